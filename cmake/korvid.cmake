@@ -1,0 +1,51 @@
+# Shared helpers for the subsystem CMakeLists files.
+
+set(KORVID_WARNINGS -Wall -Wextra)
+
+# korvid_library(NAME SOURCES...): the static library of one subsystem (or
+# sub-library), with src/ on the include path so headers are included as
+# "core/l_task.h".
+function(korvid_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KORVID_WARNINGS})
+  target_link_libraries(${name} PUBLIC Threads::Threads)
+endfunction()
+
+# korvid_test(NAME SOURCES... LIBS libs...): one GoogleTest program per
+# subsystem, registered with CTest test by test.
+function(korvid_test name)
+  cmake_parse_arguments(KT "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${KT_SOURCES})
+  target_compile_options(${name} PRIVATE ${KORVID_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${KT_PROPERTIES})
+endfunction()
+
+# korvid_tool(NAME SOURCES... LIBS libs...): a command-line tool of tools/.
+function(korvid_tool name)
+  cmake_parse_arguments(KT "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${KT_SOURCES})
+  target_compile_options(${name} PRIVATE ${KORVID_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${KT_LIBS})
+endfunction()
+
+# korvid_fuzz(NAME SOURCES... LIBS libs... CORPUS dir RUNS n): a libFuzzer
+# target (clang only, configured with KORVID_BUILD_FUZZ). CTest runs it for a
+# fixed number of inputs from the committed seed corpus, so CI time stays
+# bounded; longer runs are done by hand (./fuzz_x corpus-copy/).
+function(korvid_fuzz name)
+  cmake_parse_arguments(KF "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT KF_RUNS)
+    set(KF_RUNS 20000)
+  endif()
+  add_executable(${name} ${KF_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${KF_LIBS})
+  add_dependencies(korvid_fuzzers ${name})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  add_test(NAME ${name}
+           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${name}> -runs=${KF_RUNS} -seed=1 -max_len=65536 '${work}' '${KF_CORPUS}'")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+endfunction()

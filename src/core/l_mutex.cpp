@@ -1,0 +1,90 @@
+// Resource mutexes.
+#include "core/l_mutex.h"
+
+#include "core/l_task.h"
+#include "core/l_utils.h"
+#include "core/l_wait.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// The lock itself is an owner field guarded by a small mutex and a
+// condition on the monotonic clock, so a timed lock waits on that clock.
+struct MUTEX_INFO {
+    std::atomic<TASK> OwningTaskID{0};
+    std::atomic<U32> NestLevel{0};
+    kwait::Mutex MutexStruct{false};
+    kwait::Cond released;
+};
+
+std::array<MUTEX_INFO, NUM_MUTEXES + 1>* s_mutexes;
+std::once_flag s_once;
+
+MUTEX_INFO* rec(RESOURCE m) {
+    std::call_once(s_once, [] { s_mutexes = new std::array<MUTEX_INFO, NUM_MUTEXES + 1>(); });
+    if (m < 1 || m > NUM_MUTEXES) return nullptr;
+    return &(*s_mutexes)[m];
+}
+
+enum class Mode { Wait, Try, Timed };
+
+ERC lock(RESOURCE id, Mode mode, S32 ticks) {
+    MUTEX_INFO* m = rec(id);
+    if (!m) return -lsMUTEX_INVALID;
+    const TASK me = L_TASK_GetID(0);
+    // Only the owner itself can see its own number here, so this read needs
+    // no lock.
+    if (m->OwningTaskID.load() == me) {
+        ++m->NestLevel;
+        return -lsMUTEX_NESTED;
+    }
+    kwait::Lock guard(m->MutexStruct);
+    const timespec deadline = kwait::after_ms(ticks);
+    while (m->OwningTaskID.load() != 0) {
+        if (mode == Mode::Try) return -lsMUTEX_BUSY;
+        if (mode == Mode::Wait) {
+            m->released.wait(m->MutexStruct);
+        } else if (!m->released.wait_until(m->MutexStruct, deadline) && m->OwningTaskID.load() != 0) {
+            return -lsMUTEX_BUSY;
+        }
+    }
+    m->OwningTaskID.store(me);
+    m->NestLevel.store(1);
+    return 0;
+}
+
+} // namespace
+
+ERC L_MUTEX_LockWait(RESOURCE sMutexID) { return lock(sMutexID, Mode::Wait, 0); }
+ERC L_MUTEX_Lock(RESOURCE sMutexID) { return lock(sMutexID, Mode::Try, 0); }
+ERC L_MUTEX_LockTime(RESOURCE sMutexID, S32 sTicks) { return lock(sMutexID, Mode::Timed, sTicks); }
+
+ERC L_MUTEX_Unlock(RESOURCE sMutexID) {
+    MUTEX_INFO* m = rec(sMutexID);
+    if (!m) return -lsMUTEX_INVALID;
+    if (m->OwningTaskID.load() != L_TASK_GetID(0) || m->NestLevel.load() == 0) return -lsMUTEX_BUSY;
+    if (m->NestLevel.fetch_sub(1) > 1) return -lsMUTEX_NESTED;
+    kwait::Lock guard(m->MutexStruct);
+    m->OwningTaskID.store(0);
+    m->released.signal();
+    return 0;
+}
+
+TASK L_MUTEX_GetOwnerTaskID(RESOURCE sMutexID) {
+    MUTEX_INFO* m = rec(sMutexID);
+    if (!m) return -lsMUTEX_INVALID;
+    return m->OwningTaskID.load();
+}
+
+void L_MUTEX_Debug(void) {
+    log_me("mutex information (%d total)", NUM_MUTEXES);
+    for (RESOURCE n = 1; n <= NUM_MUTEXES; ++n) {
+        MUTEX_INFO* m = rec(n);
+        TASK t = m->OwningTaskID.load();
+        log_me("  %02d %s: task #%d (%s) nest %d mutex.lock %d", n, str_mutexes[n], t, get_task_name(t), t ? static_cast<int>(m->NestLevel.load()) : 0,
+               t != 0 ? 1 : 0);
+    }
+}

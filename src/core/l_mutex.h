@@ -1,0 +1,22 @@
+// Resource mutexes: numbered locks that a task may take several times over
+// (nesting is counted per owning task). Numbers outside 1..104 give
+// -lsMUTEX_INVALID. Every thread that is not a task counts as task 70, so
+// service threads take none.
+#pragma once
+
+#include "core/l_errors.h"
+#include "core/lsvc.h"
+
+// Blocks until held: 0 for a first hold, -lsMUTEX_NESTED when the caller
+// held it already (it then holds it once more). Callers treat both as success.
+ERC L_MUTEX_LockWait(RESOURCE sMutexID);
+// As above without waiting: -lsMUTEX_BUSY when another task holds it.
+ERC L_MUTEX_Lock(RESOURCE sMutexID);
+// As above waiting at most sTicks ms: -lsMUTEX_BUSY when the time passed.
+ERC L_MUTEX_LockTime(RESOURCE sMutexID, S32 sTicks);
+// Releases one hold: -lsMUTEX_BUSY for a caller that is not the owner,
+// -lsMUTEX_NESTED while still held, 0 when it became free.
+ERC L_MUTEX_Unlock(RESOURCE sMutexID);
+// The owner (0 when free).
+TASK L_MUTEX_GetOwnerTaskID(RESOURCE sMutexID);
+void L_MUTEX_Debug(void);

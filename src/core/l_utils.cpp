@@ -1,0 +1,383 @@
+// The process shell around the task system: the log writer, the quit and
+// log-silence watchdogs, the termination signals, fatal errors and the unit
+// reset, the working directory, the clock setter, service threads and small
+// text conversions.
+#include "core/l_utils.h"
+
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "host/host_board.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <semaphore.h>
+#include <string>
+#include <unistd.h>
+
+BOOLEAN task_disabled[69];
+U64 quit_seconds = 0;
+S32 debug_seconds = 0;
+U64 opt_sleeper = 1000;
+S32 opt_fakekey = -1;
+BOOLEAN opt_fake_transducer = FALSE;
+BOOLEAN opt_nolog = FALSE;
+BOOLEAN opt_noadc = FALSE;
+BOOLEAN opt_fsync = FALSE;
+BOOLEAN opt_nodisclaimer = FALSE;
+BOOLEAN opt_notone = FALSE;
+
+const char model_string[] = "K414r";
+
+namespace {
+
+constexpr size_t kLogText = 396;
+// Service threads get more than the board's 24 KiB: the sanitizers and
+// glibc's stdio need it on the host.
+constexpr size_t kServiceStack = 512 * 1024;
+
+std::atomic<FILE*> output_handle{nullptr};
+std::atomic<S32> last_time{0};
+std::atomic<TASK> debug_taskno{0};
+std::atomic<bool> debug_thread_started{false};
+std::once_flag s_first_call;
+sem_t s_signal_sem;
+std::atomic<int> s_pending_signal{0};
+
+S32 monotonic_ms() {
+    timespec ts;
+    CLOCK_internalGetTimespec(&ts);
+    return static_cast<S32>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+}
+
+void write_line(const char* text) {
+    FILE* out = output_handle.load();
+    const S32 now = monotonic_ms();
+    const S32 diff = now - last_time.load();
+    const TASK task = L_TASK_GetID(0);
+    // One stream call per line, so lines of different threads do not mix.
+    fprintf(out, "%5d.%03d %5d.%03d %2d %s %s\r\n", diff / 1000, diff % 1000, now / 1000, now % 1000, task, get_task_name(task), text);
+    last_time.store(now);
+    fflush(out);
+    if (opt_fsync) fsync(1);
+}
+
+void debug_doit() {
+    output_handle.store(stderr);
+    debug_taskno.store(L_TASK_GetID(0));
+    L_TASK_Debug();
+    L_TIMER_Debug();
+    L_SEMA_Debug();
+    L_QUEUE_Debug();
+    L_MUTEX_Debug();
+    L_MBOX_Debug();
+    L_MEM_Debug();
+}
+
+// The signal handler only wakes this thread: the dump and the exit line
+// take locks and format text, which a handler must not do.
+void* signal_thread(void*) {
+    for (;;) {
+        if (sem_wait(&s_signal_sem) != 0) continue;
+        const int sig = s_pending_signal.load();
+        if (sig == SIGINT) debug_doit();
+        lm_exit(__FILE__, __LINE__, 2);
+    }
+    return nullptr;
+}
+
+void sigterm_handler(int sig) {
+    s_pending_signal.store(sig);
+    sem_post(&s_signal_sem);
+}
+
+void* debug_thread(void*) {
+    sched_param sp{};
+    sp.sched_priority = 98;
+    if (host_sched_realtime_wanted()) pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
+    int counter = 0;
+    for (;;) {
+        const S32 remembered = last_time.load();
+        timespec req{debug_seconds, 0};
+        timespec rem{};
+        while (nanosleep(&req, &rem) != 0 && errno == EINTR) {
+            fprintf(stderr, "%d: after sleep %d remaining (last=%d prev=%d)\n", counter++, static_cast<int>(rem.tv_sec), last_time.load(),
+                    remembered);
+            req = rem;
+        }
+        fprintf(stderr, "%d: after sleep %d remaining (last=%d prev=%d)\n", counter++, 0, last_time.load(), remembered);
+        if (last_time.load() != remembered) continue;
+        debug_doit();
+        lm_exit(__FILE__, __LINE__, 3);
+    }
+    return nullptr;
+}
+
+void first_call() {
+    std::call_once(s_first_call, [] {
+        sem_init(&s_signal_sem, 0, 0);
+        struct sigaction sa;
+        memset(&sa, 0, sizeof sa);
+        sa.sa_handler = sigterm_handler;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+        output_handle.store(stdout);
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, kServiceStack);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_t t;
+        pthread_create(&t, &attr, signal_thread, nullptr);
+        pthread_setname_np(t, "signals");
+        pthread_attr_destroy(&attr);
+    });
+}
+
+void quit_check() {
+    if (output_handle.load() == stderr) return;
+    if (quit_seconds != 0 && static_cast<U64>(last_time.load()) >= quit_seconds) {
+        debug_doit();
+        write_line("quit seconds expired");
+        lm_exit(__FILE__, __LINE__, 4);
+    }
+}
+
+struct SimpleThread {
+    void* (*routine)(void*);
+    void* arg;
+    char name[16];
+};
+
+void* simple_trampoline(void* p) {
+    SimpleThread st = *static_cast<SimpleThread*>(p);
+    delete static_cast<SimpleThread*>(p);
+    pthread_detach(pthread_self());
+    pthread_setname_np(pthread_self(), st.name);
+    return st.routine(st.arg);
+}
+
+} // namespace
+
+void log_me(const char* format, ...) {
+    const TASK me = L_TASK_GetID(0);
+    const TASK dumper = debug_taskno.load();
+    if (dumper != 0 && dumper != me) {
+        // Keep a running dump from being interleaved.
+        static thread_local bool slept = false;
+        if (!slept) {
+            slept = true;
+            sleep(60);
+        }
+    }
+    first_call();
+    if (!opt_nolog) {
+        char text[kLogText];
+        va_list ap;
+        va_start(ap, format);
+        vsnprintf(text, sizeof text, format, ap);
+        va_end(ap);
+        write_line(text);
+    } else {
+        last_time.store(monotonic_ms());
+    }
+    quit_check();
+    if (debug_seconds != 0 && !debug_thread_started.exchange(true)) {
+        pthread_t t;
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, kServiceStack);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_create(&t, &attr, debug_thread, nullptr);
+        pthread_attr_destroy(&attr);
+    }
+}
+
+void log_quit_check(void) {
+    first_call();
+    if (quit_seconds == 0) return;
+    if (static_cast<U64>(monotonic_ms()) >= quit_seconds) {
+        last_time.store(monotonic_ms());
+        quit_check();
+    }
+}
+
+void lm_exit(const char* file, int line, int status) {
+    first_call();
+    char text[kLogText];
+    const char* base = file ? strrchr(file, '/') : nullptr;
+    snprintf(text, sizeof text, "exit from file %s line #%d status %d", base ? base + 1 : (file ? file : ""), line, status);
+    if (!opt_nolog) write_line(text);
+    fflush(nullptr);
+    // No static destructors: other threads are still running.
+    _exit(status);
+}
+
+void bail_out(const char* format, ...) {
+    first_call();
+    char text[kLogText];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    write_line(text);
+    opt_nolog = FALSE;
+    lm_exit(__FILE__, __LINE__, 1);
+}
+
+void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescription) {
+    const time_t now = time(nullptr);
+    const std::string path = std::string(L_UTILS_cpGetPathnamePtr()) + "/FATAL.LOG";
+    char line[512];
+    snprintf(line, sizeof line, "error: %s in %s at %d%c", pDescription ? pDescription : "", pFilename ? pFilename : "",
+             static_cast<int>(u32LineNumber), '\n');
+    int fd = open(path.c_str(), O_RDWR | O_APPEND);
+    if (fd < 0) fd = open(path.c_str(), O_RDWR | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+        char tbuf[64];
+        ctime_r(&now, tbuf);
+        ssize_t w = write(fd, tbuf, strlen(tbuf));
+        w = write(fd, line, strlen(line));
+        (void)w;
+        close(fd);
+    } else {
+        const int err = errno;
+        log_me(" Error opening %s, Result = %d, error %d, %s", path.c_str(), fd, err, strerror(err));
+    }
+    log_me("%s", line);
+}
+
+void DD_POWER_vSetupPins(void) {}
+void DD_POWER_vShutdown(void) { lm_exit(__FILE__, __LINE__, 10); }
+void H_SHUTDOWN_vShutdown(void) { DD_POWER_vShutdown(); }
+void U_RESET_vReset(BOOLEAN, BOOLEAN) { H_SHUTDOWN_vShutdown(); }
+
+void __rt_raise(int, int) {
+    ERROR_error(__FILE__, __LINE__, "rt_raise");
+    U_RESET_vReset(FALSE, FALSE);
+}
+
+const char* L_UTILS_cpGetPathnamePtr(void) {
+    static const std::string cwd = [] {
+        const char* env = getenv("KORVID_CWD");
+        std::string dir = (env && *env) ? std::string(env) : host_map_path("/usr/korvid");
+        if (!host_root().empty() || (env && *env)) host_make_dirs(dir);
+        return dir;
+    }();
+    return cwd.c_str();
+}
+
+void L_UTILS_vSetSysDate(U32 u32DateTime) {
+    static std::atomic<U32> last_set{0};
+    const S64 diff = static_cast<S64>(u32DateTime) - static_cast<S64>(last_set.load());
+    if ((diff < 0 ? -diff : diff) < 3600) return;
+    last_set.store(u32DateTime);
+    const time_t t = static_cast<time_t>(u32DateTime);
+    tm utc;
+    gmtime_r(&t, &utc);
+    char cmd[96];
+    snprintf(cmd, sizeof cmd, "date -u -s %4d.%02d.%02d-%02d:%02d:%02d > /dev/null", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+             utc.tm_hour, utc.tm_min, utc.tm_sec);
+    host_run_command(cmd);
+}
+
+pthread_t L_UTILS_threadCreateSimpleThread(const char* pThreadName, void* (*start_routine)(void*), void* arg) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    int rc = pthread_attr_setstacksize(&attr, kServiceStack);
+    if (rc != 0) {
+        log_me("pthread_attr_setstack result = %d, %d, %s", rc, errno, strerror(rc));
+        pthread_attr_destroy(&attr);
+        return 0;
+    }
+    auto* st = new SimpleThread{start_routine, arg, {}};
+    snprintf(st->name, sizeof st->name, "%.15s", pThreadName ? pThreadName : "");
+    pthread_t thread = 0;
+    rc = pthread_create(&thread, &attr, simple_trampoline, st);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        log_me("pthread_create result = %d, %d, %s", rc, errno, strerror(rc));
+        delete st;
+        return 0;
+    }
+    log_me("pthread_create (%s): %lu", pThreadName ? pThreadName : "", static_cast<unsigned long>(thread));
+    return thread;
+}
+
+void show_linux_priority(const char* name) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        log_me("sched priorities min %d max %d", sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+    });
+    int policy;
+    sched_param sp;
+    if (pthread_getschedparam(pthread_self(), &policy, &sp) == 0)
+        log_me("%s: priority %d policy %s", name ? name : "", sp.sched_priority, policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_OTHER");
+    else
+        log_me("%s: priority unknown", name ? name : "");
+}
+
+char* itoa(int value, char* optr, int radix) {
+    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    char* p = optr;
+    if (radix < 2 || radix > 36) {
+        *p = 0;
+        return optr;
+    }
+    // Work on the magnitude as unsigned: negating INT_MIN is undefined.
+    unsigned int mag = static_cast<unsigned int>(value);
+    if (value < 0) {
+        *p++ = '-';
+        mag = 0u - mag;
+    }
+    char tmp[40];
+    int n = 0;
+    do {
+        tmp[n++] = kDigits[mag % static_cast<unsigned>(radix)];
+        mag /= static_cast<unsigned>(radix);
+    } while (mag != 0);
+    while (n > 0) *p++ = tmp[--n];
+    *p = 0;
+    return optr;
+}
+
+U32 atoh(const char* cptr) {
+    U32 v = 0;
+    for (; cptr && *cptr; ++cptr) {
+        const char c = *cptr;
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            break;
+        v = (v << 4) | static_cast<U32>(d);
+    }
+    return v;
+}
+
+const char* get_task_name(int n) { return (n >= 0 && n <= MAINTHREAD) ? str_tasks[n] : "INVALID"; }
+const char* get_mailbox_name(int n) { return (n >= 0 && n <= NUM_MAILBOXES) ? str_mailboxes[n] : "INVALID"; }
+const char* get_semaphore_name(int n) {
+    if (n == -1) return "RC_TIMEOUT";
+    return (n >= 0 && n <= NUM_SEMAPHORES) ? str_semaphores[n] : "INVALID";
+}
+const char* get_queue_name(int n) { return (n >= 0 && n <= NUM_QUEUES) ? str_queues[n] : "INVALID"; }
+const char* get_mutex_name(int n) { return (n >= 0 && n <= NUM_MUTEXES) ? str_mutexes[n] : "INVALID"; }
+const char* get_memory_name(int n) { return n == 0 ? "" : "INVALID"; }

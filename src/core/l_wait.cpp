@@ -1,0 +1,97 @@
+// The wait/wake core of the task kernel.
+#include "core/l_wait.h"
+
+#include "core/l_task_internal.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kwait {
+
+namespace {
+constexpr long kNanosPerSecond = 1000000000L;
+
+void must(int rc) {
+    // A failing pthread call on a mutex or condition we own is a programming
+    // error of ours, never an input condition.
+    if (rc != 0) abort();
+}
+} // namespace
+
+Mutex::Mutex(bool recursive) {
+    pthread_mutexattr_t attr;
+    must(pthread_mutexattr_init(&attr));
+    must(pthread_mutexattr_settype(&attr, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL));
+    must(pthread_mutex_init(&m_, &attr));
+    pthread_mutexattr_destroy(&attr);
+}
+Mutex::~Mutex() { pthread_mutex_destroy(&m_); }
+void Mutex::lock() { must(pthread_mutex_lock(&m_)); }
+void Mutex::unlock() { must(pthread_mutex_unlock(&m_)); }
+bool Mutex::try_lock() { return pthread_mutex_trylock(&m_) == 0; }
+int Mutex::lock_state() {
+    if (pthread_mutex_trylock(&m_) == 0) {
+        pthread_mutex_unlock(&m_);
+        return 0;
+    }
+    return 1;
+}
+
+Cond::Cond() {
+    pthread_condattr_t attr;
+    must(pthread_condattr_init(&attr));
+    must(pthread_condattr_setclock(&attr, CLOCK_MONOTONIC));
+    must(pthread_cond_init(&c_, &attr));
+    pthread_condattr_destroy(&attr);
+}
+Cond::~Cond() { pthread_cond_destroy(&c_); }
+void Cond::wait(Mutex& m) { must(pthread_cond_wait(&c_, m.native())); }
+bool Cond::wait_until(Mutex& m, const timespec& deadline) {
+    int rc = pthread_cond_timedwait(&c_, m.native(), &deadline);
+    if (rc == ETIMEDOUT) return false;
+    must(rc);
+    return true;
+}
+void Cond::signal() { must(pthread_cond_signal(&c_)); }
+void Cond::broadcast() { must(pthread_cond_broadcast(&c_)); }
+
+timespec now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts;
+}
+
+timespec after_ms(S64 ms) {
+    if (ms < 0) ms = 0;
+    timespec ts = now();
+    ts.tv_sec += static_cast<time_t>(ms / 1000);
+    ts.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    // Carry the nanoseconds into seconds, or the wait fails with EINVAL.
+    if (ts.tv_nsec >= kNanosPerSecond) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= kNanosPerSecond;
+    }
+    return ts;
+}
+
+bool passed(const timespec& deadline) {
+    timespec t = now();
+    return t.tv_sec > deadline.tv_sec || (t.tv_sec == deadline.tv_sec && t.tv_nsec >= deadline.tv_nsec);
+}
+
+BlockScope::BlockScope(Mutex& m, Cond& c) : task_(ltask::current_task_slot()) {
+    if (task_ == 0) return;
+    ltask::set_blocked_on(task_, &m, &c);
+    if (ltask::terminate_requested(task_)) {
+        ltask::set_blocked_on(task_, nullptr, nullptr);
+        throw TaskTerminated{};
+    }
+}
+BlockScope::~BlockScope() {
+    if (task_ != 0) ltask::set_blocked_on(task_, nullptr, nullptr);
+}
+void BlockScope::check() {
+    if (task_ != 0 && ltask::terminate_requested(task_)) throw TaskTerminated{};
+}
+
+} // namespace kwait

@@ -1,0 +1,85 @@
+// The one wait/wake core under every kernel wait: a mutex, a condition
+// variable on CLOCK_MONOTONIC and absolute monotonic deadlines. Internal to
+// the kernel.
+#pragma once
+
+#include "core/types.h"
+
+#include <atomic>
+#include <pthread.h>
+#include <ctime>
+
+namespace kwait {
+
+// Recursive (or plain) pthread mutex with the few operations the kernel uses.
+class Mutex {
+  public:
+    explicit Mutex(bool recursive = true);
+    ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+    void lock();
+    void unlock();
+    bool try_lock();
+    // 1 while some thread holds it (for the dumps; a snapshot only).
+    int lock_state();
+    pthread_mutex_t* native() { return &m_; }
+
+  private:
+    pthread_mutex_t m_;
+};
+
+class Cond {
+  public:
+    Cond();
+    ~Cond();
+    Cond(const Cond&) = delete;
+    Cond& operator=(const Cond&) = delete;
+    void wait(Mutex& m);
+    // false when the deadline passed.
+    bool wait_until(Mutex& m, const timespec& deadline);
+    void signal();
+    void broadcast();
+
+  private:
+    pthread_cond_t c_;
+};
+
+class Lock {
+  public:
+    explicit Lock(Mutex& m) : m_(m) { m_.lock(); }
+    ~Lock() { m_.unlock(); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+  private:
+    Mutex& m_;
+};
+
+timespec now();
+timespec after_ms(S64 ms);
+bool passed(const timespec& deadline);
+
+// Thrown inside a task's own thread by the kernel waits when the task has
+// been terminated; caught by the task's kick-off routine, which ends the
+// thread. Task code must not swallow it.
+struct TaskTerminated {};
+
+// Registers the condition the calling task is about to block on, so that
+// L_TASK_Terminate can wake it; throws TaskTerminated when the task is
+// already being terminated. Must be called with `m` held. No-op outside
+// tasks.
+class BlockScope {
+  public:
+    BlockScope(Mutex& m, Cond& c);
+    ~BlockScope();
+    BlockScope(const BlockScope&) = delete;
+    BlockScope& operator=(const BlockScope&) = delete;
+    // Throws TaskTerminated when a termination arrived during the wait.
+    void check();
+
+  private:
+    int task_;
+};
+
+} // namespace kwait

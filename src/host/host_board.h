@@ -1,0 +1,27 @@
+// The host board: what stands in on a PC for the unit's hardware and file
+// system layout.
+//
+// Every absolute path of the unit goes through host_map_path, which puts it
+// under KORVID_ROOT (unset: the real path, as on the unit).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The root folder every absolute path of the unit is mapped under; empty
+// when KORVID_ROOT is unset.
+const std::string& host_root();
+// "/dev/ttyS0" -> "$KORVID_ROOT/dev/ttyS0". Relative paths are unchanged.
+std::string host_map_path(const std::string& unit_path);
+// Creates the folders of a mapped path (like mkdir -p); false on failure.
+bool host_make_dirs(const std::string& host_path);
+
+// False when KORVID_SCHED=normal: tasks then never ask for real-time
+// priorities.
+bool host_sched_realtime_wanted();
+
+// Runs a shell command of the unit. Commands that would change the host
+// (the clock, the network interfaces) are recorded in
+// $KORVID_ROOT/host/commands.log instead of run. Returns the command's exit
+// status, 0 for a recorded one, -1 when it could not be run.
+int host_run_command(const std::string& command);

@@ -1,0 +1,139 @@
+// Event semaphores and queues.
+#include "kernel_test_util.h"
+
+#include "core/l_sema.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(KernelSema, DoubleSignalIsAnOverrunAndOnlyOneWaitPasses) {
+    const SEMA s = SEMA_FUSION_0;
+    EXPECT_EQ(L_SEMA_Signal(s), 0);
+    EXPECT_EQ(L_SEMA_Signal(s), -lsSEMA_OVERRUN);
+    EXPECT_EQ(L_SEMA_GetWaitingTaskID(s), -lsSEMA_DONE);
+    EXPECT_EQ(L_SEMA_Wait(s), 0);
+    EXPECT_EQ(L_SEMA_WaitTicks(s, 20), -lsTIMEOUT);
+    EXPECT_EQ(L_SEMA_GetWaitingTaskID(s), -lsSEMA_PENDING);
+}
+
+TEST(KernelSema, WaitMultipleReturnsEarliestFiredAndKeepsTheOthers) {
+    const SEMA mbox = SEMA_FUSION_1, timer = SEMA_FUSION_2;
+    const SEMA list[] = {mbox, timer, 0};
+    L_SEMA_Signal(timer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    L_SEMA_Signal(mbox);
+    EXPECT_EQ(L_SEMA_WaitMultiple(list), timer);
+    EXPECT_EQ(L_SEMA_WaitMultiple(list), mbox); // without blocking
+}
+
+TEST(KernelSema, SetPendingForgetsASignalNobodyWaitedFor) {
+    const SEMA s = SEMA_FUSION_3;
+    L_SEMA_Signal(s);
+    EXPECT_EQ(L_SEMA_SetPending(s), 0);
+    EXPECT_EQ(L_SEMA_WaitTicks(s, 20), -lsTIMEOUT);
+}
+
+TEST(KernelSema, BadNumbersAndLists) {
+    EXPECT_EQ(L_SEMA_Signal(0), -lsSEMA_INVALID);
+    EXPECT_EQ(L_SEMA_Signal(281), -lsSEMA_INVALID);
+    const SEMA empty[] = {0};
+    const SEMA bad[] = {300, -4, 0};
+    EXPECT_EQ(L_SEMA_WaitMultiple(empty), -lsSEMA_INVALID);
+    EXPECT_EQ(L_SEMA_WaitMultiple(bad), -lsSEMA_INVALID);
+    // Invalid numbers inside a list are skipped.
+    const SEMA mixed[] = {300, SEMA_FUSION_4, 0};
+    L_SEMA_Signal(SEMA_FUSION_4);
+    EXPECT_EQ(L_SEMA_WaitMultiple(mixed), SEMA_FUSION_4);
+}
+
+TEST(KernelSema, SecondWaiterGetsAConflict) {
+    const SEMA s = SEMA_FUSION_5;
+    std::thread waiter([&] { EXPECT_EQ(L_SEMA_Wait(s), 0); });
+    ASSERT_TRUE(ktest::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; }));
+    EXPECT_EQ(L_SEMA_Wait(s), -lsSEMA_WAIT_CONFLICT);
+    // SetPending leaves a waited-on semaphore alone.
+    EXPECT_EQ(L_SEMA_SetPending(s), 0);
+    L_SEMA_Signal(s);
+    waiter.join();
+}
+
+TEST(KernelSema, SignalFromAnotherThreadWakesTheWaiter) {
+    const SEMA s = SEMA_FUSION_6;
+    std::thread t([&] {
+        ktest::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; });
+        L_SEMA_Signal(s);
+    });
+    EXPECT_EQ(L_SEMA_WaitSeconds(s, 30), 0);
+    t.join();
+}
+
+TEST(KernelSema, TimeOutReportsTimeOut) {
+    // A deadline whose milliseconds carry into the next second.
+    for (S32 ticks : {1, 999, 1001}) EXPECT_EQ(L_SEMA_WaitTicks(SEMA_FUSION_7, ticks), -lsTIMEOUT) << ticks;
+}
+
+TEST(KernelQueue, FullEmptyAndConditionSemaphores) {
+    const QUEUE q = Q_SOUND; // 2-byte elements, depth 16
+    L_QUEUE_Purge(q);
+    ASSERT_EQ(L_QUEUE_DefineSema(q, SEMS_FUSION_8, QF), 0);
+    ASSERT_EQ(L_QUEUE_DefineSema(q, SEMA_FUSION_9, QNF), 0);
+    ASSERT_EQ(L_QUEUE_DefineSema(q, SEMA_FUSION_10, QE), 0);
+    EXPECT_EQ(L_QUEUE_DefineSema(q, SEMA_FUSION_10, 4), -lsQCOND_INVALID);
+    L_SEMA_SetPending(SEMS_FUSION_8);
+    L_SEMA_SetPending(SEMA_FUSION_9);
+    L_SEMA_SetPending(SEMA_FUSION_10);
+    U16 v = 0;
+    EXPECT_EQ(L_QUEUE_Get(q, &v), -lsQUEUE_EMPTY);
+    for (U16 i = 0; i < 16; ++i) ASSERT_EQ(L_QUEUE_Put(q, &i), 0);
+    EXPECT_EQ(L_SEMA_WaitTicks(SEMS_FUSION_8, 0), 0); // QF on the last free place
+    U16 extra = 99;
+    EXPECT_EQ(L_QUEUE_Put(q, &extra), -lsQUEUE_FULL);
+    EXPECT_EQ(L_QUEUE_Inquire(q), 16);
+    ASSERT_EQ(L_QUEUE_Get(q, &v), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(L_SEMA_WaitTicks(SEMA_FUSION_9, 0), 0); // QNF after a get from full
+    // Wrap around the ring.
+    for (U16 i = 16; i < 40; ++i) {
+        ASSERT_EQ(L_QUEUE_Put(q, &i), 0);
+        ASSERT_EQ(L_QUEUE_Get(q, &v), 0);
+        ASSERT_EQ(v, i - 15);
+    }
+    EXPECT_EQ(L_QUEUE_Purge(q), 0);
+    EXPECT_EQ(L_QUEUE_Inquire(q), 0);
+    EXPECT_EQ(L_SEMA_WaitTicks(SEMA_FUSION_10, 0), 0); // QE
+    EXPECT_EQ(L_QUEUE_Get(q, &v), -lsQUEUE_EMPTY);
+    EXPECT_EQ(L_QUEUE_Put(0, &v), -lsQUEUE_INVALID);
+    EXPECT_EQ(L_QUEUE_Put(13, &v), -lsQUEUE_INVALID);
+}
+
+TEST(KernelQueue, WaitingGetAndPutTimeOut) {
+    const QUEUE q = Q_ETHERNET_TX;
+    L_QUEUE_Purge(q);
+    U32 v;
+    EXPECT_EQ(L_QUEUE_GetWaitTicks(q, &v, 20), -lsQUEUE_EMPTY);
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        U32 x = 0xABCD1234;
+        L_QUEUE_Put(q, &x);
+    });
+    EXPECT_EQ(L_QUEUE_GetWait(q, &v), 0);
+    EXPECT_EQ(v, 0xABCD1234u);
+    t.join();
+}
+
+TEST(KernelQueue, DefineWithCallerBufferStartsWithItsElements) {
+    static U8 buffer[4] = {1, 2, 3, 4};
+    ASSERT_EQ(L_QUEUE_Define(Q_MSSBCAST_RX, 1, 4, buffer, 3), 0);
+    U8 v;
+    EXPECT_EQ(L_QUEUE_Inquire(Q_MSSBCAST_RX), 3);
+    ASSERT_EQ(L_QUEUE_Get(Q_MSSBCAST_RX, &v), 0);
+    EXPECT_EQ(v, 1);
+    U8 x = 9;
+    ASSERT_EQ(L_QUEUE_Put(Q_MSSBCAST_RX, &x), 0);
+    EXPECT_EQ(buffer[3], 9);
+}
+
+} // namespace

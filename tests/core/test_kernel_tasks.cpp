@@ -1,0 +1,156 @@
+// Tasks: start handshake, identity, priorities, disabled tasks, termination.
+#include "kernel_test_util.h"
+
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "core/l_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+namespace ktest {
+namespace {
+std::mutex g_bodies_mutex;
+std::function<void()> g_bodies[NUM_TASKS + 1];
+std::atomic<bool> g_done[NUM_TASKS + 1];
+
+template <int N>
+void entry() {
+    std::function<void()> body;
+    {
+        std::lock_guard<std::mutex> lock(g_bodies_mutex);
+        body = g_bodies[N];
+    }
+    struct Done {
+        ~Done() { g_done[N].store(true); }
+    } done;
+    if (body) body();
+}
+
+template <int... Ns>
+constexpr auto make_entries(std::integer_sequence<int, Ns...>) {
+    return std::array<TASK_ENTRY_FP, sizeof...(Ns)>{&entry<Ns>...};
+}
+const auto kEntries = make_entries(std::make_integer_sequence<int, NUM_TASKS + 1>{});
+} // namespace
+
+void run_as_task(TASK task, std::function<void()> body) {
+    {
+        std::lock_guard<std::mutex> lock(g_bodies_mutex);
+        g_bodies[task] = std::move(body);
+    }
+    g_done[task].store(false);
+    L_TASK_vSetStartFunction(task, kEntries[task]);
+    ASSERT_EQ(L_TASK_Start(task), 0);
+}
+
+bool wait_task_done(TASK task, int limit_ms) {
+    return eventually([&] { return g_done[task].load(); }, limit_ms);
+}
+
+} // namespace ktest
+
+namespace {
+
+using ktest::eventually;
+using ktest::run_as_task;
+using ktest::wait_task_done;
+
+TEST(KernelTasks, PriorityMapping) {
+    EXPECT_EQ(L_TASK_nLinuxPriority(90), 10);
+    EXPECT_EQ(L_TASK_nLinuxPriority(70), 30);
+    EXPECT_EQ(L_TASK_nLinuxPriority(99), 1);
+    EXPECT_EQ(L_TASK_nLinuxPriority(100), 0);
+    EXPECT_EQ(L_TASK_nLinuxPriority(150), 0);
+    EXPECT_EQ(L_TASK_nLinuxPriority(1), 98); // at the FIFO maximum: maximum - 1
+    EXPECT_EQ(L_TASK_GetPriority(UARTTASK), 70);
+    EXPECT_EQ(L_TASK_GetPriority(DISPTASK), 100);
+}
+
+TEST(KernelTasks, InvalidNumbers) {
+    EXPECT_EQ(L_TASK_Start(71), -lsTASK_INVALID);
+    EXPECT_EQ(L_TASK_Start(-1), -lsTASK_INVALID);
+    EXPECT_EQ(L_TASK_Terminate(71), -lsTASK_INVALID);
+    EXPECT_EQ(L_TASK_SetPriority(99, 3), -lsTASK_INVALID);
+}
+
+TEST(KernelTasks, StartRunsWithIdentityAndReturnsAfterKickOff) {
+    std::atomic<TASK> seen{0};
+    run_as_task(PCCTASK, [&] { seen.store(L_TASK_GetID(0)); });
+    ASSERT_TRUE(wait_task_done(PCCTASK));
+    EXPECT_EQ(seen.load(), PCCTASK);
+    // The main test thread and any plain thread are task 70.
+    EXPECT_EQ(L_TASK_GetID(0), MAINTHREAD);
+    std::atomic<TASK> plain{0};
+    std::thread([&] { plain.store(L_TASK_GetID(0)); }).join();
+    EXPECT_EQ(plain.load(), MAINTHREAD);
+}
+
+void* service_thread_id(void* out) {
+    static_cast<std::atomic<TASK>*>(out)->store(L_TASK_GetID(0));
+    return nullptr;
+}
+
+TEST(KernelTasks, ServiceThreadIsTask70) {
+    std::atomic<TASK> id{0};
+    ASSERT_NE(L_UTILS_threadCreateSimpleThread("svc", service_thread_id, &id), 0u);
+    ASSERT_TRUE(eventually([&] { return id.load() != 0; }));
+    EXPECT_EQ(id.load(), MAINTHREAD);
+}
+
+TEST(KernelTasks, DisabledTaskIsNotStarted) {
+    std::atomic<bool> ran{false};
+    task_disabled[BARTASK - 1] = TRUE;
+    run_as_task(BARTASK, [&] { ran.store(true); });
+    task_disabled[BARTASK - 1] = FALSE;
+    EXPECT_FALSE(L_TASK_bIsRunning(BARTASK));
+    EXPECT_FALSE(ran.load());
+}
+
+TEST(KernelTasks, SetPriorityOnFifoTask) {
+    std::atomic<bool> release{false};
+    run_as_task(NAVTASK, [&] {
+        while (!release.load()) L_CLOCK_Sleep(5);
+    });
+    EXPECT_EQ(L_TASK_SetPriority(NAVTASK, 2), 0);
+    EXPECT_EQ(L_TASK_GetPriority(NAVTASK), 2);
+    release.store(true);
+    ASSERT_TRUE(wait_task_done(NAVTASK));
+    EXPECT_EQ(L_TASK_SetPriority(NAVTASK, 98), 0);
+}
+
+TEST(KernelTasks, SelfTerminateNeverReturns) {
+    std::atomic<bool> after{false};
+    run_as_task(ALARMTASK, [&] {
+        L_TASK_Terminate(0);
+        after.store(true);
+    });
+    ASSERT_TRUE(wait_task_done(ALARMTASK));
+    EXPECT_FALSE(after.load());
+    EXPECT_FALSE(L_TASK_bIsRunning(ALARMTASK));
+}
+
+TEST(KernelTasks, TerminateEndsTaskBlockedInKernelWaits) {
+    // One task blocked in each kind of kernel wait; each ends when terminated.
+    run_as_task(WTEMPTASK, [] { L_MBOX_ReceiveWait(M_WTEMP); });
+    run_as_task(BATTTASK, [] { L_SEMA_Wait(SEMA_TIMER_INFO); });
+    run_as_task(BUTTONTASK, [] { L_CLOCK_Sleep(600000); });
+    for (TASK t : {WTEMPTASK, BATTTASK, BUTTONTASK}) {
+        EXPECT_EQ(L_TASK_Terminate(t), 0);
+        EXPECT_TRUE(wait_task_done(t)) << str_tasks[t];
+        EXPECT_FALSE(L_TASK_bIsRunning(t));
+    }
+    // The semaphore is free for the next waiter.
+    EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_TIMER_INFO), -lsSEMA_PENDING);
+    // A terminated task can be started again.
+    std::atomic<bool> again{false};
+    run_as_task(WTEMPTASK, [&] { again.store(true); });
+    ASSERT_TRUE(wait_task_done(WTEMPTASK));
+    EXPECT_TRUE(again.load());
+}
+
+} // namespace

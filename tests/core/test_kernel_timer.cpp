@@ -1,0 +1,77 @@
+// Kernel timers delivered as semaphore signals.
+#include "kernel_test_util.h"
+
+#include "core/l_clock.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(KernelTimer, FirstDelayZeroSignalsAtOnceThenCycles) {
+    const SEMA s = SEMA_FUSION_12;
+    TIMER_INFO* t = L_TIMER_Start(nullptr, 0, 50, s);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(L_SEMA_WaitTicks(s, 0), 0); // at once
+    const U64 start = L_CLOCK_qwGetTimeInMillis();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(L_SEMA_WaitTicks(s, 5000), 0);
+    const U64 elapsed = L_CLOCK_qwGetTimeInMillis() - start;
+    // Four periods of 50 ms: never early (generous upper bound only).
+    EXPECT_GE(elapsed, 150u);
+    EXPECT_LT(elapsed, 10000u);
+    EXPECT_EQ(t->u8TimerState.load(), TIMER_CYCLING);
+    EXPECT_EQ(L_TIMER_Stop(t), 0);
+    EXPECT_EQ(L_TIMER_Release(t), 0);
+}
+
+TEST(KernelTimer, OneShotGoesIdle) {
+    const SEMA s = SEMA_FUSION_13;
+    TIMER_INFO* t = L_TIMER_Allocate();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(L_TIMER_Start(t, 30, 0, s), t);
+    EXPECT_GT(L_TIMER_GetRemaining(t), 0);
+    EXPECT_EQ(L_SEMA_WaitTicks(s, 5000), 0);
+    ASSERT_TRUE(ktest::eventually([&] { return t->u8TimerState.load() == TIMER_IDLE; }));
+    EXPECT_EQ(L_TIMER_Stop(t), -lsTIMER_INACTIVE);
+    EXPECT_EQ(L_TIMER_GetRemaining(t), 0);
+    EXPECT_EQ(L_TIMER_Release(t), 0);
+}
+
+TEST(KernelTimer, UnreadPeriodsCoalesceIntoOneSignal) {
+    const SEMA s = SEMA_FUSION_14;
+    TIMER_INFO* t = L_TIMER_Start(nullptr, 5, 5, s);
+    ASSERT_NE(t, nullptr);
+    L_CLOCK_Sleep(100); // about 20 periods unread
+    EXPECT_EQ(L_TIMER_Stop(t), 0);
+    L_CLOCK_Sleep(20);
+    EXPECT_EQ(L_SEMA_WaitTicks(s, 0), 0);
+    EXPECT_EQ(L_SEMA_WaitTicks(s, 0), -lsTIMEOUT);
+    EXPECT_GE(t->timer_fired_count.load(), 2u);
+    L_TIMER_Release(t);
+}
+
+TEST(KernelTimer, OnlyTheOwnerMayUseIt) {
+    TIMER_INFO* t = L_TIMER_Allocate();
+    ASSERT_NE(t, nullptr);
+    std::atomic<int> stop_rc{0};
+    std::atomic<bool> start_null{false};
+    ktest::run_as_task(GATEWAYTASK, [&] {
+        stop_rc.store(L_TIMER_Stop(t));
+        start_null.store(L_TIMER_Start(t, 10, 0, SEMA_FUSION_15) == nullptr);
+    });
+    ASSERT_TRUE(ktest::wait_task_done(GATEWAYTASK));
+    EXPECT_EQ(stop_rc.load(), -lsTIMER_ILLEGAL);
+    EXPECT_TRUE(start_null.load());
+    EXPECT_EQ(L_TIMER_Stop(nullptr), -lsTIMER_ILLEGAL);
+    EXPECT_EQ(L_TIMER_Release(t), 0);
+}
+
+TEST(KernelTimer, Stopwatch) {
+    TICKS mark = 0;
+    L_TIMER_GetElapsed(&mark);
+    L_CLOCK_Sleep(10);
+    EXPECT_GE(L_TIMER_GetElapsed(&mark), 10u);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// The program shell: switches, log line format, exit statuses, FATAL.LOG,
+// and the small conversions. Whole-process cases run the real korvid.
+#include "core/l_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+long monotonic_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec;
+}
+
+// Runs korvid with the arguments; `signal_after_ms` > 0 sends `sig` then.
+ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_after_ms = 0) {
+    const char* bin = KORVID_BIN_PATH;
+    ProcessRun r;
+    if (!bin) return r;
+    char dir[] = "/tmp/korvid-test-XXXXXX";
+    if (!mkdtemp(dir)) return r;
+    const std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        freopen(out.c_str(), "w", stdout);
+        freopen(err.c_str(), "w", stderr);
+        setenv("KORVID_ROOT", dir, 1);
+        setenv("KORVID_SCHED", "normal", 1);
+        std::vector<char*> argv{const_cast<char*>(bin)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(bin, argv.data());
+        _exit(127);
+    }
+    if (sig != 0) {
+        // Wait for the start line, so the handlers are installed.
+        for (int i = 0; i < 2000 && slurp(out).find("start") == std::string::npos; ++i) usleep(5000);
+        usleep(signal_after_ms * 1000);
+        kill(pid, sig);
+    }
+    int st;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    std::string cmd = std::string("rm -rf ") + dir;
+    if (system(cmd.c_str()) != 0) {
+    }
+    return r;
+}
+
+#define NEED_KORVID() \
+    if (access(KORVID_BIN_PATH, X_OK) != 0) GTEST_SKIP() << "no korvid program at " << KORVID_BIN_PATH
+
+// "%5d.%03d %5d.%03d %2d %s %s\r": two times, a task number, a name, a text.
+bool is_log_line(const std::string& l) {
+    int d1, m1, d2, m2, task, n = 0;
+    char name[64];
+    if (sscanf(l.c_str(), "%d.%3d %d.%3d %d %63s %n", &d1, &m1, &d2, &m2, &task, name, &n) != 6 || n == 0) return false;
+    // Right-aligned fields: the first time is at least 9 characters wide.
+    return l.size() >= 20 && l[5] == '.' && l[9] == ' ' && l[15] == '.' && l.back() == '\r';
+}
+
+bool starts_with_ctime_line(const std::string& s) {
+    // "Www Mmm dd hh:mm:ss yyyy\n"
+    return s.size() >= 25 && s[3] == ' ' && s[7] == ' ' && s[13] == ':' && s[16] == ':' && s[24] == '\n';
+}
+
+TEST(Program, QuitSecEndsWithStatus4AndLogsInTheLineFormat) {
+    NEED_KORVID();
+    ProcessRun r = run_korvid({"quit_sec", std::to_string(monotonic_seconds() + 1)});
+    EXPECT_EQ(r.status, 4);
+    // The start on standard output; the dump, the quit line and the exit
+    // line on standard error, where the dump switched the log.
+    int count = 0;
+    for (const std::string* text : {&r.out, &r.err}) {
+        std::istringstream lines(*text);
+        std::string l;
+        while (std::getline(lines, l)) {
+            EXPECT_TRUE(is_log_line(l)) << l;
+            ++count;
+        }
+    }
+    EXPECT_GE(count, 10);
+    EXPECT_NE(r.out.find("70 MAINTHREAD K414r start\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("task information (70 total)"), std::string::npos);
+    EXPECT_NE(r.err.find("quit seconds expired"), std::string::npos);
+    EXPECT_NE(r.err.find("status 4\r\n"), std::string::npos);
+}
+
+TEST(Program, NoLogStillQuits) {
+    NEED_KORVID();
+    ProcessRun r = run_korvid({"no_log", "quit_sec", std::to_string(monotonic_seconds() + 1)});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out.find("quit seconds expired"), std::string::npos);
+}
+
+TEST(Program, BadCommandLines) {
+    NEED_KORVID();
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    } cases[] = {
+        {{"quit_sec"}, "specifier required for argument quit_sec"},
+        {{"no_log", "task_add"}, "specifier required for argument task_add"},
+        {{"bogus"}, "invalid argument bogus"},
+        {{"notone", "fake_key", "3", "-x"}, "invalid argument -x"},
+    };
+    for (const Case& c : cases) {
+        ProcessRun r = run_korvid(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+    }
+}
+
+TEST(Program, SignalsEndWithStatus2SigintDumpsFirst) {
+    NEED_KORVID();
+    ProcessRun term = run_korvid({}, SIGTERM, 50);
+    EXPECT_EQ(term.status, 2);
+    EXPECT_EQ(term.err.find("task information"), std::string::npos);
+    ProcessRun intr = run_korvid({}, SIGINT, 50);
+    EXPECT_EQ(intr.status, 2);
+    EXPECT_NE(intr.err.find("task information (70 total)"), std::string::npos);
+    EXPECT_NE(intr.err.find("mbox information (71 total)"), std::string::npos);
+}
+
+TEST(Program, SilentUnitTripsTheDebugWatchdog) {
+    NEED_KORVID();
+    ProcessRun r = run_korvid({"debug_sec", "1"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("after sleep"), std::string::npos);
+}
+
+TEST(ProgramDeath, ErrorErrorWritesFatalLogAndResetEndsWith10) {
+    // Forked without re-running the test, so the child uses this folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    char dir[] = "/tmp/korvid-fatal-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    setenv("KORVID_CWD", dir, 1);
+    EXPECT_EXIT(
+        {
+            ERROR_error("t_test.cpp", 42, "something broke");
+            ERROR_error("t_test.cpp", 43, "again");
+            U_RESET_vReset(TRUE, TRUE);
+        },
+        ::testing::ExitedWithCode(10), "");
+    const std::string log = slurp(std::string(dir) + "/FATAL.LOG");
+    EXPECT_NE(log.find("error: something broke in t_test.cpp at 42\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("error: again in t_test.cpp at 43\n"), std::string::npos);
+    // Each record starts with a ctime line.
+    EXPECT_TRUE(starts_with_ctime_line(log)) << log;
+    std::string cmd = std::string("rm -rf ") + dir;
+    EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST(Program, ItoaAndAtoh) {
+    char buf[40];
+    struct Case {
+        int v, radix;
+        const char* text;
+    } cases[] = {{0, 10, "0"}, {-45, 10, "-45"}, {255, 16, "FF"}, {35, 36, "Z"}, {-2147483647 - 1, 10, "-2147483648"}, {5, 2, "101"}};
+    for (const Case& c : cases) EXPECT_STREQ(itoa(c.v, buf, c.radix), c.text);
+    EXPECT_EQ(atoh("1aF"), 0x1AFu);
+    EXPECT_EQ(atoh("12g4"), 0x12u);
+    EXPECT_EQ(atoh(""), 0u);
+}
+
+TEST(Program, ObjectNames) {
+    EXPECT_STREQ(get_task_name(70), "MAINTHREAD");
+    EXPECT_STREQ(get_task_name(2), "UARTTASK");
+    EXPECT_STREQ(get_task_name(71), "INVALID");
+    EXPECT_STREQ(get_task_name(0), "");
+    EXPECT_STREQ(get_semaphore_name(-1), "RC_TIMEOUT");
+    EXPECT_STREQ(get_semaphore_name(280), "SEMA_TIMER_BT_BUTTON");
+    EXPECT_STREQ(get_mailbox_name(71), "M_BT_REMOTE");
+    EXPECT_STREQ(get_mutex_name(104), "RES_TNW_VXIMAGE");
+    EXPECT_STREQ(get_queue_name(2), "Q_RECEIVE_UART0");
+    EXPECT_STREQ(get_memory_name(0), "");
+    EXPECT_STREQ(get_memory_name(3), "INVALID");
+}
+
+} // namespace
