@@ -41,19 +41,7 @@ MSGHEADER* receive_wait(MBOX sMbox, S64 ms) {
     MBOX_INFO* mb = rec(sMbox);
     if (!mb) return nullptr;
     kwait::Lock lock(mb->MboxMutex);
-    timespec deadline = kwait::after_ms(ms < 0 ? 0 : ms);
-    kwait::BlockScope scope(mb->MboxMutex, mb->MboxCond);
-    while (mb->MboxHeadPtr == nullptr) {
-        L_TASK_Deactivate();
-        bool ok = true;
-        if (ms < 0)
-            mb->MboxCond.wait(mb->MboxMutex);
-        else
-            ok = mb->MboxCond.wait_until(mb->MboxMutex, deadline);
-        L_TASK_Activate();
-        scope.check();
-        if (!ok) break;
-    }
+    kwait::block_until(mb->MboxMutex, mb->MboxCond, ms, [&] { return mb->MboxHeadPtr != nullptr; });
     return unlink_head(*mb);
 }
 

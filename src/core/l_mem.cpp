@@ -83,20 +83,8 @@ void* allocate_wait(MAP sMap, S64 ms) {
     MAP_INFO* map = rec(sMap);
     if (!map || map->MParamBlockMax == 0) return nullptr;
     kwait::Lock lock(map->MapMutex);
-    timespec deadline = kwait::after_ms(ms < 0 ? 0 : ms);
-    kwait::BlockScope scope(map->MapMutex, map->MapCond);
-    for (;;) {
-        if (void* p = take_locked(*map)) return p;
-        L_TASK_Deactivate();
-        bool ok = true;
-        if (ms < 0)
-            map->MapCond.wait(map->MapMutex);
-        else
-            ok = map->MapCond.wait_until(map->MapMutex, deadline);
-        L_TASK_Activate();
-        scope.check();
-        if (!ok) return take_locked(*map);
-    }
+    kwait::block_until(map->MapMutex, map->MapCond, ms, [&] { return map->free_count > 0; });
+    return take_locked(*map);
 }
 
 } // namespace

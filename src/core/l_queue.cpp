@@ -115,21 +115,9 @@ ERC waiting(QUEUE queue, S64 ms, ERC fail, Op op) {
     if (!q) return -lsQUEUE_INVALID;
     kwait::Lock lock(q->QueueMutex);
     if (!ensure(queue, *q)) return -lsQUEUE_NO_MEMORY;
-    timespec deadline = kwait::after_ms(ms < 0 ? 0 : ms);
-    kwait::BlockScope scope(q->QueueMutex, q->QueueCond);
-    for (;;) {
-        ERC rc = op(*q);
-        if (rc != fail) return rc;
-        L_TASK_Deactivate();
-        bool ok = true;
-        if (ms < 0)
-            q->QueueCond.wait(q->QueueMutex);
-        else
-            ok = q->QueueCond.wait_until(q->QueueMutex, deadline);
-        L_TASK_Activate();
-        scope.check();
-        if (!ok) return op(*q);
-    }
+    ERC rc = fail;
+    kwait::block_until(q->QueueMutex, q->QueueCond, ms, [&] { return (rc = op(*q)) != fail; });
+    return rc;
 }
 
 } // namespace

@@ -87,6 +87,19 @@ void debug_doit() {
     L_MEM_Debug();
 }
 
+// A detached thread on the service stack size; false when it could not start.
+bool start_detached(void* (*routine)(void*), const char* name) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kServiceStack);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t t;
+    const bool ok = pthread_create(&t, &attr, routine, nullptr) == 0;
+    pthread_attr_destroy(&attr);
+    if (ok) pthread_setname_np(t, name);
+    return ok;
+}
+
 // The signal handler only wakes this thread: the dump and the exit line
 // take locks and format text, which a handler must not do.
 void* signal_thread(void*) {
@@ -136,14 +149,7 @@ void first_call() {
         sigaction(SIGTERM, &sa, nullptr);
         sigaction(SIGINT, &sa, nullptr);
         output_handle.store(stdout);
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, kServiceStack);
-        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-        pthread_t t;
-        pthread_create(&t, &attr, signal_thread, nullptr);
-        pthread_setname_np(t, "signals");
-        pthread_attr_destroy(&attr);
+        start_detached(signal_thread, "signals");
     });
 }
 
@@ -188,6 +194,7 @@ void log_me(const char* format, ...) {
         char text[kLogText];
         va_list ap;
         va_start(ap, format);
+        // Longer texts are cut at the buffer.
         vsnprintf(text, sizeof text, format, ap);
         va_end(ap);
         write_line(text);
@@ -195,15 +202,7 @@ void log_me(const char* format, ...) {
         last_time.store(monotonic_ms());
     }
     quit_check();
-    if (debug_seconds != 0 && !debug_thread_started.exchange(true)) {
-        pthread_t t;
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, kServiceStack);
-        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-        pthread_create(&t, &attr, debug_thread, nullptr);
-        pthread_attr_destroy(&attr);
-    }
+    if (debug_seconds != 0 && !debug_thread_started.exchange(true)) start_detached(debug_thread, "debug");
 }
 
 void log_quit_check(void) {

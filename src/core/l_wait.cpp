@@ -1,6 +1,7 @@
 // The wait/wake core of the task kernel.
 #include "core/l_wait.h"
 
+#include "core/l_task.h"
 #include "core/l_task_internal.h"
 
 #include <cerrno>
@@ -78,6 +79,9 @@ bool passed(const timespec& deadline) {
     timespec t = now();
     return t.tv_sec > deadline.tv_sec || (t.tv_sec == deadline.tv_sec && t.tv_nsec >= deadline.tv_nsec);
 }
+
+void inactive_begin() { L_TASK_Deactivate(); }
+void inactive_end() { L_TASK_Activate(); }
 
 BlockScope::BlockScope(Mutex& m, Cond& c) : task_(ltask::current_task_slot()) {
     if (task_ == 0) return;

@@ -65,6 +65,10 @@ bool passed(const timespec& deadline);
 // thread. Task code must not swallow it.
 struct TaskTerminated {};
 
+// Activity accounting of the calling task (L_TASK_Deactivate/Activate).
+void inactive_begin();
+void inactive_end();
+
 // Registers the condition the calling task is about to block on, so that
 // L_TASK_Terminate can wake it; throws TaskTerminated when the task is
 // already being terminated. Must be called with `m` held. No-op outside
@@ -81,5 +85,26 @@ class BlockScope {
   private:
     int task_;
 };
+
+// Blocks on (m, c), which the caller holds, until ready() is true; ms < 0
+// waits without limit. Accounts the caller inactive while blocked and ends a
+// terminated task. Returns ready() at the end (false: the time passed).
+template <typename Ready>
+bool block_until(Mutex& m, Cond& c, S64 ms, Ready ready) {
+    const timespec deadline = after_ms(ms < 0 ? 0 : ms);
+    BlockScope scope(m, c);
+    while (!ready()) {
+        inactive_begin();
+        bool signalled = true;
+        if (ms < 0)
+            c.wait(m);
+        else
+            signalled = c.wait_until(m, deadline);
+        inactive_end();
+        scope.check();
+        if (!signalled) return ready();
+    }
+    return true;
+}
 
 } // namespace kwait
