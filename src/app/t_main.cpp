@@ -6,6 +6,7 @@
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
+#include "host/host_setup.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,7 @@ bool bound_by_own_task(MBOX m) { return m == M_ACC_REPLY || m == M_QUILLON; }
 } // namespace
 
 void Main(void) {
+    host_board_setup();
     srand(static_cast<unsigned>(time(nullptr)));
     H_TICK_vSetup(1000);
     for (MBOX m = 1; m <= NUM_MAILBOXES; ++m) {

@@ -1,0 +1,145 @@
+// The settings database: every setting, shared value and task mailbox of
+// the unit, as items under four-character keys.
+//
+// Writers compete by source priority (smaller is stronger) and time-out;
+// readers fetch the value with its validity; registered mailboxes get a
+// MESSAGE_NEW_DATA mail when an item changes, is written or becomes invalid.
+// Items beginning with 'S' (and the factory items 'F') are persisted by the
+// NVRAM task, 'T' items hold task mailboxes. Every call takes RES_DATABASE
+// (nestable) and may be made from any task; no call blocks for long.
+#pragma once
+
+#include "core/datatypes.h"
+#include "core/message.h"
+
+typedef union {
+    U32 RawData;
+    U32 u32Val;
+    S32 s32Val;
+    F32 fVal;
+    void* vpPointer; // pointer-sized on the host; persisted items never hold one
+} DB_DATA_TYPE;
+
+typedef struct {
+    DATA_TYPE DataType;
+    const char* const* ppcText; // 22-language label, or NULL
+    U32 u32TimeOut;             // seconds; 0xFFFFFFFF = never expires
+} DB_ATTRIBUTES;
+
+constexpr U32 DB_NO_TIMEOUT = 0xFFFFFFFFu;
+
+typedef enum : U32 {
+    P_HIGHEST = 0,
+    P_TESTMODE = 1,
+    P_NORMAL = 2,
+    P_SELECTED_GPS_OVERRIDE = 3,
+    P_NETWORK_GPS = 4,
+    P_GATEWAY_ATTACHED_GPS = 5,
+    P_EXTERNAL_GPS = 6,
+    P_INTERNAL_GPS = 7,
+    P_REMOTE_EXTERNAL_GPS = 8,
+    P_REMOTE_INTERNAL_GPS = 9,
+    P_NMEA2K_GPS = 10,
+    P_EXTERNAL_AIS = 11,
+    P_EXTERNAL_AIS2 = 12,
+    P_NVR = 13,
+    P_DEFAULT_SETTING = 14,
+    P_UNOWNED = 15,
+} ITEM_PRIORITY;
+
+typedef enum : U32 {
+    DF_ERROR = 0,
+    DF_FLOAT = 1,
+    DF_UNSIGNED32 = 2,
+    DF_SIGNED32 = 3,
+    DF_VOID_POINTER = 4,
+    DF_ENUMERATED = 5,
+} DATA_FORMAT;
+
+// The change notification (CMD_ID_NEW_DATA), sent with mail priority 3 and
+// no reply semaphore: the receiver frees it.
+typedef struct {
+    GENERIC_MESSAGE Header;
+    FOURCHARID FourCharId;
+    DB_DATA_TYPE dbValue;
+    BOOLEAN bValid;
+} MESSAGE_NEW_DATA;
+
+// Iterator of H_DATABASE_bFetchNextBeginningWith: zero it, set cMatch.
+typedef struct {
+    FOURCHARID id;
+    DB_DATA_TYPE data;
+    DB_ATTRIBUTES extras;
+    BOOLEAN bValid;
+    char cMatch;
+    BOOLEAN __bNotFirst;
+    U32 __index;
+    void* __pItem;
+    char __cMatch;
+} MULTI_FETCH_CONTROL_STRUCTURE;
+
+// Empties the table; called once by Main before anything else.
+void H_DATABASE_vInit(void);
+
+// TRUE with the value, validity and attributes (each output optional) when
+// the item holds a value; FALSE (and *pbValid FALSE) otherwise.
+BOOLEAN H_DATABASE_bFetch(FOURCHARID FourCharId, DB_DATA_TYPE* pdbDestination, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchU32(FOURCHARID FourCharId, U32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchS32(FOURCHARID FourCharId, S32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID FourCharId, F32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID FourCharId, void** pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
+// Stores only the lowest byte of the value.
+BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID FourCharId, BOOLEAN* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
+
+// The priority-ruled write, with notifications. TRUE when the item's value
+// after the call differs from dbValue (the write was refused).
+BOOLEAN H_DATABASE_bUpdateValue(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority);
+BOOLEAN H_DATABASE_bUpdateValueU32(FOURCHARID FourCharId, U32 Value, U32 u32Priority);
+BOOLEAN H_DATABASE_bUpdateValueS32(FOURCHARID FourCharId, S32 Value, U32 u32Priority);
+BOOLEAN H_DATABASE_bUpdateValueFloat(FOURCHARID FourCharId, F32 Value, U32 u32Priority);
+BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID FourCharId, BOOLEAN Value, U32 u32Priority);
+BOOLEAN H_DATABASE_bUpdateValueVoidPointer(FOURCHARID FourCharId, void* Value, U32 u32Priority);
+// As H_DATABASE_bUpdateValueU32, without notifying exceptThisOne.
+BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID FourCharId, U32 Value, U32 u32Priority, MBOX exceptThisOne);
+
+// The same write that also sets the attributes (a time-out of 0 keeps the old).
+BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority, DATA_TYPE DataType,
+                                     const char* const* pString, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID FourCharId, U32 Value, U32 u32Priority, DATA_TYPE DataType,
+                                        const char* const* pString, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID FourCharId, S32 Value, U32 u32Priority, DATA_TYPE DataType,
+                                        const char* const* pString, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID FourCharId, F32 Value, U32 u32Priority, DATA_TYPE DataType,
+                                          const char* const* pString, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID FourCharId, BOOLEAN Value, U32 u32Priority, DATA_TYPE DataType,
+                                            const char* const* pString, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID FourCharId, void* Value, U32 u32Priority, DATA_TYPE DataType,
+                                                const char* const* pString, U32 u32TimeOut);
+
+// The owner's declaration: a stored value wins (returned in *dbValue) and
+// gets the given attributes; otherwise the default is stored. No mail.
+void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, U32 u32Priority, const DB_ATTRIBUTES* pExtraData);
+
+// Registers (or re-registers) a mailbox for the events it wants. Always TRUE.
+BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID FourCharId, MBOX Mailbox, BOOLEAN bChanged, BOOLEAN bInvalid,
+                                                  BOOLEAN bUpdated);
+void H_DATABASE_vUnregisterMailbox(FOURCHARID FourCharId, MBOX Mailbox);
+// The item no longer holds a value; value, priority and registrations stay.
+void H_DATABASE_vDeleteEntry(FOURCHARID FourCharId);
+// The item becomes invalid and unowned; registrants are told. Fatal for a
+// key that holds no value.
+void H_DATABASE_vRelinquishOwnership(FOURCHARID FourCharId);
+// The expiry sweep: expired items become invalid and their registrants are told.
+void H_DATABASE_vSendAllInvalidData(void);
+// The next item holding a value whose key begins with pControl->cMatch.
+BOOLEAN H_DATABASE_bFetchNextBeginningWith(MULTI_FETCH_CONTROL_STRUCTURE* pControl);
+void H_DATABASE_vSendMailboxAllRegisteredItems(MBOX cmMailbox);
+void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cMatch, MBOX cmMailbox);
+// Storage format of a quantity; fatal for the formats with no storage.
+DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType);
+
+// Publishes a serving task's mailbox under its 'T' key; a refused claim is
+// fatal ("Somebody else registered the <text>").
+void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text);
+// The mailbox under a 'T' key, or 0 when none is published.
+MBOX db_task_mailbox(FOURCHARID key);
