@@ -85,4 +85,4 @@ BENCHMARK(BM_SemaphoreSignalWait);
 
 } // namespace
 
-BENCHMARK_MAIN();
+

@@ -23,9 +23,12 @@ struct MAP_CONFIG {
 // byte blocks, each with a 4-byte tag. On a 64-bit host a mail holds
 // pointers that need 8-byte alignment, so the tag takes a 16-byte header and
 // blocks are rounded up to 16 bytes; the usable sizes, which decide the
-// partition of every request, stay those of the unit.
+// partition of every request, stay those of the unit. The unit's common
+// 32-byte mails (the database notification among them) fit partition 1
+// there; with 64-bit pointers they are 48 to 56 bytes and land in partition
+// 2, so that partition gets the blocks partition 1 would have served.
 constexpr MAP_CONFIG s_partitionConfig[NUM_MAPS] = {
-    {44, 2700}, {168, 1000}, {1024, 80}, {4096, 500}, {8796, 250}, {16384, 15}, {65536, 10}, {819896, 8},
+    {44, 2700}, {168, 3700}, {1024, 80}, {4096, 500}, {8796, 250}, {16384, 15}, {65536, 10}, {819896, 8},
 };
 constexpr size_t kTag = H_MEMORY_BLOCK_HEADER;
 

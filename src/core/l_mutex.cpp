@@ -15,6 +15,7 @@ namespace {
 // condition on the monotonic clock, so a timed lock waits on that clock.
 struct MUTEX_INFO {
     std::atomic<TASK> OwningTaskID{0};
+    std::atomic<S64> owner_key{0}; // who holds it (see holder_key)
     std::atomic<U32> NestLevel{0};
     kwait::Mutex MutexStruct{false};
     kwait::Cond released;
@@ -31,26 +32,38 @@ MUTEX_INFO* rec(RESOURCE m) {
 
 enum class Mode { Wait, Try, Timed };
 
+// The holder of a resource mutex. Every thread that is not a task reports
+// task 70, but two such threads must not count as one owner (they would
+// both "nest" into the lock): they get a key of their own.
+S64 holder_key(TASK task) {
+    if (task != MAINTHREAD) return task;
+    static std::atomic<S64> next{1000};
+    thread_local S64 key = next.fetch_add(1);
+    return key;
+}
+
 ERC lock(RESOURCE id, Mode mode, S32 ticks) {
     MUTEX_INFO* m = rec(id);
     if (!m) return -lsMUTEX_INVALID;
     const TASK me = L_TASK_GetID(0);
-    // Only the owner itself can see its own number here, so this read needs
-    // no lock.
-    if (m->OwningTaskID.load() == me) {
+    const S64 key = holder_key(me);
+    // Only the owner itself can see its own key here, so this read needs no
+    // lock.
+    if (m->owner_key.load() == key) {
         ++m->NestLevel;
         return -lsMUTEX_NESTED;
     }
     kwait::Lock guard(m->MutexStruct);
     const timespec deadline = kwait::after_ms(ticks);
-    while (m->OwningTaskID.load() != 0) {
+    while (m->owner_key.load() != 0) {
         if (mode == Mode::Try) return -lsMUTEX_BUSY;
         if (mode == Mode::Wait) {
             m->released.wait(m->MutexStruct);
-        } else if (!m->released.wait_until(m->MutexStruct, deadline) && m->OwningTaskID.load() != 0) {
+        } else if (!m->released.wait_until(m->MutexStruct, deadline) && m->owner_key.load() != 0) {
             return -lsMUTEX_BUSY;
         }
     }
+    m->owner_key.store(key);
     m->OwningTaskID.store(me);
     m->NestLevel.store(1);
     return 0;
@@ -65,10 +78,11 @@ ERC L_MUTEX_LockTime(RESOURCE sMutexID, S32 sTicks) { return lock(sMutexID, Mode
 ERC L_MUTEX_Unlock(RESOURCE sMutexID) {
     MUTEX_INFO* m = rec(sMutexID);
     if (!m) return -lsMUTEX_INVALID;
-    if (m->OwningTaskID.load() != L_TASK_GetID(0) || m->NestLevel.load() == 0) return -lsMUTEX_BUSY;
+    if (m->owner_key.load() != holder_key(L_TASK_GetID(0)) || m->NestLevel.load() == 0) return -lsMUTEX_BUSY;
     if (m->NestLevel.fetch_sub(1) > 1) return -lsMUTEX_NESTED;
     kwait::Lock guard(m->MutexStruct);
     m->OwningTaskID.store(0);
+    m->owner_key.store(0);
     m->released.signal();
     return 0;
 }

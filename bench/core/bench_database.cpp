@@ -1,0 +1,66 @@
+// Settings database and persistence costs.
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/t_nvram.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void fill(int n) {
+    H_DATABASE_vInit();
+    for (int i = 0; i < n; ++i)
+        H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID('S', static_cast<char>('A' + i / 676 % 26), static_cast<char>('A' + i / 26 % 26),
+                                                   static_cast<char>('A' + i % 26)),
+                                   static_cast<U32>(i), P_NORMAL);
+}
+
+void BM_DatabaseFetch(benchmark::State& state) {
+    fill(400);
+    U32 v;
+    for (auto _ : state) benchmark::DoNotOptimize(H_DATABASE_bFetchU32(FCID("SAPQ"), &v, nullptr, nullptr));
+}
+BENCHMARK(BM_DatabaseFetch);
+
+void BM_DatabaseWriteWithOneListener(benchmark::State& state) {
+    fill(400);
+    H_DATABASE_bRegisterForDataWithConditions(FCID("ILAT"), M_SLPTEST, TRUE, FALSE, TRUE);
+    U32 i = 0;
+    for (auto _ : state) {
+        H_DATABASE_bUpdateValueU32(FCID("ILAT"), ++i, P_NORMAL);
+        H_MEMORY_vDumpMail(L_MBOX_Receive(M_SLPTEST));
+    }
+}
+BENCHMARK(BM_DatabaseWriteWithOneListener);
+
+// A save after every one of 400 settings changed (two positioned writes and
+// forced flushes per item), on the machine's temporary folder.
+void BM_NvramFullSave(benchmark::State& state) {
+    char dir[] = "/tmp/korvid-bench-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    setenv("KORVID_CWD", dir, 1);
+    fill(400);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    T_NVRAM_vInitHardware();
+    U32 round = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (int i = 0; i < 400; ++i)
+            H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID('S', static_cast<char>('A' + i / 676 % 26), static_cast<char>('A' + i / 26 % 26),
+                                                       static_cast<char>('A' + i % 26)),
+                                       round + static_cast<U32>(i), P_NORMAL);
+        state.ResumeTiming();
+        T_NVRAM_vHandleDataSave();
+    }
+    std::string cmd = std::string("rm -rf ") + dir;
+    if (system(cmd.c_str()) != 0) state.SkipWithError("cleanup");
+}
+BENCHMARK(BM_NvramFullSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+BENCHMARK_MAIN();

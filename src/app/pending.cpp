@@ -1,0 +1,93 @@
+// What is not built yet.
+//
+// A task whose subsystem is not built runs a pending entry: it publishes its
+// 'T' key (so clients find it and the shutdown walk reaches it), takes every
+// mail of its mailbox and disposes of it (which acknowledges the shutdown
+// mail) and does nothing else. No entry here pretends to do the task's work.
+// An issue that builds a task removes its line.
+#include "app/pending.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/h_profile.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_task.h"
+#include "core/l_utils.h"
+
+namespace {
+
+void pending_task(MBOX mbox, const char* key, const char* name) {
+    log_me("pending: %s is not built yet", str_tasks[L_TASK_GetID(0)]);
+    if (key) db_publish_task_mailbox(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]), mbox, name);
+    if (mbox == 0) {
+        for (;;) L_CLOCK_Sleep(3600 * 1000);
+    }
+    for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(mbox));
+}
+
+} // namespace
+
+// Weak, so that a subsystem that is built overrides its pending entry even
+// before its line here is removed.
+#define KORVID_PENDING(entry, mbox, key, name) \
+    __attribute__((weak)) void entry(void) { pending_task(mbox, key, name); }
+
+// clang-format off
+KORVID_PENDING(T_UART_vMain,                 M_COM1A,          "TURT", "UART Task Mailbox")
+KORVID_PENDING(T_DISPLAY_vMain,              M_DISPLAY,        "TDSP", "Display Task Maibox")
+KORVID_PENDING(T_VIEW_vMain,                 M_VIEW,           "TVUE", "View Task Mailbox")
+KORVID_PENDING(T_VIEWKEY_vMain,              M_VIEWKEY,        "TVKY", "View Key Task Mailbox")
+KORVID_PENDING(T_KEYBOARD_vMain,             M_KEYB,           "TKBD", "Keyboard Task Mailbox")
+KORVID_PENDING(T_SPEED_vMain,                M_SPEED,          "TSPD", "Speed Task Mailbox")
+KORVID_PENDING(T_INFO_vMain,                 M_INFO,           "TINF", "Info Task Mailbox")
+KORVID_PENDING(T_N_PROCESS_vMain,            M_PROCESS,        "TSNR", "Process Task Mailbox")
+KORVID_PENDING(T_N_PING_vMain,               M_PING,           "TPNG", "Ping Task Mailbox")
+KORVID_PENDING(T_CHART_vMain,                M_CHART,          "TCRT", "Chart Task Mailbox")
+KORVID_PENDING(T_MENU_vMain,                 M_MENU,           "TMNU", "Menu Task Mailbox")
+KORVID_PENDING(T_NAV_vMain,                  M_NAV,            "TNAV", "Nav Task Mailbox")
+KORVID_PENDING(T_TONE_vMain,                 M_TONE,           "TTON", "Tone Task Mailbox")
+KORVID_PENDING(T_NMEA_vMain,                 M_NMEA,           "TNME", "NMEA Task Mailbox")
+KORVID_PENDING(T_ALARM_vMain,                M_ALARM,          "TALR", "Alarm Task Mailbox")
+KORVID_PENDING(T_PCC_vMain,                  M_PCCOM,          "TPCC", "PC Connect Task Mailbox")
+KORVID_PENDING(T_BAROMETER_vMain,            M_BAROMETER,      "TX01", "Barometer Task Mailbox")
+KORVID_PENDING(T_ACC_vMain,                  M_ACCESSORY,      "TAUX", "Accessory Task Mailbox")
+KORVID_PENDING(T_TEMP_vMain,                 M_WTEMP,          "TTEM", "Temperature Task Mailbox")
+KORVID_PENDING(T_BATTERY_vMain,              M_BATTERY,        "TBAT", "Battery Task Mailbox")
+KORVID_PENDING(T_INLINETEST_vMain,           M_INLINETEST,     "TTST", "Inline Test Task Mailbox")
+KORVID_PENDING(T_ACC_COMM_vMain,             M_ACC_COMM,       "TACC", "Accessory Link Task Mailbox")
+KORVID_PENDING(T_MMC_vMain,                  M_MMC,            "TMMC", "MMC Task Mailbox")
+KORVID_PENDING(T_N_HISTORY_vMain,            M_HISTORY,        "TSMG", "History Task Mailbox")
+KORVID_PENDING(T_BUTTON_vMain,               M_BUTTON,         "TBUT", "Button Task Mailbox")
+KORVID_PENDING(T_CHART_INFO_vMain,           M_CHART_INFO,     "TCIN", "Chart Info Task Mailbox")
+KORVID_PENDING(T_DOWNRIGGER_vMain,           M_DOWNRIGGER,     "TX04", "Downrigger Task Mailbox")
+KORVID_PENDING(T_CHART_3D_vMain,             M_CHART3D,        "TC3D", "Chart 3D Task Mailbox")
+KORVID_PENDING(T_HTML_vMain,                 M_HTML,           "THTM", "HTML Task Mailbox")
+KORVID_PENDING(T_GATEWAY_vMain,              M_GATEWAY,        "TX03", "Gateway Task Mailbox")
+KORVID_PENDING(T_GATEWAY_NAV_vMain,          M_GATEWAY_NAV,    "TGWN", "Gateway Nav Task Mailbox")
+KORVID_PENDING(T_ETHERNET_vMain,             M_ETHERNET,       "TETH", "Ethernet Task Mailbox")
+KORVID_PENDING(T_XMWEATHER_vMain,            M_XMWEATHER,      "TX05", "Weather Task Mailbox")
+KORVID_PENDING(T_XMWEATHER_DATA_vMain,       M_XMWEATHER_DATA, "TWDA", "Weather Data Task Mailbox")
+KORVID_PENDING(T_SLPTEST_vMain,              M_SLPTEST,        "TSLT", "SLP Test Task Mailbox")
+KORVID_PENDING(T_GMSG_vMain,                 M_GMSG,           "TMSG", "GMSG Task Maibox")
+KORVID_PENDING(T_GMSG_vSocketMain,           0,                nullptr, nullptr)
+KORVID_PENDING(T_GMSG_vTestMain,             M_GMSG_TEST,      nullptr, nullptr)
+KORVID_PENDING(T_SLP_CLIENT_vMain,           M_SLPCLIENT,      "TSLC", "SLP Client Task Mailbox")
+KORVID_PENDING(T_SUDP_IN_vMain,              M_SUDPIN,         nullptr, nullptr)
+KORVID_PENDING(T_SUDP_OUT_vMain,             M_SUDPOUT,        nullptr, nullptr)
+KORVID_PENDING(T_RADAR_vMain,                M_RADAR,          "TRDR", "Radar Task Mailbox")
+KORVID_PENDING(T_RADAR_DATA_vMain,           M_RADAR_DATA,     "TRDD", "Radar Data Task Mailbox")
+KORVID_PENDING(T_RADAR_SERVER_vMain,         M_RADAR_SERVER,   "TRDS", "Radar Server Task Mailbox")
+KORVID_PENDING(T_READ_RECORD_PINGDATA_vMain, 0,                nullptr, nullptr)
+KORVID_PENDING(T_RADAR_CLIENT_vMain,         M_RADAR_CLIENT,   "TRDC", "Radar Client Task Mailbox")
+KORVID_PENDING(T_ETHBCAST_vMain,             0,                nullptr, nullptr)
+KORVID_PENDING(T_ETH_UPDATER_vMain,          M_ETHUPDATE,      "TEUD", "Ethernet Updater Task Mailbox")
+KORVID_PENDING(T_NET_PING_RECEIVE_vMain,     M_NETPING,        nullptr, nullptr)
+KORVID_PENDING(T_QUILLON_vMain,              M_QUILLON,        "TIP2", "Autopilot Task Mailbox")
+KORVID_PENDING(T_BTREMOTE_vMain,             M_BT_REMOTE,      "TBTR", "Remote Task Mailbox")
+// clang-format on
+
+__attribute__((weak)) void H_PLATFORM_vSetup(void) {}
+
+// The chart layer items follow the layer mask once the chart task exists.
+__attribute__((weak)) void T_CHART_LAYER_vSetupDatabaseItems(U32) {}

@@ -1,0 +1,105 @@
+// The start-up task until the user-interface framework is built: the least
+// the rest of the system needs of it. It starts the display, view, view-key,
+// NVRAM, keyboard and menu tasks, waits for their keys, checks the model and
+// the software version, lets Main start the other tasks, puts the unit into
+// normal running, sends CMD_ID_RUN_SYSTEM to every task, and sweeps the
+// settings database for expired items every two seconds.
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/l_utils.h"
+#include "core/model_features.h"
+#include "core/t_nvram.h"
+#include "core/u_system.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr U32 STATE_NORMAL_RUN = 3;
+
+// The mailboxes told that the system runs, in this order.
+constexpr MBOX kRunSystemMailboxes[] = {4,  10, 15, 14, 6,  5,  2,  26, 18, 12, 23, 27, 22, 38, 42, 44, 11, 29, 13, 40, 41, 16,
+                                        33, 19, 20, 21, 24, 25, 32, 8,  9,  31, 69, 47, 48, 59, 60, 61, 63, 64, 70, 62, 71};
+static_assert(sizeof(kRunSystemMailboxes) / sizeof(MBOX) == 43, "43 mailboxes");
+
+void start_raised(TASK task) {
+    // Each is started at raised priority, then gets its table priority back.
+    const PRIORITY table = TaskParams[task - 1].TParamPriority;
+    L_TASK_SetPriority(task, 2);
+    if (L_TASK_Start(task) == 0 && !task_disabled[task - 1]) log_me("started task %d %s", task, str_tasks[task]);
+    L_TASK_SetPriority(task, table);
+    usleep(100);
+}
+
+void wait_key(const char* key) {
+    const FOURCHARID id = MAKE_FOURCHARID(key[0], key[1], key[2], key[3]);
+    while (db_task_mailbox(id) == 0) L_CLOCK_Sleep(5);
+}
+
+void send_bare(MBOX mbox, CMD_ID cmd) {
+    auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+    memset(m, 0, sizeof *m);
+    m->Cmd = cmd;
+    if (L_MBOX_Send(mbox, &m->msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+}
+
+void T_STARTUP_vInit() {
+    db_publish_task_mailbox(FCID("TTAR"), M_STARTUP, "Startup Task Mailbox");
+    start_raised(DISPTASK);
+    start_raised(VIEWTASK);
+    start_raised(VIEWKEYTASK);
+    start_raised(NVRTASK);
+    wait_key("TVUE");
+    int checks = 0;
+    while (db_task_mailbox(FCID("TNVR")) == 0) {
+        if (++checks > 50 && !task_disabled[NVRTASK - 1]) {
+            ERROR_error(__FILE__, __LINE__, "STARTUP: Where's tNVRAM");
+            U_RESET_vReset(FALSE, FALSE);
+        }
+        L_CLOCK_Sleep(100);
+    }
+    start_raised(KBDTASK);
+    wait_key("TKBD");
+    VERSION_bDetectVersionChange();
+    start_raised(MENUTASK);
+    wait_key("TMNU");
+    U32 model = MODEL_K414R_INTL;
+    if (!H_DATABASE_bFetchU32(FCID("SMDL"), &model, nullptr, nullptr)) model = MODEL_K414R_INTL;
+    if (!MODEL_bRegisterModel(model)) log_me("STARTUP: model %u is not one of this program's", static_cast<unsigned>(model));
+}
+
+void T_STARTUP_vStartSystem() {
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
+    for (MBOX m : kRunSystemMailboxes) send_bare(m, CMD_ID_RUN_SYSTEM);
+    send_bare(M_DISPLAY, CMD_ID_START_VIDEO_OUT_CHECK);
+}
+
+} // namespace
+
+void T_STARTUP_vMain(void) {
+    T_STARTUP_vInit();
+    bStartupTaskInitialized.store(TRUE);
+    T_STARTUP_vStartSystem();
+    TIMER_INFO* sweep = L_TIMER_Start(nullptr, 2000, 2000, SEMA_TIMER_DBPOLL);
+    if (!sweep) {
+        ERROR_error(__FILE__, __LINE__, "NO TIMER");
+        U_RESET_vReset(FALSE, FALSE);
+    }
+    const SEMA waits[] = {SEMA_MBOX_STARTUP, SEMA_TIMER_DBPOLL, 0};
+    bool running = true;
+    for (;;) {
+        if (L_SEMA_WaitMultiple(waits) == SEMA_TIMER_DBPOLL) {
+            if (running) H_DATABASE_vSendAllInvalidData();
+            continue;
+        }
+        while (MSGHEADER* h = L_MBOX_Receive(M_STARTUP)) {
+            if (reinterpret_cast<GENERIC_MESSAGE*>(h)->Cmd == CMD_ID_SHUTDOWN) running = false;
+            H_MEMORY_vDumpMail(h);
+        }
+    }
+}

@@ -1,0 +1,524 @@
+// The settings database: a 512-chain hash table of items under RES_DATABASE.
+//
+// Validity and time-outs count seconds of the monotonic clock, not the wall
+// clock: the unit sets its wall clock from GPS, and a jump must neither
+// expire nor revive items.
+//
+// Notifications are mails queued while the lock is held, so each mailbox
+// sees the writes in their order. When no block is free for a mail at that
+// moment, the rest of that operation's mails are built after the lock is
+// released (an allocation may then wait for a block): none is ever lost, and
+// no task waits for memory while holding the database.
+#include "core/h_database.h"
+
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_mutex.h"
+#include "core/l_utils.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr U32 kChains = 512;
+
+struct DB_CONDITION_FLAGS {
+    BOOLEAN bChanged;
+    BOOLEAN bUpdated;
+    BOOLEAN bInvalid;
+};
+
+struct MAILBOX_LIST_NODE {
+    DB_CONDITION_FLAGS Condition; // which events the mailbox wants
+    MBOX Mailbox;
+    MAILBOX_LIST_NODE* pNext;
+};
+
+struct DATABASE_ELEMENT {
+    FOURCHARID Id;
+    DB_DATA_TYPE dbValue;
+    DB_ATTRIBUTES ExtraData;
+    U32 TimeStamp; // monotonic seconds of the last accepted write
+    U32 u32Priority;
+    MAILBOX_LIST_NODE* pMboxList;
+    DB_CONDITION_FLAGS Condition;
+    BOOLEAN bCreated;
+};
+
+struct LlistDatabase {
+    DATABASE_ELEMENT Element;
+    LlistDatabase* pNext;
+};
+
+// Nodes live for the life of the process; they come from the system heap
+// so that creating an item never waits for a block under the lock.
+LlistDatabase* s_pDataBase[kChains];
+
+struct Pending {
+    MBOX mbox;
+    FOURCHARID id;
+    DB_DATA_TYPE value;
+    BOOLEAN valid;
+};
+
+U32 now_seconds() { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis() / 1000); }
+
+U32 chain_of(FOURCHARID id) { return (id ^ (id >> 10) ^ (id >> 5)) & (kChains - 1); }
+
+// RAII hold of RES_DATABASE; mails that could not be built under it are
+// built and sent when it is released.
+class DbLock {
+  public:
+    DbLock() { L_MUTEX_LockWait(RES_DATABASE); }
+    ~DbLock() {
+        L_MUTEX_Unlock(RES_DATABASE);
+        for (const Pending& p : deferred_) send(p, true);
+    }
+    DbLock(const DbLock&) = delete;
+    DbLock& operator=(const DbLock&) = delete;
+
+    void notify(MBOX mbox, const DATABASE_ELEMENT& e) {
+        Pending p{mbox, e.Id, e.dbValue, static_cast<BOOLEAN>(e.Condition.bInvalid ? FALSE : TRUE)};
+        if (!deferring_ && send(p, false)) return;
+        deferring_ = true;
+        deferred_.push_back(p);
+    }
+
+  private:
+    static bool send(const Pending& p, bool may_wait) {
+        void* block = may_wait ? H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA)) : H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA));
+        if (!block) return false;
+        auto* m = static_cast<MESSAGE_NEW_DATA*>(block);
+        memset(m, 0, sizeof *m);
+        m->Header.Cmd = CMD_ID_NEW_DATA;
+        m->FourCharId = p.id;
+        m->dbValue = p.value;
+        m->bValid = p.valid;
+        if (L_MBOX_Send(p.mbox, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+        return true;
+    }
+
+    bool deferring_ = false;
+    std::vector<Pending> deferred_;
+};
+
+DATABASE_ELEMENT* find(FOURCHARID id) {
+    for (LlistDatabase* n = s_pDataBase[chain_of(id)]; n; n = n->pNext)
+        if (n->Element.Id == id) return &n->Element;
+    return nullptr;
+}
+
+DATABASE_ELEMENT* find_or_create(FOURCHARID id, const DB_ATTRIBUTES* attributes) {
+    if (DATABASE_ELEMENT* e = find(id)) return e;
+    auto* node = new LlistDatabase{};
+    DATABASE_ELEMENT& e = node->Element;
+    e.Id = id;
+    e.dbValue.vpPointer = nullptr;
+    e.ExtraData = attributes ? *attributes : DB_ATTRIBUTES{D_UNKNOWN, nullptr, DB_NO_TIMEOUT};
+    e.TimeStamp = now_seconds();
+    e.u32Priority = P_UNOWNED;
+    e.Condition = {FALSE, FALSE, TRUE};
+    e.bCreated = FALSE;
+    // Appended at the end of its chain.
+    LlistDatabase** tail = &s_pDataBase[chain_of(id)];
+    while (*tail) tail = &(*tail)->pNext;
+    *tail = node;
+    return &e;
+}
+
+bool expired(const DATABASE_ELEMENT& e) {
+    return e.ExtraData.u32TimeOut != DB_NO_TIMEOUT && now_seconds() - e.TimeStamp >= e.ExtraData.u32TimeOut;
+}
+
+bool valid(const DATABASE_ELEMENT& e) { return !expired(e); }
+
+// Values compare by their stored bytes; on the host a value is pointer-wide.
+bool same_value(const DB_DATA_TYPE& a, const DB_DATA_TYPE& b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+void notify_matching(DbLock& lock, DATABASE_ELEMENT& e, MBOX except) {
+    for (MAILBOX_LIST_NODE* r = e.pMboxList; r; r = r->pNext) {
+        if (r->Mailbox == 0 || r->Mailbox == except) continue;
+        if ((r->Condition.bChanged && e.Condition.bChanged) || (r->Condition.bUpdated && e.Condition.bUpdated) ||
+            (r->Condition.bInvalid && e.Condition.bInvalid))
+            lock.notify(r->Mailbox, e);
+    }
+}
+
+void store_accepted(DATABASE_ELEMENT& e, DB_DATA_TYPE value, U32 priority) {
+    e.u32Priority = priority;
+    e.TimeStamp = now_seconds();
+    e.Condition.bUpdated = TRUE;
+    e.Condition.bChanged = (e.Condition.bInvalid || !same_value(e.dbValue, value)) ? TRUE : FALSE;
+    e.dbValue = value;
+    e.Condition.bInvalid = FALSE;
+    e.bCreated = TRUE;
+}
+
+bool accepts(const DATABASE_ELEMENT& e, U32 priority) { return priority <= e.u32Priority || expired(e) || !e.bCreated; }
+
+struct Attributes {
+    DATA_TYPE type;
+    const char* const* text;
+    U32 timeout;
+};
+
+BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes* attrs, MBOX except) {
+    DbLock lock;
+    DB_ATTRIBUTES initial{};
+    if (attrs) initial = {attrs->type, attrs->text, attrs->timeout == 0 ? DB_NO_TIMEOUT : attrs->timeout};
+    DATABASE_ELEMENT* created_check = find(id);
+    DATABASE_ELEMENT& e = *find_or_create(id, attrs ? &initial : nullptr);
+    if (accepts(e, priority)) {
+        store_accepted(e, value, priority);
+        if (attrs && created_check) {
+            e.ExtraData.DataType = attrs->type;
+            e.ExtraData.ppcText = attrs->text;
+            if (attrs->timeout != 0) e.ExtraData.u32TimeOut = attrs->timeout;
+        }
+    } else if (attrs && e.ExtraData.DataType == D_UNKNOWN && e.ExtraData.ppcText == nullptr &&
+               e.ExtraData.u32TimeOut == DB_NO_TIMEOUT) {
+        // A refused write still gives attributes to an item that has none.
+        e.ExtraData = initial;
+    }
+    notify_matching(lock, e, except);
+    e.Condition.bChanged = FALSE;
+    e.Condition.bUpdated = FALSE;
+    return same_value(e.dbValue, value) ? FALSE : TRUE;
+}
+
+DB_DATA_TYPE from_u32(U32 v) {
+    DB_DATA_TYPE d;
+    d.vpPointer = nullptr;
+    d.u32Val = v;
+    return d;
+}
+
+void invalidate(DbLock& lock, DATABASE_ELEMENT& e) {
+    e.Condition.bUpdated = TRUE;
+    e.Condition.bChanged = TRUE;
+    e.Condition.bInvalid = TRUE;
+    notify_matching(lock, e, 0);
+    e.Condition.bChanged = FALSE;
+    e.Condition.bUpdated = FALSE;
+}
+
+} // namespace
+
+void H_DATABASE_vInit(void) {
+    L_MUTEX_LockWait(RES_DATABASE);
+    // Main calls this once, before any task; a second call (a test starting
+    // afresh) releases what the first table held.
+    for (LlistDatabase*& head : s_pDataBase) {
+        while (head) {
+            LlistDatabase* next = head->pNext;
+            for (MAILBOX_LIST_NODE* r = head->Element.pMboxList; r;) {
+                MAILBOX_LIST_NODE* rn = r->pNext;
+                delete r;
+                r = rn;
+            }
+            delete head;
+            head = next;
+        }
+    }
+    L_MUTEX_Unlock(RES_DATABASE);
+}
+
+BOOLEAN H_DATABASE_bFetch(FOURCHARID FourCharId, DB_DATA_TYPE* pdbDestination, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+    DbLock lock;
+    const DATABASE_ELEMENT* e = find(FourCharId);
+    if (!e || !e->bCreated) {
+        if (pbValid) *pbValid = FALSE;
+        return FALSE;
+    }
+    if (pdbDestination) *pdbDestination = e->dbValue;
+    if (pbValid) *pbValid = valid(*e) ? TRUE : FALSE;
+    if (pExtra) *pExtra = e->ExtraData;
+    return TRUE;
+}
+
+BOOLEAN H_DATABASE_bFetchU32(FOURCHARID id, U32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+    DB_DATA_TYPE d;
+    BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
+    if (ok && pValue) *pValue = d.u32Val;
+    return ok;
+}
+BOOLEAN H_DATABASE_bFetchS32(FOURCHARID id, S32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+    DB_DATA_TYPE d;
+    BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
+    if (ok && pValue) *pValue = d.s32Val;
+    return ok;
+}
+BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID id, F32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+    DB_DATA_TYPE d;
+    BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
+    if (ok && pValue) *pValue = d.fVal;
+    return ok;
+}
+BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID id, void** pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+    DB_DATA_TYPE d;
+    BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
+    if (ok && pValue) *pValue = d.vpPointer;
+    return ok;
+}
+BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+    DB_DATA_TYPE d;
+    BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
+    if (ok && pValue) *pValue = static_cast<BOOLEAN>(d.u32Val & 0xFF);
+    return ok;
+}
+
+BOOLEAN H_DATABASE_bUpdateValue(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority) {
+    return update(FourCharId, dbValue, u32Priority, nullptr, 0);
+}
+BOOLEAN H_DATABASE_bUpdateValueU32(FOURCHARID id, U32 Value, U32 p) { return update(id, from_u32(Value), p, nullptr, 0); }
+BOOLEAN H_DATABASE_bUpdateValueS32(FOURCHARID id, S32 Value, U32 p) { return update(id, from_u32(static_cast<U32>(Value)), p, nullptr, 0); }
+BOOLEAN H_DATABASE_bUpdateValueFloat(FOURCHARID id, F32 Value, U32 p) {
+    DB_DATA_TYPE d = from_u32(0);
+    d.fVal = Value;
+    return update(id, d, p, nullptr, 0);
+}
+BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID id, BOOLEAN Value, U32 p) { return update(id, from_u32(Value), p, nullptr, 0); }
+BOOLEAN H_DATABASE_bUpdateValueVoidPointer(FOURCHARID id, void* Value, U32 p) {
+    DB_DATA_TYPE d;
+    d.vpPointer = Value;
+    return update(id, d, p, nullptr, 0);
+}
+BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID id, U32 Value, U32 p, MBOX exceptThisOne) {
+    return update(id, from_u32(Value), p, nullptr, exceptThisOne);
+}
+
+BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID id, DB_DATA_TYPE v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+    const Attributes a{t, s, to};
+    return update(id, v, p, &a, 0);
+}
+BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID id, U32 v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+    return H_DATABASE_bUpdateEverything(id, from_u32(v), p, t, s, to);
+}
+BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID id, S32 v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+    return H_DATABASE_bUpdateEverything(id, from_u32(static_cast<U32>(v)), p, t, s, to);
+}
+BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID id, F32 v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+    DB_DATA_TYPE d = from_u32(0);
+    d.fVal = v;
+    return H_DATABASE_bUpdateEverything(id, d, p, t, s, to);
+}
+BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID id, BOOLEAN v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+    return H_DATABASE_bUpdateEverything(id, from_u32(v), p, t, s, to);
+}
+BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID id, void* v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+    DB_DATA_TYPE d;
+    d.vpPointer = v;
+    return H_DATABASE_bUpdateEverything(id, d, p, t, s, to);
+}
+
+void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, U32 u32Priority, const DB_ATTRIBUTES* pExtraData) {
+    DbLock lock;
+    DB_ATTRIBUTES attrs = pExtraData ? *pExtraData : DB_ATTRIBUTES{D_UNKNOWN, nullptr, DB_NO_TIMEOUT};
+    DATABASE_ELEMENT* e = find(FourCharId);
+    if (e && e->bCreated) {
+        // A stored (restored) value wins; the owner's attributes replace the old.
+        e->ExtraData = attrs;
+        if (dbValue) *dbValue = e->dbValue;
+        return;
+    }
+    if (!e) {
+        DB_ATTRIBUTES initial = attrs;
+        if (initial.u32TimeOut == 0) initial.u32TimeOut = DB_NO_TIMEOUT;
+        e = find_or_create(FourCharId, &initial);
+    } else {
+        e->ExtraData.DataType = attrs.DataType;
+        e->ExtraData.ppcText = attrs.ppcText;
+        if (attrs.u32TimeOut != 0) e->ExtraData.u32TimeOut = attrs.u32TimeOut;
+    }
+    // The marks stay set: the next write notifies those who want them.
+    store_accepted(*e, dbValue ? *dbValue : from_u32(0), u32Priority);
+}
+
+BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID FourCharId, MBOX Mailbox, BOOLEAN bChanged, BOOLEAN bInvalid,
+                                                  BOOLEAN bUpdated) {
+    DbLock lock;
+    DATABASE_ELEMENT& e = *find_or_create(FourCharId, nullptr);
+    for (MAILBOX_LIST_NODE* r = e.pMboxList; r; r = r->pNext) {
+        if (r->Mailbox == Mailbox) {
+            r->Condition = {bChanged, bUpdated, bInvalid};
+            return TRUE;
+        }
+    }
+    // The newest registrant is notified first.
+    e.pMboxList = new MAILBOX_LIST_NODE{{bChanged, bUpdated, bInvalid}, Mailbox, e.pMboxList};
+    return TRUE;
+}
+
+void H_DATABASE_vUnregisterMailbox(FOURCHARID FourCharId, MBOX Mailbox) {
+    DbLock lock;
+    DATABASE_ELEMENT* e = find(FourCharId);
+    if (!e || !e->bCreated) return;
+    for (MAILBOX_LIST_NODE** pp = &e->pMboxList; *pp;) {
+        if ((*pp)->Mailbox == Mailbox) {
+            MAILBOX_LIST_NODE* dead = *pp;
+            *pp = dead->pNext;
+            delete dead;
+        } else {
+            pp = &(*pp)->pNext;
+        }
+    }
+}
+
+void H_DATABASE_vDeleteEntry(FOURCHARID FourCharId) {
+    DbLock lock;
+    if (DATABASE_ELEMENT* e = find(FourCharId)) e->bCreated = FALSE;
+}
+
+void H_DATABASE_vRelinquishOwnership(FOURCHARID FourCharId) {
+    bool missing = false;
+    {
+        DbLock lock;
+        DATABASE_ELEMENT* e = find(FourCharId);
+        if (!e || !e->bCreated) {
+            missing = true;
+        } else {
+            e->u32Priority = P_UNOWNED;
+            invalidate(lock, *e);
+        }
+    }
+    if (missing) {
+        ERROR_error(__FILE__, __LINE__, "Requested ID not found");
+        U_RESET_vReset(FALSE, FALSE);
+    }
+}
+
+void H_DATABASE_vSendAllInvalidData(void) {
+    DbLock lock;
+    for (LlistDatabase* head : s_pDataBase) {
+        for (LlistDatabase* n = head; n; n = n->pNext) {
+            DATABASE_ELEMENT& e = n->Element;
+            if (e.bCreated && !e.Condition.bInvalid && expired(e)) invalidate(lock, e);
+        }
+    }
+}
+
+BOOLEAN H_DATABASE_bFetchNextBeginningWith(MULTI_FETCH_CONTROL_STRUCTURE* pControl) {
+    if (!pControl) return FALSE;
+    if (!pControl->__bNotFirst) {
+        if (pControl->cMatch < 'A' || pControl->cMatch > 'Z') return FALSE;
+        pControl->__bNotFirst = TRUE;
+        pControl->__cMatch = pControl->cMatch;
+        pControl->__index = 0;
+        pControl->__pItem = nullptr;
+    }
+    DbLock lock;
+    const U8 match = static_cast<U8>(pControl->__cMatch);
+    LlistDatabase* n = static_cast<LlistDatabase*>(pControl->__pItem);
+    U32 chain = pControl->__index;
+    n = n ? n->pNext : (chain < kChains ? s_pDataBase[chain] : nullptr);
+    for (;;) {
+        while (!n) {
+            if (++chain >= kChains) {
+                pControl->__index = kChains;
+                pControl->__pItem = nullptr;
+                return FALSE;
+            }
+            n = s_pDataBase[chain];
+        }
+        const DATABASE_ELEMENT& e = n->Element;
+        if (e.bCreated && static_cast<U8>(e.Id & 0xFF) == match) {
+            pControl->id = e.Id;
+            pControl->data = e.dbValue;
+            pControl->extras = e.ExtraData;
+            pControl->bValid = valid(e) ? TRUE : FALSE;
+            pControl->__index = chain;
+            pControl->__pItem = n;
+            return TRUE;
+        }
+        n = n->pNext;
+    }
+}
+
+void H_DATABASE_vSendMailboxAllRegisteredItems(MBOX cmMailbox) {
+    DbLock lock;
+    for (LlistDatabase* head : s_pDataBase) {
+        for (LlistDatabase* n = head; n; n = n->pNext) {
+            if (!n->Element.bCreated) continue;
+            for (MAILBOX_LIST_NODE* r = n->Element.pMboxList; r; r = r->pNext) {
+                if (r->Mailbox == cmMailbox) {
+                    lock.notify(cmMailbox, n->Element);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cMatch, MBOX cmMailbox) {
+    DbLock lock;
+    for (LlistDatabase* head : s_pDataBase) {
+        for (LlistDatabase* n = head; n; n = n->pNext) {
+            if (!n->Element.bCreated) continue;
+            if (cMatch != 0 && static_cast<U8>(n->Element.Id & 0xFF) != static_cast<U8>(cMatch)) continue;
+            lock.notify(cmMailbox, n->Element);
+        }
+    }
+}
+
+DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType) {
+    switch (DataType) {
+    case D_UNKNOWN:
+    case D_DATETIME:
+    case D_TIME:
+    case D_LONG_TIME:
+    case D_MAILBOX:
+    case D_FCID:
+    case D_SAT_DATA:
+        return DF_UNSIGNED32;
+    case D_UNITS:
+        return DF_ENUMERATED;
+    case D_POINTER:
+        return DF_VOID_POINTER;
+    case D_POSITION_LAT_MM:
+    case D_POSITION_LON_MM:
+    case D_PERCENT:
+    case D_SIGNED32:
+    case D_ELEVATION_ANGLE:
+        return DF_SIGNED32;
+    case D_TEMPERATURE:
+    case D_SPEED:
+    case D_DISTANCE:
+    case D_HEADING:
+    case D_DEPTH:
+    case D_PRESSURE:
+    case D_VOLUME:
+    case D_PH:
+    case D_CONCENTRATION:
+    case D_VOLTAGE:
+    case D_CURRENT:
+    case D_POSITION_LAT:
+    case D_POSITION_LON:
+    case D_ALTITUDE:
+    case D_FLOAT:
+    case D_TEMPERATURE_OFFSET:
+        return DF_FLOAT;
+    default:
+        break;
+    }
+    ERROR_error(__FILE__, __LINE__, "Invalid data type");
+    U_RESET_vReset(FALSE, FALSE);
+}
+
+void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text) {
+    if (H_DATABASE_bUpdateEverythingU32(key, static_cast<U32>(mbox), P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT)) {
+        char message[128];
+        snprintf(message, sizeof message, "Somebody else registered the %s", text ? text : "Task Mailbox");
+        ERROR_error(__FILE__, __LINE__, message);
+        U_RESET_vReset(FALSE, FALSE);
+    }
+}
+
+MBOX db_task_mailbox(FOURCHARID key) {
+    U32 mbox = 0;
+    BOOLEAN ok = FALSE;
+    if (!H_DATABASE_bFetchU32(key, &mbox, &ok, nullptr) || !ok) return 0;
+    return static_cast<MBOX>(mbox);
+}

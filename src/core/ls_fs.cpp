@@ -1,0 +1,143 @@
+// File-system helpers and the "sync" thread.
+#include "core/ls_fs.h"
+
+#include "core/h_memory.h"
+#include "core/l_mutex.h"
+#include "core/l_utils.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> s_sync_requested{false};
+std::atomic<bool> s_sync_started{false};
+std::atomic<U32> s_sync_count{0};
+
+void* sync_thread(void*) {
+    for (;;) {
+        while (!s_sync_requested.exchange(false)) sleep(1);
+        sync();
+        s_sync_count.fetch_add(1);
+        sleep(5);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+KORVID_DIR* FS_OpenDir(const char* ps8Dirname) {
+    if (!ps8Dirname || strlen(ps8Dirname) >= sizeof(KORVID_DIR::name)) return nullptr;
+    DIR* d = opendir(ps8Dirname);
+    if (!d) return nullptr;
+    auto* h = static_cast<KORVID_DIR*>(H_MEMORY_pvCalloc(1, sizeof(KORVID_DIR)));
+    strcpy(h->name, ps8Dirname);
+    h->pDir = d;
+    return h;
+}
+
+KORVID_DIRENT* FS_ReadDir(KORVID_DIR* pMDir) {
+    if (!pMDir || !pMDir->pDir) return nullptr;
+    for (;;) {
+        struct dirent* e = readdir(pMDir->pDir);
+        if (!e) return nullptr;
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        KORVID_DIRENT& out = pMDir->mdirent;
+        // A path that does not fit the 256-byte name ends the listing rather
+        // than naming another file.
+        if (snprintf(out.full_name, sizeof out.full_name, "%s/%s", pMDir->name, e->d_name) >= static_cast<int>(sizeof out.full_name)) {
+            log_me("FS_ReadDir: name too long in %s", pMDir->name);
+            return nullptr;
+        }
+        out.pDirent = e;
+        struct stat st;
+        if (stat(out.full_name, &st) != 0) {
+            if (errno != EOVERFLOW) return nullptr;
+            out.size = 0xFFFFFFFFu;
+            out.attr = 0;
+            return &out;
+        }
+        out.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<U32>(st.st_size);
+        out.attr = S_ISDIR(st.st_mode) ? FS_ATTR_DIRECTORY : 0;
+        return &out;
+    }
+}
+
+void FS_RewindDir(KORVID_DIR* pMDir) {
+    if (pMDir && pMDir->pDir) rewinddir(pMDir->pDir);
+}
+
+void FS_CloseDir(KORVID_DIR* pMDir) {
+    if (!pMDir) return;
+    if (pMDir->pDir) closedir(pMDir->pDir);
+    H_MEMORY_vFree(pMDir);
+}
+
+void FS_DirEnt2Name(const KORVID_DIRENT* pMDirent, char* ps8Buffer) {
+    if (pMDirent && pMDirent->pDirent && ps8Buffer) strcpy(ps8Buffer, pMDirent->pDirent->d_name);
+}
+U32 FS_DirEnt2Size(const KORVID_DIRENT* pMDirent) { return pMDirent ? pMDirent->size : 0; }
+void FS_DirEnt2Attr(const KORVID_DIRENT* pMDirent, U8* pu8Attribute) {
+    if (pMDirent && pu8Attribute) *pu8Attribute = pMDirent->attr;
+}
+
+U8 FS_GetFileAttributes(const char* pFilename) {
+    struct stat st;
+    if (!pFilename || stat(pFilename, &st) != 0) return 255;
+    return S_ISDIR(st.st_mode) ? FS_ATTR_DIRECTORY : 0;
+}
+
+U32 FS_GetFileSize(FILE* pFile) {
+    if (!pFile) return 0xFFFFFFFFu;
+    const long pos = ftell(pFile);
+    if (pos < 0 || fseek(pFile, 0, SEEK_END) != 0) return 0xFFFFFFFFu;
+    const long end = ftell(pFile);
+    fseek(pFile, pos, SEEK_SET);
+    return end < 0 ? 0xFFFFFFFFu : static_cast<U32>(end);
+}
+
+int FS_Remove(const char* filename) {
+    if (filename) remove(filename);
+    sync();
+    return 0;
+}
+
+int LS_feof(FILE* fptr) {
+    const int c = fgetc(fptr);
+    if (c == EOF) return 1;
+    ungetc(c, fptr);
+    return 0;
+}
+
+int LS_fclose(FILE* fptr) {
+    const int rc = fclose(fptr);
+    LS_sync();
+    return rc;
+}
+
+void LS_sync(void) { s_sync_requested.store(true); }
+
+void LS_sync_vInit(void) {
+    if (s_sync_started.exchange(true)) return;
+    if (L_UTILS_threadCreateSimpleThread("sync", sync_thread, nullptr) == 0) s_sync_started.store(false);
+}
+
+U32 LS_sync_u32Count(void) { return s_sync_count.load(); }
+
+int FS_X_OS_Lock(U32) {
+    L_MUTEX_LockWait(RES_FS_FOP);
+    return 0;
+}
+int FS_X_OS_Unlock(U32) {
+    L_MUTEX_Unlock(RES_FS_FOP);
+    return 0;
+}
+int FS_X_OS_GetDate(void) { return 0; }
+int FS_X_OS_GetTime(void) { return 0; }
+int FS_X_OS_Init(int) { return 0; }
+int FS_X_OS_Exit(void) { return 0; }
+int FS__MMC_Init(U32) { return -1; }
+int FS__MMC_CheckStatus(U32) { return -1; }

@@ -1,0 +1,277 @@
+// The settings database: the write rule, notifications, defaults, the sweep,
+// iteration, and a concurrent writer/reader stress.
+#include "kernel_test_util.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Note {
+    FOURCHARID id;
+    U32 value;
+    BOOLEAN valid;
+};
+
+std::vector<Note> drain(MBOX box) {
+    std::vector<Note> notes;
+    while (MSGHEADER* h = L_MBOX_Receive(box)) {
+        auto* m = reinterpret_cast<MESSAGE_NEW_DATA*>(h);
+        EXPECT_EQ(m->Header.Cmd, CMD_ID_NEW_DATA);
+        EXPECT_EQ(h->MsgPriority, 3);
+        notes.push_back({m->FourCharId, m->dbValue.u32Val, m->bValid});
+        H_MEMORY_vDumpMail(h);
+    }
+    return notes;
+}
+
+U32 fetch(FOURCHARID id, BOOLEAN* valid = nullptr) {
+    U32 v = 0xDEAD;
+    H_DATABASE_bFetchU32(id, &v, valid, nullptr);
+    return v;
+}
+
+class Database : public ::testing::Test {
+  protected:
+    void SetUp() override { H_DATABASE_vInit(); }
+};
+
+TEST_F(Database, PriorityRuleTable) {
+    const FOURCHARID k = FCID("ILAT");
+    struct Step {
+        U32 value, priority;
+        BOOLEAN refused;
+        U32 stored;
+    } steps[] = {
+        {5, P_INTERNAL_GPS, FALSE, 5}, // never set: accepted
+        {6, P_EXTERNAL_GPS, FALSE, 6}, // stronger: accepted
+        {7, P_INTERNAL_GPS, TRUE, 6},  // weaker, no time-out: refused
+        {8, P_EXTERNAL_GPS, FALSE, 8}, // equal: accepted
+        {8, P_UNOWNED, FALSE, 8},      // refused, but the value is what was asked
+        {9, P_HIGHEST, FALSE, 9},
+        {1, P_NORMAL, TRUE, 9},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(H_DATABASE_bUpdateValueU32(k, s.value, s.priority), s.refused) << s.value;
+        EXPECT_EQ(fetch(k), s.stored) << s.value;
+    }
+}
+
+TEST_F(Database, TimeOutHandsTheItemToAWeakerSource) {
+    const FOURCHARID k = FCID("ISOG");
+    H_DATABASE_bUpdateEverythingU32(k, 1, P_EXTERNAL_GPS, D_SPEED, nullptr, 1);
+    EXPECT_TRUE(H_DATABASE_bUpdateValueU32(k, 2, P_INTERNAL_GPS));
+    BOOLEAN valid = FALSE;
+    EXPECT_EQ(fetch(k, &valid), 1u);
+    EXPECT_TRUE(valid);
+    ASSERT_TRUE(ktest::eventually([&] {
+        fetch(k, &valid);
+        return !valid;
+    }, 5000));
+    EXPECT_FALSE(H_DATABASE_bUpdateValueU32(k, 2, P_INTERNAL_GPS));
+    EXPECT_EQ(fetch(k, &valid), 2u);
+    EXPECT_TRUE(valid);
+}
+
+TEST_F(Database, NotificationsFollowTheWishesNewestRegistrantFirst) {
+    const FOURCHARID k = FCID("SLNG");
+    // Mailboxes no task reads: the test drains them.
+    ASSERT_TRUE(H_DATABASE_bRegisterForDataWithConditions(k, M_SLPTEST, TRUE, FALSE, FALSE));  // changes
+    ASSERT_TRUE(H_DATABASE_bRegisterForDataWithConditions(k, M_SOCKET, FALSE, FALSE, TRUE));   // updates
+    ASSERT_TRUE(H_DATABASE_bRegisterForDataWithConditions(k, M_XID, FALSE, TRUE, FALSE));      // invalid only
+    H_DATABASE_bUpdateValueU32(k, 3, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(k, 3, P_NORMAL); // same value: updates only
+    H_DATABASE_bUpdateValueU32(k, 4, P_UNOWNED); // refused: no marks, no mail
+    auto changes = drain(M_SLPTEST), updates = drain(M_SOCKET), invalids = drain(M_XID);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].value, 3u);
+    EXPECT_TRUE(changes[0].valid);
+    EXPECT_EQ(updates.size(), 2u);
+    // The first write found the item invalid (never set) and changed it; it
+    // was not invalid any more when the marks were tested.
+    EXPECT_TRUE(invalids.empty());
+    // Relinquish: invalid for everyone, all three wishes are met.
+    H_DATABASE_vRelinquishOwnership(k);
+    EXPECT_EQ(drain(M_SLPTEST).size(), 1u);
+    EXPECT_EQ(drain(M_SOCKET).size(), 1u);
+    auto inv = drain(M_XID);
+    ASSERT_EQ(inv.size(), 1u);
+    EXPECT_FALSE(inv[0].valid);
+    // Unowned now: a weak write is accepted.
+    EXPECT_FALSE(H_DATABASE_bUpdateValueU32(k, 7, P_DEFAULT_SETTING));
+    EXPECT_EQ(drain(M_SLPTEST).size(), 1u);
+    H_DATABASE_vUnregisterMailbox(k, M_SLPTEST);
+    H_DATABASE_bUpdateValueU32(k, 8, P_DEFAULT_SETTING);
+    EXPECT_TRUE(drain(M_SLPTEST).empty());
+    drain(M_SOCKET);
+}
+
+TEST_F(Database, ExceptSkipsTheWritersOwnMailbox) {
+    const FOURCHARID k = FCID("CVEW");
+    H_DATABASE_bRegisterForDataWithConditions(k, M_SLPTEST, TRUE, FALSE, FALSE);
+    H_DATABASE_bRegisterForDataWithConditions(k, M_SOCKET, TRUE, FALSE, FALSE);
+    H_DATABASE_bUpdateValueU32Except(k, 11, P_NORMAL, M_SOCKET);
+    EXPECT_EQ(drain(M_SLPTEST).size(), 1u);
+    EXPECT_TRUE(drain(M_SOCKET).empty());
+}
+
+TEST_F(Database, SweepInvalidatesExpiredItemsOnce) {
+    const FOURCHARID k = FCID("IDEP");
+    H_DATABASE_bRegisterForDataWithConditions(k, M_XID, FALSE, TRUE, FALSE);
+    H_DATABASE_bUpdateEverythingU32(k, 12, P_NORMAL, D_DEPTH, nullptr, 1);
+    drain(M_XID);
+    L_CLOCK_Sleep(1100);
+    ktest::eventually([&] {
+        BOOLEAN v;
+        fetch(k, &v);
+        return !v;
+    });
+    H_DATABASE_vSendAllInvalidData();
+    H_DATABASE_vSendAllInvalidData(); // already invalid: nothing more
+    auto notes = drain(M_XID);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_FALSE(notes[0].valid);
+    EXPECT_EQ(notes[0].value, 12u); // the value stays
+}
+
+TEST_F(Database, ReadOrSetDefaultKeepsAStoredValueAndDefersMarks) {
+    const FOURCHARID k = FCID("SUSP");
+    const DB_ATTRIBUTES attrs{D_UNITS, nullptr, DB_NO_TIMEOUT};
+    H_DATABASE_bUpdateValueU32(k, 5, P_NORMAL); // restored from storage
+    DB_DATA_TYPE v;
+    v.vpPointer = nullptr;
+    v.u32Val = 1;
+    H_DATABASE_vReadOrSetDefault(k, &v, P_DEFAULT_SETTING, &attrs);
+    EXPECT_EQ(v.u32Val, 5u);
+    DB_ATTRIBUTES got{};
+    H_DATABASE_bFetch(k, nullptr, nullptr, &got);
+    EXPECT_EQ(got.DataType, D_UNITS);
+    // A new item takes the default; its marks stay set, so the next write
+    // (even a refused one) notifies.
+    const FOURCHARID n = FCID("SUTE");
+    H_DATABASE_bRegisterForDataWithConditions(n, M_SLPTEST, TRUE, FALSE, FALSE);
+    v.u32Val = 28;
+    H_DATABASE_vReadOrSetDefault(n, &v, P_NORMAL, &attrs);
+    EXPECT_EQ(fetch(n), 28u);
+    EXPECT_TRUE(drain(M_SLPTEST).empty());
+    H_DATABASE_bUpdateValueU32(n, 29, P_UNOWNED); // refused
+    EXPECT_EQ(drain(M_SLPTEST).size(), 1u);
+}
+
+TEST_F(Database, SecondClaimOfATaskKey) {
+    // An equal priority takes the key over silently; a stronger unexpired
+    // holder makes the claim fail (the claimant treats that as fatal).
+    EXPECT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TTON"), 18, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT));
+    EXPECT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TTON"), 19, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT));
+    EXPECT_EQ(db_task_mailbox(FCID("TTON")), 19);
+    H_DATABASE_bUpdateEverythingU32(FCID("TALR"), 20, P_HIGHEST, D_MAILBOX, nullptr, DB_NO_TIMEOUT);
+    EXPECT_TRUE(H_DATABASE_bUpdateEverythingU32(FCID("TALR"), 33, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT));
+    EXPECT_EQ(db_task_mailbox(FCID("TALR")), 20);
+    EXPECT_EQ(db_task_mailbox(FCID("TXYZ")), 0);
+}
+
+TEST_F(Database, IterationDeleteAndFetchRules) {
+    const char* keys[] = {"TAAA", "TBBB", "SAAA", "TCCC"};
+    for (const char* k : keys) H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), 1, P_NORMAL);
+    H_DATABASE_bRegisterForDataWithConditions(FCID("TDDD"), M_XID, TRUE, TRUE, TRUE); // present without a value
+    H_DATABASE_vDeleteEntry(FCID("TBBB"));
+    std::set<FOURCHARID> seen;
+    MULTI_FETCH_CONTROL_STRUCTURE it{};
+    it.cMatch = 'T';
+    while (H_DATABASE_bFetchNextBeginningWith(&it)) seen.insert(it.id);
+    EXPECT_EQ(seen, (std::set<FOURCHARID>{FCID("TAAA"), FCID("TCCC")}));
+    MULTI_FETCH_CONTROL_STRUCTURE bad{};
+    bad.cMatch = '3';
+    EXPECT_FALSE(H_DATABASE_bFetchNextBeginningWith(&bad));
+    BOOLEAN valid = TRUE;
+    EXPECT_FALSE(H_DATABASE_bFetch(FCID("TDDD"), nullptr, &valid, nullptr));
+    EXPECT_FALSE(valid);
+    BOOLEAN b = 0;
+    H_DATABASE_bUpdateValueU32(FCID("CBOO"), 0x1234501, P_NORMAL);
+    H_DATABASE_bFetchBoolean(FCID("CBOO"), &b, nullptr, nullptr);
+    EXPECT_EQ(b, 1);
+}
+
+TEST_F(Database, BulkSends) {
+    H_DATABASE_bUpdateValueU32(FCID("SAB1"), 1, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SAB2"), 2, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("IAB3"), 3, P_NORMAL);
+    H_DATABASE_bRegisterForDataWithConditions(FCID("SAB2"), M_SLPTEST, TRUE, FALSE, FALSE);
+    H_DATABASE_vSendMailboxAllRegisteredItems(M_SLPTEST);
+    auto reg = drain(M_SLPTEST);
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].id, FCID("SAB2"));
+    H_DATABASE_vSendMailboxAllItemsBeginningWith('S', M_SOCKET);
+    EXPECT_EQ(drain(M_SOCKET).size(), 2u);
+    H_DATABASE_vSendMailboxAllItemsBeginningWith(0, M_SOCKET);
+    EXPECT_EQ(drain(M_SOCKET).size(), 3u);
+}
+
+TEST_F(Database, DataFormats) {
+    EXPECT_EQ(H_DATABASE_DataType(D_MAILBOX), DF_UNSIGNED32);
+    EXPECT_EQ(H_DATABASE_DataType(D_UNITS), DF_ENUMERATED);
+    EXPECT_EQ(H_DATABASE_DataType(D_POINTER), DF_VOID_POINTER);
+    EXPECT_EQ(H_DATABASE_DataType(D_POSITION_LAT_MM), DF_SIGNED32);
+    EXPECT_EQ(H_DATABASE_DataType(D_TEMPERATURE_OFFSET), DF_FLOAT);
+}
+
+TEST(DatabaseDeath, FatalCases) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(H_DATABASE_DataType(D_WAYPOINT), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(H_DATABASE_DataType(static_cast<DATA_TYPE>(34)), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(H_DATABASE_vRelinquishOwnership(FCID("QQQQ")), ::testing::ExitedWithCode(10), "");
+}
+
+TEST(DatabaseStress, ConcurrentWritersAndReaders) {
+    H_DATABASE_vInit();
+    // Writers in kernel tasks (resource mutexes are held per task), readers
+    // in plain threads; every fetch sees a whole value one writer wrote.
+    constexpr int kWrites = 3000;
+    std::atomic<int> done{0};
+    H_DATABASE_bRegisterForDataWithConditions(FCID("ISTR"), M_SLPTEST, TRUE, FALSE, TRUE);
+    for (TASK t : {GATEWAYNAVTASK, XMWEATHERTASK, RADARTASK}) {
+        ktest::run_as_task(t, [t, &done] {
+            for (int i = 0; i < kWrites; ++i) {
+                H_DATABASE_bUpdateValueU32(FCID("ISTR"), static_cast<U32>(t << 16 | i), P_NORMAL);
+                H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID('I', 'S', static_cast<char>('A' + t % 26), 'X'), static_cast<U32>(i), P_NORMAL);
+            }
+            done.fetch_add(1);
+        });
+    }
+    std::atomic<bool> bad{false};
+    std::atomic<size_t> mails{0};
+    std::vector<std::thread> readers;
+    // The registrant drains its mailbox as a task loop would.
+    readers.emplace_back([&] {
+        while (done.load() < 3) {
+            mails.fetch_add(drain(M_SLPTEST).size());
+            std::this_thread::yield();
+        }
+    });
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            while (done.load() < 3) {
+                U32 v = 0;
+                if (H_DATABASE_bFetchU32(FCID("ISTR"), &v, nullptr, nullptr)) {
+                    const U32 task = v >> 16;
+                    if (task != GATEWAYNAVTASK && task != XMWEATHERTASK && task != RADARTASK) bad.store(true);
+                }
+            }
+        });
+    }
+    for (auto& t : readers) t.join();
+    EXPECT_FALSE(bad.load());
+    mails.fetch_add(drain(M_SLPTEST).size());
+    EXPECT_GT(mails.load(), 0u);
+    // Every write of the item produced exactly one mail: none lost.
+    EXPECT_EQ(mails.load(), static_cast<size_t>(3 * kWrites));
+}
+
+} // namespace
