@@ -1,0 +1,84 @@
+// What the tide library needs from its neighbours: the port-services
+// database that finds a port's station record on the card and copies it out,
+// the memory readers that decode a copied record, and the date and time
+// utilities of the vector chart library. The library reads through these
+// calls only; their owners define them (korvid_chartinfo_tides_standin holds
+// an in-memory implementation for the tests and tools until those owners are
+// built).
+#pragma once
+
+#include "core/types.h"
+
+// ---------------------------------------------------------------- date, time
+typedef U32 UT_DATE;    // DDMMYY; years below 70 are 20xx
+typedef U32 UT_TIME;    // HHMMSS
+typedef S32 UT_TIMEOFS; // signed HHMMSS, hours may exceed 23
+typedef struct {
+    UT_DATE Date;
+    UT_TIME Time;
+} UT_DATETIME;
+
+// Seconds since 1970 of the date and time read as UTC, minus offset: 0 on
+// success, non-zero for a date or time that does not convert, 3 when the
+// result is negative (it is still written).
+SINT ut_date2time(SLONG offset, UT_DATE date, UT_TIME time, SLONG* out);
+// Splits seconds + offset into DDMMYY and HHMMSS; non-zero when negative.
+SINT ut_time2date(SLONG offset, UT_DATE* date, UT_TIME* time, SLONG seconds);
+UT_TIMEOFS ut_secstotimeofs(SLONG seconds);
+SLONG ut_timeofstosecs(UT_TIMEOFS t);
+UT_TIMEOFS ut_addtimeofs(UT_TIMEOFS a, UT_TIMEOFS b);
+SINT ut_gettime(UT_DATETIME dt, UT_TIME* time);
+SINT ut_getdate(UT_DATETIME dt, UT_DATE* date);
+SINT ut_getday(UT_DATE date, SINT* day);
+SINT ut_getmonth(UT_DATE date, SINT* month);
+SINT ut_mkdatetime(UT_DATETIME* dt, UT_DATE date, UT_TIME time);
+
+// ------------------------------------------------------ memory record readers
+// Little-endian readers over a record copied into memory; each advances the
+// cursor. They never fail: bounds are the caller's business.
+SINT ch_ReadByteCache(const UCHAR** cursor); // signed byte
+SINT ch_ReadWordCache(const UCHAR** cursor); // signed 16 bits
+SLONG ch_GetChUDblWordCache(const UCHAR** cursor);
+// An IEEE single as a double; singles with an unbiased exponent of 32 or more
+// in magnitude (0xFFFFFFFF among them) give the no-value marker, a double
+// whose eight bytes are all 0xFF.
+FLOAT ch_ReadFloatCache(const UCHAR** cursor);
+
+// ------------------------------------------------------ port-services database
+struct tag_BPTable;
+typedef struct tag_BPTable BPTABLE;
+struct tag_HarmonicInfoTable;
+
+// The tide library's area inside the caller's BPTABLE.
+struct tag_HarmonicInfoTable* bp_HarmonicInfoTable(BPTABLE* table);
+
+// Site qualifiers the tide code filters by: tide stations 5, current stations
+// 6, any site 11 (the struct CURRENT_STATION takes the plain name here).
+typedef U32 SITE_QUALIFIER;
+constexpr SITE_QUALIFIER SITE_QUALIFIER_TIDE_STATION = 5;
+constexpr SITE_QUALIFIER SITE_QUALIFIER_CURRENT_STATION = 6;
+constexpr SITE_QUALIFIER GENERIC_SITE = 11;
+
+// A copied record: count of bytes held, then the bytes.
+enum { UC_BUFFER_SIZE = 1536 };
+typedef struct {
+    SINT Count;
+    UCHAR Buff[UC_BUFFER_SIZE];
+} UC_BUFFER;
+
+ERRORCODE bp_GetItemId(BPTABLE* table, U16 data_table_id, U16* item);
+ERRORCODE bp_SetFilterQualifier(BPTABLE* table, SITE_QUALIFIER qualifier);
+ERRORCODE bp_CheckPortDataService(BPTABLE* table, SINT port_code, U16 item, U32* data_offset);
+ERRORCODE bp_GetPortServiceDataInfo(BPTABLE* table, U16 item, U32 data_offset, U16* method,
+                                    U16* length, U16* reference_kind, U32* reference);
+// Copies at most capacity bytes of the record's data from position on; the
+// buffer count is the number copied and position becomes the data length.
+ERRORCODE bp_GetPortServiceDataOffset(BPTABLE* table, U16 item, U32 data_offset, U32* position,
+                                      UC_BUFFER* buffer, SINT capacity);
+ERRORCODE bp_GetPortServiceData(BPTABLE* table, U16 item, U32 data_offset, U32* length,
+                                UC_BUFFER* buffer, SINT capacity);
+ERRORCODE bp_GetCommonData(BPTABLE* table, U16 key, UC_BUFFER* buffer, SINT capacity);
+// Port codes of the sites whose name begins with name: a SINT count first,
+// then the codes, at most capacity SINTs in all.
+ERRORCODE bp_GetPortCodesByName(BPTABLE* table, const char* name, BOOLEAN first_only,
+                                SINT name_range, BOOLEAN restart, SINT* list, SINT capacity);

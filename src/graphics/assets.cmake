@@ -1,0 +1,51 @@
+# Build-time generation of the graphics assets from their sources:
+#  - bitmap fonts and the built-in TrueType face from Debian's DejaVu faces,
+#  - icons from the text sources in assets/icons,
+#  - the user-interface text tables (lang.h) from assets/texts.
+# The generated sources are compiled into korvid_graphics; their headers
+# ("graphics/g_fontdata.h", "graphics/icons.h", "lang.h") are found through
+# the generated include folder.
+
+set(KORVID_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu faces")
+set(gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${gen}/graphics)
+
+set(font_list ${CMAKE_SOURCE_DIR}/assets/fonts/fonts.txt)
+add_custom_command(
+  OUTPUT ${gen}/graphics/g_fontdata.cpp ${gen}/graphics/g_fontdata.h
+  COMMAND fontgen bitmap ${font_list} ${KORVID_FONT_DIR} ${gen}/graphics/g_fontdata.cpp
+          ${gen}/graphics/g_fontdata.h
+  DEPENDS fontgen ${font_list}
+  COMMENT "Rendering the bitmap fonts"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${gen}/graphics/g_truetype_face.cpp
+  COMMAND fontgen face ${KORVID_FONT_DIR}/DejaVuSans.ttf ${gen}/graphics/g_truetype_face.cpp
+  DEPENDS fontgen
+  COMMENT "Building the built-in TrueType face"
+  VERBATIM)
+
+file(GLOB icon_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/icons/*.icons)
+list(SORT icon_sources)
+add_custom_command(
+  OUTPUT ${gen}/graphics/icons.cpp ${gen}/graphics/icons.h
+  COMMAND icongen ${gen}/graphics/icons.cpp ${gen}/graphics/icons.h ${icon_sources}
+  DEPENDS icongen ${icon_sources}
+  COMMENT "Converting the icons"
+  VERBATIM)
+
+set(text_table ${CMAKE_SOURCE_DIR}/assets/texts/texts.tsv)
+add_custom_command(
+  OUTPUT ${gen}/lang.cpp ${gen}/lang.h
+  COMMAND textgen ${text_table} ${gen}/lang.cpp ${gen}/lang.h
+  DEPENDS textgen ${text_table}
+  COMMENT "Building the text tables"
+  VERBATIM)
+
+target_sources(korvid_graphics PRIVATE
+  ${gen}/graphics/g_fontdata.cpp
+  ${gen}/graphics/g_truetype_face.cpp
+  ${gen}/graphics/icons.cpp
+  ${gen}/lang.cpp)
+target_include_directories(korvid_graphics PUBLIC ${gen})

@@ -1,0 +1,177 @@
+#include "graphics/graphics.h"
+#include "graphics/g_internal.h"
+#include "graphics/u_rle_nibble.h"
+
+using namespace g_internal;
+
+namespace {
+
+const COLOR* s_pcolorLookup = nullptr;
+
+U8 nibble_at(const U8* p, S64 i) {
+    return (i & 1) == 0 ? (p[i / 2] >> 4) : (p[i / 2] & 0x0F);
+}
+
+// Nibble x of buffer row `row` of a padded 4-bit bitmap: eight pixels per
+// 32-bit word, the leftmost in the most significant nibble.
+U8 padded_nibble(const BITMAP* b, S64 x, S64 row) {
+    const S64 index = x + row * b->__u32PixelWidthOfBuffer;
+    const U32 word = b->pBuffer[index / 8];
+    return static_cast<U8>((word >> (4 * (7 - (x % 8)))) & 0xF);
+}
+
+} // namespace
+
+U32 G_ICON_u32GetWidth(const ICON* pIcon) {
+    return pIcon == nullptr ? 0 : static_cast<U32>(pIcon->nWidth);
+}
+
+U32 G_ICON_u32GetHeight(const ICON* pIcon) {
+    return pIcon == nullptr ? 0 : static_cast<U32>(pIcon->nHeight);
+}
+
+void G_ICON_vSetIconPalette(const COLOR* pcolorTable) {
+    s_pcolorLookup = pcolorTable;
+}
+
+void G_ICON_vRot0PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                          void*) {
+    G_PIXEL_vPut(pDest, sat(S64{pptAnchor->x} + nX), sat(S64{pptAnchor->y} + nY), color);
+}
+
+void G_ICON_vRot90PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                           void*) {
+    G_PIXEL_vPut(pDest, sat(S64{pptAnchor->x} + nY), sat(S64{pptAnchor->y} - nX), color);
+}
+
+void G_ICON_vRot180PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                            void*) {
+    G_PIXEL_vPut(pDest, sat(S64{pptAnchor->x} - nX), sat(S64{pptAnchor->y} - nY), color);
+}
+
+void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                            void*) {
+    G_PIXEL_vPut(pDest, sat(S64{pptAnchor->x} - nY), sat(S64{pptAnchor->y} + nX), color);
+}
+
+void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
+                                      G_ICON_PUT_PIXEL_FUNCTION* pPutPixel, void* vpOther) {
+    if (pIcon == nullptr || pIcon->pBitmap == nullptr || s_pcolorLookup == nullptr) return;
+    const S32 w = pIcon->nWidth, h = pIcon->nHeight;
+    if (w <= 0 || h <= 0) return;
+    const COLOR* pal = s_pcolorLookup;
+    switch (pIcon->eCompression) {
+    case ICON_PADDED_BITMAPS: {
+        const auto* pic = static_cast<const BITMAP*>(pIcon->pBitmap);
+        const auto* mask = static_cast<const BITMAP*>(pIcon->pMask);
+        for (S32 row = 0; row < h; ++row) {
+            const S32 nY = h - 1 - row;
+            for (S32 nX = 0; nX < w; ++nX) {
+                if (mask != nullptr && padded_nibble(mask, nX, row) == 0xF) continue;
+                pPutPixel(pDest, pptAnchor, nX, nY, pal[padded_nibble(pic, nX, row)], vpOther);
+            }
+        }
+        break;
+    }
+    case ICON_UNPADDED_BUFFERS:
+    case ICON_TRANSPARENT_COLOR: {
+        const auto* pic = static_cast<const U8*>(pIcon->pBitmap);
+        const auto* mask = static_cast<const U8*>(pIcon->pMask);
+        const bool transparent = pIcon->eCompression == ICON_TRANSPARENT_COLOR;
+        if (transparent && mask == nullptr) return;
+        const U8 tcolor = transparent ? *mask : 0;
+        S64 i = 0;
+        for (S32 nY = h - 1; nY >= 0; --nY) {
+            for (S32 nX = 0; nX < w; ++nX, ++i) {
+                const U8 index = nibble_at(pic, i);
+                if (transparent ? index == tcolor : (mask != nullptr && nibble_at(mask, i) == 0xF))
+                    continue;
+                pPutPixel(pDest, pptAnchor, nX, nY, pal[index], vpOther);
+            }
+        }
+        break;
+    }
+    case ICON_RLE_BUFFERS:
+    case ICON_RLE_TRANSPARENT_COLOR: {
+        const bool transparent = pIcon->eCompression == ICON_RLE_TRANSPARENT_COLOR;
+        const auto* mask = static_cast<const U8*>(pIcon->pMask);
+        if (transparent && mask == nullptr) return;
+        const U8 tcolor = transparent ? *mask : 0;
+        NIBBLE_RLE_STATE pic, msk;
+        U_RLE_NIBBLE_vInit(&pic, static_cast<const U8*>(pIcon->pBitmap));
+        const bool use_mask = !transparent && mask != nullptr;
+        if (use_mask) U_RLE_NIBBLE_vInit(&msk, mask);
+        for (S32 nY = h - 1; nY >= 0; --nY) {
+            for (S32 nX = 0; nX < w; ++nX) {
+                const U8 index = U_RLE_NIBBLE_u8GetNext(&pic);
+                const U8 m = use_mask ? U_RLE_NIBBLE_u8GetNext(&msk) : 0;
+                if (transparent ? index == tcolor : m == 15) continue;
+                pPutPixel(pDest, pptAnchor, nX, nY, pal[index], vpOther);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
+    if (pIcon == nullptr) return;
+    if (pIcon->eCompression == ICON_PNG_IMAGE32) {
+        // The icon record lines up with the image records.
+        if (pIcon->nWidth >= 60 && pIcon->nHeight >= 60) {
+            const IMAGE img{pIcon->pBitmap, pIcon->pMask, pIcon->nWidth, pIcon->nHeight,
+                            static_cast<U32>(pIcon->eCompression)};
+            G_IMAGE_vPut(pDest, &img, pptLowerLeft);
+        } else {
+            const IMAGE32 img{pIcon->pBitmap, pIcon->pMask, pIcon->nWidth, pIcon->nHeight,
+                              static_cast<U32>(pIcon->eCompression)};
+            G_IMAGE32_vPutOld(pDest, &img, pptLowerLeft);
+        }
+        return;
+    }
+    G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptLowerLeft, G_ICON_vRot0PutPixel, nullptr);
+}
+
+void G_ICON_vPutRotated(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
+                        G_ICON_ROTATION eRotation) {
+    if (pIcon == nullptr || pIcon->eCompression == ICON_PNG_IMAGE32) return;
+    G_ICON_PUT_PIXEL_FUNCTION* put = G_ICON_vRot0PutPixel;
+    switch (eRotation) {
+    case G_ICON_ROTATE_90:
+        put = G_ICON_vRot90PutPixel;
+        break;
+    case G_ICON_ROTATE_180:
+        put = G_ICON_vRot180PutPixel;
+        break;
+    case G_ICON_ROTATE_270:
+        put = G_ICON_vRot270PutPixel;
+        break;
+    default:
+        break;
+    }
+    G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptAnchor, put, nullptr);
+}
+
+void G_ICON_vPutRotatedAngle(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
+                             const POINT* pptRotateCenter, double dRotateAngle) {
+    if (pIcon == nullptr) return;
+    if (pIcon->eCompression == ICON_PNG_IMAGE32) {
+        const IMAGE32 img{pIcon->pBitmap, pIcon->pMask, pIcon->nWidth, pIcon->nHeight,
+                          static_cast<U32>(pIcon->eCompression)};
+        G_IMAGE32_vPutRotatedOld(pDest, &img, pptAnchor, pptRotateCenter, dRotateAngle);
+        return;
+    }
+    // Nearest quarter turn; the conversion truncates towards zero.
+    const double q = (dRotateAngle * 57.29577951471995 + 45) * 0.011111111111111112;
+    const int quarter = (q > -2147483648.0 && q < 2147483647.0) ? static_cast<int>(q) : 0;
+    G_ICON_PUT_PIXEL_FUNCTION* put = G_ICON_vRot0PutPixel;
+    if (quarter == 1)
+        put = G_ICON_vRot90PutPixel;
+    else if (quarter == 2)
+        put = G_ICON_vRot180PutPixel;
+    else if (quarter == 3)
+        put = G_ICON_vRot270PutPixel;
+    G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptAnchor, put, nullptr);
+}

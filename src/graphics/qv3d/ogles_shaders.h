@@ -1,0 +1,44 @@
+// EGL and OpenGL ES 2.0 set-up of the graphics plane, and the one textured
+// shader program the 3D renderer draws with (position from attribute 0,
+// texture coordinates from attribute 1, uniforms "MVPMatrix" and "sTexture").
+//
+// On a PC the graphics plane is an off-screen 800 x 480 pbuffer on Mesa's
+// surfaceless platform (llvmpipe when no GPU is there), so it can be read back.
+#pragma once
+
+#include "core/types.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+typedef struct {
+    GLuint program;
+    GLuint fragShader;
+    GLuint vertexShader;
+} shader;
+
+typedef struct {
+    int index;
+    const char* label;
+} shader_attr_t;
+
+extern EGLDisplay gEglDisplay;
+extern EGLSurface gEglSurface;
+extern EGLContext gEglContext;
+extern EGLConfig gEglConfNum; // the chosen configuration
+extern EGLint gEglConfigs;    // configurations found
+extern shader g_texturedShader;
+
+constexpr int DD_LCD_GL_WIDTH = 800;
+constexpr int DD_LCD_GL_HEIGHT = 480;
+
+// Creates whatever of display, configuration, surface and context is still
+// missing, makes the context current and builds the shader. Safe to call
+// again: later calls only make the context current again.
+void DD_LCD_vInitGraphicsLib(void);
+// TRUE once a context is current in this process.
+BOOLEAN DD_LCD_bGraphicsLibReady(void);
+
+BOOLEAN createTexturedShader(void);
+BOOLEAN internalCompileShader(const char* source, GLuint shaderHandle);
+int destroyShader(shader* s);

@@ -1,0 +1,59 @@
+// Device-coordinate operations of the raster library, shared by its modules
+// (and its tests). None of them clips unless it says so: callers keep them
+// inside the buffer.
+#pragma once
+
+#include "graphics/raster/gp_gl.h"
+
+// One pixel in the context's colour and write mode.
+void gf_PutPixel(GR_CONTEXT* gc, SINT x, SINT row);
+U16 gf_GetPixel(const GR_CONTEXT* gc, SINT x, SINT row);
+// Writes a 16-bit value at bit offset 0 or 16 of one word in a write mode.
+void gf_SetBit(U32* word, SINT offset, U32 value, UCHAR mode);
+// Advances the line-pattern cursor; 1 when the next pixel is drawn.
+SINT gf_CheckPattern(GR_CONTEXT* gc);
+void gf_ResetPattern(GR_CONTEXT* gc);
+
+inline bool gf_Inside(const GR_CONTEXT* gc, SINT x, SINT row) {
+    return x >= gc->cliporig.px && x <= gc->cliplim.px && row >= gc->cliporig.py &&
+           row <= gc->cliplim.py;
+}
+
+// Lines (device coordinates).
+ERRORCODE gf_DrawAbsLine(GR_CONTEXT* gc, SINT x, SINT row);
+ERRORCODE gf_DrawRelLine(GR_CONTEXT* gc, SINT dx, SINT drow);
+ERRORCODE gf_DrawSolidLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1, SINT clip);
+ERRORCODE gf_DrawPttrnLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1, SINT clip);
+ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1);
+// FALSE when the line lies wholly outside the clip area.
+BOOL gf_ClipLine(const GR_CONTEXT* gc, SINT* x0, SINT* row0, SINT* x1, SINT* row1, SINT* drawLast,
+                 SINT* skipFirst);
+void gf_HorLine(GR_CONTEXT* gc, SINT x, SINT row, SINT len);
+void gf_VertLine(GR_CONTEXT* gc, SINT x, SINT row, SINT len);
+void gf_HorLineWithPattern(GR_CONTEXT* gc, SINT x, SINT row, SINT len);
+void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow);
+ERRORCODE gf_DrawUndulatedLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1);
+ERRORCODE gf_DrawCrossLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1, SINT gap);
+
+// Filled rectangle: columns x..x+dx, rows row..row+drow inclusive.
+void gf_DrawRectangle(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow);
+
+// Text and bitmaps.
+ERRORCODE gf_PrintFastChar(GR_CONTEXT* gc, UCHAR c);
+ERRORCODE gf_PrintChar(GR_CONTEXT* gc, UCHAR c);
+SINT gf_GetPStrLen(GR_CONTEXT* gc, const FONT* font, const char* s, char kind);
+ERRORCODE gf_PrintFastBitmap(GR_CONTEXT* gc, SINT entry);
+ERRORCODE gf_PrintBitmap(GR_CONTEXT* gc, SINT entry);
+void gf_ComputeNewCurPosInHorMode(GR_CONTEXT* gc, SINT width, SINT height);
+
+// The arc tables: cos and sin of k x 1.8 degrees.
+extern const double gl_cos[200];
+extern const double gl_sin[200];
+
+// Built-in font glyph tables (generated at build time).
+extern const UCHAR gl_font06x09[];
+extern const UCHAR gl_font06x11[];
+extern const UCHAR gl_font09x15[];
+extern const U32 gl_font06x09_size;
+extern const U32 gl_font06x11_size;
+extern const U32 gl_font09x15_size;

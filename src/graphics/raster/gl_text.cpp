@@ -1,0 +1,294 @@
+// Text in glyph-table fonts (upright or turned, zoomed, along any printing
+// direction), 4-bit bitmaps in four directions, and the three built-in fonts.
+#include "graphics/raster/gl_internal.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const UCHAR* glyph_of(const FONT* f, UCHAR c) {
+    const UCHAR* e = f->TablePtr + 4 * ((c - f->FirstChar) & 0xFF);
+    const U32 off = static_cast<U32>(e[0]) | (static_cast<U32>(e[1]) << 8) |
+                    (static_cast<U32>(e[2]) << 16) | (static_cast<U32>(e[3]) << 24);
+    return f->TablePtr + off;
+}
+
+SINT glyph_width(const FONT* f, const UCHAR* g) {
+    return g[0] < f->PixWidth ? g[0] : f->PixWidth;
+}
+
+inline bool glyph_bit(const FONT* f, const UCHAR* g, SINT i, SINT j) {
+    return (g[1 + i * f->RowSize + (j >> 3)] >> (j & 7)) & 1;
+}
+
+// One glyph or bitmap pixel: the ink colour, or the background unless
+// transparent; pixels outside the clip area only mark the result.
+struct PixelWriter {
+    GR_CONTEXT* gc;
+    ERRORCODE res = GR_OK;
+    void put(SINT x, SINT row, GL_COLOUR colour) {
+        if (!gf_Inside(gc, x, row)) {
+            res = GR_WARN_CLIPPED;
+            return;
+        }
+        const GL_COLOUR saved = gc->colour;
+        gc->colour = colour;
+        gf_PutPixel(gc, x, row);
+        gc->colour = saved;
+    }
+};
+
+// Copies at most n characters and always terminates (n + 1 bytes at most).
+void copy_name(UCHAR* dst, const char* src, SINT n) {
+    if (n <= 0) return;
+    SINT i = 0;
+    for (; i < n && src[i]; ++i)
+        dst[i] = static_cast<UCHAR>(src[i]);
+    dst[i] = 0;
+}
+
+SINT init_font(FONT* f, const char* name, const UCHAR* table, SINT w, SINT h, SINT rowSize,
+               SINT desc) {
+    if (!f) return 1;
+    std::memset(f->FontDescr, 0, sizeof f->FontDescr);
+    copy_name(f->FontDescr, name, 19);
+    f->TablePtr = table;
+    f->PixWidth = w;
+    f->PixHeight = h;
+    f->RowSize = rowSize;
+    f->BlockSize = 1 + h * rowSize;
+    f->FirstChar = 0;
+    f->LastChar = 255;
+    f->Descender = desc;
+    return 0;
+}
+
+} // namespace
+
+SINT fnt_INIT_Zidideziv06x09(FONT* f) {
+    return init_font(f, "Zidideziv06x09", gl_font06x09, 6, 9, 1, 2);
+}
+SINT fnt_INIT_Zidideziv06x11(FONT* f) {
+    return init_font(f, "Zidideziv06x11", gl_font06x11, 6, 11, 1, 2);
+}
+SINT fnt_INIT_Zidideziv09x15(FONT* f) {
+    return init_font(f, "Zidideziv09x15", gl_font09x15, 9, 15, 2, 3);
+}
+
+// ---- glyphs ---------------------------------------------------------------
+
+ERRORCODE gf_PrintFastChar(GR_CONTEXT* gc, UCHAR c) {
+    const FONT* f = gc->fntattrib.Fptr;
+    const UCHAR* g = glyph_of(f, c);
+    const SINT w = glyph_width(f, g);
+    const GL_COLOUR ink = gc->colour;
+    PixelWriter out{gc};
+    for (SINT i = 0; i < f->PixHeight; ++i)
+        for (SINT j = 0; j < w; ++j) {
+            if (glyph_bit(f, g, i, j))
+                out.put(gc->cp.px + j, gc->cp.py - i, ink);
+            else if (!gc->transpflag)
+                out.put(gc->cp.px + j, gc->cp.py - i, gl_pucPalette[0]);
+        }
+    gc->cp.px += w;
+    return out.res;
+}
+
+void gf_ComputeNewCurPosInHorMode(GR_CONTEXT* gc, SINT W, SINT H) {
+    const SINT a = gc->PrintDir;
+    SINT dx, dy;
+    if (a == 90 || a == 270) {
+        dx = 0;
+        dy = a == 90 ? H : -H;
+    } else {
+        const double rad = a * 0.017453292519944003;
+        const double t = std::fabs(std::tan(rad));
+        const double diag = std::atan(static_cast<double>(H) / W) * 57.29577951308;
+        // Angle from the x axis within the quadrant.
+        const int quadrant = a < 90 ? 1 : a < 180 ? 2 : a < 270 ? 3 : 4;
+        const double b = quadrant == 1   ? a
+                         : quadrant == 2 ? 180 - a
+                         : quadrant == 3 ? a - 180
+                                         : 360 - a;
+        bool side = b < diag;
+        if (b == diag) side = quadrant == 2 || quadrant == 4;
+        const SINT sx = std::cos(rad) < 0 ? -1 : 1;
+        const SINT sy = std::sin(rad) < 0 ? -1 : 1;
+        if (side) {
+            dx = sx * W;
+            dy = sy * static_cast<SINT>(W * t + 0.5);
+        } else {
+            dy = sy * H;
+            dx = sx * static_cast<SINT>(H / t + 0.5);
+        }
+    }
+    gc->cp.px += dx;
+    gc->cp.py -= dy;
+}
+
+ERRORCODE gf_PrintChar(GR_CONTEXT* gc, UCHAR c) {
+    const FONT* f = gc->fntattrib.Fptr;
+    const UCHAR* g = glyph_of(f, c);
+    const SINT w = glyph_width(f, g);
+    const SINT zx = gc->fntattrib.zx, zy = gc->fntattrib.zy;
+    const SINT dir = gc->fntattrib.fntdir;
+    const GL_COLOUR ink = gc->colour;
+    const SINT px = gc->cp.px, pr = gc->cp.py;
+    PixelWriter out{gc};
+    for (SINT i = 0; i < f->PixHeight; ++i)
+        for (SINT j = 0; j < w; ++j) {
+            const bool set = glyph_bit(f, g, i, j);
+            if (!set && gc->transpflag) continue;
+            const GL_COLOUR col = set ? ink : gl_pucPalette[0];
+            for (SINT k = 0; k < zy; ++k)
+                for (SINT m = 0; m < zx; ++m) {
+                    switch (dir) {
+                    case 2:
+                        out.put(px - (i * zy + k), pr - j * zx - m, col);
+                        break;
+                    case 3:
+                        out.put(px + (i * zy + k), pr + j * zx + m, col);
+                        break;
+                    default:
+                        out.put(px + j * zx + m, pr - i * zy - k, col);
+                        break;
+                    }
+                }
+        }
+    if (gc->PrintDir == 0 || dir != 0) {
+        switch (dir) {
+        case 0:
+            gc->cp.px += zx * w;
+            break;
+        case 1:
+            gc->cp.py += zy * f->PixHeight;
+            break;
+        case 2:
+            gc->cp.py -= zx * w;
+            break;
+        default:
+            gc->cp.py += zx * w;
+            break;
+        }
+    } else {
+        gf_ComputeNewCurPosInHorMode(gc, zx * w, zy * f->PixHeight);
+    }
+    return out.res;
+}
+
+ERRORCODE gr_PrintString(GR_CONTEXT* gc, const char* s) {
+    if (!s || !*s) return GR_OK;
+    const FONTATTRIB& fa = gc->fntattrib;
+    const bool fast = fa.fntdir == 0 && fa.zx == 1 && fa.zy == 1 && gc->PrintDir == 0;
+    const size_t n = std::strlen(s);
+    const bool reversed = !fast && fa.fntdir == 0 && gc->PrintDir >= 90 && gc->PrintDir <= 269;
+    ERRORCODE res = GR_OK;
+    for (size_t k = 0; k < n; ++k) {
+        const UCHAR c = static_cast<UCHAR>(s[reversed ? n - 1 - k : k]);
+        res = fast ? gf_PrintFastChar(gc, c) : gf_PrintChar(gc, c);
+        if (gr_Failed(res)) break;
+    }
+    return res;
+}
+
+SINT gf_GetPStrLen(GR_CONTEXT* gc, const FONT* f, const char* s, char kind) {
+    const UCHAR* p = reinterpret_cast<const UCHAR*>(s);
+    size_t n;
+    if (kind == 'S' || kind == 's') {
+        n = std::strlen(s);
+    } else if (kind == 'L' || kind == 'l') {
+        n = p[0];
+        ++p;
+    } else {
+        return -1;
+    }
+    SINT len = 0;
+    for (size_t k = 0; k < n; ++k)
+        len += gc->fntattrib.zx * glyph_of(f, p[k])[0];
+    return len;
+}
+
+SINT gr_GetPStrLen(GR_CONTEXT* gc, const char* s, char kind) {
+    return gf_GetPStrLen(gc, gc->fntattrib.Fptr, s, kind);
+}
+
+ERRORCODE gr_StringPixelDim(GR_CONTEXT* gc, const char* s, PIXELDIM* out) {
+    if (gc->fntattrib.fntdir != 0 || gc->PrintDir != 0) return GR_ERR_DIRECTION;
+    out->pw = gf_GetPStrLen(gc, gc->fntattrib.Fptr, s, 'S');
+    out->ph = gc->fntattrib.zy * gc->fntattrib.Fptr->PixHeight;
+    return GR_OK;
+}
+
+// ---- bitmaps --------------------------------------------------------------
+
+namespace {
+
+const UCHAR* select_entry(GR_CONTEXT* gc, SINT entry) {
+    const BITMAP_INFO& t = BitmapInfo[gc->bmpattrib.type];
+    gc->bmpattrib.index = static_cast<BMAPTABLENDX>(entry);
+    gc->bmpattrib.ptr = t.data + static_cast<ptrdiff_t>(entry) * t.size;
+    return gc->bmpattrib.ptr;
+}
+
+// Calls f(i, j, colour) for every drawn pixel of the entry (row i from the
+// bottom, pixel j from the left).
+template <class F> void for_each_bitmap_pixel(GR_CONTEXT* gc, const UCHAR* e, F&& f) {
+    const BITMAP_INFO& t = BitmapInfo[gc->bmpattrib.type];
+    for (SINT i = 0; i < t.height; ++i) {
+        const UCHAR* row = e + static_cast<ptrdiff_t>(i) * t.rowsize;
+        for (SINT j = 0; j < t.width; ++j) {
+            const UCHAR b = row[j >> 1];
+            const U32 v = (j & 1) ? (b & 0x0F) : (b >> 4);
+            if (gc->transpflag && v == gc->bmpattrib.transpcolour) continue;
+            f(i, j, static_cast<GL_COLOUR>(gl_pucPalette[v]));
+        }
+    }
+}
+
+} // namespace
+
+ERRORCODE gf_PrintFastBitmap(GR_CONTEXT* gc, SINT entry) {
+    const UCHAR* e = select_entry(gc, entry);
+    PixelWriter out{gc};
+    const SINT px = gc->cp.px, pr = gc->cp.py;
+    for_each_bitmap_pixel(gc, e, [&](SINT i, SINT j, GL_COLOUR c) { out.put(px + j, pr - i, c); });
+    return out.res;
+}
+
+ERRORCODE gf_PrintBitmap(GR_CONTEXT* gc, SINT entry) {
+    const UCHAR* e = select_entry(gc, entry);
+    PixelWriter out{gc};
+    const SINT px = gc->cp.px, pr = gc->cp.py;
+    const SINT zx = gc->bmpattrib.zx, zy = gc->bmpattrib.zy;
+    const SINT dir = gc->bmpattrib.bmpdir;
+    for_each_bitmap_pixel(gc, e, [&](SINT i, SINT j, GL_COLOUR c) {
+        for (SINT k = 0; k < zy; ++k)
+            for (SINT m = 0; m < zx; ++m) {
+                const SINT along = j * zx + m;  // along the pixel direction
+                const SINT across = i * zy + k; // along the row direction
+                switch (dir) {
+                case 1:
+                    out.put(px + across, pr + along, c);
+                    break;
+                case 2:
+                    out.put(px - along, pr + across, c);
+                    break;
+                case 3:
+                    out.put(px - across, pr - along, c);
+                    break;
+                default:
+                    out.put(px + along, pr - across, c);
+                    break;
+                }
+            }
+    });
+    return out.res;
+}
+
+ERRORCODE gr_PrintBitmapWithType(GR_CONTEXT* gc, BMAPTYPE slot, SINT entry) {
+    gc->bmpattrib.type = slot;
+    const BITMAPATTRIB& b = gc->bmpattrib;
+    if (b.bmpdir == 0 && b.zx == 1 && b.zy == 1) return gf_PrintFastBitmap(gc, entry);
+    return gf_PrintBitmap(gc, entry);
+}

@@ -1,0 +1,244 @@
+// The OpenGL ES tile path on Mesa (llvmpipe, surfaceless EGL): the 64-tile
+// LRU cache with its GL objects, frame matrices, the picture, and the tile
+// texture builders.
+#include "graphics/qv3d/ogles_shaders.h"
+#include "graphics/qv3d/qvDisplay.h"
+#include "graphics/qv3d/qvDisplay_internal.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<S32> g_released;
+
+} // namespace
+
+int ReleaseTile(S32 tile) {
+    g_released.push_back(tile);
+    return 1;
+}
+
+namespace {
+
+class QvTiles : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    }
+    void SetUp() override {
+        d = std::make_unique<qvDisplay>();
+        qvDisplay_Init(d.get(), 800, 480, nullptr, nullptr, nullptr);
+        if (!DD_LCD_bGraphicsLibReady())
+            GTEST_SKIP() << "no EGL display with OpenGL ES 2 can be had";
+        qvDisplay_ResetTileCache();
+        g_released.clear();
+        texture.assign(512 * 512, 0x07E0);
+    }
+    // One triangle per tile, in front of an identity matrix.
+    void draw(S32 tile, S32 reload = 1) {
+        S32 v[9] = {0, 0, 0, 2048, 0, 0, 0, 2048, 0};
+        const S32 uv[6] = {0, 0, 0x10000, 0, 0, 0x10000};
+        qvDisplay_DrawTile(d.get(), tile, v, 3, texture.data(), uv, reload);
+    }
+    static void tick() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+    std::unique_ptr<qvDisplay> d;
+    std::vector<U16> texture;
+};
+
+} // namespace
+
+TEST_F(QvTiles, SecondInitCreatesNothingNew) {
+    const EGLContext ctx = gEglContext;
+    const EGLSurface surf = gEglSurface;
+    const GLuint prog = g_texturedShader.program;
+    DD_LCD_vInitGraphicsLib();
+    EXPECT_EQ(gEglContext, ctx);
+    EXPECT_EQ(gEglSurface, surf);
+    EXPECT_EQ(g_texturedShader.program, prog);
+    EXPECT_NE(prog, 0u);
+    EXPECT_EQ(eglGetCurrentContext(), ctx);
+}
+
+TEST_F(QvTiles, SixtyFifthTileEvictsTheLeastRecentlyUsed) {
+    for (S32 t = 100; t < 164; ++t) {
+        draw(t);
+        tick();
+    }
+    EXPECT_TRUE(g_released.empty());
+    qvTileCache* first = qvDisplay_CheckCache(100);
+    ASSERT_NE(first, nullptr);
+    const GLuint tex = first->TexBuffTag, vb0 = first->vbos[0], vb1 = first->vbos[1];
+    EXPECT_TRUE(glIsTexture(tex));
+    EXPECT_TRUE(glIsBuffer(vb0));
+    EXPECT_TRUE(glIsBuffer(vb1));
+
+    // A cached tile drawn without reload uploads nothing and becomes recent.
+    S32 untouched[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+    qvDisplay_DrawTile(d.get(), 100, untouched, 3, nullptr, nullptr, 0);
+    EXPECT_EQ(untouched[0], 7);
+    tick();
+
+    draw(164);
+    ASSERT_EQ(g_released, std::vector<S32>{101});
+    EXPECT_EQ(qvDisplay_CheckCache(101), nullptr);
+    qvTileCache* e = qvDisplay_CheckCache(164);
+    ASSERT_NE(e, nullptr);
+    // The new tile took the evicted entry's GL objects: no names are made or lost.
+    EXPECT_EQ(e, qvDisplay_TileCacheEntry(1));
+    EXPECT_TRUE(glIsTexture(e->TexBuffTag));
+    EXPECT_TRUE(glIsBuffer(e->vbos[0]));
+    EXPECT_TRUE(glIsBuffer(e->vbos[1]));
+    std::set<GLuint> names;
+    for (int i = 0; i < QV_TILE_CACHE_SIZE; ++i) {
+        const qvTileCache* c = qvDisplay_TileCacheEntry(i);
+        names.insert(c->TexBuffTag);
+        names.insert(c->vbos[0] | 0x80000000u);
+        names.insert(c->vbos[1] | 0x80000000u);
+    }
+    EXPECT_EQ(names.size(), 3u * QV_TILE_CACHE_SIZE);
+
+    // Kicked tiles leave the cache; the next new tile reuses the entry.
+    const S32 kick[] = {120, 999};
+    qvDisplay_KickTiles(d.get(), kick, 2);
+    EXPECT_EQ(g_released.back(), 120);
+    EXPECT_EQ(qvDisplay_CheckCache(120), nullptr);
+    const GLuint kickedTex = qvDisplay_TileCacheEntry(20)->TexBuffTag;
+    draw(500);
+    EXPECT_EQ(qvDisplay_CheckCache(500), qvDisplay_TileCacheEntry(20));
+    EXPECT_EQ(qvDisplay_TileCacheEntry(20)->TexBuffTag, kickedTex);
+    EXPECT_EQ(g_released.size(), 2u);
+}
+
+TEST_F(QvTiles, VerticesAreUploadedAsFloatsInPlace) {
+    d->vertOffsetX = 64 * 32;
+    S32 v[3] = {2048, 0, 4096};
+    const S32 uv[2] = {0, 0};
+    d->vertOffsetX = 0;
+    qvDisplay_DrawTile(d.get(), 1, v, 1, texture.data(), uv, 1);
+    float f[3];
+    std::memcpy(f, v, sizeof f);
+    EXPECT_EQ(f[0], 1.0f);
+    EXPECT_EQ(f[1], -2.0f);
+    EXPECT_EQ(f[2], 0.0f);
+    // Offsets are added (divided by 32) before conversion and recorded.
+    d->vertOffsetX = 2048 * 32;
+    d->vertOffsetY = -2048 * 32;
+    S32 w[3] = {0, 0, 0};
+    qvDisplay_DrawTile(d.get(), 1, w, 1, nullptr, uv, 1);
+    std::memcpy(f, w, sizeof f);
+    EXPECT_EQ(f[0], 1.0f);
+    EXPECT_EQ(f[2], -1.0f);
+    EXPECT_EQ(qvDisplay_CheckCache(1)->vertOffsetX, 2048 * 32);
+}
+
+TEST_F(QvTiles, BeginSceneReportsAnUnchangedMatrix) {
+    qvMatrix_Identity(&d->OpenGlMatrix);
+    d->OpenGlMatrix.m[3][0] = 12345;
+    EXPECT_FALSE(qvDisplay_BeginScene(d.get()));
+    EXPECT_TRUE(qvDisplay_BeginScene(d.get()));
+    d->OpenGlMatrix.m[3][0] = 12346;
+    EXPECT_FALSE(qvDisplay_BeginScene(d.get()));
+}
+
+TEST_F(QvTiles, TileTextureReachesThePicture) {
+    // A tile covering the view in a textured colour, read back from the plane.
+    qvMatrix_Identity(&d->OpenGlMatrix);
+    qvDisplay_BeginScene(d.get());
+    qvDisplay_SetClearColor(d.get(), 0x001F);
+    qvDisplay_ClearScene(d.get());
+    texture.assign(512 * 512, 0xF800);
+    // Two triangles over the whole clip square, both windings, so culling
+    // cannot hide the tile.
+    S32 v[18] = {-4096, 0, -4096, 4096, 0, -4096, 4096, 0, 4096,
+                 -4096, 0, -4096, 4096, 0, 4096,  4096, 0, -4096};
+    const S32 uv[12] = {0};
+    qvDisplay_DrawTile(d.get(), 7, v, 6, texture.data(), uv, 1);
+    glFinish();
+    unsigned char px[4] = {};
+    glReadPixels(600, 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[2], 0);
+    glReadPixels(100, 400, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 0); // outside the triangle: the clear colour
+    EXPECT_EQ(px[2], 255);
+    qvDisplay_EndScene(d.get());
+}
+
+TEST(QvTextures, FusionAndColourKey) {
+    std::vector<U8> shade(512 * 512, 255), height(512 * 512, 128);
+    std::vector<U16> colours(65536), photo(512 * 512, 0xFFFF), out(512 * 512);
+    for (int i = 0; i < 65536; ++i)
+        colours[i] = static_cast<U16>(i);
+    height[511 * 512 + 1] = 129; // the maps' last row is the texture's first
+    shade[511 * 512 + 2] = 0;
+    height[511 * 512 + 2] = 200;
+    qvDisplay_FusePhotoShadeHeight(out.data(), photo.data(), shade.data(), height.data(),
+                                   colours.data(), FALSE);
+    EXPECT_EQ(out[0], 128 * 256 + 255);
+    EXPECT_EQ(out[1], 0xF7BE);
+    EXPECT_EQ(out[2], 0x0861);
+    qvDisplay_FuseShadeHeight(out.data(), shade.data(), height.data(), colours.data());
+    EXPECT_EQ(out[1], 129 * 256 + 255);
+    // Enlarged photo: one photo pixel covers 2 x 2.
+    std::vector<U16> small(256 * 256, 0);
+    small[1] = 0xFFFF;
+    std::fill(height.begin(), height.end(), 255);
+    std::fill(shade.begin(), shade.end(), 255);
+    qvDisplay_FusePhotoShadeHeight(out.data(), small.data(), shade.data(), height.data(),
+                                   colours.data(), TRUE);
+    EXPECT_EQ(out[2], 0xF7BE);
+    EXPECT_EQ(out[3 + 512], 0xF7BE);
+    EXPECT_EQ(out[4], 0);
+
+    qvDisplay disp{};
+    std::vector<U32> back(800 * 480 / 2 + 1, 0);
+    disp.BackBuffer = back.data();
+    disp.Height = 480;
+    qvDisplay_DrawColorKey(&disp);
+    EXPECT_EQ(back[0], 0x84018401u);
+    EXPECT_EQ(back[800 * 480 / 2 - 1], 0x84018401u);
+    EXPECT_EQ(back[800 * 480 / 2], 0u);
+
+    std::vector<U8> rgb(3 * 4);
+    const U16 src[4] = {0xFFFF, 0xF800, 0x07E0, 0x001F};
+    qvDisplay_UpScale24(rgb.data(), 2, 2, src);
+    EXPECT_EQ(rgb[0], 0xF8);
+    EXPECT_EQ(rgb[4], 0x00);
+    EXPECT_EQ(rgb[7], 0xFC);
+    U16 half[1];
+    qvDisplay_DownScale(half, 2, 2, src);
+    EXPECT_EQ(half[0], static_cast<U16>((15 << 11) | (31 << 5) | 15));
+}
+
+TEST_F(QvTiles, UncachedTileWithoutReloadIsStillUploaded) {
+    S32 v[3] = {2048, 0, 0};
+    const S32 uv[2] = {0, 0};
+    qvDisplay_DrawTile(d.get(), 42, v, 1, texture.data(), uv, 0);
+    const qvTileCache* e = qvDisplay_CheckCache(42);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->vcount, 1);
+    float f;
+    std::memcpy(&f, v, sizeof f);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(qvDisplay_CheckCache(43), nullptr);
+}
+
+TEST_F(QvTiles, ShaderCompileFailureIsReported) {
+    const GLuint s = glCreateShader(GL_VERTEX_SHADER);
+    EXPECT_FALSE(internalCompileShader("this is not a shader", s));
+    glDeleteShader(s);
+    shader none{0, 0, 0};
+    EXPECT_EQ(destroyShader(&none), 0);
+    // The textured program stays current for the tile path.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), g_texturedShader.program);
+}

@@ -1,0 +1,267 @@
+// Filled rectangles, arcs and polygon fill, with polygon fills checked pixel
+// for pixel against an independent even-odd reference.
+#include "raster_canvas.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+
+namespace {
+
+using Ring = std::vector<SINT>; // x, y pairs in logical coordinates, closed
+using Points = std::set<std::pair<int, int>>;
+
+// A fill context with its mask, sized for a canvas.
+struct Fill {
+    std::unique_ptr<GL_POLYFILL> pf = std::make_unique<GL_POLYFILL>();
+    std::vector<U32> mask;
+    std::vector<U32> inverse;
+    int w, h;
+    Fill(int width, int height)
+        : mask(((width + 31) / 32) * height), inverse(mask.size()), w(width), h(height) {
+        pf->inversefillmask = nullptr;
+        gr_PolyFillInit(pf.get(), width, height, mask.data());
+    }
+    bool bit(int x, int row) const {
+        return (mask[row * ((w + 31) / 32) + x / 32] >> (x % 32)) & 1;
+    }
+    bool inv(int x, int row) const {
+        return (inverse[row * ((w + 31) / 32) + x / 32] >> (x % 32)) & 1;
+    }
+    ERRORCODE fill(const std::vector<Ring>& rings, const GL_BOUNDINGBOX* box = nullptr) {
+        gr_PolyFillStart(pf.get(), box, 1);
+        for (const Ring& r : rings)
+            gr_PolyFillAddVertices(pf.get(), r.data(), static_cast<SINT>(r.size() / 2));
+        return gr_PolyFillProcess(pf.get(), nullptr);
+    }
+};
+
+// Independent reference: pixel (x, row) is inside when an odd number of
+// edges cross row `row` at or left of x. An edge from its upper end (xa, a)
+// to its lower end (xb, b) crosses rows a to b - 1, at the x of its 10-bit
+// fixed-point slope rounded to the nearest column.
+std::vector<std::vector<bool>> reference(const std::vector<Ring>& rings, int w, int h) {
+    std::vector<std::vector<bool>> in(h, std::vector<bool>(w, false));
+    for (int row = 0; row < h; ++row) {
+        std::vector<S64> crossings;
+        for (const Ring& ring : rings)
+            for (size_t i = 0; i + 3 < ring.size(); i += 2) {
+                S64 x0 = ring[i], r0 = h - 1 - ring[i + 1], x1 = ring[i + 2],
+                    r1 = h - 1 - ring[i + 3];
+                if (r0 == r1) continue;
+                if (r0 > r1) std::swap(x0, x1), std::swap(r0, r1);
+                if (row < r0 || row >= r1) continue;
+                const S64 slope = ((x1 - x0) * 1024) / (r1 - r0);
+                crossings.push_back((x0 * 1024 + (row - r0) * slope + 512) / 1024);
+            }
+        for (int x = 0; x < w; ++x) {
+            int n = 0;
+            for (S64 c : crossings)
+                n += c <= x;
+            in[row][x] = n % 2 == 1;
+        }
+    }
+    return in;
+}
+
+Ring random_ring(std::mt19937& rng, int w, int h, int cx, int cy, int radius) {
+    std::uniform_int_distribution<int> n(3, 12);
+    std::uniform_int_distribution<int> off(-radius, radius);
+    Ring r;
+    const int k = n(rng);
+    for (int i = 0; i < k; ++i) {
+        r.push_back(std::clamp(cx + off(rng), -40, w + 40));
+        r.push_back(std::clamp(cy + off(rng), -40, h + 40));
+    }
+    r.push_back(r[0]);
+    r.push_back(r[1]);
+    return r;
+}
+
+SINT stop_now() {
+    return 1;
+}
+
+} // namespace
+
+TEST(RasterFill, RectangleFillsAndClips) {
+    RasterCanvas c(100, 100);
+    EXPECT_EQ(gr_DrawRectangle(&c.gc, 10, 10, 5, 3), GR_OK);
+    Points expect;
+    for (int r = 87; r <= 89; ++r)
+        for (int x = 10; x <= 14; ++x)
+            expect.insert({x, r});
+    EXPECT_EQ(c.set_points(), expect);
+    c.clear();
+    EXPECT_EQ(gr_DrawRectangle(&c.gc, 95, -3, 20, 5), GR_OK); // cut to the buffer
+    EXPECT_EQ(c.set_points().size(), 5u * 2u);
+    EXPECT_EQ(gr_DrawRectangle(&c.gc, 200, 10, 5, 5), GR_WARN_CLIPPED);
+}
+
+TEST(RasterFill, QuarterArcDrawsFiftyStepsAndItsLastPoint) {
+    RasterCanvas c(60, 60);
+    gr_SetAbsPenPos(&c.gc, 30, 30);
+    EXPECT_EQ(gr_DrawArc(&c.gc, 0, 0, 0.0, M_PI / 2, 10), GR_OK);
+    EXPECT_TRUE(c.logical(40, 30));
+    EXPECT_TRUE(c.logical(30, 40));
+    EXPECT_EQ(c.gc.cp.px, 30);
+    EXPECT_EQ(c.gc.cp.py, 59 - 40);
+    for (auto [x, r] : c.set_points()) {
+        const double d = std::hypot(x - 30, (59 - r) - 30);
+        EXPECT_NEAR(d, 10, 1.0);
+        EXPECT_GE(x, 30);
+        EXPECT_GE(59 - r, 30);
+    }
+    // Start 0 and end 2 pi: only the first point.
+    c.clear();
+    gr_SetAbsPenPos(&c.gc, 30, 30);
+    gr_DrawArc(&c.gc, 0, 0, 0.0, 2 * M_PI, 10);
+    EXPECT_EQ(c.set_points(), (Points{{40, 29}}));
+    EXPECT_EQ(gr_DrawArc(&c.gc, 0, 0, 0.0, 1.0, 0), GR_OK);
+}
+
+TEST(RasterFill, TwoHalvesCloseAFullCircle) {
+    RasterCanvas c(60, 60);
+    gr_SetAbsPenPos(&c.gc, 30, 30);
+    gr_DrawArc(&c.gc, 0, 0, 0.0, M_PI, 20); // pen ends on (10, 30)
+    gr_DrawArc(&c.gc, 20, 0, M_PI, 2 * M_PI, 20);
+    for (int k = 0; k < 200; ++k) {
+        const int x = 30 + static_cast<int>(std::lround(gl_cos[k] * 20));
+        const int y = 30 + static_cast<int>(std::lround(gl_sin[k] * 20));
+        EXPECT_TRUE(c.logical(x, y)) << k;
+    }
+    EXPECT_NEAR(gl_cos[1], 0.999507, 1e-9);
+    EXPECT_EQ(gl_cos[50], 0.0);
+    EXPECT_EQ(gl_sin[100], 0.0);
+}
+
+TEST(RasterFill, SquareRingLeavesItsLowerEdgeRow) {
+    Fill f(100, 100);
+    EXPECT_EQ(f.fill({{10, 10, 20, 10, 20, 20, 10, 20, 10, 10}}), GR_OK);
+    for (int r = 0; r < 100; ++r)
+        for (int x = 0; x < 100; ++x)
+            EXPECT_EQ(f.bit(x, r), r >= 79 && r <= 88 && x >= 10 && x <= 19) << x << "," << r;
+}
+
+TEST(RasterFill, NestedRingsLeaveAHoleAndStackedRingsAreAllFilled) {
+    Fill f(64, 64);
+    f.fill({{5, 5, 50, 5, 50, 50, 5, 50, 5, 5}, {20, 20, 30, 20, 30, 30, 20, 30, 20, 20}});
+    EXPECT_TRUE(f.bit(10, 63 - 10));
+    EXPECT_FALSE(f.bit(25, 63 - 25));
+    // Two rings of one area with a vertical gap between them: both filled.
+    f.fill({{5, 40, 20, 40, 20, 50, 5, 50, 5, 40}, {5, 5, 20, 5, 20, 15, 5, 15, 5, 5}});
+    EXPECT_TRUE(f.bit(10, 63 - 45));
+    EXPECT_TRUE(f.bit(10, 63 - 10));
+}
+
+TEST(RasterFill, EdgeLimitsAndEmptyInput) {
+    Fill f(32, 32);
+    gr_PolyFillStart(f.pf.get(), nullptr, 1);
+    const SINT one[] = {3, 3};
+    EXPECT_EQ(gr_PolyFillAddVertices(f.pf.get(), one, 1), GR_OK);
+    EXPECT_EQ(gr_PolyFillProcess(f.pf.get(), nullptr), GR_WARN_NOTHING_FILL);
+    std::vector<SINT> zig;
+    for (int i = 0; i < 40000; ++i) {
+        zig.push_back(i % 30);
+        zig.push_back(i % 2 ? 2 : 28);
+    }
+    EXPECT_EQ(gr_PolyFillAddVertices(f.pf.get(), zig.data(), 40000), GR_OK);
+    EXPECT_EQ(f.pf->gtblnoedges, 39999);
+    EXPECT_EQ(gr_PolyFillAddVertices(f.pf.get(), zig.data(), 40000), GR_ERR_TOO_MANY_EDGES);
+    EXPECT_EQ(f.pf->gtblnoedges, 39999);
+    EXPECT_EQ(gr_PolyFillProcess(f.pf.get(), stop_now), GR_ERR_ABANDONED);
+    GL_POLYFILL small;
+    EXPECT_EQ(gr_PolyFillInit(&small, 0, 10, nullptr), GR_WARN_NOTHING_FILL);
+}
+
+TEST(RasterFill, RandomPolygonsMatchTheEvenOddReference) {
+    std::mt19937 rng(20240611);
+    constexpr int W = 150, H = 110;
+    for (int iter = 0; iter < 150; ++iter) {
+        std::vector<Ring> rings;
+        std::uniform_int_distribution<int> nr(1, 4), cx(-20, W + 20), cy(-20, H + 20), rad(5, 90);
+        const int n = nr(rng);
+        for (int i = 0; i < n; ++i)
+            rings.push_back(random_ring(rng, W, H, cx(rng), cy(rng), rad(rng)));
+        Fill f(W, H);
+        const bool boxed = iter % 3 == 0;
+        GL_BOUNDINGBOX box{-60, -60, W + 60, H + 60};
+        const ERRORCODE res = f.fill(rings, boxed ? &box : nullptr);
+        ASSERT_TRUE(res == GR_OK || res == GR_WARN_NOTHING_FILL);
+        const auto ref = reference(rings, W, H);
+        int diffs = 0;
+        for (int r = 0; r < H; ++r)
+            for (int x = 0; x < W; ++x)
+                if (f.bit(x, r) != ref[r][x] && ++diffs < 5)
+                    ADD_FAILURE() << "polygon " << iter << " differs at (" << x << ", " << r << ")";
+        ASSERT_EQ(diffs, 0);
+
+        // Painting the mask sets exactly the mask's pixels inside the clip area.
+        RasterCanvas c(W, H);
+        gr_SetClipArea(&c.gc, 7, 9, 120, 90);
+        if (res == GR_OK)
+            gr_PolyFillDraw(f.pf.get(), &c.gc, static_cast<SLONG>(0x80001234u), nullptr);
+        for (int r = 0; r < H; ++r)
+            for (int x = 0; x < W; ++x) {
+                const bool inClip = x >= 7 && x <= 126 && r >= H - 99 && r <= H - 10;
+                ASSERT_EQ(c.at(x, r) == 0x1234, ref[r][x] && inClip)
+                    << iter << " " << x << "," << r;
+            }
+        EXPECT_EQ(c.gc.colour, 0xFFFFu); // restored
+    }
+}
+
+TEST(RasterFill, PatternedFillAnchorsToColumnZero) {
+    RasterCanvas c(64, 16);
+    static const UCHAR pattern[8] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+    gr_InitPattern(pattern, 12, 8, 8, 8);
+    gr_SetPatternType(&c.gc, 12);
+    gr_SetPatternStatus(&c.gc, 1);
+    gf_HorLineWithPattern(&c.gc, 5, 3, 16);
+    for (int x = 0; x < 64; ++x)
+        EXPECT_EQ(c.at(x, 3) != 0, x >= 5 && x < 21 && x % 2 == 0) << x;
+
+    // Pattern rows anchored to logical y = 0, first stored row at the top.
+    static const UCHAR stripes[4] = {0x01, 0x02, 0x04, 0x08};
+    gr_InitPattern(stripes, 13, 4, 4, 4);
+    gr_SetPatternType(&c.gc, 13);
+    c.clear();
+    for (int r = 0; r < 16; ++r)
+        gf_HorLineWithPattern(&c.gc, 0, r, 4);
+    for (int y = 0; y < 16; ++y) {
+        const int prow = 3 - (y % 4);
+        EXPECT_TRUE(c.logical(prow, y)) << y;
+    }
+}
+
+TEST(RasterFill, InverseMaskPaintsWhatNoPolygonCovered) {
+    constexpr int W = 70, H = 40;
+    Fill f(W, H);
+    f.pf->inversefillmask = f.inverse.data();
+    gr_PolyFillClearInverseMask(f.pf.get());
+    const std::vector<Ring> poly = {{10, 5, 40, 8, 25, 30, 10, 5}};
+    ASSERT_EQ(f.fill(poly), GR_OK);
+    gr_PolyFillAddToInverseMask(f.pf.get());
+    RasterCanvas c(W, H);
+    gr_PolyFillDrawInverseMask(f.pf.get(), &c.gc, static_cast<SLONG>(0x80000777u), nullptr);
+    const auto ref = reference(poly, W, H);
+    for (int r = 0; r < H; ++r)
+        for (int x = 0; x < W; ++x)
+            EXPECT_EQ(c.at(x, r) == 0x777, !ref[r][x]) << x << "," << r;
+}
+
+TEST(RasterFill, StartOutsideTheMaskSkipsThePolygon) {
+    Fill f(64, 64);
+    GL_BOUNDINGBOX inside{0, 0, 63, 63};
+    f.fill({{5, 5, 20, 5, 20, 20, 5, 5}}, &inside);
+    EXPECT_EQ(f.pf->status, GL_POLYFILL_NOCLIP);
+    GL_BOUNDINGBOX outside{100, 100, 120, 120};
+    gr_PolyFillStart(f.pf.get(), &outside, 1);
+    EXPECT_EQ(f.pf->status, GL_POLYFILL_SKIP);
+    const SINT ring[] = {5, 5, 60, 5, 60, 60, 5, 5};
+    gr_PolyFillAddVertices(f.pf.get(), ring, 4);
+    EXPECT_EQ(gr_PolyFillProcess(f.pf.get(), nullptr), GR_WARN_NOTHING_FILL);
+    for (U32 w : f.mask)
+        EXPECT_EQ(w, 0u);
+}

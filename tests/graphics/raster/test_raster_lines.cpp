@@ -1,0 +1,210 @@
+// Lines: which ends are drawn, clipping, brush joints, patterns and the two
+// decorative styles.
+#include "raster_canvas.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Points = std::set<std::pair<int, int>>;
+
+Points row_span(int row, int x0, int x1) {
+    Points p;
+    for (int x = x0; x <= x1; ++x)
+        p.insert({x, row});
+    return p;
+}
+
+} // namespace
+
+TEST(RasterLines, PolylineSetsEveryVertexOnceAndLeavesItsEnd) {
+    RasterCanvas c(100, 100);
+    gr_SetAbsPenPos(&c.gc, 10, 10);
+    EXPECT_EQ(gr_DrawAbsLine(&c.gc, 20, 10), GR_OK);
+    EXPECT_EQ(c.set_points(), row_span(89, 10, 19));
+    EXPECT_EQ(c.gc.cp.px, 20);
+    EXPECT_EQ(c.gc.cp.py, 89);
+    gr_DrawAbsLine(&c.gc, 20, 20);
+    for (int y = 10; y < 20; ++y)
+        EXPECT_TRUE(c.logical(20, y)) << y;
+    EXPECT_FALSE(c.logical(20, 20));
+
+    // XOR mode shows a double-drawn vertex: a closed polyline keeps all four.
+    RasterCanvas x(40, 40);
+    gr_SetGMode(&x.gc, GR_MODE_XOR);
+    gr_SetAbsPenPos(&x.gc, 5, 5);
+    for (auto [px, py] : {std::pair{30, 5}, {30, 30}, {5, 30}, {5, 5}})
+        gr_DrawAbsLine(&x.gc, px, py);
+    for (auto [px, py] : {std::pair{5, 5}, {30, 5}, {30, 30}, {5, 30}})
+        EXPECT_TRUE(x.logical(px, py));
+}
+
+TEST(RasterLines, ShortLinesDrawTheirStartOnly) {
+    RasterCanvas c(20, 20);
+    gr_SetAbsPenPos(&c.gc, 5, 5);
+    gr_DrawAbsLine(&c.gc, 6, 6);
+    EXPECT_EQ(c.set_points(), (Points{{5, 14}}));
+    c.clear();
+    gr_SetAbsPenPos(&c.gc, 7, 7);
+    gr_DrawRelLine(&c.gc, 0, 0);
+    EXPECT_EQ(c.set_points(), (Points{{7, 12}}));
+}
+
+TEST(RasterLines, ClippedHorizontalLineDrawsTheBorder) {
+    RasterCanvas c(50, 20);
+    EXPECT_EQ(gf_DrawSolidLine(&c.gc, -10, 5, 10, 5, 1), GR_WARN_CLIPPED);
+    EXPECT_EQ(c.set_points(), row_span(5, 0, 9));
+    c.clear();
+    gf_DrawSolidLine(&c.gc, -10, 5, 100, 5, 1); // both ends outside
+    EXPECT_EQ(c.set_points(), row_span(5, 0, 49));
+}
+
+TEST(RasterLines, LineFromOutsideIsDrawnFromItsEndToTheBorder) {
+    RasterCanvas c(50, 50);
+    gr_SetClipArea(&c.gc, 10, 10, 30, 30); // columns 10..39, rows 10..39
+    gf_DrawSolidLine(&c.gc, 0, 5, 30, 20, 1);
+    EXPECT_FALSE(c.at(30, 20)); // the given end stays unset
+    EXPECT_TRUE(c.at(10, 10));  // the border crossing is set
+    for (auto [x, r] : c.set_points()) {
+        EXPECT_GE(x, 10);
+        EXPECT_GE(r, 10);
+    }
+    EXPECT_EQ(c.set_points().size(), 20u);
+    // Wholly outside: nothing, and the pen still moves to the end.
+    c.clear();
+    EXPECT_EQ(gf_DrawSolidLine(&c.gc, 0, 0, 5, 45, 1), GR_WARN_CLIPPED);
+    EXPECT_TRUE(c.set_points().empty());
+    EXPECT_EQ(c.gc.cp.px, 5);
+}
+
+TEST(RasterLines, BrushSquaresAndLeadingEdges) {
+    RasterCanvas c(100, 100);
+    gr_SetDrawingTool(&c.gc, BRUSH);
+    gr_SetPixelSize(&c.gc, 3);
+    gr_SetPixel(&c.gc, 50, 50);
+    Points square;
+    for (int y = 48; y <= 52; ++y)
+        for (int x = 48; x <= 52; ++x)
+            square.insert({x, 99 - y});
+    EXPECT_EQ(c.set_points(), square);
+    gr_DrawAbsLine(&c.gc, 52, 50);
+    Points more = square;
+    for (int y = 48; y <= 52; ++y)
+        more.insert({53, 99 - y});
+    EXPECT_EQ(c.set_points(), more);
+    EXPECT_EQ(c.gc.cp.px, 52);
+}
+
+TEST(RasterLines, CrossLineTicksAndGaps) {
+    RasterCanvas c(40, 20);
+    static const UCHAR dummy[] = {0xFF};
+    gr_InitPattern(dummy, 0, 8, 1, 1);
+    gr_SetPatternType(&c.gc, 0);
+    gr_SetPatternIndex(&c.gc, 254);
+    gr_SetPatternStatus(&c.gc, 1);
+    gf_DrawAbsLine(&c.gc, 0, 10); // pen (0, 10) -> (0, 10) is a short line; start elsewhere
+    c.clear();
+    c.gc.cp = {0, 10};
+    gf_DrawAbsLine(&c.gc, 14, 10);
+    EXPECT_EQ(c.gc.cp.px, 0); // the pen stays
+    Points expect;
+    for (int x = 0; x <= 14; ++x) {
+        const int k = x % 7;
+        if (k == 3 || k == 4) continue;
+        expect.insert({x, 10});
+        if (k == 0)
+            for (int d : {-2, -1, 1, 2})
+                expect.insert({x, 10 + d});
+    }
+    EXPECT_EQ(c.set_points(), expect);
+    EXPECT_EQ(c.gc.ptrnattrib.status, 1);
+}
+
+TEST(RasterLines, UndulatedLineWavesAlongTheLine) {
+    for (auto [x1, r1] : {std::pair{80, 20}, {10, 80}, {70, 70}, {75, 40}}) {
+        RasterCanvas c(100, 100);
+        static const UCHAR dummy[] = {0xFF};
+        gr_InitPattern(dummy, 0, 8, 1, 1);
+        gr_SetPatternType(&c.gc, 0);
+        gr_SetPatternIndex(&c.gc, 255);
+        gr_SetPatternStatus(&c.gc, 1);
+        c.gc.cp = {10, 20};
+        gf_DrawAbsLine(&c.gc, x1, r1);
+        EXPECT_EQ(c.gc.cp.px, 10);
+        const Points p = c.set_points();
+        ASSERT_GT(p.size(), 20u);
+        // Every pixel within the wave's band, with pixels on both sides.
+        const double dx = x1 - 10, dr = r1 - 20, len = std::hypot(dx, dr);
+        int left = 0, right = 0;
+        for (auto [x, r] : p) {
+            const double side = ((x - 10) * dr - (r - 20) * dx) / len;
+            EXPECT_LE(std::fabs(side), 4.5) << x << "," << r;
+            left += side < -1;
+            right += side > 1;
+        }
+        EXPECT_GT(left, 3);
+        EXPECT_GT(right, 3);
+    }
+}
+
+TEST(RasterLines, PatternedLinesFollowTheCursor) {
+    RasterCanvas c(64, 4);
+    static const UCHAR pattern[] = {0x0F};
+    gr_InitPattern(pattern, 3, 8, 1, 1);
+    gr_SetPatternType(&c.gc, 3);
+    gr_SetPatternStatus(&c.gc, 1);
+    c.gc.cp = {0, 1};
+    gf_DrawAbsLine(&c.gc, 16, 1);
+    // Decisions 1,1,1,0,0,0,0,1 repeating; the end pixel is not drawn.
+    for (int x = 0; x < 16; ++x) {
+        const int k = x % 8;
+        EXPECT_EQ(c.at(x, 1) != 0, k < 3 || k == 7) << x;
+    }
+    EXPECT_FALSE(c.at(16, 1));
+
+    // A short line whose pattern bit is 0 sets nothing.
+    c.clear();
+    gr_ResetPattern(&c.gc);
+    for (int i = 0; i < 3; ++i)
+        gf_CheckPattern(&c.gc);
+    c.gc.cp = {5, 2};
+    EXPECT_EQ(gf_DrawAbsLine(&c.gc, 6, 2), GR_WARN_CLIPPED);
+    EXPECT_TRUE(c.set_points().empty());
+}
+
+TEST(RasterLines, SmartLineClipsItselfAndIgnoresThePen) {
+    RasterCanvas c(200, 50);
+    c.gc.cp = {3, 3};
+    EXPECT_EQ(gr_SmartDrawLine(&c.gc, 1, 100, 10, 90, 10), GR_OK);
+    EXPECT_EQ(c.set_points(), row_span(39, 91, 100));
+    EXPECT_EQ(c.gc.cp.px, 3);
+    c.clear();
+    EXPECT_EQ(gr_SmartDrawLine(&c.gc, 1, -50, 60, -10, 100), GR_WARN_CLIPPED);
+    EXPECT_TRUE(c.set_points().empty());
+    // A diagonal through the whole context stays inside it.
+    gr_SmartDrawLine(&c.gc, 1, -100, -100, 300, 300);
+    for (auto [x, r] : c.set_points()) {
+        EXPECT_EQ(49 - r, x);
+    }
+    EXPECT_GE(c.set_points().size(), 49u);
+}
+
+TEST(RasterLines, SpansMatchPerPixelWrites) {
+    for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR}) {
+        for (int x = 0; x < 6; ++x)
+            for (int len : {-5, -2, -1, 1, 2, 3, 9}) {
+                RasterCanvas a(24, 2), b(24, 2);
+                for (size_t i = 0; i < a.buf.size(); ++i)
+                    a.buf[i] = b.buf[i] = 0x5A5A3C3Cu * (i + 1);
+                a.gc.colour = b.gc.colour = 0x9C31;
+                a.gc.mode = b.gc.mode = mode;
+                const int sx = x + 8;
+                gf_HorLine(&a.gc, sx, 1, len);
+                const int lo = len > 0 ? sx : sx + len + 1, hi = len > 0 ? sx + len - 1 : sx;
+                for (int px = lo; px <= hi; ++px)
+                    gf_PutPixel(&b.gc, px, 1);
+                EXPECT_EQ(a.buf, b.buf) << int(mode) << " " << sx << " " << len;
+            }
+    }
+}

@@ -1,0 +1,191 @@
+// gltile: draws one textured 512 x 512 terrain tile through the renderer's
+// OpenGL ES tile path (Mesa, llvmpipe, headless) in the 3D chart view's
+// perspective and writes the picture read back from the graphics plane as
+// a PNG file. Exits with 77 when no EGL display can be had.
+//
+//   gltile OUT.png
+#include "graphics/qv3d/ogles_shaders.h"
+#include "graphics/qv3d/qvDisplay.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// The terrain library is not part of this tool: the tile is ours to drop.
+int ReleaseTile(S32) {
+    return 1;
+}
+
+namespace {
+
+constexpr int W = DD_LCD_GL_WIDTH, H = DD_LCD_GL_HEIGHT;
+constexpr int N = 512;               // texture size
+constexpr int GRID = 32;             // mesh cells per side
+constexpr double kTileUnits = 400.0; // world units across the tile
+
+void put32(std::vector<unsigned char>& v, U32 x) {
+    for (int s = 24; s >= 0; s -= 8)
+        v.push_back(static_cast<unsigned char>(x >> s));
+}
+
+void chunk(std::vector<unsigned char>& png, const char* type,
+           const std::vector<unsigned char>& data) {
+    put32(png, static_cast<U32>(data.size()));
+    std::vector<unsigned char> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    put32(png, static_cast<U32>(crc32(0L, body.data(), static_cast<uInt>(body.size()))));
+}
+
+// rgba: rows bottom first, as glReadPixels returns them.
+bool write_png(const char* path, const std::vector<unsigned char>& rgba) {
+    std::vector<unsigned char> raw;
+    for (int r = H - 1; r >= 0; --r) {
+        raw.push_back(0);
+        for (int x = 0; x < W; ++x)
+            for (int k = 0; k < 3; ++k)
+                raw.push_back(rgba[(static_cast<size_t>(r) * W + x) * 4 + k]);
+    }
+    uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> z(zlen);
+    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return false;
+    z.resize(zlen);
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> ihdr;
+    put32(ihdr, W);
+    put32(ihdr, H);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// Sea floor in tile units: a channel, a ridge and a few mounds.
+double depth_at(double u, double v) {
+    const double x = u * 2 - 1, y = v * 2 - 1;
+    double h = -30 + 18 * std::exp(-8 * (x - 0.3) * (x - 0.3)) -
+               14 * std::exp(-10 * (y + 0.2) * (y + 0.2));
+    h += 8 * std::sin(5 * x + 2 * y) * std::cos(3 * y);
+    h += 16 * std::exp(-30 * ((x + 0.5) * (x + 0.5) + (y - 0.5) * (y - 0.5)));
+    return h;
+}
+
+U16 rgb565(int r, int g, int b) {
+    return static_cast<U16>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gltile OUT.png\n");
+        return 1;
+    }
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    auto d = std::make_unique<qvDisplay>();
+    std::vector<U32> front(W * H / 2), back(W * H / 2);
+    qvDisplay_Init(d.get(), W, H, front.data(), back.data(), nullptr);
+    if (!DD_LCD_bGraphicsLibReady()) {
+        std::fprintf(stderr, "gltile: no EGL display with OpenGL ES 2 can be had; skipped\n");
+        return 77;
+    }
+
+    // Texture: depth colours by height, shaded by slope, contour lines.
+    std::vector<U8> heightMap(N * N), shadeMap(N * N);
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) {
+            const double u = c / double(N - 1), v = r / double(N - 1); // r = 0 is the bottom row
+            const double h = depth_at(u, v);
+            const double dx = depth_at(u + 0.002, v) - h, dy = depth_at(u, v + 0.002) - h;
+            heightMap[static_cast<size_t>(r) * N + c] =
+                static_cast<U8>(std::clamp(h + 60, 0.0, 127.0));
+            shadeMap[static_cast<size_t>(r) * N + c] =
+                static_cast<U8>(std::clamp(170 + 40 * (dx - dy), 0.0, 255.0));
+        }
+    std::vector<U16> colours(65536);
+    for (int h = 0; h < 256; ++h)
+        for (int s = 0; s < 256; ++s) {
+            const double t = std::min(h, 127) / 127.0, k = s / 255.0;
+            int r = static_cast<int>((20 + 60 * t) * k * 1.4),
+                g = static_cast<int>((60 + 160 * t) * k * 1.2),
+                b = static_cast<int>((140 + 100 * t) * k * 1.1);
+            if (h % 8 == 0) r = g = b = static_cast<int>(230 * k); // contour every 8 units
+            colours[h * 256 + s] = rgb565(std::min(r, 255), std::min(g, 255), std::min(b, 255));
+        }
+    std::vector<U16> texture(N * N);
+    qvDisplay_FuseShadeHeight(texture.data(), shadeMap.data(), heightMap.data(), colours.data());
+
+    // Mesh: GRID x GRID cells, two triangles each, in the terrain library's
+    // fixed point (11 fraction bits), centred on the origin.
+    std::vector<S32> verts;
+    std::vector<S32> uv;
+    auto vertex = [&](int i, int j) {
+        const double u = i / double(GRID), v = j / double(GRID);
+        verts.push_back(static_cast<S32>(std::lround((u - 0.5) * kTileUnits * 2048)));
+        verts.push_back(static_cast<S32>(std::lround((v - 0.5) * kTileUnits * 2048)));
+        verts.push_back(static_cast<S32>(std::lround(depth_at(u, v) * 2048)));
+        uv.push_back(static_cast<S32>(std::lround(u * 65536)));
+        uv.push_back(static_cast<S32>(std::lround((1 - v) * 65536))); // texture rows from the top
+    };
+    for (int j = 0; j < GRID; ++j)
+        for (int i = 0; i < GRID; ++i) {
+            vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1);
+            vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1);
+        }
+
+    // The chart view: 35 degree perspective, the camera tilted 23 degrees
+    // down, looking north-east over the tile from south of it.
+    qvDisplay_MatrixMode(d.get(), QV_PROJECTION);
+    qvDisplay_LoadIdentity(d.get());
+    qvDisplay_Perspective(d.get(), 35.0f, float(W) / float(H), 0.1f, 10000.0f);
+    qvDisplay_MatrixMode(d.get(), QV_MODELVIEW);
+    qvDisplay_LoadIdentity(d.get());
+    const double heading = 8.0;
+    // The eye in the renderer's axes (x, -height, y): 160 units above the
+    // sea, 450 units south of the tile's centre.
+    const S32 eye[3] = {-40 << 16, -160 << 16, -450 << 16};
+    const S32 centre[3] = {-eye[0], -eye[1], -eye[2]};
+    qvMatrix m;
+    qvMatrix_Set(&m, static_cast<S32>(728.1778 * heading + 0.5), 245396, 0, centre);
+    qvDisplay_LoadMatrixx(d.get(), &m);
+    qvDisplay_CombineMatrices(d.get());
+    d->OpenGlMatrix = d->Combine;
+
+    qvDisplay_SetClearColor(d.get(), rgb565(150, 190, 230));
+    qvDisplay_BeginScene(d.get());
+    qvDisplay_ClearScene(d.get());
+    const S32 count = static_cast<S32>(verts.size() / 3);
+    qvDisplay_DrawTile(d.get(), 1, verts.data(), count, texture.data(), uv.data(), 1);
+    glFinish();
+    std::vector<unsigned char> rgba(static_cast<size_t>(W) * H * 4);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    qvDisplay_EndScene(d.get());
+    // The tile must cover a good part of the picture: a blank plane means the
+    // path drew nothing.
+    size_t covered = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        covered +=
+            std::abs(rgba[i] - 148) + std::abs(rgba[i + 1] - 190) + std::abs(rgba[i + 2] - 230) >
+            24;
+    if (covered < rgba.size() / 4 / 4) {
+        std::fprintf(stderr, "gltile: the tile covers only %zu pixels of the picture\n", covered);
+        write_png(argv[1], rgba);
+        return 1;
+    }
+    if (!write_png(argv[1], rgba)) {
+        std::fprintf(stderr, "gltile: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

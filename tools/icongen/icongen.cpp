@@ -1,0 +1,229 @@
+// icongen: converts the icon sources of assets/icons into ICON records.
+//
+//   icongen OUT_CPP OUT_H FILE.icons...
+//
+// A source file holds a legend and any number of icons:
+//
+//   legend k 0          character 'k' is icon palette index 0
+//   legend . none       '.' is not drawn
+//   icon Zoom_in_icon 16 16
+//   ....kkkk........
+//   ...             (one line per row, top row first)
+//   end
+//
+// '#' starts a comment line. Each icon becomes the most compact kind the
+// drawing code knows: a run-length stream with a transparent index (the
+// usual case), a run-length stream with a mask, or unpacked nibbles when the
+// run-length code does not pay.
+#include "graphics/u_rle_nibble.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Icon {
+    std::string name, where;
+    int w = 0, h = 0;
+    std::vector<int> px; // palette index, -1 = not drawn; top row first
+};
+
+int errors = 0;
+
+void error(const std::string& where, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
+    ++errors;
+}
+
+void read_file(const std::string& path, std::vector<Icon>& icons) {
+    std::ifstream in(path);
+    if (!in) return error(path, "cannot read");
+    std::map<char, int> legend;
+    std::string line;
+    int n = 0;
+    Icon* cur = nullptr;
+    while (std::getline(in, line)) {
+        ++n;
+        const std::string where = path + ":" + std::to_string(n);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (cur != nullptr) {
+            if (line == "end") {
+                if (static_cast<int>(cur->px.size()) != cur->w * cur->h)
+                    error(cur->where, cur->name + ": " +
+                                          std::to_string(cur->px.size() / std::max(cur->w, 1)) +
+                                          " rows, expected " + std::to_string(cur->h));
+                cur = nullptr;
+                continue;
+            }
+            if (static_cast<int>(line.size()) != cur->w) {
+                error(where, cur->name + ": row is " + std::to_string(line.size()) +
+                                 " wide, expected " + std::to_string(cur->w));
+                continue;
+            }
+            for (char c : line) {
+                auto it = legend.find(c);
+                if (it == legend.end()) {
+                    error(where, std::string("character '") + c + "' is not in the legend");
+                    cur->px.push_back(-1);
+                } else {
+                    cur->px.push_back(it->second);
+                }
+            }
+            continue;
+        }
+        std::istringstream ls(line);
+        std::string word;
+        if (!(ls >> word) || word[0] == '#') continue;
+        if (word == "legend") {
+            std::string ch, value;
+            ls >> ch >> value;
+            if (ch.size() != 1) {
+                error(where, "legend takes one character");
+                continue;
+            }
+            if (value == "none") {
+                legend[ch[0]] = -1;
+            } else {
+                const int v = std::atoi(value.c_str());
+                if (v < 0 || v > 15 || value.empty()) error(where, "palette index 0..15 or none");
+                legend[ch[0]] = v;
+            }
+        } else if (word == "icon") {
+            icons.emplace_back();
+            cur = &icons.back();
+            cur->where = where;
+            if (!(ls >> cur->name >> cur->w >> cur->h) || cur->w <= 0 || cur->h <= 0) {
+                error(where, "icon NAME WIDTH HEIGHT");
+                cur->w = std::max(cur->w, 1);
+            }
+        } else {
+            error(where, "unknown line '" + word + "'");
+        }
+    }
+    if (cur != nullptr) error(cur->where, cur->name + ": no 'end'");
+}
+
+std::vector<unsigned char> pack(const std::vector<int>& nibbles) {
+    std::vector<unsigned char> out((nibbles.size() + 1) / 2, 0);
+    for (size_t i = 0; i < nibbles.size(); ++i)
+        out[i / 2] |= static_cast<unsigned char>((nibbles[i] & 0xF) << ((i & 1) ? 0 : 4));
+    return out;
+}
+
+// Run-length codes the nibbles; empty when the code does not pay.
+std::vector<unsigned char> rle(const std::vector<int>& nibbles) {
+    auto packed = pack(nibbles);
+    const int len = static_cast<int>(packed.size());
+    std::vector<unsigned char> out(std::max(len, 1) + 1, 0);
+    const int n = U_RLE_NIBBLE_nCompress(packed.data(), out.data(), len);
+    if (n < 0) return {};
+    out.resize(n);
+    // An odd nibble count leaves a padding nibble in the last input byte;
+    // the encoder codes it too, which is harmless.
+    if (!U_RLE_NIBBLE_bVerify(packed.data(), out.data(), len)) return {};
+    return out;
+}
+
+void bytes(std::ostream& o, const std::string& id, const std::vector<unsigned char>& b) {
+    o << "static const U8 " << id << "[] = {";
+    for (size_t i = 0; i < b.size(); ++i)
+        o << (i % 20 == 0 ? "\n    " : " ") << int(b[i]) << ",";
+    o << "\n};\n";
+}
+
+void write_icon(std::ostream& o, const Icon& ic) {
+    std::set<int> used;
+    bool any_clear = false;
+    for (int p : ic.px) {
+        if (p < 0)
+            any_clear = true;
+        else
+            used.insert(p);
+    }
+    int free_index = -1;
+    for (int v = 15; v >= 0 && any_clear; --v)
+        if (!used.count(v)) free_index = v;
+    const std::string id = "s_" + ic.name;
+    std::vector<int> pic(ic.px.size()), mask(ic.px.size());
+    for (size_t i = 0; i < ic.px.size(); ++i) {
+        pic[i] = ic.px[i] < 0 ? (free_index >= 0 ? free_index : 0) : ic.px[i];
+        mask[i] = ic.px[i] < 0 ? 0xF : 0;
+    }
+    o << "\n// " << ic.name << " (" << ic.where << ")\n";
+    const auto coded = rle(pic);
+    std::string kind, mask_ref = "nullptr";
+    if (!any_clear || free_index >= 0) {
+        const unsigned char t = static_cast<unsigned char>(free_index >= 0 ? free_index : 0xFF);
+        if (any_clear) {
+            o << "static const U8 " << id << "_clear = " << int(t) << ";\n";
+            mask_ref = "&" + id + "_clear";
+        }
+        if (!coded.empty()) {
+            bytes(o, id + "_bits", coded);
+            kind = any_clear ? "ICON_RLE_TRANSPARENT_COLOR" : "ICON_RLE_BUFFERS";
+        } else {
+            bytes(o, id + "_bits", pack(pic));
+            kind = any_clear ? "ICON_TRANSPARENT_COLOR" : "ICON_UNPADDED_BUFFERS";
+        }
+    } else {
+        // Every index is in use: the clear pixels need a mask.
+        const auto coded_mask = rle(mask);
+        if (!coded.empty() && !coded_mask.empty()) {
+            bytes(o, id + "_bits", coded);
+            bytes(o, id + "_mask", coded_mask);
+            kind = "ICON_RLE_BUFFERS";
+        } else {
+            bytes(o, id + "_bits", pack(pic));
+            bytes(o, id + "_mask", pack(mask));
+            kind = "ICON_UNPADDED_BUFFERS";
+        }
+        mask_ref = id + "_mask";
+    }
+    o << "const ICON " << ic.name << " = {" << id << "_bits, " << mask_ref << ", " << ic.w << ", "
+      << ic.h << ", " << kind << "};\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: icongen OUT_CPP OUT_H FILE.icons...\n");
+        return 2;
+    }
+    std::vector<Icon> icons;
+    for (int i = 3; i < argc; ++i)
+        read_file(argv[i], icons);
+    std::set<std::string> names;
+    for (const auto& ic : icons)
+        if (!names.insert(ic.name).second) error(ic.where, ic.name + " is defined twice");
+    if (errors) return 1;
+    std::ofstream cpp(argv[1]), h(argv[2]);
+    cpp << "// Generated by tools/icongen from assets/icons; do not edit.\n"
+        << "#include \"graphics/icons.h\"\n";
+    h << "// Generated by tools/icongen from assets/icons; do not edit.\n"
+      << "// The icons of the unit, drawn with the icon palette.\n#pragma once\n\n"
+      << "#include \"graphics/g_types.h\"\n\n";
+    for (const auto& ic : icons) {
+        write_icon(cpp, ic);
+        h << "extern const ICON " << ic.name << ";\n";
+    }
+    // Every icon with its name, for tests and the icon sheet.
+    h << "\nconstexpr U32 G_ICON_COUNT = " << icons.size() << ";\n"
+      << "extern const ICON* const g_apIconList[G_ICON_COUNT > 0 ? G_ICON_COUNT : 1];\n"
+      << "extern const char* const g_apIconNames[G_ICON_COUNT > 0 ? G_ICON_COUNT : 1];\n";
+    cpp << "\nconst ICON* const g_apIconList[G_ICON_COUNT > 0 ? G_ICON_COUNT : 1] = {\n";
+    for (const auto& ic : icons)
+        cpp << "    &" << ic.name << ",\n";
+    if (icons.empty()) cpp << "    nullptr,\n";
+    cpp << "};\nconst char* const g_apIconNames[G_ICON_COUNT > 0 ? G_ICON_COUNT : 1] = {\n";
+    for (const auto& ic : icons)
+        cpp << "    \"" << ic.name << "\",\n";
+    if (icons.empty()) cpp << "    \"\",\n";
+    cpp << "};\n";
+    return (cpp && h) ? 0 : 1;
+}
