@@ -34,26 +34,21 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
     __attribute__((weak)) void entry(void) { pending_task(mbox, key, name); }
 
 // clang-format off
-KORVID_PENDING(T_UART_vMain,                 M_COM1A,          "TURT", "UART Task Mailbox")
-KORVID_PENDING(T_DISPLAY_vMain,              M_DISPLAY,        "TDSP", "Display Task Maibox")
 KORVID_PENDING(T_VIEW_vMain,                 M_VIEW,           "TVUE", "View Task Mailbox")
 KORVID_PENDING(T_VIEWKEY_vMain,              M_VIEWKEY,        "TVKY", "View Key Task Mailbox")
 KORVID_PENDING(T_KEYBOARD_vMain,             M_KEYB,           "TKBD", "Keyboard Task Mailbox")
-KORVID_PENDING(T_SPEED_vMain,                M_SPEED,          "TSPD", "Speed Task Mailbox")
 KORVID_PENDING(T_INFO_vMain,                 M_INFO,           "TINF", "Info Task Mailbox")
 KORVID_PENDING(T_N_PROCESS_vMain,            M_PROCESS,        "TSNR", "Process Task Mailbox")
 KORVID_PENDING(T_N_PING_vMain,               M_PING,           "TPNG", "Ping Task Mailbox")
 KORVID_PENDING(T_CHART_vMain,                M_CHART,          "TCRT", "Chart Task Mailbox")
 KORVID_PENDING(T_MENU_vMain,                 M_MENU,           "TMNU", "Menu Task Mailbox")
 KORVID_PENDING(T_NAV_vMain,                  M_NAV,            "TNAV", "Nav Task Mailbox")
-KORVID_PENDING(T_TONE_vMain,                 M_TONE,           "TTON", "Tone Task Mailbox")
 KORVID_PENDING(T_NMEA_vMain,                 M_NMEA,           "TNME", "NMEA Task Mailbox")
 KORVID_PENDING(T_ALARM_vMain,                M_ALARM,          "TALR", "Alarm Task Mailbox")
 KORVID_PENDING(T_PCC_vMain,                  M_PCCOM,          "TPCC", "PC Connect Task Mailbox")
 KORVID_PENDING(T_BAROMETER_vMain,            M_BAROMETER,      "TX01", "Barometer Task Mailbox")
 KORVID_PENDING(T_ACC_vMain,                  M_ACCESSORY,      "TAUX", "Accessory Task Mailbox")
 KORVID_PENDING(T_TEMP_vMain,                 M_WTEMP,          "TTEM", "Temperature Task Mailbox")
-KORVID_PENDING(T_BATTERY_vMain,              M_BATTERY,        "TBAT", "Battery Task Mailbox")
 KORVID_PENDING(T_INLINETEST_vMain,           M_INLINETEST,     "TTST", "Inline Test Task Mailbox")
 KORVID_PENDING(T_ACC_COMM_vMain,             M_ACC_COMM,       "TACC", "Accessory Link Task Mailbox")
 KORVID_PENDING(T_MMC_vMain,                  M_MMC,            "TMMC", "MMC Task Mailbox")
@@ -86,8 +81,6 @@ KORVID_PENDING(T_NET_PING_RECEIVE_vMain,     M_NETPING,        nullptr, nullptr)
 KORVID_PENDING(T_QUILLON_vMain,              M_QUILLON,        "TIP2", "Autopilot Task Mailbox")
 KORVID_PENDING(T_BTREMOTE_vMain,             M_BT_REMOTE,      "TBTR", "Remote Task Mailbox")
 // clang-format on
-
-__attribute__((weak)) void H_PLATFORM_vSetup(void) {}
 
 // The chart layer items follow the layer mask once the chart task exists.
 __attribute__((weak)) void T_CHART_LAYER_vSetupDatabaseItems(U32) {}

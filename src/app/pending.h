@@ -1,6 +1,3 @@
 // Calls into subsystems that are not built yet, with the least behaviour
 // that keeps their callers correct. Each moves to its owner when built.
 #pragma once
-
-// Platform set-up of the board's drivers.
-void H_PLATFORM_vSetup(void);

@@ -9,6 +9,7 @@
 #include "core/u_convert.h"
 #include "core/u_system.h"
 #include "host/host_setup.h"
+#include "platform/h_platform.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,0 +1,146 @@
+// Dispatch of device calls: emulated handles go to their HostDevice, every
+// other handle to the system.
+#include "host/host_dev.h"
+
+#include "host/host_board.h"
+#include "host/host_emul.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_lock;
+std::map<int, std::shared_ptr<HostDevice>>& handles() {
+    static std::map<int, std::shared_ptr<HostDevice>> h;
+    return h;
+}
+
+std::set<void*>& emulated_maps() {
+    static std::set<void*> m;
+    return m;
+}
+
+std::shared_ptr<HostDevice> find(int fd) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = handles().find(fd);
+    return it == handles().end() ? nullptr : it->second;
+}
+
+HostDevice* make_emulated(const std::string& p) {
+    if (p == "/dev/fb0") return host_fb_open(0);
+    if (p == "/dev/fb1") return host_fb_open(1);
+    if (p == "/dev/fb2") return host_fb_open(2);
+    if (p == "/dev/sonar0") return host_sonar_open();
+    if (p == "/dev/pwheel0") return host_pwheel_open();
+    if (p == "/dev/buzzer0") return host_buzzer_open();
+    return nullptr;
+}
+
+} // namespace
+
+ssize_t HostDevice::read(void*, size_t) {
+    errno = EINVAL;
+    return -1;
+}
+ssize_t HostDevice::write(const void*, size_t) {
+    errno = EINVAL;
+    return -1;
+}
+int HostDevice::ioctl(unsigned long, void*) {
+    errno = ENOTTY;
+    return -1;
+}
+void* HostDevice::mmap(size_t, off_t) {
+    errno = ENODEV;
+    return MAP_FAILED;
+}
+
+int host_open(const char* unit_path, int flags) {
+    if (!unit_path) {
+        errno = EFAULT;
+        return -1;
+    }
+    host_devices_start();
+    std::string p(unit_path);
+    if (HostDevice* dev = make_emulated(p)) {
+        std::shared_ptr<HostDevice> holder(dev);
+        // A real descriptor keeps the number unique among the process's files.
+        int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (fd < 0) return -1;
+        std::lock_guard<std::mutex> lock(g_lock);
+        handles()[fd] = holder;
+        return fd;
+    }
+    if (p == "/dev/input/event0") host_keypad_writer();
+    host_serial_prepare(p);
+    return ::open(host_map_path(p).c_str(), flags | O_CLOEXEC);
+}
+
+int host_close(int fd) {
+    std::shared_ptr<HostDevice> dev;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto it = handles().find(fd);
+        if (it != handles().end()) {
+            dev = it->second;
+            handles().erase(it);
+        }
+    }
+    dev.reset(); // the device's own close action (a buzzer falls silent)
+    return ::close(fd);
+}
+
+ssize_t host_read(int fd, void* buf, size_t count) {
+    if (auto dev = find(fd)) return dev->read(buf, count);
+    return ::read(fd, buf, count);
+}
+
+ssize_t host_write(int fd, const void* buf, size_t count) {
+    if (auto dev = find(fd)) return dev->write(buf, count);
+    return ::write(fd, buf, count);
+}
+
+int host_ioctl(int fd, unsigned long request, void* arg) {
+    if (auto dev = find(fd)) return dev->ioctl(request, arg);
+    return ::ioctl(fd, request, arg);
+}
+
+void* host_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
+    if (auto dev = find(fd)) {
+        void* p = dev->mmap(length, offset);
+        if (p != MAP_FAILED) {
+            std::lock_guard<std::mutex> lock(g_lock);
+            emulated_maps().insert(p);
+        }
+        return p;
+    }
+    return ::mmap(addr, length, prot, flags, fd, offset);
+}
+
+int host_munmap(void* addr, size_t length) {
+    {
+        // Emulated memory belongs to its device for the life of the process.
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (emulated_maps().count(addr)) return 0;
+    }
+    return ::munmap(addr, length);
+}
+
+void host_devices_start() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (host_root().empty()) return;
+        host_keypad_writer();
+        host_control_start();
+        host_presenter_start();
+    });
+}

@@ -1,0 +1,28 @@
+// Device access of the unit's drivers on a PC.
+//
+// The drivers keep their device paths and calls; these wrappers decide what
+// a path is here. The frame buffers, the sonar coprocessor, the paddle wheel
+// and the buzzer are emulated in-process (their handles are real descriptors
+// of /dev/null, so they never collide with other files); the keypad is a
+// FIFO and the serial ports are pseudo-terminals under KORVID_ROOT. Every
+// other path, and every other handle, goes straight to the system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+// open(2) of a unit path ("/dev/fb1", "/dev/ttyS0" ...); -1 with errno.
+int host_open(const char* unit_path, int flags);
+int host_close(int fd);
+ssize_t host_read(int fd, void* buf, size_t count);
+ssize_t host_write(int fd, const void* buf, size_t count);
+// ioctl(2) with one pointer (or integer) argument.
+int host_ioctl(int fd, unsigned long request, void* arg);
+void* host_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset);
+int host_munmap(void* addr, size_t length);
+
+// Starts what an outside program uses to drive the unit: the control FIFO
+// ($KORVID_ROOT/host/control), the keypad FIFO and the presenter window.
+// Idempotent; called by the first host_open and by the board set-up.
+void host_devices_start();

@@ -1,0 +1,83 @@
+// The emulated devices of the host board, as the control FIFO, the
+// presenter and tests reach them.
+#pragma once
+
+#include "core/types.h"
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// One open handle of an emulated device.
+class HostDevice {
+  public:
+    virtual ~HostDevice() = default;
+    virtual ssize_t read(void* buf, size_t count);
+    virtual ssize_t write(const void* buf, size_t count);
+    virtual int ioctl(unsigned long request, void* arg);
+    virtual void* mmap(size_t length, off_t offset);
+};
+
+// Screen geometry of the unit.
+constexpr int HOST_SCREEN_W = 800;
+constexpr int HOST_SCREEN_H = 480;
+constexpr U16 HOST_COLOR_KEY = 0x8401;
+
+// ---- frame buffers (host_fb.cpp)
+// A handle of "/dev/fb0", "/dev/fb1" or "/dev/fb2" (n = 0..2).
+HostDevice* host_fb_open(int n);
+// The picture a person sees: the overlay page on display merged over the
+// graphics plane by the colour key (top row first, 800 x 480).
+void host_screen_grab(std::vector<U16>& pixels);
+// Frames copied into "/dev/fb2" so far (the video-out sink) and page flips
+// of the overlay.
+U32 host_fb_flip_count();
+// The graphics plane, writable (the 3D renderer's read-back lands here).
+U16* host_fb_graphics_plane();
+
+// ---- PNG (host_png.cpp): RGB565 pixels, top row first. False on failure.
+bool host_png_write(const std::string& path, const U16* pixels, int width, int height);
+// Decodes a PNG written by host_png_write (8-bit RGB, no interlace) back to
+// RGB565; false for anything else.
+bool host_png_read(const std::string& path, std::vector<U16>& pixels, int& width, int& height);
+
+// ---- sonar coprocessor (host_sonar.cpp)
+HostDevice* host_sonar_open();
+// Scene switches.
+void host_sonar_set_transducer(bool connected);
+void host_sonar_set_supply_volts(double volts);
+void host_sonar_set_depth(double metres);           // a flat bottom at this depth
+void host_sonar_set_scene(const std::string& name); // "default", "flat", "shelf"
+void host_sonar_reset(unsigned seed);
+
+// ---- paddle wheel (host_pwheel.cpp)
+HostDevice* host_pwheel_open();
+void host_pwheel_set_knots(double knots);
+// Pulse frequency in Hz the sensor gives at a speed (inverse of the speed
+// calibration table of the unit).
+double host_pwheel_hz_for_knots(double knots);
+
+// ---- buzzer (host_buzzer.cpp): tones logged to $KORVID_ROOT/host/tones.log
+HostDevice* host_buzzer_open();
+std::string host_tones_log_path();
+
+// ---- keypad (host_keypad.cpp)
+// Makes the keypad FIFO and keeps a writer on it; the descriptor presses
+// keys (native struct input_event records). -1 without KORVID_ROOT.
+int host_keypad_writer();
+void host_keypad_send(unsigned code, int value);
+
+// ---- serial ports (host_serial.cpp)
+// Creates the pseudo-terminal pair behind a serial device path and its
+// links: dev/ttyS0 (the unit's side) and host/ttyS0 (the far end of the
+// cable). False when the path is no serial port or no root is set.
+bool host_serial_prepare(const std::string& unit_path);
+
+// ---- control FIFO (host_control.cpp)
+void host_control_start();
+// Runs one control command line; returns false for an unknown command.
+bool host_control_command(const std::string& line);
+
+// ---- presenter (host_presenter.cpp)
+void host_presenter_start();

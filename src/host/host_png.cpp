@@ -1,0 +1,123 @@
+// A small PNG writer and reader for screen pictures (8-bit RGB, one IDAT).
+#include "host/host_emul.h"
+
+#include <cstdio>
+#include <cstring>
+#include <zlib.h>
+
+namespace {
+
+void put32(std::vector<U8>& v, U32 x) {
+    v.push_back(static_cast<U8>(x >> 24));
+    v.push_back(static_cast<U8>(x >> 16));
+    v.push_back(static_cast<U8>(x >> 8));
+    v.push_back(static_cast<U8>(x));
+}
+
+U32 get32(const U8* p) {
+    return (U32(p[0]) << 24) | (U32(p[1]) << 16) | (U32(p[2]) << 8) | U32(p[3]);
+}
+
+void chunk(std::vector<U8>& out, const char* type, const std::vector<U8>& data) {
+    put32(out, static_cast<U32>(data.size()));
+    size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0L, out.data() + at, static_cast<uInt>(4 + data.size()));
+    put32(out, static_cast<U32>(crc));
+}
+
+} // namespace
+
+bool host_png_write(const std::string& path, const U16* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return false;
+    std::vector<U8> raw;
+    raw.reserve(static_cast<size_t>(height) * (1 + width * 3));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0); // filter: none
+        for (int x = 0; x < width; ++x) {
+            U16 c = pixels[static_cast<size_t>(y) * width + x];
+            // Widen each channel so full scale stays full scale.
+            U8 r = static_cast<U8>(((c >> 11) & 31) * 255 / 31);
+            U8 g = static_cast<U8>(((c >> 5) & 63) * 255 / 63);
+            U8 b = static_cast<U8>((c & 31) * 255 / 31);
+            raw.push_back(r);
+            raw.push_back(g);
+            raw.push_back(b);
+        }
+    }
+    uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<U8> z(zlen);
+    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        return false;
+    z.resize(zlen);
+
+    std::vector<U8> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<U8> ihdr;
+    put32(ihdr, static_cast<U32>(width));
+    put32(ihdr, static_cast<U32>(height));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, no filter choice, no interlace
+    chunk(out, "IHDR", ihdr);
+    chunk(out, "IDAT", z);
+    chunk(out, "IEND", {});
+
+    std::string tmp = path + ".tmp";
+    FILE* f = fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = (fclose(f) == 0) && ok;
+    // Renamed into place so a reader never sees half a picture.
+    return ok && rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+bool host_png_read(const std::string& path, std::vector<U16>& pixels, int& width, int& height) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<U8> d;
+    U8 buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        d.insert(d.end(), buf, buf + n);
+    fclose(f);
+    static const U8 sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (d.size() < 8 || memcmp(d.data(), sig, 8) != 0) return false;
+    std::vector<U8> z;
+    U32 w = 0, h = 0;
+    size_t at = 8;
+    while (at + 12 <= d.size()) {
+        U32 len = get32(&d[at]);
+        if (len > d.size() - at - 12) return false;
+        const U8* type = &d[at + 4];
+        const U8* body = &d[at + 8];
+        if (memcmp(type, "IHDR", 4) == 0) {
+            if (len != 13 || body[8] != 8 || body[9] != 2 || body[12] != 0) return false;
+            w = get32(body);
+            h = get32(body + 4);
+        } else if (memcmp(type, "IDAT", 4) == 0) {
+            z.insert(z.end(), body, body + len);
+        } else if (memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + len;
+    }
+    if (w == 0 || h == 0 || w > 8192 || h > 8192) return false;
+    size_t stride = 1 + static_cast<size_t>(w) * 3;
+    std::vector<U8> raw(stride * h);
+    uLongf rlen = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &rlen, z.data(), static_cast<uLong>(z.size())) != Z_OK ||
+        rlen != raw.size())
+        return false;
+    pixels.assign(static_cast<size_t>(w) * h, 0);
+    for (U32 y = 0; y < h; ++y) {
+        if (raw[y * stride] != 0) return false; // only what the writer makes
+        for (U32 x = 0; x < w; ++x) {
+            const U8* p = &raw[y * stride + 1 + x * 3];
+            pixels[static_cast<size_t>(y) * w + x] =
+                static_cast<U16>(((p[0] * 31 + 127) / 255) << 11 | ((p[1] * 63 + 127) / 255) << 5 |
+                                 ((p[2] * 31 + 127) / 255));
+        }
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}

@@ -1,0 +1,102 @@
+// Serial ports as pseudo-terminals.
+//
+// Each port is two pty pairs joined by a small bridge: the unit opens the
+// slave of the first ($KORVID_ROOT/dev/ttyS0 links to it, so `stty -F`
+// shows the speed and mode the unit set), and outside programs use the
+// slave of the second ($KORVID_ROOT/host/ttyS0), the far end of the cable.
+#include "host/host_emul.h"
+
+#include "core/l_utils.h"
+#include "host/host_board.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kPorts[] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttySC0", "/dev/ttySC1"};
+
+struct Pty {
+    int master = -1;
+    int slave = -1; // held open so the master never sees a hang-up
+    std::string name;
+};
+
+bool open_pty(Pty& p) {
+    p.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (p.master < 0 || grantpt(p.master) != 0 || unlockpt(p.master) != 0) return false;
+    const char* n = ptsname(p.master);
+    if (!n) return false;
+    p.name = n;
+    p.slave = open(n, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (p.slave < 0) return false;
+    termios t;
+    if (tcgetattr(p.slave, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(p.slave, TCSANOW, &t);
+    }
+    fcntl(p.master, F_SETFL, fcntl(p.master, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+bool relink(const std::string& link, const std::string& target) {
+    host_make_dirs(link.substr(0, link.rfind('/')));
+    unlink(link.c_str());
+    return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+// Copies what arrives on either master to the other. A far end that does
+// not read loses bytes, as a cable with nobody listening does.
+void bridge(Pty a, Pty b) {
+    pollfd fds[2] = {{a.master, POLLIN, 0}, {b.master, POLLIN, 0}};
+    char buf[4096];
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                ssize_t w = write(fds[1 - i].fd, buf, static_cast<size_t>(n));
+                (void)w;
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool host_serial_prepare(const std::string& unit_path) {
+    static std::mutex lock;
+    static bool ready[4];
+    if (host_root().empty()) return false;
+    int port = -1;
+    for (int i = 0; i < 4; ++i)
+        if (unit_path == kPorts[i]) port = i;
+    if (port < 0) return false;
+    std::lock_guard<std::mutex> g(lock);
+    if (ready[port]) return true;
+    Pty unit, far;
+    if (!open_pty(unit) || !open_pty(far)) {
+        log_me("host: no pseudo-terminal for %s", unit_path.c_str());
+        return false;
+    }
+    std::string base = unit_path.substr(unit_path.rfind('/') + 1);
+    if (!relink(host_map_path(unit_path), unit.name) ||
+        !relink(host_map_path("/host/" + base), far.name)) {
+        log_me("host: cannot link %s", unit_path.c_str());
+        return false;
+    }
+    std::thread(bridge, unit, far).detach();
+    ready[port] = true;
+    return true;
+}

@@ -1,0 +1,227 @@
+// The sonar coprocessor behind "/dev/sonar0".
+//
+// A write of a 187-byte command frame executes its sequences; each executed
+// sequence leaves one ping frame for the following reads: a 4-byte head,
+// the echoed 31-byte sequence, the noise and receive samples of three
+// channels interleaved byte by byte, and three little-endian converter
+// words (external temperature, transducer temperature, supply voltage).
+// The samples come from a small scene: a bottom following a depth profile,
+// a few fish, surface clutter and noise, with a two-way attenuation that
+// grows with the frequency. A seed makes every run the same.
+#include "host/host_emul.h"
+
+#include "core/l_utils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace {
+
+constexpr size_t kCommandSize = 187;
+constexpr size_t kSequenceSize = 31;
+constexpr int kMaxSequences = 6;
+constexpr U32 kMaxNoise = 50;
+constexpr U32 kMaxSamples = 55000;
+constexpr double kSamplePeriod = 26e-6;  // seconds per sample
+constexpr double kSpeedOfSound = 1463.0; // m/s, the unit's default
+constexpr U8 kTxModeNone = 3;
+
+enum class Scene { Default, Flat, Shelf };
+
+struct Fish {
+    double depth; // metres at ping 0
+    double drift; // metres per ping
+    int size;     // echo strength
+};
+
+struct State {
+    std::mutex lock;
+    bool transducer = true;
+    double volts = 12.5;
+    double flat_depth = 10.0;
+    Scene scene = Scene::Default;
+    std::mt19937 rng{1};
+    U32 pings = 0;
+    std::deque<std::vector<U8>> frames;
+};
+
+State& st() {
+    static State s;
+    static const bool configured = [] {
+        // KORVID_TRANSDUCER=off starts the unit with no transducer connected.
+        const char* t = getenv("KORVID_TRANSDUCER");
+        s.transducer = !(t && strcmp(t, "off") == 0);
+        return true;
+    }();
+    (void)configured;
+    return s;
+}
+
+U16 le16(const U8* p) {
+    return static_cast<U16>(p[0] | (p[1] << 8));
+}
+
+// Depth of the bottom under the boat at ping n.
+double bottom_depth(const State& s, U32 n) {
+    switch (s.scene) {
+    case Scene::Flat:
+        return s.flat_depth;
+    case Scene::Shelf:
+        return (n / 200) % 2 ? 25.0 : 8.0;
+    case Scene::Default:
+    default:
+        return 12.0 + 4.0 * std::sin(n * 2.0 * M_PI / 600.0) +
+               1.5 * std::sin(n * 2.0 * M_PI / 97.0);
+    }
+}
+
+// Converter word: the 10-bit reading as the converter gives it.
+U16 adc_word(int raw) {
+    return static_cast<U16>(std::clamp(raw, 0, 1023));
+}
+
+// Supply voltage to the converter reading the unit turns back into volts
+// (hundredths = (420 x raw + 4398) / 100).
+int supply_raw(double volts) {
+    return static_cast<int>(std::lround((volts * 10000.0 - 4398.0) / 420.0));
+}
+
+std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
+    U32 noise = std::min<U32>(le16(seq + 25), kMaxNoise);
+    U32 samples = std::min<U32>(le16(seq + 23), kMaxSamples);
+    std::vector<U8> f(4 + kSequenceSize + 3 * (noise + samples) + 6);
+    f[0] = 0xA5;
+    f[1] = 0x5A;
+    f[2] = index;
+    f[3] = static_cast<U8>(s.pings);
+    memcpy(&f[4], seq, kSequenceSize);
+
+    // The frequency each receive channel listens to: the pulses that
+    // transmit, in order; a silent sequence hears noise only.
+    double freq[3] = {0, 0, 0};
+    int active = 0;
+    double act[3];
+    for (int p = 0; p < 3; ++p) {
+        const U8* pulse = seq + 6 * p;
+        U16 khz = le16(pulse);
+        if (pulse[3] != kTxModeNone && khz > 0) act[active++] = khz;
+    }
+    if (s.transducer)
+        for (int c = 0; c < 3 && active > 0; ++c)
+            freq[c] = act[c % active];
+
+    const double depth = bottom_depth(s, s.pings);
+    static const Fish fish[] = {{4.0, 0.01, 45}, {6.5, -0.004, 60}, {8.5, 0.002, 30}};
+    std::uniform_int_distribution<int> noise_dist(2, 14);
+    U8* data = &f[35];
+    for (int c = 0; c < 3; ++c) {
+        for (U32 k = 0; k < noise; ++k)
+            data[3 * k + c] = static_cast<U8>(noise_dist(s.rng));
+        for (U32 k = 0; k < samples; ++k) {
+            double a = noise_dist(s.rng);
+            if (freq[c] > 0) {
+                double r = k * kSamplePeriod * kSpeedOfSound / 2.0; // range of sample k
+                double alpha = 0.001 * freq[c];                     // dB per metre
+                double loss = std::pow(10.0, -alpha * 2.0 * r / 20.0);
+                if (r < 1.0) a += 200.0 * (1.0 - r); // ring-down and surface clutter
+                for (const Fish& fi : fish) {
+                    double fd = std::fmod(fi.depth + fi.drift * s.pings + 100.0, 10.0) + 1.5;
+                    if (fd < depth - 0.5 && std::fabs(r - fd) < 0.08) a += fi.size * loss;
+                }
+                if (r >= depth) a += 250.0 * loss * std::exp(-(r - depth) / 0.6);
+            }
+            data[3 * (noise + k) + c] = static_cast<U8>(std::clamp(a, 0.0, 255.0));
+        }
+    }
+    U8* adc = &f[f.size() - 6];
+    U16 words[3] = {adc_word(560), adc_word(540), adc_word(supply_raw(s.volts))};
+    for (int i = 0; i < 3; ++i) {
+        adc[2 * i] = static_cast<U8>(words[i]);
+        adc[2 * i + 1] = static_cast<U8>(words[i] >> 8);
+    }
+    return f;
+}
+
+class SonarDevice : public HostDevice {
+  public:
+    ssize_t write(const void* buf, size_t count) override {
+        if (!buf || count != kCommandSize) {
+            errno = EINVAL;
+            return -1;
+        }
+        const U8* cmd = static_cast<const U8*>(buf);
+        State& s = st();
+        std::lock_guard<std::mutex> lock(s.lock);
+        int n = std::min<int>(cmd[186], kMaxSequences);
+        for (int i = 0; i < n; ++i) {
+            // A queue that nobody reads must not grow without end.
+            if (s.frames.size() >= 12) s.frames.pop_front();
+            s.frames.push_back(build_frame(s, cmd + kSequenceSize * i, static_cast<U8>(i)));
+        }
+        ++s.pings;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t read(void* buf, size_t count) override {
+        std::vector<U8> f;
+        {
+            State& s = st();
+            std::lock_guard<std::mutex> lock(s.lock);
+            if (s.frames.empty()) return 0;
+            f = std::move(s.frames.front());
+            s.frames.pop_front();
+        }
+        // The coprocessor answers after the echoes have come back, or after
+        // the pause the command line asks for.
+        U64 us = opt_sleeper ? opt_sleeper : std::min<U64>((f.size() / 3) * 26, 150000);
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        size_t n = std::min(count, f.size());
+        if (buf) memcpy(buf, f.data(), n);
+        return static_cast<ssize_t>(n);
+    }
+};
+
+} // namespace
+
+HostDevice* host_sonar_open() {
+    return new SonarDevice();
+}
+
+void host_sonar_set_transducer(bool connected) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    st().transducer = connected;
+}
+
+void host_sonar_set_supply_volts(double volts) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    st().volts = volts;
+}
+
+void host_sonar_set_depth(double metres) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    st().flat_depth = metres;
+    st().scene = Scene::Flat;
+}
+
+void host_sonar_set_scene(const std::string& name) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    st().scene = name == "flat" ? Scene::Flat : name == "shelf" ? Scene::Shelf : Scene::Default;
+}
+
+void host_sonar_reset(unsigned seed) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    State& s = st();
+    s.rng.seed(seed);
+    s.pings = 0;
+    s.frames.clear();
+    s.transducer = true;
+    s.volts = 12.5;
+    s.scene = Scene::Default;
+}

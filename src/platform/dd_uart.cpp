@@ -1,0 +1,178 @@
+// The serial driver.
+#include "platform/dd_uart.h"
+
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "host/host_dev.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct UART_INFO_STD {
+    const char* dev_name;
+    std::atomic<int> dev_handle{0};
+    SEMA receive_sema;
+    std::atomic<BOOLEAN> xmit_enable{TRUE};
+    std::atomic<bool> uart_read_thread{false};
+    // The ring holds at most 255 bytes so that full and empty differ; the
+    // reader alone moves putidx, the task alone getidx.
+    std::atomic<U32> getidx{0};
+    std::atomic<U32> putidx{0};
+    U8 qbuffer[256];
+};
+
+UART_INFO_STD uart_info[4] = {
+    {"/dev/ttyS0", {0}, SEMA_RECEIVE_RDY_UART0, {TRUE}, {false}, {0}, {0}, {}},
+    {"/dev/ttyS1", {0}, SEMA_RECEIVE_RDY_UART1, {TRUE}, {false}, {0}, {0}, {}},
+    {"/dev/ttySC0", {0}, SEMA_RECEIVE_RDY_UART2, {TRUE}, {false}, {0}, {0}, {}},
+    {"/dev/ttySC1", {0}, SEMA_RECEIVE_RDY_UART3, {TRUE}, {false}, {0}, {0}, {}},
+};
+
+struct XLAT_BAUD_STD {
+    int baudrate;
+    speed_t baudbits;
+};
+constexpr XLAT_BAUD_STD xbtable[9] = {{300, B300},     {1200, B1200},   {2400, B2400},
+                                      {4800, B4800},   {9600, B9600},   {19200, B19200},
+                                      {38400, B38400}, {57600, B57600}, {115200, B115200}};
+
+UART_INFO_STD* port_of(U8 p) {
+    return p < 4 ? &uart_info[p] : nullptr;
+}
+
+void* reader(void* arg) {
+    UART_INFO_STD* u = static_cast<UART_INFO_STD*>(arg);
+    for (;;) {
+        int fd = u->dev_handle;
+        if (fd <= 0) break;
+        U32 put = u->putidx;
+        ssize_t n = read(fd, &u->qbuffer[put], 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        U32 next = (put + 1) % 256;
+        // A full ring stalls the reader; the tty keeps what follows.
+        while (next == u->getidx)
+            usleep(1);
+        u->putidx = next;
+        L_SEMA_Signal(u->receive_sema);
+    }
+    u->uart_read_thread = false;
+    return nullptr;
+}
+
+} // namespace
+
+void DD_UART_vInit(U8 u8Port) {
+    UART_INFO_STD* u = port_of(u8Port);
+    if (!u) return;
+    if (u->dev_handle == 0) {
+        // The accessory port is read here only; its link writes on a handle
+        // of its own.
+        int fd = host_open(u->dev_name, (u8Port == 1 ? O_RDONLY : O_RDWR) | O_NOCTTY);
+        if (fd <= 0) return;
+        u->dev_handle = fd;
+    }
+    termios t;
+    if (tcgetattr(u->dev_handle, &t) == 0) {
+        t.c_iflag = 0;
+        t.c_oflag = 0;
+        t.c_lflag = 0;
+        t.c_cflag = (t.c_cflag & 0x100F) | 0x8B0; // speed kept; CS8 | CREAD | CLOCAL
+        tcsetattr(u->dev_handle, TCSANOW, &t);
+    }
+    bool expected = false;
+    if (u->uart_read_thread.compare_exchange_strong(expected, true)) {
+        if (!L_UTILS_threadCreateSimpleThread("uart", reader, u)) u->uart_read_thread = false;
+    }
+}
+
+void DD_UART_vChangeBaudRate(U8 u8Port, U32 u32Baud) {
+    UART_INFO_STD* u = port_of(u8Port);
+    if (!u || u->dev_handle == 0) return;
+    for (const auto& x : xbtable) {
+        if (static_cast<U32>(x.baudrate) != u32Baud) continue;
+        termios t;
+        if (tcgetattr(u->dev_handle, &t) != 0) return;
+        cfsetispeed(&t, x.baudbits);
+        cfsetospeed(&t, x.baudbits);
+        tcsetattr(u->dev_handle, TCSANOW, &t);
+        return;
+    }
+}
+
+void DD_UART_vTxRxEnable(U8 u8Port, BOOLEAN bTransmit, BOOLEAN bReceive) {
+    UART_INFO_STD* u = port_of(u8Port);
+    if (!u) return;
+    u->xmit_enable = bTransmit;
+    if (u->dev_handle == 0) return;
+    termios t;
+    if (tcgetattr(u->dev_handle, &t) != 0) return;
+    if (bReceive)
+        t.c_cflag |= CREAD;
+    else
+        t.c_cflag &= ~static_cast<tcflag_t>(CREAD);
+    tcsetattr(u->dev_handle, TCSANOW, &t);
+}
+
+void DD_UART_vSendByte(U8 u8Port, U8 u8Byte) {
+    UART_INFO_STD* u = port_of(u8Port);
+    if (!u || !u->xmit_enable || u->dev_handle == 0) return;
+    ssize_t n = write(u->dev_handle, &u8Byte, 1);
+    (void)n;
+}
+
+U8 DD_UART_u8Getch(U8 u8Port) {
+    UART_INFO_STD* u = port_of(u8Port);
+    if (!u) return 255;
+    U32 get = u->getidx;
+    if (get == u->putidx) return 255;
+    U8 b = u->qbuffer[get];
+    u->getidx = (get + 1) % 256;
+    return b;
+}
+
+BOOLEAN DD_UART_bRxCharAvail(U8 u8Port) {
+    UART_INFO_STD* u = port_of(u8Port);
+    return u && u->dev_handle != 0 && u->getidx != u->putidx;
+}
+
+U32 DD_UART_u32FetchTxCount(U8 u8Port) {
+    UART_INFO_STD* u = port_of(u8Port);
+    if (!u || u->dev_handle == 0) return 0;
+    int n = 0;
+    if (ioctl(u->dev_handle, TIOCOUTQ, &n) != 0 || n < 0) return 0;
+    return static_cast<U32>(n);
+}
+
+BOOLEAN DD_UART_bTxComplete(U8 u8Port) {
+    return DD_UART_u32FetchTxCount(u8Port) == 0;
+}
+BOOLEAN DD_UART_bIsTxShifterEmpty(U8 u8Port) {
+    return DD_UART_u32FetchTxCount(u8Port) == 0;
+}
+
+void DD_UART_vKill(U8 u8Port) {
+    UART_INFO_STD* u = port_of(u8Port);
+    if (!u) return;
+    int fd = u->dev_handle.exchange(0);
+    if (fd > 0) host_close(fd);
+}
+
+U8 DD_UART_u8GetRxStatus(U8) {
+    return 0;
+}
+U32 DD_UART_u32ReadReceiveError(U8) {
+    return 0;
+}
+BOOLEAN DD_UART_bTxBufferEmpty(U8) {
+    return TRUE;
+}
+BOOLEAN DD_UART_bIsRxIntEnabled(U8) {
+    return TRUE;
+}

@@ -1,0 +1,78 @@
+// The sonar device link.
+#include "platform/h_coproc.h"
+
+#include "core/h_database.h"
+#include "core/l_clock.h"
+#include "core/l_utils.h"
+#include "host/host_dev.h"
+#include "platform/h_platform.h"
+
+#include <fcntl.h>
+
+U8* gpu8NonCachedDataBlock = nullptr;
+
+namespace {
+
+U32 s_u32SonarFileHandle = 0;
+BOOLEAN s_bSimulate = FALSE;
+U32 s_u32LastReading = 0;
+constexpr U32 kFailed = 0xFFFFFFFFu;
+
+U16 le16(const U8* p) {
+    return static_cast<U16>(p[0] | (p[1] << 8));
+}
+
+} // namespace
+
+void H_COPROC_vInitialize(void) {
+    if (!gpu8NonCachedDataBlock)
+        gpu8NonCachedDataBlock =
+            reinterpret_cast<U8*>(H_MMU_pu32AllocateNonCachedArea(COPROC_PING_BLOCK_SIZE));
+    if (s_u32SonarFileHandle == 0)
+        s_u32SonarFileHandle = static_cast<U32>(host_open("/dev/sonar0", O_RDWR));
+    log_me("data block ptr = %x and file handle = %x",
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(gpu8NonCachedDataBlock)),
+           s_u32SonarFileHandle);
+}
+
+BOOLEAN H_COPROC_bCoprocessorReady(void) {
+    return s_u32SonarFileHandle != 0;
+}
+
+void H_COPROC_vSimulate(BOOLEAN bSimulate) {
+    s_bSimulate = bSimulate;
+}
+
+U32 H_COPROC_u32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTION eDirection) {
+    if (s_u32SonarFileHandle == 0 || s_u32SonarFileHandle == kFailed || !pau8Data) return kFailed;
+    int fd = static_cast<int>(s_u32SonarFileHandle);
+    if (eDirection == SEND_TO_COPROC) {
+        if (s_bSimulate && u32TransferSize >= COPROC_MULTI_TX_SIZE) {
+            // The count is read again each round, as the frame may say less
+            // than six; never more than the six records the frame holds.
+            for (U32 i = 0; i < pau8Data[186] && i < 6; ++i) {
+                pau8Data[31 * i + 3] = TXMODE_NONE;
+                pau8Data[31 * i + 9] = TXMODE_NONE;
+                pau8Data[31 * i + 15] = TXMODE_NONE;
+            }
+        }
+        ssize_t n = host_write(fd, pau8Data, u32TransferSize);
+        return n < 0 ? kFailed : static_cast<U32>(n);
+    }
+    if (eDirection != RECEIVE_FROM_COPROC) return kFailed;
+    ssize_t r = host_read(fd, pau8Data, u32TransferSize);
+    if (r < 0) return kFailed;
+    U32 n = static_cast<U32>(r);
+    if (n <= 8) return n;
+    U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    if (!opt_noadc && H_TICK_u32ElapsedTime(s_u32LastReading, now) >= 500) {
+        H_DATABASE_bUpdateValueU32(FCID("AD05"), static_cast<U32>(le16(pau8Data + n - 2)) << 6,
+                                   P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("AD02"), static_cast<U32>(le16(pau8Data + n - 4)) << 6,
+                                   P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("AD00"), static_cast<U32>(le16(pau8Data + n - 6)) << 6,
+                                   P_NORMAL);
+        s_u32LastReading = now;
+    }
+    return n - 6;
+}

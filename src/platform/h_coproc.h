@@ -1,0 +1,29 @@
+// The sonar device link: the one ping block, a command frame written to
+// "/dev/sonar0", the ping frame read back, and the three converter words
+// at the end of every frame published as AD00, AD02 and AD05 (at most every
+// 500 ms). No lock: its callers never overlap.
+#pragma once
+
+#include "core/types.h"
+
+constexpr U32 COPROC_PING_BLOCK_SIZE = 165191;
+constexpr U32 COPROC_MULTI_TX_SIZE = 187;
+constexpr U8 TXMODE_TIMER = 1;
+constexpr U8 TXMODE_DMA = 2;
+constexpr U8 TXMODE_NONE = 3;
+
+typedef enum : U32 {
+    COPROC_INVALID = 0,
+    SEND_TO_COPROC = 1,
+    RECEIVE_FROM_COPROC = 2
+} COPROC_DATA_DIRECTION;
+
+extern U8* gpu8NonCachedDataBlock;
+
+void H_COPROC_vInitialize(void);
+BOOLEAN H_COPROC_bCoprocessorReady(void);
+void H_COPROC_vSimulate(BOOLEAN bSimulate);
+// Send: bytes written or 0xFFFFFFFF. Receive: frame length less the 6 bytes
+// of readings for frames above 8 bytes, the count itself for shorter ones,
+// 0xFFFFFFFF on failure.
+U32 H_COPROC_u32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTION eDirection);

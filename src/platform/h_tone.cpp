@@ -1,0 +1,30 @@
+// The beeper host layer.
+#include "platform/h_tone.h"
+
+#include "core/l_utils.h"
+#include "host/host_dev.h"
+
+#include <fcntl.h>
+
+namespace {
+int s_nHandle = -1;
+} // namespace
+
+void H_TONE_vInit(void) {}
+
+void H_TONE_vStartTone(F32 fFrequency) {
+    if (s_nHandle < 0 && !opt_notone) {
+        s_nHandle = host_open("/dev/buzzer0", O_WRONLY);
+        if (s_nHandle <= 0) s_nHandle = host_open("/dev/buzzer", O_WRONLY);
+        if (s_nHandle <= 0) s_nHandle = -1;
+    }
+    if (s_nHandle < 0) return;
+    S32 hz = static_cast<S32>(fFrequency);
+    host_write(s_nHandle, &hz, 4);
+}
+
+void H_TONE_vStopTone(void) {
+    if (s_nHandle < 0) return;
+    host_close(s_nHandle);
+    s_nHandle = -1;
+}

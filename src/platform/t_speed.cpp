@@ -1,0 +1,333 @@
+// The speed task.
+#include "platform/t_speed.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/l_utils.h"
+#include "core/model_features.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "platform/h_speed.h"
+#include "platform/ui_services.h"
+
+#include <cstdlib>
+#include <mutex>
+
+// Readout drawing of the framework (weak: absent, the box is not drawn).
+void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 s32Width, S32 s32Height, S32 s32X, S32 s32Y,
+                         U32 eStyle) UI_WEAK;
+S32 T_INFO_nDrawInfoBox(BITMAP* pBitmap, S32 s32MinWidth, S32 s32Height, S32 s32X, S32 s32Y,
+                        FOURCHARID key, const FONT_DEF* pValueFont, const FONT_DEF* pUnitsFont,
+                        U32 eStyle, U32 eJustify, U32 u32Lang) UI_WEAK;
+BOOLEAN T_RADAR_bIsMyRadarInfoView(LAYER_ID view) UI_WEAK;
+extern const FONT_DEF* const f15x21_font_def_ptr UI_WEAK;
+extern const FONT_DEF* const std_16x17_font_def_ptr UI_WEAK;
+extern const ICON triplog_icon UI_WEAK;
+
+namespace {
+
+constexpr U32 STATE_POINT_OF_SALE = 6;
+constexpr U32 STATE_INLINE_TEST = 9;
+constexpr U32 STATE_PLAYBACK = 11;
+constexpr U32 IBS_NONE = 1;
+constexpr U32 IBS_ALWAYS_BLACK_BAR = 12;
+constexpr U32 IBS_SEMITRANSPARENT_WHITE_BAR = 18;
+constexpr U32 INSTRUMENTATION_JUSTIFY_RIGHT = 3;
+
+constexpr FOURCHARID kSCAS = FCID("SCAS"), kSUDS = FCID("SUDS"), kSUSP = FCID("SUSP"),
+                     kSFSP = FCID("SFSP"), kSTLD = FCID("STLD"), kSTLT = FCID("STLT"),
+                     kISTW = FCID("ISTW"), kISPD = FCID("ISPD"), kITLS = FCID("ITLS"),
+                     kBSTW = FCID("BSTW"), kBSPD = FCID("BSPD"), kBTLX = FCID("BTLX"),
+                     kCCST = FCID("CCST"), kISOG = FCID("ISOG");
+
+LANG_TEXT txtSpeedCal = UI_TEXT("Speed Calibration");
+LANG_TEXT txtSetup = UI_TEXT("Setup");
+LANG_TEXT txtPercent = UI_TEXT("%");
+LANG_TEXT txtWaterSpeed = UI_TEXT("Water Speed");
+LANG_TEXT txtSpeed = UI_TEXT("Speed");
+LANG_TEXT txtTriplog = UI_TEXT("Triplog");
+LANG_TEXT txtTriplogReset = UI_TEXT("Triplog Reset");
+LANG_TEXT txtUnitsSpeed = UI_TEXT("Units - Speed");
+LANG_TEXT txtUnitsDistance = UI_TEXT("Units - Distance");
+LANG_TEXT txtMph = UI_TEXT("mph"), txtKts = UI_TEXT("kts"), txtKph = UI_TEXT("kph");
+LANG_TEXT txtStatMiles = UI_TEXT("Statute Miles"), txtNautMiles = UI_TEXT("Nautical Miles");
+LANG_TEXT txtMetersKm = UI_TEXT("Meters/Kilometers"),
+          txtMetersNm = UI_TEXT("Meters/Nautical Miles"), txtFeetSm = UI_TEXT("Feet/Statute Miles"),
+          txtFeetNm = UI_TEXT("Feet/Nautical Miles");
+
+constexpr float kDemoSteps[10] = {1.25f,  1.0f,  0.75f,  0.5f,  0.25f,
+                                  -0.25f, -0.5f, -0.75f, -1.0f, -1.25f};
+
+std::mutex s_tripLock; // the reset runs in the menu task's thread
+S32 s_s32SpeedCalibration = 0;
+F32 s_fTimeLogDistance = 0.0f;
+U32 s_u32TimeLogTime = 0;
+TICKS s_remainder = 0;
+TICKS s_tripStamp = 0;
+TIMER_INFO* s_pTimer = nullptr;
+BOOLEAN s_bPOS_mode = FALSE;
+BOOLEAN s_bInlinetest_mode = FALSE;
+BOOLEAN s_bSpeedDetected = FALSE;
+BOOLEAN s_bFirstReading = FALSE;
+BOOLEAN s_bWaterSpeedDetected = FALSE;
+BOOLEAN s_bRunning = FALSE;
+F32 s_fDemoSpeed = 4.0f;
+
+DB_ATTRIBUTES attrs(DATA_TYPE t, const char* const* text, U32 timeout) {
+    return DB_ATTRIBUTES{t, text, timeout};
+}
+
+bool read_state(U32& state) {
+    BOOLEAN valid = FALSE;
+    return H_DATABASE_bFetchU32(kCCST, &state, &valid, nullptr) && valid;
+}
+
+void register_units_menus() {
+    if (MODEL_bDomesticModel()) {
+        static LANG_TEXT* speed[] = {&txtMph, &txtKts};
+        static const U32 speedv[] = {U_MPH, U_KNOTS};
+        static LANG_TEXT* dist[] = {&txtStatMiles, &txtNautMiles};
+        static const U32 distv[] = {U_STAT_MILES, U_NAUT_MILES_FT};
+        UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtUnitsSpeed, &txtSetup, MENU_UNITS_SPEED,
+                kSUSP, 2, speed, speedv, M_BASIC);
+        UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtUnitsDistance, &txtSetup, MENU_UNITS_DISTANCE,
+                kSUDS, 2, dist, distv, M_BASIC);
+    } else {
+        static LANG_TEXT* speed[] = {&txtKph, &txtMph, &txtKts};
+        static const U32 speedv[] = {U_KPH, U_MPH, U_KNOTS};
+        static LANG_TEXT* dist[] = {&txtMetersKm, &txtMetersNm, &txtFeetSm, &txtFeetNm};
+        static const U32 distv[] = {U_KM, U_NAUT_MILES_M, U_STAT_MILES, U_NAUT_MILES_FT};
+        UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtUnitsSpeed, &txtSetup, MENU_UNITS_SPEED,
+                kSUSP, 3, speed, speedv, M_BASIC);
+        UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtUnitsDistance, &txtSetup, MENU_UNITS_DISTANCE,
+                kSUDS, 4, dist, distv, M_BASIC);
+    }
+}
+
+void first_speed(F32 speed) {
+    s_bSpeedDetected = TRUE;
+    register_units_menus();
+    UI_CALL(U_MENU_bRegisterMainActionMenu, &txtTriplogReset, &txtSetup, MENU_RESET_TRIP_LOG,
+            T_SPEED_vResetTripLog, TRUE, M_BASIC);
+    H_DATABASE_bUpdateEverythingVoidPointer(kBTLX,
+                                            reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox),
+                                            P_NORMAL, D_POINTER, txtTriplog, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(kBSPD, kISPD, P_NORMAL, D_FCID, txtSpeed, DB_NO_TIMEOUT);
+    BOOLEAN shown = FALSE, valid = FALSE;
+    if (s_bPOS_mode || !H_DATABASE_bFetchBoolean(kSFSP, &shown, &valid, nullptr) || !shown) {
+        if (UI_CALL(U_INFO_bDisplayInInfoBox, kBSPD, 4))
+            H_DATABASE_bUpdateValueBoolean(kSFSP, TRUE, P_NORMAL);
+    }
+    L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+    std::lock_guard<std::mutex> lock(s_tripLock);
+    L_TIMER_GetElapsed(&s_tripStamp);
+    s_remainder = 0;
+    H_DATABASE_bUpdateEverythingFloat(kISPD, speed, P_NORMAL, D_SPEED, txtSpeed, 2);
+    DB_DATA_TYPE d;
+    d.fVal = 0.0f;
+    DB_ATTRIBUTES a = attrs(D_DISTANCE, nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_vReadOrSetDefault(kSTLD, &d, P_NORMAL, &a);
+    s_fTimeLogDistance = d.fVal;
+    d.u32Val = 0;
+    a = attrs(D_TIME, nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_vReadOrSetDefault(kSTLT, &d, P_NORMAL, &a);
+    s_u32TimeLogTime = d.u32Val;
+    F32 avg = s_u32TimeLogTime ? s_fTimeLogDistance / static_cast<F32>(s_u32TimeLogTime) : 0.0f;
+    H_DATABASE_bUpdateEverythingFloat(kITLS, avg, P_NORMAL, D_SPEED, nullptr, DB_NO_TIMEOUT);
+}
+
+void trip_update(F32 speed) {
+    std::lock_guard<std::mutex> lock(s_tripLock);
+    TICKS elapsed = L_TIMER_GetElapsed(&s_tripStamp);
+    s_remainder += elapsed;
+    s_fTimeLogDistance += speed * 0.001f * static_cast<F32>(elapsed);
+    if (s_remainder >= 1000) {
+        s_u32TimeLogTime += s_remainder / 1000;
+        s_remainder %= 1000;
+    }
+    H_DATABASE_bUpdateValueFloat(kISPD, speed, P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(kSTLD, s_fTimeLogDistance, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(kSTLT, s_u32TimeLogTime, P_NORMAL);
+    double t = static_cast<double>(s_u32TimeLogTime) + s_remainder * 0.001;
+    F32 avg =
+        s_u32TimeLogTime ? static_cast<F32>(static_cast<double>(s_fTimeLogDistance) / t) : 0.0f;
+    H_DATABASE_bUpdateValueFloat(kITLS, avg, P_NORMAL);
+}
+
+void handle_mail(GENERIC_MESSAGE* m) {
+    switch (m->Cmd) {
+    case CMD_ID_SHUTDOWN:
+        if (s_pTimer) {
+            L_TIMER_Stop(s_pTimer);
+            L_TIMER_Release(s_pTimer);
+            s_pTimer = nullptr;
+        }
+        break;
+    case CMD_ID_NEW_DATA: {
+        auto* n = reinterpret_cast<MESSAGE_NEW_DATA*>(m);
+        if (n->FourCharId == kSCAS) s_s32SpeedCalibration = n->dbValue.s32Val;
+        if (n->FourCharId == kCCST) s_bPOS_mode = n->dbValue.u32Val == STATE_POINT_OF_SALE;
+        break;
+    }
+    case CMD_ID_RESET_POS:
+        T_SPEED_vSetDefaultSettings(TRUE);
+        break;
+    case CMD_ID_RUN_SYSTEM: {
+        U32 state;
+        if (!s_bRunning && read_state(state)) {
+            s_bInlinetest_mode = state == STATE_INLINE_TEST;
+            s_bPOS_mode = state == STATE_POINT_OF_SALE;
+            s_bRunning = TRUE;
+        }
+        H_DATABASE_bRegisterForDataWithConditions(kCCST, M_SPEED, TRUE, FALSE, FALSE);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void T_SPEED_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
+    U32 prio = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
+    H_DATABASE_bUpdateEverythingS32(kSCAS, 0, prio, D_PERCENT, txtSpeedCal, DB_NO_TIMEOUT);
+    static const UNIT_TYPE distUnits[] = {U_STAT_MILES, U_NAUT_MILES_FT};
+    H_DATABASE_vCheckForValidUnits(kSUDS, distUnits, 2, U_STAT_MILES);
+    H_DATABASE_bUpdateEverythingU32(kSUDS, MODEL_bDomesticModel() ? U_STAT_MILES : U_KM, prio,
+                                    D_UNITS, nullptr, DB_NO_TIMEOUT);
+    static const UNIT_TYPE speedUnits[] = {U_MPH, U_KNOTS};
+    H_DATABASE_vCheckForValidUnits(kSUSP, speedUnits, 2, U_MPH);
+    H_DATABASE_bUpdateEverythingU32(kSUSP, MODEL_bDomesticModel() ? U_MPH : U_KPH, prio, D_UNITS,
+                                    nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingBoolean(kSFSP, FALSE, prio, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+void T_SPEED_vResetTripLog(void) {
+    {
+        std::lock_guard<std::mutex> lock(s_tripLock);
+        s_fTimeLogDistance = 0.0f;
+        H_DATABASE_bUpdateValueFloat(kSTLD, 0.0f, P_NORMAL);
+        s_u32TimeLogTime = 0;
+        H_DATABASE_bUpdateValueU32(kSTLT, 0, P_NORMAL);
+    }
+    L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+}
+
+void T_SPEED_vPollSensor(void) {
+    U32 state;
+    if (read_state(state) && state == STATE_PLAYBACK) return;
+    F32 wheel = 0.0f;
+    BOOLEAN wheelValid = H_SPEED_bGetSpeed(&wheel);
+    if (!wheelValid && s_bPOS_mode) {
+        s_fDemoSpeed += kDemoSteps[rand() % 10];
+        if (s_fDemoSpeed > 9.9f || s_fDemoSpeed < 4.0f) s_fDemoSpeed = 4.0f;
+        wheel = s_fDemoSpeed;
+        wheelValid = TRUE;
+    }
+    if (s_bInlinetest_mode) s_bFirstReading = TRUE;
+    F32 water = 0.0f;
+    if (wheelValid) {
+        water = wheel * (1.0f + static_cast<F32>(s_s32SpeedCalibration) * 0.01f);
+        if (!s_bFirstReading) {
+            s_bFirstReading = TRUE;
+        } else if (!s_bWaterSpeedDetected) {
+            s_bWaterSpeedDetected = TRUE;
+            UI_CALL(U_MENU_bRegisterMainProgBarMenu, &txtSpeedCal, &txtSetup,
+                    MENU_SPEED_CALIBRATION, kSCAS, MENU_LIMITS{U_NONE, -20.0f, 20.0f, 1.0f},
+                    nullptr, nullptr, &txtPercent, M_ADVANCED);
+            H_DATABASE_bUpdateEverythingU32(kBSTW, kISTW, P_NORMAL, D_FCID, txtWaterSpeed,
+                                            DB_NO_TIMEOUT);
+            L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+            H_DATABASE_bUpdateEverythingFloat(kISTW, water, P_NORMAL, D_SPEED, txtWaterSpeed, 4);
+        } else {
+            H_DATABASE_bUpdateValueFloat(kISTW, water, P_NORMAL);
+        }
+    } else {
+        s_bFirstReading = FALSE;
+    }
+    F32 speed;
+    F32 sog;
+    BOOLEAN sogValid = FALSE;
+    if (H_DATABASE_bFetchFloat(kISOG, &sog, &sogValid, nullptr) && sogValid)
+        speed = sog;
+    else if (wheelValid)
+        speed = water;
+    else
+        return;
+    if (!s_bSpeedDetected)
+        first_speed(speed);
+    else
+        trip_update(speed);
+}
+
+void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION, U32 nLang) {
+    F32 v;
+    if (!pBitmap || !ppt || !H_DATABASE_bFetchFloat(kISPD, &v, nullptr, nullptr)) return;
+    S32 x = ppt->x, y = ppt->y;
+    bool radar = U_VIEW_eCurrentView && T_RADAR_bIsMyRadarInfoView &&
+                 T_RADAR_bIsMyRadarInfoView(U_VIEW_eCurrentView());
+    UI_DO(T_INFO_vDrawInfoBar, pBitmap, 156, 94, x, y,
+          radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR);
+    const COLOR rule = gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[129] : 0;
+    POINT p{x + 4, y + 59};
+    G_BOX_vDrawFilled(pBitmap, rule, &p, 148, 2);
+    if (&triplog_icon) {
+        POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
+        G_ICON_vPut(pBitmap, &triplog_icon, &ip);
+    }
+    const FONT_DEF* value = &f15x21_font_def_ptr ? f15x21_font_def_ptr : nullptr;
+    const FONT_DEF* units = &std_16x17_font_def_ptr ? std_16x17_font_def_ptr : nullptr;
+    if (T_INFO_nDrawInfoBox) {
+        T_INFO_nDrawInfoBox(pBitmap, 156, 33, x, y + 61, kSTLT, value, value, IBS_NONE,
+                            INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+    }
+    POINT vp{x + 77, y + 4};
+    G_BOX_vDrawFilled(pBitmap, rule, &vp, 2, 55);
+    if (T_INFO_nDrawInfoBox) {
+        T_INFO_nDrawInfoBox(pBitmap, 77, 59, x, y, kSTLD, value, units, IBS_NONE,
+                            INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+        T_INFO_nDrawInfoBox(pBitmap, 77, 59, x + 79, y, kITLS, value, units, IBS_NONE,
+                            INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+    }
+}
+
+void T_SPEED_vMain(void) {
+    db_publish_task_mailbox(FCID("TSPD"), M_SPEED, "Speed Task Maibox");
+    T_SPEED_vSetDefaultSettings(FALSE);
+    S32 cal = 0;
+    BOOLEAN valid = FALSE;
+    if (H_DATABASE_bFetchS32(kSCAS, &cal, &valid, nullptr) && valid) s_s32SpeedCalibration = cal;
+    if (!H_DATABASE_bRegisterForDataWithConditions(kSCAS, M_SPEED, TRUE, FALSE, FALSE)) {
+        ERROR_error(__FILE__, __LINE__, "T_SPEED: Database problem");
+        U_RESET_vReset(FALSE, FALSE);
+    }
+    H_SPEED_vInit();
+    s_pTimer = L_TIMER_Start(L_TIMER_Allocate(), 1000, 1000, SEMA_TIMER_SPEED);
+    static const SEMA list[] = {SEMA_MBOX_SPEED, SEMA_TIMER_SPEED, 0};
+    for (;;) {
+        ERC s = L_SEMA_WaitMultiple(list);
+        if (s == SEMA_MBOX_SPEED) {
+            while (MSGHEADER* h = L_MBOX_Receive(M_SPEED)) {
+                handle_mail(reinterpret_cast<GENERIC_MESSAGE*>(h));
+                H_MEMORY_vDumpMail(h);
+            }
+        } else if (s == SEMA_TIMER_SPEED) {
+            if (!s_bRunning) {
+                U32 state;
+                if (read_state(state) && state == STATE_INLINE_TEST) {
+                    s_bRunning = TRUE;
+                    s_bInlinetest_mode = TRUE;
+                    s_bPOS_mode = FALSE;
+                    T_SPEED_vPollSensor();
+                }
+            } else {
+                T_SPEED_vPollSensor();
+            }
+        }
+    }
+}

@@ -1,0 +1,391 @@
+// The serial task.
+#include "platform/t_uart.h"
+
+#include "platform/t_uart_internal.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/l_utils.h"
+#include "platform/dd_uart.h"
+#include "platform/h_uart.h"
+
+#include <atomic>
+
+namespace {
+
+typedef struct tag_CONDITIONAL_CHANNEL_LOCK {
+    BYTE cTriggerCharacter;
+    SEMA semaNotify;
+    TASK taskOwner;
+    struct tag_CONDITIONAL_CHANNEL_LOCK* pNext;
+} CONDITIONAL_CHANNEL_LOCK;
+
+typedef struct tag_CHANNEL_CONTROL {
+    std::atomic<TASK> taskOwner;
+    U32 u32CharacterTime;
+    U32 u32CurrentBaudrate;
+    CONDITIONAL_CHANNEL_LOCK* pConditionalList;
+    BOOLEAN bFindInitialCR;
+    BOOLEAN bLastCharCR;
+    BOOLEAN bHalfDuplex;
+    U32 u32InitialBaudRate;
+    QUEUE queueTransmit;
+    QUEUE queueReceive;
+    SEMA semaTransmit;
+    SEMA semaReceive;
+} CHANNEL_CONTROL;
+
+CHANNEL_CONTROL s_sControl[4] = {
+    {{0},
+     0,
+     38400,
+     nullptr,
+     TRUE,
+     FALSE,
+     FALSE,
+     38400,
+     Q_TRANSMIT_UART0,
+     Q_RECEIVE_UART0,
+     SEMA_QUEUE_TX0,
+     SEMA_QUEUE_RX0},
+    {{0},
+     0,
+     115200,
+     nullptr,
+     TRUE,
+     FALSE,
+     TRUE,
+     115200,
+     Q_TRANSMIT_UART1,
+     Q_RECEIVE_UART1,
+     SEMA_QUEUE_TX1,
+     SEMA_QUEUE_RX1},
+    {{0},
+     0,
+     4800,
+     nullptr,
+     TRUE,
+     FALSE,
+     FALSE,
+     4800,
+     Q_TRANSMIT_UART2,
+     Q_RECEIVE_UART2,
+     SEMA_QUEUE_TX2,
+     SEMA_QUEUE_RX2},
+    {{0},
+     0,
+     4800,
+     nullptr,
+     TRUE,
+     FALSE,
+     FALSE,
+     4800,
+     Q_TRANSMIT_UART3,
+     Q_RECEIVE_UART3,
+     SEMA_QUEUE_TX3,
+     SEMA_QUEUE_RX3},
+};
+
+std::atomic<BOOLEAN> s_bInitPeriod{TRUE};
+std::atomic<BOOLEAN> s_bShutdown{FALSE};
+TIMER_INFO* s_pInitTimer = nullptr;
+
+constexpr SEMA kWaitList[] = {4,  6,  3,  5,  15, 17, 97, 98, 93,  94, 34, 11,  8, 7,
+                              19, 99, 95, 12, 13, 10, 9,  21, 100, 96, 14, 245, 0};
+
+void fine_turnaround0() {
+    L_SEMA_Signal(SEMA_FINE_TIMER0);
+}
+void fine_turnaround1() {
+    L_SEMA_Signal(SEMA_FINE_TIMER1);
+}
+void fine_turnaround2() {
+    L_SEMA_Signal(SEMA_FINE_TIMER2);
+}
+void (*const kTurnaround[3])(void) = {fine_turnaround0, fine_turnaround1, fine_turnaround2};
+
+void arm_fine_timer(U8 ch) {
+    CHANNEL_CONTROL& c = s_sControl[ch];
+    S32 queued = L_QUEUE_Inquire(c.queueTransmit);
+    U32 bytes = (queued > 0 ? static_cast<U32>(queued) : 0) + DD_UART_u32FetchTxCount(ch);
+    // Fine timers exist for channels 0..2 only; nothing drives them here.
+    if (ch < 3) H_TICK_vSetFineTimer(ch, (c.u32CharacterTime * bytes) / 200 + 1, kTurnaround[ch]);
+}
+
+void turn_around(U8 ch) {
+    if (DD_UART_bIsTxShifterEmpty(ch) && L_QUEUE_Inquire(s_sControl[ch].queueTransmit) <= 0)
+        H_UART_vSetMode(ch, UART_HALF_DUPLEX_RECEIVE);
+    else
+        arm_fine_timer(ch);
+}
+
+void set_up_port(U8 ch, U32 baud) {
+    CHANNEL_CONTROL& c = s_sControl[ch];
+    c.u32CharacterTime = H_UART_u32Setup(ch, baud, c.bHalfDuplex);
+    if (!c.bHalfDuplex) H_UART_vSetMode(ch, UART_FULL_DUPLEX);
+    L_QUEUE_Purge(c.queueTransmit);
+    L_QUEUE_Purge(c.queueReceive);
+}
+
+void receive(U8 ch) {
+    CHANNEL_CONTROL& c = s_sControl[ch];
+    if (s_bInitPeriod) {
+        while (DD_UART_bRxCharAvail(ch))
+            H_UART_u16FetchRx(ch);
+        return;
+    }
+    while (c.bFindInitialCR) {
+        if (!DD_UART_bRxCharAvail(ch)) return;
+        U16 b = H_UART_u16FetchRx(ch);
+        if (b == 0x0D || b == 0x0A) {
+            c.bFindInitialCR = FALSE;
+            c.bLastCharCR = TRUE;
+        }
+    }
+    while (DD_UART_bRxCharAvail(ch)) {
+        U16 b = H_UART_u16FetchRx(ch);
+        if (c.taskOwner != 0) {
+            L_QUEUE_Put(c.queueReceive, &b); // a full queue drops the byte
+        } else if (c.bLastCharCR && c.pConditionalList) {
+            for (CONDITIONAL_CHANNEL_LOCK* p = c.pConditionalList; p; p = p->pNext) {
+                if (p->cTriggerCharacter != b) continue;
+                L_SEMA_Signal(p->semaNotify);
+                L_QUEUE_Put(c.queueReceive, &b);
+                c.taskOwner = p->taskOwner;
+                break;
+            }
+        }
+        c.bLastCharCR = (b == 0x0D || b == 0x0A) ? TRUE : FALSE;
+    }
+}
+
+void transmit(U8 ch) {
+    CHANNEL_CONTROL& c = s_sControl[ch];
+    if (s_bShutdown) {
+        L_QUEUE_Purge(c.queueTransmit);
+        L_QUEUE_Purge(c.queueReceive);
+        return;
+    }
+    if (L_QUEUE_Inquire(c.queueTransmit) <= 0) return;
+    if (c.bHalfDuplex) H_UART_vSetMode(ch, UART_HALF_DUPLEX_TRANSMIT);
+    U8 b;
+    while (DD_UART_bTxBufferEmpty(ch) && L_QUEUE_Get(c.queueTransmit, &b) == 0)
+        H_UART_vPutChar(ch, b);
+}
+
+void free_registrations(CHANNEL_CONTROL& c) {
+    CONDITIONAL_CHANNEL_LOCK* p = c.pConditionalList;
+    while (p) {
+        CONDITIONAL_CHANNEL_LOCK* n = p->pNext;
+        H_MEMORY_vFree(p);
+        p = n;
+    }
+    c.pConditionalList = nullptr;
+}
+
+void handle_mail(GENERIC_MESSAGE* m) {
+    TASK sender = m->msghdr.task;
+    switch (m->Cmd) {
+    case CMD_ID_SHUTDOWN:
+        for (U8 ch = 0; ch < 4; ++ch) {
+            if (ch < 3) H_TICK_vSetFineTimer(ch, 0, nullptr);
+            H_UART_vShutdown(ch);
+            s_sControl[ch].taskOwner = 0;
+            free_registrations(s_sControl[ch]);
+        }
+        s_bShutdown = TRUE;
+        break;
+    case CMD_ID_CHANGE_BAUD_RATE: {
+        auto* b = reinterpret_cast<MSG_CHANGE_BAUD_RATE*>(m);
+        if (b->uart > 3 ||
+            (s_sControl[b->uart].taskOwner != 0 && s_sControl[b->uart].taskOwner != sender)) {
+            b->flag = FALSE;
+            break;
+        }
+        b->flag = TRUE;
+        CHANNEL_CONTROL& c = s_sControl[b->uart];
+        if (b->baud_rate != c.u32CurrentBaudrate) {
+            c.u32CurrentBaudrate = b->baud_rate;
+            c.u32CharacterTime = H_UART_u32SetBaudRate(b->uart, b->baud_rate);
+        }
+        break;
+    }
+    case CMD_ID_DISCONNECT: {
+        auto* d = reinterpret_cast<MSG_DISCONNECT*>(m);
+        if (d->channel > 3 || s_sControl[d->channel].taskOwner != sender) break;
+        CHANNEL_CONTROL& c = s_sControl[d->channel];
+        c.taskOwner = 0;
+        c.u32CurrentBaudrate = d->flag ? 4800 : c.u32InitialBaudRate;
+        c.u32CharacterTime = H_UART_u32SetBaudRate(d->channel, c.u32CurrentBaudrate);
+        c.bFindInitialCR = TRUE;
+        c.bLastCharCR = FALSE;
+        break;
+    }
+    case CMD_ID_CAPTURE_CHANNEL: {
+        auto* k = reinterpret_cast<MSG_CAPTURE_CHANNEL*>(m);
+        if (k->uart > 3) {
+            k->flag = FALSE;
+            break;
+        }
+        CHANNEL_CONTROL& c = s_sControl[k->uart];
+        if (k->semaphore == 0) {
+            if (c.taskOwner == 0 || (c.taskOwner == sender && !c.pConditionalList)) {
+                c.taskOwner = sender;
+                c.bFindInitialCR = FALSE;
+                k->flag = TRUE;
+            } else {
+                k->flag = FALSE;
+            }
+        } else if (k->semaphore == -1) {
+            c.taskOwner = sender;
+            c.bFindInitialCR = FALSE;
+            k->flag = TRUE;
+        } else if (c.taskOwner != 0 && !c.pConditionalList) {
+            k->flag = FALSE;
+        } else {
+            auto* r = static_cast<CONDITIONAL_CHANNEL_LOCK*>(
+                H_MEMORY_pvMalloc(sizeof(CONDITIONAL_CHANNEL_LOCK)));
+            r->cTriggerCharacter = k->byteMatchCharacter;
+            r->semaNotify = k->semaphore;
+            r->taskOwner = sender;
+            r->pNext = c.pConditionalList;
+            c.pConditionalList = r;
+            k->flag = TRUE;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QUEUE T_UART_nGetQueue(U8 u8Channel, BOOLEAN bTransmit) {
+    if (u8Channel > 3) return -1;
+    return bTransmit ? s_sControl[u8Channel].queueTransmit : s_sControl[u8Channel].queueReceive;
+}
+
+BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel) {
+    return u8Channel < 4 && s_sControl[u8Channel].taskOwner != 0;
+}
+
+TASK T_UART_GetOwner(U8 u8Channel) {
+    return u8Channel < 4 ? s_sControl[u8Channel].taskOwner.load() : 0;
+}
+
+void T_UART_vTransmitChannel(U8 u8Channel) {
+    if (u8Channel < 4) transmit(u8Channel);
+}
+
+BOOLEAN T_UART_bIsShutdown(void) {
+    return s_bShutdown;
+}
+
+void T_UART_vMain(void) {
+    db_publish_task_mailbox(FCID("TURT"), M_COM1A, "UART Task Mailbox");
+    for (U8 ch = 0; ch < 4; ++ch) {
+        CHANNEL_CONTROL& c = s_sControl[ch];
+        L_QUEUE_DefineSema(c.queueTransmit, c.semaTransmit, QNE);
+        L_QUEUE_DefineSema(c.queueReceive, c.semaReceive, QNE);
+        c.u32CurrentBaudrate = c.u32InitialBaudRate;
+        set_up_port(ch, c.u32InitialBaudRate);
+        c.bFindInitialCR = TRUE;
+    }
+    s_pInitTimer = L_TIMER_Start(nullptr, 800, 0, SEMA_TIMER_UART_INIT);
+    if (!s_pInitTimer) {
+        ERROR_error("./Working/SOURCE/t_uart", 182, "No TImers");
+        U_RESET_vReset(FALSE, FALSE);
+    }
+    for (;;) {
+        ERC s = L_SEMA_WaitMultiple(kWaitList);
+        switch (s) {
+        case SEMA_RECEIVE_RDY_UART0:
+            receive(0);
+            break;
+        case SEMA_RECEIVE_RDY_UART1:
+            receive(1);
+            break;
+        case SEMA_RECEIVE_RDY_UART2:
+            receive(2);
+            break;
+        case SEMA_RECEIVE_RDY_UART3:
+            receive(3);
+            break;
+        case SEMA_QUEUE_TX0:
+        case SEMA_TRANSMIT_RDY_UART0:
+            transmit(0);
+            break;
+        case SEMA_QUEUE_TX1:
+        case SEMA_TRANSMIT_RDY_UART1:
+            transmit(1);
+            break;
+        case SEMA_QUEUE_TX2:
+        case SEMA_TRANSMIT_RDY_UART2:
+            transmit(2);
+            break;
+        case SEMA_QUEUE_TX3:
+        case SEMA_TRANSMIT_RDY_UART3:
+            transmit(3);
+            break;
+        case SEMA_RECEIVE_ERROR:
+        case SEMA_UART1_RECEIVE_ERROR:
+        case SEMA_UART2_RECEIVE_ERROR:
+        case SEMA_UART3_RECEIVE_ERROR: {
+            U8 ch = s == SEMA_RECEIVE_ERROR ? 0 : static_cast<U8>(s - SEMA_RECEIVE_ERROR);
+            if (DD_UART_u8GetRxStatus(ch)) {
+                set_up_port(ch, s_sControl[ch].u32CurrentBaudrate);
+                s_sControl[ch].bLastCharCR = FALSE;
+                s_sControl[ch].bFindInitialCR = TRUE;
+            }
+            break;
+        }
+        case SEMA_FINE_TIMER0:
+            if (DD_UART_bIsTxShifterEmpty(0) && L_QUEUE_Inquire(s_sControl[0].queueTransmit) <= 0)
+                H_UART_vSetMode(0, UART_HALF_DUPLEX_RECEIVE);
+            else
+                arm_fine_timer(0);
+            break;
+        case SEMA_FINE_TIMER1:
+            turn_around(1);
+            break;
+        case SEMA_FINE_TIMER2:
+            turn_around(2);
+            break;
+        case SEMA_FINE_TIMER3:
+            turn_around(3);
+            break;
+        case SEMA_HDTX0_COMPLETE:
+            arm_fine_timer(0);
+            break;
+        case SEMA_HDTX1_COMPLETE:
+            arm_fine_timer(1);
+            break;
+        case SEMA_HDTX2_COMPLETE:
+            arm_fine_timer(2);
+            break;
+        case SEMA_HDTX3_COMPLETE:
+            arm_fine_timer(3);
+            break;
+        case SEMA_MBOX_COM1A:
+            while (MSGHEADER* h = L_MBOX_Receive(M_COM1A)) {
+                handle_mail(reinterpret_cast<GENERIC_MESSAGE*>(h));
+                H_MEMORY_vDumpMail(h);
+            }
+            break;
+        case SEMA_TIMER_UART_INIT:
+            s_bInitPeriod = FALSE;
+            L_TIMER_Stop(s_pInitTimer);
+            L_TIMER_Release(s_pInitTimer);
+            s_pInitTimer = nullptr;
+            break;
+        default:
+            break;
+        }
+    }
+}

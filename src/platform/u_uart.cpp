@@ -1,0 +1,89 @@
+// Client calls of the serial task, made in the client's thread.
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "platform/t_uart.h"
+#include "platform/t_uart_internal.h"
+
+namespace {
+
+BOOLEAN send_mail(GENERIC_MESSAGE* m) {
+    MBOX box = db_task_mailbox(FCID("TURT"));
+    if (box == 0) {
+        H_MEMORY_vFree(m);
+        return FALSE;
+    }
+    L_MBOX_Send(box, &m->msghdr, MSG_PRIORITY_NORMAL, 0);
+    return TRUE;
+}
+
+template <typename T> T* new_mail(CMD_ID cmd) {
+    T* m = static_cast<T*>(H_MEMORY_pvCalloc(1, sizeof(T)));
+    m->header.Cmd = cmd;
+    return m;
+}
+
+} // namespace
+
+BOOLEAN U_UART_bTransmitData(U8 u8Channel, const U8* pData, int nCount) {
+    if (u8Channel > 3) return FALSE;
+    if (nCount <= 0 || !pData) return TRUE;
+    const PRIORITY serial = TaskParams[UARTTASK - 1].TParamPriority;
+    const PRIORITY own = L_TASK_GetPriority(0);
+    const bool self = L_TASK_GetID(0) == UARTTASK;
+    // Queue the message whole before the serial task starts sending it.
+    if (!self && own > serial) L_TASK_SetPriority(0, static_cast<PRIORITY>(serial - 1));
+    QUEUE q = T_UART_nGetQueue(u8Channel, TRUE);
+    for (int i = 0; i < nCount;) {
+        if (L_QUEUE_Put(q, &pData[i]) == 0) {
+            ++i;
+            continue;
+        }
+        if (T_UART_bIsShutdown()) break; // nobody drains the queue any more
+        if (self) {
+            T_UART_vTransmitChannel(u8Channel);
+        } else if (own <= serial) {
+            L_TASK_SetPriority(0, static_cast<PRIORITY>(serial + 1));
+            L_TASK_SetPriority(0, own);
+            L_CLOCK_Sleep(1); // under normal scheduling a priority change does not yield
+        } else {
+            L_TASK_SetPriority(0, own);
+            L_CLOCK_Sleep(1);
+            L_TASK_SetPriority(0, static_cast<PRIORITY>(serial - 1));
+        }
+    }
+    if (!self) L_TASK_SetPriority(0, own);
+    return TRUE;
+}
+
+BOOLEAN U_UART_bChangeBaudRate(U8 u8Channel, U32 u32Baud) {
+    if (u8Channel > 3) return FALSE;
+    auto* m = new_mail<MSG_CHANGE_BAUD_RATE>(CMD_ID_CHANGE_BAUD_RATE);
+    m->baud_rate = u32Baud;
+    m->uart = u8Channel;
+    return send_mail(&m->header);
+}
+
+BOOLEAN U_UART_bReleaseChannel(U8 u8Channel, BOOLEAN bForce4800) {
+    if (u8Channel > 3) return FALSE;
+    auto* m = new_mail<MSG_DISCONNECT>(CMD_ID_DISCONNECT);
+    m->channel = u8Channel;
+    m->flag = bForce4800;
+    return send_mail(&m->header);
+}
+
+BOOLEAN U_UART_bRegisterForChannel(U8 u8Channel, BYTE byTrigger, SEMA sSemaphore) {
+    if (u8Channel > 3) return FALSE;
+    auto* m = new_mail<MSG_CAPTURE_CHANNEL>(CMD_ID_CAPTURE_CHANNEL);
+    m->uart = u8Channel;
+    m->byteMatchCharacter = byTrigger;
+    m->semaphore = sSemaphore;
+    return send_mail(&m->header);
+}
+
+BOOLEAN U_UART_bAllocateChannel(U8 u8Channel) {
+    return U_UART_bRegisterForChannel(u8Channel, 0, 0);
+}

@@ -1,0 +1,200 @@
+// The host board's device emulations, reached as the drivers reach them.
+#include "platform_test.h"
+
+#include "host/host_board.h"
+#include "host/host_dev.h"
+#include "host/host_emul.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fb.h>
+#include <linux/input.h>
+#include <linux/omapfb.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(HostPng, WritesWhatItReadsBack) {
+    std::vector<U16> px(37 * 11);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<U16>(i * 2654435761u >> 16);
+    px[0] = 0xFFFF;
+    px[1] = 0x0000;
+    px[2] = 0xF800;
+    std::string path = ptest::root() + "/roundtrip.png";
+    ASSERT_TRUE(host_png_write(path, px.data(), 37, 11));
+    std::vector<U16> back;
+    int w = 0, h = 0;
+    ASSERT_TRUE(host_png_read(path, back, w, h));
+    EXPECT_EQ(w, 37);
+    EXPECT_EQ(h, 11);
+    EXPECT_EQ(back, px); // 565 -> 888 -> 565 is exact
+}
+
+TEST(HostPng, RefusesWhatIsNoPicture) {
+    std::string path = ptest::root() + "/bad.png";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    // A signature, then a chunk whose length runs past the end of the file.
+    const unsigned char bytes[] = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A,
+                                   0x7F, 0xFF, 0xFF, 0xFF, 'I',  'H',  'D',  'R'};
+    fwrite(bytes, 1, sizeof bytes, f);
+    fclose(f);
+    std::vector<U16> px;
+    int w, h;
+    EXPECT_FALSE(host_png_read(path, px, w, h));
+    EXPECT_FALSE(host_png_read(ptest::root() + "/missing.png", px, w, h));
+}
+
+TEST(HostPaddleWheel, CountGrowsAtTheFrequencyOfTheSetSpeed) {
+    // The inverse of the unit's calibration: a speed reads back through it.
+    for (double knots : {1.103, 5.0, 10.0, 25.0, 47.97}) {
+        double hz = host_pwheel_hz_for_knots(knots);
+        int band = (static_cast<int>(hz) - 1) / 10;
+        band = band < 0 ? 0 : band > 10 ? 10 : band;
+        constexpr double f[11] = {2.2063894, 2.0027227, 1.7651114, 1.6293337, 1.700742, 1.8330004,
+                                  1.8669449, 1.8669449, 1.9008893, 1.9348012, 1.9188033};
+        EXPECT_NEAR(hz * f[band] * 0.1, knots, 1e-6) << knots;
+    }
+    EXPECT_EQ(host_pwheel_hz_for_knots(0), 0.0);
+
+    int fd = host_open("/dev/pwheel0", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    U32 a, b;
+    host_pwheel_set_knots(20.0);
+    ASSERT_EQ(host_read(fd, &a, 4), 4);
+    usleep(300000);
+    ASSERT_EQ(host_read(fd, &b, 4), 4);
+    EXPECT_GT(b - a, 0u);
+    char small[2];
+    EXPECT_EQ(host_read(fd, small, 2), -1); // a count is 4 bytes
+    host_pwheel_set_knots(0.0);
+    host_close(fd);
+}
+
+TEST(HostBuzzer, LogsEachToneWithItsFrequencyAndLength) {
+    std::string log = host_tones_log_path();
+    unlink(log.c_str());
+    int fd = host_open("/dev/buzzer0", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    S32 hz = 1000;
+    ASSERT_EQ(host_write(fd, &hz, 4), 4);
+    hz = 2090; // retuned: the first tone ends here
+    ASSERT_EQ(host_write(fd, &hz, 4), 4);
+    EXPECT_EQ(host_write(fd, &hz, 3), -1); // not a frequency
+    host_close(fd);
+    std::string text = ptest::read_file(log);
+    EXPECT_NE(text.find("tone 1000 Hz"), std::string::npos) << text;
+    EXPECT_NE(text.find("tone 2090 Hz"), std::string::npos) << text;
+}
+
+TEST(HostSerial, PortsArePseudoTerminalsWithAFarEnd) {
+    int fd = host_open("/dev/ttySC1", O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    struct stat sb;
+    ASSERT_EQ(lstat(host_map_path("/dev/ttySC1").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISLNK(sb.st_mode));
+    termios t;
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    cfmakeraw(&t);
+    cfsetispeed(&t, B4800);
+    cfsetospeed(&t, B4800);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+    // The speed the unit set is what any program sees on the linked device.
+    int other = open(host_map_path("/dev/ttySC1").c_str(), O_RDONLY | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    termios o;
+    ASSERT_EQ(tcgetattr(other, &o), 0);
+    EXPECT_EQ(cfgetospeed(&o), static_cast<speed_t>(B4800));
+    close(other);
+
+    int far = open(host_map_path("/host/ttySC1").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(far, 0);
+    termios ft;
+    tcgetattr(far, &ft);
+    cfmakeraw(&ft);
+    tcsetattr(far, TCSANOW, &ft);
+    const char msg[] = "!AIVDM\r\n";
+    ASSERT_EQ(write(far, msg, strlen(msg)), static_cast<ssize_t>(strlen(msg)));
+    std::string got;
+    ASSERT_TRUE(ptest::eventually([&] {
+        char buf[64];
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<size_t>(n));
+        return got == msg;
+    }));
+    ASSERT_EQ(write(fd, "OK", 2), 2);
+    std::string back;
+    ASSERT_TRUE(ptest::eventually([&] {
+        char buf[8];
+        fcntl(far, F_SETFL, O_NONBLOCK);
+        ssize_t n = read(far, buf, sizeof buf);
+        if (n > 0) back.append(buf, static_cast<size_t>(n));
+        return back == "OK";
+    }));
+    close(far);
+    host_close(fd);
+}
+
+TEST(HostFrameBuffer, AnswersTheOverlayRequestsAndMergesByTheColourKey) {
+    int fd = host_open("/dev/fb1", O_RDWR);
+    ASSERT_GE(fd, 0);
+    fb_var_screeninfo v;
+    ASSERT_EQ(host_ioctl(fd, FBIOGET_VSCREENINFO, &v), 0);
+    v.yres_virtual = 1920;
+    ASSERT_EQ(host_ioctl(fd, FBIOPUT_VSCREENINFO, &v), 0);
+    fb_var_screeninfo too_big = v;
+    too_big.yres_virtual = 4000;
+    EXPECT_EQ(host_ioctl(fd, FBIOPUT_VSCREENINFO, &too_big), -1);
+    EXPECT_EQ(host_ioctl(fd, 0x1234, nullptr), -1);
+    EXPECT_EQ(host_mmap(nullptr, 1920 * 1600 + 2, 0, 0, fd, 0), MAP_FAILED);
+    U16* pages = static_cast<U16*>(host_mmap(nullptr, 1920 * 1600, 0, 0, fd, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    int g = host_open("/dev/fb0", O_RDWR);
+    U16* gfx = static_cast<U16*>(host_mmap(nullptr, 768000, 0, 0, g, 0));
+    ASSERT_NE(gfx, MAP_FAILED);
+    for (int i = 0; i < 384000; ++i)
+        gfx[i] = 0x07E0;
+    U16* page2 = pages + 2 * 384000;
+    for (int i = 0; i < 384000; ++i)
+        page2[i] = i < 800 ? 0x8401 : 0xF800;
+    omapfb_color_key key{};
+    key.key_type = 2;
+    key.trans_key = 0x8401;
+    ASSERT_EQ(host_ioctl(fd, OMAPFB_SET_COLOR_KEY, &key), 0);
+    v.yoffset = 960;
+    ASSERT_EQ(host_ioctl(fd, FBIOPAN_DISPLAY, &v), 0);
+    std::vector<U16> screen;
+    host_screen_grab(screen);
+    EXPECT_EQ(screen[0], 0x07E0); // keyed: the graphics plane shows
+    EXPECT_EQ(screen[799], 0x07E0);
+    EXPECT_EQ(screen[800], 0xF800); // the overlay's own pixel
+    // The control FIFO's screenshot command writes that picture.
+    std::string png = ptest::root() + "/shot.png";
+    ASSERT_TRUE(host_control_command("screenshot " + png));
+    std::vector<U16> back;
+    int w, h;
+    ASSERT_TRUE(host_png_read(png, back, w, h));
+    EXPECT_EQ(back, screen);
+    EXPECT_FALSE(host_control_command("no-such-command 1"));
+    EXPECT_FALSE(host_control_command("speed fast"));
+    v.yoffset = 0;
+    host_ioctl(fd, FBIOPAN_DISPLAY, &v);
+    host_close(g);
+    host_close(fd);
+}
+
+TEST(HostKeypad, IsAFifoOfInputEvents) {
+    int w = host_keypad_writer();
+    ASSERT_GE(w, 0);
+    struct stat sb;
+    ASSERT_EQ(stat(host_map_path("/dev/input/event0").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+}
+
+} // namespace

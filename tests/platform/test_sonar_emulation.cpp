@@ -1,0 +1,164 @@
+// The sonar coprocessor emulation and the device link over it.
+#include "platform_test.h"
+
+#include "core/h_database.h"
+#include "core/l_clock.h"
+#include "host/host_dev.h"
+#include "host/host_emul.h"
+#include "platform/h_coproc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Pulse {
+    U16 khz;
+    U8 mode;
+};
+
+// One command frame with `n` sequences of the given pulses and counts.
+std::vector<U8> command(int n, Pulse p0, U16 samples, U16 noise, Pulse p1 = {0, TXMODE_NONE}) {
+    std::vector<U8> f(187, 0);
+    for (int i = 0; i < n && i < 6; ++i) {
+        U8* s = &f[31 * i];
+        for (int k = 0; k < 3; ++k)
+            s[6 * k + 3] = TXMODE_NONE;
+        s[0] = static_cast<U8>(p0.khz);
+        s[1] = static_cast<U8>(p0.khz >> 8);
+        s[2] = 10;
+        s[3] = p0.mode;
+        s[6] = static_cast<U8>(p1.khz);
+        s[7] = static_cast<U8>(p1.khz >> 8);
+        s[9] = p1.mode;
+        s[23] = static_cast<U8>(samples);
+        s[24] = static_cast<U8>(samples >> 8);
+        s[25] = static_cast<U8>(noise);
+        s[26] = static_cast<U8>(noise >> 8);
+        s[29] = 253;
+        s[30] = static_cast<U8>(i); // marks the sequence
+    }
+    f[186] = static_cast<U8>(n);
+    return f;
+}
+
+U8 sample(const std::vector<U8>& frame, int channel, U32 noise, U32 k) {
+    return frame[35 + 3 * (noise + k) + channel];
+}
+
+TEST(SonarEmulation, FramesEchoTheSequenceAndPlaceTheBottomByDepthAndSoundSpeed) {
+    host_sonar_reset(7);
+    host_sonar_set_depth(20.0);
+    int fd = host_open("/dev/sonar0", O_RDWR);
+    ASSERT_GE(fd, 0);
+    const U16 samples = 2000, noise = 50;
+    auto cmd = command(2, {200, TXMODE_TIMER}, samples, noise, {83, TXMODE_TIMER});
+    ASSERT_EQ(host_write(fd, cmd.data(), cmd.size()), 187);
+    for (int i = 0; i < 2; ++i) {
+        std::vector<U8> frame(COPROC_PING_BLOCK_SIZE);
+        ssize_t n = host_read(fd, frame.data(), frame.size());
+        ASSERT_EQ(n, 4 + 31 + 3 * (samples + noise) + 6);
+        frame.resize(static_cast<size_t>(n));
+        EXPECT_EQ(memcmp(&frame[4], &cmd[31 * i], 31), 0) << "sequence " << i;
+        // Two-way travel at 1463 m/s, 26 us a sample.
+        const U32 expected = static_cast<U32>(2.0 * 20.0 / 1463.0 / 26e-6);
+        for (int ch = 0; ch < 2; ++ch) {
+            U32 peak = 200;
+            for (U32 k = 200; k < samples; ++k)
+                if (sample(frame, ch, noise, k) > sample(frame, ch, noise, peak)) peak = k;
+            EXPECT_NEAR(static_cast<int>(peak), static_cast<int>(expected), 2)
+                << "channel " << ch << " peak " << peak << " value "
+                << int(sample(frame, ch, noise, peak));
+        }
+        // The lower frequency loses less on the way down and back.
+        EXPECT_GT(sample(frame, 1, noise, expected + 1), sample(frame, 0, noise, expected + 1));
+        // Supply voltage word: 12.5 V as the unit converts it back.
+        U16 word = static_cast<U16>(frame[n - 2] | frame[n - 1] << 8);
+        EXPECT_LE(word, 1023);
+        EXPECT_NEAR((420 * word + 4398) / 100 * 0.01, 12.5, 0.05);
+    }
+    std::vector<U8> none(100);
+    EXPECT_EQ(host_read(fd, none.data(), none.size()), 0); // nothing pending
+    host_close(fd);
+}
+
+TEST(SonarEmulation, SameSeedSameFramesAndNoEchoWithoutTransducer) {
+    auto run = [](unsigned seed, bool transducer) {
+        host_sonar_reset(seed);
+        host_sonar_set_transducer(transducer);
+        int fd = host_open("/dev/sonar0", O_RDWR);
+        auto cmd = command(1, {200, TXMODE_TIMER}, 800, 50);
+        host_write(fd, cmd.data(), cmd.size());
+        std::vector<U8> frame(COPROC_PING_BLOCK_SIZE);
+        ssize_t n = host_read(fd, frame.data(), frame.size());
+        host_close(fd);
+        frame.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return frame;
+    };
+    EXPECT_EQ(run(3, true), run(3, true));
+    auto silent = run(3, false);
+    ASSERT_GT(silent.size(), 41u);
+    U8 loudest = *std::max_element(silent.begin() + 35, silent.end() - 6);
+    EXPECT_LT(loudest, 20); // noise only
+    host_sonar_reset(1);
+}
+
+TEST(SonarEmulation, BadCommandFramesAreRefused) {
+    int fd = host_open("/dev/sonar0", O_RDWR);
+    std::vector<U8> shortf(100, 0), longf(400, 0);
+    EXPECT_EQ(host_write(fd, shortf.data(), shortf.size()), -1);
+    EXPECT_EQ(host_write(fd, longf.data(), longf.size()), -1);
+    // A sequence count above six and sample counts above the limits are
+    // held to what the frame and the block can take.
+    auto cmd = command(6, {200, TXMODE_TIMER}, 60000, 300);
+    cmd[186] = 200;
+    ASSERT_EQ(host_write(fd, cmd.data(), cmd.size()), 187);
+    std::vector<U8> frame(COPROC_PING_BLOCK_SIZE);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 165191);
+    EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
+    host_close(fd);
+}
+
+TEST(SonarLink, SimulationSilencesTheSequencesAndReadingsArePublished) {
+    H_DATABASE_vInit();
+    // Publications are 500 ms apart counted from the clock's reference,
+    // which the first clock reading sets.
+    H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    H_COPROC_vInitialize();
+    ASSERT_TRUE(H_COPROC_bCoprocessorReady());
+    U8* block = gpu8NonCachedDataBlock;
+    ASSERT_NE(block, nullptr);
+    auto cmd = command(6, {200, TXMODE_TIMER}, 100, 10, {83, TXMODE_DMA});
+    cmd[186] = 2;
+    host_sonar_set_supply_volts(11.98);
+    memcpy(block, cmd.data(), 187);
+    H_COPROC_vSimulate(TRUE);
+    ASSERT_EQ(H_COPROC_u32Transfer(block, 187, SEND_TO_COPROC), 187u);
+    for (int i : {3, 9, 15, 34, 40, 46})
+        EXPECT_EQ(block[i], TXMODE_NONE) << i;
+    EXPECT_EQ(block[62 + 3], TXMODE_TIMER); // the third sequence is untouched
+    H_COPROC_vSimulate(FALSE);
+    usleep(520000); // past the 500 ms between publications
+    U32 n = H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC);
+    EXPECT_EQ(n, 4u + 31 + 3 * 110);
+    U32 ad05 = 0;
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("AD05"), &ad05, nullptr, nullptr));
+    EXPECT_EQ(ad05, 275u << 6); // 11.98 V is converter value 275
+    H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC);
+    // A frame soon after is not published again.
+    host_sonar_set_supply_volts(7.0);
+    memcpy(block, cmd.data(), 187);
+    H_COPROC_u32Transfer(block, 187, SEND_TO_COPROC);
+    H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC);
+    H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC);
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("AD05"), &ad05, nullptr, nullptr));
+    EXPECT_EQ(ad05, 275u << 6);
+    EXPECT_EQ(H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC), 0u);
+    EXPECT_EQ(H_COPROC_u32Transfer(block, 10, COPROC_INVALID), 0xFFFFFFFFu);
+    host_sonar_reset(1);
+}
+
+} // namespace

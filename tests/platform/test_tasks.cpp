@@ -1,0 +1,369 @@
+// The platform tasks, started through the kernel against the emulated
+// devices. Each test runs in a process of its own (CTest runs them one by
+// one), so the tasks a test starts are fresh.
+#include "platform_test.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "host/host_board.h"
+#include "host/host_dev.h"
+#include "host/host_emul.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "platform/h_display.h"
+#include "platform/t_display.h"
+#include "platform/t_tone.h"
+#include "platform/t_uart.h"
+#include "platform/ui_services.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using ptest::eventually;
+
+int open_far_end(const char* name) {
+    int fd =
+        open(host_map_path(std::string("/host/") + name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        termios t;
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+void write_all(int fd, const std::string& s) {
+    ASSERT_EQ(write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+}
+
+std::string drain_queue(QUEUE q) {
+    std::string out;
+    U16 e;
+    while (L_QUEUE_Get(q, &e) == 0)
+        out.push_back(static_cast<char>(e & 0xFF));
+    return out;
+}
+
+speed_t tty_speed(const char* dev) {
+    int fd = open(host_map_path(dev).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    tcgetattr(fd, &t);
+    close(fd);
+    return cfgetospeed(&t);
+}
+
+void send_bare(MBOX box, CMD_ID cmd) {
+    auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    m->Cmd = cmd;
+    L_MBOX_Send(box, &m->msghdr, MSG_PRIORITY_NORMAL, 0);
+}
+
+TEST(SerialTask, TriggerCapturesAChannelAfterTheStartDrop) {
+    ptest::start_task_once(UARTTASK, T_UART_vMain);
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TURT")) == M_COM1A; }));
+    // The ports are set up once the task key is out.
+    ASSERT_TRUE(eventually([] {
+        return tty_speed("/dev/ttyS0") == B38400 && tty_speed("/dev/ttyS1") == B115200 &&
+               tty_speed("/dev/ttySC0") == B4800 && tty_speed("/dev/ttySC1") == B4800;
+    }));
+    int far = open_far_end("ttySC0");
+    ASSERT_GE(far, 0);
+    write_all(far, "early bytes are dropped\r\n!EARLY\r\n");
+
+    std::atomic<bool> registered{false};
+    ptest::run_as_task(NMEATASK, [&] {
+        U_UART_bRegisterForChannel(2, '!', SEMA_NMEA_DETECTED);
+        registered = true;
+        for (;;)
+            L_CLOCK_Sleep(1000);
+    });
+    ASSERT_TRUE(eventually([&] { return registered.load(); }));
+    usleep(1200000); // past the start-up drop
+    // Garbage with no line end, then lines: the first line is dropped up to
+    // its end, a line with another start character passes nobody.
+    std::string garbage;
+    for (int i = 0; i < 300; ++i)
+        garbage.push_back(static_cast<char>((i * 37 + 11) & 0xFF) | 0x80);
+    write_all(far, garbage);
+    write_all(
+        far,
+        "\r\n$GPGGA,not for us\r\n!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24\r\nnext\r\n");
+    const std::string want = "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24\r\nnext\r\n";
+    std::string got;
+    ASSERT_TRUE(eventually([&] {
+        got += drain_queue(Q_RECEIVE_UART2);
+        return got.size() >= want.size();
+    })) << got;
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(T_UART_GetOwner(2), NMEATASK);
+    EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_NMEA_DETECTED), -lsSEMA_DONE);
+
+    // The owner sends and changes the speed; another task may not.
+    std::atomic<int> step{0};
+    ptest::run_as_task(PCCTASK, [&] {
+        U_UART_bChangeBaudRate(2, 19200); // refused: not the owner
+        step = 1;
+        for (;;)
+            L_CLOCK_Sleep(1000);
+    });
+    ASSERT_TRUE(eventually([&] { return step.load() == 1; }));
+    usleep(200000);
+    EXPECT_EQ(tty_speed("/dev/ttySC0"), static_cast<speed_t>(B4800));
+    ptest::run_as_task(NMEATASK, [&] {
+        U_UART_bTransmitData(2, reinterpret_cast<const U8*>("HELLO\r\n"), 7);
+        U_UART_bChangeBaudRate(2, 9600);
+        step = 2;
+        for (;;)
+            L_CLOCK_Sleep(1000);
+    });
+    std::string back;
+    ASSERT_TRUE(eventually([&] {
+        char buf[64];
+        ssize_t n = read(far, buf, sizeof buf);
+        if (n > 0) back.append(buf, static_cast<size_t>(n));
+        return back == "HELLO\r\n";
+    })) << back;
+    ASSERT_TRUE(eventually([] { return tty_speed("/dev/ttySC0") == B9600; }));
+    EXPECT_FALSE(U_UART_bTransmitData(4, reinterpret_cast<const U8*>("x"), 1));
+    EXPECT_TRUE(U_UART_bTransmitData(2, reinterpret_cast<const U8*>("x"), 0));
+    EXPECT_FALSE(U_UART_bChangeBaudRate(4, 4800));
+    close(far);
+}
+
+struct Tone {
+    int hz;
+    double length;
+};
+
+std::vector<Tone> tones() {
+    std::vector<Tone> out;
+    std::istringstream in(ptest::read_file(host_tones_log_path()));
+    std::string word, unit;
+    Tone t;
+    double start, stop;
+    while (in >> word >> t.hz >> unit >> start >> stop >> t.length)
+        out.push_back(t);
+    return out;
+}
+
+TEST(ToneTask, StartBeepAndKeyClicksReachTheBuzzer) {
+    unlink(host_tones_log_path().c_str());
+    ptest::start_task_once(TONETASK, T_TONE_vMain);
+    ASSERT_TRUE(eventually([] { return tones().size() >= 1; }));
+    EXPECT_EQ(tones()[0].hz, 1000);
+    EXPECT_GE(tones()[0].length, 45.0);
+    L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    ASSERT_TRUE(eventually([] { return tones().size() >= 2; }));
+    EXPECT_EQ(tones()[1].hz, 1010);
+    EXPECT_GE(tones()[1].length, 65.0);
+    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    ASSERT_TRUE(eventually([] { return tones().size() >= 4; }));
+    EXPECT_EQ(tones()[2].hz, 1010);
+    EXPECT_EQ(tones()[3].hz, 990);
+    EXPECT_GE(tones()[3].length, 105.0);
+
+    // A custom burst at high pitch; key clicks off leave clicks silent.
+    H_DATABASE_bUpdateValueU32(FCID("STON"), 1, P_NORMAL); // plays the test tone
+    ASSERT_TRUE(eventually([] { return tones().size() >= 4 + 6; }, 20000));
+    EXPECT_EQ(tones()[4].hz, 2575);
+    H_DATABASE_bUpdateValueBoolean(FCID("CKCK"), FALSE, P_NORMAL);
+    usleep(100000);
+    size_t before = tones().size();
+    L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    static const TONE_BURST custom = {1, 1, {{{777, 666, 555}, 30, 0}}, 0};
+    auto* m = static_cast<MSG_PLAY_TONE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_PLAY_TONE)));
+    m->header.Cmd = CMD_ID_PLAY_TONE;
+    m->StandardToneID = TONE_USE_CUSTOM;
+    m->pCustomTone = &custom;
+    L_MBOX_Send(M_TONE, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    ASSERT_TRUE(eventually([&] { return tones().size() >= before + 1; }));
+    usleep(200000);
+    ASSERT_EQ(tones().size(), before + 1); // the click stayed silent
+    EXPECT_EQ(tones().back().hz, 777);
+}
+
+TEST(BatteryTask, VoltsAlarmsAndThePowerOffRequest) {
+    H_DATABASE_bUpdateEverythingU32(FCID("TALR"), M_ALARM, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(FCID("TKBD"), M_KEYB, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(FCID("AD05"), 300u << 6, P_NORMAL, D_UNKNOWN, nullptr, 2);
+    ptest::start_task_once(BATTTASK, T_BATTERY_vMain);
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TBAT")) == M_BATTERY; }));
+    auto reading = [](U32 raw) { H_DATABASE_bUpdateValueU32(FCID("AD05"), raw << 6, P_NORMAL); };
+    auto volts = [] {
+        F32 v = 0;
+        H_DATABASE_bFetchFloat(FCID("IVLT"), &v, nullptr, nullptr);
+        return v;
+    };
+    reading(275);
+    ASSERT_TRUE(eventually([&] { return std::fabs(volts() - 11.98f) < 0.001f; }));
+    // High voltage: one warning, then its clear.
+    reading(419);
+    reading(419);
+    reading(418);
+    ASSERT_TRUE(eventually([&] { return std::fabs(volts() - 17.99f) < 0.001f; }));
+    std::vector<std::pair<CMD_ID, U32>> alarms;
+    while (MSGHEADER* h = L_MBOX_Receive(M_ALARM)) {
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        alarms.emplace_back(g->Cmd, reinterpret_cast<ALARM_CLEAR_MESSAGE*>(g)->Priority);
+        H_MEMORY_vDumpMail(h);
+    }
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0], std::make_pair(CMD_ID_SET_ALARM, static_cast<U32>(VOLTAGE_HIGH_WARNING)));
+    EXPECT_EQ(alarms[1],
+              std::make_pair(CMD_ID_CLEAR_ALARM, static_cast<U32>(VOLTAGE_HIGH_WARNING)));
+    // One reading below 8 V is tolerated; two in a row ask for power-off.
+    reading(180);
+    reading(181);
+    reading(180);
+    ASSERT_TRUE(eventually([&] { return std::fabs(volts() - 7.99f) < 0.001f; }));
+    usleep(100000);
+    EXPECT_EQ(L_MBOX_Receive(M_KEYB), nullptr);
+    reading(180);
+    MSGHEADER* off = nullptr;
+    ASSERT_TRUE(eventually([&] { return (off = L_MBOX_Receive(M_KEYB)) != nullptr; }));
+    EXPECT_EQ(reinterpret_cast<GENERIC_MESSAGE*>(off)->Cmd, CMD_ID_SHUTDOWN);
+    H_MEMORY_vDumpMail(off);
+}
+
+TEST(SpeedTask, PaddleWheelSpeedReachesTheSpeedItems) {
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 1, P_NORMAL);
+    host_pwheel_set_knots(10.0);
+    ptest::start_task_once(SPEEDTASK, T_SPEED_vMain);
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TSPD")) == M_SPEED; }));
+    send_bare(M_SPEED, CMD_ID_RUN_SYSTEM);
+    auto item = [](const char(&key)[5]) {
+        F32 v = -1;
+        BOOLEAN valid = FALSE;
+        if (!H_DATABASE_bFetchFloat(FCID(key), &v, &valid, nullptr) || !valid) return -1.0f;
+        return v;
+    };
+    const F32 mps = 10.0f * 1852.0f / 3600.0f;
+    ASSERT_TRUE(eventually([&] { return item("ISTW") > 0; }, 20000));
+    EXPECT_NEAR(item("ISTW"), mps, mps * 0.05f);
+    ASSERT_TRUE(eventually([&] { return item("STLD") > 0; }, 20000));
+    EXPECT_NEAR(item("ISPD"), mps, mps * 0.05f);
+    U32 t = 0;
+    ASSERT_TRUE(eventually(
+        [&] { return H_DATABASE_bFetchU32(FCID("STLT"), &t, nullptr, nullptr) && t >= 1; }, 20000));
+    // GPS speed over ground wins over the wheel.
+    H_DATABASE_bUpdateEverythingFloat(FCID("ISOG"), 3.0f, P_NORMAL, D_SPEED, nullptr,
+                                      DB_NO_TIMEOUT);
+    ASSERT_TRUE(eventually([&] { return std::fabs(item("ISPD") - 3.0f) < 1e-4f; }, 20000));
+    host_pwheel_set_knots(0.0);
+}
+
+} // namespace
+
+namespace {
+
+void key(U32 mask, CURSOR_POSITION cursor = CURSOR_UP) {
+    auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+    m->header.Cmd = CMD_ID_KEY_CHANGE;
+    m->key = mask;
+    m->state = KEY_DOWN;
+    m->cursor = cursor;
+    L_MBOX_Send(M_DISPLAY, &m->header.msghdr, MSG_PRIORITY_HIGHEST, 0);
+}
+
+TEST(DisplayTask, PowerKeyMenuOpensMovesAndIsDrawn) {
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("SQCD"), TRUE, P_NORMAL);
+    ptest::start_task_once(DISPTASK, T_DISPLAY_vMain);
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TDSP")) == M_DISPLAY; }));
+    send_bare(M_DISPLAY, CMD_ID_RUN_SYSTEM);
+    key(KEYMASK_POWER);
+    ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == TRUE; }));
+    // No autopilot: three rows, Sonar first; north from Sonar wraps to
+    // Background.
+    EXPECT_EQ(T_DISPLAY_eActiveItem(), PwrMnu_Sonar_Control);
+    key(KEYMASK_CURSOR, CURSOR_NORTH);
+    ASSERT_TRUE(eventually([] { return T_DISPLAY_eActiveItem() == PwrMnu_Contrast_Adj; }));
+    H_DATABASE_bUpdateValueU32(FCID("SPAL"), 3, P_NORMAL);
+    key(KEYMASK_CURSOR, CURSOR_EAST); // Black is the last palette: refused
+    key(KEYMASK_CURSOR, CURSOR_WEST);
+    ASSERT_TRUE(eventually([] {
+        U32 v = 0;
+        H_DATABASE_bFetchU32(FCID("SPAL"), &v, nullptr, nullptr);
+        return v == 2;
+    }));
+
+    // Drawn into a screen buffer and shown, the menu is in the screenshot.
+    U32* buf = H_DISPLAY_pu32GetDisplayBuffer();
+    ASSERT_NE(buf, nullptr);
+    BITMAP bmp;
+    G_BUFFERS_pCreateBitmap(800, 480, &bmp, buf);
+    G_BMP_vSet(&bmp, 0x0000);
+    T_DISPLAY_vDrawLayer(&bmp, nullptr);
+    H_DISPLAY_vDisplayBitmap(&bmp);
+    S32 left, top, w, h;
+    T_DISPLAY_vMenuFrame(&left, &top, &w, &h);
+    EXPECT_EQ(h, 3 * 62 + 10);
+    EXPECT_EQ(top, 6);
+    EXPECT_EQ(left, 80 + (800 - 16 - (w - 10)) / 2);
+    std::string png = ptest::root() + "/menu.png";
+    ASSERT_TRUE(host_control_command("screenshot " + png));
+    std::vector<U16> px;
+    int pw, ph;
+    ASSERT_TRUE(host_png_read(png, px, pw, ph));
+    const COLOR* col = gCOLOR_pcolColorTable;
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 800 + x]; };
+    EXPECT_EQ(at(left + w / 2, top), col[64]);                    // the outer frame's top edge
+    EXPECT_EQ(at(left + 2, top + h / 2), col[67]);                // inner box, left of the rows
+    EXPECT_EQ(at(left + 5 + 10, top + 5 + 62 * 2 + 30), col[64]); // Background row, selected
+    EXPECT_EQ(at(left + 5 + 10, top + 5 + 62 + 30), col[65]);     // Light row, not selected
+    EXPECT_EQ(at(5, 479), col[64]);                               // the text block at the bottom
+    EXPECT_EQ(at(5, 300), 0x0000);                                // the view underneath
+
+    key(KEYMASK_VIEW);
+    ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == FALSE; }));
+    H_DISPLAY_vFreeDisplayBuffer(buf);
+}
+
+} // namespace
+
+namespace {
+
+std::string last_command() {
+    std::string all = ptest::read_file(host_map_path("/host") + "/commands.log");
+    size_t at = all.rfind("omap_dss2_venc.sh");
+    return at == std::string::npos ? "" : all.substr(at);
+}
+
+TEST(DisplayTask, VideoOutWaitsForATelevisionThenSwitchesTheEncoder) {
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    ptest::start_task_once(DISPTASK, T_DISPLAY_vMain);
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TDSP")) == M_DISPLAY; }));
+    send_bare(M_DISPLAY, CMD_ID_RUN_SYSTEM);
+    ASSERT_TRUE(eventually([] {
+        U32 v = 9;
+        return H_DATABASE_bFetchU32(FCID("SVOM"), &v, nullptr, nullptr) && v == 0;
+    }));
+    std::string detect = host_map_path("/sys/devices/platform/omapdss/display2/venc_tv_detect");
+    host_make_dirs(detect.substr(0, detect.rfind('/')));
+    std::ofstream(detect) << "0";
+    H_DATABASE_bUpdateValueU32(FCID("SVOM"), M_VIDEO_MODE_PAL, P_NORMAL);
+    // Detection runs the encoder in NTSC until a television answers.
+    ASSERT_TRUE(eventually([] { return last_command() == "omap_dss2_venc.sh on ntsc\n"; }));
+    std::ofstream(detect) << "1";
+    ASSERT_TRUE(eventually([] { return last_command() == "omap_dss2_venc.sh on pal\n"; }));
+    H_DATABASE_bUpdateValueU32(FCID("SVOM"), M_VIDEO_MODE_LCD, P_NORMAL);
+    ASSERT_TRUE(eventually([] { return last_command() == "omap_dss2_venc.sh off\n"; }));
+}
+
+} // namespace

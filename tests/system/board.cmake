@@ -1,0 +1,11 @@
+# The whole unit on the host board: devices under a fresh root, the screen
+# by the control FIFO, keys, serial lines, tones, the supply voltage.
+korvid_test(test_board_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_board_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 120
+)
+# KORVID_TEST_BIN in the environment runs another build of the program.
+target_compile_definitions(test_board_unit PRIVATE KORVID_BIN_PATH="$<TARGET_FILE:korvid>"
+                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys")
+add_dependencies(test_board_unit korvid)

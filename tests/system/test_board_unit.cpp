@@ -1,0 +1,307 @@
+// The whole unit on the host board. Each test starts the program under a
+// temporary KORVID_ROOT and drives it as a person or another program would:
+// the control FIFO, the keypad FIFO, the far ends of the serial lines. Tests
+// that need a task of a subsystem not yet built skip with a message.
+#include "host/host_emul.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool eventually(const std::function<bool()>& cond, int limit_ms = 30000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return cond();
+}
+
+const char* program() {
+    const char* env = getenv("KORVID_TEST_BIN");
+    return env && *env ? env : KORVID_BIN_PATH;
+}
+
+// One running unit under its own root.
+class Unit {
+  public:
+    explicit Unit(std::vector<std::string> env = {}) {
+        char dir[] = "/tmp/korvid-board-XXXXXX";
+        root_ = mkdtemp(dir) ? dir : "";
+        log_ = root_ + "/unit.log";
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (!freopen(log_.c_str(), "w", stdout) ||
+                !freopen((root_ + "/unit.err").c_str(), "w", stderr))
+                _exit(126);
+            setenv("KORVID_ROOT", root_.c_str(), 1);
+            setenv("KORVID_SCHED", "normal", 1);
+            setenv("KORVID_NO_WINDOW", "1", 1);
+            unsetenv("KORVID_IFACE");
+            for (const std::string& e : env)
+                putenv(strdup(e.c_str()));
+            execl(program(), program(), "nodisclaimer", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Unit() {
+        if (pid_ > 0 && alive()) {
+            kill(pid_, SIGTERM);
+            if (!eventually([&] { return !alive(); }, 10000)) kill(pid_, SIGKILL);
+        }
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        if (!root_.empty() && !getenv("KORVID_KEEP_ROOT")) {
+            std::string cmd = "rm -rf '" + root_ + "'";
+            (void)!system(cmd.c_str());
+        }
+    }
+    bool alive() {
+        if (exited_) return false;
+        int st;
+        pid_t r = waitpid(pid_, &st, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            return false;
+        }
+        return true;
+    }
+    std::string path(const std::string& p) const { return root_ + p; }
+    std::string log() const { return slurp(log_); }
+    // A task that runs its pending entry: its subsystem is not in this build.
+    bool pending(const char* task) const {
+        return log().find(std::string(task) + " is not built yet") != std::string::npos;
+    }
+    // True once every task has started (the last of Main's starts is task
+    // 69) and has had a moment to say whether it is pending.
+    bool started() {
+        bool ok = eventually([&] { return log().find("started task 69 ") != std::string::npos; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return ok;
+    }
+    bool control(const std::string& line) {
+        int fd = open(path("/host/control").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) return false;
+        std::string l = line + "\n";
+        bool ok = write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size());
+        close(fd);
+        return ok;
+    }
+    bool screenshot(std::vector<U16>& px) {
+        std::string png = path("/host/shot.png");
+        unlink(png.c_str());
+        if (!control("screenshot " + png)) return false;
+        int w = 0, h = 0;
+        return eventually([&] { return host_png_read(png, px, w, h); }, 10000) && w == 800 &&
+               h == 480;
+    }
+    int far_end(const char* port) {
+        int fd = open(path(std::string("/host/") + port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            termios t;
+            tcgetattr(fd, &t);
+            cfmakeraw(&t);
+            tcsetattr(fd, TCSANOW, &t);
+        }
+        return fd;
+    }
+
+  private:
+    std::string root_, log_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+#define NEED_PLATFORM(u)                                                                           \
+    do {                                                                                           \
+        if (access(program(), X_OK) != 0) GTEST_SKIP() << "no program at " << program();           \
+        ASSERT_TRUE((u).started()) << (u).log();                                                   \
+        if ((u).pending("UARTTASK") || (u).pending("TONETASK"))                                    \
+            GTEST_SKIP() << "this build of the program does not link the platform tasks";          \
+    } while (0)
+
+#define NEED_TASK(u, name)                                                                         \
+    do {                                                                                           \
+        if ((u).pending(name)) GTEST_SKIP() << name " is not built yet";                           \
+    } while (0)
+
+struct Tone {
+    int hz;
+    double ms;
+};
+
+std::vector<Tone> tones(const Unit& u) {
+    std::vector<Tone> out;
+    std::istringstream in(slurp(u.path("/host/tones.log")));
+    std::string word, unit;
+    Tone t;
+    double a, b;
+    while (in >> word >> t.hz >> unit >> a >> b >> t.ms)
+        out.push_back(t);
+    return out;
+}
+
+TEST(BoardUnit, FreshRootGetsItsDevicesAndTheStartBeep) {
+    Unit u;
+    NEED_PLATFORM(u);
+    struct stat sb;
+    ASSERT_TRUE(eventually([&] { return lstat(u.path("/dev/ttySC1").c_str(), &sb) == 0; }));
+    for (const char* p :
+         {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttySC0", "/dev/ttySC1", "/host/ttyS0"}) {
+        ASSERT_EQ(lstat(u.path(p).c_str(), &sb), 0) << p;
+        EXPECT_TRUE(S_ISLNK(sb.st_mode)) << p;
+    }
+    ASSERT_TRUE(eventually([&] { return stat(u.path("/dev/input/event0").c_str(), &sb) == 0; }));
+    EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+    // Raw 8N1 at the channel's speed, as stty -F shows it.
+    int fd = open(u.path("/dev/ttyS0").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_TRUE(eventually([&] { return tcgetattr(fd, &t) == 0 && cfgetospeed(&t) == B38400; }));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    close(fd);
+    // The power-on beep: 1000 Hz for 50 ms at normal pitch.
+    ASSERT_TRUE(eventually([&] { return !tones(u).empty(); })) << u.log();
+    EXPECT_EQ(tones(u)[0].hz, 1000);
+    EXPECT_GE(tones(u)[0].ms, 45.0);
+    EXPECT_LT(tones(u)[0].ms, 1000.0);
+}
+
+TEST(BoardUnit, ScreenshotThroughTheControlFifo) {
+    Unit u;
+    NEED_PLATFORM(u);
+    std::vector<U16> px;
+    ASSERT_TRUE(u.screenshot(px));
+    EXPECT_EQ(px.size(), 800u * 480u);
+    // Without a path the picture lands in host/screen.png.
+    ASSERT_TRUE(u.control("screenshot"));
+    int w = 0, h = 0;
+    EXPECT_TRUE(eventually([&] { return host_png_read(u.path("/host/screen.png"), px, w, h); }));
+}
+
+TEST(BoardUnit, BadInputNeverBringsTheUnitDown) {
+    Unit u;
+    NEED_PLATFORM(u);
+    ASSERT_TRUE(eventually([&] { return access(u.path("/host/ttySC1").c_str(), F_OK) == 0; }));
+    std::string garbage;
+    for (int i = 0; i < 4000; ++i)
+        garbage.push_back(static_cast<char>((i * 131 + 7) & 0xFF));
+    for (const char* port : {"ttyS0", "ttySC0", "ttySC1"}) {
+        int fd = u.far_end(port);
+        ASSERT_GE(fd, 0) << port;
+        (void)!write(fd, garbage.data(), garbage.size());
+        (void)!write(fd, "\r\n$GP\r\n#\r\n?\r\n!\r\n", 15);
+        close(fd);
+    }
+    // Key codes that are no key, device repeats, and half a record.
+    int kp = open(u.path("/dev/input/event0").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(kp, 0);
+    for (int i = 0; i < 50; ++i) {
+        struct {
+            long sec, usec;
+            U16 type, code;
+            S32 value;
+        } ev{0, 0, 1, static_cast<U16>(500 + i), i % 3};
+        (void)!write(kp, &ev, sizeof ev);
+    }
+    (void)!write(kp, "xyz", 3);
+    close(kp);
+    for (const char* line : {"", "speed", "speed -", "voltage x", "sonar-scene", "key 9999 1",
+                             "screenshot /nonexistent/dir/x.png", "\x01\x02\x03"})
+        u.control(line);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(u.alive()) << u.log();
+    std::vector<U16> px;
+    EXPECT_TRUE(u.screenshot(px));
+    EXPECT_TRUE(u.alive());
+}
+
+TEST(BoardUnit, PowerKeyOpensTheMenuOnTheScreen) {
+    Unit u;
+    NEED_PLATFORM(u);
+    NEED_TASK(u, "KBDTASK");
+    NEED_TASK(u, "VIEWTASK");
+    std::vector<U16> before, after;
+    ASSERT_TRUE(eventually([&] { return u.screenshot(before); }));
+    std::string cmd = std::string(KORVID_KEYS_SCRIPT) + " POWER";
+    setenv("KORVID_ROOT", u.path("").c_str(), 1);
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    // The menu's frame sits 6 rows below the top of the screen, centred
+    // 80 pixels right of the middle.
+    ASSERT_TRUE(eventually([&] {
+        return u.screenshot(after) && after[6 * 800 + 480] != before[6 * 800 + 480];
+    })) << u.log();
+    // The good key click of the opening: 1010 Hz for 70 ms.
+    EXPECT_TRUE(eventually([&] {
+        for (const Tone& t : tones(u))
+            if (t.hz == 1010 && t.ms >= 65.0) return true;
+        return false;
+    }));
+}
+
+TEST(BoardUnit, SupplyBelowEightVoltsTwiceAsksForPowerOff) {
+    Unit u;
+    NEED_PLATFORM(u);
+    NEED_TASK(u, "PINGTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(u.control("voltage 7.9"));
+    // The keyboard task runs the orderly power-off: the program ends.
+    EXPECT_TRUE(eventually([&] { return !u.alive(); }, 60000)) << u.log();
+}
+
+TEST(BoardUnit, PresenterShowsTheScreenInAWindow) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+    const int display = 90 + getpid() % 9;
+    pid_t x = fork();
+    if (x == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::string d = ":" + std::to_string(display);
+        execl("/usr/bin/Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string sock = "/tmp/.X11-unix/X" + std::to_string(display);
+    bool up = eventually([&] { return access(sock.c_str(), F_OK) == 0; }, 15000);
+    {
+        Unit u({"DISPLAY=:" + std::to_string(display), "KORVID_NO_WINDOW=0"});
+        if (up) {
+            NEED_PLATFORM(u);
+            EXPECT_TRUE(eventually([&] {
+                return u.log().find("presenter: showing the screen") != std::string::npos;
+            })) << u.log();
+            EXPECT_TRUE(u.alive());
+        }
+    }
+    kill(x, SIGTERM);
+    waitpid(x, nullptr, 0);
+    if (!up) GTEST_SKIP() << "Xvfb did not start";
+}
+
+} // namespace
