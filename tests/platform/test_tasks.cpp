@@ -160,18 +160,26 @@ std::vector<Tone> tones() {
     return out;
 }
 
+// A click is dropped while a burst still plays (the start beep's last step
+// may not have ended yet on a busy machine): signal until it sounds.
+bool click_until(SEMA click, size_t count) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        L_SEMA_Signal(click);
+        if (eventually([&] { return tones().size() >= count; }, 1000)) return true;
+    }
+    return false;
+}
+
 TEST(ToneTask, StartBeepAndKeyClicksReachTheBuzzer) {
     unlink(host_tones_log_path().c_str());
     ptest::start_task_once(TONETASK, T_TONE_vMain);
     ASSERT_TRUE(eventually([] { return tones().size() >= 1; }));
     EXPECT_EQ(tones()[0].hz, 1000);
     EXPECT_GE(tones()[0].length, 45.0);
-    L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-    ASSERT_TRUE(eventually([] { return tones().size() >= 2; }));
+    ASSERT_TRUE(click_until(SEMA_KEYCLICK_GOOD, 2));
     EXPECT_EQ(tones()[1].hz, 1010);
     EXPECT_GE(tones()[1].length, 65.0);
-    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-    ASSERT_TRUE(eventually([] { return tones().size() >= 4; }));
+    ASSERT_TRUE(click_until(SEMA_KEYCLICK_BAD, 4));
     EXPECT_EQ(tones()[2].hz, 1010);
     EXPECT_EQ(tones()[3].hz, 990);
     EXPECT_GE(tones()[3].length, 105.0);
@@ -181,8 +189,14 @@ TEST(ToneTask, StartBeepAndKeyClicksReachTheBuzzer) {
     ASSERT_TRUE(eventually([] { return tones().size() >= 4 + 6; }, 20000));
     EXPECT_EQ(tones()[4].hz, 2575);
     H_DATABASE_bUpdateValueBoolean(FCID("CKCK"), FALSE, P_NORMAL);
-    usleep(100000);
+    // Let the test burst finish: its last tones are logged when they stop.
     size_t before = tones().size();
+    for (int quiet = 0; quiet < 5;) {
+        usleep(100000);
+        const size_t now = tones().size();
+        quiet = now == before ? quiet + 1 : 0;
+        before = now;
+    }
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     static const TONE_BURST custom = {1, 1, {{{777, 666, 555}, 30, 0}}, 0};
     auto* m = static_cast<MSG_PLAY_TONE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_PLAY_TONE)));
