@@ -26,9 +26,11 @@ struct MAP_CONFIG {
 // partition of every request, stay those of the unit. The unit's common
 // 32-byte mails (the database notification among them) fit partition 1
 // there; with 64-bit pointers they are 48 to 56 bytes and land in partition
-// 2, so that partition gets the blocks partition 1 would have served.
+// 2, so that partition gets the blocks partition 1 would have served. The
+// 16 KiB and 64 KiB partitions get more blocks too: network messages of
+// that size arrive in bursts that the unit's 15 and 10 blocks cannot hold.
 constexpr MAP_CONFIG s_partitionConfig[NUM_MAPS] = {
-    {44, 2700}, {168, 3700}, {1024, 80}, {4096, 500}, {8796, 250}, {16384, 15}, {65536, 10}, {819896, 8},
+    {44, 2700}, {168, 3700}, {1024, 80}, {4096, 500}, {8796, 250}, {16384, 60}, {65536, 30}, {819896, 8},
 };
 constexpr size_t kTag = H_MEMORY_BLOCK_HEADER;
 

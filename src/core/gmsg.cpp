@@ -1,0 +1,644 @@
+// GMSG messages: composing, receiving, sending, the outstanding requests of
+// a mailbox and the dispatch through a handler table.
+//
+// A received message is bounded by its header: the payload size is checked
+// against the largest message that can be composed before a byte of it is
+// allocated or read, and the payload is deserialized within that size.
+#include "core/gmsg.h"
+
+#include "core/h_memory.h"
+#include "core/l_utils.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/select.h>
+#include <sys/socket.h>
+
+namespace {
+
+// Reply tokens are unique per process; the first request gets 1.
+std::atomic<U64> s_u64ReplyTokenCounter{0};
+
+constexpr int kPieceBytes = 32768;
+constexpr int kReceiveWaitSeconds = 5;
+constexpr int kUdpReceiveMax = 4024;
+
+// Waits until fd is readable (or writable); 1 ready, 0 time-out, -1 error,
+// -2 exception (writes only).
+int wait_fd(int fd, bool write, int timeout_ms) {
+    fd_set set, eset;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    eset = set;
+    struct timeval tv = {timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    int r = write ? select(fd + 1, nullptr, &set, &eset, &tv)
+                  : select(fd + 1, &set, nullptr, nullptr, &tv);
+    if (r < 0) return -1;
+    if (r == 0) return 0;
+    if (write && FD_ISSET(fd, &eset)) return -2;
+    return 1;
+}
+
+void clear_info(GMSG_INFO* p) {
+    std::memset(p, 0, sizeof(*p));
+}
+
+} // namespace
+
+void GMSG_vMakeSocketAddress(GMSG_ADDRESS* pAddress, U32 u32Address, U32 u32Port) {
+    std::memset(pAddress, 0, sizeof(*pAddress));
+    pAddress->MsgAddressType = GMSG_ADDRESS_SOCKET;
+    pAddress->uAddr.Socket.u32Address = u32Address;
+    pAddress->uAddr.Socket.u32Port = u32Port;
+}
+
+BOOLEAN GMSG_bAddressEqual(const GMSG_ADDRESS* pA, const GMSG_ADDRESS* pB) {
+    if (pA == nullptr || pB == nullptr) return FALSE;
+    if (pA->MsgAddressType != GMSG_ADDRESS_SOCKET || pB->MsgAddressType != GMSG_ADDRESS_SOCKET)
+        return FALSE;
+    return (pA->uAddr.Socket.u32Address == pB->uAddr.Socket.u32Address &&
+            pA->uAddr.Socket.u32Port == pB->uAddr.Socket.u32Port)
+               ? TRUE
+               : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Composing
+// ---------------------------------------------------------------------------
+
+BOOLEAN GMSG_bCreate(GMSG_INFO* pMsgInfo, const GMSG_ADDRESS* pSrcAddress, GMSG_ID_TYPE eMsgId,
+                     const G_DATA_TYPE* pDataType, void* pData, U32 u32Flags) {
+    clear_info(pMsgInfo);
+    const U32 size = pDataType != nullptr ? GMSG_BLOCK_INITIAL : GMSG_HEADER_SIZE;
+    auto* h = static_cast<GMSG_HEADER*>(H_MEMORY_pvMalloc(size));
+    std::memset(h, 0, GMSG_HEADER_SIZE);
+    h->u32MsgSignature = GMSG_SIGNATURE;
+    h->u32MsgId = eMsgId;
+    h->u32MsgFlags = u32Flags;
+    h->u32MsgSize = 0;
+    if (pSrcAddress != nullptr) h->SrcAddress = *pSrcAddress;
+    h->u64Token = GMSG_NO_TOKEN;
+    h->__u64ReplyToken = GMSG_NO_TOKEN;
+    pMsgInfo->pMsgHeader = h;
+    pMsgInfo->pDataType = pDataType;
+    pMsgInfo->pStructMsg = pData;
+    return TRUE;
+}
+
+BOOLEAN GMSG_bSerialize(GMSG_INFO* pMsgInfo) {
+    if (pMsgInfo->pDataType == nullptr) return TRUE;
+    U32 block = GMSG_BLOCK_INITIAL;
+    for (;;) {
+        void* raw = reinterpret_cast<U8*>(pMsgInfo->pMsgHeader) + GMSG_HEADER_SIZE;
+        int remaining = static_cast<int>(block - GMSG_HEADER_SIZE);
+        int size = 0;
+        int r = pMsgInfo->pDataType->pfSerialize(pMsgInfo->pStructMsg, &raw, &remaining, &size,
+                                                 pMsgInfo->pDataType);
+        if (r == DT_ERR_NO_ROOM && block < GMSG_BLOCK_MAX) {
+            block *= 4;
+            pMsgInfo->pMsgHeader =
+                static_cast<GMSG_HEADER*>(H_MEMORY_pvRealloc(pMsgInfo->pMsgHeader, block));
+            continue;
+        }
+        if (r < 0) {
+            log_me("GMSG_bSerialize: serialization error");
+            return FALSE;
+        }
+        pMsgInfo->pMsgHeader->u32MsgSize = static_cast<U32>(size);
+        pMsgInfo->pRawMsg =
+            size > 0 ? reinterpret_cast<U8*>(pMsgInfo->pMsgHeader) + GMSG_HEADER_SIZE : nullptr;
+        return TRUE;
+    }
+}
+
+BOOLEAN GMSG_bAddress(GMSG_INFO* pMsgInfo, const GMSG_ADDRESS* pDstAddress, U64 u64Token) {
+    if (pDstAddress != nullptr) pMsgInfo->pMsgHeader->DstAddress = *pDstAddress;
+    pMsgInfo->pMsgHeader->u64Token = u64Token;
+    return TRUE;
+}
+
+BOOLEAN GMSG_bCompose(GMSG_INFO* pMsgInfo, const GMSG_ADDRESS* pSrcAddress,
+                      const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                      const G_DATA_TYPE* pDataType, void* pData, U64 u64Token, U64 __u64ReplyToken,
+                      U32 u32Flags, BOOLEAN bUdp, U32 u32UdpLength) {
+    GMSG_bCreate(pMsgInfo, pSrcAddress, eMsgId, bUdp ? nullptr : pDataType, pData, u32Flags);
+    if (bUdp) {
+        pMsgInfo->u32UdpLength = u32UdpLength;
+    } else if (!GMSG_bSerialize(pMsgInfo)) {
+        GMSG_bFree(pMsgInfo);
+        return FALSE;
+    }
+    GMSG_bAddress(pMsgInfo, pDstAddress, u64Token);
+    pMsgInfo->pMsgHeader->__u64ReplyToken = (u32Flags & GMSG_FLAG_REQUEST) != 0
+                                                ? s_u64ReplyTokenCounter.fetch_add(1) + 1
+                                                : __u64ReplyToken;
+    return TRUE;
+}
+
+BOOLEAN GMSG_bFree(GMSG_INFO* pMsgInfo) {
+    if (pMsgInfo == nullptr) return FALSE;
+    if (pMsgInfo->bReceived) {
+        if (pMsgInfo->pStructMsg != nullptr && pMsgInfo->pDataType != nullptr)
+            pMsgInfo->pDataType->pfDeallocate(pMsgInfo->pStructMsg, TRUE, pMsgInfo->pDataType);
+        if (pMsgInfo->bReply && pMsgInfo->pRequestMsg != nullptr &&
+            pMsgInfo->pRequestDataType != nullptr)
+            pMsgInfo->pRequestDataType->pfDeallocate(pMsgInfo->pRequestMsg, TRUE,
+                                                     pMsgInfo->pRequestDataType);
+        pMsgInfo->pStructMsg = nullptr;
+        pMsgInfo->pRequestMsg = nullptr;
+    }
+    H_MEMORY_vFree(pMsgInfo->pMsgHeader);
+    pMsgInfo->pMsgHeader = nullptr;
+    pMsgInfo->pRawMsg = nullptr;
+    return TRUE;
+}
+
+BOOLEAN GMSG_bParse(GMSG_INFO* pMsgInfo, const G_DATA_TYPE* pDataType) {
+    pMsgInfo->pStructMsg = nullptr;
+    if (pDataType == nullptr || pMsgInfo->pMsgHeader == nullptr) return FALSE;
+    const U32 size = pMsgInfo->pMsgHeader->u32MsgSize;
+    if (pMsgInfo->pRawMsg == nullptr || size == 0 || size > GMSG_MAX_PAYLOAD) return FALSE;
+    void* value = nullptr;
+    int remaining = static_cast<int>(size);
+    int count = 0;
+    int r = pDataType->pfDeserialize(&value, pMsgInfo->pRawMsg, &remaining, &count, pDataType);
+    if (r < 0) {
+        if (value != nullptr) pDataType->pfDeallocate(value, TRUE, pDataType);
+        return FALSE;
+    }
+    pMsgInfo->pStructMsg = value;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Mailboxes and connections
+// ---------------------------------------------------------------------------
+
+BOOLEAN GMSG_bInitSocketMailbox(GMSG_MAILBOX* pMyMailbox, const GMSG_MAP_INFO* pMsgMapInfo,
+                                U16 u16Port, int nBacklog, MBOX Mailbox, RESOURCE Resource,
+                                SEMA Sema, BOOLEAN bUdp) {
+    std::memset(pMyMailbox, 0, sizeof(*pMyMailbox));
+    GSOCKET* s = &pMyMailbox->MsgObject.Socket;
+    if (!bUdp) {
+        U32 address = 0;
+        if (!GSOCKET_bGetUnitAddress(&address)) {
+            log_me("GMSG_bInitSocketMailbox: error getting address");
+            return FALSE;
+        }
+        if (!GSOCKET_bCreate(s, address, u16Port, TRUE, nBacklog, TRUE)) {
+            log_me("GMSG_bInitSocketMailbox: failed to create socket");
+            return FALSE;
+        }
+        GMSG_vMakeSocketAddress(&pMyMailbox->MsgAddress, address, u16Port);
+    } else {
+        if (!GSOCKET_bCreateUdp(s, 0, u16Port, TRUE, 0, TRUE)) {
+            log_me("GMSG_bInitSocketMailbox: failed to create socket");
+            return FALSE;
+        }
+        if (!GSOCKET_bSetBroadcastOptions(s)) {
+            log_me("GMSG_bInitSocketMailbox: fail to set as broadcast");
+            GSOCKET_bClose(s);
+            return FALSE;
+        }
+        GMSG_vMakeSocketAddress(&pMyMailbox->MsgAddress, 0, u16Port);
+    }
+    pMyMailbox->RtxcMailbox = Mailbox;
+    pMyMailbox->RtxcSema = Sema;
+    pMyMailbox->MsgMailboxType = 0;
+    pMyMailbox->pMsgMapInfoArray = pMsgMapInfo;
+    pMyMailbox->MsgRequestInfo.RequestMutex = static_cast<GMUTEX>(Resource);
+    pMyMailbox->MsgRequestInfo.pHead = nullptr;
+    pMyMailbox->MsgSocketInfo.SocketInfoMutex = static_cast<GMUTEX>(Resource);
+    pMyMailbox->MsgSocketInfo.pHead = nullptr;
+    pMyMailbox->bUdp = bUdp;
+    return TRUE;
+}
+
+BOOLEAN GMSG_bCloseMailbox(GMSG_MAILBOX* pMyMailbox) {
+    GMSG_REQUEST_INFO* info = &pMyMailbox->MsgRequestInfo;
+    MUTEX_bLock(&info->RequestMutex);
+    while (info->pHead != nullptr) {
+        GMSG_REQUEST_NODE* n = info->pHead;
+        // Payload copies of requests that will never be answered go with them.
+        if (n->MsgRequest.pData != nullptr && n->MsgRequest.pDataType != nullptr)
+            n->MsgRequest.pDataType->pfDeallocate(n->MsgRequest.pData, TRUE,
+                                                  n->MsgRequest.pDataType);
+        n->MsgRequest.pData = nullptr;
+        GMSG_bDeleteRequest(info, n);
+    }
+    MUTEX_bUnlock(&info->RequestMutex);
+    if (pMyMailbox->MsgObject.Socket.nSocket >= 0) GSOCKET_bClose(&pMyMailbox->MsgObject.Socket);
+    return TRUE;
+}
+
+BOOLEAN GMSG_bNewSocket(GSOCKET* pSocket, const GMSG_ADDRESS* pDstAddress) {
+    if (!GSOCKET_bCreate(pSocket, pDstAddress->uAddr.Socket.u32Address,
+                         static_cast<U16>(pDstAddress->uAddr.Socket.u32Port), FALSE, 0, TRUE)) {
+        log_me("GMSG_bNewSocket: create socket error");
+        return FALSE;
+    }
+    if (!GSOCKET_bConnect(pSocket)) {
+        log_me("GMSG_bNewSocket: connect to socket error");
+        if (pSocket->nSocket >= 0) GSOCKET_bClose(pSocket);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOLEAN GMSG_bAcceptMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket) {
+    if (!GSOCKET_bAccept(&pMailbox->MsgObject.Socket, pReceiveSocket, TRUE)) {
+        log_me("GMSG_nReceiveSocket: accept error");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOLEAN GMSG_bMsgAvailable(GSOCKET* pSocket, GMSG_HEADER* pHeader) {
+    GMSG_HEADER h;
+    int n = GSOCKET_nDataAvailable(pSocket, reinterpret_cast<char*>(&h), GMSG_HEADER_SIZE);
+    if (n != static_cast<int>(GMSG_HEADER_SIZE)) return FALSE;
+    if (pHeader != nullptr) *pHeader = h;
+    return TRUE;
+}
+
+BOOLEAN GMSG_bMsgAvailableUdp(GSOCKET* pSocket) {
+    char c;
+    return GSOCKET_nDataAvailableUdp(pSocket, &c, 1) >= 0 ? TRUE : FALSE;
+}
+
+BOOLEAN GMSG_bMsgAvailableAll(GSOCKET* pSocket, GMSG_HEADER* pHeader, BOOLEAN bUdp) {
+    return bUdp ? GMSG_bMsgAvailableUdp(pSocket) : GMSG_bMsgAvailable(pSocket, pHeader);
+}
+
+int GMSG_nHeaderBytesWaiting(GSOCKET* pSocket) {
+    char buf[GMSG_HEADER_SIZE];
+    return GSOCKET_nDataAvailable(pSocket, buf, GMSG_HEADER_SIZE);
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Reads exactly n bytes, waiting up to 5 s for each piece. Logs with the
+// caller's texts; false on failure.
+bool read_exact(GSOCKET* s, U8* dst, U32 n, bool header) {
+    U32 got = 0;
+    while (got < n) {
+        int r = recv(s->nSocket, dst + got, std::min<U32>(n - got, kPieceBytes), MSG_DONTWAIT);
+        if (r > 0) {
+            got += static_cast<U32>(r);
+            continue;
+        }
+        if (r == 0) {
+            log_me(header ? "GMSG_nReceiveSocket: msg header size error"
+                          : "GMSG_nReceiveSocket: received 0 bytes on read-ready socket");
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            log_me(header ? "GMSG_nReceiveSocket: msg header receive error"
+                          : "GMSG_nReceiveSocket: receive error");
+            return false;
+        }
+        int w = wait_fd(s->nSocket, false, kReceiveWaitSeconds * 1000);
+        if (w < 0) {
+            log_me("GMSG_nReceiveSocket: select error.");
+            break;
+        }
+        if (w == 0) {
+            log_me("GMSG_nReceiveSocket: select timeout");
+            break;
+        }
+    }
+    if (got == n) return true;
+    if (!header) {
+        log_me("GMSG_nReceiveSocket: msg body receive size error");
+        log_me("GMSG_nReceiveSocket: receive = %d, msg size = %d", static_cast<int>(got),
+               static_cast<int>(n));
+    }
+    return false;
+}
+
+} // namespace
+
+BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo) {
+    clear_info(pMsgInfo);
+    auto* h = static_cast<GMSG_HEADER*>(H_MEMORY_pvMalloc(GMSG_HEADER_SIZE));
+    if (!read_exact(pReceiveSocket, reinterpret_cast<U8*>(h), GMSG_HEADER_SIZE, true)) {
+        H_MEMORY_vFree(h);
+        return FALSE;
+    }
+    if (h->u32MsgSignature != GMSG_SIGNATURE) {
+        log_me("GMSG_nReceiveSocket: msg header signature error");
+        H_MEMORY_vFree(h);
+        return FALSE;
+    }
+    const U32 size = h->u32MsgSize;
+    if (size > GMSG_MAX_PAYLOAD) {
+        // No sender can compose it: the stream is not ours to follow.
+        log_me("GMSG_nReceiveSocket: msg size %u above %u", size, GMSG_MAX_PAYLOAD);
+        H_MEMORY_vFree(h);
+        return FALSE;
+    }
+    if (size > 0) {
+        void* bigger = H_MEMORY_pvMallocNoWait(GMSG_HEADER_SIZE + size);
+        if (bigger == nullptr) {
+            log_me("GMSG_nReceiveSocket: no memory for %u bytes", size);
+            H_MEMORY_vFree(h);
+            return FALSE;
+        }
+        std::memcpy(bigger, h, GMSG_HEADER_SIZE);
+        H_MEMORY_vFree(h);
+        h = static_cast<GMSG_HEADER*>(bigger);
+        if (!read_exact(pReceiveSocket, reinterpret_cast<U8*>(h) + GMSG_HEADER_SIZE, size, false)) {
+            H_MEMORY_vFree(h);
+            return FALSE;
+        }
+    }
+    pMsgInfo->pMsgHeader = h;
+    pMsgInfo->pRawMsg = size > 0 ? reinterpret_cast<U8*>(h) + GMSG_HEADER_SIZE : nullptr;
+    pMsgInfo->bReceived = TRUE;
+    return TRUE;
+}
+
+BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo) {
+    if (!GMSG_bReceiveSocket(pReceiveSocket, pMsgInfo)) return FALSE;
+    if ((pMsgInfo->pMsgHeader->u32MsgFlags & GMSG_FLAG_REPLY) == 0) return TRUE;
+    GMSG_REQUEST_INFO* info = &pMailbox->MsgRequestInfo;
+    MUTEX_bLock(&info->RequestMutex);
+    GMSG_REQUEST_NODE* n = GMSG_pFindRequest(info, pMsgInfo->pMsgHeader->__u64ReplyToken);
+    if (n != nullptr) {
+        pMsgInfo->bReply = TRUE;
+        pMsgInfo->pRequestDataType = n->MsgRequest.pDataType;
+        pMsgInfo->pRequestMsg = n->MsgRequest.pData;
+        n->MsgRequest.pData = nullptr;
+        if (!GMSG_bDeleteRequest(info, n)) {
+            log_me("GMSG_bHandleReplies: unable to delete request");
+            log_me("GMSG_bHandleSynchronously: Got unmatched reply.");
+        }
+    } else {
+        log_me("GMSG_bHandleReplies: unable to find request");
+        log_me("GMSG_bHandleSynchronously: Got unmatched reply.");
+    }
+    MUTEX_bUnlock(&info->RequestMutex);
+    return TRUE;
+}
+
+BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo) {
+    clear_info(pMsgInfo);
+    auto* block = static_cast<U8*>(H_MEMORY_pvMalloc(GMSG_BLOCK_INITIAL));
+    std::memset(block, 0, GMSG_BLOCK_INITIAL);
+    int n = GSOCKET_nReceiveFrom(pListenSocket, reinterpret_cast<char*>(block + GMSG_HEADER_SIZE),
+                                 kUdpReceiveMax);
+    if (n < 0) {
+        log_me("GMSG_nReceiveUDPSocket: msg receive error");
+        H_MEMORY_vFree(block);
+        return FALSE;
+    }
+    if (n == 0) {
+        log_me("GMSG_nReceiveSocket: msg body receive size error");
+        H_MEMORY_vFree(block);
+        return FALSE;
+    }
+    auto* h = reinterpret_cast<GMSG_HEADER*>(block);
+    h->u32MsgSize = static_cast<U32>(n);
+    h->u32MsgId = GMSG_ID_RADAR_RECEIVE_DATA;
+    pMsgInfo->pMsgHeader = h;
+    pMsgInfo->pRawMsg = block + GMSG_HEADER_SIZE;
+    pMsgInfo->bReceived = TRUE;
+    return TRUE;
+}
+
+BOOLEAN GMSG_bReceiveSocketAdapter(U8* messageBody, U32 messageLen, GMSG_INFO* pMsgInfo) {
+    clear_info(pMsgInfo);
+    if (messageBody == nullptr) return FALSE;
+    auto* h = reinterpret_cast<GMSG_HEADER*>(messageBody);
+    if (messageLen < GMSG_HEADER_SIZE || h->u32MsgSignature != GMSG_SIGNATURE) {
+        log_me("GMSG_nReceiveSocketAdapter: msg header signature error");
+        H_MEMORY_vFree(messageBody);
+        return FALSE;
+    }
+    if (h->u32MsgSize > messageLen - GMSG_HEADER_SIZE) {
+        log_me("GMSG_nReceiveSocketAdapter: msg size %u beyond the %u bytes received",
+               h->u32MsgSize, messageLen - GMSG_HEADER_SIZE);
+        H_MEMORY_vFree(messageBody);
+        return FALSE;
+    }
+    pMsgInfo->pMsgHeader = h;
+    pMsgInfo->pRawMsg = h->u32MsgSize != 0 ? messageBody + GMSG_HEADER_SIZE : nullptr;
+    pMsgInfo->bReceived = TRUE;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+// ---------------------------------------------------------------------------
+
+BOOLEAN GMSG_bSendSocket(GMSG_INFO* pMsgInfo, GSOCKET* pSendSocket, BOOLEAN bFreeMsgInfo) {
+    const U8* data = reinterpret_cast<const U8*>(pMsgInfo->pMsgHeader);
+    const int total = static_cast<int>(GMSG_HEADER_SIZE + pMsgInfo->pMsgHeader->u32MsgSize);
+    const int timeout =
+        pMsgInfo->u32TimeoutInMs != 0 ? static_cast<int>(pMsgInfo->u32TimeoutInMs) : 5000;
+    int sent = 0;
+    bool ok = true;
+    while (sent < total) {
+        int w = wait_fd(pSendSocket->nSocket, true, timeout);
+        if (w == -1) {
+            log_me("GMSG_bSendSocket: select() error.");
+            ok = false;
+        } else if (w == 0) {
+            log_me("GMSG_bSendSocket: select() timeout");
+            ok = false;
+        } else if (w == -2) {
+            log_me("GMSG_bSendSocket: select() error on socket");
+            ok = false;
+        } else {
+            int n = GSOCKET_nSend(pSendSocket, reinterpret_cast<const char*>(data + sent),
+                                  std::min(total - sent, kPieceBytes));
+            if (n < 0) {
+                log_me("GMSG_bSendSocket: send() error.");
+                ok = false;
+            } else if (n == 0) {
+                log_me("GMSG_bSendSocket: sent 0 bytes on write-ready socket");
+                ok = false;
+            } else {
+                sent += n;
+            }
+        }
+        if (!ok) {
+            log_me("GMSG_bSendSocket: msg send size error");
+            log_me("GMSG_bSendSocket: send = %d, msg size = %d", sent, total);
+            break;
+        }
+    }
+    if (bFreeMsgInfo) {
+        GMSG_bFree(pMsgInfo);
+        H_MEMORY_vFree(pMsgInfo);
+    }
+    return ok ? TRUE : FALSE;
+}
+
+BOOLEAN GMSG_bSendSocketUDP(GSOCKET socket, const void* pBuffer, int nLen,
+                            const GMSG_ADDRESS* dstAddr) {
+    if (nLen <= 0 || pBuffer == nullptr) return FALSE;
+    struct sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = dstAddr->uAddr.Socket.u32Address;
+    sa.sin_port = htons(static_cast<U16>(dstAddr->uAddr.Socket.u32Port));
+    if (sendto(socket.nSocket, pBuffer, static_cast<size_t>(nLen), MSG_NOSIGNAL,
+               reinterpret_cast<struct sockaddr*>(&sa), sizeof(sa)) < 0) {
+        log_me("GMSG_bSendSocketUDP: send error");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Requests
+// ---------------------------------------------------------------------------
+
+BOOLEAN GMSG_bHandleRequests(GMSG_REQUEST_INFO* pMsgRequestInfo, GMSG_INFO* pMsgInfo) {
+    if ((pMsgInfo->pMsgHeader->u32MsgFlags & GMSG_FLAG_REQUEST) == 0) return TRUE;
+    if (!GMSG_bAddRequest(pMsgRequestInfo, pMsgInfo)) {
+        log_me("GMSG_bCommonSend: add request fail");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOLEAN GMSG_bAddRequest(GMSG_REQUEST_INFO* pMsgRequestInfo, GMSG_INFO* pMsgInfo) {
+    const GMSG_HEADER* h = pMsgInfo->pMsgHeader;
+    MUTEX_bLock(&pMsgRequestInfo->RequestMutex);
+    if (GMSG_pFindRequest(pMsgRequestInfo, h->__u64ReplyToken) != nullptr) {
+        MUTEX_bUnlock(&pMsgRequestInfo->RequestMutex);
+        log_me("GMSG_bAddRequest: token not unique.");
+        return FALSE;
+    }
+    auto* node = static_cast<GMSG_REQUEST_NODE*>(H_MEMORY_pvCalloc(1, sizeof(GMSG_REQUEST_NODE)));
+    node->MsgRequest.u32MsgId = h->u32MsgId;
+    node->MsgRequest.s32RequestTimeout = GMSG_REQUEST_TICKS;
+    node->MsgRequest.u64Token = h->u64Token;
+    node->MsgRequest.__u64ReplyToken = h->__u64ReplyToken;
+    node->MsgRequest.pDataType = pMsgInfo->pDataType;
+    if (pMsgInfo->pDataType != nullptr && pMsgInfo->pRawMsg != nullptr) {
+        void* copy = nullptr;
+        int remaining = static_cast<int>(h->u32MsgSize);
+        int count = 0;
+        if (pMsgInfo->pDataType->pfDeserialize(&copy, pMsgInfo->pRawMsg, &remaining, &count,
+                                               pMsgInfo->pDataType) >= 0)
+            node->MsgRequest.pData = copy;
+    }
+    GMSG_REQUEST_NODE** pp = &pMsgRequestInfo->pHead;
+    while (*pp != nullptr)
+        pp = &(*pp)->pNext;
+    *pp = node;
+    MUTEX_bUnlock(&pMsgRequestInfo->RequestMutex);
+    return TRUE;
+}
+
+BOOLEAN GMSG_bDeleteRequest(GMSG_REQUEST_INFO* pMsgRequestInfo, GMSG_REQUEST_NODE* pNode) {
+    MUTEX_bLock(&pMsgRequestInfo->RequestMutex);
+    for (GMSG_REQUEST_NODE** pp = &pMsgRequestInfo->pHead; *pp != nullptr; pp = &(*pp)->pNext) {
+        if (*pp == pNode) {
+            *pp = pNode->pNext;
+            MUTEX_bUnlock(&pMsgRequestInfo->RequestMutex);
+            H_MEMORY_vFree(pNode);
+            return TRUE;
+        }
+    }
+    MUTEX_bUnlock(&pMsgRequestInfo->RequestMutex);
+    log_me("GMSG_bDeleteRequest: Node not found.");
+    return FALSE;
+}
+
+BOOLEAN GMSG_bDeleteRequestByToken(GMSG_REQUEST_INFO* pMsgRequestInfo, U64 u64ReplyToken) {
+    MUTEX_bLock(&pMsgRequestInfo->RequestMutex);
+    GMSG_REQUEST_NODE* n = GMSG_pFindRequest(pMsgRequestInfo, u64ReplyToken);
+    BOOLEAN ok = n != nullptr ? GMSG_bDeleteRequest(pMsgRequestInfo, n) : FALSE;
+    MUTEX_bUnlock(&pMsgRequestInfo->RequestMutex);
+    return ok;
+}
+
+GMSG_REQUEST_NODE* GMSG_pFindRequest(GMSG_REQUEST_INFO* pMsgRequestInfo, U64 u64ReplyToken) {
+    for (GMSG_REQUEST_NODE* n = pMsgRequestInfo->pHead; n != nullptr; n = n->pNext)
+        if (n->MsgRequest.__u64ReplyToken == u64ReplyToken) return n;
+    return nullptr;
+}
+
+BOOLEAN GMSG_bMessageTimeout(GMSG_MAILBOX* pMailbox) {
+    GMSG_REQUEST_INFO* info = &pMailbox->MsgRequestInfo;
+    MUTEX_bLock(&info->RequestMutex);
+    for (GMSG_REQUEST_NODE* n = info->pHead; n != nullptr; n = n->pNext)
+        if (n->MsgRequest.s32RequestTimeout > 0) --n->MsgRequest.s32RequestTimeout;
+    MUTEX_bUnlock(&info->RequestMutex);
+    return TRUE;
+}
+
+GMSG_REQUEST_NODE* GMSG_pFindExpiredRequest(GMSG_REQUEST_INFO* pMsgRequestInfo) {
+    MUTEX_bLock(&pMsgRequestInfo->RequestMutex);
+    GMSG_REQUEST_NODE* found = nullptr;
+    for (GMSG_REQUEST_NODE* n = pMsgRequestInfo->pHead; n != nullptr; n = n->pNext) {
+        if (n->MsgRequest.s32RequestTimeout == 0) {
+            n->MsgRequest.s32RequestTimeout = -1;
+            found = n;
+            break;
+        }
+    }
+    MUTEX_bUnlock(&pMsgRequestInfo->RequestMutex);
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void report_unhandled(MBOX Mailbox, GMSG_INFO* pMsgInfo) {
+    const GMSG_HEADER* h = pMsgInfo->pMsgHeader;
+    if ((h->u32MsgFlags & GMSG_FLAG_REQUEST) != 0)
+        U_GMSG_bReplyWithStatus(Mailbox, pMsgInfo, GMSG_STATUS_UNHANDLED);
+    const U32 cls = h->u32MsgId / 65536u;
+    log_me("Unhandled Message - Class: %s, Offset: %d",
+           cls < SERVICE_CLASS_COUNT ? s_cServiceClass[cls] : "?",
+           static_cast<int>(h->u32MsgId % 65536u));
+}
+
+const GMSG_MAP_INFO s_DefaultRow = {0, GMSG_bDefaultMsgHandler, nullptr, nullptr, nullptr};
+
+} // namespace
+
+BOOLEAN GMSG_bDefaultMsgHandler(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*) {
+    report_unhandled(Mailbox, pMsgInfo);
+    return TRUE;
+}
+
+BOOLEAN GMSG_bHandleMsg(GMSG_MAILBOX* pMsgMailbox, GMSG_INFO* pMsgInfo) {
+    const GMSG_MAP_INFO* row = &s_DefaultRow;
+    for (const GMSG_MAP_INFO* r = pMsgMailbox->pMsgMapInfoArray; r != nullptr && r->MsgIdType != 0;
+         ++r) {
+        if (r->MsgIdType == pMsgInfo->pMsgHeader->u32MsgId) {
+            row = r;
+            break;
+        }
+    }
+    pMsgInfo->pDataType = row->pDataType;
+    pMsgInfo->pStructMsg = nullptr;
+    if (row->pDataType != nullptr && !GMSG_bParse(pMsgInfo, row->pDataType)) {
+        // A payload that does not parse is not handed to the handler: the
+        // request is refused like any unhandled one.
+        log_me("GMSG_bHandleMsg: payload of 0x%X does not parse (%u bytes)",
+               pMsgInfo->pMsgHeader->u32MsgId, pMsgInfo->pMsgHeader->u32MsgSize);
+        pMsgInfo->pDataType = nullptr;
+        report_unhandled(pMsgMailbox->RtxcMailbox, pMsgInfo);
+        return TRUE;
+    }
+    if (!row->pfHandler(pMsgMailbox->RtxcMailbox, pMsgInfo, row->pvParam1, row->pvParam2))
+        report_unhandled(pMsgMailbox->RtxcMailbox, pMsgInfo);
+    return TRUE;
+}

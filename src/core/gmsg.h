@@ -1,0 +1,189 @@
+// GMSG: the messages units exchange over TCP (72-byte header and a payload
+// serialized by a type descriptor), the mails of the GMSG tasks, and the
+// client interface every networked task uses.
+//
+// A task registers its mailbox with a handler table and a port, sends
+// messages, requests and replies, and receives each message as a
+// CMD_ID_GMSG_RECEIVE mail that it hands to U_GMSG_bHandleReceive, which
+// runs the matching handler in the task's own thread. A request is answered
+// by its peer's reply, by status 2 at once when the peer does not handle
+// it, or by status 3 after 3 s without answer. Lost connections arrive as
+// CMD_ID_GMSG_DISCONNECT mails.
+#pragma once
+
+#include "core/gmsg_info.h"
+#include "core/message.h"
+
+// ---------------------------------------------------------------------------
+// Mails of the GMSG tasks
+// ---------------------------------------------------------------------------
+
+typedef struct {
+    GENERIC_MESSAGE header;
+    MBOX Mailbox;
+    RESOURCE ResLock;
+    SEMA Sema;
+    const GMSG_MAP_INFO* pMsgMapInfo;
+    U16 u16Port;
+    BOOLEAN bSuccess;
+    BOOLEAN bUdp;
+} MSG_GMSG_REGISTER;
+
+typedef struct {
+    GENERIC_MESSAGE header;
+    MBOX Mailbox;
+    BOOLEAN bSuccess;
+} MSG_GMSG_UNREGISTER;
+
+typedef struct {
+    GENERIC_MESSAGE header;
+    MBOX Mailbox;
+    int nSocket;
+    void* __pRegNode;    // the mailbox, with a reading reference held for the GMSG task
+    void* __pSocketNode; // the connection likewise (NULL for a UDP mailbox)
+} MSG_GMSG_NEW_MESSAGE;
+
+typedef struct {
+    GENERIC_MESSAGE header;
+    MBOX Mailbox;
+    U8* cpMessageBody; // an assembled header-and-payload block, handed over
+    U32 u32MessageLength;
+    BOOLEAN bIsRaw;
+} MSG_GMSG_NEW_MESSAGE_EXT;
+
+typedef struct {
+    GENERIC_MESSAGE header;
+    MBOX Mailbox;
+    GMSG_INFO MsgInfo;
+    void* __pRegNode; // the registry node whose reading reference the mail holds
+} MSG_GMSG_RECEIVE;
+
+typedef struct {
+    GENERIC_MESSAGE header;
+    MBOX Mailbox;
+    GMSG_INFO MsgInfo;
+    BOOLEAN bSuccess;
+} MSG_GMSG_SEND;
+
+// CMD_ID_GMSG_DISCONNECT, and CMD_ID_SERVER_MONITOR_TIMEOUT with the same layout.
+typedef struct {
+    GENERIC_MESSAGE header;
+    MBOX Mailbox;
+    GMSG_ADDRESS Address;
+} MSG_GMSG_DISCONNECT;
+
+// TRUE when the unit's interface is up with an IPv4 address (the Ethernet
+// task's answer; the GMSG task asks before every send).
+BOOLEAN T_ETHERNET_bIsAddressReady(void);
+
+// ---------------------------------------------------------------------------
+// Addresses
+// ---------------------------------------------------------------------------
+
+void GMSG_vMakeSocketAddress(GMSG_ADDRESS* pAddress, U32 u32Address, U32 u32Port);
+// Both socket addresses with equal IPv4 address and port.
+BOOLEAN GMSG_bAddressEqual(const GMSG_ADDRESS* pA, const GMSG_ADDRESS* pB);
+
+// ---------------------------------------------------------------------------
+// Messages (one mailbox at a time; callers arrange threads and locks)
+// ---------------------------------------------------------------------------
+
+BOOLEAN GMSG_bCompose(GMSG_INFO* pMsgInfo, const GMSG_ADDRESS* pSrcAddress,
+                      const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                      const G_DATA_TYPE* pDataType, void* pData, U64 u64Token, U64 __u64ReplyToken,
+                      U32 u32Flags, BOOLEAN bUdp, U32 u32UdpLength);
+BOOLEAN GMSG_bCreate(GMSG_INFO* pMsgInfo, const GMSG_ADDRESS* pSrcAddress, GMSG_ID_TYPE eMsgId,
+                     const G_DATA_TYPE* pDataType, void* pData, U32 u32Flags);
+BOOLEAN GMSG_bSerialize(GMSG_INFO* pMsgInfo);
+BOOLEAN GMSG_bAddress(GMSG_INFO* pMsgInfo, const GMSG_ADDRESS* pDstAddress, U64 u64Token);
+// Frees what the message owns (received payload values, the header block).
+BOOLEAN GMSG_bFree(GMSG_INFO* pMsgInfo);
+// Deserializes the payload into a new pStructMsg; FALSE for a missing,
+// short or malformed payload.
+BOOLEAN GMSG_bParse(GMSG_INFO* pMsgInfo, const G_DATA_TYPE* pDataType);
+
+BOOLEAN GMSG_bInitSocketMailbox(GMSG_MAILBOX* pMyMailbox, const GMSG_MAP_INFO* pMsgMapInfo,
+                                U16 u16Port, int nBacklog, MBOX Mailbox, RESOURCE Resource,
+                                SEMA Sema, BOOLEAN bUdp);
+BOOLEAN GMSG_bCloseMailbox(GMSG_MAILBOX* pMyMailbox);
+BOOLEAN GMSG_bNewSocket(GSOCKET* pSocket, const GMSG_ADDRESS* pDstAddress);
+BOOLEAN GMSG_bAcceptMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket);
+BOOLEAN GMSG_bMsgAvailable(GSOCKET* pSocket, GMSG_HEADER* pHeader);
+BOOLEAN GMSG_bMsgAvailableUdp(GSOCKET* pSocket);
+BOOLEAN GMSG_bMsgAvailableAll(GSOCKET* pSocket, GMSG_HEADER* pHeader, BOOLEAN bUdp);
+// Bytes waiting on a connection (peeked, at most a header); 0 when the peer
+// closed it, -1 when nothing waits or on error.
+int GMSG_nHeaderBytesWaiting(GSOCKET* pSocket);
+
+// Reads one message; a header split across reads is awaited (5 s), a
+// payload size beyond GMSG_MAX_PAYLOAD fails the receive.
+BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo);
+BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo);
+BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo);
+// Takes the block over (freed on failure); it must hold the whole payload
+// its header states.
+BOOLEAN GMSG_bReceiveSocketAdapter(U8* messageBody, U32 messageLen, GMSG_INFO* pMsgInfo);
+
+BOOLEAN GMSG_bSendSocket(GMSG_INFO* pMsgInfo, GSOCKET* pSendSocket, BOOLEAN bFreeMsgInfo);
+BOOLEAN GMSG_bSendSocketUDP(GSOCKET socket, const void* pBuffer, int nLen,
+                            const GMSG_ADDRESS* dstAddr);
+
+BOOLEAN GMSG_bHandleRequests(GMSG_REQUEST_INFO* pMsgRequestInfo, GMSG_INFO* pMsgInfo);
+BOOLEAN GMSG_bAddRequest(GMSG_REQUEST_INFO* pMsgRequestInfo, GMSG_INFO* pMsgInfo);
+BOOLEAN GMSG_bDeleteRequest(GMSG_REQUEST_INFO* pMsgRequestInfo, GMSG_REQUEST_NODE* pNode);
+BOOLEAN GMSG_bDeleteRequestByToken(GMSG_REQUEST_INFO* pMsgRequestInfo, U64 u64ReplyToken);
+GMSG_REQUEST_NODE* GMSG_pFindRequest(GMSG_REQUEST_INFO* pMsgRequestInfo, U64 u64ReplyToken);
+BOOLEAN GMSG_bMessageTimeout(GMSG_MAILBOX* pMailbox);
+GMSG_REQUEST_NODE* GMSG_pFindExpiredRequest(GMSG_REQUEST_INFO* pMsgRequestInfo);
+
+// Dispatches through the mailbox's handler table; always TRUE.
+BOOLEAN GMSG_bHandleMsg(GMSG_MAILBOX* pMsgMailbox, GMSG_INFO* pMsgInfo);
+BOOLEAN GMSG_bDefaultMsgHandler(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1, void* pvParam2);
+
+// ---------------------------------------------------------------------------
+// Client interface (any task)
+// ---------------------------------------------------------------------------
+
+// Registration waits for the GMSG task's answer on Sema. The handler table
+// must live as long as the registration.
+BOOLEAN U_GMSG_bRegisterMailbox(MBOX Mailbox, RESOURCE ResLock, SEMA Sema,
+                                const GMSG_MAP_INFO* pMsgMapInfo, U16 u16Port);
+BOOLEAN U_GMSG_bRegisterMailboxAll(MBOX Mailbox, RESOURCE ResLock, SEMA Sema,
+                                   const GMSG_MAP_INFO* pMsgMapInfo, U16 u16Port, BOOLEAN bUdp);
+BOOLEAN U_GMSG_bUnregisterMailbox(MBOX Mailbox);
+
+BOOLEAN U_GMSG_bSend(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                     const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken,
+                     U64 __u64ReplyToken, U32 u32Flags, const GMSG_ALT_TRANSPORT* altTransport,
+                     BOOLEAN bUdp, U32 u32UdpLength, BOOLEAN bAsync, U32 u32TimeoutInMs);
+BOOLEAN U_GMSG_bSendMsgNoReply(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                               const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
+BOOLEAN U_GMSG_bSendMsgNoWait(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                              const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken,
+                              U32 u32TimeoutInMs);
+BOOLEAN U_GMSG_bSendMsgNoWaitAsync(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress,
+                                   GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType, void* pData,
+                                   U64 u64UserToken, U32 u32TimeoutInMs);
+BOOLEAN U_GMSG_bRequest(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                        const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
+BOOLEAN U_GMSG_bReply(MBOX Mailbox, GMSG_INFO* pMsgInfo, GMSG_ID_TYPE eMsgId,
+                      const G_DATA_TYPE* pDataType, void* pData);
+BOOLEAN U_GMSG_bReplyWithStatus(MBOX Mailbox, GMSG_INFO* pMsgInfo, U32 u32MsgStatus);
+BOOLEAN U_GMSG_bSendUdpMsgNoReply(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress,
+                                  GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType, void* pData,
+                                  U64 u64UserToken, U32 u32MsgLength);
+BOOLEAN U_GMSG_bSendMsgNoReplyAlt(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress,
+                                  GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType, void* pData,
+                                  U64 u64UserToken, const GMSG_ALT_TRANSPORT* altTransport);
+
+// The owner's handling of a CMD_ID_GMSG_RECEIVE mail (it then disposes of
+// the mail itself). Always TRUE.
+BOOLEAN U_GMSG_bHandleReceive(MSG_GMSG_RECEIVE* pMsgReceive);
+BOOLEAN U_GMSG_bSkipReceive(MSG_GMSG_RECEIVE* pMsgReceive);
+
+BOOLEAN U_GMSG_bDisconnect(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
+BOOLEAN U_GMSG_bGetMailboxAddress(GMSG_ADDRESS* pAddress, MBOX Mailbox);
+BOOLEAN U_GMSG_bSignal(MBOX Mailbox);
+// Run by the GMSG task: the 250 ms request tick, and the shutdown.
+void U_GMSG_vOnTimer(void);
+void U_GMSG_vShutdown(void);

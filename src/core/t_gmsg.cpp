@@ -1,0 +1,324 @@
+// The GMSG tasks: GMSGTASK registers mailboxes, reads incoming messages and
+// mails them to their owners, sends what tasks hand it and runs the 250 ms
+// request tick; GMSGSOCKETTASK only watches the sockets with select() and
+// tells the GMSG task which one has something to read. GMSGTESTTASK ends at
+// once.
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/u_gmsg_internal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// The Ethernet task's own answer (which also publishes IERD) replaces this
+// one when that subsystem is linked: ready when the unit's interface has an
+// IPv4 address.
+__attribute__((weak)) BOOLEAN T_ETHERNET_bIsAddressReady(void) {
+    U32 address = 0;
+    return GSOCKET_bGetUnitAddress(&address) && address != 0 ? TRUE : FALSE;
+}
+
+namespace {
+
+std::atomic<bool> s_bShutdown{false};
+TIMER_INFO* s_pGmsgTimer = nullptr;
+
+constexpr int kMessagesPerNotice = 5;
+
+void handle_register(MSG_GMSG_REGISTER* m) {
+    GMSG_REG_MAILBOX_NODE* n = U_GMSG_pAddNewMailboxNode(m->pMsgMapInfo, m->u16Port, m->Mailbox,
+                                                         m->ResLock, m->Sema, m->bUdp);
+    m->bSuccess = n != nullptr ? TRUE : FALSE;
+    U_GMSG_bSignal(m->Mailbox);
+}
+
+void handle_unregister(MSG_GMSG_UNREGISTER* m) {
+    m->bSuccess = U_GMSG_bDeleteMailboxNodeById(m->Mailbox);
+    U_GMSG_bSignal(m->Mailbox);
+}
+
+void handle_new_message(MSG_GMSG_NEW_MESSAGE* m) {
+    // The socket task holds a reading reference of the mailbox and of the
+    // connection for us; they are returned here.
+    auto* node = static_cast<GMSG_REG_MAILBOX_NODE*>(m->__pRegNode);
+    auto* s = static_cast<GMSG_SOCKET_NODE*>(m->__pSocketNode);
+    if (node == nullptr) {
+        log_me("T_GMSG_vHandleNewMessage: Mailbox Node not found");
+        U_GMSG_bSignal(m->Mailbox);
+        return;
+    }
+    GMSG_MAILBOX* mb = &node->Mailbox;
+    if (mb->bMarkForDelete) {
+        // Unregistered meanwhile: nothing is read.
+    } else if (!mb->bUdp) {
+        for (int i = 0; s != nullptr && i < kMessagesPerNotice; ++i) {
+            // The first message is read as soon as any of it waits (a
+            // header split across reads is awaited); later ones only when
+            // a whole header is in.
+            if (i > 0 && !GMSG_bMsgAvailable(&s->MsgSocket.Socket, nullptr)) break;
+            auto* mail =
+                static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
+            if (!GMSG_bReceiveMessage(mb, &s->MsgSocket.Socket, &mail->MsgInfo)) {
+                H_MEMORY_vFree(mail);
+                U_GMSG_bDeleteSocketNode(mb, s);
+                U_GMSG_bReleaseSocketNode(mb, s, TRUE);
+                s = nullptr;
+                log_me("T_GMSG_vHandleNewMessage: Receive Message Failure");
+                break;
+            }
+            if (!s->bAddressSet)
+                U_GMSG_bUpdateSocketNodeAddress(mb, s, &mail->MsgInfo.pMsgHeader->SrcAddress);
+            U_GMSG_vDeliver(node, mail);
+        }
+    } else if (GMSG_bMsgAvailableAll(&mb->MsgObject.Socket, nullptr, TRUE)) {
+        auto* mail = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
+        if (GMSG_bReceiveUDPSocket(&mb->MsgObject.Socket, &mail->MsgInfo))
+            U_GMSG_vDeliver(node, mail);
+        else
+            H_MEMORY_vFree(mail);
+    }
+    if (s != nullptr) U_GMSG_bReleaseSocketNode(mb, s, TRUE);
+    const MBOX owner = mb->RtxcMailbox;
+    U_GMSG_bReleaseMailboxNode(node, TRUE);
+    U_GMSG_bSignal(owner);
+}
+
+void handle_new_message_ext(MSG_GMSG_NEW_MESSAGE_EXT* m) {
+    GMSG_REG_MAILBOX_NODE* node = U_GMSG_pAcquireMailboxNodeById(m->Mailbox, FALSE);
+    if (node == nullptr) {
+        log_me("T_GMSG_vHandleNewMessage: Socket Node not found");
+        H_MEMORY_vFree(m->cpMessageBody);
+    } else {
+        auto* mail = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
+        if (GMSG_bReceiveSocketAdapter(m->cpMessageBody, m->u32MessageLength, &mail->MsgInfo))
+            U_GMSG_vDeliver(node, mail);
+        else
+            H_MEMORY_vFree(mail);
+        U_GMSG_bReleaseMailboxNode(node, FALSE);
+    }
+    m->cpMessageBody = nullptr;
+    U_GMSG_bSignal(m->Mailbox);
+}
+
+void handle_send(MSG_GMSG_SEND* m) {
+    m->bSuccess = FALSE;
+    GMSG_INFO* info = &m->MsgInfo;
+    if (!T_ETHERNET_bIsAddressReady()) {
+        // Nothing leaves a unit without an address.
+    } else if (GMSG_REG_MAILBOX_NODE* node = U_GMSG_pAcquireMailboxNodeById(m->Mailbox, FALSE);
+               node == nullptr) {
+        log_me("T_GMSG_vHandleNewMessage: Mailbox Node not found");
+    } else {
+        GMSG_MAILBOX* mb = &node->Mailbox;
+        info->pMsgHeader->SrcAddress = mb->MsgAddress;
+        const GMSG_ADDRESS* dst = &info->pMsgHeader->DstAddress;
+        if (mb->bUdp) {
+            if (GMSG_bSendSocketUDP(mb->MsgObject.Socket, info->pStructMsg,
+                                    static_cast<int>(info->u32UdpLength), dst))
+                m->bSuccess = TRUE;
+            else
+                log_me("T_GMSG_vHandleSendMessage: Handle UDP Send Failure");
+        } else {
+            GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByAddress(mb, dst, FALSE);
+            if (s == nullptr) s = U_GMSG_pAddNewSocketNode(mb, dst, FALSE, TRUE);
+            if (s == nullptr) {
+                log_me("T_GMSG_vHandleSendMessage: Socket Node not found");
+            } else {
+                bool ok = true;
+                if (!GMSG_bHandleRequests(&mb->MsgRequestInfo, info)) {
+                    log_me("T_GMSG_vHandleSendMessage: Handle Request Failure");
+                    ok = false;
+                } else if (!GMSG_bSendSocket(info, &s->MsgSocket.Socket, FALSE)) {
+                    log_me("T_GMSG_vHandleSendMessage: Send Failure");
+                    ok = false;
+                }
+                if (!ok) U_GMSG_bDeleteSocketNode(mb, s);
+                U_GMSG_bReleaseSocketNode(mb, s, FALSE);
+                m->bSuccess = ok ? TRUE : FALSE;
+            }
+        }
+        U_GMSG_bReleaseMailboxNode(node, FALSE);
+    }
+    GMSG_bFree(info);
+}
+
+} // namespace
+
+void T_GMSG_vMain(void) {
+    s_bShutdown.store(false);
+    db_publish_task_mailbox(FCID("TMSG"), M_GMSG, "GMSG Task Maibox");
+    s_pGmsgTimer = L_TIMER_Start(nullptr, 250, 250, SEMA_TIMER_GMSG);
+    const SEMA waitList[] = {SEMA_TIMER_GMSG, SEMA_MBOX_GMSG, 0};
+    for (;;) {
+        ERC fired = L_SEMA_WaitMultiple(waitList);
+        if (fired == SEMA_TIMER_GMSG) {
+            if (!s_bShutdown.load()) U_GMSG_vOnTimer();
+            continue;
+        }
+        if (fired != SEMA_MBOX_GMSG) {
+            if (fired < 0) return; // the task is being ended
+            continue;
+        }
+        while (MSGHEADER* mh = L_MBOX_Receive(M_GMSG)) {
+            auto* g = reinterpret_cast<GENERIC_MESSAGE*>(mh);
+            switch (g->Cmd) {
+            case CMD_ID_SHUTDOWN:
+                s_bShutdown.store(true);
+                if (s_pGmsgTimer != nullptr) {
+                    L_TIMER_Stop(s_pGmsgTimer);
+                    L_TIMER_Release(s_pGmsgTimer);
+                    s_pGmsgTimer = nullptr;
+                }
+                U_GMSG_vShutdown();
+                break;
+            case CMD_ID_GMSG_REGISTER:
+                handle_register(reinterpret_cast<MSG_GMSG_REGISTER*>(g));
+                break;
+            case CMD_ID_GMSG_UNREGISTER:
+                handle_unregister(reinterpret_cast<MSG_GMSG_UNREGISTER*>(g));
+                break;
+            case CMD_ID_GMSG_NEW_MESSAGE:
+                handle_new_message(reinterpret_cast<MSG_GMSG_NEW_MESSAGE*>(g));
+                break;
+            case CMD_ID_GMSG_NEW_MESSAGE_EXT:
+                handle_new_message_ext(reinterpret_cast<MSG_GMSG_NEW_MESSAGE_EXT*>(g));
+                break;
+            case CMD_ID_GMSG_SEND:
+                handle_send(reinterpret_cast<MSG_GMSG_SEND*>(g));
+                break;
+            default:
+                break;
+            }
+            H_MEMORY_vDumpMail(g);
+        }
+    }
+}
+
+namespace {
+
+// Announces a readable descriptor to the GMSG task, or drops what cannot
+// be read. Holds a reading reference of mailbox and connection while the
+// announcement is pending.
+void socket_readable(int fd, bool exception_only) {
+    BOOLEAN listen = FALSE;
+    GMSG_REG_MAILBOX_NODE* node = U_GMSG_pAcquireMailboxNodeByFd(fd, &listen, TRUE);
+    if (node == nullptr) return;
+    GMSG_MAILBOX* mb = &node->Mailbox;
+    auto announce = [&](GMSG_SOCKET_NODE* s) {
+        auto* m =
+            static_cast<MSG_GMSG_NEW_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_NEW_MESSAGE)));
+        m->header.Cmd = CMD_ID_GMSG_NEW_MESSAGE;
+        m->Mailbox = mb->RtxcMailbox;
+        m->nSocket = fd;
+        m->__pRegNode = node;
+        m->__pSocketNode = s;
+        if (L_MBOX_Send(M_GMSG, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) == 0) return true;
+        H_MEMORY_vFree(m);
+        return false;
+    };
+    if (exception_only) {
+        if (!listen) {
+            GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByFd(mb, fd, TRUE);
+            if (s != nullptr) {
+                U_GMSG_bReleaseSocketNode(mb, s, TRUE);
+                U_GMSG_bDeleteSocketNode(mb, s);
+            }
+        }
+        U_GMSG_bReleaseMailboxNode(node, TRUE);
+        return;
+    }
+    if (mb->bUdp) {
+        GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByFd(mb, fd, TRUE);
+        if (s == nullptr) {
+            U_GMSG_pAddNewSocketNodeUdp(mb, nullptr, FALSE, FALSE);
+            U_GMSG_bReleaseMailboxNode(node, TRUE);
+            return;
+        }
+        if (GMSG_bMsgAvailableUdp(&mb->MsgObject.Socket) && announce(s)) return;
+        U_GMSG_bReleaseSocketNode(mb, s, TRUE);
+        U_GMSG_bDeleteSocketNode(mb, s);
+        U_GMSG_bReleaseMailboxNode(node, TRUE);
+        return;
+    }
+    if (listen) {
+        U_GMSG_pAddNewSocketNode(mb, nullptr, FALSE, FALSE);
+        U_GMSG_bReleaseMailboxNode(node, TRUE);
+        return;
+    }
+    GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByFd(mb, fd, TRUE);
+    if (s == nullptr) {
+        U_GMSG_bReleaseMailboxNode(node, TRUE);
+        return;
+    }
+    int waiting = GMSG_nHeaderBytesWaiting(&s->MsgSocket.Socket);
+    const bool would_block =
+        waiting < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    if (waiting > 0 && announce(s)) return;
+    U_GMSG_bReleaseSocketNode(mb, s, TRUE);
+    // Readable with nothing to read: the peer closed the connection.
+    if (!would_block) U_GMSG_bDeleteSocketNode(mb, s);
+    U_GMSG_bReleaseMailboxNode(node, TRUE);
+}
+
+} // namespace
+
+void T_GMSG_vSocketMain(void) {
+    bool wait = true;
+    for (;;) {
+        if (wait || s_bShutdown.load()) {
+            if (L_SEMA_Wait(SEMA_GMSG_SELECT) < 0) return;
+            L_SEMA_SetPending(SEMA_GMSG_SELECT);
+            wait = false;
+            if (s_bShutdown.load()) {
+                wait = true;
+                continue;
+            }
+        }
+        fd_set rset;
+        FD_ZERO(&rset);
+        int maxfd = -1;
+        if (!U_GMSG_bGetMailboxFdSet(&rset, &maxfd)) {
+            wait = true;
+            continue;
+        }
+        fd_set eset = rset;
+        const int wake = U_GMSG_nSelectWakeFd();
+        if (wake >= 0 && wake < FD_SETSIZE) {
+            FD_SET(wake, &rset);
+            if (wake > maxfd) maxfd = wake;
+        }
+        struct timeval tv = {0, 7500};
+        int r = select(maxfd + 1, &rset, nullptr, &eset, &tv);
+        if (r <= 0) {
+            // A kernel wait between passes lets a termination reach the task.
+            L_CLOCK_Sleep(r < 0 && errno != EINTR ? 1 : 0);
+            continue;
+        }
+        if (wake >= 0 && FD_ISSET(wake, &rset)) {
+            U64 count;
+            (void)!read(wake, &count, sizeof count);
+            FD_CLR(wake, &rset);
+        }
+        for (int fd = 0; fd <= maxfd; ++fd) {
+            if (FD_ISSET(fd, &rset))
+                socket_readable(fd, false);
+            else if (FD_ISSET(fd, &eset))
+                socket_readable(fd, true);
+        }
+    }
+}
+
+void T_GMSG_vTestMain(void) {
+    L_TASK_Terminate(0);
+}

@@ -1,0 +1,56 @@
+// The registry of GMSG mailboxes and their connections, shared by the client
+// interface and the two GMSG tasks. Every function takes RES_GMSG_MBOX_LIST
+// (nested); connection functions also the mailbox's list mutex.
+//
+// Reference rules: look a node up and take a reference under the lock, use
+// it outside, return the reference under the lock. A delete request on a
+// referenced node only marks it (marked nodes are invisible to lookups);
+// whoever returns the last reference deletes it.
+#pragma once
+
+#include "core/gmsg.h"
+
+#include <sys/select.h>
+
+typedef struct tag_GMSG_REG_MAILBOX_NODE {
+    GMSG_MAILBOX Mailbox;
+    struct tag_GMSG_REG_MAILBOX_NODE* pNext;
+} GMSG_REG_MAILBOX_NODE;
+
+GMSG_REG_MAILBOX_NODE* U_GMSG_pAddNewMailboxNode(const GMSG_MAP_INFO* pMsgMapInfo, U16 u16Port,
+                                                 MBOX Mailbox, RESOURCE ResLock, SEMA Sema,
+                                                 BOOLEAN bUdp);
+GMSG_REG_MAILBOX_NODE* U_GMSG_pFindMailboxNodeById(MBOX Mailbox);
+GMSG_REG_MAILBOX_NODE* U_GMSG_pAcquireMailboxNodeById(MBOX Mailbox, BOOLEAN bReading);
+GMSG_REG_MAILBOX_NODE* U_GMSG_pAcquireMailboxNodeByFd(int nSocket, BOOLEAN* pbListenSocket,
+                                                      BOOLEAN bReading);
+GMSG_REG_MAILBOX_NODE*
+U_GMSG_pAcquireMailboxNodeWithExpiredRequest(GMSG_REQUEST_NODE** ppRequestNode);
+BOOLEAN U_GMSG_bAcquireMailboxNode(GMSG_REG_MAILBOX_NODE* pNode, BOOLEAN bReading);
+BOOLEAN U_GMSG_bReleaseMailboxNode(GMSG_REG_MAILBOX_NODE* pNode, BOOLEAN bReading);
+BOOLEAN U_GMSG_bDeleteMailboxNode(GMSG_REG_MAILBOX_NODE* pNode);
+BOOLEAN U_GMSG_bDeleteMailboxNodeById(MBOX Mailbox);
+BOOLEAN U_GMSG_bGetMailboxFdSet(fd_set* pSet, int* pnMaxSocket);
+
+GMSG_SOCKET_NODE* U_GMSG_pAddNewSocketNode(GMSG_MAILBOX* pMailbox, const GMSG_ADDRESS* pAddress,
+                                           BOOLEAN bReading, BOOLEAN bAcquire);
+GMSG_SOCKET_NODE* U_GMSG_pAddNewSocketNodeUdp(GMSG_MAILBOX* pMailbox, const GMSG_ADDRESS* pAddress,
+                                              BOOLEAN bReading, BOOLEAN bAcquire);
+BOOLEAN U_GMSG_bUpdateSocketNodeAddress(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode,
+                                        const GMSG_ADDRESS* pAddress);
+GMSG_SOCKET_NODE* U_GMSG_pAcquireSocketNodeByFd(GMSG_MAILBOX* pMailbox, int nSocket,
+                                                BOOLEAN bReading);
+GMSG_SOCKET_NODE* U_GMSG_pAcquireSocketNodeByAddress(GMSG_MAILBOX* pMailbox,
+                                                     const GMSG_ADDRESS* pAddress,
+                                                     BOOLEAN bReading);
+BOOLEAN U_GMSG_bReleaseSocketNode(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode,
+                                  BOOLEAN bWasReading);
+BOOLEAN U_GMSG_bDeleteSocketNode(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode);
+
+// Delivers a received message to the mailbox's owner (CMD_ID_GMSG_RECEIVE,
+// one more reading reference).
+void U_GMSG_vDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail);
+
+// A descriptor that becomes readable whenever SEMA_GMSG_SELECT is signalled
+// (the socket task watches it beside the sockets and drains it).
+int U_GMSG_nSelectWakeFd(void);

@@ -1,0 +1,14 @@
+// The unit's network interfaces on a PC.
+//
+// The unit names its interface "eth0" (with the aliases "eth0:avahi" and
+// "eth0:serv"). On a PC no interface stands for it unless KORVID_IFACE names
+// one: the machine's own network must never carry a unit's multicast,
+// broadcast or discovery traffic. Multi-unit tests run each unit in its own
+// network namespace with a veth called eth0 and KORVID_IFACE=eth0.
+#pragma once
+
+#include <string>
+
+// The host interface that stands for the unit's interface `unit_name`
+// ("eth0", "eth0:avahi", "eth0:serv"); empty when there is none.
+std::string host_net_interface(const char* unit_name);

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Network namespaces for multi-unit tests (root only).
+#
+#   netns.sh up PREFIX N      namespaces PREFIX1..PREFIXN, each with a link
+#                             called eth0 holding 10.77.0.<i>/24; two units
+#                             share one veth pair, more meet on a bridge in
+#                             the namespace PREFIXhub
+#   netns.sh down PREFIX N    removes them (and every link in them)
+#   netns.sh addr I           the address of unit I
+#
+# Everything stays inside the namespaces: the host's own interfaces are not
+# touched, so no unit traffic can reach the machine's network.
+set -euo pipefail
+
+addr() { echo "10.77.0.$1"; }
+
+up() {
+  local prefix=$1 n=$2 i
+  for ((i = 1; i <= n; i++)); do
+    ip netns add "$prefix$i"
+    ip -n "$prefix$i" link set lo up
+  done
+  if ((n == 2)); then
+    ip link add eth0 netns "${prefix}1" type veth peer name eth0 netns "${prefix}2"
+  else
+    ip netns add "${prefix}hub"
+    ip -n "${prefix}hub" link add br0 type bridge
+    ip -n "${prefix}hub" link set br0 up
+    for ((i = 1; i <= n; i++)); do
+      ip -n "${prefix}hub" link add "p$i" type veth peer name eth0 netns "$prefix$i"
+      ip -n "${prefix}hub" link set "p$i" master br0 up
+    done
+  fi
+  for ((i = 1; i <= n; i++)); do
+    ip -n "$prefix$i" addr add "$(addr "$i")/24" dev eth0
+    ip -n "$prefix$i" link set eth0 up
+  done
+}
+
+down() {
+  local prefix=$1 n=$2 i
+  for ((i = 1; i <= n; i++)); do ip netns del "$prefix$i" 2>/dev/null || true; done
+  ip netns del "${prefix}hub" 2>/dev/null || true
+}
+
+case "${1:-}" in
+  up) up "$2" "$3" ;;
+  down) down "$2" "$3" ;;
+  addr) addr "$2" ;;
+  *) echo "usage: $0 up|down PREFIX N | addr I" >&2; exit 64 ;;
+esac
