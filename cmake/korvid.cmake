@@ -49,3 +49,10 @@ function(korvid_fuzz name)
            COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${name}> -runs=${KF_RUNS} -seed=1 -max_len=65536 '${work}' '${KF_CORPUS}'")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
 endfunction()
+
+# The fuzz targets register their CTest runs from fuzz/; ctest run in the
+# build directory sees them only when the top-level directory enables
+# testing, which it otherwise does only with the GoogleTest programs.
+if(KORVID_BUILD_FUZZ)
+  enable_testing()
+endif()

@@ -1,0 +1,53 @@
+// Allocation through the caller's call-backs. Every block carries an 8-byte
+// header (a zero word and the size minus 8), as the caller's allocator sees it.
+#pragma once
+
+#include "jpeg2000/jp2d_decoder.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+struct JP2_Memory {
+    JP2_Callback_Malloc alloc;
+    JP2_Property_Value alloc_param;
+    JP2_Callback_Free release;
+    JP2_Property_Value free_param;
+    S32 ref_count;
+};
+
+JP2_Error JP2_Memory_New(JP2_Memory** out, JP2_Callback_Malloc alloc, JP2_Property_Value ap,
+                         JP2_Callback_Free release, JP2_Property_Value fp);
+JP2_Error JP2_Memory_Delete(JP2_Memory** memory);
+// Null for a size of 0 or one that the 32-bit size of the call-back cannot carry.
+void* JP2_Memory_Alloc(JP2_Memory* memory, U64 size);
+S32 JP2_Memory_Free(JP2_Memory* memory, void* ptr);
+void* JP2_Memory_Default_Malloc(S32 size, JP2_Property_Value param);
+S32 JP2_Memory_Default_Free(void* ptr, JP2_Property_Value param);
+
+// Zeroed array of n elements of a trivially constructible type, or null.
+template <typename T> T* jp2_alloc_array(JP2_Memory* memory, U64 n) {
+    if (n == 0 || n > (U64(1) << 40) / sizeof(T)) return nullptr;
+    void* p = JP2_Memory_Alloc(memory, n * sizeof(T));
+    if (p) std::memset(p, 0, n * sizeof(T));
+    return static_cast<T*>(p);
+}
+template <typename T> void jp2_free(JP2_Memory* memory, T*& p) {
+    if (p) JP2_Memory_Free(memory, const_cast<void*>(static_cast<const void*>(p)));
+    p = nullptr;
+}
+// Grows an array to at least need elements (doubling); new elements are zeroed.
+template <typename T> bool jp2_grow(JP2_Memory* memory, T*& p, U32& capacity, U64 need) {
+    if (need <= capacity) return true;
+    U64 cap = capacity ? capacity : 8;
+    while (cap < need)
+        cap *= 2;
+    if (cap > 0x7FFFFFFF) return false;
+    T* q = jp2_alloc_array<T>(memory, cap);
+    if (!q) return false;
+    if (p) std::memcpy(static_cast<void*>(q), p, sizeof(T) * capacity);
+    jp2_free(memory, p);
+    p = q;
+    capacity = static_cast<U32>(cap);
+    return true;
+}

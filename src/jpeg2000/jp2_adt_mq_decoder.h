@@ -1,0 +1,160 @@
+// MQ arithmetic decoder and raw (bypass) bit reader of code-block segments.
+// Every segment in the code-block byte buffer is followed by two 0xFF bytes,
+// which the byte input reads as a marker: past its end a segment feeds 1 bits
+// and never reads outside its own bytes.
+#pragma once
+
+#include "core/types.h"
+
+// 16 bytes, so that an entry index scales by a shift.
+struct JP2_MQ_State {
+    U32 qe;
+    U32 mps;
+    U32 next_mps; // index of the entry after an MPS
+    U32 next_lps; // index of the entry after an LPS
+};
+
+namespace jp2_mq_detail {
+struct Row {
+    U16 qe;
+    U8 nmps, nlps, sw;
+};
+// Qe, NMPS, NLPS and SWITCH of the 47 states of the MQ coder.
+constexpr Row kRows[47] = {
+    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},
+    {0x0521, 5, 29, 0},  {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},
+    {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0}, {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0},
+    {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1}, {0x5401, 16, 14, 0},
+    {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0},
+    {0x1C01, 25, 22, 0}, {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0},
+    {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0}, {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0},
+    {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0}, {0x02A1, 36, 33, 0},
+    {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0},
+    {0x0005, 45, 42, 0}, {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
+};
+struct Table {
+    JP2_MQ_State s[94];
+};
+// Entry 2 * state + mps; transitions are entry indexes, so no MPS flip at run time.
+constexpr Table build() {
+    Table t{};
+    for (U32 i = 0; i < 47; ++i)
+        for (U32 m = 0; m < 2; ++m) {
+            JP2_MQ_State& e = t.s[2 * i + m];
+            e.qe = kRows[i].qe;
+            e.mps = m;
+            e.next_mps = 2 * kRows[i].nmps + m;
+            e.next_lps = 2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m);
+        }
+    return t;
+}
+} // namespace jp2_mq_detail
+
+inline constexpr jp2_mq_detail::Table kJP2_MQ_States = jp2_mq_detail::build();
+
+constexpr U32 JP2_MQ_CONTEXTS = 19;
+
+struct JP2_MQ_Decoder {
+    U32 a, c;
+    S32 ct;
+    const U8* bp;
+    U32 ctx[JP2_MQ_CONTEXTS]; // state-table entry of each context
+
+    __attribute__((always_inline)) void byte_in() {
+        if (*bp == 0xFF) {
+            if (bp[1] > 0x8F) {
+                c += 0xFF00;
+                ct = 8;
+            } else {
+                ++bp;
+                c += U32(*bp) << 9;
+                ct = 7;
+            }
+        } else {
+            ++bp;
+            c += U32(*bp) << 8;
+            ct = 8;
+        }
+    }
+    // Starts an arithmetic-coded segment at start (its bytes end with 0xFF 0xFF).
+    void init(const U8* start) {
+        bp = start;
+        c = U32(*bp) << 16;
+        byte_in();
+        c <<= 7;
+        ct -= 7;
+        a = 0x8000;
+    }
+    // Starts a raw segment.
+    void init_raw(const U8* start) {
+        bp = start;
+        c = 0;
+        ct = 0;
+    }
+    __attribute__((always_inline)) void renorm() {
+        // Shift as many bits at once as the byte in hand still holds.
+        U32 n = static_cast<U32>(__builtin_clz(a)) - 16;
+        while (static_cast<S32>(n) > ct) {
+            a <<= ct;
+            c <<= ct;
+            n -= static_cast<U32>(ct);
+            ct = 0;
+            byte_in();
+        }
+        a <<= n;
+        c <<= n;
+        ct -= static_cast<S32>(n);
+        if (ct == 0) byte_in();
+    }
+    __attribute__((always_inline)) U32 decode(U32 cx) {
+        const JP2_MQ_State& s = kJP2_MQ_States.s[ctx[cx]];
+        U32 d;
+        a -= s.qe;
+        if ((c >> 16) < s.qe) {
+            if (a < s.qe) {
+                d = s.mps;
+                ctx[cx] = s.next_mps;
+            } else {
+                d = 1 - s.mps;
+                ctx[cx] = s.next_lps;
+            }
+            a = s.qe;
+            renorm();
+        } else {
+            c -= s.qe << 16;
+            if ((a & 0x8000) == 0) {
+                if (a < s.qe) {
+                    d = 1 - s.mps;
+                    ctx[cx] = s.next_lps;
+                } else {
+                    d = s.mps;
+                    ctx[cx] = s.next_mps;
+                }
+                renorm();
+            } else {
+                d = s.mps;
+            }
+        }
+        return d;
+    }
+    __attribute__((always_inline)) U32 raw() {
+        if (ct == 0) {
+            if (c == 0xFF) {
+                if (*bp > 0x8F) {
+                    c = 0xFF;
+                    ct = 8;
+                } else {
+                    c = *bp++;
+                    ct = 7;
+                }
+            } else {
+                c = *bp++;
+                ct = 8;
+            }
+        }
+        --ct;
+        return (c >> ct) & 1;
+    }
+};

@@ -1,0 +1,627 @@
+// Codestream headers: the main header, the marker segment readers and the
+// walk over every tile-part header. Every length and field is checked before
+// it sizes or indexes anything; a malformed header gives a negative code.
+#include "jpeg2000/jp2d_internal.h"
+
+namespace {
+
+constexpr U16 M_SOC = 0xFF4F, M_SIZ = 0xFF51, M_COD = 0xFF52, M_COC = 0xFF53, M_TLM = 0xFF55,
+              M_PLM = 0xFF57, M_PLT = 0xFF58, M_QCD = 0xFF5C, M_QCC = 0xFF5D, M_RGN = 0xFF5E,
+              M_POC = 0xFF5F, M_PPM = 0xFF60, M_PPT = 0xFF61, M_CRG = 0xFF63, M_COM = 0xFF64,
+              M_SOT = 0xFF90, M_SOP = 0xFF91, M_SOD = 0xFF93, M_EOC = 0xFFD9;
+
+// Big-endian reader over one marker segment held in memory.
+struct Seg {
+    const U8* p;
+    U32 n;
+    U32 i;
+    bool ok;
+    U32 u8() {
+        if (i + 1 > n) {
+            ok = false;
+            return 0;
+        }
+        return p[i++];
+    }
+    U32 u16() {
+        U32 a = u8();
+        return (a << 8) | u8();
+    }
+    U32 u32() {
+        U32 a = u16();
+        return (a << 16) | u16();
+    }
+    U32 left() const { return n - i; }
+};
+
+// Packed-header slots of one header (Zppm or Zppt index -> data in the codestream).
+struct Packed_Slots {
+    U32 pos[256];
+    U32 len[256];
+    bool used[256];
+};
+
+struct Header_State {
+    JP2_Decomp* d;
+    bool tile_part;
+    U32 tile;
+    Packed_Slots* slots; // PPM in the main header, PPT in a tile-part header
+    U8 tlm_seen[32];
+};
+
+typedef JP2_Error (*Reader)(Header_State& hs, Seg& s, U32 body_pos);
+
+// Applies fn to the tile-component(s) a segment addresses.
+template <typename F> void for_tiles(Header_State& hs, F fn) {
+    JP2_Image* im = hs.d->image;
+    if (hs.tile_part) {
+        fn(im->tiles[hs.tile]);
+    } else {
+        for (U32 t = 0; t < im->tile_count; ++t)
+            fn(im->tiles[t]);
+    }
+}
+
+JP2_Error read_spcod(Seg& s, JP2_Coding& c, bool precincts) {
+    c.NL = static_cast<U8>(s.u8());
+    U32 xcb = s.u8(), ycb = s.u8();
+    c.style = static_cast<U8>(s.u8());
+    c.transform = static_cast<U8>(s.u8());
+    if (!s.ok) return JP2_ERR_SYNTAX;
+    // Code-block exponents of 2..10 each, summing to 12 at most; the standard's limits.
+    if (c.NL > JP2_MAX_LEVELS || xcb > 8 || ycb > 8 || xcb + ycb > 8 || c.transform > 1 ||
+        (c.style & 0xC0))
+        return JP2_ERR_SYNTAX;
+    c.xcb = static_cast<U8>(xcb + 2);
+    c.ycb = static_cast<U8>(ycb + 2);
+    for (U32 r = 0; r <= c.NL; ++r) {
+        if (!precincts) {
+            c.precincts[r] = 0xFF;
+            continue;
+        }
+        U32 b = s.u8();
+        if (!s.ok) return JP2_ERR_TRUNCATED;
+        // A precinct of one sample only makes sense at the lowest resolution.
+        if (r > 0 && ((b & 0x0F) == 0 || (b >> 4) == 0)) return JP2_ERR_SYNTAX;
+        c.precincts[r] = static_cast<U8>(b);
+    }
+    return JP2_OK;
+}
+
+void raise_max_nl(JP2_Image* im, U8 nl) {
+    if (nl > im->max_NL) im->max_NL = nl;
+}
+
+JP2_Error read_cod(Header_State& hs, Seg& s, U32) {
+    if (s.n + 2 < 12) return JP2_ERR_SYNTAX;
+    U32 scod = s.u8();
+    U32 prog = s.u8();
+    U32 layers = s.u16();
+    U32 mct = s.u8();
+    if (prog > 4 || layers == 0 || mct > 1 || (scod & ~7u)) return JP2_ERR_SYNTAX;
+    JP2_Coding c{};
+    JP2_Error e = read_spcod(s, c, scod & 1);
+    if (e) return e;
+    U32 want = (scod & 1) ? 13u + c.NL : 12u;
+    if (s.n + 2 != want) return JP2_ERR_SYNTAX;
+    U8 prec = hs.tile_part ? 3 : 1;
+    for_tiles(hs, [&](JP2_Tile& t) {
+        if (prec >= t.cod_prec) {
+            t.cod_prec = prec;
+            t.prog = static_cast<U8>(prog);
+            t.layers = static_cast<U16>(layers);
+            t.mct = static_cast<U8>(mct);
+            t.sop = (scod >> 1) & 1;
+            t.eph = (scod >> 2) & 1;
+        }
+        for (U32 k = 0; k < hs.d->image->Csiz; ++k) {
+            JP2_Tile_Component& tc = t.comps[k];
+            if (prec >= tc.cod_prec) {
+                tc.cod_prec = prec;
+                tc.cod = c;
+            }
+        }
+    });
+    raise_max_nl(hs.d->image, c.NL);
+    hs.d->image->have_cod = true;
+    return JP2_OK;
+}
+
+U32 read_comp_index(Seg& s, const JP2_Image* im) {
+    return im->Csiz <= 256 ? s.u8() : s.u16();
+}
+
+JP2_Error read_coc(Header_State& hs, Seg& s, U32) {
+    JP2_Image* im = hs.d->image;
+    U32 wide = im->Csiz > 256 ? 1 : 0;
+    if (s.n + 2 < 9 + wide) return JP2_ERR_SYNTAX;
+    U32 comp = read_comp_index(s, im);
+    U32 scoc = s.u8();
+    if (comp >= im->Csiz || (scoc & ~1u)) return JP2_ERR_SYNTAX;
+    JP2_Coding c{};
+    JP2_Error e = read_spcod(s, c, scoc & 1);
+    if (e) return e;
+    U32 want = ((scoc & 1) ? 10u + c.NL : 9u) + wide;
+    if (s.n + 2 != want) return JP2_ERR_SYNTAX;
+    U8 prec = hs.tile_part ? 4 : 2;
+    for_tiles(hs, [&](JP2_Tile& t) {
+        JP2_Tile_Component& tc = t.comps[comp];
+        if (prec >= tc.cod_prec) {
+            tc.cod_prec = prec;
+            tc.cod = c;
+        }
+    });
+    raise_max_nl(im, c.NL);
+    return JP2_OK;
+}
+
+// Sqcd and the step values; L counts the length field and any component index.
+JP2_Error read_quant_values(Seg& s, JP2_Quant& q) {
+    U32 sq = s.u8();
+    q.style = static_cast<U8>(sq & 0x1F);
+    q.guard = static_cast<U8>(sq >> 5);
+    U32 left = s.left();
+    U32 count;
+    if (q.style == 0) {
+        count = left;
+        if (count == 0 || (count - 1) % 3) return JP2_ERR_SYNTAX;
+    } else if (q.style == 1) {
+        if (left != 2) return JP2_ERR_SYNTAX;
+        count = 1;
+    } else if (q.style == 2) {
+        if (left == 0 || left % 2 || (left / 2 - 1) % 3) return JP2_ERR_SYNTAX;
+        count = left / 2;
+    } else {
+        return JP2_ERR_SYNTAX;
+    }
+    if (count > JP2_MAX_BANDS) return JP2_ERR_SYNTAX;
+    for (U32 i = 0; i < count; ++i) {
+        if (q.style == 0) {
+            q.expn[i] = static_cast<U16>(s.u8() >> 3);
+            q.mant[i] = 0;
+        } else {
+            U32 v = s.u16();
+            q.expn[i] = static_cast<U16>(v >> 11);
+            q.mant[i] = static_cast<U16>(v & 0x7FF);
+        }
+    }
+    // Entries the segment did not give stay 0 and are refused when a band needs them.
+    for (U32 i = count; i < JP2_MAX_BANDS; ++i)
+        q.expn[i] = q.mant[i] = 0xFFFF;
+    return s.ok ? JP2_OK : JP2_ERR_TRUNCATED;
+}
+
+JP2_Error read_qcd(Header_State& hs, Seg& s, U32) {
+    if (s.n + 2 < 4) return JP2_ERR_SYNTAX;
+    JP2_Quant q{};
+    JP2_Error e = read_quant_values(s, q);
+    if (e) return e;
+    U8 prec = hs.tile_part ? 3 : 1;
+    for_tiles(hs, [&](JP2_Tile& t) {
+        for (U32 k = 0; k < hs.d->image->Csiz; ++k) {
+            JP2_Tile_Component& tc = t.comps[k];
+            if (prec >= tc.qcd_prec) {
+                tc.qcd_prec = prec;
+                tc.quant = q;
+            }
+        }
+    });
+    hs.d->image->have_qcd = true;
+    return JP2_OK;
+}
+
+JP2_Error read_qcc(Header_State& hs, Seg& s, U32) {
+    JP2_Image* im = hs.d->image;
+    if (s.n + 2 < 5 || s.n + 2 > 199) return JP2_ERR_SYNTAX;
+    U32 comp = read_comp_index(s, im);
+    if (comp >= im->Csiz) return JP2_ERR_SYNTAX;
+    JP2_Quant q{};
+    JP2_Error e = read_quant_values(s, q);
+    if (e) return e;
+    U8 prec = hs.tile_part ? 4 : 2;
+    for_tiles(hs, [&](JP2_Tile& t) {
+        JP2_Tile_Component& tc = t.comps[comp];
+        if (prec >= tc.qcd_prec) {
+            tc.qcd_prec = prec;
+            tc.quant = q;
+        }
+    });
+    return JP2_OK;
+}
+
+JP2_Error read_rgn(Header_State& hs, Seg& s, U32) {
+    JP2_Image* im = hs.d->image;
+    U32 L = s.n + 2;
+    if (L != 5 && L != 6) return JP2_ERR_SYNTAX;
+    U32 comp = L == 5 ? s.u8() : s.u16();
+    U32 style = s.u8();
+    U32 shift = s.u8();
+    if (comp >= im->Csiz) return JP2_ERR_SYNTAX;
+    if (style != 0) return JP2_ERR_RANGE;
+    // Shifts past the coefficient width would only ever produce zeros.
+    if (shift > 30) return JP2_ERR_SYNTAX;
+    for_tiles(hs, [&](JP2_Tile& t) { t.comps[comp].roi_shift = static_cast<U8>(shift); });
+    return JP2_OK;
+}
+
+JP2_Error read_poc(Header_State& hs, Seg& s, U32) {
+    JP2_Image* im = hs.d->image;
+    U32 L = s.n + 2;
+    bool wide = im->Csiz > 256;
+    U32 size = wide ? 9 : 7;
+    if (L < 2 + size || (L - 2) % size) return JP2_ERR_SYNTAX;
+    U32 n = (L - 2) / size;
+    JP2_POC_Entry entries[65535 / 7 + 1];
+    for (U32 i = 0; i < n; ++i) {
+        JP2_POC_Entry& e = entries[i];
+        e.RSpoc = s.u8();
+        e.CSpoc = wide ? s.u16() : s.u8();
+        e.LYEpoc = s.u16();
+        e.REpoc = s.u8();
+        e.CEpoc = wide ? s.u16() : s.u8();
+        if (e.CEpoc == 0) e.CEpoc = wide ? 16384 : 256;
+        e.Ppoc = static_cast<U8>(s.u8());
+        if (e.Ppoc > 4) return JP2_ERR_SYNTAX;
+    }
+    if (!s.ok) return JP2_ERR_TRUNCATED;
+    JP2_Memory* m = hs.d->memory;
+    JP2_Error err = JP2_OK;
+    for_tiles(hs, [&](JP2_Tile& t) {
+        if (err) return;
+        if (!jp2_grow(m, t.poc, t.poc_cap, U64(t.poc_count) + n)) {
+            err = JP2_ERR_MEMORY;
+            return;
+        }
+        U32 at = hs.tile_part ? t.poc_insert : t.poc_count;
+        for (U32 i = t.poc_count; i > at; --i)
+            t.poc[i - 1 + n] = t.poc[i - 1];
+        for (U32 i = 0; i < n; ++i)
+            t.poc[at + i] = entries[i];
+        t.poc_count += n;
+        if (hs.tile_part) t.poc_insert += n;
+    });
+    return err;
+}
+
+JP2_Error read_packed(Header_State& hs, Seg& s, U32 body_pos, U32 min_len) {
+    if (s.n + 2 < min_len) return JP2_ERR_SYNTAX;
+    U32 z = s.u8();
+    Packed_Slots* ps = hs.slots;
+    if (ps->used[z]) return JP2_ERR_SYNTAX;
+    ps->used[z] = true;
+    ps->pos[z] = body_pos + 1;
+    ps->len[z] = s.n - 1;
+    return JP2_OK;
+}
+
+JP2_Error read_ppm(Header_State& hs, Seg& s, U32 pos) {
+    return read_packed(hs, s, pos, 7);
+}
+JP2_Error read_ppt(Header_State& hs, Seg& s, U32 pos) {
+    return read_packed(hs, s, pos, 4);
+}
+
+JP2_Error read_tlm(Header_State& hs, Seg& s, U32) {
+    if (s.n + 2 < 4) return JP2_ERR_SYNTAX;
+    U32 z = s.u8();
+    U32 st = s.u8();
+    if (hs.tlm_seen[z / 8] & (1u << (z % 8))) return JP2_ERR_SYNTAX;
+    hs.tlm_seen[z / 8] |= static_cast<U8>(1u << (z % 8));
+    U32 ts = (st >> 4) & 3;
+    U32 ps = (st >> 6) & 1 ? 4 : 2;
+    if (ts == 3 || (st & 0x8F)) return JP2_ERR_SYNTAX;
+    U32 rec = ts + ps;
+    if (s.left() % rec) return JP2_ERR_SYNTAX;
+    // Tile-part lengths are only checked here: the tile-parts are walked one after another.
+    while (s.left()) {
+        U32 t = ts == 1 ? s.u8() : ts == 2 ? s.u16() : 0;
+        if (t >= hs.d->image->tile_count) return JP2_ERR_SYNTAX;
+        if (ps == 4)
+            s.u32();
+        else
+            s.u16();
+    }
+    return JP2_OK;
+}
+
+JP2_Error read_com(Header_State&, Seg& s, U32) {
+    if (s.n < 2) return JP2_ERR_SYNTAX;
+    if (s.u16() > 1) return JP2_ERR_SYNTAX;
+    return JP2_OK;
+}
+
+JP2_Error build_tiles(JP2_Decomp* d);
+
+JP2_Error read_siz(Header_State& hs, Seg& s, U32) {
+    JP2_Image* im = hs.d->image;
+    U32 L = s.n + 2;
+    // One SIZ per codestream: a second one would redefine what is built.
+    if (L <= 40 || im->tiles || im->precision) return JP2_ERR_SYNTAX;
+    im->Rsiz = static_cast<U16>(s.u16());
+    im->Xsiz = s.u32();
+    im->Ysiz = s.u32();
+    im->XOsiz = s.u32();
+    im->YOsiz = s.u32();
+    im->XTsiz = s.u32();
+    im->YTsiz = s.u32();
+    im->XTOsiz = s.u32();
+    im->YTOsiz = s.u32();
+    U32 csiz = s.u16();
+    if (csiz == 0 || csiz > JP2_MAX_COMPONENTS || csiz > hs.d->header_components)
+        return JP2_ERR_COMPONENTS;
+    if (L != 38 + 3 * csiz) return JP2_ERR_SYNTAX;
+    // Geometry the tile equations rely on: non-empty image and tiles, the
+    // image origin inside the first tile.
+    if (im->XTsiz == 0 || im->YTsiz == 0 || im->XOsiz >= im->Xsiz || im->YOsiz >= im->Ysiz ||
+        im->XTOsiz > im->XOsiz || im->YTOsiz > im->YOsiz ||
+        U64(im->XTOsiz) + im->XTsiz <= im->XOsiz || U64(im->YTOsiz) + im->YTsiz <= im->YOsiz)
+        return JP2_ERR_SYNTAX;
+    im->Csiz = static_cast<U16>(csiz);
+    im->precision = jp2_alloc_array<S8>(hs.d->memory, csiz);
+    im->XRsiz = jp2_alloc_array<U8>(hs.d->memory, csiz);
+    im->YRsiz = jp2_alloc_array<U8>(hs.d->memory, csiz);
+    if (!im->precision || !im->XRsiz || !im->YRsiz) return JP2_ERR_MEMORY;
+    for (U32 c = 0; c < csiz; ++c) {
+        U32 ssiz = s.u8();
+        U32 xr = s.u8(), yr = s.u8();
+        U32 bits = (ssiz & 0x7F) + 1;
+        // Samples travel in 32-bit integers with room for the wavelet's growth.
+        if (bits > 30 || xr == 0 || yr == 0) return JP2_ERR_SYNTAX;
+        im->precision[c] = static_cast<S8>((ssiz & 0x80) ? -S32(bits) : S32(bits));
+        im->XRsiz[c] = static_cast<U8>(xr);
+        im->YRsiz[c] = static_cast<U8>(yr);
+    }
+    U64 tx = (U64(im->Xsiz) - im->XTOsiz + im->XTsiz - 1) / im->XTsiz;
+    U64 ty = (U64(im->Ysiz) - im->YTOsiz + im->YTsiz - 1) / im->YTsiz;
+    // Isot is 16 bits wide: more tiles could never be addressed.
+    if (tx * ty > 65535) return JP2_ERR_SYNTAX;
+    im->tiles_x = static_cast<U32>(tx);
+    im->tiles_y = static_cast<U32>(ty);
+    im->tile_count = static_cast<U32>(tx * ty);
+    return build_tiles(hs.d);
+}
+
+JP2_Error build_tiles(JP2_Decomp* d) {
+    JP2_Image* im = d->image;
+    im->tiles = jp2_alloc_array<JP2_Tile>(d->memory, im->tile_count);
+    if (!im->tiles) return JP2_ERR_MEMORY;
+    for (U32 t = 0; t < im->tile_count; ++t) {
+        JP2_Tile& tile = im->tiles[t];
+        U32 p = t % im->tiles_x, q = t / im->tiles_x;
+        U64 x0 = U64(im->XTOsiz) + U64(p) * im->XTsiz, y0 = U64(im->YTOsiz) + U64(q) * im->YTsiz;
+        tile.tx0 = static_cast<U32>(x0 > im->XOsiz ? x0 : im->XOsiz);
+        tile.ty0 = static_cast<U32>(y0 > im->YOsiz ? y0 : im->YOsiz);
+        tile.tx1 = static_cast<U32>(x0 + im->XTsiz < im->Xsiz ? x0 + im->XTsiz : im->Xsiz);
+        tile.ty1 = static_cast<U32>(y0 + im->YTsiz < im->Ysiz ? y0 + im->YTsiz : im->Ysiz);
+        tile.comps = jp2_alloc_array<JP2_Tile_Component>(d->memory, im->Csiz);
+        if (!tile.comps) return JP2_ERR_MEMORY;
+        for (U32 c = 0; c < im->Csiz; ++c) {
+            JP2_Tile_Component& tc = tile.comps[c];
+            tc.tcx0 = jp2_ceil_div(tile.tx0, im->XRsiz[c]);
+            tc.tcy0 = jp2_ceil_div(tile.ty0, im->YRsiz[c]);
+            tc.tcx1 = jp2_ceil_div(tile.tx1, im->XRsiz[c]);
+            tc.tcy1 = jp2_ceil_div(tile.ty1, im->YRsiz[c]);
+        }
+    }
+    return JP2_OK;
+}
+
+JP2_Error read_sot_body(Seg& s, const JP2_Image* im, U32* tile, U32* psot) {
+    if (s.n + 2 != 10) return JP2_ERR_SYNTAX;
+    *tile = s.u16();
+    *psot = s.u32();
+    s.u8(); // TPsot
+    s.u8(); // TNsot
+    if (!s.ok || *tile >= im->tile_count) return JP2_ERR_SYNTAX;
+    return JP2_OK;
+}
+
+struct Marker_Entry {
+    U16 marker;
+    bool main, tile;
+    Reader reader;
+};
+
+// Which segments each header accepts, and who reads them. Markers not listed
+// are skipped by their length; the refused ones end the header with an error.
+constexpr Marker_Entry kMarkers[] = {
+    {M_SIZ, true, false, read_siz}, {M_COD, true, true, read_cod},  {M_COC, true, true, read_coc},
+    {M_QCD, true, true, read_qcd},  {M_QCC, true, true, read_qcc},  {M_RGN, true, true, read_rgn},
+    {M_POC, true, true, read_poc},  {M_PPM, true, false, read_ppm}, {M_PPT, false, true, read_ppt},
+    {M_TLM, true, false, read_tlm}, {M_COM, true, true, read_com},  {M_PLM, true, false, nullptr},
+    {M_PLT, false, true, nullptr},  {M_CRG, true, true, nullptr},
+};
+constexpr U16 kRefusedMain[] = {M_SOC, M_PLT, M_PPT, M_SOP, M_SOD, M_EOC};
+constexpr U16 kRefusedTile[] = {M_SOC, M_SIZ, M_TLM, M_PLM, M_PPM, M_SOT, M_SOP, M_EOC};
+
+template <size_t N> bool listed(const U16 (&list)[N], U32 m) {
+    for (U16 x : list)
+        if (x == m) return true;
+    return false;
+}
+
+// Reads segments from *pos until the terminating marker (SOT for the main
+// header, SOD for a tile-part header), which is left at *pos.
+JP2_Error read_segments(Header_State& hs, U32* pos, U16 end_marker, U8* buffer) {
+    JP2_Cache* cache = hs.d->cache;
+    U32 p = *pos;
+    for (;;) {
+        U16 m = 0;
+        if (JP2_Cache_Read_UShort(cache, p, &m)) return JP2_ERR_TRUNCATED;
+        if ((m >> 8) != 0xFF) return JP2_ERR_SYNTAX;
+        if (m == end_marker) break;
+        if (m >= 0xFF30 && m <= 0xFF3F) {
+            p += 2;
+            continue;
+        }
+        if (hs.tile_part ? listed(kRefusedTile, m) : listed(kRefusedMain, m)) return JP2_ERR_SYNTAX;
+        U16 L = 0;
+        if (JP2_Cache_Read_UShort(cache, p + 2, &L)) return JP2_ERR_TRUNCATED;
+        if (L < 2) return JP2_ERR_SYNTAX;
+        if (U64(p) + 2 + L + 2 > 0xFFFFFFFFull) return JP2_ERR_SYNTAX;
+        const Marker_Entry* entry = nullptr;
+        for (const Marker_Entry& e : kMarkers)
+            if (e.marker == m) entry = &e;
+        if (entry && (hs.tile_part ? !entry->tile : !entry->main)) return JP2_ERR_SYNTAX;
+        if (!hs.tile_part && m != M_SIZ && hs.d->image->tile_count == 0) return JP2_ERR_SYNTAX;
+        if (entry && entry->reader) {
+            U32 got = 0;
+            JP2_Cache_Read(cache, p + 4, L - 2u, &got, buffer);
+            if (got < L - 2u) return JP2_ERR_TRUNCATED;
+            Seg s{buffer, L - 2u, 0, true};
+            JP2_Error e = entry->reader(hs, s, p + 4);
+            if (e) return e;
+            if (!s.ok) return JP2_ERR_TRUNCATED;
+        }
+        p += 2u + L;
+    }
+    *pos = p;
+    return JP2_OK;
+}
+
+// Appends the packed headers of the used slots, in index order, to the buffer.
+bool append_slots(JP2_Decomp* d, const Packed_Slots& ps, U8*& buf, U32& len, U32& cap) {
+    for (U32 z = 0; z < 256; ++z) {
+        if (!ps.used[z] || ps.len[z] == 0) continue;
+        if (!jp2_grow(d->memory, buf, cap, U64(len) + ps.len[z])) return false;
+        U32 got = 0;
+        JP2_Cache_Read(d->cache, ps.pos[z], ps.len[z], &got, buf + len);
+        if (got < ps.len[z]) return false;
+        len += ps.len[z];
+    }
+    return true;
+}
+
+} // namespace
+
+JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start) {
+    JP2_Image* im = d->image;
+    U16 m = 0;
+    if (JP2_Cache_Read_UShort(d->cache, start, &m) || m != M_SOC) return JP2_ERR_SYNTAX;
+    if (JP2_Cache_Read_UShort(d->cache, start + 2, &m) || m != M_SIZ) return JP2_ERR_SYNTAX;
+    U8* buffer = static_cast<U8*>(JP2_Memory_Alloc(d->memory, 65536));
+    Packed_Slots* slots = jp2_alloc_array<Packed_Slots>(d->memory, 1);
+    JP2_Error e = JP2_OK;
+    if (!buffer || !slots) e = JP2_ERR_MEMORY;
+    U32 p = start + 2;
+    if (!e) {
+        Header_State hs{d, false, 0, slots, {}};
+        e = read_segments(hs, &p, M_SOT, buffer);
+    }
+    if (!e && (!im->have_cod || !im->have_qcd || !im->tiles)) e = JP2_ERR_SYNTAX;
+    if (!e) {
+        for (U32 z = 0; z < 256; ++z)
+            im->has_ppm |= slots->used[z];
+        if (im->has_ppm && !append_slots(d, *slots, im->ppm, im->ppm_len, im->ppm_cap))
+            e = JP2_ERR_TRUNCATED;
+    }
+    if (!e) {
+        d->first_sot = p;
+        for (U32 t = 0; t < im->tile_count; ++t)
+            d->mct |= im->tiles[t].mct != 0;
+    }
+    jp2_free(d->memory, buffer);
+    jp2_free(d->memory, slots);
+    return e;
+}
+
+JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d) {
+    JP2_Image* im = d->image;
+    U8* buffer = static_cast<U8*>(JP2_Memory_Alloc(d->memory, 65536));
+    Packed_Slots* slots = jp2_alloc_array<Packed_Slots>(d->memory, 1);
+    JP2_Error e = JP2_OK;
+    if (!buffer || !slots) e = JP2_ERR_MEMORY;
+    U32 p = d->first_sot;
+    // The walk ends quietly where the data ends (a truncated file decodes what
+    // it holds); a malformed tile-part header is refused.
+    while (!e) {
+        U16 m = 0, L = 0;
+        if (JP2_Cache_Read_UShort(d->cache, p, &m) || m != M_SOT) break;
+        if (JP2_Cache_Read_UShort(d->cache, p + 2, &L)) break;
+        U32 got = 0;
+        JP2_Cache_Read(d->cache, p + 4, 8, &got, buffer);
+        if (got < 8) break;
+        Seg s{buffer, L >= 2 ? L - 2u : 0u, 0, true};
+        if (s.n > 8) s.n = 8;
+        U32 tile = 0, psot = 0;
+        if (L != 10 || read_sot_body(s, im, &tile, &psot) || (psot != 0 && psot < 14)) {
+            e = JP2_ERR_SYNTAX;
+            break;
+        }
+        JP2_Tile& t = im->tiles[tile];
+        std::memset(slots, 0, sizeof(*slots));
+        Header_State hs{d, true, tile, slots, {}};
+        U32 q = p + 12;
+        t.poc_insert = 0;
+        JP2_Error he = read_segments(hs, &q, M_SOD, buffer);
+        if (he == JP2_ERR_TRUNCATED || he == JP2_ERR_DATA_END) break;
+        if (he) {
+            e = he;
+            break;
+        }
+        JP2_Tile_Part part{};
+        part.body_start = q + 2;
+        part.body_end =
+            psot ? static_cast<U32>(U64(p) + psot > 0xFFFFFFFFull ? 0xFFFFFFFFu : p + psot)
+                 : 0xFFFFFFFFu;
+        if (part.body_end < part.body_start) {
+            e = JP2_ERR_SYNTAX;
+            break;
+        }
+        bool has_ppt = false;
+        for (U32 z = 0; z < 256; ++z)
+            has_ppt |= slots->used[z];
+        if (im->has_ppm) {
+            // Nppm bytes of packet headers for this tile-part follow their length.
+            if (im->ppm_read + 4 > im->ppm_len) break;
+            const U8* n = im->ppm + im->ppm_read;
+            U32 nppm = (U32(n[0]) << 24) | (U32(n[1]) << 16) | (U32(n[2]) << 8) | n[3];
+            im->ppm_read += 4;
+            if (nppm > im->ppm_len - im->ppm_read) break;
+            if (!jp2_grow(d->memory, t.headers, t.headers_cap, U64(t.headers_len) + nppm + 1)) {
+                e = JP2_ERR_MEMORY;
+                break;
+            }
+            if (nppm) std::memcpy(t.headers + t.headers_len, im->ppm + im->ppm_read, nppm);
+            t.headers_len += nppm;
+            im->ppm_read += nppm;
+            t.packed = true;
+        } else if (has_ppt) {
+            if (!append_slots(d, *slots, t.headers, t.headers_len, t.headers_cap)) break;
+            t.packed = true;
+        }
+        if (!jp2_grow(d->memory, t.parts, t.part_cap, U64(t.part_count) + 1)) {
+            e = JP2_ERR_MEMORY;
+            break;
+        }
+        t.parts[t.part_count++] = part;
+        if (psot == 0) break;
+        p += psot;
+    }
+    for (U32 t = 0; t < im->tile_count; ++t)
+        d->mct |= im->tiles[t].mct != 0;
+    jp2_free(d->memory, buffer);
+    jp2_free(d->memory, slots);
+    return e;
+}
+
+void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image) {
+    JP2_Image* im = *image;
+    if (!im) return;
+    if (im->tiles) {
+        for (U32 t = 0; t < im->tile_count; ++t) {
+            JP2_Tile& tile = im->tiles[t];
+            jp2_free(memory, tile.poc);
+            jp2_free(memory, tile.parts);
+            jp2_free(memory, tile.headers);
+            jp2_free(memory, tile.comps);
+        }
+        jp2_free(memory, im->tiles);
+    }
+    jp2_free(memory, im->precision);
+    jp2_free(memory, im->XRsiz);
+    jp2_free(memory, im->YRsiz);
+    jp2_free(memory, im->ppm);
+    jp2_free(memory, im);
+    *image = nullptr;
+}

@@ -1,0 +1,367 @@
+// Decoder handle: creation over the caller's call-backs, properties,
+// decoding entry points and release.
+#include "jpeg2000/jp2d_internal.h"
+
+namespace {
+
+bool valid(const JP2_Decomp* d) {
+    return d && d->magic == JP2_MAGIC;
+}
+
+void compute_output_sizes(JP2_Decomp* d, U32 r, U32 m) {
+    const JP2_Image* im = d->image;
+    for (U32 c = 0; c < im->Csiz; ++c) {
+        U64 sx = U64(im->XRsiz[c]) * r, sy = U64(im->YRsiz[c]) * r;
+        U64 w = m * ((im->Xsiz + sx - 1) / sx - (im->XOsiz + sx - 1) / sx);
+        U64 h = m * ((im->Ysiz + sy - 1) / sy - (im->YOsiz + sy - 1) / sy);
+        // Sizes beyond 32 bits cannot be addressed by the write call-back.
+        d->out_w[c] = static_cast<U32>(w > 0xFFFFFFFFull ? 0xFFFFFFFFull : w);
+        d->out_h[c] = static_cast<U32>(h > 0xFFFFFFFFull ? 0xFFFFFFFFull : h);
+    }
+}
+
+void release(JP2_Decomp* d) {
+    JP2_Memory* m = d->memory;
+    JP2_Image_Delete(m, &d->image);
+    JP2_Cache_Delete(&d->cache);
+    jp2_free(m, d->out_w);
+    jp2_free(m, d->out_h);
+    d->magic = 0;
+    jp2_free(m, d);
+    JP2_Memory_Delete(&m);
+}
+
+JP2_Error start(JP2_Decomp* d) {
+    U32 start_pos = 0;
+    JP2_Error e = JP2_File_Read_To_Codestream(d, &start_pos);
+    if (e) return e;
+    d->codestream_start = start_pos;
+    d->image = jp2_alloc_array<JP2_Image>(d->memory, 1);
+    if (!d->image) return JP2_ERR_MEMORY;
+    e = JP2_Codestream_Read_Main_Header(d, start_pos);
+    if (e) return e;
+    e = JP2_Codestream_Read_Tile_Parts(d);
+    if (e) return e;
+    // A JP2 file without a colour specification keeps code 0.
+    if (!d->is_jp2) d->colour_space = d->mct ? JP2_COLOUR_SRGB : JP2_COLOUR_GREY;
+    U32 n = d->image->Csiz;
+    d->out_w = jp2_alloc_array<U32>(d->memory, n);
+    d->out_h = jp2_alloc_array<U32>(d->memory, n);
+    if (!d->out_w || !d->out_h) return JP2_ERR_MEMORY;
+    d->reduction = 1;
+    d->magnification = 1;
+    compute_output_sizes(d, 1, 1);
+    return JP2_OK;
+}
+
+} // namespace
+
+JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc alloc,
+                               JP2_Property_Value alloc_param, JP2_Callback_Free release_cb,
+                               JP2_Property_Value free_param, JP2_Callback_Read read,
+                               JP2_Property_Value read_param) {
+    if (!handle) return JP2_ERR_NULL;
+    *handle = nullptr;
+    if (!read) return JP2_ERR_NO_READ_CALLBACK;
+    if (!alloc) {
+        alloc = JP2_Memory_Default_Malloc;
+        alloc_param = 0;
+    }
+    if (!release_cb) {
+        release_cb = JP2_Memory_Default_Free;
+        free_param = 0;
+    }
+    JP2_Memory* m = nullptr;
+    JP2_Error e = JP2_Memory_New(&m, alloc, alloc_param, release_cb, free_param);
+    if (e) return e;
+    JP2_Decomp* d = jp2_alloc_array<JP2_Decomp>(m, 1);
+    if (!d) {
+        JP2_Memory_Delete(&m);
+        return JP2_ERR_MEMORY;
+    }
+    d->memory = m;
+    d->read = read;
+    d->read_param = read_param;
+    e = JP2_Cache_New(&d->cache, m, read, read_param, 1);
+    d->magic = JP2_MAGIC;
+    if (!e) e = start(d);
+    if (e) {
+        release(d);
+        return e;
+    }
+    *handle = d;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_End(JP2_Decomp_Handle d) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    release(d);
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetProp(JP2_Decomp_Handle d, S32 id, S32* result, S32 tile, S16 channel) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!result) return JP2_ERR_NULL;
+    *result = 0;
+    const JP2_Image* im = d->image;
+    switch (id) {
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 20:
+    case 21:
+    case 50:
+    case 51:
+    case 63:
+        channel = 0;
+        tile = 0;
+        break;
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+        tile = 0;
+        break;
+    default:
+        break;
+    }
+    if (channel < 0 || channel >= S32(im->Csiz)) return JP2_ERR_CHANNEL;
+    if (tile < 0 || U32(tile) >= im->tile_count) return JP2_ERR_TILE;
+    if (!im->tiles) return JP2_ERR_HANDLE;
+    const JP2_Tile& t = im->tiles[tile];
+    const JP2_Tile_Component& tc = t.comps[channel];
+    switch (id) {
+    case JP2_PROP_WIDTH:
+        *result = S32(d->out_w[channel]);
+        break;
+    case JP2_PROP_HEIGHT:
+        *result = S32(d->out_h[channel]);
+        break;
+    case JP2_PROP_NUM_COMPONENTS:
+        *result = im->Csiz;
+        break;
+    case JP2_PROP_PRECISION:
+        *result = U8(im->precision[channel]);
+        break;
+    case JP2_PROP_PRECISION_ZERO:
+        *result = im->precision[channel] == 0;
+        break;
+    case JP2_PROP_TILE_WIDTH:
+        *result = S32(im->XTsiz);
+        break;
+    case JP2_PROP_TILE_HEIGHT:
+        *result = S32(im->YTsiz);
+        break;
+    case JP2_PROP_NUM_TILES:
+        *result = S32(im->tile_count);
+        break;
+    case JP2_PROP_IS_JP2_FILE:
+        *result = d->is_jp2;
+        break;
+    case JP2_PROP_XSIZ:
+        *result = S32(im->Xsiz);
+        break;
+    case JP2_PROP_YSIZ:
+        *result = S32(im->Ysiz);
+        break;
+    case JP2_PROP_XOSIZ:
+        *result = S32(im->XOsiz);
+        break;
+    case JP2_PROP_YOSIZ:
+        *result = S32(im->YOsiz);
+        break;
+    case JP2_PROP_XTOSIZ:
+        *result = S32(im->XTOsiz);
+        break;
+    case JP2_PROP_YTOSIZ:
+        *result = S32(im->YTOsiz);
+        break;
+    case JP2_PROP_WIDE_ARITHMETIC:
+        *result = d->wide;
+        break;
+    case JP2_PROP_COLOUR_SPACE:
+        *result = d->colour_space + (d->has_palette && d->colour_space % 10 == 0 ? 1 : 0);
+        break;
+    case JP2_PROP_BYTE_ORDER:
+        *result = d->byte_order;
+        break;
+    case JP2_PROP_WRITE_CALLBACK:
+        *result = d->write != nullptr;
+        break;
+    case JP2_PROP_WRITE_PARAM:
+        *result = S32(d->write_param);
+        break;
+    case JP2_PROP_PROGRESS_CALLBACK:
+        *result = d->progress != nullptr;
+        break;
+    case JP2_PROP_PROGRESS_PARAM:
+        *result = S32(d->progress_param);
+        break;
+    case JP2_PROP_TILE_MARKERS:
+        *result = t.sop | (t.eph << 1);
+        break;
+    case JP2_PROP_TILE_PROGRESSION:
+        *result = t.prog;
+        break;
+    case JP2_PROP_TILE_LAYERS:
+        *result = t.layers;
+        break;
+    case JP2_PROP_GUARD_BITS:
+        *result = tc.quant.guard;
+        break;
+    case JP2_PROP_REVERSIBLE:
+        *result = tc.cod.transform;
+        break;
+    case JP2_PROP_LEVELS:
+        *result = tc.cod.NL;
+        break;
+    case JP2_PROP_BLOCK_WIDTH:
+    case JP2_PROP_BLOCK_SIZE:
+        *result = 1 << tc.cod.xcb;
+        break;
+    case JP2_PROP_BLOCK_STYLE:
+        *result = tc.cod.style & 0x3F;
+        break;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 63:
+    case 64:
+    case 65:
+        return JP2_ERR_RESERVED;
+    default:
+        return JP2_ERR_PROPERTY;
+    }
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_SetProp(JP2_Decomp_Handle d, S32 id, JP2_Property_Value value) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    const JP2_Image* im = d->image;
+    switch (id) {
+    case JP2_PROP_COLOUR_SPACE:
+        if (value % 10 || value < 10 || value > 60) return JP2_ERR_VALUE;
+        return S32(value) == d->colour_space ? JP2_OK : JP2_ERR_COLOUR_SPACE;
+    case JP2_PROP_BYTE_ORDER:
+        if (value > 1) return JP2_ERR_VALUE;
+        d->byte_order = S32(value);
+        return JP2_OK;
+    case JP2_PROP_WIDE_ARITHMETIC:
+        d->wide = value ? 1 : 0;
+        return JP2_OK;
+    case JP2_PROP_REDUCTION: {
+        if (value == 0 || value > 0x80000000u || (value & (value - 1))) return JP2_ERR_VALUE;
+        U32 r = static_cast<U32>(value);
+        // Every component must keep at least one pixel.
+        for (U32 c = 0; c < im->Csiz; ++c) {
+            U64 sx = U64(im->XRsiz[c]) * r, sy = U64(im->YRsiz[c]) * r;
+            if ((im->Xsiz + sx - 1) / sx == (im->XOsiz + sx - 1) / sx ||
+                (im->Ysiz + sy - 1) / sy == (im->YOsiz + sy - 1) / sy)
+                return JP2_ERR_REDUCTION;
+        }
+        d->reduction = r;
+        d->magnification = 1;
+        compute_output_sizes(d, r, 1);
+        return JP2_OK;
+    }
+    case JP2_PROP_MAGNIFICATION:
+        if (value > 32) return JP2_ERR_REDUCTION;
+        if (value == 0 || (value & (value - 1))) return JP2_ERR_VALUE;
+        d->reduction = 1;
+        d->magnification = static_cast<U32>(value);
+        compute_output_sizes(d, 1, d->magnification);
+        return JP2_OK;
+    case JP2_PROP_USE_CACHE: {
+        S32 style = value ? 1 : 0;
+        if (JP2_Cache_Get_Style(d->cache) == style) return JP2_OK;
+        JP2_Cache_Delete(&d->cache);
+        return JP2_Cache_New(&d->cache, d->memory, d->read, d->read_param, style);
+    }
+    case JP2_PROP_WRITE_CALLBACK:
+        d->write = reinterpret_cast<JP2_Callback_Write>(value);
+        return JP2_OK;
+    case JP2_PROP_WRITE_PARAM:
+        d->write_param = value;
+        return JP2_OK;
+    case JP2_PROP_PROGRESS_CALLBACK:
+        d->progress = reinterpret_cast<JP2_Callback_Progress>(value);
+        return JP2_OK;
+    case JP2_PROP_PROGRESS_PARAM:
+        d->progress_param = value;
+        return JP2_OK;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 60:
+    case 61:
+    case 62:
+    case 70:
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+    case 75:
+    case 76:
+        return JP2_ERR_READ_ONLY;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 65:
+        return JP2_ERR_RESERVED;
+    default:
+        return JP2_ERR_PROPERTY;
+    }
+}
+
+JP2_Error JP2_Decompress_Region(JP2_Decomp_Handle d, JP2_Rect region) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!d->cache) return JP2_ERR_MEMORY;
+    return JP2_Write_Decode_Region(d, region);
+}
+
+JP2_Error JP2_Decompress_Image(JP2_Decomp_Handle d) {
+    return JP2_Decompress_Region(d, {0, 0, 0, 0});
+}
+
+JP2_Error JP2_Decompress_GetPrecinct(JP2_Decomp_Handle d, U8* ppx, U8* ppy, S32 tile, S16 component,
+                                     S32 resolution) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!ppx || !ppy) return JP2_ERR_NULL;
+    const JP2_Image* im = d->image;
+    if (component < 0 || component >= S32(im->Csiz)) return JP2_ERR_CHANNEL;
+    if (tile < 0 || U32(tile) >= im->tile_count) return JP2_ERR_TILE;
+    if (!im->tiles) return JP2_ERR_HANDLE;
+    const JP2_Tile_Component& tc = im->tiles[tile].comps[component];
+    if (resolution < 0 || resolution > tc.cod.NL) return JP2_ERR_RESOLUTION;
+    *ppx = tc.cod.precincts[resolution] & 0x0F;
+    *ppy = tc.cod.precincts[resolution] >> 4;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle d) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    d->mct = false;
+    return JP2_OK;
+}

@@ -1,0 +1,133 @@
+// JPEG 2000 decoder: public interface.
+//
+// A handle is created over a read call-back (JP2 file or raw codestream),
+// queried and configured through properties, and decoded line by line into
+// the caller's write call-back. All memory comes from the allocation
+// call-backs given at creation; the decoder keeps no global state, creates no
+// threads and takes no locks.
+#pragma once
+
+#include "core/types.h"
+
+#include <cstdint>
+
+typedef S32 JP2_Error;
+// Call-backs and their parameters travel in property values, so a value is
+// as wide as a pointer on this host.
+typedef uintptr_t JP2_Property_Value;
+
+typedef void* (*JP2_Callback_Malloc)(S32 size, JP2_Property_Value param);
+typedef S32 (*JP2_Callback_Free)(void* ptr, JP2_Property_Value param);
+// Delivers up to length bytes from the absolute offset; fewer means the data ends.
+typedef U32 (*JP2_Callback_Read)(U8* dest, U32 offset, U32 length, JP2_Property_Value param);
+// One piece of an output line; row and column are relative to the region's top-left
+// corner in the channel's own grid. A non-zero result stops decoding and is returned.
+typedef S32 (*JP2_Callback_Write)(const U8* samples, S16 channel, U32 row, U32 column, U32 count,
+                                  JP2_Property_Value param);
+typedef S32 (*JP2_Callback_Progress)(JP2_Property_Value param);
+
+struct JP2_Decomp;
+typedef JP2_Decomp* JP2_Decomp_Handle;
+
+// Left, right (exclusive), top, bottom (exclusive) in output pixels of component 0.
+struct JP2_Rect {
+    U32 x0, x1, y0, y1;
+};
+
+enum : S32 {
+    JP2_PROP_WIDTH = 1,
+    JP2_PROP_HEIGHT = 2,
+    JP2_PROP_NUM_COMPONENTS = 3,
+    JP2_PROP_PRECISION = 4,
+    JP2_PROP_PRECISION_ZERO = 5,
+    JP2_PROP_TILE_WIDTH = 6,
+    JP2_PROP_TILE_HEIGHT = 7,
+    JP2_PROP_NUM_TILES = 8,
+    JP2_PROP_IS_JP2_FILE = 9,
+    JP2_PROP_XSIZ = 10,
+    JP2_PROP_YSIZ = 11,
+    JP2_PROP_XOSIZ = 12,
+    JP2_PROP_YOSIZ = 13,
+    JP2_PROP_XTOSIZ = 14,
+    JP2_PROP_YTOSIZ = 15,
+    JP2_PROP_WIDE_ARITHMETIC = 16,
+    JP2_PROP_COLOUR_SPACE = 20,
+    JP2_PROP_BYTE_ORDER = 21,
+    JP2_PROP_REDUCTION = 23,
+    JP2_PROP_MAGNIFICATION = 24,
+    JP2_PROP_USE_CACHE = 25,
+    JP2_PROP_WRITE_CALLBACK = 50,
+    JP2_PROP_WRITE_PARAM = 51,
+    JP2_PROP_PROGRESS_CALLBACK = 52,
+    JP2_PROP_PROGRESS_PARAM = 53,
+    JP2_PROP_TILE_MARKERS = 60,
+    JP2_PROP_TILE_PROGRESSION = 61,
+    JP2_PROP_TILE_LAYERS = 62,
+    JP2_PROP_GUARD_BITS = 70,
+    JP2_PROP_REVERSIBLE = 71,
+    JP2_PROP_LEVELS = 72,
+    JP2_PROP_BLOCK_WIDTH = 73,
+    JP2_PROP_BLOCK_SIZE = 74,
+    JP2_PROP_BLOCK_STYLE = 75,
+};
+
+// Colour space codes of JP2_PROP_COLOUR_SPACE (plus 1 when the file has a palette).
+enum : S32 {
+    JP2_COLOUR_GREY = 10,
+    JP2_COLOUR_SRGB = 20,
+    JP2_COLOUR_SYCC = 30,
+    JP2_COLOUR_ICC = 40,
+    JP2_COLOUR_CMYK = 50,
+    JP2_COLOUR_LAB = 60,
+};
+
+enum : JP2_Error {
+    JP2_OK = 0,
+    JP2_ERR_MEMORY = -1,
+    JP2_ERR_DATA_END = -2,
+    JP2_ERR_BITS = -3,
+    JP2_ERR_HANDLE = -4,
+    JP2_ERR_NULL = -5,
+    JP2_ERR_COMPONENTS = -6,
+    JP2_ERR_CHANNEL = -7,
+    JP2_ERR_VALUE = -8,
+    JP2_ERR_PROPERTY = -9,
+    JP2_ERR_MCT_PRECISION = -12,
+    JP2_ERR_ORIGIN = -13,
+    JP2_ERR_COLOUR_SPACE = -14,
+    JP2_ERR_MCT_SUBSAMPLING = -15,
+    JP2_ERR_TILE = -16,
+    JP2_ERR_RESOLUTION = -17,
+    JP2_ERR_SYNTAX = -19,
+    JP2_ERR_READ_ONLY = -22,
+    JP2_ERR_RESERVED = -26,
+    JP2_ERR_NO_READ_CALLBACK = -30,
+    JP2_ERR_RANGE = -35,
+    JP2_ERR_REDUCTION = -40,
+    JP2_ERR_TRUNCATED = -50,
+    JP2_ERR_STOPPED = -51,
+    JP2_ERR_CMAP_WITHOUT_PALETTE = -59,
+    JP2_ERR_PALETTE_WITHOUT_CMAP = -61,
+    JP2_ERR_PALETTE_MAPPING = -62,
+    JP2_ERR_CHANNEL_DEFINITION = -63,
+    JP2_ERR_EMPTY_REGION = -67,
+    JP2_ERR_NO_WRITE_CALLBACK = -70,
+    JP2_ERR_GENERAL = -100,
+};
+
+// Creates a handle and reads the file boxes and the main header. Null allocation
+// call-backs select malloc and free. On failure *handle is null.
+JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc alloc,
+                               JP2_Property_Value alloc_param, JP2_Callback_Free release,
+                               JP2_Property_Value free_param, JP2_Callback_Read read,
+                               JP2_Property_Value read_param);
+JP2_Error JP2_Decompress_SetProp(JP2_Decomp_Handle handle, S32 id, JP2_Property_Value value);
+JP2_Error JP2_Decompress_GetProp(JP2_Decomp_Handle handle, S32 id, S32* result, S32 tile,
+                                 S16 channel);
+// Decodes the region (whole image when x0 == x1 and y0 == y1) into the write call-back.
+JP2_Error JP2_Decompress_Region(JP2_Decomp_Handle handle, JP2_Rect region);
+JP2_Error JP2_Decompress_Image(JP2_Decomp_Handle handle);
+JP2_Error JP2_Decompress_End(JP2_Decomp_Handle handle);
+JP2_Error JP2_Decompress_GetPrecinct(JP2_Decomp_Handle handle, U8* ppx, U8* ppy, S32 tile,
+                                     S16 component, S32 resolution);
+JP2_Error JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle handle);

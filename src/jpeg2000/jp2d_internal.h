@@ -1,0 +1,215 @@
+// Records shared by the decoder's modules: the codestream-level image, tiles
+// and tile-components read from the headers, and the per-tile structures
+// (resolutions, bands, precincts, code-blocks) that live while a tile decodes.
+#pragma once
+
+#include "jpeg2000/jp2_adt_cache.h"
+#include "jpeg2000/jp2_adt_memory.h"
+#include "jpeg2000/jp2d_decoder.h"
+
+constexpr S32 JP2_MAGIC = 67890;
+constexpr U32 JP2_MAX_LEVELS = 32;
+constexpr U32 JP2_MAX_COMPONENTS = 16384;
+constexpr U32 JP2_MAX_BANDS = 3 * JP2_MAX_LEVELS + 1;
+
+// Coding style of one tile-component (COD/COC).
+struct JP2_Coding {
+    U8 NL;
+    U8 xcb, ycb;                      // code-block exponents (stored value plus 2)
+    U8 style;                         // code-block style bits 0 to 5
+    U8 transform;                     // 0 irreversible 9/7, 1 reversible 5/3
+    U8 precincts[JP2_MAX_LEVELS + 1]; // PPx low nibble, PPy high nibble
+};
+
+// Quantisation of one tile-component (QCD/QCC).
+struct JP2_Quant {
+    U8 style; // 0 none, 1 scalar derived, 2 scalar expounded
+    U8 guard;
+    U16 expn[JP2_MAX_BANDS];
+    U16 mant[JP2_MAX_BANDS];
+};
+
+struct JP2_Tile_Component {
+    U8 cod_prec, qcd_prec;
+    U8 roi_shift;
+    JP2_Coding cod;
+    JP2_Quant quant;
+    U32 tcx0, tcy0, tcx1, tcy1;
+};
+
+struct JP2_POC_Entry {
+    U8 Ppoc;
+    U32 CSpoc, CEpoc, LYEpoc, RSpoc, REpoc;
+};
+
+// One tile-part: where its packet bodies lie in the codestream.
+struct JP2_Tile_Part {
+    U32 body_start, body_end;
+};
+
+struct JP2_Tile {
+    U8 cod_prec;
+    U8 prog;
+    U16 layers;
+    U8 mct;
+    U8 sop, eph;
+    U32 tx0, ty0, tx1, ty1;
+    JP2_POC_Entry* poc;
+    U32 poc_count, poc_cap, poc_insert;
+    JP2_Tile_Part* parts;
+    U32 part_count, part_cap;
+    U8* headers; // packed packet headers (PPM/PPT) of every tile-part, in order
+    U32 headers_len, headers_cap;
+    bool packed;
+    JP2_Tile_Component* comps;
+};
+
+struct JP2_Image {
+    U16 Rsiz;
+    U32 Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz;
+    U16 Csiz;
+    S8* precision; // negated for signed samples
+    U8* XRsiz;
+    U8* YRsiz;
+    U32 tiles_x, tiles_y, tile_count;
+    JP2_Tile* tiles;
+    bool have_cod, have_qcd;
+    U8 max_NL;
+    // PPM data of the main header, concatenated in Zppm order.
+    U8* ppm;
+    U32 ppm_len, ppm_cap, ppm_read;
+    bool has_ppm;
+};
+
+// ----- per-tile decoding structures -----
+
+struct JP2_Piece {
+    U32 pos, len;
+    U32 next; // index + 1 of the block's next piece, 0 at the end
+    U16 seg;
+    U16 passes;
+};
+
+struct JP2_Block {
+    U32 x0, y0, x1, y1; // band coordinates
+    U32 first_piece, last_piece;
+    U16 passes;
+    U8 included;
+    U8 numbps;
+    U8 lblock;
+};
+
+struct JP2_Tag_Tree {
+    U32 levels;
+    U32 w[40], h[40], offset[40];
+    S32* value;
+    S32* low;
+};
+
+struct JP2_Precinct_Band {
+    U32 cbx0, cby0, ncbx, ncby; // in the band's block grid
+    JP2_Tag_Tree incl, imsb;
+};
+
+struct JP2_Band {
+    U8 orient; // 0 LL, 1 HL, 2 LH, 3 HH
+    U32 x0, y0, x1, y1;
+    U8 xcb, ycb;
+    U32 cbx_start, cby_start, ncbx, ncby;
+    JP2_Block* blocks;
+    JP2_Precinct_Band* precs; // one per precinct of the resolution
+    S32 Mb;
+    F32 step; // irreversible step size
+};
+
+struct JP2_Resolution {
+    U32 x0, y0, x1, y1;
+    U8 ppx, ppy;
+    U32 pcx0, pcy0, pw, ph; // precinct grid
+    U32 nbands;
+    JP2_Band bands[3];
+    U16* next_layer; // per precinct: next layer whose packet is expected
+};
+
+struct JP2_Comp_Decode {
+    JP2_Resolution* res; // NL + 1
+    U32 NL;
+};
+
+struct JP2_Tile_Decode {
+    JP2_Comp_Decode* comps;
+    JP2_Piece* pieces;
+    U32 piece_count, piece_cap;
+};
+
+struct JP2_Decomp {
+    S32 magic;
+    JP2_Memory* memory;
+    JP2_Image* image;
+    JP2_Cache* cache;
+    JP2_Callback_Read read;
+    JP2_Property_Value read_param;
+    U32 codestream_start, first_sot;
+    JP2_Callback_Progress progress;
+    JP2_Property_Value progress_param;
+    JP2_Callback_Write write;
+    JP2_Property_Value write_param;
+    bool is_jp2;
+    S32 colour_space;
+    bool has_palette;
+    U32 header_components; // component count known before SIZ (ihdr or byte 40)
+    U32 reduction;         // factor: 1 or a power of two
+    U32 magnification;     // factor: 1 or a power of two up to 32
+    S32 byte_order;
+    S32 wide;
+    bool mct; // some tile uses the component transformation and it is not switched off
+    U32* out_w;
+    U32* out_h;
+};
+
+// jp2d_codestream
+JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start);
+JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d);
+void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image);
+
+// jp2d_file_format
+// Recognises a JP2 file and finds its codestream; a raw codestream starts at 0.
+JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start);
+
+// jp2d_progression
+JP2_Error JP2_Tile_Build_Structures(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
+void JP2_Tile_Free_Structures(JP2_Memory* memory, const JP2_Image* image, JP2_Tile_Decode* td);
+JP2_Error JP2_Tile_Read_Packets(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
+
+// jp2d_quant
+void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, const JP2_Tile_Component* tc,
+                                      U32 comp, JP2_Comp_Decode* cd);
+
+// jp2_adt_ebcot_decoder: decodes one code-block into out (w x h values, row
+// stride out_stride): int32 for the reversible path, float for the irreversible one.
+struct JP2_EBCOT_Scratch {
+    U8* data;
+    U32 data_cap;
+    U32* flags;
+    U32 flags_cap;
+    S32* coef;
+    U32 coef_cap;
+};
+JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
+                                 const JP2_Tile_Component* tc, const JP2_Band* band,
+                                 const JP2_Block* block, JP2_EBCOT_Scratch* scratch, void* out,
+                                 U32 out_stride);
+void JP2_EBCOT_Scratch_Free(JP2_Memory* memory, JP2_EBCOT_Scratch* scratch);
+
+// jp2d_write: decodes every wanted tile of the region into the write call-back.
+JP2_Error JP2_Write_Decode_Region(JP2_Decomp* d, const JP2_Rect& region);
+
+inline U32 jp2_ceil_div(U32 a, U32 b) {
+    return static_cast<U32>((U64(a) + b - 1) / b);
+}
+inline U32 jp2_ceil_div_pow2(U32 a, U32 s) {
+    return s >= 32 ? (a ? 1 : 0) : static_cast<U32>((U64(a) + (U64(1) << s) - 1) >> s);
+}
+inline U32 jp2_floor_div_pow2(U32 a, U32 s) {
+    return s >= 32 ? 0 : a >> s;
+}

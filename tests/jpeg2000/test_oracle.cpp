@@ -1,0 +1,465 @@
+// The decoder against OpenJPEG: every codestream of the matrix is written by
+// opj_compress from a generated image, decoded by opj_decompress and by us,
+// and compared (bit-exact for the reversible path, within one level for the
+// irreversible one), at full and at reduced resolution; region decodes must
+// equal the crop of the full decode.
+#include "jp2_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+
+using namespace jp2test;
+
+namespace {
+
+struct Matrix_Case {
+    const char* name;
+    U32 w, h, comps, bits;
+    const char* sub;  // sub-sampling per component "1x1:2x2:..." or null
+    const char* args; // opj_compress options
+    const char* ext;  // j2k or jp2
+    U32 tolerance;    // 0 for reversible, 1 for irreversible
+    bool region;      // also check region decodes
+};
+
+// Options cover progression orders, tiles and tile-parts, precincts,
+// code-block sizes and mode switches, layers, POC, TLM, SOP/EPH, both
+// wavelets, sub-sampling, image and tile offsets, 1 to 4 components and 8,
+// 12 and 16-bit samples, JP2 files and raw codestreams.
+const Matrix_Case kCases[] = {
+    {"grey8_53", 97, 61, 1, 8, nullptr, "", "j2k", 0, true},
+    {"grey8_97", 97, 61, 1, 8, nullptr, "-I", "j2k", 1, true},
+    {"rgb8_53", 120, 90, 3, 8, nullptr, "", "j2k", 0, true},
+    {"rgb8_97", 120, 90, 3, 8, nullptr, "-I", "j2k", 1, true},
+    {"rgb8_jp2_53", 120, 90, 3, 8, nullptr, "", "jp2", 0, false},
+    {"rgb8_jp2_97", 120, 90, 3, 8, nullptr, "-I -r 10", "jp2", 1, false},
+    {"lrcp_layers", 128, 96, 3, 8, nullptr, "-p LRCP -r 40,20,10,1 -c [32,32],[16,16]", "j2k", 0,
+     true},
+    {"rlcp_layers", 128, 96, 3, 8, nullptr, "-p RLCP -r 30,10,2 -c [32,32],[16,16]", "j2k", 0,
+     false},
+    {"rpcl_prec", 128, 96, 3, 8, nullptr, "-p RPCL -r 20,5 -c [64,64],[32,32],[16,16]", "j2k", 0,
+     true},
+    {"pcrl_prec", 128, 96, 3, 8, nullptr, "-p PCRL -r 20,5 -c [32,32],[16,16] -I", "j2k", 1, false},
+    {"cprl_prec", 128, 96, 3, 8, nullptr, "-p CPRL -r 20,5 -c [32,32],[16,16] -b 16,16", "j2k", 0,
+     false},
+    {"tiles", 130, 100, 3, 8, nullptr, "-t 32,32", "j2k", 0, true},
+    {"tiles_97", 130, 100, 3, 8, nullptr, "-t 48,40 -I -r 8", "j2k", 1, true},
+    {"tiles_offsets", 130, 100, 1, 8, nullptr, "-t 40,30 -d 13,7 -T 5,3 -n 3", "j2k", 0, true},
+    {"tiles_offsets_97", 130, 100, 3, 8, nullptr, "-t 40,30 -d 13,7 -T 5,3 -n 3 -I", "j2k", 1,
+     false},
+    {"image_offset", 101, 77, 3, 8, nullptr, "-d 7,5", "j2k", 0, true},
+    // The last tile is one column wide at an odd position: no column at reduce 1.
+    {"tile_one_column", 97, 40, 3, 8, nullptr, "-t 32,32 -d 1,0 -T 1,0 -n 2", "j2k", 0, true},
+    {"tileparts_r", 128, 96, 3, 8, nullptr, "-t 64,48 -n 4 -TP R -r 10,5,2", "j2k", 0, true},
+    {"tileparts_l_tlm", 128, 96, 3, 8, nullptr, "-t 64,48 -TP L -TLM -r 10,5,2", "j2k", 0, false},
+    {"tileparts_c", 128, 96, 3, 8, nullptr, "-TP C -r 10,5,2 -I", "j2k", 1, false},
+    {"cblk_16", 100, 80, 1, 8, nullptr, "-b 16,16", "j2k", 0, true},
+    {"cblk_64x16", 100, 80, 1, 8, nullptr, "-b 64,16 -I", "j2k", 1, false},
+    {"cblk_8x128", 100, 150, 1, 8, nullptr, "-b 8,128", "j2k", 0, false},
+    {"mode_bypass", 100, 80, 1, 8, nullptr, "-M 1 -r 5,2,1", "j2k", 0, false},
+    {"mode_reset", 100, 80, 1, 8, nullptr, "-M 2", "j2k", 0, false},
+    {"mode_termall", 100, 80, 1, 8, nullptr, "-M 4 -r 5,1", "j2k", 0, false},
+    {"mode_vcausal", 100, 80, 1, 8, nullptr, "-M 8", "j2k", 0, false},
+    {"mode_pterm", 100, 80, 1, 8, nullptr, "-M 16", "j2k", 0, false},
+    {"mode_segsym", 100, 80, 1, 8, nullptr, "-M 32", "j2k", 0, false},
+    {"mode_bypass_termall", 100, 80, 3, 8, nullptr, "-M 5 -r 8,3,1", "j2k", 0, false},
+    {"mode_all_97", 100, 80, 3, 8, nullptr, "-M 63 -I -r 10,4", "j2k", 1, true},
+    {"poc", 128, 96, 3, 8, nullptr, "-POC T1=0,0,1,3,2,CPRL/T1=0,0,2,6,3,LRCP -r 4,2 -n 4", "j2k",
+     0, false},
+    {"sop_eph", 100, 80, 3, 8, nullptr, "-SOP -EPH -r 4,2", "j2k", 0, true},
+    {"plt", 100, 80, 3, 8, nullptr, "-PLT -r 8,2", "j2k", 0, false},
+    // Two or four components: opj_decompress would turn three sub-sampled ones into RGB.
+    {"subsampled_2c", 96, 64, 2, 8, "1x1:2x2", "", "j2k", 0, false},
+    {"subsampled_4c_97", 97, 65, 4, 8, "1x1:2x2:2x2:1x1", "-I", "j2k", 1, false},
+    {"subsampled_odd_tiles", 97, 65, 4, 8, "1x1:2x1:1x2:3x3", "-t 32,32 -n 2", "j2k", 0, false},
+    {"two_comps", 90, 70, 2, 8, nullptr, "", "j2k", 0, false},
+    {"four_comps", 90, 70, 4, 8, nullptr, "-r 5", "j2k", 0, false},
+    {"four_comps_97", 90, 70, 4, 8, nullptr, "-I", "j2k", 1, false},
+    {"grey12_53", 90, 70, 1, 12, nullptr, "", "j2k", 0, true},
+    {"grey12_97", 90, 70, 1, 12, nullptr, "-I -r 6", "j2k", 1, false},
+    {"rgb12_97", 90, 70, 3, 12, nullptr, "-I", "j2k", 1, false},
+    {"grey16_53", 90, 70, 1, 16, nullptr, "", "j2k", 0, false},
+    {"grey16_97", 90, 70, 1, 16, nullptr, "-I", "j2k", 1, false},
+    {"rgb16_jp2", 90, 70, 3, 16, nullptr, "-r 3", "jp2", 0, false},
+    {"one_level", 60, 40, 1, 8, nullptr, "-n 1", "j2k", 0, false},
+    {"eight_levels", 300, 260, 1, 8, nullptr, "-n 8 -r 20", "j2k", 0, false},
+    {"roi", 100, 80, 1, 8, nullptr, "-ROI c=0,U=4 -r 10", "j2k", 0, false},
+};
+
+std::string g_dir;
+
+std::string work_dir() {
+    if (g_dir.empty()) {
+        char tmpl[] = "/tmp/korvid_jp2_XXXXXX";
+        char* d = mkdtemp(tmpl);
+        if (d) g_dir = d;
+    }
+    return g_dir;
+}
+
+// Removes the generated files when the test program ends.
+struct Work_Dir_Cleanup : ::testing::Environment {
+    void TearDown() override {
+        if (!g_dir.empty()) std::system(("rm -rf '" + g_dir + "'").c_str());
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_cleanup =
+    ::testing::AddGlobalTestEnvironment(new Work_Dir_Cleanup);
+
+bool run(const std::string& cmd) {
+    return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// opj_decompress PGX output: one file per component ("<base>_<c>.pgx"),
+// header "PG ML + <depth> <w> <h>", then big-endian samples of 1 or 2 bytes.
+bool read_pgx(const std::string& base, const Decoded& ours, std::vector<std::vector<S32>>* out) {
+    out->clear();
+    for (size_t c = 0; c < ours.planes.size(); ++c) {
+        const Plane& p = ours.planes[c];
+        std::vector<U8> b = read_file(base + "_" + std::to_string(c) + ".pgx");
+        char order[3] = {}, sign = 0;
+        unsigned depth = 0, w = 0, h = 0;
+        int consumed = 0;
+        b.push_back(0);
+        if (std::sscanf(reinterpret_cast<const char*>(b.data()), "PG %2s %c %u %u %u%n", order,
+                        &sign, &depth, &w, &h, &consumed) != 5)
+            return false;
+        b.pop_back();
+        if (w != p.w || h != p.h) return false;
+        size_t at = size_t(consumed) + 1, bps = depth <= 8 ? 1 : 2, n = size_t(w) * h;
+        if (b.size() != at + n * bps) return false;
+        bool big = order[0] == 'M';
+        std::vector<S32> v(n);
+        for (size_t i = 0; i < n; ++i) {
+            const U8* q = &b[at + i * bps];
+            v[i] = bps == 1 ? q[0] : big ? (q[0] << 8) | q[1] : (q[1] << 8) | q[0];
+        }
+        out->push_back(std::move(v));
+    }
+    return true;
+}
+
+void compare(const Decoded& ours, const std::vector<std::vector<S32>>& ref, U32 tol,
+             const std::string& what) {
+    for (size_t c = 0; c < ours.planes.size(); ++c) {
+        const Plane& p = ours.planes[c];
+        S32 worst = 0;
+        size_t first = SIZE_MAX;
+        for (size_t i = 0; i < p.v.size(); ++i) {
+            S32 d = std::abs(p.v[i] - ref[c][i]);
+            if (d > worst) worst = d;
+            if (d > S32(tol) && first == SIZE_MAX) first = i;
+        }
+        EXPECT_LE(worst, S32(tol)) << what << " component " << c << " first difference at ("
+                                   << (first % p.w) << ", " << (first / p.w) << ")";
+    }
+}
+
+class Oracle : public ::testing::TestWithParam<Matrix_Case> {};
+
+TEST_P(Oracle, MatchesOpenJPEG) {
+#if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS)
+    GTEST_SKIP() << "opj_compress/opj_decompress not found at configure time "
+                    "(install libopenjp2-tools: scripts/install-deps)";
+#else
+    const Matrix_Case& mc = GetParam();
+    std::string dir = work_dir();
+    ASSERT_FALSE(dir.empty());
+    std::string base = dir + "/" + mc.name;
+    std::vector<U32> dx(mc.comps, 1), dy(mc.comps, 1);
+    std::string sub;
+    if (mc.sub) {
+        std::istringstream ss(mc.sub);
+        std::string item;
+        for (U32 c = 0; c < mc.comps && std::getline(ss, item, ':'); ++c)
+            std::sscanf(item.c_str(), "%ux%u", &dx[c], &dy[c]);
+        sub = std::string("@") + mc.sub;
+    }
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(mc.w, mc.h, mc.comps, mc.bits, dx, dy)));
+    std::string file = base + "." + mc.ext;
+    std::ostringstream enc;
+    enc << KORVID_OPJ_COMPRESS << " -i " << base << ".raw -o " << file << " -F " << mc.w << ","
+        << mc.h << "," << mc.comps << "," << mc.bits << ",u" << sub << " " << mc.args;
+    ASSERT_TRUE(run(enc.str())) << enc.str();
+    Source src{read_file(file)};
+    ASSERT_FALSE(src.bytes.empty());
+
+    S32 levels = 0;
+    for (U32 reduce = 0; reduce <= 1; ++reduce) {
+        Decode_Options o;
+        o.reduce = reduce;
+        Decoded ours = decode(src, o);
+        ASSERT_EQ(ours.start, 0);
+        ASSERT_EQ(ours.result, 0) << "reduce " << reduce;
+        std::string ref = base + "_r" + std::to_string(reduce);
+        std::string dec = std::string(KORVID_OPJ_DECOMPRESS) + " -i " + file + " -o " + ref +
+                          ".pgx -r " + std::to_string(reduce);
+        ASSERT_TRUE(run(dec)) << dec;
+        std::vector<std::vector<S32>> refp;
+        ASSERT_TRUE(read_pgx(ref, ours, &refp)) << "size mismatch at reduce " << reduce;
+        compare(ours, refp, mc.tolerance, "reduce " + std::to_string(reduce));
+        for (const Plane& p : ours.planes)
+            for (S32 v : p.v)
+                ASSERT_GE(v, 0) << "sample never written";
+
+        if (mc.region) {
+            const Plane& p0 = ours.planes[0];
+            const JP2_Rect rects[] = {{p0.w / 3, 2 * p0.w / 3 + 1, p0.h / 4, p0.h / 2 + 3},
+                                      {0, 5, p0.h - 4, p0.h},
+                                      {p0.w - 1, p0.w, 0, p0.h}};
+            for (const JP2_Rect& r : rects) {
+                Decode_Options ro = o;
+                ro.region = r;
+                Decoded part = decode(src, ro);
+                ASSERT_EQ(part.result, 0);
+                for (size_t c = 0; c < part.planes.size(); ++c) {
+                    const Plane& q = part.planes[c];
+                    const Plane& f = ours.planes[c];
+                    for (U32 y = 0; y < q.h; ++y)
+                        for (U32 x = 0; x < q.w; ++x)
+                            ASSERT_EQ(q.v[size_t(y) * q.w + x],
+                                      f.v[size_t(y + r.y0) * f.w + x + r.x0])
+                                << "region " << r.x0 << "," << r.y0 << " c" << c << " at " << x
+                                << "," << y << " reduce " << reduce;
+                }
+            }
+        }
+        if (reduce == 0) {
+            JP2_Decomp_Handle h = nullptr;
+            ASSERT_EQ(JP2_Decompress_Start(&h, nullptr, 0, nullptr, 0, read_cb,
+                                           reinterpret_cast<JP2_Property_Value>(&src)),
+                      0);
+            JP2_Decompress_GetProp(h, JP2_PROP_LEVELS, &levels, 0, 0);
+            JP2_Decompress_End(h);
+            if (levels == 0) break;
+        }
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, Oracle, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Matrix_Case>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Rewrites a codestream written with SOP and EPH markers so that its packet
+// headers travel packed in PPT segments (each tile-part's header) or in PPM
+// segments (the main header); the bodies stay with their SOP markers.
+std::vector<U8> to_packed(const std::vector<U8>& cs, bool ppm) {
+    auto u16 = [&](size_t i) { return U32(cs.at(i) << 8 | cs.at(i + 1)); };
+    auto u32 = [&](size_t i) { return u16(i) << 16 | u16(i + 2); };
+    auto put16 = [](std::vector<U8>& o, U32 v) {
+        o.push_back(U8(v >> 8));
+        o.push_back(U8(v));
+    };
+    auto put32 = [&](std::vector<U8>& o, U32 v) {
+        put16(o, v >> 16);
+        put16(o, v & 0xFFFF);
+    };
+    size_t p = 2;
+    while (u16(p) != 0xFF90)
+        p += 2 + u16(p + 2);
+    std::vector<U8> main(cs.begin(), cs.begin() + p);
+    struct Part {
+        U32 tile, tp, tn;
+        std::vector<U8> hdr, packed, body;
+    };
+    std::vector<Part> parts;
+    while (p + 1 < cs.size() && u16(p) == 0xFF90) {
+        Part t;
+        t.tile = u16(p + 4);
+        U32 psot = u32(p + 6);
+        t.tp = cs[p + 10];
+        t.tn = cs[p + 11];
+        size_t end = psot ? p + psot : cs.size() - 2;
+        size_t q = p + 12;
+        while (u16(q) != 0xFF93)
+            q += 2 + u16(q + 2);
+        t.hdr.assign(cs.begin() + p + 12, cs.begin() + q);
+        size_t i = q + 2;
+        while (i < end) {
+            EXPECT_EQ(u16(i), 0xFF91u) << "packet without SOP";
+            size_t j = i + 6;
+            while (!(cs[j] == 0xFF && cs[j + 1] == 0x92))
+                ++j;
+            size_t k = j + 2;
+            while (k < end && !(cs[k] == 0xFF && cs[k + 1] == 0x91))
+                ++k;
+            t.packed.insert(t.packed.end(), cs.begin() + i + 6, cs.begin() + j + 2);
+            t.body.insert(t.body.end(), cs.begin() + i, cs.begin() + i + 6);
+            t.body.insert(t.body.end(), cs.begin() + j + 2, cs.begin() + k);
+            i = k;
+        }
+        parts.push_back(std::move(t));
+        p = end;
+    }
+    // Packed data in segments of at most 60000 bytes, numbered from 0.
+    auto segments = [&](std::vector<U8>& o, U32 marker, const std::vector<U8>& data, U32& z) {
+        for (size_t at = 0; at < data.size(); at += 60000) {
+            size_t n = std::min<size_t>(60000, data.size() - at);
+            put16(o, marker);
+            put16(o, U32(n + 3));
+            o.push_back(U8(z++));
+            o.insert(o.end(), data.begin() + at, data.begin() + at + n);
+        }
+    };
+    std::vector<U8> out = main;
+    if (ppm) {
+        std::vector<U8> all;
+        for (const Part& t : parts) {
+            put32(all, U32(t.packed.size()));
+            all.insert(all.end(), t.packed.begin(), t.packed.end());
+        }
+        U32 z = 0;
+        segments(out, 0xFF60, all, z);
+    }
+    std::vector<U32> zppt(65536, 0);
+    for (const Part& t : parts) {
+        std::vector<U8> seg = t.hdr;
+        if (!ppm) segments(seg, 0xFF61, t.packed, zppt[t.tile]);
+        put16(out, 0xFF90);
+        put16(out, 10);
+        put16(out, t.tile);
+        put32(out, U32(12 + seg.size() + 2 + t.body.size()));
+        out.push_back(U8(t.tp));
+        out.push_back(U8(t.tn));
+        out.insert(out.end(), seg.begin(), seg.end());
+        put16(out, 0xFF93);
+        out.insert(out.end(), t.body.begin(), t.body.end());
+    }
+    put16(out, 0xFFD9);
+    return out;
+}
+
+// Packed packet headers (PPM and PPT) decode to the same image as the
+// codestream they were made from, and as OpenJPEG decodes them.
+TEST(PackedHeaders, PpmAndPptMatchTheInterleavedStream) {
+#if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS)
+    GTEST_SKIP() << "opj_compress/opj_decompress not found at configure time";
+#else
+    std::string base = work_dir() + "/packed";
+    std::vector<U32> one(3, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(130, 100, 3, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base + ".raw -F 130,100,3,8,u -o " +
+                    base + ".j2k -SOP -EPH -t 64,64 -TP L -r 20,8,2 -p RPCL"));
+    Source src{read_file(base + ".j2k")};
+    Decoded ref = decode(src);
+    ASSERT_EQ(ref.result, 0);
+    for (bool ppm : {false, true}) {
+        std::string name = base + (ppm ? "_ppm.j2k" : "_ppt.j2k");
+        Source packed{to_packed(src.bytes, ppm)};
+        ASSERT_TRUE(write_file(name, packed.bytes));
+        Decoded d = decode(packed);
+        ASSERT_EQ(d.start, 0) << name;
+        ASSERT_EQ(d.result, 0) << name;
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_EQ(d.planes[c].v, ref.planes[c].v) << name << " c" << c;
+        ASSERT_TRUE(
+            run(std::string(KORVID_OPJ_DECOMPRESS) + " -i " + name + " -o " + name + ".pgx"));
+        std::vector<std::vector<S32>> opj;
+        ASSERT_TRUE(read_pgx(name, d, &opj));
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_EQ(d.planes[c].v, opj[c]) << name << " (OpenJPEG) c" << c;
+    }
+#endif
+}
+
+// A reduction beyond the decomposition levels: the levels there are are
+// skipped and the scale stage averages the rest; the result has the reduced
+// size, follows the image, and a region of it is its crop.
+TEST(Reduction, BeyondTheDecompositionLevels) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    GTEST_SKIP() << "opj_compress not found at configure time";
+#else
+    std::string base = work_dir() + "/beyond";
+    std::vector<U32> one(1, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(150, 110, 1, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 150,110,1,8,u -n 2 -o " + base + ".j2k"));
+    Source src{read_file(base + ".j2k")};
+    Decoded full = decode(src);
+    ASSERT_EQ(full.result, 0);
+    Decode_Options o;
+    o.reduce = 3; // one level in the file, a factor of 8 asked for
+    Decoded r = decode(src, o);
+    ASSERT_EQ(r.result, 0);
+    const Plane& p = r.planes[0];
+    ASSERT_EQ(p.w, 19u);
+    ASSERT_EQ(p.h, 14u);
+    const Plane& f = full.planes[0];
+    for (U32 y = 0; y < p.h; ++y)
+        for (U32 x = 0; x < p.w; ++x) {
+            double sum = 0;
+            int n = 0;
+            for (U32 yy = 8 * y; yy < std::min(f.h, 8 * y + 8); ++yy)
+                for (U32 xx = 8 * x; xx < std::min(f.w, 8 * x + 8); ++xx, ++n)
+                    sum += f.v[yy * f.w + xx];
+            ASSERT_GE(p.v[y * p.w + x], 0);
+            EXPECT_NEAR(p.v[y * p.w + x], sum / n, 40.0) << x << "," << y;
+        }
+    o.region = {3, 11, 2, 9};
+    Decoded part = decode(src, o);
+    ASSERT_EQ(part.result, 0);
+    for (U32 y = 0; y < 7; ++y)
+        for (U32 x = 0; x < 8; ++x)
+            ASSERT_EQ(part.planes[0].v[y * 8 + x], p.v[(y + 2) * p.w + x + 3]);
+#endif
+}
+
+// The command-line tool writes what opj_decompress writes, full and reduced.
+TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
+#if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS) || !defined(KORVID_JP2DECODE)
+    GTEST_SKIP() << "opj_compress/opj_decompress not found at configure time";
+#else
+    std::string dir = work_dir();
+    std::string base = dir + "/tool";
+    std::vector<U32> one(3, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(77, 53, 3, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base + ".raw -F 77,53,3,8,u -o " +
+                    base + ".jp2 -I"));
+    for (int r = 0; r <= 2; ++r) {
+        std::string rs = std::to_string(r);
+        ASSERT_TRUE(run(std::string(KORVID_JP2DECODE) + " " + base + ".jp2 " + base +
+                        "_ours.ppm --reduce " + rs));
+        ASSERT_TRUE(run(std::string(KORVID_OPJ_DECOMPRESS) + " -i " + base + ".jp2 -o " + base +
+                        "_ref.rawl -r " + rs));
+        std::vector<U8> ppm = read_file(base + "_ours.ppm");
+        std::vector<U8> ref = read_file(base + "_ref.rawl");
+        // Header "P6\nW H\n255\n", then interleaved RGB; the reference is planar.
+        unsigned w = 0, h = 0, mx = 0;
+        int consumed = 0;
+        ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(ppm.data()), "P6 %u %u %u%n", &w, &h,
+                              &mx, &consumed),
+                  3);
+        size_t off = size_t(consumed) + 1;
+        ASSERT_EQ(ppm.size(), off + size_t(w) * h * 3);
+        ASSERT_EQ(ref.size(), size_t(w) * h * 3);
+        for (size_t i = 0; i < size_t(w) * h; ++i)
+            for (size_t c = 0; c < 3; ++c)
+                ASSERT_LE(std::abs(int(ppm[off + 3 * i + c]) - int(ref[c * w * h + i])), 1);
+    }
+    // A region of the reduced image is the crop of the reduced image.
+    ASSERT_TRUE(run(std::string(KORVID_JP2DECODE) + " " + base + ".jp2 " + base +
+                    "_crop.ppm --reduce 1 --region 5,4,30,20"));
+    std::vector<U8> crop = read_file(base + "_crop.ppm");
+    ASSERT_TRUE(
+        run(std::string(KORVID_JP2DECODE) + " " + base + ".jp2 " + base + "_full.ppm --reduce 1"));
+    std::vector<U8> full = read_file(base + "_full.ppm");
+    unsigned fw = 0, fh = 0, fm = 0, cw = 0, ch = 0, cm = 0;
+    int fo = 0, co = 0;
+    std::sscanf(reinterpret_cast<const char*>(full.data()), "P6 %u %u %u%n", &fw, &fh, &fm, &fo);
+    std::sscanf(reinterpret_cast<const char*>(crop.data()), "P6 %u %u %u%n", &cw, &ch, &cm, &co);
+    ASSERT_EQ(cw, 25u);
+    ASSERT_EQ(ch, 16u);
+    for (unsigned y = 0; y < ch; ++y)
+        for (unsigned x = 0; x < cw * 3; ++x)
+            ASSERT_EQ(crop[co + 1 + y * cw * 3 + x], full[fo + 1 + (y + 4) * fw * 3 + 5 * 3 + x]);
+#endif
+}
+
+} // namespace
