@@ -38,6 +38,14 @@ U16* host_fb_graphics_plane();
 
 // ---- PNG (host_png.cpp): RGB565 pixels, top row first. False on failure.
 bool host_png_write(const std::string& path, const U16* pixels, int width, int height);
+// 8-bit RGB triples, top row first (the tools' pictures use it too).
+bool host_png_write_rgb(const std::string& path, const U8* rgb, int width, int height);
+// RGB565 -> 8-bit channels, full scale kept full scale.
+inline void host_rgb565_to_rgb(U16 c, U8* out) {
+    out[0] = static_cast<U8>(((c >> 11) & 31) * 255 / 31);
+    out[1] = static_cast<U8>(((c >> 5) & 63) * 255 / 63);
+    out[2] = static_cast<U8>((c & 31) * 255 / 31);
+}
 // Decodes a PNG written by host_png_write (8-bit RGB, no interlace) back to
 // RGB565; false for anything else.
 bool host_png_read(const std::string& path, std::vector<U16>& pixels, int& width, int& height);

@@ -31,20 +31,19 @@ void chunk(std::vector<U8>& out, const char* type, const std::vector<U8>& data) 
 
 bool host_png_write(const std::string& path, const U16* pixels, int width, int height) {
     if (!pixels || width <= 0 || height <= 0) return false;
+    std::vector<U8> rgb(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) host_rgb565_to_rgb(pixels[i], &rgb[3 * i]);
+    return host_png_write_rgb(path, rgb.data(), width, height);
+}
+
+bool host_png_write_rgb(const std::string& path, const U8* rgb, int width, int height) {
+    if (!rgb || width <= 0 || height <= 0) return false;
     std::vector<U8> raw;
     raw.reserve(static_cast<size_t>(height) * (1 + width * 3));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0); // filter: none
-        for (int x = 0; x < width; ++x) {
-            U16 c = pixels[static_cast<size_t>(y) * width + x];
-            // Widen each channel so full scale stays full scale.
-            U8 r = static_cast<U8>(((c >> 11) & 31) * 255 / 31);
-            U8 g = static_cast<U8>(((c >> 5) & 63) * 255 / 63);
-            U8 b = static_cast<U8>((c & 31) * 255 / 31);
-            raw.push_back(r);
-            raw.push_back(g);
-            raw.push_back(b);
-        }
+        const U8* row = rgb + static_cast<size_t>(y) * width * 3;
+        raw.insert(raw.end(), row, row + static_cast<size_t>(width) * 3);
     }
     uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
     std::vector<U8> z(zlen);

@@ -7,7 +7,6 @@
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +20,8 @@ int ReleaseTile(S32) {
     return 1;
 }
 
+#include "host/host_emul.h"
+
 namespace {
 
 constexpr int W = DD_LCD_GL_WIDTH, H = DD_LCD_GL_HEIGHT;
@@ -28,46 +29,14 @@ constexpr int N = 512;               // texture size
 constexpr int GRID = 32;             // mesh cells per side
 constexpr double kTileUnits = 400.0; // world units across the tile
 
-void put32(std::vector<unsigned char>& v, U32 x) {
-    for (int s = 24; s >= 0; s -= 8)
-        v.push_back(static_cast<unsigned char>(x >> s));
-}
-
-void chunk(std::vector<unsigned char>& png, const char* type,
-           const std::vector<unsigned char>& data) {
-    put32(png, static_cast<U32>(data.size()));
-    std::vector<unsigned char> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    put32(png, static_cast<U32>(crc32(0L, body.data(), static_cast<uInt>(body.size()))));
-}
-
 // rgba: rows bottom first, as glReadPixels returns them.
 bool write_png(const char* path, const std::vector<unsigned char>& rgba) {
-    std::vector<unsigned char> raw;
-    for (int r = H - 1; r >= 0; --r) {
-        raw.push_back(0);
+    std::vector<U8> rgb;
+    rgb.reserve(static_cast<size_t>(W) * H * 3);
+    for (int r = H - 1; r >= 0; --r)
         for (int x = 0; x < W; ++x)
-            for (int k = 0; k < 3; ++k)
-                raw.push_back(rgba[(static_cast<size_t>(r) * W + x) * 4 + k]);
-    }
-    uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
-        return false;
-    z.resize(zlen);
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> ihdr;
-    put32(ihdr, W);
-    put32(ihdr, H);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+            for (int k = 0; k < 3; ++k) rgb.push_back(rgba[(static_cast<size_t>(r) * W + x) * 4 + k]);
+    return host_png_write_rgb(path, rgb.data(), W, H);
 }
 
 // Sea floor in tile units: a channel, a ridge and a few mounds.

@@ -6,61 +6,26 @@
 //   rastercard OUT.png
 #include "graphics/raster/gp_gl.h"
 
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "host/host_emul.h"
+
 namespace {
 
 constexpr int W = 800, H = 480;
 
-void put32(std::vector<unsigned char>& v, U32 x) {
-    for (int s = 24; s >= 0; s -= 8)
-        v.push_back(static_cast<unsigned char>(x >> s));
-}
-
-void chunk(std::vector<unsigned char>& png, const char* type,
-           const std::vector<unsigned char>& data) {
-    put32(png, static_cast<U32>(data.size()));
-    std::vector<unsigned char> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    put32(png, static_cast<U32>(crc32(0L, body.data(), static_cast<uInt>(body.size()))));
-}
-
 bool write_png(const char* path, const std::vector<U32>& buf) {
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<size_t>(H) * (W * 3 + 1));
-    for (int r = 0; r < H; ++r) {
-        raw.push_back(0);
+    std::vector<U8> rgb(static_cast<size_t>(W) * H * 3);
+    for (int r = 0; r < H; ++r)
         for (int x = 0; x < W; ++x) {
             const U32 w = buf[static_cast<size_t>(r) * (W / 2) + x / 2];
-            const U16 p = static_cast<U16>((x & 1) ? w >> 16 : w);
-            raw.push_back(static_cast<unsigned char>(((p >> 11) & 31) * 255 / 31));
-            raw.push_back(static_cast<unsigned char>(((p >> 5) & 63) * 255 / 63));
-            raw.push_back(static_cast<unsigned char>((p & 31) * 255 / 31));
+            host_rgb565_to_rgb(static_cast<U16>((x & 1) ? w >> 16 : w), &rgb[(static_cast<size_t>(r) * W + x) * 3]);
         }
-    }
-    uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
-        return false;
-    z.resize(zlen);
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> ihdr;
-    put32(ihdr, W);
-    put32(ihdr, H);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    return host_png_write_rgb(path, rgb.data(), W, H);
 }
 
 constexpr SLONG rgb(int r, int g, int b) {

@@ -11,7 +11,6 @@
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,55 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "host/host_emul.h"
+
 namespace {
-
-// --- PNG -------------------------------------------------------------------
-void put32(std::vector<unsigned char>& v, unsigned long x) {
-    for (int s = 24; s >= 0; s -= 8)
-        v.push_back(static_cast<unsigned char>(x >> s));
-}
-
-void chunk(std::vector<unsigned char>& png, const char* type,
-           const std::vector<unsigned char>& data) {
-    put32(png, data.size());
-    std::vector<unsigned char> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    put32(png, crc32(0L, body.data(), static_cast<uInt>(body.size())));
-}
 
 bool write_png(const char* path, const BITMAP* b) {
     const int w = b->pixels_wide, h = b->pixels_high;
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<size_t>(h) * (1 + 3 * w));
-    // The top logical row is buffer row H-1-(h-1) = 0 for a whole bitmap.
-    for (int y = h - 1; y >= 0; --y) {
-        raw.push_back(0); // no filter
-        for (int x = 0; x < w; ++x) {
-            const COLOR c = G_PIXEL_colorGetPhysicalPixel(b, x, b->pixels_high_full_screen - 1 - y);
-            const unsigned r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, bl = c & 0x1F;
-            raw.push_back(static_cast<unsigned char>((r << 3) | (r >> 2)));
-            raw.push_back(static_cast<unsigned char>((g << 2) | (g >> 4)));
-            raw.push_back(static_cast<unsigned char>((bl << 3) | (bl >> 2)));
-        }
-    }
-    uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
-        return false;
-    z.resize(zlen);
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> ihdr;
-    put32(ihdr, w);
-    put32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, no filter, no interlace
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    std::vector<U8> rgb(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            host_rgb565_to_rgb(G_PIXEL_colorGetPhysicalPixel(b, x, b->pixels_high_full_screen - h + y),
+                               &rgb[(static_cast<size_t>(y) * w + x) * 3]);
+    return host_png_write_rgb(path, rgb.data(), w, h);
 }
 
 // --- pictures made for the card ----------------------------------------------
