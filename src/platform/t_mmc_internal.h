@@ -1,0 +1,84 @@
+// State of the card service task shared by its modules (screenshots,
+// recordings, update, profile).
+#pragma once
+
+#include "platform/t_mmc.h"
+
+#include <atomic>
+#include <string>
+
+typedef struct {
+    U8 bWriteEnabled : 1;
+    U8 bHardwareWP : 1;
+    U8 bZididezivWP : 1;
+    U8 bQuestionAsked : 1;
+    U8 bCardPresent : 1;
+    U8 bCardZidideziv : 1;
+    U8 bWriteCandidate : 1;
+} CARD_FLAGS;
+
+extern CARD_FLAGS s_sCardFlags[2];
+extern std::atomic<SAVE_STATUS> s_eSuccess;
+extern char s_cFileName[25];
+extern std::atomic<BOOLEAN> s_bRegistered;
+extern std::atomic<U32> s_u32SystemStateSaved;
+extern std::atomic<U32> s_u32ScreenRows; // screenshot progress, rows encoded
+
+constexpr U32 STATE_BURN_IN = 2;
+constexpr U32 STATE_DIAGNOSTIC = 7;
+constexpr U32 STATE_INLINE_TEST = 9;
+constexpr U32 STATE_UPDATING_CODE = 12;
+constexpr S32 MMC_MESSAGE_LAYER = 316;
+constexpr S32 MMC_FULL_SCREEN = 154;
+
+// Sets the status and file name and shows the message layer.
+void mmc_set_status(SAVE_STATUS status, const char* name, bool show_layer);
+void mmc_set_file_name(const char* name);
+// The card root of a slot ("<root>/mnt/mmcN", no trailing "/").
+bool mmc_card_root(U32 slot, char* out, size_t size);
+// A card path of the unit ("/mnt/mmc0/...") on the host board; any other
+// path unchanged.
+std::string card_host_path(const char* path);
+// Reads the current system state (CCST).
+bool mmc_read_state(U32& state);
+
+// Screenshots and the thumbnail list.
+void T_MMC_vScreenDump(BITMAP* pBitmap);
+void T_MMC_vQuillonScreenshot(U32 u32Length, U8* pData);
+void T_MMC_vInvalidateThumbNailList(void);
+void T_MMC_vDeleteImages(const char* pcPath);
+void T_MMC_vLoad_Snapshot_Thumbnail(char* pcPath, void* pHeader);
+void T_MMC_vLoad_Recording_Header(char* pcPath, void* pHeader);
+// Profile file of a newly mounted card.
+void T_MMC_vHandleProfile(U32 slot);
+// Software update offer of a newly mounted card.
+void T_MMC_vUpdateFlash(U32 slot);
+// Card image readers.
+void T_MMC_vReadBMP16(char* pFileName, BITMAP* pFileBitmap, U32 u32RequestID,
+                      U32* pu32LatestRequestID);
+void T_MMC_vReadWeatherBMP(BITMAP* pImageBitmap);
+void T_MMC_vReadTarnwellBMP(BITMAP* pImageBitmap);
+
+// Dialog drawing of the user-interface framework (weak: absent, nothing is
+// drawn).
+typedef enum : U32 {
+    JUSTIFICATION_NOT_USED = 0,
+    JUSTIFICATION_LEFT = 1,
+    JUSTIFICATION_RIGHT = 2,
+    JUSTIFICATION_CENTER = 3,
+    JUSTIFICATION_TOP = 4,
+    JUSTIFICATION_BOTTOM = 5,
+    JUSTIFICATION_SCREEN_CENTER = 6,
+} JUSTIFICATION;
+void U_DIALOG_vDrawDialog(BITMAP* pBitmap, const char* pcText, const FONT_DEF* pFont, U16 u16Gap,
+                          U16 u16Width, const ICON* pLeft, const ICON* pRight, JUSTIFICATION eText,
+                          JUSTIFICATION eBox) __attribute__((weak));
+void U_DIALOG_vDrawMessageBlockOutlined(BITMAP* pBitmap, const char* pcText, const FONT_DEF* pFont,
+                                        U32 u32Flags, JUSTIFICATION eHorizontal,
+                                        JUSTIFICATION eVertical, const POINT* pAnchor, U32 u32Width,
+                                        COLOR c1, COLOR c2, COLOR c3) __attribute__((weak));
+extern const FONT_DEF* const std_16x17_font_def_ptr __attribute__((weak));
+extern const FONT_DEF* const std_11x14_font_def_ptr __attribute__((weak));
+// The built-in fonts when linked, else NULL.
+const FONT_DEF* mmc_font_16x17();
+const FONT_DEF* mmc_font_11x14();

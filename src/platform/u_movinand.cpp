@@ -1,0 +1,578 @@
+// The internal flash chart store.
+#include "platform/u_movinand.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_utils.h"
+#include "core/ls_fs.h"
+#include "core/lsvc.h"
+#include "core/u_file.h"
+#include "core/u_system.h"
+#include "host/host_board.h"
+#include "platform/t_mmc_internal.h"
+#include "platform/ui_services.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <vector>
+
+void* T_CHART_vpAlloc(U32 u32Size) UI_WEAK;
+
+namespace {
+
+constexpr size_t kChunk = 1u << 20; // 2048 sectors of 512 bytes
+constexpr U32 kSectorsPerChunk = 2048;
+constexpr size_t kBlock16K = 16384;
+constexpr S32 COLOR_TEST9_PRIORITY = 83;
+
+constexpr const char* kSigCarthel = "MOVINAND_SIGNATURE_CARTHEL";
+constexpr const char* kSigRhx = "MOVINAND_SIGNATURE_RHXMAP";
+constexpr const char* kSigDpl = "MOVINAND_SIGNATURE_DPLMAP";
+
+std::atomic<bool> s_bCheckedMoviNANDState{false};
+MOVINAND_STATE s_eState = MOVINAND_STATE_BLANK;
+char s_cMvnMessage[100];
+char s_cMvnSubMsg[100];
+void (*s_observer)(const char*) = nullptr;
+std::vector<U8>* s_compare1 = nullptr;
+std::vector<U8>* s_compare2 = nullptr;
+
+void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void progress(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(s_cMvnMessage, sizeof s_cMvnMessage, fmt, ap);
+    va_end(ap);
+    if (s_observer) s_observer(s_cMvnMessage);
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void outcome(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void outcome(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(s_cMvnSubMsg, sizeof s_cMvnSubMsg, fmt, ap);
+    va_end(ap);
+}
+
+std::string store_root() {
+    char* d = U_FILE_psCreateDeviceName("mvn", 0);
+    std::string s = d ? d : "";
+    H_MEMORY_vFree(d);
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
+
+// The first 512 bytes of the store's signature file, zero-filled; false
+// when it is missing.
+bool read_signature(char (&buf)[513]) {
+    memset(buf, 0, sizeof buf);
+    FILE* f = fopen((store_root() + "movinand.sig").c_str(), "rb");
+    if (!f) return false;
+    size_t got = fread(buf, 1, 512, f);
+    (void)got;
+    fclose(f);
+    return true;
+}
+
+int percent(U64 done, U64 total) {
+    return total ? static_cast<int>(done * 100 / total) : 0;
+}
+
+// Raw store access in 1 MiB chunks at a sector position.
+bool raw_read(U32 sector, U8* buf, size_t& got) {
+    FILE* f = fopen(U_MOVINAND_pcRawDevice(), "rb");
+    if (!f) return false;
+    bool ok = fseek(f, static_cast<long>(sector) * 512, SEEK_SET) == 0;
+    got = ok ? fread(buf, 1, kChunk, f) : 0;
+    fclose(f);
+    return ok;
+}
+
+bool raw_write(U32 sector, const U8* buf, size_t len) {
+    const char* dev = U_MOVINAND_pcRawDevice();
+    FILE* f = fopen(dev, "r+b");
+    if (!f) f = fopen(dev, "w+b");
+    if (!f) return false;
+    bool ok =
+        fseek(f, static_cast<long>(sector) * 512, SEEK_SET) == 0 && fwrite(buf, 1, len, f) == len;
+    return fclose(f) == 0 && ok;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    if (!in) return false;
+    FILE* out = fopen(to.c_str(), "wb");
+    if (!out) {
+        fclose(in);
+        return false;
+    }
+    std::vector<U8> buf(1 << 16);
+    bool ok = true;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), in)) > 0)
+        if (fwrite(buf.data(), 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    fclose(in);
+    return fclose(out) == 0 && ok;
+}
+
+bool copy_tree(const std::string& from, const std::string& to) {
+    KORVID_DIR* d = FS_OpenDir(from.c_str());
+    if (!d) return false;
+    bool ok = true;
+    while (KORVID_DIRENT* e = FS_ReadDir(d)) {
+        const std::string name = e->pDirent->d_name;
+        const std::string src = from + "/" + name, dst = to + "/" + name;
+        if (e->attr & FS_ATTR_DIRECTORY) {
+            mkdir(dst.c_str(), 0777);
+            ok = copy_tree(src, dst) && ok;
+        } else {
+            progress("Copying %s to MoviNAND", name.c_str());
+            ok = copy_file(src, dst) && ok;
+        }
+        if (!ok) break;
+    }
+    FS_CloseDir(d);
+    return ok;
+}
+
+// The directory copy: the card tree into the store root, then the
+// signature file, so that the state check and a compare find them.
+bool copy_directory(const std::string& dir, const char* signature, const std::string& sigPath) {
+    remove(sigPath.c_str());
+    if (!copy_tree(dir, store_root().substr(0, store_root().size() - 1))) return false;
+    FILE* f = fopen(sigPath.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fputs(signature, f) >= 0;
+    return fclose(f) == 0 && ok;
+}
+
+bool method_copy(const std::string& path, const char* file, const char* signature) {
+    const U8 attr = FS_GetFileAttributes(path.c_str());
+    if (attr == 255) {
+        outcome("Couldn't find image/directory %s for copy", file);
+        return false;
+    }
+    if (attr == FS_ATTR_DIRECTORY) {
+        outcome("Directory %s was copied successfully", file);
+        return copy_directory(path, signature, store_root() + "movinand.sig");
+    }
+    outcome("Image %s was copied successfully", file);
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        outcome("Couldn't open image %s", file);
+        return false;
+    }
+    const U64 size = FS_GetFileSize(f);
+    std::vector<U8> buf(kChunk);
+    U64 done = 0;
+    U32 sector = 0;
+    bool ok = true;
+    for (;;) {
+        progress("Copying SD Image to MoviNAND (%d%%)", percent(done, size));
+        size_t got = fread(buf.data(), 1, kChunk, f);
+        if (got == 0) {
+            outcome("Read failed on image copy from %s", file);
+            ok = false;
+            break;
+        }
+        if (!raw_write(sector, buf.data(), got)) {
+            outcome("Write failed on image copy to MoviNAND");
+            ok = false;
+            break;
+        }
+        sector += kSectorsPerChunk;
+        done += got;
+        if (LS_feof(f) || done >= size) break;
+    }
+    progress("Copying SD Image to MoviNAND (%d%%)", percent(done, size));
+    fclose(f);
+    return ok;
+}
+
+bool method_compare(const std::string& path, const char* file, const char* signature) {
+    const U8 attr = FS_GetFileAttributes(path.c_str());
+    if (attr == 255) {
+        outcome("Couldn't find image/directory %s for compare", file);
+        return false;
+    }
+    if (attr == FS_ATTR_DIRECTORY) {
+        outcome("Directory %s was compared successfully", file);
+        // The chart task's image pool lends the two compare buffers; without
+        // it, buffers of the same size stand in.
+        std::vector<U8> b1(kChunk), b2(kChunk);
+        s_compare1 = &b1;
+        s_compare2 = &b2;
+        std::string root = store_root();
+        bool ok = U_MOVINAND_bCompareDirectory(path.c_str(),
+                                               root.substr(0, root.size() - 1).c_str(), TRUE);
+        s_compare1 = s_compare2 = nullptr;
+        if (!ok) return false;
+        char sig[513];
+        if (!read_signature(sig)) {
+            outcome("Signature open failure");
+            return false;
+        }
+        if (strcmp(sig, signature) != 0) {
+            outcome("Signature mismatch");
+            return false;
+        }
+        return true;
+    }
+    outcome("Image %s was compared successfully", file);
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        outcome("Couldn't open image %s", file);
+        return false;
+    }
+    const U64 size = FS_GetFileSize(f);
+    std::vector<U8> card(kChunk), store(kChunk);
+    U64 done = 0;
+    U32 sector = 0;
+    bool ok = true;
+    for (;;) {
+        progress("Comparing SD Image to MoviNAND (%d%%)", percent(done, size));
+        size_t got = fread(card.data(), 1, kChunk, f);
+        if (got == 0) {
+            outcome("MMC Read failed on compare image %s", file);
+            ok = false;
+            break;
+        }
+        size_t have = 0;
+        if (!raw_read(sector, store.data(), have) || have < got ||
+            memcmp(card.data(), store.data(), got) != 0) {
+            outcome("File data mismatch on compare image %s", file);
+            ok = false;
+            break;
+        }
+        sector += kSectorsPerChunk;
+        done += got;
+        if (LS_feof(f) || done >= size) break;
+    }
+    progress("Comparing SD Image to MoviNAND (%d%%)", percent(done, size));
+    fclose(f);
+    return ok;
+}
+
+bool method_image(const std::string& path, const char* file) {
+    outcome("Image %s was created successfully", file);
+    const MOVINAND_STATE st = U_MOVINAND_eGetMovinandState(0);
+    const char* sig = st == MOVINAND_STATE_CARTHEL     ? kSigCarthel
+                      : st == MOVINAND_STATE_RHX       ? kSigRhx
+                      : st == MOVINAND_STATE_SHOALMARK ? kSigDpl
+                                                       : nullptr;
+    if (!sig) {
+        outcome("Nothing to image");
+        return false;
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) {
+        outcome("Couldn't create image %s", file);
+        return false;
+    }
+    const size_t sigLen = strlen(sig);
+    std::vector<U8> buf(kChunk);
+    U32 sector = 0;
+    bool ok = true;
+    for (;;) {
+        progress("Copying MoviNAND to SD Image (%d MB)",
+                 static_cast<int>(sector / kSectorsPerChunk));
+        size_t got = 0;
+        raw_read(sector, buf.data(), got);
+        if (got < kChunk) memset(buf.data() + got, 0, kChunk - got);
+        sector += kSectorsPerChunk;
+        size_t len = kChunk;
+        bool found = false;
+        for (size_t b = 0; b < kChunk / kBlock16K; ++b) {
+            if (memcmp(buf.data() + b * kBlock16K, sig, sigLen) == 0) {
+                len = b * kBlock16K + kBlock16K;
+                found = true;
+            }
+        }
+        if (fwrite(buf.data(), 1, len, f) != len) {
+            outcome("Write failed on imaging to %s", file);
+            ok = false;
+            break;
+        }
+        // A store without the signature ends where the device ends.
+        if (found || got < kChunk) break;
+    }
+    progress("Copying MoviNAND to SD Image (%d MB)", static_cast<int>(sector / kSectorsPerChunk));
+    if (fclose(f) != 0) ok = false;
+    return ok;
+}
+
+bool compare_file(const std::string& a, const std::string& b, const char* name) {
+    FILE* f1 = fopen(a.c_str(), "rb");
+    FILE* f2 = f1 ? fopen(b.c_str(), "rb") : nullptr;
+    if (!f1 || !f2) {
+        if (f1) fclose(f1);
+        outcome("Open file failed on compare %s", name);
+        return false;
+    }
+    const U64 size = FS_GetFileSize(f1);
+    bool ok = true;
+    if (size != FS_GetFileSize(f2)) {
+        outcome("File size mismatch on compare %s", name);
+        ok = false;
+    }
+    std::vector<U8> own1, own2;
+    std::vector<U8>& b1 = s_compare1 ? *s_compare1 : (own1.resize(kChunk), own1);
+    std::vector<U8>& b2 = s_compare2 ? *s_compare2 : (own2.resize(kChunk), own2);
+    U64 done = 0;
+    while (ok) {
+        progress("Comparing %s to MoviNAND (%d%%)", name, percent(done, size));
+        if (done >= size) break;
+        size_t got = fread(b1.data(), 1, kChunk, f1);
+        if (got == 0) {
+            outcome("MMC Read failed on compare %s", name);
+            ok = false;
+            break;
+        }
+        if (fread(b2.data(), 1, got, f2) != got) {
+            outcome("MoviNAND Read failed on compare %s", name);
+            ok = false;
+            break;
+        }
+        if (memcmp(b1.data(), b2.data(), got) != 0) {
+            outcome("File data mismatch on compare %s", name);
+            ok = false;
+            break;
+        }
+        done += got;
+    }
+    if (!ok) progress("Comparing %s to MoviNAND (%d%%)", name, percent(done, size));
+    fclose(f1);
+    fclose(f2);
+    return ok;
+}
+
+} // namespace
+
+const char* U_MOVINAND_pcRawDevice(void) {
+    static const std::string dev = host_map_path("/dev/mmcblk0");
+    return dev.c_str();
+}
+
+const char* U_MOVINAND_pcProgressText(void) {
+    return s_cMvnMessage;
+}
+const char* U_MOVINAND_pcOutcomeText(void) {
+    return s_cMvnSubMsg;
+}
+void U_MOVINAND_vSetProgressObserver(void (*pfn)(const char*)) {
+    s_observer = pfn;
+}
+
+MOVINAND_STATE U_MOVINAND_eGetMovinandState(U32 u32DeviceId) {
+    if (s_bCheckedMoviNANDState) return s_eState;
+    char* dir = U_FILE_psCreateDeviceName("mvn", static_cast<int>(u32DeviceId));
+    std::string path = std::string(dir ? dir : "") + "movinand.sig";
+    H_MEMORY_vFree(dir);
+    MOVINAND_STATE st = MOVINAND_STATE_BLANK;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buf[64] = {};
+        size_t got = fread(buf, 1, sizeof buf - 1, f);
+        (void)got;
+        fclose(f);
+        if (strncmp(buf, kSigCarthel, strlen(kSigCarthel)) == 0)
+            st = MOVINAND_STATE_CARTHEL;
+        else if (strncmp(buf, kSigDpl, strlen(kSigDpl)) == 0)
+            st = MOVINAND_STATE_SHOALMARK;
+        else if (strncmp(buf, kSigRhx, strlen(kSigRhx)) == 0)
+            st = MOVINAND_STATE_RHX;
+        else
+            st = MOVINAND_STATE_INCOMPLETE;
+    }
+    s_eState = st;
+    s_bCheckedMoviNANDState = true;
+    return st;
+}
+
+const char* U_MOVINAND_pcGetMovinandStateText(MOVINAND_STATE e) {
+    switch (e) {
+    case MOVINAND_STATE_INCOMPLETE:
+        return "MoviNAND Incomplete";
+    case MOVINAND_STATE_CARTHEL:
+        return "Carthel Complete";
+    case MOVINAND_STATE_RHX:
+        return "RHX Complete";
+    case MOVINAND_STATE_SHOALMARK:
+        return "Shoalmark Complete";
+    default:
+        return "MoviNAND Blank";
+    }
+}
+
+char* U_MOVINAND_psParseMovinandInfLine(const char* line, const char* key) {
+    if (!line || !key || !strstr(line, key)) return nullptr;
+    const char* eq = strchr(line, '=');
+    if (!eq) return nullptr;
+    if (trim(std::string(line, static_cast<size_t>(eq - line))) != key) return nullptr;
+    std::string v = trim(eq + 1);
+    return v.empty() ? nullptr : U_UTILS_strdup(v.c_str());
+}
+
+BOOLEAN U_MOVINAND_bParseMovinandInf(const char* path, MOVINAND_INF_DATA* data) {
+    if (!path || !data) return FALSE;
+    *data = MOVINAND_INF_DATA{};
+    FILE* f = fopen(path, "rb");
+    if (!f) return FALSE;
+    char buf[513] = {};
+    size_t got = fread(buf, 1, 512, f);
+    fclose(f);
+    if (got == 0) return FALSE;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    const size_t len = strnlen(buf, got);
+    while (at < len && lines.size() < 10) {
+        size_t end = at;
+        while (end < len && buf[end] != '\r' && buf[end] != '\n')
+            ++end;
+        lines.emplace_back(buf + at, end - at);
+        while (end < len && (buf[end] == '\r' || buf[end] == '\n'))
+            ++end;
+        at = end;
+    }
+    char* method = nullptr;
+    for (const std::string& l : lines) {
+        if (!data->pFileName)
+            data->pFileName = U_MOVINAND_psParseMovinandInfLine(l.c_str(), "FILE");
+        if (!method) method = U_MOVINAND_psParseMovinandInfLine(l.c_str(), "METHOD");
+        if (!data->pSignature)
+            data->pSignature = U_MOVINAND_psParseMovinandInfLine(l.c_str(), "SIGNATURE");
+    }
+    if (method) {
+        if (strcasecmp(method, "COPY") == 0)
+            data->eMethod = MOVINAND_METHOD_COPY;
+        else if (strcasecmp(method, "COMPARE") == 0)
+            data->eMethod = MOVINAND_METHOD_COMPARE;
+        else if (strcasecmp(method, "IMAGE") == 0)
+            data->eMethod = MOVINAND_METHOD_IMAGE;
+        H_MEMORY_vFree(method);
+    }
+    if (!data->pFileName || !data->pSignature || data->eMethod == MOVINAND_METHOD_UNDEFINED) {
+        if (data->pFileName) H_MEMORY_vFree(data->pFileName);
+        if (data->pSignature) H_MEMORY_vFree(data->pSignature);
+        *data = MOVINAND_INF_DATA{};
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOLEAN U_MOVINAND_bCompareDirectory(const char* dir1, const char* dir2, BOOLEAN bRecursive) {
+    const std::string d1 = std::string(dir1) + "/", d2 = std::string(dir2) + "/";
+    KORVID_DIR* a = FS_OpenDir(d1.c_str());
+    KORVID_DIR* b = FS_OpenDir(d2.c_str());
+    if (!a || !b) {
+        outcome("Couldn't find directories %s %s", d1.c_str(), d2.c_str());
+        if (a) FS_CloseDir(a);
+        if (b) FS_CloseDir(b);
+        return FALSE;
+    }
+    FS_CloseDir(b);
+    bool ok = true;
+    while (ok) {
+        KORVID_DIRENT* e = FS_ReadDir(a);
+        if (!e) break;
+        const std::string name = e->pDirent->d_name;
+        if (e->attr & FS_ATTR_DIRECTORY) {
+            if (bRecursive)
+                ok = U_MOVINAND_bCompareDirectory((d1 + name).c_str(), (d2 + name).c_str(), TRUE);
+            continue;
+        }
+        ok = compare_file(d1 + name, d2 + name, name.c_str());
+    }
+    FS_CloseDir(a);
+    return ok ? TRUE : FALSE;
+}
+
+BOOLEAN U_MOVINAND_bRunMethod(const MOVINAND_INF_DATA* data, const char* cardRoot) {
+    if (!data || !data->pFileName || !cardRoot) return FALSE;
+    const std::string path = std::string(cardRoot) + "/" + data->pFileName;
+    switch (data->eMethod) {
+    case MOVINAND_METHOD_COPY:
+        return method_copy(path, data->pFileName, data->pSignature);
+    case MOVINAND_METHOD_COMPARE:
+        return method_compare(path, data->pFileName, data->pSignature);
+    case MOVINAND_METHOD_IMAGE:
+        return method_image(path, data->pFileName);
+    default:
+        return FALSE;
+    }
+}
+
+BOOLEAN U_MOVINAND_bUpdateMoviNAND(U32 numID) {
+    s_cMvnSubMsg[0] = 0;
+    char* root = U_FILE_psCreateDeviceName("mmc", static_cast<int>(numID));
+    if (!root) return FALSE;
+    std::string cardRoot = root;
+    H_MEMORY_vFree(root);
+    if (!cardRoot.empty() && cardRoot.back() == '/') cardRoot.pop_back();
+    MOVINAND_INF_DATA inf{};
+    if (!U_MOVINAND_bParseMovinandInf((cardRoot + "/movinand.inf").c_str(), &inf)) return FALSE;
+    char sig[513];
+    const bool changed = !read_signature(sig) || strcmp(sig, inf.pSignature) != 0;
+    const bool go = inf.eMethod == MOVINAND_METHOD_COPY ? changed : !changed;
+    if (!go) {
+        H_MEMORY_vFree(inf.pFileName);
+        H_MEMORY_vFree(inf.pSignature);
+        return FALSE;
+    }
+    progress("Starting");
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SVL9"), TRUE, P_HIGHEST, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+    UI_CALL(U_VIEW_bRegisterLayer, U_MOVINAND_vDrawProgressScreen, COLOR_TEST9_PRIORITY, 0, 0,
+            FCID("SVL9"), TRUE, nullptr, nullptr, nullptr);
+    H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), COLOR_TEST9_PRIORITY, P_HIGHEST, D_UNKNOWN,
+                                    nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 12 /* updating code */, P_NORMAL);
+    static const FOURCHARID keep[] = {FCID("TMMC"), FCID("TVUE"), FCID("TDSP"), 0};
+    U_SHUTDOWN_vShutdown(keep);
+    L_TASK_Terminate(CHARTTASK);
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    L_CLOCK_Sleep(1000);
+    const bool ok = U_MOVINAND_bRunMethod(&inf, cardRoot.c_str());
+    L_SEMA_Signal(ok ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
+    progress(ok ? "DONE: %s" : "ERROR: %s", s_cMvnSubMsg);
+    log_me("%s", s_cMvnMessage);
+    L_CLOCK_Sleep(10000);
+    const MOVINAND_METHOD method = inf.eMethod;
+    H_MEMORY_vFree(inf.pFileName);
+    H_MEMORY_vFree(inf.pSignature);
+    if (method == MOVINAND_METHOD_COPY) U_RESET_vReset(FALSE, FALSE);
+    for (;;)
+        L_CLOCK_Sleep(3600 * 1000);
+}
+
+void U_MOVINAND_vDrawProgressScreen(BITMAP* bm, void*) {
+    if (!bm || !bm->pBuffer) return;
+    auto* px = reinterpret_cast<U16*>(bm->pBuffer);
+    const size_t n =
+        static_cast<size_t>(bm->__u32PixelWidthOfBuffer) * bm->__u32PixelHeightOfBuffer;
+    for (size_t i = 0; i < n; ++i)
+        px[i] = 0x2080;
+    UI_DO(U_DIALOG_vDrawDialog, bm, s_cMvnMessage, mmc_font_16x17(), 2,
+          static_cast<U16>(bm->pixels_wide * 2 / 3), nullptr, nullptr, JUSTIFICATION_CENTER,
+          JUSTIFICATION_CENTER);
+}

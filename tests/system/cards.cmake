@@ -1,0 +1,10 @@
+# Memory cards in a whole unit: card folders of the host board, the card
+# service task, screenshots, recordings and the update offer.
+korvid_test(test_cards_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cards_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 120
+)
+target_compile_definitions(test_cards_unit PRIVATE KORVID_BIN_PATH="$<TARGET_FILE:korvid>"
+                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys")
+add_dependencies(test_cards_unit korvid)
