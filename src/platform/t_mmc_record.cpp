@@ -14,8 +14,10 @@
 #include "platform/u_mmc.h"
 #include "platform/ui_services.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,6 +57,11 @@ void put32(U8* p, U32 v) {
 }
 U32 be32(const U8* p) {
     return (U32(p[0]) << 24) | (U32(p[1]) << 16) | (U32(p[2]) << 8) | p[3];
+}
+// Time stamps come from the card's index files and may be anything: their
+// differences are taken in 64 bits and kept within an S32.
+S32 clamp_s32(S64 v) {
+    return static_cast<S32>(std::clamp<S64>(v, INT32_MIN, INT32_MAX));
 }
 
 bool fetch_f(FOURCHARID k, F32& v) {
@@ -698,7 +705,10 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
             S32 hist[4] = {0, 0, 0, 0};
             UI_DO(T_N_HISTORY_vLookupColumnPingTimeStamps, hist);
             R.reverseOffset =
-                beam == 4 ? 0 : (R.blank[beam] ? hist[beam] : hist[beam] - R.next[beam]);
+                beam == 4
+                    ? 0
+                    : (R.blank[beam] ? hist[beam]
+                                     : clamp_s32(static_cast<S64>(hist[beam]) - R.next[beam]));
         }
     }
     R.lastBeam = beam;
@@ -789,7 +799,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
         }
         if (have_next) {
             R.next[beam] = static_cast<S32>(be32(t));
-            R.delay[beam] = std::abs(R.next[beam] - thisTime);
+            R.delay[beam] = clamp_s32(std::llabs(static_cast<S64>(R.next[beam]) - thisTime));
         } else {
             R.delay[beam] = R.blankDelay[beam];
         }
@@ -810,7 +820,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
             }
             continue;
         }
-        bool lat = false, lon = false, skipPing = false;
+        bool lat = false, lon = false, skipPing = false, samples = false;
         U32 heading = 0, speed = 0;
         for (;;) {
             int tag = fgetc(sn);
@@ -821,6 +831,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
                 if (n > RECORD_MAX_SAMPLES) n = RECORD_MAX_SAMPLES;
                 size_t got = p->pu8RawSonarData ? fread(p->pu8RawSonarData, 1, n, sn) : 0;
                 p->u32NumberOfSamples = static_cast<U32>(got);
+                samples = true;
                 break;
             }
             const int sizeClass = (tag >> 6) & 3;
@@ -897,6 +908,9 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
             *pDelay = 5;
             return READ_RESULT_NONE;
         }
+        // A record cut off before its samples has none: the count it gave
+        // describes bytes that are not in the buffer.
+        if (!samples) p->u32NumberOfSamples = 0;
         p->bSimulated = FALSE;
         p->Location.bPositionValid = lat && lon ? TRUE : FALSE;
         p->bReversePing = reverse ? TRUE : FALSE;

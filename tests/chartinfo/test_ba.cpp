@@ -232,10 +232,15 @@ TEST(BA, SecondaryPorts) {
                                 ba_secondary(0, 90, 360, 90, 0, -30, 360, -30, springs_only));
     U32 wrong = b.add_station(13, 0x80, 13, harmonic,
                               ba_secondary(0, 90, 360, 90, 0, -30, 360, -30, diffs));
+    // A damaged record: a time difference of years overflowed the event
+    // arithmetic.
+    U32 damaged = b.add_station(13, 0x80, 13, std_port,
+                                ba_secondary(0, -4e7f, 360, 90, 0, -30, 360, -30, diffs));
     b.add_site(site(1, false, std_port, "Standard"));
     b.add_site(site(2, false, sec, "Secondary"));
     b.add_site(site(3, false, springs, "Springs only"));
     b.add_site(site(4, false, wrong, "Wrong reference"));
+    b.add_site(site(5, false, damaged, "Damaged differences"));
     TC_CARD card = b.card();
     TABLE t(card);
     DAILY_TIDES s, q, r;
@@ -267,6 +272,7 @@ TEST(BA, SecondaryPorts) {
     EXPECT_TRUE(high && low);
     DAILY_TIDES w;
     EXPECT_EQ(tc_DailyTidesByPortCode(t, 4, JUN3, &w), TC_ERR_REF_METHOD);
+    EXPECT_EQ(tc_DailyTidesByPortCode(t, 5, JUN3, &w), TC_ERR_DATE);
     TIDE series[40];
     ASSERT_EQ(tc_GetTidesByPortCode(t, 2, UT_DATETIME{JUN3, 60000}, 10, 5, series), TC_SUCCESS);
     for (const TIDE& e : series) {

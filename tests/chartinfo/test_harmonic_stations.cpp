@@ -77,6 +77,29 @@ TEST(HarmonicStations, MalformedRecordsFailCleanly) {
     EXPECT_NE(load_tide(card, t, &g, 12 + 6 * 99), TC_SUCCESS);
 }
 
+// Secondary stations whose time differences (minutes) reach years: the
+// event arithmetic overflowed; the record is refused.
+TEST(HarmonicStations, DamagedTimeDifferencesAreRefused) {
+    TC_CARD_BUILDER b;
+    U32 tide = b.add_station(13, 0, 0, 0, harmonic_tide(0, 2.0f, {{1.2f, 40}, {0.4f, 70}}));
+    U32 far_tide = b.add_station(13, 0, 13, tide, secondary_tide(0, 4.2e7f, 1, 0, 30, 1, 0));
+    b.add_station(14, 0, 0, 0, harmonic_current(0, 10, 190, 0, {{1.0f, 0}, {0.3f, 60}}));
+    // Found by fuzzing: the fourth time difference is 4.19e7 minutes.
+    const std::vector<U8> found = {0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x34, 0x00, 0x00, 0x00, 0x03,
+                                   0x32, 0xf0, 0x41, 0xcc, 0x3e, 0x00, 0x00, 0x20, 0x4c, 0xcd, 0x8c,
+                                   0xcc, 0x42, 0x00, 0x00, 0x05, 0x48, 0x80, 0x3e, 0x00, 0x0d, 0x00,
+                                   0x12, 0x00, 0x80, 0x3f, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00};
+    U32 far_cur = b.add_station(14, 0, 13, tide, found);
+    b.add_site(site(1, false, far_tide, "Far tide"));
+    b.add_site(site(2, true, far_cur, "Far current"));
+    TC_CARD card = b.card();
+    TABLE t(card);
+    DAILY_TIDES tides;
+    DAILY_CURRENTS currents;
+    EXPECT_EQ(tc_DailyTidesByPortCode(t, 1, JUN3, &tides), TC_ERR_DATE);
+    EXPECT_EQ(tc_DailyCurrentsByPortCode(t, 2, JUN3, &currents), TC_ERR_DATE);
+}
+
 TEST(HarmonicStations, DamagedCardFiles) {
     TC_CARD_BUILDER b;
     U32 off = b.add_station(13, 0, 0, 0, harmonic_tide(0, 1, {{1, 0}}));

@@ -685,8 +685,36 @@ TEST(Recording, CorruptOrTruncatedFilesAreSkippedNeverFollowed) {
     EXPECT_EQ(T_MMC_u32ReadPingFromMMC(&p, &delay, PLAYBACK_MODE_FORWARD, &seek), READ_RESULT_PING);
     EXPECT_EQ(p.u32NumberOfSamples, 10u);
     T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+    // The same record cut off before its samples: the count it gave was
+    // delivered with no samples behind it.
+    huge.resize(9);
+    write_bytes(son, huge);
+    ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/R00001.DAT").c_str()));
+    p = PING_DESCRIPTOR{};
+    p.pu8RawSonarData = samples.data();
+    EXPECT_EQ(T_MMC_u32ReadPingFromMMC(&p, &delay, PLAYBACK_MODE_FORWARD, &seek), READ_RESULT_PING);
+    EXPECT_EQ(p.u32NumberOfSamples, 0u);
+    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
     // A recording folder with no beam files does not open.
     EXPECT_FALSE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/NONE.DAT").c_str()));
+
+    // Time stamps half the clock apart: their gap overflowed an S32, forward
+    // and (from the end) in reverse.
+    const std::string wide = ptest::root() + "/wide";
+    write_recording(wide, {{0, 0x7FFFFFF0u, 0, {1}}, {0, 0x80000000u, 0, {2}}});
+    v = play(wide + "/R00001.DAT", PLAYBACK_MODE_FORWARD, 3);
+    EXPECT_EQ(v[0].result, READ_RESULT_PING);
+    for (const Played& q : v)
+        EXPECT_LE(q.delay, 2000);
+    ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (wide + "/R00001.DAT").c_str()));
+    for (PLAYBACK_MODE_TYPE m : {PLAYBACK_MODE_END, PLAYBACK_MODE_REVERSE, PLAYBACK_MODE_REVERSE}) {
+        PING_DESCRIPTOR q{};
+        q.pu8RawSonarData = samples.data();
+        delay = 0;
+        T_MMC_u32ReadPingFromMMC(&q, &delay, m, &seek);
+        EXPECT_LE(delay, 2000);
+    }
+    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
 }
 
 TEST(Recording, WriterLayoutAndHeader) {

@@ -12,6 +12,13 @@
 
 namespace {
 
+// Times of day and time differences (minutes) lie within a day; larger
+// values are damage and would overflow the event arithmetic, which works in
+// 32-bit seconds.
+bool damaged_minutes(FLOAT v) {
+    return !IsNaF(&v) && std::fabs(v) > 1440.0;
+}
+
 struct READER {
     const UCHAR* base;
     SINT count;
@@ -115,6 +122,7 @@ ERRORCODE tc_NOAATideDataLoad(TC_GLOBALS* g, U16 item, U32 data_reference, U32 r
         for (int i = 0; i < 6; ++i)
             g->secondary_raw[slot[i]] = r.value();
         const FLOAT* raw = g->secondary_raw;
+        if (damaged_minutes(raw[2]) || damaged_minutes(raw[3])) return TC_ERR_DATE;
         if (!IsNaF(&raw[2])) s.hw_time_diff = minutes_to_seconds(raw[2]);
         if (!IsNaF(&raw[4])) s.hw_ratio = tc_ToFixed(raw[4]);
         if (!IsNaF(&raw[3])) s.lw_time_diff = minutes_to_seconds(raw[3]);
@@ -184,6 +192,7 @@ ERRORCODE tc_SecondaryCurrentDataLoad(TC_GLOBALS* g, U16 item, U32 data_referenc
                         &s.ebb_time_diff};
     for (int i = 0; i < 4; ++i) {
         FLOAT v = r.value();
+        if (damaged_minutes(v)) return TC_ERR_DATE;
         g->secondary_raw[slot[i]] = IsNaF(&v) ? v : v * 60.0;
         if (!IsNaF(&v)) *member[i] = minutes_to_seconds(v);
     }
@@ -313,6 +322,7 @@ ERRORCODE tc_BATideDataLoad(BA_TIDE_STATION* st, U16 item, U32 data_reference, U
                            &st->lw_times[1],       &st->lw_differences[1]};
         for (FLOAT* t : times) {
             FLOAT v = r.value();
+            if (damaged_minutes(v)) return TC_ERR_DATE;
             *t = IsNaF(&v) ? v : v * 60.0;
         }
         for (FLOAT& d : st->height_differences)
