@@ -14,7 +14,8 @@ namespace {
 void fill(int n) {
     H_DATABASE_vInit();
     for (int i = 0; i < n; ++i)
-        H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID('S', static_cast<char>('A' + i / 676 % 26), static_cast<char>('A' + i / 26 % 26),
+        H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID('S', static_cast<char>('A' + i / 676 % 26),
+                                                   static_cast<char>('A' + i / 26 % 26),
                                                    static_cast<char>('A' + i % 26)),
                                    static_cast<U32>(i), P_NORMAL);
 }
@@ -22,7 +23,8 @@ void fill(int n) {
 void BM_DatabaseFetch(benchmark::State& state) {
     fill(400);
     U32 v;
-    for (auto _ : state) benchmark::DoNotOptimize(H_DATABASE_bFetchU32(FCID("SAPQ"), &v, nullptr, nullptr));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(H_DATABASE_bFetchU32(FCID("SAPQ"), &v, nullptr, nullptr));
 }
 BENCHMARK(BM_DatabaseFetch);
 
@@ -51,7 +53,8 @@ void BM_NvramFullSave(benchmark::State& state) {
         state.PauseTiming();
         ++round;
         for (int i = 0; i < 400; ++i)
-            H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID('S', static_cast<char>('A' + i / 676 % 26), static_cast<char>('A' + i / 26 % 26),
+            H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID('S', static_cast<char>('A' + i / 676 % 26),
+                                                       static_cast<char>('A' + i / 26 % 26),
                                                        static_cast<char>('A' + i % 26)),
                                        round + static_cast<U32>(i), P_NORMAL);
         state.ResumeTiming();

@@ -65,13 +65,15 @@ BENCHMARK(BM_AllocateFree)->Arg(16)->Arg(1000)->Arg(60000);
 // The linear scan for a free block with most of partition 1 in use.
 void BM_AllocateFromAFullPartition(benchmark::State& state) {
     std::vector<void*> held;
-    for (int i = 0; i < 2600; ++i) held.push_back(H_MEMORY_pvMalloc(40));
+    for (int i = 0; i < 2600; ++i)
+        held.push_back(H_MEMORY_pvMalloc(40));
     for (auto _ : state) {
         void* p = H_MEMORY_pvMalloc(40);
         benchmark::DoNotOptimize(p);
         H_MEMORY_vFree(p);
     }
-    for (void* p : held) H_MEMORY_vFree(p);
+    for (void* p : held)
+        H_MEMORY_vFree(p);
 }
 BENCHMARK(BM_AllocateFromAFullPartition);
 
@@ -84,5 +86,3 @@ void BM_SemaphoreSignalWait(benchmark::State& state) {
 BENCHMARK(BM_SemaphoreSignalWait);
 
 } // namespace
-
-

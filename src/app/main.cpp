@@ -8,7 +8,9 @@
 namespace {
 
 // Decimal; text that is no number reads as 0.
-long number(const char* s) { return strtol(s, nullptr, 10); }
+long number(const char* s) {
+    return strtol(s, nullptr, 10);
+}
 
 void set_tasks(const char* list, BOOLEAN disabled) {
     const char* p = list;
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (strcmp(a, "task_flush") == 0) {
-            for (BOOLEAN& d : task_disabled) d = TRUE;
+            for (BOOLEAN& d : task_disabled)
+                d = TRUE;
         } else if (strcmp(a, "task_add") == 0) {
             set_tasks(value(), FALSE);
         } else if (strcmp(a, "task_rem") == 0) {

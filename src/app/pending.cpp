@@ -21,17 +21,21 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
     log_me("pending: %s is not built yet", str_tasks[L_TASK_GetID(0)]);
     if (key) db_publish_task_mailbox(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]), mbox, name);
     if (mbox == 0) {
-        for (;;) L_CLOCK_Sleep(3600 * 1000);
+        for (;;)
+            L_CLOCK_Sleep(3600 * 1000);
     }
-    for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(mbox));
+    for (;;)
+        H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(mbox));
 }
 
 } // namespace
 
 // Weak, so that a subsystem that is built overrides its pending entry even
 // before its line here is removed.
-#define KORVID_PENDING(entry, mbox, key, name) \
-    __attribute__((weak)) void entry(void) { pending_task(mbox, key, name); }
+#define KORVID_PENDING(entry, mbox, key, name)                                                     \
+    __attribute__((weak)) void entry(void) {                                                       \
+        pending_task(mbox, key, name);                                                             \
+    }
 
 // clang-format off
 KORVID_PENDING(T_VIEW_vMain,                 M_VIEW,           "TVUE", "View Task Mailbox")

@@ -23,22 +23,25 @@ namespace {
 constexpr U32 STATE_NORMAL_RUN = 3;
 
 // The mailboxes told that the system runs, in this order.
-constexpr MBOX kRunSystemMailboxes[] = {4,  10, 15, 14, 6,  5,  2,  26, 18, 12, 23, 27, 22, 38, 42, 44, 11, 29, 13, 40, 41, 16,
-                                        33, 19, 20, 21, 24, 25, 32, 8,  9,  31, 69, 47, 48, 59, 60, 61, 63, 64, 70, 62, 71};
+constexpr MBOX kRunSystemMailboxes[] = {4,  10, 15, 14, 6,  5,  2,  26, 18, 12, 23, 27, 22, 38, 42,
+                                        44, 11, 29, 13, 40, 41, 16, 33, 19, 20, 21, 24, 25, 32, 8,
+                                        9,  31, 69, 47, 48, 59, 60, 61, 63, 64, 70, 62, 71};
 static_assert(sizeof(kRunSystemMailboxes) / sizeof(MBOX) == 43, "43 mailboxes");
 
 void start_raised(TASK task) {
     // Each is started at raised priority, then gets its table priority back.
     const PRIORITY table = TaskParams[task - 1].TParamPriority;
     L_TASK_SetPriority(task, 2);
-    if (L_TASK_Start(task) == 0 && !task_disabled[task - 1]) log_me("started task %d %s", task, str_tasks[task]);
+    if (L_TASK_Start(task) == 0 && !task_disabled[task - 1])
+        log_me("started task %d %s", task, str_tasks[task]);
     L_TASK_SetPriority(task, table);
     usleep(100);
 }
 
 void wait_key(const char* key) {
     const FOURCHARID id = MAKE_FOURCHARID(key[0], key[1], key[2], key[3]);
-    while (db_task_mailbox(id) == 0) L_CLOCK_Sleep(5);
+    while (db_task_mailbox(id) == 0)
+        L_CLOCK_Sleep(5);
 }
 
 void send_bare(MBOX mbox, CMD_ID cmd) {
@@ -70,12 +73,14 @@ void T_STARTUP_vInit() {
     wait_key("TMNU");
     U32 model = MODEL_K414R_INTL;
     if (!H_DATABASE_bFetchU32(FCID("SMDL"), &model, nullptr, nullptr)) model = MODEL_K414R_INTL;
-    if (!MODEL_bRegisterModel(model)) log_me("STARTUP: model %u is not one of this program's", static_cast<unsigned>(model));
+    if (!MODEL_bRegisterModel(model))
+        log_me("STARTUP: model %u is not one of this program's", static_cast<unsigned>(model));
 }
 
 void T_STARTUP_vStartSystem() {
     H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
-    for (MBOX m : kRunSystemMailboxes) send_bare(m, CMD_ID_RUN_SYSTEM);
+    for (MBOX m : kRunSystemMailboxes)
+        send_bare(m, CMD_ID_RUN_SYSTEM);
     send_bare(M_DISPLAY, CMD_ID_START_VIDEO_OUT_CHECK);
 }
 

@@ -18,16 +18,57 @@
 namespace {
 
 // The accessory-reply and autopilot mailboxes are bound by their own tasks.
-bool bound_by_own_task(MBOX m) { return m == M_ACC_REPLY || m == M_QUILLON; }
+bool bound_by_own_task(MBOX m) {
+    return m == M_ACC_REPLY || m == M_QUILLON;
+}
 
 // Started by Main once the start-up task is initialised, in this order.
 constexpr TASK kMainStarts[] = {
-    INLINETESTTASK, ETHERNETTASK,  SLPDTASK,    SLPCLIENTTASK,  GMSGTASK,           GMSGSOCKETTASK,     GMSGTESTTASK,  SUDPIN,
-    SUDPOUT,        QUILLONTASK,   TONETASK,    INFOTASK,       ACCTASK,            ACCCOMM,            BARTASK,       DOWNRIGGERTASK,
-    GATEWAYTASK,    GATEWAYNAVTASK, SPEEDTASK,  MMCTASK,        CHARTTASK,          CHART3DTASK,        HTMLTASK,      NAVTASK,
-    CHARTINFOTASK,  NMEATASK,      ALARMTASK,   BATTTASK,       PCCTASK,            WTEMPTASK,          BUTTONTASK,    PINGTASK,
-    PINGRECORDREADTASK, NETPINGRECEIVETASK, PROCESSTASK, HISTORYTASK, XMWEATHERTASK, XMWEATHERDATATASK, RADARTASK, RADARDATATASK,
-    RADARSERVERTASK, RADARCLIENTTASK, ETHBCASTTASK, ETHUPDATERTASK, BTREMOTETASK,
+    INLINETESTTASK,
+    ETHERNETTASK,
+    SLPDTASK,
+    SLPCLIENTTASK,
+    GMSGTASK,
+    GMSGSOCKETTASK,
+    GMSGTESTTASK,
+    SUDPIN,
+    SUDPOUT,
+    QUILLONTASK,
+    TONETASK,
+    INFOTASK,
+    ACCTASK,
+    ACCCOMM,
+    BARTASK,
+    DOWNRIGGERTASK,
+    GATEWAYTASK,
+    GATEWAYNAVTASK,
+    SPEEDTASK,
+    MMCTASK,
+    CHARTTASK,
+    CHART3DTASK,
+    HTMLTASK,
+    NAVTASK,
+    CHARTINFOTASK,
+    NMEATASK,
+    ALARMTASK,
+    BATTTASK,
+    PCCTASK,
+    WTEMPTASK,
+    BUTTONTASK,
+    PINGTASK,
+    PINGRECORDREADTASK,
+    NETPINGRECEIVETASK,
+    PROCESSTASK,
+    HISTORYTASK,
+    XMWEATHERTASK,
+    XMWEATHERDATATASK,
+    RADARTASK,
+    RADARDATATASK,
+    RADARSERVERTASK,
+    RADARCLIENTTASK,
+    ETHBCASTTASK,
+    ETHUPDATERTASK,
+    BTREMOTETASK,
 };
 static_assert(sizeof(kMainStarts) / sizeof(TASK) == 45, "45 tasks");
 
@@ -45,13 +86,15 @@ void Main(void) {
     H_PLATFORM_vSetup();
     H_TICK_vSetup(1000);
     for (MBOX m = 1; m <= NUM_MAILBOXES; ++m) {
-        if (MailboxSemaphores[m] != 0 && !bound_by_own_task(m)) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+        if (MailboxSemaphores[m] != 0 && !bound_by_own_task(m))
+            L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     }
     U_CONVERT_vInitialiseConversionUtility();
     LS_sync_vInit();
 
     for (int t = 1; t <= NUM_TASKS; ++t)
-        if (TaskParams[t - 1].TParamStartFunction == nullptr) log_me("task %d %s has no entry in this program", t, str_tasks[t]);
+        if (TaskParams[t - 1].TParamStartFunction == nullptr)
+            log_me("task %d %s has no entry in this program", t, str_tasks[t]);
 
     start(UARTTASK);
     start(STARTTASK);
@@ -62,7 +105,8 @@ void Main(void) {
         usleep(1);
         log_quit_check();
     }
-    for (TASK t : kMainStarts) start(t);
+    for (TASK t : kMainStarts)
+        start(t);
     for (;;) {
         // Hour-long sleeps, woken every second for the quit time of a unit
         // that logs nothing.

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-U32 DD_UTIL_EndianSwap(U32 v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
+U32 DD_UTIL_EndianSwap(U32 v) {
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
 
 U32 DD_UTIL_XlatCapNumeric(U32 character) {
     const U32 c = character & 0x7F;
@@ -19,7 +21,15 @@ char DD_UTIL_FormCapNumeric(U32 value) {
     return static_cast<char>(c);
 }
 
-void* DD_UTIL_Memcpy(void* d, const void* s, size_t n) { return memcpy(d, s, n); }
-void* DD_UTIL_FastMemcpyProxy(void* d, const void* s, size_t n) { return memcpy(d, s, n); }
-void* DD_UTIL_MemcpyProxy(void* d, const void* s, size_t n) { return memcpy(d, s, n); }
-void* DD_UTIL_MemsetProxy(void* d, int v, size_t n) { return memset(d, v, n); }
+void* DD_UTIL_Memcpy(void* d, const void* s, size_t n) {
+    return memcpy(d, s, n);
+}
+void* DD_UTIL_FastMemcpyProxy(void* d, const void* s, size_t n) {
+    return memcpy(d, s, n);
+}
+void* DD_UTIL_MemcpyProxy(void* d, const void* s, size_t n) {
+    return memcpy(d, s, n);
+}
+void* DD_UTIL_MemsetProxy(void* d, int v, size_t n) {
+    return memset(d, v, n);
+}

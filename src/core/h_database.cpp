@@ -64,9 +64,13 @@ struct Pending {
     BOOLEAN valid;
 };
 
-U32 now_seconds() { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis() / 1000); }
+U32 now_seconds() {
+    return static_cast<U32>(L_CLOCK_qwGetTimeInMillis() / 1000);
+}
 
-U32 chain_of(FOURCHARID id) { return (id ^ (id >> 10) ^ (id >> 5)) & (kChains - 1); }
+U32 chain_of(FOURCHARID id) {
+    return (id ^ (id >> 10) ^ (id >> 5)) & (kChains - 1);
+}
 
 // RAII hold of RES_DATABASE; mails that could not be built under it are
 // built and sent when it is released.
@@ -75,7 +79,8 @@ class DbLock {
     DbLock() { L_MUTEX_LockWait(RES_DATABASE); }
     ~DbLock() {
         L_MUTEX_Unlock(RES_DATABASE);
-        for (const Pending& p : deferred_) send(p, true);
+        for (const Pending& p : deferred_)
+            send(p, true);
     }
     DbLock(const DbLock&) = delete;
     DbLock& operator=(const DbLock&) = delete;
@@ -89,7 +94,8 @@ class DbLock {
 
   private:
     static bool send(const Pending& p, bool may_wait) {
-        void* block = may_wait ? H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA)) : H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA));
+        void* block = may_wait ? H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA))
+                               : H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA));
         if (!block) return false;
         auto* m = static_cast<MESSAGE_NEW_DATA*>(block);
         memset(m, 0, sizeof *m);
@@ -124,24 +130,31 @@ DATABASE_ELEMENT* find_or_create(FOURCHARID id, const DB_ATTRIBUTES* attributes)
     e.bCreated = FALSE;
     // Appended at the end of its chain.
     LlistDatabase** tail = &s_pDataBase[chain_of(id)];
-    while (*tail) tail = &(*tail)->pNext;
+    while (*tail)
+        tail = &(*tail)->pNext;
     *tail = node;
     return &e;
 }
 
 bool expired(const DATABASE_ELEMENT& e) {
-    return e.ExtraData.u32TimeOut != DB_NO_TIMEOUT && now_seconds() - e.TimeStamp >= e.ExtraData.u32TimeOut;
+    return e.ExtraData.u32TimeOut != DB_NO_TIMEOUT &&
+           now_seconds() - e.TimeStamp >= e.ExtraData.u32TimeOut;
 }
 
-bool valid(const DATABASE_ELEMENT& e) { return !expired(e); }
+bool valid(const DATABASE_ELEMENT& e) {
+    return !expired(e);
+}
 
 // Values compare by their stored bytes; on the host a value is pointer-wide.
-bool same_value(const DB_DATA_TYPE& a, const DB_DATA_TYPE& b) { return memcmp(&a, &b, sizeof a) == 0; }
+bool same_value(const DB_DATA_TYPE& a, const DB_DATA_TYPE& b) {
+    return memcmp(&a, &b, sizeof a) == 0;
+}
 
 void notify_matching(DbLock& lock, DATABASE_ELEMENT& e, MBOX except) {
     for (MAILBOX_LIST_NODE* r = e.pMboxList; r; r = r->pNext) {
         if (r->Mailbox == 0 || r->Mailbox == except) continue;
-        if ((r->Condition.bChanged && e.Condition.bChanged) || (r->Condition.bUpdated && e.Condition.bUpdated) ||
+        if ((r->Condition.bChanged && e.Condition.bChanged) ||
+            (r->Condition.bUpdated && e.Condition.bUpdated) ||
             (r->Condition.bInvalid && e.Condition.bInvalid))
             lock.notify(r->Mailbox, e);
     }
@@ -157,7 +170,9 @@ void store_accepted(DATABASE_ELEMENT& e, DB_DATA_TYPE value, U32 priority) {
     e.bCreated = TRUE;
 }
 
-bool accepts(const DATABASE_ELEMENT& e, U32 priority) { return priority <= e.u32Priority || expired(e) || !e.bCreated; }
+bool accepts(const DATABASE_ELEMENT& e, U32 priority) {
+    return priority <= e.u32Priority || expired(e) || !e.bCreated;
+}
 
 struct Attributes {
     DATA_TYPE type;
@@ -165,10 +180,12 @@ struct Attributes {
     U32 timeout;
 };
 
-BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes* attrs, MBOX except) {
+BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes* attrs,
+               MBOX except) {
     DbLock lock;
     DB_ATTRIBUTES initial{};
-    if (attrs) initial = {attrs->type, attrs->text, attrs->timeout == 0 ? DB_NO_TIMEOUT : attrs->timeout};
+    if (attrs)
+        initial = {attrs->type, attrs->text, attrs->timeout == 0 ? DB_NO_TIMEOUT : attrs->timeout};
     DATABASE_ELEMENT* created_check = find(id);
     DATABASE_ELEMENT& e = *find_or_create(id, attrs ? &initial : nullptr);
     if (accepts(e, priority)) {
@@ -226,7 +243,8 @@ void H_DATABASE_vInit(void) {
     L_MUTEX_Unlock(RES_DATABASE);
 }
 
-BOOLEAN H_DATABASE_bFetch(FOURCHARID FourCharId, DB_DATA_TYPE* pdbDestination, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+BOOLEAN H_DATABASE_bFetch(FOURCHARID FourCharId, DB_DATA_TYPE* pdbDestination, BOOLEAN* pbValid,
+                          DB_ATTRIBUTES* pExtra) {
     DbLock lock;
     const DATABASE_ELEMENT* e = find(FourCharId);
     if (!e || !e->bCreated) {
@@ -251,19 +269,22 @@ BOOLEAN H_DATABASE_bFetchS32(FOURCHARID id, S32* pValue, BOOLEAN* pbValid, DB_AT
     if (ok && pValue) *pValue = d.s32Val;
     return ok;
 }
-BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID id, F32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID id, F32* pValue, BOOLEAN* pbValid,
+                               DB_ATTRIBUTES* pExtra) {
     DB_DATA_TYPE d;
     BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
     if (ok && pValue) *pValue = d.fVal;
     return ok;
 }
-BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID id, void** pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID id, void** pValue, BOOLEAN* pbValid,
+                                     DB_ATTRIBUTES* pExtra) {
     DB_DATA_TYPE d;
     BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
     if (ok && pValue) *pValue = d.vpPointer;
     return ok;
 }
-BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) {
+BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pValue, BOOLEAN* pbValid,
+                                 DB_ATTRIBUTES* pExtra) {
     DB_DATA_TYPE d;
     BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
     if (ok && pValue) *pValue = static_cast<BOOLEAN>(d.u32Val & 0xFF);
@@ -273,14 +294,20 @@ BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pValue, BOOLEAN* pbVali
 BOOLEAN H_DATABASE_bUpdateValue(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority) {
     return update(FourCharId, dbValue, u32Priority, nullptr, 0);
 }
-BOOLEAN H_DATABASE_bUpdateValueU32(FOURCHARID id, U32 Value, U32 p) { return update(id, from_u32(Value), p, nullptr, 0); }
-BOOLEAN H_DATABASE_bUpdateValueS32(FOURCHARID id, S32 Value, U32 p) { return update(id, from_u32(static_cast<U32>(Value)), p, nullptr, 0); }
+BOOLEAN H_DATABASE_bUpdateValueU32(FOURCHARID id, U32 Value, U32 p) {
+    return update(id, from_u32(Value), p, nullptr, 0);
+}
+BOOLEAN H_DATABASE_bUpdateValueS32(FOURCHARID id, S32 Value, U32 p) {
+    return update(id, from_u32(static_cast<U32>(Value)), p, nullptr, 0);
+}
 BOOLEAN H_DATABASE_bUpdateValueFloat(FOURCHARID id, F32 Value, U32 p) {
     DB_DATA_TYPE d = from_u32(0);
     d.fVal = Value;
     return update(id, d, p, nullptr, 0);
 }
-BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID id, BOOLEAN Value, U32 p) { return update(id, from_u32(Value), p, nullptr, 0); }
+BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID id, BOOLEAN Value, U32 p) {
+    return update(id, from_u32(Value), p, nullptr, 0);
+}
 BOOLEAN H_DATABASE_bUpdateValueVoidPointer(FOURCHARID id, void* Value, U32 p) {
     DB_DATA_TYPE d;
     d.vpPointer = Value;
@@ -290,33 +317,41 @@ BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID id, U32 Value, U32 p, MBOX e
     return update(id, from_u32(Value), p, nullptr, exceptThisOne);
 }
 
-BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID id, DB_DATA_TYPE v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID id, DB_DATA_TYPE v, U32 p, DATA_TYPE t,
+                                     const char* const* s, U32 to) {
     const Attributes a{t, s, to};
     return update(id, v, p, &a, 0);
 }
-BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID id, U32 v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID id, U32 v, U32 p, DATA_TYPE t,
+                                        const char* const* s, U32 to) {
     return H_DATABASE_bUpdateEverything(id, from_u32(v), p, t, s, to);
 }
-BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID id, S32 v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID id, S32 v, U32 p, DATA_TYPE t,
+                                        const char* const* s, U32 to) {
     return H_DATABASE_bUpdateEverything(id, from_u32(static_cast<U32>(v)), p, t, s, to);
 }
-BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID id, F32 v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID id, F32 v, U32 p, DATA_TYPE t,
+                                          const char* const* s, U32 to) {
     DB_DATA_TYPE d = from_u32(0);
     d.fVal = v;
     return H_DATABASE_bUpdateEverything(id, d, p, t, s, to);
 }
-BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID id, BOOLEAN v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID id, BOOLEAN v, U32 p, DATA_TYPE t,
+                                            const char* const* s, U32 to) {
     return H_DATABASE_bUpdateEverything(id, from_u32(v), p, t, s, to);
 }
-BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID id, void* v, U32 p, DATA_TYPE t, const char* const* s, U32 to) {
+BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID id, void* v, U32 p, DATA_TYPE t,
+                                                const char* const* s, U32 to) {
     DB_DATA_TYPE d;
     d.vpPointer = v;
     return H_DATABASE_bUpdateEverything(id, d, p, t, s, to);
 }
 
-void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, U32 u32Priority, const DB_ATTRIBUTES* pExtraData) {
+void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, U32 u32Priority,
+                                  const DB_ATTRIBUTES* pExtraData) {
     DbLock lock;
-    DB_ATTRIBUTES attrs = pExtraData ? *pExtraData : DB_ATTRIBUTES{D_UNKNOWN, nullptr, DB_NO_TIMEOUT};
+    DB_ATTRIBUTES attrs =
+        pExtraData ? *pExtraData : DB_ATTRIBUTES{D_UNKNOWN, nullptr, DB_NO_TIMEOUT};
     DATABASE_ELEMENT* e = find(FourCharId);
     if (e && e->bCreated) {
         // A stored (restored) value wins; the owner's attributes replace the old.
@@ -337,7 +372,8 @@ void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, 
     store_accepted(*e, dbValue ? *dbValue : from_u32(0), u32Priority);
 }
 
-BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID FourCharId, MBOX Mailbox, BOOLEAN bChanged, BOOLEAN bInvalid,
+BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID FourCharId, MBOX Mailbox,
+                                                  BOOLEAN bChanged, BOOLEAN bInvalid,
                                                   BOOLEAN bUpdated) {
     DbLock lock;
     DATABASE_ELEMENT& e = *find_or_create(FourCharId, nullptr);
@@ -457,7 +493,8 @@ void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cMatch, MBOX cmMailbox) {
     for (LlistDatabase* head : s_pDataBase) {
         for (LlistDatabase* n = head; n; n = n->pNext) {
             if (!n->Element.bCreated) continue;
-            if (cMatch != 0 && static_cast<U8>(n->Element.Id & 0xFF) != static_cast<U8>(cMatch)) continue;
+            if (cMatch != 0 && static_cast<U8>(n->Element.Id & 0xFF) != static_cast<U8>(cMatch))
+                continue;
             lock.notify(cmMailbox, n->Element);
         }
     }
@@ -508,9 +545,11 @@ DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType) {
 }
 
 void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text) {
-    if (H_DATABASE_bUpdateEverythingU32(key, static_cast<U32>(mbox), P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT)) {
+    if (H_DATABASE_bUpdateEverythingU32(key, static_cast<U32>(mbox), P_NORMAL, D_MAILBOX, nullptr,
+                                        DB_NO_TIMEOUT)) {
         char message[128];
-        snprintf(message, sizeof message, "Somebody else registered the %s", text ? text : "Task Mailbox");
+        snprintf(message, sizeof message, "Somebody else registered the %s",
+                 text ? text : "Task Mailbox");
         ERROR_error(__FILE__, __LINE__, message);
         U_RESET_vReset(FALSE, FALSE);
     }

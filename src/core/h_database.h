@@ -83,13 +83,19 @@ void H_DATABASE_vInit(void);
 
 // TRUE with the value, validity and attributes (each output optional) when
 // the item holds a value; FALSE (and *pbValid FALSE) otherwise.
-BOOLEAN H_DATABASE_bFetch(FOURCHARID FourCharId, DB_DATA_TYPE* pdbDestination, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
-BOOLEAN H_DATABASE_bFetchU32(FOURCHARID FourCharId, U32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
-BOOLEAN H_DATABASE_bFetchS32(FOURCHARID FourCharId, S32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
-BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID FourCharId, F32* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
-BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID FourCharId, void** pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetch(FOURCHARID FourCharId, DB_DATA_TYPE* pdbDestination, BOOLEAN* pbValid,
+                          DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchU32(FOURCHARID FourCharId, U32* pValue, BOOLEAN* pbValid,
+                             DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchS32(FOURCHARID FourCharId, S32* pValue, BOOLEAN* pbValid,
+                             DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID FourCharId, F32* pValue, BOOLEAN* pbValid,
+                               DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID FourCharId, void** pValue, BOOLEAN* pbValid,
+                                     DB_ATTRIBUTES* pExtra);
 // Stores only the lowest byte of the value.
-BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID FourCharId, BOOLEAN* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra);
+BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID FourCharId, BOOLEAN* pValue, BOOLEAN* pbValid,
+                                 DB_ATTRIBUTES* pExtra);
 
 // The priority-ruled write, with notifications. TRUE when the item's value
 // after the call differs from dbValue (the write was refused).
@@ -100,28 +106,37 @@ BOOLEAN H_DATABASE_bUpdateValueFloat(FOURCHARID FourCharId, F32 Value, U32 u32Pr
 BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID FourCharId, BOOLEAN Value, U32 u32Priority);
 BOOLEAN H_DATABASE_bUpdateValueVoidPointer(FOURCHARID FourCharId, void* Value, U32 u32Priority);
 // As H_DATABASE_bUpdateValueU32, without notifying exceptThisOne.
-BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID FourCharId, U32 Value, U32 u32Priority, MBOX exceptThisOne);
+BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID FourCharId, U32 Value, U32 u32Priority,
+                                         MBOX exceptThisOne);
 
 // The same write that also sets the attributes (a time-out of 0 keeps the old).
-BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority, DATA_TYPE DataType,
-                                     const char* const* pString, U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID FourCharId, U32 Value, U32 u32Priority, DATA_TYPE DataType,
-                                        const char* const* pString, U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID FourCharId, S32 Value, U32 u32Priority, DATA_TYPE DataType,
-                                        const char* const* pString, U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID FourCharId, F32 Value, U32 u32Priority, DATA_TYPE DataType,
-                                          const char* const* pString, U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID FourCharId, BOOLEAN Value, U32 u32Priority, DATA_TYPE DataType,
-                                            const char* const* pString, U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID FourCharId, void* Value, U32 u32Priority, DATA_TYPE DataType,
-                                                const char* const* pString, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority,
+                                     DATA_TYPE DataType, const char* const* pString,
+                                     U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID FourCharId, U32 Value, U32 u32Priority,
+                                        DATA_TYPE DataType, const char* const* pString,
+                                        U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID FourCharId, S32 Value, U32 u32Priority,
+                                        DATA_TYPE DataType, const char* const* pString,
+                                        U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID FourCharId, F32 Value, U32 u32Priority,
+                                          DATA_TYPE DataType, const char* const* pString,
+                                          U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID FourCharId, BOOLEAN Value, U32 u32Priority,
+                                            DATA_TYPE DataType, const char* const* pString,
+                                            U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID FourCharId, void* Value, U32 u32Priority,
+                                                DATA_TYPE DataType, const char* const* pString,
+                                                U32 u32TimeOut);
 
 // The owner's declaration: a stored value wins (returned in *dbValue) and
 // gets the given attributes; otherwise the default is stored. No mail.
-void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, U32 u32Priority, const DB_ATTRIBUTES* pExtraData);
+void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, U32 u32Priority,
+                                  const DB_ATTRIBUTES* pExtraData);
 
 // Registers (or re-registers) a mailbox for the events it wants. Always TRUE.
-BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID FourCharId, MBOX Mailbox, BOOLEAN bChanged, BOOLEAN bInvalid,
+BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID FourCharId, MBOX Mailbox,
+                                                  BOOLEAN bChanged, BOOLEAN bInvalid,
                                                   BOOLEAN bUpdated);
 void H_DATABASE_vUnregisterMailbox(FOURCHARID FourCharId, MBOX Mailbox);
 // The item no longer holds a value; value, priority and registrations stay.

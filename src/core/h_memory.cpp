@@ -30,15 +30,19 @@ struct MAP_CONFIG {
 // 16 KiB and 64 KiB partitions get more blocks too: network messages of
 // that size arrive in bursts that the unit's 15 and 10 blocks cannot hold.
 constexpr MAP_CONFIG s_partitionConfig[NUM_MAPS] = {
-    {44, 2700}, {168, 3700}, {1024, 80}, {4096, 500}, {8796, 250}, {16384, 60}, {65536, 30}, {819896, 8},
+    {44, 2700},  {168, 3700}, {1024, 80},  {4096, 500},
+    {8796, 250}, {16384, 60}, {65536, 30}, {819896, 8},
 };
 constexpr size_t kTag = H_MEMORY_BLOCK_HEADER;
 
-constexpr U32 block_bytes(U32 usable) { return static_cast<U32>((kTag + usable + 15) / 16 * 16); }
+constexpr U32 block_bytes(U32 usable) {
+    return static_cast<U32>((kTag + usable + 15) / 16 * 16);
+}
 
 constexpr size_t total_bytes() {
     size_t t = 0;
-    for (const auto& c : s_partitionConfig) t += static_cast<size_t>(block_bytes(c.partition_usable)) * c.partition_count;
+    for (const auto& c : s_partitionConfig)
+        t += static_cast<size_t>(block_bytes(c.partition_usable)) * c.partition_count;
     return t;
 }
 
@@ -72,7 +76,8 @@ void setup() {
         }
         // Smallest usable size first (insertion sort of at most eight rows).
         for (int i = 1; i < s_partition_count; ++i)
-            for (int j = i; j > 0 && s_partitions[j].partition_size < s_partitions[j - 1].partition_size; --j)
+            for (int j = i;
+                 j > 0 && s_partitions[j].partition_size < s_partitions[j - 1].partition_size; --j)
                 std::swap(s_partitions[j], s_partitions[j - 1]);
     });
 }
@@ -99,7 +104,9 @@ void* tag(void* block, MAP map) {
     return p + kTag;
 }
 
-MAP map_of(const void* user) { return static_cast<const U8*>(user)[-static_cast<ptrdiff_t>(kTag)]; }
+MAP map_of(const void* user) {
+    return static_cast<const U8*>(user)[-static_cast<ptrdiff_t>(kTag)];
+}
 
 [[noreturn]] void too_large() {
     ERROR_error(__FILE__, __LINE__, "Requesting a partition that is too large");
@@ -115,14 +122,19 @@ void* allocate(U32 size, bool wait) {
     }
     // Every larger partition is exhausted too: wait for the smallest fitting
     // one (a block freed in a larger partition does not end this wait).
-    void* b = wait ? L_MEM_AllocateWait(s_partitions[first].map) : L_MEM_Allocate(s_partitions[first].map);
+    void* b = wait ? L_MEM_AllocateWait(s_partitions[first].map)
+                   : L_MEM_Allocate(s_partitions[first].map);
     return b ? tag(b, s_partitions[first].map) : nullptr;
 }
 
 } // namespace
 
-void* H_MEMORY_pvMalloc(U32 u32Size) { return allocate(u32Size, true); }
-void* H_MEMORY_pvMallocNoWait(U32 u32Size) { return allocate(u32Size, false); }
+void* H_MEMORY_pvMalloc(U32 u32Size) {
+    return allocate(u32Size, true);
+}
+void* H_MEMORY_pvMallocNoWait(U32 u32Size) {
+    return allocate(u32Size, false);
+}
 
 void* H_MEMORY_pvCalloc(U32 u32NumElements, U32 u32Size) {
     const U64 total = static_cast<U64>(u32NumElements) * u32Size;

@@ -12,18 +12,42 @@ struct SonarSlot {
 };
 
 constexpr SonarSlot kSonarSlots[SONAR_PROFILE_SLOTS] = {
-    {FCID("YTVG"), "21", 0},           {FCID("SSIN"), "22", 0},           {FCID("SSBL"), "23", 0},
-    {FCID("YSNF"), "24", 0},           {FCID("YSMD"), "58", FCID("SSMD")}, {FCID("YSWA"), "59", FCID("SSWA")},
-    {FCID("SRPS"), "25", 0},           {FCID("YSFI"), "26", 0},           {FCID("YSFS"), "27", 0},
-    {FCID("YUDP"), "28", 0},           {FCID("SSSP"), "29", 0},           {FCID("SSS2"), "30", 0},
-    {FCID("SSQL"), "31", 0},           {FCID("SSBV"), "32", 0},           {FCID("SSZW"), "33", 0},
-    {FCID("SSDL"), "34", 0},           {FCID("SSCL"), "35", 0},           {FCID("SSPL"), "36", 0},
-    {FCID("SSWV"), "37", 0},           {FCID("SSSS"), "38", FCID("SSSS")}, {FCID("SSSN"), "39", FCID("SSSN")},
-    {FCID("SSSL"), "40", FCID("SSSL")}, {FCID("SITM"), "41", FCID("SITM")}, {FCID("SSSC"), "42", 0},
-    {FCID("SDSS"), "43", FCID("SDSS")}, {FCID("SDSN"), "44", FCID("SDSN")}, {FCID("SDSL"), "45", FCID("SDSL")},
-    {FCID("SDSC"), "47", FCID("SDSC")}, {FCID("SDSC"), "49", 0},           {FCID("SSS8"), "50", 0},
-    {FCID("SSS4"), "51", 0},           {FCID("SSRW"), "52", 0},           {FCID("YSSR"), "53", 0},
-    {FCID("YSLD"), "54", 0},           {FCID("YDPO"), "55", 0},           {FCID("SSUD"), "56", 0},
+    {FCID("YTVG"), "21", 0},
+    {FCID("SSIN"), "22", 0},
+    {FCID("SSBL"), "23", 0},
+    {FCID("YSNF"), "24", 0},
+    {FCID("YSMD"), "58", FCID("SSMD")},
+    {FCID("YSWA"), "59", FCID("SSWA")},
+    {FCID("SRPS"), "25", 0},
+    {FCID("YSFI"), "26", 0},
+    {FCID("YSFS"), "27", 0},
+    {FCID("YUDP"), "28", 0},
+    {FCID("SSSP"), "29", 0},
+    {FCID("SSS2"), "30", 0},
+    {FCID("SSQL"), "31", 0},
+    {FCID("SSBV"), "32", 0},
+    {FCID("SSZW"), "33", 0},
+    {FCID("SSDL"), "34", 0},
+    {FCID("SSCL"), "35", 0},
+    {FCID("SSPL"), "36", 0},
+    {FCID("SSWV"), "37", 0},
+    {FCID("SSSS"), "38", FCID("SSSS")},
+    {FCID("SSSN"), "39", FCID("SSSN")},
+    {FCID("SSSL"), "40", FCID("SSSL")},
+    {FCID("SITM"), "41", FCID("SITM")},
+    {FCID("SSSC"), "42", 0},
+    {FCID("SDSS"), "43", FCID("SDSS")},
+    {FCID("SDSN"), "44", FCID("SDSN")},
+    {FCID("SDSL"), "45", FCID("SDSL")},
+    {FCID("SDSC"), "47", FCID("SDSC")},
+    {FCID("SDSC"), "49", 0},
+    {FCID("SSS8"), "50", 0},
+    {FCID("SSS4"), "51", 0},
+    {FCID("SSRW"), "52", 0},
+    {FCID("YSSR"), "53", 0},
+    {FCID("YSLD"), "54", 0},
+    {FCID("YDPO"), "55", 0},
+    {FCID("SSUD"), "56", 0},
     {FCID("SSBR"), "57", 0},
 };
 
@@ -37,13 +61,16 @@ struct ChartSlot {
 };
 
 constexpr ChartSlot kChartSlots[CHART_PROFILE_SLOTS] = {
-    {FCID("SNWD"), 0, "01", Group::Navigation}, {FCID("SNCM"), 0, "02", Group::Navigation}, {FCID("SCLG"), 0, "03", Group::Chart},
-    {FCID("SCSS"), 0, "04", Group::Chart},      {FCID("SCTC"), 0, "05", Group::ChartLayer}, {FCID("SNUP"), 0, "06", Group::Navigation},
-    {FCID("SAZM"), 0, "07", Group::Navigation}, {FCID("SARS"), 0, "08", Group::Navigation}, {FCID("SLAY"), -1, "09", Group::Navigation},
-    {FCID("SCOR"), 0, "10", Group::Chart},      {FCID("SUHD"), 0, "11", Group::Chart},      {FCID("SDTM"), 0, "12", Group::Chart},
-    {FCID("SCCP"), 0, "13", Group::Navigation}, {FCID("SCSN"), 0, "14", Group::Chart},      {FCID("SCDL"), 0, "15", Group::Chart},
-    {FCID("SCMB"), 0, "16", Group::Navigation}, {FCID("SVOS"), 0, "17", Group::Navigation}, {FCID("SNGA"), 0, "18", Group::Navigation},
-    {FCID("SCSD"), 0, "19", Group::Navigation}, {FCID("SNOS"), 2, "20", Group::Navigation},
+    {FCID("SNWD"), 0, "01", Group::Navigation},  {FCID("SNCM"), 0, "02", Group::Navigation},
+    {FCID("SCLG"), 0, "03", Group::Chart},       {FCID("SCSS"), 0, "04", Group::Chart},
+    {FCID("SCTC"), 0, "05", Group::ChartLayer},  {FCID("SNUP"), 0, "06", Group::Navigation},
+    {FCID("SAZM"), 0, "07", Group::Navigation},  {FCID("SARS"), 0, "08", Group::Navigation},
+    {FCID("SLAY"), -1, "09", Group::Navigation}, {FCID("SCOR"), 0, "10", Group::Chart},
+    {FCID("SUHD"), 0, "11", Group::Chart},       {FCID("SDTM"), 0, "12", Group::Chart},
+    {FCID("SCCP"), 0, "13", Group::Navigation},  {FCID("SCSN"), 0, "14", Group::Chart},
+    {FCID("SCDL"), 0, "15", Group::Chart},       {FCID("SCMB"), 0, "16", Group::Navigation},
+    {FCID("SVOS"), 0, "17", Group::Navigation},  {FCID("SNGA"), 0, "18", Group::Navigation},
+    {FCID("SCSD"), 0, "19", Group::Navigation},  {FCID("SNOS"), 2, "20", Group::Navigation},
 };
 
 struct MenuMap {
@@ -84,15 +111,24 @@ constexpr MenuMap kSonarMenus[] = {
 };
 
 constexpr MenuMap kChartMenus[] = {
-    {MENU_WAYPOINT_DECLUTTERING, FCID("SNWD")}, {MENU_CHART_DETAIL_LEVEL, FCID("SCDL")},
-    {MENU_CONT_NAV_MODE, FCID("SNCM")},         {MENU_MAP_BORDERS, FCID("SCMB")},
-    {MENU_LAT_LON_GRID, FCID("SCLG")},          {MENU_GRID_ROTATION, FCID("SNGA")},
-    {MENU_SPOT_SOUNDINGS, FCID("SCSS")},        {MENU_SHADED_DEPTH, FCID("SCSD")},
-    {MENU_CHART_ORIENTATION, FCID("SCOR")},     {MENU_NORTH_UP_INDICATOR, FCID("SNUP")},
-    {MENU_NORTH_REFERENCE, FCID("SUHD")},       {MENU_AUTO_ZOOM, FCID("SAZM")},
-    {MENU_MAP_DATUM, FCID("SDTM")},             {MENU_AUTO_RANGE, FCID("SARS")},
-    {MENU_COURSE_PROJECTION_LINE, FCID("SCCP")}, {MENU_VESSEL_OFFSET, FCID("SVOS")},
-    {MENU_NAVAIDS_ON_BIRDS_EYE_VIEW, FCID("SCSN")}, {MENU_OFFSET_SPEED, FCID("SNOS")},
+    {MENU_WAYPOINT_DECLUTTERING, FCID("SNWD")},
+    {MENU_CHART_DETAIL_LEVEL, FCID("SCDL")},
+    {MENU_CONT_NAV_MODE, FCID("SNCM")},
+    {MENU_MAP_BORDERS, FCID("SCMB")},
+    {MENU_LAT_LON_GRID, FCID("SCLG")},
+    {MENU_GRID_ROTATION, FCID("SNGA")},
+    {MENU_SPOT_SOUNDINGS, FCID("SCSS")},
+    {MENU_SHADED_DEPTH, FCID("SCSD")},
+    {MENU_CHART_ORIENTATION, FCID("SCOR")},
+    {MENU_NORTH_UP_INDICATOR, FCID("SNUP")},
+    {MENU_NORTH_REFERENCE, FCID("SUHD")},
+    {MENU_AUTO_ZOOM, FCID("SAZM")},
+    {MENU_MAP_DATUM, FCID("SDTM")},
+    {MENU_AUTO_RANGE, FCID("SARS")},
+    {MENU_COURSE_PROJECTION_LINE, FCID("SCCP")},
+    {MENU_VESSEL_OFFSET, FCID("SVOS")},
+    {MENU_NAVAIDS_ON_BIRDS_EYE_VIEW, FCID("SCSN")},
+    {MENU_OFFSET_SPEED, FCID("SNOS")},
 };
 
 SONAR_PROFILE_TYPE s_SonarProfileDefault;
@@ -112,18 +148,24 @@ DB_DATA_TYPE value_of(S32 v) {
     return d;
 }
 
-bool same(const DB_DATA_TYPE& a, const DB_DATA_TYPE& b) { return a.u32Val == b.u32Val; }
+bool same(const DB_DATA_TYPE& a, const DB_DATA_TYPE& b) {
+    return a.u32Val == b.u32Val;
+}
 
 // The defaults start out with the items of their slots; values from the
 // database are read into them by the default readers.
 void ensure_defaults() {
     if (s_defaults_ready) return;
-    for (int i = 0; i < SONAR_PROFILE_SLOTS; ++i) s_SonarProfileDefault.Settings[i] = {kSonarSlots[i].item, value_of(0)};
-    for (int i = 0; i < CHART_PROFILE_SLOTS; ++i) s_ChartProfileDefault.Settings[i] = {kChartSlots[i].item, value_of(kChartSlots[i].initial)};
+    for (int i = 0; i < SONAR_PROFILE_SLOTS; ++i)
+        s_SonarProfileDefault.Settings[i] = {kSonarSlots[i].item, value_of(0)};
+    for (int i = 0; i < CHART_PROFILE_SLOTS; ++i)
+        s_ChartProfileDefault.Settings[i] = {kChartSlots[i].item, value_of(kChartSlots[i].initial)};
     s_defaults_ready = true;
 }
 
-FOURCHARID storage_key(int profile, const char digits[3]) { return MAKE_FOURCHARID('S', static_cast<char>('1' + profile), digits[0], digits[1]); }
+FOURCHARID storage_key(int profile, const char digits[3]) {
+    return MAKE_FOURCHARID('S', static_cast<char>('1' + profile), digits[0], digits[1]);
+}
 
 void read_into(FCID_DB_PAIR& pair) {
     DB_DATA_TYPE v;
@@ -152,7 +194,8 @@ void restore(const Profile* current, const Profile& reference, int slots) {
     if (!current) return;
     for (int i = 0; i < slots; ++i)
         if (!same(current->Settings[i].value, reference.Settings[i].value))
-            H_DATABASE_bUpdateValue(current->Settings[i].fcid, current->Settings[i].value, P_NORMAL);
+            H_DATABASE_bUpdateValue(current->Settings[i].fcid, current->Settings[i].value,
+                                    P_NORMAL);
 }
 
 U32 selected(FOURCHARID key) {
@@ -165,11 +208,18 @@ U32 selected(FOURCHARID key) {
 
 void H_PROFILE_vSetSonarDefaultValue(void) {
     ensure_defaults();
-    for (FCID_DB_PAIR& p : s_SonarProfileDefault.Settings) read_into(p);
+    for (FCID_DB_PAIR& p : s_SonarProfileDefault.Settings)
+        read_into(p);
 }
-void H_PROFILE_vSetNavDefaultValue(void) { read_chart_group(Group::Navigation); }
-void H_PROFILE_vSetChartDefaultValue(void) { read_chart_group(Group::Chart); }
-void H_PROFILE_vSetChartLayerDefaultValue(void) { read_chart_group(Group::ChartLayer); }
+void H_PROFILE_vSetNavDefaultValue(void) {
+    read_chart_group(Group::Navigation);
+}
+void H_PROFILE_vSetChartDefaultValue(void) {
+    read_chart_group(Group::Chart);
+}
+void H_PROFILE_vSetChartLayerDefaultValue(void) {
+    read_chart_group(Group::ChartLayer);
+}
 
 BOOLEAN H_PROFILE_bLoadSonarProfile(void*) {
     ensure_defaults();
@@ -177,7 +227,8 @@ BOOLEAN H_PROFILE_bLoadSonarProfile(void*) {
         s_SonarProfiles[p] = s_SonarProfileDefault;
         for (int i = 0; i < SONAR_PROFILE_SLOTS; ++i) {
             DB_DATA_TYPE v;
-            if (H_DATABASE_bFetch(storage_key(p, kSonarSlots[i].storage), &v, nullptr, nullptr)) s_SonarProfiles[p].Settings[i].value = v;
+            if (H_DATABASE_bFetch(storage_key(p, kSonarSlots[i].storage), &v, nullptr, nullptr))
+                s_SonarProfiles[p].Settings[i].value = v;
         }
     }
     s_pCurrentSonarProfile = &s_SonarProfiles[selected(FCID("SUPS"))];
@@ -190,7 +241,8 @@ BOOLEAN H_PROFILE_bLoadChartProfile(void*) {
         s_ChartProfiles[p] = s_ChartProfileDefault;
         for (int i = 0; i < CHART_PROFILE_SLOTS; ++i) {
             DB_DATA_TYPE v;
-            if (H_DATABASE_bFetch(storage_key(p, kChartSlots[i].storage), &v, nullptr, nullptr)) s_ChartProfiles[p].Settings[i].value = v;
+            if (H_DATABASE_bFetch(storage_key(p, kChartSlots[i].storage), &v, nullptr, nullptr))
+                s_ChartProfiles[p].Settings[i].value = v;
         }
     }
     s_pCurrentChartProfile = &s_ChartProfiles[selected(FCID("SUPC"))];
@@ -200,26 +252,30 @@ BOOLEAN H_PROFILE_bLoadChartProfile(void*) {
 BOOLEAN H_PROFILE_bSaveSonarProfile(void*) {
     for (int p = 0; p < PROFILE_COUNT; ++p)
         for (int i = 0; i < SONAR_PROFILE_SLOTS; ++i)
-            H_DATABASE_bUpdateValue(storage_key(p, kSonarSlots[i].storage), s_SonarProfiles[p].Settings[i].value, P_NORMAL);
+            H_DATABASE_bUpdateValue(storage_key(p, kSonarSlots[i].storage),
+                                    s_SonarProfiles[p].Settings[i].value, P_NORMAL);
     return TRUE;
 }
 
 BOOLEAN H_PROFILE_bSaveChartProfile(void*) {
     for (int p = 0; p < PROFILE_COUNT; ++p)
         for (int i = 0; i < CHART_PROFILE_SLOTS; ++i)
-            H_DATABASE_bUpdateValue(storage_key(p, kChartSlots[i].storage), s_ChartProfiles[p].Settings[i].value, P_NORMAL);
+            H_DATABASE_bUpdateValue(storage_key(p, kChartSlots[i].storage),
+                                    s_ChartProfiles[p].Settings[i].value, P_NORMAL);
     return TRUE;
 }
 
 BOOLEAN H_PROFILE_bResetSonarMenuSetting(void) {
     ensure_defaults();
-    for (SONAR_PROFILE_TYPE& p : s_SonarProfiles) p = s_SonarProfileDefault;
+    for (SONAR_PROFILE_TYPE& p : s_SonarProfiles)
+        p = s_SonarProfileDefault;
     return TRUE;
 }
 
 BOOLEAN H_PROFILE_bResetChartMenuSetting(void) {
     ensure_defaults();
-    for (CHART_PROFILE_TYPE& p : s_ChartProfiles) p = s_ChartProfileDefault;
+    for (CHART_PROFILE_TYPE& p : s_ChartProfiles)
+        p = s_ChartProfileDefault;
     return TRUE;
 }
 
@@ -265,18 +321,23 @@ BOOLEAN H_PROFILE_bSaveSonarNonMenuSetting(FOURCHARID item, DB_DATA_TYPE value) 
 }
 
 BOOLEAN H_PROFILE_bSaveChartNonMenuSetting(FOURCHARID item, DB_DATA_TYPE value) {
-    if (item == FCID("SLAY") && s_pCurrentChartProfile) s_pCurrentChartProfile->Settings[4].value = value;
+    if (item == FCID("SLAY") && s_pCurrentChartProfile)
+        s_pCurrentChartProfile->Settings[4].value = value;
     return TRUE;
 }
 
 BOOLEAN H_PROFILE_bUpdateSonarMenuSetting(U32 profileIndex) {
-    if (!switch_to(s_SonarProfiles, s_pCurrentSonarProfile, s_pNextSonarProfile, profileIndex, SONAR_PROFILE_SLOTS)) return FALSE;
+    if (!switch_to(s_SonarProfiles, s_pCurrentSonarProfile, s_pNextSonarProfile, profileIndex,
+                   SONAR_PROFILE_SLOTS))
+        return FALSE;
     s_pCurrentSonarProfile = s_pNextSonarProfile;
     return TRUE;
 }
 
 BOOLEAN H_PROFILE_bUpdateChartMenuSetting(U32 profileIndex) {
-    if (!switch_to(s_ChartProfiles, s_pCurrentChartProfile, s_pNextChartProfile, profileIndex, CHART_PROFILE_SLOTS)) return FALSE;
+    if (!switch_to(s_ChartProfiles, s_pCurrentChartProfile, s_pNextChartProfile, profileIndex,
+                   CHART_PROFILE_SLOTS))
+        return FALSE;
     T_CHART_LAYER_vSetupDatabaseItems(0);
     s_pCurrentChartProfile = s_pNextChartProfile;
     return TRUE;
@@ -292,5 +353,9 @@ BOOLEAN H_PROFILE_bRestoreChartMenuSetting(void) {
     return TRUE;
 }
 
-const SONAR_PROFILE_TYPE* h_profile_sonar(U32 index) { return index < PROFILE_COUNT ? &s_SonarProfiles[index] : nullptr; }
-const CHART_PROFILE_TYPE* h_profile_chart(U32 index) { return index < PROFILE_COUNT ? &s_ChartProfiles[index] : nullptr; }
+const SONAR_PROFILE_TYPE* h_profile_sonar(U32 index) {
+    return index < PROFILE_COUNT ? &s_SonarProfiles[index] : nullptr;
+}
+const CHART_PROFILE_TYPE* h_profile_chart(U32 index) {
+    return index < PROFILE_COUNT ? &s_ChartProfiles[index] : nullptr;
+}

@@ -39,13 +39,25 @@ FineTimer s_fine[3];
 
 } // namespace
 
-U64 L_CLOCK_qwGetTimeInNans(void) { return since_reference_ns(); }
-U64 L_CLOCK_qwGetTimeInTicks(void) { return since_reference_ns() / 1000000ULL; }
-U64 L_CLOCK_qwGetTimeInMillis(void) { return since_reference_ns() / 1000000ULL; }
-U64 L_CLOCK_qwGetTimeInMicros(void) { return since_reference_ns() / 1000ULL; }
+U64 L_CLOCK_qwGetTimeInNans(void) {
+    return since_reference_ns();
+}
+U64 L_CLOCK_qwGetTimeInTicks(void) {
+    return since_reference_ns() / 1000000ULL;
+}
+U64 L_CLOCK_qwGetTimeInMillis(void) {
+    return since_reference_ns() / 1000000ULL;
+}
+U64 L_CLOCK_qwGetTimeInMicros(void) {
+    return since_reference_ns() / 1000ULL;
+}
 
-void L_CLOCK_PrepTimeoutTicks(struct timespec* tsptr, S32 sTicks) { *tsptr = kwait::after_ms(sTicks); }
-void L_CLOCK_PrepTimeoutSeconds(struct timespec* tsptr, S32 sSecs) { *tsptr = kwait::after_ms(static_cast<S64>(sSecs) * 1000); }
+void L_CLOCK_PrepTimeoutTicks(struct timespec* tsptr, S32 sTicks) {
+    *tsptr = kwait::after_ms(sTicks);
+}
+void L_CLOCK_PrepTimeoutSeconds(struct timespec* tsptr, S32 sSecs) {
+    *tsptr = kwait::after_ms(static_cast<S64>(sSecs) * 1000);
+}
 
 void L_CLOCK_StoreTimerspec(struct itimerspec* itptr, S32 sStart, S32 sRecur) {
     if (sStart < 0) sStart = 0;
@@ -57,7 +69,8 @@ void L_CLOCK_StoreTimerspec(struct itimerspec* itptr, S32 sStart, S32 sRecur) {
 }
 
 S32 L_CLOCK_ScanTimerspec(const struct itimerspec* itptr) {
-    return static_cast<S32>(itptr->it_value.tv_sec * 1000 + (itptr->it_value.tv_nsec + 500000L) / 1000000L);
+    return static_cast<S32>(itptr->it_value.tv_sec * 1000 +
+                            (itptr->it_value.tv_nsec + 500000L) / 1000000L);
 }
 
 void L_CLOCK_Sleep(S32 sTicks) {
@@ -73,12 +86,22 @@ void L_CLOCK_Sleep(S32 sTicks) {
     }
 }
 
-void CLOCK_internalGetTimespec(struct timespec* tsptr) { clock_gettime(CLOCK_MONOTONIC, tsptr); }
+void CLOCK_internalGetTimespec(struct timespec* tsptr) {
+    clock_gettime(CLOCK_MONOTONIC, tsptr);
+}
 
-U32 H_TICK_u32ReadFreeRunningTimerInMilliSeconds(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
-U32 H_TICK_u32ReadFreeRunningTimerInSystemTicks(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
-U32 H_TICK_u32ReadFreeRunningTimer(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMicros()) / 200u; }
-U32 H_TICK_u32ElapsedTime(U32 u32Start, U32 u32End) { return u32End - u32Start; }
+U32 H_TICK_u32ReadFreeRunningTimerInMilliSeconds(void) {
+    return static_cast<U32>(L_CLOCK_qwGetTimeInMillis());
+}
+U32 H_TICK_u32ReadFreeRunningTimerInSystemTicks(void) {
+    return static_cast<U32>(L_CLOCK_qwGetTimeInMillis());
+}
+U32 H_TICK_u32ReadFreeRunningTimer(void) {
+    return static_cast<U32>(L_CLOCK_qwGetTimeInMicros()) / 200u;
+}
+U32 H_TICK_u32ElapsedTime(U32 u32Start, U32 u32End) {
+    return u32End - u32Start;
+}
 void H_TICK_vSetup(U16) {}
 void H_TICK_vHandleTick(void) {}
 void H_TICK_vSetFineTimer(U32 u32Number, U32 u32FineTicks, void (*pvfTurnAroundFn)(void)) {

@@ -67,7 +67,8 @@ ERC L_MBOX_Send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphor
         // Past every mail of smaller or equal priority: equal priorities keep
         // their arrival order.
         MSGHEADER* p = mb->MboxHeadPtr;
-        while (p->MsgNext && p->MsgNext->MsgPriority <= sPriority) p = p->MsgNext;
+        while (p->MsgNext && p->MsgNext->MsgPriority <= sPriority)
+            p = p->MsgNext;
         mhptr->MsgNext = p->MsgNext;
         p->MsgNext = mhptr;
     }
@@ -81,14 +82,16 @@ ERC L_MBOX_SendWait(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSema
     return L_SEMA_Wait(sSemaphore);
 }
 
-ERC L_MBOX_SendWaitTicks(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore, S32 sTicks) {
+ERC L_MBOX_SendWaitTicks(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore,
+                         S32 sTicks) {
     L_SEMA_SetPending(sSemaphore);
     ERC rc = L_MBOX_Send(sMbox, mhptr, sPriority, sSemaphore);
     if (rc != 0) return rc;
     return L_SEMA_WaitTicks(sSemaphore, sTicks);
 }
 
-ERC L_MBOX_SendWaitSeconds(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore, S32 sSeconds) {
+ERC L_MBOX_SendWaitSeconds(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore,
+                           S32 sSeconds) {
     L_SEMA_SetPending(sSemaphore);
     ERC rc = L_MBOX_Send(sMbox, mhptr, sPriority, sSemaphore);
     if (rc != 0) return rc;
@@ -116,8 +119,12 @@ MSGHEADER* L_MBOX_Receive(MBOX sMbox) {
     return unlink_head(*mb);
 }
 
-MSGHEADER* L_MBOX_ReceiveWait(MBOX sMbox) { return receive_wait(sMbox, -1); }
-MSGHEADER* L_MBOX_ReceiveWaitTicks(MBOX sMbox, S32 sTicks) { return receive_wait(sMbox, sTicks < 0 ? 0 : sTicks); }
+MSGHEADER* L_MBOX_ReceiveWait(MBOX sMbox) {
+    return receive_wait(sMbox, -1);
+}
+MSGHEADER* L_MBOX_ReceiveWaitTicks(MBOX sMbox, S32 sTicks) {
+    return receive_wait(sMbox, sTicks < 0 ? 0 : sTicks);
+}
 MSGHEADER* L_MBOX_ReceiveWaitSeconds(MBOX sMbox, S32 sSeconds) {
     return receive_wait(sMbox, sSeconds < 0 ? 0 : static_cast<S64>(sSeconds) * 1000);
 }
@@ -127,11 +134,11 @@ void L_MBOX_Debug(void) {
     for (MBOX n = 1; n <= NUM_MAILBOXES; ++n) {
         MBOX_INFO* mb = rec(n);
         kwait::Lock lock(mb->MboxMutex);
-        log_me("  %02d %s: sema #%d (%s) mutex.lock %d", n, str_mailboxes[n], mb->MboxSemaphore, get_semaphore_name(mb->MboxSemaphore),
-               0);
+        log_me("  %02d %s: sema #%d (%s) mutex.lock %d", n, str_mailboxes[n], mb->MboxSemaphore,
+               get_semaphore_name(mb->MboxSemaphore), 0);
         int pos = 1;
         for (MSGHEADER* m = mb->MboxHeadPtr; m; m = m->MsgNext, ++pos)
-            log_me("    msg #%d: sema %d (%s) priority %d task %d (%s)", pos, m->sema, get_semaphore_name(m->sema), m->MsgPriority,
-                   m->task, get_task_name(m->task));
+            log_me("    msg #%d: sema %d (%s) priority %d task %d (%s)", pos, m->sema,
+                   get_semaphore_name(m->sema), m->MsgPriority, m->task, get_task_name(m->task));
     }
 }

@@ -17,8 +17,10 @@ ERC L_MBOX_Send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphor
 // (no limit / ticks / seconds; -lsTIMEOUT when the limit passed: the mail
 // then still belongs to the receiver).
 ERC L_MBOX_SendWait(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore);
-ERC L_MBOX_SendWaitTicks(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore, S32 sTicks);
-ERC L_MBOX_SendWaitSeconds(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore, S32 sSeconds);
+ERC L_MBOX_SendWaitTicks(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore,
+                         S32 sTicks);
+ERC L_MBOX_SendWaitSeconds(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore,
+                           S32 sSeconds);
 // Signals the mail's reply semaphore.
 ERC L_MBOX_AckMessage(MSGHEADER* mhptr);
 // Binds the arrival semaphore (0 unbinds); -lsSEMA_INVALID outside 0..280.

@@ -91,7 +91,8 @@ void* allocate_wait(MAP sMap, S64 ms) {
 
 MAP L_MEM_Create(U8* u8Body, U32 u32BlockSize, U32 u32BlockCount) {
     rec(1);
-    if ((!u8Body && !kMallocBlocks) || u32BlockSize == 0 || u32BlockCount == 0) return -lsMAP_INVALID;
+    if ((!u8Body && !kMallocBlocks) || u32BlockSize == 0 || u32BlockCount == 0)
+        return -lsMAP_INVALID;
     kwait::Lock lock(*s_create_mutex);
     for (MAP n = 1; n <= NUM_MAPS; ++n) {
         MAP_INFO& map = (*s_maps)[n];
@@ -118,8 +119,12 @@ void* L_MEM_Allocate(MAP sMap) {
     return take_locked(*map);
 }
 
-void* L_MEM_AllocateWait(MAP sMap) { return allocate_wait(sMap, -1); }
-void* L_MEM_AllocateWaitTicks(MAP sMap, S32 sTicks) { return allocate_wait(sMap, sTicks < 0 ? 0 : sTicks); }
+void* L_MEM_AllocateWait(MAP sMap) {
+    return allocate_wait(sMap, -1);
+}
+void* L_MEM_AllocateWaitTicks(MAP sMap, S32 sTicks) {
+    return allocate_wait(sMap, sTicks < 0 ? 0 : sTicks);
+}
 void* L_MEM_AllocateWaitSeconds(MAP sMap, S32 sSeconds) {
     return allocate_wait(sMap, sSeconds < 0 ? 0 : static_cast<S64>(sSeconds) * 1000);
 }
@@ -133,13 +138,16 @@ ERC L_MEM_Free(MAP sMap, void* vptr) {
     if (kMallocBlocks) {
         if (!p) return -lsMAP_CROSSED;
         memcpy(&index, p - kHeapPrefix, sizeof index);
-        if (index >= map->MParamBlockMax || map->MapCtrlArray[index].heap != p - kHeapPrefix) return -lsMAP_CROSSED;
+        if (index >= map->MParamBlockMax || map->MapCtrlArray[index].heap != p - kHeapPrefix)
+            return -lsMAP_CROSSED;
         free(map->MapCtrlArray[index].heap);
         map->MapCtrlArray[index].heap = nullptr;
     } else {
         if (p < map->MapBlockArray) return -lsMAP_CROSSED;
         size_t offset = static_cast<size_t>(p - map->MapBlockArray);
-        if (offset % map->MParamBlockSize != 0 || offset / map->MParamBlockSize >= map->MParamBlockMax) return -lsMAP_CROSSED;
+        if (offset % map->MParamBlockSize != 0 ||
+            offset / map->MParamBlockSize >= map->MParamBlockMax)
+            return -lsMAP_CROSSED;
         index = static_cast<U32>(offset / map->MParamBlockSize);
     }
     // A second free of a free block is not counted twice.
@@ -169,11 +177,14 @@ void L_MEM_Debug(void) {
     for (MAP n = 1; n <= NUM_MAPS; ++n) {
         MAP_INFO& map = (*s_maps)[n];
         kwait::Lock lock(map.MapMutex);
-        log_me("  %02d %s: available %d size %d max %d mutex.lock %d", n, get_memory_name(n), static_cast<int>(map.free_count),
-               static_cast<int>(map.MParamBlockSize), static_cast<int>(map.MParamBlockMax), 0);
+        log_me("  %02d %s: available %d size %d max %d mutex.lock %d", n, get_memory_name(n),
+               static_cast<int>(map.free_count), static_cast<int>(map.MParamBlockSize),
+               static_cast<int>(map.MParamBlockMax), 0);
         for (U32 i = 0; i < map.MParamBlockMax; ++i) {
             TASK owner = map.MapCtrlArray[i].BlockOwner;
-            if (owner != 0) log_me("    blk #%d owned by task #%d (%s)", static_cast<int>(i + 1), owner, get_task_name(owner));
+            if (owner != 0)
+                log_me("    blk #%d owned by task #%d (%s)", static_cast<int>(i + 1), owner,
+                       get_task_name(owner));
         }
     }
 }

@@ -71,14 +71,21 @@ ERC lock(RESOURCE id, Mode mode, S32 ticks) {
 
 } // namespace
 
-ERC L_MUTEX_LockWait(RESOURCE sMutexID) { return lock(sMutexID, Mode::Wait, 0); }
-ERC L_MUTEX_Lock(RESOURCE sMutexID) { return lock(sMutexID, Mode::Try, 0); }
-ERC L_MUTEX_LockTime(RESOURCE sMutexID, S32 sTicks) { return lock(sMutexID, Mode::Timed, sTicks); }
+ERC L_MUTEX_LockWait(RESOURCE sMutexID) {
+    return lock(sMutexID, Mode::Wait, 0);
+}
+ERC L_MUTEX_Lock(RESOURCE sMutexID) {
+    return lock(sMutexID, Mode::Try, 0);
+}
+ERC L_MUTEX_LockTime(RESOURCE sMutexID, S32 sTicks) {
+    return lock(sMutexID, Mode::Timed, sTicks);
+}
 
 ERC L_MUTEX_Unlock(RESOURCE sMutexID) {
     MUTEX_INFO* m = rec(sMutexID);
     if (!m) return -lsMUTEX_INVALID;
-    if (m->owner_key.load() != holder_key(L_TASK_GetID(0)) || m->NestLevel.load() == 0) return -lsMUTEX_BUSY;
+    if (m->owner_key.load() != holder_key(L_TASK_GetID(0)) || m->NestLevel.load() == 0)
+        return -lsMUTEX_BUSY;
     if (m->NestLevel.fetch_sub(1) > 1) return -lsMUTEX_NESTED;
     kwait::Lock guard(m->MutexStruct);
     m->OwningTaskID.store(0);
@@ -98,7 +105,7 @@ void L_MUTEX_Debug(void) {
     for (RESOURCE n = 1; n <= NUM_MUTEXES; ++n) {
         MUTEX_INFO* m = rec(n);
         TASK t = m->OwningTaskID.load();
-        log_me("  %02d %s: task #%d (%s) nest %d mutex.lock %d", n, str_mutexes[n], t, get_task_name(t), t ? static_cast<int>(m->NestLevel.load()) : 0,
-               t != 0 ? 1 : 0);
+        log_me("  %02d %s: task #%d (%s) nest %d mutex.lock %d", n, str_mutexes[n], t,
+               get_task_name(t), t ? static_cast<int>(m->NestLevel.load()) : 0, t != 0 ? 1 : 0);
     }
 }

@@ -109,8 +109,7 @@ ERC get_locked(QUEUE_INFO& q, void* element) {
 }
 
 // ms < 0: no limit.
-template <typename Op>
-ERC waiting(QUEUE queue, S64 ms, ERC fail, Op op) {
+template <typename Op> ERC waiting(QUEUE queue, S64 ms, ERC fail, Op op) {
     QUEUE_INFO* q = rec(queue);
     if (!q) return -lsQUEUE_INVALID;
     kwait::Lock lock(q->QueueMutex);
@@ -146,9 +145,12 @@ S32 L_QUEUE_Inquire(QUEUE queue) {
     return static_cast<S32>(q->QueueCount);
 }
 
-ERC L_QUEUE_Put(QUEUE queue, const void* ptrElement) { return L_QUEUE_PutWaitTicks(queue, ptrElement, 0); }
+ERC L_QUEUE_Put(QUEUE queue, const void* ptrElement) {
+    return L_QUEUE_PutWaitTicks(queue, ptrElement, 0);
+}
 ERC L_QUEUE_PutWait(QUEUE queue, const void* ptrElement) {
-    return waiting(queue, -1, -lsQUEUE_FULL, [&](QUEUE_INFO& q) { return put_locked(q, ptrElement); });
+    return waiting(queue, -1, -lsQUEUE_FULL,
+                   [&](QUEUE_INFO& q) { return put_locked(q, ptrElement); });
 }
 ERC L_QUEUE_PutWaitTicks(QUEUE queue, const void* ptrElement, S32 sTicks) {
     if (sTicks <= 0) {
@@ -158,15 +160,19 @@ ERC L_QUEUE_PutWaitTicks(QUEUE queue, const void* ptrElement, S32 sTicks) {
         if (!ensure(queue, *q)) return -lsQUEUE_NO_MEMORY;
         return put_locked(*q, ptrElement);
     }
-    return waiting(queue, sTicks, -lsQUEUE_FULL, [&](QUEUE_INFO& q) { return put_locked(q, ptrElement); });
+    return waiting(queue, sTicks, -lsQUEUE_FULL,
+                   [&](QUEUE_INFO& q) { return put_locked(q, ptrElement); });
 }
 ERC L_QUEUE_PutWaitSeconds(QUEUE queue, const void* ptrElement, S32 sSeconds) {
     return L_QUEUE_PutWaitTicks(queue, ptrElement, sSeconds * 1000);
 }
 
-ERC L_QUEUE_Get(QUEUE queue, void* ptrElement) { return L_QUEUE_GetWaitTicks(queue, ptrElement, 0); }
+ERC L_QUEUE_Get(QUEUE queue, void* ptrElement) {
+    return L_QUEUE_GetWaitTicks(queue, ptrElement, 0);
+}
 ERC L_QUEUE_GetWait(QUEUE queue, void* ptrElement) {
-    return waiting(queue, -1, -lsQUEUE_EMPTY, [&](QUEUE_INFO& q) { return get_locked(q, ptrElement); });
+    return waiting(queue, -1, -lsQUEUE_EMPTY,
+                   [&](QUEUE_INFO& q) { return get_locked(q, ptrElement); });
 }
 ERC L_QUEUE_GetWaitTicks(QUEUE queue, void* ptrElement, S32 sTicks) {
     if (sTicks <= 0) {
@@ -176,7 +182,8 @@ ERC L_QUEUE_GetWaitTicks(QUEUE queue, void* ptrElement, S32 sTicks) {
         if (!ensure(queue, *q)) return -lsQUEUE_NO_MEMORY;
         return get_locked(*q, ptrElement);
     }
-    return waiting(queue, sTicks, -lsQUEUE_EMPTY, [&](QUEUE_INFO& q) { return get_locked(q, ptrElement); });
+    return waiting(queue, sTicks, -lsQUEUE_EMPTY,
+                   [&](QUEUE_INFO& q) { return get_locked(q, ptrElement); });
 }
 ERC L_QUEUE_GetWaitSeconds(QUEUE queue, void* ptrElement, S32 sSeconds) {
     return L_QUEUE_GetWaitTicks(queue, ptrElement, sSeconds * 1000);
@@ -200,8 +207,10 @@ void L_QUEUE_Debug(void) {
     log_me("queue information (%d total)", NUM_QUEUES);
     for (QUEUE n = 1; n <= NUM_QUEUES; ++n) {
         QUEUE_INFO* q = rec(n);
-        log_me("  %02d %s: width %d depth %d count %d QNE %d QNF %d QF %d QE %d mutex.lock %d", n, str_queues[n],
-               static_cast<int>(q->QueueParam.QParamWidth), static_cast<int>(q->QueueParam.QParamDepth), static_cast<int>(q->QueueCount),
-               q->QueueSemas[QNE], q->QueueSemas[QNF], q->QueueSemas[QF], q->QueueSemas[QE], q->QueueMutex.lock_state());
+        log_me("  %02d %s: width %d depth %d count %d QNE %d QNF %d QF %d QE %d mutex.lock %d", n,
+               str_queues[n], static_cast<int>(q->QueueParam.QParamWidth),
+               static_cast<int>(q->QueueParam.QParamDepth), static_cast<int>(q->QueueCount),
+               q->QueueSemas[QNE], q->QueueSemas[QNF], q->QueueSemas[QF], q->QueueSemas[QE],
+               q->QueueMutex.lock_state());
     }
 }

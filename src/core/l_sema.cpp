@@ -59,10 +59,12 @@ ERC wait_list(const SEMA* list, const timespec* deadline) {
     std::copy(order, order + n, locked);
     std::sort(locked, locked + n);
     auto lock_all = [&] {
-        for (int i = 0; i < n; ++i) rec(locked[i])->SemaMutex.lock();
+        for (int i = 0; i < n; ++i)
+            rec(locked[i])->SemaMutex.lock();
     };
     auto unlock_all = [&] {
-        for (int i = n - 1; i >= 0; --i) rec(locked[i])->SemaMutex.unlock();
+        for (int i = n - 1; i >= 0; --i)
+            rec(locked[i])->SemaMutex.unlock();
     };
 
     const TASK me = L_TASK_GetID(0);
@@ -100,13 +102,15 @@ ERC wait_list(const SEMA* list, const timespec* deadline) {
         L_TASK_Deactivate();
         for (;;) {
             bool any = false;
-            for (int i = 0; i < n && !any; ++i) any = rec(order[i])->u8SemaState.load() & kSignalled;
+            for (int i = 0; i < n && !any; ++i)
+                any = rec(order[i])->u8SemaState.load() & kSignalled;
             if (any) break;
             if (deadline) {
                 if (!wp.cond.wait_until(wp.mutex, *deadline)) {
                     // A signal may have landed just at the deadline.
                     bool late = false;
-                    for (int i = 0; i < n && !late; ++i) late = rec(order[i])->u8SemaState.load() & kSignalled;
+                    for (int i = 0; i < n && !late; ++i)
+                        late = rec(order[i])->u8SemaState.load() & kSignalled;
                     timed_out = !late;
                     break;
                 }
@@ -168,7 +172,8 @@ ERC L_SEMA_Signal(SEMA sSemaphore) {
 
 ERC L_SEMA_SignalMultiple(const SEMA* list) {
     if (!list) return -lsSEMA_INVALID;
-    for (const SEMA* p = list; *p != 0; ++p) L_SEMA_Signal(*p);
+    for (const SEMA* p = list; *p != 0; ++p)
+        L_SEMA_Signal(*p);
     return 0;
 }
 
@@ -182,7 +187,8 @@ ERC L_SEMA_SetPending(SEMA sSemaphore) {
 
 ERC L_SEMA_SetPendingMultiple(const SEMA* list) {
     if (!list) return -lsSEMA_INVALID;
-    for (const SEMA* p = list; *p != 0; ++p) L_SEMA_SetPending(*p);
+    for (const SEMA* p = list; *p != 0; ++p)
+        L_SEMA_SetPending(*p);
     return 0;
 }
 
@@ -211,17 +217,21 @@ ERC L_SEMA_WaitTicks(SEMA sSemaphore, S32 sTicks) {
 }
 
 ERC L_SEMA_WaitSeconds(SEMA sSemaphore, S32 sSeconds) {
-    return L_SEMA_WaitTicks(sSemaphore, sSeconds < 0 ? 0 : (sSeconds > 2000000 ? 2000000000 : sSeconds * 1000));
+    return L_SEMA_WaitTicks(sSemaphore,
+                            sSeconds < 0 ? 0 : (sSeconds > 2000000 ? 2000000000 : sSeconds * 1000));
 }
 
-ERC L_SEMA_WaitMultiple(const SEMA* list) { return wait_list(list, nullptr); }
+ERC L_SEMA_WaitMultiple(const SEMA* list) {
+    return wait_list(list, nullptr);
+}
 
 void L_SEMA_Debug(void) {
     log_me("semaphore information (%d total)", NUM_SEMAPHORES);
     for (SEMA n = 1; n <= NUM_SEMAPHORES; ++n) {
         SEMA_INFO* s = rec(n);
         TASK t = s->WaitingTaskID;
-        log_me("  %02d %s: %s task #%d (%s) fired at %lld mutex.lock %d", n, str_semaphores[n], state_word(s->u8SemaState.load()), t,
-               get_task_name(t), static_cast<long long>(s->u64FireTimestamp), s->SemaMutex.lock_state());
+        log_me("  %02d %s: %s task #%d (%s) fired at %lld mutex.lock %d", n, str_semaphores[n],
+               state_word(s->u8SemaState.load()), t, get_task_name(t),
+               static_cast<long long>(s->u64FireTimestamp), s->SemaMutex.lock_state());
     }
 }

@@ -24,12 +24,12 @@ constexpr size_t kStackExtra = 16384;
 constexpr size_t kStackMinimum = 512 * 1024;
 
 struct TASK_INFO {
-    TASK_PARAM TaskParam{};           // priority field: the Linux real-time priority
+    TASK_PARAM TaskParam{}; // priority field: the Linux real-time priority
     std::atomic<pthread_t> ThreadID{0};
-    ltask::WaitPoint wait;            // TaskMutex / TaskCond
+    ltask::WaitPoint wait; // TaskMutex / TaskCond
     std::atomic<int> active_count{0};
-    std::atomic<S64> activ_time{0};   // ns of the monotonic clock
-    std::atomic<S64> accum_time{0};   // ns
+    std::atomic<S64> activ_time{0}; // ns of the monotonic clock
+    std::atomic<S64> accum_time{0}; // ns
     std::atomic<bool> terminate{false};
     std::atomic<kwait::Mutex*> blocked_mutex{nullptr};
     std::atomic<kwait::Cond*> blocked_cond{nullptr};
@@ -57,7 +57,8 @@ void setup() {
         for (int n = 1; n <= NUM_TASKS; ++n) {
             TASK_INFO& t = (*s_tasks)[n];
             t.TaskParam = TaskParams[n - 1];
-            t.TaskParam.TParamPriority = static_cast<PRIORITY>(L_TASK_nLinuxPriority(TaskParams[n - 1].TParamPriority));
+            t.TaskParam.TParamPriority =
+                static_cast<PRIORITY>(L_TASK_nLinuxPriority(TaskParams[n - 1].TParamPriority));
             t.entry.store(TaskParams[n - 1].TParamStartFunction);
         }
         (*s_tasks)[MAINTHREAD].ThreadID.store(pthread_self());
@@ -76,7 +77,9 @@ TASK_INFO* record(TASK& task) {
 
 void fall_back_to_normal() {
     s_realtime.store(false);
-    std::call_once(s_normal_logged, [] { log_me("real-time scheduling not granted: all tasks use normal scheduling"); });
+    std::call_once(s_normal_logged, [] {
+        log_me("real-time scheduling not granted: all tasks use normal scheduling");
+    });
 }
 
 // Applies the stored priority to the calling thread.
@@ -123,7 +126,9 @@ void* kick_off(void* arg) {
 
 namespace ltask {
 
-int current_task_slot() { return tl_task; }
+int current_task_slot() {
+    return tl_task;
+}
 
 void set_blocked_on(int task, kwait::Mutex* m, kwait::Cond* c) {
     TASK_INFO& t = (*s_tasks)[task];
@@ -131,7 +136,9 @@ void set_blocked_on(int task, kwait::Mutex* m, kwait::Cond* c) {
     t.blocked_cond.store(c);
 }
 
-bool terminate_requested(int task) { return (*s_tasks)[task].terminate.load(); }
+bool terminate_requested(int task) {
+    return (*s_tasks)[task].terminate.load();
+}
 
 WaitPoint& current_wait_point() {
     setup();
@@ -159,7 +166,9 @@ TASK L_TASK_GetID(pthread_t thread) {
     }
     setup();
     for (int n = 1; n <= NUM_TASKS; ++n) {
-        if (pthread_equal((*s_tasks)[n].ThreadID.load(), thread) && (*s_tasks)[n].ThreadID.load() != 0) return n;
+        if (pthread_equal((*s_tasks)[n].ThreadID.load(), thread) &&
+            (*s_tasks)[n].ThreadID.load() != 0)
+            return n;
     }
     return MAINTHREAD;
 }
@@ -180,7 +189,8 @@ ERC L_TASK_Start(TASK task) {
     if (task_disabled[task - 1]) return 0;
     if (t->entry.load() == nullptr) return -lsTASK_PARAMS;
 
-    size_t stack = std::max(static_cast<size_t>(t->TaskParam.TParamStackSize) + kStackExtra, kStackMinimum);
+    size_t stack =
+        std::max(static_cast<size_t>(t->TaskParam.TParamStackSize) + kStackExtra, kStackMinimum);
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return -lsTASK_PARAMS;
     if (pthread_attr_setstacksize(&attr, stack) != 0) {
@@ -194,12 +204,14 @@ ERC L_TASK_Start(TASK task) {
     kwait::Lock lock(*s_kickoff);
     t->started_flag = false;
     pthread_t thread;
-    int rc = pthread_create(&thread, &attr, kick_off, reinterpret_cast<void*>(static_cast<intptr_t>(task)));
+    int rc = pthread_create(&thread, &attr, kick_off,
+                            reinterpret_cast<void*>(static_cast<intptr_t>(task)));
     pthread_attr_destroy(&attr);
     if (rc != 0) return -lsTASK_START;
     t->ThreadID.store(thread);
     L_TASK_Deactivate();
-    while (!t->started_flag) s_kickoff_cond->wait(*s_kickoff);
+    while (!t->started_flag)
+        s_kickoff_cond->wait(*s_kickoff);
     L_TASK_Activate();
     return 0;
 }
@@ -240,7 +252,8 @@ PRIORITY L_TASK_GetPriority(TASK task) {
 ERC L_TASK_SetPriority(TASK task, PRIORITY priority) {
     TASK_INFO* t = record(task);
     if (!t) return -lsTASK_INVALID;
-    if (priority != 0) t->TaskParam.TParamPriority = static_cast<PRIORITY>(L_TASK_nLinuxPriority(priority));
+    if (priority != 0)
+        t->TaskParam.TParamPriority = static_cast<PRIORITY>(L_TASK_nLinuxPriority(priority));
     pthread_t thread = t->ThreadID.load();
     if (thread == 0) return 0;
     sched_param sp{};
@@ -329,14 +342,17 @@ void L_TASK_Debug(void) {
         if (t.active_count.load() > 0) times[n] += now - t.activ_time.load();
         sum += times[n];
     }
-    log_me("run time %d.%06d accumulated time %d.%06d", static_cast<int>(now / 1000000000), static_cast<int>(now % 1000000000 / 1000),
-           static_cast<int>(sum / 1000000000), static_cast<int>(sum % 1000000000 / 1000));
+    log_me("run time %d.%06d accumulated time %d.%06d", static_cast<int>(now / 1000000000),
+           static_cast<int>(now % 1000000000 / 1000), static_cast<int>(sum / 1000000000),
+           static_cast<int>(sum % 1000000000 / 1000));
     log_me("task information (%d total)", MAINTHREAD);
     for (int n = 1; n <= MAINTHREAD; ++n) {
         TASK_INFO& t = (*s_tasks)[n];
         int share = sum == 0 ? -1 : static_cast<int>(times[n] * 100 / sum);
-        log_me("  %02d %s: active %d time (%d%%) %d.%06d priority %d pthread ID #%lu mutex.lock %d", n, str_tasks[n],
-               t.active_count.load(), share, static_cast<int>(times[n] / 1000000000), static_cast<int>(times[n] % 1000000000 / 1000),
-               t.TaskParam.TParamPriority, static_cast<unsigned long>(t.ThreadID.load()), t.wait.mutex.lock_state());
+        log_me("  %02d %s: active %d time (%d%%) %d.%06d priority %d pthread ID #%lu mutex.lock %d",
+               n, str_tasks[n], t.active_count.load(), share,
+               static_cast<int>(times[n] / 1000000000),
+               static_cast<int>(times[n] % 1000000000 / 1000), t.TaskParam.TParamPriority,
+               static_cast<unsigned long>(t.ThreadID.load()), t.wait.mutex.lock_state());
     }
 }

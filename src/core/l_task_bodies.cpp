@@ -7,11 +7,14 @@
 void rtxcbug(void) {}
 
 void T_ADC_vMain(void) {
-    for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_ADC));
+    for (;;)
+        H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_ADC));
 }
 
-#define KORVID_ENDS_AT_ONCE(name) \
-    void name(void) { L_TASK_Terminate(0); }
+#define KORVID_ENDS_AT_ONCE(name)                                                                  \
+    void name(void) {                                                                              \
+        L_TASK_Terminate(0);                                                                       \
+    }
 
 KORVID_ENDS_AT_ONCE(T_DUMMY_vMain)
 KORVID_ENDS_AT_ONCE(T_3D_HISTORY_vMain)

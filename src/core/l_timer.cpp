@@ -22,7 +22,7 @@
 
 namespace {
 
-TIMER_INFO* s_timers;       // NUM_TIMERS records
+TIMER_INFO* s_timers; // NUM_TIMERS records
 int s_pipe[2] = {-1, -1};
 std::atomic<bool> s_available{false};
 std::atomic<bool> s_setup_done{false};
@@ -96,7 +96,8 @@ bool setup() {
             usleep(1000);
             s_timer_mutex->lock();
         }
-        for (int i = 0; i < NUM_TIMERS && ok; ++i) ok = L_TIMER_InitTimer(&s_timers[i], 0) == 0;
+        for (int i = 0; i < NUM_TIMERS && ok; ++i)
+            ok = L_TIMER_InitTimer(&s_timers[i], 0) == 0;
     }
     s_available.store(ok);
     s_setup_done.store(true);
@@ -153,7 +154,8 @@ TIMER_INFO* L_TIMER_Allocate(void) {
 TIMER_INFO* L_TIMER_Start(TIMER_INFO* tiptr, S32 tStart, S32 tRecur, SEMA sSemaphore) {
     if (!setup()) return nullptr;
     if (!tiptr) tiptr = L_TIMER_Allocate();
-    if (!tiptr || index_of(tiptr) < 0 || tiptr->OwningTaskID.load() != L_TASK_GetID(0)) return nullptr;
+    if (!tiptr || index_of(tiptr) < 0 || tiptr->OwningTaskID.load() != L_TASK_GetID(0))
+        return nullptr;
     if (tiptr->u8TimerState.load() != TIMER_IDLE) disarm(tiptr);
     if (sSemaphore >= 0) tiptr->Semaphore.store(sSemaphore);
     const SEMA s = tiptr->Semaphore.load();
@@ -175,7 +177,8 @@ TIMER_INFO* L_TIMER_Start(TIMER_INFO* tiptr, S32 tStart, S32 tRecur, SEMA sSemap
 }
 
 ERC L_TIMER_Stop(TIMER_INFO* tiptr) {
-    if (!tiptr || index_of(tiptr) < 0 || tiptr->OwningTaskID.load() != L_TASK_GetID(0)) return -lsTIMER_ILLEGAL;
+    if (!tiptr || index_of(tiptr) < 0 || tiptr->OwningTaskID.load() != L_TASK_GetID(0))
+        return -lsTIMER_ILLEGAL;
     if (tiptr->u8TimerState.load() == TIMER_IDLE) return -lsTIMER_INACTIVE;
     disarm(tiptr);
     return 0;
@@ -183,7 +186,8 @@ ERC L_TIMER_Stop(TIMER_INFO* tiptr) {
 
 ERC L_TIMER_Release(TIMER_INFO* tiptr) {
     if (!s_setup_done.load() || !s_available.load()) return -lsTIMER_UNINIT;
-    if (!tiptr || index_of(tiptr) < 0 || tiptr->OwningTaskID.load() != L_TASK_GetID(0)) return -lsTIMER_ILLEGAL;
+    if (!tiptr || index_of(tiptr) < 0 || tiptr->OwningTaskID.load() != L_TASK_GetID(0))
+        return -lsTIMER_ILLEGAL;
     kwait::Lock lock(*s_timer_mutex);
     disarm(tiptr);
     tiptr->Semaphore.store(0);
@@ -206,8 +210,8 @@ TICKS L_TIMER_GetElapsed(TICKS* ptrTicks) {
 }
 
 void L_TIMER_Debug(void) {
-    log_me("timer information (%d total %d fired %d queued)", NUM_TIMERS, static_cast<int>(timer_fired_count.load()),
-           static_cast<int>(timer_queue_count.load()));
+    log_me("timer information (%d total %d fired %d queued)", NUM_TIMERS,
+           static_cast<int>(timer_fired_count.load()), static_cast<int>(timer_queue_count.load()));
     if (!s_timers) return;
     static const char* const kStates[] = {"idle", "running", "cycling"};
     for (int i = 0; i < NUM_TIMERS; ++i) {
@@ -215,8 +219,10 @@ void L_TIMER_Debug(void) {
         const U8 st = t.u8TimerState.load();
         const TASK owner = t.OwningTaskID.load();
         const SEMA s = t.Semaphore.load();
-        log_me("  %02d: %s %squeued owner task #%d (%s) semaphore #%d (%s) fired %d queued %d", i + 1, kStates[st < 3 ? st : 0],
-               t.u8TimerSignal.load() ? "" : "not ", owner, get_task_name(owner), s, get_semaphore_name(s),
-               static_cast<int>(t.timer_fired_count.load()), static_cast<int>(t.timer_queue_count.load()));
+        log_me("  %02d: %s %squeued owner task #%d (%s) semaphore #%d (%s) fired %d queued %d",
+               i + 1, kStates[st < 3 ? st : 0], t.u8TimerSignal.load() ? "" : "not ", owner,
+               get_task_name(owner), s, get_semaphore_name(s),
+               static_cast<int>(t.timer_fired_count.load()),
+               static_cast<int>(t.timer_queue_count.load()));
     }
 }

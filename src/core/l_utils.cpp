@@ -69,7 +69,8 @@ void write_line(const char* text) {
     const S32 diff = now - last_time.load();
     const TASK task = L_TASK_GetID(0);
     // One stream call per line, so lines of different threads do not mix.
-    fprintf(out, "%5d.%03d %5d.%03d %2d %s %s\r\n", diff / 1000, diff % 1000, now / 1000, now % 1000, task, get_task_name(task), text);
+    fprintf(out, "%5d.%03d %5d.%03d %2d %s %s\r\n", diff / 1000, diff % 1000, now / 1000,
+            now % 1000, task, get_task_name(task), text);
     last_time.store(now);
     fflush(out);
     if (opt_fsync) fsync(1);
@@ -127,11 +128,12 @@ void* debug_thread(void*) {
         timespec req{debug_seconds, 0};
         timespec rem{};
         while (nanosleep(&req, &rem) != 0 && errno == EINTR) {
-            fprintf(stderr, "%d: after sleep %d remaining (last=%d prev=%d)\n", counter++, static_cast<int>(rem.tv_sec), last_time.load(),
-                    remembered);
+            fprintf(stderr, "%d: after sleep %d remaining (last=%d prev=%d)\n", counter++,
+                    static_cast<int>(rem.tv_sec), last_time.load(), remembered);
             req = rem;
         }
-        fprintf(stderr, "%d: after sleep %d remaining (last=%d prev=%d)\n", counter++, 0, last_time.load(), remembered);
+        fprintf(stderr, "%d: after sleep %d remaining (last=%d prev=%d)\n", counter++, 0,
+                last_time.load(), remembered);
         if (last_time.load() != remembered) continue;
         debug_doit();
         lm_exit(__FILE__, __LINE__, 3);
@@ -202,7 +204,8 @@ void log_me(const char* format, ...) {
         last_time.store(monotonic_ms());
     }
     quit_check();
-    if (debug_seconds != 0 && !debug_thread_started.exchange(true)) start_detached(debug_thread, "debug");
+    if (debug_seconds != 0 && !debug_thread_started.exchange(true))
+        start_detached(debug_thread, "debug");
 }
 
 void log_quit_check(void) {
@@ -218,7 +221,8 @@ void lm_exit(const char* file, int line, int status) {
     first_call();
     char text[kLogText];
     const char* base = file ? strrchr(file, '/') : nullptr;
-    snprintf(text, sizeof text, "exit from file %s line #%d status %d", base ? base + 1 : (file ? file : ""), line, status);
+    snprintf(text, sizeof text, "exit from file %s line #%d status %d",
+             base ? base + 1 : (file ? file : ""), line, status);
     if (!opt_nolog) write_line(text);
     fflush(nullptr);
     // No static destructors: other threads are still running.
@@ -241,8 +245,8 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
     const time_t now = time(nullptr);
     const std::string path = std::string(L_UTILS_cpGetPathnamePtr()) + "/FATAL.LOG";
     char line[512];
-    snprintf(line, sizeof line, "error: %s in %s at %d%c", pDescription ? pDescription : "", pFilename ? pFilename : "",
-             static_cast<int>(u32LineNumber), '\n');
+    snprintf(line, sizeof line, "error: %s in %s at %d%c", pDescription ? pDescription : "",
+             pFilename ? pFilename : "", static_cast<int>(u32LineNumber), '\n');
     int fd = open(path.c_str(), O_RDWR | O_APPEND);
     if (fd < 0) fd = open(path.c_str(), O_RDWR | O_CREAT | O_APPEND, 0644);
     if (fd >= 0) {
@@ -254,15 +258,22 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
         close(fd);
     } else {
         const int err = errno;
-        log_me(" Error opening %s, Result = %d, error %d, %s", path.c_str(), fd, err, strerror(err));
+        log_me(" Error opening %s, Result = %d, error %d, %s", path.c_str(), fd, err,
+               strerror(err));
     }
     log_me("%s", line);
 }
 
 void DD_POWER_vSetupPins(void) {}
-void DD_POWER_vShutdown(void) { lm_exit(__FILE__, __LINE__, 10); }
-void H_SHUTDOWN_vShutdown(void) { DD_POWER_vShutdown(); }
-void U_RESET_vReset(BOOLEAN, BOOLEAN) { H_SHUTDOWN_vShutdown(); }
+void DD_POWER_vShutdown(void) {
+    lm_exit(__FILE__, __LINE__, 10);
+}
+void H_SHUTDOWN_vShutdown(void) {
+    DD_POWER_vShutdown();
+}
+void U_RESET_vReset(BOOLEAN, BOOLEAN) {
+    H_SHUTDOWN_vShutdown();
+}
 
 void __rt_raise(int, int) {
     ERROR_error(__FILE__, __LINE__, "rt_raise");
@@ -288,12 +299,13 @@ void L_UTILS_vSetSysDate(U32 u32DateTime) {
     tm utc;
     gmtime_r(&t, &utc);
     char cmd[96];
-    snprintf(cmd, sizeof cmd, "date -u -s %4d.%02d.%02d-%02d:%02d:%02d > /dev/null", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-             utc.tm_hour, utc.tm_min, utc.tm_sec);
+    snprintf(cmd, sizeof cmd, "date -u -s %4d.%02d.%02d-%02d:%02d:%02d > /dev/null",
+             utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     host_run_command(cmd);
 }
 
-pthread_t L_UTILS_threadCreateSimpleThread(const char* pThreadName, void* (*start_routine)(void*), void* arg) {
+pthread_t L_UTILS_threadCreateSimpleThread(const char* pThreadName, void* (*start_routine)(void*),
+                                           void* arg) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     int rc = pthread_attr_setstacksize(&attr, kServiceStack);
@@ -312,19 +324,22 @@ pthread_t L_UTILS_threadCreateSimpleThread(const char* pThreadName, void* (*star
         delete st;
         return 0;
     }
-    log_me("pthread_create (%s): %lu", pThreadName ? pThreadName : "", static_cast<unsigned long>(thread));
+    log_me("pthread_create (%s): %lu", pThreadName ? pThreadName : "",
+           static_cast<unsigned long>(thread));
     return thread;
 }
 
 void show_linux_priority(const char* name) {
     static std::once_flag once;
     std::call_once(once, [] {
-        log_me("sched priorities min %d max %d", sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+        log_me("sched priorities min %d max %d", sched_get_priority_min(SCHED_FIFO),
+               sched_get_priority_max(SCHED_FIFO));
     });
     int policy;
     sched_param sp;
     if (pthread_getschedparam(pthread_self(), &policy, &sp) == 0)
-        log_me("%s: priority %d policy %s", name ? name : "", sp.sched_priority, policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_OTHER");
+        log_me("%s: priority %d policy %s", name ? name : "", sp.sched_priority,
+               policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_OTHER");
     else
         log_me("%s: priority unknown", name ? name : "");
 }
@@ -348,7 +363,8 @@ char* itoa(int value, char* optr, int radix) {
         tmp[n++] = kDigits[mag % static_cast<unsigned>(radix)];
         mag /= static_cast<unsigned>(radix);
     } while (mag != 0);
-    while (n > 0) *p++ = tmp[--n];
+    while (n > 0)
+        *p++ = tmp[--n];
     *p = 0;
     return optr;
 }
@@ -371,12 +387,22 @@ U32 atoh(const char* cptr) {
     return v;
 }
 
-const char* get_task_name(int n) { return (n >= 0 && n <= MAINTHREAD) ? str_tasks[n] : "INVALID"; }
-const char* get_mailbox_name(int n) { return (n >= 0 && n <= NUM_MAILBOXES) ? str_mailboxes[n] : "INVALID"; }
+const char* get_task_name(int n) {
+    return (n >= 0 && n <= MAINTHREAD) ? str_tasks[n] : "INVALID";
+}
+const char* get_mailbox_name(int n) {
+    return (n >= 0 && n <= NUM_MAILBOXES) ? str_mailboxes[n] : "INVALID";
+}
 const char* get_semaphore_name(int n) {
     if (n == -1) return "RC_TIMEOUT";
     return (n >= 0 && n <= NUM_SEMAPHORES) ? str_semaphores[n] : "INVALID";
 }
-const char* get_queue_name(int n) { return (n >= 0 && n <= NUM_QUEUES) ? str_queues[n] : "INVALID"; }
-const char* get_mutex_name(int n) { return (n >= 0 && n <= NUM_MUTEXES) ? str_mutexes[n] : "INVALID"; }
-const char* get_memory_name(int n) { return n == 0 ? "" : "INVALID"; }
+const char* get_queue_name(int n) {
+    return (n >= 0 && n <= NUM_QUEUES) ? str_queues[n] : "INVALID";
+}
+const char* get_mutex_name(int n) {
+    return (n >= 0 && n <= NUM_MUTEXES) ? str_mutexes[n] : "INVALID";
+}
+const char* get_memory_name(int n) {
+    return n == 0 ? "" : "INVALID";
+}

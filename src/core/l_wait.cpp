@@ -22,14 +22,23 @@ void must(int rc) {
 Mutex::Mutex(bool recursive) {
     pthread_mutexattr_t attr;
     must(pthread_mutexattr_init(&attr));
-    must(pthread_mutexattr_settype(&attr, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL));
+    must(pthread_mutexattr_settype(&attr,
+                                   recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL));
     must(pthread_mutex_init(&m_, &attr));
     pthread_mutexattr_destroy(&attr);
 }
-Mutex::~Mutex() { pthread_mutex_destroy(&m_); }
-void Mutex::lock() { must(pthread_mutex_lock(&m_)); }
-void Mutex::unlock() { must(pthread_mutex_unlock(&m_)); }
-bool Mutex::try_lock() { return pthread_mutex_trylock(&m_) == 0; }
+Mutex::~Mutex() {
+    pthread_mutex_destroy(&m_);
+}
+void Mutex::lock() {
+    must(pthread_mutex_lock(&m_));
+}
+void Mutex::unlock() {
+    must(pthread_mutex_unlock(&m_));
+}
+bool Mutex::try_lock() {
+    return pthread_mutex_trylock(&m_) == 0;
+}
 int Mutex::lock_state() {
     if (pthread_mutex_trylock(&m_) == 0) {
         pthread_mutex_unlock(&m_);
@@ -45,16 +54,24 @@ Cond::Cond() {
     must(pthread_cond_init(&c_, &attr));
     pthread_condattr_destroy(&attr);
 }
-Cond::~Cond() { pthread_cond_destroy(&c_); }
-void Cond::wait(Mutex& m) { must(pthread_cond_wait(&c_, m.native())); }
+Cond::~Cond() {
+    pthread_cond_destroy(&c_);
+}
+void Cond::wait(Mutex& m) {
+    must(pthread_cond_wait(&c_, m.native()));
+}
 bool Cond::wait_until(Mutex& m, const timespec& deadline) {
     int rc = pthread_cond_timedwait(&c_, m.native(), &deadline);
     if (rc == ETIMEDOUT) return false;
     must(rc);
     return true;
 }
-void Cond::signal() { must(pthread_cond_signal(&c_)); }
-void Cond::broadcast() { must(pthread_cond_broadcast(&c_)); }
+void Cond::signal() {
+    must(pthread_cond_signal(&c_));
+}
+void Cond::broadcast() {
+    must(pthread_cond_broadcast(&c_));
+}
 
 timespec now() {
     timespec ts;
@@ -77,11 +94,16 @@ timespec after_ms(S64 ms) {
 
 bool passed(const timespec& deadline) {
     timespec t = now();
-    return t.tv_sec > deadline.tv_sec || (t.tv_sec == deadline.tv_sec && t.tv_nsec >= deadline.tv_nsec);
+    return t.tv_sec > deadline.tv_sec ||
+           (t.tv_sec == deadline.tv_sec && t.tv_nsec >= deadline.tv_nsec);
 }
 
-void inactive_begin() { L_TASK_Deactivate(); }
-void inactive_end() { L_TASK_Activate(); }
+void inactive_begin() {
+    L_TASK_Deactivate();
+}
+void inactive_end() {
+    L_TASK_Activate();
+}
 
 BlockScope::BlockScope(Mutex& m, Cond& c) : task_(ltask::current_task_slot()) {
     if (task_ == 0) return;

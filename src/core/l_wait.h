@@ -89,8 +89,7 @@ class BlockScope {
 // Blocks on (m, c), which the caller holds, until ready() is true; ms < 0
 // waits without limit. Accounts the caller inactive while blocked and ends a
 // terminated task. Returns ready() at the end (false: the time passed).
-template <typename Ready>
-bool block_until(Mutex& m, Cond& c, S64 ms, Ready ready) {
+template <typename Ready> bool block_until(Mutex& m, Cond& c, S64 ms, Ready ready) {
     const timespec deadline = after_ms(ms < 0 ? 0 : ms);
     BlockScope scope(m, c);
     while (!ready()) {

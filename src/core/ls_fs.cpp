@@ -19,7 +19,8 @@ std::atomic<U32> s_sync_count{0};
 
 void* sync_thread(void*) {
     for (;;) {
-        while (!s_sync_requested.exchange(false)) sleep(1);
+        while (!s_sync_requested.exchange(false))
+            sleep(1);
         sync();
         s_sync_count.fetch_add(1);
         sleep(5);
@@ -48,7 +49,8 @@ KORVID_DIRENT* FS_ReadDir(KORVID_DIR* pMDir) {
         KORVID_DIRENT& out = pMDir->mdirent;
         // A path that does not fit the 256-byte name ends the listing rather
         // than naming another file.
-        if (snprintf(out.full_name, sizeof out.full_name, "%s/%s", pMDir->name, e->d_name) >= static_cast<int>(sizeof out.full_name)) {
+        if (snprintf(out.full_name, sizeof out.full_name, "%s/%s", pMDir->name, e->d_name) >=
+            static_cast<int>(sizeof out.full_name)) {
             log_me("FS_ReadDir: name too long in %s", pMDir->name);
             return nullptr;
         }
@@ -79,7 +81,9 @@ void FS_CloseDir(KORVID_DIR* pMDir) {
 void FS_DirEnt2Name(const KORVID_DIRENT* pMDirent, char* ps8Buffer) {
     if (pMDirent && pMDirent->pDirent && ps8Buffer) strcpy(ps8Buffer, pMDirent->pDirent->d_name);
 }
-U32 FS_DirEnt2Size(const KORVID_DIRENT* pMDirent) { return pMDirent ? pMDirent->size : 0; }
+U32 FS_DirEnt2Size(const KORVID_DIRENT* pMDirent) {
+    return pMDirent ? pMDirent->size : 0;
+}
 void FS_DirEnt2Attr(const KORVID_DIRENT* pMDirent, U8* pu8Attribute) {
     if (pMDirent && pu8Attribute) *pu8Attribute = pMDirent->attr;
 }
@@ -118,14 +122,19 @@ int LS_fclose(FILE* fptr) {
     return rc;
 }
 
-void LS_sync(void) { s_sync_requested.store(true); }
+void LS_sync(void) {
+    s_sync_requested.store(true);
+}
 
 void LS_sync_vInit(void) {
     if (s_sync_started.exchange(true)) return;
-    if (L_UTILS_threadCreateSimpleThread("sync", sync_thread, nullptr) == 0) s_sync_started.store(false);
+    if (L_UTILS_threadCreateSimpleThread("sync", sync_thread, nullptr) == 0)
+        s_sync_started.store(false);
 }
 
-U32 LS_sync_u32Count(void) { return s_sync_count.load(); }
+U32 LS_sync_u32Count(void) {
+    return s_sync_count.load();
+}
 
 int FS_X_OS_Lock(U32) {
     L_MUTEX_LockWait(RES_FS_FOP);
@@ -135,9 +144,21 @@ int FS_X_OS_Unlock(U32) {
     L_MUTEX_Unlock(RES_FS_FOP);
     return 0;
 }
-int FS_X_OS_GetDate(void) { return 0; }
-int FS_X_OS_GetTime(void) { return 0; }
-int FS_X_OS_Init(int) { return 0; }
-int FS_X_OS_Exit(void) { return 0; }
-int FS__MMC_Init(U32) { return -1; }
-int FS__MMC_CheckStatus(U32) { return -1; }
+int FS_X_OS_GetDate(void) {
+    return 0;
+}
+int FS_X_OS_GetTime(void) {
+    return 0;
+}
+int FS_X_OS_Init(int) {
+    return 0;
+}
+int FS_X_OS_Exit(void) {
+    return 0;
+}
+int FS__MMC_Init(U32) {
+    return -1;
+}
+int FS__MMC_CheckStatus(U32) {
+    return -1;
+}

@@ -13,7 +13,7 @@ typedef FILE FS_FILE;
 constexpr U8 FS_ATTR_DIRECTORY = 16;
 
 typedef struct tagKORVID_DIRENT {
-    char full_name[256];   // directory "/" entry name
+    char full_name[256];    // directory "/" entry name
     struct dirent* pDirent; // the system entry (its plain name)
     U32 size;
     U8 attr; // FS_ATTR_DIRECTORY or 0

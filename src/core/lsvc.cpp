@@ -75,150 +75,150 @@
 #pragma weak T_BTREMOTE_vMain
 
 const TASK_PARAM TaskParams[NUM_TASKS] = {
-    {2048, 90, rtxcbug}, // 1 RTXCBUG
-    {1024, 70, T_UART_vMain}, // 2 UARTTASK
-    {1024, 100, T_DUMMY_vMain}, // 3 DUMMYTASK
-    {1024, 100, T_DISPLAY_vMain}, // 4 DISPTASK
-    {8192, 100, T_VIEW_vMain}, // 5 VIEWTASK
-    {512, 98, T_VIEWKEY_vMain}, // 6 VIEWKEYTASK
-    {1024, 90, T_ADC_vMain}, // 7 ADCTASK
-    {2048, 95, T_KEYBOARD_vMain}, // 8 KBDTASK
-    {1024, 100, T_SPEED_vMain}, // 9 SPEEDTASK
-    {1024, 100, T_INFO_vMain}, // 10 INFOTASK
-    {2048, 81, T_N_PROCESS_vMain}, // 11 PROCESSTASK
-    {2048, 100, T_N_PING_vMain}, // 12 PINGTASK
-    {20480, 100, T_CHART_vMain}, // 13 CHARTTASK
-    {1024, 100, T_NVRAM_vMain}, // 14 NVRTASK
-    {4098, 98, T_MENU_vMain}, // 15 MENUTASK
-    {16384, 98, T_NAV_vMain}, // 16 NAVTASK
-    {2048, 95, T_STARTUP_vMain}, // 17 STARTTASK
-    {1024, 92, T_TONE_vMain}, // 18 TONETASK
-    {4096, 70, T_NMEA_vMain}, // 19 NMEATASK
-    {1024, 100, T_ALARM_vMain}, // 20 ALARMTASK
-    {2048, 100, T_PCC_vMain}, // 21 PCCTASK
-    {1024, 100, T_BAROMETER_vMain}, // 22 BARTASK
-    {512, 100, T_ACC_vMain}, // 23 ACCTASK
-    {1024, 100, T_TEMP_vMain}, // 24 WTEMPTASK
-    {1024, 100, T_BATTERY_vMain}, // 25 BATTTASK
-    {4096, 100, T_INLINETEST_vMain}, // 26 INLINETESTTASK
-    {512, 80, T_ACC_COMM_vMain}, // 27 ACCCOMM
-    {4096, 100, T_MMC_vMain}, // 28 MMCTASK
-    {1024, 100, T_DRIFTNODE_vMain}, // 29 DNODETASK
-    {2048, 100, T_N_HISTORY_vMain}, // 30 HISTORYTASK
-    {512, 100, T_BUTTON_vMain}, // 31 BUTTONTASK
-    {32768, 100, T_CHART_INFO_vMain}, // 32 CHARTINFOTASK
-    {4096, 100, T_3D_HISTORY_vMain}, // 33 HISTORY3DTASK
-    {4096, 100, T_3D_PROCESS_vMain}, // 34 PROCESS3DTASK
-    {1024, 100, T_DEVELOPMENT_vMain}, // 35 DEVELOPMENTTASK
-    {4096, 100, T_3D_HISTORY_RENDER_vMain}, // 36 RENDER3DTASK
-    {1024, 100, T_DOWNRIGGER_vMain}, // 37 DOWNRIGGERTASK
-    {2048, 100, T_BATHYMETRY_vMain}, // 38 BATHYMETRYTASK
-    {32768, 100, T_CHART_3D_vMain}, // 39 CHART3DTASK
-    {8192, 100, T_HTML_vMain}, // 40 HTMLTASK
-    {2048, 100, T_GATEWAY_vMain}, // 41 GATEWAYTASK
-    {2048, 100, T_GATEWAY_NAV_vMain}, // 42 GATEWAYNAVTASK
-    {2048, 80, T_ETHERNET_vMain}, // 43 ETHERNETTASK
-    {1024, 92, T_SOUND_vMain}, // 44 SOUNDTASK
-    {16384, 100, T_XMWEATHER_vMain}, // 45 XMWEATHERTASK
-    {2048, 100, T_XMWEATHER_DATA_vMain}, // 46 XMWEATHERDATATASK
-    {16384, 90, T_SLPD_vMain}, // 47 SLPDTASK
-    {16384, 100, T_SLPTEST_vMain}, // 48 SLPTESTTASK
-    {4096, 100, T_SOCKET_vMain}, // 49 SOCKETTASK
-    {4096, 60, T_XDUCERID_vMain}, // 50 XIDTASK
-    {4096, 90, T_GMSG_vMain}, // 51 GMSGTASK
-    {4096, 90, T_GMSG_vSocketMain}, // 52 GMSGSOCKETTASK
-    {8192, 100, T_GMSG_vTestMain}, // 53 GMSGTESTTASK
-    {16384, 100, T_SLP_CLIENT_vMain}, // 54 SLPCLIENTTASK
-    {2048, 100, T_SUDP_IN_vMain}, // 55 SUDPIN
-    {2048, 100, T_SUDP_OUT_vMain}, // 56 SUDPOUT
-    {2048, 100, T_RADAR_vMain}, // 57 RADARTASK
-    {1024, 100, T_RADAR_DATA_vMain}, // 58 RADARDATATASK
-    {2048, 85, T_RADAR_SERVER_vMain}, // 59 RADARSERVERTASK
+    {2048, 90, rtxcbug},                       // 1 RTXCBUG
+    {1024, 70, T_UART_vMain},                  // 2 UARTTASK
+    {1024, 100, T_DUMMY_vMain},                // 3 DUMMYTASK
+    {1024, 100, T_DISPLAY_vMain},              // 4 DISPTASK
+    {8192, 100, T_VIEW_vMain},                 // 5 VIEWTASK
+    {512, 98, T_VIEWKEY_vMain},                // 6 VIEWKEYTASK
+    {1024, 90, T_ADC_vMain},                   // 7 ADCTASK
+    {2048, 95, T_KEYBOARD_vMain},              // 8 KBDTASK
+    {1024, 100, T_SPEED_vMain},                // 9 SPEEDTASK
+    {1024, 100, T_INFO_vMain},                 // 10 INFOTASK
+    {2048, 81, T_N_PROCESS_vMain},             // 11 PROCESSTASK
+    {2048, 100, T_N_PING_vMain},               // 12 PINGTASK
+    {20480, 100, T_CHART_vMain},               // 13 CHARTTASK
+    {1024, 100, T_NVRAM_vMain},                // 14 NVRTASK
+    {4098, 98, T_MENU_vMain},                  // 15 MENUTASK
+    {16384, 98, T_NAV_vMain},                  // 16 NAVTASK
+    {2048, 95, T_STARTUP_vMain},               // 17 STARTTASK
+    {1024, 92, T_TONE_vMain},                  // 18 TONETASK
+    {4096, 70, T_NMEA_vMain},                  // 19 NMEATASK
+    {1024, 100, T_ALARM_vMain},                // 20 ALARMTASK
+    {2048, 100, T_PCC_vMain},                  // 21 PCCTASK
+    {1024, 100, T_BAROMETER_vMain},            // 22 BARTASK
+    {512, 100, T_ACC_vMain},                   // 23 ACCTASK
+    {1024, 100, T_TEMP_vMain},                 // 24 WTEMPTASK
+    {1024, 100, T_BATTERY_vMain},              // 25 BATTTASK
+    {4096, 100, T_INLINETEST_vMain},           // 26 INLINETESTTASK
+    {512, 80, T_ACC_COMM_vMain},               // 27 ACCCOMM
+    {4096, 100, T_MMC_vMain},                  // 28 MMCTASK
+    {1024, 100, T_DRIFTNODE_vMain},            // 29 DNODETASK
+    {2048, 100, T_N_HISTORY_vMain},            // 30 HISTORYTASK
+    {512, 100, T_BUTTON_vMain},                // 31 BUTTONTASK
+    {32768, 100, T_CHART_INFO_vMain},          // 32 CHARTINFOTASK
+    {4096, 100, T_3D_HISTORY_vMain},           // 33 HISTORY3DTASK
+    {4096, 100, T_3D_PROCESS_vMain},           // 34 PROCESS3DTASK
+    {1024, 100, T_DEVELOPMENT_vMain},          // 35 DEVELOPMENTTASK
+    {4096, 100, T_3D_HISTORY_RENDER_vMain},    // 36 RENDER3DTASK
+    {1024, 100, T_DOWNRIGGER_vMain},           // 37 DOWNRIGGERTASK
+    {2048, 100, T_BATHYMETRY_vMain},           // 38 BATHYMETRYTASK
+    {32768, 100, T_CHART_3D_vMain},            // 39 CHART3DTASK
+    {8192, 100, T_HTML_vMain},                 // 40 HTMLTASK
+    {2048, 100, T_GATEWAY_vMain},              // 41 GATEWAYTASK
+    {2048, 100, T_GATEWAY_NAV_vMain},          // 42 GATEWAYNAVTASK
+    {2048, 80, T_ETHERNET_vMain},              // 43 ETHERNETTASK
+    {1024, 92, T_SOUND_vMain},                 // 44 SOUNDTASK
+    {16384, 100, T_XMWEATHER_vMain},           // 45 XMWEATHERTASK
+    {2048, 100, T_XMWEATHER_DATA_vMain},       // 46 XMWEATHERDATATASK
+    {16384, 90, T_SLPD_vMain},                 // 47 SLPDTASK
+    {16384, 100, T_SLPTEST_vMain},             // 48 SLPTESTTASK
+    {4096, 100, T_SOCKET_vMain},               // 49 SOCKETTASK
+    {4096, 60, T_XDUCERID_vMain},              // 50 XIDTASK
+    {4096, 90, T_GMSG_vMain},                  // 51 GMSGTASK
+    {4096, 90, T_GMSG_vSocketMain},            // 52 GMSGSOCKETTASK
+    {8192, 100, T_GMSG_vTestMain},             // 53 GMSGTESTTASK
+    {16384, 100, T_SLP_CLIENT_vMain},          // 54 SLPCLIENTTASK
+    {2048, 100, T_SUDP_IN_vMain},              // 55 SUDPIN
+    {2048, 100, T_SUDP_OUT_vMain},             // 56 SUDPOUT
+    {2048, 100, T_RADAR_vMain},                // 57 RADARTASK
+    {1024, 100, T_RADAR_DATA_vMain},           // 58 RADARDATATASK
+    {2048, 85, T_RADAR_SERVER_vMain},          // 59 RADARSERVERTASK
     {2048, 100, T_READ_RECORD_PINGDATA_vMain}, // 60 PINGRECORDREADTASK
-    {1024, 100, T_RADAR_CLIENT_vMain}, // 61 RADARCLIENTTASK
-    {32768, 97, T_ETHBCAST_vMain}, // 62 ETHBCASTTASK
-    {16384, 100, T_ETH_UPDATER_vMain}, // 63 ETHUPDATERTASK
-    {4096, 60, T_MSSCONTROL_vMain}, // 64 MSSCONTROLTASK
-    {32768, 99, T_MSS_UPDATER_vMain}, // 65 MSSUPDATERTASK
-    {32768, 97, T_MSSBCAST_vMain}, // 66 MSSBCASTTASK
-    {2048, 100, T_NET_PING_RECEIVE_vMain}, // 67 NETPINGRECEIVETASK
-    {16384, 100, T_QUILLON_vMain}, // 68 QUILLONTASK
-    {2048, 90, T_BTREMOTE_vMain}, // 69 BTREMOTETASK
+    {1024, 100, T_RADAR_CLIENT_vMain},         // 61 RADARCLIENTTASK
+    {32768, 97, T_ETHBCAST_vMain},             // 62 ETHBCASTTASK
+    {16384, 100, T_ETH_UPDATER_vMain},         // 63 ETHUPDATERTASK
+    {4096, 60, T_MSSCONTROL_vMain},            // 64 MSSCONTROLTASK
+    {32768, 99, T_MSS_UPDATER_vMain},          // 65 MSSUPDATERTASK
+    {32768, 97, T_MSSBCAST_vMain},             // 66 MSSBCASTTASK
+    {2048, 100, T_NET_PING_RECEIVE_vMain},     // 67 NETPINGRECEIVETASK
+    {16384, 100, T_QUILLON_vMain},             // 68 QUILLONTASK
+    {2048, 90, T_BTREMOTE_vMain},              // 69 BTREMOTETASK
 };
 
 const QUEUE_PARAM QueueParams[NUM_QUEUES] = {
-    {1, 128}, // 1 Q_TRANSMIT_UART0
+    {1, 128},  // 1 Q_TRANSMIT_UART0
     {2, 1050}, // 2 Q_RECEIVE_UART0
-    {1, 256}, // 3 Q_TRANSMIT_UART1
+    {1, 256},  // 3 Q_TRANSMIT_UART1
     {2, 1024}, // 4 Q_RECEIVE_UART1
-    {1, 128}, // 5 Q_TRANSMIT_UART2
-    {2, 256}, // 6 Q_RECEIVE_UART2
-    {1, 128}, // 7 Q_TRANSMIT_UART3
-    {2, 128}, // 8 Q_RECEIVE_UART3
-    {2, 64}, // 9 Q_PING
-    {4, 256}, // 10 Q_ETHERNET_TX
-    {2, 16}, // 11 Q_SOUND
+    {1, 128},  // 5 Q_TRANSMIT_UART2
+    {2, 256},  // 6 Q_RECEIVE_UART2
+    {1, 128},  // 7 Q_TRANSMIT_UART3
+    {2, 128},  // 8 Q_RECEIVE_UART3
+    {2, 64},   // 9 Q_PING
+    {4, 256},  // 10 Q_ETHERNET_TX
+    {2, 16},   // 11 Q_SOUND
     {2, 1024}, // 12 Q_MSSBCAST_RX
 };
 
 const SEMA MailboxSemaphores[NUM_MAILBOXES + 1] = {
     0,
-    0, // 1 M_CBUG
-    34, // 2 M_COM1A
-    36, // 3 M_DUMMY
-    35, // 4 M_DISPLAY
-    55, // 5 M_VIEW
-    56, // 6 M_VIEWKEY
-    25, // 7 M_ADC
-    47, // 8 M_PING
-    50, // 9 M_PROCESS
-    40, // 10 M_KEYB
-    51, // 11 M_SPEED
-    38, // 12 M_INFO
-    31, // 13 M_CHART
-    45, // 14 M_NVRAM
-    41, // 15 M_MENU
-    43, // 16 M_NAV
-    52, // 17 M_STARTUP
-    54, // 18 M_TONE
-    44, // 19 M_NMEA
-    26, // 20 M_ALARM
-    46, // 21 M_PCCOM
-    28, // 22 M_BAROMETER
-    23, // 23 M_ACCESSORY
-    53, // 24 M_WTEMP
-    27, // 25 M_BATTERY
-    39, // 26 M_INLINETEST
-    24, // 27 M_ACC_COMM
+    0,   // 1 M_CBUG
+    34,  // 2 M_COM1A
+    36,  // 3 M_DUMMY
+    35,  // 4 M_DISPLAY
+    55,  // 5 M_VIEW
+    56,  // 6 M_VIEWKEY
+    25,  // 7 M_ADC
+    47,  // 8 M_PING
+    50,  // 9 M_PROCESS
+    40,  // 10 M_KEYB
+    51,  // 11 M_SPEED
+    38,  // 12 M_INFO
+    31,  // 13 M_CHART
+    45,  // 14 M_NVRAM
+    41,  // 15 M_MENU
+    43,  // 16 M_NAV
+    52,  // 17 M_STARTUP
+    54,  // 18 M_TONE
+    44,  // 19 M_NMEA
+    26,  // 20 M_ALARM
+    46,  // 21 M_PCCOM
+    28,  // 22 M_BAROMETER
+    23,  // 23 M_ACCESSORY
+    53,  // 24 M_WTEMP
+    27,  // 25 M_BATTERY
+    39,  // 26 M_INLINETEST
+    24,  // 27 M_ACC_COMM
     112, // 28 M_ACC_REPLY
-    42, // 29 M_MMC
-    48, // 30 M_DRIFTNODE
-    37, // 31 M_HISTORY
-    30, // 32 M_BUTTON
-    57, // 33 M_CHART_INFO
-    58, // 34 M_3D_HISTORY
-    59, // 35 M_3D_PROCESS
-    60, // 36 M_3D_RENDER
-    62, // 37 M_DEVELOPMENT
-    61, // 38 M_DOWNRIGGER
-    29, // 39 M_BATHYMETRY
-    32, // 40 M_CHART3D
-    33, // 41 M_HTML
+    42,  // 29 M_MMC
+    48,  // 30 M_DRIFTNODE
+    37,  // 31 M_HISTORY
+    30,  // 32 M_BUTTON
+    57,  // 33 M_CHART_INFO
+    58,  // 34 M_3D_HISTORY
+    59,  // 35 M_3D_PROCESS
+    60,  // 36 M_3D_RENDER
+    62,  // 37 M_DEVELOPMENT
+    61,  // 38 M_DOWNRIGGER
+    29,  // 39 M_BATHYMETRY
+    32,  // 40 M_CHART3D
+    33,  // 41 M_HTML
     142, // 42 M_GATEWAY
-    0, // 43 M_GWNAVDATA
+    0,   // 43 M_GWNAVDATA
     144, // 44 M_GATEWAY_NAV
     147, // 45 M_ETHERNET
     177, // 46 M_SOUND
     187, // 47 M_XMWEATHER
     188, // 48 M_XMWEATHER_DATA
     194, // 49 M_SLPD
-    0, // 50 M_SLPTEST
-    0, // 51 M_SOCKET
-    0, // 52 M_XID
+    0,   // 50 M_SLPTEST
+    0,   // 51 M_SOCKET
+    0,   // 52 M_XID
     202, // 53 M_GMSG
     204, // 54 M_GMSG_TEST
     207, // 55 M_SLPCLIENT
-    0, // 56 M_SLPCLIENT2
+    0,   // 56 M_SLPCLIENT2
     216, // 57 M_SUDPIN
     218, // 58 M_SUDPOUT
     221, // 59 M_RADAR
@@ -227,10 +227,10 @@ const SEMA MailboxSemaphores[NUM_MAILBOXES + 1] = {
     246, // 62 M_SYSTIME_EDIT
     224, // 63 M_RADAR_SERVER_TCP
     235, // 64 M_RADAR_CLIENT
-    0, // 65 M_ETHBCAST
+    0,   // 65 M_ETHBCAST
     252, // 66 M_ETHUPDATE
-    0, // 67 M_MSS_CONTROL
-    0, // 68 M_MSSUPDATER
+    0,   // 67 M_MSS_CONTROL
+    0,   // 68 M_MSSUPDATER
     263, // 69 M_NETPING
     271, // 70 M_QUILLON
     276, // 71 M_BT_REMOTE
@@ -792,4 +792,3 @@ const char* const str_mutexes[] = {
     "RES_GMSG_QUILLON",
     "RES_TNW_VXIMAGE",
 };
-

@@ -572,7 +572,7 @@ enum : RESOURCE {
 typedef void (*TASK_ENTRY_FP)(void);
 
 struct TASK_PARAM {
-    U16 TParamStackSize;  // bytes asked; the thread gets 16384 more
+    U16 TParamStackSize;     // bytes asked; the thread gets 16384 more
     PRIORITY TParamPriority; // table priority; 100 and above: normal scheduling
     TASK_ENTRY_FP TParamStartFunction;
 };

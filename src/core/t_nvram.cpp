@@ -28,7 +28,8 @@ constexpr U32 kBitmapWords = NVR_BITMAP_BYTES / 4;
 constexpr U32 kHeaderEnd = 0xFFFFFFF0u;
 constexpr U32 kNoKey = 0xFFFFFFFFu;
 
-const char* const kFileNames[4] = {"sonar.dat", "personal.dat", "nvr_statbit.dat", "nvr_entries.dat"};
+const char* const kFileNames[4] = {"sonar.dat", "personal.dat", "nvr_statbit.dat",
+                                   "nvr_entries.dat"};
 
 struct UNIT_HEADER_CONTROL {
     FOURCHARID id;
@@ -36,17 +37,20 @@ struct UNIT_HEADER_CONTROL {
 };
 
 UNIT_HEADER_CONTROL s_4chHeader[NVR_UNIT_HEADER_ROWS] = {
-    {FCID("NVER"), FALSE}, {FCID("CREV"), FALSE}, {FCID("SCFO"), FALSE}, {FCID("SMDL"), FALSE}, {FCID("SENB"), FALSE},
-    {FCID("SENU"), FALSE}, {FCID("SEDB"), FALSE}, {FCID("SEDU"), FALSE}, {FCID("SEIB"), FALSE}, {FCID("SEIU"), FALSE},
-    {FCID("SETB"), FALSE}, {FCID("SCOM"), FALSE}, {FCID("SSTD"), FALSE}, {FCID("SMAC"), FALSE}, {kHeaderEnd, FALSE},
-    {kHeaderEnd, FALSE},   {kHeaderEnd, FALSE},   {kHeaderEnd, FALSE},   {kHeaderEnd, FALSE},   {kHeaderEnd, FALSE},
+    {FCID("NVER"), FALSE}, {FCID("CREV"), FALSE}, {FCID("SCFO"), FALSE}, {FCID("SMDL"), FALSE},
+    {FCID("SENB"), FALSE}, {FCID("SENU"), FALSE}, {FCID("SEDB"), FALSE}, {FCID("SEDU"), FALSE},
+    {FCID("SEIB"), FALSE}, {FCID("SEIU"), FALSE}, {FCID("SETB"), FALSE}, {FCID("SCOM"), FALSE},
+    {FCID("SSTD"), FALSE}, {FCID("SMAC"), FALSE}, {kHeaderEnd, FALSE},   {kHeaderEnd, FALSE},
+    {kHeaderEnd, FALSE},   {kHeaderEnd, FALSE},   {kHeaderEnd, FALSE},   {kHeaderEnd, FALSE},
 };
 
 // The only items saved in the burn-in and point-of-sale states.
 constexpr FOURCHARID s_4chSaveAlways[] = {
-    FCID("SCUO"), FCID("CREV"), FCID("SCFO"), FCID("SFVR"), FCID("SMDL"), FCID("SENB"), FCID("SENU"), FCID("SEDB"), FCID("SEDU"),
-    FCID("SEIB"), FCID("SEIU"), FCID("SETB"), FCID("SLNG"), FCID("SIMT"), FCID("SCOM"), FCID("SCOP"), FCID("SNNS"), FCID("SFID"),
-    FCID("SFSR"), FCID("STMD"), FCID("SDBV"), FCID("SDEN"), FCID("SNNT"), FCID("SMAC"), FCID("SNMV"), FCID("SNNI"),
+    FCID("SCUO"), FCID("CREV"), FCID("SCFO"), FCID("SFVR"), FCID("SMDL"), FCID("SENB"),
+    FCID("SENU"), FCID("SEDB"), FCID("SEDU"), FCID("SEIB"), FCID("SEIU"), FCID("SETB"),
+    FCID("SLNG"), FCID("SIMT"), FCID("SCOM"), FCID("SCOP"), FCID("SNNS"), FCID("SFID"),
+    FCID("SFSR"), FCID("STMD"), FCID("SDBV"), FCID("SDEN"), FCID("SNNT"), FCID("SMAC"),
+    FCID("SNMV"), FCID("SNNI"),
 };
 static_assert(sizeof(s_4chSaveAlways) / sizeof(s_4chSaveAlways[0]) == 26, "save-always list");
 
@@ -59,7 +63,9 @@ U32 s_bitmap[kBitmapWords];
 bool s_bitmap_loaded = false;
 U32 s_read_pos = 0; // iteration position of the S and F readers
 
-std::string path_of(NVRAM_FILENAMES_ED f) { return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + kFileNames[f]; }
+std::string path_of(NVRAM_FILENAMES_ED f) {
+    return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + kFileNames[f];
+}
 
 void put_le32(U8* p, U32 v) {
     p[0] = static_cast<U8>(v);
@@ -67,7 +73,9 @@ void put_le32(U8* p, U32 v) {
     p[2] = static_cast<U8>(v >> 16);
     p[3] = static_cast<U8>(v >> 24);
 }
-U32 get_le32(const U8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<U32>(p[3]) << 24); }
+U32 get_le32(const U8* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<U32>(p[3]) << 24);
+}
 
 int file(NVRAM_FILENAMES_ED f) {
     if (s_fd[f] >= 0) return s_fd[f];
@@ -82,7 +90,8 @@ int file(NVRAM_FILENAMES_ED f) {
         U8 raw[NVR_BITMAP_BYTES] = {};
         ssize_t got = pread(s_fd[f], raw, sizeof raw, 0);
         if (got < 0) got = 0;
-        for (U32 w = 0; w < kBitmapWords; ++w) s_bitmap[w] = get_le32(raw + 4 * w);
+        for (U32 w = 0; w < kBitmapWords; ++w)
+            s_bitmap[w] = get_le32(raw + 4 * w);
         s_bitmap_loaded = true;
     }
     return s_fd[f];
@@ -171,7 +180,9 @@ void restore(const NVR_ENTRY& e) {
 
 void register_header(U32 row) {
     if (s_4chHeader[row].bRegistered) return;
-    if (!H_DATABASE_bRegisterForDataWithConditions(s_4chHeader[row].id, M_NVRAM, TRUE, FALSE, FALSE)) fatal("Database: problem registering");
+    if (!H_DATABASE_bRegisterForDataWithConditions(s_4chHeader[row].id, M_NVRAM, TRUE, FALSE,
+                                                   FALSE))
+        fatal("Database: problem registering");
     s_4chHeader[row].bRegistered = TRUE;
 }
 
@@ -180,7 +191,8 @@ void register_header(U32 row) {
 void write_header_from_database(U32 row) {
     NVR_ENTRY e{s_4chHeader[row].id, {}};
     BOOLEAN ok = FALSE;
-    if (H_DATABASE_bFetch(e.id, &e.data, &ok, nullptr) && ok && !H_NVRAM_bWriteFCID(&e)) fatal("NVRAM - error writing header");
+    if (H_DATABASE_bFetch(e.id, &e.data, &ok, nullptr) && ok && !H_NVRAM_bWriteFCID(&e))
+        fatal("NVRAM - error writing header");
 }
 
 void handle_mail(GENERIC_MESSAGE* m, TIMER_INFO*& timer) {
@@ -254,8 +266,7 @@ void handle_mail(GENERIC_MESSAGE* m, TIMER_INFO*& timer) {
     }
 }
 
-template <typename Block>
-BOOLEAN write_block(NVRAM_FILENAMES_ED f, const Block* block) {
+template <typename Block> BOOLEAN write_block(NVRAM_FILENAMES_ED f, const Block* block) {
     std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
     U8 raw[sizeof(Block)];
     constexpr size_t n = sizeof(Block) / 2;
@@ -269,14 +280,14 @@ BOOLEAN write_block(NVRAM_FILENAMES_ED f, const Block* block) {
     return TRUE;
 }
 
-template <typename Block>
-BOOLEAN read_block(NVRAM_FILENAMES_ED f, Block* block) {
+template <typename Block> BOOLEAN read_block(NVRAM_FILENAMES_ED f, Block* block) {
     std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
     U8 raw[sizeof(Block)];
     const int fd = file(f);
     if (fd < 0 || !read_all(fd, raw, sizeof raw, 0)) return FALSE;
     constexpr size_t n = sizeof(Block) / 2;
-    for (size_t i = 0; i < n; ++i) block->au16Data[i] = static_cast<U16>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    for (size_t i = 0; i < n; ++i)
+        block->au16Data[i] = static_cast<U16>(raw[2 * i] | (raw[2 * i + 1] << 8));
     return TRUE;
 }
 
@@ -291,13 +302,15 @@ U32 H_NVRAM_u32SlotOf(FOURCHARID id) {
     if (id == FCID("CREV")) return NVR_SLOT_CREV;
     if (id == FCID("FFST")) return NVR_SLOT_FFST;
     if ((id & 0x7F) != 'S') return kNoKey;
-    return DD_UTIL_XlatCapNumeric((id >> 8) & 0xFF) * 1296 + DD_UTIL_XlatCapNumeric((id >> 16) & 0xFF) * 36 +
+    return DD_UTIL_XlatCapNumeric((id >> 8) & 0xFF) * 1296 +
+           DD_UTIL_XlatCapNumeric((id >> 16) & 0xFF) * 36 +
            DD_UTIL_XlatCapNumeric((id >> 24) & 0xFF);
 }
 
 FOURCHARID H_NVRAM_fcidXlatNumber(U32 slot) {
     if (slot < kSSlots)
-        return MAKE_FOURCHARID('S', DD_UTIL_FormCapNumeric(slot / 1296), DD_UTIL_FormCapNumeric(slot / 36 % 36),
+        return MAKE_FOURCHARID('S', DD_UTIL_FormCapNumeric(slot / 1296),
+                               DD_UTIL_FormCapNumeric(slot / 36 % 36),
                                DD_UTIL_FormCapNumeric(slot % 36));
     if (slot == NVR_SLOT_NVER) return FCID("NVER");
     if (slot == NVR_SLOT_CREV) return FCID("CREV");
@@ -390,10 +403,18 @@ void H_NVRAM_vVersionChangeFindAndSave(FOURCHARID fcid) {
     if (H_NVRAM_bGetItemByID(&e)) H_DATABASE_bUpdateValue(fcid, e.data, P_NORMAL);
 }
 
-BOOLEAN H_NVRAM_bWriteSonarData(const SONAR_DATA_BLOCK* block) { return write_block(nfSONAR_DATA, block); }
-BOOLEAN H_NVRAM_bReadSonarData(SONAR_DATA_BLOCK* block) { return read_block(nfSONAR_DATA, block); }
-BOOLEAN H_NVRAM_bWritePersonalizationData(const PERSONALIZATION_DATA_BLOCK* block) { return write_block(nfPERSONAL_DATA, block); }
-BOOLEAN H_NVRAM_bReadPersonalizationData(PERSONALIZATION_DATA_BLOCK* block) { return read_block(nfPERSONAL_DATA, block); }
+BOOLEAN H_NVRAM_bWriteSonarData(const SONAR_DATA_BLOCK* block) {
+    return write_block(nfSONAR_DATA, block);
+}
+BOOLEAN H_NVRAM_bReadSonarData(SONAR_DATA_BLOCK* block) {
+    return read_block(nfSONAR_DATA, block);
+}
+BOOLEAN H_NVRAM_bWritePersonalizationData(const PERSONALIZATION_DATA_BLOCK* block) {
+    return write_block(nfPERSONAL_DATA, block);
+}
+BOOLEAN H_NVRAM_bReadPersonalizationData(PERSONALIZATION_DATA_BLOCK* block) {
+    return read_block(nfPERSONAL_DATA, block);
+}
 
 void H_NVRAM_vFlashWriteBack(void) {
     std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
@@ -410,7 +431,8 @@ BOOLEAN H_NVRAM_bScratchNVR(U32 u32Code1, U32 u32Code2) {
     }
     memset(s_bitmap, 0, sizeof s_bitmap);
     s_bitmap_loaded = false;
-    for (int f = 0; f < 4; ++f) unlink(path_of(static_cast<NVRAM_FILENAMES_ED>(f)).c_str());
+    for (int f = 0; f < 4; ++f)
+        unlink(path_of(static_cast<NVRAM_FILENAMES_ED>(f)).c_str());
     mkdir(L_UTILS_cpGetPathnamePtr(), 0777);
     mkdir(host_map_path("/tmp/korvid").c_str(), 0777);
     return TRUE;
@@ -436,7 +458,8 @@ void T_NVRAM_vInitHardware(void) {
     if (!H_NVRAM_bReadUnitHeaderEntry(0, &e)) fatal("NVRAM - no NVR version number");
     if (e.data.u32Val == NVR_LAYOUT_VERSION) return;
     // Another layout: keep only the model and its configuration.
-    log_me("NVRAM: layout %08X found, erasing the stored settings", static_cast<unsigned>(e.data.u32Val));
+    log_me("NVRAM: layout %08X found, erasing the stored settings",
+           static_cast<unsigned>(e.data.u32Val));
     H_NVRAM_vVersionChangeFindAndSave(FCID("SMDL"));
     H_NVRAM_vVersionChangeFindAndSave(FCID("SCFO"));
     H_NVRAM_bScratchNVR(NVR_SCRATCH_CODE1, NVR_SCRATCH_CODE2);
@@ -458,7 +481,8 @@ void T_NVRAM_vHandleDataSave(void) {
         while (H_DATABASE_bFetchNextBeginningWith(&it)) {
             if (restricted && !is_save_always(it.id)) continue;
             NVR_ENTRY stored{it.id, {}};
-            const bool write = is_header_key(it.id) || !H_NVRAM_bGetItemByID(&stored) || stored.data.u32Val != it.data.u32Val;
+            const bool write = is_header_key(it.id) || !H_NVRAM_bGetItemByID(&stored) ||
+                               stored.data.u32Val != it.data.u32Val;
             if (!write) continue;
             NVR_ENTRY e{it.id, it.data};
             H_NVRAM_bWriteFCID(&e);
@@ -468,7 +492,8 @@ void T_NVRAM_vHandleDataSave(void) {
 }
 
 void T_NVRAM_vMain(void) {
-    if (H_DATABASE_bUpdateEverythingBoolean(FCID("CNVR"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT))
+    if (H_DATABASE_bUpdateEverythingBoolean(FCID("CNVR"), FALSE, P_NORMAL, D_UNKNOWN, nullptr,
+                                            DB_NO_TIMEOUT))
         fatal("Somebody else registered the NVR status");
     T_NVRAM_vInitHardware();
 
@@ -487,10 +512,13 @@ void T_NVRAM_vMain(void) {
         s_4chHeader[row].bRegistered = TRUE;
     }
     NVR_ENTRY e;
-    for (U32 i = 0; H_NVRAM_bReadFEntry(i, &e); ++i) restore(e);
-    for (U32 i = 0; H_NVRAM_bReadSEntry(i, &e); ++i) restore(e);
+    for (U32 i = 0; H_NVRAM_bReadFEntry(i, &e); ++i)
+        restore(e);
+    for (U32 i = 0; H_NVRAM_bReadSEntry(i, &e); ++i)
+        restore(e);
 
-    if (H_DATABASE_bUpdateEverythingU32(FCID("TNVR"), M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT))
+    if (H_DATABASE_bUpdateEverythingU32(FCID("TNVR"), M_NVRAM, P_NORMAL, D_MAILBOX, nullptr,
+                                        DB_NO_TIMEOUT))
         fatal("Somebody else registered the NVR Task Maibox");
 
     TIMER_INFO* timer = L_TIMER_Start(nullptr, 600000, 600000, SEMA_NVRAM_UPDATE);
@@ -533,5 +561,9 @@ BOOLEAN VERSION_bDetectVersionChange(void) {
     return s_version_changed;
 }
 
-BOOLEAN VERSION_bIsVersionChanged(void) { return s_version_changed; }
-BOOLEAN VERSION_bIsUpgradingToGroupedWaypointManagement(void) { return s_grouped_upgrade; }
+BOOLEAN VERSION_bIsVersionChanged(void) {
+    return s_version_changed;
+}
+BOOLEAN VERSION_bIsUpgradingToGroupedWaypointManagement(void) {
+    return s_grouped_upgrade;
+}

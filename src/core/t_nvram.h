@@ -30,7 +30,12 @@ typedef struct {
 } PERSONALIZATION_DATA_BLOCK;
 static_assert(sizeof(PERSONALIZATION_DATA_BLOCK) == 252, "personal.dat layout");
 
-typedef enum : U32 { nfSONAR_DATA = 0, nfPERSONAL_DATA = 1, nfFCID_STATBIT = 2, nfFCID_ENTRIES = 3 } NVRAM_FILENAMES_ED;
+typedef enum : U32 {
+    nfSONAR_DATA = 0,
+    nfPERSONAL_DATA = 1,
+    nfFCID_STATBIT = 2,
+    nfFCID_ENTRIES = 3
+} NVRAM_FILENAMES_ED;
 typedef enum : U32 { STATE_ACTIVE = 1, STATE_HARDWARE_FAILURE = 2, STATE_VIRGIN = 3 } NVR_STATE;
 
 typedef struct {

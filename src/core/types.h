@@ -45,10 +45,13 @@ typedef U16 PRIORITY;
 typedef U32 FOURCHARID;
 constexpr FOURCHARID MAKE_FOURCHARID(char a, char b, char c, char d) {
     return static_cast<U32>(static_cast<U8>(a)) | (static_cast<U32>(static_cast<U8>(b)) << 8) |
-           (static_cast<U32>(static_cast<U8>(c)) << 16) | (static_cast<U32>(static_cast<U8>(d)) << 24);
+           (static_cast<U32>(static_cast<U8>(c)) << 16) |
+           (static_cast<U32>(static_cast<U8>(d)) << 24);
 }
 // "ABCD" -> FOURCHARID.
-constexpr FOURCHARID FCID(const char (&s)[5]) { return MAKE_FOURCHARID(s[0], s[1], s[2], s[3]); }
+constexpr FOURCHARID FCID(const char (&s)[5]) {
+    return MAKE_FOURCHARID(s[0], s[1], s[2], s[3]);
+}
 
 // Result of the chart-library family and of the navigation maths:
 // 0x80000000 is success, failures have bit 31 clear.

@@ -21,7 +21,8 @@ UNIT_TYPE s_InternalUnits[NUMBER_OF_DATA_TYPES];
 
 // A label that reads the same in all 22 languages (English until the
 // translations exist).
-#define KORVID_TEXT22(s) {s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s}
+#define KORVID_TEXT22(s)                                                                           \
+    { s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s }
 
 // The degree mark is 0xBA in the program's character table.
 const char* const sm[] = KORVID_TEXT22("sm");
@@ -40,10 +41,14 @@ const char* const Pressure_hPa[] = KORVID_TEXT22("hPa");
 const char* const Volume_Gallons[] = KORVID_TEXT22("U.S. Gallons");
 const char* const Volume_Liters[] = KORVID_TEXT22("Liters");
 const char* const V[] = KORVID_TEXT22("V");
-const char* const Degrees_C[] = KORVID_TEXT22("\xBA" "C");
-const char* const Degrees_F[] = KORVID_TEXT22("\xBA" "F");
-const char* const Degrees_T[] = KORVID_TEXT22("\xBA" "t");
-const char* const Degrees_M[] = KORVID_TEXT22("\xBA" "m");
+const char* const Degrees_C[] = KORVID_TEXT22("\xBA"
+                                              "C");
+const char* const Degrees_F[] = KORVID_TEXT22("\xBA"
+                                              "F");
+const char* const Degrees_T[] = KORVID_TEXT22("\xBA"
+                                              "t");
+const char* const Degrees_M[] = KORVID_TEXT22("\xBA"
+                                              "m");
 const char* const nm[] = KORVID_TEXT22("nm");
 const char* const Degrees[] = KORVID_TEXT22("\xBA");
 const char* const PSI[] = KORVID_TEXT22("PSI");
@@ -95,21 +100,27 @@ struct CurrentUnitKey {
     FOURCHARID key;
 };
 constexpr CurrentUnitKey kCurrentUnitKeys[] = {
-    {D_TEMPERATURE, FCID("SUTE")}, {D_TEMPERATURE_OFFSET, FCID("SUTE")}, {D_SPEED, FCID("SUSP")},
-    {D_DISTANCE, FCID("SUDS")},    {D_HEADING, FCID("SUHD")},            {D_DEPTH, FCID("YUDP")},
+    {D_TEMPERATURE, FCID("SUTE")}, {D_TEMPERATURE_OFFSET, FCID("SUTE")},
+    {D_SPEED, FCID("SUSP")},       {D_DISTANCE, FCID("SUDS")},
+    {D_HEADING, FCID("SUHD")},     {D_DEPTH, FCID("YUDP")},
     {D_PRESSURE, FCID("SUPR")},    {D_ALTITUDE, FCID("SUAT")},
 };
 
-UNIT_TYPE internal_unit(DATA_TYPE t) { return t < NUMBER_OF_DATA_TYPES ? s_InternalUnits[t] : U_NONE; }
+UNIT_TYPE internal_unit(DATA_TYPE t) {
+    return t < NUMBER_OF_DATA_TYPES ? s_InternalUnits[t] : U_NONE;
+}
 
-CONVERT_FACTOR factor(UNIT_TYPE u) { return u < NUMBER_OF_UNIT_TYPES ? s_ConvertFactors[u] : CONVERT_FACTOR{0.0f, 0.0f}; }
+CONVERT_FACTOR factor(UNIT_TYPE u) {
+    return u < NUMBER_OF_UNIT_TYPES ? s_ConvertFactors[u] : CONVERT_FACTOR{0.0f, 0.0f};
+}
 
 } // namespace
 
 void U_CONVERT_vInitialiseConversionUtility(void) {
-    for (CONVERT_FACTOR& f : s_ConvertFactors) f = {0.0f, 0.0f};
-    for (UNIT_TYPE u : {U_NONE, U_MPS, U_METRES, U_MILLIBAR, U_HECTOPASCALS, U_M3, U_VOLTS, U_AMPERES, U_CELSIUS, U_DEG_TRUE,
-                        U_DEG_GEOMETRIC})
+    for (CONVERT_FACTOR& f : s_ConvertFactors)
+        f = {0.0f, 0.0f};
+    for (UNIT_TYPE u : {U_NONE, U_MPS, U_METRES, U_MILLIBAR, U_HECTOPASCALS, U_M3, U_VOLTS,
+                        U_AMPERES, U_CELSIUS, U_DEG_TRUE, U_DEG_GEOMETRIC})
         s_ConvertFactors[u] = {1.0f, 0.0f};
     s_ConvertFactors[U_STAT_MILES] = {1609.3472f, 0.0f};
     s_ConvertFactors[U_NAUT_MILES] = {1852.0f, 0.0f};
@@ -131,7 +142,8 @@ void U_CONVERT_vInitialiseConversionUtility(void) {
     s_ConvertFactors[U_PSI] = {68.94757f, 0.0f};
     s_ConvertFactors[U_KPA] = {10.0f, 0.0f};
 
-    for (UNIT_TYPE& u : s_InternalUnits) u = U_NONE;
+    for (UNIT_TYPE& u : s_InternalUnits)
+        u = U_NONE;
     s_InternalUnits[D_TEMPERATURE] = U_CELSIUS;
     s_InternalUnits[D_SPEED] = U_MPS;
     s_InternalUnits[D_DISTANCE] = U_METRES;
@@ -147,7 +159,8 @@ void U_CONVERT_vInitialiseConversionUtility(void) {
 
 double dGenericConvert(double dValue, UNIT_TYPE From, UNIT_TYPE To) {
     const CONVERT_FACTOR f = factor(From), t = factor(To);
-    return (dValue * static_cast<double>(f.fMultiplier) + static_cast<double>(f.fOffset) - static_cast<double>(t.fOffset)) /
+    return (dValue * static_cast<double>(f.fMultiplier) + static_cast<double>(f.fOffset) -
+            static_cast<double>(t.fOffset)) /
            static_cast<double>(t.fMultiplier);
 }
 
@@ -171,8 +184,8 @@ UNIT_TYPE H_DATABASE_CurrentUnits(DATA_TYPE DataType) {
     return U_NONE;
 }
 
-void H_DATABASE_vCheckForValidUnits(FOURCHARID FourCharId, const UNIT_TYPE* pValidUnits, U8 u8NumValidUnitTypes,
-                                    UNIT_TYPE defaultUnits) {
+void H_DATABASE_vCheckForValidUnits(FOURCHARID FourCharId, const UNIT_TYPE* pValidUnits,
+                                    U8 u8NumValidUnitTypes, UNIT_TYPE defaultUnits) {
     if (!MODEL_bDomesticModel()) return;
     U32 stored = 0;
     if (!H_DATABASE_bFetchU32(FourCharId, &stored, nullptr, nullptr)) stored = 0;
@@ -194,6 +207,8 @@ const char* H_DATABASE_pcUnitsString(UNIT_TYPE UnitType, U32 u32Lang) {
 int U_LANG_nCurrentLanguage(void) {
     U32 lang = 0;
     BOOLEAN ok = FALSE;
-    if (!H_DATABASE_bFetchU32(FCID("SLNG"), &lang, &ok, nullptr) || !ok || lang >= NUMBER_OF_LANGUAGES) return 0;
+    if (!H_DATABASE_bFetchU32(FCID("SLNG"), &lang, &ok, nullptr) || !ok ||
+        lang >= NUMBER_OF_LANGUAGES)
+        return 0;
     return static_cast<int>(lang);
 }

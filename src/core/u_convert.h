@@ -14,8 +14,8 @@ double dConvertFromInternal(double dValue, DATA_TYPE DataType, UNIT_TYPE ToUnits
 UNIT_TYPE H_DATABASE_CurrentUnits(DATA_TYPE DataType);
 // On domestic models, writes defaultUnits when the stored unit is not one of
 // the valid ones.
-void H_DATABASE_vCheckForValidUnits(FOURCHARID FourCharId, const UNIT_TYPE* pValidUnits, U8 u8NumValidUnitTypes,
-                                    UNIT_TYPE defaultUnits);
+void H_DATABASE_vCheckForValidUnits(FOURCHARID FourCharId, const UNIT_TYPE* pValidUnits,
+                                    U8 u8NumValidUnitTypes, UNIT_TYPE defaultUnits);
 // The unit's label in a language (0..21). Fatal for units without a label.
 const char* H_DATABASE_pcUnitsString(UNIT_TYPE UnitType, U32 u32Lang);
 // The language index from SLNG (0 when unset or out of range).

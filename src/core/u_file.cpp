@@ -13,7 +13,8 @@ namespace {
 
 char* to_block(const std::string& s) {
     if (s.size() >= U_FILE_NAME_BUFFER) {
-        log_me("file name too long (%u bytes): %.60s...", static_cast<unsigned>(s.size()), s.c_str());
+        log_me("file name too long (%u bytes): %.60s...", static_cast<unsigned>(s.size()),
+               s.c_str());
         return nullptr;
     }
     char* p = static_cast<char*>(H_MEMORY_pvMalloc(U_FILE_NAME_BUFFER));
@@ -22,7 +23,9 @@ char* to_block(const std::string& s) {
 }
 
 // The unit number as one character: '0' + unit, low 8 bits.
-char unit_char(int unit) { return static_cast<char>(static_cast<unsigned char>('0' + unit)); }
+char unit_char(int unit) {
+    return static_cast<char>(static_cast<unsigned char>('0' + unit));
+}
 
 } // namespace
 
@@ -54,7 +57,8 @@ BOOLEAN U_FILE_bCheckExtension(const char* filename, const char* extension) {
     const size_t n = strlen(filename), e = strlen(extension);
     if (e == 0 || n < e + 1) return FALSE;
     for (size_t i = 0; i < e; ++i) {
-        if (toupper(static_cast<unsigned char>(filename[n - 1 - i])) != toupper(static_cast<unsigned char>(extension[e - 1 - i])))
+        if (toupper(static_cast<unsigned char>(filename[n - 1 - i])) !=
+            toupper(static_cast<unsigned char>(extension[e - 1 - i])))
             return FALSE;
     }
     return filename[n - e - 1] == '.' ? TRUE : FALSE;
@@ -71,7 +75,8 @@ void U_FILE_vMarkDeviceName(char* path) {
     // A path under the host root keeps the root and is judged by the rest.
     char* unit = path;
     const std::string& root = host_root();
-    if (!root.empty() && strncmp(path, root.c_str(), root.size()) == 0 && path[root.size()] == '/') unit = path + root.size();
+    if (!root.empty() && strncmp(path, root.c_str(), root.size()) == 0 && path[root.size()] == '/')
+        unit = path + root.size();
     if (strncmp(unit + 1, "mnt", 3) != 0) {
         unit[1] = '\0';
         return;

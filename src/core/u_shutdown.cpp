@@ -46,7 +46,8 @@ void U_SHUTDOWN_vShutdown(const FOURCHARID* pfcidNoKillList) {
         // A fresh mail for every task: a task that did not answer in time
         // still owns the mail it was sent, so it must never be sent again.
         GENERIC_MESSAGE* m = shutdown_mail();
-        const ERC rc = L_MBOX_SendWaitTicks(static_cast<MBOX>(it.data.u32Val), &m->msghdr, MSG_PRIORITY_NORMAL, SEMA_SHUTDOWN_KEYB, 500);
+        const ERC rc = L_MBOX_SendWaitTicks(static_cast<MBOX>(it.data.u32Val), &m->msghdr,
+                                            MSG_PRIORITY_NORMAL, SEMA_SHUTDOWN_KEYB, 500);
         // Answered, or never queued: the mail is ours again. Timed out: it
         // belongs to the silent task now.
         if (rc == 0 || rc == -lsMBOX_INVALID) H_MEMORY_vFree(m);

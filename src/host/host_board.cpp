@@ -16,16 +16,18 @@
 namespace {
 
 std::string strip_trailing_slashes(std::string s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
     return s;
 }
 
 // Commands that on the unit change the clock or the network configuration:
 // on a PC they must never touch the host.
 bool is_host_changing(std::string_view cmd) {
-    while (!cmd.empty() && cmd.front() == ' ') cmd.remove_prefix(1);
-    constexpr std::string_view kRecorded[] = {"date ", "/sbin/ifdown", "/sbin/ifup", "ifdown", "ifup",
-                                              "omap_dss2_venc.sh"};
+    while (!cmd.empty() && cmd.front() == ' ')
+        cmd.remove_prefix(1);
+    constexpr std::string_view kRecorded[] = {"date ",  "/sbin/ifdown", "/sbin/ifup",
+                                              "ifdown", "ifup",         "omap_dss2_venc.sh"};
     for (auto p : kRecorded)
         if (cmd.substr(0, p.size()) == p) return true;
     return false;
@@ -54,7 +56,8 @@ std::string host_map_path(const std::string& unit_path) {
     if (unit_path.empty() || unit_path[0] != '/' || host_root().empty()) return unit_path;
     // Already under the root (a path the host handed out itself).
     const std::string& root = host_root();
-    if (unit_path.compare(0, root.size(), root) == 0 && (unit_path.size() == root.size() || unit_path[root.size()] == '/'))
+    if (unit_path.compare(0, root.size(), root) == 0 &&
+        (unit_path.size() == root.size() || unit_path[root.size()] == '/'))
         return unit_path;
     return root + unit_path;
 }

@@ -32,7 +32,8 @@ void chunk(std::vector<U8>& out, const char* type, const std::vector<U8>& data) 
 bool host_png_write(const std::string& path, const U16* pixels, int width, int height) {
     if (!pixels || width <= 0 || height <= 0) return false;
     std::vector<U8> rgb(static_cast<size_t>(width) * height * 3);
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) host_rgb565_to_rgb(pixels[i], &rgb[3 * i]);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+        host_rgb565_to_rgb(pixels[i], &rgb[3 * i]);
     return host_png_write_rgb(path, rgb.data(), width, height);
 }
 

@@ -55,8 +55,7 @@ TEST_F(Database, PriorityRuleTable) {
         {7, P_INTERNAL_GPS, TRUE, 6},  // weaker, no time-out: refused
         {8, P_EXTERNAL_GPS, FALSE, 8}, // equal: accepted
         {8, P_UNOWNED, FALSE, 8},      // refused, but the value is what was asked
-        {9, P_HIGHEST, FALSE, 9},
-        {1, P_NORMAL, TRUE, 9},
+        {9, P_HIGHEST, FALSE, 9},      {1, P_NORMAL, TRUE, 9},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(H_DATABASE_bUpdateValueU32(k, s.value, s.priority), s.refused) << s.value;
@@ -71,10 +70,12 @@ TEST_F(Database, TimeOutHandsTheItemToAWeakerSource) {
     BOOLEAN valid = FALSE;
     EXPECT_EQ(fetch(k, &valid), 1u);
     EXPECT_TRUE(valid);
-    ASSERT_TRUE(ktest::eventually([&] {
-        fetch(k, &valid);
-        return !valid;
-    }, 5000));
+    ASSERT_TRUE(ktest::eventually(
+        [&] {
+            fetch(k, &valid);
+            return !valid;
+        },
+        5000));
     EXPECT_FALSE(H_DATABASE_bUpdateValueU32(k, 2, P_INTERNAL_GPS));
     EXPECT_EQ(fetch(k, &valid), 2u);
     EXPECT_TRUE(valid);
@@ -83,11 +84,14 @@ TEST_F(Database, TimeOutHandsTheItemToAWeakerSource) {
 TEST_F(Database, NotificationsFollowTheWishesNewestRegistrantFirst) {
     const FOURCHARID k = FCID("SLNG");
     // Mailboxes no task reads: the test drains them.
-    ASSERT_TRUE(H_DATABASE_bRegisterForDataWithConditions(k, M_SLPTEST, TRUE, FALSE, FALSE));  // changes
-    ASSERT_TRUE(H_DATABASE_bRegisterForDataWithConditions(k, M_SOCKET, FALSE, FALSE, TRUE));   // updates
-    ASSERT_TRUE(H_DATABASE_bRegisterForDataWithConditions(k, M_XID, FALSE, TRUE, FALSE));      // invalid only
+    ASSERT_TRUE(
+        H_DATABASE_bRegisterForDataWithConditions(k, M_SLPTEST, TRUE, FALSE, FALSE)); // changes
+    ASSERT_TRUE(
+        H_DATABASE_bRegisterForDataWithConditions(k, M_SOCKET, FALSE, FALSE, TRUE)); // updates
+    ASSERT_TRUE(
+        H_DATABASE_bRegisterForDataWithConditions(k, M_XID, FALSE, TRUE, FALSE)); // invalid only
     H_DATABASE_bUpdateValueU32(k, 3, P_NORMAL);
-    H_DATABASE_bUpdateValueU32(k, 3, P_NORMAL); // same value: updates only
+    H_DATABASE_bUpdateValueU32(k, 3, P_NORMAL);  // same value: updates only
     H_DATABASE_bUpdateValueU32(k, 4, P_UNOWNED); // refused: no marks, no mail
     auto changes = drain(M_SLPTEST), updates = drain(M_SOCKET), invalids = drain(M_XID);
     ASSERT_EQ(changes.size(), 1u);
@@ -168,24 +172,30 @@ TEST_F(Database, ReadOrSetDefaultKeepsAStoredValueAndDefersMarks) {
 TEST_F(Database, SecondClaimOfATaskKey) {
     // An equal priority takes the key over silently; a stronger unexpired
     // holder makes the claim fail (the claimant treats that as fatal).
-    EXPECT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TTON"), 18, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT));
-    EXPECT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TTON"), 19, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT));
+    EXPECT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TTON"), 18, P_NORMAL, D_MAILBOX, nullptr,
+                                                 DB_NO_TIMEOUT));
+    EXPECT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TTON"), 19, P_NORMAL, D_MAILBOX, nullptr,
+                                                 DB_NO_TIMEOUT));
     EXPECT_EQ(db_task_mailbox(FCID("TTON")), 19);
     H_DATABASE_bUpdateEverythingU32(FCID("TALR"), 20, P_HIGHEST, D_MAILBOX, nullptr, DB_NO_TIMEOUT);
-    EXPECT_TRUE(H_DATABASE_bUpdateEverythingU32(FCID("TALR"), 33, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT));
+    EXPECT_TRUE(H_DATABASE_bUpdateEverythingU32(FCID("TALR"), 33, P_NORMAL, D_MAILBOX, nullptr,
+                                                DB_NO_TIMEOUT));
     EXPECT_EQ(db_task_mailbox(FCID("TALR")), 20);
     EXPECT_EQ(db_task_mailbox(FCID("TXYZ")), 0);
 }
 
 TEST_F(Database, IterationDeleteAndFetchRules) {
     const char* keys[] = {"TAAA", "TBBB", "SAAA", "TCCC"};
-    for (const char* k : keys) H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), 1, P_NORMAL);
-    H_DATABASE_bRegisterForDataWithConditions(FCID("TDDD"), M_XID, TRUE, TRUE, TRUE); // present without a value
+    for (const char* k : keys)
+        H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), 1, P_NORMAL);
+    H_DATABASE_bRegisterForDataWithConditions(FCID("TDDD"), M_XID, TRUE, TRUE,
+                                              TRUE); // present without a value
     H_DATABASE_vDeleteEntry(FCID("TBBB"));
     std::set<FOURCHARID> seen;
     MULTI_FETCH_CONTROL_STRUCTURE it{};
     it.cMatch = 'T';
-    while (H_DATABASE_bFetchNextBeginningWith(&it)) seen.insert(it.id);
+    while (H_DATABASE_bFetchNextBeginningWith(&it))
+        seen.insert(it.id);
     EXPECT_EQ(seen, (std::set<FOURCHARID>{FCID("TAAA"), FCID("TCCC")}));
     MULTI_FETCH_CONTROL_STRUCTURE bad{};
     bad.cMatch = '3';
@@ -240,7 +250,9 @@ TEST(DatabaseStress, ConcurrentWritersAndReaders) {
         ktest::run_as_task(t, [t, &done] {
             for (int i = 0; i < kWrites; ++i) {
                 H_DATABASE_bUpdateValueU32(FCID("ISTR"), static_cast<U32>(t << 16 | i), P_NORMAL);
-                H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID('I', 'S', static_cast<char>('A' + t % 26), 'X'), static_cast<U32>(i), P_NORMAL);
+                H_DATABASE_bUpdateValueU32(
+                    MAKE_FOURCHARID('I', 'S', static_cast<char>('A' + t % 26), 'X'),
+                    static_cast<U32>(i), P_NORMAL);
             }
             done.fetch_add(1);
         });
@@ -261,12 +273,14 @@ TEST(DatabaseStress, ConcurrentWritersAndReaders) {
                 U32 v = 0;
                 if (H_DATABASE_bFetchU32(FCID("ISTR"), &v, nullptr, nullptr)) {
                     const U32 task = v >> 16;
-                    if (task != GATEWAYNAVTASK && task != XMWEATHERTASK && task != RADARTASK) bad.store(true);
+                    if (task != GATEWAYNAVTASK && task != XMWEATHERTASK && task != RADARTASK)
+                        bad.store(true);
                 }
             }
         });
     }
-    for (auto& t : readers) t.join();
+    for (auto& t : readers)
+        t.join();
     EXPECT_FALSE(bad.load());
     mails.fetch_add(drain(M_SLPTEST).size());
     EXPECT_GT(mails.load(), 0u);

@@ -36,7 +36,8 @@ std::vector<int> drain(MBOX box) {
 
 TEST(KernelMbox, PriorityOrderKeepsArrivalOrderWithinPriority) {
     const PRIORITY prio[] = {3, 1, 3, 2, 5, 1};
-    for (int i = 0; i < 6; ++i) ASSERT_EQ(L_MBOX_Send(M_DEVELOPMENT, &mail(i)->header.msghdr, prio[i], 0), 0);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(L_MBOX_Send(M_DEVELOPMENT, &mail(i)->header.msghdr, prio[i], 0), 0);
     EXPECT_EQ(drain(M_DEVELOPMENT), (std::vector<int>{1, 5, 3, 0, 2, 4}));
     EXPECT_EQ(L_MBOX_Receive(M_DEVELOPMENT), nullptr);
 }
@@ -44,7 +45,8 @@ TEST(KernelMbox, PriorityOrderKeepsArrivalOrderWithinPriority) {
 TEST(KernelMbox, ArrivalSemaphoreSignalledOnlyWhenEmptyMailboxGetsMail) {
     ASSERT_EQ(L_MBOX_DefineSema(M_BATHYMETRY, SEMA_MBOX_BATHYMETRY), 0);
     L_SEMA_SetPending(SEMA_MBOX_BATHYMETRY);
-    for (int i = 0; i < 4; ++i) L_MBOX_Send(M_BATHYMETRY, &mail(i)->header.msghdr, 3, 0);
+    for (int i = 0; i < 4; ++i)
+        L_MBOX_Send(M_BATHYMETRY, &mail(i)->header.msghdr, 3, 0);
     EXPECT_EQ(L_SEMA_WaitTicks(SEMA_MBOX_BATHYMETRY, 1000), 0);
     // Three more sends signalled nothing more...
     EXPECT_EQ(L_SEMA_WaitTicks(SEMA_MBOX_BATHYMETRY, 20), -lsTIMEOUT);

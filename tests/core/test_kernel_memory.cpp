@@ -15,20 +15,24 @@
 namespace {
 
 // The map a block came from: the low byte of its tag.
-int map_of(void* p) { return static_cast<U8*>(p)[-static_cast<int>(H_MEMORY_BLOCK_HEADER)]; }
+int map_of(void* p) {
+    return static_cast<U8*>(p)[-static_cast<int>(H_MEMORY_BLOCK_HEADER)];
+}
 
 // Maps are numbered in creation order, which is the table's ascending order.
 struct Partition {
     U32 usable;
     int map;
 };
-constexpr Partition kParts[] = {{44, 1}, {168, 2}, {1024, 3}, {4096, 4}, {8796, 5}, {16384, 6}, {65536, 7}, {819896, 8}};
+constexpr Partition kParts[] = {{44, 1},   {168, 2},   {1024, 3},  {4096, 4},
+                                {8796, 5}, {16384, 6}, {65536, 7}, {819896, 8}};
 
 TEST(KernelMemory, SmallestFittingPartition) {
     struct Case {
         U32 size;
         int map;
-    } cases[] = {{0, 1}, {1, 1}, {44, 1}, {45, 2}, {168, 2}, {169, 3}, {1024, 3}, {1025, 4}, {8796, 5}, {8797, 6}, {819896, 8}};
+    } cases[] = {{0, 1},    {1, 1},    {44, 1},   {45, 2},   {168, 2},   {169, 3},
+                 {1024, 3}, {1025, 4}, {8796, 5}, {8797, 6}, {819896, 8}};
     for (const Case& c : cases) {
         void* p = H_MEMORY_pvMalloc(c.size);
         EXPECT_EQ(map_of(p), c.map) << c.size;
@@ -41,7 +45,8 @@ TEST(KernelMemory, ExhaustedPartitionFallsBackThenWaitsForTheSmallest) {
     std::vector<void*> held[9];
     H_MEMORY_vFree(H_MEMORY_pvMalloc(1)); // the partitions exist from the first allocation
     // Exhaust partition 1: a small request comes from partition 2.
-    while (void* p = L_MEM_Allocate(1)) held[1].push_back(p);
+    while (void* p = L_MEM_Allocate(1))
+        held[1].push_back(p);
     void* p = H_MEMORY_pvMallocNoWait(20);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(map_of(p), 2);
@@ -49,7 +54,8 @@ TEST(KernelMemory, ExhaustedPartitionFallsBackThenWaitsForTheSmallest) {
     // Exhaust every partition: NoWait gives none, Malloc waits until a
     // partition-1 block is freed (a larger partition's free does not help).
     for (int m = 2; m <= 8; ++m)
-        while (void* q = L_MEM_Allocate(m)) held[m].push_back(q);
+        while (void* q = L_MEM_Allocate(m))
+            held[m].push_back(q);
     EXPECT_EQ(H_MEMORY_pvMallocNoWait(20), nullptr);
     std::atomic<void*> got{nullptr};
     std::thread waiter([&] { got.store(H_MEMORY_pvMalloc(20)); });
@@ -65,18 +71,22 @@ TEST(KernelMemory, ExhaustedPartitionFallsBackThenWaitsForTheSmallest) {
     EXPECT_EQ(map_of(got.load()), 1);
     H_MEMORY_vFree(got.load());
     for (int m = 1; m <= 8; ++m)
-        for (void* q : held[m]) EXPECT_EQ(L_MEM_Free(m, q), 0);
-    for (const Partition& part : kParts) EXPECT_GE(L_MEM_GetBlockSize(part.map), part.usable + 4);
+        for (void* q : held[m])
+            EXPECT_EQ(L_MEM_Free(m, q), 0);
+    for (const Partition& part : kParts)
+        EXPECT_GE(L_MEM_GetBlockSize(part.map), part.usable + 4);
 }
 
 TEST(KernelMemory, ReallocMovesUnlessAlreadyInTheSmallestFittingPartition) {
     char* p = static_cast<char*>(H_MEMORY_pvMalloc(10));
-    for (int i = 0; i < 44; ++i) p[i] = static_cast<char>(i);
+    for (int i = 0; i < 44; ++i)
+        p[i] = static_cast<char>(i);
     EXPECT_EQ(H_MEMORY_pvRealloc(p, 40), p);
     char* q = static_cast<char*>(H_MEMORY_pvRealloc(p, 100));
     ASSERT_NE(q, p);
     EXPECT_EQ(map_of(q), 2);
-    for (int i = 0; i < 44; ++i) ASSERT_EQ(q[i], static_cast<char>(i));
+    for (int i = 0; i < 44; ++i)
+        ASSERT_EQ(q[i], static_cast<char>(i));
     // Shrinking moves too.
     char* r = static_cast<char*>(H_MEMORY_pvRealloc(q, 8));
     EXPECT_EQ(map_of(r), 1);
@@ -110,7 +120,8 @@ TEST(KernelMemory, FreeOfANonBlockIsRefused) {
 
 TEST(KernelMemory, CallocZeroes) {
     auto* p = static_cast<U8*>(H_MEMORY_pvCalloc(10, 100));
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(p[i], 0);
     H_MEMORY_vFree(p);
 }
 

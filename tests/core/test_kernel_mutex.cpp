@@ -23,7 +23,8 @@ TEST(KernelMutex, OtherTaskIsRefusedOrWaits) {
     ktest::run_as_task(XMWEATHERDATATASK, [&] {
         L_MUTEX_LockWait(RES_TRACE);
         held.store(true);
-        while (!release.load()) L_CLOCK_Sleep(2);
+        while (!release.load())
+            L_CLOCK_Sleep(2);
         L_MUTEX_Unlock(RES_TRACE);
     });
     ASSERT_TRUE(ktest::eventually([&] { return held.load(); }));

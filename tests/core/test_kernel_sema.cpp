@@ -72,7 +72,8 @@ TEST(KernelSema, SignalFromAnotherThreadWakesTheWaiter) {
 
 TEST(KernelSema, TimeOutReportsTimeOut) {
     // A deadline whose milliseconds carry into the next second.
-    for (S32 ticks : {1, 999, 1001}) EXPECT_EQ(L_SEMA_WaitTicks(SEMA_FUSION_7, ticks), -lsTIMEOUT) << ticks;
+    for (S32 ticks : {1, 999, 1001})
+        EXPECT_EQ(L_SEMA_WaitTicks(SEMA_FUSION_7, ticks), -lsTIMEOUT) << ticks;
 }
 
 TEST(KernelQueue, FullEmptyAndConditionSemaphores) {
@@ -87,7 +88,8 @@ TEST(KernelQueue, FullEmptyAndConditionSemaphores) {
     L_SEMA_SetPending(SEMA_FUSION_10);
     U16 v = 0;
     EXPECT_EQ(L_QUEUE_Get(q, &v), -lsQUEUE_EMPTY);
-    for (U16 i = 0; i < 16; ++i) ASSERT_EQ(L_QUEUE_Put(q, &i), 0);
+    for (U16 i = 0; i < 16; ++i)
+        ASSERT_EQ(L_QUEUE_Put(q, &i), 0);
     EXPECT_EQ(L_SEMA_WaitTicks(SEMS_FUSION_8, 0), 0); // QF on the last free place
     U16 extra = 99;
     EXPECT_EQ(L_QUEUE_Put(q, &extra), -lsQUEUE_FULL);

@@ -54,7 +54,8 @@ TEST(KernelStress, ManySendersOneDrainingTask) {
             }
         });
     }
-    for (auto& t : senders) t.join();
+    for (auto& t : senders)
+        t.join();
     ASSERT_TRUE(ktest::wait_task_done(HTMLTASK, 60000));
     EXPECT_EQ(received.load(), kSenders * kEach);
     EXPECT_TRUE(order_ok.load());

@@ -18,8 +18,7 @@ std::mutex g_bodies_mutex;
 std::function<void()> g_bodies[NUM_TASKS + 1];
 std::atomic<bool> g_done[NUM_TASKS + 1];
 
-template <int N>
-void entry() {
+template <int N> void entry() {
     std::function<void()> body;
     {
         std::lock_guard<std::mutex> lock(g_bodies_mutex);
@@ -31,8 +30,7 @@ void entry() {
     if (body) body();
 }
 
-template <int... Ns>
-constexpr auto make_entries(std::integer_sequence<int, Ns...>) {
+template <int... Ns> constexpr auto make_entries(std::integer_sequence<int, Ns...>) {
     return std::array<TASK_ENTRY_FP, sizeof...(Ns)>{&entry<Ns>...};
 }
 const auto kEntries = make_entries(std::make_integer_sequence<int, NUM_TASKS + 1>{});
@@ -114,7 +112,8 @@ TEST(KernelTasks, DisabledTaskIsNotStarted) {
 TEST(KernelTasks, SetPriorityOnFifoTask) {
     std::atomic<bool> release{false};
     run_as_task(NAVTASK, [&] {
-        while (!release.load()) L_CLOCK_Sleep(5);
+        while (!release.load())
+            L_CLOCK_Sleep(5);
     });
     EXPECT_EQ(L_TASK_SetPriority(NAVTASK, 2), 0);
     EXPECT_EQ(L_TASK_GetPriority(NAVTASK), 2);

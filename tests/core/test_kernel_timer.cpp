@@ -15,7 +15,8 @@ TEST(KernelTimer, FirstDelayZeroSignalsAtOnceThenCycles) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(L_SEMA_WaitTicks(s, 0), 0); // at once
     const U64 start = L_CLOCK_qwGetTimeInMillis();
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(L_SEMA_WaitTicks(s, 5000), 0);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(L_SEMA_WaitTicks(s, 5000), 0);
     const U64 elapsed = L_CLOCK_qwGetTimeInMillis() - start;
     // Four periods of 50 ms: never early (generous upper bound only).
     EXPECT_GE(elapsed, 150u);

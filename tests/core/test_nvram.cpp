@@ -45,7 +45,8 @@ class Nvram : public ::testing::Test {
     }
     // Writes files with the independent script into `where`.
     void golden(const std::string& where, const std::string& items) {
-        std::string cmd = std::string("python3 ") + KORVID_TEST_DIR + "/nvram_golden.py " + where + " " + items;
+        std::string cmd =
+            std::string("python3 ") + KORVID_TEST_DIR + "/nvram_golden.py " + where + " " + items;
         ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
     }
     U32 fetch(const char* key) {
@@ -76,7 +77,8 @@ TEST(NvramSlots, Base36SlotsAndBack) {
     EXPECT_EQ(H_NVRAM_fcidXlatNumber(28060), FCID("SLNG"));
     EXPECT_EQ(H_NVRAM_fcidXlatNumber(46657), FCID("CREV"));
     EXPECT_EQ(H_NVRAM_fcidXlatNumber(46659), 0xFFFFFFFFu);
-    for (U32 s = 0; s < 46656; s += 997) EXPECT_EQ(H_NVRAM_u32SlotOf(H_NVRAM_fcidXlatNumber(s)), s);
+    for (U32 s = 0; s < 46656; s += 997)
+        EXPECT_EQ(H_NVRAM_u32SlotOf(H_NVRAM_fcidXlatNumber(s)), s);
 }
 
 TEST_F(Nvram, SaveWritesFilesByteForByteAsTheIndependentWriter) {
@@ -126,7 +128,8 @@ TEST_F(Nvram, HeaderItemsAreWrittenAtOnceOthersOnRequest) {
     }));
     e.id = FCID("SLNG");
     EXPECT_FALSE(H_NVRAM_bGetItemByID(&e));
-    auto* m = static_cast<MSG_NVRAM_WRITE_TO_NVR*>(H_MEMORY_pvMalloc(sizeof(MSG_NVRAM_WRITE_TO_NVR)));
+    auto* m =
+        static_cast<MSG_NVRAM_WRITE_TO_NVR*>(H_MEMORY_pvMalloc(sizeof(MSG_NVRAM_WRITE_TO_NVR)));
     m->id = FCID("SLNG");
     send_and_wait(&m->header, CMD_ID_WRITE_TO_NVR);
     H_MEMORY_vFree(m);
@@ -202,8 +205,10 @@ TEST_F(Nvram, DamagedFilesReadAsMissingValues) {
 TEST_F(Nvram, SonarAndPersonalBlocks) {
     start_task();
     auto* sonar = static_cast<SONAR_DATA_BLOCK*>(H_MEMORY_pvCalloc(1, sizeof(SONAR_DATA_BLOCK)));
-    for (int i = 0; i < 254; ++i) sonar->au16Data[i] = static_cast<U16>(i * 257);
-    auto* m = static_cast<MSG_WRITE_SONAR_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MSG_WRITE_SONAR_DATA)));
+    for (int i = 0; i < 254; ++i)
+        sonar->au16Data[i] = static_cast<U16>(i * 257);
+    auto* m =
+        static_cast<MSG_WRITE_SONAR_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MSG_WRITE_SONAR_DATA)));
     m->pSonarData = sonar;
     send_and_wait(&m->header, CMD_ID_WRITE_SONAR_DATA);
     EXPECT_TRUE(m->bSuccess);
@@ -215,8 +220,10 @@ TEST_F(Nvram, SonarAndPersonalBlocks) {
     send_and_wait(&m->header, CMD_ID_READ_SONAR_DATA);
     EXPECT_TRUE(m->bSuccess);
     EXPECT_EQ(sonar->au16Data[253], static_cast<U16>(253 * 257));
-    auto* p = static_cast<MSG_READ_PERSONALIZED*>(H_MEMORY_pvCalloc(1, sizeof(MSG_READ_PERSONALIZED)));
-    auto* person = static_cast<PERSONALIZATION_DATA_BLOCK*>(H_MEMORY_pvCalloc(1, sizeof(PERSONALIZATION_DATA_BLOCK)));
+    auto* p =
+        static_cast<MSG_READ_PERSONALIZED*>(H_MEMORY_pvCalloc(1, sizeof(MSG_READ_PERSONALIZED)));
+    auto* person = static_cast<PERSONALIZATION_DATA_BLOCK*>(
+        H_MEMORY_pvCalloc(1, sizeof(PERSONALIZATION_DATA_BLOCK)));
     p->pPersonData = person;
     send_and_wait(&p->header, CMD_ID_READ_PERSONALIZED);
     EXPECT_FALSE(p->bSuccess); // nothing stored yet

@@ -8,7 +8,9 @@
 
 // The chart task's re-derivation of its layer items, seen from here.
 static int g_layer_setups = 0;
-void T_CHART_LAYER_vSetupDatabaseItems(U32) { ++g_layer_setups; }
+void T_CHART_LAYER_vSetupDatabaseItems(U32) {
+    ++g_layer_setups;
+}
 
 namespace {
 
@@ -56,7 +58,7 @@ TEST_F(Profiles, SwitchWritesOnlyTheDifferencesAndSaveUsesStorageItems) {
     // Current is profile 0 (SUPS unset). Change two slots of profile 0 via
     // the menu and non-menu paths, then switch to profile 1 (the reference).
     EXPECT_TRUE(H_PROFILE_bSaveSonarMenuSetting(MENU_SIDE_VIEW_SONAR_COLORS, v(9))); // slot 23 SSSC
-    EXPECT_TRUE(H_PROFILE_bSaveSonarNonMenuSetting(FCID("SSMD"), v(40)));            // slot 4, item YSMD
+    EXPECT_TRUE(H_PROFILE_bSaveSonarNonMenuSetting(FCID("SSMD"), v(40))); // slot 4, item YSMD
     EXPECT_EQ(h_profile_sonar(0)->Settings[23].value.u32Val, 9u);
     EXPECT_EQ(h_profile_sonar(0)->Settings[4].value.u32Val, 40u);
     EXPECT_FALSE(H_PROFILE_bSaveSonarMenuSetting(MENU_CANCEL_NAV, v(1)));

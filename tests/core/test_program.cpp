@@ -49,14 +49,16 @@ ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_aft
         setenv("KORVID_ROOT", dir, 1);
         setenv("KORVID_SCHED", "normal", 1);
         std::vector<char*> argv{const_cast<char*>(bin)};
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(bin, argv.data());
         _exit(127);
     }
     if (sig != 0) {
         // Wait for the start line, so the handlers are installed.
-        for (int i = 0; i < 2000 && slurp(out).find("start") == std::string::npos; ++i) usleep(5000);
+        for (int i = 0; i < 2000 && slurp(out).find("start") == std::string::npos; ++i)
+            usleep(5000);
         usleep(signal_after_ms * 1000);
         kill(pid, sig);
     }
@@ -71,21 +73,25 @@ ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_aft
     return r;
 }
 
-#define NEED_KORVID() \
-    if (access(KORVID_BIN_PATH, X_OK) != 0) GTEST_SKIP() << "no korvid program at " << KORVID_BIN_PATH
+#define NEED_KORVID()                                                                              \
+    if (access(KORVID_BIN_PATH, X_OK) != 0)                                                        \
+    GTEST_SKIP() << "no korvid program at " << KORVID_BIN_PATH
 
 // "%5d.%03d %5d.%03d %2d %s %s\r": two times, a task number, a name, a text.
 bool is_log_line(const std::string& l) {
     int d1, m1, d2, m2, task, n = 0;
     char name[64];
-    if (sscanf(l.c_str(), "%d.%3d %d.%3d %d %63s %n", &d1, &m1, &d2, &m2, &task, name, &n) != 6 || n == 0) return false;
+    if (sscanf(l.c_str(), "%d.%3d %d.%3d %d %63s %n", &d1, &m1, &d2, &m2, &task, name, &n) != 6 ||
+        n == 0)
+        return false;
     // Right-aligned fields: the first time is at least 9 characters wide.
     return l.size() >= 20 && l[5] == '.' && l[9] == ' ' && l[15] == '.' && l.back() == '\r';
 }
 
 bool starts_with_ctime_line(const std::string& s) {
     // "Www Mmm dd hh:mm:ss yyyy\n"
-    return s.size() >= 25 && s[3] == ' ' && s[7] == ' ' && s[13] == ':' && s[16] == ':' && s[24] == '\n';
+    return s.size() >= 25 && s[3] == ' ' && s[7] == ' ' && s[13] == ':' && s[16] == ':' &&
+           s[24] == '\n';
 }
 
 TEST(Program, QuitSecEndsWithStatus4AndLogsInTheLineFormat) {
@@ -180,8 +186,14 @@ TEST(Program, ItoaAndAtoh) {
     struct Case {
         int v, radix;
         const char* text;
-    } cases[] = {{0, 10, "0"}, {-45, 10, "-45"}, {255, 16, "FF"}, {35, 36, "Z"}, {-2147483647 - 1, 10, "-2147483648"}, {5, 2, "101"}};
-    for (const Case& c : cases) EXPECT_STREQ(itoa(c.v, buf, c.radix), c.text);
+    } cases[] = {{0, 10, "0"},
+                 {-45, 10, "-45"},
+                 {255, 16, "FF"},
+                 {35, 36, "Z"},
+                 {-2147483647 - 1, 10, "-2147483648"},
+                 {5, 2, "101"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(itoa(c.v, buf, c.radix), c.text);
     EXPECT_EQ(atoh("1aF"), 0x1AFu);
     EXPECT_EQ(atoh("12g4"), 0x12u);
     EXPECT_EQ(atoh(""), 0u);

@@ -69,7 +69,8 @@ TEST_F(Units, CurrentUnitsLanguageAndLabels) {
     EXPECT_EQ(nCurrentLanguage, 0);
     EXPECT_STREQ(H_DATABASE_pcUnitsString(U_KNOTS, 0), "kts");
     EXPECT_STREQ(H_DATABASE_pcUnitsString(U_INCHESHG, 21), "In.Hg");
-    EXPECT_STREQ(H_DATABASE_pcUnitsString(U_CELSIUS, 3), "\xBA" "C");
+    EXPECT_STREQ(H_DATABASE_pcUnitsString(U_CELSIUS, 3), "\xBA"
+                                                         "C");
     EXPECT_STREQ(H_DATABASE_pcUnitsString(U_MPS, 0), "");
 }
 
@@ -87,7 +88,8 @@ TEST_F(Units, ValidUnitsAreEnforcedOnDomesticModelsOnly) {
 TEST(UnitsDeath, UnknownUnitsResets) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(H_DATABASE_pcUnitsString(U_MINUTES, 0), ::testing::ExitedWithCode(10), "");
-    EXPECT_EXIT(H_DATABASE_pcUnitsString(static_cast<UNIT_TYPE>(37), 0), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(H_DATABASE_pcUnitsString(static_cast<UNIT_TYPE>(37), 0),
+                ::testing::ExitedWithCode(10), "");
 }
 
 TEST(Model, FeatureQueries) {
@@ -126,7 +128,8 @@ TEST(Base36, SlotCharacters) {
     EXPECT_EQ(DD_UTIL_XlatCapNumeric('Z'), 35u);
     EXPECT_EQ(DD_UTIL_XlatCapNumeric('a'), 0u);
     EXPECT_EQ(DD_UTIL_XlatCapNumeric('A' | 0x80), 10u);
-    for (U32 v = 0; v < 36; ++v) EXPECT_EQ(DD_UTIL_XlatCapNumeric(static_cast<U8>(DD_UTIL_FormCapNumeric(v))), v);
+    for (U32 v = 0; v < 36; ++v)
+        EXPECT_EQ(DD_UTIL_XlatCapNumeric(static_cast<U8>(DD_UTIL_FormCapNumeric(v))), v);
     EXPECT_EQ(DD_UTIL_EndianSwap(0x11223344u), 0x44332211u);
 }
 
@@ -138,7 +141,10 @@ TEST(FileNames, DevicesComposeAndExtensions) {
         const char* device;
         int unit;
         const char* dir;
-    } cases[] = {{"mmc", 1, "/mnt/mmc1/"}, {"mvn", 0, "/usr/korvid/"}, {"mvn", 2, "/usr/korvid/data2/"}, {"usb", 0, "/usr/korvid/usb0/"}};
+    } cases[] = {{"mmc", 1, "/mnt/mmc1/"},
+                 {"mvn", 0, "/usr/korvid/"},
+                 {"mvn", 2, "/usr/korvid/data2/"},
+                 {"usb", 0, "/usr/korvid/usb0/"}};
     for (const Case& c : cases) {
         char* d = U_FILE_psCreateDeviceName(c.device, c.unit);
         ASSERT_NE(d, nullptr);
@@ -152,8 +158,10 @@ TEST(FileNames, DevicesComposeAndExtensions) {
     EXPECT_STREQ(name, "DATA.QWR");
     H_MEMORY_vFree(f);
     // Names that do not fit the 127-byte buffer are refused, not cut.
-    EXPECT_EQ(U_FILE_psComposeFileName(std::string(100, 'd').c_str(), std::string(27, 'f').c_str()), nullptr);
-    char* fits = U_FILE_psComposeFileName(std::string(100, 'd').c_str(), std::string(26, 'f').c_str());
+    EXPECT_EQ(U_FILE_psComposeFileName(std::string(100, 'd').c_str(), std::string(27, 'f').c_str()),
+              nullptr);
+    char* fits =
+        U_FILE_psComposeFileName(std::string(100, 'd').c_str(), std::string(26, 'f').c_str());
     EXPECT_NE(fits, nullptr);
     H_MEMORY_vFree(fits);
 
@@ -165,7 +173,8 @@ TEST(FileNames, DevicesComposeAndExtensions) {
     U_FILE_vAddExtension(ext, "PNG");
     EXPECT_STREQ(ext, "S00001.PNG");
 
-    char p1[] = "/mnt/mmc1/charts/a.bin", p2[] = "/usr/korvid/wpts/3", p3[] = "relative/x", p4[] = "/mnt/nodigit";
+    char p1[] = "/mnt/mmc1/charts/a.bin", p2[] = "/usr/korvid/wpts/3", p3[] = "relative/x",
+         p4[] = "/mnt/nodigit";
     U_FILE_vMarkDeviceName(p1);
     U_FILE_vMarkDeviceName(p2);
     U_FILE_vMarkDeviceName(p3);
@@ -226,7 +235,8 @@ TEST(FileSystem, DirectoryIteratorAndStdioHelpers) {
 TEST(FileSystem, ManyClosesOneFlush) {
     LS_sync_vInit();
     const U32 before = LS_sync_u32Count();
-    for (int i = 0; i < 10; ++i) LS_sync();
+    for (int i = 0; i < 10; ++i)
+        LS_sync();
     ASSERT_TRUE(ktest::eventually([&] { return LS_sync_u32Count() > before; }, 10000));
     // The five-second pause after a flush merges the ten requests into one.
     EXPECT_EQ(LS_sync_u32Count(), before + 1);

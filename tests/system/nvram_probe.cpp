@@ -21,17 +21,23 @@
 
 namespace {
 
-FOURCHARID key_of(const char* s) { return MAKE_FOURCHARID(s[0], s[1], s[2], s[3]); }
+FOURCHARID key_of(const char* s) {
+    return MAKE_FOURCHARID(s[0], s[1], s[2], s[3]);
+}
 
 void start_nvram() {
     H_DATABASE_vInit();
     L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
     L_TASK_Start(NVRTASK);
-    while (db_task_mailbox(FCID("TNVR")) == 0) L_CLOCK_Sleep(2);
+    while (db_task_mailbox(FCID("TNVR")) == 0)
+        L_CLOCK_Sleep(2);
 }
 
-FOURCHARID churn_key(int i) { return MAKE_FOURCHARID('S', 'Q', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)); }
+FOURCHARID churn_key(int i) {
+    return MAKE_FOURCHARID('S', 'Q', static_cast<char>('0' + i / 10),
+                           static_cast<char>('0' + i % 10));
+}
 
 } // namespace
 
@@ -44,7 +50,8 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; ++i) {
             const char* eq = strchr(argv[i], '=');
             if (!eq || eq - argv[i] != 4) return 2;
-            H_DATABASE_bUpdateValueU32(key_of(argv[i]), static_cast<U32>(strtoul(eq + 1, nullptr, 0)), P_NORMAL);
+            H_DATABASE_bUpdateValueU32(key_of(argv[i]),
+                                       static_cast<U32>(strtoul(eq + 1, nullptr, 0)), P_NORMAL);
         }
         U_SHUTDOWN_vShutdown(nullptr);
         return 0;
@@ -57,8 +64,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             // Held at P_NORMAL: refused from a weaker source, taken from an equal one.
-            const bool weaker_refused = H_DATABASE_bUpdateValueU32(key_of(argv[i]), v + 1, P_DEFAULT_SETTING);
-            printf("%.4s=%u %s\n", argv[i], static_cast<unsigned>(v), weaker_refused ? "normal" : "weak");
+            const bool weaker_refused =
+                H_DATABASE_bUpdateValueU32(key_of(argv[i]), v + 1, P_DEFAULT_SETTING);
+            printf("%.4s=%u %s\n", argv[i], static_cast<unsigned>(v),
+                   weaker_refused ? "normal" : "weak");
         }
         return 0;
     }
@@ -66,7 +75,8 @@ int main(int argc, char** argv) {
         const int n = atoi(argv[2]);
         const U32 base = static_cast<U32>(strtoul(argv[3], nullptr, 0));
         for (U32 k = 1;; ++k) {
-            for (int i = 0; i < n; ++i) H_DATABASE_bUpdateValueU32(churn_key(i), base + k, P_NORMAL);
+            for (int i = 0; i < n; ++i)
+                H_DATABASE_bUpdateValueU32(churn_key(i), base + k, P_NORMAL);
             T_NVRAM_vHandleDataSave();
             printf("saved %u\n", static_cast<unsigned>(base + k));
             fflush(stdout);

@@ -23,7 +23,8 @@ struct Result {
 // Runs the probe in `cwd`; with kill_after_us > 0 it is killed with SIGKILL then.
 Result probe(const std::string& cwd, const std::string& args, int kill_after_us = 0) {
     const std::string out = cwd + "/../probe.out";
-    const std::string cmd = "KORVID_CWD=" + cwd + " KORVID_SCHED=normal exec " + NVRAM_PROBE + " " + args + " > " + out;
+    const std::string cmd =
+        "KORVID_CWD=" + cwd + " KORVID_SCHED=normal exec " + NVRAM_PROBE + " " + args + " > " + out;
     pid_t pid = fork();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -54,7 +55,8 @@ TEST(SystemNvram, SettingsSurviveARestartAtNormalPriority) {
     ASSERT_EQ(probe(cwd, "set SLNG=3 SUSP=5 SMDL=288 SZZZ=0xCAFE").status, 0);
     Result r = probe(cwd, "get SLNG SUSP SMDL SZZZ SABC");
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "SLNG=3 normal\nSUSP=5 normal\nSMDL=288 normal\nSZZZ=51966 normal\nSABC=absent\n");
+    EXPECT_EQ(r.out,
+              "SLNG=3 normal\nSUSP=5 normal\nSMDL=288 normal\nSZZZ=51966 normal\nSABC=absent\n");
     EXPECT_EQ(system(("rm -rf " + cwd.substr(0, cwd.rfind('/'))).c_str()), 0);
 }
 
@@ -71,13 +73,15 @@ TEST(SystemNvram, KilledDuringSavesEverySlotHoldsOldOrNewValue) {
     std::map<std::string, std::string> old; // each key's value before the run ("absent" at first)
     for (int run = 0; run < 30; ++run) {
         const long base = (run + 1) * 1000000L;
-        Result c = probe(cwd, "churn " + std::to_string(kKeys) + " " + std::to_string(base), 5000 + static_cast<int>(rng() % 80000));
+        Result c = probe(cwd, "churn " + std::to_string(kKeys) + " " + std::to_string(base),
+                         5000 + static_cast<int>(rng() % 80000));
         ASSERT_EQ(c.status, -SIGKILL) << c.out;
         long done = -1; // the last save this run completed
         std::istringstream lines(c.out);
         std::string word;
         long v;
-        while (lines >> word >> v) done = v;
+        while (lines >> word >> v)
+            done = v;
         Result g = probe(cwd, "get" + keys);
         ASSERT_EQ(g.status, 0);
         std::istringstream got(g.out);
@@ -91,7 +95,8 @@ TEST(SystemNvram, KilledDuringSavesEverySlotHoldsOldOrNewValue) {
             // Killed within save done+1 (or within the first save, done < 0).
             const std::string newer = std::to_string(done >= 0 ? done + 1 : base + 1);
             const std::string older = done >= 0 ? std::to_string(done) : before;
-            EXPECT_TRUE(val == older || val == newer) << line << " (run " << run << ", old " << older << ", new " << newer << ")";
+            EXPECT_TRUE(val == older || val == newer)
+                << line << " (run " << run << ", old " << older << ", new " << newer << ")";
             old[key] = val;
         }
         EXPECT_EQ(seen, kKeys);

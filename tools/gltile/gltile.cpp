@@ -7,7 +7,6 @@
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,7 +34,8 @@ bool write_png(const char* path, const std::vector<unsigned char>& rgba) {
     rgb.reserve(static_cast<size_t>(W) * H * 3);
     for (int r = H - 1; r >= 0; --r)
         for (int x = 0; x < W; ++x)
-            for (int k = 0; k < 3; ++k) rgb.push_back(rgba[(static_cast<size_t>(r) * W + x) * 4 + k]);
+            for (int k = 0; k < 3; ++k)
+                rgb.push_back(rgba[(static_cast<size_t>(r) * W + x) * 4 + k]);
     return host_png_write_rgb(path, rgb.data(), W, H);
 }
 

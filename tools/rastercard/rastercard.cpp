@@ -6,7 +6,6 @@
 //   rastercard OUT.png
 #include "graphics/raster/gp_gl.h"
 
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -23,7 +22,8 @@ bool write_png(const char* path, const std::vector<U32>& buf) {
     for (int r = 0; r < H; ++r)
         for (int x = 0; x < W; ++x) {
             const U32 w = buf[static_cast<size_t>(r) * (W / 2) + x / 2];
-            host_rgb565_to_rgb(static_cast<U16>((x & 1) ? w >> 16 : w), &rgb[(static_cast<size_t>(r) * W + x) * 3]);
+            host_rgb565_to_rgb(static_cast<U16>((x & 1) ? w >> 16 : w),
+                               &rgb[(static_cast<size_t>(r) * W + x) * 3]);
         }
     return host_png_write_rgb(path, rgb.data(), W, H);
 }

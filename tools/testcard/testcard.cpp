@@ -11,7 +11,6 @@
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,8 +27,9 @@ bool write_png(const char* path, const BITMAP* b) {
     std::vector<U8> rgb(static_cast<size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            host_rgb565_to_rgb(G_PIXEL_colorGetPhysicalPixel(b, x, b->pixels_high_full_screen - h + y),
-                               &rgb[(static_cast<size_t>(y) * w + x) * 3]);
+            host_rgb565_to_rgb(
+                G_PIXEL_colorGetPhysicalPixel(b, x, b->pixels_high_full_screen - h + y),
+                &rgb[(static_cast<size_t>(y) * w + x) * 3]);
     return host_png_write_rgb(path, rgb.data(), w, h);
 }
 

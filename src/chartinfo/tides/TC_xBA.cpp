@@ -188,7 +188,11 @@ ERRORCODE tc_GetBASecWaterTime(BA_TIDE_STATION* st, TIDE* e, SINT high) {
         pts[n++] = {times[0] + 43200.0 * k, diffs[0]};
         pts[n++] = {times[1] + 43200.0 * k, diffs[1]};
     }
-    std::sort(pts, pts + n, [](const POINT& x, const POINT& y) { return x.t < y.t; });
+    // Twelve points: an insertion sort (std::sort on so small an array
+    // trips a false array-bounds warning of the compiler).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && pts[j].t < pts[j - 1].t; --j)
+            std::swap(pts[j], pts[j - 1]);
     for (int i = 0; i + 1 < n; ++i) {
         if (secs >= pts[i].t && secs < pts[i + 1].t) {
             FLOAT f = (secs - pts[i].t) / (pts[i + 1].t - pts[i].t);
