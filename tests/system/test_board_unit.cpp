@@ -2,138 +2,13 @@
 // temporary KORVID_ROOT and drives it as a person or another program would:
 // the control FIFO, the keypad FIFO, the far ends of the serial lines. Tests
 // that need a task of a subsystem not yet built skip with a message.
-#include "host/host_emul.h"
-
-#include <gtest/gtest.h>
+#include "unit_process.h"
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool eventually(const std::function<bool()>& cond, int limit_ms = 30000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return cond();
-}
-
-const char* program() {
-    const char* env = getenv("KORVID_TEST_BIN");
-    return env && *env ? env : KORVID_BIN_PATH;
-}
-
-// One running unit under its own root.
-class Unit {
-  public:
-    explicit Unit(std::vector<std::string> env = {}) {
-        char dir[] = "/tmp/korvid-board-XXXXXX";
-        root_ = mkdtemp(dir) ? dir : "";
-        log_ = root_ + "/unit.log";
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (!freopen(log_.c_str(), "w", stdout) ||
-                !freopen((root_ + "/unit.err").c_str(), "w", stderr))
-                _exit(126);
-            setenv("KORVID_ROOT", root_.c_str(), 1);
-            setenv("KORVID_SCHED", "normal", 1);
-            setenv("KORVID_NO_WINDOW", "1", 1);
-            unsetenv("KORVID_IFACE");
-            for (const std::string& e : env)
-                putenv(strdup(e.c_str()));
-            execl(program(), program(), "nodisclaimer", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Unit() {
-        if (pid_ > 0 && alive()) {
-            kill(pid_, SIGTERM);
-            if (!eventually([&] { return !alive(); }, 10000)) kill(pid_, SIGKILL);
-        }
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-        if (!root_.empty() && !getenv("KORVID_KEEP_ROOT")) {
-            std::string cmd = "rm -rf '" + root_ + "'";
-            (void)!system(cmd.c_str());
-        }
-    }
-    bool alive() {
-        if (exited_) return false;
-        int st;
-        pid_t r = waitpid(pid_, &st, WNOHANG);
-        if (r == pid_) {
-            exited_ = true;
-            return false;
-        }
-        return true;
-    }
-    std::string path(const std::string& p) const { return root_ + p; }
-    std::string log() const { return slurp(log_); }
-    // A task that runs its pending entry: its subsystem is not in this build.
-    bool pending(const char* task) const {
-        return log().find(std::string(task) + " is not built yet") != std::string::npos;
-    }
-    // True once every task has started (the last of Main's starts is task
-    // 69) and has had a moment to say whether it is pending.
-    bool started() {
-        bool ok = eventually([&] { return log().find("started task 69 ") != std::string::npos; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return ok;
-    }
-    bool control(const std::string& line) {
-        int fd = open(path("/host/control").c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0) return false;
-        std::string l = line + "\n";
-        bool ok = write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size());
-        close(fd);
-        return ok;
-    }
-    bool screenshot(std::vector<U16>& px) {
-        std::string png = path("/host/shot.png");
-        unlink(png.c_str());
-        if (!control("screenshot " + png)) return false;
-        int w = 0, h = 0;
-        return eventually([&] { return host_png_read(png, px, w, h); }, 10000) && w == 800 &&
-               h == 480;
-    }
-    int far_end(const char* port) {
-        int fd = open(path(std::string("/host/") + port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd >= 0) {
-            termios t;
-            tcgetattr(fd, &t);
-            cfmakeraw(&t);
-            tcsetattr(fd, TCSANOW, &t);
-        }
-        return fd;
-    }
-
-  private:
-    std::string root_, log_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
+using namespace unit_test;
 
 #define NEED_PLATFORM(u)                                                                           \
     do {                                                                                           \
@@ -141,11 +16,6 @@ class Unit {
         ASSERT_TRUE((u).started()) << (u).log();                                                   \
         if ((u).pending("UARTTASK") || (u).pending("TONETASK"))                                    \
             GTEST_SKIP() << "this build of the program does not link the platform tasks";          \
-    } while (0)
-
-#define NEED_TASK(u, name)                                                                         \
-    do {                                                                                           \
-        if ((u).pending(name)) GTEST_SKIP() << name " is not built yet";                           \
     } while (0)
 
 struct Tone {
@@ -290,7 +160,7 @@ TEST(BoardUnit, PresenterShowsTheScreenInAWindow) {
     std::string sock = "/tmp/.X11-unix/X" + std::to_string(display);
     bool up = eventually([&] { return access(sock.c_str(), F_OK) == 0; }, 15000);
     {
-        Unit u({"DISPLAY=:" + std::to_string(display), "KORVID_NO_WINDOW=0"});
+        Unit u(nullptr, {"DISPLAY=:" + std::to_string(display), "KORVID_NO_WINDOW=0"});
         if (up) {
             NEED_PLATFORM(u);
             EXPECT_TRUE(eventually([&] {

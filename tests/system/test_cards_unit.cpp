@@ -2,119 +2,21 @@
 // $KORVID_ROOT/cards/N. Tests that need a task of a subsystem not yet built
 // (the view, keyboard or sonar tasks) skip with a message; the same
 // behaviour is covered task by task in tests/platform.
-#include <gtest/gtest.h>
+#include "unit_process.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool eventually(const std::function<bool()>& cond, int limit_ms = 30000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return cond();
-}
-
-const char* program() {
-    const char* env = getenv("KORVID_TEST_BIN");
-    return env && *env ? env : KORVID_BIN_PATH;
-}
-
-// One running unit under its own root, with card folders made before start.
-class Unit {
-  public:
-    explicit Unit(const std::function<void(const std::string&)>& prepare = nullptr) {
-        char dir[] = "/tmp/korvid-cards-XXXXXX";
-        root_ = mkdtemp(dir) ? dir : "";
-        if (prepare) prepare(root_);
-        log_ = root_ + "/unit.log";
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (!freopen(log_.c_str(), "w", stdout) ||
-                !freopen((root_ + "/unit.err").c_str(), "w", stderr))
-                _exit(126);
-            setenv("KORVID_ROOT", root_.c_str(), 1);
-            setenv("KORVID_SCHED", "normal", 1);
-            setenv("KORVID_NO_WINDOW", "1", 1);
-            unsetenv("KORVID_IFACE");
-            execl(program(), program(), "nodisclaimer", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Unit() {
-        if (pid_ > 0 && alive()) {
-            kill(pid_, SIGTERM);
-            if (!eventually([&] { return !alive(); }, 10000)) kill(pid_, SIGKILL);
-        }
-        if (pid_ > 0 && !exited_) waitpid(pid_, nullptr, 0);
-        if (!root_.empty() && !getenv("KORVID_KEEP_ROOT")) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
-    }
-    bool alive() {
-        if (exited_) return false;
-        pid_t r = waitpid(pid_, &status_, WNOHANG);
-        if (r == pid_) {
-            exited_ = true;
-            return false;
-        }
-        return true;
-    }
-    int exit_status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
-    std::string path(const std::string& p) const { return root_ + p; }
-    std::string log() const { return slurp(log_); }
-    bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
-    bool pending(const char* task) const { return logged(std::string(task) + " is not built yet"); }
-    bool started() {
-        bool ok = eventually([&] { return logged("started task 69 "); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return ok;
-    }
-    void keys(const std::string& names) {
-        std::string cmd = "KORVID_ROOT='" + root_ + "' " + KORVID_KEYS_SCRIPT + " " + names;
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-
-  private:
-    std::string root_, log_;
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool exited_ = false;
-};
+using namespace unit_test;
 
 #define NEED_UNIT(u)                                                                               \
     do {                                                                                           \
         if (access(program(), X_OK) != 0) GTEST_SKIP() << "no program at " << program();           \
         ASSERT_TRUE((u).started()) << (u).log();                                                   \
         if ((u).pending("MMCTASK")) GTEST_SKIP() << "this build does not link the card task";      \
-    } while (0)
-#define NEED_TASK(u, name)                                                                         \
-    do {                                                                                           \
-        if ((u).pending(name)) GTEST_SKIP() << name " is not built yet";                           \
     } while (0)
 
 TEST(CardsUnit, InsertedCardIsPublishedAndGetsTheProfile) {
