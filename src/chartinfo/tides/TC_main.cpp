@@ -119,6 +119,57 @@ ERRORCODE tc_SetMagneticVariation(BPTABLE* t, FLOAT degrees) {
     return TC_SUCCESS;
 }
 
+namespace {
+
+// Loads the tide station of a port by its method and runs the request on
+// it: `harmonic` gets the loaded harmonic globals, `ba` the loaded BA query.
+template <typename Harmonic, typename Ba>
+ERRORCODE on_tide_station(BPTABLE* t, const STATION& s, Harmonic harmonic, Ba ba) {
+    STATION st = s;
+    ERRORCODE rc;
+    switch (method_of(st.method, false)) {
+    case METHOD::HARMONIC: {
+        TC_GLOBALS g;
+        tc_InitGlobalsStruct(&g, 0, t);
+        rc = tc_NOAATideDataLoad(&g, st.item, st.data, st.reference, &st.length, &st.method);
+        return rc != TC_SUCCESS ? rc : harmonic(g, st);
+    }
+    case METHOD::BA: {
+        BA_QUERY q(t);
+        rc = tc_BATideDataLoad(&q.tide, st.item, st.data, st.reference, &st.length, &st.method);
+        return rc != TC_SUCCESS ? rc : ba(q, st);
+    }
+    default:
+        return TC_ERR_METHOD;
+    }
+}
+
+// The same for the current station of a port.
+template <typename Harmonic, typename Ba>
+ERRORCODE on_current_station(BPTABLE* t, const STATION& s, Harmonic harmonic, Ba ba) {
+    STATION st = s;
+    ERRORCODE rc;
+    switch (method_of(st.method, true)) {
+    case METHOD::HARMONIC: {
+        TC_GLOBALS g;
+        tc_InitGlobalsStruct(&g, 1, t);
+        rc = tc_NOAACurrentDataLoad(&g, st.item, st.data, st.kind, st.reference, &st.length,
+                                    &st.method);
+        return rc != TC_SUCCESS ? rc : harmonic(g, st);
+    }
+    case METHOD::BA: {
+        BA_QUERY q(t);
+        rc = tc_BACurrentDataLoad(&q.tide, &q.current, st.item, st.data, st.kind, st.reference,
+                                  &st.length, &st.method);
+        return rc != TC_SUCCESS ? rc : ba(q, st);
+    }
+    default:
+        return TC_ERR_METHOD;
+    }
+}
+
+} // namespace
+
 ERRORCODE tc_DailyTidesByPortCode(BPTABLE* t, SINT port, UT_DATE date, DAILY_TIDES* out) {
     ERRORCODE rc = check_date(UT_DATETIME{date, 0});
     if (rc != TC_SUCCESS) return rc;
@@ -126,24 +177,15 @@ ERRORCODE tc_DailyTidesByPortCode(BPTABLE* t, SINT port, UT_DATE date, DAILY_TID
     if ((rc = find_station(t, port, false, TC_ERR_MISSING, &s)) != TC_SUCCESS) return rc;
     for (TIDE& e : out->Tide)
         e.Type = 6;
-    switch (method_of(s.method, false)) {
-    case METHOD::HARMONIC: {
-        TC_GLOBALS g;
-        tc_InitGlobalsStruct(&g, 0, t);
-        rc = tc_NOAATideDataLoad(&g, s.item, s.data, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        return tc_NOAADailyTides(&g, s.reference == 0, date, out);
-    }
-    case METHOD::BA: {
-        BA_QUERY q(t);
-        rc = tc_BATideDataLoad(&q.tide, s.item, s.data, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        if ((rc = tc_GetTideParamByDate(&q.tide, date, 0, &q.parameters)) != TC_SUCCESS) return rc;
-        return tc_BADailyTides(&q.tide, s.reference == 0, date, out);
-    }
-    default:
-        return TC_ERR_METHOD;
-    }
+    return on_tide_station(
+        t, s,
+        [&](TC_GLOBALS& g, const STATION& st) {
+            return tc_NOAADailyTides(&g, st.reference == 0, date, out);
+        },
+        [&](BA_QUERY& q, const STATION& st) {
+            ERRORCODE r = tc_GetTideParamByDate(&q.tide, date, 0, &q.parameters);
+            return r != TC_SUCCESS ? r : tc_BADailyTides(&q.tide, st.reference == 0, date, out);
+        });
 }
 
 ERRORCODE tc_DailyCurrentsByPortCode(BPTABLE* t, SINT port, UT_DATE date, DAILY_CURRENTS* out) {
@@ -153,26 +195,14 @@ ERRORCODE tc_DailyCurrentsByPortCode(BPTABLE* t, SINT port, UT_DATE date, DAILY_
     if (rc != TC_SUCCESS) return rc;
     STATION s;
     if ((rc = find_station(t, port, true, TC_ERR_NO_TABLE, &s)) != TC_SUCCESS) return rc;
-    switch (method_of(s.method, true)) {
-    case METHOD::HARMONIC: {
-        TC_GLOBALS g;
-        tc_InitGlobalsStruct(&g, 1, t);
-        rc = tc_NOAACurrentDataLoad(&g, s.item, s.data, s.kind, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        rc = tc_NOAADailyCurrents(&g, s.reference, s.method, date, out);
-        break;
-    }
-    case METHOD::BA: {
-        BA_QUERY q(t);
-        rc = tc_BACurrentDataLoad(&q.tide, &q.current, s.item, s.data, s.kind, s.reference,
-                                  &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        rc = tc_BADailyCurrents(&q.tide, &q.current, date, out);
-        break;
-    }
-    default:
-        return TC_ERR_METHOD;
-    }
+    rc = on_current_station(
+        t, s,
+        [&](TC_GLOBALS& g, const STATION& st) {
+            return tc_NOAADailyCurrents(&g, st.reference, st.method, date, out);
+        },
+        [&](BA_QUERY& q, const STATION&) {
+            return tc_BADailyCurrents(&q.tide, &q.current, date, out);
+        });
     if (rc == TC_SUCCESS) finish_currents(t, out->Curr, 11, true);
     return rc;
 }
@@ -184,23 +214,14 @@ ERRORCODE tc_GetTidesByPortCode(BPTABLE* t, SINT port, UT_DATETIME start, SINT h
     if (rc != TC_SUCCESS) return rc;
     STATION s;
     if ((rc = find_station(t, port, false, TC_ERR_MISSING, &s)) != TC_SUCCESS) return rc;
-    switch (method_of(s.method, false)) {
-    case METHOD::HARMONIC: {
-        TC_GLOBALS g;
-        tc_InitGlobalsStruct(&g, 0, t);
-        rc = tc_NOAATideDataLoad(&g, s.item, s.data, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        return tc_NOAATides(&g, s.reference == 0, start.Date, start.Time, hours, step, out);
-    }
-    case METHOD::BA: {
-        BA_QUERY q(t);
-        rc = tc_BATideDataLoad(&q.tide, s.item, s.data, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        return tc_BATides(&q.tide, s.reference == 0, start.Date, start.Time, hours, step, out);
-    }
-    default:
-        return TC_ERR_METHOD;
-    }
+    return on_tide_station(
+        t, s,
+        [&](TC_GLOBALS& g, const STATION& st) {
+            return tc_NOAATides(&g, st.reference == 0, start.Date, start.Time, hours, step, out);
+        },
+        [&](BA_QUERY& q, const STATION& st) {
+            return tc_BATides(&q.tide, st.reference == 0, start.Date, start.Time, hours, step, out);
+        });
 }
 
 ERRORCODE tc_GetTideByPortCode(BPTABLE* t, SINT port, UT_DATETIME when, TIDE* out) {
@@ -208,25 +229,17 @@ ERRORCODE tc_GetTideByPortCode(BPTABLE* t, SINT port, UT_DATETIME when, TIDE* ou
     if (rc != TC_SUCCESS) return rc;
     STATION s;
     if ((rc = find_station(t, port, false, TC_ERR_MISSING, &s)) != TC_SUCCESS) return rc;
-    switch (method_of(s.method, false)) {
-    case METHOD::HARMONIC: {
-        TC_GLOBALS g;
-        tc_InitGlobalsStruct(&g, 0, t);
-        rc = tc_NOAATideDataLoad(&g, s.item, s.data, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        return tc_NOAATide(&g, s.reference == 0, when.Date, when.Time, out);
-    }
-    case METHOD::BA: {
-        BA_QUERY q(t);
-        rc = tc_BATideDataLoad(&q.tide, s.item, s.data, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        rc = tc_GetTideParamByDate(&q.tide, when.Date, when.Time, &q.parameters);
-        if (rc != TC_SUCCESS) return rc;
-        return tc_BATide(&q.tide, s.reference == 0, when.Date, when.Time, out);
-    }
-    default:
-        return TC_ERR_METHOD;
-    }
+    return on_tide_station(
+        t, s,
+        [&](TC_GLOBALS& g, const STATION& st) {
+            return tc_NOAATide(&g, st.reference == 0, when.Date, when.Time, out);
+        },
+        [&](BA_QUERY& q, const STATION& st) {
+            ERRORCODE r = tc_GetTideParamByDate(&q.tide, when.Date, when.Time, &q.parameters);
+            return r != TC_SUCCESS
+                       ? r
+                       : tc_BATide(&q.tide, st.reference == 0, when.Date, when.Time, out);
+        });
 }
 
 ERRORCODE tc_GetCurrentsByPortCode(BPTABLE* t, SINT port, UT_DATETIME start, SINT hours, U16 step,
@@ -236,26 +249,15 @@ ERRORCODE tc_GetCurrentsByPortCode(BPTABLE* t, SINT port, UT_DATETIME start, SIN
     if (rc != TC_SUCCESS) return rc;
     STATION s;
     if ((rc = find_station(t, port, true, TC_ERR_MISSING, &s)) != TC_SUCCESS) return rc;
-    switch (method_of(s.method, true)) {
-    case METHOD::HARMONIC: {
-        TC_GLOBALS g;
-        tc_InitGlobalsStruct(&g, 1, t);
-        rc = tc_NOAACurrentDataLoad(&g, s.item, s.data, s.kind, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        rc = tc_NOAACurrents(&g, s.reference, s.method, start.Date, start.Time, hours, step, out);
-        break;
-    }
-    case METHOD::BA: {
-        BA_QUERY q(t);
-        rc = tc_BACurrentDataLoad(&q.tide, &q.current, s.item, s.data, s.kind, s.reference,
-                                  &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        rc = tc_BACurrents(&q.tide, &q.current, start.Date, start.Time, hours, step, out);
-        break;
-    }
-    default:
-        return TC_ERR_METHOD;
-    }
+    rc = on_current_station(
+        t, s,
+        [&](TC_GLOBALS& g, const STATION& st) {
+            return tc_NOAACurrents(&g, st.reference, st.method, start.Date, start.Time, hours, step,
+                                   out);
+        },
+        [&](BA_QUERY& q, const STATION&) {
+            return tc_BACurrents(&q.tide, &q.current, start.Date, start.Time, hours, step, out);
+        });
     if (rc == TC_SUCCESS) finish_currents(t, out, hours * 20 / step, true);
     return rc;
 }
@@ -265,37 +267,24 @@ ERRORCODE tc_GetCurrentByPortCode(BPTABLE* t, SINT port, UT_DATETIME when, CURRE
     if (rc != TC_SUCCESS) return rc;
     STATION s;
     if ((rc = find_station(t, port, true, TC_ERR_MISSING, &s)) != TC_SUCCESS) return rc;
-    switch (method_of(s.method, true)) {
-    case METHOD::HARMONIC: {
-        TC_GLOBALS g;
-        tc_InitGlobalsStruct(&g, 1, t);
-        rc = tc_NOAACurrentDataLoad(&g, s.item, s.data, s.kind, s.reference, &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        if (s.method & 0x08) {
-            SLONG instant = 0;
-            if (ut_date2time(g.station_offset, when.Date, when.Time, &instant) != 0)
-                return TC_ERR_DATE;
-            rc = tc_NOAAPrimaryRotaryCurrent(&g, 0, instant, out);
-            out->Time = (UT_TIMEOFS)when.Time;
-            out->Direction *= 1.0 / 60.0;
-        } else if (s.method & 0x04) {
-            return TC_ERR_METHOD;
-        } else {
-            rc = tc_NOAACurrent(&g, s.reference == 0, when.Date, when.Time, out);
-        }
-        break;
-    }
-    case METHOD::BA: {
-        BA_QUERY q(t);
-        rc = tc_BACurrentDataLoad(&q.tide, &q.current, s.item, s.data, s.kind, s.reference,
-                                  &s.length, &s.method);
-        if (rc != TC_SUCCESS) return rc;
-        rc = tc_BACurrent(&q.tide, &q.current, when.Date, when.Time, out);
-        break;
-    }
-    default:
-        return TC_ERR_METHOD;
-    }
+    rc = on_current_station(
+        t, s,
+        [&](TC_GLOBALS& g, const STATION& st) -> ERRORCODE {
+            if (st.method & 0x08) {
+                SLONG instant = 0;
+                if (ut_date2time(g.station_offset, when.Date, when.Time, &instant) != 0)
+                    return TC_ERR_DATE;
+                ERRORCODE r = tc_NOAAPrimaryRotaryCurrent(&g, 0, instant, out);
+                out->Time = (UT_TIMEOFS)when.Time;
+                out->Direction *= 1.0 / 60.0;
+                return r;
+            }
+            if (st.method & 0x04) return TC_ERR_METHOD;
+            return tc_NOAACurrent(&g, st.reference == 0, when.Date, when.Time, out);
+        },
+        [&](BA_QUERY& q, const STATION&) {
+            return tc_BACurrent(&q.tide, &q.current, when.Date, when.Time, out);
+        });
     if (rc == TC_SUCCESS) finish_currents(t, out, 1, false);
     return rc;
 }
