@@ -186,11 +186,12 @@ BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes
     DB_ATTRIBUTES initial{};
     if (attrs)
         initial = {attrs->type, attrs->text, attrs->timeout == 0 ? DB_NO_TIMEOUT : attrs->timeout};
-    DATABASE_ELEMENT* created_check = find(id);
-    DATABASE_ELEMENT& e = *find_or_create(id, attrs ? &initial : nullptr);
+    // One chain walk for the common case of an existing item.
+    DATABASE_ELEMENT* existing = find(id);
+    DATABASE_ELEMENT& e = existing ? *existing : *find_or_create(id, attrs ? &initial : nullptr);
     if (accepts(e, priority)) {
         store_accepted(e, value, priority);
-        if (attrs && created_check) {
+        if (attrs && existing) {
             e.ExtraData.DataType = attrs->type;
             e.ExtraData.ppcText = attrs->text;
             if (attrs->timeout != 0) e.ExtraData.u32TimeOut = attrs->timeout;

@@ -204,6 +204,25 @@ U32 selected(FOURCHARID key) {
     return v;
 }
 
+// Stores a menu item's value in the slot of the current profile that holds
+// the item the menu edits (the first matching menu row wins).
+template <size_t N, typename Profile>
+BOOLEAN save_menu_setting(const MenuMap (&menus)[N], Profile* current, MENU_PRIORITY menuItem,
+                          DB_DATA_TYPE value) {
+    if (!current) return FALSE;
+    for (const MenuMap& m : menus) {
+        if (m.menu != menuItem) continue;
+        for (FCID_DB_PAIR& slot : current->Settings) {
+            if (slot.fcid == m.item) {
+                slot.value = value;
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
 } // namespace
 
 void H_PROFILE_vSetSonarDefaultValue(void) {
@@ -280,33 +299,11 @@ BOOLEAN H_PROFILE_bResetChartMenuSetting(void) {
 }
 
 BOOLEAN H_PROFILE_bSaveSonarMenuSetting(MENU_PRIORITY menuItem, DB_DATA_TYPE value) {
-    if (!s_pCurrentSonarProfile) return FALSE;
-    for (const MenuMap& m : kSonarMenus) {
-        if (m.menu != menuItem) continue;
-        for (FCID_DB_PAIR& slot : s_pCurrentSonarProfile->Settings) {
-            if (slot.fcid == m.item) {
-                slot.value = value;
-                return TRUE;
-            }
-        }
-        return FALSE;
-    }
-    return FALSE;
+    return save_menu_setting(kSonarMenus, s_pCurrentSonarProfile, menuItem, value);
 }
 
 BOOLEAN H_PROFILE_bSaveChartMenuSetting(MENU_PRIORITY menuItem, DB_DATA_TYPE value) {
-    if (!s_pCurrentChartProfile) return FALSE;
-    for (const MenuMap& m : kChartMenus) {
-        if (m.menu != menuItem) continue;
-        for (FCID_DB_PAIR& slot : s_pCurrentChartProfile->Settings) {
-            if (slot.fcid == m.item) {
-                slot.value = value;
-                return TRUE;
-            }
-        }
-        return FALSE;
-    }
-    return FALSE;
+    return save_menu_setting(kChartMenus, s_pCurrentChartProfile, menuItem, value);
 }
 
 BOOLEAN H_PROFILE_bSaveSonarNonMenuSetting(FOURCHARID item, DB_DATA_TYPE value) {
