@@ -1,0 +1,21 @@
+// What the navigation store asks of the navigation engine: the cursor,
+// target and grid waypoints, the menus that name stored items, the current
+// route and the current track.
+#pragma once
+
+#include "navstore/nav_records.h"
+
+void T_NAV_vUpdateCursorWaypoint(U16 id);
+void T_NAV_vUnregister_Last_Waypoint_Menu(void);
+void T_NAV_vRemoveTargetNow(void);
+void T_NAV_vRemoveGridNow(void);
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
+// Ends a navigation that travels pRoute (same points and name).
+void T_NAV_vDeleteRouteMenuInZipmenuMenu(const ROUTE* pRoute);
+void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
+// Takes a waypoint out of the current route.
+void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);
+// The current route (origin as point 0) and the current track; read under
+// RES_NAV_DATA.
+ROUTE* T_NAV_pGetCurrentRoute(void);
+TRACK_V3* T_NAV_pGetCurrentTrackPtr(void);
