@@ -672,25 +672,6 @@ constexpr int kBadRecordsPerCall = 5;
 // The tag id of the raw samples, which end a record.
 constexpr int kSamplesId = 33;
 
-// Widths of the fields the reader knows. A known field is read with its own
-// width whatever the size class of its tag says; an id not listed is
-// skipped by that size class (none, 1, 4 or 8 bytes).
-struct TagField {
-    U8 id;
-    U8 width;
-};
-constexpr TagField kTagFields[] = {
-    {0, 4},  {1, 4},  {2, 4},  {3, 4},  {4, 4},  {5, 4},  {7, 4},  {16, 1},
-    {17, 1}, {18, 4}, {19, 1}, {20, 1}, {21, 4}, {22, 1}, {23, 1}, {32, 4},
-};
-
-size_t field_width(int tag) {
-    for (const TagField& f : kTagFields)
-        if (f.id == (tag & 0x3F)) return f.width;
-    static constexpr size_t kBySizeClass[4] = {0, 1, 4, 8};
-    return kBySizeClass[(tag >> 6) & 3];
-}
-
 // What a record said besides the fields it filled in.
 struct RecordNotes {
     bool lat = false, lon = false;
@@ -698,6 +679,51 @@ struct RecordNotes {
     bool skipped = false; // dropped for the playback speed
     U32 heading = 0, speed = 0;
 };
+
+// The fields the reader knows, with their widths and where they go. A known
+// field is read with its own width whatever the size class of its tag says;
+// an id not listed is skipped by that size class (none, 1, 4 or 8 bytes).
+struct TagField {
+    U8 id;
+    U8 width;
+    void (*store)(PING_DESCRIPTOR& p, RecordNotes& n, U32 v); // none: read and ignored
+};
+constexpr U8 kCyclesId = 19;
+constexpr TagField kTagFields[] = {
+    {0, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32PingIndex = v; }},
+    {1, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32TimeStampMilliSeconds = v; }},
+    {2, 4,
+     [](PING_DESCRIPTOR& p, RecordNotes& n, U32 v) {
+         p.Location.s32LongitudeMM = static_cast<S32>(v);
+         n.lon = true;
+     }},
+    {3, 4,
+     [](PING_DESCRIPTOR& p, RecordNotes& n, U32 v) {
+         p.Location.s32LatitudeMM = static_cast<S32>(v);
+         n.lat = true;
+     }},
+    {4, 4, [](PING_DESCRIPTOR&, RecordNotes& n, U32 v) { n.heading = v; }},
+    {5, 4, [](PING_DESCRIPTOR&, RecordNotes& n, U32 v) { n.speed = v; }},
+    {7, 4, nullptr}, // depth
+    {16, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.Beam = static_cast<U8>(v); }},
+    {17, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8Transducer = static_cast<U8>(v); }},
+    {18, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32TransmitFrequencyHertz = v; }},
+    {kCyclesId, 1,
+     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8TransmitCycles = static_cast<U8>(v); }},
+    {20, 1,
+     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8TransmitPower = static_cast<U8>(v); }},
+    {21, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32SamplePeriodMicroSeconds = v; }},
+    {22, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8NoiseLevel = static_cast<U8>(v); }},
+    {23, 1,
+     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8PeakNoiseLevel = static_cast<U8>(v); }},
+    {32, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32NumberOfSamples = v; }},
+};
+
+const TagField* known_field(int id) {
+    for (const TagField& f : kTagFields)
+        if (f.id == id) return &f;
+    return nullptr;
+}
 
 // Starts a call: a new mode restarts the speed skipping, and an end fill
 // shown in any other mode is over. Returns the stopwatch's start.
@@ -891,63 +917,15 @@ RecordNotes parse_record(FILE* sn, PING_DESCRIPTOR* p, int beam, PLAYBACK_MODE_T
             notes.samples = true;
             break;
         }
+        static constexpr size_t kBySizeClass[4] = {0, 1, 4, 8};
+        const TagField* known = known_field(id);
+        const size_t width = known ? known->width : kBySizeClass[(tag >> 6) & 3];
         U8 raw[8];
-        const size_t width = field_width(tag);
         if (width && fread(raw, 1, width, sn) != width) break;
         ByteReader field(raw, width);
         const U32 val = width == 4 ? field.u32be() : width == 1 ? field.u8() : 0;
-        switch (id) {
-        case 0:
-            p->u32PingIndex = val;
-            break;
-        case 1:
-            p->u32TimeStampMilliSeconds = val;
-            break;
-        case 2:
-            p->Location.s32LongitudeMM = static_cast<S32>(val);
-            notes.lon = true;
-            break;
-        case 3:
-            p->Location.s32LatitudeMM = static_cast<S32>(val);
-            notes.lat = true;
-            break;
-        case 4:
-            notes.heading = val;
-            break;
-        case 5:
-            notes.speed = val;
-            break;
-        case 16:
-            p->Beam = static_cast<U8>(val);
-            break;
-        case 17:
-            p->u8Transducer = static_cast<U8>(val);
-            break;
-        case 18:
-            p->u32TransmitFrequencyHertz = val;
-            break;
-        case 19:
-            p->u8TransmitCycles = static_cast<U8>(val);
-            notes.skipped = skip_for_speed(beam, mode, val);
-            break;
-        case 20:
-            p->u8TransmitPower = static_cast<U8>(val);
-            break;
-        case 21:
-            p->u32SamplePeriodMicroSeconds = val;
-            break;
-        case 22:
-            p->u8NoiseLevel = static_cast<U8>(val);
-            break;
-        case 23:
-            p->u8PeakNoiseLevel = static_cast<U8>(val);
-            break;
-        case 32:
-            p->u32NumberOfSamples = val;
-            break;
-        default:
-            break; // depth (id 7) and unknown ids
-        }
+        if (known && known->store) known->store(*p, notes, val);
+        if (id == kCyclesId) notes.skipped = skip_for_speed(beam, mode, val);
         if (notes.skipped) break;
     }
     return notes;

@@ -634,6 +634,18 @@ TEST(Recording, TwoBeamsInterleaveByTime) {
     EXPECT_EQ(beams, (std::vector<U8>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
 }
 
+// Opens a recording, reads one ping forward and closes it again.
+U32 first_ping(const std::string& header, std::vector<U8>& samples, PING_DESCRIPTOR* p) {
+    *p = PING_DESCRIPTOR{};
+    p->pu8RawSonarData = samples.data();
+    if (!T_MMC_bOpenPlaybackFile(TRUE, header.c_str())) return READ_RESULT_NONE;
+    S32 delay = 0;
+    BOOLEAN seek = FALSE;
+    const U32 r = T_MMC_u32ReadPingFromMMC(p, &delay, PLAYBACK_MODE_FORWARD, &seek);
+    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+    return r;
+}
+
 // A known field is read with its own width whatever its tag's size class
 // says; an unknown one is skipped by its size class and parsing goes on.
 TEST(Recording, FieldsAreReadByTheirIdAndUnknownTagsSkippedBySize) {
@@ -665,13 +677,8 @@ TEST(Recording, FieldsAreReadByTheirIdAndUnknownTagsSkippedBySize) {
 
     H_DATABASE_vDeleteEntry(FCID("ISPD"));
     std::vector<U8> samples(RECORD_MAX_SAMPLES);
-    ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/R00001.DAT").c_str()));
-    PING_DESCRIPTOR p{};
-    p.pu8RawSonarData = samples.data();
-    S32 delay = 0;
-    BOOLEAN seek = FALSE;
-    EXPECT_EQ(T_MMC_u32ReadPingFromMMC(&p, &delay, PLAYBACK_MODE_FORWARD, &seek), READ_RESULT_PING);
-    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+    PING_DESCRIPTOR p;
+    EXPECT_EQ(first_ping(dir + "/R00001.DAT", samples, &p), READ_RESULT_PING);
     EXPECT_EQ(p.u32PingIndex, 42u);
     EXPECT_EQ(p.u8TransmitPower, 3);
     ASSERT_EQ(p.u32NumberOfSamples, 2u);
@@ -726,24 +733,17 @@ TEST(Recording, CorruptOrTruncatedFilesAreSkippedNeverFollowed) {
     be(idx, 0);
     write_bytes(dir + "/R00001/B000.IDX", idx);
     std::vector<U8> samples(RECORD_MAX_SAMPLES);
-    ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/R00001.DAT").c_str()));
-    PING_DESCRIPTOR p{};
-    p.pu8RawSonarData = samples.data();
-    S32 delay = 0;
-    BOOLEAN seek = FALSE;
-    EXPECT_EQ(T_MMC_u32ReadPingFromMMC(&p, &delay, PLAYBACK_MODE_FORWARD, &seek), READ_RESULT_PING);
+    PING_DESCRIPTOR p;
+    EXPECT_EQ(first_ping(dir + "/R00001.DAT", samples, &p), READ_RESULT_PING);
     EXPECT_EQ(p.u32NumberOfSamples, 10u);
-    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
     // The same record cut off before its samples: the count it gave was
     // delivered with no samples behind it.
     huge.resize(9);
     write_bytes(son, huge);
-    ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/R00001.DAT").c_str()));
-    p = PING_DESCRIPTOR{};
-    p.pu8RawSonarData = samples.data();
-    EXPECT_EQ(T_MMC_u32ReadPingFromMMC(&p, &delay, PLAYBACK_MODE_FORWARD, &seek), READ_RESULT_PING);
+    EXPECT_EQ(first_ping(dir + "/R00001.DAT", samples, &p), READ_RESULT_PING);
     EXPECT_EQ(p.u32NumberOfSamples, 0u);
-    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+    S32 delay = 0;
+    BOOLEAN seek = FALSE;
     // A recording folder with no beam files does not open.
     EXPECT_FALSE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/NONE.DAT").c_str()));
 
