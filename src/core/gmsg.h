@@ -85,6 +85,18 @@ void GMSG_vMakeSocketAddress(GMSG_ADDRESS* pAddress, U32 u32Address, U32 u32Port
 BOOLEAN GMSG_bAddressEqual(const GMSG_ADDRESS* pA, const GMSG_ADDRESS* pB);
 
 // ---------------------------------------------------------------------------
+// Wire form of the header: every field little-endian, in the order of
+// GMSG_HEADER; a socket address's IPv4 address in network order (its four
+// octets in dotted order) and its port as a plain number; a queue address as
+// its 16 characters.
+// ---------------------------------------------------------------------------
+
+// Writes GMSG_HEADER_SIZE bytes.
+void gmsg_header_to_wire(const GMSG_HEADER* pHeader, U8* pu8Wire);
+// FALSE when fewer than GMSG_HEADER_SIZE bytes are given.
+BOOLEAN gmsg_header_from_wire(const U8* pu8Wire, U32 u32Length, GMSG_HEADER* pHeader);
+
+// ---------------------------------------------------------------------------
 // Messages (one mailbox at a time; callers arrange threads and locks)
 // ---------------------------------------------------------------------------
 

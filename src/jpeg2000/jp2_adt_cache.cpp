@@ -1,3 +1,4 @@
+#include "core/byte_cursor.h"
 #include "jpeg2000/jp2_adt_cache.h"
 
 struct JP2_Cache {
@@ -149,7 +150,7 @@ JP2_Error JP2_Cache_Read_ULong(JP2_Cache* c, U32 offset, U32* value) {
     U32 got = 0;
     JP2_Cache_Read(c, offset, 4, &got, b);
     if (got < 4) return JP2_ERR_DATA_END;
-    *value = (U32(b[0]) << 24) | (U32(b[1]) << 16) | (U32(b[2]) << 8) | b[3];
+    *value = ByteReader(b, sizeof b).u32be();
     return JP2_OK;
 }
 
@@ -158,7 +159,7 @@ JP2_Error JP2_Cache_Read_UShort(JP2_Cache* c, U32 offset, U16* value) {
     U32 got = 0;
     JP2_Cache_Read(c, offset, 2, &got, b);
     if (got < 2) return JP2_ERR_DATA_END;
-    *value = static_cast<U16>((b[0] << 8) | b[1]);
+    *value = ByteReader(b, sizeof b).u16be();
     return JP2_OK;
 }
 

@@ -2,6 +2,7 @@
 // decodes the tiles that meet it line by line, applies the inverse component
 // transform, level shift and clipping, and hands each line piece inside the
 // region to the caller's write call-back.
+#include "core/byte_cursor.h"
 #include "jpeg2000/jp2d_internal.h"
 #include "jpeg2000/jp2d_wavelet.h"
 
@@ -128,21 +129,15 @@ void convert_and_pack(const JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 
     S32 hi = sgn ? (S32(1) << (bits - 1)) - 1 : S32((U32(1) << bits) - 1);
     S32 shift = sgn ? 0 : S32(1) << (bits - 1);
     U32 bps = bytes_per_sample(prec);
-    bool swap = d->byte_order == 1;
+    // Byte order 1 is the opposite of this host's.
+    constexpr ByteOrder opposite =
+        ByteOrder::native == ByteOrder::little ? ByteOrder::big : ByteOrder::little;
+    const ByteOrder order = d->byte_order == 1 ? opposite : ByteOrder::native;
+    ByteWriter w(out, size_t(n) * bps);
     for (U32 i = 0; i < n; ++i) {
         S64 v = S64(line[i]) + shift;
         S32 s = static_cast<S32>(v < lo ? lo : v > hi ? hi : v);
-        if (bps == 1) {
-            out[i] = static_cast<U8>(s);
-        } else if (bps == 2) {
-            U16 u = static_cast<U16>(s);
-            if (swap) u = static_cast<U16>((u >> 8) | (u << 8));
-            std::memcpy(out + 2 * i, &u, 2);
-        } else {
-            U32 u = static_cast<U32>(s);
-            if (swap) u = __builtin_bswap32(u);
-            std::memcpy(out + 4 * i, &u, 4);
-        }
+        w.uint(static_cast<U32>(s), bps, order);
     }
 }
 

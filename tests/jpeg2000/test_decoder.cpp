@@ -208,6 +208,42 @@ TEST(Decoding, CallBackResultsAndRegions) {
             ASSERT_EQ(r.planes[0].v[y * 15 + x], a.planes[0].v[(y + 2) * 23 + x + 4]);
 }
 
+S32 keep_bytes(const U8* s, S16, U32, U32, U32 count, JP2_Property_Value p) {
+    auto* out = reinterpret_cast<std::vector<U8>*>(p);
+    out->insert(out->end(), s, s + 2 * count);
+    return 0;
+}
+
+// Samples of more than 8 bits come out in this host's byte order, or each
+// one byte for byte turned round.
+TEST(Decoding, WideSamplesInEitherByteOrder) {
+    Source src{read_file(kFixtures + "/grey16_layers.j2k")};
+    auto output = [&](JP2_Property_Value order) {
+        std::vector<U8> bytes;
+        JP2_Decomp_Handle h = open(src);
+        EXPECT_EQ(JP2_Decompress_SetProp(h, JP2_PROP_BYTE_ORDER, order), 0);
+        JP2_Decompress_SetProp(h, JP2_PROP_WRITE_CALLBACK,
+                               reinterpret_cast<JP2_Property_Value>(&keep_bytes));
+        JP2_Decompress_SetProp(h, JP2_PROP_WRITE_PARAM,
+                               reinterpret_cast<JP2_Property_Value>(&bytes));
+        EXPECT_EQ(JP2_Decompress_Image(h), 0);
+        JP2_Decompress_End(h);
+        return bytes;
+    };
+    const std::vector<U8> native = output(0), opposite = output(1);
+    U32 w = 0, h = 0;
+    auto ref = read_pnm(kFixtures + "/grey16_layers.pgm", &w, &h);
+    ASSERT_EQ(native.size(), 2 * ref[0].size());
+    ASSERT_EQ(opposite.size(), native.size());
+    for (size_t i = 0; i < ref[0].size(); ++i) {
+        U16 v;
+        std::memcpy(&v, &native[2 * i], 2);
+        ASSERT_EQ(v, ref[0][i]) << "at " << i;
+        ASSERT_EQ(opposite[2 * i], native[2 * i + 1]) << "at " << i;
+        ASSERT_EQ(opposite[2 * i + 1], native[2 * i]) << "at " << i;
+    }
+}
+
 // Magnification interpolates between rows, then between samples, and a
 // region of the magnified image is its crop.
 TEST(Decoding, Magnification) {

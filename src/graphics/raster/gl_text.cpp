@@ -2,16 +2,17 @@
 // direction), 4-bit bitmaps in four directions, and the three built-in fonts.
 #include "graphics/raster/gl_internal.h"
 
+#include "core/byte_cursor.h"
+
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 const UCHAR* glyph_of(const FONT* f, UCHAR c) {
+    // The glyph table starts with one little-endian offset per character.
     const UCHAR* e = f->TablePtr + 4 * ((c - f->FirstChar) & 0xFF);
-    const U32 off = static_cast<U32>(e[0]) | (static_cast<U32>(e[1]) << 8) |
-                    (static_cast<U32>(e[2]) << 16) | (static_cast<U32>(e[3]) << 24);
-    return f->TablePtr + off;
+    return f->TablePtr + ByteReader(e, 4).u32le();
 }
 
 SINT glyph_width(const FONT* f, const UCHAR* g) {
