@@ -2,36 +2,25 @@
 // the store happens in this file.
 #include "navstore/nav_codec.h"
 
+#include "core/byte_cursor.h"
+
 #include <cstring>
 
 namespace {
 
-// A position in a byte buffer with the order of the fields it handles.
-// Callers size their buffers from the layouts, so no bound is checked here.
+// A byte cursor with the order of the fields it handles. Every buffer is
+// sized from its layout; the cursor checks each field against it anyway.
 struct Out {
-    U8* p;
+    ByteWriter w;
     NavOrder order;
-    void u8(U8 v) { *p++ = v; }
-    void u16(U16 v, NavOrder o) {
-        if (o == NavOrder::Big) {
-            p[0] = static_cast<U8>(v >> 8);
-            p[1] = static_cast<U8>(v);
-        } else {
-            p[0] = static_cast<U8>(v);
-            p[1] = static_cast<U8>(v >> 8);
-        }
-        p += 2;
+    Out(U8* p, size_t n, NavOrder o) : w(p, n), order(o) {}
+    static ByteOrder bo(NavOrder o) {
+        return o == NavOrder::Big ? ByteOrder::big : ByteOrder::little;
     }
-    void u32(U32 v, NavOrder o) {
-        for (int i = 0; i < 4; ++i)
-            p[i] = static_cast<U8>(o == NavOrder::Big ? v >> (24 - 8 * i) : v >> (8 * i));
-        p += 4;
-    }
-    void u64(U64 v, NavOrder o) {
-        for (int i = 0; i < 8; ++i)
-            p[i] = static_cast<U8>(o == NavOrder::Big ? v >> (56 - 8 * i) : v >> (8 * i));
-        p += 8;
-    }
+    void u8(U8 v) { w.u8(v); }
+    void u16(U16 v, NavOrder o) { w.uint(v, 2, bo(o)); }
+    void u32(U32 v, NavOrder o) { w.uint(v, 4, bo(o)); }
+    void u64(U64 v, NavOrder o) { w.uint(v, 8, bo(o)); }
     void u16(U16 v) { u16(v, order); }
     void u32(U32 v) { u32(v, order); }
     void s32(S32 v) { u32(static_cast<U32>(v), order); }
@@ -39,36 +28,17 @@ struct Out {
         s32(pt.x);
         s32(pt.y);
     }
-    void bytes(const void* src, size_t n) {
-        memcpy(p, src, n);
-        p += n;
-    }
+    void bytes(const void* src, size_t n) { w.write(src, n); }
 };
 
 struct In {
-    const U8* p;
+    ByteReader r;
     NavOrder order;
-    U8 u8() { return *p++; }
-    U16 u16(NavOrder o) {
-        const U16 v = o == NavOrder::Big ? static_cast<U16>(p[0] << 8 | p[1])
-                                         : static_cast<U16>(p[0] | p[1] << 8);
-        p += 2;
-        return v;
-    }
-    U32 u32(NavOrder o) {
-        U32 v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<U32>(p[i]) << (o == NavOrder::Big ? 24 - 8 * i : 8 * i);
-        p += 4;
-        return v;
-    }
-    U64 u64(NavOrder o) {
-        U64 v = 0;
-        for (int i = 0; i < 8; ++i)
-            v |= static_cast<U64>(p[i]) << (o == NavOrder::Big ? 56 - 8 * i : 8 * i);
-        p += 8;
-        return v;
-    }
+    In(const U8* p, size_t n, NavOrder o) : r(p, n), order(o) {}
+    U8 u8() { return r.u8(); }
+    U16 u16(NavOrder o) { return static_cast<U16>(r.uint(2, Out::bo(o))); }
+    U32 u32(NavOrder o) { return static_cast<U32>(r.uint(4, Out::bo(o))); }
+    U64 u64(NavOrder o) { return r.uint(8, Out::bo(o)); }
     U16 u16() { return u16(order); }
     U32 u32() { return u32(order); }
     S32 s32() { return static_cast<S32>(u32(order)); }
@@ -78,10 +48,7 @@ struct In {
         pt.y = s32();
         return pt;
     }
-    void bytes(void* dst, size_t n) {
-        memcpy(dst, p, n);
-        p += n;
-    }
+    void bytes(void* dst, size_t n) { r.copy(dst, n); }
 };
 
 } // namespace
@@ -90,7 +57,7 @@ void nav_put_slot(const WAYPOINT* p, U8 out[NAV_WAYPOINT_BYTES], NavOrder order)
     const U8 kind = p->u8Status & WP_KIND_MASK;
     // A free slot travels untouched: its bytes are whatever the last owner
     // left, in the unit's own order.
-    Out o{out, kind == WP_KIND_FREE ? NavOrder::Little : order};
+    Out o{out, NAV_WAYPOINT_BYTES, kind == WP_KIND_FREE ? NavOrder::Little : order};
     const NAV_SLOT* s = reinterpret_cast<const NAV_SLOT*>(p);
     if (kind == WP_KIND_GROUP_HEADER) {
         const GROUP_HEADER_V1& h = s->grp.header;
@@ -122,7 +89,7 @@ void nav_put_slot(const WAYPOINT* p, U8 out[NAV_WAYPOINT_BYTES], NavOrder order)
 
 void nav_get_slot(const U8 in[NAV_WAYPOINT_BYTES], WAYPOINT* p, NavOrder order) {
     const U8 kind = in[0] & WP_KIND_MASK;
-    In i{in, kind == WP_KIND_FREE ? NavOrder::Little : order};
+    In i{in, NAV_WAYPOINT_BYTES, kind == WP_KIND_FREE ? NavOrder::Little : order};
     NAV_SLOT* s = reinterpret_cast<NAV_SLOT*>(p);
     if (kind == WP_KIND_GROUP_HEADER) {
         GROUP_HEADER_V1& h = s->grp.header;
@@ -153,7 +120,7 @@ void nav_get_slot(const U8 in[NAV_WAYPOINT_BYTES], WAYPOINT* p, NavOrder order) 
 }
 
 void nav_put_route(const ROUTE* p, U8 out[NAV_ROUTE_BYTES], NavOrder order) {
-    Out o{out, order};
+    Out o{out, NAV_ROUTE_BYTES, order};
     o.u32(p->u32Word);
     o.u32(p->u32DateTime);
     o.bytes(p->sName, sizeof p->sName);
@@ -163,7 +130,7 @@ void nav_put_route(const ROUTE* p, U8 out[NAV_ROUTE_BYTES], NavOrder order) {
 }
 
 void nav_get_route(const U8 in[NAV_ROUTE_BYTES], ROUTE* p, NavOrder order) {
-    In i{in, order};
+    In i{in, NAV_ROUTE_BYTES, order};
     p->u32Word = i.u32();
     p->u32DateTime = i.u32();
     i.bytes(p->sName, sizeof p->sName);
@@ -173,7 +140,7 @@ void nav_get_route(const U8 in[NAV_ROUTE_BYTES], ROUTE* p, NavOrder order) {
 }
 
 void nav_get_route_v1(const U8 in[NAV_ROUTE_V1_BYTES], ROUTE* p, NavOrder order) {
-    In i{in, order};
+    In i{in, NAV_ROUTE_V1_BYTES, order};
     memset(p, 0, sizeof *p);
     p->u32Word = i.u32();
     p->u32DateTime = i.u32();
@@ -186,7 +153,7 @@ void nav_get_route_v1(const U8 in[NAV_ROUTE_V1_BYTES], ROUTE* p, NavOrder order)
 }
 
 void nav_put_track_header(const TRACK_HEADER* p, U8 out[NAV_TRACK_HEADER_BYTES]) {
-    Out o{out, NavOrder::Little};
+    Out o{out, NAV_TRACK_HEADER_BYTES, NavOrder::Little};
     o.u16(p->u16Count);
     o.u16(p->u16FirstDelta);
     o.u32(p->u32DateTime);
@@ -198,7 +165,7 @@ void nav_put_track_header(const TRACK_HEADER* p, U8 out[NAV_TRACK_HEADER_BYTES])
 }
 
 void nav_get_track_header(const U8 in[NAV_TRACK_HEADER_BYTES], TRACK_HEADER* p) {
-    In i{in, NavOrder::Little};
+    In i{in, NAV_TRACK_HEADER_BYTES, NavOrder::Little};
     p->u16Count = i.u16();
     p->u16FirstDelta = i.u16();
     p->u32DateTime = i.u32();
@@ -211,7 +178,7 @@ void nav_get_track_header(const U8 in[NAV_TRACK_HEADER_BYTES], TRACK_HEADER* p) 
 
 void nav_put_track(const TRACK* p, U8* out) {
     nav_put_track_header(&p->sHeader, out);
-    Out o{out + NAV_TRACK_HEADER_BYTES, NavOrder::Little};
+    Out o{out + NAV_TRACK_HEADER_BYTES, NAV_TRACK_BYTES - NAV_TRACK_HEADER_BYTES, NavOrder::Little};
     for (const TRACK_DELTA_DEPTH_TRIPLE& d : p->aDelta) {
         o.u16(static_cast<U16>(d.x));
         o.u16(static_cast<U16>(d.y));
@@ -222,7 +189,7 @@ void nav_put_track(const TRACK* p, U8* out) {
 
 void nav_get_track(const U8* in, TRACK* p) {
     nav_get_track_header(in, &p->sHeader);
-    In i{in + NAV_TRACK_HEADER_BYTES, NavOrder::Little};
+    In i{in + NAV_TRACK_HEADER_BYTES, NAV_TRACK_BYTES - NAV_TRACK_HEADER_BYTES, NavOrder::Little};
     for (TRACK_DELTA_DEPTH_TRIPLE& d : p->aDelta) {
         d.x = static_cast<S16>(i.u16());
         d.y = static_cast<S16>(i.u16());
@@ -233,7 +200,7 @@ void nav_get_track(const U8* in, TRACK* p) {
 
 void nav_put_lorpath(const LORPATH* p, U8 out[NAV_LORPATH_BYTES]) {
     const LORPATH_HEADER& h = p->tHeader;
-    Out o{out, NavOrder::Little};
+    Out o{out, NAV_LORPATH_BYTES, NavOrder::Little};
     o.u32(h.nCount);
     o.u32(h.u32DateTime);
     o.bytes(h.sName, sizeof h.sName);
@@ -262,7 +229,7 @@ void nav_put_lorpath(const LORPATH* p, U8 out[NAV_LORPATH_BYTES]) {
 
 void nav_get_lorpath(const U8 in[NAV_LORPATH_BYTES], LORPATH* p) {
     LORPATH_HEADER& h = p->tHeader;
-    In i{in, NavOrder::Little};
+    In i{in, NAV_LORPATH_BYTES, NavOrder::Little};
     h.nCount = i.u32();
     h.u32DateTime = i.u32();
     i.bytes(h.sName, sizeof h.sName);
@@ -290,7 +257,7 @@ void nav_get_lorpath(const U8 in[NAV_LORPATH_BYTES], LORPATH* p) {
 }
 
 void nav_put_file_header(const FILE_HEADER* p, U8 out[NAV_FILE_HEADER_BYTES]) {
-    Out o{out, NavOrder::Little};
+    Out o{out, NAV_FILE_HEADER_BYTES, NavOrder::Little};
     o.u32(p->U32FSVersion);
     o.u8(p->u8Type);
     o.u8(p->u8Version);
@@ -298,7 +265,7 @@ void nav_put_file_header(const FILE_HEADER* p, U8 out[NAV_FILE_HEADER_BYTES]) {
 }
 
 void nav_get_file_header(const U8 in[NAV_FILE_HEADER_BYTES], FILE_HEADER* p) {
-    In i{in, NavOrder::Little};
+    In i{in, NAV_FILE_HEADER_BYTES, NavOrder::Little};
     p->U32FSVersion = i.u32();
     p->u8Type = i.u8();
     p->u8Version = i.u8();
@@ -306,42 +273,29 @@ void nav_get_file_header(const U8 in[NAV_FILE_HEADER_BYTES], FILE_HEADER* p) {
 }
 
 void nav_put_journal_start(S32 x, S32 y, U16 depth, U8 out[NAV_JOURNAL_START_BYTES]) {
-    Out o{out, NavOrder::Little};
+    Out o{out, NAV_JOURNAL_START_BYTES, NavOrder::Little};
     o.s32(x);
     o.s32(y);
     o.u16(depth);
 }
 
 void nav_get_journal_start(const U8 in[NAV_JOURNAL_START_BYTES], S32* x, S32* y, U16* depth) {
-    In i{in, NavOrder::Little};
+    In i{in, NAV_JOURNAL_START_BYTES, NavOrder::Little};
     *x = i.s32();
     *y = i.s32();
     *depth = i.u16();
 }
 
 void nav_put_journal_delta(S16 dx, S16 dy, U16 depth, U8 out[NAV_JOURNAL_DELTA_BYTES]) {
-    Out o{out, NavOrder::Little};
+    Out o{out, NAV_JOURNAL_DELTA_BYTES, NavOrder::Little};
     o.u16(static_cast<U16>(dx));
     o.u16(static_cast<U16>(dy));
     o.u16(depth);
 }
 
 void nav_get_journal_delta(const U8 in[NAV_JOURNAL_DELTA_BYTES], S16* dx, S16* dy, U16* depth) {
-    In i{in, NavOrder::Little};
+    In i{in, NAV_JOURNAL_DELTA_BYTES, NavOrder::Little};
     *dx = static_cast<S16>(i.u16());
     *dy = static_cast<S16>(i.u16());
     *depth = i.u16();
-}
-
-void nav_put_be16(U8* out, U16 v) {
-    Out{out, NavOrder::Big}.u16(v);
-}
-void nav_put_be32(U8* out, U32 v) {
-    Out{out, NavOrder::Big}.u32(v);
-}
-U16 nav_get_be16(const U8* in) {
-    return In{in, NavOrder::Big}.u16();
-}
-U32 nav_get_be32(const U8* in) {
-    return In{in, NavOrder::Big}.u32();
 }

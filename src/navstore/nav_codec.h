@@ -51,9 +51,3 @@ void nav_put_journal_start(S32 x, S32 y, U16 depth, U8 out[NAV_JOURNAL_START_BYT
 void nav_get_journal_start(const U8 in[NAV_JOURNAL_START_BYTES], S32* x, S32* y, U16* depth);
 void nav_put_journal_delta(S16 dx, S16 dy, U16 depth, U8 out[NAV_JOURNAL_DELTA_BYTES]);
 void nav_get_journal_delta(const U8 in[NAV_JOURNAL_DELTA_BYTES], S16* dx, S16* dy, U16* depth);
-
-// Big-endian 16- and 32-bit values of the shared-data buffer's header.
-void nav_put_be16(U8* out, U16 v);
-void nav_put_be32(U8* out, U32 v);
-U16 nav_get_be16(const U8* in);
-U32 nav_get_be32(const U8* in);

@@ -8,6 +8,7 @@
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "core/u_crc16.h"
+#include "core/byte_cursor.h"
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_internal.h"
@@ -156,12 +157,30 @@ bool repack_routes(const std::vector<S32>& locked, const S32 ring[kRouteRing], i
     }
 }
 
+// The 12-byte big-endian header of the shared-data buffer: hash, counts,
+// two reserved words.
+constexpr size_t SHARED_HEADER_BYTES = 12;
+
 void put_shared_header(U8* p, U32 crc, U16 nW, U16 nR) {
-    nav_put_be32(p, crc);
-    nav_put_be16(p + 4, nW);
-    nav_put_be16(p + 6, nR);
-    nav_put_be16(p + 8, 0);
-    nav_put_be16(p + 10, 0);
+    ByteWriter w(p, SHARED_HEADER_BYTES);
+    w.u32be(crc);
+    w.u16be(nW);
+    w.u16be(nR);
+    w.u16be(0);
+    w.u16be(0);
+}
+
+struct SharedCounts {
+    U32 crc, nW, nR;
+};
+
+SharedCounts get_shared_header(const U8* p) {
+    ByteReader r(p, SHARED_HEADER_BYTES);
+    SharedCounts c;
+    c.crc = r.u32be();
+    c.nW = r.u16be();
+    c.nR = r.u16be();
+    return c;
 }
 
 } // namespace
@@ -597,12 +616,13 @@ U8* T_NAV_pGetGroupNavData(U8* p) {
     NAV_GUARD();
     const S32 nW = g_nav.s_nMaxShareWaypointIndex + 1 > 0 ? g_nav.s_nMaxShareWaypointIndex + 1 : 0;
     const S32 nR = g_nav.s_nMaxShareRouteIndex + 1 > 0 ? g_nav.s_nMaxShareRouteIndex + 1 : 0;
-    U8* q = p + 12;
+    U8* q = p + SHARED_HEADER_BYTES;
     for (S32 i = 0; i < nW && i < NAV_MAX_WAYPOINTS; ++i, q += NAV_WAYPOINT_BYTES)
         nav_put_slot(nav_own(i), q, NavOrder::Big);
     for (S32 i = 0; i < nR && i < NAV_MAX_ROUTES; ++i, q += NAV_ROUTE_BYTES)
         nav_put_route(&g_nav.s_Route[i], q, NavOrder::Big);
-    const U32 crc = static_cast<U32>(crc32(0L, p + 12, static_cast<uInt>(q - (p + 12))));
+    const U32 crc = static_cast<U32>(
+        crc32(0L, p + SHARED_HEADER_BYTES, static_cast<uInt>(q - (p + SHARED_HEADER_BYTES))));
     put_shared_header(p, crc, static_cast<U16>(nW), static_cast<U16>(nR));
     return q;
 }
@@ -618,24 +638,24 @@ U8* T_NAV_pBufferSendSyncedGroupNavDataBack(U8* p) {
 U32 T_NAV_u32HashAllSharedNavData(void) {
     std::vector<U8> buf(NAV_SHARED_BUFFER_MAX);
     T_NAV_pGetGroupNavData(buf.data());
-    return nav_get_be32(buf.data());
+    return get_shared_header(buf.data()).crc;
 }
 
 U32 T_NAV_u32HashAllSharedNavDataInBuffer(const U8* pu8NavData) {
-    const U32 nW = nav_get_be16(pu8NavData + 4) > NAV_MAX_WAYPOINTS ? NAV_MAX_WAYPOINTS
-                                                                    : nav_get_be16(pu8NavData + 4);
-    const U32 nR = nav_get_be16(pu8NavData + 6) > NAV_MAX_ROUTES ? NAV_MAX_ROUTES
-                                                                 : nav_get_be16(pu8NavData + 6);
+    const SharedCounts c = get_shared_header(pu8NavData);
+    const U32 nW = c.nW > NAV_MAX_WAYPOINTS ? NAV_MAX_WAYPOINTS : c.nW;
+    const U32 nR = c.nR > NAV_MAX_ROUTES ? NAV_MAX_ROUTES : c.nR;
     const uInt bytes = static_cast<uInt>(nW * NAV_WAYPOINT_BYTES + nR * NAV_ROUTE_BYTES);
-    return static_cast<U32>(crc32(0L, pu8NavData + 12, bytes));
+    return static_cast<U32>(crc32(0L, pu8NavData + SHARED_HEADER_BYTES, bytes));
 }
 
 BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const U8* pSrcNavData, size_t srcBytes) {
-    if (srcBytes < 12) return FALSE;
-    const U32 nW = nav_get_be16(pSrcNavData + 4);
-    const U32 nR = nav_get_be16(pSrcNavData + 6);
+    if (srcBytes < SHARED_HEADER_BYTES) return FALSE;
+    const SharedCounts c = get_shared_header(pSrcNavData);
+    const U32 nW = c.nW;
+    const U32 nR = c.nR;
     if (nW > NAV_MAX_WAYPOINTS || nR > NAV_MAX_ROUTES ||
-        12 + nW * NAV_WAYPOINT_BYTES + nR * NAV_ROUTE_BYTES > srcBytes) {
+        SHARED_HEADER_BYTES + nW * NAV_WAYPOINT_BYTES + nR * NAV_ROUTE_BYTES > srcBytes) {
         log_me("[%d]%s: shared data of %u waypoints and %u routes does not fit %u bytes", __LINE__,
                "T_NAV_bReplaceSharedNavDataSpace", static_cast<unsigned>(nW),
                static_cast<unsigned>(nR), static_cast<unsigned>(srcBytes));
@@ -645,7 +665,7 @@ BOOLEAN T_NAV_bReplaceSharedNavDataSpace(const U8* pSrcNavData, size_t srcBytes)
     if (nW == 0 || static_cast<S32>(nW) >= g_nav.s_nMinLockWaypointIndex ||
         static_cast<S32>(nR) >= g_nav.s_nMinLockRouteIndex)
         return FALSE;
-    const U8* q = pSrcNavData + 12;
+    const U8* q = pSrcNavData + SHARED_HEADER_BYTES;
     for (U32 i = 0; i < nW; ++i, q += NAV_WAYPOINT_BYTES) {
         nav_get_slot(q, nav_own(i), NavOrder::Big);
         if (WP_KIND(nav_own(i)) != WP_KIND_FREE)

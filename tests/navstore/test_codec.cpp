@@ -191,12 +191,18 @@ TEST_F(NavHashStore, WholeStoreCrc32IsZlibCrcOfTheBigEndianTables) {
     // The shared-data buffer carries the CRC of its own body.
     std::vector<U8> shared(NAV_SHARED_BUFFER_MAX);
     U8* end = T_NAV_pGetGroupNavData(shared.data());
-    EXPECT_EQ(nav_get_be16(shared.data() + 4), T_NAV_s16GetMaxShareWaypointIndex() + 1);
-    EXPECT_EQ(nav_get_be32(shared.data()),
+    // Read back independently of the store's own codec.
+    auto be16 = [](const U8* p) { return static_cast<U16>(p[0] << 8 | p[1]); };
+    auto be32 = [](const U8* p) {
+        return static_cast<U32>(p[0]) << 24 | static_cast<U32>(p[1]) << 16 |
+               static_cast<U32>(p[2]) << 8 | p[3];
+    };
+    EXPECT_EQ(be16(shared.data() + 4), T_NAV_s16GetMaxShareWaypointIndex() + 1);
+    EXPECT_EQ(be32(shared.data()),
               static_cast<U32>(
                   crc32(0, shared.data() + 12, static_cast<uInt>(end - shared.data() - 12))));
-    EXPECT_EQ(T_NAV_u32HashAllSharedNavData(), nav_get_be32(shared.data()));
-    EXPECT_EQ(T_NAV_u32HashAllSharedNavDataInBuffer(shared.data()), nav_get_be32(shared.data()));
+    EXPECT_EQ(T_NAV_u32HashAllSharedNavData(), be32(shared.data()));
+    EXPECT_EQ(T_NAV_u32HashAllSharedNavDataInBuffer(shared.data()), be32(shared.data()));
 }
 
 TEST(NavIds, IdTestsFollowTheirBitLayouts) {
