@@ -8,6 +8,7 @@
 #include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/model_features.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
@@ -39,10 +40,6 @@ U32 U_DIALOG_u32DrawMessageBlock(BITMAP* pBitmap, const char* pText, const FONT_
                                  COLOR text) UI_WEAK;
 
 namespace {
-
-constexpr U32 STATE_BURN_IN = 5;
-constexpr U32 STATE_POINT_OF_SALE = 6;
-constexpr U32 STATE_INLINE_TEST = 9;
 
 constexpr FOURCHARID kTDSP = FCID("TDSP"), kDSFB = FCID("DSFB"), kSPAL = FCID("SPAL"),
                      kCBAK = FCID("CBAK"), kCREV = FCID("CREV"), kCCST = FCID("CCST"),

@@ -8,6 +8,7 @@
 #include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/model_features.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
@@ -30,9 +31,6 @@ extern const ICON triplog_icon UI_WEAK;
 
 namespace {
 
-constexpr U32 STATE_POINT_OF_SALE = 6;
-constexpr U32 STATE_INLINE_TEST = 9;
-constexpr U32 STATE_PLAYBACK = 11;
 constexpr U32 IBS_NONE = 1;
 constexpr U32 IBS_ALWAYS_BLACK_BAR = 12;
 constexpr U32 IBS_SEMITRANSPARENT_WHITE_BAR = 18;
