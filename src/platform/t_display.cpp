@@ -1,6 +1,7 @@
 // The display task.
 #include "platform/t_display.h"
 
+#include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -12,6 +13,7 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
 #include "platform/h_backlight.h"
 #include "platform/h_display.h"
 #include "platform/ui_services.h"
@@ -22,18 +24,10 @@
 #include <cstdio>
 #include <cstring>
 
-// Fonts and icons of the framework's assets (weak: absent, texts and icons
-// are left out of the drawing and measured at a nominal width).
+// Fonts of the framework's assets (weak: absent, texts are left out of the
+// drawing and measured at a nominal width).
 extern const FONT_DEF* const std_16x17_font_def_ptr UI_WEAK;
 extern const FONT_DEF* const std_11x14_font_def_ptr UI_WEAK;
-extern const ICON prop_menu UI_WEAK;
-extern const ICON PropSpeed_icon UI_WEAK;
-extern const ICON Brevan_Stow_menu UI_WEAK;
-extern const ICON Brevan_Deploy_menu UI_WEAK;
-extern const ICON Brevan_Pause_menu UI_WEAK;
-extern const ICON SonarTab_icon UI_WEAK;
-extern const ICON Light_icon UI_WEAK;
-extern const ICON BackgroundColor_icon UI_WEAK;
 U32 U_DIALOG_u32DrawMessageBlock(BITMAP* pBitmap, const char* pText, const FONT_DEF* pFont,
                                  U32 u32Spacing, U32 eTextJustify, U32 eBoxJustify,
                                  const POINT* pAnchor, U32 u32Width, COLOR background,
@@ -248,15 +242,15 @@ bool change(int dir) {
     }
     case PwrMnu_Motor_Stow:
         if (dir < 0) return false;
-        UI_DO(U_QUILLON_vStowMotor);
+        U_QUILLON_vStowMotor();
         return true;
     case PwrMnu_Motor_Deploy:
         if (dir < 0) return false;
-        UI_DO(U_QUILLON_vDeployMotor);
+        U_QUILLON_vDeployMotor();
         return true;
     case PwrMnu_Motor_Pause:
         if (dir < 0) return false;
-        UI_DO(U_QUILLON_vPauseMotor);
+        U_QUILLON_vPauseMotor();
         return true;
     case PwrMnu_Sonar_Control:
         return step_choice(kSSEN, onOff, 2, dir);

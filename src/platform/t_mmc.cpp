@@ -15,6 +15,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "host/host_board.h"
+#include "navstore/t_nav_data.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_movinand.h"
 #include "platform/ui_services.h"
@@ -24,11 +25,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-
-// Other subsystems' services (weak: a build without them skips the step).
-void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) UI_WEAK;
-void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) UI_WEAK;
-void T_NAV_DATA_vImportFromMMC(U32 slot) UI_WEAK;
 
 CARD_FLAGS s_sCardFlags[2];
 std::atomic<SAVE_STATUS> s_eSuccess{BUSY};
@@ -134,7 +130,7 @@ void card_check() {
                 U32 inip = 1;
                 BOOLEAN valid = FALSE;
                 if (H_DATABASE_bFetchU32(kINIP, &inip, &valid, nullptr) && inip == 0) {
-                    UI_DO(T_NAV_DATA_vImportFromMMC, slot);
+                    T_NAV_DATA_vImportFromMMC(static_cast<int>(slot));
                 } else {
                     s_u64ImportShown = L_CLOCK_qwGetTimeInMillis();
                     UI_CALL(U_VIEW_bRegisterLayer, T_MMC_vDrawImportMessage, MMC_MESSAGE_LAYER,
@@ -174,10 +170,10 @@ void handle_mail(GENERIC_MESSAGE* m) {
         break;
     }
     case CMD_ID_EXPORT_NAV_DATA:
-        UI_DO(T_NAV_DATA_vExportAllTracksWaypointsRoutes);
+        T_NAV_DATA_vExportAllTracksWaypointsRoutes();
         break;
     case CMD_ID_EXPORT_SELECTED_NAV_DATA:
-        UI_DO(T_NAV_DATA_vExportSelectedTracksWaypointsRoutes);
+        T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
         break;
     case CMD_ID_SCREEN_DUMP:
         T_MMC_vScreenDump(reinterpret_cast<MSG_GET_SCREEN_DUMP*>(m)->pBitmap);

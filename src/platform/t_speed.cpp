@@ -12,7 +12,9 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
 #include "platform/h_speed.h"
+#include "radar/t_radar.h"
 #include "platform/ui_services.h"
 
 #include <cstdlib>
@@ -24,10 +26,7 @@ void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 s32Width, S32 s32Height, S32 s32X,
 S32 T_INFO_nDrawInfoBox(BITMAP* pBitmap, S32 s32MinWidth, S32 s32Height, S32 s32X, S32 s32Y,
                         FOURCHARID key, const FONT_DEF* pValueFont, const FONT_DEF* pUnitsFont,
                         U32 eStyle, U32 eJustify, U32 u32Lang) UI_WEAK;
-BOOLEAN T_RADAR_bIsMyRadarInfoView(LAYER_ID view) UI_WEAK;
-extern const FONT_DEF* const f15x21_font_def_ptr UI_WEAK;
 extern const FONT_DEF* const std_16x17_font_def_ptr UI_WEAK;
-extern const ICON triplog_icon UI_WEAK;
 
 namespace {
 
@@ -267,18 +266,15 @@ void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION, U32 
     F32 v;
     if (!pBitmap || !ppt || !H_DATABASE_bFetchFloat(kISPD, &v, nullptr, nullptr)) return;
     S32 x = ppt->x, y = ppt->y;
-    bool radar = U_VIEW_eCurrentView && T_RADAR_bIsMyRadarInfoView &&
-                 T_RADAR_bIsMyRadarInfoView(U_VIEW_eCurrentView());
+    bool radar = U_VIEW_eCurrentView && T_RADAR_bIsMyRadarInfoView(U_VIEW_eCurrentView());
     UI_DO(T_INFO_vDrawInfoBar, pBitmap, 156, 94, x, y,
           radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR);
     const COLOR rule = gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[129] : 0;
     POINT p{x + 4, y + 59};
     G_BOX_vDrawFilled(pBitmap, rule, &p, 148, 2);
-    if (&triplog_icon) {
-        POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
-        G_ICON_vPut(pBitmap, &triplog_icon, &ip);
-    }
-    const FONT_DEF* value = &f15x21_font_def_ptr ? f15x21_font_def_ptr : nullptr;
+    POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
+    G_ICON_vPut(pBitmap, &triplog_icon, &ip);
+    const FONT_DEF* value = f15x21_font_def_ptr;
     const FONT_DEF* units = &std_16x17_font_def_ptr ? std_16x17_font_def_ptr : nullptr;
     if (T_INFO_nDrawInfoBox) {
         T_INFO_nDrawInfoBox(pBitmap, 156, 33, x, y + 61, kSTLT, value, value, IBS_NONE,

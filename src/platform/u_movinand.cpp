@@ -25,8 +25,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-void* T_CHART_vpAlloc(U32 u32Size) UI_WEAK;
-
 namespace {
 
 constexpr size_t kChunk = 1u << 20; // 2048 sectors of 512 bytes
