@@ -14,6 +14,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "lang.h"
 #include "platform/h_backlight.h"
 #include "platform/h_display.h"
 #include "platform/ui_services.h"
@@ -41,19 +42,18 @@ constexpr FOURCHARID kTDSP = FCID("TDSP"), kDSFB = FCID("DSFB"), kSPAL = FCID("S
                      kIPNE = FCID("IPNE"), kIPPL = FCID("IPPL"), kIPMS = FCID("IPMS"),
                      kIPCA = FCID("IPCA"), kIPPT = FCID("IPPT"), kIPRP = FCID("IPRP");
 
-LANG_TEXT txtColorPalette = UI_TEXT("Color Palette");
-LANG_TEXT txtVideoOut = UI_TEXT("Video Out");
-LANG_TEXT txtSetup = UI_TEXT("Setup");
-LANG_TEXT txtOff = UI_TEXT("Off"), txtOn = UI_TEXT("On");
-LANG_TEXT txtNTSC = UI_TEXT("NTSC"), txtNTSCJ = UI_TEXT("NTSC-J"), txtPAL = UI_TEXT("PAL"),
-          txtPALM = UI_TEXT("PAL-M");
-LANG_TEXT txtWhite = UI_TEXT("White"), txtBlue = UI_TEXT("Blue"), txtBlack = UI_TEXT("Black");
-LANG_TEXT txtProp = UI_TEXT("Prop"), txtPropSpeed = UI_TEXT("Prop Speed"),
-          txtStow = UI_TEXT("Stow Brevan"), txtDeploy = UI_TEXT("Deploy Brevan"),
-          txtPause = UI_TEXT("Pause Brevan"), txtSonar = UI_TEXT("Sonar"),
-          txtLight = UI_TEXT("Light"), txtBackground = UI_TEXT("Background"),
-          txtDim = UI_TEXT("Dim");
-LANG_TEXT txtPressHold = UI_TEXT("Press and hold POWER to turn unit Off");
+// Texts of this task, from the unit's text table.
+LANG_TEXT& txtColorPalette = Color_Palette;
+LANG_TEXT& txtVideoOut = Video_Out;
+LANG_TEXT& txtSetup = Setup;
+LANG_TEXT &txtOff = Off, &txtOn = On;
+LANG_TEXT &txtNTSC = Video_NTSC, &txtNTSCJ = Video_NTSC_J, &txtPAL = Video_PAL,
+          &txtPALM = Video_PAL_M;
+LANG_TEXT &txtWhite = White, &txtBlue = Blue, &txtBlack = Black;
+LANG_TEXT &txtProp = Prop, &txtPropSpeed = Prop_Speed, &txtStow = Stow_Brevan,
+          &txtDeploy = Deploy_Brevan, &txtPause = Pause_Brevan, &txtSonar = Sonar,
+          &txtLight = Light, &txtBackground = Background, &txtDim = Dim;
+LANG_TEXT& txtPressHold = Press_and_hold_POWER;
 
 // Task state: written by the display task, read by the drawing.
 std::atomic<BOOLEAN> s_bContrastMenuDisplayed{FALSE};

@@ -13,6 +13,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "lang.h"
 #include "platform/h_speed.h"
 #include "radar/t_radar.h"
 #include "platform/ui_services.h"
@@ -41,20 +42,20 @@ constexpr FOURCHARID kSCAS = FCID("SCAS"), kSUDS = FCID("SUDS"), kSUSP = FCID("S
                      kBSTW = FCID("BSTW"), kBSPD = FCID("BSPD"), kBTLX = FCID("BTLX"),
                      kCCST = FCID("CCST"), kISOG = FCID("ISOG");
 
-LANG_TEXT txtSpeedCal = UI_TEXT("Speed Calibration");
-LANG_TEXT txtSetup = UI_TEXT("Setup");
-LANG_TEXT txtPercent = UI_TEXT("%");
-LANG_TEXT txtWaterSpeed = UI_TEXT("Water Speed");
-LANG_TEXT txtSpeed = UI_TEXT("Speed");
-LANG_TEXT txtTriplog = UI_TEXT("Triplog");
-LANG_TEXT txtTriplogReset = UI_TEXT("Triplog Reset");
-LANG_TEXT txtUnitsSpeed = UI_TEXT("Units - Speed");
-LANG_TEXT txtUnitsDistance = UI_TEXT("Units - Distance");
-LANG_TEXT txtMph = UI_TEXT("mph"), txtKts = UI_TEXT("kts"), txtKph = UI_TEXT("kph");
-LANG_TEXT txtStatMiles = UI_TEXT("Statute Miles"), txtNautMiles = UI_TEXT("Nautical Miles");
-LANG_TEXT txtMetersKm = UI_TEXT("Meters/Kilometers"),
-          txtMetersNm = UI_TEXT("Meters/Nautical Miles"), txtFeetSm = UI_TEXT("Feet/Statute Miles"),
-          txtFeetNm = UI_TEXT("Feet/Nautical Miles");
+// Texts of this task, from the unit's text table.
+LANG_TEXT& txtSpeedCal = Speed_Calibration;
+LANG_TEXT& txtSetup = Setup;
+LANG_TEXT& txtPercent = Percent;
+LANG_TEXT& txtWaterSpeed = Water_Speed;
+LANG_TEXT& txtSpeed = Speed;
+LANG_TEXT& txtTriplog = Triplog;
+LANG_TEXT& txtTriplogReset = Triplog_Reset;
+LANG_TEXT& txtUnitsSpeed = Units_Speed;
+LANG_TEXT& txtUnitsDistance = Units_Distance;
+LANG_TEXT &txtMph = mph_LC, &txtKts = kts_LC, &txtKph = kph_LC;
+LANG_TEXT &txtStatMiles = Statute_Miles, &txtNautMiles = Nautical_Miles;
+LANG_TEXT &txtMetersKm = Meters_Kilometers, &txtMetersNm = Meters_Nautical_Miles,
+          &txtFeetSm = Feet_Statute_Miles, &txtFeetNm = Feet_Nautical_Miles;
 
 constexpr float kDemoSteps[10] = {1.25f,  1.0f,  0.75f,  0.5f,  0.25f,
                                   -0.25f, -0.5f, -0.75f, -1.0f, -1.25f};

@@ -84,10 +84,6 @@ BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID entry, U32 u32Slot) UI_WEAK;
         if (fn) (fn)(__VA_ARGS__);                                                                 \
     } while (0)
 
-// A text the same in every language (the translations start as English).
-#define UI_TEXT(s)                                                                                 \
-    { s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s }
-
 // Alarm mails (to the alarm task under TALR).
 typedef enum : U32 { LOW_BATTERY_ALARM = 5, VOLTAGE_HIGH_WARNING = 72 } ALARM_PRIORITY;
 
