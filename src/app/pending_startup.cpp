@@ -13,14 +13,13 @@
 #include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/model_features.h"
+#include "core/system_state.h"
 #include "core/t_nvram.h"
 #include "core/u_system.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr U32 STATE_NORMAL_RUN = 3;
 
 // The mailboxes told that the system runs, in this order.
 constexpr MBOX kRunSystemMailboxes[] = {

@@ -72,10 +72,6 @@ typedef struct {
     GMSG_ADDRESS Address;
 } MSG_GMSG_DISCONNECT;
 
-// TRUE when the unit's interface is up with an IPv4 address (the Ethernet
-// task's answer; the GMSG task asks before every send).
-BOOLEAN T_ETHERNET_bIsAddressReady(void);
-
 // ---------------------------------------------------------------------------
 // Addresses
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "core/system_state.h"
 #include "host/host_board.h"
 
 #include <cerrno>
@@ -463,7 +464,7 @@ void T_NVRAM_vInitHardware(void) {
 void T_NVRAM_vHandleDataSave(void) {
     U32 state = 0;
     if (!H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr)) return;
-    const bool restricted = state == 2 || state == 6; // burn-in, point of sale
+    const bool restricted = state == STATE_BURN_IN || state == STATE_POINT_OF_SALE;
     for (char first : {'F', 'S'}) {
         MULTI_FETCH_CONTROL_STRUCTURE it;
         memset(&it, 0, sizeof it);

@@ -12,6 +12,7 @@
 #include "core/lsvc.h"
 #include "core/sudp.h"
 #include "core/sudp_reassembly.h"
+#include "ethernet/t_ethernet.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

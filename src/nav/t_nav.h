@@ -1,10 +1,17 @@
-// What the navigation store asks of the navigation engine: the cursor,
-// target and grid waypoints, the menus that name stored items, the current
-// route and the current track.
+// The navigation task's calls for other tasks.
 #pragma once
 
+#include "graphics/g_types.h"
 #include "navstore/nav_records.h"
 
+// Creates (or reuses) a waypoint named sWaypointName with icon u8Icon at the
+// current mark position (cursor, sonar cursor or boat). ptMark receives the
+// position used and bMarkValid whether one was known; either may be null.
+void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT* ptMark,
+                                    BOOLEAN* bMarkValid);
+
+// What the navigation store asks of the engine: the cursor, target and grid
+// waypoints, the menus that name stored items, the current route and track.
 void T_NAV_vUpdateCursorWaypoint(U16 id);
 void T_NAV_vUnregister_Last_Waypoint_Menu(void);
 void T_NAV_vRemoveTargetNow(void);

@@ -11,9 +11,11 @@
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
+#include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
 #include "platform/ui_services.h"
+#include "sonar/t_n_history.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,12 +29,8 @@
 #include <unistd.h>
 
 // Services of other subsystems (weak: absent, the step is skipped).
-void T_NAV_vHandleNamedMarkWithIcon(const char* pcName, U32 u32Icon, POINT* pPoint,
-                                    BOOLEAN* pbValid) UI_WEAK;
 void T_VIEW_vRecordingSaveComplete(void) UI_WEAK;
 void T_VIEW_vSetSRViewState(U32 eState) UI_WEAK;
-void T_N_HISTORY_vPrepareForPlayback(void) UI_WEAK;
-void T_N_HISTORY_vLookupColumnPingTimeStamps(S32* ps32TimeStamps) UI_WEAK;
 
 namespace {
 
@@ -430,7 +428,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     view_start_mail(base);
     POINT pt{0, 0};
     BOOLEAN valid = FALSE;
-    UI_DO(T_NAV_vHandleNamedMarkWithIcon, base, 28, &pt, &valid);
+    T_NAV_vHandleNamedMarkWithIcon(base, 28, &pt, &valid);
     return TRUE;
 }
 
@@ -785,12 +783,12 @@ int choose_beam(PLAYBACK_MODE_TYPE mode, S32* pChosen) {
             for (int b = 0; b < kBeams; ++b)
                 if (b != beam && R.delay[b] >= 0) R.delay[b] -= chosen;
         if (reverse_mode(mode)) {
-            S32 hist[4] = {0, 0, 0, 0};
-            UI_DO(T_N_HISTORY_vLookupColumnPingTimeStamps, hist);
+            U32 hist[4] = {0, 0, 0, 0};
+            T_N_HISTORY_vLookupColumnPingTimeStamps(FALSE, hist);
             R.reverseOffset =
                 beam == 4
                     ? 0
-                    : (R.blank[beam] ? hist[beam]
+                    : (R.blank[beam] ? static_cast<S32>(hist[beam])
                                      : clamp_s32(static_cast<S64>(hist[beam]) - R.next[beam]));
         }
     }
@@ -822,7 +820,7 @@ bool answer_without_record(PLAYBACK_MODE_TYPE mode, PING_DESCRIPTOR* p, S32* pDe
     *pResult = READ_RESULT_NONE;
     switch (mode) {
     case PLAYBACK_MODE_BEGIN:
-        UI_DO(T_N_HISTORY_vPrepareForPlayback);
+        T_N_HISTORY_vPrepareForPlayback();
         publish_u(kCPSP, PLAYBACK_MODE_PAUSED_BEGIN);
         T_MMC_vSetPlaybackTransducer(nullptr, TRUE);
         T_MMC_vUpdateViewParameters(nullptr, mode);

@@ -10,6 +10,7 @@
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
 #include "core/u_file.h"
+#include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/t_mmc_record.h"
 #include "platform/u_mmc.h"
@@ -25,8 +26,6 @@
 #include <zlib.h>
 
 // Services of other subsystems (weak: absent, the step is skipped).
-void T_NAV_vHandleNamedMarkWithIcon(const char* pcName, U32 u32Icon, POINT* pPoint,
-                                    BOOLEAN* pbValid) UI_WEAK;
 void T_VIEW_vSnapshotSaveComplete(void) UI_WEAK;
 void T_VIEW_vDeleteComplete(void) UI_WEAK;
 void T_VIEW_vDeleteAllComplete(void) UI_WEAK;
@@ -395,7 +394,7 @@ void T_MMC_vScreenDump(BITMAP* bm) {
     snprintf(base, sizeof base, "S%05d", static_cast<int>(n));
     POINT pt{0, 0};
     BOOLEAN wpValid = FALSE;
-    UI_DO(T_NAV_vHandleNamedMarkWithIcon, base, 29, &pt, &wpValid);
+    T_NAV_vHandleNamedMarkWithIcon(base, 29, &pt, &wpValid);
     char pngName[16], datName[16];
     snprintf(pngName, sizeof pngName, "%s.PNG", base);
     snprintf(datName, sizeof datName, "%s.DAT", base);

@@ -6,6 +6,7 @@
 //   gltile OUT.png
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
+#include "terrain/damlib/DamLib.h"
 
 #include <algorithm>
 #include <cmath>
