@@ -85,6 +85,8 @@ JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc al
     e = JP2_Cache_New(&d->cache, m, read, read_param, 1);
     d->magic = JP2_MAGIC;
     if (!e) e = start(d);
+    // A block the cache could not hold looked like the end of the data.
+    if (JP2_Cache_Take_Error(d->cache)) e = JP2_ERR_MEMORY;
     if (e) {
         release(d);
         return e;
@@ -338,7 +340,10 @@ JP2_Error JP2_Decompress_SetProp(JP2_Decomp_Handle d, S32 id, JP2_Property_Value
 JP2_Error JP2_Decompress_Region(JP2_Decomp_Handle d, JP2_Rect region) {
     if (!valid(d)) return JP2_ERR_HANDLE;
     if (!d->cache) return JP2_ERR_MEMORY;
-    return JP2_Write_Decode_Region(d, region);
+    JP2_Cache_Take_Error(d->cache);
+    const JP2_Error e = JP2_Write_Decode_Region(d, region);
+    // A block the cache could not hold looked like the end of the data.
+    return JP2_Cache_Take_Error(d->cache) ? JP2_ERR_MEMORY : e;
 }
 
 JP2_Error JP2_Decompress_Image(JP2_Decomp_Handle d) {
