@@ -440,6 +440,51 @@ TEST(HostileInput, HugeImageWithTightAllocator) {
     EXPECT_EQ(alloc.current, 0u);
 }
 
+// Every allocation of a decode, full or reduced (also past the levels a
+// tile has, where the scale stage takes over), magnified or read without the
+// block cache, made to fail in turn: the failure comes back as the memory
+// error from Start or Region, never as a crash, another code or a success,
+// and nothing stays allocated.
+TEST(Memory, EachFailedAllocationIsReported) {
+    struct Case {
+        const char* file;
+        U32 reduce;
+        U32 magnify;
+        bool cache;
+    };
+    const Case cases[] = {
+        {"grey_53.j2k", 0, 1, true},      {"grey_53.j2k", 1, 1, true},
+        {"grey_53.j2k", 4, 1, true},      {"grey_53.j2k", 0, 2, false},
+        {"rgb_97_tiles.j2k", 0, 1, true}, {"rgb_97_tiles.j2k", 2, 1, true},
+        {"rgb_53.jp2", 0, 1, true},       {"rgb_53.jp2", 3, 1, true},
+        {"rgb_53.jp2", 0, 1, false},      {"grey16_layers.j2k", 2, 1, true},
+        {"grey_modes.j2k", 3, 1, true},
+    };
+    for (const Case& k : cases) {
+        Source src{read_file(kFixtures + "/" + k.file)};
+        Counting_Allocator counter;
+        Decode_Options o;
+        o.reduce = k.reduce;
+        o.magnify = k.magnify;
+        o.cache = k.cache;
+        o.allocator = &counter;
+        Decoded whole = decode(src, o);
+        ASSERT_EQ(whole.start, 0) << k.file;
+        ASSERT_EQ(whole.result, 0) << k.file << " reduced " << k.reduce;
+        ASSERT_GT(counter.requests, 10u);
+        for (size_t n = 1; n <= counter.requests; ++n) {
+            Counting_Allocator alloc;
+            alloc.fail_at = n;
+            o.allocator = &alloc;
+            Decoded d = decode(src, o);
+            const JP2_Error e = d.start ? d.start : d.result;
+            EXPECT_EQ(e, JP2_ERR_MEMORY) << k.file << " reduced " << k.reduce << ", allocation "
+                                         << n << " of " << counter.requests;
+            EXPECT_EQ(alloc.current, 0u) << k.file << " allocation " << n;
+        }
+    }
+}
+
 // Peak memory through the caller's allocator is bounded by the line width:
 // a four times taller image of the same width needs about the same.
 TEST(Memory, BoundedByLineWidthNotArea) {
