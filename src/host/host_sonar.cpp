@@ -141,7 +141,9 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
         }
     }
     U8* adc = &f[f.size() - 6];
-    U16 words[3] = {adc_word(560), adc_word(540), adc_word(supply_raw(s.volts))};
+    // With no transducer its temperature input is open and reads full scale.
+    U16 words[3] = {adc_word(560), adc_word(s.transducer ? 540 : 1023),
+                    adc_word(supply_raw(s.volts))};
     for (int i = 0; i < 3; ++i) {
         adc[2 * i] = static_cast<U8>(words[i]);
         adc[2 * i + 1] = static_cast<U8>(words[i] >> 8);
