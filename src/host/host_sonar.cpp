@@ -102,6 +102,12 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
     f[2] = index;
     f[3] = static_cast<U8>(s.pings);
     memcpy(&f[4], seq, kSequenceSize);
+    // The echo tells the counts the frame really carries, which are less
+    // than the command asked for when it asked for more than the limits.
+    f[4 + 23] = static_cast<U8>(samples);
+    f[4 + 24] = static_cast<U8>(samples >> 8);
+    f[4 + 25] = static_cast<U8>(noise);
+    f[4 + 26] = static_cast<U8>(noise >> 8);
 
     // The frequency each receive channel listens to: the pulses that
     // transmit, in order; a silent sequence hears noise only.

@@ -27,9 +27,23 @@ const FOURCHARID kDet[5] = {FCID("DET1"), FCID("DET2"), FCID("DET3"), FCID("DET4
 U8 s_au8Noise[kNoiseSamples];
 U8 s_au8Samples[kPingSamples];
 
+U8 mean(const U8* v, U32 n) {
+    U32 sum = 0;
+    for (U32 i = 0; i < n; ++i)
+        sum += v[i];
+    return n ? static_cast<U8>(sum / n) : 0;
+}
+
+U32 read_device(U8* block) {
+    const U32 n = H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC);
+    return n == 0xFFFFFFFFu ? 0 : n;
+}
+
+} // namespace
+
 // One 200 kHz burst of 26 cycles on a side output, 256 noise samples, 32
 // samples after it.
-void build_test_frame(U8* block) {
+void s_detect_build_test_frame(U8* block) {
     TX_SEQUENCE seq{};
     vSetTxPulse(&seq.TxPulse[0], 200, 26, TXMODE_DMA, 2, FALSE);
     vSetTxPulse(&seq.TxPulse[1], 0, 0, TXMODE_NONE, 0, TRUE);
@@ -45,20 +59,6 @@ void build_test_frame(U8* block) {
     S_COPROC_vEncodeTxSequence(&seq, block);
     block[TX_SEQUENCE_SIZE * MULTI_TX_SEQUENCES] = 1;
 }
-
-U8 mean(const U8* v, U32 n) {
-    U32 sum = 0;
-    for (U32 i = 0; i < n; ++i)
-        sum += v[i];
-    return n ? static_cast<U8>(sum / n) : 0;
-}
-
-U32 read_device(U8* block) {
-    const U32 n = H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC);
-    return n == 0xFFFFFFFFu ? 0 : n;
-}
-
-} // namespace
 
 BOOLEAN s_detect_attempts(U8* pu8Block, const DetectFrameReader& read) {
     for (FOURCHARID k : kDet)
@@ -105,7 +105,7 @@ BOOLEAN S_DETECT_bTransducerConnected(void) {
     U8* block = gpu8NonCachedDataBlock;
     if (!block) return FALSE;
     read_device(block);
-    build_test_frame(block);
+    s_detect_build_test_frame(block);
     H_COPROC_u32Transfer(block, COPROC_MULTI_TX_SIZE, SEND_TO_COPROC);
     read_device(block);
     return s_detect_attempts(block, read_device);

@@ -4,10 +4,12 @@
 #include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/l_utils.h"
+#include "host/host_board.h"
 #include "platform/u_mmc.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_synthsim_internal.h"
 #include "sonar/s_tvg.h"
+#include "sonar/s_txcycles.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,6 +34,7 @@ bool s_pathsGiven = false;
 bool s_indexFailed = false;
 bool s_ended = false;
 bool s_goodThisPass = false;
+U32 s_laps = 0;
 int s_badLogged = 0;
 
 // Every multi-byte field of a recording is a big-endian U32; this is the
@@ -90,9 +93,8 @@ void bad_record(U32 offset, const char* why) {
 
 bool open_files() {
     if (!s_pathsGiven) {
-        const std::string dir = std::string(L_UTILS_cpGetPathnamePtr()) + "/SONARSIM/200_83";
-        s_dataPath = dir + ".SON";
-        s_indexPath = dir + ".IDX";
+        s_dataPath = host_map_path(SYNTHSIM_DATA_PATH);
+        s_indexPath = host_map_path(SYNTHSIM_INDEX_PATH);
     }
     if (!pDataControl) {
         pDataControl = U_MMC_psBufferedOpen(s_dataPath.c_str(), "rb", au8DataBuffer, kBufferSize);
@@ -125,6 +127,7 @@ bool next_offset(U32* offset) {
     if (!s_goodThisPass) return false;
     s_goodThisPass = false;
     rewind_files();
+    ++s_laps;
     if (U_MMC_nBufferedRead(entry, 4, pIndexControl) != 4) return false;
     *offset = be32(entry);
     return true;
@@ -382,6 +385,11 @@ void s_synthsim_close(void) {
     pDataControl = pIndexControl = nullptr;
     s_pathsGiven = s_indexFailed = s_ended = s_goodThisPass = false;
     s_badLogged = 0;
+    s_laps = 0;
+}
+
+U32 s_synthsim_laps(void) {
+    return s_laps;
 }
 
 BOOLEAN s_synthsim_recording_ended(void) {

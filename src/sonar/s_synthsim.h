@@ -15,6 +15,9 @@ constexpr U32 SYNTHSIM_SCENE_COUNTS = 7200;
 constexpr U32 SYNTHSIM_SAMPLES = 2048;
 // The fixed head of a recorded ping, before its samples.
 constexpr U32 SYNTHSIM_RECORD_HEAD = 23;
+// The recording in the internal flash store.
+constexpr const char* SYNTHSIM_DATA_PATH = "/usr/korvid/SONARSIM/200_83.SON";
+constexpr const char* SYNTHSIM_INDEX_PATH = "/usr/korvid/SONARSIM/200_83.IDX";
 
 typedef struct {
     U32 u32PingCount;

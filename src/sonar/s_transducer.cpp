@@ -93,11 +93,15 @@ BOOLEAN fetch_type(U32* pu32Type) {
 
 } // namespace
 
+// Types also come from other units over the network: one past the table
+// has no beams rather than a row read from beyond it.
 U32 S_TRANSDUCER_u32GetBeamsForTransducer(U8 u8Transducer) {
+    if (u8Transducer >= TRANSDUCER_TYPE_COUNT) return 0;
     return s_sTransducerSpecifics[u8Transducer].u32BeamsSupported;
 }
 
 U32 S_TRANSDUCER_u32GetBeamsForTransducerAndSource(U8 u8Transducer, U16 u16SourceType) {
+    if (u8Transducer >= TRANSDUCER_TYPE_COUNT) return 0;
     return mask_for_source(u8Transducer, s_sTransducerSpecifics[u8Transducer].u32BeamsSupported,
                            u16SourceType);
 }

@@ -125,6 +125,8 @@ TEST(TransducerTable, QueriesAndFrequencyTexts) {
     // Types come from other units too: past the table is answered.
     EXPECT_EQ(S_TRANSDUCER_u32GetBeamsToDisplay(19), 0u);
     EXPECT_EQ(S_TRANSDUCER_u32GetSonarSources(200), 0u);
+    EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducer(19), 0u);
+    EXPECT_EQ(S_TRANSDUCER_u32GetBeamsForTransducerAndSource(255, 0), 0u);
     EXPECT_STREQ((*S_TRANSDUCER_pasGetTransducerName(25))[0], "Unknown");
     EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x3), 1);
     EXPECT_EQ(S_TRANSDUCER_u8GetTransducerByCapability(0x5), 4);
