@@ -58,8 +58,12 @@ void S_FILTER_vGetExponentialAverageData(U32 u32NumberOfSamples, BEAM Beam,
     const U32 f = u8AveragingFactor;
     U8* avg = s_u8ExponentialAverageData[row];
     const U32 n = std::min(u32NumberOfSamples, PING_MAX_SAMPLES);
+    // x / f as (x * ceil(2^32 / f)) >> 32, exact here: the error term is
+    // below x * f / 2^32 < 1 / f for every x under 2^16 (at most 255 x 254).
+    const U64 reciprocal = ((U64{1} << 32) + f - 1) / f;
+    auto divide = [reciprocal](U32 x) { return static_cast<U32>((x * reciprocal) >> 32); };
     for (U32 i = 0; i < n; ++i) {
-        const U8 v = static_cast<U8>((f - 1) * avg[i] / f + pu8RawSonarData[i] / f);
+        const U8 v = static_cast<U8>(divide((f - 1) * avg[i]) + divide(pu8RawSonarData[i]));
         avg[i] = v;
         pu8DecayedAverageData[i] = v;
     }
