@@ -67,3 +67,6 @@ write("corpus_recording", "index_past_data",
       recording([record(1, 200000, echo(200, 80))], offsets=[0, 100000, 0x7FFFFFFF]))
 write("corpus_recording", "odd_period",
       recording([record(3, 455000, echo(400, 90), period=0), record(2, 455000, echo(400, 90), period=1000)]))
+# A period near 2^32 once overflowed the fish code's pulse-length sums.
+write("corpus_recording", "huge_period",
+      recording([record(1, 200000, echo(300, 120), period=0xFFFFFFF0)]))

@@ -274,8 +274,11 @@ void vExtractFishFromReturnIntoList(const PING_DESCRIPTOR* pReturn,
     }
 
     const U32 pulse = static_cast<U32>(cycle * pReturn->u8TransmitCycles);
-    const U32 l = static_cast<U32>((P - 1) + 1.5 * pulse);
-    const U32 f = P * ((P - 1 + 10 * pulse) / P);
+    // The sample period may come from a recording: sums are held to 32 bits
+    // rather than wrapped or overflowed.
+    const U64 limit = 0xFFFFFFFFu;
+    const U32 l = static_cast<U32>(std::min<double>((P - 1.0) + 1.5 * pulse, limit));
+    const U32 f = static_cast<U32>(std::min<U64>(P * ((P - U64{1} + 10 * pulse) / P), limit));
     const U32 minElongation = (l * 3) >> 2;
     const U32 maxElongation = (f * 5) >> 2;
     const U32 minPeak = (sizes.u8Small * 3u) >> 2;
