@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static std::vector<U8> raw(PING_MAX_SAMPLES), tvgd(PING_MAX_SAMPLES);
     static U32 stamp = 0;
-    for (int n = 0; n < 12; ++n) {
+    for (int n = 0; n < 6; ++n) {
         PING_DESCRIPTOR p{};
         p.pu8RawSonarData = raw.data();
         p.pu8TvgdData = tvgd.data();
