@@ -2,6 +2,7 @@
 // semaphores when they become not empty, not full, full or empty.
 #include "core/l_sema.h"
 
+#include "core/l_reset_internal.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/l_wait.h"
@@ -214,3 +215,23 @@ void L_QUEUE_Debug(void) {
                q->QueueMutex.lock_state());
     }
 }
+
+namespace kreset {
+
+void queues() {
+    for (QUEUE n = 1; n <= NUM_QUEUES; ++n) {
+        QUEUE_INFO* q = rec(n);
+        kwait::Lock lock(q->QueueMutex);
+        free(q->ptrQueueCreated);
+        q->QueueParam = {};
+        q->ptrQueueBase = q->ptrQueueEnd = q->ptrQueuePut = q->ptrQueueGet = nullptr;
+        q->QueueCount = 0;
+        q->ptrQueueCreated = nullptr;
+        q->sizQueueCreated = 0;
+        for (SEMA& s : q->QueueSemas)
+            s = 0;
+        q->defined = false;
+    }
+}
+
+} // namespace kreset

@@ -7,6 +7,7 @@
 #include "core/l_timer.h"
 
 #include "core/l_clock.h"
+#include "core/l_reset_internal.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
@@ -226,3 +227,23 @@ void L_TIMER_Debug(void) {
                static_cast<int>(t.timer_queue_count.load()));
     }
 }
+
+namespace kreset {
+
+void timers() {
+    if (!s_setup_done.load() || !s_available.load()) return;
+    kwait::Lock lock(*s_timer_mutex);
+    for (int i = 0; i < NUM_TIMERS; ++i) {
+        TIMER_INFO& t = s_timers[i];
+        disarm(&t);
+        t.u8TimerSignal.store(0);
+        t.OwningTaskID.store(0);
+        t.Semaphore.store(0);
+        t.timer_fired_count.store(0);
+        t.timer_queue_count.store(0);
+    }
+    timer_fired_count.store(0);
+    timer_queue_count.store(0);
+}
+
+} // namespace kreset

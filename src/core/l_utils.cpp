@@ -8,6 +8,7 @@
 #include "core/l_mbox.h"
 #include "core/l_mem.h"
 #include "core/l_mutex.h"
+#include "core/l_reset_internal.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <semaphore.h>
@@ -56,6 +58,10 @@ std::atomic<bool> debug_thread_started{false};
 std::once_flag s_first_call;
 sem_t s_signal_sem;
 std::atomic<int> s_pending_signal{0};
+// The working directory, read once; a kernel reset of the tests reads it
+// again, and earlier texts stay valid for callers that kept the pointer.
+std::mutex s_cwd_lock;
+std::deque<std::string> s_cwd;
 
 S32 monotonic_ms() {
     timespec ts;
@@ -281,13 +287,14 @@ void __rt_raise(int, int) {
 }
 
 const char* L_UTILS_cpGetPathnamePtr(void) {
-    static const std::string cwd = [] {
+    std::lock_guard<std::mutex> lock(s_cwd_lock);
+    if (s_cwd.empty() || s_cwd.back().empty()) {
         const char* env = getenv("KORVID_CWD");
         std::string dir = (env && *env) ? std::string(env) : host_map_path("/usr/korvid");
         if (!host_root().empty() || (env && *env)) host_make_dirs(dir);
-        return dir;
-    }();
-    return cwd.c_str();
+        s_cwd.push_back(dir);
+    }
+    return s_cwd.back().c_str();
 }
 
 void L_UTILS_vSetSysDate(U32 u32DateTime) {
@@ -406,3 +413,24 @@ const char* get_mutex_name(int n) {
 const char* get_memory_name(int n) {
     return n == 0 ? "" : "INVALID";
 }
+
+namespace kreset {
+
+void utils() {
+    std::fill(std::begin(task_disabled), std::end(task_disabled), FALSE);
+    quit_seconds = 0;
+    debug_seconds = 0;
+    opt_sleeper = 1000;
+    opt_fakekey = -1;
+    opt_fake_transducer = FALSE;
+    opt_nolog = FALSE;
+    opt_noadc = FALSE;
+    opt_fsync = FALSE;
+    opt_nodisclaimer = FALSE;
+    opt_notone = FALSE;
+    std::lock_guard<std::mutex> lock(s_cwd_lock);
+    // A fresh empty entry: the next use reads the environment again.
+    s_cwd.emplace_back();
+}
+
+} // namespace kreset

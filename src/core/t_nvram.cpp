@@ -8,6 +8,7 @@
 #include "core/dd_util.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_reset_internal.h"
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
@@ -567,3 +568,22 @@ BOOLEAN VERSION_bIsVersionChanged(void) {
 BOOLEAN VERSION_bIsUpgradingToGroupedWaypointManagement(void) {
     return s_grouped_upgrade;
 }
+
+namespace kreset {
+
+void nvram() {
+    std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
+    for (int& fd : s_fd) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    memset(s_bitmap, 0, sizeof s_bitmap);
+    s_bitmap_loaded = false;
+    s_read_pos = 0;
+    for (UNIT_HEADER_CONTROL& h : s_4chHeader)
+        h.bRegistered = FALSE;
+    s_version_changed = FALSE;
+    s_grouped_upgrade = FALSE;
+}
+
+} // namespace kreset

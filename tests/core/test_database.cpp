@@ -1,6 +1,7 @@
 // The settings database: the write rule, notifications, defaults, the sweep,
 // iteration, and a concurrent writer/reader stress.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -70,7 +71,7 @@ TEST_F(Database, TimeOutHandsTheItemToAWeakerSource) {
     BOOLEAN valid = FALSE;
     EXPECT_EQ(fetch(k, &valid), 1u);
     EXPECT_TRUE(valid);
-    ASSERT_TRUE(ktest::eventually(
+    ASSERT_TRUE(support::eventually(
         [&] {
             fetch(k, &valid);
             return !valid;
@@ -132,7 +133,7 @@ TEST_F(Database, SweepInvalidatesExpiredItemsOnce) {
     H_DATABASE_bUpdateEverythingU32(k, 12, P_NORMAL, D_DEPTH, nullptr, 1);
     drain(M_XID);
     L_CLOCK_Sleep(1100);
-    ktest::eventually([&] {
+    support::eventually([&] {
         BOOLEAN v;
         fetch(k, &v);
         return !v;
@@ -247,7 +248,7 @@ TEST(DatabaseStress, ConcurrentWritersAndReaders) {
     std::atomic<int> done{0};
     H_DATABASE_bRegisterForDataWithConditions(FCID("ISTR"), M_SLPTEST, TRUE, FALSE, TRUE);
     for (TASK t : {GATEWAYNAVTASK, XMWEATHERTASK, RADARTASK}) {
-        ktest::run_as_task(t, [t, &done] {
+        support::run_as_task(t, [t, &done] {
             for (int i = 0; i < kWrites; ++i) {
                 H_DATABASE_bUpdateValueU32(FCID("ISTR"), static_cast<U32>(t << 16 | i), P_NORMAL);
                 H_DATABASE_bUpdateValueU32(

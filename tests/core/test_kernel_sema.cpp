@@ -1,5 +1,6 @@
 // Event semaphores and queues.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/l_sema.h"
 
@@ -52,7 +53,7 @@ TEST(KernelSema, BadNumbersAndLists) {
 TEST(KernelSema, SecondWaiterGetsAConflict) {
     const SEMA s = SEMA_FUSION_5;
     std::thread waiter([&] { EXPECT_EQ(L_SEMA_Wait(s), 0); });
-    ASSERT_TRUE(ktest::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; }));
+    ASSERT_TRUE(support::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; }));
     EXPECT_EQ(L_SEMA_Wait(s), -lsSEMA_WAIT_CONFLICT);
     // SetPending leaves a waited-on semaphore alone.
     EXPECT_EQ(L_SEMA_SetPending(s), 0);
@@ -63,7 +64,7 @@ TEST(KernelSema, SecondWaiterGetsAConflict) {
 TEST(KernelSema, SignalFromAnotherThreadWakesTheWaiter) {
     const SEMA s = SEMA_FUSION_6;
     std::thread t([&] {
-        ktest::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; });
+        support::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; });
         L_SEMA_Signal(s);
     });
     EXPECT_EQ(L_SEMA_WaitSeconds(s, 30), 0);

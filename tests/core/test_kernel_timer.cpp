@@ -1,5 +1,6 @@
 // Kernel timers delivered as semaphore signals.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/l_clock.h"
 #include "core/l_sema.h"
@@ -33,7 +34,7 @@ TEST(KernelTimer, OneShotGoesIdle) {
     ASSERT_EQ(L_TIMER_Start(t, 30, 0, s), t);
     EXPECT_GT(L_TIMER_GetRemaining(t), 0);
     EXPECT_EQ(L_SEMA_WaitTicks(s, 5000), 0);
-    ASSERT_TRUE(ktest::eventually([&] { return t->u8TimerState.load() == TIMER_IDLE; }));
+    ASSERT_TRUE(support::eventually([&] { return t->u8TimerState.load() == TIMER_IDLE; }));
     EXPECT_EQ(L_TIMER_Stop(t), -lsTIMER_INACTIVE);
     EXPECT_EQ(L_TIMER_GetRemaining(t), 0);
     EXPECT_EQ(L_TIMER_Release(t), 0);
@@ -57,11 +58,11 @@ TEST(KernelTimer, OnlyTheOwnerMayUseIt) {
     ASSERT_NE(t, nullptr);
     std::atomic<int> stop_rc{0};
     std::atomic<bool> start_null{false};
-    ktest::run_as_task(GATEWAYTASK, [&] {
+    support::run_as_task(GATEWAYTASK, [&] {
         stop_rc.store(L_TIMER_Stop(t));
         start_null.store(L_TIMER_Start(t, 10, 0, SEMA_FUSION_15) == nullptr);
     });
-    ASSERT_TRUE(ktest::wait_task_done(GATEWAYTASK));
+    ASSERT_TRUE(support::wait_task_done(GATEWAYTASK));
     EXPECT_EQ(stop_rc.load(), -lsTIMER_ILLEGAL);
     EXPECT_TRUE(start_null.load());
     EXPECT_EQ(L_TIMER_Stop(nullptr), -lsTIMER_ILLEGAL);

@@ -2,6 +2,8 @@
 // and the small conversions. Whole-process cases run the real korvid.
 #include "core/l_utils.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,13 +22,6 @@ struct ProcessRun {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 long monotonic_seconds() {
     timespec ts;
@@ -57,7 +52,7 @@ ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_aft
     }
     if (sig != 0) {
         // Wait for the start line, so the handlers are installed.
-        for (int i = 0; i < 2000 && slurp(out).find("start") == std::string::npos; ++i)
+        for (int i = 0; i < 2000 && support::read_file(out).find("start") == std::string::npos; ++i)
             usleep(5000);
         usleep(signal_after_ms * 1000);
         kill(pid, sig);
@@ -65,8 +60,8 @@ ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_aft
     int st;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = slurp(out);
-    r.err = slurp(err);
+    r.out = support::read_file(out);
+    r.err = support::read_file(err);
     std::string cmd = std::string("rm -rf ") + dir;
     if (system(cmd.c_str()) != 0) {
     }
@@ -172,7 +167,7 @@ TEST(ProgramDeath, ErrorErrorWritesFatalLogAndResetEndsWith10) {
             U_RESET_vReset(TRUE, TRUE);
         },
         ::testing::ExitedWithCode(10), "");
-    const std::string log = slurp(std::string(dir) + "/FATAL.LOG");
+    const std::string log = support::read_file(std::string(dir) + "/FATAL.LOG");
     EXPECT_NE(log.find("error: something broke in t_test.cpp at 42\n"), std::string::npos) << log;
     EXPECT_NE(log.find("error: again in t_test.cpp at 43\n"), std::string::npos);
     // Each record starts with a ctime line.

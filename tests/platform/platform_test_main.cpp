@@ -5,35 +5,13 @@
 #include "core/l_mbox.h"
 #include "core/u_convert.h"
 
-#include <array>
-#include <atomic>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <sstream>
 #include <unistd.h>
 
 namespace ptest {
 namespace {
-
-std::mutex g_lock;
-std::function<void()> g_bodies[NUM_TASKS + 1];
-bool g_started[NUM_TASKS + 1];
-
-template <int N> void entry() {
-    std::function<void()> body;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        body = g_bodies[N];
-    }
-    if (body) body();
-}
-
-template <int... Ns> constexpr auto make_entries(std::integer_sequence<int, Ns...>) {
-    return std::array<TASK_ENTRY_FP, sizeof...(Ns)>{&entry<Ns>...};
-}
-const auto kEntries = make_entries(std::make_integer_sequence<int, NUM_TASKS + 1>{});
 
 std::string make_root() {
     char tmpl[] = "/tmp/korvid-platform-XXXXXX";
@@ -48,32 +26,6 @@ const std::string& root() {
     return r;
 }
 
-void run_as_task(TASK task, std::function<void()> body) {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_bodies[task] = std::move(body);
-    }
-    L_TASK_vSetStartFunction(task, kEntries[task]);
-    ASSERT_EQ(L_TASK_Start(task), 0);
-}
-
-void start_task_once(TASK task, TASK_ENTRY_FP entry) {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        if (g_started[task]) return;
-        g_started[task] = true;
-    }
-    L_TASK_vSetStartFunction(task, entry);
-    ASSERT_EQ(L_TASK_Start(task), 0);
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 } // namespace ptest
 
 int main(int argc, char** argv) {
@@ -86,8 +38,9 @@ int main(int argc, char** argv) {
         if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
-    std::string cmd = "rm -rf '" + ptest::root() + "'";
-    if (ptest::root().rfind("/tmp/korvid-platform-", 0) == 0) (void)!system(cmd.c_str());
+    std::error_code ec;
+    if (ptest::root().rfind("/tmp/korvid-platform-", 0) == 0 && !getenv("KORVID_KEEP_ROOT"))
+        std::filesystem::remove_all(ptest::root(), ec);
     // The tasks run on; leave without running destructors under them.
     _exit(rc);
 }

@@ -2,6 +2,7 @@
 // devices. Each test runs in a process of its own (CTest runs them one by
 // one), so the tasks a test starts are fresh.
 #include "platform_test.h"
+#include "support/pty.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -18,6 +19,7 @@
 #include "platform/t_display.h"
 #include "platform/t_tone.h"
 #include "platform/t_uart.h"
+#include "platform/t_uart_internal.h"
 #include "platform/ui_services.h"
 
 #include <atomic>
@@ -35,19 +37,11 @@ namespace {
 using ptest::eventually;
 
 int open_far_end(const char* name) {
-    int fd =
-        open(host_map_path(std::string("/host/") + name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-        termios t;
-        tcgetattr(fd, &t);
-        cfmakeraw(&t);
-        tcsetattr(fd, TCSANOW, &t);
-    }
-    return fd;
+    return support::open_far_end(host_map_path(std::string("/host/") + name));
 }
 
 void write_all(int fd, const std::string& s) {
-    ASSERT_EQ(write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    ASSERT_TRUE(support::write_all(fd, s));
 }
 
 std::string drain_queue(QUEUE q) {
@@ -92,7 +86,8 @@ TEST(SerialTask, TriggerCapturesAChannelAfterTheStartDrop) {
             L_CLOCK_Sleep(1000);
     });
     ASSERT_TRUE(eventually([&] { return registered.load(); }));
-    usleep(1200000); // past the start-up drop
+    // Past the start-up drop: the task's start-up timer has fired.
+    ASSERT_TRUE(eventually([] { return !T_UART_bInInitPeriod(); }));
     // Garbage with no line end, then lines: the first line is dropped up to
     // its end, a line with another start character passes nobody.
     std::string garbage;
