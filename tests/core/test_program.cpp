@@ -1,11 +1,14 @@
 // The program shell: switches, log line format, exit statuses, FATAL.LOG,
 // and the small conversions. Whole-process cases run the real korvid.
 #include "core/l_utils.h"
+#include "core/l_utils_internal.h"
+#include "core/lsvc.h"
 
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +118,41 @@ TEST(Program, NoLogStillQuits) {
     NEED_KORVID();
     ProcessRun r = run_korvid({"no_log", "quit_sec", std::to_string(monotonic_seconds() + 1)});
     EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.out.find("quit seconds expired"), std::string::npos);
+    // The start line comes before the switches are read; after it nothing,
+    // on either stream, though the quit runs the dump and leaves as always.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("K414r start\r\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Program, LogClockAndQuitTimeHoldPastTheThirtyTwoBitWrap) {
+    // A host up for 24.8 days has a millisecond count beyond 2^31.
+    struct Case {
+        time_t sec;
+        long nsec;
+        const char* clock; // the clock field of the line
+    } cases[] = {
+        {2147483, 647000000, "2147483.647"}, // the last millisecond that fits
+        {2147483, 648000000, "2147483.648"},
+        {30 * 86400 + 1, 5000000, "2592001.005"},
+        {400 * 86400, 0, "34560000.000"},
+    };
+    const U64 quit_before = quit_seconds;
+    for (const Case& c : cases) {
+        const S64 now = log_clock_ms({c.sec, c.nsec});
+        EXPECT_EQ(now, static_cast<S64>(c.sec) * 1000 + c.nsec / 1000000) << c.clock;
+        char line[256];
+        log_format_line(line, sizeof line, 1500, now, MAINTHREAD, "hello");
+        EXPECT_EQ(std::string(line),
+                  std::string("    1.500 ") + c.clock + " 70 MAINTHREAD hello\r\n");
+        // quit_sec one second ahead: not yet; at the time: now.
+        quit_seconds = static_cast<U64>(now) + 1000;
+        EXPECT_FALSE(log_quit_due(now)) << c.clock;
+        EXPECT_TRUE(log_quit_due(now + 1000)) << c.clock;
+    }
+    quit_seconds = 0;
+    EXPECT_FALSE(log_quit_due(log_clock_ms({400 * 86400, 0})));
+    quit_seconds = quit_before;
 }
 
 TEST(Program, BadCommandLines) {
