@@ -422,7 +422,7 @@ void H_DATABASE_vRelinquishOwnership(FOURCHARID FourCharId) {
         }
     }
     if (missing) {
-        ERROR_error(__FILE__, __LINE__, "Requested ID not found");
+        ERROR_error(__FILE_NAME__, __LINE__, "Requested ID not found");
         U_RESET_vReset(FALSE, FALSE);
     }
 }
@@ -541,7 +541,7 @@ DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType) {
     default:
         break;
     }
-    ERROR_error(__FILE__, __LINE__, "Invalid data type");
+    ERROR_error(__FILE_NAME__, __LINE__, "Invalid data type");
     U_RESET_vReset(FALSE, FALSE);
 }
 
@@ -551,7 +551,7 @@ void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text) {
         char message[128];
         snprintf(message, sizeof message, "Somebody else registered the %s",
                  text ? text : "Task Mailbox");
-        ERROR_error(__FILE__, __LINE__, message);
+        ERROR_error(__FILE_NAME__, __LINE__, message);
         U_RESET_vReset(FALSE, FALSE);
     }
 }

@@ -118,7 +118,7 @@ void* signal_thread(void*) {
         if (sem_wait(&s_signal_sem) != 0) continue;
         const int sig = s_pending_signal.load();
         if (sig == SIGINT) debug_doit();
-        lm_exit(__FILE__, __LINE__, 2);
+        lm_exit(__FILE_NAME__, __LINE__, 2);
     }
     return nullptr;
 }
@@ -147,7 +147,7 @@ void* debug_thread(void*) {
                 static_cast<long long>(last_time.load()), static_cast<long long>(remembered));
         if (last_time.load() != remembered) continue;
         debug_doit();
-        lm_exit(__FILE__, __LINE__, 3);
+        lm_exit(__FILE_NAME__, __LINE__, 3);
     }
     return nullptr;
 }
@@ -171,7 +171,7 @@ void quit_check() {
     if (log_quit_due(last_time.load())) {
         debug_doit();
         if (!opt_nolog) write_line("quit seconds expired");
-        lm_exit(__FILE__, __LINE__, 4);
+        lm_exit(__FILE_NAME__, __LINE__, 4);
     }
 }
 
@@ -264,7 +264,7 @@ void bail_out(const char* format, ...) {
     va_end(ap);
     write_line(text);
     opt_nolog = FALSE;
-    lm_exit(__FILE__, __LINE__, 1);
+    lm_exit(__FILE_NAME__, __LINE__, 1);
 }
 
 void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescription) {
@@ -292,7 +292,7 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
 
 void DD_POWER_vSetupPins(void) {}
 void DD_POWER_vShutdown(void) {
-    lm_exit(__FILE__, __LINE__, 10);
+    lm_exit(__FILE_NAME__, __LINE__, 10);
 }
 void H_SHUTDOWN_vShutdown(void) {
     DD_POWER_vShutdown();
@@ -302,7 +302,7 @@ void U_RESET_vReset(BOOLEAN, BOOLEAN) {
 }
 
 void __rt_raise(int, int) {
-    ERROR_error(__FILE__, __LINE__, "rt_raise");
+    ERROR_error(__FILE_NAME__, __LINE__, "rt_raise");
     U_RESET_vReset(FALSE, FALSE);
 }
 

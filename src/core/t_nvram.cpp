@@ -167,7 +167,7 @@ bool next_set(U32& pos, U32 end, NVR_ENTRY* out) {
 }
 
 [[noreturn]] void fatal(const char* text) {
-    ERROR_error(__FILE__, __LINE__, text);
+    ERROR_error(__FILE_NAME__, __LINE__, text);
     U_RESET_vReset(FALSE, FALSE);
 }
 

@@ -1,5 +1,7 @@
 // The program shell: switches, log line format, exit statuses, FATAL.LOG,
 // and the small conversions. Whole-process cases run the real korvid.
+#include "core/h_database.h"
+#include "core/h_memory.h"
 #include "core/l_utils.h"
 #include "core/l_utils_internal.h"
 #include "core/lsvc.h"
@@ -211,6 +213,22 @@ TEST(ProgramDeath, ErrorErrorWritesFatalLogAndResetEndsWith10) {
     EXPECT_TRUE(starts_with_ctime_line(log)) << log;
     std::string cmd = std::string("rm -rf ") + dir;
     EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST(ProgramDeath, FatalRecordsNameTheSourceFileNotItsBuildPath) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    support::TempDir dir("korvid-fatal");
+    setenv("KORVID_CWD", dir.path().c_str(), 1);
+    // Three of the library's own fatal errors, from two files.
+    EXPECT_EXIT(H_DATABASE_DataType(D_WAYPOINT), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(H_DATABASE_vRelinquishOwnership(FCID("QQQQ")), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(H_MEMORY_pvMalloc(H_MEMORY_MAX_REQUEST + 1), ::testing::ExitedWithCode(10), "");
+    const std::string log = support::read_file(dir / "FATAL.LOG");
+    for (const char* record : {"error: Invalid data type in h_database.cpp at ",
+                               "error: Requested ID not found in h_database.cpp at ",
+                               "error: Requesting a partition that is too large in h_memory.cpp at "})
+        EXPECT_NE(log.find(record), std::string::npos) << record << "\n" << log;
+    EXPECT_EQ(log.find('/'), std::string::npos) << log;
 }
 
 TEST(Program, ItoaAndAtoh) {
