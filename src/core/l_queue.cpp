@@ -39,6 +39,12 @@ QUEUE_INFO* rec(QUEUE q) {
 }
 
 ERC define(QUEUE_INFO& q, U32 width, U32 depth, void* buffer, U32 count) {
+    // A queue without room for one element is refused like one whose buffer
+    // cannot be had (the ring arithmetic divides by the depth).
+    if (width == 0 || depth == 0) {
+        q.defined = false;
+        return -lsQUEUE_NO_MEMORY;
+    }
     q.QueueParam = {width, depth};
     if (buffer) {
         free(q.ptrQueueCreated);
@@ -47,7 +53,7 @@ ERC define(QUEUE_INFO& q, U32 width, U32 depth, void* buffer, U32 count) {
         q.ptrQueueBase = static_cast<U8*>(buffer);
     } else {
         // Check for multiplication overflow before sizing the buffer.
-        if (width == 0 || depth == 0 || static_cast<U64>(width) * depth > 64u * 1024 * 1024) {
+        if (static_cast<U64>(width) * depth > 64u * 1024 * 1024) {
             q.defined = false;
             return -lsQUEUE_NO_MEMORY;
         }

@@ -127,6 +127,29 @@ TEST(KernelQueue, WaitingGetAndPutTimeOut) {
     t.join();
 }
 
+TEST(KernelQueue, DefinitionsWithoutRoomAreRefused) {
+    U8 buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        U32 width, depth;
+        void* buffer;
+        U32 count;
+    } cases[] = {
+        {1, 0, buffer, 0},  {1, 0, buffer, 3},  {0, 4, buffer, 2},
+        {1, 0, nullptr, 0}, {0, 4, nullptr, 0},
+    };
+    const QUEUE q = Q_MSSBCAST_RX;
+    for (const Case& c : cases) {
+        EXPECT_EQ(L_QUEUE_Define(q, c.width, c.depth, c.buffer, c.count), -lsQUEUE_NO_MEMORY)
+            << c.width << " x " << c.depth;
+        // The next use defines the queue from the table again.
+        U16 v = 0x1234, out = 0;
+        EXPECT_EQ(L_QUEUE_Put(q, &v), 0);
+        EXPECT_EQ(L_QUEUE_Get(q, &out), 0);
+        EXPECT_EQ(out, 0x1234);
+        EXPECT_EQ(L_QUEUE_Inquire(q), 0);
+    }
+}
+
 TEST(KernelQueue, DefineWithCallerBufferStartsWithItsElements) {
     static U8 buffer[4] = {1, 2, 3, 4};
     ASSERT_EQ(L_QUEUE_Define(Q_MSSBCAST_RX, 1, 4, buffer, 3), 0);
