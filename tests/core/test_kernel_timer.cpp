@@ -1,4 +1,5 @@
 // Kernel timers delivered as semaphore signals.
+#include "support/files.h"
 #include "support/task.h"
 #include "support/wait.h"
 
@@ -7,6 +8,13 @@
 #include "core/l_timer.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -67,6 +75,50 @@ TEST(KernelTimer, OnlyTheOwnerMayUseIt) {
     EXPECT_TRUE(start_null.load());
     EXPECT_EQ(L_TIMER_Stop(nullptr), -lsTIMER_ILLEGAL);
     EXPECT_EQ(L_TIMER_Release(t), 0);
+}
+
+// Threads of this process named `name`.
+int threads_named(const std::string& name) {
+    int n = 0;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task"))
+        if (support::read_file(t.path().string() + "/comm") == name + "\n") ++n;
+    return n;
+}
+
+// In a fresh process: eight threads use the timers for the first time at
+// once; the service must be set up once (one timer thread) and every
+// timer must fire.
+[[noreturn]] void first_use_race() {
+    constexpr int kThreads = 8;
+    static const SEMA kSemas[kThreads] = {SEMA_FUSION_0, SEMA_FUSION_1, SEMA_FUSION_2,
+                                          SEMA_FUSION_3, SEMA_FUSION_4, SEMA_FUSION_5,
+                                          SEMA_FUSION_6, SEMA_FUSION_7};
+    std::atomic<int> ready{0}, fired{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            if (L_TIMER_Start(nullptr, 20, 0, kSemas[i]) && L_SEMA_WaitTicks(kSemas[i], 20000) == 0)
+                fired.fetch_add(1);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const int timer_threads = threads_named("timer");
+    if (fired.load() != kThreads || timer_threads != 1) {
+        fprintf(stderr, "fired %d of %d, %d timer threads\n", fired.load(), kThreads,
+                timer_threads);
+        _exit(1);
+    }
+    _exit(0);
+}
+
+TEST(KernelTimerDeath, ServiceIsSetUpOnceWhenFirstUsedFromManyThreads) {
+    // Each start is a new process, where the timers have not been used yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int start = 0; start < 10; ++start)
+        EXPECT_EXIT(first_use_race(), ::testing::ExitedWithCode(0), "") << "start " << start;
 }
 
 TEST(KernelTimer, Stopwatch) {
