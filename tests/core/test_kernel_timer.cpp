@@ -52,12 +52,15 @@ TEST(KernelTimer, UnreadPeriodsCoalesceIntoOneSignal) {
     const SEMA s = SEMA_FUSION_14;
     TIMER_INFO* t = L_TIMER_Start(nullptr, 5, 5, s);
     ASSERT_NE(t, nullptr);
-    L_CLOCK_Sleep(100); // about 20 periods unread
+    // Ten periods unread, the first of them delivered.
+    ASSERT_TRUE(support::eventually([&] {
+        return t->timer_fired_count.load() >= 10 && L_SEMA_GetWaitingTaskID(s) == -lsSEMA_DONE;
+    }));
     EXPECT_EQ(L_TIMER_Stop(t), 0);
+    // An expiry the timer thread took just before the stop may still land.
     L_CLOCK_Sleep(20);
     EXPECT_EQ(L_SEMA_WaitTicks(s, 0), 0);
     EXPECT_EQ(L_SEMA_WaitTicks(s, 0), -lsTIMEOUT);
-    EXPECT_GE(t->timer_fired_count.load(), 2u);
     L_TIMER_Release(t);
 }
 
