@@ -64,6 +64,17 @@ U32 s_bitmap[kBitmapWords];
 bool s_bitmap_loaded = false;
 U32 s_read_pos = 0; // iteration position of the S and F readers
 
+// Closes the files and forgets the bitmap; both are read again on next use.
+// The caller holds s_files_mutex.
+void close_files() {
+    for (int& fd : s_fd) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    memset(s_bitmap, 0, sizeof s_bitmap);
+    s_bitmap_loaded = false;
+}
+
 std::string path_of(NVRAM_FILENAMES_ED f) {
     return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + kFileNames[f];
 }
@@ -426,12 +437,7 @@ void H_NVRAM_vFlashWriteBack(void) {
 BOOLEAN H_NVRAM_bScratchNVR(U32 u32Code1, U32 u32Code2) {
     if (u32Code1 != NVR_SCRATCH_CODE1 || u32Code2 != NVR_SCRATCH_CODE2) return FALSE;
     std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
-    for (int& fd : s_fd) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-    memset(s_bitmap, 0, sizeof s_bitmap);
-    s_bitmap_loaded = false;
+    close_files();
     for (int f = 0; f < 4; ++f)
         unlink(path_of(static_cast<NVRAM_FILENAMES_ED>(f)).c_str());
     mkdir(L_UTILS_cpGetPathnamePtr(), 0777);
@@ -573,12 +579,7 @@ namespace kreset {
 
 void nvram() {
     std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
-    for (int& fd : s_fd) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-    memset(s_bitmap, 0, sizeof s_bitmap);
-    s_bitmap_loaded = false;
+    close_files();
     s_read_pos = 0;
     for (UNIT_HEADER_CONTROL& h : s_4chHeader)
         h.bRegistered = FALSE;
