@@ -224,9 +224,10 @@ TEST(ProgramDeath, FatalRecordsNameTheSourceFileNotItsBuildPath) {
     EXPECT_EXIT(H_DATABASE_vRelinquishOwnership(FCID("QQQQ")), ::testing::ExitedWithCode(10), "");
     EXPECT_EXIT(H_MEMORY_pvMalloc(H_MEMORY_MAX_REQUEST + 1), ::testing::ExitedWithCode(10), "");
     const std::string log = support::read_file(dir / "FATAL.LOG");
-    for (const char* record : {"error: Invalid data type in h_database.cpp at ",
-                               "error: Requested ID not found in h_database.cpp at ",
-                               "error: Requesting a partition that is too large in h_memory.cpp at "})
+    for (const char* record :
+         {"error: Invalid data type in h_database.cpp at ",
+          "error: Requested ID not found in h_database.cpp at ",
+          "error: Requesting a partition that is too large in h_memory.cpp at "})
         EXPECT_NE(log.find(record), std::string::npos) << record << "\n" << log;
     EXPECT_EQ(log.find('/'), std::string::npos) << log;
 }
