@@ -19,6 +19,27 @@ std::string make_root() {
     return d ? d : "/tmp";
 }
 
+// Every test finds the card slots empty: the card folders a test made are
+// pulled before the next one, and the card service (when a test started
+// it) has seen them go.
+class EmptyCardSlots : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::error_code ec;
+        for (const char* name : {"0", "1", "0.locked", "1.locked"})
+            std::filesystem::remove_all(root() + "/cards/" + name, ec);
+        support::eventually([] {
+            for (const char* key : {"CSD0", "CSD1"}) {
+                BOOLEAN ready = FALSE;
+                if (H_DATABASE_bFetchBoolean(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]),
+                                             &ready, nullptr, nullptr) &&
+                    ready)
+                    return false;
+            }
+            return true;
+        });
+    }
+};
+
 } // namespace
 
 const std::string& root() {
@@ -37,6 +58,7 @@ int main(int argc, char** argv) {
     for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
         if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ptest::EmptyCardSlots());
     int rc = RUN_ALL_TESTS();
     std::error_code ec;
     if (ptest::root().rfind("/tmp/korvid-platform-", 0) == 0 && !getenv("KORVID_KEEP_ROOT"))
