@@ -219,8 +219,12 @@ TEST(BatteryTask, VoltsAlarmsAndThePowerOffRequest) {
         H_DATABASE_bFetchFloat(FCID("IVLT"), &v, nullptr, nullptr);
         return v;
     };
-    reading(275);
-    ASSERT_TRUE(eventually([&] { return std::fabs(volts() - 11.98f) < 0.001f; }));
+    // The task key is out before the task registers for the readings: read
+    // until the task has seen one.
+    ASSERT_TRUE(eventually([&] {
+        reading(275);
+        return std::fabs(volts() - 11.98f) < 0.001f;
+    }));
     // High voltage: one warning, then its clear.
     reading(419);
     reading(419);
