@@ -16,6 +16,7 @@
 #include "platform/t_tone.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +71,8 @@ TEST(PlatformOps, MotorPositionWrapsAroundTheTurn) {
 // The board set-up hands the raster library the chart palette and its three
 // built-in fonts, in the slots the chart code draws with.
 TEST(PlatformOps, SetupInstallsTheRasterPaletteAndFonts) {
+    // The card driver's set-up watches the root's device folder.
+    std::filesystem::create_directories(ptest::root() + "/dev");
     H_PLATFORM_vSetup();
     EXPECT_EQ(gl_pucPalette, &gCOLOR_pcolColorTable[148]);
     const struct {
