@@ -97,6 +97,9 @@ class Unit {
         return true;
     }
     int exit_status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    void send_signal(int sig) {
+        if (pid_ > 0 && !exited_) kill(pid_, sig);
+    }
     std::string path(const std::string& p) const { return root_ + p; }
     std::string log() const { return slurp(log_); }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
