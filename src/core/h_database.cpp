@@ -275,6 +275,103 @@ void invalidate(DbLock& lock, DATABASE_ELEMENT& e) {
     e.Condition.bUpdated = FALSE;
 }
 
+// Storage of a quantity; DF_ERROR for the types that have none.
+DATA_FORMAT storage_format(DATA_TYPE type) {
+    switch (type) {
+    case D_UNKNOWN:
+    case D_DATETIME:
+    case D_TIME:
+    case D_LONG_TIME:
+    case D_MAILBOX:
+    case D_FCID:
+    case D_SAT_DATA:
+        return DF_UNSIGNED32;
+    case D_UNITS:
+        return DF_ENUMERATED;
+    case D_POINTER:
+        return DF_VOID_POINTER;
+    case D_POSITION_LAT_MM:
+    case D_POSITION_LON_MM:
+    case D_PERCENT:
+    case D_SIGNED32:
+    case D_ELEVATION_ANGLE:
+        return DF_SIGNED32;
+    case D_TEMPERATURE:
+    case D_SPEED:
+    case D_DISTANCE:
+    case D_HEADING:
+    case D_DEPTH:
+    case D_PRESSURE:
+    case D_VOLUME:
+    case D_PH:
+    case D_CONCENTRATION:
+    case D_VOLTAGE:
+    case D_CURRENT:
+    case D_POSITION_LAT:
+    case D_POSITION_LON:
+    case D_ALTITUDE:
+    case D_FLOAT:
+    case D_TEMPERATURE_OFFSET:
+        return DF_FLOAT;
+    default:
+        return DF_ERROR;
+    }
+}
+
+constexpr const char* kTypeNames[NUMBER_OF_DATA_TYPES] = {
+    "D_UNKNOWN",         "D_UNITS",
+    "D_POINTER",         "D_TEMPERATURE",
+    "D_SPEED",           "D_DISTANCE",
+    "D_HEADING",         "D_DEPTH",
+    "D_DATETIME",        "D_TIME",
+    "D_LONG_TIME",       "D_PRESSURE",
+    "D_VOLUME",          "D_PH",
+    "D_CONCENTRATION",   "D_VOLTAGE",
+    "D_CURRENT",         "D_MAILBOX",
+    "D_POSITION",        "D_POSITION_LAT",
+    "D_POSITION_LON",    "D_POSITION_LAT_MM",
+    "D_POSITION_LON_MM", "D_FCID",
+    "D_PERCENT",         "D_SAT_DATA",
+    "D_WAYPOINT",        "D_ALTITUDE",
+    "D_FLOAT",           "D_SIGNED32",
+    "D_UNSIGNED32",      "D_FIXED_POINT",
+    "D_ELEVATION_ANGLE", "D_TEMPERATURE_OFFSET",
+};
+static_assert(kTypeNames[NUMBER_OF_DATA_TYPES - 1] != nullptr, "a name for every data type");
+
+// One "KEY TYPE VALUE" line of an item.
+std::string item_line(const DATABASE_ELEMENT& e) {
+    char key[5];
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((e.Id >> (8 * i)) & 0xFF);
+        key[i] = (c > ' ' && c < 0x7F) ? c : '?';
+    }
+    key[4] = 0;
+    const DATA_TYPE type = e.ExtraData.DataType;
+    const std::string type_text =
+        type < NUMBER_OF_DATA_TYPES ? kTypeNames[type] : std::to_string(static_cast<U32>(type));
+    char value[40];
+    if (!valid(e) || e.Condition.bInvalid) {
+        snprintf(value, sizeof value, "invalid");
+    } else {
+        switch (storage_format(type)) {
+        case DF_FLOAT:
+            snprintf(value, sizeof value, "%.9g", static_cast<double>(e.dbValue.fVal));
+            break;
+        case DF_SIGNED32:
+            snprintf(value, sizeof value, "%d", static_cast<int>(e.dbValue.s32Val));
+            break;
+        case DF_VOID_POINTER:
+            snprintf(value, sizeof value, "%p", e.dbValue.vpPointer);
+            break;
+        default:
+            snprintf(value, sizeof value, "%u", static_cast<unsigned>(e.dbValue.u32Val));
+            break;
+        }
+    }
+    return std::string(key) + " " + type_text + " " + value + "\n";
+}
+
 } // namespace
 
 void H_DATABASE_vInit(void) {
@@ -560,45 +657,8 @@ void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cMatch, MBOX cmMailbox) {
 }
 
 DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType) {
-    switch (DataType) {
-    case D_UNKNOWN:
-    case D_DATETIME:
-    case D_TIME:
-    case D_LONG_TIME:
-    case D_MAILBOX:
-    case D_FCID:
-    case D_SAT_DATA:
-        return DF_UNSIGNED32;
-    case D_UNITS:
-        return DF_ENUMERATED;
-    case D_POINTER:
-        return DF_VOID_POINTER;
-    case D_POSITION_LAT_MM:
-    case D_POSITION_LON_MM:
-    case D_PERCENT:
-    case D_SIGNED32:
-    case D_ELEVATION_ANGLE:
-        return DF_SIGNED32;
-    case D_TEMPERATURE:
-    case D_SPEED:
-    case D_DISTANCE:
-    case D_HEADING:
-    case D_DEPTH:
-    case D_PRESSURE:
-    case D_VOLUME:
-    case D_PH:
-    case D_CONCENTRATION:
-    case D_VOLTAGE:
-    case D_CURRENT:
-    case D_POSITION_LAT:
-    case D_POSITION_LON:
-    case D_ALTITUDE:
-    case D_FLOAT:
-    case D_TEMPERATURE_OFFSET:
-        return DF_FLOAT;
-    default:
-        break;
-    }
+    const DATA_FORMAT f = storage_format(DataType);
+    if (f != DF_ERROR) return f;
     ERROR_error(__FILE_NAME__, __LINE__, "Invalid data type");
     U_RESET_vReset(FALSE, FALSE);
 }
@@ -619,4 +679,19 @@ MBOX db_task_mailbox(FOURCHARID key) {
     BOOLEAN ok = FALSE;
     if (!H_DATABASE_bFetchU32(key, &mbox, &ok, nullptr) || !ok) return 0;
     return static_cast<MBOX>(mbox);
+}
+
+std::string db_items_text(void) {
+    std::vector<std::string> lines;
+    {
+        DbLock lock;
+        for (LlistDatabase* head : s_pDataBase)
+            for (LlistDatabase* n = head; n; n = n->pNext)
+                if (n->Element.bCreated) lines.push_back(item_line(n->Element));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& l : lines)
+        text += l;
+    return text;
 }

@@ -12,6 +12,8 @@
 #include "core/datatypes.h"
 #include "core/message.h"
 
+#include <string>
+
 typedef union {
     U32 RawData;
     U32 u32Val;
@@ -158,3 +160,8 @@ DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType);
 void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text);
 // The mailbox under a 'T' key, or 0 when none is published.
 MBOX db_task_mailbox(FOURCHARID key);
+
+// Every item that holds a value, one line each in key order, taken under one
+// hold of the lock: "KEY TYPE VALUE", the type by its DATA_TYPE name, the
+// value as stored (floats "%.9g", pointers in hex) or "invalid".
+std::string db_items_text(void);

@@ -40,6 +40,7 @@ constexpr U32 block_bytes(U32 usable) {
     return static_cast<U32>((kTag + usable + 15) / 16 * 16);
 }
 
+#ifndef KORVID_MALLOC_BLOCKS
 constexpr size_t total_bytes() {
     size_t t = 0;
     for (const auto& c : s_partitionConfig)
@@ -47,7 +48,6 @@ constexpr size_t total_bytes() {
     return t;
 }
 
-#ifndef KORVID_MALLOC_BLOCKS
 alignas(16) U8 s_partitionData[total_bytes()];
 #endif
 
@@ -63,15 +63,15 @@ void setup() {
     // Two threads allocating for the first time at once must not both build
     // the list.
     std::call_once(s_once, [] {
-        size_t offset = 0;
+        [[maybe_unused]] size_t offset = 0;
         for (const MAP_CONFIG& c : s_partitionConfig) {
             if (c.partition_usable == 0 || c.partition_count == 0) continue;
 #ifdef KORVID_MALLOC_BLOCKS
             U8* body = nullptr;
 #else
             U8* body = s_partitionData + offset;
-#endif
             offset += static_cast<size_t>(block_bytes(c.partition_usable)) * c.partition_count;
+#endif
             MAP m = L_MEM_Create(body, block_bytes(c.partition_usable), c.partition_count);
             if (m > 0) s_partitions[s_partition_count++] = {c.partition_usable, m};
         }

@@ -13,6 +13,7 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
+#include "core/t_nvram.h"
 #include "host/host_board.h"
 
 #include <algorithm>
@@ -111,20 +112,25 @@ bool start_detached(void* (*routine)(void*), const char* name) {
     return ok;
 }
 
-// The signal handler only wakes this thread: the dump and the exit line
-// take locks and format text, which a handler must not do.
+// The signal handler only wakes this thread: the dump, the save and the
+// exit line take locks and format text, which a handler must not do. The
+// settings changed since the last periodic save are written first: on a PC
+// these signals are how a person stops the unit.
 void* signal_thread(void*) {
     for (;;) {
         if (sem_wait(&s_signal_sem) != 0) continue;
         const int sig = s_pending_signal.load();
         if (sig == SIGINT) debug_doit();
+        nvram_save_before_exit();
         lm_exit(__FILE_NAME__, __LINE__, 2);
     }
     return nullptr;
 }
 
 void sigterm_handler(int sig) {
-    s_pending_signal.store(sig);
+    // A second signal while the first is handled (a save that hangs) ends
+    // the process at once.
+    if (s_pending_signal.exchange(sig) != 0) _exit(2);
     sem_post(&s_signal_sem);
 }
 

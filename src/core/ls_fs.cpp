@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,54 @@ void* sync_thread(void*) {
     return nullptr;
 }
 
+// open(2) flags of an fopen mode; -1 for a mode fopen does not know.
+int open_flags(const char* mode) {
+    if (!mode) return -1;
+    const bool plus = strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        return plus ? O_RDWR : O_RDONLY;
+    case 'w':
+        return (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+    case 'a':
+        return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return -1;
+    }
+}
+
 } // namespace
+
+FILE* fs_open_regular(const char* path, const char* mode) {
+    const int flags = open_flags(mode);
+    if (!path || flags < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Truncation waits until the file is known to be a regular one.
+    const int fd = open(path, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    if ((mode[0] == 'w' && ftruncate(fd, 0) != 0) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
 
 KORVID_DIR* FS_OpenDir(const char* ps8Dirname) {
     if (!ps8Dirname || strlen(ps8Dirname) >= sizeof(KORVID_DIR::name)) return nullptr;

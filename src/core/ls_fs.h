@@ -47,6 +47,11 @@ int FS_Remove(const char* filename);
 int LS_feof(FILE* fptr);
 // Closes and requests a background flush.
 int LS_fclose(FILE* fptr);
+// fopen for files that come from outside (a memory card): the open never
+// waits (a FIFO would block its caller for good), a symbolic link in the
+// last step is not followed, and only a regular file is opened. NULL with
+// errno set otherwise. Modes as fopen's ("rb", "wb", "r+b", "ab" ...).
+FILE* fs_open_regular(const char* path, const char* mode);
 void LS_sync(void);
 // Starts the "sync" thread once.
 void LS_sync_vInit(void);

@@ -16,6 +16,7 @@
 #include "core/system_state.h"
 #include "host/host_board.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -170,6 +171,44 @@ bool next_set(U32& pos, U32 end, NVR_ENTRY* out) {
     return false;
 }
 
+// A store whose version entry is missing or unreadable (a truncated or
+// damaged file, a folder that was full when it was first written) would
+// stop every start: its two files are kept beside under a new name
+// ("nvr_entries.dat.bad1" ...; the tenth is reused) and the store starts
+// afresh. Empty files hold nothing worth keeping and are removed.
+void set_aside_store() {
+    for (NVRAM_FILENAMES_ED f : {nfFCID_STATBIT, nfFCID_ENTRIES}) {
+        if (s_fd[f] >= 0) close(s_fd[f]);
+        s_fd[f] = -1;
+        const std::string path = path_of(f);
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) continue;
+        if (st.st_size == 0) {
+            unlink(path.c_str());
+            continue;
+        }
+        std::string aside;
+        for (int n = 1; n <= 10; ++n) {
+            aside = path + ".bad" + std::to_string(n);
+            if (access(aside.c_str(), F_OK) != 0) break;
+        }
+        if (rename(path.c_str(), aside.c_str()) == 0)
+            log_me("NVRAM: %s kept as %s", kFileNames[f], aside.c_str());
+        else
+            unlink(path.c_str());
+    }
+    memset(s_bitmap, 0, sizeof s_bitmap);
+    s_bitmap_loaded = false;
+}
+
+// The version entry of a store that starts afresh.
+void write_layout_version() {
+    NVR_ENTRY e{FCID("NVER"), {}};
+    e.data.u32Val = NVR_LAYOUT_VERSION;
+    H_NVRAM_bWriteFCID(&e);
+    H_NVRAM_vFlashWriteBack();
+}
+
 [[noreturn]] void fatal(const char* text) {
     ERROR_error(__FILE_NAME__, __LINE__, text);
     U_RESET_vReset(FALSE, FALSE);
@@ -293,6 +332,9 @@ template <typename Block> BOOLEAN read_block(NVRAM_FILENAMES_ED f, Block* block)
         v = r.u16le();
     return TRUE;
 }
+
+// Set once the task has restored the stored settings into the database.
+std::atomic<bool> s_restored{false};
 
 VERSION_INFO s_version;
 BOOLEAN s_version_changed = FALSE;
@@ -447,13 +489,20 @@ void T_NVRAM_vInitHardware(void) {
     if (state == STATE_HARDWARE_FAILURE) fatal("NVR Hardware Failure");
     H_DATABASE_bUpdateValueBoolean(FCID("CNVR"), TRUE, P_NORMAL);
     NVR_ENTRY e;
-    if (state == STATE_VIRGIN) {
-        e = {FCID("NVER"), {}};
-        e.data.u32Val = NVR_LAYOUT_VERSION;
-        H_NVRAM_bWriteFCID(&e);
-        H_NVRAM_vFlashWriteBack();
+    if (state == STATE_VIRGIN) write_layout_version();
+    if (!H_NVRAM_bReadUnitHeaderEntry(0, &e)) {
+        log_me("NVRAM: no NVR version number, the store starts afresh with the defaults");
+        {
+            std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
+            set_aside_store();
+        }
+        write_layout_version();
+        // A store that cannot take even its version (a full folder) leaves
+        // the unit running on its defaults rather than resetting it.
+        if (!H_NVRAM_bReadUnitHeaderEntry(0, &e))
+            log_me("NVRAM: cannot write the store, settings will not be kept");
+        return;
     }
-    if (!H_NVRAM_bReadUnitHeaderEntry(0, &e)) fatal("NVRAM - no NVR version number");
     if (e.data.u32Val == NVR_LAYOUT_VERSION) return;
     // Another layout: keep only the model and its configuration.
     log_me("NVRAM: layout %08X found, erasing the stored settings",
@@ -462,10 +511,7 @@ void T_NVRAM_vInitHardware(void) {
     H_NVRAM_vVersionChangeFindAndSave(FCID("SCFO"));
     H_NVRAM_bScratchNVR(NVR_SCRATCH_CODE1, NVR_SCRATCH_CODE2);
     H_NVRAM_eInit();
-    e = {FCID("NVER"), {}};
-    e.data.u32Val = NVR_LAYOUT_VERSION;
-    H_NVRAM_bWriteFCID(&e);
-    H_NVRAM_vFlashWriteBack();
+    write_layout_version();
 }
 
 void T_NVRAM_vHandleDataSave(void) {
@@ -487,6 +533,19 @@ void T_NVRAM_vHandleDataSave(void) {
         }
     }
     H_NVRAM_vFlashWriteBack();
+}
+
+bool nvram_is_store_file(const char* name) {
+    if (!name) return false;
+    for (const char* f : kFileNames)
+        if (strcmp(name, f) == 0) return true;
+    return false;
+}
+
+void nvram_save_before_exit(void) {
+    if (!s_restored.load()) return;
+    log_me("NVRAM: saving the settings before exit");
+    T_NVRAM_vHandleDataSave();
 }
 
 void T_NVRAM_vMain(void) {
@@ -514,6 +573,7 @@ void T_NVRAM_vMain(void) {
         restore(e);
     for (U32 i = 0; H_NVRAM_bReadSEntry(i, &e); ++i)
         restore(e);
+    s_restored.store(true);
 
     if (H_DATABASE_bUpdateEverythingU32(FCID("TNVR"), M_NVRAM, P_NORMAL, D_MAILBOX, nullptr,
                                         DB_NO_TIMEOUT))

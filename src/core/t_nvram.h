@@ -86,6 +86,13 @@ void T_NVRAM_vInitHardware(void);
 U32 T_NVRAM_u32FetchItemNumber(FOURCHARID id);
 // One save of every changed persistent item (the ten-minute save).
 void T_NVRAM_vHandleDataSave(void);
+// The save before the process ends on a termination signal: made only once
+// the NVRAM task has restored the stored settings (until then the database
+// holds defaults that must not overwrite them). Any thread may call it.
+void nvram_save_before_exit(void);
+// True for the name of a file of the store in the working directory
+// ("nvr_entries.dat" ...): nothing but this module may write them.
+bool nvram_is_store_file(const char* name);
 
 typedef struct {
     char version[20];

@@ -2,26 +2,42 @@
 // people and tests that drive and watch the unit.
 //
 //   screenshot [PATH]      the screen as PNG (default host/screen.png)
-//   speed KNOTS            paddle-wheel speed
-//   voltage VOLTS          supply voltage the sonar coprocessor measures
+//   settings PATH          every settings item, "KEY TYPE VALUE" a line
+//   speed KNOTS            paddle-wheel speed, 0 to 100
+//   voltage VOLTS          supply voltage the sonar coprocessor measures, 0 to 100
 //   transducer on|off      a transducer is connected or not
 //   sonar-scene NAME       default, flat or shelf
-//   sonar-depth METRES     a flat bottom at this depth
+//   sonar-depth METRES     a flat bottom at this depth, above 0 and up to 10000
 //   key CODE VALUE         one raw key event (1 press, 0 release)
+//
+// A PATH is a file under the root: relative to it, or absolute inside it.
+// Only a regular file is written (never the FIFOs, devices or links the
+// board keeps there), and only inside the root.
 #include "host/host_emul.h"
 
 #include "core/l_utils.h"
 #include "host/host_board.h"
 
+#include "core/h_database.h"
+
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// Limits of the values the emulated devices take: beyond them the
+// emulations' arithmetic would leave the range of its types.
+constexpr double kMaxKnots = 100.0;
+constexpr double kMaxVolts = 100.0;
+constexpr double kMaxDepthMetres = 10000.0;
 
 void serve(int fd) {
     std::string pending;
@@ -36,12 +52,102 @@ void serve(int fd) {
             std::string line = pending.substr(0, nl);
             pending.erase(0, nl + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty() && !host_control_command(line))
-                log_me("host: unknown control command \"%s\"", line.c_str());
+            if (!line.empty()) host_control_command(line);
         }
         // A line without an end that never stops is no command.
         if (pending.size() > 4096) pending.clear();
     }
+}
+
+// The host path of a command's PATH, or empty when it is not a file name
+// inside the root: a ".." step, an absolute path elsewhere, or a folder that
+// a symbolic link takes out of the root.
+std::string root_file(const std::string& path) {
+    const std::string& root = host_root();
+    if (root.empty() || path.empty()) return {};
+    std::string rel = path;
+    if (rel[0] == '/') {
+        if (rel.compare(0, root.size() + 1, root + "/") != 0) return {};
+        rel.erase(0, root.size() + 1);
+    }
+    std::vector<std::string> steps;
+    std::istringstream in(rel);
+    std::string step;
+    while (std::getline(in, step, '/')) {
+        if (step.empty() || step == ".") continue;
+        if (step == "..") return {};
+        steps.push_back(step);
+    }
+    if (steps.empty()) return {};
+    std::string dir = root;
+    for (size_t i = 0; i + 1 < steps.size(); ++i)
+        dir += "/" + steps[i];
+    char real_root[PATH_MAX], real_dir[PATH_MAX];
+    if (!realpath(root.c_str(), real_root) || !realpath(dir.c_str(), real_dir)) return {};
+    const std::string r = real_root, d = real_dir;
+    if (d != r && d.compare(0, r.size() + 1, r + "/") != 0) return {};
+    return d + "/" + steps.back();
+}
+
+// Writes a file that root_file gave: never over anything but a regular
+// file, and renamed into place so a reader never sees half of it.
+bool write_root_file(const std::string& path, const void* data, size_t size) {
+    struct stat sb;
+    if (lstat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return false;
+    std::string tmp = path + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    fchmod(fd, 0644);
+    const U8* p = static_cast<const U8*>(data);
+    bool ok = true;
+    while (ok && size > 0) {
+        const ssize_t w = write(fd, p, size);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) {
+            p += w;
+            size -= static_cast<size_t>(w);
+        }
+    }
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
+    unlink(tmp.c_str());
+    return false;
+}
+
+// A command's file: false with a log line when PATH is refused or the
+// write fails.
+bool write_command_file(const char* cmd, const std::string& path, const void* data, size_t size) {
+    const std::string file = root_file(path);
+    if (file.empty()) {
+        log_me("host: %s: \"%s\" is no file name inside the root", cmd, path.c_str());
+        return false;
+    }
+    if (!write_root_file(file, data, size)) {
+        log_me("host: %s: cannot write %s", cmd, file.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The one number of a command: finite and within [low, high] (low itself
+// excluded when low_open), else a log line and false.
+bool value_in_range(std::istringstream& in, const std::string& cmd, double low, double high,
+                    bool low_open, double& v) {
+    std::string word;
+    if (!(in >> word)) {
+        log_me("host: %s needs a value", cmd.c_str());
+        return false;
+    }
+    char* end = nullptr;
+    v = strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != 0 || !std::isfinite(v) || v < low || v > high ||
+        (low_open && v == low)) {
+        log_me("host: %s %s refused: not a number from %g to %g", cmd.c_str(), word.c_str(), low,
+               high);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -53,23 +159,35 @@ bool host_control_command(const std::string& line) {
     if (cmd == "screenshot") {
         std::string path;
         in >> path;
-        if (path.empty()) path = host_map_path("/host") + "/screen.png";
+        if (path.empty()) path = "host/screen.png";
         std::vector<U16> px;
         host_screen_grab(px);
-        if (!host_png_write(path, px.data(), HOST_SCREEN_W, HOST_SCREEN_H))
-            log_me("host: cannot write %s", path.c_str());
-        return true;
+        std::vector<U8> png;
+        if (!host_png_encode(px.data(), HOST_SCREEN_W, HOST_SCREEN_H, png)) return false;
+        return write_command_file("screenshot", path, png.data(), png.size());
+    }
+    if (cmd == "settings") {
+        std::string path;
+        if (!(in >> path)) {
+            log_me("host: settings needs a file name");
+            return false;
+        }
+        const std::string text = db_items_text();
+        return write_command_file("settings", path, text.data(), text.size());
     }
     double v;
-    if (cmd == "speed" && (in >> v)) {
+    if (cmd == "speed") {
+        if (!value_in_range(in, cmd, 0.0, kMaxKnots, false, v)) return false;
         host_pwheel_set_knots(v);
         return true;
     }
-    if (cmd == "voltage" && (in >> v)) {
+    if (cmd == "voltage") {
+        if (!value_in_range(in, cmd, 0.0, kMaxVolts, false, v)) return false;
         host_sonar_set_supply_volts(v);
         return true;
     }
-    if (cmd == "sonar-depth" && (in >> v) && v > 0) {
+    if (cmd == "sonar-depth") {
+        if (!value_in_range(in, cmd, 0.0, kMaxDepthMetres, true, v)) return false;
         host_sonar_set_depth(v);
         return true;
     }
@@ -84,10 +202,11 @@ bool host_control_command(const std::string& line) {
     }
     unsigned code;
     int value;
-    if (cmd == "key" && (in >> code >> value)) {
+    if (cmd == "key" && (in >> code >> value) && code <= 0xFFFF) {
         host_keypad_send(code, value);
         return true;
     }
+    log_me("host: unknown control command \"%s\"", line.c_str());
     return false;
 }
 

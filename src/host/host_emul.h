@@ -40,6 +40,8 @@ U16* host_fb_graphics_plane();
 bool host_png_write(const std::string& path, const U16* pixels, int width, int height);
 // 8-bit RGB triples, top row first (the tools' pictures use it too).
 bool host_png_write_rgb(const std::string& path, const U8* rgb, int width, int height);
+// The PNG file of RGB565 pixels, in memory.
+bool host_png_encode(const U16* pixels, int width, int height, std::vector<U8>& out);
 // RGB565 -> 8-bit channels, full scale kept full scale.
 inline void host_rgb565_to_rgb(U16 c, U8* out) {
     out[0] = static_cast<U8>(((c >> 11) & 31) * 255 / 31);
@@ -84,7 +86,8 @@ bool host_serial_prepare(const std::string& unit_path);
 
 // ---- control FIFO (host_control.cpp)
 void host_control_start();
-// Runs one control command line; returns false for an unknown command.
+// Runs one control command line. False, with a log line saying why, for a
+// line that is unknown, malformed, out of range or cannot be carried out.
 bool host_control_command(const std::string& line);
 
 // ---- presenter (host_presenter.cpp)

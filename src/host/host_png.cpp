@@ -13,17 +13,34 @@ void chunk(std::vector<U8>& out, const char* type, const std::vector<U8>& data) 
     png_chunk(out, type, data.data(), static_cast<U32>(data.size()));
 }
 
+bool encode_rgb(const U8* rgb, int width, int height, std::vector<U8>& out);
+bool write_renamed(const std::string& path, const std::vector<U8>& bytes);
+
 } // namespace
 
 bool host_png_write(const std::string& path, const U16* pixels, int width, int height) {
+    std::vector<U8> out;
+    if (!host_png_encode(pixels, width, height, out)) return false;
+    return write_renamed(path, out);
+}
+
+bool host_png_write_rgb(const std::string& path, const U8* rgb, int width, int height) {
+    std::vector<U8> out;
+    if (!encode_rgb(rgb, width, height, out)) return false;
+    return write_renamed(path, out);
+}
+
+bool host_png_encode(const U16* pixels, int width, int height, std::vector<U8>& out) {
     if (!pixels || width <= 0 || height <= 0) return false;
     std::vector<U8> rgb(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
         host_rgb565_to_rgb(pixels[i], &rgb[3 * i]);
-    return host_png_write_rgb(path, rgb.data(), width, height);
+    return encode_rgb(rgb.data(), width, height, out);
 }
 
-bool host_png_write_rgb(const std::string& path, const U8* rgb, int width, int height) {
+namespace {
+
+bool encode_rgb(const U8* rgb, int width, int height, std::vector<U8>& out) {
     if (!rgb || width <= 0 || height <= 0) return false;
     std::vector<U8> raw;
     raw.reserve(static_cast<size_t>(height) * (1 + width * 3));
@@ -38,21 +55,26 @@ bool host_png_write_rgb(const std::string& path, const U8* rgb, int width, int h
         return false;
     z.resize(zlen);
 
-    std::vector<U8> out(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE));
+    out.assign(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE));
     const std::array<U8, 13> ihdr =
         png_ihdr_rgb8(static_cast<U32>(width), static_cast<U32>(height));
     png_chunk(out, "IHDR", ihdr.data(), static_cast<U32>(ihdr.size()));
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
+    return true;
+}
 
+// Renamed into place so a reader never sees half a picture.
+bool write_renamed(const std::string& path, const std::vector<U8>& bytes) {
     std::string tmp = path + ".tmp";
     FILE* f = fopen(tmp.c_str(), "wb");
     if (!f) return false;
-    bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (fclose(f) == 0) && ok;
-    // Renamed into place so a reader never sees half a picture.
     return ok && rename(tmp.c_str(), path.c_str()) == 0;
 }
+
+} // namespace
 
 bool host_png_read(const std::string& path, std::vector<U16>& pixels, int& width, int& height) {
     FILE* f = fopen(path.c_str(), "rb");

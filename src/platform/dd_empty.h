@@ -69,6 +69,9 @@ void DD_PPI_MOTOR_vGoToHome(void);
 void DD_PPI_MOTOR_vStartMSSISwitchControl(void);
 void DD_PPI_MOTOR_vSetEN(BOOLEAN bEnable);
 void DD_PPI_MOTOR_vSetupSteps(U32 u32Steps);
+// Steps asked of the motor so far: there is no motor, the count shows what
+// it would have made.
+U32 dd_ppi_motor_steps_made(void);
 // PWM outputs and their timers (dd_pwm).
 void DD_PWM_vInitPrescalers(void);
 void DD_PWM_vInitTimer0_1(void);

@@ -3,11 +3,17 @@
 
 #include "core/h_database.h"
 #include "core/l_mutex.h"
+#include "core/l_utils.h"
 #include "platform/dd_empty.h"
 
 #include <atomic>
 
 namespace {
+
+// Motor steps of one call at most: a whole turn of the logical position.
+// The setting comes from outside; a larger value would keep the lock for
+// minutes stepping a motor round and round.
+constexpr U32 kMaxStepsPerCall = 1600;
 
 S32 s_s32CurrentPPIPosition = 0;
 std::atomic<BOOLEAN> s_bRotatingClockwise{FALSE};
@@ -97,6 +103,13 @@ S32 H_PPI_MOTOR_s32Step(S32 s32Steps, BOOLEAN* pbClockwise) {
         Lock l;
         if (!s_bInitialized) initialise_locked();
         U32 n = read_setting(FCID("YSPS"));
+        if (n > kMaxStepsPerCall) {
+            static std::atomic<bool> said{false};
+            if (!said.exchange(true))
+                log_me("PPI motor: %u steps per call is too many, %u are made", n,
+                       kMaxStepsPerCall);
+            n = kMaxStepsPerCall;
+        }
         DD_PPI_MOTOR_vSetupSteps(n);
         cw = s_bRotatingClockwise;
         U32 delay = n == 1 ? 0 : (n == 16 ? 1000 : 1700);

@@ -3,6 +3,7 @@
 #include "core/byte_cursor.h"
 #include "core/png_chunk.h"
 #include "core/h_memory.h"
+#include "core/ls_fs.h"
 #include "core/u_file.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
@@ -153,7 +154,7 @@ bool read_png(Source& io, BITMAP* bm, S32 xoff, S32 yoff, bool undo_sub) {
 bool read_bmp(const char* name, BITMAP* bm) {
     const S32 W = bm->pixels_wide_full_screen, H = bm->pixels_high_full_screen;
     const long rowLen = (static_cast<long>(W) * 3 + 3) & ~3L;
-    FILE* f = fopen(name, "rb");
+    FILE* f = fs_open_regular(name, "rb");
     if (!f) return false;
     bool ok = static_cast<long>(FS_GetFileSize(f)) == 54 + H * rowLen &&
               static_cast<U32>(W) <= bm->__u32PixelWidthOfBuffer &&

@@ -6,6 +6,7 @@
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "core/ls_fs.h"
 #include "platform/t_mmc_internal.h"
 
 #include <cmath>
@@ -198,7 +199,7 @@ BOOLEAN T_MMC_bWriteProfileFile(U32 slot) {
     char text[kProfileBytes + 64];
     int n = T_MMC_nFormatProfile(&s_sProfileData, text, sizeof text);
     if (n < 0) return FALSE;
-    FILE* f = fopen((std::string(root) + "/profile.txt").c_str(), "wb");
+    FILE* f = fs_open_regular((std::string(root) + "/profile.txt").c_str(), "wb");
     if (!f) return FALSE;
     bool ok = fwrite(text, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n);
     return fclose(f) == 0 && ok ? TRUE : FALSE;
@@ -226,7 +227,7 @@ void T_MMC_vHandleProfile(U32 slot) {
     if (!mmc_card_root(slot, root, sizeof root)) return;
     MMC_PROFILE_DATA card{};
     bool parsed = false;
-    if (FILE* f = fopen((std::string(root) + "/profile.txt").c_str(), "rb")) {
+    if (FILE* f = fs_open_regular((std::string(root) + "/profile.txt").c_str(), "rb")) {
         // A file longer than the read buffer counts as unreadable.
         char buf[kProfileBytes + 1];
         size_t got = fread(buf, 1, sizeof buf, f);

@@ -392,7 +392,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     snprintf(base, sizeof base, "R%05d", static_cast<int>(n % 100000));
     W.recPath = dir + "/" + base;
     W.headerPath = W.recPath + ".DAT";
-    W.header = fopen(W.headerPath.c_str(), "wb");
+    W.header = fs_open_regular(W.headerPath.c_str(), "wb");
     if (!W.header) {
         T_MMC_vCloseSonarMMCFiles(TRUE);
         return FALSE;
@@ -467,7 +467,7 @@ void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* p) {
     if (!W.son[b]) {
         char path[160];
         beam_path(path, sizeof path, W.recPath, b, "SON");
-        W.son[b] = fopen(path, "wb");
+        W.son[b] = fs_open_regular(path, "wb");
         beam_path(path, sizeof path, W.recPath, b, "IDX");
         W.idx[b] = U_MMC_psBufferedOpen(path, "wb", nullptr, 0);
         if (!W.son[b] || !W.idx[b]) {
@@ -634,9 +634,9 @@ BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpen, const char* header) {
     for (int b = 0; b < kBeams; ++b) {
         char path[300];
         beam_path(path, sizeof path, folder, b, "SON");
-        FILE* s = fopen(path, "rb");
+        FILE* s = fs_open_regular(path, "rb");
         beam_path(path, sizeof path, folder, b, "IDX");
-        FILE* i = fopen(path, "rb");
+        FILE* i = fs_open_regular(path, "rb");
         if (s && i) {
             R.son[b] = s;
             R.sonSize[b] = fseek(s, 0, SEEK_END) == 0 ? ftell(s) : 0;

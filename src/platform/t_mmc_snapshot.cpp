@@ -402,8 +402,8 @@ void T_MMC_vScreenDump(BITMAP* bm) {
     std::string png = std::string(folder) + "/" + pngName;
     std::string dat = std::string(folder) + "/" + datName;
     H_MEMORY_vFree(folder);
-    FILE* fp = fopen(png.c_str(), "wb");
-    FILE* fd = fp ? fopen(dat.c_str(), "wb") : nullptr;
+    FILE* fp = fs_open_regular(png.c_str(), "wb");
+    FILE* fd = fp ? fs_open_regular(dat.c_str(), "wb") : nullptr;
     bool ok = fp && fd;
     if (ok) ok = T_MMC_bWritePng(fp, bm);
     if (ok) {
@@ -442,7 +442,7 @@ void T_MMC_vQuillonScreenshot(U32 len, U8* data) {
     std::string path = std::string(folder) + "/" + name;
     H_MEMORY_vFree(folder);
     bool ok = false;
-    if (FILE* f = fopen(path.c_str(), "wb")) {
+    if (FILE* f = fs_open_regular(path.c_str(), "wb")) {
         BUFFERED_IO_CONTROL io{};
         U_MMC_bBufferedIO(INITIALIZE_WRITE, &io, nullptr, 0, f);
         ok = data && U_MMC_bBufferedIO(BUFFERED_WRITE, &io, reinterpret_cast<char*>(data),
@@ -477,7 +477,7 @@ void T_MMC_vBuildThumbNailList(void) {
                 // Names longer than the node's fields are not ours.
                 if (!U_FILE_bCheckExtension(name, "DAT") || strlen(name) >= 14 || dir.size() >= 28)
                     continue;
-                FILE* f = fopen(e->full_name, "rb");
+                FILE* f = fs_open_regular(e->full_name, "rb");
                 if (!f) continue;
                 auto* n = static_cast<THUMBNAIL_FILE_NODE*>(
                     H_MEMORY_pvCalloc(1, sizeof(THUMBNAIL_FILE_NODE)));
@@ -626,7 +626,7 @@ void T_MMC_vLoad_Snapshot_Thumbnail(char* path, void* dest) {
     }
     std::vector<U8> raw(THUMBNAIL_FILE_BYTES + 1);
     size_t got = 0;
-    if (FILE* f = fopen(card_host_path(path).c_str(), "rb")) {
+    if (FILE* f = fs_open_regular(card_host_path(path).c_str(), "rb")) {
         got = fread(raw.data(), 1, raw.size(), f);
         fclose(f);
     }
@@ -656,7 +656,7 @@ void T_MMC_vLoad_Recording_Header(char* path, void* dest) {
         return;
     }
     U8 raw[64] = {};
-    if (FILE* f = fopen(card_host_path(path).c_str(), "rb")) {
+    if (FILE* f = fs_open_regular(card_host_path(path).c_str(), "rb")) {
         if (fread(raw, 1, 64, f) != 64) memset(raw, 0, sizeof raw);
         fclose(f);
     }

@@ -92,15 +92,16 @@ template <typename W> void split_lines(S32 limit, W width_of) {
 }
 U32 s_u32NewVersion = 0;
 
-// Fills every "#.###" of the text with the next version.
+// Fills every "#.###" of the text with the next version. A major number of
+// two or more digits widens the text rather than losing its leading digits.
 void format_message(const char* text, const U32* versions, int count) {
     std::string out = text;
     int used = 0;
     size_t at;
     while (used < count && (at = out.find("#.###")) != std::string::npos) {
         char v[16];
-        snprintf(v, sizeof v, "%1u.%03u", (versions[used] / 1000) % 10, versions[used] % 1000);
-        out.replace(at, 5, v, 5);
+        snprintf(v, sizeof v, "%1u.%03u", versions[used] / 1000, versions[used] % 1000);
+        out.replace(at, 5, v);
         ++used;
     }
     snprintf(s_cMessage, sizeof s_cMessage, "%s", out.c_str());
@@ -247,7 +248,7 @@ void T_MMC_vUpdateFlash(U32 slot) {
     FS_CloseDir(d);
     for (const std::string& path : files) {
         U8 trailer[UPDATE_TRAILER_BYTES];
-        FILE* f = fopen(path.c_str(), "rb");
+        FILE* f = fs_open_regular(path.c_str(), "rb");
         if (!f) continue;
         bool ok = fseek(f, -static_cast<long>(UPDATE_TRAILER_BYTES), SEEK_END) == 0 &&
                   fread(trailer, 1, sizeof trailer, f) == sizeof trailer;

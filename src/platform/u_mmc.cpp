@@ -43,7 +43,7 @@ BUFFERED_IO_CONTROL* U_MMC_psBufferedOpen(const char* pcName, const char* pcMode
     long tail = 0;
     if (flags & 4) {
         // Keep the partial last block so that the next full block rewrites it.
-        if (FILE* f = fopen(pcName, "rb")) {
+        if (FILE* f = fs_open_regular(pcName, "rb")) {
             long size = static_cast<long>(FS_GetFileSize(f));
             tail = size % c->numBufferSize;
             if (tail > 0 &&
@@ -56,8 +56,8 @@ BUFFERED_IO_CONTROL* U_MMC_psBufferedOpen(const char* pcName, const char* pcMode
         c->pcCurrentPointer = c->pcBuffer + tail;
     }
     // Append streams are opened for update so the tail block can be rewritten.
-    c->pFile =
-        fopen(pcName, (flags & 4) ? (FS_GetFileAttributes(pcName) == 255 ? "wb" : "r+b") : pcMode);
+    c->pFile = fs_open_regular(
+        pcName, (flags & 4) ? (FS_GetFileAttributes(pcName) == 255 ? "wb" : "r+b") : pcMode);
     if (c->pFile && (flags & 4)) fseek(c->pFile, -tail, SEEK_END);
     if (!c->pFile) {
         if (c->bAllocated) H_MEMORY_vFree(c->pcBuffer);

@@ -9,6 +9,7 @@
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
+#include "core/t_nvram.h"
 #include "core/u_file.h"
 #include "core/u_system.h"
 #include "host/host_board.h"
@@ -17,7 +18,9 @@
 
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -82,7 +85,7 @@ std::string trim(const std::string& s) {
 // when it is missing.
 bool read_signature(char (&buf)[513]) {
     memset(buf, 0, sizeof buf);
-    FILE* f = fopen((store_root() + "movinand.sig").c_str(), "rb");
+    FILE* f = fs_open_regular((store_root() + "movinand.sig").c_str(), "rb");
     if (!f) return false;
     size_t got = fread(buf, 1, 512, f);
     (void)got;
@@ -94,9 +97,22 @@ int percent(U64 done, U64 total) {
     return total ? static_cast<int>(done * 100 / total) : 0;
 }
 
+// The raw device, or NULL (with a log line) when none may be used.
+const char* raw_device() {
+    const char* dev = U_MOVINAND_pcRawDevice();
+    if (*dev) return dev;
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        log_me("MoviNAND: no raw store device without KORVID_ROOT or KORVID_FLASH_DEVICE");
+    return nullptr;
+}
+
 // Raw store access in 1 MiB chunks at a sector position.
 bool raw_read(U32 sector, U8* buf, size_t& got) {
-    FILE* f = fopen(U_MOVINAND_pcRawDevice(), "rb");
+    got = 0;
+    const char* dev = raw_device();
+    if (!dev) return false;
+    FILE* f = fopen(dev, "rb");
     if (!f) return false;
     bool ok = fseek(f, static_cast<long>(sector) * 512, SEEK_SET) == 0;
     got = ok ? fread(buf, 1, kChunk, f) : 0;
@@ -105,7 +121,8 @@ bool raw_read(U32 sector, U8* buf, size_t& got) {
 }
 
 bool raw_write(U32 sector, const U8* buf, size_t len) {
-    const char* dev = U_MOVINAND_pcRawDevice();
+    const char* dev = raw_device();
+    if (!dev) return false;
     FILE* f = fopen(dev, "r+b");
     if (!f) f = fopen(dev, "w+b");
     if (!f) return false;
@@ -115,9 +132,9 @@ bool raw_write(U32 sector, const U8* buf, size_t len) {
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
-    FILE* in = fopen(from.c_str(), "rb");
+    FILE* in = fs_open_regular(from.c_str(), "rb");
     if (!in) return false;
-    FILE* out = fopen(to.c_str(), "wb");
+    FILE* out = fs_open_regular(to.c_str(), "wb");
     if (!out) {
         fclose(in);
         return false;
@@ -134,16 +151,28 @@ bool copy_file(const std::string& from, const std::string& to) {
     return fclose(out) == 0 && ok;
 }
 
-bool copy_tree(const std::string& from, const std::string& to) {
+// Copies a card folder into the store. Only folders and regular files are
+// taken (a link could lead off the card), and the settings files in the
+// store root are never replaced.
+bool copy_tree(const std::string& from, const std::string& to, bool store_root) {
     KORVID_DIR* d = FS_OpenDir(from.c_str());
     if (!d) return false;
     bool ok = true;
     while (KORVID_DIRENT* e = FS_ReadDir(d)) {
         const std::string name = e->pDirent->d_name;
         const std::string src = from + "/" + name, dst = to + "/" + name;
-        if (e->attr & FS_ATTR_DIRECTORY) {
+        struct stat st;
+        if (lstat(src.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {
+            log_me("MoviNAND: %s is no file or folder, not copied", src.c_str());
+            continue;
+        }
+        if (store_root && nvram_is_store_file(name.c_str())) {
+            log_me("MoviNAND: %s would replace a settings file, not copied", src.c_str());
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
             mkdir(dst.c_str(), 0777);
-            ok = copy_tree(src, dst) && ok;
+            ok = copy_tree(src, dst, false) && ok;
         } else {
             progress("Copying %s to MoviNAND", name.c_str());
             ok = copy_file(src, dst) && ok;
@@ -154,15 +183,19 @@ bool copy_tree(const std::string& from, const std::string& to) {
     return ok;
 }
 
+bool write_signature(const char* signature, const std::string& sigPath) {
+    FILE* f = fs_open_regular(sigPath.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fputs(signature, f) >= 0;
+    return fclose(f) == 0 && ok;
+}
+
 // The directory copy: the card tree into the store root, then the
 // signature file, so that the state check and a compare find them.
 bool copy_directory(const std::string& dir, const char* signature, const std::string& sigPath) {
     remove(sigPath.c_str());
-    if (!copy_tree(dir, store_root().substr(0, store_root().size() - 1))) return false;
-    FILE* f = fopen(sigPath.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fputs(signature, f) >= 0;
-    return fclose(f) == 0 && ok;
+    if (!copy_tree(dir, store_root().substr(0, store_root().size() - 1), true)) return false;
+    return write_signature(signature, sigPath);
 }
 
 bool method_copy(const std::string& path, const char* file, const char* signature) {
@@ -176,7 +209,7 @@ bool method_copy(const std::string& path, const char* file, const char* signatur
         return copy_directory(path, signature, store_root() + "movinand.sig");
     }
     outcome("Image %s was copied successfully", file);
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = fs_open_regular(path.c_str(), "rb");
     if (!f) {
         outcome("Couldn't open image %s", file);
         return false;
@@ -205,6 +238,11 @@ bool method_copy(const std::string& path, const char* file, const char* signatur
     }
     progress("Copying SD Image to MoviNAND (%d%%)", percent(done, size));
     fclose(f);
+    // On the unit the image brings its file system and with it the
+    // signature file; here the store root lies outside the device image, so
+    // the signature is written beside it. Without it the next start would
+    // find the signature changed and copy (and reset) again and again.
+    if (ok) ok = write_signature(signature, store_root() + "movinand.sig");
     return ok;
 }
 
@@ -238,7 +276,7 @@ bool method_compare(const std::string& path, const char* file, const char* signa
         return true;
     }
     outcome("Image %s was compared successfully", file);
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = fs_open_regular(path.c_str(), "rb");
     if (!f) {
         outcome("Couldn't open image %s", file);
         return false;
@@ -283,7 +321,7 @@ bool method_image(const std::string& path, const char* file) {
         outcome("Nothing to image");
         return false;
     }
-    FILE* f = fopen(path.c_str(), "wb");
+    FILE* f = fs_open_regular(path.c_str(), "wb");
     if (!f) {
         outcome("Couldn't create image %s", file);
         return false;
@@ -321,8 +359,8 @@ bool method_image(const std::string& path, const char* file) {
 }
 
 bool compare_file(const std::string& a, const std::string& b, const char* name) {
-    FILE* f1 = fopen(a.c_str(), "rb");
-    FILE* f2 = f1 ? fopen(b.c_str(), "rb") : nullptr;
+    FILE* f1 = fs_open_regular(a.c_str(), "rb");
+    FILE* f2 = f1 ? fs_open_regular(b.c_str(), "rb") : nullptr;
     if (!f1 || !f2) {
         if (f1) fclose(f1);
         outcome("Open file failed on compare %s", name);
@@ -365,10 +403,54 @@ bool compare_file(const std::string& a, const std::string& b, const char* name) 
     return ok;
 }
 
+// True when a control file's FILE names something inside the card: no
+// absolute name, no ".." step, and no link that leads off the card (the
+// folder it lies in, and the thing itself when it exists, resolve inside
+// the card root).
+bool inside_card(const std::string& cardRoot, const char* name) {
+    if (!name || !*name || name[0] == '/') return false;
+    std::string rest = name;
+    size_t at = 0;
+    while (at <= rest.size()) {
+        size_t end = rest.find('/', at);
+        if (end == std::string::npos) end = rest.size();
+        if (rest.compare(at, end - at, "..") == 0) return false;
+        at = end + 1;
+    }
+    char real[PATH_MAX];
+    if (!realpath(cardRoot.c_str(), real)) return false;
+    const std::string root = real;
+    auto within = [&root](const std::string& p) {
+        char r[PATH_MAX];
+        if (!realpath(p.c_str(), r)) return false;
+        const std::string s = r;
+        return s == root || s.compare(0, root.size() + 1, root + "/") == 0;
+    };
+    const std::string path = cardRoot + "/" + rest;
+    const size_t slash = path.find_last_of('/');
+    if (!within(path.substr(0, slash))) return false;
+    struct stat st;
+    return lstat(path.c_str(), &st) != 0 || within(path);
+}
+
+// The methods that read or write the raw store device: IMAGE, and COPY or
+// COMPARE of an image file.
+bool needs_raw_device(const MOVINAND_INF_DATA& inf, const std::string& path) {
+    return inf.eMethod == MOVINAND_METHOD_IMAGE ||
+           FS_GetFileAttributes(path.c_str()) != FS_ATTR_DIRECTORY;
+}
+
 } // namespace
 
+std::string movinand_raw_device(const std::string& root, const char* configured) {
+    if (configured && *configured) return configured;
+    // Without a root the unit's path is the host's own card or disk.
+    if (root.empty()) return {};
+    return root + "/dev/mmcblk0";
+}
+
 const char* U_MOVINAND_pcRawDevice(void) {
-    static const std::string dev = host_map_path("/dev/mmcblk0");
+    static const std::string dev = movinand_raw_device(host_root(), getenv("KORVID_FLASH_DEVICE"));
     return dev.c_str();
 }
 
@@ -388,7 +470,7 @@ MOVINAND_STATE U_MOVINAND_eGetMovinandState(U32 u32DeviceId) {
     std::string path = std::string(dir ? dir : "") + "movinand.sig";
     H_MEMORY_vFree(dir);
     MOVINAND_STATE st = MOVINAND_STATE_BLANK;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
+    if (FILE* f = fs_open_regular(path.c_str(), "rb")) {
         char buf[64] = {};
         size_t got = fread(buf, 1, sizeof buf - 1, f);
         (void)got;
@@ -434,7 +516,7 @@ char* U_MOVINAND_psParseMovinandInfLine(const char* line, const char* key) {
 BOOLEAN U_MOVINAND_bParseMovinandInf(const char* path, MOVINAND_INF_DATA* data) {
     if (!path || !data) return FALSE;
     *data = MOVINAND_INF_DATA{};
-    FILE* f = fopen(path, "rb");
+    FILE* f = fs_open_regular(path, "rb");
     if (!f) return FALSE;
     char buf[513] = {};
     size_t got = fread(buf, 1, 512, f);
@@ -507,6 +589,17 @@ BOOLEAN U_MOVINAND_bCompareDirectory(const char* dir1, const char* dir2, BOOLEAN
 
 BOOLEAN U_MOVINAND_bRunMethod(const MOVINAND_INF_DATA* data, const char* cardRoot) {
     if (!data || !data->pFileName || !cardRoot) return FALSE;
+    if (!inside_card(cardRoot, data->pFileName)) {
+        // Nothing outside the card is read or written: to the card the name
+        // does not exist.
+        log_me("MoviNAND: FILE %s is not inside the card", data->pFileName);
+        if (data->eMethod == MOVINAND_METHOD_IMAGE)
+            outcome("Couldn't create image %s", data->pFileName);
+        else
+            outcome("Couldn't find image/directory %s for %s", data->pFileName,
+                    data->eMethod == MOVINAND_METHOD_COPY ? "copy" : "compare");
+        return FALSE;
+    }
     const std::string path = std::string(cardRoot) + "/" + data->pFileName;
     switch (data->eMethod) {
     case MOVINAND_METHOD_COPY:
@@ -531,7 +624,15 @@ BOOLEAN U_MOVINAND_bUpdateMoviNAND(U32 numID) {
     if (!U_MOVINAND_bParseMovinandInf((cardRoot + "/movinand.inf").c_str(), &inf)) return FALSE;
     char sig[513];
     const bool changed = !read_signature(sig) || strcmp(sig, inf.pSignature) != 0;
-    const bool go = inf.eMethod == MOVINAND_METHOD_COPY ? changed : !changed;
+    bool go = inf.eMethod == MOVINAND_METHOD_COPY ? changed : !changed;
+    // A control file that names something off the card, or needs a store
+    // device this board does not have, leaves the unit alone.
+    if (go && !inside_card(cardRoot, inf.pFileName)) {
+        log_me("MoviNAND: movinand.inf names %s, which is not inside the card: ignored",
+               inf.pFileName);
+        go = false;
+    }
+    if (go && needs_raw_device(inf, cardRoot + "/" + inf.pFileName) && !raw_device()) go = false;
     if (!go) {
         H_MEMORY_vFree(inf.pFileName);
         H_MEMORY_vFree(inf.pSignature);
@@ -558,7 +659,9 @@ BOOLEAN U_MOVINAND_bUpdateMoviNAND(U32 numID) {
     const MOVINAND_METHOD method = inf.eMethod;
     H_MEMORY_vFree(inf.pFileName);
     H_MEMORY_vFree(inf.pSignature);
-    if (method == MOVINAND_METHOD_COPY) U_RESET_vReset(FALSE, FALSE);
+    // A copy that failed leaves its error on the screen like the other
+    // methods: a reset would find the same card and fail again at every start.
+    if (method == MOVINAND_METHOD_COPY && ok) U_RESET_vReset(FALSE, FALSE);
     for (;;)
         L_CLOCK_Sleep(3600 * 1000);
 }

@@ -6,6 +6,8 @@
 #include "core/types.h"
 #include "graphics/g_types.h"
 
+#include <string>
+
 typedef enum : U32 {
     MOVINAND_STATE_BLANK = 1,
     MOVINAND_STATE_INCOMPLETE = 2,
@@ -46,6 +48,9 @@ const char* U_MOVINAND_pcProgressText(void);
 const char* U_MOVINAND_pcOutcomeText(void);
 // Every progress text as it is set (the view redraw stands in for tests).
 void U_MOVINAND_vSetProgressObserver(void (*pfn)(const char* pcText));
-// The raw store device the image methods read and write: an image file on
-// the host board.
+// The raw store device the image methods read and write: the device that
+// KORVID_FLASH_DEVICE names, else an image file on the host board
+// ($KORVID_ROOT/dev/mmcblk0); empty without either, and then refused.
 const char* U_MOVINAND_pcRawDevice(void);
+// The same choice for a root folder (empty: none) and a configured device.
+std::string movinand_raw_device(const std::string& root, const char* configured);

@@ -32,10 +32,15 @@ BOOLEAN U_UART_bTransmitData(U8 u8Channel, const U8* pData, int nCount) {
     if (u8Channel > 3) return FALSE;
     if (nCount <= 0 || !pData) return TRUE;
     const PRIORITY serial = TaskParams[UARTTASK - 1].TParamPriority;
+    const TASK me = L_TASK_GetID(0);
+    const bool self = me == UARTTASK;
+    // Only a task of the table changes its own priority: for any other
+    // thread the kernel's "calling task" is the main thread's record, and
+    // its priority is not ours to change. Such a caller just waits for room.
+    const bool juggle = !self && me != MAINTHREAD;
     const PRIORITY own = L_TASK_GetPriority(0);
-    const bool self = L_TASK_GetID(0) == UARTTASK;
     // Queue the message whole before the serial task starts sending it.
-    if (!self && own > serial) L_TASK_SetPriority(0, static_cast<PRIORITY>(serial - 1));
+    if (juggle && own > serial) L_TASK_SetPriority(0, static_cast<PRIORITY>(serial - 1));
     QUEUE q = T_UART_nGetQueue(u8Channel, TRUE);
     for (int i = 0; i < nCount;) {
         if (L_QUEUE_Put(q, &pData[i]) == 0) {
@@ -45,6 +50,8 @@ BOOLEAN U_UART_bTransmitData(U8 u8Channel, const U8* pData, int nCount) {
         if (T_UART_bIsShutdown()) break; // nobody drains the queue any more
         if (self) {
             T_UART_vTransmitChannel(u8Channel);
+        } else if (!juggle) {
+            L_CLOCK_Sleep(1);
         } else if (own <= serial) {
             L_TASK_SetPriority(0, static_cast<PRIORITY>(serial + 1));
             L_TASK_SetPriority(0, own);
@@ -55,7 +62,7 @@ BOOLEAN U_UART_bTransmitData(U8 u8Channel, const U8* pData, int nCount) {
             L_TASK_SetPriority(0, static_cast<PRIORITY>(serial - 1));
         }
     }
-    if (!self) L_TASK_SetPriority(0, own);
+    if (juggle) L_TASK_SetPriority(0, own);
     return TRUE;
 }
 

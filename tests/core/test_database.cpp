@@ -322,6 +322,45 @@ TEST_F(Database, DataFormats) {
     EXPECT_EQ(H_DATABASE_DataType(D_TEMPERATURE_OFFSET), DF_FLOAT);
 }
 
+TEST_F(Database, ItemsTextShowsEveryItemAsStored) {
+    int marker = 0;
+    H_DATABASE_bUpdateEverythingU32(FCID("NVER"), 0xFFFFFFF8u, P_NORMAL, D_UNKNOWN, nullptr, 0);
+    H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), -123456, P_NORMAL, D_POSITION_LAT_MM, nullptr, 0);
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), 12.3456789f, P_NORMAL, D_DEPTH, nullptr, 0);
+    H_DATABASE_bUpdateEverythingFloat(FCID("ITMP"), 1e-7f, P_NORMAL, D_TEMPERATURE, nullptr, 0);
+    H_DATABASE_bUpdateEverythingU32(FCID("SUSP"), 3, P_NORMAL, D_UNITS, nullptr, 0);
+    H_DATABASE_bUpdateEverythingVoidPointer(FCID("CPTR"), &marker, P_NORMAL, D_POINTER, nullptr, 0);
+    // Types without a storage format of their own show their raw 32 bits.
+    H_DATABASE_bUpdateEverythingU32(FCID("CWPT"), 77, P_NORMAL, D_WAYPOINT, nullptr, 0);
+    H_DATABASE_bUpdateEverythingU32(FCID("CODD"), 5, P_NORMAL, static_cast<DATA_TYPE>(99), nullptr,
+                                    0);
+    // Given up by its owner: no valid value any more.
+    H_DATABASE_bUpdateEverythingU32(FCID("CGON"), 1, P_NORMAL, D_UNKNOWN, nullptr, 0);
+    H_DATABASE_vRelinquishOwnership(FCID("CGON"));
+    // Registered but never written: holds no value, no line.
+    H_DATABASE_bRegisterForDataWithConditions(FCID("CNOV"), M_XID, TRUE, FALSE, FALSE);
+    char pointer[32];
+    snprintf(pointer, sizeof pointer, "%p", static_cast<void*>(&marker));
+    EXPECT_EQ(db_items_text(), std::string("CGON D_UNKNOWN invalid\n"
+                                           "CODD 99 5\n"
+                                           "CPTR D_POINTER ") +
+                                   pointer +
+                                   "\n"
+                                   "CWPT D_WAYPOINT 77\n"
+                                   "IDEP D_DEPTH 12.3456793\n"
+                                   "ILAT D_POSITION_LAT_MM -123456\n"
+                                   "ITMP D_TEMPERATURE 1.00000001e-07\n"
+                                   "NVER D_UNKNOWN 4294967288\n"
+                                   "SUSP D_UNITS 3\n");
+}
+
+TEST_F(Database, ItemsTextMarksAnExpiredItemInvalid) {
+    H_DATABASE_bUpdateEverythingFloat(FCID("ISPD"), 4.5f, P_NORMAL, D_SPEED, nullptr, 1);
+    EXPECT_EQ(db_items_text(), "ISPD D_SPEED 4.5\n");
+    ASSERT_TRUE(
+        support::eventually([] { return db_items_text() == "ISPD D_SPEED invalid\n"; }, 5000));
+}
+
 TEST(DatabaseDeath, FatalCases) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(H_DATABASE_DataType(D_WAYPOINT), ::testing::ExitedWithCode(10), "");

@@ -13,11 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,6 +204,106 @@ TEST_F(Nvram, DamagedFilesReadAsMissingValues) {
     EXPECT_FALSE(H_NVRAM_bGetItemByID(&e));
     e.id = FCID("NVER");
     EXPECT_FALSE(H_NVRAM_bGetItemByID(&e));
+}
+
+void put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+TEST_F(Nvram, StoreWithoutAReadableVersionIsKeptAsideAndStartsAfresh) {
+    const std::string values = cwd_ + "/nvr_entries.dat", bits = cwd_ + "/nvr_statbit.dat";
+    std::mt19937 rng(7);
+    auto noise = [&rng](size_t n) {
+        std::string b(n, 0);
+        for (char& c : b)
+            c = static_cast<char>(rng());
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool values_kept, bits_kept; // set aside (else empty: removed, or never there)
+    } cases[] = {
+        {"value file cut short", [&] { ASSERT_EQ(truncate(values.c_str(), 100), 0); }, true, true},
+        {"bitmap cut short", [&] { ASSERT_EQ(truncate(bits.c_str(), 8), 0); }, true, true},
+        {"both files garbage, the version's bit clear",
+         [&] {
+             std::string b = noise(NVR_BITMAP_BYTES);
+             b[NVR_SLOT_NVER / 8] = static_cast<char>(b[NVR_SLOT_NVER / 8] & ~1);
+             put(bits, b);
+             put(values, noise(200000));
+         },
+         true, true},
+        {"value file empty", [&] { ASSERT_EQ(truncate(values.c_str(), 0), 0); }, false, true},
+        {"both files empty",
+         [&] {
+             put(values, "");
+             put(bits, "");
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every case starts from a closed, empty store.
+        H_NVRAM_bScratchNVR(NVR_SCRATCH_CODE1, NVR_SCRATCH_CODE2);
+        ASSERT_EQ(system(("rm -f " + cwd_ + "/*").c_str()), 0);
+        H_DATABASE_vInit();
+        golden(cwd_, "NVER=0xFFFFFFF8 SLNG=3");
+        c.damage();
+        const std::string damaged_values = support::read_file(values), damaged_bits = support::read_file(bits);
+        T_NVRAM_vInitHardware(); // a reset here would end the test program
+        EXPECT_EQ(fetch("CNVR"), 1u);
+        NVR_ENTRY e{FCID("NVER"), {}};
+        ASSERT_TRUE(H_NVRAM_bGetItemByID(&e));
+        EXPECT_EQ(e.data.u32Val, NVR_LAYOUT_VERSION);
+        e.id = FCID("SLNG");
+        EXPECT_FALSE(H_NVRAM_bGetItemByID(&e));
+        EXPECT_EQ(exists(values + ".bad1"), c.values_kept);
+        EXPECT_EQ(exists(bits + ".bad1"), c.bits_kept);
+        if (c.values_kept) {
+            EXPECT_EQ(support::read_file(values + ".bad1"), damaged_values);
+        }
+        if (c.bits_kept) {
+            EXPECT_EQ(support::read_file(bits + ".bad1"), damaged_bits);
+        }
+        // The fresh store takes and keeps settings again.
+        e = {FCID("SLNG"), {}};
+        e.data.u32Val = 4;
+        ASSERT_TRUE(H_NVRAM_bWriteFCID(&e));
+        ASSERT_TRUE(H_NVRAM_bGetItemByID(&e));
+        EXPECT_EQ(e.data.u32Val, 4u);
+    }
+    // A second damaged store is kept under the next name; the first stays.
+    H_NVRAM_bScratchNVR(NVR_SCRATCH_CODE1, NVR_SCRATCH_CODE2);
+    golden(cwd_, "NVER=0xFFFFFFF8 SLNG=3");
+    ASSERT_EQ(truncate(values.c_str(), 100), 0);
+    put(bits + ".bad1", "first");
+    T_NVRAM_vInitHardware();
+    EXPECT_EQ(support::read_file(bits + ".bad1"), "first");
+    EXPECT_TRUE(exists(bits + ".bad2"));
+}
+
+TEST_F(Nvram, FolderThatCannotTakeTheVersionLeavesTheUnitOnItsDefaults) {
+    // A full folder: no file may grow past 4 KiB, and the version's slot lies
+    // far beyond. The child must come through the start instead of resetting.
+    fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        T_NVRAM_vInitHardware();
+        _exit(fetch("CNVR") == 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Nvram, SonarAndPersonalBlocks) {

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +233,50 @@ TEST(FileSystem, DirectoryIteratorAndStdioHelpers) {
     EXPECT_EQ(FS_GetFileAttributes((std::string(dir) + "/a.txt").c_str()), 255);
     std::string cmd = std::string("rm -rf ") + dir;
     EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST(FileSystem, OutsideFilesOpenOnlyAsRegularFilesAndNeverWait) {
+    char tmpl[] = "/tmp/korvid-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::ofstream(dir + "/file") << "hello";
+    std::ofstream(dir + "/target") << "keep";
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((dir + "/target").c_str(), (dir + "/link").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool opens;
+    } cases[] = {
+        {"file", "rb", true},  {"file", "r+b", true},    {"new", "wb", true},
+        {"new2", "ab", true},  {"missing", "rb", false}, {"fifo", "rb", false},
+        {"fifo", "wb", false}, {"link", "rb", false},    {"link", "wb", false},
+        {"sub", "rb", false},  {"file", "xb", false},
+    };
+    for (const Case& c : cases) {
+        FILE* f = fs_open_regular((dir + "/" + c.name).c_str(), c.mode);
+        EXPECT_EQ(f != nullptr, c.opens) << c.name << " " << c.mode;
+        if (f) fclose(f);
+    }
+    EXPECT_EQ(fs_open_regular("/dev/null", "rb"), nullptr);
+    // The link's target is untouched, the FIFO is still one.
+    std::ifstream t(dir + "/target");
+    std::string kept;
+    t >> kept;
+    EXPECT_EQ(kept, "keep");
+    struct stat sb;
+    ASSERT_EQ(lstat((dir + "/fifo").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+    // Opened for writing, a regular file is emptied and the stream blocks
+    // again as any stream does.
+    FILE* w = fs_open_regular((dir + "/file").c_str(), "wb");
+    ASSERT_NE(w, nullptr);
+    EXPECT_GE(fputs("x", w), 0);
+    fclose(w);
+    ASSERT_EQ(stat((dir + "/file").c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_size, 1);
+    EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 TEST(FileSystem, ManyClosesOneFlush) {

@@ -23,6 +23,7 @@
 #include "platform/ui_services.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,20 @@ TEST(CardTask, FolderChoicePrefersExistingFoldersAndSkipsFullCards) {
     VOL_INFO v{};
     EXPECT_TRUE(T_MMC_bGetVolumeInfoFromDeviceIndex(1, &v));
     EXPECT_GT(v.u32TotalKB, 0u);
+}
+
+TEST(CardTask, FifosOnTheCardNeverHoldUpTheService) {
+    // The files the service opens when a card comes: its profile, an
+    // update, the flash-store control file. As FIFOs nobody writes to, each
+    // open would wait for ever.
+    fs::create_directories(card(0));
+    for (const char* name : {"profile.txt", "A.BIN", "movinand.inf"})
+        ASSERT_EQ(mkfifo((card(0) + "/" + name).c_str(), 0644), 0) << name;
+    start_cards();
+    ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
+    struct stat sb;
+    ASSERT_EQ(lstat((card(0) + "/profile.txt").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISFIFO(sb.st_mode));
 }
 
 // ---- Buffered card files --------------------------------------------------
@@ -915,6 +930,18 @@ TEST(Update, DeclinedOrSameVersionLeavesTheUnitRunning) {
     EXPECT_FALSE(fs::exists(host_map_path("/tmp/up_fname.txt")));
 }
 
+TEST(Update, VersionsWithATwoDigitMajorKeepEveryDigit) {
+    H_DATABASE_bUpdateEverythingU32(FCID("SMDL"), 289, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    write_bytes(card(0) + "/a.bin", update_file("all", "12345"));
+    start_cards();
+    ASSERT_TRUE(eventually(
+        [] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE; }, 20000));
+    EXPECT_NE(strstr(T_MMC_pcReflashMessage(), "with version 12.345 from MMC/SD card?"), nullptr)
+        << T_MMC_pcReflashMessage();
+    key(KEYMASK_EXIT, CURSOR_POSITION{});
+    EXPECT_TRUE(eventually([] { return card_ready(0); }, 20000));
+}
+
 // ---- Profile ---------------------------------------------------------------
 
 TEST(Profile, FormatAndParseRoundTripAndRejectMalformedText) {
@@ -1058,6 +1085,138 @@ TEST(FlashStore, BlankStoreRefusesImageAndIgnoresCompare) {
     fs::create_directories(host_map_path("/mnt"));
     fs::create_symlink(card(0), host_map_path("/mnt/mmc0"));
     EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
+}
+
+TEST(FlashStore, NamesOffTheCardReachNothingOutsideIt) {
+    // A complete store, so that IMAGE would run.
+    const std::string store = L_UTILS_cpGetPathnamePtr();
+    write_bytes(store + "/movinand.sig",
+                {'M', 'O', 'V', 'I', 'N', 'A', 'N', 'D', '_', 'S', 'I', 'G', 'N',
+                 'A', 'T', 'U', 'R', 'E', '_', 'D', 'P', 'L', 'M', 'A', 'P'});
+    ASSERT_EQ(U_MOVINAND_eGetMovinandState(0), MOVINAND_STATE_SHOALMARK);
+    write_bytes(U_MOVINAND_pcRawDevice(), std::vector<U8>(4096, 0x11));
+    const std::string cardRoot = ptest::root() + "/offcard/card";
+    const std::string victim = ptest::root() + "/offcard/victim.dat";
+    const std::string folder = ptest::root() + "/offcard/folder";
+    write_bytes(victim, {'k', 'e', 'e', 'p'});
+    write_bytes(folder + "/secret.dat", {1, 2, 3});
+    fs::create_directories(cardRoot + "/real");
+    fs::create_symlink(victim, cardRoot + "/vlink");
+    fs::create_symlink(folder, cardRoot + "/flink");
+    char sig[] = "MOVINAND_SIGNATURE_RHXMAP";
+    const std::string absolute = victim;
+    const char* names[] = {"../victim.dat", "real/../../victim.dat", "..",
+                           "../folder",     absolute.c_str(),        "vlink",
+                           "flink",         "flink/secret.dat"};
+    for (const char* name : names) {
+        for (MOVINAND_METHOD m :
+             {MOVINAND_METHOD_IMAGE, MOVINAND_METHOD_COPY, MOVINAND_METHOD_COMPARE}) {
+            std::string n = name;
+            MOVINAND_INF_DATA inf{n.data(), sig, m};
+            EXPECT_FALSE(U_MOVINAND_bRunMethod(&inf, cardRoot.c_str())) << name << " " << m;
+        }
+        EXPECT_EQ(read_bytes(victim), (std::vector<U8>{'k', 'e', 'e', 'p'})) << name;
+        EXPECT_EQ(read_bytes(folder + "/secret.dat"), (std::vector<U8>{1, 2, 3})) << name;
+        EXPECT_FALSE(fs::exists(store + "/secret.dat")) << name;
+        EXPECT_FALSE(fs::exists(store + "/victim.dat")) << name;
+    }
+    // The outcome reads as for a name the card does not hold.
+    char up[] = "../victim.dat";
+    MOVINAND_INF_DATA copy{up, sig, MOVINAND_METHOD_COPY};
+    U_MOVINAND_bRunMethod(&copy, cardRoot.c_str());
+    EXPECT_STREQ(U_MOVINAND_pcOutcomeText(),
+                 "Couldn't find image/directory ../victim.dat for copy");
+    // A control file that names one is ignored before the unit is taken over.
+    const char* inf = "FILE=../../victim.dat\nMETHOD=IMAGE\nSIGNATURE=MOVINAND_SIGNATURE_DPLMAP\n";
+    write_bytes(card(1) + "/movinand.inf", std::vector<U8>(inf, inf + strlen(inf)));
+    fs::create_directories(host_map_path("/mnt"));
+    fs::create_symlink(card(1), host_map_path("/mnt/mmc1"));
+    EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(1));
+    EXPECT_EQ(read_bytes(victim), (std::vector<U8>{'k', 'e', 'e', 'p'}));
+}
+
+TEST(FlashStore, CardCopyNeverReplacesTheSettingsFilesNorFollowsLinks) {
+    const std::string store = L_UTILS_cpGetPathnamePtr();
+    const char* settings[] = {"nvr_entries.dat", "nvr_statbit.dat", "sonar.dat", "personal.dat"};
+    for (const char* f : settings)
+        write_bytes(store + "/" + f, {'m', 'i', 'n', 'e'});
+    const std::string cardRoot = ptest::root() + "/settings_card";
+    for (const char* f : settings)
+        write_bytes(cardRoot + "/charts/" + f, std::vector<U8>(64, 0xEE));
+    write_bytes(cardRoot + "/charts/a.dat", {5});
+    write_bytes(cardRoot + "/charts/sub/nvr_entries.dat", {6}); // not the store's own: copied
+    write_bytes(ptest::root() + "/elsewhere/x.dat", {7});
+    fs::create_symlink(ptest::root() + "/elsewhere", cardRoot + "/charts/up");
+    fs::create_symlink(ptest::root() + "/elsewhere/x.dat", cardRoot + "/charts/y.dat");
+    char file[] = "charts", sig[] = "MOVINAND_SIGNATURE_CARTHEL";
+    MOVINAND_INF_DATA copy{file, sig, MOVINAND_METHOD_COPY};
+    EXPECT_TRUE(U_MOVINAND_bRunMethod(&copy, cardRoot.c_str()));
+    for (const char* f : settings)
+        EXPECT_EQ(read_bytes(store + "/" + f), (std::vector<U8>{'m', 'i', 'n', 'e'})) << f;
+    EXPECT_EQ(read_bytes(store + "/a.dat"), std::vector<U8>{5});
+    EXPECT_EQ(read_bytes(store + "/sub/nvr_entries.dat"), std::vector<U8>{6});
+    EXPECT_FALSE(fs::exists(store + "/up"));
+    EXPECT_FALSE(fs::exists(store + "/y.dat"));
+}
+
+TEST(FlashStore, ImageCopyLeavesTheSignatureSoTheNextStartCopiesNoMore) {
+    const std::string store = L_UTILS_cpGetPathnamePtr();
+    write_bytes(card(0) + "/store.img", std::vector<U8>(5000, 0x42));
+    const char* inf = "FILE=store.img\nMETHOD=COPY\nSIGNATURE=MOVINAND_SIGNATURE_RHXMAP\n";
+    write_bytes(card(0) + "/movinand.inf", std::vector<U8>(inf, inf + strlen(inf)));
+    fs::create_directories(host_map_path("/dev")); // where the device image lies
+    char file[] = "store.img", sig[] = "MOVINAND_SIGNATURE_RHXMAP";
+    MOVINAND_INF_DATA copy{file, sig, MOVINAND_METHOD_COPY};
+    ASSERT_TRUE(U_MOVINAND_bRunMethod(&copy, card(0).c_str()));
+    EXPECT_EQ(read_bytes(U_MOVINAND_pcRawDevice()), std::vector<U8>(5000, 0x42));
+    const std::vector<U8> written = read_bytes(store + "/movinand.sig");
+    ASSERT_EQ(std::string(written.begin(), written.end()), sig);
+    // The unit restarts after the copy; with the card still in, the same
+    // control file now finds its signature and leaves the unit alone.
+    fs::create_directories(host_map_path("/mnt"));
+    fs::create_symlink(card(0), host_map_path("/mnt/mmc0"));
+    EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
+}
+
+TEST(FlashStore, FailedCopyShowsItsErrorInsteadOfResetting) {
+    // The card's file meets a folder of the same name in the store: the copy
+    // fails. A reset would meet the same card at the next start.
+    const std::string store = L_UTILS_cpGetPathnamePtr();
+    fs::create_directories(store + "/a.dat");
+    write_bytes(card(1) + "/charts/a.dat", {1});
+    const char* inf = "FILE=charts\nMETHOD=COPY\nSIGNATURE=MOVINAND_SIGNATURE_RHXMAP\n";
+    write_bytes(card(1) + "/movinand.inf", std::vector<U8>(inf, inf + strlen(inf)));
+    fs::create_directories(host_map_path("/mnt"));
+    fs::create_symlink(card(1), host_map_path("/mnt/mmc1"));
+    const std::string log = ptest::root() + "/failed_copy.log";
+    fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!freopen(log.c_str(), "w", stdout)) _exit(126);
+        U_MOVINAND_bUpdateMoviNAND(1);
+        _exit(95); // never returns once it started
+    }
+    const bool shown = eventually(
+        [&] { return ptest::read_file(log).find("ERROR: ") != std::string::npos; }, 30000);
+    // The error screen stays ten seconds; a reset would end the process then.
+    int status = 0;
+    const bool ended = eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(shown) << ptest::read_file(log);
+    EXPECT_FALSE(ended) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+TEST(FlashStore, RawDeviceOnlyUnderARootOrWhenConfigured) {
+    EXPECT_EQ(movinand_raw_device("", nullptr), "");
+    EXPECT_EQ(movinand_raw_device("", ""), "");
+    EXPECT_EQ(movinand_raw_device("", "/srv/store.img"), "/srv/store.img");
+    EXPECT_EQ(movinand_raw_device("/r", nullptr), "/r/dev/mmcblk0");
+    EXPECT_EQ(movinand_raw_device("/r", "/srv/store.img"), "/srv/store.img");
+    EXPECT_EQ(std::string(U_MOVINAND_pcRawDevice()), host_map_path("/dev/mmcblk0"));
 }
 
 } // namespace

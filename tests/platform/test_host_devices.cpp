@@ -1,6 +1,7 @@
 // The host board's device emulations, reached as the drivers reach them.
 #include "platform_test.h"
 
+#include "core/h_database.h"
 #include "host/host_board.h"
 #include "host/host_dev.h"
 #include "host/host_emul.h"
@@ -187,6 +188,94 @@ TEST(HostFrameBuffer, AnswersTheOverlayRequestsAndMergesByTheColourKey) {
     host_ioctl(fd, FBIOPAN_DISPLAY, &v);
     host_close(g);
     host_close(fd);
+}
+
+TEST(HostControl, FilesAreWrittenOnlyAsRegularFilesInsideTheRoot) {
+    const std::string& root = ptest::root();
+    // A name outside the root no other run uses.
+    const std::string escape = root.substr(root.rfind('/') + 1) + "-escape";
+    host_control_start(); // makes host/control, the FIFO a stray PATH must not replace
+    mkdir((root + "/ctl").c_str(), 0755);
+    mkdir((root + "/ctl/dir").c_str(), 0755);
+    char out_tmpl[] = "/tmp/korvid-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(out_tmpl), nullptr);
+    const std::string outside = out_tmpl;
+    symlink(outside.c_str(), (root + "/ctl/away").c_str());
+    symlink((outside + "/f").c_str(), (root + "/ctl/alink").c_str());
+    mkfifo((root + "/ctl/pipe").c_str(), 0644);
+    H_DATABASE_bUpdateEverythingU32(FCID("NVER"), 0xFFFFFFF8u, P_NORMAL, D_UNKNOWN, nullptr, 0);
+    struct Case {
+        std::string path;
+        bool written;
+        std::string file; // where it lands, under the root
+    } cases[] = {
+        {"ctl/a", true, "/ctl/a"},
+        {"./ctl//b", true, "/ctl/b"},
+        {root + "/ctl/c", true, "/ctl/c"},
+        {"host/control", false, ""},
+        {"ctl/pipe", false, ""},
+        {"ctl/dir", false, ""},
+        {"ctl/alink", false, ""},
+        {"ctl/away/f", false, ""},
+        {"../" + escape, false, ""},
+        {"ctl/../../" + escape, false, ""},
+        {outside + "/f", false, ""},
+        {root + "x/f", false, ""},
+        {"/", false, ""},
+        {"ctl/missing/f", false, ""},
+    };
+    // The second command replaces the first one's regular files.
+    for (const char* cmd : {"screenshot", "settings"}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(host_control_command(std::string(cmd) + " " + c.path), c.written)
+                << cmd << " " << c.path;
+            if (!c.written) continue;
+            const std::string got = ptest::read_file(root + c.file);
+            if (std::string(cmd) == "settings")
+                EXPECT_NE(got.find("NVER D_UNKNOWN 4294967288\n"), std::string::npos) << got;
+            else
+                EXPECT_EQ(got.substr(1, 3), "PNG");
+        }
+    }
+    struct stat sb;
+    ASSERT_EQ(lstat(host_map_path("/host/control").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+    ASSERT_EQ(lstat((root + "/ctl/pipe").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+    ASSERT_EQ(lstat((root + "/ctl/alink").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISLNK(sb.st_mode));
+    EXPECT_NE(access((outside + "/f").c_str(), F_OK), 0);
+    EXPECT_NE(access((root + "/../" + escape).c_str(), F_OK), 0);
+    EXPECT_FALSE(host_control_command("settings"));
+    EXPECT_EQ(system(("rm -rf " + outside).c_str()), 0);
+}
+
+TEST(HostControl, ValuesOutOfRangeAreRefused) {
+    const std::pair<const char*, bool> cases[] = {
+        {"speed 5", true},
+        {"speed 0", true},
+        {"speed 100", true},
+        {"speed 1e308", false},
+        {"speed -1", false},
+        {"speed 100.5", false},
+        {"speed nan", false},
+        {"speed inf", false},
+        {"speed 5knots", false},
+        {"speed", false},
+        {"voltage 12.5", true},
+        {"voltage 1e9", false},
+        {"voltage -3", false},
+        {"sonar-depth 20", true},
+        {"sonar-depth 0", false},
+        {"sonar-depth 1e20", false},
+        {"sonar-depth -5", false},
+        {"key 28 1", true},
+        {"key 70000 1", false},
+        {"transducer maybe", false},
+        {"no-such-command 1", false},
+    };
+    for (auto [line, ok] : cases)
+        EXPECT_EQ(host_control_command(line), ok) << line;
 }
 
 TEST(HostKeypad, IsAFifoOfInputEvents) {

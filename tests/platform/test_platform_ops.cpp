@@ -8,6 +8,7 @@
 #include "graphics/color.h"
 #include "graphics/raster/gp_gl.h"
 #include "host/host_board.h"
+#include "platform/dd_empty.h"
 #include "platform/h_backlight.h"
 #include "platform/h_platform.h"
 #include "platform/h_ppi_motor.h"
@@ -43,6 +44,21 @@ TEST(PlatformOps, BeamsAndBandwidthsOutOfRangeAreFatal) {
     EXPECT_EXIT(DD_PING_vRestoreBandwidth(), ::testing::ExitedWithCode(10), "");
     DD_MUTE_vRequestBandwidth(1);
     DD_PING_vRestoreBandwidth();
+}
+
+TEST(PlatformOps, MotorStepsPerCallAreBounded) {
+    // The step count comes from a setting: a huge one must not keep the motor
+    // (and its lock) busy for billions of steps.
+    H_PPI_MOTOR_vStartSweeping(TRUE);
+    const std::pair<U32, U32> cases[] = {{16, 16},     {1, 1},       {0, 0},
+                                         {1600, 1600}, {1601, 1600}, {0xFFFFFFFFu, 1600}};
+    for (auto [setting, made] : cases) {
+        H_DATABASE_bUpdateValueU32(FCID("YSPS"), setting, P_NORMAL);
+        const U32 before = dd_ppi_motor_steps_made();
+        BOOLEAN cw;
+        H_PPI_MOTOR_s32Step(1, &cw);
+        EXPECT_EQ(dd_ppi_motor_steps_made() - before, made) << setting;
+    }
 }
 
 TEST(PlatformOps, MotorPositionWrapsAroundTheTurn) {

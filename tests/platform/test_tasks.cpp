@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <pthread.h>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -138,6 +139,22 @@ TEST(SerialTask, TriggerCapturesAChannelAfterTheStartDrop) {
     EXPECT_TRUE(U_UART_bTransmitData(2, reinterpret_cast<const U8*>("x"), 0));
     EXPECT_FALSE(U_UART_bChangeBaudRate(4, 4800));
     close(far);
+}
+
+TEST(SerialClient, AThreadOutsideTheTaskTableSendsWithoutTouchingOtherThreads) {
+    // The main thread runs under a policy of its own; a thread that is no
+    // task queues bytes. Only the caller's own priority may ever change.
+    sched_param sp{};
+    ASSERT_EQ(pthread_setschedparam(pthread_self(), SCHED_BATCH, &sp), 0);
+    std::thread sender(
+        [] { EXPECT_TRUE(U_UART_bTransmitData(1, reinterpret_cast<const U8*>("AB"), 2)); });
+    sender.join();
+    int policy = -1;
+    ASSERT_EQ(pthread_getschedparam(pthread_self(), &policy, &sp), 0);
+    EXPECT_EQ(policy, SCHED_BATCH);
+    EXPECT_EQ(drain_queue(T_UART_nGetQueue(1, TRUE)), "AB");
+    sp.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &sp);
 }
 
 struct Tone {

@@ -5,3 +5,13 @@ target_link_libraries(nvram_probe PRIVATE korvid_host korvid_core korvid_host_ba
 korvid_test(test_system_nvram SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_nvram.cpp LIBS korvid_core)
 target_compile_definitions(test_system_nvram PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
 add_dependencies(test_system_nvram nvram_probe)
+# A whole unit's settings: the settings command, restarts, stops by signal
+# and a damaged store.
+korvid_test(test_settings_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_settings_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+)
+target_compile_definitions(test_settings_unit PRIVATE
+                           KORVID_CORE_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/core")
+add_dependencies(test_settings_unit korvid)

@@ -3,9 +3,13 @@
 //
 //   nvram_probe set KEY=VALUE...  write the items, then shut down (the task saves)
 //   nvram_probe get KEY...        print KEY=VALUE (or KEY=absent) and whether
-//                                 the value is held at P_NORMAL
-//   nvram_probe churn N           for k = 1, 2, ...: write N keys with base+k,
-//                                 save, print "saved <value>"; never ends
+//                                 the value is held at P_NORMAL; the words
+//                                 "sonar" and "personal" print the block's
+//                                 16-bit value (or "mixed", or "absent")
+//   nvram_probe churn N BASE      for k = 1, 2, ...: write N keys with BASE+k,
+//                                 save, write both blocks filled with the low
+//                                 16 bits of BASE+k, print "saved <value>";
+//                                 never ends
 #include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
@@ -34,6 +38,27 @@ void start_nvram() {
         L_CLOCK_Sleep(2);
 }
 
+template <typename Block> void fill(Block& b, U16 v) {
+    for (U16& w : b.au16Data)
+        w = v;
+}
+
+// The one value every word of a block holds.
+template <typename Block> void print_block(const char* name, BOOLEAN (*read)(Block*)) {
+    Block b;
+    if (!read(&b)) {
+        printf("%s=absent\n", name);
+        return;
+    }
+    for (U16 w : b.au16Data) {
+        if (w != b.au16Data[0]) {
+            printf("%s=mixed\n", name);
+            return;
+        }
+    }
+    printf("%s=%u normal\n", name, static_cast<unsigned>(b.au16Data[0]));
+}
+
 FOURCHARID churn_key(int i) {
     return MAKE_FOURCHARID('S', 'Q', static_cast<char>('0' + i / 10),
                            static_cast<char>('0' + i % 10));
@@ -58,6 +83,15 @@ int main(int argc, char** argv) {
     }
     if (mode == "get") {
         for (int i = 2; i < argc; ++i) {
+            if (strcmp(argv[i], "sonar") == 0) {
+                print_block<SONAR_DATA_BLOCK>("sonar", H_NVRAM_bReadSonarData);
+                continue;
+            }
+            if (strcmp(argv[i], "personal") == 0) {
+                print_block<PERSONALIZATION_DATA_BLOCK>("personal",
+                                                        H_NVRAM_bReadPersonalizationData);
+                continue;
+            }
             U32 v = 0;
             if (!H_DATABASE_bFetchU32(key_of(argv[i]), &v, nullptr, nullptr)) {
                 printf("%.4s=absent\n", argv[i]);
@@ -78,6 +112,12 @@ int main(int argc, char** argv) {
             for (int i = 0; i < n; ++i)
                 H_DATABASE_bUpdateValueU32(churn_key(i), base + k, P_NORMAL);
             T_NVRAM_vHandleDataSave();
+            SONAR_DATA_BLOCK sonar;
+            PERSONALIZATION_DATA_BLOCK personal;
+            fill(sonar, static_cast<U16>(base + k));
+            fill(personal, static_cast<U16>(base + k));
+            H_NVRAM_bWriteSonarData(&sonar);
+            H_NVRAM_bWritePersonalizationData(&personal);
             printf("saved %u\n", static_cast<unsigned>(base + k));
             fflush(stdout);
         }

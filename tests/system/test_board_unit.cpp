@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <csignal>
 #include <sstream>
 
@@ -114,12 +115,20 @@ TEST(BoardUnit, BadInputNeverBringsTheUnitDown) {
     (void)!write(kp, "xyz", 3);
     close(kp);
     for (const char* line : {"", "speed", "speed -", "voltage x", "sonar-scene", "key 9999 1",
-                             "screenshot /nonexistent/dir/x.png", "\x01\x02\x03"})
+                             "screenshot /nonexistent/dir/x.png", "\x01\x02\x03", "speed 1e308",
+                             "voltage -1e308", "sonar-depth 1e300", "screenshot host/control",
+                             "settings host/control", "settings ../../x", "screenshot dev/ttyS0"})
         u.control(line);
     // Control lines are handled in order: once the last is refused, all were.
     ASSERT_TRUE(u.control("bad-input-done"));
     EXPECT_TRUE(eventually([&] { return u.logged("\"bad-input-done\""); }) || !u.alive());
     EXPECT_TRUE(u.alive()) << u.log();
+    // The FIFO and the serial link a PATH named are what they were.
+    struct stat sb;
+    ASSERT_EQ(lstat(u.path("/host/control").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISFIFO(sb.st_mode));
+    ASSERT_EQ(lstat(u.path("/dev/ttyS0").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISLNK(sb.st_mode));
     std::vector<U16> px;
     EXPECT_TRUE(u.screenshot(px));
     EXPECT_TRUE(u.alive());
@@ -154,6 +163,67 @@ TEST(BoardUnit, SupplyBelowEightVoltsTwiceAsksForPowerOff) {
     ASSERT_TRUE(u.control("voltage 7.9"));
     // The keyboard task runs the orderly power-off: the program ends.
     EXPECT_TRUE(eventually([&] { return !u.alive(); }, 60000)) << u.log();
+}
+
+struct RunResult {
+    int status;
+    std::string out;
+    int starts; // starts of the program the script made
+};
+
+// scripts/run over a root, with `bin` as the program; ended after 90 s at
+// the latest (inside the test's own limit).
+RunResult run_script(const std::string& root, const std::string& bin, const char* start_line) {
+    const std::string out = root + "/run.out";
+    const std::string cmd = "env -u KORVID_IFACE KORVID_ROOT='" + root + "' KORVID_RUN_BIN='" +
+                            bin + "' KORVID_NO_WINDOW=1 timeout 90 " + KORVID_RUN_SCRIPT + " > '" +
+                            out + "' 2>&1";
+    const int rc = system(cmd.c_str());
+    RunResult r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_file(out), 0};
+    for (size_t at = 0; (at = r.out.find(start_line, at)) != std::string::npos; ++at)
+        ++r.starts;
+    return r;
+}
+
+std::string temp_root() {
+    char tmpl[] = "/tmp/korvid-run-XXXXXX";
+    return mkdtemp(tmpl) ? tmpl : "";
+}
+
+TEST(RunScript, GivesUpWhenEveryStartFailsTheSameWay) {
+    if (access(unit_program(), X_OK) != 0) GTEST_SKIP() << "no program at " << unit_program();
+    // A working folder that is a file: every start of the real program ends
+    // in the same reset.
+    const std::string root = temp_root();
+    ASSERT_EQ(system(("mkdir -p '" + root + "/usr' && touch '" + root + "/usr/korvid'").c_str()),
+              0);
+    const RunResult r = run_script(root, unit_program(), " K414r start");
+    EXPECT_EQ(r.status, 10) << r.out;
+    EXPECT_EQ(r.starts, 3) << r.out;
+    EXPECT_NE(r.out.find("run: the unit failed the same way 3 times in a row, giving up"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
+TEST(RunScript, FailuresThatDifferKeepRestarting) {
+    // A stand-in program that fails differently at each start and comes up
+    // at the fourth.
+    const std::string root = temp_root();
+    const std::string fake = root + "/fake";
+    std::ofstream(fake) << "#!/bin/sh\n"
+                           "echo x >> \"$KORVID_ROOT/starts\"\n"
+                           "n=$(wc -l < \"$KORVID_ROOT/starts\")\n"
+                           "echo \"    0.001     0.002 70 MAIN fake start\"\n"
+                           "[ \"$n\" -ge 4 ] && exit 0\n"
+                           "echo \"    0.001     0.003 70 MAIN error: failure $n\"\n"
+                           "exit 10\n";
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    const RunResult r = run_script(root, fake, "fake start");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.starts, 4) << r.out;
+    EXPECT_EQ(r.out.find("giving up"), std::string::npos) << r.out;
+    EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 TEST(BoardUnit, PresenterShowsTheScreenInAWindow) {

@@ -1,5 +1,6 @@
 // Settings survive a restart, and a process killed at any moment of a save
-// restarts with every slot holding its old or its new value.
+// restarts with every slot, and each of the two data blocks, holding its old
+// or its new value.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -82,24 +83,28 @@ TEST(SystemNvram, KilledDuringSavesEverySlotHoldsOldOrNewValue) {
         long v;
         while (lines >> word >> v)
             done = v;
-        Result g = probe(cwd, "get" + keys);
+        Result g = probe(cwd, "get" + keys + " sonar personal");
         ASSERT_EQ(g.status, 0);
         std::istringstream got(g.out);
         std::string line;
         int seen = 0;
         while (std::getline(got, line)) {
             ++seen;
-            const std::string key = line.substr(0, 4);
-            const std::string val = line.substr(5, line.find(' ') - 5);
+            const size_t eq = line.find('=');
+            const std::string key = line.substr(0, eq);
+            const std::string val = line.substr(eq + 1, line.find(' ') - eq - 1);
+            // The blocks hold the low 16 bits of the value of their save.
+            const bool block = key == "sonar" || key == "personal";
+            auto text = [block](long v) { return std::to_string(block ? v & 0xFFFF : v); };
             const std::string before = old.count(key) ? old[key] : "absent";
             // Killed within save done+1 (or within the first save, done < 0).
-            const std::string newer = std::to_string(done >= 0 ? done + 1 : base + 1);
-            const std::string older = done >= 0 ? std::to_string(done) : before;
+            const std::string newer = text(done >= 0 ? done + 1 : base + 1);
+            const std::string older = done >= 0 ? text(done) : before;
             EXPECT_TRUE(val == older || val == newer)
                 << line << " (run " << run << ", old " << older << ", new " << newer << ")";
             old[key] = val;
         }
-        EXPECT_EQ(seen, kKeys);
+        EXPECT_EQ(seen, kKeys + 2);
     }
     EXPECT_EQ(system(("rm -rf " + cwd.substr(0, cwd.rfind('/'))).c_str()), 0);
 }

@@ -79,6 +79,10 @@ int Unit::exit_status() {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
+void Unit::send_signal(int sig) {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
 bool Unit::ended(int limit_ms) {
     return eventually([&] { return !alive(); }, limit_ms, 20);
 }

@@ -38,6 +38,8 @@ class Unit {
     // The exit status once the unit ended by itself (-1 while it runs or
     // when a signal ended it).
     int exit_status();
+    // Sends a signal to the running unit (nothing once it has ended).
+    void send_signal(int sig);
     // Waits for the unit to end (with the wait limit); false when it did not.
     bool ended(int limit_ms = kWaitLimitMs);
     // A path under the unit's root ("/host/control" ...).
