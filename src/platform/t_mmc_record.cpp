@@ -12,7 +12,8 @@
 #include "core/lsvc.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
-#include "platform/ui_services.h"
+#include "ui/t_view.h"
+#include "ui/u_keyboard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,15 +28,12 @@
 
 // Services of other subsystems (weak: absent, the step is skipped).
 void T_NAV_vHandleNamedMarkWithIcon(const char* pcName, U32 u32Icon, POINT* pPoint,
-                                    BOOLEAN* pbValid) UI_WEAK;
-void T_VIEW_vRecordingSaveComplete(void) UI_WEAK;
-void T_VIEW_vSetSRViewState(U32 eState) UI_WEAK;
-void T_N_HISTORY_vPrepareForPlayback(void) UI_WEAK;
-void T_N_HISTORY_vLookupColumnPingTimeStamps(S32* ps32TimeStamps) UI_WEAK;
+                                    BOOLEAN* pbValid) __attribute__((weak));
+void T_N_HISTORY_vPrepareForPlayback(void) __attribute__((weak));
+void T_N_HISTORY_vLookupColumnPingTimeStamps(S32* ps32TimeStamps) __attribute__((weak));
 
 namespace {
 
-constexpr U32 SR_VIEW_THUMBNAILS = 1;
 constexpr int kBeams = 5;
 
 constexpr FOURCHARID kSFSR = FCID("SFSR"), kCSRE = FCID("CSRE"), kCRCP = FCID("CRCP"),
@@ -422,7 +420,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     view_start_mail(base);
     POINT pt{0, 0};
     BOOLEAN valid = FALSE;
-    UI_DO(T_NAV_vHandleNamedMarkWithIcon, base, 28, &pt, &valid);
+    if (T_NAV_vHandleNamedMarkWithIcon) T_NAV_vHandleNamedMarkWithIcon(base, 28, &pt, &valid);
     return TRUE;
 }
 
@@ -482,8 +480,8 @@ void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* p) {
     long pos = ftell(W.son[b]);
     if (pos < 0 || pos > 0x7FFFFFFFL) {
         log_me("recording: file position failed (%d)", errno);
-        UI_CALL(U_KEYBOARD_bRegisterKeys, M_MMC, KEYMASK_EXIT, KEY_DOWN, FALSE, FALSE,
-                NOT_CURSOR_KEY, static_cast<KEY_USAGE>(3) /* view level */);
+        U_KEYBOARD_bRegisterKeys(M_MMC, KEY_MASK_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                 static_cast<KEY_USAGE>(3) /* view level */);
         mmc_set_status(MMC_FILE_TOO_BIG, nullptr, true);
         T_MMC_vCloseSonarMMCFiles(FALSE);
         H_DATABASE_bUpdateValueBoolean(kCSRE, FALSE, P_NORMAL);
@@ -553,7 +551,7 @@ void T_MMC_vCloseSonarMMCFiles(BOOLEAN bRemove) {
         if (!folder.empty()) T_MMC_vRemoveDirectory(folder.c_str());
     } else if (complete) {
         T_MMC_vInvalidateThumbNailList();
-        UI_DO(T_VIEW_vRecordingSaveComplete);
+        T_VIEW_vRecordingSaveComplete();
     }
     sync();
 }
@@ -604,7 +602,7 @@ void T_MMC_vUpdateViewParameters(PING_DESCRIPTOR* p, PLAYBACK_MODE_TYPE mode) {
     if (recording && W.blockKnown &&
         static_cast<S64>(W.freeKB) - static_cast<S64>(W.bytes / 1024) <= 200) {
         mmc_set_status(MMC_FULL, nullptr, true);
-        UI_DO(T_VIEW_vSetSRViewState, SR_VIEW_THUMBNAILS);
+        T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
     }
 }
 
@@ -703,7 +701,8 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
                 if (b != beam && R.delay[b] >= 0) R.delay[b] -= chosen;
         if (reverse_mode(mode)) {
             S32 hist[4] = {0, 0, 0, 0};
-            UI_DO(T_N_HISTORY_vLookupColumnPingTimeStamps, hist);
+            if (T_N_HISTORY_vLookupColumnPingTimeStamps)
+                T_N_HISTORY_vLookupColumnPingTimeStamps(hist);
             R.reverseOffset =
                 beam == 4
                     ? 0
@@ -733,7 +732,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
     }
     switch (mode) {
     case PLAYBACK_MODE_BEGIN:
-        UI_DO(T_N_HISTORY_vPrepareForPlayback);
+        if (T_N_HISTORY_vPrepareForPlayback) T_N_HISTORY_vPrepareForPlayback();
         publish_u(kCPSP, PLAYBACK_MODE_PAUSED_BEGIN);
         T_MMC_vSetPlaybackTransducer(nullptr, TRUE);
         T_MMC_vUpdateViewParameters(nullptr, mode);

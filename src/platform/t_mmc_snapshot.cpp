@@ -11,7 +11,7 @@
 #include "platform/t_mmc_internal.h"
 #include "platform/t_mmc_record.h"
 #include "platform/u_mmc.h"
-#include "platform/ui_services.h"
+#include "ui/t_view.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,10 +24,7 @@
 
 // Services of other subsystems (weak: absent, the step is skipped).
 void T_NAV_vHandleNamedMarkWithIcon(const char* pcName, U32 u32Icon, POINT* pPoint,
-                                    BOOLEAN* pbValid) UI_WEAK;
-void T_VIEW_vSnapshotSaveComplete(void) UI_WEAK;
-void T_VIEW_vDeleteComplete(void) UI_WEAK;
-void T_VIEW_vDeleteAllComplete(void) UI_WEAK;
+                                    BOOLEAN* pbValid) __attribute__((weak));
 
 namespace {
 
@@ -282,7 +279,7 @@ bool pick_number(const char* folder, S32& out) {
 void finish_save() {
     T_MMC_vInvalidateThumbNailList();
     L_SEMA_Signal(SEMA_VIEW_RELEASE_BITMAP);
-    UI_DO(T_VIEW_vSnapshotSaveComplete);
+    T_VIEW_vSnapshotSaveComplete();
 }
 
 bool write_side_file(FILE* f, const BITMAP* bm, BOOLEAN wpValid, POINT pt, const char* name) {
@@ -412,7 +409,7 @@ void T_MMC_vScreenDump(BITMAP* bm) {
     snprintf(base, sizeof base, "S%05d", static_cast<int>(n));
     POINT pt{0, 0};
     BOOLEAN wpValid = FALSE;
-    UI_DO(T_NAV_vHandleNamedMarkWithIcon, base, 29, &pt, &wpValid);
+    if (T_NAV_vHandleNamedMarkWithIcon) T_NAV_vHandleNamedMarkWithIcon(base, 29, &pt, &wpValid);
     char pngName[16], datName[16];
     snprintf(pngName, sizeof pngName, "%s.PNG", base);
     snprintf(datName, sizeof datName, "%s.DAT", base);
@@ -610,7 +607,7 @@ void T_MMC_vDeleteImages(const char* path) {
         mmc_set_file_name(path);
         renumber();
         mmc_set_status(DELETED, nullptr, true);
-        UI_DO(T_VIEW_vDeleteAllComplete);
+        T_VIEW_vDeleteAllComplete();
         return;
     }
     if (THUMBNAIL_FILE_NODE* n = find_path(path)) {
@@ -618,7 +615,7 @@ void T_MMC_vDeleteImages(const char* path) {
         renumber();
     }
     mmc_set_status(DELETED, nullptr, true);
-    UI_DO(T_VIEW_vDeleteComplete);
+    T_VIEW_vDeleteComplete();
 }
 
 namespace {

@@ -7,5 +7,6 @@ korvid_test(test_board_unit
 )
 # KORVID_TEST_BIN in the environment runs another build of the program.
 target_compile_definitions(test_board_unit PRIVATE KORVID_BIN_PATH="$<TARGET_FILE:korvid>"
-                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys")
-add_dependencies(test_board_unit korvid)
+                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys"
+                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_board_unit korvid nvram_probe)

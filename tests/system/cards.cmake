@@ -6,5 +6,6 @@ korvid_test(test_cards_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 120
 )
 target_compile_definitions(test_cards_unit PRIVATE KORVID_BIN_PATH="$<TARGET_FILE:korvid>"
-                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys")
-add_dependencies(test_cards_unit korvid)
+                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys"
+                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_cards_unit korvid nvram_probe)

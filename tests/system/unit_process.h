@@ -42,6 +42,16 @@ inline bool eventually(const std::function<bool()>& cond, int limit_ms = 30000) 
     return cond();
 }
 
+// Stores settings the unit then finds at its start ("SQCD=1 SCSC=2"): the
+// settings probe writes them into the store under the root's working folder.
+inline bool seed_settings(const std::string& root, const std::string& items) {
+    const std::string cwd = root + "/usr/korvid";
+    const std::string cmd = "mkdir -p '" + cwd + "' && KORVID_CWD='" + cwd +
+                            "' KORVID_SCHED=normal " + NVRAM_PROBE + " set " + items +
+                            " > /dev/null";
+    return system(cmd.c_str()) == 0;
+}
+
 // KORVID_TEST_BIN in the environment runs another build of the program.
 inline const char* program() {
     const char* env = getenv("KORVID_TEST_BIN");
