@@ -398,8 +398,10 @@ void T_VIEW_vRequestExpeditedViewUpdate(void) {
             T_VIEW_vRequestExpeditedViewUpdate();
             return;
         }
-        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        // Raised before the signal: the frame may be drawn and the priority
+        // put back before this caller runs again.
         set_priority(s_priorityHigh);
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
     } else if (state == kRunning) {
         if (s_eExpeditedViewUpdateState.compare_exchange_strong(state, kRequested))
             L_SEMA_Signal(SEMA_VIEW_UPDATE);
