@@ -40,9 +40,6 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
     }
 
 // clang-format off
-KORVID_PENDING(T_VIEW_vMain,                 M_VIEW,           "TVUE", "View Task Mailbox")
-KORVID_PENDING(T_VIEWKEY_vMain,              M_VIEWKEY,        "TVKY", "View Key Task Mailbox")
-KORVID_PENDING(T_KEYBOARD_vMain,             M_KEYB,           "TKBD", "Keyboard Task Mailbox")
 KORVID_PENDING(T_INFO_vMain,                 M_INFO,           "TINF", "Info Task Mailbox")
 KORVID_PENDING(T_N_PROCESS_vMain,            M_PROCESS,        "TSNR", "Process Task Mailbox")
 KORVID_PENDING(T_N_PING_vMain,               M_PING,           "TPNG", "Ping Task Mailbox")
@@ -58,7 +55,6 @@ KORVID_PENDING(T_TEMP_vMain,                 M_WTEMP,          "TTEM", "Temperat
 KORVID_PENDING(T_INLINETEST_vMain,           M_INLINETEST,     "TTST", "Inline Test Task Mailbox")
 KORVID_PENDING(T_ACC_COMM_vMain,             M_ACC_COMM,       "TACC", "Accessory Link Task Mailbox")
 KORVID_PENDING(T_N_HISTORY_vMain,            M_HISTORY,        "TSMG", "History Task Mailbox")
-KORVID_PENDING(T_BUTTON_vMain,               M_BUTTON,         "TBUT", "Button Task Mailbox")
 KORVID_PENDING(T_CHART_INFO_vMain,           M_CHART_INFO,     "TCIN", "Chart Info Task Mailbox")
 KORVID_PENDING(T_DOWNRIGGER_vMain,           M_DOWNRIGGER,     "TX04", "Downrigger Task Mailbox")
 KORVID_PENDING(T_CHART_3D_vMain,             M_CHART3D,        "TC3D", "Chart 3D Task Mailbox")

@@ -10,3 +10,6 @@ void T_CHART_3D_vInitImageToolkit(void);
 // the buffer; when the device cannot be opened the buffer is left as it was.
 // The screen dump calls it first, then lays the overlay over it.
 void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer);
+// TRUE stops the 3D chart from changing its picture while the screen is
+// frozen; FALSE resumes.
+void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze);

@@ -23,7 +23,9 @@ typedef enum : U32 {
     HKEY_NUM_KEYS = 13,
 } HKEY_ID;
 
-typedef enum : U32 { KEY_UP = 1, KEY_DOWN = 2 } KEY_STATE;
+// In an event the transition; in a key registration the transitions wanted
+// (KEY_CHANGE: both).
+typedef enum : U32 { KEY_UP = 1, KEY_DOWN = 2, KEY_CHANGE = 3 } KEY_STATE;
 
 typedef enum : U32 {
     CURSOR_NORTH = 1,

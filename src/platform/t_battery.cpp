@@ -11,7 +11,8 @@
 #include "core/u_convert.h"
 #include "lang.h"
 #include "platform/t_tone.h"
-#include "platform/ui_services.h"
+#include "ui/t_alarm.h"
+#include "ui/u_menu.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ BOOLEAN s_bWaitingForShutdown = FALSE;
 BOOLEAN s_bHighVoltageWarning = FALSE;
 U8 s_u8LowCount = 0;
 
-void send_alarm(ALARM_PRIORITY prio, const char* text, U32 tone) {
+constexpr MENU_LIMITS kLowBatteryLimits[] = {{U_NONE, 8.0f, 13.5f, 0.5f}};
+
+void send_alarm(ALARM_PRIORITY prio, const char* text, TONE_SEQUENCE tone) {
     auto* m = static_cast<ALARM_SET_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(ALARM_SET_MESSAGE)));
     m->header.Cmd = CMD_ID_SET_ALARM;
     m->Priority = prio;
@@ -98,9 +101,8 @@ void handle_mail(GENERIC_MESSAGE* m) {
         H_DATABASE_bUpdateValueFloat(kSLBV, 8.0f, P_NORMAL);
         break;
     case CMD_ID_RUN_SYSTEM:
-        UI_CALL(U_MENU_bRegisterMainSliderMenu, &txtLowBatteryAlarm, &txtAlarms,
-                MENU_LOW_BATT_ALARM, kSLBV, MENU_LIMITS{U_NONE, 8.0f, 13.5f, 0.5f}, &txtOff,
-                nullptr, &txtV, M_BASIC);
+        U_MENU_bRegisterMainSliderMenu(&txtLowBatteryAlarm, &txtAlarms, MENU_LOW_BATT_ALARM, kSLBV,
+                                       kLowBatteryLimits, &txtOff, nullptr, &txtV, M_BASIC);
         break;
     case CMD_ID_NEW_DATA: {
         auto* n = reinterpret_cast<MESSAGE_NEW_DATA*>(m);

@@ -17,7 +17,11 @@
 #include "lang.h"
 #include "platform/h_backlight.h"
 #include "platform/h_display.h"
-#include "platform/ui_services.h"
+#include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
+#include "ui/u_view.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,14 +29,6 @@
 #include <cstdio>
 #include <cstring>
 
-// Fonts of the framework's assets (weak: absent, texts are left out of the
-// drawing and measured at a nominal width).
-extern const FONT_DEF* const std_16x17_font_def_ptr UI_WEAK;
-extern const FONT_DEF* const std_11x14_font_def_ptr UI_WEAK;
-U32 U_DIALOG_u32DrawMessageBlock(BITMAP* pBitmap, const char* pText, const FONT_DEF* pFont,
-                                 U32 u32Spacing, U32 eTextJustify, U32 eBoxJustify,
-                                 const POINT* pAnchor, U32 u32Width, COLOR background,
-                                 COLOR text) UI_WEAK;
 
 namespace {
 
@@ -117,8 +113,8 @@ void handle_operating_mode(U32 state) {
 }
 
 bool try_register_keys() {
-    return UI_CALL(U_KEYBOARD_bRegisterKeys, M_DISPLAY, KEYMASK_POWER, KEY_DOWN, FALSE, FALSE,
-                   CURSOR_4, REGISTER_CONTRAST);
+    return U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_MASK_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4,
+                                    REGISTER_CONTRAST);
 }
 
 bool try_register_state() {
@@ -170,8 +166,8 @@ bool offered(POWER_KEY_MENU_ITEMS row) {
 }
 
 void close_menu(bool restore) {
-    UI_CALL(U_KEYBOARD_bUnregisterKeys, M_DISPLAY, 0xFFFEu);
-    UI_CALL(U_VIEW_bUnRegisterLayer, CONTRAST_LAYER);
+    U_KEYBOARD_bUnregisterKeys(M_DISPLAY, 0xFFFEu);
+    U_VIEW_bUnRegisterLayer(CONTRAST_LAYER);
     s_bContrastMenuDisplayed = FALSE;
     redraw();
     if (restore && !s_bBacklightChanged) H_BACKLIGHT_vRestore();
@@ -184,12 +180,12 @@ void open_menu() {
         s_bPropMenuActive ? PwrMnu_Prop_Control : motor_row(s_eMotorState, PwrMnu_Sonar_Control);
     BOOLEAN qcd = FALSE, valid = FALSE;
     if (H_DATABASE_bFetchBoolean(kSQCD, &qcd, &valid, nullptr) && valid && qcd) {
-        UI_CALL(U_KEYBOARD_bRegisterKeys, M_DISPLAY, 0xFFEEu, KEY_DOWN, FALSE, FALSE, CURSOR_4,
-                REGISTER_CONTRAST);
-        UI_CALL(U_KEYBOARD_bRegisterKeys, M_DISPLAY, KEYMASK_CURSOR, KEY_DOWN, TRUE, FALSE,
-                CURSOR_4, REGISTER_CONTRAST);
-        UI_CALL(U_VIEW_bRegisterLayer, T_DISPLAY_vDrawLayer, CONTRAST_LAYER, USED_BY_ALL, 0, 0,
-                TRUE, nullptr, nullptr, nullptr);
+        U_KEYBOARD_bRegisterKeys(M_DISPLAY, 0xFFEEu, KEY_DOWN, FALSE, FALSE, CURSOR_4,
+                                 REGISTER_CONTRAST);
+        U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_MASK_CURSOR, KEY_DOWN, TRUE, FALSE, CURSOR_4,
+                                 REGISTER_CONTRAST);
+        U_VIEW_bRegisterLayer(T_DISPLAY_vDrawLayer, CONTRAST_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                              nullptr, nullptr, nullptr);
         s_bContrastMenuDisplayed = TRUE;
         redraw();
     }
@@ -270,12 +266,12 @@ void on_key(const MSG_KEY_CHANGE* k) {
         open_menu();
         return;
     }
-    if (k->key == KEYMASK_POWER || k->key == KEYMASK_VIEW) {
+    if (k->key == KEY_MASK_POWER || k->key == KEY_MASK_VIEW) {
         good_click();
         close_menu(true);
         return;
     }
-    if (k->key != KEYMASK_CURSOR) {
+    if (k->key != KEY_MASK_CURSOR) {
         bad_click();
         return;
     }
@@ -356,8 +352,8 @@ void run_system() {
     if (i1 || i2 || i4) add(&txtPAL, M_VIDEO_MODE_PAL);
     if (i1 || i2) add(&txtPALM, M_VIDEO_MODE_PAL_M);
     H_DATABASE_bUpdateEverythingU32(kSVOM, 0, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
-    UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtVideoOut, &txtSetup, MENU_VIDEO_OUT, kSVOM,
-            s_videoCount, s_videoTexts, s_videoValues, M_ADVANCED);
+    U_MENU_bRegisterMainSelectorMenu(&txtVideoOut, &txtSetup, MENU_VIDEO_OUT, kSVOM, s_videoCount,
+                                     s_videoTexts, s_videoValues, M_ADVANCED);
     H_DATABASE_bRegisterForDataWithConditions(kSVOM, M_DISPLAY, TRUE, FALSE, FALSE);
     for (FOURCHARID key : {kIPPT, kIPNE, kIPPL, kIPMS}) {
         DB_DATA_TYPE d;
@@ -451,7 +447,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
 // ---- drawing
 
 const FONT_DEF* title_font() {
-    return &std_16x17_font_def_ptr ? std_16x17_font_def_ptr : nullptr;
+    return std_16x17_font_def_ptr;
 }
 
 U32 text_width(const char* s) {
@@ -538,7 +534,7 @@ void T_DISPLAY_vMenuFrame(S32* pLeft, S32* pTop, S32* pWidth, S32* pHeight) {
     if (pHeight) *pHeight = s_frame[3];
 }
 
-void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, void*) {
+void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (!pBitmap || !gCOLOR_pcolColorTable) return;
     if (fetch_u32(kIPRP, 0) > 1) H_DATABASE_bUpdateValueU32(kIPRP, 0, P_NORMAL);
     if (fetch_u32(kSSEN, 0) > 1) H_DATABASE_bUpdateValueU32(kSSEN, 1, P_NORMAL);
@@ -637,14 +633,11 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, void*) {
                      value);
         }
     }
-    const FONT_DEF* small = &std_11x14_font_def_ptr ? std_11x14_font_def_ptr : nullptr;
+    const FONT_DEF* small = std_11x14_font_def_ptr;
     POINT bottom{0, 0};
-    if (U_DIALOG_u32DrawMessageBlock && small) {
-        U_DIALOG_u32DrawMessageBlock(pBitmap, txtPressHold[lang], small, 2, 1, 1, &bottom,
-                                     static_cast<U32>(screenW), col[64], col[68]);
-    } else {
-        G_BOX_vDrawFilled(pBitmap, col[64], &bottom, static_cast<U32>(screenW), 20);
-    }
+    U_DIALOG_u32DrawMessageBlock(pBitmap, txtPressHold[lang], small, 2, JUSTIFICATION_CENTER,
+                                 JUSTIFICATION_BOTTOM, &bottom, static_cast<U32>(screenW), col[64],
+                                 col[68]);
 }
 
 void T_DISPLAY_vMain(void) {
@@ -678,7 +671,7 @@ void T_DISPLAY_vMain(void) {
             if (!s_bKeysRegistered) s_bKeysRegistered = try_register_keys();
             if (!s_bStateRegistered) s_bStateRegistered = try_register_state();
             if (s_bKeysRegistered && s_bStateRegistered) {
-                UI_CALL(U_VIEW_bUnRegisterLayer, PRESS_POWER_LAYER);
+                U_VIEW_bUnRegisterLayer(PRESS_POWER_LAYER);
                 if (s_pA2DTimer) {
                     L_TIMER_Stop(s_pA2DTimer);
                     L_TIMER_Release(s_pA2DTimer);

@@ -5,7 +5,15 @@
 #pragma once
 
 #include "core/types.h"
+#include "core/message.h"
 #include "graphics/g_types.h"
+#include "ui/u_view.h"
+
+// CMD_ID_DISPLAY_SCREEN: shows a full-screen bitmap and frees its header.
+typedef struct {
+    GENERIC_MESSAGE header;
+    BITMAP* pBitmap;
+} MSG_DISPLAY_SCREEN;
 
 typedef enum : U32 {
     PwrMnu_Prop_Control = 0,
@@ -30,7 +38,7 @@ typedef enum : U32 {
 } QUILLON_NG_STATE;
 
 // The menu's layer, drawn in the view task's thread.
-void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, void* pWindow);
+void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 
 // What the menu shows, for tests and the drawing.
 BOOLEAN T_DISPLAY_bMenuOpen(void);

@@ -19,7 +19,10 @@
 #include "navstore/t_nav_data.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_movinand.h"
-#include "platform/ui_services.h"
+#include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_view.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,12 +84,12 @@ bool has_navigation_data(U32 slot) {
 // Texts of this task, from the unit's text table.
 LANG_TEXT& txtImport = Import_while_navigating;
 
-void T_MMC_vDrawImportMessage(BITMAP* bm, void*) {
+void T_MMC_vDrawImportMessage(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {
     if (bm)
-        UI_DO(U_DIALOG_vDrawDialog, bm, txtImport[0], mmc_font_11x14(), 2, 426, nullptr, nullptr,
-              JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+        U_DIALOG_vDrawDialog(bm, txtImport[0], mmc_font_11x14(), 2, 426, nullptr, nullptr,
+                             JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
     if (L_CLOCK_qwGetTimeInMillis() - s_u64ImportShown > 10000) {
-        UI_CALL(U_VIEW_bUnRegisterLayer, MMC_MESSAGE_LAYER);
+        U_VIEW_bUnRegisterLayer(MMC_MESSAGE_LAYER);
     }
 }
 
@@ -134,8 +137,8 @@ void card_check() {
                     T_NAV_DATA_vImportFromMMC(static_cast<int>(slot));
                 } else {
                     s_u64ImportShown = L_CLOCK_qwGetTimeInMillis();
-                    UI_CALL(U_VIEW_bRegisterLayer, T_MMC_vDrawImportMessage, MMC_MESSAGE_LAYER,
-                            USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+                    U_VIEW_bRegisterLayer(T_MMC_vDrawImportMessage, MMC_MESSAGE_LAYER, USED_BY_ALL,
+                                          0, 0, TRUE, nullptr, nullptr, nullptr);
                 }
             }
         }
@@ -162,10 +165,10 @@ void handle_mail(GENERIC_MESSAGE* m) {
         break;
     case CMD_ID_KEY_CHANGE: {
         auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(m);
-        if (k->key == KEYMASK_EXIT) {
+        if (k->key == KEY_MASK_EXIT) {
             L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-            UI_CALL(U_KEYBOARD_bUnregisterKeys, M_MMC, KEYMASK_EXIT);
-            UI_CALL(U_VIEW_bUnRegisterLayer, MMC_MESSAGE_LAYER);
+            U_KEYBOARD_bUnregisterKeys(M_MMC, KEY_MASK_EXIT);
+            U_VIEW_bUnRegisterLayer(MMC_MESSAGE_LAYER);
             s_bRegistered = FALSE;
         }
         break;
@@ -277,8 +280,8 @@ void draw_message(BITMAP* bm, SAVE_STATUS st) {
     if (!bm || !text[0]) return;
     const COLOR* table = gCOLOR_pcolColorTable;
     if (st == MMC_FILE_TOO_BIG) {
-        UI_DO(U_DIALOG_vDrawDialog, bm, text, mmc_font_16x17(), 2, 400, nullptr, nullptr,
-              JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+        U_DIALOG_vDrawDialog(bm, text, mmc_font_16x17(), 2, 400, nullptr, nullptr,
+                             JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
         return;
     }
     const bool small = st == MMC_FULL || st == MMC_CREATE_ERROR || st == MMC_WRITE_ERROR;
@@ -296,11 +299,12 @@ void draw_message(BITMAP* bm, SAVE_STATUS st) {
         x = 90;
     }
     POINT at{x, bm->pixels_high / 3};
-    UI_DO(U_DIALOG_vDrawMessageBlockOutlined, bm, text, font, 0, JUSTIFICATION_CENTER,
-          JUSTIFICATION_BOTTOM, &at, static_cast<U32>(width), table[35], table[32], table[32]);
+    U_DIALOG_vDrawMessageBlockOutlined(bm, text, font, 0, JUSTIFICATION_CENTER,
+                                       JUSTIFICATION_BOTTOM, &at, static_cast<U32>(width),
+                                       table[35], table[32], table[32]);
 }
 
-void T_MMC_vDrawMessage(BITMAP* bm, void*) {
+void T_MMC_vDrawMessage(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {
     if (!s_bRegistered) return;
     SAVE_STATUS st = s_eSuccess;
     draw_message(bm, st);
@@ -310,7 +314,7 @@ void T_MMC_vDrawMessage(BITMAP* bm, void*) {
         U64 now = L_CLOCK_qwGetTimeInMillis();
         if (s_u64MessageShown == 0) s_u64MessageShown = now;
         if (now - s_u64MessageShown > 2999) {
-            UI_CALL(U_VIEW_bUnRegisterLayer, MMC_MESSAGE_LAYER);
+            U_VIEW_bUnRegisterLayer(MMC_MESSAGE_LAYER);
             s_bRegistered = FALSE;
             s_u64MessageShown = 0;
         }
@@ -328,8 +332,8 @@ void mmc_set_status(SAVE_STATUS status, const char* name, bool show_layer) {
     s_eSuccess = status;
     if (show_layer && !s_bRegistered) {
         s_bRegistered = TRUE;
-        UI_CALL(U_VIEW_bRegisterLayer, T_MMC_vDrawMessage, MMC_MESSAGE_LAYER, USED_BY_ALL, 0, 0,
-                TRUE, nullptr, nullptr, nullptr);
+        U_VIEW_bRegisterLayer(T_MMC_vDrawMessage, MMC_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                              nullptr, nullptr, nullptr);
     }
 }
 
@@ -351,10 +355,10 @@ std::string card_host_path(const char* path) {
 }
 
 const FONT_DEF* mmc_font_16x17() {
-    return &std_16x17_font_def_ptr ? std_16x17_font_def_ptr : nullptr;
+    return std_16x17_font_def_ptr;
 }
 const FONT_DEF* mmc_font_11x14() {
-    return &std_11x14_font_def_ptr ? std_11x14_font_def_ptr : nullptr;
+    return std_11x14_font_def_ptr;
 }
 
 bool mmc_read_state(U32& state) {

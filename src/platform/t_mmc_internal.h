@@ -4,6 +4,7 @@
 
 #include "core/system_state.h"
 #include "platform/t_mmc.h"
+#include "ui/u_view.h"
 
 #include <atomic>
 #include <string>
@@ -25,8 +26,6 @@ extern std::atomic<BOOLEAN> s_bRegistered;
 extern std::atomic<U32> s_u32SystemStateSaved;
 extern std::atomic<U32> s_u32ScreenRows; // screenshot progress, rows encoded
 
-constexpr S32 MMC_MESSAGE_LAYER = 316;
-constexpr S32 MMC_FULL_SCREEN = 154;
 
 // Sets the status and file name and shows the message layer.
 void mmc_set_status(SAVE_STATUS status, const char* name, bool show_layer);
@@ -56,26 +55,6 @@ void T_MMC_vReadBMP16(char* pFileName, BITMAP* pFileBitmap, U32 u32RequestID,
 void T_MMC_vReadWeatherBMP(BITMAP* pImageBitmap);
 void T_MMC_vReadTarnwellBMP(BITMAP* pImageBitmap);
 
-// Dialog drawing of the user-interface framework (weak: absent, nothing is
-// drawn).
-typedef enum : U32 {
-    JUSTIFICATION_NOT_USED = 0,
-    JUSTIFICATION_LEFT = 1,
-    JUSTIFICATION_RIGHT = 2,
-    JUSTIFICATION_CENTER = 3,
-    JUSTIFICATION_TOP = 4,
-    JUSTIFICATION_BOTTOM = 5,
-    JUSTIFICATION_SCREEN_CENTER = 6,
-} JUSTIFICATION;
-void U_DIALOG_vDrawDialog(BITMAP* pBitmap, const char* pcText, const FONT_DEF* pFont, U16 u16Gap,
-                          U16 u16Width, const ICON* pLeft, const ICON* pRight, JUSTIFICATION eText,
-                          JUSTIFICATION eBox) __attribute__((weak));
-void U_DIALOG_vDrawMessageBlockOutlined(BITMAP* pBitmap, const char* pcText, const FONT_DEF* pFont,
-                                        U32 u32Flags, JUSTIFICATION eHorizontal,
-                                        JUSTIFICATION eVertical, const POINT* pAnchor, U32 u32Width,
-                                        COLOR c1, COLOR c2, COLOR c3) __attribute__((weak));
-extern const FONT_DEF* const std_16x17_font_def_ptr __attribute__((weak));
-extern const FONT_DEF* const std_11x14_font_def_ptr __attribute__((weak));
-// The built-in fonts when linked, else NULL.
+// The text fonts of the current font set.
 const FONT_DEF* mmc_font_16x17();
 const FONT_DEF* mmc_font_11x14();

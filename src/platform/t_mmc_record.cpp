@@ -14,8 +14,9 @@
 #include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
-#include "platform/ui_services.h"
 #include "sonar/t_n_history.h"
+#include "ui/t_view.h"
+#include "ui/u_keyboard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,12 +30,9 @@
 #include <unistd.h>
 
 // Services of other subsystems (weak: absent, the step is skipped).
-void T_VIEW_vRecordingSaveComplete(void) UI_WEAK;
-void T_VIEW_vSetSRViewState(U32 eState) UI_WEAK;
 
 namespace {
 
-constexpr U32 SR_VIEW_THUMBNAILS = 1;
 constexpr int kBeams = 5;
 
 constexpr FOURCHARID kSFSR = FCID("SFSR"), kCSRE = FCID("CSRE"), kCRCP = FCID("CRCP"),
@@ -488,8 +486,8 @@ void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* p) {
     long pos = ftell(W.son[b]);
     if (pos < 0 || pos > 0x7FFFFFFFL) {
         log_me("recording: file position failed (%d)", errno);
-        UI_CALL(U_KEYBOARD_bRegisterKeys, M_MMC, KEYMASK_EXIT, KEY_DOWN, FALSE, FALSE,
-                NOT_CURSOR_KEY, static_cast<KEY_USAGE>(3) /* view level */);
+        U_KEYBOARD_bRegisterKeys(M_MMC, KEY_MASK_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                 static_cast<KEY_USAGE>(3) /* view level */);
         mmc_set_status(MMC_FILE_TOO_BIG, nullptr, true);
         T_MMC_vCloseSonarMMCFiles(FALSE);
         H_DATABASE_bUpdateValueBoolean(kCSRE, FALSE, P_NORMAL);
@@ -560,7 +558,7 @@ void T_MMC_vCloseSonarMMCFiles(BOOLEAN bRemove) {
         if (!folder.empty()) T_MMC_vRemoveDirectory(folder.c_str());
     } else if (complete) {
         T_MMC_vInvalidateThumbNailList();
-        UI_DO(T_VIEW_vRecordingSaveComplete);
+        T_VIEW_vRecordingSaveComplete();
     }
     sync();
 }
@@ -611,7 +609,7 @@ void T_MMC_vUpdateViewParameters(PING_DESCRIPTOR* p, PLAYBACK_MODE_TYPE mode) {
     if (recording && W.blockKnown &&
         static_cast<S64>(W.freeKB) - static_cast<S64>(W.bytes / 1024) <= 200) {
         mmc_set_status(MMC_FULL, nullptr, true);
-        UI_DO(T_VIEW_vSetSRViewState, SR_VIEW_THUMBNAILS);
+        T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
     }
 }
 

@@ -14,7 +14,7 @@
 #include "platform/t_mmc_internal.h"
 #include "platform/t_mmc_record.h"
 #include "platform/u_mmc.h"
-#include "platform/ui_services.h"
+#include "ui/t_view.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,9 +26,6 @@
 #include <zlib.h>
 
 // Services of other subsystems (weak: absent, the step is skipped).
-void T_VIEW_vSnapshotSaveComplete(void) UI_WEAK;
-void T_VIEW_vDeleteComplete(void) UI_WEAK;
-void T_VIEW_vDeleteAllComplete(void) UI_WEAK;
 
 namespace {
 
@@ -267,7 +264,7 @@ bool pick_number(const char* folder, S32& out) {
 void finish_save() {
     T_MMC_vInvalidateThumbNailList();
     L_SEMA_Signal(SEMA_VIEW_RELEASE_BITMAP);
-    UI_DO(T_VIEW_vSnapshotSaveComplete);
+    T_VIEW_vSnapshotSaveComplete();
 }
 
 bool write_side_file(FILE* f, const BITMAP* bm, BOOLEAN wpValid, POINT pt, const char* name) {
@@ -595,7 +592,7 @@ void T_MMC_vDeleteImages(const char* path) {
         mmc_set_file_name(path);
         renumber();
         mmc_set_status(DELETED, nullptr, true);
-        UI_DO(T_VIEW_vDeleteAllComplete);
+        T_VIEW_vDeleteAllComplete();
         return;
     }
     if (THUMBNAIL_FILE_NODE* n = find_path(path)) {
@@ -603,7 +600,7 @@ void T_MMC_vDeleteImages(const char* path) {
         renumber();
     }
     mmc_set_status(DELETED, nullptr, true);
-    UI_DO(T_VIEW_vDeleteComplete);
+    T_VIEW_vDeleteComplete();
 }
 
 namespace {

@@ -15,7 +15,10 @@
 #include "host/host_board.h"
 #include "nav/t_nav_alarm.h"
 #include "platform/t_mmc_internal.h"
-#include "platform/ui_services.h"
+#include "ui/t_keyboard.h"
+#include "ui/u_dialog.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_view.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 
@@ -27,14 +30,12 @@
 #include <string>
 #include <vector>
 
-void T_KEYBOARD_vRestoreFactoryDefaults(void) UI_WEAK;
 
 namespace {
 
 constexpr FOURCHARID kSMDL = FCID("SMDL"), kCCST = FCID("CCST"), kSSRD = FCID("SSRD"),
                      kCMMC = FCID("CMMC"), kCVEW = FCID("CVEW");
-constexpr U32 KEYMASK_ALL_BUT_POWER_AND_SOFT1 = 64510;
-constexpr KEY_USAGE REGISTER_REFLASH = static_cast<KEY_USAGE>(14);
+constexpr U32 KEY_MASK_ALL_BUT_POWER_AND_SOFT1 = 64510;
 
 // The models this program runs on and the names their update files carry.
 struct UpdateModel {
@@ -120,8 +121,8 @@ void restore_state(U32 state) {
 
 void unregister_question() {
     s_numLines = -1;
-    UI_CALL(U_VIEW_bUnRegisterLayer, MMC_MESSAGE_LAYER);
-    UI_CALL(U_KEYBOARD_bUnregisterKeys, M_MMC, KEYMASK_ALL_BUT_POWER_AND_SOFT1);
+    U_VIEW_bUnRegisterLayer(MMC_MESSAGE_LAYER);
+    U_KEYBOARD_bUnregisterKeys(M_MMC, KEY_MASK_ALL_BUT_POWER_AND_SOFT1);
 }
 
 void wait_while(REFLASH_STATUS st) {
@@ -144,16 +145,16 @@ void write_update_name(const std::string& path) {
 
 [[noreturn]] void proceed(U32 slot, const std::string& path) {
     H_DATABASE_bUpdateValueBoolean(kSSRD, TRUE, P_NORMAL);
-    UI_DO(T_KEYBOARD_vRestoreFactoryDefaults);
+    T_KEYBOARD_vRestoreFactoryDefaults();
     write_update_name(path);
     s_eReflashState = REFLASH_STARTING;
     format_message("Updating software to version #.###. Do not interrupt this operation!",
                    &s_u32NewVersion, 1);
-    UI_CALL(U_KEYBOARD_bRegisterKeys, M_MMC, 0xFFFF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
-            REGISTER_REFLASH);
+    U_KEYBOARD_bRegisterKeys(M_MMC, 0xFFFF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                             REGISTER_REFLASH);
     H_DATABASE_bUpdateEverythingBoolean(kCMMC, TRUE, P_HIGHEST, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
-    UI_CALL(U_VIEW_bRegisterLayer, T_MMC_vDrawReflashProgressScreen, MMC_FULL_SCREEN, 0, 0, kCMMC,
-            TRUE, nullptr, nullptr, nullptr);
+    U_VIEW_bRegisterLayer(T_MMC_vDrawReflashProgressScreen, MMC_FULL_SCREEN, USED_BY_NONE, 0, kCMMC,
+                          TRUE, nullptr, nullptr, nullptr);
     H_DATABASE_bUpdateEverythingU32(kCVEW, MMC_FULL_SCREEN, P_HIGHEST, D_UNKNOWN, nullptr,
                                     DB_NO_TIMEOUT);
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -169,8 +170,8 @@ void offer(U32 slot, const std::string& path, U32 current, U32 newer) {
     U32 saved = 0;
     mmc_read_state(saved);
     H_DATABASE_bUpdateValueU32(kCCST, STATE_UPDATING_CODE, P_NORMAL);
-    UI_CALL(U_KEYBOARD_bRegisterKeys, M_MMC, KEYMASK_ALL_BUT_POWER_AND_SOFT1, KEY_DOWN, FALSE,
-            FALSE, CURSOR_4, REGISTER_REFLASH);
+    U_KEYBOARD_bRegisterKeys(M_MMC, KEY_MASK_ALL_BUT_POWER_AND_SOFT1, KEY_DOWN, FALSE, FALSE,
+                             CURSOR_4, REGISTER_REFLASH);
     const U32 both[] = {current, newer};
     format_message(
         "Replacing the software on this unit will restore the factory defaults.  Losing power "
@@ -178,8 +179,8 @@ void offer(U32 slot, const std::string& path, U32 current, U32 newer) {
         "not covered under the warranty.  Replace software version #.### with version #.### from "
         "MMC/SD card?",
         both, 2);
-    UI_CALL(U_VIEW_bRegisterLayer, T_MMC_vDrawConfirmMessage, MMC_MESSAGE_LAYER, USED_BY_ALL, 0, 0,
-            TRUE, nullptr, nullptr, nullptr);
+    U_VIEW_bRegisterLayer(T_MMC_vDrawConfirmMessage, MMC_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                          nullptr, nullptr, nullptr);
     s_eReflashState = REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE;
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
     sched_yield();
@@ -288,19 +289,19 @@ void T_MMC_vReflashWait(void) {
             REFLASH_STATUS st = s_eReflashState;
             bool good = true;
             if (st == REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE) {
-                if (k->key == KEYMASK_EXIT)
+                if (k->key == KEY_MASK_EXIT)
                     s_eReflashState = REFLASH_ABORT;
-                else if (k->key == KEYMASK_CURSOR && k->cursor == CURSOR_EAST)
+                else if (k->key == KEY_MASK_CURSOR && k->cursor == CURSOR_EAST)
                     s_eReflashState = REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE;
-                else if (k->key == KEYMASK_CURSOR && k->cursor == CURSOR_WEST)
+                else if (k->key == KEY_MASK_CURSOR && k->cursor == CURSOR_WEST)
                     s_eReflashState = REFLASH_ABORT;
                 else
                     good = false;
             } else if (st == REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE) {
-                if (k->key == KEYMASK_EXIT ||
-                    (k->key == KEYMASK_CURSOR && k->cursor == CURSOR_EAST))
+                if (k->key == KEY_MASK_EXIT ||
+                    (k->key == KEY_MASK_CURSOR && k->cursor == CURSOR_EAST))
                     s_eReflashState = REFLASH_ABORT;
-                else if (k->key == KEYMASK_CURSOR && k->cursor == CURSOR_WEST)
+                else if (k->key == KEY_MASK_CURSOR && k->cursor == CURSOR_WEST)
                     s_eReflashState = REFLASH_PROCEED;
                 else
                     good = false;
@@ -327,7 +328,7 @@ void T_MMC_vReflashWait(void) {
     }
 }
 
-void T_MMC_vDrawConfirmMessage(BITMAP* bm, void*) {
+void T_MMC_vDrawConfirmMessage(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {
     if (s_numLines < 0 || !bm || !gCOLOR_pcolColorTable) return;
     const FONT_DEF* font = mmc_font_16x17();
     if (!font) return;
@@ -378,9 +379,9 @@ void T_MMC_vDrawConfirmMessage(BITMAP* bm, void*) {
     G_STRING_vPut(bm, c[68], &yes, font, reinterpret_cast<const BYTE*>("Yes"));
 }
 
-void T_MMC_vDrawReflashProgressScreen(BITMAP* bm, void*) {
+void T_MMC_vDrawReflashProgressScreen(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {
     if (s_eReflashState != REFLASH_STARTING || !bm) return;
-    UI_DO(U_DIALOG_vDrawDialog, bm, s_cMessage, mmc_font_16x17(), 2,
-          static_cast<U16>(bm->pixels_wide * 2 / 3), nullptr, nullptr, JUSTIFICATION_CENTER,
-          JUSTIFICATION_SCREEN_CENTER);
+    U_DIALOG_vDrawDialog(bm, s_cMessage, mmc_font_16x17(), 2,
+                         static_cast<U16>(bm->pixels_wide * 2 / 3), nullptr, nullptr,
+                         JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
 }

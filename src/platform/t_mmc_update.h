@@ -6,6 +6,7 @@
 
 #include "core/types.h"
 #include "graphics/g_types.h"
+#include "ui/u_view.h"
 
 typedef enum : U32 {
     REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE = 1,
@@ -24,8 +25,8 @@ constexpr U32 UPDATE_TRAILER_BYTES = 512;
 // characters, up to a blank) goes to pcOut (64 bytes).
 BOOLEAN bGetUpdateString(const U8* pu8Trailer, const char* pcKey, char* pcOut);
 void T_MMC_vReflashWait(void);
-void T_MMC_vDrawConfirmMessage(BITMAP* pBitmap, void* pWindow);
-void T_MMC_vDrawReflashProgressScreen(BITMAP* pBitmap, void* pWindow);
+void T_MMC_vDrawConfirmMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_MMC_vDrawReflashProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // The question or note text shown last (for tests and the layers).
 const char* T_MMC_pcReflashMessage(void);
 REFLASH_STATUS T_MMC_eReflashState(void);

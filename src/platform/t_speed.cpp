@@ -16,25 +16,17 @@
 #include "lang.h"
 #include "platform/h_speed.h"
 #include "radar/t_radar.h"
-#include "platform/ui_services.h"
+#include "ui/t_info.h"
+#include "ui/u_fonts.h"
+#include "ui/u_info.h"
+#include "ui/u_menu.h"
+#include "ui/u_view.h"
 
 #include <cstdlib>
 #include <mutex>
 
-// Readout drawing of the framework (weak: absent, the box is not drawn).
-void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 s32Width, S32 s32Height, S32 s32X, S32 s32Y,
-                         U32 eStyle) UI_WEAK;
-S32 T_INFO_nDrawInfoBox(BITMAP* pBitmap, S32 s32MinWidth, S32 s32Height, S32 s32X, S32 s32Y,
-                        FOURCHARID key, const FONT_DEF* pValueFont, const FONT_DEF* pUnitsFont,
-                        U32 eStyle, U32 eJustify, U32 u32Lang) UI_WEAK;
-extern const FONT_DEF* const std_16x17_font_def_ptr UI_WEAK;
-
 namespace {
 
-constexpr U32 IBS_NONE = 1;
-constexpr U32 IBS_ALWAYS_BLACK_BAR = 12;
-constexpr U32 IBS_SEMITRANSPARENT_WHITE_BAR = 18;
-constexpr U32 INSTRUMENTATION_JUSTIFY_RIGHT = 3;
 
 constexpr FOURCHARID kSCAS = FCID("SCAS"), kSUDS = FCID("SUDS"), kSUSP = FCID("SUSP"),
                      kSFSP = FCID("SFSP"), kSTLD = FCID("STLD"), kSTLT = FCID("STLT"),
@@ -56,6 +48,8 @@ LANG_TEXT &txtMph = mph_LC, &txtKts = kts_LC, &txtKph = kph_LC;
 LANG_TEXT &txtStatMiles = Statute_Miles, &txtNautMiles = Nautical_Miles;
 LANG_TEXT &txtMetersKm = Meters_Kilometers, &txtMetersNm = Meters_Nautical_Miles,
           &txtFeetSm = Feet_Statute_Miles, &txtFeetNm = Feet_Nautical_Miles;
+
+constexpr MENU_LIMITS kSpeedCalibrationLimits[] = {{U_NONE, -20.0f, 20.0f, 1.0f}};
 
 constexpr float kDemoSteps[10] = {1.25f,  1.0f,  0.75f,  0.5f,  0.25f,
                                   -0.25f, -0.5f, -0.75f, -1.0f, -1.25f};
@@ -90,34 +84,34 @@ void register_units_menus() {
         static const U32 speedv[] = {U_MPH, U_KNOTS};
         static LANG_TEXT* dist[] = {&txtStatMiles, &txtNautMiles};
         static const U32 distv[] = {U_STAT_MILES, U_NAUT_MILES_FT};
-        UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtUnitsSpeed, &txtSetup, MENU_UNITS_SPEED,
-                kSUSP, 2, speed, speedv, M_BASIC);
-        UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtUnitsDistance, &txtSetup, MENU_UNITS_DISTANCE,
-                kSUDS, 2, dist, distv, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&txtUnitsSpeed, &txtSetup, MENU_UNITS_SPEED, kSUSP, 2,
+                                         speed, speedv, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&txtUnitsDistance, &txtSetup, MENU_UNITS_DISTANCE, kSUDS,
+                                         2, dist, distv, M_BASIC);
     } else {
         static LANG_TEXT* speed[] = {&txtKph, &txtMph, &txtKts};
         static const U32 speedv[] = {U_KPH, U_MPH, U_KNOTS};
         static LANG_TEXT* dist[] = {&txtMetersKm, &txtMetersNm, &txtFeetSm, &txtFeetNm};
         static const U32 distv[] = {U_KM, U_NAUT_MILES_M, U_STAT_MILES, U_NAUT_MILES_FT};
-        UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtUnitsSpeed, &txtSetup, MENU_UNITS_SPEED,
-                kSUSP, 3, speed, speedv, M_BASIC);
-        UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtUnitsDistance, &txtSetup, MENU_UNITS_DISTANCE,
-                kSUDS, 4, dist, distv, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&txtUnitsSpeed, &txtSetup, MENU_UNITS_SPEED, kSUSP, 3,
+                                         speed, speedv, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&txtUnitsDistance, &txtSetup, MENU_UNITS_DISTANCE, kSUDS,
+                                         4, dist, distv, M_BASIC);
     }
 }
 
 void first_speed(F32 speed) {
     s_bSpeedDetected = TRUE;
     register_units_menus();
-    UI_CALL(U_MENU_bRegisterMainActionMenu, &txtTriplogReset, &txtSetup, MENU_RESET_TRIP_LOG,
-            T_SPEED_vResetTripLog, TRUE, M_BASIC);
+    U_MENU_bRegisterMainActionMenu(&txtTriplogReset, &txtSetup, MENU_RESET_TRIP_LOG,
+                                   T_SPEED_vResetTripLog, TRUE, M_BASIC);
     H_DATABASE_bUpdateEverythingVoidPointer(kBTLX,
                                             reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox),
                                             P_NORMAL, D_POINTER, txtTriplog, DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingU32(kBSPD, kISPD, P_NORMAL, D_FCID, txtSpeed, DB_NO_TIMEOUT);
     BOOLEAN shown = FALSE, valid = FALSE;
     if (s_bPOS_mode || !H_DATABASE_bFetchBoolean(kSFSP, &shown, &valid, nullptr) || !shown) {
-        if (UI_CALL(U_INFO_bDisplayInInfoBox, kBSPD, 4))
+        if (U_INFO_bDisplayInInfoBox(kBSPD, 4))
             H_DATABASE_bUpdateValueBoolean(kSFSP, TRUE, P_NORMAL);
     }
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
@@ -235,9 +229,9 @@ void T_SPEED_vPollSensor(void) {
             s_bFirstReading = TRUE;
         } else if (!s_bWaterSpeedDetected) {
             s_bWaterSpeedDetected = TRUE;
-            UI_CALL(U_MENU_bRegisterMainProgBarMenu, &txtSpeedCal, &txtSetup,
-                    MENU_SPEED_CALIBRATION, kSCAS, MENU_LIMITS{U_NONE, -20.0f, 20.0f, 1.0f},
-                    nullptr, nullptr, &txtPercent, M_ADVANCED);
+            U_MENU_bRegisterMainProgBarMenu(&txtSpeedCal, &txtSetup, MENU_SPEED_CALIBRATION, kSCAS,
+                                            kSpeedCalibrationLimits, nullptr, nullptr, &txtPercent,
+                                            M_ADVANCED);
             H_DATABASE_bUpdateEverythingU32(kBSTW, kISTW, P_NORMAL, D_FCID, txtWaterSpeed,
                                             DB_NO_TIMEOUT);
             L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
@@ -267,28 +261,26 @@ void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION, U32 
     F32 v;
     if (!pBitmap || !ppt || !H_DATABASE_bFetchFloat(kISPD, &v, nullptr, nullptr)) return;
     S32 x = ppt->x, y = ppt->y;
-    bool radar = U_VIEW_eCurrentView && T_RADAR_bIsMyRadarInfoView(U_VIEW_eCurrentView());
-    UI_DO(T_INFO_vDrawInfoBar, pBitmap, 156, 94, x, y,
-          radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR);
+    const bool radar = T_RADAR_bIsMyRadarInfoView(static_cast<U32>(U_VIEW_eCurrentView()));
+    T_INFO_vDrawInfoBar(pBitmap, 156, 94, x, y,
+                        radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR);
     const COLOR rule = gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[129] : 0;
     POINT p{x + 4, y + 59};
     G_BOX_vDrawFilled(pBitmap, rule, &p, 148, 2);
-    POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
-    G_ICON_vPut(pBitmap, &triplog_icon, &ip);
-    const FONT_DEF* value = f15x21_font_def_ptr;
-    const FONT_DEF* units = &std_16x17_font_def_ptr ? std_16x17_font_def_ptr : nullptr;
-    if (T_INFO_nDrawInfoBox) {
-        T_INFO_nDrawInfoBox(pBitmap, 156, 33, x, y + 61, kSTLT, value, value, IBS_NONE,
-                            INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+    if (&triplog_icon) {
+        POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
+        G_ICON_vPut(pBitmap, &triplog_icon, &ip);
     }
+    const FONT_DEF* value = &f15x21_font_def_ptr ? f15x21_font_def_ptr : nullptr;
+    const FONT_DEF* units = std_16x17_font_def_ptr;
+    T_INFO_nDrawInfoBox(pBitmap, 156, 33, x, y + 61, kSTLT, value, value, IBS_NONE,
+                        INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
     POINT vp{x + 77, y + 4};
     G_BOX_vDrawFilled(pBitmap, rule, &vp, 2, 55);
-    if (T_INFO_nDrawInfoBox) {
-        T_INFO_nDrawInfoBox(pBitmap, 77, 59, x, y, kSTLD, value, units, IBS_NONE,
-                            INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
-        T_INFO_nDrawInfoBox(pBitmap, 77, 59, x + 79, y, kITLS, value, units, IBS_NONE,
-                            INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
-    }
+    T_INFO_nDrawInfoBox(pBitmap, 77, 59, x, y, kSTLD, value, units, IBS_NONE,
+                        INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+    T_INFO_nDrawInfoBox(pBitmap, 77, 59, x + 79, y, kITLS, value, units, IBS_NONE,
+                        INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
 }
 
 void T_SPEED_vMain(void) {

@@ -5,8 +5,7 @@
 
 #include "core/types.h"
 #include "graphics/g_types.h"
-
-typedef U32 VIB_DIRECTION;
+#include "ui/t_info.h"
 
 void T_SPEED_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
 void T_SPEED_vResetTripLog(void);

@@ -9,7 +9,7 @@
 #include "core/l_utils.h"
 #include "lang.h"
 #include "platform/h_tone.h"
-#include "platform/ui_services.h"
+#include "ui/u_menu.h"
 
 namespace {
 
@@ -185,10 +185,10 @@ void T_TONE_vMain(void) {
     static const U32 pitchValues[] = {PITCH_HIGH, PITCH_NORMAL, PITCH_LOW};
     static LANG_TEXT* modes[] = {&txtNoSounds, &txtAlarmsOnly, &txtAllSounds};
     static const U32 modeValues[] = {TONE_MODE_SILENT, TONE_MODE_ALARMS_ONLY, TONE_MODE_ALL};
-    UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtAlarmTone, &txtAlarms, MENU_TONE_FREQUENCY, kSTON,
-            3, pitches, pitchValues, M_BASIC);
-    UI_CALL(U_MENU_bRegisterMainSelectorMenu, &txtSoundControl, &txtSetup, MENU_TONE_MODE, kSTMD, 3,
-            modes, modeValues, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(&txtAlarmTone, &txtAlarms, MENU_TONE_FREQUENCY, kSTON, 3,
+                                     pitches, pitchValues, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(&txtSoundControl, &txtSetup, MENU_TONE_MODE, kSTMD, 3, modes,
+                                     modeValues, M_BASIC);
     s_pclkTimer1 = L_TIMER_Allocate();
     if (s_eToneMode == TONE_MODE_ALL) start_burst(&toneStartBurst);
     static const SEMA list[] = {

@@ -14,7 +14,8 @@
 #include "core/u_system.h"
 #include "host/host_board.h"
 #include "platform/t_mmc_internal.h"
-#include "platform/ui_services.h"
+#include "ui/u_dialog.h"
+#include "ui/u_view.h"
 
 #include <atomic>
 #include <cctype>
@@ -33,7 +34,6 @@ namespace {
 constexpr size_t kChunk = 1u << 20; // 2048 sectors of 512 bytes
 constexpr U32 kSectorsPerChunk = 2048;
 constexpr size_t kBlock16K = 16384;
-constexpr S32 COLOR_TEST9_PRIORITY = 83;
 
 constexpr const char* kSigCarthel = "MOVINAND_SIGNATURE_CARTHEL";
 constexpr const char* kSigRhx = "MOVINAND_SIGNATURE_RHXMAP";
@@ -641,8 +641,8 @@ BOOLEAN U_MOVINAND_bUpdateMoviNAND(U32 numID) {
     progress("Starting");
     H_DATABASE_bUpdateEverythingBoolean(FCID("SVL9"), TRUE, P_HIGHEST, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);
-    UI_CALL(U_VIEW_bRegisterLayer, U_MOVINAND_vDrawProgressScreen, COLOR_TEST9_PRIORITY, 0, 0,
-            FCID("SVL9"), TRUE, nullptr, nullptr, nullptr);
+    U_VIEW_bRegisterLayer(U_MOVINAND_vDrawProgressScreen, COLOR_TEST9_PRIORITY, USED_BY_NONE, 0,
+                          FCID("SVL9"), TRUE, nullptr, nullptr, nullptr);
     H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), COLOR_TEST9_PRIORITY, P_HIGHEST, D_UNKNOWN,
                                     nullptr, DB_NO_TIMEOUT);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_UPDATING_CODE, P_NORMAL);
@@ -666,14 +666,14 @@ BOOLEAN U_MOVINAND_bUpdateMoviNAND(U32 numID) {
         L_CLOCK_Sleep(3600 * 1000);
 }
 
-void U_MOVINAND_vDrawProgressScreen(BITMAP* bm, void*) {
+void U_MOVINAND_vDrawProgressScreen(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {
     if (!bm || !bm->pBuffer) return;
     auto* px = reinterpret_cast<U16*>(bm->pBuffer);
     const size_t n =
         static_cast<size_t>(bm->__u32PixelWidthOfBuffer) * bm->__u32PixelHeightOfBuffer;
     for (size_t i = 0; i < n; ++i)
         px[i] = 0x2080;
-    UI_DO(U_DIALOG_vDrawDialog, bm, s_cMvnMessage, mmc_font_16x17(), 2,
-          static_cast<U16>(bm->pixels_wide * 2 / 3), nullptr, nullptr, JUSTIFICATION_CENTER,
-          JUSTIFICATION_CENTER);
+    U_DIALOG_vDrawDialog(bm, s_cMvnMessage, mmc_font_16x17(), 2,
+                         static_cast<U16>(bm->pixels_wide * 2 / 3), nullptr, nullptr,
+                         JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
 }

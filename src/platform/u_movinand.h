@@ -5,6 +5,7 @@
 
 #include "core/types.h"
 #include "graphics/g_types.h"
+#include "ui/u_view.h"
 
 #include <string>
 
@@ -37,7 +38,7 @@ BOOLEAN U_MOVINAND_bUpdateMoviNAND(U32 numID);
 BOOLEAN U_MOVINAND_bParseMovinandInf(const char* pcPath, MOVINAND_INF_DATA* pData);
 char* U_MOVINAND_psParseMovinandInfLine(const char* pcLine, const char* pcKey);
 BOOLEAN U_MOVINAND_bCompareDirectory(const char* pcDir1, const char* pcDir2, BOOLEAN bRecursive);
-void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, void* pWindow);
+void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 
 // The method step of the procedure on its own: runs the control file's
 // method for the card root and returns its outcome; the texts go to the

@@ -8,7 +8,7 @@
 #include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "platform/t_tone.h"
-#include "platform/ui_services.h"
+#include "ui/t_alarm.h"
 #include "sonar/s_depthalarm_internal.h"
 #include "unitlink/t_gateway.h"
 
@@ -27,8 +27,8 @@ LANG_TEXT kShallowWater2 = SAME_IN_ALL_LANGUAGES("Shallow Water2");
 LANG_TEXT kDeepWater = SAME_IN_ALL_LANGUAGES("Deep Water");
 
 // The alarm task's kinds of depth alarm (its alarm priorities).
-constexpr ALARM_PRIORITY kDepthAlarm = static_cast<ALARM_PRIORITY>(3);
-constexpr ALARM_PRIORITY kRemoteDepthAlarm = static_cast<ALARM_PRIORITY>(4);
+constexpr ALARM_PRIORITY kDepthAlarm = DEPTH_ALARM;
+constexpr ALARM_PRIORITY kRemoteDepthAlarm = REMOTE_DEPTH_ALARM;
 constexpr U32 kStaleMs = 5000;
 
 DEPTH_ALARM_STATE s_bAlarmActive[2] = {DEPTH_ALARM_CLEARED, DEPTH_ALARM_CLEARED};

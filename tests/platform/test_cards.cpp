@@ -20,7 +20,7 @@
 #include "platform/t_mmc_update.h"
 #include "platform/u_mmc.h"
 #include "platform/u_movinand.h"
-#include "platform/ui_services.h"
+#include "ui/u_keyboard.h"
 
 #include <algorithm>
 #include <csignal>
@@ -890,13 +890,13 @@ TEST(Update, ConfirmedUpdateFromSlotOneEndsWithStatus21) {
             _exit(90);
         if (strstr(T_MMC_pcReflashMessage(), "with version 9.999 from MMC/SD card?") == nullptr)
             _exit(91);
-        key(KEYMASK_CURSOR, CURSOR_EAST); // Yes
+        key(KEY_MASK_CURSOR, CURSOR_EAST); // Yes
         if (!eventually(
                 [] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE; }))
             _exit(92);
         if (strstr(T_MMC_pcReflashMessage(), "Abort software update to version 9.999") == nullptr)
             _exit(93);
-        key(KEYMASK_CURSOR, CURSOR_WEST); // No, do not abort
+        key(KEY_MASK_CURSOR, CURSOR_WEST); // No, do not abort
         L_CLOCK_Sleep(30000);
         _exit(94);
     }
@@ -920,11 +920,11 @@ TEST(Update, DeclinedOrSameVersionLeavesTheUnitRunning) {
     ASSERT_TRUE(eventually(
         [] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE; }, 20000));
     EXPECT_NE(strstr(T_MMC_pcReflashMessage(), "with version 1.000"), nullptr);
-    key(KEYMASK_CURSOR, CURSOR_EAST);
+    key(KEY_MASK_CURSOR, CURSOR_EAST);
     ASSERT_TRUE(
         eventually([] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE; }));
     EXPECT_NE(strstr(T_MMC_pcReflashMessage(), "with older version 1.000"), nullptr);
-    key(KEYMASK_EXIT, CURSOR_POSITION{});
+    key(KEY_MASK_EXIT, CURSOR_POSITION{});
     ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
     EXPECT_EQ(T_MMC_eReflashState(), REFLASH_ABORT);
     EXPECT_FALSE(fs::exists(host_map_path("/tmp/up_fname.txt")));
@@ -938,7 +938,7 @@ TEST(Update, VersionsWithATwoDigitMajorKeepEveryDigit) {
         [] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE; }, 20000));
     EXPECT_NE(strstr(T_MMC_pcReflashMessage(), "with version 12.345 from MMC/SD card?"), nullptr)
         << T_MMC_pcReflashMessage();
-    key(KEYMASK_EXIT, CURSOR_POSITION{});
+    key(KEY_MASK_EXIT, CURSOR_POSITION{});
     EXPECT_TRUE(eventually([] { return card_ready(0); }, 20000));
 }
 

@@ -21,7 +21,8 @@
 #include "platform/t_tone.h"
 #include "platform/t_uart.h"
 #include "platform/t_uart_internal.h"
-#include "platform/ui_services.h"
+#include "ui/t_alarm.h"
+#include "ui/u_keyboard.h"
 
 #include <atomic>
 #include <cmath>
@@ -323,16 +324,16 @@ TEST(DisplayTask, PowerKeyMenuOpensMovesAndIsDrawn) {
     ptest::start_task_once(DISPTASK, T_DISPLAY_vMain);
     ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TDSP")) == M_DISPLAY; }));
     send_bare(M_DISPLAY, CMD_ID_RUN_SYSTEM);
-    key(KEYMASK_POWER);
+    key(KEY_MASK_POWER);
     ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == TRUE; }));
     // No autopilot: three rows, Sonar first; north from Sonar wraps to
     // Background.
     EXPECT_EQ(T_DISPLAY_eActiveItem(), PwrMnu_Sonar_Control);
-    key(KEYMASK_CURSOR, CURSOR_NORTH);
+    key(KEY_MASK_CURSOR, CURSOR_NORTH);
     ASSERT_TRUE(eventually([] { return T_DISPLAY_eActiveItem() == PwrMnu_Contrast_Adj; }));
     H_DATABASE_bUpdateValueU32(FCID("SPAL"), 3, P_NORMAL);
-    key(KEYMASK_CURSOR, CURSOR_EAST); // Black is the last palette: refused
-    key(KEYMASK_CURSOR, CURSOR_WEST);
+    key(KEY_MASK_CURSOR, CURSOR_EAST); // Black is the last palette: refused
+    key(KEY_MASK_CURSOR, CURSOR_WEST);
     ASSERT_TRUE(eventually([] {
         U32 v = 0;
         H_DATABASE_bFetchU32(FCID("SPAL"), &v, nullptr, nullptr);
@@ -366,7 +367,7 @@ TEST(DisplayTask, PowerKeyMenuOpensMovesAndIsDrawn) {
     EXPECT_EQ(at(5, 479), col[64]);                               // the text block at the bottom
     EXPECT_EQ(at(5, 300), 0x0000);                                // the view underneath
 
-    key(KEYMASK_VIEW);
+    key(KEY_MASK_VIEW);
     ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == FALSE; }));
     H_DISPLAY_vFreeDisplayBuffer(buf);
 }
@@ -400,11 +401,11 @@ TEST(DisplayTask, OperatingStateRuleFiresOnlyInItsStates) {
         H_DATABASE_bUpdateValueU32(FCID("CCST"), c.state, P_NORMAL);
         // A power key queued behind the notification at the same priority:
         // once the menu is open, the state has been handled.
-        key_in_order(KEYMASK_POWER);
+        key_in_order(KEY_MASK_POWER);
         ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == TRUE; }));
         EXPECT_EQ(item_u32(FCID("CBAK")), c.forced ? 10u : 3u);
         EXPECT_EQ(item_u32(FCID("SPAL")), c.forced ? 1u : 2u);
-        key_in_order(KEYMASK_VIEW);
+        key_in_order(KEY_MASK_VIEW);
         ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == FALSE; }));
     }
 }

@@ -5,7 +5,7 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
-#include "platform/ui_services.h"
+#include "ui/t_alarm.h"
 #include "sonar/s_depthalarm_internal.h"
 #include "unitlink/t_gateway.h"
 

@@ -6,4 +6,5 @@ korvid_test(test_cards_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 120
 )
 # The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
-add_dependencies(test_cards_unit korvid)
+target_compile_definitions(test_cards_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_cards_unit korvid nvram_probe)

@@ -135,7 +135,8 @@ TEST(BoardUnit, BadInputNeverBringsTheUnitDown) {
 }
 
 TEST(BoardUnit, PowerKeyOpensTheMenuOnTheScreen) {
-    Unit u;
+    // The quick configuration of the first start is done.
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
     NEED_PLATFORM(u);
     NEED_TASK(u, "KBDTASK");
     NEED_TASK(u, "VIEWTASK");

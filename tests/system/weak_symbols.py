@@ -21,31 +21,7 @@ RUNTIME = re.compile(r"^(_ITM_|__gmon_start__|__cxa_|__dso_handle|data_start)")
 # weak reference while that framework is on its way; each name leaves this
 # list when its owner's header declares it and a stand-in or the framework
 # defines it.
-AWAITING_UI = {
-    "T_INFO_nDrawInfoBox",
-    "T_INFO_vDrawInfoBar",
-    "T_KEYBOARD_vRestoreFactoryDefaults",
-    "T_VIEW_vDeleteAllComplete",
-    "T_VIEW_vDeleteComplete",
-    "T_VIEW_vRecordingSaveComplete",
-    "T_VIEW_vSetSRViewState",
-    "T_VIEW_vSnapshotSaveComplete",
-    "U_DIALOG_u32DrawMessageBlock",
-    "U_DIALOG_vDrawDialog",
-    "U_DIALOG_vDrawMessageBlockOutlined",
-    "U_INFO_bDisplayInInfoBox",
-    "U_KEYBOARD_bRegisterKeys",
-    "U_KEYBOARD_bUnregisterKeys",
-    "U_MENU_bRegisterMainActionMenu",
-    "U_MENU_bRegisterMainProgBarMenu",
-    "U_MENU_bRegisterMainSelectorMenu",
-    "U_MENU_bRegisterMainSliderMenu",
-    "U_VIEW_bRegisterLayer",
-    "U_VIEW_bUnRegisterLayer",
-    "U_VIEW_eCurrentView",
-    "std_11x14_font_def_ptr",
-    "std_16x17_font_def_ptr",
-}
+AWAITING_UI = set()
 
 
 def task_entries(table_source):
@@ -84,7 +60,7 @@ WEAK_MARK = re.compile(r"__attribute__\s*\(\(\s*weak|#\s*pragma\s+weak")
 WEAK_ALLOWED = ("core/lsvc.cpp", "app/pending.cpp")
 # Files that still declare the framework's calls weakly; they leave with
 # AWAITING_UI.
-AWAITING_UI_FILES = ("platform/t_mmc_internal.h", "platform/ui_services.h")
+AWAITING_UI_FILES = ()
 
 
 def weak_marks(src_dir):

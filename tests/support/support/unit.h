@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -68,6 +69,19 @@ class Unit {
     int status_ = 0;
     bool exited_ = false;
 };
+
+#ifdef NVRAM_PROBE
+// Stores settings the unit then finds at its start ("SQCD=1 SCSC=2"): the
+// settings probe (tests/system/nvram_probe) writes them into the store under
+// the root's working folder. For test programs built with NVRAM_PROBE.
+inline bool seed_settings(const std::string& root, const std::string& items) {
+    const std::string cwd = root + "/usr/korvid";
+    const std::string cmd = "mkdir -p '" + cwd + "' && KORVID_CWD='" + cwd +
+                            "' KORVID_SCHED=normal " + NVRAM_PROBE + " set " + items +
+                            " > /dev/null";
+    return system(cmd.c_str()) == 0;
+}
+#endif
 
 // True when `name` is a task of the task table (a guard on a misspelt name
 // must fail, not skip for ever).

@@ -1,0 +1,11 @@
+// What the user-interface framework calls of the chart view and its
+// navigation overlays, which are not built yet. Apart from the chart's other
+// stand-ins so that a test program can record these calls itself.
+#include "chart/t_chart_3d.h"
+#include "chart/t_nav.h"
+
+// No 3D chart renders, no snapshot preview is shown and the MARK key marks
+// nothing.
+void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) {}
+void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
+void T_NAV_vHandleMark(void) {}

@@ -1,0 +1,25 @@
+// Calls into the NMEA 2000 instrument views, which are not built yet: no
+// instrument view exists, so there is nothing to start, tick or list.
+#include "n2k/gui.h"
+
+BOOLEAN NMEA2kSource_bInit(void) {
+    return FALSE;
+}
+BOOLEAN GUI_bStart(void) {
+    return FALSE;
+}
+BOOLEAN GUI_bRunStart(void) {
+    return FALSE;
+}
+void GUI_vHandleNewData(MESSAGE_NEW_DATA*) {}
+void GUI_OnTick(void) {}
+void GUI_vSetRedrawStaticPart(void) {}
+void GUI_vRestoreSlotsDefault(void) {}
+void GUI_vRegisterGatewayMenus(void) {}
+void GUI_vRegisterNMEA2KUnits(void) {}
+void GUI_vUnRegisterGatewayMenus(void) {}
+void GUI_vUnRegisterNMEA2KUnits(void) {}
+void GUI_vSaveN2KViewsVisibility(void) {}
+void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN) {}
+void GUI_vUnRegisterSelectViewMenu(void) {}
+void GUI_vRegisterSelectViewMenu(void) {}

@@ -1,0 +1,109 @@
+// Shared helpers of the user-interface tests: one temporary root and one
+// set of running tasks for the whole program (the tasks keep their state
+// for the life of the process), a settable clock, a mailbox that collects
+// key events, records of the calls into subsystems that are not built
+// yet, and picture comparison with reviewed goldens.
+#pragma once
+
+#include "core/h_database.h"
+#include "core/l_task.h"
+#include "graphics/g_types.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_view.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace uitest {
+
+const std::string& root();
+
+inline bool eventually(const std::function<bool()>& cond, int limit_ms = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return cond();
+}
+
+// Starts the view, view-key, keyboard and preset tasks once (with the
+// display buffers and the keypad FIFO) and tells them the system runs.
+void start_ui();
+
+// The clock the view and keyboard tasks measure with, frozen at `ms` until
+// set again; real_clock() gives them the kernel clock back.
+void set_clock(U32 ms);
+void real_clock();
+
+// Presses (1) or releases (0) a key through the keypad FIFO and returns
+// once the keyboard task has polled the new state twice.
+void key(const char* name, int value);
+// Returns once the keyboard task has handled the mails sent before (two
+// polls of its key reader have passed).
+void settle();
+void tap(const char* name);
+
+// Key events received by a test mailbox (drained by a helper thread).
+struct KeyEvent {
+    U32 key;
+    KEY_STATE state;
+    U32 count;
+    CURSOR_POSITION cursor;
+    U32 flag;
+};
+class KeySink {
+  public:
+    explicit KeySink(MBOX mbox);
+    ~KeySink();
+    std::vector<KeyEvent> events();
+    void clear();
+    MBOX mbox() const { return mbox_; }
+
+  private:
+    MBOX mbox_;
+};
+
+// Registers a layer and waits until the view task has handled the mail;
+// the view task's verdict.
+BOOLEAN register_layer(DRAW_FUNCTION* fn, LAYER_ID layer, LAYER_ID where, U32 user,
+                       FOURCHARID key = 0, BOOLEAN show = TRUE,
+                       SPLIT_WINDOW_TYPE window = SPLIT_FULL_WINDOW, FOURCHARID split = 0);
+BOOLEAN unregister_layer(LAYER_ID layer, SPLIT_WINDOW_TYPE window = SPLIT_FULL_WINDOW);
+// The registrations a test made, undone.
+void clear_layers();
+
+S32 current_view();
+void set_view(LAYER_ID v);
+
+// Frames the view task has composed since the last call.
+S32 frames();
+// The screen as shown, top row first.
+std::vector<U16> screen();
+
+// Compares with tests/ui/goldens/NAME.png at zero tolerance. With
+// KORVID_REGENERATE_GOLDENS=1 the golden is written instead (and the test
+// fails, so that a regenerated golden is always looked at).
+::testing::AssertionResult matches_golden(const std::string& name, const std::vector<U16>& px,
+                                          int width, int height);
+
+// Calls the tests observe in the stand-ins of what is not built yet.
+struct Recorded {
+    std::atomic<int> views_entries{0};   // "Views" selectors declared
+    std::atomic<int> views_withdrawn{0}; // "Views" entries withdrawn
+    std::atomic<int> popup_told_on{0};   // view-selection pop-up told a view came
+    std::atomic<int> popup_told_off{0};
+    std::atomic<int> split_controls{0}; // quick menus declared for split windows
+    std::atomic<int> split_withdrawn{0};
+    std::atomic<int> select_view_popup{0}; // pop-up opened
+    std::atomic<int> freeze_3d{0};         // 3D chart told to freeze
+    std::atomic<int> marks{0};             // MARK's normal action
+};
+extern Recorded g_recorded;
+
+} // namespace uitest

@@ -1,0 +1,372 @@
+// The test program's set-up (a fresh root, the settings database, the
+// mailbox semaphores), the shared helpers, and recording stand-ins for the
+// calls the framework makes into what is not built yet.
+#include "ui_test.h"
+
+#include "chart/t_chart_3d.h"
+#include "chart/t_nav.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "host/host_emul.h"
+#include "lang.h"
+#include "n2k/gui.h"
+#include "platform/dd_keyboard.h"
+#include "platform/h_display.h"
+#include "ui/t_button.h"
+#include "ui/t_info.h"
+#include "ui/t_keyboard.h"
+#include "ui/t_keyboard_internal.h"
+#include "ui/t_menu.h"
+#include "ui/t_view.h"
+#include "ui/u_info.h"
+#include "ui/u_menu.h"
+#include "ui/ui_clock.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace uitest {
+
+Recorded g_recorded;
+
+namespace {
+
+std::string make_root() {
+    char tmpl[] = "/tmp/korvid-ui-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return d ? d : "/tmp";
+}
+
+std::atomic<U32> s_clock{0};
+U32 fake_now() {
+    return s_clock.load();
+}
+
+struct Registration {
+    LAYER_ID layer;
+    SPLIT_WINDOW_TYPE window;
+};
+std::vector<Registration> s_registered;
+
+// Mailboxes of tasks this program does not run, for the key sinks.
+bool s_sinkInUse[NUM_MAILBOXES + 1];
+
+const std::map<std::string, U16> kCodes = {
+    {"POWER", 46}, {"MENU", 50},  {"EXIT", 30},  {"VIEW", 28}, {"ZOOM_IN", 106}, {"ZOOM_OUT", 103},
+    {"MARK", 36},  {"GOTO", 18},  {"INFO", 24},  {"UP", 105},  {"DOWN", 108},    {"LEFT", 23},
+    {"RIGHT", 49}, {"SOFT1", 48}, {"SOFT2", 33}, {"SOFT3", 37}};
+
+} // namespace
+
+const std::string& root() {
+    static const std::string r = make_root();
+    return r;
+}
+
+void start_ui() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        H_DISPLAY_vInitScreen();
+        host_keypad_writer();
+        H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+        L_TASK_vSetStartFunction(VIEWTASK, T_VIEW_vMain);
+        L_TASK_vSetStartFunction(KBDTASK, T_KEYBOARD_vMain);
+        L_TASK_vSetStartFunction(VIEWKEYTASK, T_VIEWKEY_vMain);
+        L_TASK_vSetStartFunction(BUTTONTASK, T_BUTTON_vMain);
+        L_TASK_Start(VIEWTASK);
+        L_TASK_Start(KBDTASK);
+        L_TASK_Start(VIEWKEYTASK);
+        ASSERT_TRUE(eventually([] {
+            return db_task_mailbox(FCID("TVUE")) && db_task_mailbox(FCID("TKBD")) &&
+                   db_task_mailbox(FCID("TVKY"));
+        }));
+        L_TASK_Start(BUTTONTASK);
+        ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TBUT")) != 0; }));
+        // Handled (and the view-key task's keys asked for) once acknowledged.
+        for (MBOX m : {M_VIEW, M_VIEWKEY}) {
+            auto* g = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+            g->Cmd = CMD_ID_RUN_SYSTEM;
+            L_MBOX_SendWait(m, &g->msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
+            H_MEMORY_vFree(g);
+        }
+        settle(); // the view-key task's keys are in place
+    });
+}
+
+void set_clock(U32 ms) {
+    s_clock = ms;
+    ui_clock_set(fake_now);
+}
+
+void real_clock() {
+    ui_clock_set(nullptr);
+}
+
+void key(const char* name, int value) {
+    const U16 code = kCodes.at(name);
+    host_keypad_send(code, value);
+    const int line = DD_KEYBOARD_nLineOfCode(code);
+    ASSERT_TRUE(eventually([&] {
+        U8 lines[DD_KEYBOARD_NUM_LINES];
+        DD_KEYBOARD_vGetState(lines);
+        return lines[line] == value;
+    }));
+    const U32 polls = keyboard_poll_count();
+    ASSERT_TRUE(eventually([&] { return keyboard_poll_count() >= polls + 2; }));
+}
+
+void settle() {
+    const U32 polls = keyboard_poll_count();
+    ASSERT_TRUE(eventually([&] { return keyboard_poll_count() >= polls + 2; }));
+}
+
+void tap(const char* name) {
+    key(name, 1);
+    key(name, 0);
+}
+
+KeySink::KeySink(MBOX mbox) : mbox_(mbox) {
+    EXPECT_FALSE(s_sinkInUse[mbox]);
+    s_sinkInUse[mbox] = true;
+    clear();
+}
+
+KeySink::~KeySink() {
+    U_KEYBOARD_bUnregisterKeys(mbox_, 0xFFFF);
+    // Several nodes per key are possible: take every one away.
+    for (int i = 0; i < 4; ++i)
+        U_KEYBOARD_bUnregisterKeys(mbox_, 0xFFFF);
+    const U32 polls = keyboard_poll_count();
+    eventually([&] { return keyboard_poll_count() >= polls + 2; });
+    clear();
+    s_sinkInUse[mbox_] = false;
+}
+
+std::vector<KeyEvent> KeySink::events() {
+    std::vector<KeyEvent> out;
+    while (MSGHEADER* h = L_MBOX_Receive(mbox_)) {
+        auto* m = reinterpret_cast<MSG_KEY_CHANGE*>(h);
+        if (m->header.Cmd == CMD_ID_KEY_CHANGE)
+            out.push_back({m->key, m->state, m->count, m->cursor, m->flag});
+        H_MEMORY_vDumpMail(h);
+    }
+    return out;
+}
+
+void KeySink::clear() {
+    events();
+}
+
+BOOLEAN register_layer(DRAW_FUNCTION* fn, LAYER_ID layer, LAYER_ID where, U32 user, FOURCHARID key,
+                       BOOLEAN show, SPLIT_WINDOW_TYPE window, FOURCHARID split) {
+    auto* m = static_cast<MSG_REGISTER_LAYER*>(H_MEMORY_pvCalloc(1, sizeof(MSG_REGISTER_LAYER)));
+    m->header.Cmd = CMD_ID_REGISTER_LAYER;
+    m->layer = layer;
+    m->where_used = where;
+    m->pDrawFunction = fn;
+    m->fcidDisplayFlag = key;
+    m->bDisplay = show;
+    m->user = user;
+    m->eLocation = window;
+    m->fcidSplitControl = split;
+    L_MBOX_SendWait(M_VIEW, &m->header.msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
+    const BOOLEAN ok = m->flag;
+    H_MEMORY_vFree(m);
+    if (ok) s_registered.push_back({layer, window});
+    return ok;
+}
+
+BOOLEAN unregister_layer(LAYER_ID layer, SPLIT_WINDOW_TYPE window) {
+    auto* m =
+        static_cast<MSG_UNREGISTER_LAYER*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNREGISTER_LAYER)));
+    m->header.Cmd = CMD_ID_UNREGISTER_LAYER;
+    m->layer = layer;
+    m->eLocation = window;
+    L_MBOX_SendWait(M_VIEW, &m->header.msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
+    const BOOLEAN ok = m->flag;
+    H_MEMORY_vFree(m);
+    return ok;
+}
+
+void clear_layers() {
+    // Windows before their views' main items, newest first.
+    for (auto it = s_registered.rbegin(); it != s_registered.rend(); ++it)
+        unregister_layer(it->layer, it->window);
+    s_registered.clear();
+}
+
+S32 current_view() {
+    S32 v = NO_VIEW_PRIORITY;
+    H_DATABASE_bFetchS32(FCID("CVEW"), &v, nullptr, nullptr);
+    return v;
+}
+
+void set_view(LAYER_ID v) {
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), v, P_NORMAL);
+}
+
+S32 frames() {
+    return T_VIEW_s32RefreshesSinceLastRequest();
+}
+
+std::vector<U16> screen() {
+    std::vector<U16> px(800 * 480);
+    H_DISPLAY_vScreenDump(px.data());
+    return px;
+}
+
+::testing::AssertionResult matches_golden(const std::string& name, const std::vector<U16>& px,
+                                          int width, int height) {
+    const std::string golden = std::string(KORVID_UI_GOLDENS) + "/" + name + ".png";
+    const char* regen = getenv("KORVID_REGENERATE_GOLDENS");
+    if (regen && *regen == '1') {
+        host_png_write(golden, px.data(), width, height);
+        return ::testing::AssertionFailure() << "wrote " << golden << ": look at it, then commit";
+    }
+    std::vector<U16> want;
+    int w = 0, h = 0;
+    const std::string actual = std::string(KORVID_UI_ACTUAL) + "/" + name + ".actual.png";
+    if (!host_png_read(golden, want, w, h)) {
+        host_png_write(actual, px.data(), width, height);
+        return ::testing::AssertionFailure() << "no golden " << golden << "; drawn: " << actual;
+    }
+    if (w != width || h != height)
+        return ::testing::AssertionFailure() << "golden is " << w << "x" << h;
+    for (int i = 0; i < width * height; ++i) {
+        if (want[i] == px[i]) continue;
+        host_png_write(actual, px.data(), width, height);
+        return ::testing::AssertionFailure()
+               << name << ": first difference at x " << i % width << ", row " << i / width
+               << " (golden 0x" << std::hex << want[i] << ", drawn 0x" << px[i] << std::dec
+               << "); the picture is in " << actual;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace uitest
+
+using uitest::g_recorded;
+
+// ---- recording stand-ins of what is not built yet
+
+BOOLEAN U_MENU_bRegisterMainSelectorMenu(LANG_TEXT*, LANG_TEXT* pTabName, MENU_PRIORITY, FOURCHARID,
+                                         U32, LANG_TEXT* const*, const U32*, MENU_USER_LEVEL) {
+    if (pTabName == &Views_tab) ++g_recorded.views_entries;
+    return TRUE;
+}
+BOOLEAN U_MENU_bRegisterMainSliderMenu(LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, FOURCHARID,
+                                       const MENU_LIMITS*, LANG_TEXT*, LANG_TEXT*, LANG_TEXT*,
+                                       MENU_USER_LEVEL) {
+    return TRUE;
+}
+BOOLEAN U_MENU_bRegisterMainProgBarMenu(LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, FOURCHARID,
+                                        const MENU_LIMITS*, LANG_TEXT*, LANG_TEXT*, LANG_TEXT*,
+                                        MENU_USER_LEVEL) {
+    return TRUE;
+}
+BOOLEAN U_MENU_bRegisterMainActionMenu(LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, MENU_ACTION_FP,
+                                       BOOLEAN, MENU_USER_LEVEL) {
+    return TRUE;
+}
+BOOLEAN U_MENU_bRegisterZipmenuMenu(LAYER_ID, SPLIT_WINDOW_TYPE) {
+    ++g_recorded.split_controls;
+    return TRUE;
+}
+BOOLEAN U_MENU_bRegisterHotSelectorMenu(LANG_TEXT*, const ICON*, MENU_PRIORITY, FOURCHARID, U32,
+                                        LANG_TEXT* const*, const U32*, MENU_USER_LEVEL, LAYER_ID,
+                                        SPLIT_WINDOW_TYPE) {
+    return TRUE;
+}
+BOOLEAN U_MENU_bRegisterHotSliderMenu(LANG_TEXT*, const ICON*, MENU_PRIORITY, FOURCHARID,
+                                      const MENU_LIMITS*, LANG_TEXT*, LANG_TEXT*, LANG_TEXT*,
+                                      MENU_USER_LEVEL, LAYER_ID, SPLIT_WINDOW_TYPE) {
+    return TRUE;
+}
+BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT*, LANG_TEXT* pTabName) {
+    if (pTabName == &Views_tab) ++g_recorded.views_withdrawn;
+    return TRUE;
+}
+BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT* pMenuName, LAYER_ID, SPLIT_WINDOW_TYPE) {
+    if (pMenuName == &Split_Position) ++g_recorded.split_withdrawn;
+    return TRUE;
+}
+void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer) {
+    if (eLayer == VIRTUAL_DISPLAY_VIEW_LAYER) ++g_recorded.select_view_popup;
+}
+BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID, U32) {
+    return FALSE;
+}
+void T_INFO_vDrawInfoBar(BITMAP*, S32, S32, S32, S32, INFO_BOX_STYLE) {}
+S32 T_INFO_nDrawInfoBox(BITMAP*, S32, S32, S32, S32, FOURCHARID, const FONT_DEF*, const FONT_DEF*,
+                        INFO_BOX_STYLE, INFO_JUSTIFICATION, U32) {
+    return 0;
+}
+U8 T_INFO_u8ConvertAlphaVector(U32 u32AlphaVector) {
+    return static_cast<U8>(u32AlphaVector); // the first palette's byte
+}
+void T_VIEW_vSetSRViewState(SR_VIEW_STATE) {}
+ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
+    return 0;
+}
+void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze) {
+    if (bFreeze) ++g_recorded.freeze_3d;
+}
+void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
+void T_NAV_vHandleMark(void) {
+    ++g_recorded.marks;
+}
+BOOLEAN NMEA2kSource_bInit(void) {
+    return FALSE;
+}
+BOOLEAN GUI_bStart(void) {
+    return FALSE;
+}
+BOOLEAN GUI_bRunStart(void) {
+    return FALSE;
+}
+void GUI_vHandleNewData(MESSAGE_NEW_DATA*) {}
+void GUI_OnTick(void) {}
+void GUI_vSetRedrawStaticPart(void) {}
+void GUI_vRestoreSlotsDefault(void) {}
+void GUI_vRegisterGatewayMenus(void) {}
+void GUI_vRegisterNMEA2KUnits(void) {}
+void GUI_vUnRegisterGatewayMenus(void) {}
+void GUI_vUnRegisterNMEA2KUnits(void) {}
+void GUI_vSaveN2KViewsVisibility(void) {}
+void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN bRegistered) {
+    if (bRegistered)
+        ++g_recorded.popup_told_on;
+    else
+        ++g_recorded.popup_told_off;
+}
+void GUI_vUnRegisterSelectViewMenu(void) {}
+void GUI_vRegisterSelectViewMenu(void) {}
+
+int main(int argc, char** argv) {
+    setenv("KORVID_ROOT", uitest::root().c_str(), 1);
+    setenv("KORVID_SCHED", "normal", 1);
+    setenv("KORVID_NO_WINDOW", "1", 1);
+    H_DATABASE_vInit();
+    // Icons take their colours from the table, as the board set-up arranges.
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+    U_CONVERT_vInitialiseConversionUtility();
+    // The timer service comes up here, once, before the tasks race to it.
+    L_TIMER_Release(L_TIMER_Allocate());
+    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
+        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    std::string cmd = "rm -rf '" + uitest::root() + "'";
+    if (uitest::root().rfind("/tmp/korvid-ui-", 0) == 0) (void)!system(cmd.c_str());
+    // The tasks run on; leave without running destructors under them.
+    _exit(rc);
+}
