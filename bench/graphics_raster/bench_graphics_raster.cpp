@@ -3,6 +3,7 @@
 // and a frame of 64 cached tiles through OpenGL ES (llvmpipe).
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
+#include "terrain/damlib/DamLib.h"
 #include "graphics/raster/gp_gl.h"
 
 #include <benchmark/benchmark.h>

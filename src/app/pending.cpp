@@ -31,7 +31,9 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
 } // namespace
 
 // Weak, so that a subsystem that is built overrides its pending entry even
-// before its line here is removed.
+// before its line here is removed. Task entries are the only weak symbols of
+// the program: the calls of unbuilt subsystems are strong stand-ins
+// (pending_<owner>.cpp).
 #define KORVID_PENDING(entry, mbox, key, name)                                                     \
     __attribute__((weak)) void entry(void) {                                                       \
         pending_task(mbox, key, name);                                                             \
@@ -78,6 +80,3 @@ KORVID_PENDING(T_NET_PING_RECEIVE_vMain,     M_NETPING,        nullptr, nullptr)
 KORVID_PENDING(T_QUILLON_vMain,              M_QUILLON,        "TIP2", "Autopilot Task Mailbox")
 KORVID_PENDING(T_BTREMOTE_vMain,             M_BT_REMOTE,      "TBTR", "Remote Task Mailbox")
 // clang-format on
-
-// The chart layer items follow the layer mask once the chart task exists.
-__attribute__((weak)) void T_CHART_LAYER_vSetupDatabaseItems(U32) {}

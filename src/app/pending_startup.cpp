@@ -13,6 +13,7 @@
 #include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/model_features.h"
+#include "core/system_state.h"
 #include "core/t_nvram.h"
 #include "core/u_system.h"
 
@@ -20,12 +21,24 @@
 
 namespace {
 
-constexpr U32 STATE_NORMAL_RUN = 3;
-
 // The mailboxes told that the system runs, in this order.
-constexpr MBOX kRunSystemMailboxes[] = {4,  10, 15, 14, 6,  5,  2,  26, 18, 12, 23, 27, 22, 38, 42,
-                                        44, 11, 29, 13, 40, 41, 16, 33, 19, 20, 21, 24, 25, 32, 8,
-                                        9,  31, 69, 47, 48, 59, 60, 61, 63, 64, 70, 62, 71};
+constexpr MBOX kRunSystemMailboxes[] = {
+    M_DISPLAY,      M_KEYB,           M_MENU,
+    M_NVRAM,        M_VIEWKEY,        M_VIEW,
+    M_COM1A,        M_INLINETEST,     M_TONE,
+    M_INFO,         M_ACCESSORY,      M_ACC_COMM,
+    M_BAROMETER,    M_DOWNRIGGER,     M_GATEWAY,
+    M_GATEWAY_NAV,  M_SPEED,          M_MMC,
+    M_CHART,        M_CHART3D,        M_HTML,
+    M_NAV,          M_CHART_INFO,     M_NMEA,
+    M_ALARM,        M_PCCOM,          M_WTEMP,
+    M_BATTERY,      M_BUTTON,         M_PING,
+    M_PROCESS,      M_HISTORY,        M_NETPING,
+    M_XMWEATHER,    M_XMWEATHER_DATA, M_RADAR,
+    M_RADAR_DATA,   M_RADAR_SERVER,   M_RADAR_SERVER_TCP,
+    M_RADAR_CLIENT, M_QUILLON,        M_SYSTIME_EDIT,
+    M_BT_REMOTE,
+};
 static_assert(sizeof(kRunSystemMailboxes) / sizeof(MBOX) == 43, "43 mailboxes");
 
 void start_raised(TASK task) {

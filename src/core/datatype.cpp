@@ -12,12 +12,17 @@
 // refused, never followed.
 #include "core/datatype.h"
 
+#include "core/byte_cursor.h"
 #include "core/gmsg_info.h"
 #include "core/h_memory.h"
 #include "core/l_utils.h"
 
+#include <bit>
 #include <cstring>
 #include <cwchar>
+
+// Scalars go between memory and their little-endian wire form as they lie.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -139,21 +144,9 @@ int take(void* dst, const U8* src, int n, int* pnRemaining, int* pnSize) {
     return n;
 }
 
-void put_u32_le(U8* p, U32 v) {
-    p[0] = static_cast<U8>(v);
-    p[1] = static_cast<U8>(v >> 8);
-    p[2] = static_cast<U8>(v >> 16);
-    p[3] = static_cast<U8>(v >> 24);
-}
-
-U32 get_u32_le(const U8* p) {
-    return static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) | (static_cast<U32>(p[2]) << 16) |
-           (static_cast<U32>(p[3]) << 24);
-}
-
 int put_u32(U8* dst, U32 v, int* pnRemaining, int* pnSize) {
     U8 b[4];
-    put_u32_le(b, v);
+    ByteWriter(b, sizeof b).u32le(v);
     return put(dst, b, 4, pnRemaining, pnSize);
 }
 
@@ -161,8 +154,17 @@ int take_u32(U32* v, const U8* src, int* pnRemaining, int* pnSize) {
     U8 b[4];
     int r = take(b, src, 4, pnRemaining, pnSize);
     if (r < 0) return r;
-    *v = get_u32_le(b);
+    *v = ByteReader(b, sizeof b).u32le();
     return r;
+}
+
+// The first string unit of `unit` bytes (1 or 4) that is 0 within `room`
+// bytes: the string's length with its terminator, or -1.
+int terminated_length(const U8* src, int room, int unit) {
+    ByteReader r(src, room > 0 ? static_cast<size_t>(room) : 0);
+    while (r.remaining() >= static_cast<size_t>(unit))
+        if ((unit == 1 ? r.u8() : r.u32le()) == 0) return static_cast<int>(r.pos());
+    return -1;
 }
 
 size_t wstr_len(const U32* s) {
@@ -465,15 +467,7 @@ int DATATYPE_nStandardDeserializer(void** ppvStruct, void* pvSerialized, int* pn
 
     // Strings allocated here take exactly their length.
     if (*ppvStruct == nullptr && (f == G_DF_STRING || f == G_DF_WSTRING)) {
-        const int unit = f == G_DF_STRING ? 1 : 4;
-        int n = -1;
-        for (int i = 0; i + unit <= *pnRemaining; i += unit) {
-            U32 c = unit == 1 ? src[i] : get_u32_le(src + i);
-            if (c == 0) {
-                n = i + unit;
-                break;
-            }
-        }
+        const int n = terminated_length(src, *pnRemaining, f == G_DF_STRING ? 1 : 4);
         if (n < 0) return DT_ERR_NO_ROOM;
         U8* s = static_cast<U8*>(alloc_received(static_cast<U64>(n)));
         if (s == nullptr) return DT_ERR_ALLOC;
@@ -512,15 +506,7 @@ int DATATYPE_nStandardDeserializer(void** ppvStruct, void* pvSerialized, int* pn
         case G_DF_STRING:
         case G_DF_WSTRING: {
             // Into the caller's memory: the string must fit it.
-            const int unit = f == G_DF_STRING ? 1 : 4;
-            int n = -1;
-            for (int i = 0; i + unit <= *pnRemaining; i += unit) {
-                U32 c = unit == 1 ? cur()[i] : get_u32_le(cur() + i);
-                if (c == 0) {
-                    n = i + unit;
-                    break;
-                }
-            }
+            const int n = terminated_length(cur(), *pnRemaining, f == G_DF_STRING ? 1 : 4);
             if (n < 0 || n > t->nSizeofType)
                 r = DT_ERR_NO_ROOM;
             else

@@ -2,10 +2,15 @@
 // memcpy here: same contract, and the host's is as fast.
 #include "core/dd_util.h"
 
+#include "core/byte_cursor.h"
+
 #include <cstring>
 
 U32 DD_UTIL_EndianSwap(U32 v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+    // The value's four bytes read back in the other order.
+    U8 b[4];
+    ByteWriter(b, sizeof b).u32le(v);
+    return ByteReader(b, sizeof b).u32be();
 }
 
 U32 DD_UTIL_XlatCapNumeric(U32 character) {

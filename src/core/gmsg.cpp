@@ -6,6 +6,7 @@
 // allocated or read, and the payload is deserialized within that size.
 #include "core/gmsg.h"
 
+#include "core/byte_cursor.h"
 #include "core/h_memory.h"
 #include "core/l_utils.h"
 
@@ -46,7 +47,64 @@ void clear_info(GMSG_INFO* p) {
     std::memset(p, 0, sizeof(*p));
 }
 
+void address_to_wire(ByteWriter& w, const GMSG_ADDRESS& a) {
+    w.u32le(a.MsgAddressType);
+    if (a.MsgAddressType != GMSG_ADDRESS_SOCKET) {
+        w.write(a.uAddr.Queue, sizeof a.uAddr.Queue);
+        return;
+    }
+    const GSOCKET_ADDRESS& s = a.uAddr.Socket;
+    w.u32be(ntohl(s.u32Address)); // dotted order
+    w.u32le(s.u32Port);
+    w.u32le(s.u32Unused1);
+    w.u32le(s.u32Unused2);
+}
+
+GMSG_ADDRESS address_from_wire(ByteReader& r) {
+    GMSG_ADDRESS a = {};
+    a.MsgAddressType = r.u32le();
+    if (a.MsgAddressType != GMSG_ADDRESS_SOCKET) {
+        r.copy(a.uAddr.Queue, sizeof a.uAddr.Queue);
+        return a;
+    }
+    GSOCKET_ADDRESS& s = a.uAddr.Socket;
+    s.u32Address = htonl(r.u32be());
+    s.u32Port = r.u32le();
+    s.u32Unused1 = r.u32le();
+    s.u32Unused2 = r.u32le();
+    return a;
+}
+
 } // namespace
+
+void gmsg_header_to_wire(const GMSG_HEADER* pHeader, U8* pu8Wire) {
+    ByteWriter w(pu8Wire, GMSG_HEADER_SIZE);
+    w.u32le(pHeader->u32MsgSignature);
+    w.u32le(pHeader->u32MsgId);
+    w.u32le(pHeader->u32MsgFlags);
+    w.u32le(pHeader->u32MsgSize);
+    address_to_wire(w, pHeader->SrcAddress);
+    address_to_wire(w, pHeader->DstAddress);
+    w.u64le(pHeader->u64Token);
+    w.u64le(pHeader->__u64ReplyToken);
+}
+
+BOOLEAN gmsg_header_from_wire(const U8* pu8Wire, U32 u32Length, GMSG_HEADER* pHeader) {
+    if (u32Length < GMSG_HEADER_SIZE) return FALSE;
+    ByteReader r(pu8Wire, GMSG_HEADER_SIZE);
+    GMSG_HEADER h = {};
+    h.u32MsgSignature = r.u32le();
+    h.u32MsgId = r.u32le();
+    h.u32MsgFlags = r.u32le();
+    h.u32MsgSize = r.u32le();
+    h.SrcAddress = address_from_wire(r);
+    h.DstAddress = address_from_wire(r);
+    h.u64Token = r.u64le();
+    h.__u64ReplyToken = r.u64le();
+    if (!r.ok()) return FALSE;
+    *pHeader = h;
+    return TRUE;
+}
 
 void GMSG_vMakeSocketAddress(GMSG_ADDRESS* pAddress, U32 u32Address, U32 u32Port) {
     std::memset(pAddress, 0, sizeof(*pAddress));
@@ -257,10 +315,10 @@ BOOLEAN GMSG_bAcceptMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket) {
 }
 
 BOOLEAN GMSG_bMsgAvailable(GSOCKET* pSocket, GMSG_HEADER* pHeader) {
-    GMSG_HEADER h;
-    int n = GSOCKET_nDataAvailable(pSocket, reinterpret_cast<char*>(&h), GMSG_HEADER_SIZE);
+    U8 wire[GMSG_HEADER_SIZE];
+    int n = GSOCKET_nDataAvailable(pSocket, reinterpret_cast<char*>(wire), GMSG_HEADER_SIZE);
     if (n != static_cast<int>(GMSG_HEADER_SIZE)) return FALSE;
-    if (pHeader != nullptr) *pHeader = h;
+    if (pHeader != nullptr) gmsg_header_from_wire(wire, GMSG_HEADER_SIZE, pHeader);
     return TRUE;
 }
 
@@ -329,10 +387,12 @@ bool read_exact(GSOCKET* s, U8* dst, U32 n, bool header) {
 BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo) {
     clear_info(pMsgInfo);
     auto* h = static_cast<GMSG_HEADER*>(H_MEMORY_pvMalloc(GMSG_HEADER_SIZE));
-    if (!read_exact(pReceiveSocket, reinterpret_cast<U8*>(h), GMSG_HEADER_SIZE, true)) {
+    U8 wire[GMSG_HEADER_SIZE];
+    if (!read_exact(pReceiveSocket, wire, GMSG_HEADER_SIZE, true)) {
         H_MEMORY_vFree(h);
         return FALSE;
     }
+    gmsg_header_from_wire(wire, GMSG_HEADER_SIZE, h);
     if (h->u32MsgSignature != GMSG_SIGNATURE) {
         log_me("GMSG_nReceiveSocket: msg header signature error");
         H_MEMORY_vFree(h);
@@ -417,18 +477,23 @@ BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo) {
 BOOLEAN GMSG_bReceiveSocketAdapter(U8* messageBody, U32 messageLen, GMSG_INFO* pMsgInfo) {
     clear_info(pMsgInfo);
     if (messageBody == nullptr) return FALSE;
-    auto* h = reinterpret_cast<GMSG_HEADER*>(messageBody);
-    if (messageLen < GMSG_HEADER_SIZE || h->u32MsgSignature != GMSG_SIGNATURE) {
+    GMSG_HEADER decoded;
+    if (!gmsg_header_from_wire(messageBody, messageLen, &decoded) ||
+        decoded.u32MsgSignature != GMSG_SIGNATURE) {
         log_me("GMSG_nReceiveSocketAdapter: msg header signature error");
         H_MEMORY_vFree(messageBody);
         return FALSE;
     }
-    if (h->u32MsgSize > messageLen - GMSG_HEADER_SIZE) {
+    if (decoded.u32MsgSize > messageLen - GMSG_HEADER_SIZE) {
         log_me("GMSG_nReceiveSocketAdapter: msg size %u beyond the %u bytes received",
-               h->u32MsgSize, messageLen - GMSG_HEADER_SIZE);
+               decoded.u32MsgSize, messageLen - GMSG_HEADER_SIZE);
         H_MEMORY_vFree(messageBody);
         return FALSE;
     }
+    // The block becomes the message's header block: its wire header is
+    // replaced by the decoded one, which takes the same room.
+    auto* h = reinterpret_cast<GMSG_HEADER*>(messageBody);
+    *h = decoded;
     pMsgInfo->pMsgHeader = h;
     pMsgInfo->pRawMsg = h->u32MsgSize != 0 ? messageBody + GMSG_HEADER_SIZE : nullptr;
     pMsgInfo->bReceived = TRUE;
@@ -440,7 +505,11 @@ BOOLEAN GMSG_bReceiveSocketAdapter(U8* messageBody, U32 messageLen, GMSG_INFO* p
 // ---------------------------------------------------------------------------
 
 BOOLEAN GMSG_bSendSocket(GMSG_INFO* pMsgInfo, GSOCKET* pSendSocket, BOOLEAN bFreeMsgInfo) {
-    const U8* data = reinterpret_cast<const U8*>(pMsgInfo->pMsgHeader);
+    // The header goes out in its wire form, the payload as serialized.
+    U8 wire[GMSG_HEADER_SIZE];
+    gmsg_header_to_wire(pMsgInfo->pMsgHeader, wire);
+    const U8* payload = reinterpret_cast<const U8*>(pMsgInfo->pMsgHeader) + GMSG_HEADER_SIZE;
+    const int header = static_cast<int>(GMSG_HEADER_SIZE);
     const int total = static_cast<int>(GMSG_HEADER_SIZE + pMsgInfo->pMsgHeader->u32MsgSize);
     const int timeout =
         pMsgInfo->u32TimeoutInMs != 0 ? static_cast<int>(pMsgInfo->u32TimeoutInMs) : 5000;
@@ -458,8 +527,10 @@ BOOLEAN GMSG_bSendSocket(GMSG_INFO* pMsgInfo, GSOCKET* pSendSocket, BOOLEAN bFre
             log_me("GMSG_bSendSocket: select() error on socket");
             ok = false;
         } else {
-            int n = GSOCKET_nSend(pSendSocket, reinterpret_cast<const char*>(data + sent),
-                                  std::min(total - sent, kPieceBytes));
+            const U8* from = sent < header ? wire + sent : payload + (sent - header);
+            const int piece = sent < header ? header - sent : total - sent;
+            int n = GSOCKET_nSend(pSendSocket, reinterpret_cast<const char*>(from),
+                                  std::min(piece, kPieceBytes));
             if (n < 0) {
                 log_me("GMSG_bSendSocket: send() error.");
                 ok = false;

@@ -72,10 +72,6 @@ typedef struct {
     GMSG_ADDRESS Address;
 } MSG_GMSG_DISCONNECT;
 
-// TRUE when the unit's interface is up with an IPv4 address (the Ethernet
-// task's answer; the GMSG task asks before every send).
-BOOLEAN T_ETHERNET_bIsAddressReady(void);
-
 // ---------------------------------------------------------------------------
 // Addresses
 // ---------------------------------------------------------------------------
@@ -83,6 +79,18 @@ BOOLEAN T_ETHERNET_bIsAddressReady(void);
 void GMSG_vMakeSocketAddress(GMSG_ADDRESS* pAddress, U32 u32Address, U32 u32Port);
 // Both socket addresses with equal IPv4 address and port.
 BOOLEAN GMSG_bAddressEqual(const GMSG_ADDRESS* pA, const GMSG_ADDRESS* pB);
+
+// ---------------------------------------------------------------------------
+// Wire form of the header: every field little-endian, in the order of
+// GMSG_HEADER; a socket address's IPv4 address in network order (its four
+// octets in dotted order) and its port as a plain number; a queue address as
+// its 16 characters.
+// ---------------------------------------------------------------------------
+
+// Writes GMSG_HEADER_SIZE bytes.
+void gmsg_header_to_wire(const GMSG_HEADER* pHeader, U8* pu8Wire);
+// FALSE when fewer than GMSG_HEADER_SIZE bytes are given.
+BOOLEAN gmsg_header_from_wire(const U8* pu8Wire, U32 u32Length, GMSG_HEADER* pHeader);
 
 // ---------------------------------------------------------------------------
 // Messages (one mailbox at a time; callers arrange threads and locks)

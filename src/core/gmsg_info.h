@@ -7,13 +7,6 @@
 #include "core/gmsg_id.h"
 #include "core/gsocket.h"
 
-#include <bit>
-#include <cstddef>
-
-// The header travels exactly as it lies in memory on this little-endian
-// host; the offsets below are asserted.
-static_assert(std::endian::native == std::endian::little);
-
 constexpr U32 GMSG_SIGNATURE = 0x47534D47u; // the bytes "GMSG"
 constexpr U32 GMSG_HEADER_SIZE = 72;
 constexpr U32 GMSG_FLAG_REQUEST = 1;
@@ -56,10 +49,10 @@ typedef struct {
     U64 u64Token;
     U64 __u64ReplyToken;
 } GMSG_HEADER;
+// In memory the payload follows the header at GMSG_HEADER_SIZE within the
+// message block; on the wire the header is encoded field by field
+// (gmsg_header_to_wire).
 static_assert(sizeof(GMSG_HEADER) == GMSG_HEADER_SIZE);
-static_assert(offsetof(GMSG_HEADER, SrcAddress) == 16 && offsetof(GMSG_HEADER, DstAddress) == 36);
-static_assert(offsetof(GMSG_HEADER, u64Token) == 56 &&
-              offsetof(GMSG_HEADER, __u64ReplyToken) == 64);
 
 typedef struct {
     U32 u32MsgStatus;

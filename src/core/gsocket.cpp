@@ -19,15 +19,6 @@
 
 namespace {
 
-// Interface requests go to the host interface standing for the unit's name.
-bool fill_ifreq(struct ifreq* req, const char* pDevice) {
-    std::string host = host_net_interface(pDevice);
-    if (host.empty() || host.size() >= IFNAMSIZ) return false;
-    std::memset(req, 0, sizeof(*req));
-    std::strncpy(req->ifr_name, host.c_str(), IFNAMSIZ - 1);
-    return true;
-}
-
 void fill_sockaddr(struct sockaddr_in* sa, U32 u32Address, U32 u32Port) {
     std::memset(sa, 0, sizeof(*sa));
     sa->sin_family = AF_INET;
@@ -75,24 +66,14 @@ BOOLEAN create_common(GSOCKET* pSocket, U32 u32Address, U16 u16Port, BOOLEAN bLi
 
 } // namespace
 
+// Interface requests go to the host interface standing for the unit's name.
 BOOLEAN GSOCKET_bGetLocalAddress(U32* pu32Address, const char* pDevice) {
-    struct ifreq req;
-    if (pu32Address == nullptr || !fill_ifreq(&req, pDevice)) return FALSE;
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return FALSE;
-    req.ifr_addr.sa_family = AF_INET;
-    int r = ioctl(fd, SIOCGIFADDR, &req);
-    close(fd);
-    if (r < 0) return FALSE;
-    struct sockaddr_in sa;
-    std::memcpy(&sa, &req.ifr_addr, sizeof(sa));
-    *pu32Address = sa.sin_addr.s_addr;
-    return TRUE;
+    return host_net_ipv4_address(pDevice, pu32Address) ? TRUE : FALSE;
 }
 
 BOOLEAN GSOCKET_bGetMacAddress(unsigned char* pcMacAddress, const char* pDevice) {
     struct ifreq req;
-    if (pcMacAddress == nullptr || !fill_ifreq(&req, pDevice)) return FALSE;
+    if (pcMacAddress == nullptr || !host_net_ifreq(pDevice, &req)) return FALSE;
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) return FALSE;
     int r = ioctl(fd, SIOCGIFHWADDR, &req);
@@ -103,8 +84,7 @@ BOOLEAN GSOCKET_bGetMacAddress(unsigned char* pcMacAddress, const char* pDevice)
 }
 
 BOOLEAN GSOCKET_bGetUnitAddress(U32* pu32Address) {
-    return GSOCKET_bGetLocalAddress(pu32Address, "eth0") ||
-           GSOCKET_bGetLocalAddress(pu32Address, "eth0:avahi");
+    return host_net_unit_address(pu32Address) ? TRUE : FALSE;
 }
 
 BOOLEAN GSOCKET_bOpenSocket(int* pSocket, struct sockaddr_in* pSockAddr, const char* hostname,

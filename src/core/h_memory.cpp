@@ -3,6 +3,7 @@
 // naming its map.
 #include "core/h_memory.h"
 
+#include "core/byte_cursor.h"
 #include "core/l_mbox.h"
 #include "core/l_mem.h"
 #include "core/l_utils.h"
@@ -96,16 +97,12 @@ U32 usable_of(MAP map) {
 
 void* tag(void* block, MAP map) {
     U8* p = static_cast<U8*>(block);
-    const U32 m = static_cast<U32>(map);
-    p[0] = static_cast<U8>(m);
-    p[1] = static_cast<U8>(m >> 8);
-    p[2] = static_cast<U8>(m >> 16);
-    p[3] = static_cast<U8>(m >> 24);
+    ByteWriter(p, kTag).u32le(static_cast<U32>(map));
     return p + kTag;
 }
 
 MAP map_of(const void* user) {
-    return static_cast<const U8*>(user)[-static_cast<ptrdiff_t>(kTag)];
+    return static_cast<MAP>(ByteReader(static_cast<const U8*>(user) - kTag, kTag).u32le());
 }
 
 [[noreturn]] void too_large() {

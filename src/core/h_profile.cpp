@@ -1,6 +1,8 @@
 // Setting profiles.
 #include "core/h_profile.h"
 
+#include "chart/t_chart_layer.h"
+
 #include <cstring>
 
 namespace {
@@ -335,7 +337,7 @@ BOOLEAN H_PROFILE_bUpdateChartMenuSetting(U32 profileIndex) {
     if (!switch_to(s_ChartProfiles, s_pCurrentChartProfile, s_pNextChartProfile, profileIndex,
                    CHART_PROFILE_SLOTS))
         return FALSE;
-    T_CHART_LAYER_vSetupDatabaseItems(0);
+    T_CHART_LAYER_vSetupDatabaseItems(FALSE);
     s_pCurrentChartProfile = s_pNextChartProfile;
     return TRUE;
 }

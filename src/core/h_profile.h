@@ -41,9 +41,6 @@ BOOLEAN H_PROFILE_bUpdateChartMenuSetting(U32 profileIndex);
 BOOLEAN H_PROFILE_bRestoreSonarMenuSetting(void);
 BOOLEAN H_PROFILE_bRestoreChartMenuSetting(void);
 
-// The chart layer items re-derived from the layer mask after a chart
-// profile switch; the chart task provides it.
-void T_CHART_LAYER_vSetupDatabaseItems(U32 mask);
 // Read access to a profile (index 0..2), for tests and the menus.
 const SONAR_PROFILE_TYPE* h_profile_sonar(U32 index);
 const CHART_PROFILE_TYPE* h_profile_chart(U32 index);

@@ -5,6 +5,8 @@
 // nesting.
 #include "core/slp_wire.h"
 
+#include "core/byte_cursor.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -28,51 +30,22 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-struct Writer {
-    std::vector<U8> out;
-    bool ok = true;
-    void u8(U32 v) { out.push_back(static_cast<U8>(v)); }
-    void u16(U32 v) {
-        u8(v >> 8);
-        u8(v);
-    }
-    void u24(U32 v) {
-        u8(v >> 16);
-        u16(v & 0xFFFF);
-    }
-    void str(const std::string& s) {
-        if (s.size() > 0xFFFE) ok = false;
-        u16(static_cast<U32>(s.size()));
-        out.insert(out.end(), s.begin(), s.end());
-    }
-};
+// A string with its 16-bit length in front; false when it is too long.
+bool put_str(ByteWriter& w, const std::string& s) {
+    if (s.size() > 0xFFFE) return false;
+    w.u16be(static_cast<U16>(s.size()));
+    w.write(s.data(), s.size());
+    return true;
+}
 
-struct Reader {
-    const U8* p;
-    size_t n;
-    size_t at = 0;
-    bool ok = true;
-    U32 get(size_t bytes) {
-        if (!ok || n - at < bytes) {
-            ok = false;
-            return 0;
-        }
-        U32 v = 0;
-        for (size_t i = 0; i < bytes; ++i)
-            v = (v << 8) | p[at++];
-        return v;
-    }
-    std::string str(U32 len) {
-        if (!ok || n - at < len) {
-            ok = false;
-            return {};
-        }
-        std::string s(reinterpret_cast<const char*>(p + at), len);
-        at += len;
-        return s;
-    }
-    std::string str16() { return str(get(2)); }
-};
+std::string get_str(ByteReader& r, size_t len) {
+    std::span<const U8> b = r.span(len);
+    return std::string(b.begin(), b.end());
+}
+
+std::string get_str16(ByteReader& r) {
+    return get_str(r, r.u16be());
+}
 
 // Attribute list: tag -> values (keywords have none).
 struct Attr {
@@ -259,137 +232,140 @@ std::string strip_service(const std::string& t) {
 } // namespace
 
 std::vector<U8> encode(const Message& m) {
-    Writer w;
-    w.u8(2);
+    std::vector<U8> out;
+    ByteWriter w(out);
+    bool fits = true;
+    auto str = [&](const std::string& s) { fits = put_str(w, s) && fits; };
+    w.u8(2); // version
     w.u8(m.function);
-    w.u24(0); // length, set below
-    w.u16(m.flags);
-    w.u24(0); // no extensions
-    w.u16(m.xid);
-    w.str(m.lang);
+    w.u24be(0); // length, set below
+    w.u16be(m.flags);
+    w.u24be(0); // no extensions
+    w.u16be(m.xid);
+    str(m.lang);
     switch (m.function) {
     case SRVRQST:
-        w.str(m.prlist);
-        w.str(m.srvtype);
-        w.str(m.scopes);
-        w.str(m.predicate);
-        w.str(m.spi);
+        str(m.prlist);
+        str(m.srvtype);
+        str(m.scopes);
+        str(m.predicate);
+        str(m.spi);
         break;
     case SRVRPLY:
-        w.u16(m.error);
-        w.u16(static_cast<U32>(m.urls.size()));
+        w.u16be(m.error);
+        w.u16be(static_cast<U16>(m.urls.size()));
         for (const UrlEntry& u : m.urls) {
-            w.u8(0);
-            w.u16(u.lifetime);
-            w.str(u.url);
+            w.u8(0); // reserved
+            w.u16be(u.lifetime);
+            str(u.url);
             w.u8(0); // no URL authentication blocks
         }
         break;
     case ATTRRQST:
-        w.str(m.prlist);
-        w.str(m.url);
-        w.str(m.scopes);
-        w.str(m.tags);
-        w.str(m.spi);
+        str(m.prlist);
+        str(m.url);
+        str(m.scopes);
+        str(m.tags);
+        str(m.spi);
         break;
     case ATTRRPLY:
-        w.u16(m.error);
-        w.str(m.attrs);
-        w.u8(0);
+        w.u16be(m.error);
+        str(m.attrs);
+        w.u8(0); // no authentication blocks
         break;
     case SRVTYPERQST:
-        w.str(m.prlist);
+        str(m.prlist);
         if (m.all_authorities)
-            w.u16(0xFFFF);
+            w.u16be(0xFFFF);
         else
-            w.str(m.naming_authority);
-        w.str(m.scopes);
+            str(m.naming_authority);
+        str(m.scopes);
         break;
     case SRVTYPERPLY:
-        w.u16(m.error);
-        w.str(m.types);
+        w.u16be(m.error);
+        str(m.types);
         break;
     default:
         return {};
     }
-    if (!w.ok || w.out.size() > 0xFFFFFF) return {};
-    const size_t n = w.out.size();
-    w.out[2] = static_cast<U8>(n >> 16);
-    w.out[3] = static_cast<U8>(n >> 8);
-    w.out[4] = static_cast<U8>(n);
-    return w.out;
+    if (!fits || m.urls.size() > 0xFFFF || out.size() > 0xFFFFFF) return {};
+    const size_t n = out.size();
+    w.seek(2);
+    w.u24be(static_cast<U32>(n));
+    if (!w.ok()) return {};
+    return out;
 }
 
 bool decode(const U8* data, size_t size, Message* out) {
     if (data == nullptr || size < 14) return false;
-    Reader r{data, size};
+    ByteReader r(data, size);
     Message m;
-    if (r.get(1) != 2) return false;
-    m.function = static_cast<U8>(r.get(1));
-    const U32 length = r.get(3);
+    if (r.u8() != 2) return false;
+    m.function = r.u8();
+    const U32 length = r.u24be();
     if (length != size) return false;
-    m.flags = static_cast<U16>(r.get(2));
-    r.get(3); // extension offset: extensions are not used
-    m.xid = static_cast<U16>(r.get(2));
-    m.lang = r.str16();
+    m.flags = r.u16be();
+    r.u24be(); // extension offset: extensions are not used
+    m.xid = r.u16be();
+    m.lang = get_str16(r);
     switch (m.function) {
     case SRVRQST:
-        m.prlist = r.str16();
-        m.srvtype = r.str16();
-        m.scopes = r.str16();
-        m.predicate = r.str16();
-        m.spi = r.str16();
+        m.prlist = get_str16(r);
+        m.srvtype = get_str16(r);
+        m.scopes = get_str16(r);
+        m.predicate = get_str16(r);
+        m.spi = get_str16(r);
         break;
     case SRVRPLY: {
-        m.error = static_cast<U16>(r.get(2));
-        const U32 count = r.get(2);
-        for (U32 i = 0; r.ok && i < count; ++i) {
+        m.error = r.u16be();
+        const U32 count = r.u16be();
+        for (U32 i = 0; r.ok() && i < count; ++i) {
             UrlEntry u;
-            r.get(1);
-            u.lifetime = static_cast<U16>(r.get(2));
-            u.url = r.str16();
-            const U32 auths = r.get(1);
-            for (U32 k = 0; r.ok && k < auths; ++k) {
-                r.get(2);                 // block descriptor
-                const U32 len = r.get(2); // whole block, including these 4 bytes
+            r.u8(); // reserved
+            u.lifetime = r.u16be();
+            u.url = get_str16(r);
+            const U32 auths = r.u8();
+            for (U32 k = 0; r.ok() && k < auths; ++k) {
+                r.u16be();                 // block descriptor
+                const U32 len = r.u16be(); // whole block, including these 4 bytes
                 if (len < 4)
-                    r.ok = false;
+                    r.fail();
                 else
-                    r.str(len - 4);
+                    r.skip(len - 4);
             }
-            if (r.ok) m.urls.push_back(u);
+            if (r.ok()) m.urls.push_back(u);
         }
         break;
     }
     case ATTRRQST:
-        m.prlist = r.str16();
-        m.url = r.str16();
-        m.scopes = r.str16();
-        m.tags = r.str16();
-        m.spi = r.str16();
+        m.prlist = get_str16(r);
+        m.url = get_str16(r);
+        m.scopes = get_str16(r);
+        m.tags = get_str16(r);
+        m.spi = get_str16(r);
         break;
     case ATTRRPLY:
-        m.error = static_cast<U16>(r.get(2));
-        m.attrs = r.str16();
+        m.error = r.u16be();
+        m.attrs = get_str16(r);
         break;
     case SRVTYPERQST: {
-        m.prlist = r.str16();
-        const U32 len = r.get(2);
+        m.prlist = get_str16(r);
+        const U32 len = r.u16be();
         if (len == 0xFFFF)
             m.all_authorities = true;
         else
-            m.naming_authority = r.str(len);
-        m.scopes = r.str16();
+            m.naming_authority = get_str(r, len);
+        m.scopes = get_str16(r);
         break;
     }
     case SRVTYPERPLY:
-        m.error = static_cast<U16>(r.get(2));
-        m.types = r.str16();
+        m.error = r.u16be();
+        m.types = get_str16(r);
         break;
     default:
         return false;
     }
-    if (!r.ok) return false;
+    if (!r.ok()) return false;
     *out = std::move(m);
     return true;
 }

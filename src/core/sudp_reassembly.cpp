@@ -1,6 +1,7 @@
 // Reassembly of segmented-UDP messages.
 #include "core/sudp_reassembly.h"
 
+#include "core/byte_cursor.h"
 #include "core/h_memory.h"
 #include "core/l_utils.h"
 #include "core/sudp.h"
@@ -8,11 +9,6 @@
 #include <cstring>
 
 namespace {
-
-U32 get_u32_le(const U8* p) {
-    return static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) | (static_cast<U32>(p[2]) << 16) |
-           (static_cast<U32>(p[3]) << 24);
-}
 
 // Starts a message with its part 0; false when the header does not add up
 // or no buffer is free.
@@ -63,10 +59,11 @@ void sudp_reassembly_reset(SUDP_REASSEMBLY* s) {
 }
 
 U8* sudp_reassemble(SUDP_REASSEMBLY* s, const U8* datagram, U32* pLength) {
-    s->thisMessageSequenceNumber = get_u32_le(datagram + 0);
-    s->messagePartSequenceNumber = get_u32_le(datagram + 4);
-    s->messageTotalPartsCount = get_u32_le(datagram + 8);
-    s->messageTotalSize = get_u32_le(datagram + 12);
+    ByteReader r(datagram, SUDP_HEADER_SIZE);
+    s->thisMessageSequenceNumber = r.u32le();
+    s->messagePartSequenceNumber = r.u32le();
+    s->messageTotalPartsCount = r.u32le();
+    s->messageTotalSize = r.u32le();
     const U32 part = s->messagePartSequenceNumber;
 
     if (s->state == SUDP_RECEIVE_WAIT_START) {

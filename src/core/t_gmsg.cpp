@@ -13,6 +13,7 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/u_gmsg_internal.h"
+#include "ethernet/t_ethernet.h"
 
 #include <atomic>
 #include <cerrno>
@@ -20,14 +21,6 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// The Ethernet task's own answer (which also publishes IERD) replaces this
-// one when that subsystem is linked: ready when the unit's interface has an
-// IPv4 address.
-__attribute__((weak)) BOOLEAN T_ETHERNET_bIsAddressReady(void) {
-    U32 address = 0;
-    return GSOCKET_bGetUnitAddress(&address) && address != 0 ? TRUE : FALSE;
-}
 
 namespace {
 

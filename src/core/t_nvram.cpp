@@ -5,12 +5,14 @@
 // with its old or its new value and never a set bit over an unwritten value.
 #include "core/t_nvram.h"
 
+#include "core/byte_cursor.h"
 #include "core/dd_util.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "core/system_state.h"
 #include "host/host_board.h"
 
 #include <cerrno>
@@ -67,16 +69,6 @@ std::string path_of(NVRAM_FILENAMES_ED f) {
     return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + kFileNames[f];
 }
 
-void put_le32(U8* p, U32 v) {
-    p[0] = static_cast<U8>(v);
-    p[1] = static_cast<U8>(v >> 8);
-    p[2] = static_cast<U8>(v >> 16);
-    p[3] = static_cast<U8>(v >> 24);
-}
-U32 get_le32(const U8* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<U32>(p[3]) << 24);
-}
-
 int file(NVRAM_FILENAMES_ED f) {
     if (s_fd[f] >= 0) return s_fd[f];
     const std::string path = path_of(f);
@@ -90,8 +82,9 @@ int file(NVRAM_FILENAMES_ED f) {
         U8 raw[NVR_BITMAP_BYTES] = {};
         ssize_t got = pread(s_fd[f], raw, sizeof raw, 0);
         if (got < 0) got = 0;
+        ByteReader r(raw, sizeof raw);
         for (U32 w = 0; w < kBitmapWords; ++w)
-            s_bitmap[w] = get_le32(raw + 4 * w);
+            s_bitmap[w] = r.u32le();
         s_bitmap_loaded = true;
     }
     return s_fd[f];
@@ -136,7 +129,7 @@ bool read_slot(U32 slot, DB_DATA_TYPE* value) {
     // counts as no stored value.
     if (fd < 0 || !read_all(fd, raw, 4, static_cast<off_t>(slot) * 4)) return false;
     value->vpPointer = nullptr;
-    value->u32Val = get_le32(raw);
+    value->u32Val = ByteReader(raw, sizeof raw).u32le();
     return true;
 }
 
@@ -269,11 +262,9 @@ void handle_mail(GENERIC_MESSAGE* m, TIMER_INFO*& timer) {
 template <typename Block> BOOLEAN write_block(NVRAM_FILENAMES_ED f, const Block* block) {
     std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
     U8 raw[sizeof(Block)];
-    constexpr size_t n = sizeof(Block) / 2;
-    for (size_t i = 0; i < n; ++i) {
-        raw[2 * i] = static_cast<U8>(block->au16Data[i]);
-        raw[2 * i + 1] = static_cast<U8>(block->au16Data[i] >> 8);
-    }
+    ByteWriter w(raw, sizeof raw);
+    for (U16 v : block->au16Data)
+        w.u16le(v);
     const int fd = file(f);
     if (fd < 0 || !write_all(fd, raw, sizeof raw, 0)) return FALSE;
     fdatasync(fd);
@@ -285,9 +276,9 @@ template <typename Block> BOOLEAN read_block(NVRAM_FILENAMES_ED f, Block* block)
     U8 raw[sizeof(Block)];
     const int fd = file(f);
     if (fd < 0 || !read_all(fd, raw, sizeof raw, 0)) return FALSE;
-    constexpr size_t n = sizeof(Block) / 2;
-    for (size_t i = 0; i < n; ++i)
-        block->au16Data[i] = static_cast<U16>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    ByteReader r(raw, sizeof raw);
+    for (U16& v : block->au16Data)
+        v = r.u16le();
     return TRUE;
 }
 
@@ -341,14 +332,14 @@ BOOLEAN H_NVRAM_bWriteFCID(const NVR_ENTRY* pentry) {
     const int bits = file(nfFCID_STATBIT);
     if (values < 0 || bits < 0) return FALSE;
     U8 raw[4];
-    put_le32(raw, pentry->data.u32Val);
+    ByteWriter(raw, sizeof raw).u32le(pentry->data.u32Val);
     if (!write_all(values, raw, 4, static_cast<off_t>(slot) * 4)) return FALSE;
     fdatasync(values);
     const U32 word = slot / 32;
     const U32 mask = 1u << (slot % 32);
     if (!(s_bitmap[word] & mask)) {
         s_bitmap[word] |= mask;
-        put_le32(raw, s_bitmap[word]);
+        ByteWriter(raw, sizeof raw).u32le(s_bitmap[word]);
         if (!write_all(bits, raw, 4, static_cast<off_t>(word) * 4)) {
             s_bitmap[word] &= ~mask;
             return TRUE; // the value is written; its bit follows at the next write
@@ -473,7 +464,7 @@ void T_NVRAM_vInitHardware(void) {
 void T_NVRAM_vHandleDataSave(void) {
     U32 state = 0;
     if (!H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr)) return;
-    const bool restricted = state == 2 || state == 6; // burn-in, point of sale
+    const bool restricted = state == STATE_BURN_IN || state == STATE_POINT_OF_SALE;
     for (char first : {'F', 'S'}) {
         MULTI_FETCH_CONTROL_STRUCTURE it;
         memset(&it, 0, sizeof it);

@@ -1,6 +1,7 @@
 // Segmented-UDP tasks: SUDPOUT cuts messages into 1040-byte datagrams,
 // SUDPIN receives them on up to 10 registered ports (joining their
 // multicast groups) and hands each complete message to its receiver.
+#include "core/byte_cursor.h"
 #include "core/gmsg.h"
 #include "core/gsocket.h"
 #include "core/h_memory.h"
@@ -11,6 +12,7 @@
 #include "core/lsvc.h"
 #include "core/sudp.h"
 #include "core/sudp_reassembly.h"
+#include "ethernet/t_ethernet.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -22,13 +24,6 @@
 namespace {
 
 constexpr U32 kReceiveBuffer = 1350;
-
-void put_u32_le(U8* p, U32 v) {
-    p[0] = static_cast<U8>(v);
-    p[1] = static_cast<U8>(v >> 8);
-    p[2] = static_cast<U8>(v >> 16);
-    p[3] = static_cast<U8>(v >> 24);
-}
 
 void wait_for_address() {
     while (!T_ETHERNET_bIsAddressReady())
@@ -52,14 +47,15 @@ S32 T_SUDP_OUT_s32SudpSend(const U8* message, U32 len, U32 messageSequenceNumber
     const U32 parts = (len + SUDP_PAYLOAD_SIZE - 1) / SUDP_PAYLOAD_SIZE;
     U8 datagram[SUDP_DATAGRAM_SIZE];
     for (U32 k = 0; k < parts; ++k) {
-        std::memset(datagram, 0, sizeof(datagram));
-        put_u32_le(datagram + 0, messageSequenceNumber);
-        put_u32_le(datagram + 4, k);
-        put_u32_le(datagram + 8, parts);
-        put_u32_le(datagram + 12, len);
         const U32 offset = k * SUDP_PAYLOAD_SIZE;
         const U32 n = len - offset < SUDP_PAYLOAD_SIZE ? len - offset : SUDP_PAYLOAD_SIZE;
-        std::memcpy(datagram + SUDP_HEADER_SIZE, message + offset, n);
+        ByteWriter w(datagram, sizeof datagram);
+        w.u32le(messageSequenceNumber);
+        w.u32le(k); // part number
+        w.u32le(parts);
+        w.u32le(len); // of the whole message
+        w.write(message + offset, n);
+        w.fill(0, SUDP_PAYLOAD_SIZE - n);
         sendto(udpSocket, datagram, sizeof(datagram), MSG_NOSIGNAL,
                reinterpret_cast<const struct sockaddr*>(destAddr), sizeof(*destAddr));
     }

@@ -443,8 +443,12 @@ BOOLEAN U_GMSG_bSend(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE
                 U_GMSG_bReleaseMailboxNode(n, FALSE);
                 return FALSE;
             }
+            // The block travels whole: its header is turned into the wire
+            // form in place (the two take the same room).
+            const GMSG_HEADER header = *info.pMsgHeader;
             m->ucpMessage = reinterpret_cast<U8*>(info.pMsgHeader);
-            m->u32MessageLength = GMSG_HEADER_SIZE + info.pMsgHeader->u32MsgSize;
+            m->u32MessageLength = GMSG_HEADER_SIZE + header.u32MsgSize;
+            gmsg_header_to_wire(&header, m->ucpMessage);
         }
         if (L_MBOX_Send(M_SUDPOUT, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) {
             if (!altTransport->bRaw) H_MEMORY_vFree(m->ucpMessage);

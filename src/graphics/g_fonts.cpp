@@ -1,9 +1,15 @@
 #include "graphics/graphics.h"
+#include "graphics/g_fontdata.h"
 #include "graphics/g_internal.h"
 
 #include "core/l_utils.h"
 
 using namespace g_internal;
+
+const FONT_DEF* const f15x21_font_def_ptr = &f15x21_font_def;
+const FONT_DEF* const f18x32_font_def_ptr = &f18x32_font_def;
+const FONT_DEF* const f21x38_font_def_ptr = &f21x38_font_def;
+const FONT_DEF* const f34x62_font_def_ptr = &f34x62_font_def;
 
 U32 G_FONTS_u32GetHeight(const FONT_DEF* pFont) {
     return pFont ? pFont->u32Height : 0;

@@ -1,6 +1,8 @@
 #include "graphics/graphics.h"
 #include "graphics/g_internal.h"
 
+#include "core/byte_cursor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,10 +48,12 @@ template <typename Fn> void decode32(const IMAGE32* img, S32 rows, Fn fn) {
     for (S32 i = 0; i < rows; ++i) {
         S32 x = 0;
         while (x < w) {
-            const Rec rec{p[0], p[1], p[2], p[3]};
+            const U8* at = p;
+            const Rec rec{at[0], at[1], at[2], at[3]};
             p += 4;
             if (rec.r == 0x5A && rec.a == 0) {
-                const U32 n = static_cast<U32>(rec.g) | (static_cast<U32>(rec.b) << 8);
+                // A run: its length stands little-endian where green and blue do.
+                const U32 n = ByteReader(at + 1, 2).u16le();
                 for (U32 k = 0; k < n && x < w; ++k, ++x)
                     fn(x, i, prev, true);
                 continue;

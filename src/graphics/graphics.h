@@ -110,6 +110,12 @@ void G_IMAGE32_vPutCondition(BITMAP* pDest, const IMAGE32* pImage32, const POINT
                              S32 direction);
 
 // --- Bitmap fonts and strings (g_fonts, g_string) --------------------------
+// The fixed numeral fonts, whatever the language.
+extern const FONT_DEF* const f15x21_font_def_ptr;
+extern const FONT_DEF* const f18x32_font_def_ptr;
+extern const FONT_DEF* const f21x38_font_def_ptr;
+extern const FONT_DEF* const f34x62_font_def_ptr;
+
 U32 G_FONTS_u32GetHeight(const FONT_DEF* pFont);
 U32 G_FONTS_u32GetAscenderHeight(const FONT_DEF* pFont);
 U32 G_FONTS_u32GetDescenderHeight(const FONT_DEF* pFont);

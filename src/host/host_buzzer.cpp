@@ -6,6 +6,8 @@
 
 #include "host/host_board.h"
 
+#include "core/byte_cursor.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,8 +43,7 @@ class BuzzerDevice : public HostDevice {
             errno = EINVAL;
             return -1;
         }
-        S32 hz;
-        memcpy(&hz, buf, 4);
+        const S32 hz = static_cast<S32>(ByteReader(buf, 4).u32le());
         end();
         if (hz > 0) {
             hz_ = hz;

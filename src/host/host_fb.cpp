@@ -4,6 +4,7 @@
 // the display driver makes as the board's frame-buffer driver does.
 #include "host/host_emul.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -131,6 +132,19 @@ class FbDevice : public HostDevice {
         }
     }
 
+    // Reads the plane's memory from the handle's position on, as the
+    // frame-buffer driver's read does.
+    ssize_t read(void* buf, size_t count) override {
+        Plane& p = plane(n_);
+        const size_t bytes = p.mem.size() * 2;
+        if (!buf) return fail(EFAULT);
+        if (pos_ >= bytes) return 0;
+        const size_t n = std::min(count, bytes - pos_);
+        memcpy(buf, reinterpret_cast<const U8*>(p.mem.data()) + pos_, n);
+        pos_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
     void* mmap(size_t length, off_t offset) override {
         Plane& p = plane(n_);
         if (offset != 0 || length == 0 || length > p.mem.size() * 2) {
@@ -146,6 +160,7 @@ class FbDevice : public HostDevice {
         return -1;
     }
     int n_;
+    size_t pos_ = 0;
 };
 
 } // namespace

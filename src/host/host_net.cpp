@@ -3,6 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 std::string host_net_interface(const char* unit_name) {
     const char* iface = std::getenv("KORVID_IFACE");
@@ -13,4 +18,31 @@ std::string host_net_interface(const char* unit_name) {
     const char* alias = unit_name + kLen; // "", ":avahi" or ":serv"
     if (alias[0] != '\0' && alias[0] != ':') return {};
     return std::string(iface) + alias;
+}
+
+bool host_net_ifreq(const char* unit_name, struct ifreq* req) {
+    std::string host = host_net_interface(unit_name);
+    if (req == nullptr || host.empty() || host.size() >= IFNAMSIZ) return false;
+    std::memset(req, 0, sizeof(*req));
+    std::strncpy(req->ifr_name, host.c_str(), IFNAMSIZ - 1);
+    return true;
+}
+
+bool host_net_ipv4_address(const char* unit_name, uint32_t* address) {
+    struct ifreq req;
+    if (address == nullptr || !host_net_ifreq(unit_name, &req)) return false;
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    req.ifr_addr.sa_family = AF_INET;
+    int r = ioctl(fd, SIOCGIFADDR, &req);
+    close(fd);
+    if (r < 0) return false;
+    struct sockaddr_in sa;
+    std::memcpy(&sa, &req.ifr_addr, sizeof(sa));
+    *address = sa.sin_addr.s_addr;
+    return true;
+}
+
+bool host_net_unit_address(uint32_t* address) {
+    return host_net_ipv4_address("eth0", address) || host_net_ipv4_address("eth0:avahi", address);
 }

@@ -7,8 +7,19 @@
 // network namespace with a veth called eth0 and KORVID_IFACE=eth0.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+struct ifreq;
 
 // The host interface that stands for the unit's interface `unit_name`
 // ("eth0", "eth0:avahi", "eth0:serv"); empty when there is none.
 std::string host_net_interface(const char* unit_name);
+// Clears the request and names that host interface in it; false when there
+// is none.
+bool host_net_ifreq(const char* unit_name, struct ifreq* req);
+// The IPv4 address (network byte order) of that host interface; false when
+// there is none or it has no address.
+bool host_net_ipv4_address(const char* unit_name, uint32_t* address);
+// The unit's own address: that of "eth0", else of "eth0:avahi".
+bool host_net_unit_address(uint32_t* address);

@@ -1,30 +1,16 @@
 // A small PNG writer and reader for screen pictures (8-bit RGB, one IDAT).
 #include "host/host_emul.h"
 
+#include "core/png_chunk.h"
+
 #include <cstdio>
 #include <cstring>
 #include <zlib.h>
 
 namespace {
 
-void put32(std::vector<U8>& v, U32 x) {
-    v.push_back(static_cast<U8>(x >> 24));
-    v.push_back(static_cast<U8>(x >> 16));
-    v.push_back(static_cast<U8>(x >> 8));
-    v.push_back(static_cast<U8>(x));
-}
-
-U32 get32(const U8* p) {
-    return (U32(p[0]) << 24) | (U32(p[1]) << 16) | (U32(p[2]) << 8) | U32(p[3]);
-}
-
 void chunk(std::vector<U8>& out, const char* type, const std::vector<U8>& data) {
-    put32(out, static_cast<U32>(data.size()));
-    size_t at = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, out.data() + at, static_cast<uInt>(4 + data.size()));
-    put32(out, static_cast<U32>(crc));
+    png_chunk(out, type, data.data(), static_cast<U32>(data.size()));
 }
 
 } // namespace
@@ -52,12 +38,10 @@ bool host_png_write_rgb(const std::string& path, const U8* rgb, int width, int h
         return false;
     z.resize(zlen);
 
-    std::vector<U8> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<U8> ihdr;
-    put32(ihdr, static_cast<U32>(width));
-    put32(ihdr, static_cast<U32>(height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, no filter choice, no interlace
-    chunk(out, "IHDR", ihdr);
+    std::vector<U8> out(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE));
+    const std::array<U8, 13> ihdr =
+        png_ihdr_rgb8(static_cast<U32>(width), static_cast<U32>(height));
+    png_chunk(out, "IHDR", ihdr.data(), static_cast<U32>(ihdr.size()));
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
 
@@ -79,26 +63,30 @@ bool host_png_read(const std::string& path, std::vector<U16>& pixels, int& width
     while ((n = fread(buf, 1, sizeof buf, f)) > 0)
         d.insert(d.end(), buf, buf + n);
     fclose(f);
-    static const U8 sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (d.size() < 8 || memcmp(d.data(), sig, 8) != 0) return false;
+    if (d.size() < 8 || memcmp(d.data(), PNG_SIGNATURE, 8) != 0) return false;
     std::vector<U8> z;
     U32 w = 0, h = 0;
-    size_t at = 8;
-    while (at + 12 <= d.size()) {
-        U32 len = get32(&d[at]);
-        if (len > d.size() - at - 12) return false;
-        const U8* type = &d[at + 4];
-        const U8* body = &d[at + 8];
-        if (memcmp(type, "IHDR", 4) == 0) {
-            if (len != 13 || body[8] != 8 || body[9] != 2 || body[12] != 0) return false;
-            w = get32(body);
-            h = get32(body + 4);
-        } else if (memcmp(type, "IDAT", 4) == 0) {
-            z.insert(z.end(), body, body + len);
-        } else if (memcmp(type, "IEND", 4) == 0) {
+    ByteReader chunks(d.data(), d.size());
+    chunks.skip(8); // signature
+    while (chunks.remaining() >= 12) {
+        const U32 len = chunks.u32be();
+        const std::span<const U8> type = chunks.span(4);
+        const std::span<const U8> body = chunks.span(len);
+        chunks.skip(4); // CRC
+        if (!chunks.ok()) return false;
+        if (memcmp(type.data(), "IHDR", 4) == 0) {
+            ByteReader ihdr(body);
+            w = ihdr.u32be();
+            h = ihdr.u32be();
+            const U8 depth = ihdr.u8(), colour_type = ihdr.u8();
+            ihdr.skip(2); // compression, filter method
+            const U8 interlace = ihdr.u8();
+            if (len != 13 || depth != 8 || colour_type != 2 || interlace != 0) return false;
+        } else if (memcmp(type.data(), "IDAT", 4) == 0) {
+            z.insert(z.end(), body.begin(), body.end());
+        } else if (memcmp(type.data(), "IEND", 4) == 0) {
             break;
         }
-        at += 12 + len;
     }
     if (w == 0 || h == 0 || w > 8192 || h > 8192) return false;
     size_t stride = 1 + static_cast<size_t>(w) * 3;

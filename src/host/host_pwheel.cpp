@@ -3,6 +3,8 @@
 // set speed makes the wheel turn.
 #include "host/host_emul.h"
 
+#include "core/byte_cursor.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -57,7 +59,7 @@ class PwheelDevice : public HostDevice {
         std::lock_guard<std::mutex> lock(s.lock);
         advance(s);
         U32 pulses = static_cast<U32>(static_cast<U64>(s.count) & 0xFFFFFFFFu);
-        memcpy(buf, &pulses, 4);
+        ByteWriter(buf, 4).u32le(pulses);
         return 4;
     }
 };

@@ -10,6 +10,7 @@
 // grows with the frequency. A seed makes every run the same.
 #include "host/host_emul.h"
 
+#include "core/byte_cursor.h"
 #include "core/l_utils.h"
 
 #include <algorithm>
@@ -64,10 +65,6 @@ State& st() {
     return s;
 }
 
-U16 le16(const U8* p) {
-    return static_cast<U16>(p[0] | (p[1] << 8));
-}
-
 // Depth of the bottom under the boat at ping n.
 double bottom_depth(const State& s, U32 n) {
     switch (s.scene) {
@@ -93,9 +90,33 @@ int supply_raw(double volts) {
     return static_cast<int>(std::lround((volts * 10000.0 - 4398.0) / 420.0));
 }
 
+// What the emulation uses of a sequence record.
+struct Sequence {
+    U16 khz[3];  // u16TxFreq of each pulse
+    U8 mode[3];  // eTxMode of each pulse
+    U16 samples; // u16Samples
+    U16 noise;   // u16NoiseSamples
+};
+
+Sequence read_sequence(const U8* seq) {
+    ByteReader r(seq, kSequenceSize);
+    Sequence q{};
+    for (int p = 0; p < 3; ++p) {
+        q.khz[p] = r.u16le();
+        r.u8(); // u8TxCycles
+        q.mode[p] = r.u8();
+        r.skip(2); // u8TxOutput, bDutyCycle
+    }
+    r.skip(5); // powers, levels, ping rate
+    q.samples = r.u16le();
+    q.noise = r.u16le();
+    return q;
+}
+
 std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
-    U32 noise = std::min<U32>(le16(seq + 25), kMaxNoise);
-    U32 samples = std::min<U32>(le16(seq + 23), kMaxSamples);
+    const Sequence q = read_sequence(seq);
+    U32 noise = std::min<U32>(q.noise, kMaxNoise);
+    U32 samples = std::min<U32>(q.samples, kMaxSamples);
     std::vector<U8> f(4 + kSequenceSize + 3 * (noise + samples) + 6);
     f[0] = 0xA5;
     f[1] = 0x5A;
@@ -108,11 +129,8 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
     double freq[3] = {0, 0, 0};
     int active = 0;
     double act[3];
-    for (int p = 0; p < 3; ++p) {
-        const U8* pulse = seq + 6 * p;
-        U16 khz = le16(pulse);
-        if (pulse[3] != kTxModeNone && khz > 0) act[active++] = khz;
-    }
+    for (int p = 0; p < 3; ++p)
+        if (q.mode[p] != kTxModeNone && q.khz[p] > 0) act[active++] = q.khz[p];
     if (s.transducer)
         for (int c = 0; c < 3 && active > 0; ++c)
             freq[c] = act[c % active];
@@ -140,12 +158,10 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
             data[3 * (noise + k) + c] = static_cast<U8>(std::clamp(a, 0.0, 255.0));
         }
     }
-    U8* adc = &f[f.size() - 6];
-    U16 words[3] = {adc_word(560), adc_word(540), adc_word(supply_raw(s.volts))};
-    for (int i = 0; i < 3; ++i) {
-        adc[2 * i] = static_cast<U8>(words[i]);
-        adc[2 * i + 1] = static_cast<U8>(words[i] >> 8);
-    }
+    ByteWriter adc(&f[f.size() - 6], 6);
+    adc.u16le(adc_word(560)); // external temperature
+    adc.u16le(adc_word(540)); // transducer temperature
+    adc.u16le(adc_word(supply_raw(s.volts)));
     return f;
 }
 

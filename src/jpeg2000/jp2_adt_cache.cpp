@@ -1,3 +1,4 @@
+#include "core/byte_cursor.h"
 #include "jpeg2000/jp2_adt_cache.h"
 
 struct JP2_Cache {
@@ -15,6 +16,9 @@ struct JP2_Cache {
     U32 window_start;
     U32 window_fill;
     bool window_valid;
+    // An allocation failed since the error was last taken: what looked like
+    // the end of the data may not be.
+    bool failed;
 };
 
 namespace {
@@ -29,6 +33,7 @@ U32 load_block(JP2_Cache* c, U32 b) {
         if (!nb || !nf) {
             jp2_free(c->memory, nb);
             jp2_free(c->memory, nf);
+            c->failed = true;
             return 0;
         }
         for (U32 i = 0; i < cap; ++i) {
@@ -45,7 +50,10 @@ U32 load_block(JP2_Cache* c, U32 b) {
     U64 start = U64(b) * JP2_CACHE_BLOCK_SIZE;
     if (start > 0xFFFFFFFFull) return 0;
     U8* blk = static_cast<U8*>(JP2_Memory_Alloc(c->memory, JP2_CACHE_BLOCK_SIZE));
-    if (!blk) return 0;
+    if (!blk) {
+        c->failed = true;
+        return 0;
+    }
     U32 len = JP2_CACHE_BLOCK_SIZE;
     if (start + len > 0x100000000ull) len = static_cast<U32>(0x100000000ull - start);
     U32 got = c->read(blk, static_cast<U32>(start), len, c->param);
@@ -91,6 +99,12 @@ S32 JP2_Cache_Get_Style(const JP2_Cache* cache) {
     return cache ? cache->style : 1;
 }
 
+JP2_Error JP2_Cache_Take_Error(JP2_Cache* cache) {
+    if (!cache || !cache->failed) return JP2_OK;
+    cache->failed = false;
+    return JP2_ERR_MEMORY;
+}
+
 U32 JP2_Cache_Peek(JP2_Cache* c, U32 offset, const U8** data) {
     *data = nullptr;
     if (c->style == 1) {
@@ -103,7 +117,10 @@ U32 JP2_Cache_Peek(JP2_Cache* c, U32 offset, const U8** data) {
     }
     if (!c->window) {
         c->window = static_cast<U8*>(JP2_Memory_Alloc(c->memory, JP2_CACHE_BLOCK_SIZE));
-        if (!c->window) return 0;
+        if (!c->window) {
+            c->failed = true;
+            return 0;
+        }
     }
     if (!c->window_valid || offset < c->window_start ||
         offset >= c->window_start + c->window_fill) {
@@ -124,6 +141,7 @@ U32 JP2_Cache_Peek(JP2_Cache* c, U32 offset, const U8** data) {
 JP2_Error JP2_Cache_Read(JP2_Cache* c, U32 offset, U32 length, U32* delivered, U8* dest) {
     *delivered = 0;
     if (length == 0) return JP2_OK;
+    const bool failed_before = c->failed;
     if (c->style == 0 && length > JP2_CACHE_BLOCK_SIZE) {
         // Long reads (code-block bytes) go straight to the destination.
         U32 got = c->read(dest, offset, length, c->param);
@@ -141,7 +159,7 @@ JP2_Error JP2_Cache_Read(JP2_Cache* c, U32 offset, U32 length, U32* delivered, U
         done += n;
     }
     *delivered = done;
-    return JP2_OK;
+    return c->failed && !failed_before ? JP2_ERR_MEMORY : JP2_OK;
 }
 
 JP2_Error JP2_Cache_Read_ULong(JP2_Cache* c, U32 offset, U32* value) {
@@ -149,7 +167,7 @@ JP2_Error JP2_Cache_Read_ULong(JP2_Cache* c, U32 offset, U32* value) {
     U32 got = 0;
     JP2_Cache_Read(c, offset, 4, &got, b);
     if (got < 4) return JP2_ERR_DATA_END;
-    *value = (U32(b[0]) << 24) | (U32(b[1]) << 16) | (U32(b[2]) << 8) | b[3];
+    *value = ByteReader(b, sizeof b).u32be();
     return JP2_OK;
 }
 
@@ -158,7 +176,7 @@ JP2_Error JP2_Cache_Read_UShort(JP2_Cache* c, U32 offset, U16* value) {
     U32 got = 0;
     JP2_Cache_Read(c, offset, 2, &got, b);
     if (got < 2) return JP2_ERR_DATA_END;
-    *value = static_cast<U16>((b[0] << 8) | b[1]);
+    *value = ByteReader(b, sizeof b).u16be();
     return JP2_OK;
 }
 

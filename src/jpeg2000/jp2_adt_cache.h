@@ -14,7 +14,11 @@ JP2_Error JP2_Cache_New(JP2_Cache** out, JP2_Memory* memory, JP2_Callback_Read r
                         JP2_Property_Value param, S32 style);
 void JP2_Cache_Delete(JP2_Cache** cache);
 S32 JP2_Cache_Get_Style(const JP2_Cache* cache);
-// Copies up to length bytes; *delivered is fewer at the end of the data.
+// JP2_ERR_MEMORY once when a block could not be allocated since the last
+// call (the readers then delivered less, as at the end of the data), else 0.
+JP2_Error JP2_Cache_Take_Error(JP2_Cache* cache);
+// Copies up to length bytes; *delivered is fewer at the end of the data, or
+// after an allocation failure, which gives JP2_ERR_MEMORY.
 JP2_Error JP2_Cache_Read(JP2_Cache* cache, U32 offset, U32 length, U32* delivered, U8* dest);
 // Big-endian readers; JP2_ERR_DATA_END when the data ends inside the value.
 JP2_Error JP2_Cache_Read_ULong(JP2_Cache* cache, U32 offset, U32* value);

@@ -1,7 +1,10 @@
 // Codestream headers: the main header, the marker segment readers and the
 // walk over every tile-part header. Every length and field is checked before
 // it sizes or indexes anything; a malformed header gives a negative code.
+#include "core/byte_cursor.h"
 #include "jpeg2000/jp2d_internal.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -9,30 +12,6 @@ constexpr U16 M_SOC = 0xFF4F, M_SIZ = 0xFF51, M_COD = 0xFF52, M_COC = 0xFF53, M_
               M_PLM = 0xFF57, M_PLT = 0xFF58, M_QCD = 0xFF5C, M_QCC = 0xFF5D, M_RGN = 0xFF5E,
               M_POC = 0xFF5F, M_PPM = 0xFF60, M_PPT = 0xFF61, M_CRG = 0xFF63, M_COM = 0xFF64,
               M_SOT = 0xFF90, M_SOP = 0xFF91, M_SOD = 0xFF93, M_EOC = 0xFFD9;
-
-// Big-endian reader over one marker segment held in memory.
-struct Seg {
-    const U8* p;
-    U32 n;
-    U32 i;
-    bool ok;
-    U32 u8() {
-        if (i + 1 > n) {
-            ok = false;
-            return 0;
-        }
-        return p[i++];
-    }
-    U32 u16() {
-        U32 a = u8();
-        return (a << 8) | u8();
-    }
-    U32 u32() {
-        U32 a = u16();
-        return (a << 16) | u16();
-    }
-    U32 left() const { return n - i; }
-};
 
 // Packed-header slots of one header (Zppm or Zppt index -> data in the codestream).
 struct Packed_Slots {
@@ -49,7 +28,9 @@ struct Header_State {
     U8 tlm_seen[32];
 };
 
-typedef JP2_Error (*Reader)(Header_State& hs, Seg& s, U32 body_pos);
+// A marker segment's reader: `s` holds the segment after its length field
+// (every field big-endian), body_pos is where that lies in the codestream.
+typedef JP2_Error (*Reader)(Header_State& hs, ByteReader& s, U32 body_pos);
 
 // Applies fn to the tile-component(s) a segment addresses.
 template <typename F> void for_tiles(Header_State& hs, F fn) {
@@ -62,12 +43,12 @@ template <typename F> void for_tiles(Header_State& hs, F fn) {
     }
 }
 
-JP2_Error read_spcod(Seg& s, JP2_Coding& c, bool precincts) {
+JP2_Error read_spcod(ByteReader& s, JP2_Coding& c, bool precincts) {
     c.NL = static_cast<U8>(s.u8());
     U32 xcb = s.u8(), ycb = s.u8();
     c.style = static_cast<U8>(s.u8());
     c.transform = static_cast<U8>(s.u8());
-    if (!s.ok) return JP2_ERR_SYNTAX;
+    if (!s.ok()) return JP2_ERR_SYNTAX;
     // Code-block exponents of 2..10 each, summing to 12 at most; the standard's limits.
     if (c.NL > JP2_MAX_LEVELS || xcb > 8 || ycb > 8 || xcb + ycb > 8 || c.transform > 1 ||
         (c.style & 0xC0))
@@ -80,7 +61,7 @@ JP2_Error read_spcod(Seg& s, JP2_Coding& c, bool precincts) {
             continue;
         }
         U32 b = s.u8();
-        if (!s.ok) return JP2_ERR_TRUNCATED;
+        if (!s.ok()) return JP2_ERR_TRUNCATED;
         // A precinct of one sample only makes sense at the lowest resolution.
         if (r > 0 && ((b & 0x0F) == 0 || (b >> 4) == 0)) return JP2_ERR_SYNTAX;
         c.precincts[r] = static_cast<U8>(b);
@@ -92,18 +73,18 @@ void raise_max_nl(JP2_Image* im, U8 nl) {
     if (nl > im->max_NL) im->max_NL = nl;
 }
 
-JP2_Error read_cod(Header_State& hs, Seg& s, U32) {
-    if (s.n + 2 < 12) return JP2_ERR_SYNTAX;
+JP2_Error read_cod(Header_State& hs, ByteReader& s, U32) {
+    if (s.size() + 2 < 12) return JP2_ERR_SYNTAX;
     U32 scod = s.u8();
     U32 prog = s.u8();
-    U32 layers = s.u16();
+    U32 layers = s.u16be();
     U32 mct = s.u8();
     if (prog > 4 || layers == 0 || mct > 1 || (scod & ~7u)) return JP2_ERR_SYNTAX;
     JP2_Coding c{};
     JP2_Error e = read_spcod(s, c, scod & 1);
     if (e) return e;
     U32 want = (scod & 1) ? 13u + c.NL : 12u;
-    if (s.n + 2 != want) return JP2_ERR_SYNTAX;
+    if (s.size() + 2 != want) return JP2_ERR_SYNTAX;
     U8 prec = hs.tile_part ? 3 : 1;
     for_tiles(hs, [&](JP2_Tile& t) {
         if (prec >= t.cod_prec) {
@@ -127,14 +108,14 @@ JP2_Error read_cod(Header_State& hs, Seg& s, U32) {
     return JP2_OK;
 }
 
-U32 read_comp_index(Seg& s, const JP2_Image* im) {
-    return im->Csiz <= 256 ? s.u8() : s.u16();
+U32 read_comp_index(ByteReader& s, const JP2_Image* im) {
+    return im->Csiz <= 256 ? s.u8() : s.u16be();
 }
 
-JP2_Error read_coc(Header_State& hs, Seg& s, U32) {
+JP2_Error read_coc(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
     U32 wide = im->Csiz > 256 ? 1 : 0;
-    if (s.n + 2 < 9 + wide) return JP2_ERR_SYNTAX;
+    if (s.size() + 2 < 9 + wide) return JP2_ERR_SYNTAX;
     U32 comp = read_comp_index(s, im);
     U32 scoc = s.u8();
     if (comp >= im->Csiz || (scoc & ~1u)) return JP2_ERR_SYNTAX;
@@ -142,7 +123,7 @@ JP2_Error read_coc(Header_State& hs, Seg& s, U32) {
     JP2_Error e = read_spcod(s, c, scoc & 1);
     if (e) return e;
     U32 want = ((scoc & 1) ? 10u + c.NL : 9u) + wide;
-    if (s.n + 2 != want) return JP2_ERR_SYNTAX;
+    if (s.size() + 2 != want) return JP2_ERR_SYNTAX;
     U8 prec = hs.tile_part ? 4 : 2;
     for_tiles(hs, [&](JP2_Tile& t) {
         JP2_Tile_Component& tc = t.comps[comp];
@@ -156,11 +137,11 @@ JP2_Error read_coc(Header_State& hs, Seg& s, U32) {
 }
 
 // Sqcd and the step values; L counts the length field and any component index.
-JP2_Error read_quant_values(Seg& s, JP2_Quant& q) {
+JP2_Error read_quant_values(ByteReader& s, JP2_Quant& q) {
     U32 sq = s.u8();
     q.style = static_cast<U8>(sq & 0x1F);
     q.guard = static_cast<U8>(sq >> 5);
-    U32 left = s.left();
+    U32 left = s.remaining();
     U32 count;
     if (q.style == 0) {
         count = left;
@@ -180,7 +161,7 @@ JP2_Error read_quant_values(Seg& s, JP2_Quant& q) {
             q.expn[i] = static_cast<U16>(s.u8() >> 3);
             q.mant[i] = 0;
         } else {
-            U32 v = s.u16();
+            U32 v = s.u16be();
             q.expn[i] = static_cast<U16>(v >> 11);
             q.mant[i] = static_cast<U16>(v & 0x7FF);
         }
@@ -188,11 +169,11 @@ JP2_Error read_quant_values(Seg& s, JP2_Quant& q) {
     // Entries the segment did not give stay 0 and are refused when a band needs them.
     for (U32 i = count; i < JP2_MAX_BANDS; ++i)
         q.expn[i] = q.mant[i] = 0xFFFF;
-    return s.ok ? JP2_OK : JP2_ERR_TRUNCATED;
+    return s.ok() ? JP2_OK : JP2_ERR_TRUNCATED;
 }
 
-JP2_Error read_qcd(Header_State& hs, Seg& s, U32) {
-    if (s.n + 2 < 4) return JP2_ERR_SYNTAX;
+JP2_Error read_qcd(Header_State& hs, ByteReader& s, U32) {
+    if (s.size() + 2 < 4) return JP2_ERR_SYNTAX;
     JP2_Quant q{};
     JP2_Error e = read_quant_values(s, q);
     if (e) return e;
@@ -210,9 +191,9 @@ JP2_Error read_qcd(Header_State& hs, Seg& s, U32) {
     return JP2_OK;
 }
 
-JP2_Error read_qcc(Header_State& hs, Seg& s, U32) {
+JP2_Error read_qcc(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
-    if (s.n + 2 < 5 || s.n + 2 > 199) return JP2_ERR_SYNTAX;
+    if (s.size() + 2 < 5 || s.size() + 2 > 199) return JP2_ERR_SYNTAX;
     U32 comp = read_comp_index(s, im);
     if (comp >= im->Csiz) return JP2_ERR_SYNTAX;
     JP2_Quant q{};
@@ -229,11 +210,11 @@ JP2_Error read_qcc(Header_State& hs, Seg& s, U32) {
     return JP2_OK;
 }
 
-JP2_Error read_rgn(Header_State& hs, Seg& s, U32) {
+JP2_Error read_rgn(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
-    U32 L = s.n + 2;
+    U32 L = static_cast<U32>(s.size()) + 2;
     if (L != 5 && L != 6) return JP2_ERR_SYNTAX;
-    U32 comp = L == 5 ? s.u8() : s.u16();
+    U32 comp = L == 5 ? s.u8() : s.u16be();
     U32 style = s.u8();
     U32 shift = s.u8();
     if (comp >= im->Csiz) return JP2_ERR_SYNTAX;
@@ -244,9 +225,9 @@ JP2_Error read_rgn(Header_State& hs, Seg& s, U32) {
     return JP2_OK;
 }
 
-JP2_Error read_poc(Header_State& hs, Seg& s, U32) {
+JP2_Error read_poc(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
-    U32 L = s.n + 2;
+    U32 L = static_cast<U32>(s.size()) + 2;
     bool wide = im->Csiz > 256;
     U32 size = wide ? 9 : 7;
     if (L < 2 + size || (L - 2) % size) return JP2_ERR_SYNTAX;
@@ -255,15 +236,15 @@ JP2_Error read_poc(Header_State& hs, Seg& s, U32) {
     for (U32 i = 0; i < n; ++i) {
         JP2_POC_Entry& e = entries[i];
         e.RSpoc = s.u8();
-        e.CSpoc = wide ? s.u16() : s.u8();
-        e.LYEpoc = s.u16();
+        e.CSpoc = wide ? s.u16be() : s.u8();
+        e.LYEpoc = s.u16be();
         e.REpoc = s.u8();
-        e.CEpoc = wide ? s.u16() : s.u8();
+        e.CEpoc = wide ? s.u16be() : s.u8();
         if (e.CEpoc == 0) e.CEpoc = wide ? 16384 : 256;
         e.Ppoc = static_cast<U8>(s.u8());
         if (e.Ppoc > 4) return JP2_ERR_SYNTAX;
     }
-    if (!s.ok) return JP2_ERR_TRUNCATED;
+    if (!s.ok()) return JP2_ERR_TRUNCATED;
     JP2_Memory* m = hs.d->memory;
     JP2_Error err = JP2_OK;
     for_tiles(hs, [&](JP2_Tile& t) {
@@ -283,26 +264,26 @@ JP2_Error read_poc(Header_State& hs, Seg& s, U32) {
     return err;
 }
 
-JP2_Error read_packed(Header_State& hs, Seg& s, U32 body_pos, U32 min_len) {
-    if (s.n + 2 < min_len) return JP2_ERR_SYNTAX;
+JP2_Error read_packed(Header_State& hs, ByteReader& s, U32 body_pos, U32 min_len) {
+    if (s.size() + 2 < min_len) return JP2_ERR_SYNTAX;
     U32 z = s.u8();
     Packed_Slots* ps = hs.slots;
     if (ps->used[z]) return JP2_ERR_SYNTAX;
     ps->used[z] = true;
     ps->pos[z] = body_pos + 1;
-    ps->len[z] = s.n - 1;
+    ps->len[z] = static_cast<U32>(s.size()) - 1;
     return JP2_OK;
 }
 
-JP2_Error read_ppm(Header_State& hs, Seg& s, U32 pos) {
+JP2_Error read_ppm(Header_State& hs, ByteReader& s, U32 pos) {
     return read_packed(hs, s, pos, 7);
 }
-JP2_Error read_ppt(Header_State& hs, Seg& s, U32 pos) {
+JP2_Error read_ppt(Header_State& hs, ByteReader& s, U32 pos) {
     return read_packed(hs, s, pos, 4);
 }
 
-JP2_Error read_tlm(Header_State& hs, Seg& s, U32) {
-    if (s.n + 2 < 4) return JP2_ERR_SYNTAX;
+JP2_Error read_tlm(Header_State& hs, ByteReader& s, U32) {
+    if (s.size() + 2 < 4) return JP2_ERR_SYNTAX;
     U32 z = s.u8();
     U32 st = s.u8();
     if (hs.tlm_seen[z / 8] & (1u << (z % 8))) return JP2_ERR_SYNTAX;
@@ -311,42 +292,42 @@ JP2_Error read_tlm(Header_State& hs, Seg& s, U32) {
     U32 ps = (st >> 6) & 1 ? 4 : 2;
     if (ts == 3 || (st & 0x8F)) return JP2_ERR_SYNTAX;
     U32 rec = ts + ps;
-    if (s.left() % rec) return JP2_ERR_SYNTAX;
+    if (s.remaining() % rec) return JP2_ERR_SYNTAX;
     // Tile-part lengths are only checked here: the tile-parts are walked one after another.
-    while (s.left()) {
-        U32 t = ts == 1 ? s.u8() : ts == 2 ? s.u16() : 0;
+    while (s.remaining()) {
+        U32 t = ts == 1 ? s.u8() : ts == 2 ? s.u16be() : 0;
         if (t >= hs.d->image->tile_count) return JP2_ERR_SYNTAX;
         if (ps == 4)
-            s.u32();
+            s.u32be();
         else
-            s.u16();
+            s.u16be();
     }
     return JP2_OK;
 }
 
-JP2_Error read_com(Header_State&, Seg& s, U32) {
-    if (s.n < 2) return JP2_ERR_SYNTAX;
-    if (s.u16() > 1) return JP2_ERR_SYNTAX;
+JP2_Error read_com(Header_State&, ByteReader& s, U32) {
+    if (s.size() < 2) return JP2_ERR_SYNTAX;
+    if (s.u16be() > 1) return JP2_ERR_SYNTAX;
     return JP2_OK;
 }
 
 JP2_Error build_tiles(JP2_Decomp* d);
 
-JP2_Error read_siz(Header_State& hs, Seg& s, U32) {
+JP2_Error read_siz(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
-    U32 L = s.n + 2;
+    U32 L = static_cast<U32>(s.size()) + 2;
     // One SIZ per codestream: a second one would redefine what is built.
     if (L <= 40 || im->tiles || im->precision) return JP2_ERR_SYNTAX;
-    im->Rsiz = static_cast<U16>(s.u16());
-    im->Xsiz = s.u32();
-    im->Ysiz = s.u32();
-    im->XOsiz = s.u32();
-    im->YOsiz = s.u32();
-    im->XTsiz = s.u32();
-    im->YTsiz = s.u32();
-    im->XTOsiz = s.u32();
-    im->YTOsiz = s.u32();
-    U32 csiz = s.u16();
+    im->Rsiz = static_cast<U16>(s.u16be());
+    im->Xsiz = s.u32be();
+    im->Ysiz = s.u32be();
+    im->XOsiz = s.u32be();
+    im->YOsiz = s.u32be();
+    im->XTsiz = s.u32be();
+    im->YTsiz = s.u32be();
+    im->XTOsiz = s.u32be();
+    im->YTOsiz = s.u32be();
+    U32 csiz = s.u16be();
     if (csiz == 0 || csiz > JP2_MAX_COMPONENTS || csiz > hs.d->header_components)
         return JP2_ERR_COMPONENTS;
     if (L != 38 + 3 * csiz) return JP2_ERR_SYNTAX;
@@ -406,13 +387,13 @@ JP2_Error build_tiles(JP2_Decomp* d) {
     return JP2_OK;
 }
 
-JP2_Error read_sot_body(Seg& s, const JP2_Image* im, U32* tile, U32* psot) {
-    if (s.n + 2 != 10) return JP2_ERR_SYNTAX;
-    *tile = s.u16();
-    *psot = s.u32();
+JP2_Error read_sot_body(ByteReader& s, const JP2_Image* im, U32* tile, U32* psot) {
+    if (s.size() + 2 != 10) return JP2_ERR_SYNTAX;
+    *tile = s.u16be();
+    *psot = s.u32be();
     s.u8(); // TPsot
     s.u8(); // TNsot
-    if (!s.ok || *tile >= im->tile_count) return JP2_ERR_SYNTAX;
+    if (!s.ok() || *tile >= im->tile_count) return JP2_ERR_SYNTAX;
     return JP2_OK;
 }
 
@@ -468,10 +449,10 @@ JP2_Error read_segments(Header_State& hs, U32* pos, U16 end_marker, U8* buffer) 
             U32 got = 0;
             JP2_Cache_Read(cache, p + 4, L - 2u, &got, buffer);
             if (got < L - 2u) return JP2_ERR_TRUNCATED;
-            Seg s{buffer, L - 2u, 0, true};
+            ByteReader s(buffer, L - 2u);
             JP2_Error e = entry->reader(hs, s, p + 4);
             if (e) return e;
-            if (!s.ok) return JP2_ERR_TRUNCATED;
+            if (!s.ok()) return JP2_ERR_TRUNCATED;
         }
         p += 2u + L;
     }
@@ -541,8 +522,7 @@ JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d) {
         U32 got = 0;
         JP2_Cache_Read(d->cache, p + 4, 8, &got, buffer);
         if (got < 8) break;
-        Seg s{buffer, L >= 2 ? L - 2u : 0u, 0, true};
-        if (s.n > 8) s.n = 8;
+        ByteReader s(buffer, std::min(L >= 2 ? L - 2u : 0u, 8u));
         U32 tile = 0, psot = 0;
         if (L != 10 || read_sot_body(s, im, &tile, &psot) || (psot != 0 && psot < 14)) {
             e = JP2_ERR_SYNTAX;
@@ -574,8 +554,7 @@ JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d) {
         if (im->has_ppm) {
             // Nppm bytes of packet headers for this tile-part follow their length.
             if (im->ppm_read + 4 > im->ppm_len) break;
-            const U8* n = im->ppm + im->ppm_read;
-            U32 nppm = (U32(n[0]) << 24) | (U32(n[1]) << 16) | (U32(n[2]) << 8) | n[3];
+            U32 nppm = ByteReader(im->ppm + im->ppm_read, 4).u32be();
             im->ppm_read += 4;
             if (nppm > im->ppm_len - im->ppm_read) break;
             if (!jp2_grow(d->memory, t.headers, t.headers_cap, U64(t.headers_len) + nppm + 1)) {

@@ -8,6 +8,86 @@ bool valid(const JP2_Decomp* d) {
     return d && d->magic == JP2_MAGIC;
 }
 
+// Which component and tile GetProp reads a property from: component 0 and
+// tile 0 for the image-wide ones, the channel's component and tile 0 for the
+// per-channel ones, else the channel and tile given.
+enum class Scope : U8 { Image, Channel, ChannelTile };
+// What an id answers when it is not one that is read or stored.
+enum class Answer : U8 { Value, ReadOnly, Reserved, Unknown };
+
+struct Property_Rule {
+    S32 id;
+    Scope scope;
+    Answer get; // Value: read; Reserved or Unknown otherwise
+    Answer set; // Value: stored; ReadOnly, Reserved or Unknown otherwise
+};
+
+// Ids 40 to 43 and 63 to 65 are kept without a meaning, as is setting 76.
+constexpr S32 kReserved40 = 40, kReserved41 = 41, kReserved42 = 42, kReserved43 = 43;
+constexpr S32 kReserved63 = 63, kReserved64 = 64, kReserved65 = 65, kReadOnly76 = 76;
+
+constexpr Property_Rule kProperties[] = {
+    {JP2_PROP_WIDTH, Scope::Channel, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_HEIGHT, Scope::Channel, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_NUM_COMPONENTS, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_PRECISION, Scope::Channel, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_PRECISION_ZERO, Scope::Channel, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_TILE_WIDTH, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_TILE_HEIGHT, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_NUM_TILES, Scope::Image, Answer::Value, Answer::Unknown},
+    {JP2_PROP_IS_JP2_FILE, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_XSIZ, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_YSIZ, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_XOSIZ, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_YOSIZ, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_XTOSIZ, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_YTOSIZ, Scope::Image, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_WIDE_ARITHMETIC, Scope::Image, Answer::Value, Answer::Value},
+    {JP2_PROP_COLOUR_SPACE, Scope::Image, Answer::Value, Answer::Value},
+    {JP2_PROP_BYTE_ORDER, Scope::Image, Answer::Value, Answer::Value},
+    {JP2_PROP_REDUCTION, Scope::ChannelTile, Answer::Unknown, Answer::Value},
+    {JP2_PROP_MAGNIFICATION, Scope::ChannelTile, Answer::Unknown, Answer::Value},
+    {JP2_PROP_USE_CACHE, Scope::ChannelTile, Answer::Unknown, Answer::Value},
+    {kReserved40, Scope::ChannelTile, Answer::Reserved, Answer::Reserved},
+    {kReserved41, Scope::ChannelTile, Answer::Reserved, Answer::Reserved},
+    {kReserved42, Scope::ChannelTile, Answer::Reserved, Answer::Reserved},
+    {kReserved43, Scope::ChannelTile, Answer::Reserved, Answer::Reserved},
+    {JP2_PROP_WRITE_CALLBACK, Scope::Image, Answer::Value, Answer::Value},
+    {JP2_PROP_WRITE_PARAM, Scope::Image, Answer::Value, Answer::Value},
+    {JP2_PROP_PROGRESS_CALLBACK, Scope::ChannelTile, Answer::Value, Answer::Value},
+    {JP2_PROP_PROGRESS_PARAM, Scope::ChannelTile, Answer::Value, Answer::Value},
+    {JP2_PROP_TILE_MARKERS, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_TILE_PROGRESSION, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_TILE_LAYERS, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {kReserved63, Scope::Image, Answer::Reserved, Answer::Unknown},
+    {kReserved64, Scope::ChannelTile, Answer::Reserved, Answer::Unknown},
+    {kReserved65, Scope::ChannelTile, Answer::Reserved, Answer::Reserved},
+    {JP2_PROP_GUARD_BITS, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_REVERSIBLE, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_LEVELS, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_BLOCK_WIDTH, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_BLOCK_SIZE, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {JP2_PROP_BLOCK_STYLE, Scope::ChannelTile, Answer::Value, Answer::ReadOnly},
+    {kReadOnly76, Scope::ChannelTile, Answer::Unknown, Answer::ReadOnly},
+};
+
+Property_Rule rule_of(S32 id) {
+    for (const Property_Rule& r : kProperties)
+        if (r.id == id) return r;
+    return {id, Scope::ChannelTile, Answer::Unknown, Answer::Unknown};
+}
+
+JP2_Error refusal(Answer a) {
+    switch (a) {
+    case Answer::ReadOnly:
+        return JP2_ERR_READ_ONLY;
+    case Answer::Reserved:
+        return JP2_ERR_RESERVED;
+    default:
+        return JP2_ERR_PROPERTY;
+    }
+}
+
 void compute_output_sizes(JP2_Decomp* d, U32 r, U32 m) {
     const JP2_Image* im = d->image;
     for (U32 c = 0; c < im->Csiz; ++c) {
@@ -85,6 +165,8 @@ JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc al
     e = JP2_Cache_New(&d->cache, m, read, read_param, 1);
     d->magic = JP2_MAGIC;
     if (!e) e = start(d);
+    // A block the cache could not hold looked like the end of the data.
+    if (JP2_Cache_Take_Error(d->cache)) e = JP2_ERR_MEMORY;
     if (e) {
         release(d);
         return e;
@@ -104,39 +186,13 @@ JP2_Error JP2_Decompress_GetProp(JP2_Decomp_Handle d, S32 id, S32* result, S32 t
     if (!result) return JP2_ERR_NULL;
     *result = 0;
     const JP2_Image* im = d->image;
-    switch (id) {
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 20:
-    case 21:
-    case 50:
-    case 51:
-    case 63:
-        channel = 0;
-        tile = 0;
-        break;
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-        tile = 0;
-        break;
-    default:
-        break;
-    }
+    const Property_Rule rule = rule_of(id);
+    if (rule.scope != Scope::ChannelTile) tile = 0;
+    if (rule.scope == Scope::Image) channel = 0;
     if (channel < 0 || channel >= S32(im->Csiz)) return JP2_ERR_CHANNEL;
     if (tile < 0 || U32(tile) >= im->tile_count) return JP2_ERR_TILE;
     if (!im->tiles) return JP2_ERR_HANDLE;
+    if (rule.get != Answer::Value) return refusal(rule.get);
     const JP2_Tile& t = im->tiles[tile];
     const JP2_Tile_Component& tc = t.comps[channel];
     switch (id) {
@@ -231,14 +287,6 @@ JP2_Error JP2_Decompress_GetProp(JP2_Decomp_Handle d, S32 id, S32* result, S32 t
     case JP2_PROP_BLOCK_STYLE:
         *result = tc.cod.style & 0x3F;
         break;
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 63:
-    case 64:
-    case 65:
-        return JP2_ERR_RESERVED;
     default:
         return JP2_ERR_PROPERTY;
     }
@@ -299,46 +347,20 @@ JP2_Error JP2_Decompress_SetProp(JP2_Decomp_Handle d, S32 id, JP2_Property_Value
     case JP2_PROP_PROGRESS_PARAM:
         d->progress_param = value;
         return JP2_OK;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 60:
-    case 61:
-    case 62:
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 75:
-    case 76:
-        return JP2_ERR_READ_ONLY;
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 65:
-        return JP2_ERR_RESERVED;
-    default:
-        return JP2_ERR_PROPERTY;
+    default: {
+        const Property_Rule rule = rule_of(id);
+        return rule.set == Answer::Value ? JP2_ERR_PROPERTY : refusal(rule.set);
+    }
     }
 }
 
 JP2_Error JP2_Decompress_Region(JP2_Decomp_Handle d, JP2_Rect region) {
     if (!valid(d)) return JP2_ERR_HANDLE;
     if (!d->cache) return JP2_ERR_MEMORY;
-    return JP2_Write_Decode_Region(d, region);
+    JP2_Cache_Take_Error(d->cache);
+    const JP2_Error e = JP2_Write_Decode_Region(d, region);
+    // A block the cache could not hold looked like the end of the data.
+    return JP2_Cache_Take_Error(d->cache) ? JP2_ERR_MEMORY : e;
 }
 
 JP2_Error JP2_Decompress_Image(JP2_Decomp_Handle d) {

@@ -2,6 +2,7 @@
 // decodes the tiles that meet it line by line, applies the inverse component
 // transform, level shift and clipping, and hands each line piece inside the
 // region to the caller's write call-back.
+#include "core/byte_cursor.h"
 #include "jpeg2000/jp2d_internal.h"
 #include "jpeg2000/jp2d_wavelet.h"
 
@@ -128,21 +129,15 @@ void convert_and_pack(const JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 
     S32 hi = sgn ? (S32(1) << (bits - 1)) - 1 : S32((U32(1) << bits) - 1);
     S32 shift = sgn ? 0 : S32(1) << (bits - 1);
     U32 bps = bytes_per_sample(prec);
-    bool swap = d->byte_order == 1;
+    // Byte order 1 is the opposite of this host's.
+    constexpr ByteOrder opposite =
+        ByteOrder::native == ByteOrder::little ? ByteOrder::big : ByteOrder::little;
+    const ByteOrder order = d->byte_order == 1 ? opposite : ByteOrder::native;
+    ByteWriter w(out, size_t(n) * bps);
     for (U32 i = 0; i < n; ++i) {
         S64 v = S64(line[i]) + shift;
         S32 s = static_cast<S32>(v < lo ? lo : v > hi ? hi : v);
-        if (bps == 1) {
-            out[i] = static_cast<U8>(s);
-        } else if (bps == 2) {
-            U16 u = static_cast<U16>(s);
-            if (swap) u = static_cast<U16>((u >> 8) | (u << 8));
-            std::memcpy(out + 2 * i, &u, 2);
-        } else {
-            U32 u = static_cast<U32>(s);
-            if (swap) u = __builtin_bswap32(u);
-            std::memcpy(out + 4 * i, &u, 4);
-        }
+        w.uint(static_cast<U32>(s), bps, order);
     }
 }
 
@@ -251,105 +246,185 @@ JP2_Error write_line(JP2_Decomp* d, U32 c, Comp_State& cs, const Comp_Region& re
     return e;
 }
 
-// regs: the region to write, at the output scale; wins: what must be decoded
-// for it, at the decoded scale (the same without magnification).
-JP2_Error decode_tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
-                      const Comp_Region* wins) {
-    JP2_Image* im = d->image;
+// What one tile's decode holds: per component its pipeline, lines and
+// scaling state, and the tile's packet structures.
+struct Tile_Run {
+    JP2_Decomp* d;
+    U32 t;
+    U32 k;                   // reduction exponent
+    const Comp_Region* regs; // the region to write, at the output scale
+    const Comp_Region* wins; // what must be decoded for it, at the decoded scale
+    JP2_Tile_Decode td;
+    JP2_EBCOT_Scratch scratch;
+    JP2_Decode_Context cx;
+    Comp_State* cs;
+    JP2_Decode_Context* cxs;
+    F32* fl;  // three float lines for the irreversible component transform
+    U32 maxw; // widest component line
+    bool mct; // the component transform applies to this tile
+};
+
+// The scale stage of a component whose tile has fewer levels than the
+// reduction skips.
+JP2_Error set_up_scale(JP2_Memory* m, Comp_State& s, const JP2_Tile_Component& tc,
+                       const JP2_Resolution& res, U32 k, bool palette) {
+    Scale& sc = s.scale;
+    sc.active = true;
+    sc.select = palette;
+    sc.in_x0 = res.x0;
+    sc.in_w = res.x1 - res.x0;
+    sc.in_y0 = res.y0;
+    sc.in_h = res.y1 - res.y0;
+    sc.out_x0 = jp2_ceil_div_pow2(tc.tcx0, k);
+    sc.out_w = jp2_ceil_div_pow2(tc.tcx1, k) - sc.out_x0;
+    sc.out_y0 = jp2_ceil_div_pow2(tc.tcy0, k);
+    sc.out_h = jp2_ceil_div_pow2(tc.tcy1, k) - sc.out_y0;
+    sc.row = -1;
+    if (sc.out_w == 0 || sc.out_h == 0) {
+        sc.active = false;
+        s.ry1 = s.ry0; // nothing of this component at the output scale
+        return JP2_OK;
+    }
+    sc.acc = jp2_alloc_array<S64>(m, sc.out_w);
+    sc.count = jp2_alloc_array<U32>(m, sc.out_w);
+    sc.line = jp2_alloc_array<S32>(m, sc.out_w);
+    return sc.acc && sc.count && sc.line ? JP2_OK : JP2_ERR_MEMORY;
+}
+
+// Bounds, scale stage, wavelet pipeline and line buffers of component c.
+JP2_Error set_up_component(Tile_Run& run, U32 c) {
+    JP2_Decomp* d = run.d;
     JP2_Memory* m = d->memory;
-    const JP2_Tile& tile = im->tiles[t];
-    JP2_Tile_Decode td{};
-    JP2_EBCOT_Scratch scratch{};
-    JP2_Decode_Context cx{d, &td, nullptr, &scratch, JP2_OK};
-    Comp_State* cs = jp2_alloc_array<Comp_State>(m, im->Csiz);
-    JP2_Decode_Context* cxs = jp2_alloc_array<JP2_Decode_Context>(m, im->Csiz);
-    F32* fl = nullptr;
-    JP2_Error e = cs && cxs ? JP2_OK : JP2_ERR_MEMORY;
-    if (!e) e = JP2_Tile_Build_Structures(d, t, &td);
-    if (!e) e = JP2_Tile_Read_Packets(d, t, &td);
-    const bool mct = !e && d->mct && tile.mct && im->Csiz >= 3;
-    U32 maxw = 0;
-    for (U32 c = 0; !e && c < im->Csiz; ++c) {
-        const JP2_Tile_Component& tc = tile.comps[c];
-        Comp_State& s = cs[c];
-        cxs[c] = cx;
-        cxs[c].tc = &tc;
-        // Levels the reduction skips; what they cannot give is left to the scale stage.
-        U32 kc = d->has_palette ? 0 : (k < tc.cod.NL ? k : tc.cod.NL);
-        U32 R = tc.cod.NL - kc;
-        const JP2_Resolution& res = td.comps[c].res[R];
-        s.level_shift = kc;
-        s.rx0 = res.x0;
-        s.rx1 = res.x1;
-        s.ry0 = res.y0;
-        s.ry1 = res.y1;
-        if (kc == k && wins[c].y1 < s.ry1) s.ry1 = wins[c].y1; // rows below the region
-        s.next_row = s.ry0;
-        if (kc != k && res.x1 > res.x0 && res.y1 > res.y0) {
-            Scale& sc = s.scale;
-            sc.active = true;
-            sc.select = d->has_palette;
-            sc.in_x0 = res.x0;
-            sc.in_w = res.x1 - res.x0;
-            sc.in_y0 = res.y0;
-            sc.in_h = res.y1 - res.y0;
-            sc.out_x0 = jp2_ceil_div_pow2(tc.tcx0, k);
-            sc.out_w = jp2_ceil_div_pow2(tc.tcx1, k) - sc.out_x0;
-            sc.out_y0 = jp2_ceil_div_pow2(tc.tcy0, k);
-            sc.out_h = jp2_ceil_div_pow2(tc.tcy1, k) - sc.out_y0;
-            sc.row = -1;
-            if (sc.out_w == 0 || sc.out_h == 0) {
-                sc.active = false;
-                s.ry1 = s.ry0; // nothing of this component at the output scale
-            } else {
-                sc.acc = jp2_alloc_array<S64>(m, sc.out_w);
-                sc.count = jp2_alloc_array<U32>(m, sc.out_w);
-                sc.line = jp2_alloc_array<S32>(m, sc.out_w);
-                if (!sc.acc || !sc.count || !sc.line) e = JP2_ERR_MEMORY;
-            }
+    const JP2_Tile_Component& tc = d->image->tiles[run.t].comps[c];
+    Comp_State& s = run.cs[c];
+    run.cxs[c] = run.cx;
+    run.cxs[c].tc = &tc;
+    // Levels the reduction skips; what they cannot give is left to the scale stage.
+    const U32 k = run.k;
+    const U32 kc = d->has_palette ? 0 : (k < tc.cod.NL ? k : tc.cod.NL);
+    const U32 R = tc.cod.NL - kc;
+    const JP2_Resolution& res = run.td.comps[c].res[R];
+    s.level_shift = kc;
+    s.rx0 = res.x0;
+    s.rx1 = res.x1;
+    s.ry0 = res.y0;
+    s.ry1 = res.y1;
+    if (kc == k && run.wins[c].y1 < s.ry1) s.ry1 = run.wins[c].y1; // rows below the region
+    s.next_row = s.ry0;
+    JP2_Error e = JP2_OK;
+    if (kc != k && res.x1 > res.x0 && res.y1 > res.y0)
+        e = set_up_scale(m, s, tc, res, k, d->has_palette);
+    if (e) return e;
+    s.is_float = tc.cod.transform == 0;
+    if (s.is_float) {
+        s.pf.cx = &run.cxs[c];
+        e = s.pf.init(m, run.td.comps[c], R, run.wins[c], k);
+    } else {
+        s.pi.cx = &run.cxs[c];
+        e = s.pi.init(m, run.td.comps[c], R, run.wins[c], k);
+    }
+    if (e) return e;
+    const U32 n = s.rx1 - s.rx0;
+    if (n > run.maxw) run.maxw = n;
+    if (!n) return JP2_OK;
+    const U32 mag = d->magnification;
+    s.line = jp2_alloc_array<S32>(m, n);
+    s.out = jp2_alloc_array<U8>(m, U64(n) * 4 * mag);
+    if (!s.line || !s.out) return JP2_ERR_MEMORY;
+    if (mag > 1) {
+        s.mag.m = mag;
+        s.mag.prev = jp2_alloc_array<S32>(m, n);
+        s.mag.tmp = jp2_alloc_array<S32>(m, n);
+        s.mag.line = jp2_alloc_array<S32>(m, U64(n) * mag);
+        if (!s.mag.prev || !s.mag.tmp || !s.mag.line) return JP2_ERR_MEMORY;
+    }
+    return JP2_OK;
+}
+
+// The component transform needs three components of one geometry and depth;
+// the irreversible one works on float lines.
+JP2_Error set_up_component_transform(Tile_Run& run) {
+    const JP2_Image* im = run.d->image;
+    const Comp_State* cs = run.cs;
+    for (U32 c = 1; c < 3; ++c) {
+        if (im->precision[c] != im->precision[0]) return JP2_ERR_MCT_PRECISION;
+        if (im->XRsiz[c] != im->XRsiz[0] || im->YRsiz[c] != im->YRsiz[0])
+            return JP2_ERR_MCT_SUBSAMPLING;
+        if (cs[c].is_float != cs[0].is_float) return JP2_ERR_SYNTAX;
+        // Lines combined sample by sample must have one geometry.
+        if (cs[c].rx0 != cs[0].rx0 || cs[c].rx1 != cs[0].rx1 || cs[c].ry0 != cs[0].ry0 ||
+            cs[c].ry1 != cs[0].ry1 || cs[c].level_shift != cs[0].level_shift)
+            return JP2_ERR_MCT_SUBSAMPLING;
+    }
+    if (cs[0].is_float && run.maxw) {
+        run.fl = jp2_alloc_array<F32>(run.d->memory, 3 * U64(run.maxw));
+        if (!run.fl) return JP2_ERR_MEMORY;
+    }
+    return JP2_OK;
+}
+
+// The next line of components 0 to 2, transformed back together and written.
+JP2_Error write_transformed_row(Tile_Run& run) {
+    Comp_State* cs = run.cs;
+    const U32 n = cs[0].rx1 - cs[0].rx0;
+    if (n == 0) { // a tile-component without columns at this resolution
+        for (U32 j = 0; j < 3; ++j)
+            ++cs[j].next_row;
+        return JP2_OK;
+    }
+    F32* fl = run.fl;
+    const U32 maxw = run.maxw;
+    bool ok = true;
+    for (U32 j = 0; j < 3; ++j)
+        ok &= fetch(cs[j], n, fl ? fl + U64(j) * maxw : nullptr);
+    if (!ok) return JP2_ERR_SYNTAX;
+    for (U32 j = 0; j < 3; ++j)
+        if (run.cxs[j].error) return run.cxs[j].error;
+    if (fl) {
+        const F32 *y = fl, *u = fl + maxw, *v = fl + 2 * U64(maxw);
+        for (U32 i = 0; i < n; ++i) {
+            cs[0].line[i] = clamp_to_int(y[i] + 1.402f * v[i]);
+            cs[1].line[i] = clamp_to_int(y[i] - 0.34413f * u[i] - 0.71414f * v[i]);
+            cs[2].line[i] = clamp_to_int(y[i] + 1.772f * u[i]);
         }
-        s.is_float = tc.cod.transform == 0;
-        if (s.is_float) {
-            s.pf.cx = &cxs[c];
-            e = s.pf.init(m, td.comps[c], R, wins[c], k);
-        } else {
-            s.pi.cx = &cxs[c];
-            e = s.pi.init(m, td.comps[c], R, wins[c], k);
-        }
-        U32 n = s.rx1 - s.rx0;
-        if (n > maxw) maxw = n;
-        U32 mag = d->magnification;
-        if (!e && n) {
-            s.line = jp2_alloc_array<S32>(m, n);
-            s.out = jp2_alloc_array<U8>(m, U64(n) * 4 * mag);
-            if (!s.line || !s.out) e = JP2_ERR_MEMORY;
-        }
-        if (!e && n && mag > 1) {
-            s.mag.m = mag;
-            s.mag.prev = jp2_alloc_array<S32>(m, n);
-            s.mag.tmp = jp2_alloc_array<S32>(m, n);
-            s.mag.line = jp2_alloc_array<S32>(m, U64(n) * mag);
-            if (!s.mag.prev || !s.mag.tmp || !s.mag.line) e = JP2_ERR_MEMORY;
+    } else {
+        S32 *y = cs[0].line, *u = cs[1].line, *v = cs[2].line;
+        for (U32 i = 0; i < n; ++i) {
+            S32 g = jp2_lift::wsub(y[i], jp2_lift::wadd(u[i], v[i]) >> 2);
+            S32 r = jp2_lift::wadd(v[i], g), b = jp2_lift::wadd(u[i], g);
+            y[i] = r;
+            u[i] = g;
+            v[i] = b;
         }
     }
-    if (!e && mct) {
-        // The component transform needs three components of one geometry and depth.
-        for (U32 c = 1; c < 3; ++c) {
-            if (im->precision[c] != im->precision[0]) e = JP2_ERR_MCT_PRECISION;
-            if (im->XRsiz[c] != im->XRsiz[0] || im->YRsiz[c] != im->YRsiz[0])
-                e = JP2_ERR_MCT_SUBSAMPLING;
-            if (cs[c].is_float != cs[0].is_float) e = JP2_ERR_SYNTAX;
-            // Lines combined sample by sample must have one geometry.
-            if (cs[c].rx0 != cs[0].rx0 || cs[c].rx1 != cs[0].rx1 || cs[c].ry0 != cs[0].ry0 ||
-                cs[c].ry1 != cs[0].ry1 || cs[c].level_shift != cs[0].level_shift)
-                e = JP2_ERR_MCT_SUBSAMPLING;
-        }
-        if (!e && cs[0].is_float && maxw) {
-            fl = jp2_alloc_array<F32>(m, 3 * U64(maxw));
-            if (!fl) e = JP2_ERR_MEMORY;
-        }
+    JP2_Error e = JP2_OK;
+    for (U32 j = 0; j < 3 && !e; ++j) {
+        e = write_line(run.d, j, cs[j], run.regs[j]);
+        ++cs[j].next_row;
     }
-    while (!e) {
+    return e;
+}
+
+// The next line of component c, written.
+JP2_Error write_component_row(Tile_Run& run, U32 c) {
+    Comp_State& s = run.cs[c];
+    const U32 n = s.rx1 - s.rx0;
+    JP2_Error e = JP2_OK;
+    if (n) {
+        if (!fetch(s, n, nullptr)) return JP2_ERR_SYNTAX;
+        if (run.cxs[c].error) return run.cxs[c].error;
+        e = write_line(run.d, c, s, run.regs[c]);
+    }
+    ++s.next_row;
+    return e;
+}
+
+// Walks the reference-grid rows of the tile: at each row, every component
+// with a line there produces it, in component order.
+JP2_Error write_rows(Tile_Run& run) {
+    const JP2_Image* im = run.d->image;
+    Comp_State* cs = run.cs;
+    for (;;) {
         // The next reference-grid row that some component has a line on.
         U64 ref = ~U64(0);
         for (U32 c = 0; c < im->Csiz; ++c)
@@ -357,82 +432,84 @@ JP2_Error decode_tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
                 U64 r = (U64(cs[c].next_row) * im->YRsiz[c]) << cs[c].level_shift;
                 if (r < ref) ref = r;
             }
-        if (ref == ~U64(0)) break;
-        for (U32 c = 0; c < im->Csiz && !e; ++c) {
-            Comp_State& s = cs[c];
+        if (ref == ~U64(0)) return JP2_OK;
+        for (U32 c = 0; c < im->Csiz; ++c) {
+            const Comp_State& s = cs[c];
             if (s.next_row >= s.ry1 || ((U64(s.next_row) * im->YRsiz[c]) << s.level_shift) != ref)
                 continue;
-            U32 n = s.rx1 - s.rx0;
-            if (mct && c < 3) {
+            JP2_Error e = JP2_OK;
+            if (run.mct && c < 3) {
                 if (c > 0) continue; // written with component 0
-                if (n == 0) {        // a tile-component without columns at this resolution
-                    for (U32 j = 0; j < 3; ++j)
-                        ++cs[j].next_row;
-                    continue;
-                }
-                bool ok = true;
-                for (U32 j = 0; j < 3; ++j)
-                    ok &= fetch(cs[j], n, fl ? fl + U64(j) * maxw : nullptr);
-                if (!ok) {
-                    e = JP2_ERR_SYNTAX;
-                    break;
-                }
-                if (fl) {
-                    const F32 *y = fl, *u = fl + maxw, *v = fl + 2 * U64(maxw);
-                    for (U32 i = 0; i < n; ++i) {
-                        cs[0].line[i] = clamp_to_int(y[i] + 1.402f * v[i]);
-                        cs[1].line[i] = clamp_to_int(y[i] - 0.34413f * u[i] - 0.71414f * v[i]);
-                        cs[2].line[i] = clamp_to_int(y[i] + 1.772f * u[i]);
-                    }
-                } else {
-                    S32 *y = cs[0].line, *u = cs[1].line, *v = cs[2].line;
-                    for (U32 i = 0; i < n; ++i) {
-                        S32 g = jp2_lift::wsub(y[i], jp2_lift::wadd(u[i], v[i]) >> 2);
-                        S32 r = jp2_lift::wadd(v[i], g), b = jp2_lift::wadd(u[i], g);
-                        y[i] = r;
-                        u[i] = g;
-                        v[i] = b;
-                    }
-                }
-                for (U32 j = 0; j < 3 && !e; ++j) {
-                    e = write_line(d, j, cs[j], regs[j]);
-                    ++cs[j].next_row;
-                }
+                e = write_transformed_row(run);
             } else {
-                if (n && !fetch(s, n, nullptr)) {
-                    e = JP2_ERR_SYNTAX;
-                    break;
-                }
-                if (n) e = write_line(d, c, s, regs[c]);
-                ++s.next_row;
+                e = write_component_row(run, c);
             }
-            if (!e && cxs[c].error) e = cxs[c].error;
+            if (e) return e;
         }
     }
-    for (U32 c = 0; !e && c < im->Csiz; ++c) {
-        if (cs[c].scale.active) e = flush_scaled(d, c, cs[c], regs[c]);
-        // The last row interpolates towards itself.
-        if (!e && cs[c].mag.have) e = emit_magnified(d, c, cs[c], cs[c].mag.prev, regs[c]);
+}
+
+// What the scale stage still gathers, and the magnified last rows, which
+// interpolate towards themselves.
+JP2_Error flush_components(Tile_Run& run) {
+    for (U32 c = 0; c < run.d->image->Csiz; ++c) {
+        Comp_State& s = run.cs[c];
+        JP2_Error e = JP2_OK;
+        if (s.scale.active) e = flush_scaled(run.d, c, s, run.regs[c]);
+        if (!e && s.mag.have) e = emit_magnified(run.d, c, s, s.mag.prev, run.regs[c]);
+        if (e) return e;
     }
-    if (cs) {
-        for (U32 c = 0; c < im->Csiz; ++c) {
-            jp2_free(m, cs[c].scale.acc);
-            jp2_free(m, cs[c].scale.count);
-            jp2_free(m, cs[c].scale.line);
-            jp2_free(m, cs[c].mag.prev);
-            jp2_free(m, cs[c].mag.tmp);
-            jp2_free(m, cs[c].mag.line);
-            cs[c].pi.release(m);
-            cs[c].pf.release(m);
-            jp2_free(m, cs[c].line);
-            jp2_free(m, cs[c].out);
+    return JP2_OK;
+}
+
+void release_run(Tile_Run& run) {
+    JP2_Memory* m = run.d->memory;
+    if (run.cs) {
+        for (U32 c = 0; c < run.d->image->Csiz; ++c) {
+            Comp_State& s = run.cs[c];
+            jp2_free(m, s.scale.acc);
+            jp2_free(m, s.scale.count);
+            jp2_free(m, s.scale.line);
+            jp2_free(m, s.mag.prev);
+            jp2_free(m, s.mag.tmp);
+            jp2_free(m, s.mag.line);
+            s.pi.release(m);
+            s.pf.release(m);
+            jp2_free(m, s.line);
+            jp2_free(m, s.out);
         }
     }
-    jp2_free(m, fl);
-    jp2_free(m, cs);
-    jp2_free(m, cxs);
-    JP2_EBCOT_Scratch_Free(m, &scratch);
-    JP2_Tile_Free_Structures(m, im, &td);
+    jp2_free(m, run.fl);
+    jp2_free(m, run.cs);
+    jp2_free(m, run.cxs);
+    JP2_EBCOT_Scratch_Free(m, &run.scratch);
+    JP2_Tile_Free_Structures(m, run.d->image, &run.td);
+}
+
+// Decodes tile t line by line into the write call-back. The first error
+// stops the decode and is the result.
+JP2_Error decode_tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
+                      const Comp_Region* wins) {
+    const JP2_Image* im = d->image;
+    Tile_Run run{};
+    run.d = d;
+    run.t = t;
+    run.k = k;
+    run.regs = regs;
+    run.wins = wins;
+    run.cx = JP2_Decode_Context{d, &run.td, nullptr, &run.scratch, JP2_OK};
+    run.cs = jp2_alloc_array<Comp_State>(d->memory, im->Csiz);
+    run.cxs = jp2_alloc_array<JP2_Decode_Context>(d->memory, im->Csiz);
+    JP2_Error e = run.cs && run.cxs ? JP2_OK : JP2_ERR_MEMORY;
+    if (!e) e = JP2_Tile_Build_Structures(d, t, &run.td);
+    if (!e) e = JP2_Tile_Read_Packets(d, t, &run.td);
+    run.mct = d->mct && im->tiles[t].mct && im->Csiz >= 3;
+    for (U32 c = 0; !e && c < im->Csiz; ++c)
+        e = set_up_component(run, c);
+    if (!e && run.mct) e = set_up_component_transform(run);
+    if (!e) e = write_rows(run);
+    if (!e) e = flush_components(run);
+    release_run(run);
     return e;
 }
 

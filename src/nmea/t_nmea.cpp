@@ -17,6 +17,7 @@
 #include "platform/t_uart.h"
 #include "platform/ui_services.h"
 #include "ui/menu_priority.h"
+#include "lang.h"
 
 #include <cstdio>
 #include <cstring>
@@ -87,11 +88,7 @@ struct {
     F32 fHDOP;
 } NMEA2kData;
 
-LANG_TEXT kTextNmeaOutput = UI_TEXT("NMEA 0183 Output");
-LANG_TEXT kTextSetup = UI_TEXT("Setup");
-LANG_TEXT kTextOff = UI_TEXT("Off");
-LANG_TEXT kTextOn = UI_TEXT("On");
-LANG_TEXT* const kOnOffTexts[] = {&kTextOff, &kTextOn};
+LANG_TEXT* const kOnOffTexts[] = {&Off, &On};
 constexpr U32 kOnOffValues[] = {FALSE, TRUE};
 
 const NMEA_PORT_INITIALIZATION_DATA* init_row(U32 eSourceID) {
@@ -265,7 +262,7 @@ void handle_run_system() {
             s_aPortStatusArray[port].bLocked = TRUE;
         }
     }
-    UI_CALL(U_MENU_bRegisterMainSelectorMenu, &kTextNmeaOutput, &kTextSetup, MENU_NMEA_OUTPUT,
+    UI_CALL(U_MENU_bRegisterMainSelectorMenu, &NMEA_0183_Output, &Setup, MENU_NMEA_OUTPUT,
             FCID("SNOE"), 2, kOnOffTexts, kOnOffValues, M_ADVANCED);
     U32 state = 0;
     if (H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) &&
@@ -557,14 +554,13 @@ NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID) {
 
 void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     const U32 prio = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
-    static LANG_TEXT kDiagLabel = UI_TEXT("GPS Diagnostic View");
     put_default(FCID("SNOE"), FALSE, prio, D_UNKNOWN);
     BOOLEAN out = FALSE;
     H_DATABASE_bFetchBoolean(FCID("SNOE"), &out, nullptr, nullptr);
     s_sbNmeaOutOn = out;
     put_default(FCID("SNGE"), TRUE, prio, D_UNKNOWN);
     put_default(FCID("SNNE"), TRUE, prio, D_UNKNOWN);
-    put_default(FCID("SVGD"), FALSE, prio, D_UNKNOWN, kDiagLabel);
+    put_default(FCID("SVGD"), FALSE, prio, D_UNKNOWN, GPS_Diagnostic_View);
     put_default(FCID("SGPP"), ID_AUTO_SELECT, prio, D_UNKNOWN);
     put_default(FCID("SLBL"), TRUE, prio, D_UNKNOWN);
     put_default(FCID("SAIS"), FALSE, prio, D_UNKNOWN);

@@ -6,6 +6,7 @@
 
 #include "nmea/t_nmea_internal.h"
 
+#include "core/byte_cursor.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_sema.h"
@@ -19,19 +20,6 @@ namespace {
 
 // Receive-error flags of a queue element (bits 8 to 11).
 constexpr U16 kRxErrorFlags = 0x0F00;
-
-// The binary fields of the receivers' frames, read at their offsets with
-// their byte order. Every caller checks the frame holds the field first.
-U32 read_le32(const char* p) {
-    const auto* b = reinterpret_cast<const U8*>(p);
-    return static_cast<U32>(b[0]) | static_cast<U32>(b[1]) << 8 | static_cast<U32>(b[2]) << 16 |
-           static_cast<U32>(b[3]) << 24;
-}
-U32 read_be32(const char* p) {
-    const auto* b = reinterpret_cast<const U8*>(p);
-    return static_cast<U32>(b[0]) << 24 | static_cast<U32>(b[1]) << 16 |
-           static_cast<U32>(b[2]) << 8 | static_cast<U32>(b[3]);
-}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -52,10 +40,8 @@ void put_epe(NMEA_PORT_INFO* p, F32 metres) {
 
 // Course from north and east velocity, filtered harder the slower the boat:
 // at walking pace the direction of a receiver's velocity is mostly noise.
-void ubx_velocity(NMEA_PORT_INFO* p, const char* payload) {
+void ubx_velocity(NMEA_PORT_INFO* p, double north, double east, double course_accuracy) {
     p->bReceivedVELNED = TRUE;
-    const double north = static_cast<S32>(read_le32(payload + 4)) * 0.01; // velN, cm/s
-    const double east = static_cast<S32>(read_le32(payload + 8)) * 0.01;  // velE, cm/s
     const double v2 = north * north + east * east;
     if (v2 > 0.0001) {
         double course = std::atan2(east, north) * (180.0 / M_PI);
@@ -65,7 +51,7 @@ void ubx_velocity(NMEA_PORT_INFO* p, const char* payload) {
             weight = 32;
         else if (v2 < 1.0)
             weight = 16;
-        else if (static_cast<S32>(read_le32(payload + 32)) * 0.00001 > 360.0) // cAcc
+        else if (course_accuracy > 360.0)
             weight = 8;
         if (weight == 0) {
             p->fLastCOG = static_cast<F32>(course);
@@ -91,26 +77,32 @@ void handle_ubx(NMEA_PORT_INFO* p, RX_PARSE_INFO* rx) {
         p->bSentenceReceived = TRUE;
         return;
     }
-    const char* payload = rx->sSentence + kUbxHead;
-    const U32 length = rx->u32Length;
+    ByteReader payload(rx->sSentence + kUbxHead, rx->u32Length);
     const U8 id = static_cast<U8>(rx->sSentence[3]);
     if (id == 0x02) {
-        if (length < 24) {
+        payload.seek(20);
+        const U32 hacc = payload.u32le(); // horizontal accuracy, mm
+        if (!payload.ok()) {
             nmea_log_drop(p, "UBX position frame too short");
             return;
         }
-        const F32 epe = static_cast<F32>(read_le32(payload + 20) * 0.001); // hAcc, mm
+        const F32 epe = static_cast<F32>(hacc * 0.001);
         put_epe(p, epe);
         char text[64];
         snprintf(text, sizeof text - 5, "$PUBXEPE,%f*", static_cast<double>(epe));
         nmea_complete_sentence(text);
         T_NMEA_bSendToNetworkDestinations(text + 1, p->eSourceID);
     } else if (id == 0x12 && p->bCalculateCOG) {
-        if (length < 36) {
+        payload.seek(4);
+        const S32 north = static_cast<S32>(payload.u32le()); // velN, cm/s
+        const S32 east = static_cast<S32>(payload.u32le());  // velE, cm/s
+        payload.seek(32);
+        const S32 accuracy = static_cast<S32>(payload.u32le()); // cAcc, 1e-5 degrees
+        if (!payload.ok()) {
             nmea_log_drop(p, "UBX velocity frame too short");
             return;
         }
-        ubx_velocity(p, payload);
+        ubx_velocity(p, north * 0.01, east * 0.01, accuracy * 0.00001);
     }
     T_NMEA_vGPSDetected(p);
 }
@@ -119,10 +111,12 @@ void handle_sirf(NMEA_PORT_INFO* p, RX_PARSE_INFO* rx) {
     p->bBinaryMsgReceived = TRUE;
     const U8 id = static_cast<U8>(rx->sSentence[kSirfHead]);
     if (id == 41) {
-        // Geodetic navigation data: the horizontal position error sits at
-        // payload bytes 50..53 (big-endian centimetres).
-        if (rx->u16Length >= 54)
-            put_epe(p, static_cast<F32>(read_be32(rx->sSentence + kSirfHead + 50) * 0.01));
+        // Geodetic navigation data, counted from the message id.
+        ByteReader payload(rx->sSentence + kSirfHead, rx->u16Length);
+        payload.seek(50);
+        const U32 ehpe = payload.u32be(); // estimated horizontal position error, cm
+        if (payload.ok())
+            put_epe(p, static_cast<F32>(ehpe * 0.01));
         else
             nmea_log_drop(p, "SiRF navigation frame too short");
     } else if (p->pSerialInfo) {

@@ -7,7 +7,7 @@
 
 #include "core/h_memory.h"
 #include "core/l_clock.h"
-#include "platform/ui_services.h"
+#include "lang.h"
 
 #include <cstring>
 
@@ -19,12 +19,12 @@ U32 prSat = P_DEFAULT_SETTING;
 U32 u32SatLastUpdate = 0;
 int nMsgSequence = 0;
 
-LANG_TEXT kUnknown = UI_TEXT("Unknown");
-LANG_TEXT kNoFix = UI_TEXT("No Fix");
-LANG_TEXT k2DFix = UI_TEXT("2D Fix");
-LANG_TEXT k3DFix = UI_TEXT("3D Fix");
-LANG_TEXT kEnhanced = UI_TEXT("Enhanced");
-LANG_TEXT kFix = UI_TEXT("Fix");
+LANG_TEXT& kUnknown = Unknown;
+LANG_TEXT& kNoFix = No_Fix;
+LANG_TEXT& k2DFix = Fix_2D;
+LANG_TEXT& k3DFix = Fix_3D;
+LANG_TEXT& kEnhanced = Enhanced;
+LANG_TEXT& kFix = Fix;
 
 // ISA1..ISA9, then ISAA..ISAK.
 FOURCHARID sat_key(int slot) {

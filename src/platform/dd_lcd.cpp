@@ -1,6 +1,7 @@
 // The display driver.
 #include "platform/dd_lcd.h"
 
+#include "chart/t_chart_3d.h"
 #include "core/l_utils.h"
 #include "host/host_board.h"
 #include "host/host_dev.h"
@@ -11,9 +12,6 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// The 3D chart's dump of the graphics plane, when the 3D chart is built.
-void T_CHART_3D_vDumpActiveDisplayBuffer(U16* pDestination) __attribute__((weak));
 
 namespace {
 
@@ -152,14 +150,7 @@ void DD_LCD_vCLS(void) {
 
 void DD_LCD_vScreenDump(U16* pDestination) {
     if (!pDestination) return;
-    if (T_CHART_3D_vDumpActiveDisplayBuffer) {
-        T_CHART_3D_vDumpActiveDisplayBuffer(pDestination);
-    } else if (map_plane("/dev/fb0", s_fb0, s_fb0Map)) {
-        // Without the 3D chart the graphics plane is read as it stands.
-        memcpy(pDestination, s_fb0Map, kScreenBytes);
-    } else {
-        memset(pDestination, 0, kScreenBytes);
-    }
+    T_CHART_3D_vDumpActiveDisplayBuffer(reinterpret_cast<U32*>(pDestination));
     int cur = on_display();
     if (cur < 0) return;
     const U16* over = static_cast<const U16*>(g_displayBuffers[cur].buf.buffer);

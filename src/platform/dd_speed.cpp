@@ -1,4 +1,5 @@
 // The paddle-wheel driver: "/dev/pwheel0" gives the running pulse count.
+#include "core/byte_cursor.h"
 #include "core/l_utils.h"
 #include "host/host_dev.h"
 #include "platform/h_speed.h"
@@ -23,8 +24,7 @@ void DD_SPEED_vInit(void) {
 U32 DD_SPEED_u32GetPulses(void) {
     U8 b[4];
     if (s_nHandle < 0 || host_read(s_nHandle, b, 4) != 4) return 0;
-    U32 count;
-    memcpy(&count, b, 4);
+    const U32 count = ByteReader(b, sizeof b).u32le(); // the running pulse count
     if (!s_bPrimed) {
         s_bPrimed = TRUE;
         s_u32LastCount = count;

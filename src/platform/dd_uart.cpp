@@ -24,14 +24,15 @@ struct UART_INFO_STD {
     // reader alone moves putidx, the task alone getidx.
     std::atomic<U32> getidx{0};
     std::atomic<U32> putidx{0};
-    U8 qbuffer[256];
+    U8 qbuffer[256] = {};
 };
 
+// Ports closed, transmit enabled, no reader, empty rings.
 UART_INFO_STD uart_info[4] = {
-    {"/dev/ttyS0", {0}, SEMA_RECEIVE_RDY_UART0, {TRUE}, {false}, {0}, {0}, {}},
-    {"/dev/ttyS1", {0}, SEMA_RECEIVE_RDY_UART1, {TRUE}, {false}, {0}, {0}, {}},
-    {"/dev/ttySC0", {0}, SEMA_RECEIVE_RDY_UART2, {TRUE}, {false}, {0}, {0}, {}},
-    {"/dev/ttySC1", {0}, SEMA_RECEIVE_RDY_UART3, {TRUE}, {false}, {0}, {0}, {}},
+    {.dev_name = "/dev/ttyS0", .receive_sema = SEMA_RECEIVE_RDY_UART0},
+    {.dev_name = "/dev/ttyS1", .receive_sema = SEMA_RECEIVE_RDY_UART1},
+    {.dev_name = "/dev/ttySC0", .receive_sema = SEMA_RECEIVE_RDY_UART2},
+    {.dev_name = "/dev/ttySC1", .receive_sema = SEMA_RECEIVE_RDY_UART3},
 };
 
 struct XLAT_BAUD_STD {

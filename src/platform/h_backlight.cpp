@@ -3,6 +3,7 @@
 
 #include "core/h_database.h"
 #include "host/host_board.h"
+#include "lang.h"
 
 #include <cstdio>
 
@@ -18,11 +19,6 @@ constexpr int kDimmer[11] = {62, 61, 60, 59, 57, 55, 53, 50, 46, 41, 34};
 BOOLEAN s_bNewDisplayPanel = FALSE;
 BOOLEAN s_bDimmerDisplayPanel = FALSE;
 S32 s_BacklightLevelSaved = 0;
-
-const char* const s_LightText[22] = {"Light", "Light", "Light", "Light", "Light", "Light",
-                                     "Light", "Light", "Light", "Light", "Light", "Light",
-                                     "Light", "Light", "Light", "Light", "Light", "Light",
-                                     "Light", "Light", "Light", "Light"};
 
 constexpr FOURCHARID kCBAK = FCID("CBAK");
 constexpr FOURCHARID kCREV = FCID("CREV");
@@ -47,7 +43,7 @@ void H_BACKLIGHT_vSetup(MBOX mailbox) {
         H_BACKLIGHT_vProcessRevisionBits(rev);
     else
         s_bNewDisplayPanel = FALSE;
-    H_DATABASE_bUpdateEverythingU32(kCBAK, 10, P_NORMAL, D_UNKNOWN, s_LightText, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(kCBAK, 10, P_NORMAL, D_UNKNOWN, Light, DB_NO_TIMEOUT);
     H_DATABASE_bRegisterForDataWithConditions(kCBAK, mailbox, TRUE, FALSE, FALSE);
     U32 level;
     valid = FALSE;

@@ -1,6 +1,7 @@
 // The sonar device link.
 #include "platform/h_coproc.h"
 
+#include "core/byte_cursor.h"
 #include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/l_utils.h"
@@ -17,10 +18,6 @@ U32 s_u32SonarFileHandle = 0;
 BOOLEAN s_bSimulate = FALSE;
 U32 s_u32LastReading = 0;
 constexpr U32 kFailed = 0xFFFFFFFFu;
-
-U16 le16(const U8* p) {
-    return static_cast<U16>(p[0] | (p[1] << 8));
-}
 
 } // namespace
 
@@ -66,12 +63,13 @@ U32 H_COPROC_u32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTIO
     if (n <= 8) return n;
     U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
     if (!opt_noadc && H_TICK_u32ElapsedTime(s_u32LastReading, now) >= 500) {
-        H_DATABASE_bUpdateValueU32(FCID("AD05"), static_cast<U32>(le16(pau8Data + n - 2)) << 6,
-                                   P_NORMAL);
-        H_DATABASE_bUpdateValueU32(FCID("AD02"), static_cast<U32>(le16(pau8Data + n - 4)) << 6,
-                                   P_NORMAL);
-        H_DATABASE_bUpdateValueU32(FCID("AD00"), static_cast<U32>(le16(pau8Data + n - 6)) << 6,
-                                   P_NORMAL);
+        // The frame ends with three converter words; each is published as
+        // its 10-bit reading shifted left by 6.
+        ByteReader adc(pau8Data + n - 6, 6);
+        const U32 ad00 = adc.u16le(), ad02 = adc.u16le(), ad05 = adc.u16le();
+        H_DATABASE_bUpdateValueU32(FCID("AD05"), ad05 << 6, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("AD02"), ad02 << 6, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("AD00"), ad00 << 6, P_NORMAL);
         s_u32LastReading = now;
     }
     return n - 6;

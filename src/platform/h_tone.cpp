@@ -1,6 +1,7 @@
 // The beeper host layer.
 #include "platform/h_tone.h"
 
+#include "core/byte_cursor.h"
 #include "core/l_utils.h"
 #include "host/host_dev.h"
 
@@ -19,8 +20,10 @@ void H_TONE_vStartTone(F32 fFrequency) {
         if (s_nHandle <= 0) s_nHandle = -1;
     }
     if (s_nHandle < 0) return;
-    S32 hz = static_cast<S32>(fFrequency);
-    host_write(s_nHandle, &hz, 4);
+    // The device takes the frequency in Hz as one little-endian word.
+    U8 word[4];
+    ByteWriter(word, sizeof word).u32le(static_cast<U32>(static_cast<S32>(fFrequency)));
+    host_write(s_nHandle, word, sizeof word);
 }
 
 void H_TONE_vStopTone(void) {

@@ -9,6 +9,7 @@
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
+#include "lang.h"
 #include "platform/t_tone.h"
 #include "platform/ui_services.h"
 
@@ -17,13 +18,14 @@ namespace {
 constexpr FOURCHARID kAD05 = FCID("AD05"), kSLBV = FCID("SLBV"), kIVLT = FCID("IVLT"),
                      kBVLT = FCID("BVLT"), kTALR = FCID("TALR"), kTKBD = FCID("TKBD");
 
-LANG_TEXT txtLowVoltage = UI_TEXT("Low Voltage");
-LANG_TEXT txtVoltage = UI_TEXT("Voltage");
-LANG_TEXT txtInputVoltageHigh = UI_TEXT("Input Voltage High");
-LANG_TEXT txtLowBatteryAlarm = UI_TEXT("Low Battery Alarm");
-LANG_TEXT txtAlarms = UI_TEXT("Alarms");
-LANG_TEXT txtOff = UI_TEXT("Off");
-LANG_TEXT txtV = UI_TEXT("V");
+// Texts of this task, from the unit's text table.
+LANG_TEXT& txtLowVoltage = Low_Voltage;
+LANG_TEXT& txtVoltage = Voltage;
+LANG_TEXT& txtInputVoltageHigh = Input_Voltage_High;
+LANG_TEXT& txtLowBatteryAlarm = Low_Battery_Alarm;
+LANG_TEXT& txtAlarms = Alarms;
+LANG_TEXT& txtOff = Off;
+LANG_TEXT& txtV = V;
 
 U32 s_u32AdcTimeOut = 0;
 U32 s_u32AlarmMailbox = 0;

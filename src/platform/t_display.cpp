@@ -1,6 +1,7 @@
 // The display task.
 #include "platform/t_display.h"
 
+#include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -8,9 +9,12 @@
 #include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/model_features.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "lang.h"
 #include "platform/h_backlight.h"
 #include "platform/h_display.h"
 #include "platform/ui_services.h"
@@ -21,18 +25,10 @@
 #include <cstdio>
 #include <cstring>
 
-// Fonts and icons of the framework's assets (weak: absent, texts and icons
-// are left out of the drawing and measured at a nominal width).
+// Fonts of the framework's assets (weak: absent, texts are left out of the
+// drawing and measured at a nominal width).
 extern const FONT_DEF* const std_16x17_font_def_ptr UI_WEAK;
 extern const FONT_DEF* const std_11x14_font_def_ptr UI_WEAK;
-extern const ICON prop_menu UI_WEAK;
-extern const ICON PropSpeed_icon UI_WEAK;
-extern const ICON Brevan_Stow_menu UI_WEAK;
-extern const ICON Brevan_Deploy_menu UI_WEAK;
-extern const ICON Brevan_Pause_menu UI_WEAK;
-extern const ICON SonarTab_icon UI_WEAK;
-extern const ICON Light_icon UI_WEAK;
-extern const ICON BackgroundColor_icon UI_WEAK;
 U32 U_DIALOG_u32DrawMessageBlock(BITMAP* pBitmap, const char* pText, const FONT_DEF* pFont,
                                  U32 u32Spacing, U32 eTextJustify, U32 eBoxJustify,
                                  const POINT* pAnchor, U32 u32Width, COLOR background,
@@ -40,29 +36,24 @@ U32 U_DIALOG_u32DrawMessageBlock(BITMAP* pBitmap, const char* pText, const FONT_
 
 namespace {
 
-constexpr U32 STATE_BURN_IN = 5;
-constexpr U32 STATE_POINT_OF_SALE = 6;
-constexpr U32 STATE_INLINE_TEST = 9;
-
 constexpr FOURCHARID kTDSP = FCID("TDSP"), kDSFB = FCID("DSFB"), kSPAL = FCID("SPAL"),
                      kCBAK = FCID("CBAK"), kCREV = FCID("CREV"), kCCST = FCID("CCST"),
                      kSVOM = FCID("SVOM"), kSQCD = FCID("SQCD"), kSSEN = FCID("SSEN"),
                      kIPNE = FCID("IPNE"), kIPPL = FCID("IPPL"), kIPMS = FCID("IPMS"),
                      kIPCA = FCID("IPCA"), kIPPT = FCID("IPPT"), kIPRP = FCID("IPRP");
 
-LANG_TEXT txtColorPalette = UI_TEXT("Color Palette");
-LANG_TEXT txtVideoOut = UI_TEXT("Video Out");
-LANG_TEXT txtSetup = UI_TEXT("Setup");
-LANG_TEXT txtOff = UI_TEXT("Off"), txtOn = UI_TEXT("On");
-LANG_TEXT txtNTSC = UI_TEXT("NTSC"), txtNTSCJ = UI_TEXT("NTSC-J"), txtPAL = UI_TEXT("PAL"),
-          txtPALM = UI_TEXT("PAL-M");
-LANG_TEXT txtWhite = UI_TEXT("White"), txtBlue = UI_TEXT("Blue"), txtBlack = UI_TEXT("Black");
-LANG_TEXT txtProp = UI_TEXT("Prop"), txtPropSpeed = UI_TEXT("Prop Speed"),
-          txtStow = UI_TEXT("Stow Brevan"), txtDeploy = UI_TEXT("Deploy Brevan"),
-          txtPause = UI_TEXT("Pause Brevan"), txtSonar = UI_TEXT("Sonar"),
-          txtLight = UI_TEXT("Light"), txtBackground = UI_TEXT("Background"),
-          txtDim = UI_TEXT("Dim");
-LANG_TEXT txtPressHold = UI_TEXT("Press and hold POWER to turn unit Off");
+// Texts of this task, from the unit's text table.
+LANG_TEXT& txtColorPalette = Color_Palette;
+LANG_TEXT& txtVideoOut = Video_Out;
+LANG_TEXT& txtSetup = Setup;
+LANG_TEXT &txtOff = Off, &txtOn = On;
+LANG_TEXT &txtNTSC = Video_NTSC, &txtNTSCJ = Video_NTSC_J, &txtPAL = Video_PAL,
+          &txtPALM = Video_PAL_M;
+LANG_TEXT &txtWhite = White, &txtBlue = Blue, &txtBlack = Black;
+LANG_TEXT &txtProp = Prop, &txtPropSpeed = Prop_Speed, &txtStow = Stow_Brevan,
+          &txtDeploy = Deploy_Brevan, &txtPause = Pause_Brevan, &txtSonar = Sonar,
+          &txtLight = Light, &txtBackground = Background, &txtDim = Dim;
+LANG_TEXT& txtPressHold = Press_and_hold_POWER;
 
 // Task state: written by the display task, read by the drawing.
 std::atomic<BOOLEAN> s_bContrastMenuDisplayed{FALSE};
@@ -251,15 +242,15 @@ bool change(int dir) {
     }
     case PwrMnu_Motor_Stow:
         if (dir < 0) return false;
-        UI_DO(U_QUILLON_vStowMotor);
+        U_QUILLON_vStowMotor();
         return true;
     case PwrMnu_Motor_Deploy:
         if (dir < 0) return false;
-        UI_DO(U_QUILLON_vDeployMotor);
+        U_QUILLON_vDeployMotor();
         return true;
     case PwrMnu_Motor_Pause:
         if (dir < 0) return false;
-        UI_DO(U_QUILLON_vPauseMotor);
+        U_QUILLON_vPauseMotor();
         return true;
     case PwrMnu_Sonar_Control:
         return step_choice(kSSEN, onOff, 2, dir);

@@ -15,6 +15,8 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "host/host_board.h"
+#include "lang.h"
+#include "navstore/t_nav_data.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_movinand.h"
 #include "platform/ui_services.h"
@@ -24,11 +26,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-
-// Other subsystems' services (weak: a build without them skips the step).
-void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) UI_WEAK;
-void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) UI_WEAK;
-void T_NAV_DATA_vImportFromMMC(U32 slot) UI_WEAK;
 
 CARD_FLAGS s_sCardFlags[2];
 std::atomic<SAVE_STATUS> s_eSuccess{BUSY};
@@ -81,8 +78,8 @@ bool has_navigation_data(U32 slot) {
     return found;
 }
 
-LANG_TEXT txtImport = UI_TEXT("Navigation data cannot be imported while navigating. Cancel "
-                              "navigation and re-insert MMC/SD card to import data.");
+// Texts of this task, from the unit's text table.
+LANG_TEXT& txtImport = Import_while_navigating;
 
 void T_MMC_vDrawImportMessage(BITMAP* bm, void*) {
     if (bm)
@@ -134,7 +131,7 @@ void card_check() {
                 U32 inip = 1;
                 BOOLEAN valid = FALSE;
                 if (H_DATABASE_bFetchU32(kINIP, &inip, &valid, nullptr) && inip == 0) {
-                    UI_DO(T_NAV_DATA_vImportFromMMC, slot);
+                    T_NAV_DATA_vImportFromMMC(static_cast<int>(slot));
                 } else {
                     s_u64ImportShown = L_CLOCK_qwGetTimeInMillis();
                     UI_CALL(U_VIEW_bRegisterLayer, T_MMC_vDrawImportMessage, MMC_MESSAGE_LAYER,
@@ -174,10 +171,10 @@ void handle_mail(GENERIC_MESSAGE* m) {
         break;
     }
     case CMD_ID_EXPORT_NAV_DATA:
-        UI_DO(T_NAV_DATA_vExportAllTracksWaypointsRoutes);
+        T_NAV_DATA_vExportAllTracksWaypointsRoutes();
         break;
     case CMD_ID_EXPORT_SELECTED_NAV_DATA:
-        UI_DO(T_NAV_DATA_vExportSelectedTracksWaypointsRoutes);
+        T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
         break;
     case CMD_ID_SCREEN_DUMP:
         T_MMC_vScreenDump(reinterpret_cast<MSG_GET_SCREEN_DUMP*>(m)->pBitmap);
@@ -265,21 +262,14 @@ BOOLEAN slot_volume(U32 slot, VOL_INFO* p, bool raw) {
     return ok;
 }
 
-LANG_TEXT txtSuccess = UI_TEXT("Successfully saved"), txtFailure = UI_TEXT("Failure Saving"),
-          txtSaving = UI_TEXT("Saving"), txtNoMmc = UI_TEXT("No writable MMC/SD card found"),
-          txtDeletingAllImages = UI_TEXT("Deleting all images"),
-          txtDeletingAllRecordings = UI_TEXT("Deleting all recordings"),
-          txtDeleting = UI_TEXT("Deleting"),
-          txtDeletedAllImages = UI_TEXT("Successfully deleted all images"),
-          txtDeletedAllRecordings = UI_TEXT("Successfully deleted all recordings"),
-          txtDeleted = UI_TEXT("Successfully deleted"),
-          txtZidideziv = UI_TEXT("Writing to Zidideziv cards is not allowed"),
-          txtAcquiring = UI_TEXT("Acquiring"),
-          txtFull = UI_TEXT("Memory Card Full.  Recording has stopped."),
-          txtCreate = UI_TEXT("Error creating file.  Recording has stopped."),
-          txtWrite = UI_TEXT("Error writing to MMC card.  Recording has stopped."),
-          txtTooBig = UI_TEXT("The sonar recording has reached maximum length and stopped. Start "
-                              "a new recording to continue.");
+LANG_TEXT &txtSuccess = Successfully_saved, &txtFailure = Failure_Saving, &txtSaving = Saving,
+          &txtNoMmc = No_writable_card, &txtDeletingAllImages = Deleting_all_images,
+          &txtDeletingAllRecordings = Deleting_all_recordings, &txtDeleting = Deleting,
+          &txtDeletedAllImages = Successfully_deleted_all_images,
+          &txtDeletedAllRecordings = Successfully_deleted_all_recordings,
+          &txtDeleted = Successfully_deleted, &txtZidideziv = Writing_to_Zidideziv_not_allowed,
+          &txtAcquiring = Acquiring, &txtFull = Memory_Card_Full, &txtCreate = Error_creating_file,
+          &txtWrite = Error_writing_to_card, &txtTooBig = Recording_too_long;
 
 void draw_message(BITMAP* bm, SAVE_STATUS st) {
     char text[128];

@@ -1,5 +1,7 @@
 // Card image readers: 800 x 480 RGB PNG files (filter types 0 and 1) and
 // the BMP fallback, into a screen bitmap.
+#include "core/byte_cursor.h"
+#include "core/png_chunk.h"
 #include "core/h_memory.h"
 #include "core/u_file.h"
 #include "graphics/color.h"
@@ -13,10 +15,6 @@
 namespace {
 
 constexpr int kW = 800, kH = 480, kRow = 2401, kPiece = 16384;
-
-U32 be32(const U8* p) {
-    return (U32(p[0]) << 24) | (U32(p[1]) << 16) | (U32(p[2]) << 8) | p[3];
-}
 
 COLOR rgb565(U8 r, U8 g, U8 b) {
     return static_cast<COLOR>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -72,11 +70,20 @@ struct PictureSource : Source {
 // Reads a PNG and draws its rows.
 bool read_png(Source& io, BITMAP* bm, S32 xoff, S32 yoff, bool undo_sub) {
     U8 head[8 + 25];
-    static const U8 sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (io.read(head, sizeof head) != sizeof head) return false;
-    if (memcmp(head, sig, 8) != 0 || be32(head + 8) != 13 || memcmp(head + 12, "IHDR", 4) != 0 ||
-        be32(head + 16) != kW || be32(head + 20) != kH || head[24] != 8 || head[25] != 2 ||
-        head[28] != 0)
+    ByteReader h(head, sizeof head);
+    const bool signed_png = memcmp(h.span(8).data(), PNG_SIGNATURE, 8) == 0;
+    const U32 ihdr_length = h.u32be();
+    const bool ihdr = memcmp(h.span(4).data(), "IHDR", 4) == 0;
+    const U32 width = h.u32be();
+    const U32 height = h.u32be();
+    const U8 depth = h.u8();
+    const U8 colour_type = h.u8();
+    h.u8(); // compression
+    h.u8(); // filter method
+    const U8 interlace = h.u8();
+    if (!signed_png || ihdr_length != 13 || !ihdr || width != kW || height != kH || depth != 8 ||
+        colour_type != 2 || interlace != 0)
         return false;
     z_stream z{};
     if (inflateInit2(&z, 15) != Z_OK) return false;
@@ -95,11 +102,13 @@ bool read_png(Source& io, BITMAP* bm, S32 xoff, S32 yoff, bool undo_sub) {
                         ok = false;
                         break;
                     }
-                    const U32 len = be32(ch);
-                    if (memcmp(ch + 4, "IDAT", 4) == 0) {
+                    ByteReader c(ch, sizeof ch);
+                    const U32 len = c.u32be();
+                    const U8* type = c.span(4).data();
+                    if (memcmp(type, "IDAT", 4) == 0) {
                         chunkLeft = len;
                         if (len == 0) io.skip(4);
-                    } else if (memcmp(ch + 4, "IEND", 4) == 0) {
+                    } else if (memcmp(type, "IEND", 4) == 0) {
                         ended = true;
                     } else if (len > 0x7FFFFFFF - 4 || !io.skip(static_cast<int>(len) + 4)) {
                         ok = false;

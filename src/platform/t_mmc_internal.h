@@ -2,6 +2,7 @@
 // recordings, update, profile).
 #pragma once
 
+#include "core/system_state.h"
 #include "platform/t_mmc.h"
 
 #include <atomic>
@@ -24,10 +25,6 @@ extern std::atomic<BOOLEAN> s_bRegistered;
 extern std::atomic<U32> s_u32SystemStateSaved;
 extern std::atomic<U32> s_u32ScreenRows; // screenshot progress, rows encoded
 
-constexpr U32 STATE_BURN_IN = 2;
-constexpr U32 STATE_DIAGNOSTIC = 7;
-constexpr U32 STATE_INLINE_TEST = 9;
-constexpr U32 STATE_UPDATING_CODE = 12;
 constexpr S32 MMC_MESSAGE_LAYER = 316;
 constexpr S32 MMC_FULL_SCREEN = 154;
 

@@ -1,6 +1,7 @@
 // Sonar recording writer and reader.
 #include "platform/t_mmc_record.h"
 
+#include "core/byte_cursor.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
@@ -10,9 +11,11 @@
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
+#include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
 #include "platform/ui_services.h"
+#include "sonar/t_n_history.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,12 +29,8 @@
 #include <unistd.h>
 
 // Services of other subsystems (weak: absent, the step is skipped).
-void T_NAV_vHandleNamedMarkWithIcon(const char* pcName, U32 u32Icon, POINT* pPoint,
-                                    BOOLEAN* pbValid) UI_WEAK;
 void T_VIEW_vRecordingSaveComplete(void) UI_WEAK;
 void T_VIEW_vSetSRViewState(U32 eState) UI_WEAK;
-void T_N_HISTORY_vPrepareForPlayback(void) UI_WEAK;
-void T_N_HISTORY_vLookupColumnPingTimeStamps(S32* ps32TimeStamps) UI_WEAK;
 
 namespace {
 
@@ -49,14 +48,23 @@ constexpr FOURCHARID kSFSR = FCID("SFSR"), kCSRE = FCID("CSRE"), kCRCP = FCID("C
                      kYSWA = FCID("YSWA"), kIVLT = FCID("IVLT"), kSMDL = FCID("SMDL"),
                      kITMP = FCID("ITMP"), kIBAR = FCID("IBAR");
 
-void put32(U8* p, U32 v) {
-    p[0] = static_cast<U8>(v >> 24);
-    p[1] = static_cast<U8>(v >> 16);
-    p[2] = static_cast<U8>(v >> 8);
-    p[3] = static_cast<U8>(v);
+// An index entry: the record's time stamp and its offset in the ".SON" file.
+constexpr long kIndexEntry = 8;
+
+// Reads the big-endian U32 at the file's position; false at its end.
+bool read_u32(FILE* f, U32* v) {
+    U8 b[4];
+    if (fread(b, 1, sizeof b, f) != sizeof b) return false;
+    *v = ByteReader(b, sizeof b).u32be();
+    return true;
 }
-U32 be32(const U8* p) {
-    return (U32(p[0]) << 24) | (U32(p[1]) << 16) | (U32(p[2]) << 8) | p[3];
+
+// Reads a whole index entry at the file's position; false at its end.
+bool read_entry(FILE* ix, U32* stamp) {
+    U8 e[kIndexEntry];
+    if (fread(e, 1, sizeof e, ix) != sizeof e) return false;
+    *stamp = ByteReader(e, sizeof e).u32be(); // then the record's offset
+    return true;
 }
 // Time stamps come from the card's index files and may be anything: their
 // differences are taken in 64 bits and kept within an S32.
@@ -174,28 +182,27 @@ void write_error(SAVE_STATUS status) {
 }
 
 void encode_header(U8* raw, const SONAR_RECORD_THUMB_HEADER& h) {
-    memset(raw, 0, 64);
-    raw[0] = h.u8Version;
-    raw[1] = h.u8WaterType;
-    raw[2] = h.u8BatteryVoltage;
-    raw[3] = h.bWaypointValid;
-    put32(raw + 4, h.u32ModelNumber);
-    put32(raw + 8, h.u32Temperature);
-    put32(raw + 12, h.u32Pressure);
-    raw[16] = h.RecordingStartWaypoint.u8Status;
-    raw[17] = h.RecordingStartWaypoint.u8Icon;
-    raw[18] = static_cast<U8>(h.RecordingStartWaypoint.u16Depth >> 8);
-    raw[19] = static_cast<U8>(h.RecordingStartWaypoint.u16Depth);
-    put32(raw + 20, h.RecordingStartWaypoint.u32DateTime);
-    put32(raw + 24, static_cast<U32>(h.RecordingStartWaypoint.x));
-    put32(raw + 28, static_cast<U32>(h.RecordingStartWaypoint.y));
-    memcpy(raw + 32, h.RecordingStartWaypoint.cName, 12);
-    raw[43] = 0;
-    put32(raw + 44, h.u32NumberOfPings);
-    put32(raw + 48, h.u32TotalTimeMs);
-    put32(raw + 52, h.u32PingSizeBytes);
-    put32(raw + 56, h.u32FirstPingPeriodMs);
-    put32(raw + 60, h.u32BeamMask);
+    ByteWriter w(raw, 64);
+    w.u8(h.u8Version);
+    w.u8(h.u8WaterType);
+    w.u8(h.u8BatteryVoltage);
+    w.u8(h.bWaypointValid);
+    w.u32be(h.u32ModelNumber);
+    w.u32be(h.u32Temperature);
+    w.u32be(h.u32Pressure);
+    w.u8(h.RecordingStartWaypoint.u8Status);
+    w.u8(h.RecordingStartWaypoint.u8Icon);
+    w.u16be(h.RecordingStartWaypoint.u16Depth);
+    w.u32be(h.RecordingStartWaypoint.u32DateTime);
+    w.u32be(static_cast<U32>(h.RecordingStartWaypoint.x));
+    w.u32be(static_cast<U32>(h.RecordingStartWaypoint.y));
+    w.write(h.RecordingStartWaypoint.cName, 11);
+    w.u8(0); // the name always ends within its field
+    w.u32be(h.u32NumberOfPings);
+    w.u32be(h.u32TotalTimeMs);
+    w.u32be(h.u32PingSizeBytes);
+    w.u32be(h.u32FirstPingPeriodMs);
+    w.u32be(h.u32BeamMask);
 }
 
 U32 tagged_heading() {
@@ -213,19 +220,17 @@ U32 tagged_speed() {
     return (static_cast<U32>(static_cast<S32>(s * 10.0f)) & 0xFFFF) | 0x10000u;
 }
 
-// Builds one ping record.
+// Builds one ping record into `out` (RECORD_FIXED_BYTES and the samples).
 U32 build_record(U8* out, const PING_DESCRIPTOR* p, U32 index, U32 stamp) {
-    U8* q = out;
-    put32(q, p->bSimulated ? RECORD_MAGIC_SIMULATED : RECORD_MAGIC);
-    q += 4;
-    auto f4 = [&q](U8 tag, U32 v) {
-        *q++ = tag;
-        put32(q, v);
-        q += 4;
+    ByteWriter w(out, RECORD_FIXED_BYTES + p->u32NumberOfSamples);
+    w.u32be(p->bSimulated ? RECORD_MAGIC_SIMULATED : RECORD_MAGIC);
+    auto f4 = [&w](U8 tag, U32 v) {
+        w.u8(tag);
+        w.u32be(v);
     };
-    auto f1 = [&q](U8 tag, U8 v) {
-        *q++ = tag;
-        *q++ = v;
+    auto f1 = [&w](U8 tag, U8 v) {
+        w.u8(tag);
+        w.u8(v);
     };
     f4(0x80, index);
     f4(0x81, stamp);
@@ -244,10 +249,9 @@ U32 build_record(U8* out, const PING_DESCRIPTOR* p, U32 index, U32 stamp) {
     f1(0x56, p->u8NoiseLevel);
     f1(0x57, p->u8PeakNoiseLevel);
     f4(0xA0, p->u32NumberOfSamples);
-    *q++ = 0x21;
-    if (p->u32NumberOfSamples) memcpy(q, p->pu8RawSonarData, p->u32NumberOfSamples);
-    q += p->u32NumberOfSamples;
-    return static_cast<U32>(q - out);
+    w.u8(0x21);
+    w.write(p->pu8RawSonarData, p->u32NumberOfSamples);
+    return static_cast<U32>(w.pos());
 }
 
 void view_start_mail(const char* base);
@@ -263,27 +267,28 @@ void set_file_position(const S32* stamps, bool end, U32 mode) {
         R.blank[b] = false;
         R.delay[b] = -1;
         FILE* ix = R.idx[b];
-        U8 e[8];
+        U32 stamp = 0;
         if (R.firstPositioning) {
-            U8 e5[8];
-            if (fseek(ix, 0, SEEK_SET) == 0 && fread(e, 1, 8, ix) == 8 &&
-                fseek(ix, 40, SEEK_SET) == 0 && fread(e5, 1, 8, ix) == 8)
-                R.blankDelay[b] = static_cast<S32>((be32(e5) - be32(e)) / 5);
+            // A fifth of the time the first five pings took.
+            U32 fifth = 0;
+            if (fseek(ix, 0, SEEK_SET) == 0 && read_entry(ix, &stamp) &&
+                fseek(ix, 5 * kIndexEntry, SEEK_SET) == 0 && read_entry(ix, &fifth))
+                R.blankDelay[b] = static_cast<S32>((fifth - stamp) / 5);
             else
                 R.blankDelay[b] = 300;
         }
         if (end) {
             long size = 0;
             if (fseek(ix, 0, SEEK_END) == 0) size = ftell(ix);
-            if (size >= 8 && fseek(ix, (size / 8 - 1) * 8, SEEK_SET) == 0 &&
-                fread(e, 1, 8, ix) == 8) {
-                R.next[b] = static_cast<S32>(be32(e));
-                fseek(ix, (size / 8 - 1) * 8 + 4, SEEK_SET);
+            const long last = (size / kIndexEntry - 1) * kIndexEntry;
+            if (size >= kIndexEntry && fseek(ix, last, SEEK_SET) == 0 && read_entry(ix, &stamp)) {
+                R.next[b] = static_cast<S32>(stamp);
+                fseek(ix, last + 4, SEEK_SET); // at the entry's offset field
                 if (R.next[b] > latest) latest = R.next[b];
             }
         } else if (!stamps) {
-            if (fseek(ix, 0, SEEK_SET) == 0 && fread(e, 1, 4, ix) == 4) {
-                R.next[b] = static_cast<S32>(be32(e));
+            if (fseek(ix, 0, SEEK_SET) == 0 && read_u32(ix, &stamp)) {
+                R.next[b] = static_cast<S32>(stamp);
                 R.delay[b] = R.next[b];
                 if (reverse_mode(mode)) R.blank[b] = true;
             }
@@ -291,8 +296,8 @@ void set_file_position(const S32* stamps, bool end, U32 mode) {
             S32 want = b < 4 ? stamps[b] : -1;
             if (want < 0) continue;
             fseek(ix, 0, SEEK_SET);
-            while (fread(e, 1, 8, ix) == 8) {
-                S32 t = static_cast<S32>(be32(e));
+            while (read_entry(ix, &stamp)) {
+                S32 t = static_cast<S32>(stamp);
                 if (t >= want) {
                     R.next[b] = t;
                     R.delay[b] = t - want;
@@ -320,28 +325,29 @@ F32 meters_lon_to_deg(S32 x) {
 
 } // namespace
 
-void T_MMC_vDecodeRecordHeader(const U8* r, SONAR_RECORD_THUMB_HEADER* h) {
-    if (!r || !h) return;
-    h->u8Version = r[0];
-    h->u8WaterType = r[1];
-    h->u8BatteryVoltage = r[2];
-    h->bWaypointValid = r[3];
-    h->u32ModelNumber = be32(r + 4);
-    h->u32Temperature = be32(r + 8);
-    h->u32Pressure = be32(r + 12);
-    h->RecordingStartWaypoint.u8Status = r[16];
-    h->RecordingStartWaypoint.u8Icon = r[17];
-    h->RecordingStartWaypoint.u16Depth = static_cast<U16>((r[18] << 8) | r[19]);
-    h->RecordingStartWaypoint.u32DateTime = be32(r + 20);
-    h->RecordingStartWaypoint.x = static_cast<S32>(be32(r + 24));
-    h->RecordingStartWaypoint.y = static_cast<S32>(be32(r + 28));
-    memcpy(h->RecordingStartWaypoint.cName, r + 32, 12);
+void T_MMC_vDecodeRecordHeader(const U8* raw, SONAR_RECORD_THUMB_HEADER* h) {
+    if (!raw || !h) return;
+    ByteReader r(raw, 64);
+    h->u8Version = r.u8();
+    h->u8WaterType = r.u8();
+    h->u8BatteryVoltage = r.u8();
+    h->bWaypointValid = r.u8();
+    h->u32ModelNumber = r.u32be();
+    h->u32Temperature = r.u32be();
+    h->u32Pressure = r.u32be();
+    h->RecordingStartWaypoint.u8Status = r.u8();
+    h->RecordingStartWaypoint.u8Icon = r.u8();
+    h->RecordingStartWaypoint.u16Depth = r.u16be();
+    h->RecordingStartWaypoint.u32DateTime = r.u32be();
+    h->RecordingStartWaypoint.x = static_cast<S32>(r.u32be());
+    h->RecordingStartWaypoint.y = static_cast<S32>(r.u32be());
+    r.copy(h->RecordingStartWaypoint.cName, 12);
     h->RecordingStartWaypoint.cName[11] = 0;
-    h->u32NumberOfPings = be32(r + 44);
-    h->u32TotalTimeMs = be32(r + 48);
-    h->u32PingSizeBytes = be32(r + 52);
-    h->u32FirstPingPeriodMs = be32(r + 56);
-    h->u32BeamMask = be32(r + 60);
+    h->u32NumberOfPings = r.u32be();
+    h->u32TotalTimeMs = r.u32be();
+    h->u32PingSizeBytes = r.u32be();
+    h->u32FirstPingPeriodMs = r.u32be();
+    h->u32BeamMask = r.u32be();
 }
 
 void T_MMC_vRemoveDirectory(const char* path) {
@@ -422,7 +428,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     view_start_mail(base);
     POINT pt{0, 0};
     BOOLEAN valid = FALSE;
-    UI_DO(T_NAV_vHandleNamedMarkWithIcon, base, 28, &pt, &valid);
+    T_NAV_vHandleNamedMarkWithIcon(base, 28, &pt, &valid);
     return TRUE;
 }
 
@@ -510,10 +516,11 @@ void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* p) {
     W.bytes += size;
     W.lastRel = stamp;
     ++W.recordIndex;
-    U8 e[8];
-    put32(e, stamp);
-    put32(e + 4, static_cast<U32>(pos));
-    if (U_MMC_nBufferedWrite(e, 8, W.idx[b]) != 8) {
+    U8 e[kIndexEntry];
+    ByteWriter entry(e, sizeof e);
+    entry.u32be(stamp);
+    entry.u32be(static_cast<U32>(pos)); // of the record in the ".SON" file
+    if (U_MMC_nBufferedWrite(e, sizeof e, W.idx[b]) != sizeof e) {
         write_error(MMC_WRITE_ERROR);
         return;
     }
@@ -654,9 +661,71 @@ void T_MMC_vSeekPingsInPlaybackFile(const S32* stamps) {
     R.seekPending = true;
 }
 
-U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE mode,
-                             BOOLEAN* pNeedSeek) {
-    if (!p || !pDelay) return READ_RESULT_NONE;
+namespace {
+
+// Record marks the reader accepts.
+constexpr U32 kRecordMagics[] = {RECORD_MAGIC, RECORD_MAGIC_SIMULATED, 0xC0DEABC0u, 0xC0DEABC1u};
+// A call skips at most this many records with another mark.
+constexpr int kBadRecordsPerCall = 5;
+// The tag id of the raw samples, which end a record.
+constexpr int kSamplesId = 33;
+
+// What a record said besides the fields it filled in.
+struct RecordNotes {
+    bool lat = false, lon = false;
+    bool samples = false; // its sample field was reached
+    bool skipped = false; // dropped for the playback speed
+    U32 heading = 0, speed = 0;
+};
+
+// The fields the reader knows, with their widths and where they go. A known
+// field is read with its own width whatever the size class of its tag says;
+// an id not listed is skipped by that size class (none, 1, 4 or 8 bytes).
+struct TagField {
+    U8 id;
+    U8 width;
+    void (*store)(PING_DESCRIPTOR& p, RecordNotes& n, U32 v); // none: read and ignored
+};
+constexpr U8 kCyclesId = 19;
+constexpr TagField kTagFields[] = {
+    {0, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32PingIndex = v; }},
+    {1, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32TimeStampMilliSeconds = v; }},
+    {2, 4,
+     [](PING_DESCRIPTOR& p, RecordNotes& n, U32 v) {
+         p.Location.s32LongitudeMM = static_cast<S32>(v);
+         n.lon = true;
+     }},
+    {3, 4,
+     [](PING_DESCRIPTOR& p, RecordNotes& n, U32 v) {
+         p.Location.s32LatitudeMM = static_cast<S32>(v);
+         n.lat = true;
+     }},
+    {4, 4, [](PING_DESCRIPTOR&, RecordNotes& n, U32 v) { n.heading = v; }},
+    {5, 4, [](PING_DESCRIPTOR&, RecordNotes& n, U32 v) { n.speed = v; }},
+    {7, 4, nullptr}, // depth
+    {16, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.Beam = static_cast<U8>(v); }},
+    {17, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8Transducer = static_cast<U8>(v); }},
+    {18, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32TransmitFrequencyHertz = v; }},
+    {kCyclesId, 1,
+     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8TransmitCycles = static_cast<U8>(v); }},
+    {20, 1,
+     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8TransmitPower = static_cast<U8>(v); }},
+    {21, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32SamplePeriodMicroSeconds = v; }},
+    {22, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8NoiseLevel = static_cast<U8>(v); }},
+    {23, 1,
+     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8PeakNoiseLevel = static_cast<U8>(v); }},
+    {32, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32NumberOfSamples = v; }},
+};
+
+const TagField* known_field(int id) {
+    for (const TagField& f : kTagFields)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+// Starts a call: a new mode restarts the speed skipping, and an end fill
+// shown in any other mode is over. Returns the stopwatch's start.
+U64 start_call(PLAYBACK_MODE_TYPE mode) {
     if (mode != R.lastMode) {
         for (U32& s : R.skip)
             s = 0;
@@ -664,7 +733,13 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
     }
     if (s_eSuccess == BUSY_ENDFILL && mode != PLAYBACK_MODE_END_FILL)
         s_eSuccess = BUSY_ENDFILL_DONE;
-    const U64 started = L_CLOCK_qwGetTimeInMillis();
+    return L_CLOCK_qwGetTimeInMillis();
+}
+
+// Positions the beams as this call needs: at the beginning after opening,
+// at the seek times when a seek is pending, and at the beginning or end for
+// those modes. False (with the delay set) while the caller waits for a seek.
+bool position_beams(PLAYBACK_MODE_TYPE mode, BOOLEAN* pNeedSeek, S32* pDelay) {
     if (R.needInitialPosition) {
         R.needInitialPosition = false;
         set_file_position(nullptr, false, mode);
@@ -674,15 +749,21 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
         if (pNeedSeek) *pNeedSeek = FALSE;
     } else if (pNeedSeek && *pNeedSeek) {
         *pDelay = 100;
-        return READ_RESULT_NONE;
+        return false;
     }
-    int beam;
-    S32 chosen;
     if (mode == PLAYBACK_MODE_BEGIN) {
         set_file_position(nullptr, false, mode);
     } else if (mode == PLAYBACK_MODE_END) {
         set_file_position(nullptr, true, mode);
     }
+    return true;
+}
+
+// The beam whose ping is due first (the pause modes keep the last one), with
+// the delay it had; the other beams' delays move on by that much.
+int choose_beam(PLAYBACK_MODE_TYPE mode, S32* pChosen) {
+    int beam;
+    S32 chosen;
     if (mode == PLAYBACK_MODE_PAUSED || mode == PLAYBACK_MODE_PAUSED_BEGIN ||
         mode == PLAYBACK_MODE_PAUSED_END) {
         beam = R.lastBeam < 0 ? 0 : R.lastBeam;
@@ -702,246 +783,244 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
             for (int b = 0; b < kBeams; ++b)
                 if (b != beam && R.delay[b] >= 0) R.delay[b] -= chosen;
         if (reverse_mode(mode)) {
-            S32 hist[4] = {0, 0, 0, 0};
-            UI_DO(T_N_HISTORY_vLookupColumnPingTimeStamps, hist);
+            U32 hist[4] = {0, 0, 0, 0};
+            T_N_HISTORY_vLookupColumnPingTimeStamps(FALSE, hist);
             R.reverseOffset =
                 beam == 4
                     ? 0
-                    : (R.blank[beam] ? hist[beam]
+                    : (R.blank[beam] ? static_cast<S32>(hist[beam])
                                      : clamp_s32(static_cast<S64>(hist[beam]) - R.next[beam]));
         }
     }
     R.lastBeam = beam;
-    if (!R.son[beam] || !R.idx[beam]) {
-        *pDelay = 100;
-        return READ_RESULT_NONE;
-    }
-    if (R.blank[beam]) {
-        S32 d = R.delay[beam];
-        if (d < 1 || d > 1999) d = 100;
-        if (mode == PLAYBACK_MODE_REVERSE_SLOW) d *= 2;
-        if (mode == PLAYBACK_MODE_2XREVERSE) d /= 2;
-        if (mode == PLAYBACK_MODE_4XREVERSE) d /= 4;
-        if (mode == PLAYBACK_MODE_END_FILL) d = 5;
-        *pDelay = d;
-        R.curTime = 0;
-        R.curOffset = 0;
-        T_MMC_vUpdateViewParameters(nullptr, mode);
-        R.delay[beam] = R.blankDelay[beam];
-        p->Beam = static_cast<U8>(beam);
-        return READ_RESULT_BLANK;
-    }
+    *pChosen = chosen;
+    return beam;
+}
+
+// A blank ping of a beam in blank mode.
+U32 play_blank(int beam, PLAYBACK_MODE_TYPE mode, PING_DESCRIPTOR* p, S32* pDelay) {
+    S32 d = R.delay[beam];
+    if (d < 1 || d > 1999) d = 100;
+    if (mode == PLAYBACK_MODE_REVERSE_SLOW) d *= 2;
+    if (mode == PLAYBACK_MODE_2XREVERSE) d /= 2;
+    if (mode == PLAYBACK_MODE_4XREVERSE) d /= 4;
+    if (mode == PLAYBACK_MODE_END_FILL) d = 5;
+    *pDelay = d;
+    R.curTime = 0;
+    R.curOffset = 0;
+    T_MMC_vUpdateViewParameters(nullptr, mode);
+    R.delay[beam] = R.blankDelay[beam];
+    p->Beam = static_cast<U8>(beam);
+    return READ_RESULT_BLANK;
+}
+
+// Modes that read no record answer here (true, with the result); the
+// playing modes set the ping's direction and go on (false).
+bool answer_without_record(PLAYBACK_MODE_TYPE mode, PING_DESCRIPTOR* p, S32* pDelay, U32* pResult) {
+    *pResult = READ_RESULT_NONE;
     switch (mode) {
     case PLAYBACK_MODE_BEGIN:
-        UI_DO(T_N_HISTORY_vPrepareForPlayback);
+        T_N_HISTORY_vPrepareForPlayback();
         publish_u(kCPSP, PLAYBACK_MODE_PAUSED_BEGIN);
         T_MMC_vSetPlaybackTransducer(nullptr, TRUE);
         T_MMC_vUpdateViewParameters(nullptr, mode);
         *pDelay = 300;
-        return READ_RESULT_NONE;
+        return true;
     case PLAYBACK_MODE_END:
         publish_u(kCPSP, PLAYBACK_MODE_END_FILL);
         if (!s_bRegistered) mmc_set_status(BUSY_ENDFILL, nullptr, true);
         T_MMC_vUpdateViewParameters(nullptr, mode);
         *pDelay = 50;
-        return READ_RESULT_NONE;
+        return true;
     case PLAYBACK_MODE_4XREVERSE:
     case PLAYBACK_MODE_2XREVERSE:
     case PLAYBACK_MODE_REVERSE:
     case PLAYBACK_MODE_REVERSE_SLOW:
     case PLAYBACK_MODE_END_FILL:
         p->bReversePing = TRUE;
-        break;
+        return false;
     case PLAYBACK_MODE_FORWARD_SLOW:
     case PLAYBACK_MODE_FORWARD:
     case PLAYBACK_MODE_2XFORWARD:
     case PLAYBACK_MODE_4XFORWARD:
         p->bReversePing = FALSE;
-        break;
+        return false;
     default:
         T_MMC_vUpdateViewParameters(nullptr, mode);
         *pDelay = 300;
+        return true;
+    }
+}
+
+enum class NextRecord { Found, DataEnds, LastPassed };
+
+// Takes the beam's next index entry and puts the ".SON" file at its record;
+// reads the time of the entry after it in the playback direction (reverse:
+// the one before), which sets the beam's delay to its following ping.
+NextRecord next_record(int beam, bool reverse) {
+    FILE* ix = R.idx[beam];
+    U32 offset = 0;
+    if (!read_u32(ix, &offset) || static_cast<long>(offset) >= R.sonSize[beam] ||
+        fseek(R.son[beam], offset, SEEK_SET) != 0)
+        return NextRecord::DataEnds;
+    R.curOffset = offset;
+    const S32 thisTime = R.next[beam];
+    U32 following = 0;
+    bool have_next;
+    if (!reverse) {
+        have_next = read_u32(ix, &following);
+        if (!have_next) return NextRecord::LastPassed;
+    } else {
+        // Back over this entry to the time stamp of the one before.
+        have_next = fseek(ix, -2 * kIndexEntry, SEEK_CUR) == 0 && read_u32(ix, &following);
+        if (!have_next) R.blank[beam] = true;
+    }
+    if (have_next) {
+        R.next[beam] = static_cast<S32>(following);
+        R.delay[beam] = clamp_s32(std::llabs(static_cast<S64>(R.next[beam]) - thisTime));
+    } else {
+        R.delay[beam] = R.blankDelay[beam];
+    }
+    R.curTime = thisTime;
+    return NextRecord::Found;
+}
+
+// In 2x modes every second ping, in 4x modes three of every four pings of
+// beams 0 to 3 are dropped; a ping without transmit cycles never is.
+bool skip_for_speed(int beam, PLAYBACK_MODE_TYPE mode, U32 cycles) {
+    const bool x2 = mode == PLAYBACK_MODE_2XFORWARD || mode == PLAYBACK_MODE_2XREVERSE;
+    const bool x4 = mode == PLAYBACK_MODE_4XFORWARD || mode == PLAYBACK_MODE_4XREVERSE;
+    if (beam >= 4 || cycles == 0 || (!x2 && !x4)) return false;
+    if (R.skip[beam] == 0) {
+        R.skip[beam] = x2 ? 1 : 3;
+        return false;
+    }
+    --R.skip[beam];
+    return true;
+}
+
+// Reads the tagged fields of the record at the file's position into the
+// ping, up to its samples or the end of the file.
+RecordNotes parse_record(FILE* sn, PING_DESCRIPTOR* p, int beam, PLAYBACK_MODE_TYPE mode) {
+    RecordNotes notes;
+    for (;;) {
+        const int tag = fgetc(sn);
+        if (tag == EOF) break;
+        const int id = tag & 0x3F;
+        if (id == kSamplesId) {
+            U32 n = p->u32NumberOfSamples;
+            if (n > RECORD_MAX_SAMPLES) n = RECORD_MAX_SAMPLES;
+            size_t got = p->pu8RawSonarData ? fread(p->pu8RawSonarData, 1, n, sn) : 0;
+            p->u32NumberOfSamples = static_cast<U32>(got);
+            notes.samples = true;
+            break;
+        }
+        static constexpr size_t kBySizeClass[4] = {0, 1, 4, 8};
+        const TagField* known = known_field(id);
+        const size_t width = known ? known->width : kBySizeClass[(tag >> 6) & 3];
+        U8 raw[8];
+        if (width && fread(raw, 1, width, sn) != width) break;
+        ByteReader field(raw, width);
+        const U32 val = width == 4 ? field.u32be() : width == 1 ? field.u8() : 0;
+        if (known && known->store) known->store(*p, notes, val);
+        if (id == kCyclesId) notes.skipped = skip_for_speed(beam, mode, val);
+        if (notes.skipped) break;
+    }
+    return notes;
+}
+
+// What a played ping tells the rest of the unit: position, heading, speed
+// and the time of day.
+void publish_ping(const PING_DESCRIPTOR* p, const RecordNotes& notes) {
+    if (notes.lat && notes.lon) {
+        H_DATABASE_bUpdateEverythingS32(kILAT, p->Location.s32LatitudeMM, P_NORMAL,
+                                        D_POSITION_LAT_MM, nullptr, DB_NO_TIMEOUT);
+        H_DATABASE_bUpdateEverythingS32(kILON, p->Location.s32LongitudeMM, P_NORMAL,
+                                        D_POSITION_LON_MM, nullptr, DB_NO_TIMEOUT);
+        publish_f(kILTD, meters_lat_to_deg(p->Location.s32LatitudeMM));
+        publish_f(kILND, meters_lon_to_deg(p->Location.s32LongitudeMM));
+    }
+    if (notes.heading & 0x10000u) publish_f(kIHDG, static_cast<F32>(notes.heading & 0xFFFF) * 0.1f);
+    if (notes.speed & 0x10000u) {
+        publish_f(kISPD, static_cast<F32>(notes.speed & 0xFFFF) * 0.1f);
+        publish_f(kISOG, static_cast<F32>(notes.speed & 0xFFFF) * 0.1f);
+    }
+    U32 crst = 0;
+    if (H_DATABASE_bFetchU32(kCRST, &crst, nullptr, nullptr))
+        publish_u(kIDTM, crst + p->u32TimeStampMilliSeconds / 1000);
+}
+
+// The wait before the next call: the beam's delay before this ping (at most
+// 2 s) scaled by the playback speed, less the time this call took.
+S32 ping_delay(S32 before, PLAYBACK_MODE_TYPE mode, U64 started) {
+    S32 d = before < 0 ? 0 : (before > 2000 ? 2000 : before);
+    if (mode == PLAYBACK_MODE_REVERSE_SLOW || mode == PLAYBACK_MODE_FORWARD_SLOW) d *= 2;
+    if (mode == PLAYBACK_MODE_2XFORWARD || mode == PLAYBACK_MODE_2XREVERSE) d /= 2;
+    if (mode == PLAYBACK_MODE_4XFORWARD || mode == PLAYBACK_MODE_4XREVERSE) d /= 4;
+    const S32 took = static_cast<S32>(L_CLOCK_qwGetTimeInMillis() - started);
+    d -= took;
+    return d < 0 ? 0 : d;
+}
+
+} // namespace
+
+U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE mode,
+                             BOOLEAN* pNeedSeek) {
+    if (!p || !pDelay) return READ_RESULT_NONE;
+    const U64 started = start_call(mode);
+    if (!position_beams(mode, pNeedSeek, pDelay)) return READ_RESULT_NONE;
+    S32 chosen = -1;
+    const int beam = choose_beam(mode, &chosen);
+    if (!R.son[beam] || !R.idx[beam]) {
+        *pDelay = 100;
         return READ_RESULT_NONE;
     }
+    if (R.blank[beam]) return play_blank(beam, mode, p, pDelay);
+    U32 result = READ_RESULT_NONE;
+    if (answer_without_record(mode, p, pDelay, &result)) return result;
+
     const bool reverse = reverse_mode(mode);
-    const S32 before = chosen;
-    FILE* ix = R.idx[beam];
-    FILE* sn = R.son[beam];
     for (int bad = 0;; ++bad) {
-        U8 e[4];
-        const long sonSize = R.sonSize[beam];
-        if (fread(e, 1, 4, ix) != 4) {
+        const NextRecord next = next_record(beam, reverse);
+        if (next == NextRecord::LastPassed) {
+            p->Beam = static_cast<U8>(beam);
+            *pDelay = 10;
+            R.delay[beam] = -1;
+            return READ_RESULT_END;
+        }
+        U32 magic = 0;
+        if (next == NextRecord::DataEnds || !read_u32(R.son[beam], &magic)) {
             publish_u(kCPSP, PLAYBACK_MODE_PAUSED);
             *pDelay = 300;
             return READ_RESULT_NONE;
         }
-        const U32 offset = be32(e);
-        if (static_cast<long>(offset) >= sonSize || fseek(sn, offset, SEEK_SET) != 0) {
-            publish_u(kCPSP, PLAYBACK_MODE_PAUSED);
-            *pDelay = 300;
-            return READ_RESULT_NONE;
-        }
-        R.curOffset = offset;
-        const S32 thisTime = R.next[beam];
-        U8 t[4];
-        bool have_next;
-        if (!reverse) {
-            have_next = fread(t, 1, 4, ix) == 4;
-            if (!have_next) {
-                p->Beam = static_cast<U8>(beam);
-                *pDelay = 10;
-                R.delay[beam] = -1;
-                return READ_RESULT_END;
-            }
-        } else {
-            have_next = fseek(ix, -16, SEEK_CUR) == 0 && fread(t, 1, 4, ix) == 4;
-            if (!have_next) R.blank[beam] = true;
-        }
-        if (have_next) {
-            R.next[beam] = static_cast<S32>(be32(t));
-            R.delay[beam] = clamp_s32(std::llabs(static_cast<S64>(R.next[beam]) - thisTime));
-        } else {
-            R.delay[beam] = R.blankDelay[beam];
-        }
-        R.curTime = thisTime;
-        // The record itself.
-        U8 magic[4];
-        if (fread(magic, 1, 4, sn) != 4) {
-            publish_u(kCPSP, PLAYBACK_MODE_PAUSED);
-            *pDelay = 300;
-            return READ_RESULT_NONE;
-        }
-        const U32 m = be32(magic);
-        if (m != 0xC0DEAB21u && m != 0xC0DEAB20u && m != 0xC0DEABC0u && m != 0xC0DEABC1u) {
-            if (bad >= 5) {
+        if (std::find(std::begin(kRecordMagics), std::end(kRecordMagics), magic) ==
+            std::end(kRecordMagics)) {
+            if (bad >= kBadRecordsPerCall) {
                 log_me("playback: records with a wrong mark skipped (beam %d)", beam);
                 *pDelay = 100;
                 return READ_RESULT_NONE;
             }
             continue;
         }
-        bool lat = false, lon = false, skipPing = false, samples = false;
-        U32 heading = 0, speed = 0;
-        for (;;) {
-            int tag = fgetc(sn);
-            if (tag == EOF) break;
-            const int id = tag & 0x3F;
-            if (id == 33) {
-                U32 n = p->u32NumberOfSamples;
-                if (n > RECORD_MAX_SAMPLES) n = RECORD_MAX_SAMPLES;
-                size_t got = p->pu8RawSonarData ? fread(p->pu8RawSonarData, 1, n, sn) : 0;
-                p->u32NumberOfSamples = static_cast<U32>(got);
-                samples = true;
-                break;
-            }
-            const int sizeClass = (tag >> 6) & 3;
-            U8 v[8] = {};
-            const size_t len = sizeClass == 0 ? 0 : sizeClass == 1 ? 1 : sizeClass == 2 ? 4 : 8;
-            if (len && fread(v, 1, len, sn) != len) break;
-            const U32 val = len == 4 ? be32(v) : v[0];
-            switch (id) {
-            case 0:
-                p->u32PingIndex = val;
-                break;
-            case 1:
-                p->u32TimeStampMilliSeconds = val;
-                break;
-            case 2:
-                p->Location.s32LongitudeMM = static_cast<S32>(val);
-                lon = true;
-                break;
-            case 3:
-                p->Location.s32LatitudeMM = static_cast<S32>(val);
-                lat = true;
-                break;
-            case 4:
-                heading = val;
-                break;
-            case 5:
-                speed = val;
-                break;
-            case 16:
-                p->Beam = static_cast<U8>(val);
-                break;
-            case 17:
-                p->u8Transducer = static_cast<U8>(val);
-                break;
-            case 18:
-                p->u32TransmitFrequencyHertz = val;
-                break;
-            case 19:
-                p->u8TransmitCycles = static_cast<U8>(val);
-                if (beam < 4 && val != 0 &&
-                    (mode == PLAYBACK_MODE_2XFORWARD || mode == PLAYBACK_MODE_2XREVERSE ||
-                     mode == PLAYBACK_MODE_4XFORWARD || mode == PLAYBACK_MODE_4XREVERSE)) {
-                    if (R.skip[beam] == 0) {
-                        const bool x2 =
-                            mode == PLAYBACK_MODE_2XFORWARD || mode == PLAYBACK_MODE_2XREVERSE;
-                        R.skip[beam] = x2 ? 1 : 3;
-                    } else {
-                        --R.skip[beam];
-                        skipPing = true;
-                    }
-                }
-                break;
-            case 20:
-                p->u8TransmitPower = static_cast<U8>(val);
-                break;
-            case 21:
-                p->u32SamplePeriodMicroSeconds = val;
-                break;
-            case 22:
-                p->u8NoiseLevel = static_cast<U8>(val);
-                break;
-            case 23:
-                p->u8PeakNoiseLevel = static_cast<U8>(val);
-                break;
-            case 32:
-                p->u32NumberOfSamples = val;
-                break;
-            default:
-                break;
-            }
-            if (skipPing) break;
-        }
-        if (skipPing) {
+        const RecordNotes notes = parse_record(R.son[beam], p, beam, mode);
+        if (notes.skipped) {
             *pDelay = 5;
             return READ_RESULT_NONE;
         }
         // A record cut off before its samples has none: the count it gave
         // describes bytes that are not in the buffer.
-        if (!samples) p->u32NumberOfSamples = 0;
+        if (!notes.samples) p->u32NumberOfSamples = 0;
         p->bSimulated = FALSE;
-        p->Location.bPositionValid = lat && lon ? TRUE : FALSE;
+        p->Location.bPositionValid = notes.lat && notes.lon ? TRUE : FALSE;
         p->bReversePing = reverse ? TRUE : FALSE;
         if (mode == PLAYBACK_MODE_END_FILL) {
             *pDelay = 5;
             return READ_RESULT_PING;
         }
         T_MMC_vSetPlaybackTransducer(p, FALSE);
-        if (lat && lon) {
-            H_DATABASE_bUpdateEverythingS32(kILAT, p->Location.s32LatitudeMM, P_NORMAL,
-                                            D_POSITION_LAT_MM, nullptr, DB_NO_TIMEOUT);
-            H_DATABASE_bUpdateEverythingS32(kILON, p->Location.s32LongitudeMM, P_NORMAL,
-                                            D_POSITION_LON_MM, nullptr, DB_NO_TIMEOUT);
-            publish_f(kILTD, meters_lat_to_deg(p->Location.s32LatitudeMM));
-            publish_f(kILND, meters_lon_to_deg(p->Location.s32LongitudeMM));
-        }
-        if (heading & 0x10000u) publish_f(kIHDG, static_cast<F32>(heading & 0xFFFF) * 0.1f);
-        if (speed & 0x10000u) {
-            publish_f(kISPD, static_cast<F32>(speed & 0xFFFF) * 0.1f);
-            publish_f(kISOG, static_cast<F32>(speed & 0xFFFF) * 0.1f);
-        }
-        U32 crst = 0;
-        if (H_DATABASE_bFetchU32(kCRST, &crst, nullptr, nullptr))
-            publish_u(kIDTM, crst + p->u32TimeStampMilliSeconds / 1000);
-        S32 d = before < 0 ? 0 : (before > 2000 ? 2000 : before);
-        if (mode == PLAYBACK_MODE_REVERSE_SLOW || mode == PLAYBACK_MODE_FORWARD_SLOW) d *= 2;
-        if (mode == PLAYBACK_MODE_2XFORWARD || mode == PLAYBACK_MODE_2XREVERSE) d /= 2;
-        if (mode == PLAYBACK_MODE_4XFORWARD || mode == PLAYBACK_MODE_4XREVERSE) d /= 4;
-        const S32 took = static_cast<S32>(L_CLOCK_qwGetTimeInMillis() - started);
-        d -= took;
-        *pDelay = d < 0 ? 0 : d;
+        publish_ping(p, notes);
+        *pDelay = ping_delay(chosen, mode, started);
         T_MMC_vUpdateViewParameters(p, mode);
         return READ_RESULT_PING;
     }

@@ -1,6 +1,8 @@
 // Screenshots and the thumbnail list.
 #include "platform/t_mmc_snapshot.h"
 
+#include "core/byte_cursor.h"
+#include "core/png_chunk.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_sema.h"
@@ -8,6 +10,7 @@
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
 #include "core/u_file.h"
+#include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/t_mmc_record.h"
 #include "platform/u_mmc.h"
@@ -23,8 +26,6 @@
 #include <zlib.h>
 
 // Services of other subsystems (weak: absent, the step is skipped).
-void T_NAV_vHandleNamedMarkWithIcon(const char* pcName, U32 u32Icon, POINT* pPoint,
-                                    BOOLEAN* pbValid) UI_WEAK;
 void T_VIEW_vSnapshotSaveComplete(void) UI_WEAK;
 void T_VIEW_vDeleteComplete(void) UI_WEAK;
 void T_VIEW_vDeleteAllComplete(void) UI_WEAK;
@@ -79,23 +80,11 @@ void* arena_alloc(void*, uInt items, uInt size) {
 }
 void arena_free(void*, void*) {}
 
-void put32(U8* p, U32 v) {
-    p[0] = static_cast<U8>(v >> 24);
-    p[1] = static_cast<U8>(v >> 16);
-    p[2] = static_cast<U8>(v >> 8);
-    p[3] = static_cast<U8>(v);
-}
-
 bool write_chunk(FILE* f, const char* type, const U8* data, U32 len) {
-    U8 head[8];
-    put32(head, len);
-    memcpy(head + 4, type, 4);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    if (len) crc = crc32(crc, data, len);
-    U8 tail[4];
-    put32(tail, static_cast<U32>(crc));
-    return fwrite(head, 1, 8, f) == 8 && (len == 0 || fwrite(data, 1, len, f) == len) &&
-           fwrite(tail, 1, 4, f) == 4;
+    std::vector<U8> chunk;
+    chunk.reserve(len + 12);
+    png_chunk(chunk, type, data, len);
+    return fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
 }
 
 bool T_MMC_bWritePngIDATSection(FILE* f, const U8* data, U32 len) {
@@ -121,10 +110,6 @@ std::recursive_mutex s_listLock;
 THUMBNAIL_FILE_NODE* s_tfnThumbNailListHead = nullptr;
 U32 s_nThumbNailsInList = 0;
 std::atomic<BOOLEAN> s_bThumbNailListValid{FALSE};
-
-U32 be32(const U8* p) {
-    return (U32(p[0]) << 24) | (U32(p[1]) << 16) | (U32(p[2]) << 8) | p[3];
-}
 
 void free_list() {
     while (s_tfnThumbNailListHead) {
@@ -288,32 +273,34 @@ void finish_save() {
 bool write_side_file(FILE* f, const BITMAP* bm, BOOLEAN wpValid, POINT pt, const char* name) {
     BUFFERED_IO_CONTROL io{};
     U_MMC_bBufferedIO(INITIALIZE_WRITE, &io, nullptr, 0, f);
-    U8 head[32] = {};
-    head[1] = wpValid ? 1 : 0;
     F32 depth = 0;
     BOOLEAN valid = FALSE;
     U16 d = 0;
     if (H_DATABASE_bFetchFloat(kIDEP, &depth, &valid, nullptr) && valid)
         d = static_cast<U16>(std::lround(depth * 100.0f));
-    head[6] = static_cast<U8>(d >> 8);
-    head[7] = static_cast<U8>(d);
     U32 dt = 0;
     valid = FALSE;
     if (!(H_DATABASE_bFetchU32(kIDTM, &dt, &valid, nullptr) && valid)) dt = 0;
-    put32(head + 8, dt);
-    put32(head + 12, static_cast<U32>(pt.x));
-    put32(head + 16, static_cast<U32>(pt.y));
-    snprintf(reinterpret_cast<char*>(head + 20), 12, "%s", name);
+    char text[12] = {};
+    snprintf(text, sizeof text, "%s", name);
+    U8 head[32];
+    ByteWriter h(head, sizeof head);
+    h.u8(0);               // version
+    h.u8(wpValid ? 1 : 0); // waypoint valid
+    h.fill(0, 4);          // priority and spare
+    h.u16be(d);            // depth, cm
+    h.u32be(dt);           // date and time
+    h.u32be(static_cast<U32>(pt.x));
+    h.u32be(static_cast<U32>(pt.y));
+    h.write(text, sizeof text); // name, NUL-ended
     bool ok = U_MMC_bBufferedIO(BUFFERED_WRITE, &io, reinterpret_cast<char*>(head), 32, f);
     const U16* px = reinterpret_cast<const U16*>(bm->pBuffer);
     U8 row[400];
     for (int j = 0; ok && j < 120; ++j) {
         int r = bm->pixels_high_full_screen - 1 - 4 * j;
-        for (int k = 0; k < 200; ++k) {
-            U16 c = r >= 0 ? px[static_cast<size_t>(r) * bm->__u32PixelWidthOfBuffer + 4 * k] : 0;
-            row[2 * k] = static_cast<U8>(c >> 8);
-            row[2 * k + 1] = static_cast<U8>(c);
-        }
+        ByteWriter w(row, sizeof row);
+        for (int k = 0; k < 200; ++k)
+            w.u16be(r >= 0 ? px[static_cast<size_t>(r) * bm->__u32PixelWidthOfBuffer + 4 * k] : 0);
         ok = U_MMC_bBufferedIO(BUFFERED_WRITE, &io, reinterpret_cast<char*>(row), 400, f);
     }
     bool closed = U_MMC_bBufferedIO(CLOSE_WRITE, &io, nullptr, 0, f);
@@ -326,14 +313,9 @@ BOOLEAN T_MMC_bWritePng(FILE* f, const BITMAP* bm) {
     if (!f || !bm || !bm->pBuffer || bm->pixels_wide_full_screen < 800 ||
         bm->pixels_high_full_screen < 480)
         return FALSE;
-    static const U8 sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    U8 ihdr[13];
-    put32(ihdr, 800);
-    put32(ihdr + 4, 480);
-    ihdr[8] = 8;
-    ihdr[9] = 2;
-    ihdr[10] = ihdr[11] = ihdr[12] = 0;
-    if (fwrite(sig, 1, 8, f) != 8 || !write_chunk(f, "IHDR", ihdr, 13)) return FALSE;
+    const std::array<U8, 13> ihdr = png_ihdr_rgb8(800, 480);
+    if (fwrite(PNG_SIGNATURE, 1, 8, f) != 8 || !write_chunk(f, "IHDR", ihdr.data(), 13))
+        return FALSE;
     const size_t need = arena_need();
     if (s_arena.words.size() * 4 < need) s_arena.words.assign((need + 3) / 4, 0);
     s_arena.top = s_arena.words.size() * 4;
@@ -412,7 +394,7 @@ void T_MMC_vScreenDump(BITMAP* bm) {
     snprintf(base, sizeof base, "S%05d", static_cast<int>(n));
     POINT pt{0, 0};
     BOOLEAN wpValid = FALSE;
-    UI_DO(T_NAV_vHandleNamedMarkWithIcon, base, 29, &pt, &wpValid);
+    T_NAV_vHandleNamedMarkWithIcon(base, 29, &pt, &wpValid);
     char pngName[16], datName[16];
     snprintf(pngName, sizeof pngName, "%s.PNG", base);
     snprintf(datName, sizeof datName, "%s.DAT", base);
@@ -501,19 +483,22 @@ void T_MMC_vBuildThumbNailList(void) {
                     H_MEMORY_pvCalloc(1, sizeof(THUMBNAIL_FILE_NODE)));
                 strcpy(n->cFileName, name);
                 strcpy(n->cFilePath, dir.c_str());
+                // Where the capture time and place stand, and the flag that
+                // says they are valid: the recording header and the
+                // screenshot side file lay them out alike, at other offsets.
+                const bool recording = name[0] == 'R' || name[0] == 'r';
+                const size_t size = recording ? 64 : 32, flag = recording ? 3 : 1,
+                             at = recording ? 20 : 8;
+                n->eType = recording ? THUMBNAIL_RECORDING_TYPE : THUMBNAIL_IMAGE_TYPE;
                 U8 h[64] = {};
-                if (name[0] == 'R' || name[0] == 'r') {
-                    n->eType = THUMBNAIL_RECORDING_TYPE;
-                    if (fread(h, 1, 64, f) == 64 && h[3]) {
-                        n->eCapture = {TRUE, be32(h + 20)};
-                        n->pt = {static_cast<S32>(be32(h + 24)), static_cast<S32>(be32(h + 28))};
-                    }
-                } else {
-                    n->eType = THUMBNAIL_IMAGE_TYPE;
-                    if (fread(h, 1, 32, f) == 32 && h[1]) {
-                        n->eCapture = {TRUE, be32(h + 8)};
-                        n->pt = {static_cast<S32>(be32(h + 12)), static_cast<S32>(be32(h + 16))};
-                    }
+                if (fread(h, 1, size, f) == size && h[flag]) {
+                    ByteReader r(h, size);
+                    r.seek(at);
+                    const U32 when = r.u32be();
+                    const S32 x = static_cast<S32>(r.u32be());
+                    const S32 y = static_cast<S32>(r.u32be());
+                    n->eCapture = {TRUE, when};
+                    n->pt = {x, y};
                 }
                 fclose(f);
                 insert_sorted(n);
@@ -631,9 +616,6 @@ void card_sizes(const char* path, THUMBNAIL_HEADER_TYPE* h) {
     h->u32CardSizeKB = v.u32TotalKB;
     h->u32CardAvailableKB = v.u32FreeKB;
 }
-U16 be16(const U8* p) {
-    return static_cast<U16>((p[0] << 8) | p[1]);
-}
 } // namespace
 
 void T_MMC_vLoad_Snapshot_Thumbnail(char* path, void* dest) {
@@ -650,17 +632,19 @@ void T_MMC_vLoad_Snapshot_Thumbnail(char* path, void* dest) {
     }
     h->bWrongSizeThumbnail = got != THUMBNAIL_FILE_BYTES ? TRUE : FALSE;
     THUMBNAIL_DATA_FILE* t = h->snapshot;
-    t->Version = raw[0];
-    t->WaypointValid = raw[1];
-    t->Priority = raw[2];
-    t->u16Depth = be16(&raw[6]);
-    t->u32DateTime = be32(&raw[8]);
-    t->x = static_cast<S32>(be32(&raw[12]));
-    t->y = static_cast<S32>(be32(&raw[16]));
-    memcpy(t->cName, &raw[20], 12);
+    ByteReader r(raw.data(), THUMBNAIL_FILE_BYTES);
+    t->Version = r.u8();
+    t->WaypointValid = r.u8();
+    t->Priority = r.u8();
+    r.skip(3);
+    t->u16Depth = r.u16be();
+    t->u32DateTime = r.u32be();
+    t->x = static_cast<S32>(r.u32be());
+    t->y = static_cast<S32>(r.u32be());
+    r.copy(t->cName, 12);
     t->cName[11] = 0;
-    for (U32 i = 0; i < THUMBNAIL_PIXELS; ++i)
-        t->ImageData[i] = be16(&raw[32 + 2 * i]);
+    for (COLOR& c : t->ImageData)
+        c = r.u16be();
     card_sizes(path, h);
     H_MEMORY_vFree(path);
 }

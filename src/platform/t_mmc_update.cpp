@@ -13,6 +13,7 @@
 #include "core/u_file.h"
 #include "core/u_system.h"
 #include "host/host_board.h"
+#include "nav/t_nav_alarm.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/ui_services.h"
 #include "graphics/color.h"
@@ -26,7 +27,6 @@
 #include <string>
 #include <vector>
 
-void T_NAV_ALARM_vSetNavUIRawNote(const char* pcText) UI_WEAK;
 void T_KEYBOARD_vRestoreFactoryDefaults(void) UI_WEAK;
 
 namespace {
@@ -270,7 +270,7 @@ void T_MMC_vUpdateFlash(U32 slot) {
                            "required.",
                            both, 2);
             log_me("%s", s_cMessage);
-            UI_DO(T_NAV_ALARM_vSetNavUIRawNote, s_cMessage);
+            T_NAV_ALARM_vSetNavUIRawNote(s_cMessage);
             continue;
         }
         offer(slot, path, current, newer);

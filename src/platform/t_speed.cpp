@@ -8,10 +8,14 @@
 #include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/model_features.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "lang.h"
 #include "platform/h_speed.h"
+#include "radar/t_radar.h"
 #include "platform/ui_services.h"
 
 #include <cstdlib>
@@ -23,16 +27,10 @@ void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 s32Width, S32 s32Height, S32 s32X,
 S32 T_INFO_nDrawInfoBox(BITMAP* pBitmap, S32 s32MinWidth, S32 s32Height, S32 s32X, S32 s32Y,
                         FOURCHARID key, const FONT_DEF* pValueFont, const FONT_DEF* pUnitsFont,
                         U32 eStyle, U32 eJustify, U32 u32Lang) UI_WEAK;
-BOOLEAN T_RADAR_bIsMyRadarInfoView(LAYER_ID view) UI_WEAK;
-extern const FONT_DEF* const f15x21_font_def_ptr UI_WEAK;
 extern const FONT_DEF* const std_16x17_font_def_ptr UI_WEAK;
-extern const ICON triplog_icon UI_WEAK;
 
 namespace {
 
-constexpr U32 STATE_POINT_OF_SALE = 6;
-constexpr U32 STATE_INLINE_TEST = 9;
-constexpr U32 STATE_PLAYBACK = 11;
 constexpr U32 IBS_NONE = 1;
 constexpr U32 IBS_ALWAYS_BLACK_BAR = 12;
 constexpr U32 IBS_SEMITRANSPARENT_WHITE_BAR = 18;
@@ -44,20 +42,20 @@ constexpr FOURCHARID kSCAS = FCID("SCAS"), kSUDS = FCID("SUDS"), kSUSP = FCID("S
                      kBSTW = FCID("BSTW"), kBSPD = FCID("BSPD"), kBTLX = FCID("BTLX"),
                      kCCST = FCID("CCST"), kISOG = FCID("ISOG");
 
-LANG_TEXT txtSpeedCal = UI_TEXT("Speed Calibration");
-LANG_TEXT txtSetup = UI_TEXT("Setup");
-LANG_TEXT txtPercent = UI_TEXT("%");
-LANG_TEXT txtWaterSpeed = UI_TEXT("Water Speed");
-LANG_TEXT txtSpeed = UI_TEXT("Speed");
-LANG_TEXT txtTriplog = UI_TEXT("Triplog");
-LANG_TEXT txtTriplogReset = UI_TEXT("Triplog Reset");
-LANG_TEXT txtUnitsSpeed = UI_TEXT("Units - Speed");
-LANG_TEXT txtUnitsDistance = UI_TEXT("Units - Distance");
-LANG_TEXT txtMph = UI_TEXT("mph"), txtKts = UI_TEXT("kts"), txtKph = UI_TEXT("kph");
-LANG_TEXT txtStatMiles = UI_TEXT("Statute Miles"), txtNautMiles = UI_TEXT("Nautical Miles");
-LANG_TEXT txtMetersKm = UI_TEXT("Meters/Kilometers"),
-          txtMetersNm = UI_TEXT("Meters/Nautical Miles"), txtFeetSm = UI_TEXT("Feet/Statute Miles"),
-          txtFeetNm = UI_TEXT("Feet/Nautical Miles");
+// Texts of this task, from the unit's text table.
+LANG_TEXT& txtSpeedCal = Speed_Calibration;
+LANG_TEXT& txtSetup = Setup;
+LANG_TEXT& txtPercent = Percent;
+LANG_TEXT& txtWaterSpeed = Water_Speed;
+LANG_TEXT& txtSpeed = Speed;
+LANG_TEXT& txtTriplog = Triplog;
+LANG_TEXT& txtTriplogReset = Triplog_Reset;
+LANG_TEXT& txtUnitsSpeed = Units_Speed;
+LANG_TEXT& txtUnitsDistance = Units_Distance;
+LANG_TEXT &txtMph = mph_LC, &txtKts = kts_LC, &txtKph = kph_LC;
+LANG_TEXT &txtStatMiles = Statute_Miles, &txtNautMiles = Nautical_Miles;
+LANG_TEXT &txtMetersKm = Meters_Kilometers, &txtMetersNm = Meters_Nautical_Miles,
+          &txtFeetSm = Feet_Statute_Miles, &txtFeetNm = Feet_Nautical_Miles;
 
 constexpr float kDemoSteps[10] = {1.25f,  1.0f,  0.75f,  0.5f,  0.25f,
                                   -0.25f, -0.5f, -0.75f, -1.0f, -1.25f};
@@ -269,18 +267,15 @@ void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION, U32 
     F32 v;
     if (!pBitmap || !ppt || !H_DATABASE_bFetchFloat(kISPD, &v, nullptr, nullptr)) return;
     S32 x = ppt->x, y = ppt->y;
-    bool radar = U_VIEW_eCurrentView && T_RADAR_bIsMyRadarInfoView &&
-                 T_RADAR_bIsMyRadarInfoView(U_VIEW_eCurrentView());
+    bool radar = U_VIEW_eCurrentView && T_RADAR_bIsMyRadarInfoView(U_VIEW_eCurrentView());
     UI_DO(T_INFO_vDrawInfoBar, pBitmap, 156, 94, x, y,
           radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR);
     const COLOR rule = gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[129] : 0;
     POINT p{x + 4, y + 59};
     G_BOX_vDrawFilled(pBitmap, rule, &p, 148, 2);
-    if (&triplog_icon) {
-        POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
-        G_ICON_vPut(pBitmap, &triplog_icon, &ip);
-    }
-    const FONT_DEF* value = &f15x21_font_def_ptr ? f15x21_font_def_ptr : nullptr;
+    POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
+    G_ICON_vPut(pBitmap, &triplog_icon, &ip);
+    const FONT_DEF* value = f15x21_font_def_ptr;
     const FONT_DEF* units = &std_16x17_font_def_ptr ? std_16x17_font_def_ptr : nullptr;
     if (T_INFO_nDrawInfoBox) {
         T_INFO_nDrawInfoBox(pBitmap, 156, 33, x, y + 61, kSTLT, value, value, IBS_NONE,

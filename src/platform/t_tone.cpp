@@ -7,6 +7,7 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "lang.h"
 #include "platform/h_tone.h"
 #include "platform/ui_services.h"
 
@@ -33,14 +34,14 @@ constexpr const TONE_BURST* kStandard[NUM_STANDARD_TONES] = {
 
 constexpr FOURCHARID kSTON = FCID("STON"), kSTMD = FCID("STMD"), kCKCK = FCID("CKCK");
 
-LANG_TEXT txtAlarmTone = UI_TEXT("Alarm Tone");
-LANG_TEXT txtToneMode = UI_TEXT("/Tone Mode");
-LANG_TEXT txtAlarms = UI_TEXT("Alarms");
-LANG_TEXT txtSetup = UI_TEXT("Setup");
-LANG_TEXT txtSoundControl = UI_TEXT("Sound Control");
-LANG_TEXT txtHigh = UI_TEXT("High"), txtMedium = UI_TEXT("Medium"), txtLow = UI_TEXT("Low");
-LANG_TEXT txtNoSounds = UI_TEXT("No Sounds"), txtAlarmsOnly = UI_TEXT("Alarms Only"),
-          txtAllSounds = UI_TEXT("All Sounds");
+// Texts of this task, from the unit's text table.
+LANG_TEXT& txtAlarmTone = Alarm_Tone;
+LANG_TEXT& txtToneMode = Tone_Mode;
+LANG_TEXT& txtAlarms = Alarms;
+LANG_TEXT& txtSetup = Setup;
+LANG_TEXT& txtSoundControl = Sound_Control;
+LANG_TEXT &txtHigh = High, &txtMedium = Medium, &txtLow = Low;
+LANG_TEXT &txtNoSounds = No_Sounds, &txtAlarmsOnly = Alarms_Only, &txtAllSounds = All_Sounds;
 
 TONE_PITCH s_eTonePitch = PITCH_NORMAL;
 TONE_MODE s_eToneMode = TONE_MODE_ALL;

@@ -26,13 +26,13 @@ typedef struct tag_CONDITIONAL_CHANNEL_LOCK {
 } CONDITIONAL_CHANNEL_LOCK;
 
 typedef struct tag_CHANNEL_CONTROL {
-    std::atomic<TASK> taskOwner;
-    U32 u32CharacterTime;
+    std::atomic<TASK> taskOwner{0};
+    U32 u32CharacterTime = 0;
     U32 u32CurrentBaudrate;
-    CONDITIONAL_CHANNEL_LOCK* pConditionalList;
-    BOOLEAN bFindInitialCR;
-    BOOLEAN bLastCharCR;
-    BOOLEAN bHalfDuplex;
+    CONDITIONAL_CHANNEL_LOCK* pConditionalList = nullptr;
+    BOOLEAN bFindInitialCR = TRUE;
+    BOOLEAN bLastCharCR = FALSE;
+    BOOLEAN bHalfDuplex = FALSE;
     U32 u32InitialBaudRate;
     QUEUE queueTransmit;
     QUEUE queueReceive;
@@ -40,63 +40,52 @@ typedef struct tag_CHANNEL_CONTROL {
     SEMA semaReceive;
 } CHANNEL_CONTROL;
 
+// Channels 0 to 3 as the unit starts them: free, dropping input up to the
+// first line end, at their initial speeds.
 CHANNEL_CONTROL s_sControl[4] = {
-    {{0},
-     0,
-     38400,
-     nullptr,
-     TRUE,
-     FALSE,
-     FALSE,
-     38400,
-     Q_TRANSMIT_UART0,
-     Q_RECEIVE_UART0,
-     SEMA_QUEUE_TX0,
-     SEMA_QUEUE_RX0},
-    {{0},
-     0,
-     115200,
-     nullptr,
-     TRUE,
-     FALSE,
-     TRUE,
-     115200,
-     Q_TRANSMIT_UART1,
-     Q_RECEIVE_UART1,
-     SEMA_QUEUE_TX1,
-     SEMA_QUEUE_RX1},
-    {{0},
-     0,
-     4800,
-     nullptr,
-     TRUE,
-     FALSE,
-     FALSE,
-     4800,
-     Q_TRANSMIT_UART2,
-     Q_RECEIVE_UART2,
-     SEMA_QUEUE_TX2,
-     SEMA_QUEUE_RX2},
-    {{0},
-     0,
-     4800,
-     nullptr,
-     TRUE,
-     FALSE,
-     FALSE,
-     4800,
-     Q_TRANSMIT_UART3,
-     Q_RECEIVE_UART3,
-     SEMA_QUEUE_TX3,
-     SEMA_QUEUE_RX3},
+    {.u32CurrentBaudrate = 38400,
+     .u32InitialBaudRate = 38400,
+     .queueTransmit = Q_TRANSMIT_UART0,
+     .queueReceive = Q_RECEIVE_UART0,
+     .semaTransmit = SEMA_QUEUE_TX0,
+     .semaReceive = SEMA_QUEUE_RX0},
+    {.u32CurrentBaudrate = 115200,
+     .bHalfDuplex = TRUE,
+     .u32InitialBaudRate = 115200,
+     .queueTransmit = Q_TRANSMIT_UART1,
+     .queueReceive = Q_RECEIVE_UART1,
+     .semaTransmit = SEMA_QUEUE_TX1,
+     .semaReceive = SEMA_QUEUE_RX1},
+    {.u32CurrentBaudrate = 4800,
+     .u32InitialBaudRate = 4800,
+     .queueTransmit = Q_TRANSMIT_UART2,
+     .queueReceive = Q_RECEIVE_UART2,
+     .semaTransmit = SEMA_QUEUE_TX2,
+     .semaReceive = SEMA_QUEUE_RX2},
+    {.u32CurrentBaudrate = 4800,
+     .u32InitialBaudRate = 4800,
+     .queueTransmit = Q_TRANSMIT_UART3,
+     .queueReceive = Q_RECEIVE_UART3,
+     .semaTransmit = SEMA_QUEUE_TX3,
+     .semaReceive = SEMA_QUEUE_RX3},
 };
 
 std::atomic<BOOLEAN> s_bInitPeriod{TRUE};
 std::atomic<BOOLEAN> s_bShutdown{FALSE};
 TIMER_INFO* s_pInitTimer = nullptr;
 
-constexpr SEMA kWaitList[] = {4,  6,  3,  5,  15, 17, 97, 98, 93,  94, 34, 11,  8, 7,
-                              19, 99, 95, 12, 13, 10, 9,  21, 100, 96, 14, 245, 0};
+// What the task waits on, in this order (the first signalled one wins).
+constexpr SEMA kWaitList[] = {
+    SEMA_RECEIVE_RDY_UART0,   SEMA_RECEIVE_RDY_UART1,  SEMA_TRANSMIT_RDY_UART0,
+    SEMA_TRANSMIT_RDY_UART1,  SEMA_QUEUE_TX0,          SEMA_QUEUE_TX1,
+    SEMA_HDTX0_COMPLETE,      SEMA_HDTX1_COMPLETE,     SEMA_FINE_TIMER0,
+    SEMA_FINE_TIMER1,         SEMA_MBOX_COM1A,         SEMA_RECEIVE_ERROR,
+    SEMA_RECEIVE_RDY_UART2,   SEMA_TRANSMIT_RDY_UART2, SEMA_QUEUE_TX2,
+    SEMA_HDTX2_COMPLETE,      SEMA_FINE_TIMER2,        SEMA_UART1_RECEIVE_ERROR,
+    SEMA_UART2_RECEIVE_ERROR, SEMA_RECEIVE_RDY_UART3,  SEMA_TRANSMIT_RDY_UART3,
+    SEMA_QUEUE_TX3,           SEMA_HDTX3_COMPLETE,     SEMA_FINE_TIMER3,
+    SEMA_UART3_RECEIVE_ERROR, SEMA_TIMER_UART_INIT,    0,
+};
 
 void fine_turnaround0() {
     L_SEMA_Signal(SEMA_FINE_TIMER0);

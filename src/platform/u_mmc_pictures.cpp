@@ -4,6 +4,8 @@
 // of 16384 bytes, a private padding chunk before IEND).
 #include "platform/u_mmc.h"
 
+#include "core/png_chunk.h"
+
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -15,19 +17,6 @@ namespace {
 constexpr int kWeatherBytes = 91603;
 constexpr int kTarnwellBytes = 152394;
 constexpr int kW = 800, kH = 480;
-
-void put32(std::vector<U8>& v, U32 x) {
-    for (int s = 24; s >= 0; s -= 8)
-        v.push_back(static_cast<U8>(x >> s));
-}
-
-void chunk(std::vector<U8>& out, const char* type, const U8* data, U32 len) {
-    put32(out, len);
-    const size_t at = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (len) out.insert(out.end(), data, data + len);
-    put32(out, static_cast<U32>(crc32(0, out.data() + at, len + 4)));
-}
 
 typedef void (*PIXEL_FN)(int x, int y, U8* rgb);
 
@@ -76,20 +65,20 @@ std::vector<U8> make_png(PIXEL_FN fn, int size) {
     std::vector<U8> z(zlen);
     compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 9);
     z.resize(zlen);
-    std::vector<U8> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    U8 ihdr[13] = {0, 0, 0x03, 0x20, 0, 0, 0x01, 0xE0, 8, 2, 0, 0, 0};
-    chunk(out, "IHDR", ihdr, 13);
+    std::vector<U8> out(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE));
+    const std::array<U8, 13> ihdr = png_ihdr_rgb8(kW, kH);
+    png_chunk(out, "IHDR", ihdr.data(), 13);
     for (size_t at = 0; at < z.size(); at += 16384) {
         const size_t n = z.size() - at < 16384 ? z.size() - at : 16384;
-        chunk(out, "IDAT", z.data() + at, static_cast<U32>(n));
+        png_chunk(out, "IDAT", z.data() + at, static_cast<U32>(n));
     }
     // Pad to the fixed size with a private chunk (readers skip it).
     const long pad = static_cast<long>(size) - static_cast<long>(out.size()) - 12 - 12;
     if (pad >= 0) {
         std::vector<U8> zeros(static_cast<size_t>(pad), 0);
-        chunk(out, "kvPd", zeros.data(), static_cast<U32>(pad));
+        png_chunk(out, "kvPd", zeros.data(), static_cast<U32>(pad));
     }
-    chunk(out, "IEND", nullptr, 0);
+    png_chunk(out, "IEND", nullptr, 0);
     out.resize(static_cast<size_t>(size), 0);
     return out;
 }

@@ -25,8 +25,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-void* T_CHART_vpAlloc(U32 u32Size) UI_WEAK;
-
 namespace {
 
 constexpr size_t kChunk = 1u << 20; // 2048 sectors of 512 bytes
@@ -546,7 +544,7 @@ BOOLEAN U_MOVINAND_bUpdateMoviNAND(U32 numID) {
             FCID("SVL9"), TRUE, nullptr, nullptr, nullptr);
     H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), COLOR_TEST9_PRIORITY, P_HIGHEST, D_UNKNOWN,
                                     nullptr, DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateValueU32(FCID("CCST"), 12 /* updating code */, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_UPDATING_CODE, P_NORMAL);
     static const FOURCHARID keep[] = {FCID("TMMC"), FCID("TVUE"), FCID("TDSP"), 0};
     U_SHUTDOWN_vShutdown(keep);
     L_TASK_Terminate(CHARTTASK);

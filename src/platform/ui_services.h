@@ -76,9 +76,6 @@ BOOLEAN U_MENU_bRegisterMainActionMenu(LANG_TEXT* pTitle, LANG_TEXT* pTab, MENU_
                                        MENU_ACTION_FP pAction, BOOLEAN bConfirm,
                                        MENU_USER_LEVEL level) UI_WEAK;
 BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID entry, U32 u32Slot) UI_WEAK;
-void U_QUILLON_vStowMotor(void) UI_WEAK;
-void U_QUILLON_vDeployMotor(void) UI_WEAK;
-void U_QUILLON_vPauseMotor(void) UI_WEAK;
 
 // Calls a weak service when it exists; FALSE otherwise.
 #define UI_CALL(fn, ...) ((fn) ? (fn)(__VA_ARGS__) : FALSE)
@@ -86,10 +83,6 @@ void U_QUILLON_vPauseMotor(void) UI_WEAK;
     do {                                                                                           \
         if (fn) (fn)(__VA_ARGS__);                                                                 \
     } while (0)
-
-// A text the same in every language (the translations start as English).
-#define UI_TEXT(s)                                                                                 \
-    { s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s }
 
 // Alarm mails (to the alarm task under TALR).
 typedef enum : U32 { LOW_BATTERY_ALARM = 5, VOLTAGE_HIGH_WARNING = 72 } ALARM_PRIORITY;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <sys/socket.h>
@@ -74,6 +75,62 @@ TEST(NetGmsg, HeaderOnlyMessageIsExactly72Bytes) {
     EXPECT_EQ(got.pMsgHeader->u32MsgSize, 0u);
     EXPECT_EQ(got.pRawMsg, nullptr);
     GMSG_bFree(&got);
+}
+
+// Every header field distinct, so a field put in the wrong place, order
+// or width shows in the bytes.
+TEST(NetGmsg, HeaderTravelsFieldByFieldInItsWireOrder) {
+    GMSG_ADDRESS src, dst = {};
+    GMSG_vMakeSocketAddress(&src, htonl(0xC0A80114), 50944); // 192.168.1.20
+    src.uAddr.Socket.u32Unused2 = 0x0A0B0C0D;
+    dst.MsgAddressType = GMSG_ADDRESS_QUEUE;
+    std::strcpy(dst.uAddr.Queue, "QNAME");
+    GMSG_INFO info;
+    ASSERT_TRUE(GMSG_bCompose(&info, &src, &dst, 0x00030007, nullptr, nullptr,
+                              0x0102030405060708ull, 0x1112131415161718ull, GMSG_FLAG_REPLY, FALSE,
+                              0));
+    const std::vector<U8> expected = {
+        'G',  'M',  'S',  'G',                          // signature
+        0x07, 0x00, 0x03, 0x00,                         // identifier
+        0x02, 0x00, 0x00, 0x00,                         // flags: reply
+        0x00, 0x00, 0x00, 0x00,                         // payload size
+        0x00, 0x00, 0x00, 0x00,                         // source: socket address
+        0xC0, 0xA8, 0x01, 0x14,                         //   in dotted order
+        0x00, 0xC7, 0x00, 0x00,                         //   port 50944
+        0x00, 0x00, 0x00, 0x00, 0x0D, 0x0C, 0x0B, 0x0A, //   spare words
+        0x01, 0x00, 0x00, 0x00,                         // destination: queue address
+        'Q',  'N',  'A',  'M',  'E',  0,    0,    0,    0,    0,    0,    0,
+        0,    0,    0,    0,    0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, // token
+        0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11,                         // reply token
+    };
+    ASSERT_EQ(expected.size(), GMSG_HEADER_SIZE);
+
+    Pair p;
+    GSOCKET w = {};
+    w.nSocket = p.fds[1];
+    ASSERT_TRUE(GMSG_bSendSocket(&info, &w, FALSE));
+    std::vector<U8> sent(GMSG_HEADER_SIZE + 1);
+    ASSERT_EQ(read(p.fds[0], sent.data(), sent.size()), static_cast<ssize_t>(GMSG_HEADER_SIZE));
+    sent.resize(GMSG_HEADER_SIZE);
+    EXPECT_EQ(sent, expected);
+
+    // The same bytes from a peer, by stream and as an assembled block.
+    Pair q;
+    q.write_bytes(expected.data(), expected.size());
+    GSOCKET r = q.reader();
+    GMSG_INFO got;
+    ASSERT_TRUE(GMSG_bReceiveSocket(&r, &got));
+    EXPECT_EQ(std::memcmp(got.pMsgHeader, info.pMsgHeader, GMSG_HEADER_SIZE), 0);
+    GMSG_bFree(&got);
+    U8* block = static_cast<U8*>(H_MEMORY_pvMalloc(GMSG_HEADER_SIZE));
+    std::memcpy(block, expected.data(), GMSG_HEADER_SIZE);
+    ASSERT_TRUE(GMSG_bReceiveSocketAdapter(block, GMSG_HEADER_SIZE, &got));
+    EXPECT_EQ(got.pMsgHeader->SrcAddress.uAddr.Socket.u32Address, htonl(0xC0A80114));
+    EXPECT_EQ(got.pMsgHeader->u64Token, 0x0102030405060708ull);
+    EXPECT_STREQ(got.pMsgHeader->DstAddress.uAddr.Queue, "QNAME");
+    EXPECT_EQ(std::memcmp(got.pMsgHeader, info.pMsgHeader, GMSG_HEADER_SIZE), 0);
+    GMSG_bFree(&got);
+    GMSG_bFree(&info);
 }
 
 TEST(NetGmsg, RequestTokensAreConsecutive) {

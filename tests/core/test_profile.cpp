@@ -3,12 +3,13 @@
 #include "core/h_memory.h"
 #include "core/h_profile.h"
 #include "core/l_mbox.h"
+#include "chart/t_chart_layer.h"
 
 #include <gtest/gtest.h>
 
 // The chart task's re-derivation of its layer items, seen from here.
 static int g_layer_setups = 0;
-void T_CHART_LAYER_vSetupDatabaseItems(U32) {
+void T_CHART_LAYER_vSetupDatabaseItems(BOOLEAN) {
     ++g_layer_setups;
 }
 

@@ -27,16 +27,20 @@ inline U32 read_cb(U8* dest, U32 offset, U32 length, JP2_Property_Value param) {
 }
 
 // Counts the bytes the decoder holds through its allocator; refuses
-// requests that would take it past the cap.
+// requests that would take it past the cap, and the request numbered
+// fail_at (from 1) when that is set.
 struct Counting_Allocator {
     size_t current = 0;
     size_t peak = 0;
     size_t cap = size_t(1) << 30;
     size_t blocks = 0;
+    size_t requests = 0;
+    size_t fail_at = 0;
 };
 
 inline void* alloc_cb(S32 size, JP2_Property_Value param) {
     auto* a = reinterpret_cast<Counting_Allocator*>(param);
+    if (++a->requests == a->fail_at) return nullptr;
     if (size <= 0 || a->current + size_t(size) > a->cap) return nullptr;
     auto* p = static_cast<size_t*>(std::malloc(size_t(size) + 16));
     if (!p) return nullptr;

@@ -208,6 +208,42 @@ TEST(Decoding, CallBackResultsAndRegions) {
             ASSERT_EQ(r.planes[0].v[y * 15 + x], a.planes[0].v[(y + 2) * 23 + x + 4]);
 }
 
+S32 keep_bytes(const U8* s, S16, U32, U32, U32 count, JP2_Property_Value p) {
+    auto* out = reinterpret_cast<std::vector<U8>*>(p);
+    out->insert(out->end(), s, s + 2 * count);
+    return 0;
+}
+
+// Samples of more than 8 bits come out in this host's byte order, or each
+// one byte for byte turned round.
+TEST(Decoding, WideSamplesInEitherByteOrder) {
+    Source src{read_file(kFixtures + "/grey16_layers.j2k")};
+    auto output = [&](JP2_Property_Value order) {
+        std::vector<U8> bytes;
+        JP2_Decomp_Handle h = open(src);
+        EXPECT_EQ(JP2_Decompress_SetProp(h, JP2_PROP_BYTE_ORDER, order), 0);
+        JP2_Decompress_SetProp(h, JP2_PROP_WRITE_CALLBACK,
+                               reinterpret_cast<JP2_Property_Value>(&keep_bytes));
+        JP2_Decompress_SetProp(h, JP2_PROP_WRITE_PARAM,
+                               reinterpret_cast<JP2_Property_Value>(&bytes));
+        EXPECT_EQ(JP2_Decompress_Image(h), 0);
+        JP2_Decompress_End(h);
+        return bytes;
+    };
+    const std::vector<U8> native = output(0), opposite = output(1);
+    U32 w = 0, h = 0;
+    auto ref = read_pnm(kFixtures + "/grey16_layers.pgm", &w, &h);
+    ASSERT_EQ(native.size(), 2 * ref[0].size());
+    ASSERT_EQ(opposite.size(), native.size());
+    for (size_t i = 0; i < ref[0].size(); ++i) {
+        U16 v;
+        std::memcpy(&v, &native[2 * i], 2);
+        ASSERT_EQ(v, ref[0][i]) << "at " << i;
+        ASSERT_EQ(opposite[2 * i], native[2 * i + 1]) << "at " << i;
+        ASSERT_EQ(opposite[2 * i + 1], native[2 * i]) << "at " << i;
+    }
+}
+
 // Magnification interpolates between rows, then between samples, and a
 // region of the magnified image is its crop.
 TEST(Decoding, Magnification) {
@@ -402,6 +438,51 @@ TEST(HostileInput, HugeImageWithTightAllocator) {
     EXPECT_LE(alloc.peak, alloc.cap);
     JP2_Decompress_End(h);
     EXPECT_EQ(alloc.current, 0u);
+}
+
+// Every allocation of a decode, full or reduced (also past the levels a
+// tile has, where the scale stage takes over), magnified or read without the
+// block cache, made to fail in turn: the failure comes back as the memory
+// error from Start or Region, never as a crash, another code or a success,
+// and nothing stays allocated.
+TEST(Memory, EachFailedAllocationIsReported) {
+    struct Case {
+        const char* file;
+        U32 reduce;
+        U32 magnify;
+        bool cache;
+    };
+    const Case cases[] = {
+        {"grey_53.j2k", 0, 1, true},      {"grey_53.j2k", 1, 1, true},
+        {"grey_53.j2k", 4, 1, true},      {"grey_53.j2k", 0, 2, false},
+        {"rgb_97_tiles.j2k", 0, 1, true}, {"rgb_97_tiles.j2k", 2, 1, true},
+        {"rgb_53.jp2", 0, 1, true},       {"rgb_53.jp2", 3, 1, true},
+        {"rgb_53.jp2", 0, 1, false},      {"grey16_layers.j2k", 2, 1, true},
+        {"grey_modes.j2k", 3, 1, true},
+    };
+    for (const Case& k : cases) {
+        Source src{read_file(kFixtures + "/" + k.file)};
+        Counting_Allocator counter;
+        Decode_Options o;
+        o.reduce = k.reduce;
+        o.magnify = k.magnify;
+        o.cache = k.cache;
+        o.allocator = &counter;
+        Decoded whole = decode(src, o);
+        ASSERT_EQ(whole.start, 0) << k.file;
+        ASSERT_EQ(whole.result, 0) << k.file << " reduced " << k.reduce;
+        ASSERT_GT(counter.requests, 10u);
+        for (size_t n = 1; n <= counter.requests; ++n) {
+            Counting_Allocator alloc;
+            alloc.fail_at = n;
+            o.allocator = &alloc;
+            Decoded d = decode(src, o);
+            const JP2_Error e = d.start ? d.start : d.result;
+            EXPECT_EQ(e, JP2_ERR_MEMORY) << k.file << " reduced " << k.reduce << ", allocation "
+                                         << n << " of " << counter.requests;
+            EXPECT_EQ(alloc.current, 0u) << k.file << " allocation " << n;
+        }
+    }
 }
 
 // Peak memory through the caller's allocator is bounded by the line width:

@@ -2,6 +2,8 @@
 
 #include "nav/u_nav_geometry.h"
 
+#include "graphics/raster/gp_gl.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +149,26 @@ TEST(NavGeometry, ClipToBox) {
         if (!onBorder) {
             EXPECT_LT(off, 8.0);
         }
+    }
+}
+
+// The chart view hands the overlays the raster library's own rotation
+// context: the maths must read the sine and cosine where that library put
+// them.
+TEST(NavGeometry, RotatesWithTheRasterLibrarysContext) {
+    GP_ROTCONTEXT r;
+    gr_ResetRotationContext(&r);
+    const struct {
+        double degrees;
+        POINT before, after;
+    } cases[] = {
+        {90.0, {100, 0}, {0, 100}}, {180.0, {100, 20}, {-100, -20}}, {0.0, {7, -9}, {7, -9}}};
+    for (const auto& c : cases) {
+        gr_SetRotationAngle(&r, c.degrees);
+        POINT after{};
+        U_NAV_vRotatePoint(&r, &c.before, &after);
+        EXPECT_EQ(after.x, c.after.x) << c.degrees;
+        EXPECT_EQ(after.y, c.after.y) << c.degrees;
     }
 }
 

@@ -634,6 +634,62 @@ TEST(Recording, TwoBeamsInterleaveByTime) {
     EXPECT_EQ(beams, (std::vector<U8>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
 }
 
+// Opens a recording, reads one ping forward and closes it again.
+U32 first_ping(const std::string& header, std::vector<U8>& samples, PING_DESCRIPTOR* p) {
+    *p = PING_DESCRIPTOR{};
+    p->pu8RawSonarData = samples.data();
+    if (!T_MMC_bOpenPlaybackFile(TRUE, header.c_str())) return READ_RESULT_NONE;
+    S32 delay = 0;
+    BOOLEAN seek = FALSE;
+    const U32 r = T_MMC_u32ReadPingFromMMC(p, &delay, PLAYBACK_MODE_FORWARD, &seek);
+    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+    return r;
+}
+
+// A known field is read with its own width whatever its tag's size class
+// says; an unknown one is skipped by its size class and parsing goes on.
+TEST(Recording, FieldsAreReadByTheirIdAndUnknownTagsSkippedBySize) {
+    const std::string dir = ptest::root() + "/tags";
+    write_recording(dir, {{0, 0, 8, {1}}, {0, 100, 8, {1}}});
+    std::vector<U8> s;
+    be(s, 0xC0DEAB21u);
+    s.push_back(0x80); // index
+    be(s, 42);
+    s.push_back(0xC5); // speed, under the size class of eight bytes
+    be(s, 0x10000u | 123);
+    s.push_back(0xCC); // id 12, not a field: its eight bytes are skipped
+    be(s, 0xAAAAAAAAu);
+    be(s, 0xBBBBBBBBu);
+    s.push_back(0x48); // id 8, one byte
+    s.push_back(9);
+    s.push_back(0x54); // transmit power
+    s.push_back(3);
+    s.push_back(0xA0); // sample count
+    be(s, 2);
+    s.insert(s.end(), {0x21, 7, 8});
+    write_bytes(dir + "/R00001/B000.SON", s);
+    std::vector<U8> idx;
+    for (U32 t : {0u, 100u}) {
+        be(idx, t);
+        be(idx, 0); // both entries point at the one record
+    }
+    write_bytes(dir + "/R00001/B000.IDX", idx);
+
+    H_DATABASE_vDeleteEntry(FCID("ISPD"));
+    std::vector<U8> samples(RECORD_MAX_SAMPLES);
+    PING_DESCRIPTOR p;
+    EXPECT_EQ(first_ping(dir + "/R00001.DAT", samples, &p), READ_RESULT_PING);
+    EXPECT_EQ(p.u32PingIndex, 42u);
+    EXPECT_EQ(p.u8TransmitPower, 3);
+    ASSERT_EQ(p.u32NumberOfSamples, 2u);
+    EXPECT_EQ(samples[0], 7);
+    EXPECT_EQ(samples[1], 8);
+    F32 speed = 0;
+    BOOLEAN valid = FALSE;
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("ISPD"), &speed, &valid, nullptr));
+    EXPECT_FLOAT_EQ(speed, 12.3f);
+}
+
 TEST(Recording, CorruptOrTruncatedFilesAreSkippedNeverFollowed) {
     const std::string dir = ptest::root() + "/bad";
     std::vector<Ping> pings;
@@ -677,24 +733,17 @@ TEST(Recording, CorruptOrTruncatedFilesAreSkippedNeverFollowed) {
     be(idx, 0);
     write_bytes(dir + "/R00001/B000.IDX", idx);
     std::vector<U8> samples(RECORD_MAX_SAMPLES);
-    ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/R00001.DAT").c_str()));
-    PING_DESCRIPTOR p{};
-    p.pu8RawSonarData = samples.data();
-    S32 delay = 0;
-    BOOLEAN seek = FALSE;
-    EXPECT_EQ(T_MMC_u32ReadPingFromMMC(&p, &delay, PLAYBACK_MODE_FORWARD, &seek), READ_RESULT_PING);
+    PING_DESCRIPTOR p;
+    EXPECT_EQ(first_ping(dir + "/R00001.DAT", samples, &p), READ_RESULT_PING);
     EXPECT_EQ(p.u32NumberOfSamples, 10u);
-    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
     // The same record cut off before its samples: the count it gave was
     // delivered with no samples behind it.
     huge.resize(9);
     write_bytes(son, huge);
-    ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/R00001.DAT").c_str()));
-    p = PING_DESCRIPTOR{};
-    p.pu8RawSonarData = samples.data();
-    EXPECT_EQ(T_MMC_u32ReadPingFromMMC(&p, &delay, PLAYBACK_MODE_FORWARD, &seek), READ_RESULT_PING);
+    EXPECT_EQ(first_ping(dir + "/R00001.DAT", samples, &p), READ_RESULT_PING);
     EXPECT_EQ(p.u32NumberOfSamples, 0u);
-    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+    S32 delay = 0;
+    BOOLEAN seek = FALSE;
     // A recording folder with no beam files does not open.
     EXPECT_FALSE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/NONE.DAT").c_str()));
 

@@ -5,6 +5,8 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "graphics/color.h"
+#include "graphics/raster/gp_gl.h"
 #include "host/host_board.h"
 #include "platform/h_backlight.h"
 #include "platform/h_platform.h"
@@ -63,6 +65,24 @@ TEST(PlatformOps, MotorPositionWrapsAroundTheTurn) {
     H_PPI_MOTOR_vStartSweeping(TRUE);
     H_PPI_MOTOR_vReturnFullSweep();
     EXPECT_EQ(H_PPI_MOTOR_s32Step(0, &cw), 1200);
+}
+
+// The board set-up hands the raster library the chart palette and its three
+// built-in fonts, in the slots the chart code draws with.
+TEST(PlatformOps, SetupInstallsTheRasterPaletteAndFonts) {
+    H_PLATFORM_vSetup();
+    EXPECT_EQ(gl_pucPalette, &gCOLOR_pcolColorTable[148]);
+    const struct {
+        FONTINDEX slot;
+        const char* name;
+        SINT height;
+    } fonts[] = {{0, "Zidideziv06x09", 9}, {1, "Zidideziv06x11", 11}, {2, "Zidideziv09x15", 15}};
+    for (const auto& f : fonts) {
+        ASSERT_NE(FontsRack[f.slot], nullptr) << f.slot;
+        EXPECT_STREQ(reinterpret_cast<const char*>(FontsRack[f.slot]->FontDescr), f.name);
+        EXPECT_EQ(gr_GetFontHeight(f.slot), f.height);
+    }
+    EXPECT_EQ(FontsRack[3], nullptr);
 }
 
 TEST(PlatformOps, ToneLengths) {

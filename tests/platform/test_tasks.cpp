@@ -9,6 +9,7 @@
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/system_state.h"
 #include "host/host_board.h"
 #include "host/host_dev.h"
 #include "host/host_emul.h"
@@ -286,13 +287,18 @@ TEST(SpeedTask, PaddleWheelSpeedReachesTheSpeedItems) {
 
 namespace {
 
-void key(U32 mask, CURSOR_POSITION cursor = CURSOR_UP) {
+void key(U32 mask, CURSOR_POSITION cursor = CURSOR_UP, PRIORITY priority = MSG_PRIORITY_HIGHEST) {
     auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
     m->header.Cmd = CMD_ID_KEY_CHANGE;
     m->key = mask;
     m->state = KEY_DOWN;
     m->cursor = cursor;
-    L_MBOX_Send(M_DISPLAY, &m->header.msghdr, MSG_PRIORITY_HIGHEST, 0);
+    L_MBOX_Send(M_DISPLAY, &m->header.msghdr, priority, 0);
+}
+
+// A key mail behind the database notifications already queued.
+void key_in_order(U32 mask) {
+    key(mask, CURSOR_UP, MSG_PRIORITY_NORMAL);
 }
 
 TEST(DisplayTask, PowerKeyMenuOpensMovesAndIsDrawn) {
@@ -347,6 +353,44 @@ TEST(DisplayTask, PowerKeyMenuOpensMovesAndIsDrawn) {
     key(KEYMASK_VIEW);
     ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == FALSE; }));
     H_DISPLAY_vFreeDisplayBuffer(buf);
+}
+
+U32 item_u32(FOURCHARID key) {
+    U32 v = 0;
+    H_DATABASE_bFetchU32(key, &v, nullptr, nullptr);
+    return v;
+}
+
+// Burn-in, the store demonstration and the factory test force full backlight
+// and the first palette; every other state, pre-point-of-sale among them,
+// leaves both as the user set them.
+TEST(DisplayTask, OperatingStateRuleFiresOnlyInItsStates) {
+    struct Case {
+        SYSTEM_STATE state;
+        bool forced;
+    };
+    const Case cases[] = {
+        {STATE_BURN_IN, true},     {STATE_PRE_POINT_OF_SALE, false}, {STATE_POINT_OF_SALE, true},
+        {STATE_INLINE_TEST, true}, {STATE_SIMULATION, false},        {STATE_NORMAL_RUN, false},
+    };
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("SQCD"), TRUE, P_NORMAL);
+    ptest::start_task_once(DISPTASK, T_DISPLAY_vMain);
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TDSP")) == M_DISPLAY; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state);
+        H_DATABASE_bUpdateValueU32(FCID("CBAK"), 3, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("SPAL"), 2, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("CCST"), c.state, P_NORMAL);
+        // A power key queued behind the notification at the same priority:
+        // once the menu is open, the state has been handled.
+        key_in_order(KEYMASK_POWER);
+        ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == TRUE; }));
+        EXPECT_EQ(item_u32(FCID("CBAK")), c.forced ? 10u : 3u);
+        EXPECT_EQ(item_u32(FCID("SPAL")), c.forced ? 1u : 2u);
+        key_in_order(KEYMASK_VIEW);
+        ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == FALSE; }));
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // gltile: draws one textured 512 x 512 terrain tile through the renderer's
 // OpenGL ES tile path (Mesa, llvmpipe, headless) in the 3D chart view's
 // perspective and writes the picture read back from the graphics plane as
-// a PNG file. Exits with 77 when no EGL display can be had.
+// a PNG file, after checking what the picture must show (exit 1 when it
+// does not). Exits with 77 when no EGL display can be had.
 //
 //   gltile OUT.png
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
+#include "terrain/damlib/DamLib.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,10 @@ constexpr int W = DD_LCD_GL_WIDTH, H = DD_LCD_GL_HEIGHT;
 constexpr int N = 512;               // texture size
 constexpr int GRID = 32;             // mesh cells per side
 constexpr double kTileUnits = 400.0; // world units across the tile
+// The marker's place on the tile (0..1 across, from the west and from the
+// south) and its half size in texels.
+constexpr double kMarkU = 0.7, kMarkV = 0.35;
+constexpr int kMarkHalf = 12;
 
 // rgba: rows bottom first, as glReadPixels returns them.
 bool write_png(const char* path, const std::vector<unsigned char>& rgba) {
@@ -51,6 +57,68 @@ double depth_at(double u, double v) {
 
 U16 rgb565(int r, int g, int b) {
     return static_cast<U16>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// What the picture must show, whatever the rasteriser's exact pixels (they
+// are Mesa's, not ours, and may change with its version): plain sky above
+// the tile, a tile in perspective covering about half the picture, the
+// texture's blue water and grey contour lines in the right channel order,
+// and its red marker where the renderer's projection puts it (mx, my: its
+// column and row from the top). Returns the first check that fails, or null.
+const char* check_picture(const std::vector<unsigned char>& rgba, U16 sky565, int mx, int my) {
+    U8 sky[3];
+    host_rgb565_to_rgb(sky565, sky);
+    auto at = [&](int x, int row) { return &rgba[(static_cast<size_t>(H - 1 - row) * W + x) * 4]; };
+    auto is_sky = [&](const unsigned char* p) {
+        return std::abs(p[0] - sky[0]) + std::abs(p[1] - sky[1]) + std::abs(p[2] - sky[2]) <= 24;
+    };
+    // Around the marker, texels blend with red.
+    auto near_marker = [&](int x, int row) {
+        return std::abs(x - mx) < 40 && std::abs(row - my) < 40;
+    };
+    int top = -1;
+    size_t covered = 0, contour = 0, red = 0;
+    S64 red_x = 0, red_row = 0;
+    int widest = 0, near_top = 0;
+    for (int row = 0; row < H; ++row) {
+        int first = W, last = -1;
+        for (int x = 0; x < W; ++x) {
+            const unsigned char* p = at(x, row);
+            if (is_sky(p)) continue;
+            ++covered;
+            first = std::min(first, x), last = x;
+            if (p[0] >= 200 && p[1] <= 80 && p[2] <= 80) {
+                ++red, red_x += x, red_row += row;
+                continue;
+            }
+            if (near_marker(x, row)) continue;
+            // Water is blue over green over red; contour lines are grey.
+            if (p[0] > p[1] + 8 || p[1] > p[2] + 8) return "a tile colour is not of the texture";
+            const int spread = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+            contour += spread <= 16 && p[0] >= 120;
+        }
+        if (last < 0) continue;
+        if (top < 0) top = row;
+        widest = std::max(widest, last - first + 1);
+        if (row == top + 10) near_top = last - first + 1;
+    }
+    if (top < 100) return "the rows above the tile's far edge are not plain sky";
+    // The clear colour, up to how the plane widens 5 and 6 bits to 8.
+    for (int row = 0; row < top; ++row)
+        for (int x = 0; x < W; ++x)
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(at(x, row)[k] - sky[k]) > 2) return "the sky is not the clear colour";
+    const size_t total = static_cast<size_t>(W) * H;
+    if (covered < total * 35 / 100 || covered > total * 65 / 100)
+        return "the tile does not cover about half the picture";
+    if (near_top * 3 > widest) return "the tile's far edge is not narrower than its near part";
+    if (contour < covered / 20 || contour > covered / 5)
+        return "the contour lines do not make a twentieth to a fifth of the tile";
+    if (red < 100) return "the texture's marker is missing";
+    const S64 cx = red_x / static_cast<S64>(red), crow = red_row / static_cast<S64>(red);
+    if (std::abs(cx - mx) > 6 || std::abs(crow - my) > 6)
+        return "the texture's marker is not where the projection puts it";
+    return nullptr;
 }
 
 } // namespace
@@ -94,6 +162,13 @@ int main(int argc, char** argv) {
         }
     std::vector<U16> texture(N * N);
     qvDisplay_FuseShadeHeight(texture.data(), shadeMap.data(), heightMap.data(), colours.data());
+    // A red marker at one place of the tile, off its axes, so the picture
+    // shows where the texture lands and which way round it is.
+    const int mc = static_cast<int>(kMarkU * (N - 1)),
+              mr = static_cast<int>((1 - kMarkV) * (N - 1));
+    for (int r = mr - kMarkHalf; r <= mr + kMarkHalf; ++r)
+        for (int c = mc - kMarkHalf; c <= mc + kMarkHalf; ++c)
+            texture[static_cast<size_t>(r) * N + c] = 0xF800;
 
     // Mesh: GRID x GRID cells, two triangles each, in the terrain library's
     // fixed point (11 fraction bits), centred on the origin.
@@ -131,6 +206,12 @@ int main(int argc, char** argv) {
     qvDisplay_CombineMatrices(d.get());
     d->OpenGlMatrix = d->Combine;
 
+    // Where the renderer's own projection puts the marker on the screen.
+    const auto world = [](double v) { return static_cast<S32>(std::lround(v * 2048 * 32)); };
+    S32 mx = 0, my = 0;
+    qvDisplay_ProjectPoint(d.get(), world((kMarkU - 0.5) * kTileUnits),
+                           world((kMarkV - 0.5) * kTileUnits), world(depth_at(kMarkU, kMarkV)), &mx,
+                           &my);
     qvDisplay_SetClearColor(d.get(), rgb565(150, 190, 230));
     qvDisplay_BeginScene(d.get());
     qvDisplay_ClearScene(d.get());
@@ -140,15 +221,9 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> rgba(static_cast<size_t>(W) * H * 4);
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     qvDisplay_EndScene(d.get());
-    // The tile must cover a good part of the picture: a blank plane means the
-    // path drew nothing.
-    size_t covered = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        covered +=
-            std::abs(rgba[i] - 148) + std::abs(rgba[i + 1] - 190) + std::abs(rgba[i + 2] - 230) >
-            24;
-    if (covered < rgba.size() / 4 / 4) {
-        std::fprintf(stderr, "gltile: the tile covers only %zu pixels of the picture\n", covered);
+    const char* failed = check_picture(rgba, rgb565(150, 190, 230), mx, my);
+    if (failed) {
+        std::fprintf(stderr, "gltile: %s; the picture is %s\n", failed, argv[1]);
         write_png(argv[1], rgba);
         return 1;
     }

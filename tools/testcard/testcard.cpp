@@ -55,7 +55,9 @@ std::vector<unsigned char> needle(int w, int h) {
     return d;
 }
 
-// A translucent disc with a colour wheel, as raw 32-bit records.
+// A translucent disc with a colour wheel, as raw 32-bit records. Transparent
+// records are all zero: a transparent record whose red byte happened to be
+// 0x5A would be read as a run record by the drawings that decode runs.
 std::vector<unsigned char> disc(int n) {
     std::vector<unsigned char> d(static_cast<size_t>(n) * n * 4, 0);
     const double c = (n - 1) / 2.0;
@@ -68,6 +70,7 @@ std::vector<unsigned char> disc(int n) {
             p[2] = static_cast<unsigned char>(127 + 127 * std::cos(ang + 2.094));
             p[3] =
                 static_cast<unsigned char>(std::clamp(c - r, 0.0, 1.0) * (r < c * 0.5 ? 255 : 160));
+            if (p[3] == 0) p[0] = p[1] = p[2] = 0;
         }
     return d;
 }
@@ -142,21 +145,29 @@ void draw(BITMAP* b) {
     G_ARC_vDraw(b, idx(36), &ac, 20, 300, 60);
     G_ARC_vDraw(b, idx(38), &ac, 14, 180, 359);
 
-    // Icons in four turns.
+    // Icons in four turns, each in its own cell of a row. A turn goes
+    // clockwise about the anchor, so the anchor that keeps a w x h icon in
+    // the cell whose lower-left pixel is (x, y) moves with the turn.
     const ICON* icons[] = {&Zoom_in_icon, &Zoom_out_icon, &Waypoint1_icon, &boat_icon_0,
                            &Cursor_icon,  &Save_icon,     &red_x_icon,     &Home_icon};
     int row = 0;
     for (const ICON* ic : icons) {
-        const int y = 440 - 46 * (row / 2) - 20;
+        const int y = 408 - 46 * (row / 2);
         const int x0 = 280 + 128 * (row % 2);
-        const POINT a0{x0, y - 14};
-        const POINT a1{x0 + 28, y + 14};
-        const POINT a2{x0 + 84, y + 14};
-        const POINT a3{x0 + 86, y - 14};
-        G_ICON_vPutRotated(b, ic, &a0, G_ICON_ROTATE_0);
-        G_ICON_vPutRotated(b, ic, &a1, G_ICON_ROTATE_90);
-        G_ICON_vPutRotated(b, ic, &a2, G_ICON_ROTATE_180);
-        G_ICON_vPutRotated(b, ic, &a3, G_ICON_ROTATE_270);
+        const int w = ic->nWidth, h = ic->nHeight;
+        const struct {
+            G_ICON_ROTATION turn;
+            int dx, dy;
+        } turns[] = {{G_ICON_ROTATE_0, 0, 0},
+                     {G_ICON_ROTATE_90, 0, w - 1},
+                     {G_ICON_ROTATE_180, w - 1, h - 1},
+                     {G_ICON_ROTATE_270, h - 1, 0}};
+        int x = x0;
+        for (const auto& t : turns) {
+            const POINT a{x + t.dx, y + t.dy};
+            G_ICON_vPutRotated(b, ic, &a, t.turn);
+            x += 29;
+        }
         ++row;
     }
 
@@ -181,8 +192,6 @@ void draw(BITMAP* b) {
     G_IMAGE_vPut(b, &band_img, &b0);
     for (int k = 0; k < 4; ++k) {
         const POINT bk{620 + 18 * k, 252};
-        const IMAGE slim{nullptr, nullptr, 0, 0, 0};
-        (void)slim;
         static const auto bar = bands(16, 40);
         const IMAGE bar_img{bar.data(), nullptr, 16, 40, 0};
         G_IMAGE_PART_vPutNew(b, &bar_img, &bk, 1.0f, 0.25f * (k + 1));

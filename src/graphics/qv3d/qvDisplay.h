@@ -187,10 +187,6 @@ void qvDisplay_DownScale(U16* dst, S32 width, S32 height, const U16* pixels);
 void qvDisplay_CreateMipMap(U16* dst, S32 width, S32 height, const U16* pixels, S32 levels);
 void qvDisplay_Shade(U16* land, const U8* shade);
 
-// The terrain library takes a tile back when it leaves the cache; its result
-// is ignored.
-int ReleaseTile(S32 tile);
-
 // ---- software rasteriser ---------------------------------------------------
 
 void qvDisplay_DrawLineStrip(qvDisplay* d, S32 segments, const S32* indices);

@@ -7,6 +7,7 @@
 #include "core/l_timer.h"
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay_internal.h"
+#include "terrain/damlib/DamLib.h"
 
 #include <algorithm>
 #include <cstring>

@@ -68,18 +68,19 @@ void gf_DrawRectangle(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow) {
 }
 
 ERRORCODE gr_DrawRectangle(GR_CONTEXT* gc, SINT x, SINT y, SINT width, SINT height) {
-    SINT x0 = x, x1 = x + width - 1;
+    S64 x0 = x, x1 = S64{x} + width - 1;
     if (x0 > x1) std::swap(x0, x1);
-    SINT r0 = gc->pixdim.ph - 1 - y;
-    SINT r1 = r0 - height + 1;
+    S64 r0 = S64{gc->pixdim.ph} - 1 - y;
+    S64 r1 = r0 - height + 1;
     if (r0 > r1) std::swap(r0, r1);
     if (x1 < gc->cliporig.px || x0 > gc->cliplim.px || r1 < gc->cliporig.py || r0 > gc->cliplim.py)
         return GR_WARN_CLIPPED;
-    x0 = std::max(x0, gc->cliporig.px);
-    x1 = std::min(x1, gc->cliplim.px);
-    r0 = std::max(r0, gc->cliporig.py);
-    r1 = std::min(r1, gc->cliplim.py);
-    gf_DrawRectangle(gc, x0, r0, x1 - x0, r1 - r0);
+    // Cut to the clip area, the rectangle's corners fit the 32-bit fields.
+    const SINT cx0 = static_cast<SINT>(std::max<S64>(x0, gc->cliporig.px));
+    const SINT cx1 = static_cast<SINT>(std::min<S64>(x1, gc->cliplim.px));
+    const SINT cr0 = static_cast<SINT>(std::max<S64>(r0, gc->cliporig.py));
+    const SINT cr1 = static_cast<SINT>(std::min<S64>(r1, gc->cliplim.py));
+    gf_DrawRectangle(gc, cx0, cr0, cx1 - cx0, cr1 - cr0);
     return GR_OK;
 }
 
@@ -104,10 +105,14 @@ ERRORCODE gr_DrawArc(GR_CONTEXT* gc, SINT dx, SINT dy, DOUBLE start, DOUBLE end,
     gf_ResetPattern(gc);
     const SINT s = arc_step(start, 0.5);
     const SINT e = arc_step(end, 1.5);
-    const SINT cx = gc->cp.px + dx;
-    const SINT cr = gc->cp.py - dy;
-    auto px = [&](SINT k) { return cx + static_cast<SINT>(std::round(gl_cos[k] * radius)); };
-    auto pr = [&](SINT k) { return cr - static_cast<SINT>(std::round(gl_sin[k] * radius)); };
+    const S64 cx = S64{gc->cp.px} + dx;
+    const S64 cr = S64{gc->cp.py} - dy;
+    auto px = [&](SINT k) {
+        return gf_Saturate(cx + static_cast<S64>(std::round(gl_cos[k] * radius)));
+    };
+    auto pr = [&](SINT k) {
+        return gf_Saturate(cr - static_cast<S64>(std::round(gl_sin[k] * radius)));
+    };
     gc->cp = {px(s), pr(s)};
     auto single = [&]() {
         if (!gf_Inside(gc, gc->cp.px, gc->cp.py)) return GR_WARN_CLIPPED;

@@ -34,38 +34,38 @@ ERRORCODE gr_InitGC(GR_CONTEXT* gc, SINT width, SINT height, VSCREENPTR buffer) 
 }
 
 ERRORCODE gr_SetClipArea(GR_CONTEXT* gc, SINT x, SINT y, SINT w, SINT h) {
-    const SINT H = gc->pixdim.ph;
-    SINT x0 = x;
-    SINT x1 = x + w - 1;
+    const S64 H = gc->pixdim.ph;
+    S64 x0 = x;
+    S64 x1 = S64{x} + w - 1;
     if (x0 > x1) std::swap(x0, x1);
-    SINT r0 = H - 1 - y;
-    SINT r1 = r0 - h + 1;
+    S64 r0 = H - 1 - y;
+    S64 r1 = r0 - h + 1;
     if (r0 > r1) std::swap(r0, r1);
     ERRORCODE res = GR_OK;
     if (x1 > gc->pixdim.pw - 1) x1 = gc->pixdim.pw - 1, res = GR_WARN_CLIPPED;
     if (r1 > H - 1) r1 = H - 1, res = GR_WARN_CLIPPED;
     if (x0 < 0) x0 = 0, res = GR_WARN_CLIPPED;
     if (r0 < 0) r0 = 0, res = GR_WARN_CLIPPED;
-    gc->cliporig = {x0, r0};
-    gc->cliplim = {x1, r1};
+    gc->cliporig = {gf_Saturate(x0), gf_Saturate(r0)};
+    gc->cliplim = {gf_Saturate(x1), gf_Saturate(r1)};
     return res;
 }
 
 ERRORCODE gr_SetAbsPenPos(GR_CONTEXT* gc, SINT x, SINT y) {
     gc->cp.px = x;
-    gc->cp.py = gc->pixdim.ph - 1 - y;
+    gc->cp.py = gf_RowOf(gc, y);
     return gf_Inside(gc, gc->cp.px, gc->cp.py) ? GR_OK : GR_WARN_CLIPPED;
 }
 
 ERRORCODE gr_SetRelPenPos(GR_CONTEXT* gc, SINT dx, SINT dy) {
-    gc->cp.px += dx;
-    gc->cp.py -= dy;
+    gc->cp.px = gf_Saturate(S64{gc->cp.px} + dx);
+    gc->cp.py = gf_Saturate(S64{gc->cp.py} - dy);
     return gf_Inside(gc, gc->cp.px, gc->cp.py) ? GR_OK : GR_WARN_CLIPPED;
 }
 
 ERRORCODE gr_GetLogicPosition(GR_CONTEXT* gc, PIXELPOS* out) {
     out->px = gc->cp.px;
-    out->py = gc->pixdim.ph - gc->cp.py - 1;
+    out->py = gf_RowOf(gc, gc->cp.py);
     return GR_OK;
 }
 

@@ -5,6 +5,8 @@
 
 #include "graphics/raster/gp_gl.h"
 
+#include <cstdint>
+
 // One pixel in the context's colour and write mode.
 void gf_PutPixel(GR_CONTEXT* gc, SINT x, SINT row);
 U16 gf_GetPixel(const GR_CONTEXT* gc, SINT x, SINT row);
@@ -14,9 +16,21 @@ void gf_SetBit(U32* word, SINT offset, U32 value, UCHAR mode);
 SINT gf_CheckPattern(GR_CONTEXT* gc);
 void gf_ResetPattern(GR_CONTEXT* gc);
 
-inline bool gf_Inside(const GR_CONTEXT* gc, SINT x, SINT row) {
+// Coordinates are worked out in 64 bits, so a point far outside the picture
+// (a chart feature thousands of screens away) is tested, not wrapped.
+inline bool gf_Inside(const GR_CONTEXT* gc, S64 x, S64 row) {
     return x >= gc->cliporig.px && x <= gc->cliplim.px && row >= gc->cliporig.py &&
            row <= gc->cliplim.py;
+}
+
+// A 64-bit coordinate held to the 32-bit range of the pen and clip fields.
+inline SINT gf_Saturate(S64 v) {
+    return static_cast<SINT>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
+// The device row of logical y.
+inline SINT gf_RowOf(const GR_CONTEXT* gc, SINT y) {
+    return gf_Saturate(S64{gc->pixdim.ph} - 1 - y);
 }
 
 // Lines (device coordinates).

@@ -4,6 +4,9 @@
 //
 // An unclipped line never draws its end point, so a polyline drawn segment by
 // segment sets every vertex exactly once.
+//
+// Line arithmetic is done in 64 bits: the chart code hands over coordinates
+// anywhere in the 32-bit range, and their differences do not fit in 32.
 #include "graphics/raster/gl_internal.h"
 
 #include <algorithm>
@@ -14,51 +17,157 @@
 
 namespace {
 
-inline SINT sgn(SINT v) {
+inline int sgn(S64 v) {
     return (v > 0) - (v < 0);
 }
 
-bool in_buffer(const GR_CONTEXT* gc, SINT x, SINT row) {
+bool in_buffer(const GR_CONTEXT* gc, S64 x, S64 row) {
     return x >= 0 && x < gc->pixdim.pw && row >= 0 && row < gc->pixdim.ph;
 }
 
-// Bresenham from (x0, r0) towards (x1, r1), the end excluded: calls
-// f(x, row, stepx, stepy) for each of the max(|dx|, |drow|) points, with the
-// step that led to the point ((0, 0) for the first).
-template <class F> void bresenham(SINT x0, SINT r0, SINT x1, SINT r1, bool diagYMajor, F&& f) {
-    const S64 dx = std::llabs(static_cast<S64>(x1) - x0);
-    const S64 dy = std::llabs(static_cast<S64>(r1) - r0);
-    const SINT sx = sgn(x1 - x0);
-    const SINT sy = sgn(r1 - r0);
-    const bool xMajor = diagYMajor ? dx > dy : dx >= dy;
-    const S64 major = xMajor ? dx : dy;
-    const S64 minor = xMajor ? dy : dx;
-    S64 d = 2 * minor - major;
-    SINT x = x0;
-    SINT r = r0;
-    SINT stx = 0;
-    SINT sty = 0;
-    for (S64 i = 0; i < major; ++i) {
-        f(x, r, stx, sty);
-        bool minorStep = false;
-        if (d >= 0) {
-            minorStep = true;
-            d += 2 * minor - 2 * major;
-        } else {
-            d += 2 * minor;
-        }
-        if (xMajor) {
-            x += sx;
-            stx = sx;
-            sty = minorStep ? sy : 0;
-            if (minorStep) r += sy;
-        } else {
-            r += sy;
-            sty = sy;
-            stx = minorStep ? sx : 0;
-            if (minorStep) x += sx;
-        }
+// TRUE when both extents are at most one pixel.
+bool adjacent(SINT x0, SINT r0, SINT x1, SINT r1) {
+    return std::llabs(S64{x1} - x0) <= 1 && std::llabs(S64{r1} - r0) <= 1;
+}
+
+__int128 floor_div(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+
+// Device points, inclusive.
+struct Box {
+    S64 x0, r0, x1, r1;
+};
+
+// A line far outside the picture would take billions of steps to walk. A
+// walk leaves out the steps whose points lie beyond this margin around what
+// can show them (the clip area, or the buffer for unclipped lines, widened
+// by the reach of the brush or the line style); the steps it walks are
+// exactly those of the whole line, so nothing that shows changes.
+constexpr S64 kMargin = S64{1} << 14;
+
+Box walk_box(const GR_CONTEXT* gc, bool clip, S64 reach) {
+    const S64 m = kMargin + reach;
+    if (clip)
+        return {gc->cliporig.px - m, gc->cliporig.py - m, gc->cliplim.px + m, gc->cliplim.py + m};
+    return {-m, -m, gc->pixdim.pw - 1 + m, gc->pixdim.ph - 1 + m};
+}
+
+// Steps [first, last) of a walk.
+struct Window {
+    S64 first, last;
+};
+
+// The steps k in [0, steps) of a walk whose point can lie in the box: along
+// the major axis the point is a0 + k sa, across it about b0 + k num / den
+// (den > 0). A walked point may lie up to a pixel and a half off that ideal
+// line, so the window is widened by two pixels across and a step each way.
+Window step_window(S64 steps, S64 a0, int sa, S64 alo, S64 ahi, S64 b0, S64 num, S64 den, S64 blo,
+                   S64 bhi) {
+    __int128 lo = 0, hi = __int128{steps} - 1;
+    if (sa > 0) {
+        lo = std::max<__int128>(lo, __int128{alo} - a0);
+        hi = std::min<__int128>(hi, __int128{ahi} - a0);
+    } else if (sa < 0) {
+        lo = std::max<__int128>(lo, __int128{a0} - ahi);
+        hi = std::min<__int128>(hi, __int128{a0} - alo);
+    } else if (a0 < alo || a0 > ahi) {
+        return {0, 0};
     }
+    blo -= 2;
+    bhi += 2;
+    if (num == 0) {
+        if (b0 < blo || b0 > bhi) return {0, 0};
+    } else {
+        __int128 ka = floor_div((__int128{blo} - b0) * den, num);
+        __int128 kb = floor_div((__int128{bhi} - b0) * den, num);
+        if (ka > kb) std::swap(ka, kb);
+        lo = std::max<__int128>(lo, ka - 1);
+        hi = std::min<__int128>(hi, kb + 1);
+    }
+    if (lo > hi) return {0, 0};
+    return {static_cast<S64>(lo), static_cast<S64>(hi) + 1};
+}
+
+// A Bresenham walk from (x0, r0) towards (x1, r1), the end excluded, over
+// the window of its steps that a box can show. The major axis is the one
+// with the larger extent (an exact diagonal is y-major when diagYMajor).
+struct Line {
+    S64 x0, r0;
+    S64 major, minor;
+    int sa, sb; // steps along the major and the minor axis
+    bool xMajor;
+    Window w;
+    bool whole() const { return w.first == 0 && w.last == major; }
+};
+
+Line plan_line(S64 x0, S64 r0, S64 x1, S64 r1, bool diagYMajor, const Box& box) {
+    Line l{};
+    const S64 dx = std::llabs(x1 - x0), dy = std::llabs(r1 - r0);
+    l.x0 = x0;
+    l.r0 = r0;
+    l.xMajor = diagYMajor ? dx > dy : dx >= dy;
+    l.major = l.xMajor ? dx : dy;
+    l.minor = l.xMajor ? dy : dx;
+    l.sa = l.xMajor ? sgn(x1 - x0) : sgn(r1 - r0);
+    l.sb = l.xMajor ? sgn(r1 - r0) : sgn(x1 - x0);
+    const S64 den = std::max<S64>(l.major, 1);
+    l.w = l.xMajor ? step_window(l.major, x0, l.sa, box.x0, box.x1, r0, l.sb * l.minor, den, box.r0,
+                                 box.r1)
+                   : step_window(l.major, r0, l.sa, box.r0, box.r1, x0, l.sb * l.minor, den, box.x0,
+                                 box.x1);
+    return l;
+}
+
+// One point of a walk: its position, the step that led to it ((0, 0) for
+// the start) and its index along the line.
+struct WalkPoint {
+    S64 x, r;
+    int stx, sty;
+    S64 k;
+};
+
+// Calls f for every point of the window. The decision variable starts at
+// 2 minor - major and stays in [2 minor - 2 major, 2 minor), so the minor
+// steps taken before step k are floor((2 minor k + major) / (2 major)):
+// a walk can start at any step with the state the whole walk has there.
+template <class F> void walk(const Line& l, F&& f) {
+    if (l.w.first >= l.w.last) return;
+    const __int128 m2 = __int128{2} * l.minor, M2 = __int128{2} * l.major;
+    auto taken = [&](S64 k) { return static_cast<S64>((m2 * k + l.major) / M2); };
+    S64 k = l.w.first;
+    const S64 n = taken(k);
+    S64 d = static_cast<S64>(m2 - l.major + m2 * k - M2 * n);
+    S64 a = (l.xMajor ? l.x0 : l.r0) + l.sa * k;
+    S64 b = (l.xMajor ? l.r0 : l.x0) + l.sb * n;
+    int sta = k ? l.sa : 0;
+    int stb = (k && n != taken(k - 1)) ? l.sb : 0;
+    for (; k < l.w.last; ++k) {
+        if (l.xMajor)
+            f(WalkPoint{a, b, sta, stb, k});
+        else
+            f(WalkPoint{b, a, stb, sta, k});
+        const bool minorStep = d >= 0;
+        d += minorStep ? 2 * l.minor - 2 * l.major : 2 * l.minor;
+        a += l.sa;
+        sta = l.sa;
+        stb = minorStep ? l.sb : 0;
+        if (minorStep) b += l.sb;
+    }
+}
+
+// Moves the line-pattern cursor on by n pixels, as n calls of
+// gf_CheckPattern would: the cursor goes round every zoom x 8 x bytes
+// pixels (its byte index is a byte, so 256 bytes at most).
+void advance_pattern(GR_CONTEXT* gc, S64 n) {
+    const PATTERNATTRIB& p = gc->ptrnattrib;
+    if (!p.status || n <= 0) return;
+    const S64 bytes = std::clamp<S64>(PatternInfo[p.type].size, 1, 256);
+    const S64 period = S64{p.zx ? p.zx : 1} * 8 * bytes;
+    for (S64 i = n % period; i > 0; --i)
+        gf_CheckPattern(gc);
 }
 
 // Out-code of a point against the clip area (1: beyond the last row, 2: before
@@ -74,9 +183,9 @@ SINT outcode(const GR_CONTEXT* gc, double x, double r) {
 
 // Draws one pixel of an explicitly unclipped line: the buffer bounds still
 // hold, so a caller's stray coordinates cannot write outside the buffer.
-inline void plot_checked(GR_CONTEXT* gc, SINT x, SINT r, bool clip, ERRORCODE& res) {
+inline void plot_checked(GR_CONTEXT* gc, S64 x, S64 r, bool clip, ERRORCODE& res) {
     if (clip ? gf_Inside(gc, x, r) : in_buffer(gc, x, r))
-        gf_PutPixel(gc, x, r);
+        gf_PutPixel(gc, static_cast<SINT>(x), static_cast<SINT>(r));
     else
         res = GR_WARN_CLIPPED;
 }
@@ -162,10 +271,10 @@ BOOL gf_ClipLine(const GR_CONTEXT* gc, SINT* x0, SINT* row0, SINT* x1, SINT* row
             e = clamp(e);
         } else if (c0) {
             // The given end stays undrawn: start one pixel from it.
-            const SINT ns = e + sgn(s - e);
+            const S64 ns = S64{e} + sgn(S64{s} - e);
             if (ns < lo || ns > hi) return FALSE;
             const SINT ne = clamp(s);
-            s = ns;
+            s = static_cast<SINT>(ns);
             e = ne;
         } else {
             e = clamp(e);
@@ -238,7 +347,7 @@ BOOL gf_ClipLine(const GR_CONTEXT* gc, SINT* x0, SINT* row0, SINT* x1, SINT* row
 ERRORCODE gf_DrawSolidLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1, SINT clip) {
     gc->cp = {x1, row1};
     ERRORCODE res = GR_OK;
-    if (std::abs(x1 - x0) <= 1 && std::abs(row1 - row0) <= 1) {
+    if (adjacent(x0, row0, x1, row1)) {
         if (!gf_Inside(gc, x0, row0)) return GR_WARN_CLIPPED;
         gf_PutPixel(gc, x0, row0);
         return GR_OK;
@@ -256,10 +365,10 @@ ERRORCODE gf_DrawSolidLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
     } else if (bounded && x0 == x1 && !skipFirst) {
         gf_VertLine(gc, x0, row0, row1 - row0);
     } else {
-        bool first = true;
-        bresenham(x0, row0, x1, row1, false, [&](SINT x, SINT r, SINT, SINT) {
-            if (!(first && skipFirst)) plot_checked(gc, x, r, clip, res);
-            first = false;
+        const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, clip, 0));
+        if (!l.whole()) res = GR_WARN_CLIPPED;
+        walk(l, [&](const WalkPoint& p) {
+            if (!(p.k == 0 && skipFirst)) plot_checked(gc, p.x, p.r, clip, res);
         });
     }
     if (drawLast) plot_checked(gc, x1, row1, clip, res);
@@ -270,7 +379,7 @@ ERRORCODE gf_DrawPttrnLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
     if (special_style(gc, 0xFF00)) return gf_DrawUndulatedLine(gc, x0, row0, x1, row1);
     if (special_style(gc, 0xFE00)) return gf_DrawCrossLine(gc, x0, row0, x1, row1, 1);
     gc->cp = {x1, row1};
-    if (std::abs(x1 - x0) <= 1 && std::abs(row1 - row0) <= 1) {
+    if (adjacent(x0, row0, x1, row1)) {
         if (!gf_CheckPattern(gc) || !gf_Inside(gc, x0, row0)) return GR_WARN_CLIPPED;
         gf_PutPixel(gc, x0, row0);
         return GR_OK;
@@ -283,31 +392,38 @@ ERRORCODE gf_DrawPttrnLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
         if (ox0 != x0 || or0 != row0 || ox1 != x1 || or1 != row1 || skipFirst)
             res = GR_WARN_CLIPPED;
     }
-    bool first = true;
-    bresenham(x0, row0, x1, row1, false, [&](SINT x, SINT r, SINT, SINT) {
+    // The cursor advances for every pixel of the path, walked or not.
+    const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, clip, 0));
+    if (!l.whole()) res = GR_WARN_CLIPPED;
+    advance_pattern(gc, l.w.first);
+    walk(l, [&](const WalkPoint& p) {
         const bool draw = gf_CheckPattern(gc) != 0;
-        if (draw && !(first && skipFirst)) plot_checked(gc, x, r, clip, res);
-        first = false;
+        if (draw && !(p.k == 0 && skipFirst)) plot_checked(gc, p.x, p.r, clip, res);
     });
+    advance_pattern(gc, l.major - std::max(l.w.first, l.w.last));
     if (drawLast) plot_checked(gc, x1, row1, clip, res);
     return res;
 }
 
-void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow) {
-    const SINT h = gc->PixelSize - 1;
-    auto put = [&](SINT px, SINT pr) {
-        if (gf_Inside(gc, px, pr)) gf_PutPixel(gc, px, pr);
+namespace {
+
+// The brush at a point given in 64 bits; rows and columns are cut to the
+// clip area before they are walked, which is what testing every pixel gives.
+void brush_pixel(GR_CONTEXT* gc, S64 x, S64 row, int dx, int drow) {
+    const S64 h = gc->PixelSize - 1;
+    const S64 L = gc->cliporig.px, R = gc->cliplim.px, T = gc->cliporig.py, B = gc->cliplim.py;
+    auto hrow = [&](S64 r, S64 a, S64 b) {
+        if (r < T || r > B) return;
+        for (S64 c = std::max(a, L); c <= std::min(b, R); ++c)
+            gf_PutPixel(gc, static_cast<SINT>(c), static_cast<SINT>(r));
     };
-    auto hrow = [&](SINT r, SINT a, SINT b) {
-        for (SINT c = a; c <= b; ++c)
-            put(c, r);
-    };
-    auto vcol = [&](SINT c) {
-        for (SINT r = row - h; r <= row + h; ++r)
-            put(c, r);
+    auto vcol = [&](S64 c) {
+        if (c < L || c > R) return;
+        for (S64 r = std::max(row - h, T); r <= std::min(row + h, B); ++r)
+            gf_PutPixel(gc, static_cast<SINT>(c), static_cast<SINT>(r));
     };
     if (x == gc->cp.px && row == gc->cp.py) {
-        for (SINT r = row - h; r <= row + h; ++r)
+        for (S64 r = std::max(row - h, T); r <= std::min(row + h, B); ++r)
             hrow(r, x - h, x + h);
         return;
     }
@@ -325,10 +441,16 @@ void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow) {
     }
 }
 
+} // namespace
+
+void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow) {
+    brush_pixel(gc, x, row, dx, drow);
+}
+
 ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1) {
     if (x0 == x1 && row0 == row1) return GR_OK;
-    bresenham(x0, row0, x1, row1, false,
-              [&](SINT x, SINT r, SINT sx, SINT sy) { gf_PutBrushPixel(gc, x, r, sx, sy); });
+    const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, true, gc->PixelSize - 1));
+    walk(l, [&](const WalkPoint& p) { brush_pixel(gc, p.x, p.r, p.stx, p.sty); });
     gc->cp = {x1, row1};
     return GR_OK;
 }
@@ -342,11 +464,11 @@ constexpr SINT kRingX[12] = {0, 1, 2, 2, 2, 1, 0, -1, -2, -2, -2, -1};
 constexpr SINT kRingY[12] = {2, 2, 1, 0, -1, -2, -2, -2, -1, 0, 1, 2};
 constexpr SINT kS1[4] = {0, 1, 1, 2};
 constexpr SINT kS2[4] = {2, 2, 2, 1};
+// How far a half circle reaches from its arc point.
+constexpr S64 kWaveReach = 5;
 
-ERRORCODE put_clipped(GR_CONTEXT* gc, SINT x, SINT r) {
-    if (!gf_Inside(gc, x, r)) return GR_WARN_CLIPPED;
-    gf_PutPixel(gc, x, r);
-    return GR_OK;
+void put_clipped(GR_CONTEXT* gc, S64 x, S64 r) {
+    if (gf_Inside(gc, x, r)) gf_PutPixel(gc, static_cast<SINT>(x), static_cast<SINT>(r));
 }
 
 } // namespace
@@ -367,23 +489,31 @@ ERRORCODE gf_DrawUndulatedLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT
         gr_SetPatternStatus(gc, 1);
         return GR_OK;
     }
-    const SINT adx = std::abs(x1 - x0), ady = std::abs(row1 - row0);
+    const S64 adx = std::llabs(S64{x1} - x0), ady = std::llabs(S64{row1} - row0);
     const bool xMajor = adx > ady; // an exact diagonal counts as y-major
     const bool fromStart = xMajor ? x0 <= x1 : row0 <= row1;
     const SINT sx = fromStart ? x0 : x1, sr = fromStart ? row0 : row1;
     const SINT ex = fromStart ? x1 : x0, er = fromStart ? row1 : row0;
     const bool everyFourth = std::max(adx, ady) < 21 || std::min(adx, ady) < 21 || adx == ady;
+    const Line l = plan_line(sx, sr, ex, er, true, walk_box(gc, true, kWaveReach));
 
+    // Successive half circles lie on alternating sides. When the walk
+    // leaves out the line's far beginning, the side of its first arc is that
+    // of the whole walk where arcs fall on every fourth step; elsewhere the
+    // first walked point starts the waves afresh.
     bool clockwise = true;
-    auto half_circle = [&](SINT px, SINT pr) {
-        const SINT dx = x1 - px, dr = row1 - pr;
-        const SINT major = std::abs(xMajor ? dx : dr);
-        const SINT minor = std::abs(xMajor ? dr : dx);
+    const bool skipped = l.w.first > 0;
+    if (skipped && everyFourth) clockwise = ((l.w.first - 1) / 4 + (fromStart ? 1 : 0)) % 2 == 0;
+
+    auto half_circle = [&](S64 px, S64 pr) {
+        const S64 dx = S64{x1} - px, dr = S64{row1} - pr;
+        const S64 major = std::llabs(xMajor ? dx : dr);
+        const S64 minor = std::llabs(xMajor ? dr : dx);
         if (major == 0) return; // the arc point is the end point
-        const SINT k = std::min<SINT>(3, 3 * minor / major);
-        const SINT vx = (xMajor ? kS2[k] : kS1[k]) * (dx < 0 ? -1 : 1);
-        const SINT vr = (xMajor ? kS1[k] : kS2[k]) * (dr < 0 ? -1 : 1);
-        const SINT cx = px + vx, cr = pr + vr;
+        const int k = static_cast<int>(std::min<S64>(3, 3 * minor / major));
+        const S64 vx = (xMajor ? kS2[k] : kS1[k]) * (dx < 0 ? -1 : 1);
+        const S64 vr = (xMajor ? kS1[k] : kS2[k]) * (dr < 0 ? -1 : 1);
+        const S64 cx = px + vx, cr = pr + vr;
         SINT start = -1;
         for (SINT i = 0; i < 12; ++i)
             if (kRingX[i] == -vx && kRingY[i] == -vr) start = i;
@@ -394,24 +524,24 @@ ERRORCODE gf_DrawUndulatedLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT
         clockwise = !clockwise;
     };
 
-    SINT n = 0;
-    SINT lastX = sx, lastR = sr;
-    bresenham(sx, sr, ex, er, true, [&](SINT x, SINT r, SINT, SINT) {
+    S64 lastX = sx, lastR = sr;
+    walk(l, [&](const WalkPoint& p) {
         bool arc;
-        if (n == 0)
+        if (p.k == 0)
             arc = fromStart;
         else if (everyFourth)
-            arc = n % 4 == 0;
+            arc = p.k % 4 == 0;
+        else if (skipped && p.k == l.w.first)
+            arc = true;
         else {
-            const S64 ddx = x - lastX, ddr = r - lastR;
+            const S64 ddx = p.x - lastX, ddr = p.r - lastR;
             arc = ddx * ddx + ddr * ddr >= 17;
         }
         if (arc) {
-            half_circle(x, r);
-            lastX = x;
-            lastR = r;
+            half_circle(p.x, p.r);
+            lastX = p.x;
+            lastR = p.r;
         }
-        ++n;
     });
     gr_SetPatternStatus(gc, 1);
     return GR_OK;
@@ -423,26 +553,32 @@ ERRORCODE gf_DrawCrossLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
     gc->ptrnattrib.status = 0;
     ERRORCODE res = GR_OK;
     auto put = [&](S64 x, S64 r) {
-        if (x < INT32_MIN || x > INT32_MAX || r < INT32_MIN || r > INT32_MAX ||
-            !gf_Inside(gc, static_cast<SINT>(x), static_cast<SINT>(r))) {
+        if (!gf_Inside(gc, x, r)) {
             res = GR_WARN_CLIPPED;
             return;
         }
         gf_PutPixel(gc, static_cast<SINT>(x), static_cast<SINT>(r));
     };
-    const S64 dx = static_cast<S64>(x1) - x0, dr = static_cast<S64>(row1) - row0;
+    const S64 dx = S64{x1} - x0, dr = S64{row1} - row0;
     const bool xMajor = std::llabs(dx) >= std::llabs(dr);
     const S64 major = xMajor ? dx : dr;
     const S64 minorDiff = xMajor ? dr : dx;
     const S64 steps = std::llabs(major);
-    const SINT majorStep = major >= 0 ? 1 : -1;
-    const S64 inc = steps ? (minorDiff * 65536) / steps : 0;
-    S64 minorFix = (static_cast<S64>(xMajor ? row0 : x0) << 16) + 0x8000;
-    S64 majorPos = xMajor ? x0 : row0;
+    const int majorStep = major >= 0 ? 1 : -1;
+    const S64 inc = steps ? (minorDiff * 65536) / steps : 0; // minor step per major step, 16.16
+    const S64 major0 = xMajor ? x0 : row0, minor0 = xMajor ? row0 : x0;
+    // Ticks reach two pixels across the line.
+    const Box box = walk_box(gc, true, 3);
+    const Window w = xMajor ? step_window(steps + 1, major0, majorStep, box.x0, box.x1, minor0, inc,
+                                          65536, box.r0, box.r1)
+                            : step_window(steps + 1, major0, majorStep, box.r0, box.r1, minor0, inc,
+                                          65536, box.x0, box.x1);
+    if (w.first > 0 || w.last < steps + 1) res = GR_WARN_CLIPPED;
     // Fractional tick offsets, truncated toward zero.
     auto trunc16 = [](S64 v) { return v / 65536; };
-    for (S64 k = 0; k <= steps; ++k) {
-        const S64 minor = minorFix >> 16;
+    for (S64 k = w.first; k < w.last; ++k) {
+        const S64 minor = (minor0 * 65536 + 0x8000 + k * inc) >> 16;
+        const S64 majorPos = major0 + k * majorStep;
         const S64 x = xMajor ? majorPos : minor;
         const S64 r = xMajor ? minor : majorPos;
         const S64 pos = k % 7;
@@ -450,21 +586,19 @@ ERRORCODE gf_DrawCrossLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
             put(x, r);
             const S64 m = inc; // average minor step per major step, 16.16
             if (xMajor) {
-                put(trunc16((x << 16) + m), r - 1);
-                put(trunc16((x << 16) - m), r + 1);
-                put(trunc16((x << 16) + 2 * m), r - 2);
-                put(trunc16((x << 16) - 2 * m), r + 2);
+                put(trunc16(x * 65536 + m), r - 1);
+                put(trunc16(x * 65536 - m), r + 1);
+                put(trunc16(x * 65536 + 2 * m), r - 2);
+                put(trunc16(x * 65536 - 2 * m), r + 2);
             } else {
-                put(x + 1, trunc16((r << 16) - m));
-                put(x - 1, trunc16((r << 16) + m));
-                put(x + 2, trunc16((r << 16) - 2 * m));
-                put(x - 2, trunc16((r << 16) + 2 * m));
+                put(x + 1, trunc16(r * 65536 - m));
+                put(x - 1, trunc16(r * 65536 + m));
+                put(x + 2, trunc16(r * 65536 - 2 * m));
+                put(x - 2, trunc16(r * 65536 + 2 * m));
             }
         } else if (!(gap && (pos == 3 || pos == 4))) {
             put(x, r);
         }
-        minorFix += inc;
-        majorPos += majorStep;
     }
     gr_SetPatternStatus(gc, 1);
     return res;
@@ -481,19 +615,19 @@ ERRORCODE gf_DrawAbsLine(GR_CONTEXT* gc, SINT x, SINT row) {
 }
 
 ERRORCODE gf_DrawRelLine(GR_CONTEXT* gc, SINT dx, SINT drow) {
-    return gf_DrawAbsLine(gc, gc->cp.px + dx, gc->cp.py + drow);
+    return gf_DrawAbsLine(gc, gf_Saturate(S64{gc->cp.px} + dx), gf_Saturate(S64{gc->cp.py} + drow));
 }
 
 ERRORCODE gr_DrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y) {
-    return gf_DrawAbsLine(gc, x, gc->pixdim.ph - 1 - y);
+    return gf_DrawAbsLine(gc, x, gf_RowOf(gc, y));
 }
 
 ERRORCODE gr_DrawRelLine(GR_CONTEXT* gc, SINT dx, SINT dy) {
-    return gf_DrawRelLine(gc, dx, -dy);
+    return gf_DrawRelLine(gc, dx, gf_Saturate(-S64{dy}));
 }
 
 ERRORCODE gr_ClipAndDrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y, SINT clip) {
-    const SINT row = gc->pixdim.ph - 1 - y;
+    const SINT row = gf_RowOf(gc, y);
     const SINT x0 = gc->cp.px, r0 = gc->cp.py;
     if (gc->ptrnattrib.status) return gf_DrawPttrnLine(gc, x0, r0, x, row, clip);
     if (gc->DrTool == BRUSH && gc->PixelSize > 1) return gf_DrawBrushLine(gc, x0, r0, x, row);
@@ -501,7 +635,7 @@ ERRORCODE gr_ClipAndDrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y, SINT clip) {
 }
 
 ERRORCODE gr_SetPixel(GR_CONTEXT* gc, SINT x, SINT y) {
-    gc->cp = {x, gc->pixdim.ph - 1 - y};
+    gc->cp = {x, gf_RowOf(gc, y)};
     if (!gf_Inside(gc, gc->cp.px, gc->cp.py)) return GR_WARN_CLIPPED;
     if (!gf_CheckPattern(gc)) return GR_OK;
     if (gc->DrTool == BRUSH && gc->PixelSize > 1)
@@ -514,9 +648,9 @@ ERRORCODE gr_SetPixel(GR_CONTEXT* gc, SINT x, SINT y) {
 // ---- self-clipping line ---------------------------------------------------
 
 ERRORCODE gr_SmartDrawLine(GR_CONTEXT* gc, SINT clip, SINT x0, SINT y0, SINT x1, SINT y1) {
-    const SINT H = gc->pixdim.ph;
-    double fx0 = x0, fr0 = static_cast<double>(H) - 1 - y0;
-    double fx1 = x1, fr1 = static_cast<double>(H) - 1 - y1;
+    const S64 r0 = S64{gc->pixdim.ph} - 1 - y0, r1 = S64{gc->pixdim.ph} - 1 - y1;
+    double fx0 = x0, fr0 = static_cast<double>(r0);
+    double fx1 = x1, fr1 = static_cast<double>(r1);
     if (clip == 1) {
         const double L = gc->cliporig.px, R = gc->cliplim.px, T = gc->cliporig.py,
                      B = gc->cliplim.py;
@@ -545,9 +679,7 @@ ERRORCODE gr_SmartDrawLine(GR_CONTEXT* gc, SINT clip, SINT x0, SINT y0, SINT x1,
         }
     } else {
         // Without clipping the buffer bounds still hold.
-        if (!in_buffer(gc, x0, static_cast<SINT>(fr0)) ||
-            !in_buffer(gc, x1, static_cast<SINT>(fr1)))
-            return GR_WARN_CLIPPED;
+        if (!in_buffer(gc, x0, r0) || !in_buffer(gc, x1, r1)) return GR_WARN_CLIPPED;
     }
     SINT ax = static_cast<SINT>(fx0), ar = static_cast<SINT>(fr0);
     SINT bx = static_cast<SINT>(fx1), br = static_cast<SINT>(fr1);
@@ -565,9 +697,9 @@ ERRORCODE gr_SmartDrawLine(GR_CONTEXT* gc, SINT clip, SINT x0, SINT y0, SINT x1,
         std::swap(ar, br);
     }
     const SINT rowsize = gc->scrdim.rowsize;
-    bresenham(ax, ar, bx, br, true, [&](SINT x, SINT r, SINT, SINT) {
-        gf_SetBit(gc->vsptr + static_cast<ptrdiff_t>(r) * rowsize + (x >> 1), (x & 1) * 16,
-                  gc->colour, gc->mode);
+    walk(plan_line(ax, ar, bx, br, true, walk_box(gc, false, 0)), [&](const WalkPoint& p) {
+        gf_SetBit(gc->vsptr + static_cast<ptrdiff_t>(p.r) * rowsize + (p.x >> 1),
+                  static_cast<SINT>(p.x & 1) * 16, gc->colour, gc->mode);
     });
     return GR_OK;
 }

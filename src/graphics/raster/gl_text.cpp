@@ -2,16 +2,17 @@
 // direction), 4-bit bitmaps in four directions, and the three built-in fonts.
 #include "graphics/raster/gl_internal.h"
 
+#include "core/byte_cursor.h"
+
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 const UCHAR* glyph_of(const FONT* f, UCHAR c) {
+    // The glyph table starts with one little-endian offset per character.
     const UCHAR* e = f->TablePtr + 4 * ((c - f->FirstChar) & 0xFF);
-    const U32 off = static_cast<U32>(e[0]) | (static_cast<U32>(e[1]) << 8) |
-                    (static_cast<U32>(e[2]) << 16) | (static_cast<U32>(e[3]) << 24);
-    return f->TablePtr + off;
+    return f->TablePtr + ByteReader(e, 4).u32le();
 }
 
 SINT glyph_width(const FONT* f, const UCHAR* g) {
@@ -27,14 +28,14 @@ inline bool glyph_bit(const FONT* f, const UCHAR* g, SINT i, SINT j) {
 struct PixelWriter {
     GR_CONTEXT* gc;
     ERRORCODE res = GR_OK;
-    void put(SINT x, SINT row, GL_COLOUR colour) {
+    void put(S64 x, S64 row, GL_COLOUR colour) {
         if (!gf_Inside(gc, x, row)) {
             res = GR_WARN_CLIPPED;
             return;
         }
         const GL_COLOUR saved = gc->colour;
         gc->colour = colour;
-        gf_PutPixel(gc, x, row);
+        gf_PutPixel(gc, static_cast<SINT>(x), static_cast<SINT>(row));
         gc->colour = saved;
     }
 };
@@ -84,14 +85,15 @@ ERRORCODE gf_PrintFastChar(GR_CONTEXT* gc, UCHAR c) {
     const SINT w = glyph_width(f, g);
     const GL_COLOUR ink = gc->colour;
     PixelWriter out{gc};
+    const S64 px = gc->cp.px, pr = gc->cp.py;
     for (SINT i = 0; i < f->PixHeight; ++i)
         for (SINT j = 0; j < w; ++j) {
             if (glyph_bit(f, g, i, j))
-                out.put(gc->cp.px + j, gc->cp.py - i, ink);
+                out.put(px + j, pr - i, ink);
             else if (!gc->transpflag)
-                out.put(gc->cp.px + j, gc->cp.py - i, gl_pucPalette[0]);
+                out.put(px + j, pr - i, gl_pucPalette[0]);
         }
-    gc->cp.px += w;
+    gc->cp.px = gf_Saturate(px + w);
     return out.res;
 }
 
@@ -123,8 +125,8 @@ void gf_ComputeNewCurPosInHorMode(GR_CONTEXT* gc, SINT W, SINT H) {
             dx = sx * static_cast<SINT>(H / t + 0.5);
         }
     }
-    gc->cp.px += dx;
-    gc->cp.py -= dy;
+    gc->cp.px = gf_Saturate(S64{gc->cp.px} + dx);
+    gc->cp.py = gf_Saturate(S64{gc->cp.py} - dy);
 }
 
 ERRORCODE gf_PrintChar(GR_CONTEXT* gc, UCHAR c) {
@@ -134,7 +136,7 @@ ERRORCODE gf_PrintChar(GR_CONTEXT* gc, UCHAR c) {
     const SINT zx = gc->fntattrib.zx, zy = gc->fntattrib.zy;
     const SINT dir = gc->fntattrib.fntdir;
     const GL_COLOUR ink = gc->colour;
-    const SINT px = gc->cp.px, pr = gc->cp.py;
+    const S64 px = gc->cp.px, pr = gc->cp.py;
     PixelWriter out{gc};
     for (SINT i = 0; i < f->PixHeight; ++i)
         for (SINT j = 0; j < w; ++j) {
@@ -159,16 +161,16 @@ ERRORCODE gf_PrintChar(GR_CONTEXT* gc, UCHAR c) {
     if (gc->PrintDir == 0 || dir != 0) {
         switch (dir) {
         case 0:
-            gc->cp.px += zx * w;
+            gc->cp.px = gf_Saturate(px + zx * w);
             break;
         case 1:
-            gc->cp.py += zy * f->PixHeight;
+            gc->cp.py = gf_Saturate(pr + zy * f->PixHeight);
             break;
         case 2:
-            gc->cp.py -= zx * w;
+            gc->cp.py = gf_Saturate(pr - zx * w);
             break;
         default:
-            gc->cp.py += zx * w;
+            gc->cp.py = gf_Saturate(pr + zx * w);
             break;
         }
     } else {
@@ -251,7 +253,7 @@ template <class F> void for_each_bitmap_pixel(GR_CONTEXT* gc, const UCHAR* e, F&
 ERRORCODE gf_PrintFastBitmap(GR_CONTEXT* gc, SINT entry) {
     const UCHAR* e = select_entry(gc, entry);
     PixelWriter out{gc};
-    const SINT px = gc->cp.px, pr = gc->cp.py;
+    const S64 px = gc->cp.px, pr = gc->cp.py;
     for_each_bitmap_pixel(gc, e, [&](SINT i, SINT j, GL_COLOUR c) { out.put(px + j, pr - i, c); });
     return out.res;
 }
@@ -259,7 +261,7 @@ ERRORCODE gf_PrintFastBitmap(GR_CONTEXT* gc, SINT entry) {
 ERRORCODE gf_PrintBitmap(GR_CONTEXT* gc, SINT entry) {
     const UCHAR* e = select_entry(gc, entry);
     PixelWriter out{gc};
-    const SINT px = gc->cp.px, pr = gc->cp.py;
+    const S64 px = gc->cp.px, pr = gc->cp.py;
     const SINT zx = gc->bmpattrib.zx, zy = gc->bmpattrib.zy;
     const SINT dir = gc->bmpattrib.bmpdir;
     for_each_bitmap_pixel(gc, e, [&](SINT i, SINT j, GL_COLOUR c) {

@@ -3,6 +3,7 @@
 // texture builders.
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
+#include "terrain/damlib/DamLib.h"
 #include "graphics/qv3d/qvDisplay_internal.h"
 
 #include <chrono>

@@ -2,6 +2,8 @@
 
 #include "chartinfo/tides/standin/tc_memcard.h"
 
+#include "core/byte_cursor.h"
+
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -17,21 +19,7 @@ constexpr ERRORCODE NO_DATA = 0x10011u;
 constexpr ERRORCODE FILTERED = 0x10010012u;
 constexpr ERRORCODE NOT_FOUND = 0x10010014u;
 
-U32 rd16(const U8* p) {
-    return (U32)p[0] | ((U32)p[1] << 8);
-}
-U32 rd32(const U8* p) {
-    return rd16(p) | (rd16(p + 2) << 16);
-}
-
-void put16(std::vector<U8>& v, U32 x) {
-    v.push_back((U8)x);
-    v.push_back((U8)(x >> 8));
-}
-void put32(std::vector<U8>& v, U32 x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
-}
+// Everything in a packed station file is little-endian.
 
 const std::vector<U8>* table_of(const BPTABLE* t, U16 item) {
     if (t->card == nullptr) return nullptr;
@@ -44,14 +32,17 @@ const std::vector<U8>* table_of(const BPTABLE* t, U16 item) {
 ERRORCODE locate(const BPTABLE* t, U16 item, U32 offset, U32* record, U32* length) {
     const std::vector<U8>* tab = table_of(t, item);
     if (tab == nullptr || tab->size() < 12) return NO_DATA;
-    const U8* b = tab->data();
+    ByteReader in(tab->data(), tab->size());
     U32 size = (U32)tab->size();
-    U32 recsize = rd16(b + 8), count = rd16(b + 10);
+    in.seek(8);
+    U32 recsize = in.u16le(), count = in.u16le();
     if (recsize < 6 || offset < 12 || offset >= 12 + count * recsize || offset + 6 > size)
         return BAD_OFFSET;
-    U32 r = rd32(b + offset + 2);
+    in.seek(offset + 2); // the index record's method, then its station record
+    U32 r = in.u32le();
     if (r > size || size - r < 8) return BAD_OFFSET;
-    U32 l = rd16(b + r + 6);
+    in.seek(r + 6); // the station record's kind and reference, then its length
+    U32 l = in.u16le();
     if (size - r - 8 < l) return BAD_OFFSET;
     *record = r;
     *length = l;
@@ -67,11 +58,14 @@ const TC_CARD_SITE* site_of(const BPTABLE* t, SINT port) {
 
 bool table_ok(const std::vector<U8>& tab, U16 id, std::string* error) {
     if (tab.empty()) return true;
-    if (tab.size() < 12 || rd32(tab.data()) != tab.size() || rd16(tab.data() + 4) != id) {
+    ByteReader in(tab.data(), tab.size());
+    const U32 total = in.u32le(), table_id = in.u16le();
+    in.skip(2);
+    U32 recsize = in.u16le(), count = in.u16le();
+    if (!in.ok() || total != tab.size() || table_id != id) {
         *error = "station table " + std::to_string(id) + " has a bad header";
         return false;
     }
-    U32 recsize = rd16(tab.data() + 8), count = rd16(tab.data() + 10);
     if (recsize < 6 || 12 + (size_t)recsize * count > tab.size()) {
         *error = "station table " + std::to_string(id) + " index runs past its end";
         return false;
@@ -118,10 +112,13 @@ ERRORCODE bp_GetPortServiceDataInfo(BPTABLE* table, U16 item, U32 data_offset, U
     U32 r, l;
     ERRORCODE rc = locate(table, item, data_offset, &r, &l);
     if (rc != OK) return rc;
-    const U8* b = table_of(table, item)->data();
-    *method = (U16)rd16(b + data_offset);
-    *reference_kind = (U16)rd16(b + r);
-    *reference = rd32(b + r + 2);
+    const std::vector<U8>* tab = table_of(table, item);
+    ByteReader in(tab->data(), tab->size());
+    in.seek(data_offset);
+    *method = in.u16le();
+    in.seek(r);
+    *reference_kind = in.u16le();
+    *reference = in.u32le();
     *length = (U16)l;
     return OK;
 }
@@ -185,55 +182,51 @@ ERRORCODE bp_GetPortCodesByName(BPTABLE* table, const char* name, BOOLEAN first_
 
 bool tc_card_parse(const U8* data, size_t size, TC_CARD* card, std::string* error) {
     *card = TC_CARD{};
-    if (size < 28 || std::memcmp(data, "KTCF", 4) != 0 || rd16(data + 4) != 1) {
+    ByteReader in(data, size);
+    const bool signature = size >= 28 && std::memcmp(in.span(4).data(), "KTCF", 4) == 0;
+    if (!signature || in.u16le() != 1) {
         *error = "not a packed station file";
         return false;
     }
-    U32 nsites = rd16(data + 6);
-    auto slice = [&](U32 off, U32 len, std::vector<U8>* out) {
+    U32 nsites = in.u16le();
+    auto slice = [&](std::vector<U8>* out) {
+        const U32 off = in.u32le(), len = in.u32le();
         if (off > size || size - off < len) return false;
         out->assign(data + off, data + off + len);
         return true;
     };
-    if (!slice(rd32(data + 8), rd32(data + 12), &card->tide_table) ||
-        !slice(rd32(data + 16), rd32(data + 20), &card->current_table)) {
+    if (!slice(&card->tide_table) || !slice(&card->current_table)) {
         *error = "station table runs past the end of the file";
         return false;
     }
     if (!table_ok(card->tide_table, 13, error) || !table_ok(card->current_table, 14, error))
         return false;
-    U32 common = rd32(data + 24);
-    if (common != 0 && !slice(common, 12, &card->common)) {
+    U32 common = in.u32le();
+    if (common != 0 && (common > size || size - common < 12)) {
         *error = "common data runs past the end of the file";
         return false;
     }
-    size_t p = 28;
+    if (common != 0) card->common.assign(data + common, data + common + 12);
     for (U32 i = 0; i < nsites; ++i) {
-        if (size - p < 23) {
+        if (in.remaining() < 23) {
             *error = "site list truncated";
             return false;
         }
         TC_CARD_SITE s;
-        s.port = (SINT)rd16(data + p);
-        s.qualifier = rd16(data + p + 2);
-        s.tide_offset = rd32(data + p + 4);
-        s.current_offset = rd32(data + p + 8);
-        float lat, lon;
-        U32 bits = rd32(data + p + 12);
-        std::memcpy(&lat, &bits, 4);
-        bits = rd32(data + p + 16);
-        std::memcpy(&lon, &bits, 4);
-        s.latitude = lat;
-        s.longitude = lon;
-        s.zone_minutes = (S16)(U16)rd16(data + p + 20);
-        U32 n = data[p + 22];
-        p += 23;
-        if (size - p < n) {
+        s.port = (SINT)in.u16le();
+        s.qualifier = in.u16le();
+        s.tide_offset = in.u32le();
+        s.current_offset = in.u32le();
+        s.latitude = std::bit_cast<float>(in.u32le());
+        s.longitude = std::bit_cast<float>(in.u32le());
+        s.zone_minutes = (S16)in.u16le();
+        U32 n = in.u8();
+        if (in.remaining() < n) {
             *error = "site name runs past the end of the file";
             return false;
         }
-        s.name.assign((const char*)data + p, n);
-        p += n;
+        const std::span<const U8> name = in.span(n);
+        s.name.assign(name.begin(), name.end());
         card->sites.push_back(s);
     }
     return true;
@@ -266,59 +259,60 @@ std::vector<U8> TC_CARD_BUILDER::table(U16 id, const std::vector<RECORD>& record
     if (records.empty()) return {};
     std::vector<U8> index, body;
     U32 base = 12 + 6 * (U32)records.size();
+    ByteWriter ix(index), bw(body);
     for (const RECORD& r : records) {
-        put16(index, r.method);
-        put32(index, base + (U32)body.size());
-        put16(body, r.kind);
-        put32(body, r.reference);
-        put16(body, (U32)r.payload.size());
-        body.insert(body.end(), r.payload.begin(), r.payload.end());
+        ix.u16le(r.method);
+        ix.u32le(base + (U32)body.size());
+        bw.u16le(r.kind);
+        bw.u32le(r.reference);
+        bw.u16le((U16)r.payload.size());
+        bw.write(r.payload);
     }
     std::vector<U8> out;
-    put32(out, base + (U32)body.size());
-    put16(out, id);
-    put16(out, 0);
-    put16(out, 6);
-    put16(out, (U32)records.size());
-    out.insert(out.end(), index.begin(), index.end());
-    out.insert(out.end(), body.begin(), body.end());
+    ByteWriter w(out);
+    w.u32le(base + (U32)body.size()); // the whole table
+    w.u16le(id);
+    w.u16le(0);
+    w.u16le(6); // index record size
+    w.u16le((U16)records.size());
+    w.write(index);
+    w.write(body);
     return out;
 }
 
 std::vector<U8> TC_CARD_BUILDER::build() const {
     std::vector<U8> t13 = table(13, tides_), t14 = table(14, currents_);
     std::vector<U8> sites;
+    ByteWriter sw(sites);
     for (const TC_CARD_SITE& s : sites_) {
-        put16(sites, (U32)s.port);
-        put16(sites, s.qualifier);
-        put32(sites, s.tide_offset);
-        put32(sites, s.current_offset);
-        float lat = (float)s.latitude, lon = (float)s.longitude;
-        U32 bits;
-        std::memcpy(&bits, &lat, 4);
-        put32(sites, bits);
-        std::memcpy(&bits, &lon, 4);
-        put32(sites, bits);
-        put16(sites, (U32)(U16)(S16)s.zone_minutes);
+        sw.u16le((U16)s.port);
+        sw.u16le(s.qualifier);
+        sw.u32le(s.tide_offset);
+        sw.u32le(s.current_offset);
+        sw.u32le(std::bit_cast<U32>((float)s.latitude));
+        sw.u32le(std::bit_cast<U32>((float)s.longitude));
+        sw.u16le((U16)(S16)s.zone_minutes);
         size_t n = s.name.size() > 255 ? 255 : s.name.size();
-        sites.push_back((U8)n);
-        sites.insert(sites.end(), s.name.begin(), s.name.begin() + (long)n);
+        sw.u8((U8)n);
+        sw.write(s.name.data(), n);
     }
-    std::vector<U8> out = {'K', 'T', 'C', 'F'};
-    put16(out, 1);
-    put16(out, (U32)sites_.size());
+    std::vector<U8> out;
+    ByteWriter w(out);
+    w.write("KTCF", 4);
+    w.u16le(1); // version
+    w.u16le((U16)sites_.size());
     U32 p13 = 28 + (U32)sites.size();
     U32 p14 = p13 + (U32)t13.size();
     U32 pc = common_.size() >= 12 ? p14 + (U32)t14.size() : 0;
-    put32(out, p13);
-    put32(out, (U32)t13.size());
-    put32(out, p14);
-    put32(out, (U32)t14.size());
-    put32(out, pc);
-    out.insert(out.end(), sites.begin(), sites.end());
-    out.insert(out.end(), t13.begin(), t13.end());
-    out.insert(out.end(), t14.begin(), t14.end());
-    if (pc != 0) out.insert(out.end(), common_.begin(), common_.begin() + 12);
+    w.u32le(p13);
+    w.u32le((U32)t13.size());
+    w.u32le(p14);
+    w.u32le((U32)t14.size());
+    w.u32le(pc);
+    w.write(sites);
+    w.write(t13);
+    w.write(t14);
+    if (pc != 0) w.write(common_.data(), 12);
     return out;
 }
 
@@ -335,18 +329,15 @@ TC_PAYLOAD& TC_PAYLOAD::u8(U8 v) {
     return *this;
 }
 TC_PAYLOAD& TC_PAYLOAD::s16(S16 v) {
-    put16(bytes_, (U16)v);
+    ByteWriter(bytes_).u16le((U16)v);
     return *this;
 }
 TC_PAYLOAD& TC_PAYLOAD::u32(U32 v) {
-    put32(bytes_, v);
+    ByteWriter(bytes_).u32le(v);
     return *this;
 }
 TC_PAYLOAD& TC_PAYLOAD::f32(float v) {
-    U32 bits;
-    std::memcpy(&bits, &v, 4);
-    put32(bytes_, bits);
-    return *this;
+    return u32(std::bit_cast<U32>(v));
 }
 TC_PAYLOAD& TC_PAYLOAD::missing() {
     return u32(0xFFFFFFFFu);

@@ -2,6 +2,7 @@
 // through, as the vector chart library and the chart code define them.
 
 #include "chartinfo/tides/tc_external.h"
+#include "core/byte_cursor.h"
 
 #include <cstring>
 
@@ -127,23 +128,24 @@ SINT ch_ReadByteCache(const UCHAR** cursor) {
     return v;
 }
 
+// The chart cache holds little-endian values; these readers are handed a
+// position known to hold the whole value.
 SINT ch_ReadWordCache(const UCHAR** cursor) {
-    SINT v = (S16)(U16)((*cursor)[0] | ((*cursor)[1] << 8));
+    SINT v = (S16)ByteReader(*cursor, 2).u16le();
     *cursor += 2;
     return v;
 }
 
 SLONG ch_GetChUDblWordCache(const UCHAR** cursor) {
-    const UCHAR* p = *cursor;
-    S32 low = (S16)(U16)(p[0] | (p[1] << 8));
-    S32 high = (S32)(p[2] | (p[3] << 8));
+    ByteReader r(*cursor, 4);
+    S32 low = (S16)r.u16le();
+    S32 high = (S32)r.u16le();
     *cursor += 4;
     return (SLONG)((U32)high * 65536u + (U32)low);
 }
 
 FLOAT ch_ReadFloatCache(const UCHAR** cursor) {
-    const UCHAR* p = *cursor;
-    U32 bits = (U32)p[0] | ((U32)p[1] << 8) | ((U32)p[2] << 16) | ((U32)p[3] << 24);
+    U32 bits = ByteReader(*cursor, 4).u32le();
     *cursor += 4;
     S32 e = (S32)((bits >> 23) & 0xFF);
     if (e == 0) return 0.0;

@@ -1,0 +1,99 @@
+// The navigation store's costs: adding 3,000 waypoints to an empty store
+// (each written to its flash file and paired for duplicates and declutter),
+// loading a full store at start, and a nearby search over it.
+//
+// The store lives under a temporary KORVID_ROOT of its own.
+#include "core/h_database.h"
+#include "core/u_convert.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::string s_root = [] {
+    char tmpl[] = "/tmp/korvid-bench-navstore-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    static char kept[64];
+    snprintf(kept, sizeof kept, "%s", dir ? dir : "/tmp/korvid-bench-navstore");
+    setenv("KORVID_ROOT", kept, 1);
+    atexit([] { std::filesystem::remove_all(kept); });
+    return std::string(kept);
+}();
+
+void fresh_store() {
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("SNCS"), 20, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("SNCL"), 20, P_NORMAL);
+    T_NAV_NVRAM_vErase();
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+}
+
+// 2,994 shared waypoints fill the shared side up to its margin; the rest
+// go to the locked side.
+void add_waypoints(int n) {
+    for (int i = 0; i < n; ++i) {
+        WAYPOINT w{};
+        w.u8Status = WP_KIND_WAYPOINT | (i % 2 ? WP_NOT_SHARED : 0);
+        w.u8Icon = 1;
+        w.u32DateTime = 1000 + i;
+        w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
+        snprintf(w.sName, sizeof w.sName, "W%d", i);
+        T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+    }
+}
+
+void BM_Add3000Waypoints(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_store();
+        state.ResumeTiming();
+        add_waypoints(3000);
+    }
+    state.counters["stored"] = static_cast<double>(T_NAV_TWR_nGetWaypointCount());
+}
+BENCHMARK(BM_Add3000Waypoints)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadFullStoreAtStart(benchmark::State& state) {
+    fresh_store();
+    add_waypoints(3000);
+    for (int i = 0; i < 50; ++i) {
+        ROUTE r{};
+        r.u32Word = 50;
+        r.u32DateTime = 1 + i;
+        snprintf(r.sName, sizeof r.sName, "R%d", i);
+        for (int k = 0; k < 50; ++k)
+            r.anWaypoint[k] = static_cast<U16>(1 + k);
+        T_NAV_u16RouteAdd(&r);
+    }
+    for (auto _ : state) {
+        T_NAV_vResetStore();
+        T_NAV_vInitTracksWaypointsRoutes();
+        T_NAV_TWR_vInitialScan();
+    }
+    state.counters["waypoints"] = static_cast<double>(T_NAV_TWR_nGetWaypointCount());
+}
+BENCHMARK(BM_LoadFullStoreAtStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_NearbySearch(benchmark::State& state) {
+    fresh_store();
+    add_waypoints(3000);
+    S32 heading = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(T_NAV_nFindNearbyWaypoint(15000, 12000, 400, 800, heading));
+        heading = (heading + 7) % 360;
+    }
+}
+BENCHMARK(BM_NearbySearch)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,36 @@
+// The chart subsystem is not built yet: the calls the platform makes, with
+// the least behaviour that keeps it correct.
+#include "chart/t_chart_3d.h"
+#include "chart/u_chart_cache.h"
+#include "graphics/g_nav_icons.h"
+#include "graphics/icons.h"
+
+#include "host/host_dev.h"
+
+#include <fcntl.h>
+
+// No chart file is ever opened: nothing to set up.
+void U_CHART_CACHE_vInit(void) {}
+
+// No photo is ever read: nothing to set up.
+void T_CHART_3D_vInitImageToolkit(void) {}
+
+// The screen dump needs the graphics plane whether or not a 3D chart is
+// drawn; reading it is all the 3D chart does for the dump.
+void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer) {
+    constexpr size_t kPlaneBytes = 800 * 480 * 2;
+    if (!pu32Buffer) return;
+    int fd = host_open("/dev/fb0", O_RDONLY);
+    if (fd <= 0) return;
+    auto* out = reinterpret_cast<unsigned char*>(pu32Buffer);
+    size_t done = 0;
+    while (done < kPlaneBytes) {
+        ssize_t n = host_read(fd, out + done, kPlaneBytes - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    host_close(fd);
+}
+
+// The chart overlay's icon tables: the first large waypoint icon sizes the declutter.
+const ICON* const g_NAV_Icons_Large[] = {&Waypoint1_icon};

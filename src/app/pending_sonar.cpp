@@ -1,0 +1,10 @@
+// The sonar history is not built yet: it holds no column.
+#include "sonar/t_n_history.h"
+
+void T_N_HISTORY_vPrepareForPlayback(void) {}
+
+void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN, U32* pu32TimeStamps) {
+    if (!pu32TimeStamps) return;
+    for (int beam = 0; beam < 4; ++beam)
+        pu32TimeStamps[beam] = 0;
+}

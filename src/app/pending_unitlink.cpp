@@ -1,0 +1,38 @@
+// The unit link is not built yet: this unit takes part in nothing, so
+// nothing is sent and the link's storage has all its room.
+#include "navstore/t_nav_store.h"
+#include "unitlink/u_peerweave.h"
+
+U16 U_PEERWEAVE_u16SendWayPointAdd(const WAYPOINT*) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendWayPointDel(const WAYPOINT*) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendWayPointEdit(U16, const WAYPOINT*) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteAdd(const ROUTE*) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteDelete(const ROUTE*) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteSave(U16, const ROUTE*) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendStorageUpdate(void) {
+    return 0;
+}
+S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints(void) {
+    return 2950;
+}
+S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes(void) {
+    return 50;
+}
+S16 T_GATEWAY_NAV_s16AvailableLocalRoutes(void) {
+    return 50;
+}
+BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void) {
+    return FALSE;
+}

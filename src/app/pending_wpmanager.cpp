@@ -1,0 +1,23 @@
+// The waypoint manager is not built yet: only the default waypoint name,
+// which the navigation store needs.
+#include "core/h_database.h"
+#include "core/l_utils.h"
+#include "navstore/t_nav_store.h"
+#include "wpmanager/t_nav_group.h"
+
+#include <cstdio>
+
+const char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
+    static char name[16];
+    S32 next = T_NAV_s32GetMaxWayPointCounter() + 1;
+    if (next > 99999) next = 99999;
+    snprintf(name, sizeof name, "WP%03d", static_cast<int>(next));
+    H_DATABASE_bUpdateValueS32(FCID("SWID"), next, P_NORMAL);
+    return name;
+}
+void T_NAV_GROUP_vSetWaypointVisible(U16) {}
+void T_NAV_GROUP_vSetCurrentHighlight(U16) {}
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
+    log_me("%s", pcText);
+}
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {}

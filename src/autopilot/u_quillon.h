@@ -1,0 +1,14 @@
+// Client calls of the autopilot link: each posts one command mail to the
+// autopilot link task and returns at once.
+#pragma once
+
+#include "core/types.h"
+#include "navstore/nav_records.h"
+
+void U_QUILLON_vStowMotor(void);
+void U_QUILLON_vDeployMotor(void);
+void U_QUILLON_vPauseMotor(void);
+// Sets the path's 64-bit identity (high word carries 6 in bits 12-15).
+void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH* pLorpath);
+// Asks the autopilot to follow recorded path `index` backwards.
+void U_QUILLON_vFollowBackTrack(U32 index);

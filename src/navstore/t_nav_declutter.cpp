@@ -1,0 +1,135 @@
+// Waypoint declutter tables: per chart pane and waypoint, whether its icon
+// overlaps another one at the pane's scale (-1) and otherwise how far the
+// nearest waypoint to its right in the same icon row lies (map metres;
+// 0x7FFFFFFF when none). The chart overlay reads them to decide what to draw.
+#include "core/h_database.h"
+#include "graphics/g_nav_icons.h"
+#include "graphics/graphics.h"
+#include "nav/u_nav_geometry.h"
+#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct IconBox {
+    S64 w, h;
+};
+
+IconBox icon_box() {
+    const ICON* icon = g_NAV_Icons_Large[0];
+    if (!icon) return {0, 0};
+    return {static_cast<S64>(1.5 * G_ICON_u32GetWidth(icon)),
+            static_cast<S64>(1.5 * G_ICON_u32GetHeight(icon))};
+}
+
+S32 scale_factor(S32 nChartScale) {
+    const S32 power = 32 - nChartScale;
+    if (power >= 32 || power < 0) return 0;
+    return static_cast<S32>(1u << power) < 0 ? 0 : static_cast<S32>(1u << power);
+}
+
+bool takes_part(S32 id) {
+    const WAYPOINT* w = nav_waypoint_of_id(static_cast<U16>(id));
+    if (!w) return false;
+    const U8 kind = WP_KIND(w);
+    return kind != WP_KIND_FREE && kind != WP_KIND_GROUP_HEADER && kind != WP_KIND_GROUP_BODY &&
+           w->u32DateTime != 0 && !g_nav.s_bWaypointDuplicateTable[id];
+}
+
+// The next full id after *pId within the used bounds of the tables.
+bool next_id(S32* pId) {
+    S32 id = *pId + 1;
+    for (;;) {
+        const S32 table = id >> 12;
+        if (table >= NAV_WAYPOINT_TABLES) return false;
+        const S32 bound = g_nav.s_nMaxUsedWaypointIndex[table];
+        if ((id & 0xFFF) >= bound || (id & 0xFFF) >= NAV_MAX_WAYPOINTS) {
+            id = (table + 1) << 12;
+            continue;
+        }
+        *pId = id;
+        return true;
+    }
+}
+
+S32 fetch_scale(FOURCHARID fcid) {
+    return nav_fetch_s32(fcid, 0);
+}
+
+void pair(S32 s, S32 c, IconBox box, S32 factor, S32* table) {
+    const WAYPOINT* ws = nav_waypoint_of_id(static_cast<U16>(s));
+    const WAYPOINT* wc = nav_waypoint_of_id(static_cast<U16>(c));
+    const S32 dx = nav_wrap_dx(static_cast<S64>(wc->pt.x) - ws->pt.x);
+    const S64 dy64 = static_cast<S64>(wc->pt.y) - ws->pt.y;
+    const S32 dy = dy64 > 0x7FFFFFFF ? 0x7FFFFFFF
+                                     : (dy64 < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<S32>(dy64));
+    POINT px{dx, dy};
+    const POINT origin{0, 0};
+    U_NAV_vConvertMMToPixelNoRotation(&px, &origin, factor);
+    const S64 ax = std::llabs(static_cast<S64>(px.x));
+    const S64 ay = std::llabs(static_cast<S64>(px.y));
+    if (ax < box.w && ay < box.h) {
+        table[s] = DCLTR_OVERLAP;
+        table[c] = DCLTR_OVERLAP;
+    }
+    if (ay < box.h) {
+        if (dx > 0) {
+            if (dx < table[s]) table[s] = dx;
+        } else if (dx < 0) {
+            if (-dx < table[c]) table[c] = -dx;
+        } else {
+            if (table[s] > 0) table[s] = 0;
+            if (table[c] > 0) table[c] = 0;
+        }
+    }
+}
+
+} // namespace
+
+void T_NAV_TWR_vSetDeclutterFlag(S32 nSrcIdx, S32 nCompareIdx, S32 nChartScale,
+                                 S32* s32DeclutterTable) {
+    if (!s32DeclutterTable || nSrcIdx < 0 || nSrcIdx >= NAV_FULL_WAYPOINT_IDS) return;
+    NAV_GUARD();
+    if (!takes_part(nSrcIdx)) return;
+    const IconBox box = icon_box();
+    const S32 factor = scale_factor(nChartScale);
+    S32 c = nCompareIdx - 1;
+    while (next_id(&c)) {
+        if (c == nSrcIdx || !takes_part(c)) continue;
+        pair(nSrcIdx, c, box, factor, s32DeclutterTable);
+    }
+}
+
+void T_NAV_TWR_vDeclutterTable(S32* s32DeclutterTable, FOURCHARID fcid) {
+    if (!s32DeclutterTable) return;
+    NAV_GUARD();
+    const S32 scale = fetch_scale(fcid);
+    S32 s = -1;
+    while (next_id(&s))
+        if (takes_part(s)) T_NAV_TWR_vSetDeclutterFlag(s, s + 1, scale, s32DeclutterTable);
+}
+
+void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable) {
+    if (g_nav.s_bTemporarilyDisableDeclutterScan) return;
+    NAV_GUARD();
+    if (eTable == DCLTR_TABLE_RIGHT || eTable == DCLTR_TABLE_BOTH) {
+        for (S32& e : g_nav.s_bDeclutterWaypoints)
+            e = DCLTR_NO_NEIGHBOUR;
+        T_NAV_TWR_vDeclutterTable(g_nav.s_bDeclutterWaypoints, FCID("SNCS"));
+    }
+    if (eTable == DCLTR_TABLE_LEFT || eTable == DCLTR_TABLE_BOTH) {
+        for (S32& e : g_nav.s_bDeclutterWaypointsLeft)
+            e = DCLTR_NO_NEIGHBOUR;
+        T_NAV_TWR_vDeclutterTable(g_nav.s_bDeclutterWaypointsLeft, FCID("SNCL"));
+    }
+}
+
+void T_NAV_TWR_vDeclutterWaypointsAdd(S32 nAddIndex) {
+    NAV_GUARD();
+    T_NAV_TWR_vSetDeclutterFlag(nAddIndex, 0, fetch_scale(FCID("SNCS")),
+                                g_nav.s_bDeclutterWaypoints);
+    T_NAV_TWR_vSetDeclutterFlag(nAddIndex, 0, fetch_scale(FCID("SNCL")),
+                                g_nav.s_bDeclutterWaypointsLeft);
+}

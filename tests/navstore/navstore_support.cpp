@@ -1,0 +1,260 @@
+// Test support: the temporary root, the fresh store, and recording fakes of
+// the neighbours the store calls.
+#include "navstore_test.h"
+
+#include "autopilot/u_quillon.h"
+#include "core/u_convert.h"
+#include "graphics/g_nav_icons.h"
+#include "host/host_board.h"
+#include "nav/t_nav.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_network.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
+#include "unitlink/u_peerweave.h"
+#include "wpmanager/t_nav_group.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FakeNeighbours g_fake;
+
+namespace {
+
+// Set before anything maps a path: the root is read once per process.
+const std::string s_root = [] {
+    char tmpl[] = "/tmp/korvid-navstore-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    const std::string root = dir ? dir : "/tmp/korvid-navstore";
+    setenv("KORVID_ROOT", root.c_str(), 1);
+    // Removed at exit; the path is kept where static destructors cannot reach.
+    static char kept[64];
+    snprintf(kept, sizeof kept, "%s", root.c_str());
+    atexit([] { std::filesystem::remove_all(kept); });
+    return root;
+}();
+
+void log(const std::string& s) {
+    g_fake.calls.push_back(s);
+}
+
+std::string num(unsigned v) {
+    return std::to_string(v);
+}
+
+// A 20 x 20 icon: the declutter boxes are 30 x 30 pixels.
+const ICON kTestIcon = [] {
+    ICON i{};
+    i.nWidth = 20;
+    i.nHeight = 20;
+    return i;
+}();
+
+} // namespace
+
+int FakeNeighbours::count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& c : calls)
+        if (c.compare(0, prefix.size(), prefix) == 0) ++n;
+    return n;
+}
+
+std::string nav_test_root() {
+    return s_root;
+}
+
+std::string nav_path(const std::string& unitPath) {
+    return host_map_path(unitPath);
+}
+
+bool nav_file_exists(const std::string& unitPath) {
+    struct stat st;
+    return stat(nav_path(unitPath).c_str(), &st) == 0;
+}
+
+std::vector<unsigned char> nav_read_file(const std::string& unitPath) {
+    std::ifstream f(nav_path(unitPath), std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+}
+
+void nav_write_file(const std::string& unitPath, const std::vector<unsigned char>& bytes) {
+    std::ofstream f(nav_path(unitPath), std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+WAYPOINT make_waypoint(U8 status, const char* name, S32 x, S32 y, U32 dt) {
+    WAYPOINT w{};
+    w.u8Status = status;
+    w.u8Icon = 1;
+    w.u16Depth = 10;
+    w.u32DateTime = dt;
+    w.pt = POINT{x, y};
+    memcpy(w.sName, name, strnlen(name, sizeof w.sName));
+    return w;
+}
+
+ROUTE make_route(const std::vector<U16>& points, const char* name, bool locked, U32 dt) {
+    ROUTE r{};
+    r.u32Word = static_cast<U32>(points.size()) | (locked ? RT_NOT_SHARED : 0);
+    r.u32DateTime = dt;
+    memcpy(r.sName, name, strnlen(name, sizeof r.sName));
+    for (size_t i = 0; i < points.size() && i < 50; ++i)
+        r.anWaypoint[i] = points[i];
+    return r;
+}
+
+void NavStoreTest::SetUp() {
+    g_fake = FakeNeighbours{};
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    T_NAV_NVRAM_vEraseCurrentTrack();
+    T_NAV_NVRAM_vErase();
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    g_fake.calls.clear();
+}
+
+void NavStoreTest::TearDown() {
+    T_NAV_NVRAM_vErase();
+}
+
+void NavStoreTest::restart() {
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    T_NAV_TWR_vInitialScan();
+}
+
+// --- The neighbours -----------------------------------------------------------------
+
+U16 U_PEERWEAVE_u16SendWayPointAdd(const WAYPOINT* p) {
+    log("WayPointAdd " + std::string(p->sName, strnlen(p->sName, 12)));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendWayPointDel(const WAYPOINT* p) {
+    log("WayPointDel " + std::string(p->sName, strnlen(p->sName, 12)));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendWayPointEdit(U16 id, const WAYPOINT*) {
+    log("WayPointEdit " + num(id));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteAdd(const ROUTE* r) {
+    log("RouteAdd " + std::string(r->sName, strnlen(r->sName, 20)));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteDelete(const ROUTE* r) {
+    log("RouteDelete " + std::string(r->sName, strnlen(r->sName, 20)));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteSave(U16 index, const ROUTE*) {
+    log("RouteSave " + num(index));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendStorageUpdate(void) {
+    log("StorageUpdate");
+    return 0;
+}
+S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints(void) {
+    return g_fake.linkWaypointRoom;
+}
+S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes(void) {
+    return g_fake.linkRouteRoom;
+}
+S16 T_GATEWAY_NAV_s16AvailableLocalRoutes(void) {
+    return 50;
+}
+BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void) {
+    return FALSE;
+}
+
+void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH* p) {
+    p->tHeader.u64UID = g_fake.nextUid++;
+}
+void U_QUILLON_vFollowBackTrack(U32 index) {
+    log("FollowBackTrack " + num(index));
+}
+
+const char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
+    static char name[16];
+    const S32 next = T_NAV_s32GetMaxWayPointCounter() + 1;
+    snprintf(name, sizeof name, "WP%03d", static_cast<int>(next));
+    H_DATABASE_bUpdateValueS32(FCID("SWID"), next, P_NORMAL);
+    return name;
+}
+void T_NAV_GROUP_vSetWaypointVisible(U16 id) {
+    log("SetWaypointVisible " + num(id));
+}
+void T_NAV_GROUP_vSetCurrentHighlight(U16 id) {
+    log("SetCurrentHighlight " + num(id));
+}
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
+    log(std::string("Note ") + pcText);
+}
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 item) {
+    log("DeleteAllInstances " + num(item));
+}
+
+void T_NAV_vUpdateCursorWaypoint(U16 id) {
+    log("UpdateCursorWaypoint " + num(id));
+}
+void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
+    log("UnregisterLastWaypointMenu");
+}
+void T_NAV_vRemoveTargetNow(void) {
+    log("RemoveTarget");
+}
+void T_NAV_vRemoveGridNow(void) {
+    log("RemoveGrid");
+}
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {}
+void T_NAV_vDeleteRouteMenuInZipmenuMenu(const ROUTE* r) {
+    log("EndRouteNavigation " + std::string(r->sName, strnlen(r->sName, 20)));
+}
+void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
+    log("UnregisterLastSavedRouteMenu");
+}
+void T_NAV_vUpdateCurrentRouteArray(U16 id) {
+    log("UpdateCurrentRouteArray " + num(id));
+}
+ROUTE* T_NAV_pGetCurrentRoute(void) {
+    return &g_fake.currentRoute;
+}
+TRACK_V3* T_NAV_pGetCurrentTrackPtr(void) {
+    return g_fake.currentTrack;
+}
+
+U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void) {
+    return NAV_ID_GROUP_BASE;
+}
+BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 group, U16 item) {
+    char b[32];
+    snprintf(b, sizeof b, "AddLink %04x %04x", group, item);
+    log(b);
+    return TRUE;
+}
+void T_NAV_GROUP_DATA_vDisplayGroupNavDataError(const char*, S32 nLine) {
+    log("GroupNavDataError " + num(static_cast<unsigned>(nLine)));
+}
+
+void T_NAV_NETWORK_vAddWaypoint(S32 first, S32, const WAYPOINT*) {
+    log("NetworkAdd " + num(static_cast<unsigned>(first)));
+}
+void T_NAV_NETWORK_vEditWaypoint(S32 first, S32, const WAYPOINT*, S32) {
+    log("NetworkEdit " + num(static_cast<unsigned>(first)));
+}
+void T_NAV_NETWORK_vDeleteWaypoint(S32 first, S32, S32) {
+    log("NetworkDelete " + num(static_cast<unsigned>(first)));
+}
+void T_NAV_NETWORK_vMultiWaypointTransfer(void) {
+    log("MultiWaypointTransfer");
+}
+
+const ICON* const g_NAV_Icons_Large[] = {&kTestIcon};

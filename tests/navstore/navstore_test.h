@@ -1,0 +1,46 @@
+// Test support of the navigation store: a fresh store over a temporary root
+// per test, and the neighbours the store calls, recording what it asked.
+#pragma once
+
+#include "core/h_database.h"
+#include "navstore/nav_records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// What the store told its neighbours, one line per call ("WayPointAdd 12").
+struct FakeNeighbours {
+    S16 linkWaypointRoom = 2950;
+    S16 linkRouteRoom = 50;
+    std::vector<std::string> calls;
+    ROUTE currentRoute{};
+    TRACK_V3* currentTrack = nullptr;
+    U64 nextUid = 0x0000600000000001ull;
+    int count(const std::string& prefix) const;
+};
+extern FakeNeighbours g_fake;
+
+// The unit's root for this test program (a temporary folder).
+std::string nav_test_root();
+// The mapped path of a unit path ("/usr/korvid/wpts/3").
+std::string nav_path(const std::string& unitPath);
+bool nav_file_exists(const std::string& unitPath);
+std::vector<unsigned char> nav_read_file(const std::string& unitPath);
+void nav_write_file(const std::string& unitPath, const std::vector<unsigned char>& bytes);
+
+// A waypoint record of the given kind at a position.
+WAYPOINT make_waypoint(U8 status, const char* name, S32 x = 1000, S32 y = 2000, U32 dt = 500);
+ROUTE make_route(const std::vector<U16>& points, const char* name, bool locked = false,
+                 U32 dt = 700);
+
+// A fresh store: empty folders, empty database with the normal running
+// state, fresh tables loaded from the (empty) flash.
+class NavStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Restarts: empty tables, then the load from flash.
+    void restart();
+};

@@ -1,0 +1,170 @@
+// Queries: sorted lists within the caller's capacity, comparators with a
+// defined order, routes at a waypoint, nearby searches and iterators.
+#include "navstore/t_nav_store.h"
+#include "navstore_test.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class NavQueries : public NavStoreTest {
+  protected:
+    U16 add(U8 status, const char* name, U32 dt, S32 x = 0, U8 icon = 1) {
+        WAYPOINT w = make_waypoint(status, name, x, 0, dt);
+        w.u8Icon = icon;
+        return T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+    }
+};
+
+TEST_F(NavQueries, ManOverboardFirstInEveryOrderAndIconRules) {
+    const U16 b = add(WP_KIND_WAYPOINT, "Bravo", 300, 3000);
+    const U16 a = add(WP_KIND_WAYPOINT, "Alpha", 100, 1000);
+    const U16 m2 = add(WP_KIND_MOB, "Zulu", 50, 9000);
+    const U16 m1 = add(WP_KIND_MOB, "Mike", 60, 8000);
+    const U16 h = add(WP_KIND_WAYPOINT, "Hold", 200, 2000, WP_ICON_POSITION_HOLD);
+    struct Case {
+        NAV_WPT_SORT_ORDER order;
+        std::vector<U16> want;
+    } cases[] = {
+        {NAV_WPT_SORT_BY_NAME, {m1, m2, a, b, h}},
+        {NAV_WPT_SORT_BY_TIME, {m1, m2, b, h, a}},
+        {NAV_WPT_SORT_BY_DISTANCE, {m1, m2, a, h, b}},
+        {NAV_WPT_SORT_BY_WAYPOINTS, {m1, m2, a, b}},
+        {NAV_WPT_SORT_BY_STAYVORS, {h}},
+    };
+    for (const Case& c : cases) {
+        ST_POINT_TYPE_INDEX list[16];
+        S32 n = 0;
+        T_NAV_vGetSortedPointsList(c.order, &n, list, 16, FALSE, FALSE, FALSE, FALSE);
+        std::vector<U16> got;
+        for (S32 i = 0; i < n; ++i)
+            got.push_back(TWR_INDEX(&list[i]));
+        EXPECT_EQ(got, c.want) << "order " << c.order;
+    }
+}
+
+TEST_F(NavQueries, ListsNeverWritePastTheCallersCapacity) {
+    for (int i = 0; i < 10; ++i)
+        add(WP_KIND_WAYPOINT, "W", 10 + i, 100 * i);
+    ST_POINT_TYPE_INDEX list[6];
+    memset(list, 0xAB, sizeof list);
+    S32 n = -1;
+    T_NAV_vGetSortedPointsList(NAV_WPT_SORT_BY_NAME, &n, list, 4, FALSE, FALSE, FALSE, FALSE);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(list[4].u32Word0, 0xABABABABu);
+    U16 ids[6];
+    memset(ids, 0xAB, sizeof ids);
+    T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_BY_TIME, &n, ids, 3, FALSE, FALSE);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(ids[3], 0xABAB);
+    U16 routes[2];
+    for (int i = 0; i < 5; ++i) {
+        ROUTE r = make_route({1}, "R");
+        T_NAV_u16RouteAdd(&r);
+    }
+    T_NAV_vGetRoutes(&n, routes, 1);
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(NavQueries, RoutesAndPathsGiveStartAndEndEntriesStartFirst) {
+    const U16 a = add(WP_KIND_WAYPOINT, "A", 1, 10), b = add(WP_KIND_WAYPOINT, "B", 2, 20);
+    ROUTE r = make_route({a, b}, "A");
+    T_NAV_u16RouteAdd(&r);
+    LORPATH p{};
+    p.tHeader.nCount = 1;
+    strcpy(p.tHeader.sName, "A");
+    T_NAV_u16LorpathAdd(&p);
+    for (NAV_WPT_SORT_ORDER o :
+         {NAV_WPT_SORT_BY_NAME, NAV_WPT_SORT_BY_TIME, NAV_WPT_SORT_BY_DISTANCE}) {
+        ST_POINT_TYPE_INDEX list[16];
+        S32 n = 0;
+        T_NAV_vGetSortedPointsList(o, &n, list, 16, FALSE, FALSE, FALSE, TRUE);
+        EXPECT_EQ(n, 4) << "no paths without the autopilot";
+        T_NAV_vGetSortedPointsList(o, &n, list, 16, FALSE, FALSE, TRUE, TRUE);
+        ASSERT_EQ(n, 6);
+        for (U32 type : {TWR_TYPE_ROUTE, TWR_TYPE_LORPATH}) {
+            int start = -1, end = -1;
+            for (int i = 0; i < n; ++i) {
+                if (TWR_TYPE(&list[i]) != type) continue;
+                const U32 se = type == TWR_TYPE_ROUTE ? TWR_ROUTE_START_END(&list[i])
+                                                      : TWR_LORPATH_START_END(&list[i]);
+                (se == 1 ? start : end) = i;
+            }
+            EXPECT_LT(start, end) << "order " << o << " type " << type;
+        }
+        char name[32];
+        const ST_POINT_TYPE_INDEX e = TWR_MAKE_ENTRY(TWR_TYPE_ROUTE, 0, 2);
+        T_NAV_vGetTwrPointName(&e, name, sizeof name, TRUE);
+        EXPECT_STREQ(name, "A to end");
+        T_NAV_vGetTwrPointName(&e, name, 5, TRUE);
+        EXPECT_STREQ(name, "A to");
+    }
+}
+
+TEST_F(NavQueries, ComparatorsGiveAStrictOrderWithTiesByIdAndDistanceFromZeroWithoutABoat) {
+    std::vector<U16> ids;
+    for (int i = 0; i < 8; ++i)
+        ids.push_back(add(WP_KIND_WAYPOINT, "Same", 5, 1000));
+    for (auto cmp : {T_NAV_nCompareWaypointsByName, T_NAV_nCompareWaypointsByTime,
+                     T_NAV_nCompareWaypointsByDistance})
+        for (U16 x : ids)
+            for (U16 y : ids) {
+                const int c = cmp(&x, &y);
+                EXPECT_EQ(c == 0, x == y);
+                EXPECT_EQ(c < 0, x < y);
+            }
+    // No boat position: distances from (0, 0), so the nearer one comes first.
+    const U16 far = add(WP_KIND_WAYPOINT, "Far", 5, 900000);
+    const U16 near = add(WP_KIND_WAYPOINT, "Near", 5, 10);
+    U16 list[16];
+    S32 n = 0;
+    T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_BY_DISTANCE, &n, list, 16, FALSE, FALSE);
+    ASSERT_EQ(n, 10);
+    EXPECT_EQ(list[0], near);
+    EXPECT_EQ(list[9], far);
+}
+
+TEST_F(NavQueries, RoutesUsingAWaypointListTheFiveNewest) {
+    const U16 a = add(WP_KIND_WAYPOINT, "A", 1, 10);
+    for (U32 i = 0; i < 7; ++i) {
+        ROUTE r = make_route({a}, "R", false, 100 + (i * 3) % 7);
+        T_NAV_u16RouteAdd(&r);
+    }
+    S32 list[5];
+    T_NAV_vGetRoutesUsingWaypoint(a, list);
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_GE(list[k], 0);
+        EXPECT_EQ(T_NAV_pGetRoute(static_cast<U16>(list[k]))->u32DateTime, 106u - k);
+    }
+    EXPECT_EQ(T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(a), list[0]);
+}
+
+TEST_F(NavQueries, NearbySearchLooksAheadAndAcrossTheDateLine) {
+    const U16 at = add(WP_KIND_WAYPOINT, "At", 1, 0);
+    (void)at;
+    EXPECT_EQ(T_NAV_nFindNearbyWaypoint(0, 0, 50, 100, 90), NAV_NO_ID) << "not the point itself";
+    const U16 east = add(WP_KIND_WAYPOINT, "East", 1, 60);
+    EXPECT_EQ(T_NAV_nFindNearbyWaypoint(0, 0, 50, 100, 90), east);
+    EXPECT_EQ(T_NAV_nFindNearbyWaypoint(0, 0, 50, 100, 270), NAV_NO_ID) << "behind";
+    // 20038301 east is 20038299 west: found looking west from 0 only.
+    const U16 wrap = add(WP_KIND_WAYPOINT, "Wrap", 1, 20038301);
+    EXPECT_EQ(T_NAV_nFindNearbyWaypoint(-20038250, 0, 50, 100, 270), wrap);
+}
+
+TEST_F(NavQueries, WaypointIteratorVisitsTablesWithSlotsOnly) {
+    add(WP_KIND_WAYPOINT, "A", 1, 10);
+    WAYPOINT n = make_waypoint(WP_KIND_WAYPOINT, "N");
+    T_NAV_TWR_nAddNetworkWaypoint(1, &n, 3);
+    U16 state = 0xFFFF;
+    WAYPOINT* slot = nullptr;
+    std::vector<U16> seen;
+    while (T_NAV_bScanWaypoints(&state, &slot, FALSE))
+        seen.push_back(state);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 0x3001);
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](U16 s) { return (s >> 12) == 1; }), 0);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// The navigation store in a process of its own, for the power-cut test: it
+// drives the real store and journal over KORVID_ROOT.
+//
+//   navstore_probe churn   load, then for k = 1, 2, ...: add waypoint "N<k>",
+//                          store route 0 as "R<k>", journal a track point at
+//                          x = 10 k; print "saved <k> <slot>"; never ends
+//   navstore_probe dump    load and print "wp <name>", "route <name>" and
+//                          "track <points> <last x>"
+#include "core/h_database.h"
+#include "core/l_utils.h"
+#include "core/u_convert.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<TRACK_V3> s_track = std::make_unique<TRACK_V3>();
+
+void load() {
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    memset(s_track.get(), 0, sizeof(TRACK_V3));
+    T_NAV_NVRAM_vScanCurrentTrack(s_track.get());
+}
+
+// The recorder's part: one point into the ring and its step into the journal.
+void record(S32 x) {
+    TRACK_HEADER& h = s_track->sHeader;
+    const U16 before = h.u16Count;
+    U_NAV_vAddTrackPoint(s_track.get(), x, 0, 0, FALSE);
+    if (before == 0) return;
+    const U16 last = static_cast<U16>((h.u16FirstDelta + h.u16Count - 2) % TRACK_MAX_DELTAS);
+    T_NAV_NVRAM_vAddCurrentTrackPoint(s_track.get(), last, last, FALSE);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    opt_nolog = TRUE;
+    if (argc < 2) return 2;
+    const std::string mode = argv[1];
+    load();
+    if (mode == "dump") {
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+            const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+            if (WP_KIND(w) != WP_KIND_FREE) printf("wp %.12s\n", w->sName);
+        }
+        const ROUTE* r = T_NAV_pGetRoute(0);
+        if (!RT_IS_FREE(r)) printf("route %.20s\n", r->sName);
+        printf("track %u %d\n", static_cast<unsigned>(s_track->sHeader.u16Count),
+               static_cast<int>(s_track->sHeader.ptLast.x));
+        return 0;
+    }
+    if (mode == "churn") {
+        // Continue after the points of earlier runs.
+        U32 k = s_track->sHeader.u16Count ? static_cast<U32>(s_track->sHeader.ptLast.x / 10) : 0;
+        for (;;) {
+            ++k;
+            WAYPOINT w{};
+            w.u8Status = WP_KIND_WAYPOINT;
+            w.u32DateTime = k;
+            w.pt = POINT{static_cast<S32>(k), 0};
+            snprintf(w.sName, sizeof w.sName, "N%u", static_cast<unsigned>(k));
+            const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+            ROUTE r{};
+            r.u32Word = 1;
+            r.u32DateTime = k;
+            r.anWaypoint[0] = 1;
+            snprintf(r.sName, sizeof r.sName, "R%u", static_cast<unsigned>(k));
+            T_NAV_vRouteStore(0, &r, FALSE, FALSE);
+            record(static_cast<S32>(10 * k));
+            printf("saved %u %u\n", static_cast<unsigned>(k), static_cast<unsigned>(slot));
+            fflush(stdout);
+        }
+    }
+    return 2;
+}

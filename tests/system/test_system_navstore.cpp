@@ -1,0 +1,101 @@
+// A process killed at random moments of waypoint and route saves and
+// journal appends restarts every time with everything it had saved.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+// Runs the probe over `root`; with kill_after_us > 0 it is killed with SIGKILL then.
+Result probe(const std::string& root, const std::string& args, int kill_after_us = 0) {
+    const std::string out = root + "/probe.out";
+    const std::string cmd = "KORVID_ROOT=" + root + " KORVID_SCHED=normal exec " + NAVSTORE_PROBE +
+                            " " + args + " > " + out;
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (kill_after_us > 0) {
+        usleep(kill_after_us);
+        kill(pid, SIGKILL);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    std::ifstream f(out);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st), ss.str()};
+}
+
+TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {
+    char tmpl[] = "/tmp/korvid-sysnav-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    std::mt19937 rng(2718);
+    std::set<std::string> saved; // waypoint names reported saved by any run
+    long done = 0;               // the last k whose save completed
+    int runs = 0;
+    for (int run = 0; run < 30; ++run) {
+        Result c = probe(root, "churn", 400000 + static_cast<int>(rng() % 600000));
+        ASSERT_EQ(c.status, -SIGKILL) << c.out;
+        std::istringstream lines(c.out);
+        std::string word;
+        long k;
+        unsigned slot;
+        while (lines >> word >> k >> slot) {
+            done = k;
+            if (slot != 0xFFFF) saved.insert("N" + std::to_string(k));
+        }
+        Result d = probe(root, "dump");
+        ASSERT_EQ(d.status, 0) << "run " << run << " did not restart";
+        std::set<std::string> have;
+        std::string route;
+        long points = -1, lastX = -1;
+        std::istringstream dl(d.out);
+        std::string line;
+        while (std::getline(dl, line)) {
+            std::istringstream ls(line);
+            ls >> word;
+            if (word == "wp") {
+                ls >> word;
+                have.insert(word);
+            } else if (word == "route") {
+                ls >> route;
+            } else if (word == "track") {
+                ls >> points >> lastX;
+            }
+        }
+        for (const std::string& n : saved)
+            EXPECT_TRUE(have.count(n)) << n << " lost after run " << run;
+        if (done > 0) {
+            // Route 0 holds the last save or the one the kill interrupted.
+            EXPECT_TRUE(route == "R" + std::to_string(done) ||
+                        route == "R" + std::to_string(done + 1))
+                << route << " after run " << run << ", last saved " << done;
+            // The journal holds at least every point appended before the kill.
+            EXPECT_GE(lastX, 10 * done) << "run " << run;
+        }
+        ++runs;
+    }
+    EXPECT_EQ(runs, 30);
+    EXPECT_GT(done, 30) << "the runs saved too little to test anything";
+    EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
+}
+
+} // namespace
