@@ -8,12 +8,16 @@
 //   sonar-scene NAME       default, flat or shelf
 //   sonar-depth METRES     a flat bottom at this depth
 //   key CODE VALUE         one raw key event (1 press, 0 release)
+//   settings PATH          every settings item as "KEY TYPE VALUE" lines into
+//                          PATH under the root ("invalid" for expired items)
 #include "host/host_emul.h"
 
+#include "core/h_database.h"
 #include "core/l_utils.h"
 #include "host/host_board.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
@@ -44,6 +48,43 @@ void serve(int fd) {
     }
 }
 
+// One item as the database holds it: its storage format and value.
+void write_item(FILE* f, const MULTI_FETCH_CONTROL_STRUCTURE& c) {
+    char key[5] = {static_cast<char>(c.id), static_cast<char>(c.id >> 8),
+                   static_cast<char>(c.id >> 16), static_cast<char>(c.id >> 24), 0};
+    const DATA_TYPE t = c.extras.DataType;
+    // Quantities without a storage format are shown as their raw word.
+    const bool stored =
+        t < NUMBER_OF_DATA_TYPES && t != D_POSITION && t != D_WAYPOINT && t != D_FIXED_POINT;
+    const DATA_FORMAT format = stored ? H_DATABASE_DataType(t) : DF_UNSIGNED32;
+    if (!c.bValid) {
+        fprintf(f, "%s %u invalid\n", key, static_cast<unsigned>(t));
+    } else if (format == DF_FLOAT) {
+        fprintf(f, "%s %u %.9g\n", key, static_cast<unsigned>(t), static_cast<double>(c.data.fVal));
+    } else if (format == DF_SIGNED32) {
+        fprintf(f, "%s %u %d\n", key, static_cast<unsigned>(t), c.data.s32Val);
+    } else if (format == DF_VOID_POINTER) {
+        fprintf(f, "%s %u %p\n", key, static_cast<unsigned>(t), c.data.vpPointer);
+    } else {
+        fprintf(f, "%s %u %u\n", key, static_cast<unsigned>(t), c.data.u32Val);
+    }
+}
+
+// Written beside and renamed, so a reader never sees half a list.
+bool write_settings(const std::string& path) {
+    const std::string tmp = path + ".part";
+    FILE* f = fopen(tmp.c_str(), "w");
+    if (!f) return false;
+    for (char first = 'A'; first <= 'Z'; ++first) {
+        MULTI_FETCH_CONTROL_STRUCTURE c{};
+        c.cMatch = first;
+        while (H_DATABASE_bFetchNextBeginningWith(&c))
+            write_item(f, c);
+    }
+    const bool ok = fclose(f) == 0;
+    return ok && rename(tmp.c_str(), path.c_str()) == 0;
+}
+
 } // namespace
 
 bool host_control_command(const std::string& line) {
@@ -58,6 +99,14 @@ bool host_control_command(const std::string& line) {
         host_screen_grab(px);
         if (!host_png_write(path, px.data(), HOST_SCREEN_W, HOST_SCREEN_H))
             log_me("host: cannot write %s", path.c_str());
+        return true;
+    }
+    if (cmd == "settings") {
+        std::string path;
+        in >> path;
+        if (path.empty() || path.find("..") != std::string::npos) return false;
+        if (!write_settings(host_map_path("/" + path)))
+            log_me("host: cannot write the settings to %s", path.c_str());
         return true;
     }
     double v;

@@ -77,8 +77,8 @@ TIMER_INFO* s_pTimer = nullptr;
 // NMEA 2000 values gathered until time, position, heading and speed have
 // each arrived once.
 struct {
-    char sTime[16];
-    char sDate[16];
+    char sTime[32];
+    char sDate[32];
     char sPosition[40];
     F32 fHeading;
     F32 fSpeed;
