@@ -5,6 +5,7 @@
 
 #include "nmea/t_nmea_internal.h"
 
+#include "core/gmsg.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
@@ -345,6 +346,19 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_COMPASS_TEST_CMD:
     case CMD_ID_COMPASS_MODE_CMD:
         handle_compass_mail(m->Cmd, reinterpret_cast<COMPASS_MSG*>(m)->s32CompassCmd);
+        break;
+    case CMD_ID_GMSG_RECEIVE:
+        U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(m));
+        break;
+    case CMD_ID_GMSG_DISCONNECT:
+    case CMD_ID_CLIENT_MONITOR_TIMEOUT:
+        T_NMEA_bHandlePeerDisconnect(m, FALSE);
+        break;
+    case CMD_ID_NETWORK_REGISTER_4DATA:
+        T_NMEA_bHandleServerConnection(m);
+        break;
+    case CMD_ID_SERVER_MONITOR_TIMEOUT:
+        T_NMEA_bHandlePeerDisconnect(m, TRUE);
         break;
     case CMD_ID_BLUETOOTH_REMOTE_TX:
         T_NMEA_vSendDongleSentence(m);

@@ -114,6 +114,8 @@ void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
 void T_NMEA_vHandleTransmit(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID eSourceID);
 void T_NMEA_vSetupNetworkInterface(void);
+BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE* pMsg, BOOLEAN bServer);
+BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE* pMsg);
 void T_NMEA_vHandleDongleSentence(char* pSentence, NMEA_PORT_INFO* pPort);
 void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE* pMsg);
 void T_NMEA_vSetupCompassMenus(void);

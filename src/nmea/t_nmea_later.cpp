@@ -33,6 +33,12 @@ BOOLEAN T_NMEA_bSendToNetworkDestinations(const char*, GPS_SOURCE_ID) {
     return FALSE;
 }
 void T_NMEA_vSetupNetworkInterface(void) {}
+BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE*, BOOLEAN) {
+    return TRUE;
+}
+BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE*) {
+    return TRUE;
+}
 void T_NMEA_vHandleDongleSentence(char*, NMEA_PORT_INFO*) {}
 void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE*) {}
 void T_NMEA_vSetupCompassMenus(void) {}
