@@ -13,12 +13,14 @@ function(korvid_library name)
 endfunction()
 
 # korvid_test(NAME SOURCES... LIBS libs...): one GoogleTest program per
-# subsystem, registered with CTest test by test.
+# subsystem, registered with CTest test by test. It links the test support
+# library, whose main resets the kernel before every test, so the program
+# also runs whole as one process (a program with its own main keeps it).
 function(korvid_test name)
   cmake_parse_arguments(KT "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
   target_compile_options(${name} PRIVATE ${KORVID_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} korvid_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${KT_PROPERTIES})
 endfunction()
 

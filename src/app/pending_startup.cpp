@@ -74,7 +74,7 @@ void T_STARTUP_vInit() {
     int checks = 0;
     while (db_task_mailbox(FCID("TNVR")) == 0) {
         if (++checks > 50 && !task_disabled[NVRTASK - 1]) {
-            ERROR_error(__FILE__, __LINE__, "STARTUP: Where's tNVRAM");
+            ERROR_error(__FILE_NAME__, __LINE__, "STARTUP: Where's tNVRAM");
             U_RESET_vReset(FALSE, FALSE);
         }
         L_CLOCK_Sleep(100);
@@ -105,7 +105,7 @@ void T_STARTUP_vMain(void) {
     T_STARTUP_vStartSystem();
     TIMER_INFO* sweep = L_TIMER_Start(nullptr, 2000, 2000, SEMA_TIMER_DBPOLL);
     if (!sweep) {
-        ERROR_error(__FILE__, __LINE__, "NO TIMER");
+        ERROR_error(__FILE_NAME__, __LINE__, "NO TIMER");
         U_RESET_vReset(FALSE, FALSE);
     }
     const SEMA waits[] = {SEMA_MBOX_STARTUP, SEMA_TIMER_DBPOLL, 0};

@@ -6,9 +6,11 @@
 //
 // Notifications are mails queued while the lock is held, so each mailbox
 // sees the writes in their order. When no block is free for a mail at that
-// moment, the rest of that operation's mails are built after the lock is
-// released (an allocation may then wait for a block): none is ever lost, and
-// no task waits for memory while holding the database.
+// moment, the mail waits in its mailbox's line of the outbox and is built
+// after the lock is released (an allocation may then wait for a block); any
+// later notification to that mailbox joins the line behind it rather than
+// overtaking it. None is ever lost, and no task waits for memory while
+// holding the database.
 #include "core/h_database.h"
 
 #include "core/h_memory.h"
@@ -17,8 +19,12 @@
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -72,43 +78,89 @@ U32 chain_of(FOURCHARID id) {
     return (id ^ (id >> 10) ^ (id >> 5)) & (kChains - 1);
 }
 
-// RAII hold of RES_DATABASE; mails that could not be built under it are
-// built and sent when it is released.
+// Builds and sends one notification in `block`.
+void send_in(void* block, const Pending& p) {
+    auto* m = static_cast<MESSAGE_NEW_DATA*>(block);
+    memset(m, 0, sizeof *m);
+    m->Header.Cmd = CMD_ID_NEW_DATA;
+    m->FourCharId = p.id;
+    m->dbValue = p.value;
+    m->bValid = p.valid;
+    if (L_MBOX_Send(p.mbox, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+}
+
+// Notifications that found no free block, one line per mailbox in the
+// order of the writes. A line is emptied by one thread at a time.
+struct Outbox {
+    std::mutex lock;
+    std::deque<Pending> line[NUM_MAILBOXES + 1];
+    bool emptying[NUM_MAILBOXES + 1] = {};
+};
+// Never destroyed: tasks may still write while the process ends.
+Outbox& s_outbox = *new Outbox;
+
+// Sends the waiting notifications of a mailbox, waiting for blocks, unless
+// another thread is at it already (it sends what joins the line meanwhile).
+void empty_line(MBOX mbox) {
+    std::unique_lock<std::mutex> lock(s_outbox.lock);
+    if (s_outbox.emptying[mbox]) return;
+    s_outbox.emptying[mbox] = true;
+    // A task terminated while it waits for a block leaves the line to the
+    // next writer.
+    struct Done {
+        std::unique_lock<std::mutex>& lock;
+        MBOX mbox;
+        ~Done() {
+            if (!lock.owns_lock()) lock.lock();
+            s_outbox.emptying[mbox] = false;
+        }
+    } done{lock, mbox};
+    std::deque<Pending>& line = s_outbox.line[mbox];
+    while (!line.empty()) {
+        lock.unlock();
+        void* block = H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA));
+        lock.lock();
+        // The head stays in the line until it is sent, so a notification
+        // made meanwhile queued up behind it.
+        send_in(block, line.front());
+        line.pop_front();
+    }
+}
+
+// RAII hold of RES_DATABASE; the lines of notifications that could not be
+// built under it are emptied when it is released.
 class DbLock {
   public:
     DbLock() { L_MUTEX_LockWait(RES_DATABASE); }
-    ~DbLock() {
+    ~DbLock() noexcept(false) {
         L_MUTEX_Unlock(RES_DATABASE);
-        for (const Pending& p : deferred_)
-            send(p, true);
+        // Never while an exception passes: a second one would end the process.
+        if (std::uncaught_exceptions() > 0) return;
+        for (MBOX m : waiting_)
+            empty_line(m);
     }
     DbLock(const DbLock&) = delete;
     DbLock& operator=(const DbLock&) = delete;
 
     void notify(MBOX mbox, const DATABASE_ELEMENT& e) {
-        Pending p{mbox, e.Id, e.dbValue, static_cast<BOOLEAN>(e.Condition.bInvalid ? FALSE : TRUE)};
-        if (!deferring_ && send(p, false)) return;
-        deferring_ = true;
-        deferred_.push_back(p);
+        const Pending p{mbox, e.Id, e.dbValue,
+                        static_cast<BOOLEAN>(e.Condition.bInvalid ? FALSE : TRUE)};
+        if (mbox < 1 || mbox > NUM_MAILBOXES) return; // no such mailbox: nobody to tell
+        std::lock_guard<std::mutex> lock(s_outbox.lock);
+        std::deque<Pending>& line = s_outbox.line[mbox];
+        if (line.empty()) {
+            if (void* block = H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA))) {
+                send_in(block, p);
+                return;
+            }
+        }
+        line.push_back(p);
+        if (std::find(waiting_.begin(), waiting_.end(), mbox) == waiting_.end())
+            waiting_.push_back(mbox);
     }
 
   private:
-    static bool send(const Pending& p, bool may_wait) {
-        void* block = may_wait ? H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA))
-                               : H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA));
-        if (!block) return false;
-        auto* m = static_cast<MESSAGE_NEW_DATA*>(block);
-        memset(m, 0, sizeof *m);
-        m->Header.Cmd = CMD_ID_NEW_DATA;
-        m->FourCharId = p.id;
-        m->dbValue = p.value;
-        m->bValid = p.valid;
-        if (L_MBOX_Send(p.mbox, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
-        return true;
-    }
-
-    bool deferring_ = false;
-    std::vector<Pending> deferred_;
+    std::vector<MBOX> waiting_;
 };
 
 DATABASE_ELEMENT* find(FOURCHARID id) {
@@ -240,6 +292,12 @@ void H_DATABASE_vInit(void) {
             delete head;
             head = next;
         }
+    }
+    {
+        // Notifications of the old table still waiting for a block go too.
+        std::lock_guard<std::mutex> lock(s_outbox.lock);
+        for (std::deque<Pending>& line : s_outbox.line)
+            line.clear();
     }
     L_MUTEX_Unlock(RES_DATABASE);
 }
@@ -422,7 +480,7 @@ void H_DATABASE_vRelinquishOwnership(FOURCHARID FourCharId) {
         }
     }
     if (missing) {
-        ERROR_error(__FILE__, __LINE__, "Requested ID not found");
+        ERROR_error(__FILE_NAME__, __LINE__, "Requested ID not found");
         U_RESET_vReset(FALSE, FALSE);
     }
 }
@@ -541,7 +599,7 @@ DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType) {
     default:
         break;
     }
-    ERROR_error(__FILE__, __LINE__, "Invalid data type");
+    ERROR_error(__FILE_NAME__, __LINE__, "Invalid data type");
     U_RESET_vReset(FALSE, FALSE);
 }
 
@@ -551,7 +609,7 @@ void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text) {
         char message[128];
         snprintf(message, sizeof message, "Somebody else registered the %s",
                  text ? text : "Task Mailbox");
-        ERROR_error(__FILE__, __LINE__, message);
+        ERROR_error(__FILE_NAME__, __LINE__, message);
         U_RESET_vReset(FALSE, FALSE);
     }
 }

@@ -106,7 +106,7 @@ MAP map_of(const void* user) {
 }
 
 [[noreturn]] void too_large() {
-    ERROR_error(__FILE__, __LINE__, "Requesting a partition that is too large");
+    ERROR_error(__FILE_NAME__, __LINE__, "Requesting a partition that is too large");
     U_RESET_vReset(FALSE, FALSE);
 }
 

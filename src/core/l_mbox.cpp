@@ -1,6 +1,7 @@
 // Mailboxes and mails.
 #include "core/l_mbox.h"
 
+#include "core/l_reset_internal.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
@@ -142,3 +143,17 @@ void L_MBOX_Debug(void) {
                    get_semaphore_name(m->sema), m->MsgPriority, m->task, get_task_name(m->task));
     }
 }
+
+namespace kreset {
+
+void mailboxes(void (*dispose)(MSGHEADER*)) {
+    for (MBOX n = 1; n <= NUM_MAILBOXES; ++n) {
+        MBOX_INFO* mb = rec(n);
+        kwait::Lock lock(mb->MboxMutex);
+        while (MSGHEADER* m = unlink_head(*mb))
+            dispose(m);
+        mb->MboxSemaphore = 0;
+    }
+}
+
+} // namespace kreset

@@ -1,6 +1,7 @@
 // Resource mutexes.
 #include "core/l_mutex.h"
 
+#include "core/l_reset_internal.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/l_wait.h"
@@ -109,3 +110,18 @@ void L_MUTEX_Debug(void) {
                get_task_name(t), t ? static_cast<int>(m->NestLevel.load()) : 0, t != 0 ? 1 : 0);
     }
 }
+
+namespace kreset {
+
+void mutexes() {
+    for (RESOURCE n = 1; n <= NUM_MUTEXES; ++n) {
+        MUTEX_INFO* m = rec(n);
+        kwait::Lock guard(m->MutexStruct);
+        m->OwningTaskID.store(0);
+        m->owner_key.store(0);
+        m->NestLevel.store(0);
+        m->released.broadcast();
+    }
+}
+
+} // namespace kreset

@@ -2,6 +2,7 @@
 // semaphores when they become not empty, not full, full or empty.
 #include "core/l_sema.h"
 
+#include "core/l_reset_internal.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/l_wait.h"
@@ -38,6 +39,12 @@ QUEUE_INFO* rec(QUEUE q) {
 }
 
 ERC define(QUEUE_INFO& q, U32 width, U32 depth, void* buffer, U32 count) {
+    // A queue without room for one element is refused like one whose buffer
+    // cannot be had (the ring arithmetic divides by the depth).
+    if (width == 0 || depth == 0) {
+        q.defined = false;
+        return -lsQUEUE_NO_MEMORY;
+    }
     q.QueueParam = {width, depth};
     if (buffer) {
         free(q.ptrQueueCreated);
@@ -46,7 +53,7 @@ ERC define(QUEUE_INFO& q, U32 width, U32 depth, void* buffer, U32 count) {
         q.ptrQueueBase = static_cast<U8*>(buffer);
     } else {
         // Check for multiplication overflow before sizing the buffer.
-        if (width == 0 || depth == 0 || static_cast<U64>(width) * depth > 64u * 1024 * 1024) {
+        if (static_cast<U64>(width) * depth > 64u * 1024 * 1024) {
             q.defined = false;
             return -lsQUEUE_NO_MEMORY;
         }
@@ -214,3 +221,23 @@ void L_QUEUE_Debug(void) {
                q->QueueMutex.lock_state());
     }
 }
+
+namespace kreset {
+
+void queues() {
+    for (QUEUE n = 1; n <= NUM_QUEUES; ++n) {
+        QUEUE_INFO* q = rec(n);
+        kwait::Lock lock(q->QueueMutex);
+        free(q->ptrQueueCreated);
+        q->QueueParam = {};
+        q->ptrQueueBase = q->ptrQueueEnd = q->ptrQueuePut = q->ptrQueueGet = nullptr;
+        q->QueueCount = 0;
+        q->ptrQueueCreated = nullptr;
+        q->sizQueueCreated = 0;
+        for (SEMA& s : q->QueueSemas)
+            s = 0;
+        q->defined = false;
+    }
+}
+
+} // namespace kreset

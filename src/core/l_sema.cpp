@@ -3,6 +3,7 @@
 #include "core/l_sema.h"
 
 #include "core/l_clock.h"
+#include "core/l_reset_internal.h"
 #include "core/l_task.h"
 #include "core/l_task_internal.h"
 #include "core/l_utils.h"
@@ -235,3 +236,18 @@ void L_SEMA_Debug(void) {
                static_cast<long long>(s->u64FireTimestamp), s->SemaMutex.lock_state());
     }
 }
+
+namespace kreset {
+
+void semaphores() {
+    for (SEMA n = 1; n <= NUM_SEMAPHORES; ++n) {
+        SEMA_INFO* s = rec(n);
+        kwait::Lock lock(s->SemaMutex);
+        s->u8SemaState.store(0);
+        s->WaitingTaskID = 0;
+        s->waiter = nullptr;
+        s->u64FireTimestamp = 0;
+    }
+}
+
+} // namespace kreset

@@ -14,6 +14,7 @@
 #include <limits.h>
 #include <mutex>
 #include <sched.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,11 @@ struct TASK_INFO {
     std::atomic<kwait::Mutex*> blocked_mutex{nullptr};
     std::atomic<kwait::Cond*> blocked_cond{nullptr};
     std::atomic<TASK_ENTRY_FP> entry{nullptr};
+    // Threads of this task that exist (counted before creation, uncounted as
+    // they end; a restarted task may briefly have its old one still ending).
+    // ThreadID stays set when the entry returns by itself, but that thread is
+    // gone and its id may be reused by a new thread.
+    std::atomic<int> threads_alive{0};
     bool started_flag = false; // kick-off handshake, under s_kickoff
 };
 
@@ -51,16 +57,19 @@ S64 now_ns() {
     return static_cast<S64>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+// A record as the table gives it.
+void load_row(TASK_INFO& t, int n) {
+    t.TaskParam = TaskParams[n - 1];
+    t.TaskParam.TParamPriority =
+        static_cast<PRIORITY>(L_TASK_nLinuxPriority(TaskParams[n - 1].TParamPriority));
+    t.entry.store(TaskParams[n - 1].TParamStartFunction);
+}
+
 void setup() {
     std::call_once(s_setup_once, [] {
         s_tasks = new std::array<TASK_INFO, MAINTHREAD + 1>();
-        for (int n = 1; n <= NUM_TASKS; ++n) {
-            TASK_INFO& t = (*s_tasks)[n];
-            t.TaskParam = TaskParams[n - 1];
-            t.TaskParam.TParamPriority =
-                static_cast<PRIORITY>(L_TASK_nLinuxPriority(TaskParams[n - 1].TParamPriority));
-            t.entry.store(TaskParams[n - 1].TParamStartFunction);
-        }
+        for (int n = 1; n <= NUM_TASKS; ++n)
+            load_row((*s_tasks)[n], n);
         (*s_tasks)[MAINTHREAD].ThreadID.store(pthread_self());
         s_kickoff = new kwait::Mutex(false);
         s_kickoff_cond = new kwait::Cond();
@@ -119,6 +128,7 @@ void* kick_off(void* arg) {
     // returned by itself (a terminated task had it cleared already).
     L_TASK_Deactivate();
     tl_task = 0;
+    t.threads_alive.fetch_sub(1);
     return nullptr;
 }
 
@@ -147,6 +157,41 @@ WaitPoint& current_wait_point() {
     return own;
 }
 
+bool end_all_tasks(int limit_ms, std::string& stuck) {
+    setup();
+    for (int n = 1; n <= NUM_TASKS; ++n)
+        if ((*s_tasks)[n].threads_alive.load() > 0) L_TASK_Terminate(n);
+    const timespec deadline = kwait::after_ms(limit_ms);
+    auto running = [] {
+        for (int n = 1; n <= NUM_TASKS; ++n)
+            if ((*s_tasks)[n].threads_alive.load() > 0) return true;
+        return false;
+    };
+    while (running() && !kwait::passed(deadline))
+        usleep(1000);
+    for (int n = 1; n <= NUM_TASKS; ++n) {
+        if ((*s_tasks)[n].threads_alive.load() == 0) continue;
+        if (!stuck.empty()) stuck += ' ';
+        stuck += str_tasks[n];
+    }
+    return stuck.empty();
+}
+
+void reset_records() {
+    setup();
+    for (int n = 1; n <= NUM_TASKS; ++n) {
+        TASK_INFO& t = (*s_tasks)[n];
+        load_row(t, n);
+        t.ThreadID.store(0);
+        t.active_count.store(0);
+        t.activ_time.store(0);
+        t.accum_time.store(0);
+        t.terminate.store(false);
+        t.blocked_mutex.store(nullptr);
+        t.blocked_cond.store(nullptr);
+    }
+}
+
 } // namespace ltask
 
 int L_TASK_nLinuxPriority(PRIORITY tablePriority) {
@@ -160,14 +205,14 @@ int L_TASK_nLinuxPriority(PRIORITY tablePriority) {
 }
 
 TASK L_TASK_GetID(pthread_t thread) {
-    if (thread == 0) {
-        if (tl_task != 0) return tl_task;
-        thread = pthread_self();
-    }
+    // The calling thread is a task exactly when its kick-off said so: a
+    // service thread may have been given the id of a task thread that ended.
+    if (thread == 0) return tl_task != 0 ? tl_task : MAINTHREAD;
     setup();
     for (int n = 1; n <= NUM_TASKS; ++n) {
-        if (pthread_equal((*s_tasks)[n].ThreadID.load(), thread) &&
-            (*s_tasks)[n].ThreadID.load() != 0)
+        const TASK_INFO& t = (*s_tasks)[n];
+        if (t.threads_alive.load() > 0 && t.ThreadID.load() != 0 &&
+            pthread_equal(t.ThreadID.load(), thread))
             return n;
     }
     return MAINTHREAD;
@@ -203,11 +248,15 @@ ERC L_TASK_Start(TASK task) {
 
     kwait::Lock lock(*s_kickoff);
     t->started_flag = false;
+    t->threads_alive.fetch_add(1);
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, kick_off,
                             reinterpret_cast<void*>(static_cast<intptr_t>(task)));
     pthread_attr_destroy(&attr);
-    if (rc != 0) return -lsTASK_START;
+    if (rc != 0) {
+        t->threads_alive.fetch_sub(1);
+        return -lsTASK_START;
+    }
     t->ThreadID.store(thread);
     L_TASK_Deactivate();
     while (!t->started_flag)

@@ -4,6 +4,8 @@
 
 #include "core/l_wait.h"
 
+#include <string>
+
 namespace ltask {
 
 // 1..69 for a task thread, 0 for any other thread.
@@ -19,5 +21,13 @@ struct WaitPoint {
     kwait::Cond cond;
 };
 WaitPoint& current_wait_point();
+
+// For the kernel reset of the test programs: terminates every task that has
+// a thread and waits up to limit_ms until each thread is gone; false (with
+// the names of those still running in `stuck`) when some did not end.
+bool end_all_tasks(int limit_ms, std::string& stuck);
+// Every record as at process start: the table's entry and priority, no
+// thread, no accounting. Call with no task thread left.
+void reset_records();
 
 } // namespace ltask

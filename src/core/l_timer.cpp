@@ -7,6 +7,7 @@
 #include "core/l_timer.h"
 
 #include "core/l_clock.h"
+#include "core/l_reset_internal.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
@@ -26,7 +27,13 @@ TIMER_INFO* s_timers; // NUM_TIMERS records
 int s_pipe[2] = {-1, -1};
 std::atomic<bool> s_available{false};
 std::atomic<bool> s_setup_done{false};
+// TimerMutex: the set-up and allocation lock. The set-up holds it
+// throughout, so a second first user waits for the first set-up to finish
+// instead of starting another service.
 kwait::Mutex* s_timer_mutex = new kwait::Mutex(true);
+// The timer thread announces its thread id through this pair.
+kwait::Mutex* s_started_mutex = new kwait::Mutex(false);
+kwait::Cond* s_started_cond = new kwait::Cond();
 std::atomic<U32> timer_fired_count{0};
 std::atomic<U32> timer_queue_count{0};
 std::atomic<pid_t> s_thread_tid{0};
@@ -54,8 +61,9 @@ void* timer_thread(void*) {
     sp.sched_priority = 98;
     if (host_sched_realtime_wanted()) pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
     {
-        kwait::Lock lock(*s_timer_mutex);
+        kwait::Lock lock(*s_started_mutex);
         s_thread_tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
+        s_started_cond->broadcast();
     }
     for (;;) {
         S32 index;
@@ -91,11 +99,11 @@ bool setup() {
     }
     if (ok) {
         // The POSIX timers are aimed at the timer thread: wait until it runs.
-        while (s_thread_tid.load() == 0) {
-            s_timer_mutex->unlock();
-            usleep(1000);
-            s_timer_mutex->lock();
-        }
+        kwait::Lock started(*s_started_mutex);
+        while (s_thread_tid.load() == 0)
+            s_started_cond->wait(*s_started_mutex);
+    }
+    if (ok) {
         for (int i = 0; i < NUM_TIMERS && ok; ++i)
             ok = L_TIMER_InitTimer(&s_timers[i], 0) == 0;
     }
@@ -226,3 +234,23 @@ void L_TIMER_Debug(void) {
                static_cast<int>(t.timer_queue_count.load()));
     }
 }
+
+namespace kreset {
+
+void timers() {
+    if (!s_setup_done.load() || !s_available.load()) return;
+    kwait::Lock lock(*s_timer_mutex);
+    for (int i = 0; i < NUM_TIMERS; ++i) {
+        TIMER_INFO& t = s_timers[i];
+        disarm(&t);
+        t.u8TimerSignal.store(0);
+        t.OwningTaskID.store(0);
+        t.Semaphore.store(0);
+        t.timer_fired_count.store(0);
+        t.timer_queue_count.store(0);
+    }
+    timer_fired_count.store(0);
+    timer_queue_count.store(0);
+}
+
+} // namespace kreset

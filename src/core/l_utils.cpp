@@ -8,6 +8,8 @@
 #include "core/l_mbox.h"
 #include "core/l_mem.h"
 #include "core/l_mutex.h"
+#include "core/l_reset_internal.h"
+#include "core/l_utils_internal.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <semaphore.h>
@@ -50,27 +53,34 @@ constexpr size_t kLogText = 396;
 constexpr size_t kServiceStack = 512 * 1024;
 
 std::atomic<FILE*> output_handle{nullptr};
-std::atomic<S32> last_time{0};
+// Milliseconds of the log clock, in 64 bits: a 32-bit count wraps after
+// 24.8 days of host uptime.
+std::atomic<S64> last_time{0};
 std::atomic<TASK> debug_taskno{0};
 std::atomic<bool> debug_thread_started{false};
 std::once_flag s_first_call;
 sem_t s_signal_sem;
 std::atomic<int> s_pending_signal{0};
+// The working directory, read once; a kernel reset of the tests reads it
+// again, and earlier texts stay valid for callers that kept the pointer.
+std::mutex s_cwd_lock;
+std::deque<std::string> s_cwd;
 
-S32 monotonic_ms() {
+S64 monotonic_ms() {
     timespec ts;
     CLOCK_internalGetTimespec(&ts);
-    return static_cast<S32>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+    return log_clock_ms(ts);
 }
 
 void write_line(const char* text) {
     FILE* out = output_handle.load();
-    const S32 now = monotonic_ms();
-    const S32 diff = now - last_time.load();
+    const S64 now = monotonic_ms();
+    const S64 diff = now - last_time.load();
     const TASK task = L_TASK_GetID(0);
+    char line[kLogText + 128];
+    log_format_line(line, sizeof line, diff, now, task, text);
     // One stream call per line, so lines of different threads do not mix.
-    fprintf(out, "%5d.%03d %5d.%03d %2d %s %s\r\n", diff / 1000, diff % 1000, now / 1000,
-            now % 1000, task, get_task_name(task), text);
+    fputs(line, out);
     last_time.store(now);
     fflush(out);
     if (opt_fsync) fsync(1);
@@ -108,7 +118,7 @@ void* signal_thread(void*) {
         if (sem_wait(&s_signal_sem) != 0) continue;
         const int sig = s_pending_signal.load();
         if (sig == SIGINT) debug_doit();
-        lm_exit(__FILE__, __LINE__, 2);
+        lm_exit(__FILE_NAME__, __LINE__, 2);
     }
     return nullptr;
 }
@@ -124,19 +134,20 @@ void* debug_thread(void*) {
     if (host_sched_realtime_wanted()) pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
     int counter = 0;
     for (;;) {
-        const S32 remembered = last_time.load();
+        const S64 remembered = last_time.load();
         timespec req{debug_seconds, 0};
         timespec rem{};
         while (nanosleep(&req, &rem) != 0 && errno == EINTR) {
-            fprintf(stderr, "%d: after sleep %d remaining (last=%d prev=%d)\n", counter++,
-                    static_cast<int>(rem.tv_sec), last_time.load(), remembered);
+            fprintf(stderr, "%d: after sleep %d remaining (last=%lld prev=%lld)\n", counter++,
+                    static_cast<int>(rem.tv_sec), static_cast<long long>(last_time.load()),
+                    static_cast<long long>(remembered));
             req = rem;
         }
-        fprintf(stderr, "%d: after sleep %d remaining (last=%d prev=%d)\n", counter++, 0,
-                last_time.load(), remembered);
+        fprintf(stderr, "%d: after sleep %d remaining (last=%lld prev=%lld)\n", counter++, 0,
+                static_cast<long long>(last_time.load()), static_cast<long long>(remembered));
         if (last_time.load() != remembered) continue;
         debug_doit();
-        lm_exit(__FILE__, __LINE__, 3);
+        lm_exit(__FILE_NAME__, __LINE__, 3);
     }
     return nullptr;
 }
@@ -157,10 +168,10 @@ void first_call() {
 
 void quit_check() {
     if (output_handle.load() == stderr) return;
-    if (quit_seconds != 0 && static_cast<U64>(last_time.load()) >= quit_seconds) {
+    if (log_quit_due(last_time.load())) {
         debug_doit();
-        write_line("quit seconds expired");
-        lm_exit(__FILE__, __LINE__, 4);
+        if (!opt_nolog) write_line("quit seconds expired");
+        lm_exit(__FILE_NAME__, __LINE__, 4);
     }
 }
 
@@ -179,6 +190,21 @@ void* simple_trampoline(void* p) {
 }
 
 } // namespace
+
+S64 log_clock_ms(const timespec& t) {
+    return static_cast<S64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int log_format_line(char* out, size_t size, S64 diff_ms, S64 now_ms, TASK task, const char* text) {
+    return snprintf(out, size, "%5lld.%03lld %5lld.%03lld %2d %s %s\r\n",
+                    static_cast<long long>(diff_ms / 1000), static_cast<long long>(diff_ms % 1000),
+                    static_cast<long long>(now_ms / 1000), static_cast<long long>(now_ms % 1000),
+                    task, get_task_name(task), text);
+}
+
+bool log_quit_due(S64 now_ms) {
+    return quit_seconds != 0 && now_ms >= 0 && static_cast<U64>(now_ms) >= quit_seconds;
+}
 
 void log_me(const char* format, ...) {
     const TASK me = L_TASK_GetID(0);
@@ -211,7 +237,7 @@ void log_me(const char* format, ...) {
 void log_quit_check(void) {
     first_call();
     if (quit_seconds == 0) return;
-    if (static_cast<U64>(monotonic_ms()) >= quit_seconds) {
+    if (log_quit_due(monotonic_ms())) {
         last_time.store(monotonic_ms());
         quit_check();
     }
@@ -238,7 +264,7 @@ void bail_out(const char* format, ...) {
     va_end(ap);
     write_line(text);
     opt_nolog = FALSE;
-    lm_exit(__FILE__, __LINE__, 1);
+    lm_exit(__FILE_NAME__, __LINE__, 1);
 }
 
 void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescription) {
@@ -266,7 +292,7 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
 
 void DD_POWER_vSetupPins(void) {}
 void DD_POWER_vShutdown(void) {
-    lm_exit(__FILE__, __LINE__, 10);
+    lm_exit(__FILE_NAME__, __LINE__, 10);
 }
 void H_SHUTDOWN_vShutdown(void) {
     DD_POWER_vShutdown();
@@ -276,18 +302,19 @@ void U_RESET_vReset(BOOLEAN, BOOLEAN) {
 }
 
 void __rt_raise(int, int) {
-    ERROR_error(__FILE__, __LINE__, "rt_raise");
+    ERROR_error(__FILE_NAME__, __LINE__, "rt_raise");
     U_RESET_vReset(FALSE, FALSE);
 }
 
 const char* L_UTILS_cpGetPathnamePtr(void) {
-    static const std::string cwd = [] {
+    std::lock_guard<std::mutex> lock(s_cwd_lock);
+    if (s_cwd.empty() || s_cwd.back().empty()) {
         const char* env = getenv("KORVID_CWD");
         std::string dir = (env && *env) ? std::string(env) : host_map_path("/usr/korvid");
         if (!host_root().empty() || (env && *env)) host_make_dirs(dir);
-        return dir;
-    }();
-    return cwd.c_str();
+        s_cwd.push_back(dir);
+    }
+    return s_cwd.back().c_str();
 }
 
 void L_UTILS_vSetSysDate(U32 u32DateTime) {
@@ -406,3 +433,24 @@ const char* get_mutex_name(int n) {
 const char* get_memory_name(int n) {
     return n == 0 ? "" : "INVALID";
 }
+
+namespace kreset {
+
+void utils() {
+    std::fill(std::begin(task_disabled), std::end(task_disabled), FALSE);
+    quit_seconds = 0;
+    debug_seconds = 0;
+    opt_sleeper = 1000;
+    opt_fakekey = -1;
+    opt_fake_transducer = FALSE;
+    opt_nolog = FALSE;
+    opt_noadc = FALSE;
+    opt_fsync = FALSE;
+    opt_nodisclaimer = FALSE;
+    opt_notone = FALSE;
+    std::lock_guard<std::mutex> lock(s_cwd_lock);
+    // A fresh empty entry: the next use reads the environment again.
+    s_cwd.emplace_back();
+}
+
+} // namespace kreset

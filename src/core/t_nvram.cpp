@@ -9,6 +9,7 @@
 #include "core/dd_util.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_reset_internal.h"
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
@@ -64,6 +65,17 @@ int s_fd[4] = {-1, -1, -1, -1};
 U32 s_bitmap[kBitmapWords];
 bool s_bitmap_loaded = false;
 U32 s_read_pos = 0; // iteration position of the S and F readers
+
+// Closes the files and forgets the bitmap; both are read again on next use.
+// The caller holds s_files_mutex.
+void close_files() {
+    for (int& fd : s_fd) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    memset(s_bitmap, 0, sizeof s_bitmap);
+    s_bitmap_loaded = false;
+}
 
 std::string path_of(NVRAM_FILENAMES_ED f) {
     return std::string(L_UTILS_cpGetPathnamePtr()) + "/" + kFileNames[f];
@@ -159,7 +171,7 @@ bool next_set(U32& pos, U32 end, NVR_ENTRY* out) {
 }
 
 [[noreturn]] void fatal(const char* text) {
-    ERROR_error(__FILE__, __LINE__, text);
+    ERROR_error(__FILE_NAME__, __LINE__, text);
     U_RESET_vReset(FALSE, FALSE);
 }
 
@@ -416,12 +428,7 @@ void H_NVRAM_vFlashWriteBack(void) {
 BOOLEAN H_NVRAM_bScratchNVR(U32 u32Code1, U32 u32Code2) {
     if (u32Code1 != NVR_SCRATCH_CODE1 || u32Code2 != NVR_SCRATCH_CODE2) return FALSE;
     std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
-    for (int& fd : s_fd) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-    memset(s_bitmap, 0, sizeof s_bitmap);
-    s_bitmap_loaded = false;
+    close_files();
     for (int f = 0; f < 4; ++f)
         unlink(path_of(static_cast<NVRAM_FILENAMES_ED>(f)).c_str());
     mkdir(L_UTILS_cpGetPathnamePtr(), 0777);
@@ -558,3 +565,17 @@ BOOLEAN VERSION_bIsVersionChanged(void) {
 BOOLEAN VERSION_bIsUpgradingToGroupedWaypointManagement(void) {
     return s_grouped_upgrade;
 }
+
+namespace kreset {
+
+void nvram() {
+    std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
+    close_files();
+    s_read_pos = 0;
+    for (UNIT_HEADER_CONTROL& h : s_4chHeader)
+        h.bRegistered = FALSE;
+    s_version_changed = FALSE;
+    s_grouped_upgrade = FALSE;
+}
+
+} // namespace kreset

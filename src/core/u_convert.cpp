@@ -196,7 +196,7 @@ void H_DATABASE_vCheckForValidUnits(FOURCHARID FourCharId, const UNIT_TYPE* pVal
 
 const char* H_DATABASE_pcUnitsString(UNIT_TYPE UnitType, U32 u32Lang) {
     if (UnitType == U_MINUTES || UnitType >= NUMBER_OF_UNIT_TYPES) {
-        ERROR_error(__FILE__, __LINE__, "Unknown units");
+        ERROR_error(__FILE_NAME__, __LINE__, "Unknown units");
         U_RESET_vReset(FALSE, FALSE);
     }
     const char* const* table = kLabels[UnitType];

@@ -22,7 +22,7 @@ bool in_list(const FOURCHARID* list, FOURCHARID key) {
 GENERIC_MESSAGE* shutdown_mail() {
     auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMallocNoWait(sizeof(GENERIC_MESSAGE)));
     if (!m) {
-        ERROR_error(__FILE__, __LINE__, "Out of messages in shutdown");
+        ERROR_error(__FILE_NAME__, __LINE__, "Out of messages in shutdown");
         U_RESET_vReset(FALSE, FALSE);
     }
     memset(m, 0, sizeof *m);

@@ -123,6 +123,12 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
     f[2] = index;
     f[3] = static_cast<U8>(s.pings);
     memcpy(&f[4], seq, kSequenceSize);
+    // The echo tells the counts the frame really carries, which are less
+    // than the command asked for when it asked for more than the limits.
+    f[4 + 23] = static_cast<U8>(samples);
+    f[4 + 24] = static_cast<U8>(samples >> 8);
+    f[4 + 25] = static_cast<U8>(noise);
+    f[4 + 26] = static_cast<U8>(noise >> 8);
 
     // The frequency each receive channel listens to: the pulses that
     // transmit, in order; a silent sequence hears noise only.
@@ -160,7 +166,8 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
     }
     ByteWriter adc(&f[f.size() - 6], 6);
     adc.u16le(adc_word(560)); // external temperature
-    adc.u16le(adc_word(540)); // transducer temperature
+    // With no transducer its temperature input is open and reads full scale.
+    adc.u16le(adc_word(s.transducer ? 540 : 1023)); // transducer temperature
     adc.u16le(adc_word(supply_raw(s.volts)));
     return f;
 }

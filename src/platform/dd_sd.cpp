@@ -44,12 +44,12 @@ void* DD_SD_vThread(void*) {
     }
     int fd = inotify_init();
     if (fd < 0) {
-        ERROR_error(__FILE__, __LINE__, "DD_SD inotify_init_fail");
+        ERROR_error(__FILE_NAME__, __LINE__, "DD_SD inotify_init_fail");
         U_RESET_vReset(FALSE, FALSE);
     }
     int wd = inotify_add_watch(fd, host_map_path("/dev").c_str(), IN_CREATE | IN_DELETE);
     if (wd < 0) {
-        ERROR_error(__FILE__, __LINE__, "DD_SD inotify_add_watch fail");
+        ERROR_error(__FILE_NAME__, __LINE__, "DD_SD inotify_add_watch fail");
         U_RESET_vReset(FALSE, FALSE);
     }
     U32 last_mask[2] = {0, 0};
@@ -173,7 +173,7 @@ void DD_SD_vFetchType(SD_STATUS& s) {
     size_t got = fread(type, 1, 5, f);
     fclose(f);
     type[got] = 0;
-    log_me("%s:%d type = %s", __FILE__, __LINE__, type);
+    log_me("%s:%d type = %s", __FILE_NAME__, __LINE__, type);
     s.eCardPresent = strncmp(type, "SD", 2) == 0 ? SD_CARD_PRESENT : MMC_CARD_PRESENT;
 }
 

@@ -4,6 +4,43 @@
 
 #include "core/types.h"
 
+// The most samples one ping of one beam carries.
+constexpr U32 PING_MAX_SAMPLES = 55000;
+
+// 0 the low-frequency down beam, 1 the 200 kHz down beam, 2 and 3 the side
+// beams; 255 a ping of the short near-field transmission.
+typedef U8 BEAM;
+constexpr BEAM BEAM_SHORT_TRANSMIT = 255;
+
+// Limits a fish seen only once must meet.
+typedef struct {
+    U8 u8MinPeakAmplitude;
+    U8 u8MaxPeakAmplitude;
+    BOOLEAN bRemovedFish;
+    U32 u32MinElongationUs;
+    U32 u32MaxElongationUs;
+    U32 u32ElongationUs;
+} FISH_CRITERIA;
+
+typedef struct fishTargetList {
+    U32 u32DepthInSamples; // sample index of the echo's peak
+    U8 u8Size;             // 0 small, 1 medium, 2 large
+    U8 u8Peak;
+    BEAM beam;
+    BOOLEAN bIgnoreThisFish;
+    BOOLEAN bIdPlusThisFish;
+    FISH_CRITERIA criteria;
+    struct fishTargetList* pPreviousInstance;
+} FISH_TARGET;
+
+constexpr U32 FISH_TARGETS_PER_LIST = 6;
+
+typedef struct {
+    U8 u8NumberOfTargets;
+    BOOLEAN bSimulatedFishList;
+    FISH_TARGET target[FISH_TARGETS_PER_LIST];
+} FISH_TARGET_LIST;
+
 typedef struct {
     BOOLEAN bPositionValid;
     S32 s32LongitudeMM;
@@ -11,7 +48,7 @@ typedef struct {
 } SONAR_PING_LOCATION;
 
 typedef struct {
-    U8 Beam;
+    BEAM Beam;
     U8 u8AdcChannel;
     U8 u8TransmitCycles;
     U8 u8TransmitPower;
@@ -34,4 +71,5 @@ typedef struct {
     U32 u32PingIndex;
     BOOLEAN bReversePing;
     U32 u32PPIPositionInfo;
+    FISH_TARGET_LIST SimulatedFishList;
 } PING_DESCRIPTOR;

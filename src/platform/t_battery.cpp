@@ -53,7 +53,7 @@ void send_clear(ALARM_PRIORITY prio) {
 
 void on_reading(const MESSAGE_NEW_DATA* n) {
     if (!n->bValid) {
-        ERROR_error(__FILE__, __LINE__, "BATTERY_VOLTAGE_ADC data lost");
+        ERROR_error(__FILE_NAME__, __LINE__, "BATTERY_VOLTAGE_ADC data lost");
         U_RESET_vReset(FALSE, FALSE);
     }
     F32 v = T_BATTERY_fVoltsOfReading(n->dbValue.u32Val);

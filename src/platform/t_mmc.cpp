@@ -526,7 +526,7 @@ char* T_MMC_pcDeviceMakeDirectory(const char* const* folders, const U32* sizes) 
 
 void T_MMC_vMain(void) {
     if (db_task_mailbox(FCID("TMMC")) != 0) {
-        ERROR_error(__FILE__, __LINE__, "Somebody else registered the MMC Task Maibox");
+        ERROR_error(__FILE_NAME__, __LINE__, "Somebody else registered the MMC Task Maibox");
         U_RESET_vReset(FALSE, FALSE);
     }
     L_MBOX_DefineSema(M_MMC, SEMA_MBOX_MMC);

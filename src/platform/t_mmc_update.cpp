@@ -161,7 +161,7 @@ void write_update_name(const std::string& path) {
     L_CLOCK_Sleep(1000);
     static const FOURCHARID keep[] = {FCID("TMMC"), FCID("TVUE"), FCID("TDSP"), 0};
     U_SHUTDOWN_vShutdown(keep);
-    lm_exit(__FILE__, __LINE__, 20 + static_cast<int>(slot));
+    lm_exit(__FILE_NAME__, __LINE__, 20 + static_cast<int>(slot));
 }
 
 void offer(U32 slot, const std::string& path, U32 current, U32 newer) {

@@ -298,7 +298,7 @@ void T_SPEED_vMain(void) {
     BOOLEAN valid = FALSE;
     if (H_DATABASE_bFetchS32(kSCAS, &cal, &valid, nullptr) && valid) s_s32SpeedCalibration = cal;
     if (!H_DATABASE_bRegisterForDataWithConditions(kSCAS, M_SPEED, TRUE, FALSE, FALSE)) {
-        ERROR_error(__FILE__, __LINE__, "T_SPEED: Database problem");
+        ERROR_error(__FILE_NAME__, __LINE__, "T_SPEED: Database problem");
         U_RESET_vReset(FALSE, FALSE);
     }
     H_SPEED_vInit();

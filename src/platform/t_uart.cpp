@@ -276,6 +276,10 @@ BOOLEAN T_UART_bIsShutdown(void) {
     return s_bShutdown;
 }
 
+BOOLEAN T_UART_bInInitPeriod(void) {
+    return s_bInitPeriod;
+}
+
 void T_UART_vMain(void) {
     db_publish_task_mailbox(FCID("TURT"), M_COM1A, "UART Task Mailbox");
     for (U8 ch = 0; ch < 4; ++ch) {

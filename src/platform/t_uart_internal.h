@@ -8,3 +8,6 @@
 void T_UART_vTransmitChannel(U8 u8Channel);
 // TRUE after CMD_ID_SHUTDOWN: nobody drains the transmit queues any more.
 BOOLEAN T_UART_bIsShutdown(void);
+// TRUE while the task drops all input after its start (until its start-up
+// timer fires).
+BOOLEAN T_UART_bInInitPeriod(void);

@@ -5,9 +5,10 @@
 #include "chartinfo/tides/gp_tc.h"
 #include "chartinfo/tides/standin/tc_memcard.h"
 
+#include "support/command.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -55,15 +56,7 @@ inline SLONG hms_seconds(S32 hhmmss) {
 
 // Runs a command and returns its standard output ("" when it fails).
 inline std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    if (pclose(p) != 0) return "";
-    return out;
+    return support::command_output(command).value_or("");
 }
 
 } // namespace tc_test

@@ -3,6 +3,8 @@
 
 #include "tc_test_support.h"
 
+#include "support/need.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -32,7 +34,7 @@ struct WORST {
 };
 
 TEST(OracleSunMoon, RiseAndSetAgainstEphem) {
-    if (ephem_output().empty()) GTEST_SKIP() << "python3-ephem missing (scripts/install-deps)";
+    KORVID_NEED(!ephem_output().empty(), "python3-ephem missing (scripts/install-deps)");
     std::istringstream in(ephem_output());
     std::string tag;
     WORST sun, moon;
@@ -87,7 +89,7 @@ TEST(OracleSunMoon, RiseAndSetAgainstEphem) {
 }
 
 TEST(OracleSunMoon, PrincipalPhasesAgainstEphem) {
-    if (ephem_output().empty()) GTEST_SKIP() << "python3-ephem missing (scripts/install-deps)";
+    KORVID_NEED(!ephem_output().empty(), "python3-ephem missing (scripts/install-deps)");
     std::istringstream in(ephem_output());
     std::string tag;
     double worst = 0;

@@ -6,6 +6,8 @@
 
 #include "tc_test_support.h"
 
+#include "support/need.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -143,8 +145,7 @@ std::string report(const char* what, BOUNDS& b) {
 }
 
 #define REQUIRE_ORACLE(kind)                                                                       \
-    if (!oracle(kind).ok)                                                                          \
-    GTEST_SKIP() << "node or @neaps/tide-predictor missing (scripts/install-deps)"
+    KORVID_NEED(oracle(kind).ok, "node or @neaps/tide-predictor missing (scripts/install-deps)")
 
 // Daily events of a tide station against expected events.
 void sweep_tides(int port, const std::vector<EVENT>& expected, double height_factor, BOUNDS* b) {

@@ -1,5 +1,8 @@
 #include "core/base64.h"
 
+#include "support/command.h"
+#include "support/need.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,19 +27,6 @@ std::string encode(const std::string& bytes) {
     CText text(
         BASE64_pcEncode(reinterpret_cast<const U8*>(bytes.data()), static_cast<int>(bytes.size())));
     return text ? std::string(text.get()) : std::string("<none>");
-}
-
-bool run_command(const std::string& command, std::string& output) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return false;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, n);
-    }
-    return pclose(pipe) == 0;
 }
 
 // RFC 4648, section 10.
@@ -144,17 +134,15 @@ TEST(Base64, RoundTripAndAgreesWithCoreutils) {
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data.data()),
                    static_cast<std::streamsize>(length));
-        std::string oracle;
-        if (!run_command(std::string("base64 -w0 ") + path, oracle)) {
+        const auto oracle = support::command_output(std::string("base64 -w0 ") + path);
+        if (!oracle) {
             oracle_missing = true;
             break;
         }
-        EXPECT_EQ(text.get(), oracle);
+        EXPECT_EQ(text.get(), *oracle);
     }
     std::remove(path);
-    if (oracle_missing) {
-        GTEST_SKIP() << "base64 (coreutils) is not available";
-    }
+    KORVID_NEED(!oracle_missing, "base64 (coreutils) is not available");
 }
 
 } // namespace

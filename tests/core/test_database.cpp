@@ -1,15 +1,20 @@
 // The settings database: the write rule, notifications, defaults, the sweep,
 // iteration, and a concurrent writer/reader stress.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/message.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,7 +75,7 @@ TEST_F(Database, TimeOutHandsTheItemToAWeakerSource) {
     BOOLEAN valid = FALSE;
     EXPECT_EQ(fetch(k, &valid), 1u);
     EXPECT_TRUE(valid);
-    ASSERT_TRUE(ktest::eventually(
+    ASSERT_TRUE(support::eventually(
         [&] {
             fetch(k, &valid);
             return !valid;
@@ -81,7 +86,7 @@ TEST_F(Database, TimeOutHandsTheItemToAWeakerSource) {
     EXPECT_TRUE(valid);
 }
 
-TEST_F(Database, NotificationsFollowTheWishesNewestRegistrantFirst) {
+TEST_F(Database, NotificationsFollowTheWishes) {
     const FOURCHARID k = FCID("SLNG");
     // Mailboxes no task reads: the test drains them.
     ASSERT_TRUE(
@@ -117,6 +122,91 @@ TEST_F(Database, NotificationsFollowTheWishesNewestRegistrantFirst) {
     drain(M_SOCKET);
 }
 
+// Every block of the allocator held by the test, so that the database's
+// notifications find none; the test hands single blocks back.
+class HeldBlocks {
+  public:
+    HeldBlocks() {
+        // The partitions exist from the first allocation; note which one a
+        // notification comes from first.
+        void* probe = H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA));
+        mail_map_ = static_cast<U8*>(probe)[-static_cast<int>(H_MEMORY_BLOCK_HEADER)];
+        H_MEMORY_vFree(probe);
+        for (MAP m = 1; m <= NUM_MAPS; ++m)
+            while (void* b = L_MEM_Allocate(m))
+                held_[m].push_back(b);
+    }
+    ~HeldBlocks() {
+        for (MAP m = 1; m <= NUM_MAPS; ++m)
+            release(m, held_[m].size());
+    }
+    HeldBlocks(const HeldBlocks&) = delete;
+    HeldBlocks& operator=(const HeldBlocks&) = delete;
+    // The partition a notification is taken from first.
+    MAP mail_map() const { return mail_map_; }
+    void release(MAP m, size_t n = 1) {
+        for (; n > 0 && !held_[m].empty(); --n) {
+            EXPECT_EQ(L_MEM_Free(m, held_[m].back()), 0);
+            held_[m].pop_back();
+        }
+    }
+
+  private:
+    MAP mail_map_ = 0;
+    std::vector<void*> held_[NUM_MAPS + 1];
+};
+
+// A pause for another thread to reach its wait for a block. Nothing is
+// asserted on time: the results below hold however long it takes.
+void let_it_wait() {
+    support::eventually([] { return false; }, 200);
+}
+
+TEST_F(Database, NewestRegistrantIsNotifiedFirst) {
+    const FOURCHARID k = FCID("SLNG");
+    // All want every write; M_XID registered last.
+    for (MBOX m : {M_SLPTEST, M_SOCKET, M_XID})
+        H_DATABASE_bRegisterForDataWithConditions(k, m, FALSE, FALSE, TRUE);
+    auto blocks = std::make_unique<HeldBlocks>();
+    // One block for one mail: whoever is notified first gets it at once.
+    blocks->release(blocks->mail_map());
+    std::thread writer([k] { H_DATABASE_bUpdateValueU32(k, 5, P_NORMAL); });
+    MSGHEADER* newest = nullptr;
+    ASSERT_TRUE(support::eventually([&] { return (newest = L_MBOX_Receive(M_XID)) != nullptr; }));
+    let_it_wait();
+    EXPECT_EQ(L_MBOX_Receive(M_SOCKET), nullptr);
+    EXPECT_EQ(L_MBOX_Receive(M_SLPTEST), nullptr);
+    // The writer waits for blocks for the rest; none is lost.
+    H_MEMORY_vDumpMail(newest);
+    blocks.reset();
+    writer.join();
+    EXPECT_EQ(drain(M_SOCKET).size(), 1u);
+    EXPECT_EQ(drain(M_SLPTEST).size(), 1u);
+}
+
+TEST_F(Database, NotificationsWaitingForABlockKeepTheirOrderPerMailbox) {
+    const FOURCHARID k = FCID("ISOG");
+    H_DATABASE_bRegisterForDataWithConditions(k, M_SLPTEST, FALSE, FALSE, TRUE);
+    auto blocks = std::make_unique<HeldBlocks>();
+    const MAP mail = blocks->mail_map();
+    // The first write's mail waits for a block of its partition.
+    std::thread first([k] { H_DATABASE_bUpdateValueU32(k, 1, P_NORMAL); });
+    let_it_wait();
+    // A block of a larger partition, which the waiting writer does not wait
+    // for, lets the second write build its mail at once: it must still come
+    // after the first.
+    blocks->release(mail + 1);
+    std::thread second([k] { H_DATABASE_bUpdateValueU32(k, 2, P_NORMAL); });
+    let_it_wait();
+    blocks.reset();
+    first.join();
+    second.join();
+    std::vector<U32> values;
+    for (const Note& n : drain(M_SLPTEST))
+        values.push_back(n.value);
+    EXPECT_EQ(values, (std::vector<U32>{1, 2}));
+}
+
 TEST_F(Database, ExceptSkipsTheWritersOwnMailbox) {
     const FOURCHARID k = FCID("CVEW");
     H_DATABASE_bRegisterForDataWithConditions(k, M_SLPTEST, TRUE, FALSE, FALSE);
@@ -132,7 +222,7 @@ TEST_F(Database, SweepInvalidatesExpiredItemsOnce) {
     H_DATABASE_bUpdateEverythingU32(k, 12, P_NORMAL, D_DEPTH, nullptr, 1);
     drain(M_XID);
     L_CLOCK_Sleep(1100);
-    ktest::eventually([&] {
+    support::eventually([&] {
         BOOLEAN v;
         fetch(k, &v);
         return !v;
@@ -247,7 +337,7 @@ TEST(DatabaseStress, ConcurrentWritersAndReaders) {
     std::atomic<int> done{0};
     H_DATABASE_bRegisterForDataWithConditions(FCID("ISTR"), M_SLPTEST, TRUE, FALSE, TRUE);
     for (TASK t : {GATEWAYNAVTASK, XMWEATHERTASK, RADARTASK}) {
-        ktest::run_as_task(t, [t, &done] {
+        support::run_as_task(t, [t, &done] {
             for (int i = 0; i < kWrites; ++i) {
                 H_DATABASE_bUpdateValueU32(FCID("ISTR"), static_cast<U32>(t << 16 | i), P_NORMAL);
                 H_DATABASE_bUpdateValueU32(

@@ -1,5 +1,6 @@
 // Mailboxes: priority order, arrival signalling, the reply protocol.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -76,7 +77,7 @@ TEST(KernelMbox, BadNumbers) {
 }
 
 TEST(KernelMbox, SendWaitGetsTheReceiversResult) {
-    ktest::run_as_task(INLINETESTTASK, [] {
+    support::run_as_task(INLINETESTTASK, [] {
         MSGHEADER* h = L_MBOX_ReceiveWait(M_INLINETEST);
         reinterpret_cast<TestMail*>(h)->result = reinterpret_cast<TestMail*>(h)->tag * 2;
         H_MEMORY_vDumpMail(h); // acknowledges, does not free
@@ -85,7 +86,7 @@ TEST(KernelMbox, SendWaitGetsTheReceiversResult) {
     EXPECT_EQ(L_MBOX_SendWait(M_INLINETEST, &m->header.msghdr, 3, SEMA_USER_TEST), 0);
     EXPECT_EQ(m->result, 42);
     H_MEMORY_vFree(m);
-    EXPECT_TRUE(ktest::wait_task_done(INLINETESTTASK));
+    EXPECT_TRUE(support::wait_task_done(INLINETESTTASK));
 }
 
 TEST(KernelMbox, SendWaitTicksTimesOutWhenNobodyAnswers) {

@@ -1,6 +1,7 @@
 // The fixed-block allocator: partition choice, fall-back, waiting, realloc,
 // mail disposal and the fatal limit.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/h_memory.h"
 #include "core/l_mem.h"

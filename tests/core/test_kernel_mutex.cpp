@@ -1,5 +1,6 @@
 // Resource mutexes and the clock.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/l_clock.h"
 #include "core/l_mutex.h"
@@ -20,14 +21,14 @@ TEST(KernelMutex, NestedHoldsCountPerOwner) {
 
 TEST(KernelMutex, OtherTaskIsRefusedOrWaits) {
     std::atomic<bool> held{false}, release{false};
-    ktest::run_as_task(XMWEATHERDATATASK, [&] {
+    support::run_as_task(XMWEATHERDATATASK, [&] {
         L_MUTEX_LockWait(RES_TRACE);
         held.store(true);
         while (!release.load())
             L_CLOCK_Sleep(2);
         L_MUTEX_Unlock(RES_TRACE);
     });
-    ASSERT_TRUE(ktest::eventually([&] { return held.load(); }));
+    ASSERT_TRUE(support::eventually([&] { return held.load(); }));
     EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_TRACE), XMWEATHERDATATASK);
     EXPECT_EQ(L_MUTEX_Lock(RES_TRACE), -lsMUTEX_BUSY);
     EXPECT_EQ(L_MUTEX_Unlock(RES_TRACE), -lsMUTEX_BUSY); // not the owner: nothing changes
@@ -36,7 +37,7 @@ TEST(KernelMutex, OtherTaskIsRefusedOrWaits) {
     release.store(true);
     EXPECT_EQ(L_MUTEX_LockTime(RES_TRACE, 10000), 0);
     EXPECT_EQ(L_MUTEX_Unlock(RES_TRACE), 0);
-    EXPECT_TRUE(ktest::wait_task_done(XMWEATHERDATATASK));
+    EXPECT_TRUE(support::wait_task_done(XMWEATHERDATATASK));
 }
 
 TEST(KernelMutex, BadNumbers) {

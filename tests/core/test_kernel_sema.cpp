@@ -1,5 +1,6 @@
 // Event semaphores and queues.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/l_sema.h"
 
@@ -52,7 +53,7 @@ TEST(KernelSema, BadNumbersAndLists) {
 TEST(KernelSema, SecondWaiterGetsAConflict) {
     const SEMA s = SEMA_FUSION_5;
     std::thread waiter([&] { EXPECT_EQ(L_SEMA_Wait(s), 0); });
-    ASSERT_TRUE(ktest::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; }));
+    ASSERT_TRUE(support::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; }));
     EXPECT_EQ(L_SEMA_Wait(s), -lsSEMA_WAIT_CONFLICT);
     // SetPending leaves a waited-on semaphore alone.
     EXPECT_EQ(L_SEMA_SetPending(s), 0);
@@ -63,7 +64,7 @@ TEST(KernelSema, SecondWaiterGetsAConflict) {
 TEST(KernelSema, SignalFromAnotherThreadWakesTheWaiter) {
     const SEMA s = SEMA_FUSION_6;
     std::thread t([&] {
-        ktest::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; });
+        support::eventually([&] { return L_SEMA_GetWaitingTaskID(s) > 0; });
         L_SEMA_Signal(s);
     });
     EXPECT_EQ(L_SEMA_WaitSeconds(s, 30), 0);
@@ -124,6 +125,29 @@ TEST(KernelQueue, WaitingGetAndPutTimeOut) {
     EXPECT_EQ(L_QUEUE_GetWait(q, &v), 0);
     EXPECT_EQ(v, 0xABCD1234u);
     t.join();
+}
+
+TEST(KernelQueue, DefinitionsWithoutRoomAreRefused) {
+    U8 buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        U32 width, depth;
+        void* buffer;
+        U32 count;
+    } cases[] = {
+        {1, 0, buffer, 0},  {1, 0, buffer, 3},  {0, 4, buffer, 2},
+        {1, 0, nullptr, 0}, {0, 4, nullptr, 0},
+    };
+    const QUEUE q = Q_MSSBCAST_RX;
+    for (const Case& c : cases) {
+        EXPECT_EQ(L_QUEUE_Define(q, c.width, c.depth, c.buffer, c.count), -lsQUEUE_NO_MEMORY)
+            << c.width << " x " << c.depth;
+        // The next use defines the queue from the table again.
+        U16 v = 0x1234, out = 0;
+        EXPECT_EQ(L_QUEUE_Put(q, &v), 0);
+        EXPECT_EQ(L_QUEUE_Get(q, &out), 0);
+        EXPECT_EQ(out, 0x1234);
+        EXPECT_EQ(L_QUEUE_Inquire(q), 0);
+    }
 }
 
 TEST(KernelQueue, DefineWithCallerBufferStartsWithItsElements) {

@@ -1,7 +1,8 @@
 // Many threads on one mailbox and one semaphore list: nothing is lost,
 // nothing is delivered twice, priorities stay ordered. Bounded in count; run
 // it under ThreadSanitizer with the "tsan" preset.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -25,7 +26,7 @@ TEST(KernelStress, ManySendersOneDrainingTask) {
     std::vector<int> last(kSenders, -1);
     std::atomic<int> received{0};
     std::atomic<bool> order_ok{true};
-    ktest::run_as_task(HTMLTASK, [&] {
+    support::run_as_task(HTMLTASK, [&] {
         const SEMA list[] = {SEMA_MBOX_HTML, SEMA_TIMER_CHART3D_RENDER, 0};
         while (received.load() < kSenders * kEach) {
             if (L_SEMA_WaitMultiple(list) != SEMA_MBOX_HTML) continue;
@@ -56,7 +57,7 @@ TEST(KernelStress, ManySendersOneDrainingTask) {
     }
     for (auto& t : senders)
         t.join();
-    ASSERT_TRUE(ktest::wait_task_done(HTMLTASK, 60000));
+    ASSERT_TRUE(support::wait_task_done(HTMLTASK, 60000));
     EXPECT_EQ(received.load(), kSenders * kEach);
     EXPECT_TRUE(order_ok.load());
     L_MBOX_DefineSema(M_HTML, 0);

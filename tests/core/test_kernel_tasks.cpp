@@ -1,5 +1,6 @@
 // Tasks: start handshake, identity, priorities, disabled tasks, termination.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
@@ -12,51 +13,11 @@
 #include <map>
 #include <mutex>
 
-namespace ktest {
-namespace {
-std::mutex g_bodies_mutex;
-std::function<void()> g_bodies[NUM_TASKS + 1];
-std::atomic<bool> g_done[NUM_TASKS + 1];
-
-template <int N> void entry() {
-    std::function<void()> body;
-    {
-        std::lock_guard<std::mutex> lock(g_bodies_mutex);
-        body = g_bodies[N];
-    }
-    struct Done {
-        ~Done() { g_done[N].store(true); }
-    } done;
-    if (body) body();
-}
-
-template <int... Ns> constexpr auto make_entries(std::integer_sequence<int, Ns...>) {
-    return std::array<TASK_ENTRY_FP, sizeof...(Ns)>{&entry<Ns>...};
-}
-const auto kEntries = make_entries(std::make_integer_sequence<int, NUM_TASKS + 1>{});
-} // namespace
-
-void run_as_task(TASK task, std::function<void()> body) {
-    {
-        std::lock_guard<std::mutex> lock(g_bodies_mutex);
-        g_bodies[task] = std::move(body);
-    }
-    g_done[task].store(false);
-    L_TASK_vSetStartFunction(task, kEntries[task]);
-    ASSERT_EQ(L_TASK_Start(task), 0);
-}
-
-bool wait_task_done(TASK task, int limit_ms) {
-    return eventually([&] { return g_done[task].load(); }, limit_ms);
-}
-
-} // namespace ktest
-
 namespace {
 
-using ktest::eventually;
-using ktest::run_as_task;
-using ktest::wait_task_done;
+using support::eventually;
+using support::run_as_task;
+using support::wait_task_done;
 
 TEST(KernelTasks, PriorityMapping) {
     EXPECT_EQ(L_TASK_nLinuxPriority(90), 10);
@@ -88,16 +49,39 @@ TEST(KernelTasks, StartRunsWithIdentityAndReturnsAfterKickOff) {
     EXPECT_EQ(plain.load(), MAINTHREAD);
 }
 
+struct ServiceSeen {
+    std::atomic<bool> done{false};
+    std::atomic<TASK> self{0}, by_id{0};
+    pthread_t thread{};
+};
+
 void* service_thread_id(void* out) {
-    static_cast<std::atomic<TASK>*>(out)->store(L_TASK_GetID(0));
+    auto* seen = static_cast<ServiceSeen*>(out);
+    seen->thread = pthread_self();
+    seen->self.store(L_TASK_GetID(0));
+    seen->by_id.store(L_TASK_GetID(pthread_self()));
+    seen->done.store(true);
     return nullptr;
 }
 
-TEST(KernelTasks, ServiceThreadIsTask70) {
-    std::atomic<TASK> id{0};
-    ASSERT_NE(L_UTILS_threadCreateSimpleThread("svc", service_thread_id, &id), 0u);
-    ASSERT_TRUE(eventually([&] { return id.load() != 0; }));
-    EXPECT_EQ(id.load(), MAINTHREAD);
+TEST(KernelTasks, ServiceThreadIsTask70EvenOnTheIdOfAnEndedTask) {
+    // A task whose entry returns keeps its thread id in its record; a later
+    // service thread may be given that same id (same stack size, reused).
+    pthread_t task_thread{};
+    run_as_task(PCCTASK, [&] { task_thread = pthread_self(); });
+    ASSERT_TRUE(wait_task_done(PCCTASK));
+    bool reused = false;
+    for (int i = 0; i < 20 && !reused; ++i) {
+        // Let the ended thread go, so that its id can come round again.
+        eventually([] { return false; }, 20);
+        ServiceSeen seen;
+        ASSERT_NE(L_UTILS_threadCreateSimpleThread("svc", service_thread_id, &seen), 0u);
+        ASSERT_TRUE(eventually([&] { return seen.done.load(); }));
+        EXPECT_EQ(seen.self.load(), MAINTHREAD);
+        EXPECT_EQ(seen.by_id.load(), MAINTHREAD);
+        reused = pthread_equal(seen.thread, task_thread);
+    }
+    RecordProperty("task_thread_id_reused", reused ? "yes" : "no");
 }
 
 TEST(KernelTasks, DisabledTaskIsNotStarted) {

@@ -1,11 +1,20 @@
 // Kernel timers delivered as semaphore signals.
-#include "kernel_test_util.h"
+#include "support/files.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/l_clock.h"
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,7 +42,7 @@ TEST(KernelTimer, OneShotGoesIdle) {
     ASSERT_EQ(L_TIMER_Start(t, 30, 0, s), t);
     EXPECT_GT(L_TIMER_GetRemaining(t), 0);
     EXPECT_EQ(L_SEMA_WaitTicks(s, 5000), 0);
-    ASSERT_TRUE(ktest::eventually([&] { return t->u8TimerState.load() == TIMER_IDLE; }));
+    ASSERT_TRUE(support::eventually([&] { return t->u8TimerState.load() == TIMER_IDLE; }));
     EXPECT_EQ(L_TIMER_Stop(t), -lsTIMER_INACTIVE);
     EXPECT_EQ(L_TIMER_GetRemaining(t), 0);
     EXPECT_EQ(L_TIMER_Release(t), 0);
@@ -43,12 +52,15 @@ TEST(KernelTimer, UnreadPeriodsCoalesceIntoOneSignal) {
     const SEMA s = SEMA_FUSION_14;
     TIMER_INFO* t = L_TIMER_Start(nullptr, 5, 5, s);
     ASSERT_NE(t, nullptr);
-    L_CLOCK_Sleep(100); // about 20 periods unread
+    // Ten periods unread, the first of them delivered.
+    ASSERT_TRUE(support::eventually([&] {
+        return t->timer_fired_count.load() >= 10 && L_SEMA_GetWaitingTaskID(s) == -lsSEMA_DONE;
+    }));
     EXPECT_EQ(L_TIMER_Stop(t), 0);
+    // An expiry the timer thread took just before the stop may still land.
     L_CLOCK_Sleep(20);
     EXPECT_EQ(L_SEMA_WaitTicks(s, 0), 0);
     EXPECT_EQ(L_SEMA_WaitTicks(s, 0), -lsTIMEOUT);
-    EXPECT_GE(t->timer_fired_count.load(), 2u);
     L_TIMER_Release(t);
 }
 
@@ -57,15 +69,59 @@ TEST(KernelTimer, OnlyTheOwnerMayUseIt) {
     ASSERT_NE(t, nullptr);
     std::atomic<int> stop_rc{0};
     std::atomic<bool> start_null{false};
-    ktest::run_as_task(GATEWAYTASK, [&] {
+    support::run_as_task(GATEWAYTASK, [&] {
         stop_rc.store(L_TIMER_Stop(t));
         start_null.store(L_TIMER_Start(t, 10, 0, SEMA_FUSION_15) == nullptr);
     });
-    ASSERT_TRUE(ktest::wait_task_done(GATEWAYTASK));
+    ASSERT_TRUE(support::wait_task_done(GATEWAYTASK));
     EXPECT_EQ(stop_rc.load(), -lsTIMER_ILLEGAL);
     EXPECT_TRUE(start_null.load());
     EXPECT_EQ(L_TIMER_Stop(nullptr), -lsTIMER_ILLEGAL);
     EXPECT_EQ(L_TIMER_Release(t), 0);
+}
+
+// Threads of this process named `name`.
+int threads_named(const std::string& name) {
+    int n = 0;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task"))
+        if (support::read_file(t.path().string() + "/comm") == name + "\n") ++n;
+    return n;
+}
+
+// In a fresh process: eight threads use the timers for the first time at
+// once; the service must be set up once (one timer thread) and every
+// timer must fire.
+[[noreturn]] void first_use_race() {
+    constexpr int kThreads = 8;
+    static const SEMA kSemas[kThreads] = {SEMA_FUSION_0, SEMA_FUSION_1, SEMA_FUSION_2,
+                                          SEMA_FUSION_3, SEMA_FUSION_4, SEMA_FUSION_5,
+                                          SEMA_FUSION_6, SEMA_FUSION_7};
+    std::atomic<int> ready{0}, fired{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            if (L_TIMER_Start(nullptr, 20, 0, kSemas[i]) && L_SEMA_WaitTicks(kSemas[i], 20000) == 0)
+                fired.fetch_add(1);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const int timer_threads = threads_named("timer");
+    if (fired.load() != kThreads || timer_threads != 1) {
+        fprintf(stderr, "fired %d of %d, %d timer threads\n", fired.load(), kThreads,
+                timer_threads);
+        _exit(1);
+    }
+    _exit(0);
+}
+
+TEST(KernelTimerDeath, ServiceIsSetUpOnceWhenFirstUsedFromManyThreads) {
+    // Each start is a new process, where the timers have not been used yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int start = 0; start < 10; ++start)
+        EXPECT_EXIT(first_use_race(), ::testing::ExitedWithCode(0), "") << "start " << start;
 }
 
 TEST(KernelTimer, Stopwatch) {

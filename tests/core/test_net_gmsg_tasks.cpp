@@ -1,7 +1,8 @@
 // The GMSG tasks end to end on loopback: two owner tasks with their own
 // mailboxes exchange requests and replies through GMSGTASK and
 // GMSGSOCKETTASK; the segmented-UDP tasks carry a message to a raw slot.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/gmsg.h"
 #include "core/h_database.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-using ktest::eventually;
+using support::eventually;
 
 struct Event {
     GMSG_ID_TYPE id;
@@ -171,21 +172,16 @@ class NetGmsgTasks : public ::testing::Test {
         return static_cast<U16>(20000 + (getpid() % 2000) * 16 + s_round * 4);
     }
     static inline int s_round = 0;
-    static inline bool s_started = false;
 
     void SetUp() override {
         setenv("KORVID_IFACE", "lo", 1); // loopback only
-        if (!s_started) {
-            // The GMSG tasks serve every test of the process.
-            s_started = true;
-            H_DATABASE_vInit();
-            for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-                L_MBOX_DefineSema(m, MailboxSemaphores[m]);
-            L_TASK_vSetStartFunction(GMSGTASK, T_GMSG_vMain);
-            L_TASK_vSetStartFunction(GMSGSOCKETTASK, T_GMSG_vSocketMain);
-            ASSERT_EQ(L_TASK_Start(GMSGTASK), 0);
-            ASSERT_EQ(L_TASK_Start(GMSGSOCKETTASK), 0);
-        }
+        // Each test starts from a fresh kernel: the GMSG tasks anew.
+        for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
+            L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+        L_TASK_vSetStartFunction(GMSGTASK, T_GMSG_vMain);
+        L_TASK_vSetStartFunction(GMSGSOCKETTASK, T_GMSG_vSocketMain);
+        ASSERT_EQ(L_TASK_Start(GMSGTASK), 0);
+        ASSERT_EQ(L_TASK_Start(GMSGSOCKETTASK), 0);
         ++s_round;
         a.task = GMSGTESTTASK, a.mbox = M_GMSG_TEST, a.sema = SEMA_GMSG_TEST, a.res = RES_GMSG_TEST;
         b.task = SLPTESTTASK, b.mbox = M_SLPTEST, b.sema = SEMA_GMSG_PING, b.res = RES_SLP;
@@ -193,8 +189,8 @@ class NetGmsgTasks : public ::testing::Test {
         b.port = static_cast<U16>(base_port() + 1);
         g_owners[0] = &a;
         g_owners[1] = &b;
-        ktest::run_as_task(a.task, [this] { owner_body(&a); });
-        ktest::run_as_task(b.task, [this] { owner_body(&b); });
+        support::run_as_task(a.task, [this] { owner_body(&a); });
+        support::run_as_task(b.task, [this] { owner_body(&b); });
         ASSERT_TRUE(eventually([] {
             return U_GMSG_bGetMailboxAddress(nullptr, M_GMSG_TEST) &&
                    U_GMSG_bGetMailboxAddress(nullptr, M_SLPTEST);
@@ -203,8 +199,8 @@ class NetGmsgTasks : public ::testing::Test {
     }
     void TearDown() override {
         a.stop = b.stop = true;
-        ktest::wait_task_done(a.task);
-        ktest::wait_task_done(b.task);
+        support::wait_task_done(a.task);
+        support::wait_task_done(b.task);
         g_owners[0] = g_owners[1] = g_owners[2] = nullptr;
     }
 
@@ -299,7 +295,7 @@ TEST_F(NetGmsgTasks, UdpMailboxSendsAndReceivesBareDatagrams) {
     c.port = static_cast<U16>(base_port() + 3);
     c.udp = TRUE;
     g_owners[2] = &c;
-    ktest::run_as_task(c.task, [&c] { owner_body(&c); });
+    support::run_as_task(c.task, [&c] { owner_body(&c); });
     ASSERT_TRUE(eventually([] { return U_GMSG_bGetMailboxAddress(nullptr, M_SLPD) != 0; }));
     GMSG_ADDRESS self;
     GMSG_vMakeSocketAddress(&self, htonl(INADDR_LOOPBACK), c.port);
@@ -315,7 +311,7 @@ TEST_F(NetGmsgTasks, UdpMailboxSendsAndReceivesBareDatagrams) {
     EXPECT_EQ(c.seen()[0].id, GMSG_ID_RADAR_RECEIVE_DATA);
     EXPECT_EQ(c.seen()[0].value, 100u);
     c.stop = true;
-    ktest::wait_task_done(c.task);
+    support::wait_task_done(c.task);
     g_owners[2] = nullptr;
 }
 
@@ -344,7 +340,7 @@ TEST_F(NetGmsgTasks, SegmentedUdpReachesARawSlot) {
         std::memset(block, 0x5A, 2500);
         GMSG_ALT_TRANSPORT alt = {TRUE, 2500, 1};
         from_a([&] { return U_GMSG_bSendMsgNoReplyAlt(a.mbox, &dst, 0, nullptr, block, 0, &alt); });
-        ktest::eventually([&] { return !b.seen().empty(); }, 300);
+        support::eventually([&] { return !b.seen().empty(); }, 300);
         return !b.seen().empty();
     }));
     EXPECT_EQ(b.seen()[0].id, static_cast<GMSG_ID_TYPE>(CMD_ID_SUDP_IN_RECEIVE));

@@ -1,5 +1,6 @@
 // Server monitor, network destination tables and alarm peers.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/gmsg.h"
 #include "core/h_memory.h"
@@ -42,7 +43,7 @@ TEST(NetMonitor, OneTimeoutPerSilenceAndTwentyEntries) {
     U_SERVER_MONITOR_vCheckForTimeouts();
     EXPECT_EQ(drain(M_SLPTEST, CMD_ID_SERVER_MONITOR_TIMEOUT), 0);
     GMSG_ADDRESS got = {};
-    EXPECT_TRUE(ktest::eventually([&] {
+    EXPECT_TRUE(support::eventually([&] {
         U_SERVER_MONITOR_vCheckForTimeouts();
         return drain(M_SLPTEST, CMD_ID_SERVER_MONITOR_TIMEOUT, &got) == 1;
     }));

@@ -10,6 +10,9 @@
 #include "core/slp.h"
 #include "core/slp_wire.h"
 
+#include "support/command.h"
+#include "support/need.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -316,7 +319,7 @@ void write_pcap(const std::string& path, const std::vector<std::vector<U8>>& dat
 }
 
 TEST(NetSlp, WiresharkDecodesOurMessages) {
-    if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
+    KORVID_NEED(support::have_program("tshark"), "tshark is not installed");
     std::vector<std::vector<U8>> datagrams;
     for (const auto& m : samples())
         datagrams.push_back(slp::encode(m));

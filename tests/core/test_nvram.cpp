@@ -1,12 +1,15 @@
 // Settings persistence: byte-exact files against an independent writer, the
 // restore at task start, the layout check, the save rules and the erase.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/t_nvram.h"
+
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +21,6 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 class Nvram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -35,7 +31,7 @@ class Nvram : public ::testing::Test {
         golden_ = dir_ + "/golden";
         mkdir(cwd_.c_str(), 0755);
         mkdir(golden_.c_str(), 0755);
-        // Each test runs in its own process: the working directory is read once.
+        // The kernel reset before each test has the working directory read anew.
         setenv("KORVID_CWD", cwd_.c_str(), 1);
         H_DATABASE_vInit();
     }
@@ -57,8 +53,8 @@ class Nvram : public ::testing::Test {
     void start_task() {
         // Main binds the mailboxes to their arrival semaphores in the unit.
         L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);
-        ktest::run_as_task(NVRTASK, [] { T_NVRAM_vMain(); });
-        ASSERT_TRUE(ktest::eventually([] { return db_task_mailbox(FCID("TNVR")) == M_NVRAM; }));
+        support::run_as_task(NVRTASK, [] { T_NVRAM_vMain(); });
+        ASSERT_TRUE(support::eventually([] { return db_task_mailbox(FCID("TNVR")) == M_NVRAM; }));
     }
     void send_and_wait(GENERIC_MESSAGE* m, CMD_ID cmd) {
         m->Cmd = cmd;
@@ -93,8 +89,10 @@ TEST_F(Nvram, SaveWritesFilesByteForByteAsTheIndependentWriter) {
     H_DATABASE_bUpdateValueU32(FCID("ILAT"), 99, P_NORMAL); // not persistent
     T_NVRAM_vHandleDataSave();
     golden(golden_, "NVER=0xFFFFFFF8 SLNG=3 SMDL=288 SZZZ=0x12345678 S000=0xFFFFFFFF FFST=7");
-    EXPECT_EQ(slurp(cwd_ + "/nvr_entries.dat"), slurp(golden_ + "/nvr_entries.dat"));
-    EXPECT_EQ(slurp(cwd_ + "/nvr_statbit.dat"), slurp(golden_ + "/nvr_statbit.dat"));
+    EXPECT_EQ(support::read_file(cwd_ + "/nvr_entries.dat"),
+              support::read_file(golden_ + "/nvr_entries.dat"));
+    EXPECT_EQ(support::read_file(cwd_ + "/nvr_statbit.dat"),
+              support::read_file(golden_ + "/nvr_statbit.dat"));
 }
 
 TEST_F(Nvram, TaskRestoresStoredSettingsWithNormalPriority) {
@@ -122,7 +120,7 @@ TEST_F(Nvram, HeaderItemsAreWrittenAtOnceOthersOnRequest) {
     H_DATABASE_bUpdateValueU32(FCID("SMDL"), 288, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("SLNG"), 7, P_NORMAL);
     NVR_ENTRY e{FCID("SMDL"), {}};
-    ASSERT_TRUE(ktest::eventually([&] {
+    ASSERT_TRUE(support::eventually([&] {
         e.id = FCID("SMDL");
         return H_NVRAM_bGetItemByID(&e) && e.data.u32Val == 288;
     }));
@@ -212,7 +210,7 @@ TEST_F(Nvram, SonarAndPersonalBlocks) {
     m->pSonarData = sonar;
     send_and_wait(&m->header, CMD_ID_WRITE_SONAR_DATA);
     EXPECT_TRUE(m->bSuccess);
-    const std::string raw = slurp(cwd_ + "/sonar.dat");
+    const std::string raw = support::read_file(cwd_ + "/sonar.dat");
     ASSERT_EQ(raw.size(), 508u);
     EXPECT_EQ(static_cast<U8>(raw[2]), 1); // 257 little-endian
     EXPECT_EQ(static_cast<U8>(raw[3]), 1);

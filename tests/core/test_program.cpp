@@ -1,9 +1,16 @@
 // The program shell: switches, log line format, exit statuses, FATAL.LOG,
 // and the small conversions. Whole-process cases run the real korvid.
+#include "core/h_database.h"
+#include "core/h_memory.h"
 #include "core/l_utils.h"
+#include "core/l_utils_internal.h"
+#include "core/lsvc.h"
+
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +27,6 @@ struct ProcessRun {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 long monotonic_seconds() {
     timespec ts;
@@ -57,7 +57,7 @@ ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_aft
     }
     if (sig != 0) {
         // Wait for the start line, so the handlers are installed.
-        for (int i = 0; i < 2000 && slurp(out).find("start") == std::string::npos; ++i)
+        for (int i = 0; i < 2000 && support::read_file(out).find("start") == std::string::npos; ++i)
             usleep(5000);
         usleep(signal_after_ms * 1000);
         kill(pid, sig);
@@ -65,8 +65,8 @@ ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_aft
     int st;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = slurp(out);
-    r.err = slurp(err);
+    r.out = support::read_file(out);
+    r.err = support::read_file(err);
     std::string cmd = std::string("rm -rf ") + dir;
     if (system(cmd.c_str()) != 0) {
     }
@@ -120,7 +120,41 @@ TEST(Program, NoLogStillQuits) {
     NEED_KORVID();
     ProcessRun r = run_korvid({"no_log", "quit_sec", std::to_string(monotonic_seconds() + 1)});
     EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.out.find("quit seconds expired"), std::string::npos);
+    // The start line comes before the switches are read; after it nothing,
+    // on either stream, though the quit runs the dump and leaves as always.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("K414r start\r\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Program, LogClockAndQuitTimeHoldPastTheThirtyTwoBitWrap) {
+    // A host up for 24.8 days has a millisecond count beyond 2^31.
+    struct Case {
+        time_t sec;
+        long nsec;
+        const char* clock; // the clock field of the line
+    } cases[] = {
+        {2147483, 647000000, "2147483.647"}, // the last millisecond that fits
+        {2147483, 648000000, "2147483.648"},
+        {30 * 86400 + 1, 5000000, "2592001.005"},
+        {400 * 86400, 0, "34560000.000"},
+    };
+    const U64 quit_before = quit_seconds;
+    for (const Case& c : cases) {
+        const S64 now = log_clock_ms({c.sec, c.nsec});
+        EXPECT_EQ(now, static_cast<S64>(c.sec) * 1000 + c.nsec / 1000000) << c.clock;
+        char line[256];
+        log_format_line(line, sizeof line, 1500, now, MAINTHREAD, "hello");
+        EXPECT_EQ(std::string(line),
+                  std::string("    1.500 ") + c.clock + " 70 MAINTHREAD hello\r\n");
+        // quit_sec one second ahead: not yet; at the time: now.
+        quit_seconds = static_cast<U64>(now) + 1000;
+        EXPECT_FALSE(log_quit_due(now)) << c.clock;
+        EXPECT_TRUE(log_quit_due(now + 1000)) << c.clock;
+    }
+    quit_seconds = 0;
+    EXPECT_FALSE(log_quit_due(log_clock_ms({400 * 86400, 0})));
+    quit_seconds = quit_before;
 }
 
 TEST(Program, BadCommandLines) {
@@ -172,13 +206,30 @@ TEST(ProgramDeath, ErrorErrorWritesFatalLogAndResetEndsWith10) {
             U_RESET_vReset(TRUE, TRUE);
         },
         ::testing::ExitedWithCode(10), "");
-    const std::string log = slurp(std::string(dir) + "/FATAL.LOG");
+    const std::string log = support::read_file(std::string(dir) + "/FATAL.LOG");
     EXPECT_NE(log.find("error: something broke in t_test.cpp at 42\n"), std::string::npos) << log;
     EXPECT_NE(log.find("error: again in t_test.cpp at 43\n"), std::string::npos);
     // Each record starts with a ctime line.
     EXPECT_TRUE(starts_with_ctime_line(log)) << log;
     std::string cmd = std::string("rm -rf ") + dir;
     EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST(ProgramDeath, FatalRecordsNameTheSourceFileNotItsBuildPath) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    support::TempDir dir("korvid-fatal");
+    setenv("KORVID_CWD", dir.path().c_str(), 1);
+    // Three of the library's own fatal errors, from two files.
+    EXPECT_EXIT(H_DATABASE_DataType(D_WAYPOINT), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(H_DATABASE_vRelinquishOwnership(FCID("QQQQ")), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(H_MEMORY_pvMalloc(H_MEMORY_MAX_REQUEST + 1), ::testing::ExitedWithCode(10), "");
+    const std::string log = support::read_file(dir / "FATAL.LOG");
+    for (const char* record :
+         {"error: Invalid data type in h_database.cpp at ",
+          "error: Requested ID not found in h_database.cpp at ",
+          "error: Requesting a partition that is too large in h_memory.cpp at "})
+        EXPECT_NE(log.find(record), std::string::npos) << record << "\n" << log;
+    EXPECT_EQ(log.find('/'), std::string::npos) << log;
 }
 
 TEST(Program, ItoaAndAtoh) {

@@ -1,5 +1,8 @@
 #include "core/u_hex.h"
 
+#include "support/command.h"
+#include "support/need.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,20 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Standard output of a shell command, or nullopt-like empty flag on failure.
-bool run_command(const std::string& command, std::string& output) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return false;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, n);
-    }
-    return pclose(pipe) == 0;
-}
 
 TEST(Hex, BytesToText) {
     struct Case {
@@ -94,13 +83,10 @@ TEST(Hex, RoundTripAndAgreesWithBasenc) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(data.data()),
                static_cast<std::streamsize>(data.size()));
-    std::string oracle;
-    const bool ok = run_command(std::string("basenc --base16 -w0 ") + path, oracle);
+    const auto oracle = support::command_output(std::string("basenc --base16 -w0 ") + path);
     std::remove(path);
-    if (!ok) {
-        GTEST_SKIP() << "basenc (coreutils) is not available";
-    }
-    EXPECT_EQ(text, oracle);
+    KORVID_NEED(oracle.has_value(), "basenc (coreutils) is not available");
+    EXPECT_EQ(text, *oracle);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Units, the model table, file and device names, file-system helpers.
-#include "kernel_test_util.h"
+#include "support/task.h"
+#include "support/wait.h"
 
 #include "core/dd_util.h"
 #include "core/h_database.h"
@@ -237,7 +238,7 @@ TEST(FileSystem, ManyClosesOneFlush) {
     const U32 before = LS_sync_u32Count();
     for (int i = 0; i < 10; ++i)
         LS_sync();
-    ASSERT_TRUE(ktest::eventually([&] { return LS_sync_u32Count() > before; }, 10000));
+    ASSERT_TRUE(support::eventually([&] { return LS_sync_u32Count() > before; }, 10000));
     // The five-second pause after a flush merges the ten requests into one.
     EXPECT_EQ(LS_sync_u32Count(), before + 1);
 }

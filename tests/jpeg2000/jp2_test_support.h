@@ -4,6 +4,8 @@
 
 #include "jpeg2000/jp2d_decoder.h"
 
+#include "support/files.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,15 +173,7 @@ inline Decoded decode(const Source& src, const Decode_Options& o = {}) {
 }
 
 inline std::vector<U8> read_file(const std::string& path) {
-    std::vector<U8> b;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return b;
-    U8 buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        b.insert(b.end(), buf, buf + n);
-    std::fclose(f);
-    return b;
+    return support::read_bytes(path);
 }
 
 inline bool write_file(const std::string& path, const std::vector<U8>& b) {

@@ -4,6 +4,8 @@
 // bound of the line-based design.
 #include "jp2_test_support.h"
 
+#include "support/need.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -489,7 +491,7 @@ TEST(Memory, EachFailedAllocationIsReported) {
 // a four times taller image of the same width needs about the same.
 TEST(Memory, BoundedByLineWidthNotArea) {
 #if !defined(KORVID_OPJ_COMPRESS)
-    GTEST_SKIP() << "opj_compress not found at configure time";
+    KORVID_NEED(false, "opj_compress not found at configure time");
 #else
     size_t peaks[2] = {};
     const U32 heights[2] = {256, 1024};

@@ -5,6 +5,10 @@
 // equal the crop of the full decode.
 #include "jp2_test_support.h"
 
+#include "support/command.h"
+#include "support/files.h"
+#include "support/need.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -91,28 +95,14 @@ const Matrix_Case kCases[] = {
     {"roi", 100, 80, 1, 8, nullptr, "-ROI c=0,U=4 -r 10", "j2k", 0, false},
 };
 
-std::string g_dir;
-
+// The generated files, removed when the test program ends.
 std::string work_dir() {
-    if (g_dir.empty()) {
-        char tmpl[] = "/tmp/korvid_jp2_XXXXXX";
-        char* d = mkdtemp(tmpl);
-        if (d) g_dir = d;
-    }
-    return g_dir;
+    static const support::TempDir dir("korvid_jp2");
+    return dir.path();
 }
 
-// Removes the generated files when the test program ends.
-struct Work_Dir_Cleanup : ::testing::Environment {
-    void TearDown() override {
-        if (!g_dir.empty()) std::system(("rm -rf '" + g_dir + "'").c_str());
-    }
-};
-[[maybe_unused]] ::testing::Environment* const g_cleanup =
-    ::testing::AddGlobalTestEnvironment(new Work_Dir_Cleanup);
-
 bool run(const std::string& cmd) {
-    return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+    return support::run_command(cmd + " >/dev/null 2>&1") == 0;
 }
 
 // opj_decompress PGX output: one file per component ("<base>_<c>.pgx"),
@@ -164,8 +154,8 @@ class Oracle : public ::testing::TestWithParam<Matrix_Case> {};
 
 TEST_P(Oracle, MatchesOpenJPEG) {
 #if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS)
-    GTEST_SKIP() << "opj_compress/opj_decompress not found at configure time "
-                    "(install libopenjp2-tools: scripts/install-deps)";
+    KORVID_NEED(false, "opj_compress/opj_decompress not found at configure time "
+                       "(install libopenjp2-tools: scripts/install-deps)");
 #else
     const Matrix_Case& mc = GetParam();
     std::string dir = work_dir();
@@ -340,7 +330,7 @@ std::vector<U8> to_packed(const std::vector<U8>& cs, bool ppm) {
 // codestream they were made from, and as OpenJPEG decodes them.
 TEST(PackedHeaders, PpmAndPptMatchTheInterleavedStream) {
 #if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS)
-    GTEST_SKIP() << "opj_compress/opj_decompress not found at configure time";
+    KORVID_NEED(false, "opj_compress/opj_decompress not found at configure time");
 #else
     std::string base = work_dir() + "/packed";
     std::vector<U32> one(3, 1);
@@ -374,7 +364,7 @@ TEST(PackedHeaders, PpmAndPptMatchTheInterleavedStream) {
 // size, follows the image, and a region of it is its crop.
 TEST(Reduction, BeyondTheDecompositionLevels) {
 #if !defined(KORVID_OPJ_COMPRESS)
-    GTEST_SKIP() << "opj_compress not found at configure time";
+    KORVID_NEED(false, "opj_compress not found at configure time");
 #else
     std::string base = work_dir() + "/beyond";
     std::vector<U32> one(1, 1);
@@ -414,7 +404,7 @@ TEST(Reduction, BeyondTheDecompositionLevels) {
 // The command-line tool writes what opj_decompress writes, full and reduced.
 TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
 #if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS) || !defined(KORVID_JP2DECODE)
-    GTEST_SKIP() << "opj_compress/opj_decompress not found at configure time";
+    KORVID_NEED(false, "opj_compress/opj_decompress not found at configure time");
 #else
     std::string dir = work_dir();
     std::string base = dir + "/tool";

@@ -1,51 +1,29 @@
 #include "oracle.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include "support/files.h"
+
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace nav_test {
 
-namespace {
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-} // namespace
-
-bool have_program(const std::string& name) {
-    return std::system(("command -v " + quote(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::optional<std::vector<std::string>> run_filter(const std::string& command,
                                                    const std::string& input) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "navoracle.XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return std::nullopt;
-    std::filesystem::path dir(tmpl);
+    support::TempDir dir("navoracle");
+    if (dir.path().empty()) return std::nullopt;
     {
         std::ofstream in(dir / "in");
         in << input;
     }
-    std::string cmd = command + " < " + quote((dir / "in").string()) + " > " +
-                      quote((dir / "out").string()) + " 2> " + quote((dir / "err").string());
-    int rc = std::system(cmd.c_str());
-    std::optional<std::vector<std::string>> result;
-    if (rc == 0) {
-        std::ifstream out(dir / "out");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(out, line);)
-            lines.push_back(line);
-        result = lines;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return result;
+    const std::string cmd = command + " < " + support::shell_quote(dir / "in") + " > " +
+                            support::shell_quote(dir / "out") + " 2> " +
+                            support::shell_quote(dir / "err");
+    if (support::run_command(cmd) != 0) return std::nullopt;
+    std::ifstream out(dir / "out");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 std::vector<double> numbers(const std::string& line) {

@@ -3,6 +3,8 @@
 // sweep of thousands of points costs one start-up.
 #pragma once
 
+#include "support/command.h"
+
 #include <optional>
 #include <random>
 #include <string>
@@ -10,8 +12,7 @@
 
 namespace nav_test {
 
-// True when the program is on PATH.
-bool have_program(const std::string& name);
+using support::have_program;
 
 // Runs "command" with "input" as its standard input and returns its standard
 // output split into lines, or nothing when it fails to run or exits non-zero.

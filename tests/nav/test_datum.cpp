@@ -6,6 +6,8 @@
 #include "nav/datum_internal.h"
 #include "oracle.h"
 
+#include "support/need.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,7 +143,7 @@ std::vector<std::pair<double, double>> sweep_points(std::mt19937_64& g, int n) {
 }
 
 TEST(NavDatumOracle, MolodenskyAgreesWithProjWithinCentimetres) {
-    if (!have_program("cct")) GTEST_SKIP() << "cct (Debian proj-bin) is not installed";
+    KORVID_NEED(have_program("cct"), "cct (Debian proj-bin) is not installed");
     std::mt19937_64 g(7151002);
     double worst = 0;
     size_t total = 0;
@@ -187,7 +189,7 @@ TEST(NavDatumOracle, MolodenskyAgreesWithProjWithinCentimetres) {
 }
 
 TEST(NavDatumOracle, ShiftFollowsProjGeocentricTranslation) {
-    if (!have_program("cs2cs")) GTEST_SKIP() << "cs2cs (Debian proj-bin) is not installed";
+    KORVID_NEED(have_program("cs2cs"), "cs2cs (Debian proj-bin) is not installed");
     // An independent check of the direction and size of each shift: the exact
     // three-parameter transformation differs from Molodensky by far less than
     // the shift itself (tenths of a metre at sea level).

@@ -5,6 +5,8 @@
 #include "nav/magvar.h"
 #include "oracle.h"
 
+#include "support/need.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,10 +76,9 @@ TEST(NavMagVar, PolesGiveFiniteValues) {
 TEST(NavMagVarOracle, AgreesWithAnIndependentImplementation) {
     const std::filesystem::path modules =
         std::filesystem::path(KORVID_SOURCE_DIR) / ".deps/node/node_modules";
-    if (!have_program("node")) GTEST_SKIP() << "node is not installed";
-    if (!std::filesystem::exists(modules / "geomagnetism/data/wmm-2015.json")) {
-        GTEST_SKIP() << "npm package geomagnetism is not installed (scripts/install-deps)";
-    }
+    KORVID_NEED(have_program("node"), "node is not installed");
+    KORVID_NEED(std::filesystem::exists(modules / "geomagnetism/data/wmm-2015.json"),
+                "npm package geomagnetism is not installed (scripts/install-deps)");
     std::mt19937_64 g(7152001);
     struct Point {
         double dt, lat, lon, alt;

@@ -10,6 +10,8 @@
 #include "nav/nv_navig.h"
 #include "oracle.h"
 
+#include "support/need.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,8 +109,8 @@ std::vector<std::pair<MapPos, MapPos>> sweep_pairs(std::mt19937_64& g) {
 }
 
 TEST(NavRhumbOracle, RangeAndBearingAgreeWithRhumbSolve) {
-    if (!have_program("RhumbSolve"))
-        GTEST_SKIP() << "RhumbSolve (Debian geographiclib-tools) is not installed";
+    KORVID_NEED(have_program("RhumbSolve"),
+                "RhumbSolve (Debian geographiclib-tools) is not installed");
     std::mt19937_64 g(7150001);
     auto pairs = sweep_pairs(g);
     std::ostringstream in;
@@ -147,8 +149,8 @@ TEST(NavRhumbOracle, RangeAndBearingAgreeWithRhumbSolve) {
 }
 
 TEST(NavRhumbOracle, PointAtRangeAndBearingAgreesWithRhumbSolve) {
-    if (!have_program("RhumbSolve"))
-        GTEST_SKIP() << "RhumbSolve (Debian geographiclib-tools) is not installed";
+    KORVID_NEED(have_program("RhumbSolve"),
+                "RhumbSolve (Debian geographiclib-tools) is not installed");
     std::mt19937_64 g(7150002);
     struct Case {
         MapPos c;
@@ -205,8 +207,8 @@ TEST(NavRhumbOracle, PointAtRangeAndBearingAgreesWithRhumbSolve) {
 }
 
 TEST(NavRhumbOracle, ShortLegsArePlausibleGeodesics) {
-    if (!have_program("GeodSolve"))
-        GTEST_SKIP() << "GeodSolve (Debian geographiclib-tools) is not installed";
+    KORVID_NEED(have_program("GeodSolve"),
+                "GeodSolve (Debian geographiclib-tools) is not installed");
     // Over a few kilometres a rhumb line and a geodesic coincide, so the
     // range must match the geodesic distance to the same half percent.
     std::mt19937_64 g(7150003);

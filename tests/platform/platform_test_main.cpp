@@ -5,35 +5,13 @@
 #include "core/l_mbox.h"
 #include "core/u_convert.h"
 
-#include <array>
-#include <atomic>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <sstream>
 #include <unistd.h>
 
 namespace ptest {
 namespace {
-
-std::mutex g_lock;
-std::function<void()> g_bodies[NUM_TASKS + 1];
-bool g_started[NUM_TASKS + 1];
-
-template <int N> void entry() {
-    std::function<void()> body;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        body = g_bodies[N];
-    }
-    if (body) body();
-}
-
-template <int... Ns> constexpr auto make_entries(std::integer_sequence<int, Ns...>) {
-    return std::array<TASK_ENTRY_FP, sizeof...(Ns)>{&entry<Ns>...};
-}
-const auto kEntries = make_entries(std::make_integer_sequence<int, NUM_TASKS + 1>{});
 
 std::string make_root() {
     char tmpl[] = "/tmp/korvid-platform-XXXXXX";
@@ -41,37 +19,32 @@ std::string make_root() {
     return d ? d : "/tmp";
 }
 
+// Every test finds the card slots empty: the card folders a test made are
+// pulled before the next one, and the card service (when a test started
+// it) has seen them go.
+class EmptyCardSlots : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::error_code ec;
+        for (const char* name : {"0", "1", "0.locked", "1.locked"})
+            std::filesystem::remove_all(root() + "/cards/" + name, ec);
+        support::eventually([] {
+            for (const char* key : {"CSD0", "CSD1"}) {
+                BOOLEAN ready = FALSE;
+                if (H_DATABASE_bFetchBoolean(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]),
+                                             &ready, nullptr, nullptr) &&
+                    ready)
+                    return false;
+            }
+            return true;
+        });
+    }
+};
+
 } // namespace
 
 const std::string& root() {
     static const std::string r = make_root();
     return r;
-}
-
-void run_as_task(TASK task, std::function<void()> body) {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_bodies[task] = std::move(body);
-    }
-    L_TASK_vSetStartFunction(task, kEntries[task]);
-    ASSERT_EQ(L_TASK_Start(task), 0);
-}
-
-void start_task_once(TASK task, TASK_ENTRY_FP entry) {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        if (g_started[task]) return;
-        g_started[task] = true;
-    }
-    L_TASK_vSetStartFunction(task, entry);
-    ASSERT_EQ(L_TASK_Start(task), 0);
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 } // namespace ptest
@@ -85,9 +58,11 @@ int main(int argc, char** argv) {
     for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
         if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ptest::EmptyCardSlots());
     int rc = RUN_ALL_TESTS();
-    std::string cmd = "rm -rf '" + ptest::root() + "'";
-    if (ptest::root().rfind("/tmp/korvid-platform-", 0) == 0) (void)!system(cmd.c_str());
+    std::error_code ec;
+    if (ptest::root().rfind("/tmp/korvid-platform-", 0) == 0 && !getenv("KORVID_KEEP_ROOT"))
+        std::filesystem::remove_all(ptest::root(), ec);
     // The tasks run on; leave without running destructors under them.
     _exit(rc);
 }

@@ -525,6 +525,7 @@ struct Played {
     S32 delay;
     U32 index;
     U8 beam;
+    S32 took; // ms the call itself took: the reader shortens the delay by it
 };
 
 std::vector<Played> play(const std::string& header, PLAYBACK_MODE_TYPE mode, int calls) {
@@ -536,11 +537,20 @@ std::vector<Played> play(const std::string& header, PLAYBACK_MODE_TYPE mode, int
         PING_DESCRIPTOR p{};
         p.pu8RawSonarData = samples.data();
         S32 delay = -1;
+        const U64 before = L_CLOCK_qwGetTimeInMillis();
         U32 r = T_MMC_u32ReadPingFromMMC(&p, &delay, mode, &needSeek);
-        out.push_back({r, delay, p.u32PingIndex, p.Beam});
+        const S32 took = static_cast<S32>(L_CLOCK_qwGetTimeInMillis() - before);
+        out.push_back({r, delay, p.u32PingIndex, p.Beam, took});
     }
     T_MMC_bOpenPlaybackFile(FALSE, nullptr);
     return out;
+}
+
+// The delay of a delivered ping: the gap to the next one, less what reading
+// it took (however slow the machine, never more than the gap).
+void expect_gap(const Played& p, S32 gap) {
+    EXPECT_LE(p.delay, gap);
+    EXPECT_GE(p.delay, std::max(0, gap - p.took - 1));
 }
 
 std::vector<U32> delivered(const std::vector<Played>& v) {
@@ -564,7 +574,7 @@ TEST(Recording, PlaysPingsWithTheirDelaysAndSkipsAtHigherSpeeds) {
     EXPECT_EQ(delivered(fwd), (std::vector<U32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     ASSERT_EQ(fwd[0].result, READ_RESULT_PING);
     EXPECT_EQ(fwd[1].result, READ_RESULT_PING);
-    EXPECT_NEAR(fwd[1].delay, 100, 5);
+    expect_gap(fwd[1], 100);
     EXPECT_EQ(fwd[11].result, READ_RESULT_END);
 
     auto x2 = play(header, PLAYBACK_MODE_2XFORWARD, 13);
@@ -575,11 +585,11 @@ TEST(Recording, PlaysPingsWithTheirDelaysAndSkipsAtHigherSpeeds) {
             EXPECT_EQ(p.delay, 5); // a skipped ping
         }
     }
-    EXPECT_NEAR(x2[2].delay, 50, 5); // 100 ms halved
+    expect_gap(x2[2], 50); // 100 ms halved
 
     auto x4 = play(header, PLAYBACK_MODE_4XFORWARD, 13);
     EXPECT_EQ(delivered(x4), (std::vector<U32>{0, 4, 8}));
-    EXPECT_NEAR(x4[4].delay, 25, 5);
+    expect_gap(x4[4], 25);
 }
 
 TEST(Recording, ReverseFromTheEndAndSeek) {

@@ -118,6 +118,9 @@ TEST(SonarEmulation, BadCommandFramesAreRefused) {
     std::vector<U8> frame(COPROC_PING_BLOCK_SIZE);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 165191);
+    // The echoed sequence tells the counts the frame carries.
+    EXPECT_EQ(frame[4 + 23] | frame[4 + 24] << 8, 55000);
+    EXPECT_EQ(frame[4 + 25] | frame[4 + 26] << 8, 50);
     EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
     host_close(fd);
 }

@@ -2,6 +2,7 @@
 // devices. Each test runs in a process of its own (CTest runs them one by
 // one), so the tasks a test starts are fresh.
 #include "platform_test.h"
+#include "support/pty.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -19,6 +20,7 @@
 #include "platform/t_display.h"
 #include "platform/t_tone.h"
 #include "platform/t_uart.h"
+#include "platform/t_uart_internal.h"
 #include "platform/ui_services.h"
 
 #include <atomic>
@@ -36,19 +38,11 @@ namespace {
 using ptest::eventually;
 
 int open_far_end(const char* name) {
-    int fd =
-        open(host_map_path(std::string("/host/") + name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-        termios t;
-        tcgetattr(fd, &t);
-        cfmakeraw(&t);
-        tcsetattr(fd, TCSANOW, &t);
-    }
-    return fd;
+    return support::open_far_end(host_map_path(std::string("/host/") + name));
 }
 
 void write_all(int fd, const std::string& s) {
-    ASSERT_EQ(write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    ASSERT_TRUE(support::write_all(fd, s));
 }
 
 std::string drain_queue(QUEUE q) {
@@ -93,7 +87,8 @@ TEST(SerialTask, TriggerCapturesAChannelAfterTheStartDrop) {
             L_CLOCK_Sleep(1000);
     });
     ASSERT_TRUE(eventually([&] { return registered.load(); }));
-    usleep(1200000); // past the start-up drop
+    // Past the start-up drop: the task's start-up timer has fired.
+    ASSERT_TRUE(eventually([] { return !T_UART_bInInitPeriod(); }));
     // Garbage with no line end, then lines: the first line is dropped up to
     // its end, a line with another start character passes nobody.
     std::string garbage;
@@ -225,8 +220,12 @@ TEST(BatteryTask, VoltsAlarmsAndThePowerOffRequest) {
         H_DATABASE_bFetchFloat(FCID("IVLT"), &v, nullptr, nullptr);
         return v;
     };
-    reading(275);
-    ASSERT_TRUE(eventually([&] { return std::fabs(volts() - 11.98f) < 0.001f; }));
+    // The task key is out before the task registers for the readings: read
+    // until the task has seen one.
+    ASSERT_TRUE(eventually([&] {
+        reading(275);
+        return std::fabs(volts() - 11.98f) < 0.001f;
+    }));
     // High voltage: one warning, then its clear.
     reading(419);
     reading(419);

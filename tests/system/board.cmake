@@ -5,7 +5,5 @@ korvid_test(test_board_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 120
 )
-# KORVID_TEST_BIN in the environment runs another build of the program.
-target_compile_definitions(test_board_unit PRIVATE KORVID_BIN_PATH="$<TARGET_FILE:korvid>"
-                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys")
+# The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
 add_dependencies(test_board_unit korvid)

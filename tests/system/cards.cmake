@@ -5,6 +5,5 @@ korvid_test(test_cards_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 120
 )
-target_compile_definitions(test_cards_unit PRIVATE KORVID_BIN_PATH="$<TARGET_FILE:korvid>"
-                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys")
+# The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
 add_dependencies(test_cards_unit korvid)

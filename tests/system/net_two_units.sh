@@ -5,13 +5,19 @@
 # and an SLP registration found by the other unit, decoded by tshark.
 #
 #   net_two_units.sh PATH-TO-test_system_net
-# Exit 77 (skipped) without root or without the tools.
+# Exit 77 (skipped) without root or without the tools; under CI (KORVID_CI
+# set by .ci/run) that is a failure instead.
 set -uo pipefail
 unit=$1
 here=$(cd "$(dirname "$0")" && pwd)
-if [[ $(id -u) != 0 ]]; then echo "SKIP: needs root for network namespaces"; exit 77; fi
+skip() {
+  echo "SKIP: $1"
+  if [[ -n "${KORVID_CI:-}" && "${KORVID_CI}" != 0 ]]; then echo "FAIL: missing under CI"; exit 1; fi
+  exit 77
+}
+if [[ $(id -u) != 0 ]]; then skip "needs root for network namespaces"; fi
 for tool in ip tshark; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 prefix="kvn$$-"
 work=$(mktemp -d)
@@ -23,7 +29,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$here/netns.sh" up "$prefix" 2 || { echo "SKIP: cannot create network namespaces"; exit 77; }
+"$here/netns.sh" up "$prefix" 2 || skip "cannot create network namespaces"
 
 # Capture on the server's side of the link.
 ip netns exec "${prefix}2" tshark -q -i eth0 -w "$work/link.pcap" -f "udp" >"$work/capture.log" 2>&1 &

@@ -6,8 +6,7 @@ korvid_test(test_nmea_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
 )
-target_compile_definitions(test_nmea_unit PRIVATE KORVID_BIN_PATH="$<TARGET_FILE:korvid>"
-                           KORVID_KEYS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/keys"
-                           NMEA_LOG_TOOL="${CMAKE_SOURCE_DIR}/tools/nmealog/make_nmea_log.py"
+target_compile_definitions(test_nmea_unit PRIVATE NMEA_LOG_TOOL="${CMAKE_SOURCE_DIR}/tools/nmealog/make_nmea_log.py"
                            NMEA_ORACLE="${CMAKE_CURRENT_LIST_DIR}/nmea_oracle.py")
+# The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
 add_dependencies(test_nmea_unit korvid)

@@ -2,17 +2,29 @@
 // temporary KORVID_ROOT and drives it as a person or another program would:
 // the control FIFO, the keypad FIFO, the far ends of the serial lines. Tests
 // that need a task of a subsystem not yet built skip with a message.
-#include "unit_process.h"
+#include "support/files.h"
+#include "support/need.h"
+#include "support/unit.h"
+
+#include "host/host_emul.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sstream>
 
 namespace {
 
-using namespace unit_test;
+using namespace support;
 
 #define NEED_PLATFORM(u)                                                                           \
     do {                                                                                           \
-        if (access(program(), X_OK) != 0) GTEST_SKIP() << "no program at " << program();           \
+        if (access(unit_program(), X_OK) != 0) GTEST_SKIP() << "no program at " << unit_program(); \
         ASSERT_TRUE((u).started()) << (u).log();                                                   \
         if ((u).pending("UARTTASK") || (u).pending("TONETASK"))                                    \
             GTEST_SKIP() << "this build of the program does not link the platform tasks";          \
@@ -25,7 +37,7 @@ struct Tone {
 
 std::vector<Tone> tones(const Unit& u) {
     std::vector<Tone> out;
-    std::istringstream in(slurp(u.path("/host/tones.log")));
+    std::istringstream in(read_file(u.path("/host/tones.log")));
     std::string word, unit;
     Tone t;
     double a, b;
@@ -104,7 +116,9 @@ TEST(BoardUnit, BadInputNeverBringsTheUnitDown) {
     for (const char* line : {"", "speed", "speed -", "voltage x", "sonar-scene", "key 9999 1",
                              "screenshot /nonexistent/dir/x.png", "\x01\x02\x03"})
         u.control(line);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Control lines are handled in order: once the last is refused, all were.
+    ASSERT_TRUE(u.control("bad-input-done"));
+    EXPECT_TRUE(eventually([&] { return u.logged("\"bad-input-done\""); }) || !u.alive());
     EXPECT_TRUE(u.alive()) << u.log();
     std::vector<U16> px;
     EXPECT_TRUE(u.screenshot(px));
@@ -118,9 +132,7 @@ TEST(BoardUnit, PowerKeyOpensTheMenuOnTheScreen) {
     NEED_TASK(u, "VIEWTASK");
     std::vector<U16> before, after;
     ASSERT_TRUE(eventually([&] { return u.screenshot(before); }));
-    std::string cmd = std::string(KORVID_KEYS_SCRIPT) + " POWER";
-    setenv("KORVID_ROOT", u.path("").c_str(), 1);
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    u.keys("POWER");
     // The menu's frame sits 6 rows below the top of the screen, centred
     // 80 pixels right of the middle.
     ASSERT_TRUE(eventually([&] {
@@ -145,7 +157,7 @@ TEST(BoardUnit, SupplyBelowEightVoltsTwiceAsksForPowerOff) {
 }
 
 TEST(BoardUnit, PresenterShowsTheScreenInAWindow) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+    KORVID_NEED(access("/usr/bin/Xvfb", X_OK) == 0, "no Xvfb (scripts/install-deps)");
     const int display = 90 + getpid() % 9;
     pid_t x = fork();
     if (x == 0) {
@@ -171,7 +183,7 @@ TEST(BoardUnit, PresenterShowsTheScreenInAWindow) {
     }
     kill(x, SIGTERM);
     waitpid(x, nullptr, 0);
-    if (!up) GTEST_SKIP() << "Xvfb did not start";
+    KORVID_NEED(up, "Xvfb did not start");
 }
 
 } // namespace

@@ -2,19 +2,29 @@
 // $KORVID_ROOT/cards/N. Tests that need a task of a subsystem not yet built
 // (the view, keyboard or sonar tasks) skip with a message; the same
 // behaviour is covered task by task in tests/platform.
-#include "unit_process.h"
+#include "support/files.h"
+#include "support/unit.h"
+
+#include "host/host_emul.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using namespace unit_test;
+using namespace support;
 
 #define NEED_UNIT(u)                                                                               \
     do {                                                                                           \
-        if (access(program(), X_OK) != 0) GTEST_SKIP() << "no program at " << program();           \
+        if (access(unit_program(), X_OK) != 0) GTEST_SKIP() << "no program at " << unit_program(); \
         ASSERT_TRUE((u).started()) << (u).log();                                                   \
         if ((u).pending("MMCTASK")) GTEST_SKIP() << "this build does not link the card task";      \
     } while (0)
@@ -26,7 +36,7 @@ TEST(CardsUnit, InsertedCardIsPublishedAndGetsTheProfile) {
     ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 1 ready (writable)"); }))
         << u.log();
     EXPECT_TRUE(u.logged("DD_SD inserting MMC 2"));
-    const std::string profile = slurp(u.path("/cards/1/profile.txt"));
+    const std::string profile = read_file(u.path("/cards/1/profile.txt"));
     EXPECT_EQ(profile.rfind("Profile:Ver.1.000\r\n", 0), 0u) << profile;
     // Pulling the card is seen too.
     fs::remove_all(u.path("/cards/1"));
@@ -44,7 +54,7 @@ TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
     Unit u([](const std::string& root) { fs::create_directories(root + "/cards/0"); });
     NEED_UNIT(u);
     NEED_TASK(u, "VIEWTASK");
-    NEED_TASK(u, "KEYBOARDTASK");
+    NEED_TASK(u, "KBDTASK");
     ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
     u.keys("MARK:hold=2500");
     const std::string png = u.path("/cards/0/SNAPSHOT/S00001.PNG");
@@ -53,15 +63,6 @@ TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
     if (access("/usr/bin/pngcheck", X_OK) == 0) {
         EXPECT_EQ(system(("pngcheck -q '" + png + "'").c_str()), 0);
     }
-}
-
-TEST(CardsUnit, RecordingPlaysBackThroughTheSonar) {
-    Unit u;
-    NEED_UNIT(u);
-    NEED_TASK(u, "PINGTASK");
-    NEED_TASK(u, "PROCESSTASK");
-    NEED_TASK(u, "VIEWTASK");
-    GTEST_SKIP() << "playback is driven from the sonar review view";
 }
 
 std::vector<char> update_file(const char* model, const char* version) {
@@ -81,12 +82,13 @@ TEST(CardsUnit, ConfirmedUpdateEndsTheUnitWithStatus21) {
         std::ofstream(root + "/cards/1/UPDATE.BIN", std::ios::binary).write(f.data(), f.size());
     });
     NEED_UNIT(u);
-    NEED_TASK(u, "KEYBOARDTASK");
+    NEED_TASK(u, "KBDTASK");
     NEED_TASK(u, "VIEWTASK");
     u.keys("RIGHT wait=500 LEFT");
     ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
     EXPECT_EQ(u.exit_status(), 21);
-    EXPECT_NE(slurp(u.path("/tmp/up_fname.txt")).find("/mnt/mmc1/UPDATE.BIN"), std::string::npos);
+    EXPECT_NE(read_file(u.path("/tmp/up_fname.txt")).find("/mnt/mmc1/UPDATE.BIN"),
+              std::string::npos);
 }
 
 } // namespace

@@ -4,24 +4,31 @@
 // and garbage on every port around them. What the unit shows is read back
 // with the control FIFO's settings dump and compared with what PROJ and
 // Python's calendar make of the same log.
-#include "unit_process.h"
+#include "support/command.h"
+#include "support/files.h"
+#include "support/need.h"
+#include "support/unit.h"
+#include "support/wait.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <netinet/in.h>
 #include <random>
+#include <sstream>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-using unit_test::eventually;
-using unit_test::slurp;
-using unit_test::Unit;
+using support::eventually;
+using support::have_program;
+using support::Unit;
 
-bool have_program(const char* name) {
-    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return system(cmd.c_str()) == 0;
+std::string slurp(const std::string& path) {
+    return support::read_file(path);
 }
 
 std::string checksummed(const std::string& body) {
@@ -75,19 +82,19 @@ double number(const std::map<std::string, std::string>& s, const std::string& ke
 
 std::map<std::string, std::string> oracle(const std::string& log) {
     std::map<std::string, std::string> out;
-    FILE* p = popen(("python3 " NMEA_ORACLE " '" + log + "'").c_str(), "r");
-    if (!p) return out;
-    char key[16], value[64];
-    while (fscanf(p, "%15s %63s", key, value) == 2)
+    const auto text =
+        support::command_output("python3 " NMEA_ORACLE " " + support::shell_quote(log));
+    std::istringstream in(text.value_or(""));
+    std::string key, value;
+    while (in >> key >> value)
         out[key] = value;
-    pclose(p);
     return out;
 }
 
 std::string make_log(Unit& u, const std::string& name, const std::string& args) {
     const std::string log = u.path("/" + name);
-    const std::string cmd = "python3 " NMEA_LOG_TOOL " '" + log + "' " + args;
-    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+    const std::string cmd = "python3 " NMEA_LOG_TOOL " " + support::shell_quote(log) + " " + args;
+    EXPECT_EQ(support::run_command(cmd), 0) << cmd;
     return log;
 }
 
@@ -124,8 +131,8 @@ void expect_matches(const std::map<std::string, std::string>& got,
 }
 
 TEST(NmeaUnit, GeneratedLogMovesTheBoat) {
-    if (!have_program("python3") || !have_program("proj"))
-        GTEST_SKIP() << "python3 and proj (Debian proj-bin) are needed";
+    KORVID_NEED(have_program("python3") && have_program("proj"),
+                "python3 and proj (Debian proj-bin) are needed");
     Unit u;
     ASSERT_TRUE(u.started());
     const int fd = u.far_end("ttyS0");
@@ -174,8 +181,8 @@ int free_loopback_port() {
 }
 
 TEST(NmeaUnit, GpsfakeReplayMovesTheBoat) {
-    if (!have_program("gpsfake") || !have_program("gpspipe") || !have_program("proj"))
-        GTEST_SKIP() << "gpsfake and gpspipe (Debian gpsd, gpsd-clients) and proj are needed";
+    KORVID_NEED(have_program("gpsfake") && have_program("gpspipe") && have_program("proj"),
+                "gpsfake and gpspipe (Debian gpsd, gpsd-clients) and proj are needed");
     Unit u;
     ASSERT_TRUE(u.started());
     const int fd = u.far_end("ttyS0");

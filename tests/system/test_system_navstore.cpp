@@ -88,7 +88,11 @@ TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {
             EXPECT_TRUE(route == "R" + std::to_string(done) ||
                         route == "R" + std::to_string(done + 1))
                 << route << " after run " << run << ", last saved " << done;
-            // The journal holds at least every point appended before the kill.
+        }
+        if (done > 1) {
+            // The journal holds at least every point appended before the
+            // kill. The track's very first point has no step to journal, so
+            // a kill right after it may leave an empty track.
             EXPECT_GE(lastX, 10 * done) << "run " << run;
         }
         ++runs;

@@ -8,6 +8,8 @@
 //
 // Each run in its own network namespace with KORVID_IFACE=eth0. Results are
 // printed as lines "RESULT <name> <value>" for the driving script.
+#include "support/wait.h"
+
 #include "core/gmsg.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -118,15 +120,6 @@ void owner_main() {
     }
 }
 
-template <typename F> bool wait_for(F&& cond, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return cond();
-}
-
 U32 unit_address() {
     U32 a = 0;
     GSOCKET_bGetUnitAddress(&a);
@@ -150,7 +143,7 @@ int serve(int seconds) {
         return 2;
     }
     result("serving", dotted(own.uAddr.Socket.u32Address));
-    const bool got = wait_for([] { return g_sudpBytes.load() >= 0; }, seconds * 1000);
+    const bool got = support::eventually([] { return g_sudpBytes.load() >= 0; }, seconds * 1000);
     result("sudp-bytes", std::to_string(got ? g_sudpBytes.load() : -1));
     result("sudp-intact", g_sudpIntact ? "yes" : "no");
     SERVICE_vCloseServiceHandle(h);
@@ -183,20 +176,20 @@ int client() {
 
     U32 v = 41;
     U_GMSG_bRequest(kMbox, &peer, GMSG_ID_TEST, &DT_UNSIGNED32, &v, 1);
-    const bool replied = wait_for([] { return g_replyValue.load() != 0; }, 10000);
+    const bool replied = support::eventually([] { return g_replyValue.load() != 0; }, 10000);
     result("reply", replied && g_replyMatched ? std::to_string(g_replyValue.load()) : "none");
     failures += !(replied && g_replyValue == 42 && g_replyMatched);
 
     g_status = -1;
     U_GMSG_bRequest(kMbox, &peer, GMSG_ID_TIMER, &DT_UNSIGNED32, &v, 2);
-    wait_for([] { return g_status.load() >= 0; }, 10000);
+    support::eventually([] { return g_status.load() >= 0; }, 10000);
     result("unknown-status", std::to_string(g_status.load()));
     failures += g_status != static_cast<int>(GMSG_STATUS_UNHANDLED);
 
     g_status = -1;
     const auto start = std::chrono::steady_clock::now();
     U_GMSG_bRequest(kMbox, &peer, GMSG_ID_TIMER2, &DT_UNSIGNED32, &v, 3);
-    wait_for([] { return g_status.load() >= 0; }, 20000);
+    support::eventually([] { return g_status.load() >= 0; }, 20000);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     result("silent-status", std::to_string(g_status.load()));
@@ -243,7 +236,7 @@ int main(int argc, char** argv) {
     }
     for (TASK t : {GMSGTASK, GMSGSOCKETTASK, SUDPIN, SUDPOUT, GMSGTESTTASK})
         L_TASK_Start(t);
-    if (!wait_for([] { return g_ready.load(); }, 10000)) return 2;
+    if (!support::eventually([] { return g_ready.load(); }, 10000)) return 2;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
     const int rc = g_serve ? serve(seconds) : client();
     std::fflush(stdout);

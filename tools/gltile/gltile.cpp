@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -134,8 +135,13 @@ int main(int argc, char** argv) {
     std::vector<U32> front(W * H / 2), back(W * H / 2);
     qvDisplay_Init(d.get(), W, H, front.data(), back.data(), nullptr);
     if (!DD_LCD_bGraphicsLibReady()) {
-        std::fprintf(stderr, "gltile: no EGL display with OpenGL ES 2 can be had; skipped\n");
-        return 77;
+        // Skipped (77), except under CI, where the EGL packages are installed
+        // and a missing display is a failure.
+        const char* ci = getenv("KORVID_CI");
+        const bool under_ci = ci && *ci && strcmp(ci, "0") != 0;
+        std::fprintf(stderr, "gltile: no EGL display with OpenGL ES 2 can be had; %s\n",
+                     under_ci ? "failed under CI" : "skipped");
+        return under_ci ? 1 : 77;
     }
 
     // Texture: depth colours by height, shaded by slope, contour lines.

@@ -6,6 +6,8 @@
 #include "terrain/damlib/DamLib.h"
 #include "graphics/qv3d/qvDisplay_internal.h"
 
+#include "support/need.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +39,7 @@ class QvTiles : public ::testing::Test {
     void SetUp() override {
         d = std::make_unique<qvDisplay>();
         qvDisplay_Init(d.get(), 800, 480, nullptr, nullptr, nullptr);
-        if (!DD_LCD_bGraphicsLibReady())
-            GTEST_SKIP() << "no EGL display with OpenGL ES 2 can be had";
+        KORVID_NEED(DD_LCD_bGraphicsLibReady(), "no EGL display with OpenGL ES 2 can be had");
         qvDisplay_ResetTileCache();
         g_released.clear();
         texture.assign(512 * 512, 0x07E0);

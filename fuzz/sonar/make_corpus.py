@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the sonar fuzz targets (run from this folder)."""
+import math
+import os
+import struct
+
+
+def write(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def sequence(khz, cycles, samples, noise):
+    # Three pulses {kHz, cycles, mode, output, duty}, powers, levels, rate,
+    # sample and noise counts, receive frequency, bandwidth, enable, fail.
+    pulses = struct.pack("<HBBBB", khz, cycles, 2, 1, 0) + struct.pack("<HBBBB", 0, 0, 3, 0, 1) * 2
+    return pulses + struct.pack("<BBBBBHHBBBB", 1, 1, 0, 0, 0, samples, noise, 1, 1, 253, 0)
+
+
+def frame(khz, samples, noise, bottom):
+    seq = sequence(khz, 10, samples, noise)
+    assert len(seq) == 31
+    data = bytearray()
+    for k in range(noise + samples):
+        v = 6 if k < noise else 6 + (200 if bottom <= k - noise < bottom + 30 else 0)
+        data += bytes((v, v // 2, 3))
+    return b"\xa5\x5a\x00\x01" + seq + bytes(data)
+
+
+write("corpus_frame", "bottom_200", b"\x01" + frame(200, 600, 50, 300))
+write("corpus_frame", "bottom_83_short", b"\x00" + frame(83, 400, 20, 100)[:700])
+write("corpus_frame", "detect", b"\x04" + frame(200, 32, 50, 0))
+write("corpus_frame", "huge_counts", b"\x02" + frame(455, 60000, 300, 10)[:2000])
+
+
+def record(beam, hz, samples, period=26, count=None):
+    n = len(samples) if count is None else count
+    head = struct.pack(">BIiiBBII", beam, hz, 1000, -2000, 9, 236, n, period)
+    return head + bytes(samples)
+
+
+def recording(records, offsets=None):
+    data = b""
+    idx = b""
+    for r in records:
+        idx += struct.pack(">I", len(data))
+        data += r
+    if offsets is not None:
+        idx = b"".join(struct.pack(">I", o) for o in offsets)
+    return struct.pack(">H", len(idx)) + idx + data
+
+
+def echo(n, bottom):
+    return [min(255, 4 + (int(220 * math.exp(-(k - bottom) / 40.0)) if k >= bottom else 0))
+            for k in range(n)]
+
+
+write("corpus_recording", "two_beams",
+      recording([record(1, 200000, echo(600, 250)), record(0, 83000, echo(600, 252))]))
+write("corpus_recording", "bad_beam_between",
+      recording([record(1, 200000, echo(300, 100)), record(7, 200000, echo(300, 100)),
+                 record(0, 83000, echo(300, 120))]))
+write("corpus_recording", "too_many_samples",
+      recording([record(1, 200000, echo(100, 50), count=55001)]))
+write("corpus_recording", "index_past_data",
+      recording([record(1, 200000, echo(200, 80))], offsets=[0, 100000, 0x7FFFFFFF]))
+write("corpus_recording", "odd_period",
+      recording([record(3, 455000, echo(400, 90), period=0), record(2, 455000, echo(400, 90), period=1000)]))
+# A period near 2^32 once overflowed the fish code's pulse-length sums.
+write("corpus_recording", "huge_period",
+      recording([record(1, 200000, echo(300, 120), period=0xFFFFFFF0)]))

@@ -1,0 +1,64 @@
+// The sonar test program: a fresh root folder and settings database.
+#include "sonar_test.h"
+
+#include "core/h_database.h"
+#include "core/l_mbox.h"
+#include "core/lsvc.h"
+#include "core/u_convert.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace stest {
+
+const std::string& root() {
+    static const std::string r = [] {
+        char tmpl[] = "/tmp/korvid-sonar-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        return std::string(d ? d : "/tmp");
+    }();
+    return r;
+}
+
+std::string oracle(const std::string& args) {
+    const std::string cmd = "/usr/bin/python3 '" KORVID_SONAR_TEST_DIR "/sonar_oracle.py' " + args;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    return pclose(p) == 0 ? out : "";
+}
+
+std::vector<U8> read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<U8>(std::istreambuf_iterator<char>(f), {});
+}
+
+void write_file(const std::string& path, const std::vector<U8>& data) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+} // namespace stest
+
+int main(int argc, char** argv) {
+    setenv("KORVID_ROOT", stest::root().c_str(), 1);
+    setenv("KORVID_SCHED", "normal", 1);
+    setenv("KORVID_NO_WINDOW", "1", 1);
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
+        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    if (stest::root().rfind("/tmp/korvid-sonar-", 0) == 0)
+        (void)!system(("rm -rf '" + stest::root() + "'").c_str());
+    _exit(rc);
+}

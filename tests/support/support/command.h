@@ -1,0 +1,21 @@
+// Running other programs: the reference programs a test compares against,
+// and the tools that make fixtures.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace support {
+
+// The text as one shell word ('...' with embedded quotes escaped).
+std::string shell_quote(const std::string& text);
+// True when the program is on PATH.
+bool have_program(const std::string& name);
+// Runs the shell command; its exit status (-1 when it could not run or was
+// ended by a signal).
+int run_command(const std::string& command);
+// Runs the shell command and returns its standard output, or nothing when it
+// could not run or did not exit with status 0.
+std::optional<std::string> command_output(const std::string& command);
+
+} // namespace support

@@ -1,0 +1,31 @@
+// Temporary folders and whole-file reads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace support {
+
+// A fresh folder /tmp/<prefix>-XXXXXX, removed with everything in it when
+// the object goes (kept when KORVID_KEEP_ROOT is set, for a look after a
+// failure). An empty path() when it could not be made.
+class TempDir {
+  public:
+    explicit TempDir(const std::string& prefix = "korvid-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // path() + "/" + relative
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+  private:
+    std::string path_;
+};
+
+// The whole file as text ("" when it cannot be read).
+std::string read_file(const std::string& path);
+// The whole file as bytes (empty when it cannot be read).
+std::vector<unsigned char> read_bytes(const std::string& path);
+
+} // namespace support

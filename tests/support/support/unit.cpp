@@ -1,0 +1,139 @@
+#include "support/unit.h"
+
+#include "support/command.h"
+#include "support/files.h"
+#include "support/pty.h"
+
+#include "core/lsvc.h"
+#include "host/host_emul.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace support {
+
+const char* unit_program() {
+    const char* env = getenv("KORVID_TEST_BIN");
+    return env && *env ? env : KORVID_BIN_PATH;
+}
+
+Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<std::string> env,
+           std::vector<std::string> args) {
+    char dir[] = "/tmp/korvid-unit-XXXXXX";
+    root_ = mkdtemp(dir) ? dir : "";
+    if (root_.empty()) return;
+    if (prepare) prepare(root_);
+    log_ = root_ + "/unit.log";
+    if (args.empty()) args.push_back("nodisclaimer");
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (!freopen(log_.c_str(), "w", stdout) ||
+            !freopen((root_ + "/unit.err").c_str(), "w", stderr))
+            _exit(126);
+        setenv("KORVID_ROOT", root_.c_str(), 1);
+        setenv("KORVID_SCHED", "normal", 1);
+        setenv("KORVID_NO_WINDOW", "1", 1);
+        unsetenv("KORVID_IFACE");
+        unsetenv("KORVID_CWD");
+        for (const std::string& e : env)
+            putenv(strdup(e.c_str()));
+        std::vector<char*> argv{const_cast<char*>(unit_program())};
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(unit_program(), argv.data());
+        _exit(127);
+    }
+}
+
+Unit::~Unit() {
+    if (pid_ > 0 && alive()) {
+        kill(pid_, SIGTERM);
+        if (!ended(10000)) kill(pid_, SIGKILL);
+    }
+    if (pid_ > 0 && !exited_) waitpid(pid_, nullptr, 0);
+    if (!root_.empty() && !getenv("KORVID_KEEP_ROOT")) {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+}
+
+bool Unit::alive() {
+    if (exited_ || pid_ <= 0) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+        exited_ = true;
+        return false;
+    }
+    return true;
+}
+
+int Unit::exit_status() {
+    if (alive()) return -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+bool Unit::ended(int limit_ms) {
+    return eventually([&] { return !alive(); }, limit_ms, 20);
+}
+
+std::string Unit::log() const {
+    return read_file(log_);
+}
+
+bool Unit::logged(const std::string& text) const {
+    return log().find(text) != std::string::npos;
+}
+
+bool Unit::pending(const char* task) const {
+    return logged(std::string(task) + " is not built yet");
+}
+
+bool Unit::started() {
+    const bool ok = eventually([&] { return logged("started task 69 "); }, kWaitLimitMs, 20);
+    // The pending tasks say so as they start; give the last ones a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return ok;
+}
+
+bool Unit::control(const std::string& line) {
+    int fd = open(path("/host/control").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const std::string l = line + "\n";
+    const bool ok = write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size());
+    close(fd);
+    return ok;
+}
+
+bool Unit::screenshot(std::vector<U16>& px) {
+    const std::string png = path("/host/shot.png");
+    unlink(png.c_str());
+    if (!control("screenshot " + png)) return false;
+    int w = 0, h = 0;
+    return eventually([&] { return host_png_read(png, px, w, h); }, kWaitLimitMs, 20) && w == 800 &&
+           h == 480;
+}
+
+int Unit::far_end(const char* port) const {
+    return open_far_end(path(std::string("/host/") + port));
+}
+
+void Unit::keys(const std::string& names) const {
+    const std::string cmd =
+        "KORVID_ROOT=" + shell_quote(root_) + " " + KORVID_KEYS_SCRIPT + " " + names;
+    ASSERT_EQ(run_command(cmd), 0) << cmd;
+}
+
+bool is_task_name(const char* name) {
+    for (int n = 1; n <= NUM_TASKS; ++n)
+        if (strcmp(str_tasks[n], name) == 0) return true;
+    return false;
+}
+
+} // namespace support

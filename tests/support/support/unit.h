@@ -1,0 +1,81 @@
+// One whole unit running under a temporary KORVID_ROOT, for the system
+// tests: the real program started as a separate process, driven as a person
+// or another program would (the control FIFO, the keypad, the far ends of
+// the serial lines, card folders) and watched through its log.
+#pragma once
+
+#include "support/wait.h"
+
+#include "core/types.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace support {
+
+// The program the system tests run: KORVID_TEST_BIN from the environment,
+// else the build's own korvid.
+const char* unit_program();
+
+class Unit {
+  public:
+    // `prepare` runs on the fresh root before the unit starts (card folders
+    // ...); `env` adds NAME=VALUE entries to the unit's environment; `args`
+    // are the program's arguments ("nodisclaimer" when none are given).
+    explicit Unit(const std::function<void(const std::string&)>& prepare = nullptr,
+                  std::vector<std::string> env = {}, std::vector<std::string> args = {});
+    // Ends the unit (SIGTERM, then SIGKILL when it does not end) and removes
+    // its root unless KORVID_KEEP_ROOT is set.
+    ~Unit();
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+    bool alive();
+    // The exit status once the unit ended by itself (-1 while it runs or
+    // when a signal ended it).
+    int exit_status();
+    // Waits for the unit to end (with the wait limit); false when it did not.
+    bool ended(int limit_ms = kWaitLimitMs);
+    // A path under the unit's root ("/host/control" ...).
+    std::string path(const std::string& p) const { return root_ + p; }
+    const std::string& root() const { return root_; }
+    std::string log() const;
+    bool logged(const std::string& text) const;
+    // True when the named task runs its pending entry (its subsystem is not
+    // in this build). The name must be one of the task table's.
+    bool pending(const char* task) const;
+    // True once every task has started and has had a moment to say whether
+    // it is pending.
+    bool started();
+    // One line to the control FIFO.
+    bool control(const std::string& line);
+    // The screen through the control FIFO, 800 x 480 RGB565.
+    bool screenshot(std::vector<U16>& px);
+    // The far end of serial port `port` ("ttyS0" ...), see support/pty.h.
+    int far_end(const char* port) const;
+    // Presses keys with scripts/keys ("POWER", "MARK:hold=2500" ...).
+    void keys(const std::string& names) const;
+
+  private:
+    std::string root_, log_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool exited_ = false;
+};
+
+// True when `name` is a task of the task table (a guard on a misspelt name
+// must fail, not skip for ever).
+bool is_task_name(const char* name);
+
+} // namespace support
+
+// Skips the test while the named task runs its pending entry.
+#define NEED_TASK(u, name)                                                                         \
+    do {                                                                                           \
+        ASSERT_TRUE(::support::is_task_name(name)) << name << " is no task of the table";          \
+        if ((u).pending(name)) GTEST_SKIP() << name " is not built yet";                           \
+    } while (0)
