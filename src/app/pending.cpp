@@ -14,6 +14,7 @@
 #include "core/l_mbox.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
+#include "unitlink/gateway_registers.h"
 
 namespace {
 
@@ -24,8 +25,14 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
         for (;;)
             L_CLOCK_Sleep(3600 * 1000);
     }
-    for (;;)
-        H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(mbox));
+    for (;;) {
+        MSGHEADER* m = L_MBOX_ReceiveWait(mbox);
+        // The payload of a gateway data mail belongs to its receiver: the
+        // NMEA task posts one with every fix, and none may pile up here.
+        if (m && reinterpret_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_GATEWAY_DATA)
+            H_MEMORY_vFree(reinterpret_cast<GATEWAY_DATA_MESSAGE*>(m)->gwdata);
+        H_MEMORY_vDumpMail(m);
+    }
 }
 
 } // namespace
