@@ -14,7 +14,7 @@
 #include "core/l_mbox.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
-#include "unitlink/gateway_registers.h"
+#include "unitlink/t_gateway.h"
 
 namespace {
 
