@@ -14,6 +14,7 @@
 #include "core/l_mbox.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
+#include "unitlink/t_gateway.h"
 
 namespace {
 
@@ -24,8 +25,14 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
         for (;;)
             L_CLOCK_Sleep(3600 * 1000);
     }
-    for (;;)
-        H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(mbox));
+    for (;;) {
+        MSGHEADER* m = L_MBOX_ReceiveWait(mbox);
+        // The payload of a gateway data mail belongs to its receiver: the
+        // NMEA task posts one with every fix, and none may pile up here.
+        if (m && reinterpret_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_GATEWAY_DATA)
+            H_MEMORY_vFree(reinterpret_cast<GATEWAY_DATA_MESSAGE*>(m)->gwdata);
+        H_MEMORY_vDumpMail(m);
+    }
 }
 
 } // namespace
@@ -46,7 +53,6 @@ KORVID_PENDING(T_N_PING_vMain,               M_PING,           "TPNG", "Ping Tas
 KORVID_PENDING(T_CHART_vMain,                M_CHART,          "TCRT", "Chart Task Mailbox")
 KORVID_PENDING(T_MENU_vMain,                 M_MENU,           "TMNU", "Menu Task Mailbox")
 KORVID_PENDING(T_NAV_vMain,                  M_NAV,            "TNAV", "Nav Task Mailbox")
-KORVID_PENDING(T_NMEA_vMain,                 M_NMEA,           "TNME", "NMEA Task Mailbox")
 KORVID_PENDING(T_ALARM_vMain,                M_ALARM,          "TALR", "Alarm Task Mailbox")
 KORVID_PENDING(T_PCC_vMain,                  M_PCCOM,          "TPCC", "PC Connect Task Mailbox")
 KORVID_PENDING(T_BAROMETER_vMain,            M_BAROMETER,      "TX01", "Barometer Task Mailbox")

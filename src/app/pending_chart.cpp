@@ -1,6 +1,7 @@
 // The chart subsystem is not built yet: the calls the platform makes, with
 // the least behaviour that keeps it correct.
 #include "chart/t_chart_3d.h"
+#include "chart/t_nav.h"
 #include "chart/u_chart_cache.h"
 #include "graphics/g_nav_icons.h"
 #include "graphics/icons.h"
@@ -34,3 +35,11 @@ void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer) {
 
 // The chart overlay's icon tables: the first large waypoint icon sizes the declutter.
 const ICON* const g_NAV_Icons_Large[] = {&Waypoint1_icon};
+
+// No view on screen shows a chart.
+BOOLEAN T_NAV_bIsMyChartView(S32) {
+    return FALSE;
+}
+BOOLEAN T_NAV_bIsMyBirdsEyeView(S32) {
+    return FALSE;
+}

@@ -1,6 +1,9 @@
-// Calls into the NMEA 2000 instrument views, which are not built yet: no
-// instrument view exists, so there is nothing to start, tick or list.
+// Calls into the NMEA 2000 instrument views and adaptor, which are not built
+// yet: no instrument view exists, so there is nothing to start, tick or
+// list; no NMEA 2000 GPS is in use, no satellite sentences are made and
+// nothing is stored for its views.
 #include "n2k/gui.h"
+#include "n2k/u_nmea_adaptor.h"
 
 BOOLEAN NMEA2kSource_bInit(void) {
     return FALSE;
@@ -23,3 +26,14 @@ void GUI_vSaveN2KViewsVisibility(void) {}
 void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN) {}
 void GUI_vUnRegisterSelectViewMenu(void) {}
 void GUI_vRegisterSelectViewMenu(void) {}
+
+BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char*, char*, char*, char*, char*, char*) {
+    return FALSE;
+}
+
+BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void) {
+    return FALSE;
+}
+
+void U_NMEA_Adaptor_vDataAdapt(BOOLEAN, U32, FOURCHARID, const DB_DATA_TYPE*, DATA_TYPE,
+                               const char*) {}

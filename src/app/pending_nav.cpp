@@ -25,3 +25,6 @@ ROUTE* T_NAV_pGetCurrentRoute(void) {
 TRACK_V3* T_NAV_pGetCurrentTrackPtr(void) {
     return nullptr;
 }
+
+// No AIS menus to register.
+void T_NAV_vSetupAISMenuItems(void) {}

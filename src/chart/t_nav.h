@@ -1,9 +1,15 @@
-// What other tasks call of the chart view's navigation overlays.
+// What other tasks call of the chart view's navigation overlays. UNKNOWN_VIEW
+// asks the view predicates about the view on screen.
 #pragma once
 
 #include "core/types.h"
+#include "ui/u_view.h"
 
 // Ends the full-screen snapshot preview when one is shown; nothing otherwise.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void);
 // The MARK key's normal action: a waypoint at the boat or the cursor.
 void T_NAV_vHandleMark(void);
+
+
+BOOLEAN T_NAV_bIsMyChartView(S32 eView);
+BOOLEAN T_NAV_bIsMyBirdsEyeView(S32 eView);

@@ -26,3 +26,7 @@ void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);
 // RES_NAV_DATA.
 ROUTE* T_NAV_pGetCurrentRoute(void);
 TRACK_V3* T_NAV_pGetCurrentTrackPtr(void);
+
+// Registers the AIS menus and the nearest-vessel info item; the NMEA task
+// calls it when the first AIS sentence arrives.
+void T_NAV_vSetupAISMenuItems(void);

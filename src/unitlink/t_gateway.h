@@ -67,14 +67,13 @@ typedef enum : U32 {
     GW_LAST_DATAID = 57,
 } GATEWAY_DATA_IDS;
 
-// The position source of the GPS kinds (1 to 4 and 53 to 56); 0 for every
-// other kind, and the readers ignore it there.
-typedef U32 GPS_SOURCE_ID;
-
 typedef struct {
     GENERIC_MESSAGE msg; // Cmd = CMD_ID_GATEWAY_DATA
     GATEWAY_DATA_IDS datatype;
-    GPS_SOURCE_ID datasrc;
+    // The position source (a GPS_SOURCE_ID of the NMEA task) of the GPS
+    // kinds (1 to 4 and 53 to 56); 0 for every other kind, and the readers
+    // ignore it there.
+    U32 datasrc;
     U16 completioncode;
     void* gwdata; // the payload block, or null
 } GATEWAY_DATA_MESSAGE;

@@ -1,0 +1,771 @@
+// The NMEA task: start-up, the wait list, mail and notification dispatch,
+// the source slots and their 500 ms state machine, defaults, the source
+// override and the NMEA 2000 sentence synthesis.
+#include "nmea/t_nmea.h"
+
+#include "nmea/t_nmea_internal.h"
+
+#include "core/gmsg.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/l_utils.h"
+#include "core/u_convert.h"
+#include "ethernet/t_ethbcast.h"
+#include "n2k/u_nmea_adaptor.h"
+#include "platform/t_uart.h"
+#include "ui/u_menu.h"
+#include "ui/menu_priority.h"
+#include "lang.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+typedef struct {
+    GPS_SOURCE_ID eSourceID;
+    NMEA_PORT_TYPE ePortType;
+    U8 u8PortNumber;
+    int nBaudRate;
+    QUEUE RxDataQueue;
+    QUEUE TxDataQueue;
+    ITEM_PRIORITY GPSWritePriority;
+    FOURCHARID fcidGPSStatus;
+} NMEA_PORT_INITIALIZATION_DATA;
+
+// ID_INTERNAL_GPS has no row: its slot is never created.
+constexpr NMEA_PORT_INITIALIZATION_DATA s_aInitializationData[] = {
+    {ID_NMEA2K_GPS, NMEA_PORT_TYPE_NMEA2K, 0, 0, 0, 0, P_NMEA2K_GPS, 0},
+    {ID_EXTERNAL_GPS, NMEA_PORT_TYPE_SERIAL, 0, 38400, Q_RECEIVE_UART0, Q_TRANSMIT_UART0,
+     P_EXTERNAL_GPS, FCID("GPSE")},
+    {ID_NETWORK_GPS, NMEA_PORT_TYPE_NETWORK, 0, 0, 0, 0, P_NETWORK_GPS, 0},
+    {ID_GATEWAY_ATTACHED_GPS, NMEA_PORT_TYPE_GATEWAY, 0, 0, 0, 0, P_GATEWAY_ATTACHED_GPS,
+     FCID("GPSG")},
+    {ID_REMOTE_EXTERNAL_GPS, NMEA_PORT_TYPE_GATEWAY, 0, 0, 0, 0, P_REMOTE_EXTERNAL_GPS,
+     FCID("GPSX")},
+    {ID_REMOTE_INTERNAL_GPS, NMEA_PORT_TYPE_GATEWAY, 0, 0, 0, 0, P_REMOTE_INTERNAL_GPS,
+     FCID("GPSR")},
+    {ID_EXTERNAL_AIS, NMEA_PORT_TYPE_SERIAL, 2, 4800, Q_RECEIVE_UART2, 0, P_HIGHEST, 0},
+    {ID_EXTERNAL_AIS2, NMEA_PORT_TYPE_SERIAL, 3, 4800, Q_RECEIVE_UART3, 0, P_HIGHEST, 0},
+};
+
+// Slot of each source id 4..12.
+constexpr PORT_INDEX kSlotOfSource[] = {
+    PORT_INDEX_NETWORK_GPS,  PORT_INDEX_GATEWAY_GPS,         PORT_INDEX_EXTERNAL_GPS,
+    PORT_INDEX_INTERNAL_GPS, PORT_INDEX_REMOTE_EXTERNAL_GPS, PORT_INDEX_REMOTE_INTERNAL_GPS,
+    PORT_INDEX_NMEA2K_GPS,   PORT_INDEX_EXTERNAL_AIS,        PORT_INDEX_EXTERNAL_AIS2,
+};
+
+// The SiRF binary message that returns a receiver to NMEA at 38400 baud
+// (message 129: GGA, GLL, GSA, GSV, RMC once a second).
+constexpr U8 u8SwitchToNMEAMsg[] = {
+    0xA0, 0xA2, 0x00, 0x18, 0x81, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+    0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x96, 0x00, 0x01, 0x27, 0xB0, 0xB3};
+
+constexpr int kWaitListSize = 7;
+
+S8 timerCtr = 1;
+int s_nTimeDivider = 2;
+BOOLEAN s_bPortScanTimeOut = FALSE;
+BOOLEAN bDiagnosticMode = FALSE;
+BOOLEAN bInitialState = FALSE;
+TIMER_INFO* s_pTimer = nullptr;
+
+// NMEA 2000 values gathered until time, position, heading and speed have
+// each arrived once.
+struct {
+    char sTime[32];
+    char sDate[32];
+    char sPosition[40];
+    F32 fHeading;
+    F32 fSpeed;
+    int nFixIndicator;
+    U32 u32Ready;
+    F32 fAlt;
+    F32 fHDOP;
+} NMEA2kData;
+
+LANG_TEXT* const kOnOffTexts[] = {&Off, &On};
+constexpr U32 kOnOffValues[] = {FALSE, TRUE};
+
+const NMEA_PORT_INITIALIZATION_DATA* init_row(U32 eSourceID) {
+    for (const auto& row : s_aInitializationData)
+        if (row.eSourceID == eSourceID) return &row;
+    return nullptr;
+}
+
+void put_default(FOURCHARID key, U32 value, U32 priority, DATA_TYPE type,
+                 const char* const* label = nullptr) {
+    DB_DATA_TYPE v;
+    v.u32Val = value;
+    H_DATABASE_bUpdateEverything(key, v, priority, type, label, DB_NO_TIMEOUT);
+}
+
+void send_compass_command(const char* format, int value) {
+    NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
+    if (!p || !p->pSerialInfo) return;
+    char text[40];
+    snprintf(text, sizeof text - 4, format, value);
+    nmea_complete_sentence(text);
+    U_UART_bTransmitData(p->pSerialInfo->u8Port, reinterpret_cast<const U8*>(text),
+                         static_cast<int>(strlen(text)));
+}
+
+// Compass mails: "$PZRW15n,<value>*XX\r\n", the XX replaced by the checksum.
+void handle_compass_mail(CMD_ID cmd, S32 s32Value) {
+    const S8 small = static_cast<S8>(s32Value);
+    switch (cmd) {
+    case CMD_ID_COMPASS_HDG_RATE:
+        if (small >= 1 && small <= 10) send_compass_command("$PZRW153,%d*", small);
+        break;
+    case CMD_ID_COMPASS_BAUD_RATE:
+        if (s32Value == 4800 || s32Value == 9600 || s32Value == 38400) {
+            send_compass_command("$PZRW152,%d*", s32Value);
+            if (NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS]; p && p->pSerialInfo) {
+                p->pSerialInfo->nBaudRate = s32Value;
+                p->pSerialInfo->nNewBaudRate = s32Value;
+                U_UART_bChangeBaudRate(p->pSerialInfo->u8Port, static_cast<U32>(s32Value));
+            }
+        }
+        break;
+    case CMD_ID_COMPASS_PNR_RATE:
+        if (small >= 1 && small <= 10) send_compass_command("$PZRW154,%d*", small);
+        break;
+    case CMD_ID_COMPASS_TEST_CMD:
+        if (small >= 1 && small <= 5) send_compass_command("$PZRW151,%d*", small);
+        break;
+    case CMD_ID_COMPASS_MODE_CMD:
+        if (small >= 1 && small <= 4) {
+            send_compass_command("$PZRW150,%1d*", small);
+            // The compass answers a mode change with one byte.
+            NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
+            if (small != 1 && p && p->pSerialInfo) {
+                U16 element;
+                L_QUEUE_GetWaitTicks(p->pSerialInfo->RxDataQueue, &element, 10);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void handle_source_override() {
+    U32 selected = ID_AUTO_SELECT;
+    H_DATABASE_bFetchU32(FCID("SGPP"), &selected, nullptr, nullptr);
+    static constexpr struct {
+        PORT_INDEX slot;
+        ITEM_PRIORITY priority;
+    } kTable[] = {{PORT_INDEX_NMEA2K_GPS, P_NMEA2K_GPS},
+                  {PORT_INDEX_NETWORK_GPS, P_NETWORK_GPS},
+                  {PORT_INDEX_EXTERNAL_GPS, P_EXTERNAL_GPS},
+                  {PORT_INDEX_GATEWAY_GPS, P_GATEWAY_ATTACHED_GPS},
+                  {PORT_INDEX_REMOTE_EXTERNAL_GPS, P_REMOTE_EXTERNAL_GPS},
+                  {PORT_INDEX_REMOTE_INTERNAL_GPS, P_REMOTE_INTERNAL_GPS}};
+    for (const auto& row : kTable)
+        if (s_NMEAPortInfo[row.slot]) s_NMEAPortInfo[row.slot]->GPSWritePriority = row.priority;
+    if (NMEA_PORT_INFO* p = nmea_port(selected)) {
+        p->GPSWritePriority = P_SELECTED_GPS_OVERRIDE;
+        H_DATABASE_bUpdateEverythingU32(FCID("CGPS"), p->eSourceID, P_SELECTED_GPS_OVERRIDE,
+                                        D_UNKNOWN, nullptr, kSourceTimeout);
+    }
+}
+
+void handle_nmea_output_switch(BOOLEAN bOn) {
+    s_sbNmeaOutOn = bOn;
+    if (s_u32SystemState == kStateInlineTest) return;
+    NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
+    if (!p || !p->pSerialInfo || p->pSerialInfo->u8Port != 0 || p->eGPSType == GPS_TYPE_COMPASS)
+        return;
+    if (bOn) {
+        T_NMEA_vConfigureGPS(-3);
+        T_NMEA_vChangeBaudRate(p, 4800);
+    } else {
+        T_NMEA_vChangeBaudRate(p, 38400);
+        p->eSentenceRate = NMEA_SENTENCE_RATE_CHART;
+        T_NMEA_vConfigureGPS(-3);
+    }
+}
+
+void adapt_to_nmea2k(U32 item, FOURCHARID target, DB_DATA_TYPE value, DATA_TYPE type) {
+    U_NMEA_Adaptor_vDataAdapt(TRUE, item, target, &value, type, nullptr);
+}
+
+void handle_new_data(const MESSAGE_NEW_DATA* m) {
+    const FOURCHARID k = m->FourCharId;
+    if (k == FCID("IERD")) {
+        T_NMEA_vSetupNetworkInterface();
+    } else if (k == FCID("CCST")) {
+        s_u32SystemState = m->dbValue.u32Val;
+    } else if (k == FCID("SNOE")) {
+        handle_nmea_output_switch(static_cast<BOOLEAN>(m->dbValue.u32Val & 0xFF));
+    } else if (k == FCID("SCCG")) {
+        T_NMEA_vConfigureGPS(-3);
+    } else if (k == FCID("GPSE")) {
+        U32 v;
+        H_DATABASE_bFetchU32(FCID("GPSE"), &v, nullptr, nullptr);
+        T_NMEA_vRegenerateGPSSourcePriorityMenu();
+    } else if (k == FCID("SFEF") || k == FCID("GPSG") || k == FCID("GPSX") || k == FCID("GPSR")) {
+        T_NMEA_vRegenerateGPSSourcePriorityMenu();
+    } else if (k == FCID("SGPP")) {
+        handle_source_override();
+    } else if (k == FCID("CVEW")) {
+        log_me("T_NMEA_vHandleNewData: T_NMEA_vHandleNewData CVEW...\n");
+        const S32 view = m->dbValue.s32Val;
+        T_NMEA_vRequestGPSMessageDetail(view == 331 || view == 153 ? TRUE : FALSE);
+        T_NMEA_vConfigureGPS(view);
+    } else if (k == FCID("CHDR")) {
+        handle_compass_mail(CMD_ID_COMPASS_HDG_RATE, m->dbValue.s32Val);
+    } else if (k == FCID("ITME")) {
+        adapt_to_nmea2k(146, FCID("NM03"), m->dbValue, D_UNSIGNED32);
+    } else if (k == FCID("IDTM")) {
+        adapt_to_nmea2k(147, FCID("NM04"), m->dbValue, D_UNSIGNED32);
+    } else if (k == FCID("IHDG")) {
+        adapt_to_nmea2k(123, FCID("NM01"), m->dbValue, D_FLOAT);
+    } else if (k == FCID("ISOG")) {
+        DB_DATA_TYPE v;
+        v.fVal = m->dbValue.fVal * 3.6f;
+        adapt_to_nmea2k(2, FCID("NM02"), v, D_FLOAT);
+    } else if (k == FCID("IPOS")) {
+        adapt_to_nmea2k(129, FCID("IPOS"), m->dbValue, D_POINTER);
+    } else if (k == FCID("IALT")) {
+        adapt_to_nmea2k(134, FCID("NM05"), m->dbValue, D_FLOAT);
+    }
+}
+
+void handle_run_system() {
+    const U32 st = s_u32SystemState;
+    if (st != kStatePointOfSale && st != kStatePcConnect && st != kStateInlineTest) {
+        U_UART_bRegisterForChannel(0, 0, -1);
+        L_SEMA_Signal(SEMA_NMEA_DETECTED);
+        if (st != kStateBurnIn && st != kStatePointOfSale) {
+            U_UART_bChangeBaudRate(0, 38400);
+            U_UART_bTransmitData(0, u8SwitchToNMEAMsg, sizeof u8SwitchToNMEAMsg);
+            // A serial task that has stopped never empties the queue: give up
+            // after 5 s rather than hang the task.
+            for (int i = 0; i < 50 && L_QUEUE_Inquire(Q_TRANSMIT_UART0) > 0; ++i)
+                L_CLOCK_Sleep(100);
+            L_CLOCK_Sleep(100);
+        }
+        if (NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS]; p && p->pSerialInfo)
+            T_NMEA_vChangeBaudRate(p, p->pSerialInfo->nBaudRate);
+    }
+    L_TIMER_Start(s_pTimer, 500, 500, SEMA_TIMER_NMEA);
+    s_s8AcquisitionPeriod = 40;
+    if (st == kStatePointOfSale || st == kStateBurnIn) {
+        for (U8 port = 0; port < 4; ++port) {
+            log_me("NMEA: port %u locked to 4800 baud", port);
+            U_UART_bChangeBaudRate(port, 4800);
+            s_aPortStatusArray[port].bLocked = TRUE;
+        }
+    }
+    U_MENU_bRegisterMainSelectorMenu(&NMEA_0183_Output, &Setup, MENU_NMEA_OUTPUT, FCID("SNOE"), 2,
+                                     kOnOffTexts, kOnOffValues, M_ADVANCED);
+    U32 state = 0;
+    if (H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) &&
+        (state == kStatePointOfSale || state == kStateSimulation)) {
+        // Simulated positions come from the simulator; serial input stays
+        // ignored.
+        L_SEMA_Signal(SEMA_GPS_DETECTED);
+    } else {
+        s_bIgnoreInput = FALSE;
+    }
+    if (st == kStateDiagnostic) {
+        bDiagnosticMode = TRUE;
+        bInitialState = FALSE;
+        H_DATABASE_bFetchBoolean(FCID("SVGD"), &bInitialState, nullptr, nullptr);
+        H_DATABASE_bUpdateValueBoolean(FCID("SVGD"), TRUE, P_NORMAL);
+    }
+}
+
+void handle_mail(GENERIC_MESSAGE* m) {
+    switch (m->Cmd) {
+    case CMD_ID_SHUTDOWN:
+        if (bDiagnosticMode) H_DATABASE_bUpdateValueBoolean(FCID("SVGD"), bInitialState, P_NORMAL);
+        break;
+    case CMD_ID_NEW_DATA:
+        handle_new_data(reinterpret_cast<MESSAGE_NEW_DATA*>(m));
+        break;
+    case CMD_ID_RESET_POS:
+        T_NMEA_vSetDefaultSettings(TRUE);
+        break;
+    case CMD_ID_RUN_SYSTEM:
+        handle_run_system();
+        break;
+    case CMD_ID_NETWORK_NMEA_MESSAGE: {
+        auto* n = reinterpret_cast<NMEA_NETWORK_MESSAGE*>(m);
+        if (n->cpMessage) {
+            if (NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_NETWORK_GPS])
+                T_NMEA_vParseSentence(n->cpMessage, p);
+            H_MEMORY_vFree(n->cpMessage);
+            n->cpMessage = nullptr;
+        }
+        break;
+    }
+    case CMD_ID_NMEA2K_MESSAGE:
+        nmea_handle_nmea2k(reinterpret_cast<NMEA2K_MESSAGE*>(m));
+        break;
+    case CMD_ID_NMEA_GPS_DETECT:
+        if (NMEA_PORT_INFO* p = nmea_port(reinterpret_cast<GPS_DETECT_MSG*>(m)->eSourceID)) {
+            p->bSentenceReceived = TRUE;
+            T_NMEA_vGPSDetected(p);
+        }
+        break;
+    case CMD_ID_NMEA_GPS_RATE: {
+        const S32 view = reinterpret_cast<GPS_RATE_MSG*>(m)->eView;
+        for (NMEA_PORT_INFO* p : s_NMEAPortInfo)
+            if (p && p->ePortType == NMEA_PORT_TYPE_SERIAL && p->eGPSType != GPS_TYPE_DISCONNECTED)
+                T_NMEA_vSetupSentences(p, view);
+        break;
+    }
+    case CMD_ID_NMEA_GPS_RESET: {
+        auto* r = reinterpret_cast<GPS_RESET_MSG*>(m);
+        NMEA_PORT_INFO* p = nmea_port(r->eSourceID);
+        if (!p || p->ePortType != NMEA_PORT_TYPE_SERIAL) break;
+        if (p->eGPSType == GPS_TYPE_UBLOX) {
+            T_NMEA_vTransmitUBloxInitialization(r->eNMEAReset, p);
+        } else if (p->eGPSType == GPS_TYPE_COMPASS) {
+            if (!s_balready_disconnected) {
+                H_DATABASE_bUpdateEverythingU32(FCID("GPSC"), 0, P_NORMAL, D_UNKNOWN, nullptr,
+                                                DB_NO_TIMEOUT);
+                s_bcompassIdentified = FALSE;
+                s_balready_disconnected = TRUE;
+            }
+        } else {
+            T_NMEA_vTransmitNavmanInitialization(r->eNMEAReset, p);
+        }
+        break;
+    }
+    case CMD_ID_COMPASS_HDG_RATE:
+    case CMD_ID_COMPASS_BAUD_RATE:
+    case CMD_ID_COMPASS_PNR_RATE:
+    case CMD_ID_COMPASS_TEST_CMD:
+    case CMD_ID_COMPASS_MODE_CMD:
+        handle_compass_mail(m->Cmd, reinterpret_cast<COMPASS_MSG*>(m)->s32CompassCmd);
+        break;
+    case CMD_ID_GMSG_RECEIVE:
+        U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(m));
+        break;
+    case CMD_ID_GMSG_DISCONNECT:
+    case CMD_ID_CLIENT_MONITOR_TIMEOUT:
+        T_NMEA_bHandlePeerDisconnect(m, FALSE);
+        break;
+    case CMD_ID_NETWORK_REGISTER_4DATA:
+        T_NMEA_bHandleServerConnection(m);
+        break;
+    case CMD_ID_SERVER_MONITOR_TIMEOUT:
+        T_NMEA_bHandlePeerDisconnect(m, TRUE);
+        break;
+    case CMD_ID_BLUETOOTH_REMOTE_TX:
+        T_NMEA_vSendDongleSentence(m);
+        break;
+    default:
+        break;
+    }
+}
+
+// One step of a source's state machine.
+void step_source(NMEA_PORT_INFO* p) {
+    const bool serial = p->ePortType == NMEA_PORT_TYPE_SERIAL;
+    const bool ext_gps = p->eSourceID == ID_EXTERNAL_GPS;
+    const bool ais = p->eSourceID == ID_EXTERNAL_AIS || p->eSourceID == ID_EXTERNAL_AIS2;
+    auto lock_uart = [&] {
+        if (p->pSerialInfo) s_aPortStatusArray[p->pSerialInfo->u8Port & 3].bLocked = TRUE;
+    };
+    switch (p->eState) {
+    case NMEA_STATE_OFFLINE:
+        if (!serial) {
+            if (p->bSentenceReceived) p->eState = NMEA_STATE_ONLINE;
+        } else if (p->bSentenceReceived) {
+            p->nWarmStarts = 0;
+            if (ais || p->eGPSType == GPS_TYPE_COMPASS) {
+                p->eState = NMEA_STATE_ONLINE;
+            } else {
+                T_NMEA_vIdentifyGPS(p);
+                p->eState = NMEA_STATE_IDENT;
+            }
+        } else if (ext_gps && p->bBinaryMsgReceived) {
+            p->nWarmStarts = 0;
+            p->eGPSType = GPS_TYPE_NAVMAN;
+            p->eState = NMEA_STATE_NAVMAN_SBAS_1;
+            lock_uart();
+        } else if (ext_gps || ais) {
+            p->nWarmStarts = 0;
+            T_NMEA_vBaudScan(p, 3, 13);
+            p->eState = NMEA_STATE_SCAN;
+        }
+        break;
+    case NMEA_STATE_SCAN:
+        if (!serial) break;
+        if (p->bSentenceReceived) {
+            p->nWarmStarts = 0;
+            if (ais) {
+                p->eState = NMEA_STATE_ONLINE;
+            } else if (p->eGPSType == GPS_TYPE_COMPASS) {
+                L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+                p->eState = NMEA_STATE_ONLINE;
+            } else {
+                T_NMEA_vIdentifyGPS(p);
+                p->eState = NMEA_STATE_IDENT;
+            }
+            lock_uart();
+        } else if ((ext_gps || ais) && s_s8AcquisitionPeriod <= 0 && s_sbNmeaOutOn &&
+                   p->pSerialInfo->u8Port != 1) {
+            NMEA_SERIAL_INFO* s = p->pSerialInfo;
+            if (s->nBaudRate != 4800) {
+                s->nBaudRate = 4800;
+                U_UART_bChangeBaudRate(s->u8Port, 4800);
+                p->nWarmStarts = 0;
+                L_QUEUE_Purge(s->RxDataQueue);
+                if (s->TxDataQueue) L_QUEUE_Purge(s->TxDataQueue);
+            }
+            p->eState = NMEA_STATE_OFFLINE;
+            lock_uart();
+        } else if (ext_gps || ais) {
+            p->nWarmStarts = 0;
+            T_NMEA_vBaudScan(p, 3, 13);
+        } else if (p->nStateTimeout > 6) {
+            T_NMEA_pInitPortInfo(p->eSourceID);
+        } else {
+            T_NMEA_vBaudScan(p, 1, 1);
+        }
+        break;
+    case NMEA_STATE_IDENT:
+        if (p->eGPSType > GPS_TYPE_LEGACY) {
+            p->nWarmStarts = 0;
+            T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
+            p->eState = NMEA_STATE_ONLINE;
+        } else if (p->nStateTimeout > 10) {
+            T_NMEA_vIdentifyGPS(p);
+            p->nStateTimeout = 0;
+        }
+        break;
+    case NMEA_STATE_BAUDRATE:
+        if (p->bSentenceReceived) {
+            BOOLEAN sitp = FALSE;
+            H_DATABASE_bFetchBoolean(FCID("SITP"), &sitp, nullptr, nullptr);
+            if (!sitp) s_bIgnoreInput = FALSE;
+            if (p->pSerialInfo) p->pSerialInfo->nBaudRate = p->pSerialInfo->nNewBaudRate;
+            p->eState = NMEA_STATE_ONLINE;
+        } else if (p->nStateTimeout > 10) {
+            if (p->pSerialInfo) T_NMEA_vChangeBaudRate(p, p->pSerialInfo->nNewBaudRate);
+            p->nStateTimeout = 0;
+            p->bSentenceReceived = FALSE;
+        }
+        break;
+    case NMEA_STATE_NAVMAN_SBAS_1:
+    case NMEA_STATE_NAVMAN_SBAS_2:
+    case NMEA_STATE_NAVMAN_SBAS_3:
+        // The SBAS set-up of these receivers is not made yet: count it done.
+        p->bConfiguredNavmanSBAS = TRUE;
+        p->eState = NMEA_STATE_ONLINE;
+        break;
+    case NMEA_STATE_ONLINE:
+        if (serial && p->pSerialInfo->nBaudRate != p->pSerialInfo->nNewBaudRate) {
+            T_NMEA_vChangeBaudRate(p, p->pSerialInfo->nNewBaudRate);
+            p->bSentenceReceived = FALSE;
+            p->eState = NMEA_STATE_BAUDRATE;
+        } else if (p->eGPSType == GPS_TYPE_NAVMAN && !p->bConfiguredNavmanSBAS) {
+            p->eState = NMEA_STATE_NAVMAN_SBAS_1;
+        } else if (serial && p->nDataTimeout > 10) {
+            if (++p->nWarmStarts > 2)
+                T_NMEA_pInitPortInfo(p->eSourceID);
+            else
+                T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void remove_from_wait_list(SEMA* wait_list, SEMA sema) {
+    // Close the gap, so the entries after it are still waited on.
+    int out = 0;
+    for (int i = 0; i < kWaitListSize && wait_list[i] != 0; ++i)
+        if (wait_list[i] != sema) wait_list[out++] = wait_list[i];
+    for (int i = out; i < kWaitListSize; ++i)
+        wait_list[i] = 0;
+}
+
+void register_for(FOURCHARID key, BOOLEAN bChanged, BOOLEAN bInvalid, BOOLEAN bUpdated) {
+    H_DATABASE_bRegisterForDataWithConditions(key, M_NMEA, bChanged, bInvalid, bUpdated);
+}
+
+} // namespace
+
+NMEA_PORT_INFO* s_NMEAPortInfo[PORT_INDEX_MAX];
+PORT_SCAN_STATUS s_aPortStatusArray[4];
+U32 s_u32SystemState = kStateStartup;
+BOOLEAN s_bIgnoreInput = TRUE;
+BOOLEAN s_sbNmeaOutOn = FALSE;
+S8 s_s8AcquisitionPeriod = 0;
+BOOLEAN s_bAisMenuSetup = FALSE;
+BOOLEAN s_bcompassIdentified = FALSE;
+BOOLEAN s_bNMEA2kGPSAlive = FALSE;
+BOOLEAN s_balready_disconnected = TRUE;
+U32 u32NMEA2kTimeOut = 0;
+
+PORT_INDEX nmea_port_index(U32 eSourceID) {
+    if (eSourceID < ID_NETWORK_GPS || eSourceID > ID_EXTERNAL_AIS2) return PORT_INDEX_INVALID;
+    return kSlotOfSource[eSourceID - ID_NETWORK_GPS];
+}
+
+NMEA_PORT_INFO* nmea_port(U32 eSourceID) {
+    PORT_INDEX i = nmea_port_index(eSourceID);
+    return i == PORT_INDEX_INVALID ? nullptr : s_NMEAPortInfo[i];
+}
+
+NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID) {
+    const NMEA_PORT_INITIALIZATION_DATA* row = init_row(eSourceID);
+    PORT_INDEX slot = nmea_port_index(eSourceID);
+    if (!row || slot == PORT_INDEX_INVALID) return nullptr;
+    BOOLEAN sccg = FALSE;
+    H_DATABASE_bFetchBoolean(FCID("SCCG"), &sccg, nullptr, nullptr);
+    NMEA_PORT_INFO*& p = s_NMEAPortInfo[slot];
+    if (!p) p = static_cast<NMEA_PORT_INFO*>(H_MEMORY_pvCalloc(1, sizeof(NMEA_PORT_INFO)));
+    const bool serial = row->ePortType == NMEA_PORT_TYPE_SERIAL;
+    if (serial && !p->pSerialInfo)
+        p->pSerialInfo =
+            static_cast<NMEA_SERIAL_INFO*>(H_MEMORY_pvCalloc(1, sizeof(NMEA_SERIAL_INFO)));
+    if (serial && !p->pRxParseInfo)
+        p->pRxParseInfo = static_cast<RX_PARSE_INFO*>(H_MEMORY_pvCalloc(1, sizeof(RX_PARSE_INFO)));
+    if (!p->pGatewayGPSData)
+        p->pGatewayGPSData =
+            static_cast<GATEWAY_GPS_DATA*>(H_MEMORY_pvCalloc(1, sizeof(GATEWAY_GPS_DATA)));
+    p->eSourceID = row->eSourceID;
+    p->ePortType = row->ePortType;
+    p->GPSWritePriority = row->GPSWritePriority;
+    p->fcidGPSStatus = row->fcidGPSStatus;
+    p->eState = NMEA_STATE_OFFLINE;
+    p->eGPSType = GPS_TYPE_DISCONNECTED;
+    p->eSentenceRate = NMEA_SENTENCE_RATE_UNKNOWN;
+    p->bDataReceived = p->bSentenceReceived = p->bBinaryMsgReceived = FALSE;
+    p->bConfiguredNavmanSBAS = p->bChannelIsAIS = p->bReceivedVELNED = FALSE;
+    p->bCalculateCOG = sccg;
+    p->fLastCOG = 0;
+    p->nDataTimeout = p->nStateTimeout = p->nWarmStarts = 0;
+    p->u32PFI = 0;
+    p->fPositionError = 0;
+    if (p->pnSatsInUse) memset(p->pnSatsInUse, 0, 12 * sizeof(int));
+    if (serial) {
+        NMEA_SERIAL_INFO* s = p->pSerialInfo;
+        s->u8Port = row->u8PortNumber;
+        s->nBaudRate = s->nNewBaudRate = row->nBaudRate;
+        s->RxDataQueue = row->RxDataQueue;
+        s->TxDataQueue = row->TxDataQueue;
+        s->u8BaudRateIndex = s->u8BaudShiftCounter = 0;
+        p->pRxParseInfo->eReceiveState = WAITING_DOLLAR;
+        s_aPortStatusArray[s->u8Port & 3] = PORT_SCAN_STATUS{FALSE, FALSE};
+    }
+    p->RMC_Lat = p->RMC_Lon = p->RMC_pre_Lat = p->RMC_pre_Lon = 0;
+    return p;
+}
+
+void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
+    const U32 prio = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
+    put_default(FCID("SNOE"), FALSE, prio, D_UNKNOWN);
+    BOOLEAN out = FALSE;
+    H_DATABASE_bFetchBoolean(FCID("SNOE"), &out, nullptr, nullptr);
+    s_sbNmeaOutOn = out;
+    put_default(FCID("SNGE"), TRUE, prio, D_UNKNOWN);
+    put_default(FCID("SNNE"), TRUE, prio, D_UNKNOWN);
+    put_default(FCID("SVGD"), FALSE, prio, D_UNKNOWN, GPS_Diagnostic_View);
+    put_default(FCID("SGPP"), ID_AUTO_SELECT, prio, D_UNKNOWN);
+    put_default(FCID("SLBL"), TRUE, prio, D_UNKNOWN);
+    put_default(FCID("SAIS"), FALSE, prio, D_UNKNOWN);
+    put_default(FCID("STCL"), 300, prio, D_TIME);
+    put_default(FCID("SCHO"), 0, prio, D_SIGNED32);
+    put_default(FCID("SNHL"), FALSE, prio, D_UNKNOWN);
+    put_default(FCID("GPSC"), 6, prio, D_UNKNOWN);
+    s_balready_disconnected = TRUE;
+    s_bcompassIdentified = FALSE;
+}
+
+void T_NMEA_vHandleTimer(SEMA* wait_list) {
+    if (timerCtr <= 39) ++timerCtr;
+    if (timerCtr == 40) {
+        timerCtr = 41;
+        NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
+        if (!p || (!p->bSentenceReceived && !p->bBinaryMsgReceived)) {
+            U_UART_bReleaseChannel(0, TRUE);
+            remove_from_wait_list(wait_list, SEMA_QUEUE_RX0);
+        }
+    }
+    for (NMEA_PORT_INFO* p : s_NMEAPortInfo) {
+        if (!p) continue;
+        ++p->nDataTimeout;
+        ++p->nStateTimeout;
+        const NMEA_STATE before = p->eState;
+        step_source(p);
+        if (p->eState != before) p->nStateTimeout = 0;
+    }
+    const U32 st = s_u32SystemState;
+    if (st == kStatePointOfSale || st == kStatePcConnect || st == kStateInlineTest) return;
+    if (s_s8AcquisitionPeriod >= 0) {
+        --s_s8AcquisitionPeriod;
+        if (s_s8AcquisitionPeriod == 0) {
+            // Writing it again makes its notification re-run the output set-up.
+            if (s_sbNmeaOutOn)
+                H_DATABASE_bUpdateEverythingBoolean(FCID("SNOE"), TRUE, P_NORMAL, D_UNKNOWN,
+                                                    nullptr, DB_NO_TIMEOUT);
+            for (auto& port : s_aPortStatusArray)
+                port.bLocked = TRUE;
+            s_bPortScanTimeOut = TRUE;
+        }
+    } else if (--s_nTimeDivider <= 0) {
+        T_NMEA_vHandleTransmit();
+        s_nTimeDivider = 2;
+    }
+}
+
+U32 T_NMEA_u32GetInternalIPFI(void) {
+    const NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_INTERNAL_GPS];
+    return p ? p->u32PFI : 0;
+}
+
+U32 T_NMEA_u32GetExternalIPFI(void) {
+    const NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
+    return p ? p->u32PFI : 0;
+}
+
+U32 T_NMEA_u32GetGPSType(BOOLEAN ext_flag) {
+    const NMEA_PORT_INFO* p =
+        s_NMEAPortInfo[ext_flag ? PORT_INDEX_EXTERNAL_GPS : PORT_INDEX_INTERNAL_GPS];
+    return p ? p->eGPSType : GPS_TYPE_DISCONNECTED;
+}
+
+U32 T_NMEA_u32GetExternalDataTimeout(void) {
+    const NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
+    return p ? static_cast<U32>(p->nDataTimeout) : 0;
+}
+
+void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg) {
+    const FOURCHARID k = pMsg->fcid;
+    if (k == FCID("ILTD")) {
+        F32 lat = 0, lon = 0;
+        if (T_ETHBCAST_bFetctNMEA2kPosition(&lat, &lon)) {
+            T_NMEA_vPrintPosition(POSITION{lat, lon}, NMEA2kData.sPosition);
+            NMEA2kData.u32Ready |= 0x10;
+        }
+    } else if (k == FCID("IHDG")) {
+        NMEA2kData.fHeading = pMsg->dbdata.fVal;
+        NMEA2kData.u32Ready |= 0x100;
+    } else if (k == FCID("ISOG")) {
+        NMEA2kData.fSpeed = pMsg->dbdata.fVal;
+        NMEA2kData.u32Ready |= 0x1000;
+    } else if (k == FCID("IDTM")) {
+        const time_t t = static_cast<time_t>(pMsg->dbdata.u32Val);
+        tm local;
+        localtime_r(&t, &local);
+        snprintf(NMEA2kData.sTime, sizeof NMEA2kData.sTime, "%02d%02d%02d,", local.tm_hour,
+                 local.tm_min, local.tm_sec);
+        snprintf(NMEA2kData.sDate, sizeof NMEA2kData.sDate, "%02d%02d%02d,", local.tm_mday,
+                 local.tm_mon + 1, (local.tm_year - 100) % 100);
+        NMEA2kData.u32Ready |= 0x1;
+    } else if (k == FCID("IHDP")) {
+        NMEA2kData.fHDOP = pMsg->dbdata.fVal;
+        NMEA2kData.nFixIndicator = 2;
+    } else if (k == FCID("IALT")) {
+        NMEA2kData.fAlt = pMsg->dbdata.fVal;
+    }
+    NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_NMEA2K_GPS];
+    if (NMEA2kData.u32Ready != 0x1111 || !p) return;
+    // The "*55" is no checksum: synthesised sentences are not checked.
+    char text[200];
+    snprintf(text, sizeof text, "NMGGA,%s%s%d,%02d,%3.1f,%3.1f,M,,,0,%04d*55", NMEA2kData.sTime,
+             NMEA2kData.sPosition, NMEA2kData.nFixIndicator, 0,
+             static_cast<double>(NMEA2kData.fHDOP), static_cast<double>(NMEA2kData.fAlt), 0);
+    T_NMEA_vParseSentence(text, p);
+    snprintf(text, sizeof text, "NMRMC,%sA,%s%3.1f,%3.1f,%s,*55", NMEA2kData.sTime,
+             NMEA2kData.sPosition, dConvertFromInternal(NMEA2kData.fSpeed, D_SPEED, U_KNOTS),
+             static_cast<double>(NMEA2kData.fHeading), NMEA2kData.sDate);
+    T_NMEA_vParseSentence(text, p);
+    char sats[6][100] = {};
+    if (U_NMEA_Adaptor_bFetchSatellites(sats[0], sats[1], sats[2], sats[3], sats[4], sats[5])) {
+        for (auto& s : sats) {
+            s[sizeof s - 1] = 0;
+            if (s[0] == 'N') T_NMEA_vParseSentence(s, p);
+        }
+    }
+}
+
+void T_NMEA_vMain(void) {
+    db_publish_task_mailbox(FCID("TNME"), M_NMEA, "NMEA Task Mailbox");
+    T_NMEA_vSetDefaultSettings(FALSE);
+    register_for(FCID("SGPP"), 1, 0, 1);
+    register_for(FCID("SNOE"), 1, 0, 1);
+    register_for(FCID("CCST"), 1, 0, 0);
+    register_for(FCID("SFEF"), 1, 0, 0);
+    register_for(FCID("IERD"), 1, 0, 0);
+    T_NMEA_vSetupNetworkInterface();
+    register_for(FCID("CVEW"), 1, 0, 0);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+    register_for(FCID("SCCG"), 1, 0, 0);
+    T_NMEA_pInitPortInfo(ID_NMEA2K_GPS);
+    T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+    H_DATABASE_bUpdateEverythingU32(FCID("GPSE"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    U_UART_bRegisterForChannel(0, '$', SEMA_NMEA_DETECTED);
+    register_for(FCID("GPSE"), 1, 1, 0);
+    T_NMEA_pInitPortInfo(ID_NETWORK_GPS);
+    T_NMEA_pInitPortInfo(ID_GATEWAY_ATTACHED_GPS);
+    register_for(FCID("GPSG"), 1, 1, 0);
+    T_NMEA_pInitPortInfo(ID_REMOTE_EXTERNAL_GPS);
+    register_for(FCID("GPSX"), 1, 1, 0);
+    T_NMEA_pInitPortInfo(ID_REMOTE_INTERNAL_GPS);
+    register_for(FCID("GPSR"), 1, 1, 0);
+    T_NMEA_pInitPortInfo(ID_EXTERNAL_AIS);
+    T_NMEA_pInitPortInfo(ID_EXTERNAL_AIS2);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SITP"), FALSE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+    U_UART_bRegisterForChannel(0, '!', SEMA_NMEA_DETECTED);
+    U_UART_bRegisterForChannel(2, '!', SEMA_NMEA_DETECTED);
+    U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);
+    ais_InitStruct();
+    s_bPortScanTimeOut = FALSE;
+    for (auto& port : s_aPortStatusArray)
+        port = PORT_SCAN_STATUS{FALSE, FALSE};
+    register_for(FCID("GPSC"), 1, 1, 0);
+    s_pTimer = L_TIMER_Allocate();
+    if (!s_pTimer) {
+        ERROR_error("Working/SOURCE/t_nmea", __LINE__, "NO TIMER");
+        U_RESET_vReset(FALSE, FALSE);
+    }
+
+    SEMA wait_list[kWaitListSize] = {
+        SEMA_MBOX_NMEA, SEMA_NMEA_DETECTED, SEMA_TIMER_NMEA, 0, 0, 0, 0};
+    for (;;) {
+        switch (L_SEMA_WaitMultiple(wait_list)) {
+        case SEMA_QUEUE_RX0:
+            T_NMEA_vHandleReceive(s_bIgnoreInput, s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS]);
+            break;
+        case SEMA_QUEUE_RX2:
+            T_NMEA_vHandleReceive(s_bIgnoreInput, s_NMEAPortInfo[PORT_INDEX_EXTERNAL_AIS]);
+            break;
+        case SEMA_QUEUE_RX3:
+            T_NMEA_vHandleReceive(s_bIgnoreInput, s_NMEAPortInfo[PORT_INDEX_EXTERNAL_AIS2]);
+            break;
+        case SEMA_NMEA_DETECTED:
+            wait_list[3] = SEMA_QUEUE_RX0;
+            wait_list[4] = SEMA_QUEUE_RX2;
+            wait_list[5] = SEMA_QUEUE_RX3;
+            break;
+        case SEMA_TIMER_NMEA:
+            T_NMEA_vHandleTimer(wait_list);
+            break;
+        case SEMA_MBOX_NMEA:
+            while (MSGHEADER* h = L_MBOX_Receive(M_NMEA)) {
+                handle_mail(reinterpret_cast<GENERIC_MESSAGE*>(h));
+                H_MEMORY_vDumpMail(h);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}

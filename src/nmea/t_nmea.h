@@ -1,0 +1,266 @@
+// The NMEA task NMEATASK: every NMEA 0183 position, heading and AIS source
+// of the unit (the serial ports, a serving unit on the network, the linked
+// unit, the NMEA 2000 GPS), framed and parsed into the settings database
+// with the priority of the source, so that the strongest source heard in the
+// last 4 s wins.
+//
+// Everything here runs in the NMEA task's thread unless stated; the status
+// getters may be called from any task (they read single words).
+#pragma once
+
+#include "core/datatypes.h"
+#include "core/h_database.h"
+#include "core/message.h"
+#include "core/types.h"
+#include "nav/nv_navig.h"
+#include "unitlink/gateway_registers.h"
+
+typedef enum : S32 {
+    PORT_INDEX_INVALID = -1,
+    PORT_INDEX_NETWORK_GPS = 0,
+    PORT_INDEX_GATEWAY_GPS = 1,
+    PORT_INDEX_EXTERNAL_GPS = 2,
+    PORT_INDEX_INTERNAL_GPS = 3,
+    PORT_INDEX_REMOTE_EXTERNAL_GPS = 4,
+    PORT_INDEX_REMOTE_INTERNAL_GPS = 5,
+    PORT_INDEX_EXTERNAL_AIS = 6,
+    PORT_INDEX_EXTERNAL_AIS2 = 7,
+    PORT_INDEX_NMEA2K_GPS = 8,
+    PORT_INDEX_MAX = 9,
+} PORT_INDEX;
+
+typedef enum : U32 {
+    ID_NETWORK_GPS = 4,
+    ID_GATEWAY_ATTACHED_GPS = 5,
+    ID_EXTERNAL_GPS = 6,
+    ID_INTERNAL_GPS = 7,
+    ID_REMOTE_EXTERNAL_GPS = 8,
+    ID_REMOTE_INTERNAL_GPS = 9,
+    ID_NMEA2K_GPS = 10,
+    ID_EXTERNAL_AIS = 11,
+    ID_EXTERNAL_AIS2 = 12,
+    ID_AUTO_SELECT = 13,
+} GPS_SOURCE_ID;
+
+typedef enum : U32 {
+    NMEA_STATE_OFFLINE = 0,
+    NMEA_STATE_SCAN = 1,
+    NMEA_STATE_DETECT = 2,
+    NMEA_STATE_IDENT = 3,
+    NMEA_STATE_INIT = 4,
+    NMEA_STATE_RESET = 5,
+    NMEA_STATE_BAUDRATE = 6,
+    NMEA_STATE_NAVMAN_SBAS_1 = 7,
+    NMEA_STATE_NAVMAN_SBAS_2 = 8,
+    NMEA_STATE_NAVMAN_SBAS_3 = 9,
+    NMEA_STATE_ONLINE = 10,
+} NMEA_STATE;
+
+typedef enum : U32 {
+    GPS_TYPE_DISCONNECTED = 0,
+    GPS_TYPE_LEGACY = 1,
+    GPS_TYPE_UBLOX = 2,
+    GPS_TYPE_NAVMAN = 3,
+    GPS_TYPE_TESEOII = 4,
+    GPS_TYPE_COMPASS = 5,
+} GPS_TYPE;
+
+typedef enum : U32 {
+    NMEA_PORT_TYPE_SERIAL = 0,
+    NMEA_PORT_TYPE_NETWORK = 1,
+    NMEA_PORT_TYPE_GATEWAY = 2,
+    NMEA_PORT_TYPE_NMEA2K = 3,
+} NMEA_PORT_TYPE;
+
+typedef enum : U32 {
+    NMEA_SENTENCE_RATE_UNKNOWN = 0,
+    NMEA_SENTENCE_RATE_DIAG = 1,
+    NMEA_SENTENCE_RATE_TEST = 2,
+    NMEA_SENTENCE_RATE_CHART = 3,
+} NMEA_SENTENCE_RATE;
+
+typedef enum : U32 {
+    NMEA_RESET_NONE = 0,
+    NMEA_RESET_COLD = 1,
+    NMEA_RESET_HOT = 2,
+    NMEA_RESET_FACTORY = 3,
+} NMEA_RESET;
+
+typedef enum : U32 {
+    WAITING_DOLLAR = 0,
+    WAITING_STAR = 1,
+    WAITING_CHECKSUM1 = 2,
+    WAITING_CHECKSUM2 = 3,
+    WAITING_SCHAR2 = 4,
+    WAITING_CLASS = 5,
+    WAITING_ID = 6,
+    WAITING_LENGTH1 = 7,
+    WAITING_LENGTH2 = 8,
+    WAITING_PAYLOAD = 9,
+    WAITING_CHECKSUMA = 10,
+    WAITING_CHECKSUMB = 11,
+    WAITING_NM_SCHAR2 = 12,
+    WAITING_NM_LENGTH1 = 13,
+    WAITING_NM_LENGTH2 = 14,
+    WAITING_NM_PAYLOAD = 15,
+    WAITING_NM_CHECKSUM1 = 16,
+    WAITING_NM_CHECKSUM2 = 17,
+} NMEA_RECEIVE_STATE;
+
+typedef enum : U32 {
+    GPS_FIXTYPE_UNKNOWN = 0,
+    GPS_FIXTYPE_NONE = 1,
+    GPS_FIXTYPE_2D = 2,
+    GPS_FIXTYPE_3D = 3,
+    GPS_FIXTYPE_ENHANCED = 4,
+    GPS_FIXTYPE_FIX = 5,
+} GPSFixType;
+
+constexpr int NMEA_RX_BUFFER = 150;
+
+// The framing state of one serial source.
+typedef struct {
+    NMEA_RECEIVE_STATE eReceiveState;
+    int nCharCount;
+    char sSentence[NMEA_RX_BUFFER]; // text without its start character; binary frames whole
+    U8 cGivenChecksum;
+    U8 cRunningChecksum;
+    U32 u32LengthLSW;
+    U32 u32Length;
+    U8 cGivenChecksumA;
+    U8 cRunningChecksumA;
+    U8 cGivenChecksumB;
+    U8 cRunningChecksumB;
+    U16 u16Length;
+    U16 u16RunningChecksum;
+    U16 u16GivenChecksum;
+} RX_PARSE_INFO;
+
+typedef struct {
+    U8 u8Port;
+    U8 u8BaudRateIndex;
+    U8 u8BaudShiftCounter;
+    int nBaudRate;
+    int nNewBaudRate;
+    QUEUE RxDataQueue;
+    QUEUE TxDataQueue;
+} NMEA_SERIAL_INFO;
+
+// One position, heading or AIS source.
+typedef struct {
+    NMEA_STATE eState;
+    GPS_TYPE eGPSType;
+    NMEA_PORT_TYPE ePortType;
+    NMEA_SENTENCE_RATE eSentenceRate;
+    GPS_SOURCE_ID eSourceID;
+    ITEM_PRIORITY GPSWritePriority;
+    BOOLEAN bDataReceived;
+    BOOLEAN bSentenceReceived;
+    BOOLEAN bBinaryMsgReceived;
+    BOOLEAN bConfiguredNavmanSBAS;
+    BOOLEAN bChannelIsAIS;
+    BOOLEAN bCalculateCOG;
+    BOOLEAN bReceivedVELNED;
+    F32 fLastCOG;
+    FOURCHARID fcidGPSStatus;
+    int nDataTimeout;  // 500 ms ticks since data last arrived
+    int nStateTimeout; // ticks in the current state
+    int nWarmStarts;
+    U32 u32PFI;
+    F32 fPositionError; // metres
+    int* pnSatsInUse;   // twelve satellite numbers of the last GSA, NULL before
+    NMEA_SERIAL_INFO* pSerialInfo;
+    RX_PARSE_INFO* pRxParseInfo;
+    GATEWAY_GPS_DATA* pGatewayGPSData;
+    double RMC_Lat;
+    double RMC_Lon;
+    double RMC_pre_Lat;
+    double RMC_pre_Lon;
+} NMEA_PORT_INFO;
+
+// Mails of the task.
+typedef struct {
+    GENERIC_MESSAGE Header;
+    GPS_SOURCE_ID eSourceID;
+} GPS_DETECT_MSG;
+
+typedef struct {
+    GENERIC_MESSAGE Header;
+    S32 eView; // LAYER_ID
+} GPS_RATE_MSG;
+
+typedef struct {
+    GENERIC_MESSAGE Header;
+    GPS_SOURCE_ID eSourceID;
+    NMEA_RESET eNMEAReset;
+} GPS_RESET_MSG;
+
+typedef struct {
+    GENERIC_MESSAGE Header;
+    S32 s32CompassCmd;
+} COMPASS_MSG;
+
+typedef struct {
+    GENERIC_MESSAGE Header;
+    char* cpMessage; // a copy in a block of the fixed-block allocator; the task frees it
+} NMEA_NETWORK_MESSAGE;
+
+typedef struct {
+    GENERIC_MESSAGE Header;
+    FOURCHARID fcid;
+    DB_DATA_TYPE dbdata;
+    DATA_TYPE dtype;
+} NMEA2K_MESSAGE;
+
+// The task.
+void T_NMEA_vMain(void);
+// Creates or resets the source's slot from its row of the start-up table;
+// NULL for a source without a row.
+NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID);
+// The task's settings; forced (P_NORMAL) overwrites what the user chose.
+void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
+// One 500 ms tick; may remove a semaphore from the task's wait list.
+void T_NMEA_vHandleTimer(SEMA* wait_list);
+
+// Status getters, callable from any task.
+U32 T_NMEA_u32GetInternalIPFI(void);
+U32 T_NMEA_u32GetExternalIPFI(void);
+U32 T_NMEA_u32GetGPSType(BOOLEAN ext_flag);
+U32 T_NMEA_u32GetExternalDataTimeout(void);
+
+// Receive framing: drains the source's receive queue.
+void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo);
+// One sentence (without its start character, possibly ending "*hh"); the
+// text is cut into fields in place.
+void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+// Completes a sentence to send: the XOR of the characters between the first
+// '$' and the first '*' as two upper-case hex digits after the '*', then CR
+// LF NUL. The buffer must have room for five bytes after the '*'.
+void nmea_complete_sentence(char* pSentence);
+
+// Position, course and speed.
+BOOLEAN T_NMEA_bParseLatLon(char** ppSentence, ITEM_PRIORITY GPSSourceWritePriority,
+                            double* pf_ParsedLat, double* pf_ParsedLon);
+BOOLEAN T_NMEA_bUpdateLatLon(const POSITION* NewPos, U32 TimeOfPos, ITEM_PRIORITY DBWritePriority);
+void T_NMEA_vParseRMC(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+F32 T_NMEA_fUpdateHeading(BOOLEAN bCOGValid, F32 fCourseOvrGnd, F32 fSpeedOvrGnd,
+                          ITEM_PRIORITY GPSSourceWritePriority);
+F32 T_NMEA_fUpdateHeading_RMC(BOOLEAN bCOGValid, F32 fCourseOvrGnd, F32 fSpeedOvrGnd,
+                              NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vCalulateMovingAvgSOGAndCOG(F32 fSpeedOvrGnd, U8 Number_Samples, U32 i,
+                                        F32* SOG_Samples, F32* SOG_avg);
+// "ddmm.mmmm,N,dddmm.mmmm,E," into string (at least 32 bytes).
+void T_NMEA_vPrintPosition(POSITION pos, char* string);
+
+// Satellites and fix type.
+void T_NMEA_vParseGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vParseGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+LANG_TEXT* T_NMEA_pFixTypeFromEnum(GPSFixType fixEnum);
+GPSFixType T_NMEA_pFixTypeEnum(void);
+LANG_TEXT* T_NMEA_pFixType(void);
+
+// Heading.
+void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+
+// A recognised fix or satellite sentence (or valid binary frame) arrived.
+void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo);

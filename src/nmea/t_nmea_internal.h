@@ -1,0 +1,124 @@
+// What the modules of the NMEA task share inside the task, and what its
+// tests look at. Everything here belongs to the NMEA task's thread.
+#pragma once
+
+#include "nmea/t_nmea.h"
+
+#include "core/lsvc.h"
+
+// Operating states of the unit (settings item CCST) that the task tests.
+constexpr U32 kStateStartup = 1;
+constexpr U32 kStateBurnIn = 2;
+constexpr U32 kStateSimulation = 4;
+constexpr U32 kStatePointOfSale = 6;
+constexpr U32 kStateDiagnostic = 7;
+constexpr U32 kStatePcConnect = 8;
+constexpr U32 kStateInlineTest = 9;
+constexpr U32 kStatePlayback = 11;
+
+// Every key a source writes lives 4 s after its last write, so that a
+// weaker source takes over 4 s after a stronger one falls silent.
+constexpr U32 kSourceTimeout = 4;
+
+typedef struct {
+    BOOLEAN bLocked; // the baud scan leaves this UART alone
+    BOOLEAN bTimedOutLock;
+} PORT_SCAN_STATUS;
+
+// The task's state.
+extern NMEA_PORT_INFO* s_NMEAPortInfo[PORT_INDEX_MAX];
+extern PORT_SCAN_STATUS s_aPortStatusArray[4];
+extern U32 s_u32SystemState;
+extern BOOLEAN s_bIgnoreInput;
+extern BOOLEAN s_sbNmeaOutOn;
+extern S8 s_s8AcquisitionPeriod;
+extern BOOLEAN s_bAisMenuSetup;
+extern BOOLEAN s_bcompassIdentified;
+extern BOOLEAN s_bNMEA2kGPSAlive;
+extern BOOLEAN s_balready_disconnected;
+extern U32 u32NMEA2kTimeOut;
+
+// The slot index of a source, PORT_INDEX_INVALID when it has none.
+PORT_INDEX nmea_port_index(U32 eSourceID);
+// The slot of a source, NULL when it has none or it was never created.
+NMEA_PORT_INFO* nmea_port(U32 eSourceID);
+
+// Writes of the keys a source owns: its priority, no label, the 4 s time-out.
+void nmea_put_u32(FOURCHARID key, U32 value, U32 priority, DATA_TYPE type);
+void nmea_put_s32(FOURCHARID key, S32 value, U32 priority, DATA_TYPE type);
+void nmea_put_float(FOURCHARID key, F32 value, U32 priority, DATA_TYPE type);
+
+// Sends a copy of one part of the source's link record to the unit link;
+// nothing when the source has no link record.
+void nmea_send_gateway(const NMEA_PORT_INFO* pPort, GATEWAY_DATA_IDS eKind, const void* pPart,
+                       U32 u32Size);
+
+// Fields of a sentence, cut in place at their separators. A field counts
+// only when its terminating separator is present; the parse stops at the
+// first one missing.
+class NmeaFields {
+  public:
+    explicit NmeaFields(char* p) : p_(p) {}
+    // The next field ended by ',' (NULL when no ',' follows).
+    char* next();
+    // The next field ended by any of the separators or by the end of the
+    // text (NULL when nothing is left); *pEnd gets the separator found (0 at
+    // the end).
+    char* next_any(const char* seps, char* pEnd);
+    // What is left after the fields taken.
+    char* rest() const { return p_; }
+    void skip_to(char* p) { p_ = p; }
+
+  private:
+    char* p_;
+};
+
+// Numbers of a field as the C library reads them (empty or malformed: 0).
+double nmea_atof(const char* s);
+int nmea_atoi(const char* s);
+
+// Handlers of the dispatch table.
+void nmea_parse_gga(char* pFields, NMEA_PORT_INFO* pPort);
+void nmea_parse_hdt(char* pFields, NMEA_PORT_INFO* pPort);
+void nmea_parse_hdm(char* pFields, NMEA_PORT_INFO* pPort);
+void nmea_parse_rot(char* pFields, NMEA_PORT_INFO* pPort);
+// The estimated position error of "PUBXEPE" (text up to '*') or "PSRFEPE".
+void nmea_parse_epe(char* pFields, NMEA_PORT_INFO* pPort, BOOLEAN bSirf);
+// Proprietary heading compass sentences 151 and 160.
+void nmea_parse_compass(char* pFields, NMEA_PORT_INFO* pPort, int nSentence);
+
+// Forgets the heading samples (tests start each sequence afresh; the task
+// itself never resets them).
+void nmea_reset_heading_smoothing(void);
+
+// The NMEA 2000 sentence synthesis (CMD_ID_NMEA2K_MESSAGE).
+void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg);
+
+// Logs a dropped frame or stray bytes of a source, at most once a second per
+// source with the count of what was dropped since.
+void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why);
+
+// Calls into the receiver set-up, output, network sharing and AIS decoding
+// of this subsystem (built later; see t_nmea_later.cpp).
+void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pPort);
+void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
+void T_NMEA_vBaudScan(NMEA_PORT_INFO* pPort, U8 u8Shift, U8 u8Count);
+void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pPort, int nBaudRate);
+void T_NMEA_vConfigureGPS(S32 eView);
+void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pPort, S32 eView);
+void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
+void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
+void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
+void T_NMEA_vNavmanSwitchToNMEA(NMEA_SERIAL_INFO* pSerial);
+void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
+void T_NMEA_vHandleTransmit(void);
+BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID eSourceID);
+void T_NMEA_vSetupNetworkInterface(void);
+BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE* pMsg, BOOLEAN bServer);
+BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE* pMsg);
+void T_NMEA_vHandleDongleSentence(char* pSentence, NMEA_PORT_INFO* pPort);
+void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE* pMsg);
+void T_NMEA_vSetupCompassMenus(void);
+void ais_InitStruct(void);
+ERRORCODE ais_DecodeVDM(const char* pSentence, U32 u32Time);
+void T_NMEA_vAisCalculateCollisionValue(void);

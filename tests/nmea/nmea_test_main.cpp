@@ -1,0 +1,57 @@
+// The NMEA test program: a fresh settings database and root folder, the
+// mailboxes bound to their semaphores, as Main sets them up.
+#include "nmea_test.h"
+
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/u_convert.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace ntest {
+
+std::vector<GatewayMail> gateway_mails() {
+    std::vector<GatewayMail> out;
+    while (MSGHEADER* h = L_MBOX_Receive(M_GATEWAY)) {
+        auto* m = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h);
+        GatewayMail g{m->datatype, m->datasrc, {}};
+        static const std::pair<GATEWAY_DATA_IDS, size_t> kSizes[] = {
+            {GW_GGA_Data, sizeof(GGA_GPS_DATA)}, {GW_GSA_Data, sizeof(GSA_GPS_DATA)},
+            {GW_GSV_Data, sizeof(GSV_GPS_DATA)}, {GW_RMC_Data, sizeof(RMC_GPS_DATA)},
+            {GW_HDG_Data, sizeof(HDG_GPS_DATA)}, {GW_HDT_Data, sizeof(HDT_GPS_DATA)},
+            {GW_HDM_Data, sizeof(HDM_GPS_DATA)}, {GW_ROT_Data, sizeof(ROT_GPS_DATA)}};
+        for (auto [kind, size] : kSizes)
+            if (kind == m->datatype) {
+                auto* b = static_cast<unsigned char*>(m->gwdata);
+                g.payload.assign(b, b + size);
+            }
+        out.push_back(g);
+        H_MEMORY_vFree(m->gwdata);
+        H_MEMORY_vDumpMail(h);
+    }
+    return out;
+}
+
+} // namespace ntest
+
+int main(int argc, char** argv) {
+    char tmpl[] = "/tmp/korvid-nmea-XXXXXX";
+    const char* root = mkdtemp(tmpl);
+    if (root) setenv("KORVID_ROOT", root, 1);
+    setenv("KORVID_SCHED", "normal", 1);
+    setenv("TZ", "UTC", 1);
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
+        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    if (root) {
+        std::string cmd = std::string("rm -rf '") + root + "'";
+        (void)!system(cmd.c_str());
+    }
+    // A task the tests started may still run: leave without destructors.
+    _exit(rc);
+}

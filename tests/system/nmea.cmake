@@ -1,0 +1,12 @@
+# A whole unit fed NMEA 0183 through the far end of its GPS port: a
+# generated log written by the test, and the same kind of log replayed by
+# gpsd's gpsfake; PROJ and Python's calendar give the expected values.
+korvid_test(test_nmea_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_nmea_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+)
+target_compile_definitions(test_nmea_unit PRIVATE NMEA_LOG_TOOL="${CMAKE_SOURCE_DIR}/tools/nmealog/make_nmea_log.py"
+                           NMEA_ORACLE="${CMAKE_CURRENT_LIST_DIR}/nmea_oracle.py")
+# The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
+add_dependencies(test_nmea_unit korvid)

@@ -1,0 +1,266 @@
+// A running unit takes its position from NMEA 0183 on its GPS port: a
+// generated log (GGA, RMC, GSA, GSV, HDG, HDT, VTG at 5 Hz) written into
+// the far end of the port, the same kind of log replayed by gpsd's gpsfake,
+// and garbage on every port around them. What the unit shows is read back
+// with the control FIFO's settings dump and compared with what PROJ and
+// Python's calendar make of the same log.
+#include "support/command.h"
+#include "support/files.h"
+#include "support/need.h"
+#include "support/unit.h"
+#include "support/wait.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <netinet/in.h>
+#include <random>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using support::eventually;
+using support::have_program;
+using support::Unit;
+
+std::string slurp(const std::string& path) {
+    return support::read_file(path);
+}
+
+std::string checksummed(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+bool write_all(int fd, const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = write(fd, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EAGAIN) {
+            usleep(1000);
+            continue;
+        }
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The settings dump: key -> value text ("invalid" for expired items).
+std::map<std::string, std::string> settings(Unit& u) {
+    std::map<std::string, std::string> out;
+    const std::string path = u.path("/host/settings.txt");
+    unlink(path.c_str());
+    if (!u.control("settings host/settings.txt")) return out;
+    if (!eventually([&] { return access(path.c_str(), R_OK) == 0; }, 10000)) return out;
+    std::istringstream in(slurp(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string key, word, last;
+        ls >> key;
+        while (ls >> word)
+            last = word;
+        out[key] = last;
+    }
+    return out;
+}
+
+double number(const std::map<std::string, std::string>& s, const std::string& key) {
+    auto it = s.find(key);
+    if (it == s.end() || it->second == "invalid") return NAN;
+    return strtod(it->second.c_str(), nullptr);
+}
+
+std::map<std::string, std::string> oracle(const std::string& log) {
+    std::map<std::string, std::string> out;
+    const auto text =
+        support::command_output("python3 " NMEA_ORACLE " " + support::shell_quote(log));
+    std::istringstream in(text.value_or(""));
+    std::string key, value;
+    while (in >> key >> value)
+        out[key] = value;
+    return out;
+}
+
+std::string make_log(Unit& u, const std::string& name, const std::string& args) {
+    const std::string log = u.path("/" + name);
+    const std::string cmd = "python3 " NMEA_LOG_TOOL " " + support::shell_quote(log) + " " + args;
+    EXPECT_EQ(support::run_command(cmd), 0) << cmd;
+    return log;
+}
+
+// The unit takes serial input once it runs: until then a probe sentence
+// (fix indicator 2) is repeated.
+bool wait_for_gps_input(Unit& u, int fd) {
+    const std::string probe =
+        checksummed("GPGGA,000000,0100.000,N,00100.000,E,2,05,1.0,1.0,M,0.0,M,,");
+    return eventually(
+        [&] {
+            write_all(fd, probe);
+            return number(settings(u), "IPFI") == 2;
+        },
+        90000);
+}
+
+// Every key of the oracle, with a tolerance for the real-valued ones.
+void expect_matches(const std::map<std::string, std::string>& got,
+                    const std::map<std::string, std::string>& want) {
+    ASSERT_FALSE(want.empty()) << "the oracle gave nothing (python3 and proj-bin needed)";
+    for (const auto& [key, value] : want) {
+        const double w = strtod(value.c_str(), nullptr);
+        const double g = number(got, key);
+        const double tolerance = key == "ILAT" || key == "ILON" ? 1.0
+                                 : key == "ISOG"                ? 1e-3
+                                 : key == "IHDG"                ? 1e-3
+                                                                : 0.0;
+        EXPECT_NEAR(g, w, tolerance) << key;
+    }
+    // Satellite slots past the last message with satellites that the cycle
+    // did not reach are left to expire; slots 11 and 12 were never written.
+    EXPECT_EQ(got.count("ISAB"), 0u);
+    EXPECT_EQ(got.count("ISAC"), 0u);
+}
+
+TEST(NmeaUnit, GeneratedLogMovesTheBoat) {
+    KORVID_NEED(have_program("python3") && have_program("proj"),
+                "python3 and proj (Debian proj-bin) are needed");
+    Unit u;
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(wait_for_gps_input(u, fd)) << u.log();
+
+    const std::string log = make_log(u, "drive.nmea", "--rate 5 --seconds 8");
+    const auto want = oracle(log);
+    // Epoch by epoch (each starts with its GGA) at the log's 5 Hz.
+    const std::string all = slurp(log);
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t next = all.find("$GPGGA", at + 1);
+        if (next == std::string::npos) next = all.size();
+        ASSERT_TRUE(write_all(fd, all.substr(at, next - at)));
+        at = next;
+        usleep(200000);
+    }
+    std::map<std::string, std::string> got;
+    ASSERT_TRUE(eventually(
+        [&] {
+            got = settings(u);
+            return std::fabs(number(got, "ILAT") - strtod(want.at("ILAT").c_str(), nullptr)) <= 1.0;
+        },
+        20000))
+        << "ILAT " << got["ILAT"] << ", want " << want.at("ILAT");
+    expect_matches(got, want);
+    // The clock request is recorded by the command runner, never run.
+    const std::string commands = slurp(u.path("/host/commands.log"));
+    EXPECT_NE(commands.find("date -u -s 2024.06.01-11:59:"), std::string::npos) << commands;
+    close(fd);
+}
+
+int free_loopback_port() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+TEST(NmeaUnit, GpsfakeReplayMovesTheBoat) {
+    KORVID_NEED(have_program("gpsfake") && have_program("gpspipe") && have_program("proj"),
+                "gpsfake and gpspipe (Debian gpsd, gpsd-clients) and proj are needed");
+    Unit u;
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(wait_for_gps_input(u, fd)) << u.log();
+    close(fd);
+
+    const std::string log =
+        make_log(u, "replay.nmea", "--rate 1 --seconds 24 --lat -33.85 --lon 151.25 --knots 4");
+    const auto want = oracle(log);
+    // gpsfake plays the log to a gpsd of its own on a loopback port;
+    // gpspipe hands gpsd's NMEA on to the unit's GPS port.
+    const int port = free_loopback_port();
+    ASSERT_GT(port, 0);
+    const std::string far = u.path("/host/ttyS0");
+    char cmd[1024];
+    snprintf(cmd, sizeof cmd,
+             "exec gpsfake -q -1 -c 0.05 -P %d '%s' >'%s' 2>&1 & "
+             "sleep 2; exec gpspipe -r 127.0.0.1:%d >'%s' 2>/dev/null",
+             port, log.c_str(), u.path("/gpsfake.out").c_str(), port, far.c_str());
+    pid_t player = fork();
+    if (player == 0) {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", cmd, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::map<std::string, std::string> got;
+    const bool arrived = eventually(
+        [&] {
+            got = settings(u);
+            return std::fabs(number(got, "ILAT") - strtod(want.at("ILAT").c_str(), nullptr)) <=
+                       1.0 &&
+                   std::fabs(number(got, "ILON") - strtod(want.at("ILON").c_str(), nullptr)) <= 1.0;
+        },
+        120000);
+    // gpsfake may outlive a TERM: the whole group goes.
+    kill(-player, SIGTERM);
+    usleep(200000);
+    kill(-player, SIGKILL);
+    waitpid(player, nullptr, 0);
+    ASSERT_TRUE(arrived) << "ILAT " << got["ILAT"] << " ILON " << got["ILON"] << "\n"
+                         << slurp(u.path("/gpsfake.out"));
+    EXPECT_NEAR(number(got, "ISOG"), strtod(want.at("ISOG").c_str(), nullptr), 1e-3);
+    EXPECT_EQ(number(got, "IPFI"), 1);
+}
+
+TEST(NmeaUnit, GarbageOnEveryPortIsDroppedAndLogged) {
+    Unit u;
+    ASSERT_TRUE(u.started());
+    const int gps = u.far_end("ttyS0");
+    const int ais = u.far_end("ttySC0");
+    ASSERT_GE(gps, 0);
+    ASSERT_GE(ais, 0);
+    ASSERT_TRUE(wait_for_gps_input(u, gps)) << u.log();
+    std::mt19937 rng(11);
+    std::string noise;
+    for (int i = 0; i < 20000; ++i)
+        noise.push_back(static_cast<char>(rng() & 0xFF));
+    const std::string garbage =
+        noise + "\r\n$" + std::string(600, 'X') + "\r\n" + "$GPGGA,1,2,3" + std::string(1, '\0') +
+        ",4*00\r\n" + "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n" +
+        "\xB5\x62\x01\x02\xFF\xFF" + std::string(300, '\x55') + "\xA0\xA2\x7F\xFF" +
+        std::string(300, '\x11') + "\r\n";
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(write_all(ais, "\r\n!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24\r\n"));
+        ASSERT_TRUE(write_all(ais, garbage));
+        ASSERT_TRUE(write_all(gps, garbage));
+        usleep(300000);
+    }
+    // The task still reads both ports: a good sentence after the noise counts.
+    ASSERT_TRUE(
+        write_all(gps, checksummed("GPGGA,000001,0200.000,N,00200.000,E,3,05,1.0,1.0,M,0.0,M,,")));
+    EXPECT_TRUE(eventually([&] { return number(settings(u), "IPFI") == 3; }));
+    EXPECT_TRUE(u.alive());
+    EXPECT_TRUE(eventually([&] { return u.logged("NMEA: source 6 dropped"); }));
+    EXPECT_TRUE(eventually([&] { return u.logged("NMEA: source 11 dropped"); }));
+    close(gps);
+    close(ais);
+}
+
+} // namespace
