@@ -25,13 +25,11 @@ constexpr U16 kCfff = NAV_ID_ROOT_LOCKED_CHAIN;
 constexpr U16 kScratchIds = 3100;
 
 GROUP_SLOT* header_of(U16 id) {
-    GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
-    return p && nav_group_kind(p) == WP_KIND_GROUP_HEADER ? p : nullptr;
+    return nav_group_slot_of_kind(id, WP_KIND_GROUP_HEADER);
 }
 
 GROUP_SLOT* body_of(U16 id) {
-    GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
-    return p && nav_group_kind(p) == WP_KIND_GROUP_BODY ? p : nullptr;
+    return nav_group_slot_of_kind(id, WP_KIND_GROUP_BODY);
 }
 
 bool write(U16 id, const GROUP_SLOT& s) {
@@ -245,6 +243,11 @@ GROUP_SLOT nav_make_body(bool bLocked, U16 nextId) {
     for (U16& id : s.body.u16Item)
         id = NAV_NO_ID;
     return s;
+}
+
+GROUP_SLOT* nav_group_slot_of_kind(U16 id, U8 kind) {
+    GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
+    return p && nav_group_kind(p) == kind ? p : nullptr;
 }
 
 bool nav_body_empty(const GROUP_SLOT* p) {

@@ -30,13 +30,11 @@ Marks* s_marks = nullptr;
 bool s_rerun = false;
 
 GROUP_SLOT* header_of(U16 id) {
-    GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
-    return p && nav_group_kind(p) == WP_KIND_GROUP_HEADER ? p : nullptr;
+    return nav_group_slot_of_kind(id, WP_KIND_GROUP_HEADER);
 }
 
 GROUP_SLOT* body_of(U16 id) {
-    GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
-    return p && nav_group_kind(p) == WP_KIND_GROUP_BODY ? p : nullptr;
+    return nav_group_slot_of_kind(id, WP_KIND_GROUP_BODY);
 }
 
 // A route link stays when the route exists and every point names a

@@ -50,6 +50,8 @@ inline bool nav_group_locked(const GROUP_SLOT* p) {
     return (p->header.u8Status & WP_NOT_SHARED) != 0;
 }
 bool nav_body_empty(const GROUP_SLOT* p);
+// The unit's group slot an id names when it is of the given kind, else null.
+GROUP_SLOT* nav_group_slot_of_kind(U16 id, U8 kind);
 
 // The current language's name of a root group, padded to 12 characters.
 void nav_root_name(char out[12]);

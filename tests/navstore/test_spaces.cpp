@@ -15,6 +15,16 @@ namespace {
 
 constexpr U16 kCfff = 0xCFFF;
 
+// A space group's links in chain order.
+std::vector<U16> members_of(NAV_DATA_SPACE* d, U16 group) {
+    std::vector<U16> out;
+    for (U16 cur = T_NAV_pGetGroupSlotEX(d, group)->header.u16FirstBodyIndex; cur != 0xFFFF;
+         cur = T_NAV_pGetGroupSlotEX(d, cur)->body.u16NextIndex)
+        for (U16 m : T_NAV_pGetGroupSlotEX(d, cur)->body.u16Item)
+            if (m != 0xFFFF) out.push_back(m);
+    return out;
+}
+
 class NavSpaces : public NavStoreTest {
   protected:
     U16 root() { return T_NAV_GROUP_DATA_nGetRootGroup(); }
@@ -134,19 +144,11 @@ TEST_F(NavSpaces, ASelectionCopiedIntoASpaceReadsBackTheSameItems) {
     EXPECT_EQ(T_NAV_pGetGroupSlotEX(d, sr->header.u16FirstBodyIndex)->body.u16Item[1], 0x4C00);
     EXPECT_TRUE(T_NAV_DATA_bLorpathCompareEX(T_NAV_pGetLorpathHeaderEX(d, 0), lp));
     EXPECT_EQ(T_NAV_pGetLorpathHeaderEX(d, 0)->u32MMCToLorpathId, 6u);
-    std::vector<U16> members;
-    for (U16 cur = T_NAV_pGetGroupSlotEX(d, sLake)->header.u16FirstBodyIndex; cur != 0xFFFF;
-         cur = T_NAV_pGetGroupSlotEX(d, cur)->body.u16NextIndex)
-        for (U16 m : T_NAV_pGetGroupSlotEX(d, cur)->body.u16Item)
-            if (m != 0xFFFF) members.push_back(m);
+    const std::vector<U16> members = members_of(d, sLake);
     ASSERT_EQ(members.size(), 2u);
     const U16 sBay = members[0];
     EXPECT_TRUE(T_NAV_bWaypointCompare(T_NAV_pGetWaypointEX(d, members[1]), T_NAV_pGetWaypoint(a)));
-    std::vector<U16> bayMembers;
-    for (U16 cur = T_NAV_pGetGroupSlotEX(d, sBay)->header.u16FirstBodyIndex; cur != 0xFFFF;
-         cur = T_NAV_pGetGroupSlotEX(d, cur)->body.u16NextIndex)
-        for (U16 m : T_NAV_pGetGroupSlotEX(d, cur)->body.u16Item)
-            if (m != 0xFFFF) bayMembers.push_back(m);
+    const std::vector<U16> bayMembers = members_of(d, sBay);
     ASSERT_EQ(bayMembers.size(), 16u);
     EXPECT_TRUE(
         T_NAV_bWaypointCompare(T_NAV_pGetWaypointEX(d, bayMembers[0]), T_NAV_pGetWaypoint(b)));
