@@ -21,3 +21,7 @@ void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
     log_me("%s", pcText);
 }
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {}
+// The manager is in none of its paste or move modes.
+U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 itemId) {
+    return itemId;
+}

@@ -10,5 +10,9 @@ void U_QUILLON_vDeployMotor(void);
 void U_QUILLON_vPauseMotor(void);
 // Sets the path's 64-bit identity (high word carries 6 in bits 12-15).
 void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH* pLorpath);
+// Asks the autopilot to delete the listed waypoint slots and recorded
+// paths; the two blocks (from H_MEMORY_pvMalloc, null when empty) pass to
+// the link with the call.
+void U_QUILLON_vDeleteWptsLpths(U16 nWaypoints, U16* pWaypoints, U16 nLorpaths, U16* pLorpaths);
 // Asks the autopilot to follow recorded path `index` backwards.
 void U_QUILLON_vFollowBackTrack(U32 index);

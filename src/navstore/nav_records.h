@@ -219,10 +219,25 @@ inline S32 NAV_GROUP_SLOT(U16 id) {
 inline bool NAV_IS_ROUTE_ID(U16 id) {
     return (id & 0xC800) == 0x8800 && (id & 0x07FF) < NAV_MAX_ROUTES;
 }
+// The route an id names. Bits 12-13 are not part of the route test, so the
+// index is taken from bits 0-10 only.
+inline U16 NAV_ROUTE_INDEX(U16 id) {
+    return id & 0x07FF;
+}
+// A saved track of any unit (this unit's or another's).
+inline bool NAV_IS_ANY_TRACK_ID(U16 id) {
+    return (id & 0xC800) == 0x8000 && (id & 0x3F) < NAV_MAX_TRACKS;
+}
+inline U16 NAV_TRACK_INDEX(U16 id) {
+    return id & 0x3F;
+}
 inline bool NAV_IS_TRACK_ID(U16 id, U16 unitBits) {
     return (id & 0xC800) == 0x8000 && (id & 0x3F) < NAV_MAX_TRACKS &&
            (id & NAV_ID_TRACK_UNIT_MASK) == (unitBits & NAV_ID_TRACK_UNIT_MASK);
 }
 inline bool NAV_IS_LORPATH_ID(U16 id) {
     return (id & 0xCE00) == 0x4C00 && (id & 0x01FF) < NAV_MAX_LORPATHS;
+}
+inline U16 NAV_LORPATH_INDEX(U16 id) {
+    return id & 0x3F;
 }

@@ -3,6 +3,7 @@
 #include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/l_utils.h"
+#include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_internal.h"
 #include "navstore/t_nav_nvram.h"
@@ -49,6 +50,7 @@ void load_lorpaths() {
 
 void T_NAV_vInitTracksWaypointsRoutes(void) {
     NAV_GUARD();
+    T_NAV_NVRAM_vSetStartupOverride(TRUE);
     T_NAV_TWR_vTemporarilyDisableScanForDuplicates(TRUE);
     T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(TRUE);
     for (TRACK_HEADER& h : g_nav.s_TrackHeader)
@@ -86,9 +88,11 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
     // The partition from the loaded tables (the group tree is built on it).
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
+    T_NAV_GROUP_DATA_vInitGroups();
 
     T_NAV_TWR_vTemporarilyDisableScanForDuplicates(FALSE);
     T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(FALSE);
+    T_NAV_NVRAM_vSetStartupOverride(FALSE);
 }
 
 void T_NAV_TWR_vInitialScan(void) {

@@ -110,6 +110,8 @@ S32 nav_wrap_dx(S64 dx);
 // caller) and the two declutter rebuilds.
 void nav_waypoint_deleted(S32 nIndex);
 void nav_rebuild_declutter_both(void);
+// Renames every group link to oldId (a waypoint or route that moved).
+void nav_group_rename_links(U16 oldId, U16 newId);
 // The slot search of a waypoint add and the partition update after it.
 U16 nav_find_waypoint_slot(BOOLEAN bNotShared, U8 kind);
 void nav_waypoint_placed(S32 slot, const WAYPOINT* p);

@@ -34,10 +34,12 @@ constexpr char kNewPrefix[] = ".new";
 
 TRACK s_StaticTrack;
 
+int s_startupOverride = 0;
+
 bool flash_writable(BOOLEAN bOverridePointOfSale) {
     if (bOverridePointOfSale) return true;
     U32 state = 0;
-    if (!H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr)) return false;
+    if (!H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr)) return s_startupOverride > 0;
     return state != STATE_POINT_OF_SALE;
 }
 
@@ -180,6 +182,11 @@ BOOLEAN T_NAV_NVRAM_bTrackHeaderUsable(const TRACK_HEADER* pHeader) {
 
 BOOLEAN T_NAV_NVRAM_bLorpathUsable(const LORPATH* pLorpath) {
     return pLorpath->tHeader.nCount <= NAV_MAX_LORPATH_POINTS;
+}
+
+void T_NAV_NVRAM_vSetStartupOverride(BOOLEAN bOn) {
+    s_startupOverride += bOn ? 1 : -1;
+    if (s_startupOverride < 0) s_startupOverride = 0;
 }
 
 void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index,

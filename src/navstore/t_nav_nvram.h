@@ -31,6 +31,10 @@ extern const char* const NAV_DIR_TRACKS;
 extern const char* const NAV_DIR_LORPATHS;
 extern const char* const NAV_DIR_CURRENT_TRACK;
 
+// Start-up repairs run before the start-up task has first written CCST:
+// while this is on (nested, under RES_NAV_DATA), saves and deletes reach
+// the flash as long as CCST does not exist yet.
+void T_NAV_NVRAM_vSetStartupOverride(BOOLEAN bOn);
 void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index,
                                BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale);

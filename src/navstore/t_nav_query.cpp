@@ -192,7 +192,7 @@ BOOLEAN T_NAV_bIsNotSharedLink(U16 id) {
     const S32 g = NAV_GROUP_SLOT(id);
     if (g >= 0) return WP_IS_LOCKED(nav_own(g)) ? TRUE : FALSE;
     if (NAV_IS_ROUTE_ID(id))
-        return RT_IS_LOCKED(&g_nav.s_Route[id - NAV_ID_ROUTE_BASE]) ? TRUE : FALSE;
+        return RT_IS_LOCKED(&g_nav.s_Route[NAV_ROUTE_INDEX(id)]) ? TRUE : FALSE;
     return FALSE;
 }
 
@@ -608,7 +608,7 @@ U16 T_NAV_u16FindLorpathTrackPoints(const LORPATH* pLorpath) {
 BOOLEAN T_NAV_bHasSameContentLinkInTargetRoute(U16 routeId, U16 waypointId) {
     if (!NAV_IS_ROUTE_ID(routeId) || !NAV_IS_OWN_WAYPOINT_ID(waypointId)) return FALSE;
     NAV_GUARD();
-    const ROUTE* r = &g_nav.s_Route[routeId - NAV_ID_ROUTE_BASE];
+    const ROUTE* r = &g_nav.s_Route[NAV_ROUTE_INDEX(routeId)];
     if (RT_POINTS(r) == 0) return FALSE;
     const U16 last = r->anWaypoint[RT_POINTS(r) - 1];
     if (!NAV_IS_OWN_WAYPOINT_ID(last)) return FALSE;

@@ -358,6 +358,9 @@ U16 T_NAV_u16MoveWaypoint(U16 nOldIndex) {
         T_NAV_NVRAM_vDeleteWaypoint(nOldIndex, FALSE);
     g_nav.s_WaypointHashTable[nOldIndex] = 0;
     T_NAV_vProcessWaypointDeletion(nOldIndex, FALSE);
+    // Group links follow the move, or the next collection would find the
+    // old slot free and delete the waypoint at its new one.
+    nav_group_rename_links(nOldIndex, static_cast<U16>(to));
     return static_cast<U16>(to);
 }
 
@@ -385,6 +388,8 @@ U16 T_NAV_u16MoveRoute(U16 nOldIndex) {
     memset(&g_nav.s_Route[nOldIndex], 0, sizeof(ROUTE));
     memset(&g_nav.s_RouteBackup[nOldIndex], 0, sizeof(ROUTE));
     g_nav.s_RouteHashTable[nOldIndex] = 0;
+    nav_group_rename_links(static_cast<U16>(NAV_ID_ROUTE_BASE | nOldIndex),
+                           static_cast<U16>(NAV_ID_ROUTE_BASE | to));
     return static_cast<U16>(to);
 }
 

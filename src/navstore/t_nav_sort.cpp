@@ -544,7 +544,9 @@ U16 T_NAV_nFindNearbyWaypoint(S32 x, S32 y, S32 nHalfWidth, S32 nLength, S32 nHe
     for (S32 t = 0; t < NAV_WAYPOINT_TABLES; ++t)
         for (S32 i = 0; i < g_nav.s_nMaxUsedWaypointIndex[t] && i < NAV_MAX_WAYPOINTS; ++i) {
             const WAYPOINT* w = nav_slot(t, i);
-            if (WP_KIND(w) != WP_KIND_FREE && s.take(w->pt)) found = static_cast<U16>(t << 12 | i);
+            // Group slots hold links where a waypoint holds its position.
+            if (WP_IS_WAYPOINT_KIND(WP_KIND(w)) && s.take(w->pt))
+                found = static_cast<U16>(t << 12 | i);
         }
     return found;
 }

@@ -4,6 +4,7 @@
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "nav/nv_navig.h"
+#include "navstore/t_nav_group_internal.h"
 #include "navstore/t_nav_internal.h"
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"
@@ -107,6 +108,7 @@ S32 nav_wrap_dx(S64 dx) {
 void T_NAV_vResetStore(void) {
     NAV_GUARD();
     memset(&g_nav, 0, sizeof g_nav);
+    nav_group_reset();
     g_nav.s_nMaxShareWaypointIndex = -1;
     g_nav.s_nMinLockWaypointIndex = NAV_MAX_WAYPOINTS - 1;
     g_nav.s_nSeperateWaypointIndex = -1;

@@ -10,5 +10,11 @@ void T_NAV_GROUP_vSetWaypointVisible(U16 id);
 void T_NAV_GROUP_vSetCurrentHighlight(U16 id);
 // Shows a note for the given number of the manager's UI ticks.
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32 u32Ticks);
+// Outside the manager's paste and move modes: itemId unchanged. Inside
+// them an item of the other share state than the destination is copied
+// into the destination's state and the copy's id returned (0xFFFF when the
+// item does not exist).
+U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationLocked, U16 destinationGroup,
+                                         U16 itemId);
 // Removes every link to the item from the group, its subgroups and routes.
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 groupId, U16 itemId);

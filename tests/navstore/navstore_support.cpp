@@ -3,6 +3,8 @@
 #include "navstore_test.h"
 
 #include "autopilot/u_quillon.h"
+#include "core/h_memory.h"
+#include "core/t_nvram.h"
 #include "core/u_convert.h"
 #include "graphics/g_nav_icons.h"
 #include "host/host_board.h"
@@ -115,6 +117,7 @@ void NavStoreTest::SetUp() {
     H_DATABASE_vInit();
     U_CONVERT_vInitialiseConversionUtility();
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    set_upgrading(false);
     T_NAV_NVRAM_vEraseCurrentTrack();
     T_NAV_NVRAM_vErase();
     T_NAV_vResetStore();
@@ -130,6 +133,21 @@ void NavStoreTest::restart() {
     T_NAV_vResetStore();
     T_NAV_vInitTracksWaypointsRoutes();
     T_NAV_TWR_vInitialScan();
+}
+
+void NavStoreTest::restart_flat() {
+    set_upgrading(true);
+    restart();
+    set_upgrading(false);
+}
+
+void NavStoreTest::set_upgrading(bool bUpgrading) {
+    // The store counts as grouped once the software version is known and
+    // the two grouping marks agree.
+    H_DATABASE_bUpdateValueU32(FCID("SFVR"), 7660, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SAGS"), 1, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SAGE"), bUpgrading ? 2 : 1, P_NORMAL);
+    VERSION_bDetectVersionChange();
 }
 
 // --- The neighbours -----------------------------------------------------------------
@@ -231,17 +249,19 @@ TRACK_V3* T_NAV_pGetCurrentTrackPtr(void) {
     return g_fake.currentTrack;
 }
 
-U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void) {
-    return NAV_ID_GROUP_BASE;
+// Outside the manager's paste and move modes, as the unit runs today.
+U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 item) {
+    return item;
 }
-BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 group, U16 item) {
-    char b[32];
-    snprintf(b, sizeof b, "AddLink %04x %04x", group, item);
-    log(b);
-    return TRUE;
-}
-void T_NAV_GROUP_DATA_vDisplayGroupNavDataError(const char*, S32 nLine) {
-    log("GroupNavDataError " + num(static_cast<unsigned>(nLine)));
+void U_QUILLON_vDeleteWptsLpths(U16 nW, U16* pW, U16 nL, U16* pL) {
+    std::string s = "DeleteWptsLpths";
+    for (U16 i = 0; i < nW; ++i)
+        s += " w" + num(pW[i]);
+    for (U16 i = 0; i < nL; ++i)
+        s += " p" + num(pL[i]);
+    log(s);
+    H_MEMORY_vFree(pW);
+    H_MEMORY_vFree(pL);
 }
 
 void T_NAV_NETWORK_vAddWaypoint(S32 first, S32, const WAYPOINT*) {

@@ -43,4 +43,9 @@ class NavStoreTest : public ::testing::Test {
     void TearDown() override;
     // Restarts: empty tables, then the load from flash.
     void restart();
+    // Restarts as the first start of a store without groups: the tree is
+    // rebuilt flat with every item in the root.
+    void restart_flat();
+    // Whether the next start treats the store as one without groups.
+    static void set_upgrading(bool bUpgrading);
 };

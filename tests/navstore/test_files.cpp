@@ -5,6 +5,7 @@
 #include "navstore/t_nav_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_group_data.h"
 #include "navstore_test.h"
 
 #include <cstring>
@@ -119,6 +120,8 @@ TEST_F(NavFiles, RestartReloadsIdenticalTables) {
     EXPECT_FALSE(nav_file_exists("/usr/korvid/wpts/" + std::to_string(tempSlot)));
     ASSERT_TRUE(T_NAV_bDeleteTemporaryWaypoint(tempSlot)); // temporaries do not survive
 
+    // The callers file what they create; what no group holds is collected.
+    T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup();
     const Snapshot before = snapshot();
     restart();
     EXPECT_TRUE(snapshot() == before);
@@ -183,7 +186,7 @@ TEST_F(NavFiles, RecordsThatWouldOverrunTheirArraysOrAreCutShortAreIgnored) {
     nav_write_file("/usr/korvid/lorpaths/0", lorpath_file(0, *p));
     p->tHeader.nCount = 352;
     nav_write_file("/usr/korvid/lorpaths/1", lorpath_file(1, *p));
-    restart();
+    restart_flat();
     EXPECT_TRUE(RT_IS_FREE(T_NAV_pGetRoute(3)));
     EXPECT_TRUE(RT_IS_FREE(T_NAV_pGetRoute(4)));
     EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(9)), WP_KIND_FREE);

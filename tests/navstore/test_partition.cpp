@@ -1,5 +1,6 @@
 // The share/lock partition: allocation on each side, and the repacking
 // passes that move items across while keeping every route's points right.
+#include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_internal.h"
 #include "navstore/t_nav_store.h"
 #include "navstore_test.h"
@@ -72,12 +73,16 @@ TEST_F(NavPartition, WaypointAddRepacksFirstWhenTheSharedSideTouchesTheMargin) {
 }
 
 TEST_F(NavPartition, RouteRepackMovesTheLockedRouteWithLockedCopiesOfItsPoints) {
-    put(1, WP_KIND_WAYPOINT, "A");
-    put(2, WP_KIND_WAYPOINT, "B");
-    ROUTE shared = make_route({1}, "Shared");
-    ROUTE locked = make_route({1, 2}, "Locked", true);
+    // Slots 0 and 1 hold the root group's header and first body.
+    put(3, WP_KIND_WAYPOINT, "A");
+    put(4, WP_KIND_WAYPOINT, "B");
+    ROUTE shared = make_route({3}, "Shared");
+    ROUTE locked = make_route({3, 4}, "Locked", true);
     T_NAV_vRouteStore(0, &shared, FALSE, FALSE);
     T_NAV_vRouteStore(1, &locked, FALSE, FALSE);
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, 0x8800));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, 0x8801));
     T_NAV_TWR_vStatisticRouteStore(FALSE);
     EXPECT_TRUE(RT_IS_FREE(T_NAV_pGetRoute(1)));
     const ROUTE* moved = T_NAV_pGetRoute(49);
@@ -88,9 +93,10 @@ TEST_F(NavPartition, RouteRepackMovesTheLockedRouteWithLockedCopiesOfItsPoints) 
         EXPECT_TRUE(WP_IS_LOCKED(w)) << k;
         EXPECT_STREQ(w->sName, k == 0 ? "A" : "B");
     }
-    EXPECT_EQ(T_NAV_pGetRoute(0)->anWaypoint[0], 1);
-    EXPECT_STREQ(T_NAV_pGetWaypoint(1)->sName, "A") << "still named by the shared route";
-    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(2)), WP_KIND_FREE) << "replaced and named by no route";
+    EXPECT_EQ(T_NAV_pGetRoute(0)->anWaypoint[0], 3);
+    EXPECT_STREQ(T_NAV_pGetWaypoint(3)->sName, "A") << "still named by the shared route";
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(4)), WP_KIND_FREE) << "replaced and named by no route";
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(0x8800 + 49)) << "the link moved with the route";
     restart();
     EXPECT_EQ(RT_COUNT(T_NAV_pGetRoute(49)), 2u);
     EXPECT_STREQ(T_NAV_pGetWaypoint(T_NAV_pGetRoute(49)->anWaypoint[1])->sName, "B");
@@ -101,9 +107,10 @@ TEST_F(NavPartition, GroupSlotsComeFromTheirSideAndAreReserved) {
     const U16 locked = T_NAV_nAllocGroupSlot(TRUE);
     ASSERT_NE(shared, NAV_NO_ID);
     ASSERT_NE(locked, NAV_NO_ID);
-    EXPECT_EQ(shared, 0xC000);
-    EXPECT_EQ(locked, 0xC000 + 2999);
-    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(0)), WP_KIND_GROUP_RESERVED);
+    // The root group holds slots 0, 1 and 2999.
+    EXPECT_EQ(shared, 0xC002);
+    EXPECT_EQ(locked, 0xC000 + 2998);
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(2)), WP_KIND_GROUP_RESERVED);
     EXPECT_NE(T_NAV_pGetGroupSlot(shared), nullptr);
 }
 

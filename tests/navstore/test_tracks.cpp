@@ -1,6 +1,7 @@
 // Saved tracks with their display settings, recorded paths and the
 // back-track path.
 #include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
 #include "navstore_test.h"
 
@@ -92,7 +93,7 @@ TEST_F(NavTracks, RecordedPathsAddFindNearbyAndDelete) {
     const U16 i = T_NAV_u16SaveLorpathFromQuillon(p.get());
     ASSERT_EQ(i, 0);
     EXPECT_EQ(T_NAV_pGetLorpath(0)->tHeader.u32Style, 1u);
-    EXPECT_EQ(g_fake.count("AddLink c000 4c00"), 1);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(0x4C00)) << "filed into the default group";
     EXPECT_EQ(T_NAV_u16FindLorpath(T_NAV_pGetLorpath(0)), 0);
     EXPECT_EQ(T_NAV_nFindNearbyLorpath(POINT{2050, 1000}, 100, 100), NAV_NO_ID)
         << "not drawn on the chart";

@@ -1,4 +1,5 @@
 // The waypoint table's write side.
+#include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_internal.h"
 #include "navstore/t_nav_store.h"
 #include "navstore_test.h"
@@ -27,17 +28,19 @@ TEST_F(NavWaypoints, AddAcceptsOnlyWaypointKindsAndFillsNameAndDate) {
                  {0x3F, false, false}, {0x01, true, true},   {0x41, true, true},
                  {0x02, true, false},  {0x03, true, true}};
     int n = 0;
+    U16 first = NAV_NO_ID;
     for (const Case& c : cases) {
         WAYPOINT w = make_waypoint(c.status, "", 100 * n, 0, 0);
         const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
         ++n;
         EXPECT_EQ(slot != NAV_NO_ID, c.added) << int(c.status);
         if (slot == NAV_NO_ID) continue;
+        if (first == NAV_NO_ID) first = slot;
         EXPECT_NE(slot, 0) << "slot 0 holds the root group";
         EXPECT_EQ(nav_file_exists(file(slot)), c.file) << int(c.status);
         EXPECT_EQ(T_NAV_pGetWaypoint(slot)->u32DateTime, 777u);
     }
-    EXPECT_STREQ(T_NAV_pGetWaypoint(1)->sName, "WP001");
+    EXPECT_STREQ(T_NAV_pGetWaypoint(first)->sName, "WP001");
     EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 3); // kinds 1 and 3
     // An import keeps the empty name.
     WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, "");
@@ -83,9 +86,15 @@ TEST_F(NavWaypoints, LockAndMakePermanentMoveTheCounts) {
     EXPECT_EQ(g_fake.count("StorageUpdate"), 1);
     T_NAV_vLockWaypoint(s, TRUE); // already locked: nothing
     EXPECT_EQ(g_fake.count("StorageUpdate"), 1);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), s));
     restart();
     EXPECT_TRUE(WP_IS_LOCKED(T_NAV_pGetWaypoint(s)));
     EXPECT_EQ(locked(), 1);
+    // Locked in place among the shared slots: a repack moves it up and its
+    // link in the root follows.
+    T_NAV_TWR_vStatisticWaypointStore(FALSE);
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(s)), WP_KIND_FREE);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(2998));
     WAYPOINT t = make_waypoint(WP_KIND_TEMPORARY | WP_NOT_SHARED, "T", 9);
     const U16 st = T_NAV_u16WaypointAdd(&t, FALSE, FALSE);
     T_NAV_vMakeWaypointPermanent(st);
@@ -173,11 +182,12 @@ TEST_F(NavWaypoints, GroupSlotWritesCheckIdKindAndSelfLinks) {
     ASSERT_TRUE(T_NAV_bSetGroupSlot(0xC000 + 10, &body));
     ASSERT_TRUE(T_NAV_bSetGroupSlot(0xCFFF, &body));
     ASSERT_NE(T_NAV_pGetGroupSlot(0xCFFF), nullptr);
-    restart();
-    GROUP_SLOT* g = T_NAV_pGetGroupSlot(0xC000 + 10);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->body.u16NextIndex, 0xFFFF);
-    EXPECT_EQ(T_NAV_TWR_nGetGroupTotalCount(), 2);
+    // The flash holds the body as written (the start-up collection would
+    // free it again: nothing links it).
+    const std::vector<unsigned char> bytes = nav_read_file(file(10));
+    ASSERT_EQ(bytes.size(), 8u + 28u);
+    EXPECT_EQ(bytes[8], WP_KIND_GROUP_BODY);
+    EXPECT_EQ(bytes[10] | bytes[11] << 8, 0xFFFF);
     T_NAV_vFreeGroupSlot(0xC000 + 10);
     EXPECT_EQ(T_NAV_pGetGroupSlot(0xC000 + 10), nullptr);
     EXPECT_FALSE(nav_file_exists(file(10)));

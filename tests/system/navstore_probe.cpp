@@ -9,6 +9,7 @@
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
+#include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -71,12 +72,16 @@ int main(int argc, char** argv) {
             w.pt = POINT{static_cast<S32>(k), 0};
             snprintf(w.sName, sizeof w.sName, "N%u", static_cast<unsigned>(k));
             const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+            // Filed into the default group as the unit's callers do; what no
+            // group holds is collected at the next start.
+            T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), slot);
             ROUTE r{};
             r.u32Word = 1;
             r.u32DateTime = k;
-            r.anWaypoint[0] = 1;
+            r.anWaypoint[0] = slot;
             snprintf(r.sName, sizeof r.sName, "R%u", static_cast<unsigned>(k));
             T_NAV_vRouteStore(0, &r, FALSE, FALSE);
+            T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), 0x8800);
             record(static_cast<S32>(10 * k));
             printf("saved %u %u\n", static_cast<unsigned>(k), static_cast<unsigned>(slot));
             fflush(stdout);

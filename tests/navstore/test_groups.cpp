@@ -1,0 +1,587 @@
+// The group tree: links, removal, membership, deletion, the collection, the
+// start-up (finding the root, the flat rebuild of a store without groups)
+// and a long random run that checks the tree's invariants after every step.
+#include "core/h_database.h"
+#include "navstore/nav_codec.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
+#include "navstore_test.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+namespace {
+
+constexpr U16 kCfff = 0xCFFF;
+
+// The tree as the tables hold it, read independently of the store's walks.
+struct TreeView {
+    std::map<U16, std::vector<U16>> links; // group id -> its links in chain order
+    std::set<S32> bodies, headers;         // slots reached
+    std::string fault;                     // first broken invariant, empty when none
+};
+
+const GROUP_SLOT* slot_of(U16 id) {
+    const S32 s = id == kCfff ? 2999 : ((id & 0xC000) == 0xC000 ? (id & 0x0FFF) : -1);
+    return s >= 0 && s < 3000 ? &g_nav.s_Waypoint[0][s].grp : nullptr;
+}
+
+// Between collections a group may hang below two parents (linking does
+// not ask where else a group is); a collection leaves one.
+void view_group(U16 group, TreeView* v, bool strict) {
+    const GROUP_SLOT* h = slot_of(group);
+    if (!h || (h->header.u8Status & 0x3F) != 0x10) {
+        // A group deleted while a second parent still linked it.
+        if (strict) v->fault = "link to a missing header";
+        return;
+    }
+    if (!v->headers.insert(group & 0x0FFF).second) {
+        if (strict) v->fault = "a header reached twice";
+        return;
+    }
+    std::vector<U16>& links = v->links[group];
+    for (U16 cur = h->header.u16FirstBodyIndex; cur != 0xFFFF;) {
+        const GROUP_SLOT* b = slot_of(cur);
+        const S32 s = cur == kCfff ? 2999 : (cur & 0x0FFF);
+        if (!b || (b->body.u8Status & 0x3F) != 0x11) {
+            v->fault = "a chain names a slot that is no body";
+            return;
+        }
+        if (!v->bodies.insert(s).second) {
+            v->fault = "a body reached twice";
+            return;
+        }
+        for (U16 id : b->body.u16Item) {
+            if (id == 0xFFFF) continue;
+            links.push_back(id);
+            if ((id & 0xC000) == 0xC000) view_group(id, v, strict);
+            if (!v->fault.empty()) return;
+        }
+        cur = b->body.u16NextIndex;
+    }
+}
+
+TreeView view_tree(bool strict = true) {
+    TreeView v;
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    view_group(root, &v, strict);
+    for (const auto& [group, links] : v.links) {
+        std::set<U16> seen(links.begin(), links.end());
+        if (seen.size() != links.size() && v.fault.empty()) v.fault = "an item linked twice";
+    }
+    return v;
+}
+
+std::vector<U8> table_bytes() {
+    std::vector<U8> out;
+    U8 buf[NAV_ROUTE_BYTES];
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+        if (WP_KIND(w) == WP_KIND_FREE) continue;
+        out.push_back(static_cast<U8>(i >> 8));
+        out.push_back(static_cast<U8>(i));
+        nav_put_slot(w, buf, NavOrder::Little);
+        out.insert(out.end(), buf, buf + NAV_WAYPOINT_BYTES);
+    }
+    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
+        nav_put_route(T_NAV_pGetRoute(i), buf, NavOrder::Little);
+        out.insert(out.end(), buf, buf + NAV_ROUTE_BYTES);
+    }
+    return out;
+}
+
+class NavGroups : public NavStoreTest {
+  protected:
+    U16 root() { return T_NAV_GROUP_DATA_nGetRootGroup(); }
+    U16 waypoint(const char* name, bool locked = false, S32 x = 1000, U8 kind = WP_KIND_WAYPOINT) {
+        WAYPOINT w = make_waypoint(static_cast<U8>(kind | (locked ? WP_NOT_SHARED : 0)), name, x,
+                                   2000, 500 + ++m_serial);
+        return T_NAV_u16WaypointAdd(&w, FALSE, TRUE);
+    }
+    U16 group(const char* name, bool locked = false) {
+        GROUP_HEADER_V1 h{};
+        h.u8Status = static_cast<U8>(WP_KIND_GROUP_HEADER | (locked ? WP_NOT_SHARED : 0));
+        h.u8Icon = 3;
+        h.u32DateTime = 900 + ++m_serial;
+        h.u16ParentIndex = 0xFFFF;
+        h.u16FirstBodyIndex = 0xFFFF;
+        strncpy(h.sName, name, sizeof h.sName);
+        return T_NAV_GROUP_DATA_nNewGroup(&h);
+    }
+    const GROUP_SLOT* slot(U16 id) { return T_NAV_pGetGroupSlot(id); }
+    std::vector<U16> links_of(U16 g) { return view_tree().links[g]; }
+    U32 m_serial = 0;
+};
+
+TEST_F(NavGroups, FreshStoreHasARootWithItsTwoChainsAndTheDefaultGroup) {
+    ASSERT_EQ(root(), 0xC000);
+    const GROUP_SLOT* h = slot(root());
+    EXPECT_EQ(h->header.u8Status, WP_KIND_GROUP_HEADER);
+    EXPECT_EQ(h->header.u8Icon, 1);
+    EXPECT_EQ(h->header.u16ParentIndex, 0xFFFF);
+    EXPECT_STREQ(h->header.sName, "Home");
+    EXPECT_EQ(h->header.u16FirstBodyIndex, 0xC001);
+    EXPECT_EQ(slot(0xC001)->body.u16NextIndex, kCfff);
+    EXPECT_EQ(slot(kCfff)->body.u8Status, 0x91);
+    EXPECT_EQ(slot(kCfff)->body.u16NextIndex, 0xFFFF);
+    EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), root());
+    U32 v = 0;
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("SNDG"), &v, nullptr, nullptr));
+    EXPECT_EQ(v, 0xC000u);
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("CGRP"), &v, nullptr, nullptr));
+    EXPECT_EQ(v, 1u);
+    EXPECT_TRUE(nav_file_exists("/usr/korvid/wpts/2999"));
+}
+
+TEST_F(NavGroups, LinkRulesForTheRootAndOtherGroups) {
+    const U16 a = waypoint("A");
+    const U16 l = waypoint("L", true);
+    const U16 g = group("Lake");
+    const U16 lg = group("Mine", true);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), a));
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(root(), a)) << "already linked";
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(g, root())) << "the root links nowhere";
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(root(), 0xFFFF));
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(0x1234, a)) << "not a group";
+    // A locked waypoint goes to the root's locked part, starting at 2999.
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), l));
+    EXPECT_EQ(slot(kCfff)->body.u16Item[0], l);
+    EXPECT_EQ(slot(0xC001)->body.u16Item[0], a);
+    // An equal locked waypoint counts as present in that part.
+    WAYPOINT twin = *T_NAV_pGetWaypoint(l);
+    twin.u8Status |= WP_HIDE;
+    twin.sName[0] = 'L';
+    const U16 t = T_NAV_u16WaypointAdd(&twin, FALSE, TRUE);
+    EXPECT_TRUE(T_NAV_bHasSameContentLinkInTargetGroup(root(), t));
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(root(), t));
+    // The other share state outside the paste modes: accepted, not linked.
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, l));
+    EXPECT_TRUE(links_of(g).empty());
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(lg, a));
+    // Removing the locked waypoint from the root looks in the locked part.
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(root(), l));
+    EXPECT_EQ(slot(kCfff)->body.u16Item[0], 0xFFFF);
+    EXPECT_NE(slot(kCfff), nullptr) << "the locked chain head stays";
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bRemoveLink(root(), l));
+    // A sub-group learns its parent.
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    EXPECT_EQ(slot(g)->header.u16ParentIndex, root());
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(a));
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(l));
+}
+
+TEST_F(NavGroups, AThirteenthLinkAppendsABodyAndRemovingItFreesItAgain) {
+    const U16 g = group("Twelve");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    std::vector<U16> ids;
+    for (int i = 0; i < 13; ++i) {
+        ids.push_back(waypoint("W", false, 100 * i));
+        ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, ids.back())) << i;
+    }
+    const U16 first = slot(g)->header.u16FirstBodyIndex;
+    const U16 second = slot(first)->body.u16NextIndex;
+    ASSERT_NE(second, 0xFFFF);
+    EXPECT_EQ(slot(second)->body.u8Status, WP_KIND_GROUP_BODY);
+    EXPECT_EQ(slot(second)->body.u16Item[0], ids[12]);
+    EXPECT_EQ(slot(second)->body.u16NextIndex, 0xFFFF);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(g, ids[12]));
+    EXPECT_EQ(slot(first)->body.u16NextIndex, 0xFFFF);
+    EXPECT_EQ(slot(second), nullptr);
+    EXPECT_FALSE(nav_file_exists("/usr/korvid/wpts/" + std::to_string(second & 0x0FFF)));
+    // Emptying the body that ends the root's shared part keeps it.
+    const U16 a = waypoint("A", false, 5);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), a));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(root(), g));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(root(), a));
+    EXPECT_EQ(slot(root())->header.u16FirstBodyIndex, 0xC001);
+    EXPECT_EQ(slot(0xC001)->body.u16NextIndex, kCfff);
+}
+
+TEST_F(NavGroups, AddLinksStrikesPresentEntriesAndFillsNewBodiesInOrder) {
+    const U16 g = group("List");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    std::vector<U16> ids;
+    for (int i = 0; i < 30; ++i)
+        ids.push_back(waypoint("W", false, 10 * i));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, ids[3]));
+    std::vector<U16> list = ids;
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinks(g, list.data(), static_cast<S32>(list.size())));
+    EXPECT_EQ(list[3], 0xFFFF) << "already there";
+    std::vector<U16> want = {ids[3]};
+    for (int i = 0; i < 30; ++i)
+        if (i != 3) want.push_back(ids[i]);
+    EXPECT_EQ(links_of(g), want);
+    EXPECT_EQ(view_tree().fault, "");
+}
+
+TEST_F(NavGroups, RouteLinksRefuseRepeatsAndCopyAcrossShareStates) {
+    const U16 a = waypoint("A"), b = waypoint("B", false, 9), l = waypoint("L", true, 7);
+    ROUTE r = make_route({}, "Empty");
+    const U16 ri = T_NAV_u16RouteAdd(&r);
+    const U16 rid = static_cast<U16>(0x8800 | ri);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(rid, a));
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(rid, a)) << "no repeated point";
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(rid, b));
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(rid, l)) << "a shared copy of the locked point";
+    const ROUTE* rt = T_NAV_pGetRoute(ri);
+    ASSERT_EQ(RT_COUNT(rt), 3u);
+    EXPECT_NE(rt->anWaypoint[2], l);
+    EXPECT_FALSE(WP_IS_LOCKED(T_NAV_pGetWaypoint(rt->anWaypoint[2])));
+    EXPECT_STREQ(T_NAV_pGetWaypoint(rt->anWaypoint[2])->sName, "L");
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(rid, 0x8800)) << "routes hold waypoints only";
+    const U16 copy = rt->anWaypoint[2];
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(rid, b));
+    EXPECT_EQ(RT_COUNT(rt), 2u);
+    EXPECT_EQ(rt->anWaypoint[1], copy) << "the later points move down";
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bRemoveLink(rid, b));
+    // The id masks of the route and track tests.
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsValidGroupNavData(rid));
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bIsValidGroupNavData(0x8800 + 50));
+}
+
+TEST_F(NavGroups, CollectionDeletesWhatOnlyADeletedGroupReachedAndMergesTwins) {
+    const U16 g = group("Gone");
+    const U16 sub = group("Sub");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, sub));
+    const U16 only = waypoint("Only", false, 1);
+    const U16 both = waypoint("Both", false, 2);
+    const U16 deep = waypoint("Deep", false, 3);
+    const U16 temp = waypoint("Temp", false, 4, WP_KIND_TEMPORARY);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, only));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, both));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), both));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(sub, deep));
+    ROUTE r = make_route({deep}, "ViaDeep");
+    const U16 ri = T_NAV_u16RouteAdd(&r);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(sub, static_cast<U16>(0x8800 | ri)));
+    auto track = std::make_unique<TRACK>();
+    memset(track.get(), 0, sizeof(TRACK));
+    U_NAV_vAddTrackPoint(track.get(), 1, 1, 0, FALSE);
+    U_NAV_vAddTrackPoint(track.get(), 9, 9, 0, FALSE);
+    const U16 ti = T_NAV_nAddTrack(track.get(), 77, "T", FALSE);
+    const U16 tid = static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | ti);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(sub, tid));
+    const U16 gBody = slot(g)->header.u16FirstBodyIndex;
+
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(root(), g));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bDeleteGroup(g));
+    EXPECT_EQ(slot(g), nullptr);
+    EXPECT_EQ(slot(sub), nullptr) << "sub-groups go first";
+    EXPECT_NE(slot(gBody), nullptr) << "bodies stay for the collection";
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+    EXPECT_EQ(slot(gBody), nullptr);
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(only)), WP_KIND_FREE);
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(deep)), WP_KIND_FREE);
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(both)), WP_KIND_WAYPOINT);
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(temp)), WP_KIND_TEMPORARY) << "temporaries stay";
+    EXPECT_TRUE(RT_IS_FREE(T_NAV_pGetRoute(ri)));
+    EXPECT_EQ(T_NAV_pGetTrackHeader(ti)->u16Count, 0);
+    EXPECT_EQ(view_tree().fault, "");
+
+    // Two identical shared waypoints end up as one, routes on the survivor.
+    const U16 x = waypoint("Twin", false, 50);
+    WAYPOINT copy = *T_NAV_pGetWaypoint(x);
+    const U16 y = T_NAV_u16WaypointAdd(&copy, FALSE, TRUE);
+    ROUTE ry = make_route({both, y}, "ToTwin");
+    const U16 rj = T_NAV_u16RouteAdd(&ry);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), x));
+    const U16 h = group("Holder");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), h));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(h, y));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(h, static_cast<U16>(0x8800 | rj)));
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(y)), WP_KIND_FREE);
+    EXPECT_EQ(T_NAV_pGetRoute(rj)->anWaypoint[1], x);
+    EXPECT_EQ(links_of(h)[0], x);
+    EXPECT_EQ(view_tree().fault, "");
+}
+
+TEST_F(NavGroups, CollectionCutsLoopsAndLeavesListsForAConnectedAutopilot) {
+    const U16 g = group("Loop");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    const U16 a = waypoint("A", false, 1);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, a));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, a) == FALSE);
+    // A waypoint linked twice in one group (written behind the tree's back)
+    // and a body whose next names the root's first body.
+    const U16 body = slot(g)->header.u16FirstBodyIndex;
+    GROUP_SLOT b = *slot(body);
+    b.body.u16Item[1] = a;
+    b.body.u16NextIndex = 0xC001;
+    ASSERT_TRUE(T_NAV_bSetGroupSlot(body, &b));
+    const U16 loose = waypoint("Loose", false, 2);
+    LORPATH_HEADER* lp = T_NAV_pGetLorpathHeader(4);
+    lp->nCount = 2;
+    lp->u32DateTime = 5;
+    strcpy(lp->sName, "P");
+    H_DATABASE_bUpdateValueBoolean(FCID("IPUF"), TRUE, P_NORMAL);
+    T_NAV_GROUP_vInitQuillonDeleteData();
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+    EXPECT_EQ(view_tree().fault, "");
+    EXPECT_EQ(links_of(g), std::vector<U16>{a});
+    EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(loose)), WP_KIND_WAYPOINT) << "left to the autopilot";
+    EXPECT_EQ(lp->nCount, 2u);
+    T_NAV_GROUP_vSendNavDataBeingDeletedToQuillon();
+    EXPECT_EQ(g_fake.count("DeleteWptsLpths w" + std::to_string(loose) + " p4"), 1);
+    T_NAV_GROUP_vSendNavDataBeingDeletedToQuillon();
+    EXPECT_EQ(g_fake.count("DeleteWptsLpths"), 1) << "the lists were emptied";
+}
+
+TEST_F(NavGroups, MembershipFollowsSubGroupsRoutesAndVisibility) {
+    const U16 g = group("Hidden");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    const U16 a = waypoint("A", false, 1), p = waypoint("P", false, 2);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, a));
+    ROUTE r = make_route({p}, "R");
+    const U16 ri = T_NAV_u16RouteAdd(&r);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), static_cast<U16>(0x8800 | ri)));
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(a));
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(p)) << "a point of a linked route";
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(a));
+    GROUP_HEADER_V1 h = slot(g)->header;
+    h.u8Status |= WP_HIDE;
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bModifyGroup(g, &h));
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(a));
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(a));
+    T_NAV_pGetRoute(ri)->u32Word |= RT_HIDE;
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(p));
+    // A chain that loops is given up after the step budget.
+    const U16 body = slot(g)->header.u16FirstBodyIndex;
+    GROUP_SLOT b = *slot(body);
+    b.body.u16NextIndex = slot(root())->header.u16FirstBodyIndex;
+    ASSERT_TRUE(T_NAV_bSetGroupSlot(body, &b));
+    S32 counter = 0;
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInGroup(root(), 0x1234, &counter));
+    EXPECT_GT(counter, 99999);
+}
+
+TEST_F(NavGroups, EqualContentSearchByKind) {
+    const U16 g = group("Find");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    const U16 a = waypoint("A", false, 1);
+    const U16 sub = group("Sub");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, a));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, sub));
+    LORPATH_HEADER* lp = T_NAV_pGetLorpathHeader(2);
+    lp->nCount = 3;
+    lp->u32DateTime = 8;
+    strcpy(lp->sName, "Lp");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, 0x4C02));
+
+    WAYPOINT w = *T_NAV_pGetWaypoint(a);
+    w.u8Status |= WP_HIDE;
+    EXPECT_EQ(T_NAV_u16FindInGroup(FIND_WAYPOINT_IN_GROUP, &w, g), a) << "the hide bit is ignored";
+    w.u16Depth++;
+    EXPECT_EQ(T_NAV_u16FindInGroup(FIND_WAYPOINT_IN_GROUP, &w, g), 0xFFFF);
+    GROUP_HEADER_V1 h = slot(sub)->header;
+    EXPECT_EQ(T_NAV_u16FindInGroup(FIND_GROUPHEADER_IN_GROUP, &h, g), sub);
+    h.u8Status |= WP_HIDE;
+    EXPECT_EQ(T_NAV_u16FindInGroup(FIND_GROUPHEADER_IN_GROUP, &h, g), 0xFFFF)
+        << "a group's hide bit counts";
+    LORPATH_HEADER other = *lp;
+    EXPECT_EQ(T_NAV_u16FindInGroup(FIND_LORPATH_IN_GROUP, &other, g), 0x4C02);
+    LORPATH_HEADER* lp2 = T_NAV_pGetLorpathHeader(3);
+    *lp2 = *lp;
+    EXPECT_TRUE(T_NAV_bHasSameContentLinkInTargetGroup(g, 0x4C03));
+    EXPECT_EQ(T_NAV_u16FindInGroup(FIND_WAYPOINT_IN_GROUP, &w, 0x1234), 0xFFFF) << "no group id";
+    // A body naming itself ends the search instead of looping.
+    const U16 body = slot(g)->header.u16FirstBodyIndex;
+    g_nav.s_Waypoint[0][body & 0x0FFF].grp.body.u16NextIndex = body;
+    w.u16Depth--;
+    WAYPOINT none = w;
+    none.sName[0] = 'Z';
+    EXPECT_EQ(T_NAV_u16FindInGroup(FIND_WAYPOINT_IN_GROUP, &none, g), 0xFFFF);
+}
+
+TEST_F(NavGroups, UpgradeOfAFlatStoreLinksEverythingIntoANewRoot) {
+    // A store written before groups existed: items from slot 1 on, no group
+    // slots, and no CCST yet (the start-up task has not written it).
+    T_NAV_NVRAM_vErase();
+    T_NAV_vResetStore();
+    H_DATABASE_vInit();
+    set_upgrading(true);
+    T_NAV_NVRAM_vInit();
+    std::vector<U16> shared, locked;
+    for (U16 i = 1; i <= 14; ++i) {
+        WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, "Old", 10 * i, 0, 100 + i);
+        T_NAV_NVRAM_vSaveWaypoint(&w, i, TRUE);
+        shared.push_back(i);
+    }
+    WAYPOINT lw = make_waypoint(WP_KIND_WAYPOINT | WP_NOT_SHARED, "Mine", 7, 7, 99);
+    T_NAV_NVRAM_vSaveWaypoint(&lw, 2990, TRUE);
+    ROUTE r = make_route({1, 2}, "Old route");
+    T_NAV_NVRAM_vSaveRoute(&r, 0, TRUE);
+    auto p = std::make_unique<LORPATH>();
+    memset(p.get(), 0, sizeof(LORPATH));
+    p->tHeader.nCount = 2;
+    p->tHeader.u32DateTime = 3;
+    p->tHeader.u64UID = 0x0000600000000009ull;
+    strcpy(p->tHeader.sName, "Path");
+    T_NAV_NVRAM_vSaveLorpath(p.get(), 0, TRUE);
+    T_NAV_vInitTracksWaypointsRoutes();
+
+    const U16 rootId = root();
+    ASSERT_NE(rootId, 0xFFFF);
+    EXPECT_EQ(rootId, 0xC000) << "the first free shared slot";
+    const TreeView v = view_tree();
+    EXPECT_EQ(v.fault, "");
+    std::vector<U16> want = shared;
+    want.push_back(0x8800);
+    want.push_back(0x4C00);
+    std::vector<U16> got = v.links.at(rootId);
+    // The locked waypoint sits in the locked part (from 2999 on), the rest in
+    // the shared part in list order.
+    const U16 lockedSlot = slot(kCfff)->body.u16Item[0];
+    EXPECT_STREQ(T_NAV_pGetWaypoint(lockedSlot)->sName, "Mine");
+    got.erase(std::remove(got.begin(), got.end(), lockedSlot), got.end());
+    EXPECT_EQ(got, want);
+    // Nothing of it is lost at the next start, which collects.
+    EXPECT_TRUE(nav_file_exists("/usr/korvid/wpts/" + std::to_string(rootId & 0x0FFF)));
+    set_upgrading(false);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    const std::vector<U8> before = table_bytes();
+    restart();
+    EXPECT_EQ(root(), rootId);
+    EXPECT_EQ(table_bytes(), before);
+    EXPECT_EQ(T_NAV_pGetLorpath(0)->tHeader.nCount, 2u);
+}
+
+TEST_F(NavGroups, StartUpFindsTheRootAnywhereAndReplacesABadUnitId) {
+    // Move the root: a store whose root header lies at slot 40.
+    GROUP_SLOT h = *slot(root());
+    ASSERT_TRUE(T_NAV_bSetGroupSlot(0xC000 + 40, &h));
+    T_NAV_vFreeGroupSlot(root());
+    H_DATABASE_bUpdateValueU32(FCID("SUID"), 0x7C1, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SMDL"), 0, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SENU"), 40, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SNDG"), 0xC000 + 7, P_NORMAL); // no group there
+    restart();
+    EXPECT_EQ(root(), 0xC000 + 40);
+    EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), 0xC000 + 40);
+    EXPECT_EQ(T_NAV_GROUP_DATA_u16Getu7UnitID(), (40 % 31 + 1) << 6);
+    U32 v = 0;
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("SUID"), &v, nullptr, nullptr));
+    EXPECT_EQ(v, static_cast<U32>((40 % 31 + 1) << 6));
+}
+
+// Random links, unlinks, group deletions and collections; after every step
+// the tree must hold together, and a restart must bring back the same tree.
+TEST_F(NavGroups, RandomRunKeepsTheTreeWhole) {
+    std::mt19937 rng(20240611);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    std::vector<U16> groups = {root()};
+    int restarts = 0;
+    auto check = [&](int step, bool collected) {
+        const TreeView v = view_tree(collected);
+        ASSERT_EQ(v.fault, "") << "step " << step;
+        ASSERT_TRUE(v.bodies.count(2999))
+            << "the root's shared part leads on to 0xCFFF, step " << step;
+        S32 sharedCount = 0, lockedCount = 0, routes = 0;
+        for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+            const WAYPOINT* w = T_NAV_pGetWaypoint(static_cast<U16>(i));
+            const U8 k = WP_KIND(w);
+            if (k == WP_KIND_WAYPOINT || k == WP_KIND_MOB)
+                ++(WP_IS_LOCKED(w) ? lockedCount : sharedCount);
+            if (!collected) continue;
+            if (k == WP_KIND_GROUP_BODY) {
+                ASSERT_TRUE(v.bodies.count(i)) << "orphan body " << i << " step " << step;
+            } else if (k == WP_KIND_GROUP_HEADER) {
+                ASSERT_TRUE(v.headers.count(i)) << "orphan header " << i;
+            } else if (k == WP_KIND_WAYPOINT) {
+                ASSERT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(static_cast<U16>(i)))
+                    << "unlinked " << i;
+            }
+        }
+        for (S32 i = 0; i < NAV_MAX_ROUTES; ++i)
+            if (!RT_IS_FREE(T_NAV_pGetRoute(static_cast<U16>(i)))) ++routes;
+        ASSERT_EQ(g_nav.s_nNumberSharedWaypoints, sharedCount) << "step " << step;
+        ASSERT_EQ(g_nav.s_nNumberLockedWaypoints, lockedCount) << "step " << step;
+        ASSERT_EQ(g_nav.s_nRoutesUsed, routes) << "step " << step;
+    };
+    for (int step = 0; step < 2500; ++step) {
+        const size_t op = pick(100);
+        bool collected = false;
+        const U16 g = groups[pick(groups.size())];
+        if (op < 35) {
+            const bool locked = pick(4) == 0;
+            const U16 w = waypoint("R", locked, static_cast<S32>(rng() % 100000));
+            if (w != NAV_NO_ID) T_NAV_GROUP_DATA_bAddLink(g, w);
+        } else if (op < 45 && groups.size() < 40) {
+            const U16 n = group("G", pick(4) == 0);
+            if (n != NAV_NO_ID && T_NAV_GROUP_DATA_bAddLink(g, n) &&
+                slot(n)->header.u16ParentIndex == g)
+                groups.push_back(n);
+        } else if (op < 52) {
+            std::vector<U16> pts;
+            for (int k = 0; k < 4; ++k) {
+                const U16 w = static_cast<U16>(pick(3000));
+                if (WP_IS_WAYPOINT_KIND(WP_KIND(T_NAV_pGetWaypoint(w)))) pts.push_back(w);
+            }
+            ROUTE r = make_route(pts, "Rt", false, 800 + step);
+            const U16 ri = T_NAV_u16RouteAdd(&r);
+            if (ri != NAV_NO_ID) T_NAV_GROUP_DATA_bAddLink(g, static_cast<U16>(0x8800 | ri));
+        } else if (op < 65) {
+            // A second link of something linked elsewhere.
+            const auto links = view_tree(false).links;
+            const auto& from = links.at(groups[pick(groups.size())]);
+            if (!from.empty()) T_NAV_GROUP_DATA_bAddLink(g, from[pick(from.size())]);
+        } else if (op < 85) {
+            const auto links = view_tree(false).links;
+            const auto& in = links.at(g);
+            if (!in.empty()) {
+                const U16 id = in[pick(in.size())];
+                if ((id & 0xC000) != 0xC000) T_NAV_GROUP_DATA_bRemoveLink(g, id);
+            }
+        } else if (op < 92 && groups.size() > 1) {
+            const size_t gi = 1 + pick(groups.size() - 1);
+            const U16 victim = groups[gi];
+            const U16 parent = slot(victim)->header.u16ParentIndex;
+            T_NAV_GROUP_DATA_bRemoveLink(parent, victim);
+            T_NAV_GROUP_DATA_bDeleteGroup(victim);
+        } else {
+            // Whatever the root reaches must survive the collection.
+            std::set<U16> reached;
+            for (const auto& [group, links] : view_tree(false).links)
+                for (U16 id : links) {
+                    reached.insert(id);
+                    if ((id & 0xC800) == 0x8800)
+                        for (U32 k = 0; k < RT_COUNT(T_NAV_pGetRoute(id & 0x7FF)); ++k)
+                            reached.insert(T_NAV_pGetRoute(id & 0x7FF)->anWaypoint[k]);
+                }
+            T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+            collected = true;
+            for (U16 id : reached) {
+                if (id < 3000) {
+                    ASSERT_NE(WP_KIND(T_NAV_pGetWaypoint(id)), WP_KIND_FREE)
+                        << id << " step " << step;
+                } else if ((id & 0xC800) == 0x8800) {
+                    ASSERT_FALSE(RT_IS_FREE(T_NAV_pGetRoute(id & 0x7FF))) << id << " step " << step;
+                }
+            }
+        }
+        // Groups that are gone leave the list.
+        std::vector<U16> alive;
+        for (U16 id : groups)
+            if (slot(id) && (slot(id)->header.u8Status & 0x3F) == 0x10) alive.push_back(id);
+        groups = alive;
+        check(step, collected);
+        if (HasFatalFailure()) return;
+        if (collected && restarts < 4 && step > 500 * (restarts + 1)) {
+            const std::vector<U8> before = table_bytes();
+            restart();
+            ++restarts;
+            ASSERT_EQ(table_bytes(), before) << "restart at step " << step;
+        }
+    }
+    EXPECT_GE(restarts, 2);
+}
+
+} // namespace
