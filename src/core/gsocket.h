@@ -51,7 +51,10 @@ BOOLEAN GSOCKET_bSetNonBlocking(GSOCKET* pSocket, BOOLEAN bNonBlocking);
 // 250 ms and a refused connection is reported as a failure (descriptor
 // closed). A listening socket is a programming error (unit reset).
 BOOLEAN GSOCKET_bConnect(GSOCKET* pSocket);
+// FALSE with errno kept from accept(); a shortage of descriptors or memory
+// (GSOCKET_bAcceptErrorIsTransient) is not logged here.
 BOOLEAN GSOCKET_bAccept(GSOCKET* pListenSocket, GSOCKET* pConnectSocket, BOOLEAN bNonBlocking);
+BOOLEAN GSOCKET_bAcceptErrorIsTransient(int nErrno);
 // Bytes sent, 0 when the socket would block, -1 on error.
 int GSOCKET_nSend(GSOCKET* pSocket, const char* pData, int nDataLength);
 // Bytes received (0 also when nothing waits on a non-blocking socket), -1 on error.
