@@ -90,6 +90,18 @@ BOOLEAN GSOCKET_bGetLocalAddress(U32* pu32Address, const char* pDevice) {
     return TRUE;
 }
 
+BOOLEAN GSOCKET_bGetInterfaceFlags(U32* pu32Flags, const char* pDevice) {
+    struct ifreq req;
+    if (pu32Flags == nullptr || !fill_ifreq(&req, pDevice)) return FALSE;
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return FALSE;
+    int r = ioctl(fd, SIOCGIFFLAGS, &req);
+    close(fd);
+    if (r < 0) return FALSE;
+    *pu32Flags = static_cast<U16>(req.ifr_flags);
+    return TRUE;
+}
+
 BOOLEAN GSOCKET_bGetMacAddress(unsigned char* pcMacAddress, const char* pDevice) {
     struct ifreq req;
     if (pcMacAddress == nullptr || !fill_ifreq(&req, pDevice)) return FALSE;

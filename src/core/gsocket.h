@@ -35,6 +35,8 @@ typedef U32 GMUTEX;
 // IPv4 address of the named unit interface in network order; FALSE when
 // the interface is absent or has none.
 BOOLEAN GSOCKET_bGetLocalAddress(U32* pu32Address, const char* pDevice);
+// The interface flags (IFF_UP, IFF_RUNNING ...) of the named unit interface.
+BOOLEAN GSOCKET_bGetInterfaceFlags(U32* pu32Flags, const char* pDevice);
 BOOLEAN GSOCKET_bGetMacAddress(unsigned char* pcMacAddress, const char* pDevice);
 // The address of "eth0", else of "eth0:avahi".
 BOOLEAN GSOCKET_bGetUnitAddress(U32* pu32Address);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -51,9 +52,10 @@ inline const char* program() {
 class Unit {
   public:
     // `prepare` runs on the fresh root before the unit starts (card folders
-    // ...); `env` adds NAME=VALUE entries to the unit's environment.
+    // ...); `env` adds NAME=VALUE entries to the unit's environment; a unit
+    // given `netns` runs in that network namespace (made by `ip netns add`).
     explicit Unit(const std::function<void(const std::string&)>& prepare = nullptr,
-                  std::vector<std::string> env = {}) {
+                  std::vector<std::string> env = {}, const std::string& netns = "") {
         char dir[] = "/tmp/korvid-unit-XXXXXX";
         root_ = mkdtemp(dir) ? dir : "";
         if (prepare) prepare(root_);
@@ -69,6 +71,11 @@ class Unit {
             unsetenv("KORVID_IFACE");
             for (const std::string& e : env)
                 putenv(strdup(e.c_str()));
+            if (!netns.empty()) {
+                int ns = open(("/run/netns/" + netns).c_str(), O_RDONLY | O_CLOEXEC);
+                if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(125);
+                close(ns);
+            }
             execl(program(), program(), "nodisclaimer", static_cast<char*>(nullptr));
             _exit(127);
         }
