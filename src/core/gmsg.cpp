@@ -15,7 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -28,18 +28,17 @@ constexpr int kReceiveWaitSeconds = 5;
 constexpr int kUdpReceiveMax = 4024;
 
 // Waits until fd is readable (or writable); 1 ready, 0 time-out, -1 error,
-// -2 exception (writes only).
+// -2 exception (writes only). poll() rather than select(): a descriptor
+// number beyond select()'s set size must not overrun it.
 int wait_fd(int fd, bool write, int timeout_ms) {
-    fd_set set, eset;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    eset = set;
-    struct timeval tv = {timeout_ms / 1000, (timeout_ms % 1000) * 1000};
-    int r = write ? select(fd + 1, nullptr, &set, &eset, &tv)
-                  : select(fd + 1, &set, nullptr, nullptr, &tv);
+    struct pollfd p = {fd, static_cast<short>(write ? POLLOUT : POLLIN), 0};
+    int r;
+    do {
+        r = poll(&p, 1, timeout_ms);
+    } while (r < 0 && errno == EINTR);
     if (r < 0) return -1;
     if (r == 0) return 0;
-    if (write && FD_ISSET(fd, &eset)) return -2;
+    if (write && (p.revents & (POLLERR | POLLNVAL)) != 0) return -2;
     return 1;
 }
 
@@ -308,7 +307,10 @@ BOOLEAN GMSG_bNewSocket(GSOCKET* pSocket, const GMSG_ADDRESS* pDstAddress) {
 
 BOOLEAN GMSG_bAcceptMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket) {
     if (!GSOCKET_bAccept(&pMailbox->MsgObject.Socket, pReceiveSocket, TRUE)) {
-        log_me("GMSG_nReceiveSocket: accept error");
+        const int err = errno;
+        if (!GSOCKET_bAcceptErrorIsTransient(err) && err != EAGAIN && err != EWOULDBLOCK)
+            log_me("GMSG_nReceiveSocket: accept error");
+        errno = err;
         return FALSE;
     }
     return TRUE;
@@ -428,6 +430,10 @@ BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo) {
 
 BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo) {
     if (!GMSG_bReceiveSocket(pReceiveSocket, pMsgInfo)) return FALSE;
+    return GMSG_bMatchReply(pMailbox, pMsgInfo);
+}
+
+BOOLEAN GMSG_bMatchReply(GMSG_MAILBOX* pMailbox, GMSG_INFO* pMsgInfo) {
     if ((pMsgInfo->pMsgHeader->u32MsgFlags & GMSG_FLAG_REPLY) == 0) return TRUE;
     GMSG_REQUEST_INFO* info = &pMailbox->MsgRequestInfo;
     MUTEX_bLock(&info->RequestMutex);
@@ -447,6 +453,99 @@ BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GM
     }
     MUTEX_bUnlock(&info->RequestMutex);
     return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Receiving without waiting: what has arrived is kept with the connection
+// ---------------------------------------------------------------------------
+
+namespace {
+
+enum class Take { Done, Again, Closed, Error };
+
+// Reads up to n bytes without waiting; got grows by what came.
+Take take(int fd, U8* dst, U32 n, U32& got) {
+    while (got < n) {
+        ssize_t r = recv(fd, dst + got, std::min<U32>(n - got, kPieceBytes), MSG_DONTWAIT);
+        if (r > 0) {
+            got += static_cast<U32>(r);
+            continue;
+        }
+        if (r == 0) return Take::Closed;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? Take::Again : Take::Error;
+    }
+    return Take::Done;
+}
+
+} // namespace
+
+void GMSG_vResetPartial(GMSG_PARTIAL_RECEIVE* pPartial) {
+    if (pPartial->pBlock != nullptr) H_MEMORY_vFree(pPartial->pBlock);
+    std::memset(pPartial, 0, sizeof(*pPartial));
+}
+
+BOOLEAN GMSG_bPartialHeld(const GMSG_PARTIAL_RECEIVE* pPartial) {
+    return pPartial->u32HeaderGot > 0 || pPartial->pBlock != nullptr ? TRUE : FALSE;
+}
+
+BOOLEAN GMSG_bPartialExpired(const GMSG_PARTIAL_RECEIVE* pPartial, U32 u32NowMs) {
+    return GMSG_bPartialHeld(pPartial) && static_cast<S32>(u32NowMs - pPartial->u32Deadline) >= 0
+               ? TRUE
+               : FALSE;
+}
+
+GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE* pPartial,
+                                          GMSG_INFO* pMsgInfo, U32 u32NowMs) {
+    GMSG_PARTIAL_RECEIVE* p = pPartial;
+    auto fail = [&](const char* why) {
+        if (why != nullptr) log_me("%s", why);
+        GMSG_vResetPartial(p);
+        return GMSG_RECEIVE_FAILED;
+    };
+    if (p->pBlock == nullptr) {
+        const U32 before = p->u32HeaderGot;
+        Take t = take(pSocket->nSocket, p->au8Header, GMSG_HEADER_SIZE, p->u32HeaderGot);
+        if (before == 0 && p->u32HeaderGot > 0)
+            p->u32Deadline = u32NowMs + GMSG_PARTIAL_DEADLINE_MS;
+        if (t == Take::Again) return GMSG_RECEIVE_PENDING;
+        if (t == Take::Closed) return fail("GMSG_nReceiveSocket: msg header size error");
+        if (t == Take::Error) return fail("GMSG_nReceiveSocket: msg header receive error");
+        GMSG_HEADER h;
+        gmsg_header_from_wire(p->au8Header, GMSG_HEADER_SIZE, &h);
+        if (h.u32MsgSignature != GMSG_SIGNATURE)
+            return fail("GMSG_nReceiveSocket: msg header signature error");
+        if (h.u32MsgSize > GMSG_MAX_PAYLOAD) {
+            // No sender can compose it: the stream is not ours to follow.
+            log_me("GMSG_nReceiveSocket: msg size %u above %u", h.u32MsgSize, GMSG_MAX_PAYLOAD);
+            return fail(nullptr);
+        }
+        p->pBlock =
+            static_cast<GMSG_HEADER*>(H_MEMORY_pvMallocNoWait(GMSG_HEADER_SIZE + h.u32MsgSize));
+        if (p->pBlock == nullptr) {
+            log_me("GMSG_nReceiveSocket: no memory for %u bytes", h.u32MsgSize);
+            return fail(nullptr);
+        }
+        *p->pBlock = h;
+        p->u32PayloadGot = 0;
+    }
+    const U32 size = p->pBlock->u32MsgSize;
+    Take t = take(pSocket->nSocket, reinterpret_cast<U8*>(p->pBlock) + GMSG_HEADER_SIZE, size,
+                  p->u32PayloadGot);
+    if (t == Take::Again) return GMSG_RECEIVE_PENDING;
+    if (t != Take::Done) {
+        log_me("GMSG_nReceiveSocket: msg body receive size error");
+        log_me("GMSG_nReceiveSocket: receive = %d, msg size = %d",
+               static_cast<int>(p->u32PayloadGot), static_cast<int>(size));
+        return fail(nullptr);
+    }
+    clear_info(pMsgInfo);
+    pMsgInfo->pMsgHeader = p->pBlock;
+    pMsgInfo->pRawMsg = size > 0 ? reinterpret_cast<U8*>(p->pBlock) + GMSG_HEADER_SIZE : nullptr;
+    pMsgInfo->bReceived = TRUE;
+    p->pBlock = nullptr; // the message owns it now
+    GMSG_vResetPartial(p);
+    return GMSG_RECEIVE_COMPLETE;
 }
 
 BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo) {

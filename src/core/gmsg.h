@@ -127,6 +127,27 @@ int GMSG_nHeaderBytesWaiting(GSOCKET* pSocket);
 // payload size beyond GMSG_MAX_PAYLOAD fails the receive.
 BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo);
 BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo);
+// A received reply is matched to its request (payload copy handed over,
+// request removed). Always TRUE.
+BOOLEAN GMSG_bMatchReply(GMSG_MAILBOX* pMailbox, GMSG_INFO* pMsgInfo);
+
+// Receiving without waiting, as the GMSG task does: each step takes what has
+// arrived on the connection into its partial state. PENDING: more is to
+// come (the deadline runs from the message's first byte); COMPLETE: the
+// message is in pMsgInfo and the state is empty again; FAILED: closed,
+// malformed or oversized (logged), the state is emptied.
+typedef enum {
+    GMSG_RECEIVE_FAILED = -1,
+    GMSG_RECEIVE_PENDING = 0,
+    GMSG_RECEIVE_COMPLETE = 1
+} GMSG_RECEIVE_STEP;
+GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE* pPartial,
+                                          GMSG_INFO* pMsgInfo, U32 u32NowMs);
+// Frees what a partial state holds and empties it.
+void GMSG_vResetPartial(GMSG_PARTIAL_RECEIVE* pPartial);
+BOOLEAN GMSG_bPartialHeld(const GMSG_PARTIAL_RECEIVE* pPartial);
+// Bytes are held and the deadline has passed.
+BOOLEAN GMSG_bPartialExpired(const GMSG_PARTIAL_RECEIVE* pPartial, U32 u32NowMs);
 BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo);
 // Takes the block over (freed on failure); it must hold the whole payload
 // its header states.

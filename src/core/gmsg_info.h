@@ -109,8 +109,24 @@ typedef struct {
     GSOCKET Socket;
 } GMSG_SOCKET;
 
+// A message arriving on a connection in pieces. The GMSG task takes what
+// has arrived and comes back when more does, so one slow peer never holds
+// up the others; a message not complete by its deadline ends the
+// connection.
+typedef struct {
+    U8 au8Header[GMSG_HEADER_SIZE]; // wire form, until complete
+    U32 u32HeaderGot;
+    GMSG_HEADER* pBlock; // header and room for the payload, once the header is in
+    U32 u32PayloadGot;
+    U32 u32Deadline; // free-running ms; meaningful while bytes are held
+} GMSG_PARTIAL_RECEIVE;
+
+// A message must be complete this long after its first byte arrived.
+constexpr U32 GMSG_PARTIAL_DEADLINE_MS = 5000;
+
 typedef struct __tag_GMSG_SOCKET_NODE {
     GMSG_SOCKET MsgSocket;
+    GMSG_PARTIAL_RECEIVE Partial;
     int nReading;
     int nWriting;
     BOOLEAN bAddressSet;
@@ -143,9 +159,16 @@ typedef struct {
     GMSG_SOCKET_INFO MsgSocketInfo;
     int nReading;
     int nAccess;
+    int nConnections;         // accepted and opened connections in the list
+    U32 u32AcceptPausedUntil; // free-running ms; the listening socket is not watched before
+    U32 u32AcceptPauseMs;     // the current back-off after failed accepts, 0 when none
     BOOLEAN bMarkForDelete;
     BOOLEAN bUdp;
 } GMSG_MAILBOX;
+
+// Connections one TCP mailbox keeps at most; a peer beyond them is accepted
+// and closed at once, so it is not left waiting unread.
+constexpr int GMSG_MAX_CONNECTIONS = 4096;
 
 // Alternative transport: the segmented-UDP send task.
 typedef struct {

@@ -13,7 +13,7 @@
 #include <net/if.h>
 #include <netdb.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,6 +69,18 @@ BOOLEAN create_common(GSOCKET* pSocket, U32 u32Address, U16 u16Port, BOOLEAN bLi
 // Interface requests go to the host interface standing for the unit's name.
 BOOLEAN GSOCKET_bGetLocalAddress(U32* pu32Address, const char* pDevice) {
     return host_net_ipv4_address(pDevice, pu32Address) ? TRUE : FALSE;
+}
+
+BOOLEAN GSOCKET_bGetInterfaceFlags(U32* pu32Flags, const char* pDevice) {
+    struct ifreq req;
+    if (pu32Flags == nullptr || !host_net_ifreq(pDevice, &req)) return FALSE;
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return FALSE;
+    int r = ioctl(fd, SIOCGIFFLAGS, &req);
+    close(fd);
+    if (r < 0) return FALSE;
+    *pu32Flags = static_cast<U16>(req.ifr_flags);
+    return TRUE;
 }
 
 BOOLEAN GSOCKET_bGetMacAddress(unsigned char* pcMacAddress, const char* pDevice) {
@@ -149,16 +161,15 @@ BOOLEAN GSOCKET_bConnect(GSOCKET* pSocket) {
     if (connect(pSocket->nSocket, reinterpret_cast<struct sockaddr*>(&sa), sizeof(sa)) == 0)
         return TRUE;
     if (errno == EINPROGRESS) {
-        fd_set wset, eset;
-        FD_ZERO(&wset);
-        FD_SET(pSocket->nSocket, &wset);
-        eset = wset;
-        struct timeval tv = {0, 250000};
-        int ret = select(pSocket->nSocket + 1, nullptr, &wset, &eset, &tv);
+        struct pollfd p = {pSocket->nSocket, POLLOUT, 0};
+        int ret;
+        do {
+            ret = poll(&p, 1, 250);
+        } while (ret < 0 && errno == EINTR);
         if (ret <= 0) {
             log_me("GSOCKET_bConnect: select returns ret=%d (errno=%d)\r\n", ret,
                    ret < 0 ? errno : 0);
-        } else if (!FD_ISSET(pSocket->nSocket, &eset)) {
+        } else {
             // Writable also means "refused": the outcome is in SO_ERROR.
             int err = 0;
             socklen_t len = sizeof(err);
@@ -172,6 +183,11 @@ BOOLEAN GSOCKET_bConnect(GSOCKET* pSocket) {
     return FALSE;
 }
 
+BOOLEAN GSOCKET_bAcceptErrorIsTransient(int nErrno) {
+    return nErrno == EMFILE || nErrno == ENFILE || nErrno == ENOBUFS || nErrno == ENOMEM ? TRUE
+                                                                                         : FALSE;
+}
+
 BOOLEAN GSOCKET_bAccept(GSOCKET* pListenSocket, GSOCKET* pConnectSocket, BOOLEAN bNonBlocking) {
     if (!pListenSocket->bListen) {
         ERROR_error("common/gsocket", 329, "GSOCKET_bAccept: accept on non-listening socket");
@@ -181,7 +197,12 @@ BOOLEAN GSOCKET_bAccept(GSOCKET* pListenSocket, GSOCKET* pConnectSocket, BOOLEAN
     socklen_t len = sizeof(sa);
     int fd = accept(pListenSocket->nSocket, reinterpret_cast<struct sockaddr*>(&sa), &len);
     if (fd < 0) {
-        log_me("GSOCKET_bAccept: socket accept failure\n");
+        // Running out of descriptors or memory repeats at every attempt: the
+        // caller backs off and reports it at a bounded rate.
+        const int err = errno;
+        if (!GSOCKET_bAcceptErrorIsTransient(err) && err != EAGAIN && err != EWOULDBLOCK)
+            log_me("GSOCKET_bAccept: socket accept failure\n");
+        errno = err;
         return FALSE;
     }
     set_flags(fd, bNonBlocking);

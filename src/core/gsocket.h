@@ -35,6 +35,8 @@ typedef U32 GMUTEX;
 // IPv4 address of the named unit interface in network order; FALSE when
 // the interface is absent or has none.
 BOOLEAN GSOCKET_bGetLocalAddress(U32* pu32Address, const char* pDevice);
+// The interface flags (IFF_UP, IFF_RUNNING ...) of the named unit interface.
+BOOLEAN GSOCKET_bGetInterfaceFlags(U32* pu32Flags, const char* pDevice);
 BOOLEAN GSOCKET_bGetMacAddress(unsigned char* pcMacAddress, const char* pDevice);
 // The address of "eth0", else of "eth0:avahi".
 BOOLEAN GSOCKET_bGetUnitAddress(U32* pu32Address);
@@ -51,7 +53,10 @@ BOOLEAN GSOCKET_bSetNonBlocking(GSOCKET* pSocket, BOOLEAN bNonBlocking);
 // 250 ms and a refused connection is reported as a failure (descriptor
 // closed). A listening socket is a programming error (unit reset).
 BOOLEAN GSOCKET_bConnect(GSOCKET* pSocket);
+// FALSE with errno kept from accept(); a shortage of descriptors or memory
+// (GSOCKET_bAcceptErrorIsTransient) is not logged here.
 BOOLEAN GSOCKET_bAccept(GSOCKET* pListenSocket, GSOCKET* pConnectSocket, BOOLEAN bNonBlocking);
+BOOLEAN GSOCKET_bAcceptErrorIsTransient(int nErrno);
 // Bytes sent, 0 when the socket would block, -1 on error.
 int GSOCKET_nSend(GSOCKET* pSocket, const char* pData, int nDataLength);
 // Bytes received (0 also when nothing waits on a non-blocking socket), -1 on error.

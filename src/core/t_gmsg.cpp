@@ -3,6 +3,13 @@
 // request tick; GMSGSOCKETTASK only watches the sockets with select() and
 // tells the GMSG task which one has something to read. GMSGTESTTASK ends at
 // once.
+//
+// Neither task ever waits on one peer: a message that arrives in pieces is
+// collected piece by piece in its connection (and the connection ends when
+// it is not complete in time); the sockets are watched with poll(), so no
+// descriptor number is beyond reach; a mailbox keeps a bounded number of
+// connections; and when accepting fails for want of descriptors the
+// listening socket rests for a while instead of being retried at once.
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
@@ -18,9 +25,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <sys/select.h>
+#include <algorithm>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,21 +65,26 @@ void handle_new_message(MSG_GMSG_NEW_MESSAGE* m) {
     if (mb->bMarkForDelete) {
         // Unregistered meanwhile: nothing is read.
     } else if (!mb->bUdp) {
+        const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
         for (int i = 0; s != nullptr && i < kMessagesPerNotice; ++i) {
-            // The first message is read as soon as any of it waits (a
-            // header split across reads is awaited); later ones only when
-            // a whole header is in.
-            if (i > 0 && !GMSG_bMsgAvailable(&s->MsgSocket.Socket, nullptr)) break;
-            auto* mail =
-                static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
-            if (!GMSG_bReceiveMessage(mb, &s->MsgSocket.Socket, &mail->MsgInfo)) {
-                H_MEMORY_vFree(mail);
+            // Later messages only when more bytes wait; an incomplete one
+            // stays with the connection until the rest comes.
+            if (i > 0 && GMSG_nHeaderBytesWaiting(&s->MsgSocket.Socket) <= 0) break;
+            GMSG_INFO info;
+            GMSG_RECEIVE_STEP step =
+                GMSG_eReceiveSocketStep(&s->MsgSocket.Socket, &s->Partial, &info, now);
+            if (step == GMSG_RECEIVE_PENDING) break;
+            if (step == GMSG_RECEIVE_FAILED) {
                 U_GMSG_bDeleteSocketNode(mb, s);
                 U_GMSG_bReleaseSocketNode(mb, s, TRUE);
                 s = nullptr;
                 log_me("T_GMSG_vHandleNewMessage: Receive Message Failure");
                 break;
             }
+            GMSG_bMatchReply(mb, &info);
+            auto* mail =
+                static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
+            mail->MsgInfo = info;
             if (!s->bAddressSet)
                 U_GMSG_bUpdateSocketNodeAddress(mb, s, &mail->MsgInfo.pMsgHeader->SrcAddress);
             U_GMSG_vDeliver(node, mail);
@@ -156,7 +171,10 @@ void T_GMSG_vMain(void) {
     for (;;) {
         ERC fired = L_SEMA_WaitMultiple(waitList);
         if (fired == SEMA_TIMER_GMSG) {
-            if (!s_bShutdown.load()) U_GMSG_vOnTimer();
+            if (!s_bShutdown.load()) {
+                U_GMSG_vOnTimer();
+                U_GMSG_vDropStalledConnections(H_TICK_u32ReadFreeRunningTimerInMilliSeconds());
+            }
             continue;
         }
         if (fired != SEMA_MBOX_GMSG) {
@@ -199,6 +217,89 @@ void T_GMSG_vMain(void) {
 }
 
 namespace {
+
+// A failure that repeats at every pass is reported at most once in this
+// period, with the count of the ones not reported.
+constexpr U32 kReportPeriodMs = 10000;
+
+struct RateLimitedReport {
+    U32 u32Last = 0;
+    U32 u32Unreported = 0;
+    bool bAny = false;
+    // TRUE when a line is due now; n is then the count it stands for.
+    bool due(U32 now, U32* n) {
+        ++u32Unreported;
+        if (bAny && now - u32Last < kReportPeriodMs) return false;
+        bAny = true;
+        u32Last = now;
+        *n = u32Unreported;
+        u32Unreported = 0;
+        return true;
+    }
+};
+
+RateLimitedReport s_AcceptFailures;
+RateLimitedReport s_Refusals;
+
+unsigned port_of(const GMSG_MAILBOX* mb) {
+    return static_cast<unsigned>(mb->MsgAddress.uAddr.Socket.u32Port);
+}
+
+// A peer beyond the connection limit: taken off the queue and closed at
+// once, so it learns at once and is not left half-open and unread.
+bool refuse_connection(GMSG_MAILBOX* mb) {
+    GSOCKET extra;
+    if (!GSOCKET_bAccept(&mb->MsgObject.Socket, &extra, TRUE)) return false;
+    GSOCKET_bClose(&extra);
+    U32 n = 0;
+    if (s_Refusals.due(H_TICK_u32ReadFreeRunningTimerInMilliSeconds(), &n))
+        log_me("GMSG: port %u holds %d connections, %u refused", port_of(mb), GMSG_MAX_CONNECTIONS,
+               static_cast<unsigned>(n));
+    return true;
+}
+
+// Takes in the peers waiting on a listening socket, a burst at a time, so
+// that a queue filled by many peers at once drains before it overflows.
+void accept_connections(GMSG_MAILBOX* mb) {
+    constexpr int kAcceptsPerPass = 32;
+    int err = 0;
+    for (int i = 0; i < kAcceptsPerPass; ++i) {
+        if (mb->nConnections >= GMSG_MAX_CONNECTIONS) {
+            if (!refuse_connection(mb)) break;
+            continue;
+        }
+        if (U_GMSG_pAddNewSocketNode(mb, nullptr, FALSE, FALSE) == nullptr) {
+            err = errno;
+            break;
+        }
+        if (mb->u32AcceptPauseMs != 0) U_GMSG_vAcceptSucceeded(mb);
+    }
+    if (!GSOCKET_bAcceptErrorIsTransient(err)) return;
+    const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    const U32 pause = U_GMSG_u32AcceptFailed(mb, now);
+    U32 n = 0;
+    if (s_AcceptFailures.due(now, &n))
+        log_me("GMSG: accept on port %u fails (%s), %u times since the last report; "
+               "pausing %u ms",
+               port_of(mb), std::strerror(err), static_cast<unsigned>(n),
+               static_cast<unsigned>(pause));
+}
+
+// Lets the unit hold many peers: the soft descriptor limit is raised
+// towards the hard one (bounded, the connection limit stands anyway).
+void raise_descriptor_limit() {
+    constexpr rlim_t kWanted = 16384;
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return;
+    const rlim_t want = rl.rlim_max == RLIM_INFINITY ? kWanted : std::min(rl.rlim_max, kWanted);
+    if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < want) {
+        const rlim_t was = rl.rlim_cur;
+        rl.rlim_cur = want;
+        if (setrlimit(RLIMIT_NOFILE, &rl) == 0)
+            log_me("GMSG: descriptor limit raised from %lu to %lu", static_cast<unsigned long>(was),
+                   static_cast<unsigned long>(want));
+    }
+}
 
 // Announces a readable descriptor to the GMSG task, or drops what cannot
 // be read. Holds a reading reference of mailbox and connection while the
@@ -245,7 +346,7 @@ void socket_readable(int fd, bool exception_only) {
         return;
     }
     if (listen) {
-        U_GMSG_pAddNewSocketNode(mb, nullptr, FALSE, FALSE);
+        accept_connections(mb);
         U_GMSG_bReleaseMailboxNode(node, TRUE);
         return;
     }
@@ -267,6 +368,8 @@ void socket_readable(int fd, bool exception_only) {
 } // namespace
 
 void T_GMSG_vSocketMain(void) {
+    raise_descriptor_limit();
+    std::vector<struct pollfd> fds;
     bool wait = true;
     for (;;) {
         if (wait || s_bShutdown.load()) {
@@ -278,36 +381,30 @@ void T_GMSG_vSocketMain(void) {
                 continue;
             }
         }
-        fd_set rset;
-        FD_ZERO(&rset);
-        int maxfd = -1;
-        if (!U_GMSG_bGetMailboxFdSet(&rset, &maxfd)) {
+        fds.clear();
+        if (!U_GMSG_bGetMailboxPollSet(fds, H_TICK_u32ReadFreeRunningTimerInMilliSeconds())) {
             wait = true;
             continue;
         }
-        fd_set eset = rset;
         const int wake = U_GMSG_nSelectWakeFd();
-        if (wake >= 0 && wake < FD_SETSIZE) {
-            FD_SET(wake, &rset);
-            if (wake > maxfd) maxfd = wake;
-        }
-        struct timeval tv = {0, 7500};
-        int r = select(maxfd + 1, &rset, nullptr, &eset, &tv);
+        if (wake >= 0) fds.push_back({wake, POLLIN, 0});
+        const struct timespec tv = {0, 7500000};
+        int r = ppoll(fds.data(), fds.size(), &tv, nullptr);
         if (r <= 0) {
             // A kernel wait between passes lets a termination reach the task.
             L_CLOCK_Sleep(r < 0 && errno != EINTR ? 1 : 0);
             continue;
         }
-        if (wake >= 0 && FD_ISSET(wake, &rset)) {
-            U64 count;
-            (void)!read(wake, &count, sizeof count);
-            FD_CLR(wake, &rset);
-        }
-        for (int fd = 0; fd <= maxfd; ++fd) {
-            if (FD_ISSET(fd, &rset))
-                socket_readable(fd, false);
-            else if (FD_ISSET(fd, &eset))
-                socket_readable(fd, true);
+        for (const struct pollfd& p : fds) {
+            if (p.revents == 0) continue;
+            if (p.fd == wake) {
+                U64 count;
+                (void)!read(wake, &count, sizeof count);
+            } else if ((p.revents & (POLLIN | POLLHUP)) != 0) {
+                socket_readable(p.fd, false);
+            } else if ((p.revents & (POLLERR | POLLPRI)) != 0) {
+                socket_readable(p.fd, true);
+            }
         }
     }
 }

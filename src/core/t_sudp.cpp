@@ -17,7 +17,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/select.h>
+#include <iterator>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -334,25 +335,24 @@ void T_SUDP_IN_vMain(void) {
         if (!T_ETHERNET_bIsAddressReady()) {
             L_CLOCK_Sleep(100);
         } else {
-            fd_set rset;
-            FD_ZERO(&rset);
-            int maxfd = -1;
+            struct pollfd fds[std::size(s_aContextArray)];
+            nfds_t n = 0;
             for (auto& s : s_aContextArray) {
                 if (s.readSocket < 0) continue;
-                FD_SET(s.readSocket, &rset);
-                if (s.readSocket > maxfd) maxfd = s.readSocket;
+                fds[n++] = {s.readSocket, POLLIN, 0};
                 if (s.s32Registered == -1 && s.mcastAddress[0] != '0')
                     T_SUDP_IN_s32AddMulticastMembership(&s - s_aContextArray, s.mcastAddress);
             }
-            if (maxfd < 0) {
+            if (n == 0) {
                 L_CLOCK_Sleep(100);
             } else {
-                struct timeval tv = {0, 100000};
-                int r = select(maxfd + 1, &rset, nullptr, nullptr, &tv);
+                int r = poll(fds, n, 100);
                 L_CLOCK_Sleep(0); // lets a termination reach the task
-                for (auto& s : s_aContextArray)
-                    if (r > 0 && s.readSocket >= 0 && FD_ISSET(s.readSocket, &rset))
-                        receive_slot(&s);
+                for (nfds_t i = 0; r > 0 && i < n; ++i) {
+                    if ((fds[i].revents & POLLIN) == 0) continue;
+                    for (auto& s : s_aContextArray)
+                        if (s.readSocket == fds[i].fd) receive_slot(&s);
+                }
             }
         }
         // Every mail waiting is handled: one arrival signal may stand for several.

@@ -13,6 +13,8 @@
 #include "core/l_utils.h"
 #include "core/sudp.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <sys/eventfd.h>
@@ -60,7 +62,9 @@ BOOLEAN remove_socket_node(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode, bool
         if (!pNode->bOwnSocket) {
             if (tell_owner) mail_disconnect(pMailbox, &pNode->MsgSocket.MsgAddress);
             GSOCKET_bClose(&pNode->MsgSocket.Socket);
+            if (pMailbox->nConnections > 0) --pMailbox->nConnections;
         }
+        GMSG_vResetPartial(&pNode->Partial);
         H_MEMORY_vFree(pNode);
         return TRUE;
     }
@@ -220,25 +224,63 @@ BOOLEAN U_GMSG_bDeleteMailboxNodeById(MBOX Mailbox) {
     return n != nullptr ? U_GMSG_bDeleteMailboxNode(n) : FALSE;
 }
 
-BOOLEAN U_GMSG_bGetMailboxFdSet(fd_set* pSet, int* pnMaxSocket) {
+BOOLEAN U_GMSG_bGetMailboxPollSet(std::vector<struct pollfd>& fds, U32 u32NowMs) {
     RegLock lock;
-    BOOLEAN added = FALSE;
+    BOOLEAN watching = FALSE;
     auto add = [&](int fd) {
-        if (fd < 0 || fd >= FD_SETSIZE) return;
-        FD_SET(fd, pSet);
-        if (fd > *pnMaxSocket) *pnMaxSocket = fd;
-        added = TRUE;
+        if (fd < 0) return;
+        fds.push_back({fd, POLLIN, 0});
+        watching = TRUE;
     };
     for (GMSG_REG_MAILBOX_NODE* n = s_RegMailboxList.pHead; n != nullptr; n = n->pNext) {
+        GMSG_MAILBOX& mb = n->Mailbox;
         // A mailbox whose owner still holds messages is not read (flow control).
-        if (n->Mailbox.bMarkForDelete || n->Mailbox.nReading > 0) continue;
-        add(n->Mailbox.MsgObject.Socket.nSocket);
-        ListLock ll(&n->Mailbox);
-        for (GMSG_SOCKET_NODE* s = n->Mailbox.MsgSocketInfo.pHead; s != nullptr; s = s->pNext)
+        if (mb.bMarkForDelete || mb.nReading > 0) continue;
+        if (mb.u32AcceptPauseMs != 0 && static_cast<S32>(u32NowMs - mb.u32AcceptPausedUntil) < 0)
+            watching = TRUE; // backing off: watched again once the pause is over
+        else
+            add(mb.MsgObject.Socket.nSocket);
+        ListLock ll(&mb);
+        for (GMSG_SOCKET_NODE* s = mb.MsgSocketInfo.pHead; s != nullptr; s = s->pNext)
             if (!s->bMarkForDelete && s->nReading == 0 && !s->bWriteOnly && !s->bOwnSocket)
                 add(s->MsgSocket.Socket.nSocket);
     }
-    return added;
+    return watching;
+}
+
+U32 U_GMSG_u32AcceptFailed(GMSG_MAILBOX* pMailbox, U32 u32NowMs) {
+    RegLock lock;
+    constexpr U32 kFirstPauseMs = 50, kLongestPauseMs = 1600;
+    U32& pause = pMailbox->u32AcceptPauseMs;
+    pause = pause == 0 ? kFirstPauseMs : std::min(pause * 2, kLongestPauseMs);
+    pMailbox->u32AcceptPausedUntil = u32NowMs + pause;
+    return pause;
+}
+
+void U_GMSG_vAcceptSucceeded(GMSG_MAILBOX* pMailbox) {
+    RegLock lock;
+    pMailbox->u32AcceptPauseMs = 0;
+}
+
+void U_GMSG_vDropStalledConnections(U32 u32NowMs) {
+    RegLock lock;
+    for (GMSG_REG_MAILBOX_NODE* n = s_RegMailboxList.pHead; n != nullptr; n = n->pNext) {
+        if (n->Mailbox.bMarkForDelete) continue;
+        ListLock ll(&n->Mailbox);
+        GMSG_SOCKET_NODE* s = n->Mailbox.MsgSocketInfo.pHead;
+        while (s != nullptr) {
+            GMSG_SOCKET_NODE* next = s->pNext;
+            // A connection being read belongs to its reader for now.
+            if (!s->bMarkForDelete && s->nReading == 0 &&
+                GMSG_bPartialExpired(&s->Partial, u32NowMs)) {
+                log_me("GMSG: connection on port %u dropped, message incomplete after %u ms",
+                       static_cast<unsigned>(n->Mailbox.MsgAddress.uAddr.Socket.u32Port),
+                       static_cast<unsigned>(GMSG_PARTIAL_DEADLINE_MS));
+                U_GMSG_bDeleteSocketNode(&n->Mailbox, s);
+            }
+            s = next;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -257,7 +299,9 @@ GMSG_SOCKET_NODE* U_GMSG_pAddNewSocketNode(GMSG_MAILBOX* pMailbox, const GMSG_AD
         node->bAddressSet = TRUE;
         node->bWriteOnly = GMSG_bAddressEqual(pAddress, &pMailbox->MsgAddress);
     } else if (!GMSG_bAcceptMessage(pMailbox, &node->MsgSocket.Socket)) {
+        const int err = errno; // the caller tells a shortage from other failures
         H_MEMORY_vFree(node);
+        errno = err;
         return nullptr;
     }
     if (bAcquire) {
@@ -270,6 +314,7 @@ GMSG_SOCKET_NODE* U_GMSG_pAddNewSocketNode(GMSG_MAILBOX* pMailbox, const GMSG_AD
     ListLock ll(pMailbox);
     node->pNext = pMailbox->MsgSocketInfo.pHead;
     pMailbox->MsgSocketInfo.pHead = node;
+    ++pMailbox->nConnections;
     return node;
 }
 

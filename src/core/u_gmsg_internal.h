@@ -10,7 +10,8 @@
 
 #include "core/gmsg.h"
 
-#include <sys/select.h>
+#include <poll.h>
+#include <vector>
 
 typedef struct tag_GMSG_REG_MAILBOX_NODE {
     GMSG_MAILBOX Mailbox;
@@ -30,7 +31,19 @@ BOOLEAN U_GMSG_bAcquireMailboxNode(GMSG_REG_MAILBOX_NODE* pNode, BOOLEAN bReadin
 BOOLEAN U_GMSG_bReleaseMailboxNode(GMSG_REG_MAILBOX_NODE* pNode, BOOLEAN bReading);
 BOOLEAN U_GMSG_bDeleteMailboxNode(GMSG_REG_MAILBOX_NODE* pNode);
 BOOLEAN U_GMSG_bDeleteMailboxNodeById(MBOX Mailbox);
-BOOLEAN U_GMSG_bGetMailboxFdSet(fd_set* pSet, int* pnMaxSocket);
+// Appends what the socket task watches: every mailbox socket (unless its
+// owner still holds delivered messages, or accepts are backing off) and its
+// connections that nobody reads. FALSE when there is nothing to watch now
+// or soon.
+BOOLEAN U_GMSG_bGetMailboxPollSet(std::vector<struct pollfd>& fds, U32 u32NowMs);
+// A failed accept for want of descriptors or memory: the listening socket
+// rests for a pause that doubles with each failure in a row (returned, ms);
+// a successful accept ends the back-off.
+U32 U_GMSG_u32AcceptFailed(GMSG_MAILBOX* pMailbox, U32 u32NowMs);
+void U_GMSG_vAcceptSucceeded(GMSG_MAILBOX* pMailbox);
+// Ends every connection whose message has stayed incomplete past its
+// deadline (run by the GMSG task's tick).
+void U_GMSG_vDropStalledConnections(U32 u32NowMs);
 
 GMSG_SOCKET_NODE* U_GMSG_pAddNewSocketNode(GMSG_MAILBOX* pMailbox, const GMSG_ADDRESS* pAddress,
                                            BOOLEAN bReading, BOOLEAN bAcquire);

@@ -1,10 +1,14 @@
 // Start-up of the host board.
 #include "host/host_setup.h"
 
+#include "core/h_database.h"
 #include "core/l_utils.h"
 #include "host/host_board.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -23,9 +27,31 @@ void copy_factory_files() {
 #endif
 }
 
+// The factory writes a unit's serial number (date code, line, unit id) and
+// leaves the MAC placeholder 1, from which the unit derives its id. On a
+// PC, KORVID_SERIAL (12 digits: 6 date code, 2 line, 4 unit id) stands in
+// for the factory, so that units tested together differ. Written as
+// stored values: a value the unit has stored since wins.
+void factory_identity() {
+    const char* serial = std::getenv("KORVID_SERIAL");
+    if (serial == nullptr || std::strlen(serial) != 12 || std::strspn(serial, "0123456789") != 12) {
+        if (serial != nullptr) log_me("host: KORVID_SERIAL wants 12 digits, not \"%s\"", serial);
+        return;
+    }
+    auto part = [&](int at, int n) {
+        return static_cast<U32>(
+            std::strtoul(std::string(serial + at, static_cast<size_t>(n)).c_str(), nullptr, 10));
+    };
+    H_DATABASE_bUpdateValueU32(FCID("SEDU"), part(0, 6), P_NVR);
+    H_DATABASE_bUpdateValueU32(FCID("SEIU"), part(6, 2), P_NVR);
+    H_DATABASE_bUpdateValueU32(FCID("SENU"), part(8, 4), P_NVR);
+    H_DATABASE_bUpdateValueU32(FCID("SMAC"), 1, P_NVR);
+}
+
 } // namespace
 
 void host_board_setup() {
+    factory_identity();
     if (host_root().empty()) return;
     for (const char* dir : {"/dev", "/sys", "/mnt", "/tmp", "/etc/network", "/host", "/cards"}) {
         if (!host_make_dirs(host_map_path(dir)))

@@ -14,7 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <thread>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -347,6 +353,210 @@ TEST_F(NetGmsgTasks, SegmentedUdpReachesARawSlot) {
     EXPECT_EQ(b.seen()[0].value, 2500u);
     L_TASK_Terminate(SUDPIN);
     L_TASK_Terminate(SUDPOUT);
+}
+
+// ---------------------------------------------------------------------------
+// Peers that misbehave: stalled halfway through a message, many idle, or
+// arriving while the unit has no descriptor left.
+// ---------------------------------------------------------------------------
+
+// A plain TCP peer of mailbox B.
+int connect_raw(U16 port) {
+    int c = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    if (c >= 0 && connect(c, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(c);
+        return -1;
+    }
+    return c;
+}
+
+// The wire bytes of a GMSG_ID_NOTIFY message carrying `value`, to B.
+std::vector<U8> notify_bytes(const GMSG_ADDRESS& to, U32 value) {
+    GMSG_ADDRESS src;
+    GMSG_vMakeSocketAddress(&src, htonl(INADDR_LOOPBACK), 1);
+    GMSG_INFO info;
+    EXPECT_TRUE(GMSG_bCompose(&info, &src, &to, GMSG_ID_NOTIFY, &DT_UNSIGNED32, &value, 0,
+                              GMSG_NO_TOKEN, 0, FALSE, 0));
+    std::vector<U8> out(GMSG_HEADER_SIZE + info.pMsgHeader->u32MsgSize);
+    gmsg_header_to_wire(info.pMsgHeader, out.data());
+    std::memcpy(out.data() + GMSG_HEADER_SIZE,
+                reinterpret_cast<U8*>(info.pMsgHeader) + GMSG_HEADER_SIZE,
+                info.pMsgHeader->u32MsgSize);
+    GMSG_bFree(&info);
+    return out;
+}
+
+// Open: nothing to read and not closed by the other side.
+bool still_open(int fd) {
+    char c;
+    return recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+}
+bool closed_by_unit(int fd) {
+    char c;
+    return recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+int open_descriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d) != nullptr)
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// A message arriving in two pieces, cut at various places, is delivered
+// whole once its last piece is in.
+TEST_F(NetGmsgTasks, MessageInPiecesIsDeliveredWhole) {
+    const std::vector<U8> msg = notify_bytes(addrB, 0);
+    for (size_t cut : {size_t{1}, size_t{40}, size_t{71}, size_t{72}, msg.size() - 1}) {
+        SCOPED_TRACE(cut);
+        const size_t before = b.seen().size();
+        std::vector<U8> m = notify_bytes(addrB, static_cast<U32>(cut));
+        int c = connect_raw(b.port);
+        ASSERT_GE(c, 0);
+        ASSERT_EQ(send(c, m.data(), cut, 0), static_cast<ssize_t>(cut));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first piece goes alone
+        EXPECT_EQ(b.seen().size(), before);
+        ASSERT_EQ(send(c, m.data() + cut, m.size() - cut, 0), static_cast<ssize_t>(m.size() - cut));
+        ASSERT_TRUE(eventually([&] { return b.seen().size() > before; }));
+        EXPECT_EQ(b.seen().back().id, GMSG_ID_NOTIFY);
+        EXPECT_EQ(b.seen().back().value, cut);
+        close(c);
+    }
+}
+
+// Peers that send half a header and then nothing hold up nobody: another
+// peer's request is answered while they are still connected, and each of
+// them is closed by the unit once its message is overdue.
+TEST_F(NetGmsgTasks, StalledPeersDoNotHoldUpALivePeer) {
+    const std::vector<U8> msg = notify_bytes(addrB, 1);
+    std::vector<int> stalled;
+    for (int i = 0; i < 4; ++i) {
+        int c = connect_raw(b.port);
+        ASSERT_GE(c, 0);
+        ASSERT_EQ(send(c, msg.data(), 36, 0), 36);
+        stalled.push_back(c);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the halves are in first
+    U32 v = 7;
+    ASSERT_TRUE(from_a(
+        [&] { return U_GMSG_bRequest(a.mbox, &addrB, GMSG_ID_TEST, &DT_UNSIGNED32, &v, 1); }));
+    ASSERT_TRUE(eventually([&] { return !a.seen().empty(); }, 30000));
+    EXPECT_EQ(a.seen()[0].value, 8u);
+    for (int c : stalled)
+        EXPECT_TRUE(still_open(c)) << "the reply waited for a stalled peer";
+    for (int c : stalled) {
+        EXPECT_TRUE(eventually([&] { return closed_by_unit(c); }, 30000));
+        close(c);
+    }
+}
+
+// Many idle peers neither shut out a new one nor stay behind once they
+// have gone: the unit closes its side of every connection a peer closed.
+TEST_F(NetGmsgTasks, ManyIdlePeersAndTheirDeparture) {
+    constexpr int kIdle = 1100;
+    struct rlimit rl;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &rl), 0);
+    if (rl.rlim_max != RLIM_INFINITY && rl.rlim_max < 3 * kIdle)
+        GTEST_SKIP() << "the hard descriptor limit " << rl.rlim_max << " is too low";
+    const rlim_t old = rl.rlim_cur;
+    rl.rlim_cur = rl.rlim_max == RLIM_INFINITY ? 8 * kIdle : rl.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    const int baseline = open_descriptors();
+
+    // In batches within the listening queue's 16, each taken in (our end
+    // and the unit's end of every peer) before the next.
+    std::vector<int> idle;
+    while (idle.size() < kIdle) {
+        for (int i = 0; i < 10 && idle.size() < kIdle; ++i) {
+            int c = connect_raw(b.port);
+            ASSERT_GE(c, 0) << idle.size();
+            idle.push_back(c);
+        }
+        ASSERT_TRUE(eventually(
+            [&] { return open_descriptors() >= baseline + 2 * static_cast<int>(idle.size()); },
+            30000));
+    }
+
+    // A new peer beyond the first thousand descriptors is read and answered.
+    const size_t before = b.seen().size();
+    int c = connect_raw(b.port);
+    ASSERT_GE(c, 0);
+    const std::vector<U8> m = notify_bytes(addrB, 1234);
+    ASSERT_EQ(send(c, m.data(), m.size(), 0), static_cast<ssize_t>(m.size()));
+    ASSERT_TRUE(eventually([&] { return b.seen().size() > before; }, 30000));
+    EXPECT_EQ(b.seen().back().value, 1234u);
+    close(c);
+
+    for (int fd : idle)
+        close(fd);
+    EXPECT_TRUE(eventually([&] { return open_descriptors() <= baseline + 2; }, 30000))
+        << open_descriptors() - baseline << " descriptors left behind";
+    rl.rlim_cur = old;
+    setrlimit(RLIMIT_NOFILE, &rl);
+}
+
+// With no descriptor left for accept(), the unit neither spins nor floods
+// its log, and takes the waiting peers in once descriptors are free.
+TEST_F(NetGmsgTasks, AcceptAtTheDescriptorLimitBacksOff) {
+    std::vector<int> peers;
+    for (int i = 0; i < 3; ++i) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0);
+        peers.push_back(s);
+    }
+    testing::internal::CaptureStdout();
+    // Fill every free descriptor number below the limit we set, so accept()
+    // finds none.
+    struct rlimit rl;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &rl), 0);
+    const rlim_t old = rl.rlim_cur;
+    std::vector<int> fillers;
+    int top = 0;
+    for (int fd : peers)
+        top = std::max(top, fd);
+    for (;;) {
+        int f = open("/dev/null", O_RDONLY);
+        ASSERT_GE(f, 0);
+        if (f > top + 8) {
+            close(f);
+            break;
+        }
+        fillers.push_back(f);
+    }
+    rl.rlim_cur = static_cast<rlim_t>(top + 9);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(b.port);
+    for (int s : peers)
+        ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    rl.rlim_cur = old;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+    for (int f : fillers)
+        close(f);
+    const std::string log = testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = log.find("accept"); at != std::string::npos; at = log.find("accept", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 1u) << "the failure is reported";
+    EXPECT_LE(lines, 2u) << log.substr(0, 2000);
+
+    const size_t before = b.seen().size();
+    const std::vector<U8> m = notify_bytes(addrB, 77);
+    for (int s : peers)
+        ASSERT_EQ(send(s, m.data(), m.size(), 0), static_cast<ssize_t>(m.size()));
+    EXPECT_TRUE(eventually([&] { return b.seen().size() >= before + peers.size(); }, 30000));
+    for (int s : peers)
+        close(s);
 }
 
 } // namespace

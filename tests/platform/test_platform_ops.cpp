@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,10 +87,27 @@ TEST(PlatformOps, MotorPositionWrapsAroundTheTurn) {
 
 // The board set-up hands the raster library the chart palette and its three
 // built-in fonts, in the slots the chart code draws with.
+// True once some inotify descriptor of this process watches a folder.
+bool card_watch_set_up() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code lec;
+        if (std::filesystem::read_symlink(e.path(), lec).string() != "anon_inode:inotify") continue;
+        std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
+        std::string line;
+        while (std::getline(info, line))
+            if (line.rfind("inotify wd:", 0) == 0) return true;
+    }
+    return false;
+}
+
 TEST(PlatformOps, SetupInstallsTheRasterPaletteAndFonts) {
     // The card driver's set-up watches the root's device folder.
     std::filesystem::create_directories(ptest::root() + "/dev");
     H_PLATFORM_vSetup();
+    // The watcher starts in a thread of its own; the root must outlive its
+    // first watch, or the program's end races it.
+    EXPECT_TRUE(support::eventually(card_watch_set_up));
     EXPECT_EQ(gl_pucPalette, &gCOLOR_pcolColorTable[148]);
     const struct {
         FONTINDEX slot;

@@ -1,8 +1,10 @@
-# Two units in network namespaces exchanging GMSG, segmented UDP and SLP
-# (root only; skipped elsewhere).
-add_executable(test_system_net ${CMAKE_CURRENT_LIST_DIR}/test_system_net.cpp)
-target_compile_options(test_system_net PRIVATE ${KORVID_WARNINGS})
-target_link_libraries(test_system_net PRIVATE korvid_core korvid_test_support)
-add_test(NAME system_net_two_units
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/net_two_units.sh $<TARGET_FILE:test_system_net>)
-set_tests_properties(system_net_two_units PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+# Several whole units, each in its own network namespace (root only; the
+# tests say why they skip elsewhere and fail under CI without root).
+korvid_test(test_system_network
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_network.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300 RUN_SERIAL TRUE
+)
+target_compile_definitions(test_system_network PRIVATE
+                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+add_dependencies(test_system_network korvid)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Network namespaces for multi-unit tests (root only).
 #
-#   netns.sh up PREFIX N      namespaces PREFIX1..PREFIXN, each with a link
-#                             called eth0 holding 10.77.0.<i>/24; two units
-#                             share one veth pair, more meet on a bridge in
-#                             the namespace PREFIXhub
+#   netns.sh up PREFIX N [hub]
+#                             namespaces PREFIX1..PREFIXN, each with a link
+#                             called eth0 holding 10.77.0.<i>/24 and the
+#                             multicast route on it; two units share one veth
+#                             pair, more (or two with "hub") meet on a bridge
+#                             in the namespace PREFIXhub, so that one unit's
+#                             link can go down without the others'
 #   netns.sh down PREFIX N    removes them (and every link in them)
 #   netns.sh addr I           the address of unit I
 #
@@ -15,12 +18,12 @@ set -euo pipefail
 addr() { echo "10.77.0.$1"; }
 
 up() {
-  local prefix=$1 n=$2 i
+  local prefix=$1 n=$2 hub=${3:-} i
   for ((i = 1; i <= n; i++)); do
     ip netns add "$prefix$i"
     ip -n "$prefix$i" link set lo up
   done
-  if ((n == 2)); then
+  if ((n == 2)) && [[ "$hub" != hub ]]; then
     ip link add eth0 netns "${prefix}1" type veth peer name eth0 netns "${prefix}2"
   else
     ip netns add "${prefix}hub"
@@ -34,6 +37,7 @@ up() {
   for ((i = 1; i <= n; i++)); do
     ip -n "$prefix$i" addr add "$(addr "$i")/24" dev eth0
     ip -n "$prefix$i" link set eth0 up
+    ip -n "$prefix$i" route add 224.0.0.0/4 dev eth0
   done
 }
 
@@ -44,8 +48,8 @@ down() {
 }
 
 case "${1:-}" in
-  up) up "$2" "$3" ;;
+  up) up "$2" "$3" "${4:-}" ;;
   down) down "$2" "$3" ;;
   addr) addr "$2" ;;
-  *) echo "usage: $0 up|down PREFIX N | addr I" >&2; exit 64 ;;
+  *) echo "usage: $0 up PREFIX N [hub] | down PREFIX N | addr I" >&2; exit 64 ;;
 esac

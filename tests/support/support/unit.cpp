@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -25,7 +26,7 @@ const char* unit_program() {
 }
 
 Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<std::string> env,
-           std::vector<std::string> args) {
+           std::vector<std::string> args, const std::string& netns) {
     char dir[] = "/tmp/korvid-unit-XXXXXX";
     root_ = mkdtemp(dir) ? dir : "";
     if (root_.empty()) return;
@@ -44,6 +45,11 @@ Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<s
         unsetenv("KORVID_CWD");
         for (const std::string& e : env)
             putenv(strdup(e.c_str()));
+        if (!netns.empty()) {
+            const int ns = open(("/run/netns/" + netns).c_str(), O_RDONLY | O_CLOEXEC);
+            if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(125);
+            close(ns);
+        }
         std::vector<char*> argv{const_cast<char*>(unit_program())};
         for (std::string& a : args)
             argv.push_back(a.data());

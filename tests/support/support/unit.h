@@ -26,9 +26,11 @@ class Unit {
   public:
     // `prepare` runs on the fresh root before the unit starts (card folders
     // ...); `env` adds NAME=VALUE entries to the unit's environment; `args`
-    // are the program's arguments ("nodisclaimer" when none are given).
+    // are the program's arguments ("nodisclaimer" when none are given); a
+    // unit given `netns` runs in that network namespace (`ip netns add`).
     explicit Unit(const std::function<void(const std::string&)>& prepare = nullptr,
-                  std::vector<std::string> env = {}, std::vector<std::string> args = {});
+                  std::vector<std::string> env = {}, std::vector<std::string> args = {},
+                  const std::string& netns = "");
     // Ends the unit (SIGTERM, then SIGKILL when it does not end) and removes
     // its root unless KORVID_KEEP_ROOT is set.
     ~Unit();

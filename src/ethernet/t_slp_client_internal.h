@@ -1,0 +1,33 @@
+// Shared inside the discovery client: its task state and the hooks between
+// the poll and the remote source connections.
+#pragma once
+
+#include "core/message.h"
+#include "ethernet/t_slp_client.h"
+
+// The network as the last poll saw it.
+bool slp_network_up();
+// The SLP handle (NULL until the first poll that needs it opened one).
+SERVICE_HANDLE slp_handle();
+bool slp_radar_master_registered();
+bool slp_navigation_sharing();
+void slp_set_navigation_sharing(bool on);
+// This unit's address ("eth0", else "eth0:avahi"), network order.
+bool slp_local_address(U32* pu32Address);
+// SMAC, 0 when unreadable.
+U32 slp_own_id();
+
+// Remote source connections: the selection rows and navigation sharing.
+void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType directory, BOOLEAN bAddItems);
+void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void);
+void T_SLP_CLIENT_vCheckForPeersAndWarn(void);
+BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(int mapIndex);
+void T_SLP_CLIENT_vUpdateLocalGPSService(void);
+void T_SLP_CLIENT_vUpdateLocalServices(void);
+// The GPS row's own-source flag, read by the GPS registration.
+bool slp_local_gps_available();
+// Mails and settings changes of the connections.
+void slp_connections_mail(GENERIC_MESSAGE* g);
+void slp_connections_new_data(const MESSAGE_NEW_DATA* m);
+// The selection keys the task registers for, in row order.
+extern const FOURCHARID kSelectionKeys[9];

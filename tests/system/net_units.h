@@ -1,0 +1,100 @@
+// Several whole units on one private network: each in its own network
+// namespace with a veth called eth0 (10.77.0.<i>/24, a multicast route on
+// it), KORVID_IFACE=eth0, its own root and its own factory serial number.
+// The units meet on a bridge in a namespace of their own, so one unit's link
+// can go down while the others keep theirs. Nothing touches the machine's
+// own interfaces; the namespaces go with the fixture, also when a test
+// fails.
+//
+// Needs root. Without it a test fails when KORVID_CI is set and is skipped
+// otherwise, saying why.
+#pragma once
+
+#include "support/files.h"
+#include "support/unit.h"
+
+#include <memory>
+#include <unistd.h>
+
+namespace unit_test {
+
+using support::eventually;
+using support::Unit;
+
+inline int sh(const std::string& command) {
+    int rc = system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Empty when namespaces can be made here, else the reason they cannot.
+inline std::string network_unavailable() {
+    if (geteuid() != 0) return "network namespaces need root";
+    if (sh("command -v ip >/dev/null") != 0) return "the ip tool is not installed";
+    return {};
+}
+
+class UnitNetwork {
+  public:
+    explicit UnitNetwork(int n) : n_(n) {
+        // Namespaces left by a test program that was killed go first.
+        sh("for ns in $(ip netns list | grep -o '^kvn[0-9]*-[0-9a-z]*'); do "
+           "pid=${ns#kvn}; pid=${pid%%-*}; kill -0 $pid 2>/dev/null || ip netns del $ns; done");
+        prefix_ = "kvn" + std::to_string(getpid()) + "-";
+        ok_ = sh(script() + " up " + prefix_ + " " + std::to_string(n) + " hub") == 0;
+        for (int i = 1; ok_ && i <= n; ++i) {
+            units_.push_back(std::make_unique<Unit>(
+                nullptr, std::vector<std::string>{"KORVID_IFACE=eth0", "KORVID_SERIAL=" + name(i)},
+                std::vector<std::string>{}, ns(i)));
+        }
+    }
+    ~UnitNetwork() {
+        units_.clear(); // the units end before their links go
+        sh(script() + " down " + prefix_ + " " + std::to_string(n_) + " >/dev/null 2>&1");
+    }
+    UnitNetwork(const UnitNetwork&) = delete;
+    UnitNetwork& operator=(const UnitNetwork&) = delete;
+
+    bool ok() const { return ok_; }
+    Unit& unit(int i) { return *units_.at(static_cast<size_t>(i - 1)); }
+    std::string ns(int i) const { return prefix_ + std::to_string(i); }
+    static std::string address(int i) { return "10.77.0." + std::to_string(i); }
+    // The factory serial number of unit i, which is also its default name:
+    // date code 240115, line 01, unit id 10 + i (ids 0 and 1 mean "none").
+    static std::string name(int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "24011501%04d", 10 + i);
+        return text;
+    }
+    // Its MAC: the unit prefix, the date code's low byte, the unit id.
+    static std::string mac(int i) {
+        char text[24];
+        std::snprintf(text, sizeof text, "02:4b:56:f3:00:%02x", 10 + i);
+        return text;
+    }
+    // Runs a command inside unit i's namespace.
+    int in(int i, const std::string& command) const {
+        return sh("ip netns exec " + ns(i) + " " + command);
+    }
+    bool link(int i, bool up) const {
+        return sh("ip -n " + ns(i) + " link set eth0 " + (up ? "up" : "down")) == 0;
+    }
+
+  private:
+    static std::string script() { return std::string(KORVID_SYSTEM_TEST_DIR) + "/netns.sh"; }
+    int n_;
+    std::string prefix_;
+    bool ok_ = false;
+    std::vector<std::unique_ptr<Unit>> units_;
+};
+
+} // namespace unit_test
+
+// Skips (or, under CI, fails) a test that cannot have its network here.
+#define NEED_NETWORK()                                                                             \
+    do {                                                                                           \
+        const std::string why = unit_test::network_unavailable();                                  \
+        if (!why.empty()) {                                                                        \
+            if (getenv("KORVID_CI") != nullptr) FAIL() << why;                                     \
+            GTEST_SKIP() << why;                                                                   \
+        }                                                                                          \
+    } while (0)

@@ -1,0 +1,86 @@
+// Units on a network of their own: they announce their services, find each
+// other's, and notice a link that goes down.
+#include "net_units.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using unit_test::eventually;
+using unit_test::UnitNetwork;
+
+// The "client" service every unit announces, as the other units' directory
+// (and the SLP attribute reply on the wire) carries it.
+std::string client_attributes(int i) {
+    return "(service=client),(instance=base),(address=" + UnitNetwork::address(i) +
+           "),(port=49152),(unitname=" + UnitNetwork::name(i) +
+           "), (unitmodel=8), (macaddress=" + UnitNetwork::mac(i) + ")";
+}
+
+bool found(unit_test::Unit& u, const std::string& attributes) {
+    return u.logged("T_SLP_CLIENT: service found: " + attributes);
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+constexpr int kDiscoveryLimitMs = 120000;
+
+TEST(SystemNetwork, UnitsFindEachOthersServicesAndTheWireCarriesThem) {
+    NEED_NETWORK();
+    UnitNetwork net(2);
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    const std::string pcap = net.unit(1).path("/link.pcap");
+    // The capture runs inside unit 1's namespace, on its link only.
+    ASSERT_EQ(net.in(1, "sh -c 'tshark -q -i eth0 -f \"udp port 427\" -w " + pcap +
+                            " >/dev/null 2>&1 & echo $! > " + pcap + ".pid'"),
+              0);
+    EXPECT_TRUE(
+        eventually([&] { return found(net.unit(1), client_attributes(2)); }, kDiscoveryLimitMs))
+        << net.unit(1).log();
+    EXPECT_TRUE(
+        eventually([&] { return found(net.unit(2), client_attributes(1)); }, kDiscoveryLimitMs))
+        << net.unit(2).log();
+    // Both units' own lists go out in attribute replies, decoded by tshark.
+    unit_test::sh("kill $(cat " + pcap + ".pid); sleep 1");
+    const std::string decoded = net.unit(1).path("/link.txt");
+    unit_test::sh("tshark -r " + pcap + " -Y srvloc -V > " + decoded + " 2>&1");
+    const std::string wire = support::read_file(decoded);
+    EXPECT_NE(wire.find(client_attributes(1)), std::string::npos) << wire.substr(0, 3000);
+    EXPECT_NE(wire.find(client_attributes(2)), std::string::npos);
+    EXPECT_EQ(wire.find("Malformed"), std::string::npos);
+    // Both units got their identity from their serial numbers.
+    EXPECT_NE(client_attributes(1), client_attributes(2));
+}
+
+TEST(SystemNetwork, ALinkThatGoesDownIsNoticedOnceAndItsServicesLeaveTheOthers) {
+    NEED_NETWORK();
+    UnitNetwork net(2);
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    ASSERT_TRUE(
+        eventually([&] { return found(net.unit(1), client_attributes(2)); }, kDiscoveryLimitMs))
+        << net.unit(1).log();
+    ASSERT_TRUE(net.link(2, false));
+    EXPECT_TRUE(eventually(
+        [&] { return net.unit(1).logged("T_SLP_CLIENT: service lost: " + client_attributes(2)); },
+        kDiscoveryLimitMs))
+        << net.unit(1).log();
+    EXPECT_EQ(count(net.unit(2).log(), "Network went down"), 1u) << net.unit(2).log();
+    // Unit 1 kept its own link all along.
+    EXPECT_EQ(count(net.unit(1).log(), "Network went down"), 0u);
+
+    // Back up: unit 2 says so once and is found again.
+    ASSERT_TRUE(net.link(2, true));
+    EXPECT_TRUE(eventually([&] { return count(net.unit(1).log(), client_attributes(2)) >= 3; },
+                           kDiscoveryLimitMs))
+        << net.unit(1).log();
+    EXPECT_EQ(count(net.unit(2).log(), "Network back up"), 2u);
+}
+
+} // namespace
