@@ -1,9 +1,8 @@
-// The waypoint manager is not built yet: the default waypoint name, which
-// the navigation store needs, and the AIS target list's upkeep.
+// The waypoint manager is not built yet: only the default waypoint name,
+// which the navigation store needs.
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "navstore/t_nav_store.h"
-#include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
 
 #include <cstdio>
@@ -22,5 +21,3 @@ void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
     log_me("%s", pcText);
 }
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {}
-// No target list can be open yet.
-void T_NAV_vDeleteTargetListIndex(ULONG, int) {}

@@ -9,7 +9,7 @@ tests decode what this writes with the unit's decoder and with independent
 ones, and compare.
 
   aisgen.py log [--seed N] [--count N]     a mixed log on standard output
-  aisgen.py bench [--seed N] [--count N]   a log of decodable sentences only
+  aisgen.py bench [--seed N] [--count N]   a fleet of 120 vessels reporting, all decodable
 
 Importable: the tests and the fuzz corpus use the builders directly.
 """
@@ -292,6 +292,24 @@ def log(rng, count, mixed):
     return out
 
 
+def fleet_log(rng, count, vessels=120):
+    """A fleet that reports again and again, as a receiver hears it: each
+    vessel keeps its MMSI and kind; positions and static data vary."""
+    fleet = [(rng.choice([1, 2, 3, 18, 19, 9]), 0) for _ in range(vessels)]
+    mmsis = [rng.choice(MIDS) * 1000000 + rng.randint(0, 999999) for _ in range(vessels)]
+    out = []
+    for n in range(count):
+        v = rng.randrange(vessels)
+        key = fleet[v][0]
+        if rng.random() < 0.1:
+            key = 5 if key in (1, 2, 3) else "24A" if key in (18, 19) else key
+        f = random_fields(rng, key)
+        f["mmsi"] = mmsis[v]
+        payload, fill = armour(BUILDERS[key](f))
+        out += sentences(payload, fill, seq=str(n % 10), channel=rng.choice("AB"))
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("what", choices=["log", "bench"])
@@ -299,7 +317,8 @@ def main():
     ap.add_argument("--count", type=int, default=400)
     a = ap.parse_args()
     rng = random.Random(a.seed)
-    sys.stdout.write("".join(log(rng, a.count, a.what == "log")))
+    lines = log(rng, a.count, True) if a.what == "log" else fleet_log(rng, a.count)
+    sys.stdout.write("".join(lines))
 
 
 if __name__ == "__main__":

@@ -178,8 +178,8 @@ ERRORCODE ais_DecodeVDM(AISPOOL* pPool, U32* pTotal, U32* pNum, char* pSentence,
 ERRORCODE ais_MsgCheck(char* pSentence, ais_manager::enCode_ais* pCode) {
     const ERRORCODE r = AISManager::ais_MsgCheck(pSentence, pCode);
     if (r != AIS_ERR_CHECKSUM) return r;
-    // Some transmitters checksum a '<' that reaches us as '?': a mismatch is
-    // checked once more with the payload's '?' read as '<'.
+    // A mismatch is checked once more with each '?' of the payload read as
+    // '<', in place.
     char* payload = nullptr;
     if (AISManager::ais_GetEncaplsulatedString(pSentence, payload) != AIS_OK) return r;
     bool replaced = false;
