@@ -129,21 +129,22 @@ def msg9(f):
     return b
 
 
-def msg18(f):
-    b = _head(Bits(), f, 18)
+def _class_b_motion(f, mtype):
+    b = _head(Bits(), f, mtype)
     b.u(8, 0).u(10, f.get("sog", 0)).u(1, f.get("acc", 0))
     b.s(28, f.get("lon", 0)).s(27, f.get("lat", 0)).u(12, f.get("cog", 0))
-    b.u(9, f.get("heading", 0)).u(6, f.get("second", 0)).u(2, 0)
+    return b.u(9, f.get("heading", 0)).u(6, f.get("second", 0))
+
+
+def msg18(f):
+    b = _class_b_motion(f, 18).u(2, 0)
     b.u(1, 1).u(1, 0).u(1, 1).u(1, 1).u(1, 1).u(1, f.get("assigned", 0))
     b.u(1, f.get("raim", 0)).u(20, f.get("radio", 0))
     return b
 
 
 def msg19(f):
-    b = _head(Bits(), f, 19)
-    b.u(8, 0).u(10, f.get("sog", 0)).u(1, f.get("acc", 0))
-    b.s(28, f.get("lon", 0)).s(27, f.get("lat", 0)).u(12, f.get("cog", 0))
-    b.u(9, f.get("heading", 0)).u(6, f.get("second", 0)).u(4, 0)
+    b = _class_b_motion(f, 19).u(4, 0)
     b.text(20, f.get("name", "")).u(8, f.get("shiptype", 0))
     b.u(9, f.get("bow", 0)).u(9, f.get("stern", 0)).u(6, f.get("port", 0))
     b.u(6, f.get("starboard", 0)).u(4, f.get("epfd", 1)).u(1, f.get("raim", 0))

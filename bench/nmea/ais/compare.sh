@@ -24,16 +24,7 @@ trap 'rm -f "$log"' EXIT
 python3 tools/aisgen/aisgen.py bench --seed 2 --count "$count" >"$log"
 lines=$(wc -l <"$log")
 
-median3() { sort -n | sed -n 2p; }
-run_ms() {
-  for _ in 1 2 3; do
-    local s e
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s%N)
-    echo $(((e - s) / 1000000))
-  done | median3
-}
+source bench/timing.sh
 rate() { awk -v n="$lines" -v ms="$1" 'BEGIN { printf "%.0f", (ms > 0 ? n * 1000 / ms : 0) }'; }
 
 gpsd_ms=$(run_ms sh -c "gpsdecode < '$log'")

@@ -134,7 +134,8 @@ void ReadAircraftPositionReport(const SixBits& b, AISAircraftPositionReport& m) 
     m.communicationState = b.u(148, 20);
 }
 
-void ReadClassBPositionReport(const SixBits& b, AISClassBPositionReport& m) {
+// Bits 38 to 138 of types 18 and 19: the class B motion.
+template <class Report> void ReadClassBMotion(const SixBits& b, Report& m) {
     ReadCommon(b, m, m.mmsi);
     m.regionalReserved = b.u(38, 8);
     m.sog = b.u(46, 10);
@@ -144,6 +145,10 @@ void ReadClassBPositionReport(const SixBits& b, AISClassBPositionReport& m) {
     m.cog = b.u(112, 12);
     m.trueHeading = b.u(124, 9);
     m.timeStamp = b.u(133, 6);
+}
+
+void ReadClassBPositionReport(const SixBits& b, AISClassBPositionReport& m) {
+    ReadClassBMotion(b, m);
     m.spare = b.u(139, 2);
     m.classBFlags = b.u(141, 5);
     m.assignedMode = b.u(146, 1);
@@ -152,15 +157,7 @@ void ReadClassBPositionReport(const SixBits& b, AISClassBPositionReport& m) {
 }
 
 void ReadClassBExtendedPositionReport(const SixBits& b, AISClassBExtendedPositionReport& m) {
-    ReadCommon(b, m, m.mmsi);
-    m.regionalReserved = b.u(38, 8);
-    m.sog = b.u(46, 10);
-    m.positionAccuracy = b.u(56, 1);
-    m.longitude = b.s(57, 28);
-    m.latitude = b.s(85, 27);
-    m.cog = b.u(112, 12);
-    m.trueHeading = b.u(124, 9);
-    m.timeStamp = b.u(133, 6);
+    ReadClassBMotion(b, m);
     m.spare = b.u(139, 4);
     b.text(143, 20, m.text);
     m.shipType = b.u(263, 8);

@@ -230,19 +230,21 @@ ERRORCODE DecodeData_Msg9(const AISAircraftPositionReport& m, aisTargetINFO& inf
     return setMMSI_LastMsg(info, m.mmsi, m.type);
 }
 
-ERRORCODE DecodeData_Msg18(const AISClassBPositionReport& m, aisTargetINFO& info) {
+// The motion of a class B report, the same in types 18 and 19.
+template <class Report> void setClassBMotion(const Report& m, aisTargetINFO& info) {
     setSog_PosAccuracy_Cog(info, m.sog, 0.1, m.positionAccuracy, m.cog);
     setShipPosition(info, m.latitude, m.longitude);
     setTrueHeading(info, m.trueHeading);
     setUTCSec(info, m.timeStamp);
+}
+
+ERRORCODE DecodeData_Msg18(const AISClassBPositionReport& m, aisTargetINFO& info) {
+    setClassBMotion(m, info);
     return setMMSI_LastMsg(info, m.mmsi, m.type);
 }
 
 ERRORCODE DecodeData_Msg19(const AISClassBExtendedPositionReport& m, aisTargetINFO& info) {
-    setSog_PosAccuracy_Cog(info, m.sog, 0.1, m.positionAccuracy, m.cog);
-    setShipPosition(info, m.latitude, m.longitude);
-    setTrueHeading(info, m.trueHeading);
-    setUTCSec(info, m.timeStamp);
+    setClassBMotion(m, info);
     setName(info, m.text);
     setType_Dimension(info, m.shipType, m.dimension);
     return setMMSI_LastMsg(info, m.mmsi, m.type);
