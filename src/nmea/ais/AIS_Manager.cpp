@@ -6,6 +6,7 @@
 #include "nmea/ais/ETADecoder.h"
 #include "nmea/ais/PosDimDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,11 @@ int sentence_start(const char* s, size_t len) {
     for (size_t i = 0; i < 4 && i < len; ++i)
         if (s[i] == '!') return static_cast<int>(i);
     return -1;
+}
+
+// The sentence's length for a log line: up to its CR or LF, at most 82.
+int line_length(const char* s) {
+    return static_cast<int>(std::min<size_t>(std::strcspn(s, "\r\n"), 82));
 }
 
 int hex_digit(char c) {
@@ -479,7 +485,7 @@ ERRORCODE AISManager::ais_DecodeSentence(const char* pSentence, unsigned& total,
     // A fragment number beyond the count belongs to no message.
     if ((errors & 0x3) == 0 && fragment > count) errors |= 0x2;
     if (errors != 0) {
-        log_me("AIS: VDM fields refused (0x%X): %.82s", errors, pSentence);
+        log_me("AIS: VDM fields refused (0x%X): %.*s", errors, line_length(pSentence), pSentence);
         return vdm.result = AIS_ERR_FIELD;
     }
 
@@ -492,8 +498,9 @@ ERRORCODE AISManager::ais_DecodeSentence(const char* pSentence, unsigned& total,
     AisReadOutcome outcome = AisReadOutcome::Ok;
     vdm.message = AISReader().ReadAISBlob(fields[4], fill, &outcome);
     if (outcome == AisReadOutcome::Malformed || outcome == AisReadOutcome::Short) {
-        log_me("AIS: payload %s: %.82s",
-               outcome == AisReadOutcome::Short ? "too short" : "malformed", pSentence);
+        log_me("AIS: payload %s: %.*s",
+               outcome == AisReadOutcome::Short ? "too short" : "malformed", line_length(pSentence),
+               pSentence);
         return vdm.result = AIS_ERR_FIELD;
     }
     return vdm.result;

@@ -160,7 +160,10 @@ ERRORCODE ais_DecodeVDM(AISPOOL* pPool, U32* pTotal, U32* pNum, char* pSentence,
     info.NavStatus = NAV_STATUS_NOT_DEFINED;
     info.PosAccuracy = LOWER_TEN_METERS;
     const ERRORCODE decoded = AISManager::DecodeData(vdm.message.get(), info);
-    info.validTarget = decoded == AIS_OK ? TRUE : FALSE;
+    // Only a type the reader never makes fails here; such a record must not
+    // become a pool entry without a target.
+    if (decoded != AIS_OK) return decoded;
+    info.validTarget = TRUE;
     const U32 now = pTime != nullptr ? *pTime : 0;
 
     for (UINT i = 0; i < pPool->NumOfTargets; ++i) {
