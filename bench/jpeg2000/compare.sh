@@ -31,17 +31,7 @@ opj_compress -i "$dir/photo.ppm" -o "$dir/photo97.j2k" -I -n 6 -b 64,64 -r 8 >/d
 opj_compress -i "$dir/photo2k.ppm" -o "$dir/tiled53.j2k" -n 6 -t 512,512 >/dev/null
 rm -f "$dir/photo.ppm" "$dir/photo2k.ppm"
 
-median3() { sort -n | sed -n 2p; }
-# Wall time of a command in milliseconds, median of three runs.
-run_ms() {
-  for _ in 1 2 3; do
-    local s e
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s%N)
-    echo $(((e - s) / 1000000))
-  done | median3
-}
+source bench/timing.sh
 opj_dec_ms() {
   for _ in 1 2 3; do
     OPJ_NUM_THREADS=1 opj_decompress -threads 1 "$@" 2>&1 | awk '/decode time/ { print $3 }'

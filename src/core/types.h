@@ -71,3 +71,12 @@ typedef U32 ULONG;
 typedef S32 BOOL;
 typedef double FLOAT;
 typedef double DOUBLE;
+
+// Dates and times of the chart-library family.
+typedef U32 UT_DATE;    // DDMMYY; years below 70 are 20xx
+typedef U32 UT_TIME;    // HHMMSS
+typedef S32 UT_TIMEOFS; // signed HHMMSS, hours may exceed 23
+typedef struct {
+    UT_DATE Date;
+    UT_TIME Time;
+} UT_DATETIME;

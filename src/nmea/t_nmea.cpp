@@ -3,6 +3,7 @@
 // override and the NMEA 2000 sentence synthesis.
 #include "nmea/t_nmea.h"
 
+#include "nmea/ais/t_nmea_ais.h"
 #include "nmea/t_nmea_internal.h"
 
 #include "core/gmsg.h"
@@ -726,7 +727,7 @@ void T_NMEA_vMain(void) {
     U_UART_bRegisterForChannel(0, '!', SEMA_NMEA_DETECTED);
     U_UART_bRegisterForChannel(2, '!', SEMA_NMEA_DETECTED);
     U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);
-    ais_InitStruct();
+    T_NMEA_vAisInit();
     s_bPortScanTimeOut = FALSE;
     for (auto& port : s_aPortStatusArray)
         port = PORT_SCAN_STATUS{FALSE, FALSE};

@@ -3,6 +3,7 @@
 // the run tells the navigation task that a GPS exists.
 #include "nmea/t_nmea.h"
 
+#include "nmea/ais/t_nmea_ais.h"
 #include "nmea/t_nmea_internal.h"
 
 #include "core/l_mutex.h"

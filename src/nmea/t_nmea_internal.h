@@ -119,6 +119,3 @@ BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE* pMsg);
 void T_NMEA_vHandleDongleSentence(char* pSentence, NMEA_PORT_INFO* pPort);
 void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE* pMsg);
 void T_NMEA_vSetupCompassMenus(void);
-void ais_InitStruct(void);
-ERRORCODE ais_DecodeVDM(const char* pSentence, U32 u32Time);
-void T_NMEA_vAisCalculateCollisionValue(void);

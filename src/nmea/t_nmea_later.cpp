@@ -42,8 +42,3 @@ BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE*) {
 void T_NMEA_vHandleDongleSentence(char*, NMEA_PORT_INFO*) {}
 void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE*) {}
 void T_NMEA_vSetupCompassMenus(void) {}
-void ais_InitStruct(void) {}
-ERRORCODE ais_DecodeVDM(const char*, U32) {
-    return 0;
-}
-void T_NMEA_vAisCalculateCollisionValue(void) {}

@@ -3,6 +3,7 @@
 // compass. The helpers every parser of the task uses live here too.
 #include "nmea/t_nmea.h"
 
+#include "nmea/ais/t_nmea_ais.h"
 #include "nmea/t_nmea_internal.h"
 
 #include "core/h_memory.h"
@@ -151,12 +152,9 @@ bool handle_ais(char* pSentence, const char* id, NMEA_PORT_INFO* p) {
     BOOLEAN on = FALSE;
     H_DATABASE_bFetchBoolean(FCID("SAIS"), &on, nullptr, nullptr);
     if (vdm && on) {
-        U32 now = 0;
-        H_DATABASE_bFetchU32(FCID("IDTM"), &now, nullptr, nullptr);
-        L_MUTEX_LockWait(RES_AIS_DATA);
-        if (ais_DecodeVDM(pSentence, now) == ERRORCODE_SUCCESS)
-            T_NMEA_vAisCalculateCollisionValue();
-        L_MUTEX_Unlock(RES_AIS_DATA);
+        // The pool takes its own lock, stamps with IDTM and recomputes the
+        // collision values; fragments of different ports are never joined.
+        T_NMEA_u32AisHandleVDM(pSentence, static_cast<U32>(p->eSourceID));
         return true;
     }
     if (first && !vdm) return true;

@@ -10,13 +10,7 @@
 #include "core/types.h"
 
 // ---------------------------------------------------------------- date, time
-typedef U32 UT_DATE;    // DDMMYY; years below 70 are 20xx
-typedef U32 UT_TIME;    // HHMMSS
-typedef S32 UT_TIMEOFS; // signed HHMMSS, hours may exceed 23
-typedef struct {
-    UT_DATE Date;
-    UT_TIME Time;
-} UT_DATETIME;
+// UT_DATE, UT_TIME, UT_TIMEOFS and UT_DATETIME are in core/types.h.
 
 // Seconds since 1970 of the date and time read as UTC, minus offset: 0 on
 // success, non-zero for a date or time that does not convert, 3 when the

@@ -1,0 +1,7 @@
+// The waypoint manager's edit dialogs are not built yet. Apart from the
+// manager's other stand-ins, whose object needs the navigation store, so that
+// the AIS library links without the store.
+#include "wpmanager/t_nav_edit.h"
+
+// No target list can be open yet.
+void T_NAV_vDeleteTargetListIndex(ULONG, int) {}

@@ -1,0 +1,198 @@
+// Entry functions of the AIS library: the pool, and the decode of one VDM
+// sentence into it.
+#include "nmea/ais/ais_types.h"
+
+#include "core/l_clock.h"
+#include "core/l_utils.h"
+#include "nmea/ais/AIS_Manager.h"
+
+#include <cstring>
+
+using ais_manager::AISManager;
+
+namespace {
+
+void init_entry(ais_DeviceInfo& e) {
+    e = ais_DeviceInfo{};
+    e.aisInfo.NavStatus = NAV_STATUS_NOT_DEFINED;
+    e.aisInfo.PosAccuracy = LOWER_TEN_METERS;
+}
+
+// Moves the target of one entry into another; the alarm text stays with its
+// slot, since the alarm task shows it through a pointer to the slot.
+void move_entry(ais_DeviceInfo& to, const ais_DeviceInfo& from) {
+    ais_CopyTarget(&to.aisInfo, &from.aisInfo);
+    to.ReceiveLastTime = from.ReceiveLastTime;
+    to.bAisAlarmActive = from.bAisAlarmActive;
+    to.bAisAlarmCleared = from.bAisAlarmCleared;
+}
+
+void copy_text(UCHAR* dst, const UCHAR* src, size_t size) {
+    std::memset(dst, 0, size);
+    std::memcpy(dst, src, strnlen(reinterpret_cast<const char*>(src), size - 1));
+}
+
+// With the pool full: the entry heard longest ago (by receive time, modulo
+// 2^32) whose alarm is not raised, or -1 when every target is in alarm.
+int oldest_quiet_entry(const AISPOOL& pool, U32 now) {
+    int best = -1;
+    U32 bestAge = 0;
+    for (UINT i = 0; i < pool.NumOfTargets; ++i) {
+        const ais_DeviceInfo& e = pool.TargetStruct[i];
+        if (e.bAisAlarmActive) continue;
+        const U32 age = H_TICK_u32ElapsedTime(static_cast<U32>(e.ReceiveLastTime), now);
+        if (best < 0 || age > bestAge) {
+            best = static_cast<int>(i);
+            bestAge = age;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+ERRORCODE ais_InitStruct(AISPOOL* pPool) {
+    if (pPool == nullptr) return AIS_ERR_NULL;
+    pPool->NumOfTargets = 0;
+    for (ais_DeviceInfo& e : pPool->TargetStruct)
+        init_entry(e);
+    return AIS_OK;
+}
+
+ERRORCODE ais_ResetABM(AISPOOL* pPool, unsigned*, unsigned*, char*) {
+    return ais_InitStruct(pPool);
+}
+
+ERRORCODE ais_CopyData(const AISPOOL* pSource, AISPOOL* pDestination) {
+    if (pSource == nullptr || pDestination == nullptr) return AIS_ERR_NULL;
+    *pDestination = *pSource;
+    return AIS_OK;
+}
+
+ERRORCODE ais_CopyTarget(aisTargetINFO* pDestination, const aisTargetINFO* pSource) {
+    if (pDestination == nullptr || pSource == nullptr) return AIS_ERR_NULL;
+    if (!pSource->validTarget) {
+        pDestination->validTarget = FALSE;
+        return AIS_OK;
+    }
+    aisTargetINFO& d = *pDestination;
+    const aisTargetINFO& s = *pSource;
+    d.MMSI = s.MMSI;
+    d.LastMsg = s.LastMsg;
+    d.NavStatus = s.NavStatus;
+    d.Rot = s.Rot;
+    d.Sog = s.Sog;
+    d.PosAccuracy = s.PosAccuracy;
+    d.Latitude = s.Latitude;
+    d.Longitude = s.Longitude;
+    d.Cog = s.Cog;
+    d.TrueHeading = s.TrueHeading;
+    d.TimeStamp_UTCsec = s.TimeStamp_UTCsec;
+    d.Altitude = s.Altitude;
+    copy_text(d.Name, s.Name, sizeof d.Name);
+    d.ShipType = s.ShipType;
+    d.ShipDimension = s.ShipDimension;
+    d.IMO = s.IMO;
+    copy_text(d.CallSign, s.CallSign, sizeof d.CallSign);
+    d.Eta = s.Eta;
+    copy_text(d.Destination, s.Destination, sizeof d.Destination);
+    d.Draught = s.Draught;
+    d.CPA = s.CPA;
+    d.TCPA = s.TCPA;
+    std::memcpy(d.validityFlag, s.validityFlag, sizeof d.validityFlag);
+    d.validTarget = TRUE;
+    return AIS_OK;
+}
+
+ERRORCODE ais_RemoveTarget(AISPOOL* pPool, UINT nIndex) {
+    if (pPool == nullptr) return AIS_ERR_NULL;
+    if (nIndex >= pPool->NumOfTargets) return AIS_OK;
+    for (UINT i = nIndex + 1; i < pPool->NumOfTargets; ++i)
+        move_entry(pPool->TargetStruct[i - 1], pPool->TargetStruct[i]);
+    pPool->TargetStruct[pPool->NumOfTargets - 1].aisInfo.validTarget = FALSE;
+    --pPool->NumOfTargets;
+    return AIS_OK;
+}
+
+ERRORCODE ais_InsertTarget(AISPOOL* pPool, const aisTargetINFO* pInfo, U32 u32Time) {
+    if (pPool == nullptr || pInfo == nullptr) return AIS_ERR_NULL;
+    if (pPool->NumOfTargets >= AIS_MAX_TARGETS) {
+        const int victim = oldest_quiet_entry(*pPool, u32Time);
+        if (victim < 0) {
+            log_me("AIS: pool full of targets in alarm, MMSI %u not kept",
+                   static_cast<unsigned>(pInfo->MMSI));
+            return AIS_ERR_POOL_FULL;
+        }
+        log_me("AIS: pool full, MMSI %u replaces MMSI %u", static_cast<unsigned>(pInfo->MMSI),
+               static_cast<unsigned>(pPool->TargetStruct[victim].aisInfo.MMSI));
+        ais_RemoveTarget(pPool, static_cast<UINT>(victim));
+    }
+    UINT at = 0;
+    while (at < pPool->NumOfTargets && pPool->TargetStruct[at].aisInfo.MMSI < pInfo->MMSI)
+        ++at;
+    for (UINT i = pPool->NumOfTargets; i > at; --i)
+        move_entry(pPool->TargetStruct[i], pPool->TargetStruct[i - 1]);
+    ais_DeviceInfo& e = pPool->TargetStruct[at];
+    ais_CopyTarget(&e.aisInfo, pInfo);
+    e.ReceiveLastTime = static_cast<UT_TIMEOFS>(u32Time);
+    e.bAisAlarmActive = FALSE;
+    e.bAisAlarmCleared = FALSE;
+    ++pPool->NumOfTargets;
+    return AIS_OK;
+}
+
+ERRORCODE ais_DecodeVDM(AISPOOL* pPool, U32* pTotal, U32* pNum, char* pSentence, U32* pTime,
+                        U32 u32Source) {
+    // One decoder for the unit; its reassembly state lives as long as the
+    // program and is guarded by the caller's RES_AIS_DATA.
+    static AISManager s_manager;
+    if (pPool == nullptr || pSentence == nullptr) return AIS_ERR_NULL;
+
+    ais_manager::aisDataVDM vdm;
+    unsigned total = 0, number = 0;
+    const ERRORCODE r = s_manager.ais_DecodeSentence(pSentence, total, number, vdm, u32Source);
+    if (pTotal != nullptr) *pTotal = total;
+    if (pNum != nullptr) *pNum = number;
+    if (r != AIS_OK) return r;
+    if (!vdm.message || total != number) return AIS_OK;
+
+    aisTargetINFO info{};
+    info.NavStatus = NAV_STATUS_NOT_DEFINED;
+    info.PosAccuracy = LOWER_TEN_METERS;
+    const ERRORCODE decoded = AISManager::DecodeData(vdm.message.get(), info);
+    // Only a type the reader never makes fails here; such a record must not
+    // become a pool entry without a target.
+    if (decoded != AIS_OK) return decoded;
+    info.validTarget = TRUE;
+    const U32 now = pTime != nullptr ? *pTime : 0;
+
+    for (UINT i = 0; i < pPool->NumOfTargets; ++i) {
+        ais_DeviceInfo& e = pPool->TargetStruct[i];
+        if (e.aisInfo.validityFlag[MMSI_FLAG_INDEX] && e.aisInfo.MMSI == info.MMSI) {
+            // A merge that found nothing valid is no failure of the sentence.
+            AISManager::UpdateData(vdm.message->type, vdm.message->partNumber, info, e.aisInfo);
+            e.ReceiveLastTime = static_cast<UT_TIMEOFS>(now);
+            return decoded;
+        }
+    }
+    return ais_InsertTarget(pPool, &info, now);
+}
+
+ERRORCODE ais_MsgCheck(char* pSentence, ais_manager::enCode_ais* pCode) {
+    const ERRORCODE r = AISManager::ais_MsgCheck(pSentence, pCode);
+    if (r != AIS_ERR_CHECKSUM) return r;
+    // A mismatch is checked once more with each '?' of the payload read as
+    // '<', in place.
+    char* payload = nullptr;
+    if (AISManager::ais_GetEncaplsulatedString(pSentence, payload) != AIS_OK) return r;
+    bool replaced = false;
+    for (char* c = payload; *c != '\0' && *c != ',' && *c != '\n'; ++c) {
+        if (*c == '?') {
+            *c = '<';
+            replaced = true;
+        }
+    }
+    if (!replaced) return r;
+    const ERRORCODE again = AISManager::ais_MsgCheck(pSentence, pCode);
+    return again == AIS_OK || again == AIS_ERR_NO_CHECKSUM ? AIS_OK : again;
+}

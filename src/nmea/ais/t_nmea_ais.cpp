@@ -1,0 +1,312 @@
+#include "nmea/ais/t_nmea_ais.h"
+
+#include "core/h_database.h"
+#include "core/l_clock.h"
+#include "core/l_mutex.h"
+#include "core/l_task.h"
+#include "core/l_utils.h"
+#include "core/u_convert.h"
+#include "lang.h"
+#include "nav/nv_navig.h"
+#include "nav/u_nav_geometry.h"
+#include "wpmanager/t_nav_edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Metres per minute at one knot (1852 / 60), and the same per 1024 metres:
+// the latitude scale of map metres is given per 1024 metres.
+constexpr double kMetresPerMinutePerKnot = 30.866666666666667;
+constexpr double kScaledMetresPerMinutePerKnot = 0.030143229166666667;
+// A target is dropped this long after its last stored report.
+constexpr U32 kTimeoutSeconds = 960;
+
+const FOURCHARID kISOG = FCID("ISOG"), kIHDG = FCID("IHDG"), kIHDC = FCID("IHDC"),
+                 kILAT = FCID("ILAT"), kILON = FCID("ILON"), kIDTM = FCID("IDTM"),
+                 kSCPA = FCID("SCPA"), kSTCP = FCID("STCP");
+
+AISPOOL s_aAisDB;
+
+// Targets the time-out removed, for the target list, delivered once the
+// pool lock is released. Guarded by RES_AIS_DATA.
+struct Dropped {
+    ULONG mmsi;
+    int index;
+};
+Dropped s_aDropped[AIS_MAX_TARGETS];
+UINT s_nDropped = 0;
+
+// The own course: the compass heading when there is one, else IHDG.
+bool own_course(F32* pCourse) {
+    F32 hdc = 0.0f;
+    if (H_DATABASE_bFetchFloat(kIHDC, &hdc, nullptr, nullptr)) {
+        *pCourse = hdc;
+        return true;
+    }
+    return H_DATABASE_bFetchFloat(kIHDG, pCourse, nullptr, nullptr) != FALSE;
+}
+
+double own_knots(F32 sog) {
+    return dConvertFromInternal(sog, D_SPEED, U_KNOTS);
+}
+
+// (v x sin or cos) in whole map metres per minute: the product truncated
+// toward zero, then the 16 fraction bits of the integer sine shifted away.
+S64 component(float v, S32 trig) {
+    return static_cast<S64>(v * static_cast<float>(trig)) >> 16;
+}
+
+S32 saturate(S64 v) {
+    if (v > std::numeric_limits<S32>::max()) return std::numeric_limits<S32>::max();
+    if (v < std::numeric_limits<S32>::min()) return std::numeric_limits<S32>::min();
+    return static_cast<S32>(v);
+}
+
+// a.x - b.x the short way round the world: a target across the
+// antimeridian lies a few miles away, not a world's width.
+double east_west(S32 ax, S32 bx) {
+    double d = static_cast<double>(ax) - bx;
+    if (d > NV_MAX_X) d -= NV_WORLD_WIDTH;
+    if (d < -NV_MAX_X) d += NV_WORLD_WIDTH;
+    return d;
+}
+
+POINT target_point(const aisTargetINFO& t) {
+    const POSITION p{t.Latitude, t.Longitude};
+    POINT pt{0, 0};
+    nv_DegrToMeter(&p, &pt);
+    return pt;
+}
+
+// Distance at the closest approach of own boat and target t minutes ahead.
+double distance_after(POINT own, double ownKnots, double ownCourse, POINT target,
+                      const aisTargetINFO& t, double minutes) {
+    POINT ownFuture, targetFuture;
+    T_NMEA_vCalFuturePos(&own, ownKnots, ownCourse, minutes, &ownFuture);
+    T_NMEA_vCalFuturePos(&target, t.Sog, t.Cog, minutes, &targetFuture);
+    double d = 0.0;
+    T_NMEA_vCalculateDistance(ownFuture, targetFuture, &d);
+    return d;
+}
+
+struct ShipTypeRow {
+    UINT first, last;
+    const char* const* text;
+};
+const ShipTypeRow kShipTypes[] = {
+    {20, 29, Wing_In_Ground},
+    {30, 30, Fishing},
+    {31, 32, Towing},
+    {33, 33, Dredger},
+    {34, 34, Dive_Vessel},
+    {35, 35, Millitary},
+    {36, 36, Sailing},
+    {37, 37, Passenger},
+    {38, 39, Reserved},
+    {40, 49, High_Speed_Craft},
+    {50, 50, Pilot_Vessel},
+    {52, 52, Tugs},
+    {53, 53, Port_Tenders},
+    {54, 54, Vessel_With_Antipollution},
+    {55, 55, Law_Enforcement},
+    {56, 57, Spare_For_Assignment},
+    {58, 58, Medical_Transport},
+    {59, 59, RR_Resolution_N18},
+    {60, 69, Passenger},
+    {70, 79, Cargo},
+    {80, 89, Tanker},
+    {90, 99, Unknown},
+};
+
+} // namespace
+
+void T_NMEA_vAisInit(void) {
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    ais_InitStruct(&s_aAisDB);
+    s_nDropped = 0;
+    L_MUTEX_Unlock(RES_AIS_DATA);
+}
+
+ERRORCODE T_NMEA_u32AisHandleVDM(char* pSentence, U32 u32Source) {
+    U32 now = 0;
+    H_DATABASE_bFetchU32(kIDTM, &now, nullptr, nullptr);
+    U32 total = 0, number = 0;
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    const ERRORCODE r = ais_DecodeVDM(&s_aAisDB, &total, &number, pSentence, &now, u32Source);
+    if (r == AIS_OK) T_NMEA_vAisCalculateCollisionValue();
+    L_MUTEX_Unlock(RES_AIS_DATA);
+    return r;
+}
+
+BOOLEAN T_NMEA_bScanAisPoints(int nIndex, ais_DeviceInfo** ppAisInfo) {
+    if (nIndex < 0 || static_cast<UINT>(nIndex) >= s_aAisDB.NumOfTargets) return FALSE;
+    *ppAisInfo = &s_aAisDB.TargetStruct[nIndex];
+    return TRUE;
+}
+
+U32 T_NMEA_u32GetAisNumOfTargets(void) {
+    return s_aAisDB.NumOfTargets;
+}
+
+int T_NMEA_s32GetAisIndex(ULONG nMMSI) {
+    int found = -1;
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    for (UINT i = 0; i < s_aAisDB.NumOfTargets; ++i) {
+        if (s_aAisDB.TargetStruct[i].aisInfo.MMSI == nMMSI) {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    L_MUTEX_Unlock(RES_AIS_DATA);
+    return found;
+}
+
+void T_NMEA_vCalFuturePos(POINT* ptCurPointMM, double speed, double cog, double timeMin,
+                          POINT* ptFuturePointMM) {
+    const S32 angle = static_cast<S32>(std::lrint(cog));
+    // 64-bit throughout: a long look-ahead at speed overflows 32-bit products.
+    double metres = std::trunc(speed * kMetresPerMinutePerKnot * timeMin);
+    if (std::isnan(metres)) metres = 0.0;
+    // Far beyond any look-ahead that means something; keeps the products below.
+    const S64 m = static_cast<S64>(std::clamp(metres, -4e10, 4e10));
+    const S64 mapMetres = m * U_NAV_u16ScalingMMPerKm(ptCurPointMM->y) / 1024;
+    S64 x = ptCurPointMM->x + ((U_NAV_nIntSin(angle) * mapMetres) >> 16);
+    const S64 y = ptCurPointMM->y + ((U_NAV_nIntCos(angle) * mapMetres) >> 16);
+    // Across the antimeridian the point comes back from the other side.
+    if (x > NV_MAX_X || x < -NV_MAX_X) {
+        x = (x + NV_MAX_X) % NV_WORLD_WIDTH;
+        if (x < 0) x += NV_WORLD_WIDTH;
+        x -= NV_MAX_X;
+    }
+    ptFuturePointMM->x = saturate(x);
+    ptFuturePointMM->y = saturate(y);
+}
+
+void T_NMEA_vCalculateDistance(POINT shipPos1, POINT shipPos2, double* fDistance) {
+    POSITION a, b;
+    nv_MeterToDegr(&shipPos1, &a);
+    nv_MeterToDegr(&shipPos2, &b);
+    double bearing = 0.0;
+    nv_RouteAngle(&shipPos1, &shipPos2, &bearing);
+    nv_CalcDistance(&a, &b, bearing, fDistance);
+}
+
+void T_NMEA_vAisCalculateCollisionValue(void) {
+    F32 sog = 0.0f, course = 0.0f;
+    S32 lat = 0, lon = 0;
+    if (!H_DATABASE_bFetchFloat(kISOG, &sog, nullptr, nullptr) ||
+        !H_DATABASE_bFetchFloat(kIHDG, &course, nullptr, nullptr) ||
+        !H_DATABASE_bFetchS32(kILAT, &lat, nullptr, nullptr) ||
+        !H_DATABASE_bFetchS32(kILON, &lon, nullptr, nullptr))
+        return;
+    own_course(&course);
+    const float ownKnots = static_cast<float>(own_knots(sog));
+    const float ownV = ownKnots > 0.25f
+                           ? static_cast<float>(ownKnots * kScaledMetresPerMinutePerKnot *
+                                                U_NAV_u16ScalingMMPerKm(lat))
+                           : 0.0f;
+    const POINT own{lon, lat};
+    const S32 ownAngle = static_cast<S32>(std::lrintf(course));
+    for (UINT i = 0; i < s_aAisDB.NumOfTargets; ++i) {
+        aisTargetINFO& t = s_aAisDB.TargetStruct[i].aisInfo;
+        const POINT tp = target_point(t);
+        const float targetV = static_cast<float>(t.Sog * kScaledMetresPerMinutePerKnot *
+                                                 U_NAV_u16ScalingMMPerKm(tp.y));
+        const S32 targetAngle = static_cast<S32>(std::lrint(t.Cog));
+        // Relative velocity in whole map metres per minute.
+        const S64 vy = component(targetV, U_NAV_nIntCos(targetAngle)) -
+                       component(ownV, U_NAV_nIntCos(ownAngle));
+        const S64 vx = component(targetV, U_NAV_nIntSin(targetAngle)) -
+                       component(ownV, U_NAV_nIntSin(ownAngle));
+        const double vv = static_cast<double>(vx) * vx + static_cast<double>(vy) * vy;
+        double tcpa = 0.0;
+        if (vv > 0.0001 && ownV != 0.0f) {
+            tcpa = (static_cast<double>(vy) * (static_cast<double>(own.y) - tp.y) +
+                    static_cast<double>(vx) * east_west(own.x, tp.x)) /
+                   vv;
+        }
+        if (tcpa <= 0.0) {
+            t.TCPA = 0.0;
+            T_NMEA_vCalculateDistance(own, tp, &t.CPA);
+        } else {
+            t.TCPA = tcpa;
+            t.CPA = distance_after(own, ownKnots, course, tp, t, tcpa);
+        }
+    }
+}
+
+BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo) {
+    if (pAisInfo == nullptr) return FALSE;
+    const aisTargetINFO& t = pAisInfo->aisInfo;
+    const POINT tp = target_point(t);
+    F32 course = 0.0f, limitNm = 0.0f;
+    U32 limitMinutes = 0;
+    own_course(&course);
+    if (!H_DATABASE_bFetchFloat(kSCPA, &limitNm, nullptr, nullptr) ||
+        !H_DATABASE_bFetchU32(kSTCP, &limitMinutes, nullptr, nullptr))
+        return FALSE; // no limits set: nothing to compare with
+    S32 lat = 0, lon = 0;
+    BOOLEAN latValid = FALSE, lonValid = FALSE;
+    if (!H_DATABASE_bFetchS32(kILAT, &lat, &latValid, nullptr) || !latValid ||
+        !H_DATABASE_bFetchS32(kILON, &lon, &lonValid, nullptr) || !lonValid)
+        return FALSE;
+    const POINT own{lon, lat};
+    double d = 0.0;
+    T_NMEA_vCalculateDistance(own, tp, &d);
+    if (d > 0.0 && d <= limitNm) return TRUE;
+    if (t.CPA > limitNm || t.TCPA <= 0.0) return FALSE;
+    if (t.TCPA <= limitMinutes) return TRUE;
+    // The closest approach lies beyond the time limit: how close are they
+    // when the limit runs out?
+    F32 sog = 0.0f;
+    H_DATABASE_bFetchFloat(kISOG, &sog, nullptr, nullptr);
+    d = distance_after(own, own_knots(sog), course, tp, t, limitMinutes);
+    return d > 0.0 && d <= limitNm ? TRUE : FALSE;
+}
+
+BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, UINT index) {
+    if (pAisInfo == nullptr || index >= s_aAisDB.NumOfTargets) return FALSE;
+    U32 now = 0;
+    if (!H_DATABASE_bFetchU32(kIDTM, &now, nullptr, nullptr)) return FALSE;
+    if (H_TICK_u32ElapsedTime(static_cast<U32>(pAisInfo->ReceiveLastTime), now) < kTimeoutSeconds)
+        return FALSE;
+    const ULONG mmsi = pAisInfo->aisInfo.MMSI;
+    ais_RemoveTarget(&s_aAisDB, index);
+    if (s_nDropped < AIS_MAX_TARGETS) {
+        s_aDropped[s_nDropped++] = Dropped{mmsi, static_cast<int>(index)};
+    } else {
+        log_me("AIS: target list not told of dropped MMSI %u", static_cast<unsigned>(mmsi));
+    }
+    return TRUE;
+}
+
+void T_NMEA_vAisReportDroppedTargets(void) {
+    if (L_MUTEX_GetOwnerTaskID(RES_AIS_DATA) == L_TASK_GetID(0)) {
+        log_me("AIS: dropped targets not reported while the pool lock is held");
+        return;
+    }
+    Dropped list[AIS_MAX_TARGETS];
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    const UINT n = s_nDropped;
+    std::memcpy(list, s_aDropped, n * sizeof list[0]);
+    s_nDropped = 0;
+    L_MUTEX_Unlock(RES_AIS_DATA);
+    for (UINT i = 0; i < n; ++i)
+        T_NAV_vDeleteTargetListIndex(list[i].mmsi, list[i].index);
+}
+
+void T_NMEA_vGetShipTypeStr(ULONG nShipType, U32 nLang, char* pShipTypeStr) {
+    if (pShipTypeStr == nullptr) return;
+    if (nLang >= 22) nLang = 0;
+    for (const ShipTypeRow& r : kShipTypes) {
+        if (nShipType >= r.first && nShipType <= r.last) {
+            std::strcpy(pShipTypeStr, r.text[nLang]);
+            return;
+        }
+    }
+    std::strcpy(pShipTypeStr, " ");
+}

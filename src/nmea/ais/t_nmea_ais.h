@@ -1,0 +1,58 @@
+// The unit's AIS target pool and what the other tasks do with it: the NMEA
+// task decodes VDM sentences into it, the navigation tick times targets out
+// and decides their collision alarms, the overlays and dialogs read it.
+//
+// RES_AIS_DATA guards the pool. Only T_NMEA_vAisInit, T_NMEA_u32AisHandleVDM,
+// T_NMEA_s32GetAisIndex and T_NMEA_vAisReportDroppedTargets take it
+// themselves; every other call here is made with it held, and so is every
+// use of an entry pointer, because insertions and removals move entries.
+// Where the navigation-data lock is needed too, it is taken first.
+#pragma once
+
+#include "core/types.h"
+#include "graphics/g_types.h"
+#include "nmea/ais/ais_types.h"
+
+// Empties the pool; the NMEA task calls it once when it starts.
+void T_NMEA_vAisInit(void);
+
+// The NMEA task's handling of one VDM sentence (pSentence starts at the
+// talker, after the '!'; u32Source names the receiving port so that
+// fragments of different ports are never joined): takes RES_AIS_DATA,
+// decodes into the pool with the IDTM time and, when that succeeded,
+// recomputes every target's collision values. Returns the decoder's result.
+ERRORCODE T_NMEA_u32AisHandleVDM(char* pSentence, U32 u32Source);
+
+// The address of entry nIndex while 0 <= nIndex < NumOfTargets (TRUE);
+// otherwise FALSE and *ppAisInfo untouched.
+BOOLEAN T_NMEA_bScanAisPoints(int nIndex, ais_DeviceInfo** ppAisInfo);
+U32 T_NMEA_u32GetAisNumOfTargets(void);
+// Index of the target with that MMSI, or -1. Takes RES_AIS_DATA itself.
+int T_NMEA_s32GetAisIndex(ULONG nMMSI);
+
+// CPA (nautical miles) and TCPA (minutes) of every target against the own
+// boat (ILAT, ILON, ISOG, and IHDC or else IHDG); nothing changes when the
+// own position, speed or course cannot be read.
+void T_NMEA_vAisCalculateCollisionValue(void);
+// TRUE when the target is within SCPA now, or will come within it inside
+// STCP minutes.
+BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo);
+// Removes entry index when its last report is 960 s old or more (IDTM) and
+// returns TRUE; the removed target is queued for the target list's upkeep,
+// which T_NMEA_vAisReportDroppedTargets delivers.
+BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, UINT index);
+// Tells the target list of every target the time-out removed. The
+// navigation tick calls it after it released RES_AIS_DATA: the list takes
+// its own lock before RES_AIS_DATA, so it must never be called with the
+// pool lock held (such a call delivers nothing and is logged).
+void T_NMEA_vAisReportDroppedTargets(void);
+
+// Dead reckoning in map metres: speed in knots, course in degrees, time in
+// minutes.
+void T_NMEA_vCalFuturePos(POINT* ptCurPointMM, double speed, double cog, double timeMin,
+                          POINT* ptFuturePointMM);
+// Rhumb-line distance in nautical miles between two map points.
+void T_NMEA_vCalculateDistance(POINT shipPos1, POINT shipPos2, double* fDistance);
+// The text of a ship and cargo type in language nLang (0..21), " " for the
+// codes that have none; pShipTypeStr must hold the longest text.
+void T_NMEA_vGetShipTypeStr(ULONG nShipType, U32 nLang, char* pShipTypeStr);

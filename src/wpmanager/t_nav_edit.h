@@ -1,0 +1,10 @@
+// What the other subsystems ask of the edit dialogs.
+#pragma once
+
+#include "core/types.h"
+
+// The AIS pool dropped the target nMMSI that was at pool index nIndex: an
+// open target list whose highlighted target it was moves its highlight.
+// Takes the edit-dialog lock and then RES_AIS_DATA, so the caller must hold
+// neither.
+void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex);
