@@ -50,6 +50,68 @@ TEST(Moon, PhaseSeriesAgreesWithTheTable) {
     }
 }
 
+// The date and time conversion is 32 bits wide: instants past its end do
+// not convert, and the library's own gate stops at 2038-01-16 so that every
+// query of a served day stays within it.
+TEST(Moon, DatesAtThe32BitLimit) {
+    SLONG s = 0;
+    EXPECT_EQ(ut_date2time(0, 190138, 31407, &s), 0);
+    EXPECT_EQ(s, 2147483647);
+    s = 7;
+    EXPECT_NE(ut_date2time(0, 190138, 31408, &s), 0);
+    EXPECT_EQ(s, 7);
+    EXPECT_NE(ut_date2time(-3600, 190138, 30000, &s), 0); // 04:00 UTC
+    EXPECT_EQ(ut_date2time(3600, 190138, 40000, &s), 0);  // 03:00 UTC
+    EXPECT_NE(ut_date2time(0, 10645, 0, &s), 0);
+
+    const struct {
+        UT_DATE date;
+        bool served;
+    } cases[] = {
+        {150138, true},  {160138, true}, {170138, false}, {190138, false},
+        {200138, false}, {10645, false}, {311269, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        UT_DATE d = c.date;
+        EXPECT_EQ(tc_SplitDateTime(nullptr, &d, nullptr, nullptr, nullptr),
+                  c.served ? TC_SUCCESS : TC_ERR_DATE);
+        for (SLONG offset : {-12 * 3600, 0, 14 * 3600}) {
+            UT_TIME a = 0, b = 0;
+            // A served day may still lack an event; it is never refused.
+            ERRORCODE rc = tc_GetSunriseSunset(offset, c.date, 45, 10, &a, &b);
+            if (c.served) {
+                EXPECT_NE(rc, TC_ERR_DATE) << offset;
+            } else {
+                EXPECT_EQ(rc, TC_ERR_DATE) << offset;
+            }
+            rc = tc_GetMoonriseMoonset(offset, c.date, 45, 10, &a, &b);
+            if (c.served) {
+                EXPECT_NE(rc, TC_ERR_DATE) << offset;
+            } else {
+                EXPECT_EQ(rc, TC_ERR_DATE) << offset;
+            }
+            UT_DATETIME when{c.date, 0};
+            SINT phase = 0;
+            EXPECT_EQ(tc_GetPrevMoonPhase(offset, &when, &phase),
+                      c.served ? TC_SUCCESS : TC_ERR_DATE)
+                << offset;
+        }
+    }
+    // The phase after the last served date lies past the end of the
+    // conversion: refused rather than written as a date of 1901.
+    UT_DATETIME when{160138, 0};
+    SINT phase = 0;
+    EXPECT_EQ(tc_GetNextMoonPhase(0, &when, &phase), TC_ERR_DATE);
+    EXPECT_EQ(when.Date, 160138u);
+    // The rise and set search itself refuses to step past the end.
+    SLONG t = 2147483647 - 3600;
+    SINT rising = 0;
+    EXPECT_EQ(tc_next_sun_event(&t, 45, 10, 1, &rising), TC_ERR_DATE);
+    t = 2147483647 - 3600;
+    EXPECT_EQ(tc_next_moon_event(&t, 89.9, 10, 1, &rising), TC_ERR_DATE);
+}
+
 TEST(Moon, DateGateAndConversions) {
     UT_DATE d = 310100;
     EXPECT_EQ(tc_SplitDateTime(nullptr, &d, nullptr, nullptr, nullptr), TC_ERR_EARLY_DATE);

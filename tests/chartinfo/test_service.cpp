@@ -48,6 +48,52 @@ TEST(Service, LookupErrors) {
     EXPECT_NE(tc_DailyTidesByPortName(t, "Nowhere", JUN3, &dt), TC_SUCCESS);
 }
 
+// Instants are 32-bit seconds since 1970: dates whose queries would reach
+// past 2038-01-19 03:14:07 UTC are refused, never answered for 1901.
+TEST(Service, DatesAtThe32BitLimit) {
+    const struct {
+        UT_DATE date;
+        bool served;
+    } cases[] = {
+        {150138, true},  {160138, true},  {170138, false}, {180138, false},
+        {190138, false}, {200138, false}, {10645, false},  {311269, false},
+    };
+    for (SLONG offset : {-12 * 3600, 0, 14 * 3600}) {
+        TABLE t(fixture(), offset);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.date << " offset " << offset);
+            ERRORCODE want = c.served ? TC_SUCCESS : TC_ERR_DATE;
+            DAILY_TIDES dt;
+            DAILY_CURRENTS dc;
+            TIDE tides[100];
+            CURRENT currents[100];
+            EXPECT_EQ(tc_DailyTidesByPortCode(t, 1, c.date, &dt), want);
+            EXPECT_EQ(tc_DailyTidesByPortCode(t, 26, c.date, &dt), want);
+            EXPECT_EQ(tc_DailyCurrentsByPortCode(t, 21, c.date, &dc), want);
+            EXPECT_EQ(tc_GetTidesByPortCode(t, 1, UT_DATETIME{c.date, 225900}, 25, 5, tides), want);
+            EXPECT_EQ(tc_GetCurrentsByPortCode(t, 21, UT_DATETIME{c.date, 0}, 25, 5, currents),
+                      want);
+            EXPECT_EQ(tc_GetTideByPortCode(t, 1, UT_DATETIME{c.date, 120000}, tides), want);
+            EXPECT_EQ(tc_GetCurrentByPortCode(t, 21, UT_DATETIME{c.date, 120000}, currents), want);
+            if (c.served) {
+                // Every event of a served day is an event of that day.
+                for (const TIDE& e : dt.Tide) {
+                    if (e.Type != 6) {
+                        EXPECT_TRUE(e.Time >= 0 && e.Time <= 235959) << e.Time;
+                    }
+                }
+            }
+        }
+    }
+    // A series that runs on past the day after the last date is refused even
+    // when it starts on a served date.
+    TABLE t(fixture());
+    TIDE tides[2000];
+    EXPECT_EQ(tc_GetTidesByPortCode(t, 1, UT_DATETIME{160138, 0}, 48, 20, tides), TC_SUCCESS);
+    EXPECT_EQ(tc_GetTidesByPortCode(t, 1, UT_DATETIME{160138, 0}, 49, 20, tides), TC_ERR_DATE);
+    EXPECT_EQ(tc_GetTidesByPortCode(t, 1, UT_DATETIME{JUN3, 0}, 200000, 20000, tides), TC_ERR_DATE);
+}
+
 TEST(Service, SeriesShapes) {
     TABLE t(fixture());
     TIDE tides[101];

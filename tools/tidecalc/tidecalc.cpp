@@ -36,12 +36,15 @@ int usage() {
     return 2;
 }
 
+// The date as DDMMYY; a date the library cannot hold is left for the
+// library to refuse, so that the refusal says why.
 bool parse_date(const char* s, UT_DATE* out) {
     int y, m, d;
-    if (std::sscanf(s, "%d-%d-%d", &y, &m, &d) != 3 || y < 2000 || y > 2069) return false;
+    if (std::sscanf(s, "%d-%d-%d", &y, &m, &d) != 3 || y < 2000 || y > 2069 || m < 1 || m > 12 ||
+        d < 1 || d > 31)
+        return false;
     *out = (UT_DATE)(d * 10000 + m * 100 + y % 100);
-    SLONG t;
-    return ut_date2time(0, *out, 0, &t) == 0;
+    return true;
 }
 
 bool parse_time(const char* s, UT_TIME* out) {
@@ -60,6 +63,23 @@ std::string hhmm(S32 t) {
 }
 
 void fail(const char* what, ERRORCODE rc) {
+    if (rc == TC_ERR_DATE) {
+        UT_DATETIME last{};
+        UT_TIME t;
+        ut_time2date(0, &last.Date, &t, TC_LAST_DATE);
+        std::fprintf(stderr,
+                     "tidecalc: %s refused (0x%08X): the date does not exist or is past "
+                     "20%02u-%02u-%02u, the last date the tide library can hold (its times are "
+                     "32-bit seconds since 1970, which end on 2038-01-19)\n",
+                     what, rc, last.Date % 100, (last.Date / 100) % 100, last.Date / 10000);
+        return;
+    }
+    if (rc == TC_ERR_EARLY_DATE) {
+        std::fprintf(stderr,
+                     "tidecalc: %s refused (0x%08X): dates before 2000-02-01 are not served\n",
+                     what, rc);
+        return;
+    }
     std::fprintf(stderr, "tidecalc: %s failed (0x%08X)\n", what, rc);
 }
 

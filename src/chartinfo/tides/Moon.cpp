@@ -6,6 +6,7 @@
 #include "chartinfo/tides/tc_tables.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -176,13 +177,16 @@ ERRORCODE tc_next_moon_event(SLONG* t, FLOAT latitude, FLOAT longitude, SINT dir
                              SINT* rising) {
     if (direction != 1 && direction != -1) return TC_ERR_UNEXPECTED;
     BOOLEAN converged = FALSE;
-    next_body_event(t, latitude, longitude, direction, MOON, rising, &converged);
+    ERRORCODE rc = next_body_event(t, latitude, longitude, direction, MOON, rising, &converged);
+    if (rc != TC_SUCCESS) return rc;
     return converged ? TC_SUCCESS : TC_ERR_UNEXPECTED;
 }
 
 ERRORCODE tc_find_next_body_event(FLOAT* jd, FLOAT latitude, FLOAT longitude, SINT direction,
                                   SINT body, SINT* rising) {
-    SLONG t = (SLONG)tc_julian2time_t(*jd);
+    FLOAT seconds = tc_julian2time_t(*jd);
+    if (!(seconds >= INT32_MIN && seconds <= INT32_MAX)) return TC_ERR_DATE;
+    SLONG t = (SLONG)seconds;
     BOOLEAN converged = FALSE;
     ERRORCODE rc = next_body_event(&t, latitude, longitude, direction, body, rising, &converged);
     *jd = tc_time_t2julian(t);
@@ -231,7 +235,8 @@ FLOAT tc_flmoon(SINT n, SINT phase) {
 ERRORCODE tc_GetSunriseSunset(SLONG offset, UT_DATE date, FLOAT latitude, FLOAT longitude,
                               UT_TIME* sunrise, UT_TIME* sunset) {
     SLONG t0 = 0;
-    if (ut_date2time(offset, date, 0, &t0) != 0) return TC_ERR_DATE;
+    if (tc_CheckLastDate(date) != TC_SUCCESS || ut_date2time(offset, date, 0, &t0) != 0)
+        return TC_ERR_DATE;
     UT_DATE d;
     BOOLEAN have_rise = FALSE, have_set = FALSE;
     SLONG t = t0, previous = t0 - 1;
@@ -269,7 +274,8 @@ ERRORCODE tc_GetSunriseSunset(SLONG offset, UT_DATE date, FLOAT latitude, FLOAT 
 ERRORCODE tc_GetMoonriseMoonset(SLONG offset, UT_DATE date, FLOAT latitude, FLOAT longitude,
                                 UT_TIME* moonrise, UT_TIME* moonset) {
     SLONG t0 = 0;
-    if (ut_date2time(offset, date, 0, &t0) != 0) return TC_ERR_DATE;
+    if (tc_CheckLastDate(date) != TC_SUCCESS || ut_date2time(offset, date, 0, &t0) != 0)
+        return TC_ERR_DATE;
     SLONG t = t0;
     SINT rising = 0;
     BOOLEAN rise_today = FALSE, set_today = FALSE;
@@ -364,7 +370,9 @@ ERRORCODE next_body_event(SLONG* t, FLOAT latitude, FLOAT longitude, SINT direct
         ERRORCODE rc = tc_jd_sun_alt(RISE_ALTITUDE, start, latitude, west, body, &jd, &r);
         *converged = rc == TC_SUCCESS;
         if (rc == TC_SUCCESS && jd >= 0 && (direction == 1 ? jd > jd0 : jd < jd0) && r == wanted) {
-            *t = (SLONG)std::trunc((jd - 2440587.5) * 86400.0);
+            FLOAT seconds = std::trunc((jd - 2440587.5) * 86400.0);
+            if (seconds > INT32_MAX) return TC_ERR_DATE;
+            *t = (SLONG)seconds;
             *rising = r;
             return TC_SUCCESS;
         }
@@ -372,7 +380,9 @@ ERRORCODE next_body_event(SLONG* t, FLOAT latitude, FLOAT longitude, SINT direct
     }
     // Neither rises nor sets within the span: report an instant beyond it so
     // that the day's queries see no event.
-    *t += direction * (SLONG)(MAX_EVENT_STEPS * 4 * 3600);
+    S64 beyond = (S64)*t + direction * (S64)(MAX_EVENT_STEPS * 4 * 3600);
+    if (beyond > INT32_MAX || beyond < INT32_MIN) return TC_ERR_DATE;
+    *t = (SLONG)beyond;
     *rising = wanted;
     *converged = TRUE;
     return TC_SUCCESS;
@@ -392,7 +402,8 @@ ERRORCODE find_phase(SLONG offset, UT_DATETIME* when, SINT* phase, BOOLEAN next)
     U32 instant = next ? next_moon_phase(s, phase) : previous_moon_phase(s, phase);
     UT_DATE d;
     UT_TIME t;
-    if (ut_time2date(offset, &d, &t, (SLONG)(instant + (U32)TC_EPOCH_2000)) != 0)
+    S64 utc_instant = (S64)instant + TC_EPOCH_2000;
+    if (utc_instant > INT32_MAX || ut_time2date(offset, &d, &t, (SLONG)utc_instant) != 0)
         return TC_ERR_DATE;
     if (ut_mkdatetime(when, d, t) != 0) return TC_ERR_DATE;
     return TC_SUCCESS;

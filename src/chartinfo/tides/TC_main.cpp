@@ -62,6 +62,17 @@ ERRORCODE check_date(UT_DATETIME when) {
     return tc_SplitDateTime(&when, &date, &time, nullptr, nullptr);
 }
 
+// A series must end by the end of the day after the last date served, so
+// that its instants, with any station offset, stay within 32-bit seconds.
+ERRORCODE check_series(UT_DATETIME start, SINT hours) {
+    ERRORCODE rc = check_date(start);
+    if (rc != TC_SUCCESS) return rc;
+    SLONG from = 0;
+    if (ut_date2time(0, start.Date, start.Time, &from) != 0) return TC_ERR_DATE;
+    if ((S64)from + (S64)hours * 3600 > (S64)TC_LAST_DATE + 2 * 86400) return TC_ERR_DATE;
+    return TC_SUCCESS;
+}
+
 FLOAT magnetic(FLOAT d, FLOAT v) {
     if (d <= 0 || v == 0) return d;
     FLOAT x = d + v - 360.0 * std::floor((d + v) / 360.0);
@@ -210,7 +221,7 @@ ERRORCODE tc_DailyCurrentsByPortCode(BPTABLE* t, SINT port, UT_DATE date, DAILY_
 ERRORCODE tc_GetTidesByPortCode(BPTABLE* t, SINT port, UT_DATETIME start, SINT hours, U16 step,
                                 TIDE* out) {
     if (step == 0) return TC_ERR_STEP;
-    ERRORCODE rc = check_date(start);
+    ERRORCODE rc = check_series(start, hours);
     if (rc != TC_SUCCESS) return rc;
     STATION s;
     if ((rc = find_station(t, port, false, TC_ERR_MISSING, &s)) != TC_SUCCESS) return rc;
@@ -245,7 +256,7 @@ ERRORCODE tc_GetTideByPortCode(BPTABLE* t, SINT port, UT_DATETIME when, TIDE* ou
 ERRORCODE tc_GetCurrentsByPortCode(BPTABLE* t, SINT port, UT_DATETIME start, SINT hours, U16 step,
                                    CURRENT* out) {
     if (step == 0) return TC_ERR_STEP;
-    ERRORCODE rc = check_date(start);
+    ERRORCODE rc = check_series(start, hours);
     if (rc != TC_SUCCESS) return rc;
     STATION s;
     if ((rc = find_station(t, port, true, TC_ERR_MISSING, &s)) != TC_SUCCESS) return rc;

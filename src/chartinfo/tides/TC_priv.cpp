@@ -48,13 +48,20 @@ ERRORCODE tc_SplitDateTime(const UT_DATETIME* datetime, UT_DATE* date, UT_TIME* 
         ut_getdate(*datetime, date);
         if (time != nullptr) ut_gettime(*datetime, time);
     }
+    if (tc_CheckLastDate(*date) != TC_SUCCESS) return TC_ERR_DATE;
     SLONG seconds = 0;
-    if (ut_date2time(0, *date, 0, &seconds) != 0) return TC_ERR_DATE;
+    ut_date2time(0, *date, 0, &seconds);
     if (seconds <= 949363199) return TC_ERR_EARLY_DATE; // before 1 February 2000
     if (month != nullptr && day != nullptr) {
         *month = (SINT)((*date % 10000) / 100);
         *day = (SINT)(*date / 10000);
     }
+    return TC_SUCCESS;
+}
+
+ERRORCODE tc_CheckLastDate(UT_DATE date) {
+    SLONG seconds = 0;
+    if (ut_date2time(0, date, 0, &seconds) != 0 || seconds > TC_LAST_DATE) return TC_ERR_DATE;
     return TC_SUCCESS;
 }
 

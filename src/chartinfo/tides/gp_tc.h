@@ -7,6 +7,13 @@
 
 #include "chartinfo/tides/tc_data.h"
 
+// Instants cross the interface as 32-bit seconds since 1970, which end at
+// 2038-01-19 03:14:07 UTC. A query reaches up to two days past its date (a
+// 25-hour series begun late in the day, the event windows of secondary
+// stations, the local offset), so the last date served is 2038-01-16: its
+// midnight in seconds since 1970. Later dates are refused as not converting.
+constexpr SLONG TC_LAST_DATE = 2147212800;
+
 ERRORCODE tc_DailyTidesByPortCode(BPTABLE* table, SINT port, UT_DATE date, DAILY_TIDES* out);
 ERRORCODE tc_DailyCurrentsByPortCode(BPTABLE* table, SINT port, UT_DATE date, DAILY_CURRENTS* out);
 // hours * 20 / step records (step in units of 3 minutes); out must hold them.

@@ -3,6 +3,7 @@
 // altitude searches and the principal moon phases.
 #pragma once
 
+#include "chartinfo/tides/gp_tc.h"
 #include "chartinfo/tides/tc_data.h"
 
 #include <cmath>
@@ -32,6 +33,8 @@ FLOAT tc_NaF(); // the no-value marker: all eight bytes 0xFF
 SINT IsNaN(const UCHAR** cursor, FLOAT* value);
 ERRORCODE tc_SplitDateTime(const UT_DATETIME* datetime, UT_DATE* date, UT_TIME* time, SINT* month,
                            SINT* day);
+// TC_ERR_DATE when the date does not convert or lies after TC_LAST_DATE.
+ERRORCODE tc_CheckLastDate(UT_DATE date);
 ERRORCODE tc_InitGlobalsStruct(TC_GLOBALS* g, SINT kind, BPTABLE* table);
 
 // ------------------------------------------------------------- astronomy

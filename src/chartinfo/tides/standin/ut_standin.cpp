@@ -4,6 +4,7 @@
 #include "chartinfo/tides/tc_external.h"
 #include "core/byte_cursor.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -56,6 +57,9 @@ SINT ut_date2time(SLONG offset, UT_DATE date, UT_TIME time, SLONG* out) {
     if (!valid_date(date, &y, &m, &d) || !valid_time(time)) return 1;
     S64 s = days_from_civil(y, m, d) * 86400 + (time / 10000) * 3600 + ((time % 10000) / 100) * 60 +
             time % 100 - offset;
+    // The result is 32 bits wide: an instant past 2038-01-19 03:14:07 UTC
+    // (or before 1901) does not convert rather than wrap to another century.
+    if (s > INT32_MAX || s < INT32_MIN) return 1;
     *out = (SLONG)s;
     return s < 0 ? 3 : 0;
 }
