@@ -5,6 +5,8 @@
 #include "core/message.h"
 #include "ethernet/t_slp_client.h"
 
+#include <string>
+
 // The network as the last poll saw it.
 bool slp_network_up();
 // The SLP handle (NULL until the first poll that needs it opened one).
@@ -31,3 +33,8 @@ void slp_connections_mail(GENERIC_MESSAGE* g);
 void slp_connections_new_data(const MESSAGE_NEW_DATA* m);
 // The selection keys the task registers for, in row order.
 extern const FOURCHARID kSelectionKeys[9];
+
+// A parsed attribute of a directory item as text ("" and false when missing).
+bool attribute(const char* item, const char* name, std::string* value);
+// A decimal attribute, 0 (and the failure line logged) when missing.
+U32 attribute_number(char* item, const char* name, const char* failure);

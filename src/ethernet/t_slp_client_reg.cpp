@@ -69,28 +69,6 @@ std::string dotted(U32 address) {
     return text;
 }
 
-// A parsed attribute as text ("" and FALSE when missing), freed here.
-bool attribute(const char* item, const char* name, std::string* value) {
-    char* v = nullptr;
-    if (!SERVICE_bParseAttribute(item, name, &v) || v == nullptr) {
-        value->clear();
-        return false;
-    }
-    *value = v;
-    SERVICE_bFreeAttribute(v);
-    return true;
-}
-
-// A decimal attribute, 0 (and the log line) when missing.
-U32 attribute_number(char* item, const char* name, const char* failure) {
-    std::string v;
-    if (!attribute(item, name, &v)) {
-        log_me("%s", failure);
-        return 0;
-    }
-    return static_cast<U32>(std::strtoul(v.c_str(), nullptr, 10));
-}
-
 // Items of the global directory that contain every given text (a private
 // copy; the lock is held only while filtering). NULL when none.
 template <typename... Texts> ServiceDirectoryType matching(bool* pNoDirectory, Texts... texts) {
@@ -177,6 +155,28 @@ std::string group_text(NET_SOURCE_TYPE kind) {
 }
 
 } // namespace
+
+// A parsed attribute as text ("" and FALSE when missing), freed here.
+bool attribute(const char* item, const char* name, std::string* value) {
+    char* v = nullptr;
+    if (!SERVICE_bParseAttribute(item, name, &v) || v == nullptr) {
+        value->clear();
+        return false;
+    }
+    *value = v;
+    SERVICE_bFreeAttribute(v);
+    return true;
+}
+
+// A decimal attribute, 0 (and the log line) when missing.
+U32 attribute_number(char* item, const char* name, const char* failure) {
+    std::string v;
+    if (!attribute(item, name, &v)) {
+        log_me("%s", failure);
+        return 0;
+    }
+    return static_cast<U32>(std::strtoul(v.c_str(), nullptr, 10));
+}
 
 // ---------------------------------------------------------------------------
 // Addresses and MAC texts

@@ -1,0 +1,51 @@
+// The lists of network data sources, one per tab of the source menu: sources
+// announced by other units, this unit's own and placeholders for earlier
+// choices. Entries are greyed when a source goes away and un-greyed when it
+// returns; they leave a list only when all lists are emptied.
+//
+// Every operation takes RES_NET_DIALOG (nestable) while it touches a list,
+// whatever thread calls it.
+#pragma once
+
+#include "core/types.h"
+#include "sonar/s_transducer.h" // NET_SOURCE_TYPE
+
+typedef struct netSource_item {
+    char sourceName[13];
+    char modelStr[21];
+    char col3Str[21];
+    char col4Str[21];
+    char nmea2kSourceInfo[64];
+    U32 eModel;
+    U32 eCol3Val;
+    U32 eCol4Val;
+    U32 id;
+    U32 eType;
+    struct netSource_item* pNextItem;
+    struct netSource_item* pPrevItem;
+    BOOLEAN bSelected;
+    BOOLEAN bGrayed;
+} NETSOURCE_ITEM;
+
+typedef enum : U32 { ETH_DUPLICATE = 0, ETH_REPLACEMENT = 1, ETH_DIFFERENT = 2 } ETH_ITEM_MATCH;
+
+constexpr U32 ETH_SOURCE_TABS = 10; // tab 9 (status) keeps no list
+constexpr U32 ETH_STATUS_TAB = 9;
+constexpr U32 ETH_GPS_TAB = 8;
+constexpr U32 ETH_MODEL_UNKNOWN = 71;
+constexpr U32 ETH_MODEL_NMEA2K = 255;
+
+void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 col4Val,
+                              U32 u32UniqueID, NET_SOURCE_TYPE eType, BOOLEAN bSaved);
+void T_ETHERNET_vDeleteNetSource(U32 uniqueId, U32 intExt, U32 eType);
+void T_ETHERNET_vNetsourceConnected(U32 u32fcid, U32 u32Mac);
+NETSOURCE_ITEM* T_ETHERNET_psFindItem(U8 u8Index, U32 u32Id, U32 eCol3Val);
+void T_ETHERNET_vRemoveAllNetSources(void);
+void T_ETHERNET_vUpdateNetworkSourceTabs(NET_SOURCE_TYPE eType);
+const char* T_ETHERNET_vGetModelFromEnum(U32 model);
+
+// A copy of a tab's list in order (for the menu and for checks); the copies'
+// links are cleared. Returns the number of entries written (at most max).
+U32 eth_sources_snapshot(U8 tab, NETSOURCE_ITEM* out, U32 max);
+// Whether a tab is shown in the source menu.
+bool eth_sources_tab_active(U8 tab);
