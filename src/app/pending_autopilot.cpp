@@ -16,3 +16,4 @@ void U_QUILLON_vDeleteWptsLpths(U16, U16* pWaypoints, U16, U16* pLorpaths) {
     H_MEMORY_vFree(pWaypoints);
     H_MEMORY_vFree(pLorpaths);
 }
+void U_QUILLON_vDeleteAllTWR(void) {}

@@ -24,6 +24,18 @@ U16 U_PEERWEAVE_u16SendRouteSave(U16, const ROUTE*) {
 U16 U_PEERWEAVE_u16SendStorageUpdate(void) {
     return 0;
 }
+U16 U_PEERWEAVE_u16SendStorageRequest(void) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendDeleteSharedNavData(void) {
+    return 0;
+}
+void U_PEERWEAVE_vIncOfflineOperation(void) {}
+void U_PEERWEAVE_vDecOfflineOperation(void) {}
+BOOLEAN T_GATEWAY_NAV_bGatewayFound(void) {
+    return FALSE;
+}
+void T_GATEWAY_NAV_vStartBulkDeleteAll(void) {}
 S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints(void) {
     return 2950;
 }

@@ -25,3 +25,9 @@ void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {}
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 itemId) {
     return itemId;
 }
+// The manager is closed: nothing to refresh.
+S32 T_NAV_GROUP_vKeepInputStateMode(void) {
+    return 1;
+}
+void T_NAV_GROUP_vRefreshData(void) {}
+void T_NAV_GROUP_vRefreshDirectory(void) {}

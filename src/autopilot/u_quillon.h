@@ -16,3 +16,5 @@ void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH* pLorpath);
 void U_QUILLON_vDeleteWptsLpths(U16 nWaypoints, U16* pWaypoints, U16 nLorpaths, U16* pLorpaths);
 // Asks the autopilot to follow recorded path `index` backwards.
 void U_QUILLON_vFollowBackTrack(U32 index);
+// Asks the autopilot to erase all its paths, waypoints and routes.
+void U_QUILLON_vDeleteAllTWR(void);

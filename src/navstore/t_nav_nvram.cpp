@@ -301,18 +301,31 @@ void T_NAV_NVRAM_vInit(void) {
     }
 }
 
-void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
+namespace {
+
+// In-process removals: no shell is started for them.
+void remove_files_in(const char* pFullDirName) {
     KORVID_DIR* d = FS_OpenDir(pFullDirName);
-    if (d) {
-        std::vector<std::string> paths;
-        while (KORVID_DIRENT* e = FS_ReadDir(d))
-            paths.emplace_back(e->full_name);
-        FS_CloseDir(d);
-        // In-process removals: no shell is started for them.
-        for (const std::string& p : paths)
-            unlink(p.c_str());
-    }
+    if (!d) return;
+    std::vector<std::string> paths;
+    while (KORVID_DIRENT* e = FS_ReadDir(d))
+        paths.emplace_back(e->full_name);
+    FS_CloseDir(d);
+    for (const std::string& p : paths)
+        unlink(p.c_str());
+}
+
+} // namespace
+
+void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
+    remove_files_in(pFullDirName);
     rmdir(pFullDirName);
+    sync();
+}
+
+void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
+    if (!flash_writable(bOverridePointOfSale)) return;
+    remove_files_in(host_map_path(NAV_DIR_WAYPOINTS).c_str());
     sync();
 }
 

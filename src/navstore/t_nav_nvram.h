@@ -74,6 +74,8 @@ TRACK* T_NAV_NVRAM_pLoadTrack(U16 nIndex);
 void T_NAV_NVRAM_vReleaseTrack(void);
 
 void T_NAV_NVRAM_vInit(void);
+// Removes every file of the waypoint folder (the folder stays) and syncs.
+void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vErase(void);
 void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName);
 

@@ -13,6 +13,20 @@ U16 U_PEERWEAVE_u16SendRouteAdd(const ROUTE* pRoute);
 U16 U_PEERWEAVE_u16SendRouteDelete(const ROUTE* pRoute);
 U16 U_PEERWEAVE_u16SendRouteSave(U16 index, const ROUTE* pRoute);
 U16 U_PEERWEAVE_u16SendStorageUpdate(void);
+// Unless a sync is running, asks the link for its storage state; returns 0.
+U16 U_PEERWEAVE_u16SendStorageRequest(void);
+// 0 when this unit does not take part; otherwise orders the linked unit to
+// delete the shared data, waits for the link task and returns its answer
+// (non-zero when the linked unit will delete).
+U16 U_PEERWEAVE_u16SendDeleteSharedNavData(void);
+// Raises the offline change counter SGNC (1 when missing); the decrement
+// lowers it (not below 0) while this unit takes part.
+void U_PEERWEAVE_vIncOfflineOperation(void);
+void U_PEERWEAVE_vDecOfflineOperation(void);
+// TRUE when the link's gateway accessory was found.
+BOOLEAN T_GATEWAY_NAV_bGatewayFound(void);
+// Opens the sync view and starts the bulk delete of the link's shared data.
+void T_GATEWAY_NAV_vStartBulkDeleteAll(void);
 
 // Free waypoint places of the link's shared storage (not below 0).
 S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints(void);

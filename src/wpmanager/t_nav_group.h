@@ -18,3 +18,10 @@ U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationLocked, U16 destina
                                          U16 itemId);
 // Removes every link to the item from the group, its subgroups and routes.
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 groupId, U16 itemId);
+// 1 while the waypoint manager is closed, else 0.
+S32 T_NAV_GROUP_vKeepInputStateMode(void);
+// Rebuilds the manager's path bar and item list.
+void T_NAV_GROUP_vRefreshData(void);
+// Rebuilds the browsed group's list after a change made elsewhere, falling
+// back to the default group when the shown group no longer exists.
+void T_NAV_GROUP_vRefreshDirectory(void);

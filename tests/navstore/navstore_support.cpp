@@ -9,6 +9,7 @@
 #include "graphics/g_nav_icons.h"
 #include "host/host_board.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_network.h"
@@ -192,6 +193,32 @@ S16 T_GATEWAY_NAV_s16AvailableLocalRoutes(void) {
 BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void) {
     return FALSE;
 }
+U16 U_PEERWEAVE_u16SendStorageRequest(void) {
+    log("StorageRequest");
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendDeleteSharedNavData(void) {
+    log("DeleteSharedNavData");
+    return g_fake.linkDeleteAnswer;
+}
+void U_PEERWEAVE_vIncOfflineOperation(void) {
+    log("IncOffline");
+}
+void U_PEERWEAVE_vDecOfflineOperation(void) {
+    log("DecOffline");
+}
+BOOLEAN T_GATEWAY_NAV_bGatewayFound(void) {
+    return FALSE;
+}
+void T_GATEWAY_NAV_vStartBulkDeleteAll(void) {
+    log("StartBulkDeleteAll");
+}
+void U_QUILLON_vDeleteAllTWR(void) {
+    log("QuillonDeleteAll");
+}
+void T_NAV_ALARM_vSetNavUIRawNote(const char* pString) {
+    log(std::string("NavNote ") + pString);
+}
 
 void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH* p) {
     p->tHeader.u64UID = g_fake.nextUid++;
@@ -218,6 +245,15 @@ void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
 }
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 item) {
     log("DeleteAllInstances " + num(item));
+}
+S32 T_NAV_GROUP_vKeepInputStateMode(void) {
+    return 1;
+}
+void T_NAV_GROUP_vRefreshData(void) {
+    log("RefreshData");
+}
+void T_NAV_GROUP_vRefreshDirectory(void) {
+    log("RefreshDirectory");
 }
 
 void T_NAV_vUpdateCursorWaypoint(U16 id) {

@@ -14,6 +14,8 @@
 struct FakeNeighbours {
     S16 linkWaypointRoom = 2950;
     S16 linkRouteRoom = 50;
+    // The link's answer to the order to delete the shared data.
+    U16 linkDeleteAnswer = 0;
     std::vector<std::string> calls;
     ROUTE currentRoute{};
     TRACK_V3* currentTrack = nullptr;
