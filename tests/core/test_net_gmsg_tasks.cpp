@@ -1,6 +1,7 @@
 // The GMSG tasks end to end on loopback: two owner tasks with their own
 // mailboxes exchange requests and replies through GMSGTASK and
 // GMSGSOCKETTASK; the segmented-UDP tasks carry a message to a raw slot.
+#include "support/need.h"
 #include "support/task.h"
 #include "support/wait.h"
 
@@ -463,8 +464,8 @@ TEST_F(NetGmsgTasks, ManyIdlePeersAndTheirDeparture) {
     constexpr int kIdle = 1100;
     struct rlimit rl;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &rl), 0);
-    if (rl.rlim_max != RLIM_INFINITY && rl.rlim_max < 3 * kIdle)
-        GTEST_SKIP() << "the hard descriptor limit " << rl.rlim_max << " is too low";
+    KORVID_NEED(rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= 3 * kIdle,
+                "a hard descriptor limit of at least 3300");
     const rlim_t old = rl.rlim_cur;
     rl.rlim_cur = rl.rlim_max == RLIM_INFINITY ? 8 * kIdle : rl.rlim_max;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);

@@ -74,8 +74,7 @@ ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_aft
 }
 
 #define NEED_KORVID()                                                                              \
-    if (access(KORVID_BIN_PATH, X_OK) != 0)                                                        \
-    GTEST_SKIP() << "no korvid program at " << KORVID_BIN_PATH
+    ASSERT_EQ(access(KORVID_BIN_PATH, X_OK), 0) << "no korvid program at " << KORVID_BIN_PATH
 
 // "%5d.%03d %5d.%03d %2d %s %s\r": two times, a task number, a name, a text.
 bool is_log_line(const std::string& l) {

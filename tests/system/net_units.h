@@ -11,6 +11,7 @@
 #pragma once
 
 #include "support/files.h"
+#include "support/need.h"
 #include "support/unit.h"
 
 #include <memory>
@@ -93,8 +94,5 @@ class UnitNetwork {
 #define NEED_NETWORK()                                                                             \
     do {                                                                                           \
         const std::string why = unit_test::network_unavailable();                                  \
-        if (!why.empty()) {                                                                        \
-            if (getenv("KORVID_CI") != nullptr) FAIL() << why;                                     \
-            GTEST_SKIP() << why;                                                                   \
-        }                                                                                          \
+        KORVID_NEED(why.empty(), why);                                                             \
     } while (0)

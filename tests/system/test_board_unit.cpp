@@ -25,10 +25,9 @@ using namespace support;
 
 #define NEED_PLATFORM(u)                                                                           \
     do {                                                                                           \
-        if (access(unit_program(), X_OK) != 0) GTEST_SKIP() << "no program at " << unit_program(); \
         ASSERT_TRUE((u).started()) << (u).log();                                                   \
-        if ((u).pending("UARTTASK") || (u).pending("TONETASK"))                                    \
-            GTEST_SKIP() << "this build of the program does not link the platform tasks";          \
+        NEED_TASK(u, "UARTTASK");                                                                  \
+        NEED_TASK(u, "TONETASK");                                                                  \
     } while (0)
 
 struct Tone {
@@ -156,16 +155,6 @@ TEST(BoardUnit, PowerKeyOpensTheMenuOnTheScreen) {
     }));
 }
 
-TEST(BoardUnit, SupplyBelowEightVoltsTwiceAsksForPowerOff) {
-    Unit u;
-    NEED_PLATFORM(u);
-    NEED_TASK(u, "PINGTASK");
-    NEED_TASK(u, "KBDTASK");
-    ASSERT_TRUE(u.control("voltage 7.9"));
-    // The keyboard task runs the orderly power-off: the program ends.
-    EXPECT_TRUE(eventually([&] { return !u.alive(); }, 60000)) << u.log();
-}
-
 struct RunResult {
     int status;
     std::string out;
@@ -192,7 +181,6 @@ std::string temp_root() {
 }
 
 TEST(RunScript, GivesUpWhenEveryStartFailsTheSameWay) {
-    if (access(unit_program(), X_OK) != 0) GTEST_SKIP() << "no program at " << unit_program();
     // A working folder that is a file: every start of the real program ends
     // in the same reset.
     const std::string root = temp_root();

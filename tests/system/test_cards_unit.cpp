@@ -24,9 +24,8 @@ using namespace support;
 
 #define NEED_UNIT(u)                                                                               \
     do {                                                                                           \
-        if (access(unit_program(), X_OK) != 0) GTEST_SKIP() << "no program at " << unit_program(); \
         ASSERT_TRUE((u).started()) << (u).log();                                                   \
-        if ((u).pending("MMCTASK")) GTEST_SKIP() << "this build does not link the card task";      \
+        NEED_TASK(u, "MMCTASK");                                                                   \
     } while (0)
 
 TEST(CardsUnit, InsertedCardIsPublishedAndGetsTheProfile) {

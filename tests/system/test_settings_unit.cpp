@@ -16,7 +16,8 @@ using support::Unit;
 
 #define NEED_PROGRAM()                                                                             \
     do {                                                                                           \
-        if (access(support::unit_program(), X_OK) != 0) GTEST_SKIP() << "no program at " << support::unit_program();           \
+        ASSERT_EQ(access(support::unit_program(), X_OK), 0)                                        \
+            << "no program at " << support::unit_program();                                        \
     } while (0)
 
 // The store of a root, as the unit keeps it.

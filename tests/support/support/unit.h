@@ -91,9 +91,10 @@ bool is_task_name(const char* name);
 
 } // namespace support
 
-// Skips the test while the named task runs its pending entry.
+// Fails the test when the named task runs its pending entry: a whole-unit
+// test is written only for tasks that are built.
 #define NEED_TASK(u, name)                                                                         \
     do {                                                                                           \
         ASSERT_TRUE(::support::is_task_name(name)) << name << " is no task of the table";          \
-        if ((u).pending(name)) GTEST_SKIP() << name " is not built yet";                           \
+        ASSERT_FALSE((u).pending(name)) << name " runs its pending entry";                         \
     } while (0)
