@@ -1,5 +1,7 @@
 // A process killed at random moments of waypoint and route saves and
 // journal appends restarts every time with everything it had saved.
+#include "support/command.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,31 +18,13 @@
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = support::CommandResult;
 
 // Runs the probe over `root`; with kill_after_us > 0 it is killed with SIGKILL then.
 Result probe(const std::string& root, const std::string& args, int kill_after_us = 0) {
-    const std::string out = root + "/probe.out";
-    const std::string cmd = "KORVID_ROOT=" + root + " KORVID_SCHED=normal exec " + NAVSTORE_PROBE +
-                            " " + args + " > " + out;
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (kill_after_us > 0) {
-        usleep(kill_after_us);
-        kill(pid, SIGKILL);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    std::ifstream f(out);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st), ss.str()};
+    return support::run_killed_after("KORVID_ROOT=" + root + " KORVID_SCHED=normal exec " +
+                                         NAVSTORE_PROBE + " " + args,
+                                     root + "/probe.out", kill_after_us);
 }
 
 TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {

@@ -1,6 +1,8 @@
 // Settings survive a restart, and a process killed at any moment of a save
 // restarts with every slot, and each of the two data blocks, holding its old
 // or its new value.
+#include "support/command.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,31 +18,13 @@
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = support::CommandResult;
 
-// Runs the probe in `cwd`; with kill_after_us > 0 it is killed with SIGKILL then.
+// Runs the probe over `cwd`; with kill_after_us > 0 it is killed with SIGKILL then.
 Result probe(const std::string& cwd, const std::string& args, int kill_after_us = 0) {
-    const std::string out = cwd + "/../probe.out";
-    const std::string cmd =
-        "KORVID_CWD=" + cwd + " KORVID_SCHED=normal exec " + NVRAM_PROBE + " " + args + " > " + out;
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (kill_after_us > 0) {
-        usleep(kill_after_us);
-        kill(pid, SIGKILL);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    std::ifstream f(out);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st), ss.str()};
+    return support::run_killed_after("KORVID_CWD=" + cwd + " KORVID_SCHED=normal exec " +
+                                         NVRAM_PROBE + " " + args,
+                                     cwd + "/../probe.out", kill_after_us);
 }
 
 std::string temp_cwd() {

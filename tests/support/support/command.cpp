@@ -1,8 +1,12 @@
 #include "support/command.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace support {
 
@@ -33,6 +37,26 @@ std::optional<std::string> command_output(const std::string& command) {
         out.append(buf, n);
     if (pclose(p) != 0) return std::nullopt;
     return out;
+}
+
+CommandResult run_killed_after(const std::string& command, const std::string& out_file,
+                               int kill_after_us) {
+    const std::string cmd = command + " > " + shell_quote(out_file);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid > 0 && kill_after_us > 0) {
+        usleep(static_cast<useconds_t>(kill_after_us));
+        kill(pid, SIGKILL);
+    }
+    int st = 0;
+    if (pid > 0) waitpid(pid, &st, 0);
+    std::ifstream f(out_file);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st), ss.str()};
 }
 
 } // namespace support

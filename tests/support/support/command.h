@@ -18,4 +18,17 @@ int run_command(const std::string& command);
 // could not run or did not exit with status 0.
 std::optional<std::string> command_output(const std::string& command);
 
+// What a shell command printed and how it ended: its exit status, or minus
+// the number of the signal that ended it.
+struct CommandResult {
+    int status;
+    std::string out;
+};
+// Runs the shell command with its standard output captured in `out_file`;
+// with kill_after_us > 0 the shell's process is killed with SIGKILL that
+// long after its start (the power-cut tests: the command ends in `exec
+// PROGRAM ...` so that the kill reaches the program itself).
+CommandResult run_killed_after(const std::string& command, const std::string& out_file,
+                               int kill_after_us = 0);
+
 } // namespace support
