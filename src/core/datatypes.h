@@ -114,6 +114,3 @@ typedef enum : U32 {
 
 // A text shown to the user: one pointer per language.
 typedef const char* const LANG_TEXT[NUMBER_OF_LANGUAGES];
-// A text the same in every language (the translations start as English).
-#define UI_TEXT(s)                                                                                 \
-    { s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s, s }

@@ -16,7 +16,10 @@ using namespace uitest;
 void draw_a(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 void draw_b(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 
-LANG_TEXT kLabel = UI_TEXT("Test View");
+LANG_TEXT kLabel = {"Test View", "Test View", "Test View", "Test View", "Test View", "Test View",
+                    "Test View", "Test View", "Test View", "Test View", "Test View", "Test View",
+                    "Test View", "Test View", "Test View", "Test View", "Test View", "Test View",
+                    "Test View", "Test View", "Test View", "Test View"};
 
 // A display key with a label, shown or hidden.
 FOURCHARID display_key(const char* name, BOOLEAN shown, bool label = true) {
