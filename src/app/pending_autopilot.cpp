@@ -17,3 +17,30 @@ void U_QUILLON_vDeleteWptsLpths(U16, U16* pWaypoints, U16, U16* pLorpaths) {
     H_MEMORY_vFree(pLorpaths);
 }
 void U_QUILLON_vDeleteAllTWR(void) {}
+void U_QUILLON_vGotoWaypoint(U32, BOOLEAN) {}
+void U_QUILLON_vFollowRoute(U32, BOOLEAN) {}
+void U_QUILLON_vFollowRouteFromPt(U32, U32, BOOLEAN) {}
+void U_QUILLON_vReverseRoute(void) {}
+void U_QUILLON_vSkipNextRoutePt(void) {}
+void U_QUILLON_vStopGoto(void) {}
+void U_QUILLON_vSendCommandOneParam(U32, U32) {}
+void U_QUILLON_vOffsetFTContour(POINT*, S32) {}
+// No autopilot: no path, nothing paused.
+BOOLEAN T_QUILLON_bIsNavigationPaused(void) {
+    return FALSE;
+}
+U32 T_QUILLON_u32GetQuillonBearingDeg(void) {
+    return 0;
+}
+U32 T_QUILLON_u32GetQuillonRemainDistFt(void) {
+    return 0;
+}
+void T_QUILLON_vGetLorpathCurrentPt(POINT* pPt) {
+    if (pPt) *pPt = POINT{};
+}
+void T_QUILLON_vGetLorpathTargetPt(POINT* pPt) {
+    if (pPt) *pPt = POINT{};
+}
+void T_QUILLON_vGetLorpathOriginPt(POINT* pPt) {
+    if (pPt) *pPt = POINT{};
+}

@@ -17,6 +17,7 @@
 #include "core/t_nvram.h"
 #include "core/u_system.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -91,7 +92,11 @@ void T_STARTUP_vInit() {
 }
 
 void T_STARTUP_vStartSystem() {
-    H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
+    // The start-up menu is not built yet: KORVID_SIMULATOR=1 stands for
+    // choosing its "Simulator" row.
+    const char* sim = getenv("KORVID_SIMULATOR");
+    const U32 state = sim && strcmp(sim, "1") == 0 ? STATE_SIMULATION : STATE_NORMAL_RUN;
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), state, P_NORMAL);
     for (MBOX m : kRunSystemMailboxes)
         send_bare(m, CMD_ID_RUN_SYSTEM);
     send_bare(M_DISPLAY, CMD_ID_START_VIDEO_OUT_CHECK);

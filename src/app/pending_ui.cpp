@@ -43,6 +43,11 @@ BOOLEAN U_MENU_bRegisterHotSliderMenu(LANG_TEXT*, const ICON*, MENU_PRIORITY, FO
                                       MENU_USER_LEVEL, LAYER_ID, SPLIT_WINDOW_TYPE) {
     return FALSE;
 }
+BOOLEAN U_MENU_bRegisterHotActionMenu(LANG_TEXT*, const ICON*, MENU_PRIORITY, MENU_ACTION_FP,
+                                      BOOLEAN, MENU_USER_LEVEL, LAYER_ID, SPLIT_WINDOW_TYPE) {
+    return FALSE;
+}
+void U_MENU_vClearMenus(void) {}
 BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT*, LANG_TEXT*) {
     return FALSE;
 }

@@ -48,3 +48,24 @@ S16 T_GATEWAY_NAV_s16AvailableLocalRoutes(void) {
 BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void) {
     return FALSE;
 }
+U16 U_PEERWEAVE_u16SendAddToTravelRoute(U16) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendCurrentRoute(const ROUTE*, BOOLEAN) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendMOBStart(U16) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendMOBCancel(void) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendSkipWaypoint(void) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendStopNavigation(void) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendTravelRoute(U16, BOOLEAN) {
+    return 0;
+}

@@ -31,3 +31,22 @@ S32 T_NAV_GROUP_vKeepInputStateMode(void) {
 }
 void T_NAV_GROUP_vRefreshData(void) {}
 void T_NAV_GROUP_vRefreshDirectory(void) {}
+// No route dialog: the name follows the count of stored routes.
+const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
+    static char name[16];
+    S32 used = 0;
+    BOOLEAN bFree = FALSE;
+    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
+        const ROUTE* r = T_NAV_pGetRoute(i);
+        if (!r || RT_IS_FREE(r))
+            bFree = TRUE;
+        else
+            ++used;
+    }
+    if (!bFree) return nullptr;
+    snprintf(name, sizeof name, "RT%03d", static_cast<int>(used + 1));
+    return name;
+}
+BOOLEAN T_NAV_GROUP_vWindowExist(void) {
+    return FALSE;
+}

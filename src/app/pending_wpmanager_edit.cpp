@@ -5,3 +5,5 @@
 
 // No target list can be open yet.
 void T_NAV_vDeleteTargetListIndex(ULONG, int) {}
+// No dialog is open.
+void T_NAV_EDIT_vResetState(void) {}

@@ -18,3 +18,20 @@ void U_QUILLON_vDeleteWptsLpths(U16 nWaypoints, U16* pWaypoints, U16 nLorpaths, 
 void U_QUILLON_vFollowBackTrack(U32 index);
 // Asks the autopilot to erase all its paths, waypoints and routes.
 void U_QUILLON_vDeleteAllTWR(void);
+// Navigation commands to the autopilot link (mailbox 70).
+void U_QUILLON_vGotoWaypoint(U32 u32Waypoint, BOOLEAN bStayvor);
+void U_QUILLON_vFollowRoute(U32 u32Route, BOOLEAN bToStart);
+void U_QUILLON_vFollowRouteFromPt(U32 u32Route, U32 u32Point, BOOLEAN bToStart);
+void U_QUILLON_vReverseRoute(void);
+void U_QUILLON_vSkipNextRoutePt(void);
+void U_QUILLON_vStopGoto(void);
+void U_QUILLON_vSendCommandOneParam(U32 u32Command, U32 u32Param);
+void U_QUILLON_vOffsetFTContour(POINT* pPoints, S32 nCount);
+constexpr U32 QL_CMD_CLR_ROUTE_CONFIRM = 45;
+// What the autopilot reports of the path it follows.
+BOOLEAN T_QUILLON_bIsNavigationPaused(void);
+U32 T_QUILLON_u32GetQuillonBearingDeg(void);
+U32 T_QUILLON_u32GetQuillonRemainDistFt(void);
+void T_QUILLON_vGetLorpathCurrentPt(POINT* pPt);
+void T_QUILLON_vGetLorpathTargetPt(POINT* pPt);
+void T_QUILLON_vGetLorpathOriginPt(POINT* pPt);

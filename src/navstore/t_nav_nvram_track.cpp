@@ -114,7 +114,11 @@ void append(int fd, const U8* p, size_t n) {
 
 void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK_V3* pTrack, U16 nDeltaIndex, U16 nLastDeltaIndex,
                                        BOOLEAN bGapPoint) {
-    if (nDeltaIndex >= TRACK_MAX_DELTAS) return;
+    // A track of one point has no delta yet: its start record is all there
+    // is to write, else the first point of every fresh track would be lost.
+    const bool onlyFirst = nDeltaIndex == NAV_NO_ID && nLastDeltaIndex == NAV_NO_ID;
+    if (nDeltaIndex >= TRACK_MAX_DELTAS && !onlyFirst) return;
+    if (onlyFirst && s_currentTrackOffset != 0) return;
     const std::string one = journal_path("track.1");
     const std::string two = journal_path("track.2");
     if (s_currentTrackOffset > kRollOverBytes) {
@@ -127,6 +131,15 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK_V3* pTrack, U16 nDeltaIndex, 
     // One write per call: a kill cuts at most the records of this call.
     U8 buf[NAV_JOURNAL_START_BYTES + 3 * NAV_JOURNAL_DELTA_BYTES];
     size_t n = 0;
+    if (onlyFirst) {
+        nav_put_journal_start(pTrack->sHeader.ptLast.x, pTrack->sHeader.ptLast.y, 0, buf);
+        n = NAV_JOURNAL_START_BYTES;
+        append(fd, buf, n);
+        close(fd);
+        LS_sync();
+        s_currentTrackOffset += static_cast<S32>(n);
+        return;
+    }
     const S32 step = bGapPoint ? nDeltaIndex + 2 : nDeltaIndex;
     const TRACK_DELTA_DEPTH_TRIPLE& real = pTrack->aDelta[ring(step)];
     if (s_currentTrackOffset == 0) {

@@ -347,6 +347,12 @@ BOOLEAN U_MENU_bRegisterHotSliderMenu(LANG_TEXT* pMenuName, const ICON* pMenuIco
                                       LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix,
                                       MENU_USER_LEVEL userLevel, LAYER_ID view,
                                       SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotActionMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                      MENU_PRIORITY menuPriority, MENU_ACTION_FP p2Function,
+                                      BOOLEAN bConfirm, MENU_USER_LEVEL userLevel, LAYER_ID view,
+                                      SPLIT_WINDOW_TYPE splitType);
+// Closes every open menu.
+void U_MENU_vClearMenus(void);
 BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT* pMenuName, LANG_TEXT* pTabName);
 BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT* pMenuName, LAYER_ID view,
                                       SPLIT_WINDOW_TYPE splitType);

@@ -36,3 +36,11 @@ S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes(void);
 S16 T_GATEWAY_NAV_s16AvailableLocalRoutes(void);
 // Whether the link supports grouped data (always FALSE).
 BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void);
+// Navigation commands to the linked unit; each returns 0.
+U16 U_PEERWEAVE_u16SendAddToTravelRoute(U16 u16Waypoint);
+U16 U_PEERWEAVE_u16SendCurrentRoute(const ROUTE* pRoute, BOOLEAN bReverse);
+U16 U_PEERWEAVE_u16SendMOBStart(U16 u16Waypoint);
+U16 U_PEERWEAVE_u16SendMOBCancel(void);
+U16 U_PEERWEAVE_u16SendSkipWaypoint(void);
+U16 U_PEERWEAVE_u16SendStopNavigation(void);
+U16 U_PEERWEAVE_u16SendTravelRoute(U16 u16Route, BOOLEAN bReverse);

@@ -8,3 +8,5 @@
 // Takes the edit-dialog lock and then RES_AIS_DATA, so the caller must hold
 // neither.
 void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex);
+// Closes any open waypoint edit dialog.
+void T_NAV_EDIT_vResetState(void);

@@ -25,3 +25,7 @@ void T_NAV_GROUP_vRefreshData(void);
 // Rebuilds the browsed group's list after a change made elsewhere, falling
 // back to the default group when the shown group no longer exists.
 void T_NAV_GROUP_vRefreshDirectory(void);
+// The next default route name "RT%03d"; null when no route slot is free.
+const char* T_NAV_GROUP_pGetDefaultRouteName(void);
+// TRUE while the waypoint manager's window is open.
+BOOLEAN T_NAV_GROUP_vWindowExist(void);

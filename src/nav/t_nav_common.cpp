@@ -1,0 +1,173 @@
+// Small helpers of the navigation engine: settings reads that ask for a
+// valid value, the navigation windows and their hot items, key clicks and
+// the module's log line format.
+#include "nav/t_nav_internal.h"
+
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "navstore/t_nav_store.h"
+#include "ui/u_menu.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace navengine {
+
+NavDataLock::NavDataLock() {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+}
+NavDataLock::~NavDataLock() {
+    L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+BOOLEAN get_u32(FOURCHARID key, U32* v) {
+    U32 x = 0;
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchU32(key, &x, &valid, nullptr) || !valid) return FALSE;
+    *v = x;
+    return TRUE;
+}
+
+BOOLEAN get_s32(FOURCHARID key, S32* v) {
+    S32 x = 0;
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchS32(key, &x, &valid, nullptr) || !valid) return FALSE;
+    *v = x;
+    return TRUE;
+}
+
+BOOLEAN get_float(FOURCHARID key, F32* v) {
+    F32 x = 0;
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchFloat(key, &x, &valid, nullptr) || !valid) return FALSE;
+    *v = x;
+    return TRUE;
+}
+
+BOOLEAN get_bool(FOURCHARID key, BOOLEAN* v) {
+    BOOLEAN x = FALSE;
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchBoolean(key, &x, &valid, nullptr) || !valid) return FALSE;
+    *v = x;
+    return TRUE;
+}
+
+BOOLEAN readable(FOURCHARID key) {
+    DB_DATA_TYPE v;
+    return H_DATABASE_bFetch(key, &v, nullptr, nullptr);
+}
+
+BOOLEAN is_true(FOURCHARID key) {
+    BOOLEAN b = FALSE;
+    return get_bool(key, &b) && b;
+}
+
+U32 u32_or(FOURCHARID key, U32 fallback) {
+    U32 v = fallback;
+    return get_u32(key, &v) ? v : fallback;
+}
+
+void put_u32(FOURCHARID key, U32 v, DATA_TYPE type) {
+    H_DATABASE_bUpdateEverythingU32(key, v, P_NORMAL, type, nullptr, DB_NO_TIMEOUT);
+}
+
+void put_s32(FOURCHARID key, S32 v, DATA_TYPE type) {
+    H_DATABASE_bUpdateEverythingS32(key, v, P_NORMAL, type, nullptr, DB_NO_TIMEOUT);
+}
+
+void put_float(FOURCHARID key, F32 v, DATA_TYPE type) {
+    H_DATABASE_bUpdateEverythingFloat(key, v, P_NORMAL, type, nullptr, DB_NO_TIMEOUT);
+}
+
+void put_bool(FOURCHARID key, BOOLEAN v) {
+    H_DATABASE_bUpdateEverythingBoolean(key, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+BOOLEAN boat_position(POINT* p) {
+    S32 x = 0, y = 0;
+    if (!get_s32(FCID("ILON"), &x) || !get_s32(FCID("ILAT"), &y)) return FALSE;
+    p->x = x;
+    p->y = y;
+    return TRUE;
+}
+
+U16 depth_cm(void) {
+    F32 d = 0;
+    DB_DATA_TYPE v;
+    if (!H_DATABASE_bFetch(FCID("IDEP"), &v, nullptr, nullptr)) return 0;
+    d = v.fVal;
+    if (!(d > 0)) return 0;
+    if (d > 655.35f) d = 655.35f;
+    return static_cast<U16>(lrint(d * 100.0));
+}
+
+const NavWindow s_aNavViews[13] = {
+    {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+};
+
+void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
+                             BOOLEAN bConfirm) {
+    for (const NavWindow& w : s_aNavViews)
+        U_MENU_bRegisterHotActionMenu(pName, nullptr, prio, fn, bConfirm, M_BASIC, w.view, w.split);
+}
+
+void remove_hot_everywhere(LANG_TEXT* pName) {
+    for (const NavWindow& w : s_aNavViews)
+        U_MENU_bUnregisterHotMenuItem(pName, w.view, w.split);
+}
+
+// View -1: the item belongs to whatever view is current.
+void register_hot_full(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void), BOOLEAN bConfirm) {
+    U_MENU_bRegisterHotActionMenu(pName, nullptr, prio, fn, bConfirm, M_BASIC,
+                                  static_cast<LAYER_ID>(-1), SPLIT_FULL_WINDOW);
+}
+
+void remove_hot_full(LANG_TEXT* pName) {
+    U_MENU_bUnregisterHotMenuItem(pName, static_cast<LAYER_ID>(-1), SPLIT_FULL_WINDOW);
+}
+
+void click(BOOLEAN good) {
+    L_SEMA_Signal(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
+}
+
+void request_redraw(void) {
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void restart_autozoom_timer(void) {
+    if (s_clkAutoZoom) L_TIMER_Start(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
+}
+
+void log_nav(int line, const char* fn, const char* format, ...) {
+    char text[256];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    log_me("[%d]%s: %s", line, fn, text);
+}
+
+BOOLEAN waypoint_position(U16 id, POINT* p) {
+    if (id == NAV_NO_ID) return FALSE;
+    const WAYPOINT* w = T_NAV_pGetWaypoint(id);
+    if (!w || !WP_IS_WAYPOINT_KIND(WP_KIND(w))) return FALSE;
+    *p = w->pt;
+    return TRUE;
+}
+
+} // namespace navengine

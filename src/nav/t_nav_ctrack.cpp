@@ -1,0 +1,261 @@
+// The current track: one point per due tick at the set interval and least
+// distance, mirrored into the flash journal so that it survives a power cut;
+// saved as a saved track, cleared, stopped and started from the menus.
+#include "nav/t_nav_internal.h"
+
+#include "core/l_clock.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/u_system.h"
+#include "nav/nv_navig.h"
+#include "lang.h"
+#include "nav/t_nav_alarm.h"
+#include "nav/u_nav_geometry.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
+#include "ui/u_keyboard.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace navengine {
+TRACK_V3 s_CurrentTrack;
+std::atomic<BOOLEAN> s_bTrackEnable{TRUE};
+} // namespace navengine
+
+using namespace navengine;
+
+namespace {
+
+constexpr U32 kQuillonContourMode = 9;
+
+BOOLEAN s_bAddPowerOnGapPoint = TRUE;
+BOOLEAN s_bFTCNavOn = FALSE;
+U32 s_nTrackTickCounter = 0;
+BOOLEAN s_bTrackingMemoryWarning = FALSE;
+BOOLEAN s_bTrackingMemoryWarningDisplayed = FALSE;
+U8 s_u8TrackingMemoryWarningTime = 0;
+
+// The warning that less than ten minutes of track are left at this interval.
+void memory_warning(S32 interval) {
+    const S64 left =
+        static_cast<S64>(interval) * (TRACK_MAX_POINTS - s_CurrentTrack.sHeader.u16Count);
+    if (left >= 600) {
+        s_bTrackingMemoryWarning = FALSE;
+        return;
+    }
+    if (!s_bTrackingMemoryWarning) {
+        NAV_LOG("less than ten minutes of current track left");
+        U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                 REGISTER_VIEW);
+        s_bTrackingMemoryWarning = TRUE;
+        s_bTrackingMemoryWarningDisplayed = TRUE;
+        s_u8TrackingMemoryWarningTime = 0;
+        return;
+    }
+    if (s_bTrackingMemoryWarningDisplayed && ++s_u8TrackingMemoryWarningTime > 10) {
+        U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_MASK_EXIT);
+        s_bTrackingMemoryWarningDisplayed = FALSE;
+    }
+}
+
+// The least distance between points in map metres at latitude y.
+S32 threshold_mm(S32 y) {
+    F32 d = 5.0f;
+    if (!get_float(FCID("SNTD"), &d)) d = 5.0f;
+    const long k = lrint(static_cast<double>(U_NAV_u16ScalingMMPerKm(y)) * d);
+    return static_cast<S32>(k / 1024);
+}
+
+void clear_track_and_journal(void) {
+    NavDataLock lock;
+    U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
+    T_NAV_NVRAM_vEraseCurrentTrack();
+}
+
+// "%s %s" of the local date and time in the unit's formats.
+void track_name(U32 now, char* out, size_t size) {
+    S32 tz = 0;
+    BOOLEAN dst = FALSE;
+    get_s32(FCID("SLTZ"), &tz);
+    get_bool(FCID("SDST"), &dst);
+    const time_t t = static_cast<time_t>(now) + static_cast<time_t>(tz) * 60 + (dst ? 3600 : 0);
+    struct tm tmv;
+    gmtime_r(&t, &tmv);
+    char date[16] = "---", tod[16] = "---";
+    U32 df = 0, tf = 0;
+    if (get_u32(FCID("SIDF"), &df)) {
+        const int yy = tmv.tm_year % 100;
+        if (df == 0)
+            snprintf(date, sizeof date, "%02d/%02d/%02d", tmv.tm_mon + 1, tmv.tm_mday, yy);
+        else if (df == 1)
+            snprintf(date, sizeof date, "%02d.%02d.%02d", tmv.tm_mday, tmv.tm_mon + 1, yy);
+        else
+            snprintf(date, sizeof date, "%02d.%02d.%02d", yy, tmv.tm_mon + 1, tmv.tm_mday);
+    }
+    if (get_u32(FCID("SITF"), &tf)) {
+        if (tf == 4) {
+            snprintf(tod, sizeof tod, "%02d:%02d", tmv.tm_hour, tmv.tm_min);
+        } else {
+            const int h = tmv.tm_hour % 12 == 0 ? 12 : tmv.tm_hour % 12;
+            snprintf(tod, sizeof tod, "%d:%02d%s", h, tmv.tm_min, tmv.tm_hour < 12 ? " AM" : " PM");
+        }
+    }
+    snprintf(out, size, "%s %s", date, tod);
+}
+
+} // namespace
+
+namespace navengine {
+
+void reset_track_state(void) {
+    s_bAddPowerOnGapPoint = TRUE;
+    s_bFTCNavOn = FALSE;
+    s_nTrackTickCounter = 0;
+    s_bTrackingMemoryWarning = FALSE;
+    s_bTrackingMemoryWarningDisplayed = FALSE;
+    s_u8TrackingMemoryWarningTime = 0;
+    s_bTrackEnable = TRUE;
+}
+
+void journal_new_deltas(U16 i) {
+    const TRACK_HEADER_V3& h = s_CurrentTrack.sHeader;
+    U16 n = static_cast<U16>(h.u16FirstDelta + h.u16Count - 2);
+    if (n == 0xFFFF) {
+        T_NAV_NVRAM_vAddCurrentTrackPoint(&s_CurrentTrack, i, 0xFFFF, FALSE);
+        return;
+    }
+    if (n > TRACK_MAX_DELTAS - 1) n = static_cast<U16>(n - TRACK_MAX_DELTAS);
+    if (i >= TRACK_MAX_DELTAS && i != 0xFFFF) i = static_cast<U16>(i - TRACK_MAX_DELTAS);
+    S32 entries = static_cast<S32>(n) - static_cast<S32>(i) + 1;
+    if (n + 1 < i) entries += TRACK_MAX_DELTAS;
+    U32 idx = i;
+    while (entries > 0) {
+        idx %= TRACK_MAX_DELTAS;
+        const BOOLEAN gap = U_NAV_bTrackDeltaIsGapPoint(&s_CurrentTrack, static_cast<S32>(idx));
+        T_NAV_NVRAM_vAddCurrentTrackPoint(&s_CurrentTrack, static_cast<U16>(idx), n, gap);
+        const U32 step = gap ? 3 : 1;
+        idx += step;
+        entries -= static_cast<S32>(step);
+    }
+}
+
+void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback) {
+    if (u32_or(FCID("IPMD"), 0) == kQuillonContourMode) {
+        s_bFTCNavOn = TRUE;
+        s_bAddPowerOnGapPoint = TRUE;
+    } else {
+        s_bFTCNavOn = FALSE;
+    }
+    ++s_nTrackTickCounter;
+    S32 interval = 0;
+    U32 fix = 0;
+    if (!get_s32(FCID("SNTI"), &interval) || s_bFTCNavOn ||
+        static_cast<S64>(s_nTrackTickCounter) < interval || !get_u32(FCID("IPFI"), &fix) ||
+        fix == 0)
+        return;
+    memory_warning(interval);
+
+    const TRACK_HEADER_V3& h = s_CurrentTrack.sHeader;
+    const POINT last = h.u16Count ? h.ptLast : POINT{0, 0};
+    // Across the seam of the map the short way round counts.
+    S64 dx = static_cast<S64>(last.x) - p.x;
+    if (dx > NV_MAX_X) dx -= NV_WORLD_WIDTH;
+    if (dx < -NV_MAX_X) dx += NV_WORLD_WIDTH;
+    const S64 dy = static_cast<S64>(last.y) - p.y;
+    if (U_NAV_bDistanceLessThanOrEqual(static_cast<S32>(dx), static_cast<S32>(dy),
+                                       threshold_mm(p.y)))
+        return;
+
+    const BOOLEAN gap = s_bAddPowerOnGapPoint;
+    s_bAddPowerOnGapPoint = FALSE;
+    const U16 depth = depth_cm();
+    if (L_MUTEX_Lock(RES_NAV_DATA) == 0) {
+        const U16 i = static_cast<U16>(h.u16FirstDelta + h.u16Count - 1);
+        const U16 ring =
+            (i >= TRACK_MAX_DELTAS && i != 0xFFFF) ? static_cast<U16>(i - TRACK_MAX_DELTAS) : i;
+        if (s_bTrackEnable) U_NAV_vAddTrackPoint(&s_CurrentTrack, p.x, p.y, depth, gap);
+        if (!bStartedInPlayback && u32_or(FCID("CCST"), 0) == 3 /* STATE_NORMAL_RUN */)
+            journal_new_deltas(ring);
+        L_MUTEX_Unlock(RES_NAV_DATA);
+    }
+    s_nTrackTickCounter = 0;
+}
+
+} // namespace navengine
+
+TRACK_V3* T_NAV_pGetCurrentTrackPtr(void) {
+    return &s_CurrentTrack;
+}
+
+void T_NAV_vSaveCurrentTrack(void) {
+    NavDataLock lock;
+    U32 now = 0;
+    U16 index;
+    char name[24] = {};
+    if (get_u32(FCID("IDTM"), &now)) {
+        track_name(now, name, sizeof name);
+        index = T_NAV_nAddTrack(&s_CurrentTrack, now, name, FALSE);
+    } else {
+        index = T_NAV_nAddTrack(&s_CurrentTrack, 0, nullptr, FALSE);
+    }
+    if (index == NAV_NO_ID) {
+        T_NAV_vSetNavUIError(&No_Tracks);
+        click(FALSE);
+        return;
+    }
+    const U16 id = index < NAV_MAX_TRACKS ? static_cast<U16>(NAV_ID_TRACK_BASE | (index & 0x203F) |
+                                                             T_NAV_GROUP_DATA_u16Getu7UnitID())
+                                          : NAV_NO_ID;
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), id);
+    U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
+    T_NAV_NVRAM_vEraseCurrentTrack();
+    char saved[24] = {};
+    if (const TRACK_HEADER* th = T_NAV_pGetTrackHeader(index))
+        memcpy(saved, th->sName, sizeof th->sName);
+    T_NAV_vSetNavUINote(&Track_Saved, saved, FALSE);
+    click(TRUE);
+}
+
+void T_NAV_vClearCurrentTrack(void) {
+    clear_track_and_journal();
+    click(TRUE);
+}
+
+void T_NAV_vStopTrack(void) {
+    clear_track_and_journal();
+    click(TRUE);
+    remove_hot_everywhere(&Clear_Current_Track);
+    remove_hot_everywhere(&Save_Current_Track);
+    T_NAV_vSetNavUINote(&Track_Cleared, nullptr, FALSE);
+    s_bTrackEnable = FALSE;
+    put_bool(FCID("CTRE"), FALSE);
+    click(TRUE);
+}
+
+void T_NAV_vStartTrack(void) {
+    register_hot_everywhere(&Clear_Current_Track, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack,
+                            TRUE);
+    register_hot_everywhere(&Save_Current_Track, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE);
+    s_bTrackEnable = TRUE;
+    put_bool(FCID("CTRE"), TRUE);
+    click(TRUE);
+}
+
+BOOLEAN T_NAV_bWipeFlash(void) {
+    click(TRUE);
+    request_redraw();
+    L_CLOCK_Sleep(1000);
+    T_NAV_NVRAM_vErase();
+    T_NAV_NVRAM_vInit();
+    NAV_LOG("navigation folders wiped; the program ends");
+    static const FOURCHARID kKeep[] = {FCID("TVUE"), FCID("TDSP"), 0};
+    U_SHUTDOWN_vShutdown(kKeep);
+    lm_exit(__FILE_NAME__, __LINE__, 5);
+    return TRUE;
+}

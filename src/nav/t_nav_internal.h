@@ -1,0 +1,147 @@
+// State of the navigation engine shared by its modules (task, tick,
+// simulator, current track, current route, travel, arrival, man overboard)
+// and the small settings helpers they all use. Everything here belongs to
+// the navigation task; other tasks reach the route and the track only under
+// RES_NAV_DATA, the flags below through the calls of t_nav.h.
+#pragma once
+
+#include "core/h_database.h"
+#include "core/l_timer.h"
+#include "navstore/nav_records.h"
+#include "nav/t_nav.h"
+#include "ui/menu_priority.h"
+#include "ui/u_view.h"
+
+#include <atomic>
+
+namespace navengine {
+
+// Holds RES_NAV_DATA (recursive) for a scope.
+class NavDataLock {
+  public:
+    NavDataLock();
+    ~NavDataLock();
+    NavDataLock(const NavDataLock&) = delete;
+    NavDataLock& operator=(const NavDataLock&) = delete;
+};
+
+// --- Settings helpers: each reads an item and says whether it holds a valid
+// value; the value is written only then.
+BOOLEAN get_u32(FOURCHARID key, U32* v);
+BOOLEAN get_s32(FOURCHARID key, S32* v);
+BOOLEAN get_float(FOURCHARID key, F32* v);
+BOOLEAN get_bool(FOURCHARID key, BOOLEAN* v);
+// Readable at all (a value, valid or not).
+BOOLEAN readable(FOURCHARID key);
+// TRUE only for an item that holds a valid TRUE.
+BOOLEAN is_true(FOURCHARID key);
+// 0 for a missing or invalid U32.
+U32 u32_or(FOURCHARID key, U32 fallback);
+void put_u32(FOURCHARID key, U32 v, DATA_TYPE type = D_UNKNOWN);
+void put_s32(FOURCHARID key, S32 v, DATA_TYPE type = D_UNKNOWN);
+void put_float(FOURCHARID key, F32 v, DATA_TYPE type = D_UNKNOWN);
+void put_bool(FOURCHARID key, BOOLEAN v);
+// The boat position (x from ILON, y from ILAT): TRUE when both are valid.
+BOOLEAN boat_position(POINT* p);
+// Depth IDEP in centimetres, limited to 655.35 m; 0 when unreadable.
+U16 depth_cm(void);
+
+// --- The navigation windows: the thirteen pairs of view and split in which
+// the hot items of the engine are registered and removed.
+struct NavWindow {
+    LAYER_ID view;
+    SPLIT_WINDOW_TYPE split;
+};
+extern const NavWindow s_aNavViews[13];
+void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
+                             BOOLEAN bConfirm);
+void remove_hot_everywhere(LANG_TEXT* pName);
+void register_hot_full(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void), BOOLEAN bConfirm);
+void remove_hot_full(LANG_TEXT* pName);
+void click(BOOLEAN good);
+void request_redraw(void);
+// Restarts the one-shot 5 s automatic-zoom timer when it exists.
+void restart_autozoom_timer(void);
+void log_nav(int line, const char* fn, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+#define NAV_LOG(...) ::navengine::log_nav(__LINE__, __func__, __VA_ARGS__)
+
+// --- Task state (t_nav_task.cpp) ---------------------------------------------------
+extern TIMER_INFO* s_clkAutoZoom;
+extern std::atomic<BOOLEAN> s_bUpdateHideStatus;
+extern std::atomic<BOOLEAN> s_b_GPSDetected;
+extern BOOLEAN s_bCurrentActiveRouteMenuCreated;
+
+// --- Current route (t_nav_croute.cpp) ----------------------------------------------
+extern ROUTE s_CurrentRoute;
+extern const ROUTE* s_pCurrentRoute;
+extern BOOLEAN s_bCurrentRouteHasChanged;
+extern BOOLEAN s_bCurrentRouteIsInReverse;
+extern U16 s_s16UnifiedRouteSave;
+extern BOOLEAN s_bUnifiedTempRoute;
+extern POINT s_ptRoutePoint[NAV_MAX_ROUTE_POINTS];
+extern S32 s_nRoutePointUsed;
+extern S32 s_nRoutePointTarget;
+extern BOOLEAN s_bRecalculate;
+extern POINT s_ptRecalculateOrigin;
+extern POINT s_ptOWT;
+extern U32 s_u32TimeOWT;
+extern U32 s_u32NavStartTime;
+extern F32 s_fDistTraveled;
+extern WAYPOINT s_RouteStartWaypoint;
+extern S16 s_s16RouteStartWPIndex;
+
+// Leg recalculation: the leg now starts at the boat.
+void recalculate_leg(void);
+void polyline_append(const POINT& p);
+// The polyline entry at the target takes the recalculation origin, and the
+// target moves on.
+void polyline_advance_target(void);
+// Position of a waypoint of the own or a networked table; FALSE when none.
+BOOLEAN waypoint_position(U16 id, POINT* p);
+void set_route_count(U32 n);
+
+// --- Route travel (t_nav_travel.cpp) ---------------------------------------------
+extern BOOLEAN s_bStartedRouteInMiddle;
+extern S32 s_s32MiddleWPIndex;
+extern BOOLEAN s_bInitialTravelBackwards;
+extern S16 s_s16RouteWPCount;
+extern BOOLEAN s_bReverse;
+extern BOOLEAN s_bShortenedRoute;
+
+// --- Arrival (t_nav_arrival.cpp) --------------------------------------------------
+extern void (*s_pEndNavigationComplete)(void);
+
+// --- Man overboard (t_nav_mob.cpp) ------------------------------------------------
+extern std::atomic<U16> s_u16MOBWaypoint;
+
+// --- Current track (t_nav_ctrack.cpp) ---------------------------------------------
+extern TRACK_V3 s_CurrentTrack;
+extern std::atomic<BOOLEAN> s_bTrackEnable;
+// The recording step of one tick at boat position p; bStartedInPlayback
+// tells whether the pass began in the playback state.
+void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback);
+// Copies the deltas added since ring index i to the journal.
+void journal_new_deltas(U16 i);
+void reset_track_state(void);
+
+// --- Simulator (t_nav_sim.cpp) ------------------------------------------------------
+extern BOOLEAN s_bSimulatingSquare;
+extern U32 s_u32IndexInAimpointList;
+// One motion step from boat position b; writes the new position to *b.
+void simulator_step(POINT* b);
+
+// --- Tick (t_nav_update.cpp) ------------------------------------------------------
+extern std::atomic<U32> s_u32ZoomKeyDownTime;
+// The rhumb distance in metres between two map points.
+double rhumb_metres(const POINT& a, const POINT& b);
+
+// --- Settings (t_nav_settings.cpp) ---------------------------------------------------
+extern BOOLEAN s_bHeadingLine;
+extern U32 s_u32LocalPingMask;
+extern U32 s_u32NetworkPingMask;
+
+// Test hooks: every module's state back to what a fresh program holds.
+void reset_all_for_test(void);
+
+} // namespace navengine

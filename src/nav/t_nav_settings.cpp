@@ -1,0 +1,267 @@
+// The navigation task's settings: their defaults at task start (stored
+// values kept) and at a factory reset (written over), and the reactions to
+// the items the task registered for.
+#include "nav/t_nav_internal.h"
+
+#include "core/l_sema.h"
+#include "core/lsvc.h"
+#include "core/model_features.h"
+#include "core/system_state.h"
+#include "core/u_convert.h"
+#include "lang.h"
+#include "nav/t_nav_alarm.h"
+#include "navstore/t_nav_nvram.h"
+#include "platform/u_movinand.h"
+#include "ui/u_menu.h"
+
+namespace navengine {
+BOOLEAN s_bHeadingLine = FALSE;
+U32 s_u32LocalPingMask = 0;
+U32 s_u32NetworkPingMask = 0;
+} // namespace navengine
+
+using namespace navengine;
+
+namespace {
+
+enum class Kind { U32v, S32v, Float, Bool, Dist };
+
+struct Default {
+    FOURCHARID key;
+    Kind kind;
+    double value; // metres for Dist on units for other markets
+    double feet;  // Dist on domestic units
+    DATA_TYPE type;
+};
+
+// In the order they are written.
+constexpr Default kFirst[] = {
+    {FCID("SUHD"), Kind::U32v, 30, 0, D_UNITS},
+    {FCID("SCOR"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNTI"), Kind::S32v, 1, 0, D_TIME},
+    {FCID("SNTN"), Kind::Dist, 20, 50, D_DEPTH},
+    {FCID("SNTD"), Kind::Dist, 5, 16, D_DISTANCE},
+    {FCID("SNCR"), Kind::Float, 0, 0, D_DISTANCE},
+    {FCID("SNWP"), Kind::Bool, 0, 0, D_UNKNOWN},
+    {FCID("SNWD"), Kind::Bool, 1, 0, D_UNKNOWN},
+    {FCID("SSCW"), Kind::U32v, 266, 0, D_UNKNOWN},
+    {FCID("SSDW"), Kind::U32v, 266, 0, D_UNKNOWN},
+    {FCID("SNAO"), Kind::Dist, 100, 300, D_DISTANCE},
+    {FCID("SNAA"), Kind::Dist, 50, 150, D_DISTANCE},
+    {FCID("CNDA"), Kind::Float, 0, 0, D_DISTANCE},
+    {FCID("SDTM"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SCCP"), Kind::U32v, 1, 0, D_UNKNOWN},
+    {FCID("SPVO"), Kind::Bool, 1, 0, D_UNKNOWN},
+    {FCID("SNGA"), Kind::Float, 0, 0, D_FLOAT},
+    {FCID("ITWP"), Kind::U32v, 0xFFFF, 0, D_WAYPOINT},
+    {FCID("IGWP"), Kind::U32v, 0xFFFF, 0, D_WAYPOINT},
+    {FCID("SNCM"), Kind::Bool, 0, 0, D_UNKNOWN},
+    {FCID("SNUP"), Kind::Bool, 0, 0, D_UNKNOWN},
+};
+
+constexpr Default kTime[] = {
+    {FCID("SDST"), Kind::Bool, 0, 0, D_UNKNOWN},  {FCID("SLTZ"), Kind::S32v, -300, 0, D_UNKNOWN},
+    {FCID("SIDF"), Kind::U32v, 0, 0, D_UNKNOWN},  {FCID("SITF"), Kind::U32v, 3, 0, D_UNKNOWN},
+    {FCID("SIPF"), Kind::U32v, 6, 0, D_UNKNOWN},  {FCID("SNBS"), Kind::S32v, 18, 0, D_UNKNOWN},
+    {FCID("SNCS"), Kind::S32v, 17, 0, D_UNKNOWN}, {FCID("SNCL"), Kind::S32v, 17, 0, D_UNKNOWN},
+    {FCID("SNCW"), Kind::S32v, 17, 0, D_UNKNOWN},
+};
+
+constexpr Default kLater[] = {
+    {FCID("SNTV"), Kind::U32v, 0xFFFFFFFFu, 0, D_UNKNOWN},
+    {FCID("SNV2"), Kind::U32v, 0xFFFFFFFFu, 0, D_UNKNOWN},
+    {FCID("SNS1"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNS2"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNS3"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNS4"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNS5"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNS6"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNS7"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNS8"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNC1"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNC2"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNC3"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNC4"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNC5"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNC6"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNC7"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNC8"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNRC"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNDC"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNDS"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SNDV"), Kind::U32v, 0xFFFFFFFFu, 0, D_UNKNOWN},
+    {FCID("SNCC"), Kind::U32v, 7, 0, D_UNKNOWN},
+    {FCID("SNCP"), Kind::U32v, 3, 0, D_UNKNOWN},
+    {FCID("SPOT"), Kind::U32v, 60, 0, D_UNKNOWN},
+    {FCID("SPVT"), Kind::U32v, 1, 0, D_UNKNOWN},
+    {FCID("SPCO"), Kind::U32v, 0, 0, D_UNKNOWN},
+    {FCID("SP3E"), Kind::Bool, 1, 0, D_UNKNOWN},
+    {FCID("SP23"), Kind::Bool, 0, 0, D_UNKNOWN},
+    {FCID("SP3O"), Kind::Bool, 1, 0, D_UNKNOWN},
+    {FCID("SPNI"), Kind::Bool, 0, 0, D_UNKNOWN},
+    {FCID("SPRG"), Kind::Bool, 0, 0, D_UNKNOWN},
+    {FCID("SPRB"), Kind::Bool, 0, 0, D_UNKNOWN},
+};
+
+constexpr Default kViews[] = {
+    {FCID("SVNA"), Kind::Bool, 1, 0, D_UNKNOWN}, {FCID("SVHI"), Kind::Bool, 1, 0, D_UNKNOWN},
+    {FCID("SVCH"), Kind::Bool, 0, 0, D_UNKNOWN}, {FCID("SZCH"), Kind::U32v, 50, 0, D_UNKNOWN},
+    {FCID("SVCB"), Kind::Bool, 1, 0, D_UNKNOWN}, {FCID("SZCB"), Kind::U32v, 50, 0, D_UNKNOWN},
+    {FCID("SVCC"), Kind::Bool, 1, 0, D_UNKNOWN}, {FCID("SZCC"), Kind::U32v, 50, 0, D_UNKNOWN},
+    {FCID("SVCO"), Kind::Bool, 1, 0, D_UNKNOWN}, {FCID("SZCO"), Kind::U32v, 40, 0, D_UNKNOWN},
+};
+
+void write_default(const Default& d, U32 prio) {
+    DB_DATA_TYPE v;
+    v.u32Val = 0;
+    switch (d.kind) {
+    case Kind::U32v:
+        v.u32Val = static_cast<U32>(d.value);
+        break;
+    case Kind::S32v:
+        v.s32Val = static_cast<S32>(d.value);
+        break;
+    case Kind::Float:
+        v.fVal = static_cast<F32>(d.value);
+        break;
+    case Kind::Bool:
+        v.u32Val = d.value != 0 ? TRUE : FALSE;
+        break;
+    case Kind::Dist:
+        v.fVal = MODEL_bDomesticModel()
+                     ? static_cast<F32>(dConvertToInternal(d.feet, d.type, U_FEET))
+                     : static_cast<F32>(dConvertToInternal(d.value, d.type, U_METRES));
+        break;
+    }
+    H_DATABASE_bUpdateEverything(d.key, v, prio, d.type, nullptr, DB_NO_TIMEOUT);
+}
+
+template <size_t N> void write_all(const Default (&table)[N], U32 prio) {
+    for (const Default& d : table)
+        write_default(d, prio);
+}
+
+void write_simulation_start(BOOLEAN bFactory) {
+    S32 lat = 6532084, lon = -117220;
+    if (MODEL_bDomesticModel()) {
+        if (U_MOVINAND_eGetMovinandState(0) == MOVINAND_STATE_SHOALMARK) {
+            lat = 4030779;
+            lon = -9350309;
+        } else {
+            lat = 2944465;
+            lon = -8930670;
+        }
+    }
+    // A demonstration unit keeps its start position over a factory reset.
+    const U32 prio =
+        bFactory && u32_or(FCID("CCST"), 0) != STATE_POINT_OF_SALE ? P_NORMAL : P_DEFAULT_SETTING;
+    H_DATABASE_bUpdateEverythingS32(FCID("SNLT"), lat, prio, D_POSITION_LAT_MM, nullptr,
+                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingS32(FCID("SNLN"), lon, prio, D_POSITION_LON_MM, nullptr,
+                                    DB_NO_TIMEOUT);
+}
+
+SYSTEM_STATE s_eLastState = STATE_STARTUP;
+
+void on_state(U32 state) {
+    if (state == STATE_SIMULATION || state == STATE_POINT_OF_SALE) T_NAV_vInitSimulation();
+    if (state == STATE_PLAYBACK) {
+        T_NAV_vEndNavigation(FALSE, nullptr);
+        put_u32(FCID("IPFI"), 2);
+        if (s_eLastState != STATE_PLAYBACK) {
+            NavDataLock lock;
+            U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
+        }
+    } else if (s_eLastState == STATE_PLAYBACK) {
+        NavDataLock lock;
+        T_NAV_NVRAM_vScanCurrentTrack(&s_CurrentTrack);
+    }
+    s_eLastState = static_cast<SYSTEM_STATE>(state);
+}
+
+} // namespace
+
+void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
+    const U32 prio = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
+    if (bForceFactoryDefaults) {
+        put_u32(FCID("SWDI"), 0);
+        put_bool(FCID("STOS"), FALSE);
+    }
+    write_all(kFirst, prio);
+    if (bForceFactoryDefaults) {
+        put_float(FCID("SNOS"), 2.2352045f, D_SPEED);
+        put_u32(FCID("SVOS"), 0);
+        put_bool(FCID("SAZM"), FALSE);
+        put_bool(FCID("SARS"), FALSE);
+    } else {
+        F32 snos = 2.2352045f;
+        get_float(FCID("SNOS"), &snos);
+        H_DATABASE_bUpdateEverythingFloat(FCID("SNOS"), snos, P_DEFAULT_SETTING, D_SPEED, nullptr,
+                                          DB_NO_TIMEOUT);
+        U32 v = 0;
+        if (!get_u32(FCID("SVOS"), &v)) put_u32(FCID("SVOS"), 0);
+        BOOLEAN b = FALSE;
+        if (!get_bool(FCID("SAZM"), &b)) put_bool(FCID("SAZM"), FALSE);
+        if (!get_bool(FCID("SARS"), &b)) put_bool(FCID("SARS"), FALSE);
+    }
+    write_all(kTime, prio);
+    H_DATABASE_bUpdateEverythingS32(FCID("INCN"), 16, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    write_simulation_start(bForceFactoryDefaults);
+    write_all(kLater, prio);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("IPEN"), FALSE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("IPPB"), FALSE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+    T_NAV_CONF_vReset();
+
+    s_pEndNavigationComplete = nullptr;
+    T_NAV_vEndNavigationNow();
+    if (s_clkAutoZoom && L_TIMER_GetRemaining(s_clkAutoZoom) == 0)
+        L_TIMER_Start(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
+
+    s_u16MOBWaypoint = NAV_NO_ID;
+    put_u32(FCID("IGWP"), NAV_NO_ID, D_WAYPOINT);
+    remove_hot_everywhere(&Remove_Grid);
+    put_u32(FCID("ITWP"), NAV_NO_ID, D_WAYPOINT);
+    remove_hot_everywhere(&Remove_Target);
+
+    write_all(kViews, prio);
+    for (const char* k : {"OSXS", "OSYS", "OSXL", "OSYL", "KSMC", "KSLC"})
+        put_float(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), 0.0f);
+    for (const char* k : {"KZMC", "KZLC", "KTMC", "KTLC"})
+        put_s32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), 0);
+
+    if (s_bTrackEnable)
+        put_bool(FCID("CTRE"), TRUE);
+    else
+        T_NAV_vStartTrack();
+}
+
+void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
+    if (!m) return;
+    const FOURCHARID k = m->FourCharId;
+    if (k == FCID("ELPM")) {
+        s_u32LocalPingMask = m->dbValue.u32Val;
+    } else if (k == FCID("ENPM")) {
+        s_u32NetworkPingMask = m->dbValue.u32Val;
+    } else if (k == FCID("CNDA")) {
+        POINT boat;
+        if (boat_position(&boat)) {
+            put_s32(FCID("IDLT"), boat.y, D_POSITION_LAT_MM);
+            put_s32(FCID("IDLN"), boat.x, D_POSITION_LON_MM);
+        } else {
+            T_NAV_vSetNavUIError(&Fix_Required);
+        }
+    } else if (k == FCID("SNHL")) {
+        s_bHeadingLine = m->bValid && m->dbValue.u32Val != 0;
+    } else if (k == FCID("CCST")) {
+        if (m->bValid) on_state(m->dbValue.u32Val);
+    } else if (k == FCID("CCRT")) {
+        if (!s_bCurrentActiveRouteMenuCreated && m->bValid && m->dbValue.s32Val >= 0) {
+            register_hot_everywhere(&Reverse, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute,
+                                    FALSE);
+            s_bCurrentActiveRouteMenuCreated = TRUE;
+        }
+    }
+}
