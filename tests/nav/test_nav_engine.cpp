@@ -76,11 +76,15 @@ class NavEngine : public ::testing::Test {
         T_NAV_NVRAM_vErase();
     }
 
-    static void set_f(const char (&k)[5], F32 v) { H_DATABASE_bUpdateValueFloat(FCID(k), v, P_NORMAL); }
+    static void set_f(const char (&k)[5], F32 v) {
+        H_DATABASE_bUpdateValueFloat(FCID(k), v, P_NORMAL);
+    }
     static void set_b(const char (&k)[5], BOOLEAN v) {
         H_DATABASE_bUpdateValueBoolean(FCID(k), v, P_NORMAL);
     }
-    static void set_s(const char (&k)[5], S32 v) { H_DATABASE_bUpdateValueS32(FCID(k), v, P_NORMAL); }
+    static void set_s(const char (&k)[5], S32 v) {
+        H_DATABASE_bUpdateValueS32(FCID(k), v, P_NORMAL);
+    }
     static F32 f(const char (&k)[5]) {
         F32 v = NAN;
         H_DATABASE_bFetchFloat(FCID(k), &v, nullptr, nullptr);
@@ -238,8 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
     Tracks, NavScenario,
     ::testing::Values(
         // Eastward across the antimeridian to a point 1.5 km beyond it.
-        Scenario{"antimeridian", {{-20037400, 3000000}}, {20036900, 3000000}, {60, 0}, 50.0f, 90.0f,
-                 50, true},
+        Scenario{"antimeridian",
+                 {{-20037400, 3000000}},
+                 {20036900, 3000000},
+                 {60, 0},
+                 50.0f,
+                 90.0f,
+                 50,
+                 true},
         // A three-point route along the boat's way, the middle point off to one side.
         Scenario{"route",
                  {{100100, 2000250}, {100320, 2000750}, {100500, 2001250}},
@@ -420,8 +430,8 @@ TEST_F(NavEngine, OutsideRouteChangesKeepFiftyPointsAndRefuseATargetOutsideTheRo
 }
 
 TEST_F(NavEngine, ATravelWhosePointCannotBeEnteredKeepsItsTargetOnTheRoute) {
-    const U16 A = waypoint(1000, 2000000), B = waypoint(2000, 2000000),
-              C = waypoint(3000, 2000000), D = waypoint(4000, 2000000);
+    const U16 A = waypoint(1000, 2000000), B = waypoint(2000, 2000000), C = waypoint(3000, 2000000),
+              D = waypoint(4000, 2000000);
     constexpr U16 kNoWaypoint = 2500; // a free slot: names no waypoint
     ASSERT_EQ(T_NAV_pGetWaypoint(kNoWaypoint)->u8Status & WP_KIND_MASK, WP_KIND_FREE);
     const U16 r = route({A, kNoWaypoint, C, D});
@@ -532,9 +542,9 @@ TEST_F(NavEngine, AisAlarmTextIsCutToItsField) {
     target.aisInfo.MMSI = 123456789;
     T_NAV_vUpdateAisAlarm(TRUE, &target);
     EXPECT_TRUE(target.bAisAlarmActive);
-    EXPECT_LT(strnlen(target.sAlarmString, sizeof target.sAlarmString),
-              sizeof target.sAlarmString);
-    EXPECT_EQ(std::string(target.sAlarmString), std::string("AIS Alarm for <123456789>").substr(0, 20));
+    EXPECT_LT(strnlen(target.sAlarmString, sizeof target.sAlarmString), sizeof target.sAlarmString);
+    EXPECT_EQ(std::string(target.sAlarmString),
+              std::string("AIS Alarm for <123456789>").substr(0, 20));
     const auto a = alarms();
     ASSERT_EQ(count(a, CMD_ID_SET_ALARM, AIS_CPA_ALARM), 1);
     T_NAV_vUpdateAisAlarm(FALSE, &target);

@@ -102,7 +102,8 @@ bool Unit::logged(const std::string& text) const {
 }
 
 bool Unit::pending(const char* task) const {
-    return logged(std::string(task) + " is not built yet");
+    // "pending: " first, so that a task name inside a longer one does not match.
+    return logged("pending: " + std::string(task) + " is not built yet");
 }
 
 bool Unit::started() {

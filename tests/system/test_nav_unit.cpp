@@ -1,0 +1,149 @@
+// The navigation task in a whole unit: the simulated boat sails and, once
+// man overboard starts, the navigation values follow it every second; the
+// current track recorded from NMEA positions comes back after a stop by
+// signal and after a kill.
+#include "support/files.h"
+#include "support/unit.h"
+
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using support::eventually;
+using support::Unit;
+
+std::map<std::string, std::string> items(Unit& u) {
+    std::map<std::string, std::string> out;
+    const std::string file = u.path("/host/nav.txt");
+    unlink(file.c_str());
+    if (!u.control("settings host/nav.txt")) return out;
+    std::string text;
+    if (!eventually([&] { return !(text = support::read_file(file)).empty(); }, 10000)) return out;
+    std::istringstream in(text);
+    std::string key, type, value;
+    while (in >> key >> type >> value)
+        out[key] = value;
+    return out;
+}
+
+bool valid(const std::map<std::string, std::string>& s, const char* key) {
+    auto it = s.find(key);
+    return it != s.end() && it->second != "invalid";
+}
+
+double value(const std::map<std::string, std::string>& s, const char* key) {
+    return valid(s, key) ? strtod(s.at(key).c_str(), nullptr) : NAN;
+}
+
+TEST(NavUnit, SimulatorSailsAndManOverboardPublishesTheNavigationValues) {
+    Unit u(nullptr, {"KORVID_SIMULATOR=1"});
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NAVTASK");
+    std::map<std::string, std::string> s;
+    ASSERT_TRUE(eventually(
+        [&] {
+            s = items(u);
+            return value(s, "ISOG") > 0.5;
+        },
+        60000))
+        << "the simulated boat does not get under way";
+    const double lat0 = value(s, "ILAT");
+
+    // A long GOTO press: man overboard at the boat, navigation back to it.
+    u.keys("GOTO:hold=3000");
+    ASSERT_TRUE(eventually(
+        [&] {
+            s = items(u);
+            return value(s, "INIP") == 1 && valid(s, "MOBT") && value(s, "IDTG") > 0;
+        },
+        60000))
+        << u.log();
+    for (const char* k : {"IBRG", "IDTG", "IXTE", "ITTG", "IETA", "IDCV", "IDWP"})
+        EXPECT_TRUE(valid(s, k)) << k;
+    EXPECT_TRUE(u.logged("MOB navigation started"));
+    const double t0 = value(s, "IDTM"), mobt0 = value(s, "MOBT");
+    // The step runs on: the clock, the time since the event and the position move.
+    ASSERT_TRUE(eventually(
+        [&] {
+            s = items(u);
+            return value(s, "IDTM") >= t0 + 3 && value(s, "MOBT") >= mobt0 + 3;
+        },
+        60000));
+    EXPECT_NE(value(s, "ILAT"), lat0);
+    EXPECT_GE(value(s, "IBRG"), 0.0);
+    EXPECT_LT(value(s, "IBRG"), 360.0);
+}
+
+std::string checksummed(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// A fix moving north by about 18 m per call.
+void send_fix(int fd, int n) {
+    char body[96];
+    snprintf(body, sizeof body, "GPGGA,0000%02d,3000.%03d,N,08000.000,W,2,08,1.0,1.0,M,0.0,M,,",
+             n % 60, 100 + 10 * n);
+    const std::string line = checksummed(body);
+    ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+}
+
+int logged_points(const std::string& log) {
+    const std::string mark = "current track holds ";
+    const size_t at = log.rfind(mark);
+    return at == std::string::npos ? -1 : atoi(log.c_str() + at + mark.size());
+}
+
+TEST(NavUnit, TheCurrentTrackComesBackAfterAStopAndAfterAKill) {
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig == SIGKILL ? "kill" : "stop");
+        std::map<std::string, std::string> journal;
+        {
+            Unit u;
+            ASSERT_TRUE(u.started());
+            NEED_TASK(u, "NAVTASK");
+            const int fd = u.far_end("ttyS0");
+            ASSERT_GE(fd, 0);
+            int n = 0;
+            // Until the unit takes serial input and starts its step, and then
+            // on for a few points.
+            ASSERT_TRUE(eventually(
+                [&] {
+                    send_fix(fd, n++);
+                    usleep(300000);
+                    const std::string j =
+                        support::read_file(u.path("/usr/korvid/cr_track/track.2"));
+                    return j.size() >= 10 + 4 * 6;
+                },
+                90000))
+                << u.log();
+            u.send_signal(sig);
+            ASSERT_TRUE(u.ended());
+            for (const char* f : {"track.1", "track.2"})
+                journal[f] = support::read_file(u.path(std::string("/usr/korvid/cr_track/") + f));
+        }
+        const size_t bytes = journal["track.2"].size();
+        Unit again([&](const std::string& root) {
+            ASSERT_EQ(system(("mkdir -p '" + root + "/usr/korvid/cr_track'").c_str()), 0);
+            for (const auto& [name, data] : journal) {
+                if (data.empty()) continue;
+                std::ofstream(root + "/usr/korvid/cr_track/" + name, std::ios::binary) << data;
+            }
+        });
+        ASSERT_TRUE(again.started());
+        ASSERT_TRUE(eventually([&] { return logged_points(again.log()) >= 0; }, 60000));
+        // One start record of 10 bytes and a step of 6 bytes per further point.
+        EXPECT_EQ(logged_points(again.log()), static_cast<int>(1 + (bytes - 10) / 6));
+        EXPECT_GE(logged_points(again.log()), 5);
+    }
+}
+
+} // namespace
