@@ -141,6 +141,11 @@ extern BOOLEAN s_bHeadingLine;
 extern U32 s_u32LocalPingMask;
 extern U32 s_u32NetworkPingMask;
 
+// The autopilot's recorded-path commands (sub-command, record owned by the
+// call) and the path they hold.
+void lorpath_command(int sub, void* pData);
+const LORPATH* current_lorpath(void);
+
 // Test hooks: every module's state back to what a fresh program holds.
 void reset_all_for_test(void);
 

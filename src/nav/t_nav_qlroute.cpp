@@ -179,6 +179,7 @@ BOOLEAN T_NAV_bUpdateCurrentGoToWayPt(const WAYPOINT* pWaypt, U16 WayptIndex) {
 
 void T_NAV_vUpdateCurrentRoute(const ROUTE* pRoute) {
     if (!pRoute) return;
+    NavDataLock lock;
     const U32 n = RT_POINTS(&s_CurrentRoute);
     if (n != RT_POINTS(pRoute) + 1 || n == 0) return;
     s_CurrentRoute.u32DateTime = pRoute->u32DateTime;

@@ -257,6 +257,16 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         s_bHeadingLine = m->bValid && m->dbValue.u32Val != 0;
     } else if (k == FCID("CCST")) {
         if (m->bValid) on_state(m->dbValue.u32Val);
+    } else if (k == FCID("CVEW")) {
+        // A new view starts without the zoom and offset state of the last.
+        for (const char* z : {"KZMC", "KZLC", "KTMC", "KTLC", "OMCC", "OLCC"})
+            put_s32(MAKE_FOURCHARID(z[0], z[1], z[2], z[3]), 0);
+        for (const char* z : {"KSMC", "KSLC", "OLPC", "OMPC"})
+            put_float(MAKE_FOURCHARID(z[0], z[1], z[2], z[3]), 0.0f);
+        put_float(FCID("OMLC"), -380.0f);
+        put_float(FCID("OLLC"), -380.0f);
+    } else if (k == FCID("SNTN")) {
+        request_redraw();
     } else if (k == FCID("CCRT")) {
         if (!s_bCurrentActiveRouteMenuCreated && m->bValid && m->dbValue.s32Val >= 0) {
             register_hot_everywhere(&Reverse, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute,

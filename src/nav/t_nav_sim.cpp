@@ -94,8 +94,10 @@ void simulator_step(POINT* b) {
     if (navigating) {
         U32 dest = NAV_NO_ID;
         POINT aim;
-        if (get_u32(FCID("IDWP"), &dest) && waypoint_position(static_cast<U16>(dest), &aim))
-            s_ptAbsoluteAimPoint = aim;
+        if (get_u32(FCID("IDWP"), &dest)) {
+            NavDataLock lock;
+            if (waypoint_position(static_cast<U16>(dest), &aim)) s_ptAbsoluteAimPoint = aim;
+        }
         s_ptTempRestoreAbsoluteAimPoint = s_ptAbsoluteAimPoint;
         s_u32IndexInAimpointList = s_u32TempRestoreIndexInAimpointList;
         boat.fSpeedMetresPerSecond = boat.fSpeedLimitMetresPerSecond = 2.5f;

@@ -16,6 +16,7 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
 
 #include <cstring>
 
@@ -78,18 +79,217 @@ void handle_run_system(void) {
     L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
 }
 
-// Recorded-path commands of the autopilot: only the stop and clear forms
-// need no path code; the others are logged and their records freed.
+// --- Recorded-path navigation of the autopilot ----------------------------------------
+
+typedef enum : U32 {
+    LORPATH_TYPE_REGULAR = 1,
+    LORPATH_TYPE_BACKTRACK = 2,
+    LORPATH_TYPE_FTC = 3,
+    LORPATH_TYPE_RECORDING = 4,
+} LORPATH_TYPE;
+
+typedef struct {
+    LORPATH* pLorpath;
+    BOOLEAN bToStart;
+    U16 u16wpt;
+    U32 u32ClosestTP;
+    LORPATH_TYPE eLpthType;
+    BOOLEAN bValidBoatPos;
+    POINT ptBoatAtFTCSegStart;
+} ST_NAV_LORPATH_DATA;
+
+// The start record of sub-commands 0, 1 and 6.
+struct LorpathStart {
+    LORPATH* pLorpath;
+    BOOLEAN bToStart;
+    U16 u16Closest;
+    U32 eType;
+};
+
+struct NAV_QUILLON_DATA_MSG {
+    GENERIC_MESSAGE header;
+    int eQlCmd;
+    int eQlSubCmd;
+    void* pData;
+};
+
+constexpr U32 kRecordingColour = 17;
+constexpr U32 kContourColour = 19;
+constexpr U32 kWideLine = 1;
+
+ST_NAV_LORPATH_DATA s_tNavLpthData = {nullptr, FALSE, NAV_NO_ID, 0xFFFF, LORPATH_TYPE_REGULAR,
+                                      FALSE,   {0, 0}};
+
+void drop_approach_waypoint(void) {
+    const U16 id = s_tNavLpthData.u16wpt;
+    if (id != NAV_NO_ID) {
+        const WAYPOINT* w = T_NAV_pGetWaypoint(id);
+        if (w && WP_KIND(w) == WP_KIND_TEMPORARY) T_NAV_bDeleteWaypoint(id, FALSE);
+    }
+    s_tNavLpthData.u16wpt = NAV_NO_ID;
+    s_tNavLpthData.bValidBoatPos = FALSE;
+}
+
+void free_path(void) {
+    H_MEMORY_vFree(s_tNavLpthData.pLorpath);
+    s_tNavLpthData.pLorpath = nullptr;
+}
+
+void forget_path(LANG_TEXT* why) {
+    T_NAV_vSetNavUIError(why);
+    s_tNavLpthData.pLorpath = nullptr;
+    s_tNavLpthData.u16wpt = NAV_NO_ID;
+}
+
+// An own waypoint at the position, or a temporary one made there.
+U16 waypoint_at(const POINT& p) {
+    const U16 found = T_NAV_nFindWaypointAtPosition(p.x, p.y, FALSE);
+    if (found != NAV_NO_ID) return found;
+    WAYPOINT w = {};
+    w.u8Status = WP_KIND_TEMPORARY;
+    w.pt = p;
+    return T_NAV_nAddWaypoint(&w, FALSE);
+}
+
+// The approach waypoint at `p` (the path's origin) or, when it is (0, 0),
+// at the boat; FALSE with the path forgotten when there is none.
+BOOLEAN make_approach(POINT p) {
+    if (p.x == 0 || p.y == 0) {
+        if (!boat_position(&p)) {
+            forget_path(&Fix_Required);
+            return FALSE;
+        }
+    }
+    const U16 id = waypoint_at(p);
+    if (id == NAV_NO_ID) {
+        forget_path(&No_Waypoints);
+        return FALSE;
+    }
+    s_tNavLpthData.u16wpt = id;
+    return TRUE;
+}
+
+void need_box(LORPATH* p) {
+    if (p->tHeader.ptLowerLeft.x == 0 || p->tHeader.ptUpperRight.y == 0)
+        T_NAV_QUILLON_vCalculateLLURPoints(p);
+}
+
+} // namespace
+
+namespace navengine {
+
+const LORPATH* current_lorpath(void) {
+    return s_tNavLpthData.pLorpath;
+}
+
+void lorpath_command(int sub, void* pData) {
+    NavDataLock lock;
+    auto* start = static_cast<LorpathStart*>(pData);
+    switch (sub) {
+    case 0:
+        if (!start || !start->pLorpath) break;
+        free_path();
+        drop_approach_waypoint();
+        need_box(start->pLorpath);
+        s_tNavLpthData.pLorpath = start->pLorpath;
+        s_tNavLpthData.eLpthType = static_cast<LORPATH_TYPE>(start->eType);
+        if (start->eType == LORPATH_TYPE_REGULAR) {
+            POINT origin = start->pLorpath->tHeader.ptOriginPt;
+            if (make_approach(origin)) {
+                s_tNavLpthData.bToStart = start->bToStart;
+                s_tNavLpthData.u32ClosestTP = start->u16Closest;
+            }
+        } else if (start->eType == LORPATH_TYPE_FTC) {
+            start->pLorpath->tHeader.u32Style = kWideLine;
+            start->pLorpath->tHeader.u32Color = kContourColour;
+        }
+        break;
+    case 1:
+        if (!start || !s_tNavLpthData.pLorpath) break;
+        drop_approach_waypoint();
+        make_approach(POINT{0, 0});
+        break;
+    case 2:
+        free_path();
+        drop_approach_waypoint();
+        return;
+    case 3: {
+        free_path();
+        drop_approach_waypoint();
+        auto* p = static_cast<LORPATH*>(H_MEMORY_pvMallocNoWait(sizeof(LORPATH)));
+        if (p) {
+            memset(p, 0, sizeof *p);
+            const POINT pt = pData ? *static_cast<const POINT*>(pData) : POINT{0, 0};
+            s_tNavLpthData.u32ClosestTP = 0xFFFF;
+            s_tNavLpthData.eLpthType = LORPATH_TYPE_RECORDING;
+            p->tHeader.nCount = 1;
+            p->aTrackPoints[0] = pt;
+            p->tHeader.ptLowerLeft = p->tHeader.ptUpperRight = pt;
+            p->tHeader.u32DateTime = u32_or(FCID("IDTM"), 0);
+            p->tHeader.u32Color = kRecordingColour;
+            p->tHeader.u32Style = kWideLine;
+        }
+        s_tNavLpthData.pLorpath = p;
+        H_MEMORY_vFree(pData);
+        return;
+    }
+    case 4: {
+        LORPATH* p = s_tNavLpthData.pLorpath;
+        if (p && pData && s_tNavLpthData.eLpthType == LORPATH_TYPE_RECORDING &&
+            p->tHeader.nCount < NAV_MAX_LORPATH_POINTS) {
+            const POINT pt = *static_cast<const POINT*>(pData);
+            p->aTrackPoints[p->tHeader.nCount++] = pt;
+            POINT& ll = p->tHeader.ptLowerLeft;
+            POINT& ur = p->tHeader.ptUpperRight;
+            ll.x = pt.x < ll.x ? pt.x : ll.x;
+            ll.y = pt.y < ll.y ? pt.y : ll.y;
+            ur.x = pt.x > ur.x ? pt.x : ur.x;
+            ur.y = pt.y > ur.y ? pt.y : ur.y;
+        }
+        H_MEMORY_vFree(pData);
+        return;
+    }
+    case 5:
+        if (s_tNavLpthData.pLorpath) {
+            free_path();
+            drop_approach_waypoint();
+        }
+        return;
+    case 6:
+        if (!start || !start->pLorpath) break;
+        free_path();
+        drop_approach_waypoint();
+        need_box(start->pLorpath);
+        s_tNavLpthData.pLorpath = start->pLorpath;
+        s_tNavLpthData.eLpthType = static_cast<LORPATH_TYPE>(start->eType);
+        s_tNavLpthData.u32ClosestTP = 0xFFFF;
+        start->pLorpath->tHeader.u32Style = kWideLine;
+        start->pLorpath->tHeader.u32Color = kRecordingColour;
+        break;
+    default:
+        return;
+    }
+    H_MEMORY_vFree(start);
+}
+
+} // namespace navengine
+
+namespace {
+
 void handle_quillon(const GENERIC_MESSAGE* m) {
-    struct NAV_QUILLON_DATA_MSG {
-        GENERIC_MESSAGE header;
-        int eQlCmd;
-        int eQlSubCmd;
-        void* pData;
-    };
     const auto* q = reinterpret_cast<const NAV_QUILLON_DATA_MSG*>(m);
-    NAV_LOG("autopilot command %d.%d", q->eQlCmd, q->eQlSubCmd);
-    if (q->eQlCmd == 2 && q->eQlSubCmd != 2 && q->eQlSubCmd != 5) H_MEMORY_vFree(q->pData);
+    if (q->eQlCmd == 2) {
+        lorpath_command(q->eQlSubCmd, q->pData);
+    } else if (q->eQlCmd == 3 && q->eQlSubCmd == 0) {
+        // A new heading for the autopilot starts from the bearing to the target.
+        U_MENU_vClearMenus();
+        F32 brg = 0;
+        get_float(FCID("IBRG"), &brg);
+        put_u32(FCID("IPAO"), brg > 0 ? static_cast<U32>(brg) : 0);
+        click(TRUE);
+    } else {
+        NAV_LOG("autopilot command %d.%d not handled", q->eQlCmd, q->eQlSubCmd);
+    }
 }
 
 void handle_key(const MSG_KEY_CHANGE* k) {
@@ -277,6 +477,7 @@ void reset_all_for_test(void) {
     s_u16MOBWaypoint = NAV_NO_ID;
     s_bCurrentActiveRouteMenuCreated = FALSE;
     s_clkAutoZoom = nullptr;
+    lorpath_command(2, nullptr);
     reset_track_state();
     reset_alarms_for_test();
     reset_sim_for_test();

@@ -137,7 +137,12 @@ void arrival_flags(Leg& L) {
     L.arrived = L.arrivalRadius > D;
     const double rb = rel(L.track, L.brg);
     L.passed = rb >= 90.0 && rb <= 270.0;
-    const U32 last = RT_POINTS(&s_CurrentRoute) ? RT_POINTS(&s_CurrentRoute) - 1 : 0;
+    U32 points = 0;
+    {
+        NavDataLock lock;
+        points = RT_POINTS(&s_CurrentRoute);
+    }
+    const U32 last = points ? points - 1 : 0;
     if (L.sncm && L.inip == last) {
         L.ccnc = L.ccnc || L.arrived || L.passed;
         L.arrived = L.passed = FALSE;

@@ -477,6 +477,25 @@ TEST_F(NavEngine, ManOverboardNavigatesBackToANamedWaypoint) {
     EXPECT_NE(T_NAV_pGetWaypoint(mob), nullptr) << "the waypoint stays";
 }
 
+TEST_F(NavEngine, ARecordedPathTakesAtMost352PointsAndUnknownCommandsDoNothing) {
+    auto point = [](S32 x) {
+        auto* p = static_cast<POINT*>(H_MEMORY_pvMalloc(sizeof(POINT)));
+        *p = POINT{x, 2000000};
+        return p;
+    };
+    navengine::lorpath_command(3, point(1000));
+    const LORPATH* path = navengine::current_lorpath();
+    ASSERT_NE(path, nullptr);
+    for (S32 i = 1; i < 400; ++i)
+        navengine::lorpath_command(4, point(1000 + i));
+    EXPECT_EQ(path->tHeader.nCount, static_cast<U32>(NAV_MAX_LORPATH_POINTS));
+    EXPECT_EQ(path->tHeader.ptUpperRight.x, 1000 + NAV_MAX_LORPATH_POINTS - 1);
+    navengine::lorpath_command(7, nullptr);
+    EXPECT_EQ(navengine::current_lorpath(), path);
+    navengine::lorpath_command(2, nullptr);
+    EXPECT_EQ(navengine::current_lorpath(), nullptr);
+}
+
 // --- Alarms --------------------------------------------------------------------------------
 
 TEST_F(NavEngine, OffCourseDismissedAndEndedSendsNoClearAndComesBackAnew) {
