@@ -146,6 +146,9 @@ extern U32 s_u32NetworkPingMask;
 void lorpath_command(int sub, void* pData);
 const LORPATH* current_lorpath(void);
 
+// The main-menu items of the first fix.
+void register_main_menu_items(void);
+
 // Test hooks: every module's state back to what a fresh program holds.
 void reset_all_for_test(void);
 
