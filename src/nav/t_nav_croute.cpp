@@ -71,6 +71,10 @@ void recalculate_leg(void) {
 double rhumb_metres(const POINT& a, const POINT& b) {
     double bearing = 0;
     nv_RouteAngle(&a, &b, &bearing);
+    return rhumb_metres_along(a, b, bearing);
+}
+
+double rhumb_metres_along(const POINT& a, const POINT& b, double bearing) {
     POSITION pa, pb;
     nv_MeterToDegr(&a, &pa);
     nv_MeterToDegr(&b, &pb);

@@ -135,6 +135,8 @@ void simulator_step(POINT* b);
 extern std::atomic<U32> s_u32ZoomKeyDownTime;
 // The rhumb distance in metres between two map points.
 double rhumb_metres(const POINT& a, const POINT& b);
+// The same along a known bearing.
+double rhumb_metres_along(const POINT& a, const POINT& b, double bearing);
 
 // --- Settings (t_nav_settings.cpp) ---------------------------------------------------
 extern BOOLEAN s_bHeadingLine;

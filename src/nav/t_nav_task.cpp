@@ -386,6 +386,15 @@ void T_NAV_vHandleGPSDetected(void) {
         register_for(k);
     for (const char* k : {"YST4", "ELPM", "ENPM"})
         register_for(k, TRUE);
+    for (const NavWindow& w : s_aNavViews) {
+        U_MENU_bRegisterZipmenuMenu(w.view, w.split);
+        if (s_bTrackEnable) {
+            U_MENU_bRegisterHotActionMenu(&Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK,
+                                          T_NAV_vClearCurrentTrack, TRUE, M_BASIC, w.view, w.split);
+            U_MENU_bRegisterHotActionMenu(&Save_Current_Track, nullptr, MENU_SAVE_CTRACK,
+                                          T_NAV_vSaveCurrentTrack, TRUE, M_BASIC, w.view, w.split);
+        }
+    }
     put_s32(FCID("ITAW"), 0, D_TIME);
     put_float(FCID("IXTE"), 0.0f, D_DISTANCE);
     put_float(FCID("IBRG"), 0.0f, D_HEADING);

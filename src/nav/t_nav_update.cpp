@@ -43,16 +43,6 @@ double bearing(const POINT& a, const POINT& b) {
     return v;
 }
 
-// The rhumb distance along a known bearing.
-double distance_along(const POINT& a, const POINT& b, double course) {
-    POSITION pa, pb;
-    nv_MeterToDegr(&a, &pa);
-    nv_MeterToDegr(&b, &pb);
-    double nm = 0;
-    nv_CalcDistance(&pa, &pb, course, &nm);
-    return dConvertToInternal(nm, D_DISTANCE, U_NAUT_MILES);
-}
-
 S32 time_to_go(double distance, double speed) {
     if (!(speed > 0)) return -1;
     const double t = distance / speed;
@@ -118,7 +108,7 @@ void destination_and_distance(Leg& L) {
     if (L.pathMode) {
         T_QUILLON_vGetLorpathTargetPt(&L.dest);
         L.brg = T_QUILLON_u32GetQuillonBearingDeg();
-        L.d = distance_along(L.boat, L.dest, L.brg);
+        L.d = rhumb_metres_along(L.boat, L.dest, L.brg);
         L.r = dConvertToInternal(T_QUILLON_u32GetQuillonRemainDistFt(), D_DISTANCE, U_FEET);
         put_float(FCID("IBRG"), static_cast<F32>(L.brg), D_HEADING);
         put_float(FCID("IDTG"), static_cast<F32>(L.r), D_DISTANCE);
@@ -126,7 +116,7 @@ void destination_and_distance(Leg& L) {
         NavDataLock lock;
         T_NAV_vCopyWaypointPoint(static_cast<U16>(L.dwp), &L.dest);
         L.brg = bearing(L.boat, L.dest);
-        L.d = distance_along(L.boat, L.dest, L.brg);
+        L.d = rhumb_metres_along(L.boat, L.dest, L.brg);
         put_float(FCID("IBRG"), static_cast<F32>(L.brg), D_HEADING);
         put_float(FCID("IDTG"), static_cast<F32>(L.d), D_DISTANCE);
     }
@@ -226,7 +216,7 @@ BOOLEAN off_course(const Leg& L) {
     if (!haveOrigin) return FALSE;
     const double g = bearing(L.boat, origin);
     const double rg = rel(L.track, g);
-    return (rg < 90.0 || rg > 270.0) && distance_along(L.boat, origin, g) > limit;
+    return (rg < 90.0 || rg > 270.0) && rhumb_metres_along(L.boat, origin, g) > limit;
 }
 
 } // namespace
