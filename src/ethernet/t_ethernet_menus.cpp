@@ -506,5 +506,4 @@ void eth_menus_defaults() {
     s_pActiveItem = nullptr;
     s_u8StatusTopItem = 0;
 }
-void eth_sources_new_data(FOURCHARID) {}
 void eth_sources_shutdown() {}

@@ -525,3 +525,30 @@ void T_ETHERNET_vRestoreSavedSonarSource(U32* pu32ELPM) {
     }
     if (pu32ELPM != nullptr) *pu32ELPM = mask;
 }
+
+// Settings changes the Ethernet task passes on: this unit's own sources
+// follow their sensors and receivers.
+void eth_sources_new_data(FOURCHARID key) {
+    if (!eth_link_found()) return;
+    switch (key) {
+    case FCID("IFTS"):
+    case FCID("IFTA"): {
+        T_ETHERNET_vSetupLocalTempSources();
+        const U32 tabs = fetch(FCID("ITMC"), 0);
+        for (U8 tab = 4; tab < 4 + tabs && tab < 8; ++tab)
+            if (fetch(eth_tab(tab)->fcid, kNone) == kNone) T_ETHERNET_vSetDefaultTemp(tab);
+        return;
+    }
+    case FCID("ITXD"):
+    case FCID("SSEN"):
+        T_ETHERNET_vSetupLocalSonarSources();
+        return;
+    case FCID("GPSE"):
+    case FCID("GPSI"):
+        T_ETHERNET_vSetupLocalGPSSources();
+        if (fetch(FCID("SNGP"), kNone) == kNone) T_ETHERNET_bSetDefaultLocalSource(GPS_SOURCE, 0);
+        return;
+    default:
+        return;
+    }
+}

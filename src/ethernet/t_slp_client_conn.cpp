@@ -407,8 +407,11 @@ BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(int mapIndex) {
     if (!service_found(mapIndex, pick)) return FALSE;
     U32 ip = 0, port = 0;
     if (!T_SLP_CLIENT_bGetServerFromMAC(k.serviceString, pick, &ip, &port)) return FALSE;
-    if (mapIndex != k360Row && slp_network_up())
+    if (mapIndex != k360Row && slp_network_up()) {
+        log_me("T_SLP_CLIENT_bManageNetworkConnection: source %d registers at %u.%u.%u.%u:%u\n",
+               mapIndex, ip & 0xFF, (ip >> 8) & 0xFF, (ip >> 16) & 0xFF, ip >> 24, port);
         send_register(k.u32Mailbox, TRUE, ip, port, user_data(mapIndex, top), 0);
+    }
     r.u32ServerMac = pick;
     r.eClientState = state == CLIENT_STATE_REMOTE_DISCONNECTED
                          ? CLIENT_STATE_REMOTE_REGISTER
