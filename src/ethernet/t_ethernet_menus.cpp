@@ -7,8 +7,12 @@
 #include "core/u_convert.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_ethernet_sources.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
 #include "ui/t_startup.h"
+#include "ui/u_fonts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +82,96 @@ constexpr U8 s_u8StatusTotalItems = 8;
 constexpr U8 kStatusRowsShown = 6;
 
 constexpr U32 kKeyExit = 0x8, kKeyCursor = 0x10, kKeyInfo = 0x200, kAllButCursor = 0xFFEF;
+bool s_bScroll = false;
+
+// Drawing: the panel's place and the shared colour table's slots.
+constexpr S32 kMenuLeft = 159;
+constexpr U32 kMenuWidth = 642;
+constexpr S32 kRowHeight = 56;
+
+COLOR slot(U32 index) {
+    return gCOLOR_pcolColorTable[index];
+}
+
+S32 text_width(const FONT_DEF* font, const char* text) {
+    return static_cast<S32>(G_STRING_u32GetWidth(font, reinterpret_cast<const BYTE*>(text)));
+}
+
+void put_centred(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32 width,
+                 S32 baseline, COLOR color) {
+    POINT at{left + (width - text_width(font, text)) / 2, baseline};
+    G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(text));
+}
+
+// A table cell: on one line, or split in two when too wide for its column.
+void put_cell(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32 rowTop, S32 width,
+              COLOR color) {
+    const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(font));
+    char l1[64], l2[64];
+    std::snprintf(l1, sizeof l1, "%s", text);
+    l2[0] = '\0';
+    if (text_width(font, text) > width) T_ETHERNET_vBreakASCIIStringInTwo(text, l1, l2);
+    if (l2[0] == '\0') {
+        POINT at{left, rowTop - 28 - fh / 2};
+        G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l1));
+        return;
+    }
+    POINT at{left, rowTop - 26 + 2 - fh};
+    G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l1));
+    at = {left, rowTop - 30 - fh - 2};
+    G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l2));
+}
+
+std::string tab_label(U8 tab, U8 active) {
+    static const char* const kTemp[4] = {"Temp.1", "Temp.2", "Temp.3", "Temp.4"};
+    static const char* const kShort[4] = {"T1", "T2", "T3", "T4"};
+    switch (tab) {
+    case 0:
+        return "2D";
+    case 1:
+    case 2:
+        return "Adv.";
+    case 3:
+        return "360";
+    case ETH_GPS_TAB:
+        return "GPS";
+    case ETH_STATUS_TAB:
+        return "Status";
+    default:
+        return tab == active ? kTemp[tab - 4] : kShort[tab - 4];
+    }
+}
+
+// The status tab: each source's stored choice, a row each.
+void draw_status(BITMAP* bmp, const FONT_DEF* font, S32 top) {
+    struct Row {
+        U8 tab;
+        const char* label;
+    };
+    static const Row kRows[] = {{0, "Sonar"},  {1, "Adv."},   {4, "Temp.1"},       {5, "Temp.2"},
+                                {6, "Temp.3"}, {7, "Temp.4"}, {ETH_GPS_TAB, "GPS"}};
+    S32 rowTop = top;
+    int shown = 0;
+    for (U8 i = s_u8StatusTopItem; i < sizeof kRows / sizeof kRows[0] && shown < kStatusRowsShown;
+         ++i, ++shown) {
+        POINT row{kMenuLeft + 1, rowTop - kRowHeight};
+        if (shown % 2 == 1) G_BOX_vDrawFilled(bmp, slot(0x48), &row, kMenuWidth - 2, kRowHeight);
+        const EthTabMenuCtrl* t = eth_tab(kRows[i].tab);
+        const NETSOURCE_ITEM* saved = t->pSavedItem;
+        const COLOR color = saved == nullptr || saved->bGrayed ? slot(0x22) : slot(0x44);
+        put_cell(bmp, font, kRows[i].label, kMenuLeft + 30, rowTop, 136, slot(0x44));
+        char name[13] = "";
+        if (saved != nullptr)
+            std::snprintf(name, sizeof name, "%s", saved->sourceName);
+        else
+            T_ETHERNET_vGetUnitName(name, t->namePrefix);
+        std::string text = name;
+        if (kRows[i].tab >= 4 && kRows[i].tab < 8 && saved != nullptr && saved->col3Str[0] != '\0')
+            text += std::string(" ") + saved->col3Str;
+        put_cell(bmp, font, text.c_str(), kMenuLeft + 200, rowTop, 400, color);
+        rowTop -= kRowHeight;
+    }
+}
 
 void click(bool good) {
     L_SEMA_Signal(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
@@ -473,15 +567,105 @@ void T_ETHERNET_vBreakASCIIStringInTwo(const char* inString, char* line1, char* 
     std::strcpy(line2, inString + split + 1);
 }
 
-void T_ETHERNET_vDrawDialogMenu(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
+void T_ETHERNET_vDrawDialogMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     NetDialogLock lock;
-    if (any_dialog_shown()) return;
-    s_eNetDialogState = NET_DIALOG_HIDDEN;
-    T_ETHERNET_vUpdateKeyRegistration();
-    dialog_layer(false);
+    const int tab = next_dialog();
+    if (tab < 0) {
+        s_eNetDialogState = NET_DIALOG_HIDDEN;
+        T_ETHERNET_vUpdateKeyRegistration();
+        dialog_layer(false);
+        return;
+    }
+    if (pBitmap == nullptr) return;
+    const ethDialogCtrl& d = s_DialogCtrl[tab];
+    const FONT_DEF* font = std_16x17_font_def_ptr;
+    const char* no = Dialog_No[nCurrentLanguage];
+    const char* yes = Dialog_Yes[nCurrentLanguage];
+    const S32 buttons = text_width(font, yes) + text_width(font, no) + 68;
+    const S32 w = std::max({text_width(font, d.sText1), text_width(font, d.sText2), buttons}) + 17;
+    constexpr S32 kHeight = 102;
+    const S32 left = kMenuLeft + 1 + (pBitmap->pixels_wide - kMenuLeft - 1 - w) / 2;
+    const S32 bottom = (pBitmap->pixels_high - kHeight) / 2;
+    POINT at{left, bottom};
+    G_BOX_vDrawRoundedFilled(pBitmap, slot(0x47), &at, static_cast<U32>(w), kHeight, 8);
+    G_BOX_vDrawRounded(pBitmap, slot(0x43), &at, static_cast<U32>(w), kHeight, 8);
+    const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(font));
+    put_centred(pBitmap, font, d.sText1, left, w, bottom + kHeight - 12 - fh, slot(0x44));
+    put_centred(pBitmap, font, d.sText2, left, w, bottom + kHeight - 18 - 2 * fh, slot(0x44));
+    POINT arrow{left + fh, bottom + 10};
+    U_MENU_vDrawArrowLeft(pBitmap, &arrow, static_cast<U32>(fh), slot(0x44));
+    POINT t{left + 2 * fh, bottom + 10};
+    G_STRING_vPut(pBitmap, slot(0x44), &t, font, reinterpret_cast<const BYTE*>(no));
+    t = {left + w - 2 * fh - text_width(font, yes), bottom + 10};
+    G_STRING_vPut(pBitmap, slot(0x44), &t, font, reinterpret_cast<const BYTE*>(yes));
+    arrow = {left + w - fh, bottom + 10};
+    U_MENU_vDrawArrowRight(pBitmap, &arrow, static_cast<U32>(fh), slot(0x44));
 }
 
-void T_ETHERNET_vDrawNetSourceMenu(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    if (pBitmap == nullptr) return;
+    NetDialogLock lock;
+    const U8 active = eth_active_tab();
+    const S32 screenTop = pBitmap->pixels_high;
+    // A status list longer than its rows leaves room for the "more" marks.
+    s_bScroll = active == ETH_STATUS_TAB && s_u8StatusTotalItems > kStatusRowsShown;
+    const S32 height = s_bScroll ? 463 : screenTop;
+    POINT at{kMenuLeft, screenTop - height};
+    G_BOX_vDrawFilled(pBitmap, slot(0x47), &at, kMenuWidth, static_cast<U32>(height));
+    G_BOX_vDraw(pBitmap, slot(0x43), &at, kMenuWidth, static_cast<U32>(height));
+    const FONT_DEF* big = std_16x17_font_def_ptr;
+    const FONT_DEF* small = std_11x14_font_def_ptr;
+    const S32 bh = static_cast<S32>(G_FONTS_u32GetHeight(big));
+    put_centred(pBitmap, big, Network_Source_Setup[nCurrentLanguage], kMenuLeft, kMenuWidth,
+                screenTop - 8 - bh, slot(0x44));
+
+    // The row of tabs: only the active ones; the open one filled.
+    S32 x = kMenuLeft + 8;
+    const S32 tabTop = screenTop - 16 - bh;
+    const S32 tabHeight = static_cast<S32>(G_FONTS_u32GetHeight(small)) + 8;
+    for (U8 t = 0; t < ETH_SOURCE_TABS; ++t) {
+        if (!eth_tab(t)->bActive) continue;
+        const std::string label = tab_label(t, active);
+        const S32 w = text_width(small, label.c_str()) + 12;
+        POINT box{x, tabTop - tabHeight};
+        if (t == active)
+            G_BOX_vDrawFilled(pBitmap, slot(0x40), &box, static_cast<U32>(w),
+                              static_cast<U32>(tabHeight));
+        G_BOX_vDraw(pBitmap, slot(0x43), &box, static_cast<U32>(w), static_cast<U32>(tabHeight));
+        POINT tp{x + 6, tabTop - tabHeight + 4};
+        G_STRING_vPut(pBitmap, slot(0x44), &tp, small,
+                      reinterpret_cast<const BYTE*>(label.c_str()));
+        x += w + 4;
+    }
+    const S32 tableTop = tabTop - tabHeight - 4;
+    if (active == ETH_STATUS_TAB) {
+        draw_status(pBitmap, small, tableTop);
+        return;
+    }
+    S32 rowTop = tableTop;
+    for (const NETSOURCE_ITEM* p = eth_list_head(active); p != nullptr && rowTop - kRowHeight > 0;
+         p = p->pNextItem) {
+        POINT row{kMenuLeft + 1, rowTop - kRowHeight};
+        if (s_eEthMenuState == NET_SOURCE_SELECT && p == s_pActiveItem) {
+            G_BOX_vDrawFilled(pBitmap, slot(0x40), &row, kMenuWidth - 2, kRowHeight);
+            POINT arrow{kMenuLeft + 14, rowTop - kRowHeight / 2 - 6};
+            U_MENU_vDrawArrowRight(pBitmap, &arrow, 12, slot(0x44));
+        }
+        const COLOR text = p->bGrayed ? slot(0x22) : slot(0x44);
+        const char* cells[4] = {p->sourceName, p->modelStr, p->col3Str, p->col4Str};
+        for (int c = 0; c < 4; ++c)
+            put_cell(pBitmap, small, cells[c], kMenuLeft + 30 + c * 140, rowTop, 136, text);
+        POINT check{kMenuLeft + kMenuWidth - 40, rowTop - kRowHeight / 2 - 8};
+        if (p->bSelected)
+            G_BOX_vDrawFilled(pBitmap, text, &check, 16, 16);
+        else
+            G_BOX_vDraw(pBitmap, text, &check, 16, 16);
+        POINT a{kMenuLeft + 1, rowTop - kRowHeight},
+            b{kMenuLeft + kMenuWidth - 2, rowTop - kRowHeight};
+        G_LINE_vDraw(pBitmap, slot(0x43), &a, &b);
+        rowTop -= kRowHeight;
+    }
+}
 
 ETH_MENU_STATE eth_menu_state() {
     NetDialogLock lock;

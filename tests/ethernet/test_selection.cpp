@@ -5,10 +5,14 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "ethernet/t_ethernet_internal.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
 #include "ethernet/t_ethernet_sources.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -301,6 +305,60 @@ TEST_F(Selection, NetworkTabAndItsThreeItems) {
         "untab Network",
     };
     EXPECT_EQ(g_menuCalls, want);
+}
+
+} // namespace
+
+namespace {
+
+// The rows and columns holding a colour (logical y upwards).
+struct Extent {
+    int left = 9999, right = -1, bottom = 9999, top = -1;
+};
+Extent extent_of(const BITMAP* bmp, COLOR c) {
+    Extent e;
+    const U16* px = reinterpret_cast<const U16*>(bmp->pBuffer);
+    for (int row = 0; row < 480; ++row)
+        for (int x = 0; x < 800; ++x) {
+            if (px[row * 800 + x] != c) continue;
+            const int y = 479 - row;
+            e.left = std::min(e.left, x);
+            e.right = std::max(e.right, x);
+            e.bottom = std::min(e.bottom, y);
+            e.top = std::max(e.top, y);
+        }
+    return e;
+}
+
+TEST_F(Selection, DialogBoxAndSourcePanelAreDrawnInTheirPlaces) {
+    // Distinct colours in the slots the drawing uses.
+    const COLOR fill = 0x07E0, frame = 0xF800, text = 0x001F, row = 0xFFE0;
+    gCOLOR_pcolColorTable[0x47] = fill;
+    gCOLOR_pcolColorTable[0x43] = frame;
+    gCOLOR_pcolColorTable[0x44] = text;
+    gCOLOR_pcolColorTable[0x40] = row;
+    BITMAP* bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+    ASSERT_NE(bmp, nullptr);
+
+    G_BMP_vSet(bmp, 0x0841);
+    T_ETHERNET_vShowDialog(DIA_GPS_SOURCE_NOT_FOUND, 0xFFFFFFFF);
+    T_ETHERNET_vDrawDialogMenu(bmp, nullptr);
+    const Extent box = extent_of(bmp, frame);
+    EXPECT_EQ(box.top - box.bottom + 1, 102);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 160 + (800 - 160) / 2.0, 2.0);
+    EXPECT_NEAR((box.bottom + box.top) / 2.0, 240, 2.0);
+    EXPECT_GT(extent_of(bmp, text).right, 0); // the texts are there
+
+    G_BMP_vSet(bmp, 0x0841);
+    T_ETHERNET_vAddNetSource("Bow", 5, 7, 3, 0x00000A, SONAR_SOURCE_2D, FALSE);
+    T_ETHERNET_vNetworkSourceSetup();
+    eth_set_active_tab(0);
+    T_ETHERNET_vDrawNetSourceMenu(bmp, nullptr);
+    const Extent panel = extent_of(bmp, frame);
+    EXPECT_EQ(panel.left, 159);
+    EXPECT_EQ(panel.right, 799); // 642 wide from 159: up to the screen edge
+    T_ETHERNET_vRemoveEthMenus();
+    G_BUFFERS_vFreeBitmap(bmp);
 }
 
 } // namespace
