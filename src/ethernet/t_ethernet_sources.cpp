@@ -343,13 +343,20 @@ bool eth_sources_tab_active(U8 tab) {
     return tab < ETH_SOURCE_TABS && s_tabs[tab].bActive;
 }
 
-void eth_sources_defaults(BOOLEAN) {
+void eth_sources_defaults(BOOLEAN bForce) {
     NetDialogLock lock;
-    T_ETHERNET_vRemoveAllNetSources();
     for (U8 t = 0; t < ETH_SOURCE_TABS; ++t)
         s_tabs[t] = kTabDefaults[t];
     s_activeTab = ETH_STATUS_TAB;
     eth_menus_defaults();
+    T_ETHERNET_vRemoveEthMenus();
+    T_ETHERNET_vRemoveAllNetSources();
+    if (!bForce) return;
+    // A factory reset forgets every choice.
+    for (U8 t = 0; t <= ETH_GPS_TAB; ++t) {
+        H_DATABASE_bUpdateValueU32(s_tabs[t].fcid, 0xFFFFFFFF, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(s_tabs[t].info, 0xFFFFFFFF, P_NORMAL);
+    }
 }
 
 EthTabMenuCtrl* eth_tab(U8 tab) {

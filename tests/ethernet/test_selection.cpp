@@ -127,6 +127,12 @@ TEST_F(Selection, StoredChoiceComesBackAsAGreyPlaceholderUntilAnnounced) {
     ASSERT_EQ(l.size(), 1u);
     EXPECT_FALSE(l[0].bGrayed);
     EXPECT_TRUE(l[0].bSelected);
+
+    // A factory reset forgets the lists and every stored choice.
+    eth_sources_defaults(TRUE);
+    EXPECT_TRUE(list(0).empty());
+    EXPECT_EQ(get("SN2D"), 0xFFFFFFFFu);
+    EXPECT_EQ(get("ST1D"), 0xFFFFFFFFu);
 }
 
 TEST_F(Selection, AfterAFactoryResetTheFirstAnnounced2DSourceIsChosenAfterItsDelay) {

@@ -104,6 +104,8 @@ TEST(SystemNetwork, OneUnitsSourceListHoldsTheOthersSourcesAndItsPickIsConnected
     UnitNetwork net(2, [&](int i) { return i == 1 ? std::string(pick) : std::string(); });
     ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
     ASSERT_TRUE(eventually([&] { return net.unit(2).control("setting GPSI 1"); }));
+    ASSERT_TRUE(net.unit(1).started());
+    NEED_TASK(net.unit(1), "ETHBCASTTASK"); // the gateways' data items are taken in
     // The entry: unit 2's name, model and id, the internal receiver (1), GPS.
     char listed[96];
     std::snprintf(listed, sizeof listed, "T_ETHERNET_vAddNetSource: %s model 8 col3 1 ",
