@@ -543,6 +543,9 @@ void eth_sources_new_data(FOURCHARID key) {
     case FCID("SSEN"):
         T_ETHERNET_vSetupLocalSonarSources();
         return;
+    case FCID("SLNG"):
+        T_ETHERNET_vUpdateDisplayStrings();
+        return;
     case FCID("GPSE"):
     case FCID("GPSI"):
         T_ETHERNET_vSetupLocalGPSSources();

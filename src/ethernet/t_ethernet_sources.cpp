@@ -6,7 +6,10 @@
 #include "core/l_utils.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_ethernet_sources.h"
+#include "core/u_convert.h"
 #include "n2k/u_nmea_adaptor.h"
+#include "nmea/t_nmea.h"
+#include "sonar/s_transducer.h"
 #include "sonar/t_n_ping.h"
 #include "ui/t_startup.h"
 
@@ -60,6 +63,41 @@ void copy_text(char* dst, const char* src, size_t n) {
     dst[i] = '\0';
 }
 
+// The kind-dependent texts of the third and fourth columns, in the current
+// language.
+void column_texts(NETSOURCE_ITEM* item) {
+    const int lang = nCurrentLanguage;
+    item->col3Str[0] = item->col4Str[0] = '\0';
+    switch (item->eType) {
+    case SONAR_SOURCE_2D:
+    case SONAR_SOURCE_KV:
+    case SONAR_SOURCE_FV:
+    case SONAR_SOURCE_360: {
+        const U8 transducer = static_cast<U8>(item->eCol3Val);
+        if (const LANG_TEXT* name = S_TRANSDUCER_pasGetTransducerName(transducer))
+            copy_text(item->col3Str, (*name)[lang], 20);
+        const U8* freq =
+            S_TRANSDUCER_pbyteGetFrequencyString(transducer, static_cast<U8>(item->eType));
+        copy_text(item->col4Str,
+                  item->eCol4Val != 0 && freq != nullptr ? reinterpret_cast<const char*>(freq)
+                                                         : Source_None[lang],
+                  20);
+        return;
+    }
+    case TEMP_SOURCE:
+        copy_text(item->col3Str,
+                  item->eCol3Val == 0 ? Source_Transducer[lang] : Source_Aux_Temperature[lang], 20);
+        return;
+    case GPS_SOURCE:
+        copy_text(item->col3Str, item->eCol3Val == 1 ? Source_Int[lang] : Source_Ext[lang], 20);
+        copy_text(item->col4Str,
+                  (*T_NMEA_pFixTypeFromEnum(static_cast<GPSFixType>(item->eCol4Val)))[lang], 20);
+        return;
+    default:
+        return;
+    }
+}
+
 NETSOURCE_ITEM* new_item(const char* name, U32 model, U32 col3, U32 col4, U32 id,
                          NET_SOURCE_TYPE eType, BOOLEAN bSaved) {
     auto* item = static_cast<NETSOURCE_ITEM*>(H_MEMORY_pvMalloc(sizeof(NETSOURCE_ITEM)));
@@ -80,6 +118,7 @@ NETSOURCE_ITEM* new_item(const char* name, U32 model, U32 col3, U32 col4, U32 id
     item->eCol4Val = col4;
     item->eType = eType;
     item->id = id;
+    column_texts(item);
     return item;
 }
 
@@ -357,6 +396,13 @@ void eth_sources_defaults(BOOLEAN bForce) {
         H_DATABASE_bUpdateValueU32(s_tabs[t].fcid, 0xFFFFFFFF, P_NORMAL);
         H_DATABASE_bUpdateValueU32(s_tabs[t].info, 0xFFFFFFFF, P_NORMAL);
     }
+}
+
+void T_ETHERNET_vUpdateDisplayStrings(void) {
+    NetDialogLock lock;
+    for (U8 tab = 0; tab <= ETH_GPS_TAB; ++tab)
+        for (NETSOURCE_ITEM* p = s_sourceLists[tab].pHeadItem; p != nullptr; p = p->pNextItem)
+            if (p->eModel != ETH_MODEL_NMEA2K) column_texts(p);
 }
 
 EthTabMenuCtrl* eth_tab(U8 tab) {

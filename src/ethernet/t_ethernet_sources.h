@@ -43,6 +43,8 @@ void T_ETHERNET_vNetsourceConnected(U32 u32fcid, U32 u32Mac);
 NETSOURCE_ITEM* T_ETHERNET_psFindItem(U8 u8Index, U32 u32Id, U32 eCol3Val);
 void T_ETHERNET_vRemoveAllNetSources(void);
 void T_ETHERNET_vUpdateNetworkSourceTabs(NET_SOURCE_TYPE eType);
+// The column texts of every entry again, in the current language.
+void T_ETHERNET_vUpdateDisplayStrings(void);
 const char* T_ETHERNET_vGetModelFromEnum(U32 model);
 // NMEA 2000 GPS data came or went (the broadcast receiver; no lock).
 void T_ETHERNET_vHandleNMEA2kNetSourceStatus(BOOLEAN bConnected, U8 u8col4);

@@ -241,6 +241,21 @@ TEST_F(Selection, SourceMenuKeys) {
     EXPECT_EQ(eth_menu_state(), ETH_MENU_NONE);
 }
 
+TEST_F(Selection, ColumnTextsFollowTheKind) {
+    T_ETHERNET_vAddNetSource("Mate", 3, 1, 5, 0x01000B, GPS_SOURCE, FALSE);
+    T_ETHERNET_vAddNetSource("Mate", 3, 0, 1, 0x00000B, GPS_SOURCE, FALSE);
+    T_ETHERNET_vAddNetSource("Mate", 3, 1, 0, 0x01000B, TEMP_SOURCE, FALSE);
+    T_ETHERNET_vAddNetSource("Mate", 3, 7, 0, 0x00000B, SONAR_SOURCE_2D, TRUE);
+    const auto gps = list(ETH_GPS_TAB);
+    ASSERT_EQ(gps.size(), 2u);
+    EXPECT_STREQ(gps[0].col3Str, "Int.");
+    EXPECT_STREQ(gps[0].col4Str, "Fix");
+    EXPECT_STREQ(gps[1].col3Str, "Ext.");
+    EXPECT_STREQ(gps[1].col4Str, "No Fix");
+    EXPECT_STREQ(list(4)[0].col3Str, "Aux. Temperature");
+    EXPECT_STREQ(list(0)[0].col4Str, "None"); // no beam this unit can show
+}
+
 TEST_F(Selection, TextsSplitNearTheirMiddle) {
     struct Case {
         const char* in;
