@@ -18,6 +18,11 @@ BOOLEAN T_N_PING_bActiveClients(void) {
     return FALSE;
 }
 void T_N_PING_vReset2DAdvClients(void) {}
+// Nor does it switch between this unit's transducer and a network source.
+BOOLEAN T_N_PING_vSwitchToLocalSonar(U16) {
+    return FALSE;
+}
+void T_N_PING_vSwitchToNetworkSonar(U16, U32, U32) {}
 
 // The temperature task is not built yet: no sensor is known.
 BOOLEAN T_TEMP_bIsSensorPresent(U32) {

@@ -48,6 +48,12 @@ BOOLEAN U_MENU_bRegisterHotActionMenu(LANG_TEXT*, const ICON*, MENU_PRIORITY, ME
     return FALSE;
 }
 void U_MENU_vClearMenus(void) {}
+BOOLEAN U_MENU_bRegisterTab(LANG_TEXT*, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL) {
+    return FALSE;
+}
+BOOLEAN U_MENU_bUnregisterTab(LANG_TEXT*) {
+    return FALSE;
+}
 BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT*, LANG_TEXT*) {
     return FALSE;
 }
@@ -86,4 +92,11 @@ void T_VIEW_vSetSRViewState(SR_VIEW_STATE) {}
 // went through.
 ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
     return 0;
+}
+
+// The start-up task's transducer detection is not built: no transducer is
+// known to be connected.
+#include "ui/t_startup.h"
+BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void) {
+    return FALSE;
 }

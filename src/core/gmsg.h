@@ -216,3 +216,87 @@ BOOLEAN U_GMSG_bSignal(MBOX Mailbox);
 // Run by the GMSG task: the 250 ms request tick, and the shutdown.
 void U_GMSG_vOnTimer(void);
 void U_GMSG_vShutdown(void);
+
+// ---------------------------------------------------------------------------
+// Remote sources: the discovery client asks a consuming task (ping, NMEA,
+// water temperature, navigation) to register at a server or to leave it;
+// the consumer reports back to the discovery client's mailbox.
+// ---------------------------------------------------------------------------
+
+// The not-found (1 to 9) and lost (10 to 18) dialogs of the nine sources.
+typedef enum : U32 {
+    DIA_NONE = 0,
+    DIA_SONAR_2D_SOURCE_NOT_FOUND = 1,
+    DIA_SONAR_KV_SOURCE_NOT_FOUND = 2,
+    DIA_SONAR_FV_SOURCE_NOT_FOUND = 3,
+    DIA_SONAR_360_SOURCE_NOT_FOUND = 4,
+    DIA_GPS_SOURCE_NOT_FOUND = 5,
+    DIA_TEMP1_SOURCE_NOT_FOUND = 6,
+    DIA_TEMP2_SOURCE_NOT_FOUND = 7,
+    DIA_TEMP3_SOURCE_NOT_FOUND = 8,
+    DIA_TEMP4_SOURCE_NOT_FOUND = 9,
+    DIA_SONAR_2D_SOURCE_LOST = 10,
+    DIA_SONAR_KV_SOURCE_LOST = 11,
+    DIA_SONAR_FV_SOURCE_LOST = 12,
+    DIA_SONAR_360_SOURCE_LOST = 13,
+    DIA_GPS_SOURCE_LOST = 14,
+    DIA_TEMP1_SOURCE_LOST = 15,
+    DIA_TEMP2_SOURCE_LOST = 16,
+    DIA_TEMP3_SOURCE_LOST = 17,
+    DIA_TEMP4_SOURCE_LOST = 18,
+    DIA_COUNT = 19,
+} DIALOG_TYPE_ENUM;
+
+typedef enum : U32 {
+    SERVICE_SEL_SONAR_2D = 0,
+    SERVICE_SEL_SONAR_KV = 1,
+    SERVICE_SEL_SONAR_FV = 2,
+    SERVICE_SEL_SONAR_360 = 3,
+    SERVICE_SEL_GPS = 4,
+    SERVICE_SEL_TEMP1 = 5,
+    SERVICE_SEL_TEMP2 = 6,
+    SERVICE_SEL_TEMP3 = 7,
+    SERVICE_SEL_TEMP4 = 8,
+    SERVICE_SEL_RADAR = 9,
+} SERVICE_SEL;
+
+typedef enum : U32 {
+    CONNECTION_LOST_NOT_FOUND = 1,
+    CONNECTION_LOST_REG_FAILED = 2,
+    CONNECTION_LOST_TIMEOUT = 3,
+    CONNECTION_LOST_DISCONNECT = 4,
+} CONNECTION_LOST_REASON;
+
+// CMD_ID_NETWORK_REGISTER_4DATA. ip: first octet in the lowest byte.
+typedef struct {
+    GENERIC_MESSAGE header;
+    BOOLEAN bRegister;
+    U32 ip;
+    U32 port;
+    U32 userData;
+    U32 userDataLocal;
+} NETWORK_REGISTER_4DATA_MESSAGE;
+
+// CMD_ID_NETWORK_SERVER_CONNECT_MESSAGE: the registration succeeded.
+typedef struct {
+    GENERIC_MESSAGE header;
+    GMSG_ADDRESS sServerAddress;
+    SERVICE_SEL eService;
+} NETWORK_SERVER_CONNECT_MESSAGE;
+
+// CMD_ID_NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE.
+typedef struct {
+    GENERIC_MESSAGE header;
+    SERVICE_SEL eServiceSel;
+    GMSG_ADDRESS sServerAddress;
+    U32 eConnectionReason;
+} NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE;
+
+// CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE. u32SourceEnum: a
+// DIALOG_TYPE_ENUM value.
+typedef struct {
+    GENERIC_MESSAGE header;
+    U32 u32SourceEnum;
+    GMSG_ADDRESS sServerAddress;
+    CONNECTION_LOST_REASON eConnectionLostReason;
+} NETWORK_SERVER_CONNECTION_LOST_MESSAGE;

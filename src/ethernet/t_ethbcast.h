@@ -1,9 +1,63 @@
-// The data-item broadcast task: what other tasks read of the NMEA 2000 data
-// that network gateways broadcast.
+// The data-item broadcast task (task 62): takes in the data items that
+// NMEA 2000 network gateways broadcast to UDP port 60000, hands them to the
+// NMEA 2000 data store, keeps the list of network GPS receivers heard and
+// chooses the one that feeds the navigation; in the simulator and store-demo
+// states it generates the items itself.
 #pragma once
 
 #include "core/types.h"
 
+constexpr U32 ETH_BCAST_PORT = 60000;
+constexpr U32 ETH_SINGLE_DATA_ITEM_PACKET_SIZE = 96;
+constexpr U32 ETH_START_TAG = 0x45448083, ETH_END_TAG = 0x45448045;
+constexpr U32 ETH_GATEWAY_HEARTBEAT = 0xAA55A55A;
+constexpr U32 DI_POSITION_1 = 129, DI_POSITION_2 = 130, DI_SPEED_OVER_GROUND_GPS_SPEED = 2,
+              DI_MAX = 333;
+
+// One item packet as read from its datagram (multi-byte fields little-endian
+// on the wire).
+typedef struct {
+    U32 startTag;
+    U16 crc;
+    U16 len;
+    U8 version;
+    U8 packetType;
+    U8 sourceType;
+    U8 dataType;
+    U32 ip;
+    U32 sequence;
+    U32 value;
+    U32 dataId;
+    char sourceInfo[64];
+    U32 endTag;
+} ETH_SINGLE_DATA_ITEM_PACKET;
+
+void T_ETHBCAST_vMain(void);
+
+// Checks a received datagram and reads its item; FALSE (nothing written)
+// when it is to be dropped.
+BOOLEAN T_ETHBCAST_bCheckPacket(const U8* pu8Data, U32 u32Length,
+                                ETH_SINGLE_DATA_ITEM_PACKET* pOut);
+// Writes an item packet (96 bytes) with its checksum: the gateways' form,
+// used by the test-packet generator.
+void T_ETHBCAST_vMakePacket(const ETH_SINGLE_DATA_ITEM_PACKET* pItem, U8* pu8Out96);
+
+// The network GPS list (any thread).
+void T_ETHBCAST_vAddGPSinfo(const char* name, U32 serial, U8 slot);
+void T_ETHBCAST_vSwtichGPS(void);
+void T_ETHBCAST_vRestoreDefault(void);
+// The index of the chosen GPS entry, 10 for none; the number of entries.
+U8 T_ETHBCAST_u8SelectedGPS(void);
+U8 T_ETHBCAST_u8GPSCount(void);
+
 // The last latitude and longitude (degrees) of the network NMEA 2000 GPS in
 // use; FALSE (nothing written) when none is available.
 BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(F32* pfLat, F32* pfLon);
+// One datagram to 255.255.255.255 at the port; FALSE without data or socket.
+BOOLEAN T_ETHBCAST_bBroadcastData(void* pData, U32 u32Length, U16 u16Port);
+
+BOOLEAN T_SIMULATION_bGetSimulationMode(void);
+void T_SIMULATION_vClearIDMAP(void);
+// One 100 ms step of the generator; the value a table row holds now.
+void T_SIMULATION_vTick(void);
+F32 T_SIMULATION_fValue(U32 u32Row);

@@ -9,6 +9,7 @@
 // mode and the settings database.
 #pragma once
 
+#include "core/gmsg.h"
 #include "core/message.h"
 #include "core/types.h"
 #include "sonar/s_transducer.h" // NET_SOURCE_TYPE
@@ -98,6 +99,11 @@ void T_ETHERNET_vHandleSaveNetworkInterfaceConfig(BOOLEAN bDynamic, const char* 
 // Selection by value (the discovery client): the first entry of the kind's
 // tab with that id (and, but for sonar, that third-column value).
 BOOLEAN T_ETHERNET_bSetNetSource(NET_SOURCE_TYPE eType, U32 u32Index, U32 u32UniqueID, U32 u32Col3);
+
+// The not-found and lost dialogs of the source menu (any thread):
+// u32FaultedMacAddress is the lost unit's id, 0xFFFFFFFF for none.
+void T_ETHERNET_vShowDialog(DIALOG_TYPE_ENUM eDialogType, U32 u32FaultedMacAddress);
+void T_ETHERNET_vDismissDialogByMessage(DIALOG_TYPE_ENUM eDialogEnumLost);
 
 // "%02x:..:%02x" of the MAC prefix and the 24 bits of a unit id (18 bytes).
 void T_ETHERNET_vFormatMacAddress(U32 u32UnitId, char* pcText);

@@ -44,7 +44,43 @@ void eth_sources_timer_tick();
 void eth_sources_shutdown();
 void eth_broadcast_restore_default();
 
+#include <string>
+
+typedef enum : U32 {
+    ETH_MENU_NONE = 0,
+    UNIT_EDIT_NONE = 1,
+    UNIT_EDIT_NAME = 2,
+    UNIT_EDIT_SAVE = 3,
+    TAB_SELECT = 4,
+    NET_SOURCE_SELECT = 5,
+} ETH_MENU_STATE;
+typedef enum : U32 { NET_DIALOG_HIDDEN = 0, NET_DIALOG_SHOWN = 1 } NET_DIALOG_STATE;
+
+// The menu task's calls the Network tab is declared through (a test puts
+// its own in their place).
+struct EthMenuCalls {
+    BOOLEAN (*registerTab)(LANG_TEXT*, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL);
+    BOOLEAN (*unregisterTab)(LANG_TEXT*);
+    BOOLEAN(*registerAction)
+    (LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, MENU_ACTION_FP, BOOLEAN, MENU_USER_LEVEL);
+    BOOLEAN(*registerSelector)
+    (LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, FOURCHARID, U32, LANG_TEXT* const*, const U32*,
+     MENU_USER_LEVEL);
+    BOOLEAN (*unregisterItem)(LANG_TEXT*, LANG_TEXT*);
+};
+extern const EthMenuCalls* eth_menu_calls;
+
+ETH_MENU_STATE eth_menu_state();
+// A tab's dialog: its two lines and whether it waits for an answer.
+bool eth_dialog_texts(U8 tab, std::string* text1, std::string* text2, bool* shown);
+void eth_menus_defaults();
+
 void T_ETHERNET_vSetupNetworkMenus(void);
+void T_ETHERNET_vRemoveEthMenus(void);
+void T_ETHERNET_vHandleNetworkDialog(BOOLEAN bResp);
+void T_ETHERNET_vBreakASCIIStringInTwo(const char* inString, char* line1, char* line2);
+void T_ETHERNET_vDrawDialogMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable);
 void T_ETHERNET_vNetworkSourceSetup(void);
 void T_ETHERNET_vUnitNameSetup(void);

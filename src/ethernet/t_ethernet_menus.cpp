@@ -1,10 +1,22 @@
-// The Network tab of the main menu: "Unit Name", "Network Source Setup" and
-// "Share Waypoints". Registered through the menu task's calls, which refuse
-// while the menu task is not in the build.
+// The Network tab of the main menu, the network source menu (its states and
+// keys) and the not-found and lost dialogs. Menu items go through the menu
+// task's calls, which refuse while the menu task is not in the build.
+#include "core/h_database.h"
+#include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/u_convert.h"
 #include "ethernet/t_ethernet_internal.h"
+#include "ethernet/t_ethernet_sources.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "ui/t_startup.h"
+#include "ui/u_fonts.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,7 +31,317 @@ LANG_TEXT& txtOn = On;
 LANG_TEXT* const kShareChoices[] = {&txtOff, &txtOn};
 constexpr U32 kShareValues[] = {0, 1};
 
+const EthMenuCalls kMenuTask = {U_MENU_bRegisterTab, U_MENU_bUnregisterTab,
+                                U_MENU_bRegisterMainActionMenu, U_MENU_bRegisterMainSelectorMenu,
+                                U_MENU_bUnregisterMainMenuItem};
+
+struct ethDialogCtrl {
+    char sText1[128];
+    char sText2[128];
+    U32 u32UniqueID;
+    U32 u32Col3Value;
+    BOOLEAN bShown;
+    BOOLEAN bConfirmed;
+};
+
+struct DialogMsg {
+    U8 nIndex;
+    LANG_TEXT* psMsg;
+};
+
+const DialogMsg s_DialogMessageArray[DIA_COUNT] = {
+    {0, nullptr},
+    {0, &Sonar_2D_Source_Not_Found},
+    {1, &Advanced_Sonar_Source_Not_Found},
+    {2, &Advanced_Sonar_Source_Not_Found},
+    {3, &Sonar_360_Source_Not_Found},
+    {8, &GPS_Source_Not_Found},
+    {4, &Temp1_Source_Not_Found},
+    {5, &Temp2_Source_Not_Found},
+    {6, &Temp3_Source_Not_Found},
+    {7, &Temp4_Source_Not_Found},
+    {0, &Sonar_2D_Source_Lost},
+    {1, &Advanced_Sonar_Source_Lost},
+    {2, &Advanced_Sonar_Source_Lost},
+    {3, &Sonar_360_Source_Lost},
+    {8, &GPS_Source_Lost},
+    {4, &Temp1_Source_Lost},
+    {5, &Temp2_Source_Lost},
+    {6, &Temp3_Source_Lost},
+    {7, &Temp4_Source_Lost},
+};
+
+ethDialogCtrl s_DialogCtrl[9] = {};
+bool s_bNoSourceActive[9] = {};
+ETH_MENU_STATE s_eEthMenuState = ETH_MENU_NONE;
+NET_DIALOG_STATE s_eNetDialogState = NET_DIALOG_HIDDEN;
+NETSOURCE_ITEM* s_pActiveItem = nullptr;
+bool s_bKeysRegistered = false;
+U8 s_u8StatusTopItem = 0;
+constexpr U8 s_u8StatusTotalItems = 8;
+constexpr U8 kStatusRowsShown = 6;
+
+constexpr U32 kKeyExit = 0x8, kKeyCursor = 0x10, kKeyInfo = 0x200, kAllButCursor = 0xFFEF;
+bool s_bScroll = false;
+
+// Drawing: the panel's place and the shared colour table's slots.
+constexpr S32 kMenuLeft = 159;
+constexpr U32 kMenuWidth = 642;
+constexpr S32 kRowHeight = 56;
+
+COLOR slot(U32 index) {
+    return gCOLOR_pcolColorTable[index];
+}
+
+S32 text_width(const FONT_DEF* font, const char* text) {
+    return static_cast<S32>(G_STRING_u32GetWidth(font, reinterpret_cast<const BYTE*>(text)));
+}
+
+void put_centred(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32 width,
+                 S32 baseline, COLOR color) {
+    POINT at{left + (width - text_width(font, text)) / 2, baseline};
+    G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(text));
+}
+
+// A table cell: on one line, or split in two when too wide for its column.
+void put_cell(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32 rowTop, S32 width,
+              COLOR color) {
+    const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(font));
+    char l1[64], l2[64];
+    std::snprintf(l1, sizeof l1, "%s", text);
+    l2[0] = '\0';
+    if (text_width(font, text) > width) T_ETHERNET_vBreakASCIIStringInTwo(text, l1, l2);
+    if (l2[0] == '\0') {
+        POINT at{left, rowTop - 28 - fh / 2};
+        G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l1));
+        return;
+    }
+    POINT at{left, rowTop - 26 + 2 - fh};
+    G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l1));
+    at = {left, rowTop - 30 - fh - 2};
+    G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l2));
+}
+
+std::string tab_label(U8 tab, U8 active) {
+    static const char* const kTemp[4] = {"Temp.1", "Temp.2", "Temp.3", "Temp.4"};
+    static const char* const kShort[4] = {"T1", "T2", "T3", "T4"};
+    switch (tab) {
+    case 0:
+        return "2D";
+    case 1:
+    case 2:
+        return "Adv.";
+    case 3:
+        return "360";
+    case ETH_GPS_TAB:
+        return "GPS";
+    case ETH_STATUS_TAB:
+        return "Status";
+    default:
+        return tab == active ? kTemp[tab - 4] : kShort[tab - 4];
+    }
+}
+
+// The status tab: each source's stored choice, a row each.
+void draw_status(BITMAP* bmp, const FONT_DEF* font, S32 top) {
+    struct Row {
+        U8 tab;
+        const char* label;
+    };
+    static const Row kRows[] = {{0, "Sonar"},  {1, "Adv."},   {4, "Temp.1"},       {5, "Temp.2"},
+                                {6, "Temp.3"}, {7, "Temp.4"}, {ETH_GPS_TAB, "GPS"}};
+    S32 rowTop = top;
+    int shown = 0;
+    for (U8 i = s_u8StatusTopItem; i < sizeof kRows / sizeof kRows[0] && shown < kStatusRowsShown;
+         ++i, ++shown) {
+        POINT row{kMenuLeft + 1, rowTop - kRowHeight};
+        if (shown % 2 == 1) G_BOX_vDrawFilled(bmp, slot(0x48), &row, kMenuWidth - 2, kRowHeight);
+        const EthTabMenuCtrl* t = eth_tab(kRows[i].tab);
+        const NETSOURCE_ITEM* saved = t->pSavedItem;
+        const COLOR color = saved == nullptr || saved->bGrayed ? slot(0x22) : slot(0x44);
+        put_cell(bmp, font, kRows[i].label, kMenuLeft + 30, rowTop, 136, slot(0x44));
+        char name[13] = "";
+        if (saved != nullptr)
+            std::snprintf(name, sizeof name, "%s", saved->sourceName);
+        else
+            T_ETHERNET_vGetUnitName(name, t->namePrefix);
+        std::string text = name;
+        if (kRows[i].tab >= 4 && kRows[i].tab < 8 && saved != nullptr && saved->col3Str[0] != '\0')
+            text += std::string(" ") + saved->col3Str;
+        put_cell(bmp, font, text.c_str(), kMenuLeft + 200, rowTop, 400, color);
+        rowTop -= kRowHeight;
+    }
+}
+
+void click(bool good) {
+    L_SEMA_Signal(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
+}
+
+bool any_dialog_shown() {
+    for (const ethDialogCtrl& d : s_DialogCtrl)
+        if (d.bShown) return true;
+    return false;
+}
+
+void T_ETHERNET_vUpdateKeyRegistration() {
+    const bool wanted = s_eEthMenuState != ETH_MENU_NONE || s_eNetDialogState == NET_DIALOG_SHOWN;
+    if (wanted == s_bKeysRegistered) return;
+    if (wanted) {
+        U_KEYBOARD_bRegisterKeys(M_ETHERNET, kAllButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                 REGISTER_DIALOG_BOX);
+        U_KEYBOARD_bRegisterKeys(M_ETHERNET, kKeyCursor, KEY_DOWN, TRUE, TRUE, CURSOR_4,
+                                 REGISTER_DIALOG_BOX);
+    } else {
+        U_KEYBOARD_bUnregisterKeys(M_ETHERNET, kAllButCursor);
+        U_KEYBOARD_bUnregisterKeys(M_ETHERNET, kKeyCursor);
+    }
+    s_bKeysRegistered = wanted;
+}
+
+void dialog_layer(bool shown) {
+    if (shown)
+        U_VIEW_bRegisterLayer(T_ETHERNET_vDrawDialogMenu, ETHERNET_CONFIRM_LAYER, USED_BY_ALL, 0, 0,
+                              TRUE, nullptr, nullptr, nullptr);
+    else
+        U_VIEW_bUnRegisterLayer(ETHERNET_CONFIRM_LAYER);
+}
+
+int next_dialog() {
+    for (int t = 0; t < 9; ++t)
+        if (s_DialogCtrl[t].bShown) return t;
+    return -1;
+}
+
+bool is_own(const NETSOURCE_ITEM* p) {
+    bool valid = false;
+    const U32 smac = eth_fetch_u32(FCID("SMAC"), 0, &valid);
+    return valid && (p->id & 0xFFFFFF) == (smac & 0xFFFFFF);
+}
+
+// A lost unit: its entries turn grey in every tab of their kind.
+void T_ETHERNET_vFaultedEthernetSource(U8 tab, U32 mac) {
+    for (NETSOURCE_ITEM* p = eth_list_head(tab); p != nullptr; p = p->pNextItem) {
+        if (p->bGrayed || (p->id & 0xFFFFFF) != (mac & 0xFFFFFF)) continue;
+        for (U8 t = 0; t <= ETH_GPS_TAB; ++t)
+            for (NETSOURCE_ITEM* q = eth_list_head(t); q != nullptr; q = q->pNextItem)
+                if ((q->id & 0xFFFFFF) == (p->id & 0xFFFFFF) && q->eCol3Val == p->eCol3Val &&
+                    q->eType == p->eType)
+                    q->bGrayed = TRUE;
+        T_ETHERNET_vUpdateNetworkSourceTabs(static_cast<NET_SOURCE_TYPE>(p->eType));
+    }
+}
+
+void open_source_menu() {
+    if (s_eEthMenuState != ETH_MENU_NONE) return;
+    s_eEthMenuState = TAB_SELECT;
+    T_ETHERNET_vUpdateKeyRegistration();
+    U_VIEW_bRegisterLayer(T_ETHERNET_vDrawNetSourceMenu, ETHERNET_MENU_LAYER, USED_BY_ALL, 0, 0,
+                          TRUE, nullptr, nullptr, nullptr);
+    eth_set_active_tab(ETH_STATUS_TAB);
+    s_pActiveItem = nullptr;
+    for (U8 t = 0; t <= ETH_GPS_TAB; ++t) {
+        EthTabMenuCtrl* tab = eth_tab(t);
+        bool valid = false;
+        const U32 v = eth_fetch_u32(tab->fcid, 0, &valid);
+        if (valid && v != 0x00FFFFFF) tab->u32SelectedValue = v;
+    }
+    click(true);
+}
+
+// Next (step +1) or previous (-1) active tab, wrapping over 0..9.
+void move_tab(int step) {
+    int t = eth_active_tab();
+    for (int i = 0; i < 10; ++i) {
+        t = (t + step + 10) % 10;
+        if (eth_tab(static_cast<U8>(t))->bActive) break;
+    }
+    eth_set_active_tab(static_cast<U8>(t));
+    s_pActiveItem = eth_list_head(static_cast<U8>(t));
+}
+
+void choose_active_entry() {
+    const U8 tab = eth_active_tab();
+    if (s_pActiveItem == nullptr || tab > ETH_GPS_TAB) {
+        click(false);
+        return;
+    }
+    const BOOLEAN ok = s_pActiveItem->eType == TEMP_SOURCE
+                           ? T_ETHERNET_bToggleNetSource(tab, s_pActiveItem)
+                           : T_ETHERNET_bSelectNetSource(tab, s_pActiveItem, TRUE);
+    log_me("[%d]: t_ethernet.c - called T_ETHERNET_bSelectNetSource\n", __LINE__);
+    click(ok != FALSE);
+}
+
+void key_in_menu(U32 key, CURSOR_POSITION dir) {
+    const bool cursor = key == kKeyCursor;
+    const U8 tab = eth_active_tab();
+    switch (s_eEthMenuState) {
+    case TAB_SELECT:
+        if (key == kKeyExit) {
+            T_ETHERNET_vRemoveEthMenus();
+            click(true);
+        } else if (cursor && dir == CURSOR_EAST) {
+            move_tab(+1);
+            click(true);
+        } else if (cursor && dir == CURSOR_WEST) {
+            move_tab(-1);
+            click(true);
+        } else if (cursor && dir == CURSOR_NORTH && tab == ETH_STATUS_TAB &&
+                   s_u8StatusTopItem > 0) {
+            --s_u8StatusTopItem;
+            click(true);
+        } else if (cursor && dir == CURSOR_SOUTH && tab <= ETH_GPS_TAB &&
+                   eth_list_head(tab) != nullptr) {
+            s_eEthMenuState = NET_SOURCE_SELECT;
+            s_pActiveItem = eth_list_head(tab);
+            click(true);
+        } else if (cursor && dir == CURSOR_SOUTH && tab == ETH_STATUS_TAB &&
+                   s_u8StatusTopItem + kStatusRowsShown < s_u8StatusTotalItems) {
+            ++s_u8StatusTopItem;
+            click(true);
+        } else {
+            click(false);
+        }
+        return;
+    case NET_SOURCE_SELECT:
+        if (key == kKeyExit) {
+            s_eEthMenuState = TAB_SELECT;
+            s_pActiveItem = eth_list_head(tab);
+            click(true);
+        } else if (key == kKeyInfo || (cursor && dir == CURSOR_EAST)) {
+            choose_active_entry();
+        } else if (cursor && dir == CURSOR_NORTH) {
+            if (s_pActiveItem == nullptr || s_pActiveItem->pPrevItem == nullptr)
+                s_eEthMenuState = TAB_SELECT;
+            else
+                s_pActiveItem = s_pActiveItem->pPrevItem;
+            click(true);
+        } else if (cursor && dir == CURSOR_SOUTH && s_pActiveItem != nullptr &&
+                   s_pActiveItem->pNextItem != nullptr) {
+            s_pActiveItem = s_pActiveItem->pNextItem;
+            click(true);
+        } else {
+            click(false);
+        }
+        return;
+    case ETH_MENU_NONE:
+        if (key == kKeyExit) {
+            T_ETHERNET_vRemoveEthMenus();
+            click(true);
+        } else if (!(cursor && (dir == CURSOR_EAST || dir == CURSOR_WEST))) {
+            click(false);
+        }
+        return;
+    default:
+        // The unit-name editor's states.
+        click(false);
+        return;
+    }
+}
+
 } // namespace
+
+const EthMenuCalls* eth_menu_calls = &kMenuTask;
 
 bool eth_link_found() {
     return s_bEthernetLinkFound.load();
@@ -32,14 +354,340 @@ void eth_set_link_found_from_setting(bool bFound) {
 }
 
 void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable) {
-    if (!bNetworkEnable) return; // the menu calls have no withdrawal yet
-    const bool ok =
-        U_MENU_bRegisterMainActionMenu(&txtUnitName, &txtNetwork, MENU_UNIT_NAME,
-                                       T_ETHERNET_vUnitNameSetup, FALSE, M_BASIC) &&
-        U_MENU_bRegisterMainActionMenu(&txtSourceSetup, &txtNetwork, MENU_NETWORK_SOURCE_SETUP,
-                                       T_ETHERNET_vNetworkSourceSetup, FALSE, M_BASIC) &&
-        U_MENU_bRegisterMainSelectorMenu(&txtShareWaypoints, &txtNetwork,
-                                         MENU_SHARE_NAVIGATION_DATA, FCID("SEND"), 2, kShareChoices,
-                                         kShareValues, M_BASIC);
+    const EthMenuCalls& m = *eth_menu_calls;
+    if (!bNetworkEnable) {
+        m.unregisterItem(&txtUnitName, &txtNetwork);
+        m.unregisterItem(&txtSourceSetup, &txtNetwork);
+        m.unregisterItem(&txtShareWaypoints, &txtNetwork);
+        m.unregisterTab(&txtNetwork);
+        return;
+    }
+    const bool ok = m.registerTab(&txtNetwork, NETWORK_TAB_PRIORITY, nullptr, M_BASIC) &&
+                    m.registerAction(&txtUnitName, &txtNetwork, MENU_UNIT_NAME,
+                                     T_ETHERNET_vUnitNameSetup, FALSE, M_BASIC) &&
+                    m.registerAction(&txtSourceSetup, &txtNetwork, MENU_NETWORK_SOURCE_SETUP,
+                                     T_ETHERNET_vNetworkSourceSetup, FALSE, M_BASIC) &&
+                    m.registerSelector(&txtShareWaypoints, &txtNetwork, MENU_SHARE_NAVIGATION_DATA,
+                                       FCID("SEND"), 2, kShareChoices, kShareValues, M_BASIC);
     if (!ok) log_me("T_ETHERNET_vRegisterNetworkMenus: the menu task refused the Network menu");
 }
+
+void T_ETHERNET_vNetworkSourceSetup(void) {
+    NetDialogLock lock;
+    open_source_menu();
+}
+
+void T_ETHERNET_vUnitNameSetup(void) {}
+
+void T_ETHERNET_vRemoveEthMenus(void) {
+    NetDialogLock lock;
+    s_eEthMenuState = ETH_MENU_NONE;
+    T_ETHERNET_vUpdateKeyRegistration();
+    U_VIEW_bUnRegisterLayer(ETHERNET_MENU_LAYER);
+}
+
+void T_ETHERNET_vShowDialog(DIALOG_TYPE_ENUM eDialogType, U32 u32FaultedMacAddress) {
+    NetDialogLock lock;
+    log_me("[%d]: T_ETHERNET_vShowDialog - message %d, faulted mac = %d\n", __LINE__, eDialogType,
+           u32FaultedMacAddress);
+    if (eDialogType < DIA_SONAR_2D_SOURCE_NOT_FOUND || eDialogType > DIA_TEMP4_SOURCE_LOST) return;
+    const U8 tab = s_DialogMessageArray[eDialogType].nIndex;
+    ethDialogCtrl& d = s_DialogCtrl[tab];
+    std::snprintf(d.sText1, sizeof d.sText1, "%s",
+                  (*s_DialogMessageArray[eDialogType].psMsg)[nCurrentLanguage]);
+    if (u32FaultedMacAddress != 0xFFFFFFFF)
+        T_ETHERNET_vFaultedEthernetSource(tab, u32FaultedMacAddress);
+
+    bool local = false;
+    int candidates = 0;
+    d.u32UniqueID = 0xFFFFFFFF;
+    d.u32Col3Value = 0;
+    for (NETSOURCE_ITEM* p = eth_list_head(tab); p != nullptr; p = p->pNextItem) {
+        if (p->bGrayed) continue;
+        if (is_own(p)) {
+            if (tab < 3 && !T_STARTUP_bIsSonarTransducerDetected()) continue;
+            d.u32UniqueID = p->id;
+            d.u32Col3Value = p->eCol3Val;
+            local = true;
+            break;
+        }
+        if (candidates == 0) {
+            d.u32UniqueID = p->id;
+            d.u32Col3Value = p->eCol3Val;
+        }
+        ++candidates;
+    }
+    if (!local && candidates != 1) {
+        d.u32UniqueID = 0xFFFFFFFF;
+        d.u32Col3Value = 0;
+    }
+    if (local) {
+        std::snprintf(d.sText2, sizeof d.sText2, "%s", Switch_To_Local[nCurrentLanguage]);
+    } else if (candidates == 0) {
+        std::snprintf(d.sText2, sizeof d.sText2, "%s", Turn_Off[nCurrentLanguage]);
+        s_bNoSourceActive[tab] = true;
+    } else if (candidates == 1) {
+        const NETSOURCE_ITEM* first = eth_list_head(tab);
+        while (first != nullptr && first->bGrayed)
+            first = first->pNextItem;
+        std::string q = Switch_To_Source[nCurrentLanguage];
+        const size_t hash = q.find('#');
+        if (hash != std::string::npos && first != nullptr) q.replace(hash, 1, first->sourceName);
+        std::snprintf(d.sText2, sizeof d.sText2, "%s", q.c_str());
+    } else {
+        std::snprintf(d.sText2, sizeof d.sText2, "%s",
+                      Switch_To_Different_Source[nCurrentLanguage]);
+    }
+    const bool anyBefore = any_dialog_shown();
+    if (!d.bConfirmed) d.bShown = TRUE;
+    if (!anyBefore && d.bShown) {
+        s_eNetDialogState = NET_DIALOG_SHOWN;
+        T_ETHERNET_vUpdateKeyRegistration();
+        dialog_layer(true);
+    }
+}
+
+void T_ETHERNET_vDismissDialogByMessage(DIALOG_TYPE_ENUM eDialogEnumLost) {
+    if (eDialogEnumLost < DIA_SONAR_2D_SOURCE_NOT_FOUND || eDialogEnumLost > DIA_TEMP4_SOURCE_LOST)
+        return;
+    eth_dialog_clear(s_DialogMessageArray[eDialogEnumLost].nIndex);
+}
+
+void eth_dialog_clear(U8 tab) {
+    if (tab > ETH_GPS_TAB) return;
+    NetDialogLock lock;
+    s_DialogCtrl[tab].bShown = FALSE;
+    s_DialogCtrl[tab].bConfirmed = FALSE;
+}
+
+void eth_source_appeared(NET_SOURCE_TYPE eType) {
+    NetDialogLock lock;
+    U8 tab = 0;
+    DIALOG_TYPE_ENUM dialog = DIA_NONE;
+    if (eType == GPS_SOURCE) {
+        tab = ETH_GPS_TAB;
+        dialog = DIA_GPS_SOURCE_NOT_FOUND;
+    } else if (eType <= SONAR_SOURCE_360) {
+        tab = static_cast<U8>(eType);
+        dialog = static_cast<DIALOG_TYPE_ENUM>(eType + 1);
+    } else {
+        return;
+    }
+    if (!s_bNoSourceActive[tab]) return;
+    s_DialogCtrl[tab].bConfirmed = FALSE;
+    s_bNoSourceActive[tab] = false;
+    T_ETHERNET_vShowDialog(dialog, 0xFFFFFFFF);
+}
+
+void T_ETHERNET_vHandleNetworkDialog(BOOLEAN bResp) {
+    NetDialogLock lock;
+    const int tab = next_dialog();
+    if (tab < 0) return;
+    ethDialogCtrl& d = s_DialogCtrl[tab];
+    bool openMenu = false;
+    if (bResp) {
+        if (d.u32UniqueID == 0xFFFFFFFF) {
+            NETSOURCE_ITEM* p = eth_list_head(static_cast<U8>(tab));
+            while (p != nullptr && p->bGrayed)
+                p = p->pNextItem;
+            if (p != nullptr) {
+                T_ETHERNET_bSelectNetSource(tab, p, FALSE);
+                openMenu = true;
+            }
+        } else {
+            NETSOURCE_ITEM* p = eth_list_head(static_cast<U8>(tab));
+            while (p != nullptr && !((p->id & 0xFFFFFF) == (d.u32UniqueID & 0xFFFFFF) &&
+                                     (tab < 4 || p->eCol3Val == d.u32Col3Value)))
+                p = p->pNextItem;
+            if (p != nullptr)
+                T_ETHERNET_bSelectNetSource(tab, p, FALSE);
+            else
+                openMenu = true;
+        }
+    }
+    d.bConfirmed = TRUE;
+    d.bShown = FALSE;
+    if (!any_dialog_shown()) {
+        s_eNetDialogState = NET_DIALOG_HIDDEN;
+        T_ETHERNET_vUpdateKeyRegistration();
+        dialog_layer(false);
+    }
+    if (openMenu) open_source_menu();
+}
+
+void eth_sources_key(const MSG_KEY_CHANGE* m) {
+    if (m->state != KEY_DOWN) return;
+    NetDialogLock lock;
+    if (s_eNetDialogState == NET_DIALOG_SHOWN) {
+        if (m->key == kKeyCursor && m->cursor == CURSOR_EAST) {
+            T_ETHERNET_vHandleNetworkDialog(TRUE);
+            click(true);
+        } else if (m->key == kKeyExit || (m->key == kKeyCursor && m->cursor == CURSOR_WEST)) {
+            T_ETHERNET_vHandleNetworkDialog(FALSE);
+            click(true);
+        } else {
+            click(false);
+        }
+        return;
+    }
+    key_in_menu(m->key, m->cursor);
+}
+
+void T_ETHERNET_vBreakASCIIStringInTwo(const char* inString, char* line1, char* line2) {
+    const int L = static_cast<int>(std::strlen(inString));
+    const int m = L / 2;
+    int split = -1;
+    if (m < L && inString[m] == ' ')
+        split = m;
+    else if (m + 1 < L && inString[m + 1] == ' ')
+        split = m + 1;
+    else if (L > 3) {
+        int front = m - 1, rear = m + 2;
+        while (rear - front < L && split < 0) {
+            if (front >= 0 && inString[front] == ' ') {
+                split = rear - front + 1 >= L ? -1 : front;
+                if (split < 0) break;
+            } else if (rear < L && inString[rear] == ' ') {
+                split = rear - front + 3 >= L ? -1 : rear;
+                if (split < 0) break;
+            }
+            if (split < 0) {
+                --front;
+                ++rear;
+            }
+        }
+    }
+    if (split < 0) {
+        std::strcpy(line1, inString);
+        line2[0] = '\0';
+        return;
+    }
+    std::memcpy(line1, inString, static_cast<size_t>(split));
+    line1[split] = '\0';
+    std::strcpy(line2, inString + split + 1);
+}
+
+void T_ETHERNET_vDrawDialogMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    NetDialogLock lock;
+    const int tab = next_dialog();
+    if (tab < 0) {
+        s_eNetDialogState = NET_DIALOG_HIDDEN;
+        T_ETHERNET_vUpdateKeyRegistration();
+        dialog_layer(false);
+        return;
+    }
+    if (pBitmap == nullptr) return;
+    const ethDialogCtrl& d = s_DialogCtrl[tab];
+    const FONT_DEF* font = std_16x17_font_def_ptr;
+    const char* no = Dialog_No[nCurrentLanguage];
+    const char* yes = Dialog_Yes[nCurrentLanguage];
+    const S32 buttons = text_width(font, yes) + text_width(font, no) + 68;
+    const S32 w = std::max({text_width(font, d.sText1), text_width(font, d.sText2), buttons}) + 17;
+    constexpr S32 kHeight = 102;
+    const S32 left = kMenuLeft + 1 + (pBitmap->pixels_wide - kMenuLeft - 1 - w) / 2;
+    const S32 bottom = (pBitmap->pixels_high - kHeight) / 2;
+    POINT at{left, bottom};
+    G_BOX_vDrawRoundedFilled(pBitmap, slot(0x47), &at, static_cast<U32>(w), kHeight, 8);
+    G_BOX_vDrawRounded(pBitmap, slot(0x43), &at, static_cast<U32>(w), kHeight, 8);
+    const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(font));
+    put_centred(pBitmap, font, d.sText1, left, w, bottom + kHeight - 12 - fh, slot(0x44));
+    put_centred(pBitmap, font, d.sText2, left, w, bottom + kHeight - 18 - 2 * fh, slot(0x44));
+    POINT arrow{left + fh, bottom + 10};
+    U_MENU_vDrawArrowLeft(pBitmap, &arrow, static_cast<U32>(fh), slot(0x44));
+    POINT t{left + 2 * fh, bottom + 10};
+    G_STRING_vPut(pBitmap, slot(0x44), &t, font, reinterpret_cast<const BYTE*>(no));
+    t = {left + w - 2 * fh - text_width(font, yes), bottom + 10};
+    G_STRING_vPut(pBitmap, slot(0x44), &t, font, reinterpret_cast<const BYTE*>(yes));
+    arrow = {left + w - fh, bottom + 10};
+    U_MENU_vDrawArrowRight(pBitmap, &arrow, static_cast<U32>(fh), slot(0x44));
+}
+
+void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    if (pBitmap == nullptr) return;
+    NetDialogLock lock;
+    const U8 active = eth_active_tab();
+    const S32 screenTop = pBitmap->pixels_high;
+    // A status list longer than its rows leaves room for the "more" marks.
+    s_bScroll = active == ETH_STATUS_TAB && s_u8StatusTotalItems > kStatusRowsShown;
+    const S32 height = s_bScroll ? 463 : screenTop;
+    POINT at{kMenuLeft, screenTop - height};
+    G_BOX_vDrawFilled(pBitmap, slot(0x47), &at, kMenuWidth, static_cast<U32>(height));
+    G_BOX_vDraw(pBitmap, slot(0x43), &at, kMenuWidth, static_cast<U32>(height));
+    const FONT_DEF* big = std_16x17_font_def_ptr;
+    const FONT_DEF* small = std_11x14_font_def_ptr;
+    const S32 bh = static_cast<S32>(G_FONTS_u32GetHeight(big));
+    put_centred(pBitmap, big, Network_Source_Setup[nCurrentLanguage], kMenuLeft, kMenuWidth,
+                screenTop - 8 - bh, slot(0x44));
+
+    // The row of tabs: only the active ones; the open one filled.
+    S32 x = kMenuLeft + 8;
+    const S32 tabTop = screenTop - 16 - bh;
+    const S32 tabHeight = static_cast<S32>(G_FONTS_u32GetHeight(small)) + 8;
+    for (U8 t = 0; t < ETH_SOURCE_TABS; ++t) {
+        if (!eth_tab(t)->bActive) continue;
+        const std::string label = tab_label(t, active);
+        const S32 w = text_width(small, label.c_str()) + 12;
+        POINT box{x, tabTop - tabHeight};
+        if (t == active)
+            G_BOX_vDrawFilled(pBitmap, slot(0x40), &box, static_cast<U32>(w),
+                              static_cast<U32>(tabHeight));
+        G_BOX_vDraw(pBitmap, slot(0x43), &box, static_cast<U32>(w), static_cast<U32>(tabHeight));
+        POINT tp{x + 6, tabTop - tabHeight + 4};
+        G_STRING_vPut(pBitmap, slot(0x44), &tp, small,
+                      reinterpret_cast<const BYTE*>(label.c_str()));
+        x += w + 4;
+    }
+    const S32 tableTop = tabTop - tabHeight - 4;
+    if (active == ETH_STATUS_TAB) {
+        draw_status(pBitmap, small, tableTop);
+        return;
+    }
+    S32 rowTop = tableTop;
+    for (const NETSOURCE_ITEM* p = eth_list_head(active); p != nullptr && rowTop - kRowHeight > 0;
+         p = p->pNextItem) {
+        POINT row{kMenuLeft + 1, rowTop - kRowHeight};
+        if (s_eEthMenuState == NET_SOURCE_SELECT && p == s_pActiveItem) {
+            G_BOX_vDrawFilled(pBitmap, slot(0x40), &row, kMenuWidth - 2, kRowHeight);
+            POINT arrow{kMenuLeft + 14, rowTop - kRowHeight / 2 - 6};
+            U_MENU_vDrawArrowRight(pBitmap, &arrow, 12, slot(0x44));
+        }
+        const COLOR text = p->bGrayed ? slot(0x22) : slot(0x44);
+        const char* cells[4] = {p->sourceName, p->modelStr, p->col3Str, p->col4Str};
+        for (int c = 0; c < 4; ++c)
+            put_cell(pBitmap, small, cells[c], kMenuLeft + 30 + c * 140, rowTop, 136, text);
+        POINT check{kMenuLeft + kMenuWidth - 40, rowTop - kRowHeight / 2 - 8};
+        if (p->bSelected)
+            G_BOX_vDrawFilled(pBitmap, text, &check, 16, 16);
+        else
+            G_BOX_vDraw(pBitmap, text, &check, 16, 16);
+        POINT a{kMenuLeft + 1, rowTop - kRowHeight},
+            b{kMenuLeft + kMenuWidth - 2, rowTop - kRowHeight};
+        G_LINE_vDraw(pBitmap, slot(0x43), &a, &b);
+        rowTop -= kRowHeight;
+    }
+}
+
+ETH_MENU_STATE eth_menu_state() {
+    NetDialogLock lock;
+    return s_eEthMenuState;
+}
+bool eth_dialog_texts(U8 tab, std::string* text1, std::string* text2, bool* shown) {
+    if (tab > ETH_GPS_TAB) return false;
+    NetDialogLock lock;
+    const ethDialogCtrl& d = s_DialogCtrl[tab];
+    *text1 = d.sText1;
+    *text2 = d.sText2;
+    *shown = d.bShown != FALSE;
+    return true;
+}
+void eth_menus_defaults() {
+    NetDialogLock lock;
+    std::memset(s_DialogCtrl, 0, sizeof s_DialogCtrl);
+    for (bool& b : s_bNoSourceActive)
+        b = false;
+    s_eEthMenuState = ETH_MENU_NONE;
+    s_eNetDialogState = NET_DIALOG_HIDDEN;
+    s_pActiveItem = nullptr;
+    s_u8StatusTopItem = 0;
+}
+void eth_sources_shutdown() {}

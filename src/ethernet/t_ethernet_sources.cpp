@@ -6,27 +6,17 @@
 #include "core/l_utils.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_ethernet_sources.h"
+#include "core/u_convert.h"
+#include "n2k/u_nmea_adaptor.h"
+#include "nmea/t_nmea.h"
+#include "sonar/s_transducer.h"
+#include "sonar/t_n_ping.h"
+#include "ui/t_startup.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-struct NetSourceMenu {
-    U32 numMenuItems = 0;
-    NETSOURCE_ITEM* pHeadItem = nullptr;
-    NETSOURCE_ITEM* pTailItem = nullptr;
-};
-
-struct EthTabMenuCtrl {
-    FOURCHARID fcid;
-    FOURCHARID info;
-    ETH_SAVED_NAME_PREFIX namePrefix;
-    NET_SOURCE_TYPE typeData;
-    U32 u32SelectedValue;
-    NETSOURCE_ITEM* pSavedItem;
-    BOOLEAN bActive;
-};
 
 constexpr EthTabMenuCtrl kTabDefaults[ETH_SOURCE_TABS] = {
     {FCID("SN2D"), FCID("S0NS"), SONAR_SOURCE_NAME_2D, SONAR_SOURCE_2D, 0xFFFFFFFF, nullptr, FALSE},
@@ -52,6 +42,12 @@ S8 s_numTempTabs = 0;
 constexpr U32 kIdMask = 0xFFFFFF;
 constexpr FOURCHARID kSMAC = FCID("SMAC");
 
+U32 own_id() {
+    bool valid = false;
+    const U32 smac = eth_fetch_u32(FCID("SMAC"), 0, &valid);
+    return valid ? smac & 0xFFFFFF : 0xFFFFFFFF;
+}
+
 bool ids_match(U32 a, U32 b) {
     return (a & kIdMask) == (b & kIdMask);
 }
@@ -65,6 +61,41 @@ void copy_text(char* dst, const char* src, size_t n) {
     for (; src != nullptr && i < n && src[i] != '\0'; ++i)
         dst[i] = src[i];
     dst[i] = '\0';
+}
+
+// The kind-dependent texts of the third and fourth columns, in the current
+// language.
+void column_texts(NETSOURCE_ITEM* item) {
+    const int lang = nCurrentLanguage;
+    item->col3Str[0] = item->col4Str[0] = '\0';
+    switch (item->eType) {
+    case SONAR_SOURCE_2D:
+    case SONAR_SOURCE_KV:
+    case SONAR_SOURCE_FV:
+    case SONAR_SOURCE_360: {
+        const U8 transducer = static_cast<U8>(item->eCol3Val);
+        if (const LANG_TEXT* name = S_TRANSDUCER_pasGetTransducerName(transducer))
+            copy_text(item->col3Str, (*name)[lang], 20);
+        const U8* freq =
+            S_TRANSDUCER_pbyteGetFrequencyString(transducer, static_cast<U8>(item->eType));
+        copy_text(item->col4Str,
+                  item->eCol4Val != 0 && freq != nullptr ? reinterpret_cast<const char*>(freq)
+                                                         : Source_None[lang],
+                  20);
+        return;
+    }
+    case TEMP_SOURCE:
+        copy_text(item->col3Str,
+                  item->eCol3Val == 0 ? Source_Transducer[lang] : Source_Aux_Temperature[lang], 20);
+        return;
+    case GPS_SOURCE:
+        copy_text(item->col3Str, item->eCol3Val == 1 ? Source_Int[lang] : Source_Ext[lang], 20);
+        copy_text(item->col4Str,
+                  (*T_NMEA_pFixTypeFromEnum(static_cast<GPSFixType>(item->eCol4Val)))[lang], 20);
+        return;
+    default:
+        return;
+    }
 }
 
 NETSOURCE_ITEM* new_item(const char* name, U32 model, U32 col3, U32 col4, U32 id,
@@ -87,6 +118,7 @@ NETSOURCE_ITEM* new_item(const char* name, U32 model, U32 col3, U32 col4, U32 id
     item->eCol4Val = col4;
     item->eType = eType;
     item->id = id;
+    column_texts(item);
     return item;
 }
 
@@ -162,8 +194,11 @@ void update_temp_count() {
         if (stored_choice(static_cast<U8>(4 + k)) && wanted < k + 1U) wanted = k + 1U;
     if (wanted > 4) wanted = 4;
     if (static_cast<U32>(s_numTempTabs) < wanted) s_numTempTabs = static_cast<S8>(wanted);
-    for (S8 k = 0; k < s_numTempTabs; ++k)
-        s_tabs[4 + k].bActive = TRUE;
+    for (S8 k = 0; k < s_numTempTabs; ++k) {
+        const U8 tab = static_cast<U8>(4 + k);
+        if (!s_tabs[tab].bActive && !stored_choice(tab)) T_ETHERNET_vSetDefaultTemp(tab);
+        s_tabs[tab].bActive = TRUE;
+    }
     H_DATABASE_bUpdateValueU32(FCID("ITMC"), static_cast<U32>(s_numTempTabs), P_NORMAL);
 }
 
@@ -191,6 +226,7 @@ void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 
     if (modelName == ETH_MODEL_NMEA2K || eType >= STATUS_SOURCE) return; // gateway GPS: not here
     NetDialogLock lock;
     bool added = false;
+    NETSOURCE_ITEM* pAdded = nullptr;
     for (U8 tab = 0; tab < ETH_GPS_TAB + 1; ++tab) {
         if (s_tabs[tab].typeData != eType) continue;
         U32 id = u32UniqueID;
@@ -204,9 +240,11 @@ void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 
         if (m == ETH_DIFFERENT) {
             ++list.numMenuItems;
             insert_sorted(list, n);
+            if (!added) pAdded = n;
             added = true;
             continue;
         }
+        bool appeared = true;
         if (m == ETH_REPLACEMENT) {
             n->pNextItem = e->pNextItem;
             n->pPrevItem = e->pPrevItem;
@@ -214,10 +252,35 @@ void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 
             const bool cameBack = !n->bGrayed && e->bGrayed;
             *e = *n;
             if (cameBack) e->bGrayed = FALSE;
+            if (e->bSelected && !e->bGrayed) T_ETHERNET_vSaveNetSource(tab);
         } else if (!n->bGrayed && e->bGrayed) {
             e->bGrayed = FALSE;
+            if (e->bSelected && eType <= SONAR_SOURCE_FV && !ids_match(e->id, own_id())) {
+                // The stream of the chosen unit is back: the sonar returns to it.
+                T_N_PING_vSwitchToNetworkSonar(static_cast<U16>(s_tabs[tab].typeData), e->eCol3Val,
+                                               e->id);
+                appeared = false;
+            }
         }
         H_MEMORY_vFree(n);
+        if (e->bSelected && !e->bGrayed) eth_dialog_clear(tab);
+        if (appeared) eth_source_appeared(eType);
+    }
+    if (added) {
+        bool valid = false;
+        const U32 ssfb = eth_fetch_u32(FCID("SSFB"), 0, &valid);
+        const U32 bit = eType == GPS_SOURCE ? 0x10 : is_sonar(eType) ? 1U << eType : 0;
+        if (valid && (ssfb & bit) != 0) {
+            T_ETHERNET_vHandleNetworkSource(pAdded);
+            H_DATABASE_bUpdateValueU32(FCID("SSFB"), ssfb & ~bit, P_NORMAL);
+        }
+        if (is_sonar(eType) && !T_STARTUP_bIsSonarTransducerDetected()) {
+            for (U8 t = 0; t < 4; ++t)
+                for (NETSOURCE_ITEM* p = s_sourceLists[t].pHeadItem; p != nullptr; p = p->pNextItem)
+                    if (p->eType == eType && own_id() != 0xFFFFFFFF && ids_match(p->id, own_id()))
+                        p->bGrayed = TRUE;
+        }
+        if (eType != TEMP_SOURCE) eth_source_appeared(eType);
     }
     if (added && eType == TEMP_SOURCE) update_temp_count();
     T_ETHERNET_vUpdateNetworkSourceTabs(eType);
@@ -319,27 +382,53 @@ bool eth_sources_tab_active(U8 tab) {
     return tab < ETH_SOURCE_TABS && s_tabs[tab].bActive;
 }
 
-void eth_sources_new_data(FOURCHARID) {}
-void eth_sources_key(const MSG_KEY_CHANGE*) {}
-void eth_sources_defaults(BOOLEAN) {
+void eth_sources_defaults(BOOLEAN bForce) {
     NetDialogLock lock;
-    T_ETHERNET_vRemoveAllNetSources();
     for (U8 t = 0; t < ETH_SOURCE_TABS; ++t)
         s_tabs[t] = kTabDefaults[t];
     s_activeTab = ETH_STATUS_TAB;
+    eth_menus_defaults();
+    T_ETHERNET_vRemoveEthMenus();
+    T_ETHERNET_vRemoveAllNetSources();
+    if (!bForce) return;
+    // A factory reset forgets every choice.
+    for (U8 t = 0; t <= ETH_GPS_TAB; ++t) {
+        H_DATABASE_bUpdateValueU32(s_tabs[t].fcid, 0xFFFFFFFF, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(s_tabs[t].info, 0xFFFFFFFF, P_NORMAL);
+    }
 }
-void eth_sources_timer_tick() {}
-void eth_sources_shutdown() {}
-void eth_broadcast_restore_default() {}
 
-void T_ETHERNET_vSetupNetworkMenus(void) {
-    if (!eth_link_found()) return;
-    T_ETHERNET_vRegisterNetworkMenus(TRUE);
+void T_ETHERNET_vUpdateDisplayStrings(void) {
+    NetDialogLock lock;
+    for (U8 tab = 0; tab <= ETH_GPS_TAB; ++tab)
+        for (NETSOURCE_ITEM* p = s_sourceLists[tab].pHeadItem; p != nullptr; p = p->pNextItem)
+            if (p->eModel != ETH_MODEL_NMEA2K) column_texts(p);
 }
 
-void T_ETHERNET_vNetworkSourceSetup(void) {}
-void T_ETHERNET_vUnitNameSetup(void) {}
+EthTabMenuCtrl* eth_tab(U8 tab) {
+    return tab < ETH_SOURCE_TABS ? &s_tabs[tab] : nullptr;
+}
+NETSOURCE_ITEM* eth_list_head(U8 tab) {
+    return tab <= ETH_GPS_TAB ? s_sourceLists[tab].pHeadItem : nullptr;
+}
+U8 eth_active_tab() {
+    return s_activeTab;
+}
+void eth_set_active_tab(U8 tab) {
+    if (tab < ETH_SOURCE_TABS) s_activeTab = tab;
+}
 
-BOOLEAN T_ETHERNET_bSetNetSource(NET_SOURCE_TYPE, U32, U32, U32) {
-    return FALSE;
+void T_ETHERNET_vHandleNMEA2kNetSourceStatus(BOOLEAN bConnected, U8 u8col4) {
+    static BOOLEAN s_bConnected = FALSE;
+    if (bConnected == s_bConnected) return;
+    s_bConnected = bConnected;
+    for (NETSOURCE_ITEM* p = s_sourceLists[ETH_GPS_TAB].pHeadItem; p != nullptr; p = p->pNextItem) {
+        if (p->eModel != ETH_MODEL_NMEA2K || (u8col4 != 255 && p->eCol4Val != u8col4)) continue;
+        p->bGrayed = bConnected ? FALSE : TRUE;
+        if (!p->bSelected) continue;
+        if (bConnected)
+            U_NMEA_Adaptor_vUnregisterToNMEA2kView(NMEA0183_GPS_DEVICE);
+        else
+            U_NMEA_Adaptor_vRegisterToNMEA2kView(NMEA0183_GPS_DEVICE, EXTERNAL_NMEA0183_DEVICE);
+    }
 }

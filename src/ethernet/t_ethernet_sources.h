@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "ethernet/t_ethernet.h"
 #include "sonar/s_transducer.h" // NET_SOURCE_TYPE
 
 typedef struct netSource_item {
@@ -42,10 +43,54 @@ void T_ETHERNET_vNetsourceConnected(U32 u32fcid, U32 u32Mac);
 NETSOURCE_ITEM* T_ETHERNET_psFindItem(U8 u8Index, U32 u32Id, U32 eCol3Val);
 void T_ETHERNET_vRemoveAllNetSources(void);
 void T_ETHERNET_vUpdateNetworkSourceTabs(NET_SOURCE_TYPE eType);
+// The column texts of every entry again, in the current language.
+void T_ETHERNET_vUpdateDisplayStrings(void);
 const char* T_ETHERNET_vGetModelFromEnum(U32 model);
+// NMEA 2000 GPS data came or went (the broadcast receiver; no lock).
+void T_ETHERNET_vHandleNMEA2kNetSourceStatus(BOOLEAN bConnected, U8 u8col4);
 
 // A copy of a tab's list in order (for the menu and for checks); the copies'
 // links are cleared. Returns the number of entries written (at most max).
 U32 eth_sources_snapshot(U8 tab, NETSOURCE_ITEM* out, U32 max);
 // Whether a tab is shown in the source menu.
 bool eth_sources_tab_active(U8 tab);
+
+// Inside the Ethernet task's modules: a tab's list and control. The lists
+// and controls are RES_NET_DIALOG's: callers of these hold it.
+struct NetSourceMenu {
+    U32 numMenuItems = 0;
+    NETSOURCE_ITEM* pHeadItem = nullptr;
+    NETSOURCE_ITEM* pTailItem = nullptr;
+};
+
+struct EthTabMenuCtrl {
+    FOURCHARID fcid;
+    FOURCHARID info;
+    ETH_SAVED_NAME_PREFIX namePrefix;
+    NET_SOURCE_TYPE typeData;
+    U32 u32SelectedValue;
+    NETSOURCE_ITEM* pSavedItem;
+    BOOLEAN bActive;
+};
+
+EthTabMenuCtrl* eth_tab(U8 tab);
+NETSOURCE_ITEM* eth_list_head(U8 tab);
+U8 eth_active_tab();
+void eth_set_active_tab(U8 tab);
+
+// Selection and its storage.
+BOOLEAN T_ETHERNET_bSelectNetSource(S32 s32Tab, NETSOURCE_ITEM* pSourceToSelect,
+                                    BOOLEAN bUserPressed);
+BOOLEAN T_ETHERNET_bToggleNetSource(S32 s32Tab, NETSOURCE_ITEM* pSourceToSelect);
+void T_ETHERNET_vSaveNetSource(U8 tab);
+BOOLEAN T_ETHERNET_bSetDefaultLocalSource(NET_SOURCE_TYPE eType, U32 u32Index);
+void T_ETHERNET_vSetDefaultTemp(U8 tab);
+void T_ETHERNET_vHandleNetworkSource(NETSOURCE_ITEM* pSource);
+void T_ETHERNET_vSetupLocalSonarSources(void);
+void T_ETHERNET_vSetupLocalGPSSources(void);
+void T_ETHERNET_vSetupLocalTempSources(void);
+void T_ETHERNET_vRestoreSavedSonarSource(U32* pu32ELPM);
+// The dialog of a tab is dismissed (shown and confirmed cleared); a new
+// source of a kind whose dialog offered "Turn Off" shows the not-found one.
+void eth_dialog_clear(U8 tab);
+void eth_source_appeared(NET_SOURCE_TYPE eType);

@@ -310,6 +310,9 @@ void handle_new_data(const MESSAGE_NEW_DATA* m) {
 bool slp_network_up() {
     return networkIsUp.load();
 }
+void slp_set_network_up(bool up) {
+    networkIsUp.store(up);
+}
 SERVICE_HANDLE slp_handle() {
     return s_hServiceHandle.load();
 }

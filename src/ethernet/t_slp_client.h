@@ -33,6 +33,17 @@ typedef enum : U32 {
 
 typedef U32 (*ATTR_GET_FUNCTION)(char* item);
 
+// The connection of one selectable source (sonar, GPS, temperature).
+typedef enum : U32 {
+    CLIENT_STATE_UNSELECTED = 0,
+    CLIENT_STATE_LOCAL = 1,
+    CLIENT_STATE_REMOTE_DISCONNECTED = 2,
+    CLIENT_STATE_REMOTE_REGISTER = 3,
+    CLIENT_STATE_REMOTE_CONNECTED = 4,
+    CLIENT_STATE_REMOTE_TIMEOUT = 5,
+    CLIENT_STATE_REMOTE_TIMEOUT_REGISTER = 6,
+} CLIENT_STATE_TYPE;
+
 void T_SLP_CLIENT_vMain(void);
 
 // One step of the discovery cycle (bReset drops the cycle under way).
@@ -78,6 +89,13 @@ U32 T_SLP_CLIENT_vGetGPSType(char* item);
 U32 T_SLP_CLIENT_vGetGPSFix(char* item);
 U32 T_SLP_CLIENT_vGetTemperatureSource(char* item);
 U32 T_SLP_CLIENT_vGetZero(char* item);
+
+// Remote sources (any thread): the source of that selection key is
+// connected, or is this unit's own; the radar client's join or leave of the
+// radar picture group (always TRUE).
+BOOLEAN T_SLP_CLIENT_bIsConnected(FOURCHARID fcid);
+BOOLEAN T_SLP_CLIENT_bRegisterForRadarMulticast(char* pMulticastAddress, U32 u32Port,
+                                                BOOLEAN bRegister);
 
 // Addresses: first octet in the lowest byte; a unit id is the low 24 bits
 // of its MAC.

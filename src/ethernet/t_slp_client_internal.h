@@ -26,6 +26,23 @@ void T_SLP_CLIENT_vCheckForPeersAndWarn(void);
 BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(int mapIndex);
 void T_SLP_CLIENT_vUpdateLocalGPSService(void);
 void T_SLP_CLIENT_vUpdateLocalServices(void);
+void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType directory, BOOLEAN bAddItems);
+void T_SLP_CLIENT_vRegisterForMulticast(U32 u32Fcid, char* pcServiceString, U32 u32Mac,
+                                        BOOLEAN bRegister);
+// The group of a unit's stream (17 bytes); FALSE when not in the directory.
+BOOLEAN T_SLP_CLIENT_bGetMulticastAddressFromMAC(const char* pcServiceString, U32 u32Mac,
+                                                 char* pcGroup17);
+void T_SLP_CLIENT_vServerConnectionLostUI(U32 u32SourceEnum,
+                                          const GMSG_ADDRESS* pFaultServerAddress,
+                                          CONNECTION_LOST_REASON eConnectionLostReason);
+CLIENT_STATE_TYPE slp_connection_state(int row);
+void slp_set_local_source_available(int row, bool available);
+// The start-up check acts again (a test's fresh start).
+void slp_connections_restart_check();
+// The millisecond clock of the connection time rules (a test sets its own).
+extern U32 (*slp_clock)();
+// The network as the poll saw it last (a test sets it).
+void slp_set_network_up(bool up);
 // The GPS row's own-source flag, read by the GPS registration.
 bool slp_local_gps_available();
 // Mails and settings changes of the connections.

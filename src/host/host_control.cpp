@@ -3,6 +3,7 @@
 //
 //   screenshot [PATH]      the screen as PNG (default host/screen.png)
 //   settings PATH          every settings item, "KEY TYPE VALUE" a line
+//   setting KEY VALUE      writes one U32 settings item (a unit's state a test needs)
 //   speed KNOTS            paddle-wheel speed, 0 to 100
 //   voltage VOLTS          supply voltage the sonar coprocessor measures, 0 to 100
 //   transducer on|off      a transducer is connected or not
@@ -174,6 +175,21 @@ bool host_control_command(const std::string& line) {
         }
         const std::string text = db_items_text();
         return write_command_file("settings", path, text.data(), text.size());
+    }
+    if (cmd == "setting") {
+        std::string key, value;
+        if (!(in >> key >> value) || key.size() != 4) {
+            log_me("host: setting needs a four-letter key and a value");
+            return false;
+        }
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(value.c_str(), &end, 0);
+        if (end == value.c_str() || *end != '\0' || n > 0xFFFFFFFFul) {
+            log_me("host: setting %s: %s is no 32-bit number", key.c_str(), value.c_str());
+            return false;
+        }
+        const FOURCHARID id = MAKE_FOURCHARID(key[0], key[1], key[2], key[3]);
+        return H_DATABASE_bUpdateValueU32(id, static_cast<U32>(n), P_NORMAL) != FALSE;
     }
     double v;
     if (cmd == "speed") {

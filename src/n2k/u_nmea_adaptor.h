@@ -17,3 +17,10 @@ BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void);
 void U_NMEA_Adaptor_vDataAdapt(BOOLEAN bToNMEA2k, U32 TargetDI, FOURCHARID TargetFcid,
                                const DB_DATA_TYPE* pu32RawData, DATA_TYPE dtype,
                                const char* pCSourceInfo);
+
+typedef enum : U32 { NMEA0183_GPS_DEVICE = 0 } NMEA0183_DEVICE_TYPE;
+typedef enum : U32 { EXTERNAL_NMEA0183_DEVICE = 3 } DATASOURCE_DEVICE_TYPE;
+// Start and stop feeding the NMEA 0183 GPS into the NMEA 2000 views.
+void U_NMEA_Adaptor_vRegisterToNMEA2kView(NMEA0183_DEVICE_TYPE eDevice,
+                                          DATASOURCE_DEVICE_TYPE eSource);
+void U_NMEA_Adaptor_vUnregisterToNMEA2kView(NMEA0183_DEVICE_TYPE eDevice);

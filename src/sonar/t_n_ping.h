@@ -9,3 +9,9 @@ void T_N_PING_vSetClientLost(BOOLEAN bLost);
 BOOLEAN T_N_PING_bActiveClients(void);
 // Forgets the clients of the advanced 2D sonar stream.
 void T_N_PING_vReset2DAdvClients(void);
+
+// Points the sonar of that kind (0 2D, 1 KV, 2 FV, 3 360) at this unit's
+// transducer; FALSE when the transducer does not support the kind.
+BOOLEAN T_N_PING_vSwitchToLocalSonar(U16 u16SonarKind);
+// Points the sonar of that kind at another unit's stream (id: bits 0 to 23).
+void T_N_PING_vSwitchToNetworkSonar(U16 u16SonarKind, U32 u32Transducer, U32 u32UnitId);

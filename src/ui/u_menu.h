@@ -354,6 +354,9 @@ BOOLEAN U_MENU_bRegisterHotActionMenu(LANG_TEXT* pMenuName, const ICON* pMenuIco
 // Closes every open menu.
 void U_MENU_vClearMenus(void);
 BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT* pMenuName, LANG_TEXT* pTabName);
+BOOLEAN U_MENU_bRegisterTab(LANG_TEXT* pTabName, TAB_PRIORITY priority, const ICON* pTabIcon,
+                            MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bUnregisterTab(LANG_TEXT* pTabName);
 BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT* pMenuName, LAYER_ID view,
                                       SPLIT_WINDOW_TYPE splitType);
 

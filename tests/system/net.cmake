@@ -7,4 +7,5 @@ korvid_test(test_system_network
 )
 target_compile_definitions(test_system_network PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
-add_dependencies(test_system_network korvid)
+target_compile_definitions(test_system_network PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_system_network korvid nvram_probe)

@@ -11,9 +11,11 @@
 #pragma once
 
 #include "support/files.h"
+#include <gtest/gtest.h>
 #include "support/need.h"
 #include "support/unit.h"
 
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -36,15 +38,24 @@ inline std::string network_unavailable() {
 
 class UnitNetwork {
   public:
-    explicit UnitNetwork(int n) : n_(n) {
+    // `settings(i)`, when given, names the items unit i finds stored at its
+    // start ("GPSI=1 ...").
+    explicit UnitNetwork(int n, std::function<std::string(int)> settings = nullptr) : n_(n) {
         // Namespaces left by a test program that was killed go first.
         sh("for ns in $(ip netns list | grep -o '^kvn[0-9]*-[0-9a-z]*'); do "
            "pid=${ns#kvn}; pid=${pid%%-*}; kill -0 $pid 2>/dev/null || ip netns del $ns; done");
         prefix_ = "kvn" + std::to_string(getpid()) + "-";
         ok_ = sh(script() + " up " + prefix_ + " " + std::to_string(n) + " hub") == 0;
         for (int i = 1; ok_ && i <= n; ++i) {
+            std::function<void(const std::string&)> prepare;
+            if (settings) {
+                const std::string items = settings(i);
+                prepare = [items](const std::string& root) {
+                    if (!items.empty()) ok_seed(support::seed_settings(root, items));
+                };
+            }
             units_.push_back(std::make_unique<Unit>(
-                nullptr, std::vector<std::string>{"KORVID_IFACE=eth0", "KORVID_SERIAL=" + name(i)},
+                prepare, std::vector<std::string>{"KORVID_IFACE=eth0", "KORVID_SERIAL=" + name(i)},
                 std::vector<std::string>{}, ns(i)));
         }
     }
@@ -80,7 +91,13 @@ class UnitNetwork {
         return sh("ip -n " + ns(i) + " link set eth0 " + (up ? "up" : "down")) == 0;
     }
 
+    // A unit's id: the low 24 bits of its MAC.
+    static U32 id(int i) { return 0xF30000u + static_cast<U32>(10 + i); }
+
   private:
+    static void ok_seed(bool ok) {
+        if (!ok) ADD_FAILURE() << "the settings could not be stored";
+    }
     static std::string script() { return std::string(KORVID_SYSTEM_TEST_DIR) + "/netns.sh"; }
     int n_;
     std::string prefix_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -31,6 +32,16 @@ size_t count(const std::string& text, const std::string& what) {
 }
 
 constexpr int kDiscoveryLimitMs = 120000;
+
+// A line of the log holds both texts.
+bool line_with(const std::string& log, const std::string& a, const std::string& b) {
+    for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1)) {
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end == std::string::npos ? end : end - at);
+        if (line.find(b) != std::string::npos) return true;
+    }
+    return false;
+}
 
 TEST(SystemNetwork, UnitsFindEachOthersServicesAndTheWireCarriesThem) {
     NEED_NETWORK();
@@ -81,6 +92,39 @@ TEST(SystemNetwork, ALinkThatGoesDownIsNoticedOnceAndItsServicesLeaveTheOthers) 
                            kDiscoveryLimitMs))
         << net.unit(1).log();
     EXPECT_EQ(count(net.unit(2).log(), "Network back up"), 2u);
+}
+
+// Unit 2 is told it has an internal GPS and announces it; unit 1 has that
+// receiver stored as its chosen GPS. Unit 1 lists unit 2's receiver among its GPS sources and asks
+// its NMEA task to register at unit 2's GPS service.
+TEST(SystemNetwork, OneUnitsSourceListHoldsTheOthersSourcesAndItsPickIsConnected) {
+    NEED_NETWORK();
+    char pick[32];
+    std::snprintf(pick, sizeof pick, "SNGP=0x%x", 0x01000000u | UnitNetwork::id(2));
+    UnitNetwork net(2, [&](int i) { return i == 1 ? std::string(pick) : std::string(); });
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    ASSERT_TRUE(eventually([&] { return net.unit(2).control("setting GPSI 1"); }));
+    ASSERT_TRUE(net.unit(1).started());
+    NEED_TASK(net.unit(1), "ETHBCASTTASK"); // the gateways' data items are taken in
+    // The entry: unit 2's name, model and id, the internal receiver (1), GPS.
+    char listed[96];
+    std::snprintf(listed, sizeof listed, "T_ETHERNET_vAddNetSource: %s model 8 col3 1 ",
+                  UnitNetwork::name(2).c_str());
+    char id[64];
+    std::snprintf(id, sizeof id, " id 0x%x type 5 saved 0", 0x01000000u | UnitNetwork::id(2));
+    EXPECT_TRUE(
+        eventually([&] { return line_with(net.unit(1).log(), listed, id); }, kDiscoveryLimitMs))
+        << net.unit(1).log();
+    EXPECT_TRUE(eventually(
+        [&] {
+            return net.unit(1).logged(
+                "T_SLP_CLIENT_bManageNetworkConnection: source 4 registers at " +
+                UnitNetwork::address(2) + ":50560");
+        },
+        kDiscoveryLimitMs))
+        << net.unit(1).log();
+    // Unit 2 keeps no choice of unit 1's: it registers nowhere.
+    EXPECT_FALSE(net.unit(2).logged("T_SLP_CLIENT_bManageNetworkConnection: source"));
 }
 
 } // namespace

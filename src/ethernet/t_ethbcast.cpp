@@ -1,0 +1,614 @@
+// The data-item broadcast task: receiving and checking gateway datagrams,
+// the network GPS list and its choice, the broadcast socket, and the
+// generator of simulated items.
+#include "ethernet/t_ethbcast.h"
+
+#include "core/byte_cursor.h"
+#include "core/h_database.h"
+#include "core/l_clock.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/system_state.h"
+#include "core/u_crc16.h"
+#include "ethernet/t_ethernet.h"
+#include "ethernet/t_ethernet_internal.h"
+#include "ethernet/t_ethernet_sources.h"
+#include "n2k/gui.h"
+#include "n2k/u_nmea_adaptor.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr U32 kGpsSlots = 10;
+constexpr U32 kGpsLostMs = 5000;
+constexpr FOURCHARID kSGPP = FCID("SGPP"), kCCST = FCID("CCST"), kCSIM = FCID("CSIM");
+
+struct GPS_INFO {
+    char name[64];
+    U32 u32serial;
+    U8 u8slot;
+    U32 u32LastUpdate;
+    BOOLEAN bAvail;
+};
+
+struct POSITION {
+    double lat;
+    double lon;
+};
+
+// The GPS list, the chosen name and the position are shared by the task,
+// the Ethernet task, the NMEA task and the view task.
+std::recursive_mutex s_gpsLock;
+GPS_INFO s_GPSinfo[kGpsSlots];
+U8 s_u8GPSNum = 0;
+U8 s_u8SelectedGPS = kGpsSlots;
+char s_pSelectedGPSName[64];
+POSITION s_GpsPosition = {26.3041, 78.47445};
+
+std::atomic<int> s_sockBroadcast{0};
+std::atomic<bool> s_bBroadcastReady{false};
+
+U8 s_rxBuffer[1024];
+U8 s_workBuffer[1024];
+
+U32 now_ms() {
+    return H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+}
+
+// A pause that is also a point where the task can be ended.
+void pause_ms(S32 ms) {
+    L_SEMA_WaitTicks(SEMA_MBOX_ETHBCAST, ms);
+}
+
+// ---------------------------------------------------------------------------
+// The simulated items
+// ---------------------------------------------------------------------------
+
+struct DATAID_TABLE {
+    U32 dataid;
+    F32 step;
+    F32 start;
+    F32 end;
+    DATA_TYPE datatype;
+    const char* name;
+    U16 interval;
+};
+
+struct DATAID_FCID_MAP {
+    U32 dataid;
+    DATA_TYPE datatype;
+    FOURCHARID registered_fcid;
+    F32 step;
+    F32 direction;
+    F32 min;
+    F32 max;
+    F32 value;
+    U16 interval;
+};
+
+#define SIM_DEVICE(maker_model, instance, number)                                                  \
+    "SIMUDATA\n" maker_model ",Instance " instance "\n" number
+const char* const kSimPlain = "SIMUDATA\nSimulation Data";
+const char* const kSpeedLog = SIM_DEVICE("KVD,Speed Log", "0", "4100000001");
+const char* const kSounder = SIM_DEVICE("KVD,Depth Sounder", "0", "4100000002");
+const char* const kEngine0 = SIM_DEVICE("KVD,Engine Monitor", "0", "4100000003");
+const char* const kEngine1 = SIM_DEVICE("KVD,Engine Monitor", "1", "4100000004");
+const char* const kTank0 = SIM_DEVICE("KVD,Tank Sender", "0", "4100000005");
+const char* const kTank1 = SIM_DEVICE("KVD,Tank Sender", "1", "4100000006");
+const char* const kGps = SIM_DEVICE("KVD,GPS Compass", "0", "4100000007");
+const char* const kWeather = SIM_DEVICE("KVD,Weather Station", "0", "4100000008");
+const char* const kWind = SIM_DEVICE("KVD,Wind Vane", "0", "4100000009");
+#undef SIM_DEVICE
+
+constexpr DATA_TYPE F = D_FLOAT, U = D_UNSIGNED32;
+
+// Row 0 is a placeholder; rows with step 0 are never sent.
+const DATAID_TABLE data_id_setting[105] = {
+    {0, 0, 0, 0, F, kSimPlain, 10},                           // DI_NULL
+    {1, 1, 10, 30, F, kSpeedLog, 10},                         // DI_SPEED_THROUGH_WATER
+    {3, 0, 0, 0, F, kGps, 10},                                // DI_SPEED_OVER_GROUND_AVERAGE
+    {4, 0, 0, 0, F, kGps, 10},                                // DI_SPEED_OVER_GROUND_MAX
+    {5, 0, 0, 0, F, kSpeedLog, 10},                           // DI_SPEED_THROUGH_WATER_AVERAGE
+    {6, 0, 0, 0, F, kSpeedLog, 10},                           // DI_SPEED_THROUGH_WATER_MAX
+    {7, 0.5f, 5, 15, F, kSpeedLog, 10},                       // DI_SPEED_MADE_GOOD
+    {8, 1, 20, 60, F, kSounder, 10},                          // DI_DEPTH
+    {9, 1, 25, 65, F, kSounder, 10},                          // DI_DEPTH2
+    {10, 0, 0, 0, F, kSounder, 10},                           // DI_DEPTH1_MIN
+    {11, 0, 0, 0, F, kSounder, 10},                           // DI_DEPTH1_MAX
+    {12, 1, 120, 150, F, kSounder, 10},                       // DI_DEPTH_BELOW_TRANSDUCER
+    {42, 10, 0, 3000, F, kEngine0, 10},                       // DI_ENGINE0_RPM
+    {42, 5, 3001, 4000, F, kEngine1, 10},                     //
+    {42, 15, 4000, 5000, F, kEngine0, 10},                    //
+    {42, 10, 5500, 8000, F, kEngine1, 10},                    //
+    {71, 1, 20, 60, U, kEngine0, 10},                         // DI_ENGINE0_OIL_PRESSURE
+    {71, 1, 25, 65, U, kEngine1, 10},                         //
+    {71, 2, 30, 70, U, kEngine0, 10},                         //
+    {71, 2, 35, 75, U, kEngine1, 10},                         //
+    {75, 1, 80, 110, F, kEngine0, 10},                        // DI_ENGINE0_OIL_TEMPERATURE
+    {75, 1, 85, 115, F, kEngine1, 10},                        //
+    {75, 2, 90, 120, F, kEngine0, 10},                        //
+    {75, 2, 95, 125, F, kEngine1, 10},                        //
+    {95, 1, 60, 95, F, kEngine0, 20},                         // DI_ENGINE0_TEMPERATURE
+    {95, 1, 65, 100, F, kEngine1, 10},                        //
+    {95, 2, 70, 105, F, kEngine0, 10},                        //
+    {95, 2, 75, 110, F, kEngine1, 10},                        //
+    {67, 1, 223, 999, U, kEngine0, 600},                      // DI_ENGINE_HOURS
+    {83, 1, 70, 95, F, kEngine0, 10},                         // DI_COOLANT_TEMPERATURE
+    {87, 1, 10, 20, U, kEngine0, 10},                         // DI_COOLANT_PRESSURE
+    {91, 1, 5, 25, U, kEngine0, 10},                          // DI_BOOST_PRESSURE
+    {99, 0, 0, 0, U, kEngine0, 10},                           // DI_TRANSMISSION_GEAR
+    {103, 1, 100, 140, U, kEngine0, 10},                      // DI_TRANSMISSION_OIL_PRESSURE
+    {107, 1, 60, 90, F, kEngine0, 20},                        // DI_TRANSMISSION_OIL_TEMPERATURE
+    {111, 1, -5, 15, F, kEngine0, 10},                        // DI_ENGINE_TRIM_ANGLE
+    {115, 1, 10, 90, U, kEngine0, 10},                        // DI_ENGINE_LOAD_PERCENT
+    {119, 1, 11, 15, U, kEngine0, 10},                        // DI_VOLTAGE_AT_THE_ENGINE
+    {47, 0.05f, 0, 0.25f, F, kTank0, 10},                     // DI_TANK_FUEL0_LEVEL
+    {47, 0.06f, 0.25f, 0.51f, F, kTank1, 10},                 //
+    {47, 0.07f, 0.5f, 0.75f, F, kTank0, 10},                  //
+    {47, 0.08f, 0.75f, 1, F, kTank1, 10},                     //
+    {79, 0.05f, 0.2f, 0.9f, F, kTank0, 10},                   // DI_OIL_TANK_LEVEL
+    {79, 0.05f, 0.3f, 0.8f, F, kTank1, 10},                   //
+    {46, 0.05f, 0.1f, 0.95f, F, kTank0, 10},                  // DI_TOTAL_FUEL_LEVEL
+    {51, 0, 0, 0, F, kTank0, 10},                             // DI_TOTAL_FUEL_CAPACITY
+    {52, 0.5f, 2, 8, F, kEngine0, 20},                        // DI_FUEL_ECONOMY_MPG
+    {56, 1, 30, 60, U, kEngine0, 10},                         // DI_FUEL_PRESSURE
+    {60, 0.5f, 2, 15, F, kEngine0, 20},                       // DI_FUEL_RATE_GAL_PER_HR
+    {64, 0.1f, 0, 50, F, kEngine0, 10},                       // DI_TRIP_FUEL_USED
+    {65, 1, 20, 120, F, kEngine0, 20},                        // DI_DISTANCE_TO_EMPTY
+    {66, 60, 3600, 36000, U, kEngine0, 20},                   // DI_TIME_TO_EMPTY
+    {125, 1, 269, 264, F, kGps, 10},                          // DI_HEADING_TRUE
+    {126, 1, 260, 265, F, kGps, 10},                          // DI_HEADING_MAGNETIC
+    {127, 1, 0, 10, U, kEngine0, 10},                         // DI_TRIM_TABS_POSITION
+    {131, 1, -5, 5, F, kGps, 10},                             // DI_RATE_OF_TURN
+    {132, 1, 5, -5, F, kGps, 10},                             // DI_PITCH
+    {133, 1, -8, 8, F, kGps, 10},                             // DI_ROLL
+    {145, 0, 0, 0, U, kGps, 10},                              // DI_TIMER
+    {146, 1, 14400, 79800, U, kGps, 10},                      // DI_CURRENT_LOCAL_TIME
+    {147, 1, 15000, 15400, U, kGps, 10},                      // DI_CURRENT_LOCAL_DATE
+    {149, 1, 14400, 79800, U, kGps, 10},                      // DI_UTC_TIME
+    {151, 1, 0, 86400, U, kGps, 10},                          // DI_TRIP_ELAPSED_TIME
+    {152, 0, 0, 0, F, kGps, 10},                              // DI_GPS_ODOMETER_LOG
+    {134, 1, 0, 20, F, kGps, 10},                             // DI_ALTITUDE
+    {124, 1, 250, 260, F, kGps, 10},                          // DI_COURSE_OVER_GROUND_MAGNETIC
+    {129, 1, 26.30124f, 78.47445f, D_POSITION_LAT, kGps, 10}, // DI_POSITION_1
+    {123, 1, 255, 265, F, kGps, 10},                          // DI_COURSE_OVER_GROUND_TRUE
+    {2, 0.5f, 5, 25, F, kGps, 10},                            // DI_SPEED_OVER_GROUND_GPS_SPEED
+    {154, 0.5f, 15, 28, F, kSounder, 10},                     // DI_SEA_TEMPERATURE
+    {155, 0.5f, 18, 32, F, kWeather, 10},                     // DI_AIR_TEMPERATURE_OUTSIDE
+    {156, 0.5f, 10, 25, F, kWeather, 10},                     // DI_WIND_CHILL_TRUE
+    {157, 0.5f, 20, 35, F, kWeather, 10},                     // DI_HEAT_INDEX
+    {158, 1, 980, 1040, U, kWeather, 10},                     // DI_BAROMETRIC_PRESSURE
+    {159, 0.5f, 8, 20, F, kWeather, 10},                      // DI_DEW_POINT
+    {160, 1, 40, 90, F, kWeather, 10},                        // DI_HUMIDITY_OUTSIDE
+    {161, 0.5f, 5, 25, F, kWind, 10},                         // DI_APPARENT_WIND_SPEED
+    {162, 2, 20, 160, F, kWind, 10},                          // DI_APPARENT_WIND_ANGLE
+    {163, 0.5f, 4, 22, F, kWind, 10},                         // DI_TRUE_WIND_SPEED
+    {164, 2, 30, 170, F, kWind, 10},                          // DI_TRUE_WIND_ANGLE
+    {166, 1, 30, 50, F, kWind, 10},                           // DI_CLOSE_HAULED_WIND
+    {167, 2, 0, 358, F, kWind, 10},                           // DI_GROUND_WIND_DIRECTION
+    {168, 0, 0, 0, U, kWind, 10},                             // DI_BEAUFORT_SCALE
+    {169, 0, 0, 0, U, kWind, 10},                             // DI_CARDINAL_WIND_DIRECTION
+    {170, 0, 0, 0, F, kWind, 10},                             // DI_MINIMUM_APPARENT_WIND_ANGLE
+    {171, 0, 0, 0, F, kWind, 10},                             // DI_MAXIMUM_APPARENT_WIND_ANGLE
+    {172, 0, 0, 0, F, kWind, 10},                             // DI_MINIMUM_APPARENT_WIND_SPEED
+    {173, 0, 0, 0, F, kWind, 10},                             // DI_MAXIMUM_APPARENT_WIND_SPEED
+    {174, 0, 0, 0, F, kWind, 10},                             // DI_MINIMUM_TRUE_WIND_SPEED
+    {175, 0, 0, 0, F, kWind, 10},                             // DI_MAXIMUM_TRUE_WIND_SPEED
+    {176, 1, 80, 100, F, kWind, 10},                          // DI_OPPOSITE_TACK_HEADING
+    {177, 0.5f, 2, 8, F, kWind, 10},                          // DI_VELOCITY_MADE_GOOD_WIND
+    {139, 0, 0, 0, U, kSimPlain, 10},                         // DI_CURSOR
+    {140, 0, 0, 0, U, kSimPlain, 10},                         // DI_DSC
+    {178, 1, 0, 1, U, kEngine0, 300},                         // DI_CHECK_ENGINE
+    {178, 1, 0, 1, U, kEngine1, 300},                         //
+    {179, 1, 0, 1, U, kEngine0, 300},                         // DI_ENGINE_OVER_TEMPERATORE
+    {180, 1, 0, 1, U, kEngine0, 400},                         // DI_ENGINE_LOW_OIL_PRESSURE
+    {181, 1, 0, 1, U, kEngine0, 500},                         // DI_ENGINE_LOW_OIL_LEVEL
+    {182, 1, 0, 1, U, kEngine0, 600},                         // DI_ENGINE_LOW_FUEL_PRESSURE
+    {183, 1, 0, 1, U, kEngine0, 700},                         // DI_ENGIEN_LOW_SYSTEM_VOLTAGE
+    {184, 1, 0, 1, U, kEngine0, 800},                         // DI_ENGIEN_LOW_COOLANT_LEVEL
+    {185, 1, 0, 1, U, kEngine0, 650},                         // DI_ENGINE_WATER_FLOW
+    {187, 1, 0, 1, U, kEngine0, 550},                         // DI_ENGINE_CHARGE_INDICATOR
+    {333, 0, 0, 0, U, kSimPlain, 1000},                       // DI_MAX
+};
+
+DATAID_FCID_MAP s_ID_MAP[333];
+U16 s_u16registeredID_num = 1;
+std::atomic<bool> s_bSimulationMode{false};
+std::atomic<bool> s_bSimInited{false};
+U32 sim_counter = 0;
+bool bGPSInited = false;
+
+// ---------------------------------------------------------------------------
+// Receiving
+// ---------------------------------------------------------------------------
+
+U32 tag_at(const U8* p) {
+    ByteReader r(p, 4);
+    return r.u32le();
+}
+
+// The chosen GPS's name equals the source text (all 64 bytes).
+bool is_chosen_gps(const char* sourceInfo) {
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    return s_u8SelectedGPS < kGpsSlots && std::memcmp(s_pSelectedGPSName, sourceInfo, 64) == 0;
+}
+
+void set_sgpp(U32 v) {
+    H_DATABASE_bUpdateValueU32(kSGPP, v, P_NORMAL);
+}
+
+bool chosen_nmea2k(char* name) {
+    return NMEA2kSource_bIsSelectedNMEA2kGPS(DI_POSITION_1, name) &&
+           U_NMEA_Adaptor_bNMEA2kGPSSelected();
+}
+
+void gps_position_item(char* sourceInfo) {
+    const U32 now = now_ms();
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    for (U8 i = 0; i < s_u8GPSNum; ++i) {
+        GPS_INFO& g = s_GPSinfo[i];
+        if (std::memcmp(g.name, sourceInfo, 64) != 0) continue;
+        if (!g.bAvail) {
+            T_ETHERNET_vHandleNMEA2kNetSourceStatus(TRUE, g.u8slot);
+            g.u32LastUpdate = now;
+            if (chosen_nmea2k(g.name)) set_sgpp(10);
+            g.bAvail = TRUE;
+            T_ETHBCAST_vSwtichGPS();
+        } else {
+            g.u32LastUpdate = now;
+        }
+    }
+    for (U8 i = 0; i < s_u8GPSNum; ++i) {
+        GPS_INFO& g = s_GPSinfo[i];
+        if (!g.bAvail || H_TICK_u32ElapsedTime(g.u32LastUpdate, now) <= kGpsLostMs) continue;
+        T_ETHERNET_vHandleNMEA2kNetSourceStatus(FALSE, g.u8slot);
+        if (chosen_nmea2k(g.name)) set_sgpp(13);
+        g.bAvail = FALSE;
+        T_ETHBCAST_vSwtichGPS();
+    }
+}
+
+void process(ETH_SINGLE_DATA_ITEM_PACKET& item) {
+    if (NMEA2kSource_bCheckNMEA2KGateway(item.dataId, item.value, item.sourceInfo)) return;
+    U32 index = 0xFFFFFFFF;
+    U8 instance = 0;
+    NMEA2kSource_bSaveSource(item.dataId, item.sourceInfo, &index, &instance);
+    NMEA2kSource_bUpdateData(index, instance, item.dataId, static_cast<DATA_TYPE>(item.dataType),
+                             item.value);
+    if (is_chosen_gps(item.sourceInfo)) {
+        const F32 f = std::bit_cast<F32>(item.value);
+        {
+            std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+            if (item.dataId == DI_POSITION_1) s_GpsPosition.lat = f;
+            if (item.dataId == DI_POSITION_2) s_GpsPosition.lon = f;
+        }
+        DB_DATA_TYPE raw = {};
+        raw.u32Val = item.value;
+        U_NMEA_Adaptor_vDataAdapt(FALSE, item.dataId, 0, &raw,
+                                  static_cast<DATA_TYPE>(item.dataType), item.sourceInfo);
+    }
+    NMEA2kSource_bDataRefresh(now_ms());
+    if (item.dataId == DI_POSITION_1) gps_position_item(item.sourceInfo);
+}
+
+void open_broadcast_socket() {
+    if (s_sockBroadcast.load() != 0) return;
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) return;
+    const int on = 1;
+    s_sockBroadcast.store(s);
+    s_bBroadcastReady.store(setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0);
+}
+
+void close_broadcast_socket() {
+    s_bBroadcastReady.store(false);
+    const int s = s_sockBroadcast.exchange(0);
+    if (s > 0) close(s);
+}
+
+void receive_loop() {
+    for (;;) {
+        if (!T_ETHERNET_bIsAddressReady()) {
+            pause_ms(500);
+            continue;
+        }
+        pause_ms(500);
+        if (T_ETHERNET_bIsAddressReady()) open_broadcast_socket();
+        const int rx = socket(AF_INET, SOCK_DGRAM, 0);
+        if (rx >= 0) {
+            const int on = 1;
+            setsockopt(rx, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in any = {};
+            any.sin_family = AF_INET;
+            any.sin_port = htons(ETH_BCAST_PORT);
+            any.sin_addr.s_addr = htonl(INADDR_ANY);
+            if (bind(rx, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0)
+                log_me("T_ETHBCAST: port %u not bound\n", ETH_BCAST_PORT);
+            for (;;) {
+                pollfd p = {rx, POLLIN, 0};
+                const int ready = poll(&p, 1, 250);
+                if (ready == 0) {
+                    pause_ms(1); // a point where the task can be ended
+                    continue;
+                }
+                const ssize_t got = ready > 0 ? recv(rx, s_rxBuffer, sizeof s_rxBuffer, 0) : -1;
+                if (got <= 0) {
+                    log_me("wrong packet got:%d\r\n", static_cast<int>(got));
+                    break;
+                }
+                std::memset(s_workBuffer, 0, sizeof s_workBuffer);
+                std::memcpy(s_workBuffer, s_rxBuffer, static_cast<size_t>(got));
+                ETH_SINGLE_DATA_ITEM_PACKET item;
+                if (T_ETHBCAST_bCheckPacket(s_workBuffer, static_cast<U32>(got), &item))
+                    process(item);
+            }
+            close(rx);
+        }
+        close_broadcast_socket();
+        pause_ms(500);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Packets
+// ---------------------------------------------------------------------------
+
+BOOLEAN T_ETHBCAST_bCheckPacket(const U8* pu8Data, U32 u32Length,
+                                ETH_SINGLE_DATA_ITEM_PACKET* pOut) {
+    if (pu8Data == nullptr || u32Length < 32 || u32Length % 4 != 0 || u32Length > 1024)
+        return FALSE;
+    if (tag_at(pu8Data) != ETH_START_TAG || tag_at(pu8Data + u32Length - 4) != ETH_END_TAG)
+        return FALSE;
+    ByteReader r(pu8Data, u32Length);
+    ETH_SINGLE_DATA_ITEM_PACKET item = {};
+    item.startTag = r.u32le();
+    item.crc = r.u16le();
+    U16 crc = 0;
+    U_CRC16_vCrc16(&crc, pu8Data + 6, static_cast<U16>(u32Length - 10), TRUE);
+    if (crc != item.crc) return FALSE;
+    item.len = r.u16le();
+    item.version = r.u8();
+    if (item.version != 1 || item.len != 86) return FALSE;
+    // A datagram shorter than the item it states is dropped: its source text
+    // would be read from beyond what arrived.
+    if (u32Length < 6 + static_cast<U32>(item.len) + 4) return FALSE;
+    item.packetType = r.u8();
+    item.sourceType = r.u8();
+    item.dataType = r.u8();
+    item.ip = r.u32le();
+    item.sequence = r.u32le();
+    item.value = r.u32le();
+    item.dataId = r.u32le();
+    if (item.dataId > DI_MAX) return FALSE;
+    r.copy(item.sourceInfo, sizeof item.sourceInfo);
+    item.endTag = ETH_END_TAG;
+    if (!r.ok()) return FALSE;
+    *pOut = item;
+    return TRUE;
+}
+
+void T_ETHBCAST_vMakePacket(const ETH_SINGLE_DATA_ITEM_PACKET* pItem, U8* pu8Out96) {
+    ByteWriter w(pu8Out96, ETH_SINGLE_DATA_ITEM_PACKET_SIZE);
+    w.u32le(ETH_START_TAG);
+    w.u16le(0);
+    w.u16le(86);
+    w.u8(1);
+    w.u8(pItem->packetType);
+    w.u8(pItem->sourceType);
+    w.u8(pItem->dataType);
+    w.u32le(pItem->ip);
+    w.u32le(pItem->sequence);
+    w.u32le(pItem->value);
+    w.u32le(pItem->dataId);
+    w.write(pItem->sourceInfo, sizeof pItem->sourceInfo);
+    w.u32le(ETH_END_TAG);
+    U16 crc = 0;
+    U_CRC16_vCrc16(&crc, pu8Out96 + 6, ETH_SINGLE_DATA_ITEM_PACKET_SIZE - 10, TRUE);
+    ByteWriter c(pu8Out96 + 4, 2);
+    c.u16le(crc);
+}
+
+// ---------------------------------------------------------------------------
+// The network GPS list
+// ---------------------------------------------------------------------------
+
+void T_ETHBCAST_vAddGPSinfo(const char* name, U32 serial, U8 slot) {
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    if (s_u8GPSNum >= kGpsSlots) {
+        // The list is full: the receiver is not followed, and nothing past
+        // the list is written.
+        log_me("T_ETHBCAST_vAddGPSinfo: GPS list full, %.20s not kept\n", name);
+        return;
+    }
+    GPS_INFO& g = s_GPSinfo[s_u8GPSNum++];
+    std::memset(&g, 0, sizeof g);
+    if (name != nullptr) std::memcpy(g.name, name, strnlen(name, sizeof g.name));
+    g.u32serial = serial;
+    g.u8slot = slot;
+    g.u32LastUpdate = now_ms();
+    g.bAvail = TRUE;
+}
+
+void T_ETHBCAST_vSwtichGPS(void) {
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    if (s_u8GPSNum == 0) return;
+    int chosen = -1;
+    const bool nmea2kInUse = U_NMEA_Adaptor_bNMEA2kGPSSelected();
+    for (U8 i = 0; i < s_u8GPSNum && chosen < 0; ++i)
+        if (s_GPSinfo[i].bAvail && nmea2kInUse &&
+            NMEA2kSource_bIsSelectedNMEA2kGPS(DI_POSITION_1, s_GPSinfo[i].name))
+            chosen = i;
+    if (chosen < 0) {
+        for (U8 i = 0; i < s_u8GPSNum; ++i)
+            if (s_GPSinfo[i].bAvail &&
+                (chosen < 0 || s_GPSinfo[i].u32serial > s_GPSinfo[chosen].u32serial))
+                chosen = i;
+    }
+    if (chosen < 0 || chosen == s_u8SelectedGPS) return;
+    s_u8SelectedGPS = static_cast<U8>(chosen);
+    std::memcpy(s_pSelectedGPSName, s_GPSinfo[chosen].name, sizeof s_pSelectedGPSName);
+    NMEA2kSource_vSelectNMEA2kGPS(s_pSelectedGPSName, FALSE);
+}
+
+void T_ETHBCAST_vRestoreDefault(void) {
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    std::memset(s_GPSinfo, 0, sizeof s_GPSinfo);
+    s_u8GPSNum = 0;
+    s_u8SelectedGPS = kGpsSlots;
+    std::memset(s_pSelectedGPSName, 0, sizeof s_pSelectedGPSName);
+}
+
+U8 T_ETHBCAST_u8SelectedGPS(void) {
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    return s_u8SelectedGPS;
+}
+
+U8 T_ETHBCAST_u8GPSCount(void) {
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    return s_u8GPSNum;
+}
+
+void eth_broadcast_restore_default() {
+    T_ETHBCAST_vRestoreDefault();
+}
+
+BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(F32* pfLat, F32* pfLon) {
+    if (!NMEA2kSource_bGPSAvailable()) return FALSE;
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    if (pfLat != nullptr) *pfLat = static_cast<F32>(s_GpsPosition.lat);
+    if (pfLon != nullptr) *pfLon = static_cast<F32>(s_GpsPosition.lon);
+    return TRUE;
+}
+
+BOOLEAN T_ETHBCAST_bBroadcastData(void* pData, U32 u32Length, U16 u16Port) {
+    if (pData == nullptr || u32Length == 0 || !s_bBroadcastReady.load()) return FALSE;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(u16Port);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    return sendto(s_sockBroadcast.load(), pData, u32Length, 0, reinterpret_cast<sockaddr*>(&to),
+                  sizeof to) == static_cast<ssize_t>(u32Length)
+               ? TRUE
+               : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Simulation
+// ---------------------------------------------------------------------------
+
+BOOLEAN T_SIMULATION_bGetSimulationMode(void) {
+    return s_bSimInited.load() ? TRUE : FALSE;
+}
+
+void T_SIMULATION_vClearIDMAP(void) {
+    std::memset(s_ID_MAP, 0, sizeof s_ID_MAP);
+    s_u16registeredID_num = 1;
+}
+
+void T_SIMULATION_vTick(void) {
+    if (!s_bSimInited.load()) s_bSimInited.store(true);
+    if (s_u16registeredID_num == 1) {
+        for (U32 i = 1; i < 105; ++i) {
+            const DATAID_TABLE& row = data_id_setting[i];
+            DATAID_FCID_MAP& m = s_ID_MAP[i];
+            m.dataid = row.dataid;
+            m.datatype = row.datatype;
+            m.registered_fcid = 0xFFFFFFFE;
+            m.step = row.step;
+            m.direction = 1.0f;
+            m.min = row.start < row.end ? row.start : row.end;
+            m.max = row.start < row.end ? row.end : row.start;
+            m.value = row.start;
+            m.interval = row.interval;
+            if ((row.dataid == DI_POSITION_1 || row.dataid == DI_POSITION_2) &&
+                (row.datatype == D_POSITION_LAT || row.datatype == D_POINTER)) {
+                std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+                s_GpsPosition = {26.30124, -78.47445};
+            }
+        }
+        s_u16registeredID_num = 105;
+    }
+    ++sim_counter;
+    for (U32 i = 0; i < 104; ++i) {
+        DATAID_FCID_MAP& m = s_ID_MAP[i];
+        const DATAID_TABLE& row = data_id_setting[i];
+        if (m.step == 0) continue;
+        const F32 next = m.interval != 0 && sim_counter % m.interval == 0
+                             ? m.value + m.step * m.direction
+                             : m.value;
+        if (next > m.max) {
+            m.value = m.max;
+            m.direction = -1.0f;
+        } else if (next < m.min) {
+            m.value = m.min;
+            m.direction = 1.0f;
+        } else {
+            m.value = next;
+        }
+        U32 raw = 0;
+        if (row.dataid == DI_POSITION_1) {
+            std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+            raw = std::bit_cast<U32>(static_cast<F32>(s_GpsPosition.lat));
+        } else if (row.datatype == D_FLOAT) {
+            raw = std::bit_cast<U32>(m.value);
+        } else {
+            raw = m.value > 0 ? static_cast<U32>(m.value) : 0;
+        }
+        char name[64] = {};
+        std::memcpy(name, row.name, strnlen(row.name, sizeof name));
+        U32 index = 0xFFFFFFFF;
+        U8 instance = 0;
+        NMEA2kSource_bSaveSource(row.dataid, name, &index, &instance);
+        if (row.dataid == DI_SPEED_OVER_GROUND_GPS_SPEED && !bGPSInited) {
+            NMEA2kSource_vSelectNMEA2kGPS(name, FALSE);
+            bGPSInited = true;
+        }
+        NMEA2kSource_bUpdateData(index, instance, row.dataid, row.datatype, raw);
+    }
+}
+
+F32 T_SIMULATION_fValue(U32 u32Row) {
+    return u32Row < 105 ? s_ID_MAP[u32Row].value : 0;
+}
+
+void T_ETHBCAST_vMain(void) {
+    for (;;) {
+        bool valid = false;
+        const U32 state = eth_fetch_u32(kCCST, 0, &valid);
+        if (valid && (state == STATE_NORMAL_RUN || state == STATE_UPDATING_CODE)) {
+            s_bSimulationMode.store(false);
+            H_DATABASE_bUpdateValueBoolean(kCSIM, FALSE, P_NORMAL);
+            receive_loop();
+            return;
+        }
+        if (valid && (state == STATE_SIMULATION || state == STATE_POINT_OF_SALE)) break;
+        pause_ms(500);
+    }
+    s_bSimulationMode.store(true);
+    H_DATABASE_bUpdateValueBoolean(kCSIM, TRUE, P_NORMAL);
+    TIMER_INFO* timer = L_TIMER_Allocate();
+    if (timer == nullptr) {
+        log_me("T_ETHBCAST_vMain: no timer for the simulation\n");
+        return;
+    }
+    L_TIMER_Start(timer, 100, 100, SEMA_SIMULATION_TIMER);
+    for (;;) {
+        if (L_SEMA_Wait(SEMA_SIMULATION_TIMER) != 0) continue;
+        T_SIMULATION_vTick();
+    }
+}

@@ -1,0 +1,94 @@
+// The service discovery test task (task 48, mailbox 50 under TSLT), a bench
+// tool nothing starts by default: once ISLP is set it announces three dummy
+// services and then lists every service type and instance of the network,
+// over and over.
+#include "ethernet/t_slptest.h"
+
+#include "core/gmsg.h"
+#include "core/gsocket.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/service.h"
+
+namespace {
+
+constexpr FOURCHARID kTSLT = FCID("TSLT"), kISLP = FCID("ISLP");
+
+struct TestService {
+    const char* name;
+    U32 port;
+    const char* attributes;
+};
+constexpr TestService kTestServices[] = {
+    {"MyServiceA", 50000, "(Option=1)"},
+    {"MyServiceB", 50001, "(Option=2)"},
+    {"MyServiceC", 50002, "(Option=3)"},
+};
+
+BOOLEAN s_bRunSlpTest = FALSE;
+
+// One pass over the network: every type, then every instance of each.
+void list_services(SERVICE_HANDLE h) {
+    SERVICE_TYPE_INFO types = {};
+    while (!SERVICE_bGetServiceTypeInfo(h, &types)) {
+        SERVICE_bFreeServiceTypeInfo(&types);
+        L_SEMA_WaitTicks(SEMA_MBOX_SLPTEST, 1000); // retried once a second
+    }
+    log_me("*");
+    for (int i = 0; i < types.nCount; ++i) {
+        SERVICE_SEARCH_INFO found = {};
+        if (SERVICE_bSearch(h, &found, types.pcServiceTypes[i], nullptr, 0, nullptr,
+                            SERVICE_SEARCH_GLOBAL)) {
+            log_me("*");
+        }
+        SERVICE_bFreeSearchInfo(&found);
+    }
+    SERVICE_bFreeServiceTypeInfo(&types);
+}
+
+[[noreturn]] void run_test() {
+    SERVICE_HANDLE h = SERVICE_hOpenServiceHandle();
+    U32 address = 0;
+    GSOCKET_bGetLocalAddress(&address, "eth0");
+    for (const TestService& s : kTestServices) {
+        GMSG_ADDRESS where;
+        GMSG_vMakeSocketAddress(&where, address, s.port);
+        SERVICE_bRegister(h, s.name, nullptr, &where, s.attributes);
+    }
+    for (;;)
+        list_services(h);
+}
+
+} // namespace
+
+void T_SLPTEST_vMain(void) {
+    db_publish_task_mailbox(kTSLT, M_SLPTEST, "SLPTEST Task Maibox");
+    H_DATABASE_bRegisterForDataWithConditions(kISLP, M_SLPTEST, TRUE, FALSE, FALSE);
+    BOOLEAN run = FALSE, valid = FALSE;
+    s_bRunSlpTest = H_DATABASE_bFetchBoolean(kISLP, &run, &valid, nullptr) && valid && run;
+    bool down = false;
+    while (!down) {
+        if (L_SEMA_Wait(SEMA_MBOX_SLPTEST) < 0) return;
+        while (MSGHEADER* mh = L_MBOX_Receive(M_SLPTEST)) {
+            auto* g = reinterpret_cast<GENERIC_MESSAGE*>(mh);
+            if (g->Cmd == CMD_ID_NEW_DATA) {
+                auto* m = reinterpret_cast<MESSAGE_NEW_DATA*>(g);
+                if (m->FourCharId == kISLP)
+                    s_bRunSlpTest = m->bValid && m->dbValue.u32Val != 0 ? TRUE : FALSE;
+            } else if (g->Cmd == CMD_ID_SHUTDOWN) {
+                down = true;
+            }
+            H_MEMORY_vDumpMail(g);
+        }
+        if (s_bRunSlpTest) run_test();
+    }
+    for (;;) {
+        if (L_SEMA_Wait(SEMA_MBOX_SLPTEST) < 0) return;
+        while (MSGHEADER* mh = L_MBOX_Receive(M_SLPTEST))
+            H_MEMORY_vDumpMail(reinterpret_cast<GENERIC_MESSAGE*>(mh));
+    }
+}
