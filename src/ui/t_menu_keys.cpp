@@ -900,103 +900,83 @@ void T_MENU_vUpdateDisplayStrings(MENU_ITEM* currentItem, BOOLEAN bForceUpdate) 
     }
 }
 
+namespace {
+
+// The display value back in internal units, stored by the format.
+void store_internal(DB_DATA_TYPE* value, const DB_DATA_TYPE& u, DATA_FORMAT f, DATA_TYPE type,
+                    UNIT_TYPE units) {
+    if (f == DF_FLOAT) {
+        value->fVal = static_cast<F32>(dConvertToInternal(u.fVal, type, units));
+    } else if (f == DF_UNSIGNED32) {
+        value->u32Val = static_cast<U32>(std::lround(dConvertToInternal(u.u32Val, type, units)));
+    } else {
+        value->s32Val = static_cast<S32>(std::lround(dConvertToInternal(u.s32Val, type, units)));
+    }
+}
+
+// n steps up (dir +1) or down (dir -1) within [lo, hi], for the whole-number
+// formats; false when already at the limit.
+template <typename T> bool step_whole(T& u, T lo, T hi, T step, U32 n, int dir) {
+    if (dir > 0) {
+        if (u >= hi) {
+            u = hi;
+            return false;
+        }
+        const S64 next = static_cast<S64>(u) + static_cast<S64>(n) * step;
+        u = next > static_cast<S64>(hi) ? hi : static_cast<T>(next);
+        return true;
+    }
+    if (u <= lo) {
+        u = lo;
+        return false;
+    }
+    // Below the minimum, or wrapped round past zero.
+    const S64 next = static_cast<S64>(u) - static_cast<S64>(n) * step;
+    u = (next < static_cast<S64>(lo) || next > static_cast<S64>(hi)) ? lo : static_cast<T>(next);
+    return true;
+}
+
+// Float values snap to the step grid.
+bool step_float(F32& u, F32 lo, F32 hi, F32 step, U32 n, int dir) {
+    if (dir > 0 ? u >= hi : u <= lo) {
+        u = dir > 0 ? hi : lo;
+        return false;
+    }
+    const F32 steps = static_cast<F32>(std::lround(u / step) + dir * static_cast<long>(n));
+    u = dir > 0 ? std::min(hi, steps * step) : std::max(lo, steps * step);
+    return true;
+}
+
+BOOLEAN change_value(DATA_TYPE type, DB_DATA_TYPE* value, DB_DATA_TYPE* u, DATA_FORMAT f,
+                     UNIT_TYPE units, DB_DATA_TYPE lo, DB_DATA_TYPE hi, DB_DATA_TYPE step, U32 n,
+                     int dir) {
+    bool moved;
+    if (f == DF_FLOAT)
+        moved = step_float(u->fVal, lo.fVal, hi.fVal, step.fVal, n, dir);
+    else if (f == DF_UNSIGNED32)
+        moved = step_whole<U32>(u->u32Val, lo.u32Val, hi.u32Val, step.u32Val, n, dir);
+    else
+        moved = step_whole<S32>(u->s32Val, lo.s32Val, hi.s32Val, step.s32Val, n, dir);
+    store_internal(value, *u, f, type, units);
+    return moved ? TRUE : FALSE;
+}
+
+} // namespace
+
 BOOLEAN T_MENU_bIncrementValue(DATA_TYPE dataType, DB_DATA_TYPE* value, DB_DATA_TYPE* unitsValue,
                                DATA_FORMAT dataFormat, UNIT_TYPE currentUnits,
                                DB_DATA_TYPE maxValue, DB_DATA_TYPE stepValue, U32 u32Count) {
-    BOOLEAN moved = TRUE;
-    double internal;
-    switch (dataFormat) {
-    case DF_FLOAT: {
-        F32& u = unitsValue->fVal;
-        if (u < maxValue.fVal) {
-            const F32 steps =
-                static_cast<F32>(std::lround(u / stepValue.fVal) + static_cast<long>(u32Count));
-            u = std::min(maxValue.fVal, steps * stepValue.fVal);
-        } else {
-            u = maxValue.fVal;
-            moved = FALSE;
-        }
-        value->fVal = static_cast<F32>(dConvertToInternal(u, dataType, currentUnits));
-        return moved;
-    }
-    case DF_UNSIGNED32: {
-        U32& u = unitsValue->u32Val;
-        if (u < maxValue.u32Val) {
-            const U64 next = static_cast<U64>(u) + static_cast<U64>(u32Count) * stepValue.u32Val;
-            u = next > maxValue.u32Val ? maxValue.u32Val : static_cast<U32>(next);
-        } else {
-            u = maxValue.u32Val;
-            moved = FALSE;
-        }
-        internal = dConvertToInternal(u, dataType, currentUnits);
-        value->u32Val = static_cast<U32>(std::lround(internal));
-        return moved;
-    }
-    default: {
-        S32& u = unitsValue->s32Val;
-        if (u < maxValue.s32Val) {
-            const S64 next = static_cast<S64>(u) + static_cast<S64>(u32Count) * stepValue.s32Val;
-            u = next > maxValue.s32Val ? maxValue.s32Val : static_cast<S32>(next);
-        } else {
-            u = maxValue.s32Val;
-            moved = FALSE;
-        }
-        internal = dConvertToInternal(u, dataType, currentUnits);
-        value->s32Val = static_cast<S32>(std::lround(internal));
-        return moved;
-    }
-    }
+    // The lower limit plays no part going up.
+    return change_value(dataType, value, unitsValue, dataFormat, currentUnits, maxValue, maxValue,
+                        stepValue, u32Count, +1);
 }
 
 BOOLEAN T_MENU_bDecrementValue(DATA_TYPE dataType, DB_DATA_TYPE* value, DB_DATA_TYPE* unitsValue,
                                DATA_FORMAT dataFormat, UNIT_TYPE currentUnits,
                                DB_DATA_TYPE minValue, DB_DATA_TYPE maxValue, DB_DATA_TYPE stepValue,
                                U32 u32Count) {
-    BOOLEAN moved = TRUE;
-    double internal;
-    switch (dataFormat) {
-    case DF_FLOAT: {
-        F32& u = unitsValue->fVal;
-        if (u > minValue.fVal) {
-            const F32 steps =
-                static_cast<F32>(std::lround(u / stepValue.fVal) - static_cast<long>(u32Count));
-            u = std::max(minValue.fVal, steps * stepValue.fVal);
-        } else {
-            u = minValue.fVal;
-            moved = FALSE;
-        }
-        value->fVal = static_cast<F32>(dConvertToInternal(u, dataType, currentUnits));
-        return moved;
-    }
-    case DF_UNSIGNED32: {
-        U32& u = unitsValue->u32Val;
-        if (u > minValue.u32Val) {
-            const U32 next = u - u32Count * stepValue.u32Val;
-            // Below the minimum, or wrapped round past zero.
-            u = (next < minValue.u32Val || next > maxValue.u32Val) ? minValue.u32Val : next;
-        } else {
-            u = minValue.u32Val;
-            moved = FALSE;
-        }
-        internal = dConvertToInternal(u, dataType, currentUnits);
-        value->u32Val = static_cast<U32>(std::lround(internal));
-        return moved;
-    }
-    default: {
-        S32& u = unitsValue->s32Val;
-        if (u > minValue.s32Val) {
-            const S64 next = static_cast<S64>(u) - static_cast<S64>(u32Count) * stepValue.s32Val;
-            u = (next < minValue.s32Val || next > maxValue.s32Val) ? minValue.s32Val
-                                                                   : static_cast<S32>(next);
-        } else {
-            u = minValue.s32Val;
-            moved = FALSE;
-        }
-        internal = dConvertToInternal(u, dataType, currentUnits);
-        value->s32Val = static_cast<S32>(std::lround(internal));
-        return moved;
-    }
-    }
+    return change_value(dataType, value, unitsValue, dataFormat, currentUnits, minValue, maxValue,
+                        stepValue, u32Count, -1);
 }
 
 STEP_LEVEL T_MENU_eGetStepLevel(F32 val, F32 lowerStep, F32 upperStep, U32* increment,

@@ -83,6 +83,17 @@ void withdraw_menu_layers() {
     unregister_layer(ZIPMENU_MENU_LAYER);
 }
 
+// The rebuild of a hot menu that opens: the entry last used when it is
+// still shown, else the first.
+void open_hot_list(S32 slot) {
+    s.TopMenuItem = 0;
+    s.activeMenuItemIndex = -1;
+    T_MENU_vUpdateActiveMenuList();
+    const S32 last = s.hotMenus[slot].lastUsedMenuItem;
+    s.activeMenuItemIndex = (last >= 0 && last < s.numActiveMenuItems) ? last : 0;
+    T_MENU_vUpdateBottomMenuIndex(kRows);
+}
+
 void clear_levels() {
     for (MENU_ITEM*& c : s.subMenuCallingItem)
         c = nullptr;
@@ -167,11 +178,10 @@ void T_MENU_vActivateHotMenu(void) {
     const S32 slot = hot_menu_for(current_view(), current_split());
     register_menu_keys();
     if (slot >= 0 && s.hotMenus[slot].list.numMenuItems > 0) {
-        s.activeMenuItemIndex = s.hotMenus[slot].lastUsedMenuItem;
         s.activeHotMenu = slot;
         write_cmnu(ZIPMENU_MENU);
         s.bMenuItemActive = TRUE;
-        T_MENU_vUpdateActiveMenuList();
+        open_hot_list(slot);
         refresh(s.hotMenus[slot].list);
         register_layer(T_MENU_vDrawHotMenuLayer, ZIPMENU_MENU_LAYER);
         return;
@@ -182,17 +192,16 @@ void T_MENU_vActivateHotMenu(void) {
 void T_MENU_vUpdateActiveHotMenu(void) {
     const LAYER_ID view = current_view();
     const SPLIT_WINDOW_TYPE split = current_split();
-    s.TopMenuItem = 0;
-    s.activeHotMenu = 0;
     s.bShowMenuList = TRUE;
-    for (S32 i = 0; i < kHotMenus; ++i)
-        if (s.hotMenus[i].view == view && s.hotMenus[i].type == split) {
-            s.activeHotMenu = i;
-            s.activeMenuItemIndex = s.hotMenus[i].lastUsedMenuItem;
-            break;
-        }
-    s.bMenuItemActive = TRUE;
-    T_MENU_vUpdateActiveMenuList();
+    for (S32 i = 0; i < kHotMenus; ++i) {
+        if (s.hotMenus[i].view != view || s.hotMenus[i].type != split) continue;
+        s.activeHotMenu = i;
+        s.bMenuItemActive = TRUE;
+        open_hot_list(i);
+        return;
+    }
+    // The new view has no hot menu for this split position.
+    T_MENU_vDoRemoveMenus(FALSE);
 }
 
 void T_MENU_vActivateSubMenu(S32 subMenuID) {
@@ -431,13 +440,12 @@ void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer) {
         register_menu_keys();
         return;
     }
-    s.activeMenuItemIndex = s.hotMenus[slot].lastUsedMenuItem;
     s.activeHotMenu = slot;
     register_menu_keys();
     if (s.hotMenus[slot].list.numMenuItems <= 0) return;
     write_cmnu(ZIPMENU_MENU);
     s.bMenuItemActive = TRUE;
-    T_MENU_vUpdateActiveMenuList();
+    open_hot_list(slot);
     register_layer(T_MENU_vDrawHotMenuLayer, ZIPMENU_MENU_LAYER);
 }
 

@@ -126,18 +126,25 @@ BOOLEAN send_single(const MENU_DESCRIPTOR& d, const ICON* icon, BOOLEAN bDisplay
     return TRUE;
 }
 
+// The fields sliders, progress bars and numeric entries share (the
+// records order them differently).
+template <typename P>
+void fill_range(P& r, FOURCHARID key, const MENU_LIMITS* pLimits, LANG_TEXT* left, LANG_TEXT* right,
+                LANG_TEXT* suffix) {
+    r.FourCharId = key;
+    r.pLimits = pLimits;
+    r.pCtrlTextLeft = left;
+    r.pCtrlTextRight = right;
+    r.valueStrSuffix = suffix;
+}
+
 MENU_DESCRIPTOR slider(LANG_TEXT* name, MENU_PRIORITY priority, MENU_USER_LEVEL level,
                        MENU_CONTROL control, FOURCHARID key, const MENU_LIMITS* pLimits,
                        const MENU_STEP_LEVELS* pLevels, LANG_TEXT* left, LANG_TEXT* right,
                        LANG_TEXT* suffix) {
     MENU_DESCRIPTOR d = descriptor(name, priority, level, control);
-    M_SLIDER_PARAMETERS& s = d.parameters.slider;
-    s.FourCharId = key;
-    s.pLimits = pLimits;
-    s.pLevels = pLevels;
-    s.pCtrlTextLeft = left;
-    s.pCtrlTextRight = right;
-    s.valueStrSuffix = suffix;
+    fill_range(d.parameters.slider, key, pLimits, left, right, suffix);
+    d.parameters.slider.pLevels = pLevels;
     return d;
 }
 
@@ -145,12 +152,7 @@ MENU_DESCRIPTOR progress(LANG_TEXT* name, MENU_PRIORITY priority, MENU_USER_LEVE
                          FOURCHARID key, const MENU_LIMITS* pLimits, LANG_TEXT* left,
                          LANG_TEXT* right, LANG_TEXT* suffix) {
     MENU_DESCRIPTOR d = descriptor(name, priority, level, M_PROGRESS_BAR);
-    M_PROGRESS_BAR_PARAMETERS& s = d.parameters.progress;
-    s.FourCharId = key;
-    s.pLimits = pLimits;
-    s.pCtrlTextLeft = left;
-    s.pCtrlTextRight = right;
-    s.valueStrSuffix = suffix;
+    fill_range(d.parameters.progress, key, pLimits, left, right, suffix);
     return d;
 }
 
@@ -158,12 +160,7 @@ MENU_DESCRIPTOR numeric(LANG_TEXT* name, MENU_PRIORITY priority, MENU_USER_LEVEL
                         FOURCHARID key, const MENU_LIMITS* pLimits, LANG_TEXT* left,
                         LANG_TEXT* right, LANG_TEXT* suffix) {
     MENU_DESCRIPTOR d = descriptor(name, priority, level, M_NUMERIC_ENTRY);
-    M_NUMERIC_ENTRY_PARAMETERS& s = d.parameters.numEntry;
-    s.FourCharId = key;
-    s.pLimits = pLimits;
-    s.pCtrlTextLeft = left;
-    s.pCtrlTextRight = right;
-    s.valueStrSuffix = suffix;
+    fill_range(d.parameters.numEntry, key, pLimits, left, right, suffix);
     return d;
 }
 

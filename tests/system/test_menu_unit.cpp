@@ -1,7 +1,7 @@
 // The menus of a whole unit, driven through the keypad: MENU opens the main
 // menu with the tabs and items the unit's tasks declared, the cursor edits
-// a setting, the setting is written and kept over a restart; the power-key
-// menu opens beside the menu task.
+// settings of the tone and card tasks, the setting is written and kept over
+// a restart; the power-key menu opens beside the menu task.
 #include "support/unit.h"
 
 #include <csignal>
@@ -51,6 +51,11 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         u.keys("DOWN wait=700 RIGHT");
         ASSERT_TRUE(eventually([&] { return u.setting("STON") != before; })) << u.log();
         after = u.setting("STON");
+        // EXIT goes back to the tab bar; left wraps to the last tab,
+        // "Accessories", where the card's "Screen Snapshot" is turned on.
+        ASSERT_EQ(u.setting("SCSC"), "0");
+        u.keys("EXIT wait=700 LEFT DOWN wait=700 RIGHT");
+        EXPECT_TRUE(eventually([&] { return u.setting("SCSC") == "2"; })) << u.log();
         u.keys("EXIT EXIT");
         ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
 
