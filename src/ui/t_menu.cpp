@@ -397,6 +397,19 @@ bool is_sub_menu(ACTIVE_MENU m) {
     return m == ZIPMENU_SUB_MENU || (m >= MAIN_SUB_MENU && m <= MAIN_SUB_MENU_3);
 }
 
+S32& top_row(void) {
+    switch (s.activeMenu) {
+    case INFO_MENU:
+        return s.TopInfoMenuItem;
+    case FLOATING_MENU:
+        return s.TopFloatingMenuItem;
+    case SINGLE_CENTERED_MENU:
+        return s.TopSingleCenteredMenuItem;
+    default:
+        return is_sub_menu(s.activeMenu) ? s.TopSubMenuItem : s.TopMenuItem;
+    }
+}
+
 void write_cmnu(ACTIVE_MENU m) {
     s.activeMenu = m;
     H_DATABASE_bUpdateValueU32(kCMNU, m, P_NORMAL);
@@ -560,7 +573,7 @@ void T_MENU_vFreeList(MENU_LIST* list) {
 
 void T_MENU_vUpdateBottomMenuIndex(S32 rows) {
     const S32 n = s.numActiveMenuItems;
-    S32& top = is_sub_menu(s.activeMenu) ? s.TopSubMenuItem : s.TopMenuItem;
+    S32& top = top_row();
     if (n == 0) {
         s.BottomMenuItem = top;
     } else if (n < rows) {
@@ -642,7 +655,7 @@ void T_MENU_vUpdateActiveMenuList(void) {
     case INFO_SUB_MENU: {
         const S32 slot = s.activeSubMenu[s.menuLevel];
         if (slot >= 0 && slot < kSubMenus) add_shown(s.subMenus[slot].list, mode, false);
-        S32& top = s.activeMenu == INFO_SUB_MENU ? s.TopMenuItem : s.TopSubMenuItem;
+        S32& top = top_row();
         const S32 i = index_of(returning ? returning : oldSelected);
         if (returning && i >= 0)
             s.activeMenuItemIndex = i;

@@ -582,11 +582,7 @@ void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
                            m == FLOATING_MENU || m == SINGLE_CENTERED_MENU))
         return;
     const S32 n = s.numActiveMenuItems;
-    S32 top = s.TopSubMenuItem;
-    if (m == INFO_MENU) top = s.TopInfoMenuItem;
-    if (m == FLOATING_MENU) top = s.TopFloatingMenuItem;
-    if (m == SINGLE_CENTERED_MENU) top = s.TopSingleCenteredMenuItem;
-    if (m == INFO_SUB_MENU) top = s.TopMenuItem;
+    const S32 top = top_row();
     const S32 bottom = std::min(n - 1, top + kRows - 1);
     if (is_sub_menu(m)) s.MenuItemRange[s.menuLevel] = {bottom, top, s.activeMenuItemIndex};
     // The header's name.

@@ -151,6 +151,8 @@ void T_MENU_vUpdateActiveMenuList(void);
 void T_MENU_vUpdateBottomMenuIndex(S32 rows);
 // The menu kinds that use s_TopSubMenuItem.
 bool is_sub_menu(ACTIVE_MENU m);
+// The first visible entry of the open menu's window.
+S32& top_row(void);
 void write_cmnu(ACTIVE_MENU m);
 MENU_ITEM* selected_item(void);
 // Handles one mail with RES_MENU held; the mail stays the caller's.

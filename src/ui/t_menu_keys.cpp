@@ -285,10 +285,6 @@ void move_choice(MENU_ITEM* it, bool up) {
     }
 }
 
-S32& top_row() {
-    return is_sub_menu(s.activeMenu) ? s.TopSubMenuItem : s.TopMenuItem;
-}
-
 bool list_kind(ACTIVE_MENU m) {
     return m == QUICK_SETUP_MENU || m == ZIPMENU_MENU || is_sub_menu(m) || m == INFO_MENU ||
            m == FLOATING_MENU || m == INFO_SUB_MENU;
@@ -422,14 +418,13 @@ void withdraw_confirm() {
     unregister_layer(CONFIRM_MENU_LAYER);
 }
 
-void east_action(MENU_ITEM* it, MENU_ACTION_FP fn, BOOLEAN confirm, U32 count) {
+void east_action(MENU_ACTION_FP fn, BOOLEAN confirm, U32 count) {
     s.bShowMenuList = TRUE;
     if (!confirm) {
         if (s.activeMenu == INFO_MENU) T_MENU_vDoRemoveMenus(FALSE);
         if (fn) fn();
         return;
     }
-    (void)it;
     if (!s.bConfirmActive) {
         show_confirm(count);
         return;
@@ -470,10 +465,6 @@ void east_action_list(MENU_ITEM* it, U32 count) {
         T_MENU_vDoRemoveMenus(FALSE);
         T_MENU_vActivateHotMenu();
     }
-}
-
-DB_DATA_TYPE& angle_value(MENU_ITEM* it) {
-    return it->value;
 }
 
 void T_MENU_vHandleCursorKeySide(bool east, U32 count, U32 n) {
@@ -578,7 +569,7 @@ void T_MENU_vHandleCursorKeySide(bool east, U32 count, U32 n) {
         const BOOLEAN confirm = it->control == M_ACTION ? it->parameters.action.confirm
                                                         : it->parameters.actionExt.confirm;
         if (east) {
-            east_action(it, fn, confirm, count);
+            east_action(fn, confirm, count);
         } else if (s.bConfirmActive) {
             s.bShowMenuList = TRUE;
             withdraw_confirm();
@@ -631,7 +622,7 @@ void T_MENU_vHandleCursorKeySide(bool east, U32 count, U32 n) {
         break;
     case M_ANGLE_ADJUST: {
         M_ANGLE_ADJUST_PARAMETERS& p = it->parameters.angleadjust;
-        S32& v = angle_value(it).s32Val;
+        S32& v = it->value.s32Val;
         if (east) {
             v += p.stepValue.s32Val;
             if (v >= p.maxValue.s32Val) v -= p.maxValue.s32Val;

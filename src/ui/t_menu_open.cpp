@@ -218,7 +218,7 @@ void T_MENU_vActivateSubMenu(S32 subMenuID) {
     refresh(s.subMenus[subMenuID].list);
     s.callingMenu[s.menuLevel] = s.activeMenu;
     s.MenuItemRange[s.menuLevel].selection = s.activeMenuItemIndex;
-    s.MenuItemRange[s.menuLevel].top = is_sub_menu(s.activeMenu) ? s.TopSubMenuItem : s.TopMenuItem;
+    s.MenuItemRange[s.menuLevel].top = top_row();
     s.MenuItemRange[s.menuLevel].bottom = s.BottomMenuItem;
     ++s.menuLevel;
     ACTIVE_MENU next = s.activeMenu;
