@@ -384,6 +384,11 @@ void T_MENU_vHandleCursorKeySouth() {
 
 void open_sub_menu_of(MENU_ITEM* it, U32 count, bool hot) {
     M_SUB_MENU_PARAMETERS& p = it->parameters.submenu;
+    // Declared without choices: there is no sub-menu to open.
+    if (p.numberChoices == 0) {
+        bad_click();
+        return;
+    }
     if (p.pt2Function) p.pt2Function();
     s.u32LastMainMenuIndex = static_cast<U32>(s.activeMenuItemIndex);
     s.MenuItemRange[s.menuLevel].selection = s.activeMenuItemIndex;
