@@ -125,6 +125,36 @@ Column column(const BITMAP* b, const POINT* a, U32 m, U32 h, U32 n, S32 w) {
     return c;
 }
 
+// The boxes of an open sub-menu entry or action list, one per choice, the
+// marked one with its arrow; the lowest box's y.
+struct OpenList {
+    LANG_TEXT* const* texts;
+    U32 count, marked;
+    S32 width, radius;
+    S32 textDx, textDy; // the text from the box's corner
+    S32 arrowDx;        // the arrow's base column from the column's x
+};
+
+S32 draw_open_list(BITMAP* b, const POINT* a, U32 m, U32 h, const OpenList& o) {
+    const S32 H = static_cast<S32>(h);
+    const Column c = column(b, a, m, h, o.count, o.width);
+    S32 lowest = c.y0;
+    for (U32 i = 0; i < o.count; ++i) {
+        POINT box{c.x0, c.y0 - static_cast<S32>(i) * (H - 1)};
+        lowest = box.y;
+        const U32 w = static_cast<U32>(o.width), r = static_cast<U32>(o.radius);
+        G_BOX_vDrawRoundedFilled(b, col(i == o.marked ? kColMarked : kColTrack), &box, w, h, r);
+        G_BOX_vDrawRounded(b, col(kColEdge), &box, w, h, r);
+        if (o.texts) put(b, kColText, c.x0 + o.textDx, box.y + o.textDy, lang(o.texts[i]));
+        if (i == o.marked) {
+            // 17 high, 9 columns wide: each column one pixel shorter at both ends.
+            POINT p{c.x0 + o.arrowDx, box.y + 1 + (H - 17) / 2};
+            U_MENU_vDrawArrowRight(b, &p, 17, col(kColEdge));
+        }
+    }
+    return lowest;
+}
+
 S32 widest(LANG_TEXT* const* texts, U32 n) {
     S32 w = 0;
     for (U32 i = 0; texts && i < n; ++i)
@@ -308,20 +338,8 @@ void U_MENU_vDrawControlSubMenu(BITMAP* pBitmap, const POINT* anchor, U32 u32val
         return;
     }
     const S32 w = 22 + widest(s.pSubMenuChoices, s.numberChoices);
-    const Column c = column(pBitmap, anchor, u32menuWidth, u32subMenuHeight, s.numberChoices, w);
-    for (U32 i = 0; i < s.numberChoices; ++i) {
-        POINT box{c.x0, c.y0 - static_cast<S32>(i) * (H - 1)};
-        G_BOX_vDrawRoundedFilled(pBitmap, col(i == u32value ? kColMarked : kColTrack), &box,
-                                 static_cast<U32>(w), u32subMenuHeight, 4);
-        G_BOX_vDrawRounded(pBitmap, col(kColEdge), &box, static_cast<U32>(w), u32subMenuHeight, 4);
-        if (s.pSubMenuChoices)
-            put(pBitmap, kColText, c.x0 + 4, box.y + 4, lang(s.pSubMenuChoices[i]));
-        if (i == u32value) {
-            // 17 high, 9 columns wide: each column one pixel shorter at both ends.
-            POINT p{c.x0 + w - H / 2, box.y + 1 + (H - 17) / 2};
-            U_MENU_vDrawArrowRight(pBitmap, &p, 17, col(kColEdge));
-        }
-    }
+    draw_open_list(pBitmap, anchor, u32menuWidth, u32subMenuHeight,
+                   {s.pSubMenuChoices, s.numberChoices, u32value, w, 4, 4, 4, w - H / 2});
 }
 
 void U_MENU_vDrawControlSubMenuWithNoArrow(BITMAP* pBitmap, const POINT* anchor, U32 u32value,
@@ -345,31 +363,19 @@ void U_MENU_vDrawControlActionList(BITMAP* pBitmap, const POINT* anchor, U32 u32
         return;
     }
     const S32 w = 28 + widest(s.pActionListChoices, s.numberChoices);
-    const Column c = column(pBitmap, anchor, u32menuWidth, u32actionListHeight, s.numberChoices, w);
     const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(font()));
     const S32 asc = static_cast<S32>(G_FONTS_u32GetAscenderHeight(font()));
     const S32 desc = static_cast<S32>(G_FONTS_u32GetDescenderHeight(font()));
-    S32 lowest = c.y0;
-    for (U32 i = 0; i < s.numberChoices; ++i) {
-        POINT box{c.x0, c.y0 - static_cast<S32>(i) * (H - 1)};
-        lowest = box.y;
-        G_BOX_vDrawRoundedFilled(pBitmap, col(i == u32value ? kColMarked : kColTrack), &box,
-                                 static_cast<U32>(w), u32actionListHeight, 2);
-        G_BOX_vDrawRounded(pBitmap, col(kColEdge), &box, static_cast<U32>(w), u32actionListHeight,
-                           2);
-        if (s.pActionListChoices)
-            put(pBitmap, kColText, c.x0 + 6, box.y + (desc + asc + H + 1 - fh) / 2,
-                lang(s.pActionListChoices[i]));
-        if (i == u32value) {
-            POINT p{c.x0 - 1 + w - H / 2, box.y + 1 + (H - 17) / 2};
-            U_MENU_vDrawArrowRight(pBitmap, &p, 17, col(kColEdge));
-        }
-    }
+    const S32 lowest = draw_open_list(pBitmap, anchor, u32menuWidth, u32actionListHeight,
+                                      {s.pActionListChoices, s.numberChoices, u32value, w, 2, 6,
+                                       (desc + asc + H + 1 - fh) / 2, w - 1 - H / 2});
+    const S32 x0 =
+        column(pBitmap, anchor, u32menuWidth, u32actionListHeight, s.numberChoices, w).x0;
     const U32 n = s.numberChoices;
-    POINT o{c.x0, lowest};
+    POINT o{x0, lowest};
     G_BOX_vDrawRounded(pBitmap, col(kColEdge), &o, static_cast<U32>(w),
                        n * (u32actionListHeight - 1) + 1, 2);
-    POINT halo{c.x0 - 1, lowest - 1};
+    POINT halo{x0 - 1, lowest - 1};
     G_BOX_vDrawRounded(pBitmap, col(kColMarked), &halo, static_cast<U32>(w) + 2,
                        n * (u32actionListHeight - 1) + 3, 2);
 }

@@ -16,6 +16,7 @@
 #include "ui/t_menu_internal.h"
 #include "ui/u_menu.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -229,6 +230,32 @@ TEST(MenuEditing, ArrowsAreStackedLines) {
         }
         EXPECT_EQ(lengths, a.lengths) << "size " << a.size;
     }
+}
+
+TEST(MenuEditing, OpenSubMenuColumnStaysOnTheScreen) {
+    // Five choices of rows 30 high opened on a row at y 20: the top box
+    // would start at 95 and is raised by 30 until the lowest is on the
+    // screen (125); its top edge is row 154.
+    static U32 pixels[800 * 480];
+    BITMAP b;
+    G_BUFFERS_pCreateBitmap(800, 480, &b, pixels);
+    G_BMP_vSet(&b, 0x0841);
+    LANG_TEXT* const choices[] = {&kAuto, &kManual, &kFast, &kAuto, &kManual};
+    CONTROL_PARAMETERS p{};
+    p.submenu.pSubMenuChoices = choices;
+    p.submenu.numberChoices = 5;
+    p.submenu.bIsActive = TRUE;
+    const POINT anchor{100, 20};
+    U_MENU_vDrawControlSubMenu(&b, &anchor, 0, &p, 200, 30);
+    const int x = 100 - 1 + 200 + 10;
+    int top = -1, bottom = 480;
+    for (int y = 0; y < 480; ++y)
+        if (G_PIXEL_colorGetPhysicalPixel(&b, x, 479 - y) != 0x0841) {
+            top = std::max(top, y);
+            bottom = std::min(bottom, y);
+        }
+    EXPECT_EQ(top, 125 + 29);
+    EXPECT_EQ(bottom, 125 - 4 * 29);
 }
 
 // ---- the running task
