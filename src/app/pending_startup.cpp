@@ -1,9 +1,10 @@
 // The start-up task until the user-interface framework is built: the least
 // the rest of the system needs of it. It starts the display, view, view-key,
 // NVRAM, keyboard and menu tasks, waits for their keys, checks the model and
-// the software version, lets Main start the other tasks, puts the unit into
-// normal running, sends CMD_ID_RUN_SYSTEM to every task, and sweeps the
-// settings database for expired items every two seconds.
+// the software version, registers the main-menu tabs, lets Main start the
+// other tasks, puts the unit into normal running, sends CMD_ID_RUN_SYSTEM to
+// every task, and sweeps the settings database for expired items every two
+// seconds.
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
@@ -16,6 +17,9 @@
 #include "core/system_state.h"
 #include "core/t_nvram.h"
 #include "core/u_system.h"
+#include "graphics/icons.h"
+#include "lang.h"
+#include "ui/u_menu.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +89,11 @@ void T_STARTUP_vInit() {
     VERSION_bDetectVersionChange();
     start_raised(MENUTASK);
     wait_key("TMNU");
+    // The main-menu tabs every unit has.
+    U_MENU_bRegisterTab(&Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&Accessories_tab, ACCESSORY_TAB_PRIORITY, &AccessoryTab_icon, M_BASIC);
     U32 model = MODEL_K414R_INTL;
     if (!H_DATABASE_bFetchU32(FCID("SMDL"), &model, nullptr, nullptr)) model = MODEL_K414R_INTL;
     if (!MODEL_bRegisterModel(model))

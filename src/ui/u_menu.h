@@ -318,10 +318,56 @@ typedef struct {
 // Client calls, from any task. Each looks up TMNU; FALSE and nothing sent
 // when it is missing or invalid, else the mail is posted at priority 3 and
 // the result is TRUE. No argument is checked.
-BOOLEAN U_MENU_bRegisterMainSelectorMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
-                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
-                                         U32 numSelctions, LANG_TEXT* const* pSelectionList,
-                                         const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterTab(LANG_TEXT* pTabName, TAB_PRIORITY priority, const ICON* pTabIcon,
+                            MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenu(LANG_TEXT* pSubMenuName, MENU_PRIORITY priority,
+                                const ICON* pMenuIcon, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterZipmenuMenu(LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterInfoMenu(LANG_TEXT* pMenuTitle);
+BOOLEAN U_MENU_bRegisterFloatingMenu(LANG_TEXT* pMenuTitle, MENU_ACTION_FP fnCbOnGoTo,
+                                     MENU_ACTION_FP fnCbOnExit, BOOLEAN bDisplayAltName,
+                                     const char* pStrAltName);
+BOOLEAN U_MENU_bUnregisterFloatingMenu(LANG_TEXT* pFloatingMenuName);
+void U_MENU_ActivateFloatingMenu(LANG_TEXT* pFloatingMenuName);
+BOOLEAN U_MENU_bUnregisterSingleCenteredMenu(LANG_TEXT* pSingleCenteredMenuName);
+void U_MENU_vActivateSingleCenteredMenu(LANG_TEXT* pMenuName, LAYER_ID eCurrentView,
+                                        BOOLEAN bDisplayMenu, BOOLEAN bLoopValues,
+                                        LANG_TEXT* pMenuLocation);
+BOOLEAN U_MENU_bUnregisterTab(LANG_TEXT* pTabName);
+BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT* pMenuName, LANG_TEXT* pTabName);
+BOOLEAN U_MENU_bUnregisterSubMenuItem(LANG_TEXT* pSubMenuName, LANG_TEXT* pSubMenuItemName);
+BOOLEAN U_MENU_bUnregisterQuickMenuItem(LANG_TEXT* pMenuName);
+BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT* pMenuName, LAYER_ID view,
+                                      SPLIT_WINDOW_TYPE splitType);
+// The array of titles must stay valid until the menu task has handled the mail.
+void U_MENU_ActivateInfoMenu(LANG_TEXT* pInfoMenuName, LANG_TEXT* const* pActiveMenus,
+                             U8 u8numActiveMenus);
+void U_MENU_vClearMenus(void);
+void U_MENU_vHideMenus(void);
+void U_MENU_vRestoreMenus(void);
+
+// Main-menu items (filed into the tab pTabName).
+BOOLEAN U_MENU_bRegisterMainSubMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
+                                    MENU_PRIORITY menuPriority, LANG_TEXT* const* pSumMenuChoices,
+                                    LANG_TEXT* const* pSumMenuNames,
+                                    const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                    MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainSubMenuWithAction(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
+                                              MENU_PRIORITY menuPriority,
+                                              LANG_TEXT* const* pSumMenuChoices,
+                                              LANG_TEXT* const* pSumMenuNames,
+                                              const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                              MENU_USER_LEVEL userLevel, MENU_ACTION_FP p2Function);
+BOOLEAN U_MENU_bRegisterMainSubMenuWithIcon(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                            LANG_TEXT* const* pSumMenuChoices,
+                                            LANG_TEXT* const* pSumMenuNames,
+                                            const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                            MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainVarStepSliderMenu(
+    LANG_TEXT* pMenuName, LANG_TEXT* pTabName, MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+    const MENU_LIMITS* pLimits, const MENU_STEP_LEVELS* pLevels, LANG_TEXT* pControlTextLeft,
+    LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix, MENU_USER_LEVEL userLevel);
 BOOLEAN U_MENU_bRegisterMainSliderMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
                                        const MENU_LIMITS* pLimits, LANG_TEXT* pControlTextLeft,
@@ -332,36 +378,263 @@ BOOLEAN U_MENU_bRegisterMainProgBarMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabNam
                                         const MENU_LIMITS* pLimits, LANG_TEXT* pControlTextLeft,
                                         LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix,
                                         MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainNumEntryMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
+                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                         const MENU_LIMITS* pLimits, LANG_TEXT* pControlTextLeft,
+                                         LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix,
+                                         MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainSelectorMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
+                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                         U32 numSelctions, LANG_TEXT* const* pSelectionList,
+                                         const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainIconSelectorMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
+                                             MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                             U32 numSelctions, const ICON* const* pSelectionIcons,
+                                             const U32* pSelectionValues,
+                                             MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainActionListMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
+                                           MENU_PRIORITY menuPriority,
+                                           LANG_TEXT* const* pActionListChoices,
+                                           const MENU_ACTION_FP* pt2Function, U32 u32numActionItems,
+                                           MENU_USER_LEVEL userLevel, FOURCHARID fourCharId,
+                                           const BOOLEAN* bConfirm);
 BOOLEAN U_MENU_bRegisterMainActionMenu(LANG_TEXT* pMenuName, LANG_TEXT* pTabName,
                                        MENU_PRIORITY menuPriority, MENU_ACTION_FP p2Function,
                                        BOOLEAN bConfirm, MENU_USER_LEVEL userLevel);
-BOOLEAN U_MENU_bRegisterZipmenuMenu(LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
-BOOLEAN U_MENU_bRegisterHotSelectorMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
-                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
-                                        U32 numSelctions, LANG_TEXT* const* pSelectionList,
-                                        const U32* pSelectionValues, MENU_USER_LEVEL userLevel,
-                                        LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
+
+// Sub-menu items (filed into the sub-menu pSubMenuName).
+BOOLEAN U_MENU_bRegisterSubMenuSubMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                       const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                       LANG_TEXT* const* pSumMenuChoices,
+                                       LANG_TEXT* const* pSumMenuNames,
+                                       const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                       MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuCheckBoxMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                            U32 u32Context, GET_CHECK_FUNC getCheck,
+                                            SET_CHECK_FUNC setCheck, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuCheckListMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                             const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                             U32 u32Context, GET_CHECK_FUNC getCheck,
+                                             SET_CHECK_FUNC setCheck, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuSliderMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                          const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                          FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                          LANG_TEXT* pControlTextLeft, LANG_TEXT* pControlTextRight,
+                                          LANG_TEXT* pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuProgBarMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                           const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                           FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                           LANG_TEXT* pControlTextLeft,
+                                           LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix,
+                                           MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuNumEntryMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                            FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                            LANG_TEXT* pControlTextLeft,
+                                            LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix,
+                                            MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuSelectorMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                            FOURCHARID FourCharId, U32 numSelctions,
+                                            LANG_TEXT* const* pSelectionList,
+                                            const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuIconSelectorMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                                const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                                FOURCHARID FourCharId, U32 numSelctions,
+                                                const ICON* const* pSelectionIcons,
+                                                const U32* pSelectionValues,
+                                                MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuActionListMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                              const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                              LANG_TEXT* const* pActionListChoices,
+                                              const MENU_ACTION_FP* pt2Function,
+                                              U32 u32numActionItems, MENU_USER_LEVEL userLevel,
+                                              FOURCHARID FourCharId);
+BOOLEAN U_MENU_bRegisterSubMenuActionMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                          const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                          MENU_ACTION_FP p2Function, BOOLEAN bConfirm,
+                                          MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterHotSubMenuActionMenu(LANG_TEXT* pMenuName, LANG_TEXT* pSubMenuName,
+                                             const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                             MENU_ACTION_FP p2Function, BOOLEAN bConfirm,
+                                             MENU_USER_LEVEL userLevel);
+
+// Hot-menu items (the Zipmenu of one view and split position).
+BOOLEAN U_MENU_bRegisterHotSubMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                   MENU_PRIORITY menuPriority, LANG_TEXT* const* pSumMenuChoices,
+                                   LANG_TEXT* const* pSumMenuNames,
+                                   const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                   MENU_USER_LEVEL userLevel, LAYER_ID view,
+                                   SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotSubMenuWithNoArrow(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                              MENU_PRIORITY menuPriority,
+                                              LANG_TEXT* const* pSumMenuChoices,
+                                              LANG_TEXT* const* pSumMenuNames,
+                                              const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                              MENU_USER_LEVEL userLevel, LAYER_ID view,
+                                              SPLIT_WINDOW_TYPE splitType);
 BOOLEAN U_MENU_bRegisterHotSliderMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
                                       MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
                                       const MENU_LIMITS* pLimits, LANG_TEXT* pControlTextLeft,
                                       LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix,
                                       MENU_USER_LEVEL userLevel, LAYER_ID view,
                                       SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotImmediateSliderMenu(
+    LANG_TEXT* pMenuName, const ICON* pMenuIcon, MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+    const MENU_LIMITS* pLimits, LANG_TEXT* pControlTextLeft, LANG_TEXT* pControlTextRight,
+    LANG_TEXT* pValueSuffix, MENU_USER_LEVEL userLevel, LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotVarStepSliderMenu(
+    LANG_TEXT* pMenuName, const ICON* pMenuIcon, MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+    const MENU_LIMITS* pLimits, const MENU_STEP_LEVELS* pLevels, LANG_TEXT* pControlTextLeft,
+    LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix, MENU_USER_LEVEL userLevel, LAYER_ID view,
+    SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotProgBarMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                       MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                       const MENU_LIMITS* pLimits, LANG_TEXT* pControlTextLeft,
+                                       LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix,
+                                       MENU_USER_LEVEL userLevel, LAYER_ID view,
+                                       SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotNumEntryMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                        const MENU_LIMITS* pLimits, LANG_TEXT* pControlTextLeft,
+                                        LANG_TEXT* pControlTextRight, LANG_TEXT* pValueSuffix,
+                                        MENU_USER_LEVEL userLevel, LAYER_ID view,
+                                        SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotSelectorMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                        U32 numSelctions, LANG_TEXT* const* pSelectionList,
+                                        const U32* pSelectionValues, MENU_USER_LEVEL userLevel,
+                                        LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotIconSelectorMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                            MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                            U32 numSelctions, const ICON* const* pSelectionIcons,
+                                            const U32* pSelectionValues, MENU_USER_LEVEL userLevel,
+                                            LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
+BOOLEAN U_MENU_bRegisterHotActionListMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                          MENU_PRIORITY menuPriority,
+                                          LANG_TEXT* const* pActionListChoices,
+                                          const MENU_ACTION_FP* pt2Function, U32 u32numActionItems,
+                                          MENU_USER_LEVEL userLevel, LAYER_ID view,
+                                          SPLIT_WINDOW_TYPE splitType, FOURCHARID FourCharId,
+                                          const BOOLEAN* bConfirm);
+BOOLEAN U_MENU_bRegisterHotActionListShrunkenMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
+                                                  MENU_PRIORITY menuPriority,
+                                                  LANG_TEXT* const* pActionListChoices,
+                                                  const MENU_ACTION_FP* pt2Function,
+                                                  U32 u32numActionItems, MENU_USER_LEVEL userLevel,
+                                                  LAYER_ID view, SPLIT_WINDOW_TYPE splitType,
+                                                  FOURCHARID FourCharId, const BOOLEAN* bConfirm);
 BOOLEAN U_MENU_bRegisterHotActionMenu(LANG_TEXT* pMenuName, const ICON* pMenuIcon,
                                       MENU_PRIORITY menuPriority, MENU_ACTION_FP p2Function,
                                       BOOLEAN bConfirm, MENU_USER_LEVEL userLevel, LAYER_ID view,
                                       SPLIT_WINDOW_TYPE splitType);
-// Closes every open menu.
-void U_MENU_vClearMenus(void);
-BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT* pMenuName, LANG_TEXT* pTabName);
-BOOLEAN U_MENU_bRegisterTab(LANG_TEXT* pTabName, TAB_PRIORITY priority, const ICON* pTabIcon,
-                            MENU_USER_LEVEL userLevel);
-BOOLEAN U_MENU_bUnregisterTab(LANG_TEXT* pTabName);
-BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT* pMenuName, LAYER_ID view,
-                                      SPLIT_WINDOW_TYPE splitType);
+
+// Info-menu items.
+BOOLEAN U_MENU_bRegisterInfoActionMenu(LANG_TEXT* pMenuName, LANG_TEXT* pInfoMenuName,
+                                       MENU_PRIORITY menuPriority, MENU_ACTION_FP p2Function,
+                                       BOOLEAN bConfirm, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterInfoActionListMenu(LANG_TEXT* pMenuName, LANG_TEXT* pInfoMenuName,
+                                           MENU_PRIORITY menuPriority,
+                                           LANG_TEXT* const* pActionListChoices,
+                                           const MENU_ACTION_FP* pt2Function, U32 u32numActionItems,
+                                           MENU_USER_LEVEL userLevel, FOURCHARID fourCharId,
+                                           const BOOLEAN* bConfirm);
+
+// Quick-menu items (the first-start quick configuration).
+BOOLEAN U_MENU_bRegisterQuickSliderMenu(LANG_TEXT* pMenuName, MENU_PRIORITY menuPriority,
+                                        FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                        LANG_TEXT* pControlTextLeft, LANG_TEXT* pControlTextRight,
+                                        LANG_TEXT* pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterQuickVarStepSliderMenu(LANG_TEXT* pMenuName, MENU_PRIORITY menuPriority,
+                                               FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                               const MENU_STEP_LEVELS* pLevels,
+                                               LANG_TEXT* pControlTextLeft,
+                                               LANG_TEXT* pControlTextRight,
+                                               LANG_TEXT* pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterQuickSelectorMenu(LANG_TEXT* pMenuName, MENU_PRIORITY menuPriority,
+                                          FOURCHARID FourCharId, U32 numSelctions,
+                                          LANG_TEXT* const* pSelectionList,
+                                          const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
+
+// Floating-menu items.
+BOOLEAN U_MENU_bRegisterFloatingMenuSliderItem(LANG_TEXT* pFloatingMenuName, LANG_TEXT* pSliderName,
+                                               const ICON* pFloatingMenuItemIcon,
+                                               MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                               const MENU_LIMITS* pLimits,
+                                               LANG_TEXT* pControlTextLeft,
+                                               LANG_TEXT* pControlTextRight,
+                                               LANG_TEXT* pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterFloatingMenuActionExtItem(LANG_TEXT* pFloatingMenuName,
+                                                  LANG_TEXT* pFloatingMenuItemName,
+                                                  const ICON* pFloatingMenuItemIcon,
+                                                  BOOLEAN bDispIconAlways, BOOLEAN bDispIconOnly,
+                                                  MENU_PRIORITY menuItemPriority,
+                                                  MENU_ACTION_FP p2Function, BOOLEAN bConfirm,
+                                                  MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterFloatingMenuAngleAdjustItem(
+    LANG_TEXT* pFloatingMenuName, LANG_TEXT* pMenuItemName, const ICON* pItemIcon,
+    MENU_ACTION_FP fnCbOnInfo, MENU_PRIORITY menuPriority, FOURCHARID FourCharId, S32 s32MinVal,
+    S32 s32MaxVal, S32 s32StepVal, BOOLEAN bWrapOver, LANG_TEXT* pChkItemName, const ICON* pChkIcon,
+    MENU_USER_LEVEL userLevel);
+
+// Single-centred items: each declaration becomes the single-centred menu
+// and opens it.
+BOOLEAN U_MENU_bRegisterSingleCenteredMenuSliderMenu(LANG_TEXT* pMenuName, FOURCHARID FourCharId,
+                                                     const MENU_LIMITS* pLimits,
+                                                     LANG_TEXT* pControlTextLeft,
+                                                     LANG_TEXT* pControlTextRight,
+                                                     LANG_TEXT* pValueSuffix, BOOLEAN bDisplayMenu,
+                                                     BOOLEAN bLoopValues);
+BOOLEAN U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu(
+    LANG_TEXT* pMenuName, const ICON* pIcon, FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+    const MENU_STEP_LEVELS* pLevels, LANG_TEXT* pControlTextLeft, LANG_TEXT* pControlTextRight,
+    LANG_TEXT* pValueSuffix, BOOLEAN bDisplayMenu, BOOLEAN bLoopValues);
+BOOLEAN U_MENU_bRegisterSingleCenteredMenuSelectorMenu(LANG_TEXT* pMenuName, FOURCHARID FourCharId,
+                                                       U32 u32numSelections,
+                                                       LANG_TEXT* const* pSelectionList,
+                                                       const U32* pSelectionValues,
+                                                       BOOLEAN bDisplayMenu, BOOLEAN bLoopValues);
+
+// "%.0f", "%.1f", "%.2f" for precisions 0 to 2, "%.3f" for any other.
+void U_MENU_vPrecisionFormat(char* endString, F32 value, U8 precision);
 
 // Filled triangles drawn as lines from a base of `size` pixels (made odd)
-// at the anchor, upwards; each further line one pixel toward the point and
-// one pixel shorter at each end.
+// at the anchor (to the right for up and down, upwards for left and right);
+// each further line one pixel toward the point and one pixel shorter at
+// each end.
+void U_MENU_vDrawArrowDown(BITMAP* pBitmap, const POINT* pAnchor, U32 arrowWidth, COLOR color);
+void U_MENU_vDrawArrowUp(BITMAP* pBitmap, const POINT* pAnchor, U32 arrowWidth, COLOR color);
 void U_MENU_vDrawArrowLeft(BITMAP* pBitmap, const POINT* pAnchor, U32 arrowHeight, COLOR color);
 void U_MENU_vDrawArrowRight(BITMAP* pBitmap, const POINT* pAnchor, U32 arrowHeight, COLOR color);
+
+// The controls of one menu row, drawn at the anchor (lower-left). dbValue
+// is the value in the display unit, read by dataFormat; for the list
+// controls u32value is the entry under the cursor (check rows: the state).
+void U_MENU_vDrawControlSlider(BITMAP* pBitmap, const POINT* anchor, DB_DATA_TYPE dbValue,
+                               const CONTROL_PARAMETERS* parameters, DATA_FORMAT dataFormat,
+                               U32 u32sliderWidth, U32 u32sliderHeight);
+void U_MENU_vDrawControlProgressBar(BITMAP* pBitmap, const POINT* anchor, DB_DATA_TYPE dbValue,
+                                    const CONTROL_PARAMETERS* parameters, DATA_FORMAT dataFormat,
+                                    U32 u32barWidth, U32 u32barHeight);
+void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, const POINT* anchor, DB_DATA_TYPE dbValue,
+                                     const CONTROL_PARAMETERS* parameters, DATA_FORMAT dataFormat,
+                                     U32 u32numboxWidth, U32 u32numboxHeight);
+void U_MENU_vDrawControlSelectionBox(BITMAP* pBitmap, const POINT* anchor, U8 u8CurSel,
+                                     const CONTROL_PARAMETERS* parameters, U32 u32selectorWidth,
+                                     U32 u32selectorHeight, COLOR backgroundColor);
+void U_MENU_vDrawControlAction(BITMAP* pBitmap, const POINT* anchor, U32 u32value, U32 u32menuWidth,
+                               U32 u32subMenuHeight);
+void U_MENU_vDrawControlSubMenu(BITMAP* pBitmap, const POINT* anchor, U32 u32value,
+                                const CONTROL_PARAMETERS* parameters, U32 u32menuWidth,
+                                U32 u32subMenuHeight);
+void U_MENU_vDrawControlSubMenuWithNoArrow(BITMAP* pBitmap, const POINT* anchor, U32 u32value,
+                                           const CONTROL_PARAMETERS* parameters, U32 u32menuWidth,
+                                           U32 u32subMenuHeight);
+void U_MENU_vDrawControlActionList(BITMAP* pBitmap, const POINT* anchor, U32 u32value,
+                                   const CONTROL_PARAMETERS* parameters, U32 u32menuWidth,
+                                   U32 u32actionListHeight);
+void U_MENU_vDrawControlCheckBox(BITMAP* pBitmap, const POINT* anchor, U32 u32value,
+                                 U32 u32menuWidth, U32 u32subMenuHeight);
+void U_MENU_vDrawControlCheckList(BITMAP* pBitmap, const POINT* anchor, U32 u32value,
+                                  U32 u32menuWidth, U32 u32subMenuHeight);

@@ -7,6 +7,7 @@
 #include "core/h_memory.h"
 #include "core/l_errors.h"
 #include "core/l_sema.h"
+#include "ui/t_menu.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -193,9 +194,10 @@ TEST_F(Keys, LongGotoOncePerPress) {
 }
 
 TEST_F(Keys, ViewIsSentAtTheReleaseAndHeldOpensThePopUp) {
-    // Above the view-key task, taking both transitions.
+    // Above the view-key task and the menu the pop-up opens, taking both
+    // transitions.
     KeySink menu(M_INLINETEST);
-    reg(menu, KEY_MASK_VIEW, REGISTER_MENU, KEY_CHANGE);
+    reg(menu, KEY_MASK_VIEW, REGISTER_DIALOG_BOX, KEY_CHANGE);
     set_clock(7000000);
     const int popups = g_recorded.select_view_popup;
     key("VIEW", 1);
@@ -214,6 +216,8 @@ TEST_F(Keys, ViewIsSentAtTheReleaseAndHeldOpensThePopUp) {
     ASSERT_EQ(ev.size(), 2u);
     EXPECT_EQ(ev[0].state, KEY_DOWN);
     EXPECT_EQ(ev[1].state, KEY_UP);
+    T_MENU_vRemoveMenus();
+    menu_settle();
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 
 #include "core/h_memory.h"
 #include "core/l_mutex.h"
+#include "lang.h"
 #include "ui/t_view_internal.h"
 
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -16,17 +20,32 @@ using namespace uitest;
 void draw_a(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 void draw_b(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 
-LANG_TEXT kLabel = {"Test View", "Test View", "Test View", "Test View", "Test View", "Test View",
-                    "Test View", "Test View", "Test View", "Test View", "Test View", "Test View",
-                    "Test View", "Test View", "Test View", "Test View", "Test View", "Test View",
-                    "Test View", "Test View", "Test View", "Test View"};
+// One label per display key: the menu task tells "Views" entries apart by
+// their label's address.
+LANG_TEXT* label_for(FOURCHARID k) {
+    static std::map<FOURCHARID, std::array<const char*, NUMBER_OF_LANGUAGES>> labels;
+    auto& l = labels[k];
+    l.fill("Test View");
+    return reinterpret_cast<LANG_TEXT*>(l.data());
+}
 
 // A display key with a label, shown or hidden.
 FOURCHARID display_key(const char* name, BOOLEAN shown, bool label = true) {
     const FOURCHARID k = MAKE_FOURCHARID(name[0], name[1], name[2], name[3]);
-    H_DATABASE_bUpdateEverythingBoolean(k, shown, P_NORMAL, D_UNKNOWN, label ? kLabel : nullptr,
-                                        DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingBoolean(k, shown, P_NORMAL, D_UNKNOWN,
+                                        label ? *label_for(k) : nullptr, DB_NO_TIMEOUT);
     return k;
+}
+
+// The "Views" entries of a display key's label.
+long views_entries(FOURCHARID k) {
+    const std::vector<LANG_TEXT*> items = tab_items(&Views_tab);
+    return std::count(items.begin(), items.end(), label_for(k));
+}
+
+long hot_count(LAYER_ID view, SPLIT_WINDOW_TYPE split, LANG_TEXT* title) {
+    const std::vector<LANG_TEXT*> items = hot_items(view, split);
+    return std::count(items.begin(), items.end(), title);
 }
 
 // A copy of what the registry holds for a view, read under its lock.
@@ -93,7 +112,6 @@ TEST_F(Registry, SplitWindowsFormOneView) {
     const FOURCHARID shown = display_key("SVT1", TRUE);
     const FOURCHARID split = FCID("SZT1");
     H_DATABASE_bUpdateValueS32(split, 40, P_NORMAL);
-    const int controls = g_recorded.split_controls;
     struct Step {
         const char* what;
         SPLIT_WINDOW_TYPE window;
@@ -113,8 +131,11 @@ TEST_F(Registry, SplitWindowsFormOneView) {
                                  s.split),
                   s.accepted)
             << s.what;
-    // Every split registration brings its quick-menu controls, refused or not.
-    EXPECT_EQ(g_recorded.split_controls - controls, 4);
+    // Each window of the split view has its hot menu with the split controls.
+    for (SPLIT_WINDOW_TYPE w : {SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW}) {
+        EXPECT_EQ(hot_count(CHART_PLUS_2D_VIEW_PRIORITY, w, &Active_Side), 1) << w;
+        EXPECT_EQ(hot_count(CHART_PLUS_2D_VIEW_PRIORITY, w, &Split_Position), 1) << w;
+    }
     const Item v = item(CHART_PLUS_2D_VIEW_PRIORITY);
     ASSERT_EQ(v.windows, (std::vector<SPLIT_WINDOW_TYPE>{SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW}));
     // The right window takes the left's display flag and split position.
@@ -130,14 +151,13 @@ TEST_F(Registry, SplitWindowsFormOneView) {
 
 TEST_F(Registry, RemovingWindowsAndViews) {
     const FOURCHARID key = display_key("SVT2", TRUE);
-    const int entries = g_recorded.views_entries, withdrawn = g_recorded.views_withdrawn,
-              told_on = g_recorded.popup_told_on, told_off = g_recorded.popup_told_off,
-              controls_gone = g_recorded.split_withdrawn;
+    const int told_on = g_recorded.popup_told_on, told_off = g_recorded.popup_told_off;
     ASSERT_TRUE(register_layer(draw_a, KV_PLUS_FV_VIEW_PRIORITY, USED_BY_NONE, 0, key, TRUE,
                                SPLIT_LEFT_WINDOW, FCID("SZT3")));
     ASSERT_TRUE(register_layer(draw_b, KV_PLUS_FV_VIEW_PRIORITY, USED_BY_NONE, 0, key, TRUE,
                                SPLIT_RIGHT_WINDOW, FCID("SZT3")));
-    EXPECT_EQ(g_recorded.views_entries - entries, 1) << "one Views entry per view";
+    EXPECT_EQ(views_entries(key), 1) << "one Views entry per view";
+    EXPECT_EQ(hot_count(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, &Split_Position), 1);
     EXPECT_EQ(g_recorded.popup_told_on - told_on, 1);
     // The left window goes: the right one becomes the view's main item and
     // the view keeps its Views entry.
@@ -146,20 +166,19 @@ TEST_F(Registry, RemovingWindowsAndViews) {
     ASSERT_TRUE(v.found);
     EXPECT_EQ(v.window, SPLIT_RIGHT_WINDOW);
     EXPECT_EQ(v.fn, &draw_b);
-    EXPECT_EQ(g_recorded.views_withdrawn, withdrawn);
-    EXPECT_EQ(g_recorded.split_withdrawn - controls_gone, 1);
+    EXPECT_EQ(views_entries(key), 1);
+    EXPECT_EQ(hot_count(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, &Split_Position), 0);
     // A window the view does not have: nothing is removed.
     EXPECT_FALSE(unregister_layer(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW));
     // The last one goes with its Views entry and the pop-up is told.
     EXPECT_TRUE(unregister_layer(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW));
     EXPECT_FALSE(item(KV_PLUS_FV_VIEW_PRIORITY).found);
-    EXPECT_EQ(g_recorded.views_withdrawn - withdrawn, 1);
+    EXPECT_EQ(views_entries(key), 0);
     EXPECT_EQ(g_recorded.popup_told_off - told_off, 1);
     EXPECT_FALSE(unregister_layer(KV_PLUS_FV_VIEW_PRIORITY));
 }
 
 TEST_F(Registry, DisplayKeyGivesFlagAndViewsEntry) {
-    const int entries = g_recorded.views_entries;
     ASSERT_TRUE(
         register_layer(draw_a, SONAR_SIDEVIEW, USED_BY_NONE, 0, display_key("SVT4", FALSE), TRUE));
     EXPECT_FALSE(item(SONAR_SIDEVIEW).shown) << "the key's value, not the default";
@@ -170,7 +189,8 @@ TEST_F(Registry, DisplayKeyGivesFlagAndViewsEntry) {
     ASSERT_TRUE(
         register_layer(draw_a, SONAR_3D_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVT6"), FALSE));
     EXPECT_FALSE(item(SONAR_3D_VIEW_PRIORITY).shown);
-    EXPECT_EQ(g_recorded.views_entries - entries, 1);
+    EXPECT_EQ(views_entries(FCID("SVT4")), 1);
+    EXPECT_EQ(views_entries(FCID("SVT5")), 0);
 }
 
 TEST_F(Registry, NextAndPreviousShownView) {

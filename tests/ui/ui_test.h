@@ -92,14 +92,19 @@ std::vector<U16> screen();
 ::testing::AssertionResult matches_golden(const std::string& name, const std::vector<U16>& px,
                                           int width, int height);
 
+// What the menu task has filed, read under its lock once it has handled
+// every mail sent to it before the call: the titles of a tab's items and of
+// the hot menu of a view and split position (empty when there is none).
+std::vector<LANG_TEXT*> tab_items(LANG_TEXT* tab);
+std::vector<LANG_TEXT*> hot_items(LAYER_ID view, SPLIT_WINDOW_TYPE split);
+bool has_hot_menu(LAYER_ID view, SPLIT_WINDOW_TYPE split);
+// Returns once the menu task has handled the mails sent to it before.
+void menu_settle();
+
 // Calls the tests observe in the stand-ins of what is not built yet.
 struct Recorded {
-    std::atomic<int> views_entries{0};   // "Views" selectors declared
-    std::atomic<int> views_withdrawn{0}; // "Views" entries withdrawn
-    std::atomic<int> popup_told_on{0};   // view-selection pop-up told a view came
+    std::atomic<int> popup_told_on{0}; // view-selection pop-up told a view came
     std::atomic<int> popup_told_off{0};
-    std::atomic<int> split_controls{0}; // quick menus declared for split windows
-    std::atomic<int> split_withdrawn{0};
     std::atomic<int> select_view_popup{0}; // pop-up opened
     std::atomic<int> freeze_3d{0};         // 3D chart told to freeze
     std::atomic<int> marks{0};             // MARK's normal action

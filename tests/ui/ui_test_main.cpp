@@ -12,6 +12,7 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
 #include "host/host_emul.h"
 #include "lang.h"
 #include "n2k/gui.h"
@@ -22,6 +23,7 @@
 #include "ui/t_keyboard.h"
 #include "ui/t_keyboard_internal.h"
 #include "ui/t_menu.h"
+#include "ui/t_menu_internal.h"
 #include "ui/t_view.h"
 #include "ui/u_info.h"
 #include "ui/u_menu.h"
@@ -82,17 +84,23 @@ void start_ui() {
         L_TASK_vSetStartFunction(KBDTASK, T_KEYBOARD_vMain);
         L_TASK_vSetStartFunction(VIEWKEYTASK, T_VIEWKEY_vMain);
         L_TASK_vSetStartFunction(BUTTONTASK, T_BUTTON_vMain);
+        L_TASK_vSetStartFunction(MENUTASK, T_MENU_vMain);
         L_TASK_Start(VIEWTASK);
         L_TASK_Start(KBDTASK);
         L_TASK_Start(VIEWKEYTASK);
+        L_TASK_Start(MENUTASK);
         ASSERT_TRUE(eventually([] {
             return db_task_mailbox(FCID("TVUE")) && db_task_mailbox(FCID("TKBD")) &&
-                   db_task_mailbox(FCID("TVKY"));
+                   db_task_mailbox(FCID("TVKY")) && db_task_mailbox(FCID("TMNU"));
         }));
+        // The tabs the start-up task gives every unit.
+        U_MENU_bRegisterTab(&Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
+        U_MENU_bRegisterTab(&Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
+        U_MENU_bRegisterTab(&Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
         L_TASK_Start(BUTTONTASK);
         ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TBUT")) != 0; }));
         // Handled (and the view-key task's keys asked for) once acknowledged.
-        for (MBOX m : {M_VIEW, M_VIEWKEY}) {
+        for (MBOX m : {M_VIEW, M_VIEWKEY, M_MENU}) {
             auto* g = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
             g->Cmd = CMD_ID_RUN_SYSTEM;
             L_MBOX_SendWait(m, &g->msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
@@ -252,56 +260,55 @@ std::vector<U16> screen() {
     return ::testing::AssertionSuccess();
 }
 
+void menu_settle() {
+    // Any command the menu task disposes of unread; acknowledged once handled.
+    auto* g = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    g->Cmd = CMD_ID_START_VIDEO_OUT_CHECK;
+    L_MBOX_SendWait(M_MENU, &g->msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
+    H_MEMORY_vFree(g);
+}
+
+namespace {
+
+std::vector<LANG_TEXT*> titles(const tmenu::MENU_LIST& list) {
+    std::vector<LANG_TEXT*> out;
+    for (const tmenu::MENU_ITEM* it = list.pFirstItem; it; it = it->pNextMenu)
+        out.push_back(it->pMenuTitle);
+    return out;
+}
+
+} // namespace
+
+std::vector<LANG_TEXT*> tab_items(LANG_TEXT* tab) {
+    menu_settle();
+    tmenu::MenuLock lock;
+    for (const tmenu::MENU_TAB& t : tmenu::s.mainMenuTabs)
+        if (t.pTabTitle == tab) return titles(t.list);
+    return {};
+}
+
+std::vector<LANG_TEXT*> hot_items(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
+    menu_settle();
+    tmenu::MenuLock lock;
+    for (const tmenu::HOT_MENU& h : tmenu::s.hotMenus)
+        if (h.view == view && h.type == split) return titles(h.list);
+    return {};
+}
+
+bool has_hot_menu(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
+    menu_settle();
+    tmenu::MenuLock lock;
+    for (const tmenu::HOT_MENU& h : tmenu::s.hotMenus)
+        if (h.view == view && h.type == split) return true;
+    return false;
+}
+
 } // namespace uitest
 
 using uitest::g_recorded;
 
 // ---- recording stand-ins of what is not built yet
 
-BOOLEAN U_MENU_bRegisterMainSelectorMenu(LANG_TEXT*, LANG_TEXT* pTabName, MENU_PRIORITY, FOURCHARID,
-                                         U32, LANG_TEXT* const*, const U32*, MENU_USER_LEVEL) {
-    if (pTabName == &Views_tab) ++g_recorded.views_entries;
-    return TRUE;
-}
-BOOLEAN U_MENU_bRegisterMainSliderMenu(LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, FOURCHARID,
-                                       const MENU_LIMITS*, LANG_TEXT*, LANG_TEXT*, LANG_TEXT*,
-                                       MENU_USER_LEVEL) {
-    return TRUE;
-}
-BOOLEAN U_MENU_bRegisterMainProgBarMenu(LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, FOURCHARID,
-                                        const MENU_LIMITS*, LANG_TEXT*, LANG_TEXT*, LANG_TEXT*,
-                                        MENU_USER_LEVEL) {
-    return TRUE;
-}
-BOOLEAN U_MENU_bRegisterMainActionMenu(LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, MENU_ACTION_FP,
-                                       BOOLEAN, MENU_USER_LEVEL) {
-    return TRUE;
-}
-BOOLEAN U_MENU_bRegisterZipmenuMenu(LAYER_ID, SPLIT_WINDOW_TYPE) {
-    ++g_recorded.split_controls;
-    return TRUE;
-}
-BOOLEAN U_MENU_bRegisterHotSelectorMenu(LANG_TEXT*, const ICON*, MENU_PRIORITY, FOURCHARID, U32,
-                                        LANG_TEXT* const*, const U32*, MENU_USER_LEVEL, LAYER_ID,
-                                        SPLIT_WINDOW_TYPE) {
-    return TRUE;
-}
-BOOLEAN U_MENU_bRegisterHotSliderMenu(LANG_TEXT*, const ICON*, MENU_PRIORITY, FOURCHARID,
-                                      const MENU_LIMITS*, LANG_TEXT*, LANG_TEXT*, LANG_TEXT*,
-                                      MENU_USER_LEVEL, LAYER_ID, SPLIT_WINDOW_TYPE) {
-    return TRUE;
-}
-BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT*, LANG_TEXT* pTabName) {
-    if (pTabName == &Views_tab) ++g_recorded.views_withdrawn;
-    return TRUE;
-}
-BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT* pMenuName, LAYER_ID, SPLIT_WINDOW_TYPE) {
-    if (pMenuName == &Split_Position) ++g_recorded.split_withdrawn;
-    return TRUE;
-}
-void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer) {
-    if (eLayer == VIRTUAL_DISPLAY_VIEW_LAYER) ++g_recorded.select_view_popup;
-}
 BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID, U32) {
     return FALSE;
 }
@@ -349,7 +356,10 @@ void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN bRegistered) {
         ++g_recorded.popup_told_off;
 }
 void GUI_vUnRegisterSelectViewMenu(void) {}
-void GUI_vRegisterSelectViewMenu(void) {}
+// Called just before the view-selection pop-up opens.
+void GUI_vRegisterSelectViewMenu(void) {
+    ++g_recorded.select_view_popup;
+}
 
 int main(int argc, char** argv) {
     setenv("KORVID_ROOT", uitest::root().c_str(), 1);

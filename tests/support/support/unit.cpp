@@ -7,6 +7,7 @@
 #include "core/lsvc.h"
 #include "host/host_emul.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -139,6 +140,23 @@ void Unit::keys(const std::string& names) const {
     const std::string cmd =
         "KORVID_ROOT=" + shell_quote(root_) + " " + KORVID_KEYS_SCRIPT + " " + names;
     ASSERT_EQ(run_command(cmd), 0) << cmd;
+}
+
+std::string Unit::setting(const std::string& key) {
+    const std::string file = path("/host/setting.txt");
+    unlink(file.c_str());
+    if (!control("settings host/setting.txt")) return "";
+    std::string text;
+    if (!eventually([&] { return !(text = read_file(file)).empty(); }, kWaitLimitMs, 20)) return "";
+    // Lines of KEY TYPE VALUE.
+    const std::string start = key + " ";
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind(start, 0) == 0) return line.substr(line.rfind(' ') + 1);
+        at = end + 1;
+    }
+    return "";
 }
 
 bool is_task_name(const char* name) {

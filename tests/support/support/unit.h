@@ -64,6 +64,9 @@ class Unit {
     int far_end(const char* port) const;
     // Presses keys with scripts/keys ("POWER", "MARK:hold=2500" ...).
     void keys(const std::string& names) const;
+    // The value of one setting as the unit lists it through the control
+    // FIFO ("" when the unit does not hold it or does not answer).
+    std::string setting(const std::string& key);
 
   private:
     std::string root_, log_;

@@ -1,0 +1,87 @@
+// The menus of a whole unit, driven through the keypad: MENU opens the main
+// menu with the tabs and items the unit's tasks declared, the cursor edits
+// settings of the tone and card tasks, the setting is written and kept over
+// a restart; the power-key menu opens beside the menu task.
+#include "support/unit.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+using support::eventually;
+using support::seed_settings;
+using support::Unit;
+
+#define NEED_MENUS(u)                                                                              \
+    do {                                                                                           \
+        ASSERT_TRUE((u).started()) << (u).log();                                                   \
+        NEED_TASK(u, "MENUTASK");                                                                  \
+        NEED_TASK(u, "KBDTASK");                                                                   \
+        NEED_TASK(u, "VIEWTASK");                                                                  \
+        NEED_TASK(u, "TONETASK");                                                                  \
+    } while (0)
+
+// The store of a root, as the unit keeps it.
+std::string store_of(const std::string& root) {
+    return root + "/usr/korvid";
+}
+
+// Open-menu kinds as CMNU holds them.
+const std::string kNoMenu = "0", kMainMenu = "3";
+
+TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
+    char keep_tmpl[] = "/tmp/korvid-menus-XXXXXX";
+    ASSERT_NE(mkdtemp(keep_tmpl), nullptr);
+    const std::string kept = keep_tmpl;
+    std::string before, after;
+    {
+        // The quick configuration of the first start is done.
+        Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+        NEED_MENUS(u);
+        ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+        before = u.setting("STON");
+        ASSERT_FALSE(before.empty());
+        // No hot menu for the start view: MENU opens the main menu on its
+        // first tab, "Alarms"; down enters its list at "Alarm Tone", right
+        // (after the half second in which it is ignored) takes the next tone.
+        u.keys("MENU");
+        ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kMainMenu; })) << u.log();
+        u.keys("DOWN wait=700 RIGHT");
+        ASSERT_TRUE(eventually([&] { return u.setting("STON") != before; })) << u.log();
+        after = u.setting("STON");
+        // EXIT goes back to the tab bar; left wraps to the last tab,
+        // "Accessories", where the card's "Screen Snapshot" is turned on.
+        ASSERT_EQ(u.setting("SCSC"), "0");
+        u.keys("EXIT wait=700 LEFT DOWN wait=700 RIGHT");
+        EXPECT_TRUE(eventually([&] { return u.setting("SCSC") == "2"; })) << u.log();
+        u.keys("EXIT EXIT");
+        ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+
+        // The power-key menu is the display task's own and opens as before.
+        std::vector<U16> plain, menu;
+        ASSERT_TRUE(u.screenshot(plain));
+        u.keys("wait=500 POWER");
+        ASSERT_TRUE(eventually([&] {
+            return u.screenshot(menu) && menu[6 * 800 + 480] != plain[6 * 800 + 480];
+        })) << u.log();
+        EXPECT_EQ(u.setting("CMNU"), kNoMenu);
+        u.keys("POWER");
+
+        u.send_signal(SIGTERM);
+        ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
+        ASSERT_EQ(system(("cp -a '" + store_of(u.path("")) + "/.' '" + kept + "'").c_str()), 0);
+    }
+    Unit again([&](const std::string& root) {
+        const std::string cmd =
+            "mkdir -p '" + store_of(root) + "' && cp -a '" + kept + "/.' '" + store_of(root) + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    });
+    ASSERT_TRUE(again.started()) << again.log();
+    EXPECT_TRUE(eventually([&] { return again.setting("STON") == after; }))
+        << "kept " << after << ", now " << again.setting("STON");
+    EXPECT_EQ(system(("rm -rf '" + kept + "'").c_str()), 0);
+}
+
+} // namespace

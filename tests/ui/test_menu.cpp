@@ -1,0 +1,671 @@
+// The menu task: value editing (steps, limits, acceleration, variable
+// steps, angle wrap), the arrows, the filing of declarations, and menus
+// opened, nested, edited and closed through the keypad in the running
+// tasks, with reviewed pictures of a hot menu, a main menu with a
+// sub-menu, a slider being edited and a confirmation box.
+#include "ui_test.h"
+
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "lang.h"
+#include "ui/t_menu.h"
+#include "ui/t_menu_internal.h"
+#include "ui/u_menu.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace uitest;
+using tmenu::MenuLock;
+
+#define TEXT22(t)                                                                                  \
+    { t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t }
+
+LANG_TEXT kTestTab = TEXT22("Tests");
+LANG_TEXT kGain = TEXT22("Gain");
+LANG_TEXT kMode = TEXT22("Mode");
+LANG_TEXT kReset = TEXT22("Reset");
+LANG_TEXT kMore = TEXT22("More");
+LANG_TEXT kMoreMenu = TEXT22("More Settings");
+LANG_TEXT kRange = TEXT22("Range");
+LANG_TEXT kDepth = TEXT22("Depth");
+LANG_TEXT kAuto = TEXT22("Auto");
+LANG_TEXT kManual = TEXT22("Manual");
+LANG_TEXT kFast = TEXT22("Fast");
+LANG_TEXT kInfoMenu = TEXT22("Waypoint");
+LANG_TEXT kGoTo = TEXT22("Go To");
+LANG_TEXT kFloat = TEXT22("Heading Hold");
+LANG_TEXT kAngle = TEXT22("Heading");
+LANG_TEXT kPick = TEXT22("Pick");
+LANG_TEXT kFar = TEXT22("Far");
+
+LANG_TEXT* const kModes[] = {&kAuto, &kManual, &kFast};
+constexpr U32 kModeValues[] = {0, 1, 2};
+
+constexpr FOURCHARID kGainKey = FCID("SMG1"), kModeKey = FCID("SMM1"), kRangeKey = FCID("SMR1"),
+                     kAngleKey = FCID("SMA1"), kPickKey = FCID("SMP1"), kFastKey = FCID("SMF1");
+const MENU_LIMITS kGainLimits[] = {{U_NONE, 0.0f, 10.0f, 0.5f}};
+const MENU_LIMITS kRangeLimits[] = {{U_NONE, 0.0f, 1000.0f, 1.0f}};
+
+constexpr LAYER_ID kView = DEVELOPMENT_VIEW_PRIORITY;
+
+std::atomic<int> g_resets{0}, g_gotos{0}, g_exits{0};
+void on_reset() {
+    ++g_resets;
+}
+void on_goto() {
+    ++g_gotos;
+}
+void on_exit() {
+    ++g_exits;
+}
+
+U32 cmnu() {
+    U32 v = 0;
+    H_DATABASE_bFetchU32(FCID("CMNU"), &v, nullptr, nullptr);
+    return v;
+}
+
+F32 fetch_float(FOURCHARID k) {
+    F32 v = -1;
+    H_DATABASE_bFetchFloat(k, &v, nullptr, nullptr);
+    return v;
+}
+
+S32 fetch_s32(FOURCHARID k) {
+    S32 v = -1;
+    H_DATABASE_bFetchS32(k, &v, nullptr, nullptr);
+    return v;
+}
+
+// A key event straight into the menu task's mailbox, as the keyboard task
+// sends it.
+void key_mail(U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor) {
+    auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+    m->header.Cmd = CMD_ID_KEY_CHANGE;
+    m->key = key;
+    m->state = state;
+    m->count = count;
+    m->cursor = cursor;
+    L_MBOX_Send(M_MENU, &m->header.msghdr, MSG_PRIORITY_HIGHEST, 0);
+}
+
+// ---- editing, without the task
+
+struct Edit {
+    const char* what;
+    DATA_FORMAT format;
+    double from, lo, hi, step;
+    U32 count;
+    bool up;
+    double want;
+    BOOLEAN moved;
+};
+
+DB_DATA_TYPE as(DATA_FORMAT f, double v) {
+    DB_DATA_TYPE d{};
+    if (f == DF_FLOAT)
+        d.fVal = static_cast<F32>(v);
+    else if (f == DF_UNSIGNED32)
+        d.u32Val = static_cast<U32>(v);
+    else
+        d.s32Val = static_cast<S32>(v);
+    return d;
+}
+
+double of(DATA_FORMAT f, DB_DATA_TYPE d) {
+    if (f == DF_FLOAT) return d.fVal;
+    if (f == DF_UNSIGNED32) return d.u32Val;
+    return d.s32Val;
+}
+
+TEST(MenuEditing, StepsSnapAndStopAtTheLimits) {
+    const Edit cases[] = {
+        {"1.3 by 0.5 snaps to 2.0", DF_FLOAT, 1.3, 0, 10, 0.5, 1, true, 2.0, TRUE},
+        {"float at its maximum", DF_FLOAT, 10, 0, 10, 0.5, 1, true, 10, FALSE},
+        {"float clamps at the maximum", DF_FLOAT, 9.8, 0, 10, 0.5, 3, true, 10, TRUE},
+        {"float down clamps at the minimum", DF_FLOAT, 0.2, 0, 10, 0.5, 1, false, 0, TRUE},
+        {"float at its minimum", DF_FLOAT, 0, 0, 10, 0.5, 1, false, 0, FALSE},
+        {"unsigned by 11 steps of 1", DF_UNSIGNED32, 3, 0, 100, 1, 11, true, 14, TRUE},
+        {"unsigned wrapping past zero stops at the minimum", DF_UNSIGNED32, 5, 2, 100, 1, 10, false,
+         2, TRUE},
+        {"unsigned at its minimum", DF_UNSIGNED32, 2, 2, 100, 1, 1, false, 2, FALSE},
+        {"signed up to the maximum", DF_SIGNED32, -5, -10, 10, 1, 20, true, 10, TRUE},
+        {"signed down to the minimum", DF_SIGNED32, 3, -2, 10, 1, 10, false, -2, TRUE},
+    };
+    for (const Edit& c : cases) {
+        const DATA_TYPE type = c.format == DF_FLOAT        ? D_FLOAT
+                               : c.format == DF_UNSIGNED32 ? D_UNSIGNED32
+                                                           : D_SIGNED32;
+        DB_DATA_TYPE value{}, units = as(c.format, c.from);
+        const BOOLEAN moved =
+            c.up ? tmenu::T_MENU_bIncrementValue(type, &value, &units, c.format, U_NONE,
+                                                 as(c.format, c.hi), as(c.format, c.step), c.count)
+                 : tmenu::T_MENU_bDecrementValue(type, &value, &units, c.format, U_NONE,
+                                                 as(c.format, c.lo), as(c.format, c.hi),
+                                                 as(c.format, c.step), c.count);
+        EXPECT_EQ(moved, c.moved) << c.what;
+        EXPECT_NEAR(of(c.format, units), c.want, 1e-5) << c.what;
+        EXPECT_NEAR(of(c.format, value), c.want, 1e-5) << c.what << " (stored)";
+    }
+}
+
+TEST(MenuEditing, VariableStepsAndPrecision) {
+    // Steps 1 up to 10, 5 up to 50, 10 above; the count drops to 1 where a
+    // boundary is crossed.
+    struct Case {
+        F32 value;
+        U32 count;
+        bool up;
+        tmenu::STEP_LEVEL step;
+        U32 countAfter;
+    };
+    const Case cases[] = {
+        {5, 1, true, tmenu::VAR_STEP_1, 1},   {9, 1, true, tmenu::VAR_STEP_1, 1},
+        {10, 1, true, tmenu::VAR_STEP_2, 1},  {8, 3, true, tmenu::VAR_STEP_2, 1},
+        {20, 3, true, tmenu::VAR_STEP_2, 3},  {46, 1, true, tmenu::VAR_STEP_3, 1},
+        {60, 2, true, tmenu::VAR_STEP_3, 2},  {5, 2, false, tmenu::VAR_STEP_1, 2},
+        {30, 1, false, tmenu::VAR_STEP_2, 1}, {12, 1, false, tmenu::VAR_STEP_2, 1},
+        {70, 1, false, tmenu::VAR_STEP_3, 1}, {55, 1, false, tmenu::VAR_STEP_2, 1},
+    };
+    for (const Case& c : cases) {
+        U32 n = c.count;
+        EXPECT_EQ(tmenu::T_MENU_eGetStepLevel(c.value, 10, 50, &n, c.up), c.step)
+            << c.value << (c.up ? " up" : " down");
+        EXPECT_EQ(n, c.countAfter) << c.value << (c.up ? " up" : " down");
+    }
+    const struct {
+        F32 step;
+        U8 decimals;
+    } precisions[] = {{1, 0}, {10, 0}, {0.5f, 1}, {0.25f, 2}, {0.125f, 3}};
+    for (const auto& p : precisions)
+        EXPECT_EQ(tmenu::T_MENU_u8FindPrecision(p.step), p.decimals) << p.step;
+    char text[12];
+    U_MENU_vPrecisionFormat(text, 2.5f, 5);
+    EXPECT_STREQ(text, "2.500");
+}
+
+TEST(MenuEditing, ArrowsAreStackedLines) {
+    static U32 pixels[32 * 32];
+    BITMAP b;
+    G_BUFFERS_pCreateBitmap(32, 32, &b, pixels);
+    const struct {
+        void (*draw)(BITMAP*, const POINT*, U32, COLOR);
+        U32 size;
+        bool vertical; // lines run up the screen (left and right arrows)
+        int dir;
+        std::vector<int> lengths;
+    } arrows[] = {
+        {U_MENU_vDrawArrowRight, 8, true, +1, {7, 5, 3, 1}},
+        {U_MENU_vDrawArrowLeft, 5, true, -1, {5, 3, 1}},
+        {U_MENU_vDrawArrowUp, 7, false, +1, {7, 5, 3, 1}},
+        {U_MENU_vDrawArrowDown, 1, false, -1, {1}},
+    };
+    for (const auto& a : arrows) {
+        G_BMP_vSet(&b, 0);
+        const POINT anchor{16, 16};
+        a.draw(&b, &anchor, a.size, 0xFFFF);
+        std::vector<int> lengths;
+        for (int i = 0; i < 16; ++i) {
+            int n = 0;
+            for (int j = -16; j < 16; ++j) {
+                const int x = a.vertical ? 16 + a.dir * i : 16 + j;
+                const int y = a.vertical ? 16 + j : 16 + a.dir * i;
+                // Stored top row first.
+                if (x >= 0 && x < 32 && y >= 0 && y < 32 &&
+                    G_PIXEL_colorGetPhysicalPixel(&b, x, 31 - y) == 0xFFFF)
+                    ++n;
+            }
+            if (n) lengths.push_back(n);
+        }
+        EXPECT_EQ(lengths, a.lengths) << "size " << a.size;
+    }
+}
+
+TEST(MenuEditing, OpenSubMenuColumnStaysOnTheScreen) {
+    // Five choices of rows 30 high opened on a row at y 20: the top box
+    // would start at 95 and is raised by 30 until the lowest is on the
+    // screen (125); its top edge is row 154.
+    static U32 pixels[800 * 480];
+    BITMAP b;
+    G_BUFFERS_pCreateBitmap(800, 480, &b, pixels);
+    G_BMP_vSet(&b, 0x0841);
+    LANG_TEXT* const choices[] = {&kAuto, &kManual, &kFast, &kAuto, &kManual};
+    CONTROL_PARAMETERS p{};
+    p.submenu.pSubMenuChoices = choices;
+    p.submenu.numberChoices = 5;
+    p.submenu.bIsActive = TRUE;
+    const POINT anchor{100, 20};
+    U_MENU_vDrawControlSubMenu(&b, &anchor, 0, &p, 200, 30);
+    const int x = 100 - 1 + 200 + 10;
+    int top = -1, bottom = 480;
+    for (int y = 0; y < 480; ++y)
+        if (G_PIXEL_colorGetPhysicalPixel(&b, x, 479 - y) != 0x0841) {
+            top = std::max(top, y);
+            bottom = std::min(bottom, y);
+        }
+    EXPECT_EQ(top, 125 + 29);
+    EXPECT_EQ(bottom, 125 - 4 * 29);
+}
+
+// ---- the running task
+
+class MenuTask : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        start_ui();
+        set_clock(s_now);
+        static std::once_flag once;
+        std::call_once(once, [] { declare(); });
+        ASSERT_TRUE(register_layer(paint_view, kView, USED_BY_NONE, 0));
+        set_view(kView);
+        // Each test starts from the same settings (the pictures show them).
+        H_DATABASE_bUpdateValueFloat(kGainKey, 2.0f, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(kModeKey, 1, P_NORMAL);
+        H_DATABASE_bUpdateValueFloat(kRangeKey, 0.0f, P_NORMAL);
+        close_all();
+        MenuLock lock;
+        tmenu::s.activeTab = ALARM_TAB_PRIORITY;
+    }
+    void TearDown() override {
+        close_all();
+        clear_layers();
+        real_clock();
+    }
+
+    // What a task of the unit would declare: a tab with a sub-menu entry,
+    // a sub-menu, a hot menu with a slider, a selector and a confirmed
+    // action, an info menu, and the settings they edit.
+    static void declare() {
+        H_DATABASE_bUpdateEverythingFloat(kGainKey, 2.0f, P_NORMAL, D_FLOAT, nullptr,
+                                          DB_NO_TIMEOUT);
+        H_DATABASE_bUpdateEverythingU32(kModeKey, 1, P_NORMAL, D_UNSIGNED32, nullptr,
+                                        DB_NO_TIMEOUT);
+        H_DATABASE_bUpdateEverythingFloat(kRangeKey, 0.0f, P_NORMAL, D_FLOAT, nullptr,
+                                          DB_NO_TIMEOUT);
+        ASSERT_TRUE(U_MENU_bRegisterTab(&kTestTab, SONAR_TAB_PRIORITY, &SonarTab_icon, M_BASIC));
+        LANG_TEXT* const choices[] = {&kMore};
+        LANG_TEXT* const names[] = {&kMoreMenu};
+        static LANG_TEXT* const sChoices[] = {choices[0]};
+        static LANG_TEXT* const sNames[] = {names[0]};
+        U_MENU_bRegisterMainSubMenu(&kMore, &kTestTab, MENU_PRIORITY_1, sChoices, sNames, nullptr,
+                                    1, M_BASIC);
+        U_MENU_bRegisterMainSliderMenu(&kRange, &kTestTab, MENU_PRIORITY_2, kRangeKey, kRangeLimits,
+                                       nullptr, nullptr, nullptr, M_BASIC);
+        U_MENU_bRegisterSubMenuSelectorMenu(&kMode, &kMoreMenu, nullptr, MENU_PRIORITY_1, kModeKey,
+                                            3, kModes, kModeValues, M_BASIC);
+        U_MENU_bRegisterSubMenuSliderMenu(&kGain, &kMoreMenu, nullptr, MENU_PRIORITY_2, kGainKey,
+                                          kGainLimits, &Off, nullptr, nullptr, M_BASIC);
+        U_MENU_bRegisterHotSliderMenu(&kGain, &Sens_icon, MENU_PRIORITY_1, kGainKey, kGainLimits,
+                                      &Off, nullptr, nullptr, M_BASIC, kView, SPLIT_FULL_WINDOW);
+        U_MENU_bRegisterHotSelectorMenu(&kMode, &quad_layout_icon, MENU_PRIORITY_2, kModeKey, 3,
+                                        kModes, kModeValues, M_BASIC, kView, SPLIT_FULL_WINDOW);
+        U_MENU_bRegisterHotActionMenu(&kReset, &clear_icon, MENU_PRIORITY_3, on_reset, TRUE,
+                                      M_BASIC, kView, SPLIT_FULL_WINDOW);
+        U_MENU_bRegisterInfoMenu(&kInfoMenu);
+        U_MENU_bRegisterInfoActionMenu(&kGoTo, &kInfoMenu, MENU_GO_TO, on_goto, FALSE, M_BASIC);
+    }
+
+    static void paint_view(BITMAP* b, WINDOW_SPECIFICATION_POINTER) { G_BMP_vSet(b, 0x4208); }
+
+    // Time for left and right: they are ignored for 500 ms after up, down
+    // or the opening of a hot menu.
+    static void pass_time() {
+        s_now += 1000;
+        set_clock(s_now);
+    }
+
+    static void close_all() {
+        T_MENU_vRemoveMenus();
+        menu_settle();
+    }
+
+    static void press(const char* name) {
+        tap(name);
+        menu_settle();
+    }
+
+    // The screen once a frame drawn after the menu task's last change is
+    // shown. The view task spaces redraws by its clock, so time passes.
+    static std::vector<U16> shown() {
+        menu_settle();
+        frames();
+        int total = 0;
+        EXPECT_TRUE(eventually([&] {
+            s_now += 200;
+            set_clock(s_now);
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+            total += frames();
+            return total >= 2;
+        }));
+        return screen();
+    }
+
+    static U32 s_now;
+};
+U32 MenuTask::s_now = 100000;
+
+TEST_F(MenuTask, HotMenuOpensAndItsSliderWritesAtTheRelease) {
+    press("MENU");
+    ASSERT_EQ(cmnu(), ZIPMENU_MENU);
+    // Right on the slider within 500 ms of the opening does nothing.
+    press("RIGHT");
+    EXPECT_FLOAT_EQ(fetch_float(kGainKey), 2.0f);
+    EXPECT_TRUE(matches_golden("menu_hot", shown(), 800, 480));
+    pass_time();
+    // Held (a press without its release, sent as the keyboard task sends
+    // it, so no repeat can come in between): the value moves, the setting
+    // is written at the release.
+    key_mail(KEY_MASK_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
+    menu_settle();
+    {
+        MenuLock lock;
+        ASSERT_NE(tmenu::selected_item(), nullptr);
+        EXPECT_FLOAT_EQ(tmenu::selected_item()->unitsValue.fVal, 2.5f);
+    }
+    EXPECT_FLOAT_EQ(fetch_float(kGainKey), 2.0f) << "not while held";
+    EXPECT_TRUE(matches_golden("menu_slider", shown(), 800, 480));
+    key_mail(KEY_MASK_CURSOR, KEY_UP, 1, CURSOR_EAST);
+    menu_settle();
+    EXPECT_FLOAT_EQ(fetch_float(kGainKey), 2.5f);
+    // EXIT closes; the next EXIT within 400 ms stays with the menu task.
+    press("EXIT");
+    EXPECT_EQ(cmnu(), NO_MENU);
+}
+
+TEST_F(MenuTask, HeldCursorAcceleratesAfterTwentyEvents) {
+    press("MENU");
+    press("MENU");
+    ASSERT_EQ(cmnu(), MAIN_MENU);
+    pass_time();
+    // Alarms is first; the test tab is next.
+    press("RIGHT");
+    press("DOWN");
+    press("DOWN");
+    {
+        MenuLock lock;
+        ASSERT_NE(tmenu::selected_item(), nullptr);
+        ASSERT_EQ(tmenu::selected_item()->pMenuTitle, &kRange);
+    }
+    pass_time();
+    // 30 events: 1 step for each of the first 19, then 1, 2, ... 11.
+    for (U32 count = 1; count <= 30; ++count)
+        key_mail(KEY_MASK_CURSOR, KEY_DOWN, count, CURSOR_EAST);
+    menu_settle();
+    EXPECT_FLOAT_EQ(fetch_float(kRangeKey), 0.0f) << "written at the release only";
+    key_mail(KEY_MASK_CURSOR, KEY_UP, 30, CURSOR_EAST);
+    menu_settle();
+    EXPECT_FLOAT_EQ(fetch_float(kRangeKey), 19.0f + 66.0f);
+    // Reversing while held writes what was reached before the reversal.
+    key_mail(KEY_MASK_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
+    key_mail(KEY_MASK_CURSOR, KEY_DOWN, 1, CURSOR_WEST);
+    menu_settle();
+    EXPECT_FLOAT_EQ(fetch_float(kRangeKey), 86.0f);
+    key_mail(KEY_MASK_CURSOR, KEY_UP, 1, CURSOR_WEST);
+    menu_settle();
+    EXPECT_FLOAT_EQ(fetch_float(kRangeKey), 85.0f);
+}
+
+TEST_F(MenuTask, MainMenuNestsASubMenuAndEditsThere) {
+    press("MENU");
+    press("MENU");
+    ASSERT_EQ(cmnu(), MAIN_MENU);
+    pass_time();
+    press("RIGHT");
+    press("DOWN");
+    pass_time();
+    press("RIGHT"); // "More" has one choice: its sub-menu opens at once
+    ASSERT_EQ(cmnu(), MAIN_SUB_MENU);
+    EXPECT_TRUE(matches_golden("menu_main_sub", shown(), 800, 480));
+    // A selector writes at once; at its first choice left is refused.
+    pass_time();
+    press("LEFT");
+    U32 mode = 9;
+    H_DATABASE_bFetchU32(kModeKey, &mode, nullptr, nullptr);
+    EXPECT_EQ(mode, 0u);
+    press("LEFT");
+    H_DATABASE_bFetchU32(kModeKey, &mode, nullptr, nullptr);
+    EXPECT_EQ(mode, 0u);
+    // EXIT leaves the sub-menu with "More" selected again, then the list,
+    // then the menu.
+    press("EXIT");
+    EXPECT_EQ(cmnu(), MAIN_MENU);
+    {
+        MenuLock lock;
+        ASSERT_NE(tmenu::selected_item(), nullptr);
+        EXPECT_EQ(tmenu::selected_item()->pMenuTitle, &kMore);
+    }
+    press("EXIT");
+    EXPECT_EQ(cmnu(), MAIN_MENU);
+    press("EXIT");
+    EXPECT_EQ(cmnu(), NO_MENU);
+}
+
+TEST_F(MenuTask, ConfirmedActionRunsOnTheSecondRight) {
+    press("MENU");
+    ASSERT_EQ(cmnu(), ZIPMENU_MENU);
+    press("UP"); // wraps to the last entry, "Reset"
+    pass_time();
+    const int before = g_resets;
+    press("RIGHT");
+    {
+        MenuLock lock;
+        EXPECT_TRUE(tmenu::s.bConfirmActive);
+    }
+    EXPECT_EQ(g_resets, before);
+    EXPECT_TRUE(matches_golden("menu_confirm", shown(), 800, 480));
+    press("DOWN"); // refused while the box is up
+    pass_time();
+    press("RIGHT");
+    EXPECT_EQ(g_resets, before + 1);
+    {
+        MenuLock lock;
+        EXPECT_FALSE(tmenu::s.bConfirmActive);
+    }
+    // LEFT withdraws a confirmation without the action.
+    pass_time();
+    press("RIGHT");
+    press("LEFT");
+    EXPECT_EQ(g_resets, before + 1);
+    press("EXIT");
+    EXPECT_EQ(cmnu(), NO_MENU);
+}
+
+TEST_F(MenuTask, InfoFloatingAndSingleCentredMenus) {
+    // Info menu: the entries offered are those named; INFO closes it.
+    LANG_TEXT* const offered[] = {&kGoTo};
+    U_MENU_ActivateInfoMenu(&kInfoMenu, offered, 1);
+    menu_settle();
+    ASSERT_EQ(cmnu(), INFO_MENU);
+    pass_time();
+    const int gotos = g_gotos;
+    press("RIGHT");
+    EXPECT_EQ(g_gotos, gotos + 1);
+    EXPECT_EQ(cmnu(), NO_MENU) << "an info action closes the menus first";
+
+    // Floating menu with an angle: 359 wraps to 0, 1 back to 360.
+    H_DATABASE_bUpdateEverythingS32(kAngleKey, 359, P_NORMAL, D_SIGNED32, nullptr, DB_NO_TIMEOUT);
+    U_MENU_bRegisterFloatingMenu(&kFloat, nullptr, on_exit, TRUE, "A name much too long to keep");
+    U_MENU_bRegisterFloatingMenuAngleAdjustItem(&kFloat, &kAngle, nullptr, nullptr, MENU_PRIORITY_0,
+                                                kAngleKey, 0, 360, 1, TRUE, nullptr, nullptr,
+                                                M_BASIC);
+    U_MENU_ActivateFloatingMenu(&kFloat);
+    menu_settle();
+    ASSERT_EQ(cmnu(), FLOATING_MENU);
+    {
+        MenuLock lock;
+        EXPECT_STREQ(tmenu::s.floatingMenus[tmenu::s.activeFloatingMenu].aStrAltName,
+                     "A name much too lon");
+    }
+    press("RIGHT");
+    EXPECT_EQ(fetch_s32(kAngleKey), 0);
+    press("RIGHT");
+    press("LEFT");
+    EXPECT_EQ(fetch_s32(kAngleKey), 360);
+    const int exits = g_exits;
+    press("EXIT");
+    EXPECT_EQ(cmnu(), NO_MENU);
+    EXPECT_EQ(g_exits, exits + 1);
+
+    // Single-centred selector, not shown: the task that uses it sends the
+    // keys itself and reads the value text; its choices loop.
+    H_DATABASE_bUpdateEverythingU32(kPickKey, 2, P_NORMAL, D_UNSIGNED32, nullptr, DB_NO_TIMEOUT);
+    U_MENU_bRegisterSingleCenteredMenuSelectorMenu(&kPick, kPickKey, 3, kModes, kModeValues, FALSE,
+                                                   TRUE);
+    menu_settle();
+    ASSERT_EQ(cmnu(), SINGLE_CENTERED_MENU);
+    char text[32] = "";
+    T_MENU_vGetSelection(&kPick, text);
+    EXPECT_STREQ(text, "Fast");
+    key_mail(KEY_MASK_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
+    key_mail(KEY_MASK_CURSOR, KEY_UP, 1, CURSOR_EAST);
+    menu_settle();
+    T_MENU_vGetSelection(&kPick, text);
+    EXPECT_STREQ(text, "Auto");
+    T_MENU_vDoRemoveSingleCenteredMenu();
+    EXPECT_EQ(cmnu(), NO_MENU);
+}
+
+// ---- filing
+
+struct Listed {
+    std::vector<LANG_TEXT*> titles;
+    S16 count;
+};
+
+Listed tab_list(TAB_PRIORITY slot) {
+    menu_settle();
+    MenuLock lock;
+    Listed l{{}, tmenu::s.mainMenuTabs[slot].list.numMenuItems};
+    for (const tmenu::MENU_ITEM* it = tmenu::s.mainMenuTabs[slot].list.pFirstItem; it;
+         it = it->pNextMenu)
+        l.titles.push_back(it->pMenuTitle);
+    return l;
+}
+
+LANG_TEXT kA = TEXT22("A"), kB = TEXT22("B"), kC = TEXT22("C"), kD = TEXT22("D"), kE = TEXT22("E"),
+          kF = TEXT22("F"), kOrderTab = TEXT22("Order");
+
+void action_item(LANG_TEXT* title, LANG_TEXT* tab, S32 priority) {
+    U_MENU_bRegisterMainActionMenu(title, tab, static_cast<MENU_PRIORITY>(priority), on_reset,
+                                   FALSE, M_BASIC);
+}
+
+TEST_F(MenuTask, ItemsAreFiledInPriorityOrder) {
+    ASSERT_TRUE(U_MENU_bRegisterTab(&kOrderTab, DATA_TAB_PRIORITY, nullptr, M_BASIC));
+    action_item(&kA, &kOrderTab, 50);
+    action_item(&kB, &kOrderTab, 50);
+    action_item(&kC, &kOrderTab, NO_PRIORITY);
+    action_item(&kD, &kOrderTab, 40);
+    action_item(&kE, &kOrderTab, NO_PRIORITY);
+    action_item(&kF, &kOrderTab, 50);
+    Listed l = tab_list(DATA_TAB_PRIORITY);
+    // An equal priority goes before the earlier ones but never before the
+    // head; NO_PRIORITY keeps the order of arrival at the end.
+    EXPECT_EQ(l.titles, (std::vector<LANG_TEXT*>{&kD, &kF, &kA, &kB, &kC, &kE}));
+    EXPECT_EQ(l.count, 6);
+    // Declared again: replaced where it stands.
+    action_item(&kA, &kOrderTab, 10);
+    l = tab_list(DATA_TAB_PRIORITY);
+    EXPECT_EQ(l.titles, (std::vector<LANG_TEXT*>{&kD, &kF, &kA, &kB, &kC, &kE}));
+    EXPECT_EQ(l.count, 6);
+    U_MENU_bUnregisterMainMenuItem(&kF, &kOrderTab);
+    l = tab_list(DATA_TAB_PRIORITY);
+    EXPECT_EQ(l.titles, (std::vector<LANG_TEXT*>{&kD, &kA, &kB, &kC, &kE}));
+    EXPECT_EQ(l.count, 5);
+    U_MENU_bUnregisterTab(&kOrderTab);
+    menu_settle();
+}
+
+TEST_F(MenuTask, TabOutsideTheTwelveSlotsIsDropped) {
+    const TAB_PRIORITY bad[] = {NUM_TAB_PRIORITIES, static_cast<TAB_PRIORITY>(0xFFFFFFFFu)};
+    for (TAB_PRIORITY p : bad)
+        ASSERT_TRUE(U_MENU_bRegisterTab(&kFar, p, nullptr, M_BASIC));
+    menu_settle();
+    MenuLock lock;
+    for (const tmenu::MENU_TAB& t : tmenu::s.mainMenuTabs)
+        EXPECT_NE(t.pTabTitle, &kFar);
+    EXPECT_LT(tmenu::s.lastTabIndex, tmenu::kTabs);
+}
+
+TEST_F(MenuTask, HotMenusPerViewAndSplit) {
+    constexpr LAYER_ID v1 = ACCESSORY_20_VIEW_PRIORITY, v2 = ACCESSORY_21_VIEW_PRIORITY;
+    // No hot menu for v1 yet: the item makes one for its split position.
+    U_MENU_bRegisterHotActionMenu(&kA, nullptr, MENU_PRIORITY_1, on_reset, FALSE, M_BASIC, v1,
+                                  SPLIT_LEFT_WINDOW);
+    // v1 has a hot menu for another split only: dropped.
+    U_MENU_bRegisterHotActionMenu(&kB, nullptr, MENU_PRIORITY_1, on_reset, FALSE, M_BASIC, v1,
+                                  SPLIT_RIGHT_WINDOW);
+    EXPECT_EQ(hot_items(v1, SPLIT_LEFT_WINDOW), (std::vector<LANG_TEXT*>{&kA}));
+    EXPECT_FALSE(has_hot_menu(v1, SPLIT_RIGHT_WINDOW));
+    // For every view: every hot menu now, and those made later.
+    U_MENU_bRegisterHotActionMenu(&kC, nullptr, MENU_PRIORITY_2, on_reset, FALSE, M_BASIC,
+                                  USED_BY_ALL, SPLIT_FULL_WINDOW);
+    EXPECT_EQ(hot_items(v1, SPLIT_LEFT_WINDOW), (std::vector<LANG_TEXT*>{&kA, &kC}));
+    U_MENU_bRegisterZipmenuMenu(v2, SPLIT_FULL_WINDOW);
+    EXPECT_EQ(hot_items(v2, SPLIT_FULL_WINDOW), (std::vector<LANG_TEXT*>{&kC}));
+    {
+        MenuLock lock;
+        for (const tmenu::HOT_MENU& h : tmenu::s.hotMenus) {
+            if (h.view != v2) continue;
+            EXPECT_EQ(h.list.numMenuItems, 0) << "copies do not count";
+        }
+    }
+    U_MENU_bUnregisterHotMenuItem(&kC, USED_BY_ALL, SPLIT_FULL_WINDOW);
+    EXPECT_EQ(hot_items(v1, SPLIT_LEFT_WINDOW), (std::vector<LANG_TEXT*>{&kA}));
+    EXPECT_TRUE(hot_items(v2, SPLIT_FULL_WINDOW).empty());
+}
+
+// Sub-menus chained five deep from a tab: the fifth level is refused.
+LANG_TEXT kL1 = TEXT22("L1"), kL2 = TEXT22("L2"), kL3 = TEXT22("L3"), kL4 = TEXT22("L4"),
+          kL5 = TEXT22("L5"), kLeaf = TEXT22("Leaf"), kDeepTab = TEXT22("Deep");
+LANG_TEXT* const kLevelNames[] = {&kL1, &kL2, &kL3, &kL4, &kL5};
+
+TEST_F(MenuTask, FifthSubMenuLevelIsRefused) {
+    ASSERT_TRUE(U_MENU_bRegisterTab(&kDeepTab, PREMIER_TAB_PRIORITY, nullptr, M_BASIC));
+    U_MENU_bRegisterMainSubMenu(&kL1, &kDeepTab, MENU_PRIORITY_0, &kLevelNames[0], &kLevelNames[0],
+                                nullptr, 1, M_BASIC);
+    for (int i = 0; i < 4; ++i)
+        U_MENU_bRegisterSubMenuSubMenu(kLevelNames[i + 1], kLevelNames[i], nullptr, MENU_PRIORITY_0,
+                                       &kLevelNames[i + 1], &kLevelNames[i + 1], nullptr, 1,
+                                       M_BASIC);
+    U_MENU_bRegisterSubMenuActionMenu(&kLeaf, &kL5, nullptr, MENU_PRIORITY_0, on_reset, FALSE,
+                                      M_BASIC);
+    menu_settle();
+    menu_settle();
+    {
+        MenuLock lock;
+        tmenu::s.activeTab = PREMIER_TAB_PRIORITY;
+    }
+    press("MENU");
+    press("MENU");
+    press("DOWN");
+    pass_time();
+    const ACTIVE_MENU kinds[] = {MAIN_SUB_MENU, MAIN_SUB_MENU_1, MAIN_SUB_MENU_2, MAIN_SUB_MENU_3,
+                                 MAIN_SUB_MENU_3};
+    for (ACTIVE_MENU k : kinds) {
+        key_mail(KEY_MASK_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
+        key_mail(KEY_MASK_CURSOR, KEY_UP, 1, CURSOR_EAST);
+        menu_settle();
+        EXPECT_EQ(cmnu(), k);
+    }
+    {
+        MenuLock lock;
+        EXPECT_EQ(tmenu::s.menuLevel, tmenu::kLevels);
+        ASSERT_NE(tmenu::selected_item(), nullptr);
+        EXPECT_EQ(tmenu::selected_item()->pMenuTitle, &kL5) << "still in the fourth level";
+    }
+    U_MENU_bUnregisterTab(&kDeepTab);
+}
+
+} // namespace
