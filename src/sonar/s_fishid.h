@@ -59,3 +59,30 @@ void S_FISHID_vCopyFishTargetList(FISH_TARGET_LIST* pDestination, const FISH_TAR
 // Merges one ping's fish into a column's list.
 void S_FISHID_vMergeFishTargetLists(FISH_TARGET_LIST* pExistingFish,
                                     const FISH_TARGET_LIST* pNewFish);
+
+// Columns of a fish history: one fish list per display column.
+constexpr U32 FISH_HISTORY_COLUMNS = 820;
+
+typedef struct {
+    U16 u16IndexToMostRecentTargets;
+    FISH_TARGET_LIST Items[FISH_HISTORY_COLUMNS];
+} FISH_TARGET_HISTORY;
+
+typedef enum : U32 {
+    FISH_SIZE_ALARM_OFF = 0,
+    FISH_SIZE_ALARM_SML = 1, // every size
+    FISH_SIZE_ALARM_ML = 2,  // medium and large
+    FISH_SIZE_ALARM_L = 3,   // large only
+} FISH_SIZE_ALARM;
+
+// The history operations take RES_FISHID (initialising takes none). While
+// reverse scrolling is set a history moves backwards.
+void S_FISHID_vAddFishTargetListToHistory(FISH_TARGET_HISTORY* pFishTargetHistory,
+                                          const FISH_TARGET_LIST* pFishTargetList);
+void S_FISHID_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY* pFishTargetHistory);
+void S_FISHID_vDuplicateFishTargetListInHistory(FISH_TARGET_HISTORY* pFishTargetHistory);
+void S_FISHID_vInitialiseHistory(FISH_TARGET_HISTORY* pFishTargetHistory);
+void S_FISHID_vSetReverseScroll(BOOLEAN bState);
+// Signals the fish alarm semaphore of the largest size the setting covers
+// among the newest column's shown fish.
+void S_FISHID_vCheckAlarm(const FISH_TARGET_HISTORY* pTargetHistory, FISH_SIZE_ALARM FishAlarmSize);
