@@ -140,6 +140,9 @@ BOOLEAN T_N_HISTORY_bTransducerSelected(U32 u32Transducer);
 float T_N_HISTORY_fGetLowerRangeForDisplay(void);
 // Loads the 2D sonar palette for a display palette into the colour table.
 void T_N_HISTORY_vSet2DColorTable(U32 u32DisplayPalette);
+// The zoom window's range from window 0's, the zoom level or the bottom
+// lock; called with RES_S_INFO held.
+void vSetupZoomRange(BOOLEAN bForceRecalculation);
 
 // --- Store operations the sonar views use (callers hold no lock) -----------
 void vDrawColumnInHistory(const COLOR* pNewColumn, SONAR_HISTORY* pHistory, U32 u32UpperPixel,
