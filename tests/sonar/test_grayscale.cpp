@@ -63,7 +63,7 @@ std::string entries(const GRAYSCALE_TABLE& t) {
 }
 
 void set_u32(const char (&key)[5], U32 v) {
-    H_DATABASE_bUpdateValueU32(FCID(key), v, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(FCID(key), v, P_NORMAL);
 }
 
 std::string hex(const std::vector<U8>& v) {
@@ -117,7 +117,7 @@ TEST(GrayScale, TablesMatchTheReference) {
     GRAYSCALE_TABLE t{};
     for (const TwoD& c : twod) {
         set_u32("SSTS", c.type);
-        H_DATABASE_bUpdateValueBoolean(FCID("YTVG"), c.clear, P_HIGHEST);
+        H_DATABASE_bUpdateValueBoolean(FCID("YTVG"), c.clear, P_NORMAL);
         S_GRAYSCALE_vRecalulateGrayScaleTable(&t, c.sens, 10, 10,
                                               static_cast<POST_PROCESS_MODE>(c.mode), c.white, 0);
         EXPECT_EQ(t.ePostProcessMode, c.mode);
@@ -141,7 +141,7 @@ TEST(GrayScale, ClipChoiceByModeFrequencyAndPlayback) {
     set_u32("SSTS", 2);
     GRAYSCALE_TABLE t{};
     // Sensitivity 10, dual-beam transducer, "Max Mode": clips 63 and 143.
-    H_DATABASE_bUpdateValueBoolean(FCID("YTVG"), FALSE, P_HIGHEST);
+    H_DATABASE_bUpdateValueBoolean(FCID("YTVG"), FALSE, P_NORMAL);
     S_GRAYSCALE_vRecalulateGrayScaleTable(&t, 10, 10, 10, POST_PROCESS_NONE, 0, 0);
     EXPECT_EQ(t.acColor[63], 0);
     EXPECT_EQ(t.acColor[64], 1);
