@@ -7,6 +7,7 @@
 #include "sonar_test.h"
 
 #include "core/h_database.h"
+#include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
@@ -499,4 +500,86 @@ TEST(SonarHistory, TemperatureHistory) {
     EXPECT_EQ(fTemperatureReading[2], TEMPERATURE_NONE);
     EXPECT_EQ(fMaxTemperatureReading, 21.0f);
     EXPECT_EQ(fMinTemperatureReading, 18.0f);
+}
+
+namespace {
+U64 g_now_ms = 0;
+U64 test_clock() {
+    return g_now_ms;
+}
+float range_for(float metres) {
+    return S_DEPTH_u16SelectDepthRange(static_cast<U16>(metres + 0.5f), U_METRES);
+}
+} // namespace
+
+TEST(SonarRanges, AutomaticRangeHoldsTheDeepestBottomThenDecays) {
+    setup(SONAR_VIEW_PRIORITY, 1, POST_PROCESS_NONE);
+    g_HistoryClockMs = test_clock;
+    L_MUTEX_LockWait(RES_S_INFO);
+    SONAR_WINDOW& w = SonarViewInfo.Window[0];
+    w.bManualDepthRange = FALSE;
+    w.fUpperDisplayedMetres = 0.0f;
+    const struct {
+        U64 at_ms;
+        float depth, upper, deepest;
+    } steps[] = {
+        {1000, 300.0f, 0.0f, 300.0f}, // a new deepest bottom
+        {3000, 300.0f, 0.0f, 300.0f}, // as deep again: its time is renewed
+        {8000, 5.0f, 0.0f, 300.0f},   // held for five seconds
+        {13000, 5.0f, 0.0f, 152.5f},  // then pulled towards the bottom
+        {23000, 5.0f, 0.0f, 41.875f}, // further as the reading ages
+        {33000, 5.0f, 60.0f, 60.0f},  // never above the upper range
+    };
+    for (const auto& s : steps) {
+        g_now_ms = s.at_ms;
+        s_fCurrentDepth = s.depth;
+        w.fUpperDisplayedMetres = s.upper;
+        history_auto_range_step();
+        EXPECT_FLOAT_EQ(w.fLowerDisplayedMetres, range_for(s.deepest)) << s.at_ms;
+        EXPECT_EQ(w.u32LowerDigits, static_cast<U32>(range_for(s.deepest)));
+    }
+    // A range set by hand stops the automatic one.
+    w.bManualDepthRange = TRUE;
+    s_fCurrentDepth = 900.0f;
+    history_auto_range_step();
+    EXPECT_FLOAT_EQ(w.fLowerDisplayedMetres, range_for(60.0f));
+    L_MUTEX_Unlock(RES_S_INFO);
+    g_HistoryClockMs = L_CLOCK_qwGetTimeInMillis;
+}
+
+TEST(SonarRanges, SideBeamsFollowAShallowBottom) {
+    SonarViewInfo.eQuadLayout = QUAD_LAYOUT_VERTICAL;
+    setup(46, 1, POST_PROCESS_NONE, 1.5f);
+    H_DATABASE_bUpdateValueU32(FCID("YST3"), 2, P_NORMAL);
+    L_MUTEX_LockWait(RES_S_INFO);
+    const struct {
+        float depth_ft, range_ft;
+    } steps[] = {{10, 50}, {20, 100}, {21, 100}, {35, 140}, {45, 150}, {90, 240}, {60, 180}};
+    for (const auto& s : steps) {
+        s_fCurrentDepth = s.depth_ft * 0.3048f;
+        vSetSideBeamRange(FALSE);
+        EXPECT_NEAR(SonarViewInfo.Window[1].fLowerDisplayedMetres, s.range_ft * 0.3048f, 0.01)
+            << s.depth_ft;
+        EXPECT_EQ(SonarViewInfo.Window[2].fLowerDisplayedMetres,
+                  SonarViewInfo.Window[1].fLowerDisplayedMetres);
+        F32 csir = 0;
+        H_DATABASE_bFetchFloat(FCID("CSIR"), &csir, nullptr, nullptr);
+        EXPECT_EQ(csir, SonarViewInfo.Window[1].fLowerDisplayedMetres);
+    }
+    // A deeper range is the window's own, capped at 50 m.
+    SonarViewInfo.Window[0].fLowerDisplayedMetres = 80.0f;
+    vSetSideBeamRange(FALSE);
+    EXPECT_EQ(SonarViewInfo.Window[1].fLowerDisplayedMetres, 50.0f);
+    L_MUTEX_Unlock(RES_S_INFO);
+    // The three windows of the down-and-side view, side beams scrolling
+    // down the screen in the vertical layout.
+    EXPECT_EQ(SonarViewInfo.Window[0].u32HistoryHeight, 239u);
+    EXPECT_EQ(SonarViewInfo.Window[1].Beam, 2);
+    EXPECT_EQ(SonarViewInfo.Window[2].Beam, 3);
+    EXPECT_EQ(SonarViewInfo.Window[2].u32HistoryHeight, 318u);
+    EXPECT_TRUE(SonarViewInfo.Window[1].bVerticalScroll);
+    EXPECT_EQ(SonarViewInfo.Window[1].ScreenHistory.pBmp->pixels_wide, 480);
+    EXPECT_EQ(SonarViewInfo.Window[1].ScreenHistory.pBmp->pixels_high, 800);
+    EXPECT_EQ(SonarViewInfo.Window[0].ScreenHistory.pBmp->pixels_wide, 800);
+    SonarViewInfo.eQuadLayout = QUAD_LAYOUT_HORIZONTAL;
 }
