@@ -472,6 +472,10 @@ void S_FISHID_vSetReverseScroll(BOOLEAN bState) {
     s_bReverseScroll = bState;
 }
 
+BOOLEAN S_FISHID_bReverseScroll(void) {
+    return s_bReverseScroll;
+}
+
 void S_FISHID_vInitialiseHistory(FISH_TARGET_HISTORY* pFishTargetHistory) {
     pFishTargetHistory->u16IndexToMostRecentTargets = 0;
     for (FISH_TARGET_LIST& list : pFishTargetHistory->Items) {

@@ -27,3 +27,13 @@ typedef struct {
 void S_TSU_vCopyTsuColumn(TSU_STORE_COLUMN* DestColumn, const TSU_STORE_COLUMN* SrcColumn);
 // Empties a column; its buffer, capacity, smoothed depth and coordinates stay.
 void S_TSU_vResetColumn(TSU_STORE_COLUMN* pTsuColumn);
+
+// Columns of every column store.
+constexpr U32 TSU_COLUMNS = 820;
+
+// One beam's column store: a ring of the last 820 stored pings.
+typedef struct {
+    U32 u32NextFreeColumn; // 0 to 819: the column written next
+    U32 u32ColumnsInUse;   // 0 to 820
+    TSU_STORE_COLUMN aTsuStore[TSU_COLUMNS];
+} FULL_SCREEN_TSU;

@@ -19,8 +19,6 @@
 
 #include <atomic>
 
-// Columns of every column store (and of every fish history).
-constexpr U32 TSU_COLUMNS = 820;
 // The combined display of beams 0 and 1; owns no column store.
 constexpr BEAM BEAM_COMBINED = 4;
 constexpr BEAM BEAM_NONE = 255;
@@ -33,12 +31,6 @@ constexpr U32 HISTORY_BUFFER_WIDTH = 820;
 constexpr U32 HISTORY_BUFFER_HEIGHT = 480;
 constexpr U32 HISTORY_WIDTH = 800;
 constexpr U32 HISTORY_HEIGHT = 480;
-
-typedef struct {
-    U32 u32NextFreeColumn; // 0 to 819: the column written next
-    U32 u32ColumnsInUse;   // 0 to 820
-    TSU_STORE_COLUMN aTsuStore[TSU_COLUMNS];
-} FULL_SCREEN_TSU;
 
 typedef struct {
     BITMAP* pBmp;          // coloured ring of columns

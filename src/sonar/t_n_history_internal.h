@@ -82,7 +82,7 @@ TIMER_INFO* history_transducer_timer(void);
 // --- Seams of the tests --------------------------------------------------------------
 // What the history asks of the processing task; the unit uses the real calls.
 struct HistoryProcessOps {
-    ACCUMULATOR_STATUS (*get_data)
+    ACCUMULATOR_STATUS(*get_data)
     (BEAM, TSU_STORE_COLUMN*, U8*, U32, U32, U8*, U32, U32, FISH_TARGET_LIST*, U32, U32, BOOLEAN,
      BOOLEAN*);
     void (*clear_all)(void);
