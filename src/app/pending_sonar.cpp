@@ -6,17 +6,6 @@
 #include "sonar/t_n_process.h"
 #include "sonar/t_temp.h"
 
-// The card reader reaches the sonar history even in programs built without
-// the sonar library: there the history holds no column. The history's own
-// definitions replace these wherever the sonar library is linked.
-__attribute__((weak)) void T_N_HISTORY_vPrepareForPlayback(void) {}
-
-__attribute__((weak)) void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN, U32* pu32TimeStamps) {
-    if (!pu32TimeStamps) return;
-    for (int beam = 0; beam < 4; ++beam)
-        pu32TimeStamps[beam] = 0;
-}
-
 // The sonar view drawing is not built yet: the 2D palette is not loaded and
 // the zoom window keeps its range.
 void T_N_HISTORY_vSet2DColorTable(U32) {}

@@ -16,6 +16,7 @@
 #include "core/model_features.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "ethernet/t_ethernet_sources.h"
 #include "lang.h"
 #include "platform/t_mmc_record.h"
 #include "sonar/s_depth.h"
@@ -26,11 +27,6 @@
 #include "ui/u_menu.h"
 
 #include <algorithm>
-
-// The Ethernet code is linked into the unit after the sonar code; a program
-// without it (the sonar tests) has no network sources to restore.
-void T_ETHERNET_vRestoreSavedSonarSource(U32* pu32ELPM) __attribute__((weak));
-void T_ETHERNET_vNetsourceConnected(U32 u32fcid, U32 u32Mac) __attribute__((weak));
 
 namespace {
 
@@ -607,9 +603,7 @@ void on_ssen(DB_DATA_TYPE v, BOOLEAN) {
         s_u32LocalPingMask = 0;
         return;
     }
-    if (T_ETHERNET_vRestoreSavedSonarSource)
-        T_ETHERNET_vRestoreSavedSonarSource(&s_u32LocalPingMask);
-    if (!T_ETHERNET_vNetsourceConnected) return;
+    T_ETHERNET_vRestoreSavedSonarSource(&s_u32LocalPingMask);
     if (s_u32LocalPingMask & kSourceBit2D) T_ETHERNET_vNetsourceConnected(FCID("SN2D"), 0xFFFFFFFF);
     if (s_u32LocalPingMask & kSourceBitKV) T_ETHERNET_vNetsourceConnected(FCID("SNKV"), 0xFFFFFFFF);
     if (s_u32LocalPingMask & kSourceBitFV) T_ETHERNET_vNetsourceConnected(FCID("SNFV"), 0xFFFFFFFF);
