@@ -93,18 +93,8 @@ ZoomInput zoom_input(const SONAR_WINDOW* z, BEAM beam) {
 BOOLEAN rerender_from_store(BEAM beam, const SONAR_WINDOW* w, const TSU_STORE_COLUMN& c,
                             COLOR* out) {
     if (c.u8SampleFactor == 0 || w->ScreenHistory.pBmp == nullptr) return FALSE;
-    const U32 f = c.u8SampleFactor;
     const U32 height = window_height(w);
-    const U32 offset = std::min(w->u32UpperSample / f, c.u32TSUDataLength);
-    const U32 count =
-        w->u32LowerSample > w->u32UpperSample ? (w->u32LowerSample - w->u32UpperSample) / f : 0;
-    const U32 stored = std::min(c.u32SamplesInStore, c.u32TSUDataLength);
-    const U32 extent = std::min(offset < stored ? stored - offset : 0, c.u32TSUDataLength - offset);
-    U8 samples[HISTORY_WIDTH];
-    S_FRESAMPLE_vFastResample(c.au8Data + offset, count, extent, samples, height);
-    vScaleQuadBeamColumnData(beam, samples, height);
-    S_GRAYSCALE_vCategorize(samples, out, height, &StandardBeamGrayScaleTable, 0,
-                            s_sBeamInfo[beam].s8Gain);
+    history_render_stored_column(beam, w, c, height, FALSE, 0, height, out);
     return TRUE;
 }
 

@@ -53,6 +53,12 @@ COLOR colorBlend200(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTo
 COLOR colorBlend83(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
 COLOR colorBlendKVLeft(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
 COLOR colorBlendKVRight(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
+// Colours a stored column for a window: resampled over the window's range
+// (or around the bottom in bottom-lock zoom), side beams lifted, bottom
+// black from bottom_row (the height for none), the beam's gain.
+void history_render_stored_column(BEAM beam, const SONAR_WINDOW* w, const TSU_STORE_COLUMN& c,
+                                  U32 height, BOOLEAN bBottomLockZoom, U32 smoothed_depth,
+                                  U32 bottom_row, COLOR* out);
 // Depth in display samples of entry j of a column of `height` rows.
 U32 history_entry_sample(U32 u32UpperSample, U32 u32LowerSample, U32 height, U32 j);
 

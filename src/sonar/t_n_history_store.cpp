@@ -97,8 +97,11 @@ RenderInput input_range(const SONAR_WINDOW* w, const TSU_STORE_COLUMN& c, U32 he
     return {0, (d - upper) / f, span};
 }
 
-void render_column(BEAM beam, const SONAR_WINDOW* w, const TSU_STORE_COLUMN& c, U32 height,
-                   BOOLEAN bBottomLockZoom, U32 smoothed_depth, U32 bottom_row, COLOR* out) {
+} // namespace
+
+void history_render_stored_column(BEAM beam, const SONAR_WINDOW* w, const TSU_STORE_COLUMN& c,
+                                  U32 height, BOOLEAN bBottomLockZoom, U32 smoothed_depth,
+                                  U32 bottom_row, COLOR* out) {
     U8 samples[HISTORY_WIDTH];
     height = std::min<U32>(height, HISTORY_WIDTH);
     const RenderInput in = input_range(w, c, height, bBottomLockZoom, smoothed_depth);
@@ -115,6 +118,8 @@ void render_column(BEAM beam, const SONAR_WINDOW* w, const TSU_STORE_COLUMN& c, 
     S_GRAYSCALE_vCategorize(samples, out, height, &StandardBeamGrayScaleTable, bottom_row,
                             s_sBeamInfo[beam].s8Gain);
 }
+
+namespace {
 
 // The bottom-black row of a re-rendered column: the column's own depth, or
 // one found in the last few columns.
@@ -382,8 +387,8 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
             if (c.u8SampleFactor == 0) continue;
             const U32 row =
                 bottom_row_for(holds[beam], pSonarWindow, c, height, bottom_black && beam < 2);
-            render_column(beam, pSonarWindow, c, height, bBottomLockZoom,
-                          c.u32SmoothedDepthInSamples, row, colours);
+            history_render_stored_column(beam, pSonarWindow, c, height, bBottomLockZoom,
+                                         c.u32SmoothedDepthInSamples, row, colours);
             write_column(h->pBmp, x, first, colours, height);
             continue;
         }
@@ -402,7 +407,8 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
             if (c.u8SampleFactor == 0 || (b == 0 && c.bNoiseTooHighForBlend)) continue;
             const U32 row =
                 bottom_row_for(holds[b], pSonarWindow, c, height, bottom_black && b < 2);
-            render_column(b, pSonarWindow, c, height, bBottomLockZoom, best, row, colours);
+            history_render_stored_column(b, pSonarWindow, c, height, bBottomLockZoom, best, row,
+                                         colours);
             for (U32 j = 0; j < height && first + j < rows_of(h->pBmp); ++j) {
                 if (colours[j] == BackGroundColor) continue;
                 const COLOR blended =

@@ -17,6 +17,10 @@
 #include <random>
 #include <sstream>
 
+using stest::hex;
+
+using stest::set_u32;
+
 namespace {
 
 // A colour table whose entry i holds colour i, so a grey-scale table reads
@@ -59,20 +63,6 @@ std::string entries(const GRAYSCALE_TABLE& t) {
     std::string s;
     for (U32 i = 0; i < 256; ++i)
         s += (i ? " " : "") + std::to_string(t.acColor[i]);
-    return s;
-}
-
-void set_u32(const char (&key)[5], U32 v) {
-    H_DATABASE_bUpdateValueU32(FCID(key), v, P_NORMAL);
-}
-
-std::string hex(const std::vector<U8>& v) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (U8 b : v) {
-        s += d[b >> 4];
-        s += d[b & 15];
-    }
     return s;
 }
 

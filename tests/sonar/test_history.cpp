@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+using stest::set_u32;
+
 namespace {
 
 // ---- the processing side's double
@@ -128,10 +130,6 @@ class Recording {
 // ---- set-up
 
 std::array<COLOR, 256> g_palette;
-
-void set_u32(const char (&key)[5], U32 v) {
-    H_DATABASE_bUpdateValueU32(FCID(key), v, P_NORMAL);
-}
 
 struct ViewCase {
     const char* name;

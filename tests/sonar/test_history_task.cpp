@@ -25,6 +25,8 @@
 
 using support::eventually;
 
+using stest::set_u32;
+
 namespace {
 
 struct Enables {
@@ -55,9 +57,6 @@ std::vector<std::pair<char, U32>> calls() {
     return g_enables.calls;
 }
 
-void set_u32(const char (&key)[5], U32 v) {
-    H_DATABASE_bUpdateValueU32(FCID(key), v, P_NORMAL);
-}
 void set_f(const char (&key)[5], F32 v) {
     H_DATABASE_bUpdateValueFloat(FCID(key), v, P_NORMAL);
 }
