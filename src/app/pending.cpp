@@ -58,7 +58,6 @@ KORVID_PENDING(T_ACC_vMain,                  M_ACCESSORY,      "TAUX", "Accessor
 KORVID_PENDING(T_TEMP_vMain,                 M_WTEMP,          "TTEM", "Temperature Task Mailbox")
 KORVID_PENDING(T_INLINETEST_vMain,           M_INLINETEST,     "TTST", "Inline Test Task Mailbox")
 KORVID_PENDING(T_ACC_COMM_vMain,             M_ACC_COMM,       "TACC", "Accessory Link Task Mailbox")
-KORVID_PENDING(T_N_HISTORY_vMain,            M_HISTORY,        "TSMG", "History Task Mailbox")
 KORVID_PENDING(T_CHART_INFO_vMain,           M_CHART_INFO,     "TCIN", "Chart Info Task Mailbox")
 KORVID_PENDING(T_DOWNRIGGER_vMain,           M_DOWNRIGGER,     "TX04", "Downrigger Task Mailbox")
 KORVID_PENDING(T_CHART_3D_vMain,             M_CHART3D,        "TC3D", "Chart 3D Task Mailbox")

@@ -40,6 +40,8 @@ void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 
                               U32 u32UniqueID, NET_SOURCE_TYPE eType, BOOLEAN bSaved);
 void T_ETHERNET_vDeleteNetSource(U32 uniqueId, U32 intExt, U32 eType);
 void T_ETHERNET_vNetsourceConnected(U32 u32fcid, U32 u32Mac);
+// Restores the saved local sonar sources into the given local ping mask.
+void T_ETHERNET_vRestoreSavedSonarSource(U32* pu32ELPM);
 NETSOURCE_ITEM* T_ETHERNET_psFindItem(U8 u8Index, U32 u32Id, U32 eCol3Val);
 void T_ETHERNET_vRemoveAllNetSources(void);
 void T_ETHERNET_vUpdateNetworkSourceTabs(NET_SOURCE_TYPE eType);

@@ -3,11 +3,13 @@
 
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
+#include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_transducer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 // Sizing by sensitivity 0 to 10: {small, medium, large} thresholds of the
@@ -164,6 +166,14 @@ const FISH_SIZING_TABLE FishThresholdTableQuadBeam455kHzSalt = FishThresholdTabl
 namespace {
 
 POTENTIAL_FISH_TARGET_LIST s_PotentialFish;
+
+// Playback scrolling backwards: histories move to lower indexes.
+std::atomic<BOOLEAN> s_bReverseScroll{FALSE};
+// Columns looked back over when linking a fish to its earlier instances.
+constexpr U32 kLinkLookback = 12;
+// A fish this many samples deeper than its earlier instance is the echo's
+// tail, not the top of its arch.
+constexpr U32 kArchTailSamples = 16;
 
 const SLOPETESTVALUE FishSlopeTestValues[SLOPE_TABLE_STEPS] = {
     {5, 240}, {4, 800}, {3, 2240}, {2, 4294967295u}};
@@ -385,4 +395,146 @@ void S_FISHID_vMergeFishTargetLists(FISH_TARGET_LIST* pExistingFish,
     }
     if (pNewFish->bSimulatedFishList) pExistingFish->bSimulatedFishList = TRUE;
     L_MUTEX_Unlock(RES_FISHID);
+}
+
+namespace {
+
+U16 step_index(U32 index, S32 steps) {
+    const S32 n = static_cast<S32>(FISH_HISTORY_COLUMNS);
+    return static_cast<U16>(((static_cast<S32>(index) + steps) % n + n) % n);
+}
+
+// The slot after the newest one in scrolling order.
+U16 next_slot(const FISH_TARGET_HISTORY* h) {
+    return step_index(h->u16IndexToMostRecentTargets, s_bReverseScroll ? -1 : 1);
+}
+
+U32 depth_apart(U32 a, U32 b) {
+    return a > b ? a - b : b - a;
+}
+
+BOOLEAN meets_own_criteria(const FISH_TARGET& f) {
+    const FISH_CRITERIA& c = f.criteria;
+    return c.u8MinPeakAmplitude < f.u8Peak && f.u8Peak < c.u8MaxPeakAmplitude &&
+           c.u32MinElongationUs <= c.u32ElongationUs && c.u32ElongationUs <= c.u32MaxElongationUs;
+}
+
+// Links the fish of the slot at `slot` to their instances in the columns
+// before it, so an arch is drawn once, at its top.
+void link_to_earlier_columns(FISH_TARGET_HISTORY* h, U16 slot) {
+    FISH_TARGET_LIST& list = h->Items[slot];
+    const U32 half_foot = half_foot_samples();
+    const U32 widest = (914400 / g_u32SpeedOfSoundInWater + 13) / 26;
+    // Columns before the new one lie at lower indexes, or higher ones while
+    // scrolling backwards.
+    const S32 back = s_bReverseScroll ? 1 : -1;
+    for (U32 k = 1; k <= kLinkLookback; ++k) {
+        FISH_TARGET_LIST& column = h->Items[step_index(slot, back * static_cast<S32>(k))];
+        const U32 tolerance = std::min(k * half_foot, widest);
+        const U32 old_count = std::min<U32>(column.u8NumberOfTargets, FISH_TARGETS_PER_LIST);
+        for (U32 i = 0; i < list.u8NumberOfTargets; ++i) {
+            FISH_TARGET& fish = list.target[i];
+            if (fish.pPreviousInstance || fish.bIgnoreThisFish) continue;
+            for (U32 j = 0; j < old_count; ++j) {
+                FISH_TARGET& old = column.target[j];
+                if (old.criteria.bRemovedFish) continue;
+                if (depth_apart(old.u32DepthInSamples, fish.u32DepthInSamples) >= tolerance)
+                    continue;
+                if (old.bIgnoreThisFish && old.u32DepthInSamples >= fish.u32DepthInSamples)
+                    continue;
+                fish.pPreviousInstance = &old;
+                if (old.beam == 1) fish.beam = 1;
+                if (old.bIgnoreThisFish) {
+                    fish.bIgnoreThisFish = TRUE;
+                } else if (fish.u32DepthInSamples <= old.u32DepthInSamples + kArchTailSamples) {
+                    old.bIgnoreThisFish = TRUE;
+                    fish.u8Size = std::max(fish.u8Size, old.u8Size);
+                } else {
+                    fish.bIgnoreThisFish = TRUE;
+                    old.u8Size = std::max(old.u8Size, fish.u8Size);
+                }
+            }
+        }
+    }
+    // A fish seen only once must pass its own stricter limits.
+    for (U32 i = 0; i < list.u8NumberOfTargets; ++i) {
+        FISH_TARGET& fish = list.target[i];
+        if (fish.pPreviousInstance || fish.bIgnoreThisFish || meets_own_criteria(fish)) continue;
+        fish.bIgnoreThisFish = TRUE;
+        fish.criteria.bRemovedFish = TRUE;
+        fish.pPreviousInstance = &fish;
+    }
+}
+
+} // namespace
+
+void S_FISHID_vSetReverseScroll(BOOLEAN bState) {
+    s_bReverseScroll = bState;
+}
+
+BOOLEAN S_FISHID_bReverseScroll(void) {
+    return s_bReverseScroll;
+}
+
+void S_FISHID_vInitialiseHistory(FISH_TARGET_HISTORY* pFishTargetHistory) {
+    pFishTargetHistory->u16IndexToMostRecentTargets = 0;
+    for (FISH_TARGET_LIST& list : pFishTargetHistory->Items) {
+        list.u8NumberOfTargets = 0;
+        list.bSimulatedFishList = FALSE;
+    }
+}
+
+void S_FISHID_vAddFishTargetListToHistory(FISH_TARGET_HISTORY* pFishTargetHistory,
+                                          const FISH_TARGET_LIST* pFishTargetList) {
+    L_MUTEX_LockWait(RES_FISHID);
+    const U16 slot = next_slot(pFishTargetHistory);
+    FISH_TARGET_LIST& list = pFishTargetHistory->Items[slot];
+    S_FISHID_vCopyFishTargetList(&list, pFishTargetList);
+    if (!list.bSimulatedFishList) link_to_earlier_columns(pFishTargetHistory, slot);
+    pFishTargetHistory->u16IndexToMostRecentTargets = slot;
+    L_MUTEX_Unlock(RES_FISHID);
+}
+
+void S_FISHID_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY* pFishTargetHistory) {
+    L_MUTEX_LockWait(RES_FISHID);
+    const U16 slot = next_slot(pFishTargetHistory);
+    pFishTargetHistory->Items[slot].u8NumberOfTargets = 0;
+    pFishTargetHistory->Items[slot].bSimulatedFishList = FALSE;
+    pFishTargetHistory->u16IndexToMostRecentTargets = slot;
+    L_MUTEX_Unlock(RES_FISHID);
+}
+
+void S_FISHID_vDuplicateFishTargetListInHistory(FISH_TARGET_HISTORY* pFishTargetHistory) {
+    L_MUTEX_LockWait(RES_FISHID);
+    const U16 slot = next_slot(pFishTargetHistory);
+    FISH_TARGET_LIST& newest =
+        pFishTargetHistory->Items[pFishTargetHistory->u16IndexToMostRecentTargets];
+    FISH_TARGET_LIST& copy = pFishTargetHistory->Items[slot];
+    S_FISHID_vCopyFishTargetList(&copy, &newest);
+    // The copy is the same fish: the original is no longer drawn.
+    for (U32 i = 0; i < copy.u8NumberOfTargets; ++i) {
+        copy.target[i].pPreviousInstance = &newest.target[i];
+        newest.target[i].bIgnoreThisFish = TRUE;
+    }
+    pFishTargetHistory->u16IndexToMostRecentTargets = slot;
+    L_MUTEX_Unlock(RES_FISHID);
+}
+
+void S_FISHID_vCheckAlarm(const FISH_TARGET_HISTORY* pTargetHistory,
+                          FISH_SIZE_ALARM FishAlarmSize) {
+    if (FishAlarmSize == FISH_SIZE_ALARM_OFF) return;
+    const FISH_TARGET_LIST& list =
+        pTargetHistory->Items[pTargetHistory->u16IndexToMostRecentTargets % FISH_HISTORY_COLUMNS];
+    S32 largest = -1;
+    const U32 n = std::min<U32>(list.u8NumberOfTargets, FISH_TARGETS_PER_LIST);
+    for (U32 i = 0; i < n; ++i) {
+        const FISH_TARGET& f = list.target[i];
+        if (!f.bIgnoreThisFish && !f.pPreviousInstance) largest = std::max<S32>(largest, f.u8Size);
+    }
+    if (largest >= 2)
+        L_SEMA_Signal(SEMA_FISH_ALARM_LARGE);
+    else if (largest == 1 && FishAlarmSize != FISH_SIZE_ALARM_L)
+        L_SEMA_Signal(SEMA_FISH_ALARM_MEDIUM);
+    else if (largest == 0 && FishAlarmSize == FISH_SIZE_ALARM_SML)
+        L_SEMA_Signal(SEMA_FISH_ALARM_SMALL);
 }

@@ -69,3 +69,11 @@ U8 S_TRANSDUCER_u8CurrentTransducer(U8 u8Index);
 F32 S_TRANSDUCER_fMaximumDepthRangeMetres(void);
 // A short text, valid until the next call (one static buffer).
 const U8* S_TRANSDUCER_pbyteGetFrequencyString(U8 u8Transducer, U8 u8SonarSource);
+
+// The transducer enabling: the sonar as a whole, the 2D transducer, an
+// imaging transducer, and the composite of the imaging transducer and the
+// sources in use.
+void S_TRANSDUCER_vEnable(BOOLEAN bEnable);
+void S_TRANSDUCER_v2DEnable(U8 u8Transducer);
+void S_TRANSDUCER_vImagingEnable(U8 u8Transducer);
+void S_TRANSDUCER_vCompositeEnable(U8 u8ImagingTransducer, U32 u32Sources);

@@ -15,6 +15,10 @@ const std::string& root();
 std::string oracle(const std::string& args);
 std::vector<U8> read_file(const std::string& path);
 void write_file(const std::string& path, const std::vector<U8>& data);
+// Lower-case hex of the bytes, two digits each.
+std::string hex(const std::vector<U8>& v);
+// Writes a setting as the menus do (P_NORMAL).
+void set_u32(const char (&key)[5], U32 v);
 
 // A ping whose buffers it owns.
 struct Ping {

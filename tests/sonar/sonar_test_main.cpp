@@ -46,6 +46,20 @@ void write_file(const std::string& path, const std::vector<U8>& data) {
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
+std::string hex(const std::vector<U8>& v) {
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (U8 b : v) {
+        s += d[b >> 4];
+        s += d[b & 15];
+    }
+    return s;
+}
+
+void set_u32(const char (&key)[5], U32 v) {
+    H_DATABASE_bUpdateValueU32(FCID(key), v, P_NORMAL);
+}
+
 } // namespace stest
 
 int main(int argc, char** argv) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+using stest::hex;
+
 namespace {
 
 struct Case {
@@ -85,16 +87,6 @@ std::vector<U8> build(const Case& k) {
     S_COPROC_vEncodeMultiTx(&m, out.data());
     g_u32SpeedOfSoundInWater = 1463;
     return out;
-}
-
-std::string hex(const std::vector<U8>& v) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (U8 b : v) {
-        s += d[b >> 4];
-        s += d[b & 15];
-    }
-    return s;
 }
 
 // Every builder, with and without the no-transmit and short-transmit flags,

@@ -1,0 +1,109 @@
+// Inside the sonar history: state shared by its modules (store, ranges,
+// column add, task) and the seams its tests use.
+#pragma once
+
+#include "sonar/t_n_history.h"
+#include "core/h_database.h"
+#include "core/l_timer.h"
+#include "sonar/t_n_process.h"
+
+#include <atomic>
+
+// --- Shared plain state (written by the processing and history tasks) -----
+extern std::atomic<BOOLEAN> bForceResample;
+extern std::atomic<BOOLEAN> s_bReverseScroll;
+extern std::atomic<BOOLEAN> s_bEndFill;
+extern std::atomic<BOOLEAN> s_bWaitEndFillDone;
+// The last coloured main and zoom column of each stored beam.
+extern COLOR s_aColorColumnMain[SONAR_STORE_BEAMS][HISTORY_WIDTH];
+extern COLOR s_aColorColumnZoom[SONAR_STORE_BEAMS][HISTORY_WIDTH];
+
+// Water temperature history, newest at entry 0; -300 marks no reading.
+constexpr U32 TEMPERATURE_ENTRIES = 800;
+constexpr float TEMPERATURE_NONE = -300.0f;
+extern float fTemperatureReading[TEMPERATURE_ENTRIES];
+extern float fMinTemperatureReading;
+extern float fMaxTemperatureReading;
+extern BOOLEAN bInitialTemperatureCycle;
+extern U32 u32TemperatureRange;
+
+// --- Task state the other modules read ----------------------------------------
+extern LAYER_ID CurrentView;
+extern std::atomic<BOOLEAN> bZkvWindowUpdateable;
+extern U32 s_db_TransducerSelectArray[3]; // 0: 2D transducer, 1: imaging transducer
+extern FISH_SIZE_ALARM s_FishAlarmSize;
+extern S32 s_s32ZoomBias;
+extern U32 s_u32UnZoomedWidth;
+extern float s_fCurrentDepth; // metres (IDEP)
+// Beam of the single-beam views: 0, 1, 2 or 4 (combined).
+extern BEAM s_beamSelect;
+// Set while the sonar cursor freezes the picture.
+extern std::atomic<BOOLEAN> s_bSonarCursorActive;
+
+// --- Store helpers -------------------------------------------------------------
+void vResetTotalScreenUpdateStore(FULL_SCREEN_TSU* pTsu);
+void vInitializeHistory(SONAR_HISTORY* pHistory, RESOURCE Resource, U32* pu32Store);
+// Beams, stores, fish histories and history bitmaps at start.
+void history_setup_stores(void);
+// Beams 2 and 3 of a type-2 imaging transducer are lifted 2.5 times.
+void vScaleQuadBeamColumnData(BEAM Beam, U8* pu8ReturnData, U32 nLength);
+// The column after (bNext) or before u16NextFreeColumn in scroll direction.
+U16 u16GetFreeColumn(const SONAR_HISTORY* pHistory, BOOLEAN bNext);
+COLOR colorBlend200(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
+COLOR colorBlend83(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
+COLOR colorBlendKVLeft(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
+COLOR colorBlendKVRight(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
+// Colours a stored column for a window: resampled over the window's range
+// (or around the bottom in bottom-lock zoom), side beams lifted, bottom
+// black from bottom_row (the height for none), the beam's gain.
+void history_render_stored_column(BEAM beam, const SONAR_WINDOW* w, const TSU_STORE_COLUMN& c,
+                                  U32 height, BOOLEAN bBottomLockZoom, U32 smoothed_depth,
+                                  U32 bottom_row, COLOR* out);
+// Depth in display samples of entry j of a column of `height` rows.
+U32 history_entry_sample(U32 u32UpperSample, U32 u32LowerSample, U32 height, U32 j);
+
+// --- Ranges ------------------------------------------------------------------------
+// Display samples of m metres.
+U32 history_metres_to_samples(float fMetres);
+U32 u32CalculateSamples(U32 u32Digits, UNIT_TYPE DisplayUnits);
+// The automatic range steps after columns or keys, when window 0 is not manual.
+void history_auto_range_step(void);
+void vSetSplitSonarRange(void);
+BOOLEAN bSideBeamViewActive(LAYER_ID CurrentLayer);
+
+// --- Column add ----------------------------------------------------------------------
+void vProcessTemperature(void);
+float fLookbackForDepth(const FULL_SCREEN_TSU* pTsu, U32 u32LookbackCount);
+
+// --- The task ----------------------------------------------------------------------
+void vSelectPingMode(void);
+// Registration, stores and the wait for the neighbours' keys.
+void history_task_start(void);
+// One CMD_ID_NEW_DATA mail, handled under RES_S_INFO.
+void history_handle_new_data(const MESSAGE_NEW_DATA* pMsg);
+// The transducer-selection delay has passed.
+void history_transducer_delay_elapsed(void);
+TIMER_INFO* history_transducer_timer(void);
+
+// --- Seams of the tests --------------------------------------------------------------
+// What the history asks of the processing task; the unit uses the real calls.
+struct HistoryProcessOps {
+    ACCUMULATOR_STATUS(*get_data)
+    (BEAM, TSU_STORE_COLUMN*, U8*, U32, U32, U8*, U32, U32, FISH_TARGET_LIST*, U32, U32, BOOLEAN,
+     BOOLEAN*);
+    void (*clear_all)(void);
+    U32 (*smoothed_depth)(BEAM);
+    U32 (*select_best)(U32, U32);
+    void (*update_depth)(float);
+};
+extern HistoryProcessOps g_HistoryProcess;
+// The transducer enabling; the unit uses the transducer code's calls.
+struct HistoryTransducerOps {
+    void (*enable)(BOOLEAN);
+    void (*enable_2d)(U8);
+    void (*enable_imaging)(U8);
+    void (*enable_composite)(U8, U32);
+};
+extern HistoryTransducerOps g_HistoryTransducer;
+// Milliseconds of the monotonic clock; the tests set their own.
+extern U64 (*g_HistoryClockMs)(void);
