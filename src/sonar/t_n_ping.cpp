@@ -76,6 +76,13 @@ U8 mean_and_peak(const U8* noise, U8* peak) {
 PingState g_ping;
 MULTI_TX g_PingMultiTx;
 
+void ping_reset(void) {
+    g_ping = PingState{};
+    g_PingMultiTx = MULTI_TX{};
+    s_LastDown = DownFrame{};
+    ping_depth_reset();
+}
+
 U32 ping_fetch_u32(FOURCHARID key, U32 fallback, bool* pbValid) {
     U32 v = fallback;
     BOOLEAN valid = FALSE;

@@ -26,11 +26,12 @@ U32 u32InvalidDepthCnt = 0;
 U16 s_u16DepthSearchThrottle = 0;
 int iNewPingIndex = 0;
 
+// Below one display step of the unit; a unit that is not a depth unit is
+// never automatic (and is not converted).
 bool is_automatic(F32 fMetres, U32 units) {
+    if (units != U_FEET && units != U_METRES && units != U_FATHOMS) return false;
     const double v = dConvertFromInternal(fMetres, D_DEPTH, static_cast<UNIT_TYPE>(units));
-    if (units == U_FEET) return v < 2.0;
-    if (units == U_METRES || units == U_FATHOMS) return v < 1.0;
-    return false;
+    return v < (units == U_FEET ? 2.0 : 1.0);
 }
 
 } // namespace

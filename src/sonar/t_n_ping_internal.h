@@ -53,6 +53,8 @@ extern PingState g_ping;
 extern MULTI_TX g_PingMultiTx;
 extern sonarRegisteredClientNode* sonarSourcesArray[SONAR_SOURCE_COUNT];
 
+// The task's state as at its start (the pool is kept).
+void ping_reset(void);
 // Reads with a fallback for a missing item.
 U32 ping_fetch_u32(FOURCHARID key, U32 fallback, bool* pbValid = nullptr);
 F32 ping_fetch_float(FOURCHARID key, F32 fallback, bool* pbValid = nullptr);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <sstream>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -119,6 +120,26 @@ bool Unit::control(const std::string& line) {
     const bool ok = write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size());
     close(fd);
     return ok;
+}
+
+std::string Unit::settings() {
+    const std::string file = path("/host/s.txt");
+    unlink(file.c_str());
+    if (!control("settings host/s.txt")) return "";
+    std::string text;
+    eventually([&] {
+        text = read_file(file);
+        return !text.empty();
+    });
+    return text;
+}
+
+std::string Unit::setting(const std::string& key) {
+    std::istringstream in(settings());
+    std::string k, type, value;
+    while (in >> k >> type >> value)
+        if (k == key) return value;
+    return "";
 }
 
 bool Unit::screenshot(std::vector<U16>& px) {
