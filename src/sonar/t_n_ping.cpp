@@ -160,12 +160,18 @@ void ping_send_frame(void) {
 
 namespace {
 U32 s_u32LastReceiveBytes = 0;
-}
+constexpr S32 kReceiveFailureRestMs = 10;
+} // namespace
 
 BOOLEAN ping_receive(void) {
     const U32 n =
         H_COPROC_u32Transfer(gpu8NonCachedDataBlock, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC);
-    if (n == 0 || n == 0xFFFFFFFFu || n < RX_FRAME_DATA_OFFSET) return FALSE;
+    if (n == 0 || n == 0xFFFFFFFFu || n < RX_FRAME_DATA_OFFSET) {
+        // A device that does not answer (not opened yet, gone) must not
+        // turn the ping loop into a spin.
+        L_CLOCK_Sleep(kReceiveFailureRestMs);
+        return FALSE;
+    }
     s_u32LastReceiveBytes = n;
     return TRUE;
 }

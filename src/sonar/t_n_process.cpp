@@ -99,14 +99,6 @@ const Setting kSettings[] = {
 
 constexpr FOURCHARID kFollowed[] = {kCSRE, kCCST, kIDER, kISEN, kYSSV, kYSSF, kYSLD, kCVEW, kENPM};
 
-U32 fetch_u32(FOURCHARID key, U32 fallback, bool* ok = nullptr) {
-    U32 v = fallback;
-    BOOLEAN valid = FALSE;
-    const bool read = H_DATABASE_bFetchU32(key, &v, &valid, nullptr);
-    if (ok) *ok = read;
-    return read ? v : fallback;
-}
-
 bool is_special_transducer(U8 t) {
     return t == 15 || t == 17 || t == 18;
 }
@@ -131,7 +123,7 @@ void register_settings(U32 priority) {
 void select_beam(U32 v) {
     U8 sel = (v == 3 || v > 4) ? 4 : static_cast<U8>(v);
     const U32 mask = S_TRANSDUCER_u32GetBeamsForTransducerAndSource(
-                         static_cast<U8>(fetch_u32(kYST1, 0)), SONAR_SOURCE_2D) &
+                         static_cast<U8>(process_fetch_u32(kYST1, 0)), SONAR_SOURCE_2D) &
                      g_process.u32SupportedBeams;
     if (!(mask & 0x6) && (sel == 4 || sel == 0)) {
         sel = 1;
@@ -335,6 +327,14 @@ FISH_TARGET_LIST s_WorkingFish;
 } // namespace
 
 ProcessState g_process;
+
+U32 process_fetch_u32(FOURCHARID key, U32 fallback, bool* pbRead) {
+    U32 v = fallback;
+    BOOLEAN valid = FALSE;
+    const bool read = H_DATABASE_bFetchU32(key, &v, &valid, nullptr);
+    if (pbRead) *pbRead = read;
+    return read ? v : fallback;
+}
 U8 s_u8TemporaryStore[PING_MAX_SAMPLES];
 U8 s_u8ExpAveragedData[PING_MAX_SAMPLES];
 U8 s_u8TmpTvgData[PING_MAX_SAMPLES];
@@ -343,8 +343,8 @@ void process_reset(void) {
     g_process = ProcessState{};
     g_process.fcidSideViewFreq = kSSF4;
     g_process.u32SupportedBeams = S_TRANSDUCER_u32GetBeamsSupportedByModel();
-    g_process.u32SystemState = fetch_u32(kCCST, 0);
-    g_process.u32PlaybackMode = fetch_u32(kCPSP, 0);
+    g_process.u32SystemState = process_fetch_u32(kCCST, 0);
+    g_process.u32PlaybackMode = process_fetch_u32(kCPSP, 0);
     process_columns_reset();
     process_accumulators_reset();
     process_depth_reset();
@@ -366,7 +366,7 @@ void process_ping(PING_DESCRIPTOR* D) {
     const BEAM b = D->Beam;
     if (D->u8TransmitCycles != 0) {
         bool ok = false;
-        const U8 suppression = static_cast<U8>(fetch_u32(kSSCL, 5, &ok));
+        const U8 suppression = static_cast<U8>(process_fetch_u32(kSSCL, 5, &ok));
         U32 cutoff = 0;
         vFilterSonarData(D, &cutoff);
         const WATER_TYPE water = static_cast<WATER_TYPE>(s.u32WaterType);
@@ -443,7 +443,7 @@ void process_ping(PING_DESCRIPTOR* D) {
 
         U32 strip = 0;
         bool stripOk = false;
-        strip = fetch_u32(kCSRB, 255, &stripOk);
+        strip = process_fetch_u32(kCSRB, 255, &stripOk);
         if (stripOk && strip == b) L_SEMA_Signal(SEMA_ZKV);
     }
     const U8 cycles = D->u8TransmitCycles, transducer = D->u8Transducer;
@@ -502,8 +502,8 @@ void T_N_PROCESS_vMain(void) {
     for (const Setting& s : kSettings)
         if (s.notify)
             H_DATABASE_bRegisterForDataWithConditions(s.key, M_PROCESS, TRUE, FALSE, FALSE);
-    g_process.u32PlaybackMode = fetch_u32(kCPSP, 0);
-    g_process.u32SystemState = fetch_u32(kCCST, 0);
+    g_process.u32PlaybackMode = process_fetch_u32(kCPSP, 0);
+    g_process.u32SystemState = process_fetch_u32(kCCST, 0);
     H_DATABASE_vSendMailboxAllRegisteredItems(M_PROCESS);
     L_SEMA_Wait(SEMA_TNHIST_WAIT);
     for (;;) {

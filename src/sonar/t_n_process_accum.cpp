@@ -75,13 +75,6 @@ class AccumulatorLock {
     RESOURCE res_;
 };
 
-U32 fetch_u32(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchU32(key, &v, &valid, nullptr)) return fallback;
-    return v;
-}
-
 U32 depth_in_history_samples(F32 fDepthMetres) {
     const U32 speed = g_u32SpeedOfSoundInWater ? g_u32SpeedOfSoundInWater : 1463;
     return (static_cast<U32>(2000000.0 * fDepthMetres / speed) + 13) / 26;
@@ -113,7 +106,7 @@ U32 filter_row(BEAM b) {
 // Whether a sonar source is shown: it has a transducer and either the own
 // sonar is on or the source comes from the network.
 bool source_shown(FOURCHARID transducerKey, NET_SOURCE_TYPE source) {
-    if (fetch_u32(transducerKey, 0) == 0) return false;
+    if (process_fetch_u32(transducerKey, 0) == 0) return false;
     return g_process.bSonarEnabled ||
            S_TRANSDUCER_u32GetElementBit(g_process.u32SonarNetworkElementSelect, source) != 0;
 }
@@ -292,9 +285,9 @@ void vFilterSonarData(const PING_DESCRIPTOR* pPing, U32* pu32NoiseCutoff) {
     const BEAM b = pPing->Beam;
     const U32 row = filter_row(b);
     const U32 count = std::min(pPing->u32NumberOfSamples, PING_MAX_SAMPLES);
-    const U32 c0 = fetch_u32(FCID("SSZC"), 0);
-    const U32 F = S_TRANSDUCER_u8CurrentTransducer(0) == 11 ? fetch_u32(FCID("YSNU"), 75)
-                                                            : fetch_u32(FCID("YSNF"), 25);
+    const U32 c0 = process_fetch_u32(FCID("SSZC"), 0);
+    const U32 F = S_TRANSDUCER_u8CurrentTransducer(0) == 11 ? process_fetch_u32(FCID("YSNU"), 75)
+                                                            : process_fetch_u32(FCID("YSNF"), 25);
     U32 cutoff = c0;
     if (F == 0) {
         s_fPreviousNoiseCutoff[row] = 0.0f;
@@ -342,7 +335,7 @@ BOOLEAN bCheckAddColumns(BEAM beam, U8, U8) {
 
 void vAddNewColumns(U32, BEAM b) {
     if (b >= PROCESS_BEAMS) return;
-    U32 s = fetch_u32(FCID("SSSP"), 0);
+    U32 s = process_fetch_u32(FCID("SSSP"), 0);
     if (g_process.u32SystemState == STATE_PLAYBACK) {
         const U32 m = g_process.u32PlaybackMode;
         if (m == PLAYBACK_MODE_4XFORWARD || m == PLAYBACK_MODE_4XREVERSE)
