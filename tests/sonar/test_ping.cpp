@@ -442,3 +442,139 @@ TEST_F(Ping, PlaybackOfARecordingTheUnitWrotePacesAndPausesAtTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+void notify(const char* key, U32 value) {
+    MESSAGE_NEW_DATA m{};
+    m.Header.Cmd = CMD_ID_NEW_DATA;
+    m.FourCharId = MAKE_FOURCHARID(key[0], key[1], key[2], key[3]);
+    m.dbValue.u32Val = value;
+    m.bValid = TRUE;
+    vHandleNewData(&m);
+}
+
+void notify_f(const char* key, F32 value) {
+    DB_DATA_TYPE v{};
+    v.fVal = value;
+    notify(key, v.u32Val);
+}
+
+TEST_F(Ping, SettingReactions) {
+    notify_f("SSMD", 0.5f); // below two feet: automatic
+    EXPECT_FLOAT_EQ(g_ping.db_MaximumDepthToPing, 0.0f);
+    notify_f("SSMD", 0.7f);
+    EXPECT_FLOAT_EQ(g_ping.db_MaximumDepthToPing, 0.7f);
+
+    // The same playback mode again sends the processing task nothing.
+    drain_processing();
+    g_ping.u32PlaybackMode = PLAYBACK_MODE_FORWARD;
+    notify("CPSP", PLAYBACK_MODE_FORWARD);
+    EXPECT_EQ(L_MBOX_Receive(M_PROCESS), nullptr);
+    notify("CPSP", PLAYBACK_MODE_REVERSE);
+    MSGHEADER* m = L_MBOX_Receive(M_PROCESS);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(reinterpret_cast<MSG_NEW_PLAYBACK_STATE*>(m)->u32NewPlaybackState,
+              PLAYBACK_MODE_REVERSE);
+    H_MEMORY_vDumpMail(m);
+    EXPECT_TRUE(g_ping.bReverseScroll);
+    EXPECT_TRUE(g_ping.bNeedSeekPing);
+}
+
+TEST_F(Ping, SonarOffAndOnRestoresTheLocalPingMask) {
+    set_u32("ELPM", 5);
+    // Switched on without having been off: the mask stays, a null ping only.
+    notify("SSEN", TRUE);
+    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 0), 5u);
+    notify("SSEN", FALSE);
+    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 9), 0u);
+    notify("SSEN", TRUE);
+    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 0), 5u);
+    EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 21);
+}
+
+TEST_F(Ping, TransducerChangeSetsTheMaskAndKeepsTheSideViewSane) {
+    set_u32("CCST", STATE_NORMAL_RUN);
+    set_u32("ITXD", 1);
+    H_DATABASE_vDeleteEntry(FCID("SMAC"));
+    for (U16 s = 0; s < SONAR_SOURCE_COUNT; ++s)
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, s);
+    // {SSTS, SSSV before, SSSF before, SSSV after, SSSF after}
+    const struct {
+        U32 ssts, sv, sf, svAfter, sfAfter;
+    } rows[] = {
+        {6, 7, FCID("SSF5"), 7, FCID("SSF5")}, {7, 7, FCID("SSF5"), 1, FCID("SSF5")},
+        {1, 6, FCID("SSF4"), 1, FCID("SSF4")}, {2, 1, FCID("SSF5"), 1, FCID("SSF4")},
+        {5, 1, FCID("SSF3"), 1, FCID("SSF3")}, {10, 1, FCID("SSF3"), 1, FCID("SSF4")},
+    };
+    for (const auto& r : rows) {
+        set_u32("SSSV", r.sv);
+        set_u32("SSSF", r.sf);
+        notify("SSTS", r.ssts);
+        EXPECT_EQ(ping_fetch_u32(FCID("SSSV"), 0), r.svAfter) << r.ssts;
+        EXPECT_EQ(ping_fetch_u32(FCID("SSSF"), 0), r.sfAfter) << r.ssts;
+    }
+    // With a network source in use, no transducer sets the 360 bit.
+    g_ping.u32NetworkPingMask = 1;
+    notify("SSTS", 10);
+    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 0) & 8u, 0u);
+    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 0) & 1u, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Whether the next side-scan ping builds a new frame: CSSD is written with
+// every frame built.
+bool side_frame_built() {
+    set_f("CSSD", -1.0f);
+    ping_once();
+    drain_processing();
+    return ping_fetch_float(FCID("CSSD"), -1.0f) >= 0.0f;
+}
+
+TEST_F(LivePing, SideScanFramesFollowTheWantedSourcesAndTheirCycle) {
+    g_ping.db_TransducerSelect = 5;
+    set_u32("SSTS", 5);
+    set_u32("SSSF", FCID("SSF4"));
+    set_u32("SSF4", 455);
+    set_f("SSSR", 30.0f);
+    H_DATABASE_vDeleteEntry(FCID("CFVR"));
+    set_f("IDEP", 12.0f);
+    // Only a client wants the down-looking imaging source: the single-beam
+    // imaging frame, and no down-beam channel.
+    g_ping.u32LocalPingMask = 0;
+    g_ping.u32ClientPingMask = 2;
+    ping_once();
+    EXPECT_EQ(g_PingMultiTx.u8NumberOfSequences, 1);
+    for (BEAM b : drain_processing())
+        EXPECT_GE(b, 2) << "a down-beam channel";
+    EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 21);
+
+    // The side range must move more than 5 cm to build a new frame.
+    g_ping.u32ClientPingMask = 0;
+    g_ping.u32LocalPingMask = 1 | 2;
+    EXPECT_TRUE(side_frame_built());
+    set_f("SSSR", 30.04f);
+    EXPECT_FALSE(side_frame_built());
+    set_f("SSSR", 30.06f);
+    EXPECT_TRUE(side_frame_built());
+    set_f("CFVR", 35.0f); // an automatic side range replaces it
+    EXPECT_TRUE(side_frame_built());
+    EXPECT_FLOAT_EQ(ping_fetch_float(FCID("CSSD"), 0.0f), 35.0f);
+
+    // Both down beams alternate in a two-sequence frame, kept for its cycle.
+    U_PING_vSetBeamSelected(0);
+    int built = 0;
+    for (int i = 0; i < 6; ++i) {
+        set_f("CFVR", 40.0f + static_cast<F32>(i));
+        built += side_frame_built() ? 1 : 0;
+    }
+    EXPECT_EQ(g_PingMultiTx.u8NumberOfSequences, 2);
+    EXPECT_LE(built, 3);
+    EXPECT_GE(built, 2);
+    EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 21);
+}
+
+} // namespace
