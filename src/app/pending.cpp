@@ -48,8 +48,6 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
 
 // clang-format off
 KORVID_PENDING(T_INFO_vMain,                 M_INFO,           "TINF", "Info Task Mailbox")
-KORVID_PENDING(T_N_PROCESS_vMain,            M_PROCESS,        "TSNR", "Process Task Mailbox")
-KORVID_PENDING(T_N_PING_vMain,               M_PING,           "TPNG", "Ping Task Mailbox")
 KORVID_PENDING(T_CHART_vMain,                M_CHART,          "TCRT", "Chart Task Mailbox")
 KORVID_PENDING(T_ALARM_vMain,                M_ALARM,          "TALR", "Alarm Task Mailbox")
 KORVID_PENDING(T_PCC_vMain,                  M_PCCOM,          "TPCC", "PC Connect Task Mailbox")
@@ -69,7 +67,6 @@ KORVID_PENDING(T_XMWEATHER_DATA_vMain,       M_XMWEATHER_DATA, "TWDA", "Weather 
 KORVID_PENDING(T_RADAR_vMain,                M_RADAR,          "TRDR", "Radar Task Mailbox")
 KORVID_PENDING(T_RADAR_DATA_vMain,           M_RADAR_DATA,     "TRDD", "Radar Data Task Mailbox")
 KORVID_PENDING(T_RADAR_SERVER_vMain,         M_RADAR_SERVER,   "TRDS", "Radar Server Task Mailbox")
-KORVID_PENDING(T_READ_RECORD_PINGDATA_vMain, 0,                nullptr, nullptr)
 KORVID_PENDING(T_RADAR_CLIENT_vMain,         M_RADAR_CLIENT,   "TRDC", "Radar Client Task Mailbox")
 KORVID_PENDING(T_ETH_UPDATER_vMain,          M_ETHUPDATE,      "TEUD", "Ethernet Updater Task Mailbox")
 KORVID_PENDING(T_NET_PING_RECEIVE_vMain,     M_NETPING,        nullptr, nullptr)

@@ -20,6 +20,8 @@
 #include "graphics/icons.h"
 #include "lang.h"
 #include "ui/u_menu.h"
+#include "sonar/s_detect.h"
+#include "sonar/s_transducer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +71,25 @@ void send_bare(MBOX mbox, CMD_ID cmd) {
     if (L_MBOX_Send(mbox, &m->msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
 }
 
+// The sonar tasks need to know before they start whether a transducer is
+// connected (ITXD) and which one is selected (SSTS, the factory type until
+// the user chooses).
+void detect_transducer() {
+    H_DATABASE_bUpdateEverythingU32(FCID("ITXD"), 0xFFFFFFFFu, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    U32 type = 1;
+    if (!H_DATABASE_bFetchU32(FCID("SSTD"), &type, nullptr, nullptr) || type == 0) type = 1;
+    DB_DATA_TYPE v{};
+    v.u32Val = type;
+    const DB_ATTRIBUTES attrs{D_UNKNOWN, nullptr, DB_NO_TIMEOUT};
+    H_DATABASE_vReadOrSetDefault(FCID("SSTS"), &v, P_DEFAULT_SETTING, &attrs);
+    v.u32Val = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(v.u32Val));
+    H_DATABASE_vReadOrSetDefault(FCID("SSES"), &v, P_DEFAULT_SETTING, &attrs);
+    const BOOLEAN connected = S_DETECT_bTransducerConnected();
+    H_DATABASE_bUpdateEverythingU32(FCID("ITXD"), connected ? 1 : 0, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+}
+
 void T_STARTUP_vInit() {
     db_publish_task_mailbox(FCID("TTAR"), M_STARTUP, "Startup Task Mailbox");
     start_raised(DISPTASK);
@@ -98,6 +119,7 @@ void T_STARTUP_vInit() {
     if (!H_DATABASE_bFetchU32(FCID("SMDL"), &model, nullptr, nullptr)) model = MODEL_K414R_INTL;
     if (!MODEL_bRegisterModel(model))
         log_me("STARTUP: model %u is not one of this program's", static_cast<unsigned>(model));
+    detect_transducer();
 }
 
 void T_STARTUP_vStartSystem() {

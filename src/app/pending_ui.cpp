@@ -5,6 +5,7 @@
 #include "core/h_database.h"
 #include "ui/t_info.h"
 #include "ui/t_keyboard.h"
+#include "ui/t_startup.h"
 #include "ui/t_view.h"
 #include "ui/u_info.h"
 
@@ -38,9 +39,10 @@ ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
     return 0;
 }
 
-// The start-up task's transducer detection is not built: no transducer is
-// known to be connected.
-#include "ui/t_startup.h"
+// The start-up detection's result as the start-up code left it in ITXD
+// (1 found, 0 none, all ones not yet known).
 BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void) {
-    return FALSE;
+    U32 v = 0;
+    BOOLEAN valid = FALSE;
+    return H_DATABASE_bFetchU32(FCID("ITXD"), &v, &valid, nullptr) && valid && v == 1;
 }

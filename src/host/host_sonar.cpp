@@ -1,6 +1,7 @@
 // The sonar coprocessor behind "/dev/sonar0".
 //
-// A write of a 187-byte command frame executes its sequences; each executed
+// A write of a 187-byte command frame executes its sequences, and the device
+// keeps executing the last command while it is read; each executed
 // sequence leaves one ping frame for the following reads: a 4-byte head,
 // the echoed 31-byte sequence, the noise and receive samples of three
 // channels interleaved byte by byte, and three little-endian converter
@@ -51,6 +52,7 @@ struct State {
     std::mt19937 rng{1};
     U32 pings = 0;
     std::deque<std::vector<U8>> frames;
+    std::vector<U8> command; // the last command frame, which the coprocessor repeats
 };
 
 State& st() {
@@ -152,14 +154,18 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
             double a = noise_dist(s.rng);
             if (freq[c] > 0) {
                 double r = k * kSamplePeriod * kSpeedOfSound / 2.0; // range of sample k
-                double alpha = 0.001 * freq[c];                     // dB per metre
+                double alpha = 0.0003 * freq[c];                    // dB per metre
                 double loss = std::pow(10.0, -alpha * 2.0 * r / 20.0);
                 if (r < 1.0) a += 200.0 * (1.0 - r); // ring-down and surface clutter
                 for (const Fish& fi : fish) {
                     double fd = std::fmod(fi.depth + fi.drift * s.pings + 100.0, 10.0) + 1.5;
                     if (fd < depth - 0.5 && std::fabs(r - fd) < 0.08) a += fi.size * loss;
                 }
-                if (r >= depth) a += 250.0 * loss * std::exp(-(r - depth) / 0.6);
+                // A sharp front, then a tail that rings on for a metre or
+                // so, as long as a real bottom's echo lasts.
+                if (r >= depth)
+                    a += 250.0 * loss *
+                         std::max(std::exp(-(r - depth) / 0.6), 0.9 * std::exp(-(r - depth) / 3.0));
             }
             data[3 * (noise + k) + c] = static_cast<U8>(std::clamp(a, 0.0, 255.0));
         }
@@ -172,6 +178,18 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
     return f;
 }
 
+// One round of the command's sequences, each leaving a frame to read.
+void execute(State& s) {
+    const U8* cmd = s.command.data();
+    int n = std::min<int>(cmd[186], kMaxSequences);
+    for (int i = 0; i < n; ++i) {
+        // A queue that nobody reads must not grow without end.
+        if (s.frames.size() >= 12) s.frames.pop_front();
+        s.frames.push_back(build_frame(s, cmd + kSequenceSize * i, static_cast<U8>(i)));
+    }
+    ++s.pings;
+}
+
 class SonarDevice : public HostDevice {
   public:
     ssize_t write(const void* buf, size_t count) override {
@@ -182,13 +200,8 @@ class SonarDevice : public HostDevice {
         const U8* cmd = static_cast<const U8*>(buf);
         State& s = st();
         std::lock_guard<std::mutex> lock(s.lock);
-        int n = std::min<int>(cmd[186], kMaxSequences);
-        for (int i = 0; i < n; ++i) {
-            // A queue that nobody reads must not grow without end.
-            if (s.frames.size() >= 12) s.frames.pop_front();
-            s.frames.push_back(build_frame(s, cmd + kSequenceSize * i, static_cast<U8>(i)));
-        }
-        ++s.pings;
+        s.command.assign(cmd, cmd + kCommandSize);
+        execute(s);
         return static_cast<ssize_t>(count);
     }
 
@@ -197,6 +210,9 @@ class SonarDevice : public HostDevice {
         {
             State& s = st();
             std::lock_guard<std::mutex> lock(s.lock);
+            // Like the real coprocessor, it keeps running the last command
+            // until it gets another one.
+            if (s.frames.empty() && !s.command.empty()) execute(s);
             if (s.frames.empty()) return 0;
             f = std::move(s.frames.front());
             s.frames.pop_front();
@@ -244,6 +260,7 @@ void host_sonar_reset(unsigned seed) {
     s.rng.seed(seed);
     s.pings = 0;
     s.frames.clear();
+    s.command.clear();
     s.transducer = true;
     s.volts = 12.5;
     s.scene = Scene::Default;

@@ -72,4 +72,5 @@ typedef struct {
     BOOLEAN bReversePing;
     U32 u32PPIPositionInfo;
     FISH_TARGET_LIST SimulatedFishList;
+    BOOLEAN bIsLocal; // from this unit's own transducer or a recording
 } PING_DESCRIPTOR;

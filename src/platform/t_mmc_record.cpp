@@ -648,6 +648,8 @@ BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpen, const char* header) {
     R.needInitialPosition = true;
     R.firstPositioning = true;
     R.lastBeam = -1;
+    // A seek asked for while another recording played belongs to that one.
+    R.seekPending = false;
     V.restart = true;
     return any ? TRUE : FALSE;
 }

@@ -7,8 +7,7 @@
 
 #include "core/types.h"
 #include "platform/h_coproc.h"
-
-typedef enum : U8 { TXPOWER_AUTO = 0, TXPOWER_LOW = 1, TXPOWER_MED = 2, TXPOWER_HI = 3 } TXPOWER;
+#include "platform/h_platform.h" // TXPOWER
 
 typedef enum : U8 {
     RXFREQ_UNUSED = 0,

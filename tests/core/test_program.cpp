@@ -187,7 +187,9 @@ TEST(Program, SignalsEndWithStatus2SigintDumpsFirst) {
 
 TEST(Program, SilentUnitTripsTheDebugWatchdog) {
     NEED_KORVID();
-    ProcessRun r = run_korvid({"debug_sec", "1"});
+    // The emulated sonar answers every 5 s, so the ping task's periodic
+    // state line does not keep the log alive.
+    ProcessRun r = run_korvid({"debug_sec", "1", "sleeper", "5000"});
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("after sleep"), std::string::npos);
 }

@@ -79,8 +79,11 @@ TEST(SonarEmulation, FramesEchoTheSequenceAndPlaceTheBottomByDepthAndSoundSpeed)
         EXPECT_LE(word, 1023);
         EXPECT_NEAR((420 * word + 4398) / 100 * 0.01, 12.5, 0.05);
     }
-    std::vector<U8> none(100);
-    EXPECT_EQ(host_read(fd, none.data(), none.size()), 0); // nothing pending
+    // The coprocessor keeps running the last command: the next read is its
+    // first sequence again.
+    std::vector<U8> again(COPROC_PING_BLOCK_SIZE);
+    ASSERT_GT(host_read(fd, again.data(), again.size()), 35);
+    EXPECT_EQ(memcmp(&again[4], &cmd[0], 31), 0);
     host_close(fd);
 }
 
@@ -121,7 +124,6 @@ TEST(SonarEmulation, BadCommandFramesAreRefused) {
     // The echoed sequence tells the counts the frame carries.
     EXPECT_EQ(frame[4 + 23] | frame[4 + 24] << 8, 55000);
     EXPECT_EQ(frame[4 + 25] | frame[4 + 26] << 8, 50);
-    EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
     host_close(fd);
 }
 
@@ -159,7 +161,9 @@ TEST(SonarLink, SimulationSilencesTheSequencesAndReadingsArePublished) {
     H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC);
     ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("AD05"), &ad05, nullptr, nullptr));
     EXPECT_EQ(ad05, 275u << 6);
-    EXPECT_EQ(H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC), 0u);
+    // The last command keeps running.
+    EXPECT_EQ(H_COPROC_u32Transfer(block, COPROC_PING_BLOCK_SIZE, RECEIVE_FROM_COPROC),
+              4u + 31 + 3 * 110);
     EXPECT_EQ(H_COPROC_u32Transfer(block, 10, COPROC_INVALID), 0xFFFFFFFFu);
     host_sonar_reset(1);
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <csignal>
 #include <sstream>
@@ -153,6 +154,21 @@ TEST(BoardUnit, PowerKeyOpensTheMenuOnTheScreen) {
             if (t.hz == 1010 && t.ms >= 65.0) return true;
         return false;
     }));
+}
+
+// The supply voltage comes with every ping frame the ping task reads.
+TEST(BoardUnit, SupplyVoltageIsMeasuredWhileTheUnitPings) {
+    Unit u;
+    NEED_PLATFORM(u);
+    NEED_TASK(u, "PINGTASK");
+    NEED_TASK(u, "BATTTASK");
+    auto volts = [&] {
+        const std::string v = u.setting("IVLT");
+        return v.empty() || v == "invalid" ? -1.0 : strtod(v.c_str(), nullptr);
+    };
+    EXPECT_TRUE(eventually([&] { return std::fabs(volts() - 12.5) < 0.05; }, 60000)) << volts();
+    ASSERT_TRUE(u.control("voltage 7.9"));
+    EXPECT_TRUE(eventually([&] { return std::fabs(volts() - 7.9) < 0.05; }, 60000)) << volts();
 }
 
 struct RunResult {

@@ -48,15 +48,7 @@ std::optional<U32> stored(const std::string& root, const char (&key)[5]) {
 
 // The unit's own list of its settings, by the control FIFO.
 std::string settings_of(Unit& u) {
-    const std::string file = u.path("/host/s.txt");
-    unlink(file.c_str());
-    if (!u.control("settings host/s.txt")) return "";
-    std::string text;
-    eventually([&] {
-        text = support::read_file(file);
-        return !text.empty();
-    });
-    return text;
+    return u.settings();
 }
 
 struct Line {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <sstream>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
@@ -123,6 +124,26 @@ bool Unit::control(const std::string& line) {
     return ok;
 }
 
+std::string Unit::settings() {
+    const std::string file = path("/host/s.txt");
+    unlink(file.c_str());
+    if (!control("settings host/s.txt")) return "";
+    std::string text;
+    eventually([&] {
+        text = read_file(file);
+        return !text.empty();
+    });
+    return text;
+}
+
+std::string Unit::setting(const std::string& key) {
+    std::istringstream in(settings());
+    std::string k, type, value;
+    while (in >> k >> type >> value)
+        if (k == key) return value;
+    return "";
+}
+
 bool Unit::screenshot(std::vector<U16>& px) {
     const std::string png = path("/host/shot.png");
     unlink(png.c_str());
@@ -140,23 +161,6 @@ void Unit::keys(const std::string& names) const {
     const std::string cmd =
         "KORVID_ROOT=" + shell_quote(root_) + " " + KORVID_KEYS_SCRIPT + " " + names;
     ASSERT_EQ(run_command(cmd), 0) << cmd;
-}
-
-std::string Unit::setting(const std::string& key) {
-    const std::string file = path("/host/setting.txt");
-    unlink(file.c_str());
-    if (!control("settings host/setting.txt")) return "";
-    std::string text;
-    if (!eventually([&] { return !(text = read_file(file)).empty(); }, kWaitLimitMs, 20)) return "";
-    // Lines of KEY TYPE VALUE.
-    const std::string start = key + " ";
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        const std::string line = text.substr(at, end - at);
-        if (line.rfind(start, 0) == 0) return line.substr(line.rfind(' ') + 1);
-        at = end + 1;
-    }
-    return "";
 }
 
 bool is_task_name(const char* name) {

@@ -58,15 +58,17 @@ class Unit {
     bool started();
     // One line to the control FIFO.
     bool control(const std::string& line);
+    // Every settings item of the running unit as "KEY TYPE VALUE" lines, by
+    // the control FIFO; "" when the unit does not answer.
+    std::string settings();
+    // The value of one item in that list ("invalid" ...), "" when absent.
+    std::string setting(const std::string& key);
     // The screen through the control FIFO, 800 x 480 RGB565.
     bool screenshot(std::vector<U16>& px);
     // The far end of serial port `port` ("ttyS0" ...), see support/pty.h.
     int far_end(const char* port) const;
     // Presses keys with scripts/keys ("POWER", "MARK:hold=2500" ...).
     void keys(const std::string& names) const;
-    // The value of one setting as the unit lists it through the control
-    // FIFO ("" when the unit does not hold it or does not answer).
-    std::string setting(const std::string& key);
 
   private:
     std::string root_, log_;
