@@ -201,7 +201,10 @@ TEST(NmeaUnit, GpsfakeReplayMovesTheBoat) {
     char cmd[1024];
     snprintf(cmd, sizeof cmd,
              "exec gpsfake -q -1 -c 0.05 -P %d '%s' >'%s' 2>&1 & "
-             "sleep 2; exec gpspipe -r 127.0.0.1:%d >'%s' 2>/dev/null",
+             // On a busy machine gpsd may listen late: gpspipe tries again
+             // until it is connected.
+             "for i in $(seq 100); do gpspipe -r 127.0.0.1:%d >'%s' 2>/dev/null && break; "
+             "sleep 1; done",
              port, log.c_str(), u.path("/gpsfake.out").c_str(), port, far.c_str());
     pid_t player = fork();
     if (player == 0) {
