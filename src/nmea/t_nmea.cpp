@@ -15,6 +15,7 @@
 #include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "ethernet/t_ethbcast.h"
+#include "host/host_dev.h"
 #include "n2k/u_nmea_adaptor.h"
 #include "platform/t_uart.h"
 #include "ui/u_menu.h"
@@ -728,6 +729,7 @@ void T_NMEA_vMain(void) {
     U_UART_bRegisterForChannel(2, '!', SEMA_NMEA_DETECTED);
     U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);
     T_NMEA_vAisInit();
+    host_control_add_dump("ais", ais_pool_text);
     s_bPortScanTimeOut = FALSE;
     for (auto& port : s_aPortStatusArray)
         port = PORT_SCAN_STATUS{FALSE, FALSE};
