@@ -19,6 +19,7 @@
 #include "n2k/u_nmea_adaptor.h"
 #include "platform/t_uart.h"
 #include "ui/u_menu.h"
+#include "ui/u_view.h"
 #include "ui/menu_priority.h"
 #include "lang.h"
 
@@ -61,12 +62,6 @@ constexpr PORT_INDEX kSlotOfSource[] = {
     PORT_INDEX_INTERNAL_GPS, PORT_INDEX_REMOTE_EXTERNAL_GPS, PORT_INDEX_REMOTE_INTERNAL_GPS,
     PORT_INDEX_NMEA2K_GPS,   PORT_INDEX_EXTERNAL_AIS,        PORT_INDEX_EXTERNAL_AIS2,
 };
-
-// The SiRF binary message that returns a receiver to NMEA at 38400 baud
-// (message 129: GGA, GLL, GSA, GSV, RMC once a second).
-constexpr U8 u8SwitchToNMEAMsg[] = {
-    0xA0, 0xA2, 0x00, 0x18, 0x81, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
-    0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x96, 0x00, 0x01, 0x27, 0xB0, 0xB3};
 
 constexpr int kWaitListSize = 7;
 
@@ -184,12 +179,12 @@ void handle_nmea_output_switch(BOOLEAN bOn) {
     if (!p || !p->pSerialInfo || p->pSerialInfo->u8Port != 0 || p->eGPSType == GPS_TYPE_COMPASS)
         return;
     if (bOn) {
-        T_NMEA_vConfigureGPS(-3);
+        T_NMEA_vConfigureGPS(UNKNOWN_VIEW);
         T_NMEA_vChangeBaudRate(p, 4800);
     } else {
         T_NMEA_vChangeBaudRate(p, 38400);
         p->eSentenceRate = NMEA_SENTENCE_RATE_CHART;
-        T_NMEA_vConfigureGPS(-3);
+        T_NMEA_vConfigureGPS(UNKNOWN_VIEW);
     }
 }
 
@@ -206,7 +201,7 @@ void handle_new_data(const MESSAGE_NEW_DATA* m) {
     } else if (k == FCID("SNOE")) {
         handle_nmea_output_switch(static_cast<BOOLEAN>(m->dbValue.u32Val & 0xFF));
     } else if (k == FCID("SCCG")) {
-        T_NMEA_vConfigureGPS(-3);
+        T_NMEA_vConfigureGPS(UNKNOWN_VIEW);
     } else if (k == FCID("GPSE")) {
         U32 v;
         H_DATABASE_bFetchU32(FCID("GPSE"), &v, nullptr, nullptr);
@@ -245,13 +240,9 @@ void handle_run_system() {
         U_UART_bRegisterForChannel(0, 0, -1);
         L_SEMA_Signal(SEMA_NMEA_DETECTED);
         if (st != kStateBurnIn && st != kStatePointOfSale) {
+            // A SiRF receiver left in binary talks NMEA at 38400 again.
             U_UART_bChangeBaudRate(0, 38400);
-            U_UART_bTransmitData(0, u8SwitchToNMEAMsg, sizeof u8SwitchToNMEAMsg);
-            // A serial task that has stopped never empties the queue: give up
-            // after 5 s rather than hang the task.
-            for (int i = 0; i < 50 && L_QUEUE_Inquire(Q_TRANSMIT_UART0) > 0; ++i)
-                L_CLOCK_Sleep(100);
-            L_CLOCK_Sleep(100);
+            nmea_switch_to_nmea(0);
         }
         if (NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS]; p && p->pSerialInfo)
             T_NMEA_vChangeBaudRate(p, p->pSerialInfo->nBaudRate);
@@ -331,12 +322,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
         if (p->eGPSType == GPS_TYPE_UBLOX) {
             T_NMEA_vTransmitUBloxInitialization(r->eNMEAReset, p);
         } else if (p->eGPSType == GPS_TYPE_COMPASS) {
-            if (!s_balready_disconnected) {
-                H_DATABASE_bUpdateEverythingU32(FCID("GPSC"), 0, P_NORMAL, D_UNKNOWN, nullptr,
-                                                DB_NO_TIMEOUT);
-                s_bcompassIdentified = FALSE;
-                s_balready_disconnected = TRUE;
-            }
+            nmea_compass_disconnected();
         } else {
             T_NMEA_vTransmitNavmanInitialization(r->eNMEAReset, p);
         }
@@ -370,6 +356,16 @@ void handle_mail(GENERIC_MESSAGE* m) {
     }
 }
 
+// A receiver silent for more than 5 s: set up again hot, and after the
+// third time start its detection afresh (a source without a serial port
+// is only set up again).
+void silent(NMEA_PORT_INFO* p) {
+    if (p->ePortType == NMEA_PORT_TYPE_SERIAL && ++p->nWarmStarts > 2)
+        T_NMEA_pInitPortInfo(p->eSourceID);
+    else
+        T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
+}
+
 // One step of a source's state machine.
 void step_source(NMEA_PORT_INFO* p) {
     const bool serial = p->ePortType == NMEA_PORT_TYPE_SERIAL;
@@ -397,7 +393,7 @@ void step_source(NMEA_PORT_INFO* p) {
             lock_uart();
         } else if (ext_gps || ais) {
             p->nWarmStarts = 0;
-            T_NMEA_vBaudScan(p, 3, 13);
+            T_NMEA_vHandleScanBaudRate(p->pSerialInfo, 3, 13);
             p->eState = NMEA_STATE_SCAN;
         }
         break;
@@ -429,11 +425,11 @@ void step_source(NMEA_PORT_INFO* p) {
             lock_uart();
         } else if (ext_gps || ais) {
             p->nWarmStarts = 0;
-            T_NMEA_vBaudScan(p, 3, 13);
+            T_NMEA_vHandleScanBaudRate(p->pSerialInfo, 3, 13);
         } else if (p->nStateTimeout > 6) {
             T_NMEA_pInitPortInfo(p->eSourceID);
         } else {
-            T_NMEA_vBaudScan(p, 1, 1);
+            T_NMEA_vHandleScanBaudRate(p->pSerialInfo, 1, 1);
         }
         break;
     case NMEA_STATE_IDENT:
@@ -460,24 +456,54 @@ void step_source(NMEA_PORT_INFO* p) {
         }
         break;
     case NMEA_STATE_NAVMAN_SBAS_1:
+        if (p->bBinaryMsgReceived) {
+            p->nWarmStarts = 0;
+            nmea_send_sbas_source(p->pSerialInfo);
+            p->eState = NMEA_STATE_NAVMAN_SBAS_2;
+        } else if (p->nStateTimeout > 10) {
+            T_NMEA_vNavmanSwitchToBinary(p->pSerialInfo);
+            p->bBinaryMsgReceived = FALSE;
+            p->nStateTimeout = 0;
+        } else if (p->eGPSType == GPS_TYPE_COMPASS && p->nDataTimeout > 10) {
+            silent(p);
+        }
+        break;
     case NMEA_STATE_NAVMAN_SBAS_2:
+        T_NMEA_vNavmanSwitchToNMEA(p->pSerialInfo);
+        p->bSentenceReceived = FALSE;
+        p->eState = NMEA_STATE_NAVMAN_SBAS_3;
+        break;
     case NMEA_STATE_NAVMAN_SBAS_3:
-        // The SBAS set-up of these receivers is not made yet: count it done.
-        p->bConfiguredNavmanSBAS = TRUE;
-        p->eState = NMEA_STATE_ONLINE;
+        if (p->bSentenceReceived) {
+            p->nWarmStarts = 0;
+            T_NMEA_vSetupNavmanSentences(p);
+            p->bConfiguredNavmanSBAS = TRUE;
+            // Written again so that the output switching runs once more.
+            if (s_sbNmeaOutOn)
+                H_DATABASE_bUpdateEverythingBoolean(FCID("SNOE"), TRUE, P_NORMAL, D_UNKNOWN,
+                                                    nullptr, DB_NO_TIMEOUT);
+            p->eState = NMEA_STATE_ONLINE;
+        } else if (p->nStateTimeout > 10) {
+            if (serial && ++p->nWarmStarts > 2) {
+                T_NMEA_pInitPortInfo(p->eSourceID);
+            } else {
+                T_NMEA_vNavmanSwitchToNMEA(p->pSerialInfo);
+                p->bSentenceReceived = FALSE;
+                p->nStateTimeout = 0;
+            }
+        }
         break;
     case NMEA_STATE_ONLINE:
         if (serial && p->pSerialInfo->nBaudRate != p->pSerialInfo->nNewBaudRate) {
             T_NMEA_vChangeBaudRate(p, p->pSerialInfo->nNewBaudRate);
             p->bSentenceReceived = FALSE;
             p->eState = NMEA_STATE_BAUDRATE;
-        } else if (p->eGPSType == GPS_TYPE_NAVMAN && !p->bConfiguredNavmanSBAS) {
+        } else if (serial && p->eGPSType == GPS_TYPE_NAVMAN && !p->bConfiguredNavmanSBAS) {
+            T_NMEA_vNavmanSwitchToBinary(p->pSerialInfo);
+            p->bBinaryMsgReceived = FALSE;
             p->eState = NMEA_STATE_NAVMAN_SBAS_1;
         } else if (serial && p->nDataTimeout > 10) {
-            if (++p->nWarmStarts > 2)
-                T_NMEA_pInitPortInfo(p->eSourceID);
-            else
-                T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
+            silent(p);
         }
         break;
     default:

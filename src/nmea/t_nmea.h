@@ -262,5 +262,12 @@ LANG_TEXT* T_NMEA_pFixType(void);
 // Heading.
 void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 
+// Client calls of the GPS set-up, from any task: each sends a mail to the
+// NMEA task and does not wait. eView is a LAYER_ID, UNKNOWN_VIEW (-3) for
+// the current view.
+void T_NMEA_vGPSDetectedByID(GPS_SOURCE_ID eSourceID);
+void T_NMEA_vConfigureGPS(S32 eView);
+void T_NMEA_vResetGPS(NMEA_RESET eNMEAReset, GPS_SOURCE_ID eSourceID);
+
 // A recognised fix or satellite sentence (or valid binary frame) arrived.
 void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo);

@@ -98,18 +98,46 @@ void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg);
 // source with the count of what was dropped since.
 void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why);
 
-// Calls into the receiver set-up, output, network sharing and AIS decoding
-// of this subsystem (built later; see t_nmea_later.cpp).
+// Receiver detection and set-up (t_nmea_gps.cpp).
 void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pPort);
 void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
-void T_NMEA_vBaudScan(NMEA_PORT_INFO* pPort, U8 u8Shift, U8 u8Count);
-void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pPort, int nBaudRate);
-void T_NMEA_vConfigureGPS(S32 eView);
 void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pPort, S32 eView);
-void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
+void T_NMEA_vSetupUBloxSentences(NMEA_PORT_INFO* pPort);
+void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO* pPort);
 void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
 void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
+void T_NMEA_vNavmanSwitchToBinary(NMEA_SERIAL_INFO* pSerial);
 void T_NMEA_vNavmanSwitchToNMEA(NMEA_SERIAL_INFO* pSerial);
+// The SiRF switch to NMEA at 38400 on a port, and the wait until it is sent.
+void nmea_switch_to_nmea(U8 u8Port);
+// The SiRF SBAS source frame, and the wait until it is sent.
+void nmea_send_sbas_source(NMEA_SERIAL_INFO* pSerial);
+// Waits (100 ms polls, at most 5 s) until the port's transmit queue is
+// empty, then 100 ms more.
+void nmea_wait_sent(U8 u8Port);
+// Fill the two checksum bytes at the end of a whole UBX frame (Fletcher
+// over class .. payload) or SiRF frame (15-bit payload sum, high byte first).
+void nmea_ubx_checksum(U8* pFrame, size_t size);
+void nmea_sirf_checksum(U8* pFrame, size_t size);
+extern const U8 u8SwitchToNMEAMsg[32];
+// GPSC = 0, the compass forgotten (once, until it is found again).
+void nmea_compass_disconnected(void);
+// The external GPS has delivered a fix sentence since start.
+BOOLEAN nmea_ext_gps_connected(void);
+void nmea_set_ext_gps_connected(void);
+
+// Baud rates.
+void T_NMEA_vHandleScanBaudRate(NMEA_SERIAL_INFO* pSerialInfo, int nMinShift, int nMaxShift);
+void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pPort, int nBaudRate);
+void T_NMEA_vSendBaudRateCommand(int nTargetRate, NMEA_SERIAL_INFO* pSerial, const char* pCommand);
+
+// Network GPS sharing: TRUE while a client of this source asked for the
+// diagnostic sentence set.
+BOOLEAN nmea_has_diag_client(U32 eSourceID);
+
+// Calls into the output, network sharing, remote and compass parts of this
+// subsystem (see t_nmea_later.cpp for those not built yet).
+void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
 void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
 void T_NMEA_vHandleTransmit(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID eSourceID);
