@@ -102,55 +102,6 @@ void put_default(FOURCHARID key, U32 value, U32 priority, DATA_TYPE type,
     H_DATABASE_bUpdateEverything(key, v, priority, type, label, DB_NO_TIMEOUT);
 }
 
-void send_compass_command(const char* format, int value) {
-    NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
-    if (!p || !p->pSerialInfo) return;
-    char text[40];
-    snprintf(text, sizeof text - 4, format, value);
-    nmea_complete_sentence(text);
-    U_UART_bTransmitData(p->pSerialInfo->u8Port, reinterpret_cast<const U8*>(text),
-                         static_cast<int>(strlen(text)));
-}
-
-// Compass mails: "$PZRW15n,<value>*XX\r\n", the XX replaced by the checksum.
-void handle_compass_mail(CMD_ID cmd, S32 s32Value) {
-    const S8 small = static_cast<S8>(s32Value);
-    switch (cmd) {
-    case CMD_ID_COMPASS_HDG_RATE:
-        if (small >= 1 && small <= 10) send_compass_command("$PZRW153,%d*", small);
-        break;
-    case CMD_ID_COMPASS_BAUD_RATE:
-        if (s32Value == 4800 || s32Value == 9600 || s32Value == 38400) {
-            send_compass_command("$PZRW152,%d*", s32Value);
-            if (NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS]; p && p->pSerialInfo) {
-                p->pSerialInfo->nBaudRate = s32Value;
-                p->pSerialInfo->nNewBaudRate = s32Value;
-                U_UART_bChangeBaudRate(p->pSerialInfo->u8Port, static_cast<U32>(s32Value));
-            }
-        }
-        break;
-    case CMD_ID_COMPASS_PNR_RATE:
-        if (small >= 1 && small <= 10) send_compass_command("$PZRW154,%d*", small);
-        break;
-    case CMD_ID_COMPASS_TEST_CMD:
-        if (small >= 1 && small <= 5) send_compass_command("$PZRW151,%d*", small);
-        break;
-    case CMD_ID_COMPASS_MODE_CMD:
-        if (small >= 1 && small <= 4) {
-            send_compass_command("$PZRW150,%1d*", small);
-            // The compass answers a mode change with one byte.
-            NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
-            if (small != 1 && p && p->pSerialInfo) {
-                U16 element;
-                L_QUEUE_GetWaitTicks(p->pSerialInfo->RxDataQueue, &element, 10);
-            }
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 void handle_source_override() {
     U32 selected = ID_AUTO_SELECT;
     H_DATABASE_bFetchU32(FCID("SGPP"), &selected, nullptr, nullptr);
@@ -216,7 +167,7 @@ void handle_new_data(const MESSAGE_NEW_DATA* m) {
         T_NMEA_vRequestGPSMessageDetail(view == 331 || view == 153 ? TRUE : FALSE);
         T_NMEA_vConfigureGPS(view);
     } else if (k == FCID("CHDR")) {
-        handle_compass_mail(CMD_ID_COMPASS_HDG_RATE, m->dbValue.s32Val);
+        nmea_handle_compass_mail(CMD_ID_COMPASS_HDG_RATE, m->dbValue.s32Val);
     } else if (k == FCID("ITME")) {
         adapt_to_nmea2k(146, FCID("NM03"), m->dbValue, D_UNSIGNED32);
     } else if (k == FCID("IDTM")) {
@@ -333,7 +284,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_COMPASS_PNR_RATE:
     case CMD_ID_COMPASS_TEST_CMD:
     case CMD_ID_COMPASS_MODE_CMD:
-        handle_compass_mail(m->Cmd, reinterpret_cast<COMPASS_MSG*>(m)->s32CompassCmd);
+        nmea_handle_compass_mail(m->Cmd, reinterpret_cast<COMPASS_MSG*>(m)->s32CompassCmd);
         break;
     case CMD_ID_GMSG_RECEIVE:
         U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(m));

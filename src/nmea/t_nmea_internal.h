@@ -98,6 +98,9 @@ void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg);
 // source with the count of what was dropped since.
 void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why);
 
+// One output cycle, once a second.
+void T_NMEA_vHandleTransmit(void);
+
 // Receiver detection and set-up (t_nmea_gps.cpp).
 void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pPort);
 void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
@@ -126,10 +129,64 @@ void nmea_compass_disconnected(void);
 BOOLEAN nmea_ext_gps_connected(void);
 void nmea_set_ext_gps_connected(void);
 
+// NMEA 0183 output (t_nmea_out.cpp).
+// A waypoint name of up to 12 characters and its terminator.
+constexpr size_t kNameChars = 12;
+
+// The output cycle's snapshot of the settings database.
+typedef struct {
+    BOOLEAN bNMEAOutEnabled;
+    BOOLEAN bGPSOutEnabled;
+    BOOLEAN bGPSValid;
+    char sPosition[32];
+    char sTime[12];
+    char sDate[12];
+    U32 nFixIndicator;
+    float fHeading;
+    float fMagneticVariation;
+    float fSpeed;
+    S32 nLocalTimeZone;
+    BOOLEAN bNavOutEnabled;
+    BOOLEAN bNavValid;
+    BOOLEAN bACE;
+    BOOLEAN bPPD;
+    char sOrigName[kNameChars + 1];
+    char sDestName[kNameChars + 1];
+    char sDestPosition[32];
+    float fTRK;
+    float fBRG;
+    float fXTE;
+    float fDTG;
+    float fDCV;
+    BOOLEAN bDepthValid;
+    float fDepth;
+    float fDepthOffset;
+    BOOLEAN bTempValid;
+    float fTemp;
+    float fHeadingTrue;
+    float fMagneticSensorHeading;
+} NMEA_OUT_DATA;
+
+void T_NMEA_vTransmitAPB(const NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitBWR(const NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitMTW(const NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitRMB(const NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitRMC(const NMEA_OUT_DATA* pData);
+// The deviation of the last heading sentence and its letter ('E', 'W', or
+// 0 before any).
+F32 nmea_last_deviation(void);
+char nmea_last_deviation_letter(void);
+
 // Baud rates.
 void T_NMEA_vHandleScanBaudRate(NMEA_SERIAL_INFO* pSerialInfo, int nMinShift, int nMaxShift);
 void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pPort, int nBaudRate);
 void T_NMEA_vSendBaudRateCommand(int nTargetRate, NMEA_SERIAL_INFO* pSerial, const char* pCommand);
+
+// The compass mails (CMD_ID_COMPASS_...), handled in the task.
+void nmea_handle_compass_mail(CMD_ID cmd, S32 s32Value);
+// The override menu's entries of the last rebuild: their count, and the
+// source ids.
+U32 nmea_override_choices(const U32** ppValues);
 
 // Network GPS sharing: TRUE while a client of this source asked for the
 // diagnostic sentence set.
@@ -139,7 +196,6 @@ BOOLEAN nmea_has_diag_client(U32 eSourceID);
 // subsystem (see t_nmea_later.cpp for those not built yet).
 void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
 void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
-void T_NMEA_vHandleTransmit(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID eSourceID);
 void T_NMEA_vSetupNetworkInterface(void);
 BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE* pMsg, BOOLEAN bServer);

@@ -1,5 +1,5 @@
-// The parts of the NMEA subsystem that are not built yet: NMEA 0183 output,
-// network GPS sharing, the wireless-remote dongle and the compass menus.
+// The part of the NMEA subsystem that is not built yet: network GPS
+// sharing.
 // Each does the least that keeps the task correct: nothing is sent to a
 // peer. A module that builds one of them removes its stand-in here.
 #include "nmea/t_nmea.h"
@@ -7,8 +7,6 @@
 #include "nmea/t_nmea_internal.h"
 
 void T_NMEA_vRequestGPSMessageDetail(BOOLEAN) {}
-void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) {}
-void T_NMEA_vHandleTransmit(void) {}
 BOOLEAN T_NMEA_bSendToNetworkDestinations(const char*, GPS_SOURCE_ID) {
     return FALSE;
 }
@@ -22,6 +20,3 @@ BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE*, BOOLEAN) {
 BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE*) {
     return TRUE;
 }
-void T_NMEA_vHandleDongleSentence(char*, NMEA_PORT_INFO*) {}
-void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE*) {}
-void T_NMEA_vSetupCompassMenus(void) {}

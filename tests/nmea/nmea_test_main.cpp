@@ -34,6 +34,10 @@ void drain_port0() {
 }
 
 std::string port0_sent() {
+    // What is still queued belongs to this call too.
+    while (L_QUEUE_Inquire(Q_TRANSMIT_UART0) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::lock_guard<std::mutex> g(s_wire_lock);
     std::string out;
     out.swap(s_wire);

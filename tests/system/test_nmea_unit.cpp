@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <netinet/in.h>
 #include <random>
@@ -334,6 +336,66 @@ TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
         EXPECT_TRUE(reported) << "MMSI " << mmsi
                               << " pooled at a position it never reported: " << it->second;
     }
+}
+
+// Everything the unit has written to the far end so far.
+std::string drain(int fd) {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+// Runs the output checker on what the far end received while `feed` ran
+// every 200 ms; true once it passes (its complaints in *why otherwise).
+bool output_passes(Unit& u, int fd, const std::string& args, const std::function<void()>& feed,
+                   std::string* why) {
+    const std::string capture = u.path("/output.nmea");
+    std::string got;
+    return eventually(
+        [&] {
+            // A few seconds of output: each rotation step at least once.
+            got.clear();
+            drain(fd);
+            for (int i = 0; i < 30; ++i) {
+                feed();
+                usleep(200000);
+                got += drain(fd);
+            }
+            std::ofstream(capture, std::ios::binary) << got;
+            const auto r = support::run_killed_after("/usr/bin/python3 " NMEA_OUT_CHECK " " +
+                                                         capture + " " + args,
+                                                     u.path("/check.txt"));
+            *why = support::read_file(u.path("/check.txt"));
+            return r.status == 0;
+        },
+        120000);
+}
+
+TEST(NmeaUnit, OutputParsesWithAnIndependentParser) {
+    KORVID_NEED(support::run_command("/usr/bin/python3 -c 'import pynmea2'") == 0,
+                "pynmea2 (Debian python3-nmea2) is needed");
+    Unit u([](const std::string& root) {
+        ASSERT_TRUE(support::seed_settings(root, "SNOE=1 SLTZ=0 SDST=0"));
+    });
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    std::string why;
+    // No fix: the GPS sentences carry their invalid forms.
+    EXPECT_TRUE(output_passes(
+        u, fd, "nofix", [] {}, &why))
+        << why;
+    // A fix at 48 07.038 N 11 31.000 E, 5 knots, course 84.4.
+    const std::string fix =
+        checksummed("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+        checksummed("GPRMC,123519,A,4807.038,N,01131.000,E,005.0,084.4,230312,003.1,W");
+    EXPECT_TRUE(output_passes(
+        u, fd, "fix 48.1173 11.516667 5.0 84.4", [&] { write_all(fd, fix); }, &why))
+        << why;
+    close(fd);
 }
 
 TEST(NmeaUnit, GarbageOnEveryPortIsDroppedAndLogged) {
