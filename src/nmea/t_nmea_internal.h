@@ -188,6 +188,29 @@ void nmea_handle_compass_mail(CMD_ID cmd, S32 s32Value);
 // source ids.
 U32 nmea_override_choices(const U32** ppValues);
 
+// The GPS diagnostic view's sky plot (t_nmea_diag.cpp).
+typedef struct {
+    U8 u8Number;
+    U8 u8Elevation; // degrees
+    U16 u16Azimuth; // degrees
+    U8 u8Ratio;     // signal to noise, dB
+    U8 u8InUse;
+    U16 u16Label; // angle of the number label, 0..359
+} DIAG_SATELLITE;
+// Label spacing by label angle: where the next label may stand at the
+// earliest, the previous one at the latest (360 entries each).
+extern const S16* const s_nUpperLimit;
+extern const S16* const s_nLowerLimit;
+// The satellite list of the packed items ISA1 .. ISAK (pValid: fetched and
+// valid): empty and invalid slots skipped, a satellite number seen again
+// takes the later values in its first place, the rest sorted by azimuth.
+// pList has room for nSlots entries; returns the count.
+int nmea_diag_satellites(const U32* pSlots, const BOOLEAN* pValid, int nSlots,
+                         DIAG_SATELLITE* pList);
+// The label angles: evenly spread, then (five or more satellites) pulled
+// toward their satellites within the spacing limits and balanced.
+void nmea_diag_label_angles(DIAG_SATELLITE* pList, int n);
+
 // Network GPS sharing: TRUE while a client of this source asked for the
 // diagnostic sentence set.
 BOOLEAN nmea_has_diag_client(U32 eSourceID);
