@@ -99,20 +99,21 @@ void send_text(U8 port, const char* command) {
     send_bytes(port, reinterpret_cast<const U8*>(text), strlen(text));
 }
 
-void send_ubx(U8 port, const U8* frame, size_t size) {
-    U8 copy[32];
-    if (size > sizeof copy) return;
-    memcpy(copy, frame, size);
-    nmea_ubx_checksum(copy, size);
-    send_bytes(port, copy, size);
-}
-
-void send_sirf(U8 port, const U8* frame, size_t size) {
+// A fixed frame with its checksum filled in by `fill` (UBX or SiRF).
+void send_frame(U8 port, const U8* frame, size_t size, void (*fill)(U8*, size_t)) {
     U8 copy[40];
     if (size > sizeof copy) return;
     memcpy(copy, frame, size);
-    nmea_sirf_checksum(copy, size);
+    fill(copy, size);
     send_bytes(port, copy, size);
+}
+
+void send_ubx(U8 port, const U8* frame, size_t size) {
+    send_frame(port, frame, size, nmea_ubx_checksum);
+}
+
+void send_sirf(U8 port, const U8* frame, size_t size) {
+    send_frame(port, frame, size, nmea_sirf_checksum);
 }
 
 // The rate set of a sentence-rate choice.

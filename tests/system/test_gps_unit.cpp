@@ -23,22 +23,7 @@ using support::eventually;
 using support::Unit;
 
 std::map<std::string, std::string> settings(Unit& u) {
-    std::map<std::string, std::string> out;
-    const std::string path = u.path("/host/settings.txt");
-    unlink(path.c_str());
-    if (!u.control("settings host/settings.txt")) return out;
-    if (!eventually([&] { return access(path.c_str(), R_OK) == 0; }, 10000)) return out;
-    std::istringstream in(support::read_file(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string key, word, last;
-        ls >> key;
-        while (ls >> word)
-            last = word;
-        out[key] = last;
-    }
-    return out;
+    return u.settings();
 }
 
 // True when `want` occurs in `lines` in this order (others may lie between).

@@ -59,22 +59,7 @@ bool write_all(int fd, const std::string& s) {
 
 // The settings dump: key -> value text ("invalid" for expired items).
 std::map<std::string, std::string> settings(Unit& u) {
-    std::map<std::string, std::string> out;
-    const std::string path = u.path("/host/settings.txt");
-    unlink(path.c_str());
-    if (!u.control("settings host/settings.txt")) return out;
-    if (!eventually([&] { return access(path.c_str(), R_OK) == 0; }, 10000)) return out;
-    std::istringstream in(slurp(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string key, word, last;
-        ls >> key;
-        while (ls >> word)
-            last = word;
-        out[key] = last;
-    }
-    return out;
+    return u.settings();
 }
 
 double number(const std::map<std::string, std::string>& s, const std::string& key) {
@@ -246,11 +231,7 @@ bool write_paced(int fd, const std::string& s, int baud) {
 // The AIS pool through the control FIFO's "ais" dump: MMSI -> its line.
 std::map<std::string, std::string> ais_pool(Unit& u) {
     std::map<std::string, std::string> out;
-    const std::string path = u.path("/host/ais.txt");
-    unlink(path.c_str());
-    if (!u.control("ais host/ais.txt")) return out;
-    if (!eventually([&] { return access(path.c_str(), R_OK) == 0; }, 10000)) return out;
-    std::istringstream in(slurp(path));
+    std::istringstream in(u.dump("ais"));
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream ls(line);
@@ -272,6 +253,7 @@ double word_after(const std::string& line, const std::string& name) {
 }
 
 TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
+    KORVID_NEED(have_program("python3"), "python3 is needed for the AIS log writer");
     Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SAIS=1")); });
     ASSERT_TRUE(u.started());
     const int fd = u.far_end("ttySC0");

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -119,6 +120,30 @@ bool Unit::control(const std::string& line) {
     const bool ok = write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size());
     close(fd);
     return ok;
+}
+
+std::string Unit::dump(const std::string& command) {
+    const std::string file = path("/host/dump.txt");
+    unlink(file.c_str());
+    if (!control(command + " host/dump.txt")) return "";
+    // Written whole and renamed into place: once it is there it is complete.
+    if (!eventually([&] { return access(file.c_str(), R_OK) == 0; }, 10000)) return "";
+    return read_file(file);
+}
+
+std::map<std::string, std::string> Unit::settings() {
+    std::map<std::string, std::string> out;
+    std::istringstream in(dump("settings"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string key, word, last;
+        ls >> key;
+        while (ls >> word)
+            last = word;
+        out[key] = last;
+    }
+    return out;
 }
 
 bool Unit::screenshot(std::vector<U16>& px) {
