@@ -10,6 +10,8 @@
 //   sonar-scene NAME       default, flat or shelf
 //   sonar-depth METRES     a flat bottom at this depth, above 0 and up to 10000
 //   key CODE VALUE         one raw key event (1 press, 0 release)
+//   NAME PATH              the text of a dump another subsystem added
+//                          (host_control_add_dump), e.g. "ais PATH"
 //
 // A PATH is a file under the root: relative to it, or absolute inside it.
 // Only a regular file is written (never the FIFOs, devices or links the
@@ -23,6 +25,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <map>
+#include <mutex>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -39,6 +43,13 @@ namespace {
 constexpr double kMaxKnots = 100.0;
 constexpr double kMaxVolts = 100.0;
 constexpr double kMaxDepthMetres = 10000.0;
+
+// Dumps other subsystems added: command name -> text maker.
+std::mutex s_dump_lock;
+std::map<std::string, std::string (*)()>& dumps() {
+    static std::map<std::string, std::string (*)()> m;
+    return m;
+}
 
 void serve(int fd) {
     std::string pending;
@@ -216,6 +227,21 @@ bool host_control_command(const std::string& line) {
         host_sonar_set_scene(word);
         return true;
     }
+    std::string (*dump)() = nullptr;
+    {
+        std::lock_guard<std::mutex> g(s_dump_lock);
+        auto it = dumps().find(cmd);
+        if (it != dumps().end()) dump = it->second;
+    }
+    if (dump) {
+        std::string path;
+        if (!(in >> path)) {
+            log_me("host: %s needs a file name", cmd.c_str());
+            return false;
+        }
+        const std::string text = dump();
+        return write_command_file(cmd.c_str(), path, text.data(), text.size());
+    }
     unsigned code;
     int value;
     if (cmd == "key" && (in >> code >> value) && code <= 0xFFFF) {
@@ -224,6 +250,12 @@ bool host_control_command(const std::string& line) {
     }
     log_me("host: unknown control command \"%s\"", line.c_str());
     return false;
+}
+
+void host_control_add_dump(const char* name, std::string (*dump)()) {
+    if (!name || !dump) return;
+    std::lock_guard<std::mutex> g(s_dump_lock);
+    dumps()[name] = dump;
 }
 
 void host_control_start() {

@@ -26,3 +26,14 @@ int host_munmap(void* addr, size_t length);
 // ($KORVID_ROOT/host/control), the keypad FIFO and the presenter window.
 // Idempotent; called by the first host_open and by the board set-up.
 void host_devices_start();
+
+// Records the rate the unit set on a serial port ("/dev/ttyS0" ...) in
+// $KORVID_ROOT/host/ttyS0.baud (the number and a line end), so that a
+// simulated peer can talk only at its own rate, as a real device does.
+// Nothing without a root.
+void host_serial_set_baud(const char* unit_path, unsigned baud);
+
+// Adds the control command "NAME PATH", which writes the text `dump` makes
+// into PATH (a file under the root, as "settings" does). `dump` runs in the
+// control FIFO's thread.
+void host_control_add_dump(const char* name, std::string (*dump)());

@@ -10,6 +10,7 @@
 #include "host/host_board.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -74,6 +75,19 @@ void bridge(Pty a, Pty b) {
 }
 
 } // namespace
+
+void host_serial_set_baud(const char* unit_path, unsigned baud) {
+    if (host_root().empty() || !unit_path) return;
+    const std::string path(unit_path);
+    const std::string base = path.substr(path.rfind('/') + 1);
+    const std::string file = host_map_path("/host/" + base + ".baud");
+    const std::string tmp = file + ".new";
+    // Renamed into place: a peer polling the file never reads half a number.
+    FILE* f = fopen(tmp.c_str(), "w");
+    if (!f) return;
+    fprintf(f, "%u\n", baud);
+    if (fclose(f) == 0) rename(tmp.c_str(), file.c_str());
+}
 
 bool host_serial_prepare(const std::string& unit_path) {
     static std::mutex lock;

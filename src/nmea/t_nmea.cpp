@@ -15,9 +15,11 @@
 #include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "ethernet/t_ethbcast.h"
+#include "host/host_dev.h"
 #include "n2k/u_nmea_adaptor.h"
 #include "platform/t_uart.h"
 #include "ui/u_menu.h"
+#include "ui/u_view.h"
 #include "ui/menu_priority.h"
 #include "lang.h"
 
@@ -61,12 +63,6 @@ constexpr PORT_INDEX kSlotOfSource[] = {
     PORT_INDEX_NMEA2K_GPS,   PORT_INDEX_EXTERNAL_AIS,        PORT_INDEX_EXTERNAL_AIS2,
 };
 
-// The SiRF binary message that returns a receiver to NMEA at 38400 baud
-// (message 129: GGA, GLL, GSA, GSV, RMC once a second).
-constexpr U8 u8SwitchToNMEAMsg[] = {
-    0xA0, 0xA2, 0x00, 0x18, 0x81, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
-    0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x96, 0x00, 0x01, 0x27, 0xB0, 0xB3};
-
 constexpr int kWaitListSize = 7;
 
 S8 timerCtr = 1;
@@ -106,55 +102,6 @@ void put_default(FOURCHARID key, U32 value, U32 priority, DATA_TYPE type,
     H_DATABASE_bUpdateEverything(key, v, priority, type, label, DB_NO_TIMEOUT);
 }
 
-void send_compass_command(const char* format, int value) {
-    NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
-    if (!p || !p->pSerialInfo) return;
-    char text[40];
-    snprintf(text, sizeof text - 4, format, value);
-    nmea_complete_sentence(text);
-    U_UART_bTransmitData(p->pSerialInfo->u8Port, reinterpret_cast<const U8*>(text),
-                         static_cast<int>(strlen(text)));
-}
-
-// Compass mails: "$PZRW15n,<value>*XX\r\n", the XX replaced by the checksum.
-void handle_compass_mail(CMD_ID cmd, S32 s32Value) {
-    const S8 small = static_cast<S8>(s32Value);
-    switch (cmd) {
-    case CMD_ID_COMPASS_HDG_RATE:
-        if (small >= 1 && small <= 10) send_compass_command("$PZRW153,%d*", small);
-        break;
-    case CMD_ID_COMPASS_BAUD_RATE:
-        if (s32Value == 4800 || s32Value == 9600 || s32Value == 38400) {
-            send_compass_command("$PZRW152,%d*", s32Value);
-            if (NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS]; p && p->pSerialInfo) {
-                p->pSerialInfo->nBaudRate = s32Value;
-                p->pSerialInfo->nNewBaudRate = s32Value;
-                U_UART_bChangeBaudRate(p->pSerialInfo->u8Port, static_cast<U32>(s32Value));
-            }
-        }
-        break;
-    case CMD_ID_COMPASS_PNR_RATE:
-        if (small >= 1 && small <= 10) send_compass_command("$PZRW154,%d*", small);
-        break;
-    case CMD_ID_COMPASS_TEST_CMD:
-        if (small >= 1 && small <= 5) send_compass_command("$PZRW151,%d*", small);
-        break;
-    case CMD_ID_COMPASS_MODE_CMD:
-        if (small >= 1 && small <= 4) {
-            send_compass_command("$PZRW150,%1d*", small);
-            // The compass answers a mode change with one byte.
-            NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
-            if (small != 1 && p && p->pSerialInfo) {
-                U16 element;
-                L_QUEUE_GetWaitTicks(p->pSerialInfo->RxDataQueue, &element, 10);
-            }
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 void handle_source_override() {
     U32 selected = ID_AUTO_SELECT;
     H_DATABASE_bFetchU32(FCID("SGPP"), &selected, nullptr, nullptr);
@@ -183,12 +130,12 @@ void handle_nmea_output_switch(BOOLEAN bOn) {
     if (!p || !p->pSerialInfo || p->pSerialInfo->u8Port != 0 || p->eGPSType == GPS_TYPE_COMPASS)
         return;
     if (bOn) {
-        T_NMEA_vConfigureGPS(-3);
+        T_NMEA_vConfigureGPS(UNKNOWN_VIEW);
         T_NMEA_vChangeBaudRate(p, 4800);
     } else {
         T_NMEA_vChangeBaudRate(p, 38400);
         p->eSentenceRate = NMEA_SENTENCE_RATE_CHART;
-        T_NMEA_vConfigureGPS(-3);
+        T_NMEA_vConfigureGPS(UNKNOWN_VIEW);
     }
 }
 
@@ -205,7 +152,7 @@ void handle_new_data(const MESSAGE_NEW_DATA* m) {
     } else if (k == FCID("SNOE")) {
         handle_nmea_output_switch(static_cast<BOOLEAN>(m->dbValue.u32Val & 0xFF));
     } else if (k == FCID("SCCG")) {
-        T_NMEA_vConfigureGPS(-3);
+        T_NMEA_vConfigureGPS(UNKNOWN_VIEW);
     } else if (k == FCID("GPSE")) {
         U32 v;
         H_DATABASE_bFetchU32(FCID("GPSE"), &v, nullptr, nullptr);
@@ -220,7 +167,7 @@ void handle_new_data(const MESSAGE_NEW_DATA* m) {
         T_NMEA_vRequestGPSMessageDetail(view == 331 || view == 153 ? TRUE : FALSE);
         T_NMEA_vConfigureGPS(view);
     } else if (k == FCID("CHDR")) {
-        handle_compass_mail(CMD_ID_COMPASS_HDG_RATE, m->dbValue.s32Val);
+        nmea_handle_compass_mail(CMD_ID_COMPASS_HDG_RATE, m->dbValue.s32Val);
     } else if (k == FCID("ITME")) {
         adapt_to_nmea2k(146, FCID("NM03"), m->dbValue, D_UNSIGNED32);
     } else if (k == FCID("IDTM")) {
@@ -244,13 +191,9 @@ void handle_run_system() {
         U_UART_bRegisterForChannel(0, 0, -1);
         L_SEMA_Signal(SEMA_NMEA_DETECTED);
         if (st != kStateBurnIn && st != kStatePointOfSale) {
+            // A SiRF receiver left in binary talks NMEA at 38400 again.
             U_UART_bChangeBaudRate(0, 38400);
-            U_UART_bTransmitData(0, u8SwitchToNMEAMsg, sizeof u8SwitchToNMEAMsg);
-            // A serial task that has stopped never empties the queue: give up
-            // after 5 s rather than hang the task.
-            for (int i = 0; i < 50 && L_QUEUE_Inquire(Q_TRANSMIT_UART0) > 0; ++i)
-                L_CLOCK_Sleep(100);
-            L_CLOCK_Sleep(100);
+            nmea_switch_to_nmea(0);
         }
         if (NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS]; p && p->pSerialInfo)
             T_NMEA_vChangeBaudRate(p, p->pSerialInfo->nBaudRate);
@@ -330,12 +273,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
         if (p->eGPSType == GPS_TYPE_UBLOX) {
             T_NMEA_vTransmitUBloxInitialization(r->eNMEAReset, p);
         } else if (p->eGPSType == GPS_TYPE_COMPASS) {
-            if (!s_balready_disconnected) {
-                H_DATABASE_bUpdateEverythingU32(FCID("GPSC"), 0, P_NORMAL, D_UNKNOWN, nullptr,
-                                                DB_NO_TIMEOUT);
-                s_bcompassIdentified = FALSE;
-                s_balready_disconnected = TRUE;
-            }
+            nmea_compass_disconnected();
         } else {
             T_NMEA_vTransmitNavmanInitialization(r->eNMEAReset, p);
         }
@@ -346,7 +284,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_COMPASS_PNR_RATE:
     case CMD_ID_COMPASS_TEST_CMD:
     case CMD_ID_COMPASS_MODE_CMD:
-        handle_compass_mail(m->Cmd, reinterpret_cast<COMPASS_MSG*>(m)->s32CompassCmd);
+        nmea_handle_compass_mail(m->Cmd, reinterpret_cast<COMPASS_MSG*>(m)->s32CompassCmd);
         break;
     case CMD_ID_GMSG_RECEIVE:
         U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(m));
@@ -367,6 +305,16 @@ void handle_mail(GENERIC_MESSAGE* m) {
     default:
         break;
     }
+}
+
+// A receiver silent for more than 5 s: set up again hot, and after the
+// third time start its detection afresh (a source without a serial port
+// is only set up again).
+void silent(NMEA_PORT_INFO* p) {
+    if (p->ePortType == NMEA_PORT_TYPE_SERIAL && ++p->nWarmStarts > 2)
+        T_NMEA_pInitPortInfo(p->eSourceID);
+    else
+        T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
 }
 
 // One step of a source's state machine.
@@ -396,7 +344,7 @@ void step_source(NMEA_PORT_INFO* p) {
             lock_uart();
         } else if (ext_gps || ais) {
             p->nWarmStarts = 0;
-            T_NMEA_vBaudScan(p, 3, 13);
+            T_NMEA_vHandleScanBaudRate(p->pSerialInfo, 3, 13);
             p->eState = NMEA_STATE_SCAN;
         }
         break;
@@ -428,11 +376,11 @@ void step_source(NMEA_PORT_INFO* p) {
             lock_uart();
         } else if (ext_gps || ais) {
             p->nWarmStarts = 0;
-            T_NMEA_vBaudScan(p, 3, 13);
+            T_NMEA_vHandleScanBaudRate(p->pSerialInfo, 3, 13);
         } else if (p->nStateTimeout > 6) {
             T_NMEA_pInitPortInfo(p->eSourceID);
         } else {
-            T_NMEA_vBaudScan(p, 1, 1);
+            T_NMEA_vHandleScanBaudRate(p->pSerialInfo, 1, 1);
         }
         break;
     case NMEA_STATE_IDENT:
@@ -459,24 +407,54 @@ void step_source(NMEA_PORT_INFO* p) {
         }
         break;
     case NMEA_STATE_NAVMAN_SBAS_1:
+        if (p->bBinaryMsgReceived) {
+            p->nWarmStarts = 0;
+            nmea_send_sbas_source(p->pSerialInfo);
+            p->eState = NMEA_STATE_NAVMAN_SBAS_2;
+        } else if (p->nStateTimeout > 10) {
+            T_NMEA_vNavmanSwitchToBinary(p->pSerialInfo);
+            p->bBinaryMsgReceived = FALSE;
+            p->nStateTimeout = 0;
+        } else if (p->eGPSType == GPS_TYPE_COMPASS && p->nDataTimeout > 10) {
+            silent(p);
+        }
+        break;
     case NMEA_STATE_NAVMAN_SBAS_2:
+        T_NMEA_vNavmanSwitchToNMEA(p->pSerialInfo);
+        p->bSentenceReceived = FALSE;
+        p->eState = NMEA_STATE_NAVMAN_SBAS_3;
+        break;
     case NMEA_STATE_NAVMAN_SBAS_3:
-        // The SBAS set-up of these receivers is not made yet: count it done.
-        p->bConfiguredNavmanSBAS = TRUE;
-        p->eState = NMEA_STATE_ONLINE;
+        if (p->bSentenceReceived) {
+            p->nWarmStarts = 0;
+            T_NMEA_vSetupNavmanSentences(p);
+            p->bConfiguredNavmanSBAS = TRUE;
+            // Written again so that the output switching runs once more.
+            if (s_sbNmeaOutOn)
+                H_DATABASE_bUpdateEverythingBoolean(FCID("SNOE"), TRUE, P_NORMAL, D_UNKNOWN,
+                                                    nullptr, DB_NO_TIMEOUT);
+            p->eState = NMEA_STATE_ONLINE;
+        } else if (p->nStateTimeout > 10) {
+            if (serial && ++p->nWarmStarts > 2) {
+                T_NMEA_pInitPortInfo(p->eSourceID);
+            } else {
+                T_NMEA_vNavmanSwitchToNMEA(p->pSerialInfo);
+                p->bSentenceReceived = FALSE;
+                p->nStateTimeout = 0;
+            }
+        }
         break;
     case NMEA_STATE_ONLINE:
         if (serial && p->pSerialInfo->nBaudRate != p->pSerialInfo->nNewBaudRate) {
             T_NMEA_vChangeBaudRate(p, p->pSerialInfo->nNewBaudRate);
             p->bSentenceReceived = FALSE;
             p->eState = NMEA_STATE_BAUDRATE;
-        } else if (p->eGPSType == GPS_TYPE_NAVMAN && !p->bConfiguredNavmanSBAS) {
+        } else if (serial && p->eGPSType == GPS_TYPE_NAVMAN && !p->bConfiguredNavmanSBAS) {
+            T_NMEA_vNavmanSwitchToBinary(p->pSerialInfo);
+            p->bBinaryMsgReceived = FALSE;
             p->eState = NMEA_STATE_NAVMAN_SBAS_1;
         } else if (serial && p->nDataTimeout > 10) {
-            if (++p->nWarmStarts > 2)
-                T_NMEA_pInitPortInfo(p->eSourceID);
-            else
-                T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
+            silent(p);
         }
         break;
     default:
@@ -728,6 +706,7 @@ void T_NMEA_vMain(void) {
     U_UART_bRegisterForChannel(2, '!', SEMA_NMEA_DETECTED);
     U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);
     T_NMEA_vAisInit();
+    host_control_add_dump("ais", ais_pool_text);
     s_bPortScanTimeOut = FALSE;
     for (auto& port : s_aPortStatusArray)
         port = PORT_SCAN_STATUS{FALSE, FALSE};

@@ -212,6 +212,108 @@ typedef struct {
     DATA_TYPE dtype;
 } NMEA2K_MESSAGE;
 
+// Mails exchanged with the wireless remote task (mailbox M_BT_REMOTE): the
+// dongle on the GPS port speaks for the remote.
+typedef enum : U32 {
+    BLUETOOTH_TYPE_NONE = 0,
+    BLUETOOTH_TYPE_BUTTON = 1,
+    BLUETOOTH_TYPE_STATUS = 2,
+    BLUETOOTH_TYPE_ACK = 3,
+    BLUETOOTH_TYPE_HEARTBEAT = 4,
+    BLUETOOTH_TYPE_HELLO = 5,
+    BLUETOOTH_TYPE_SET_MODE = 6,
+    BLUETOOTH_TYPE_BAUDRATE = 7,
+    BLUETOOTH_TYPE_POLLINGRATE = 8,
+    BLUETOOTH_TYPE_CHECKSUM = 9,
+} REMOTE_MSG_TYPE;
+
+typedef enum : S32 {
+    REMOTE_KEY_NONE = -2,
+    REMOTE_KEY_WAITING_FOR_RELEASE = -1,
+    REMOTE_KEY_MARK = 0,
+    REMOTE_KEY_MINUS = 1,
+    REMOTE_KEY_PLUS = 2,
+    REMOTE_KEY_MENU = 3,
+    REMOTE_KEY_DATA_BOX = 4,
+    REMOTE_KEY_VIEW1 = 5,
+    REMOTE_KEY_VIEW2 = 6,
+    REMOTE_KEY_COUNT = 7,
+} REMOTE_KEY;
+
+typedef enum : U32 {
+    REMOTE_KEY_RELEASE = 0,
+    REMOTE_KEY_PRESS = 1,
+} REMOTE_KEY_STATE;
+
+typedef enum : U32 {
+    REMOTE_STATUS_TYPE_NONE = 0,
+    REMOTE_STATUS_TYPE_OP_MODE = 1,
+    REMOTE_STATUS_TYPE_BATTERY = 2,
+    REMOTE_STATUS_TYPE_ID_PAIRED = 3,
+    REMOTE_STATUS_TYPE_DONGLE_VERSION = 4,
+    REMOTE_STATUS_TYPE_REMOTE_VERSION = 5,
+    REMOTE_STATUS_TYPE_DONGLE_SERIAL = 6,
+    REMOTE_STATUS_TYPE_REMOTE_SERIAL = 7,
+} REMOTE_STATUS_TYPE;
+
+typedef struct {
+    GENERIC_MESSAGE Header;
+    REMOTE_MSG_TYPE eMsgtype;
+    REMOTE_KEY eRemoteKey;
+    REMOTE_KEY_STATE eRemoteKeyState;
+    U32 u32Timestamp; // milliseconds of the free-running timer
+} MSG_BLUETOOTH_REMOTE_BUTTON;
+
+typedef struct {
+    GENERIC_MESSAGE Header;
+    REMOTE_MSG_TYPE eMsgtype;
+    REMOTE_STATUS_TYPE eStatusType;
+    U8 au8Status[8]; // the characters as received
+} MSG_BLUETOOTH_REMOTE_STATUS;
+
+typedef struct {
+    GENERIC_MESSAGE Header;
+    REMOTE_MSG_TYPE eMsgtype;
+    U8 u8Value;
+} MSG_BLUETOOTH_REMOTE_GENERIC;
+
+// The heading compass: commands by mail to the NMEA task.
+typedef enum : S32 {
+    COMPASS_TEST_MODE = 1,
+    COMPASS_NORMAL_MODE = 2,
+    COMPASS_DIAG_MODE = 3,
+    COMPASS_ALL_MSG_MODE = 4,
+} COMPASS_MODE;
+
+typedef enum : S32 {
+    TEST_SEND_VERSION = 1,
+    TEST_RUN_ZERO_TILT_CAL = 2,
+    TEST_RUN_HARD_IRON_CAL = 3,
+    TEST_STOP_HARD_IRON_CAL = 4,
+    TEST_SEND_CAL_DATA = 5,
+} COMPASS_TEST;
+
+typedef enum : S32 {
+    COMPASS_BAUD_4800 = 4800,
+    COMPASS_BAUD_9600 = 9600,
+    COMPASS_BAUD_38400 = 38400,
+} COMPASS_BAUD;
+
+typedef enum : S32 {
+    HDG_MSG = 1,
+    PNR_MSG = 2,
+} COMPASS_MSG_TYPE;
+
+// Client calls of the compass, from any task: a mail, no wait. A rate is
+// in Hz, 1 to 10; other values are ignored by the task.
+void T_NMEA_vRunCompassTest(COMPASS_TEST eTest);
+void T_NMEA_vSetCompassMsgRate(COMPASS_MSG_TYPE eMsg, S32 rateInHz);
+void T_NMEA_vSetCompassBaudRate(COMPASS_BAUD baud);
+void T_NMEA_vSetCompassMode(COMPASS_MODE eMode);
+// Menu actions, run by the menu task: hard-iron calibration on and off.
+void T_NMEA_vCompassCalibrationStart(void);
+void T_NMEA_vCompassCalibrationStop(void);
+
 // The task.
 void T_NMEA_vMain(void);
 // Creates or resets the source's slot from its row of the start-up table;
@@ -261,6 +363,13 @@ LANG_TEXT* T_NMEA_pFixType(void);
 
 // Heading.
 void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+
+// Client calls of the GPS set-up, from any task: each sends a mail to the
+// NMEA task and does not wait. eView is a LAYER_ID, UNKNOWN_VIEW (-3) for
+// the current view.
+void T_NMEA_vGPSDetectedByID(GPS_SOURCE_ID eSourceID);
+void T_NMEA_vConfigureGPS(S32 eView);
+void T_NMEA_vResetGPS(NMEA_RESET eNMEAReset, GPS_SOURCE_ID eSourceID);
 
 // A recognised fix or satellite sentence (or valid binary frame) arrived.
 void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo);

@@ -39,8 +39,10 @@ void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo) {
     if (p->fcidGPSStatus)
         H_DATABASE_bUpdateEverythingU32(p->fcidGPSStatus, p->eGPSType, P_NORMAL, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);
-    if (p->eSourceID == ID_EXTERNAL_GPS && p->pSerialInfo)
-        s_aPortStatusArray[p->pSerialInfo->u8Port & 3].bLocked = TRUE;
+    if (p->eSourceID == ID_EXTERNAL_GPS) {
+        nmea_set_ext_gps_connected();
+        if (p->pSerialInfo) s_aPortStatusArray[p->pSerialInfo->u8Port & 3].bLocked = TRUE;
+    }
     L_MUTEX_LockWait(RES_AIS_DATA);
     T_NMEA_vAisCalculateCollisionValue();
     L_MUTEX_Unlock(RES_AIS_DATA);

@@ -102,3 +102,11 @@ void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
     if (Sample_Index_5 & 1) nmea_put_float(FCID("IHDC"), result, prio, D_HEADING);
     nmea_send_gateway(p, GW_HDG_Data, &hdg, sizeof hdg);
 }
+
+F32 nmea_last_deviation(void) {
+    return s_fMagDeviation;
+}
+
+char nmea_last_deviation_letter(void) {
+    return s_cMagDevDirection;
+}

@@ -98,20 +98,127 @@ void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg);
 // source with the count of what was dropped since.
 void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why);
 
-// Calls into the receiver set-up, output, network sharing and AIS decoding
-// of this subsystem (built later; see t_nmea_later.cpp).
+// One output cycle, once a second.
+void T_NMEA_vHandleTransmit(void);
+
+// Receiver detection and set-up (t_nmea_gps.cpp).
 void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pPort);
 void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
-void T_NMEA_vBaudScan(NMEA_PORT_INFO* pPort, U8 u8Shift, U8 u8Count);
-void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pPort, int nBaudRate);
-void T_NMEA_vConfigureGPS(S32 eView);
 void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pPort, S32 eView);
-void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
+void T_NMEA_vSetupUBloxSentences(NMEA_PORT_INFO* pPort);
+void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO* pPort);
 void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
 void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort);
+void T_NMEA_vNavmanSwitchToBinary(NMEA_SERIAL_INFO* pSerial);
 void T_NMEA_vNavmanSwitchToNMEA(NMEA_SERIAL_INFO* pSerial);
+// The SiRF switch to NMEA at 38400 on a port, and the wait until it is sent.
+void nmea_switch_to_nmea(U8 u8Port);
+// The SiRF SBAS source frame, and the wait until it is sent.
+void nmea_send_sbas_source(NMEA_SERIAL_INFO* pSerial);
+// Waits (100 ms polls, at most 5 s) until the port's transmit queue is
+// empty, then 100 ms more.
+void nmea_wait_sent(U8 u8Port);
+// Fill the two checksum bytes at the end of a whole UBX frame (Fletcher
+// over class .. payload) or SiRF frame (15-bit payload sum, high byte first).
+void nmea_ubx_checksum(U8* pFrame, size_t size);
+void nmea_sirf_checksum(U8* pFrame, size_t size);
+extern const U8 u8SwitchToNMEAMsg[32];
+// GPSC = 0, the compass forgotten (once, until it is found again).
+void nmea_compass_disconnected(void);
+// The external GPS has delivered a fix sentence since start.
+BOOLEAN nmea_ext_gps_connected(void);
+void nmea_set_ext_gps_connected(void);
+
+// NMEA 0183 output (t_nmea_out.cpp).
+// A waypoint name of up to 12 characters and its terminator.
+constexpr size_t kNameChars = 12;
+
+// The output cycle's snapshot of the settings database.
+typedef struct {
+    BOOLEAN bNMEAOutEnabled;
+    BOOLEAN bGPSOutEnabled;
+    BOOLEAN bGPSValid;
+    char sPosition[32];
+    char sTime[12];
+    char sDate[12];
+    U32 nFixIndicator;
+    float fHeading;
+    float fMagneticVariation;
+    float fSpeed;
+    S32 nLocalTimeZone;
+    BOOLEAN bNavOutEnabled;
+    BOOLEAN bNavValid;
+    BOOLEAN bACE;
+    BOOLEAN bPPD;
+    char sOrigName[kNameChars + 1];
+    char sDestName[kNameChars + 1];
+    char sDestPosition[32];
+    float fTRK;
+    float fBRG;
+    float fXTE;
+    float fDTG;
+    float fDCV;
+    BOOLEAN bDepthValid;
+    float fDepth;
+    float fDepthOffset;
+    BOOLEAN bTempValid;
+    float fTemp;
+    float fHeadingTrue;
+    float fMagneticSensorHeading;
+} NMEA_OUT_DATA;
+
+void T_NMEA_vTransmitAPB(const NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitBWR(const NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitMTW(const NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitRMB(const NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitRMC(const NMEA_OUT_DATA* pData);
+// The deviation of the last heading sentence and its letter ('E', 'W', or
+// 0 before any).
+F32 nmea_last_deviation(void);
+char nmea_last_deviation_letter(void);
+
+// Baud rates.
+void T_NMEA_vHandleScanBaudRate(NMEA_SERIAL_INFO* pSerialInfo, int nMinShift, int nMaxShift);
+void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pPort, int nBaudRate);
+void T_NMEA_vSendBaudRateCommand(int nTargetRate, NMEA_SERIAL_INFO* pSerial, const char* pCommand);
+
+// The compass mails (CMD_ID_COMPASS_...), handled in the task.
+void nmea_handle_compass_mail(CMD_ID cmd, S32 s32Value);
+// The override menu's entries of the last rebuild: their count, and the
+// source ids.
+U32 nmea_override_choices(const U32** ppValues);
+
+// The GPS diagnostic view's sky plot (t_nmea_diag.cpp).
+typedef struct {
+    U8 u8Number;
+    U8 u8Elevation; // degrees
+    U16 u16Azimuth; // degrees
+    U8 u8Ratio;     // signal to noise, dB
+    U8 u8InUse;
+    U16 u16Label; // angle of the number label, 0..359
+} DIAG_SATELLITE;
+// Label spacing by label angle: where the next label may stand at the
+// earliest, the previous one at the latest (360 entries each).
+extern const S16* const s_nUpperLimit;
+extern const S16* const s_nLowerLimit;
+// The satellite list of the packed items ISA1 .. ISAK (pValid: fetched and
+// valid): empty and invalid slots skipped, a satellite number seen again
+// takes the later values in its first place, the rest sorted by azimuth.
+// pList has room for nSlots entries; returns the count.
+int nmea_diag_satellites(const U32* pSlots, const BOOLEAN* pValid, int nSlots,
+                         DIAG_SATELLITE* pList);
+// The label angles: evenly spread, then (five or more satellites) pulled
+// toward their satellites within the spacing limits and balanced.
+void nmea_diag_label_angles(DIAG_SATELLITE* pList, int n);
+
+// Network GPS sharing: TRUE while a client of this source asked for the
+// diagnostic sentence set.
+BOOLEAN nmea_has_diag_client(U32 eSourceID);
+
+// Calls into the output, network sharing, remote and compass parts of this
+// subsystem (see t_nmea_later.cpp for those not built yet).
+void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
 void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
-void T_NMEA_vHandleTransmit(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID eSourceID);
 void T_NMEA_vSetupNetworkInterface(void);
 BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE* pMsg, BOOLEAN bServer);

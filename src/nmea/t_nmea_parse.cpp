@@ -272,7 +272,13 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
     if (s_u32SystemState == kStatePlayback) return;
     p->bSentenceReceived = TRUE;
     if (is_ais(id, idn)) {
-        if (handle_ais(pSentence, id, p)) return;
+        if (handle_ais(pSentence, id, p)) {
+            // A handled AIS sentence is data too: without this the silence
+            // rule would reset a busy AIS port every few seconds and cut
+            // the sentence it was receiving.
+            p->nDataTimeout = 0;
+            return;
+        }
     } else if (s_u32SystemState == kStateSimulation || p->bChannelIsAIS) {
         return;
     }

@@ -103,6 +103,7 @@ void DD_UART_vChangeBaudRate(U8 u8Port, U32 u32Baud) {
         cfsetispeed(&t, x.baudbits);
         cfsetospeed(&t, x.baudbits);
         tcsetattr(u->dev_handle, TCSANOW, &t);
+        host_serial_set_baud(u->dev_name, u32Baud);
         return;
     }
 }

@@ -79,6 +79,11 @@ struct GatewayMail {
 // Takes every mail waiting for the unit link.
 std::vector<GatewayMail> gateway_mails();
 
+// What the unit sent on serial port 0 since the last call: a thread drains
+// the port's transmit queue as the serial task would.
+std::string port0_sent();
+void drain_port0(); // the thread's loop, started by main
+
 inline bool eventually(const std::function<bool()>& cond, int limit_ms = 20000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
     while (std::chrono::steady_clock::now() < end) {

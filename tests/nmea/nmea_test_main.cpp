@@ -4,13 +4,45 @@
 
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_sema.h"
 #include "core/u_convert.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace ntest {
+
+namespace {
+std::mutex s_wire_lock;
+std::string s_wire;
+} // namespace
+
+void drain_port0() {
+    for (;;) {
+        U8 b;
+        bool any = false;
+        while (L_QUEUE_Get(Q_TRANSMIT_UART0, &b) == 0) {
+            std::lock_guard<std::mutex> g(s_wire_lock);
+            s_wire.push_back(static_cast<char>(b));
+            any = true;
+        }
+        if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::string port0_sent() {
+    // What is still queued belongs to this call too.
+    while (L_QUEUE_Inquire(Q_TRANSMIT_UART0) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard<std::mutex> g(s_wire_lock);
+    std::string out;
+    out.swap(s_wire);
+    return out;
+}
 
 std::vector<GatewayMail> gateway_mails() {
     std::vector<GatewayMail> out;
@@ -46,6 +78,7 @@ int main(int argc, char** argv) {
     U_CONVERT_vInitialiseConversionUtility();
     for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
         if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+    std::thread(ntest::drain_port0).detach();
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     if (root) {

@@ -74,6 +74,27 @@ TEST(Tick, ReleasingTheGpsPortKeepsTheAisPortsServed) {
         EXPECT_EQ(wait_list[i], want[i]) << i;
 }
 
+TEST(Tick, ABusyAisPortIsNeverReset) {
+    NMEA_PORT_INFO* ais = fresh(ID_EXTERNAL_AIS);
+    SEMA wait_list[7] = {SEMA_MBOX_NMEA, SEMA_NMEA_DETECTED, SEMA_TIMER_NMEA, 0, 0, 0, 0};
+    // Reports every tick for 15 s: the port goes online and stays there,
+    // with a partly received sentence kept across the ticks.
+    for (int tick = 0; tick < 30; ++tick) {
+        parse("AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24", ais);
+        ais->pRxParseInfo->eReceiveState = WAITING_STAR;
+        T_NMEA_vHandleTimer(wait_list);
+        if (tick > 2) {
+            ASSERT_EQ(ais->eState, NMEA_STATE_ONLINE) << tick;
+            ASSERT_EQ(ais->pRxParseInfo->eReceiveState, WAITING_STAR) << tick;
+        }
+    }
+    EXPECT_EQ(ais->nWarmStarts, 0);
+    // Silence still resets it in the end.
+    for (int tick = 0; tick < 40 && ais->eState == NMEA_STATE_ONLINE; ++tick)
+        T_NMEA_vHandleTimer(wait_list);
+    EXPECT_NE(ais->eState, NMEA_STATE_ONLINE);
+}
+
 TEST(Defaults, StoredSettingsWinUnlessForced) {
     H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), TRUE, P_NVR, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);

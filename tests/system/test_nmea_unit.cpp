@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <netinet/in.h>
 #include <random>
@@ -20,6 +22,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,22 +59,7 @@ bool write_all(int fd, const std::string& s) {
 
 // The settings dump: key -> value text ("invalid" for expired items).
 std::map<std::string, std::string> settings(Unit& u) {
-    std::map<std::string, std::string> out;
-    const std::string path = u.path("/host/settings.txt");
-    unlink(path.c_str());
-    if (!u.control("settings host/settings.txt")) return out;
-    if (!eventually([&] { return access(path.c_str(), R_OK) == 0; }, 10000)) return out;
-    std::istringstream in(slurp(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string key, word, last;
-        ls >> key;
-        while (ls >> word)
-            last = word;
-        out[key] = last;
-    }
-    return out;
+    return u.settings();
 }
 
 double number(const std::map<std::string, std::string>& s, const std::string& key) {
@@ -230,6 +218,169 @@ TEST(NmeaUnit, GpsfakeReplayMovesTheBoat) {
                          << slurp(u.path("/gpsfake.out"));
     EXPECT_NEAR(number(got, "ISOG"), strtod(want.at("ISOG").c_str(), nullptr), 1e-3);
     EXPECT_EQ(number(got, "IPFI"), 1);
+}
+
+// Bytes into a far end no faster than a cable at `baud` carries them (ten
+// bits a character), so the unit is fed as a real receiver feeds it.
+bool write_paced(int fd, const std::string& s, int baud) {
+    const size_t chunk = static_cast<size_t>(baud / 100); // 100 ms of line time
+    for (size_t at = 0; at < s.size(); at += chunk) {
+        if (!write_all(fd, s.substr(at, chunk))) return false;
+        usleep(100000);
+    }
+    return true;
+}
+
+// The AIS pool through the control FIFO's "ais" dump: MMSI -> its line.
+std::map<std::string, std::string> ais_pool(Unit& u) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(u.dump("ais"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string word, mmsi;
+        ls >> word >> mmsi;
+        out[mmsi] = line;
+    }
+    return out;
+}
+
+// The value after `name` in a line of words ("lat 12.5 lon ..."), NAN for
+// "-" or a missing name.
+double word_after(const std::string& line, const std::string& name) {
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w)
+        if (w == name && in >> w) return w == "-" ? NAN : strtod(w.c_str(), nullptr);
+    return NAN;
+}
+
+TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
+    KORVID_NEED(have_program("python3"), "python3 is needed for the AIS log writer");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SAIS=1")); });
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttySC0");
+    ASSERT_GE(fd, 0);
+    // The port is read once the unit runs: a probe report until it is pooled.
+    const std::string probe = "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24\r\n";
+    ASSERT_TRUE(eventually(
+        [&] {
+            write_all(fd, "\r\n" + probe);
+            return ais_pool(u).count("265547250") == 1;
+        },
+        90000))
+        << u.log();
+
+    // A fleet of vessels reporting at 4800 baud, the port's first rate:
+    // slow enough that a busy machine never overruns the port's queue.
+    const std::string log = u.path("/fleet.ais");
+    ASSERT_EQ(support::run_command("python3 " AIS_GEN_TOOL " bench --seed 7 --count 150 > " +
+                                   support::shell_quote(log)),
+              0);
+    ASSERT_TRUE(write_paced(fd, slurp(log), 4800));
+    close(fd);
+
+    // What the unit's decoder makes of the same log: every position each
+    // vessel reported ("-" included: a report without one clears it).
+    const auto decoded = support::command_output(AIS_CAT " " + support::shell_quote(log));
+    ASSERT_TRUE(decoded.has_value());
+    std::map<std::string, std::vector<std::pair<double, double>>> want;
+    std::istringstream in(*decoded);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string type, t, word, mmsi;
+        ls >> type >> t >> word >> mmsi;
+        if (word != "mmsi") continue;
+        if (type == "type" && (t == "5" || t == "24")) {
+            want[mmsi]; // static data only: the target exists, its position is another's
+            continue;
+        }
+        want[mmsi].emplace_back(word_after(line, "lat"), word_after(line, "lon"));
+    }
+    want["265547250"] = {{57.660353, 11.832977}};
+    ASSERT_GT(want.size(), 50u);
+    std::map<std::string, std::string> got;
+    EXPECT_TRUE(eventually([&] {
+        got = ais_pool(u);
+        return got.size() >= want.size();
+    })) << got.size()
+        << " targets pooled of " << want.size();
+    EXPECT_EQ(got.size(), want.size());
+    for (const auto& [mmsi, positions] : want) {
+        auto it = got.find(mmsi);
+        ASSERT_NE(it, got.end()) << "MMSI " << mmsi << " not pooled";
+        if (positions.empty()) continue;
+        const double lat = word_after(it->second, "lat"), lon = word_after(it->second, "lon");
+        auto same = [](double x, double y) {
+            return std::isnan(x) ? std::isnan(y) : std::fabs(x - y) < 1e-5;
+        };
+        bool reported = false;
+        for (const auto& [a, b] : positions)
+            reported = reported || (same(a, lat) && same(b, lon));
+        EXPECT_TRUE(reported) << "MMSI " << mmsi
+                              << " pooled at a position it never reported: " << it->second;
+    }
+}
+
+// Everything the unit has written to the far end so far.
+std::string drain(int fd) {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+// Runs the output checker on what the far end received while `feed` ran
+// every 200 ms; true once it passes (its complaints in *why otherwise).
+bool output_passes(Unit& u, int fd, const std::string& args, const std::function<void()>& feed,
+                   std::string* why) {
+    const std::string capture = u.path("/output.nmea");
+    std::string got;
+    return eventually(
+        [&] {
+            // A few seconds of output: each rotation step at least once.
+            got.clear();
+            drain(fd);
+            for (int i = 0; i < 30; ++i) {
+                feed();
+                usleep(200000);
+                got += drain(fd);
+            }
+            std::ofstream(capture, std::ios::binary) << got;
+            const auto r = support::run_killed_after("/usr/bin/python3 " NMEA_OUT_CHECK " " +
+                                                         capture + " " + args,
+                                                     u.path("/check.txt"));
+            *why = support::read_file(u.path("/check.txt"));
+            return r.status == 0;
+        },
+        120000);
+}
+
+TEST(NmeaUnit, OutputParsesWithAnIndependentParser) {
+    KORVID_NEED(support::run_command("/usr/bin/python3 -c 'import pynmea2'") == 0,
+                "pynmea2 (Debian python3-nmea2) is needed");
+    Unit u([](const std::string& root) {
+        ASSERT_TRUE(support::seed_settings(root, "SNOE=1 SLTZ=0 SDST=0"));
+    });
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    std::string why;
+    // No fix: the GPS sentences carry their invalid forms.
+    EXPECT_TRUE(output_passes(
+        u, fd, "nofix", [] {}, &why))
+        << why;
+    // A fix at 48 07.038 N 11 31.000 E, 5 knots, course 84.4.
+    const std::string fix =
+        checksummed("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+        checksummed("GPRMC,123519,A,4807.038,N,01131.000,E,005.0,084.4,230312,003.1,W");
+    EXPECT_TRUE(output_passes(
+        u, fd, "fix 48.1173 11.516667 5.0 84.4", [&] { write_all(fd, fix); }, &why))
+        << why;
+    close(fd);
 }
 
 TEST(NmeaUnit, GarbageOnEveryPortIsDroppedAndLogged) {

@@ -48,7 +48,7 @@ std::optional<U32> stored(const std::string& root, const char (&key)[5]) {
 
 // The unit's own list of its settings, by the control FIFO.
 std::string settings_of(Unit& u) {
-    return u.settings();
+    return u.dump("settings");
 }
 
 struct Line {

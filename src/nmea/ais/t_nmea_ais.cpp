@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -150,6 +151,25 @@ BOOLEAN T_NMEA_bScanAisPoints(int nIndex, ais_DeviceInfo** ppAisInfo) {
 
 U32 T_NMEA_u32GetAisNumOfTargets(void) {
     return s_aAisDB.NumOfTargets;
+}
+
+std::string ais_pool_text(void) {
+    std::string out;
+    char line[160];
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    for (UINT i = 0; i < s_aAisDB.NumOfTargets; ++i) {
+        const aisTargetINFO& t = s_aAisDB.TargetStruct[i].aisInfo;
+        char pos[64] = "lat - lon -", sog[24] = "-", cog[24] = "-";
+        if (t.validityFlag[SHIPPOS_FLAG_INDEX])
+            snprintf(pos, sizeof pos, "lat %.6f lon %.6f", t.Latitude, t.Longitude);
+        if (t.validityFlag[SOG_FLAG_INDEX]) snprintf(sog, sizeof sog, "%.1f", t.Sog);
+        if (t.validityFlag[COG_FLAG_INDEX]) snprintf(cog, sizeof cog, "%.1f", t.Cog);
+        snprintf(line, sizeof line, "mmsi %lu %s sog %s cog %s\n",
+                 static_cast<unsigned long>(t.MMSI), pos, sog, cog);
+        out += line;
+    }
+    L_MUTEX_Unlock(RES_AIS_DATA);
+    return out;
 }
 
 int T_NMEA_s32GetAisIndex(ULONG nMMSI) {

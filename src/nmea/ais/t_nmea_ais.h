@@ -13,6 +13,8 @@
 #include "graphics/g_types.h"
 #include "nmea/ais/ais_types.h"
 
+#include <string>
+
 // Empties the pool; the NMEA task calls it once when it starts.
 void T_NMEA_vAisInit(void);
 
@@ -29,6 +31,10 @@ BOOLEAN T_NMEA_bScanAisPoints(int nIndex, ais_DeviceInfo** ppAisInfo);
 U32 T_NMEA_u32GetAisNumOfTargets(void);
 // Index of the target with that MMSI, or -1. Takes RES_AIS_DATA itself.
 int T_NMEA_s32GetAisIndex(ULONG nMMSI);
+// The pool as text, one target a line in pool order: "mmsi M lat DEG lon
+// DEG sog KNOTS cog DEG" ("-" for a value the target has not sent). Takes
+// RES_AIS_DATA itself; any thread may call it.
+std::string ais_pool_text(void);
 
 // CPA (nautical miles) and TCPA (minutes) of every target against the own
 // boat (ILAT, ILON, ISOG, and IHDC or else IHDG); nothing changes when the

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -124,24 +125,34 @@ bool Unit::control(const std::string& line) {
     return ok;
 }
 
-std::string Unit::settings() {
-    const std::string file = path("/host/s.txt");
+std::string Unit::dump(const std::string& command) {
+    const std::string file = path("/host/dump.txt");
     unlink(file.c_str());
-    if (!control("settings host/s.txt")) return "";
-    std::string text;
-    eventually([&] {
-        text = read_file(file);
-        return !text.empty();
-    });
-    return text;
+    if (!control(command + " host/dump.txt")) return "";
+    // Written whole and renamed into place: once it is there it is complete.
+    if (!eventually([&] { return access(file.c_str(), R_OK) == 0; }, 10000)) return "";
+    return read_file(file);
+}
+
+std::map<std::string, std::string> Unit::settings() {
+    std::map<std::string, std::string> out;
+    std::istringstream in(dump("settings"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string key, word, last;
+        ls >> key;
+        while (ls >> word)
+            last = word;
+        out[key] = last;
+    }
+    return out;
 }
 
 std::string Unit::setting(const std::string& key) {
-    std::istringstream in(settings());
-    std::string k, type, value;
-    while (in >> k >> type >> value)
-        if (k == key) return value;
-    return "";
+    const auto all = settings();
+    const auto it = all.find(key);
+    return it == all.end() ? "" : it->second;
 }
 
 bool Unit::screenshot(std::vector<U16>& px) {

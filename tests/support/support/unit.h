@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -58,10 +59,13 @@ class Unit {
     bool started();
     // One line to the control FIFO.
     bool control(const std::string& line);
-    // Every settings item of the running unit as "KEY TYPE VALUE" lines, by
-    // the control FIFO; "" when the unit does not answer.
-    std::string settings();
-    // The value of one item in that list ("invalid" ...), "" when absent.
+    // The text a dump command of the control FIFO ("settings", "ais" ...)
+    // writes, "" when it does not come.
+    std::string dump(const std::string& command);
+    // The settings dump as KEY -> value text ("invalid" for an item
+    // without a valid value).
+    std::map<std::string, std::string> settings();
+    // The value of one item of that dump ("invalid" ...), "" when absent.
     std::string setting(const std::string& key);
     // The screen through the control FIFO, 800 x 480 RGB565.
     bool screenshot(std::vector<U16>& px);

@@ -1,0 +1,326 @@
+// NMEA 0183 output on the transmit line of serial port 0, talker "IN": a
+// fresh snapshot of the settings database once a second, the sentences due
+// in this second and a four-step rotation of the rest.
+#include "nmea/t_nmea.h"
+
+#include "nmea/t_nmea_internal.h"
+
+#include "core/u_convert.h"
+#include "nav/nv_navig.h"
+#include "navstore/t_nav_store.h"
+#include "platform/t_uart.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+int s_nStep = 0;
+
+bool fetch_valid_u32(const char* k, U32* v) {
+    BOOLEAN valid = FALSE;
+    return H_DATABASE_bFetchU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, &valid, nullptr) &&
+           valid;
+}
+bool fetch_valid_s32(const char* k, S32* v) {
+    BOOLEAN valid = FALSE;
+    return H_DATABASE_bFetchS32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, &valid, nullptr) &&
+           valid;
+}
+bool fetch_valid_float(const char* k, float* v) {
+    BOOLEAN valid = FALSE;
+    return H_DATABASE_bFetchFloat(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, &valid, nullptr) &&
+           valid;
+}
+bool fetch_u32(const char* k, U32* v) {
+    return H_DATABASE_bFetchU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, nullptr, nullptr);
+}
+bool fetch_s32(const char* k, S32* v) {
+    return H_DATABASE_bFetchS32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, nullptr, nullptr);
+}
+bool fetch_float(const char* k, float* v) {
+    return H_DATABASE_bFetchFloat(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, nullptr, nullptr);
+}
+bool fetch_true(const char* k) {
+    BOOLEAN b = FALSE;
+    return H_DATABASE_bFetchBoolean(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), &b, nullptr,
+                                    nullptr) &&
+           b;
+}
+
+// Completes a sentence whose format ends in '*' and sends it on port 0.
+void emit(const char* format, ...) {
+    char text[160];
+    va_list ap;
+    va_start(ap, format);
+    // Five bytes stay free for the checksum, CR, LF and the terminator.
+    const int n = vsnprintf(text, sizeof text - 5, format, ap);
+    va_end(ap);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof text - 5) return;
+    nmea_complete_sentence(text);
+    U_UART_bTransmitData(0, reinterpret_cast<const U8*>(text), static_cast<int>(strlen(text)));
+}
+
+double magnetic(double bearing, double variation) {
+    return fmod(bearing - variation + 360.0, 360.0);
+}
+
+char east_west(double variation) {
+    return variation < 0 ? 'W' : 'E';
+}
+
+double knots(float internal) {
+    return dConvertFromInternal(internal, D_SPEED, U_KNOTS);
+}
+
+double nautical_miles(float internal) {
+    return dConvertFromInternal(internal, D_DISTANCE, U_NAUT_MILES);
+}
+
+bool position_text(S32 x, S32 y, char* out) {
+    const POINT pt{x, y};
+    POSITION pos{};
+    if (nv_MeterToDegr(&pt, &pos) != NV_OK) return false;
+    T_NMEA_vPrintPosition(pos, out);
+    return true;
+}
+
+void snapshot_gps(NMEA_OUT_DATA& d) {
+    S32 dst = 0, zone = 0, x = 0, y = 0;
+    U32 when = 0;
+    const bool valid = fetch_s32("SDST", &dst) && fetch_s32("SLTZ", &zone) &&
+                       fetch_valid_u32("IPFI", &d.nFixIndicator) && d.nFixIndicator != 0 &&
+                       fetch_valid_s32("ILAT", &y) && fetch_valid_s32("ILON", &x) &&
+                       position_text(x, y, d.sPosition) && fetch_valid_u32("IDTM", &when) &&
+                       fetch_valid_float("IHDG", &d.fHeading) &&
+                       fetch_valid_float("ISPD", &d.fSpeed);
+    if (!valid) {
+        strcpy(d.sTime, ",");
+        strcpy(d.sDate, ",");
+        strcpy(d.sPosition, ",");
+        return;
+    }
+    d.bGPSValid = TRUE;
+    const time_t t = static_cast<time_t>(when);
+    tm local{};
+    localtime_r(&t, &local);
+    d.nLocalTimeZone = zone + (dst != 0 ? 60 : 0);
+    snprintf(d.sTime, sizeof d.sTime, "%02d%02d%02d,", local.tm_hour % 100, local.tm_min % 100,
+             local.tm_sec % 100);
+    snprintf(d.sDate, sizeof d.sDate, "%02d%02d%02d,", local.tm_mday % 100,
+             (local.tm_mon + 1) % 100, local.tm_year % 100);
+}
+
+void snapshot_nav(NMEA_OUT_DATA& d) {
+    U32 orig = 0, dest = 0, ace = 0, ppd = 0;
+    if (!(fetch_u32("IOWP", &orig) && fetch_u32("IDWP", &dest) && fetch_float("ITRK", &d.fTRK) &&
+          fetch_float("IXTE", &d.fXTE) && fetch_float("IBRG", &d.fBRG) &&
+          fetch_float("IDTG", &d.fDTG) && fetch_float("IDCV", &d.fDCV) && fetch_u32("IACE", &ace) &&
+          fetch_u32("IPPD", &ppd)))
+        return;
+    d.bNavValid = TRUE;
+    d.bACE = (ace & 0xFF) != 0;
+    d.bPPD = (ppd & 0xFF) != 0;
+    // Names are kept to 12 characters, with room for their terminator.
+    T_NAV_vCopyWaypointName(static_cast<U16>(orig), d.sOrigName, sizeof d.sOrigName);
+    T_NAV_vCopyWaypointName(static_cast<U16>(dest), d.sDestName, sizeof d.sDestName);
+    d.sOrigName[kNameChars] = d.sDestName[kNameChars] = 0;
+    POINT pt{};
+    T_NAV_vCopyWaypointPoint(static_cast<U16>(dest), &pt);
+    if (!position_text(pt.x, pt.y, d.sDestPosition)) strcpy(d.sDestPosition, ",");
+}
+
+void snapshot(NMEA_OUT_DATA& d) {
+    memset(&d, 0, sizeof d);
+    strcpy(d.sTime, ",");
+    strcpy(d.sDate, ",");
+    strcpy(d.sPosition, ",");
+    strcpy(d.sDestPosition, ",");
+    if (!fetch_true("SNOE")) return;
+    d.bNMEAOutEnabled = TRUE;
+    d.bGPSOutEnabled = fetch_true("SNGE");
+    fetch_float("IMGV", &d.fMagneticVariation);
+    fetch_float("IHDC", &d.fHeadingTrue);
+    fetch_float("IHDM", &d.fMagneticSensorHeading);
+    if (d.bGPSOutEnabled) snapshot_gps(d);
+    U32 target = 0;
+    d.bNavOutEnabled = fetch_true("SNNE") && fetch_u32("INIP", &target) && target != 0;
+    if (d.bNavOutEnabled && d.bGPSValid) snapshot_nav(d);
+    d.bDepthValid = fetch_valid_float("IDEP", &d.fDepth) && fetch_float("YDPO", &d.fDepthOffset);
+    d.bTempValid = fetch_valid_float("ITMP", &d.fTemp);
+}
+
+void transmit_dpt(const NMEA_OUT_DATA& d) {
+    if (!d.bDepthValid) {
+        emit("$INDPT,,*");
+        return;
+    }
+    const double offset = dConvertFromInternal(d.fDepthOffset, D_DEPTH, U_METRES);
+    emit("$INDPT,%3.1f,%3.1f*", dConvertFromInternal(d.fDepth, D_DEPTH, U_METRES) - offset, offset);
+}
+
+void transmit_hdg(const NMEA_OUT_DATA& d) {
+    if (!d.bGPSValid) {
+        emit("$INHDG,,,V,,V*");
+        return;
+    }
+    // Until a heading sentence brought a deviation its letter is east.
+    const char letter = nmea_last_deviation_letter() == 'W' ? 'W' : 'E';
+    emit("$INHDG,%3.1f,%3.1f,%c,%3.1f,%c*", d.fMagneticSensorHeading, nmea_last_deviation(), letter,
+         fabs(d.fMagneticVariation), east_west(d.fMagneticVariation));
+}
+
+void transmit_hdt(const NMEA_OUT_DATA& d) {
+    if (d.bGPSValid)
+        emit("$INHDT,%3.1f,T*", d.fHeadingTrue);
+    else
+        emit("$INHDT,,T*");
+}
+
+void transmit_gll(const NMEA_OUT_DATA& d) {
+    if (d.bGPSValid)
+        emit("$INGLL,%s%sA*", d.sPosition, d.sTime);
+    else
+        emit("$INGLL,,,,,,V*");
+}
+
+void transmit_vtg(const NMEA_OUT_DATA& d) {
+    if (!d.bGPSValid) {
+        emit("$INVTG,,T,,M,,N,,K*");
+        return;
+    }
+    emit("$INVTG,%3.1f,T,%3.1f,M,%3.1f,N,%3.1f,K*", d.fHeading,
+         magnetic(d.fHeading, d.fMagneticVariation), knots(d.fSpeed),
+         dConvertFromInternal(d.fSpeed, D_SPEED, U_KPH));
+}
+
+void transmit_gga(const NMEA_OUT_DATA& d) {
+    if (!d.bGPSValid) {
+        emit("$INGGA,,,,,,0,,,,,,,,*");
+        return;
+    }
+    char sats[16] = "", hdop[16] = "", alt[24] = "", age[24] = "", station[16] = "";
+    U32 n = 0, id = 0;
+    float f = 0;
+    if (fetch_valid_u32("ISAN", &n)) snprintf(sats, sizeof sats, "%02u", n % 100);
+    if (fetch_valid_float("IHDP", &f)) snprintf(hdop, sizeof hdop, "%3.1f", f);
+    if (fetch_valid_float("IALT", &f)) snprintf(alt, sizeof alt, "%3.1f", f);
+    float a = 0;
+    if (d.nFixIndicator == 2 && fetch_valid_float("IDGA", &a) && fetch_valid_u32("IDGS", &id)) {
+        snprintf(age, sizeof age, "%3.1f", a);
+        snprintf(station, sizeof station, "%04u", id % 10000);
+    }
+    emit("$INGGA,%s%s%d,%s,%s,%s,M,%s,%s,%s*", d.sTime, d.sPosition,
+         static_cast<int>(d.nFixIndicator), sats, hdop, alt, ",", age, station);
+}
+
+void transmit_zda(const NMEA_OUT_DATA& d) {
+    if (!d.bGPSValid) {
+        emit("$INZDA,,,,,,*");
+        return;
+    }
+    const int zone = abs(d.nLocalTimeZone);
+    emit("$INZDA,%s%c%c,%c%c,20%c%c,%s%02d,%02d*", d.sTime, d.sDate[0], d.sDate[1], d.sDate[2],
+         d.sDate[3], d.sDate[4], d.sDate[5], d.nLocalTimeZone < 0 ? "-" : "", zone / 60, zone % 60);
+}
+
+void transmit_mtw(const NMEA_OUT_DATA& d) {
+    if (d.bTempValid)
+        emit("$INMTW,%3.1f,C*", dConvertFromInternal(d.fTemp, D_TEMPERATURE, U_CELSIUS));
+    else
+        emit("$INMTW,,*");
+}
+
+char steer(float xte) {
+    return xte < 0 ? 'R' : 'L';
+}
+
+} // namespace
+
+void T_NMEA_vTransmitAPB(const NMEA_OUT_DATA* pData) {
+    const NMEA_OUT_DATA& d = *pData;
+    if (!d.bNavOutEnabled) return;
+    if (!d.bNavValid) {
+        emit("$INAPB,A,V,,,,V,V,,,,,,,*");
+        return;
+    }
+    emit("$INAPB,A,A,%5.3f,%c,N,%c,%c,%3.1f,T,%s,%3.1f,T,%3.1f,T*", fabs(nautical_miles(d.fXTE)),
+         steer(d.fXTE), d.bACE ? 'A' : 'V', d.bPPD ? 'A' : 'V', d.fTRK, d.sDestName, d.fBRG,
+         d.fBRG);
+}
+
+void T_NMEA_vTransmitBWR(const NMEA_OUT_DATA* pData) {
+    const NMEA_OUT_DATA& d = *pData;
+    if (!d.bNavOutEnabled) return;
+    if (!d.bNavValid) {
+        emit("$INBWR,,,,,,,,,,,,*");
+        return;
+    }
+    emit("$INBWR,%s%s%3.1f,T,%3.1f,M,%5.3f,N,%s*", d.sTime, d.sDestPosition, d.fBRG,
+         magnetic(d.fBRG, d.fMagneticVariation), nautical_miles(d.fDTG), d.sDestName);
+}
+
+void T_NMEA_vTransmitRMB(const NMEA_OUT_DATA* pData) {
+    const NMEA_OUT_DATA& d = *pData;
+    if (!d.bNavOutEnabled) return;
+    if (!d.bNavValid) {
+        emit("$INRMB,V,,,,,,,,,,,,V*");
+        return;
+    }
+    const double xte = fmin(fabs(nautical_miles(d.fXTE)), 9.99);
+    const double dtg = fmin(nautical_miles(d.fDTG), 999.9);
+    emit("$INRMB,A,%5.3f,%c,%s,%s,%s%5.3f,%3.1f,%3.1f,%c*", xte, steer(d.fXTE), d.sOrigName,
+         d.sDestName, d.sDestPosition, dtg, d.fBRG, knots(d.fDCV), d.bACE || d.bPPD ? 'A' : 'V');
+}
+
+void T_NMEA_vTransmitRMC(const NMEA_OUT_DATA* pData) {
+    const NMEA_OUT_DATA& d = *pData;
+    if (!d.bGPSOutEnabled) return;
+    if (!d.bGPSValid) {
+        emit("$INRMC,,V,,,,,,,,,*");
+        return;
+    }
+    emit("$INRMC,%sA,%s%3.1f,%3.1f,%s%3.1f,%c*", d.sTime, d.sPosition, knots(d.fSpeed), d.fHeading,
+         d.sDate, fabs(d.fMagneticVariation), east_west(d.fMagneticVariation));
+}
+
+void T_NMEA_vTransmitMTW(const NMEA_OUT_DATA* pData) {
+    const NMEA_OUT_DATA& d = *pData;
+    if (d.bNMEAOutEnabled) transmit_mtw(d);
+}
+
+void T_NMEA_vHandleTransmit(void) {
+    NMEA_OUT_DATA d;
+    snapshot(d);
+    if (d.bNMEAOutEnabled) transmit_dpt(d);
+    if (d.bGPSOutEnabled) {
+        transmit_hdg(d);
+        transmit_hdt(d);
+    }
+    switch (s_nStep) {
+    case 0:
+    case 2:
+        T_NMEA_vTransmitAPB(&d);
+        T_NMEA_vTransmitBWR(&d);
+        if (d.bGPSOutEnabled) {
+            if (s_nStep == 0) {
+                transmit_gll(d);
+                transmit_vtg(d);
+            } else {
+                transmit_gga(d);
+                transmit_zda(d);
+            }
+        }
+        T_NMEA_vTransmitMTW(&d);
+        break;
+    default:
+        T_NMEA_vTransmitRMB(&d);
+        T_NMEA_vTransmitRMC(&d);
+        break;
+    }
+    s_nStep = (s_nStep + 1) % 4;
+}

@@ -1,0 +1,120 @@
+// A running unit finds and sets up the GPS receiver on its GPS port: three
+// simulated receivers of our own (tools/gpssim: plain NMEA, u-blox, SiRF),
+// each talking and listening only at its own rate, on the far end of the
+// port. The unit has to find the rate by its scan, tell the family apart by
+// the replies and send each its set-up, which the receiver checks (frame
+// checksums) and logs.
+#include "support/command.h"
+#include "support/files.h"
+#include "support/need.h"
+#include "support/unit.h"
+#include "support/wait.h"
+
+#include <csignal>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using support::eventually;
+using support::Unit;
+
+std::map<std::string, std::string> settings(Unit& u) {
+    return u.settings();
+}
+
+// True when `want` occurs in `lines` in this order (others may lie between).
+bool in_order(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+    size_t at = 0;
+    for (const std::string& l : lines)
+        if (at < want.size() && l == want[at]) ++at;
+    return at == want.size();
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+    std::vector<std::string> out;
+    std::istringstream in(support::read_file(path));
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+struct Receiver {
+    const char* kind;
+    int baud;                       // the rate it talks at first
+    int final_baud;                 // the port's rate once it is set up
+    const char* type;               // GPSE: the family the unit found
+    std::vector<std::string> heard; // what it must have heard, in this order
+};
+
+class GpsUnit : public ::testing::TestWithParam<Receiver> {};
+
+TEST_P(GpsUnit, ReceiverIsFoundSetUpAndDeliversFixes) {
+    KORVID_NEED(support::have_program("python3"), "python3 is needed");
+    const Receiver& r = GetParam();
+    Unit u;
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NMEATASK");
+    const std::string log = u.path("/gpssim.log");
+    const std::string cmd = "exec python3 " GPS_SIM_TOOL " " + std::string(r.kind) + " " +
+                            std::to_string(r.baud) + " " + u.path("/host/ttyS0") + " " +
+                            u.path("/host/ttyS0.baud") + " " + log + " --seconds 300";
+    pid_t sim = fork();
+    if (sim == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::map<std::string, std::string> got;
+    const bool done = eventually(
+        [&] {
+            got = settings(u);
+            return got["GPSE"] == r.type && got["IPFI"] == "1" && in_order(lines_of(log), r.heard);
+        },
+        150000);
+    kill(sim, SIGTERM);
+    waitpid(sim, nullptr, 0);
+    ASSERT_TRUE(done) << "GPSE " << got["GPSE"] << " IPFI " << got["IPFI"] << "\nheard:\n"
+                      << support::read_file(log);
+    EXPECT_EQ(support::read_file(u.path("/host/ttyS0.baud")), std::to_string(r.final_baud) + "\n");
+    const auto heard = lines_of(log);
+    for (const std::string& l : heard)
+        EXPECT_EQ(l.find(" bad"), std::string::npos) << l;
+}
+
+const Receiver kReceivers[] = {
+    // Ignores every command: found at 9600 by the scan, identified again
+    // and again, used as it is.
+    {"plain",
+     9600,
+     9600,
+     "1",
+     {"text $PUBX,04*37", "text $PSRF101,0,0,0,0,0,0,12,1*15", "text $PUBX,04*37",
+      "text $PSRF101,0,0,0,0,0,0,12,1*15"}},
+    // Answers the time poll: 4 Hz, SBAS and no warnings, at its 9600.
+    {"ublox",
+     9600,
+     9600,
+     "2",
+     {"text $PUBX,40,RMC,0,1,0,0*46", "text $PUBX,04*37", "ubx 06 08 ok", "ubx 06 16 ok",
+      "ubx 06 02 ok"}},
+    // Answers the initialisation: moved to 38400, switched to binary for
+    // the SBAS source, back to NMEA and given its sentence rates.
+    {"sirf",
+     4800,
+     38400,
+     "3",
+     {"text $PSRF101,0,0,0,0,0,0,12,1*15", "text $PSRF100,1,38400,8,1,0*3D", "baud 38400",
+      "text $PSRF100,0,38400,8,1,0*3C", "mode binary", "sirf 133 ok", "sirf 129 ok", "mode nmea",
+      "text $PSRF103,04,00,01,01*21", "text $PSRF103,00,00,05,01*21"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Receivers, GpsUnit, ::testing::ValuesIn(kReceivers),
+                         [](const ::testing::TestParamInfo<Receiver>& i) {
+                             return std::string(i.param.kind);
+                         });
+
+} // namespace

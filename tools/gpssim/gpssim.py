@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""A simulated GPS receiver on the far end of a unit's serial port.
+
+  gpssim.py KIND BAUD PORT BAUDFILE LOG [--seconds N]
+
+KIND is one of
+  plain  NMEA 0183 only; ignores every command
+  ublox  NMEA plus the u-blox text commands ($PUBX,40 rates, $PUBX,41 port
+         rate, $PUBX,04 time poll) and UBX frames (B5 62 .. two Fletcher bytes)
+  sirf   NMEA plus the SiRF text commands ($PSRF100 port set-up, which can
+         switch to SiRF binary; $PSRF101 initialise; $PSRF103 rates) and,
+         in binary mode, SiRF frames (A0 A2 len payload sum B0 B3): it sends
+         geodetic navigation data (message 41) and goes back to NMEA on
+         message 129
+
+written from the receivers' public protocol descriptions. Like a real
+receiver it talks and listens only at its own rate: BAUDFILE holds the
+rate the unit set on the port (the host board writes it); while the two
+differ the receiver hears noise (dropped) and its words do not arrive
+(nothing is sent). Every command and frame it understands is logged to LOG,
+one line each ("text $PUBX,04", "ubx 06 08 ok", "sirf 133 ok", "baud 38400",
+"mode binary"), with "bad" for a frame whose checksum is wrong.
+"""
+import argparse
+import os
+import select
+import sys
+import time
+
+
+def nmea(body):
+    s = 0
+    for c in body.encode():
+        s ^= c
+    return ("$%s*%02X\r\n" % (body, s)).encode()
+
+
+def ubx_ok(frame):
+    a = b = 0
+    for c in frame[2:-2]:
+        a = (a + c) & 0xFF
+        b = (b + a) & 0xFF
+    return frame[-2] == a and frame[-1] == b
+
+
+def sirf_frame(payload):
+    s = sum(payload) & 0x7FFF
+    return bytes([0xA0, 0xA2, len(payload) >> 8, len(payload) & 0xFF]) + payload + bytes(
+        [s >> 8, s & 0xFF, 0xB0, 0xB3])
+
+
+class Receiver:
+    def __init__(self, kind, baud, fd, baudfile, log):
+        self.kind, self.baud, self.fd, self.baudfile = kind, baud, fd, baudfile
+        self.log = log
+        self.binary = False
+        self.buf = b""
+        self.pending_baud = None
+
+    def note(self, line):
+        self.log.write(line + "\n")
+        self.log.flush()
+
+    def unit_baud(self):
+        try:
+            with open(self.baudfile) as f:
+                return int(f.read().strip() or 0)
+        except (OSError, ValueError):
+            return 0
+
+    def send(self, data):
+        if self.unit_baud() == self.baud:
+            os.write(self.fd, data)
+
+    def talk(self):
+        if self.binary:
+            payload = bytearray(91)
+            payload[0] = 41
+            payload[50:54] = (250).to_bytes(4, "big")  # EHPE, cm
+            self.send(sirf_frame(bytes(payload)))
+            return
+        t = time.gmtime()
+        hms = "%02d%02d%02d" % (t.tm_hour, t.tm_min, t.tm_sec)
+        self.send(nmea("GPGGA,%s,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," % hms) +
+                  nmea("GPRMC,%s,A,4807.038,N,01131.000,E,005.0,084.4,230312,003.1,W" % hms))
+
+    def text(self, line):
+        self.note("text " + line)
+        if self.kind == "plain":
+            return
+        body = line[1:line.index("*")] if "*" in line else line[1:]
+        f = body.split(",")
+        if self.kind == "ublox":
+            if f[0] == "PUBX" and len(f) > 1 and f[1] == "04":
+                self.send(nmea("PUBX,04,120000.00,230312,302400.00,1684,15,0,0,"))
+            elif f[0] == "PUBX" and len(f) > 5 and f[1] == "41":
+                self.pending_baud = int(f[5])
+        elif self.kind == "sirf":
+            if f[0] == "PSRF101":
+                self.send(nmea("PSRFTXT,Version GSW3.5.0"))
+            elif f[0] == "PSRF100" and len(f) > 2:
+                self.pending_baud = int(f[2])
+                if f[1] == "0":
+                    self.binary = True
+                    self.note("mode binary")
+
+    def frame(self, data):
+        if data[0] == 0xB5 and self.kind == "ublox":
+            self.note("ubx %02X %02X %s" % (data[2], data[3], "ok" if ubx_ok(data) else "bad"))
+        elif data[0] == 0xA0 and self.kind == "sirf":
+            n = (data[2] << 8) | data[3]
+            payload = data[4:4 + n]
+            ok = ((sum(payload) & 0x7FFF) == (data[4 + n] << 8 | data[5 + n]) and
+                  data[-2:] == b"\xB0\xB3")
+            self.note("sirf %d %s" % (payload[0], "ok" if ok else "bad"))
+            if ok and payload[0] == 129:
+                self.binary = False
+                self.note("mode nmea")
+                self.pending_baud = (payload[22] << 8) | payload[23]
+
+    # Splits what was heard into text lines and binary frames.
+    def feed(self, data):
+        self.buf += data
+        while self.buf:
+            c = self.buf[0]
+            if c == ord("$"):
+                end = self.buf.find(b"\n")
+                if end < 0:
+                    return
+                self.text(self.buf[:end].decode(errors="replace").strip())
+                self.buf = self.buf[end + 1:]
+            elif c == 0xB5:
+                if len(self.buf) < 6:
+                    return
+                n = 8 + (self.buf[4] | self.buf[5] << 8)
+                if len(self.buf) < n:
+                    return
+                self.frame(self.buf[:n])
+                self.buf = self.buf[n:]
+            elif c == 0xA0:
+                if len(self.buf) < 4:
+                    return
+                n = 8 + (self.buf[2] << 8 | self.buf[3])
+                if len(self.buf) < n:
+                    return
+                self.frame(self.buf[:n])
+                self.buf = self.buf[n:]
+            else:
+                self.buf = self.buf[1:]
+
+    def run(self, seconds):
+        end = time.monotonic() + seconds
+        next_talk = 0.0
+        while time.monotonic() < end:
+            now = time.monotonic()
+            if now >= next_talk:
+                self.talk()
+                next_talk = now + (0.2 if self.binary else 1.0)
+            r, _, _ = select.select([self.fd], [], [], 0.02)
+            if r:
+                data = os.read(self.fd, 4096)
+                if self.unit_baud() == self.baud:
+                    self.feed(data)
+            # A new port rate takes effect once the command has been heard
+            # whole, as in the receivers.
+            if self.pending_baud and self.pending_baud != self.baud:
+                self.baud = self.pending_baud
+                self.buf = b""
+                self.note("baud %d" % self.baud)
+            self.pending_baud = None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("kind", choices=["plain", "ublox", "sirf"])
+    ap.add_argument("baud", type=int)
+    ap.add_argument("port")
+    ap.add_argument("baudfile")
+    ap.add_argument("log")
+    ap.add_argument("--seconds", type=float, default=120)
+    a = ap.parse_args()
+    fd = os.open(a.port, os.O_RDWR | os.O_NOCTTY)
+    with open(a.log, "w") as log:
+        Receiver(a.kind, a.baud, fd, a.baudfile, log).run(a.seconds)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
