@@ -47,13 +47,11 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
     }
 
 // clang-format off
-KORVID_PENDING(T_INFO_vMain,                 M_INFO,           "TINF", "Info Task Mailbox")
 KORVID_PENDING(T_N_PROCESS_vMain,            M_PROCESS,        "TSNR", "Process Task Mailbox")
 KORVID_PENDING(T_N_PING_vMain,               M_PING,           "TPNG", "Ping Task Mailbox")
 KORVID_PENDING(T_CHART_vMain,                M_CHART,          "TCRT", "Chart Task Mailbox")
 KORVID_PENDING(T_MENU_vMain,                 M_MENU,           "TMNU", "Menu Task Mailbox")
 KORVID_PENDING(T_NAV_vMain,                  M_NAV,            "TNAV", "Nav Task Mailbox")
-KORVID_PENDING(T_ALARM_vMain,                M_ALARM,          "TALR", "Alarm Task Mailbox")
 KORVID_PENDING(T_PCC_vMain,                  M_PCCOM,          "TPCC", "PC Connect Task Mailbox")
 KORVID_PENDING(T_BAROMETER_vMain,            M_BAROMETER,      "TX01", "Barometer Task Mailbox")
 KORVID_PENDING(T_ACC_vMain,                  M_ACCESSORY,      "TAUX", "Accessory Task Mailbox")

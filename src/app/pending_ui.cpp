@@ -50,29 +50,11 @@ BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT*, LAYER_ID, SPLIT_WINDOW_TYPE) {
     return FALSE;
 }
 
+// No menu is ever open: nothing to close.
+void U_MENU_vClearMenus(void) {}
+
 // No menu is open, so there is no hot menu to open.
 void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID) {}
-
-// No readout slot is given out.
-BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID, U32) {
-    return FALSE;
-}
-
-// Readout boxes are not drawn yet.
-void T_INFO_vDrawInfoBar(BITMAP*, S32, S32, S32, S32, INFO_BOX_STYLE) {}
-S32 T_INFO_nDrawInfoBox(BITMAP*, S32, S32, S32, S32, FOURCHARID, const FONT_DEF*, const FONT_DEF*,
-                        INFO_BOX_STYLE, INFO_JUSTIFICATION, U32) {
-    return 0;
-}
-
-// The byte of the display palette SPAL (1 to 3; 1 when unset).
-U8 T_INFO_u8ConvertAlphaVector(U32 u32AlphaVector) {
-    U32 palette = 1;
-    if (!H_DATABASE_bFetchU32(FCID("SPAL"), &palette, nullptr, nullptr) || palette < 1 ||
-        palette > 3)
-        palette = 1;
-    return static_cast<U8>(u32AlphaVector >> (8 * (palette - 1)));
-}
 
 // The review view's states are not kept yet.
 void T_VIEW_vSetSRViewState(SR_VIEW_STATE) {}

@@ -348,6 +348,8 @@ BOOLEAN U_MENU_bRegisterHotSliderMenu(LANG_TEXT* pMenuName, const ICON* pMenuIco
                                       MENU_USER_LEVEL userLevel, LAYER_ID view,
                                       SPLIT_WINDOW_TYPE splitType);
 BOOLEAN U_MENU_bUnregisterMainMenuItem(LANG_TEXT* pMenuName, LANG_TEXT* pTabName);
+// Closes every open menu.
+void U_MENU_vClearMenus(void);
 BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT* pMenuName, LAYER_ID view,
                                       SPLIT_WINDOW_TYPE splitType);
 
