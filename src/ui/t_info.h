@@ -122,9 +122,6 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap,
                                                   WINDOW_SPECIFICATION_POINTER pWindow,
                                                   const FOURCHARID* fcidSelection,
                                                   S32 number_of_infoboxes);
-void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow,
-                                        POINT pt);
-void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt);
 
 // ---- Info task state
 

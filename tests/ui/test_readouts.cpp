@@ -5,6 +5,7 @@
 
 #include "core/h_database.h"
 #include "core/u_convert.h"
+#include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "ui/t_info.h"
 #include "ui/t_info_internal.h"
@@ -351,4 +352,101 @@ TEST(Readouts, ChoicesSortByTitle) {
     }
     EXPECT_LT(brg, off);
     H_DATABASE_vDeleteEntry(FCID("BQBR"));
+}
+
+namespace {
+
+struct Canvas {
+    Canvas() { bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr); }
+    ~Canvas() { G_BUFFERS_vFreeBitmap(bmp); }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    std::vector<U16> pixels() const {
+        const U16* p = reinterpret_cast<const U16*>(bmp->pBuffer);
+        return std::vector<U16>(p, p + 800 * 480);
+    }
+    BITMAP* bmp;
+};
+
+void box_item(FOURCHARID box, FOURCHARID item) {
+    H_DATABASE_bUpdateEverythingU32(box, item, P_NORMAL, D_FCID, nullptr, DB_NO_TIMEOUT);
+}
+
+} // namespace
+
+TEST(Readouts, InstrumentColumnAndBoxesReviewedPicture) {
+    // Four used slots and an empty third one, over a dark picture, in the
+    // first palette with half the readout alpha; small tenths; the invalid
+    // voltage in its blink-on phase.
+    info_set_palette(1);
+    info_set_blink(TRUE);
+    H_DATABASE_bUpdateValueU32(FCID("YUDP"), U_FEET, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(FCID("SUTE"), U_CELSIUS, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(FCID("SUSP"), U_KNOTS, P_HIGHEST);
+    H_DATABASE_bUpdateEverythingS32(FCID("SFMT"), SMALL_TENTHS, P_HIGHEST, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), 12.3f, P_HIGHEST, D_DEPTH, nullptr,
+                                      DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingFloat(FCID("ITMP"), 18.25f, P_HIGHEST, D_TEMPERATURE, nullptr,
+                                      DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingFloat(FCID("ISPD"), 2.9f, P_HIGHEST, D_SPEED, nullptr,
+                                      DB_NO_TIMEOUT);
+    // A reading that expires after a second.
+    H_DATABASE_bUpdateEverythingFloat(FCID("IVLT"), 12.6f, P_HIGHEST, D_VOLTAGE, nullptr, 1);
+    ASSERT_TRUE(uitest::eventually([] {
+        BOOLEAN valid = TRUE;
+        F32 volts = 0;
+        return H_DATABASE_bFetchFloat(FCID("IVLT"), &volts, &valid, nullptr) && !valid;
+    }));
+    box_item(FCID("BQDP"), FCID("IDEP"));
+    box_item(FCID("BQTP"), FCID("ITMP"));
+    box_item(FCID("BQSP"), FCID("ISPD"));
+    box_item(FCID("BQVL"), FCID("IVLT"));
+    const FOURCHARID slots[5] = {FCID("QSL1"), FCID("QSL2"), FCID("QSL3"), FCID("QSL4"),
+                                 FCID("QSL5")};
+    const FOURCHARID boxes[5] = {FCID("BQDP"), FCID("BQTP"), 0, FCID("BQVL"), FCID("BQSP")};
+    for (int i = 0; i < 5; ++i)
+        box_item(slots[i], boxes[i]);
+
+    Canvas c;
+    G_BMP_vSet(c.bmp, 0x2945);
+    WINDOW_SPECIFICATION w{};
+    w.u32User = 0x336680; // the first palette's alpha: 0x80
+    T_INFO_vSetAlpha(w.u32User);
+    T_INFO_vDrawInfoLayer_Instrumentation_Common(c.bmp, &w, slots, 5);
+    // Box styles and justifications beside the column.
+    const INFO_BOX_STYLE styles[] = {
+        IBS_GRAY_ROUNDED_BORDER, IBS_RED_ROUNDED_BORDER, IBS_BLACK_ROUNDED_BAR,
+        IBS_LT_GRAY_BAR,         IBS_WHITE_BAR,          IBS_SEMITRANSPARENT_GRAY_ROUNDED_BORDER};
+    const INFO_JUSTIFICATION just[] = {
+        INSTRUMENTATION_JUSTIFY_LEFT,  JUSTIFY_LEFT, INSTRUMENTATION_JUSTIFY_RIGHT_NO_TICK,
+        INSTRUMENTATION_JUSTIFY_RIGHT, JUSTIFY_LEFT, INSTRUMENTATION_JUSTIFY_RIGHT};
+    for (int i = 0; i < 6; ++i)
+        T_INFO_nDrawDigitsInfoBox(c.bmp, 150, 60, 200 + 300 * (i % 2), 20 + 70 * (i / 2),
+                                  i % 2 ? FCID("ITMP") : FCID("IDEP"), f18x32_font_def_ptr,
+                                  std_11x14_font_def_ptr, f15x21_font_def_ptr, DONT_FORCE,
+                                  styles[i], just[i], 0);
+    // Dashes as a valid value, from the top-right corner.
+    T_INFO_nDrawDigitsInfoBox(c.bmp, 120, 40, -130, -50, FCID("INVL"), f18x32_font_def_ptr,
+                              std_11x14_font_def_ptr, f18x32_font_def_ptr, DONT_FORCE,
+                              IBS_ALWAYS_WHITE_BAR, INSTRUMENTATION_JUSTIFY_RIGHT, 0);
+    EXPECT_TRUE(uitest::matches_golden("readout_boxes", c.pixels(), 800, 480));
+
+    // In the blink-off phase the invalid voltage keeps only its background.
+    info_set_blink(FALSE);
+    Canvas off;
+    G_BMP_vSet(off.bmp, 0x2945);
+    T_INFO_vDrawInfoLayer_Instrumentation_Common(off.bmp, &w, slots, 5);
+    const std::vector<U16> on = c.pixels(), dark = off.pixels();
+    int differ = 0;
+    for (int row = 0; row < 480; ++row)
+        for (int x = 0; x < 160; ++x)
+            if (on[row * 800 + x] != dark[row * 800 + x]) {
+                ++differ;
+                const int y = 479 - row;
+                EXPECT_TRUE(y >= 97 && y < 97 + 94) << x << "," << y; // box 3 only
+            }
+    EXPECT_GT(differ, 0);
+    for (FOURCHARID k : slots)
+        H_DATABASE_vDeleteEntry(k);
 }
