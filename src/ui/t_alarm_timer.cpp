@@ -19,6 +19,7 @@
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
 #include "ui/u_menu.h"
+#include "ui/ui_clock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,7 +108,7 @@ void dismiss() {
 }
 
 void start() {
-    s_start = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    s_start = ui_clock_ms();
     s_running = true;
     menu_item(true);
 }
@@ -317,7 +318,7 @@ void T_ALARM_vPostTimerAlarm(BOOLEAN bAlarmState) {
 
 void T_ALARM_vCheckTimer(void) {
     if (s_running) {
-        const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+        const U32 now = ui_clock_ms();
         // Unsigned difference: right across the 32-bit millisecond wrap.
         const U32 elapsed = now - s_start;
         const U32 total = 1000u * s_value;

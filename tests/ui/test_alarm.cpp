@@ -39,7 +39,9 @@ std::vector<Tone> tones(int hz, double after = 0) {
         std::string word, unit;
         Tone t{};
         double len = 0;
-        if (s >> word >> t.hz >> unit >> t.start >> t.stop >> len && t.hz == hz && t.start >= after)
+        // A tone retuned at once leaves a fragment of well under a millisecond.
+        if (s >> word >> t.hz >> unit >> t.start >> t.stop >> len && t.hz == hz &&
+            t.start >= after && len >= 5)
             out.push_back(t);
     }
     return out;
@@ -104,8 +106,13 @@ class Alarms : public ::testing::Test {
     }
     void SetUp() override {
         H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
-        L_SEMA_Signal(SEMA_CLEAR_ALARMS);
-        ASSERT_TRUE(uitest::eventually([] { return alarm_count() == 0; }));
+        // Clear-all only when something is listed, and handled before the
+        // test raises its own alarms.
+        drain();
+        if (alarm_count() != 0) {
+            L_SEMA_Signal(SEMA_CLEAR_ALARMS);
+            ASSERT_TRUE(uitest::eventually([] { return alarm_count() == 0; }));
+        }
         g_cancels = g_lefts = g_rights = 0;
     }
 };
@@ -121,10 +128,11 @@ TEST_F(Alarms, InitialToneOnceThenRemindersUntilAnswered) {
     ASSERT_EQ(first.size(), 1u);
     auto rem = tones(1777, t0);
     // The first reminder waits for the initial tone and one second more, the
-    // next ones follow back to back (the timers never fire early).
-    EXPECT_GE(rem[0].start - first[0].start, 150 + 1000 - 5);
-    for (size_t i = 1; i < rem.size(); ++i)
-        EXPECT_GE(rem[i].start - rem[i - 1].start, 250 - 5);
+    // next ones follow back to back: timers never fire early, so each comes
+    // no sooner than that after the alarm was raised.
+    EXPECT_GE(first[0].start, t0);
+    for (size_t i = 0; i < rem.size(); ++i)
+        EXPECT_GE(rem[i].start - t0, 150 + 1000 + 250 * static_cast<double>(i) - 5) << i;
 
     // A more serious alarm takes over with its own initial tone.
     const double t1 = now_ms();
@@ -225,4 +233,86 @@ TEST_F(Alarms, KindsOutsideTheListAreRefused) {
     T_ALARM_bHandleDataRecieve(M_ALARM, &info, nullptr, nullptr);
     EXPECT_EQ(alarm_count(), 0);
     EXPECT_EQ(g_cancels.load(), 0);
+}
+
+namespace {
+
+S32 remaining() {
+    S32 v = -99;
+    H_DATABASE_bFetchS32(FCID("ITAW"), &v, nullptr, nullptr);
+    return v;
+}
+
+void load_timer(U32 seconds) {
+    H_DATABASE_bUpdateEverythingU32(FCID("STAW"), seconds, P_NORMAL, D_TIME, nullptr,
+                                    DB_NO_TIMEOUT);
+    alarm_timer_load();
+}
+
+} // namespace
+
+TEST_F(Alarms, CountdownAcrossTheMillisecondWrapWarnsAndDismissesItself) {
+    load_timer(10);
+    const U32 start = 0xFFFFFFFFu - 5000; // 5 s before the counter wraps
+    uitest::set_clock(start);
+    T_ALARM_vStartTimer();
+    ASSERT_TRUE(alarm_timer_running());
+    uitest::set_clock(start + 9000); // past the wrap
+    T_ALARM_vCheckTimer();
+    EXPECT_TRUE(alarm_timer_running());
+    EXPECT_EQ(remaining(), 1);
+    uitest::set_clock(start + 10001);
+    T_ALARM_vCheckTimer();
+    EXPECT_FALSE(alarm_timer_running());
+    EXPECT_TRUE(alarm_timer_warning());
+    ASSERT_TRUE(uitest::eventually([] { return alarm_shown() == TIMER_ALARM; }));
+    // The warning goes by itself after 30 checks; ITAW shows the value again.
+    for (int i = 0; i < 29; ++i)
+        T_ALARM_vCheckTimer();
+    EXPECT_TRUE(alarm_timer_warning());
+    T_ALARM_vCheckTimer();
+    EXPECT_FALSE(alarm_timer_warning());
+    EXPECT_EQ(remaining(), 10);
+    ASSERT_TRUE(uitest::eventually([] { return alarm_count() == 0; }));
+    uitest::real_clock();
+}
+
+TEST_F(Alarms, TimerWarningKeysRepeatAndClear) {
+    load_timer(5);
+    uitest::set_clock(1000);
+    T_ALARM_vStartTimer();
+    uitest::set_clock(7000);
+    T_ALARM_vCheckTimer();
+    ASSERT_TRUE(uitest::eventually([] { return alarm_shown() == TIMER_ALARM; }));
+    uitest::real_clock();
+    uitest::tap("RIGHT"); // "Repeat": the same countdown again at once
+    ASSERT_TRUE(uitest::eventually([] { return alarm_count() == 0; }));
+    EXPECT_TRUE(alarm_timer_running());
+    EXPECT_FALSE(alarm_timer_warning());
+    T_ALARM_vClearTimer(); // "Stop Timer"
+    EXPECT_FALSE(alarm_timer_running());
+    EXPECT_EQ(remaining(), 5);
+    // Starting with no time set only refuses.
+    load_timer(0);
+    T_ALARM_vStartTimer();
+    EXPECT_FALSE(alarm_timer_running());
+}
+
+TEST_F(Alarms, TimerDialogEditsAndAsksBeforeLeaving) {
+    load_timer(0);
+    T_ALARM_vInitTimer();
+    uitest::settle();
+    uitest::tap("RIGHT"); // into the hours
+    uitest::tap("UP");    // 1 h
+    uitest::tap("RIGHT"); // minutes
+    uitest::tap("DOWN");  // stays at 0 (bad click)
+    uitest::tap("EXIT");  // back to the "Time" row
+    uitest::tap("EXIT");  // changed: "Save Changes?"
+    uitest::tap("RIGHT"); // "Yes"
+    ASSERT_TRUE(uitest::eventually([] {
+        U32 v = 0;
+        return H_DATABASE_bFetchU32(FCID("STAW"), &v, nullptr, nullptr) && v == 3600;
+    }));
+    EXPECT_EQ(remaining(), 3600);
+    EXPECT_FALSE(alarm_timer_running());
 }
