@@ -356,17 +356,7 @@ TEST(Readouts, ChoicesSortByTitle) {
 
 namespace {
 
-struct Canvas {
-    Canvas() { bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr); }
-    ~Canvas() { G_BUFFERS_vFreeBitmap(bmp); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    std::vector<U16> pixels() const {
-        const U16* p = reinterpret_cast<const U16*>(bmp->pBuffer);
-        return std::vector<U16>(p, p + 800 * 480);
-    }
-    BITMAP* bmp;
-};
+using uitest::Canvas;
 
 void box_item(FOURCHARID box, FOURCHARID item) {
     H_DATABASE_bUpdateEverythingU32(box, item, P_NORMAL, D_FCID, nullptr, DB_NO_TIMEOUT);
