@@ -2,6 +2,13 @@
 
 set(KORVID_WARNINGS -Wall -Wextra)
 
+# The user interface, the platform tasks, the navigation store and the
+# navigation engine call one another (readouts show waypoints, the store
+# asks the engine for its current route and track), so a program that links
+# any of them takes them as one group the linker rescans.
+set(KORVID_UI_GROUP
+    "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine>")
+
 # korvid_library(NAME SOURCES...): the static library of one subsystem (or
 # sub-library), with src/ on the include path so headers are included as
 # "core/l_task.h".

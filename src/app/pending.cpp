@@ -47,9 +47,7 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
     }
 
 // clang-format off
-KORVID_PENDING(T_INFO_vMain,                 M_INFO,           "TINF", "Info Task Mailbox")
 KORVID_PENDING(T_CHART_vMain,                M_CHART,          "TCRT", "Chart Task Mailbox")
-KORVID_PENDING(T_ALARM_vMain,                M_ALARM,          "TALR", "Alarm Task Mailbox")
 KORVID_PENDING(T_PCC_vMain,                  M_PCCOM,          "TPCC", "PC Connect Task Mailbox")
 KORVID_PENDING(T_BAROMETER_vMain,            M_BAROMETER,      "TX01", "Barometer Task Mailbox")
 KORVID_PENDING(T_ACC_vMain,                  M_ACCESSORY,      "TAUX", "Accessory Task Mailbox")

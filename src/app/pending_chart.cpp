@@ -43,3 +43,8 @@ BOOLEAN T_NAV_bIsMyChartView(S32) {
 BOOLEAN T_NAV_bIsMyBirdsEyeView(S32) {
     return FALSE;
 }
+
+// Nothing is navigated to through the chart view yet: no target text.
+void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8*, BOOLEAN) {
+    if (pacStr) pacStr[0] = '\0';
+}

@@ -7,9 +7,11 @@
 
 // Ends the full-screen snapshot preview when one is shown; nothing otherwise.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void);
+// The active navigation target's text (the caller's buffer holds 64 bytes)
+// and, when pu8WayPtIcon is given, its waypoint icon.
+void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8* pu8WayPtIcon, BOOLEAN bFinal);
 // The MARK key's normal action: a waypoint at the boat or the cursor.
 void T_NAV_vHandleMark(void);
-
 
 BOOLEAN T_NAV_bIsMyChartView(S32 eView);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(S32 eView);

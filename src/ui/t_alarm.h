@@ -114,3 +114,20 @@ typedef struct {
     GENERIC_MESSAGE header;
     ALARM_PRIORITY Priority;
 } ALARM_CLEAR_MESSAGE;
+
+// What ends an alarm on every unit of the network: GMSG message 0x190001
+// on TCP port 50752, 8 bytes little-endian after the GMSG header.
+typedef struct {
+    U32 activate; // 0: the alarm ended (the only value sent)
+    U32 priority; // the ALARM_PRIORITY that ended; 0xFFFFFFFF none
+} NETWORK_ALARM_MESSAGE;
+extern const struct __tag_G_DATA_TYPE DT_NETWORK_ALARM_MESSAGE;
+
+// The countdown timer's once-a-second check (the info task calls it).
+void T_ALARM_vCheckTimer(void);
+// Raises (TRUE) or clears (FALSE) TIMER_ALARM through the alarm task.
+void T_ALARM_vPostTimerAlarm(BOOLEAN bAlarmState);
+// The timer's menu actions (run in the menu task).
+void T_ALARM_vInitTimer(void);
+void T_ALARM_vStartTimer(void);
+void T_ALARM_vClearTimer(void);

@@ -44,11 +44,12 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         before = u.setting("STON");
         ASSERT_FALSE(before.empty());
         // No hot menu for the start view: MENU opens the main menu on its
-        // first tab, "Alarms"; down enters its list at "Alarm Tone", right
-        // (after the half second in which it is ignored) takes the next tone.
+        // first tab, "Alarms"; up enters its list at the last item, "Alarm
+        // Tone" (the other tasks' alarm items come before it), right (after
+        // the half second in which it is ignored) takes the next tone.
         u.keys("MENU");
         ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kMainMenu; })) << u.log();
-        u.keys("DOWN wait=700 RIGHT");
+        u.keys("UP wait=700 RIGHT");
         ASSERT_TRUE(eventually([&] { return u.setting("STON") != before; })) << u.log();
         after = u.setting("STON");
         // EXIT goes back to the tab bar; left wraps to the last tab,

@@ -18,35 +18,7 @@ namespace {
 
 using uitest::matches_golden;
 
-struct Canvas {
-    Canvas() { bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr); }
-    ~Canvas() { G_BUFFERS_vFreeBitmap(bmp); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    std::vector<U16> pixels() const {
-        const U16* p = reinterpret_cast<const U16*>(bmp->pBuffer);
-        return std::vector<U16>(p, p + 800 * 480);
-    }
-    // The rows (logical y, upwards) and columns holding the colour.
-    struct Box {
-        int left = 9999, right = -1, bottom = 9999, top = -1;
-    };
-    Box extent(COLOR c) const {
-        Box b;
-        const std::vector<U16> px = pixels();
-        for (int row = 0; row < 480; ++row)
-            for (int x = 0; x < 800; ++x) {
-                if (px[row * 800 + x] != c) continue;
-                const int y = 479 - row;
-                b.left = std::min(b.left, x);
-                b.right = std::max(b.right, x);
-                b.bottom = std::min(b.bottom, y);
-                b.top = std::max(b.top, y);
-            }
-        return b;
-    }
-    BITMAP* bmp;
-};
+using uitest::Canvas;
 
 // A colour no drawing here uses, so the canvas background stands out.
 constexpr COLOR kBackground = 0x0841;

@@ -8,9 +8,11 @@
 #include "core/h_database.h"
 #include "core/l_task.h"
 #include "graphics/g_types.h"
+#include "graphics/graphics.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_view.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -100,6 +102,36 @@ std::vector<LANG_TEXT*> hot_items(LAYER_ID view, SPLIT_WINDOW_TYPE split);
 bool has_hot_menu(LAYER_ID view, SPLIT_WINDOW_TYPE split);
 // Returns once the menu task has handled the mails sent to it before.
 void menu_settle();
+// An 800 x 480 bitmap of the test's own to draw into.
+struct Canvas {
+    Canvas() { bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr); }
+    ~Canvas() { G_BUFFERS_vFreeBitmap(bmp); }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    std::vector<U16> pixels() const {
+        const U16* p = reinterpret_cast<const U16*>(bmp->pBuffer);
+        return std::vector<U16>(p, p + 800 * 480);
+    }
+    // The rows (logical y, upwards) and columns holding the colour.
+    struct Box {
+        int left = 9999, right = -1, bottom = 9999, top = -1;
+    };
+    Box extent(COLOR c) const {
+        Box b;
+        const std::vector<U16> px = pixels();
+        for (int row = 0; row < 480; ++row)
+            for (int x = 0; x < 800; ++x) {
+                if (px[row * 800 + x] != c) continue;
+                const int y = 479 - row;
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.bottom = std::min(b.bottom, y);
+                b.top = std::max(b.top, y);
+            }
+        return b;
+    }
+    BITMAP* bmp;
+};
 
 // Calls the tests observe in the stand-ins of what is not built yet.
 struct Recorded {

@@ -309,17 +309,6 @@ using uitest::g_recorded;
 
 // ---- recording stand-ins of what is not built yet
 
-BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID, U32) {
-    return FALSE;
-}
-void T_INFO_vDrawInfoBar(BITMAP*, S32, S32, S32, S32, INFO_BOX_STYLE) {}
-S32 T_INFO_nDrawInfoBox(BITMAP*, S32, S32, S32, S32, FOURCHARID, const FONT_DEF*, const FONT_DEF*,
-                        INFO_BOX_STYLE, INFO_JUSTIFICATION, U32) {
-    return 0;
-}
-U8 T_INFO_u8ConvertAlphaVector(U32 u32AlphaVector) {
-    return static_cast<U8>(u32AlphaVector); // the first palette's byte
-}
 void T_VIEW_vSetSRViewState(SR_VIEW_STATE) {}
 ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
     return 0;

@@ -1,0 +1,266 @@
+// One readout box: the background in one of twenty styles, the value with
+// optional small tenths, the unit with its tick, the title, dashes where the
+// value means nothing now, and blinking while the value is invalid.
+#include "ui/t_info.h"
+
+#include "core/h_database.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "lang.h"
+#include "radar/t_radar.h"
+#include "ui/t_info_internal.h"
+#include "ui/u_fonts.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kDashes = "---";
+
+enum class Shape { None, Rect, Rounded, Border };
+struct StyleRow {
+    Shape shape;
+    U32 entry;   // colour-table entry of the fill (the outlines for Border)
+    bool alpha;  // blended with the readout alpha
+    U32 outline; // Border: colour-table entry of the three outlines
+};
+// By INFO_BOX_STYLE - 1.
+constexpr StyleRow kStyles[20] = {
+    {Shape::None, 0, false, 0},       // IBS_NONE
+    {Shape::Border, 128, false, 130}, // IBS_GRAY_ROUNDED_BORDER
+    {Shape::None, 0, false, 0},       // IBS_GRAY_ROUNDED_BORDER_SANS_BACKGROUND
+    {Shape::Border, 128, false, 36},  // IBS_RED_ROUNDED_BORDER
+    {Shape::Rounded, 131, false, 0},  // IBS_BLACK_ROUNDED_BAR
+    {Shape::Rounded, 32, false, 0},   // IBS_ALWAYS_BLACK_ROUNDED_BAR
+    {Shape::Rounded, 130, false, 0},  // IBS_DK_GRAY_ROUNDED_BAR
+    {Shape::Rounded, 129, false, 0},  // IBS_LT_GRAY_ROUNDED_BAR
+    {Shape::Rounded, 128, false, 0},  // IBS_WHITE_ROUNDED_BAR
+    {Shape::Rounded, 35, false, 0},   // IBS_ALWAYS_WHITE_ROUNDED_BAR
+    {Shape::Rect, 131, false, 0},     // IBS_BLACK_BAR
+    {Shape::Rect, 32, false, 0},      // IBS_ALWAYS_BLACK_BAR
+    {Shape::None, 0, false, 0},       // IBS_RED_BAR
+    {Shape::Rect, 130, false, 0},     // IBS_DK_GRAY_BAR
+    {Shape::Rect, 129, false, 0},     // IBS_LT_GRAY_BAR
+    {Shape::Rect, 128, false, 0},     // IBS_WHITE_BAR
+    {Shape::Rect, 35, false, 0},      // IBS_ALWAYS_WHITE_BAR
+    {Shape::Rect, 128, true, 0},      // IBS_SEMITRANSPARENT_WHITE_BAR
+    {Shape::Rounded, 128, true, 0},   // IBS_SEMITRANSPARENT_WHITE_ROUNDED_BAR
+    {Shape::Border, 128, true, 130},  // IBS_SEMITRANSPARENT_GRAY_ROUNDED_BORDER
+};
+
+struct TitleRow {
+    FOURCHARID item;
+    const char* const* title;
+    const char* const* numbered; // with SFEF = 1, or NULL
+};
+const TitleRow kTitles[] = {
+    {FCID("IHDC"), Heading, nullptr}, {FCID("ISPD"), Speed, nullptr},
+    {FCID("IXTE"), XTE, nullptr},     {FCID("IHDG"), COG, nullptr},
+    {FCID("IVMG"), VMG, nullptr},     {FCID("ISOG"), SOG, nullptr},
+    {FCID("IBRG"), Bearing, nullptr}, {FCID("IDTG"), DTG, nullptr},
+    {FCID("ITTG"), TTG, nullptr},     {FCID("IPTH"), Pitch, nullptr},
+    {FCID("IROL"), Roll, nullptr},    {FCID("IDEP"), Depth, nullptr},
+    {FCID("IDER"), R_Depth, nullptr}, {FCID("ITMP"), Temp, Temp_1},
+    {FCID("ITMT"), Temp, Temp_1},     {FCID("ITMS"), Aux_Temp, Temp_2},
+    {FCID("IRTP"), R_Temp, Temp_3},   {FCID("IRTS"), R_A_Temp, Temp_4},
+    {FCID("IVLT"), VLT, nullptr},     {FCID("IDST"), DIST, nullptr},
+    {FCID("ITAW"), Timer, nullptr},   {FCID("ISTW"), STW, nullptr},
+    {FCID("ITMO"), Time, nullptr},
+};
+
+bool flag_true(FOURCHARID key) {
+    U32 v = 0;
+    BOOLEAN valid = FALSE;
+    return H_DATABASE_bFetchU32(key, &v, &valid, nullptr) && valid && v != 0;
+}
+
+U32 fetch_or(FOURCHARID key, U32 fallback) {
+    U32 v = fallback;
+    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr)) v = fallback;
+    return v;
+}
+
+bool radar_info_view() {
+    return T_RADAR_bIsMyRadarInfoView(static_cast<U32>(U_VIEW_eCurrentView())) != FALSE;
+}
+
+// Whether the value of `fcid` means nothing at the moment.
+bool dashed(FOURCHARID fcid) {
+    const bool xte = fcid == FCID("IXTE");
+    if ((xte || fcid == FCID("IVMG")) && flag_true(FCID("SNCM")) && flag_true(FCID("CCNC")))
+        return true;
+    if (!flag_true(FCID("IPUF"))) return false;
+    const U32 mode = fetch_or(FCID("IPMD"), 0);
+    if (mode == 3 && (xte || fcid == FCID("IDTG") || fcid == FCID("IDST") || fcid == FCID("ITTG") ||
+                      fcid == FCID("IVMG")))
+        return true;
+    return mode == 9 && fcid == FCID("ITTG");
+}
+
+S32 width_of(const FONT_DEF* f, const char* s) {
+    return f && s ? static_cast<S32>(G_STRING_u32GetWidth(f, reinterpret_cast<const BYTE*>(s))) : 0;
+}
+
+void put(BITMAP* b, COLOR c, POINT* at, const FONT_DEF* f, const char* s) {
+    if (f && s && *s) G_STRING_vPut(b, c, at, f, reinterpret_cast<const BYTE*>(s));
+}
+
+// Counts a negative coordinate from the right or top edge.
+void edge_correct(const BITMAP* b, S32* x, S32* y) {
+    if (*x < 0) *x += b->pixels_wide;
+    if (*y < 0) *y += b->pixels_high;
+}
+
+} // namespace
+
+void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 nBoxWidth, S32 nHeight, S32 nXPosition,
+                         S32 nYPosition, INFO_BOX_STYLE eBoxStyle) {
+    if (eBoxStyle < IBS_NONE || eBoxStyle > IBS_SEMITRANSPARENT_GRAY_ROUNDED_BORDER) return;
+    if (nBoxWidth <= 0 || nHeight <= 0) return;
+    edge_correct(pBitmap, &nXPosition, &nYPosition);
+    const StyleRow& s = kStyles[eBoxStyle - 1];
+    const COLOR* col = gCOLOR_pcolColorTable;
+    const U8 alpha = info_readout_alpha();
+    const U32 w = static_cast<U32>(nBoxWidth), h = static_cast<U32>(nHeight);
+    const POINT at{nXPosition, nYPosition};
+    switch (s.shape) {
+    case Shape::None:
+        break;
+    case Shape::Rect:
+        if (s.alpha)
+            G_BOX_vDrawFilledAlpha(pBitmap, col[s.entry], &at, w, h, alpha);
+        else
+            G_BOX_vDrawFilled(pBitmap, col[s.entry], &at, w, h);
+        break;
+    case Shape::Rounded:
+        if (s.alpha)
+            G_BOX_vDrawRoundedFilledAlpha(pBitmap, col[s.entry], &at, w, h, 10, alpha);
+        else
+            G_BOX_vDrawRoundedFilled(pBitmap, col[s.entry], &at, w, h, 10);
+        break;
+    case Shape::Border: {
+        if (w < 7 || h < 7) break;
+        G_BOX_vDrawRounded(pBitmap, col[s.outline], &at, w, h, 5);
+        const POINT a1{at.x + 1, at.y + 1}, a2{at.x + 2, at.y + 2}, a3{at.x + 3, at.y + 3};
+        G_BOX_vDrawRounded(pBitmap, col[s.outline], &a1, w - 2, h - 2, 3);
+        G_BOX_vDrawRounded(pBitmap, col[s.outline], &a2, w - 4, h - 4, 3);
+        if (s.alpha)
+            G_BOX_vDrawRoundedFilledAlpha(pBitmap, col[s.entry], &a3, w - 6, h - 6, 3, alpha);
+        else
+            G_BOX_vDrawRoundedFilled(pBitmap, col[s.entry], &a3, w - 6, h - 6, 3);
+        break;
+    }
+    }
+}
+
+void T_INFO_vDrawInfoBoxTitle(BITMAP* pBitmap, POINT* ppt, FOURCHARID fcid,
+                              const FONT_DEF* pUnitsFont, U32 nLang) {
+    const char* text = nullptr;
+    const bool numbered = fetch_or(FCID("SFEF"), 0) == 1;
+    for (const TitleRow& r : kTitles)
+        if (r.item == fcid)
+            text = (numbered && r.numbered ? r.numbered
+                                           : r.title)[nLang < NUMBER_OF_LANGUAGES ? nLang : 0];
+    if (!text) return;
+    if (pUnitsFont == std_11x14_font_def_ptr) ppt->x += 2, ppt->y += 1;
+    POINT at = *ppt;
+    const COLOR c = gCOLOR_pcolColorTable[radar_info_view() ? 35 : 131];
+    put(pBitmap, c, &at, pUnitsFont, text);
+}
+
+S32 T_INFO_nDrawDigitsInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 nXPosition,
+                              S32 nYPosition, FOURCHARID fcid, const FONT_DEF* pValueFont,
+                              const FONT_DEF* pUnitsFont, const FONT_DEF* pTenthsFont,
+                              DIGITS_FORMAT eForceFormat, INFO_BOX_STYLE eBoxStyle,
+                              INFO_JUSTIFICATION eJustification, U32 nLang) {
+    const COLOR* col = gCOLOR_pcolColorTable;
+    const bool dark =
+        radar_info_view() && fcid != FCID("MOBT") && fcid != FCID("MOBX") && fcid != FCID("MOBY");
+    const COLOR text = col[dark ? 35 : 131], tick = col[dark ? 34 : 129];
+    const DIGITS_FORMAT format = info_digits_format(eForceFormat);
+    if (format == LARGE_TENTHS) pTenthsFont = pValueFont;
+
+    char value[T_INFO_VALUE_TEXT_SIZE] = "";
+    const char* units = "";
+    BOOLEAN valid = TRUE;
+    S32 valueWidth = 0, unitsWidth = 0;
+    bool dashes = fcid == FCID("INVL");
+    if (!dashes) {
+        if (!H_DATABASE_bFetch(fcid, nullptr, nullptr, nullptr)) return 0;
+        T_INFO_nInfoStrings(value, &units, &valid, nMinWidth, fcid, pValueFont, pUnitsFont,
+                            pTenthsFont, format, nLang, T_INFO_VALUE_TEXT_SIZE, &valueWidth,
+                            &unitsWidth);
+        dashes = dashed(fcid);
+    }
+    if (dashes) {
+        strcpy(value, kDashes);
+        units = "";
+        unitsWidth = 0;
+        valueWidth = width_of(pValueFont, kDashes);
+    }
+    const S32 width = dashes ? std::max({valueWidth, 4, nMinWidth})
+                             : std::max({unitsWidth + 4, valueWidth, nMinWidth});
+
+    S32 x = nXPosition, y = nYPosition;
+    edge_correct(pBitmap, &x, &y);
+    T_INFO_vDrawInfoBar(pBitmap, width, nHeight, x, y, eBoxStyle);
+    if (!valid && !T_INFO_bBlinkState()) return width;
+
+    const S32 c = pUnitsFont ? static_cast<S32>(G_FONTS_u32GetCoreHeight(pUnitsFont)) : 0;
+    bool raised = true, withTick = true;
+    POINT at{x + width - valueWidth, y + 4};
+    switch (eJustification) {
+    case INSTRUMENTATION_JUSTIFY_RIGHT_NO_TICK:
+        withTick = false;
+        break;
+    case JUSTIFY_LEFT:
+        at.x = x + 4;
+        raised = false;
+        withTick = false;
+        break;
+    case INSTRUMENTATION_JUSTIFY_LEFT:
+        at.x = *units ? x + width - unitsWidth - valueWidth - 4 : x + width - valueWidth;
+        withTick = false;
+        break;
+    default:
+        break;
+    }
+
+    // The value, its tenths in the tenths font when they differ.
+    const char* point = strchr(value, '.');
+    if (pTenthsFont != pValueFont && point) {
+        char head[T_INFO_VALUE_TEXT_SIZE];
+        const size_t n = static_cast<size_t>(point - value) + 1;
+        memcpy(head, value, n);
+        head[n] = '\0';
+        put(pBitmap, text, &at, pValueFont, head);
+        put(pBitmap, text, &at, pTenthsFont, point + 1);
+    } else {
+        put(pBitmap, text, &at, pValueFont, value);
+    }
+
+    POINT titleAt{x + 106, y + nHeight - c - 2};
+    if (raised) {
+        POINT u{x + width - unitsWidth - 2, y + nHeight - c - 2};
+        if (withTick && width > 155) {
+            const POINT t{u.x - 6, u.y - 1};
+            G_BOX_vDrawFilled(pBitmap, tick, &t, 2, static_cast<U32>(c + 2));
+        }
+        put(pBitmap, text, &u, pUnitsFont, units);
+        titleAt.x = x + 4;
+    } else {
+        POINT u{at.x + 2, at.y + 2};
+        put(pBitmap, text, &u, pUnitsFont, units);
+    }
+    T_INFO_vDrawInfoBoxTitle(pBitmap, &titleAt, fcid, pUnitsFont, nLang);
+    return width;
+}
+
+S32 T_INFO_nDrawInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 nXPosition, S32 nYPosition,
+                        FOURCHARID fcid, const FONT_DEF* pValueFont, const FONT_DEF* pUnitsFont,
+                        INFO_BOX_STYLE eBoxStyle, INFO_JUSTIFICATION eJustification, U32 nLang) {
+    return T_INFO_nDrawDigitsInfoBox(pBitmap, nMinWidth, nHeight, nXPosition, nYPosition, fcid,
+                                     pValueFont, pUnitsFont, pValueFont, DONT_FORCE, eBoxStyle,
+                                     eJustification, nLang);
+}

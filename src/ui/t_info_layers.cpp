@@ -1,0 +1,134 @@
+// The readout layers over the views: the column of five instrument boxes at
+// the left edge of sonar and chart views, with the rules between them.
+#include "ui/t_info.h"
+
+#include "core/h_database.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "radar/t_radar.h"
+#include "ui/t_info_internal.h"
+#include "ui/u_fonts.h"
+
+namespace {
+
+constexpr S32 kBoxWidth = 156, kBoxHeight = 94, kPitch = 96, kTop = 385;
+
+// Items whose tenths are drawn small.
+constexpr FOURCHARID kSmallTenths[] = {FCID("ISOG"), FCID("ISPD"), FCID("ITMP"), FCID("ISTW"),
+                                       FCID("IVLT"), FCID("ITMS"), FCID("IDEP"), FCID("IVMG"),
+                                       FCID("IRTS"), FCID("IRTP"), FCID("ITMT")};
+
+bool flag_set(FOURCHARID key) {
+    U32 v = 0;
+    BOOLEAN valid = FALSE;
+    return H_DATABASE_bFetchU32(key, &v, &valid, nullptr) && valid && v != 0;
+}
+
+bool navigating() {
+    return flag_set(FCID("INIP"));
+}
+
+typedef void BOX_DRAW_FUNCTION(BITMAP*, POINT*, U32, U32);
+
+// Draws the box of one slot; TRUE when the slot counts as used.
+bool draw_slot(BITMAP* pBitmap, FOURCHARID slot, S32 y, bool radar, U32 lang) {
+    DB_DATA_TYPE d{};
+    DB_ATTRIBUTES a{};
+    if (!H_DATABASE_bFetch(slot, &d, nullptr, &a) || d.u32Val == 0) return false;
+    DB_DATA_TYPE box{};
+    DB_ATTRIBUTES boxAttr{};
+    if (!H_DATABASE_bFetch(d.u32Val, &box, nullptr, &boxAttr)) return false;
+    if (boxAttr.DataType == D_POINTER) {
+        if (box.vpPointer) {
+            POINT corner{0, y};
+            reinterpret_cast<BOX_DRAW_FUNCTION*>(box.vpPointer)(pBitmap, &corner, 0, lang);
+        }
+        return true;
+    }
+    if (boxAttr.DataType != D_FCID) return false;
+    const FOURCHARID item = box.u32Val;
+    const FONT_DEF* tenths = f34x62_font_def_ptr;
+    for (FOURCHARID k : kSmallTenths)
+        if (k == item) tenths = f18x32_font_def_ptr;
+    return T_INFO_nDrawDigitsInfoBox(pBitmap, kBoxWidth, kBoxHeight, 0, y, item,
+                                     f34x62_font_def_ptr, std_16x17_font_def_ptr, tenths,
+                                     DONT_FORCE,
+                                     radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR,
+                                     INSTRUMENTATION_JUSTIFY_RIGHT, lang) > 0;
+}
+
+void fill(BITMAP* b, COLOR c, S32 x, S32 y, U32 w, U32 h) {
+    const POINT at{x, y};
+    G_BOX_vDrawFilled(b, c, &at, w, h);
+}
+
+void fill_alpha(BITMAP* b, COLOR c, S32 x, S32 y, U32 w, U32 h) {
+    const POINT at{x, y};
+    G_BOX_vDrawFilledAlpha(b, c, &at, w, h, info_readout_alpha());
+}
+
+} // namespace
+
+void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER,
+                                                  const FOURCHARID* fcidSelection,
+                                                  S32 number_of_infoboxes) {
+    const COLOR* col = gCOLOR_pcolColorTable;
+    const bool radar = T_RADAR_bIsMyRadarInfoView(static_cast<U32>(U_VIEW_eCurrentView())) != FALSE;
+    // The rules: text colour, background, light grey (fixed black, white and
+    // grey on the radar's dark view).
+    const COLOR text = col[radar ? 35 : 131], back = col[radar ? 32 : 128],
+                light = col[radar ? 34 : 129];
+    const U32 lang = static_cast<U32>(nCurrentLanguage);
+    const int n = number_of_infoboxes < 5 ? static_cast<int>(number_of_infoboxes) : 5;
+    bool used[5] = {};
+    for (int i = 0; i < n; ++i)
+        used[i] = draw_slot(pBitmap, fcidSelection[i], kTop - kPitch * i, radar, lang);
+    for (int i = 0; i < 5; ++i) {
+        const S32 y = kTop - kPitch * i;
+        if (used[i]) {
+            fill(pBitmap, text, kBoxWidth, y - 1, 3, 96);
+            fill(pBitmap, back, 159, y - 1, 1, 96);
+        }
+        if (i == 0) continue;
+        if (used[i - 1] && used[i]) {
+            fill_alpha(pBitmap, back, 0, y + 94, 4, 2);
+            fill(pBitmap, light, 4, y + 94, 148, 2);
+            fill_alpha(pBitmap, back, 152, y + 94, 4, 2);
+        } else if (used[i - 1]) {
+            fill(pBitmap, text, 0, y + 93, 159, 3);
+            fill(pBitmap, back, 0, y + 92, 159, 1);
+            fill(pBitmap, back, 159, y + 92, 1, 3);
+        } else if (used[i]) {
+            fill(pBitmap, text, 0, y + 94, 159, 3);
+            fill(pBitmap, back, 0, y + 97, 159, 1);
+            fill(pBitmap, back, 159, y + 95, 1, 3);
+        }
+    }
+    if (used[0]) fill_alpha(pBitmap, back, 0, 479, 156, 1);
+    if (used[4]) fill_alpha(pBitmap, back, 0, 0, 156, 1);
+}
+
+void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap,
+                                                     WINDOW_SPECIFICATION_POINTER pWindow) {
+    T_INFO_vSetAlpha(pWindow->u32User);
+    if (pWindow->currentLayer == SONAR_SIDEVIEW && !flag_set(FCID("SIRO"))) {
+        T_INFO_vDrawInfoLayer_Instrumentation_Bare(pBitmap, pWindow);
+        return;
+    }
+    const bool nav = navigating() || flag_set(FCID("IPNO"));
+    T_INFO_vDrawInfoLayer_Instrumentation_Common(pBitmap, pWindow,
+                                                 nav ? kInfoNavigationSlots : kInfoSonarSlots, 5);
+}
+
+void T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(BITMAP* pBitmap,
+                                                          WINDOW_SPECIFICATION_POINTER pWindow) {
+    T_INFO_vSetAlpha(pWindow->u32User);
+    const bool nav = navigating() || flag_set(FCID("IPNO"));
+    T_INFO_vDrawInfoLayer_Instrumentation_Common(pBitmap, pWindow,
+                                                 nav ? kInfoNavigationSlots : kInfoChartSlots, 5);
+}
+
+void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    if (flag_set(FCID("ICAC"))) fill(pBitmap, gCOLOR_pcolColorTable[128], 0, 431, 800, 49);
+}

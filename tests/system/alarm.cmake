@@ -1,0 +1,14 @@
+# Alarms shared between units: alarm tasks in network namespaces (root only).
+add_executable(alarm_probe ${CMAKE_CURRENT_LIST_DIR}/alarm_probe.cpp)
+target_compile_options(alarm_probe PRIVATE ${KORVID_WARNINGS})
+target_link_libraries(alarm_probe PRIVATE ${KORVID_UI_GROUP})
+korvid_test(test_system_alarm
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_alarm.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300 RUN_SERIAL TRUE
+)
+target_compile_definitions(test_system_alarm PRIVATE
+                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+                           ALARM_PROBE="$<TARGET_FILE:alarm_probe>"
+                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_system_alarm alarm_probe nvram_probe korvid)

@@ -1,0 +1,442 @@
+// Readout texts against an independent formatting in Python (rounding at
+// .x5, unit changes, time zones in UTC), and the edge cases that need a
+// unit's own state (oversized values, missing settings, the slot rules).
+#include "ui_test.h"
+
+#include "core/h_database.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "ui/t_info.h"
+#include "ui/t_info_internal.h"
+#include "ui/u_fonts.h"
+#include "ui/u_info.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+const FOURCHARID kItem = FCID("DDB1");
+
+struct Unit {
+    UNIT_TYPE type;
+    FOURCHARID key;
+};
+const std::map<std::string, Unit> kUnits = {
+    {"m", {U_METRES, FCID("YUDP")}},          {"ft", {U_FEET, FCID("YUDP")}},
+    {"fthm", {U_FATHOMS, FCID("YUDP")}},      {"km", {U_KM, FCID("SUDS")}},
+    {"sm", {U_STAT_MILES, FCID("SUDS")}},     {"nm_ft", {U_NAUT_MILES_FT, FCID("SUDS")}},
+    {"nm_m", {U_NAUT_MILES_M, FCID("SUDS")}}, {"kts", {U_KNOTS, FCID("SUSP")}},
+    {"mph", {U_MPH, FCID("SUSP")}},           {"kph", {U_KPH, FCID("SUSP")}},
+    {"C", {U_CELSIUS, FCID("SUTE")}},         {"F", {U_FAHRENHEIT, FCID("SUTE")}},
+    {"T", {U_DEG_TRUE, FCID("SUHD")}},        {"M", {U_DEG_MAGNETIC, FCID("SUHD")}},
+};
+
+const std::map<std::string, DATA_TYPE> kTypes = {
+    {"D_DEPTH", D_DEPTH},         {"D_DISTANCE", D_DISTANCE},
+    {"D_SPEED", D_SPEED},         {"D_TEMPERATURE", D_TEMPERATURE},
+    {"D_HEADING", D_HEADING},     {"D_VOLTAGE", D_VOLTAGE},
+    {"D_FLOAT", D_FLOAT},         {"D_TIME", D_TIME},
+    {"D_LONG_TIME", D_LONG_TIME}, {"D_UNKNOWN", D_UNKNOWN},
+    {"D_SIGNED32", D_SIGNED32},   {"D_FIXED_POINT", D_FIXED_POINT},
+    {"D_PERCENT", D_PERCENT},     {"D_UNSIGNED32", D_UNSIGNED32},
+};
+
+struct Case {
+    Case(std::string t, double v, std::string u, bool nt = false)
+        : type(std::move(t)), value(v), units(std::move(u)), noTenths(nt) {}
+    std::string type;
+    double value;
+    std::string units; // "" none
+    bool noTenths = false;
+    // Clock cases: the settings, missing when empty.
+    std::optional<int> zone, dst, itf, idf;
+    std::optional<double> variation;
+};
+
+std::string json_opt(const std::optional<int>& v) {
+    return v ? std::to_string(*v) : "null";
+}
+
+std::string to_json(const std::vector<Case>& cases) {
+    std::string s = "[";
+    char num[64];
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        snprintf(num, sizeof num, "%.17g", c.value);
+        s += (i ? ",\n" : "\n") + std::string("{\"type\":\"") + c.type + "\",\"value\":" + num +
+             ",\"units\":" + (c.units.empty() ? "null" : "\"" + c.units + "\"") + ",\"digits\":\"" +
+             (c.noTenths ? "none" : "small") + "\",\"zone\":" + json_opt(c.zone) +
+             ",\"dst\":" + json_opt(c.dst) + ",\"itf\":" + json_opt(c.itf) +
+             ",\"idf\":" + json_opt(c.idf) + ",\"variation\":";
+        if (c.variation) {
+            snprintf(num, sizeof num, "%.17g", *c.variation);
+            s += num;
+        } else {
+            s += "null";
+        }
+        s += "}";
+    }
+    return s + "]\n";
+}
+
+void set_or_delete(FOURCHARID key, const std::optional<int>& v) {
+    if (v)
+        H_DATABASE_bUpdateEverythingS32(key, *v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    else
+        H_DATABASE_vDeleteEntry(key);
+}
+
+// The unit's texts for one case.
+std::string ours(const Case& c) {
+    if (c.type == "CLOCK") {
+        set_or_delete(FCID("SLTZ"), c.zone);
+        set_or_delete(FCID("SDST"), c.dst);
+        set_or_delete(FCID("SITF"), c.itf);
+        set_or_delete(FCID("SIDF"), c.idf);
+        char t[T_INFO_TIME_TEXT_SIZE] = "?", d[T_INFO_TIME_TEXT_SIZE] = "?";
+        T_INFO_vFormatTime(static_cast<time_t>(c.value), FALSE, FALSE, t, d, nullptr);
+        return std::string(t) + "\t" + d;
+    }
+    const DATA_TYPE type = kTypes.at(c.type);
+    if (!c.units.empty()) {
+        const Unit& u = kUnits.at(c.units);
+        H_DATABASE_bUpdateValueU32(u.key, u.type, P_HIGHEST);
+    }
+    if (c.variation)
+        H_DATABASE_bUpdateEverythingFloat(FCID("IMGV"), static_cast<F32>(*c.variation), P_HIGHEST,
+                                          D_FLOAT, nullptr, DB_NO_TIMEOUT);
+    else
+        H_DATABASE_vDeleteEntry(FCID("IMGV"));
+    const bool isFloat = type == D_DEPTH || type == D_DISTANCE || type == D_SPEED ||
+                         type == D_TEMPERATURE || type == D_HEADING || type == D_VOLTAGE ||
+                         type == D_FLOAT;
+    if (isFloat)
+        H_DATABASE_bUpdateEverythingFloat(kItem, static_cast<F32>(c.value), P_HIGHEST, type,
+                                          nullptr, DB_NO_TIMEOUT);
+    else
+        H_DATABASE_bUpdateEverythingU32(kItem, static_cast<U32>(static_cast<S64>(c.value)),
+                                        P_HIGHEST, type, nullptr, DB_NO_TIMEOUT);
+    char value[T_INFO_VALUE_TEXT_SIZE] = "?";
+    const char* units = "?";
+    BOOLEAN valid = FALSE;
+    T_INFO_nInfoStrings(value, &units, &valid, 100, kItem, f18x32_font_def_ptr,
+                        std_11x14_font_def_ptr, f18x32_font_def_ptr,
+                        c.noTenths ? NO_TENTHS : SMALL_TENTHS, 0, T_INFO_VALUE_TEXT_SIZE, nullptr,
+                        nullptr);
+    return std::string(value) + "\t" + units;
+}
+
+std::vector<std::string> oracle(const std::vector<Case>& cases) {
+    const std::string dir = uitest::root() + "/oracle";
+    mkdir(dir.c_str(), 0755);
+    const std::string in = dir + "/readouts.json", out = dir + "/readouts.txt";
+    std::ofstream(in) << to_json(cases);
+    const std::string cmd = "python3 " KORVID_READOUT_ORACLE " " + in + " > " + out;
+    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+    std::vector<std::string> lines;
+    std::ifstream f(out);
+    std::string line;
+    while (std::getline(f, line))
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(Readouts, FormatsMatchAnIndependentFormatting) {
+    std::vector<Case> cases;
+    // Depth: tenths below 99.95 in metres, feet and fathoms only.
+    for (const char* u : {"m", "ft", "fthm"})
+        for (double v : {0.0, 3.04, 9.96, 30.463, 30.4648, 99.94, 99.95, 100.2, 1234.5})
+            cases.push_back({"D_DEPTH", v, u});
+    cases.push_back({"D_DEPTH", 99.94 * 0.3048, "ft"});
+    cases.push_back({"D_DEPTH", 99.95 * 0.3048, "ft"});
+    cases.push_back({"D_DEPTH", 12.34, "m", true});
+    // Distance: three sizes, and the switch to feet or metres, never a sign.
+    for (const char* u : {"km", "sm", "nm_ft", "nm_m"})
+        for (double v : {10.0, 99.9, 185.0, 926.0, 1852.0, 18519.0, 185200.0, -5632.0, 999.0})
+            cases.push_back({"D_DISTANCE", v, u});
+    cases.push_back({"D_DISTANCE", 0.0999 * 1852, "nm_ft"});
+    cases.push_back({"D_DISTANCE", 500.0, "km"});
+    cases.push_back({"D_DISTANCE", -3.5 * 1609.3472, "sm"});
+    // Speed: "%.1f" below 9.95 (99.95 in mph), the sign kept.
+    for (const char* u : {"kts", "mph", "kph"})
+        for (double v : {0.0, 2.5, 5.12, 5.124, -3.3, 44.6, 51.3})
+            cases.push_back({"D_SPEED", v, u});
+    cases.push_back({"D_SPEED", 9.96 * 0.5144456, "kts"});
+    cases.push_back({"D_SPEED", 9.96 * 0.44704, "mph"});
+    cases.push_back({"D_SPEED", 3.0, "kts", true});
+    for (const char* u : {"C", "F"})
+        for (double v : {-41.0, 0.0, 12.25, 12.35, 17.777, 100.0})
+            cases.push_back({"D_TEMPERATURE", v, u});
+    // Headings: magnetic through the variation; 359.5 and up is 000.
+    for (double v : {0.0, 5.4, 5.5, 180.0, 359.4, 359.6}) {
+        cases.push_back({"D_HEADING", v, "T"});
+        Case m{"D_HEADING", v, "M"};
+        m.variation = 10.5;
+        cases.push_back(m);
+    }
+    cases.push_back({"D_HEADING", 90.0, "M"}); // no variation: dashes
+    for (double v : {0.0, 59.0, 3599.0, 3600.0, 86399.0, -1.0}) {
+        cases.push_back({"D_TIME", v, ""});
+        cases.push_back({"D_LONG_TIME", v, ""});
+    }
+    for (double v : {12.34, 12.35, 1e30, -1e30})
+        cases.push_back({"D_VOLTAGE", v, ""});
+    for (double v : {1.005, 2.675, 1e30})
+        cases.push_back({"D_FLOAT", v, ""});
+    for (double v : {0.0, 4294967295.0, 305419896.0}) {
+        cases.push_back({"D_UNKNOWN", v, ""});
+        cases.push_back({"D_PERCENT", v, ""});
+        cases.push_back({"D_UNSIGNED32", v, ""});
+    }
+    for (double v : {-5.0, 2147483647.0, -2147483648.0})
+        cases.push_back({"D_SIGNED32", v, ""});
+    for (double v : {65536.0 * 1.5, -65536.0 * 2.25, 655.0})
+        cases.push_back({"D_FIXED_POINT", v, ""});
+    // Clock: 00:30 UTC on 2 March 2026, shifted by zone and daylight saving.
+    const double t = 1772411400.0;
+    for (auto zone : {std::optional<int>(-300), std::optional<int>(330), std::optional<int>()})
+        for (auto dst : {std::optional<int>(0), std::optional<int>(1), std::optional<int>()})
+            for (auto itf : {std::optional<int>(4), std::optional<int>(1), std::optional<int>()})
+                for (auto idf : {std::optional<int>(1), std::optional<int>(2),
+                                 std::optional<int>(3), std::optional<int>()}) {
+                    Case c{"CLOCK", t, ""};
+                    c.zone = zone, c.dst = dst, c.itf = itf, c.idf = idf;
+                    cases.push_back(c);
+                }
+    Case zero{"CLOCK", 0.0, ""};
+    zero.itf = 4, zero.idf = 1;
+    cases.push_back(zero);
+
+    const std::vector<std::string> want = oracle(cases);
+    ASSERT_EQ(want.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(ours(cases[i]), want[i]) << "case " << i << ": " << cases[i].type << " "
+                                           << cases[i].value << " " << cases[i].units;
+    H_DATABASE_vDeleteEntry(kItem);
+}
+
+TEST(Readouts, HugeValuesNeverOverrunTheirBuffer) {
+    // A value text of any size is either a readout or "---": the bytes past
+    // the 20-byte value buffer stay untouched.
+    H_DATABASE_bUpdateValueU32(FCID("YUDP"), U_FEET, P_HIGHEST);
+    for (F32 v : {1e30f, -1e30f, 3.4e38f}) {
+        for (DATA_TYPE t : {D_DEPTH, D_TEMPERATURE, D_SPEED, D_VOLTAGE, D_FLOAT, D_DISTANCE}) {
+            H_DATABASE_bUpdateEverythingFloat(kItem, v, P_HIGHEST, t, nullptr, DB_NO_TIMEOUT);
+            char buf[T_INFO_VALUE_TEXT_SIZE + 8];
+            memset(buf, 'Z', sizeof buf);
+            T_INFO_nInfoStrings(buf, nullptr, nullptr, 0, kItem, f18x32_font_def_ptr, nullptr,
+                                f18x32_font_def_ptr, LARGE_TENTHS, 0, T_INFO_VALUE_TEXT_SIZE,
+                                nullptr, nullptr);
+            EXPECT_STREQ(buf, "---") << t;
+            for (size_t i = T_INFO_VALUE_TEXT_SIZE; i < sizeof buf; ++i)
+                EXPECT_EQ(buf[i], 'Z');
+        }
+    }
+    char depth[T_INFO_VALUE_TEXT_SIZE];
+    T_INFO_vFormatDepth(1e300, U_METRES, depth, FALSE);
+    EXPECT_STREQ(depth, "---");
+    H_DATABASE_vDeleteEntry(kItem);
+}
+
+TEST(Readouts, MissingItemWritesNothing) {
+    char value[T_INFO_VALUE_TEXT_SIZE] = "keep";
+    const char* units = "keep";
+    BOOLEAN valid = TRUE;
+    EXPECT_EQ(T_INFO_nInfoStrings(value, &units, &valid, 0, FCID("QQQQ"), f18x32_font_def_ptr,
+                                  nullptr, nullptr, SMALL_TENTHS, 0, 20, nullptr, nullptr),
+              0);
+    EXPECT_STREQ(value, "keep");
+    EXPECT_STREQ(units, "keep");
+    char u[21] = "";
+    T_INFO_vGetData(FCID("QQQQ"), &valid, value, u, f18x32_font_def_ptr, nullptr, 0);
+    EXPECT_STREQ(u, "  ");
+}
+
+TEST(Readouts, SmallTenthsAreMeasuredInTheirOwnFont) {
+    H_DATABASE_bUpdateEverythingFloat(kItem, 12.5f, P_HIGHEST, D_VOLTAGE, nullptr, DB_NO_TIMEOUT);
+    char value[T_INFO_VALUE_TEXT_SIZE];
+    S32 vw = 0, uw = 0;
+    const FONT_DEF* big = f34x62_font_def_ptr;
+    const FONT_DEF* small = f18x32_font_def_ptr;
+    const S32 w = T_INFO_nInfoStrings(value, nullptr, nullptr, 0, kItem, big,
+                                      std_16x17_font_def_ptr, small, SMALL_TENTHS, 0, 20, &vw, &uw);
+    EXPECT_STREQ(value, "12.5");
+    EXPECT_EQ(vw,
+              static_cast<S32>(G_STRING_u32GetWidth(big, reinterpret_cast<const BYTE*>("12.")) +
+                               G_STRING_u32GetWidth(small, reinterpret_cast<const BYTE*>("5"))));
+    EXPECT_EQ(uw, static_cast<S32>(G_STRING_u32GetWidth(std_16x17_font_def_ptr,
+                                                        reinterpret_cast<const BYTE*>("V"))));
+    EXPECT_EQ(w, vw + uw);
+    char integer[20];
+    char* tenths = nullptr;
+    EXPECT_TRUE(T_INFO_pSplitTenths(value, integer, &tenths, TRUE));
+    EXPECT_STREQ(integer, "12.");
+    EXPECT_STREQ(tenths, "5");
+    H_DATABASE_vDeleteEntry(kItem);
+}
+
+TEST(Readouts, SlotPlacement) {
+    // Box items that exist, and slots 1, 3, 4, 5 used.
+    for (FOURCHARID b : {FCID("BXX1"), FCID("BXX2"), FCID("BXX3")})
+        H_DATABASE_bUpdateEverythingU32(b, FCID("ITMP"), P_HIGHEST, D_FCID, nullptr, DB_NO_TIMEOUT);
+    const FOURCHARID slots[5] = {FCID("SIS1"), FCID("SIS2"), FCID("SIS3"), FCID("SIS4"),
+                                 FCID("SIS5")};
+    const U32 start[5] = {FCID("BXX1"), 0, FCID("BXX1"), FCID("BXX1"), FCID("BXX3")};
+    for (int i = 0; i < 5; ++i)
+        H_DATABASE_bUpdateEverythingU32(slots[i], start[i], P_NORMAL, D_FCID, nullptr,
+                                        DB_NO_TIMEOUT);
+    info_reset_requests();
+    EXPECT_TRUE(U_INFO_bDisplayInInfoBox(FCID("BXX2"), 4)); // wraps round to SIS2
+    U32 v = 0;
+    H_DATABASE_bFetchU32(FCID("SIS2"), &v, nullptr, nullptr);
+    EXPECT_EQ(v, FCID("BXX2"));
+    EXPECT_TRUE(U_INFO_bDisplayInInfoBox(FCID("BXX3"), 1));  // already in SIS5
+    EXPECT_FALSE(U_INFO_bDisplayInInfoBox(FCID("BYY1"), 0)); // invalid slot, still queued
+    EXPECT_FALSE(U_INFO_bDisplayInInfoBox(FCID("BYY1"), 2)); // no free slot
+    EXPECT_TRUE(U_INFO_bDisplayInInfoBox(FCID("BXX1"), 3));
+    EXPECT_FALSE(U_INFO_bDisplayInInfoBox(FCID("BXX1"), 3)); // the sixth request
+    for (int i = 0; i < 5; ++i)
+        H_DATABASE_vDeleteEntry(slots[i]);
+    info_reset_requests();
+}
+
+TEST(Readouts, OverlapBandsAndAlpha) {
+    H_DATABASE_bUpdateEverythingU32(FCID("BXX1"), FCID("ITMP"), P_HIGHEST, D_FCID, nullptr,
+                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingFloat(FCID("ITMP"), 10.0f, P_HIGHEST, D_TEMPERATURE, nullptr,
+                                      DB_NO_TIMEOUT);
+    const FOURCHARID slots[5] = {FCID("SIS1"), FCID("SIS2"), FCID("SIS3"), FCID("SIS4"),
+                                 FCID("SIS5")};
+    for (FOURCHARID s : slots)
+        H_DATABASE_bUpdateEverythingU32(s, 0, P_NORMAL, D_FCID, nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateValueU32(FCID("SIS5"), FCID("BXX1"), P_NORMAL);
+    EXPECT_EQ(T_INFO_nBoxWidth_SonarView(0, 90), 160);
+    EXPECT_EQ(T_INFO_nBoxWidth_SonarView(380, 390), 0); // slots 1 and 2 empty
+    H_DATABASE_bUpdateValueU32(FCID("SIS5"), 0, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SIS2"), FCID("BXX1"), P_NORMAL);
+    EXPECT_EQ(T_INFO_nBoxWidth_SonarView(380, 390), 160);
+    EXPECT_EQ(T_INFO_nBoxWidth_SonarView(0, 90), 0);
+    for (FOURCHARID s : slots)
+        H_DATABASE_vDeleteEntry(s);
+
+    const U32 vector = 0x336699; // palette 1: 0x99, 2: 0x66, 3: 0x33
+    const U8 want[4] = {0, 0x99, 0x66, 0x33};
+    for (U32 p = 1; p <= 3; ++p) {
+        info_set_palette(p);
+        EXPECT_EQ(T_INFO_u8ConvertAlphaVector(vector), want[p]);
+    }
+    info_set_palette(1);
+}
+
+TEST(Readouts, ChoicesSortByTitle) {
+    static const char* const bearing[NUMBER_OF_LANGUAGES] = {"Bearing"};
+    H_DATABASE_bUpdateEverythingU32(FCID("BQBR"), FCID("IBRG"), P_HIGHEST, D_FCID, bearing,
+                                    DB_NO_TIMEOUT);
+    InfoChoice list[50];
+    const int n = info_build_choices(list, 50);
+    ASSERT_GE(n, 2);
+    int off = -1, brg = -1;
+    for (int i = 0; i < n; ++i) {
+        if (list[i].key == 0) off = i;
+        if (list[i].key == FCID("BQBR")) brg = i;
+        if (i > 0) {
+            EXPECT_LE(strncmp(list[i - 1].title[0], list[i].title[0], 10), 0);
+        }
+    }
+    EXPECT_LT(brg, off);
+    H_DATABASE_vDeleteEntry(FCID("BQBR"));
+}
+
+namespace {
+
+using uitest::Canvas;
+
+void box_item(FOURCHARID box, FOURCHARID item) {
+    H_DATABASE_bUpdateEverythingU32(box, item, P_NORMAL, D_FCID, nullptr, DB_NO_TIMEOUT);
+}
+
+} // namespace
+
+TEST(Readouts, InstrumentColumnAndBoxesReviewedPicture) {
+    // Four used slots and an empty third one, over a dark picture, in the
+    // first palette with half the readout alpha; small tenths; the invalid
+    // voltage in its blink-on phase.
+    info_set_palette(1);
+    info_set_blink(TRUE);
+    H_DATABASE_bUpdateValueU32(FCID("YUDP"), U_FEET, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(FCID("SUTE"), U_CELSIUS, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(FCID("SUSP"), U_KNOTS, P_HIGHEST);
+    H_DATABASE_bUpdateEverythingS32(FCID("SFMT"), SMALL_TENTHS, P_HIGHEST, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), 12.3f, P_HIGHEST, D_DEPTH, nullptr,
+                                      DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingFloat(FCID("ITMP"), 18.25f, P_HIGHEST, D_TEMPERATURE, nullptr,
+                                      DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingFloat(FCID("ISPD"), 2.9f, P_HIGHEST, D_SPEED, nullptr,
+                                      DB_NO_TIMEOUT);
+    // A reading that expires after a second.
+    H_DATABASE_bUpdateEverythingFloat(FCID("IVLT"), 12.6f, P_HIGHEST, D_VOLTAGE, nullptr, 1);
+    ASSERT_TRUE(uitest::eventually([] {
+        BOOLEAN valid = TRUE;
+        F32 volts = 0;
+        return H_DATABASE_bFetchFloat(FCID("IVLT"), &volts, &valid, nullptr) && !valid;
+    }));
+    box_item(FCID("BQDP"), FCID("IDEP"));
+    box_item(FCID("BQTP"), FCID("ITMP"));
+    box_item(FCID("BQSP"), FCID("ISPD"));
+    box_item(FCID("BQVL"), FCID("IVLT"));
+    const FOURCHARID slots[5] = {FCID("QSL1"), FCID("QSL2"), FCID("QSL3"), FCID("QSL4"),
+                                 FCID("QSL5")};
+    const FOURCHARID boxes[5] = {FCID("BQDP"), FCID("BQTP"), 0, FCID("BQVL"), FCID("BQSP")};
+    for (int i = 0; i < 5; ++i)
+        box_item(slots[i], boxes[i]);
+
+    Canvas c;
+    G_BMP_vSet(c.bmp, 0x2945);
+    WINDOW_SPECIFICATION w{};
+    w.u32User = 0x336680; // the first palette's alpha: 0x80
+    T_INFO_vSetAlpha(w.u32User);
+    T_INFO_vDrawInfoLayer_Instrumentation_Common(c.bmp, &w, slots, 5);
+    // Box styles and justifications beside the column.
+    const INFO_BOX_STYLE styles[] = {
+        IBS_GRAY_ROUNDED_BORDER, IBS_RED_ROUNDED_BORDER, IBS_BLACK_ROUNDED_BAR,
+        IBS_LT_GRAY_BAR,         IBS_WHITE_BAR,          IBS_SEMITRANSPARENT_GRAY_ROUNDED_BORDER};
+    const INFO_JUSTIFICATION just[] = {
+        INSTRUMENTATION_JUSTIFY_LEFT,  JUSTIFY_LEFT, INSTRUMENTATION_JUSTIFY_RIGHT_NO_TICK,
+        INSTRUMENTATION_JUSTIFY_RIGHT, JUSTIFY_LEFT, INSTRUMENTATION_JUSTIFY_RIGHT};
+    for (int i = 0; i < 6; ++i)
+        T_INFO_nDrawDigitsInfoBox(c.bmp, 150, 60, 200 + 300 * (i % 2), 20 + 70 * (i / 2),
+                                  i % 2 ? FCID("ITMP") : FCID("IDEP"), f18x32_font_def_ptr,
+                                  std_11x14_font_def_ptr, f15x21_font_def_ptr, DONT_FORCE,
+                                  styles[i], just[i], 0);
+    // Dashes as a valid value, from the top-right corner.
+    T_INFO_nDrawDigitsInfoBox(c.bmp, 120, 40, -130, -50, FCID("INVL"), f18x32_font_def_ptr,
+                              std_11x14_font_def_ptr, f18x32_font_def_ptr, DONT_FORCE,
+                              IBS_ALWAYS_WHITE_BAR, INSTRUMENTATION_JUSTIFY_RIGHT, 0);
+    EXPECT_TRUE(uitest::matches_golden("readout_boxes", c.pixels(), 800, 480));
+
+    // In the blink-off phase the invalid voltage keeps only its background.
+    info_set_blink(FALSE);
+    Canvas off;
+    G_BMP_vSet(off.bmp, 0x2945);
+    T_INFO_vDrawInfoLayer_Instrumentation_Common(off.bmp, &w, slots, 5);
+    const std::vector<U16> on = c.pixels(), dark = off.pixels();
+    int differ = 0;
+    for (int row = 0; row < 480; ++row)
+        for (int x = 0; x < 160; ++x)
+            if (on[row * 800 + x] != dark[row * 800 + x]) {
+                ++differ;
+                const int y = 479 - row;
+                EXPECT_TRUE(y >= 97 && y < 97 + 94) << x << "," << y; // box 3 only
+            }
+    EXPECT_GT(differ, 0);
+    for (FOURCHARID k : slots)
+        H_DATABASE_vDeleteEntry(k);
+}
