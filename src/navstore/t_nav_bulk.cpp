@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr U16 kRootGroup = NAV_ID_GROUP_BASE;
 constexpr const char* kSharedDeletedNote =
     "All shared waypoints and routes have been deleted.  All locked data remain.";
 
@@ -96,7 +95,7 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
         memset(&g_nav.s_RouteBackup[i], 0, sizeof(ROUTE));
         g_nav.s_RouteHashTable[i] = 0;
         --g_nav.s_nRoutesUsed;
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(kRootGroup,
+        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
                                                  static_cast<U16>(NAV_ID_ROUTE_BASE + i));
         memset(r, 0, sizeof(ROUTE));
     }
@@ -107,7 +106,8 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
             ++i;
             continue;
         }
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(kRootGroup, static_cast<U16>(i));
+        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
+                                                 static_cast<U16>(i));
         T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
         free_own_slot(i);
         ++i;

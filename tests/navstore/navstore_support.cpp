@@ -243,8 +243,9 @@ void T_NAV_GROUP_vSetCurrentHighlight(U16 id) {
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
     log(std::string("Note ") + pcText);
 }
-void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 item) {
-    log("DeleteAllInstances " + num(item));
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 group, U16 item) {
+    log("DeleteAllInstances " + num(group) + " " + num(item));
+    nav_group_remove_all_links(item);
 }
 S32 T_NAV_GROUP_vKeepInputStateMode(void) {
     return 1;
