@@ -54,7 +54,6 @@ KORVID_PENDING(T_CHART_vMain,                M_CHART,          "TCRT", "Chart Ta
 KORVID_PENDING(T_MENU_vMain,                 M_MENU,           "TMNU", "Menu Task Mailbox")
 KORVID_PENDING(T_NAV_vMain,                  M_NAV,            "TNAV", "Nav Task Mailbox")
 KORVID_PENDING(T_ALARM_vMain,                M_ALARM,          "TALR", "Alarm Task Mailbox")
-KORVID_PENDING(T_PCC_vMain,                  M_PCCOM,          "TPCC", "PC Connect Task Mailbox")
 KORVID_PENDING(T_BAROMETER_vMain,            M_BAROMETER,      "TX01", "Barometer Task Mailbox")
 KORVID_PENDING(T_ACC_vMain,                  M_ACCESSORY,      "TAUX", "Accessory Task Mailbox")
 KORVID_PENDING(T_TEMP_vMain,                 M_WTEMP,          "TTEM", "Temperature Task Mailbox")

@@ -299,3 +299,147 @@ void nav_get_journal_delta(const U8 in[NAV_JOURNAL_DELTA_BYTES], S16* dx, S16* d
     *dy = static_cast<S16>(i.u16());
     *depth = i.u16();
 }
+
+// --- Stream forms of tracks and recorded paths ------------------------------------------
+
+void nav_put_track_be(const TRACK* p, U8* out) {
+    const TRACK_HEADER& h = p->sHeader;
+    Out o{out, NAV_TRACK_BYTES, NavOrder::Big};
+    o.u16(h.u16Count);
+    o.u16(h.u16FirstDelta);
+    o.u32(h.u32DateTime);
+    o.point(h.ptFirst);
+    o.point(h.ptLast);
+    o.point(h.ptLowerLeft);
+    o.point(h.ptUpperRight);
+    o.bytes(h.sName, sizeof h.sName);
+    // Entries past the count and the reserved word travel as they lie in
+    // memory (little-endian).
+    const size_t n = h.u16Count < static_cast<size_t>(TRACK_MAX_DELTAS)
+                         ? h.u16Count
+                         : static_cast<size_t>(TRACK_MAX_DELTAS);
+    for (size_t k = 0; k < static_cast<size_t>(TRACK_MAX_DELTAS); ++k) {
+        const NavOrder ord = k < n ? NavOrder::Big : NavOrder::Little;
+        const TRACK_DELTA_DEPTH_TRIPLE& d = p->aDelta[k];
+        o.u16(static_cast<U16>(d.x), ord);
+        o.u16(static_cast<U16>(d.y), ord);
+        o.u16(d.u16Depth, ord);
+    }
+    o.u16(p->u16Reserved, NavOrder::Little);
+}
+
+void nav_get_track_be(const U8* in, TRACK* p) {
+    TRACK_HEADER& h = p->sHeader;
+    In i{in, NAV_TRACK_BYTES, NavOrder::Big};
+    h.u16Count = i.u16();
+    h.u16FirstDelta = i.u16();
+    h.u32DateTime = i.u32();
+    h.ptFirst = i.point();
+    h.ptLast = i.point();
+    h.ptLowerLeft = i.point();
+    h.ptUpperRight = i.point();
+    i.bytes(h.sName, sizeof h.sName);
+    const size_t n = h.u16Count < static_cast<size_t>(TRACK_MAX_DELTAS)
+                         ? h.u16Count
+                         : static_cast<size_t>(TRACK_MAX_DELTAS);
+    for (size_t k = 0; k < static_cast<size_t>(TRACK_MAX_DELTAS); ++k) {
+        const NavOrder ord = k < n ? NavOrder::Big : NavOrder::Little;
+        TRACK_DELTA_DEPTH_TRIPLE& d = p->aDelta[k];
+        d.x = static_cast<S16>(i.u16(ord));
+        d.y = static_cast<S16>(i.u16(ord));
+        d.u16Depth = i.u16(ord);
+    }
+    p->u16Reserved = i.u16(NavOrder::Little);
+}
+
+void nav_get_old_track_be(const U8* in, size_t ring, NavOldTrack* p) {
+    In i{in, nav_old_track_bytes(ring), NavOrder::Big};
+    p->u16Count = i.u16();
+    p->u16FirstDelta = i.u16();
+    p->u32DateTime = i.u32();
+    p->ptFirst = i.point();
+    p->ptLast = i.point();
+    i.bytes(p->sName, sizeof p->sName);
+    p->deltas.assign(ring, POINT{0, 0});
+    const size_t n = p->u16Count < ring ? p->u16Count : ring;
+    for (size_t k = 0; k < ring; ++k) {
+        const NavOrder ord = k < n ? NavOrder::Big : NavOrder::Little;
+        p->deltas[k].x = static_cast<S16>(i.u16(ord));
+        p->deltas[k].y = static_cast<S16>(i.u16(ord));
+    }
+}
+
+void nav_put_lorpath_be(const LORPATH* p, U8 out[NAV_LORPATH_BYTES]) {
+    const LORPATH_HEADER& h = p->tHeader;
+    Out o{out, NAV_LORPATH_BYTES, NavOrder::Big};
+    constexpr NavOrder mem = NavOrder::Little; // fields that travel unconverted
+    o.u32(h.nCount);
+    o.u32(h.u32DateTime);
+    o.bytes(h.sName, sizeof h.sName);
+    o.u32(h.pad1, mem);
+    o.u32(h.u32Flags, mem);
+    o.u32(h.u32TotalLengthFt);
+    o.u32(h.u32DateTimeLastUsed);
+    o.u32(h.u32Visible);
+    o.u32(h.u32Style);
+    o.u32(h.u32Color);
+    o.point(h.ptLowerLeft);
+    o.point(h.ptUpperRight);
+    o.u64(h.u64UID, NavOrder::Big);
+    o.u32(h.u32LastModifiedTimeNDate);
+    o.u32(h.u32DisplayedOnChart, mem);
+    o.u32(0); // closest point, distance and bearing mean nothing elsewhere
+    o.u32(0);
+    o.u32(0);
+    o.u32(h.u32MMCToLorpathId, mem);
+    o.u32(static_cast<U32>(h.ptOriginPt.x), mem);
+    o.u32(static_cast<U32>(h.ptOriginPt.y), mem);
+    o.u32(h.u32PointsHash, mem);
+    o.bytes(h.pad, sizeof h.pad);
+    const size_t n = h.nCount < static_cast<size_t>(NAV_MAX_LORPATH_POINTS)
+                         ? h.nCount
+                         : static_cast<size_t>(NAV_MAX_LORPATH_POINTS);
+    for (size_t k = 0; k < static_cast<size_t>(NAV_MAX_LORPATH_POINTS); ++k) {
+        const NavOrder ord = k < n ? NavOrder::Big : mem;
+        o.u32(static_cast<U32>(p->aTrackPoints[k].x), ord);
+        o.u32(static_cast<U32>(p->aTrackPoints[k].y), ord);
+    }
+}
+
+void nav_get_lorpath_be(const U8 in[NAV_LORPATH_BYTES], LORPATH* p) {
+    LORPATH_HEADER& h = p->tHeader;
+    In i{in, NAV_LORPATH_BYTES, NavOrder::Big};
+    constexpr NavOrder mem = NavOrder::Little;
+    h.nCount = i.u32();
+    h.u32DateTime = i.u32();
+    i.bytes(h.sName, sizeof h.sName);
+    h.pad1 = i.u32(mem);
+    h.u32Flags = i.u32(mem);
+    h.u32TotalLengthFt = i.u32();
+    h.u32DateTimeLastUsed = i.u32();
+    h.u32Visible = i.u32();
+    h.u32Style = i.u32();
+    h.u32Color = i.u32();
+    h.ptLowerLeft = i.point();
+    h.ptUpperRight = i.point();
+    h.u64UID = i.u64(NavOrder::Big);
+    h.u32LastModifiedTimeNDate = i.u32();
+    h.u32DisplayedOnChart = i.u32(mem);
+    i.u32();
+    i.u32();
+    i.u32();
+    h.u32ClosestTP = h.u32ClosestDTG = h.u32ClosestBRG = 0;
+    h.u32MMCToLorpathId = i.u32(mem);
+    h.ptOriginPt.x = static_cast<S32>(i.u32(mem));
+    h.ptOriginPt.y = static_cast<S32>(i.u32(mem));
+    h.u32PointsHash = i.u32(mem);
+    i.bytes(h.pad, sizeof h.pad);
+    const size_t n = h.nCount < static_cast<size_t>(NAV_MAX_LORPATH_POINTS)
+                         ? h.nCount
+                         : static_cast<size_t>(NAV_MAX_LORPATH_POINTS);
+    for (size_t k = 0; k < static_cast<size_t>(NAV_MAX_LORPATH_POINTS); ++k) {
+        const NavOrder ord = k < n ? NavOrder::Big : mem;
+        p->aTrackPoints[k].x = static_cast<S32>(i.u32(ord));
+        p->aTrackPoints[k].y = static_cast<S32>(i.u32(ord));
+    }
+}

@@ -1,0 +1,8 @@
+# PC Connect on a running unit: commands and the navigation item stream both
+# ways over the far end of serial port 0, with lrzsz's sx and rx as the PC.
+korvid_test(test_pcc_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pcc_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+)
+add_dependencies(test_pcc_unit korvid)
