@@ -8,6 +8,8 @@ void T_NAV_vHandleNamedMarkWithIcon(const char*, U8, POINT*, BOOLEAN* bMarkValid
 }
 
 void T_NAV_ALARM_vSetNavUIRawNote(const char*) {}
+// No navigation task to show the box: nothing is confirmed.
+void T_NAV_CONF_vSetup(const char*, void (*)(void), void (*)(void)) {}
 
 // No cursor, target, grid, menus, route or track yet.
 void T_NAV_vUpdateCursorWaypoint(U16) {}

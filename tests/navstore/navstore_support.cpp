@@ -17,6 +17,10 @@
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
+#include "platform/t_mmc.h"
+#include "nav/t_nav_alarm.h"
+#include "core/h_memory.h"
+#include <filesystem>
 
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +220,20 @@ void T_GATEWAY_NAV_vStartBulkDeleteAll(void) {
 void U_QUILLON_vDeleteAllTWR(void) {
     log("QuillonDeleteAll");
 }
+void T_NAV_CONF_vSetup(const char* pStatement, void (*pYes)(void), void (*)(void)) {
+    log(std::string("Confirm ") + pStatement);
+    g_fake.confirmYes = pYes;
+}
+
+char* T_MMC_pcDeviceMakeDirectory(const char* const* ppcFolders, const U32*) {
+    if (!g_fake.cardWritable) return nullptr;
+    const std::string dir = nav_path(std::string("/mnt/mmc0/") + ppcFolders[0]);
+    std::filesystem::create_directories(dir);
+    char* out = static_cast<char*>(H_MEMORY_pvMalloc(dir.size() + 1));
+    memcpy(out, dir.c_str(), dir.size() + 1);
+    return out;
+}
+
 void T_NAV_ALARM_vSetNavUIRawNote(const char* pString) {
     log(std::string("NavNote ") + pString);
 }
