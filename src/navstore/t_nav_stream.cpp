@@ -23,7 +23,6 @@ constexpr U8 kStayvorIcon = 71;
 constexpr S32 kMapHalfWidth = 20038300;
 constexpr S32 kMapWidth = 40076600;
 constexpr S32 kMapMaxY = 15433198;
-constexpr size_t kRingV1 = 699;
 constexpr size_t kRingV2 = 1999;
 
 // One accepted (type, version, size) combination; size 0 marks the track
