@@ -319,17 +319,4 @@ void U_QUILLON_vDeleteWptsLpths(U16 nW, U16* pW, U16 nL, U16* pL) {
     H_MEMORY_vFree(pL);
 }
 
-void T_NAV_NETWORK_vAddWaypoint(S32 first, S32, const WAYPOINT*) {
-    log("NetworkAdd " + num(static_cast<unsigned>(first)));
-}
-void T_NAV_NETWORK_vEditWaypoint(S32 first, S32, const WAYPOINT*, S32) {
-    log("NetworkEdit " + num(static_cast<unsigned>(first)));
-}
-void T_NAV_NETWORK_vDeleteWaypoint(S32 first, S32, S32) {
-    log("NetworkDelete " + num(static_cast<unsigned>(first)));
-}
-void T_NAV_NETWORK_vMultiWaypointTransfer(void) {
-    log("MultiWaypointTransfer");
-}
-
 const ICON* const g_NAV_Icons_Large[] = {&kTestIcon};
