@@ -57,7 +57,6 @@ KORVID_PENDING(T_ALARM_vMain,                M_ALARM,          "TALR", "Alarm Ta
 KORVID_PENDING(T_BAROMETER_vMain,            M_BAROMETER,      "TX01", "Barometer Task Mailbox")
 KORVID_PENDING(T_ACC_vMain,                  M_ACCESSORY,      "TAUX", "Accessory Task Mailbox")
 KORVID_PENDING(T_TEMP_vMain,                 M_WTEMP,          "TTEM", "Temperature Task Mailbox")
-KORVID_PENDING(T_INLINETEST_vMain,           M_INLINETEST,     "TTST", "Inline Test Task Mailbox")
 KORVID_PENDING(T_ACC_COMM_vMain,             M_ACC_COMM,       "TACC", "Accessory Link Task Mailbox")
 KORVID_PENDING(T_N_HISTORY_vMain,            M_HISTORY,        "TSMG", "History Task Mailbox")
 KORVID_PENDING(T_CHART_INFO_vMain,           M_CHART_INFO,     "TCIN", "Chart Info Task Mailbox")
