@@ -135,17 +135,7 @@ bool host_sched_realtime_wanted() {
 
 int host_run_command(const std::string& command) {
     if (is_host_changing(command)) {
-        static std::mutex m;
-        std::lock_guard<std::mutex> lock(m);
-        std::string dir = host_map_path("/host");
-        if (!host_root().empty()) host_make_dirs(dir);
-        std::string path = host_root().empty() ? "/tmp/korvid-commands.log" : dir + "/commands.log";
-        FILE* f = fopen(path.c_str(), "a");
-        if (!f) return -1;
-        timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        fprintf(f, "%lld %s\n", static_cast<long long>(ts.tv_sec), command.c_str());
-        fclose(f);
+        record_command(command);
         return 0;
     }
     int rc = system(command.c_str());

@@ -3,6 +3,8 @@
 #include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/l_clock.h"
+#include "core/u_convert.h"
+#include "lang.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
@@ -17,9 +19,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr const char* kSharedDeletedNote =
-    "All shared waypoints and routes have been deleted.  All locked data remain.";
 
 // The waypoints other parts of the unit point at; each is removed after a
 // bulk deletion only when it was among the deleted.
@@ -114,7 +113,7 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
     }
 
     U_PEERWEAVE_vIncOfflineOperation();
-    T_NAV_ALARM_vSetNavUIRawNote(kSharedDeletedNote);
+    T_NAV_ALARM_vSetNavUIRawNote(Shared_WR_Deleted[nCurrentLanguage]);
     // Leaving bulk mode hands the changes to the networked units, rescans
     // duplicates and rebuilds the declutter tables.
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);

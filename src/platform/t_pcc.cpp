@@ -12,6 +12,16 @@
 #include "core/lsvc.h"
 #include "core/message.h"
 #include "core/system_state.h"
+#include "core/t_nvram.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "lang.h"
+#include "platform/h_backlight.h"
+#include "platform/t_mmc_internal.h"
+#include "ui/u_dialog.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_view.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
 #include "platform/t_uart.h"
@@ -28,6 +38,7 @@ constexpr U8 kPort = 0;
 constexpr size_t kArgMax = 511;
 constexpr U32 kFastBaud = 115200;
 constexpr U32 kNormalBaud = 38400;
+constexpr U32 kAllKeysButPower = 0xFFFE;
 
 typedef BOOLEAN (*PC_FUNCTION)(const char* pArg);
 struct PC_COMMAND {
@@ -115,6 +126,40 @@ BOOLEAN T_PCC_bGetNavDataSpace(const char*) {
              static_cast<int>(T_NAV_TWR_nGetGroupTotalCount()), static_cast<int>(routes),
              NAV_MAX_ROUTES, static_cast<int>(tracks), NAV_MAX_TRACKS);
     T_PCC_vSendResponse(buf);
+    return TRUE;
+}
+
+BOOLEAN T_PCC_bSendVersion(const char*) {
+    const VERSION_INFO* v = VERSION_pversion_infoGetCurrentVersion();
+    if (!v) {
+        send_nak();
+        return TRUE;
+    }
+    const std::string text = std::string("Ver.") +
+                             std::string(v->version, strnlen(v->version, 20)) + ";Dat." +
+                             std::string(v->date, strnlen(v->date, 20)) + ";Rev." +
+                             std::string(v->rev, strnlen(v->rev, 10)) + ";Spd." +
+                             std::string(v->speed, strnlen(v->speed, 10));
+    T_PCC_vSendResponse(text.c_str());
+    return TRUE;
+}
+
+// The accessories present: the drivers publish themselves under "XX01" to
+// "XX30" by bus unit id.
+BOOLEAN T_PCC_bSendAccessories(const char*) {
+    std::string out;
+    for (int n = 1; n <= 30; ++n) {
+        const char name[3] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 0};
+        if (!H_DATABASE_bFetch(MAKE_FOURCHARID('X', 'X', name[0], name[1]), nullptr, nullptr,
+                               nullptr))
+            continue;
+        if (!out.empty()) out += ",";
+        out += name;
+    }
+    if (out.empty())
+        send_nak();
+    else
+        T_PCC_vSendResponse(out.c_str());
     return TRUE;
 }
 
@@ -262,6 +307,8 @@ BOOLEAN T_PCC_bGetExGPSData(const char*) {
 }
 
 constexpr PC_COMMAND s_tLookupCommand[] = {
+    {T_PCC_bSendAccessories, 'A', FALSE},
+    {T_PCC_bSendVersion, 'V', FALSE},
     {T_PCC_bFetchNavNVRAMVer, 'C', FALSE},
     {T_PCC_bGetGPSData, 'G', FALSE},
     {T_PCC_bGetNavDataSpace, 'I', FALSE},
@@ -278,11 +325,25 @@ constexpr PC_COMMAND s_tLookupCommand[] = {
     {T_PCC_bSendExGPSData, 'e', TRUE},
 };
 
+void T_PCC_vDrawScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    if (!pBitmap) return;
+    const COLOR back = gCOLOR_pcolColorTable[35], block = gCOLOR_pcolColorTable[32];
+    const POINT origin{0, 0};
+    G_BOX_vDrawFilled(pBitmap, back, &origin, static_cast<U32>(pBitmap->pixels_wide),
+                      static_cast<U32>(pBitmap->pixels_high));
+    const POINT top{pBitmap->s32ClipLeft, pBitmap->s32ClipTop};
+    U_DIALOG_u32DrawMessageBlock(pBitmap, PC_Connect[nCurrentLanguage], mmc_font_11x14(), 0,
+                                 JUSTIFICATION_CENTER, JUSTIFICATION_TOP, &top,
+                                 static_cast<U32>(pBitmap->pixels_wide), block, back);
+}
+
 void leave_mode() {
     if (s_u32PreviousSystemState == STATE_PC_CONNECT) return;
     H_DATABASE_bUpdateValueU32(FCID("CCST"), s_u32PreviousSystemState, P_NORMAL);
     s_bFirstOn = true;
     H_DATABASE_bUpdateValueU32(FCID("SVPC"), FALSE, P_NORMAL);
+    U_VIEW_bUnRegisterLayer(PC_CONNECT_VIEW);
+    U_KEYBOARD_bUnregisterKeys(M_PCCOM, kAllKeysButPower);
     U_UART_bReleaseChannel(kPort, FALSE);
     L_SEMA_Signal(SEMA_CLEAR_ALARMS);
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -339,7 +400,16 @@ void T_PCC_vSetPCConnectMode(void) {
         s_bFirstOn = false;
     }
     H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_PC_CONNECT, P_NORMAL);
+    // Every key but power answers with the error click while the PC talks.
+    U_KEYBOARD_bRegisterKeys(M_PCCOM, kAllKeysButPower, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                             REGISTER_PC_CONNECT);
     H_DATABASE_bUpdateValueU32(FCID("SVPC"), TRUE, P_NORMAL);
+    H_BACKLIGHT_vChangeIntensity(DISPLAY_BACKLIGHT_LOW);
+    U_VIEW_bRegisterLayer(T_PCC_vDrawScreen, PC_CONNECT_VIEW, USED_BY_NONE, 0, FCID("SVPC"), TRUE,
+                          nullptr, nullptr, nullptr);
+    H_DATABASE_bUpdateValueU32(FCID("CVEW"), PC_CONNECT_VIEW,
+                               s_u32PreviousSystemState == STATE_PC_CONNECT ? P_TESTMODE
+                                                                            : P_NORMAL);
     if (!H_DATABASE_bFetch(FCID("CGRP"), nullptr, nullptr, nullptr))
         H_DATABASE_bUpdateValueU32(FCID("CGRP"), 0, P_NORMAL);
     s_bShowWarningWindow = false;

@@ -96,6 +96,8 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     EXPECT_EQ(talk(fd, "#X\r"), "#NAK\n\r");
     EXPECT_EQ(talk(fd, "#T \r"), "") << "a command without argument needs CR";
     EXPECT_EQ(talk(fd, "#c\r"), "#3,3,3\r\n");
+    EXPECT_EQ(talk(fd, "#V\r").rfind("#Ver.", 0), 0u);
+    EXPECT_EQ(talk(fd, "#I\r"), "#W:0/3000,G:0/0,R:0/50,T:0/50\r\n");
 
     // Two waypoints and the padding sx adds go to the unit.
     std::vector<unsigned char> stream = waypoint_item(7, "ALPHA", 1000, -2000);
