@@ -124,6 +124,17 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     const std::string text(got.begin(), got.end());
     EXPECT_NE(text.find(std::string(stream.begin(), stream.begin() + 36)), std::string::npos);
     EXPECT_NE(text.find(std::string(b.begin(), b.end())), std::string::npos);
+    // An independent decoder reads the same waypoints out of it.
+    const std::string cmd = "python3 " NAV_STREAM_DECODER " '" + u.path("/download.bin") + "'";
+    std::string decoded;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, p))
+            decoded += line;
+        EXPECT_EQ(pclose(p), 0);
+    }
+    EXPECT_NE(decoded.find("slot 7 waypoint ALPHA 1000 -2000\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("slot 9 waypoint BRAVO 3000 4000\n"), std::string::npos) << decoded;
     close(fd);
 }
 
