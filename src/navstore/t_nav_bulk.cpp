@@ -182,6 +182,16 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
         free_own_slot(i);
         ++i;
     }
+    // Group slots above the used bound go too (the old root's locked chain
+    // head sits in slot 2999): the fresh root's 0xCFFF must name its own
+    // first locked body, not the old one with its links to deleted items.
+    for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        WAYPOINT* w = nav_own(i);
+        if (!WP_IS_GROUP_KIND(WP_KIND(w))) continue;
+        memset(w, 0, sizeof *w);
+        g_nav.s_WaypointHashTable[i] = 0;
+        T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), bOverridePointOfSale);
+    }
     g_nav.s_nMaxUsedWaypointIndex[0] = 0;
     H_DATABASE_bUpdateValueS32(FCID("SWID"), 0, P_NORMAL);
     U_PEERWEAVE_vIncOfflineOperation();

@@ -156,6 +156,12 @@ TEST_F(NavBulk, DeleteEverythingLeavesAFreshRootAndTheFirstDefaultName) {
         for (U16 w : {f.a, f.b})
             EXPECT_FALSE(nav_file_exists("/usr/korvid/wpts/" + std::to_string(w))) << w;
         EXPECT_EQ(files_in("/usr/korvid/wpts"), 3u) << "the fresh root and its two chains";
+        // Nothing of the old tree stays: the fresh root's locked part
+        // (0xCFFF) is its own body in slot 2999.
+        std::vector<int> groupSlots;
+        for (int i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+            if (WP_IS_GROUP_KIND(kind(static_cast<U16>(i)))) groupSlots.push_back(i);
+        EXPECT_EQ(groupSlots, (std::vector<int>{0, 1, NAV_MAX_WAYPOINTS - 1}));
         EXPECT_EQ(files_in("/usr/korvid/routes"), 0u);
         EXPECT_EQ(files_in("/usr/korvid/tracks"), 0u);
         EXPECT_EQ(files_in("/usr/korvid/lorpaths"), 0u);

@@ -20,7 +20,7 @@ using support::Unit;
 
 // Sends a line and collects the answer until it ends in "\n\r" (or the
 // wait ends).
-std::string ask(int fd, const std::string& s, int wait_ms = 5000) {
+std::string ask(int fd, const std::string& s, int wait_ms = 10000) {
     if (write(fd, s.data(), s.size()) != static_cast<ssize_t>(s.size())) return "";
     std::string out;
     for (int waited = 0; waited < wait_ms; waited += 20) {

@@ -20,17 +20,20 @@ using support::eventually;
 using support::have_program;
 using support::Unit;
 
-// Writes a command and collects what comes back within wait_ms.
-std::string talk(int fd, const std::string& s, int wait_ms = 1500) {
+// Writes a command and collects the answer: up to its line end ("\r\n"
+// for data, "\n\r" for ACK and NAK), or what came within wait_ms.
+std::string talk(int fd, const std::string& s, int wait_ms = 10000) {
     if (write(fd, s.data(), s.size()) != static_cast<ssize_t>(s.size())) return "";
     std::string out;
-    for (int waited = 0; waited < wait_ms; waited += 50) {
+    for (int waited = 0; waited < wait_ms; waited += 20) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0) {
-            char buf[512];
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n > 0) out.append(buf, static_cast<size_t>(n));
+        if (poll(&p, 1, 20) > 0) {
+            char c;
+            if (read(fd, &c, 1) == 1) out.push_back(c);
         }
+        const size_t n = out.size();
+        if (n >= 2 && (out.compare(n - 2, 2, "\r\n") == 0 || out.compare(n - 2, 2, "\n\r") == 0))
+            break;
     }
     return out;
 }
@@ -91,10 +94,10 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     ASSERT_GE(fd, 0);
     // The GPS scan owns the port for a while after the start.
     ASSERT_TRUE(eventually([&] {
-        return talk(fd, "\r\n#T\r", 500).find("#1234567890\r\n") != std::string::npos;
+        return talk(fd, "\r\n#T\r", 1000).find("#1234567890\r\n") != std::string::npos;
     })) << u.log();
     EXPECT_EQ(talk(fd, "#X\r"), "#NAK\n\r");
-    EXPECT_EQ(talk(fd, "#T \r"), "") << "a command without argument needs CR";
+    EXPECT_EQ(talk(fd, "#T \r", 1000), "") << "a command without argument needs CR";
     EXPECT_EQ(talk(fd, "#c\r"), "#3,3,3\r\n");
     EXPECT_EQ(talk(fd, "#V\r").rfind("#Ver.", 0), 0u);
     EXPECT_EQ(talk(fd, "#I\r"), "#W:0/3000,G:0/0,R:0/50,T:0/50\r\n");
@@ -107,14 +110,14 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     ASSERT_TRUE(f);
     fwrite(stream.data(), 1, stream.size(), f);
     fclose(f);
-    EXPECT_EQ(talk(fd, "#E\r", 300).substr(0, 6), "#ACK\n\r");
+    EXPECT_EQ(talk(fd, "#E\r"), "#ACK\n\r");
     EXPECT_EQ(run_lrzsz(u, {"sx", "--1k", "upload.bin"}), 0);
     EXPECT_TRUE(eventually([&] {
-        return talk(fd, "#I\r", 300).find("#W:2/3000,") != std::string::npos;
+        return talk(fd, "#I\r").find("#W:2/3000,") != std::string::npos;
     })) << u.log();
 
     // The unit's stream read back by rx holds both waypoints as sent.
-    EXPECT_EQ(talk(fd, "#e\r", 300), "#ACK\n\r");
+    EXPECT_EQ(talk(fd, "#e\r"), "#ACK\n\r");
     EXPECT_EQ(run_lrzsz(u, {"rx", "-c", "download.bin"}), 0);
     FILE* g = fopen(u.path("/download.bin").c_str(), "rb");
     ASSERT_TRUE(g);
