@@ -1,17 +1,6 @@
-// The parts of the navigation data store that are not built yet: card
-// export and import (nothing to export, nowhere to import to) and the
-// networked units' tables (there are none).
+// The part of the navigation data store that is not built yet: the export
+// of the manager's selection (nothing is selected).
 #include "navstore/t_nav_data.h"
-#include "navstore/t_nav_network.h"
 #include "navstore/t_nav_store.h"
 
-void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {}
-
 void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {}
-
-void T_NAV_DATA_vImportFromMMC(int) {}
-
-void T_NAV_NETWORK_vAddWaypoint(S32, S32, const WAYPOINT*) {}
-void T_NAV_NETWORK_vEditWaypoint(S32, S32, const WAYPOINT*, S32) {}
-void T_NAV_NETWORK_vDeleteWaypoint(S32, S32, S32) {}
-void T_NAV_NETWORK_vMultiWaypointTransfer(void) {}

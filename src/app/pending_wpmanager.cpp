@@ -2,6 +2,7 @@
 // which the navigation store needs.
 #include "core/h_database.h"
 #include "core/l_utils.h"
+#include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
 
@@ -20,7 +21,11 @@ void T_NAV_GROUP_vSetCurrentHighlight(U16) {}
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
     log_me("%s", pcText);
 }
-void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {}
+// The store passes the root for an item it deletes: without the manager's
+// walk every link to it goes, so none outlives the item.
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 itemId) {
+    nav_group_remove_all_links(itemId);
+}
 // The manager is in none of its paste or move modes.
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 itemId) {
     return itemId;

@@ -33,7 +33,60 @@ bool is_host_changing(std::string_view cmd) {
     return false;
 }
 
+// "ping [options] ADDRESS..." whose address words are all loopback.
+bool pings_loopback_only(std::string_view cmd) {
+    bool any = false;
+    size_t pos = 0;
+    while (pos < cmd.size()) {
+        const size_t end = cmd.find(' ', pos);
+        const std::string_view w =
+            cmd.substr(pos, end == std::string_view::npos ? cmd.npos : end - pos);
+        pos = end == std::string_view::npos ? cmd.size() : end + 1;
+        if (w.empty() || w == "ping" || w[0] == '-' || w == ">" || w == "/dev/null" ||
+            (w.size() <= 2 && w[0] >= '0' && w[0] <= '9'))
+            continue;
+        if (w.substr(0, 4) != "127." && w != "localhost" && w != "::1") return false;
+        any = true;
+    }
+    return any;
+}
+
+void record_command(const std::string& command) {
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
+    std::string dir = host_map_path("/host");
+    if (!host_root().empty()) host_make_dirs(dir);
+    std::string path = host_root().empty() ? "/tmp/korvid-commands.log" : dir + "/commands.log";
+    FILE* f = fopen(path.c_str(), "a");
+    if (!f) return;
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    fprintf(f, "%lld %s\n", static_cast<long long>(ts.tv_sec), command.c_str());
+    fclose(f);
+}
+
 } // namespace
+
+int host_run_station_command(const std::string& command) {
+    std::string_view c = command;
+    while (!c.empty() && c.front() == ' ')
+        c.remove_prefix(1);
+    // Shell syntax other than a redirection to /dev/null could chain more.
+    const bool plain =
+        c.find_first_of(";|&`$<") == std::string_view::npos &&
+        (c.find('>') == std::string_view::npos || c.find("> /dev/null") != std::string_view::npos);
+    const char* iface = getenv("KORVID_IFACE");
+    const char* allow = getenv("KORVID_ALLOW_SHELL");
+    bool run = allow && std::string_view(allow) == "1";
+    if (!run && plain && c.substr(0, 7) == "md5sum ") run = true;
+    if (!run && plain && c.substr(0, 5) == "ping " && (pings_loopback_only(c) || (iface && *iface)))
+        run = true;
+    if (!run) {
+        record_command(command);
+        return 127;
+    }
+    return host_run_command(command);
+}
 
 const std::string& host_root() {
     static const std::string root = [] {
@@ -82,17 +135,7 @@ bool host_sched_realtime_wanted() {
 
 int host_run_command(const std::string& command) {
     if (is_host_changing(command)) {
-        static std::mutex m;
-        std::lock_guard<std::mutex> lock(m);
-        std::string dir = host_map_path("/host");
-        if (!host_root().empty()) host_make_dirs(dir);
-        std::string path = host_root().empty() ? "/tmp/korvid-commands.log" : dir + "/commands.log";
-        FILE* f = fopen(path.c_str(), "a");
-        if (!f) return -1;
-        timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        fprintf(f, "%lld %s\n", static_cast<long long>(ts.tv_sec), command.c_str());
-        fclose(f);
+        record_command(command);
         return 0;
     }
     int rc = system(command.c_str());

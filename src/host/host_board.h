@@ -25,3 +25,10 @@ bool host_sched_realtime_wanted();
 // $KORVID_ROOT/host/commands.log instead of run. Returns the command's exit
 // status, 0 for a recorded one, -1 when it could not be run.
 int host_run_command(const std::string& command);
+
+// Runs a command a factory test station sent over the serial line. Only
+// "md5sum ..." and "ping ..." run for real, a ping only to a loopback
+// address or inside a network namespace the unit was given (KORVID_IFACE);
+// anything else runs only with KORVID_ALLOW_SHELL=1 and is otherwise
+// recorded in commands.log and answered with 127. Nothing changes the host.
+int host_run_station_command(const std::string& command);

@@ -4,6 +4,7 @@
 
 #include "core/byte_cursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -50,6 +51,106 @@ struct In {
     }
     void bytes(void* dst, size_t n) { r.copy(dst, n); }
 };
+
+// The 60-byte track header in the cursor's order.
+void put_track_header(Out& o, const TRACK_HEADER& h) {
+    o.u16(h.u16Count);
+    o.u16(h.u16FirstDelta);
+    o.u32(h.u32DateTime);
+    o.point(h.ptFirst);
+    o.point(h.ptLast);
+    o.point(h.ptLowerLeft);
+    o.point(h.ptUpperRight);
+    o.bytes(h.sName, sizeof h.sName);
+}
+
+void get_track_header(In& i, TRACK_HEADER* h) {
+    h->u16Count = i.u16();
+    h->u16FirstDelta = i.u16();
+    h->u32DateTime = i.u32();
+    h->ptFirst = i.point();
+    h->ptLast = i.point();
+    h->ptLowerLeft = i.point();
+    h->ptUpperRight = i.point();
+    i.bytes(h->sName, sizeof h->sName);
+}
+
+// A recorded path in the cursor's order. The stream form (`stream`) leaves
+// the fields it does not convert in the unit's own order and zeroes the
+// closest-point fields, which mean nothing on another unit; the flash
+// form keeps everything.
+void put_lorpath(Out& o, const LORPATH* p, bool stream) {
+    const LORPATH_HEADER& h = p->tHeader;
+    constexpr NavOrder mem = NavOrder::Little;
+    o.u32(h.nCount);
+    o.u32(h.u32DateTime);
+    o.bytes(h.sName, sizeof h.sName);
+    o.u32(h.pad1, mem);
+    o.u32(h.u32Flags, mem);
+    o.u32(h.u32TotalLengthFt);
+    o.u32(h.u32DateTimeLastUsed);
+    o.u32(h.u32Visible);
+    o.u32(h.u32Style);
+    o.u32(h.u32Color);
+    o.point(h.ptLowerLeft);
+    o.point(h.ptUpperRight);
+    o.u64(h.u64UID, o.order);
+    o.u32(h.u32LastModifiedTimeNDate);
+    o.u32(h.u32DisplayedOnChart, mem);
+    o.u32(stream ? 0 : h.u32ClosestTP);
+    o.u32(stream ? 0 : h.u32ClosestDTG);
+    o.u32(stream ? 0 : h.u32ClosestBRG);
+    o.u32(h.u32MMCToLorpathId, mem);
+    o.u32(static_cast<U32>(h.ptOriginPt.x), mem);
+    o.u32(static_cast<U32>(h.ptOriginPt.y), mem);
+    o.u32(h.u32PointsHash, mem);
+    o.bytes(h.pad, sizeof h.pad);
+    const size_t n = h.nCount < static_cast<size_t>(NAV_MAX_LORPATH_POINTS)
+                         ? h.nCount
+                         : static_cast<size_t>(NAV_MAX_LORPATH_POINTS);
+    for (size_t k = 0; k < static_cast<size_t>(NAV_MAX_LORPATH_POINTS); ++k) {
+        const NavOrder ord = k < n ? o.order : mem;
+        o.u32(static_cast<U32>(p->aTrackPoints[k].x), ord);
+        o.u32(static_cast<U32>(p->aTrackPoints[k].y), ord);
+    }
+}
+
+void get_lorpath(In& i, LORPATH* p, bool stream) {
+    LORPATH_HEADER& h = p->tHeader;
+    constexpr NavOrder mem = NavOrder::Little;
+    h.nCount = i.u32();
+    h.u32DateTime = i.u32();
+    i.bytes(h.sName, sizeof h.sName);
+    h.pad1 = i.u32(mem);
+    h.u32Flags = i.u32(mem);
+    h.u32TotalLengthFt = i.u32();
+    h.u32DateTimeLastUsed = i.u32();
+    h.u32Visible = i.u32();
+    h.u32Style = i.u32();
+    h.u32Color = i.u32();
+    h.ptLowerLeft = i.point();
+    h.ptUpperRight = i.point();
+    h.u64UID = i.u64(i.order);
+    h.u32LastModifiedTimeNDate = i.u32();
+    h.u32DisplayedOnChart = i.u32(mem);
+    h.u32ClosestTP = i.u32();
+    h.u32ClosestDTG = i.u32();
+    h.u32ClosestBRG = i.u32();
+    if (stream) h.u32ClosestTP = h.u32ClosestDTG = h.u32ClosestBRG = 0;
+    h.u32MMCToLorpathId = i.u32(mem);
+    h.ptOriginPt.x = static_cast<S32>(i.u32(mem));
+    h.ptOriginPt.y = static_cast<S32>(i.u32(mem));
+    h.u32PointsHash = i.u32(mem);
+    i.bytes(h.pad, sizeof h.pad);
+    const size_t n = h.nCount < static_cast<size_t>(NAV_MAX_LORPATH_POINTS)
+                         ? h.nCount
+                         : static_cast<size_t>(NAV_MAX_LORPATH_POINTS);
+    for (size_t k = 0; k < static_cast<size_t>(NAV_MAX_LORPATH_POINTS); ++k) {
+        const NavOrder ord = k < n ? i.order : mem;
+        p->aTrackPoints[k].x = static_cast<S32>(i.u32(ord));
+        p->aTrackPoints[k].y = static_cast<S32>(i.u32(ord));
+    }
+}
 
 } // namespace
 
@@ -154,26 +255,12 @@ void nav_get_route_v1(const U8 in[NAV_ROUTE_V1_BYTES], ROUTE* p, NavOrder order)
 
 void nav_put_track_header(const TRACK_HEADER* p, U8 out[NAV_TRACK_HEADER_BYTES]) {
     Out o{out, NAV_TRACK_HEADER_BYTES, NavOrder::Little};
-    o.u16(p->u16Count);
-    o.u16(p->u16FirstDelta);
-    o.u32(p->u32DateTime);
-    o.point(p->ptFirst);
-    o.point(p->ptLast);
-    o.point(p->ptLowerLeft);
-    o.point(p->ptUpperRight);
-    o.bytes(p->sName, sizeof p->sName);
+    put_track_header(o, *p);
 }
 
 void nav_get_track_header(const U8 in[NAV_TRACK_HEADER_BYTES], TRACK_HEADER* p) {
     In i{in, NAV_TRACK_HEADER_BYTES, NavOrder::Little};
-    p->u16Count = i.u16();
-    p->u16FirstDelta = i.u16();
-    p->u32DateTime = i.u32();
-    p->ptFirst = i.point();
-    p->ptLast = i.point();
-    p->ptLowerLeft = i.point();
-    p->ptUpperRight = i.point();
-    i.bytes(p->sName, sizeof p->sName);
+    get_track_header(i, p);
 }
 
 void nav_put_track(const TRACK* p, U8* out) {
@@ -199,61 +286,13 @@ void nav_get_track(const U8* in, TRACK* p) {
 }
 
 void nav_put_lorpath(const LORPATH* p, U8 out[NAV_LORPATH_BYTES]) {
-    const LORPATH_HEADER& h = p->tHeader;
     Out o{out, NAV_LORPATH_BYTES, NavOrder::Little};
-    o.u32(h.nCount);
-    o.u32(h.u32DateTime);
-    o.bytes(h.sName, sizeof h.sName);
-    o.u32(h.pad1);
-    o.u32(h.u32Flags);
-    o.u32(h.u32TotalLengthFt);
-    o.u32(h.u32DateTimeLastUsed);
-    o.u32(h.u32Visible);
-    o.u32(h.u32Style);
-    o.u32(h.u32Color);
-    o.point(h.ptLowerLeft);
-    o.point(h.ptUpperRight);
-    o.u64(h.u64UID, NavOrder::Little);
-    o.u32(h.u32LastModifiedTimeNDate);
-    o.u32(h.u32DisplayedOnChart);
-    o.u32(h.u32ClosestTP);
-    o.u32(h.u32ClosestDTG);
-    o.u32(h.u32ClosestBRG);
-    o.u32(h.u32MMCToLorpathId);
-    o.point(h.ptOriginPt);
-    o.u32(h.u32PointsHash);
-    o.bytes(h.pad, sizeof h.pad);
-    for (const POINT& pt : p->aTrackPoints)
-        o.point(pt);
+    put_lorpath(o, p, false);
 }
 
 void nav_get_lorpath(const U8 in[NAV_LORPATH_BYTES], LORPATH* p) {
-    LORPATH_HEADER& h = p->tHeader;
     In i{in, NAV_LORPATH_BYTES, NavOrder::Little};
-    h.nCount = i.u32();
-    h.u32DateTime = i.u32();
-    i.bytes(h.sName, sizeof h.sName);
-    h.pad1 = i.u32();
-    h.u32Flags = i.u32();
-    h.u32TotalLengthFt = i.u32();
-    h.u32DateTimeLastUsed = i.u32();
-    h.u32Visible = i.u32();
-    h.u32Style = i.u32();
-    h.u32Color = i.u32();
-    h.ptLowerLeft = i.point();
-    h.ptUpperRight = i.point();
-    h.u64UID = i.u64(NavOrder::Little);
-    h.u32LastModifiedTimeNDate = i.u32();
-    h.u32DisplayedOnChart = i.u32();
-    h.u32ClosestTP = i.u32();
-    h.u32ClosestDTG = i.u32();
-    h.u32ClosestBRG = i.u32();
-    h.u32MMCToLorpathId = i.u32();
-    h.ptOriginPt = i.point();
-    h.u32PointsHash = i.u32();
-    i.bytes(h.pad, sizeof h.pad);
-    for (POINT& pt : p->aTrackPoints)
-        pt = i.point();
+    get_lorpath(i, p, false);
 }
 
 void nav_put_file_header(const FILE_HEADER* p, U8 out[NAV_FILE_HEADER_BYTES]) {
@@ -298,4 +337,63 @@ void nav_get_journal_delta(const U8 in[NAV_JOURNAL_DELTA_BYTES], S16* dx, S16* d
     *dx = static_cast<S16>(i.u16());
     *dy = static_cast<S16>(i.u16());
     *depth = i.u16();
+}
+
+// --- Stream forms of tracks and recorded paths ------------------------------------------
+
+void nav_put_track_be(const TRACK* p, U8* out) {
+    Out o{out, NAV_TRACK_BYTES, NavOrder::Big};
+    put_track_header(o, p->sHeader);
+    // Entries past the count and the reserved word travel as they lie in
+    // memory (little-endian).
+    const size_t n = std::min<size_t>(p->sHeader.u16Count, TRACK_MAX_DELTAS);
+    for (size_t k = 0; k < TRACK_MAX_DELTAS; ++k) {
+        const NavOrder ord = k < n ? NavOrder::Big : NavOrder::Little;
+        const TRACK_DELTA_DEPTH_TRIPLE& d = p->aDelta[k];
+        o.u16(static_cast<U16>(d.x), ord);
+        o.u16(static_cast<U16>(d.y), ord);
+        o.u16(d.u16Depth, ord);
+    }
+    o.u16(p->u16Reserved, NavOrder::Little);
+}
+
+void nav_get_track_be(const U8* in, TRACK* p) {
+    In i{in, NAV_TRACK_BYTES, NavOrder::Big};
+    get_track_header(i, &p->sHeader);
+    const size_t n = std::min<size_t>(p->sHeader.u16Count, TRACK_MAX_DELTAS);
+    for (size_t k = 0; k < TRACK_MAX_DELTAS; ++k) {
+        const NavOrder ord = k < n ? NavOrder::Big : NavOrder::Little;
+        TRACK_DELTA_DEPTH_TRIPLE& d = p->aDelta[k];
+        d.x = static_cast<S16>(i.u16(ord));
+        d.y = static_cast<S16>(i.u16(ord));
+        d.u16Depth = i.u16(ord);
+    }
+    p->u16Reserved = i.u16(NavOrder::Little);
+}
+
+void nav_get_old_track_be(const U8* in, size_t ring, NavOldTrack* p) {
+    In i{in, nav_old_track_bytes(ring), NavOrder::Big};
+    p->u16Count = i.u16();
+    p->u16FirstDelta = i.u16();
+    p->u32DateTime = i.u32();
+    p->ptFirst = i.point();
+    p->ptLast = i.point();
+    i.bytes(p->sName, sizeof p->sName);
+    p->deltas.assign(ring, POINT{0, 0});
+    const size_t n = p->u16Count < ring ? p->u16Count : ring;
+    for (size_t k = 0; k < ring; ++k) {
+        const NavOrder ord = k < n ? NavOrder::Big : NavOrder::Little;
+        p->deltas[k].x = static_cast<S16>(i.u16(ord));
+        p->deltas[k].y = static_cast<S16>(i.u16(ord));
+    }
+}
+
+void nav_put_lorpath_be(const LORPATH* p, U8 out[NAV_LORPATH_BYTES]) {
+    Out o{out, NAV_LORPATH_BYTES, NavOrder::Big};
+    put_lorpath(o, p, true);
+}
+
+void nav_get_lorpath_be(const U8 in[NAV_LORPATH_BYTES], LORPATH* p) {
+    In i{in, NAV_LORPATH_BYTES, NavOrder::Big};
+    get_lorpath(i, p, true);
 }

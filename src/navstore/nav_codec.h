@@ -9,6 +9,7 @@
 #include "navstore/nav_records.h"
 
 #include <cstddef>
+#include <vector>
 
 enum class NavOrder { Little, Big };
 
@@ -32,6 +33,29 @@ void nav_get_track(const U8* in /* NAV_TRACK_BYTES */, TRACK* p);
 
 void nav_put_lorpath(const LORPATH* p, U8 out[NAV_LORPATH_BYTES]);
 void nav_get_lorpath(const U8 in[NAV_LORPATH_BYTES], LORPATH* p);
+
+// Stream forms (big-endian where the item stream converts a field; entries
+// past a count and the unconverted fields travel as they lie in memory).
+void nav_put_track_be(const TRACK* p, U8* out /* NAV_TRACK_BYTES */);
+void nav_get_track_be(const U8* in /* NAV_TRACK_BYTES */, TRACK* p);
+void nav_put_lorpath_be(const LORPATH* p, U8 out[NAV_LORPATH_BYTES]);
+void nav_get_lorpath_be(const U8 in[NAV_LORPATH_BYTES], LORPATH* p);
+
+// The two older track formats (input only): header without the bounding
+// box, the name, then a ring of `ring` delta pairs (699 or 1999).
+struct NavOldTrack {
+    U16 u16Count;
+    U16 u16FirstDelta;
+    U32 u32DateTime;
+    POINT ptFirst;
+    POINT ptLast;
+    char sName[20];
+    std::vector<POINT> deltas; // x, y of each ring entry
+};
+constexpr size_t nav_old_track_bytes(size_t ring) {
+    return 44 + 4 * ring;
+}
+void nav_get_old_track_be(const U8* in, size_t ring, NavOldTrack* p);
 
 // The 8-byte header of a flash record file.
 typedef struct {

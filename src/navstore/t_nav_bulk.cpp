@@ -3,6 +3,8 @@
 #include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/l_clock.h"
+#include "core/u_convert.h"
+#include "lang.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
@@ -17,10 +19,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr U16 kRootGroup = NAV_ID_GROUP_BASE;
-constexpr const char* kSharedDeletedNote =
-    "All shared waypoints and routes have been deleted.  All locked data remain.";
 
 // The waypoints other parts of the unit point at; each is removed after a
 // bulk deletion only when it was among the deleted.
@@ -96,7 +94,7 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
         memset(&g_nav.s_RouteBackup[i], 0, sizeof(ROUTE));
         g_nav.s_RouteHashTable[i] = 0;
         --g_nav.s_nRoutesUsed;
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(kRootGroup,
+        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
                                                  static_cast<U16>(NAV_ID_ROUTE_BASE + i));
         memset(r, 0, sizeof(ROUTE));
     }
@@ -107,14 +105,15 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
             ++i;
             continue;
         }
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(kRootGroup, static_cast<U16>(i));
+        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
+                                                 static_cast<U16>(i));
         T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
         free_own_slot(i);
         ++i;
     }
 
     U_PEERWEAVE_vIncOfflineOperation();
-    T_NAV_ALARM_vSetNavUIRawNote(kSharedDeletedNote);
+    T_NAV_ALARM_vSetNavUIRawNote(Shared_WR_Deleted[nCurrentLanguage]);
     // Leaving bulk mode hands the changes to the networked units, rescans
     // duplicates and rebuilds the declutter tables.
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
@@ -182,6 +181,16 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
         }
         free_own_slot(i);
         ++i;
+    }
+    // Group slots above the used bound go too (the old root's locked chain
+    // head sits in slot 2999): the fresh root's 0xCFFF must name its own
+    // first locked body, not the old one with its links to deleted items.
+    for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        WAYPOINT* w = nav_own(i);
+        if (!WP_IS_GROUP_KIND(WP_KIND(w))) continue;
+        memset(w, 0, sizeof *w);
+        g_nav.s_WaypointHashTable[i] = 0;
+        T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), bOverridePointOfSale);
     }
     g_nav.s_nMaxUsedWaypointIndex[0] = 0;
     H_DATABASE_bUpdateValueS32(FCID("SWID"), 0, P_NORMAL);

@@ -12,3 +12,14 @@ void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void);
 // slot nDeviceID. The card task calls it when a newly inserted card holds
 // track or waypoint files and no navigation runs.
 void T_NAV_DATA_vImportFromMMC(int nDeviceID);
+// TRUE while an import runs.
+BOOLEAN T_NAV_DATA_vGetMMCLoading(void);
+// The confirmed import: reads the card remembered by T_NAV_DATA_vImportFromMMC
+// into the import buffer and merges it into the unit without duplicates,
+// then shows what it added. Runs in the navigation task.
+void T_NAV_DATA_vDoImportFromMMC(void);
+// Splits a template in place at every '#' (looking at no more than
+// nMaxMessage characters) into at most nMaxStrings pieces; the first piece
+// is the template itself. The number of pieces, at least 1.
+int T_NAV_DATA_nSplitString(char* pTemplate, char** pStringMarkers, int nMaxMessage,
+                            int nMaxStrings);

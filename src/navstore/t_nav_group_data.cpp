@@ -11,6 +11,7 @@
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
 #include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
 
@@ -195,6 +196,35 @@ U16 find_root() {
     return NAV_NO_ID;
 }
 
+// A route point naming an own slot that holds no waypoint (its file was
+// lost, or a deletion left the point behind) is dropped at start-up: the
+// collection would otherwise clear the route's link and sweep the whole
+// route with its surviving points. Written with the override, as the
+// start-up repairs before the running state is known.
+void drop_missing_route_points() {
+    for (S32 i = 0; i < NAV_MAX_ROUTES; ++i) {
+        ROUTE* r = &g_nav.s_Route[i];
+        const U32 n = RT_COUNT(r);
+        if (n == 0 || n > NAV_MAX_ROUTE_POINTS || r->u32DateTime == 0) continue;
+        U32 kept = 0;
+        for (U32 k = 0; k < n; ++k) {
+            const U16 p = r->anWaypoint[k];
+            if (NAV_IS_OWN_WAYPOINT_ID(p) && !WP_IS_WAYPOINT_KIND(WP_KIND(nav_own(p)))) continue;
+            r->anWaypoint[kept++] = p;
+        }
+        if (kept == n) continue;
+        log_me("[%d]%s: route %d: %u missing points dropped", __LINE__,
+               "T_NAV_GROUP_DATA_vInitGroups", static_cast<int>(i),
+               static_cast<unsigned>(n - kept));
+        for (U32 k = kept; k < n; ++k)
+            r->anWaypoint[k] = NAV_NO_ID;
+        RT_SET_COUNT(r, kept);
+        g_nav.s_RouteBackup[i] = *r;
+        g_nav.s_RouteHashTable[i] = T_NAV_TWR_u16HashRoute(r);
+        T_NAV_NVRAM_vSaveRoute(r, static_cast<U16>(i), TRUE);
+    }
+}
+
 void store_default_group(U16 group) {
     g_grp.u16DefaultGroup = group;
     H_DATABASE_bUpdateValueU32(FCID("SNDG"), group, P_NORMAL);
@@ -276,6 +306,12 @@ void nav_group_rename_links(U16 oldId, U16 newId) {
             }
         if (changed) write(static_cast<U16>(NAV_ID_GROUP_BASE | i), b);
     }
+}
+
+void nav_group_remove_all_links(U16 itemId) {
+    if (itemId == NAV_NO_ID) return;
+    NAV_GUARD();
+    nav_group_rename_links(itemId, NAV_NO_ID);
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(NAV_DATA_SPACE* pData, U16 bodyId) {
@@ -664,6 +700,7 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     const U16 root = VERSION_bIsUpgradingToGroupedWaypointManagement() ? NAV_NO_ID : find_root();
     if (root != NAV_NO_ID) {
         g_grp.u16RootGroup = root;
+        drop_missing_route_points();
         T_NAV_TWR_vStatisticWaypointStore(TRUE);
         T_NAV_TWR_vStatisticRouteStore(TRUE);
         T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);

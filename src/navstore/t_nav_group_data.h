@@ -45,6 +45,10 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLinks(U16 groupId, U16* pIds, S32 nCount);
 // Removes the first link to the item; an emptied body is freed. Never
 // deletes the item.
 BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 groupId, U16 itemId);
+// Clears every group link to the item anywhere in the unit's tree (both
+// parts of the root, every sub-group); bodies stay. For an item that is
+// deleted, so no link outlives it.
+void nav_group_remove_all_links(U16 itemId);
 BOOLEAN T_NAV_GROUP_DATA_bRouteAddLink(U16 routeId, U16 waypointId);
 BOOLEAN T_NAV_GROUP_DATA_bRouteRemoveLink(U16 routeId, U16 waypointId);
 // Placeholders of the manager's list operations: both answer 0.

@@ -201,6 +201,10 @@ void T_NAV_vInitializeImportingBuffer(void) {
     s_nMaxUsedWaypointIndex_MMC = 0;
 }
 
+NAV_DATA_SPACE* nav_import_space(void) {
+    return &s_Import;
+}
+
 void T_NAV_vFreeImportingBuffer(void) {
     NAV_GUARD();
     free_blocks(&s_Import);

@@ -30,6 +30,8 @@ NAV_DATA_SPACE* T_NAV_nGetSelectNavDataSpace(void);
 // --- Import buffer -------------------------------------------------------------------------
 void T_NAV_vInitializeImportingBuffer(void);
 void T_NAV_vFreeImportingBuffer(void);
+// The import buffer as a space (its tables are null while it is freed).
+NAV_DATA_SPACE* nav_import_space(void);
 void T_NAV_TWR_vSetMaxUsedWaypointIndexMMC(S32 nCount);
 S32 T_NAV_TWR_s32GetMaxUsedWaypointIndexMMC(void);
 // Copy the record into the slot at the import slot count, which they do not

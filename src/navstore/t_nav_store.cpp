@@ -6,6 +6,7 @@
 #include "nav/nv_navig.h"
 #include "navstore/t_nav_group_internal.h"
 #include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_network.h"
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"
 
@@ -109,6 +110,7 @@ void T_NAV_vResetStore(void) {
     NAV_GUARD();
     memset(&g_nav, 0, sizeof g_nav);
     nav_group_reset();
+    nav_network_reset();
     g_nav.s_nMaxShareWaypointIndex = -1;
     g_nav.s_nMinLockWaypointIndex = NAV_MAX_WAYPOINTS - 1;
     g_nav.s_nSeperateWaypointIndex = -1;

@@ -291,7 +291,7 @@ void T_NAV_vRemoveWaypoint(U16 nIndex, BOOLEAN bUpdateStorage) {
         else
             --g_nav.s_nNumberSharedWaypoints;
         g_nav.s_WaypointHashTable[nIndex] = 0;
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(0xC000, nIndex);
+        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), nIndex);
         T_NAV_NVRAM_vDeleteWaypoint(nIndex, TRUE);
     }
     T_NAV_NETWORK_vDeleteWaypoint(nIndex, 1, 0);

@@ -17,6 +17,10 @@
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
+#include "platform/t_mmc.h"
+#include "nav/t_nav_alarm.h"
+#include "core/h_memory.h"
+#include <filesystem>
 
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +220,20 @@ void T_GATEWAY_NAV_vStartBulkDeleteAll(void) {
 void U_QUILLON_vDeleteAllTWR(void) {
     log("QuillonDeleteAll");
 }
+void T_NAV_CONF_vSetup(LANG_TEXT* pStatement, NAV_CONF_FP pYes, NAV_CONF_FP) {
+    log(std::string("Confirm ") + (*pStatement)[0]);
+    g_fake.confirmYes = pYes;
+}
+
+char* T_MMC_pcDeviceMakeDirectory(const char* const* ppcFolders, const U32*) {
+    if (!g_fake.cardWritable) return nullptr;
+    const std::string dir = nav_path(std::string("/mnt/mmc0/") + ppcFolders[0]);
+    std::filesystem::create_directories(dir);
+    char* out = static_cast<char*>(H_MEMORY_pvMalloc(dir.size() + 1));
+    memcpy(out, dir.c_str(), dir.size() + 1);
+    return out;
+}
+
 void T_NAV_ALARM_vSetNavUIRawNote(const char* pString) {
     log(std::string("NavNote ") + pString);
 }
@@ -243,8 +261,9 @@ void T_NAV_GROUP_vSetCurrentHighlight(U16 id) {
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
     log(std::string("Note ") + pcText);
 }
-void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 item) {
-    log("DeleteAllInstances " + num(item));
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 group, U16 item) {
+    log("DeleteAllInstances " + num(group) + " " + num(item));
+    nav_group_remove_all_links(item);
 }
 S32 T_NAV_GROUP_vKeepInputStateMode(void) {
     return 1;
@@ -298,19 +317,6 @@ void U_QUILLON_vDeleteWptsLpths(U16 nW, U16* pW, U16 nL, U16* pL) {
     log(s);
     H_MEMORY_vFree(pW);
     H_MEMORY_vFree(pL);
-}
-
-void T_NAV_NETWORK_vAddWaypoint(S32 first, S32, const WAYPOINT*) {
-    log("NetworkAdd " + num(static_cast<unsigned>(first)));
-}
-void T_NAV_NETWORK_vEditWaypoint(S32 first, S32, const WAYPOINT*, S32) {
-    log("NetworkEdit " + num(static_cast<unsigned>(first)));
-}
-void T_NAV_NETWORK_vDeleteWaypoint(S32 first, S32, S32) {
-    log("NetworkDelete " + num(static_cast<unsigned>(first)));
-}
-void T_NAV_NETWORK_vMultiWaypointTransfer(void) {
-    log("MultiWaypointTransfer");
 }
 
 const ICON* const g_NAV_Icons_Large[] = {&kTestIcon};

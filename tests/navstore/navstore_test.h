@@ -20,6 +20,9 @@ struct FakeNeighbours {
     ROUTE currentRoute{};
     TRACK_V3* currentTrack = nullptr;
     U64 nextUid = 0x0000600000000001ull;
+    // The card the export finds; the last confirmation box's "Yes".
+    bool cardWritable = true;
+    void (*confirmYes)(void) = nullptr;
     int count(const std::string& prefix) const;
 };
 extern FakeNeighbours g_fake;

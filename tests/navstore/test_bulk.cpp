@@ -112,9 +112,12 @@ TEST_F(NavBulk, DeleteSharedKeepsLockedDataAndLocksThePointsOfLockedRoutes) {
             EXPECT_FALSE(nav_file_exists("/usr/korvid/wpts/" + std::to_string(f.b)));
             EXPECT_FALSE(nav_file_exists("/usr/korvid/routes/" + std::to_string(f.shared)));
             EXPECT_EQ(std::count(g_fake.calls.begin(), g_fake.calls.end(),
-                                 "DeleteAllInstances " + std::to_string(f.b)),
+                                 "DeleteAllInstances " + std::to_string(NAV_ID_GROUP_BASE) + " " +
+                                     std::to_string(f.b)),
                       1);
-            EXPECT_EQ(g_fake.count("DeleteAllInstances " + std::to_string(0x8800 + f.shared)), 1);
+            EXPECT_EQ(g_fake.count("DeleteAllInstances " + std::to_string(NAV_ID_GROUP_BASE) + " " +
+                                   std::to_string(0x8800 + f.shared)),
+                      1);
             EXPECT_EQ(g_fake.count("UpdateCursorWaypoint 65535"), 1) << "the cursor was on B";
             EXPECT_EQ(g_fake.count("RemoveTarget"), 0) << "the target C stays";
             EXPECT_EQ(g_fake.count("NavNote All shared waypoints and routes have been deleted."),
@@ -153,6 +156,12 @@ TEST_F(NavBulk, DeleteEverythingLeavesAFreshRootAndTheFirstDefaultName) {
         for (U16 w : {f.a, f.b})
             EXPECT_FALSE(nav_file_exists("/usr/korvid/wpts/" + std::to_string(w))) << w;
         EXPECT_EQ(files_in("/usr/korvid/wpts"), 3u) << "the fresh root and its two chains";
+        // Nothing of the old tree stays: the fresh root's locked part
+        // (0xCFFF) is its own body in slot 2999.
+        std::vector<int> groupSlots;
+        for (int i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+            if (WP_IS_GROUP_KIND(kind(static_cast<U16>(i)))) groupSlots.push_back(i);
+        EXPECT_EQ(groupSlots, (std::vector<int>{0, 1, NAV_MAX_WAYPOINTS - 1}));
         EXPECT_EQ(files_in("/usr/korvid/routes"), 0u);
         EXPECT_EQ(files_in("/usr/korvid/tracks"), 0u);
         EXPECT_EQ(files_in("/usr/korvid/lorpaths"), 0u);
@@ -199,6 +208,112 @@ TEST_F(NavBulk, DeleteEverythingLeavesTheFlashAloneInTheStoreDemonstration) {
     T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
     EXPECT_FALSE(nav_file_exists("/usr/korvid/wpts/" + std::to_string(g.a)));
     EXPECT_EQ(files_in("/usr/korvid/routes"), 0u);
+}
+
+// Every link of table 0's group bodies, whatever group holds it.
+std::vector<U16> all_links() {
+    std::vector<U16> out;
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        const GROUP_SLOT* g = &g_nav.s_Waypoint[0][i].grp;
+        if ((g->body.u8Status & WP_KIND_MASK) != WP_KIND_GROUP_BODY) continue;
+        for (U16 id : g->body.u16Item)
+            if (id != NAV_NO_ID) out.push_back(id);
+    }
+    return out;
+}
+
+// Delete-shared, then a restart: everything that survived the deletion
+// survives the restart too, and no link names a deleted item.
+TEST_F(NavBulk, DeleteSharedLeavesNoLinkToTheDeletedAndARestartLosesNothing) {
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    auto new_group = [](const char* name, bool locked) {
+        GROUP_HEADER_V1 h{};
+        h.u8Status = static_cast<U8>(WP_KIND_GROUP_HEADER | (locked ? WP_NOT_SHARED : 0));
+        h.u32DateTime = 77;
+        h.u16ParentIndex = h.u16FirstBodyIndex = NAV_NO_ID;
+        strcpy(h.sName, name);
+        return T_NAV_GROUP_DATA_nNewGroup(&h);
+    };
+    const U16 g = new_group("G", false), gl = new_group("GL", true);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, g));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, gl));
+    std::vector<U16> shared, locked;
+    for (int i = 0; i < 30; ++i) {
+        shared.push_back(waypoint(("S" + std::to_string(i)).c_str(), false, 100 + 10 * i));
+        ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(i % 2 ? g : root, shared.back()));
+    }
+    for (int i = 0; i < 20; ++i) {
+        locked.push_back(waypoint(("L" + std::to_string(i)).c_str(), true, 5000 + 10 * i));
+        ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(i % 3 ? root : gl, locked.back()));
+    }
+    const U16 rs = route({shared[0], shared[3]}, "RS", false);
+    const U16 rl = route({shared[1], locked[2]}, "RL", true);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, NAV_ID_ROUTE_BASE + rs));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(gl, NAV_ID_ROUTE_BASE + rl));
+    auto t = std::make_unique<TRACK>();
+    memset(t.get(), 0, sizeof(TRACK));
+    for (int i = 0; i < 3; ++i)
+        U_NAV_vAddTrackPoint(t.get(), 100 * i, 0, 0, FALSE);
+    const U16 tr = T_NAV_nAddTrack(t.get(), 10, "Trk", FALSE);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(
+        root, static_cast<U16>(NAV_ID_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | tr)));
+    restart();
+    ASSERT_EQ(T_NAV_TWR_nGetWaypointCount(), 50);
+
+    T_NAV_TWR_vDeleteSharedNavData();
+    const U16 survivor = shared[1]; // a point of the locked route
+    for (U16 s : shared) {
+        if (s == survivor) continue;
+        EXPECT_EQ(kind(s), WP_KIND_FREE) << s;
+    }
+    const std::vector<U16> links = all_links();
+    for (U16 id : links) {
+        if (NAV_IS_OWN_WAYPOINT_ID(id)) {
+            EXPECT_NE(kind(id), WP_KIND_FREE) << "a link to deleted waypoint " << id;
+        }
+        if (NAV_IS_ROUTE_ID(id)) {
+            EXPECT_FALSE(RT_IS_FREE(T_NAV_pGetRoute(id & 0x3F))) << "a link to a deleted route";
+        }
+    }
+    EXPECT_EQ(g_fake.count("DeleteAllInstances " + std::to_string(root) + " " +
+                           std::to_string(NAV_ID_ROUTE_BASE + rs)),
+              1)
+        << "the store names the real root";
+
+    restart();
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 21);
+    for (U16 s : locked)
+        EXPECT_EQ(kind(s), WP_KIND_WAYPOINT) << s;
+    EXPECT_EQ(kind(survivor), WP_KIND_WAYPOINT);
+    EXPECT_EQ(RT_COUNT(T_NAV_pGetRoute(rl)), 2u);
+    EXPECT_EQ(T_NAV_pGetTrackHeader(tr)->u16Count, 3);
+    EXPECT_TRUE(nav_file_exists("/usr/korvid/tracks/" + std::to_string(tr)));
+    EXPECT_TRUE(nav_file_exists("/usr/korvid/routes/" + std::to_string(rl)));
+    EXPECT_EQ(kind(g & 0x0FFF), WP_KIND_GROUP_HEADER);
+    EXPECT_EQ(kind(gl & 0x0FFF), WP_KIND_GROUP_HEADER);
+    EXPECT_EQ(all_links(), links) << "the restart found nothing to drop";
+}
+
+// A route point whose waypoint is gone (its file lost) is dropped at
+// start-up; the route and its other points stay.
+TEST_F(NavBulk, StartUpDropsAMissingRoutePointRatherThanTheRoute) {
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    const U16 x = waypoint("X", true, 100), y = waypoint("Y", true, 200),
+              z = waypoint("Z", true, 300);
+    const U16 r = route({x, y, z}, "R", true);
+    for (U16 id : {x, y, z, static_cast<U16>(NAV_ID_ROUTE_BASE + r)})
+        ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, id));
+    std::filesystem::remove(nav_path("/usr/korvid/wpts/" + std::to_string(y)));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        restart();
+        const ROUTE* p = T_NAV_pGetRoute(r);
+        ASSERT_EQ(RT_COUNT(p), 2u);
+        EXPECT_EQ(p->anWaypoint[0], x);
+        EXPECT_EQ(p->anWaypoint[1], z);
+        EXPECT_EQ(kind(x), WP_KIND_WAYPOINT);
+        EXPECT_EQ(kind(z), WP_KIND_WAYPOINT);
+    }
 }
 
 } // namespace

@@ -1,0 +1,602 @@
+// Card export and import of the navigation data: the folder "KORVID" of a
+// memory card holds the waypoint-table slots and routes ("DATA.QWR"), the
+// recorded paths ("DATA.QIT") and one file per saved track ("007.QT"), all
+// made of items of the navigation item stream. The import reads a card
+// into the import space and merges it into the unit without duplicates.
+#include "autopilot/u_quillon.h"
+#include "core/l_clock.h"
+#include "core/l_utils.h"
+#include "core/ls_fs.h"
+#include "core/u_file.h"
+#include "core/u_convert.h"
+#include "lang.h"
+#include "core/h_memory.h"
+#include "nav/t_nav_alarm.h"
+#include "navstore/nav_codec.h"
+#include "navstore/t_nav_data.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_space.h"
+#include "navstore/t_nav_store.h"
+#include "navstore/t_nav_stream.h"
+#include "platform/t_mmc.h"
+#include "unitlink/u_peerweave.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFolder = "KORVID";
+// The current language's entry of a text.
+const char* text(const LANG_TEXT& t) {
+    return t[nCurrentLanguage];
+}
+constexpr size_t kNoteMax = 255;
+
+bool write_bytes(FILE* f, const U8* p, size_t n) {
+    return fwrite(p, 1, n, f) == n;
+}
+
+// Every entry of the folder whose name does not begin with '.' goes.
+void clean_folder(const std::string& dir) {
+    KORVID_DIR* d = FS_OpenDir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (KORVID_DIRENT* e = FS_ReadDir(d)) {
+        char name[256];
+        FS_DirEnt2Name(e, name);
+        if (name[0] != '.') names.push_back(name);
+    }
+    FS_CloseDir(d);
+    for (const std::string& n : names)
+        FS_Remove((dir + "/" + n).c_str());
+}
+
+// The waypoint file: the stream from its slot step. A file that cannot be
+// opened is passed over; a short write fails the export.
+bool export_slots_and_routes(const std::string& dir) {
+    const std::string path = dir + "/DATA.QWR";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return true;
+    T_NAV_DATA_vFillBufferInit();
+    nav_stream_fill_skip_tracks();
+    U8 seg[NAV_STREAM_SEGMENT_BYTES];
+    bool ok = true;
+    while (const U32 n = T_NAV_DATA_u32FillBufferSegment(seg, nullptr)) {
+        if (!write_bytes(f, seg, n)) {
+            ok = false;
+            break;
+        }
+    }
+    nav_stream_fill_end();
+    if (fclose(f) != 0) ok = false;
+    if (!ok) FS_Remove(path.c_str());
+    return ok;
+}
+
+// One file per saved track; false when a file cannot be made or written.
+bool export_tracks(const std::string& dir) {
+    bool ok = true;
+    std::vector<U8> item(NAV_ITEM_MAX_BYTES);
+    for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) {
+        if (g_nav.s_TrackHeader[i].u16Count == 0) continue;
+        L_CLOCK_Sleep(0);
+        char name[32];
+        snprintf(name, sizeof name, "/%03d.QT", i);
+        const std::string path = dir + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f) return false;
+        const NAV_DATA_STRUCTURE_HEADER h{NAV_ITEM_TRACK, 3, 0, i, 0};
+        nav_put_item_header(&h, item.data());
+        TRACK* t = T_NAV_NVRAM_pLoadTrack(i);
+        nav_put_track_be(t, item.data() + NAV_ITEM_HEADER_BYTES);
+        T_NAV_NVRAM_vReleaseTrack();
+        const bool wrote = write_bytes(f, item.data(), item.size());
+        if (fclose(f) != 0 || !wrote) {
+            FS_Remove(path.c_str());
+            ok = false;
+        }
+        L_CLOCK_Sleep(0);
+    }
+    return ok;
+}
+
+bool export_lorpaths(const std::string& dir) {
+    const std::string path = dir + "/DATA.QIT";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return true;
+    bool ok = true;
+    U8 item[NAV_ITEM_HEADER_BYTES + NAV_LORPATH_BYTES];
+    for (U16 i = 0; i < NAV_MAX_LORPATHS && ok; ++i) {
+        const LORPATH* p = &g_nav.s_Lorpath[i];
+        if (p->tHeader.nCount == 0) continue;
+        const NAV_DATA_STRUCTURE_HEADER h{NAV_ITEM_LORPATH, 1, sizeof item, i, 0};
+        nav_put_item_header(&h, item);
+        nav_put_lorpath_be(p, item + NAV_ITEM_HEADER_BYTES);
+        ok = write_bytes(f, item, sizeof item);
+        L_CLOCK_Sleep(0);
+    }
+    if (fclose(f) != 0) ok = false;
+    if (!ok) FS_Remove(path.c_str());
+    return ok;
+}
+
+// --- Import state ---
+struct Import {
+    int slot = 2; // the card being imported; 2 for none
+    bool loading = false;
+    bool nothing = false;
+    bool taken = false;
+    bool outOfRoom = false;
+    int tracks = 0, waypoints = 0, routes = 0, groups = 0, lorpaths = 0;
+    std::vector<U16> match = std::vector<U16>(NAV_MAX_WAYPOINTS, NAV_NO_ID);
+    std::string dir;
+};
+Import s_imp;
+
+std::string ext_of(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+long file_size(FILE* f) {
+    const U32 n = FS_GetFileSize(f);
+    return n == 0xFFFFFFFF ? -1 : static_cast<long>(n);
+}
+
+// Reads the next item of a card file; null at its end or at an item the
+// unit does not take (which ends the file).
+std::unique_ptr<NavItem> next_item(FILE* f, long size) {
+    U8 hb[NAV_ITEM_HEADER_BYTES];
+    if (fread(hb, 1, sizeof hb, f) != sizeof hb) return nullptr;
+    NAV_DATA_STRUCTURE_HEADER h;
+    nav_get_item_header(hb, &h);
+    auto it = T_NAV_DATA_pvReadItem(f, &h, size);
+    if (!it)
+        log_me("nav import: item type %u version %u size %u refused, rest of file skipped",
+               h.u8Type, h.u8Version, h.u16Size);
+    return it;
+}
+
+void read_track_file(FILE* f, long size) {
+    auto it = next_item(f, size);
+    if (!it || it->header.u8Type != NAV_ITEM_TRACK || !it->track) return;
+    // The card's groups name the track by its index there: it keeps it.
+    NAV_DATA_SPACE* sp = nav_import_space();
+    const U16 index = it->header.u16Index;
+    if (sp->pTrackHeader && index < NAV_MAX_TRACKS && sp->pTrackHeader[index].u16Count == 0) {
+        sp->pTrackHeader[index] = it->track->sHeader;
+        s_imp.taken = true;
+    } else if (T_NAV_nAddTrackFromMMC(&it->track->sHeader, it->track->sHeader.u32DateTime) !=
+               NAV_NO_ID) {
+        s_imp.taken = true;
+    }
+}
+
+void read_lorpath_file(FILE* f, long size) {
+    while (auto it = next_item(f, size)) {
+        if (it->header.u8Type != NAV_ITEM_LORPATH || !it->lorpath) continue;
+        LORPATH& p = *it->lorpath;
+        if (p.tHeader.u64UID == 0) U_QUILLON_COMMON_vGenerateLorpathUID(&p);
+        const U16 found = T_NAV_u16FindLorpath(&p);
+        if (found != NAV_NO_ID) {
+            p.tHeader.u32MMCToLorpathId = found;
+            p.tHeader.u32DisplayedOnChart = 0;
+        } else {
+            const U16 added = T_NAV_u16LorpathAdd(&p);
+            p.tHeader.u32DisplayedOnChart = 1;
+            p.tHeader.u32MMCToLorpathId = added == NAV_NO_ID ? 0xFFFF : added;
+        }
+        NAV_DATA_SPACE* sp = nav_import_space();
+        const U16 index = it->header.u16Index;
+        if (sp->pLorpathHeader && index < NAV_MAX_LORPATHS &&
+            sp->pLorpathHeader[index].nCount == 0) {
+            sp->pLorpathHeader[index] = p.tHeader;
+            s_imp.taken = true;
+        } else if (T_NAV_nAddLorpathHeaderFromMMC(&p.tHeader, p.tHeader.u32DateTime) != NAV_NO_ID) {
+            s_imp.taken = true;
+        }
+    }
+}
+
+// An item beyond the linked unit's room arrives locked.
+void lock_for_link(U8* status, S16 room) {
+    if (room > 0 || (*status & WP_NOT_SHARED)) return;
+    *status |= WP_NOT_SHARED;
+    T_NAV_ALARM_vSetNavUIRawNote(text(Nav_Import_Too_Big_For_Link));
+}
+
+void read_waypoint_file(FILE* f, long size) {
+    std::fill(s_imp.match.begin(), s_imp.match.end(), NAV_NO_ID);
+    const S16 wpRoom = T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints();
+    const S16 rtRoom = T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes();
+    bool firstGroup = true;
+    while (auto it = next_item(f, size)) {
+        const U16 index = it->header.u16Index;
+        if (it->header.u8Type == NAV_ITEM_SLOT) {
+            // Slot numbers outside the table are no slot of any unit.
+            if (index >= NAV_MAX_WAYPOINTS) continue;
+            WAYPOINT w = it->slot;
+            const U8 kind = WP_KIND(&w);
+            U16 at = NAV_NO_ID;
+            if (kind == WP_KIND_GROUP_HEADER || kind == WP_KIND_GROUP_BODY) {
+                lock_for_link(&w.u8Status, wpRoom);
+                GROUP_SLOT g;
+                memcpy(&g, &w, sizeof g);
+                if (firstGroup) {
+                    at = T_NAV_u16ReplaceRootGroup(&g);
+                    firstGroup = false;
+                } else {
+                    T_NAV_TWR_vSetMaxUsedWaypointIndexMMC(
+                        std::max<S32>(index, T_NAV_TWR_s32GetMaxUsedWaypointIndexMMC()));
+                    at = T_NAV_u16GroupAddFromMMC(&g);
+                }
+            } else if (WP_IS_WAYPOINT_KIND(kind)) {
+                lock_for_link(&w.u8Status, wpRoom);
+                T_NAV_TWR_vSetMaxUsedWaypointIndexMMC(
+                    std::max<S32>(index, T_NAV_TWR_s32GetMaxUsedWaypointIndexMMC()));
+                at = T_NAV_u16WaypointAddFromMMC(&w);
+            } else {
+                continue;
+            }
+            if (at == NAV_NO_ID) continue;
+            if (at != 0 || !firstGroup)
+                T_NAV_TWR_vSetMaxUsedWaypointIndexMMC(
+                    std::max<S32>(at + 1, T_NAV_TWR_s32GetMaxUsedWaypointIndexMMC()));
+            s_imp.match[index] = at;
+            s_imp.taken = true;
+        } else if (it->header.u8Type == NAV_ITEM_ROUTE) {
+            if (index >= NAV_MAX_ROUTES) continue;
+            ROUTE r = it->route;
+            bool mapped = true;
+            for (U32 k = 0; k < RT_POINTS(&r) && mapped; ++k) {
+                const U16 id = r.anWaypoint[k];
+                const U16 to = id < NAV_MAX_WAYPOINTS ? s_imp.match[id] : NAV_NO_ID;
+                if (to == NAV_NO_ID)
+                    mapped = false;
+                else
+                    r.anWaypoint[k] = to;
+            }
+            if (!mapped && r.u32DateTime == 0) continue;
+            if (rtRoom <= 0 && !RT_IS_LOCKED(&r)) {
+                r.u32Word |= RT_NOT_SHARED;
+                T_NAV_ALARM_vSetNavUIRawNote(text(Nav_Import_Too_Big_For_Link));
+            }
+            T_NAV_vSaveRouteFromMMC(index, &r, TRUE);
+            s_imp.taken = true;
+        }
+    }
+}
+
+// --- Insertion ---
+
+// Links an item under a unit group; an item already there counts as linked.
+bool link_under(U16 parent, U16 id) {
+    if (T_NAV_GROUP_DATA_bAddLink(parent, id)) return true;
+    S32 steps = 0;
+    return T_NAV_GROUP_DATA_bIsInGroup(parent, id, &steps) != FALSE;
+}
+
+// The unit's waypoint equal to an import waypoint, added when missing;
+// 0xFFFF when there is no room.
+U16 unit_waypoint_for(const WAYPOINT* src) {
+    WAYPOINT w{};
+    const U8 kind = WP_KIND(src) == WP_KIND_MOB ? WP_KIND_MOB : WP_KIND_WAYPOINT;
+    w.u8Status = static_cast<U8>(kind | (src->u8Status & (WP_HIDE | WP_NOT_SHARED)));
+    w.u8Icon = src->u8Icon;
+    w.u16Depth = src->u16Depth;
+    w.u32DateTime = src->u32DateTime;
+    w.pt = src->pt;
+    memcpy(w.sName, src->sName, sizeof w.sName);
+    const U16 found = T_NAV_TWR_u16FindWaypoint(&w);
+    if (found != NAV_NO_ID) return found;
+    const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+    if (slot == NAV_NO_ID) return NAV_NO_ID;
+    if (!WP_IS_LOCKED(&w)) U_PEERWEAVE_vIncOfflineOperation();
+    ++s_imp.waypoints;
+    return slot;
+}
+
+// The track file on the card whose header agrees with the import header.
+std::unique_ptr<NavItem> card_track(const TRACK_HEADER* want) {
+    KORVID_DIR* d = FS_OpenDir(s_imp.dir.c_str());
+    if (!d) return nullptr;
+    std::unique_ptr<NavItem> out;
+    while (KORVID_DIRENT* e = FS_ReadDir(d)) {
+        char name[256];
+        FS_DirEnt2Name(e, name);
+        if (ext_of(name) != "QT") continue;
+        FILE* f = fs_open_regular((s_imp.dir + "/" + name).c_str(), "rb");
+        if (!f) continue;
+        auto it = next_item(f, file_size(f));
+        fclose(f);
+        if (it && it->track && T_NAV_DATA_bTrackCompareEX(&it->track->sHeader, want)) {
+            out = std::move(it);
+            break;
+        }
+    }
+    FS_CloseDir(d);
+    return out;
+}
+
+bool insert_route(const ROUTE* src, U16 parent) {
+    if (T_NAV_bFindRouteInGroup(src, nav_import_space(), parent)) return true;
+    ROUTE r{};
+    r.u32Word = src->u32Word & (RT_HIDE | RT_NOT_SHARED);
+    r.u32DateTime = src->u32DateTime;
+    memcpy(r.sName, src->sName, sizeof r.sName);
+    const U16 index = T_NAV_u16FindAvailableRoute(RT_IS_LOCKED(&r));
+    if (index == NAV_NO_ID) return false;
+    T_NAV_vRouteStore(index, &r, FALSE, FALSE);
+    const U16 id = static_cast<U16>(NAV_ID_ROUTE_BASE | index);
+    if (!link_under(parent, id)) return false;
+    ++s_imp.routes;
+    for (U32 k = 0; k < RT_POINTS(src); ++k) {
+        const U16 p = src->anWaypoint[k];
+        const WAYPOINT* w = p < NAV_MAX_WAYPOINTS ? T_NAV_pGetWaypointFromMMC(p) : nullptr;
+        if (!w || (WP_KIND(w) != WP_KIND_WAYPOINT && WP_KIND(w) != WP_KIND_MOB)) continue;
+        const U16 u = unit_waypoint_for(w);
+        if (u == NAV_NO_ID) return false;
+        T_NAV_GROUP_DATA_bRouteAddLink(id, u);
+    }
+    return true;
+}
+
+// Inserts the members of an import group under a unit group; false when
+// the unit ran out of room (the insertion of this group ends).
+bool insert_member(U16 id, U16 parent);
+
+bool insert_group(U16 importGroup, U16 parent) {
+    const GROUP_SLOT* h = T_NAV_pGetGroupSlotFromMMC(importGroup);
+    if (!h) return true;
+    for (U16 cur = h->header.u16FirstBodyIndex; cur != NAV_NO_ID;) {
+        const GROUP_SLOT* b = T_NAV_pGetGroupSlotFromMMC(cur);
+        if (!b || (b->body.u8Status & WP_KIND_MASK) != WP_KIND_GROUP_BODY) break;
+        for (U16 m : b->body.u16Item)
+            if (m != NAV_NO_ID && !insert_member(m, parent)) {
+                s_imp.outOfRoom = true;
+                return false;
+            }
+        if (b->body.u16NextIndex == cur) break;
+        cur = b->body.u16NextIndex;
+    }
+    return true;
+}
+
+bool insert_member(U16 id, U16 parent) {
+    if (NAV_IS_WAYPOINT_ID(id)) {
+        const WAYPOINT* w = T_NAV_pGetWaypointFromMMC(id);
+        if (!w || (WP_KIND(w) != WP_KIND_WAYPOINT && WP_KIND(w) != WP_KIND_MOB)) return true;
+        const U16 u = unit_waypoint_for(w);
+        return u != NAV_NO_ID && link_under(parent, u);
+    }
+    if (NAV_IS_GROUP_ID(id) || id == NAV_ID_ROOT_LOCKED_CHAIN) {
+        const GROUP_SLOT* g = T_NAV_pGetGroupSlotFromMMC(id);
+        if (!g || (g->header.u8Status & WP_KIND_MASK) != WP_KIND_GROUP_HEADER) return true;
+        U16 found = T_NAV_u16FindInGroup(FIND_GROUPHEADER_IN_GROUP, &g->header, parent);
+        if (found == NAV_NO_ID) {
+            GROUP_HEADER_V1 nh{};
+            nh.u8Status = static_cast<U8>(WP_KIND_GROUP_HEADER |
+                                          (g->header.u8Status & (WP_HIDE | WP_NOT_SHARED)));
+            nh.u8Icon = g->header.u8Icon;
+            nh.u32DateTime = g->header.u32DateTime;
+            nh.u16ParentIndex = parent;
+            nh.u16FirstBodyIndex = NAV_NO_ID;
+            memcpy(nh.sName, g->header.sName, sizeof nh.sName);
+            found = T_NAV_GROUP_DATA_nNewGroup(&nh);
+            if (found == NAV_NO_ID || !link_under(parent, found)) return false;
+            ++s_imp.groups;
+        }
+        return insert_group(id, found);
+    }
+    if (NAV_IS_ROUTE_ID(id)) {
+        const ROUTE* r = T_NAV_pGetRouteFromMMC(NAV_ROUTE_INDEX(id));
+        if (!r || r->u32DateTime == 0 || RT_COUNT(r) > NAV_MAX_ROUTE_POINTS) return true;
+        return insert_route(r, parent);
+    }
+    if (NAV_IS_ANY_TRACK_ID(id)) {
+        const TRACK_HEADER* th = T_NAV_pGetTrackHeaderFromMMC(NAV_TRACK_INDEX(id));
+        if (!th || th->u16Count == 0 || th->u32DateTime == 0) return true;
+        if (T_NAV_u16FindInGroup(FIND_TRACK_IN_GROUP, th, parent) != NAV_NO_ID) return true;
+        auto it = card_track(th);
+        if (!it) return true;
+        const U16 t = T_NAV_nAddTrack(it->track.get(), th->u32DateTime, th->sName, FALSE);
+        if (t == NAV_NO_ID) return false;
+        ++s_imp.tracks;
+        return link_under(
+            parent, static_cast<U16>(NAV_ID_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | t));
+    }
+    if (NAV_IS_LORPATH_ID(id)) {
+        const LORPATH_HEADER* h = T_NAV_pGetLorpathHeaderFromMMC(NAV_LORPATH_INDEX(id));
+        if (!h) {
+            log_me("Lorpath was not found in the MMC buffer");
+            return true;
+        }
+        if (h->nCount == 0 || h->u32DateTime == 0) return true;
+        if (T_NAV_u16FindInGroup(FIND_LORPATH_IN_GROUP, h, parent) != NAV_NO_ID) return true;
+        if (h->u32MMCToLorpathId >= NAV_MAX_LORPATHS) return false;
+        if (!link_under(parent, static_cast<U16>(NAV_ID_LORPATH_BASE | h->u32MMCToLorpathId)))
+            return false;
+        if (h->u32DisplayedOnChart) {
+            T_NAV_pGetLorpathHeaderFromMMC(NAV_LORPATH_INDEX(id))->u32DisplayedOnChart = 0;
+            ++s_imp.lorpaths;
+        }
+        return true;
+    }
+    return true;
+}
+
+// A card without a tree (or written under another language): every item
+// goes under the unit's root.
+void insert_flat(U16 root) {
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        const WAYPOINT* w = T_NAV_pGetWaypointFromMMC(i);
+        if (w && (WP_KIND(w) == WP_KIND_WAYPOINT || WP_KIND(w) == WP_KIND_MOB) &&
+            T_NAV_u16FindInGroup(FIND_WAYPOINT_IN_GROUP, w, root) == NAV_NO_ID &&
+            !insert_member(i, root)) {
+            s_imp.outOfRoom = true;
+            return;
+        }
+    }
+    const struct {
+        U16 base;
+        U16 count;
+    } kinds[] = {
+        {NAV_ID_ROUTE_BASE, NAV_MAX_ROUTES},
+        {static_cast<U16>(NAV_ID_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID()), NAV_MAX_TRACKS},
+        {NAV_ID_LORPATH_BASE, NAV_MAX_LORPATHS}};
+    for (const auto& k : kinds)
+        for (U16 i = 0; i < k.count; ++i)
+            if (!insert_member(static_cast<U16>(k.base | i), root)) {
+                s_imp.outOfRoom = true;
+                return;
+            }
+}
+
+// The result note: the template by what was added, its marks filled in the
+// order tracks, waypoints, routes, groups, recorded paths.
+std::string result_note() {
+    const int t = s_imp.tracks, w = s_imp.waypoints, r = s_imp.routes, g = s_imp.groups,
+              p = s_imp.lorpaths;
+    if (t + w + r + g + p == 0) return text(No_New_Nav_Data);
+    const char* tpl;
+    std::vector<int> nums;
+    if (w + r + g + p == 0) {
+        tpl = text(Loaded_Tracks);
+        nums = {t};
+    } else if (g == 0 && p == 0) {
+        tpl = text(Loaded_Tracks_Waypoints_Routes);
+        nums = {t, w, r};
+    } else if (p == 0) {
+        tpl = text(Loaded_With_Groups);
+        nums = {t, w, r, g};
+    } else if (g == 0) {
+        tpl = text(Loaded_With_Lorpaths);
+        nums = {t, w, r, p};
+    } else {
+        tpl = text(Loaded_With_Groups_And_Lorpaths);
+        nums = {t, w, r, g, p};
+    }
+    char buf[kNoteMax + 1];
+    snprintf(buf, sizeof buf, "%s", tpl);
+    char* pieces[8];
+    const int count = T_NAV_DATA_nSplitString(buf, pieces, kNoteMax, 8);
+    std::string out = pieces[0];
+    // A template whose marks do not match the numbers shows its first piece.
+    if (count != static_cast<int>(nums.size()) + 1) return out;
+    for (int k = 1; k < count; ++k)
+        out += std::to_string(nums[static_cast<size_t>(k - 1)]) + pieces[k];
+    return out.substr(0, kNoteMax);
+}
+
+void insert_into_unit() {
+    s_imp.tracks = s_imp.waypoints = s_imp.routes = s_imp.groups = s_imp.lorpaths = 0;
+    s_imp.outOfRoom = false;
+    std::string note;
+    if (s_imp.nothing) {
+        s_imp.nothing = false;
+        note = text(No_New_Nav_Data);
+    } else {
+        NAV_GUARD();
+        T_NAV_TWR_vTemporarilyDisableCLWCUpdate(TRUE);
+        const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+        const GROUP_SLOT* importRoot = T_NAV_pGetRootSlotFromMMC();
+        if (importRoot)
+            insert_group(NAV_ID_GROUP_BASE, root);
+        else
+            insert_flat(root);
+        T_NAV_TWR_vTemporarilyDisableCLWCUpdate(FALSE);
+        s_imp.slot = 2;
+        T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+        T_NAV_TWR_vStatisticWaypointStore(TRUE);
+        T_NAV_TWR_vStatisticRouteStore(TRUE);
+        note = result_note();
+    }
+    if (s_imp.outOfRoom) note = (note + " " + text(Nav_Import_Out_Of_Memory)).substr(0, kNoteMax);
+    T_NAV_ALARM_vSetNavUIRawNote(note.c_str());
+    U_PEERWEAVE_u16SendStorageUpdate();
+    T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+}
+
+void import_confirmed(void) {
+    T_NAV_DATA_vDoImportFromMMC();
+}
+
+} // namespace
+
+int T_NAV_DATA_nSplitString(char* pTemplate, char** pStringMarkers, int nMaxMessage,
+                            int nMaxStrings) {
+    int n = 1;
+    pStringMarkers[0] = pTemplate;
+    for (int i = 0; i < nMaxMessage && pTemplate[i] && n < nMaxStrings; ++i)
+        if (pTemplate[i] == '#') {
+            pTemplate[i] = 0;
+            pStringMarkers[n++] = pTemplate + i + 1;
+        }
+    return n;
+}
+
+void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
+    const char* folders[] = {kFolder, nullptr};
+    char* folder = T_MMC_pcDeviceMakeDirectory(folders, nullptr);
+    if (!folder) {
+        T_NAV_ALARM_vSetNavUIRawNote(text(Nav_Export_Failed));
+        return;
+    }
+    const std::string dir = folder;
+    H_MEMORY_vFree(folder);
+    bool ok;
+    {
+        NAV_GUARD();
+        clean_folder(dir);
+        ok = export_slots_and_routes(dir) && export_tracks(dir) && export_lorpaths(dir);
+    }
+    T_NAV_ALARM_vSetNavUIRawNote(ok ? text(Nav_Export_Done) : text(Nav_Export_Failed));
+}
+
+void T_NAV_DATA_vImportFromMMC(int nDeviceID) {
+    s_imp.slot = nDeviceID;
+    T_NAV_CONF_vSetup(&Nav_Import_Question, import_confirmed, nullptr);
+}
+
+BOOLEAN T_NAV_DATA_vGetMMCLoading(void) {
+    return s_imp.loading ? TRUE : FALSE;
+}
+
+void T_NAV_DATA_vDoImportFromMMC(void) {
+    T_NAV_vInitializeImportingBuffer();
+    s_imp.loading = true;
+    s_imp.taken = false;
+    s_imp.nothing = false;
+    char* dev = U_FILE_psCreateDeviceName("mmc", s_imp.slot);
+    s_imp.dir = std::string(dev ? dev : "") + kFolder;
+    if (dev) H_MEMORY_vFree(dev);
+    KORVID_DIR* d = FS_OpenDir(s_imp.dir.c_str());
+    if (!d) {
+        s_imp.nothing = true;
+    } else {
+        NAV_GUARD();
+        while (KORVID_DIRENT* e = FS_ReadDir(d)) {
+            char name[256];
+            FS_DirEnt2Name(e, name);
+            const std::string ext = ext_of(name);
+            if (ext != "QT" && ext != "QIT" && ext != "QWR") continue;
+            FILE* f = fs_open_regular((s_imp.dir + "/" + name).c_str(), "rb");
+            if (!f) continue;
+            const long size = file_size(f);
+            if (ext == "QT") read_track_file(f, size);
+            if (ext == "QIT") read_lorpath_file(f, size);
+            if (ext == "QWR") read_waypoint_file(f, size);
+            fclose(f);
+        }
+        FS_CloseDir(d);
+        if (!s_imp.taken) s_imp.nothing = true;
+    }
+    insert_into_unit();
+    T_NAV_vFreeImportingBuffer();
+    s_imp.loading = false;
+}

@@ -1,0 +1,452 @@
+// The PC Connect task: a PC program talks to the unit over serial channel 0
+// with short commands "#<letter>[argument]\r" and moves the navigation data
+// by XMODEM-1K.
+#include "platform/t_pcc.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/message.h"
+#include "core/system_state.h"
+#include "core/t_nvram.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "lang.h"
+#include "platform/h_backlight.h"
+#include "platform/t_mmc_internal.h"
+#include "ui/u_dialog.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_view.h"
+#include "navstore/t_nav_store.h"
+#include "navstore/t_nav_stream.h"
+#include "platform/t_uart.h"
+#include "platform/u_xmodem.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr U8 kPort = 0;
+constexpr size_t kArgMax = 511;
+constexpr U32 kFastBaud = 115200;
+constexpr U32 kNormalBaud = 38400;
+constexpr U32 kAllKeysButPower = 0xFFFE;
+
+typedef BOOLEAN (*PC_FUNCTION)(const char* pArg);
+struct PC_COMMAND {
+    PC_FUNCTION pFunction;
+    U8 u8FunctionCode;
+    BOOLEAN bHasData;
+};
+
+enum RX_STATE { RX_WAIT_PREFIX = 1, RX_WAIT_COMMAND = 2, RX_WAIT_DATA = 3, RX_WAIT_CR = 4 };
+
+RX_STATE s_eRxState = RX_WAIT_PREFIX;
+const PC_COMMAND* s_pCommand = nullptr;
+std::string s_arg;
+bool s_bModeActive = false;
+bool s_bFirstOn = true;
+U32 s_u32PreviousSystemState = 0;
+bool s_bShowWarningWindow = false;
+
+void put_text(const char* s) {
+    for (; *s; ++s)
+        L_QUEUE_PutWait(Q_TRANSMIT_UART0, s);
+}
+
+void T_PCC_vSendAck() {
+    put_text("#ACK\n\r");
+}
+void send_nak() {
+    put_text("#NAK\n\r");
+}
+void T_PCC_vSendResponse(const char* text) {
+    put_text("#");
+    put_text(text);
+    put_text("\r\n");
+}
+
+std::string item_text(FOURCHARID id, U32 value) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%c%c%c%c0x%08X", static_cast<char>(id >> 24),
+             static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id),
+             static_cast<unsigned>(value));
+    return buf;
+}
+
+void T_PCC_vShiftBaudrate(U32 rate) {
+    U_UART_bChangeBaudRate(kPort, rate);
+    L_CLOCK_Sleep(2);
+}
+
+BOOLEAN T_PCC_bSendTest(const char*) {
+    T_PCC_vSendResponse("1234567890");
+    return TRUE;
+}
+BOOLEAN T_PCC_bQuit(const char*) {
+    T_PCC_vSendAck();
+    return FALSE;
+}
+BOOLEAN T_PCC_bFetchNavNVRAMVer(const char*) {
+    T_PCC_vSendResponse("2");
+    return TRUE;
+}
+BOOLEAN T_PCC_bFetchNavVersions(const char*) {
+    T_PCC_vSendResponse("3,3,3");
+    return TRUE;
+}
+BOOLEAN T_PCC_bSendModel(const char*) {
+    U32 v;
+    if (!H_DATABASE_bFetchU32(FCID("SMDL"), &v, nullptr, nullptr)) {
+        send_nak();
+        return TRUE;
+    }
+    char buf[12];
+    snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(v));
+    T_PCC_vSendResponse(buf);
+    return TRUE;
+}
+BOOLEAN T_PCC_bGetNavDataSpace(const char*) {
+    S32 routes = 0, tracks = 0;
+    U16 idx[NAV_MAX_ROUTES > NAV_MAX_TRACKS ? NAV_MAX_ROUTES : NAV_MAX_TRACKS];
+    T_NAV_vGetRoutes(&routes, idx, NAV_MAX_ROUTES);
+    T_NAV_vGetTracks(&tracks, idx, NAV_MAX_TRACKS);
+    char buf[96];
+    snprintf(buf, sizeof buf, "W:%d/%d,G:%d/%d,R:%d/%d,T:%d/%d",
+             static_cast<int>(T_NAV_TWR_nGetWaypointCount()), NAV_MAX_WAYPOINTS,
+             static_cast<int>(T_NAV_TWR_nGetGroupVisibleCount()),
+             static_cast<int>(T_NAV_TWR_nGetGroupTotalCount()), static_cast<int>(routes),
+             NAV_MAX_ROUTES, static_cast<int>(tracks), NAV_MAX_TRACKS);
+    T_PCC_vSendResponse(buf);
+    return TRUE;
+}
+
+BOOLEAN T_PCC_bSendVersion(const char*) {
+    const VERSION_INFO* v = VERSION_pversion_infoGetCurrentVersion();
+    if (!v) {
+        send_nak();
+        return TRUE;
+    }
+    const std::string text = std::string("Ver.") +
+                             std::string(v->version, strnlen(v->version, 20)) + ";Dat." +
+                             std::string(v->date, strnlen(v->date, 20)) + ";Rev." +
+                             std::string(v->rev, strnlen(v->rev, 10)) + ";Spd." +
+                             std::string(v->speed, strnlen(v->speed, 10));
+    T_PCC_vSendResponse(text.c_str());
+    return TRUE;
+}
+
+// The accessories present: the drivers publish themselves under "XX01" to
+// "XX30" by bus unit id.
+BOOLEAN T_PCC_bSendAccessories(const char*) {
+    std::string out;
+    for (int n = 1; n <= 30; ++n) {
+        const char name[3] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 0};
+        if (!H_DATABASE_bFetch(MAKE_FOURCHARID('X', 'X', name[0], name[1]), nullptr, nullptr,
+                               nullptr))
+            continue;
+        if (!out.empty()) out += ",";
+        out += name;
+    }
+    if (out.empty())
+        send_nak();
+    else
+        T_PCC_vSendResponse(out.c_str());
+    return TRUE;
+}
+
+BOOLEAN T_PCC_bSendSItems(const char* arg) {
+    if (arg && strlen(arg) >= 4) {
+        const FOURCHARID id = MAKE_FOURCHARID(arg[0], arg[1], arg[2], arg[3]);
+        DB_DATA_TYPE d;
+        if (!H_DATABASE_bFetch(id, &d, nullptr, nullptr)) {
+            send_nak();
+            return TRUE;
+        }
+        T_PCC_vSendResponse(item_text(id, d.u32Val).c_str());
+        return TRUE;
+    }
+    MULTI_FETCH_CONTROL_STRUCTURE c;
+    memset(&c, 0, sizeof c);
+    c.cMatch = 'S';
+    std::string out;
+    while (H_DATABASE_bFetchNextBeginningWith(&c)) {
+        if (!out.empty()) out += ",";
+        out += item_text(c.id, c.data.u32Val);
+    }
+    if (out.empty())
+        send_nak();
+    else
+        T_PCC_vSendResponse(out.c_str());
+    return TRUE;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+BOOLEAN T_PCC_bWriteSettings(const char* arg) {
+    const size_t n = arg ? strlen(arg) : 0;
+    if (n == 0 || n == 4) return T_PCC_bSendSItems(arg);
+    // Items of 14 characters: key, two skipped characters ("0x"), eight
+    // hexadecimal digits; a comma between items is optional.
+    size_t pos = 0;
+    while (pos + 14 <= n) {
+        const char* p = arg + pos;
+        U32 v = 0;
+        bool ok = true;
+        for (int k = 6; k < 14; ++k) {
+            const int d = hex_digit(p[k]);
+            ok = ok && d >= 0;
+            v = (v << 4) | static_cast<U32>(d < 0 ? 0 : d);
+        }
+        if (!ok) break;
+        H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID(p[0], p[1], p[2], p[3]), v, P_NORMAL);
+        T_PCC_vSendAck();
+        pos += 14;
+        if (pos < n && arg[pos] == ',') ++pos;
+    }
+    L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    return TRUE;
+}
+
+BOOLEAN T_PCC_bSetFastBaudRate(const char*) {
+    T_PCC_vShiftBaudrate(kFastBaud);
+    T_PCC_vSendAck();
+    return TRUE;
+}
+BOOLEAN T_PCC_bSetNormalBaudRate(const char*) {
+    T_PCC_vSendAck();
+    L_CLOCK_Sleep(100);
+    T_PCC_vShiftBaudrate(kNormalBaud);
+    return TRUE;
+}
+
+// The group-less upload is refused: the PC program is too old.
+BOOLEAN T_PCC_bGetGPSData(const char*) {
+    s_bShowWarningWindow = true;
+    send_nak();
+    return FALSE;
+}
+
+U32 fill_with_groups(U8* buf, void*) {
+    return T_NAV_DATA_u32FillBufferSegment(buf, nullptr);
+}
+U32 fill_without_groups(U8* buf, void*) {
+    return T_NAV_DATA_u32FillNoGroupBufferSegment(buf);
+}
+
+void send_stream(TRANSMIT_BLOCK_FUNCTION producer) {
+    T_PCC_vSendAck();
+    std::vector<U8> buf(NAV_STREAM_SEGMENT_BYTES);
+    T_NAV_DATA_vFillBufferInit();
+    U_XMODEM_bTransmit(kPort, buf.data(), static_cast<S32>(buf.size()), producer, nullptr);
+    // A transfer that ended early leaves the producer running.
+    nav_stream_fill_end();
+}
+
+BOOLEAN T_PCC_bSendExGPSData(const char*) {
+    send_stream(fill_with_groups);
+    return TRUE;
+}
+BOOLEAN T_PCC_bSendGPSData(const char*) {
+    send_stream(fill_without_groups);
+    return TRUE;
+}
+
+// The consumer takes 1024-byte segments: a sender's 128-byte blocks are
+// gathered into them, the rest is passed on when the transfer ends.
+struct Reblock {
+    U8 seg[NAV_STREAM_SEGMENT_BYTES];
+    size_t have = 0;
+};
+void receive_block(U32 len, U8* buf, void* param) {
+    Reblock* r = static_cast<Reblock*>(param);
+    if (len == 0 || !buf) {
+        if (r->have) T_NAV_DATA_vSaveBufferSegment(static_cast<U32>(r->have), r->seg);
+        r->have = 0;
+        return;
+    }
+    for (U32 pos = 0; pos < len;) {
+        const size_t k = std::min<size_t>(len - pos, sizeof r->seg - r->have);
+        memcpy(r->seg + r->have, buf + pos, k);
+        r->have += k;
+        pos += static_cast<U32>(k);
+        if (r->have == sizeof r->seg) {
+            T_NAV_DATA_vSaveBufferSegment(static_cast<U32>(r->have), r->seg);
+            r->have = 0;
+        }
+    }
+}
+
+BOOLEAN T_PCC_bGetExGPSData(const char*) {
+    std::vector<U8> buf(NAV_STREAM_SEGMENT_BYTES);
+    S32 room = static_cast<S32>(buf.size());
+    T_PCC_vSendAck();
+    T_NAV_DATA_vSaveBufferInit();
+    Reblock r;
+    const BOOLEAN ok = U_XMODEM_bReceive(kPort, buf.data(), &room, receive_block, &r);
+    // Only a complete transfer replaces the unit's data.
+    if (ok)
+        nav_stream_save_commit();
+    else
+        log_me("PC Connect: navigation upload failed, the stored data stays");
+    T_NAV_DATA_vSaveBufferFree();
+    return TRUE;
+}
+
+constexpr PC_COMMAND s_tLookupCommand[] = {
+    {T_PCC_bSendAccessories, 'A', FALSE},
+    {T_PCC_bSendVersion, 'V', FALSE},
+    {T_PCC_bFetchNavNVRAMVer, 'C', FALSE},
+    {T_PCC_bGetGPSData, 'G', FALSE},
+    {T_PCC_bGetNavDataSpace, 'I', FALSE},
+    {T_PCC_bSendModel, 'M', FALSE},
+    {T_PCC_bQuit, 'Q', FALSE},
+    {T_PCC_bSendSItems, 'R', TRUE},
+    {T_PCC_bSendTest, 'T', FALSE},
+    {T_PCC_bSetFastBaudRate, 'b', FALSE},
+    {T_PCC_bFetchNavVersions, 'c', FALSE},
+    {T_PCC_bSendGPSData, 'g', TRUE},
+    {T_PCC_bSetNormalBaudRate, 'n', FALSE},
+    {T_PCC_bWriteSettings, 's', TRUE},
+    {T_PCC_bGetExGPSData, 'E', FALSE},
+    {T_PCC_bSendExGPSData, 'e', TRUE},
+};
+
+void T_PCC_vDrawScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    if (!pBitmap) return;
+    const COLOR back = gCOLOR_pcolColorTable[35], block = gCOLOR_pcolColorTable[32];
+    const POINT origin{0, 0};
+    G_BOX_vDrawFilled(pBitmap, back, &origin, static_cast<U32>(pBitmap->pixels_wide),
+                      static_cast<U32>(pBitmap->pixels_high));
+    const POINT top{pBitmap->s32ClipLeft, pBitmap->s32ClipTop};
+    U_DIALOG_u32DrawMessageBlock(pBitmap, PC_Connect[nCurrentLanguage], mmc_font_11x14(), 0,
+                                 JUSTIFICATION_CENTER, JUSTIFICATION_TOP, &top,
+                                 static_cast<U32>(pBitmap->pixels_wide), block, back);
+}
+
+void leave_mode() {
+    if (s_u32PreviousSystemState == STATE_PC_CONNECT) return;
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), s_u32PreviousSystemState, P_NORMAL);
+    s_bFirstOn = true;
+    H_DATABASE_bUpdateValueU32(FCID("SVPC"), FALSE, P_NORMAL);
+    U_VIEW_bUnRegisterLayer(PC_CONNECT_VIEW);
+    U_KEYBOARD_bUnregisterKeys(M_PCCOM, kAllKeysButPower);
+    U_UART_bReleaseChannel(kPort, FALSE);
+    L_SEMA_Signal(SEMA_CLEAR_ALARMS);
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    s_bModeActive = false;
+    s_eRxState = RX_WAIT_PREFIX;
+}
+
+} // namespace
+
+BOOLEAN pcc_feed(U8 c) {
+    BOOLEAN keep = TRUE;
+    switch (s_eRxState) {
+    case RX_WAIT_PREFIX:
+        if (c == '#') s_eRxState = RX_WAIT_COMMAND;
+        break;
+    case RX_WAIT_COMMAND:
+        s_pCommand = nullptr;
+        for (const PC_COMMAND& row : s_tLookupCommand)
+            if (row.u8FunctionCode == c) {
+                s_pCommand = &row;
+                break;
+            }
+        if (!s_pCommand) {
+            send_nak();
+            s_eRxState = RX_WAIT_PREFIX;
+        } else if (s_pCommand->bHasData) {
+            s_arg.clear();
+            s_eRxState = RX_WAIT_DATA;
+        } else {
+            s_eRxState = RX_WAIT_CR;
+        }
+        break;
+    case RX_WAIT_DATA:
+        if (c == '\r' || c == '\n' || s_arg.size() >= kArgMax) {
+            s_eRxState = RX_WAIT_PREFIX;
+            s_pCommand->pFunction(s_arg.c_str());
+        } else {
+            s_arg.push_back(static_cast<char>(c));
+        }
+        break;
+    case RX_WAIT_CR:
+        s_eRxState = RX_WAIT_PREFIX;
+        if (c == '\r' || c == '\n') keep = s_pCommand->pFunction(nullptr);
+        break;
+    }
+    return keep;
+}
+
+void T_PCC_vSetPCConnectMode(void) {
+    U32 state = 0;
+    H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr);
+    if (s_bFirstOn) {
+        s_u32PreviousSystemState = state;
+        s_bFirstOn = false;
+    }
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_PC_CONNECT, P_NORMAL);
+    // Every key but power answers with the error click while the PC talks.
+    U_KEYBOARD_bRegisterKeys(M_PCCOM, kAllKeysButPower, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                             REGISTER_PC_CONNECT);
+    H_DATABASE_bUpdateValueU32(FCID("SVPC"), TRUE, P_NORMAL);
+    H_BACKLIGHT_vChangeIntensity(DISPLAY_BACKLIGHT_LOW);
+    U_VIEW_bRegisterLayer(T_PCC_vDrawScreen, PC_CONNECT_VIEW, USED_BY_NONE, 0, FCID("SVPC"), TRUE,
+                          nullptr, nullptr, nullptr);
+    H_DATABASE_bUpdateValueU32(FCID("CVEW"), PC_CONNECT_VIEW,
+                               s_u32PreviousSystemState == STATE_PC_CONNECT ? P_TESTMODE
+                                                                            : P_NORMAL);
+    if (!H_DATABASE_bFetch(FCID("CGRP"), nullptr, nullptr, nullptr))
+        H_DATABASE_bUpdateValueU32(FCID("CGRP"), 0, P_NORMAL);
+    s_bShowWarningWindow = false;
+    L_SEMA_Signal(SEMA_CLEAR_ALARMS);
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    s_bModeActive = true;
+}
+
+void T_PCC_vMain(void) {
+    s_bShowWarningWindow = false;
+    db_publish_task_mailbox(FCID("TPCC"), M_PCCOM, "PC Connect Task Mailbox");
+    U_UART_bRegisterForChannel(kPort, '#', SEMA_PC_CONNECT);
+    static const SEMA idle[] = {SEMA_MBOX_PCC, SEMA_PC_CONNECT, 0};
+    static const SEMA active[] = {SEMA_MBOX_PCC, SEMA_PC_CONNECT, SEMA_QUEUE_RX0, 0};
+    for (;;) {
+        const SEMA s = L_SEMA_WaitMultiple(s_bModeActive ? active : idle);
+        if (s == SEMA_MBOX_PCC) {
+            while (MSGHEADER* h = L_MBOX_Receive(M_PCCOM)) {
+                const auto* m = reinterpret_cast<GENERIC_MESSAGE*>(h);
+                if (m->Cmd == CMD_ID_KEY_CHANGE) L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+                if (m->Cmd == CMD_ID_RUN_SYSTEM) {
+                    U32 state = 0;
+                    if (H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) &&
+                        state == STATE_PC_CONNECT)
+                        T_PCC_vSetPCConnectMode();
+                }
+                H_MEMORY_vDumpMail(h);
+            }
+        } else if (s == SEMA_PC_CONNECT) {
+            if (!s_bModeActive) T_PCC_vSetPCConnectMode();
+        }
+        if (!s_bModeActive) continue;
+        // The mode's input: every character waiting on channel 0.
+        bool quit = false;
+        U16 e;
+        while (L_QUEUE_Get(Q_RECEIVE_UART0, &e) == 0)
+            if (!pcc_feed(static_cast<U8>(e))) quit = true;
+        if (quit) leave_mode();
+    }
+}

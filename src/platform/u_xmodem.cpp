@@ -1,0 +1,304 @@
+// XMODEM-1K with CRC-16: the sender always sends 1024-byte (STX) blocks; the
+// receiver takes SOH and STX blocks.
+#include "platform/u_xmodem.h"
+
+#include "core/l_clock.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/lsvc.h"
+#include "core/u_crc16.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr U8 SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, NAK = 0x15, CAN = 0x18, CRC_C = 'C';
+constexpr U8 PAD = 0x1A;
+constexpr size_t kBlock = 1024;
+constexpr size_t kShortBlock = 128;
+constexpr U32 kSecond = 1000;
+constexpr U32 kStartLimit = 120000;
+constexpr U32 kHeaderWait = 5000;
+constexpr int kAttempts = 10;
+constexpr int kMaxErrors = 10;
+
+struct QueuePair {
+    QUEUE tx, rx;
+};
+constexpr QueuePair s_queues[] = {{Q_TRANSMIT_UART0, Q_RECEIVE_UART0},
+                                  {Q_TRANSMIT_UART1, Q_RECEIVE_UART1},
+                                  {Q_TRANSMIT_UART2, Q_RECEIVE_UART2},
+                                  {Q_TRANSMIT_UART3, Q_RECEIVE_UART3}};
+
+// Valid while RES_XMODEM is held.
+QueuePair s_port{Q_TRANSMIT_UART0, Q_RECEIVE_UART0};
+
+U32 now_ms() {
+    return H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+}
+
+class XmodemLock {
+  public:
+    XmodemLock() { L_MUTEX_LockWait(RES_XMODEM); }
+    ~XmodemLock() { L_MUTEX_Unlock(RES_XMODEM); }
+};
+
+// Empties the receive queue; false when a CAN was among the characters.
+bool drain() {
+    U16 e;
+    bool cancelled = false;
+    while (L_QUEUE_Get(s_port.rx, &e) == 0)
+        cancelled = cancelled || static_cast<U8>(e) == CAN;
+    return !cancelled;
+}
+
+bool put(U8 c) {
+    return U_XMODEM_eTransmitCharacter(c, kSecond) == XMODEM_OK;
+}
+
+bool get(U8* c, U32 ms) {
+    return U_XMODEM_eReceiveCharacter(c, ms) == XMODEM_OK;
+}
+
+// Sends one block; false when a byte could not be queued.
+bool send_block(U8 number, const U8* data, U32 count) {
+    if (!put(STX) || !put(number) || !put(static_cast<U8>(255 - number))) return false;
+    U8 block[kBlock];
+    const size_t n = count < kBlock ? count : kBlock;
+    memcpy(block, data, n);
+    memset(block + n, PAD, kBlock - n);
+    for (U8 b : block)
+        if (!put(b)) return false;
+    const U16 crc = xmodem_crc(block, kBlock);
+    return put(static_cast<U8>(crc >> 8)) && put(static_cast<U8>(crc));
+}
+
+void pause_ms(U32 ms) {
+    const U32 start = now_ms();
+    while (H_TICK_u32ElapsedTime(start, now_ms()) < ms)
+        L_CLOCK_Sleep(1);
+}
+
+// Outcome of reading one block after its header.
+enum class Block { Good, Repeat, Bad, Abort };
+
+} // namespace
+
+U16 xmodem_crc(const U8* p, size_t n) {
+    U16 crc = 0;
+    for (size_t i = 0; i < n; ++i)
+        crc = U_CRC16_u16CrcByte(p[i], crc);
+    crc = U_CRC16_u16CrcByte(0, crc);
+    return U_CRC16_u16CrcByte(0, crc);
+}
+
+XMODEM_STAT U_XMODEM_eReceiveCharacter(U8* pu8Char, U32 u32Timeout) {
+    const U32 start = now_ms();
+    for (;;) {
+        U16 e;
+        const U32 spent = H_TICK_u32ElapsedTime(start, now_ms());
+        if (spent >= u32Timeout) return XMODEM_TIMEOUT;
+        if (L_QUEUE_GetWaitTicks(s_port.rx, &e, static_cast<S32>(u32Timeout - spent)) == 0) {
+            *pu8Char = static_cast<U8>(e);
+            return XMODEM_OK;
+        }
+    }
+}
+
+XMODEM_STAT U_XMODEM_eTransmitCharacter(U8 u8Char, U32 u32Timeout) {
+    return L_QUEUE_PutWaitTicks(s_port.tx, &u8Char, static_cast<S32>(u32Timeout)) == 0
+               ? XMODEM_OK
+               : XMODEM_TIMEOUT;
+}
+
+XMODEM_STAT U_XMODEM_eFetchAndCompareCharacter(U8 u8Expected) {
+    for (int tries = 0; tries < kAttempts; ++tries) {
+        U8 c;
+        if (!get(&c, kSecond)) continue;
+        if (c == u8Expected) return XMODEM_OK;
+        if (c == CAN) return XMODEM_ABORT;
+    }
+    return XMODEM_RETRY;
+}
+
+void U_XMODEM_vAbortReceive(void) {
+    for (int i = 0; i < 8; ++i)
+        U_XMODEM_eTransmitCharacter(CAN, kSecond);
+}
+
+BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes,
+                           TRANSMIT_BLOCK_FUNCTION pfnBlock, void* pParam) {
+    if (u8Port > 3 || !pcBuffer) return FALSE;
+    XmodemLock lock;
+    s_port = s_queues[u8Port];
+
+    // The receiver asks for CRC mode with 'C'; anything else is ignored.
+    for (U32 start = now_ms();;) {
+        U8 c;
+        if (get(&c, kSecond)) {
+            if (c == CRC_C) break;
+            start = now_ms();
+            continue;
+        }
+        if (H_TICK_u32ElapsedTime(start, now_ms()) > kStartLimit - 1) return FALSE;
+    }
+
+    U8 number = 1;
+    const BYTE* data = pcBuffer;
+    S32 left = s32SizeOfBufferBytes;
+    for (;;) {
+        U32 count;
+        if (pfnBlock) {
+            count = pfnBlock(pcBuffer, pParam);
+            if (count == 0) break;
+            data = pcBuffer;
+        } else {
+            if (left <= 0) break;
+            count = static_cast<U32>(left);
+        }
+        bool accepted = false;
+        for (int attempt = 0; attempt < kAttempts && !accepted; ++attempt) {
+            if (!drain()) return FALSE;
+            if (send_block(number, data, count)) {
+                const XMODEM_STAT s = U_XMODEM_eFetchAndCompareCharacter(ACK);
+                if (s == XMODEM_ABORT) return FALSE;
+                accepted = s == XMODEM_OK;
+            }
+            if (!accepted) pause_ms(100);
+        }
+        if (!accepted) return FALSE;
+        ++number;
+        if (!pfnBlock) {
+            data += kBlock;
+            left -= static_cast<S32>(kBlock);
+        }
+    }
+
+    if (!drain() || !put(EOT)) return FALSE;
+    U8 c;
+    if (!get(&c, kSecond)) return FALSE;
+    if (c == ACK) return TRUE;
+    if (c != NAK) return FALSE;
+    if (!drain() || !put(EOT)) return FALSE;
+    return U_XMODEM_eFetchAndCompareCharacter(ACK) == XMODEM_OK ? TRUE : FALSE;
+}
+
+namespace {
+
+// Reads the rest of a block after its header into dst; checks number,
+// complement and CRC.
+Block read_block(U8 expected, size_t length, U8* dst, U8* scratch) {
+    U8 number, complement;
+    if (!get(&number, kSecond) || !get(&complement, kSecond)) return Block::Bad;
+    if (complement != static_cast<U8>(255 - number)) return Block::Bad;
+    for (size_t i = 0; i < length; ++i)
+        if (!get(&scratch[i], kSecond)) return Block::Bad;
+    U8 hi, lo;
+    if (!get(&hi, kSecond) || !get(&lo, kSecond)) return Block::Bad;
+    if (static_cast<U16>(hi << 8 | lo) != xmodem_crc(scratch, length)) return Block::Bad;
+    // A sender that missed our ACK sends the last block again: it is
+    // acknowledged and dropped.
+    if (number == static_cast<U8>(expected - 1)) return Block::Repeat;
+    if (number != expected) return Block::Bad;
+    if (dst != scratch) memcpy(dst, scratch, length);
+    return Block::Good;
+}
+
+} // namespace
+
+BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
+                          RECEIVE_BLOCK_FUNCTION pfnBlock, void* pParam) {
+    if (u8Port > 3 || !pcBuffer || !ps32SizeOfBufferBytes) return FALSE;
+    XmodemLock lock;
+    s_port = s_queues[u8Port];
+    const S32 room = *ps32SizeOfBufferBytes;
+    S32 bytes = 0;
+    BOOLEAN result = FALSE;
+    static U8 scratch[kBlock]; // under RES_XMODEM
+
+    auto finish = [&](BOOLEAN r) {
+        *ps32SizeOfBufferBytes = bytes;
+        if (pfnBlock) pfnBlock(0, nullptr, pParam);
+        return r;
+    };
+
+    // Start phase: 'C' until the sender answers.
+    size_t length = 0;
+    bool eot = false;
+    for (const U32 start = now_ms(); length == 0 && !eot;) {
+        if (H_TICK_u32ElapsedTime(start, now_ms()) > kStartLimit - 1) return finish(FALSE);
+        if (!put(CRC_C)) return finish(FALSE);
+        U8 c;
+        if (!get(&c, kSecond)) continue;
+        if (c == SOH) length = kShortBlock;
+        if (c == STX) length = kBlock;
+        if (c == EOT) eot = true;
+        if (c == CAN && get(&c, kSecond) && c == CAN) return finish(FALSE);
+    }
+
+    U8 expected = 1;
+    int errors = 0;
+    while (!eot) {
+        const S32 stored = pfnBlock ? 0 : bytes;
+        if (room - stored < static_cast<S32>(length)) {
+            U_XMODEM_vAbortReceive();
+            return finish(FALSE);
+        }
+        const Block b = read_block(expected, length, pfnBlock ? pcBuffer : pcBuffer + bytes,
+                                   pfnBlock ? pcBuffer : scratch);
+        if (b == Block::Good) {
+            if (pfnBlock) {
+                pfnBlock(static_cast<U32>(length), pcBuffer, pParam);
+                bytes = static_cast<S32>(length);
+            } else {
+                bytes += static_cast<S32>(length);
+            }
+            ++expected;
+            errors = 0;
+            put(ACK);
+        } else if (b == Block::Repeat) {
+            put(ACK);
+        } else {
+            drain();
+            put(NAK);
+            if (++errors > kMaxErrors) {
+                U_XMODEM_vAbortReceive();
+                return finish(FALSE);
+            }
+        }
+        // The next header.
+        length = 0;
+        for (U32 start = now_ms(); length == 0 && !eot;) {
+            U8 c;
+            if (!get(&c, kSecond)) {
+                if (H_TICK_u32ElapsedTime(start, now_ms()) > kHeaderWait - 1) return finish(FALSE);
+                continue;
+            }
+            if (c == SOH)
+                length = kShortBlock;
+            else if (c == STX)
+                length = kBlock;
+            else if (c == EOT)
+                eot = true;
+            else if (c == CAN && get(&c, kHeaderWait) && c == CAN)
+                return finish(FALSE);
+        }
+    }
+
+    // End handshake: NAK the first EOT, ACK the second.
+    put(NAK);
+    bool acked = false;
+    for (int tries = 0; tries < kAttempts && !acked; ++tries) {
+        U8 c;
+        if (!get(&c, kSecond)) continue;
+        if (c == EOT) {
+            put(ACK);
+            acked = true;
+        } else if (c == CAN) {
+            break;
+        }
+    }
+    if (!acked) U_XMODEM_vAbortReceive();
+    result = TRUE;
+    return finish(result);
+}

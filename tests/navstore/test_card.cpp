@@ -1,0 +1,180 @@
+// Card export and import: the unit's own export imported back adds nothing;
+// hand-made cards of the first kind (no groups, version-2 records) and of
+// the grouped kind, written by an independent Python encoder, import as
+// they should, and a second import of either adds nothing.
+#include "nav/u_nav_track.h"
+#include "navstore/t_nav_data.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store.h"
+#include "navstore_test.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NavCard : public NavStoreTest {
+  protected:
+    void SetUp() override {
+        NavStoreTest::SetUp();
+        fs::remove_all(nav_path("/mnt/mmc0"));
+    }
+    std::string card() { return nav_path("/mnt/mmc0/KORVID"); }
+    // Runs a confirmed import of card 0; the note it showed.
+    std::string import() {
+        g_fake.confirmYes = nullptr;
+        T_NAV_DATA_vImportFromMMC(0);
+        EXPECT_TRUE(g_fake.confirmYes) << "the question comes first";
+        g_fake.calls.clear();
+        if (g_fake.confirmYes) g_fake.confirmYes();
+        for (const std::string& c : g_fake.calls)
+            if (c.rfind("NavNote ", 0) == 0 && c.find("Peerweave") == std::string::npos)
+                return c.substr(8);
+        return "";
+    }
+    U16 waypoint(const char* name, S32 x, bool locked = false) {
+        WAYPOINT w = make_waypoint(static_cast<U8>(WP_KIND_WAYPOINT | (locked ? WP_NOT_SHARED : 0)),
+                                   name, x, 2 * x, 300 + x);
+        const U16 s = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+        T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), s);
+        return s;
+    }
+    void fixtures() {
+        const std::string cmd = "python3 " KORVID_NAVSTORE_TEST_DIR "/nav_card_fixtures.py '" +
+                                nav_path("/fixtures") + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    void use_card(const char* which) {
+        fs::remove_all(nav_path("/mnt/mmc0"));
+        fs::create_directories(nav_path("/mnt/mmc0"));
+        fs::copy(nav_path(std::string("/fixtures/") + which + "/KORVID"), card(),
+                 fs::copy_options::recursive);
+    }
+    static const WAYPOINT* find(const char* name) {
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+            const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+            if (WP_IS_WAYPOINT_KIND(WP_KIND(w)) && strncmp(w->sName, name, 12) == 0) return w;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(NavCard, TheUnitsOwnExportImportedBackAddsNothing) {
+    GROUP_HEADER_V1 h{};
+    h.u8Status = WP_KIND_GROUP_HEADER;
+    h.u8Icon = 3;
+    h.u32DateTime = 77;
+    h.u16ParentIndex = h.u16FirstBodyIndex = NAV_NO_ID;
+    strcpy(h.sName, "Bay");
+    const U16 g = T_NAV_GROUP_DATA_nNewGroup(&h);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), g));
+    const U16 a = waypoint("A", 100), b = waypoint("B", 200), c = waypoint("C", 300, true);
+    WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, "IN BAY", 400, 800, 900);
+    const U16 d = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, d));
+    ROUTE r = make_route({a, b, c}, "R");
+    const U16 ri = T_NAV_nAddRoute(&r);
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_ROUTE_BASE + ri);
+    auto t = std::make_unique<TRACK>();
+    memset(t.get(), 0, sizeof(TRACK));
+    for (int i = 0; i < 5; ++i)
+        U_NAV_vAddTrackPoint(t.get(), 100 * i, 3 * i, 0, FALSE);
+    const U16 ti = T_NAV_nAddTrack(t.get(), 10, "Trk", FALSE);
+    T_NAV_GROUP_DATA_bAddLink(
+        T_NAV_GROUP_DATA_nGetRootGroup(),
+        static_cast<U16>(NAV_ID_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | ti));
+    auto p = std::make_unique<LORPATH>();
+    memset(p.get(), 0, sizeof(LORPATH));
+    p->tHeader.nCount = 2;
+    p->tHeader.u32DateTime = 55;
+    strcpy(p->tHeader.sName, "Path");
+    p->aTrackPoints[1] = POINT{1000, 0};
+    const U16 pi = T_NAV_u16SaveLorpathFromQuillon(p.get());
+    ASSERT_NE(pi, NAV_NO_ID);
+    restart();
+    const S32 waypoints = T_NAV_TWR_nGetWaypointCount();
+    ASSERT_EQ(waypoints, 4);
+
+    g_fake.calls.clear();
+    T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+    EXPECT_EQ(g_fake.count("NavNote Nav data successfully exported to MMC/SD card."), 1);
+    EXPECT_TRUE(fs::exists(card() + "/DATA.QWR"));
+    EXPECT_TRUE(fs::exists(card() + "/DATA.QIT"));
+    char name[16];
+    snprintf(name, sizeof name, "/%03d.QT", ti);
+    EXPECT_EQ(fs::file_size(card() + name), 131080u);
+    EXPECT_EQ(fs::file_size(card() + "/DATA.QIT"), 3080u);
+
+    EXPECT_EQ(import(), "No new nav data found.");
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), waypoints);
+    EXPECT_EQ(T_NAV_TWR_u16GetLorpathCount(), 1);
+    EXPECT_EQ(g_nav.s_nRoutesUsed, 1);
+    EXPECT_EQ(T_NAV_pGetTrackHeader(static_cast<U16>(ti + 1))->u16Count, 0);
+}
+
+TEST_F(NavCard, AnExportWithoutACardFails) {
+    g_fake.cardWritable = false;
+    T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+    EXPECT_EQ(g_fake.count("NavNote Export to MMC/SD card failed."), 1);
+}
+
+TEST_F(NavCard, ACardOfTheFirstKindImportsUnderTheRoot) {
+    fixtures();
+    use_card("old");
+    EXPECT_EQ(import(), "Loaded 1 tracks, 3 waypoints, 1 routes and 1 lorpaths.");
+    const WAYPOINT* sv = find("SV001");
+    ASSERT_TRUE(sv);
+    EXPECT_EQ(sv->u8Icon, 71) << "position-hold icon repaired";
+    ASSERT_TRUE(find("ICE"));
+    EXPECT_EQ(find("ICE")->u8Icon, 31);
+    EXPECT_TRUE(WP_IS_LOCKED(find("ICE")));
+    EXPECT_EQ(g_nav.s_nRoutesUsed, 1) << "the route without date-time and a missing point goes";
+    S32 n = 0;
+    U16 idx[NAV_MAX_TRACKS];
+    T_NAV_vGetTracks(&n, idx, NAV_MAX_TRACKS);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(T_NAV_pGetTrackHeader(idx[0])->u16Count, 2000);
+    EXPECT_EQ(T_NAV_TWR_u16GetLorpathCount(), 1);
+    EXPECT_EQ(import(), "No new nav data found.");
+    restart();
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 3) << "all of it linked below the root";
+}
+
+TEST_F(NavCard, AGroupedCardImportsItsTree) {
+    fixtures();
+    use_card("new");
+    EXPECT_EQ(import(), "Loaded 1 tracks, 3 waypoints 1 routes and 1 groups.");
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    GROUP_HEADER_V1 reef{};
+    strcpy(reef.sName, "Reef");
+    reef.u8Status = WP_KIND_GROUP_HEADER;
+    reef.u8Icon = 3;
+    reef.u32DateTime = 500;
+    const U16 g = T_NAV_u16FindInGroup(FIND_GROUPHEADER_IN_GROUP, &reef, root);
+    ASSERT_NE(g, NAV_NO_ID);
+    const WAYPOINT* r1 = find("REEF1");
+    ASSERT_TRUE(r1);
+    S32 steps = 0;
+    EXPECT_TRUE(
+        T_NAV_GROUP_DATA_bIsInGroup(g, static_cast<U16>(r1 - T_NAV_pGetWaypoint(0)), &steps));
+    ASSERT_TRUE(find("MOB1"));
+    EXPECT_EQ(WP_KIND(find("MOB1")), WP_KIND_MOB);
+    EXPECT_EQ(import(), "No new nav data found.");
+    restart();
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 3);
+    EXPECT_EQ(g_nav.s_nRoutesUsed, 1);
+}
+
+TEST_F(NavCard, SplitStringCutsAtTheMarks) {
+    char t[] = "Loaded # tracks.";
+    char* p[4];
+    ASSERT_EQ(T_NAV_DATA_nSplitString(t, p, 255, 4), 2);
+    EXPECT_STREQ(p[0], "Loaded ");
+    EXPECT_STREQ(p[1], " tracks.");
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+// The navigation item stream: the unit's data cut into 1024-byte segments
+// and put back by the consumer (every split of an item header across a
+// segment end), items the unit does not take, a transfer that fails, the
+// intake's index checks and the older record versions.
+#include "nav/u_nav_track.h"
+#include "navstore/nav_codec.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
+#include "navstore/t_nav_stream.h"
+#include "navstore_test.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<U8>;
+
+void be16(Bytes* v, unsigned x) {
+    v->push_back(static_cast<U8>(x >> 8));
+    v->push_back(static_cast<U8>(x));
+}
+
+Bytes header(U8 type, U8 version, unsigned size, unsigned index) {
+    Bytes v{type, version};
+    be16(&v, size);
+    be16(&v, index);
+    be16(&v, 0);
+    return v;
+}
+
+Bytes waypoint_item(unsigned index, const char* name, S32 x) {
+    Bytes v = header(NAV_ITEM_SLOT, 3, 36, index);
+    WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, name, x, 2 * x, 900);
+    U8 rec[NAV_WAYPOINT_BYTES];
+    nav_put_slot(&w, rec, NavOrder::Big);
+    v.insert(v.end(), rec, rec + sizeof rec);
+    return v;
+}
+
+Bytes route_item(unsigned index, const std::vector<U16>& points, const char* name) {
+    Bytes v = header(NAV_ITEM_ROUTE, 3, 136, index);
+    ROUTE r = make_route(points, name);
+    U8 rec[NAV_ROUTE_BYTES];
+    nav_put_route(&r, rec, NavOrder::Big);
+    v.insert(v.end(), rec, rec + sizeof rec);
+    return v;
+}
+
+// Cuts a stream into 1024-byte segments, the last one padded as XMODEM
+// pads it.
+std::vector<Bytes> segments(const Bytes& s, U8 pad = 0x1A) {
+    std::vector<Bytes> out;
+    for (size_t pos = 0; pos < s.size(); pos += NAV_STREAM_SEGMENT_BYTES) {
+        Bytes seg(s.begin() + static_cast<long>(pos),
+                  s.begin() +
+                      static_cast<long>(std::min(s.size(), pos + NAV_STREAM_SEGMENT_BYTES)));
+        seg.resize(NAV_STREAM_SEGMENT_BYTES, pad);
+        out.push_back(seg);
+    }
+    return out;
+}
+
+class NavStream : public NavStoreTest {
+  protected:
+    // Feeds a whole upload; committed only when `complete`.
+    size_t upload(const Bytes& s, bool complete = true, U8 pad = 0x1A) {
+        T_NAV_DATA_vSaveBufferInit();
+        for (const Bytes& seg : segments(s, pad))
+            T_NAV_DATA_vSaveBufferSegment(static_cast<U32>(seg.size()), seg.data());
+        const size_t n = nav_stream_saved_items();
+        if (complete) nav_stream_save_commit();
+        T_NAV_DATA_vSaveBufferFree();
+        return n;
+    }
+    // The unit's whole stream as the producer cuts it.
+    Bytes download(bool groups = true) {
+        T_NAV_DATA_vFillBufferInit();
+        Bytes all;
+        U8 seg[NAV_STREAM_SEGMENT_BYTES];
+        std::vector<U32> sizes;
+        for (;;) {
+            const U32 n = groups ? T_NAV_DATA_u32FillBufferSegment(seg, nullptr)
+                                 : T_NAV_DATA_u32FillNoGroupBufferSegment(seg);
+            if (n == 0) break;
+            sizes.push_back(n);
+            all.insert(all.end(), seg, seg + n);
+        }
+        for (size_t i = 0; i + 1 < sizes.size(); ++i)
+            EXPECT_EQ(sizes[i], NAV_STREAM_SEGMENT_BYTES) << "only the last segment is short";
+        EXPECT_STREQ(nav_lock_owner_site(), "") << "the producer's last call released the lock";
+        return all;
+    }
+    static U8 kind(U16 slot) { return WP_KIND(T_NAV_pGetWaypoint(slot)); }
+};
+
+TEST_F(NavStream, AnEmptyUnitStreamsNothingAndReleasesTheLock) {
+    // Only the tree's group slots travel.
+    const Bytes s = download();
+    ASSERT_EQ(s.size() % 36, 0u);
+    for (size_t pos = 0; pos < s.size(); pos += 36) {
+        EXPECT_EQ(s[pos], NAV_ITEM_SLOT);
+        EXPECT_TRUE((s[pos + 8] & 0x3F) == 0x10 || (s[pos + 8] & 0x3F) == 0x11);
+    }
+}
+
+// Every item of the unit comes back where it was: waypoints, group slots,
+// routes and a saved track, through a replacement upload.
+TEST_F(NavStream, TheUnitsStreamReplacesTheStoreWithItself) {
+    std::vector<U16> wps;
+    for (int i = 0; i < 40; ++i) {
+        WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT | (i % 5 == 0 ? WP_NOT_SHARED : 0),
+                                   ("W" + std::to_string(i)).c_str(), 100 * i, -50 * i, 600 + i);
+        wps.push_back(T_NAV_u16WaypointAdd(&w, FALSE, TRUE));
+        T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), wps.back());
+    }
+    ROUTE r = make_route({wps[1], wps[2], wps[3]}, "R1");
+    const U16 ri = T_NAV_nAddRoute(&r);
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_ROUTE_BASE + ri);
+    auto t = std::make_unique<TRACK>();
+    memset(t.get(), 0, sizeof(TRACK));
+    for (int i = 0; i < 30; ++i)
+        U_NAV_vAddTrackPoint(t.get(), 100 * i, 7 * i, static_cast<U16>(i), FALSE);
+    const U16 ti = T_NAV_nAddTrack(t.get(), 10, "Trk", FALSE);
+    T_NAV_GROUP_DATA_bAddLink(
+        T_NAV_GROUP_DATA_nGetRootGroup(),
+        static_cast<U16>(NAV_ID_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | ti));
+    restart();
+    ASSERT_EQ(T_NAV_TWR_nGetWaypointCount(), 40);
+
+    std::vector<WAYPOINT> before(NAV_MAX_WAYPOINTS);
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+        before[i] = *T_NAV_pGetWaypoint(i);
+    const TRACK_HEADER trackBefore = *T_NAV_pGetTrackHeader(ti);
+    const Bytes s = download();
+    ASSERT_GT(s.size(), NAV_ITEM_MAX_BYTES);
+    // Items by their headers: one track, the slots, one route.
+    size_t items = 0;
+    for (size_t pos = 0; pos < s.size(); ++items) {
+        const unsigned size = static_cast<unsigned>(s[pos + 2] << 8 | s[pos + 3]);
+        pos += size ? size : NAV_ITEM_MAX_BYTES;
+    }
+    EXPECT_EQ(upload(s), items);
+
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+        if (WP_KIND(&before[i]) != WP_KIND_FREE) {
+            ASSERT_EQ(memcmp(T_NAV_pGetWaypoint(i), &before[i], sizeof(WAYPOINT)), 0) << i;
+        }
+    EXPECT_EQ(RT_COUNT(T_NAV_pGetRoute(ri)), 3u);
+    EXPECT_EQ(memcmp(T_NAV_pGetTrackHeader(ti), &trackBefore, sizeof trackBefore), 0);
+    TRACK* body = T_NAV_NVRAM_pLoadTrack(ti);
+    EXPECT_EQ(memcmp(body->aDelta, t->aDelta, sizeof t->aDelta), 0);
+    T_NAV_NVRAM_vReleaseTrack();
+    restart();
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 40) << "the tree links everything it got";
+    EXPECT_EQ(RT_COUNT(T_NAV_pGetRoute(ri)), 3u);
+    EXPECT_EQ(T_NAV_pGetTrackHeader(ti)->u16Count, trackBefore.u16Count);
+}
+
+// Leading routes move the waypoint headers across every offset of a
+// segment end, so each split of a header (after 1 to 7 bytes) is met.
+TEST_F(NavStream, EverySplitOfAnItemAcrossSegmentEndsIsReassembled) {
+    for (unsigned lead = 0; lead < 36; ++lead) {
+        SCOPED_TRACE(lead);
+        Bytes s;
+        for (unsigned i = 0; i < lead; ++i) {
+            const Bytes r = route_item(i, {}, "R");
+            s.insert(s.end(), r.begin(), r.end());
+        }
+        for (unsigned i = 0; i < 60; ++i) {
+            const Bytes w = waypoint_item(100 + i, "P", static_cast<S32>(i));
+            s.insert(s.end(), w.begin(), w.end());
+        }
+        EXPECT_EQ(upload(s, false), lead + 60u);
+    }
+}
+
+// An item the unit does not take stops the stream: what came before it is
+// kept, nothing after it is read, and a size below the header never makes
+// a negative length.
+TEST_F(NavStream, AnItemTheUnitDoesNotTakeStopsTheStream) {
+    const struct {
+        const char* what;
+        Bytes head;
+    } cases[] = {
+        {"unknown kind", header(9, 3, 36, 1)},
+        {"size below the header", header(NAV_ITEM_SLOT, 3, 5, 1)},
+        {"size 0 on a waypoint", header(NAV_ITEM_SLOT, 3, 0, 1)},
+        {"first route format", header(NAV_ITEM_ROUTE, 1, 76, 1)},
+        {"track of another size", header(NAV_ITEM_TRACK, 3, 36, 1)},
+        {"waypoint version 7", header(NAV_ITEM_SLOT, 7, 36, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes s = waypoint_item(10, "A", 1);
+        s.insert(s.end(), c.head.begin(), c.head.end());
+        s.resize(s.size() + 28, 0);
+        const Bytes after = waypoint_item(11, "B", 2);
+        s.insert(s.end(), after.begin(), after.end());
+        EXPECT_EQ(upload(s, false), 1u);
+    }
+}
+
+// Only a complete transfer replaces the store; a failed one leaves it.
+TEST_F(NavStream, AFailedTransferLeavesTheStoreAsItWas) {
+    WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, "KEEP", 5, 6, 7);
+    const U16 keep = T_NAV_u16WaypointAdd(&w, FALSE, TRUE);
+    Bytes s = waypoint_item(200, "NEW", 9);
+    EXPECT_EQ(upload(s, false), 1u);
+    EXPECT_EQ(kind(keep), WP_KIND_WAYPOINT);
+    EXPECT_STREQ(T_NAV_pGetWaypoint(keep)->sName, "KEEP");
+    EXPECT_EQ(kind(200), WP_KIND_FREE);
+    EXPECT_EQ(upload(s, true), 1u);
+    EXPECT_EQ(kind(keep), WP_KIND_FREE);
+    EXPECT_EQ(kind(200), WP_KIND_WAYPOINT);
+    restart();
+    EXPECT_EQ(kind(200), WP_KIND_WAYPOINT) << "linked into the root of a tree-less sender";
+}
+
+TEST_F(NavStream, TheIntakeIgnoresIndicesOutsideTheTables) {
+    const Bytes far = waypoint_item(3000, "FAR", 1);
+    T_NAV_vConvertAndSaveItem(far.data(), far.size());
+    const Bytes near = waypoint_item(2998, "NEAR", 1);
+    T_NAV_vConvertAndSaveItem(near.data(), near.size());
+    EXPECT_EQ(kind(2998), WP_KIND_WAYPOINT);
+    EXPECT_TRUE(nav_file_exists("/usr/korvid/wpts/2998"));
+    const Bytes r = route_item(50, {1}, "R");
+    T_NAV_vConvertAndSaveItem(r.data(), r.size());
+    EXPECT_FALSE(nav_file_exists("/usr/korvid/routes/50"));
+    T_NAV_vConvertAndSaveItem(far.data(), 20); // cut short
+}
+
+// Version-2 waypoints: position-hold points ("SV...") get their icon back.
+TEST_F(NavStream, TheCardReaderRepairsVersionTwoPositionHoldIcons) {
+    const struct {
+        const char* name;
+        U8 icon, want;
+    } cases[] = {{"SV001", 31, 71}, {"WP001", 31, 31}, {"SV002", 30, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes item = header(NAV_ITEM_SLOT, 2, 36, 4);
+        WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, c.name, 1, 2, 3);
+        w.u8Icon = c.icon;
+        U8 rec[NAV_WAYPOINT_BYTES];
+        nav_put_slot(&w, rec, NavOrder::Big);
+        item.insert(item.end(), rec, rec + sizeof rec);
+        FILE* f = tmpfile();
+        fwrite(item.data(), 1, item.size(), f);
+        rewind(f);
+        U8 hb[NAV_ITEM_HEADER_BYTES];
+        ASSERT_EQ(fread(hb, 1, sizeof hb, f), sizeof hb);
+        NAV_DATA_STRUCTURE_HEADER h;
+        nav_get_item_header(hb, &h);
+        auto got = T_NAV_DATA_pvReadItem(f, &h, static_cast<long>(item.size()));
+        fclose(f);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->slot.u8Icon, c.want);
+        EXPECT_EQ(h.u8Version, 3);
+    }
+}
+
+// A second-format track (ring of 1999) whose oldest delta sits at 1998 is
+// unrolled from there: 1998, 0, 1, ...; the result holds 1999 deltas.
+TEST_F(NavStream, AnOlderTrackIsUnrolledFromItsOldestDelta) {
+    Bytes rec;
+    auto be32 = [&](U32 x) {
+        be16(&rec, x >> 16);
+        be16(&rec, x & 0xFFFF);
+    };
+    be16(&rec, 2000); // count: the ring is full, so it has wrapped
+    be16(&rec, 1998); // first delta
+    be32(100);        // date-time
+    be32(1000);       // first point
+    be32(static_cast<U32>(-500));
+    be32(9);
+    be32(9); // last point, kept as it is
+    char name[20] = "Old";
+    rec.insert(rec.end(), name, name + 20);
+    Bytes ring(4 * 1999, 0);
+    auto put = [&](size_t k, S16 x, S16 y) {
+        ring[4 * k] = static_cast<U8>(static_cast<U16>(x) >> 8);
+        ring[4 * k + 1] = static_cast<U8>(x);
+        ring[4 * k + 2] = static_cast<U8>(static_cast<U16>(y) >> 8);
+        ring[4 * k + 3] = static_cast<U8>(y);
+    };
+    put(1998, 10, 20);
+    put(0, -30, 5);
+    put(1, 7, -100);
+    rec.insert(rec.end(), ring.begin(), ring.end());
+    NAV_DATA_STRUCTURE_HEADER h{NAV_ITEM_TRACK, 2, 8048, 5, 0};
+    NavItem it;
+    ASSERT_TRUE(nav_item_decode(&h, rec.data(), rec.size(), &it));
+    const TRACK& t = *it.track;
+    EXPECT_EQ(t.sHeader.u16FirstDelta, 0);
+    EXPECT_EQ(t.aDelta[0].x, 10);
+    EXPECT_EQ(t.aDelta[1].x, -30);
+    EXPECT_EQ(t.aDelta[2].y, -100);
+    EXPECT_EQ(t.sHeader.ptLowerLeft.x, 980);
+    EXPECT_EQ(t.sHeader.ptUpperRight.x, 1010);
+    EXPECT_EQ(t.sHeader.ptLowerLeft.y, -575);
+    EXPECT_EQ(t.sHeader.ptLast.x, 9);
+    EXPECT_EQ(it.header.u8Version, 3);
+}
+
+} // namespace

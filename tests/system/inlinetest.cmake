@@ -1,0 +1,8 @@
+# The factory inline test on a running unit: a scripted test station on the
+# far end of serial port 0.
+korvid_test(test_inlinetest_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_inlinetest_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+)
+add_dependencies(test_inlinetest_unit korvid)

@@ -1,0 +1,144 @@
+// A running unit talks to a "PC" on the far end of serial port 0: short
+// '#' commands, then the navigation item stream sent to the unit with
+// lrzsz's `sx --1k` and read back with `rx`.
+#include "support/command.h"
+#include "support/need.h"
+#include "support/unit.h"
+#include "support/wait.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using support::eventually;
+using support::have_program;
+using support::Unit;
+
+// Writes a command and collects the answer: up to its line end ("\r\n"
+// for data, "\n\r" for ACK and NAK), or what came within wait_ms.
+std::string talk(int fd, const std::string& s, int wait_ms = 10000) {
+    if (write(fd, s.data(), s.size()) != static_cast<ssize_t>(s.size())) return "";
+    std::string out;
+    for (int waited = 0; waited < wait_ms; waited += 20) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) > 0) {
+            char c;
+            if (read(fd, &c, 1) == 1) out.push_back(c);
+        }
+        const size_t n = out.size();
+        if (n >= 2 && (out.compare(n - 2, 2, "\r\n") == 0 || out.compare(n - 2, 2, "\n\r") == 0))
+            break;
+    }
+    return out;
+}
+
+// Runs an lrzsz program with the port's far end as its stdin and stdout.
+int run_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(u.path("/host/ttyS0").c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0 || chdir(u.path("").c_str()) != 0) _exit(126);
+        dup2(fd, 0);
+        dup2(fd, 1);
+        std::vector<char*> a;
+        for (const std::string& s : argv)
+            a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void be16(std::vector<unsigned char>* v, unsigned x) {
+    v->push_back(static_cast<unsigned char>(x >> 8));
+    v->push_back(static_cast<unsigned char>(x));
+}
+void be32(std::vector<unsigned char>* v, unsigned x) {
+    be16(v, x >> 16);
+    be16(v, x & 0xFFFF);
+}
+
+// One waypoint item as a PC writes it: header {2, 3, 36, slot}, then the
+// 28-byte record big-endian.
+std::vector<unsigned char> waypoint_item(unsigned slot, const char* name, int x, int y) {
+    std::vector<unsigned char> v{2, 3};
+    be16(&v, 36);
+    be16(&v, slot);
+    be16(&v, 0);
+    v.push_back(1);  // status: a shared waypoint
+    v.push_back(5);  // icon
+    be16(&v, 0);     // depth
+    be32(&v, 12345); // date-time
+    be32(&v, static_cast<unsigned>(x));
+    be32(&v, static_cast<unsigned>(y));
+    char n[12] = {};
+    snprintf(n, sizeof n, "%s", name);
+    v.insert(v.end(), n, n + 12);
+    return v;
+}
+
+TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
+    KORVID_NEED(have_program("sx") && have_program("rx"), "lrzsz (sx, rx) is needed");
+    Unit u;
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    // The GPS scan owns the port for a while after the start.
+    ASSERT_TRUE(eventually([&] {
+        return talk(fd, "\r\n#T\r", 1000).find("#1234567890\r\n") != std::string::npos;
+    })) << u.log();
+    EXPECT_EQ(talk(fd, "#X\r"), "#NAK\n\r");
+    EXPECT_EQ(talk(fd, "#T \r", 1000), "") << "a command without argument needs CR";
+    EXPECT_EQ(talk(fd, "#c\r"), "#3,3,3\r\n");
+    EXPECT_EQ(talk(fd, "#V\r").rfind("#Ver.", 0), 0u);
+    EXPECT_EQ(talk(fd, "#I\r"), "#W:0/3000,G:0/0,R:0/50,T:0/50\r\n");
+
+    // Two waypoints and the padding sx adds go to the unit.
+    std::vector<unsigned char> stream = waypoint_item(7, "ALPHA", 1000, -2000);
+    const std::vector<unsigned char> b = waypoint_item(9, "BRAVO", 3000, 4000);
+    stream.insert(stream.end(), b.begin(), b.end());
+    FILE* f = fopen(u.path("/upload.bin").c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(stream.data(), 1, stream.size(), f);
+    fclose(f);
+    EXPECT_EQ(talk(fd, "#E\r"), "#ACK\n\r");
+    EXPECT_EQ(run_lrzsz(u, {"sx", "--1k", "upload.bin"}), 0);
+    EXPECT_TRUE(eventually([&] {
+        return talk(fd, "#I\r").find("#W:2/3000,") != std::string::npos;
+    })) << u.log();
+
+    // The unit's stream read back by rx holds both waypoints as sent.
+    EXPECT_EQ(talk(fd, "#e\r"), "#ACK\n\r");
+    EXPECT_EQ(run_lrzsz(u, {"rx", "-c", "download.bin"}), 0);
+    FILE* g = fopen(u.path("/download.bin").c_str(), "rb");
+    ASSERT_TRUE(g);
+    std::vector<unsigned char> got(200000);
+    got.resize(fread(got.data(), 1, got.size(), g));
+    fclose(g);
+    const std::string text(got.begin(), got.end());
+    EXPECT_NE(text.find(std::string(stream.begin(), stream.begin() + 36)), std::string::npos);
+    EXPECT_NE(text.find(std::string(b.begin(), b.end())), std::string::npos);
+    // An independent decoder reads the same waypoints out of it.
+    const std::string cmd = "python3 " NAV_STREAM_DECODER " '" + u.path("/download.bin") + "'";
+    std::string decoded;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, p))
+            decoded += line;
+        EXPECT_EQ(pclose(p), 0);
+    }
+    EXPECT_NE(decoded.find("slot 7 waypoint ALPHA 1000 -2000\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("slot 9 waypoint BRAVO 3000 4000\n"), std::string::npos) << decoded;
+    close(fd);
+}
+
+} // namespace
