@@ -5,6 +5,7 @@
 #include "support/unit.h"
 
 #include <csignal>
+#include <map>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -35,23 +36,33 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
     char keep_tmpl[] = "/tmp/korvid-menus-XXXXXX";
     ASSERT_NE(mkdtemp(keep_tmpl), nullptr);
     const std::string kept = keep_tmpl;
-    std::string before, after;
+    // The first two items of the Alarms tab of a unit without a fix: "Low
+    // Battery Alarm" (a slider) and "Alarm Tone" (a selector). Right edits
+    // whichever of the two the list is on.
+    const std::vector<std::string> keys = {"SLBV", "STON"};
+    std::string edited, after;
     {
         // The quick configuration of the first start is done.
         Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
         NEED_MENUS(u);
         ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
-        before = u.setting("STON");
-        ASSERT_FALSE(before.empty());
+        std::map<std::string, std::string> before;
+        // The low-battery level is not listed until it is first set.
+        for (const std::string& k : keys)
+            before[k] = u.setting(k);
+        ASSERT_FALSE(before["STON"].empty());
         // No hot menu for the start view: MENU opens the main menu on its
-        // first tab, "Alarms"; up enters its list at the last item, "Alarm
-        // Tone" (the other tasks' alarm items come before it), right (after
-        // the half second in which it is ignored) takes the next tone.
+        // first tab, "Alarms"; down enters its list, right (after the half
+        // second in which it is ignored) takes the next value.
         u.keys("MENU");
         ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kMainMenu; })) << u.log();
-        u.keys("UP wait=700 RIGHT");
-        ASSERT_TRUE(eventually([&] { return u.setting("STON") != before; })) << u.log();
-        after = u.setting("STON");
+        u.keys("DOWN wait=700 RIGHT");
+        ASSERT_TRUE(eventually([&] {
+            for (const std::string& k : keys)
+                if (u.setting(k) != before[k]) edited = k;
+            return !edited.empty();
+        })) << u.log();
+        after = u.setting(edited);
         // EXIT goes back to the tab bar; left wraps to the last tab,
         // "Accessories", where the card's "Screen Snapshot" is turned on.
         ASSERT_EQ(u.setting("SCSC"), "0");
@@ -80,8 +91,8 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         ASSERT_EQ(system(cmd.c_str()), 0);
     });
     ASSERT_TRUE(again.started()) << again.log();
-    EXPECT_TRUE(eventually([&] { return again.setting("STON") == after; }))
-        << "kept " << after << ", now " << again.setting("STON");
+    EXPECT_TRUE(eventually([&] { return again.setting(edited) == after; }))
+        << edited << " kept " << after << ", now " << again.setting(edited);
     EXPECT_EQ(system(("rm -rf '" + kept + "'").c_str()), 0);
 }
 

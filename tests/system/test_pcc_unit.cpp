@@ -100,7 +100,9 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     EXPECT_EQ(talk(fd, "#T \r", 1000), "") << "a command without argument needs CR";
     EXPECT_EQ(talk(fd, "#c\r"), "#3,3,3\r\n");
     EXPECT_EQ(talk(fd, "#V\r").rfind("#Ver.", 0), 0u);
-    EXPECT_EQ(talk(fd, "#I\r"), "#W:0/3000,G:0/0,R:0/50,T:0/50\r\n");
+    // A fresh store: no waypoints, routes or tracks; the group tree's root
+    // chains and the default group, of which the default group shows.
+    EXPECT_EQ(talk(fd, "#I\r"), "#W:0/3000,G:1/3,R:0/50,T:0/50\r\n");
 
     // Two waypoints and the padding sx adds go to the unit.
     std::vector<unsigned char> stream = waypoint_item(7, "ALPHA", 1000, -2000);
