@@ -229,6 +229,7 @@ void handle_run_system() {
 void handle_mail(GENERIC_MESSAGE* m) {
     switch (m->Cmd) {
     case CMD_ID_SHUTDOWN:
+        nmea_network_shutdown();
         if (bDiagnosticMode) H_DATABASE_bUpdateValueBoolean(FCID("SVGD"), bInitialState, P_NORMAL);
         break;
     case CMD_ID_NEW_DATA:

@@ -214,9 +214,21 @@ void nmea_diag_label_angles(DIAG_SATELLITE* pList, int n);
 // Network GPS sharing: TRUE while a client of this source asked for the
 // diagnostic sentence set.
 BOOLEAN nmea_has_diag_client(U32 eSourceID);
+// A client of the GPS service: the source it follows, whether it asked for
+// the diagnostic sentence set, and its own count of failed sends in a row.
+typedef struct {
+    GPS_SOURCE_ID gpsSourceID;
+    BOOLEAN bDiagMode;
+    U32 u32Failures;
+} NMEA_CLIENT_DATA_TYPE;
+// Counts one send to a client; TRUE when the client is to be dropped (its
+// twelfth failure in a row).
+BOOLEAN nmea_client_send_result(NMEA_CLIENT_DATA_TYPE* pClient, BOOLEAN bSent);
+// A client that uses another unit's GPS unregisters from it.
+void nmea_network_shutdown(void);
 
 // Calls into the output, network sharing, remote and compass parts of this
-// subsystem (see t_nmea_later.cpp for those not built yet).
+// subsystem.
 void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
 void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID eSourceID);
