@@ -214,6 +214,7 @@ void handle_run_system() {
         (state == kStatePointOfSale || state == kStateSimulation)) {
         // Simulated positions come from the simulator; serial input stays
         // ignored.
+        nmea_register_diag_view(&Playback, &Simulation, &Simulation);
         L_SEMA_Signal(SEMA_GPS_DETECTED);
     } else {
         s_bIgnoreInput = FALSE;

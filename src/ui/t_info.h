@@ -4,6 +4,7 @@
 // the top edge.
 #pragma once
 
+#include "core/datatypes.h"
 #include "graphics/g_types.h"
 
 // Box background styles for width W and height H at the anchor.
@@ -53,3 +54,17 @@ S32 T_INFO_nDrawInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 nXPosit
 // The byte of a packed alpha vector (lowest byte palette 1) that belongs to
 // the current display palette.
 U8 T_INFO_u8ConvertAlphaVector(U32 u32AlphaVector);
+
+// Texts and formatted values of readouts. The time is local, "%02d:%02d:%02d"
+// in 24-hour format (SITF 4), else "%d:%02d:%02d" and " AM"/" PM"; the
+// date month/day/year, or day-first (SIDF 1) or year-first (SIDF 2);
+// *pbBlink gets the blink phase of readouts.
+void T_INFO_vDrawText(BITMAP* pBitmap, S32 nX, S32 nY, LANG_TEXT* pText, const FONT_DEF* pFont,
+                      U32 nLang);
+void T_INFO_vDrawTextRight(BITMAP* pBitmap, S32 nRight, S32 nY, LANG_TEXT* pText,
+                           const FONT_DEF* pFont, U32 nLang);
+void T_INFO_vFormatTime(U32 u32Time, BOOLEAN bIncludeSeconds, BOOLEAN bIncludeAMPM, char* pTime,
+                        char* pDate, BOOLEAN* pbBlink);
+// A distance in *pUnit, which it may replace by the unit it used.
+void T_INFO_vFormatDistance(F32 fValue, UNIT_TYPE* pUnit, char* pText);
+void T_INFO_vFormatDepth(F32 fValue, UNIT_TYPE eUnit, char* pText, BOOLEAN bNoTenths);
