@@ -214,6 +214,7 @@ void handle_run_system() {
         (state == kStatePointOfSale || state == kStateSimulation)) {
         // Simulated positions come from the simulator; serial input stays
         // ignored.
+        nmea_register_diag_view(&Playback, &Simulation, &Simulation);
         L_SEMA_Signal(SEMA_GPS_DETECTED);
     } else {
         s_bIgnoreInput = FALSE;
@@ -229,6 +230,7 @@ void handle_run_system() {
 void handle_mail(GENERIC_MESSAGE* m) {
     switch (m->Cmd) {
     case CMD_ID_SHUTDOWN:
+        nmea_network_shutdown();
         if (bDiagnosticMode) H_DATABASE_bUpdateValueBoolean(FCID("SVGD"), bInitialState, P_NORMAL);
         break;
     case CMD_ID_NEW_DATA:

@@ -5,6 +5,7 @@
 #include "nmea/t_nmea.h"
 
 #include "core/lsvc.h"
+#include "ui/u_view.h"
 
 // Operating states of the unit (settings item CCST) that the task tests.
 constexpr U32 kStateStartup = 1;
@@ -211,12 +212,37 @@ int nmea_diag_satellites(const U32* pSlots, const BOOLEAN* pValid, int nSlots,
 // toward their satellites within the spacing limits and balanced.
 void nmea_diag_label_angles(DIAG_SATELLITE* pList, int n);
 
+// The GPS diagnostic view (t_nmea_diag_draw.cpp): its draw function, one
+// card row, and its registration as the view layer switched by SVGD with
+// the banner texts of playback, simulation and point of sale.
+void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_NMEA_vDrawMMCCardInfo(BITMAP* pBitmap, POINT pt, int nDeviceIdx, U32 u32TextOffset,
+                             U32 u32ValueOffset, const FONT_DEF* pTextFont,
+                             const FONT_DEF* pValueFont, const FONT_DEF* pAltFont, U32 nLang);
+// The card row's "free/total" text of a volume, in kilobytes.
+void nmea_card_volume_text(U32 u32TotalKB, U32 u32FreeKB, char* pText, size_t size);
+// The fix row's text, from IPFI, IGSM and GPSC.
+LANG_TEXT* nmea_diag_fix_text(void);
+void nmea_register_diag_view(LANG_TEXT* pPlayback, LANG_TEXT* pSimulation, LANG_TEXT* pPOS);
+
 // Network GPS sharing: TRUE while a client of this source asked for the
 // diagnostic sentence set.
 BOOLEAN nmea_has_diag_client(U32 eSourceID);
+// A client of the GPS service: the source it follows, whether it asked for
+// the diagnostic sentence set, and its own count of failed sends in a row.
+typedef struct {
+    GPS_SOURCE_ID gpsSourceID;
+    BOOLEAN bDiagMode;
+    U32 u32Failures;
+} NMEA_CLIENT_DATA_TYPE;
+// Counts one send to a client; TRUE when the client is to be dropped (its
+// twelfth failure in a row).
+BOOLEAN nmea_client_send_result(NMEA_CLIENT_DATA_TYPE* pClient, BOOLEAN bSent);
+// A client that uses another unit's GPS unregisters from it.
+void nmea_network_shutdown(void);
 
 // Calls into the output, network sharing, remote and compass parts of this
-// subsystem (see t_nmea_later.cpp for those not built yet).
+// subsystem.
 void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
 void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID eSourceID);

@@ -139,3 +139,9 @@ BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid);
 // 160 when a used readout slot overlaps rows nMinY..nMaxY, else 0.
 S32 T_INFO_nBoxWidth_SonarView(S32 nMinY, S32 nMaxY);
 S32 T_INFO_nBoxWidth_TrackChartView(S32 nMinY, S32 nMaxY);
+// A text of the table in a readout's colour (palette entry 131), left- or
+// right-aligned at nX / nRight.
+void T_INFO_vDrawText(BITMAP* pBitmap, S32 nX, S32 nY, LANG_TEXT* pText, const FONT_DEF* pFont,
+                      U32 nLang);
+void T_INFO_vDrawTextRight(BITMAP* pBitmap, S32 nRight, S32 nY, LANG_TEXT* pText,
+                           const FONT_DEF* pFont, U32 nLang);

@@ -2,7 +2,10 @@
 // items and the label passes, as tables of skies.
 #include "nmea_test.h"
 
+#include "graphics/graphics.h"
+#include "host/host_emul.h"
 #include "nav/u_nav_geometry.h"
+#include "lang.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,123 @@ TEST(DiagView, LabelPasses) {
             EXPECT_LE(std::abs(U_NAV_nHeadingDiff(a.u16Label, a.u16Azimuth)), c.max_offset)
                 << "satellite at " << a.u16Azimuth << " label " << a.u16Label;
         }
+    }
+}
+
+TEST(DiagView, CardVolumeTexts) {
+    struct Case {
+        U32 total, free;
+        const char* text;
+    };
+    for (const Case& c : {Case{2097152, 1572864, "1.50/2.0GB"}, Case{524288, 262144, "256/512MB"},
+                          Case{1000, 200, "200/1000KB"}, Case{51200, 25600, "25.0/50.0MB"},
+                          Case{0, 0, "0/0KB"}, Case{1048576, 0, "0.00/1.0GB"},
+                          Case{102400, 1024, "1/100MB"}, Case{1025, 1025, "1.0/1.0MB"}}) {
+        char text[64];
+        nmea_card_volume_text(c.total, c.free, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.total << " " << c.free;
+    }
+}
+
+TEST(DiagView, FixTypeRow) {
+    struct Case {
+        int ipfi, igsm, gpsc; // -1: missing
+        LANG_TEXT* text;
+    };
+    auto set = [](const char* key, int v) {
+        const FOURCHARID k = MAKE_FOURCHARID(key[0], key[1], key[2], key[3]);
+        H_DATABASE_vDeleteEntry(k);
+        if (v == -1) return;
+        H_DATABASE_bUpdateEverythingU32(k, static_cast<U32>(v), P_HIGHEST, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+    };
+    for (const Case& c :
+         {Case{1, 3, 1, &Fix_3D}, Case{1, 2, -1, &Fix_2D}, Case{1, 7, 1, &Unknown},
+          Case{2, 3, 1, &Enhanced}, Case{1, -1, -1, &No_Fix}, Case{0, 3, 1, &No_Fix},
+          Case{-1, 3, 1, &No_Fix}, Case{1, -1, 1, &Unknown}}) {
+        set("IPFI", c.ipfi);
+        set("IGSM", c.igsm);
+        set("GPSC", c.gpsc);
+        EXPECT_EQ(nmea_diag_fix_text(), c.text) << c.ipfi << " " << c.igsm << " " << c.gpsc;
+    }
+    for (const char* k : {"IPFI", "IGSM", "GPSC"})
+        H_DATABASE_vDeleteEntry(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]));
+}
+
+// The keys a picture test wrote, forgotten when it ends so that later tests
+// start without them.
+std::vector<FOURCHARID> g_written;
+
+void put_u32(const char* key, U32 v) {
+    g_written.push_back(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]));
+    H_DATABASE_bUpdateEverythingU32(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]), v, P_HIGHEST,
+                                    D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+void put_float(const char* key, F32 v) {
+    g_written.push_back(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]));
+    H_DATABASE_bUpdateEverythingFloat(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]), v, P_HIGHEST,
+                                      D_FLOAT, nullptr, DB_NO_TIMEOUT);
+}
+
+// The whole view of a fixed sky, compared with the reviewed picture
+// (KORVID_REGENERATE_GOLDENS=1 writes it anew and fails).
+TEST(DiagView, ReviewedPictureOfAFixedSky) {
+    // Eight satellites, two of them crowded near north, one overhead, one
+    // on the horizon, one not in use, one weak.
+    const U32 sats[] = {packed(3, 60, 10, 45, true),   packed(7, 25, 20, 38, true),
+                        packed(12, 90, 0, 50, true),   packed(15, 0, 95, 30, true),
+                        packed(19, 40, 170, 47, true), packed(22, 10, 250, 2, false),
+                        packed(28, 55, 300, 41, true), packed(31, 35, 330, 48, false)};
+    static const char kSlots[] = "123456789ABCDEFGHIJK";
+    for (int i = 0; i < 20; ++i) {
+        const char key[5] = {'I', 'S', 'A', kSlots[i], 0};
+        put_u32(key, i < 8 ? sats[i] : 0);
+    }
+    put_u32("SITF", 3);
+    put_u32("SIDF", 0); // month/day/year
+    put_u32("IDTM", 1718287509); // 2024-06-13 14:05:09
+    put_u32("SIPF", 6);
+    put_float("ILTD", 47.6062f);
+    put_float("ILND", -122.3321f);
+    put_u32("CGPS", ID_EXTERNAL_GPS);
+    put_u32("IPFI", 1);
+    put_u32("IGSM", 3);
+    put_u32("GPSC", 1);
+    put_float("IHDP", 0.9f);
+    put_float("IEPE", 4.5f);
+    put_float("IALT", 12.0f);
+    put_float("ISPD", 3.2f);
+    put_float("IHDG", 10.0f);
+    H_DATABASE_vDeleteEntry(FCID("IMGV"));
+    put_u32("CSD0", FALSE);
+    put_u32("CSD1", FALSE);
+
+    BITMAP* bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+    T_NMEA_vDrawDiagnosticView(bmp, nullptr);
+    const U16* p = reinterpret_cast<const U16*>(bmp->pBuffer);
+    const std::vector<U16> px(p, p + 800 * 480);
+    G_BUFFERS_vFreeBitmap(bmp);
+    for (FOURCHARID k : g_written)
+        H_DATABASE_vDeleteEntry(k);
+    g_written.clear();
+
+    const std::string golden = std::string(KORVID_NMEA_GOLDENS) + "/diag_view.png";
+    const std::string actual = std::string(KORVID_NMEA_ACTUAL) + "/diag_view.actual.png";
+    const char* regen = getenv("KORVID_REGENERATE_GOLDENS");
+    if (regen && *regen == '1') {
+        host_png_write(golden, px.data(), 800, 480);
+        FAIL() << "wrote " << golden << ": look at it, then commit";
+    }
+    std::vector<U16> want;
+    int w = 0, h = 0;
+    ASSERT_TRUE(host_png_read(golden, want, w, h) && w == 800 && h == 480)
+        << "no golden " << golden << "; drawn: " << actual
+        << (host_png_write(actual, px.data(), 800, 480) ? "" : " (not written)");
+    for (size_t i = 0; i < px.size(); ++i) {
+        if (want[i] == px[i]) continue;
+        host_png_write(actual, px.data(), 800, 480);
+        FAIL() << "first difference at x " << i % 800 << ", row " << i / 800
+               << "; the picture is in " << actual;
     }
 }
 

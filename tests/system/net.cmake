@@ -8,4 +8,6 @@ korvid_test(test_system_network
 target_compile_definitions(test_system_network PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
 target_compile_definitions(test_system_network PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+target_compile_definitions(test_system_network PRIVATE
+                           GPS_SIM_TOOL="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py")
 add_dependencies(test_system_network korvid nvram_probe)

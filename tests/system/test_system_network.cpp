@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command.h"
+
+#include <csignal>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +131,67 @@ TEST(SystemNetwork, OneUnitsSourceListHoldsTheOthersSourcesAndItsPickIsConnected
         << net.unit(1).log();
     // Unit 2 keeps no choice of unit 1's: it registers nowhere.
     EXPECT_FALSE(net.unit(2).logged("T_SLP_CLIENT_bManageNetworkConnection: source"));
+}
+
+// Unit 2 has a receiver on its GPS port and serves it; unit 1 has unit 2's
+// external receiver stored as its chosen GPS. Unit 1 registers at unit 2's
+// GPS service on TCP 50560 and takes the sentences as its network GPS; when
+// unit 2 falls silent (stopped, its connection left open) unit 1 gives the
+// network GPS up after 10 s of silence.
+TEST(SystemNetwork, AUnitUsesTheOthersGpsAndGivesItUpWhenItFallsSilent) {
+    NEED_NETWORK();
+    KORVID_NEED(support::have_program("python3"), "python3 is needed");
+    char pick[32];
+    std::snprintf(pick, sizeof pick, "SNGP=0x%x", UnitNetwork::id(2));
+    UnitNetwork net(2, [&](int i) { return i == 1 ? std::string(pick) : std::string(); });
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    ASSERT_TRUE(net.unit(2).started());
+    NEED_TASK(net.unit(2), "NMEATASK");
+    unit_test::Unit& server = net.unit(2);
+    const std::string cmd = "exec python3 " GPS_SIM_TOOL " plain 38400 " +
+                            server.path("/host/ttyS0") + " " + server.path("/host/ttyS0.baud") +
+                            " " + server.path("/gpssim.log") + " --seconds 600";
+    pid_t sim = fork();
+    if (sim == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{sim};
+
+    // Unit 2 takes the registration for its external receiver (source 6).
+    EXPECT_TRUE(eventually(
+        [&] {
+            return server.logged("T_NMEA_bHandleNewDataRequest: nmeaRequest->registerFlag = 1 "
+                                 "nmeaRequest->source = 6");
+        },
+        kDiscoveryLimitMs))
+        << net.unit(1).log() << "\n---- unit 2\n"
+        << server.log();
+    // Unit 1 positions itself by unit 2's receiver, as its network source.
+    std::map<std::string, std::string> got;
+    EXPECT_TRUE(eventually(
+        [&] {
+            got = net.unit(1).settings();
+            return got["CGPS"] == "4" && got["IPFI"] == "1";
+        },
+        kDiscoveryLimitMs))
+        << "CGPS " << got["CGPS"] << " IPFI " << got["IPFI"] << "\n"
+        << net.unit(1).log();
+    EXPECT_TRUE(net.unit(1).logged("T_NMEA_bRegisterForNetworkData: U_GMSG_bSendMsgNoReply OK!"));
+
+    // Unit 2 stops; its connection stays open but carries nothing.
+    server.send_signal(SIGSTOP);
+    const bool lost = eventually(
+        [&] { return net.unit(1).logged("network GPS from 10.77.0.2:50560 lost, reason 3"); },
+        60000);
+    server.send_signal(SIGCONT);
+    EXPECT_TRUE(lost) << net.unit(1).log();
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+// GPS sharing: each client of the service counts its own failed sends.
+#include "nmea_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Send {
+    int client; // 0 or 1
+    bool ok;
+};
+
+// Runs the sends in order; the index of the send at which each client was
+// dropped (-1: never).
+std::pair<int, int> drops(const std::vector<Send>& sends) {
+    NMEA_CLIENT_DATA_TYPE c[2] = {{ID_EXTERNAL_GPS, FALSE, 0}, {ID_EXTERNAL_GPS, FALSE, 0}};
+    int dropped[2] = {-1, -1};
+    for (size_t i = 0; i < sends.size(); ++i) {
+        const Send& s = sends[i];
+        if (dropped[s.client] >= 0) continue;
+        if (nmea_client_send_result(&c[s.client], s.ok ? TRUE : FALSE))
+            dropped[s.client] = static_cast<int>(i);
+    }
+    return {dropped[0], dropped[1]};
+}
+
+std::vector<Send> repeat(std::vector<Send> pattern, int times) {
+    std::vector<Send> out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), pattern.begin(), pattern.end());
+    return out;
+}
+
+TEST(NmeaNetwork, ADeadClientIsDroppedAtItsTwelfthFailureAndAHealthyOneNever) {
+    // A dead client between healthy sends to another: the healthy one's
+    // successes do not keep the dead one alive.
+    EXPECT_EQ(drops(repeat({{1, true}, {0, false}}, 40)), std::make_pair(23, -1));
+    // Alone, the twelfth failure in a row drops it.
+    EXPECT_EQ(drops(repeat({{0, false}}, 40)), std::make_pair(11, -1));
+    // Eleven failures, a success, eleven more: never dropped.
+    std::vector<Send> s = repeat({{0, false}}, 11);
+    s.push_back({0, true});
+    const std::vector<Send> more = repeat({{0, false}}, 11);
+    s.insert(s.end(), more.begin(), more.end());
+    EXPECT_EQ(drops(s), std::make_pair(-1, -1));
+    // Two dead clients are each dropped at their own twelfth failure.
+    EXPECT_EQ(drops(repeat({{0, false}, {1, false}}, 20)), std::make_pair(22, 23));
+    // A healthy client stays however many sends fail elsewhere.
+    EXPECT_EQ(drops(repeat({{1, true}}, 100)), std::make_pair(-1, -1));
+}
+
+} // namespace
