@@ -184,6 +184,15 @@ JP2_Error JP2_Tile_Read_Packets(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
 // jp2d_quant
 void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, const JP2_Tile_Component* tc,
                                       U32 comp, JP2_Comp_Decode* cd);
+// Sign bit of a sample in the code-block decoder's flag words.
+constexpr U32 JP2_FLAG_NEG = 1u << 15;
+// Turns a decoded code-block (magnitudes with their midpoint bit, sign in
+// F_NEG of the flags, both with row stride `stride`) into coefficients in out:
+// int32 for the reversible path, float for the irreversible one. A maxshift
+// region of interest of `roi_shift` bit-planes brings the region's
+// coefficients back down; background coefficients stay.
+void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, const U32* flags,
+                       U32 stride, bool reversible, U32 roi_shift, void* out, U32 out_stride);
 
 // jp2_adt_ebcot_decoder: decodes one code-block into out (w x h values, row
 // stride out_stride): int32 for the reversible path, float for the irreversible one.
