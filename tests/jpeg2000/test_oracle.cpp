@@ -452,4 +452,58 @@ TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
 #endif
 }
 
+// 4:2:0 chroma: a PGM per component, or one PPM with the chroma stretched to
+// the luma's size. Lossless, so the raw input is the reference.
+TEST(Jp2decodeTool, SubsampledComponents) {
+#if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_JP2DECODE)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/sub";
+    const U32 w = 62, h = 46, cw = 31,
+              ch = 23; // even: the raw reader of opj_compress mis-sizes odd ones
+    std::vector<U8> raw = make_raw(w, h, 3, 8, {1, 2, 2}, {1, 2, 2});
+    ASSERT_TRUE(write_file(base + ".raw", raw));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base + ".raw -F " +
+                    std::to_string(w) + "," + std::to_string(h) + ",3,8,u@1x1:2x2:2x2 -o " + base +
+                    ".j2k -t 32,32"));
+    const size_t off[3] = {0, size_t(w) * h, size_t(w) * h + size_t(cw) * ch};
+    // Body of a PNM written by jp2decode: "P5|P6\nW H\nMAX\n".
+    auto body = [](const std::vector<U8>& f, unsigned* fw, unsigned* fh) {
+        int n = 0;
+        unsigned mx = 0;
+        char t[3] = {};
+        if (std::sscanf(reinterpret_cast<const char*>(f.data()), "%2s %u %u %u%n", t, fw, fh, &mx,
+                        &n) != 4)
+            return std::vector<U8>();
+        return std::vector<U8>(f.begin() + n + 1, f.end());
+    };
+
+    ASSERT_TRUE(run(std::string(KORVID_JP2DECODE) + " " + base + ".j2k " + base + "_out.pgm"));
+    const U32 sizes[3][2] = {{w, h}, {cw, ch}, {cw, ch}};
+    for (U32 c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        unsigned fw = 0, fh = 0;
+        std::vector<U8> b = body(read_file(base + "_out_" + std::to_string(c) + ".pgm"), &fw, &fh);
+        ASSERT_EQ(fw, sizes[c][0]);
+        ASSERT_EQ(fh, sizes[c][1]);
+        ASSERT_EQ(b.size(), size_t(fw) * fh);
+        EXPECT_TRUE(std::equal(b.begin(), b.end(), raw.begin() + off[c]));
+    }
+
+    ASSERT_TRUE(
+        run(std::string(KORVID_JP2DECODE) + " " + base + ".j2k " + base + "_up.ppm --upsample"));
+    unsigned fw = 0, fh = 0;
+    std::vector<U8> b = body(read_file(base + "_up.ppm"), &fw, &fh);
+    ASSERT_EQ(fw, w);
+    ASSERT_EQ(fh, h);
+    ASSERT_EQ(b.size(), size_t(w) * h * 3);
+    for (U32 y = 0; y < h; ++y)
+        for (U32 x = 0; x < w; ++x) {
+            ASSERT_EQ(b[(y * w + x) * 3], raw[y * w + x]);
+            for (U32 c = 1; c < 3; ++c)
+                ASSERT_EQ(b[(y * w + x) * 3 + c], raw[off[c] + (y * ch / h) * cw + x * cw / w]);
+        }
+#endif
+}
+
 } // namespace
