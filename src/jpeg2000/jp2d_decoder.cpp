@@ -103,6 +103,7 @@ void compute_output_sizes(JP2_Decomp* d, U32 r, U32 m) {
 void release(JP2_Decomp* d) {
     JP2_Memory* m = d->memory;
     JP2_Image_Delete(m, &d->image);
+    JP2_File_Free_Boxes(d);
     JP2_Cache_Delete(&d->cache);
     jp2_free(m, d->out_w);
     jp2_free(m, d->out_h);
@@ -124,6 +125,8 @@ JP2_Error start(JP2_Decomp* d) {
     if (e) return e;
     // A JP2 file without a colour specification keeps code 0.
     if (!d->is_jp2) d->colour_space = d->mct ? JP2_COLOUR_SRGB : JP2_COLOUR_GREY;
+    e = JP2_File_Build_Component_Map(d);
+    if (e) return e;
     U32 n = d->image->Csiz;
     d->out_w = jp2_alloc_array<U32>(d->memory, n);
     d->out_h = jp2_alloc_array<U32>(d->memory, n);
@@ -385,5 +388,55 @@ JP2_Error JP2_Decompress_GetPrecinct(JP2_Decomp_Handle d, U8* ppx, U8* ppy, S32 
 JP2_Error JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle d) {
     if (!valid(d)) return JP2_ERR_HANDLE;
     d->mct = false;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetPalette(JP2_Decomp_Handle d, const JP2_Palette** palette) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!palette) return JP2_ERR_NULL;
+    *palette = d->has_palette ? &d->palette : nullptr;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetChannelDefs(JP2_Decomp_Handle d, const JP2_Channel_Def** defs,
+                                        S32* count) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!defs || !count) return JP2_ERR_NULL;
+    *defs = d->defs;
+    *count = S32(d->ndefs);
+    return JP2_OK;
+}
+
+namespace {
+
+// N * 10^E / D * scale, rounded: a negative exponent multiplies the divisor.
+S32 resolution_value(U32 num, U32 den, S32 exp, U64 scale, S32 extra_exp) {
+    exp += extra_exp;
+    long double top = (long double)num * scale, bottom = den;
+    for (; exp > 0; --exp)
+        top *= 10;
+    for (; exp < 0; ++exp)
+        bottom *= 10;
+    long double v = (top + bottom / 2) / bottom;
+    return v >= 2147483647.0L ? 2147483647 : S32(v);
+}
+
+} // namespace
+
+JP2_Error JP2_Decompress_GetResolution(JP2_Decomp_Handle d, S32* vertical, S32* horizontal,
+                                       JP2_Resolution_Record* raw, S32 unit, S32 which) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!vertical || !horizontal) return JP2_ERR_NULL;
+    if (which != 0 && which != 1) return JP2_ERR_RESOLUTION_BOX;
+    if (unit < 0 || unit > 2) return JP2_ERR_RESOLUTION_UNIT;
+    const JP2_Resolution_Record r = d->have_res[which] ? d->res[which] : JP2_Resolution_Record{};
+    if (raw) *raw = r;
+    *vertical = *horizontal = 0;
+    if (r.v_den == 0 || r.h_den == 0) return JP2_OK;
+    // Dots per inch: 0.0254 metres to the inch.
+    const U64 scale = unit == 0 ? 254 : unit == 1 ? 100 : 1;
+    const S32 extra = unit == 0 ? -4 : 0;
+    *vertical = resolution_value(r.v_num, r.v_den, r.v_exp, scale, extra);
+    *horizontal = resolution_value(r.h_num, r.h_den, r.h_exp, scale, extra);
     return JP2_OK;
 }

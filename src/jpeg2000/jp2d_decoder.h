@@ -104,6 +104,8 @@ enum : JP2_Error {
     JP2_ERR_NO_READ_CALLBACK = -30,
     JP2_ERR_RANGE = -35,
     JP2_ERR_REDUCTION = -40,
+    JP2_ERR_RESOLUTION_UNIT = -42,
+    JP2_ERR_RESOLUTION_BOX = -43,
     JP2_ERR_TRUNCATED = -50,
     JP2_ERR_STOPPED = -51,
     JP2_ERR_CMAP_WITHOUT_PALETTE = -59,
@@ -113,6 +115,7 @@ enum : JP2_Error {
     JP2_ERR_EMPTY_REGION = -67,
     JP2_ERR_NO_WRITE_CALLBACK = -70,
     JP2_ERR_GENERAL = -100,
+    JP2_ERR_RES_BOX = -999,
 };
 
 // Creates a handle and reads the file boxes and the main header. Null allocation
@@ -131,3 +134,44 @@ JP2_Error JP2_Decompress_End(JP2_Decomp_Handle handle);
 JP2_Error JP2_Decompress_GetPrecinct(JP2_Decomp_Handle handle, U8* ppx, U8* ppy, S32 tile,
                                      S16 component, S32 resolution);
 JP2_Error JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle handle);
+
+// The palette of a JP2 file, its columns in colour order (colour 1 first,
+// then opacity, then columns no channel definition names). The decoder
+// delivers the indices; the caller looks them up.
+struct JP2_Palette {
+    U32 entries;  // NE
+    U32 columns;  // NPC
+    U8* sign;     // per column: 1 for signed values
+    U8* depth;    // per column: bit depth, 1 to 32
+    U32** values; // per column: NE values
+};
+// Type (0 colour, 1 opacity, 2 premultiplied opacity, 0xFFFF unspecified) and
+// association (1-based colour, 0 none) of a channel after palette expansion.
+struct JP2_Channel_Def {
+    U32 type;
+    U32 association;
+};
+// A capture or display resolution as stored: numerator, denominator and
+// decimal exponent of grid points per metre, vertical then horizontal.
+struct JP2_Resolution_Record {
+    U16 v_num, v_den;
+    S8 v_exp;
+    U16 h_num, h_den;
+    S8 h_exp;
+};
+enum : S32 {
+    JP2_CHANNEL_COLOUR = 0,
+    JP2_CHANNEL_OPACITY = 1,
+    JP2_CHANNEL_PREMULTIPLIED = 2,
+    JP2_CHANNEL_UNSPECIFIED = 0xFFFF
+};
+// Null when the file has no palette.
+JP2_Error JP2_Decompress_GetPalette(JP2_Decomp_Handle handle, const JP2_Palette** palette);
+// The channels after palette expansion: NPC + Csiz - 1 with a palette, else Csiz.
+JP2_Error JP2_Decompress_GetChannelDefs(JP2_Decomp_Handle handle, const JP2_Channel_Def** defs,
+                                        S32* count);
+// which: 0 capture, 1 display. unit: 0 dots per inch, 1 grid points per metre
+// times 100, 2 grid points per metre. Both results are 0 when the file has no
+// such resolution or a zero denominator.
+JP2_Error JP2_Decompress_GetResolution(JP2_Decomp_Handle handle, S32* vertical, S32* horizontal,
+                                       JP2_Resolution_Record* raw, S32 unit, S32 which);

@@ -157,6 +157,22 @@ struct JP2_Decomp {
     bool is_jp2;
     S32 colour_space;
     bool has_palette;
+    // JP2 header boxes: palette, component mapping (CMP, MTYP, PCOL per
+    // entry), channel definitions (Cn, Typ, Asoc per entry), resolutions.
+    JP2_Palette palette;
+    U32* palette_block; // the values of every column
+    U32 ncmap, ncdef;
+    U32* cmap;
+    U32* cdef;
+    bool have_res[2];
+    JP2_Resolution_Record res[2];
+    U32 icc_channels; // of the ICC profile in the colour specification in force
+    // Output channels: channel j comes from component map[j]; channel_of is
+    // the inverse. defs describes the channels after palette expansion.
+    U32* channel_map;
+    U32* channel_of;
+    JP2_Channel_Def* defs;
+    U32 ndefs;
     U32 header_components; // component count known before SIZ (ihdr or byte 40)
     U32 reduction;         // factor: 1 or a power of two
     U32 magnification;     // factor: 1 or a power of two up to 32
@@ -175,6 +191,9 @@ void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image);
 // jp2d_file_format
 // Recognises a JP2 file and finds its codestream; a raw codestream starts at 0.
 JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start);
+// After the main header: the output channel map and channel descriptions.
+JP2_Error JP2_File_Build_Component_Map(JP2_Decomp* d);
+void JP2_File_Free_Boxes(JP2_Decomp* d);
 
 // jp2d_progression
 JP2_Error JP2_Tile_Build_Structures(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);

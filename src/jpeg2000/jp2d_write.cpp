@@ -176,7 +176,8 @@ JP2_Error write_row(JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 row, U32
     if (a >= b) return JP2_OK;
     if (d->progress && d->progress(d->progress_param)) return JP2_ERR_STOPPED;
     convert_and_pack(d, c, line + (a - x0), out, b - a);
-    return d->write(out, static_cast<S16>(c), row - reg.y0, a - reg.x0, b - a, d->write_param);
+    return d->write(out, static_cast<S16>(d->channel_of[c]), row - reg.y0, a - reg.x0, b - a,
+                    d->write_param);
 }
 
 JP2_Error flush_scaled(JP2_Decomp* d, U32 c, Comp_State& cs, const Comp_Region& reg) {

@@ -506,4 +506,207 @@ TEST(Jp2decodeTool, SubsampledComponents) {
 #endif
 }
 
+// JP2 boxes around a codestream, built by hand: no encoder here writes
+// palettes, component mappings or channel definitions.
+void put32(std::vector<U8>& b, U32 v) {
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back(U8(v >> s));
+}
+void put16(std::vector<U8>& b, U32 v) {
+    b.push_back(U8(v >> 8));
+    b.push_back(U8(v));
+}
+std::vector<U8> box(const char* type, const std::vector<U8>& content) {
+    std::vector<U8> b;
+    put32(b, U32(content.size() + 8));
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), content.begin(), content.end());
+    return b;
+}
+std::vector<U8> jp2_file(const std::vector<U8>& codestream, U32 w, U32 h, U32 nc,
+                         const std::vector<U8>& extra_header_boxes) {
+    std::vector<U8> f = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    std::vector<U8> ftyp = {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '};
+    std::vector<U8> ihdr, colr = {1, 0, 0};
+    put32(ihdr, h);
+    put32(ihdr, w);
+    put16(ihdr, nc);
+    ihdr.insert(ihdr.end(), {7, 7, 0, 0});
+    put32(colr, 16); // sRGB
+    std::vector<U8> hdr = box("ihdr", ihdr), c = box("colr", colr);
+    hdr.insert(hdr.end(), c.begin(), c.end());
+    hdr.insert(hdr.end(), extra_header_boxes.begin(), extra_header_boxes.end());
+    for (const auto& b : {box("ftyp", ftyp), box("jp2h", hdr), box("jp2c", codestream)})
+        f.insert(f.end(), b.begin(), b.end());
+    return f;
+}
+std::vector<U8> cat(std::initializer_list<std::vector<U8>> parts) {
+    std::vector<U8> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A palette image: one component of indices, a three-column palette whose
+// channel definitions put the colours in the order column 1, 2, 0. The
+// decoder delivers the indices and hands out the palette in colour order.
+// Also: the resolution box, and the refusals of inconsistent boxes.
+TEST(FileBoxes, PaletteMappingAndResolution) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/pal";
+    const U32 w = 16, h = 8;
+    std::vector<U8> idx;
+    for (U32 y = 0; y < h; ++y)
+        for (U32 x = 0; x < w; ++x)
+            idx.push_back(U8((x + y) % 4));
+    ASSERT_TRUE(write_file(base + ".raw", idx));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 16,8,1,8,u -n 2 -o " + base + ".j2k"));
+    std::vector<U8> cs = read_file(base + ".j2k");
+    // pclr: 4 entries, 3 columns of 8, 16 and 8 bits.
+    std::vector<U8> pclr;
+    put16(pclr, 4);
+    pclr.insert(pclr.end(), {3, 7, 15, 7});
+    for (U32 e = 0; e < 4; ++e) {
+        pclr.push_back(U8(10 + e));
+        put16(pclr, 1000 + e);
+        pclr.push_back(U8(200 + e));
+    }
+    std::vector<U8> cmap = {0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 2};
+    std::vector<U8> cdef;
+    for (U32 v : {3u, 0u, 0u, 3u, 1u, 0u, 1u, 2u, 0u, 2u})
+        put16(cdef, v);
+    std::vector<U8> resc;
+    for (U32 v : {3780u, 1u, 7560u, 2u})
+        put16(resc, v);
+    resc.insert(resc.end(), {0, 0});
+    std::vector<U8> res = box("res ", box("resc", resc));
+
+    Source src{
+        jp2_file(cs, w, h, 1, cat({box("pclr", pclr), box("cmap", cmap), box("cdef", cdef), res}))};
+    JP2_Decomp_Handle hd = nullptr;
+    ASSERT_EQ(JP2_Decompress_Start(&hd, nullptr, 0, nullptr, 0, read_cb,
+                                   reinterpret_cast<JP2_Property_Value>(&src)),
+              0);
+    S32 space = 0;
+    JP2_Decompress_GetProp(hd, JP2_PROP_COLOUR_SPACE, &space, 0, 0);
+    EXPECT_EQ(space, 21);
+    const JP2_Palette* pal = nullptr;
+    ASSERT_EQ(JP2_Decompress_GetPalette(hd, &pal), 0);
+    ASSERT_NE(pal, nullptr);
+    ASSERT_EQ(pal->entries, 4u);
+    ASSERT_EQ(pal->columns, 3u);
+    const U32 depth[3] = {16, 8, 8}, first[3] = {1000, 200, 10};
+    for (U32 c = 0; c < 3; ++c) {
+        EXPECT_EQ(pal->depth[c], depth[c]);
+        EXPECT_EQ(pal->sign[c], 0);
+        for (U32 e = 0; e < 4; ++e)
+            EXPECT_EQ(pal->values[c][e], first[c] + e);
+    }
+    const JP2_Channel_Def* defs = nullptr;
+    S32 ndefs = 0;
+    ASSERT_EQ(JP2_Decompress_GetChannelDefs(hd, &defs, &ndefs), 0);
+    ASSERT_EQ(ndefs, 3);
+    for (U32 c = 0; c < 3; ++c) {
+        EXPECT_EQ(defs[c].type, 0u);
+        EXPECT_EQ(defs[c].association, c + 1);
+    }
+    struct {
+        S32 unit, which, v, h;
+        JP2_Error e;
+    } const rescases[] = {
+        {0, 0, 96, 96, 0},
+        {1, 0, 378000, 378000, 0},
+        {2, 0, 3780, 3780, 0},
+        {2, 1, 0, 0, 0},
+        {3, 0, 0, 0, JP2_ERR_RESOLUTION_UNIT},
+        {0, 2, 0, 0, JP2_ERR_RESOLUTION_BOX},
+    };
+    for (const auto& rc : rescases) {
+        S32 v = -1, hz = -1;
+        JP2_Resolution_Record raw{};
+        ASSERT_EQ(JP2_Decompress_GetResolution(hd, &v, &hz, &raw, rc.unit, rc.which), rc.e);
+        if (rc.e) continue;
+        EXPECT_EQ(v, rc.v);
+        EXPECT_EQ(hz, rc.h);
+    }
+    JP2_Decompress_End(hd);
+    // One decoded channel: the indices, untouched.
+    Decoded d = decode(src);
+    ASSERT_EQ(d.result, 0);
+    ASSERT_EQ(d.planes.size(), 1u);
+    for (size_t i = 0; i < idx.size(); ++i)
+        ASSERT_EQ(d.planes[0].v[i], idx[i]);
+
+    // Inconsistent boxes refuse the file.
+    std::vector<U8> cdef_no_blue;
+    for (U32 v : {2u, 1u, 0u, 1u, 2u, 0u, 2u})
+        put16(cdef_no_blue, v);
+    std::vector<U8> bad_res = box("res ", box("resx", resc));
+    struct {
+        std::vector<U8> boxes;
+        JP2_Error e;
+    } const bad[] = {
+        {box("cmap", cmap), JP2_ERR_CMAP_WITHOUT_PALETTE},
+        {box("pclr", pclr), JP2_ERR_PALETTE_WITHOUT_CMAP},
+        {cat({box("pclr", pclr), box("cmap", cmap), box("cdef", cdef_no_blue)}),
+         JP2_ERR_CHANNEL_DEFINITION},
+        {cat({box("pclr", pclr), box("cmap", {0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 7})}),
+         JP2_ERR_PALETTE_MAPPING},
+        {bad_res, JP2_ERR_RES_BOX},
+        {box("pclr", {0, 4, 3, 7, 7}), JP2_ERR_TRUNCATED},
+    };
+    for (size_t k = 0; k < sizeof bad / sizeof bad[0]; ++k) {
+        SCOPED_TRACE(k);
+        Source b{jp2_file(cs, w, h, 1, bad[k].boxes)};
+        EXPECT_EQ(decode(b).start, bad[k].e);
+    }
+#endif
+}
+
+// Channel definitions that put opacity first: the colours come out as
+// channels 0 to 2 and the opacity as channel 3, each described so.
+TEST(FileBoxes, ChannelDefinitionsReorder) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/cdef";
+    const U32 w = 24, h = 20;
+    std::vector<U32> one(4, 1);
+    std::vector<U8> raw = make_raw(w, h, 4, 8, one, one);
+    ASSERT_TRUE(write_file(base + ".raw", raw));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base + ".raw -F 24,20,4,8,u -o " +
+                    base + ".j2k -mct 0 -n 3"));
+    std::vector<U8> cdef;
+    for (U32 v : {4u, 0u, 1u, 0u, 1u, 0u, 1u, 2u, 0u, 2u, 3u, 0u, 3u})
+        put16(cdef, v);
+    Source src{jp2_file(read_file(base + ".j2k"), w, h, 4, box("cdef", cdef))};
+    Decoded d = decode(src);
+    ASSERT_EQ(d.result, 0);
+    const U32 from[4] = {1, 2, 3, 0};
+    for (U32 ch = 0; ch < 4; ++ch)
+        for (size_t i = 0; i < size_t(w) * h; ++i)
+            ASSERT_EQ(d.planes[ch].v[i], raw[from[ch] * w * h + i]) << "channel " << ch;
+    JP2_Decomp_Handle hd = nullptr;
+    ASSERT_EQ(JP2_Decompress_Start(&hd, nullptr, 0, nullptr, 0, read_cb,
+                                   reinterpret_cast<JP2_Property_Value>(&src)),
+              0);
+    const JP2_Channel_Def* defs = nullptr;
+    S32 n = 0;
+    ASSERT_EQ(JP2_Decompress_GetChannelDefs(hd, &defs, &n), 0);
+    ASSERT_EQ(n, 4);
+    const JP2_Channel_Def want[4] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}};
+    for (U32 c = 0; c < 4; ++c) {
+        EXPECT_EQ(defs[c].type, want[c].type);
+        EXPECT_EQ(defs[c].association, want[c].association);
+    }
+    const JP2_Palette* pal = reinterpret_cast<const JP2_Palette*>(1);
+    ASSERT_EQ(JP2_Decompress_GetPalette(hd, &pal), 0);
+    EXPECT_EQ(pal, nullptr);
+    JP2_Decompress_End(hd);
+#endif
+}
+
 } // namespace
