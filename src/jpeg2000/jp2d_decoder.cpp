@@ -2,6 +2,8 @@
 // decoding entry points and release.
 #include "jpeg2000/jp2d_internal.h"
 
+#include <cstring>
+
 namespace {
 
 bool valid(const JP2_Decomp* d) {
@@ -167,6 +169,7 @@ JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc al
     d->read_param = read_param;
     e = JP2_Cache_New(&d->cache, m, read, read_param, 1);
     d->magic = JP2_MAGIC;
+    d->cspec_in_force = -1;
     if (!e) e = start(d);
     // A block the cache could not hold looked like the end of the data.
     if (JP2_Cache_Take_Error(d->cache)) e = JP2_ERR_MEMORY;
@@ -438,5 +441,82 @@ JP2_Error JP2_Decompress_GetResolution(JP2_Decomp_Handle d, S32* vertical, S32* 
     const S32 extra = unit == 0 ? -4 : 0;
     *vertical = resolution_value(r.v_num, r.v_den, r.v_exp, scale, extra);
     *horizontal = resolution_value(r.h_num, r.h_den, r.h_exp, scale, extra);
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetColorSpec(JP2_Decomp_Handle d, S32* count, const S32** specs) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!count || !specs) return JP2_ERR_NULL;
+    *count = S32(d->ncspec);
+    *specs = nullptr;
+    if (!d->ncspec) return JP2_OK;
+    jp2_free(d->memory, d->cspec_out);
+    d->cspec_out = jp2_alloc_array<S32>(d->memory, 3 * U64(d->ncspec));
+    if (!d->cspec_out) return JP2_ERR_MEMORY;
+    for (U32 i = 0; i < d->ncspec; ++i) {
+        const JP2_Decomp::CSpec& cs = d->cspecs[i];
+        d->cspec_out[3 * i] = cs.code + (d->has_palette ? 1 : 0);
+        d->cspec_out[3 * i + 1] = cs.precedence;
+        d->cspec_out[3 * i + 2] = cs.approximation;
+    }
+    *specs = d->cspec_out;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_SetColorSpec(JP2_Decomp_Handle d, S32 index) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (index < 0) return JP2_ERR_CSPEC_INDEX;
+    return JP2_File_CSpec_Set(d, U32(index));
+}
+
+JP2_Error JP2_Decompress_GetICC(JP2_Decomp_Handle d, U8** data, U32* length) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!data || !length) return JP2_ERR_NULL;
+    if (d->colour_space != JP2_COLOUR_ICC || d->cspec_in_force < 0) return JP2_ERR_COLOUR_SPACE;
+    const JP2_Decomp::CSpec& cs = d->cspecs[d->cspec_in_force];
+    // The caller gets a copy: changing it leaves the decoder's profile alone.
+    std::memcpy(cs.profile + cs.profile_len, cs.profile, cs.profile_len);
+    *data = cs.profile + cs.profile_len;
+    *length = cs.profile_len;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetLAB(JP2_Decomp_Handle d, JP2_Lab* lab) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!lab) return JP2_ERR_NULL;
+    if (d->colour_space != JP2_COLOUR_LAB || d->cspec_in_force < 0) return JP2_ERR_COLOUR_SPACE;
+    const JP2_Decomp::CSpec& cs = d->cspecs[d->cspec_in_force];
+    if (!cs.lab_defaults) {
+        *lab = cs.lab;
+        return JP2_OK;
+    }
+    // Offsets of a and b at half their components' ranges; illuminant D50.
+    auto half = [&](U32 c) {
+        if (!d->image || c >= d->image->Csiz) return U32(0);
+        S32 bits = d->image->precision[c] < 0 ? -d->image->precision[c] : d->image->precision[c];
+        return bits >= 1 && bits <= 32 ? U32(U64(1) << (bits - 1)) : U32(0);
+    };
+    *lab = {100, 0, 170, half(1), 200, half(2), 0x00443530};
+    return JP2_OK;
+}
+
+JP2_Error JP2_General_CheckICC(const U8* profile, U32 length, S32* result, S32* usable,
+                               S32* channels) {
+    if (!result || !usable || !channels) return JP2_ERR_NULL;
+    bool ok = false;
+    U32 n = 0;
+    *result = 0;
+    *usable = 0;
+    *channels = 0;
+    JP2_Error e = JP2_ICC_Check(profile, length, &ok, &n);
+    if (e) return e;
+    *usable = ok ? 1 : 0;
+    *channels = S32(n);
+    const U32 space =
+        (U32(profile[16]) << 24) | (U32(profile[17]) << 16) | (U32(profile[18]) << 8) | profile[19];
+    *result = ok || space == 0x47524159 /* GRAY */ || space == 0x52474220 /* RGB */ ||
+                      space == 0x59436272 /* YCbr */
+                  ? 1
+                  : 0;
     return JP2_OK;
 }

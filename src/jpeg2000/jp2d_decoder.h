@@ -108,6 +108,9 @@ enum : JP2_Error {
     JP2_ERR_RESOLUTION_BOX = -43,
     JP2_ERR_TRUNCATED = -50,
     JP2_ERR_STOPPED = -51,
+    JP2_ERR_META_INDEX = -54,
+    JP2_ERR_CSPEC_INDEX = -55,
+    JP2_ERR_ICC = -56,
     JP2_ERR_CMAP_WITHOUT_PALETTE = -59,
     JP2_ERR_PALETTE_WITHOUT_CMAP = -61,
     JP2_ERR_PALETTE_MAPPING = -62,
@@ -165,6 +168,22 @@ enum : S32 {
     JP2_CHANNEL_PREMULTIPLIED = 2,
     JP2_CHANNEL_UNSPECIFIED = 0xFFFF
 };
+// CIE Lab parameters of an enumerated Lab colour specification.
+struct JP2_Lab {
+    U32 rl, ol, ra, oa, rb, ob, il;
+};
+// The colour specifications in file order, three values each: colour space
+// code (plus 1 with a palette), precedence, approximation. The array belongs
+// to the handle.
+JP2_Error JP2_Decompress_GetColorSpec(JP2_Decomp_Handle handle, S32* count, const S32** specs);
+// Puts the specification of that index in force.
+JP2_Error JP2_Decompress_SetColorSpec(JP2_Decomp_Handle handle, S32 index);
+// The ICC profile in force, as a copy the caller may change.
+JP2_Error JP2_Decompress_GetICC(JP2_Decomp_Handle handle, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetLAB(JP2_Decomp_Handle handle, JP2_Lab* lab);
+// result: 1 when the profile is usable or describes grey, RGB or YCbCr.
+JP2_Error JP2_General_CheckICC(const U8* profile, U32 length, S32* result, S32* usable,
+                               S32* channels);
 // Null when the file has no palette.
 JP2_Error JP2_Decompress_GetPalette(JP2_Decomp_Handle handle, const JP2_Palette** palette);
 // The channels after palette expansion: NPC + Csiz - 1 with a palette, else Csiz.

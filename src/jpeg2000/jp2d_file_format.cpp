@@ -162,43 +162,57 @@ JP2_Error read_resolution(JP2_Decomp* d, const Box& b) {
     return JP2_OK;
 }
 
-// Colour channels of an ICC profile's colour space; 0 for one not known.
-U32 icc_channels(U32 space) {
-    switch (space) {
-    case box_type('G', 'R', 'A', 'Y'):
-        return 1;
-    case box_type('2', 'C', 'L', 'R'):
-        return 2;
-    case box_type('C', 'M', 'Y', 'K'):
-    case box_type('4', 'C', 'L', 'R'):
-        return 4;
-    case box_type('R', 'G', 'B', ' '):
-    case box_type('X', 'Y', 'Z', ' '):
-    case box_type('L', 'a', 'b', ' '):
-    case box_type('L', 'u', 'v', ' '):
-    case box_type('Y', 'C', 'b', 'r'):
-    case box_type('Y', 'x', 'y', ' '):
-    case box_type('H', 'S', 'V', ' '):
-    case box_type('H', 'L', 'S', ' '):
-    case box_type('C', 'M', 'Y', ' '):
-    case box_type('3', 'C', 'L', 'R'):
-        return 3;
-    default:
-        break;
+// METH, PREC, APPROX, then an enumerated colour space or an ICC profile.
+JP2_Error read_colour(JP2_Decomp* d, const Box& b) {
+    U32 meth = 0, prec = 0, approx = 0;
+    if (b.end - b.content < 3) return JP2_ERR_SYNTAX;
+    if (read_be(d->cache, b.content, 1, &meth) || read_be(d->cache, b.content + 1, 1, &prec) ||
+        read_be(d->cache, b.content + 2, 1, &approx))
+        return JP2_ERR_TRUNCATED;
+    JP2_Decomp::CSpec cs{JP2_COLOUR_GREY, S32(prec), S32(approx), nullptr, 0, {}, false};
+    if (meth == 1) {
+        U32 e = 0;
+        if (read_be(d->cache, b.content + 3, 4, &e)) return JP2_ERR_TRUNCATED;
+        cs.code = colour_from_enum(e);
+        // Other enumerated spaces are taken as greyscale of precedence 128.
+        if (cs.code == 0) cs = {JP2_COLOUR_GREY, 128, 4, nullptr, 0, {}, false};
+        if (cs.code == JP2_COLOUR_LAB) {
+            U32 v[7] = {};
+            cs.lab_defaults = b.end - b.content != 35;
+            for (U32 i = 0; i < 7 && !cs.lab_defaults; ++i)
+                if (read_be(d->cache, b.content + 7 + 4 * i, 4, &v[i])) return JP2_ERR_TRUNCATED;
+            cs.lab = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+        }
+    } else if (meth == 2 || meth == 3) {
+        const U32 len = b.end - b.content - 3;
+        if (b.end - b.content < 3 + 128) return JP2_ERR_COLOUR_SPACE;
+        // The whole profile must be there before room is made for it.
+        U32 last = 0;
+        if (read_be(d->cache, b.end - 1, 1, &last)) return JP2_ERR_TRUNCATED;
+        cs.code = JP2_COLOUR_ICC;
+        cs.profile = jp2_alloc_array<U8>(d->memory, 2 * U64(len));
+        if (!cs.profile) return JP2_ERR_MEMORY;
+        cs.profile_len = len;
+        U32 got = 0;
+        JP2_Cache_Read(d->cache, b.content + 3, len, &got, cs.profile);
+        if (got != len) {
+            jp2_free(d->memory, cs.profile);
+            return JP2_ERR_TRUNCATED;
+        }
     }
-    // "5CLR" to "FCLR": 5 to 15 colours.
-    U32 first = space >> 24;
-    if ((space & 0xFFFFFF) == (box_type(' ', 'C', 'L', 'R') & 0xFFFFFF)) {
-        if (first >= '5' && first <= '9') return first - '0';
-        if (first >= 'A' && first <= 'F') return first - 'A' + 10;
+    if (!jp2_grow(d->memory, d->cspecs, d->cspec_cap, U64(d->ncspec) + 1)) {
+        jp2_free(d->memory, cs.profile);
+        return JP2_ERR_MEMORY;
     }
-    return 0;
+    d->cspecs[d->ncspec++] = cs;
+    // The first specification of the highest precedence is the one in force.
+    const S32 best = d->cspec_in_force < 0 ? -1000 : d->cspecs[d->cspec_in_force].precedence;
+    if (cs.precedence > best) return JP2_File_CSpec_Set(d, d->ncspec - 1);
+    return JP2_OK;
 }
 
 JP2_Error read_header_box(JP2_Decomp* d, const Box& header, bool* have_ihdr, bool* have_cmap) {
     U32 p = header.content;
-    bool have_colr = false;
-    S32 best_prec = -1000;
     while (p < header.end) {
         Box b{};
         JP2_Error e = read_box(d->cache, p, header.end, &b);
@@ -211,35 +225,7 @@ JP2_Error read_header_box(JP2_Decomp* d, const Box& header, bool* have_ihdr, boo
             d->header_components = nc;
             *have_ihdr = true;
         } else if (b.type == T_COLR) {
-            // The first specification of the highest precedence is the one in force.
-            U8 meth = 0, prec = 0;
-            if (b.end - b.content < 3) return JP2_ERR_SYNTAX;
-            if (JP2_Cache_Read_UChar(d->cache, b.content, &meth) ||
-                JP2_Cache_Read_UChar(d->cache, b.content + 1, &prec))
-                return JP2_ERR_TRUNCATED;
-            S32 code = JP2_COLOUR_GREY;
-            U32 icc_space = 0;
-            if (meth == 1) {
-                U32 cs = 0;
-                if (b.end - b.content < 7) return JP2_ERR_SYNTAX;
-                if (JP2_Cache_Read_ULong(d->cache, b.content + 3, &cs)) return JP2_ERR_TRUNCATED;
-                code = colour_from_enum(cs);
-                // Other enumerated spaces are taken as greyscale of precedence 128.
-                if (code == 0) {
-                    code = JP2_COLOUR_GREY;
-                    prec = 128;
-                }
-            } else if (meth == 2 || meth == 3) {
-                if (b.end - b.content < 3 + 128) return JP2_ERR_COLOUR_SPACE;
-                code = JP2_COLOUR_ICC;
-                if (read_be(d->cache, b.content + 3 + 16, 4, &icc_space)) return JP2_ERR_TRUNCATED;
-            }
-            if (!have_colr || S32(prec) > best_prec) {
-                d->colour_space = code;
-                d->icc_channels = code == JP2_COLOUR_ICC ? icc_channels(icc_space) : 0;
-                best_prec = prec;
-            }
-            have_colr = true;
+            e = read_colour(d, b);
         } else if (b.type == T_PCLR) {
             // Palette indices are delivered as they are; the caller applies the palette.
             if (!d->has_palette) e = read_palette(d, b);
@@ -456,10 +442,29 @@ JP2_Error JP2_File_Build_Component_Map(JP2_Decomp* d) {
 void JP2_File_Free_Boxes(JP2_Decomp* d) {
     JP2_Memory* m = d->memory;
     jp2_free(m, d->palette_block);
+    for (U32 i = 0; i < d->ncspec; ++i)
+        jp2_free(m, d->cspecs[i].profile);
+    jp2_free(m, d->cspecs);
+    jp2_free(m, d->cspec_out);
     jp2_free(m, d->palette.values);
     jp2_free(m, d->palette.sign);
     jp2_free(m, d->cmap);
     jp2_free(m, d->cdef);
     jp2_free(m, d->channel_map);
     jp2_free(m, d->defs);
+}
+
+JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i) {
+    if (i >= d->ncspec) return JP2_ERR_CSPEC_INDEX;
+    const JP2_Decomp::CSpec& cs = d->cspecs[i];
+    U32 channels = 0;
+    if (cs.code == JP2_COLOUR_ICC) {
+        bool usable = false;
+        JP2_Error e = JP2_ICC_Check(cs.profile, cs.profile_len, &usable, &channels);
+        if (e) return e;
+    }
+    d->cspec_in_force = S32(i);
+    d->colour_space = cs.code;
+    d->icc_channels = channels;
+    return JP2_OK;
 }

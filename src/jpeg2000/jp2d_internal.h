@@ -167,6 +167,19 @@ struct JP2_Decomp {
     bool have_res[2];
     JP2_Resolution_Record res[2];
     U32 icc_channels; // of the ICC profile in the colour specification in force
+    // Colour specifications in file order; profile holds twice the profile's
+    // length, the second half for the copy handed to callers.
+    struct CSpec {
+        S32 code, precedence, approximation;
+        U8* profile;
+        U32 profile_len;
+        JP2_Lab lab;
+        bool lab_defaults;
+    };
+    CSpec* cspecs;
+    U32 ncspec, cspec_cap;
+    S32 cspec_in_force;
+    S32* cspec_out;
     // Output channels: channel j comes from component map[j]; channel_of is
     // the inverse. defs describes the channels after palette expansion.
     U32* channel_map;
@@ -191,6 +204,11 @@ void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image);
 // jp2d_file_format
 // Recognises a JP2 file and finds its codestream; a raw codestream starts at 0.
 JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start);
+// Puts colour specification i in force (a profile is checked first).
+JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i);
+// jp2_icc
+U32 JP2_ICC_Space_Channels(U32 space);
+JP2_Error JP2_ICC_Check(const U8* profile, U32 length, bool* usable, U32* channels);
 // After the main header: the output channel map and channel descriptions.
 JP2_Error JP2_File_Build_Component_Map(JP2_Decomp* d);
 void JP2_File_Free_Boxes(JP2_Decomp* d);

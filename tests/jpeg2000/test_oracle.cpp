@@ -524,7 +524,7 @@ std::vector<U8> box(const char* type, const std::vector<U8>& content) {
     return b;
 }
 std::vector<U8> jp2_file(const std::vector<U8>& codestream, U32 w, U32 h, U32 nc,
-                         const std::vector<U8>& extra_header_boxes) {
+                         const std::vector<U8>& extra_header_boxes, bool srgb = true) {
     std::vector<U8> f = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
     std::vector<U8> ftyp = {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '};
     std::vector<U8> ihdr, colr = {1, 0, 0};
@@ -533,7 +533,7 @@ std::vector<U8> jp2_file(const std::vector<U8>& codestream, U32 w, U32 h, U32 nc
     put16(ihdr, nc);
     ihdr.insert(ihdr.end(), {7, 7, 0, 0});
     put32(colr, 16); // sRGB
-    std::vector<U8> hdr = box("ihdr", ihdr), c = box("colr", colr);
+    std::vector<U8> hdr = box("ihdr", ihdr), c = srgb ? box("colr", colr) : std::vector<U8>();
     hdr.insert(hdr.end(), c.begin(), c.end());
     hdr.insert(hdr.end(), extra_header_boxes.begin(), extra_header_boxes.end());
     for (const auto& b : {box("ftyp", ftyp), box("jp2h", hdr), box("jp2c", codestream)})
@@ -706,6 +706,124 @@ TEST(FileBoxes, ChannelDefinitionsReorder) {
     ASSERT_EQ(JP2_Decompress_GetPalette(hd, &pal), 0);
     EXPECT_EQ(pal, nullptr);
     JP2_Decompress_End(hd);
+#endif
+}
+
+// Colour specifications: precedence, the list, putting another in force,
+// ICC profiles (handed out as a copy, checked) and Lab defaults.
+TEST(FileBoxes, ColourSpecificationsAndProfiles) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/colr";
+    std::vector<U32> one(3, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(16, 16, 3, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 16,16,3,8,u -n 2 -o " + base + ".j2k"));
+    std::vector<U8> cs = read_file(base + ".j2k");
+    auto enumerated = [](U32 prec, U32 space, U32 approx = 0) {
+        std::vector<U8> c = {1, U8(prec), U8(approx)};
+        put32(c, space);
+        return box("colr", c);
+    };
+    // A three-component input profile: header, then a table of six tags.
+    auto profile = [](bool all_tags) {
+        std::vector<U8> p(128, 0);
+        const U32 len = 132 + 12 * 6;
+        for (int k = 0; k < 4; ++k)
+            p[k] = U8(len >> (24 - 8 * k));
+        std::memcpy(&p[12], "scnrRGB XYZ ", 12);
+        std::memcpy(&p[36], "acsp", 4);
+        put32(p, 6);
+        for (const char* t : {"rTRC", "gTRC", "bTRC", "rXYZ", "gXYZ", all_tags ? "bXYZ" : "cprt"}) {
+            p.insert(p.end(), t, t + 4);
+            put32(p, 0);
+            put32(p, 0);
+        }
+        return p;
+    };
+    auto icc_box = [](U32 prec, const std::vector<U8>& p) {
+        std::vector<U8> c = {2, U8(prec), 0};
+        c.insert(c.end(), p.begin(), p.end());
+        return box("colr", c);
+    };
+    auto open = [](const Source& src, JP2_Decomp_Handle* h) {
+        return JP2_Decompress_Start(h, nullptr, 0, nullptr, 0, read_cb,
+                                    reinterpret_cast<JP2_Property_Value>(&src));
+    };
+    struct {
+        std::vector<U8> boxes;
+        std::vector<S32> list; // three values per specification
+        S32 in_force;
+    } const cases[] = {
+        {cat({enumerated(0, 16), enumerated(2, 17)}), {20, 0, 0, 10, 2, 0}, 10},
+        {cat({enumerated(1, 17), enumerated(1, 16)}), {10, 1, 0, 20, 1, 0}, 10},
+        {enumerated(0, 13, 1), {10, 128, 4}, 10},
+        {cat({enumerated(0, 16), icc_box(1, profile(true))}), {20, 0, 0, 40, 1, 0}, 40},
+        {enumerated(0, 14), {60, 0, 0}, 60},
+    };
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        SCOPED_TRACE(k);
+        Source src{jp2_file(cs, 16, 16, 3, cases[k].boxes, false)};
+        JP2_Decomp_Handle h = nullptr;
+        ASSERT_EQ(open(src, &h), 0);
+        S32 n = 0, space = 0;
+        const S32* list = nullptr;
+        ASSERT_EQ(JP2_Decompress_GetColorSpec(h, &n, &list), 0);
+        ASSERT_EQ(std::vector<S32>(list, list + 3 * n), cases[k].list);
+        JP2_Decompress_GetProp(h, JP2_PROP_COLOUR_SPACE, &space, 0, 0);
+        EXPECT_EQ(space, cases[k].in_force);
+        U8* icc = nullptr;
+        U32 len = 0;
+        JP2_Lab lab{};
+        EXPECT_EQ(JP2_Decompress_GetICC(h, &icc, &len), space == 40 ? 0 : JP2_ERR_COLOUR_SPACE);
+        EXPECT_EQ(JP2_Decompress_GetLAB(h, &lab), space == 60 ? 0 : JP2_ERR_COLOUR_SPACE);
+        if (space == 40) {
+            std::vector<U8> want = profile(true);
+            ASSERT_EQ(std::vector<U8>(icc, icc + len), want);
+            icc[0] = 0xFF; // the caller's copy only
+            ASSERT_EQ(JP2_Decompress_GetICC(h, &icc, &len), 0);
+            EXPECT_EQ(std::vector<U8>(icc, icc + len), want);
+            EXPECT_EQ(JP2_Decompress_SetColorSpec(h, 0), 0);
+            JP2_Decompress_GetProp(h, JP2_PROP_COLOUR_SPACE, &space, 0, 0);
+            EXPECT_EQ(space, 20);
+        }
+        if (space == 60) {
+            EXPECT_EQ(lab.rl, 100u);
+            EXPECT_EQ(lab.oa, 128u);
+            EXPECT_EQ(lab.ob, 128u);
+            EXPECT_EQ(lab.il, 0x00443530u);
+        }
+        EXPECT_EQ(JP2_Decompress_SetColorSpec(h, n), JP2_ERR_CSPEC_INDEX);
+        JP2_Decompress_End(h);
+    }
+
+    // The profile check on its own.
+    std::vector<U8> short_profile = profile(true);
+    short_profile.resize(127);
+    struct {
+        std::vector<U8> p;
+        JP2_Error e;
+        S32 result, usable, channels;
+    } const checks[] = {
+        {profile(true), 0, 1, 1, 3},
+        {profile(false), 0, 1, 0, 3}, // an RGB profile, though not the restricted one
+        {short_profile, JP2_ERR_ICC, 0, 0, 0},
+    };
+    for (const auto& c : checks) {
+        S32 result = -1, usable = -1, channels = -1;
+        EXPECT_EQ(JP2_General_CheckICC(c.p.data(), U32(c.p.size()), &result, &usable, &channels),
+                  c.e);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(usable, c.usable);
+        EXPECT_EQ(channels, c.channels);
+    }
+    // A profile that fails the check refuses the file when it would be in force.
+    std::vector<U8> bad = profile(true);
+    std::memcpy(&bad[36], "xxxx", 4);
+    Source src{jp2_file(cs, 16, 16, 3, icc_box(0, bad), false)};
+    JP2_Decomp_Handle h = nullptr;
+    EXPECT_EQ(open(src, &h), JP2_ERR_ICC);
 #endif
 }
 
