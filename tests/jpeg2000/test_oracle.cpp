@@ -827,4 +827,40 @@ TEST(FileBoxes, ColourSpecificationsAndProfiles) {
 #endif
 }
 
+// A tile-part whose header is bad (here a SIZ where its SOD should be) is
+// skipped; the other tiles decode as before.
+TEST(TileParts, BadTilePartHeaderIsSkipped) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/badtp";
+    std::vector<U32> one(1, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(64, 64, 1, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 64,64,1,8,u -t 32,32 -n 2 -o " + base + ".j2k"));
+    Source good{read_file(base + ".j2k")};
+    Decoded ref = decode(good);
+    ASSERT_EQ(ref.result, 0);
+    // The SOT of tile 1: FF 90, Lsot 10, Isot 1.
+    Source bad = good;
+    size_t sot = 0;
+    for (size_t k = 0; k + 6 < bad.bytes.size() && !sot; ++k)
+        if (bad.bytes[k] == 0xFF && bad.bytes[k + 1] == 0x90 && bad.bytes[k + 2] == 0 &&
+            bad.bytes[k + 3] == 10 && bad.bytes[k + 4] == 0 && bad.bytes[k + 5] == 1)
+            sot = k;
+    ASSERT_NE(sot, 0u);
+    ASSERT_EQ(bad.bytes[sot + 12], 0xFF);
+    ASSERT_EQ(bad.bytes[sot + 13], 0x93);
+    bad.bytes[sot + 13] = 0x51;
+    Decoded d = decode(bad);
+    ASSERT_EQ(d.start, 0);
+    ASSERT_EQ(d.result, 0);
+    for (U32 y = 0; y < 64; ++y)
+        for (U32 x = 0; x < 64; ++x)
+            if (y >= 32 || x < 32) {
+                ASSERT_EQ(d.planes[0].v[y * 64 + x], ref.planes[0].v[y * 64 + x]);
+            }
+#endif
+}
+
 } // namespace
