@@ -639,6 +639,16 @@ TEST(FileBoxes, PaletteMappingAndResolution) {
     ASSERT_EQ(d.planes.size(), 1u);
     for (size_t i = 0; i < idx.size(); ++i)
         ASSERT_EQ(d.planes[0].v[i], idx[i]);
+    // Halved: indices are selected, never mixed; each output sample is the
+    // last of its pair in the first row of its pair of rows.
+    Decode_Options half;
+    half.reduce = 1;
+    Decoded r = decode(src, half);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.planes[0].w, w / 2);
+    for (U32 y = 0; y < h / 2; ++y)
+        for (U32 x = 0; x < w / 2; ++x)
+            ASSERT_EQ(r.planes[0].v[y * (w / 2) + x], idx[2 * y * w + 2 * x + 1]) << x << "," << y;
 
     // Inconsistent boxes refuse the file.
     std::vector<U8> cdef_no_blue;
@@ -851,6 +861,19 @@ TEST(TileParts, BadTilePartHeaderIsSkipped) {
     ASSERT_NE(sot, 0u);
     ASSERT_EQ(bad.bytes[sot + 12], 0xFF);
     ASSERT_EQ(bad.bytes[sot + 13], 0x93);
+    // Without its tile-part, tile 1 writes no lines; the others are whole.
+    U32 psot = 0;
+    for (int k = 0; k < 4; ++k)
+        psot = (psot << 8) | good.bytes[sot + 6 + k];
+    Source gone = good;
+    gone.bytes.erase(gone.bytes.begin() + long(sot), gone.bytes.begin() + long(sot + psot));
+    Decoded g = decode(gone);
+    ASSERT_EQ(g.result, 0);
+    for (U32 y = 0; y < 64; ++y)
+        for (U32 x = 0; x < 64; ++x)
+            ASSERT_EQ(g.planes[0].v[y * 64 + x],
+                      y < 32 && x >= 32 ? -1 : ref.planes[0].v[y * 64 + x]);
+
     bad.bytes[sot + 13] = 0x51;
     Decoded d = decode(bad);
     ASSERT_EQ(d.start, 0);
