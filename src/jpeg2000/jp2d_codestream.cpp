@@ -305,10 +305,12 @@ JP2_Error read_tlm(Header_State& hs, ByteReader& s, U32) {
     return JP2_OK;
 }
 
-JP2_Error read_com(Header_State&, ByteReader& s, U32) {
+JP2_Error read_com(Header_State& hs, ByteReader& s, U32 body_pos) {
     if (s.size() < 2) return JP2_ERR_SYNTAX;
+    const U32 length = U32(s.size());
     if (s.u16be() > 1) return JP2_ERR_SYNTAX;
-    return JP2_OK;
+    if (hs.tile_part) return JP2_OK;
+    return JP2_File_Meta_Data_Add(hs.d, JP2_META_COM, body_pos, length, nullptr);
 }
 
 JP2_Error build_tiles(JP2_Decomp* d);

@@ -520,3 +520,108 @@ JP2_Error JP2_General_CheckICC(const U8* profile, U32 length, S32* result, S32* 
                   : 0;
     return JP2_OK;
 }
+
+namespace {
+
+const U8 kIptc[16] = {0x33, 0xC7, 0xA4, 0xD2, 0xB8, 0x1D, 0x47, 0x23,
+                      0xA0, 0xBA, 0xF1, 0xA3, 0xE0, 0x97, 0xAD, 0x38};
+
+JP2_Error meta_count(JP2_Decomp* d, U32 kind, S32* count) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!count) return JP2_ERR_NULL;
+    JP2_Error e = kind == JP2_META_COM ? JP2_OK : JP2_File_Read_Additional_Boxes(d);
+    *count = S32(d->nmeta[kind]);
+    return e;
+}
+
+// Index of the item, or -1 (for kind UUID and iptc set, among the IPTC boxes).
+S32 meta_index(JP2_Decomp* d, U32 kind, S32 index, bool iptc) {
+    if (index < 0) return -1;
+    if (!iptc) return U32(index) < d->nmeta[kind] ? index : -1;
+    for (U32 i = 0; i < d->nmeta[JP2_META_UUID]; ++i)
+        if (!std::memcmp(d->meta[JP2_META_UUID][i].id, kIptc, 16) && index-- == 0) return S32(i);
+    return -1;
+}
+
+// Reads an item's content into the scratch buffer; an item running to the
+// end of the data is read until the data ends.
+JP2_Error meta_data(JP2_Decomp* d, U32 kind, S32 index, bool iptc, U8** data, U32* length) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!data || !length) return JP2_ERR_NULL;
+    if (kind != JP2_META_COM) {
+        JP2_Error e = JP2_File_Read_Additional_Boxes(d);
+        if (e) return e;
+    }
+    S32 i = meta_index(d, kind, index, iptc);
+    if (i < 0) return JP2_ERR_META_INDEX;
+    const JP2_Decomp::Meta_Item& it = d->meta[kind][i];
+    const bool to_end = it.length == 0xFFFFFFFFu;
+    U32 want = to_end ? 512 : it.length, have = 0;
+    for (;;) {
+        if (!jp2_grow(d->memory, d->scratch, d->scratch_cap, U64(have) + want + 1))
+            return JP2_ERR_MEMORY;
+        U32 got = 0;
+        JP2_Cache_Read(d->cache, it.content + have, want, &got, d->scratch + have);
+        have += got;
+        if (got < want || !to_end) break;
+    }
+    *data = d->scratch;
+    *length = have;
+    return !to_end && have < it.length ? 10 : JP2_OK;
+}
+
+} // namespace
+
+JP2_Error JP2_Decompress_GetXML_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_XML, count);
+}
+JP2_Error JP2_Decompress_GetXML_Data(JP2_Decomp_Handle d, S32 index, U8** data, U32* length) {
+    return meta_data(d, JP2_META_XML, index, false, data, length);
+}
+JP2_Error JP2_Decompress_GetIP_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_IPR, count);
+}
+JP2_Error JP2_Decompress_GetIP_Data(JP2_Decomp_Handle d, S32 index, U8** data, U32* length) {
+    return meta_data(d, JP2_META_IPR, index, false, data, length);
+}
+JP2_Error JP2_Decompress_GetUUID_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_UUID, count);
+}
+JP2_Error JP2_Decompress_GetUUID_Data(JP2_Decomp_Handle d, S32 index, U8** data, U32* length) {
+    return meta_data(d, JP2_META_UUID, index, false, data, length);
+}
+JP2_Error JP2_Decompress_GetUUID_Id(JP2_Decomp_Handle d, S32 index, U8* id) {
+    S32 n = 0;
+    JP2_Error e = meta_count(d, JP2_META_UUID, &n);
+    if (e) return e;
+    if (index < 0 || index >= n) return JP2_ERR_META_INDEX;
+    if (!id) return JP2_ERR_NULL;
+    std::memcpy(id, d->meta[JP2_META_UUID][index].id, 16);
+    return JP2_OK;
+}
+JP2_Error JP2_Decompress_GetIPTC_Num(JP2_Decomp_Handle d, S32* count) {
+    S32 n = 0;
+    JP2_Error e = meta_count(d, JP2_META_UUID, &n);
+    if (e) return e;
+    *count = 0;
+    while (meta_index(d, JP2_META_UUID, *count, true) >= 0)
+        ++*count;
+    return JP2_OK;
+}
+JP2_Error JP2_Decompress_GetIPTC_Data(JP2_Decomp_Handle d, S32 index, U8** data, U32* length) {
+    return meta_data(d, JP2_META_UUID, index, true, data, length);
+}
+JP2_Error JP2_Decompress_GetCOM_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_COM, count);
+}
+JP2_Error JP2_Decompress_GetCOM_Data(JP2_Decomp_Handle d, S32 index, S16* registration, U8** data,
+                                     U32* length) {
+    if (valid(d) && !registration) return JP2_ERR_NULL;
+    JP2_Error e = meta_data(d, JP2_META_COM, index, false, data, length);
+    if (e < 0) return e;
+    // Rcom first; the comment follows it.
+    *registration = *length >= 2 ? S16((d->scratch[0] << 8) | d->scratch[1]) : 0;
+    *data = d->scratch + (*length >= 2 ? 2 : *length);
+    *length = *length >= 2 ? *length - 2 : 0;
+    return e;
+}

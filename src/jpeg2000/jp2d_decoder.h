@@ -184,6 +184,21 @@ JP2_Error JP2_Decompress_GetLAB(JP2_Decomp_Handle handle, JP2_Lab* lab);
 // result: 1 when the profile is usable or describes grey, RGB or YCbCr.
 JP2_Error JP2_General_CheckICC(const U8* profile, U32 length, S32* result, S32* usable,
                                S32* channels);
+// Metadata of the file: XML, IPR, UUID (and among them IPTC) boxes and the
+// main header's comments. Data handed out lies in a buffer of the handle,
+// valid until the next data call; 10 instead of 0 means the data ends early.
+JP2_Error JP2_Decompress_GetXML_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetXML_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetIP_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetIP_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetUUID_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetUUID_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetUUID_Id(JP2_Decomp_Handle handle, S32 index, U8* id);
+JP2_Error JP2_Decompress_GetIPTC_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetIPTC_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetCOM_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetCOM_Data(JP2_Decomp_Handle handle, S32 index, S16* registration,
+                                     U8** data, U32* length);
 // Null when the file has no palette.
 JP2_Error JP2_Decompress_GetPalette(JP2_Decomp_Handle handle, const JP2_Palette** palette);
 // The channels after palette expansion: NPC + Csiz - 1 with a palette, else Csiz.

@@ -2,6 +2,8 @@
 // header and colour specification) and finds the contiguous codestream.
 #include "jpeg2000/jp2d_internal.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr U32 box_type(char a, char b, char c, char e) {
@@ -17,6 +19,10 @@ constexpr U32 T_CDEF = box_type('c', 'd', 'e', 'f');
 constexpr U32 T_RES = box_type('r', 'e', 's', ' ');
 constexpr U32 T_RESC = box_type('r', 'e', 's', 'c');
 constexpr U32 T_RESD = box_type('r', 'e', 's', 'd');
+constexpr U32 T_XML = box_type('x', 'm', 'l', ' ');
+constexpr U32 T_IPR = box_type('j', 'p', '2', 'i');
+constexpr U32 T_UUID = box_type('u', 'u', 'i', 'd');
+constexpr U32 T_UINF = box_type('u', 'i', 'n', 'f');
 constexpr U32 T_FTYP = box_type('f', 't', 'y', 'p');
 constexpr U32 BRAND_JP2 = box_type('j', 'p', '2', ' ');
 constexpr U32 BRAND_JPX = box_type('j', 'p', 'x', ' ');
@@ -211,6 +217,30 @@ JP2_Error read_colour(JP2_Decomp* d, const Box& b) {
     return JP2_OK;
 }
 
+// Lists a top-level metadata box; other boxes are left alone.
+JP2_Error list_meta_box(JP2_Decomp* d, const Box& b) {
+    const U32 length = b.end == 0xFFFFFFFFu ? 0xFFFFFFFFu : b.end - b.content;
+    switch (b.type) {
+    case T_XML:
+        return JP2_File_Meta_Data_Add(d, JP2_META_XML, b.content, length, nullptr);
+    case T_IPR:
+        return JP2_File_Meta_Data_Add(d, JP2_META_IPR, b.content, length, nullptr);
+    case T_UINF:
+        return JP2_File_Meta_Data_Add(d, JP2_META_UINF, b.content, length, nullptr);
+    case T_UUID: {
+        U8 id[16];
+        U32 got = 0;
+        if (length != 0xFFFFFFFFu && length < 16) return JP2_ERR_TRUNCATED;
+        JP2_Cache_Read(d->cache, b.content, 16, &got, id);
+        if (got != 16) return JP2_ERR_TRUNCATED;
+        return JP2_File_Meta_Data_Add(d, JP2_META_UUID, b.content + 16,
+                                      length == 0xFFFFFFFFu ? length : length - 16, id);
+    }
+    default:
+        return JP2_OK;
+    }
+}
+
 JP2_Error read_header_box(JP2_Decomp* d, const Box& header, bool* have_ihdr, bool* have_cmap) {
     U32 p = header.content;
     while (p < header.end) {
@@ -284,7 +314,10 @@ JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start) {
         if (b.type == T_HEADER) {
             e = read_header_box(d, b, &have_ihdr, &have_cmap);
             if (e) return e;
+        } else if ((e = list_meta_box(d, b))) {
+            return e;
         } else if (b.type == T_CODESTREAM) {
+            d->meta_walk = b.end == 0xFFFFFFFFu ? 0 : b.end;
             if (!have_ihdr) return JP2_ERR_SYNTAX;
             if (have_cmap && !d->has_palette) return JP2_ERR_CMAP_WITHOUT_PALETTE;
             if (d->has_palette && !have_cmap) return JP2_ERR_PALETTE_WITHOUT_CMAP;
@@ -445,6 +478,9 @@ void JP2_File_Free_Boxes(JP2_Decomp* d) {
     for (U32 i = 0; i < d->ncspec; ++i)
         jp2_free(m, d->cspecs[i].profile);
     jp2_free(m, d->cspecs);
+    for (U32 k = 0; k < 5; ++k)
+        jp2_free(m, d->meta[k]);
+    jp2_free(m, d->scratch);
     jp2_free(m, d->cspec_out);
     jp2_free(m, d->palette.values);
     jp2_free(m, d->palette.sign);
@@ -466,5 +502,30 @@ JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i) {
     d->cspec_in_force = S32(i);
     d->colour_space = cs.code;
     d->icc_channels = channels;
+    return JP2_OK;
+}
+
+JP2_Error JP2_File_Meta_Data_Add(JP2_Decomp* d, U32 kind, U32 content, U32 length, const U8* id) {
+    if (!jp2_grow(d->memory, d->meta[kind], d->meta_cap[kind], U64(d->nmeta[kind]) + 1))
+        return JP2_ERR_MEMORY;
+    JP2_Decomp::Meta_Item& it = d->meta[kind][d->nmeta[kind]++];
+    it.content = content;
+    it.length = length;
+    if (id) std::memcpy(it.id, id, 16);
+    return JP2_OK;
+}
+
+JP2_Error JP2_File_Read_Additional_Boxes(JP2_Decomp* d) {
+    // Boxes after the codestream: listed as long as headers can be read.
+    while (d->meta_walk) {
+        Box b{};
+        if (read_box(d->cache, d->meta_walk, 0xFFFFFFFFu, &b)) {
+            d->meta_walk = 0;
+            break;
+        }
+        JP2_Error e = list_meta_box(d, b);
+        d->meta_walk = b.end == 0xFFFFFFFFu || b.end <= d->meta_walk || e ? 0 : b.end;
+        if (e == JP2_ERR_MEMORY) return e;
+    }
     return JP2_OK;
 }

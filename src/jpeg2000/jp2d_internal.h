@@ -176,6 +176,18 @@ struct JP2_Decomp {
         JP2_Lab lab;
         bool lab_defaults;
     };
+    // Metadata: XML, IPR, UUID, UUID-info boxes and main-header COM segments.
+    // An item is its content's position and length (0xFFFFFFFF: to the end
+    // of the data); a COM item's content starts at its Rcom field.
+    struct Meta_Item {
+        U32 content, length;
+        U8 id[16];
+    };
+    Meta_Item* meta[5];
+    U32 nmeta[5], meta_cap[5];
+    U32 meta_walk; // where the walk over the boxes after the codestream goes on; 0 when done
+    U8* scratch;
+    U32 scratch_cap;
     CSpec* cspecs;
     U32 ncspec, cspec_cap;
     S32 cspec_in_force;
@@ -204,6 +216,10 @@ void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image);
 // jp2d_file_format
 // Recognises a JP2 file and finds its codestream; a raw codestream starts at 0.
 JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start);
+enum { JP2_META_XML, JP2_META_IPR, JP2_META_UUID, JP2_META_UINF, JP2_META_COM };
+JP2_Error JP2_File_Meta_Data_Add(JP2_Decomp* d, U32 kind, U32 content, U32 length, const U8* id);
+// Lists the metadata boxes after the codestream box, once.
+JP2_Error JP2_File_Read_Additional_Boxes(JP2_Decomp* d);
 // Puts colour specification i in force (a profile is checked first).
 JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i);
 // jp2_icc

@@ -886,4 +886,69 @@ TEST(TileParts, BadTilePartHeaderIsSkipped) {
 #endif
 }
 
+// Metadata: boxes before and after the codestream box, IPTC among the UUID
+// boxes, and the main header's comment.
+TEST(FileBoxes, MetadataGetters) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/meta";
+    std::vector<U32> one(1, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(16, 16, 1, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 16,16,1,8,u -n 2 -C hello -o " + base + ".j2k"));
+    std::vector<U8> cs = read_file(base + ".j2k");
+    const std::vector<U8> iptc = {0x33, 0xC7, 0xA4, 0xD2, 0xB8, 0x1D, 0x47, 0x23,
+                                  0xA0, 0xBA, 0xF1, 0xA3, 0xE0, 0x97, 0xAD, 0x38};
+    std::vector<U8> other(16, 7);
+    std::vector<U8> f = jp2_file(cs, 16, 16, 1, {});
+    std::vector<U8> before =
+        cat({box("xml ", {'<', 'a', '/', '>'}), box("uuid", cat({iptc, {'I', 'P'}}))});
+    f.insert(f.end() - long(cs.size() + 8), before.begin(), before.end());
+    std::vector<U8> after = cat({box("uuid", cat({other, {1, 2, 3}})), box("jp2i", {9, 9})});
+    f.insert(f.end(), after.begin(), after.end());
+    Source src{f};
+    JP2_Decomp_Handle h = nullptr;
+    ASSERT_EQ(JP2_Decompress_Start(&h, nullptr, 0, nullptr, 0, read_cb,
+                                   reinterpret_cast<JP2_Property_Value>(&src)),
+              0);
+    S32 n = 0;
+    U8* data = nullptr;
+    U32 len = 0;
+    auto text = [&] { return std::string(reinterpret_cast<char*>(data), len); };
+    ASSERT_EQ(JP2_Decompress_GetXML_Num(h, &n), 0);
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(JP2_Decompress_GetXML_Data(h, 0, &data, &len), 0);
+    EXPECT_EQ(text(), "<a/>");
+    ASSERT_EQ(JP2_Decompress_GetUUID_Num(h, &n), 0);
+    EXPECT_EQ(n, 2);
+    ASSERT_EQ(JP2_Decompress_GetIPTC_Num(h, &n), 0);
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(JP2_Decompress_GetIPTC_Data(h, 0, &data, &len), 0);
+    EXPECT_EQ(text(), "IP");
+    EXPECT_EQ(JP2_Decompress_GetIPTC_Data(h, 1, &data, &len), JP2_ERR_META_INDEX);
+    U8 id[16];
+    ASSERT_EQ(JP2_Decompress_GetUUID_Id(h, 1, id), 0);
+    EXPECT_EQ(std::vector<U8>(id, id + 16), other);
+    ASSERT_EQ(JP2_Decompress_GetUUID_Data(h, 1, &data, &len), 0);
+    EXPECT_EQ(std::vector<U8>(data, data + len), std::vector<U8>({1, 2, 3}));
+    EXPECT_EQ(JP2_Decompress_GetUUID_Id(h, 2, id), JP2_ERR_META_INDEX);
+    ASSERT_EQ(JP2_Decompress_GetIP_Num(h, &n), 0);
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(JP2_Decompress_GetIP_Data(h, 0, &data, &len), 0);
+    EXPECT_EQ(std::vector<U8>(data, data + len), std::vector<U8>({9, 9}));
+    // Asked again, the boxes after the codestream are not listed twice.
+    ASSERT_EQ(JP2_Decompress_GetUUID_Num(h, &n), 0);
+    EXPECT_EQ(n, 2);
+    ASSERT_EQ(JP2_Decompress_GetCOM_Num(h, &n), 0);
+    ASSERT_EQ(n, 1);
+    S16 reg = -1;
+    ASSERT_EQ(JP2_Decompress_GetCOM_Data(h, 0, &reg, &data, &len), 0);
+    EXPECT_EQ(reg, 1);
+    EXPECT_EQ(text(), "hello");
+    EXPECT_EQ(JP2_Decompress_GetCOM_Data(h, 1, &reg, &data, &len), JP2_ERR_META_INDEX);
+    JP2_Decompress_End(h);
+#endif
+}
+
 } // namespace
