@@ -10,6 +10,10 @@
 # whole runs of a command-line decoder (read the file, decode, write the
 # image to /dev/shm): jp2decode, opj_decompress and grk_decompress. The
 # ratios compare like with like: opj_dec/ours, and the runs against jp2decode.
+#
+# The second table times the same three whole commands on the 4096 x 4096
+# RGB photo, 9/7 at 20:1, full and at reduction 2, with the peak resident
+# memory of each command (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/bench}
@@ -29,6 +33,7 @@ trap 'rm -rf "$dir" "$out"' EXIT
 # 9/7, five decomposition levels, 64 x 64 code-blocks, lossy; 5/3 lossless in 512 x 512 tiles.
 opj_compress -i "$dir/photo.ppm" -o "$dir/photo97.j2k" -I -n 6 -b 64,64 -r 8 >/dev/null
 opj_compress -i "$dir/photo2k.ppm" -o "$dir/tiled53.j2k" -n 6 -t 512,512 >/dev/null
+opj_compress -i "$dir/photo.ppm" -o "$dir/photo97_20.j2k" -I -r 20 >/dev/null
 rm -f "$dir/photo.ppm" "$dir/photo2k.ppm"
 
 source bench/timing.sh
@@ -59,3 +64,26 @@ row BM_Photo97_4096 photo97.j2k 0
 row BM_Photo97_4096_Reduce2 photo97.j2k 2
 row BM_Tiled53_2048 tiled53.j2k 0
 row BM_Tiled53_2048_Reduce2 tiled53.j2k 2
+
+# Whole commands: median wall time of three runs and the largest peak
+# resident set, in MiB.
+run_ms_peak() {
+  local t=$dir/time.txt ms=() kb=0
+  for _ in 1 2 3; do
+    /usr/bin/time -f '%e %M' -o "$t" "$@" >/dev/null 2>&1
+    read -r sec k <"$t"
+    ms+=("$(awk -v s="$sec" 'BEGIN { printf "%.0f", s * 1000 }')")
+    ((k > kb)) && kb=$k
+  done
+  printf '%s %s\n' "$(printf '%s\n' "${ms[@]}" | median3)" "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')"
+}
+echo
+printf '%-28s %14s %14s %14s\n' "photo 4096 RGB 9/7 20:1" "jp2decode" "opj -threads 1" "grk -H 1"
+printf '%-28s %14s %14s %14s\n' "" "ms / MiB" "ms / MiB" "ms / MiB"
+for reduce in 0 2; do
+  c=$(run_ms_peak "$cli" "$dir/photo97_20.j2k" "$out/c.ppm" --reduce "$reduce")
+  p=$(run_ms_peak env OPJ_NUM_THREADS=1 opj_decompress -threads 1 -i "$dir/photo97_20.j2k" \
+    -o "$out/o.ppm" -r "$reduce")
+  g=$(run_ms_peak grk_decompress -H 1 -i "$dir/photo97_20.j2k" -o "$out/g.ppm" -r "$reduce")
+  printf '%-28s %14s %14s %14s\n' "reduce $reduce" "${c/ / / }" "${p/ / / }" "${g/ / / }"
+done

@@ -71,6 +71,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JP2_Decompress_GetProp(h, JP2_PROP_NUM_COMPONENTS, &nc, 0, 0);
     JP2_Decompress_GetProp(h, JP2_PROP_NUM_TILES, &tiles, 0, 0);
     U32 sum = 0;
+    // The colour, palette and metadata getters, touching what they hand out.
+    const JP2_Palette* pal = nullptr;
+    if (JP2_Decompress_GetPalette(h, &pal) == 0 && pal)
+        for (U32 c = 0; c < pal->columns; ++c)
+            sum += pal->values[c][pal->entries - 1] + pal->depth[c];
+    const JP2_Channel_Def* defs = nullptr;
+    S32 n = 0;
+    if (JP2_Decompress_GetChannelDefs(h, &defs, &n) == 0)
+        for (S32 i = 0; i < n; ++i)
+            sum += defs[i].type;
+    const S32* specs = nullptr;
+    if (JP2_Decompress_GetColorSpec(h, &n, &specs) == 0)
+        for (S32 i = 0; i < n; ++i)
+            JP2_Decompress_SetColorSpec(h, i);
+    U8* bytes = nullptr;
+    U32 len = 0;
+    if (JP2_Decompress_GetICC(h, &bytes, &len) == 0 && len) sum += bytes[len - 1];
+    JP2_Lab lab;
+    JP2_Decompress_GetLAB(h, &lab);
+    S32 v = 0, hz = 0;
+    JP2_Decompress_GetResolution(h, &v, &hz, nullptr, 0, 1);
+    JP2_Error (*const getters[])(JP2_Decomp_Handle, S32, U8**,
+                                 U32*) = {JP2_Decompress_GetXML_Data, JP2_Decompress_GetIP_Data,
+                                          JP2_Decompress_GetUUID_Data, JP2_Decompress_GetIPTC_Data};
+    for (auto get : getters)
+        for (S32 i = 0; i < 3; ++i)
+            if (get(h, i, &bytes, &len) >= 0 && len) sum += bytes[len - 1];
+    S16 reg = 0;
+    if (JP2_Decompress_GetCOM_Data(h, 0, &reg, &bytes, &len) >= 0 && len) sum += bytes[len - 1];
     JP2_Decompress_SetProp(h, JP2_PROP_WRITE_CALLBACK,
                            reinterpret_cast<JP2_Property_Value>(&write_cb));
     JP2_Decompress_SetProp(h, JP2_PROP_WRITE_PARAM, reinterpret_cast<JP2_Property_Value>(&sum));

@@ -13,7 +13,7 @@ namespace {
 // the sample's own state.
 constexpr U32 F_NW = 1, F_N = 2, F_NE = 4, F_W = 8, F_E = 16, F_SW = 32, F_S = 64, F_SE = 128;
 constexpr U32 F_NNEG = 1u << 8, F_SNEG = 1u << 9, F_WNEG = 1u << 10, F_ENEG = 1u << 11;
-constexpr U32 F_SIG = 1u << 12, F_VISIT = 1u << 13, F_REFINED = 1u << 14, F_NEG = 1u << 15;
+constexpr U32 F_SIG = 1u << 12, F_VISIT = 1u << 13, F_REFINED = 1u << 14, F_NEG = JP2_FLAG_NEG;
 
 // Context numbers: 0-8 significance, 9-13 sign, 14-16 refinement.
 constexpr U32 CX_RUN = 17, CX_UNI = 18;
@@ -369,30 +369,7 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
         }
     }
 
-    // Region of interest (maxshift): background magnitudes come back down.
-    const U32 roi = tc->roi_shift;
-    const S32 thresh = roi ? S32(1) << roi : 0;
-    for (U32 y = 0; y < h; ++y) {
-        const S32* src = sc->coef + (y + 1) * stride + 1;
-        const U32* fl = sc->flags + (y + 1) * stride + 1;
-        if (reversible) {
-            S32* dst = static_cast<S32*>(out) + U64(y) * out_stride;
-            for (U32 x = 0; x < w; ++x) {
-                S32 v = src[x];
-                if (roi && v >= thresh) v >>= roi;
-                v >>= 1;
-                dst[x] = (fl[x] & F_NEG) ? -v : v;
-            }
-        } else {
-            F32* dst = static_cast<F32*>(out) + U64(y) * out_stride;
-            const F32 step = band->step;
-            for (U32 x = 0; x < w; ++x) {
-                S32 v = src[x];
-                if (roi && v >= thresh) v >>= roi;
-                F32 f = static_cast<F32>(v) * step;
-                dst[x] = (fl[x] & F_NEG) ? -f : f;
-            }
-        }
-    }
+    JP2_Dequant_Block(band, w, h, sc->coef + stride + 1, sc->flags + stride + 1, stride, reversible,
+                      tc->roi_shift, out, out_stride);
     return JP2_OK;
 }

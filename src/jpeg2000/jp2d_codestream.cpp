@@ -305,10 +305,12 @@ JP2_Error read_tlm(Header_State& hs, ByteReader& s, U32) {
     return JP2_OK;
 }
 
-JP2_Error read_com(Header_State&, ByteReader& s, U32) {
+JP2_Error read_com(Header_State& hs, ByteReader& s, U32 body_pos) {
     if (s.size() < 2) return JP2_ERR_SYNTAX;
+    const U32 length = U32(s.size());
     if (s.u16be() > 1) return JP2_ERR_SYNTAX;
-    return JP2_OK;
+    if (hs.tile_part) return JP2_OK;
+    return JP2_File_Meta_Data_Add(hs.d, JP2_META_COM, body_pos, length, nullptr);
 }
 
 JP2_Error build_tiles(JP2_Decomp* d);
@@ -514,7 +516,9 @@ JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d) {
     if (!buffer || !slots) e = JP2_ERR_MEMORY;
     U32 p = d->first_sot;
     // The walk ends quietly where the data ends (a truncated file decodes what
-    // it holds); a malformed tile-part header is refused.
+    // it holds); an SOT that fails its checks is refused, since nothing after
+    // it can be trusted. A tile-part whose header is bad behind a sound SOT is
+    // skipped: its tile decodes from the tile-parts that are sound.
     while (!e) {
         U16 m = 0, L = 0;
         if (JP2_Cache_Read_UShort(d->cache, p, &m) || m != M_SOT) break;
@@ -535,18 +539,19 @@ JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d) {
         t.poc_insert = 0;
         JP2_Error he = read_segments(hs, &q, M_SOD, buffer);
         if (he == JP2_ERR_TRUNCATED || he == JP2_ERR_DATA_END) break;
-        if (he) {
-            e = he;
-            break;
-        }
         JP2_Tile_Part part{};
         part.body_start = q + 2;
         part.body_end =
             psot ? static_cast<U32>(U64(p) + psot > 0xFFFFFFFFull ? 0xFFFFFFFFu : p + psot)
                  : 0xFFFFFFFFu;
-        if (part.body_end < part.body_start) {
-            e = JP2_ERR_SYNTAX;
+        if (he == JP2_ERR_MEMORY) {
+            e = he;
             break;
+        }
+        if (he || part.body_end < part.body_start) {
+            if (psot == 0) break;
+            p += psot;
+            continue;
         }
         bool has_ppt = false;
         for (U32 z = 0; z < 256; ++z)

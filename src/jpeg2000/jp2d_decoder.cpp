@@ -2,6 +2,8 @@
 // decoding entry points and release.
 #include "jpeg2000/jp2d_internal.h"
 
+#include <cstring>
+
 namespace {
 
 bool valid(const JP2_Decomp* d) {
@@ -103,6 +105,7 @@ void compute_output_sizes(JP2_Decomp* d, U32 r, U32 m) {
 void release(JP2_Decomp* d) {
     JP2_Memory* m = d->memory;
     JP2_Image_Delete(m, &d->image);
+    JP2_File_Free_Boxes(d);
     JP2_Cache_Delete(&d->cache);
     jp2_free(m, d->out_w);
     jp2_free(m, d->out_h);
@@ -124,6 +127,8 @@ JP2_Error start(JP2_Decomp* d) {
     if (e) return e;
     // A JP2 file without a colour specification keeps code 0.
     if (!d->is_jp2) d->colour_space = d->mct ? JP2_COLOUR_SRGB : JP2_COLOUR_GREY;
+    e = JP2_File_Build_Component_Map(d);
+    if (e) return e;
     U32 n = d->image->Csiz;
     d->out_w = jp2_alloc_array<U32>(d->memory, n);
     d->out_h = jp2_alloc_array<U32>(d->memory, n);
@@ -164,6 +169,7 @@ JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc al
     d->read_param = read_param;
     e = JP2_Cache_New(&d->cache, m, read, read_param, 1);
     d->magic = JP2_MAGIC;
+    d->cspec_in_force = -1;
     if (!e) e = start(d);
     // A block the cache could not hold looked like the end of the data.
     if (JP2_Cache_Take_Error(d->cache)) e = JP2_ERR_MEMORY;
@@ -386,4 +392,236 @@ JP2_Error JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle d) {
     if (!valid(d)) return JP2_ERR_HANDLE;
     d->mct = false;
     return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetPalette(JP2_Decomp_Handle d, const JP2_Palette** palette) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!palette) return JP2_ERR_NULL;
+    *palette = d->has_palette ? &d->palette : nullptr;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetChannelDefs(JP2_Decomp_Handle d, const JP2_Channel_Def** defs,
+                                        S32* count) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!defs || !count) return JP2_ERR_NULL;
+    *defs = d->defs;
+    *count = S32(d->ndefs);
+    return JP2_OK;
+}
+
+namespace {
+
+// N * 10^E / D * scale, rounded: a negative exponent multiplies the divisor.
+S32 resolution_value(U32 num, U32 den, S32 exp, U64 scale, S32 extra_exp) {
+    exp += extra_exp;
+    long double top = (long double)num * scale, bottom = den;
+    for (; exp > 0; --exp)
+        top *= 10;
+    for (; exp < 0; ++exp)
+        bottom *= 10;
+    long double v = (top + bottom / 2) / bottom;
+    return v >= 2147483647.0L ? 2147483647 : S32(v);
+}
+
+} // namespace
+
+JP2_Error JP2_Decompress_GetResolution(JP2_Decomp_Handle d, S32* vertical, S32* horizontal,
+                                       JP2_Resolution_Record* raw, S32 unit, S32 which) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!vertical || !horizontal) return JP2_ERR_NULL;
+    if (which != 0 && which != 1) return JP2_ERR_RESOLUTION_BOX;
+    if (unit < 0 || unit > 2) return JP2_ERR_RESOLUTION_UNIT;
+    const JP2_Resolution_Record r = d->have_res[which] ? d->res[which] : JP2_Resolution_Record{};
+    if (raw) *raw = r;
+    *vertical = *horizontal = 0;
+    if (r.v_den == 0 || r.h_den == 0) return JP2_OK;
+    // Dots per inch: 0.0254 metres to the inch.
+    const U64 scale = unit == 0 ? 254 : unit == 1 ? 100 : 1;
+    const S32 extra = unit == 0 ? -4 : 0;
+    *vertical = resolution_value(r.v_num, r.v_den, r.v_exp, scale, extra);
+    *horizontal = resolution_value(r.h_num, r.h_den, r.h_exp, scale, extra);
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetColorSpec(JP2_Decomp_Handle d, S32* count, const S32** specs) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!count || !specs) return JP2_ERR_NULL;
+    *count = S32(d->ncspec);
+    *specs = nullptr;
+    if (!d->ncspec) return JP2_OK;
+    jp2_free(d->memory, d->cspec_out);
+    d->cspec_out = jp2_alloc_array<S32>(d->memory, 3 * U64(d->ncspec));
+    if (!d->cspec_out) return JP2_ERR_MEMORY;
+    for (U32 i = 0; i < d->ncspec; ++i) {
+        const JP2_Decomp::CSpec& cs = d->cspecs[i];
+        d->cspec_out[3 * i] = cs.code + (d->has_palette ? 1 : 0);
+        d->cspec_out[3 * i + 1] = cs.precedence;
+        d->cspec_out[3 * i + 2] = cs.approximation;
+    }
+    *specs = d->cspec_out;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_SetColorSpec(JP2_Decomp_Handle d, S32 index) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (index < 0) return JP2_ERR_CSPEC_INDEX;
+    return JP2_File_CSpec_Set(d, U32(index));
+}
+
+JP2_Error JP2_Decompress_GetICC(JP2_Decomp_Handle d, U8** data, U32* length) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!data || !length) return JP2_ERR_NULL;
+    if (d->colour_space != JP2_COLOUR_ICC || d->cspec_in_force < 0) return JP2_ERR_COLOUR_SPACE;
+    const JP2_Decomp::CSpec& cs = d->cspecs[d->cspec_in_force];
+    // The caller gets a copy: changing it leaves the decoder's profile alone.
+    std::memcpy(cs.profile + cs.profile_len, cs.profile, cs.profile_len);
+    *data = cs.profile + cs.profile_len;
+    *length = cs.profile_len;
+    return JP2_OK;
+}
+
+JP2_Error JP2_Decompress_GetLAB(JP2_Decomp_Handle d, JP2_Lab* lab) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!lab) return JP2_ERR_NULL;
+    if (d->colour_space != JP2_COLOUR_LAB || d->cspec_in_force < 0) return JP2_ERR_COLOUR_SPACE;
+    const JP2_Decomp::CSpec& cs = d->cspecs[d->cspec_in_force];
+    if (!cs.lab_defaults) {
+        *lab = cs.lab;
+        return JP2_OK;
+    }
+    // Offsets of a and b at half their components' ranges; illuminant D50.
+    auto half = [&](U32 c) {
+        if (!d->image || c >= d->image->Csiz) return U32(0);
+        S32 bits = d->image->precision[c] < 0 ? -d->image->precision[c] : d->image->precision[c];
+        return bits >= 1 && bits <= 32 ? U32(U64(1) << (bits - 1)) : U32(0);
+    };
+    *lab = {100, 0, 170, half(1), 200, half(2), 0x00443530};
+    return JP2_OK;
+}
+
+JP2_Error JP2_General_CheckICC(const U8* profile, U32 length, S32* result, S32* usable,
+                               S32* channels) {
+    if (!result || !usable || !channels) return JP2_ERR_NULL;
+    bool ok = false;
+    U32 n = 0;
+    *result = 0;
+    *usable = 0;
+    *channels = 0;
+    JP2_Error e = JP2_ICC_Check(profile, length, &ok, &n);
+    if (e) return e;
+    *usable = ok ? 1 : 0;
+    *channels = S32(n);
+    const U32 space =
+        (U32(profile[16]) << 24) | (U32(profile[17]) << 16) | (U32(profile[18]) << 8) | profile[19];
+    *result = ok || space == 0x47524159 /* GRAY */ || space == 0x52474220 /* RGB */ ||
+                      space == 0x59436272 /* YCbr */
+                  ? 1
+                  : 0;
+    return JP2_OK;
+}
+
+namespace {
+
+const U8 kIptc[16] = {0x33, 0xC7, 0xA4, 0xD2, 0xB8, 0x1D, 0x47, 0x23,
+                      0xA0, 0xBA, 0xF1, 0xA3, 0xE0, 0x97, 0xAD, 0x38};
+
+JP2_Error meta_count(JP2_Decomp* d, U32 kind, S32* count) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!count) return JP2_ERR_NULL;
+    JP2_Error e = kind == JP2_META_COM ? JP2_OK : JP2_File_Read_Additional_Boxes(d);
+    *count = S32(d->nmeta[kind]);
+    return e;
+}
+
+// Index of the item, or -1 (for kind UUID and iptc set, among the IPTC boxes).
+S32 meta_index(JP2_Decomp* d, U32 kind, S32 index, bool iptc) {
+    if (index < 0) return -1;
+    if (!iptc) return U32(index) < d->nmeta[kind] ? index : -1;
+    for (U32 i = 0; i < d->nmeta[JP2_META_UUID]; ++i)
+        if (!std::memcmp(d->meta[JP2_META_UUID][i].id, kIptc, 16) && index-- == 0) return S32(i);
+    return -1;
+}
+
+// Reads an item's content into the scratch buffer; an item running to the
+// end of the data is read until the data ends.
+JP2_Error meta_data(JP2_Decomp* d, U32 kind, S32 index, bool iptc, U8** data, U32* length) {
+    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (!data || !length) return JP2_ERR_NULL;
+    if (kind != JP2_META_COM) {
+        JP2_Error e = JP2_File_Read_Additional_Boxes(d);
+        if (e) return e;
+    }
+    S32 i = meta_index(d, kind, index, iptc);
+    if (i < 0) return JP2_ERR_META_INDEX;
+    const JP2_Decomp::Meta_Item& it = d->meta[kind][i];
+    const bool to_end = it.length == 0xFFFFFFFFu;
+    U32 want = to_end ? 512 : it.length, have = 0;
+    for (;;) {
+        if (!jp2_grow(d->memory, d->scratch, d->scratch_cap, U64(have) + want + 1))
+            return JP2_ERR_MEMORY;
+        U32 got = 0;
+        JP2_Cache_Read(d->cache, it.content + have, want, &got, d->scratch + have);
+        have += got;
+        if (got < want || !to_end) break;
+    }
+    *data = d->scratch;
+    *length = have;
+    return !to_end && have < it.length ? 10 : JP2_OK;
+}
+
+} // namespace
+
+JP2_Error JP2_Decompress_GetXML_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_XML, count);
+}
+JP2_Error JP2_Decompress_GetXML_Data(JP2_Decomp_Handle d, S32 index, U8** data, U32* length) {
+    return meta_data(d, JP2_META_XML, index, false, data, length);
+}
+JP2_Error JP2_Decompress_GetIP_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_IPR, count);
+}
+JP2_Error JP2_Decompress_GetIP_Data(JP2_Decomp_Handle d, S32 index, U8** data, U32* length) {
+    return meta_data(d, JP2_META_IPR, index, false, data, length);
+}
+JP2_Error JP2_Decompress_GetUUID_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_UUID, count);
+}
+JP2_Error JP2_Decompress_GetUUID_Data(JP2_Decomp_Handle d, S32 index, U8** data, U32* length) {
+    return meta_data(d, JP2_META_UUID, index, false, data, length);
+}
+JP2_Error JP2_Decompress_GetUUID_Id(JP2_Decomp_Handle d, S32 index, U8* id) {
+    S32 n = 0;
+    JP2_Error e = meta_count(d, JP2_META_UUID, &n);
+    if (e) return e;
+    if (index < 0 || index >= n) return JP2_ERR_META_INDEX;
+    if (!id) return JP2_ERR_NULL;
+    std::memcpy(id, d->meta[JP2_META_UUID][index].id, 16);
+    return JP2_OK;
+}
+JP2_Error JP2_Decompress_GetIPTC_Num(JP2_Decomp_Handle d, S32* count) {
+    S32 n = 0;
+    JP2_Error e = meta_count(d, JP2_META_UUID, &n);
+    if (e) return e;
+    *count = 0;
+    while (meta_index(d, JP2_META_UUID, *count, true) >= 0)
+        ++*count;
+    return JP2_OK;
+}
+JP2_Error JP2_Decompress_GetIPTC_Data(JP2_Decomp_Handle d, S32 index, U8** data, U32* length) {
+    return meta_data(d, JP2_META_UUID, index, true, data, length);
+}
+JP2_Error JP2_Decompress_GetCOM_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_COM, count);
+}
+JP2_Error JP2_Decompress_GetCOM_Data(JP2_Decomp_Handle d, S32 index, S16* registration, U8** data,
+                                     U32* length) {
+    if (valid(d) && !registration) return JP2_ERR_NULL;
+    JP2_Error e = meta_data(d, JP2_META_COM, index, false, data, length);
+    if (e < 0) return e;
+    // Rcom first; the comment follows it.
+    *registration = *length >= 2 ? S16((d->scratch[0] << 8) | d->scratch[1]) : 0;
+    *data = d->scratch + (*length >= 2 ? 2 : *length);
+    *length = *length >= 2 ? *length - 2 : 0;
+    return e;
 }

@@ -104,8 +104,13 @@ enum : JP2_Error {
     JP2_ERR_NO_READ_CALLBACK = -30,
     JP2_ERR_RANGE = -35,
     JP2_ERR_REDUCTION = -40,
+    JP2_ERR_RESOLUTION_UNIT = -42,
+    JP2_ERR_RESOLUTION_BOX = -43,
     JP2_ERR_TRUNCATED = -50,
     JP2_ERR_STOPPED = -51,
+    JP2_ERR_META_INDEX = -54,
+    JP2_ERR_CSPEC_INDEX = -55,
+    JP2_ERR_ICC = -56,
     JP2_ERR_CMAP_WITHOUT_PALETTE = -59,
     JP2_ERR_PALETTE_WITHOUT_CMAP = -61,
     JP2_ERR_PALETTE_MAPPING = -62,
@@ -113,6 +118,7 @@ enum : JP2_Error {
     JP2_ERR_EMPTY_REGION = -67,
     JP2_ERR_NO_WRITE_CALLBACK = -70,
     JP2_ERR_GENERAL = -100,
+    JP2_ERR_RES_BOX = -999,
 };
 
 // Creates a handle and reads the file boxes and the main header. Null allocation
@@ -131,3 +137,75 @@ JP2_Error JP2_Decompress_End(JP2_Decomp_Handle handle);
 JP2_Error JP2_Decompress_GetPrecinct(JP2_Decomp_Handle handle, U8* ppx, U8* ppy, S32 tile,
                                      S16 component, S32 resolution);
 JP2_Error JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle handle);
+
+// The palette of a JP2 file, its columns in colour order (colour 1 first,
+// then opacity, then columns no channel definition names). The decoder
+// delivers the indices; the caller looks them up.
+struct JP2_Palette {
+    U32 entries;  // NE
+    U32 columns;  // NPC
+    U8* sign;     // per column: 1 for signed values
+    U8* depth;    // per column: bit depth, 1 to 32
+    U32** values; // per column: NE values
+};
+// Type (0 colour, 1 opacity, 2 premultiplied opacity, 0xFFFF unspecified) and
+// association (1-based colour, 0 none) of a channel after palette expansion.
+struct JP2_Channel_Def {
+    U32 type;
+    U32 association;
+};
+// A capture or display resolution as stored: numerator, denominator and
+// decimal exponent of grid points per metre, vertical then horizontal.
+struct JP2_Resolution_Record {
+    U16 v_num, v_den;
+    S8 v_exp;
+    U16 h_num, h_den;
+    S8 h_exp;
+};
+enum : S32 {
+    JP2_CHANNEL_COLOUR = 0,
+    JP2_CHANNEL_OPACITY = 1,
+    JP2_CHANNEL_PREMULTIPLIED = 2,
+    JP2_CHANNEL_UNSPECIFIED = 0xFFFF
+};
+// CIE Lab parameters of an enumerated Lab colour specification.
+struct JP2_Lab {
+    U32 rl, ol, ra, oa, rb, ob, il;
+};
+// The colour specifications in file order, three values each: colour space
+// code (plus 1 with a palette), precedence, approximation. The array belongs
+// to the handle.
+JP2_Error JP2_Decompress_GetColorSpec(JP2_Decomp_Handle handle, S32* count, const S32** specs);
+// Puts the specification of that index in force.
+JP2_Error JP2_Decompress_SetColorSpec(JP2_Decomp_Handle handle, S32 index);
+// The ICC profile in force, as a copy the caller may change.
+JP2_Error JP2_Decompress_GetICC(JP2_Decomp_Handle handle, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetLAB(JP2_Decomp_Handle handle, JP2_Lab* lab);
+// result: 1 when the profile is usable or describes grey, RGB or YCbCr.
+JP2_Error JP2_General_CheckICC(const U8* profile, U32 length, S32* result, S32* usable,
+                               S32* channels);
+// Metadata of the file: XML, IPR, UUID (and among them IPTC) boxes and the
+// main header's comments. Data handed out lies in a buffer of the handle,
+// valid until the next data call; 10 instead of 0 means the data ends early.
+JP2_Error JP2_Decompress_GetXML_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetXML_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetIP_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetIP_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetUUID_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetUUID_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetUUID_Id(JP2_Decomp_Handle handle, S32 index, U8* id);
+JP2_Error JP2_Decompress_GetIPTC_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetIPTC_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
+JP2_Error JP2_Decompress_GetCOM_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetCOM_Data(JP2_Decomp_Handle handle, S32 index, S16* registration,
+                                     U8** data, U32* length);
+// Null when the file has no palette.
+JP2_Error JP2_Decompress_GetPalette(JP2_Decomp_Handle handle, const JP2_Palette** palette);
+// The channels after palette expansion: NPC + Csiz - 1 with a palette, else Csiz.
+JP2_Error JP2_Decompress_GetChannelDefs(JP2_Decomp_Handle handle, const JP2_Channel_Def** defs,
+                                        S32* count);
+// which: 0 capture, 1 display. unit: 0 dots per inch, 1 grid points per metre
+// times 100, 2 grid points per metre. Both results are 0 when the file has no
+// such resolution or a zero denominator.
+JP2_Error JP2_Decompress_GetResolution(JP2_Decomp_Handle handle, S32* vertical, S32* horizontal,
+                                       JP2_Resolution_Record* raw, S32 unit, S32 which);

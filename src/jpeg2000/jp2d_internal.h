@@ -157,6 +157,47 @@ struct JP2_Decomp {
     bool is_jp2;
     S32 colour_space;
     bool has_palette;
+    // JP2 header boxes: palette, component mapping (CMP, MTYP, PCOL per
+    // entry), channel definitions (Cn, Typ, Asoc per entry), resolutions.
+    JP2_Palette palette;
+    U32* palette_block; // the values of every column
+    U32 ncmap, ncdef;
+    U32* cmap;
+    U32* cdef;
+    bool have_res[2];
+    JP2_Resolution_Record res[2];
+    U32 icc_channels; // of the ICC profile in the colour specification in force
+    // Colour specifications in file order; profile holds twice the profile's
+    // length, the second half for the copy handed to callers.
+    struct CSpec {
+        S32 code, precedence, approximation;
+        U8* profile;
+        U32 profile_len;
+        JP2_Lab lab;
+        bool lab_defaults;
+    };
+    // Metadata: XML, IPR, UUID, UUID-info boxes and main-header COM segments.
+    // An item is its content's position and length (0xFFFFFFFF: to the end
+    // of the data); a COM item's content starts at its Rcom field.
+    struct Meta_Item {
+        U32 content, length;
+        U8 id[16];
+    };
+    Meta_Item* meta[5];
+    U32 nmeta[5], meta_cap[5];
+    U32 meta_walk; // where the walk over the boxes after the codestream goes on; 0 when done
+    U8* scratch;
+    U32 scratch_cap;
+    CSpec* cspecs;
+    U32 ncspec, cspec_cap;
+    S32 cspec_in_force;
+    S32* cspec_out;
+    // Output channels: channel j comes from component map[j]; channel_of is
+    // the inverse. defs describes the channels after palette expansion.
+    U32* channel_map;
+    U32* channel_of;
+    JP2_Channel_Def* defs;
+    U32 ndefs;
     U32 header_components; // component count known before SIZ (ihdr or byte 40)
     U32 reduction;         // factor: 1 or a power of two
     U32 magnification;     // factor: 1 or a power of two up to 32
@@ -175,6 +216,18 @@ void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image);
 // jp2d_file_format
 // Recognises a JP2 file and finds its codestream; a raw codestream starts at 0.
 JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start);
+enum { JP2_META_XML, JP2_META_IPR, JP2_META_UUID, JP2_META_UINF, JP2_META_COM };
+JP2_Error JP2_File_Meta_Data_Add(JP2_Decomp* d, U32 kind, U32 content, U32 length, const U8* id);
+// Lists the metadata boxes after the codestream box, once.
+JP2_Error JP2_File_Read_Additional_Boxes(JP2_Decomp* d);
+// Puts colour specification i in force (a profile is checked first).
+JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i);
+// jp2_icc
+U32 JP2_ICC_Space_Channels(U32 space);
+JP2_Error JP2_ICC_Check(const U8* profile, U32 length, bool* usable, U32* channels);
+// After the main header: the output channel map and channel descriptions.
+JP2_Error JP2_File_Build_Component_Map(JP2_Decomp* d);
+void JP2_File_Free_Boxes(JP2_Decomp* d);
 
 // jp2d_progression
 JP2_Error JP2_Tile_Build_Structures(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
@@ -184,6 +237,15 @@ JP2_Error JP2_Tile_Read_Packets(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
 // jp2d_quant
 void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, const JP2_Tile_Component* tc,
                                       U32 comp, JP2_Comp_Decode* cd);
+// Sign bit of a sample in the code-block decoder's flag words.
+constexpr U32 JP2_FLAG_NEG = 1u << 15;
+// Turns a decoded code-block (magnitudes with their midpoint bit, sign in
+// F_NEG of the flags, both with row stride `stride`) into coefficients in out:
+// int32 for the reversible path, float for the irreversible one. A maxshift
+// region of interest of `roi_shift` bit-planes brings the region's
+// coefficients back down; background coefficients stay.
+void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, const U32* flags,
+                       U32 stride, bool reversible, U32 roi_shift, void* out, U32 out_stride);
 
 // jp2_adt_ebcot_decoder: decodes one code-block into out (w x h values, row
 // stride out_stride): int32 for the reversible path, float for the irreversible one.

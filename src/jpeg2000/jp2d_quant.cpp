@@ -37,3 +37,36 @@ void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* im, const JP2_Tile_Compon
         }
     }
 }
+
+void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, const U32* flags,
+                       U32 stride, bool reversible, U32 roi_shift, void* out, U32 out_stride) {
+    // A magnitude word carries one bit below the index (the midpoint of the
+    // last decoded bit-plane), so the index is the word shifted right by one.
+    // Whether a coefficient belongs to the region is decided on the index
+    // alone: with the midpoint bit counted, background magnitudes just under
+    // 2^s would be taken for region coefficients and shifted to nothing.
+    const U32 roi = roi_shift;
+    const S32 thresh = roi ? S32(1) << roi : 0;
+    for (U32 y = 0; y < h; ++y) {
+        const S32* src = mag + U64(y) * stride;
+        const U32* fl = flags + U64(y) * stride;
+        if (reversible) {
+            S32* dst = static_cast<S32*>(out) + U64(y) * out_stride;
+            for (U32 x = 0; x < w; ++x) {
+                S32 v = src[x];
+                if (roi && (v >> 1) >= thresh) v >>= roi;
+                v >>= 1;
+                dst[x] = (fl[x] & JP2_FLAG_NEG) ? -v : v;
+            }
+        } else {
+            F32* dst = static_cast<F32*>(out) + U64(y) * out_stride;
+            const F32 step = band->step;
+            for (U32 x = 0; x < w; ++x) {
+                S32 v = src[x];
+                if (roi && (v >> 1) >= thresh) v >>= roi;
+                F32 f = static_cast<F32>(v) * step;
+                dst[x] = (fl[x] & JP2_FLAG_NEG) ? -f : f;
+            }
+        }
+    }
+}

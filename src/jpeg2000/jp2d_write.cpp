@@ -79,7 +79,7 @@ template <typename T> struct Comp_Pipeline {
 // Reduction left over when a tile-component has fewer levels than the
 // reduction asks for (or a palette, whose indices must not be filtered):
 // groups of decoded samples and rows become one output sample, averaged, or
-// for palette indices the last one of each group.
+// for palette indices the last sample of each run in the group's first row.
 struct Scale {
     bool active;
     bool select;
@@ -176,7 +176,8 @@ JP2_Error write_row(JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 row, U32
     if (a >= b) return JP2_OK;
     if (d->progress && d->progress(d->progress_param)) return JP2_ERR_STOPPED;
     convert_and_pack(d, c, line + (a - x0), out, b - a);
-    return d->write(out, static_cast<S16>(c), row - reg.y0, a - reg.x0, b - a, d->write_param);
+    return d->write(out, static_cast<S16>(d->channel_of[c]), row - reg.y0, a - reg.x0, b - a,
+                    d->write_param);
 }
 
 JP2_Error flush_scaled(JP2_Decomp* d, U32 c, Comp_State& cs, const Comp_Region& reg) {
@@ -232,6 +233,8 @@ JP2_Error write_line(JP2_Decomp* d, U32 c, Comp_State& cs, const Comp_Region& re
     if (orow != sc.row) {
         e = flush_scaled(d, c, cs, reg);
         sc.row = orow;
+    } else if (sc.select) {
+        return JP2_OK; // palette indices: the group's first row stands for it
     }
     for (U32 i = 0; i < sc.in_w; ++i) {
         U32 o = static_cast<U32>((U64(i) * sc.out_w) / sc.in_w);
@@ -576,7 +579,8 @@ JP2_Error JP2_Write_Decode_Region(JP2_Decomp* d, const JP2_Rect& region) {
             if (x0 < wins[c].x1 && wins[c].x0 < x1 && y0 < wins[c].y1 && wins[c].y0 < y1)
                 wanted = true;
         }
-        if (wanted) e = decode_tile(d, t, k, regs, wins);
+        // A tile without tile-parts has nothing to show: its lines are not written.
+        if (wanted && im->tiles[t].part_count) e = decode_tile(d, t, k, regs, wins);
     }
     jp2_free(m, regs);
     return e;

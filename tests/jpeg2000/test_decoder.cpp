@@ -4,6 +4,7 @@
 // bound of the line-based design.
 #include "jp2_test_support.h"
 
+#include "jpeg2000/jp2d_internal.h"
 #include "support/need.h"
 
 #include <gtest/gtest.h>
@@ -519,6 +520,51 @@ TEST(Memory, BoundedByLineWidthNotArea) {
                 peaks[0], peaks[1]);
     EXPECT_LT(double(peaks[1]), 1.25 * double(peaks[0]));
 #endif
+}
+
+// Dequantising a hand-made code-block. Words are as the code-block decoder
+// leaves them: the index shifted left by one, plus the midpoint bit of the
+// last decoded bit-plane. No encoder here writes maxshift background
+// coefficients, so the region-of-interest cases are built by hand.
+TEST(Dequantisation, HandMadeCodeBlock) {
+    struct Case {
+        bool reversible;
+        U32 shift;
+        S32 word;
+        bool negative;
+        double want;
+    } const cases[] = {
+        {true, 0, 2 * 37 + 1, false, 37},    // lossless: the exact index
+        {true, 0, 2 * 37 + 1, true, -37},    //
+        {true, 5, 2 * 40 + 1, false, 1},     // region: 40 >> 5
+        {true, 5, 2 * 32 + 1, true, -1},     // the smallest region magnitude
+        {true, 5, 2 * 31 + 1, false, 31},    // background just under 2^5 stays
+        {true, 5, 0, false, 0},              //
+        {false, 0, 2 * 6 + 1, false, 6.5},   // decoded to bit-plane 0
+        {false, 0, 2 * 6 + 2, false, 7},     // decoded to bit-plane 1: midpoint of 6..8
+        {false, 5, 2 * 20 + 1, true, -20.5}, // background, not shifted
+        {false, 5, 2 * 64 + 1, false, 2},    // region: index 64 >> 5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "reversible " << c.reversible << " shift " << c.shift
+                                        << " word " << c.word);
+        // A 3 x 2 block in a wider stride; the case sits in the middle of row 1.
+        const U32 stride = 5;
+        S32 mag[2 * stride] = {};
+        U32 flags[2 * stride] = {};
+        mag[stride + 1] = c.word;
+        flags[stride + 1] = c.negative ? JP2_FLAG_NEG : 0;
+        JP2_Band band{};
+        band.step = 0.5f; // one step per index: words carry one fractional bit
+        union {
+            S32 i[6];
+            F32 f[6];
+        } out{};
+        JP2_Dequant_Block(&band, 3, 2, mag, flags, stride, c.reversible, c.shift, out.i, 3);
+        double got = c.reversible ? double(out.i[4]) : double(out.f[4]);
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(out.i[0], 0);
+    }
 }
 
 } // namespace

@@ -452,4 +452,503 @@ TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
 #endif
 }
 
+// 4:2:0 chroma: a PGM per component, or one PPM with the chroma stretched to
+// the luma's size. Lossless, so the raw input is the reference.
+TEST(Jp2decodeTool, SubsampledComponents) {
+#if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_JP2DECODE)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/sub";
+    const U32 w = 62, h = 46, cw = 31,
+              ch = 23; // even: the raw reader of opj_compress mis-sizes odd ones
+    std::vector<U8> raw = make_raw(w, h, 3, 8, {1, 2, 2}, {1, 2, 2});
+    ASSERT_TRUE(write_file(base + ".raw", raw));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base + ".raw -F " +
+                    std::to_string(w) + "," + std::to_string(h) + ",3,8,u@1x1:2x2:2x2 -o " + base +
+                    ".j2k -t 32,32"));
+    const size_t off[3] = {0, size_t(w) * h, size_t(w) * h + size_t(cw) * ch};
+    // Body of a PNM written by jp2decode: "P5|P6\nW H\nMAX\n".
+    auto body = [](const std::vector<U8>& f, unsigned* fw, unsigned* fh) {
+        int n = 0;
+        unsigned mx = 0;
+        char t[3] = {};
+        if (std::sscanf(reinterpret_cast<const char*>(f.data()), "%2s %u %u %u%n", t, fw, fh, &mx,
+                        &n) != 4)
+            return std::vector<U8>();
+        return std::vector<U8>(f.begin() + n + 1, f.end());
+    };
+
+    ASSERT_TRUE(run(std::string(KORVID_JP2DECODE) + " " + base + ".j2k " + base + "_out.pgm"));
+    const U32 sizes[3][2] = {{w, h}, {cw, ch}, {cw, ch}};
+    for (U32 c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        unsigned fw = 0, fh = 0;
+        std::vector<U8> b = body(read_file(base + "_out_" + std::to_string(c) + ".pgm"), &fw, &fh);
+        ASSERT_EQ(fw, sizes[c][0]);
+        ASSERT_EQ(fh, sizes[c][1]);
+        ASSERT_EQ(b.size(), size_t(fw) * fh);
+        EXPECT_TRUE(std::equal(b.begin(), b.end(), raw.begin() + off[c]));
+    }
+
+    ASSERT_TRUE(
+        run(std::string(KORVID_JP2DECODE) + " " + base + ".j2k " + base + "_up.ppm --upsample"));
+    unsigned fw = 0, fh = 0;
+    std::vector<U8> b = body(read_file(base + "_up.ppm"), &fw, &fh);
+    ASSERT_EQ(fw, w);
+    ASSERT_EQ(fh, h);
+    ASSERT_EQ(b.size(), size_t(w) * h * 3);
+    for (U32 y = 0; y < h; ++y)
+        for (U32 x = 0; x < w; ++x) {
+            ASSERT_EQ(b[(y * w + x) * 3], raw[y * w + x]);
+            for (U32 c = 1; c < 3; ++c)
+                ASSERT_EQ(b[(y * w + x) * 3 + c], raw[off[c] + (y * ch / h) * cw + x * cw / w]);
+        }
+#endif
+}
+
+// JP2 boxes around a codestream, built by hand: no encoder here writes
+// palettes, component mappings or channel definitions.
+void put32(std::vector<U8>& b, U32 v) {
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back(U8(v >> s));
+}
+void put16(std::vector<U8>& b, U32 v) {
+    b.push_back(U8(v >> 8));
+    b.push_back(U8(v));
+}
+std::vector<U8> box(const char* type, const std::vector<U8>& content) {
+    std::vector<U8> b;
+    put32(b, U32(content.size() + 8));
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), content.begin(), content.end());
+    return b;
+}
+std::vector<U8> jp2_file(const std::vector<U8>& codestream, U32 w, U32 h, U32 nc,
+                         const std::vector<U8>& extra_header_boxes, bool srgb = true) {
+    std::vector<U8> f = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    std::vector<U8> ftyp = {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '};
+    std::vector<U8> ihdr, colr = {1, 0, 0};
+    put32(ihdr, h);
+    put32(ihdr, w);
+    put16(ihdr, nc);
+    ihdr.insert(ihdr.end(), {7, 7, 0, 0});
+    put32(colr, 16); // sRGB
+    std::vector<U8> hdr = box("ihdr", ihdr), c = srgb ? box("colr", colr) : std::vector<U8>();
+    hdr.insert(hdr.end(), c.begin(), c.end());
+    hdr.insert(hdr.end(), extra_header_boxes.begin(), extra_header_boxes.end());
+    for (const auto& b : {box("ftyp", ftyp), box("jp2h", hdr), box("jp2c", codestream)})
+        f.insert(f.end(), b.begin(), b.end());
+    return f;
+}
+std::vector<U8> cat(std::initializer_list<std::vector<U8>> parts) {
+    std::vector<U8> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A palette image: one component of indices, a three-column palette whose
+// channel definitions put the colours in the order column 1, 2, 0. The
+// decoder delivers the indices and hands out the palette in colour order.
+// Also: the resolution box, and the refusals of inconsistent boxes.
+TEST(FileBoxes, PaletteMappingAndResolution) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/pal";
+    const U32 w = 16, h = 8;
+    std::vector<U8> idx;
+    for (U32 y = 0; y < h; ++y)
+        for (U32 x = 0; x < w; ++x)
+            idx.push_back(U8((x + y) % 4));
+    ASSERT_TRUE(write_file(base + ".raw", idx));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 16,8,1,8,u -n 2 -o " + base + ".j2k"));
+    std::vector<U8> cs = read_file(base + ".j2k");
+    // pclr: 4 entries, 3 columns of 8, 16 and 8 bits.
+    std::vector<U8> pclr;
+    put16(pclr, 4);
+    pclr.insert(pclr.end(), {3, 7, 15, 7});
+    for (U32 e = 0; e < 4; ++e) {
+        pclr.push_back(U8(10 + e));
+        put16(pclr, 1000 + e);
+        pclr.push_back(U8(200 + e));
+    }
+    std::vector<U8> cmap = {0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 2};
+    std::vector<U8> cdef;
+    for (U32 v : {3u, 0u, 0u, 3u, 1u, 0u, 1u, 2u, 0u, 2u})
+        put16(cdef, v);
+    std::vector<U8> resc;
+    for (U32 v : {3780u, 1u, 7560u, 2u})
+        put16(resc, v);
+    resc.insert(resc.end(), {0, 0});
+    std::vector<U8> res = box("res ", box("resc", resc));
+
+    Source src{
+        jp2_file(cs, w, h, 1, cat({box("pclr", pclr), box("cmap", cmap), box("cdef", cdef), res}))};
+    JP2_Decomp_Handle hd = nullptr;
+    ASSERT_EQ(JP2_Decompress_Start(&hd, nullptr, 0, nullptr, 0, read_cb,
+                                   reinterpret_cast<JP2_Property_Value>(&src)),
+              0);
+    S32 space = 0;
+    JP2_Decompress_GetProp(hd, JP2_PROP_COLOUR_SPACE, &space, 0, 0);
+    EXPECT_EQ(space, 21);
+    const JP2_Palette* pal = nullptr;
+    ASSERT_EQ(JP2_Decompress_GetPalette(hd, &pal), 0);
+    ASSERT_NE(pal, nullptr);
+    ASSERT_EQ(pal->entries, 4u);
+    ASSERT_EQ(pal->columns, 3u);
+    const U32 depth[3] = {16, 8, 8}, first[3] = {1000, 200, 10};
+    for (U32 c = 0; c < 3; ++c) {
+        EXPECT_EQ(pal->depth[c], depth[c]);
+        EXPECT_EQ(pal->sign[c], 0);
+        for (U32 e = 0; e < 4; ++e)
+            EXPECT_EQ(pal->values[c][e], first[c] + e);
+    }
+    const JP2_Channel_Def* defs = nullptr;
+    S32 ndefs = 0;
+    ASSERT_EQ(JP2_Decompress_GetChannelDefs(hd, &defs, &ndefs), 0);
+    ASSERT_EQ(ndefs, 3);
+    for (U32 c = 0; c < 3; ++c) {
+        EXPECT_EQ(defs[c].type, 0u);
+        EXPECT_EQ(defs[c].association, c + 1);
+    }
+    struct {
+        S32 unit, which, v, h;
+        JP2_Error e;
+    } const rescases[] = {
+        {0, 0, 96, 96, 0},
+        {1, 0, 378000, 378000, 0},
+        {2, 0, 3780, 3780, 0},
+        {2, 1, 0, 0, 0},
+        {3, 0, 0, 0, JP2_ERR_RESOLUTION_UNIT},
+        {0, 2, 0, 0, JP2_ERR_RESOLUTION_BOX},
+    };
+    for (const auto& rc : rescases) {
+        S32 v = -1, hz = -1;
+        JP2_Resolution_Record raw{};
+        ASSERT_EQ(JP2_Decompress_GetResolution(hd, &v, &hz, &raw, rc.unit, rc.which), rc.e);
+        if (rc.e) continue;
+        EXPECT_EQ(v, rc.v);
+        EXPECT_EQ(hz, rc.h);
+    }
+    JP2_Decompress_End(hd);
+    // One decoded channel: the indices, untouched.
+    Decoded d = decode(src);
+    ASSERT_EQ(d.result, 0);
+    ASSERT_EQ(d.planes.size(), 1u);
+    for (size_t i = 0; i < idx.size(); ++i)
+        ASSERT_EQ(d.planes[0].v[i], idx[i]);
+    // Halved: indices are selected, never mixed; each output sample is the
+    // last of its pair in the first row of its pair of rows.
+    Decode_Options half;
+    half.reduce = 1;
+    Decoded r = decode(src, half);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.planes[0].w, w / 2);
+    for (U32 y = 0; y < h / 2; ++y)
+        for (U32 x = 0; x < w / 2; ++x)
+            ASSERT_EQ(r.planes[0].v[y * (w / 2) + x], idx[2 * y * w + 2 * x + 1]) << x << "," << y;
+
+    // Inconsistent boxes refuse the file.
+    std::vector<U8> cdef_no_blue;
+    for (U32 v : {2u, 1u, 0u, 1u, 2u, 0u, 2u})
+        put16(cdef_no_blue, v);
+    std::vector<U8> bad_res = box("res ", box("resx", resc));
+    struct {
+        std::vector<U8> boxes;
+        JP2_Error e;
+    } const bad[] = {
+        {box("cmap", cmap), JP2_ERR_CMAP_WITHOUT_PALETTE},
+        {box("pclr", pclr), JP2_ERR_PALETTE_WITHOUT_CMAP},
+        {cat({box("pclr", pclr), box("cmap", cmap), box("cdef", cdef_no_blue)}),
+         JP2_ERR_CHANNEL_DEFINITION},
+        {cat({box("pclr", pclr), box("cmap", {0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 7})}),
+         JP2_ERR_PALETTE_MAPPING},
+        {bad_res, JP2_ERR_RES_BOX},
+        {box("pclr", {0, 4, 3, 7, 7}), JP2_ERR_TRUNCATED},
+    };
+    for (size_t k = 0; k < sizeof bad / sizeof bad[0]; ++k) {
+        SCOPED_TRACE(k);
+        Source b{jp2_file(cs, w, h, 1, bad[k].boxes)};
+        EXPECT_EQ(decode(b).start, bad[k].e);
+    }
+#endif
+}
+
+// Channel definitions that put opacity first: the colours come out as
+// channels 0 to 2 and the opacity as channel 3, each described so.
+TEST(FileBoxes, ChannelDefinitionsReorder) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/cdef";
+    const U32 w = 24, h = 20;
+    std::vector<U32> one(4, 1);
+    std::vector<U8> raw = make_raw(w, h, 4, 8, one, one);
+    ASSERT_TRUE(write_file(base + ".raw", raw));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base + ".raw -F 24,20,4,8,u -o " +
+                    base + ".j2k -mct 0 -n 3"));
+    std::vector<U8> cdef;
+    for (U32 v : {4u, 0u, 1u, 0u, 1u, 0u, 1u, 2u, 0u, 2u, 3u, 0u, 3u})
+        put16(cdef, v);
+    Source src{jp2_file(read_file(base + ".j2k"), w, h, 4, box("cdef", cdef))};
+    Decoded d = decode(src);
+    ASSERT_EQ(d.result, 0);
+    const U32 from[4] = {1, 2, 3, 0};
+    for (U32 ch = 0; ch < 4; ++ch)
+        for (size_t i = 0; i < size_t(w) * h; ++i)
+            ASSERT_EQ(d.planes[ch].v[i], raw[from[ch] * w * h + i]) << "channel " << ch;
+    JP2_Decomp_Handle hd = nullptr;
+    ASSERT_EQ(JP2_Decompress_Start(&hd, nullptr, 0, nullptr, 0, read_cb,
+                                   reinterpret_cast<JP2_Property_Value>(&src)),
+              0);
+    const JP2_Channel_Def* defs = nullptr;
+    S32 n = 0;
+    ASSERT_EQ(JP2_Decompress_GetChannelDefs(hd, &defs, &n), 0);
+    ASSERT_EQ(n, 4);
+    const JP2_Channel_Def want[4] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}};
+    for (U32 c = 0; c < 4; ++c) {
+        EXPECT_EQ(defs[c].type, want[c].type);
+        EXPECT_EQ(defs[c].association, want[c].association);
+    }
+    const JP2_Palette* pal = reinterpret_cast<const JP2_Palette*>(1);
+    ASSERT_EQ(JP2_Decompress_GetPalette(hd, &pal), 0);
+    EXPECT_EQ(pal, nullptr);
+    JP2_Decompress_End(hd);
+#endif
+}
+
+// Colour specifications: precedence, the list, putting another in force,
+// ICC profiles (handed out as a copy, checked) and Lab defaults.
+TEST(FileBoxes, ColourSpecificationsAndProfiles) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/colr";
+    std::vector<U32> one(3, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(16, 16, 3, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 16,16,3,8,u -n 2 -o " + base + ".j2k"));
+    std::vector<U8> cs = read_file(base + ".j2k");
+    auto enumerated = [](U32 prec, U32 space, U32 approx = 0) {
+        std::vector<U8> c = {1, U8(prec), U8(approx)};
+        put32(c, space);
+        return box("colr", c);
+    };
+    // A three-component input profile: header, then a table of six tags.
+    auto profile = [](bool all_tags) {
+        std::vector<U8> p(128, 0);
+        const U32 len = 132 + 12 * 6;
+        for (int k = 0; k < 4; ++k)
+            p[k] = U8(len >> (24 - 8 * k));
+        std::memcpy(&p[12], "scnrRGB XYZ ", 12);
+        std::memcpy(&p[36], "acsp", 4);
+        put32(p, 6);
+        for (const char* t : {"rTRC", "gTRC", "bTRC", "rXYZ", "gXYZ", all_tags ? "bXYZ" : "cprt"}) {
+            p.insert(p.end(), t, t + 4);
+            put32(p, 0);
+            put32(p, 0);
+        }
+        return p;
+    };
+    auto icc_box = [](U32 prec, const std::vector<U8>& p) {
+        std::vector<U8> c = {2, U8(prec), 0};
+        c.insert(c.end(), p.begin(), p.end());
+        return box("colr", c);
+    };
+    auto open = [](const Source& src, JP2_Decomp_Handle* h) {
+        return JP2_Decompress_Start(h, nullptr, 0, nullptr, 0, read_cb,
+                                    reinterpret_cast<JP2_Property_Value>(&src));
+    };
+    struct {
+        std::vector<U8> boxes;
+        std::vector<S32> list; // three values per specification
+        S32 in_force;
+    } const cases[] = {
+        {cat({enumerated(0, 16), enumerated(2, 17)}), {20, 0, 0, 10, 2, 0}, 10},
+        {cat({enumerated(1, 17), enumerated(1, 16)}), {10, 1, 0, 20, 1, 0}, 10},
+        {enumerated(0, 13, 1), {10, 128, 4}, 10},
+        {cat({enumerated(0, 16), icc_box(1, profile(true))}), {20, 0, 0, 40, 1, 0}, 40},
+        {enumerated(0, 14), {60, 0, 0}, 60},
+    };
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        SCOPED_TRACE(k);
+        Source src{jp2_file(cs, 16, 16, 3, cases[k].boxes, false)};
+        JP2_Decomp_Handle h = nullptr;
+        ASSERT_EQ(open(src, &h), 0);
+        S32 n = 0, space = 0;
+        const S32* list = nullptr;
+        ASSERT_EQ(JP2_Decompress_GetColorSpec(h, &n, &list), 0);
+        ASSERT_EQ(std::vector<S32>(list, list + 3 * n), cases[k].list);
+        JP2_Decompress_GetProp(h, JP2_PROP_COLOUR_SPACE, &space, 0, 0);
+        EXPECT_EQ(space, cases[k].in_force);
+        U8* icc = nullptr;
+        U32 len = 0;
+        JP2_Lab lab{};
+        EXPECT_EQ(JP2_Decompress_GetICC(h, &icc, &len), space == 40 ? 0 : JP2_ERR_COLOUR_SPACE);
+        EXPECT_EQ(JP2_Decompress_GetLAB(h, &lab), space == 60 ? 0 : JP2_ERR_COLOUR_SPACE);
+        if (space == 40) {
+            std::vector<U8> want = profile(true);
+            ASSERT_EQ(std::vector<U8>(icc, icc + len), want);
+            icc[0] = 0xFF; // the caller's copy only
+            ASSERT_EQ(JP2_Decompress_GetICC(h, &icc, &len), 0);
+            EXPECT_EQ(std::vector<U8>(icc, icc + len), want);
+            EXPECT_EQ(JP2_Decompress_SetColorSpec(h, 0), 0);
+            JP2_Decompress_GetProp(h, JP2_PROP_COLOUR_SPACE, &space, 0, 0);
+            EXPECT_EQ(space, 20);
+        }
+        if (space == 60) {
+            EXPECT_EQ(lab.rl, 100u);
+            EXPECT_EQ(lab.oa, 128u);
+            EXPECT_EQ(lab.ob, 128u);
+            EXPECT_EQ(lab.il, 0x00443530u);
+        }
+        EXPECT_EQ(JP2_Decompress_SetColorSpec(h, n), JP2_ERR_CSPEC_INDEX);
+        JP2_Decompress_End(h);
+    }
+
+    // The profile check on its own.
+    std::vector<U8> short_profile = profile(true);
+    short_profile.resize(127);
+    struct {
+        std::vector<U8> p;
+        JP2_Error e;
+        S32 result, usable, channels;
+    } const checks[] = {
+        {profile(true), 0, 1, 1, 3},
+        {profile(false), 0, 1, 0, 3}, // an RGB profile, though not the restricted one
+        {short_profile, JP2_ERR_ICC, 0, 0, 0},
+    };
+    for (const auto& c : checks) {
+        S32 result = -1, usable = -1, channels = -1;
+        EXPECT_EQ(JP2_General_CheckICC(c.p.data(), U32(c.p.size()), &result, &usable, &channels),
+                  c.e);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(usable, c.usable);
+        EXPECT_EQ(channels, c.channels);
+    }
+    // A profile that fails the check refuses the file when it would be in force.
+    std::vector<U8> bad = profile(true);
+    std::memcpy(&bad[36], "xxxx", 4);
+    Source src{jp2_file(cs, 16, 16, 3, icc_box(0, bad), false)};
+    JP2_Decomp_Handle h = nullptr;
+    EXPECT_EQ(open(src, &h), JP2_ERR_ICC);
+#endif
+}
+
+// A tile-part whose header is bad (here a SIZ where its SOD should be) is
+// skipped; the other tiles decode as before.
+TEST(TileParts, BadTilePartHeaderIsSkipped) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/badtp";
+    std::vector<U32> one(1, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(64, 64, 1, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 64,64,1,8,u -t 32,32 -n 2 -o " + base + ".j2k"));
+    Source good{read_file(base + ".j2k")};
+    Decoded ref = decode(good);
+    ASSERT_EQ(ref.result, 0);
+    // The SOT of tile 1: FF 90, Lsot 10, Isot 1.
+    Source bad = good;
+    size_t sot = 0;
+    for (size_t k = 0; k + 6 < bad.bytes.size() && !sot; ++k)
+        if (bad.bytes[k] == 0xFF && bad.bytes[k + 1] == 0x90 && bad.bytes[k + 2] == 0 &&
+            bad.bytes[k + 3] == 10 && bad.bytes[k + 4] == 0 && bad.bytes[k + 5] == 1)
+            sot = k;
+    ASSERT_NE(sot, 0u);
+    ASSERT_EQ(bad.bytes[sot + 12], 0xFF);
+    ASSERT_EQ(bad.bytes[sot + 13], 0x93);
+    // Without its tile-part, tile 1 writes no lines; the others are whole.
+    U32 psot = 0;
+    for (int k = 0; k < 4; ++k)
+        psot = (psot << 8) | good.bytes[sot + 6 + k];
+    Source gone = good;
+    gone.bytes.erase(gone.bytes.begin() + long(sot), gone.bytes.begin() + long(sot + psot));
+    Decoded g = decode(gone);
+    ASSERT_EQ(g.result, 0);
+    for (U32 y = 0; y < 64; ++y)
+        for (U32 x = 0; x < 64; ++x)
+            ASSERT_EQ(g.planes[0].v[y * 64 + x],
+                      y < 32 && x >= 32 ? -1 : ref.planes[0].v[y * 64 + x]);
+
+    bad.bytes[sot + 13] = 0x51;
+    Decoded d = decode(bad);
+    ASSERT_EQ(d.start, 0);
+    ASSERT_EQ(d.result, 0);
+    for (U32 y = 0; y < 64; ++y)
+        for (U32 x = 0; x < 64; ++x)
+            if (y >= 32 || x < 32) {
+                ASSERT_EQ(d.planes[0].v[y * 64 + x], ref.planes[0].v[y * 64 + x]);
+            }
+#endif
+}
+
+// Metadata: boxes before and after the codestream box, IPTC among the UUID
+// boxes, and the main header's comment.
+TEST(FileBoxes, MetadataGetters) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/meta";
+    std::vector<U32> one(1, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(16, 16, 1, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 16,16,1,8,u -n 2 -C hello -o " + base + ".j2k"));
+    std::vector<U8> cs = read_file(base + ".j2k");
+    const std::vector<U8> iptc = {0x33, 0xC7, 0xA4, 0xD2, 0xB8, 0x1D, 0x47, 0x23,
+                                  0xA0, 0xBA, 0xF1, 0xA3, 0xE0, 0x97, 0xAD, 0x38};
+    std::vector<U8> other(16, 7);
+    std::vector<U8> f = jp2_file(cs, 16, 16, 1, {});
+    std::vector<U8> before =
+        cat({box("xml ", {'<', 'a', '/', '>'}), box("uuid", cat({iptc, {'I', 'P'}}))});
+    f.insert(f.end() - long(cs.size() + 8), before.begin(), before.end());
+    std::vector<U8> after = cat({box("uuid", cat({other, {1, 2, 3}})), box("jp2i", {9, 9})});
+    f.insert(f.end(), after.begin(), after.end());
+    Source src{f};
+    JP2_Decomp_Handle h = nullptr;
+    ASSERT_EQ(JP2_Decompress_Start(&h, nullptr, 0, nullptr, 0, read_cb,
+                                   reinterpret_cast<JP2_Property_Value>(&src)),
+              0);
+    S32 n = 0;
+    U8* data = nullptr;
+    U32 len = 0;
+    auto text = [&] { return std::string(reinterpret_cast<char*>(data), len); };
+    ASSERT_EQ(JP2_Decompress_GetXML_Num(h, &n), 0);
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(JP2_Decompress_GetXML_Data(h, 0, &data, &len), 0);
+    EXPECT_EQ(text(), "<a/>");
+    ASSERT_EQ(JP2_Decompress_GetUUID_Num(h, &n), 0);
+    EXPECT_EQ(n, 2);
+    ASSERT_EQ(JP2_Decompress_GetIPTC_Num(h, &n), 0);
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(JP2_Decompress_GetIPTC_Data(h, 0, &data, &len), 0);
+    EXPECT_EQ(text(), "IP");
+    EXPECT_EQ(JP2_Decompress_GetIPTC_Data(h, 1, &data, &len), JP2_ERR_META_INDEX);
+    U8 id[16];
+    ASSERT_EQ(JP2_Decompress_GetUUID_Id(h, 1, id), 0);
+    EXPECT_EQ(std::vector<U8>(id, id + 16), other);
+    ASSERT_EQ(JP2_Decompress_GetUUID_Data(h, 1, &data, &len), 0);
+    EXPECT_EQ(std::vector<U8>(data, data + len), std::vector<U8>({1, 2, 3}));
+    EXPECT_EQ(JP2_Decompress_GetUUID_Id(h, 2, id), JP2_ERR_META_INDEX);
+    ASSERT_EQ(JP2_Decompress_GetIP_Num(h, &n), 0);
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(JP2_Decompress_GetIP_Data(h, 0, &data, &len), 0);
+    EXPECT_EQ(std::vector<U8>(data, data + len), std::vector<U8>({9, 9}));
+    // Asked again, the boxes after the codestream are not listed twice.
+    ASSERT_EQ(JP2_Decompress_GetUUID_Num(h, &n), 0);
+    EXPECT_EQ(n, 2);
+    ASSERT_EQ(JP2_Decompress_GetCOM_Num(h, &n), 0);
+    ASSERT_EQ(n, 1);
+    S16 reg = -1;
+    ASSERT_EQ(JP2_Decompress_GetCOM_Data(h, 0, &reg, &data, &len), 0);
+    EXPECT_EQ(reg, 1);
+    EXPECT_EQ(text(), "hello");
+    EXPECT_EQ(JP2_Decompress_GetCOM_Data(h, 1, &reg, &data, &len), JP2_ERR_META_INDEX);
+    JP2_Decompress_End(h);
+#endif
+}
+
 } // namespace

@@ -1,46 +1,123 @@
-// jp2decode FILE OUT.pgm|ppm [--reduce r] [--region x0,y0,x1,y1]
+// jp2decode FILE OUT.pgm|ppm [--reduce r] [--region x0,y0,x1,y1] [--upsample]
 //
 // Decodes a JP2 file or raw JPEG 2000 codestream through the decoder's public
 // interface and writes a PGM (one component) or PPM (three or more; the first
 // three are written). --reduce r drops r resolution levels; --region takes
 // pixel bounds at that resolution, right and bottom exclusive.
+//
+// Rows go to the output file as the decoder delivers them: only rows that are
+// not yet complete are held (one row of an untiled image, one row of tiles of
+// a tiled one), never the whole image, whatever size the header claims.
+// Components of different sizes (sub-sampled chroma, say) are written one PGM
+// per component, OUT with _0, _1 ... before its suffix; with --upsample the
+// smaller ones are stretched to the first component's size into one PPM.
 #include "jpeg2000/jp2d_decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Input {
-    std::vector<U8> bytes;
-};
-
 U32 read_cb(U8* dest, U32 offset, U32 length, JP2_Property_Value param) {
-    const Input* in = reinterpret_cast<const Input*>(param);
-    if (offset >= in->bytes.size()) return 0;
-    size_t n = in->bytes.size() - offset;
-    if (n > length) n = length;
-    std::memcpy(dest, in->bytes.data() + offset, n);
-    return static_cast<U32>(n);
+    const int fd = static_cast<int>(param);
+    U32 got = 0;
+    while (got < length) {
+        ssize_t n = pread(fd, dest + got, length - got, off_t(offset) + got);
+        if (n <= 0) break;
+        got += U32(n);
+    }
+    return got;
 }
 
-struct Plane {
-    U32 w = 0, h = 0, bps = 1;
-    std::vector<U32> samples;
+// The rows of one component that are still being filled or still needed.
+struct Component {
+    U32 w = 0, h = 0, bps = 1, maxval = 255;
+    struct Row {
+        std::vector<U32> v;
+        U32 filled = 0;
+    };
+    std::map<U32, Row> rows;
+    bool complete(U32 r) const {
+        auto it = rows.find(r);
+        return it != rows.end() && it->second.filled >= w;
+    }
+};
+
+// One output file: its channels, and the next row it writes.
+struct Sink {
+    std::string path;
+    FILE* f = nullptr;
+    std::vector<U32> channels;
+    U32 w = 0, h = 0, maxval = 255, next = 0;
+    std::vector<U8> line;
 };
 
 struct Output {
-    std::vector<Plane> planes;
+    std::vector<Component> comps;
+    std::vector<Sink> sinks;
+    bool failed = false;
 };
+
+// The row of component c that output row y of a sink of height h shows.
+U32 source_row(const Component& c, U32 y, U32 h) {
+    return h == c.h ? y : static_cast<U32>(U64(y) * c.h / h);
+}
+
+// Writes every row of every sink whose samples are all there, then drops the
+// component rows that no sink needs any more.
+bool flush(Output& out) {
+    for (Sink& s : out.sinks) {
+        while (s.next < s.h) {
+            bool ready = true;
+            for (U32 c : s.channels)
+                ready = ready && out.comps[c].complete(source_row(out.comps[c], s.next, s.h));
+            if (!ready) break;
+            const U32 n = U32(s.channels.size()), bytes = s.maxval > 255 ? 2 : 1;
+            s.line.resize(size_t(s.w) * n * bytes);
+            for (U32 k = 0; k < n; ++k) {
+                const Component& cp = out.comps[s.channels[k]];
+                const U32* src = cp.rows.at(source_row(cp, s.next, s.h)).v.data();
+                U8* dst = s.line.data() + k * bytes;
+                for (U32 x = 0; x < s.w; ++x, dst += n * bytes) {
+                    U32 v = src[s.w == cp.w ? x : static_cast<U32>(U64(x) * cp.w / s.w)];
+                    if (v > s.maxval) v = s.maxval;
+                    if (bytes == 2) {
+                        dst[0] = U8(v >> 8);
+                        dst[1] = U8(v);
+                    } else {
+                        dst[0] = U8(v);
+                    }
+                }
+            }
+            if (std::fwrite(s.line.data(), 1, s.line.size(), s.f) != s.line.size()) return false;
+            ++s.next;
+        }
+    }
+    for (U32 c = 0; c < out.comps.size(); ++c) {
+        Component& cp = out.comps[c];
+        U32 keep = cp.h;
+        for (const Sink& s : out.sinks)
+            if (std::find(s.channels.begin(), s.channels.end(), c) != s.channels.end())
+                keep = std::min(keep, s.next < s.h ? source_row(cp, s.next, s.h) : cp.h);
+        cp.rows.erase(cp.rows.begin(), cp.rows.lower_bound(keep));
+    }
+    return true;
+}
 
 S32 write_cb(const U8* s, S16 channel, U32 row, U32 col, U32 count, JP2_Property_Value param) {
     Output* out = reinterpret_cast<Output*>(param);
-    if (channel < 0 || U32(channel) >= out->planes.size()) return 0;
-    Plane& p = out->planes[channel];
-    if (row >= p.h || col + count > p.w) return -1000;
+    if (channel < 0 || U32(channel) >= out->comps.size()) return 0;
+    Component& p = out->comps[channel];
+    if (row >= p.h || col > p.w || count > p.w - col) return -1000;
+    Component::Row& r = p.rows[row];
+    if (r.v.empty()) r.v.assign(p.w, 0);
     for (U32 i = 0; i < count; ++i) {
         U32 v = 0;
         if (p.bps == 1) {
@@ -52,7 +129,12 @@ S32 write_cb(const U8* s, S16 channel, U32 row, U32 col, U32 count, JP2_Property
         } else {
             std::memcpy(&v, s + 4 * i, 4);
         }
-        p.samples[size_t(row) * p.w + col + i] = v;
+        r.v[col + i] = v;
+    }
+    r.filled += count;
+    if (!flush(*out)) {
+        out->failed = true;
+        return -1000;
     }
     return 0;
 }
@@ -62,19 +144,41 @@ int fail(const char* what, JP2_Error e) {
     return 1;
 }
 
+// OUT.pgm -> OUT_<c>.pgm
+std::string component_path(const std::string& out, U32 c) {
+    size_t dot = out.find_last_of('.');
+    size_t slash = out.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return out + "_" + std::to_string(c) + ".pgm";
+    return out.substr(0, dot) + "_" + std::to_string(c) + ".pgm";
+}
+
+void close_sinks(Output& out, bool remove) {
+    for (Sink& s : out.sinks) {
+        if (s.f) std::fclose(s.f);
+        s.f = nullptr;
+        if (remove) std::remove(s.path.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: jp2decode FILE OUT.pgm|ppm [--reduce r] [--region x0,y0,x1,y1]\n");
+        std::fprintf(stderr, "usage: jp2decode FILE OUT.pgm|ppm [--reduce r] "
+                             "[--region x0,y0,x1,y1] [--upsample]\n");
         return 2;
     }
     U32 reduce = 0;
+    bool upsample = false;
     JP2_Rect region{0, 0, 0, 0};
     for (int i = 3; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--reduce") && i + 1 < argc) {
             reduce = static_cast<U32>(std::strtoul(argv[++i], nullptr, 10));
+            if (reduce > 31) {
+                std::fprintf(stderr, "jp2decode: reduction out of range\n");
+                return 2;
+            }
         } else if (!std::strcmp(argv[i], "--region") && i + 1 < argc) {
             unsigned a, b, c, d;
             if (std::sscanf(argv[++i], "%u,%u,%u,%u", &a, &b, &c, &d) != 4) {
@@ -82,53 +186,47 @@ int main(int argc, char** argv) {
                 return 2;
             }
             region = {a, c, b, d};
+        } else if (!std::strcmp(argv[i], "--upsample")) {
+            upsample = true;
         } else {
             std::fprintf(stderr, "jp2decode: unknown argument %s\n", argv[i]);
             return 2;
         }
     }
-    Input in;
-    FILE* f = std::fopen(argv[1], "rb");
-    if (!f) {
+    const int fd = open(argv[1], O_RDONLY);
+    if (fd < 0) {
         std::perror(argv[1]);
         return 1;
     }
-    // One read of the whole file.
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0) in.bytes.resize(size_t(size));
-        std::rewind(f);
-    }
-    if (std::fread(in.bytes.data(), 1, in.bytes.size(), f) != in.bytes.size()) {
-        std::fprintf(stderr, "jp2decode: cannot read %s\n", argv[1]);
-        std::fclose(f);
-        return 1;
-    }
-    std::fclose(f);
 
     JP2_Decomp_Handle h = nullptr;
-    JP2_Error e = JP2_Decompress_Start(&h, nullptr, 0, nullptr, 0, read_cb,
-                                       reinterpret_cast<JP2_Property_Value>(&in));
-    if (e) return fail("cannot read the file", e);
+    JP2_Error e = JP2_Decompress_Start(&h, nullptr, 0, nullptr, 0, read_cb, JP2_Property_Value(fd));
+    if (e) return close(fd), fail("cannot read the file", e);
+    auto end = [&](const char* what, JP2_Error err) {
+        JP2_Decompress_End(h);
+        close(fd);
+        return fail(what, err);
+    };
     if (reduce &&
         (e = JP2_Decompress_SetProp(h, JP2_PROP_REDUCTION, JP2_Property_Value(1) << reduce)))
-        return JP2_Decompress_End(h), fail("cannot reduce", e);
+        return end("cannot reduce", e);
     S32 nc = 0;
     JP2_Decompress_GetProp(h, JP2_PROP_NUM_COMPONENTS, &nc, 0, 0);
-    U32 channels = nc >= 3 ? 3 : 1;
+    const U32 channels = nc >= 3 ? 3 : 1;
+    const bool has_region = region.x0 != region.x1 || region.y0 != region.y1;
     Output out;
-    out.planes.resize(channels);
+    out.comps.resize(channels);
+    bool same_size = true;
     for (U32 c = 0; c < channels; ++c) {
         S32 w = 0, hh = 0, prec = 0;
         JP2_Decompress_GetProp(h, JP2_PROP_WIDTH, &w, 0, S16(c));
         JP2_Decompress_GetProp(h, JP2_PROP_HEIGHT, &hh, 0, S16(c));
         JP2_Decompress_GetProp(h, JP2_PROP_PRECISION, &prec, 0, S16(c));
-        Plane& p = out.planes[c];
-        if (region.x0 != region.x1 || region.y0 != region.y1) {
+        Component& p = out.comps[c];
+        if (has_region) {
             if (region.x1 > U32(w) || region.y1 > U32(hh) || region.x0 >= region.x1 ||
                 region.y0 >= region.y1)
-                return JP2_Decompress_End(h),
-                       fail("region outside the image", JP2_ERR_EMPTY_REGION);
+                return end("region outside the image", JP2_ERR_EMPTY_REGION);
             w = S32(region.x1 - region.x0);
             hh = S32(region.y1 - region.y0);
         }
@@ -137,41 +235,67 @@ int main(int argc, char** argv) {
         p.w = U32(w);
         p.h = U32(hh);
         p.bps = bits <= 8 ? 1 : bits <= 16 ? 2 : 4;
-        p.samples.assign(size_t(p.w) * p.h, 0);
-        if (c > 0 && (p.w != out.planes[0].w || p.h != out.planes[0].h))
-            return JP2_Decompress_End(h), fail("components of different sizes", JP2_ERR_GENERAL);
+        p.maxval = bits >= 16 ? 65535 : (1u << bits) - 1;
+        if (c > 0 && (p.w != out.comps[0].w || p.h != out.comps[0].h)) same_size = false;
     }
-    S32 prec0 = 0;
-    JP2_Decompress_GetProp(h, JP2_PROP_PRECISION, &prec0, 0, 0);
-    S32 bits = S8(U8(prec0));
-    if (bits < 0) bits = -bits;
+    if (!same_size && has_region)
+        return end("a region of components of different sizes", JP2_ERR_GENERAL);
+    if (same_size || upsample) {
+        Sink s;
+        s.path = argv[2];
+        for (U32 c = 0; c < channels; ++c)
+            s.channels.push_back(c);
+        s.w = out.comps[0].w;
+        s.h = out.comps[0].h;
+        s.maxval = out.comps[0].maxval;
+        out.sinks.push_back(std::move(s));
+    } else {
+        for (U32 c = 0; c < channels; ++c) {
+            Sink s;
+            s.path = component_path(argv[2], c);
+            s.channels = {c};
+            s.w = out.comps[c].w;
+            s.h = out.comps[c].h;
+            s.maxval = out.comps[c].maxval;
+            out.sinks.push_back(std::move(s));
+        }
+    }
+    for (Sink& s : out.sinks) {
+        s.f = std::fopen(s.path.c_str(), "wb");
+        if (!s.f) {
+            std::perror(s.path.c_str());
+            close_sinks(out, true);
+            JP2_Decompress_End(h);
+            close(fd);
+            return 1;
+        }
+        std::fprintf(s.f, "P%c\n%u %u\n%u\n", s.channels.size() == 3 ? '6' : '5', s.w, s.h,
+                     s.maxval);
+    }
     JP2_Decompress_SetProp(h, JP2_PROP_WRITE_CALLBACK,
                            reinterpret_cast<JP2_Property_Value>(&write_cb));
     JP2_Decompress_SetProp(h, JP2_PROP_WRITE_PARAM, reinterpret_cast<JP2_Property_Value>(&out));
     e = JP2_Decompress_Region(h, region);
     JP2_Decompress_End(h);
-    if (e) return fail("decoding failed", e);
-
-    FILE* o = std::fopen(argv[2], "wb");
-    if (!o) {
-        std::perror(argv[2]);
-        return 1;
+    close(fd);
+    bool whole = true;
+    for (const Sink& s : out.sinks)
+        whole = whole && s.next == s.h;
+    bool written = true;
+    for (Sink& s : out.sinks)
+        written = written && std::ferror(s.f) == 0;
+    if (e || out.failed || !whole || !written) {
+        close_sinks(out, true);
+        if (out.failed || !written) return fail("cannot write the output", e);
+        return fail(e ? "decoding failed" : "the decoder left rows out", e);
     }
-    const Plane& p0 = out.planes[0];
-    U32 maxval = bits >= 16 ? 65535 : (1u << bits) - 1;
-    std::fprintf(o, "P%c\n%u %u\n%u\n", channels == 3 ? '6' : '5', p0.w, p0.h, maxval);
-    std::vector<U8> row;
-    for (U32 y = 0; y < p0.h; ++y) {
-        row.clear();
-        for (U32 x = 0; x < p0.w; ++x)
-            for (U32 c = 0; c < channels; ++c) {
-                U32 v = out.planes[c].samples[size_t(y) * p0.w + x];
-                if (v > maxval) v = maxval;
-                if (maxval > 255) row.push_back(U8(v >> 8));
-                row.push_back(U8(v));
-            }
-        std::fwrite(row.data(), 1, row.size(), o);
+    for (Sink& s : out.sinks) {
+        if (std::fclose(s.f) != 0) {
+            s.f = nullptr;
+            close_sinks(out, true);
+            return fail("cannot write the output", JP2_OK);
+        }
+        s.f = nullptr;
     }
-    std::fclose(o);
     return 0;
 }
