@@ -21,6 +21,17 @@ S32 T_INFO_nDrawInfoBox(BITMAP*, S32, S32, S32, S32, FOURCHARID, const FONT_DEF*
     return 0;
 }
 
+// The readouts over the sonar views are not drawn yet.
+void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP*, WINDOW_SPECIFICATION*) {}
+
+// No readout box stands over the sonar or chart views yet.
+S32 T_INFO_nBoxWidth_SonarView(S32, S32) {
+    return 0;
+}
+S32 T_INFO_nBoxWidth_TrackChartView(S32, S32) {
+    return 0;
+}
+
 // The byte of the display palette SPAL (1 to 3; 1 when unset).
 U8 T_INFO_u8ConvertAlphaVector(U32 u32AlphaVector) {
     U32 palette = 1;

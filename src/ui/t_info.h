@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graphics/g_types.h"
+#include "ui/u_view.h"
 
 // Box background styles for width W and height H at the anchor.
 typedef enum : U32 {
@@ -50,6 +51,14 @@ void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 nBoxWidth, S32 nHeight, S32 nXPosi
 S32 T_INFO_nDrawInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 nXPosition, S32 nYPosition,
                         FOURCHARID fcid, const FONT_DEF* pValueFont, const FONT_DEF* pUnitsFont,
                         INFO_BOX_STYLE eBoxStyle, INFO_JUSTIFICATION eJustification, U32 nLang);
+// The readout layer of the 2D sonar views (the user word sets the boxes'
+// transparency); a layer draw function of the view task.
+void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap,
+                                                     WINDOW_SPECIFICATION* psWindowSpec);
+// Width of the readout boxes at the left edge of a sonar view / a track or
+// chart view between rows nMinY and nMaxY, 0 when none stands there.
+S32 T_INFO_nBoxWidth_SonarView(S32 nMinY, S32 nMaxY);
+S32 T_INFO_nBoxWidth_TrackChartView(S32 nMinY, S32 nMaxY);
 // The byte of a packed alpha vector (lowest byte palette 1) that belongs to
 // the current display palette.
 U8 T_INFO_u8ConvertAlphaVector(U32 u32AlphaVector);
