@@ -216,6 +216,10 @@ TEST(TransducerEnable, ViewsAndItemsPerTransducerType) {
     own_the_task_keys();
     set_u32("SMSU", 0);
     Registry reg;
+    // From a unit without a transducer.
+    S_TRANSDUCER_vEnable(FALSE);
+    reg.drain();
+    reg.items.clear();
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         set_u32("CSFL", 0);
@@ -256,6 +260,7 @@ TEST(TransducerEnable, ViewsAndItemsPerTransducerType) {
 TEST(TransducerEnable, SuperUserItemsFollowTheModeAtTheirOwnCalls) {
     own_the_task_keys();
     Registry reg;
+    S_TRANSDUCER_vEnable(FALSE);
     set_u32("SMSU", 1);
     change_to(1);
     reg.drain();
