@@ -1,14 +1,15 @@
 // The sonar history: one column added per ping (store, colouring, screen
 // ring; the combined display adds the blending of two beams) and the full
 // re-render of an 800 x 480 sonar pane from the column store, which a range,
-// palette or sensitivity change asks for. The processing side is a stand-in
-// that stores the ping at the display clock and resamples it, as the real
-// one does, so the figures include one resample per column.
+// palette or sensitivity change asks for, and one frame of the 2D view. The processing side is a
+// stand-in that stores the ping at the display clock and resamples it, as the real one does, so the
+// figures include one resample per column.
 #include "core/h_database.h"
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
+#include "graphics/graphics.h"
 #include "sonar/s_fresamp.h"
 #include "sonar/s_synthsim.h"
 #include "sonar/t_n_history_internal.h"
@@ -102,6 +103,33 @@ void BM_FullReRender(benchmark::State& state) {
     state.SetLabel(select == BEAM_COMBINED ? "800 x 480, combined" : "800 x 480, 200 kHz");
 }
 BENCHMARK(BM_FullReRender)->Arg(1)->Arg(BEAM_COMBINED)->Unit(benchmark::kMillisecond);
+
+// One full frame of the 2D sonar view as the view task draws it: the ring
+// copy, fish, depth lines, scale and colour bar (an ordinary redraw), and
+// the same with the window marked for a re-render from the store.
+void BM_DrawFullScreenSonar(benchmark::State& state) {
+    const BOOLEAN rerender = state.range(0) != 0;
+    setup(1);
+    for (U32 i = 0; i < TSU_COLUMNS; ++i)
+        T_N_HISTORY_vAddColumns(1, 1);
+    L_MUTEX_LockWait(RES_S_INFO);
+    SonarViewInfo.u32DepthLines = 3;
+    SonarViewInfo.bColorIntensityBar = TRUE;
+    SonarViewInfo.bFishID = TRUE;
+    SonarViewInfo.u32ZKVWidth = 0;
+    L_MUTEX_Unlock(RES_S_INFO);
+    BITMAP* frame = G_BUFFERS_pCreateFullScreenBitmap();
+    WINDOW_SPECIFICATION spec{
+        SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {0, 479, 799, 0}, FALSE, 0};
+    for (auto _ : state) {
+        if (rerender) vTriggerAllTotalScreenUpdate();
+        T_N_HISTORY_vDrawFullScreenSonar(frame, &spec);
+        benchmark::ClobberMemory();
+    }
+    G_BUFFERS_vFreeFullScreenBitmap(frame);
+    state.SetLabel(rerender ? "800 x 480 with re-render" : "800 x 480 ordinary redraw");
+}
+BENCHMARK(BM_DrawFullScreenSonar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -55,9 +55,7 @@ BOOLEAN s_bInitTransducer = FALSE;
 TIMER_INFO* s_pTransducerSelectionDelay = nullptr;
 BOOLEAN s_bTransducerChanged = FALSE, s_bQuadBeamChange = FALSE, s_b2DBeamChange = FALSE;
 U32 s_u32SupportedBeamsLast2D = 0;
-BOOLEAN s_bSelectTvgView = TRUE;
 U32 db_u32ComboViewSonarWindowHeight = 480, db_u32ComboViewSonarWindowWidth = 400;
-BOOLEAN bTemperatureOverlay = TRUE;
 float fCurrentPingDepthMetres = 30.0f;
 U32 s_u32SystemState = 0;
 U32 s_u32ReadBeamPingMask = 0;
@@ -632,6 +630,12 @@ void on_yudp(DB_DATA_TYPE v, BOOLEAN) {
     }
     SonarViewInfo.unitsDepth = units;
     T_N_HISTORY_vCalculateMinimumDepthRange(units);
+    // Whether the lower-range setting means "Auto" depends on the unit: a
+    // setting read before the unit was known is judged again now.
+    F32 lower = 0.0f;
+    if (H_DATABASE_bFetchFloat(FCID("YSLD"), &lower, nullptr, nullptr) &&
+        T_N_PING_bAutoDepthRange(lower, units))
+        SonarViewInfo.Window[0].bManualDepthRange = FALSE;
     if (!SonarViewInfo.Window[0].bManualDepthRange) vAutoSelectLowerDepthRange();
     range_update();
 }
@@ -766,6 +770,8 @@ U32 s_u32UnZoomedWidth = 320;
 float s_fCurrentDepth = 0.0f;
 BEAM s_beamSelect = 1;
 std::atomic<BOOLEAN> s_bSonarCursorActive{FALSE};
+BOOLEAN s_bSelectTvgView = TRUE;
+BOOLEAN bTemperatureOverlay = TRUE;
 std::atomic<BOOLEAN> s_bEnableShortTxPing{FALSE};
 HistoryProcessOps g_HistoryProcess = {
     T_N_PROCESS_eGetDataForDisplay, T_N_PROCESS_vClearAllAccumulators,

@@ -130,8 +130,23 @@ BOOLEAN T_N_HISTORY_bGetNon360FVOrQuadViewLastVisited(void);
 BOOLEAN T_N_HISTORY_bTransducerSelected(U32 u32Transducer);
 // The lower range in use, metres.
 float T_N_HISTORY_fGetLowerRangeForDisplay(void);
-// Loads the 2D sonar palette for a display palette into the colour table.
+// Loads the 2D sonar palette of SSPL for a display palette into colour-table
+// entries 0 to 31 (entry 0 the background). The second form knows the
+// numbered palettes 1 to 3 and resets the unit on any other unknown value.
 void T_N_HISTORY_vSet2DColorTable(U32 u32DisplayPalette);
+void T_N_HISTORY_vSetColorTable(U32 u32DisplayPalette);
+
+// --- The sonar views (draw functions of the view task) ----------------------
+void T_N_HISTORY_vDrawFullScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_N_HISTORY_vDrawSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_N_HISTORY_vDrawDualBeamView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_N_HISTORY_vDrawZoomSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_N_HISTORY_vDrawDownAndSidebeamView(BITMAP* pBitmap,
+                                          WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// Window 0 in columns 0 to u32Width - 1, 480 - u32YOffset rows from the top,
+// for the downrigger views; the range shown in whole feet.
+void T_N_HISTORY_vDrawSonarOverlay(BITMAP* pBitmap, U32 u32Width, U32* lowerDepth, U32* upperDepth,
+                                   BOOLEAN bExpedite, U32 u32YOffset);
 // The zoom window's range from window 0's, the zoom level or the bottom
 // lock; called with RES_S_INFO held.
 void vSetupZoomRange(BOOLEAN bForceRecalculation);

@@ -71,6 +71,31 @@ void history_auto_range_step(void);
 void vSetSplitSonarRange(void);
 BOOLEAN bSideBeamViewActive(LAYER_ID CurrentLayer);
 
+// --- Drawing ---------------------------------------------------------------------
+// Colour of the beam-frequency labels, set with the palette.
+extern COLOR s_colorFrequencyIndicator;
+// Suppresses the depth lines and scale of the pane being drawn.
+extern BOOLEAN s_bSonarDoNotDisplayScale;
+// Where the sonar cursor may move: the sonar part of the pane last drawn.
+extern WINDOW_LOCATION CursorWindow;
+extern BOOLEAN s_bSelectTvgView;
+extern BOOLEAN bTemperatureOverlay;
+void vDrawSonarWindow(BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u32LeftPixel,
+                      U32 u32RightPixel, U32 u32Height, UNIT_TYPE unitsDepth, U32 u32DepthLines,
+                      BOOLEAN bFishID, BOOLEAN bDrawScale, LAYER_ID eView);
+// N lines dividing [upper, lower] digits into N + 1 parts, labelled at the
+// right pixel; eView chooses which readout boxes the lines stop at.
+void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u32RightPixel,
+                     U32 u32Height, U32 u32TopOffset, U32 u32UpperDigits, U32 u32LowerDigits,
+                     LAYER_ID eView);
+void vDrawDepthScale(BITMAP* pBitmap, U32 u32RightPixel, U32 u32UpperDigits, U32 u32LowerDigits,
+                     U32 u32Height, U32 u32TopOffset, BOOLEAN bManualFlag,
+                     BOOLEAN bSuppressDivider);
+void vDrawAScopeZKV(BITMAP* pBitmap, const U8* pu8DirectData, U32 u32XOffset, U32 u32Width);
+void T_N_HISTORY_vDrawColorIntensityBar(BITMAP* pBitmap);
+// The graph with its newest reading at x0 (drawn only at x0 = 799).
+void T_N_HISTORY_vDrawTemperatureChart(BITMAP* pBitmap, PIXEL x0, UNIT_TYPE unitsDepth);
+
 // --- Column add ----------------------------------------------------------------------
 void vProcessTemperature(void);
 float fLookbackForDepth(const FULL_SCREEN_TSU* pTsu, U32 u32LookbackCount);

@@ -18,7 +18,9 @@
 #include "sonar/s_fresamp.h"
 #include "sonar/s_synthsim.h"
 #include "sonar/s_synthsim_internal.h"
+#include "sonar/s_transducer_internal.h"
 #include "sonar/t_n_history_internal.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -580,4 +582,155 @@ TEST(SonarRanges, SideBeamsFollowAShallowBottom) {
     EXPECT_EQ(SonarViewInfo.Window[1].ScreenHistory.pBmp->pixels_high, 800);
     EXPECT_EQ(SonarViewInfo.Window[0].ScreenHistory.pBmp->pixels_wide, 800);
     SonarViewInfo.eQuadLayout = QUAD_LAYOUT_HORIZONTAL;
+}
+
+// ---- the views, drawn into a frame from the recording
+
+namespace {
+
+std::array<COLOR, 256> g_real_palette;
+
+// The unit's start-up colours with the default sonar palette over them.
+void real_palette() {
+    std::copy(g_acolInitialColorTable, g_acolInitialColorTable + 256, g_real_palette.begin());
+    gCOLOR_pcolColorTable = g_real_palette.data();
+    set_u32("SSPL", 0);
+    // What the grey-scale table reads besides its arguments.
+    set_u32("SSTS", 1);
+    H_DATABASE_bUpdateValueBoolean(FCID("YTVG"), TRUE, P_NORMAL);
+    T_N_HISTORY_vSet2DColorTable(1);
+    S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 10, 10,
+                                          SonarViewInfo.BottomView, 140, 0);
+}
+
+// The recording through the column add until every history is full.
+void fill_from_recording(BOOLEAN side_beams) {
+    Recording rec;
+    for (U32 i = 0; i < HISTORY_WIDTH + 20; ++i) {
+        const PING_DESCRIPTOR* p1 = rec.next(1);
+        add(0, rec.next(0));
+        add(1, p1);
+        // The side beams show the down beam's returns: enough for the
+        // layout of their panes.
+        if (side_beams) {
+            add(2, p1);
+            add(3, p1);
+        }
+    }
+}
+
+struct ViewSetup {
+    S32 view;
+    BEAM select;
+    U32 depth_lines;
+    BOOLEAN colour_bar;
+    BOOLEAN bottom_lock;
+    QUAD_LAYOUT layout;
+};
+
+void setup_view(const ViewSetup& v) {
+    s_fCurrentDepth = 8.0f;
+    // A 200/83 kHz transducer, no imaging one.
+    s_db_TransducerSelectArray[0] = 1;
+    s_db_TransducerSelectArray[1] = 0;
+    s_db_TransducerSelectArray[2] = 0;
+    s_transducer_set_current(0, 1);
+    s_transducer_set_current(1, 0);
+    set_u32("CSFL", 83);
+    SonarViewInfo.eQuadLayout = v.layout;
+    SonarViewInfo.u32ZoomLevel = 0;
+    SonarViewInfo.bBottomLockZoom = v.bottom_lock;
+    SonarViewInfo.fBottomRange = 3.0f;
+    s_u32UnZoomedWidth = 320;
+    setup(v.view, v.select, POST_PROCESS_BOTTOM_BLACK);
+    real_palette();
+    for (BEAM b = 0; b < 4; ++b)
+        s_sBeamInfo[b].bPinging = TRUE;
+    L_MUTEX_LockWait(RES_S_INFO);
+    SonarViewInfo.bBottomLockZoom = v.bottom_lock;
+    SonarViewInfo.u32DepthLines = v.depth_lines;
+    SonarViewInfo.bColorIntensityBar = v.colour_bar;
+    SonarViewInfo.u32ZKVWidth = 0;
+    if (v.view == SONAR_ZOOM_VIEW_PRIORITY) vSetupZoomRange(TRUE);
+    L_MUTEX_Unlock(RES_S_INFO);
+    bTemperatureOverlay = FALSE;
+    // The recording's replay adds noise of its own.
+    srand(1);
+    fill_from_recording(v.view == SONAR_SIDEVIEW_AND_DOWN);
+    vTriggerAllTotalScreenUpdate();
+}
+
+// One frame of a draw function, top row first.
+std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view) {
+    BITMAP* b = G_BUFFERS_pCreateFullScreenBitmap();
+    G_BMP_vSet(b, BackGroundColor);
+    WINDOW_SPECIFICATION spec{static_cast<LAYER_ID>(view),
+                              SPLIT_FULL_WINDOW,
+                              SPLIT_FULL_WINDOW,
+                              {0, 479, 799, 0},
+                              FALSE,
+                              0};
+    draw(b, &spec);
+    const COLOR* p = reinterpret_cast<const COLOR*>(b->pBuffer);
+    std::vector<U16> px;
+    for (U32 row = 0; row < 480; ++row)
+        px.insert(px.end(), p + row * b->__u32PixelWidthOfBuffer,
+                  p + row * b->__u32PixelWidthOfBuffer + 800);
+    G_BUFFERS_vFreeFullScreenBitmap(b);
+    return px;
+}
+
+::testing::AssertionResult golden(const std::string& name, const std::vector<U16>& px) {
+    return support::matches_golden(KORVID_SONAR_TEST_DIR "/goldens", KORVID_SONAR_ACTUAL, name, px,
+                                   800, 480);
+}
+
+} // namespace
+
+TEST(SonarViews, EachViewMatchesItsGolden) {
+    const struct {
+        const char* name;
+        DRAW_FUNCTION* draw;
+        ViewSetup setup;
+    } cases[] = {
+        {"sonar_2d",
+         T_N_HISTORY_vDrawFullScreenSonar,
+         {SONAR_VIEW_PRIORITY, 1, 3, TRUE, FALSE, QUAD_LAYOUT_HORIZONTAL}},
+        {"sonar_dual_beam",
+         T_N_HISTORY_vDrawDualBeamView,
+         {SONAR_DUAL_BEAM_VIEW_PRIORITY, 1, 3, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL}},
+        {"sonar_zoom_2x",
+         T_N_HISTORY_vDrawZoomSonar,
+         {SONAR_ZOOM_VIEW_PRIORITY, 1, 0, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL}},
+        {"sonar_zoom_bottom_lock",
+         T_N_HISTORY_vDrawZoomSonar,
+         {SONAR_ZOOM_VIEW_PRIORITY, 1, 0, FALSE, TRUE, QUAD_LAYOUT_HORIZONTAL}},
+        {"sonar_side_vertical",
+         T_N_HISTORY_vDrawDownAndSidebeamView,
+         {SONAR_SIDEVIEW_AND_DOWN, 1, 3, FALSE, FALSE, QUAD_LAYOUT_VERTICAL}},
+        {"sonar_side_horizontal",
+         T_N_HISTORY_vDrawDownAndSidebeamView,
+         {SONAR_SIDEVIEW_AND_DOWN, 1, 3, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL}},
+        {"sonar_side_flat",
+         T_N_HISTORY_vDrawDownAndSidebeamView,
+         {SONAR_SIDEVIEW_AND_DOWN, 1, 3, FALSE, FALSE, QUAD_LAYOUT_3_PANE_FLAT}},
+        {"sonar_side_slanted",
+         T_N_HISTORY_vDrawDownAndSidebeamView,
+         {SONAR_SIDEVIEW_AND_DOWN, 1, 3, FALSE, FALSE, QUAD_LAYOUT_3_PANE_SLANTED}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup_view(c.setup);
+        const std::vector<U16> first = frame(c.draw, c.setup.view);
+        EXPECT_TRUE(golden(c.name, first));
+        // A second frame copies the rings without re-rendering: the same picture.
+        EXPECT_EQ(frame(c.draw, c.setup.view), first);
+    }
+    SonarViewInfo.eQuadLayout = QUAD_LAYOUT_HORIZONTAL;
+    SonarViewInfo.bBottomLockZoom = FALSE;
+    bTemperatureOverlay = TRUE;
+    // The recording's pings are gone: later tests of the processing task
+    // must not reach the double.
+    g_fake.status.fill(ACCUMULATOR_HAD_NO_DATA);
+    g_fake.ping.fill(nullptr);
 }

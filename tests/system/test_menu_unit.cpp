@@ -75,9 +75,16 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         std::vector<U16> plain, menu;
         ASSERT_TRUE(u.screenshot(plain));
         u.keys("wait=500 POWER");
-        ASSERT_TRUE(eventually([&] {
-            return u.screenshot(menu) && menu[6 * 800 + 480] != plain[6 * 800 + 480];
-        })) << u.log();
+        // Most of the menu's box differs from the view under it, whatever
+        // that view shows.
+        const auto menu_shown = [&] {
+            int changed = 0;
+            for (int row = 20; row < 190; ++row)
+                for (int x = 330; x < 620; ++x)
+                    changed += menu[row * 800 + x] != plain[row * 800 + x];
+            return changed > 170 * 290 / 2;
+        };
+        ASSERT_TRUE(eventually([&] { return u.screenshot(menu) && menu_shown(); })) << u.log();
         EXPECT_EQ(u.setting("CMNU"), kNoMenu);
         u.keys("POWER");
 
