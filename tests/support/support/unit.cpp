@@ -36,6 +36,8 @@ Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<s
     if (prepare) prepare(root_);
     log_ = root_ + "/unit.log";
     if (args.empty()) args.push_back("nodisclaimer");
+    for (const std::string& e : env)
+        if (e == "KORVID_SIMULATOR=1") simulator_ = true;
     pid_ = fork();
     if (pid_ == 0) {
         if (!freopen(log_.c_str(), "w", stdout) ||
@@ -109,8 +111,14 @@ bool Unit::pending(const char* task) const {
     return logged("pending: " + std::string(task) + " is not built yet");
 }
 
+bool Unit::booted() {
+    return eventually([&] { return logged("started task 69 "); }, kWaitLimitMs, 20);
+}
+
 bool Unit::started() {
-    const bool ok = eventually([&] { return logged("started task 69 "); }, kWaitLimitMs, 20);
+    const bool ok = booted();
+    // A state written while the start-up screens are up starts the system.
+    if (ok) control(simulator_ ? "setting CCST 4" : "setting CCST 3");
     // The pending tasks say so as they start; give the last ones a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return ok;
@@ -172,6 +180,35 @@ void Unit::keys(const std::string& names) const {
     const std::string cmd =
         "KORVID_ROOT=" + shell_quote(root_) + " " + KORVID_KEYS_SCRIPT + " " + names;
     ASSERT_EQ(run_command(cmd), 0) << cmd;
+}
+
+::testing::AssertionResult matches_golden(const std::string& dir, const std::string& actual_dir,
+                                          const std::string& name, const std::vector<U16>& px,
+                                          int width, int height) {
+    const std::string golden = dir + "/" + name + ".png";
+    const char* regen = getenv("KORVID_REGENERATE_GOLDENS");
+    if (regen && *regen == '1') {
+        host_png_write(golden, px.data(), width, height);
+        return ::testing::AssertionFailure() << "wrote " << golden << ": look at it, then commit";
+    }
+    std::vector<U16> want;
+    int w = 0, h = 0;
+    const std::string actual = actual_dir + "/" + name + ".actual.png";
+    if (!host_png_read(golden, want, w, h)) {
+        host_png_write(actual, px.data(), width, height);
+        return ::testing::AssertionFailure() << "no golden " << golden << "; drawn: " << actual;
+    }
+    if (w != width || h != height || px.size() != want.size())
+        return ::testing::AssertionFailure() << "golden is " << w << "x" << h;
+    for (size_t i = 0; i < px.size(); ++i) {
+        if (want[i] == px[i]) continue;
+        host_png_write(actual, px.data(), width, height);
+        return ::testing::AssertionFailure()
+               << name << ": first difference at x " << i % width << ", row " << i / width
+               << " (golden 0x" << std::hex << want[i] << ", drawn 0x" << px[i] << std::dec
+               << "); the picture is in " << actual;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 bool is_task_name(const char* name) {

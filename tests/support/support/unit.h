@@ -55,8 +55,12 @@ class Unit {
     // in this build). The name must be one of the task table's.
     bool pending(const char* task) const;
     // True once every task has started and has had a moment to say whether
-    // it is pending.
+    // it is pending. The start-up screens are passed over at once: the state
+    // is written to CCST as the start-up menu's "Normal" row (or "Simulator"
+    // with KORVID_SIMULATOR=1) would, so no test waits for the 8 s splash.
     bool started();
+    // True once every task has started; the start-up screens stay up.
+    bool booted();
     // One line to the control FIFO.
     bool control(const std::string& line);
     // The text a dump command of the control FIFO ("settings", "ais" ...)
@@ -76,6 +80,7 @@ class Unit {
 
   private:
     std::string root_, log_;
+    bool simulator_ = false;
     pid_t pid_ = -1;
     int status_ = 0;
     bool exited_ = false;
@@ -93,6 +98,13 @@ inline bool seed_settings(const std::string& root, const std::string& items) {
     return system(cmd.c_str()) == 0;
 }
 #endif
+
+// Compares a screen with the PNG golden `dir`/`name`.png at zero tolerance;
+// a difference writes the picture to `actual_dir`. KORVID_REGENERATE_GOLDENS=1
+// writes the golden instead (and fails, so that it is looked at).
+::testing::AssertionResult matches_golden(const std::string& dir, const std::string& actual_dir,
+                                          const std::string& name, const std::vector<U16>& px,
+                                          int width, int height);
 
 // True when `name` is a task of the task table (a guard on a misspelt name
 // must fail, not skip for ever).
