@@ -3,7 +3,9 @@
 // keys, the splash's time-out and the transducer decide.
 #include "support/unit.h"
 
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,6 +80,40 @@ TEST(StartupUnit, UntouchedSplashStartsTheStateTheTransducerDecides) {
         EXPECT_TRUE(eventually([&] { return u.setting("CCST") == c.state; }, 30000)) << u.log();
         EXPECT_TRUE(u.logged(std::string("STARTUP: system state ") + c.state));
     }
+}
+
+TEST(StartupUnit, PowerHeldThroughTheCountdownStopsTheTasksAndPowersOff) {
+    Unit u;
+    ASSERT_TRUE(u.started()) << u.log();
+    std::vector<U16> before, countdown;
+    ASSERT_TRUE(u.screenshot(before));
+    u.keys("POWER:hold=4000");
+    ASSERT_TRUE(u.ended(60000)) << u.log();
+    EXPECT_EQ(u.exit_status(), 10);
+    // The start script sees the power-off and does not start the unit again.
+    EXPECT_EQ(access(u.path("/host/powered-off").c_str(), F_OK), 0);
+    const std::string log = u.log();
+    size_t last = at(log, "shutdown: power down");
+    ASSERT_NE(last, std::string::npos) << log;
+    // The tasks the first sweep left, each after the other (this build has
+    // no TSLP task key).
+    for (const char* task : {"shutdown: TMSG", "shutdown: TETH", "shutdown: TDSP"}) {
+        const size_t here = at(log, task);
+        ASSERT_NE(here, std::string::npos) << task << "\n" << log;
+        EXPECT_LT(last, here) << task;
+        last = here;
+    }
+}
+
+TEST(StartupUnit, ANewStartRemovesThePowerOffMark) {
+    Unit u([](const std::string& root) {
+        ASSERT_EQ(
+            system(
+                ("mkdir -p '" + root + "/host' && touch '" + root + "/host/powered-off'").c_str()),
+            0);
+    });
+    ASSERT_TRUE(u.started()) << u.log();
+    EXPECT_NE(access(u.path("/host/powered-off").c_str(), F_OK), 0);
 }
 
 } // namespace
