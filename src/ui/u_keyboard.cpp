@@ -4,8 +4,6 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_utils.h"
 
 #include <cstring>
 
