@@ -5,7 +5,6 @@
 #include "core/h_database.h"
 #include "ui/t_info.h"
 #include "ui/t_keyboard.h"
-#include "ui/t_startup.h"
 #include "ui/t_view.h"
 #include "ui/u_info.h"
 
@@ -16,12 +15,4 @@ void T_VIEW_vSetSRViewState(SR_VIEW_STATE) {}
 // went through.
 ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
     return 0;
-}
-
-// The start-up detection's result as the start-up code left it in ITXD
-// (1 found, 0 none, all ones not yet known).
-BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void) {
-    U32 v = 0;
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(FCID("ITXD"), &v, &valid, nullptr) && valid && v == 1;
 }

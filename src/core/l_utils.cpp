@@ -298,13 +298,21 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
 
 void DD_POWER_vSetupPins(void) {}
 void DD_POWER_vShutdown(void) {
+    // The power goes, the process ends as at a reset: the marker tells the
+    // start script not to start the unit again.
+    if (!host_root().empty()) {
+        const std::string dir = host_map_path("/host");
+        host_make_dirs(dir);
+        const int fd = open((dir + "/powered-off").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) close(fd);
+    }
     lm_exit(__FILE_NAME__, __LINE__, 10);
 }
 void H_SHUTDOWN_vShutdown(void) {
     DD_POWER_vShutdown();
 }
 void U_RESET_vReset(BOOLEAN, BOOLEAN) {
-    H_SHUTDOWN_vShutdown();
+    lm_exit(__FILE_NAME__, __LINE__, 10);
 }
 
 void __rt_raise(int, int) {

@@ -5,6 +5,7 @@
 #include "core/l_utils.h"
 #include "host/host_board.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,8 @@ void host_board_setup() {
         if (!host_make_dirs(host_map_path(dir)))
             log_me("host: cannot create %s", host_map_path(dir).c_str());
     }
+    // The unit runs again: the mark of the last power-off goes.
+    unlink(host_map_path("/host/powered-off").c_str());
     // The working directory (KORVID_CWD or the mapped default) is made by
     // its own lookup.
     L_UTILS_cpGetPathnamePtr();

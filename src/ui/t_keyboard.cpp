@@ -218,8 +218,9 @@ void long_presses() {
             s_bGotoTriggered = true;
         }
     }
-    // POWER held: the power-off countdown belongs to the power-off path,
-    // which this unit does not have yet.
+    // POWER held, GOTO not: the power-off countdown.
+    if (!H_KEYBOARD_bIsDown(HKEY_GOTO))
+        T_KEYBOARD_vPowerHold(H_KEYBOARD_bIsDown(HKEY_POWER), now - s_powerPressMs);
     if (H_KEYBOARD_bIsDown(HKEY_VIEW)) {
         if (now - s_viewPressMs <= kLongViewMs) {
             s_bViewDone = false;
@@ -252,9 +253,15 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_UNREGISTER_FOR_KEYS:
         T_KEYBOARD_vUnregister(reinterpret_cast<MSG_UNREGISTER_FOR_KEYS*>(m));
         break;
+    case CMD_ID_SHUTDOWN:
+        T_KEYBOARD_vShutdown(POWER_DOWN);
+        break;
+    case CMD_ID_INITIATE_SHUTDOWN:
+        T_KEYBOARD_vInitiateShutdown(reinterpret_cast<MSG_INITIATE_SHUTDOWN*>(m));
+        break;
     default:
-        // Power-off, model changes and the store demonstration are handled
-        // by paths this unit does not have yet.
+        // Model changes, the factory defaults and the store demonstration
+        // are handled by paths this unit does not have yet.
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include "ui_test.h"
 
 #include "support/golden.h"
+#include "support/unit.h"
 
 #include "chart/t_chart_3d.h"
 #include "chart/t_nav.h"

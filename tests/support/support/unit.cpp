@@ -36,6 +36,8 @@ Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<s
     if (prepare) prepare(root_);
     log_ = root_ + "/unit.log";
     if (args.empty()) args.push_back("nodisclaimer");
+    for (const std::string& e : env)
+        if (e == "KORVID_SIMULATOR=1") simulator_ = true;
     pid_ = fork();
     if (pid_ == 0) {
         if (!freopen(log_.c_str(), "w", stdout) ||
@@ -109,8 +111,14 @@ bool Unit::pending(const char* task) const {
     return logged("pending: " + std::string(task) + " is not built yet");
 }
 
+bool Unit::booted() {
+    return eventually([&] { return logged("started task 69 "); }, kWaitLimitMs, 20);
+}
+
 bool Unit::started() {
-    const bool ok = eventually([&] { return logged("started task 69 "); }, kWaitLimitMs, 20);
+    const bool ok = booted();
+    // A state written while the start-up screens are up starts the system.
+    if (ok) control(simulator_ ? "setting CCST 4" : "setting CCST 3");
     // The pending tasks say so as they start; give the last ones a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return ok;

@@ -55,8 +55,12 @@ class Unit {
     // in this build). The name must be one of the task table's.
     bool pending(const char* task) const;
     // True once every task has started and has had a moment to say whether
-    // it is pending.
+    // it is pending. The start-up screens are passed over at once: the state
+    // is written to CCST as the start-up menu's "Normal" row (or "Simulator"
+    // with KORVID_SIMULATOR=1) would, so no test waits for the 8 s splash.
     bool started();
+    // True once every task has started; the start-up screens stay up.
+    bool booted();
     // One line to the control FIFO.
     bool control(const std::string& line);
     // The text a dump command of the control FIFO ("settings", "ais" ...)
@@ -76,6 +80,7 @@ class Unit {
 
   private:
     std::string root_, log_;
+    bool simulator_ = false;
     pid_t pid_ = -1;
     int status_ = 0;
     bool exited_ = false;

@@ -1,0 +1,524 @@
+// The start-up task: brings the display, view, view-key, NVRAM, keyboard and
+// menu tasks up one at a time, makes sure the unit's identity items exist,
+// shows the splash screen and lets Main start the other tasks; then decides
+// the system state (CCST), shows the chart disclaimer where it applies,
+// tells every task that the system runs and keeps a two-second housekeeping
+// tick (expired settings, operating hours, the transducer message).
+#include "ui/t_startup.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/l_utils.h"
+#include "core/model_features.h"
+#include "core/t_nvram.h"
+#include "core/u_system.h"
+#include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "lang.h"
+#include "platform/dd_empty.h"
+#include "sonar/s_detect.h"
+#include "sonar/s_transducer.h"
+#include "ui/t_keyboard.h"
+#include "ui/t_startup_internal.h"
+#include "ui/u_fonts.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+using namespace startup;
+
+namespace {
+
+// The mailboxes told that the system runs, in this order.
+constexpr MBOX kRunSystemMailboxes[] = {
+    M_DISPLAY,      M_KEYB,           M_MENU,
+    M_NVRAM,        M_VIEWKEY,        M_VIEW,
+    M_COM1A,        M_INLINETEST,     M_TONE,
+    M_INFO,         M_ACCESSORY,      M_ACC_COMM,
+    M_BAROMETER,    M_DOWNRIGGER,     M_GATEWAY,
+    M_GATEWAY_NAV,  M_SPEED,          M_MMC,
+    M_CHART,        M_CHART3D,        M_HTML,
+    M_NAV,          M_CHART_INFO,     M_NMEA,
+    M_ALARM,        M_PCCOM,          M_WTEMP,
+    M_BATTERY,      M_BUTTON,         M_PING,
+    M_PROCESS,      M_HISTORY,        M_NETPING,
+    M_XMWEATHER,    M_XMWEATHER_DATA, M_RADAR,
+    M_RADAR_DATA,   M_RADAR_SERVER,   M_RADAR_SERVER_TCP,
+    M_RADAR_CLIENT, M_QUILLON,        M_SYSTIME_EDIT,
+    M_BT_REMOTE,
+};
+static_assert(sizeof(kRunSystemMailboxes) / sizeof(MBOX) == 43, "43 mailboxes");
+
+// The unit's identity items, created when missing.
+struct HeaderItem {
+    FOURCHARID item;
+    U32 defaultValue;
+    U32 defaultValueDomestic; // kept with the row; nothing reads it
+    const char* pName;
+};
+constexpr U32 kNoSerial = 0xFFFFFFFFu;
+constexpr U32 kDefaultModel = 289;
+const HeaderItem s_sMyItems[] = {
+    {FCID("SMDL"), kDefaultModel, kDefaultModel, "Model"},
+    {FCID("CREV"), 0, 0, "Hardware Revision"},
+    {FCID("SEDB"), kNoSerial, kNoSerial, "Board Serial Date"},
+    {FCID("SEIB"), kNoSerial, kNoSerial, "Board Serial Id"},
+    {FCID("SETB"), kNoSerial, kNoSerial, "Board Serial Number"},
+    {FCID("SEDU"), kNoSerial, kNoSerial, "Unit Serial Date"},
+    {FCID("SEIU"), kNoSerial, kNoSerial, "Unit Serial Id"},
+    {FCID("SENU"), kNoSerial, kNoSerial, "Unit Serial Number"},
+    {FCID("SENB"), kNoSerial, kNoSerial, "Board Number"},
+};
+
+// The keys the start-up screens take (all but POWER and the unused bit).
+constexpr U32 kStartupKeys = 0xFBFE;
+constexpr U32 kAllKeysButPower = 0xFFFE;
+constexpr S32 kSplashMs = 8000;
+constexpr S32 kMenuIdleMs = 5000;
+constexpr S32 kTickMs = 2000;
+constexpr int kAgeTicks = 300; // ten minutes of two-second ticks
+constexpr U32 kAgeStepSec = 600;
+constexpr int kNvramPolls = 50; // 100 ms apart
+constexpr U32 kDisclaimerFloorMs = 6000;
+constexpr S32 kDisclaimerWaitMs = 3000;
+
+const LANG_TEXT* const kLanguages22[] = {
+    &Language_English,    &Language_Danish,    &Language_Dutch,    &Language_Finnish,
+    &Language_French,     &Language_German,    &Language_Greek,    &Language_Hungarian,
+    &Language_Italian,    &Language_Norwegian, &Language_Polish,   &Language_Portuguese,
+    &Language_Spanish,    &Language_Swedish,   &Language_Czech,    &Language_Croatian,
+    &Language_Russian,    &Language_Bulgarian, &Language_Estonian, &Language_Latvian,
+    &Language_Lithuanian, &Language_Turkish,
+};
+const U32 kLanguageValues22[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+const LANG_TEXT* const kLanguages3[] = {&Language_English, &Language_Croatian, &Language_Russian};
+const U32 kLanguageValues3[] = {0, 15, 16};
+const LANG_TEXT* const kOffOn[] = {&Off, &On};
+const LANG_TEXT* const kOffVisible[] = {&Off, &Visible};
+const U32 kZeroOne[] = {0, 1};
+
+TIMER_INFO* s_pTimer = nullptr;
+TIMER_INFO* s_pTick = nullptr;
+S32 s_s32TransducerConnectedTimer = 2000;
+int s_ageCountdown = kAgeTicks;
+bool s_bShutdown = false;
+bool s_bSvstChanged = false;
+U32 s_u32SavedSvst = 0;
+
+[[noreturn]] void fatal(int line, const char* what) {
+    ERROR_error(__FILE_NAME__, line, what);
+    U_RESET_vReset(FALSE, FALSE);
+    for (;;)
+        pause();
+}
+
+FOURCHARID id_of(const char* key) {
+    return MAKE_FOURCHARID(key[0], key[1], key[2], key[3]);
+}
+
+bool fetch_u32(const char* key, U32& v) {
+    return H_DATABASE_bFetchU32(id_of(key), &v, nullptr, nullptr) != FALSE;
+}
+
+void set_u32(const char* key, U32 v) {
+    H_DATABASE_bUpdateEverythingU32(id_of(key), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+void start_raised(TASK task, bool restore) {
+    // The task runs its set-up ahead of this one; most get their table
+    // priority back at once, the display and view tasks at the end.
+    const PRIORITY table = TaskParams[task - 1].TParamPriority;
+    L_TASK_SetPriority(task, 2);
+    if (L_TASK_Start(task) == 0 && !task_disabled[task - 1])
+        log_me("started task %d %s", task, str_tasks[task]);
+    usleep(100);
+    if (restore) L_TASK_SetPriority(task, table);
+}
+
+void wait_key(const char* key) {
+    while (db_task_mailbox(id_of(key)) == 0)
+        usleep(100);
+}
+
+void send_bare(MBOX mbox, CMD_ID cmd) {
+    auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    m->Cmd = cmd;
+    if (L_MBOX_Send(mbox, &m->msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+}
+
+void send_nvram(CMD_ID cmd, const char* key) {
+    const MBOX nv = db_task_mailbox(FCID("TNVR"));
+    if (nv == 0) return;
+    auto* m =
+        static_cast<MSG_NVRAM_WRITE_TO_NVR*>(H_MEMORY_pvCalloc(1, sizeof(MSG_NVRAM_WRITE_TO_NVR)));
+    m->header.Cmd = cmd;
+    m->id = id_of(key);
+    if (L_MBOX_Send(nv, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+}
+
+void redraw() {
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void header_items() {
+    for (const HeaderItem& row : s_sMyItems) {
+        U32 v = 0;
+        const bool have = H_DATABASE_bFetchU32(row.item, &v, nullptr, nullptr) != FALSE;
+        if (have && !(row.item == FCID("SMDL") && v == 0)) continue;
+        H_DATABASE_bUpdateEverythingU32(row.item, row.defaultValue, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+        const MBOX nv = db_task_mailbox(FCID("TNVR"));
+        if (nv == 0) continue;
+        auto* m = static_cast<MSG_NVRAM_WRITE_TO_NVR*>(
+            H_MEMORY_pvCalloc(1, sizeof(MSG_NVRAM_WRITE_TO_NVR)));
+        m->header.Cmd = CMD_ID_WRITE_TO_HEADER;
+        m->id = row.item;
+        if (L_MBOX_Send(nv, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+    }
+}
+
+void read_owner_text() {
+    memset(s_personalString, 0, sizeof s_personalString);
+    const MBOX nv = db_task_mailbox(FCID("TNVR"));
+    if (nv == 0) return;
+    PERSONALIZATION_DATA_BLOCK block{};
+    auto* m =
+        static_cast<MSG_READ_PERSONALIZED*>(H_MEMORY_pvCalloc(1, sizeof(MSG_READ_PERSONALIZED)));
+    m->header.Cmd = CMD_ID_READ_PERSONALIZED;
+    m->pPersonData = &block;
+    L_MBOX_SendWait(nv, &m->header.msghdr, MSG_PRIORITY_NORMAL, SEMA_PERSONAL_DATA);
+    if (m->bSuccess) {
+        static_assert(sizeof block >= kPersonalSize - 1, "the owner text fits the block");
+        memcpy(s_personalString, &block, kPersonalSize - 1);
+        s_personalString[kPersonalSize - 1] = 0;
+        redraw();
+    }
+    H_MEMORY_vFree(m);
+}
+
+// The sonar tasks need to know before they start which transducer is
+// selected (SSTS, the factory type until the user chooses).
+void transducer_defaults() {
+    U32 type = 1;
+    if (!fetch_u32("SSTD", type) || type == 0) type = 1;
+    DB_DATA_TYPE v{};
+    v.u32Val = type;
+    const DB_ATTRIBUTES attrs{D_UNKNOWN, nullptr, DB_NO_TIMEOUT};
+    H_DATABASE_vReadOrSetDefault(FCID("SSTS"), &v, P_DEFAULT_SETTING, &attrs);
+    v.u32Val = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(v.u32Val));
+    H_DATABASE_vReadOrSetDefault(FCID("SSES"), &v, P_DEFAULT_SETTING, &attrs);
+}
+
+void register_setup_selectors() {
+    const bool domestic = MODEL_bDomesticModel();
+    if (MODEL_bInternationalModel2())
+        U_MENU_bRegisterMainSelectorMenu(&Language, &Setup, MENU_SET_LANGUAGE, FCID("SLNG"), 3,
+                                         kLanguages3, kLanguageValues3, M_BASIC);
+    else if (!domestic)
+        U_MENU_bRegisterMainSelectorMenu(&Language, &Setup, MENU_SET_LANGUAGE, FCID("SLNG"), 22,
+                                         kLanguages22, kLanguageValues22, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(&Sonar, &Setup, MENU_SONAR_ENABLED, FCID("SSEN"), 2, kOffOn,
+                                     kZeroOne, M_BASIC);
+    H_DATABASE_bUpdateEverythingU32(FCID("SVST"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+void check_language() {
+    U32 lang = 0;
+    const bool have = fetch_u32("SLNG", lang);
+    if (!have || (MODEL_bDomesticModel() && lang != 0)) {
+        set_u32("SLNG", 0);
+        send_nvram(CMD_ID_WRITE_TO_NVR, "SLNG");
+    } else if (MODEL_bInternationalModel2() && (lang == 1 || lang == 2)) {
+        set_u32("SLNG", lang == 1 ? 15 : 16);
+    }
+}
+
+void choose_state() {
+    BOOLEAN connected = S_DETECT_bTransducerConnected();
+    U32 sden = 1, ssen = 1, sfef = 0, senu = kNoSerial;
+    const bool haveSden = fetch_u32("SDEN", sden);
+    // A unit whose demonstration is off is treated as having a transducer.
+    if (haveSden && !sden) connected = TRUE;
+    s_bTransducerConnected = connected;
+    set_u32("ITXD", connected ? 1 : 0);
+    const bool haveSsen = fetch_u32("SSEN", ssen);
+    if ((haveSsen && !ssen) || (haveSden && !sden) || connected ||
+        (fetch_u32("SFEF", sfef) && sfef)) {
+        s_eState = STATE_NORMAL_RUN;
+        s_s32TransducerConnectedTimer = 0;
+    } else {
+        U_VIEW_bRegisterLayer(T_STARTUP_vDrawTransducerNotDetected, TRANSDUCER_NOT_DETECTED_LAYER,
+                              USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+        fetch_u32("SENU", senu);
+        s_eState = senu == kNoSerial ? STATE_BURN_IN : STATE_POINT_OF_SALE;
+    }
+    // On a PC the start-up menu's "Simulator" row can also be chosen ahead
+    // (KORVID_SIMULATOR=1), so that scripted runs need no keys.
+    const char* sim = getenv("KORVID_SIMULATOR");
+    if (sim && strcmp(sim, "1") == 0) s_eState = STATE_SIMULATION;
+}
+
+void T_STARTUP_vInit() {
+    if (db_task_mailbox(FCID("TTAR")) != 0)
+        fatal(__LINE__, "Somebody else registered the Startup Task Mailbox");
+    db_publish_task_mailbox(FCID("TTAR"), M_STARTUP, "Startup Task Mailbox");
+    s_bTransducerConnected = FALSE;
+    H_DATABASE_bUpdateEverythingU32(FCID("ITXD"), 0xFFFFFFFFu, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    for (const char* k : {"ECPM", "ELPM", "ENPM"})
+        set_u32(k, 0);
+    DD_PWM_vInitPrescalers();
+    set_u32("CCST", STATE_STARTUP);
+    H_DATABASE_bRegisterForDataWithConditions(FCID("CCST"), M_STARTUP, TRUE, FALSE, FALSE);
+    G_TRUETYPE_bInit();
+    U_FONTS_vSelectFontSet(LANGUAGE_ENGLISH);
+
+    s_pTimer = L_TIMER_Allocate();
+    if (!s_pTimer) fatal(__LINE__, "NO TIMER");
+    restart_timer(kSplashMs);
+
+    start_raised(DISPTASK, false);
+    if (!task_disabled[DISPTASK - 1]) L_SEMA_Wait(SEMA_DISPINIT_COMPLETE);
+    start_raised(VIEWTASK, false);
+    wait_key("TVUE");
+    U_VIEW_bRegisterLayer(T_STARTUP_vDisplaySplashScreen, STARTUP_SPLASH_VIEW_PRIORITY,
+                          USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    set_u32("CVEW", STARTUP_SPLASH_VIEW_PRIORITY);
+    start_raised(VIEWKEYTASK, true);
+    start_raised(NVRTASK, true);
+
+    // The settings store must be there before anything is read from it; a
+    // missing NVRAM task is a reset, not a hang.
+    int polls = 0;
+    while (db_task_mailbox(FCID("TNVR")) == 0) {
+        if (++polls > kNvramPolls) fatal(__LINE__, "STARTUP: Where's tNVRAM");
+        L_CLOCK_Sleep(100);
+    }
+    header_items();
+    read_owner_text();
+
+    start_raised(KBDTASK, true);
+    wait_key("TKBD");
+    U_KEYBOARD_bRegisterKeys(M_STARTUP, kStartupKeys, KEY_DOWN, FALSE, FALSE, CURSOR_4,
+                             REGISTER_STARTUP);
+
+    U32 model = 0;
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchU32(FCID("SMDL"), &model, &valid, nullptr) || !valid)
+        fatal(__LINE__, "Registering for SMDL");
+    if (!MODEL_bRegisterModel(model))
+        log_me("STARTUP: model %u is not one of this program's", static_cast<unsigned>(model));
+    H_DATABASE_bRegisterForDataWithConditions(FCID("SMDL"), M_STARTUP, TRUE, FALSE, FALSE);
+    redraw();
+    VERSION_bDetectVersionChange();
+
+    U32 age = 0;
+    if (!fetch_u32("SAGE", age))
+        H_DATABASE_bUpdateEverythingU32(FCID("SAGE"), 0, P_NORMAL, D_TIME, nullptr, 18000);
+    fetch_u32("SAGE", age);
+    set_u32("SAGS", age);
+    H_DATABASE_bUpdateEverythingU32(FCID("SDEN"), TRUE, P_UNOWNED, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+
+    start_raised(MENUTASK, true);
+    wait_key("TMNU");
+    U_MENU_bRegisterTab(&Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&Accessories_tab, ACCESSORY_TAB_PRIORITY, &AccessoryTab_icon, M_BASIC);
+    register_setup_selectors();
+    check_language();
+
+    U32 sqcd = 0;
+    if (!fetch_u32("SQCD", sqcd)) {
+        // First start: the tasks up so far restore their defaults now, the
+        // rest once they all run.
+        set_u32("SQCD", FALSE);
+        set_u32("SSRD", TRUE);
+        T_KEYBOARD_vRestoreFactoryDefaults();
+    }
+    transducer_defaults();
+    choose_state();
+
+    L_TASK_SetPriority(DISPTASK, TaskParams[DISPTASK - 1].TParamPriority);
+    L_TASK_SetPriority(VIEWTASK, TaskParams[VIEWTASK - 1].TParamPriority);
+    redraw();
+    s_eDisclaimerState = DISCLAIMER_INACTIVE;
+}
+
+void run_system() {
+    s_bSystemStarted = TRUE;
+    stop_timer();
+    const SYSTEM_STATE state = s_bInMenu ? row_state(s_s32MenuLine) : s_eState.load();
+    s_eState = state;
+    set_u32("CCST", state);
+    log_me("STARTUP: system state %u", static_cast<unsigned>(state));
+    if (state == STATE_DIAGNOSTIC) {
+        U32 svst = 0;
+        fetch_u32("SVST", svst);
+        s_u32SavedSvst = svst;
+        s_bSvstChanged = true;
+        set_u32("SVST", TRUE);
+    }
+    U_KEYBOARD_bUnregisterKeys(M_STARTUP, kAllKeysButPower);
+    if (state == STATE_DIAGNOSTIC) {
+        U_KEYBOARD_bRegisterKeys(M_STARTUP, kStartupKeys, KEY_CHANGE, FALSE, FALSE, CURSOR_4,
+                                 REGISTER_SYSTEM_STATUS);
+        set_u32("CVEW", DIAGNOSTIC_SELF_TEST);
+    }
+    U32 v = 0;
+    if ((state == STATE_NORMAL_RUN || state == STATE_SIMULATION) && !fetch_u32("SQCD", v))
+        set_u32("SSRD", TRUE);
+    if (fetch_u32("SSRD", v) && v) {
+        T_KEYBOARD_vRestoreFactoryDefaults();
+        set_u32("SSRD", FALSE);
+    }
+    for (MBOX m : kRunSystemMailboxes)
+        send_bare(m, CMD_ID_RUN_SYSTEM);
+    s_pTick = L_TIMER_Start(nullptr, kTickMs, kTickMs, SEMA_TIMER_DBPOLL);
+    if (!s_pTick) fatal(__LINE__, "Timer Problems");
+    U_VIEW_bUnRegisterLayer(STARTUP_SPLASH_VIEW_PRIORITY);
+    U_VIEW_bUnRegisterLayer(STARTUP_MENU_VIEW_PRIORITY);
+    U_VIEW_bUnRegisterLayer(STARTUP_CHART_DISCLAIMER);
+    if (state == STATE_NORMAL_RUN || state == STATE_SIMULATION)
+        U_MENU_bRegisterMainSelectorMenu(&Demonstration, &Setup, MENU_DEMO_ENABLED, FCID("SDEN"), 2,
+                                         kOffVisible, kZeroOne, M_BASIC);
+}
+
+void housekeeping() {
+    H_DATABASE_vSendAllInvalidData();
+    U32 age = 0;
+    if (fetch_u32("SAGE", age) && --s_ageCountdown <= 0) {
+        s_ageCountdown = kAgeTicks;
+        H_DATABASE_bUpdateValueU32(FCID("SAGE"), age + kAgeStepSec, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("SAGS"), age + kAgeStepSec, P_NORMAL);
+    }
+    if (!s_bTransducerConnected) {
+        if (s_eState == STATE_BURN_IN) s_s32TransducerConnectedTimer = 4000;
+        if (s_s32TransducerConnectedTimer >= 0) {
+            s_s32TransducerConnectedTimer -= kTickMs;
+            if (s_s32TransducerConnectedTimer <= 0) {
+                U_VIEW_bUnRegisterLayer(TRANSDUCER_NOT_DETECTED_LAYER);
+                redraw();
+            }
+        }
+    }
+}
+
+void shutdown() {
+    s_bShutdown = true;
+    if (s_pTimer) L_TIMER_Release(s_pTimer);
+    s_pTimer = nullptr;
+    if (s_pTick) L_TIMER_Stop(s_pTick);
+    for (LAYER_ID l : {TRANSDUCER_NOT_DETECTED_LAYER, STARTUP_SPLASH_VIEW_PRIORITY,
+                       STARTUP_MENU_VIEW_PRIORITY, STARTUP_CHART_DISCLAIMER})
+        U_VIEW_bUnRegisterLayer(l);
+    if (s_bSvstChanged) set_u32("SVST", s_u32SavedSvst);
+}
+
+void handle_mail(GENERIC_MESSAGE* m) {
+    switch (m->Cmd) {
+    case CMD_ID_SHUTDOWN:
+        shutdown();
+        break;
+    case CMD_ID_NEW_DATA: {
+        auto* d = reinterpret_cast<MESSAGE_NEW_DATA*>(m);
+        if (d->FourCharId == FCID("SMDL")) {
+            MODEL_bRegisterModel(d->dbValue.u32Val);
+            set_u32("SLNG", 0);
+            send_nvram(CMD_ID_WRITE_TO_NVR, "SLNG");
+        } else if (d->FourCharId == FCID("CCST") && d->bValid) {
+            const auto state = static_cast<SYSTEM_STATE>(d->dbValue.u32Val);
+            if (state == STATE_STARTUP) break; // our own first write
+            s_eState = state;
+            s_bInMenu = FALSE;
+            if (state == STATE_INLINE_TEST) {
+                U_VIEW_bUnRegisterLayer(TRANSDUCER_NOT_DETECTED_LAYER);
+                redraw();
+            }
+            if (!s_bSystemStarted) start_system();
+        }
+        break;
+    }
+    case CMD_ID_KEY_CHANGE: {
+        auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(m);
+        if (k->state == KEY_DOWN && !s_bSystemStarted) handle_key(k->key, k->cursor);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+namespace startup {
+
+SYSTEM_STATE row_state(S32 row) {
+    static constexpr SYSTEM_STATE kRows[] = {STATE_NORMAL_RUN, STATE_SIMULATION, STATE_DIAGNOSTIC,
+                                             STATE_PC_CONNECT};
+    return row >= 0 && row < 4 ? kRows[row] : STATE_NORMAL_RUN;
+}
+
+void restart_timer(S32 ms) {
+    if (!s_pTimer) return;
+    L_TIMER_Stop(s_pTimer);
+    L_SEMA_SetPending(SEMA_TIMER_STARTUP);
+    L_TIMER_Start(s_pTimer, ms, 0, SEMA_TIMER_STARTUP);
+}
+
+void stop_timer() {
+    if (s_pTimer) L_TIMER_Stop(s_pTimer);
+    L_SEMA_SetPending(SEMA_TIMER_STARTUP);
+}
+
+void start_system() {
+    if (s_eDisclaimerState == DISCLAIMER_INACTIVE) {
+        if (s_bInMenu) s_eState = row_state(s_s32MenuLine);
+        const SYSTEM_STATE st = s_eState;
+        if (!opt_nodisclaimer &&
+            (st == STATE_NORMAL_RUN || st == STATE_SIMULATION || st == STATE_PRE_POINT_OF_SALE)) {
+            stop_timer();
+            U_VIEW_bRegisterLayer(T_STARTUP_vDisplayDisclaimer, STARTUP_CHART_DISCLAIMER,
+                                  USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+            set_u32("CVEW", STARTUP_CHART_DISCLAIMER);
+            s_eDisclaimerState = DISCLAIMER_ACTIVE;
+            log_me("STARTUP: disclaimer");
+        }
+    }
+    if (!s_bSystemStarted && s_eDisclaimerState != DISCLAIMER_ACTIVE) run_system();
+    send_bare(M_DISPLAY, CMD_ID_START_VIDEO_OUT_CHECK);
+    L_TASK_SetPriority(0, 100);
+}
+
+} // namespace startup
+
+void T_STARTUP_vMain(void) {
+    T_STARTUP_vInit();
+    bStartupTaskInitialized.store(TRUE);
+    static const SEMA waits[] = {SEMA_MBOX_STARTUP, SEMA_TIMER_DBPOLL, SEMA_TIMER_STARTUP,
+                                 SEMA_PERSONAL_DATA, 0};
+    for (;;) {
+        const ERC fired = L_SEMA_WaitMultiple(waits);
+        if (fired == SEMA_TIMER_STARTUP && !s_bShutdown) {
+            start_system();
+        } else if (fired == SEMA_TIMER_DBPOLL && !s_bShutdown) {
+            housekeeping();
+        } else if (fired == SEMA_MBOX_STARTUP) {
+            while (MSGHEADER* h = L_MBOX_Receive(M_STARTUP)) {
+                if (!s_bShutdown) handle_mail(reinterpret_cast<GENERIC_MESSAGE*>(h));
+                H_MEMORY_vDumpMail(h);
+            }
+        }
+    }
+}

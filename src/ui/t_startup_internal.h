@@ -1,0 +1,53 @@
+// State the start-up task shares between its sequence and its screens (the
+// view task reads it while drawing; each field is a single word or is
+// written before the layer that reads it is registered).
+#pragma once
+
+#include "core/system_state.h"
+#include "core/types.h"
+#include "graphics/g_types.h"
+#include "platform/h_keyboard.h"
+#include "ui/u_view.h"
+
+#include <atomic>
+
+typedef enum : U32 {
+    DISCLAIMER_INACTIVE = 0,
+    DISCLAIMER_ACTIVE = 1,
+    DISCLAIMER_FINISHED = 2,
+} DISCLAIMER;
+
+namespace startup {
+
+constexpr int kMenuRows = 3; // rows shown; the fourth is reached only by CCST
+constexpr size_t kPersonalSize = 253;
+
+extern std::atomic<SYSTEM_STATE> s_eState;
+extern std::atomic<BOOLEAN> s_bTransducerConnected;
+extern std::atomic<DISCLAIMER> s_eDisclaimerState;
+extern std::atomic<BOOLEAN> s_bInMenu;
+extern std::atomic<S32> s_s32MenuLine;
+extern std::atomic<BOOLEAN> s_bSystemStarted;
+extern char s_personalString[kPersonalSize];
+
+// The state of a start-up menu row (0..3).
+SYSTEM_STATE row_state(S32 row);
+// The row the menu highlights when it opens.
+S32 default_row(BOOLEAN transducer);
+// Splits the owner text into at most four lines (0x03 separates lines, an
+// empty line stays); the number of lines.
+int split_personal(const char* text, size_t size, char lines[4][121]);
+// Handles one key while the system has not started.
+void handle_key(U32 key, CURSOR_POSITION cursor);
+// Starts the system (the disclaimer first where it applies).
+void start_system();
+// Restarts the start-up timer (ms).
+void restart_timer(S32 ms);
+void stop_timer();
+
+} // namespace startup
+
+void T_STARTUP_vDisplaySplashScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_STARTUP_vDisplayDisclaimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_STARTUP_vDrawTransducerNotDetected(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

@@ -1,0 +1,11 @@
+# The start-up of a whole unit: the splash, the start-up menu and the
+# disclaimer in turn with their goldens, the state each path reaches.
+korvid_test(test_startup_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_startup_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+)
+target_compile_definitions(test_startup_unit PRIVATE
+  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
+add_dependencies(test_startup_unit korvid)

@@ -1,0 +1,120 @@
+// The start-up of a whole unit as a person sees it: the splash, on MENU the
+// start-up menu, the chart disclaimer, then the views; the state that the
+// keys, the splash's time-out and the transducer decide.
+#include "support/unit.h"
+#include "support/golden.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using support::eventually;
+using support::Unit;
+
+// Views as CVEW holds them.
+const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3";
+
+::testing::AssertionResult screen_is(Unit& u, const std::string& golden) {
+    // The view task may still be drawing the screen before: compare once two
+    // pictures in a row agree.
+    std::vector<U16> px, before;
+    const bool settled = eventually(
+        [&] { return u.screenshot(px) && px == before ? true : (before = px, false); }, 20000, 100);
+    if (!settled) return ::testing::AssertionFailure() << "the screen does not settle";
+    return support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800,
+                                   480);
+}
+
+size_t at(const std::string& log, const std::string& line) {
+    return log.find(line);
+}
+
+TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
+    // No "nodisclaimer" switch: the disclaimer is part of the way.
+    Unit u(nullptr, {}, {"notone"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    EXPECT_EQ(u.setting("CVEW"), kSplash);
+    EXPECT_TRUE(screen_is(u, "startup_splash"));
+
+    // MENU opens the menu on "Normal" (a transducer is connected); down and
+    // right choose "Simulator".
+    u.keys("MENU");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    EXPECT_TRUE(screen_is(u, "startup_menu"));
+    u.keys("DOWN RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kDisclaimer; })) << u.log();
+    EXPECT_TRUE(screen_is(u, "startup_disclaimer"));
+    EXPECT_EQ(u.setting("CCST"), "1"); // still starting
+
+    // Any key acknowledges it; the simulator runs and the start-up screens
+    // are gone.
+    u.keys("ZOOM_IN");
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "4"; })) << u.log();
+    EXPECT_TRUE(eventually([&] {
+        const std::string v = u.setting("CVEW");
+        return v != kSplash && v != kStartupMenu && v != kDisclaimer;
+    })) << u.log();
+    const std::string log = u.log();
+    ASSERT_NE(at(log, "STARTUP: start-up menu"), std::string::npos);
+    EXPECT_LT(at(log, "STARTUP: start-up menu"), at(log, "STARTUP: disclaimer"));
+    EXPECT_LT(at(log, "STARTUP: disclaimer"), at(log, "STARTUP: system state 4"));
+}
+
+TEST(StartupUnit, UntouchedSplashStartsTheStateTheTransducerDecides) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"transducer: normal running", {}, "3"},
+        // No transducer and no unit serial number: the factory burn-in.
+        {"no transducer: burn-in", {"KORVID_TRANSDUCER=off"}, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Unit u(nullptr, c.env);
+        ASSERT_TRUE(u.booted()) << u.log();
+        EXPECT_TRUE(eventually([&] { return u.setting("CCST") == c.state; }, 30000)) << u.log();
+        EXPECT_TRUE(u.logged(std::string("STARTUP: system state ") + c.state));
+    }
+}
+
+TEST(StartupUnit, PowerHeldThroughTheCountdownStopsTheTasksAndPowersOff) {
+    Unit u;
+    ASSERT_TRUE(u.started()) << u.log();
+    std::vector<U16> before, countdown;
+    ASSERT_TRUE(u.screenshot(before));
+    u.keys("POWER:hold=4000");
+    ASSERT_TRUE(u.ended(60000)) << u.log();
+    EXPECT_EQ(u.exit_status(), 10);
+    // The start script sees the power-off and does not start the unit again.
+    EXPECT_EQ(access(u.path("/host/powered-off").c_str(), F_OK), 0);
+    const std::string log = u.log();
+    size_t last = at(log, "shutdown: power down");
+    ASSERT_NE(last, std::string::npos) << log;
+    // The tasks the first sweep left, each after the other (this build has
+    // no TSLP task key).
+    for (const char* task : {"shutdown: TMSG", "shutdown: TETH", "shutdown: TDSP"}) {
+        const size_t here = at(log, task);
+        ASSERT_NE(here, std::string::npos) << task << "\n" << log;
+        EXPECT_LT(last, here) << task;
+        last = here;
+    }
+}
+
+TEST(StartupUnit, ANewStartRemovesThePowerOffMark) {
+    Unit u([](const std::string& root) {
+        ASSERT_EQ(
+            system(
+                ("mkdir -p '" + root + "/host' && touch '" + root + "/host/powered-off'").c_str()),
+            0);
+    });
+    ASSERT_TRUE(u.started()) << u.log();
+    EXPECT_NE(access(u.path("/host/powered-off").c_str(), F_OK), 0);
+}
+
+} // namespace
