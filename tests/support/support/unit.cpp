@@ -119,6 +119,13 @@ bool Unit::started() {
     const bool ok = booted();
     // A state written while the start-up screens are up starts the system.
     if (ok) control(simulator_ ? "setting CCST 4" : "setting CCST 3");
+    // Keys pressed while the splash, the start-up menu or the disclaimer
+    // (views 1 to 3) still show would go to them: wait until they are gone.
+    if (ok)
+        eventually([&] {
+            const std::string v = setting("CVEW");
+            return !v.empty() && v != "1" && v != "2" && v != "3";
+        });
     // The pending tasks say so as they start; give the last ones a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return ok;
