@@ -125,7 +125,7 @@ JP2_Error start(JP2_Decomp* d) {
     if (e) return e;
     e = JP2_Codestream_Read_Tile_Parts(d);
     if (e) return e;
-    // A JP2 file without a colour specification keeps code 0.
+    // A JP2 file without a colour description keeps code 0.
     if (!d->is_jp2) d->colour_space = d->mct ? JP2_COLOUR_SRGB : JP2_COLOUR_GREY;
     e = JP2_File_Build_Component_Map(d);
     if (e) return e;

@@ -168,15 +168,15 @@ enum : S32 {
     JP2_CHANNEL_PREMULTIPLIED = 2,
     JP2_CHANNEL_UNSPECIFIED = 0xFFFF
 };
-// CIE Lab parameters of an enumerated Lab colour specification.
+// CIE Lab parameters of an enumerated Lab colour description.
 struct JP2_Lab {
     U32 rl, ol, ra, oa, rb, ob, il;
 };
-// The colour specifications in file order, three values each: colour space
+// The colour descriptions in file order, three values each: colour space
 // code (plus 1 with a palette), precedence, approximation. The array belongs
 // to the handle.
 JP2_Error JP2_Decompress_GetColorSpec(JP2_Decomp_Handle handle, S32* count, const S32** specs);
-// Puts the specification of that index in force.
+// Puts the colour description of that index in force.
 JP2_Error JP2_Decompress_SetColorSpec(JP2_Decomp_Handle handle, S32 index);
 // The ICC profile in force, as a copy the caller may change.
 JP2_Error JP2_Decompress_GetICC(JP2_Decomp_Handle handle, U8** data, U32* length);

@@ -1,5 +1,5 @@
 // JP2 file boxes: recognises the signature, reads the header box (image
-// header and colour specification) and finds the contiguous codestream.
+// header and colour description) and finds the contiguous codestream.
 #include "jpeg2000/jp2d_internal.h"
 
 #include <cstring>
@@ -211,7 +211,7 @@ JP2_Error read_colour(JP2_Decomp* d, const Box& b) {
         return JP2_ERR_MEMORY;
     }
     d->cspecs[d->ncspec++] = cs;
-    // The first specification of the highest precedence is the one in force.
+    // The first colour description of the highest precedence is the one in force.
     const S32 best = d->cspec_in_force < 0 ? -1000 : d->cspecs[d->cspec_in_force].precedence;
     if (cs.precedence > best) return JP2_File_CSpec_Set(d, d->ncspec - 1);
     return JP2_OK;

@@ -166,8 +166,8 @@ struct JP2_Decomp {
     U32* cdef;
     bool have_res[2];
     JP2_Resolution_Record res[2];
-    U32 icc_channels; // of the ICC profile in the colour specification in force
-    // Colour specifications in file order; profile holds twice the profile's
+    U32 icc_channels; // of the ICC profile in the colour description in force
+    // Colour descriptions in file order; profile holds twice the profile's
     // length, the second half for the copy handed to callers.
     struct CSpec {
         S32 code, precedence, approximation;
@@ -220,7 +220,7 @@ enum { JP2_META_XML, JP2_META_IPR, JP2_META_UUID, JP2_META_UINF, JP2_META_COM };
 JP2_Error JP2_File_Meta_Data_Add(JP2_Decomp* d, U32 kind, U32 content, U32 length, const U8* id);
 // Lists the metadata boxes after the codestream box, once.
 JP2_Error JP2_File_Read_Additional_Boxes(JP2_Decomp* d);
-// Puts colour specification i in force (a profile is checked first).
+// Puts colour description i in force (a profile is checked first).
 JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i);
 // jp2_icc
 U32 JP2_ICC_Space_Channels(U32 space);

@@ -12,7 +12,8 @@ constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kWgs84A = 6378137.0;
 constexpr double kWgs84F = 0.00335281066474748;
 
-// Semi-major axis and inverse flattening to the stored specification.
+// An ellipsoid from its semi-major axis and inverse flattening, in the stored
+// form (a, first eccentricity squared, flattening).
 constexpr ELLIPSOID_PARAM ell(ELLIPSOID id, double a, double invF) {
     double f = 1.0 / invF;
     return ELLIPSOID_PARAM{id, ELLIPSOID_SPEC{a, 2.0 * f - f * f, f}};

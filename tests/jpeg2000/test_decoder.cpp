@@ -161,7 +161,7 @@ TEST(Properties, GeometryAndCodingQueries) {
     EXPECT_EQ(JP2_Decompress_End(h), 0);
     EXPECT_EQ(JP2_Decompress_End(nullptr), JP2_ERR_HANDLE);
 
-    // A JP2 file: its flag and the colour space of its colour specification.
+    // A JP2 file: its flag and the colour space of its colour description.
     Source jp2{read_file(kFixtures + "/rgb_53.jp2")};
     h = open(jp2);
     ASSERT_NE(h, nullptr);

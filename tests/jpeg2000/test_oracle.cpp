@@ -719,7 +719,7 @@ TEST(FileBoxes, ChannelDefinitionsReorder) {
 #endif
 }
 
-// Colour specifications: precedence, the list, putting another in force,
+// Colour descriptions: precedence, the list, putting another in force,
 // ICC profiles (handed out as a copy, checked) and Lab defaults.
 TEST(FileBoxes, ColourSpecificationsAndProfiles) {
 #if !defined(KORVID_OPJ_COMPRESS)
@@ -763,7 +763,7 @@ TEST(FileBoxes, ColourSpecificationsAndProfiles) {
     };
     struct {
         std::vector<U8> boxes;
-        std::vector<S32> list; // three values per specification
+        std::vector<S32> list; // three values per colour description
         S32 in_force;
     } const cases[] = {
         {cat({enumerated(0, 16), enumerated(2, 17)}), {20, 0, 0, 10, 2, 0}, 10},

@@ -6,8 +6,7 @@
 // own interfaces; the namespaces go with the fixture, also when a test
 // fails.
 //
-// Needs root. Without it a test fails when KORVID_CI is set and is skipped
-// otherwise, saying why.
+// Needs root: without it a test fails, saying why.
 #pragma once
 
 #include "support/files.h"
