@@ -10,6 +10,7 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
+#include "platform/t_uart.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,19 @@ void drain_link_mails() {
 }
 
 } // namespace
+
+// A SiRF frame makes the port switch its receiver back to text: the frame is
+// queued for the serial task, which does not run here, and the sender sleeps
+// until the queue drains (up to 5 s a frame; one input a second). The link
+// wraps the kernel's sleep (by its mangled name): a sleep here does the
+// serial task's part at once, emptying the port's transmit queue.
+extern "C" void __wrap__Z13L_CLOCK_Sleepi(S32) {
+    if (!s_serial) return;
+    const QUEUE q = T_UART_nGetQueue(s_serial->pSerialInfo->u8Port, TRUE);
+    U8 element[8]; // wider than the queue's elements
+    while (L_QUEUE_Get(q, element) == 0) {
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (set_up(), true);
