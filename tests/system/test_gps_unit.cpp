@@ -102,14 +102,17 @@ const Receiver kReceivers[] = {
      {"text $PUBX,40,RMC,0,1,0,0*46", "text $PUBX,04*37", "ubx 06 08 ok", "ubx 06 16 ok",
       "ubx 06 02 ok"}},
     // Answers the initialisation: moved to 38400, switched to binary for
-    // the SBAS source, back to NMEA and given its sentence rates.
+    // the SBAS source, back to NMEA and given its sentence rates. Its own
+    // $PSRF sentences can name it before the unit's identification request
+    // reaches it (on a loaded machine they often do), so whether it hears the
+    // request at 4800 or only later at 38400 is timing: not checked.
     {"sirf",
      4800,
      38400,
      "3",
-     {"text $PSRF101,0,0,0,0,0,0,12,1*15", "text $PSRF100,1,38400,8,1,0*3D", "baud 38400",
-      "text $PSRF100,0,38400,8,1,0*3C", "mode binary", "sirf 133 ok", "sirf 129 ok", "mode nmea",
-      "text $PSRF103,04,00,01,01*21", "text $PSRF103,00,00,05,01*21"}},
+     {"text $PSRF100,1,38400,8,1,0*3D", "baud 38400", "text $PSRF100,0,38400,8,1,0*3C",
+      "mode binary", "sirf 133 ok", "sirf 129 ok", "mode nmea", "text $PSRF103,04,00,01,01*21",
+      "text $PSRF103,00,00,05,01*21"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Receivers, GpsUnit, ::testing::ValuesIn(kReceivers),
