@@ -240,14 +240,22 @@ void install(const NavItem& it) {
         if (index < NAV_MAX_WAYPOINTS) install_slot(index, it.slot);
         break;
     case NAV_ITEM_ROUTE:
-        if (index < NAV_MAX_ROUTES) {
+        if (index < NAV_MAX_ROUTES && !T_NAV_NVRAM_bRouteUsable(&it.route)) {
+            // Later walks over the route trust its count; the slot stays free.
+            log_me("nav stream: route %u with %u points refused", index,
+                   static_cast<unsigned>(RT_COUNT(&it.route)));
+        } else if (index < NAV_MAX_ROUTES) {
             g_nav.s_Route[index] = it.route;
             g_nav.s_RouteBackup[index] = it.route;
             T_NAV_NVRAM_vSaveRoute(&it.route, index, TRUE);
         }
         break;
     case NAV_ITEM_TRACK:
-        if (index < NAV_MAX_TRACKS && it.track) {
+        if (index < NAV_MAX_TRACKS && it.track &&
+            !T_NAV_NVRAM_bTrackHeaderUsable(&it.track->sHeader)) {
+            log_me("nav stream: track %u with %u points from delta %u refused", index,
+                   it.track->sHeader.u16Count, it.track->sHeader.u16FirstDelta);
+        } else if (index < NAV_MAX_TRACKS && it.track) {
             T_NAV_NVRAM_vSaveTrack(it.track.get(), index, TRUE);
             g_nav.s_TrackHeader[index] = it.track->sHeader;
             T_NAV_vSetTrackVisibility(index, TRUE);
