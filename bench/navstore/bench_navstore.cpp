@@ -5,6 +5,7 @@
 // The store lives under a temporary KORVID_ROOT of its own.
 #include "core/h_database.h"
 #include "core/u_convert.h"
+#include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,18 +41,23 @@ void fresh_store() {
     T_NAV_vInitTracksWaypointsRoutes();
 }
 
+// Waypoint i of a grid, shared and locked by turns; stored in the first
+// free slot of its side (NAV_NO_ID when the side is full).
+U16 add_waypoint(int i) {
+    WAYPOINT w{};
+    w.u8Status = WP_KIND_WAYPOINT | (i % 2 ? WP_NOT_SHARED : 0);
+    w.u8Icon = 1;
+    w.u32DateTime = 1000 + i;
+    w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
+    snprintf(w.sName, sizeof w.sName, "W%d", i);
+    return T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+}
+
 // 2,994 shared waypoints fill the shared side up to its margin; the rest
 // go to the locked side.
 void add_waypoints(int n) {
-    for (int i = 0; i < n; ++i) {
-        WAYPOINT w{};
-        w.u8Status = WP_KIND_WAYPOINT | (i % 2 ? WP_NOT_SHARED : 0);
-        w.u8Icon = 1;
-        w.u32DateTime = 1000 + i;
-        w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
-        snprintf(w.sName, sizeof w.sName, "W%d", i);
-        T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
-    }
+    for (int i = 0; i < n; ++i)
+        add_waypoint(i);
 }
 
 void BM_Add3000Waypoints(benchmark::State& state) {
@@ -64,24 +71,53 @@ void BM_Add3000Waypoints(benchmark::State& state) {
 }
 BENCHMARK(BM_Add3000Waypoints)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_LoadFullStoreAtStart(benchmark::State& state) {
+// A full store as the unit keeps it: every waypoint and route filed in the
+// default group (what no group holds is collected at start, which would
+// leave an empty store to load). Waypoints are added until the table, which
+// also holds the group's body slots, takes no more.
+void fill_filed_store() {
     fresh_store();
-    add_waypoints(3000);
-    for (int i = 0; i < 50; ++i) {
+    const U16 group = T_NAV_GROUP_DATA_nGetDefaultGroup();
+    std::vector<U16> slots;
+    for (int i = 0; i < 3000; ++i) {
+        const U16 slot = add_waypoint(i);
+        if (slot == NAV_NO_ID) break;
+        if (!T_NAV_GROUP_DATA_bAddLink(group, slot)) {
+            T_NAV_bDeleteWaypoint(slot, FALSE);
+            break;
+        }
+        slots.push_back(slot);
+    }
+    for (int i = 0; i < 50 && slots.size() >= 50; ++i) {
         ROUTE r{};
         r.u32Word = 50;
         r.u32DateTime = 1 + i;
         snprintf(r.sName, sizeof r.sName, "R%d", i);
         for (int k = 0; k < 50; ++k)
-            r.anWaypoint[k] = static_cast<U16>(1 + k);
-        T_NAV_u16RouteAdd(&r);
+            r.anWaypoint[k] = slots[static_cast<size_t>(i * 50 + k) % slots.size()];
+        const U16 index = T_NAV_u16RouteAdd(&r);
+        if (index == NAV_NO_ID) break;
+        T_NAV_GROUP_DATA_bAddLink(group, static_cast<U16>(NAV_ID_ROUTE_BASE + index));
     }
+}
+
+void BM_LoadFullStoreAtStart(benchmark::State& state) {
+    fill_filed_store();
+    const S32 filed = T_NAV_TWR_nGetWaypointCount();
+    S32 shared = 0, locked = 0, available = 0;
+    T_NAV_vGetRouteStatus(&shared, &locked, &available);
+    const S32 filedRoutes = shared + locked;
     for (auto _ : state) {
         T_NAV_vResetStore();
         T_NAV_vInitTracksWaypointsRoutes();
         T_NAV_TWR_vInitialScan();
     }
+    // Both counts after the last load; they equal what was filed.
+    T_NAV_vGetRouteStatus(&shared, &locked, &available);
+    state.counters["filed"] = static_cast<double>(filed);
+    state.counters["filed_routes"] = static_cast<double>(filedRoutes);
     state.counters["waypoints"] = static_cast<double>(T_NAV_TWR_nGetWaypointCount());
+    state.counters["routes"] = static_cast<double>(shared + locked);
 }
 BENCHMARK(BM_LoadFullStoreAtStart)->Unit(benchmark::kMillisecond)->Iterations(3);
 

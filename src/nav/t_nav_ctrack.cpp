@@ -6,6 +6,7 @@
 #include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
+#include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/u_system.h"
@@ -251,6 +252,8 @@ BOOLEAN T_NAV_bWipeFlash(void) {
     click(TRUE);
     request_redraw();
     L_CLOCK_Sleep(1000);
+    // No key may start anything while the folders go.
+    L_TASK_Terminate(KBDTASK);
     T_NAV_NVRAM_vErase();
     T_NAV_NVRAM_vInit();
     NAV_LOG("navigation folders wiped; the program ends");

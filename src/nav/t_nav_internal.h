@@ -153,5 +153,8 @@ void register_main_menu_items(void);
 
 // Test hooks: every module's state back to what a fresh program holds.
 void reset_all_for_test(void);
+// The simulator's motion steps and rudder weave read this millisecond clock
+// (null: the kernel's), so a test can give each step a known duration.
+void set_sim_clock_for_test(U64 (*pfnNowMs)(void));
 
 } // namespace navengine

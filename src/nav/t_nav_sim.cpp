@@ -59,6 +59,23 @@ POINT s_ptTempRestoreAbsoluteAimPoint = {0, 0};
 U32 s_u32TempRestoreIndexInAimpointList = 0;
 U32 s_u32RudderAdjustmentIndex = 0;
 TICKS s_TimeStamp = 0;
+// A test drives the boat on a millisecond clock of its own; null: the
+// kernel's clock.
+U64 (*s_pfnStepClock)(void) = nullptr;
+U64 s_u64StepClockStamp = 0;
+
+// Milliseconds since the previous motion step (or the seeding).
+TICKS step_elapsed() {
+    if (!s_pfnStepClock) return L_TIMER_GetElapsed(&s_TimeStamp);
+    const U64 now = s_pfnStepClock();
+    const TICKS d = static_cast<TICKS>(now - s_u64StepClockStamp);
+    s_u64StepClockStamp = now;
+    return d;
+}
+
+U64 clock_ms() {
+    return s_pfnStepClock ? s_pfnStepClock() : L_CLOCK_qwGetTimeInMillis();
+}
 
 POINT add(POINT a, POINT b) {
     return POINT{a.x + b.x, a.y + b.y};
@@ -136,12 +153,12 @@ void simulator_step(POINT* b) {
         if (r < -20.0) r = -20.0;
         boat.fRudderAngle = static_cast<F32>(r);
     }
-    if (navigating && L_CLOCK_qwGetTimeInMillis() % 20000 < 4000) {
+    if (navigating && clock_ms() % 20000 < 4000) {
         s_u32RudderAdjustmentIndex = (s_u32RudderAdjustmentIndex + 1) % 8;
         boat.fRudderAngle += static_cast<F32>(s_as32RudderAdjustment[s_u32RudderAdjustmentIndex]);
     }
 
-    const F32 t = static_cast<F32>(L_TIMER_GetElapsed(&s_TimeStamp)) * 0.001f;
+    const F32 t = static_cast<F32>(step_elapsed()) * 0.001f;
     const F32 k = U_NAV_u16ScalingMMPerKm(static_cast<S32>(lrint(boat.CurrentPositionDoubleMM.y)));
     const F32 m = boat.fSpeedMetresPerSecond * (1.0f / 1024.0f) * t * k;
     const double rad = boat.fHeadingDegrees * M_PI / 180.0;
@@ -216,7 +233,7 @@ void T_NAV_vInitSimulation(void) {
     s_ptTempRestoreAbsoluteAimPoint = s_ptAbsoluteAimPoint;
     s_u32TempRestoreIndexInAimpointList = 0;
     s_bCurrentNavInProgress = FALSE;
-    L_TIMER_GetElapsed(&s_TimeStamp);
+    step_elapsed();
     const POSITION shown = in_datum(s_ptSimulationStartPoint);
 
     put_u32(FCID("IPFI"), 2);
@@ -267,5 +284,11 @@ void reset_sim_for_test(void) {
     s_bCurrentNavInProgress = FALSE;
     s_u32RudderAdjustmentIndex = 0;
     s_BoatDescriptor = BOAT_DESCRIPTOR{};
+    s_pfnStepClock = nullptr;
+}
+
+void set_sim_clock_for_test(U64 (*pfnNowMs)(void)) {
+    s_pfnStepClock = pfnNowMs;
+    if (pfnNowMs) s_u64StepClockStamp = pfnNowMs();
 }
 } // namespace navengine

@@ -8,6 +8,7 @@
 #include "navstore/t_nav_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_stream.h"
 
 #include <cstring>
 
@@ -72,6 +73,7 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
     T_NAV_NVRAM_vInit();
     T_NAV_NVRAM_vScan(g_nav.s_TrackHeader, g_nav.s_Waypoint[0], &g_nav.s_nMaxUsedWaypointIndex[0],
                       g_nav.s_Route);
+    T_NAV_DATA_vRewriteFlaggedWaypoints(g_nav.s_Waypoint[0]);
     for (S32 i = 0; i < NAV_MAX_ROUTES; ++i) {
         if (RT_IS_FREE(&g_nav.s_Route[i])) memset(&g_nav.s_Route[i], 0, sizeof(ROUTE));
         g_nav.s_RouteBackup[i] = g_nav.s_Route[i];

@@ -8,6 +8,7 @@
 #include "core/ls_fs.h"
 #include "host/host_board.h"
 #include "navstore/nav_codec.h"
+#include "navstore/t_nav_stream.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -139,6 +140,7 @@ void scan_one(const NAV_SCAN_TABLES* t, const char* path, S32* pnOut) {
         if (!read_exact(f, rec, sizeof rec)) return short_record();
         nav_get_slot(rec, &t->pWaypoint[h.u16Index].wp, NavOrder::Little);
         if (pnOut && *pnOut < h.u16Index + 1) *pnOut = h.u16Index + 1;
+        T_NAV_DATA_vFixBadStayvorIcon(h.u16Index, h.u8Version, &t->pWaypoint[h.u16Index].wp);
         break;
     }
     case NAV_FILE_ROUTE: {

@@ -74,6 +74,10 @@ void unroll_old_track(const NavOldTrack& o, size_t ring, TRACK* t) {
     }
 }
 
+// The highest waypoint file version the start-up scan met per slot (0: no
+// file); held only between the scan and the rewrite.
+std::unique_ptr<U8[]> s_pu8WaypointFileVersion;
+
 // --- Producer state ---
 enum class Fill { Done, Tracks, Slots, Routes };
 struct Producer {
@@ -240,14 +244,22 @@ void install(const NavItem& it) {
         if (index < NAV_MAX_WAYPOINTS) install_slot(index, it.slot);
         break;
     case NAV_ITEM_ROUTE:
-        if (index < NAV_MAX_ROUTES) {
+        if (index < NAV_MAX_ROUTES && !T_NAV_NVRAM_bRouteUsable(&it.route)) {
+            // Later walks over the route trust its count; the slot stays free.
+            log_me("nav stream: route %u with %u points refused", index,
+                   static_cast<unsigned>(RT_COUNT(&it.route)));
+        } else if (index < NAV_MAX_ROUTES) {
             g_nav.s_Route[index] = it.route;
             g_nav.s_RouteBackup[index] = it.route;
             T_NAV_NVRAM_vSaveRoute(&it.route, index, TRUE);
         }
         break;
     case NAV_ITEM_TRACK:
-        if (index < NAV_MAX_TRACKS && it.track) {
+        if (index < NAV_MAX_TRACKS && it.track &&
+            !T_NAV_NVRAM_bTrackHeaderUsable(&it.track->sHeader)) {
+            log_me("nav stream: track %u with %u points from delta %u refused", index,
+                   it.track->sHeader.u16Count, it.track->sHeader.u16FirstDelta);
+        } else if (index < NAV_MAX_TRACKS && it.track) {
             T_NAV_NVRAM_vSaveTrack(it.track.get(), index, TRUE);
             g_nav.s_TrackHeader[index] = it.track->sHeader;
             T_NAV_vSetTrackVisibility(index, TRUE);
@@ -459,6 +471,27 @@ void T_NAV_vConvertAndSaveItem(const U8* pSource, size_t nBytes) {
         return;
     NAV_GUARD();
     install(it);
+}
+
+void T_NAV_DATA_vFixBadStayvorIcon(U16 u16Index, U8 u8Version, WAYPOINT* pWaypoint) {
+    if (u16Index >= NAV_MAX_WAYPOINTS || !pWaypoint) return;
+    if (!s_pu8WaypointFileVersion)
+        s_pu8WaypointFileVersion = std::make_unique<U8[]>(NAV_MAX_WAYPOINTS); // zeroed
+    if (u8Version == 2) repair_stayvor_icon(pWaypoint);
+    U8& seen = s_pu8WaypointFileVersion[u16Index];
+    if (u8Version > seen) seen = u8Version;
+}
+
+void T_NAV_DATA_vRewriteFlaggedWaypoints(const NAV_SLOT* pTable) {
+    if (!s_pu8WaypointFileVersion) return;
+    for (U16 i = 0; pTable && i < NAV_MAX_WAYPOINTS; ++i) {
+        const U8 version = s_pu8WaypointFileVersion[i];
+        const U8 kind = WP_KIND(&pTable[i].wp);
+        if (version == 0 || version == 3 || kind == WP_KIND_FREE || kind == WP_KIND_TEMPORARY)
+            continue;
+        T_NAV_NVRAM_vSaveWaypoint(&pTable[i].wp, i, FALSE);
+    }
+    s_pu8WaypointFileVersion.reset();
 }
 
 std::unique_ptr<NavItem> T_NAV_DATA_pvReadItem(FILE* pFile, NAV_DATA_STRUCTURE_HEADER* pHeader,

@@ -85,6 +85,14 @@ size_t nav_stream_saved_items(void);
 // index; kinds and indices outside the tables are ignored.
 void T_NAV_vConvertAndSaveItem(const U8* pSource, size_t nBytes);
 
+// Start-up repair of waypoint files written with record version 2: the scan
+// passes every waypoint file's slot and version here (position-hold icons
+// are mended in place and the version is noted per slot); after the scan
+// the noted slots of an older version are written back in the current one
+// and the notes are freed. Slots at or above 3000 are ignored.
+void T_NAV_DATA_vFixBadStayvorIcon(U16 u16Index, U8 u8Version, WAYPOINT* pWaypoint);
+void T_NAV_DATA_vRewriteFlaggedWaypoints(const NAV_SLOT* pTable);
+
 // Reads the record of one card item whose header was just read from the
 // file; null (nothing allocated) for a combination the unit does not take
 // or a short read. fileBytes is the file's length (for a track of size 0).

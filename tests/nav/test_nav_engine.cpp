@@ -14,10 +14,13 @@
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_internal.h"
+#include "nav/u_nav_geometry.h"
+#include "nav/u_nav_track.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "ui/t_alarm.h"
+#include "ui/u_keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -678,6 +682,186 @@ TEST_F(NavEngine, TrackPointsNeedAFixAndTheLeastDistanceMeasuredAcrossTheSeam) {
     EXPECT_NE(T_NAV_pGetTrackHeader(0), nullptr);
     T_NAV_NVRAM_vScanCurrentTrack(&rebuilt);
     EXPECT_EQ(rebuilt.sHeader.u16Count, 0u) << "saving empties the journal";
+}
+
+// The warning that less than ten minutes of track are left at the interval:
+// the EXIT key is taken for about ten recording passes, once, and again only
+// after the room has grown.
+TEST_F(NavEngine, TrackMemoryWarningIsGivenOnceWhileLessThanTenMinutesAreLeft) {
+    db_publish_task_mailbox(FCID("TKBD"), M_KEYB, "Keyboard Task Mailbox");
+    set_s("SNTI", 1);
+    set_f("SNTD", 5.0f);
+    TRACK_V3* t = T_NAV_pGetCurrentTrackPtr();
+    const S32 y = 3000000;
+    S32 x = 100000;
+    // +1 for each registration of EXIT for the navigation task, -1 for each release.
+    auto exit_key_mails = [] {
+        std::vector<int> out;
+        while (MSGHEADER* h = L_MBOX_Receive(M_KEYB)) {
+            const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+            if (g->Cmd == CMD_ID_REGISTER_FOR_KEYS) {
+                const auto* m = reinterpret_cast<MSG_REGISTER_FOR_KEYS*>(h);
+                if (m->mailbox == M_NAV && m->keys == KEY_MASK_EXIT) out.push_back(1);
+            } else if (g->Cmd == CMD_ID_UNREGISTER_FOR_KEYS) {
+                const auto* m = reinterpret_cast<MSG_UNREGISTER_FOR_KEYS*>(h);
+                if (m->mailbox == M_NAV && m->keys == KEY_MASK_EXIT) out.push_back(-1);
+            }
+            H_MEMORY_vDumpMail(h);
+        }
+        return out;
+    };
+    // Ten minutes of room at one point a second: 600 points left.
+    auto fill_to_ten_minutes = [&] {
+        while (t->sHeader.u16Count < TRACK_MAX_POINTS - 600) {
+            U_NAV_vAddTrackPoint(t, x, y, 0, FALSE);
+            x += 100;
+        }
+    };
+    // Recording passes, each a point; the pass numbers that sent mails.
+    auto passes = [&](int n) {
+        std::vector<std::pair<int, int>> sent;
+        for (int i = 1; i <= n; ++i) {
+            boat(x, y);
+            tick();
+            x += 100;
+            for (int m : exit_key_mails())
+                sent.push_back({i, m});
+        }
+        return sent;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first fill" : "after a clear");
+        fill_to_ten_minutes();
+        exit_key_mails();
+        // Pass 1 still finds ten minutes; pass 2 finds less.
+        const auto sent = passes(40);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0], std::make_pair(2, 1));
+        EXPECT_EQ(sent[1].second, -1);
+        EXPECT_GE(sent[1].first - sent[0].first, 10) << "shown for about ten passes";
+        EXPECT_LE(sent[1].first - sent[0].first, 11);
+        T_NAV_vClearCurrentTrack();
+        EXPECT_TRUE(passes(1).empty()) << "a pass with room again re-arms the warning";
+    }
+}
+
+// Wiping the navigation flash empties and makes again each of its folders,
+// then ends the program with status 5.
+TEST_F(NavEngine, WipingTheFlashEmptiesTheNavigationFoldersAndEndsWithStatusFive) {
+    // Forked without re-running the test, so the child wipes this root.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    set_s("SNTI", 1);
+    const U16 a = waypoint(100000, 3000000, "A");
+    route({a, waypoint(101000, 3000000, "B")});
+    for (S32 x = 100000; x < 101000; x += 100) {
+        boat(x, 3000000);
+        tick();
+    }
+    T_NAV_vSaveCurrentTrack();
+    boat(102000, 3000000);
+    tick();
+    LORPATH* p = T_NAV_pGetLorpath(0);
+    memset(p, 0, sizeof *p);
+    p->tHeader.nCount = 1;
+    T_NAV_NVRAM_vSaveLorpath(p, 0, TRUE);
+    const char* folders[] = {"wpts", "routes", "tracks", "lorpaths", "cr_track"};
+    namespace fs = std::filesystem;
+    for (const char* f : folders)
+        ASSERT_FALSE(fs::is_empty(s_root + "/usr/korvid/" + f)) << f;
+    EXPECT_EXIT(T_NAV_bWipeFlash(), ::testing::ExitedWithCode(5), "");
+    for (const char* f : folders) {
+        const std::string dir = s_root + "/usr/korvid/" + f;
+        EXPECT_TRUE(fs::is_directory(dir)) << f;
+        EXPECT_TRUE(fs::is_directory(dir) && fs::is_empty(dir)) << f;
+    }
+}
+
+// --- Boat simulator --------------------------------------------------------------------------
+
+U64 s_simClockMs = 0;
+U64 sim_clock() {
+    return s_simClockMs;
+}
+
+// The simulated boat against an independent reference of its step: the
+// square course from a chosen start (all four corners, turning left), then a
+// go-to that it steers to with the rudder weave, then on towards the last
+// destination once the go-to has ended. Steps of uneven length each advance
+// the clock by one second.
+TEST_F(NavEngine, SimulatorSailsItsSquareAndSteersToTheDestinationAsTheReference) {
+    ASSERT_TRUE(nav_test::have_program("python3"));
+    // Chosen so the whole course lies within one entry of the Mercator
+    // scale table: one scale serves the reference.
+    const POINT start{-9340000, 4060000};
+    const U16 scale = U_NAV_u16ScalingMMPerKm(start.y);
+    set_s("SNLT", start.y);
+    set_s("SNLN", start.x);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 4, P_NORMAL);
+    s_simClockMs = 1000000;
+    navengine::set_sim_clock_for_test(sim_clock);
+    T_NAV_vInitSimulation();
+    EXPECT_EQ(s("ILAT"), start.y);
+    EXPECT_EQ(s("ILON"), start.x);
+
+    std::ostringstream in;
+    in << "start " << start.x << ' ' << start.y << "\nscale " << scale << '\n';
+    struct Row {
+        S32 x, y;
+        F32 heading, speed;
+        U32 index;
+    };
+    std::vector<Row> got;
+    const S32 durations[] = {1000, 1000, 700, 1300};
+    std::vector<U32> corners;
+    auto step = [&] {
+        const S32 ms = durations[got.size() % 4];
+        s_simClockMs += static_cast<U64>(ms);
+        in << "step " << ms << ' ' << s_simClockMs << ' ' << (u("INIP") != 0 ? 1 : 0) << '\n';
+        const U32 before = u("IDTM");
+        T_NAV_vHandleUpdateTimer();
+        EXPECT_EQ(u("IDTM"), before + 1);
+        got.push_back(
+            {s("ILON"), s("ILAT"), f("IHDG"), f("ISOG"), navengine::s_u32IndexInAimpointList});
+        ASSERT_EQ(U_NAV_u16ScalingMMPerKm(got.back().y), scale) << "the course left the entry";
+        if (corners.empty() || corners.back() != got.back().index)
+            corners.push_back(got.back().index);
+    };
+    // The square: north, west, south, east, back to the first leg.
+    while (corners.size() < 6 && got.size() < 3000)
+        step();
+    EXPECT_EQ(corners, (std::vector<U32>{0, 1, 2, 3, 0, 1}));
+
+    // A go-to 600 map metres east of the boat, sailed to its end.
+    const POINT dest{s("ILON") + 600, s("ILAT")};
+    in << "dest " << dest.x << ' ' << dest.y << '\n';
+    ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(waypoint(dest.x, dest.y, "SIM")));
+    size_t navigated = 0;
+    while (u("INIP") != 0 && navigated < 2000) {
+        step();
+        ++navigated;
+    }
+    EXPECT_GT(navigated, 10u);
+    EXPECT_EQ(u("INIP"), 0u) << "the go-to ends at the destination";
+    for (int i = 0; i < 60; ++i)
+        step();
+
+    const auto out = nav_test::run_filter(
+        std::string("python3 ") + KORVID_NAV_TEST_DIR + "/nav_sim_reference.py", in.str());
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        const auto ref = nav_test::numbers((*out)[i]);
+        SCOPED_TRACE("step " + std::to_string(i) + ": " + (*out)[i]);
+        ASSERT_EQ(ref.size(), 5u);
+        EXPECT_NEAR(got[i].x, ref[0], 2);
+        EXPECT_NEAR(got[i].y, ref[1], 2);
+        const double dh = std::fabs(got[i].heading - ref[2]);
+        EXPECT_LT(std::fmin(dh, 360.0 - dh), 0.05) << got[i].heading;
+        EXPECT_NEAR(got[i].speed, ref[3], 1e-4);
+        EXPECT_EQ(got[i].index, static_cast<U32>(ref[4]));
+        if (HasFailure()) break;
+    }
 }
 
 } // namespace

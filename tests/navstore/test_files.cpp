@@ -205,6 +205,47 @@ TEST_F(NavFiles, RecordsThatWouldOverrunTheirArraysOrAreCutShortAreIgnored) {
     T_NAV_vSetAllLorpathClosest();
 }
 
+// Waypoint files of record version 2: a position-hold point ("SV...") kept
+// with the ice-hole icon gets its own icon back at start, and each older
+// file is written again in the current version. Current files and
+// temporary points are not written.
+TEST_F(NavFiles, StartUpMendsVersionTwoPositionHoldIconsAndRewritesOlderWaypointFiles) {
+    const struct {
+        U16 slot;
+        U8 status;
+        const char* name;
+        U8 version, icon;
+        U8 wantIcon, wantFileVersion;
+    } cases[] = {
+        {5, WP_KIND_WAYPOINT, "SV001", 2, 31, 71, 3},  {6, WP_KIND_MOB, "WP001", 2, 31, 31, 3},
+        {7, WP_KIND_WAYPOINT, "SV002", 2, 30, 30, 3},  {8, WP_KIND_WAYPOINT, "SV003", 3, 31, 31, 3},
+        {9, WP_KIND_TEMPORARY, "SV004", 2, 31, 71, 2},
+    };
+    std::vector<Bytes> written;
+    for (const auto& c : cases) {
+        WAYPOINT w = make_waypoint(c.status, c.name);
+        w.u8Icon = c.icon;
+        U8 rec[NAV_WAYPOINT_BYTES];
+        nav_put_slot(&w, rec, NavOrder::Little);
+        written.push_back(file_of(2, c.version, c.slot, rec, sizeof rec));
+        nav_write_file("/usr/korvid/wpts/" + std::to_string(c.slot), written.back());
+    }
+    restart_flat();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(T_NAV_pGetWaypoint(c.slot)->u8Icon, c.wantIcon);
+        const Bytes file = nav_read_file("/usr/korvid/wpts/" + std::to_string(c.slot));
+        ASSERT_EQ(file.size(), 8u + NAV_WAYPOINT_BYTES);
+        EXPECT_EQ(file[5], c.wantFileVersion);
+        if (c.wantFileVersion == c.version) {
+            EXPECT_EQ(file, written[i]) << "a file that needs no rewrite is left alone";
+        } else {
+            EXPECT_EQ(file[8 + 1], c.wantIcon) << "the mended icon is what the flash keeps";
+        }
+    }
+}
+
 TEST_F(NavFiles, StoreDemoStateChangesMemoryButNotTheFlashUnlessOverridden) {
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
     WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, "Demo");

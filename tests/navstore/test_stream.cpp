@@ -52,6 +52,18 @@ Bytes route_item(unsigned index, const std::vector<U16>& points, const char* nam
     return v;
 }
 
+Bytes track_item(unsigned index, U16 count, U16 firstDelta) {
+    Bytes v = header(NAV_ITEM_TRACK, 3, 0, index);
+    auto t = std::make_unique<TRACK>();
+    memset(t.get(), 0, sizeof(TRACK));
+    t->sHeader.u16Count = count;
+    t->sHeader.u16FirstDelta = firstDelta;
+    Bytes rec(NAV_TRACK_BYTES);
+    nav_put_track_be(t.get(), rec.data());
+    v.insert(v.end(), rec.begin(), rec.end());
+    return v;
+}
+
 // Cuts a stream into 1024-byte segments, the last one padded as XMODEM
 // pads it.
 std::vector<Bytes> segments(const Bytes& s, U8 pad = 0x1A) {
@@ -233,6 +245,51 @@ TEST_F(NavStream, TheIntakeIgnoresIndicesOutsideTheTables) {
     T_NAV_vConvertAndSaveItem(r.data(), r.size());
     EXPECT_FALSE(nav_file_exists("/usr/korvid/routes/50"));
     T_NAV_vConvertAndSaveItem(far.data(), 20); // cut short
+}
+
+// A count that would lead later walks past their arrays is refused on
+// arrival, from a single item and from a whole upload: the slot stays free
+// and nothing reaches the flash. The largest counts that fit are taken.
+TEST_F(NavStream, TheIntakeRefusesRoutesAndTracksWithCountsBeyondTheirArrays) {
+    std::vector<U16> fifty(50, 1);
+    Bytes big = route_item(3, fifty, "Big");
+    big[NAV_ITEM_HEADER_BYTES + 3] = 51; // the count in the big-endian first word
+    const Bytes full = route_item(4, fifty, "Full");
+    const struct {
+        const char* what;
+        Bytes item;
+        const char* file;
+        bool kept;
+    } cases[] = {
+        {"route of 51", big, "/usr/korvid/routes/3", false},
+        {"route of 50", full, "/usr/korvid/routes/4", true},
+        {"track of 21837", track_item(1, 21837, 0), "/usr/korvid/tracks/1", false},
+        {"track from delta 21835", track_item(2, 3, 21835), "/usr/korvid/tracks/2", false},
+        {"track of 21836 from 21834", track_item(5, 21836, 21834), "/usr/korvid/tracks/5", true},
+    };
+    // A single item goes in as it is; an upload first replaces the store, so
+    // it carries the point its routes name.
+    for (bool whole : {false, true}) {
+        Bytes upload_stream = waypoint_item(1, "P", 5);
+        for (const auto& c : cases) {
+            if (whole)
+                upload_stream.insert(upload_stream.end(), c.item.begin(), c.item.end());
+            else
+                T_NAV_vConvertAndSaveItem(c.item.data(), c.item.size());
+        }
+        if (whole) {
+            EXPECT_EQ(upload(upload_stream), std::size(cases) + 1);
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (whole ? " in an upload" : " alone"));
+            EXPECT_EQ(nav_file_exists(c.file), c.kept);
+        }
+        EXPECT_TRUE(RT_IS_FREE(T_NAV_pGetRoute(3)));
+        EXPECT_EQ(RT_COUNT(T_NAV_pGetRoute(4)), 50u);
+        EXPECT_EQ(T_NAV_pGetTrackHeader(1)->u16Count, 0);
+        EXPECT_EQ(T_NAV_pGetTrackHeader(2)->u16Count, 0);
+        EXPECT_EQ(T_NAV_pGetTrackHeader(5)->u16Count, 21836);
+    }
 }
 
 // Version-2 waypoints: position-hold points ("SV...") get their icon back.
