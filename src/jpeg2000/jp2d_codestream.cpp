@@ -1,7 +1,10 @@
-// Codestream headers: the main header, the marker segment readers and the
-// walk over every tile-part header. Every length and field is checked before
-// it sizes or indexes anything; a malformed header gives a negative code.
+// Codestream headers: the main header, the marker segment readers and, for
+// every decoding pass, the tile-part headers of the wanted tiles, found
+// through the TLM index or by walking every tile-part. Every length and field
+// is checked before it sizes or indexes anything; a malformed header gives a
+// negative code.
 #include "core/byte_cursor.h"
+#include "core/l_utils.h"
 #include "jpeg2000/jp2d_internal.h"
 
 #include <algorithm>
@@ -25,7 +28,6 @@ struct Header_State {
     bool tile_part;
     U32 tile;
     Packed_Slots* slots; // PPM in the main header, PPT in a tile-part header
-    U8 tlm_seen[32];
 };
 
 // A marker segment's reader: `s` holds the segment after its length field
@@ -282,26 +284,48 @@ JP2_Error read_ppt(Header_State& hs, ByteReader& s, U32 pos) {
     return read_packed(hs, s, pos, 4);
 }
 
-JP2_Error read_tlm(Header_State& hs, ByteReader& s, U32) {
-    if (s.size() + 2 < 4) return JP2_ERR_SYNTAX;
-    U32 z = s.u8();
-    U32 st = s.u8();
-    if (hs.tlm_seen[z / 8] & (1u << (z % 8))) return JP2_ERR_SYNTAX;
-    hs.tlm_seen[z / 8] |= static_cast<U8>(1u << (z % 8));
-    U32 ts = (st >> 4) & 3;
-    U32 ps = (st >> 6) & 1 ? 4 : 2;
-    if (ts == 3 || (st & 0x8F)) return JP2_ERR_SYNTAX;
-    U32 rec = ts + ps;
-    if (s.remaining() % rec) return JP2_ERR_SYNTAX;
-    // Tile-part lengths are only checked here: the tile-parts are walked one after another.
-    while (s.remaining()) {
-        U32 t = ts == 1 ? s.u8() : ts == 2 ? s.u16be() : 0;
-        if (t >= hs.d->image->tile_count) return JP2_ERR_SYNTAX;
-        if (ps == 4)
-            s.u32be();
-        else
-            s.u16be();
+// A TLM segment is an index only: one that cannot be right is dropped with
+// the rest of the index (tile-parts are then found one after another), and
+// the codestream still decodes.
+JP2_Error read_tlm(Header_State& hs, ByteReader& s, U32 body_pos) {
+    JP2_Image* im = hs.d->image;
+    if (!im->tlm) {
+        im->tlm = jp2_alloc_array<JP2_TLM_Slot>(hs.d->memory, 256);
+        if (!im->tlm) return JP2_ERR_MEMORY;
     }
+    const bool whole = s.size() >= 2;
+    const U32 z = whole ? s.u8() : 0;  // Ztlm
+    const U32 st = whole ? s.u8() : 0; // Stlm
+    const U32 ts = (st >> 4) & 3;
+    const U32 ps = (st >> 6) & 1 ? 4 : 2;
+    const U32 rec = ts + ps;
+    JP2_TLM_Slot& slot = im->tlm[z];
+    const char* fault = !whole                   ? "too short"
+                        : slot.used              ? "repeats its index"
+                        : ts == 3 || (st & 0x8F) ? "has a reserved Stlm"
+                        : s.remaining() % rec    ? "has a partial record"
+                                                 : nullptr;
+    const U32 n = fault ? 0 : static_cast<U32>(s.remaining() / rec);
+    if (!fault) slot.used = true;
+    if (!fault && n) {
+        slot.tile = jp2_alloc_array<U16>(hs.d->memory, n);
+        slot.length = jp2_alloc_array<U32>(hs.d->memory, n);
+        if (!slot.tile || !slot.length) return JP2_ERR_MEMORY;
+    }
+    for (U32 j = 0; j < n && !fault; ++j) {
+        const U32 t = ts == 1 ? s.u8() : ts == 2 ? s.u16be() : j; // Ttlm
+        slot.length[j] = ps == 4 ? s.u32be() : s.u16be();         // Ptlm
+        slot.tile[j] = static_cast<U16>(t);
+        if (t >= im->tile_count) fault = "names a tile outside the image";
+    }
+    if (fault) {
+        im->tlm_bad = true;
+        log_me("JPEG 2000: TLM segment at %u %s; tile-parts will be found one after another",
+               body_pos - 4, fault);
+        return JP2_OK;
+    }
+    slot.count = n;
+    if (z + 1 > im->tlm_slots) im->tlm_slots = z + 1;
     return JP2_OK;
 }
 
@@ -475,6 +499,218 @@ bool append_slots(JP2_Decomp* d, const Packed_Slots& ps, U8*& buf, U32& len, U32
     return true;
 }
 
+// ----- the tile-parts of one decoding pass -----
+
+// Tile-parts start below this, so that their SOT segment can be addressed.
+constexpr U64 kLastPosition = 0xFFFFFFFFull - 16;
+
+struct Part_Walk {
+    JP2_Decomp* d;
+    U8* buffer;
+    Packed_Slots* slots;
+};
+
+// Every tile as the main header left it, and the PPM data unread, so that
+// every pass reads the same tile-parts afresh.
+void reset_pass(JP2_Decomp* d) {
+    JP2_Image* im = d->image;
+    const JP2_Tile& mt = im->main_tile;
+    im->ppm_read = 0;
+    for (U32 i = 0; i < im->tile_count; ++i) {
+        JP2_Tile& t = im->tiles[i];
+        t.part_count = 0;
+        t.headers_len = 0;
+        t.packed = false;
+        if (!t.touched) continue;
+        t.touched = false;
+        t.cod_prec = mt.cod_prec;
+        t.prog = mt.prog;
+        t.layers = mt.layers;
+        t.mct = mt.mct;
+        t.sop = mt.sop;
+        t.eph = mt.eph;
+        // Entries of tile-part headers stand before the main header's.
+        if (t.poc_count > mt.poc_count)
+            std::memmove(t.poc, t.poc + (t.poc_count - mt.poc_count),
+                         sizeof(JP2_POC_Entry) * mt.poc_count);
+        t.poc_count = mt.poc_count;
+        t.poc_insert = 0;
+        for (U32 c = 0; c < im->Csiz; ++c) {
+            JP2_Tile_Component& tc = t.comps[c];
+            const JP2_Tile_Component& m = im->main_comps[c];
+            tc.cod_prec = m.cod_prec;
+            tc.qcd_prec = m.qcd_prec;
+            tc.roi_shift = m.roi_shift;
+            tc.cod = m.cod;
+            tc.quant = m.quant;
+        }
+        jp2_free(d->memory, t.parts);
+        t.part_cap = 0;
+        jp2_free(d->memory, t.headers);
+        t.headers_cap = 0;
+    }
+}
+
+// The SOT segment at p: its tile index and Psot. JP2_ERR_TRUNCATED when the
+// data ends there, JP2_ERR_SYNTAX when what stands there is not a sound SOT.
+JP2_Error read_sot(JP2_Decomp* d, U32 p, U8* buffer, U32* tile, U32* psot) {
+    U16 m = 0, L = 0;
+    if (JP2_Cache_Read_UShort(d->cache, p, &m)) return JP2_ERR_TRUNCATED;
+    if (m != M_SOT) return JP2_ERR_SYNTAX;
+    if (JP2_Cache_Read_UShort(d->cache, p + 2, &L)) return JP2_ERR_TRUNCATED;
+    if (L != 10) return JP2_ERR_SYNTAX;
+    U32 got = 0;
+    JP2_Cache_Read(d->cache, p + 4, 8, &got, buffer);
+    if (got < 8) return JP2_ERR_TRUNCATED;
+    ByteReader s(buffer, 8);
+    if (read_sot_body(s, d->image, tile, psot)) return JP2_ERR_SYNTAX;
+    // A tile-part holds at least its SOT segment and SOD.
+    return *psot == 0 || *psot >= 14 ? JP2_OK : JP2_ERR_SYNTAX;
+}
+
+// Takes the packet headers of the next tile-part from the main header's PPM
+// data: into tile t, or past them when t is null. False when the PPM data
+// holds no more tile-parts (or, with *e set, memory ran out).
+bool take_ppm(JP2_Decomp* d, JP2_Tile* t, JP2_Error* e) {
+    JP2_Image* im = d->image;
+    if (U64(im->ppm_read) + 4 > im->ppm_len) return false;
+    const U32 nppm = ByteReader(im->ppm + im->ppm_read, 4).u32be();
+    im->ppm_read += 4;
+    if (nppm > im->ppm_len - im->ppm_read) return false;
+    if (t) {
+        if (!jp2_grow(d->memory, t->headers, t->headers_cap, U64(t->headers_len) + nppm + 1)) {
+            *e = JP2_ERR_MEMORY;
+            return false;
+        }
+        if (nppm) std::memcpy(t->headers + t->headers_len, im->ppm + im->ppm_read, nppm);
+        t->headers_len += nppm;
+        t->packed = true;
+    }
+    im->ppm_read += nppm;
+    return true;
+}
+
+// Reads the tile-part at p, whose SOT gave tile and psot: for a wanted tile
+// its header and where its packets lie; for another only its place in the
+// PPM data. A tile-part with a bad header is skipped. *stop is set where no
+// later tile-part can be read: the data or the PPM data end.
+JP2_Error read_tile_part(Part_Walk& w, U32 p, U32 tile, U32 psot, bool* stop) {
+    JP2_Decomp* d = w.d;
+    JP2_Image* im = d->image;
+    JP2_Tile& t = im->tiles[tile];
+    JP2_Error e = JP2_OK;
+    *stop = false;
+    if (!t.wanted) {
+        if (im->has_ppm && !take_ppm(d, nullptr, &e)) *stop = true;
+        return e;
+    }
+    t.touched = true;
+    std::memset(w.slots, 0, sizeof(*w.slots));
+    Header_State hs{d, true, tile, w.slots};
+    U32 q = p + 12;
+    t.poc_insert = 0;
+    const JP2_Error he = read_segments(hs, &q, M_SOD, w.buffer);
+    if (he == JP2_ERR_MEMORY) return he;
+    if (he == JP2_ERR_TRUNCATED || he == JP2_ERR_DATA_END) {
+        *stop = true;
+        return JP2_OK;
+    }
+    JP2_Tile_Part part{};
+    part.body_start = q + 2;
+    part.body_end = psot ? static_cast<U32>(U64(p) + psot > 0xFFFFFFFFull ? 0xFFFFFFFFu : p + psot)
+                         : 0xFFFFFFFFu;
+    const bool bad = he || part.body_end < part.body_start;
+    bool has_ppt = false;
+    for (U32 z = 0; z < 256; ++z)
+        has_ppt |= w.slots->used[z];
+    if (im->has_ppm) {
+        if (!take_ppm(d, bad ? nullptr : &t, &e)) {
+            *stop = true;
+            return e;
+        }
+    } else if (has_ppt && !bad) {
+        if (!append_slots(d, *w.slots, t.headers, t.headers_len, t.headers_cap)) {
+            *stop = true;
+            return JP2_OK;
+        }
+        t.packed = true;
+    }
+    if (bad) return JP2_OK;
+    if (!jp2_grow(d->memory, t.parts, t.part_cap, U64(t.part_count) + 1)) return JP2_ERR_MEMORY;
+    t.parts[t.part_count++] = part;
+    return JP2_OK;
+}
+
+// Walks every tile-part from the first SOT. Reading ends quietly where the
+// data ends or at EOC (a truncated file decodes what it holds); at an SOT
+// that fails its checks it ends too, since nothing after it can be found.
+JP2_Error read_sequential(Part_Walk& w) {
+    JP2_Decomp* d = w.d;
+    U64 p = d->first_sot;
+    for (;;) {
+        U16 m = 0;
+        if (p > kLastPosition || JP2_Cache_Read_UShort(d->cache, U32(p), &m) || m == M_EOC)
+            return JP2_OK;
+        U32 tile = 0, psot = 0;
+        const JP2_Error se = read_sot(d, U32(p), w.buffer, &tile, &psot);
+        if (se) {
+            if (se == JP2_ERR_SYNTAX && !d->told_sot)
+                log_me("JPEG 2000: no sound tile-part at %u; the tile-parts before it are decoded",
+                       U32(p));
+            d->told_sot |= se == JP2_ERR_SYNTAX;
+            return JP2_OK;
+        }
+        bool stop = false;
+        const JP2_Error e = read_tile_part(w, U32(p), tile, psot, &stop);
+        if (e || stop || psot == 0) return e;
+        p += psot;
+    }
+}
+
+// Random access through the TLM index: only the tile-parts of wanted tiles
+// are read. *agrees is cleared, with the position in *at, where the index
+// disagrees with the codestream: a wanted tile-part is not where the index
+// puts it or has another tile or length, or the index ends before the
+// codestream does.
+JP2_Error read_indexed(Part_Walk& w, bool* agrees, U64* at) {
+    JP2_Decomp* d = w.d;
+    JP2_Image* im = d->image;
+    U64 left = 0;
+    for (U32 z = 0; z < im->tlm_slots; ++z)
+        left += im->tlm[z].count;
+    U64 p = d->first_sot;
+    *agrees = false;
+    for (U32 z = 0; z < im->tlm_slots; ++z) {
+        const JP2_TLM_Slot& slot = im->tlm[z];
+        for (U32 j = 0; j < slot.count; ++j) {
+            --left;
+            *at = p;
+            if (p > kLastPosition) return JP2_OK;
+            const U32 tile = slot.tile[j], length = slot.length[j];
+            U32 psot = length;
+            if (im->tiles[tile].wanted) {
+                U32 isot = 0;
+                if (read_sot(d, U32(p), w.buffer, &isot, &psot) || isot != tile ||
+                    (psot != length && !(psot == 0 && left == 0)))
+                    return JP2_OK;
+            }
+            bool stop = false;
+            const JP2_Error e = read_tile_part(w, U32(p), tile, psot, &stop);
+            if (e) return e;
+            if (stop) {
+                *agrees = true;
+                return JP2_OK;
+            }
+            p += length;
+        }
+    }
+    *at = p;
+    U16 m = 0;
+    *agrees =
+        p <= kLastPosition && (JP2_Cache_Read_UShort(d->cache, U32(p), &m) != JP2_OK || m == M_EOC);
+    return JP2_OK;
+}
+
 } // namespace
 
 JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start) {
@@ -488,7 +724,7 @@ JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start) {
     if (!buffer || !slots) e = JP2_ERR_MEMORY;
     U32 p = start + 2;
     if (!e) {
-        Header_State hs{d, false, 0, slots, {}};
+        Header_State hs{d, false, 0, slots};
         e = read_segments(hs, &p, M_SOT, buffer);
     }
     if (!e && (!im->have_cod || !im->have_qcd || !im->tiles)) e = JP2_ERR_SYNTAX;
@@ -499,6 +735,13 @@ JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start) {
             e = JP2_ERR_TRUNCATED;
     }
     if (!e) {
+        // The main header gives every tile the same coding: tile 0 keeps it.
+        im->main_tile = im->tiles[0];
+        im->main_comps = jp2_alloc_array<JP2_Tile_Component>(d->memory, im->Csiz);
+        if (!im->main_comps) e = JP2_ERR_MEMORY;
+    }
+    if (!e) {
+        std::memcpy(im->main_comps, im->tiles[0].comps, sizeof(JP2_Tile_Component) * im->Csiz);
         d->first_sot = p;
         for (U32 t = 0; t < im->tile_count; ++t)
             d->mct |= im->tiles[t].mct != 0;
@@ -510,82 +753,28 @@ JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start) {
 
 JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d) {
     JP2_Image* im = d->image;
-    U8* buffer = static_cast<U8*>(JP2_Memory_Alloc(d->memory, 65536));
-    Packed_Slots* slots = jp2_alloc_array<Packed_Slots>(d->memory, 1);
-    JP2_Error e = JP2_OK;
-    if (!buffer || !slots) e = JP2_ERR_MEMORY;
-    U32 p = d->first_sot;
-    // The walk ends quietly where the data ends (a truncated file decodes what
-    // it holds); an SOT that fails its checks is refused, since nothing after
-    // it can be trusted. A tile-part whose header is bad behind a sound SOT is
-    // skipped: its tile decodes from the tile-parts that are sound.
-    while (!e) {
-        U16 m = 0, L = 0;
-        if (JP2_Cache_Read_UShort(d->cache, p, &m) || m != M_SOT) break;
-        if (JP2_Cache_Read_UShort(d->cache, p + 2, &L)) break;
-        U32 got = 0;
-        JP2_Cache_Read(d->cache, p + 4, 8, &got, buffer);
-        if (got < 8) break;
-        ByteReader s(buffer, std::min(L >= 2 ? L - 2u : 0u, 8u));
-        U32 tile = 0, psot = 0;
-        if (L != 10 || read_sot_body(s, im, &tile, &psot) || (psot != 0 && psot < 14)) {
-            e = JP2_ERR_SYNTAX;
-            break;
+    Part_Walk w{d, static_cast<U8*>(JP2_Memory_Alloc(d->memory, 65536)),
+                jp2_alloc_array<Packed_Slots>(d->memory, 1)};
+    JP2_Error e = w.buffer && w.slots ? JP2_OK : JP2_ERR_MEMORY;
+    if (!e) reset_pass(d);
+    if (!e && im->tlm_slots && !im->tlm_bad) {
+        bool agrees = false;
+        U64 at = 0;
+        e = read_indexed(w, &agrees, &at);
+        if (!e && !agrees) {
+            // The index is not trusted again; the walk finds every tile-part.
+            log_me("JPEG 2000: the TLM index disagrees with the codestream at %llu; tile-parts "
+                   "are found one after another",
+                   static_cast<unsigned long long>(at));
+            im->tlm_bad = true;
+            reset_pass(d);
+            e = read_sequential(w);
         }
-        JP2_Tile& t = im->tiles[tile];
-        std::memset(slots, 0, sizeof(*slots));
-        Header_State hs{d, true, tile, slots, {}};
-        U32 q = p + 12;
-        t.poc_insert = 0;
-        JP2_Error he = read_segments(hs, &q, M_SOD, buffer);
-        if (he == JP2_ERR_TRUNCATED || he == JP2_ERR_DATA_END) break;
-        JP2_Tile_Part part{};
-        part.body_start = q + 2;
-        part.body_end =
-            psot ? static_cast<U32>(U64(p) + psot > 0xFFFFFFFFull ? 0xFFFFFFFFu : p + psot)
-                 : 0xFFFFFFFFu;
-        if (he == JP2_ERR_MEMORY) {
-            e = he;
-            break;
-        }
-        if (he || part.body_end < part.body_start) {
-            if (psot == 0) break;
-            p += psot;
-            continue;
-        }
-        bool has_ppt = false;
-        for (U32 z = 0; z < 256; ++z)
-            has_ppt |= slots->used[z];
-        if (im->has_ppm) {
-            // Nppm bytes of packet headers for this tile-part follow their length.
-            if (im->ppm_read + 4 > im->ppm_len) break;
-            U32 nppm = ByteReader(im->ppm + im->ppm_read, 4).u32be();
-            im->ppm_read += 4;
-            if (nppm > im->ppm_len - im->ppm_read) break;
-            if (!jp2_grow(d->memory, t.headers, t.headers_cap, U64(t.headers_len) + nppm + 1)) {
-                e = JP2_ERR_MEMORY;
-                break;
-            }
-            if (nppm) std::memcpy(t.headers + t.headers_len, im->ppm + im->ppm_read, nppm);
-            t.headers_len += nppm;
-            im->ppm_read += nppm;
-            t.packed = true;
-        } else if (has_ppt) {
-            if (!append_slots(d, *slots, t.headers, t.headers_len, t.headers_cap)) break;
-            t.packed = true;
-        }
-        if (!jp2_grow(d->memory, t.parts, t.part_cap, U64(t.part_count) + 1)) {
-            e = JP2_ERR_MEMORY;
-            break;
-        }
-        t.parts[t.part_count++] = part;
-        if (psot == 0) break;
-        p += psot;
+    } else if (!e) {
+        e = read_sequential(w);
     }
-    for (U32 t = 0; t < im->tile_count; ++t)
-        d->mct |= im->tiles[t].mct != 0;
-    jp2_free(d->memory, buffer);
-    jp2_free(d->memory, slots);
+    jp2_free(d->memory, w.buffer);
+    jp2_free(d->memory, w.slots);
     return e;
 }
 
@@ -606,6 +795,14 @@ void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image) {
     jp2_free(memory, im->XRsiz);
     jp2_free(memory, im->YRsiz);
     jp2_free(memory, im->ppm);
+    if (im->tlm) {
+        for (U32 z = 0; z < 256; ++z) {
+            jp2_free(memory, im->tlm[z].tile);
+            jp2_free(memory, im->tlm[z].length);
+        }
+        jp2_free(memory, im->tlm);
+    }
+    jp2_free(memory, im->main_comps);
     jp2_free(memory, im);
     *image = nullptr;
 }

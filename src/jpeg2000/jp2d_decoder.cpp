@@ -123,8 +123,6 @@ JP2_Error start(JP2_Decomp* d) {
     if (!d->image) return JP2_ERR_MEMORY;
     e = JP2_Codestream_Read_Main_Header(d, start_pos);
     if (e) return e;
-    e = JP2_Codestream_Read_Tile_Parts(d);
-    if (e) return e;
     // A JP2 file without a colour description keeps code 0.
     if (!d->is_jp2) d->colour_space = d->mct ? JP2_COLOUR_SRGB : JP2_COLOUR_GREY;
     e = JP2_File_Build_Component_Map(d);
@@ -390,7 +388,7 @@ JP2_Error JP2_Decompress_GetPrecinct(JP2_Decomp_Handle d, U8* ppx, U8* ppy, S32 
 
 JP2_Error JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle d) {
     if (!valid(d)) return JP2_ERR_HANDLE;
-    d->mct = false;
+    d->mct_off = true;
     return JP2_OK;
 }
 

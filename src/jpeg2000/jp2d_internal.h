@@ -61,7 +61,17 @@ struct JP2_Tile {
     U8* headers; // packed packet headers (PPM/PPT) of every tile-part, in order
     U32 headers_len, headers_cap;
     bool packed;
+    bool wanted;  // meets the region of the decoding pass
+    bool touched; // a tile-part header of this pass was read into it
     JP2_Tile_Component* comps;
+};
+
+// One TLM segment: tile index and length of consecutive tile-parts.
+struct JP2_TLM_Slot {
+    bool used;
+    U32 count;
+    U16* tile;
+    U32* length;
 };
 
 struct JP2_Image {
@@ -79,6 +89,15 @@ struct JP2_Image {
     U8* ppm;
     U32 ppm_len, ppm_cap, ppm_read;
     bool has_ppm;
+    // TLM segments by Ztlm (256 slots once one is met); unusable when one of
+    // them was malformed.
+    JP2_TLM_Slot* tlm;
+    U32 tlm_slots;
+    bool tlm_bad;
+    // What the main header gave every tile: tile-part headers change their
+    // tile's copy, and a decoding pass starts from this again.
+    JP2_Tile main_tile;
+    JP2_Tile_Component* main_comps;
 };
 
 // ----- per-tile decoding structures -----
@@ -203,13 +222,17 @@ struct JP2_Decomp {
     U32 magnification;     // factor: 1 or a power of two up to 32
     S32 byte_order;
     S32 wide;
-    bool mct; // some tile uses the component transformation and it is not switched off
+    bool mct;      // the main header gives some tile the component transformation
+    bool mct_off;  // the caller switched the component transformation off
+    bool told_sot; // the log has a bad SOT
     U32* out_w;
     U32* out_h;
 };
 
 // jp2d_codestream
 JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start);
+// Reads the tile-part headers of the wanted tiles for one decoding pass,
+// through the TLM index when there is a sound one, else one after another.
 JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d);
 void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image);
 

@@ -506,7 +506,7 @@ JP2_Error decode_tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
     JP2_Error e = run.cs && run.cxs ? JP2_OK : JP2_ERR_MEMORY;
     if (!e) e = JP2_Tile_Build_Structures(d, t, &run.td);
     if (!e) e = JP2_Tile_Read_Packets(d, t, &run.td);
-    run.mct = d->mct && im->tiles[t].mct && im->Csiz >= 3;
+    run.mct = !d->mct_off && im->tiles[t].mct && im->Csiz >= 3;
     for (U32 c = 0; !e && c < im->Csiz; ++c)
         e = set_up_component(run, c);
     if (!e && run.mct) e = set_up_component_transform(run);
@@ -579,9 +579,12 @@ JP2_Error JP2_Write_Decode_Region(JP2_Decomp* d, const JP2_Rect& region) {
             if (x0 < wins[c].x1 && wins[c].x0 < x1 && y0 < wins[c].y1 && wins[c].y0 < y1)
                 wanted = true;
         }
-        // A tile without tile-parts has nothing to show: its lines are not written.
-        if (wanted && im->tiles[t].part_count) e = decode_tile(d, t, k, regs, wins);
+        im->tiles[t].wanted = wanted;
     }
+    if (!e) e = JP2_Codestream_Read_Tile_Parts(d);
+    // A tile without tile-parts has nothing to show: its lines are not written.
+    for (U32 t = 0; t < im->tile_count && !e; ++t)
+        if (im->tiles[t].wanted && im->tiles[t].part_count) e = decode_tile(d, t, k, regs, wins);
     jp2_free(m, regs);
     return e;
 }

@@ -390,6 +390,8 @@ TEST(HostileInput, HeaderFieldsOutOfRange) {
     std::vector<U8> long_qcd = {0xFF, 0x5C, 0x01, 0x00, 0x40};
     std::vector<U8> coc_comp = {0xFF, 0x53, 0, 9, 3, 0, 2, 4, 4, 0, 1}; // component 3 of 1
     std::vector<U8> short_len = {0xFF, 0x64, 0, 1};
+    const std::vector<U8> kTlmShort = {0xFF, 0x55, 0, 3, 0};
+    const std::vector<U8> kTlmPartial = {0xFF, 0x55, 0, 5, 0, 0x50, 0};
     struct Case {
         const char* what;
         std::vector<U8> bytes;
@@ -399,19 +401,34 @@ TEST(HostileInput, HeaderFieldsOutOfRange) {
         {"levels above 32", codestream(16, 16, 1, join({deep, kQcd, kSot})), JP2_ERR_SYNTAX},
         {"code-block size", codestream(16, 16, 1, join({big_blocks, kQcd, kSot})), JP2_ERR_SYNTAX},
         {"progression order", codestream(16, 16, 1, join({bad_order, kQcd, kSot})), JP2_ERR_SYNTAX},
-        {"tile index", codestream(16, 16, 1, join({kCod, kQcd, bad_sot})), JP2_ERR_SYNTAX},
         {"segment past the data", codestream(16, 16, 1, join({kCod, long_qcd})), JP2_ERR_TRUNCATED},
         {"COC component", codestream(16, 16, 1, join({kCod, coc_comp, kQcd, kSot})),
          JP2_ERR_SYNTAX},
         {"marker length below 2", codestream(16, 16, 1, join({kCod, short_len, kQcd, kSot})),
          JP2_ERR_SYNTAX},
         {"no QCD", codestream(16, 16, 1, join({kCod, kSot})), JP2_ERR_SYNTAX},
+        // A TLM index that cannot be right is dropped; the file still opens.
+        {"TLM cut short", codestream(16, 16, 1, join({kCod, kQcd, kTlmShort, kSot})), JP2_OK},
+        {"TLM partial record", codestream(16, 16, 1, join({kCod, kQcd, kTlmPartial, kSot})),
+         JP2_OK},
         {"zero components", codestream(16, 16, 0, join({kCod, kQcd, kSot})), JP2_ERR_COMPONENTS},
         {"no SIZ", {0xFF, 0x4F, 0xFF, 0x52, 0, 2}, JP2_ERR_DATA_END},
         {"empty", {}, JP2_ERR_DATA_END},
     };
     for (const Case& c : cases)
         EXPECT_EQ(start_code(c.bytes), c.code) << c.what;
+
+    // Tile-parts are read when a decode needs them: an SOT naming a tile
+    // outside the image ends that reading with a log line, and what came
+    // before it (here nothing) decodes.
+    Source outside{codestream(16, 16, 1, join({kCod, kQcd, bad_sot}))};
+    testing::internal::CaptureStdout();
+    Decoded d = decode(outside);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(d.start, 0);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.planes.at(0).v, std::vector<S32>(256, -1));
+    EXPECT_NE(log.find("no sound tile-part"), std::string::npos) << log;
 
     // JP2 header announcing fewer components than the codestream holds.
     std::vector<U8> jp2 = read_file(kFixtures + "/rgb_53.jp2");

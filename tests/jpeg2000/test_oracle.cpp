@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 using namespace jp2test;
@@ -948,6 +949,339 @@ TEST(FileBoxes, MetadataGetters) {
     EXPECT_EQ(text(), "hello");
     EXPECT_EQ(JP2_Decompress_GetCOM_Data(h, 1, &reg, &data, &len), JP2_ERR_META_INDEX);
     JP2_Decompress_End(h);
+#endif
+}
+
+// ----- tile-parts found through the TLM index -----
+
+U32 be16(const std::vector<U8>& b, size_t i) {
+    return U32(b.at(i) << 8 | b.at(i + 1));
+}
+U32 be32(const std::vector<U8>& b, size_t i) {
+    return be16(b, i) << 16 | be16(b, i + 2);
+}
+void put_be32(std::vector<U8>& b, size_t i, U32 v) {
+    for (int k = 0; k < 4; ++k)
+        b.at(i + k) = U8(v >> (24 - 8 * k));
+}
+
+// The marker segments of a main header: marker and position.
+std::vector<std::pair<U32, size_t>> main_segments(const std::vector<U8>& cs) {
+    std::vector<std::pair<U32, size_t>> out;
+    for (size_t p = 2; be16(cs, p) != 0xFF90; p += 2 + be16(cs, p + 2))
+        out.emplace_back(be16(cs, p), p);
+    return out;
+}
+
+struct Tile_Part_Span {
+    size_t pos, len;
+    U32 tile;
+};
+
+// Every tile-part of a codestream, in order, walked by Psot.
+std::vector<Tile_Part_Span> tile_parts(const std::vector<U8>& cs) {
+    std::vector<Tile_Part_Span> out;
+    size_t p = 2;
+    while (be16(cs, p) != 0xFF90)
+        p += 2 + be16(cs, p + 2);
+    while (p + 12 <= cs.size() && be16(cs, p) == 0xFF90) {
+        out.push_back({p, be32(cs, p + 6), be16(cs, p + 4)});
+        p += out.back().len;
+    }
+    return out;
+}
+
+// Decodes each region in turn on one handle, as a caller panning over an
+// image does (images without sub-sampling). With an allocator, held gets
+// what the decoder holds after each decode.
+std::vector<Decoded> decode_on_one_handle(const Source& src, const std::vector<JP2_Rect>& rects,
+                                          U32 reduce, Counting_Allocator* alloc = nullptr,
+                                          std::vector<size_t>* held = nullptr) {
+    std::vector<Decoded> out;
+    JP2_Decomp_Handle h = nullptr;
+    const auto ap = reinterpret_cast<JP2_Property_Value>(alloc);
+    if (JP2_Decompress_Start(&h, alloc ? alloc_cb : nullptr, ap, alloc ? free_cb : nullptr, ap,
+                             read_cb, reinterpret_cast<JP2_Property_Value>(&src)))
+        return out;
+    if (reduce) JP2_Decompress_SetProp(h, JP2_PROP_REDUCTION, JP2_Property_Value(1) << reduce);
+    S32 nc = 0;
+    JP2_Decompress_GetProp(h, JP2_PROP_NUM_COMPONENTS, &nc, 0, 0);
+    std::vector<U32> bps(nc);
+    for (S32 c = 0; c < nc; ++c) {
+        S32 prec = 0;
+        JP2_Decompress_GetProp(h, JP2_PROP_PRECISION, &prec, 0, S16(c));
+        bps[c] = (prec & 0x7F) <= 8 ? 1 : 2;
+    }
+    JP2_Decompress_SetProp(h, JP2_PROP_WRITE_CALLBACK,
+                           reinterpret_cast<JP2_Property_Value>(&write_cb));
+    for (const JP2_Rect& r : rects) {
+        Decoded d;
+        d.planes.resize(nc);
+        for (Plane& p : d.planes) {
+            p.w = r.x1 - r.x0;
+            p.h = r.y1 - r.y0;
+            p.v.assign(size_t(p.w) * p.h, -1);
+        }
+        std::pair<Decoded*, std::vector<U32>*> ctx{&d, &bps};
+        JP2_Decompress_SetProp(h, JP2_PROP_WRITE_PARAM, reinterpret_cast<JP2_Property_Value>(&ctx));
+        d.result = JP2_Decompress_Region(h, r);
+        if (held) held->push_back(alloc->current);
+        out.push_back(std::move(d));
+    }
+    JP2_Decompress_End(h);
+    return out;
+}
+
+void expect_crop(const Decoded& part, const Decoded& full, const JP2_Rect& r,
+                 const std::string& what) {
+    ASSERT_EQ(part.result, 0) << what;
+    for (size_t c = 0; c < part.planes.size(); ++c) {
+        const Plane& q = part.planes[c];
+        const Plane& f = full.planes[c];
+        for (U32 y = 0; y < q.h; ++y)
+            for (U32 x = 0; x < q.w; ++x)
+                ASSERT_EQ(q.v[size_t(y) * q.w + x], f.v[size_t(y + r.y0) * f.w + x + r.x0])
+                    << what << " c" << c << " at " << x << "," << y;
+    }
+}
+
+struct Tlm_Case {
+    const char* name;
+    U32 w, h, comps;
+    const char* args;
+    U32 tolerance;
+};
+
+// The same image written with and without the TLM index decodes the same,
+// whole and in regions, several times on one handle (each decode reads its
+// tile-parts afresh; the POC case has POC segments in tile-part headers),
+// and the whole image as OpenJPEG decodes it.
+TEST(Tlm, SameOutputWithAndWithoutTheIndex) {
+#if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS)
+    KORVID_NEED(false, "opj_compress/opj_decompress not found at configure time");
+#else
+    const Tlm_Case cases[] = {
+        {"tlm_tiles_r", 130, 100, 3, "-t 32,32 -TP R -n 3", 0},
+        {"tlm_tiles_l_97", 130, 100, 3, "-t 48,40 -TP L -r 10,5,2 -I", 1},
+        {"tlm_offsets_c", 130, 100, 3, "-t 40,30 -d 13,7 -T 5,3 -n 3 -TP C", 0},
+        {"tlm_poc", 128, 96, 3, "-POC T1=0,0,1,3,2,CPRL/T1=0,0,2,6,3,LRCP -r 4,2 -n 4", 0},
+        {"tlm_sop_eph", 100, 80, 1, "-t 32,32 -SOP -EPH -TP R -p RPCL", 0},
+    };
+    for (const Tlm_Case& tc : cases) {
+        const std::string base = work_dir() + "/" + tc.name;
+        std::vector<U32> one(tc.comps, 1);
+        ASSERT_TRUE(write_file(base + ".raw", make_raw(tc.w, tc.h, tc.comps, 8, one, one)));
+        std::ostringstream enc;
+        enc << KORVID_OPJ_COMPRESS << " -i " << base << ".raw -F " << tc.w << "," << tc.h << ","
+            << tc.comps << ",8,u " << tc.args << " -TLM -o " << base << "_tlm.j2k";
+        ASSERT_TRUE(run(enc.str())) << enc.str();
+        // The same codestream without its index (a rate asked of the encoder
+        // would spend the index's bytes elsewhere).
+        Source indexed{read_file(base + "_tlm.j2k")}, plain = indexed;
+        size_t tlm = 0;
+        for (const auto& [m, pos] : main_segments(indexed.bytes))
+            if (m == 0xFF55) tlm = pos;
+        ASSERT_NE(tlm, 0u) << tc.name;
+        plain.bytes.erase(plain.bytes.begin() + long(tlm),
+                          plain.bytes.begin() + long(tlm + 2 + be16(plain.bytes, tlm + 2)));
+        for (U32 reduce = 0; reduce <= 1; ++reduce) {
+            const U32 w = (tc.w + reduce) >> reduce, h = (tc.h + reduce) >> reduce;
+            const std::vector<JP2_Rect> rects = {{0, w, 0, h},
+                                                 {w / 3, w / 2, h / 3, h / 2},
+                                                 {1, w - 1, h / 2, h / 2 + 3},
+                                                 {w - 5, w, 0, h},
+                                                 {0, w, 0, h}};
+            const std::string what = std::string(tc.name) + " reduce " + std::to_string(reduce);
+            std::vector<Decoded> a = decode_on_one_handle(plain, rects, reduce);
+            std::vector<Decoded> b = decode_on_one_handle(indexed, rects, reduce);
+            ASSERT_EQ(a.size(), rects.size()) << what;
+            ASSERT_EQ(b.size(), rects.size()) << what;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                ASSERT_EQ(b[i].result, 0) << what << " region " << i;
+                for (size_t c = 0; c < tc.comps; ++c)
+                    ASSERT_EQ(b[i].planes[c].v, a[i].planes[c].v)
+                        << what << " region " << i << " c" << c;
+                expect_crop(b[i], b[0], rects[i], what + " region " + std::to_string(i));
+            }
+            // Each decode starts from the main header: what tile-part
+            // headers added (the POC case's entries) does not pile up.
+            Counting_Allocator alloc;
+            std::vector<size_t> held;
+            const std::vector<JP2_Rect> again(6, rects[0]);
+            std::vector<Decoded> c = decode_on_one_handle(indexed, again, reduce, &alloc, &held);
+            ASSERT_EQ(c.size(), again.size()) << what;
+            EXPECT_EQ(c.back().planes[0].v, b[0].planes[0].v) << what;
+            EXPECT_EQ(held[1], held.back()) << what;
+            const std::string ref = base + "_tlm_r" + std::to_string(reduce);
+            ASSERT_TRUE(run(std::string(KORVID_OPJ_DECOMPRESS) + " -i " + base + "_tlm.j2k -o " +
+                            ref + ".pgx -r " + std::to_string(reduce)));
+            std::vector<std::vector<S32>> opj;
+            ASSERT_TRUE(read_pgx(ref, b[0], &opj)) << what;
+            compare(b[0], opj, tc.tolerance, what);
+        }
+    }
+#endif
+}
+
+// Offsets the read call-back was asked for.
+struct Read_Log {
+    const Source* src;
+    std::vector<U32> offsets;
+};
+
+U32 logging_read_cb(U8* dest, U32 offset, U32 length, JP2_Property_Value param) {
+    auto* log = reinterpret_cast<Read_Log*>(param);
+    log->offsets.push_back(offset);
+    return read_cb(dest, offset, length, reinterpret_cast<JP2_Property_Value>(log->src));
+}
+
+// A region of a large tiled image that meets only tile 5: through the index
+// only tile 5's tile-parts are read (the others are wiped to prove it, and
+// the read call-back, without the block cache, is never asked for a byte of
+// them), and the region is what OpenJPEG decodes there and what the walk
+// over every tile-part of the intact file gives.
+TEST(Tlm, RegionReadsOnlyTheWantedTiles) {
+#if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS)
+    KORVID_NEED(false, "opj_compress/opj_decompress not found at configure time");
+#else
+    const std::string base = work_dir() + "/tlm_large";
+    std::vector<U32> one(1, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(1024, 1024, 1, 8, one, one)));
+    const std::string enc = std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                            ".raw -F 1024,1024,1,8,u -t 128,128 -TP R -n 4 -o " + base;
+    ASSERT_TRUE(run(enc + ".j2k"));
+    ASSERT_TRUE(run(enc + "_tlm.j2k -TLM"));
+    Source plain{read_file(base + ".j2k")};
+    Source wiped{read_file(base + "_tlm.j2k")};
+    const std::vector<Tile_Part_Span> parts = tile_parts(wiped.bytes);
+    ASSERT_EQ(parts.size(), 64u * 4); // four resolutions, one tile-part each
+    ASSERT_EQ(parts.back().pos + parts.back().len + 2, wiped.bytes.size());
+    // The first SOT stays: the main header ends there, and the index counts from it.
+    for (const Tile_Part_Span& tp : parts)
+        if (tp.tile != 5) {
+            const size_t keep = tp.pos == parts.front().pos ? 12 : 0;
+            std::fill_n(wiped.bytes.begin() + long(tp.pos + keep), tp.len - keep, U8(0));
+        }
+    ASSERT_TRUE(write_file(base + "_wiped.j2k", wiped.bytes));
+
+    // Tile 5 spans columns 640 to 767 of the first tile row.
+    const JP2_Rect region{650, 750, 20, 110};
+    Read_Log log{&wiped, {}};
+    JP2_Decomp_Handle h = nullptr;
+    ASSERT_EQ(JP2_Decompress_Start(&h, nullptr, 0, nullptr, 0, logging_read_cb,
+                                   reinterpret_cast<JP2_Property_Value>(&log)),
+              0);
+    ASSERT_EQ(JP2_Decompress_SetProp(h, JP2_PROP_USE_CACHE, 0), 0);
+    Decoded ours;
+    ours.planes.resize(1);
+    Plane& p = ours.planes[0];
+    p.w = region.x1 - region.x0;
+    p.h = region.y1 - region.y0;
+    p.v.assign(size_t(p.w) * p.h, -1);
+    std::vector<U32> bps(1, 1);
+    std::pair<Decoded*, std::vector<U32>*> ctx{&ours, &bps};
+    JP2_Decompress_SetProp(h, JP2_PROP_WRITE_CALLBACK,
+                           reinterpret_cast<JP2_Property_Value>(&write_cb));
+    JP2_Decompress_SetProp(h, JP2_PROP_WRITE_PARAM, reinterpret_cast<JP2_Property_Value>(&ctx));
+    testing::internal::CaptureStdout();
+    log.offsets.clear();
+    ours.result = JP2_Decompress_Region(h, region);
+    const std::string out = testing::internal::GetCapturedStdout();
+    JP2_Decompress_End(h);
+    ASSERT_EQ(ours.result, 0);
+    EXPECT_EQ(out.find("TLM"), std::string::npos) << out;
+
+    ASSERT_FALSE(log.offsets.empty());
+    size_t in_tile5 = 0;
+    for (U32 off : log.offsets) {
+        bool allowed = off <= parts.front().pos || off == wiped.bytes.size() - 2;
+        for (const Tile_Part_Span& tp : parts)
+            if (tp.tile == 5 && off >= tp.pos && off < tp.pos + tp.len) {
+                allowed = true;
+                ++in_tile5;
+            }
+        EXPECT_TRUE(allowed) << "read at " << off;
+    }
+    EXPECT_GT(in_tile5, 0u);
+
+    Decode_Options o;
+    o.region = region;
+    Decoded walked = decode(plain, o);
+    ASSERT_EQ(walked.result, 0);
+    EXPECT_EQ(ours.planes[0].v, walked.planes[0].v);
+    const std::string ref = base + "_region";
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_DECOMPRESS) + " -i " + base + "_tlm.j2k -o " + ref +
+                    ".pgx -d 650,20,750,110"));
+    std::vector<std::vector<S32>> opj;
+    ASSERT_TRUE(read_pgx(ref, ours, &opj));
+    compare(ours, opj, 0, "region of tile 5");
+#endif
+}
+
+// An index that disagrees with the codestream is never followed out of the
+// tile-parts: each case decodes like the intact file, whole and in a region,
+// and says in the log that the index was left aside.
+TEST(Tlm, DisagreeingIndexFallsBackToTheWalk) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    const std::string base = work_dir() + "/tlm_bad";
+    std::vector<U32> one(3, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(130, 100, 3, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 130,100,3,8,u -t 32,32 -TP R -n 2 -TLM -o " + base + ".j2k"));
+    Source good{read_file(base + ".j2k")};
+    size_t tlm = 0;
+    for (const auto& [m, pos] : main_segments(good.bytes))
+        if (m == 0xFF55) tlm = pos;
+    ASSERT_NE(tlm, 0u);
+    // One segment of 8-bit tile indexes and 32-bit lengths: 5-byte records.
+    ASSERT_EQ(good.bytes[tlm + 5], 0x50);
+    const size_t records = (be16(good.bytes, tlm + 2) - 4) / 5;
+    ASSERT_EQ(records, tile_parts(good.bytes).size());
+    auto ttlm = [&](size_t j) { return tlm + 6 + 5 * j; };
+    auto ptlm = [&](size_t j) { return tlm + 7 + 5 * j; };
+    size_t other = 1; // the first record of another tile than record 0's
+    while (good.bytes[ttlm(other)] == good.bytes[ttlm(0)])
+        ++other;
+
+    struct Bad_Index {
+        const char* what;
+        std::function<void(std::vector<U8>&)> edit;
+    };
+    const Bad_Index cases[] = {
+        {"a length one too long",
+         [&](std::vector<U8>& b) { put_be32(b, ptlm(1), be32(b, ptlm(1)) + 1); }},
+        {"a length past the data", [&](std::vector<U8>& b) { put_be32(b, ptlm(0), 0xFFFFFFF0u); }},
+        {"a length of zero", [&](std::vector<U8>& b) { put_be32(b, ptlm(2), 0); }},
+        {"two tiles exchanged", [&](std::vector<U8>& b) { std::swap(b[ttlm(0)], b[ttlm(other)]); }},
+        {"a tile outside the image", [&](std::vector<U8>& b) { b[ttlm(3)] = 200; }},
+        {"the last tile-part missing",
+         [&](std::vector<U8>& b) {
+             b[tlm + 3] = U8(b[tlm + 3] - 5); // Ltlm fits in its low byte here
+             b.erase(b.begin() + long(ttlm(records - 1)), b.begin() + long(ttlm(records)));
+         }},
+    };
+    ASSERT_LT(be16(good.bytes, tlm + 2) & 0xFF, 0xFB);
+    Decoded full = decode(good);
+    ASSERT_EQ(full.result, 0);
+    const JP2_Rect region{70, 100, 40, 90}; // tiles 7, 8, 12 and 13
+    for (const Bad_Index& bc : cases) {
+        Source bad = good;
+        bc.edit(bad.bytes);
+        testing::internal::CaptureStdout();
+        Decoded d = decode(bad);
+        Decode_Options o;
+        o.region = region;
+        Decoded part = decode(bad, o);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(d.start, 0) << bc.what;
+        ASSERT_EQ(d.result, 0) << bc.what;
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_EQ(d.planes[c].v, full.planes[c].v) << bc.what << " c" << c;
+        expect_crop(part, full, region, bc.what);
+        EXPECT_NE(log.find("TLM"), std::string::npos) << bc.what << ": " << log;
+    }
 #endif
 }
 
