@@ -12,6 +12,7 @@
 #include "core/system_state.h"
 #include "lang.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_netshare.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -297,8 +298,10 @@ void handle_key(const MSG_KEY_CHANGE* k) {
 }
 
 void dispatch(GENERIC_MESSAGE* m) {
+    if (nav_share_handle_mail(m)) return;
     switch (m->Cmd) {
     case CMD_ID_SHUTDOWN:
+        T_NAV_vUnregisterForAllNetworkData();
         break;
     case CMD_ID_NEW_DATA:
         T_NAV_vHandleNewData(reinterpret_cast<const MESSAGE_NEW_DATA*>(m));
@@ -431,6 +434,7 @@ void T_NAV_vMain(void) {
                           0};
     start_task();
     for (;;) {
+        nav_share_register();
         switch (L_SEMA_WaitMultiple(waits)) {
         case SEMA_MBOX_NAV:
             while (MSGHEADER* h = L_MBOX_Receive(M_NAV)) {

@@ -28,6 +28,18 @@ inline int sh(const std::string& command) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+// Starts a probe program in the namespace with its own root folder and the
+// namespace's eth0 as the unit's interface, its output going to `out`; its
+// standard input is the stream returned (NULL when it could not start).
+inline FILE* start_probe(const std::string& ns, const std::string& dir, const std::string& program,
+                         const std::string& out) {
+    sh("mkdir -p " + dir);
+    const std::string cmd = "ip netns exec " + ns + " env KORVID_ROOT=" + dir +
+                            " KORVID_IFACE=eth0 KORVID_SCHED=normal " + program + " > " + out +
+                            " 2>&1";
+    return popen(cmd.c_str(), "we"); // later children must not hold our end
+}
+
 // Empty when namespaces can be made here, else the reason they cannot.
 inline std::string network_unavailable() {
     if (geteuid() != 0) return "network namespaces need root";

@@ -34,13 +34,8 @@ std::string address(int i) {
 // One alarm probe in its namespace, driven through its standard input.
 class Probe {
   public:
-    Probe(const std::string& ns, const std::string& dir) : out_(dir + "/probe.out") {
-        sh("mkdir -p " + dir);
-        const std::string cmd = "ip netns exec " + ns + " env KORVID_ROOT=" + dir +
-                                " KORVID_IFACE=eth0 KORVID_SCHED=normal " ALARM_PROBE " > " + out_ +
-                                " 2>&1";
-        in_ = popen(cmd.c_str(), "we"); // later children must not hold our end
-    }
+    Probe(const std::string& ns, const std::string& dir)
+        : out_(dir + "/probe.out"), in_(unit_test::start_probe(ns, dir, ALARM_PROBE, out_)) {}
     ~Probe() {
         if (in_) pclose(in_);
     }

@@ -1,0 +1,15 @@
+# Waypoints shared between units: the navigation store and its sharing in
+# network namespaces (root only).
+add_executable(navshare_probe ${CMAKE_CURRENT_LIST_DIR}/navshare_probe.cpp)
+target_compile_options(navshare_probe PRIVATE ${KORVID_WARNINGS})
+target_link_libraries(navshare_probe PRIVATE ${KORVID_UI_GROUP})
+korvid_test(test_system_navshare
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_navshare.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300 RUN_SERIAL TRUE
+)
+target_compile_definitions(test_system_navshare PRIVATE
+                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+                           NAVSHARE_PROBE="$<TARGET_FILE:navshare_probe>"
+                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_system_navshare navshare_probe nvram_probe)
