@@ -1,6 +1,6 @@
 // Sentences parsed per second: a whole NMEA log through the receive framing
 // of the external GPS source, every parser it reaches and the settings
-// database writes they make, on one thread.
+// database writes they make, on one thread; and the byte queue alone.
 //
 //   KORVID_NMEA_BENCH_LOG=log.nmea bench_nmea   (see compare.sh)
 #include "nmea/t_nmea.h"
@@ -41,19 +41,18 @@ void drain_link_mails() {
     }
 }
 
-void BM_ParseLog(benchmark::State& state) {
+// The log through the external GPS port's receive queue in slices the queue
+// holds, as the serial task delivers them; take(port) empties the queue
+// after each slice.
+template <class Take> void feed_log(benchmark::State& state, Take take) {
     const std::string log = read_file(std::getenv("KORVID_NMEA_BENCH_LOG"));
     if (log.empty()) {
         state.SkipWithError("no log: run bench/nmea/compare.sh");
         return;
     }
-    size_t sentences = 0;
-    for (char c : log)
-        if (c == '$' || c == '!') ++sentences;
     NMEA_PORT_INFO* p = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
     const QUEUE q = p->pSerialInfo->RxDataQueue;
     for (auto _ : state) {
-        // In slices the receive queue holds, as the serial task delivers them.
         size_t i = 0;
         while (i < log.size()) {
             const size_t end = std::min(log.size(), i + 1000);
@@ -61,14 +60,34 @@ void BM_ParseLog(benchmark::State& state) {
                 const U16 e = static_cast<U8>(log[i]);
                 L_QUEUE_Put(q, &e);
             }
-            T_NMEA_vHandleReceive(FALSE, p);
-            drain_link_mails();
+            take(p);
         }
     }
+    size_t sentences = 0;
+    for (char c : log)
+        if (c == '$' || c == '!') ++sentences;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * sentences));
     state.counters["sentences"] = static_cast<double>(sentences);
 }
+
+void BM_ParseLog(benchmark::State& state) {
+    feed_log(state, [](NMEA_PORT_INFO* p) {
+        T_NMEA_vHandleReceive(FALSE, p);
+        drain_link_mails();
+    });
+}
 BENCHMARK(BM_ParseLog)->Unit(benchmark::kMillisecond);
+
+// The byte queue alone: the same slices taken out again with no parse, the
+// part of BM_ParseLog that is the serial task's hand-over.
+void BM_ByteQueue(benchmark::State& state) {
+    feed_log(state, [](NMEA_PORT_INFO* p) {
+        U16 e;
+        while (L_QUEUE_Get(p->pSerialInfo->RxDataQueue, &e) == 0)
+            benchmark::DoNotOptimize(e);
+    });
+}
+BENCHMARK(BM_ByteQueue)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "host/host_emul.h"
 #include "platform/dd_keyboard.h"
 #include "platform/h_display.h"
 #include "ui/t_keyboard.h"
@@ -146,22 +147,31 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The same frame from the request to its buffer handed to the display
-// (the display emulation's page flip included).
+// An expedited request to the page flip that shows its frame: the view
+// task's wake-up, the frame and the pan of the display. Each request waits
+// until the frame before it has finished its wait for the vertical blank,
+// as a request a person makes does.
 void BM_RequestToShown(benchmark::State& state) {
     start();
-    T_VIEW_s32RefreshesSinceLastRequest();
     for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const U32 flips = host_fb_flip_count();
+        const auto t0 = std::chrono::steady_clock::now();
         T_VIEW_vRequestExpeditedViewUpdate();
-        while (T_VIEW_s32RefreshesSinceLastRequest() == 0)
+        while (host_fb_flip_count() == flips)
             std::this_thread::yield();
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
 }
-BENCHMARK(BM_RequestToShown)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RequestToShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
 
 // A key press on the keypad lines to its KEY_DOWN mail in the user's
 // mailbox: the keyboard task polls every 40 ms, so this is about half a
-// poll period on average.
+// poll period on average. The release's mail comes just after a poll, so
+// the pause after it sets where in the poll period the next press falls;
+// ten pauses 4 ms apart spread the presses evenly over the whole period
+// (counted here: State::iterations() does not advance inside the loop).
 void BM_KeyToUser(benchmark::State& state) {
     start();
     const MBOX sink = M_INLINETEST;
@@ -177,6 +187,7 @@ void BM_KeyToUser(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     };
+    int press = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         DD_KEYBOARD_vApplyEvent(1, 106, 1);
@@ -185,9 +196,7 @@ void BM_KeyToUser(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         DD_KEYBOARD_vApplyEvent(1, 106, 0);
         wait_mail();
-        // A pause of odd length, so presses fall at every phase of the poll.
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(7000 + 3100 * (state.iterations() % 7)));
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + 4000 * (press++ % 10)));
     }
 }
 BENCHMARK(BM_KeyToUser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);

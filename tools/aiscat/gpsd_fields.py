@@ -14,7 +14,9 @@ SUPPORTED = {1, 2, 3, 5, 9, 18, 19, 24}
 
 
 def text(s):
-    s = (s or "").split("@")[0].rstrip("\r\n")
+    # Many stations pad their texts with blanks instead of '@'; gpsd drops
+    # trailing blanks, and libais keeps them.
+    s = (s or "").split("@")[0].rstrip("\r\n ")
     return s.replace(" ", "~") if s else "na"
 
 
@@ -107,7 +109,9 @@ def from_gpsd(r):
             out["name"] = text(r.get("shipname"))
             static(out, r)
     elif t == 24:
-        if r["part"] == "A":
+        # A part B right after its part A comes out joined to it, with no
+        # "part" named, even with -s.
+        if r.get("part", "B") == "A":
             out["part"] = "0"
             out["name"] = text(r.get("shipname"))
         else:

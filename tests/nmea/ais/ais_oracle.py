@@ -36,9 +36,10 @@ def check_with_libais(m, gpsd):
         pairs.append(("lon", "%.6f" % m["x"], "%.6f" % float(gpsd["lon"])))
     if "rot" in m and not m.get("rot_over_range") and gpsd.get("rot", "na") != "na":
         pairs.append(("rot", "%.2f" % m["rot"], "%.2f" % float(gpsd["rot"])))
+    # libais reads the six-bit character 31 as '-'; the table has '_' there.
     for key in ("name", "callsign", "destination"):
         if key in m and key in gpsd:
-            pairs.append((key, text(m[key]), gpsd[key]))
+            pairs.append((key, text(m[key]), gpsd[key].replace("_", "-")))
     for a, b, c in pairs:
         if str(b) != str(c):
             sys.exit("oracles disagree on %s of MMSI %s: libais %s, gpsd %s" % (a, m["mmsi"], b, c))

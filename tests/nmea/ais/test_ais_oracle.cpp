@@ -1,10 +1,11 @@
-// The decoder against gpsd's gpsdecode and libais (python3-ais): a log of
-// generated sentences (tools/aisgen: every supported type with edge values,
-// two-sentence type 5, both parts of type 24, VDO reports, bad checksums,
-// truncated payloads, types the unit ignores) is decoded by the oracles
-// (ais_oracle.py, which also checks the two oracles against each other) and
-// by the unit's decoder, and every decoded message must carry the same
-// fields with the same values and the same "not available" verdicts.
+// The decoder against gpsd's gpsdecode and libais (python3-ais). Public
+// sample sentences (public_samples.nmea) and a log of generated sentences
+// (tools/aisgen: every supported type with edge values, two-sentence type 5,
+// both parts of type 24, VDO reports, bad checksums, truncated payloads,
+// types the unit ignores) are decoded by the oracles (ais_oracle.py, which
+// also checks the two oracles against each other) and by the unit's
+// decoder, and every decoded message must carry the same fields with the
+// same values and the same "not available" verdicts.
 #include "ais_test.h"
 
 #include "nmea/ais/AIS_Manager.h"
@@ -27,9 +28,12 @@ namespace {
 
 using Record = std::map<std::string, std::string>;
 
+// The unit keeps a text's trailing blanks, which gpsd drops: compared
+// without them.
 std::string text_or_na(const UCHAR* t, BOOL valid) {
     if (!valid) return "na";
     std::string s(reinterpret_cast<const char*>(t));
+    s.erase(s.find_last_not_of(' ') + 1);
     for (char& c : s)
         if (c == ' ') c = '~';
     return s;
@@ -183,19 +187,14 @@ void decode_log(const std::string& path, std::vector<Record>& out) {
     }
 }
 
-TEST(AisOracle, GeneratedLogDecodesAsGpsdAndLibaisDecodeIt) {
-    char tmpl[] = "/tmp/korvid-ais-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    const std::string log = dir + "/log.nmea";
-    const std::string gen = std::string(KORVID_SOURCE_DIR) + "/tools/aisgen/aisgen.py";
+// The oracles' records of a log, and the unit's, message by message: the
+// same fields with the same values and "not available" verdicts. Returns
+// the oracles' records.
+std::vector<Record> expect_oracles_agree(const std::string& log) {
     const std::string oracle = std::string(KORVID_AIS_TEST_DIR) + "/ais_oracle.py";
-    ASSERT_EQ(
-        std::system(("python3 '" + gen + "' log --seed 34 --count 800 > '" + log + "'").c_str()),
-        0);
     // Debian's interpreter has the ais module of python3-ais.
     const std::string expected = run("/usr/bin/python3 '" + oracle + "' '" + log + "'");
-    ASSERT_EQ(expected.rfind("FAILED", 0), std::string::npos)
+    EXPECT_EQ(expected.rfind("FAILED", 0), std::string::npos)
         << expected << "\n(needs gpsd-clients and python3-ais: scripts/install-deps)";
 
     std::vector<Record> want;
@@ -206,15 +205,9 @@ TEST(AisOracle, GeneratedLogDecodesAsGpsdAndLibaisDecodeIt) {
     std::vector<Record> got;
     decode_log(log, got);
 
-    std::map<std::string, int> types;
-    for (const Record& r : want)
-        ++types[r.at("type")];
-    for (const char* t : {"1", "2", "3", "5", "9", "18", "19", "24"})
-        EXPECT_GE(types[t], 20) << "the log holds too few of type " << t;
-
-    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got.size(), want.size());
     int mismatches = 0;
-    for (size_t i = 0; i < want.size() && mismatches < 10; ++i) {
+    for (size_t i = 0; i < want.size() && i < got.size() && mismatches < 10; ++i) {
         bool ok = got[i].size() == want[i].size();
         for (const auto& [k, v] : want[i])
             ok = ok && got[i].count(k) && same(got[i].at(k), v);
@@ -224,7 +217,40 @@ TEST(AisOracle, GeneratedLogDecodesAsGpsdAndLibaisDecodeIt) {
                           << "\n ours:   " << show(got[i]);
         }
     }
+    return want;
+}
+
+std::map<std::string, int> count_types(const std::vector<Record>& records) {
+    std::map<std::string, int> types;
+    for (const Record& r : records)
+        ++types[r.at("type")];
+    return types;
+}
+
+TEST(AisOracle, GeneratedLogDecodesAsGpsdAndLibaisDecodeIt) {
+    char tmpl[] = "/tmp/korvid-ais-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string log = dir + "/log.nmea";
+    const std::string gen = std::string(KORVID_SOURCE_DIR) + "/tools/aisgen/aisgen.py";
+    ASSERT_EQ(
+        std::system(("python3 '" + gen + "' log --seed 34 --count 800 > '" + log + "'").c_str()),
+        0);
+    auto types = count_types(expect_oracles_agree(log));
+    for (const char* t : {"1", "2", "3", "5", "9", "18", "19", "24"})
+        EXPECT_GE(types[t], 20) << "the log holds too few of type " << t;
     std::filesystem::remove_all(dir);
+}
+
+// Real stations' sentences as published (public_samples.nmea): texts padded
+// with blanks, '_' in a name, two-sentence type 5, type 24 parts in a row.
+TEST(AisOracle, PublicSampleSentencesDecodeAsGpsdAndLibaisDecodeThem) {
+    const std::string log = std::string(KORVID_AIS_TEST_DIR) + "/public_samples.nmea";
+    const std::vector<Record> want = expect_oracles_agree(log);
+    EXPECT_EQ(want.size(), 18u);
+    auto types = count_types(want);
+    for (const char* t : {"1", "2", "3", "5", "9", "18", "19", "24"})
+        EXPECT_GE(types[t], 1) << "no sample of type " << t;
 }
 
 } // namespace
