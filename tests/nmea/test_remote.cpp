@@ -1,14 +1,18 @@
 // The "ZRW" accessories on the GPS port: the wireless remote's dongle
-// (sentences to mails and back), the heading compass's commands, and the
-// GPS source override menu's entries.
+// (sentences to mails and back), the heading compass's commands, menus and
+// calibration, and the GPS source override menu's entries.
 #include "nmea_test.h"
 
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "ui/u_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,103 @@ TEST(Remote, CompassCommandsInRangeOnly) {
     // The baud rate command is sent at the old rate, then the port moves.
     EXPECT_EQ(p->pSerialInfo->nBaudRate, 9600);
     EXPECT_EQ(p->pSerialInfo->nNewBaudRate, 9600);
+}
+
+// The menu mails sent since the last call, one line each: "+Tab: Item" for
+// an item registered (with "!" when it is an action that runs `action`),
+// "-Tab: Item" for one removed.
+std::vector<std::string> menu_mails(MENU_ACTION_FP action = nullptr) {
+    std::vector<std::string> out;
+    while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+            auto* m = reinterpret_cast<MSG_ADD_MENU_ITEM*>(g);
+            const MENU_DESCRIPTOR& d = m->descriptor;
+            const bool runs =
+                action && d.control == M_ACTION && d.parameters.action.pt2Function == action;
+            out.push_back(std::string("+") + (*m->pTabName)[0] + ": " + (*d.pMenuName)[0] +
+                          (runs ? "!" : ""));
+        } else if (g->Cmd == CMD_ID_UNREGISTER_MENU_ITEM) {
+            auto* m = reinterpret_cast<MSG_REMOVE_MENU*>(g);
+            out.push_back(std::string("-") + (*m->pTabName)[0] + ": " + (*m->pMenuName)[0]);
+        } else {
+            out.push_back("command " + std::to_string(g->Cmd));
+        }
+        H_MEMORY_vDumpMail(h);
+    }
+    return out;
+}
+
+using Mails = std::vector<std::string>;
+
+// The first compass sentence sets up its menus; calibration swaps its menu
+// item at once and puts the compass into test mode and back, whether or not
+// the compass answers.
+TEST(Remote, CompassMenusAndCalibration) {
+    NMEA_PORT_INFO* p = fresh(ID_EXTERNAL_GPS);
+    port0_sent();
+    H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), M_MENU, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NO_TIMEOUT);
+    menu_mails();
+    const auto set_super = [](BOOLEAN on) {
+        H_DATABASE_bUpdateEverythingBoolean(FCID("SMSU"), on, P_NORMAL, D_UNKNOWN, nullptr,
+                                            DB_NO_TIMEOUT);
+    };
+
+    // An ordinary user gets the heading offset and line only.
+    set_super(FALSE);
+    T_NMEA_vSetupCompassMenus();
+    EXPECT_EQ(port0_sent(), sentence("PZRW153,5"));
+    EXPECT_EQ(menu_mails(), (Mails{"+Nav: Heading Offset", "+Nav: Heading Line"}));
+    EXPECT_EQ(u32(FCID("BPTH")), FCID("IPTH"));
+    EXPECT_EQ(u32(FCID("BROL")), FCID("IROL"));
+    EXPECT_EQ(u32(FCID("BHDI")), FCID("IHDC"));
+
+    // A super-user also gets the heading rate and the calibration.
+    set_super(TRUE);
+    forget(FCID("CHDR"));
+    T_NMEA_vSetupCompassMenus();
+    EXPECT_EQ(port0_sent(), sentence("PZRW153,5"));
+    EXPECT_EQ(menu_mails(T_NMEA_vCompassCalibrationStart),
+              (Mails{"+Nav: Heading Offset", "+Nav: Heading Line", "+Setup: /HDG Frequency (Hz)",
+                     "+Accessories: Compass Calibration Start!"}));
+    EXPECT_EQ(u32(FCID("CHDR")), 5u);
+
+    // Start: test mode, then the hard-iron calibration; test mode leaves the
+    // compass's answer alone. Stop: the calibration ends, the compass returns
+    // to normal mode and its one-element answer to that is taken and dropped.
+    struct Step {
+        MENU_ACTION_FP action;
+        std::string sent;
+        Mails mails;
+        MENU_ACTION_FP next; // what the item registered in its place runs
+        int answers_left;
+    };
+    const Step steps[] = {
+        {T_NMEA_vCompassCalibrationStart,
+         sentence("PZRW150,1") + sentence("PZRW151,3"),
+         {"-Accessories: Compass Calibration Start", "+Accessories: Compass Calibration Stop!"},
+         T_NMEA_vCompassCalibrationStop,
+         1},
+        {T_NMEA_vCompassCalibrationStop,
+         sentence("PZRW151,4") + sentence("PZRW150,2"),
+         {"-Accessories: Compass Calibration Stop", "+Accessories: Compass Calibration Start!"},
+         T_NMEA_vCompassCalibrationStart,
+         0},
+    };
+    const U16 answer = '$';
+    for (const Step& step : steps) {
+        L_QUEUE_Purge(p->pSerialInfo->RxDataQueue);
+        ASSERT_EQ(L_QUEUE_Put(p->pSerialInfo->RxDataQueue, &answer), 0);
+        step.action();
+        EXPECT_EQ(port0_sent(), step.sent);
+        EXPECT_EQ(menu_mails(step.next), step.mails);
+        EXPECT_EQ(L_QUEUE_Inquire(p->pSerialInfo->RxDataQueue), step.answers_left);
+    }
+
+    L_QUEUE_Purge(p->pSerialInfo->RxDataQueue);
+    H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), 0, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT);
+    set_super(FALSE);
 }
 
 TEST(Remote, OverrideMenuOffersThePresentSources) {

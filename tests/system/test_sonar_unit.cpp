@@ -1,5 +1,6 @@
-// A whole unit pinging the emulated sonar coprocessor: IDEP follows the
-// bottom the emulation is set to, and lapses when the transducer goes.
+// A whole unit pinging the emulated sonar coprocessor or its own simulator:
+// IDEP follows the bottom, at most four times a second, and lapses when the
+// transducer goes; the history scrolls at the chart speed.
 #include "support/need.h"
 #include "support/unit.h"
 #include "support/wait.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,30 @@ double depth_of(Unit& u) {
 bool depth_near(Unit& u, double metres) {
     const double d = depth_of(u);
     return !std::isnan(d) && std::fabs(d - metres) < 0.5;
+}
+
+// Watches IDEP until it has taken `wanted` new values or `limit_ms` passed.
+// Each new valid value is one publication, and publications come more than
+// 250 ms apart, so at most 4 x seconds + 1 of them fit in the watch. A slow
+// machine or a slow poll can only miss some, never add any: the bound holds
+// whatever the machine.
+struct DepthWatch {
+    int publications = 0;
+    double seconds = 0;
+};
+
+DepthWatch watch_depth_publications(Unit& u, int wanted, int limit_ms) {
+    using Clock = std::chrono::steady_clock;
+    DepthWatch w;
+    const Clock::time_point start = Clock::now();
+    std::string last = u.setting("IDEP");
+    while (w.publications < wanted && Clock::now() - start < std::chrono::milliseconds(limit_ms)) {
+        const std::string v = u.setting("IDEP");
+        if (!v.empty() && v != "invalid" && v != last) ++w.publications;
+        last = v;
+    }
+    w.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return w;
 }
 
 TEST(SonarUnit, PublishedDepthFollowsTheBottom) {
@@ -66,6 +92,30 @@ TEST(SonarUnit, UnitWithoutTransducerAtStartShowsNoSonar) {
     EXPECT_TRUE(eventually([&] { return u.setting("ITXD") == "0"; }, 60000));
     EXPECT_TRUE(eventually([&] { return u.setting("ISEN") == "0"; }, 60000));
     EXPECT_TRUE(std::isnan(depth_of(u)));
+}
+
+// In the simulator state the pings are synthesised, not read from the
+// coprocessor, and go through processing to the unit's depth like real ones.
+TEST(SonarUnit, SimulatorStatePingsThroughToAPublishedDepth) {
+    Unit u(nullptr, {"KORVID_SIMULATOR=1"});
+    NEED_SONAR(u);
+    // The coprocessor's bottom lies far below the simulated scene (3 to 9 m),
+    // so a depth taken from it would show.
+    ASSERT_TRUE(u.control("sonar-depth 25"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "4"; }, 60000)) << u.setting("CCST");
+    EXPECT_TRUE(eventually(
+        [&] {
+            const double d = depth_of(u);
+            return d > 1.0 && d < 10.0;
+        },
+        60000))
+        << u.setting("IDEP");
+    EXPECT_EQ(u.setting("ISEN"), "1");
+    // The simulated bottom moves, so nearly every publication is a new value.
+    const DepthWatch w = watch_depth_publications(u, 12, 120000);
+    EXPECT_GE(w.publications, 12) << "in " << w.seconds << " s";
+    EXPECT_LE(w.publications, 4.0 * w.seconds + 1.0) << "in " << w.seconds << " s";
+    EXPECT_FALSE(depth_near(u, 25.0)) << u.setting("IDEP");
 }
 
 } // namespace
@@ -101,6 +151,34 @@ double float_bits_of(Unit& u, const char* key) {
     float f;
     memcpy(&f, &bits, sizeof f);
     return f;
+}
+
+// Lengths of the runs of history columns with and without the shelf's
+// shallow bottom, leaving out the runs cut by the ends of the strip looked
+// at. A column holds the bottom when most of the band just below `metres`
+// is coloured; depth lines cross the band in one row at most.
+std::vector<int> bounded_bottom_runs(const std::vector<U16>& px, double metres, double lower) {
+    // Right of the readout boxes of the left edge, left of the depth scale.
+    constexpr int kLeft = 160, kRight = 690;
+    const int top = static_cast<int>((metres + 0.1) / lower * 480.0);
+    const int bottom = std::min(479, static_cast<int>((metres + 0.8) / lower * 480.0));
+    std::vector<int> runs;
+    int run = 0;
+    bool prev = false;
+    for (int x = kLeft; x < kRight; ++x) {
+        int coloured = 0;
+        for (int r = top; r <= bottom; ++r)
+            coloured += at(px, x, r) != kWhite;
+        const bool shallow = 2 * coloured > bottom - top + 1;
+        if (x > kLeft && shallow != prev) {
+            runs.push_back(run);
+            run = 0;
+        }
+        prev = shallow;
+        ++run;
+    }
+    if (!runs.empty()) runs.erase(runs.begin()); // cut by the left end
+    return runs;
 }
 
 } // namespace
@@ -139,4 +217,37 @@ TEST(SonarUnit, TheSonarViewShowsTheBottomAndScrolls) {
     EXPECT_EQ(at(first, 770, 5), at(first, 797, 5));
     EXPECT_NE(at(first, 780, 5), at(first, 780, 440));
     EXPECT_TRUE(eventually([&] { return u.screenshot(later) && later != first; }, 30000));
+}
+
+// The history scrolls s/5 columns per ping at chart speed s, however fast the
+// pings come. The shelf scene switches the bottom between 8 m and 25 m every
+// 200 pings of the coprocessor; the range follows the shallow bottom and the
+// deep one lies below it, so the history shows runs of 200 x s / 5 columns
+// with the shallow bottom and as many without.
+TEST(SonarUnit, TheHistoryScrollsAtTheChartSpeed) {
+    Unit u;
+    NEED_SONAR(u);
+    ASSERT_TRUE(u.control("sonar-scene shelf"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; }, 60000)) << u.setting("CVEW");
+    for (const int speed : {5, 2, 1}) {
+        SCOPED_TRACE("chart speed " + std::to_string(speed));
+        ASSERT_TRUE(u.control("setting SSSP " + std::to_string(speed)));
+        const int expected = 200 * speed / 5;
+        std::vector<U16> px;
+        std::vector<int> runs;
+        double lower = NAN;
+        // Until the columns of the previous speed have scrolled away.
+        EXPECT_TRUE(eventually(
+            [&] {
+                lower = float_bits_of(u, "CSLD");
+                if (!(lower > 9.0) || !u.screenshot(px)) return false;
+                runs = bounded_bottom_runs(px, 8.0, lower);
+                return !runs.empty() && std::all_of(runs.begin(), runs.end(), [&](int n) {
+                    return std::abs(n - expected) <= 2;
+                });
+            },
+            120000))
+            << "runs of " << ::testing::PrintToString(runs) << " columns, " << expected
+            << " expected (range " << lower << " m)";
+    }
 }

@@ -6,11 +6,13 @@
 
 #include "support/command.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -137,7 +139,7 @@ TEST(SystemNetwork, OneUnitsSourceListHoldsTheOthersSourcesAndItsPickIsConnected
 // external receiver stored as its chosen GPS. Unit 1 registers at unit 2's
 // GPS service on TCP 50560 and takes the sentences as its network GPS; when
 // unit 2 falls silent (stopped, its connection left open) unit 1 gives the
-// network GPS up after 10 s of silence.
+// network GPS up after 10 s of silence, and not before.
 TEST(SystemNetwork, AUnitUsesTheOthersGpsAndGivesItUpWhenItFallsSilent) {
     NEED_NETWORK();
     KORVID_NEED(support::have_program("python3"), "python3 is needed");
@@ -185,13 +187,52 @@ TEST(SystemNetwork, AUnitUsesTheOthersGpsAndGivesItUpWhenItFallsSilent) {
         << net.unit(1).log();
     EXPECT_TRUE(net.unit(1).logged("T_NMEA_bRegisterForNetworkData: U_GMSG_bSendMsgNoReply OK!"));
 
-    // Unit 2 stops; its connection stays open but carries nothing.
+    // Unit 2 stops just after unit 1 has taken one of its sentences (a new
+    // GPS time), so unit 1's silence starts no earlier than the poll before
+    // the one that saw it. Its connection stays open but carries nothing.
+    using Clock = std::chrono::steady_clock;
+    unit_test::Unit& client = net.unit(1);
+    const std::string old_time = client.setting("ITME");
+    Clock::time_point previous = Clock::now(), fresh{};
+    ASSERT_TRUE(eventually(
+        [&] {
+            const Clock::time_point start = Clock::now();
+            const std::string t = client.setting("ITME");
+            if (!t.empty() && t != "invalid" && t != old_time) {
+                fresh = previous;
+                return true;
+            }
+            previous = start;
+            return false;
+        },
+        kDiscoveryLimitMs, 0))
+        << "ITME " << client.setting("ITME");
     server.send_signal(SIGSTOP);
-    const bool lost = eventually(
-        [&] { return net.unit(1).logged("network GPS from 10.77.0.2:50560 lost, reason 3"); },
-        60000);
+    const std::string lost_line = "network GPS from 10.77.0.2:50560 lost, reason 3";
+    // Not given up before 10 s of silence. A second is left for the sentence
+    // to pass from its arrival through the task to the settings, and a look
+    // that ends after the limit is not counted: a slow machine can make the
+    // looks fewer, never wrong.
+    const Clock::time_point quiet_until = fresh + std::chrono::seconds(9);
+    bool early = false;
+    while (!early) {
+        const bool lost_now = client.logged(lost_line);
+        if (Clock::now() >= quiet_until) break;
+        early = lost_now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(early) << "given up within 9 s of the last sentence\n" << client.log();
+    const bool lost = eventually([&] { return client.logged(lost_line); }, 60000);
     server.send_signal(SIGCONT);
-    EXPECT_TRUE(lost) << net.unit(1).log();
+    EXPECT_TRUE(lost) << client.log();
+    // The unit's own measure of the silence it gave up after.
+    const std::string log = client.log();
+    const std::string said = "Timeout! pName = T_NMEA ";
+    const size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t interval = log.find("u32TimeInterval = ", at);
+    ASSERT_NE(interval, std::string::npos) << log.substr(at, 200);
+    EXPECT_GT(std::stol(log.substr(interval + 18)), 10000) << log.substr(at, 200);
 }
 
 } // namespace
