@@ -175,6 +175,9 @@ TEST(DiagView, ReviewedPictureOfAFixedSky) {
     put_u32("SITF", 3);
     put_u32("SIDF", 0); // month/day/year
     put_u32("IDTM", 1718287509); // 2024-06-13 14:05:09
+    // The clock shows local time: a zone left by another test would move it.
+    put_u32("SLTZ", 0);
+    put_u32("SDST", 0);
     put_u32("SIPF", 6);
     put_float("ILTD", 47.6062f);
     put_float("ILND", -122.3321f);
