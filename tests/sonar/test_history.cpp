@@ -596,6 +596,9 @@ std::array<COLOR, 256> g_real_palette;
 void real_palette() {
     std::copy(g_acolInitialColorTable, g_acolInitialColorTable + 256, g_real_palette.begin());
     gCOLOR_pcolColorTable = g_real_palette.data();
+    // Icons take their colours from the table as the unit's platform set-up
+    // points them there; without it no icon is drawn.
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
     set_u32("SSPL", 0);
     // What the grey-scale table reads besides its arguments.
     set_u32("SSTS", 1);
