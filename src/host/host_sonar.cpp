@@ -217,9 +217,13 @@ class SonarDevice : public HostDevice {
             f = std::move(s.frames.front());
             s.frames.pop_front();
         }
-        // The coprocessor answers after the echoes have come back, or after
-        // the pause the command line asks for.
-        U64 us = opt_sleeper ? opt_sleeper : std::min<U64>((f.size() / 3) * 26, 150000);
+        // The coprocessor answers no sooner than the echoes of the samples
+        // asked for have come back; the command line's pause can only make
+        // it slower. Answering sooner would ping hundreds of times a second
+        // and move the scene's bottom far faster than any real bottom, and
+        // faster than the unit's bottom tracker may follow.
+        const U64 echo_us = std::min<U64>((f.size() / 3) * 26, 150000);
+        const U64 us = std::max<U64>(echo_us, opt_sleeper);
         std::this_thread::sleep_for(std::chrono::microseconds(us));
         size_t n = std::min(count, f.size());
         if (buf) memcpy(buf, f.data(), n);

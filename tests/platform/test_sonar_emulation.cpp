@@ -3,11 +3,13 @@
 
 #include "core/h_database.h"
 #include "core/l_clock.h"
+#include "core/l_utils.h"
 #include "host/host_dev.h"
 #include "host/host_emul.h"
 #include "platform/h_coproc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -84,6 +86,28 @@ TEST(SonarEmulation, FramesEchoTheSequenceAndPlaceTheBottomByDepthAndSoundSpeed)
     std::vector<U8> again(COPROC_PING_BLOCK_SIZE);
     ASSERT_GT(host_read(fd, again.data(), again.size()), 35);
     EXPECT_EQ(memcmp(&again[4], &cmd[0], 31), 0);
+    host_close(fd);
+}
+
+// A real coprocessor cannot answer before the echoes of the samples it was
+// asked for have come back; the emulation's scene moves its bottom by the
+// ping, so answering sooner makes the bottom move faster than any real one.
+TEST(SonarEmulation, AFrameComesNoSoonerThanItsEchoes) {
+    host_sonar_reset(1);
+    ASSERT_EQ(opt_sleeper, 1000u); // the default pause of the command line
+    int fd = host_open("/dev/sonar0", O_RDWR);
+    ASSERT_GE(fd, 0);
+    const U16 samples = 2000, noise = 50;
+    auto cmd = command(2, {200, TXMODE_TIMER}, samples, noise, {83, TXMODE_TIMER});
+    ASSERT_EQ(host_write(fd, cmd.data(), cmd.size()), 187);
+    std::vector<U8> frame(COPROC_PING_BLOCK_SIZE);
+    const auto start = std::chrono::steady_clock::now();
+    const int reads = 4;
+    for (int i = 0; i < reads; ++i)
+        ASSERT_GT(host_read(fd, frame.data(), frame.size()), 35);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    EXPECT_GE(took.count(), reads * (samples + noise) * 26);
     host_close(fd);
 }
 

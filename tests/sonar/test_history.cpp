@@ -106,15 +106,17 @@ class Recording {
     const PING_DESCRIPTOR* next(BEAM beam) {
         stest::Ping& p = *pings_[beam];
         for (;;) {
+            // The recording loops, and its depth with it: a count that ran on
+            // past the lap would give the last ping's depth to the first ones.
+            const U32 count = ((n_ / 2) * SYNTHSIM_RECORDING_STEP) % SYNTHSIM_SCENE_COUNTS;
 #ifdef KORVID_SIM_RECORDING
             if (!s_synthsim_play_next(&p.d)) return nullptr;
 #else
             p.d.Beam = SYNTHSIM_RECORDING_BEAMS[n_ % 2];
             p.d.u32TransmitFrequencyHertz = SYNTHSIM_RECORDING_HZ[n_ % 2];
-            s_synthsim_set_counter((n_ / 2) * SYNTHSIM_RECORDING_STEP);
+            s_synthsim_set_counter(count);
             s_synthsim_synthesize_at_counter(&p.d);
 #endif
-            const U32 count = (n_ / 2) * SYNTHSIM_RECORDING_STEP;
             ++n_;
             if (p.d.Beam != beam) continue;
             p.d.fDepthMetres = fGetCurrentDepthAndHardness(beam, count, nullptr, nullptr);
@@ -594,6 +596,9 @@ std::array<COLOR, 256> g_real_palette;
 void real_palette() {
     std::copy(g_acolInitialColorTable, g_acolInitialColorTable + 256, g_real_palette.begin());
     gCOLOR_pcolColorTable = g_real_palette.data();
+    // Icons take their colours from the table as the unit's platform set-up
+    // points them there; without it no icon is drawn.
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
     set_u32("SSPL", 0);
     // What the grey-scale table reads besides its arguments.
     set_u32("SSTS", 1);
@@ -686,6 +691,28 @@ std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view) {
 }
 
 } // namespace
+
+// The pictures' bottom black and bottom lock follow the depth the double
+// hands out: it must stay with the echoes over every lap of the recording.
+TEST(SonarViews, TheRecordingsDepthStaysWithItsEchoes) {
+    Recording rec;
+    const U32 laps = 2 * SYNTHSIM_SCENE_COUNTS / SYNTHSIM_RECORDING_STEP;
+    for (U32 i = 0; i < laps; ++i) {
+        const PING_DESCRIPTOR* p = rec.next(1);
+        ASSERT_NE(p, nullptr);
+        // The strongest return below the surface clutter is the bottom's,
+        // at the end of its rising front (some 30 samples on a steep slope).
+        const U32 first = history_metres_to_samples(1.5f);
+        U32 peak = first;
+        for (U32 k = first; k < p->u32NumberOfSamples; ++k)
+            if (p->pu8RawSonarData[k] > p->pu8RawSonarData[peak]) peak = k;
+        const U32 bottom = history_metres_to_samples(p->fDepthMetres);
+        EXPECT_TRUE(peak + 3 >= bottom && peak <= bottom + 30)
+            << "ping " << i << ": depth " << p->fDepthMetres << " m (sample " << bottom
+            << "), strongest return at sample " << peak;
+        if (HasFailure()) break;
+    }
+}
 
 TEST(SonarViews, EachViewMatchesItsGolden) {
     const struct {
