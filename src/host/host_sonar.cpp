@@ -127,10 +127,9 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
     memcpy(&f[4], seq, kSequenceSize);
     // The echo tells the counts the frame really carries, which are less
     // than the command asked for when it asked for more than the limits.
-    f[4 + 23] = static_cast<U8>(samples);
-    f[4 + 24] = static_cast<U8>(samples >> 8);
-    f[4 + 25] = static_cast<U8>(noise);
-    f[4 + 26] = static_cast<U8>(noise >> 8);
+    ByteWriter counts(&f[4 + 23], 4);
+    counts.u16le(static_cast<U16>(samples));
+    counts.u16le(static_cast<U16>(noise));
 
     // The frequency each receive channel listens to: the pulses that
     // transmit, in order; a silent sequence hears noise only.

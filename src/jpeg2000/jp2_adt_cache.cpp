@@ -162,22 +162,25 @@ JP2_Error JP2_Cache_Read(JP2_Cache* c, U32 offset, U32 length, U32* delivered, U
     return c->failed && !failed_before ? JP2_ERR_MEMORY : JP2_OK;
 }
 
-JP2_Error JP2_Cache_Read_ULong(JP2_Cache* c, U32 offset, U32* value) {
+JP2_Error JP2_Cache_Read_UInt(JP2_Cache* c, U32 offset, U32 bytes, U32* value) {
     U8 b[4];
     U32 got = 0;
-    JP2_Cache_Read(c, offset, 4, &got, b);
-    if (got < 4) return JP2_ERR_DATA_END;
-    *value = ByteReader(b, sizeof b).u32be();
+    if (bytes == 0 || bytes > sizeof b) return JP2_ERR_RANGE;
+    JP2_Cache_Read(c, offset, bytes, &got, b);
+    if (got < bytes) return JP2_ERR_DATA_END;
+    *value = static_cast<U32>(ByteReader(b, bytes).uint(bytes, ByteOrder::big));
     return JP2_OK;
 }
 
+JP2_Error JP2_Cache_Read_ULong(JP2_Cache* c, U32 offset, U32* value) {
+    return JP2_Cache_Read_UInt(c, offset, 4, value);
+}
+
 JP2_Error JP2_Cache_Read_UShort(JP2_Cache* c, U32 offset, U16* value) {
-    U8 b[2];
-    U32 got = 0;
-    JP2_Cache_Read(c, offset, 2, &got, b);
-    if (got < 2) return JP2_ERR_DATA_END;
-    *value = ByteReader(b, sizeof b).u16be();
-    return JP2_OK;
+    U32 v = 0;
+    const JP2_Error e = JP2_Cache_Read_UInt(c, offset, 2, &v);
+    if (e == JP2_OK) *value = static_cast<U16>(v);
+    return e;
 }
 
 JP2_Error JP2_Cache_Read_UChar(JP2_Cache* c, U32 offset, U8* value) {

@@ -24,6 +24,8 @@ JP2_Error JP2_Cache_Read(JP2_Cache* cache, U32 offset, U32 length, U32* delivere
 JP2_Error JP2_Cache_Read_ULong(JP2_Cache* cache, U32 offset, U32* value);
 JP2_Error JP2_Cache_Read_UShort(JP2_Cache* cache, U32 offset, U16* value);
 JP2_Error JP2_Cache_Read_UChar(JP2_Cache* cache, U32 offset, U8* value);
+// A big-endian field of 1 to 4 bytes (box fields of those widths).
+JP2_Error JP2_Cache_Read_UInt(JP2_Cache* cache, U32 offset, U32 bytes, U32* value);
 // Points *data at the cached bytes from offset on and returns how many follow
 // contiguously (0 at the end of the data or on allocation failure). Valid until
 // the next cache call.

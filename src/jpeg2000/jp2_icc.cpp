@@ -2,14 +2,12 @@
 // many colour channels it describes.
 #include "jpeg2000/jp2d_internal.h"
 
+#include "core/byte_cursor.h"
+
 namespace {
 
 constexpr U32 sig(char a, char b, char c, char e) {
     return (U32(U8(a)) << 24) | (U32(U8(b)) << 16) | (U32(U8(c)) << 8) | U32(U8(e));
-}
-
-U32 be32(const U8* p) {
-    return (U32(p[0]) << 24) | (U32(p[1]) << 16) | (U32(p[2]) << 8) | U32(p[3]);
 }
 
 } // namespace
@@ -49,21 +47,30 @@ U32 JP2_ICC_Space_Channels(U32 space) {
 JP2_Error JP2_ICC_Check(const U8* p, U32 length, bool* usable, U32* channels) {
     *usable = false;
     *channels = 0;
-    if (!p || length < 128 || be32(p) > length) return JP2_ERR_ICC;
-    const U32 space = be32(p + 16), pcs = be32(p + 20);
+    if (!p || length < 128) return JP2_ERR_ICC;
+    // The 128-byte header, then the tag count and the tag table.
+    ByteReader r(p, length);
+    const U32 size = r.u32be(); // profile size
+    r.skip(8);
+    const U32 device = r.u32be(); // profile/device class
+    const U32 space = r.u32be();  // data colour space
+    const U32 pcs = r.u32be();    // profile connection space
+    r.skip(12);
+    const U32 magic = r.u32be(); // profile file signature
+    if (size > length) return JP2_ERR_ICC;
     const U32 n = JP2_ICC_Space_Channels(space);
     if (n == 0) return JP2_ERR_ICC;
     if (pcs != sig('X', 'Y', 'Z', ' ') && pcs != sig('L', 'a', 'b', ' ')) return JP2_ERR_ICC;
-    if (be32(p + 36) != sig('a', 'c', 's', 'p')) return JP2_ERR_ICC;
+    if (magic != sig('a', 'c', 's', 'p')) return JP2_ERR_ICC;
     *channels = n;
     // Only input-device profiles on XYZ of one or three colours can be the
     // restricted monochrome or three-component profiles.
     const bool three = n == 3 && space != sig('2', 'C', 'L', 'R');
-    if (be32(p + 12) != sig('s', 'c', 'n', 'r') || pcs != sig('X', 'Y', 'Z', ' ') ||
-        (n != 1 && !three))
+    if (device != sig('s', 'c', 'n', 'r') || pcs != sig('X', 'Y', 'Z', ' ') || (n != 1 && !three))
         return JP2_OK;
     if (length <= 131) return JP2_ERR_ICC;
-    const U32 tags = be32(p + 128);
+    r.seek(128);
+    const U32 tags = r.u32be(); // tag count
     if (U64(length) < 132 + 12 * U64(tags)) return JP2_ERR_ICC;
     const U32 want3[6] = {sig('r', 'T', 'R', 'C'), sig('g', 'T', 'R', 'C'),
                           sig('b', 'T', 'R', 'C'), sig('r', 'X', 'Y', 'Z'),
@@ -71,7 +78,8 @@ JP2_Error JP2_ICC_Check(const U8* p, U32 length, bool* usable, U32* channels) {
     const U32 want1 = sig('k', 'T', 'R', 'C');
     U32 found = 0;
     for (U32 t = 0; t < tags; ++t) {
-        const U32 s = be32(p + 132 + 12 * t);
+        const U32 s = r.u32be(); // tag signature
+        r.skip(8);               // offset, size
         if (n == 1 && s == want1) found = 1;
         if (n == 3)
             for (U32 k = 0; k < 6; ++k)

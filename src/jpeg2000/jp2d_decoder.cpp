@@ -2,6 +2,8 @@
 // decoding entry points and release.
 #include "jpeg2000/jp2d_internal.h"
 
+#include "core/byte_cursor.h"
+
 #include <cstring>
 
 namespace {
@@ -510,8 +512,9 @@ JP2_Error JP2_General_CheckICC(const U8* profile, U32 length, S32* result, S32* 
     if (e) return e;
     *usable = ok ? 1 : 0;
     *channels = S32(n);
-    const U32 space =
-        (U32(profile[16]) << 24) | (U32(profile[17]) << 16) | (U32(profile[18]) << 8) | profile[19];
+    ByteReader header(profile, length);
+    header.skip(16);
+    const U32 space = header.u32be(); // data colour space
     *result = ok || space == 0x47524159 /* GRAY */ || space == 0x52474220 /* RGB */ ||
                       space == 0x59436272 /* YCbr */
                   ? 1
@@ -618,7 +621,7 @@ JP2_Error JP2_Decompress_GetCOM_Data(JP2_Decomp_Handle d, S32 index, S16* regist
     JP2_Error e = meta_data(d, JP2_META_COM, index, false, data, length);
     if (e < 0) return e;
     // Rcom first; the comment follows it.
-    *registration = *length >= 2 ? S16((d->scratch[0] << 8) | d->scratch[1]) : 0;
+    *registration = S16(ByteReader(d->scratch, *length).u16be()); // 0 when too short
     *data = d->scratch + (*length >= 2 ? 2 : *length);
     *length = *length >= 2 ? *length - 2 : 0;
     return e;

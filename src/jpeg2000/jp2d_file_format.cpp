@@ -72,24 +72,12 @@ S32 colour_from_enum(U32 cs) {
     }
 }
 
-// Big-endian field of 1 to 4 bytes.
-JP2_Error read_be(JP2_Cache* cache, U32 pos, U32 bytes, U32* v) {
-    U8 b[4] = {};
-    U32 got = 0;
-    JP2_Cache_Read(cache, pos, bytes, &got, b);
-    if (got != bytes) return JP2_ERR_TRUNCATED;
-    *v = 0;
-    for (U32 i = 0; i < bytes; ++i)
-        *v = (*v << 8) | b[i];
-    return JP2_OK;
-}
-
 // NE (u16), NPC (u8), NPC depth bytes, then NE rows of NPC values.
 JP2_Error read_palette(JP2_Decomp* d, const Box& b) {
     JP2_Cache* c = d->cache;
     JP2_Palette& pl = d->palette;
     U32 ne = 0, npc = 0;
-    if (read_be(c, b.content, 2, &ne) || read_be(c, b.content + 2, 1, &npc))
+    if (JP2_Cache_Read_UInt(c, b.content, 2, &ne) || JP2_Cache_Read_UInt(c, b.content + 2, 1, &npc))
         return JP2_ERR_TRUNCATED;
     if (ne == 0 || npc == 0) return JP2_ERR_SYNTAX;
     pl.sign = jp2_alloc_array<U8>(d->memory, 2 * U64(npc));
@@ -106,7 +94,7 @@ JP2_Error read_palette(JP2_Decomp* d, const Box& b) {
     U64 row = 0;
     for (U32 k = 0; k < npc; ++k) {
         U32 byte = 0;
-        if (read_be(c, b.content + 3 + k, 1, &byte)) return JP2_ERR_TRUNCATED;
+        if (JP2_Cache_Read_UInt(c, b.content + 3 + k, 1, &byte)) return JP2_ERR_TRUNCATED;
         pl.sign[k] = U8(byte >> 7);
         pl.depth[k] = U8((byte & 0x7F) + 1);
         if (pl.depth[k] > 32) return JP2_ERR_RANGE;
@@ -119,7 +107,7 @@ JP2_Error read_palette(JP2_Decomp* d, const Box& b) {
     for (U32 e = 0; e < ne; ++e)
         for (U32 k = 0; k < npc; ++k) {
             U32 bytes = (pl.depth[k] + 7) / 8;
-            if (read_be(c, pos, bytes, &pl.values[k][e])) return JP2_ERR_TRUNCATED;
+            if (JP2_Cache_Read_UInt(c, pos, bytes, &pl.values[k][e])) return JP2_ERR_TRUNCATED;
             pos += bytes;
         }
     return JP2_OK;
@@ -130,7 +118,7 @@ JP2_Error read_palette(JP2_Decomp* d, const Box& b) {
 JP2_Error read_triples(JP2_Decomp* d, const Box& b, bool cdef) {
     U32 n = 0, pos = b.content;
     if (cdef) {
-        if (read_be(d->cache, pos, 2, &n)) return JP2_ERR_TRUNCATED;
+        if (JP2_Cache_Read_UInt(d->cache, pos, 2, &n)) return JP2_ERR_TRUNCATED;
         pos += 2;
         if (U64(b.end) - pos < 6 * U64(n)) return JP2_ERR_TRUNCATED;
     } else {
@@ -144,7 +132,7 @@ JP2_Error read_triples(JP2_Decomp* d, const Box& b, bool cdef) {
     const U32 sizes[2][3] = {{2, 1, 1}, {2, 2, 2}};
     for (U32 i = 0; i < 3 * n; ++i) {
         U32 bytes = sizes[cdef][i % 3];
-        if (read_be(d->cache, pos, bytes, &t[i])) return JP2_ERR_TRUNCATED;
+        if (JP2_Cache_Read_UInt(d->cache, pos, bytes, &t[i])) return JP2_ERR_TRUNCATED;
         pos += bytes;
     }
     return JP2_OK;
@@ -154,12 +142,13 @@ JP2_Error read_triples(JP2_Decomp* d, const Box& b, bool cdef) {
 JP2_Error read_resolution(JP2_Decomp* d, const Box& b) {
     for (U32 p = b.content; p < b.end; p += 18) {
         U32 lbox = 0, type = 0, f[6] = {};
-        if (U64(p) + 18 > b.end || read_be(d->cache, p, 4, &lbox) ||
-            read_be(d->cache, p + 4, 4, &type) || lbox != 18 || (type != T_RESC && type != T_RESD))
+        if (U64(p) + 18 > b.end || JP2_Cache_Read_UInt(d->cache, p, 4, &lbox) ||
+            JP2_Cache_Read_UInt(d->cache, p + 4, 4, &type) || lbox != 18 ||
+            (type != T_RESC && type != T_RESD))
             return JP2_ERR_RES_BOX;
         for (U32 i = 0; i < 6; ++i)
-            if (read_be(d->cache, p + 8 + 2 * (i < 4 ? i : 4) + (i == 5 ? 1 : 0), i < 4 ? 2 : 1,
-                        &f[i]))
+            if (JP2_Cache_Read_UInt(d->cache, p + 8 + 2 * (i < 4 ? i : 4) + (i == 5 ? 1 : 0),
+                                    i < 4 ? 2 : 1, &f[i]))
                 return JP2_ERR_TRUNCATED;
         U32 which = type == T_RESD ? 1 : 0;
         d->res[which] = {U16(f[0]), U16(f[1]), S8(U8(f[4])), U16(f[2]), U16(f[3]), S8(U8(f[5]))};
@@ -172,13 +161,14 @@ JP2_Error read_resolution(JP2_Decomp* d, const Box& b) {
 JP2_Error read_colour(JP2_Decomp* d, const Box& b) {
     U32 meth = 0, prec = 0, approx = 0;
     if (b.end - b.content < 3) return JP2_ERR_SYNTAX;
-    if (read_be(d->cache, b.content, 1, &meth) || read_be(d->cache, b.content + 1, 1, &prec) ||
-        read_be(d->cache, b.content + 2, 1, &approx))
+    if (JP2_Cache_Read_UInt(d->cache, b.content, 1, &meth) ||
+        JP2_Cache_Read_UInt(d->cache, b.content + 1, 1, &prec) ||
+        JP2_Cache_Read_UInt(d->cache, b.content + 2, 1, &approx))
         return JP2_ERR_TRUNCATED;
     JP2_Decomp::CSpec cs{JP2_COLOUR_GREY, S32(prec), S32(approx), nullptr, 0, {}, false};
     if (meth == 1) {
         U32 e = 0;
-        if (read_be(d->cache, b.content + 3, 4, &e)) return JP2_ERR_TRUNCATED;
+        if (JP2_Cache_Read_UInt(d->cache, b.content + 3, 4, &e)) return JP2_ERR_TRUNCATED;
         cs.code = colour_from_enum(e);
         // Other enumerated spaces are taken as greyscale of precedence 128.
         if (cs.code == 0) cs = {JP2_COLOUR_GREY, 128, 4, nullptr, 0, {}, false};
@@ -186,7 +176,8 @@ JP2_Error read_colour(JP2_Decomp* d, const Box& b) {
             U32 v[7] = {};
             cs.lab_defaults = b.end - b.content != 35;
             for (U32 i = 0; i < 7 && !cs.lab_defaults; ++i)
-                if (read_be(d->cache, b.content + 7 + 4 * i, 4, &v[i])) return JP2_ERR_TRUNCATED;
+                if (JP2_Cache_Read_UInt(d->cache, b.content + 7 + 4 * i, 4, &v[i]))
+                    return JP2_ERR_TRUNCATED;
             cs.lab = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
         }
     } else if (meth == 2 || meth == 3) {
@@ -194,7 +185,7 @@ JP2_Error read_colour(JP2_Decomp* d, const Box& b) {
         if (b.end - b.content < 3 + 128) return JP2_ERR_COLOUR_SPACE;
         // The whole profile must be there before room is made for it.
         U32 last = 0;
-        if (read_be(d->cache, b.end - 1, 1, &last)) return JP2_ERR_TRUNCATED;
+        if (JP2_Cache_Read_UInt(d->cache, b.end - 1, 1, &last)) return JP2_ERR_TRUNCATED;
         cs.code = JP2_COLOUR_ICC;
         cs.profile = jp2_alloc_array<U8>(d->memory, 2 * U64(len));
         if (!cs.profile) return JP2_ERR_MEMORY;

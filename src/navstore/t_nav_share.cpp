@@ -587,9 +587,10 @@ U16 T_NAV_TWR_u16HashRoute(const ROUTE* pRoute) {
     U_CRC16_vCrcU16HighLow(&crc, &w, FALSE);
     w = static_cast<U16>(pRoute->u32DateTime & 0xFFFF);
     U_CRC16_vCrcU16HighLow(&crc, &w, FALSE);
+    // The name as ten big-endian words.
+    ByteReader name(pRoute->sName, sizeof pRoute->sName);
     for (int j = 0; j < 10; ++j) {
-        w = static_cast<U16>(static_cast<U8>(pRoute->sName[2 * j]) << 8 |
-                             static_cast<U8>(pRoute->sName[2 * j + 1]));
+        w = name.u16be();
         U_CRC16_vCrcU16HighLow(&crc, &w, FALSE);
     }
     for (U32 k = 0; k < RT_POINTS(pRoute); ++k)

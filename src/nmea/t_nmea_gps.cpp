@@ -6,6 +6,7 @@
 
 #include "nmea/t_nmea_internal.h"
 
+#include "core/byte_cursor.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
@@ -199,14 +200,12 @@ void nmea_ubx_checksum(U8* pFrame, size_t size) {
 
 void nmea_sirf_checksum(U8* pFrame, size_t size) {
     if (size < 8) return;
-    const size_t length = static_cast<size_t>(pFrame[2]) << 8 | pFrame[3];
+    const size_t length = ByteReader(pFrame + 2, 2).u16be(); // payload length
     if (length + 8 != size) return;
     U32 sum = 0;
     for (size_t i = 4; i < 4 + length; ++i)
         sum += pFrame[i];
-    sum &= 0x7FFF;
-    pFrame[4 + length] = static_cast<U8>(sum >> 8);
-    pFrame[5 + length] = static_cast<U8>(sum);
+    ByteWriter(pFrame + 4 + length, 2).u16be(static_cast<U16>(sum & 0x7FFF)); // checksum
 }
 
 void nmea_wait_sent(U8 u8Port) {

@@ -29,8 +29,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-// Services of other subsystems (weak: absent, the step is skipped).
-
 namespace {
 
 constexpr int kBeams = 5;

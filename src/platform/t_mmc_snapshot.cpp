@@ -25,8 +25,6 @@
 #include <vector>
 #include <zlib.h>
 
-// Services of other subsystems (weak: absent, the step is skipped).
-
 namespace {
 
 constexpr FOURCHARID kSFID = FCID("SFID"), kSFSR = FCID("SFSR"), kIDEP = FCID("IDEP"),

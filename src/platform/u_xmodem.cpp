@@ -2,6 +2,7 @@
 // receiver takes SOH and STX blocks.
 #include "platform/u_xmodem.h"
 
+#include "core/byte_cursor.h"
 #include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
@@ -69,8 +70,9 @@ bool send_block(U8 number, const U8* data, U32 count) {
     memset(block + n, PAD, kBlock - n);
     for (U8 b : block)
         if (!put(b)) return false;
-    const U16 crc = xmodem_crc(block, kBlock);
-    return put(static_cast<U8>(crc >> 8)) && put(static_cast<U8>(crc));
+    U8 crc[2];
+    ByteWriter(crc, sizeof crc).u16be(xmodem_crc(block, kBlock));
+    return put(crc[0]) && put(crc[1]);
 }
 
 void pause_ms(U32 ms) {
@@ -193,9 +195,9 @@ Block read_block(U8 expected, size_t length, U8* dst, U8* scratch) {
     if (complement != static_cast<U8>(255 - number)) return Block::Bad;
     for (size_t i = 0; i < length; ++i)
         if (!get(&scratch[i], kSecond)) return Block::Bad;
-    U8 hi, lo;
-    if (!get(&hi, kSecond) || !get(&lo, kSecond)) return Block::Bad;
-    if (static_cast<U16>(hi << 8 | lo) != xmodem_crc(scratch, length)) return Block::Bad;
+    U8 crc[2];
+    if (!get(&crc[0], kSecond) || !get(&crc[1], kSecond)) return Block::Bad;
+    if (ByteReader(crc, sizeof crc).u16be() != xmodem_crc(scratch, length)) return Block::Bad;
     // A sender that missed our ACK sends the last block again: it is
     // acknowledged and dropped.
     if (number == static_cast<U8>(expected - 1)) return Block::Repeat;

@@ -1,6 +1,6 @@
-// The Ethernet task is not built yet. The network tasks still need to know
-// when the unit's interface can carry their sockets: it can once it has an
-// IPv4 address.
+// The Ethernet task's address check, for programs without the Ethernet task:
+// the network code there may use the unit's interface once it has an IPv4
+// address.
 #include "ethernet/t_ethernet.h"
 
 #include "host/host_net.h"

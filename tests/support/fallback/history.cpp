@@ -1,7 +1,6 @@
 // The card reader's calls of the sonar history, for programs that link the
 // platform library without the sonar library: there the history holds no
-// column. Wherever the sonar library is linked its own definitions are
-// taken and this archive member is not.
+// column.
 #include "sonar/t_n_history.h"
 
 void T_N_HISTORY_vPrepareForPlayback(void) {}
