@@ -267,11 +267,10 @@ void JP2_EBCOT_Scratch_Free(JP2_Memory* m, JP2_EBCOT_Scratch* s) {
 
 JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
                                  const JP2_Tile_Component* tc, const JP2_Band* band,
-                                 const JP2_Block* blk, JP2_EBCOT_Scratch* sc, void* out,
-                                 U32 out_stride) {
+                                 const JP2_Block* blk, JP2_EBCOT_Scratch* sc,
+                                 const JP2_Dequant_Out& out) {
     JP2_Memory* m = d->memory;
     const U32 w = blk->x1 - blk->x0, h = blk->y1 - blk->y0;
-    const bool reversible = tc->cod.transform == 1;
     if (w == 0 || h == 0) return JP2_OK;
     // Gather the segments: pieces of one segment (split over layers) join up,
     // and every segment is followed by two 0xFF bytes.
@@ -369,7 +368,7 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
         }
     }
 
-    JP2_Dequant_Block(band, w, h, sc->coef + stride + 1, sc->flags + stride + 1, stride, reversible,
-                      tc->roi_shift, out, out_stride);
+    JP2_Dequant_Block(band, w, h, sc->coef + stride + 1, sc->flags + stride + 1, stride,
+                      tc->roi_shift, out);
     return JP2_OK;
 }

@@ -6,6 +6,7 @@
 #include "jpeg2000/jp2_adt_cache.h"
 #include "jpeg2000/jp2_adt_memory.h"
 #include "jpeg2000/jp2d_decoder.h"
+#include "jpeg2000/jp2d_wavelet_lifting.h"
 
 constexpr S32 JP2_MAGIC = 67890;
 constexpr U32 JP2_MAX_LEVELS = 32;
@@ -138,7 +139,8 @@ struct JP2_Band {
     JP2_Block* blocks;
     JP2_Precinct_Band* precs; // one per precinct of the resolution
     S32 Mb;
-    F32 step; // irreversible step size
+    F32 step;       // irreversible step size
+    S32 fixed_step; // the step of the 16-bit 9/7 path, in units of 2^-28 before its gain
 };
 
 struct JP2_Resolution {
@@ -262,16 +264,22 @@ void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, const JP2_Tile_Com
                                       U32 comp, JP2_Comp_Decode* cd);
 // Sign bit of a sample in the code-block decoder's flag words.
 constexpr U32 JP2_FLAG_NEG = 1u << 15;
+// Where dequantised coefficients go: samples of the path (row stride in
+// samples); fixed_step is the band's step with its gain for the 16-bit 9/7 path.
+struct JP2_Dequant_Out {
+    jp2_lift::Path path;
+    S32 fixed_step;
+    void* out;
+    U32 stride;
+};
 // Turns a decoded code-block (magnitudes with their midpoint bit, sign in
-// F_NEG of the flags, both with row stride `stride`) into coefficients in out:
-// int32 for the reversible path, float for the irreversible one. A maxshift
-// region of interest of `roi_shift` bit-planes brings the region's
-// coefficients back down; background coefficients stay.
+// F_NEG of the flags, both with row stride `stride`) into coefficients of the
+// target's path. A maxshift region of interest of `roi_shift` bit-planes
+// brings the region's coefficients back down; background coefficients stay.
 void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, const U32* flags,
-                       U32 stride, bool reversible, U32 roi_shift, void* out, U32 out_stride);
+                       U32 stride, U32 roi_shift, const JP2_Dequant_Out& out);
 
-// jp2_adt_ebcot_decoder: decodes one code-block into out (w x h values, row
-// stride out_stride): int32 for the reversible path, float for the irreversible one.
+// jp2_adt_ebcot_decoder: decodes one code-block into the target (w x h samples).
 struct JP2_EBCOT_Scratch {
     U8* data;
     U32 data_cap;
@@ -282,8 +290,8 @@ struct JP2_EBCOT_Scratch {
 };
 JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
                                  const JP2_Tile_Component* tc, const JP2_Band* band,
-                                 const JP2_Block* block, JP2_EBCOT_Scratch* scratch, void* out,
-                                 U32 out_stride);
+                                 const JP2_Block* block, JP2_EBCOT_Scratch* scratch,
+                                 const JP2_Dequant_Out& out);
 void JP2_EBCOT_Scratch_Free(JP2_Memory* memory, JP2_EBCOT_Scratch* scratch);
 
 // jp2d_write: decodes every wanted tile of the region into the write call-back.

@@ -3,6 +3,33 @@
 
 #include <cmath>
 
+namespace {
+
+// Applies the region-of-interest shift to every magnitude word of the block;
+// value turns a word and its sign into the path's sample.
+template <typename T, typename F>
+void dequant_rows(U32 w, U32 h, const S32* mag, const U32* flags, U32 stride, U32 roi,
+                  const JP2_Dequant_Out& out, F value) {
+    // A magnitude word carries one bit below the index (the midpoint of the
+    // last decoded bit-plane), so the index is the word shifted right by one.
+    // Whether a coefficient belongs to the region is decided on the index
+    // alone: with the midpoint bit counted, background magnitudes just under
+    // 2^s would be taken for region coefficients and shifted to nothing.
+    const S32 thresh = roi ? S32(1) << roi : 0;
+    for (U32 y = 0; y < h; ++y) {
+        const S32* src = mag + U64(y) * stride;
+        const U32* fl = flags + U64(y) * stride;
+        T* dst = static_cast<T*>(out.out) + U64(y) * out.stride;
+        for (U32 x = 0; x < w; ++x) {
+            S32 v = src[x];
+            if (roi && (v >> 1) >= thresh) v >>= roi;
+            dst[x] = value(v, (fl[x] & JP2_FLAG_NEG) != 0);
+        }
+    }
+}
+
+} // namespace
+
 void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* im, const JP2_Tile_Component* tc, U32 comp,
                                       JP2_Comp_Decode* cd) {
     const JP2_Quant& q = tc->quant;
@@ -34,39 +61,48 @@ void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* im, const JP2_Tile_Compon
             double step = std::ldexp(1.0 + mant / 2048.0, bits + gain - expn);
             // Code-block values carry one fractional bit.
             band.step = static_cast<F32>(step * 0.5);
+            // The 16-bit path keeps samples at 2^(13 - G - B) of their value,
+            // leaving the guard bits and three more as headroom. Its step is
+            // a fixed-point number with 28 fractional bits, truncated; a
+            // hostile exponent that asks for more than 31 bits gets the most.
+            double fixed = std::ldexp(1.0 + mant / 2048.0, 28 + gain - S32(q.guard) - expn);
+            band.fixed_step = fixed >= 2147483647.0 ? 2147483647 : static_cast<S32>(fixed);
         }
     }
 }
 
 void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, const U32* flags,
-                       U32 stride, bool reversible, U32 roi_shift, void* out, U32 out_stride) {
-    // A magnitude word carries one bit below the index (the midpoint of the
-    // last decoded bit-plane), so the index is the word shifted right by one.
-    // Whether a coefficient belongs to the region is decided on the index
-    // alone: with the midpoint bit counted, background magnitudes just under
-    // 2^s would be taken for region coefficients and shifted to nothing.
-    const U32 roi = roi_shift;
-    const S32 thresh = roi ? S32(1) << roi : 0;
-    for (U32 y = 0; y < h; ++y) {
-        const S32* src = mag + U64(y) * stride;
-        const U32* fl = flags + U64(y) * stride;
-        if (reversible) {
-            S32* dst = static_cast<S32*>(out) + U64(y) * out_stride;
-            for (U32 x = 0; x < w; ++x) {
-                S32 v = src[x];
-                if (roi && (v >> 1) >= thresh) v >>= roi;
-                v >>= 1;
-                dst[x] = (fl[x] & JP2_FLAG_NEG) ? -v : v;
-            }
-        } else {
-            F32* dst = static_cast<F32*>(out) + U64(y) * out_stride;
-            const F32 step = band->step;
-            for (U32 x = 0; x < w; ++x) {
-                S32 v = src[x];
-                if (roi && (v >> 1) >= thresh) v >>= roi;
-                F32 f = static_cast<F32>(v) * step;
-                dst[x] = (fl[x] & JP2_FLAG_NEG) ? -f : f;
-            }
-        }
+                       U32 stride, U32 roi_shift, const JP2_Dequant_Out& out) {
+    using jp2_lift::Path;
+    switch (out.path) {
+    case Path::Wide53:
+        dequant_rows<S32>(w, h, mag, flags, stride, roi_shift, out,
+                          [](S32 v, bool neg) { return neg ? -(v >> 1) : v >> 1; });
+        break;
+    case Path::Narrow53:
+        // A valid stream of this depth has coefficients within 16 bits.
+        dequant_rows<S16>(w, h, mag, flags, stride, roi_shift, out, [](S32 v, bool neg) {
+            return jp2_lift::sat16(neg ? -(v >> 1) : v >> 1);
+        });
+        break;
+    case Path::Float97: {
+        const F32 step = band->step;
+        dequant_rows<F32>(w, h, mag, flags, stride, roi_shift, out, [step](S32 v, bool neg) {
+            F32 f = static_cast<F32>(v) * step;
+            return neg ? -f : f;
+        });
+        break;
+    }
+    case Path::Fixed97: {
+        // The word is twice the reconstructed index; the step is in units of
+        // 2^-28, so the product is the sample value at its 16-bit scale times
+        // 2^16. The sign goes on before the shift, which rounds downwards.
+        const S64 step = out.fixed_step;
+        dequant_rows<S16>(w, h, mag, flags, stride, roi_shift, out, [step](S32 v, bool neg) {
+            const S64 p = step * v;
+            return jp2_lift::sat16((neg ? -p : p) >> 16);
+        });
+        break;
+    }
     }
 }

@@ -9,7 +9,6 @@
 #include "jpeg2000/jp2d_wavelet_lifting.h"
 
 #include <cstring>
-#include <type_traits>
 
 // Window of a band in band coordinates: code-blocks outside it are not decoded
 // and rows outside it read as zero.
@@ -25,18 +24,23 @@ struct JP2_Decode_Context {
     JP2_Error error;
 };
 
-template <typename T> struct JP2_Band_Buffer {
+template <jp2_lift::Path P> struct JP2_Band_Buffer {
+    using T = jp2_lift::Sample<P>;
     const JP2_Band* band;
     JP2_Band_Window win;
+    S32 fixed_step; // 9/7 fixed point: the band's step with its synthesis gain
     U32 width, rows;
     T* store;
     T* zero;
     U32 next_row;
     S64 loaded; // block row held in the store, -1 for none
 
-    JP2_Error init(JP2_Memory* m, const JP2_Band* b, const JP2_Band_Window& w) {
+    JP2_Error init(JP2_Memory* m, const JP2_Band* b, const JP2_Band_Window& w, F32 gain) {
         band = b;
         win = w;
+        // Rounded to the nearest; a hostile exponent may ask for more than 32 bits.
+        double fs = double(static_cast<F32>(b->fixed_step) * gain) + 0.5;
+        fixed_step = fs >= 2147483647.0 ? 2147483647 : static_cast<S32>(fs);
         width = b->x1 > b->x0 ? b->x1 - b->x0 : 0;
         rows = 1u << b->ycb;
         if (b->y1 > b->y0 && b->y1 - b->y0 < rows) rows = b->y1 - b->y0;
@@ -66,8 +70,8 @@ template <typename T> struct JP2_Band_Buffer {
                 const JP2_Block& blk = band->blocks[U64(j) * band->ncbx + i];
                 if (!blk.first_piece || blk.x0 >= win.x1 || blk.x1 <= win.x0) continue;
                 T* out = store + U64(blk.y0 - top) * width + (blk.x0 - band->x0);
-                JP2_Error e =
-                    JP2_EBCOT_Decode_Block(cx.d, cx.td, cx.tc, band, &blk, cx.scratch, out, width);
+                JP2_Error e = JP2_EBCOT_Decode_Block(cx.d, cx.td, cx.tc, band, &blk, cx.scratch,
+                                                     {P, fixed_step, out, width});
                 if (e && !cx.error) cx.error = e;
             }
         }
@@ -75,16 +79,17 @@ template <typename T> struct JP2_Band_Buffer {
     }
 };
 
-template <typename T> struct JP2_Wavelet_Level {
+template <jp2_lift::Path P> struct JP2_Wavelet_Level {
+    using T = jp2_lift::Sample<P>;
     static constexpr U32 kRing = 16;
-    static constexpr U32 kStages = std::is_same_v<T, F32> ? 5 : 3;
+    static constexpr U32 kStages = jp2_lift::kIrreversible<P> ? 5 : 3;
     U32 u0, u1, v0, v1, n;
     U32 sn, dn, cas;
     JP2_Wavelet_Level* child; // resolution below, or null for the LL band
-    JP2_Band_Buffer<T>* ll;
-    JP2_Band_Buffer<T>* hl;
-    JP2_Band_Buffer<T>* lh;
-    JP2_Band_Buffer<T>* hh;
+    JP2_Band_Buffer<P>* ll;
+    JP2_Band_Buffer<P>* hl;
+    JP2_Band_Buffer<P>* lh;
+    JP2_Band_Buffer<P>* hh;
     T* lines; // kStages x kRing lines of n + 2 * margin samples
     S64 tag[kStages][kRing];
     U32 next_in, next_out;
@@ -127,7 +132,7 @@ template <typename T> struct JP2_Wavelet_Level {
                 lo = lh->next(cx);
                 hi = hh->next(cx);
             }
-            jp2_lift::synthesize_row(lo, sn, hi, dn, cas, out);
+            jp2_lift::synthesize_row<P>(lo, sn, hi, dn, cas, out);
             tag[0][r % kRing] = r;
         }
         return slot(0, k);
@@ -140,7 +145,7 @@ template <typename T> struct JP2_Wavelet_Level {
         if (s == 0) return input(cx, k);
         if (tag[s][k % kRing] == k) return slot(s, k);
         T* out = slot(s, k);
-        if constexpr (std::is_same_v<T, F32>) {
+        if constexpr (P == jp2_lift::Path::Float97) {
             if (s == 1) {
                 const T* y = input(cx, k);
                 const T* a = input(cx, mirror_row(k - 1));
@@ -167,19 +172,30 @@ template <typename T> struct JP2_Wavelet_Level {
                 for (U32 i = 0; i < n; ++i)
                     out[i] = o[i] - jp2_lift::kAlpha * (a[i] + b[i]);
             }
+        } else if constexpr (P == jp2_lift::Path::Fixed97) {
+            // Stage s lifts with the s-th coefficient, on the rows of stage
+            // s - 2 (the input for the first two) between those of stage s - 1.
+            constexpr S32 kCoef[5] = {0, jp2_lift::kFixDelta, jp2_lift::kFixGamma,
+                                      jp2_lift::kFixBeta, jp2_lift::kFixAlpha};
+            const T* a = stage(cx, s - 1, k - 1);
+            const T* b = stage(cx, s - 1, k + 1);
+            const T* y = s <= 2 ? input(cx, k) : stage(cx, s - 2, k);
+            const S32 c = kCoef[s];
+            for (U32 i = 0; i < n; ++i)
+                out[i] = jp2_lift::lift_fixed(y[i], c, a[i], b[i]);
         } else {
             if (s == 1) {
                 const T* y = input(cx, k);
                 const T* a = input(cx, mirror_row(k - 1));
                 const T* b = input(cx, mirror_row(k + 1));
                 for (U32 i = 0; i < n; ++i)
-                    out[i] = jp2_lift::wsub(y[i], jp2_lift::update53(a[i], b[i]));
+                    out[i] = jp2_lift::update<P>(y[i], a[i], b[i]);
             } else {
                 const T* a = stage(cx, 1, k - 1);
                 const T* b = stage(cx, 1, k + 1);
                 const T* y = input(cx, k);
                 for (U32 i = 0; i < n; ++i)
-                    out[i] = jp2_lift::wadd(y[i], jp2_lift::predict53(a[i], b[i]));
+                    out[i] = jp2_lift::predict<P>(y[i], a[i], b[i]);
             }
         }
         tag[s][k % kRing] = k;
@@ -194,16 +210,12 @@ template <typename T> struct JP2_Wavelet_Level {
             const T* y = input(cx, k);
             if ((k & 1) == 0) return y;
             T* out = slot(1, k);
-            for (U32 i = 0; i < n; ++i) {
-                if constexpr (std::is_same_v<T, F32>)
-                    out[i] = y[i] * 0.5f;
-                else
-                    out[i] = y[i] / 2;
-            }
+            for (U32 i = 0; i < n; ++i)
+                out[i] = jp2_lift::halve<P>(y[i]);
             return out;
         }
         bool even = (k & 1) == 0;
-        if constexpr (std::is_same_v<T, F32>)
+        if constexpr (jp2_lift::kIrreversible<P>)
             return stage(cx, even ? 3 : 4, k);
         else
             return stage(cx, even ? 1 : 2, k);

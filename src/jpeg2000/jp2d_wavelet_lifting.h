@@ -1,14 +1,30 @@
-// Lifting arithmetic of the inverse 5/3 (integer) and 9/7 (float) wavelets:
-// one-dimensional horizontal synthesis of a row and the vertical lifting
-// steps on whole lines. Symmetric extension at both ends follows the
+// Lifting arithmetic of the inverse wavelets on the decoder's four sample
+// paths: 9/7 in float and in 16-bit fixed point, 5/3 in 32-bit and 16-bit
+// integers. One-dimensional horizontal synthesis of a row and the vertical
+// lifting steps on whole lines. Symmetric extension at both ends follows the
 // standard's whole-sample mirroring.
 #pragma once
 
 #include "core/types.h"
 
-#include <type_traits>
-
 namespace jp2_lift {
+
+// How the samples of a tile-component travel from dequantisation to the
+// sample conversion. The narrow paths halve the line memory of components of
+// up to 11 bits (5/3) or 16 bits (9/7).
+enum class Path : U8 {
+    Float97,  // 32-bit float, natural scale, the K scaling in the lifting
+    Fixed97,  // 16-bit, sample times 2^(13 - G - B), the K scaling in the steps
+    Wide53,   // 32-bit integers
+    Narrow53, // 16-bit integers
+};
+
+template <Path P> struct Sample_Of { using type = S32; };
+template <> struct Sample_Of<Path::Float97> { using type = F32; };
+template <> struct Sample_Of<Path::Fixed97> { using type = S16; };
+template <> struct Sample_Of<Path::Narrow53> { using type = S16; };
+template <Path P> using Sample = typename Sample_Of<P>::type;
+template <Path P> constexpr bool kIrreversible = P == Path::Float97 || P == Path::Fixed97;
 
 constexpr F32 kAlpha = -1.586134342059924f;
 constexpr F32 kBeta = -0.052980118572961f;
@@ -16,6 +32,13 @@ constexpr F32 kGamma = 0.882911075530934f;
 constexpr F32 kDelta = 0.443506852043971f;
 constexpr F32 kK = 1.230174104914001f;
 constexpr F32 kInvK = static_cast<F32>(1.0 / 1.230174104914001);
+constexpr F32 kInvK2 = static_cast<F32>(1.0 / (1.230174104914001 * 1.230174104914001));
+
+// The four 9/7 coefficients times 65536, rounded.
+constexpr S32 kFixDelta = 29066;
+constexpr S32 kFixGamma = 57862;
+constexpr S32 kFixBeta = -3472;
+constexpr S32 kFixAlpha = -103949;
 
 // Margin samples kept on both sides of a line for the mirrored neighbours.
 constexpr U32 kMargin = 4;
@@ -36,6 +59,18 @@ inline S32 predict53(S32 a, S32 b) {
     return wadd(a, b) >> 1;
 }
 
+// A 16-bit sample saturates: a hostile stream gets a clipped picture, never
+// a wrapped one.
+inline S16 sat16(S64 v) {
+    return static_cast<S16>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+// One fixed-point 9/7 step, X - c (a + b) with c in 1/65536, rounded half up.
+// The product is taken in 64 bits: a + b of 16-bit samples times the alpha
+// coefficient leaves 32-bit range.
+inline S16 lift_fixed(S16 x, S32 c, S16 a, S16 b) {
+    return sat16(S64(x) - ((S64(c) * (S32(a) + S32(b)) + 32768) >> 16));
+}
+
 inline S64 mirror(S64 i, S64 n) {
     while (i < 0 || i >= n) {
         if (i < 0) i = -i;
@@ -51,23 +86,42 @@ template <typename T> inline void extend(T* buf, U32 n) {
     }
 }
 
+// A lone high-pass sample: half of it (a shift in the integer paths).
+template <Path P> inline Sample<P> halve(Sample<P> v) {
+    if constexpr (P == Path::Float97)
+        return v * 0.5f;
+    else
+        return static_cast<Sample<P>>(v >> 1);
+}
+
+// The 5/3 steps on samples of path P (32-bit arithmetic, narrow results saturated).
+template <Path P> inline Sample<P> update(Sample<P> x, Sample<P> a, Sample<P> b) {
+    if constexpr (P == Path::Narrow53)
+        return sat16(S64(x) - ((S32(a) + S32(b) + 2) >> 2));
+    else
+        return wsub(x, update53(a, b));
+}
+template <Path P> inline Sample<P> predict(Sample<P> x, Sample<P> a, Sample<P> b) {
+    if constexpr (P == Path::Narrow53)
+        return sat16(S64(x) + ((S32(a) + S32(b)) >> 1));
+    else
+        return wadd(x, predict53(a, b));
+}
+
 // Horizontal synthesis: low (sn samples) and high (dn samples) interleave into
 // out (n = sn + dn samples, with kMargin writable samples on each side); cas
 // is 1 when the row starts at an odd coordinate (with a high-pass sample).
-template <typename T>
-void synthesize_row(const T* low, U32 sn, const T* high, U32 dn, U32 cas, T* out) {
+template <Path P>
+void synthesize_row(const Sample<P>* low, U32 sn, const Sample<P>* high, U32 dn, U32 cas,
+                    Sample<P>* out) {
+    using T = Sample<P>;
     const U32 n = sn + dn;
     if (n == 0) return;
     if (n == 1) {
-        if (cas == 0) {
+        if (cas == 0)
             out[0] = low ? low[0] : T(0);
-        } else {
-            T v = high ? high[0] : T(0);
-            if constexpr (std::is_same_v<T, F32>)
-                out[0] = v * 0.5f;
-            else
-                out[0] = v / 2;
-        }
+        else
+            out[0] = halve<P>(high ? high[0] : T(0));
         return;
     }
     const U32 le = cas, he = 1 - cas; // first local index of low and high samples
@@ -75,7 +129,7 @@ void synthesize_row(const T* low, U32 sn, const T* high, U32 dn, U32 cas, T* out
         out[le + 2 * j] = low ? low[j] : T(0);
     for (U32 j = 0; j < dn; ++j)
         out[he + 2 * j] = high ? high[j] : T(0);
-    if constexpr (std::is_same_v<T, F32>) {
+    if constexpr (P == Path::Float97) {
         for (S64 i = le; i < S64(n); i += 2)
             out[i] *= kK;
         for (S64 i = he; i < S64(n); i += 2)
@@ -92,13 +146,22 @@ void synthesize_row(const T* low, U32 sn, const T* high, U32 dn, U32 cas, T* out
         extend(out, n);
         for (S64 i = he; i < S64(n); i += 2)
             out[i] -= kAlpha * (out[i - 1] + out[i + 1]);
+    } else if constexpr (P == Path::Fixed97) {
+        // The K scaling is already in the bands' dequantisation steps.
+        // Delta, gamma, beta, alpha: on low, high, low and high samples.
+        constexpr S32 kSteps[4] = {kFixDelta, kFixGamma, kFixBeta, kFixAlpha};
+        for (U32 st = 0; st < 4; ++st) {
+            extend(out, n);
+            for (S64 i = st % 2 ? he : le; i < S64(n); i += 2)
+                out[i] = lift_fixed(out[i], kSteps[st], out[i - 1], out[i + 1]);
+        }
     } else {
         extend(out, n);
         for (S64 i = le; i < S64(n); i += 2)
-            out[i] = wsub(out[i], update53(out[i - 1], out[i + 1]));
+            out[i] = update<P>(out[i], out[i - 1], out[i + 1]);
         extend(out, n);
         for (S64 i = he; i < S64(n); i += 2)
-            out[i] = wadd(out[i], predict53(out[i - 1], out[i + 1]));
+            out[i] = predict<P>(out[i], out[i - 1], out[i + 1]);
     }
 }
 

@@ -34,6 +34,7 @@ inline U32 read_cb(U8* dest, U32 offset, U32 length, JP2_Property_Value param) {
 struct Counting_Allocator {
     size_t current = 0;
     size_t peak = 0;
+    size_t total = 0; // every byte ever handed out
     size_t cap = size_t(1) << 30;
     size_t blocks = 0;
     size_t requests = 0;
@@ -48,6 +49,7 @@ inline void* alloc_cb(S32 size, JP2_Property_Value param) {
     if (!p) return nullptr;
     p[0] = size_t(size);
     a->current += size_t(size);
+    a->total += size_t(size);
     a->blocks++;
     if (a->current > a->peak) a->peak = a->current;
     return p + 2;
@@ -105,6 +107,7 @@ struct Decode_Options {
     U32 magnify = 1;
     JP2_Rect region{0, 0, 0, 0};
     bool cache = true;
+    bool wide = false;        // every component on the 32-bit arithmetic paths
     U64 max_pixels = ~U64(0); // larger images are opened but not decoded
     Counting_Allocator* allocator = nullptr;
 };
@@ -120,6 +123,7 @@ inline Decoded decode(const Source& src, const Decode_Options& o = {}) {
         JP2_Decompress_Start(&h, a, ap, f, ap, read_cb, reinterpret_cast<JP2_Property_Value>(&src));
     if (out.start) return out;
     if (!o.cache) JP2_Decompress_SetProp(h, JP2_PROP_USE_CACHE, 0);
+    if (o.wide) JP2_Decompress_SetProp(h, JP2_PROP_WIDE_ARITHMETIC, 1);
     if (o.reduce) {
         out.result =
             JP2_Decompress_SetProp(h, JP2_PROP_REDUCTION, JP2_Property_Value(1) << o.reduce);

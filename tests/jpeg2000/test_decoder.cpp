@@ -543,6 +543,18 @@ TEST(Memory, BoundedByLineWidthNotArea) {
 // leaves them: the index shifted left by one, plus the midpoint bit of the
 // last decoded bit-plane. No encoder here writes maxshift background
 // coefficients, so the region-of-interest cases are built by hand.
+// Dequantises a 3 x 2 block, in a wider stride, whose only coefficient sits
+// in the middle of row 1 (sample 4 of the output).
+void dequant_one(S32 word, bool negative, U32 shift, const JP2_Band& band,
+                 const JP2_Dequant_Out& out) {
+    const U32 stride = 5;
+    S32 mag[2 * stride] = {};
+    U32 flags[2 * stride] = {};
+    mag[stride + 1] = word;
+    flags[stride + 1] = negative ? JP2_FLAG_NEG : 0;
+    JP2_Dequant_Block(&band, 3, 2, mag, flags, stride, shift, out);
+}
+
 TEST(Dequantisation, HandMadeCodeBlock) {
     struct Case {
         bool reversible;
@@ -565,22 +577,153 @@ TEST(Dequantisation, HandMadeCodeBlock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "reversible " << c.reversible << " shift " << c.shift
                                         << " word " << c.word);
-        // A 3 x 2 block in a wider stride; the case sits in the middle of row 1.
-        const U32 stride = 5;
-        S32 mag[2 * stride] = {};
-        U32 flags[2 * stride] = {};
-        mag[stride + 1] = c.word;
-        flags[stride + 1] = c.negative ? JP2_FLAG_NEG : 0;
         JP2_Band band{};
         band.step = 0.5f; // one step per index: words carry one fractional bit
         union {
             S32 i[6];
             F32 f[6];
         } out{};
-        JP2_Dequant_Block(&band, 3, 2, mag, flags, stride, c.reversible, c.shift, out.i, 3);
+        dequant_one(c.word, c.negative, c.shift, band,
+                    {c.reversible ? jp2_lift::Path::Wide53 : jp2_lift::Path::Float97, 0, out.i, 3});
         double got = c.reversible ? double(out.i[4]) : double(out.f[4]);
         EXPECT_EQ(got, c.want);
         EXPECT_EQ(out.i[0], 0);
+    }
+}
+
+// The 16-bit paths on hand-made words: the fixed-point 9/7 path multiplies
+// by its step in 1/65536 with the sign on before the shift, the 5/3 one keeps
+// the index; both saturate what a hostile stream makes too big.
+TEST(Dequantisation, SixteenBitPaths) {
+    using jp2_lift::Path;
+    struct Case {
+        Path path;
+        S32 fixed_step;
+        U32 shift;
+        S32 word;
+        bool negative;
+        S16 want;
+    } const cases[] = {
+        {Path::Fixed97, 1 << 16, 0, 2 * 6 + 1, false, 13},     // one unit per half index
+        {Path::Fixed97, 3 << 15, 0, 2 * 6 + 1, false, 19},     // 19.5 rounds down
+        {Path::Fixed97, 3 << 15, 0, 2 * 6 + 1, true, -20},     // -19.5 rounds down too
+        {Path::Fixed97, 1 << 16, 5, 2 * 20 + 1, false, 41},    // background, not shifted
+        {Path::Fixed97, 1 << 16, 5, 2 * 64 + 1, false, 4},     // region: 129 >> 5
+        {Path::Fixed97, 0x7FFFFFFF, 0, 1 << 30, false, 32767}, // saturated
+        {Path::Fixed97, 0x7FFFFFFF, 0, 1 << 30, true, -32768}, //
+        {Path::Narrow53, 0, 0, 2 * 37 + 1, true, -37},         // the exact index
+        {Path::Narrow53, 0, 5, 2 * 40 + 1, false, 1},          // region
+        {Path::Narrow53, 0, 5, 2 * 31 + 1, false, 31},         // background
+        {Path::Narrow53, 0, 0, 2 * 40000 + 1, false, 32767},   // saturated
+        {Path::Narrow53, 0, 0, 2 * 40000 + 1, true, -32768},   //
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "path " << int(c.path) << " step " << c.fixed_step
+                                        << " shift " << c.shift << " word " << c.word);
+        S16 out[6] = {1, 1, 1, 1, 1, 1};
+        dequant_one(c.word, c.negative, c.shift, JP2_Band{}, {c.path, c.fixed_step, out, 3});
+        EXPECT_EQ(out[4], c.want);
+        EXPECT_EQ(out[0], 0);
+    }
+}
+
+// Single lifting steps of the 16-bit paths: the fixed-point coefficients
+// round half up after the product, the 5/3 terms round down, and results
+// saturate instead of wrapping.
+TEST(Lifting, SixteenBitSteps) {
+    using namespace jp2_lift;
+    struct Case {
+        const char* what;
+        S16 got, want;
+    } const cases[] = {
+        {"delta, a + b = 1: (29066 + 32768) >> 16 = 0", lift_fixed(100, kFixDelta, 1, 0), 100},
+        {"alpha, a + b = 1: (-103949 + 32768) >> 16 = -2", lift_fixed(100, kFixAlpha, 0, 1), 102},
+        {"gamma, a + b = 100: 88.29 rounds to 88", lift_fixed(0, kFixGamma, 60, 40), -88},
+        {"beta, a + b = -200: 10.6 rounds to 11", lift_fixed(5, kFixBeta, -100, -100), -6},
+        {"alpha at the limit: saturated", lift_fixed(32767, kFixAlpha, 32767, 32767), 32767},
+        {"gamma at the limit: saturated", lift_fixed(-32768, kFixGamma, 32767, 32767), -32768},
+        {"5/3 update, a + b = -3: subtracts -1", update<Path::Narrow53>(7, -1, -2), 8},
+        {"5/3 predict, a + b = -3: adds -2", predict<Path::Narrow53>(7, -1, -2), 5},
+        {"5/3 predict saturated", predict<Path::Narrow53>(32000, 32000, 32000), 32767},
+        {"halving a lone high-pass sample: a shift", halve<Path::Fixed97>(-5), -3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// The wide-arithmetic property and the component depth choose the paths:
+// 8-bit components keep 16-bit lines unless the property asks for 32 bits,
+// 16-bit 5/3 components always take 32-bit ones.
+TEST(WideArithmetic, ChoosesTheLineWidth) {
+    struct Case {
+        const char* file;
+        bool narrow_by_default;
+    } const cases[] = {
+        {"grey_53.j2k", true},
+        {"rgb_97_tiles.j2k", true},
+        {"grey16_layers.j2k", false},
+    };
+    for (const Case& c : cases) {
+        Source src{read_file(kFixtures + "/" + c.file)};
+        size_t taken[2];
+        Decoded out[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            Counting_Allocator alloc;
+            Decode_Options o;
+            o.allocator = &alloc;
+            o.cache = false;
+            o.wide = wide;
+            out[wide] = decode(src, o);
+            ASSERT_EQ(out[wide].result, 0) << c.file;
+            taken[wide] = alloc.total;
+        }
+        if (c.narrow_by_default)
+            EXPECT_LT(taken[0], taken[1]) << c.file;
+        else
+            EXPECT_EQ(taken[0], taken[1]) << c.file;
+        if (std::string(c.file).find("_53") != std::string::npos)
+            for (size_t p = 0; p < out[0].planes.size(); ++p)
+                EXPECT_EQ(out[0].planes[p].v, out[1].planes[p].v) << c.file;
+    }
+}
+
+// Quantisation steps a valid stream never has (no guard bits with the
+// largest exponents, seven guard bits with none) on the 16-bit 9/7 path: the
+// steps and products saturate, samples stay in range and nothing overflows
+// (the sanitizer build halts on integer overflow).
+TEST(HostileInput, ExtremeStepsOnTheFixedPointPath) {
+    const std::vector<U8> good = read_file(kFixtures + "/rgb_97_tiles.j2k");
+    ASSERT_FALSE(good.empty());
+    auto be16 = [](const std::vector<U8>& b, size_t i) { return U32(b.at(i) << 8 | b.at(i + 1)); };
+    size_t qcd = 0;
+    for (size_t p = 2; p + 4 <= good.size() && be16(good, p) != 0xFF90; p += 2 + be16(good, p + 2))
+        if (be16(good, p) == 0xFF5C) qcd = p;
+    ASSERT_NE(qcd, 0u);
+    ASSERT_EQ(good[qcd + 4] & 0x1F, 2) << "expounded steps expected";
+    const size_t len = be16(good, qcd + 2);
+    struct Case {
+        U8 guard, exponent;
+        U16 mantissa;
+    } const cases[] = {{0, 31, 0x7FF}, {7, 0, 0x7FF}, {7, 31, 0}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        Source src{good};
+        src.bytes[qcd + 4] = U8(c.guard << 5 | 2);
+        for (size_t i = qcd + 5; i + 1 < qcd + 2 + len; i += 2) {
+            U16 v = U16(c.exponent << 11 | c.mantissa);
+            src.bytes[i] = U8(v >> 8);
+            src.bytes[i + 1] = U8(v);
+        }
+        Counting_Allocator alloc;
+        Decode_Options o;
+        o.allocator = &alloc;
+        Decoded d = decode(src, o);
+        EXPECT_EQ(d.start, 0);
+        for (const Plane& p : d.planes) {
+            EXPECT_FALSE(p.written_outside);
+            for (S32 v : p.v)
+                ASSERT_LE(v, 255) << int(c.guard) << " " << int(c.exponent);
+        }
+        EXPECT_EQ(alloc.current, 0u);
     }
 }
 

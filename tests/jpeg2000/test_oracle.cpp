@@ -151,6 +151,15 @@ void compare(const Decoded& ours, const std::vector<std::vector<S32>>& ref, U32 
     }
 }
 
+// How far the 9/7 fixed-point path may stray from OpenJPEG's float decode.
+// It keeps 13 bits of scale less the guard bits (2 here), so one of its
+// units is 2^(bits - 11) samples; rounding in the lifting steps was measured
+// at up to 16 units (2 samples at 8 bits, 22 at 12, 300 at 16) over these
+// images, against 1 sample for the float path.
+U32 narrow_tolerance(U32 bits) {
+    return bits <= 8 ? 2 : 16u << (bits - 11);
+}
+
 class Oracle : public ::testing::TestWithParam<Matrix_Case> {};
 
 TEST_P(Oracle, MatchesOpenJPEG) {
@@ -187,13 +196,24 @@ TEST_P(Oracle, MatchesOpenJPEG) {
         Decoded ours = decode(src, o);
         ASSERT_EQ(ours.start, 0);
         ASSERT_EQ(ours.result, 0) << "reduce " << reduce;
+        Decode_Options wo = o;
+        wo.wide = true;
+        Decoded wide = decode(src, wo);
+        ASSERT_EQ(wide.result, 0) << "reduce " << reduce;
         std::string ref = base + "_r" + std::to_string(reduce);
         std::string dec = std::string(KORVID_OPJ_DECOMPRESS) + " -i " + file + " -o " + ref +
                           ".pgx -r " + std::to_string(reduce);
         ASSERT_TRUE(run(dec)) << dec;
         std::vector<std::vector<S32>> refp;
         ASSERT_TRUE(read_pgx(ref, ours, &refp)) << "size mismatch at reduce " << reduce;
-        compare(ours, refp, mc.tolerance, "reduce " + std::to_string(reduce));
+        const std::string what = "reduce " + std::to_string(reduce);
+        // The 32-bit paths; by default components of 11 bits or less (5/3)
+        // and of 16 bits or less (9/7) take the 16-bit ones, the 5/3 one as
+        // exact as the wide one.
+        compare(wide, refp, mc.tolerance, "wide, " + what);
+        compare(ours, refp, mc.tolerance ? narrow_tolerance(mc.bits) : 0, what);
+        // The property chooses the path: the fixed point rounds differently.
+        if (mc.tolerance && reduce == 0) EXPECT_NE(ours.planes[0].v, wide.planes[0].v);
         for (const Plane& p : ours.planes)
             for (S32 v : p.v)
                 ASSERT_GE(v, 0) << "sample never written";
@@ -402,7 +422,8 @@ TEST(Reduction, BeyondTheDecompositionLevels) {
 #endif
 }
 
-// The command-line tool writes what opj_decompress writes, full and reduced.
+// The command-line tool writes what opj_decompress writes, full and reduced
+// (within the rounding of the fixed-point path that this 8-bit 9/7 file takes).
 TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
 #if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS) || !defined(KORVID_JP2DECODE)
     KORVID_NEED(false, "opj_compress/opj_decompress not found at configure time");
@@ -432,7 +453,8 @@ TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
         ASSERT_EQ(ref.size(), size_t(w) * h * 3);
         for (size_t i = 0; i < size_t(w) * h; ++i)
             for (size_t c = 0; c < 3; ++c)
-                ASSERT_LE(std::abs(int(ppm[off + 3 * i + c]) - int(ref[c * w * h + i])), 1);
+                ASSERT_LE(std::abs(int(ppm[off + 3 * i + c]) - int(ref[c * w * h + i])),
+                          S32(narrow_tolerance(8)));
     }
     // A region of the reduced image is the crop of the reduced image.
     ASSERT_TRUE(run(std::string(KORVID_JP2DECODE) + " " + base + ".jp2 " + base +
@@ -1062,7 +1084,7 @@ TEST(Tlm, SameOutputWithAndWithoutTheIndex) {
 #else
     const Tlm_Case cases[] = {
         {"tlm_tiles_r", 130, 100, 3, "-t 32,32 -TP R -n 3", 0},
-        {"tlm_tiles_l_97", 130, 100, 3, "-t 48,40 -TP L -r 10,5,2 -I", 1},
+        {"tlm_tiles_l_97", 130, 100, 3, "-t 48,40 -TP L -r 10,5,2 -I", narrow_tolerance(8)},
         {"tlm_offsets_c", 130, 100, 3, "-t 40,30 -d 13,7 -T 5,3 -n 3 -TP C", 0},
         {"tlm_poc", 128, 96, 3, "-POC T1=0,0,1,3,2,CPRL/T1=0,0,2,6,3,LRCP -r 4,2 -n 4", 0},
         {"tlm_sop_eph", 100, 80, 1, "-t 32,32 -SOP -EPH -TP R -p RPCL", 0},
