@@ -681,9 +681,10 @@ TEST(WideArithmetic, ChoosesTheLineWidth) {
             EXPECT_LT(taken[0], taken[1]) << c.file;
         else
             EXPECT_EQ(taken[0], taken[1]) << c.file;
-        if (std::string(c.file).find("_53") != std::string::npos)
+        if (std::string(c.file).find("_53") != std::string::npos) {
             for (size_t p = 0; p < out[0].planes.size(); ++p)
                 EXPECT_EQ(out[0].planes[p].v, out[1].planes[p].v) << c.file;
+        }
     }
 }
 

@@ -213,7 +213,9 @@ TEST_P(Oracle, MatchesOpenJPEG) {
         compare(wide, refp, mc.tolerance, "wide, " + what);
         compare(ours, refp, mc.tolerance ? narrow_tolerance(mc.bits) : 0, what);
         // The property chooses the path: the fixed point rounds differently.
-        if (mc.tolerance && reduce == 0) EXPECT_NE(ours.planes[0].v, wide.planes[0].v);
+        if (mc.tolerance && reduce == 0) {
+            EXPECT_NE(ours.planes[0].v, wide.planes[0].v);
+        }
         for (const Plane& p : ours.planes)
             for (S32 v : p.v)
                 ASSERT_GE(v, 0) << "sample never written";
