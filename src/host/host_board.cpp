@@ -2,12 +2,19 @@
 // switch and the command runner.
 #include "host/host_board.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <span>
+#include <spawn.h>
 #include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -33,22 +40,118 @@ bool is_host_changing(std::string_view cmd) {
     return false;
 }
 
-// "ping [options] ADDRESS..." whose address words are all loopback.
-bool pings_loopback_only(std::string_view cmd) {
+// A station command line that may run without a shell: its words for exec,
+// and whether a trailing "> /dev/null" sends its output away.
+struct StationArgv {
+    std::vector<std::string> argv;
+    bool quiet = false;
+};
+
+// Characters a permitted word may hold: nothing a shell would read as
+// quoting, expansion, globbing, chaining or redirection, so the words mean
+// what they would mean typed at the unit's shell.
+bool is_plain_word(std::string_view w) {
+    for (char ch : w)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("._/:,+=@%-", ch)))
+            return false;
+    return !w.empty();
+}
+
+bool is_loopback_address(std::string_view w) {
+    return w.substr(0, 4) == "127." || w == "localhost" || w == "::1";
+}
+
+// A small count or time-out, so a station's ping ends within minutes.
+bool is_small_number(std::string_view w) {
+    return !w.empty() && w.size() <= 2 &&
+           std::all_of(w.begin(), w.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+           w != "0" && w != "00";
+}
+
+// "md5sum [-c] FILE...": reads files, writes nothing.
+bool md5sum_args_ok(std::span<const std::string> args) {
     bool any = false;
-    size_t pos = 0;
-    while (pos < cmd.size()) {
-        const size_t end = cmd.find(' ', pos);
-        const std::string_view w =
-            cmd.substr(pos, end == std::string_view::npos ? cmd.npos : end - pos);
-        pos = end == std::string_view::npos ? cmd.size() : end + 1;
-        if (w.empty() || w == "ping" || w[0] == '-' || w == ">" || w == "/dev/null" ||
-            (w.size() <= 2 && w[0] >= '0' && w[0] <= '9'))
-            continue;
-        if (w.substr(0, 4) != "127." && w != "localhost" && w != "::1") return false;
+    for (const std::string& w : args) {
+        if (w == "-c" || w == "--check") continue;
+        if (w[0] == '-') return false;
         any = true;
     }
     return any;
+}
+
+// "ping [-c N] [-W N] [-w N] [-q] [-n] ADDRESS": one address, loopback unless
+// the unit was given a network namespace's interface, and a count or a
+// deadline, since a ping without either never ends and would hold the test
+// task.
+bool ping_args_ok(std::span<const std::string> args, bool any_address) {
+    int addresses = 0;
+    bool bounded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        if (w == "-c" || w == "-W" || w == "-w") {
+            if (++i == args.size() || !is_small_number(args[i])) return false;
+            bounded = bounded || w != "-W";
+        } else if (w == "-q" || w == "-n") {
+        } else if (w[0] == '-') {
+            return false;
+        } else if (any_address || is_loopback_address(w)) {
+            ++addresses;
+        } else {
+            return false;
+        }
+    }
+    return addresses == 1 && bounded;
+}
+
+// The permitted form of a station command, or nothing. Words are split at
+// single spaces only: any other white space is refused with the rest.
+std::optional<StationArgv> parse_permitted_station_command(std::string_view c, bool any_address) {
+    StationArgv out;
+    while (!c.empty()) {
+        const size_t end = c.find(' ');
+        const std::string_view w = c.substr(0, end);
+        c = end == std::string_view::npos ? std::string_view() : c.substr(end + 1);
+        if (!w.empty()) out.argv.emplace_back(w);
+    }
+    // At most one redirection, and only of the output to /dev/null at the end.
+    auto& a = out.argv;
+    if (a.size() >= 2 && a[a.size() - 2] == ">" && a.back() == "/dev/null") {
+        a.resize(a.size() - 2);
+        out.quiet = true;
+    } else if (!a.empty() && a.back() == ">/dev/null") {
+        a.pop_back();
+        out.quiet = true;
+    }
+    if (a.empty() || !std::all_of(a.begin(), a.end(), is_plain_word)) return std::nullopt;
+    const std::span<const std::string> args(a.begin() + 1, a.end());
+    if (a[0] == "md5sum" && md5sum_args_ok(args)) return out;
+    if (a[0] == "ping" && ping_args_ok(args, any_address)) return out;
+    return std::nullopt;
+}
+
+// Runs the words directly, with no shell between, so nothing in them can
+// start a second command. 127 when the program cannot be started, as a
+// shell would answer.
+int spawn_and_wait(const StationArgv& cmd) {
+    std::vector<char*> argv;
+    for (const std::string& w : cmd.argv)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (cmd.quiet)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+        errno = err;
+        return 127;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void record_command(const std::string& command) {
@@ -68,24 +171,15 @@ void record_command(const std::string& command) {
 } // namespace
 
 int host_run_station_command(const std::string& command) {
-    std::string_view c = command;
-    while (!c.empty() && c.front() == ' ')
-        c.remove_prefix(1);
-    // Shell syntax other than a redirection to /dev/null could chain more.
-    const bool plain =
-        c.find_first_of(";|&`$<") == std::string_view::npos &&
-        (c.find('>') == std::string_view::npos || c.find("> /dev/null") != std::string_view::npos);
-    const char* iface = getenv("KORVID_IFACE");
     const char* allow = getenv("KORVID_ALLOW_SHELL");
-    bool run = allow && std::string_view(allow) == "1";
-    if (!run && plain && c.substr(0, 7) == "md5sum ") run = true;
-    if (!run && plain && c.substr(0, 5) == "ping " && (pings_loopback_only(c) || (iface && *iface)))
-        run = true;
-    if (!run) {
+    if (allow && std::string_view(allow) == "1") return host_run_command(command);
+    const char* iface = getenv("KORVID_IFACE");
+    const auto permitted = parse_permitted_station_command(command, iface && *iface);
+    if (!permitted) {
         record_command(command);
         return 127;
     }
-    return host_run_command(command);
+    return spawn_and_wait(*permitted);
 }
 
 const std::string& host_root() {

@@ -26,9 +26,12 @@ bool host_sched_realtime_wanted();
 // status, 0 for a recorded one, -1 when it could not be run.
 int host_run_command(const std::string& command);
 
-// Runs a command a factory test station sent over the serial line. Only
-// "md5sum ..." and "ping ..." run for real, a ping only to a loopback
-// address or inside a network namespace the unit was given (KORVID_IFACE);
-// anything else runs only with KORVID_ALLOW_SHELL=1 and is otherwise
-// recorded in commands.log and answered with 127. Nothing changes the host.
+// Runs a command a factory test station sent over the serial line. With
+// KORVID_ALLOW_SHELL=1 it goes to the shell like host_run_command. Without it
+// only "md5sum [-c] FILE..." and "ping [-c N] [-W N] [-w N] [-q] [-n] ADDRESS"
+// run, with at most a trailing "> /dev/null" and no other shell syntax, and
+// they run directly, never through a shell; a ping's address must be
+// loopback unless the unit was given a network namespace's interface
+// (KORVID_IFACE). Anything else is recorded in commands.log and answered with
+// 127. Nothing changes the host.
 int host_run_station_command(const std::string& command);

@@ -14,22 +14,27 @@
 #include "core/system_state.h"
 #include "core/t_nvram.h"
 #include "core/u_convert.h"
+#include "core/u_system.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "lang.h"
 #include "platform/h_backlight.h"
 #include "platform/t_mmc_internal.h"
+#include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_view.h"
+#include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
 #include "platform/t_uart.h"
 #include "platform/u_xmodem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -46,6 +51,9 @@ struct PC_COMMAND {
     U8 u8FunctionCode;
     BOOLEAN bHasData;
 };
+
+// What the wipe command 'W' removes.
+enum WHAT_2_KILL : U32 { KILL_NVR = 1, KILL_NAV = 2, KILL_ALL = KILL_NVR | KILL_NAV };
 
 enum RX_STATE { RX_WAIT_PREFIX = 1, RX_WAIT_COMMAND = 2, RX_WAIT_DATA = 3, RX_WAIT_CR = 4 };
 
@@ -306,18 +314,103 @@ BOOLEAN T_PCC_bGetExGPSData(const char*) {
     return TRUE;
 }
 
+// Restart with factory defaults: the mark makes the next start restore every
+// task's defaults, then the keyboard task restarts the unit.
+BOOLEAN T_PCC_bStartReFlash(const char*) {
+    H_DATABASE_bUpdateValueBoolean(FCID("SSRD"), TRUE, P_NORMAL);
+    T_KEYBOARD_vRestoreFactoryDefaults();
+    const MBOX kbd = db_task_mailbox(FCID("TKBD"));
+    if (kbd == 0) return TRUE;
+    auto* m =
+        static_cast<MSG_INITIATE_SHUTDOWN*>(H_MEMORY_pvCalloc(1, sizeof(MSG_INITIATE_SHUTDOWN)));
+    m->header.Cmd = CMD_ID_INITIATE_SHUTDOWN;
+    m->bReset = TRUE;
+    m->bPowerOff = FALSE;
+    if (L_MBOX_Send(kbd, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+    return TRUE;
+}
+
+// One personal-data mail to the NVRAM task, answered on the semaphore that
+// also wakes this task: the serial task no longer signals it while this task
+// owns the port.
+bool nvram_personal(CMD_ID cmd, PERSONALIZATION_DATA_BLOCK* block) {
+    const MBOX nv = db_task_mailbox(FCID("TNVR"));
+    if (nv == 0) return false;
+    auto* m =
+        static_cast<MSG_READ_PERSONALIZED*>(H_MEMORY_pvCalloc(1, sizeof(MSG_READ_PERSONALIZED)));
+    m->header.Cmd = cmd;
+    m->pPersonData = block;
+    if (L_MBOX_SendWait(nv, &m->header.msghdr, MSG_PRIORITY_NORMAL, SEMA_PC_CONNECT) != 0) {
+        H_MEMORY_vFree(m);
+        return false;
+    }
+    const bool ok = m->bSuccess;
+    H_MEMORY_vFree(m);
+    return ok;
+}
+
+// The owner's text: an empty argument reads it, any other argument replaces
+// it (cut to the 252 bytes of the stored block).
+BOOLEAN T_PCC_bPersonalize(const char* arg) {
+    if (db_task_mailbox(FCID("TNVR")) == 0) {
+        send_nak();
+        return TRUE;
+    }
+    PERSONALIZATION_DATA_BLOCK block{};
+    if (!arg || !*arg) {
+        if (!nvram_personal(CMD_ID_READ_PERSONALIZED, &block)) {
+            send_nak();
+            return TRUE;
+        }
+        const char* text = reinterpret_cast<const char*>(block.au16Data);
+        T_PCC_vSendResponse(std::string(text, strnlen(text, sizeof block)).c_str());
+        return TRUE;
+    }
+    memcpy(block.au16Data, arg, std::min(strlen(arg), sizeof block));
+    if (nvram_personal(CMD_ID_WRITE_PERSONALIZED, &block))
+        T_PCC_vSendAck();
+    else
+        send_nak();
+    return TRUE;
+}
+
+// Wipes the settings ("NVR"), the navigation data ("NAV") or both ("ALL")
+// with the other tasks stopped, then restarts. Any other argument does
+// nothing.
+BOOLEAN T_PCC_bWipeFlash(const char* arg) {
+    const std::string_view a = arg ? arg : "";
+    const U32 kill = a == "ALL"   ? U32{KILL_ALL}
+                     : a == "NVR" ? U32{KILL_NVR}
+                     : a == "NAV" ? U32{KILL_NAV}
+                                  : 0;
+    if (kill == 0) return TRUE;
+    log_me("PC Connect: wiping %s", arg);
+    static const FOURCHARID keep[] = {FCID("TPCC"), FCID("TVUE"), FCID("TDSP"), 0};
+    U_SHUTDOWN_vShutdown(keep);
+    if (kill & KILL_NVR) H_NVRAM_bScratchNVR(NVR_SCRATCH_CODE1, NVR_SCRATCH_CODE2);
+    if (kill & KILL_NAV) {
+        T_NAV_NVRAM_vErase();
+        T_NAV_NVRAM_vInit();
+    }
+    U_RESET_vReset(FALSE, FALSE);
+}
+
 constexpr PC_COMMAND s_tLookupCommand[] = {
     {T_PCC_bSendAccessories, 'A', FALSE},
+    {T_PCC_bStartReFlash, 'B', FALSE},
     {T_PCC_bSendVersion, 'V', FALSE},
     {T_PCC_bFetchNavNVRAMVer, 'C', FALSE},
     {T_PCC_bGetGPSData, 'G', FALSE},
     {T_PCC_bGetNavDataSpace, 'I', FALSE},
     {T_PCC_bSendModel, 'M', FALSE},
+    {T_PCC_bPersonalize, 'P', TRUE},
     {T_PCC_bQuit, 'Q', FALSE},
     {T_PCC_bSendSItems, 'R', TRUE},
     {T_PCC_bSendTest, 'T', FALSE},
+    {T_PCC_bWipeFlash, 'W', TRUE},
     {T_PCC_bSetFastBaudRate, 'b', FALSE},
     {T_PCC_bFetchNavVersions, 'c', FALSE},
+    {T_PCC_bStartReFlash, 'd', FALSE},
     {T_PCC_bSendGPSData, 'g', TRUE},
     {T_PCC_bSetNormalBaudRate, 'n', FALSE},
     {T_PCC_bWriteSettings, 's', TRUE},

@@ -7,6 +7,7 @@
 #include "host/host_emul.h"
 
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fb.h>
@@ -276,6 +277,68 @@ TEST(HostControl, ValuesOutOfRangeAreRefused) {
     };
     for (auto [line, ok] : cases)
         EXPECT_EQ(host_control_command(line), ok) << line;
+}
+
+// A factory station's command line without KORVID_ALLOW_SHELL: a checksum or a
+// loopback ping runs with at most a trailing "> /dev/null"; every other line,
+// however it hides a second command or redirection, is refused and changes
+// nothing on the host.
+TEST(HostStationCommand, WithoutTheShellSwitchOnlyChecksumsAndLoopbackPingsRun) {
+    unsetenv("KORVID_ALLOW_SHELL");
+    unsetenv("KORVID_IFACE");
+    const std::string dir = ptest::root() + "/station";
+    ASSERT_TRUE(host_make_dirs(dir));
+    const std::string data = dir + "/data.bin", good = dir + "/good.md5", bad = dir + "/bad.md5";
+    std::ofstream(data) << "chart";
+    // md5 of "chart".
+    std::ofstream(good) << "b50951613bcd649dc2f9fe580866fe38  " << data << "\n";
+    std::ofstream(bad) << "00000000000000000000000000000000  " << data << "\n";
+    ASSERT_EQ(host_run_command("md5sum -c " + good + " > /dev/null"), 0) << "the fixture's sum";
+    const std::pair<std::string, int> runs[] = {
+        {"md5sum " + data, 0},
+        {"  md5sum -c " + good, 0},
+        {"md5sum -c " + bad + " >/dev/null", 1},
+        {"ping -c 1 127.0.0.1 > /dev/null", 0},
+        {"ping -n -w 2 -c 1 127.0.0.1", 0},
+    };
+    for (const auto& [cmd, status] : runs)
+        EXPECT_EQ(host_run_station_command(cmd), status) << cmd;
+
+    const std::string f = dir + "/made";
+    const std::string refused[] = {
+        "md5sum " + data + " >" + f + " > /dev/null",
+        "md5sum " + data + " > /dev/null >" + f,
+        "md5sum " + data + " > /dev/null > " + f,
+        "md5sum " + data + " >> " + f,
+        "md5sum " + data + " 2>" + f + " > /dev/null",
+        "md5sum " + data + " > /dev/null 2>" + f,
+        "md5sum " + data + " >" + f,
+        "md5sum " + data + " > /dev/null; touch " + f,
+        "md5sum " + data + " && touch " + f,
+        "md5sum " + data + " | tee " + f,
+        "md5sum $(touch " + f + ")",
+        "md5sum `touch " + f + "` > /dev/null",
+        "md5sum " + data + "\ntouch " + f,
+        "md5sum " + data + " > /dev/null\ttouch " + f,
+        "md5sum '" + data + "' > /dev/null",
+        "touch " + f,
+        "ping -c 1 127.0.0.1 >" + f,
+        "ping -c 1 127.0.0.1 > /dev/null; touch " + f,
+        "ping -c 1 127.0.0.1 > /dev/null & touch " + f,
+        // Not a loopback address: without KORVID_IFACE no ping leaves the machine.
+        "ping -c 1 0.0.0.0 > /dev/null",
+        "ping -f -c 1 127.0.0.1",
+        // Neither a count nor a deadline: it would never end.
+        "ping -W 1 127.0.0.1",
+        "dmesg | grep sgx",
+    };
+    for (const std::string& cmd : refused) {
+        EXPECT_EQ(host_run_station_command(cmd), 127) << cmd;
+        EXPECT_NE(access(f.c_str(), F_OK), 0) << cmd;
+        unlink(f.c_str());
+    }
+    const std::string log = ptest::read_file(host_map_path("/host") + "/commands.log");
+    EXPECT_NE(log.find("touch " + f + "\n"), std::string::npos) << "refused lines are recorded";
 }
 
 TEST(HostKeypad, IsAFifoOfInputEvents) {

@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +143,75 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     EXPECT_NE(decoded.find("slot 7 waypoint ALPHA 1000 -2000\n"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("slot 9 waypoint BRAVO 3000 4000\n"), std::string::npos) << decoded;
     close(fd);
+}
+
+// The settings store a unit left behind, read by the probe after it ended.
+std::string stored(const Unit& u, const std::string& what) {
+    const std::string cwd = u.path("/usr/korvid");
+    return support::run_killed_after("KORVID_CWD='" + cwd + "' KORVID_SCHED=normal exec " +
+                                         NVRAM_PROBE + " get " + what,
+                                     u.path("/probe.out"))
+        .out;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Waits until the unit's PC Connect answers on the port (the GPS scan owns
+// it for a while after the start).
+bool pc_connected(int fd) {
+    return fd >= 0 && eventually([&] {
+               return talk(fd, "\r\n#T\r", 1000).find("#1234567890\r\n") != std::string::npos;
+           });
+}
+
+TEST(PccUnit, TheOwnersTextAndAWipeOfSettingsAndNavigationData) {
+    Unit u;
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_TRUE(pc_connected(fd)) << u.log();
+    EXPECT_EQ(talk(fd, "#POWNER 42 HARBOUR ROAD\r"), "#ACK\n\r");
+    EXPECT_EQ(talk(fd, "#P\r"), "#OWNER 42 HARBOUR ROAD\r\n");
+    // A text longer than the stored block keeps its first 252 characters.
+    const std::string long_text(300, 'K');
+    EXPECT_EQ(talk(fd, "#P" + long_text + "\r"), "#ACK\n\r");
+    EXPECT_EQ(talk(fd, "#P\r"), "#" + long_text.substr(0, 252) + "\r\n");
+    for (const char* word : {"all", "NVRAM", ""})
+        EXPECT_EQ(talk(fd, std::string("#W") + word + "\r", 1000), "") << word;
+    ASSERT_TRUE(pc_connected(fd)) << "a wrong word wipes nothing";
+    EXPECT_EQ(talk(fd, "#sSCSC0x00000002\r"), "#ACK\n\r");
+    ASSERT_TRUE(eventually([&] { return exists(u.path("/usr/korvid/nvr_entries.dat")); }));
+    ASSERT_TRUE(exists(u.path("/usr/korvid/personal.dat")));
+    std::ofstream(u.path("/usr/korvid/wpts/stray")) << "x";
+    ASSERT_TRUE(exists(u.path("/usr/korvid/wpts/stray")));
+
+    EXPECT_EQ(talk(fd, "#WALL\r", 1000), "");
+    ASSERT_TRUE(u.ended()) << u.log();
+    EXPECT_EQ(u.exit_status(), 10) << "the unit restarts";
+    EXPECT_FALSE(exists(u.path("/usr/korvid/personal.dat")));
+    EXPECT_FALSE(exists(u.path("/usr/korvid/nvr_entries.dat")));
+    EXPECT_FALSE(exists(u.path("/usr/korvid/wpts/stray")));
+    EXPECT_TRUE(exists(u.path("/usr/korvid/wpts"))) << "the navigation folders are made anew";
+    close(fd);
+}
+
+// 'B' and 'd' both restart the unit with the mark that the next start
+// restores every task's defaults.
+TEST(PccUnit, RestartWithFactoryDefaults) {
+    for (const char* command : {"#B\r", "#d\r"}) {
+        Unit u;
+        ASSERT_TRUE(u.started());
+        const int fd = u.far_end("ttyS0");
+        ASSERT_TRUE(pc_connected(fd)) << u.log();
+        EXPECT_EQ(talk(fd, command, 1000), "") << command;
+        ASSERT_TRUE(u.ended()) << command << u.log();
+        EXPECT_EQ(u.exit_status(), 10) << command;
+        EXPECT_TRUE(u.logged("shutdown: reset")) << command;
+        EXPECT_EQ(stored(u, "SSRD"), "SSRD=1 normal\n") << command;
+        close(fd);
+    }
 }
 
 } // namespace
