@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <net/if.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,6 +25,14 @@ void fill_sockaddr(struct sockaddr_in* sa, U32 u32Address, U32 u32Port) {
     sa->sin_family = AF_INET;
     sa->sin_port = htons(static_cast<U16>(u32Port));
     sa->sin_addr.s_addr = u32Address;
+}
+
+// A GMSG message leaves as two writes, header then payload: with Nagle's
+// rule the second waits for the peer's delayed acknowledgement of the first
+// (up to 40 ms on Linux), on every message of a request and its reply.
+void no_delay(int fd) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
 }
 
 BOOLEAN set_flags(int fd, BOOLEAN bNonBlocking) {
@@ -104,7 +113,10 @@ BOOLEAN GSOCKET_bOpenSocket(int* pSocket, struct sockaddr_in* pSockAddr, const c
     int fd = socket(AF_INET, bUdp ? SOCK_DGRAM : SOCK_STREAM, 0);
     if (fd < 0) return FALSE;
     int one = 1;
-    if (!bUdp) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (!bUdp) {
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        no_delay(fd);
+    }
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one));
     if (bSetLinger) {
         struct linger lg = {1, 0};
@@ -208,6 +220,7 @@ BOOLEAN GSOCKET_bAccept(GSOCKET* pListenSocket, GSOCKET* pConnectSocket, BOOLEAN
     set_flags(fd, bNonBlocking);
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one));
+    no_delay(fd);
     std::memset(pConnectSocket, 0, sizeof(*pConnectSocket));
     pConnectSocket->nSocket = fd;
     pConnectSocket->Address.u32Address = sa.sin_addr.s_addr;

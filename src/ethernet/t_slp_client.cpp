@@ -63,8 +63,9 @@ CLIENT_MONITOR_TYPE s_aClientMonitorList[kClientSlots];
 U32 u32MaxClientsUsed = 0;
 bool bClientListInitialized = false;
 
+// The connections' clock, so that a test can move the time rules on.
 U32 now_ms() {
-    return H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    return slp_clock();
 }
 
 template <typename T> T* new_mail(CMD_ID cmd) {
@@ -158,87 +159,6 @@ void search_one_type() {
     ++serviceIndex;
 }
 
-void T_SLP_CLIENT_vUpdateClientTime(const GMSG_ADDRESS* address) {
-    if (!bClientListInitialized) {
-        std::memset(s_aClientMonitorList, 0, sizeof s_aClientMonitorList);
-        u32MaxClientsUsed = 0;
-        bClientListInitialized = true;
-    }
-    for (U32 i = 0; i < u32MaxClientsUsed; ++i) {
-        CLIENT_MONITOR_TYPE& c = s_aClientMonitorList[i];
-        if (!GMSG_bAddressEqual(&c.gaClientAddress, address)) continue;
-        c.bActive = TRUE;
-        c.u32LastUpdatedTime = now_ms();
-        return;
-    }
-    if (u32MaxClientsUsed < kClientsTracked) {
-        CLIENT_MONITOR_TYPE& c = s_aClientMonitorList[u32MaxClientsUsed++];
-        c.gaClientAddress = *address;
-        c.bActive = TRUE;
-        c.u32LastUpdatedTime = now_ms();
-    } else {
-        log_me("T_SLP_CLIENT_vUpdateClientTime too namy clients\n");
-    }
-}
-
-void T_SLP_CLIENT_vUpdateClientList() {
-    ServiceDirectoryType global = U_SERVICE_DIRECTORY_pObtainGobalServiceDirectory();
-    if (global == nullptr) return;
-    // A private copy, so the lock is held only for the filtering.
-    ServiceDirectoryType clients =
-        U_SERVICE_DIRECTORY_pcFindElementsMatchingAttribute(global, "(service=client)");
-    U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(global);
-    const U32 n = U_SERVICE_DIRECTORY_u32GetNumberOfItems(clients);
-    for (U32 i = 0; i < n; ++i) {
-        U32 ip = 0, port = 0;
-        T_SLP_CLIENT_bGetServerFromMACFromItem(U_SERVICE_DIRECTORY_u32GetItem(clients, i), 0, &ip,
-                                               &port);
-        GMSG_ADDRESS address;
-        GMSG_vMakeSocketAddress(&address, ip, port);
-        T_SLP_CLIENT_vUpdateClientTime(&address);
-    }
-    U_SERVICE_DIRECTORY_vFree(clients);
-}
-
-// Three copies of the time-out: ping, water temperature, NMEA. A copy that
-// cannot be allocated stops the round; the entry stays active, so the next
-// poll sends them all again.
-void T_SLP_CLIENT_vSendClientDisconnectMessage(CLIENT_MONITOR_TYPE* c) {
-    struct Receiver {
-        MBOX mbox;
-        const char* failure;
-    };
-    static constexpr Receiver kReceivers[] = {
-        {M_PING, "T_SLP_CLIENT_vSendClientDisconnectMessage Ping malloc failed"},
-        {M_WTEMP, "T_SLP_CLIENT_vSendClientDisconnectMessage Temp malloc failed"},
-        {M_NMEA, "T_SLP_CLIENT_vSendClientDisconnectMessage NMEA malloc failed"},
-    };
-    for (const Receiver& r : kReceivers) {
-        auto* m = new_mail<MSG_GMSG_DISCONNECT>(CMD_ID_CLIENT_MONITOR_TIMEOUT);
-        if (m == nullptr) {
-            log_me("%s", r.failure);
-            return;
-        }
-        m->Address = c->gaClientAddress;
-        send_mail(r.mbox, &m->header);
-    }
-    c->bActive = FALSE;
-    log_me("T_SLP_CLIENT_vSendClientDisconnectMessage done");
-    if (!T_N_PING_bActiveClients()) T_N_PING_vReset2DAdvClients();
-}
-
-void T_SLP_CLIENT_vCheckForClientTimeouts() {
-    for (U32 i = 0; i < kClientSlots; ++i) {
-        CLIENT_MONITOR_TYPE& c = s_aClientMonitorList[i];
-        if (!c.bActive || H_TICK_u32ElapsedTime(c.u32LastUpdatedTime, now_ms()) <= kClientTimeoutMs)
-            continue;
-        log_me("T_SLP_CLIENT_vCheckForClientTimeouts: Timeout! s_aClientMonitorList[%d] address = "
-               "%x \n",
-               static_cast<int>(i), c.gaClientAddress.uAddr.Socket.u32Address);
-        T_SLP_CLIENT_vSendClientDisconnectMessage(&c);
-    }
-}
-
 void radar_master_upkeep() {
     U32 serv = 0;
     const bool master = GSOCKET_bGetLocalAddress(&serv, "eth0:serv");
@@ -313,6 +233,9 @@ bool slp_network_up() {
 void slp_set_network_up(bool up) {
     networkIsUp.store(up);
 }
+void slp_set_handle(SERVICE_HANDLE h) {
+    s_hServiceHandle.store(h);
+}
 SERVICE_HANDLE slp_handle() {
     return s_hServiceHandle.load();
 }
@@ -330,6 +253,103 @@ bool slp_local_address(U32* pu32Address) {
 }
 U32 slp_own_id() {
     return eth_fetch_u32(kSMAC, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The client monitor
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void T_SLP_CLIENT_vUpdateClientTime(const GMSG_ADDRESS* address) {
+    if (!bClientListInitialized) {
+        std::memset(s_aClientMonitorList, 0, sizeof s_aClientMonitorList);
+        u32MaxClientsUsed = 0;
+        bClientListInitialized = true;
+    }
+    for (U32 i = 0; i < u32MaxClientsUsed; ++i) {
+        CLIENT_MONITOR_TYPE& c = s_aClientMonitorList[i];
+        if (!GMSG_bAddressEqual(&c.gaClientAddress, address)) continue;
+        c.bActive = TRUE;
+        c.u32LastUpdatedTime = now_ms();
+        return;
+    }
+    if (u32MaxClientsUsed < kClientsTracked) {
+        CLIENT_MONITOR_TYPE& c = s_aClientMonitorList[u32MaxClientsUsed++];
+        c.gaClientAddress = *address;
+        c.bActive = TRUE;
+        c.u32LastUpdatedTime = now_ms();
+    } else {
+        log_me("T_SLP_CLIENT_vUpdateClientTime too namy clients\n");
+    }
+}
+
+} // namespace
+
+void T_SLP_CLIENT_vUpdateClientList() {
+    ServiceDirectoryType global = U_SERVICE_DIRECTORY_pObtainGobalServiceDirectory();
+    if (global == nullptr) return;
+    // A private copy, so the lock is held only for the filtering.
+    ServiceDirectoryType clients =
+        U_SERVICE_DIRECTORY_pcFindElementsMatchingAttribute(global, "(service=client)");
+    U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(global);
+    const U32 n = U_SERVICE_DIRECTORY_u32GetNumberOfItems(clients);
+    for (U32 i = 0; i < n; ++i) {
+        U32 ip = 0, port = 0;
+        T_SLP_CLIENT_bGetServerFromMACFromItem(U_SERVICE_DIRECTORY_u32GetItem(clients, i), 0, &ip,
+                                               &port);
+        GMSG_ADDRESS address;
+        GMSG_vMakeSocketAddress(&address, ip, port);
+        T_SLP_CLIENT_vUpdateClientTime(&address);
+    }
+    U_SERVICE_DIRECTORY_vFree(clients);
+}
+
+namespace {
+
+// Three copies of the time-out: ping, water temperature, NMEA. A copy that
+// cannot be allocated stops the round; the entry stays active, so the next
+// poll sends them all again.
+void T_SLP_CLIENT_vSendClientDisconnectMessage(CLIENT_MONITOR_TYPE* c) {
+    struct Receiver {
+        MBOX mbox;
+        const char* failure;
+    };
+    static constexpr Receiver kReceivers[] = {
+        {M_PING, "T_SLP_CLIENT_vSendClientDisconnectMessage Ping malloc failed"},
+        {M_WTEMP, "T_SLP_CLIENT_vSendClientDisconnectMessage Temp malloc failed"},
+        {M_NMEA, "T_SLP_CLIENT_vSendClientDisconnectMessage NMEA malloc failed"},
+    };
+    for (const Receiver& r : kReceivers) {
+        auto* m = new_mail<MSG_GMSG_DISCONNECT>(CMD_ID_CLIENT_MONITOR_TIMEOUT);
+        if (m == nullptr) {
+            log_me("%s", r.failure);
+            return;
+        }
+        m->Address = c->gaClientAddress;
+        send_mail(r.mbox, &m->header);
+    }
+    c->bActive = FALSE;
+    log_me("T_SLP_CLIENT_vSendClientDisconnectMessage done");
+    if (!T_N_PING_bActiveClients()) T_N_PING_vReset2DAdvClients();
+}
+
+} // namespace
+
+void T_SLP_CLIENT_vCheckForClientTimeouts() {
+    for (U32 i = 0; i < kClientSlots; ++i) {
+        CLIENT_MONITOR_TYPE& c = s_aClientMonitorList[i];
+        if (!c.bActive || H_TICK_u32ElapsedTime(c.u32LastUpdatedTime, now_ms()) <= kClientTimeoutMs)
+            continue;
+        log_me("T_SLP_CLIENT_vCheckForClientTimeouts: Timeout! s_aClientMonitorList[%d] address = "
+               "%x \n",
+               static_cast<int>(i), c.gaClientAddress.uAddr.Socket.u32Address);
+        T_SLP_CLIENT_vSendClientDisconnectMessage(&c);
+    }
+}
+
+void slp_client_monitor_clear() {
+    bClientListInitialized = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,13 @@ void slp_connections_restart_check();
 extern U32 (*slp_clock)();
 // The network as the poll saw it last (a test sets it).
 void slp_set_network_up(bool up);
+// The SLP handle the registrations use (a test opens its own).
+void slp_set_handle(SERVICE_HANDLE h);
+// The client monitor: the directory's clients seen now, then the time-outs
+// of those unseen for more than 40 s; a test's fresh start forgets them all.
+void T_SLP_CLIENT_vUpdateClientList(void);
+void T_SLP_CLIENT_vCheckForClientTimeouts(void);
+void slp_client_monitor_clear();
 // The GPS row's own-source flag, read by the GPS registration.
 bool slp_local_gps_available();
 // Mails and settings changes of the connections.

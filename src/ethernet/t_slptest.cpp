@@ -8,6 +8,7 @@
 #include "core/gsocket.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
@@ -36,7 +37,7 @@ void list_services(SERVICE_HANDLE h) {
     SERVICE_TYPE_INFO types = {};
     while (!SERVICE_bGetServiceTypeInfo(h, &types)) {
         SERVICE_bFreeServiceTypeInfo(&types);
-        L_SEMA_WaitTicks(SEMA_MBOX_SLPTEST, 1000); // retried once a second
+        L_CLOCK_Sleep(1000); // retried once a second
     }
     log_me("*");
     for (int i = 0; i < types.nCount; ++i) {
@@ -51,7 +52,14 @@ void list_services(SERVICE_HANDLE h) {
 }
 
 [[noreturn]] void run_test() {
-    SERVICE_HANDLE h = SERVICE_hOpenServiceHandle();
+    // Closed when the task is ended at one of its waits.
+    struct Handle {
+        SERVICE_HANDLE h = SERVICE_hOpenServiceHandle();
+        ~Handle() {
+            if (h != nullptr) SERVICE_vCloseServiceHandle(h);
+        }
+    } handle;
+    SERVICE_HANDLE h = handle.h;
     U32 address = 0;
     GSOCKET_bGetLocalAddress(&address, "eth0");
     for (const TestService& s : kTestServices) {
@@ -59,13 +67,21 @@ void list_services(SERVICE_HANDLE h) {
         GMSG_vMakeSocketAddress(&where, address, s.port);
         SERVICE_bRegister(h, s.name, nullptr, &where, s.attributes);
     }
-    for (;;)
+    // A pass whose searches answer at once (no interface: only this unit's
+    // own services) would otherwise spin and flood the log; the pause is
+    // also the kernel wait at which the task can be ended.
+    for (;;) {
         list_services(h);
+        L_CLOCK_Sleep(1000);
+    }
 }
 
 } // namespace
 
 void T_SLPTEST_vMain(void) {
+    // The mailbox table gives this mailbox no arrival semaphore: without
+    // this binding no mail would ever wake the task.
+    L_MBOX_DefineSema(M_SLPTEST, SEMA_MBOX_SLPTEST);
     db_publish_task_mailbox(kTSLT, M_SLPTEST, "SLPTEST Task Maibox");
     H_DATABASE_bRegisterForDataWithConditions(kISLP, M_SLPTEST, TRUE, FALSE, FALSE);
     BOOLEAN run = FALSE, valid = FALSE;

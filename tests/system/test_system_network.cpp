@@ -10,10 +10,12 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,50 @@ bool line_with(const std::string& log, const std::string& a, const std::string& 
     return false;
 }
 
+// A service of unit i as the directory and the wire carry it: the service
+// layer's own attributes, then the service's list.
+std::string service_list(int i, const char* service, const char* instance, int port,
+                         const std::string& own) {
+    return std::string("(service=") + service + "),(instance=" + instance +
+           "),(address=" + UnitNetwork::address(i) + "),(port=" + std::to_string(port) + ")," + own;
+}
+
+// Every list unit i announces in the wire test: client and navigation (blanks
+// after the commas), the 2D sonar stream of its transducer, and for unit 2
+// also its internal GPS without a fix and the radar master.
+std::vector<std::string> announced_lists(int i) {
+    const std::string name = UnitNetwork::name(i), mac = UnitNetwork::mac(i);
+    const std::string plain = "(unitname=" + name + "), (unitmodel=8), (macaddress=" + mac + ")";
+    // The emulated transducer is code 1 (200/83 kHz): beams 3 on the 2D
+    // stream; 263 are the beams this model supports. Each unit's groups end
+    // in its own address's last octet.
+    const std::string octet = std::to_string(i);
+    std::vector<std::string> lists = {
+        service_list(i, "client", "base", 49152, plain),
+        service_list(i, "navigation", "base", 50816, plain),
+        service_list(i, "sonar2DStream", "base", 50688,
+                     "(unitname=" + name +
+                         "),(unitmodel=8),(transducer=1),(transducer-beams=3),"
+                         "(macaddress=" +
+                         mac + "),(supported-beams=263),(multicastaddress=239.0.0." + octet + ")"),
+    };
+    if (i == 2) {
+        lists.push_back(service_list(i, "gpsStream", "aux", 50560,
+                                     "(unitname=" + name + "),(unitmodel=8),(macaddress=" + mac +
+                                         "),(type=1),(fix=1)"));
+        lists.push_back(service_list(i, "radarMaster", "base", 50112,
+                                     "(unitname=" + name + "),(unitmodel=8),(macaddress=" + mac +
+                                         "),(multicastaddress=239.1.0." + octet +
+                                         "),(unitState=Normal)"));
+    }
+    return lists;
+}
+
+// Unit 2 is told it has an internal GPS and is made the radar master (its
+// interface gets the "eth0:serv" alias). Each unit's directory lists every
+// service of the other, and the SLP attribute replies on the wire, decoded
+// by tshark, carry each list exactly. When the alias goes, unit 2 withdraws
+// the radar master and unit 1 loses it.
 TEST(SystemNetwork, UnitsFindEachOthersServicesAndTheWireCarriesThem) {
     NEED_NETWORK();
     UnitNetwork net(2);
@@ -60,22 +106,55 @@ TEST(SystemNetwork, UnitsFindEachOthersServicesAndTheWireCarriesThem) {
     ASSERT_EQ(net.in(1, "sh -c 'tshark -q -i eth0 -f \"udp port 427\" -w " + pcap +
                             " >/dev/null 2>&1 & echo $! > " + pcap + ".pid'"),
               0);
-    EXPECT_TRUE(
-        eventually([&] { return found(net.unit(1), client_attributes(2)); }, kDiscoveryLimitMs))
-        << net.unit(1).log();
-    EXPECT_TRUE(
-        eventually([&] { return found(net.unit(2), client_attributes(1)); }, kDiscoveryLimitMs))
-        << net.unit(2).log();
+    ASSERT_TRUE(eventually([&] { return net.unit(2).control("setting GPSI 1"); }));
+    ASSERT_EQ(
+        unit_test::sh("ip -n " + net.ns(2) + " addr add 10.77.0.102/24 dev eth0 label eth0:serv"),
+        0);
+    ASSERT_TRUE(net.unit(1).started());
+    EXPECT_EQ(net.unit(1).setting("SSTS"), "1"); // the transducer the sonar lists give
+    for (int i : {1, 2}) {
+        const int other = 3 - i;
+        for (const std::string& list : announced_lists(other))
+            EXPECT_TRUE(eventually([&] { return found(net.unit(i), list); }, kDiscoveryLimitMs))
+                << "unit " << i << " did not find " << list << "\n"
+                << net.unit(i).log();
+    }
     // Both units' own lists go out in attribute replies, decoded by tshark.
     unit_test::sh("kill $(cat " + pcap + ".pid); sleep 1");
     const std::string decoded = net.unit(1).path("/link.txt");
+    const std::string lists = net.unit(1).path("/lists.txt");
     unit_test::sh("tshark -r " + pcap + " -Y srvloc -V > " + decoded + " 2>&1");
-    const std::string wire = support::read_file(decoded);
-    EXPECT_NE(wire.find(client_attributes(1)), std::string::npos) << wire.substr(0, 3000);
-    EXPECT_NE(wire.find(client_attributes(2)), std::string::npos);
-    EXPECT_EQ(wire.find("Malformed"), std::string::npos);
+    unit_test::sh("tshark -r " + pcap + " -Y srvloc -T fields -e srvloc.attrrply.attrlist > " +
+                  lists + " 2>&1");
+    const std::string wire = support::read_file(lists);
+    std::set<std::string> on_wire;
+    for (size_t at = 0, end; at < wire.size(); at = end + 1) {
+        end = wire.find('\n', at);
+        if (end == std::string::npos) end = wire.size();
+        on_wire.insert(wire.substr(at, end - at));
+    }
+    for (int i : {1, 2})
+        for (const std::string& list : announced_lists(i))
+            EXPECT_EQ(on_wire.count(list), 1u) << list << "\n" << wire.substr(0, 3000);
+    EXPECT_EQ(support::read_file(decoded).find("Malformed"), std::string::npos);
     // Both units got their identity from their serial numbers.
     EXPECT_NE(client_attributes(1), client_attributes(2));
+
+    // Unit 2 stops being the radar master: it withdraws the announcement and
+    // unit 1's directory loses it.
+    ASSERT_EQ(unit_test::sh("ip -n " + net.ns(2) + " addr del 10.77.0.102/24 dev eth0"), 0);
+    EXPECT_TRUE(eventually(
+        [&] {
+            return net.unit(2).logged("T_SLP_CLIENT_vMain: RadarMaster SLP registration removed");
+        },
+        kDiscoveryLimitMs))
+        << net.unit(2).log();
+    EXPECT_TRUE(eventually(
+        [&] {
+            return net.unit(1).logged("T_SLP_CLIENT: service lost: " + announced_lists(2).back());
+        },
+        kDiscoveryLimitMs))
+        << net.unit(1).log();
 }
 
 TEST(SystemNetwork, ALinkThatGoesDownIsNoticedOnceAndItsServicesLeaveTheOthers) {
