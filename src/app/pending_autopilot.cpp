@@ -44,3 +44,13 @@ void T_QUILLON_vGetLorpathTargetPt(POINT* pPt) {
 void T_QUILLON_vGetLorpathOriginPt(POINT* pPt) {
     if (pPt) *pPt = POINT{};
 }
+// No autopilot holds position or has an active item.
+BOOLEAN T_QUILLON_bIsStayvorActive(void) {
+    return FALSE;
+}
+U16 T_QUILLON_u16GetStayvorIndex(void) {
+    return 0xFFFF;
+}
+void T_QUILLON_vGetActiveStr(char* pacStr) {
+    if (pacStr) pacStr[0] = '\0';
+}

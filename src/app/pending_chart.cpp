@@ -35,6 +35,7 @@ void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer) {
 
 // The chart overlay's icon tables: the first large waypoint icon sizes the declutter.
 const ICON* const g_NAV_Icons_Large[] = {&Waypoint1_icon};
+const U32 g_NAV_u32IconsLargeCount = sizeof g_NAV_Icons_Large / sizeof g_NAV_Icons_Large[0];
 
 // No view on screen shows a chart.
 BOOLEAN T_NAV_bIsMyChartView(S32) {
@@ -47,4 +48,27 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(S32) {
 // Nothing is navigated to through the chart view yet: no target text.
 void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8*, BOOLEAN) {
     if (pacStr) pacStr[0] = '\0';
+}
+
+// The chart panes that take the cursor, answered from the view numbers alone
+// until the chart views are built.
+BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+    if (eView == UNKNOWN_VIEW) eView = U_VIEW_eCurrentView();
+    if (eSplit == UNKNOWN_SPLIT) eSplit = U_VIEW_eCurrentSplit();
+    switch (eView) {
+    case CHART_VIEW_PRIORITY:
+    case CHART_PLUS_CHART_VIEW_PRIORITY:
+    case CHART_PLUS_XMWEATHER_VIEW_PRIORITY:
+    case XMWEATHER_VIEW_PRIORITY:
+        return TRUE;
+    case CHART_PLUS_2D_VIEW_PRIORITY:
+    case CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY:
+    case CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY:
+        return eSplit == SPLIT_RIGHT_WINDOW ? TRUE : FALSE;
+    case CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY:
+    case RADAR_PLUS_CHART_VIEW_PRIORITY:
+        return eSplit == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+    default:
+        return FALSE;
+    }
 }

@@ -35,3 +35,9 @@ U32 T_QUILLON_u32GetQuillonRemainDistFt(void);
 void T_QUILLON_vGetLorpathCurrentPt(POINT* pPt);
 void T_QUILLON_vGetLorpathTargetPt(POINT* pPt);
 void T_QUILLON_vGetLorpathOriginPt(POINT* pPt);
+// TRUE while the autopilot holds position; the position-hold waypoint.
+BOOLEAN T_QUILLON_bIsStayvorActive(void);
+U16 T_QUILLON_u16GetStayvorIndex(void);
+// The name of the autopilot's active item, at most 12 characters and its
+// terminating zero, into a buffer of at least 13 bytes.
+void T_QUILLON_vGetActiveStr(char* pacStr);

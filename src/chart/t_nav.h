@@ -15,3 +15,6 @@ void T_NAV_vHandleMark(void);
 
 BOOLEAN T_NAV_bIsMyChartView(S32 eView);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(S32 eView);
+// TRUE for the chart panes that take the cursor; UNKNOWN_VIEW and
+// UNKNOWN_SPLIT stand for the current view and split.
+BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);

@@ -5,3 +5,5 @@
 
 // Large waypoint icons; entry 0 sizes the declutter boxes of the store.
 extern const ICON* const g_NAV_Icons_Large[];
+// Entries of g_NAV_Icons_Large; a waypoint's icon index is checked against it.
+extern const U32 g_NAV_u32IconsLargeCount;

@@ -2,8 +2,21 @@
 #pragma once
 
 #include "core/types.h"
+#include "graphics/g_types.h"
 
 // TRUE for the full radar view, and for the chart and radar view while its
 // radar pane is the current split (view -3 stands for the current view);
 // readouts then use their dark colours.
 BOOLEAN T_RADAR_bIsMyRadarInfoView(U32 view);
+// TRUE for the full radar view and for the chart and radar view's radar pane
+// (SPLIT_RIGHT_WINDOW); -3 for either argument stands for the current one.
+BOOLEAN T_RADAR_bIsMyRadarView(U32 view, U32 split);
+// TRUE only for the chart and radar view's radar pane; -3 as above.
+BOOLEAN T_RADAR_bIsMyRadarSplitView(U32 view, U32 split);
+// x of the line between chart and radar: 160 + (width - 160) x percent / 100.
+S32 T_RADAR_s32CalculateSplitPosition(const S32 s32ViewWidth, const S32 s32PositionPercent);
+// Marks that the radar readout boxes are to be drawn again.
+void T_RADAR_vSetReadoutBoxDrawing(void);
+// Draws the radar readout boxes at the position (y -1: at the bottom row) and
+// returns their height in pixels.
+S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos);

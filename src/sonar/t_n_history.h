@@ -175,3 +175,8 @@ void vCalculateDisplayedDepthRanges(BOOLEAN bForceRecalculation);
 void vAutoSelectLowerDepthRange(void);
 void vSetSideBeamRange(BOOLEAN bForceRecalculation);
 BOOLEAN bVerticalScrollingWindow(LAYER_ID eLayer, SPLIT_WINDOW_TYPE eSplit);
+
+// TRUE when the view and split show a 2D sonar history that takes the sonar
+// cursor: views 48 to 51 in any split, views 35, 52 and 60 in the left one.
+// UNKNOWN_VIEW and UNKNOWN_SPLIT stand for the current view and split.
+BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);

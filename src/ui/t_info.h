@@ -122,6 +122,15 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap,
                                                   WINDOW_SPECIFICATION_POINTER pWindow,
                                                   const FOURCHARID* fcidSelection,
                                                   S32 number_of_infoboxes);
+// The cursor readout bar along the top edge while the cursor is active; only
+// pt.x is used (the bar's rule stands at pt.x + 156).
+void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow,
+                                        POINT pt);
+// The destination, position-hold or autopilot bar with its lower-left corner
+// at *ppt; nothing when there is none of them.
+void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt);
+// The cursor mark at ICPX, ICPY.
+void T_INFO_vDrawCursor(BITMAP* pBitmap, U32 nLang, BOOLEAN bUnused);
 
 // ---- Info task state
 

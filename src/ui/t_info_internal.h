@@ -35,3 +35,9 @@ extern const FOURCHARID kInfoChartSlots[5];
 BOOLEAN info_slot_used(FOURCHARID slot);
 // Forgets the queued placement requests (tests only).
 void info_reset_requests(void);
+
+// The instrument column's bottom row: the man-overboard panel or the
+// waypoint bar (with the radar readouts) while navigating, else the
+// autopilot icon.
+void info_draw_bottom_bars(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow,
+                           S32 number_of_infoboxes);

@@ -1,7 +1,9 @@
 // The readout layers over the views: the column of five instrument boxes at
-// the left edge of sonar and chart views, with the rules between them.
+// the left edge of sonar and chart views, with the rules between them, and
+// the bars drawn with it.
 #include "ui/t_info.h"
 
+#include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
@@ -70,7 +72,8 @@ void fill_alpha(BITMAP* b, COLOR c, S32 x, S32 y, U32 w, U32 h) {
 
 } // namespace
 
-void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER,
+void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap,
+                                                  WINDOW_SPECIFICATION_POINTER pWindow,
                                                   const FOURCHARID* fcidSelection,
                                                   S32 number_of_infoboxes) {
     const COLOR* col = gCOLOR_pcolColorTable;
@@ -107,6 +110,8 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap, WINDOW_SPECIF
     }
     if (used[0]) fill_alpha(pBitmap, back, 0, 479, 156, 1);
     if (used[4]) fill_alpha(pBitmap, back, 0, 0, 156, 1);
+    T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, pWindow, POINT{0, 431});
+    info_draw_bottom_bars(pBitmap, pWindow, number_of_infoboxes);
 }
 
 void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap,
@@ -124,11 +129,13 @@ void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap,
 void T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(BITMAP* pBitmap,
                                                           WINDOW_SPECIFICATION_POINTER pWindow) {
     T_INFO_vSetAlpha(pWindow->u32User);
-    const bool nav = navigating() || flag_set(FCID("IPNO"));
+    const bool nav = navigating() || T_QUILLON_bIsStayvorActive() || flag_set(FCID("IPNO"));
     T_INFO_vDrawInfoLayer_Instrumentation_Common(pBitmap, pWindow,
                                                  nav ? kInfoNavigationSlots : kInfoChartSlots, 5);
 }
 
-void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap,
+                                                WINDOW_SPECIFICATION_POINTER pWindow) {
     if (flag_set(FCID("ICAC"))) fill(pBitmap, gCOLOR_pcolColorTable[128], 0, 431, 800, 49);
+    T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, pWindow, POINT{-160, 431});
 }

@@ -7,6 +7,9 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_store.h"
 #include "ui/t_info.h"
 #include "ui/t_info_internal.h"
 #include "ui/u_fonts.h"
@@ -439,4 +442,119 @@ TEST(Readouts, InstrumentColumnAndBoxesReviewedPicture) {
     EXPECT_GT(differ, 0);
     for (FOURCHARID k : slots)
         H_DATABASE_vDeleteEntry(k);
+}
+
+namespace {
+
+void set_float(const char (&key)[5], F32 v, DATA_TYPE type) {
+    H_DATABASE_bUpdateEverythingFloat(FCID(key), v, P_HIGHEST, type, nullptr, DB_NO_TIMEOUT);
+}
+void set_s32(const char (&key)[5], S32 v) {
+    H_DATABASE_bUpdateEverythingS32(FCID(key), v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+// An active cursor with every readout of the bar, in the first palette.
+void cursor_readouts(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
+    info_set_palette(1);
+    info_set_blink(TRUE);
+    H_DATABASE_bUpdateValueU32(FCID("YUDP"), U_FEET, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(FCID("SUDS"), U_NAUT_MILES_FT, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(FCID("SUHD"), U_DEG_TRUE, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(FCID("SUSP"), U_KNOTS, P_HIGHEST);
+    set_s32("SIPF", 0);
+    set_s32("CVEW", view);
+    set_s32("CVAS", split);
+    set_s32("ICAC", 1);
+    set_float("ICBH", 273.4f, D_HEADING);
+    set_float("ICBD", 1.37f, D_DISTANCE);
+    set_float("ICDP", 24.6f, D_DEPTH);
+    set_float("ICCD", 31.2f, D_DEPTH);
+    set_float("ICTD", 44.58123f, D_POSITION_LAT);
+    set_float("ICND", -93.27145f, D_POSITION_LON);
+    set_s32("ICPX", 480);
+    set_s32("ICPY", 240);
+    // Two boxes of the column, in the first slots of the sonar and
+    // navigation tables.
+    set_float("IDEP", 12.3f, D_DEPTH);
+    set_float("ISPD", 4.8f, D_SPEED);
+    box_item(FCID("BQDP"), FCID("IDEP"));
+    box_item(FCID("BQSP"), FCID("ISPD"));
+    box_item(FCID("SIS1"), FCID("BQDP"));
+    box_item(FCID("SIS2"), FCID("BQSP"));
+    box_item(FCID("CIS1"), FCID("BQSP"));
+}
+
+void clear_items(std::initializer_list<FOURCHARID> keys) {
+    for (FOURCHARID k : keys)
+        H_DATABASE_vDeleteEntry(k);
+}
+
+const std::initializer_list<FOURCHARID> kCursorItems = {
+    FCID("SIPF"), FCID("CVEW"), FCID("CVAS"), FCID("ICAC"), FCID("ICLV"), FCID("ICBH"),
+    FCID("ICBD"), FCID("ICDP"), FCID("ICCD"), FCID("ICTD"), FCID("ICND"), FCID("ICPX"),
+    FCID("ICPY"), FCID("INIP"), FCID("IDWP"), FCID("IDEP"), FCID("YUDP"), FCID("SUDS"),
+    FCID("SUHD"), FCID("SUSP"), FCID("SIS1"), FCID("SIS2"), FCID("CIS1"), FCID("BQDP"),
+    FCID("BQSP"), FCID("ISPD")};
+
+// A readout layer drawn over the dark picture with the first palette's alpha.
+std::vector<U16> drawn_layer(DRAW_FUNCTION* draw) {
+    WINDOW_SPECIFICATION w{};
+    w.u32User = 0x336680;
+    Canvas c;
+    G_BMP_vSet(c.bmp, 0x2945);
+    draw(c.bmp, &w);
+    return c.pixels();
+}
+
+} // namespace
+
+TEST(Readouts, CursorBarReviewedPictureAndItsNarrowForm) {
+    // A sonar view with a valid cursor position: four columns to the right
+    // edge over the instrument column, and the cursor mark.
+    cursor_readouts(SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    set_s32("ICLV", 1);
+    EXPECT_TRUE(uitest::matches_golden(
+        "cursor_bar", drawn_layer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView), 800, 480));
+
+    // Without a cursor position: two columns, and the bar ends in a blended
+    // rule; everything right of it is the picture below.
+    set_s32("ICLV", 0);
+    const S32 iw = static_cast<S32>(G_ICON_u32GetWidth(&Cursor_icon));
+    const S32 col = (780 - 159 - iw) / 4, end = 159 + iw + 2 * col + 12;
+    const std::vector<U16> px = drawn_layer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView);
+    auto at = [&](S32 x, S32 y) { return px[static_cast<size_t>((479 - y) * 800 + x)]; };
+    EXPECT_NE(at(end - 1, 456), 0x2945);
+    EXPECT_NE(at(end + 1, 440), 0x2945); // the blended rule at its right end
+    for (S32 x = end + 3; x < 800; ++x)
+        if (x < 470 || x > 492) ASSERT_EQ(at(x, 456), 0x2945) << x;
+
+    // A view that takes no cursor draws only the rule at the column's edge.
+    set_s32("CVEW", SONAR_2D_PLUS_FLASHER_PRIORITY);
+    const std::vector<U16> bare = drawn_layer([](BITMAP* b, WINDOW_SPECIFICATION_POINTER w) {
+        T_INFO_vDrawInfoLayer_ActiveCursor(b, w, POINT{0, 431});
+    });
+    for (S32 x = 160; x < 800; ++x)
+        ASSERT_EQ(bare[static_cast<size_t>((479 - 456) * 800 + x)], 0x2945) << x;
+    clear_items(kCursorItems);
+}
+
+TEST(Readouts, WaypointBarReviewedPicture) {
+    // A chart and weather view: the chart cursor bar with the position
+    // column, and the destination's bar raised over its background.
+    cursor_readouts(CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    WAYPOINT wp{};
+    wp.u8Status = WP_KIND_WAYPOINT;
+    memcpy(wp.sName, "HARBOUR GATE", sizeof wp.sName); // twelve: no zero
+    const U16 id = T_NAV_nAddWaypoint(&wp, FALSE);
+    ASSERT_NE(id, 0xFFFF);
+    H_DATABASE_bUpdateEverythingU32(FCID("IDWP"), id, P_HIGHEST, D_WAYPOINT, nullptr,
+                                    DB_NO_TIMEOUT);
+    set_s32("INIP", 1);
+    EXPECT_TRUE(uitest::matches_golden(
+        "waypoint_bar", drawn_layer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView), 800,
+        480));
+    T_NAV_bDeleteWaypoint(id, TRUE);
+    clear_items(kCursorItems);
 }
