@@ -73,7 +73,6 @@ bool s_bPeersChecked = false;
 constexpr int kSonarRows = 4, kGpsRow = 4, k360Row = 3;
 constexpr U32 kRegisterWaitMs = 5000, kRetryWindowMs = 60000, kStartCheckMs = 74999;
 constexpr FOURCHARID kSEND = FCID("SEND"), kSMAC = FCID("SMAC");
-constexpr U32 kNavigationPort = 50816;
 
 U32 free_running_ms() {
     return H_TICK_u32ReadFreeRunningTimerInMilliSeconds();

@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace {
 
 constexpr FOURCHARID kTDSP = FCID("TDSP"), kDSFB = FCID("DSFB"), kSPAL = FCID("SPAL"),

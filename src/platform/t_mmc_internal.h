@@ -26,7 +26,6 @@ extern std::atomic<BOOLEAN> s_bRegistered;
 extern std::atomic<U32> s_u32SystemStateSaved;
 extern std::atomic<U32> s_u32ScreenRows; // screenshot progress, rows encoded
 
-
 // Sets the status and file name and shows the message layer.
 void mmc_set_status(SAVE_STATUS status, const char* name, bool show_layer);
 void mmc_set_file_name(const char* name);

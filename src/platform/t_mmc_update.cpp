@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 constexpr FOURCHARID kSMDL = FCID("SMDL"), kCCST = FCID("CCST"), kSSRD = FCID("SSRD"),

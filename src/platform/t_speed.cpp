@@ -27,7 +27,6 @@
 
 namespace {
 
-
 constexpr FOURCHARID kSCAS = FCID("SCAS"), kSUDS = FCID("SUDS"), kSUSP = FCID("SUSP"),
                      kSFSP = FCID("SFSP"), kSTLD = FCID("STLD"), kSTLT = FCID("STLT"),
                      kISTW = FCID("ISTW"), kISPD = FCID("ISPD"), kITLS = FCID("ITLS"),
@@ -267,11 +266,9 @@ void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION, U32 
     const COLOR rule = gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[129] : 0;
     POINT p{x + 4, y + 59};
     G_BOX_vDrawFilled(pBitmap, rule, &p, 148, 2);
-    if (&triplog_icon) {
-        POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
-        G_ICON_vPut(pBitmap, &triplog_icon, &ip);
-    }
-    const FONT_DEF* value = &f15x21_font_def_ptr ? f15x21_font_def_ptr : nullptr;
+    POINT ip{x + 4, y + 90 - triplog_icon.nHeight};
+    G_ICON_vPut(pBitmap, &triplog_icon, &ip);
+    const FONT_DEF* value = f15x21_font_def_ptr;
     const FONT_DEF* units = std_16x17_font_def_ptr;
     T_INFO_nDrawInfoBox(pBitmap, 156, 33, x, y + 61, kSTLT, value, value, IBS_NONE,
                         INSTRUMENTATION_JUSTIFY_RIGHT, nLang);

@@ -38,13 +38,13 @@ typedef enum : U32 {
 // Whether a column was delivered, nothing is new since the last take, or
 // the beam has no data. Any destination may be null; a display destination
 // needs a column store.
-ACCUMULATOR_STATUS T_N_PROCESS_eGetDataForDisplay(BEAM beam, TSU_STORE_COLUMN* pTsuStore,
-                                   U8* pu8DisplayDestination, U32 u32InputOffset,
-                                   U32 u32InputSamplesToUse, U8* pu8ZoomDestination,
-                                   U32 u32ZoomInputOffset, U32 u32ZoomInputSamplesToUse,
-                                   FISH_TARGET_LIST* pFishTargetList,
-                                   U32 u32SizeOfDisplayDestination, U32 u32SizeOfZoomDestination,
-                                   BOOLEAN bForceResample, BOOLEAN* pbNoiseTooHigh);
+ACCUMULATOR_STATUS
+T_N_PROCESS_eGetDataForDisplay(BEAM beam, TSU_STORE_COLUMN* pTsuStore, U8* pu8DisplayDestination,
+                               U32 u32InputOffset, U32 u32InputSamplesToUse, U8* pu8ZoomDestination,
+                               U32 u32ZoomInputOffset, U32 u32ZoomInputSamplesToUse,
+                               FISH_TARGET_LIST* pFishTargetList, U32 u32SizeOfDisplayDestination,
+                               U32 u32SizeOfZoomDestination, BOOLEAN bForceResample,
+                               BOOLEAN* pbNoiseTooHigh);
 // The live strip: the last merged ping of the beam, resampled.
 void T_N_PROCESS_vGetZkvDataForDisplay(BEAM beam, U8* dest, U32 u32InputOffset,
                                        U32 u32InputSamplesToUse, U32 u32SizeOfDestination);

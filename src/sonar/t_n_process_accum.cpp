@@ -171,13 +171,13 @@ void process_merge_ping(BEAM b, const U8* pu8Samples, const PING_DESCRIPTOR* pPi
     if (a.u32PingIndex == 0) a.u32PingIndex = pPing->u32PingIndex;
 }
 
-ACCUMULATOR_STATUS T_N_PROCESS_eGetDataForDisplay(BEAM beam, TSU_STORE_COLUMN* pTsuStore,
-                                   U8* pu8DisplayDestination, U32 u32InputOffset,
-                                   U32 u32InputSamplesToUse, U8* pu8ZoomDestination,
-                                   U32 u32ZoomInputOffset, U32 u32ZoomInputSamplesToUse,
-                                   FISH_TARGET_LIST* pFishTargetList,
-                                   U32 u32SizeOfDisplayDestination, U32 u32SizeOfZoomDestination,
-                                   BOOLEAN bForceResample, BOOLEAN* pbNoiseTooHigh) {
+ACCUMULATOR_STATUS
+T_N_PROCESS_eGetDataForDisplay(BEAM beam, TSU_STORE_COLUMN* pTsuStore, U8* pu8DisplayDestination,
+                               U32 u32InputOffset, U32 u32InputSamplesToUse, U8* pu8ZoomDestination,
+                               U32 u32ZoomInputOffset, U32 u32ZoomInputSamplesToUse,
+                               FISH_TARGET_LIST* pFishTargetList, U32 u32SizeOfDisplayDestination,
+                               U32 u32SizeOfZoomDestination, BOOLEAN bForceResample,
+                               BOOLEAN* pbNoiseTooHigh) {
     if (beam >= PROCESS_BEAMS) return ACCUMULATOR_HAD_NO_DATA;
     RETURN_ACCUMULATOR& a = Accumulator[beam];
     AccumulatorLock lock(beam);

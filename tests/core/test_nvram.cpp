@@ -254,7 +254,8 @@ TEST_F(Nvram, StoreWithoutAReadableVersionIsKeptAsideAndStartsAfresh) {
         H_DATABASE_vInit();
         golden(cwd_, "NVER=0xFFFFFFF8 SLNG=3");
         c.damage();
-        const std::string damaged_values = support::read_file(values), damaged_bits = support::read_file(bits);
+        const std::string damaged_values = support::read_file(values),
+                          damaged_bits = support::read_file(bits);
         T_NVRAM_vInitHardware(); // a reset here would end the test program
         EXPECT_EQ(fetch("CNVR"), 1u);
         NVR_ENTRY e{FCID("NVER"), {}};

@@ -173,7 +173,7 @@ TEST(DiagView, ReviewedPictureOfAFixedSky) {
         put_u32(key, i < 8 ? sats[i] : 0);
     }
     put_u32("SITF", 3);
-    put_u32("SIDF", 0); // month/day/year
+    put_u32("SIDF", 0);          // month/day/year
     put_u32("IDTM", 1718287509); // 2024-06-13 14:05:09
     // The clock shows local time: a zone left by another test would move it.
     put_u32("SLTZ", 0);

@@ -133,8 +133,12 @@ TEST_F(Ping, DepthToPingAndListenFromTheDepthFound) {
     for (int i = 0; i < 10; ++i) {
         fLocalFindDepthToPing(&listen);
         listens.push_back(listen);
-        if (i == 2) EXPECT_EQ(U_PING_u32GetDepthKnownCnt(), 9u);
-        if (i == 3) EXPECT_EQ(U_PING_u32GetDepthKnownCnt(), 0u);
+        if (i == 2) {
+            EXPECT_EQ(U_PING_u32GetDepthKnownCnt(), 9u);
+        }
+        if (i == 3) {
+            EXPECT_EQ(U_PING_u32GetDepthKnownCnt(), 0u);
+        }
     }
     EXPECT_FLOAT_EQ(listens[0], 60.0f * 1.294f);
     EXPECT_FLOAT_EQ(listens[9], 105.0f * 1.307f);

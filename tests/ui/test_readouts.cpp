@@ -525,8 +525,9 @@ TEST(Readouts, CursorBarReviewedPictureAndItsNarrowForm) {
     auto at = [&](S32 x, S32 y) { return px[static_cast<size_t>((479 - y) * 800 + x)]; };
     EXPECT_NE(at(end - 1, 456), 0x2945);
     EXPECT_NE(at(end + 1, 440), 0x2945); // the blended rule at its right end
-    for (S32 x = end + 3; x < 800; ++x)
+    for (S32 x = end + 3; x < 800; ++x) {
         if (x < 470 || x > 492) ASSERT_EQ(at(x, 456), 0x2945) << x;
+    }
 
     // A view that takes no cursor draws only the rule at the column's edge.
     set_s32("CVEW", SONAR_2D_PLUS_FLASHER_PRIORITY);
