@@ -525,8 +525,10 @@ TEST(Readouts, CursorBarReviewedPictureAndItsNarrowForm) {
     auto at = [&](S32 x, S32 y) { return px[static_cast<size_t>((479 - y) * 800 + x)]; };
     EXPECT_NE(at(end - 1, 456), 0x2945);
     EXPECT_NE(at(end + 1, 440), 0x2945); // the blended rule at its right end
+    // Past the rule the row is the view's own, but for the cursor's mark.
     for (S32 x = end + 3; x < 800; ++x) {
-        if (x < 470 || x > 492) ASSERT_EQ(at(x, 456), 0x2945) << x;
+        if (x >= 470 && x <= 492) continue;
+        ASSERT_EQ(at(x, 456), 0x2945) << x;
     }
 
     // A view that takes no cursor draws only the rule at the column's edge.
