@@ -6,5 +6,6 @@ korvid_test(test_pcc_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
 )
 target_compile_definitions(test_pcc_unit PRIVATE
-                           NAV_STREAM_DECODER="${CMAKE_CURRENT_LIST_DIR}/nav_stream_decode.py")
-add_dependencies(test_pcc_unit korvid)
+                           NAV_STREAM_DECODER="${CMAKE_CURRENT_LIST_DIR}/nav_stream_decode.py"
+                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_pcc_unit korvid nvram_probe)
