@@ -1,18 +1,10 @@
 // Calls into the parts of the user-interface framework that are not built
-// yet (the card review, factory defaults, the start-up task), with the least
-// behaviour that keeps their callers correct. Each goes when its owner is
-// built.
+// yet (the card review), with the least behaviour that keeps their callers
+// correct. Each goes when its owner is built.
 #include "core/h_database.h"
 #include "ui/t_info.h"
-#include "ui/t_keyboard.h"
 #include "ui/t_view.h"
 #include "ui/u_info.h"
 
 // The review view's states are not kept yet.
 void T_VIEW_vSetSRViewState(SR_VIEW_STATE) {}
-
-// No task restores its defaults yet; the result is the one of a signal that
-// went through.
-ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
-    return 0;
-}

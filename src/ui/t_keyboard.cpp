@@ -9,10 +9,13 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "lang.h"
 #include "n2k/gui.h"
 #include "ui/t_keyboard_internal.h"
+#include "ui/menu_priority.h"
 #include "ui/t_menu.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
 #include "ui/ui_clock.h"
 
 #include <atomic>
@@ -94,6 +97,7 @@ U32 s_viewPressMs = 0;
 bool s_bViewDone = false;
 KEY_STATE s_eLastViewState = KEY_UP;
 std::atomic<U32> s_u32Polls{0};
+bool s_bMenuRegistered = false;
 
 void insert(KEY_USER** head, KEY_USER* node) {
     // Ahead of the first node at the same or a lower level: newest first
@@ -245,6 +249,11 @@ void T_KEYBOARD_vPoll() {
     ++s_u32Polls;
 }
 
+// The menu's action: the result of the click's signal is of no use there.
+void restore_from_menu() {
+    T_KEYBOARD_vRestoreFactoryDefaults();
+}
+
 void handle_mail(GENERIC_MESSAGE* m) {
     switch (m->Cmd) {
     case CMD_ID_REGISTER_FOR_KEYS:
@@ -259,9 +268,21 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_INITIATE_SHUTDOWN:
         T_KEYBOARD_vInitiateShutdown(reinterpret_cast<MSG_INITIATE_SHUTDOWN*>(m));
         break;
+    case CMD_ID_NEW_DATA:
+        // Another model has other defaults.
+        if (reinterpret_cast<MESSAGE_NEW_DATA*>(m)->FourCharId == kSMDL)
+            T_KEYBOARD_vSendResetMessages();
+        break;
+    case CMD_ID_RUN_SYSTEM:
+        if (!s_bMenuRegistered) {
+            s_bMenuRegistered = true;
+            U_MENU_bRegisterMainActionMenu(&Restore_Defaults, &Setup, MENU_RESTORE_FACTORY_DEFAULTS,
+                                           restore_from_menu, TRUE, M_BASIC);
+        }
+        break;
     default:
-        // Model changes, the factory defaults and the store demonstration
-        // are handled by paths this unit does not have yet.
+        // The store demonstration is handled by a path this unit does not
+        // have yet.
         break;
     }
 }

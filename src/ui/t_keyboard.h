@@ -31,6 +31,10 @@ void T_KEYBOARD_vMain(void);
 // Restores every task's settings to their defaults; the result of the final
 // semaphore signal. Any task.
 ERC T_KEYBOARD_vRestoreFactoryDefaults(void);
+// Tells every task but the keyboard task to restore its own settings
+// (CMD_ID_RESET_POS); a task whose key is not published yet is missed. Any
+// task.
+void T_KEYBOARD_vSendResetMessages(void);
 // Stops every task in order, then resets or powers off (status 10 either
 // way); never returns. Keyboard task only.
 void T_KEYBOARD_vShutdown(SHUTDOWN_TYPE shutdownType);

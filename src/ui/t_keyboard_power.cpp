@@ -118,6 +118,28 @@ void T_KEYBOARD_vShutdown(SHUTDOWN_TYPE shutdownType) {
     H_SHUTDOWN_vShutdown();
 }
 
+void T_KEYBOARD_vSendResetMessages(void) {
+    MULTI_FETCH_CONTROL_STRUCTURE it;
+    memset(&it, 0, sizeof it);
+    it.cMatch = 'T';
+    while (H_DATABASE_bFetchNextBeginningWith(&it)) {
+        const MBOX mbox = static_cast<MBOX>(it.data.u32Val);
+        if (mbox == M_KEYB) continue;
+        auto* m = static_cast<MSG_POS_RESET*>(H_MEMORY_pvCalloc(1, sizeof(MSG_POS_RESET)));
+        m->Cmd = CMD_ID_RESET_POS;
+        if (L_MBOX_Send(mbox, &m->msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+    }
+}
+
+ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
+    log_me("factory defaults restored");
+    H_DATABASE_bUpdateEverythingU32(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    T_KEYBOARD_vSendResetMessages();
+    H_DATABASE_bUpdateValueBoolean(FCID("SRDF"), TRUE, P_NORMAL);
+    return L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+}
+
 void T_KEYBOARD_vInitiateShutdown(const MSG_INITIATE_SHUTDOWN* m) {
     if (m->bPowerOff && !m->bReset) T_KEYBOARD_vShutdown(POWER_DOWN);
     if (m->bReset && !m->bPowerOff) T_KEYBOARD_vShutdown(RESET);

@@ -5,4 +5,5 @@ korvid_test(test_inlinetest_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
 )
-add_dependencies(test_inlinetest_unit korvid)
+target_compile_definitions(test_inlinetest_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_inlinetest_unit korvid nvram_probe)

@@ -22,5 +22,6 @@ korvid_test(test_gps_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 600
 )
-target_compile_definitions(test_gps_unit PRIVATE GPS_SIM_TOOL="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py")
-add_dependencies(test_gps_unit korvid)
+target_compile_definitions(test_gps_unit PRIVATE GPS_SIM_TOOL="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
+                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_gps_unit korvid nvram_probe)

@@ -1,5 +1,6 @@
 # The start-up of a whole unit: the splash, the start-up menu and the
-# disclaimer in turn with their goldens, the state each path reaches.
+# disclaimer in turn with their goldens, the state each path reaches, and
+# the factory reset from the menu kept over a restart.
 korvid_test(test_startup_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_startup_unit.cpp
   LIBS korvid_host
@@ -8,4 +9,5 @@ korvid_test(test_startup_unit
 target_compile_definitions(test_startup_unit PRIVATE
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
   KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
-add_dependencies(test_startup_unit korvid)
+target_compile_definitions(test_startup_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_startup_unit korvid nvram_probe)

@@ -52,7 +52,7 @@ TEST(CardsUnit, CardWithTheForbiddenFolderIsNeverWritten) {
 TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
     // The screenshot function is on ("Screen Snapshot": 2).
     Unit u([](const std::string& root) {
-        ASSERT_TRUE(seed_settings(root, "SCSC=2"));
+        ASSERT_TRUE(seed_settings(root, "SQCD=1 SCSC=2"));
         fs::create_directories(root + "/cards/0");
     });
     NEED_UNIT(u);
@@ -81,7 +81,7 @@ std::vector<char> update_file(const char* model, const char* version) {
 TEST(CardsUnit, ConfirmedUpdateEndsTheUnitWithStatus21) {
     // An update is offered for the unit's model.
     Unit u([](const std::string& root) {
-        ASSERT_TRUE(seed_settings(root, "SMDL=288"));
+        ASSERT_TRUE(seed_settings(root, "SQCD=1 SMDL=288"));
         fs::create_directories(root + "/cards/1");
         std::vector<char> f = update_file("all", "9999");
         std::ofstream(root + "/cards/1/UPDATE.BIN", std::ios::binary).write(f.data(), f.size());

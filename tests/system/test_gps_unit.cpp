@@ -56,7 +56,9 @@ class GpsUnit : public ::testing::TestWithParam<Receiver> {};
 TEST_P(GpsUnit, ReceiverIsFoundSetUpAndDeliversFixes) {
     KORVID_NEED(support::have_program("python3"), "python3 is needed");
     const Receiver& r = GetParam();
-    Unit u;
+    // A unit past its first start, whose factory reset would start the
+    // receiver search again.
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
     ASSERT_TRUE(u.started());
     NEED_TASK(u, "NMEATASK");
     const std::string log = u.path("/gpssim.log");

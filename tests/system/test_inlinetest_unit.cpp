@@ -49,6 +49,9 @@ std::string silence(int fd, const std::string& s) {
 TEST(InlineTestUnit, AScriptedStationRunsTheFactoryTest) {
     std::string md5;
     Unit u([&](const std::string& root) {
+        // A unit past its first start, whose factory reset would set the
+        // GPS port up again under the station.
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1"));
         namespace fs = std::filesystem;
         const std::string charts = root + "/usr/korvid/DIZEVUZO/CHARTS";
         fs::create_directories(charts);

@@ -257,7 +257,9 @@ double word_after(const std::string& line, const std::string& name) {
 
 TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
     KORVID_NEED(have_program("python3"), "python3 is needed for the AIS log writer");
-    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SAIS=1")); });
+    Unit u([](const std::string& root) {
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SAIS=1"));
+    });
     ASSERT_TRUE(u.started());
     const int fd = u.far_end("ttySC0");
     ASSERT_GE(fd, 0);
@@ -363,7 +365,7 @@ TEST(NmeaUnit, OutputParsesWithAnIndependentParser) {
     KORVID_NEED(support::run_command("/usr/bin/python3 -c 'import pynmea2'") == 0,
                 "pynmea2 (Debian python3-nmea2) is needed");
     Unit u([](const std::string& root) {
-        ASSERT_TRUE(support::seed_settings(root, "SNOE=1 SLTZ=0 SDST=0"));
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SNOE=1 SLTZ=0 SDST=0"));
     });
     ASSERT_TRUE(u.started());
     const int fd = u.far_end("ttyS0");

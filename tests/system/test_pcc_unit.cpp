@@ -90,7 +90,9 @@ std::vector<unsigned char> waypoint_item(unsigned slot, const char* name, int x,
 
 TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     KORVID_NEED(have_program("sx") && have_program("rx"), "lrzsz (sx, rx) is needed");
-    Unit u;
+    // A unit past its first start, whose factory reset would set the GPS
+    // port up again under the PC.
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
     ASSERT_TRUE(u.started());
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);

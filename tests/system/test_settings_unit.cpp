@@ -141,7 +141,7 @@ TEST(SettingsUnit, StoredSettingsComeBackOverTwoRuns) {
     const std::string kept = keep_tmpl;
     {
         Unit first([&](const std::string& root) {
-            golden(store_of(root), "NVER=0xFFFFFFF8 SLNG=3 SUSP=5 SZZZ=0xCAFE");
+            golden(store_of(root), "NVER=0xFFFFFFF8 SQCD=1 SLNG=3 SUSP=5 SZZZ=0xCAFE");
         });
         ASSERT_TRUE(first.started()) << first.log();
         const std::string list = settings_of(first);

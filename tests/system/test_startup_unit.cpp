@@ -4,6 +4,7 @@
 #include "support/unit.h"
 #include "support/golden.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 namespace {
 
 using support::eventually;
+using support::seed_settings;
 using support::Unit;
 
 // Views as CVEW holds them.
@@ -115,6 +117,59 @@ TEST(StartupUnit, ANewStartRemovesThePowerOffMark) {
     });
     ASSERT_TRUE(u.started()) << u.log();
     EXPECT_NE(access(u.path("/host/powered-off").c_str(), F_OK), 0);
+}
+
+TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) {
+    char keep_tmpl[] = "/tmp/korvid-defaults-XXXXXX";
+    ASSERT_NE(mkdtemp(keep_tmpl), nullptr);
+    const std::string kept = keep_tmpl;
+    const auto store_of = [](const std::string& root) { return root + "/usr/korvid"; };
+    {
+        // The first start's quick configuration is done, so the menu keys
+        // go to the main menu.
+        Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+        ASSERT_TRUE(u.started()) << u.log();
+        ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "0"; })) << u.log();
+        // The sonar view is chosen once the sonar tasks run; keys pressed
+        // before would open the menu under it.
+        ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; })) << u.log();
+        ASSERT_NE(u.setting("SRDF"), "1") << u.log();
+        // The alarm tone away from its default (medium, 2).
+        ASSERT_TRUE(u.control("setting STON 3"));
+        ASSERT_TRUE(eventually([&] { return u.setting("STON") == "3"; })) << u.log();
+        // MENU opens the view's own menu where it has one, MENU again the
+        // main menu; right twice goes from "Alarms" to "Setup", down enters
+        // its list, and "Restore Defaults" is the fourth item (after the
+        // depth units, the user mode and the language) of a unit without a
+        // speed sensor. Right asks, right again confirms.
+        for (int i = 0; i < 2 && u.setting("CMNU") != "3"; ++i) {
+            const std::string was = u.setting("CMNU");
+            u.keys("MENU");
+            eventually([&] { return u.setting("CMNU") != was; }, 5000);
+        }
+        ASSERT_EQ(u.setting("CMNU"), "3") << u.log();
+        u.keys(
+            "wait=500 RIGHT wait=300 RIGHT wait=500 DOWN wait=700 DOWN wait=300 DOWN wait=300 DOWN "
+            "wait=700 RIGHT wait=700 RIGHT");
+        ASSERT_TRUE(eventually([&] { return u.logged("MENUTASK factory defaults restored"); }))
+            << "the fourth item of Setup is not Restore Defaults?\n"
+            << u.log();
+        EXPECT_TRUE(eventually([&] { return u.setting("STON") == "2"; })) << u.log();
+        EXPECT_EQ(u.setting("SRDF"), "1");
+        u.send_signal(SIGTERM);
+        ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
+        ASSERT_EQ(system(("cp -a '" + store_of(u.path("")) + "/.' '" + kept + "'").c_str()), 0);
+    }
+    Unit again([&](const std::string& root) {
+        const std::string cmd =
+            "mkdir -p '" + store_of(root) + "' && cp -a '" + kept + "/.' '" + store_of(root) + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    });
+    ASSERT_TRUE(again.started()) << again.log();
+    EXPECT_EQ(again.setting("STON"), "2");
+    // Kept for the next start's quick configuration.
+    EXPECT_EQ(again.setting("SRDF"), "1");
+    EXPECT_EQ(system(("rm -rf '" + kept + "'").c_str()), 0);
 }
 
 } // namespace

@@ -290,9 +290,6 @@ using uitest::g_recorded;
 // ---- recording stand-ins of what is not built yet
 
 void T_VIEW_vSetSRViewState(SR_VIEW_STATE) {}
-ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
-    return 0;
-}
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze) {
     if (bFreeze) ++g_recorded.freeze_3d;
 }
