@@ -88,7 +88,7 @@ void track_name(U32 now, char* out, size_t size) {
     const time_t t = static_cast<time_t>(now) + static_cast<time_t>(tz) * 60 + (dst ? 3600 : 0);
     struct tm tmv;
     gmtime_r(&t, &tmv);
-    char date[16] = "---", tod[16] = "---";
+    char date[40] = "---", tod[40] = "---"; // room for any int the fields could hold
     U32 df = 0, tf = 0;
     if (get_u32(FCID("SIDF"), &df)) {
         const int yy = tmv.tm_year % 100;

@@ -84,7 +84,7 @@ class UnitNetwork {
     // The factory serial number of unit i, which is also its default name:
     // date code 240115, line 01, unit id 10 + i (ids 0 and 1 mean "none").
     static std::string name(int i) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "24011501%04d", 10 + i);
         return text;
     }

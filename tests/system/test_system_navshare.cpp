@@ -146,7 +146,8 @@ TEST_F(SystemNavShare, UnitsMirrorChangesAFourthPeerIsRefusedAndADeadOneHarmsNoO
         unit(i).add("U" + std::to_string(i));
         unit(i).send("subscribe " + address(1));
         ASSERT_TRUE(unit(i).mirrors(1, "A1X")) << unit(i).output();
-        if (i < 5) ASSERT_TRUE(a.mirrors(i, "U" + std::to_string(i))) << a.output();
+        if (i == 5) continue; // the fourth peer: refused below
+        ASSERT_TRUE(a.mirrors(i, "U" + std::to_string(i))) << a.output();
     }
     EXPECT_TRUE(eventually([&] { return a.says("three peers already, not mirroring 10.77.0.5"); }))
         << a.output();
