@@ -156,7 +156,8 @@ U32 s_u32NetworkTempCount = 0;
 BOOLEAN s_bPOS_mode = FALSE;
 std::atomic<BOOLEAN> s_bStartDelayComplete{FALSE};
 U32 s_u32StartMs = 0;
-MBOX s_u32AlarmMailbox = 0;
+// Read by the remote cancels in the unit-link task.
+std::atomic<MBOX> s_u32AlarmMailbox{0};
 BOOLEAN s_bShutdown = FALSE;
 std::atomic<BOOLEAN> s_bServing{FALSE};
 // How many of the two local sensors have put their menus up.
@@ -618,14 +619,15 @@ const AlarmKind& kind_of(TEMP_SENSOR_INDEX i) {
 
 void vSetTemperatureAlarm(TEMP_SENSOR_INDEX i) {
     const AlarmKind& k = kind_of(i);
-    if (!k.text || s_u32AlarmMailbox == 0) return;
+    const MBOX alarm = s_u32AlarmMailbox.load();
+    if (!k.text || alarm == 0) return;
     auto* m = static_cast<ALARM_SET_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(ALARM_SET_MESSAGE)));
     m->header.Cmd = CMD_ID_SET_ALARM;
     m->Priority = k.priority;
     m->pMessageString = (*k.text)[nCurrentLanguage];
     m->InitialToneID = TONE_GENERAL_ALERT;
     m->pFunctionAlarmCancel = k.cancel;
-    L_MBOX_Send(s_u32AlarmMailbox, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    L_MBOX_Send(alarm, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
 }
 
 ALARM_PRIORITY clear_priority(TEMP_SENSOR_INDEX i) {
@@ -645,7 +647,8 @@ ALARM_PRIORITY clear_priority(TEMP_SENSOR_INDEX i) {
 }
 
 void vClearTemperatureAlarm(TEMP_SENSOR_INDEX i) {
-    const MBOX alarm = s_u32AlarmMailbox ? s_u32AlarmMailbox : db_task_mailbox(kTALR);
+    MBOX alarm = s_u32AlarmMailbox.load();
+    if (alarm == 0) alarm = db_task_mailbox(kTALR);
     if (alarm == 0) return;
     auto* m = static_cast<ALARM_CLEAR_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(ALARM_CLEAR_MESSAGE)));
     m->header.Cmd = CMD_ID_CLEAR_ALARM;

@@ -5,6 +5,7 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "sonar/t_temp_internal.h"
 #include "support/task.h"
@@ -298,4 +299,47 @@ TEST_F(TempTask, AlarmMailsCancelAndRemoteSlots) {
     EXPECT_EQ(drain(M_ALARM),
               "set:" + std::to_string(REMOTE_WATER_TEMPERATURE_ALARM) + ":Remote Temp Alarm");
     EXPECT_EQ(t_temp_slot(SENSOR_REMOTE_TRANSDUCER).eState, WAITING_TO_DROP_BELOW_SP_LESS_HYST);
+}
+
+// In the store demonstration the sensor is ignored: each word steps the
+// slot's own slow cycle, which starts at phase 34 for the transducer.
+TEST_F(TempTask, StoreDemonstrationSimulatesTheTemperature) {
+    start(kOpenInput, kOpenInput);
+    // The start-up's run mail finds the unit in the store demonstration.
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_POINT_OF_SALE, P_NORMAL);
+    auto* run = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    run->Cmd = CMD_ID_RUN_SYSTEM;
+    L_MBOX_Send(M_WTEMP, &run->msghdr, MSG_PRIORITY_NORMAL, 0);
+    // Ten words of the sensor step the cycle ten times, warming it.
+    for (int n = 0; n < 10; ++n)
+        H_DATABASE_bUpdateValueU32(FCID("AD02"), 32768, P_NORMAL);
+    const F32 want = t_temp_lookup(t_temp_demo_word(43));
+    ASSERT_GT(want, t_temp_lookup(t_temp_demo_word(34)));
+    ASSERT_TRUE(eventually([=] { return get_f(FCID("ITMT")) == want; }));
+    EXPECT_EQ(get_f(FCID("ITMP")), want);
+}
+
+// On a networked unit a network slot whose source names this unit's MAC
+// shows its transducer temperature, with the transducer's offset.
+TEST_F(TempTask, NetworkSlotShowsTheLocalSensorItsSourceNames) {
+    H_DATABASE_bUpdateValueU32(FCID("SFEF"), TRUE, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x123456, P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(FCID("SCAT"), 1.0f, P_NORMAL);
+    start(word_for(15.0f), kOpenInput);
+    H_DATABASE_bUpdateValueU32(FCID("SNT1"), 0x123456, P_NORMAL);
+    ASSERT_TRUE(
+        eventually([] { return t_temp_slot(SENSOR_TEMP1).fcidCalibrationItem == FCID("SCAT"); }));
+    H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(16.0f), P_NORMAL);
+    const F32 want = t_temp_lookup(word_for(16.0f)) + 1.0f;
+    ASSERT_TRUE(eventually([=] { return get_f(FCID("ITMP")) == want; }));
+    EXPECT_EQ(get_f(FCID("ITMT")), want);
+    EXPECT_TRUE(T_TEMP_bIsSensorPresent(SENSOR_TEMP1));
+    // Another unit's sensor is for the sharing side: no local word reaches it.
+    H_DATABASE_bUpdateValueU32(FCID("SNT1"), 0x1654321, P_NORMAL);
+    ASSERT_TRUE(eventually([] { return t_temp_slot(SENSOR_TEMP1).fcidCalibrationItem == 0; }));
+    H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(17.0f), P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SNT1"), 0x123456, P_NORMAL);
+    ASSERT_TRUE(
+        eventually([] { return t_temp_slot(SENSOR_TEMP1).fcidCalibrationItem == FCID("SCAT"); }));
+    EXPECT_EQ(get_f(FCID("ITMP")), want);
 }
