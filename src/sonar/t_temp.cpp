@@ -356,13 +356,13 @@ void vUpdateDatabaseNormal(TEMP_SENSOR_INDEX i) {
         s.bSensorFound = TRUE;
         if (i == SENSOR_TRANSDUCER) H_DATABASE_bUpdateValueBoolean(kIFTS, TRUE, P_NORMAL);
         if (i == SENSOR_PADDLEWHEEL) H_DATABASE_bUpdateValueBoolean(kIFTA, TRUE, P_NORMAL);
+        // A network slot's menus come and go with the count of network
+        // sources (vUpdateNetworkTempMenus).
         if (!s.bNetworkSensor) {
             vInitializeMenus(i);
             if (!s_bNetworkFound)
                 send_gateway(main_sensor() == i ? GW_TP_Sensor_OnOffLine
                                                 : GW_TP_Aux_Sensor_OnOffLine);
-        } else {
-            s.bMenusUp = TRUE;
         }
     }
     publish(i);
@@ -488,6 +488,66 @@ void set_network_source(TEMP_SENSOR_INDEX i, U32 source) {
     set_units(s, read_units());
 }
 
+// The alarm slider and readout of each network slot.
+struct NetSlotMenu {
+    LANG_TEXT* title;
+    MENU_PRIORITY priority;
+    FOURCHARID box;
+    LANG_TEXT* label;
+};
+const NetSlotMenu kNetMenus[4] = {
+    {&Temp1_Alarm, MENU_TEMPERATURE_ALARM, kBTMP, &Temp_1},
+    {&Temp2_Alarm, MENU_AUX_TEMPERATURE_ALARM, kBTMX, &Temp_2},
+    {&Temp3_Alarm, MENU_REMOTE_TEMPERATURE_ALARM, kBRTP, &Temp_3},
+    {&Temp4_Alarm, MENU_REMOTE_AUX_TEMPERATURE_ALARM, kBRTX, &Temp_4},
+};
+
+// The network slots' menus follow the count of temperature sources on the
+// network: on a start over (or fewer sources) the local sensors' menus come
+// back, then each new source's slot gets its alarm slider and readout.
+void vUpdateNetworkTempMenus(U32 count, BOOLEAN init) {
+    if (init || count < s_u32NetworkTempCount) {
+        for (U32 b = 0; b < 4; ++b) {
+            s_sTempControl[SENSOR_TEMP1 + b].bMenusUp = FALSE;
+            U_MENU_bUnregisterMainMenuItem(kNetMenus[b].title, &Alarms);
+            H_DATABASE_vDeleteEntry(kNetMenus[b].box);
+        }
+        L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+        const BOOLEAN trans = s_sTempControl[SENSOR_TRANSDUCER].bSensorFound;
+        const BOOLEAN paddle = s_sTempControl[SENSOR_PADDLEWHEEL].bSensorFound;
+        if (trans || paddle) {
+            alarm_slider(&Temp_Alarm, MENU_TEMPERATURE_ALARM, kSATM);
+            readout(kBTMP, kITMP, Temperature);
+        }
+        if (trans && paddle) {
+            alarm_slider(&Aux_Temp_Alarm, MENU_AUX_TEMPERATURE_ALARM, kSATX);
+            readout(kBTMX, kITMS, Aux_Temperature);
+        }
+        s_u32NetworkTempCount = 0;
+        for (U32 b = 0; b < 4; ++b) {
+            U32 source = kNone;
+            BOOLEAN valid = FALSE;
+            if (H_DATABASE_bFetchU32(kSNT[b], &source, &valid, nullptr) && valid)
+                set_network_source(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + b), source);
+        }
+    }
+    if (s_bNetworkFound) {
+        for (U32 b = s_u32NetworkTempCount; b < count && b < 4; ++b) {
+            TEMP_SENSOR_CONTROL& s = s_sTempControl[SENSOR_TEMP1 + b];
+            U_MENU_bUnregisterMainMenuItem(&Temp_Alarm, &Alarms);
+            U_MENU_bUnregisterMainMenuItem(&Aux_Temp_Alarm, &Alarms);
+            if (s.bMenusUp) continue;
+            s.bMenusUp = TRUE;
+            read_set_point(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + b));
+            register_item(s.fcidAlarmItem);
+            alarm_slider(kNetMenus[b].title, kNetMenus[b].priority, s.fcidAlarmItem);
+            readout(kNetMenus[b].box, s.fcidInfoItem, *kNetMenus[b].label);
+            L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+        }
+    }
+    s_u32NetworkTempCount = count;
+}
+
 void point_of_sale(BOOLEAN on) {
     s_bPOS_mode = on;
     if (on) vSetDefaultSettings(TRUE);
@@ -513,12 +573,14 @@ void new_data(const MESSAGE_NEW_DATA& n) {
         if (n.bValid) new_calibration(k, n.dbValue.fVal);
     } else if (k == kSFEF) {
         s_bNetworkFound = n.bValid && n.dbValue.u32Val != 0;
+        vUpdateNetworkTempMenus(0, TRUE);
     } else if (const FOURCHARID* p = std::find(std::begin(kSNT), std::end(kSNT), k);
                p != std::end(kSNT)) {
         set_network_source(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + (p - kSNT)),
                            n.bValid ? n.dbValue.u32Val : kNone);
     } else if (k == kITMC) {
-        s_u32NetworkTempCount = n.bValid ? n.dbValue.u32Val : 0;
+        const U32 count = n.bValid ? n.dbValue.u32Val : 0;
+        vUpdateNetworkTempMenus(count, count == 0);
     } else if (k == kCCST) {
         if (n.bValid) point_of_sale(n.dbValue.u32Val == STATE_POINT_OF_SALE);
     }
@@ -782,12 +844,10 @@ void T_TEMP_vMain(void) {
     for (U32 n = SENSOR_TEMP1; n <= SENSOR_TEMP4; ++n) {
         read_set_point(static_cast<TEMP_SENSOR_INDEX>(n));
         register_item(s_sTempControl[n].fcidAlarmItem);
-        const FOURCHARID key = kSNT[n - SENSOR_TEMP1];
-        register_item(key);
-        U32 source = kNone;
-        if (H_DATABASE_bFetchU32(key, &source, &valid, nullptr) && valid)
-            set_network_source(static_cast<TEMP_SENSOR_INDEX>(n), source);
+        register_item(kSNT[n - SENSOR_TEMP1]);
     }
+    // Also applies the source selections.
+    vUpdateNetworkTempMenus(0, TRUE);
 
     if (!MODEL_bDomesticModel()) {
         static LANG_TEXT* choices[] = {&Degrees_C, &Degrees_F};

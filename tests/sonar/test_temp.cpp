@@ -342,4 +342,19 @@ TEST_F(TempTask, NetworkSlotShowsTheLocalSensorItsSourceNames) {
     ASSERT_TRUE(
         eventually([] { return t_temp_slot(SENSOR_TEMP1).fcidCalibrationItem == FCID("SCAT"); }));
     EXPECT_EQ(get_f(FCID("ITMP")), want);
+
+    // Two temperature sources on the network: the first two network slots
+    // get their readouts; with none they go (the local slots, never read on
+    // a networked unit, have none to put back).
+    auto box = [](const char(&key)[5]) {
+        U32 v = 0;
+        BOOLEAN valid = FALSE;
+        return H_DATABASE_bFetchU32(FCID(key), &v, &valid, nullptr) && valid ? v : 0u;
+    };
+    H_DATABASE_bUpdateValueU32(FCID("ITMC"), 2, P_NORMAL);
+    ASSERT_TRUE(eventually([&] { return box("BTMX") == FCID("ITMS"); }));
+    EXPECT_EQ(box("BTMP"), FCID("ITMT"));
+    EXPECT_EQ(box("BRTP"), 0u);
+    H_DATABASE_bUpdateValueU32(FCID("ITMC"), 0, P_NORMAL);
+    ASSERT_TRUE(eventually([&] { return box("BTMX") == 0 && box("BTMP") == 0; }));
 }
