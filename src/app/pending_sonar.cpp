@@ -1,5 +1,5 @@
 // What of the sonar is not built yet: switching to another unit's sonar and
-// the history's cursor. The temperature task's stand-in is in pending_temp.cpp.
+// the history's cursor.
 #include "sonar/t_n_history.h"
 #include "sonar/t_n_ping.h"
 

@@ -9,6 +9,7 @@
 //   transducer on|off      a transducer is connected or not
 //   sonar-scene NAME       default, flat or shelf
 //   sonar-depth METRES     a flat bottom at this depth, above 0 and up to 10000
+//   water-temp DEGREES     water temperature at the transducer, -40 to 100 Celsius
 //   key CODE VALUE         one raw key event (1 press, 0 release)
 //   NAME PATH              the text of a dump another subsystem added
 //                          (host_control_add_dump), e.g. "ais PATH"
@@ -43,6 +44,8 @@ namespace {
 constexpr double kMaxKnots = 100.0;
 constexpr double kMaxVolts = 100.0;
 constexpr double kMaxDepthMetres = 10000.0;
+// Beyond what the transducer's thermistor reads at all.
+constexpr double kMinWaterCelsius = -40.0, kMaxWaterCelsius = 100.0;
 
 // Dumps other subsystems added: command name -> text maker.
 std::mutex s_dump_lock;
@@ -216,6 +219,11 @@ bool host_control_command(const std::string& line) {
     if (cmd == "sonar-depth") {
         if (!value_in_range(in, cmd, 0.0, kMaxDepthMetres, true, v)) return false;
         host_sonar_set_depth(v);
+        return true;
+    }
+    if (cmd == "water-temp") {
+        if (!value_in_range(in, cmd, kMinWaterCelsius, kMaxWaterCelsius, false, v)) return false;
+        host_sonar_set_water_temp(v);
         return true;
     }
     std::string word;

@@ -57,6 +57,7 @@ HostDevice* host_sonar_open();
 // Scene switches.
 void host_sonar_set_transducer(bool connected);
 void host_sonar_set_supply_volts(double volts);
+void host_sonar_set_water_temp(double celsius);     // what the transducer's sensor reads
 void host_sonar_set_depth(double metres);           // a flat bottom at this depth
 void host_sonar_set_scene(const std::string& name); // "default", "flat", "shelf"
 void host_sonar_reset(unsigned seed);

@@ -47,6 +47,10 @@ struct State {
     std::mutex lock;
     bool transducer = true;
     double volts = 12.5;
+    // The two temperature sensors' readings; the transducer's follows the
+    // water temperature a test sets.
+    int transducer_temp_raw = 540;
+    int external_temp_raw = 560;
     double flat_depth = 10.0;
     Scene scene = Scene::Default;
     std::mt19937 rng{1};
@@ -84,6 +88,14 @@ double bottom_depth(const State& s, U32 n) {
 // Converter word: the 10-bit reading as the converter gives it.
 U16 adc_word(int raw) {
     return static_cast<U16>(std::clamp(raw, 0, 1023));
+}
+
+// A water temperature to the transducer sensor's converter reading: an NTC
+// thermistor (10 kOhm at 25 degrees, B 3850 K) over a 10 kOhm resistor,
+// which reads half scale at 25 degrees and falls as the water warms.
+int thermistor_raw(double celsius) {
+    const double r = std::exp(3850.0 * (1.0 / (celsius + 273.15) - 1.0 / 298.15));
+    return static_cast<int>(std::lround(1024.0 * r / (1.0 + r)));
 }
 
 // Supply voltage to the converter reading the unit turns back into volts
@@ -170,9 +182,9 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
         }
     }
     ByteWriter adc(&f[f.size() - 6], 6);
-    adc.u16le(adc_word(560)); // external temperature
+    adc.u16le(adc_word(s.external_temp_raw)); // external temperature
     // With no transducer its temperature input is open and reads full scale.
-    adc.u16le(adc_word(s.transducer ? 540 : 1023)); // transducer temperature
+    adc.u16le(adc_word(s.transducer ? s.transducer_temp_raw : 1023)); // transducer temperature
     adc.u16le(adc_word(supply_raw(s.volts)));
     return f;
 }
@@ -244,6 +256,11 @@ void host_sonar_set_transducer(bool connected) {
 void host_sonar_set_supply_volts(double volts) {
     std::lock_guard<std::mutex> lock(st().lock);
     st().volts = volts;
+}
+
+void host_sonar_set_water_temp(double celsius) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    st().transducer_temp_raw = thermistor_raw(celsius);
 }
 
 void host_sonar_set_depth(double metres) {

@@ -171,6 +171,28 @@ TEST(BoardUnit, SupplyVoltageIsMeasuredWhileTheUnitPings) {
     EXPECT_TRUE(eventually([&] { return std::fabs(volts() - 7.9) < 0.05; }, 60000)) << volts();
 }
 
+// The water temperature the transducer measures comes with the same frames
+// and is published as the transducer's and the main temperature.
+TEST(BoardUnit, WaterTemperatureIsMeasuredWhileTheUnitPings) {
+    Unit u;
+    NEED_PLATFORM(u);
+    NEED_TASK(u, "PINGTASK");
+    NEED_TASK(u, "WTEMPTASK");
+    auto celsius = [&](const char* key) {
+        const std::string v = u.setting(key);
+        return v.empty() || v == "invalid" ? -100.0 : strtod(v.c_str(), nullptr);
+    };
+    ASSERT_TRUE(u.control("water-temp 12.5"));
+    // The sensor's curve and the unit's table agree within a quarter degree.
+    EXPECT_TRUE(eventually([&] { return std::fabs(celsius("ITMT") - 12.5) < 0.4; }, 60000))
+        << celsius("ITMT");
+    EXPECT_TRUE(eventually([&] { return std::fabs(celsius("ITMP") - 12.5) < 0.4; }, 60000))
+        << celsius("ITMP");
+    ASSERT_TRUE(u.control("water-temp 27"));
+    EXPECT_TRUE(eventually([&] { return std::fabs(celsius("ITMT") - 27.0) < 0.4; }, 60000))
+        << celsius("ITMT");
+}
+
 struct RunResult {
     int status;
     std::string out;

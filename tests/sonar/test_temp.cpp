@@ -1,0 +1,360 @@
+// The water-temperature task: the sensor table, the alarm rule, and the
+// task itself through its settings and the mails it sends. A program of its
+// own, as every task test starts the task afresh on a reset kernel.
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/lsvc.h"
+#include "core/system_state.h"
+#include "core/u_convert.h"
+#include "sonar/t_temp_internal.h"
+#include "support/task.h"
+#include "support/wait.h"
+#include "ui/t_alarm.h"
+#include "unitlink/t_gateway.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using support::eventually;
+
+namespace {
+
+// The mails waiting in a mailbox, as "set:PRIO:TEXT", "clear:PRIO" or
+// "gw:KIND"; a set mail's cancel call-back is kept for the test.
+ALARM_CALLBACK_FP g_lastCancel = nullptr;
+std::string drain(MBOX m) {
+    std::string out;
+    while (MSGHEADER* h = L_MBOX_Receive(m)) {
+        const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (!out.empty()) out += ' ';
+        if (g->Cmd == CMD_ID_SET_ALARM) {
+            const auto* s = reinterpret_cast<ALARM_SET_MESSAGE*>(h);
+            out += "set:" + std::to_string(s->Priority) + ":" + s->pMessageString;
+            g_lastCancel = s->pFunctionAlarmCancel;
+        } else if (g->Cmd == CMD_ID_CLEAR_ALARM) {
+            out += "clear:" + std::to_string(reinterpret_cast<ALARM_CLEAR_MESSAGE*>(h)->Priority);
+        } else if (g->Cmd == CMD_ID_GATEWAY_DATA) {
+            const auto* gw = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h);
+            out += "gw:" + std::to_string(gw->datatype);
+            H_MEMORY_vFree(gw->gwdata);
+        }
+        H_MEMORY_vDumpMail(h);
+    }
+    return out;
+}
+
+F32 get_f(FOURCHARID key, bool* valid = nullptr) {
+    F32 v = 0;
+    BOOLEAN ok = FALSE;
+    const BOOLEAN held = H_DATABASE_bFetchFloat(key, &v, &ok, nullptr);
+    if (valid) *valid = held && ok;
+    return v;
+}
+
+// The converter word whose table temperature is nearest to `celsius`.
+U32 word_for(F32 celsius) {
+    U32 best = 67;
+    for (U32 i = 67; i < 1023; ++i)
+        if (std::fabs(t_temp_lookup(i * 64) - celsius) <
+            std::fabs(t_temp_lookup(best * 64) - celsius))
+            best = i;
+    return best * 64;
+}
+
+constexpr U32 kOpenInput = 1023 * 64; // -65 degrees: no sensor
+
+} // namespace
+
+TEST(WaterTemp, TableFollowsTheSensorCurve) {
+    struct {
+        U32 index;
+        F32 celsius;
+    } const rows[] = {{0, 99.9f},     {66, 99.9f},    {67, 99.89f},    {100, 85.37f},
+                      {128, 76.66f},  {192, 62.48f},  {256, 52.3f},    {320, 44.14f},
+                      {384, 37.14f},  {448, 30.84f},  {512, 24.95f},   {576, 19.27f},
+                      {640, 13.59f},  {704, 7.72f},   {768, 1.4f},     {832, -5.78f},
+                      {896, -14.69f}, {960, -27.92f}, {1000, -44.19f}, {1022, -83.96f},
+                      {1023, -65.0f}};
+    for (const auto& r : rows)
+        EXPECT_NEAR(t_temp_lookup(r.index * 64), r.celsius, 1e-4) << "index " << r.index;
+    // The low six bits of the word do not matter.
+    EXPECT_EQ(t_temp_lookup(32768), t_temp_lookup(32768 + 63));
+    for (U32 i = 68; i <= 1022; ++i)
+        ASSERT_LT(t_temp_lookup(i * 64), t_temp_lookup((i - 1) * 64)) << "index " << i;
+
+    // The store demonstration sweeps about 12.7 to 21.5 degrees and back.
+    EXPECT_EQ(t_temp_demo_word(0), 41600u);
+    EXPECT_EQ(t_temp_demo_word(240), 35200u);
+    EXPECT_EQ(t_temp_demo_word(479), 41573u);
+    EXPECT_EQ(t_temp_demo_word(480), 41600u);
+    EXPECT_NEAR(t_temp_lookup(41600), 12.7f, 0.3f);
+    EXPECT_NEAR(t_temp_lookup(35200), 21.5f, 0.3f);
+}
+
+TEST(WaterTemp, AlarmSoundsOnceAtTheSetPointAndReArmsBeyondTheHysteresis) {
+    // Celsius: window and hysteresis 0.5; set point 20.
+    struct {
+        F32 temp;
+        TEMP_ALARM_STATE state;
+        bool raise;
+    } const rising[] = {
+        {18.0f, WAITING_TO_EXCEED_SP, false},
+        {19.4f, WAITING_TO_EXCEED_SP, false},
+        {19.5f, WAITING_TO_EXCEED_SP_PLUS_HYST, true},
+        {20.6f, WAITING_TO_EXCEED_SP_PLUS_HYST, false},
+        {19.1f, WAITING_TO_EXCEED_SP_PLUS_HYST, false},
+        {19.0f, WAITING_TO_EXCEED_SP, false}, // re-armed below
+        {19.6f, WAITING_TO_EXCEED_SP_PLUS_HYST, true},
+        {21.0f, WAITING_TO_EXCEED_SP_PLUS_HYST, false},
+        {21.1f, WAITING_TO_DROP_BELOW_SP, false}, // re-armed above
+        {20.6f, WAITING_TO_DROP_BELOW_SP, false},
+        {20.4f, WAITING_TO_DROP_BELOW_SP_LESS_HYST, true},
+        {21.0f, WAITING_TO_DROP_BELOW_SP, false},
+        {20.0f, WAITING_TO_DROP_BELOW_SP_LESS_HYST, true},
+        {18.9f, WAITING_TO_EXCEED_SP, false},
+    };
+    TEMP_ALARM_STATE s = INITIAL_STATE;
+    for (const auto& r : rising) {
+        BOOLEAN raise = TRUE;
+        s = t_temp_alarm_step(s, r.temp, 20.0f, 0.5f, 0.5f, &raise);
+        EXPECT_EQ(s, r.state) << r.temp;
+        EXPECT_EQ(raise != FALSE, r.raise) << r.temp;
+    }
+    BOOLEAN raise = TRUE;
+    EXPECT_EQ(t_temp_alarm_step(INITIAL_STATE, 25.0f, 20.0f, 0.5f, 0.5f, &raise),
+              WAITING_TO_DROP_BELOW_SP);
+    EXPECT_FALSE(raise);
+    EXPECT_EQ(t_temp_alarm_step(static_cast<TEMP_ALARM_STATE>(9), 25.0f, 20.0f, 0.5f, 0.5f, &raise),
+              INITIAL_STATE);
+}
+
+namespace {
+
+class TempTask : public ::testing::Test {
+  protected:
+    // Starts the task with the two converter words it waits for; a mailbox
+    // stands in for the alarm task.
+    void start(U32 ad02, U32 ad00) {
+        U_CONVERT_vInitialiseConversionUtility();
+        L_MBOX_DefineSema(M_WTEMP, SEMA_MBOX_WTEMP);
+        H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, P_HIGHEST);
+        H_DATABASE_bUpdateValueU32(FCID("AD02"), ad02, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("AD00"), ad00, P_NORMAL);
+        drain(M_ALARM);
+        drain(M_GATEWAY);
+        t_temp_forget();
+        support::start_task_once(WTEMPTASK, T_TEMP_vMain);
+        ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TTEM")) == M_WTEMP; }));
+        ASSERT_TRUE(eventually([] { return t_temp_serving() != FALSE; }));
+    }
+
+    // Writes a transducer word and waits until the task has published it
+    // (every mail written before has been handled then).
+    static bool reading(U32 word, FOURCHARID item = FCID("ITMT"), FOURCHARID adc = FCID("AD02")) {
+        H_DATABASE_bUpdateValueU32(adc, word, P_NORMAL);
+        const TEMP_SENSOR_INDEX slot = adc == FCID("AD02") ? SENSOR_TRANSDUCER : SENSOR_PADDLEWHEEL;
+        return eventually([=] {
+            bool valid = false;
+            const F32 v = get_f(item, &valid);
+            return valid && t_temp_slot(slot).fTemperature == v &&
+                   std::fabs(v - (t_temp_lookup(word) + calibration(slot))) < 1e-4f;
+        });
+    }
+    static F32 calibration(TEMP_SENSOR_INDEX slot) {
+        U32 u = 0;
+        H_DATABASE_bFetchU32(FCID("SUTE"), &u, nullptr, nullptr);
+        const F32 c = t_temp_slot(slot).fCalibration;
+        return u == U_FAHRENHEIT ? c * 0.5555556f : c;
+    }
+};
+
+} // namespace
+
+TEST_F(TempTask, ReadingsCalibrationAndUnitChange) {
+    start(32768, kOpenInput);
+    ASSERT_TRUE(eventually([] { return get_f(FCID("ITMT")) == t_temp_lookup(32768); }));
+    EXPECT_NEAR(get_f(FCID("ITMT")), 24.95f, 1e-4);
+    EXPECT_NEAR(get_f(FCID("ITMP")), 24.95f, 1e-4);
+    BOOLEAN found = FALSE;
+    H_DATABASE_bFetchBoolean(FCID("IFTS"), &found, nullptr, nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(T_TEMP_bIsSensorPresent(0));
+    // The speed sensor's open input (-65 degrees) is no water temperature.
+    EXPECT_FALSE(T_TEMP_bIsSensorPresent(1));
+    bool valid = true;
+    get_f(FCID("ITMS"), &valid);
+    EXPECT_FALSE(valid);
+    // The unit link heard of the main sensor.
+    EXPECT_EQ(drain(M_GATEWAY), "gw:" + std::to_string(GW_TP_Sensor_OnOffLine));
+
+    H_DATABASE_bUpdateValueU32(FCID("SUTE"), U_CELSIUS, P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(FCID("SCAT"), 2.0f, P_NORMAL);
+    ASSERT_TRUE(reading(word_for(15.0f)));
+    EXPECT_NEAR(get_f(FCID("ITMT")), t_temp_lookup(word_for(15.0f)) + 2.0f, 1e-4);
+
+    // Celsius to Fahrenheit: an offset of 6 becomes 10.8, kept at 10.
+    H_DATABASE_bUpdateValueFloat(FCID("SCAT"), 6.0f, P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(FCID("SCAX"), -1.0f, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SUTE"), U_FAHRENHEIT, P_NORMAL);
+    ASSERT_TRUE(reading(word_for(16.0f)));
+    EXPECT_FLOAT_EQ(get_f(FCID("SCAT")), 10.0f);
+    EXPECT_NEAR(get_f(FCID("SCAX")), -1.8f, 1e-5);
+    // A Fahrenheit offset of 2 adds 1.1111 degrees Celsius.
+    H_DATABASE_bUpdateValueFloat(FCID("SCAT"), 2.0f, P_NORMAL);
+    ASSERT_TRUE(reading(32768));
+    EXPECT_NEAR(get_f(FCID("ITMT")), 24.95f + 1.1111112f, 1e-4);
+    // Back to Celsius: 2 F-degrees are 1.111 C-degrees.
+    H_DATABASE_bUpdateValueU32(FCID("SUTE"), U_CELSIUS, P_NORMAL);
+    ASSERT_TRUE(reading(word_for(17.0f)));
+    EXPECT_NEAR(get_f(FCID("SCAT")), 1.1111112f, 1e-5);
+
+    // Readings at or above 80 degrees are no water: the last one stays.
+    H_DATABASE_bUpdateValueFloat(FCID("SCAT"), 0.0f, P_NORMAL);
+    ASSERT_TRUE(reading(word_for(18.0f)));
+    const F32 before = get_f(FCID("ITMT"));
+    H_DATABASE_bUpdateValueU32(FCID("AD02"), 100 * 64, P_NORMAL); // 85.37
+    ASSERT_TRUE(eventually([] { return t_temp_slot(SENSOR_TRANSDUCER).fTemperature > 80.0f; }));
+    EXPECT_EQ(get_f(FCID("ITMT")), before);
+    EXPECT_EQ(get_f(FCID("ITMP")), before);
+}
+
+// The speed sensor alone carries the main alarm and calibration; once the
+// transducer's has come up too, in either order, it has its own.
+class TempSensorOrder : public TempTask, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TempSensorOrder, SecondSensorMakesTheSpeedSensorAuxiliary) {
+    const bool paddleFirst = GetParam();
+    H_DATABASE_bUpdateValueFloat(FCID("SCAX"), 1.0f, P_NORMAL);
+    start(paddleFirst ? kOpenInput : word_for(20.0f), paddleFirst ? word_for(10.0f) : kOpenInput);
+    const TEMP_SENSOR_INDEX first = paddleFirst ? SENSOR_PADDLEWHEEL : SENSOR_TRANSDUCER;
+    ASSERT_TRUE(eventually([=] { return T_TEMP_bIsSensorPresent(first) != FALSE; }));
+    EXPECT_EQ(t_temp_slot(SENSOR_PADDLEWHEEL).fcidAlarmItem, FCID("SATM"));
+    EXPECT_EQ(t_temp_slot(SENSOR_PADDLEWHEEL).fcidCalibrationItem, FCID("SCAT"));
+    // The main readout follows the only sensor there is.
+    ASSERT_TRUE(eventually([=] { return get_f(FCID("ITMP")) == t_temp_slot(first).fTemperature; }));
+
+    // (The reading that brings the second sensor up still carries the
+    // offset it had.)
+    H_DATABASE_bUpdateValueU32(FCID(paddleFirst ? "AD02" : "AD00"),
+                               word_for(paddleFirst ? 20.0f : 10.0f), P_NORMAL);
+    ASSERT_TRUE(
+        eventually([] { return T_TEMP_bIsSensorPresent(0) && T_TEMP_bIsSensorPresent(1); }));
+    EXPECT_EQ(t_temp_slot(SENSOR_PADDLEWHEEL).fcidAlarmItem, FCID("SATX"));
+    EXPECT_EQ(t_temp_slot(SENSOR_PADDLEWHEEL).fcidCalibrationItem, FCID("SCAX"));
+    EXPECT_EQ(t_temp_slot(SENSOR_PADDLEWHEEL).fCalibration, 1.0f);
+    // The speed sensor now reads with its own offset; the transducer is main.
+    ASSERT_TRUE(reading(word_for(11.0f), FCID("ITMS"), FCID("AD00")));
+    EXPECT_NEAR(get_f(FCID("ITMS")), t_temp_lookup(word_for(11.0f)) + 1.0f, 1e-4);
+    ASSERT_TRUE(reading(word_for(21.0f)));
+    EXPECT_EQ(get_f(FCID("ITMP")), get_f(FCID("ITMT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaterTemp, TempSensorOrder, ::testing::Bool());
+
+TEST_F(TempTask, AlarmMailsCancelAndRemoteSlots) {
+    start(word_for(18.0f), kOpenInput);
+    ASSERT_TRUE(reading(word_for(18.0f)));
+    t_temp_end_start_delay();
+    drain(M_GATEWAY);
+    const std::string main = std::to_string(WATER_TEMPERATURE_ALARM);
+
+    H_DATABASE_bUpdateValueFloat(FCID("SATM"), 20.0f, P_NORMAL);
+    ASSERT_TRUE(reading(word_for(18.5f)));
+    EXPECT_EQ(drain(M_ALARM), "");
+    ASSERT_TRUE(reading(word_for(19.7f)));
+    EXPECT_EQ(drain(M_ALARM), "set:" + main + ":Temp Alarm");
+    ASSERT_TRUE(reading(word_for(20.5f)));
+    ASSERT_TRUE(reading(word_for(19.7f)));
+    EXPECT_EQ(drain(M_ALARM), ""); // once only
+    ASSERT_TRUE(reading(word_for(18.8f)));
+    ASSERT_TRUE(reading(word_for(19.7f)));
+    EXPECT_EQ(drain(M_ALARM), "set:" + main + ":Temp Alarm"); // re-armed
+
+    // The user's cancel tells the linked unit; its cancel clears ours.
+    ASSERT_NE(g_lastCancel, nullptr);
+    g_lastCancel();
+    EXPECT_EQ(drain(M_GATEWAY), "gw:" + std::to_string(GW_TP_Cancel_Temp_Alarm));
+    T_TEMP_vRemotelyCancelledTempAlarm();
+    EXPECT_EQ(drain(M_ALARM), "clear:" + main);
+
+    // A set point below 0.1 switches the alarm off and clears it.
+    H_DATABASE_bUpdateValueFloat(FCID("SATM"), 0.05f, P_NORMAL);
+    ASSERT_TRUE(reading(word_for(25.0f)));
+    // Every slot that follows the item is cleared: the transducer's (the
+    // main alarm), the speed sensor's while it shares the item (the
+    // auxiliary alarm) and the first network slot's.
+    EXPECT_EQ(drain(M_ALARM), "clear:" + main + " clear:" +
+                                  std::to_string(AUX_WATER_TEMPERATURE_ALARM) + " clear:" + main);
+    EXPECT_EQ(t_temp_slot(SENSOR_TRANSDUCER).eState, INITIAL_STATE);
+
+    // The linked unit's temperature, with its own alarm, from above.
+    H_DATABASE_bUpdateValueFloat(FCID("SRTM"), 15.0f, P_NORMAL);
+    for (F32 t : {17.0f, 15.4f}) {
+        H_DATABASE_bUpdateEverythingFloat(FCID("IRTP"), t, P_NORMAL, D_TEMPERATURE, nullptr, 10);
+        ASSERT_TRUE(reading(word_for(t + 5.0f)));
+    }
+    EXPECT_EQ(drain(M_ALARM),
+              "set:" + std::to_string(REMOTE_WATER_TEMPERATURE_ALARM) + ":Remote Temp Alarm");
+    EXPECT_EQ(t_temp_slot(SENSOR_REMOTE_TRANSDUCER).eState, WAITING_TO_DROP_BELOW_SP_LESS_HYST);
+}
+
+// In the store demonstration the sensor is ignored: each word steps the
+// slot's own slow cycle, which starts at phase 34 for the transducer.
+TEST_F(TempTask, StoreDemonstrationSimulatesTheTemperature) {
+    start(kOpenInput, kOpenInput);
+    // The start-up's run mail finds the unit in the store demonstration.
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_POINT_OF_SALE, P_NORMAL);
+    auto* run = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    run->Cmd = CMD_ID_RUN_SYSTEM;
+    L_MBOX_Send(M_WTEMP, &run->msghdr, MSG_PRIORITY_NORMAL, 0);
+    // Ten words of the sensor step the cycle ten times, warming it.
+    for (int n = 0; n < 10; ++n)
+        H_DATABASE_bUpdateValueU32(FCID("AD02"), 32768, P_NORMAL);
+    const F32 want = t_temp_lookup(t_temp_demo_word(43));
+    ASSERT_GT(want, t_temp_lookup(t_temp_demo_word(34)));
+    ASSERT_TRUE(eventually([=] { return get_f(FCID("ITMT")) == want; }));
+    EXPECT_EQ(get_f(FCID("ITMP")), want);
+}
+
+// On a networked unit a network slot whose source names this unit's MAC
+// shows its transducer temperature, with the transducer's offset.
+TEST_F(TempTask, NetworkSlotShowsTheLocalSensorItsSourceNames) {
+    H_DATABASE_bUpdateValueU32(FCID("SFEF"), TRUE, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x123456, P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(FCID("SCAT"), 1.0f, P_NORMAL);
+    start(word_for(15.0f), kOpenInput);
+    H_DATABASE_bUpdateValueU32(FCID("SNT1"), 0x123456, P_NORMAL);
+    ASSERT_TRUE(
+        eventually([] { return t_temp_slot(SENSOR_TEMP1).fcidCalibrationItem == FCID("SCAT"); }));
+    H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(16.0f), P_NORMAL);
+    const F32 want = t_temp_lookup(word_for(16.0f)) + 1.0f;
+    ASSERT_TRUE(eventually([=] { return get_f(FCID("ITMP")) == want; }));
+    EXPECT_EQ(get_f(FCID("ITMT")), want);
+    EXPECT_TRUE(T_TEMP_bIsSensorPresent(SENSOR_TEMP1));
+    // Another unit's sensor is for the sharing side: no local word reaches it.
+    H_DATABASE_bUpdateValueU32(FCID("SNT1"), 0x1654321, P_NORMAL);
+    ASSERT_TRUE(eventually([] { return t_temp_slot(SENSOR_TEMP1).fcidCalibrationItem == 0; }));
+    H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(17.0f), P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SNT1"), 0x123456, P_NORMAL);
+    ASSERT_TRUE(
+        eventually([] { return t_temp_slot(SENSOR_TEMP1).fcidCalibrationItem == FCID("SCAT"); }));
+    EXPECT_EQ(get_f(FCID("ITMP")), want);
+
+    // Two temperature sources on the network: the first two network slots
+    // get their readouts; with none they go (the local slots, never read on
+    // a networked unit, have none to put back).
+    auto box = [](const char(&key)[5]) {
+        U32 v = 0;
+        BOOLEAN valid = FALSE;
+        return H_DATABASE_bFetchU32(FCID(key), &v, &valid, nullptr) && valid ? v : 0u;
+    };
+    H_DATABASE_bUpdateValueU32(FCID("ITMC"), 2, P_NORMAL);
+    ASSERT_TRUE(eventually([&] { return box("BTMX") == FCID("ITMS"); }));
+    EXPECT_EQ(box("BTMP"), FCID("ITMT"));
+    EXPECT_EQ(box("BRTP"), 0u);
+    H_DATABASE_bUpdateValueU32(FCID("ITMC"), 0, P_NORMAL);
+    ASSERT_TRUE(eventually([&] { return box("BTMX") == 0 && box("BTMP") == 0; }));
+}
