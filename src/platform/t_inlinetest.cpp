@@ -253,6 +253,24 @@ void begin_keypad_test(S32 timeoutMs) {
     start_timer(t > 0 ? t : kKeypadDefaultMs, 0);
 }
 
+// Without the flag the colour fields are taken as seen and the backlight
+// levels as stepped: MENU passes at once.
+void begin_display_test(bool fields) {
+    {
+        Guard g;
+        s_nColourStep = fields ? 0 : 5;
+    }
+    start_timer(kTimedTestPeriodMs, kTimedTestPeriodMs);
+}
+
+void begin_backlight_test(bool steps) {
+    {
+        Guard g;
+        s_nBacklightSteps = steps ? 3 : 0;
+    }
+    start_timer(kTimedTestPeriodMs, kTimedTestPeriodMs);
+}
+
 void begin_sonar_test(const std::vector<std::string>& f, S32 beam) {
     V3_BEAM_DATA& b = s_params.aBeamData[beam];
     b.s16TransmitFrequency = static_cast<S16>(field_int(f, 2));
@@ -411,21 +429,15 @@ BOOLEAN run_test(std::string* buf) {
         begin_keypad_test(field_int(f, 1));
         buf->clear();
         break;
-    case TESTING_DISPLAY: {
-        Guard g;
-        s_nColourStep = field_int(f, 1) == 0 ? 5 : 0;
-    }
-        start_timer(kTimedTestPeriodMs, kTimedTestPeriodMs);
+    case TESTING_DISPLAY:
+        begin_display_test(field_int(f, 1) != 0);
         buf->clear();
         break;
     case TESTING_CONTRAST:
         buf->clear();
         break;
-    case TESTING_BACK_LIGHT: {
-        Guard g;
-        s_nBacklightSteps = field_int(f, 1) == 0 ? 0 : 3;
-    }
-        start_timer(kTimedTestPeriodMs, kTimedTestPeriodMs);
+    case TESTING_BACK_LIGHT:
+        begin_backlight_test(field_int(f, 1) != 0);
         buf->clear();
         break;
     case TESTING_BUZZER:
@@ -904,8 +916,9 @@ void draw_contrast(BITMAP* bm) {
     constexpr int kBands = 16;
     const S32 w = bm->pixels_wide / kBands;
     for (int i = 0; i < kBands; ++i) {
-        const U16 v = static_cast<U16>(i * 31 / (kBands - 1));
-        const COLOR c = static_cast<COLOR>(v << 11 | (v * 2) << 5 | v);
+        const U16 v5 = static_cast<U16>(i * 31 / (kBands - 1));
+        const U16 v6 = static_cast<U16>(i * 63 / (kBands - 1));
+        const COLOR c = static_cast<COLOR>(v5 << 11 | v6 << 5 | v5);
         const POINT at{i * w, 0};
         G_BOX_vDrawFilled(bm, c, &at,
                           static_cast<U32>(i == kBands - 1 ? bm->pixels_wide - i * w : w),
