@@ -11,6 +11,8 @@
 #include "core/l_clock.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "platform/t_uart.h"
 
 #include <cmath>
 #include <cstdio>
@@ -365,6 +367,10 @@ void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why) {
 void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo) {
     if (!pNMEAPortInfo || !pNMEAPortInfo->pSerialInfo) return;
     NMEA_PORT_INFO* p = pNMEAPortInfo;
+    // A port another task has taken (a factory station's loop-back plug)
+    // is that task's to read: taking its bytes here would break its lines.
+    const TASK owner = T_UART_GetOwner(p->pSerialInfo->u8Port);
+    if (owner != 0 && owner != NMEATASK) return;
     const QUEUE q = p->pSerialInfo->RxDataQueue;
     U16 element;
     if (bIgnoreInput && s_u32SystemState != kStateSimulation) {

@@ -5,10 +5,21 @@
 #pragma once
 
 #include "core/types.h"
+#include "ui/u_view.h"
 
 typedef enum : S32 { PENDING = 1, PASS = 2, FAIL = 3 } TEST_RESULT;
 
 void T_INLINETEST_vMain(void);
+// The test screen (IN_LINE_TEST_LAYER): the banner and the current test.
+void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// One sonar test ping of a beam (a row of the beam order) into the test's
+// sample buffers; *pu32Wait receives the pause before the next one (ms).
+void T_INLINETEST_vPingForSonarTestData(U32 u32Beam, U32* pu32Wait);
+// Pieces of the test screen.
+void U_INLINETEST_vDrawStatusMessage(BITMAP* pBitmap, const char* pText);
+void U_INLINETEST_vDrawKeyMessage(BITMAP* pBitmap, const char* pPrompt, const char* pLast,
+                                  const char* pPrevious);
+void U_INLINETEST_vDrawSonarData(BITMAP* pBitmap, const char* pText, U32 u32Line);
 
 // One character through the command state machine; the reply (if any) goes
 // to channel 0. FALSE once a command asked to end the test state.
