@@ -13,6 +13,7 @@
 #include "ui/t_keyboard_internal.h"
 #include "ui/t_menu.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
 #include "ui/ui_clock.h"
 
 #include <atomic>
@@ -228,6 +229,10 @@ void long_presses() {
             s_bViewDone = true;
             GUI_vUnRegisterSelectViewMenu();
             GUI_vRegisterSelectViewMenu();
+            // The menu task outranks this one and files the new entries
+            // before the pop-up opens; where both run at equal priority,
+            // wait for it to have done so.
+            U_MENU_bWaitMailsHandled(SEMA_SHUTDOWN_KEYB);
             T_MENU_vActivateSpecifiedHotMenu(VIRTUAL_DISPLAY_VIEW_LAYER);
         }
     }

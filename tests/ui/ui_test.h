@@ -102,6 +102,9 @@ std::vector<LANG_TEXT*> hot_items(LAYER_ID view, SPLIT_WINDOW_TYPE split);
 bool has_hot_menu(LAYER_ID view, SPLIT_WINDOW_TYPE split);
 // Returns once the menu task has handled the mails sent to it before.
 void menu_settle();
+// The screen once frames drawn after the menu task's last change are shown;
+// the view task spaces redraws by its clock, so `now_ms` moves on.
+std::vector<U16> screen_after_menu(U32& now_ms);
 // An 800 x 480 bitmap of the test's own to draw into.
 struct Canvas {
     Canvas() { bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr); }

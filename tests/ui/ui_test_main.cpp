@@ -21,6 +21,7 @@
 #include "n2k/gui.h"
 #include "platform/dd_keyboard.h"
 #include "platform/h_display.h"
+#include "ui/CViewSelectMenu.h"
 #include "ui/t_button.h"
 #include "ui/t_info.h"
 #include "ui/t_keyboard.h"
@@ -248,6 +249,20 @@ void menu_settle() {
     H_MEMORY_vFree(g);
 }
 
+std::vector<U16> screen_after_menu(U32& now_ms) {
+    menu_settle();
+    frames();
+    int total = 0;
+    EXPECT_TRUE(eventually([&] {
+        now_ms += 200;
+        set_clock(now_ms);
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        total += frames();
+        return total >= 2;
+    }));
+    return screen();
+}
+
 namespace {
 
 std::vector<LANG_TEXT*> titles(const tmenu::MENU_LIST& list) {
@@ -318,16 +333,21 @@ void GUI_vRegisterNMEA2KUnits(void) {}
 void GUI_vUnRegisterGatewayMenus(void) {}
 void GUI_vUnRegisterNMEA2KUnits(void) {}
 void GUI_vSaveN2KViewsVisibility(void) {}
-void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN bRegistered) {
+// The pop-up's own calls, counted on their way to it.
+void GUI_vSetViewRegisteration(LAYER_ID eLayer, BOOLEAN bRegistered) {
     if (bRegistered)
         ++g_recorded.popup_told_on;
     else
         ++g_recorded.popup_told_off;
+    CViewSelectMenu::pGetInstance()->vSetViewRegisteration(eLayer, bRegistered);
 }
-void GUI_vUnRegisterSelectViewMenu(void) {}
+void GUI_vUnRegisterSelectViewMenu(void) {
+    CViewSelectMenu::pGetInstance()->vUnRegisterMenuItem();
+}
 // Called just before the view-selection pop-up opens.
 void GUI_vRegisterSelectViewMenu(void) {
     ++g_recorded.select_view_popup;
+    CViewSelectMenu::pGetInstance()->vRegisterMenuItem();
 }
 
 int main(int argc, char** argv) {
