@@ -9,11 +9,14 @@
 #include "ui/t_startup_edit_internal.h"
 #include "ui/u_fonts.h"
 #include "ui/u_menu.h"
+#include "ui/ui_draw.h"
 
 #include <algorithm>
 #include <cstring>
 
 using namespace startup_edit;
+
+using namespace ui_draw;
 
 namespace {
 
@@ -30,31 +33,8 @@ constexpr size_t kConfLineChars = 99;
 // stand 40 pixels further left, and an address box grows to its text.
 constexpr S32 kValueBox = 322, kValueX = 330;
 
-COLOR col(U32 entry) {
-    return gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[entry] : 0;
-}
-
 const char* text(LANG_TEXT* t, U32 lang = static_cast<U32>(nCurrentLanguage)) {
     return (*t)[lang < NUMBER_OF_LANGUAGES ? lang : 0];
-}
-
-S32 width(const FONT_DEF* f, const char* s) {
-    return static_cast<S32>(G_STRING_u32GetWidth(f, reinterpret_cast<const BYTE*>(s)));
-}
-
-void put(BITMAP* b, U32 entry, S32 x, S32 y, const FONT_DEF* f, const char* s) {
-    POINT p{x, y};
-    G_STRING_vPut(b, col(entry), &p, f, reinterpret_cast<const BYTE*>(s));
-}
-
-void box(BITMAP* b, U32 entry, S32 x, S32 y, S32 w, S32 h, U32 radius, bool filled) {
-    if (w <= 0 || h <= 0) return;
-    const POINT at{x, y};
-    if (filled)
-        G_BOX_vDrawRoundedFilled(b, col(entry), &at, static_cast<U32>(w), static_cast<U32>(h),
-                                 radius);
-    else
-        G_BOX_vDrawRounded(b, col(entry), &at, static_cast<U32>(w), static_cast<U32>(h), radius);
 }
 
 void arrow(BITMAP* b, void (*draw)(BITMAP*, const POINT*, U32, COLOR), S32 x, S32 y, U32 size,

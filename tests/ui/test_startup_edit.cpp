@@ -6,9 +6,7 @@
 #include "ui_test.h"
 
 #include "core/h_memory.h"
-#include "core/l_errors.h"
 #include "core/l_mbox.h"
-#include "core/l_sema.h"
 #include "ethernet/t_ethernet.h"
 #include "ui/t_startup_edit.h"
 #include "ui/t_startup_edit_internal.h"
@@ -52,50 +50,19 @@ std::optional<Saved> saved_mail() {
     return s;
 }
 
-bool signalled(SEMA s) {
-    return L_SEMA_GetWaitingTaskID(s) == -lsSEMA_DONE;
-}
-
-void clear_clicks() {
-    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
-    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
-}
-
 // One key mail as the start-up task passes it on: the box first, then the
 // editor. Returns whether either took it.
-bool send(U32 key, CURSOR_POSITION cursor = CURSOR_UP, U32 count = 1) {
-    MSG_KEY_CHANGE m{};
-    m.header.Cmd = CMD_ID_KEY_CHANGE;
-    m.key = key;
-    m.state = KEY_DOWN;
-    m.count = count;
-    m.cursor = cursor;
-    return T_STARTUP_EDIT_bHandleConfKeys(&m) || T_STARTUP_EDIT_bHandleKeys(&m);
+bool take(MSG_KEY_CHANGE* m) {
+    return T_STARTUP_EDIT_bHandleConfKeys(m) || T_STARTUP_EDIT_bHandleKeys(m);
 }
 
-// A key script: U D L R for the cursor, X for EXIT.
+bool send(U32 key, CURSOR_POSITION cursor = CURSOR_UP, U32 count = 1) {
+    MSG_KEY_CHANGE m = key_down_mail(key, cursor, count);
+    return take(&m);
+}
+
 void script(const char* keys) {
-    for (const char* k = keys; *k; ++k) {
-        switch (*k) {
-        case 'U':
-            send(KEY_MASK_CURSOR, CURSOR_NORTH);
-            break;
-        case 'R':
-            send(KEY_MASK_CURSOR, CURSOR_EAST);
-            break;
-        case 'D':
-            send(KEY_MASK_CURSOR, CURSOR_SOUTH);
-            break;
-        case 'L':
-            send(KEY_MASK_CURSOR, CURSOR_WEST);
-            break;
-        case 'X':
-            send(KEY_MASK_EXIT);
-            break;
-        default:
-            ADD_FAILURE() << "no key " << *k;
-        }
-    }
+    key_script(keys, [](MSG_KEY_CHANGE* m) { take(m); });
 }
 
 class IPEditor : public ::testing::Test {
@@ -212,7 +179,7 @@ TEST_F(IPEditor, ExitAsksToSaveOnlyAfterAChange) {
         // Up and down are not answers.
         clear_clicks();
         EXPECT_TRUE(send(KEY_MASK_CURSOR, CURSOR_NORTH));
-        EXPECT_TRUE(signalled(SEMA_KEYCLICK_BAD));
+        EXPECT_TRUE(click_given(SEMA_KEYCLICK_BAD));
         script(c.keys);
         EXPECT_EQ(s_pConf, nullptr);
         EXPECT_EQ(s_eStartupEditState, STARTUP_EDIT_NONE);
@@ -227,11 +194,11 @@ TEST_F(IPEditor, HeldKeysRepeatWithoutClicks) {
     script("DR");
     clear_clicks();
     send(KEY_MASK_CURSOR, CURSOR_NORTH, 1);
-    EXPECT_TRUE(signalled(SEMA_KEYCLICK_GOOD));
+    EXPECT_TRUE(click_given(SEMA_KEYCLICK_GOOD));
     clear_clicks();
     for (U32 count = 2; count <= 5; ++count)
         send(KEY_MASK_CURSOR, CURSOR_NORTH, count);
-    EXPECT_FALSE(signalled(SEMA_KEYCLICK_GOOD));
+    EXPECT_FALSE(click_given(SEMA_KEYCLICK_GOOD));
     EXPECT_STREQ(s_IPAddressEdit.sIPAddress, "197.168.001.002");
     // Keys other than EXIT and CURSOR are the start-up task's.
     EXPECT_FALSE(send(KEY_MASK_MENU));
@@ -278,7 +245,7 @@ TEST(StartupEdit, ConfirmationKeepsTenLinesAndItsOwnText) {
     T_STARTUP_EDIT_vConfirmationSetup("Second?", nullptr, nullptr);
     clear_clicks();
     EXPECT_TRUE(send(KEY_MASK_CURSOR, CURSOR_EAST));
-    EXPECT_TRUE(signalled(SEMA_KEYCLICK_GOOD));
+    EXPECT_TRUE(click_given(SEMA_KEYCLICK_GOOD));
     ASSERT_NE(s_pConf, nullptr);
     EXPECT_STREQ(s_pConf->pStatement, "Second?");
     EXPECT_TRUE(send(KEY_MASK_EXIT));

@@ -9,6 +9,7 @@
 #include "chart/t_chart_3d.h"
 #include "chart/t_nav.h"
 #include "core/h_memory.h"
+#include "core/l_errors.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_timer.h"
@@ -247,6 +248,64 @@ void menu_settle() {
     g->Cmd = CMD_ID_START_VIDEO_OUT_CHECK;
     L_MBOX_SendWait(M_MENU, &g->msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
     H_MEMORY_vFree(g);
+}
+
+MSG_KEY_CHANGE key_down_mail(U32 key, CURSOR_POSITION cursor, U32 count) {
+    MSG_KEY_CHANGE m{};
+    m.header.Cmd = CMD_ID_KEY_CHANGE;
+    m.key = key;
+    m.state = KEY_DOWN;
+    m.count = count;
+    m.cursor = cursor;
+    return m;
+}
+
+void key_script(const std::string& keys, const std::function<void(MSG_KEY_CHANGE*)>& handle) {
+    int repeat = 0;
+    for (char k : keys) {
+        if (k >= '0' && k <= '9') {
+            repeat = repeat * 10 + (k - '0');
+            continue;
+        }
+        MSG_KEY_CHANGE m;
+        switch (k) {
+        case 'U':
+            m = key_down_mail(KEY_MASK_CURSOR, CURSOR_NORTH);
+            break;
+        case 'R':
+            m = key_down_mail(KEY_MASK_CURSOR, CURSOR_EAST);
+            break;
+        case 'D':
+            m = key_down_mail(KEY_MASK_CURSOR, CURSOR_SOUTH);
+            break;
+        case 'L':
+            m = key_down_mail(KEY_MASK_CURSOR, CURSOR_WEST);
+            break;
+        case 'X':
+            m = key_down_mail(KEY_MASK_EXIT);
+            break;
+        case 'M':
+            m = key_down_mail(KEY_MASK_MENU);
+            break;
+        default:
+            ADD_FAILURE() << "no key " << k;
+            return;
+        }
+        for (int i = 0; i < (repeat ? repeat : 1); ++i) {
+            MSG_KEY_CHANGE copy = m;
+            handle(&copy);
+        }
+        repeat = 0;
+    }
+}
+
+void clear_clicks() {
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+}
+
+bool click_given(SEMA click) {
+    return L_SEMA_GetWaitingTaskID(click) == -lsSEMA_DONE;
 }
 
 std::vector<U16> screen_after_menu(U32& now_ms) {
