@@ -23,9 +23,6 @@ void GUI_vRegisterNMEA2KUnits(void) {}
 void GUI_vUnRegisterGatewayMenus(void) {}
 void GUI_vUnRegisterNMEA2KUnits(void) {}
 void GUI_vSaveN2KViewsVisibility(void) {}
-void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN) {}
-void GUI_vUnRegisterSelectViewMenu(void) {}
-void GUI_vRegisterSelectViewMenu(void) {}
 
 BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char*, char*, char*, char*, char*, char*) {
     return FALSE;

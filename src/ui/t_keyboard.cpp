@@ -232,6 +232,10 @@ void long_presses() {
             s_bViewDone = true;
             GUI_vUnRegisterSelectViewMenu();
             GUI_vRegisterSelectViewMenu();
+            // The menu task outranks this one and files the new entries
+            // before the pop-up opens; where both run at equal priority,
+            // wait for it to have done so.
+            U_MENU_bWaitMailsHandled(SEMA_SHUTDOWN_KEYB);
             T_MENU_vActivateSpecifiedHotMenu(VIRTUAL_DISPLAY_VIEW_LAYER);
         }
     }

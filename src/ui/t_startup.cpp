@@ -24,6 +24,7 @@
 #include "sonar/s_detect.h"
 #include "sonar/s_transducer.h"
 #include "ui/t_keyboard.h"
+#include "ui/t_startup_edit.h"
 #include "ui/t_startup_internal.h"
 #include "ui/u_fonts.h"
 #include "ui/u_keyboard.h"
@@ -452,9 +453,14 @@ void handle_mail(GENERIC_MESSAGE* m) {
     }
     case CMD_ID_KEY_CHANGE: {
         auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(m);
+        // An open confirmation box, then the IP address editor, come first.
+        if (T_STARTUP_EDIT_bHandleConfKeys(k) || T_STARTUP_EDIT_bHandleKeys(k)) break;
         if (k->state == KEY_DOWN && !s_bSystemStarted) handle_key(k->key, k->cursor);
         break;
     }
+    case CMD_ID_RESET_POS:
+        T_STARTUP_EDIT_vResetState();
+        break;
     default:
         break;
     }

@@ -383,6 +383,17 @@ void U_MENU_ActivateInfoMenu(LANG_TEXT* pInfoMenuName, LANG_TEXT* const* pActive
 void U_MENU_vClearMenus(void) {
     send_bare(CMD_ID_CLEAR_MENU);
 }
+BOOLEAN U_MENU_bWaitMailsHandled(SEMA sSemaphore) {
+    const MBOX mbox = db_task_mailbox(kTMNU);
+    if (mbox == 0) return FALSE;
+    // A command the menu task disposes of unread, acknowledged once every
+    // mail of the same priority before it is handled.
+    auto* m = new_mail<GENERIC_MESSAGE>(CMD_ID_INVALID_ID);
+    if (L_MBOX_SendWaitSeconds(mbox, &m->msghdr, MSG_PRIORITY_NORMAL, sSemaphore, 2) != 0)
+        return FALSE; // the mail is still the menu task's
+    H_MEMORY_vFree(m);
+    return TRUE;
+}
 void U_MENU_vHideMenus(void) {
     send_bare(CMD_ID_HIDE_MENU);
 }

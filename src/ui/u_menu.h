@@ -343,6 +343,10 @@ BOOLEAN U_MENU_bUnregisterHotMenuItem(LANG_TEXT* pMenuName, LAYER_ID view,
 void U_MENU_ActivateInfoMenu(LANG_TEXT* pInfoMenuName, LANG_TEXT* const* pActiveMenus,
                              U8 u8numActiveMenus);
 void U_MENU_vClearMenus(void);
+// Blocks until the menu task has handled every mail sent to it before (at
+// most 2 s; FALSE on a time-out or with no menu task). sSemaphore is the
+// caller's own reply semaphore.
+BOOLEAN U_MENU_bWaitMailsHandled(SEMA sSemaphore);
 void U_MENU_vHideMenus(void);
 void U_MENU_vRestoreMenus(void);
 

@@ -1,7 +1,8 @@
 // The menus of a whole unit, driven through the keypad: MENU opens the main
 // menu with the tabs and items the unit's tasks declared, the cursor edits
 // settings of the tone and card tasks, the setting is written and kept over
-// a restart; the power-key menu opens beside the menu task.
+// a restart; the power-key menu opens beside the menu task; VIEW held opens
+// the view-selection pop-up.
 #include "support/unit.h"
 
 #include <csignal>
@@ -30,7 +31,7 @@ std::string store_of(const std::string& root) {
 }
 
 // Open-menu kinds as CMNU holds them.
-const std::string kNoMenu = "0", kMainMenu = "3";
+const std::string kNoMenu = "0", kZipMenu = "2", kMainMenu = "3";
 
 TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
     char keep_tmpl[] = "/tmp/korvid-menus-XXXXXX";
@@ -101,6 +102,31 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
     EXPECT_TRUE(eventually([&] { return again.setting(edited) == after; }))
         << edited << " kept " << after << ", now " << again.setting(edited);
     EXPECT_EQ(system(("rm -rf '" + kept + "'").c_str()), 0);
+}
+
+TEST(MenuUnit, HeldViewOpensTheViewSelectionPopUp) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    NEED_MENUS(u);
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+    // The sonar view is the start view and is offered in the pop-up.
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; })) << u.log();
+    std::vector<U16> popup;
+    u.keys("VIEW:hold=1600");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kZipMenu; })) << u.log();
+    // The pop-up's box (its one group, "Sonar") at the top of the screen:
+    // both side edges drawn in one colour of their own.
+    const auto box_shown = [&] {
+        const U16 edge = popup[30 * 800 + 431];
+        if (edge == popup[30 * 800 + 470]) return false;
+        for (int row = 8; row < 60; ++row)
+            if (popup[row * 800 + 431] != edge || popup[row * 800 + 525] != edge) return false;
+        return true;
+    };
+    EXPECT_TRUE(eventually([&] { return u.screenshot(popup) && box_shown(); })) << u.log();
+    // The release went to the open menu: the view did not step on.
+    EXPECT_EQ(u.setting("CVEW"), "49");
+    u.keys("EXIT");
+    EXPECT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
 }
 
 } // namespace

@@ -335,21 +335,7 @@ class MenuTask : public ::testing::Test {
         menu_settle();
     }
 
-    // The screen once a frame drawn after the menu task's last change is
-    // shown. The view task spaces redraws by its clock, so time passes.
-    static std::vector<U16> shown() {
-        menu_settle();
-        frames();
-        int total = 0;
-        EXPECT_TRUE(eventually([&] {
-            s_now += 200;
-            set_clock(s_now);
-            L_SEMA_Signal(SEMA_VIEW_UPDATE);
-            total += frames();
-            return total >= 2;
-        }));
-        return screen();
-    }
+    static std::vector<U16> shown() { return screen_after_menu(s_now); }
 
     static U32 s_now;
 };

@@ -102,6 +102,18 @@ std::vector<LANG_TEXT*> hot_items(LAYER_ID view, SPLIT_WINDOW_TYPE split);
 bool has_hot_menu(LAYER_ID view, SPLIT_WINDOW_TYPE split);
 // Returns once the menu task has handled the mails sent to it before.
 void menu_settle();
+// The screen once frames drawn after the menu task's last change are shown;
+// the view task spaces redraws by its clock, so `now_ms` moves on.
+std::vector<U16> screen_after_menu(U32& now_ms);
+// A key-down mail as the keyboard task sends it to a dialog.
+MSG_KEY_CHANGE key_down_mail(U32 key, CURSOR_POSITION cursor = CURSOR_UP, U32 count = 1);
+// Hands each key of a script to `handle`: U D L R for the cursor, X for
+// EXIT, M for MENU; a number repeats the key after it.
+void key_script(const std::string& keys, const std::function<void(MSG_KEY_CHANGE*)>& handle);
+// The key clicks: forgotten, and whether one was given since.
+void clear_clicks();
+bool click_given(SEMA click);
+
 // An 800 x 480 bitmap of the test's own to draw into.
 struct Canvas {
     Canvas() { bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr); }

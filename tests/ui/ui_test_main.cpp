@@ -9,6 +9,7 @@
 #include "chart/t_chart_3d.h"
 #include "chart/t_nav.h"
 #include "core/h_memory.h"
+#include "core/l_errors.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_timer.h"
@@ -21,6 +22,7 @@
 #include "n2k/gui.h"
 #include "platform/dd_keyboard.h"
 #include "platform/h_display.h"
+#include "ui/CViewSelectMenu.h"
 #include "ui/t_button.h"
 #include "ui/t_info.h"
 #include "ui/t_keyboard.h"
@@ -248,6 +250,78 @@ void menu_settle() {
     H_MEMORY_vFree(g);
 }
 
+MSG_KEY_CHANGE key_down_mail(U32 key, CURSOR_POSITION cursor, U32 count) {
+    MSG_KEY_CHANGE m{};
+    m.header.Cmd = CMD_ID_KEY_CHANGE;
+    m.key = key;
+    m.state = KEY_DOWN;
+    m.count = count;
+    m.cursor = cursor;
+    return m;
+}
+
+void key_script(const std::string& keys, const std::function<void(MSG_KEY_CHANGE*)>& handle) {
+    int repeat = 0;
+    for (char k : keys) {
+        if (k >= '0' && k <= '9') {
+            repeat = repeat * 10 + (k - '0');
+            continue;
+        }
+        MSG_KEY_CHANGE m;
+        switch (k) {
+        case 'U':
+            m = key_down_mail(KEY_MASK_CURSOR, CURSOR_NORTH);
+            break;
+        case 'R':
+            m = key_down_mail(KEY_MASK_CURSOR, CURSOR_EAST);
+            break;
+        case 'D':
+            m = key_down_mail(KEY_MASK_CURSOR, CURSOR_SOUTH);
+            break;
+        case 'L':
+            m = key_down_mail(KEY_MASK_CURSOR, CURSOR_WEST);
+            break;
+        case 'X':
+            m = key_down_mail(KEY_MASK_EXIT);
+            break;
+        case 'M':
+            m = key_down_mail(KEY_MASK_MENU);
+            break;
+        default:
+            ADD_FAILURE() << "no key " << k;
+            return;
+        }
+        for (int i = 0; i < (repeat ? repeat : 1); ++i) {
+            MSG_KEY_CHANGE copy = m;
+            handle(&copy);
+        }
+        repeat = 0;
+    }
+}
+
+void clear_clicks() {
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+}
+
+bool click_given(SEMA click) {
+    return L_SEMA_GetWaitingTaskID(click) == -lsSEMA_DONE;
+}
+
+std::vector<U16> screen_after_menu(U32& now_ms) {
+    menu_settle();
+    frames();
+    int total = 0;
+    EXPECT_TRUE(eventually([&] {
+        now_ms += 200;
+        set_clock(now_ms);
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        total += frames();
+        return total >= 2;
+    }));
+    return screen();
+}
+
 namespace {
 
 std::vector<LANG_TEXT*> titles(const tmenu::MENU_LIST& list) {
@@ -315,16 +389,21 @@ void GUI_vRegisterNMEA2KUnits(void) {}
 void GUI_vUnRegisterGatewayMenus(void) {}
 void GUI_vUnRegisterNMEA2KUnits(void) {}
 void GUI_vSaveN2KViewsVisibility(void) {}
-void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN bRegistered) {
+// The pop-up's own calls, counted on their way to it.
+void GUI_vSetViewRegisteration(LAYER_ID eLayer, BOOLEAN bRegistered) {
     if (bRegistered)
         ++g_recorded.popup_told_on;
     else
         ++g_recorded.popup_told_off;
+    CViewSelectMenu::pGetInstance()->vSetViewRegisteration(eLayer, bRegistered);
 }
-void GUI_vUnRegisterSelectViewMenu(void) {}
+void GUI_vUnRegisterSelectViewMenu(void) {
+    CViewSelectMenu::pGetInstance()->vUnRegisterMenuItem();
+}
 // Called just before the view-selection pop-up opens.
 void GUI_vRegisterSelectViewMenu(void) {
     ++g_recorded.select_view_popup;
+    CViewSelectMenu::pGetInstance()->vRegisterMenuItem();
 }
 
 int main(int argc, char** argv) {

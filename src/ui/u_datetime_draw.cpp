@@ -1,0 +1,141 @@
+// The date and time dialog on the 800 x 480 screen (y upwards). View task
+// only; the state is read without a lock.
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "lang.h"
+#include "ui/u_datetime_internal.h"
+#include "ui/u_fonts.h"
+#include "ui/u_menu.h"
+#include "ui/ui_draw.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace datetime;
+
+using namespace ui_draw;
+
+namespace {
+
+// Colour-table entries: focus fill, frames, texts, question fill, and the
+// palette section's panel fill and arrows.
+constexpr U32 kFocus = 64, kFrame = 67, kText = 68, kQuestion = 71, kPanel = 129, kArrow = 131;
+
+const char* text(LANG_TEXT* t) {
+    return (*t)[nCurrentLanguage];
+}
+
+// Filled, then outlined on its edge and one pixel inside.
+void panel(BITMAP* b, U32 fill, S32 x, S32 y, S32 w, S32 h) {
+    box(b, fill, x, y, w, h, 2, true);
+    box(b, kFrame, x, y, w, h, 2, false);
+    box(b, kFrame, x + 1, y + 1, w - 2, h - 2, 2, false);
+}
+
+struct RowButton {
+    LANG_TEXT* label;
+    S32 y;
+    DATE_TIME_MENU_STATE state;
+};
+constexpr RowButton kRows[] = {
+    {&Time, 277, EDIT_TIME},
+    {&DTM_Date, 189, EDIT_DATE},
+    {&Save, 141, EDIT_SAVE},
+};
+
+struct FieldBox {
+    LANG_TEXT* name;
+    S32 x, y, nameY;
+    DATE_TIME_MENU_STATE state;
+};
+constexpr FieldBox kFieldBoxes[] = {
+    {&DTM_Hours, 416, 266, 327, EDIT_HOURS},  {&DTM_Minutes, 506, 266, 327, EDIT_MINUTES},
+    {&Seconds_, 595, 266, 327, EDIT_SECONDS}, {&DTM_Month, 416, 179, 240, EDIT_MONTH},
+    {&DTM_Day, 506, 179, 240, EDIT_DAY},      {&DTM_Year, 595, 179, 240, EDIT_YEAR},
+};
+
+void draw_question(BITMAP* b) {
+    const FONT_DEF* f = std_16x17_font_def_ptr;
+    const S32 iconW = static_cast<S32>(G_ICON_u32GetWidth(&confirm_icon));
+    const char* confirm = text(&Confirm);
+    const char* question = text(&Save_Changes);
+    const char* yes = text(&Yes);
+    const char* no = text(&No);
+    const S32 w = std::max({width(f, yes) + width(f, no) + 68, 3 * iconW + width(f, confirm),
+                            width(f, question)}) +
+                  17;
+    const S32 h = 102;
+    const S32 x = 160 + (b->pixels_wide - 160 - w) / 2, y = (b->pixels_high - h) / 2;
+    box(b, kFrame, x, y, w, h, 5, false);
+    box(b, kFrame, x + 1, y + 1, w - 2, h - 2, 3, false);
+    box(b, kQuestion, x + 2, y + 2, w - 4, h - 4, 3, true);
+    const POINT l0{x, y + 68}, l1{x + w - 1, y + 68};
+    G_LINE_vDraw(b, col(kFrame), &l0, &l1);
+    // The icon, a blank and the title, centred in the top part.
+    const S32 blank = width(f, " ");
+    const S32 titleW = iconW + blank + width(f, confirm);
+    const S32 tx = x + (w - titleW) / 2, ty = y + 68 + (h - 68 - 17) / 2;
+    const POINT iconAt{tx, ty};
+    G_ICON_vPut(b, &confirm_icon, &iconAt);
+    put(b, kText, tx + iconW + blank, ty, f, confirm);
+    put(b, kText, x + (w - width(f, question)) / 2, y + 42, f, question);
+    const POINT leftAt{x + 16, y + 5};
+    U_MENU_vDrawArrowLeft(b, &leftAt, 17, col(kText));
+    put(b, kText, x + 16 + 8, y + 5, f, no);
+    const POINT rightAt{x + w - 17, y + 5};
+    U_MENU_vDrawArrowRight(b, &rightAt, 17, col(kText));
+    put(b, kText, x + w - 17 - 4 - width(f, yes), y + 5, f, yes);
+}
+
+} // namespace
+
+void U_DATETIME_vDrawDateTimeMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    if (!pBitmap || !s_bOpen) return;
+    BITMAP* b = pBitmap;
+    const FONT_DEF* f16 = std_16x17_font_def_ptr;
+    const FONT_DEF* f11 = std_11x14_font_def_ptr;
+    const FONT_DEF* big = f21x38_font_def_ptr;
+    const DATE_TIME_MENU_CTRL c = s_DateTimeMenuCtrl;
+
+    panel(b, kPanel, 288, 126, 384, 227);
+    panel(b, kFocus, 288, 351, 384, 51);
+    const char* title = text(&Enter_Time_and_Date);
+    put(b, kText, 288 + (384 - width(f16, title)) / 2, 351 + 17, f16, title);
+
+    S32 bw = 0;
+    for (const RowButton& r : kRows)
+        bw = std::max(bw, width(f16, text(r.label)));
+    bw += 29;
+    for (const RowButton& r : kRows) {
+        const bool current = c.eMenuState == r.state;
+        if (current) box(b, kFocus, 308, r.y, bw, 29, 2, true);
+        box(b, kFrame, 308, r.y, bw, 29, 2, false);
+        put(b, kText, 314, r.y + 6, f16, text(r.label));
+        if (current) {
+            const POINT at{308 + bw - 17, r.y + 6};
+            U_MENU_vDrawArrowRight(b, &at, 17, col(kArrow));
+        }
+    }
+
+    const S32 fw = width(big, "00") + 10;
+    for (const FieldBox& fb : kFieldBoxes) {
+        if (c.eMenuState == fb.state) box(b, kFocus, fb.x, fb.y, fw, 52, 2, true);
+        box(b, kFrame, fb.x, fb.y, fw, 52, 2, false);
+        char v[12];
+        std::snprintf(v, sizeof v, "%02u",
+                      static_cast<unsigned>(s_u32Values[fb.state - EDIT_HOURS] % 100));
+        put(b, kText, fb.x + 5, fb.y + 7, big, v);
+        const char* name = text(fb.name);
+        put(b, kText, fb.x + (fw - width(f11, name)) / 2, fb.nameY, f11, name);
+    }
+    // The separators, in the gaps between the boxes.
+    for (int i = 0; i < 2; ++i) {
+        for (const auto& [sep, y] : {std::pair<const char*, S32>{":", 266}, {"/", 179}}) {
+            const S32 left = kFieldBoxes[i].x + fw, right = kFieldBoxes[i + 1].x;
+            put(b, kText, left + (right - left - width(big, sep)) / 2, y + 7, big, sep);
+        }
+    }
+    if (c.bConfirm) draw_question(b);
+}
