@@ -59,7 +59,6 @@ U32 db_u32ComboViewSonarWindowHeight = 480, db_u32ComboViewSonarWindowWidth = 40
 float fCurrentPingDepthMetres = 30.0f;
 U32 s_u32SystemState = 0;
 U32 s_u32ReadBeamPingMask = 0;
-U32 s_u32OldPlaybackMode = PLAYBACK_MODE_FORWARD;
 U32 s_u32LastSSEN = 0xFFFFFFFF;
 BOOLEAN s_bShutdown = FALSE;
 
@@ -161,6 +160,7 @@ void range_update() {
     if (view == SONAR_ZOOM_VIEW_PRIORITY) vSetupZoomRange(TRUE);
     if (side_view(view)) vSetSideBeamRange(TRUE);
     if (view == SONAR_DUAL_BEAM_VIEW_PRIORITY) vSetSplitSonarRange();
+    vUpdateCursorDepthHorizScroll();
 }
 
 void T_N_HISTORY_vCalculateMinimumDepthRange(UNIT_TYPE units) {
@@ -649,8 +649,9 @@ void on_sssp(DB_DATA_TYPE v, BOOLEAN) {
     SonarViewInfo.u32ChartSpeed = v.u32Val;
 }
 
-void on_cvas(DB_DATA_TYPE, BOOLEAN) {
-    // Key registration and the cursor belong to the cursor and zoom keys.
+void on_cvas(DB_DATA_TYPE v, BOOLEAN) {
+    vCheckKeyRegistration(CurrentView, static_cast<SPLIT_WINDOW_TYPE>(v.s32Val));
+    vMakeCursorInactive();
 }
 
 void on_ccst(DB_DATA_TYPE v, BOOLEAN) {
@@ -697,6 +698,8 @@ void on_yssv(DB_DATA_TYPE v, BOOLEAN) {
 
 void on_cvew(DB_DATA_TYPE v, BOOLEAN) {
     vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(v.s32Val));
+    vCheckKeyRegistration(static_cast<LAYER_ID>(v.s32Val), U_VIEW_eCurrentSplit());
+    vMakeCursorInactive();
 }
 
 void on_ssrw(DB_DATA_TYPE v, BOOLEAN) {
@@ -747,7 +750,12 @@ void handle_mail(GENERIC_MESSAGE* m) {
         history_handle_new_data(reinterpret_cast<const MESSAGE_NEW_DATA*>(m));
         break;
     case CMD_ID_RESET_POS:
-        if (!s_bShutdown) vRegisterDatabaseItems(TRUE);
+        if (s_bShutdown) break;
+        vRegisterDatabaseItems(TRUE);
+        vMakeCursorInactive();
+        break;
+    case CMD_ID_KEY_CHANGE:
+        if (!s_bShutdown) vHandleKeys(reinterpret_cast<const MSG_KEY_CHANGE*>(m));
         break;
     case CMD_ID_RUN_SYSTEM:
         if (!s_bShutdown) vSetupZoomLevelOrBottomRangeMenu();

@@ -178,5 +178,23 @@ BOOLEAN bVerticalScrollingWindow(LAYER_ID eLayer, SPLIT_WINDOW_TYPE eSplit);
 
 // TRUE when the view and split show a 2D sonar history that takes the sonar
 // cursor: views 48 to 51 in any split, views 35, 52 and 60 in the left one.
-// UNKNOWN_VIEW and UNKNOWN_SPLIT stand for the current view and split.
-BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// UNKNOWN_VIEW and UNKNOWN_SPLIT stand for the current view and split. It
+// answers from the view numbers alone, so programs that draw the readouts
+// without the sonar history have it too.
+inline BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+    if (eView == UNKNOWN_VIEW) eView = U_VIEW_eCurrentView();
+    if (eSplit == UNKNOWN_SPLIT) eSplit = U_VIEW_eCurrentSplit();
+    switch (eView) {
+    case SONAR_2D_PLUS_FV_VIEW_PRIORITY:
+    case SONAR_VIEW_PRIORITY:
+    case SONAR_ZOOM_VIEW_PRIORITY:
+    case SONAR_DUAL_BEAM_VIEW_PRIORITY:
+        return TRUE;
+    case CHART_PLUS_2D_VIEW_PRIORITY:
+    case SONAR_SIDESCAN_PLUS_2D_PRIORITY:
+    case SONAR_3D_PLUS_2D_VIEW_PRIORITY:
+        return eSplit == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+    default:
+        return FALSE;
+    }
+}

@@ -6,6 +6,7 @@
 #include "core/h_database.h"
 #include "core/l_timer.h"
 #include "sonar/t_n_process.h"
+#include "ui/u_keyboard.h"
 
 #include <atomic>
 
@@ -109,6 +110,22 @@ void history_handle_new_data(const MESSAGE_NEW_DATA* pMsg);
 // The transducer-selection delay has passed.
 void history_transducer_delay_elapsed(void);
 TIMER_INFO* history_transducer_timer(void);
+
+// --- The sonar cursor and the zoom keys (history task) -----------------------
+// The playback mode the cursor paused, given back when it goes off.
+extern U32 s_u32OldPlaybackMode;
+// Registers the zoom keys in the zoom view and the CURSOR key in the cursor
+// views; takes away what another view does not use.
+void vCheckKeyRegistration(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// One key mail of the history task's registrations.
+void vHandleKeys(const MSG_KEY_CHANGE* pMsg);
+// Turns an active cursor off: the EXIT key goes, playback resumes.
+void vMakeCursorInactive(void);
+// The readouts of the stored column under the cursor; the newest column is
+// at s32RightPixel.
+void vUpdateSonarCursorPositionHorizScroll(const POINT* pCurrentCursorPosition, S32 s32RightPixel);
+// The cursor depth again after a range change.
+void vUpdateCursorDepthHorizScroll(void);
 
 // --- Seams of the tests --------------------------------------------------------------
 // What the history asks of the processing task; the unit uses the real calls.

@@ -1,7 +1,7 @@
 // The transducer enable tables: the menu and view mails a transducer change
 // sends, applied in order to a register, give per transducer type the
-// sonar views and menu items of the table below; every change starts by
-// removing everything.
+// sonar views and menu items of the tables below (2D and imaging); every
+// change starts by removing everything.
 #include "sonar_test.h"
 
 #include "core/h_database.h"
@@ -254,6 +254,51 @@ TEST(TransducerEnable, ViewsAndItemsPerTransducerType) {
     S_TRANSDUCER_v2DEnable(0);
     EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(0), 0);
     reg.drain();
+    release_the_task_keys();
+}
+
+// The quad-beam transducer (type 2) as the imaging transducer: the 2D
+// rows of its type, then the imaging rows (the down-and-side view with its
+// readouts, its layout choice, the side beams' sensitivity). Any other
+// imaging type has no imaging rows.
+TEST(TransducerEnable, ImagingRowsOfTheQuadBeamTransducer) {
+    own_the_task_keys();
+    set_u32("SMSU", 0);
+    Registry reg;
+    S_TRANSDUCER_vEnable(FALSE);
+    reg.drain();
+    const std::vector<std::string> type2_2d =
+        plus(plus(kDual, {"Sonar: Beam Select", "Sonar: 83kHz Sensitivity", "Sonar: Noise Filter"}),
+             both_ranges());
+    const std::vector<std::string> imaging = {"layer 46", "layer 211", "46> Quad Layout",
+                                              "Sonar: 455kHz Sensitivity"};
+    const struct {
+        U8 imaging_type;
+        bool quad;
+    } cases[] = {{2, true}, {1, false}, {2, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.imaging_type));
+        const U32 sources = (1u << SONAR_SOURCE_2D) | (1u << SONAR_SOURCE_KV);
+        set_u32("YST1", 2);
+        set_u32("YST2", c.imaging_type);
+        S_TRANSDUCER_vEnable(TRUE);
+        S_TRANSDUCER_v2DEnable(2);
+        S_TRANSDUCER_vImagingEnable(c.imaging_type);
+        S_TRANSDUCER_vCompositeEnable(c.imaging_type, sources);
+        reg.drain();
+        std::set<std::string> want = common();
+        want.insert(type2_2d.begin(), type2_2d.end());
+        if (c.quad) want.insert(imaging.begin(), imaging.end());
+        EXPECT_EQ(reg.items, want);
+        EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(0), 2);
+        EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(1), c.imaging_type);
+    }
+    // Gone: the imaging rows go with the rest.
+    S_TRANSDUCER_vEnable(FALSE);
+    reg.drain();
+    EXPECT_EQ(reg.items, (std::set<std::string>{"Sonar: Connected Transducer"}));
+    EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(1), 0);
+    set_u32("YST2", 0);
     release_the_task_keys();
 }
 

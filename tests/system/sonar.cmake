@@ -6,3 +6,6 @@ korvid_test(test_sonar_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 180
 )
 add_dependencies(test_sonar_unit korvid)
+# The cursor test seeds a unit past its first start through the settings probe.
+target_compile_definitions(test_sonar_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_sonar_unit nvram_probe)

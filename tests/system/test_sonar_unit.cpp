@@ -1,6 +1,7 @@
 // A whole unit pinging the emulated sonar coprocessor or its own simulator:
 // IDEP follows the bottom, at most four times a second, and lapses when the
-// transducer goes; the history scrolls at the chart speed.
+// transducer goes; the history scrolls at the chart speed; the cursor reads
+// the ping under it.
 #include "support/need.h"
 #include "support/unit.h"
 #include "support/wait.h"
@@ -181,6 +182,21 @@ std::vector<int> bounded_bottom_runs(const std::vector<U16>& px, double metres, 
     return runs;
 }
 
+// A flat bottom at 12 m in the 2D sonar view; the automatic range in
+// *lower once it has settled below the bottom.
+void flat_bottom_in_the_sonar_view(Unit& u, double* lower) {
+    ASSERT_TRUE(u.control("sonar-depth 12"));
+    ASSERT_TRUE(eventually([&] { return depth_near(u, 12.0); }, 60000)) << u.setting("IDEP");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; }, 60000)) << u.setting("CVEW");
+    ASSERT_TRUE(eventually(
+        [&] {
+            *lower = float_bits_of(u, "CSLD");
+            return *lower > 12.0;
+        },
+        60000))
+        << u.setting("CSLD");
+}
+
 } // namespace
 
 // The 2D sonar view of a unit pinging the emulated coprocessor: the colour
@@ -189,18 +205,8 @@ std::vector<int> bounded_bottom_runs(const std::vector<U16>& px, double metres, 
 TEST(SonarUnit, TheSonarViewShowsTheBottomAndScrolls) {
     Unit u;
     NEED_SONAR(u);
-    ASSERT_TRUE(u.control("sonar-depth 12"));
-    ASSERT_TRUE(eventually([&] { return depth_near(u, 12.0); }, 60000)) << u.setting("IDEP");
-    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; }, 60000)) << u.setting("CVEW");
-    // The automatic range settles below the bottom.
     double lower = NAN;
-    ASSERT_TRUE(eventually(
-        [&] {
-            lower = float_bits_of(u, "CSLD");
-            return lower > 12.0;
-        },
-        60000))
-        << u.setting("CSLD");
+    ASSERT_NO_FATAL_FAILURE(flat_bottom_in_the_sonar_view(u, &lower));
     const int bottom_row = static_cast<int>(12.0 / lower * 480.0);
     std::vector<U16> first, later;
     // Once the bottom has scrolled across most of the history.
@@ -252,4 +258,44 @@ TEST(SonarUnit, TheHistoryScrollsAtTheChartSpeed) {
             << "runs of " << ::testing::PrintToString(runs) << " columns, " << expected
             << " expected (range " << lower << " m)";
     }
+}
+
+// The sonar cursor through the keypad, over a flat bottom: the first press
+// places it in the middle of the history, the depth recorded with the ping
+// under it is the bottom's, and EXIT takes it away. Moves follow the key.
+TEST(SonarUnit, TheCursorReadsTheDepthOfThePingUnderIt) {
+    // A unit past its first start, whose start-up screens would hold the keys.
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    NEED_SONAR(u);
+    double lower = NAN;
+    ASSERT_NO_FATAL_FAILURE(flat_bottom_in_the_sonar_view(u, &lower));
+    // The pings under the cursor's first place, half a screen back, are
+    // all of the flat bottom once it lies across the whole history.
+    const int bottom_row = static_cast<int>(12.0 / lower * 480.0);
+    std::vector<U16> px;
+    ASSERT_TRUE(eventually(
+        [&] { return u.screenshot(px) && columns_with_echo_near(px, bottom_row, 0, 600) > 570; },
+        120000));
+
+    u.keys("RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("ICAC") == "1"; }, 30000)) << u.log();
+    const int x = std::atoi(u.setting("ICPX").c_str());
+    EXPECT_GT(x, 160);
+    EXPECT_LT(x, 800);
+    EXPECT_EQ(u.setting("ICPY"), "239");
+    const double recorded = strtod(u.setting("ICDP").c_str(), nullptr);
+    EXPECT_NEAR(recorded, 12.0, 0.5) << u.setting("ICDP");
+    // Row 239 of 480 rows over the range from the surface.
+    const double at_row = strtod(u.setting("ICCD").c_str(), nullptr);
+    lower = float_bits_of(u, "CSLD");
+    EXPECT_NEAR(at_row, lower - 239.0 * lower / 479.0, 0.05) << u.setting("ICCD");
+    EXPECT_EQ(u.setting("ICLV"), "1");
+
+    u.keys("UP");
+    EXPECT_TRUE(eventually([&] { return u.setting("ICPY") != "239"; }, 30000));
+    EXPECT_GT(std::atoi(u.setting("ICPY").c_str()), 239);
+    EXPECT_EQ(std::atoi(u.setting("ICPX").c_str()), x);
+
+    u.keys("EXIT");
+    EXPECT_TRUE(eventually([&] { return u.setting("ICAC") == "0"; }, 30000));
 }
