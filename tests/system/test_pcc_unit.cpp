@@ -170,7 +170,8 @@ bool pc_connected(int fd) {
 }
 
 TEST(PccUnit, TheOwnersTextAndAWipeOfSettingsAndNavigationData) {
-    Unit u;
+    // Past its first start, as above.
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
     ASSERT_TRUE(u.started());
     const int fd = u.far_end("ttyS0");
     ASSERT_TRUE(pc_connected(fd)) << u.log();
@@ -203,11 +204,15 @@ TEST(PccUnit, TheOwnersTextAndAWipeOfSettingsAndNavigationData) {
 // restores every task's defaults.
 TEST(PccUnit, RestartWithFactoryDefaults) {
     for (const char* command : {"#B\r", "#d\r"}) {
-        Unit u;
+        // Past its first start, as above.
+        Unit u(
+            [](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
         ASSERT_TRUE(u.started());
         const int fd = u.far_end("ttyS0");
         ASSERT_TRUE(pc_connected(fd)) << u.log();
-        EXPECT_EQ(talk(fd, command, 1000), "") << command;
+        // No answer of PC Connect's own; the factory reset sets the GPS
+        // receiver up again on the way down, and that may reach the port.
+        EXPECT_EQ(talk(fd, command, 1000).find('#'), std::string::npos) << command;
         ASSERT_TRUE(u.ended()) << command << u.log();
         EXPECT_EQ(u.exit_status(), 10) << command;
         EXPECT_TRUE(u.logged("shutdown: reset")) << command;

@@ -139,9 +139,9 @@ TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) 
         ASSERT_TRUE(eventually([&] { return u.setting("STON") == "3"; })) << u.log();
         // MENU opens the view's own menu where it has one, MENU again the
         // main menu; right twice goes from "Alarms" to "Setup", down enters
-        // its list, and "Restore Defaults" is the fourth item (after the
-        // depth units, the user mode and the language) of a unit without a
-        // speed sensor. Right asks, right again confirms.
+        // its list, and "Restore Defaults" is the fifth item (after the
+        // depth and temperature units, the user mode and the language) of a
+        // unit without a speed sensor. Right asks, right again confirms.
         for (int i = 0; i < 2 && u.setting("CMNU") != "3"; ++i) {
             const std::string was = u.setting("CMNU");
             u.keys("MENU");
@@ -150,9 +150,9 @@ TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) 
         ASSERT_EQ(u.setting("CMNU"), "3") << u.log();
         u.keys(
             "wait=500 RIGHT wait=300 RIGHT wait=500 DOWN wait=700 DOWN wait=300 DOWN wait=300 DOWN "
-            "wait=700 RIGHT wait=700 RIGHT");
+            "wait=300 DOWN wait=700 RIGHT wait=700 RIGHT");
         ASSERT_TRUE(eventually([&] { return u.logged("MENUTASK factory defaults restored"); }))
-            << "the fourth item of Setup is not Restore Defaults?\n"
+            << "the fifth item of Setup is not Restore Defaults?\n"
             << u.log();
         EXPECT_TRUE(eventually([&] { return u.setting("STON") == "2"; })) << u.log();
         EXPECT_EQ(u.setting("SRDF"), "1");
