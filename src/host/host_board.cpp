@@ -17,6 +17,8 @@
 #include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,8 +59,15 @@ bool is_plain_word(std::string_view w) {
     return !w.empty();
 }
 
+// A numeric loopback address (or "localhost"): a name such as
+// "127.example.net" would be looked up and could lead anywhere.
 bool is_loopback_address(std::string_view w) {
-    return w.substr(0, 4) == "127." || w == "localhost" || w == "::1";
+    const std::string s(w);
+    in_addr a4{};
+    in6_addr a6{};
+    if (inet_pton(AF_INET, s.c_str(), &a4) == 1) return (ntohl(a4.s_addr) >> 24) == 127;
+    if (inet_pton(AF_INET6, s.c_str(), &a6) == 1) return IN6_IS_ADDR_LOOPBACK(&a6);
+    return s == "localhost";
 }
 
 // A small count or time-out, so a station's ping ends within minutes.
@@ -68,12 +77,15 @@ bool is_small_number(std::string_view w) {
            w != "0" && w != "00";
 }
 
-// "md5sum [-c] FILE...": reads files, writes nothing.
+// "md5sum [-c] FILE...": reads regular files, writes nothing. A device or
+// FIFO (/dev/zero, /dev/stdin) would never end and hold the test task.
 bool md5sum_args_ok(std::span<const std::string> args) {
     bool any = false;
     for (const std::string& w : args) {
         if (w == "-c" || w == "--check") continue;
         if (w[0] == '-') return false;
+        struct stat st {};
+        if (stat(w.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
         any = true;
     }
     return any;

@@ -317,6 +317,10 @@ JP2_Error read_tlm(Header_State& hs, ByteReader& s, U32 body_pos) {
         slot.length[j] = ps == 4 ? s.u32be() : s.u16be();         // Ptlm
         slot.tile[j] = static_cast<U16>(t);
         if (t >= im->tile_count) fault = "names a tile outside the image";
+        // A tile-part holds at least its SOT segment and SOD: a shorter
+        // length would walk the same tile-part again and again.
+        else if (slot.length[j] < 14)
+            fault = "gives a tile-part shorter than its SOT and SOD";
     }
     if (fault) {
         im->tlm_bad = true;

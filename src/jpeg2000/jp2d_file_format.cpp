@@ -80,6 +80,13 @@ JP2_Error read_palette(JP2_Decomp* d, const Box& b) {
     if (JP2_Cache_Read_UInt(c, b.content, 2, &ne) || JP2_Cache_Read_UInt(c, b.content + 2, 1, &npc))
         return JP2_ERR_TRUNCATED;
     if (ne == 0 || npc == 0) return JP2_ERR_SYNTAX;
+    // A box length is only a claim: the entries (a byte each at least) must
+    // be in the file before room is made for them.
+    const U64 least = 3 + U64(npc) + U64(ne) * npc;
+    U32 last = 0;
+    if (U64(b.end) - b.content < least ||
+        JP2_Cache_Read_UInt(c, U32(b.content + least - 1), 1, &last))
+        return JP2_ERR_TRUNCATED;
     pl.sign = jp2_alloc_array<U8>(d->memory, 2 * U64(npc));
     pl.values = jp2_alloc_array<U32*>(d->memory, npc);
     U32* all = jp2_alloc_array<U32>(d->memory, U64(ne) * npc);
@@ -125,6 +132,11 @@ JP2_Error read_triples(JP2_Decomp* d, const Box& b, bool cdef) {
         n = (b.end - b.content) / 4;
     }
     if (n == 0) return JP2_OK;
+    // The entries must be in the file, not only in the box length, before
+    // room is made for them.
+    U32 last = 0;
+    if (JP2_Cache_Read_UInt(d->cache, U32(pos + U64(n) * (cdef ? 6 : 4) - 1), 1, &last))
+        return JP2_ERR_TRUNCATED;
     U32* t = jp2_alloc_array<U32>(d->memory, 3 * U64(n));
     if (!t) return JP2_ERR_MEMORY;
     (cdef ? d->cdef : d->cmap) = t;

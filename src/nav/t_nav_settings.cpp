@@ -246,6 +246,9 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
     } else if (k == FCID("ENPM")) {
         s_u32NetworkPingMask = m->dbValue.u32Val;
     } else if (k == FCID("CNDA")) {
+        // Setting the drift alarm anchors it; turning it off (0, as a
+        // factory reset does) asks for no fix.
+        if (!m->bValid || !(m->dbValue.fVal > 0.0f)) return;
         POINT boat;
         if (boat_position(&boat)) {
             put_s32(FCID("IDLT"), boat.y, D_POSITION_LAT_MM);

@@ -23,7 +23,9 @@
 #include "platform/t_mmc.h"
 #include "unitlink/u_peerweave.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,21 +352,36 @@ bool insert_route(const ROUTE* src, U16 parent) {
 // the unit ran out of room (the insertion of this group ends).
 bool insert_member(U16 id, U16 parent);
 
+// The import groups being inserted, outermost first: a card whose group
+// lists itself (or an ancestor) among its members is not followed round.
+std::vector<U16> s_groupPath;
+
 bool insert_group(U16 importGroup, U16 parent) {
     const GROUP_SLOT* h = T_NAV_pGetGroupSlotFromMMC(importGroup);
     if (!h) return true;
-    for (U16 cur = h->header.u16FirstBodyIndex; cur != NAV_NO_ID;) {
+    if (std::find(s_groupPath.begin(), s_groupPath.end(), importGroup) != s_groupPath.end()) {
+        log_me("card import: group %u contains itself; not followed again",
+               static_cast<unsigned>(importGroup));
+        return true;
+    }
+    s_groupPath.push_back(importGroup);
+    // Body chains from a card may loop (A -> B -> A): each body is read once.
+    std::set<U16> seen;
+    bool ok = true;
+    for (U16 cur = h->header.u16FirstBodyIndex;
+         ok && cur != NAV_NO_ID && seen.insert(cur).second;) {
         const GROUP_SLOT* b = T_NAV_pGetGroupSlotFromMMC(cur);
         if (!b || (b->body.u8Status & WP_KIND_MASK) != WP_KIND_GROUP_BODY) break;
         for (U16 m : b->body.u16Item)
             if (m != NAV_NO_ID && !insert_member(m, parent)) {
                 s_imp.outOfRoom = true;
-                return false;
+                ok = false;
+                break;
             }
-        if (b->body.u16NextIndex == cur) break;
         cur = b->body.u16NextIndex;
     }
-    return true;
+    s_groupPath.pop_back();
+    return ok;
 }
 
 bool insert_member(U16 id, U16 parent) {

@@ -54,11 +54,13 @@ void unroll_old_track(const NavOldTrack& o, size_t ring, TRACK* t) {
     h.ptFirst = h.ptLowerLeft = h.ptUpperRight = o.ptFirst;
     h.ptLast = o.ptLast;
     h.u32DateTime = o.u32DateTime;
-    h.u16Count = o.u16Count;
     memcpy(h.sName, o.sName, sizeof h.sName);
     h.u16FirstDelta = 0;
     S64 x = o.ptFirst.x, y = o.ptFirst.y;
+    // The count (the first point and its deltas) claims no more points than
+    // the ring holds deltas for.
     const size_t n = std::min<size_t>(o.u16Count, ring);
+    h.u16Count = static_cast<U16>(std::min<size_t>(o.u16Count, ring + 1));
     for (size_t i = 0; i < n; ++i) {
         const POINT& d = o.deltas[(o.u16FirstDelta + i) % ring];
         t->aDelta[i].x = static_cast<S16>(d.x);
@@ -195,16 +197,43 @@ struct Consumer {
     size_t have = 0;
     long expected = 0; // bytes still missing of the current item; -1: header split
     std::vector<std::unique_ptr<NavItem>> gathered;
+    size_t perType[5] = {}; // gathered items by type (NAV_ITEM_TRACK .. NAV_ITEM_LORPATH)
 };
 Consumer s_save;
+
+// The most items of a type a stream can bring: one per table slot. A sender
+// repeating items for ever (a track is 128 KiB each) would otherwise hold
+// memory without bound until the commit.
+size_t type_limit(U8 u8Type) {
+    switch (u8Type) {
+    case NAV_ITEM_TRACK:
+        return NAV_MAX_TRACKS;
+    case NAV_ITEM_SLOT:
+        return NAV_MAX_WAYPOINTS;
+    case NAV_ITEM_ROUTE:
+        return NAV_MAX_ROUTES;
+    case NAV_ITEM_LORPATH:
+        return NAV_MAX_LORPATHS;
+    default:
+        return 0;
+    }
+}
 
 void item_complete() {
     NAV_DATA_STRUCTURE_HEADER h;
     nav_get_item_header(s_save.item.data(), &h);
     auto it = std::make_unique<NavItem>();
     if (nav_item_decode(&h, s_save.item.data() + NAV_ITEM_HEADER_BYTES,
-                        s_save.have - NAV_ITEM_HEADER_BYTES, it.get()))
-        s_save.gathered.push_back(std::move(it));
+                        s_save.have - NAV_ITEM_HEADER_BYTES, it.get())) {
+        if (h.u8Type >= std::size(s_save.perType) ||
+            ++s_save.perType[h.u8Type] > type_limit(h.u8Type)) {
+            log_me("nav stream: more items of type %u than the unit holds, stream stopped",
+                   static_cast<unsigned>(h.u8Type));
+            s_save.stopped = true;
+        } else {
+            s_save.gathered.push_back(std::move(it));
+        }
+    }
     s_save.have = 0;
     s_save.expected = 0;
 }
@@ -382,6 +411,7 @@ void T_NAV_DATA_vSaveBufferInit(void) {
     s_save.have = 0;
     s_save.expected = 0;
     s_save.gathered.clear();
+    std::fill(std::begin(s_save.perType), std::end(s_save.perType), 0);
 }
 
 void T_NAV_DATA_vSaveBufferSegment(U32 u32Count, const U8* pu8Buffer) {
@@ -458,6 +488,7 @@ void T_NAV_DATA_vSaveBufferFree(void) {
     if (!s_save.running) return;
     s_save.running = false;
     s_save.gathered.clear();
+    std::fill(std::begin(s_save.perType), std::end(s_save.perType), 0);
     std::vector<U8>().swap(s_save.item);
     nav_unlock();
 }

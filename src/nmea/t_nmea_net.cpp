@@ -202,6 +202,12 @@ BOOLEAN T_NMEA_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
            static_cast<int>(r->registerFlag), static_cast<int>(r->source));
     const GMSG_ADDRESS* from = &pMsgInfo->pMsgHeader->SrcAddress;
     if (r->registerFlag != 0) {
+        // A peer that asks again keeps its one entry (with the new source):
+        // repeated requests must not fill the table and shut others out.
+        if (NMEA_CLIENT_DATA_TYPE* c = client(find_client(from, false))) {
+            *c = NMEA_CLIENT_DATA_TYPE{static_cast<GPS_SOURCE_ID>(r->source), FALSE, 0};
+            return TRUE;
+        }
         const U32 word = new_client(r->source);
         if (word == 0 ||
             !U_NETWORKDEST_bRegisterNetworkDestination(s_pvNetworkDestinations, from, TRUE, word)) {

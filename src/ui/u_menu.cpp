@@ -389,10 +389,11 @@ BOOLEAN U_MENU_bWaitMailsHandled(SEMA sSemaphore) {
     // A command the menu task disposes of unread, acknowledged once every
     // mail of the same priority before it is handled.
     auto* m = new_mail<GENERIC_MESSAGE>(CMD_ID_INVALID_ID);
-    if (L_MBOX_SendWaitSeconds(mbox, &m->msghdr, MSG_PRIORITY_NORMAL, sSemaphore, 2) != 0)
-        return FALSE; // the mail is still the menu task's
-    H_MEMORY_vFree(m);
-    return TRUE;
+    const ERC rc = L_MBOX_SendWaitSeconds(mbox, &m->msghdr, MSG_PRIORITY_NORMAL, sSemaphore, 2);
+    // A refused send never queued the mail; after a time-out it is still the
+    // menu task's.
+    if (rc == 0 || rc == -lsMBOX_INVALID) H_MEMORY_vFree(m);
+    return rc == 0 ? TRUE : FALSE;
 }
 void U_MENU_vHideMenus(void) {
     send_bare(CMD_ID_HIDE_MENU);

@@ -576,6 +576,23 @@ TEST_F(NavEngine, AisAlarmTextIsCutToItsField) {
 
 // --- Notes and the confirmation box ----------------------------------------------------------
 
+// Turning the drift alarm off (as a factory reset writes its default) asks
+// for no fix; setting it without one says a fix is needed.
+TEST_F(NavEngine, OnlySettingTheDriftAlarmAsksForAFix) {
+    const auto drift = [](F32 radius) {
+        MESSAGE_NEW_DATA m{};
+        m.FourCharId = FCID("CNDA");
+        m.dbValue.fVal = radius;
+        m.bValid = TRUE;
+        T_NAV_vHandleNewData(&m);
+    };
+    drift(0.0f);
+    EXPECT_EQ(count(alarms(), CMD_ID_SET_ALARM, NAV_UI_ALARM), 0);
+    drift(50.0f);
+    EXPECT_EQ(count(alarms(), CMD_ID_SET_ALARM, NAV_UI_ALARM), 1);
+    EXPECT_EQ(std::string(T_NAV_pGetNavUINoteText()), "GPS Fix required for this operation");
+}
+
 TEST_F(NavEngine, NoteTemplatesTakeTheirParameterWithinTheBuffer) {
     static LANG_TEXT plain = {"No braces here"};
     static LANG_TEXT braced = {"Waypoint {XXX} added"};
