@@ -250,6 +250,17 @@ TEST_F(NavStream, TheIntakeIgnoresIndicesOutsideTheTables) {
 // A count that would lead later walks past their arrays is refused on
 // arrival, from a single item and from a whole upload: the slot stays free
 // and nothing reaches the flash. The largest counts that fit are taken.
+// A sender repeating items without end holds no more than one table's
+// worth of them (a track is 128 KiB): the stream stops at the first too many.
+TEST_F(NavStream, AStreamHoldsNoMoreItemsOfAKindThanTheUnitHasSlots) {
+    Bytes s;
+    for (int i = 0; i < NAV_MAX_TRACKS + 5; ++i) {
+        const Bytes t = track_item(1, 3, 0);
+        s.insert(s.end(), t.begin(), t.end());
+    }
+    EXPECT_EQ(upload(s, false), static_cast<size_t>(NAV_MAX_TRACKS));
+}
+
 TEST_F(NavStream, TheIntakeRefusesRoutesAndTracksWithCountsBeyondTheirArrays) {
     std::vector<U16> fifty(50, 1);
     Bytes big = route_item(3, fifty, "Big");

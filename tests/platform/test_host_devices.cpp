@@ -327,6 +327,9 @@ TEST(HostStationCommand, WithoutTheShellSwitchOnlyChecksumsAndLoopbackPingsRun) 
         "ping -c 1 127.0.0.1 > /dev/null & touch " + f,
         // Not a loopback address: without KORVID_IFACE no ping leaves the machine.
         "ping -c 1 0.0.0.0 > /dev/null",
+        "ping -c 1 127.example.net", // a name is looked up: it could lead anywhere
+        "md5sum /dev/zero",          // never ends
+        "md5sum " + data + " /dev/stdin",
         "ping -f -c 1 127.0.0.1",
         // Neither a count nor a deadline: it would never end.
         "ping -W 1 127.0.0.1",
