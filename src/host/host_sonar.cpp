@@ -43,14 +43,16 @@ struct Fish {
     int size;     // echo strength
 };
 
+// The external temperature sensor's reading: nothing changes it.
+constexpr int kExternalTempRaw = 560;
+
 struct State {
     std::mutex lock;
     bool transducer = true;
     double volts = 12.5;
-    // The two temperature sensors' readings; the transducer's follows the
-    // water temperature a test sets.
+    // The transducer's temperature reading follows the water temperature a
+    // test sets; the external sensor's is fixed (kExternalTempRaw).
     int transducer_temp_raw = 540;
-    int external_temp_raw = 560;
     double flat_depth = 10.0;
     Scene scene = Scene::Default;
     std::mt19937 rng{1};
@@ -182,7 +184,7 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
         }
     }
     ByteWriter adc(&f[f.size() - 6], 6);
-    adc.u16le(adc_word(s.external_temp_raw)); // external temperature
+    adc.u16le(adc_word(kExternalTempRaw)); // external temperature
     // With no transducer its temperature input is open and reads full scale.
     adc.u16le(adc_word(s.transducer ? s.transducer_temp_raw : 1023)); // transducer temperature
     adc.u16le(adc_word(supply_raw(s.volts)));

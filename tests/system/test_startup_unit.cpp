@@ -1,8 +1,9 @@
 // The start-up of a whole unit as a person sees it: the splash, on MENU the
 // start-up menu, the chart disclaimer, then the views; the state that the
 // keys, the splash's time-out and the transducer decide.
-#include "support/unit.h"
+#include "support/files.h"
 #include "support/golden.h"
+#include "support/unit.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -120,9 +121,8 @@ TEST(StartupUnit, ANewStartRemovesThePowerOffMark) {
 }
 
 TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) {
-    char keep_tmpl[] = "/tmp/korvid-defaults-XXXXXX";
-    ASSERT_NE(mkdtemp(keep_tmpl), nullptr);
-    const std::string kept = keep_tmpl;
+    const support::TempDir keep("korvid-defaults");
+    const std::string& kept = keep.path();
     const auto store_of = [](const std::string& root) { return root + "/usr/korvid"; };
     {
         // The first start's quick configuration is done, so the menu keys
@@ -169,7 +169,6 @@ TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) 
     EXPECT_EQ(again.setting("STON"), "2");
     // Kept for the next start's quick configuration.
     EXPECT_EQ(again.setting("SRDF"), "1");
-    EXPECT_EQ(system(("rm -rf '" + kept + "'").c_str()), 0);
 }
 
 } // namespace

@@ -52,13 +52,13 @@ class FactoryReset : public ::testing::Test {
 TEST_F(FactoryReset, RestoreTellsEveryTaskOnceSetsTheFlagsAndClicks) {
     H_DATABASE_bUpdateValueU32(FCID("SDBV"), FALSE, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("SRDF"), FALSE, P_NORMAL);
-    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    clear_clicks();
 
     T_KEYBOARD_vRestoreFactoryDefaults();
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(value("SDBV"), 1u);
     EXPECT_EQ(value("SRDF"), 1u);
-    EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_GOOD), -lsSEMA_DONE);
+    EXPECT_TRUE(click_given(SEMA_KEYCLICK_GOOD));
 
     // The plain broadcast leaves the flags alone.
     H_DATABASE_bUpdateValueU32(FCID("SRDF"), FALSE, P_NORMAL);
