@@ -1,12 +1,14 @@
 // Mailboxes and mails.
 #include "core/l_mbox.h"
 
+#include "core/l_clock.h"
 #include "core/l_reset_internal.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/l_wait.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -76,32 +78,59 @@ ERC L_MBOX_Send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphor
     return 0;
 }
 
-ERC L_MBOX_SendWait(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore) {
+namespace {
+
+// Waits for the answer to one mail. The semaphore may also be signalled by
+// the late answer to an earlier mail that timed out (the shutdown sweep
+// shares one semaphore among all tasks): only the cleared mark in this
+// mail's own header ends the wait. ms < 0: no limit.
+ERC wait_for_answer(MSGHEADER* mhptr, SEMA sSemaphore, S64 ms) {
+    const U64 deadline = ms < 0 ? 0 : L_CLOCK_qwGetTimeInMillis() + static_cast<U64>(ms);
+    for (;;) {
+        S64 left = -1;
+        if (ms >= 0) {
+            const U64 now = L_CLOCK_qwGetTimeInMillis();
+            left = now >= deadline ? 0 : static_cast<S64>(deadline - now);
+        }
+        const ERC rc = left < 0 ? L_SEMA_Wait(sSemaphore)
+                                : L_SEMA_WaitTicks(sSemaphore, static_cast<S32>(std::min<S64>(
+                                                                   left, 0x7FFFFFFF)));
+        if (rc != 0) return rc;
+        if (__atomic_load_n(&mhptr->sema, __ATOMIC_ACQUIRE) == 0) return 0;
+    }
+}
+
+ERC send_and_wait(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore, S64 ms) {
     L_SEMA_SetPending(sSemaphore);
     ERC rc = L_MBOX_Send(sMbox, mhptr, sPriority, sSemaphore);
     if (rc != 0) return rc;
-    return L_SEMA_Wait(sSemaphore);
+    return wait_for_answer(mhptr, sSemaphore, ms);
+}
+
+} // namespace
+
+ERC L_MBOX_SendWait(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore) {
+    return send_and_wait(sMbox, mhptr, sPriority, sSemaphore, -1);
 }
 
 ERC L_MBOX_SendWaitTicks(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore,
                          S32 sTicks) {
-    L_SEMA_SetPending(sSemaphore);
-    ERC rc = L_MBOX_Send(sMbox, mhptr, sPriority, sSemaphore);
-    if (rc != 0) return rc;
-    return L_SEMA_WaitTicks(sSemaphore, sTicks);
+    return send_and_wait(sMbox, mhptr, sPriority, sSemaphore, sTicks < 0 ? 0 : sTicks);
 }
 
 ERC L_MBOX_SendWaitSeconds(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore,
                            S32 sSeconds) {
-    L_SEMA_SetPending(sSemaphore);
-    ERC rc = L_MBOX_Send(sMbox, mhptr, sPriority, sSemaphore);
-    if (rc != 0) return rc;
-    return L_SEMA_WaitSeconds(sSemaphore, sSeconds);
+    return send_and_wait(sMbox, mhptr, sPriority, sSemaphore,
+                         sSeconds < 0 ? 0 : static_cast<S64>(sSeconds) * 1000);
 }
 
 ERC L_MBOX_AckMessage(MSGHEADER* mhptr) {
     if (!mhptr) return -lsSEMA_INVALID;
-    return L_SEMA_Signal(mhptr->sema);
+    // The cleared mark tells the waiting sender that this answer is its own;
+    // after the signal the mail is the sender's again.
+    const SEMA s = mhptr->sema;
+    __atomic_store_n(&mhptr->sema, 0, __ATOMIC_RELEASE);
+    return L_SEMA_Signal(s);
 }
 
 ERC L_MBOX_DefineSema(MBOX mbox, SEMA sema) {

@@ -15,13 +15,14 @@
 ERC L_MBOX_Send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore);
 // Clears sSemaphore, sends with it and waits until the receiver acknowledges
 // (no limit / ticks / seconds; -lsTIMEOUT when the limit passed: the mail
-// then still belongs to the receiver).
+// then still belongs to the receiver). Only the answer to this mail ends the
+// wait, not a late answer to another that used the same semaphore.
 ERC L_MBOX_SendWait(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore);
 ERC L_MBOX_SendWaitTicks(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore,
                          S32 sTicks);
 ERC L_MBOX_SendWaitSeconds(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore,
                            S32 sSeconds);
-// Signals the mail's reply semaphore.
+// Clears the mail's reply mark and signals its reply semaphore.
 ERC L_MBOX_AckMessage(MSGHEADER* mhptr);
 // Binds the arrival semaphore (0 unbinds); -lsSEMA_INVALID outside 0..280.
 ERC L_MBOX_DefineSema(MBOX mbox, SEMA sema);

@@ -3,6 +3,7 @@
 #include "support/wait.h"
 
 #include "core/h_memory.h"
+#include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 
@@ -87,6 +88,37 @@ TEST(KernelMbox, SendWaitGetsTheReceiversResult) {
     EXPECT_EQ(m->result, 42);
     H_MEMORY_vFree(m);
     EXPECT_TRUE(support::wait_task_done(INLINETESTTASK));
+}
+
+// A late answer to an earlier mail that timed out signals the same
+// semaphore: it must not pass for the answer to the mail now waited on
+// (the shutdown sweep took it for the settings store's answer and ended the
+// process before the settings were saved).
+TEST(KernelMbox, ALateAnswerToAnotherMailDoesNotEndTheWait) {
+    support::run_as_task(INLINETESTTASK, [] {
+        MSGHEADER* h = L_MBOX_ReceiveWait(M_INLINETEST);
+        L_SEMA_Signal(SEMA_USER_TEST); // someone else's late answer
+        L_CLOCK_Sleep(50);
+        reinterpret_cast<TestMail*>(h)->result = 42;
+        H_MEMORY_vDumpMail(h);
+    });
+    TestMail* m = mail(21);
+    EXPECT_EQ(L_MBOX_SendWait(M_INLINETEST, &m->header.msghdr, 3, SEMA_USER_TEST), 0);
+    EXPECT_EQ(m->result, 42);
+    H_MEMORY_vFree(m);
+    EXPECT_TRUE(support::wait_task_done(INLINETESTTASK));
+
+    // With a limit: a stray signal and no answer still times out.
+    support::run_as_task(INLINETESTTASK, [] {
+        L_CLOCK_Sleep(20);
+        L_SEMA_Signal(SEMA_A2D_TEST);
+    });
+    m = mail(2);
+    EXPECT_EQ(L_MBOX_SendWaitTicks(M_SLPTEST, &m->header.msghdr, 3, SEMA_A2D_TEST, 100),
+              -lsTIMEOUT);
+    EXPECT_TRUE(support::wait_task_done(INLINETESTTASK));
+    EXPECT_EQ(L_MBOX_Receive(M_SLPTEST), &m->header.msghdr);
+    H_MEMORY_vFree(m);
 }
 
 TEST(KernelMbox, SendWaitTicksTimesOutWhenNobodyAnswers) {
