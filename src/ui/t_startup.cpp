@@ -382,8 +382,15 @@ void run_system() {
     if ((state == STATE_NORMAL_RUN || state == STATE_SIMULATION) && !fetch_u32("SQCD", v))
         set_u32("SSRD", TRUE);
     if (fetch_u32("SSRD", v) && v) {
-        T_KEYBOARD_vRestoreFactoryDefaults();
-        set_u32("SSRD", FALSE);
+        if (state == STATE_DIAGNOSTIC) {
+            // The reset would hide the self-test screen just shown; the
+            // service screens need no defaults, so it waits for the next
+            // start in which the unit is used.
+            log_me("STARTUP: factory reset left for the next start");
+        } else {
+            T_KEYBOARD_vRestoreFactoryDefaults();
+            set_u32("SSRD", FALSE);
+        }
     }
     for (MBOX m : kRunSystemMailboxes)
         send_bare(m, CMD_ID_RUN_SYSTEM);

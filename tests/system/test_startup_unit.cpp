@@ -137,6 +137,24 @@ TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
     EXPECT_EQ(u.setting("CVEW"), kSelfTest);
 }
 
+TEST(StartupUnit, AFirstStartIntoSystemStatusLeavesTheFactoryResetForTheNextStart) {
+    // A fresh root is a first start: its factory reset would hide the
+    // self-test screen again.
+    Unit u;
+    ASSERT_TRUE(u.booted()) << u.log();
+    u.keys("MENU");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    u.keys("DOWN DOWN RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
+    EXPECT_TRUE(u.logged("STARTUP: factory reset left for the next start")) << u.log();
+    // Every task has had the time of a key to act on what the start sent.
+    u.keys("VIEW");
+    ASSERT_TRUE(eventually([&] { return u.logged("STARTUP: status screen 151"); })) << u.log();
+    EXPECT_EQ(u.setting("SVST"), "1");
+    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+    EXPECT_EQ(u.setting("SSRD"), "1");
+}
+
 TEST(StartupUnit, PowerHeldThroughTheCountdownStopsTheTasksAndPowersOff) {
     Unit u;
     ASSERT_TRUE(u.started()) << u.log();
