@@ -221,9 +221,8 @@ AccessCodeResult access_code_press(int& count, CURSOR_POSITION direction) {
 }
 
 void register_status_layers() {
-    const DB_ATTRIBUTES label{D_UNKNOWN, Self_Test, DB_NO_TIMEOUT};
-    H_DATABASE_bUpdateEverythingU32(FCID("SVST"), 0, P_NORMAL, label.DataType, label.ppcText,
-                                    label.u32TimeOut);
+    // The label names the view in the Views tab.
+    H_DATABASE_bUpdateEverythingU32(FCID("SVST"), 0, P_NORMAL, D_UNKNOWN, Self_Test, DB_NO_TIMEOUT);
     U_VIEW_bRegisterLayer(T_STARTUP_vDrawSelfTestView, DIAGNOSTIC_SELF_TEST, USED_BY_NONE, 0,
                           FCID("SVST"), FALSE, nullptr, nullptr, nullptr);
     U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_SELF_TEST_LAYER,
