@@ -230,7 +230,7 @@ void register_setup_selectors() {
                                          kLanguages22, kLanguageValues22, M_BASIC);
     U_MENU_bRegisterMainSelectorMenu(&Sonar, &Setup, MENU_SONAR_ENABLED, FCID("SSEN"), 2, kOffOn,
                                      kZeroOne, M_BASIC);
-    H_DATABASE_bUpdateEverythingU32(FCID("SVST"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    register_status_layers();
 }
 
 void check_language() {
@@ -369,7 +369,8 @@ void run_system() {
         fetch_u32("SVST", svst);
         s_u32SavedSvst = svst;
         s_bSvstChanged = true;
-        set_u32("SVST", TRUE);
+        // The value alone: the item keeps its "Self Test" label.
+        H_DATABASE_bUpdateValueU32(FCID("SVST"), TRUE, P_NORMAL);
     }
     U_KEYBOARD_bUnregisterKeys(M_STARTUP, kAllKeysButPower);
     if (state == STATE_DIAGNOSTIC) {
@@ -381,8 +382,15 @@ void run_system() {
     if ((state == STATE_NORMAL_RUN || state == STATE_SIMULATION) && !fetch_u32("SQCD", v))
         set_u32("SSRD", TRUE);
     if (fetch_u32("SSRD", v) && v) {
-        T_KEYBOARD_vRestoreFactoryDefaults();
-        set_u32("SSRD", FALSE);
+        if (state == STATE_DIAGNOSTIC) {
+            // The reset would hide the self-test screen just shown; the
+            // service screens need no defaults, so it waits for the next
+            // start in which the unit is used.
+            log_me("STARTUP: factory reset left for the next start");
+        } else {
+            T_KEYBOARD_vRestoreFactoryDefaults();
+            set_u32("SSRD", FALSE);
+        }
     }
     for (MBOX m : kRunSystemMailboxes)
         send_bare(m, CMD_ID_RUN_SYSTEM);
@@ -424,7 +432,7 @@ void shutdown() {
     for (LAYER_ID l : {TRANSDUCER_NOT_DETECTED_LAYER, STARTUP_SPLASH_VIEW_PRIORITY,
                        STARTUP_MENU_VIEW_PRIORITY, STARTUP_CHART_DISCLAIMER})
         U_VIEW_bUnRegisterLayer(l);
-    if (s_bSvstChanged) set_u32("SVST", s_u32SavedSvst);
+    if (s_bSvstChanged) H_DATABASE_bUpdateValueU32(FCID("SVST"), s_u32SavedSvst, P_NORMAL);
 }
 
 void handle_mail(GENERIC_MESSAGE* m) {
@@ -455,7 +463,10 @@ void handle_mail(GENERIC_MESSAGE* m) {
         auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(m);
         // An open confirmation box, then the IP address editor, come first.
         if (T_STARTUP_EDIT_bHandleConfKeys(k) || T_STARTUP_EDIT_bHandleKeys(k)) break;
-        if (k->state == KEY_DOWN && !s_bSystemStarted) handle_key(k->key, k->cursor);
+        if (s_bSystemStarted && s_eState == STATE_DIAGNOSTIC)
+            status_key(k);
+        else if (k->state == KEY_DOWN && !s_bSystemStarted)
+            handle_key(k->key, k->cursor);
         break;
     }
     case CMD_ID_RESET_POS:

@@ -1,6 +1,7 @@
 // The start-up of a whole unit as a person sees it: the splash, on MENU the
 // start-up menu, the chart disclaimer, then the views; the state that the
-// keys, the splash's time-out and the transducer decide.
+// keys, the splash's time-out and the transducer decide; the System Status
+// screen and its keys.
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/unit.h"
@@ -18,7 +19,7 @@ using support::seed_settings;
 using support::Unit;
 
 // Views as CVEW holds them.
-const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3";
+const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3", kSelfTest = "151";
 
 ::testing::AssertionResult screen_is(Unit& u, const std::string& golden) {
     // The view task may still be drawing the screen before: compare once two
@@ -29,6 +30,19 @@ const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3";
     if (!settled) return ::testing::AssertionFailure() << "the screen does not settle";
     return support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800,
                                    480);
+}
+
+// A screen whose readouts come in while it is shown: compared until it has
+// them all (or the wait limit passes).
+::testing::AssertionResult screen_becomes(Unit& u, const std::string& golden) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    eventually([&] { return static_cast<bool>(last = screen_is(u, golden)); }, 20000, 200);
+    return last;
+}
+
+bool valid(Unit& u, const char* key) {
+    const std::string v = u.setting(key);
+    return !v.empty() && v != "invalid";
 }
 
 size_t at(const std::string& log, const std::string& line) {
@@ -84,6 +98,61 @@ TEST(StartupUnit, UntouchedSplashStartsTheStateTheTransducerDecides) {
         EXPECT_TRUE(eventually([&] { return u.setting("CCST") == c.state; }, 30000)) << u.log();
         EXPECT_TRUE(u.logged(std::string("STARTUP: system state ") + c.state));
     }
+}
+
+TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
+    // Past its first start, with 3,599 s of operating time (the hours box
+    // shows 0); the factory gave the unit its serial number but not the
+    // board.
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1 SAGE=3599")); },
+           {"KORVID_SERIAL=123456010001"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    u.keys("MENU");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    u.keys("DOWN DOWN RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kSelfTest; })) << u.log();
+    EXPECT_EQ(u.setting("SVST"), "1");
+    EXPECT_EQ(u.setting("SAGE"), "3599");
+    // The supply voltage and the water temperature (the readout beside the
+    // panel) come from the sonar.
+    EXPECT_TRUE(eventually([&] { return valid(u, "IVLT") && valid(u, "ITMP"); })) << u.log();
+    EXPECT_TRUE(screen_becomes(u, "status_self_test"));
+
+    // This unit has no accessory inventory and no GPS fix: VIEW and EXIT
+    // find no other screen.
+    u.keys("VIEW EXIT");
+    EXPECT_TRUE(eventually([&] { return u.logged("STARTUP: status screen 151"); })) << u.log();
+    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+
+    // The code switches the super-user mode on; VIEW within it starts it
+    // over, so the off code is taken only when entered whole.
+    u.keys("UP UP DOWN DOWN LEFT RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("SMSU") == "1"; })) << u.log();
+    u.keys("UP UP DOWN VIEW DOWN LEFT LEFT UP UP DOWN DOWN LEFT LEFT");
+    ASSERT_TRUE(eventually([&] { return u.setting("SMSU") == "0"; })) << u.log();
+    const std::string log = u.log();
+    const size_t off = at(log, "STARTUP: super-user mode off");
+    EXPECT_EQ(log.find("STARTUP: super-user mode off", off + 1), std::string::npos) << log;
+    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+}
+
+TEST(StartupUnit, AFirstStartIntoSystemStatusLeavesTheFactoryResetForTheNextStart) {
+    // A fresh root is a first start: its factory reset would hide the
+    // self-test screen again.
+    Unit u;
+    ASSERT_TRUE(u.booted()) << u.log();
+    u.keys("MENU");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    u.keys("DOWN DOWN RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
+    EXPECT_TRUE(u.logged("STARTUP: factory reset left for the next start")) << u.log();
+    // Every task has had the time of a key to act on what the start sent.
+    u.keys("VIEW");
+    ASSERT_TRUE(eventually([&] { return u.logged("STARTUP: status screen 151"); })) << u.log();
+    EXPECT_EQ(u.setting("SVST"), "1");
+    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+    EXPECT_EQ(u.setting("SSRD"), "1");
 }
 
 TEST(StartupUnit, PowerHeldThroughTheCountdownStopsTheTasksAndPowersOff) {
