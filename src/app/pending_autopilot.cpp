@@ -1,6 +1,7 @@
 // The autopilot link is not built yet: its pending task would only drop the
 // command, so none is posted; recorded paths get no identity from it.
 #include "autopilot/u_quillon.h"
+#include "core/h_database.h"
 #include "core/h_memory.h"
 
 void U_QUILLON_vStowMotor(void) {}
@@ -43,6 +44,11 @@ void T_QUILLON_vGetLorpathTargetPt(POINT* pPt) {
 }
 void T_QUILLON_vGetLorpathOriginPt(POINT* pPt) {
     if (pPt) *pPt = POINT{};
+}
+// Only a flag of the settings store: without the link nothing sets it.
+BOOLEAN U_NAV_QUILLON_bIsQuillonNavigationEnabled(void) {
+    BOOLEAN on = FALSE;
+    return H_DATABASE_bFetchBoolean(FCID("IPNE"), &on, nullptr, nullptr) && on ? TRUE : FALSE;
 }
 // No autopilot holds position or has an active item.
 BOOLEAN T_QUILLON_bIsStayvorActive(void) {

@@ -35,6 +35,9 @@ U32 T_QUILLON_u32GetQuillonRemainDistFt(void);
 void T_QUILLON_vGetLorpathCurrentPt(POINT* pPt);
 void T_QUILLON_vGetLorpathTargetPt(POINT* pPt);
 void T_QUILLON_vGetLorpathOriginPt(POINT* pPt);
+// Whether navigation through the autopilot is allowed (IPNE); FALSE when
+// the item cannot be read.
+BOOLEAN U_NAV_QUILLON_bIsQuillonNavigationEnabled(void);
 // TRUE while the autopilot holds position; the position-hold waypoint.
 BOOLEAN T_QUILLON_bIsStayvorActive(void);
 U16 T_QUILLON_u16GetStayvorIndex(void);
