@@ -726,6 +726,26 @@ TEST_F(NavContour, AppliesANewOffsetAfterItsTimeOut) {
           "highlight #3 0x00000000 1", "clear #2"},
          "none",
          nullptr},
+        {"an offset set in the menu waits a second as the pending offset",
+         [] {
+             followed();
+             MESSAGE_NEW_DATA m = {};
+             m.FourCharId = FCID("IPFO");
+             m.dbValue.fVal = 4.0f;
+             m.bValid = TRUE;
+             T_NAV_vHandleNewData(&m);
+         },
+         {},
+         "none",
+         [] {
+             F32 v = 0.0f;
+             BOOLEAN valid = FALSE;
+             DB_ATTRIBUTES extra = {};
+             ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("IPOT"), &v, &valid, &extra));
+             EXPECT_TRUE(valid);
+             EXPECT_FLOAT_EQ(v, 4.0f);
+             EXPECT_EQ(extra.u32TimeOut, 1u);
+         }},
         {"while a pick is open the offset belongs to the pick menu",
          [] {
              followed();
