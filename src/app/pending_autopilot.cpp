@@ -23,9 +23,7 @@ void U_QUILLON_vFollowRoute(U32, BOOLEAN) {}
 void U_QUILLON_vFollowRouteFromPt(U32, U32, BOOLEAN) {}
 void U_QUILLON_vReverseRoute(void) {}
 void U_QUILLON_vSkipNextRoutePt(void) {}
-void U_QUILLON_vStopGoto(void) {}
 void U_QUILLON_vSendCommandOneParam(U32, U32) {}
-void U_QUILLON_vOffsetFTContour(POINT*, S32) {}
 // No autopilot: no path, nothing paused.
 BOOLEAN T_QUILLON_bIsNavigationPaused(void) {
     return FALSE;

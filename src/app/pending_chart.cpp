@@ -1,5 +1,6 @@
 // The chart subsystem is not built yet: the calls the platform makes, with
 // the least behaviour that keeps it correct.
+#include "chart/t_chart.h"
 #include "chart/t_chart_3d.h"
 #include "chart/t_nav.h"
 #include "chart/u_chart_cache.h"
@@ -72,3 +73,6 @@ BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
         return FALSE;
     }
 }
+
+// No declutter is ever started: none to end.
+void T_CHART_vChartDeclutterHandleZoom(void) {}

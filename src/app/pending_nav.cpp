@@ -22,3 +22,4 @@ U16 T_NAV_nCursorWaypoint(void) {
     return 0xFFFF;
 }
 void T_NAV_vUpdateCursorDistAndBearing(const POINT*, const POINT*) {}
+void T_NAV_vMakeCursorInactive(void) {}

@@ -141,3 +141,6 @@ void T_NAV_vSendRemainingCurrentRoute(void);
 U16 T_NAV_nCursorWaypoint(void);
 // Boat-to-cursor distance and bearing.
 void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor);
+// The cursor goes: ICAC FALSE, the EXIT key released, no cursor waypoint or
+// path.
+void T_NAV_vMakeCursorInactive(void);

@@ -1,0 +1,13 @@
+// The chart view's lake-card calls that the navigation engine makes.
+#pragma once
+
+#include "core/types.h"
+#include "lakechart/FollowTheContour.h"
+
+// Starts a contour-following pick at the position (degrees) and fills the
+// pick results (text of 32 bytes; two entries each for the arrays); null
+// when no contour is found there.
+FTC_FOLLOWER* U_CHART_GENERIC_vTNWPilotInit(double dLatitude, double dLongitude, int maxTrackPoints,
+                                            double dTrackPointSpacing, char* pachPickText,
+                                            int* pnPickDepth, int* pnAzimuthFromStart,
+                                            int* pnDeeperFlag, int* pnUserPicked);
