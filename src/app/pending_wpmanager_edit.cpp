@@ -7,3 +7,6 @@
 void T_NAV_vDeleteTargetListIndex(ULONG, int) {}
 // No dialog is open.
 void T_NAV_EDIT_vResetState(void) {}
+BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE*) {
+    return FALSE;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "ui/u_keyboard.h"
 
 // The AIS pool dropped the target nMMSI that was at pool index nIndex: an
 // open target list whose highlighted target it was moves its highlight.
@@ -10,3 +11,5 @@
 void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex);
 // Closes any open waypoint edit dialog.
 void T_NAV_EDIT_vResetState(void);
+// TRUE when an open edit dialog used the key.
+BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey);

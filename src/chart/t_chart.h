@@ -1,0 +1,17 @@
+// What the navigation engine calls of the chart task and its views: the
+// re-render, the zoom keys' declutter, the open lake-chart card and the port
+// information of a point.
+#pragma once
+
+#include "core/types.h"
+#include "graphics/g_types.h"
+#include "nav/nv_navig.h"
+
+// Every saved chart bitmap and cached chart image is drawn again.
+void T_CHART_vReRenderAll(void);
+// Ends a temporary declutter (stops its timer) when one is running.
+void T_CHART_vChartDeclutterHandleZoom(void);
+// TRUE while a lake or live-chart card is open.
+BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void);
+// Offers port information for a point (map metres and degrees).
+void T_CHART_INFO_vHandlePortInfoMenu(const POINT* pMM, const POSITION* pDeg);
