@@ -88,8 +88,9 @@ BOOLEAN wrap_and_clamp(S64* x, S64* y) {
 BOOLEAN scale_item(FOURCHARID key, S64* s) {
     S32 v = 0;
     if (!get_s32(key, &v) || v <= 0) {
-        NAV_LOG("scale %c%c%c%c missing or not positive", static_cast<char>(key >> 24),
-                static_cast<char>(key >> 16), static_cast<char>(key >> 8), static_cast<char>(key));
+        NAV_LOG("scale %c%c%c%c missing or not positive", static_cast<char>(key),
+                static_cast<char>(key >> 8), static_cast<char>(key >> 16),
+                static_cast<char>(key >> 24));
         return FALSE;
     }
     *s = v;
