@@ -83,6 +83,11 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) 
                ? TRUE
                : FALSE;
 }
+BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+    if (eView == UNKNOWN_VIEW) eView = U_VIEW_eCurrentView();
+    if (eSplit == UNKNOWN_SPLIT) eSplit = U_VIEW_eCurrentSplit();
+    return eView == CHART_PLUS_CHART_VIEW_PRIORITY && eSplit == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+}
 // No weather view takes the cursor and no information panel is open.
 BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID, SPLIT_WINDOW_TYPE) {
     return FALSE;
@@ -95,5 +100,8 @@ void T_CHART_vReRenderAll(void) {}
 void T_CHART_vChartDeclutterHandleZoom(void) {}
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {
     return FALSE;
+}
+S32 U_CHART_GENERIC_nLakeListGetNumberOfRecords(void) {
+    return 0;
 }
 void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}

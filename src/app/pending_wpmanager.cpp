@@ -66,3 +66,8 @@ void T_NAV_GROUP_vSelectedLorpathInfo(U16) {}
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16) {
     return FALSE;
 }
+// No lake list is ever open: no entry to copy.
+void T_NAV_vCopyLakeListPoint(S32, POINT* pPoint, S32* pScale) {
+    if (pPoint) *pPoint = POINT{0, 0};
+    if (pScale) *pScale = 0;
+}

@@ -13,5 +13,7 @@ void T_CHART_vReRenderAll(void);
 void T_CHART_vChartDeclutterHandleZoom(void);
 // TRUE while a lake or live-chart card is open.
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void);
+// Number of lakes in the open lake-chart card's list.
+S32 U_CHART_GENERIC_nLakeListGetNumberOfRecords(void);
 // Offers port information for a point (map metres and degrees).
 void T_CHART_INFO_vHandlePortInfoMenu(const POINT* pMM, const POSITION* pDeg);

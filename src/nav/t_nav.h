@@ -154,6 +154,10 @@ void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry);
 // Boat-to-cursor rhumb bearing (ICBH) and distance (ICBD).
 void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor);
 F32 T_NAV_fRadarDistanceBetweenPoints(const POINT* pFrom, const POINT* pTo);
+// The "Lake List" item of the "Chart" tab, its dialog and its pick.
+void T_NAV_vRegisterLakeList(void);
+void T_NAV_vSelectLakeListToCursorTo(void);
+void T_NAV_vCursorToLakeList(S32 nLake);
 // Menu actions of the "Chart" tab.
 void T_NAV_vSetMapOffset(void);
 void T_NAV_vClearMapOffset(void);

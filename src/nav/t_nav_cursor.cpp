@@ -20,6 +20,8 @@
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+#include "chart/t_nav.h"
+#include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
 
 #include <cmath>
@@ -215,6 +217,48 @@ void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry) {
     T_NAV_vMoveCursorToWaypoint(&p);
 }
 
+void T_NAV_vRegisterLakeList(void) {
+    if (U_CHART_GENERIC_nLakeListGetNumberOfRecords() > 0)
+        U_MENU_bRegisterMainActionMenu(&Lake_List, &Chart_Tab, MENU_CHART_LOCATIONS,
+                                       T_NAV_vSelectLakeListToCursorTo, FALSE, M_BASIC);
+    else
+        U_MENU_bUnregisterMainMenuItem(&Lake_List, &Chart_Tab);
+}
+
+void T_NAV_vSelectLakeListToCursorTo(void) {
+    if (T_NAV_EDIT_bSelectLakeListSetup(T_NAV_vCursorToLakeList, nullptr, &Select_Lake_Cursor)) {
+        click(TRUE);
+        return;
+    }
+    T_NAV_vSetNavUIError(&Lake_List_Empty);
+    click(FALSE);
+}
+
+void T_NAV_vCursorToLakeList(S32 nLake) {
+    U_MENU_vClearMenus();
+    POINT p{};
+    S32 scale = 0;
+    T_NAV_vCopyLakeListPoint(nLake, &p, &scale);
+    // The chart is drawn shifted by the map offset; the lake's point is not.
+    S32 dx = 0, dy = 0;
+    if (get_s32(FCID("SCON"), &dx)) {
+        if (!get_s32(FCID("SCOT"), &dy)) dy = 0;
+        p.x -= dx;
+        p.y -= dy;
+    }
+    POINT boat{};
+    F32 hdg = 0;
+    if (!boat_position(&boat) || !get_float(FCID("IHDG"), &hdg)) {
+        click(FALSE);
+        return;
+    }
+    T_NAV_vMoveCursorToWaypoint(&p);
+    if (scale > 0)
+        put_u32(T_NAV_bIsMyChartPlusChartLeftView(UNKNOWN_VIEW, UNKNOWN_SPLIT) ? FCID("SNCL")
+                                                                               : FCID("SNCS"),
+                static_cast<U32>(scale));
+}
+
 void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor) {
     if (!pBoat || !pCursor) return;
     double bearing = 0;
@@ -311,11 +355,12 @@ void T_NAV_vDeleteSelectedWaypoint(U16 id) {
         return;
     }
     if (id != NAV_NO_ID) {
+        // The autopilot finds its copy by the record as it was: name and position.
+        const WAYPOINT* w = T_NAV_pGetWaypoint(id);
+        const WAYPOINT before = w ? *w : WAYPOINT{};
         T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), id);
         T_NAV_bDeleteWaypoint(id, FALSE);
-        // The deletion only clears the status bits: the record still holds
-        // the name and position the autopilot needs to find its copy.
-        if (const WAYPOINT* w = T_NAV_pGetWaypoint(id)) U_QUILLON_vDeleteWaypoint(w);
+        if (w) U_QUILLON_vDeleteWaypoint(&before);
     }
     click(TRUE);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "graphics/g_types.h"
 #include "ui/u_keyboard.h"
 
 // The next default waypoint name "WP%03d" (one more than the store's
@@ -38,3 +39,5 @@ void T_NAV_GROUP_vSelectWaypointIconForMark(void);
 void T_NAV_GROUP_vSelectedLorpathInfo(U16 index);
 // Opens the edit dialog of a waypoint; FALSE when it cannot open.
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 id);
+// Position (map metres) and chart scale of a lake-list entry.
+void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale);
