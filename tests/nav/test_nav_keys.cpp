@@ -3,6 +3,8 @@
 // EXIT, MARK and GOTO, and the cursor's menu actions (map offset, simulation
 // start, waypoint deletion). Key clicks are read from their semaphores,
 // menu and key registrations from the mails the handler sends.
+#include "nav_key_mails.h"
+
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_errors.h"
@@ -126,22 +128,7 @@ class NavKeys : public ::testing::Test {
         key(k, KEY_DOWN);
         key(k, KEY_UP);
     }
-    // +1 per EXIT registration of the navigation mailbox, -1 per release.
-    static std::vector<int> exit_mails() {
-        std::vector<int> out;
-        while (MSGHEADER* h = L_MBOX_Receive(M_KEYB)) {
-            const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
-            if (g->Cmd == CMD_ID_REGISTER_FOR_KEYS) {
-                const auto* m = reinterpret_cast<MSG_REGISTER_FOR_KEYS*>(h);
-                if (m->mailbox == M_NAV && m->keys == KEY_MASK_EXIT) out.push_back(1);
-            } else if (g->Cmd == CMD_ID_UNREGISTER_FOR_KEYS) {
-                const auto* m = reinterpret_cast<MSG_UNREGISTER_FOR_KEYS*>(h);
-                if (m->mailbox == M_NAV && m->keys == KEY_MASK_EXIT) out.push_back(-1);
-            }
-            H_MEMORY_vDumpMail(h);
-        }
-        return out;
-    }
+    static std::vector<int> exit_mails() { return nav_test::exit_key_mails(); }
     static std::vector<MenuMail> menu_mails() {
         std::vector<MenuMail> out;
         while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
