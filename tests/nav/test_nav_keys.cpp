@@ -417,6 +417,17 @@ TEST_F(NavKeys, MarkTwiceAtOnePlaceSaysTheMarkExists) {
     EXPECT_EQ(T_NAV_pGetWaypoint(atCursor)->u16Depth, 0);
     EXPECT_EQ(u("ICWP"), atCursor);
 
+    // At a sonar cursor: its depth, in centimetres.
+    view(SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    place_cursor(kBoatX + 700, kBoatY);
+    set_b("ICLV", TRUE);
+    set_f("ICDP", 4.567f);
+    key(KEY_MASK_MARK);
+    const U16 atSonar = T_NAV_nFindWaypointAtPosition(kBoatX + 700, kBoatY, TRUE);
+    ASSERT_NE(atSonar, NAV_NO_ID);
+    EXPECT_EQ(T_NAV_pGetWaypoint(atSonar)->u16Depth, 457);
+    view(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+
     // A position-hold mark with a long name.
     place_cursor(kBoatX + 900, kBoatY);
     T_NAV_vHandleNamedMarkWithIcon("ABCDEFGHIJKLMN", WP_ICON_POSITION_HOLD, nullptr, nullptr);
@@ -508,6 +519,20 @@ TEST_F(NavKeys, GotoDuringManOverboardOnlyShowsTheNote) {
     EXPECT_EQ(clicks(), "bad");
     EXPECT_EQ(current_route(), before);
     EXPECT_EQ(T_NAV_nFindWaypointAtPosition(kBoatX + 50, kBoatY, TRUE), NAV_NO_ID);
+}
+
+TEST_F(NavKeys, InfoWithoutCursorOffersTheNearestPlacesOnlyWithAFix) {
+    key(KEY_MASK_INFO);
+    const auto menus = menu_mails();
+    const MenuMail* m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &Chart_Info);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->count, 3u) << "port, tide and current stations without AIS";
+    EXPECT_EQ(clicks(), "good");
+
+    H_DATABASE_vInit(); // no position at all
+    key(KEY_MASK_INFO);
+    EXPECT_EQ(note(), "GPS Fix required for this operation");
+    EXPECT_EQ(clicks(), "bad");
 }
 
 // --- Cursor menu actions -------------------------------------------------------------------
