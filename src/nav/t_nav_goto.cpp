@@ -70,7 +70,10 @@ void open_route_choices(const S32 routes[5]) {
         static LANG_TEXT* const kSlots[] = {&Route0, &Route1, &Route2, &Route3, &Route4};
         static LANG_TEXT* const kNavSlots[] = {&Route0_Nav, &Route1_Nav, &Route2_Nav, &Route3_Nav,
                                                &Route4_Nav};
-        LANG_TEXT* entries[6] = {&Go_To_Point};
+        // The menu task reads the list after this returns; only the
+        // navigation task's GOTO key fills it.
+        static LANG_TEXT* entries[6];
+        entries[0] = &Go_To_Point;
         U8 k = 1;
         for (int i = 0; i < 5; ++i)
             if (routes[i] >= 0) entries[k++] = routes[i] == travelled ? kNavSlots[i] : kSlots[i];

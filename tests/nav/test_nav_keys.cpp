@@ -39,6 +39,7 @@ struct MenuMail {
     LANG_TEXT* name;
     LAYER_ID view;
     U32 count; // choices of an action list, entries of an info menu
+    std::vector<LANG_TEXT*> entries = {};
 };
 
 class NavKeys : public ::testing::Test {
@@ -144,7 +145,10 @@ class NavKeys : public ::testing::Test {
                 out.push_back({g->Cmd, m->pMenuName, m->view, 0});
             } else if (g->Cmd == CMD_ID_ACTIVATE_INFO_MENU) {
                 const auto* m = reinterpret_cast<MSG_ACTIVATE_INFO_MENU*>(h);
-                out.push_back({g->Cmd, m->pInfoMenuName, NO_VIEW_PRIORITY, m->u8numActiveMenus});
+                // The list is read when the menu task gets the mail, as it would.
+                out.push_back({g->Cmd, m->pInfoMenuName, NO_VIEW_PRIORITY, m->u8numActiveMenus,
+                               std::vector<LANG_TEXT*>(m->pActiveMenus,
+                                                       m->pActiveMenus + m->u8numActiveMenus)});
             }
             H_MEMORY_vDumpMail(h);
         }
@@ -499,7 +503,8 @@ TEST_F(NavKeys, GotoOnAWaypointOfRoutesOffersTheRouteChoices) {
     menus = menu_mails();
     m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &GoTo_Menu);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->count, 3u) << "Go To Point and one entry per route";
+    EXPECT_EQ(m->entries, (std::vector<LANG_TEXT*>{&Go_To_Point, &Route0_Nav, &Route1}))
+        << "Go To Point and one entry per route, the travelled one marked";
 
     // A waypoint of no route: straight to it.
     const U16 c = waypoint(kBoatX + 3000, kBoatY);
