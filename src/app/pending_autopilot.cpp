@@ -58,3 +58,15 @@ U16 T_QUILLON_u16GetStayvorIndex(void) {
 void T_QUILLON_vGetActiveStr(char* pacStr) {
     if (pacStr) pacStr[0] = '\0';
 }
+// No autopilot: nothing to delete or follow, and no place is within its reach.
+void U_QUILLON_vDeleteWaypoint(const WAYPOINT*) {}
+void U_QUILLON_vFollowLorpath(U32, BOOLEAN) {}
+BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16) {
+    return FALSE;
+}
+BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U16) {
+    return FALSE;
+}
+BOOLEAN U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(const POINT*) {
+    return FALSE;
+}

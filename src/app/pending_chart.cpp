@@ -74,5 +74,34 @@ BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
     }
 }
 
-// No declutter is ever started: none to end.
+// The 3D panes that take the cursor, from the view numbers alone.
+BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+    if (eView == UNKNOWN_VIEW) eView = U_VIEW_eCurrentView();
+    if (eSplit == UNKNOWN_SPLIT) eSplit = U_VIEW_eCurrentSplit();
+    return eView == BIRDS_EYE_VIEW_PRIORITY ||
+                   (eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && eSplit == SPLIT_LEFT_WINDOW)
+               ? TRUE
+               : FALSE;
+}
+BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+    if (eView == UNKNOWN_VIEW) eView = U_VIEW_eCurrentView();
+    if (eSplit == UNKNOWN_SPLIT) eSplit = U_VIEW_eCurrentSplit();
+    return eView == CHART_PLUS_CHART_VIEW_PRIORITY && eSplit == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+}
+// No weather view takes the cursor and no information panel is open.
+BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID, SPLIT_WINDOW_TYPE) {
+    return FALSE;
+}
+BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
+    return FALSE;
+}
+// No chart is drawn, declutters, opens a card or knows a port.
+void T_CHART_vReRenderAll(void) {}
 void T_CHART_vChartDeclutterHandleZoom(void) {}
+BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {
+    return FALSE;
+}
+S32 U_CHART_GENERIC_nLakeListGetNumberOfRecords(void) {
+    return 0;
+}
+void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}

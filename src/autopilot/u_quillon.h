@@ -32,6 +32,14 @@ void U_QUILLON_vSendCommandOneParam(U32 u32Command, U32 u32Param);
 void U_QUILLON_vFollowContour(POINT* pPoints, S32 nCount, const char* pachPickText);
 void U_QUILLON_vExtendFTContour(POINT* pPoints, S32 nCount);
 void U_QUILLON_vOffsetFTContour(POINT* pPoints, S32 nCount);
+// Asks the autopilot to delete its copy of a waypoint (the record as it was).
+void U_QUILLON_vDeleteWaypoint(const WAYPOINT* pWaypoint);
+// Asks the autopilot to follow recorded path `index`, towards its start or end.
+void U_QUILLON_vFollowLorpath(U32 index, BOOLEAN bToStart);
+// Whether a place is within the autopilot's reach.
+BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16 id);
+BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U16 index);
+BOOLEAN U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(const POINT* pCursor);
 constexpr U32 QL_CMD_CLR_ROUTE_CONFIRM = 45;
 // IPMD: the autopilot steers along a depth contour.
 constexpr U32 QUILLON_CONTOUR_MODE = 9;

@@ -307,10 +307,6 @@ void handle_quillon(const GENERIC_MESSAGE* m) {
     }
 }
 
-void handle_key(const MSG_KEY_CHANGE* k) {
-    if (T_NAV_CONF_bHandleKeys(k)) return;
-}
-
 void dispatch(GENERIC_MESSAGE* m) {
     if (nav_share_handle_mail(m)) return;
     switch (m->Cmd) {
@@ -324,7 +320,7 @@ void dispatch(GENERIC_MESSAGE* m) {
         handle_reset_pos();
         break;
     case CMD_ID_KEY_CHANGE:
-        handle_key(reinterpret_cast<const MSG_KEY_CHANGE*>(m));
+        T_NAV_vHandleKeys(reinterpret_cast<const MSG_KEY_CHANGE*>(m));
         break;
     case CMD_ID_RUN_SYSTEM:
         handle_run_system();
@@ -483,6 +479,8 @@ namespace navengine {
 void reset_alarms_for_test(void);
 void reset_sim_for_test(void);
 void reset_update_for_test(void);
+void reset_keys_for_test(void);
+void reset_goto_for_test(void);
 
 void reset_all_for_test(void) {
     memset(&s_CurrentRoute, 0, sizeof s_CurrentRoute);
@@ -513,6 +511,8 @@ void reset_all_for_test(void) {
     reset_alarms_for_test();
     reset_sim_for_test();
     reset_update_for_test();
+    reset_keys_for_test();
+    reset_goto_for_test();
     T_NAV_CONF_vReset();
 }
 } // namespace navengine
