@@ -95,8 +95,8 @@ BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID, SPLIT_WINDOW_TYPE) {
 BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
     return FALSE;
 }
-// No chart is drawn, declutters, opens a card or knows a port.
-void T_CHART_vReRenderAll(void) {}
+// No chart declutters, opens a card or knows a port (the re-render is with
+// the contour stand-ins).
 void T_CHART_vChartDeclutterHandleZoom(void) {}
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {
     return FALSE;
