@@ -29,6 +29,8 @@ extern std::atomic<DISCLAIMER> s_eDisclaimerState;
 extern std::atomic<BOOLEAN> s_bInMenu;
 extern std::atomic<S32> s_s32MenuLine;
 extern std::atomic<BOOLEAN> s_bSystemStarted;
+// The first start's quick menu is open (read and cleared in the menu task).
+extern std::atomic<BOOLEAN> s_bQuickConfigMenuDisplayed;
 extern char s_personalString[kPersonalSize];
 
 // The state of a start-up menu row (0..3).
