@@ -54,3 +54,15 @@ U16 T_QUILLON_u16GetStayvorIndex(void) {
 void T_QUILLON_vGetActiveStr(char* pacStr) {
     if (pacStr) pacStr[0] = '\0';
 }
+// No autopilot was ever connected, so no path is followed or within reach.
+BOOLEAN U_NAV_QUILLON_bIsQuillonConnectedBefore(void) {
+    return FALSE;
+}
+BOOLEAN U_NAV_QUILLON_bIsLorpathNavActive(void) {
+    return FALSE;
+}
+BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U32) {
+    return FALSE;
+}
+void U_QUILLON_vFollowLorpath(U32, BOOLEAN) {}
+void U_QUILLON_vDeleteLorpath(const LORPATH*) {}

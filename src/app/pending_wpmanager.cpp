@@ -55,3 +55,8 @@ const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
 BOOLEAN T_NAV_GROUP_vWindowExist(void) {
     return FALSE;
 }
+// No edit dialog opens yet.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16) {
+    return FALSE;
+}
+void T_NAV_GROUP_vEditSelectedLorpath_Setup(U16, U32) {}

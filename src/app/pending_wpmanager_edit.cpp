@@ -7,3 +7,10 @@
 void T_NAV_vDeleteTargetListIndex(ULONG, int) {}
 // No dialog is open.
 void T_NAV_EDIT_vResetState(void) {}
+// No list opens yet.
+BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(NAV_SELECT_WAYPOINT_FP, void*, LANG_TEXT*, U32) {
+    return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP, void*, LANG_TEXT*, U32, BOOLEAN) {
+    return FALSE;
+}

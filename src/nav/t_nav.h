@@ -4,6 +4,7 @@
 #include "core/h_database.h"
 #include "graphics/g_types.h"
 #include "navstore/nav_records.h"
+#include "navstore/t_nav_store.h"
 
 // Creates (or reuses) a waypoint named sWaypointName with icon u8Icon at the
 // current mark position (cursor, sonar cursor or boat). ptMark receives the
@@ -139,5 +140,13 @@ void T_NAV_vSendRemainingCurrentRoute(void);
 // --- Cursor calls of the chart view's navigation code ----------------------------------
 // The waypoint under the cursor, 0xFFFF for none.
 U16 T_NAV_nCursorWaypoint(void);
+// The cursor onto a waypoint, which becomes the cursor waypoint (the
+// waypoint list's call-back).
+void T_NAV_vCursorToWaypoint(U16 id);
+// The cursor onto the point a list entry names (a waypoint or the first
+// point of a recorded path).
+void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* pEntry);
+// The go-to of the point list's choice.
+void T_NAV_vGoToPoint(ST_POINT_TYPE_INDEX* pEntry);
 // Boat-to-cursor distance and bearing.
 void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor);

@@ -10,6 +10,7 @@
 #include "core/u_convert.h"
 #include "lang.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_items.h"
 #include "navstore/t_nav_nvram.h"
 #include "platform/u_movinand.h"
 #include "ui/u_menu.h"
@@ -270,6 +271,8 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         put_float(FCID("OLLC"), -380.0f);
     } else if (k == FCID("SNTN")) {
         request_redraw();
+    } else if (k == FCID("IPID") || k == FCID("IPIO")) {
+        T_NAV_vUpdateMoveCopyLorpath();
     } else if (k == FCID("CCRT")) {
         if (!s_bCurrentActiveRouteMenuCreated && m->bValid && m->dbValue.s32Val >= 0) {
             register_hot_everywhere(&Reverse, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute,

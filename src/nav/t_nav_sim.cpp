@@ -266,9 +266,12 @@ void T_NAV_vSetBoatSimulationStartPosition(void) {
         return;
     }
     S32 lat = 0, lon = 0;
+    // A menu action never resets the unit: without the cursor's position
+    // nothing is written.
     if (!get_s32(FCID("ICLT"), &lat) || !get_s32(FCID("ICLN"), &lon)) {
-        ERROR_error(__FILE_NAME__, __LINE__, "Cursor position unknown");
-        U_RESET_vReset(FALSE, FALSE);
+        NAV_LOG("cursor position unknown, simulation start kept");
+        click(FALSE);
+        return;
     }
     put_s32(FCID("SNLT"), lat, D_POSITION_LAT_MM);
     put_s32(FCID("SNLN"), lon, D_POSITION_LON_MM);

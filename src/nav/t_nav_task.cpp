@@ -34,9 +34,6 @@ namespace {
 
 TIMER_INFO* s_pUpdateHideStatusTimer = nullptr;
 TIMER_INFO* s_pNavTimer = nullptr;
-BOOLEAN s_bLastWaypointMenuCreated = FALSE;
-BOOLEAN s_bCursorToWaypointMenuCreated = FALSE;
-BOOLEAN s_bLastRouteMenuCreated = FALSE;
 
 void fatal(int line, const char* text) {
     ERROR_error(__FILE_NAME__, static_cast<U32>(line), text);
@@ -181,6 +178,10 @@ namespace navengine {
 
 const LORPATH* current_lorpath(void) {
     return s_tNavLpthData.pLorpath;
+}
+
+const LORPATH* followed_regular_lorpath(void) {
+    return s_tNavLpthData.eLpthType == LORPATH_TYPE_REGULAR ? s_tNavLpthData.pLorpath : nullptr;
 }
 
 void lorpath_command(int sub, void* pData) {
@@ -497,5 +498,6 @@ void reset_all_for_test(void) {
     reset_sim_for_test();
     reset_update_for_test();
     T_NAV_CONF_vReset();
+    reset_items_for_test();
 }
 } // namespace navengine

@@ -29,3 +29,7 @@ void T_NAV_GROUP_vRefreshDirectory(void);
 const char* T_NAV_GROUP_pGetDefaultRouteName(void);
 // TRUE while the waypoint manager's window is open.
 BOOLEAN T_NAV_GROUP_vWindowExist(void);
+// Opens the route edit dialog for the route index; FALSE when it cannot.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Route);
+// Opens the recorded-path edit dialog for the path index.
+void T_NAV_GROUP_vEditSelectedLorpath_Setup(U16 u16Lorpath, U32 u32Mode);
