@@ -3,6 +3,7 @@
 // It owns the current track, the current route and the simulated boat, and
 // runs the once-a-second navigation step.
 #include "nav/t_nav_internal.h"
+#include "nav/t_nav_items.h"
 
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -370,6 +371,9 @@ void start_task(void) {
     register_for("CCRT", TRUE);
     for (const char* k : {"IRT0", "IRT1", "IRT2", "IRT3", "IRT4"})
         register_for(k, TRUE);
+    register_for("CVAS");
+    U_MENU_bRegisterMainActionMenu(&Format_Nav_Directories, &Setup, MENU_WIPE_NAV_ALL,
+                                   T_NAV_vWipeNav, FALSE, M_ADVANCED);
 }
 
 } // namespace

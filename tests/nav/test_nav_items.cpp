@@ -584,6 +584,42 @@ TEST_F(NavItems, ChartViewsTakeTheZoomInfoAndCursorKeysOthersReleaseThem) {
     }
 }
 
+// The settings reactions that follow the items: a saved route brings the
+// last route's menu once and the routes under the cursor again; autopilot
+// navigation switched on turns "Cursor To Waypoint" into "Cursor To".
+TEST_F(NavItems, SettingsChangesRebuildTheMenusThatFollowThem) {
+    auto changed = [](const char(&k)[5], S32 v) {
+        H_DATABASE_bUpdateValueS32(FCID(k), v, P_NORMAL);
+        MESSAGE_NEW_DATA m = {};
+        m.FourCharId = FCID(k);
+        m.dbValue.s32Val = v;
+        m.bValid = TRUE;
+        T_NAV_vHandleNewData(&m);
+    };
+    const U16 w = waypoint(100000, 3000000, "W");
+    set_u("ICWP", w);
+    const U16 r = route({w, waypoint(101000, 3000000, "X")}, "R", 5);
+    changed("CLRT", r);
+    changed("CLRT", r);
+    menus.drain();
+    const std::string at = pane(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW) + "> Route =";
+    EXPECT_EQ(menus.panes_of("Route").size(), nav_panes().size());
+    EXPECT_EQ(menus.items.count(at + " Travel Forward Travel Reverse Edit Delete?"), 2u)
+        << "the last route's menu and the route's slot";
+    EXPECT_EQ(slot(0), r);
+
+    T_NAV_vUpdateCursorToWaypointMenuRegistration();
+    changed("IPNE", TRUE);
+    menus.drain();
+    EXPECT_TRUE(menus.panes_of("Cursor To Waypoint").empty());
+    EXPECT_EQ(menus.panes_of("Cursor To"), chart_panes());
+
+    changed("CVEW", CHART_PLUS_2D_VIEW_PRIORITY);
+    key_mails();
+    changed("CVAS", SPLIT_RIGHT_WINDOW);
+    EXPECT_EQ(key_mails().size(), 3u) << "the chart pane of chart and sonar takes the keys";
+}
+
 // --- Delete all, export, format -----------------------------------------------------------
 
 TEST_F(NavItems, DeleteAllIsRefusedWhileNavigatingAndOtherwiseEmptiesTheStore) {
