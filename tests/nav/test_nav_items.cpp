@@ -620,6 +620,39 @@ TEST_F(NavItems, SettingsChangesRebuildTheMenusThatFollowThem) {
     EXPECT_EQ(key_mails().size(), 3u) << "the chart pane of chart and sonar takes the keys";
 }
 
+// The menu task reads a selector's lists long after the declaring call has
+// returned: they must not live on the caller's stack.
+__attribute__((noinline)) U32 scribble_stack(int depth) {
+    volatile U32 junk[256];
+    for (U32& x : const_cast<U32(&)[256]>(junk))
+        x = 0xDEADBEEF;
+    return depth > 0 ? scribble_stack(depth - 1) + junk[depth] : junk[0];
+}
+
+TEST_F(NavItems, FirstFixSelectorsKeepTheirListsAfterTheCall) {
+    navengine::register_main_menu_items();
+    scribble_stack(8);
+    int selectors = 0;
+    while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+        auto* m = reinterpret_cast<MSG_ADD_MENU_ITEM*>(h);
+        if (m->header.Cmd == CMD_ID_REGISTER_MENU_ITEM &&
+            m->descriptor.control == M_SELECTION_BOX) {
+            ++selectors;
+            const M_SELECTION_BOX_PARAMETERS& p = m->descriptor.parameters.selector;
+            if (text(m->descriptor.pMenuName) == "Auto Zoom") {
+                ASSERT_EQ(p.numberSelections, 2u);
+                EXPECT_EQ(text(p.pSelectionList[0]), "Off");
+                EXPECT_EQ(text(p.pSelectionList[1]), "On");
+                EXPECT_EQ(p.pSelectionValueArray[1], 1u);
+            }
+            for (U32 i = 0; i < p.numberSelections; ++i)
+                EXPECT_NE(p.pSelectionValueArray[i], 0xDEADBEEFu) << text(m->descriptor.pMenuName);
+        }
+        H_MEMORY_vFree(h);
+    }
+    EXPECT_GE(selectors, 15);
+}
+
 // --- Delete all, export, format -----------------------------------------------------------
 
 TEST_F(NavItems, DeleteAllIsRefusedWhileNavigatingAndOtherwiseEmptiesTheStore) {
