@@ -104,6 +104,7 @@ void wipe_flash(void) {
 } // namespace
 
 void T_NAV_vWipeNav(void) {
+    NAV_LOG("asking to format the navigation folders");
     T_NAV_CONF_vSetup(&Continue_Nav_Confirm, wipe_flash, nullptr);
     click(TRUE);
 }
