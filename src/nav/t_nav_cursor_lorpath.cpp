@@ -119,6 +119,7 @@ BOOLEAN same_path(const LORPATH* a, const LORPATH* b) {
 } // namespace
 
 BOOLEAN T_NAV_QUILLON_bIsLorpathUnderNavigation(U32 u32Lorpath) {
+    NavDataLock lock;
     const LORPATH* nav = followed_regular_lorpath();
     const LORPATH* p = stored_path(u32Lorpath);
     return nav && p && same_path(nav, p);

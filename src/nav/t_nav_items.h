@@ -85,7 +85,7 @@ void T_NAV_vSelectTWRPointToCursorTo(void);
 void T_NAV_vSelectPointToGoTo(void);
 void T_NAV_vUnregister_Current_Traveling_Route_Menu(void);
 // The zoom, info and cursor keys of the navigation task follow the view
-// (UNKNOWN_SPLIT for either argument: the current one).
+// (UNKNOWN_VIEW or UNKNOWN_SPLIT: the current one).
 void T_NAV_vCheckKeyRegistration(S32 s32View, S32 s32Split);
 void T_NAV_vEnableSonar2DDisplays(BOOLEAN bEnable);
 void T_NAV_vEnableSonarAdvancedDisplays(BOOLEAN bEnable, U32 u32TransducerType);

@@ -247,7 +247,7 @@ void T_NAV_vUnregister_Current_Traveling_Route_Menu(void) {
 }
 
 void T_NAV_vCheckKeyRegistration(S32 s32View, S32 s32Split) {
-    if (s32View == UNKNOWN_SPLIT) s32View = U_VIEW_eCurrentView();
+    if (s32View == UNKNOWN_VIEW) s32View = U_VIEW_eCurrentView();
     if (s32Split == UNKNOWN_SPLIT) s32Split = U_VIEW_eCurrentSplit();
     if (!is_cursor_pane(s32View, s32Split)) {
         U_KEYBOARD_bUnregisterKeys(M_NAV, kNavKeys);
