@@ -3,7 +3,10 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_3d.h"
 #include "chart/t_nav.h"
+#include "chart/t_chart_layer.h"
 #include "chart/u_chart_cache.h"
+#include "core/l_sema.h"
+#include "core/lsvc.h"
 #include "graphics/g_nav_icons.h"
 #include "graphics/icons.h"
 
@@ -105,3 +108,20 @@ S32 U_CHART_GENERIC_nLakeListGetNumberOfRecords(void) {
     return 0;
 }
 void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}
+// No notice to draw, no weather pane, no AIS dialogs and no chart
+// information panel yet: the AIS actions are refused with the bad click.
+void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+void T_NAV_vAisCPALimit(void) {
+    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+}
+void T_NAV_vAisTargetList(void) {
+    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+}
+void T_CHART_INFO_vAddNearestTargetVessel(void) {}
+// No chart source needs the custom level, so there is no custom layer menu.
+BOOLEAN T_CHART_LAYER_bIsCustomNeeded(void) {
+    return FALSE;
+}
+void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN) {}
+// No chart renders yet.
+void T_CHART_vDrawChartView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}

@@ -18,3 +18,5 @@ void T_RADAR_vSetReadoutBoxDrawing(void) {}
 S32 T_RADAR_vDrawReadoutInfoBox(BITMAP*, S32, S32) {
     return 0;
 }
+// No radar view shows AIS yet.
+void T_RADAR_vSetAisConnected(BOOLEAN) {}

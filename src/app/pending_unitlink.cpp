@@ -69,3 +69,18 @@ U16 U_PEERWEAVE_u16SendStopNavigation(void) {
 U16 U_PEERWEAVE_u16SendTravelRoute(U16, BOOLEAN) {
     return 0;
 }
+BOOLEAN T_GATEWAY_NAV_bIsParticipating(void) {
+    return FALSE;
+}
+U16 U_PEERWEAVE_u16SendTargetWaypoint(U16) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendGridWaypoint(U16) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendTargetCancel(void) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendGridCancel(void) {
+    return 0;
+}

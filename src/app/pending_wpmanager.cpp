@@ -71,3 +71,8 @@ void T_NAV_vCopyLakeListPoint(S32, POINT* pPoint, S32* pScale) {
     if (pPoint) *pPoint = POINT{0, 0};
     if (pScale) *pScale = 0;
 }
+// No edit dialog opens yet.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16) {
+    return FALSE;
+}
+void T_NAV_GROUP_vEditSelectedLorpath_Setup(U16, U32) {}

@@ -13,3 +13,10 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE*) {
 BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*)(S32), void*, LANG_TEXT*) {
     return FALSE;
 }
+// No list opens yet.
+BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(NAV_SELECT_WAYPOINT_FP, void*, LANG_TEXT*, U32) {
+    return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP, void*, LANG_TEXT*, U32, BOOLEAN) {
+    return FALSE;
+}

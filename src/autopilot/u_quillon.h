@@ -38,7 +38,6 @@ void U_QUILLON_vDeleteWaypoint(const WAYPOINT* pWaypoint);
 void U_QUILLON_vFollowLorpath(U32 index, BOOLEAN bToStart);
 // Whether a place is within the autopilot's reach.
 BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16 id);
-BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U16 index);
 BOOLEAN U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(const POINT* pCursor);
 constexpr U32 QL_CMD_CLR_ROUTE_CONFIRM = 45;
 // IPMD: the autopilot steers along a depth contour.
@@ -61,3 +60,16 @@ U16 T_QUILLON_u16GetStayvorIndex(void);
 // The name of the autopilot's active item, at most 12 characters and its
 // terminating zero, into a buffer of at least 13 bytes.
 void T_QUILLON_vGetActiveStr(char* pacStr);
+
+// Recorded paths and the autopilot's history, for the chart cursor's menus.
+// An autopilot has ever been connected (SIUF).
+BOOLEAN U_NAV_QUILLON_bIsQuillonConnectedBefore(void);
+// Autopilot navigation is on and follows a path forward or in reverse.
+BOOLEAN U_NAV_QUILLON_bIsLorpathNavActive(void);
+// The path's closest point (kept in its header) is less than 0.25 statute
+// miles away; FALSE for a missing path.
+BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U32 u32Lorpath);
+// Asks the autopilot to follow the path, towards its start when bToStart.
+void U_QUILLON_vFollowLorpath(U32 u32Lorpath, BOOLEAN bToStart);
+// Asks the autopilot to delete its copy of the path (the record is copied).
+void U_QUILLON_vDeleteLorpath(const LORPATH* pLorpath);

@@ -159,6 +159,23 @@ BOOLEAN take_track_warning_key(void);
 // The main-menu items of the first fix.
 void register_main_menu_items(void);
 
+// --- Menu items (t_nav_menu_items.cpp) -------------------------------------------------
+// The nine 2D chart panes and the two 3D chart panes.
+extern const NavWindow s_aChartViews[9];
+extern const NavWindow s_a3DChartViews[2];
+extern BOOLEAN s_bLastWaypointMenuCreated;
+extern BOOLEAN s_bCursorToWaypointMenuCreated;
+extern BOOLEAN s_bLastRouteMenuCreated;
+// The view pair whose hot menus the cursor's items use: CVEW, with the full
+// window for the chart view and CVAS otherwise.
+NavWindow current_view_pair(void);
+// The regular path the autopilot follows (null when none, or when what it
+// follows is not a regular path).
+const LORPATH* followed_regular_lorpath(void);
+void reset_items_for_test(void);
+void reset_cursor_routes_for_test(void);
+void reset_cursor_lorpath_for_test(void);
+
 // Test hooks: every module's state back to what a fresh program holds.
 void reset_all_for_test(void);
 // The simulator's motion steps and rudder weave read this millisecond clock

@@ -155,15 +155,32 @@ const Slider kSliders[] = {
      nullptr, M_ADVANCED},
 };
 
-void register_selector(const Selector& s, const Choice* choices, U32 count) {
+// The menu task keeps the addresses of a selector's lists for as long as the
+// item is declared, so each selector's lists live here, one set per key
+// (registered again on a chart card change, then rewritten in place).
+struct SelectorLists {
+    FOURCHARID key;
     LANG_TEXT* texts[64];
     U32 values[64];
+};
+SelectorLists s_aSelectorLists[24];
+
+void register_selector(const Selector& s, const Choice* choices, U32 count) {
+    SelectorLists* lists = nullptr;
+    for (SelectorLists& l : s_aSelectorLists)
+        if (l.key == s.key || (l.key == 0 && !lists)) {
+            lists = &l;
+            if (l.key == s.key) break;
+        }
+    if (!lists) return;
+    lists->key = s.key;
     if (count > 64) count = 64;
     for (U32 i = 0; i < count; ++i) {
-        texts[i] = choices[i].text;
-        values[i] = static_cast<U32>(choices[i].value);
+        lists->texts[i] = choices[i].text;
+        lists->values[i] = static_cast<U32>(choices[i].value);
     }
-    U_MENU_bRegisterMainSelectorMenu(s.name, s.tab, s.prio, s.key, count, texts, values, s.level);
+    U_MENU_bRegisterMainSelectorMenu(s.name, s.tab, s.prio, s.key, count, lists->texts,
+                                     lists->values, s.level);
 }
 
 } // namespace

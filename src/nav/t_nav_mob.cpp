@@ -2,6 +2,7 @@
 // navigates back to it at once, ending whatever navigation ran; the linked
 // unit may start and end it too.
 #include "nav/t_nav_internal.h"
+#include "nav/t_nav_items.h"
 
 #include "autopilot/u_quillon.h"
 #include "core/u_convert.h"
@@ -62,7 +63,7 @@ void write_mob_position(const POINT& pt) {
 
 void target_the_mob(U16 id) {
     put_u32(FCID("ITWP"), id, D_WAYPOINT);
-    register_hot_everywhere(&Remove_Target, MENU_REMOVE_TARGET, T_NAV_vRemoveTargetNow, FALSE);
+    register_hot_everywhere(&Remove_Target, MENU_REMOVE_TARGET, T_NAV_vRemoveTarget, FALSE);
 }
 
 // The grid goes; otherwise the good click.

@@ -11,7 +11,10 @@
 #include "lang.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_contour.h"
+#include "nav/t_nav_items.h"
+#include "graphics/icons.h"
 #include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
 #include "platform/u_movinand.h"
 #include "ui/u_menu.h"
 
@@ -180,6 +183,32 @@ void on_state(U32 state) {
     s_eLastState = static_cast<SYSTEM_STATE>(state);
 }
 
+LANG_TEXT* const kLastRouteChoices[] = {&Travel_Forward, &Travel_Reverse, &Edit_Choice,
+                                        &Delete_Choice};
+const MENU_ACTION_FP kLastRouteActions[] = {T_NAV_vTravelForward, T_NAV_vTravelReverse,
+                                            T_NAV_vEditLastSavedRoute, T_NAV_vDeleteLastSavedRoute};
+constexpr BOOLEAN kLastRouteConfirm[] = {FALSE, FALSE, FALSE, TRUE};
+
+// The hot menu of the last saved route, once, then the routes under the
+// cursor again, since the new route may pass through the cursor waypoint.
+void last_saved_route_menu(void) {
+    if (!s_bLastRouteMenuCreated) {
+        for (const NavWindow& w : s_aNavViews)
+            U_MENU_bRegisterHotActionListMenu(&Route, &route_icon, MENU_LAST_SAVED_ROUTE,
+                                              kLastRouteChoices, kLastRouteActions, 4, M_BASIC,
+                                              w.view, w.split, FCID("CLRT"), kLastRouteConfirm);
+        s_bLastRouteMenuCreated = TRUE;
+    }
+    U32 cursor = NAV_NO_ID;
+    if (!get_u32(FCID("ICWP"), &cursor) || cursor == NAV_NO_ID) return;
+    const NavWindow w = current_view_pair();
+    T_NAV_vUnregister_Routes_Under_Cursor_Menu(w.view, w.split, -1);
+    S32 routes[5];
+    T_NAV_vGetRoutesUsingWaypoint(static_cast<U16>(cursor), routes);
+    for (S32 i = 0; i < 5; ++i)
+        if (routes[i] >= 0) T_NAV_vRegister_Routes_Under_Cursor_Menu(w.view, w.split, i, routes[i]);
+}
+
 } // namespace
 
 void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
@@ -261,7 +290,24 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         s_bHeadingLine = m->bValid && m->dbValue.u32Val != 0;
     } else if (k == FCID("CCST")) {
         if (m->bValid) on_state(m->dbValue.u32Val);
+    } else if (k == FCID("CVAS")) {
+        if (m->bValid) T_NAV_vCheckKeyRegistration(UNKNOWN_VIEW, m->dbValue.s32Val);
+    } else if (k == FCID("IPNE")) {
+        // The cursor-to item changes its title with the setting, and the
+        // cursor path's menu its choices.
+        if (T_NAV_bCursorToWaypointMenuCreated()) T_NAV_vUnregister_CursorTo_Waypoint_Menu();
+        T_NAV_vUpdateCursorToWaypointMenuRegistration();
+        const U16 path = static_cast<U16>(u32_or(FCID("ICIT"), NAV_NO_ID));
+        if (path != NAV_NO_ID) {
+            T_NAV_vUpdateCursorLorpath(NAV_NO_ID);
+            T_NAV_vUpdateCursorLorpath(path);
+        }
+    } else if (k == FCID("SNLF")) {
+        T_NAV_vRegisterWaypointAndRouteMenuItems();
+    } else if (k == FCID("CLRT")) {
+        if (m->bValid) last_saved_route_menu();
     } else if (k == FCID("CVEW")) {
+        if (m->bValid) T_NAV_vCheckKeyRegistration(m->dbValue.s32Val, UNKNOWN_SPLIT);
         // A new view starts without the zoom and offset state of the last.
         for (const char* z : {"KZMC", "KZLC", "KTMC", "KTLC", "OMCC", "OLCC"})
             put_s32(MAKE_FOURCHARID(z[0], z[1], z[2], z[3]), 0);
@@ -273,6 +319,8 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         contour_offset_new_data(m);
     } else if (k == FCID("SNTN")) {
         request_redraw();
+    } else if (k == FCID("IPID") || k == FCID("IPIO")) {
+        T_NAV_vUpdateMoveCopyLorpath();
     } else if (k == FCID("CCRT")) {
         if (!s_bCurrentActiveRouteMenuCreated && m->bValid && m->dbValue.s32Val >= 0) {
             register_hot_everywhere(&Reverse, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute,

@@ -266,6 +266,8 @@ void T_NAV_vSetBoatSimulationStartPosition(void) {
         return;
     }
     S32 lat = 0, lon = 0;
+    // A menu action never resets the unit: without the cursor's position
+    // nothing is written.
     if (!get_s32(FCID("ICLT"), &lat) || !get_s32(FCID("ICLN"), &lon)) {
         // A menu action never resets the unit: refuse and keep the start.
         NAV_LOG("cursor position unknown, simulation start not set");

@@ -3,6 +3,7 @@
 // It owns the current track, the current route and the simulated boat, and
 // runs the once-a-second navigation step.
 #include "nav/t_nav_internal.h"
+#include "nav/t_nav_items.h"
 
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -35,9 +36,6 @@ namespace {
 
 TIMER_INFO* s_pUpdateHideStatusTimer = nullptr;
 TIMER_INFO* s_pNavTimer = nullptr;
-BOOLEAN s_bLastWaypointMenuCreated = FALSE;
-BOOLEAN s_bCursorToWaypointMenuCreated = FALSE;
-BOOLEAN s_bLastRouteMenuCreated = FALSE;
 
 void fatal(int line, const char* text) {
     ERROR_error(__FILE_NAME__, static_cast<U32>(line), text);
@@ -193,6 +191,10 @@ void take_contour_nav_lorpath(LORPATH* p) {
     s_tNavLpthData.eLpthType = LORPATH_TYPE_FTC;
     p->tHeader.u32Style = kWideLine;
     p->tHeader.u32Color = kContourColour;
+}
+
+const LORPATH* followed_regular_lorpath(void) {
+    return s_tNavLpthData.eLpthType == LORPATH_TYPE_REGULAR ? s_tNavLpthData.pLorpath : nullptr;
 }
 
 void lorpath_command(int sub, void* pData) {
@@ -380,6 +382,9 @@ void start_task(void) {
     register_for("CCRT", TRUE);
     for (const char* k : {"IRT0", "IRT1", "IRT2", "IRT3", "IRT4"})
         register_for(k, TRUE);
+    register_for("CVAS");
+    U_MENU_bRegisterMainActionMenu(&Format_Nav_Directories, &Setup, MENU_WIPE_NAV_ALL,
+                                   T_NAV_vWipeNav, FALSE, M_ADVANCED);
 }
 
 } // namespace
@@ -514,5 +519,6 @@ void reset_all_for_test(void) {
     reset_keys_for_test();
     reset_goto_for_test();
     T_NAV_CONF_vReset();
+    reset_items_for_test();
 }
 } // namespace navengine

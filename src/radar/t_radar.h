@@ -20,3 +20,5 @@ void T_RADAR_vSetReadoutBoxDrawing(void);
 // Draws the radar readout boxes at the position (y -1: at the bottom row) and
 // returns their height in pixels.
 S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos);
+// Records whether an AIS source is connected, for the AIS overlay.
+void T_RADAR_vSetAisConnected(BOOLEAN bConnected);

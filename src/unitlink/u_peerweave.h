@@ -44,3 +44,11 @@ U16 U_PEERWEAVE_u16SendMOBCancel(void);
 U16 U_PEERWEAVE_u16SendSkipWaypoint(void);
 U16 U_PEERWEAVE_u16SendStopNavigation(void);
 U16 U_PEERWEAVE_u16SendTravelRoute(U16 u16Route, BOOLEAN bReverse);
+// TRUE when this unit takes part in the linked navigation-data sharing.
+BOOLEAN T_GATEWAY_NAV_bIsParticipating(void);
+// The target-rings and trolling-grid centres, mirrored to the linked unit;
+// each returns 0.
+U16 U_PEERWEAVE_u16SendTargetWaypoint(U16 id);
+U16 U_PEERWEAVE_u16SendGridWaypoint(U16 id);
+U16 U_PEERWEAVE_u16SendTargetCancel(void);
+U16 U_PEERWEAVE_u16SendGridCancel(void);

@@ -5,6 +5,7 @@
 #include "core/types.h"
 #include "graphics/g_types.h"
 #include "ui/u_keyboard.h"
+#include "navstore/t_nav_store.h"
 
 // The AIS pool dropped the target nMMSI that was at pool index nIndex: an
 // open target list whose highlighted target it was moves its highlight.
@@ -18,3 +19,14 @@ void T_NAV_EDIT_vResetState(void);
 BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*pfnPicked)(S32), void* pReserved, LANG_TEXT* pTitle);
 // TRUE when an open edit dialog used the key.
 BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE* pKey);
+
+// The waypoint list: fn gets the chosen waypoint's item id. FALSE when there
+// is nothing to show or the list cannot open.
+typedef void (*NAV_SELECT_WAYPOINT_FP)(U16 id);
+BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(NAV_SELECT_WAYPOINT_FP fn, void* pReserved,
+                                        LANG_TEXT* pTitle, U32 u32Mode);
+// The list of waypoints, recorded paths and, with bRoutePoints, route
+// points: fn gets the chosen entry. FALSE when the list cannot open.
+typedef void (*NAV_SELECT_POINT_FP)(const ST_POINT_TYPE_INDEX* pEntry);
+BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP fn, void* pReserved, LANG_TEXT* pTitle,
+                                        U32 u32Mode, BOOLEAN bRoutePoints);

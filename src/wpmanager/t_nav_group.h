@@ -41,3 +41,7 @@ void T_NAV_GROUP_vSelectedLorpathInfo(U16 index);
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 id);
 // Position (map metres) and chart scale of a lake-list entry.
 void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale);
+// Opens the route edit dialog for the route index; FALSE when it cannot.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Route);
+// Opens the recorded-path edit dialog for the path index.
+void T_NAV_GROUP_vEditSelectedLorpath_Setup(U16 u16Lorpath, U32 u32Mode);

@@ -1,7 +1,9 @@
 // The navigation task in a whole unit: the simulated boat sails and, once
 // man overboard starts, the navigation values follow it every second; the
 // current track recorded from NMEA positions comes back after a stop by
-// signal and after a kill; MARK twice at one place finds the first mark.
+// signal and after a kill; MARK twice at one place finds the first mark;
+// formatting the navigation folders from the Setup menu asks first and ends
+// the program with status 5.
 #include "support/files.h"
 #include "support/unit.h"
 
@@ -10,10 +12,12 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
 using support::eventually;
+using support::seed_settings;
 using support::Unit;
 
 std::map<std::string, std::string> items(Unit& u) {
@@ -180,6 +184,42 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
         30000))
         << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
+}
+
+// In advanced user mode the Setup tab of the main menu holds, after the
+// depth and temperature units, the user mode, the language and Restore
+// Defaults, "Format Nav Directories": right asks, right again confirms.
+TEST(NavUnit, FormatNavDirectoriesAsksThenEmptiesTheFoldersAndEndsWithStatusFive) {
+    const std::string kStray = "/usr/korvid/lorpaths/stray";
+    Unit u([&](const std::string& root) {
+        ASSERT_TRUE(seed_settings(root, "SQCD=1 CUSR=2"));
+        ASSERT_EQ(
+            system(("mkdir -p '" + root + "/usr/korvid/lorpaths' && touch '" + root + kStray + "'")
+                       .c_str()),
+            0);
+    });
+    ASSERT_TRUE(u.started()) << u.log();
+    NEED_TASK(u, "NAVTASK");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "0"; })) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; })) << u.log();
+    for (int i = 0; i < 2 && u.setting("CMNU") != "3"; ++i) {
+        const std::string was = u.setting("CMNU");
+        u.keys("MENU");
+        eventually([&] { return u.setting("CMNU") != was; }, 5000);
+    }
+    ASSERT_EQ(u.setting("CMNU"), "3") << u.log();
+    u.keys("wait=500 RIGHT wait=300 RIGHT wait=500 DOWN wait=700 DOWN wait=300 DOWN wait=300 DOWN "
+           "wait=300 DOWN wait=300 DOWN wait=700 RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.logged("asking to format the navigation folders"); }))
+        << "the sixth item of Setup is not Format Nav Directories?\n"
+        << u.log();
+    EXPECT_TRUE(u.alive()) << "nothing is formatted before the answer";
+    EXPECT_EQ(access(u.path(kStray).c_str(), F_OK), 0);
+    u.keys("wait=700 RIGHT");
+    ASSERT_TRUE(u.ended()) << u.log();
+    EXPECT_EQ(u.exit_status(), 5) << u.log();
+    EXPECT_NE(access(u.path(kStray).c_str(), F_OK), 0) << "the folders are emptied";
+    EXPECT_EQ(access(u.path("/usr/korvid/lorpaths").c_str(), F_OK), 0) << "and made again";
 }
 
 } // namespace

@@ -10,3 +10,6 @@ void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN, U32* pu32TimeStamps) {
     for (int beam = 0; beam < 4; ++beam)
         pu32TimeStamps[beam] = 0;
 }
+
+// No sonar pane to draw.
+void T_N_HISTORY_vDrawSonarSplit(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}

@@ -1,0 +1,321 @@
+// The items the navigation engine adds to the chart side's menus: the AIS
+// sub-menu, the chart detail level, the alarm distances of autopilot
+// navigation, the "Cursor To" hot menu and the point lists behind it, the
+// hot menus that name a stored item, the navigation keys in chart views and
+// the chart-and-sonar split views. Each registration is guarded by its
+// flag, so repeated calls declare an item once.
+#include "nav/t_nav_internal.h"
+#include "nav/t_nav_items.h"
+
+#include "autopilot/u_quillon.h"
+#include "chart/t_chart_layer.h"
+#include "chart/t_nav.h"
+#include "core/lsvc.h"
+#include "core/system_state.h"
+#include "graphics/icons.h"
+#include "lang.h"
+#include "nav/t_nav_alarm.h"
+#include "navstore/t_nav_store.h"
+#include "radar/t_radar.h"
+#include "sonar/t_n_history.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
+#include "wpmanager/t_nav_edit.h"
+
+namespace navengine {
+
+const NavWindow s_aChartViews[9] = {
+    {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+};
+
+const NavWindow s_a3DChartViews[2] = {
+    {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+};
+
+BOOLEAN s_bLastWaypointMenuCreated = FALSE;
+BOOLEAN s_bCursorToWaypointMenuCreated = FALSE;
+BOOLEAN s_bLastRouteMenuCreated = FALSE;
+
+NavWindow current_view_pair(void) {
+    S32 view = NO_VIEW_PRIORITY, split = NO_SPLIT_WINDOW;
+    get_s32(FCID("CVEW"), &view);
+    if (view == CHART_VIEW_PRIORITY) return {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW};
+    get_s32(FCID("CVAS"), &split);
+    return {static_cast<LAYER_ID>(view), static_cast<SPLIT_WINDOW_TYPE>(split)};
+}
+
+} // namespace navengine
+
+using namespace navengine;
+
+namespace {
+
+BOOLEAN s_bAISMenusRegistered = FALSE;
+LANG_TEXT* s_pCursorToWaypointMenuName = nullptr;
+BOOLEAN s_bKeysRegistered = FALSE;
+BOOLEAN s_bComboViewRegistered = FALSE;
+BOOLEAN s_bChartPlusFVViewRegistered = FALSE;
+BOOLEAN s_bChartPlusKVViewRegistered = FALSE;
+
+LANG_TEXT* const kAisSubMenu[] = {&AIS};
+LANG_TEXT* const kTrackingTexts[] = {&Off, &On};
+constexpr U32 kOffOnValues[] = {0, 1};
+LANG_TEXT* const kLabelTexts[] = {&Hidden, &Visible};
+// Seconds of the course line; the menu shows the top as "60:00".
+constexpr MENU_LIMITS kCourseLine[] = {{U_NONE, 0, 3600, 10}};
+
+LANG_TEXT* const kDetailTexts[] = {&Detail_Basic, &Detail_Navigation, &Detail_Underwater,
+                                   &Detail_All, &Detail_Custom};
+constexpr U32 kDetailValues[] = {0, 1, 2, 3, 4};
+
+constexpr MENU_LIMITS kAlarmDistance[] = {
+    {U_METRES, 0, 1000, 10}, {U_FEET, 0, 3000, 25}, {U_NONE, 0, 1000, 10}};
+
+// The side-looking imaging transducers.
+constexpr U32 kSideImaging[] = {5, 9, 10, 15, 16, 17, 18};
+
+constexpr U32 kNavKeys =
+    KEY_MASK_ZOOM_IN | KEY_MASK_ZOOM_OUT | KEY_MASK_INFO | KEY_MASK_CURSOR; // 624
+
+struct CursorPane {
+    LAYER_ID view;
+    SPLIT_WINDOW_TYPE split; // kAnySplit: any split
+};
+constexpr SPLIT_WINDOW_TYPE kAnySplit = UNKNOWN_SPLIT;
+// The chart panes in which the navigation task takes the zoom, info and
+// cursor keys.
+constexpr CursorPane kCursorPanes[] = {
+    {BIRDS_EYE_VIEW_PRIORITY, kAnySplit},
+    {CHART_VIEW_PRIORITY, kAnySplit},
+    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, kAnySplit},
+    {CHART_PLUS_CHART_VIEW_PRIORITY, kAnySplit},
+    {XMWEATHER_VIEW_PRIORITY, kAnySplit},
+    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, kAnySplit},
+    {CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+};
+
+BOOLEAN is_cursor_pane(S32 view, S32 split) {
+    for (const CursorPane& p : kCursorPanes)
+        if (p.view == view && (p.split == kAnySplit || p.split == split)) return TRUE;
+    return FALSE;
+}
+
+void unregister_in(LANG_TEXT* pName, const NavWindow* windows, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        U_MENU_bUnregisterHotMenuItem(pName, windows[i].view, windows[i].split);
+}
+
+} // namespace
+
+void T_NAV_vSetupAISMenuItems(void) {
+    if (s_bAISMenusRegistered) return;
+    U_MENU_bRegisterMainSubMenu(&AIS, &Accessories_tab, MENU_AIS, kAisSubMenu, kAisSubMenu, nullptr,
+                                1, M_BASIC);
+    U_MENU_bRegisterSubMenuSelectorMenu(&Tracking_Target, &AIS, nullptr, MENU_AIS_TRACK_OPTION,
+                                        FCID("SAIS"), 2, kTrackingTexts, kOffOnValues, M_BASIC);
+    U_MENU_bRegisterSubMenuActionMenu(&CPA_Limits, &AIS, nullptr, MENU_AIS_CPA_LIMIT,
+                                      T_NAV_vAisCPALimit, FALSE, M_BASIC);
+    U_MENU_bRegisterSubMenuActionMenu(&Target_List, &AIS, nullptr, MENU_AIS_TARGET_LIST,
+                                      T_NAV_vAisTargetList, FALSE, M_BASIC);
+    U_MENU_bRegisterSubMenuSliderMenu(&Target_Course_Line, &AIS, nullptr, MENU_AIS_COURSE_LINE,
+                                      FCID("STCL"), kCourseLine, &Off, &Course_Line_Top, nullptr,
+                                      M_BASIC);
+    U_MENU_bRegisterSubMenuSelectorMenu(&MMSI_Label, &AIS, nullptr, MENU_AIS_LABEL_OPTION,
+                                        FCID("SLBL"), 2, kLabelTexts, kOffOnValues, M_BASIC);
+    T_CHART_INFO_vAddNearestTargetVessel();
+    T_RADAR_vSetAisConnected(TRUE);
+    s_bAISMenusRegistered = TRUE;
+}
+
+BOOLEAN T_NAV_bAISMenusRegistered(void) {
+    return s_bAISMenusRegistered;
+}
+
+void T_NAV_vRegisterChartDetailMenuItem(void) {
+    U_MENU_bUnregisterMainMenuItem(&Chart_Detail_Level, &Chart_Tab);
+    U32 ipcs = 0;
+    if (get_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
+        T_CHART_LAYER_vSetupCustomChartLayerMenu(FALSE);
+        return;
+    }
+    const BOOLEAN custom = T_CHART_LAYER_bIsCustomNeeded();
+    U_MENU_bRegisterMainSelectorMenu(&Chart_Detail_Level, &Chart_Tab, MENU_CHART_DETAIL_LEVEL,
+                                     FCID("SCDL"), custom ? 5 : 4, kDetailTexts, kDetailValues,
+                                     M_BASIC);
+    U32 scdl = 0;
+    T_CHART_LAYER_vSetupCustomChartLayerMenu(custom && get_u32(FCID("SCDL"), &scdl) && scdl == 4);
+}
+
+void T_NAV_vRegisterWaypointAndRouteMenuItems(void) {
+    U_MENU_bUnregisterMainMenuItem(&Waypoints, &Nav_Tab);
+    U_MENU_bUnregisterMainMenuItem(&Routes, &Nav_Tab);
+}
+
+void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove) {
+    if (bRemove) {
+        U_MENU_bUnregisterMainMenuItem(&Off_Course_Alarm_Menu, &Alarms);
+        U_MENU_bUnregisterMainMenuItem(&Arrival_Alarm_Menu, &Alarms);
+        return;
+    }
+    U_MENU_bRegisterMainSliderMenu(&Off_Course_Alarm_Menu, &Alarms, MENU_OFF_COURSE_ALARM,
+                                   FCID("SNAO"), kAlarmDistance, &Off, nullptr, nullptr, M_BASIC);
+    U_MENU_bRegisterMainSliderMenu(&Arrival_Alarm_Menu, &Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"),
+                                   kAlarmDistance, &Off, nullptr, nullptr, M_BASIC);
+}
+
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
+    const BOOLEAN items = T_NAV_bWaypointsExist() ||
+                          (U_NAV_QUILLON_bIsQuillonConnectedBefore() && T_NAV_TWR_bLorpathExist());
+    if (!items) {
+        if (s_bCursorToWaypointMenuCreated) T_NAV_vUnregister_CursorTo_Waypoint_Menu();
+        return;
+    }
+    if (s_bCursorToWaypointMenuCreated) return;
+    const BOOLEAN points = is_true(FCID("IPNE"));
+    LANG_TEXT* title = points ? &Cursor_To : &Cursor_To_Waypoint;
+    MENU_ACTION_FP fn = points ? T_NAV_vSelectTWRPointToCursorTo : T_NAV_vSelectWaypointToCursorTo;
+    for (const NavWindow& w : s_aChartViews)
+        U_MENU_bRegisterHotActionMenu(title, &CursorTo_icon, MENU_CURSOR_WAYPOINT, fn, FALSE,
+                                      M_BASIC, w.view, w.split);
+    s_pCursorToWaypointMenuName = title;
+    s_bCursorToWaypointMenuCreated = TRUE;
+}
+
+void T_NAV_vUnregister_CursorTo_Waypoint_Menu(void) {
+    if (s_pCursorToWaypointMenuName) unregister_in(s_pCursorToWaypointMenuName, s_aChartViews, 9);
+    s_pCursorToWaypointMenuName = nullptr;
+    s_bCursorToWaypointMenuCreated = FALSE;
+}
+
+BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void) {
+    return s_bCursorToWaypointMenuCreated;
+}
+
+void T_NAV_vSelectWaypointToCursorTo(void) {
+    if (!T_NAV_EDIT_bSelectWaypointSetup(T_NAV_vCursorToWaypoint, nullptr,
+                                         &Select_Waypoint_To_Cursor_To, 1)) {
+        T_NAV_vSetNavUIError(&No_Saved_Waypoints);
+        click(FALSE);
+        return;
+    }
+    click(TRUE);
+}
+
+// Refusals of the list are not told: the user hears the good click either way.
+void T_NAV_vSelectTWRPointToCursorTo(void) {
+    T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vCursorToTWRPoint, nullptr, &Select_Point_To_Cursor_To, 1,
+                                    FALSE);
+    click(TRUE);
+}
+
+void T_NAV_vSelectPointToGoTo(void) {
+    if (T_NAV_bIsMOBInProgress()) {
+        T_NAV_vSetNavUINoteWithTimeout(&MOB_In_Progress, nullptr, 2, FALSE);
+        click(FALSE);
+        return;
+    }
+    const BOOLEAN paths = U_NAV_QUILLON_bIsQuillonConnectedBefore() && T_NAV_TWR_bLorpathExist();
+    if (!T_NAV_bWaypointsExist() && !paths) {
+        T_NAV_vSetNavUIError(&No_Saved_Waypoints);
+        click(FALSE);
+        return;
+    }
+    if (!T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, nullptr, &Select_Point_To_Go_To, 1,
+                                         TRUE)) {
+        click(FALSE);
+        return;
+    }
+    click(TRUE);
+}
+
+void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
+    remove_hot_everywhere(&Waypoint_MRC);
+    s_bLastWaypointMenuCreated = FALSE;
+}
+
+void T_NAV_vUnregister_Current_Traveling_Route_Menu(void) {
+    remove_hot_everywhere(&Reverse);
+    s_bCurrentActiveRouteMenuCreated = FALSE;
+}
+
+void T_NAV_vCheckKeyRegistration(S32 s32View, S32 s32Split) {
+    if (s32View == UNKNOWN_VIEW) s32View = U_VIEW_eCurrentView();
+    if (s32Split == UNKNOWN_SPLIT) s32Split = U_VIEW_eCurrentSplit();
+    if (!is_cursor_pane(s32View, s32Split)) {
+        U_KEYBOARD_bUnregisterKeys(M_NAV, kNavKeys);
+        s_bKeysRegistered = FALSE;
+        return;
+    }
+    if (s_bKeysRegistered) return;
+    U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_ZOOM_IN | KEY_MASK_ZOOM_OUT, KEY_CHANGE, FALSE, FALSE,
+                             NOT_CURSOR_KEY, REGISTER_VIEW);
+    U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_INFO, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                             REGISTER_VIEW);
+    U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
+    s_bKeysRegistered = TRUE;
+}
+
+void T_NAV_vEnableSonar2DDisplays(BOOLEAN bEnable) {
+    if (!bEnable) {
+        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+        s_bComboViewRegistered = FALSE;
+        return;
+    }
+    if (s_bComboViewRegistered) return;
+    U_VIEW_bRegisterLayerSplit(T_N_HISTORY_vDrawSonarSplit, CHART_PLUS_2D_VIEW_PRIORITY,
+                               USED_BY_NONE, 0, FCID("SVCO"), TRUE, &Banner_Playback,
+                               &Banner_Simulation, &Banner_Simulation, SPLIT_LEFT_WINDOW,
+                               FCID("SZCO"));
+    U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_2D_VIEW_PRIORITY, USED_BY_NONE, 0,
+                               FCID("SVCO"), TRUE, &Banner_Playback, &Banner_Simulation,
+                               &Banner_Simulation, SPLIT_RIGHT_WINDOW, FCID("SZCO"));
+    s_bComboViewRegistered = TRUE;
+}
+
+void T_NAV_vEnableSonarAdvancedDisplays(BOOLEAN bEnable, U32 u32TransducerType) {
+    if (bEnable) {
+        BOOLEAN side = FALSE;
+        for (U32 t : kSideImaging)
+            side = side || t == u32TransducerType;
+        if (side) {
+            s_bChartPlusFVViewRegistered = TRUE;
+            return;
+        }
+        s_bChartPlusFVViewRegistered = FALSE;
+        if (s_bChartPlusKVViewRegistered) {
+            U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_KEELVIEW_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+            U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_KEELVIEW_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+            s_bChartPlusKVViewRegistered = FALSE;
+        }
+        return;
+    }
+    // The demonstration states keep their views.
+    U32 state = 0;
+    if (!get_u32(FCID("CCST"), &state) || state == STATE_SIMULATION || state == STATE_POINT_OF_SALE)
+        return;
+    s_bChartPlusFVViewRegistered = s_bChartPlusKVViewRegistered = FALSE;
+}
+
+namespace navengine {
+void reset_items_for_test(void) {
+    s_bAISMenusRegistered = s_bCursorToWaypointMenuCreated = s_bLastWaypointMenuCreated = FALSE;
+    s_bLastRouteMenuCreated = s_bKeysRegistered = s_bComboViewRegistered = FALSE;
+    s_bChartPlusFVViewRegistered = s_bChartPlusKVViewRegistered = FALSE;
+    s_pCursorToWaypointMenuName = nullptr;
+    reset_cursor_routes_for_test();
+    reset_cursor_lorpath_for_test();
+}
+} // namespace navengine
