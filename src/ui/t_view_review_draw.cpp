@@ -445,12 +445,9 @@ void scroll_bar(BITMAP* b, const ReviewState& r) {
         lowest = static_cast<S32>(r.scroll.u32MiddleThumbNailPosition);
     if (r.scroll.u32BottomThumbNailPosition)
         lowest = static_cast<S32>(r.scroll.u32BottomThumbNailPosition);
-    S32 len = kTrackH, bottom = kTrackY;
-    if (n >= 3) {
-        len = std::max<S32>(10, ((300 / n) * kTrackH) / 100);
-        bottom = kTrackY + (100 - 100 * std::min(lowest, n) / n) * kTrackH / 100;
-    }
-    filled(b, kFrameOuter, kTrackX, bottom, kTrackW, std::min(len, kTrackY + kTrackH - bottom));
+    S32 bottom = 0, len = 0;
+    review_scroll_indicator(n, lowest, &bottom, &len);
+    filled(b, kFrameOuter, kTrackX, bottom, kTrackW, len);
 }
 
 void no_images(BITMAP* b) {
@@ -598,6 +595,18 @@ void T_VIEW_vDrawCaptureReviewView(BITMAP* b, WINDOW_SPECIFICATION_POINTER) {
     }
     }
     r.scroll.eScrollState = THUMBNAIL_SCROLL_STATE_NONE;
+}
+
+void review_scroll_indicator(S32 n, S32 lowest, S32* pBottom, S32* pLength) {
+    S32 len = kTrackH, bottom = kTrackY;
+    if (n >= 3) {
+        len = std::max<S32>(10, ((300 / n) * kTrackH) / 100);
+        bottom = kTrackY + (100 - 100 * std::clamp(lowest, 0, n) / n) * kTrackH / 100;
+    }
+    // Whole inside the track: near the top of a long list the formula puts
+    // the lower end at the track's top, which would leave nothing to see.
+    *pBottom = std::min(bottom, kTrackY + kTrackH - len);
+    *pLength = len;
 }
 
 void T_VIEW_vDrawSnapshotPreviewBorder(BITMAP* b) {

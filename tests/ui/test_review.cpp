@@ -216,6 +216,26 @@ TEST_F(Review, ThumbnailListIsDrawnAsReviewed) {
     EXPECT_EQ(review_state().scroll.eScrollState, THUMBNAIL_SCROLL_STATE_NONE);
 }
 
+TEST(ReviewScrollBar, IndicatorSizeAndPlaceFollowTheList) {
+    struct Case {
+        S32 n, lowest, bottom, length;
+    } cases[] = {
+        {0, 0, 23, 434},                          // empty: the whole track
+        {2, 2, 23, 434},                          // fewer than three entries
+        {3, 3, 23, 434},                          // all three shown
+        {10, 10, 23, 130},                        // the last one shown: at the bottom
+        {10, 3, 326, 130},                        // the first three: at the top
+        {100, 50, 240, 13}, {1000, 500, 240, 10}, // never shorter than 10
+        {1000, 3, 447, 10},                       // near the top of a long list: still seen
+    };
+    for (const Case& c : cases) {
+        S32 bottom = 0, length = 0;
+        review_scroll_indicator(c.n, c.lowest, &bottom, &length);
+        EXPECT_EQ(bottom, c.bottom) << c.n << " " << c.lowest;
+        EXPECT_EQ(length, c.length) << c.n << " " << c.lowest;
+    }
+}
+
 TEST_F(Review, EntriesNotLoadedOrMissingDrawBlank) {
     fill_slots_by_hand();
     ReviewState& r = review_state();
