@@ -189,13 +189,15 @@ void T_MMC_vReadBMP16(char* pFileName, BITMAP* bm, U32 u32RequestID, U32* pu32La
     }
     fill(bm);
     bool ok;
-    if (BUFFERED_IO_CONTROL* io = U_MMC_psBufferedOpen(pFileName, "rb", nullptr, 0)) {
+    // The review names files by the unit's own card paths ("/mnt/mmc0/...").
+    const std::string path = card_host_path(pFileName);
+    if (BUFFERED_IO_CONTROL* io = U_MMC_psBufferedOpen(path.c_str(), "rb", nullptr, 0)) {
         FileSource src(io);
         ok = read_png(src, bm, 0, 0, true);
         U_MMC_nBufferedClose(io);
     } else {
         char bmp[U_FILE_NAME_BUFFER + 8];
-        snprintf(bmp, sizeof bmp, "%s", pFileName);
+        snprintf(bmp, sizeof bmp, "%s", path.c_str());
         // The first "." of the file name, not of a folder above it.
         char* base = strrchr(bmp, '/');
         if (char* dot = strchr(base ? base : bmp, '.')) *dot = 0;

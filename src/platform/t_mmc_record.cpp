@@ -429,15 +429,6 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
 }
 
 namespace {
-typedef struct {
-    GENERIC_MESSAGE header;
-    U32 u32StartDateTime;
-    U32 u32FreeKB;
-    U32 u32TotalKB;
-    U8 u8DeviceNumber;
-    char sFileName[8];
-} MSG_PING_VIEW_START;
-
 void view_start_mail(const char* base) {
     MBOX view = db_task_mailbox(FCID("TVUE"));
     if (view == 0) return;
@@ -623,7 +614,8 @@ BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpen, const char* header) {
         return TRUE;
     }
     if (!header) return FALSE;
-    std::string folder = header;
+    // The review names a recording by the unit's own card path.
+    std::string folder = card_host_path(header);
     size_t dot = folder.find('.');
     if (dot != std::string::npos) folder.resize(dot);
     bool any = false;

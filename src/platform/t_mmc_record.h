@@ -4,6 +4,7 @@
 // and the reader the playback loop drives.
 #pragma once
 
+#include "core/message.h"
 #include "core/types.h"
 #include "platform/ping_descriptor.h"
 
@@ -56,6 +57,16 @@ struct SONAR_RECORD_THUMB_HEADER {
     U32 u32FirstPingPeriodMs;
     U32 u32BeamMask;
 };
+
+// CMD_ID_PING_START to the view task when a recording starts.
+typedef struct {
+    GENERIC_MESSAGE header;
+    U32 u32StartDateTime;
+    U32 u32FreeKB;
+    U32 u32TotalKB;
+    U8 u8DeviceNumber;
+    char sFileName[8];
+} MSG_PING_VIEW_START;
 
 // The 64 header bytes into the record (every field from big-endian).
 void T_MMC_vDecodeRecordHeader(const U8* pu8Raw, SONAR_RECORD_THUMB_HEADER* pHeader);

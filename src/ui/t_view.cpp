@@ -18,6 +18,7 @@
 #include "platform/h_display.h"
 #include "ui/t_info.h"
 #include "ui/t_view_internal.h"
+#include "ui/t_view_review_internal.h"
 #include "ui/ui_clock.h"
 
 #include <cstring>
@@ -79,6 +80,18 @@ WINDOW_LOCATION window_of(const BITMAP* b, const LAYER_ITEM* item) {
     if (item->eSplit == SPLIT_LEFT_WINDOW) w.s32ClipRight = s + 157;
     if (item->eSplit == SPLIT_RIGHT_WINDOW) w.s32ClipLeft = s + 163;
     return w;
+}
+
+// The view shown in place of one that is not there. The card review is no
+// stand-in for a working view: at the start the sonar view registers after
+// the review, and the unit waits for it rather than open on the review.
+LAYER_ID stand_in_for(LAYER_ID gone) {
+    LAYER_ID next = view_next_shown(gone);
+    if (next == CAPTURE_REVIEW_VIEW_PRIORITY && gone != CAPTURE_REVIEW_VIEW_PRIORITY) {
+        next = view_next_shown(CAPTURE_REVIEW_VIEW_PRIORITY);
+        if (next == CAPTURE_REVIEW_VIEW_PRIORITY) next = NO_VIEW_PRIORITY;
+    }
+    return next;
 }
 
 void draw_item(BITMAP* b, const LAYER_ITEM* item) {
@@ -161,7 +174,7 @@ void T_VIEW_vHandleRefreshDisplay() {
     if (!view) {
         // The new choice comes back as a notification; this frame is drawn
         // grey for the view that is gone.
-        H_DATABASE_bUpdateValueS32(kCVEW, view_next_shown(c), P_NORMAL);
+        H_DATABASE_bUpdateValueS32(kCVEW, stand_in_for(c), P_NORMAL);
         G_BMP_vSet(b, entry(kNoViewEntry));
     } else {
         overlays = draw_view(b, view);
@@ -259,6 +272,7 @@ void on_new_data(MESSAGE_NEW_DATA* n) {
     const FOURCHARID k = n->FourCharId;
     if (k == kCVEW) {
         s_windowSpec.currentLayer = static_cast<LAYER_ID>(n->dbValue.s32Val);
+        view_review_view_changed(s_windowSpec.currentLayer);
         T_VIEW_vRequestExpeditedViewUpdate();
     } else if (k == kCVAS) {
         s_windowSpec.activeWindow = static_cast<SPLIT_WINDOW_TYPE>(n->dbValue.s32Val);
@@ -276,9 +290,14 @@ void on_new_data(MESSAGE_NEW_DATA* n) {
                 GUI_vUnRegisterNMEA2KUnits();
             }
         }
-    } else if (!view_banner_setting_changed(k, n->dbValue)) {
-        view_capture_setting_changed(k, n->dbValue);
-        view_layers_setting_changed(k, n->dbValue);
+    } else {
+        // The review follows CSRE too, which also drives a banner.
+        const BOOLEAN banner = view_banner_setting_changed(k, n->dbValue);
+        view_review_setting_changed(k, n->dbValue);
+        if (!banner) {
+            view_capture_setting_changed(k, n->dbValue);
+            view_layers_setting_changed(k, n->dbValue);
+        }
     }
 }
 
@@ -286,7 +305,7 @@ void on_unregister(MSG_UNREGISTER_LAYER* m) {
     m->flag = T_VIEW_bRemoveLayer(m->layer, m->eLocation);
     // Also when only one window of the current split view went.
     if (m->layer == s_windowSpec.currentLayer)
-        H_DATABASE_bUpdateValueS32(kCVEW, view_next_shown(s_windowSpec.currentLayer), P_NORMAL);
+        H_DATABASE_bUpdateValueS32(kCVEW, stand_in_for(s_windowSpec.currentLayer), P_NORMAL);
 }
 
 void T_VIEW_vHandleRunSystem() {
@@ -299,10 +318,12 @@ void T_VIEW_vHandleRunSystem() {
         view_banner_run_system();
     }
     view_capture_run_system();
+    view_review_run_system();
 }
 
 void T_VIEW_vHandlePOSReset() {
     view_capture_reset();
+    view_review_reset();
     if (fetch_u32(kCCST, 0) != STATE_INLINE_TEST) view_layers_restore_defaults();
     GUI_vRestoreSlotsDefault();
 }
@@ -324,7 +345,11 @@ void handle_mail(GENERIC_MESSAGE* m) {
         on_unregister(reinterpret_cast<MSG_UNREGISTER_LAYER*>(m));
         break;
     case CMD_ID_KEY_CHANGE:
-        view_capture_key(reinterpret_cast<MSG_KEY_CHANGE*>(m));
+        if (!view_capture_key(reinterpret_cast<MSG_KEY_CHANGE*>(m)))
+            view_review_key(reinterpret_cast<MSG_KEY_CHANGE*>(m));
+        break;
+    case CMD_ID_PING_START:
+        view_review_ping_start(m);
         break;
     case CMD_ID_RUN_SYSTEM:
         T_VIEW_vHandleRunSystem();
@@ -346,6 +371,7 @@ void T_VIEW_vInit() {
     s_windowSpec.activeWindow = SPLIT_RIGHT_WINDOW;
     view_capture_init();
     view_banner_init();
+    view_review_init();
     H_DATABASE_bRegisterForDataWithConditions(kSNID, M_VIEW, TRUE, FALSE, FALSE);
     db_publish_task_mailbox(kTVUE, M_VIEW, "View Task Maibox");
     NMEA2kSource_bInit();

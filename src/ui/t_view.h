@@ -63,3 +63,17 @@ void T_VIEW_vDeleteComplete(void);
 void T_VIEW_vDeleteAllComplete(void);
 // The screenshot action: freezes the screen and hands it to the card service.
 void T_VIEW_vScreenCapture(void);
+
+// The review view's draw function (registered by the view task).
+void T_VIEW_vDrawCaptureReviewView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// Loads a saved screenshot (sName, its extension replaced by PNG) into
+// *pBitmap for another view, taking a free display buffer when *pBitmap is
+// NULL; `sema` is signalled when the picture is in. FALSE when no bitmap
+// could be had.
+BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA sema);
+// Quick-menu actions of the review (menu task thread).
+void T_VIEW_vStopPlayback(void);
+void T_VIEW_vToggleRecordingState(void);
+void T_VIEW_vDeleteCurrentImage(void);
+void T_VIEW_vDeleteAllImages(void);
+void T_VIEW_vDeleteAllRecordings(void);

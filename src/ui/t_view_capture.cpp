@@ -11,6 +11,7 @@
 #include "platform/t_mmc_record.h"
 #include "platform/t_mmc_snapshot.h"
 #include "ui/t_view_internal.h"
+#include "ui/t_view_review_internal.h"
 #include "ui/u_menu.h"
 
 #include <cstring>
@@ -24,10 +25,6 @@ constexpr U32 kCaptureOff = 0, kCaptureOn = 2;
 LANG_TEXT* const kOffOn[] = {&Off, &On};
 constexpr U32 kOffOnValues[] = {kCaptureOff, kCaptureOn};
 
-std::atomic<BOOLEAN> s_bOkToCapture{TRUE};
-std::atomic<U32> s_eLatestThumbNailType{0};
-std::atomic<BOOLEAN> s_bAllDeleted{FALSE};
-std::atomic<BOOLEAN> s_bInitialThumbNailSearch{TRUE};
 bool s_bMarkRegistered = false;
 
 U32 capture_setting() {
@@ -54,6 +51,8 @@ void click(bool good) {
 }
 
 } // namespace
+
+std::atomic<BOOLEAN> s_bOkToCapture{TRUE};
 
 void view_capture_init(void) {
     H_DATABASE_bUpdateValueBoolean(kCSRE, FALSE, P_DEFAULT_SETTING);
@@ -85,6 +84,8 @@ void T_VIEW_vScreenCapture(void) {
         click(false);
         return;
     }
+    if (review_state().eState == SR_VIEW_PLAYBACK)
+        H_DATABASE_bUpdateValueU32(kCPSP, PLAYBACK_MODE_PAUSED, P_NORMAL);
     T_VIEW_vToggleDisplayUpdateFreeze(TRUE);
     s_bOkToCapture = FALSE;
     click(true);
@@ -99,7 +100,8 @@ BOOLEAN view_capture_key(const MSG_KEY_CHANGE* pKey) {
     if (pKey->state != KEY_DOWN) return FALSE;
     if (pKey->key != KEY_MASK_MARK && pKey->key != KEY_MASK_SOFT_KEY_1) return FALSE;
     const U32 setting = capture_setting();
-    if (setting == kCaptureOff) {
+    // While recording MARK keeps marking waypoints.
+    if (setting == kCaptureOff || review_state().eState == SR_VIEW_RECORDING) {
         if (pKey->key == KEY_MASK_MARK) {
             T_NAV_vHandleMark();
             click(true);
@@ -113,23 +115,4 @@ BOOLEAN view_capture_key(const MSG_KEY_CHANGE* pKey) {
     }
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
     return TRUE;
-}
-
-void T_VIEW_vSnapshotSaveComplete(void) {
-    s_eLatestThumbNailType = THUMBNAIL_IMAGE_TYPE;
-    s_bOkToCapture = TRUE;
-}
-
-void T_VIEW_vRecordingSaveComplete(void) {
-    s_eLatestThumbNailType = THUMBNAIL_RECORDING_TYPE;
-    s_bOkToCapture = TRUE;
-}
-
-void T_VIEW_vDeleteComplete(void) {
-    s_bAllDeleted = TRUE;
-}
-
-void T_VIEW_vDeleteAllComplete(void) {
-    s_bAllDeleted = TRUE;
-    s_bInitialThumbNailSearch = TRUE;
 }

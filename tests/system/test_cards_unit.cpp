@@ -49,12 +49,14 @@ TEST(CardsUnit, CardWithTheForbiddenFolderIsNeverWritten) {
     EXPECT_FALSE(fs::exists(u.path("/cards/0/profile.txt")));
 }
 
+// The screenshot function on ("Screen Snapshot": 2) and a card in slot 0.
+void capture_on_with_card(const std::string& root) {
+    ASSERT_TRUE(seed_settings(root, "SQCD=1 SCSC=2"));
+    fs::create_directories(root + "/cards/0");
+}
+
 TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
-    // The screenshot function is on ("Screen Snapshot": 2).
-    Unit u([](const std::string& root) {
-        ASSERT_TRUE(seed_settings(root, "SQCD=1 SCSC=2"));
-        fs::create_directories(root + "/cards/0");
-    });
+    Unit u(capture_on_with_card);
     NEED_UNIT(u);
     NEED_TASK(u, "VIEWTASK");
     NEED_TASK(u, "KBDTASK");
@@ -94,6 +96,108 @@ TEST(CardsUnit, ConfirmedUpdateEndsTheUnitWithStatus21) {
     EXPECT_EQ(u.exit_status(), 21);
     EXPECT_NE(read_file(u.path("/tmp/up_fname.txt")).find("/mnt/mmc1/UPDATE.BIN"),
               std::string::npos);
+}
+
+// The preview side file's pixels: 120 rows of 200, sampled from every
+// fourth pixel of every fourth buffer row upwards from the bottom one.
+std::vector<U16> preview_pixels(const std::string& dat) {
+    const std::vector<unsigned char> b = read_bytes(dat);
+    std::vector<U16> px;
+    if (b.size() != 48032) return px;
+    for (size_t i = 32; i + 1 < b.size(); i += 2)
+        px.push_back(static_cast<U16>(b[i] << 8 | b[i + 1]));
+    return px;
+}
+
+// EXIT closes the quick menu an action leaves open (a card message shown
+// over it takes the first EXIT); the review view is brought back after.
+void close_menu(Unit& u) {
+    for (int i = 0; i < 3 && u.setting("CMNU") != "0"; ++i) {
+        u.keys("EXIT");
+        eventually([&] { return u.setting("CMNU") == "0"; }, 3000);
+    }
+    ASSERT_EQ(u.setting("CMNU"), "0");
+    if (u.setting("CVEW") != "71") ASSERT_TRUE(u.control("setting CVEW 71"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
+}
+
+TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
+    Unit u(capture_on_with_card);
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    NEED_TASK(u, "MENUTASK");
+    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
+    const std::string snap = u.path("/cards/0/SNAPSHOT/");
+    for (const char* n : {"S00001", "S00002", "S00003"}) {
+        u.keys("MARK:hold=2500");
+        // The preview is written last; the next capture waits a moment for
+        // the save to be reported.
+        ASSERT_TRUE(eventually([&] {
+            std::error_code e;
+            return fs::file_size(snap + n + ".DAT", e) == 48032u;
+        })) << n;
+        u.keys("wait=1000");
+    }
+    // Each screenshot also marks a waypoint at the boat; without a fix that
+    // says "GPS Fix required" in a box that keeps the keys until one
+    // dismisses it.
+    ASSERT_TRUE(eventually([&] { return u.logged("GPS Fix required for this operation"); }));
+    u.keys("EXIT wait=500");
+    ASSERT_TRUE(u.control("setting CVEW 71"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
+
+    // The newest screenshot is on top; RIGHT opens it full screen.
+    u.keys("RIGHT");
+    const std::vector<U16> preview = preview_pixels(snap + "S00003.DAT");
+    ASSERT_EQ(preview.size(), 24000u);
+    auto shown_fraction = [&] {
+        std::vector<U16> px;
+        if (!u.screenshot(px)) return 0.0;
+        int same = 0, all = 0;
+        // Inside the frame, away from the arrows and the zoom icon.
+        for (int j = 6; j < 114; ++j)
+            for (int k = 15; k < 185; ++k, ++all)
+                same += px[static_cast<size_t>(479 - 4 * j) * 800 + 4 * k] == preview[j * 200 + k];
+        return static_cast<double>(same) / all;
+    };
+    EXPECT_TRUE(eventually([&] { return shown_fraction() > 0.95; }));
+
+    // Back to the list, one up (S00002 on top) and its deletion from the
+    // quick menu: "Delete Image" is the second item and asks first.
+    u.keys("LEFT wait=300 UP wait=300 MENU wait=500 DOWN wait=300 RIGHT wait=500 RIGHT");
+    EXPECT_TRUE(eventually([&] { return !fs::exists(snap + "S00002.PNG"); })) << u.log();
+    EXPECT_FALSE(fs::exists(snap + "S00002.DAT"));
+    EXPECT_TRUE(fs::exists(snap + "S00001.PNG"));
+    EXPECT_TRUE(fs::exists(snap + "S00003.PNG"));
+    close_menu(u);
+
+    // A recording started and stopped from the quick menu (which opens on
+    // the item last used), then played.
+    u.keys("MENU wait=500 UP wait=300 RIGHT");
+    close_menu(u);
+    ASSERT_TRUE(eventually([&] { return u.setting("CSRE") == "1"; })) << u.log();
+    ASSERT_TRUE(eventually([&] {
+        const std::string b = u.setting("CRBS");
+        return !b.empty() && b != "invalid" && std::stoul(b) > 0;
+    }));
+    u.keys("MENU wait=500 RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CSRE") == "0"; })) << u.log();
+    close_menu(u);
+    ASSERT_TRUE(eventually([&] { return fs::exists(u.path("/cards/0/RECORD/R00001.DAT")); }));
+    // The new recording comes to the top; RIGHT plays it in the sonar view.
+    u.keys("wait=1000 RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "11"; })) << u.log();
+    EXPECT_EQ(u.setting("CVEW"), "49");
+    EXPECT_EQ(u.setting("CPSP"), "8");
+    // "Stop Playback", the first item in every view's quick menu, leads
+    // back to the review and the former state.
+    ASSERT_TRUE(u.control("setting CVEW 71"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
+    u.keys("MENU wait=500 RIGHT");
+    EXPECT_TRUE(eventually([&] { return u.setting("CCST") == "3"; })) << u.log();
+    EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
+    EXPECT_EQ(u.setting("CPSP"), "13");
 }
 
 } // namespace

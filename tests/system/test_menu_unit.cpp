@@ -113,13 +113,14 @@ TEST(MenuUnit, HeldViewOpensTheViewSelectionPopUp) {
     std::vector<U16> popup;
     u.keys("VIEW:hold=1600");
     ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kZipMenu; })) << u.log();
-    // The pop-up's box (its one group, "Sonar") at the top of the screen:
-    // both side edges drawn in one colour of their own.
+    // The pop-up's box (its two groups, "Sonar" and "System" for the card
+    // review) at the top of the screen: both side edges drawn in one colour
+    // of their own.
     const auto box_shown = [&] {
-        const U16 edge = popup[30 * 800 + 431];
+        const U16 edge = popup[30 * 800 + 420];
         if (edge == popup[30 * 800 + 470]) return false;
         for (int row = 8; row < 60; ++row)
-            if (popup[row * 800 + 431] != edge || popup[row * 800 + 525] != edge) return false;
+            if (popup[row * 800 + 420] != edge || popup[row * 800 + 535] != edge) return false;
         return true;
     };
     EXPECT_TRUE(eventually([&] { return u.screenshot(popup) && box_shown(); })) << u.log();

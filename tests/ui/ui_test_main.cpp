@@ -112,6 +112,9 @@ void start_ui() {
             H_MEMORY_vFree(g);
         }
         settle(); // the view-key task's keys are in place
+        // The review view the view task registers at the start is taken
+        // away: the tests count the views they register themselves.
+        unregister_layer(CAPTURE_REVIEW_VIEW_PRIORITY);
     });
 }
 
@@ -363,7 +366,6 @@ using uitest::g_recorded;
 
 // ---- recording stand-ins of what is not built yet
 
-void T_VIEW_vSetSRViewState(SR_VIEW_STATE) {}
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze) {
     if (bFreeze) ++g_recorded.freeze_3d;
 }
