@@ -92,9 +92,10 @@ ERC wait_for_answer(MSGHEADER* mhptr, SEMA sSemaphore, S64 ms) {
             const U64 now = L_CLOCK_qwGetTimeInMillis();
             left = now >= deadline ? 0 : static_cast<S64>(deadline - now);
         }
-        const ERC rc = left < 0 ? L_SEMA_Wait(sSemaphore)
-                                : L_SEMA_WaitTicks(sSemaphore, static_cast<S32>(std::min<S64>(
-                                                                   left, 0x7FFFFFFF)));
+        const ERC rc =
+            left < 0
+                ? L_SEMA_Wait(sSemaphore)
+                : L_SEMA_WaitTicks(sSemaphore, static_cast<S32>(std::min<S64>(left, 0x7FFFFFFF)));
         if (rc != 0) return rc;
         if (__atomic_load_n(&mhptr->sema, __ATOMIC_ACQUIRE) == 0) return 0;
     }

@@ -182,4 +182,8 @@ void reset_all_for_test(void);
 // (null: the kernel's), so a test can give each step a known duration.
 void set_sim_clock_for_test(U64 (*pfnNowMs)(void));
 
+// The chart panes in which the cursor key steers the chart cursor and the
+// navigation task takes the zoom, info and cursor keys.
+BOOLEAN is_chart_cursor_pane(S32 view, S32 split);
+
 } // namespace navengine

@@ -35,32 +35,6 @@ constexpr double kSnapPixels = 6.0;
 S32 s_nSnapCount = 0;
 POINT s_ptLastSnap = {0, 0};
 
-struct CursorPane {
-    LAYER_ID view;
-    SPLIT_WINDOW_TYPE split; // kAnySplit: any split
-};
-constexpr SPLIT_WINDOW_TYPE kAnySplit = UNKNOWN_SPLIT;
-
-// The panes in which the cursor key steers the chart cursor.
-constexpr CursorPane kCursorPanes[] = {
-    {BIRDS_EYE_VIEW_PRIORITY, kAnySplit},
-    {CHART_VIEW_PRIORITY, kAnySplit},
-    {CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, kAnySplit},
-    {CHART_PLUS_CHART_VIEW_PRIORITY, kAnySplit},
-    {XMWEATHER_VIEW_PRIORITY, kAnySplit},
-    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, kAnySplit},
-};
-
-BOOLEAN is_cursor_pane(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
-    for (const CursorPane& p : kCursorPanes)
-        if (p.view == view && (p.split == kAnySplit || p.split == split)) return TRUE;
-    return FALSE;
-}
-
 // The pixel vector (x right, y up) of each direction 1 (up) to 8 (up-left).
 constexpr S32 kDirX[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
 constexpr S32 kDirY[9] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
@@ -328,7 +302,8 @@ void cursor_key(const MSG_KEY_CHANGE* k) {
     const SPLIT_WINDOW_TYPE split = U_VIEW_eCurrentSplit();
     POINT boat{};
     F32 hdg = 0;
-    if (!is_cursor_pane(view, split) || !boat_position(&boat) || !get_float(FCID("IHDG"), &hdg)) {
+    if (!is_chart_cursor_pane(view, split) || !boat_position(&boat) ||
+        !get_float(FCID("IHDG"), &hdg)) {
         click(FALSE);
         return;
     }

@@ -106,12 +106,6 @@ constexpr CursorPane kCursorPanes[] = {
     {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
 };
 
-BOOLEAN is_cursor_pane(S32 view, S32 split) {
-    for (const CursorPane& p : kCursorPanes)
-        if (p.view == view && (p.split == kAnySplit || p.split == split)) return TRUE;
-    return FALSE;
-}
-
 void unregister_in(LANG_TEXT* pName, const NavWindow* windows, size_t n) {
     for (size_t i = 0; i < n; ++i)
         U_MENU_bUnregisterHotMenuItem(pName, windows[i].view, windows[i].split);
@@ -141,6 +135,12 @@ void T_NAV_vSetupAISMenuItems(void) {
 
 BOOLEAN T_NAV_bAISMenusRegistered(void) {
     return s_bAISMenusRegistered;
+}
+
+BOOLEAN navengine::is_chart_cursor_pane(S32 view, S32 split) {
+    for (const CursorPane& p : kCursorPanes)
+        if (p.view == view && (p.split == kAnySplit || p.split == split)) return TRUE;
+    return FALSE;
 }
 
 void T_NAV_vRegisterChartDetailMenuItem(void) {
@@ -253,7 +253,7 @@ void T_NAV_vUnregister_Current_Traveling_Route_Menu(void) {
 void T_NAV_vCheckKeyRegistration(S32 s32View, S32 s32Split) {
     if (s32View == UNKNOWN_VIEW) s32View = U_VIEW_eCurrentView();
     if (s32Split == UNKNOWN_SPLIT) s32Split = U_VIEW_eCurrentSplit();
-    if (!is_cursor_pane(s32View, s32Split)) {
+    if (!navengine::is_chart_cursor_pane(s32View, s32Split)) {
         U_KEYBOARD_bUnregisterKeys(M_NAV, kNavKeys);
         s_bKeysRegistered = FALSE;
         return;
