@@ -3,6 +3,9 @@
 #include "chart/t_chart_3d.h"
 #include "chart/t_nav.h"
 #include "chart/u_chart_cache.h"
+#include "chart/u_chart_generic.h"
+#include "core/h_database.h"
+#include "core/system_state.h"
 #include "graphics/g_nav_icons.h"
 #include "graphics/icons.h"
 
@@ -71,4 +74,14 @@ BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
     default:
         return FALSE;
     }
+}
+
+// The flag is all the store demo asks of the chart; the lake chart that
+// reads it is not built yet.
+void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn) {
+    U32 state = 0;
+    BOOLEAN valid = FALSE;
+    const bool pos = H_DATABASE_bFetchU32(FCID("CCST"), &state, &valid, nullptr) && valid &&
+                     state == STATE_POINT_OF_SALE;
+    H_DATABASE_bUpdateValueBoolean(FCID("IPCG"), pos && bOn ? TRUE : FALSE, P_NORMAL);
 }

@@ -63,3 +63,7 @@ void T_VIEW_vDeleteComplete(void);
 void T_VIEW_vDeleteAllComplete(void);
 // The screenshot action: freezes the screen and hands it to the card service.
 void T_VIEW_vScreenCapture(void);
+// Loads the saved picture sName (cut at its first ".", PNG) into *ppBitmap,
+// taking a full-screen display buffer when *ppBitmap is none; `sema` is
+// signalled when the picture is in. FALSE when no bitmap could be had.
+BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** ppBitmap, const char* sName, SEMA sema);
