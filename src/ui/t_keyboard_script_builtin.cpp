@@ -11,14 +11,14 @@ const char kEnglish[] = R"(// The built-in store demonstration: the sonar views,
 CHAPTER MAIN
 EXITMESSAGEBOX
 VIEW SONAR VIEW
-BALLOON 30 230 430 3 "Sonar"
+BALLOON 190 230 430 3 "Sonar"
 [BULLET] The bottom, fish and structure
 [BULLET] under the boat, drawn as they pass
 [BULLET] Depth and water temperature at a glance
 ENDBALLOON
 WAIT 7
 MOREINFO FISH
-BALLOON 30 230 430 2 "Fish Symbols"
+BALLOON 190 230 430 3 "Fish Symbols"
 Echoes strong enough to be fish are
 marked where they were found.
 ENDBALLOON
@@ -26,7 +26,7 @@ WAIT 7
 ENDMOREINFO
 NOBALLOON
 KEY +
-BALLOON 30 230 430 2 "Zoom"
+BALLOON 190 230 430 2 "Zoom"
 [BULLET] ZOOM IN and ZOOM OUT bring
 [HSPACE 13]the bottom closer or show more of it
 ENDBALLOON
@@ -34,7 +34,7 @@ WAIT 6
 KEY -
 WAIT 1
 VIEW SONAR ZOOM VIEW
-BALLOON 30 230 430 3 "Sonar Zoom"
+BALLOON 190 230 430 3 "Sonar Zoom"
 The full range beside an enlarged
 part of it, so that fish close to the
 bottom stand apart from it.
@@ -42,7 +42,7 @@ ENDBALLOON
 WAIT 7
 NOBALLOON
 KEY MENU
-BALLOON 30 120 430 2 "Menus"
+BALLOON 190 120 430 2 "Menus"
 Every setting is a key press away:
 MENU opens the settings of each view.
 ENDBALLOON
@@ -57,7 +57,7 @@ CHAPTER FISH
 // The line after a chapter's name is passed over when it is offered.
 WAIT 0
 VIEW SONAR VIEW
-BALLOON 30 230 430 4 "Fish Symbols"
+BALLOON 190 230 430 4 "Fish Symbols"
 [BULLET] Small, medium and large symbols
 [BULLET] follow the strength of the echo
 [VSPACE 4]Turn them off in the sonar menu to

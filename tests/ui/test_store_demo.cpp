@@ -11,7 +11,9 @@
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
 #include "core/system_state.h"
+#include "graphics/color.h"
 #include "lang.h"
+#include "ui/u_fonts.h"
 #include "ui/t_keyboard_internal.h"
 #include "ui/t_keyboard_pos_internal.h"
 
@@ -458,6 +460,51 @@ TEST_F(StoreDemo, ExitHandsTheUnitOverAndHiddenBalloonsBringTheBannerBack) {
     EXPECT_EQ(step(), 100);
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(step(), 10000);
+}
+
+TEST_F(StoreDemo, LayerDrawsTheBalloonWithItsOfferAndTheExitBoxOrTheError) {
+    const COLOR* col = gCOLOR_pcolColorTable;
+    const COLOR kGround = 0x4208; // a dark grey none of the layer's colours is
+    Canvas c;
+    L_MUTEX_LockWait(RES_POS_TUTORIAL);
+    pos_script_reset();
+    POS_SCRIPT_STATE& s = pos_state();
+    D_BALLOON& b = s.balloon;
+    snprintf(b.title, sizeof b.title, "Fish Symbols");
+    snprintf(b.text, sizeof b.text, "%s",
+             "[BULLET] Small and large symbols\n[hspace 13]follow the echo\n"
+             "[VSPACE 4]Raw arches [ICON] too\r");
+    b.widthPixels = 400;
+    b.heightLines = 4;
+    b.llAnchor = POINT{190, 200};
+    b.bActive = TRUE;
+    b.bMoreInfo = TRUE;
+    const U32 exitWidth = G_STRING_u32GetWidth(
+        std_11x14_font_def_ptr, reinterpret_cast<const BYTE*>(Press_EXIT_to_leave_demo[0]));
+    s.exitBox = POINT{776 - static_cast<S32>(exitWidth), 20};
+    L_MUTEX_Unlock(RES_POS_TUTORIAL);
+
+    G_BMP_vSet(c.bmp, kGround);
+    T_KEYBOARD_vDrawPOSMessage(c.bmp, nullptr);
+    EXPECT_EQ(error(), NO_ERROR);
+    // The outer box: 18 wider than the text and 64 + 20 a line high.
+    const Canvas::Box outer = c.extent(col[35]);
+    EXPECT_EQ(outer.left, 190);
+    EXPECT_EQ(outer.bottom, 20);                 // the exit box's
+    EXPECT_EQ(outer.top, 200 + 20 * 4 + 64 - 1); // the balloon's
+    EXPECT_EQ(outer.right, 789);                 // the exit box's
+    EXPECT_TRUE(matches_golden("store_demo_balloon", c.pixels(), 800, 480));
+
+    L_MUTEX_LockWait(RES_POS_TUTORIAL);
+    s.eError = ERR_BALLOON_PARAMETERS;
+    L_MUTEX_Unlock(RES_POS_TUTORIAL);
+    G_BMP_vSet(c.bmp, kGround);
+    T_KEYBOARD_vDrawPOSMessage(c.bmp, nullptr);
+    EXPECT_TRUE(matches_golden("store_demo_error", c.pixels(), 800, 480));
+
+    L_MUTEX_LockWait(RES_POS_TUTORIAL);
+    pos_script_reset();
+    L_MUTEX_Unlock(RES_POS_TUTORIAL);
 }
 
 } // namespace
