@@ -289,6 +289,13 @@ void T_KEYBOARD_vPOSNewData(FOURCHARID key, U32 value) {
 }
 
 void T_KEYBOARD_vPOSStep(void) {
+    // Out of the point-of-sale state the demo does not start again, even
+    // when its keys, still held, restart it.
+    if (!s_bPOSMode) {
+        release_timer();
+        ++s_u32Steps;
+        return;
+    }
     {
         TutorialLock lock;
         if (!s_bTutorialStarted) {

@@ -169,6 +169,8 @@ bool next_valid_line(char* line, U32* lineOffset) {
 bool read_balloon_text(D_BALLOON& b) {
     POS_SCRIPT_STATE& s = s_state;
     char line[POS_LINE_SIZE];
+    // Room is kept for the CR that ends the text and the terminator.
+    constexpr size_t kMostChars = POS_TEXT_SIZE - 2;
     size_t used = 0;
     for (;;) {
         const U32 before = s.u32CurOffset;
@@ -177,10 +179,8 @@ bool read_balloon_text(D_BALLOON& b) {
         // The text's end passed: no ENDBALLOON follows.
         if (s.u32CurOffset == 0 || s.u32CurOffset <= before) return false;
         if (kind != VALID_LINE) continue;
-        if (used) {
-            if (used + 1 < POS_TEXT_SIZE - 1) b.text[used++] = '\n';
-        }
-        for (const char* p = line; *p && used < POS_TEXT_SIZE - 1; ++p)
+        if (used && used < kMostChars) b.text[used++] = '\n';
+        for (const char* p = line; *p && used < kMostChars; ++p)
             b.text[used++] = *p;
     }
     b.text[used] = '\r';

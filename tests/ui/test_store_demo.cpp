@@ -374,6 +374,11 @@ TEST_F(StoreDemo, OversizedAndGarbageCardScriptsAreRefusedOrSurvived) {
                                       "BALLOON 1 1 1 1 \"" + std::string(300, 'T') + "\"\n" +
                                           std::string(2000, 'x') + "\nENDBALLOON",
                                       std::string("WAIT\0 3\nVIEW \0\n", 15)};
+    // A balloon whose lines fill its text to the last byte.
+    std::string full = "BALLOON 1 1 700 9 \"Full\"\n";
+    for (int n = 0; n < 9; ++n)
+        full += std::string(99, static_cast<char>('a' + n)) + "\n";
+    texts.push_back(full + "ENDBALLOON\nWAIT 1\n");
     for (int n = 0; n < 4; ++n) {
         std::string g(3000, '\0');
         for (char& c : g)
