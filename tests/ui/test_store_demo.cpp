@@ -87,6 +87,16 @@ class StoreDemo : public ::testing::Test {
         L_MBOX_SendWait(M_KEYB, &m->header.msghdr, MSG_PRIORITY_HIGHEST, SEMA_A2D_TEST);
         H_MEMORY_vFree(m);
     }
+    // Returns once the view and view-key tasks have handled the mails sent to
+    // them before (the reset restores their view, which the demo then sets).
+    static void views_settled() {
+        for (MBOX m : {M_VIEWKEY, M_VIEW}) {
+            auto* g = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+            g->Cmd = static_cast<CMD_ID>(0); // handled by no one
+            L_MBOX_SendWait(m, &g->msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
+            H_MEMORY_vFree(g);
+        }
+    }
     static int resets() {
         int n = 0;
         while (MSGHEADER* h = L_MBOX_Receive(kTestMbox)) {
@@ -144,6 +154,7 @@ class StoreDemo : public ::testing::Test {
         }));
         EXPECT_EQ(delays(), std::vector<S32>{2});
         EXPECT_EQ(step(), 100);
+        views_settled();
     }
     // A new state of a card slot (the keyboard task hears of changes only).
     static void card_changed(int slot) {
@@ -197,9 +208,7 @@ TEST_F(StoreDemo, ViewLoopRunsPausesOnAKeyAndStartsAgainAfterThreeMinutes) {
     EXPECT_EQ(step(), 2);
     EXPECT_EQ(value("CKCK"), 0u);
     EXPECT_EQ(resets(), 1);
-    set_view(NO_VIEW_PRIORITY);
-    EXPECT_EQ(step(), 5000);
-    EXPECT_EQ(current_view(), CHART_PLUS_2D_VIEW_PRIORITY);
+    EXPECT_EQ(step(), 5000); // the first row's delay
 
     // Leaving the state stops the loop.
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
