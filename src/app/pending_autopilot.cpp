@@ -1,6 +1,7 @@
 // The autopilot link is not built yet: its pending task would only drop the
 // command, so none is posted; recorded paths get no identity from it.
 #include "autopilot/u_quillon.h"
+#include "core/h_database.h"
 #include "core/h_memory.h"
 
 void U_QUILLON_vStowMotor(void) {}
@@ -22,9 +23,7 @@ void U_QUILLON_vFollowRoute(U32, BOOLEAN) {}
 void U_QUILLON_vFollowRouteFromPt(U32, U32, BOOLEAN) {}
 void U_QUILLON_vReverseRoute(void) {}
 void U_QUILLON_vSkipNextRoutePt(void) {}
-void U_QUILLON_vStopGoto(void) {}
 void U_QUILLON_vSendCommandOneParam(U32, U32) {}
-void U_QUILLON_vOffsetFTContour(POINT*, S32) {}
 // No autopilot: no path, nothing paused.
 BOOLEAN T_QUILLON_bIsNavigationPaused(void) {
     return FALSE;
@@ -44,6 +43,11 @@ void T_QUILLON_vGetLorpathTargetPt(POINT* pPt) {
 void T_QUILLON_vGetLorpathOriginPt(POINT* pPt) {
     if (pPt) *pPt = POINT{};
 }
+// Only a flag of the settings store: without the link nothing sets it.
+BOOLEAN U_NAV_QUILLON_bIsQuillonNavigationEnabled(void) {
+    BOOLEAN on = FALSE;
+    return H_DATABASE_bFetchBoolean(FCID("IPNE"), &on, nullptr, nullptr) && on ? TRUE : FALSE;
+}
 // No autopilot holds position or has an active item.
 BOOLEAN T_QUILLON_bIsStayvorActive(void) {
     return FALSE;
@@ -53,4 +57,16 @@ U16 T_QUILLON_u16GetStayvorIndex(void) {
 }
 void T_QUILLON_vGetActiveStr(char* pacStr) {
     if (pacStr) pacStr[0] = '\0';
+}
+// No autopilot: nothing to delete or follow, and no place is within its reach.
+void U_QUILLON_vDeleteWaypoint(const WAYPOINT*) {}
+void U_QUILLON_vFollowLorpath(U32, BOOLEAN) {}
+BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16) {
+    return FALSE;
+}
+BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U16) {
+    return FALSE;
+}
+BOOLEAN U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(const POINT*) {
+    return FALSE;
 }

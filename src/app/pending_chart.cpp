@@ -1,5 +1,6 @@
 // The chart subsystem is not built yet: the calls the platform makes, with
 // the least behaviour that keeps it correct.
+#include "chart/t_chart.h"
 #include "chart/t_chart_3d.h"
 #include "chart/t_nav.h"
 #include "chart/u_chart_cache.h"
@@ -75,6 +76,38 @@ BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
         return FALSE;
     }
 }
+
+// The 3D panes that take the cursor, from the view numbers alone.
+BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+    if (eView == UNKNOWN_VIEW) eView = U_VIEW_eCurrentView();
+    if (eSplit == UNKNOWN_SPLIT) eSplit = U_VIEW_eCurrentSplit();
+    return eView == BIRDS_EYE_VIEW_PRIORITY ||
+                   (eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && eSplit == SPLIT_LEFT_WINDOW)
+               ? TRUE
+               : FALSE;
+}
+BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+    if (eView == UNKNOWN_VIEW) eView = U_VIEW_eCurrentView();
+    if (eSplit == UNKNOWN_SPLIT) eSplit = U_VIEW_eCurrentSplit();
+    return eView == CHART_PLUS_CHART_VIEW_PRIORITY && eSplit == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+}
+// No weather view takes the cursor and no information panel is open.
+BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID, SPLIT_WINDOW_TYPE) {
+    return FALSE;
+}
+BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
+    return FALSE;
+}
+// No chart declutters, opens a card or knows a port (the re-render is with
+// the contour stand-ins).
+void T_CHART_vChartDeclutterHandleZoom(void) {}
+BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {
+    return FALSE;
+}
+S32 U_CHART_GENERIC_nLakeListGetNumberOfRecords(void) {
+    return 0;
+}
+void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}
 
 // The flag is all the store demo asks of the chart; the lake chart that
 // reads it is not built yet.

@@ -4,8 +4,6 @@
 #include "chart/t_chart_3d.h"
 #include "chart/t_nav.h"
 
-// No 3D chart renders, no snapshot preview is shown and the MARK key marks
-// nothing.
+// No 3D chart renders and no snapshot preview is shown.
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) {}
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
-void T_NAV_vHandleMark(void) {}

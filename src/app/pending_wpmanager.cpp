@@ -55,3 +55,19 @@ const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
 BOOLEAN T_NAV_GROUP_vWindowExist(void) {
     return FALSE;
 }
+
+// The manager's window and dialogs never open: no key is theirs, no picker,
+// path information or edit dialog is shown.
+BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE*) {
+    return FALSE;
+}
+void T_NAV_GROUP_vSelectWaypointIconForMark(void) {}
+void T_NAV_GROUP_vSelectedLorpathInfo(U16) {}
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16) {
+    return FALSE;
+}
+// No lake list is ever open: no entry to copy.
+void T_NAV_vCopyLakeListPoint(S32, POINT* pPoint, S32* pScale) {
+    if (pPoint) *pPoint = POINT{0, 0};
+    if (pScale) *pScale = 0;
+}

@@ -7,3 +7,9 @@
 void T_NAV_vDeleteTargetListIndex(ULONG, int) {}
 // No dialog is open.
 void T_NAV_EDIT_vResetState(void) {}
+BOOLEAN T_NAV_EDIT_bHandleKeys(const MSG_KEY_CHANGE*) {
+    return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*)(S32), void*, LANG_TEXT*) {
+    return FALSE;
+}

@@ -26,8 +26,23 @@ void U_QUILLON_vReverseRoute(void);
 void U_QUILLON_vSkipNextRoutePt(void);
 void U_QUILLON_vStopGoto(void);
 void U_QUILLON_vSendCommandOneParam(U32 u32Command, U32 u32Param);
+// The contour track in steering order, as map points: a new contour to
+// follow (with the picked contour's text, 32 bytes), an extension of the
+// one followed, or the same contour at a new offset.
+void U_QUILLON_vFollowContour(POINT* pPoints, S32 nCount, const char* pachPickText);
+void U_QUILLON_vExtendFTContour(POINT* pPoints, S32 nCount);
 void U_QUILLON_vOffsetFTContour(POINT* pPoints, S32 nCount);
+// Asks the autopilot to delete its copy of a waypoint (the record as it was).
+void U_QUILLON_vDeleteWaypoint(const WAYPOINT* pWaypoint);
+// Asks the autopilot to follow recorded path `index`, towards its start or end.
+void U_QUILLON_vFollowLorpath(U32 index, BOOLEAN bToStart);
+// Whether a place is within the autopilot's reach.
+BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16 id);
+BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U16 index);
+BOOLEAN U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(const POINT* pCursor);
 constexpr U32 QL_CMD_CLR_ROUTE_CONFIRM = 45;
+// IPMD: the autopilot steers along a depth contour.
+constexpr U32 QUILLON_CONTOUR_MODE = 9;
 // What the autopilot reports of the path it follows.
 BOOLEAN T_QUILLON_bIsNavigationPaused(void);
 U32 T_QUILLON_u32GetQuillonBearingDeg(void);
@@ -35,6 +50,11 @@ U32 T_QUILLON_u32GetQuillonRemainDistFt(void);
 void T_QUILLON_vGetLorpathCurrentPt(POINT* pPt);
 void T_QUILLON_vGetLorpathTargetPt(POINT* pPt);
 void T_QUILLON_vGetLorpathOriginPt(POINT* pPt);
+// Whether navigation through the autopilot is allowed (IPNE); FALSE when
+// the item cannot be read.
+BOOLEAN U_NAV_QUILLON_bIsQuillonNavigationEnabled(void);
+// Index of the autopilot's current target point on the path it follows.
+S32 T_QUILLON_vGetLorpathTargetIndex(void);
 // TRUE while the autopilot holds position; the position-hold waypoint.
 BOOLEAN T_QUILLON_bIsStayvorActive(void);
 U16 T_QUILLON_u16GetStayvorIndex(void);

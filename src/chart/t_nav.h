@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "ui/u_keyboard.h"
 #include "ui/u_view.h"
 
 // Ends the full-screen snapshot preview when one is shown; nothing otherwise.
@@ -18,3 +19,11 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(S32 eView);
 // TRUE for the chart panes that take the cursor; UNKNOWN_VIEW and
 // UNKNOWN_SPLIT stand for the current view and split.
 BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// The left pane of the chart-plus-chart split.
+BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// The 3D panes in which the cursor key steers along the cursor's heading.
+BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// The weather panes that take the cursor.
+BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// TRUE when the chart-object information panel used the key.
+BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE* pKey);

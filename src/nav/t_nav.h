@@ -4,6 +4,9 @@
 #include "core/h_database.h"
 #include "graphics/g_types.h"
 #include "navstore/nav_records.h"
+#include "navstore/t_nav_store.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_view.h"
 
 // Creates (or reuses) a waypoint named sWaypointName with icon u8Icon at the
 // current mark position (cursor, sonar cursor or boat). ptMark receives the
@@ -136,8 +139,88 @@ BOOLEAN T_NAV_bUpdateCurrentGoToWayPt(const WAYPOINT* pWaypt, U16 WayptIndex);
 void T_NAV_vUpdateCurrentRoute(const ROUTE* pRoute);
 void T_NAV_vSendRemainingCurrentRoute(void);
 
-// --- Cursor calls of the chart view's navigation code ----------------------------------
-// The waypoint under the cursor, 0xFFFF for none.
+// --- The chart cursor ---------------------------------------------------------------------
+// The waypoint (ICWP) and recorded path (ICIT) under the cursor, 0xFFFF for none.
 U16 T_NAV_nCursorWaypoint(void);
-// Boat-to-cursor distance and bearing.
+U16 T_NAV_nCursorLorpath(void);
+// Cursor mode on (EXIT is taken for the navigation task) and off (the
+// cursor waypoint and path and their menus go).
+void T_NAV_vMakeCursorActive(void);
+void T_NAV_vMakeCursorInactive(void);
+// Places the cursor on a map point; a bad click without position or heading.
+void T_NAV_vMoveCursorToWaypoint(const POINT* pPoint);
+void T_NAV_vCursorToWaypoint(U16 id);
+void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry);
+// Boat-to-cursor rhumb bearing (ICBH) and distance (ICBD).
 void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor);
+F32 T_NAV_fRadarDistanceBetweenPoints(const POINT* pFrom, const POINT* pTo);
+// The "Lake List" item of the "Chart" tab, its dialog and its pick.
+void T_NAV_vRegisterLakeList(void);
+void T_NAV_vSelectLakeListToCursorTo(void);
+void T_NAV_vCursorToLakeList(S32 nLake);
+// Menu actions of the "Chart" tab.
+void T_NAV_vSetMapOffset(void);
+void T_NAV_vClearMapOffset(void);
+// One entry of the chart overlay's waypoint proximity list and its two
+// ascending comparators.
+typedef struct {
+    F32 fDistToBoat;
+    F32 fDistToCenter;
+    POINT ptWyptMM;
+} WP_NODE;
+int T_NAV_iProximitySortBoat(const void* a, const void* b);
+int T_NAV_iProximitySortCenter(const void* a, const void* b);
+// Deletes a waypoint no route uses; the cursor and last-waypoint actions.
+void T_NAV_vDeleteSelectedWaypoint(U16 id);
+void T_NAV_vDeleteCursorWaypoint(void);
+void T_NAV_vEditCursorWaypoint(void);
+void T_NAV_vDeleteLastWaypoint(void);
+void T_NAV_vEditLastWaypoint(void);
+// Depth for a new mark in centimetres (IDEP limited to 655.35 m), 0 unknown.
+U16 T_NAV_u16GetDepth(void);
+
+// --- Navigation keys ------------------------------------------------------------------------
+// One CMD_ID_KEY_CHANGE mail of the navigation task.
+void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* pKey);
+// The INFO key and the "Chart Info" action.
+void T_NAV_vHandleInfo(void);
+
+// --- Marks and position hold ------------------------------------------------------------------
+void T_NAV_vHandleNamedMark(const char* sWaypointName);
+// The position the MARK key means, captured before the icon picker opens.
+BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark);
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Icon, POINT* ptMark,
+                                              BOOLEAN* bMarkValid);
+void T_NAV_vStayvorCursorWaypoint(void);
+void T_NAV_vStayvorLastWaypoint(void);
+BOOLEAN T_NAV_bIsBusyNotice(void);
+void T_NAV_vSetBusyNotice(BOOLEAN notice);
+void T_NAV_vRefreshBusy(void);
+
+// --- Go-to --------------------------------------------------------------------------------
+void T_NAV_vHandleGoTo(void);
+// Go to a waypoint, or to the cursor position for 0xFFFF.
+void T_NAV_vHandleGoTo_Waypoint(U32 nCursorWaypoint, BOOLEAN bSignalKeyClick);
+void T_NAV_vHandleGoTo_GoToCursorPosition(void);
+void T_NAV_vGoToWaypointInMenu(void);
+void T_NAV_vGoToWaypoint(U32 nIndex);
+void T_NAV_vGoToLastWaypoint(void);
+void T_NAV_vGoToPoint(const ST_POINT_TYPE_INDEX* pEntry);
+
+// --- Routes, paths, targets and menus under the cursor ------------------------------------
+// Slot route menus of a view pane (slot -1: all of them).
+void T_NAV_vRegister_Routes_Under_Cursor_Menu(LAYER_ID view, SPLIT_WINDOW_TYPE split, S32 slot,
+                                              S32 route);
+void T_NAV_vUnregister_Routes_Under_Cursor_Menu(LAYER_ID view, SPLIT_WINDOW_TYPE split, S32 slot);
+// The recorded path under the cursor (ICIT) with its menus; 0xFFFF none.
+void T_NAV_vUpdateCursorLorpath(U16 index);
+// A recorded path whose line passes near the cursor, 0xFFFF for none.
+U16 T_NAV_nNearByCursorLorpath(void);
+void T_NAV_vGoToCursorLorpath_NavToStart(void);
+void T_NAV_vGoToCursorLorpath_NavToEnd(void);
+void T_NAV_vTargetCursorWaypoint(void);
+void T_NAV_vGridCursorWaypoint(void);
+// The list of points to go to (the GOTO key without a cursor).
+void T_NAV_vSelectPointToGoTo(void);
+// TRUE once the AIS menus are registered.
+BOOLEAN T_NAV_bAISMenusRegistered(void);

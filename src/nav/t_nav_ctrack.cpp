@@ -114,6 +114,13 @@ void track_name(U32 now, char* out, size_t size) {
 
 namespace navengine {
 
+BOOLEAN take_track_warning_key(void) {
+    if (!s_bTrackingMemoryWarningDisplayed) return FALSE;
+    s_bTrackingMemoryWarningDisplayed = FALSE;
+    U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_MASK_EXIT);
+    return TRUE;
+}
+
 void reset_track_state(void) {
     s_bAddPowerOnGapPoint = TRUE;
     s_bFTCNavOn = FALSE;

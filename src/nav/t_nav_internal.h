@@ -148,6 +148,14 @@ extern U32 s_u32NetworkPingMask;
 void lorpath_command(int sub, void* pData);
 const LORPATH* current_lorpath(void);
 
+// --- Cursor (t_nav_cursor.cpp) and keys (t_nav_keys.cpp) ---------------------------------
+// ICTD and ICND for a cursor at p, in the chart datum.
+void write_cursor_degrees(const POINT& p);
+// "Set Map Offset" or "Clear Map Offset", as the stored offset asks.
+void register_map_offset_menu(void);
+// The track-memory warning takes the next key: TRUE when it did.
+BOOLEAN take_track_warning_key(void);
+
 // The main-menu items of the first fix.
 void register_main_menu_items(void);
 

@@ -190,6 +190,7 @@ void register_main_menu_items(void) {
             SEL(Time_Format, Setup, MENU_TIME_FORMAT, "SITF", kTimeFormats, M_ADVANCED),
             kTimeFormats, n_of(kTimeFormats));
     }
+    register_map_offset_menu();
 }
 
 } // namespace navengine

@@ -10,6 +10,7 @@
 #include "core/u_convert.h"
 #include "lang.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_contour.h"
 #include "navstore/t_nav_nvram.h"
 #include "platform/u_movinand.h"
 #include "ui/u_menu.h"
@@ -268,6 +269,8 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
             put_float(MAKE_FOURCHARID(z[0], z[1], z[2], z[3]), 0.0f);
         put_float(FCID("OMLC"), -380.0f);
         put_float(FCID("OLLC"), -380.0f);
+    } else if (k == FCID("IPOT") || k == FCID("IPFO")) {
+        contour_offset_new_data(m);
     } else if (k == FCID("SNTN")) {
         request_redraw();
     } else if (k == FCID("CCRT")) {

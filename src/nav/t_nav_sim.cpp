@@ -267,8 +267,10 @@ void T_NAV_vSetBoatSimulationStartPosition(void) {
     }
     S32 lat = 0, lon = 0;
     if (!get_s32(FCID("ICLT"), &lat) || !get_s32(FCID("ICLN"), &lon)) {
-        ERROR_error(__FILE_NAME__, __LINE__, "Cursor position unknown");
-        U_RESET_vReset(FALSE, FALSE);
+        // A menu action never resets the unit: refuse and keep the start.
+        NAV_LOG("cursor position unknown, simulation start not set");
+        click(FALSE);
+        return;
     }
     put_s32(FCID("SNLT"), lat, D_POSITION_LAT_MM);
     put_s32(FCID("SNLN"), lon, D_POSITION_LON_MM);

@@ -12,6 +12,7 @@
 #include "core/system_state.h"
 #include "lang.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_contour.h"
 #include "nav/t_nav_netshare.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
@@ -107,13 +108,6 @@ struct LorpathStart {
     U32 eType;
 };
 
-struct NAV_QUILLON_DATA_MSG {
-    GENERIC_MESSAGE header;
-    int eQlCmd;
-    int eQlSubCmd;
-    void* pData;
-};
-
 constexpr U32 kRecordingColour = 17;
 constexpr U32 kContourColour = 19;
 constexpr U32 kWideLine = 1;
@@ -142,16 +136,6 @@ void forget_path(LANG_TEXT* why) {
     s_tNavLpthData.u16wpt = NAV_NO_ID;
 }
 
-// An own waypoint at the position, or a temporary one made there.
-U16 waypoint_at(const POINT& p) {
-    const U16 found = T_NAV_nFindWaypointAtPosition(p.x, p.y, FALSE);
-    if (found != NAV_NO_ID) return found;
-    WAYPOINT w = {};
-    w.u8Status = WP_KIND_TEMPORARY;
-    w.pt = p;
-    return T_NAV_nAddWaypoint(&w, FALSE);
-}
-
 // The approach waypoint at `p` (the path's origin) or, when it is (0, 0),
 // at the boat; FALSE with the path forgotten when there is none.
 BOOLEAN make_approach(POINT p) {
@@ -161,7 +145,7 @@ BOOLEAN make_approach(POINT p) {
             return FALSE;
         }
     }
-    const U16 id = waypoint_at(p);
+    const U16 id = T_NAV_QUILLON_u16GetOrCreateWaypointIdAtPos(&p);
     if (id == NAV_NO_ID) {
         forget_path(&No_Waypoints);
         return FALSE;
@@ -181,6 +165,34 @@ namespace navengine {
 
 const LORPATH* current_lorpath(void) {
     return s_tNavLpthData.pLorpath;
+}
+
+void drop_nav_lorpath(const LORPATH* pKeep) {
+    NavDataLock lock;
+    // A report that hands back the record already held keeps it.
+    if (s_tNavLpthData.pLorpath != pKeep) free_path();
+    drop_approach_waypoint();
+}
+
+void mark_contour_segment_start(LORPATH* p) {
+    NavDataLock lock;
+    POINT boat;
+    if (boat_position(&boat)) {
+        s_tNavLpthData.ptBoatAtFTCSegStart = boat;
+        s_tNavLpthData.bValidBoatPos = TRUE;
+    }
+    p->tHeader.u32ClosestTP = 0;
+    s_tNavLpthData.u32ClosestTP = 0;
+}
+
+void take_contour_nav_lorpath(LORPATH* p) {
+    NavDataLock lock;
+    T_NAV_QUILLON_vCalculateLLURPoints(p);
+    if (p->tHeader.u32DateTime == 0) p->tHeader.u32DateTime = u32_or(FCID("IDTM"), 0);
+    s_tNavLpthData.pLorpath = p;
+    s_tNavLpthData.eLpthType = LORPATH_TYPE_FTC;
+    p->tHeader.u32Style = kWideLine;
+    p->tHeader.u32Color = kContourColour;
 }
 
 void lorpath_command(int sub, void* pData) {
@@ -279,7 +291,9 @@ namespace {
 
 void handle_quillon(const GENERIC_MESSAGE* m) {
     const auto* q = reinterpret_cast<const NAV_QUILLON_DATA_MSG*>(m);
-    if (q->eQlCmd == 2) {
+    if (q->eQlCmd == NAV_QL_CMD_FTC) {
+        T_NAV_QUILLON_vExecuteFTCCmd(const_cast<NAV_QUILLON_DATA_MSG*>(q));
+    } else if (q->eQlCmd == 2) {
         lorpath_command(q->eQlSubCmd, q->pData);
     } else if (q->eQlCmd == 3 && q->eQlSubCmd == 0) {
         // A new heading for the autopilot starts from the bearing to the target.
@@ -291,10 +305,6 @@ void handle_quillon(const GENERIC_MESSAGE* m) {
     } else {
         NAV_LOG("autopilot command %d.%d not handled", q->eQlCmd, q->eQlSubCmd);
     }
-}
-
-void handle_key(const MSG_KEY_CHANGE* k) {
-    if (T_NAV_CONF_bHandleKeys(k)) return;
 }
 
 void dispatch(GENERIC_MESSAGE* m) {
@@ -310,7 +320,7 @@ void dispatch(GENERIC_MESSAGE* m) {
         handle_reset_pos();
         break;
     case CMD_ID_KEY_CHANGE:
-        handle_key(reinterpret_cast<const MSG_KEY_CHANGE*>(m));
+        T_NAV_vHandleKeys(reinterpret_cast<const MSG_KEY_CHANGE*>(m));
         break;
     case CMD_ID_RUN_SYSTEM:
         handle_run_system();
@@ -338,6 +348,7 @@ void start_task(void) {
     register_for("IPNE");
     register_for("SCLO");
     H_DATABASE_bUpdateEverythingFloat(FCID("IPOT"), 0.0f, P_NORMAL, D_DISTANCE, nullptr, 1);
+    contour_reset();
     put_float(FCID("IPID"), 0.0f, D_FLOAT);
     put_float(FCID("IPIO"), 0.0f, D_DISTANCE);
 
@@ -444,6 +455,7 @@ void T_NAV_vMain(void) {
             break;
         case SEMA_TIMER_NAV:
             T_NAV_vHandleUpdateTimer();
+            contour_offset_tick();
             break;
         case SEMA_TIMER_WAYPOINT_TIMER:
             s_bUpdateHideStatus = FALSE;
@@ -467,6 +479,8 @@ namespace navengine {
 void reset_alarms_for_test(void);
 void reset_sim_for_test(void);
 void reset_update_for_test(void);
+void reset_keys_for_test(void);
+void reset_goto_for_test(void);
 
 void reset_all_for_test(void) {
     memset(&s_CurrentRoute, 0, sizeof s_CurrentRoute);
@@ -492,10 +506,13 @@ void reset_all_for_test(void) {
     s_bCurrentActiveRouteMenuCreated = FALSE;
     s_clkAutoZoom = nullptr;
     lorpath_command(2, nullptr);
+    contour_reset();
     reset_track_state();
     reset_alarms_for_test();
     reset_sim_for_test();
     reset_update_for_test();
+    reset_keys_for_test();
+    reset_goto_for_test();
     T_NAV_CONF_vReset();
 }
 } // namespace navengine

@@ -77,3 +77,6 @@ void S_TRANSDUCER_vEnable(BOOLEAN bEnable);
 void S_TRANSDUCER_v2DEnable(U8 u8Transducer);
 void S_TRANSDUCER_vImagingEnable(U8 u8Transducer);
 void S_TRANSDUCER_vCompositeEnable(U8 u8ImagingTransducer, U32 u32Sources);
+// A remote depth sensor came on line (TRUE: its alarm slider and readout
+// item appear) or went off line (FALSE: both go).
+void S_TRANSDUCER_vRemoteDepthSensorFound(BOOLEAN bOnOffLine);

@@ -82,3 +82,6 @@ void vSetLFBeam50kHz(BOOLEAN bEnable);
 // "Imaging Frequency" for an imaging transducer type (removed for any type
 // without a choice of frequencies, and above 18).
 void vMenuSideScanFrequency(U32 u32TransducerAdv);
+// "Jigging Mode" in the sonar views while a 2D transducer of type 2, 9 or 10
+// has a side-looking companion (u32TransducerSI not 0).
+void vMenuJigging(U32 u32Transducer2D, U32 u32TransducerSI);

@@ -2,6 +2,7 @@
 // removes (FALSE) its sonar menu items or its view with the readout layer.
 // Registering an item twice replaces it, so enabling again is harmless.
 #include "core/h_database.h"
+#include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "graphics/icons.h"
@@ -10,6 +11,7 @@
 #include "sonar/s_transducer_enable.h"
 #include "sonar/s_transducer_internal.h"
 #include "sonar/t_n_history.h"
+#include "sonar/t_n_ping.h"
 #include "ui/menu_priority.h"
 #include "ui/t_info.h"
 #include "ui/u_menu.h"
@@ -432,6 +434,19 @@ void vMenuSideScanFrequency(U32 u32TransducerAdv) {
     }
 }
 
+void S_TRANSDUCER_vRemoteDepthSensorFound(BOOLEAN bOnOffLine) {
+    if (bOnOffLine) {
+        U_MENU_bRegisterMainSliderMenu(&Remote_Depth_Alarm, &Alarms, MENU_REMOTE_DEPTH_ALARM,
+                                       FCID("CRDA"), kDepthAlarm, &Off, nullptr, nullptr, M_BASIC);
+        H_DATABASE_bUpdateEverythingU32(FCID("BDER"), FCID("IDER"), P_NORMAL, D_FCID, Remote_Depth,
+                                        DB_NO_TIMEOUT);
+    } else {
+        U_MENU_bUnregisterMainMenuItem(&Remote_Depth_Alarm, &Alarms);
+        H_DATABASE_vDeleteEntry(FCID("BDER"));
+    }
+    L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+}
+
 // --- Zipmenu items -------------------------------------------------------------------
 
 void vMenuBottomLockZoom(BOOLEAN bEnable) {
@@ -500,4 +515,45 @@ void vSetLFBeam83kHz(BOOLEAN bEnable) {
 
 void vSetLFBeam50kHz(BOOLEAN bEnable) {
     set_lf_frequency(bEnable, BEAMS_50KHZ, 50);
+}
+
+// "Jigging Mode" in the sonar views of a 2D transducer that has a
+// side-looking companion. Taking it away turns jigging off unless this unit
+// still pings side-looking or a network client takes those pings.
+namespace {
+bool s_bJiggingRegistered = false;
+constexpr struct {
+    LAYER_ID view;
+    SPLIT_WINDOW_TYPE split;
+} kJiggingViews[] = {
+    {SONAR_DUAL_BEAM_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {SONAR_FLASHER_PRIORITY, SPLIT_FULL_WINDOW},
+    {SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {SONAR_SIDEVIEW_AND_DOWN, SPLIT_FULL_WINDOW},
+    {MEGA_DIGIT_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {SONAR_3D_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+};
+} // namespace
+
+void vMenuJigging(U32 u32Transducer2D, U32 u32TransducerSI) {
+    constexpr U32 kSideLookingPings = 4;
+    const bool with2D = u32Transducer2D == 2 || u32Transducer2D == 9 || u32Transducer2D == 10;
+    if (u32TransducerSI != 0 && with2D) {
+        if (s_bJiggingRegistered) return;
+        for (const auto& v : kJiggingViews)
+            U_MENU_bRegisterHotSelectorMenu(&Jigging_Mode, &Bottomlock_icon, MENU_JIGGING,
+                                            FCID("YJIG"), 2, kOffOn, kOffOnValues, M_BASIC, v.view,
+                                            v.split);
+        s_bJiggingRegistered = true;
+    } else if (s_bJiggingRegistered) {
+        U32 elpm = 0;
+        H_DATABASE_bFetchU32(FCID("ELPM"), &elpm, nullptr, nullptr);
+        if (!(elpm & kSideLookingPings) && !T_N_PING_bCheckActiveClientList(2))
+            H_DATABASE_bUpdateValueBoolean(FCID("YJIG"), FALSE, P_NORMAL);
+        for (const auto& v : kJiggingViews)
+            U_MENU_bUnregisterHotMenuItem(&Jigging_Mode, v.view, v.split);
+        s_bJiggingRegistered = false;
+    }
 }

@@ -387,8 +387,9 @@ void new_adc_word(U32 sensor, U32 word) {
     s.fTemperature = local_temperature(s, word);
     if (s_bNetworkFound) {
         if (!water(s.fTemperature)) return;
-        // Serving the reading to other units belongs to the sharing side;
-        // the network slots that show this sensor take the same word.
+        // The reading goes to the units that subscribed to it, and the
+        // network slots that show this sensor take the same word.
+        T_TEMP_bSendToNetworkDestinations(sensor);
         for (U32 n = SENSOR_TEMP1; n <= SENSOR_TEMP4; ++n) {
             TEMP_SENSOR_CONTROL& t = s_sTempControl[n];
             if (t.u32LocalSource != sensor) continue;
@@ -590,6 +591,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
     if (s_bShutdown) return;
     switch (m->Cmd) {
     case CMD_ID_SHUTDOWN:
+        temp_net_shutdown();
         s_bShutdown = TRUE;
         break;
     case CMD_ID_NEW_DATA:
@@ -608,6 +610,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
         break;
     }
     default:
+        temp_net_handle_mail(m);
         break;
     }
 }
@@ -781,6 +784,16 @@ void t_temp_end_start_delay(void) {
     s_bStartDelayComplete = TRUE;
 }
 
+void temp_network_reading(TEMP_SENSOR_INDEX eSlot, F32 fCelsius) {
+    if (eSlot < SENSOR_TEMP1 || eSlot > SENSOR_TEMP4) return;
+    s_sTempControl[eSlot].fTemperature = fCelsius;
+    vUpdateDatabaseNormal(eSlot);
+}
+
+F32 temp_local_celsius(U32 u32Sensor) {
+    return u32Sensor <= SENSOR_PADDLEWHEEL ? s_sTempControl[u32Sensor].fTemperature : 0.0f;
+}
+
 BOOLEAN T_TEMP_bIsSensorPresent(U32 u32Sensor) {
     return u32Sensor < NUMBER_OF_TEMP_SENSORS ? s_sTempControl[u32Sensor].bSensorFound.load()
                                               : FALSE;
@@ -860,8 +873,11 @@ void T_TEMP_vMain(void) {
         L_CLOCK_Sleep(1);
     L_SEMA_Signal(SEMA_TEMP_INIT);
     s_bServing = TRUE;
+    temp_net_start();
     for (;;) {
-        L_SEMA_Wait(SEMA_MBOX_WTEMP);
+        // Woken at least once a second until the sharing service is up.
+        L_SEMA_WaitTicks(SEMA_MBOX_WTEMP, 1000);
+        T_TEMP_SetupNetworkInterface();
         while (MSGHEADER* h = L_MBOX_Receive(M_WTEMP)) {
             auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
             handle_mail(g);

@@ -42,3 +42,10 @@ void T_TEMP_vRemotelyCancelledTempAlarm(void);
 void T_TEMP_vRemotelyCancelledAuxTempAlarm(void);
 void T_TEMP_vRemotelyCancelledRemoteTempAlarm(void);
 void T_TEMP_vRemotelyCancelledRemoteAuxTempAlarm(void);
+
+// Sharing between units, in the task's own thread: the GMSG service on port
+// 50624 once this unit has an address (nothing before), and the sending of
+// local sensor u32Sensor's reading (0 or 1) to its subscribers (FALSE when
+// none takes it).
+void T_TEMP_SetupNetworkInterface(void);
+BOOLEAN T_TEMP_bSendToNetworkDestinations(U32 u32Sensor);

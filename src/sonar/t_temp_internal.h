@@ -4,6 +4,8 @@
 
 #include "sonar/t_temp.h"
 
+#include "core/gmsg.h"
+
 // Degrees Celsius of a converter word (its top ten bits index the table).
 F32 t_temp_lookup(U32 u32AdcWord);
 // One step of the alarm rule: the next state, and *pbRaise TRUE when the
@@ -29,3 +31,42 @@ BOOLEAN t_temp_serving(void);
 void t_temp_forget(void);
 // Lets alarms sound at once rather than after the start delay.
 void t_temp_end_start_delay(void);
+
+// --- Sharing between units -----------------------------------------------------------
+
+constexpr GMSG_ID_TYPE GMSG_ID_TEMP_REQUEST_DATA = GMSG_ID(SERVICE_CLASS_VX_TEMP, 1);
+constexpr GMSG_ID_TYPE GMSG_ID_TEMP_RECEIVE_DATA = GMSG_ID(SERVICE_CLASS_VX_TEMP, 2);
+// A subscription's word: bits 6-7 the subscriber's network slot k (slot
+// 4 + k), bit 0 the server's sensor (0 transducer, 1 speed sensor).
+typedef struct {
+    U32 registerFlag; // non-zero: subscribe; 0: unsubscribe
+    U32 u32UserData;
+} tempRequestDataType;
+typedef struct {
+    U32 u32UserData;
+    F32 fTempCelsius;
+} tempNetworkDataType;
+extern const G_DATA_TYPE DT_TEMP_REQUEST_DATA;
+extern const G_DATA_TYPE DT_TEMP_NETWORK_DATA;
+
+// The sharing side (t_temp_net.cpp), in the task's thread: a fresh
+// subscriber table and idle server monitors; the task's network mails
+// (FALSE for any other); the unsubscriptions at shutdown.
+void temp_net_start(void);
+BOOLEAN temp_net_handle_mail(GENERIC_MESSAGE* pMail);
+void temp_net_shutdown(void);
+// The task's side: a network slot's new reading (degrees Celsius), and a
+// local sensor's latest (0 transducer, 1 speed sensor).
+void temp_network_reading(TEMP_SENSOR_INDEX eSlot, F32 fCelsius);
+F32 temp_local_celsius(U32 u32Sensor);
+
+// For tests: the sender used instead of GMSG (bWait: a send that waits for
+// the connection, as to subscribers; NULL restores GMSG), whether network
+// slot k is registered with a server, the count of subscriptions, and a
+// message handled as if it had arrived from `from`.
+typedef BOOLEAN (*TempNetSendFn)(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* data,
+                                 BOOLEAN bWait);
+void temp_net_set_sender(TempNetSendFn pfSend);
+BOOLEAN temp_net_slot_registered(U32 k);
+U32 temp_net_destinations(void);
+BOOLEAN temp_net_handle(GMSG_ID_TYPE id, const GMSG_ADDRESS* from, void* payload);

@@ -61,6 +61,7 @@ MBOX s_toneMbox = 0;
 TIMER_INFO* s_reminder = nullptr;
 TIMER_INFO* s_spareTimer = nullptr;
 bool s_joined = false;
+bool s_invalidEventLogged = false;
 void* s_peers = nullptr;
 
 LANG_TEXT& txtLostSource = Lost_Source;
@@ -384,7 +385,16 @@ bool handle_mail(GENERIC_MESSAGE* m) {
         break;
     case CMD_ID_RESET_POS:
         alarm_restore_defaults();
+        T_ALARM_vRegisterMenu();
         break;
+    case CMD_ID_RUN_SYSTEM:
+        T_ALARM_vRegisterMenu();
+        break;
+    case CMD_ID_NEW_DATA: {
+        const FOURCHARID key = reinterpret_cast<MESSAGE_NEW_DATA*>(m)->FourCharId;
+        if (key == kSNID || key == kCCST) T_ALARM_vRegisterMenu();
+        break;
+    }
     case CMD_ID_SHUTDOWN:
         shutdown();
         break;
@@ -492,8 +502,10 @@ void T_ALARM_vMain(void) {
     s_reminder = L_TIMER_Allocate();
     s_spareTimer = L_TIMER_Allocate();
     if (!s_reminder || !s_spareTimer) {
+        // Without its reminder timer the task could list alarms but never
+        // repeat their tones: start again rather than run half deaf.
         ERROR_error(__FILE_NAME__, __LINE__, "Unable to allocate an Alarm Timer");
-        return;
+        U_RESET_vReset(FALSE, FALSE);
     }
     H_DATABASE_bRegisterForDataWithConditions(kSNID, M_ALARM, TRUE, FALSE, FALSE);
     H_DATABASE_bRegisterForDataWithConditions(kCCST, M_ALARM, TRUE, FALSE, FALSE);
@@ -511,7 +523,13 @@ void T_ALARM_vMain(void) {
             while (MSGHEADER* h = L_MBOX_Receive(M_ALARM))
                 if (!handle_mail(reinterpret_cast<GENERIC_MESSAGE*>(h))) H_MEMORY_vDumpMail(h);
         } else {
-            ERROR_error(__FILE_NAME__, __LINE__, "Invalid event");
+            // Only a wait that could not be set up (another task waiting on
+            // one of these semaphores) returns anything else. Nothing is
+            // lost by waiting again, so the unit is not reset for it; the
+            // pause keeps a lasting conflict from filling the log.
+            if (!s_invalidEventLogged) log_me("alarm: Invalid event %d", static_cast<int>(s));
+            s_invalidEventLogged = true;
+            L_CLOCK_Sleep(100);
         }
     }
 }

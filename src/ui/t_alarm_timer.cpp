@@ -20,6 +20,7 @@
 #include "ui/u_fonts.h"
 #include "ui/u_menu.h"
 #include "ui/ui_clock.h"
+#include "ui/ui_draw.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +45,12 @@ enum DialogItem : U32 {
 std::atomic<U32> s_value{0}, s_hours{0}, s_minutes{0}, s_seconds{0}, s_oldValue{0};
 std::atomic<bool> s_running{false}, s_warning{false}, s_dialog{false}, s_question{false};
 std::atomic<U32> s_start{0}, s_warnCount{0}, s_item{ITEM_TIME};
+// The cursor key held down in the dialog, its direction, and how many
+// redraws it has been held for (8 bits, kept at the top once there).
+std::atomic<bool> s_held{false};
+std::atomic<CURSOR_POSITION> s_heldDirection{CURSOR_UP};
+std::atomic<U32> s_heldSteps{0};
+constexpr U32 kMaxHeldSteps = 255;
 
 LANG_TEXT& txtTimerSetup = Timer_Setup;
 LANG_TEXT& txtStartTimer = Start_Timer;
@@ -56,7 +63,6 @@ LANG_TEXT& txtTimer = Timer;
 LANG_TEXT& txtTime = Time;
 LANG_TEXT& txtSaveAndStart = Save_and_Start;
 LANG_TEXT& txtSaveAndClose = Save_and_Close;
-LANG_TEXT& txtSaveChanges = Save_Changes;
 LANG_TEXT &txtHr = hr, &txtMin = min, &txtSec = sec;
 
 void good() {
@@ -116,6 +122,7 @@ void start() {
 void close_dialog() {
     s_dialog = false;
     s_question = false;
+    s_held = false;
     U_VIEW_bUnRegisterLayer(ALARM_TIMER_LAYER);
     U_KEYBOARD_bUnregisterKeys(M_ALARM, kWarningKeys);
     redraw();
@@ -209,7 +216,13 @@ void dialog_cursor(CURSOR_POSITION c) {
 
 void dialog_key(const MSG_KEY_CHANGE* k) {
     if (k->key == KEY_MASK_CURSOR) {
-        if (k->state == KEY_DOWN) dialog_cursor(k->cursor);
+        if (k->state == KEY_DOWN) {
+            s_heldDirection = k->cursor;
+            s_held = true;
+            dialog_cursor(k->cursor);
+        } else {
+            s_held = false;
+        }
     } else if (k->key == KEY_MASK_EXIT) {
         if (s_question) {
             bad();
@@ -278,21 +291,7 @@ void alarm_register_menus(void) {
 }
 
 void alarm_restore_defaults(void) {
-    struct FloatDefault {
-        FOURCHARID key;
-        DATA_TYPE type;
-        F32 value;
-    };
-    static constexpr FloatDefault kFloats[] = {{FCID("SDA1"), D_DEPTH, 0.0f},
-                                               {FCID("SDA2"), D_DEPTH, 0.0f},
-                                               {FCID("SATP"), D_TEMPERATURE, -41.0f},
-                                               {FCID("SWTP"), D_TEMPERATURE, 0.0f},
-                                               {FCID("SAI1"), D_PERCENT, 0.0f}};
-    for (const FloatDefault& d : kFloats)
-        H_DATABASE_bUpdateEverythingFloat(d.key, d.value, P_NORMAL, d.type, nullptr, DB_NO_TIMEOUT);
-    for (FOURCHARID key : {FCID("SAI2"), FCID("SAI4"), FCID("SAI5"), FCID("SAI6"), FCID("SAI7"),
-                           FCID("SAI8"), FCID("SAI9"), FCID("SAIA"), FCID("SAIC")})
-        H_DATABASE_bUpdateEverythingU32(key, 0, P_NORMAL, D_UNSIGNED32, nullptr, DB_NO_TIMEOUT);
+    alarm_n2k_defaults();
     H_DATABASE_bUpdateEverythingU32(kSTAW, 0, P_NORMAL, D_TIME, nullptr, DB_NO_TIMEOUT);
     set_value(0);
 }
@@ -344,6 +343,8 @@ void T_ALARM_vInitTimer(void) {
     s_oldValue = s_value.load();
     s_item = ITEM_TIME;
     s_question = false;
+    s_held = false;
+    s_heldSteps = 0;
     s_dialog = true;
     U_VIEW_bRegisterLayer(T_ALARM_vDrawTimer, ALARM_TIMER_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                           nullptr, nullptr);
@@ -377,7 +378,25 @@ void T_ALARM_vDrawTimerWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
                                     JUSTIFICATION_CENTER, TRUE, TRUE);
 }
 
+void alarm_timer_held_redraw(void) {
+    const U32 item = s_item;
+    const CURSOR_POSITION d = s_heldDirection;
+    if (!s_held || s_question || item < ITEM_HOURS || (d != CURSOR_NORTH && d != CURSOR_SOUTH)) {
+        s_heldSteps = 0;
+        return;
+    }
+    const U32 steps = std::min(s_heldSteps + 1, kMaxHeldSteps);
+    s_heldSteps = steps;
+    // The first three redraws only wait, so that a short press counts once.
+    if (steps >= 4)
+        for (U32 i = 0; i < steps / 5 + 1; ++i)
+            if (!count_field(item, d == CURSOR_NORTH ? +1 : -1)) break;
+    // The next redraw counts on, also on a screen where nothing else moves.
+    redraw();
+}
+
 void T_ALARM_vDrawTimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    alarm_timer_held_redraw();
     const int lang = nCurrentLanguage;
     const COLOR* col = gCOLOR_pcolColorTable;
     const FONT_DEF* digits = f18x32_font_def_ptr;
@@ -439,10 +458,5 @@ void T_ALARM_vDrawTimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
         const POINT arrow{box.x + W - 36, box.y + 8};
         U_MENU_vDrawArrowRight(pBitmap, &arrow, 13, col[32]);
     }
-    if (s_question) {
-        const POINT anchor{160 + (800 - 160) / 2, 240};
-        U_DIALOG_vDrawMessageBlockOutlined(pBitmap, txtSaveChanges[lang], title, 2,
-                                           JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, &anchor, 300,
-                                           col[71], col[68], col[67]);
-    }
+    if (s_question) ui_draw::save_changes_question(pBitmap);
 }

@@ -3,9 +3,11 @@
 // value means nothing now, and blinking while the value is invalid.
 #include "ui/t_info.h"
 
+#include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
 #include "lang.h"
 #include "radar/t_radar.h"
 #include "ui/t_info_internal.h"
@@ -91,9 +93,11 @@ bool dashed(FOURCHARID fcid) {
     if ((xte || fcid == FCID("IVMG")) && flag_true(FCID("SNCM")) && flag_true(FCID("CCNC")))
         return true;
     if (!flag_true(FCID("IPUF"))) return false;
+    const bool paused = T_QUILLON_bIsNavigationPaused() != FALSE;
+    if (xte && paused) return true;
     const U32 mode = fetch_or(FCID("IPMD"), 0);
-    if (mode == 3 && (xte || fcid == FCID("IDTG") || fcid == FCID("IDST") || fcid == FCID("ITTG") ||
-                      fcid == FCID("IVMG")))
+    if ((mode == 3 || paused) && (xte || fcid == FCID("IDTG") || fcid == FCID("IDST") ||
+                                  fcid == FCID("ITTG") || fcid == FCID("IVMG")))
         return true;
     return mode == 9 && fcid == FCID("ITTG");
 }
@@ -104,6 +108,38 @@ S32 width_of(const FONT_DEF* f, const char* s) {
 
 void put(BITMAP* b, COLOR c, POINT* at, const FONT_DEF* f, const char* s) {
     if (f && s && *s) G_STRING_vPut(b, c, at, f, reinterpret_cast<const BYTE*>(s));
+}
+
+// The autopilot's propeller beside a speed readout whose title is at
+// `titleY`, with the cruise gauge after it while cruise control runs.
+void draw_propeller(BITMAP* b, S32 x, S32 titleY) {
+    if (!flag_true(FCID("IPUF")) || !U_NAV_QUILLON_bIsQuillonNavigationEnabled()) return;
+    static const ICON* const kFrames[] = {&Propeller0_icon, &Propeller1_icon, &Propeller2_icon};
+    const U32 mode = fetch_or(FCID("IPMD"), 0);
+    const bool cruise = flag_true(FCID("IPCA"));
+    U32 frame = 0;
+    if (flag_true(FCID("IPRP"))) {
+        F32 thrust = 0.0f;
+        if (!H_DATABASE_bFetchFloat(FCID("IPPT"), &thrust, nullptr, nullptr)) thrust = 0.0f;
+        if (thrust == 0.0f)
+            info_reset_propeller();
+        else
+            frame = info_propeller_index() % 3;
+    } else if (mode != 0 || fetch_or(FCID("IPAH"), 0) > 0 || cruise || flag_true(FCID("IPRA"))) {
+        // Ready but still: the still propeller blinks.
+        info_reset_propeller();
+        if (!T_INFO_bBlinkState()) return;
+    } else {
+        return;
+    }
+    const ICON* icon = kFrames[frame];
+    const S32 h = static_cast<S32>(G_ICON_u32GetHeight(icon));
+    const POINT at{x + 4, titleY - h - 4 - (mode == 0 ? 4 : 0)};
+    G_ICON_vPut(b, icon, &at);
+    if (cruise) {
+        const POINT c{at.x + static_cast<S32>(G_ICON_u32GetWidth(icon)) + 5, at.y};
+        G_ICON_vPut(b, &Cruise_icon, &c);
+    }
 }
 
 // Counts a negative coordinate from the right or top edge.
@@ -254,6 +290,7 @@ S32 T_INFO_nDrawDigitsInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 n
         put(pBitmap, text, &u, pUnitsFont, units);
     }
     T_INFO_vDrawInfoBoxTitle(pBitmap, &titleAt, fcid, pUnitsFont, nLang);
+    if (fcid == FCID("ISOG") || fcid == FCID("ISPD")) draw_propeller(pBitmap, x, titleAt.y);
     return width;
 }
 

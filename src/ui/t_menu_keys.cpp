@@ -8,6 +8,7 @@
 #include "core/u_convert.h"
 #include "lang.h"
 #include "ui/t_menu_internal.h"
+#include "ui/t_startup.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 #include "ui/ui_clock.h"
@@ -728,8 +729,9 @@ void leave_level() {
 void T_MENU_vHandleExitKey(ACTIVE_MENU activeMenu) {
     s.bMenuHidden = FALSE;
     if (s.bQuickConfigMenuDisplayed) {
-        unregister_layer(QUICK_CONFIGURE_LAYER);
-        U_KEYBOARD_bUnregisterKeys(M_MENU, 0xFFEEu | KEY_MASK_CURSOR);
+        // The start-up task owns the quick configuration: it withdraws the
+        // menu's layer, keys and items and keeps the choices.
+        T_STARTUP_vRemoveQuickConfigMenu();
         s.bQuickConfigMenuDisplayed = FALSE;
         write_cmnu(NO_MENU);
     }

@@ -24,6 +24,7 @@
 #include "sonar/s_detect.h"
 #include "sonar/s_transducer.h"
 #include "ui/t_keyboard.h"
+#include "ui/t_menu.h"
 #include "ui/t_startup_edit.h"
 #include "ui/t_startup_internal.h"
 #include "ui/u_fonts.h"
@@ -107,6 +108,18 @@ const U32 kLanguageValues3[] = {0, 15, 16};
 const LANG_TEXT* const kOffOn[] = {&Off, &On};
 const LANG_TEXT* const kOffVisible[] = {&Off, &Visible};
 const U32 kZeroOne[] = {0, 1};
+LANG_TEXT* const kWaterTypes[] = {&Fresh, &Salt_shallow, &Salt_deep};
+const U32 kWaterTypeValues[] = {0, 2, 1};
+// The quick configuration's "Max Depth" slider, 0 being "Auto".
+const MENU_LIMITS kQuickMaxDepth[] = {
+    {U_FEET, 1, 1500, 1}, {U_METRES, 0, 500, 1}, {U_FATHOMS, 0, 250, 1}, {U_NONE, 1, 10, 1}};
+const MENU_STEP_LEVELS kQuickMaxDepthSteps[] = {
+    {U_FEET, 50, 150}, {U_METRES, 15, 45}, {U_FATHOMS, 10, 25}, {U_NONE, 15, 45}};
+// The quick configuration opens this long after the system has begun.
+constexpr U32 kQuickMenuDelayMs = 1000;
+// Fresh water over any stored or default value; the owner's choice (P_NORMAL)
+// still wins.
+constexpr U32 kQuickWaterPriority = 5;
 
 TIMER_INFO* s_pTimer = nullptr;
 TIMER_INFO* s_pTick = nullptr;
@@ -230,7 +243,38 @@ void register_setup_selectors() {
                                          kLanguages22, kLanguageValues22, M_BASIC);
     U_MENU_bRegisterMainSelectorMenu(&Sonar, &Setup, MENU_SONAR_ENABLED, FCID("SSEN"), 2, kOffOn,
                                      kZeroOne, M_BASIC);
-    H_DATABASE_bUpdateEverythingU32(FCID("SVST"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    register_status_layers();
+}
+
+// After a factory reset the first start asks for the few settings a new
+// owner must choose: the language where the model offers one, the water
+// type and the deepest depth to ping.
+void prepare_quick_config() {
+    H_DATABASE_bUpdateEverythingFloat(FCID("SSMD"), 0.0f, P_DEFAULT_SETTING, D_DEPTH, nullptr,
+                                      DB_NO_TIMEOUT);
+    if (MODEL_bInternationalModel2())
+        U_MENU_bRegisterQuickSelectorMenu(&Language, MENU_SET_LANGUAGE, FCID("SLNG"), 3,
+                                          kLanguages3, kLanguageValues3, M_BASIC);
+    else if (!MODEL_bDomesticModel())
+        U_MENU_bRegisterQuickSelectorMenu(&Language, MENU_SET_LANGUAGE, FCID("SLNG"), 22,
+                                          kLanguages22, kLanguageValues22, M_BASIC);
+    H_DATABASE_bUpdateEverythingU32(FCID("SSWA"), 0, kQuickWaterPriority, D_UNKNOWN, Water_Type,
+                                    DB_NO_TIMEOUT);
+    U_MENU_bRegisterQuickSelectorMenu(&Water_Type, MENU_WATER_TYPE, FCID("SSWA"), 3, kWaterTypes,
+                                      kWaterTypeValues, M_BASIC);
+    U_MENU_bRegisterQuickVarStepSliderMenu(&Max_Depth, MENU_MAX_DEPTH_TO_PING, FCID("SSMD"),
+                                           kQuickMaxDepth, kQuickMaxDepthSteps, &Auto_Sonar,
+                                           nullptr, nullptr, M_BASIC);
+}
+
+void open_quick_config() {
+    set_u32("SQCD", FALSE);
+    L_CLOCK_Sleep(kQuickMenuDelayMs);
+    // Marked first: an EXIT straight after the menu opens finds it marked.
+    s_bQuickConfigMenuDisplayed = TRUE;
+    T_MENU_vActivateQuickMenu();
+    log_me("STARTUP: quick configuration");
+    redraw();
 }
 
 void check_language() {
@@ -348,6 +392,8 @@ void T_STARTUP_vInit() {
         set_u32("SSRD", TRUE);
         T_KEYBOARD_vRestoreFactoryDefaults();
     }
+    U32 srdf = 0;
+    if (fetch_u32("SRDF", srdf) && srdf) prepare_quick_config();
     transducer_defaults();
     choose_state();
 
@@ -369,7 +415,8 @@ void run_system() {
         fetch_u32("SVST", svst);
         s_u32SavedSvst = svst;
         s_bSvstChanged = true;
-        set_u32("SVST", TRUE);
+        // The value alone: the item keeps its "Self Test" label.
+        H_DATABASE_bUpdateValueU32(FCID("SVST"), TRUE, P_NORMAL);
     }
     U_KEYBOARD_bUnregisterKeys(M_STARTUP, kAllKeysButPower);
     if (state == STATE_DIAGNOSTIC) {
@@ -378,11 +425,20 @@ void run_system() {
         set_u32("CVEW", DIAGNOSTIC_SELF_TEST);
     }
     U32 v = 0;
-    if ((state == STATE_NORMAL_RUN || state == STATE_SIMULATION) && !fetch_u32("SQCD", v))
-        set_u32("SSRD", TRUE);
+    if (state == STATE_NORMAL_RUN || state == STATE_SIMULATION) {
+        if (!fetch_u32("SQCD", v)) set_u32("SSRD", TRUE);
+        if (fetch_u32("SRDF", v) && v) open_quick_config();
+    }
     if (fetch_u32("SSRD", v) && v) {
-        T_KEYBOARD_vRestoreFactoryDefaults();
-        set_u32("SSRD", FALSE);
+        if (state == STATE_DIAGNOSTIC) {
+            // The reset would hide the self-test screen just shown; the
+            // service screens need no defaults, so it waits for the next
+            // start in which the unit is used.
+            log_me("STARTUP: factory reset left for the next start");
+        } else {
+            T_KEYBOARD_vRestoreFactoryDefaults();
+            set_u32("SSRD", FALSE);
+        }
     }
     for (MBOX m : kRunSystemMailboxes)
         send_bare(m, CMD_ID_RUN_SYSTEM);
@@ -424,7 +480,7 @@ void shutdown() {
     for (LAYER_ID l : {TRANSDUCER_NOT_DETECTED_LAYER, STARTUP_SPLASH_VIEW_PRIORITY,
                        STARTUP_MENU_VIEW_PRIORITY, STARTUP_CHART_DISCLAIMER})
         U_VIEW_bUnRegisterLayer(l);
-    if (s_bSvstChanged) set_u32("SVST", s_u32SavedSvst);
+    if (s_bSvstChanged) H_DATABASE_bUpdateValueU32(FCID("SVST"), s_u32SavedSvst, P_NORMAL);
 }
 
 void handle_mail(GENERIC_MESSAGE* m) {
@@ -455,7 +511,10 @@ void handle_mail(GENERIC_MESSAGE* m) {
         auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(m);
         // An open confirmation box, then the IP address editor, come first.
         if (T_STARTUP_EDIT_bHandleConfKeys(k) || T_STARTUP_EDIT_bHandleKeys(k)) break;
-        if (k->state == KEY_DOWN && !s_bSystemStarted) handle_key(k->key, k->cursor);
+        if (s_bSystemStarted && s_eState == STATE_DIAGNOSTIC)
+            status_key(k);
+        else if (k->state == KEY_DOWN && !s_bSystemStarted)
+            handle_key(k->key, k->cursor);
         break;
     }
     case CMD_ID_RESET_POS:

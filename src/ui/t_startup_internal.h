@@ -7,6 +7,7 @@
 #include "core/types.h"
 #include "graphics/g_types.h"
 #include "platform/h_keyboard.h"
+#include "ui/u_keyboard.h"
 #include "ui/u_view.h"
 
 #include <atomic>
@@ -28,6 +29,8 @@ extern std::atomic<DISCLAIMER> s_eDisclaimerState;
 extern std::atomic<BOOLEAN> s_bInMenu;
 extern std::atomic<S32> s_s32MenuLine;
 extern std::atomic<BOOLEAN> s_bSystemStarted;
+// The first start's quick menu is open (read and cleared in the menu task).
+extern std::atomic<BOOLEAN> s_bQuickConfigMenuDisplayed;
 extern char s_personalString[kPersonalSize];
 
 // The state of a start-up menu row (0..3).
@@ -45,9 +48,28 @@ void start_system();
 void restart_timer(S32 ms);
 void stop_timer();
 
+// System Status: the self-test screen, the accessory inventory and the GPS
+// screen, and the super-user code of six cursor directions.
+constexpr int kStatusScreens = 3;
+constexpr int kAccessCodeLength = 6;
+enum class AccessCodeResult { Pending, On, Off };
+
+// The screen VIEW (step 1) or EXIT (step -1) goes to from `current`, passing
+// over screens not registered and the GPS screen without a fix; `current`
+// when there is no other.
+int next_status_screen(int current, int step, bool fix, const bool registered[kStatusScreens]);
+// One cursor press against the code; `count` is how much of it has been
+// entered and is set back once the code is complete or broken.
+AccessCodeResult access_code_press(int& count, CURSOR_POSITION direction);
+// SVST (hidden) and the self-test view with its readouts over it.
+void register_status_layers();
+// A key in the diagnostic state (both transitions arrive).
+void status_key(const MSG_KEY_CHANGE* k);
+
 } // namespace startup
 
 void T_STARTUP_vDisplaySplashScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_STARTUP_vDisplayDisclaimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_STARTUP_vDrawTransducerNotDetected(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

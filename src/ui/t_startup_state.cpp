@@ -12,6 +12,7 @@ std::atomic<DISCLAIMER> s_eDisclaimerState{DISCLAIMER_INACTIVE};
 std::atomic<BOOLEAN> s_bInMenu{FALSE};
 std::atomic<S32> s_s32MenuLine{0};
 std::atomic<BOOLEAN> s_bSystemStarted{FALSE};
+std::atomic<BOOLEAN> s_bQuickConfigMenuDisplayed{FALSE};
 char s_personalString[kPersonalSize];
 
 } // namespace startup

@@ -28,8 +28,7 @@ std::atomic<BOOLEAN> s_bViewUpdateCancelled{FALSE};
 namespace {
 
 constexpr FOURCHARID kTVUE = FCID("TVUE"), kCVEW = FCID("CVEW"), kCVAS = FCID("CVAS"),
-                     kCCST = FCID("CCST"), kCMNU = FCID("CMNU"), kSNID = FCID("SNID"),
-                     kIPRA = FCID("IPRA");
+                     kCCST = FCID("CCST"), kCMNU = FCID("CMNU"), kSNID = FCID("SNID");
 
 // A priority that means "leave the task's priority as it is".
 constexpr PRIORITY kPriorityUnchanged = 101;
@@ -277,9 +276,7 @@ void on_new_data(MESSAGE_NEW_DATA* n) {
                 GUI_vUnRegisterNMEA2KUnits();
             }
         }
-    } else if (k == kCCST || k == kIPRA) {
-        // The state and recording banners are not shown on this unit yet.
-    } else {
+    } else if (!view_banner_setting_changed(k, n->dbValue)) {
         view_capture_setting_changed(k, n->dbValue);
         view_layers_setting_changed(k, n->dbValue);
     }
@@ -299,6 +296,7 @@ void T_VIEW_vHandleRunSystem() {
         const PRIORITY own = L_TASK_GetPriority(0);
         s_priorityNormal = own;
         s_priorityHigh = static_cast<PRIORITY>(own > 30 ? own - 30 : 1);
+        view_banner_run_system();
     }
     view_capture_run_system();
 }
@@ -347,7 +345,7 @@ void T_VIEW_vInit() {
     H_DATABASE_bRegisterForDataWithConditions(kCVAS, M_VIEW, TRUE, FALSE, FALSE);
     s_windowSpec.activeWindow = SPLIT_RIGHT_WINDOW;
     view_capture_init();
-    H_DATABASE_bRegisterForDataWithConditions(kIPRA, M_VIEW, TRUE, FALSE, FALSE);
+    view_banner_init();
     H_DATABASE_bRegisterForDataWithConditions(kSNID, M_VIEW, TRUE, FALSE, FALSE);
     db_publish_task_mailbox(kTVUE, M_VIEW, "View Task Maibox");
     NMEA2kSource_bInit();
@@ -373,6 +371,9 @@ void T_VIEW_vMain(void) {
             break;
         case SEMA_TIMER_VIEW_UPDATE:
             on_timer();
+            break;
+        case SEMA_TIMER_SIM_MSG:
+            T_VIEW_vHandleSimTimer();
             break;
         case SEMA_VIEW_RELEASE_BITMAP:
             T_VIEW_vToggleDisplayUpdateFreeze(FALSE);

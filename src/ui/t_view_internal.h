@@ -64,3 +64,18 @@ void view_capture_reset(void);
 void view_capture_setting_changed(FOURCHARID key, DB_DATA_TYPE value);
 // TRUE when the key event was the screenshot key's.
 BOOLEAN view_capture_key(const MSG_KEY_CHANGE* pKey);
+
+// The state and recording banners (t_view_banner.cpp), all in the view task.
+void view_banner_init(void);
+// The first CMD_ID_RUN_SYSTEM: the service-mode switch and the state.
+void view_banner_run_system(void);
+// CCST, SMSG, CSRE or IPRA changed; FALSE for any other key.
+BOOLEAN view_banner_setting_changed(FOURCHARID key, DB_DATA_TYPE value);
+void T_VIEW_vStartSimDisplay(void);
+void T_VIEW_vStopSimDisplay(void);
+void T_VIEW_vStartRecordingDisplay(void);
+void T_VIEW_vStopRecordingDisplay(void);
+// One tick of the banner's one-second timer: the blink.
+void T_VIEW_vHandleSimTimer(void);
+void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

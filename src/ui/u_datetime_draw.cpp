@@ -3,7 +3,6 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "graphics/icons.h"
 #include "lang.h"
 #include "ui/u_datetime_internal.h"
 #include "ui/u_fonts.h"
@@ -19,9 +18,9 @@ using namespace ui_draw;
 
 namespace {
 
-// Colour-table entries: focus fill, frames, texts, question fill, and the
-// palette section's panel fill and arrows.
-constexpr U32 kFocus = 64, kFrame = 67, kText = 68, kQuestion = 71, kPanel = 129, kArrow = 131;
+// Colour-table entries: focus fill, frames, texts, and the palette
+// section's panel fill and arrows.
+constexpr U32 kFocus = 64, kFrame = 67, kText = 68, kPanel = 129, kArrow = 131;
 
 const char* text(LANG_TEXT* t) {
     return (*t)[nCurrentLanguage];
@@ -55,39 +54,6 @@ constexpr FieldBox kFieldBoxes[] = {
     {&Seconds_, 595, 266, 327, EDIT_SECONDS}, {&DTM_Month, 416, 179, 240, EDIT_MONTH},
     {&DTM_Day, 506, 179, 240, EDIT_DAY},      {&DTM_Year, 595, 179, 240, EDIT_YEAR},
 };
-
-void draw_question(BITMAP* b) {
-    const FONT_DEF* f = std_16x17_font_def_ptr;
-    const S32 iconW = static_cast<S32>(G_ICON_u32GetWidth(&confirm_icon));
-    const char* confirm = text(&Confirm);
-    const char* question = text(&Save_Changes);
-    const char* yes = text(&Yes);
-    const char* no = text(&No);
-    const S32 w = std::max({width(f, yes) + width(f, no) + 68, 3 * iconW + width(f, confirm),
-                            width(f, question)}) +
-                  17;
-    const S32 h = 102;
-    const S32 x = 160 + (b->pixels_wide - 160 - w) / 2, y = (b->pixels_high - h) / 2;
-    box(b, kFrame, x, y, w, h, 5, false);
-    box(b, kFrame, x + 1, y + 1, w - 2, h - 2, 3, false);
-    box(b, kQuestion, x + 2, y + 2, w - 4, h - 4, 3, true);
-    const POINT l0{x, y + 68}, l1{x + w - 1, y + 68};
-    G_LINE_vDraw(b, col(kFrame), &l0, &l1);
-    // The icon, a blank and the title, centred in the top part.
-    const S32 blank = width(f, " ");
-    const S32 titleW = iconW + blank + width(f, confirm);
-    const S32 tx = x + (w - titleW) / 2, ty = y + 68 + (h - 68 - 17) / 2;
-    const POINT iconAt{tx, ty};
-    G_ICON_vPut(b, &confirm_icon, &iconAt);
-    put(b, kText, tx + iconW + blank, ty, f, confirm);
-    put(b, kText, x + (w - width(f, question)) / 2, y + 42, f, question);
-    const POINT leftAt{x + 16, y + 5};
-    U_MENU_vDrawArrowLeft(b, &leftAt, 17, col(kText));
-    put(b, kText, x + 16 + 8, y + 5, f, no);
-    const POINT rightAt{x + w - 17, y + 5};
-    U_MENU_vDrawArrowRight(b, &rightAt, 17, col(kText));
-    put(b, kText, x + w - 17 - 4 - width(f, yes), y + 5, f, yes);
-}
 
 } // namespace
 
@@ -137,5 +103,5 @@ void U_DATETIME_vDrawDateTimeMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER)
             put(b, kText, left + (right - left - width(big, sep)) / 2, y + 7, big, sep);
         }
     }
-    if (c.bConfirm) draw_question(b);
+    if (c.bConfirm) save_changes_question(b);
 }

@@ -1,5 +1,6 @@
 // Small drawing steps the dialogs share: a colour-table entry, a text's
-// width, a text, and a rounded box, each by colour-table entry.
+// width, a text, and a rounded box, each by colour-table entry; and the
+// "Save Changes?" question of the dialogs with editable fields.
 #pragma once
 
 #include "graphics/color.h"
@@ -30,5 +31,10 @@ inline void box(BITMAP* b, U32 entry, S32 x, S32 y, S32 w, S32 h, U32 radius, bo
     else
         G_BOX_vDrawRounded(b, col(entry), &at, static_cast<U32>(w), static_cast<U32>(h), radius);
 }
+
+// A 102-pixel high box centred in the screen right of x 160: the confirm
+// icon and "Confirm:", the question, "No" by a left arrow and "Yes" by a
+// right arrow. View task only.
+void save_changes_question(BITMAP* b);
 
 } // namespace ui_draw

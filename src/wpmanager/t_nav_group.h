@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/types.h"
+#include "graphics/g_types.h"
+#include "ui/u_keyboard.h"
 
 // The next default waypoint name "WP%03d" (one more than the store's
 // counter, which is also written to SWID); a static buffer.
@@ -29,3 +31,13 @@ void T_NAV_GROUP_vRefreshDirectory(void);
 const char* T_NAV_GROUP_pGetDefaultRouteName(void);
 // TRUE while the waypoint manager's window is open.
 BOOLEAN T_NAV_GROUP_vWindowExist(void);
+// TRUE when the open waypoint manager used the key.
+BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey);
+// Opens the icon picker of the MARK key (the mark follows the pick).
+void T_NAV_GROUP_vSelectWaypointIconForMark(void);
+// Opens the information of a recorded path.
+void T_NAV_GROUP_vSelectedLorpathInfo(U16 index);
+// Opens the edit dialog of a waypoint; FALSE when it cannot open.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 id);
+// Position (map metres) and chart scale of a lake-list entry.
+void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale);

@@ -11,6 +11,7 @@
 #include "core/l_utils.h"
 #include "core/service.h"
 #include "ethernet/t_ethernet.h"
+#include "ethernet/t_ethernet_sources.h"
 #include "ethernet/t_slp_client.h"
 #include "ethernet/t_slp_client_internal.h"
 #include "ethernet/t_slptest.h"
@@ -213,6 +214,48 @@ TEST_F(SlpClient, NavigationFollowsSharingAndTheClientTheNetwork) {
     char mac[] = "02:4b:56:12:34:56", name[] = "UNIT-A";
     T_SLP_CLIENT_registerClientService(mac, name);
     EXPECT_TRUE(announced("client").empty());
+}
+
+// This unit's network GPS choice is its own external receiver, which has
+// gone (GPSE 0) while its internal one is there: the choice moves to the
+// internal receiver.
+TEST_F(SlpClient, OwnExternalGpsGoneSwitchesTheChoiceToTheInternalOne) {
+    T_ETHERNET_vAddNetSource(kName, 8, 0, 1, 0x123456, GPS_SOURCE, FALSE);
+    T_ETHERNET_vAddNetSource(kName, 8, 1, 1, 0x01123456, GPS_SOURCE, FALSE);
+    H_DATABASE_bUpdateValueU32(FCID("SNGP"), 0x123456, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("GPSE"), 0, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("GPSI"), 1, P_NORMAL);
+    char mac[] = "02:4b:56:12:34:56", name[] = "UNIT-A";
+    EXPECT_TRUE(T_SLP_CLIENT_registerGPSService(mac, name));
+    U32 sngp = 0;
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("SNGP"), &sngp, nullptr, nullptr));
+    EXPECT_EQ(sngp, 0x01123456u);
+    // Another unit's receiver chosen: nothing moves.
+    H_DATABASE_bUpdateValueU32(FCID("SNGP"), 0x00000B, P_NORMAL);
+    EXPECT_TRUE(T_SLP_CLIENT_registerGPSService(mac, name));
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("SNGP"), &sngp, nullptr, nullptr));
+    EXPECT_EQ(sngp, 0x00000Bu);
+    T_ETHERNET_vRemoveAllNetSources();
+}
+
+// A discovery cycle that finds nothing (a network that is quiet for a
+// moment) keeps the directory the last cycle built.
+TEST_F(SlpClient, ACycleThatFindsNothingKeepsTheDirectory) {
+    ServiceDirectoryType dir = U_SERVICE_DIRECTORY_pNew();
+    char item[] = "(service=client),(instance=base),(address=10.77.0.2),(port=49152),"
+                  "(unitname=MATE)";
+    ASSERT_TRUE(U_SERVICE_DIRECTORY_bAddElement(dir, item));
+    ASSERT_TRUE(U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(dir));
+    T_SLP_CLIENT_updateServicesFSM(TRUE);
+    // One step allocates and searches the first type, eight more search
+    // the rest, the last compares.
+    for (int step = 0; step < 10; ++step)
+        T_SLP_CLIENT_updateServicesFSM(FALSE);
+    ServiceDirectoryType now = U_SERVICE_DIRECTORY_pObtainGobalServiceDirectory();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(U_SERVICE_DIRECTORY_u32GetNumberOfItems(now), 1u);
+    EXPECT_STREQ(U_SERVICE_DIRECTORY_u32GetItem(now, 0), item);
+    U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(now);
 }
 
 // The radar master's state by the system state: "Normal", "Simulation"

@@ -2,6 +2,7 @@
 // scripted boat tracks against an independent Python reference, the route
 // lists of travel and of the autopilot's changes, arrival, man overboard,
 // the alarms, notes, the confirmation box and current-track recording.
+#include "nav_key_mails.h"
 #include "oracle.h"
 
 #include "core/h_database.h"
@@ -711,22 +712,6 @@ TEST_F(NavEngine, TrackMemoryWarningIsGivenOnceWhileLessThanTenMinutesAreLeft) {
     TRACK_V3* t = T_NAV_pGetCurrentTrackPtr();
     const S32 y = 3000000;
     S32 x = 100000;
-    // +1 for each registration of EXIT for the navigation task, -1 for each release.
-    auto exit_key_mails = [] {
-        std::vector<int> out;
-        while (MSGHEADER* h = L_MBOX_Receive(M_KEYB)) {
-            const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
-            if (g->Cmd == CMD_ID_REGISTER_FOR_KEYS) {
-                const auto* m = reinterpret_cast<MSG_REGISTER_FOR_KEYS*>(h);
-                if (m->mailbox == M_NAV && m->keys == KEY_MASK_EXIT) out.push_back(1);
-            } else if (g->Cmd == CMD_ID_UNREGISTER_FOR_KEYS) {
-                const auto* m = reinterpret_cast<MSG_UNREGISTER_FOR_KEYS*>(h);
-                if (m->mailbox == M_NAV && m->keys == KEY_MASK_EXIT) out.push_back(-1);
-            }
-            H_MEMORY_vDumpMail(h);
-        }
-        return out;
-    };
     // Ten minutes of room at one point a second: 600 points left.
     auto fill_to_ten_minutes = [&] {
         while (t->sHeader.u16Count < TRACK_MAX_POINTS - 600) {
@@ -741,7 +726,7 @@ TEST_F(NavEngine, TrackMemoryWarningIsGivenOnceWhileLessThanTenMinutesAreLeft) {
             boat(x, y);
             tick();
             x += 100;
-            for (int m : exit_key_mails())
+            for (int m : nav_test::exit_key_mails())
                 sent.push_back({i, m});
         }
         return sent;
@@ -750,7 +735,7 @@ TEST_F(NavEngine, TrackMemoryWarningIsGivenOnceWhileLessThanTenMinutesAreLeft) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first fill" : "after a clear");
         fill_to_ten_minutes();
-        exit_key_mails();
+        nav_test::exit_key_mails();
         // Pass 1 still finds ten minutes; pass 2 finds less.
         const auto sent = passes(40);
         ASSERT_EQ(sent.size(), 2u);

@@ -11,6 +11,8 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 
+#include "nav_store_reset.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -79,12 +81,7 @@ WAYPOINT waypoint(const char* name, S32 x) {
 class NavShare : public ::testing::Test {
   protected:
     void SetUp() override {
-        H_DATABASE_vInit();
-        U_CONVERT_vInitialiseConversionUtility();
-        H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-        T_NAV_NVRAM_vErase();
-        T_NAV_vResetStore();
-        T_NAV_vInitTracksWaypointsRoutes();
+        nav_test::fresh_settings_and_store();
         nav_network_reset();
         nav_network_start(kOwn, vWaypointCallback);
         nav_share_start_for_test();

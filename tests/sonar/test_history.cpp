@@ -631,6 +631,7 @@ struct ViewSetup {
     BOOLEAN colour_bar;
     BOOLEAN bottom_lock;
     QUAD_LAYOUT layout;
+    U32 zoom = 0; // 2x, 4x, 6x, 8x
 };
 
 void setup_view(const ViewSetup& v) {
@@ -643,7 +644,7 @@ void setup_view(const ViewSetup& v) {
     s_transducer_set_current(1, 0);
     set_u32("CSFL", 83);
     SonarViewInfo.eQuadLayout = v.layout;
-    SonarViewInfo.u32ZoomLevel = 0;
+    SonarViewInfo.u32ZoomLevel = v.zoom;
     SonarViewInfo.bBottomLockZoom = v.bottom_lock;
     SonarViewInfo.fBottomRange = 3.0f;
     s_u32UnZoomedWidth = 320;
@@ -729,6 +730,15 @@ TEST(SonarViews, EachViewMatchesItsGolden) {
         {"sonar_zoom_2x",
          T_N_HISTORY_vDrawZoomSonar,
          {SONAR_ZOOM_VIEW_PRIORITY, 1, 0, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL}},
+        {"sonar_zoom_4x",
+         T_N_HISTORY_vDrawZoomSonar,
+         {SONAR_ZOOM_VIEW_PRIORITY, 1, 0, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL, 1}},
+        {"sonar_zoom_6x",
+         T_N_HISTORY_vDrawZoomSonar,
+         {SONAR_ZOOM_VIEW_PRIORITY, 1, 0, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL, 2}},
+        {"sonar_zoom_8x",
+         T_N_HISTORY_vDrawZoomSonar,
+         {SONAR_ZOOM_VIEW_PRIORITY, 1, 0, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL, 3}},
         {"sonar_zoom_bottom_lock",
          T_N_HISTORY_vDrawZoomSonar,
          {SONAR_ZOOM_VIEW_PRIORITY, 1, 0, FALSE, TRUE, QUAD_LAYOUT_HORIZONTAL}},
@@ -755,6 +765,7 @@ TEST(SonarViews, EachViewMatchesItsGolden) {
     }
     SonarViewInfo.eQuadLayout = QUAD_LAYOUT_HORIZONTAL;
     SonarViewInfo.bBottomLockZoom = FALSE;
+    SonarViewInfo.u32ZoomLevel = 0;
     bTemperatureOverlay = TRUE;
     // The recording's pings are gone: later tests of the processing task
     // must not reach the double.

@@ -2,6 +2,7 @@
 // task itself through its settings and the mails it sends. A program of its
 // own, as every task test starts the task afresh on a reset kernel.
 #include "core/h_database.h"
+#include "core/gmsg.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using support::eventually;
 
@@ -357,4 +360,172 @@ TEST_F(TempTask, NetworkSlotShowsTheLocalSensorItsSourceNames) {
     EXPECT_EQ(box("BRTP"), 0u);
     H_DATABASE_bUpdateValueU32(FCID("ITMC"), 0, P_NORMAL);
     ASSERT_TRUE(eventually([&] { return box("BTMX") == 0 && box("BTMP") == 0; }));
+}
+
+// --- Sharing between units ------------------------------------------------------------
+
+namespace {
+
+struct Sent {
+    U32 ip, port;
+    GMSG_ID_TYPE id;
+    U32 word; // request: flag << 16 | user data; temperature: user data
+    F32 celsius;
+};
+std::mutex g_sentLock;
+std::vector<Sent> g_sent;
+U32 g_deadIp = 0; // sends to this address fail
+
+BOOLEAN record_send(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* data, BOOLEAN) {
+    Sent s{to->uAddr.Socket.u32Address, to->uAddr.Socket.u32Port, id, 0, 0};
+    if (id == GMSG_ID_TEMP_REQUEST_DATA) {
+        const auto* r = static_cast<const tempRequestDataType*>(data);
+        s.word = r->registerFlag << 16 | r->u32UserData;
+    } else {
+        const auto* d = static_cast<const tempNetworkDataType*>(data);
+        s.word = d->u32UserData;
+        s.celsius = d->fTempCelsius;
+    }
+    std::lock_guard<std::mutex> lock(g_sentLock);
+    g_sent.push_back(s);
+    return s.ip != g_deadIp;
+}
+
+std::vector<Sent> sent() {
+    std::lock_guard<std::mutex> lock(g_sentLock);
+    return g_sent;
+}
+
+GMSG_ADDRESS peer(U32 ip) {
+    GMSG_ADDRESS a;
+    GMSG_vMakeSocketAddress(&a, ip, 50624);
+    return a;
+}
+
+// A subscription or unsubscription from `ip`, as if it had arrived.
+void subscribe(U32 ip, U32 flag, U32 word) {
+    tempRequestDataType r{flag, word};
+    const GMSG_ADDRESS from = peer(ip);
+    temp_net_handle(GMSG_ID_TEMP_REQUEST_DATA, &from, &r);
+}
+
+void mail_register(BOOLEAN bRegister, U32 ip, U32 word) {
+    auto* m = static_cast<NETWORK_REGISTER_4DATA_MESSAGE*>(
+        H_MEMORY_pvCalloc(1, sizeof(NETWORK_REGISTER_4DATA_MESSAGE)));
+    m->header.Cmd = CMD_ID_NETWORK_REGISTER_4DATA;
+    m->bRegister = bRegister;
+    m->ip = ip;
+    m->port = 50624;
+    m->userData = word;
+    L_MBOX_Send(M_WTEMP, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+}
+
+// The SLP client's mails: "connect:SERVICE" or "lost:SOURCE:REASON".
+std::string slp_mails() {
+    std::string out;
+    while (MSGHEADER* h = L_MBOX_Receive(M_SLPCLIENT)) {
+        const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (!out.empty()) out += ' ';
+        if (g->Cmd == CMD_ID_NETWORK_SERVER_CONNECT_MESSAGE)
+            out += "connect:" +
+                   std::to_string(reinterpret_cast<NETWORK_SERVER_CONNECT_MESSAGE*>(h)->eService);
+        else if (g->Cmd == CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE) {
+            const auto* l = reinterpret_cast<NETWORK_SERVER_CONNECTION_LOST_MESSAGE*>(h);
+            out += "lost:" + std::to_string(l->u32SourceEnum) + ":" +
+                   std::to_string(l->eConnectionLostReason);
+        }
+        H_MEMORY_vDumpMail(h);
+    }
+    return out;
+}
+
+constexpr U32 kA = 0x0200000A, kB = 0x0300000A, kServer = 0x0900000A;
+
+} // namespace
+
+// Subscribers get the reading of the sensor their word names, tagged with
+// their word; each subscriber counts its own failed sends, so a dead one is
+// dropped at its twelfth failure in a row and never takes a healthy one
+// with it.
+TEST_F(TempTask, SubscribersGetTheirSensorAndADeadOneIsDroppedAlone) {
+    H_DATABASE_bUpdateValueU32(FCID("SFEF"), TRUE, P_NORMAL);
+    temp_net_set_sender(record_send);
+    start(word_for(15.0f), word_for(12.0f));
+    subscribe(kA, 1, 0x41); // A's slot 5 shows the speed sensor
+    subscribe(kB, 1, 0x00); // B's slot 4 shows the transducer
+    subscribe(kB, 1, 0x00); // asked again: still one subscription
+    EXPECT_EQ(temp_net_destinations(), 2u);
+
+    H_DATABASE_bUpdateValueU32(FCID("AD00"), word_for(13.0f), P_NORMAL);
+    ASSERT_TRUE(eventually([] { return sent().size() == 1; }));
+    EXPECT_EQ(sent()[0].ip, kA);
+    EXPECT_EQ(sent()[0].word, 0x41u);
+    EXPECT_NEAR(sent()[0].celsius, t_temp_lookup(word_for(13.0f)), 1e-4);
+    H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(16.0f), P_NORMAL);
+    ASSERT_TRUE(eventually([] { return sent().size() == 2; }));
+    EXPECT_EQ(sent()[1].ip, kB);
+    EXPECT_EQ(sent()[1].word, 0x00u);
+
+    // B fails once, A keeps failing: A goes at its twelfth failure, B stays.
+    g_deadIp = kB;
+    H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(17.0f), P_NORMAL);
+    ASSERT_TRUE(eventually([] { return sent().size() == 3; }));
+    g_deadIp = kA;
+    for (int n = 1; n <= 12; ++n) {
+        H_DATABASE_bUpdateValueU32(FCID("AD00"), word_for(n % 2 ? 14.0f : 13.0f), P_NORMAL);
+        ASSERT_TRUE(eventually([=] { return sent().size() == 3u + n; })) << n;
+        EXPECT_EQ(temp_net_destinations(), n < 12 ? 2u : 1u) << n;
+    }
+    H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(18.0f), P_NORMAL);
+    ASSERT_TRUE(eventually([] { return sent().size() == 16; }));
+    EXPECT_EQ(sent().back().ip, kB);
+    EXPECT_EQ(temp_net_destinations(), 1u);
+    temp_net_set_sender(nullptr);
+}
+
+// A network slot registers with the server its source names, shows what
+// the server sends, reports a silent server as lost and unsubscribes at
+// shutdown; a reading for a slot beyond the four, or no number, is dropped.
+TEST_F(TempTask, NetworkSlotFollowsItsServer) {
+    H_DATABASE_bUpdateValueU32(FCID("SFEF"), TRUE, P_NORMAL);
+    temp_net_set_sender(record_send);
+    slp_mails();
+    start(word_for(15.0f), kOpenInput);
+    mail_register(TRUE, kServer, 0x40);
+    ASSERT_TRUE(eventually([] { return temp_net_slot_registered(1) != FALSE; }));
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].ip, kServer);
+    EXPECT_EQ(sent()[0].word, 0x10040u);
+    EXPECT_EQ(slp_mails(), "connect:" + std::to_string(SERVICE_SEL_TEMP1 + 1));
+
+    const GMSG_ADDRESS server = peer(kServer);
+    tempNetworkDataType d{0x40, 21.5f};
+    temp_net_handle(GMSG_ID_TEMP_RECEIVE_DATA, &server, &d);
+    ASSERT_TRUE(eventually([] { return get_f(FCID("ITMS")) == 21.5f; }));
+    EXPECT_TRUE(T_TEMP_bIsSensorPresent(SENSOR_TEMP2));
+    for (tempNetworkDataType bad :
+         {tempNetworkDataType{0x140, 30.0f}, tempNetworkDataType{0x40, std::nanf("")}}) {
+        temp_net_handle(GMSG_ID_TEMP_RECEIVE_DATA, &server, &bad);
+        EXPECT_EQ(get_f(FCID("ITMS")), 21.5f);
+    }
+
+    // The server monitor's time-out: the slot is free and its loss reported.
+    auto* t = static_cast<MSG_GMSG_DISCONNECT*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_DISCONNECT)));
+    t->header.Cmd = CMD_ID_SERVER_MONITOR_TIMEOUT;
+    t->Address = server;
+    L_MBOX_Send(M_WTEMP, &t->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    ASSERT_TRUE(eventually([] { return temp_net_slot_registered(1) == FALSE; }));
+    EXPECT_EQ(slp_mails(), "lost:" + std::to_string(DIA_TEMP2_SOURCE_LOST) + ":" +
+                               std::to_string(CONNECTION_LOST_TIMEOUT));
+
+    // Shutdown: a registered slot unsubscribes.
+    mail_register(TRUE, kServer, 0x00);
+    ASSERT_TRUE(eventually([] { return temp_net_slot_registered(0) != FALSE; }));
+    auto* s = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    s->Cmd = CMD_ID_SHUTDOWN;
+    L_MBOX_Send(M_WTEMP, &s->msghdr, MSG_PRIORITY_NORMAL, 0);
+    ASSERT_TRUE(eventually([] { return temp_net_slot_registered(0) == FALSE; }));
+    EXPECT_EQ(sent().back().word, 0x00000u);
+    EXPECT_EQ(sent().back().ip, kServer);
+    temp_net_set_sender(nullptr);
 }

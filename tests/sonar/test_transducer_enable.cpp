@@ -339,3 +339,63 @@ TEST(TransducerEnable, SuperUserItemsFollowTheModeAtTheirOwnCalls) {
     reg.drain();
     release_the_task_keys();
 }
+
+namespace {
+
+U32 value_of(const char (&key)[5], bool* present = nullptr) {
+    U32 v = 0;
+    const bool have = H_DATABASE_bFetchU32(FCID(key), &v, nullptr, nullptr) != FALSE;
+    if (present) *present = have;
+    return v;
+}
+
+} // namespace
+
+// "Jigging Mode" is in the eight sonar views only while a 2D transducer of
+// type 2, 9 or 10 has a side-looking companion; taking it away turns
+// jigging off only when nothing pings side-looking any more. A remote depth
+// sensor brings its alarm slider and readout item, and takes them away.
+TEST(TransducerEnable, JiggingModeAndTheRemoteDepthSensor) {
+    own_the_task_keys();
+    Registry reg;
+    const std::vector<int> views = {51, 49, 55, 50, 46, 53, 35, 60};
+    auto shown = [&] {
+        reg.drain();
+        size_t n = 0;
+        for (const std::string& item : in_views(views, "Jigging Mode"))
+            n += reg.items.count(item);
+        return n;
+    };
+    vMenuJigging(2, 0);
+    EXPECT_EQ(shown(), 0u) << "no side-looking transducer";
+    vMenuJigging(4, 5);
+    EXPECT_EQ(shown(), 0u) << "a 2D type without jigging";
+    vMenuJigging(2, 5);
+    EXPECT_EQ(shown(), views.size());
+
+    // Still pinging side-looking: the item goes, the setting stays.
+    set_u32("YJIG", 1);
+    set_u32("ELPM", 4);
+    vMenuJigging(2, 0);
+    EXPECT_EQ(shown(), 0u);
+    EXPECT_EQ(value_of("YJIG"), 1u);
+    // Nothing pings side-looking: jigging is turned off with the item.
+    vMenuJigging(10, 5);
+    EXPECT_EQ(shown(), views.size());
+    set_u32("ELPM", 1);
+    vMenuJigging(0, 0);
+    EXPECT_EQ(shown(), 0u);
+    EXPECT_EQ(value_of("YJIG"), 0u);
+
+    S_TRANSDUCER_vRemoteDepthSensorFound(TRUE);
+    reg.drain();
+    EXPECT_EQ(reg.items.count("Alarms: Remote Depth Alarm"), 1u);
+    EXPECT_EQ(value_of("BDER"), FCID("IDER"));
+    S_TRANSDUCER_vRemoteDepthSensorFound(FALSE);
+    reg.drain();
+    EXPECT_EQ(reg.items.count("Alarms: Remote Depth Alarm"), 0u);
+    bool present = true;
+    value_of("BDER", &present);
+    EXPECT_FALSE(present);
+    release_the_task_keys();
+}

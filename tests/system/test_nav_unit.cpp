@@ -1,7 +1,7 @@
 // The navigation task in a whole unit: the simulated boat sails and, once
 // man overboard starts, the navigation values follow it every second; the
 // current track recorded from NMEA positions comes back after a stop by
-// signal and after a kill.
+// signal and after a kill; MARK twice at one place finds the first mark.
 #include "support/files.h"
 #include "support/unit.h"
 
@@ -144,6 +144,42 @@ TEST(NavUnit, TheCurrentTrackComesBackAfterAStopAndAfterAKill) {
         EXPECT_EQ(logged_points(again.log()), static_cast<int>(1 + (bytes - 10) / 6));
         EXPECT_GE(logged_points(again.log()), 5);
     }
+}
+
+// MARK at a boat standing still: the first press saves a waypoint at the
+// boat, the second finds it there and says so, and no second waypoint is
+// written to the flash.
+TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
+    Unit u;
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NAVTASK");
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    u.keys("EXIT");
+    // The fix stays where it is; MARK answers once the first fix has given
+    // the navigation task its keys.
+    ASSERT_TRUE(eventually(
+        [&] {
+            send_fix(fd, 0);
+            usleep(300000);
+            u.keys("MARK");
+            usleep(300000);
+            return u.logged("Waypoint WP001 Created");
+        },
+        90000))
+        << u.log();
+    // The note of the first mark is an alarm box that takes the keys until
+    // it goes or a key dismisses it.
+    ASSERT_TRUE(eventually(
+        [&] {
+            send_fix(fd, 0);
+            u.keys("MARK");
+            usleep(500000);
+            return u.logged("WP001 already exists at this location");
+        },
+        30000))
+        << u.log();
+    EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
 }
 
 } // namespace

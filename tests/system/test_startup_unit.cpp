@@ -1,6 +1,9 @@
 // The start-up of a whole unit as a person sees it: the splash, on MENU the
 // start-up menu, the chart disclaimer, then the views; the state that the
-// keys, the splash's time-out and the transducer decide.
+// keys, the splash's time-out and the transducer decide; the System Status
+// screen and its keys; the banner of the simulator and the store
+// demonstration; the first start's quick configuration; a start without the
+// settings task.
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/unit.h"
@@ -18,7 +21,7 @@ using support::seed_settings;
 using support::Unit;
 
 // Views as CVEW holds them.
-const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3";
+const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3", kSelfTest = "151";
 
 ::testing::AssertionResult screen_is(Unit& u, const std::string& golden) {
     // The view task may still be drawing the screen before: compare once two
@@ -31,8 +34,42 @@ const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3";
                                    480);
 }
 
+// A screen whose readouts come in while it is shown: compared until it has
+// them all (or the wait limit passes).
+::testing::AssertionResult screen_becomes(Unit& u, const std::string& golden) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    eventually([&] { return static_cast<bool>(last = screen_is(u, golden)); }, 20000, 200);
+    return last;
+}
+
+bool valid(Unit& u, const char* key) {
+    const std::string v = u.setting(key);
+    return !v.empty() && v != "invalid";
+}
+
 size_t at(const std::string& log, const std::string& line) {
     return log.find(line);
+}
+
+// The state banner over the sonar view: a box at the top, right of the
+// readout column, whose outline runs down columns 404 and 554. The inside
+// of the box is compared; its rounded corners let the view show through.
+constexpr U16 kBannerOutline = 0x424A;
+constexpr int kBannerLeft = 410, kBannerTop = 6, kBannerWidth = 139, kBannerHeight = 27;
+
+bool banner_shown(const std::vector<U16>& px) {
+    for (int row = 5; row <= 33; ++row)
+        if (px[row * 800 + 404] != kBannerOutline || px[row * 800 + 554] != kBannerOutline)
+            return false;
+    return true;
+}
+
+std::vector<U16> banner_inside(const std::vector<U16>& px) {
+    std::vector<U16> inside;
+    for (int row = kBannerTop; row < kBannerTop + kBannerHeight; ++row)
+        for (int x = kBannerLeft; x < kBannerLeft + kBannerWidth; ++x)
+            inside.push_back(px[row * 800 + x]);
+    return inside;
 }
 
 TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
@@ -76,6 +113,10 @@ TEST(StartupUnit, UntouchedSplashStartsTheStateTheTransducerDecides) {
         {"transducer: normal running", {}, "3"},
         // No transducer and no unit serial number: the factory burn-in.
         {"no transducer: burn-in", {"KORVID_TRANSDUCER=off"}, "2"},
+        // No transducer with a unit serial number: the store demonstration.
+        {"no transducer, serial number: store demonstration",
+         {"KORVID_TRANSDUCER=off", "KORVID_SERIAL=123456010001"},
+         "6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,6 +125,61 @@ TEST(StartupUnit, UntouchedSplashStartsTheStateTheTransducerDecides) {
         EXPECT_TRUE(eventually([&] { return u.setting("CCST") == c.state; }, 30000)) << u.log();
         EXPECT_TRUE(u.logged(std::string("STARTUP: system state ") + c.state));
     }
+}
+
+TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
+    // Past its first start, with 3,599 s of operating time (the hours box
+    // shows 0); the factory gave the unit its serial number but not the
+    // board.
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1 SAGE=3599")); },
+           {"KORVID_SERIAL=123456010001"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    u.keys("MENU");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    u.keys("DOWN DOWN RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kSelfTest; })) << u.log();
+    EXPECT_EQ(u.setting("SVST"), "1");
+    EXPECT_EQ(u.setting("SAGE"), "3599");
+    // The supply voltage and the water temperature (the readout beside the
+    // panel) come from the sonar.
+    EXPECT_TRUE(eventually([&] { return valid(u, "IVLT") && valid(u, "ITMP"); })) << u.log();
+    EXPECT_TRUE(screen_becomes(u, "status_self_test"));
+
+    // This unit has no accessory inventory and no GPS fix: VIEW and EXIT
+    // find no other screen.
+    u.keys("VIEW EXIT");
+    EXPECT_TRUE(eventually([&] { return u.logged("STARTUP: status screen 151"); })) << u.log();
+    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+
+    // The code switches the super-user mode on; VIEW within it starts it
+    // over, so the off code is taken only when entered whole.
+    u.keys("UP UP DOWN DOWN LEFT RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("SMSU") == "1"; })) << u.log();
+    u.keys("UP UP DOWN VIEW DOWN LEFT LEFT UP UP DOWN DOWN LEFT LEFT");
+    ASSERT_TRUE(eventually([&] { return u.setting("SMSU") == "0"; })) << u.log();
+    const std::string log = u.log();
+    const size_t off = at(log, "STARTUP: super-user mode off");
+    EXPECT_EQ(log.find("STARTUP: super-user mode off", off + 1), std::string::npos) << log;
+    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+}
+
+TEST(StartupUnit, AFirstStartIntoSystemStatusLeavesTheFactoryResetForTheNextStart) {
+    // A fresh root is a first start: its factory reset would hide the
+    // self-test screen again.
+    Unit u;
+    ASSERT_TRUE(u.booted()) << u.log();
+    u.keys("MENU");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    u.keys("DOWN DOWN RIGHT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
+    EXPECT_TRUE(u.logged("STARTUP: factory reset left for the next start")) << u.log();
+    // Every task has had the time of a key to act on what the start sent.
+    u.keys("VIEW");
+    ASSERT_TRUE(eventually([&] { return u.logged("STARTUP: status screen 151"); })) << u.log();
+    EXPECT_EQ(u.setting("SVST"), "1");
+    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+    EXPECT_EQ(u.setting("SSRD"), "1");
 }
 
 TEST(StartupUnit, PowerHeldThroughTheCountdownStopsTheTasksAndPowersOff) {
@@ -107,6 +203,17 @@ TEST(StartupUnit, PowerHeldThroughTheCountdownStopsTheTasksAndPowersOff) {
         EXPECT_LT(last, here) << task;
         last = here;
     }
+}
+
+TEST(StartupUnit, WithoutTheSettingsTaskTheStartEndsInAReset) {
+    // The settings (NVRAM) task, 14, is left out: the start-up waits for it
+    // for a limited time and then resets the unit rather than hang.
+    Unit u(nullptr, {}, {"nodisclaimer", "task_rem", "14"});
+    ASSERT_TRUE(u.ended(60000)) << u.log();
+    EXPECT_EQ(u.exit_status(), 10);
+    EXPECT_TRUE(u.logged("STARTUP: Where's tNVRAM")) << u.log();
+    // A reset, not a power-off: the start script starts the unit again.
+    EXPECT_NE(access(u.path("/host/powered-off").c_str(), F_OK), 0);
 }
 
 TEST(StartupUnit, ANewStartRemovesThePowerOffMark) {
@@ -169,6 +276,76 @@ TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) 
     EXPECT_EQ(again.setting("STON"), "2");
     // Kept for the next start's quick configuration.
     EXPECT_EQ(again.setting("SRDF"), "1");
+}
+
+TEST(StartupUnit, TheSimulatorAndTheStoreDemonstrationShowTheirBanner) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"simulator", {"KORVID_SIMULATOR=1"}, "4"},
+        // No transducer and a unit serial number: the splash's time-out
+        // starts the store demonstration.
+        {"store demonstration", {"KORVID_TRANSDUCER=off", "KORVID_SERIAL=123456010001"}, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); }, c.env);
+        ASSERT_TRUE(u.booted()) << u.log();
+        if (std::string(c.state) == "4") ASSERT_TRUE(u.started());
+        ASSERT_TRUE(eventually([&] { return u.setting("CCST") == c.state; }, 30000)) << u.log();
+        // The sonar views' text, for both states; the banner blinks, so it
+        // may take one hidden phase to come.
+        std::vector<U16> px;
+        ASSERT_TRUE(eventually([&] { return u.screenshot(px) && banner_shown(px); }, 30000))
+            << u.log();
+        EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                            "unit_banner_simulation", banner_inside(px),
+                                            kBannerWidth, kBannerHeight));
+        EXPECT_TRUE(eventually([&] { return u.screenshot(px) && !banner_shown(px); }, 30000));
+    }
+}
+
+TEST(StartupUnit, TheFirstStartOpensTheQuickConfigurationAndKeepsItsChoices) {
+    const support::TempDir keep("korvid-quick");
+    const std::string& kept = keep.path();
+    const auto store_of = [](const std::string& root) { return root + "/usr/korvid"; };
+    {
+        // A fresh root is a first start: the factory reset runs and the
+        // quick menu opens a second after the system.
+        Unit u;
+        ASSERT_TRUE(u.started()) << u.log();
+        ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "1"; })) << u.log();
+        EXPECT_EQ(u.setting("SRDF"), "1");
+        EXPECT_EQ(u.setting("SQCD"), "0");
+        // Its rows: "Language", "Max Depth", "Water Type". Down twice, and
+        // right turns fresh water into "Salt (shallow)" (2).
+        u.keys("wait=300 DOWN wait=300 DOWN wait=300 RIGHT");
+        ASSERT_TRUE(eventually([&] { return u.setting("SSWA") == "2"; })) << u.log();
+        u.keys("wait=500 EXIT");
+        ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "0"; })) << u.log();
+        EXPECT_TRUE(eventually([&] { return u.setting("SQCD") == "1"; })) << u.log();
+        EXPECT_EQ(u.setting("SRDF"), "0");
+        EXPECT_TRUE(u.logged("STARTUP: quick configuration done"));
+        u.send_signal(SIGTERM);
+        ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
+        ASSERT_EQ(system(("cp -a '" + store_of(u.path("")) + "/.' '" + kept + "'").c_str()), 0);
+    }
+    // The next start is an ordinary one with the choice kept.
+    Unit again([&](const std::string& root) {
+        const std::string cmd =
+            "mkdir -p '" + store_of(root) + "' && cp -a '" + kept + "/.' '" + store_of(root) + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    });
+    ASSERT_TRUE(again.started()) << again.log();
+    // The sonar view comes once every task has been told the system runs,
+    // after the quick menu would have opened.
+    ASSERT_TRUE(eventually([&] { return again.setting("CVEW") == "49"; })) << again.log();
+    EXPECT_FALSE(again.logged("STARTUP: quick configuration"));
+    EXPECT_EQ(again.setting("CMNU"), "0");
+    EXPECT_EQ(again.setting("SSWA"), "2");
 }
 
 } // namespace

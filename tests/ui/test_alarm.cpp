@@ -11,6 +11,7 @@
 #include "platform/t_tone.h"
 #include "ui/t_alarm.h"
 #include "ui/t_alarm_internal.h"
+#include "ui/u_menu.h"
 
 #include <atomic>
 #include <ctime>
@@ -315,4 +316,347 @@ TEST_F(Alarms, TimerDialogEditsAndAsksBeforeLeaving) {
     }));
     EXPECT_EQ(remaining(), 3600);
     EXPECT_FALSE(alarm_timer_running());
+}
+
+namespace {
+
+// The menu mails of the alarm task, caught in a mailbox of the test's own
+// that stands in for the menu task's while the tap is in place. Each is
+// written down as a line, then passed on to the menu task, so that its
+// lists stay those of the unit.
+class MenuTap {
+  public:
+    MenuTap() : menu_(db_task_mailbox(FCID("TMNU"))) { point_menu_key_to(kTap); }
+    ~MenuTap() {
+        take();
+        point_menu_key_to(menu_);
+    }
+    MenuTap(const MenuTap&) = delete;
+    MenuTap& operator=(const MenuTap&) = delete;
+
+    // The lines of the mails sent since the last call.
+    std::vector<std::string> take() {
+        std::vector<std::string> lines;
+        while (MSGHEADER* h = L_MBOX_Receive(kTap)) {
+            lines.push_back(line(reinterpret_cast<GENERIC_MESSAGE*>(h)));
+            L_MBOX_Send(menu_, h, MSG_PRIORITY_NORMAL, 0);
+        }
+        return lines;
+    }
+
+  private:
+    static constexpr MBOX kTap = M_INLINETEST;
+    static void point_menu_key_to(MBOX m) {
+        H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), m, P_NORMAL, D_MAILBOX, nullptr,
+                                        DB_NO_TIMEOUT);
+    }
+    static std::string text(LANG_TEXT* t) { return t ? (*t)[0] : "-"; }
+    static std::string number(F32 v) {
+        char s[32];
+        snprintf(s, sizeof s, "%g", static_cast<double>(v));
+        return s;
+    }
+    static std::string key(FOURCHARID k) {
+        std::string s(4, ' ');
+        for (int i = 0; i < 4; ++i)
+            s[static_cast<size_t>(i)] = static_cast<char>(k >> (8 * i));
+        return s;
+    }
+    static std::string limits(const MENU_LIMITS* l) {
+        std::string s;
+        for (;; ++l) {
+            s += " " + std::to_string(static_cast<int>(l->Units)) + ":" + number(l->fMinimum) +
+                 ".." + number(l->fMaximum) + "/" + number(l->fIncrement);
+            if (l->Units == U_NONE) return s;
+        }
+    }
+    static std::string line(GENERIC_MESSAGE* g) {
+        if (g->Cmd == CMD_ID_UNREGISTER_MENU_ITEM) {
+            auto* m = reinterpret_cast<MSG_REMOVE_MENU*>(g);
+            return "- " + (m->pTabName ? text(m->pTabName) : text(m->pSubMenuName)) + " / " +
+                   text(m->pMenuName);
+        }
+        if (g->Cmd != CMD_ID_REGISTER_MENU_ITEM) return "mail " + std::to_string(g->Cmd);
+        auto* m = reinterpret_cast<MSG_ADD_MENU_ITEM*>(g);
+        const MENU_DESCRIPTOR& d = m->descriptor;
+        std::string s = "+ " + (m->pTabName ? text(m->pTabName) : text(m->pSubMenuName)) + " / " +
+                        text(d.pMenuName) + " " + std::to_string(d.menuPriority) +
+                        (d.menuUserLevel == M_BASIC ? "" : " level?");
+        switch (d.control) {
+        case M_SUB_MENU: {
+            const M_SUB_MENU_PARAMETERS& p = d.parameters.submenu;
+            s += " opens";
+            for (U32 i = 0; i < p.numberChoices; ++i)
+                s += " " + text(p.pSubMenuNames[i]);
+            break;
+        }
+        case M_SLIDER: {
+            const M_SLIDER_PARAMETERS& p = d.parameters.slider;
+            s += " slider " + key(p.FourCharId) + limits(p.pLimits) + " low " +
+                 text(p.pCtrlTextLeft) + " high " + text(p.pCtrlTextRight) + " suffix " +
+                 text(p.valueStrSuffix);
+            break;
+        }
+        case M_SELECTION_BOX: {
+            const M_SELECTION_BOX_PARAMETERS& p = d.parameters.selector;
+            s += " choice " + key(p.FourCharId);
+            for (U32 i = 0; i < p.numberSelections; ++i)
+                s += " " + text(p.pSelectionList[i]) + "=" +
+                     std::to_string(p.pSelectionValueArray[i]);
+            break;
+        }
+        default:
+            s += " control " + std::to_string(d.control);
+        }
+        return s;
+    }
+    MBOX menu_;
+};
+
+void set_state(U32 snid, U32 ccst) {
+    H_DATABASE_bUpdateValueU32(FCID("SNID"), snid, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), ccst, P_NORMAL);
+    drain();
+}
+
+void send_command(CMD_ID cmd) {
+    auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    m->Cmd = cmd;
+    L_MBOX_Send(M_ALARM, &m->msghdr, MSG_PRIORITY_NORMAL, 0);
+    drain();
+}
+
+const std::vector<std::string> kShown = {
+    "+ Alarms / NMEA2K Engine 537 opens NMEA2K Engine",
+    "+ Alarms / NMEA2K Environment 519 opens NMEA2K Environment",
+    "+ Alarms / NMEA2K Depth 505 opens NMEA2K Depth",
+    "+ NMEA2K Depth / NMEA2K Shallow Water Alarm 509 slider SDA1 11:0..100/1 10:0..30/0.5 "
+    "12:0..50/0.1 0:1..10/1 low Off high - suffix -",
+    "+ NMEA2K Depth / NMEA2K Deep Water Alarm 510 slider SDA2 11:0..100/1 10:0..30/0.5 "
+    "12:0..50/0.1 0:1..10/1 low Off high - suffix -",
+    "+ NMEA2K Environment / NMEA2K Temperature Alarm (Air) 528 slider SATP 29:-41..140/1 "
+    "28:-41..60/1 0:-1..100/1 low Off high - suffix -",
+    "+ NMEA2K Environment / NMEA2K Temperature Alarm (Water) 529 slider SWTP 29:32..120/1 "
+    "28:0..50/1 0:-1..100/1 low Off high - suffix -",
+    "+ NMEA2K Engine / Total Fuel Alarm 538 slider SAI1 0:0..100/1 low Off high - suffix %",
+    "+ NMEA2K Engine / Check Engine Alarm 539 choice SAI2 Off=0 On=1",
+    "+ NMEA2K Engine / Engine Over Temperature Alarm 540 choice SAI4 Off=0 On=1",
+    "+ NMEA2K Engine / Engine Low Oil Pressure Alarm 541 choice SAI5 Off=0 On=1",
+    "+ NMEA2K Engine / Engine Low Oil Level Alarm 542 choice SAI6 Off=0 On=1",
+    "+ NMEA2K Engine / Engine Low Fuel Pressure Alarm 543 choice SAI7 Off=0 On=1",
+    "+ NMEA2K Engine / Engine Low System Voltage Alarm 544 choice SAI8 Off=0 On=1",
+    "+ NMEA2K Engine / Engine Low Coolant Level Alarm 545 choice SAI9 Off=0 On=1",
+    "+ NMEA2K Engine / Engine Water Flow Alarm 546 choice SAIA Off=0 On=1",
+    "+ NMEA2K Engine / Engine Charge Indicator Alarm 548 choice SAIC Off=0 On=1",
+};
+
+const std::vector<std::string> kHidden = {
+    "- NMEA2K Depth / NMEA2K Shallow Water Alarm",
+    "- NMEA2K Depth / NMEA2K Deep Water Alarm",
+    "- NMEA2K Environment / NMEA2K Temperature Alarm (Air)",
+    "- NMEA2K Environment / NMEA2K Temperature Alarm (Water)",
+    "- NMEA2K Engine / Total Fuel Alarm",
+    "- NMEA2K Engine / Check Engine Alarm",
+    "- NMEA2K Engine / Engine Over Temperature Alarm",
+    "- NMEA2K Engine / Engine Low Oil Pressure Alarm",
+    "- NMEA2K Engine / Engine Low Oil Level Alarm",
+    "- NMEA2K Engine / Engine Low Fuel Pressure Alarm",
+    "- NMEA2K Engine / Engine Low System Voltage Alarm",
+    "- NMEA2K Engine / Engine Low Coolant Level Alarm",
+    "- NMEA2K Engine / Engine Water Flow Alarm",
+    "- NMEA2K Engine / Engine Charge Indicator Alarm",
+    "- Alarms / NMEA2K Engine",
+    "- Alarms / NMEA2K Environment",
+    "- Alarms / NMEA2K Depth",
+};
+
+} // namespace
+
+TEST_F(Alarms, Nmea2000AlarmMenusFollowTheDataAndTheSystemState) {
+    set_state(0, STATE_NORMAL_RUN); // a known start: withdrawn
+    H_DATABASE_vDeleteEntry(FCID("SDA1"));
+    H_DATABASE_bUpdateEverythingFloat(FCID("SATP"), 10.0f, P_NORMAL, D_FLOAT, nullptr,
+                                      DB_NO_TIMEOUT);
+    MenuTap tap;
+    send_command(CMD_ID_RUN_SYSTEM);
+    EXPECT_TRUE(tap.take().empty()); // no NMEA 2000 data in normal running
+
+    struct Step {
+        U32 snid, ccst;
+        const std::vector<std::string>* mails; // nothing when unchanged
+    };
+    const Step steps[] = {
+        {1, STATE_NORMAL_RUN, &kShown},    {1, STATE_SIMULATION, nullptr},
+        {0, STATE_SIMULATION, nullptr},    {0, STATE_NORMAL_RUN, &kHidden},
+        {0, STATE_POINT_OF_SALE, &kShown}, {0, STATE_PLAYBACK, &kHidden},
+        {0, STATE_SIMULATION, &kShown},
+    };
+    for (const Step& s : steps) {
+        set_state(s.snid, s.ccst);
+        EXPECT_EQ(tap.take(), s.mails ? *s.mails : std::vector<std::string>{})
+            << s.snid << " " << s.ccst;
+    }
+    send_command(CMD_ID_RUN_SYSTEM);
+    EXPECT_TRUE(tap.take().empty()); // shown already
+
+    // Shown, the depths and temperatures are typed for their sliders; one
+    // never stored gets its default.
+    DB_ATTRIBUTES a{};
+    F32 v = 1;
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SATP"), &v, nullptr, &a));
+    EXPECT_EQ(v, 10.0f);
+    EXPECT_EQ(a.DataType, D_TEMPERATURE);
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SDA1"), &v, nullptr, &a));
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(a.DataType, D_DEPTH);
+
+    // The factory defaults: the air alarm at -41, the slider's "Off".
+    H_DATABASE_bUpdateValueU32(FCID("SAI5"), 1, P_NORMAL);
+    send_command(CMD_ID_RESET_POS);
+    EXPECT_TRUE(tap.take().empty()); // still shown in the simulator
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SATP"), &v, nullptr, nullptr));
+    EXPECT_EQ(v, -41.0f);
+    U32 on = 1;
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("SAI5"), &on, nullptr, nullptr));
+    EXPECT_EQ(on, 0u);
+
+    set_state(0, STATE_NORMAL_RUN);
+    EXPECT_EQ(tap.take(), kHidden);
+}
+
+namespace {
+
+// The timer dialog with keys handed to it as the alarm task does, and its
+// drawing called by the test alone (the view task no longer draws it).
+struct TimerDialog {
+    TimerDialog() {
+        T_ALARM_vInitTimer();
+        uitest::unregister_layer(ALARM_TIMER_LAYER);
+    }
+    ~TimerDialog() {
+        // EXIT to the "Time" row, EXIT again, and "No" if a question comes.
+        down(KEY_MASK_EXIT);
+        down(KEY_MASK_EXIT);
+        press(CURSOR_WEST);
+    }
+    static void down(U32 key, CURSOR_POSITION c = CURSOR_UP) {
+        MSG_KEY_CHANGE k = uitest::key_down_mail(key, c);
+        alarm_timer_key(&k);
+    }
+    static void release() {
+        MSG_KEY_CHANGE k = uitest::key_down_mail(KEY_MASK_CURSOR);
+        k.state = KEY_UP;
+        alarm_timer_key(&k);
+    }
+    static void press(CURSOR_POSITION c) {
+        down(KEY_MASK_CURSOR, c);
+        release();
+    }
+    void redraw() { T_ALARM_vDrawTimer(canvas.bmp, nullptr); }
+    uitest::Canvas canvas;
+};
+
+U32 stored_value() {
+    U32 v = 0;
+    H_DATABASE_bFetchU32(FCID("STAW"), &v, nullptr, nullptr);
+    return v;
+}
+
+} // namespace
+
+TEST_F(Alarms, TimerFieldsAccelerateWhileTheCursorIsHeld) {
+    // Held on the minutes from 0: the press counts one; the first three
+    // redraws wait, then each redraw counts floor(redraws / 5) + 1. The
+    // view task redraws a held dialog every 100 ms.
+    struct Row {
+        int held_ms;
+        U32 minutes;
+    };
+    const Row rows[] = {{0, 1},     {300, 1},   {400, 2},   {500, 4},   {900, 12},  {1000, 15},
+                        {1400, 27}, {1500, 31}, {2000, 52}, {2100, 57}, {2200, 59}, {3000, 59}};
+    for (const Row& r : rows) {
+        load_timer(0);
+        TimerDialog d;
+        d.press(CURSOR_EAST); // hours
+        d.press(CURSOR_EAST); // minutes
+        d.down(KEY_MASK_CURSOR, CURSOR_NORTH);
+        for (int t = 100; t <= r.held_ms; t += 100)
+            d.redraw();
+        d.release();
+        d.redraw(); // released: no more counting
+        d.redraw();
+        d.down(KEY_MASK_EXIT);
+        d.down(KEY_MASK_EXIT);
+        d.press(CURSOR_EAST); // "Save Changes?": yes
+        EXPECT_EQ(stored_value(), 60 * r.minutes) << r.held_ms << " ms";
+    }
+
+    // Down from 23 hours: the same steps, stopping at 0; a fresh hold
+    // starts slowly again.
+    load_timer(23 * 3600);
+    {
+        TimerDialog d;
+        d.press(CURSOR_EAST);
+        d.down(KEY_MASK_CURSOR, CURSOR_SOUTH);
+        for (int i = 0; i < 9; ++i)
+            d.redraw();
+        d.release();
+        d.redraw();
+        d.down(KEY_MASK_CURSOR, CURSOR_SOUTH);
+        for (int i = 0; i < 4; ++i)
+            d.redraw();
+        d.release();
+        d.down(KEY_MASK_EXIT);
+        d.down(KEY_MASK_EXIT);
+        d.press(CURSOR_EAST);
+        EXPECT_EQ(stored_value(), (23u - 12u - 2u) * 3600);
+    }
+    load_timer(2 * 3600);
+    {
+        TimerDialog d;
+        d.press(CURSOR_EAST);
+        d.down(KEY_MASK_CURSOR, CURSOR_SOUTH);
+        for (int i = 0; i < 20; ++i)
+            d.redraw();
+        d.release();
+        d.down(KEY_MASK_EXIT);
+        d.down(KEY_MASK_EXIT);
+        d.press(CURSOR_EAST);
+        EXPECT_EQ(stored_value(), 0u);
+    }
+    // Held on the "Time" row or with the question up, nothing counts.
+    load_timer(60);
+    {
+        TimerDialog d;
+        d.down(KEY_MASK_CURSOR, CURSOR_NORTH);
+        for (int i = 0; i < 10; ++i)
+            d.redraw();
+        d.release();
+        d.press(CURSOR_EAST);
+        d.press(CURSOR_NORTH); // 1 h: the value changed
+        d.down(KEY_MASK_EXIT);
+        d.down(KEY_MASK_EXIT); // the question
+        d.down(KEY_MASK_CURSOR, CURSOR_NORTH);
+        for (int i = 0; i < 10; ++i)
+            d.redraw();
+        d.release();
+        d.press(CURSOR_EAST);
+        EXPECT_EQ(stored_value(), 3600u + 60u);
+    }
+}
+
+TEST_F(Alarms, TimerSaveChangesReviewedPicture) {
+    load_timer(90);
+    TimerDialog d;
+    d.press(CURSOR_EAST); // hours
+    d.press(CURSOR_NORTH);
+    d.press(CURSOR_EAST); // minutes
+    d.press(CURSOR_NORTH);
+    d.down(KEY_MASK_EXIT);
+    d.down(KEY_MASK_EXIT); // 01:02:30 differs: the question
+    G_BMP_vSet(d.canvas.bmp, 0x2945);
+    d.redraw();
+    EXPECT_TRUE(uitest::matches_golden("timer_question", d.canvas.pixels(), 800, 480));
+    d.press(CURSOR_WEST); // "No": the old value stays
+    EXPECT_EQ(stored_value(), 90u);
 }

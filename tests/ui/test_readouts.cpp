@@ -561,3 +561,169 @@ TEST(Readouts, WaypointBarReviewedPicture) {
     T_NAV_bDeleteWaypoint(id, TRUE);
     clear_items(kCursorItems);
 }
+
+namespace {
+
+const std::initializer_list<FOURCHARID> kAutopilotItems = {
+    FCID("IPUF"), FCID("IPNE"), FCID("IPMD"), FCID("IPRP"), FCID("IPPT"), FCID("IPAH"),
+    FCID("IPCA"), FCID("IPRA"), FCID("SNCM"), FCID("CCNC"), FCID("IXTE"), FCID("IDTG"),
+    FCID("IDST"), FCID("ITTG"), FCID("IVMG"), FCID("ISPD"), FCID("ISOG"), FCID("IDEP")};
+
+struct Autopilot {
+    S32 connected = 1, navigation = 1, mode = 5, running = 0, heading = 0, cruise = 0, armed = 0;
+    F32 thrust = 0.0f;
+};
+
+void set_autopilot(const Autopilot& a) {
+    set_s32("IPUF", a.connected);
+    set_s32("IPNE", a.navigation);
+    set_s32("IPMD", a.mode);
+    set_s32("IPRP", a.running);
+    set_s32("IPAH", a.heading);
+    set_s32("IPCA", a.cruise);
+    set_s32("IPRA", a.armed);
+    set_float("IPPT", a.thrust, D_FLOAT);
+}
+
+// The box of `item`, 200 x 70 at (300, 200), white, 11x14 units font.
+std::vector<U16> box_of(FOURCHARID item) {
+    Canvas c;
+    G_BMP_vSet(c.bmp, 0x2945);
+    T_INFO_nDrawInfoBox(c.bmp, 200, 70, 300, 200, item, f18x32_font_def_ptr, std_11x14_font_def_ptr,
+                        IBS_WHITE_BAR, INSTRUMENTATION_JUSTIFY_RIGHT, 0);
+    return c.pixels();
+}
+
+// Where two pictures differ; empty (left > right) when they do not.
+Canvas::Box differences(const std::vector<U16>& a, const std::vector<U16>& b) {
+    Canvas::Box d;
+    for (int row = 0; row < 480; ++row)
+        for (int x = 0; x < 800; ++x) {
+            if (a[static_cast<size_t>(row * 800 + x)] == b[static_cast<size_t>(row * 800 + x)])
+                continue;
+            const int y = 479 - row;
+            d.left = std::min(d.left, x);
+            d.right = std::max(d.right, x);
+            d.bottom = std::min(d.bottom, y);
+            d.top = std::max(d.top, y);
+        }
+    return d;
+}
+
+} // namespace
+
+TEST(Readouts, AutopilotStatesDashTheNavigationReadouts) {
+    info_set_blink(TRUE);
+    set_float("IXTE", 1234.5f, D_DISTANCE);
+    set_float("IDTG", 1234.5f, D_DISTANCE);
+    set_float("IDST", 1234.5f, D_DISTANCE);
+    H_DATABASE_bUpdateEverythingS32(FCID("ITTG"), 3725, P_HIGHEST, D_TIME, nullptr, DB_NO_TIMEOUT);
+    set_float("IVMG", 12.5f, D_SPEED);
+    const S32 dashes = static_cast<S32>(
+        G_STRING_u32GetWidth(f18x32_font_def_ptr, reinterpret_cast<const BYTE*>("---")));
+    auto width = [](FOURCHARID item) {
+        Canvas c;
+        return T_INFO_nDrawInfoBox(c.bmp, 0, 60, 10, 10, item, f18x32_font_def_ptr,
+                                   std_11x14_font_def_ptr, IBS_WHITE_BAR,
+                                   INSTRUMENTATION_JUSTIFY_RIGHT, 0);
+    };
+    struct Row {
+        S32 connected, mode;
+        FOURCHARID item;
+        bool dashed;
+    };
+    const Row rows[] = {
+        {0, 3, FCID("IDTG"), false}, {1, 3, FCID("IXTE"), true},  {1, 3, FCID("IDTG"), true},
+        {1, 3, FCID("IDST"), true},  {1, 3, FCID("ITTG"), true},  {1, 3, FCID("IVMG"), true},
+        {1, 9, FCID("ITTG"), true},  {1, 9, FCID("IDTG"), false}, {1, 9, FCID("IXTE"), false},
+        {1, 5, FCID("IDTG"), false}, {1, 5, FCID("IXTE"), false}, {0, 9, FCID("ITTG"), false},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        Autopilot a;
+        a.connected = r.connected;
+        a.mode = r.mode;
+        set_autopilot(a);
+        const S32 w = width(r.item);
+        if (r.dashed)
+            EXPECT_EQ(w, dashes) << "row " << i;
+        else
+            EXPECT_GT(w, dashes) << "row " << i;
+    }
+    clear_items(kAutopilotItems);
+}
+
+TEST(Readouts, AutopilotPropellerBesideTheSpeed) {
+    set_float("ISPD", 4.8f, D_SPEED);
+    set_float("IDEP", 12.3f, D_DEPTH);
+    H_DATABASE_bUpdateValueU32(FCID("SUSP"), U_KNOTS, P_HIGHEST);
+    // The icon's row: under the title, which sits 2 pixels below the box's
+    // top less the units font's core height (and 1 pixel up for this font).
+    const S32 titleY =
+        200 + 70 - static_cast<S32>(G_FONTS_u32GetCoreHeight(std_11x14_font_def_ptr)) - 2 + 1;
+    const S32 icon = static_cast<S32>(G_ICON_u32GetHeight(&Propeller0_icon));
+
+    struct Row {
+        const char* what;
+        Autopilot a;
+        bool blink;
+        FOURCHARID item;
+        bool drawn;
+        S32 lower;       // pixels below the usual place
+        bool withCruise; // the gauge follows
+    };
+    auto ap = [](auto&& set) {
+        Autopilot a;
+        set(a);
+        return a;
+    };
+    const Row rows[] = {
+        {"turning", ap([](Autopilot& a) { a.running = 1, a.thrust = 2.5f; }), false, FCID("ISPD"),
+         true, 0, false},
+        {"running without thrust", ap([](Autopilot& a) { a.running = 1; }), false, FCID("ISOG"),
+         true, 0, false},
+        {"navigating, blink on", ap([](Autopilot&) {}), true, FCID("ISPD"), true, 0, false},
+        {"navigating, blink off", ap([](Autopilot&) {}), false, FCID("ISPD"), false, 0, false},
+        {"heading lock in manual", ap([](Autopilot& a) { a.mode = 0, a.heading = 1; }), true,
+         FCID("ISPD"), true, 4, false},
+        {"idle in manual", ap([](Autopilot& a) { a.mode = 0; }), true, FCID("ISPD"), false, 0,
+         false},
+        {"cruise", ap([](Autopilot& a) { a.running = 1, a.thrust = 1.0f, a.cruise = 1; }), false,
+         FCID("ISPD"), true, 0, true},
+        {"not connected", ap([](Autopilot& a) { a.connected = 0, a.running = 1; }), true,
+         FCID("ISPD"), false, 0, false},
+        {"navigation not allowed", ap([](Autopilot& a) { a.navigation = 0, a.running = 1; }), true,
+         FCID("ISPD"), false, 0, false},
+        {"not a speed", ap([](Autopilot& a) { a.running = 1; }), true, FCID("IDEP"), false, 0,
+         false},
+    };
+    for (const Row& r : rows) {
+        if (r.item == FCID("ISOG")) set_float("ISOG", 4.8f, D_SPEED);
+        info_set_blink(r.blink ? TRUE : FALSE);
+        Autopilot none = r.a;
+        none.connected = 0;
+        set_autopilot(none);
+        const std::vector<U16> without = box_of(r.item);
+        set_autopilot(r.a);
+        const Canvas::Box d = differences(without, box_of(r.item));
+        if (!r.drawn) {
+            EXPECT_GT(d.left, d.right) << r.what;
+            continue;
+        }
+        ASSERT_LE(d.left, d.right) << r.what;
+        const S32 top = titleY - 4 - r.lower; // the icon's top row is below this
+        EXPECT_GE(d.left, 304) << r.what;
+        EXPECT_LE(d.top, top - 1) << r.what;
+        EXPECT_GE(d.bottom, top - icon) << r.what;
+        EXPECT_LT(d.top, titleY - 4) << r.what;
+        EXPECT_EQ(d.right < 304 + 15 + 5, !r.withCruise) << r.what << " right " << d.right;
+    }
+    // A propeller that runs without thrust stands still at its first frame.
+    Autopilot still;
+    still.running = 1;
+    set_autopilot(still);
+    box_of(FCID("ISPD"));
+    EXPECT_EQ(info_propeller_index(), 0u);
+    info_set_blink(TRUE);
+    clear_items(kAutopilotItems);
+}

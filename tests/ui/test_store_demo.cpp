@@ -64,6 +64,10 @@ class StoreDemo : public ::testing::Test {
         H_DATABASE_bUpdateValueU32(FCID("SLNG"), 0, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("CKCK"), TRUE, P_NORMAL);
         keyboard_pos_set_timer_hook(nullptr);
+        // The suites after this one change the system state for their own
+        // ends: the demo no longer follows it.
+        for (const char* k : {"CCST", "CSD0", "CSD1", "SDBV"})
+            H_DATABASE_vUnregisterMailbox(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), M_KEYB);
         H_DATABASE_vDeleteEntry(kTestTask);
         resets();
         clear_layers();

@@ -151,7 +151,6 @@ struct Recorded {
     std::atomic<int> popup_told_off{0};
     std::atomic<int> select_view_popup{0}; // pop-up opened
     std::atomic<int> freeze_3d{0};         // 3D chart told to freeze
-    std::atomic<int> marks{0};             // MARK's normal action
 };
 extern Recorded g_recorded;
 

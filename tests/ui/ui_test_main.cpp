@@ -368,9 +368,6 @@ void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze) {
     if (bFreeze) ++g_recorded.freeze_3d;
 }
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
-void T_NAV_vHandleMark(void) {
-    ++g_recorded.marks;
-}
 BOOLEAN NMEA2kSource_bInit(void) {
     return FALSE;
 }

@@ -1,0 +1,386 @@
+// The chart cursor's navigation meaning: whether it is active, where it
+// stands in map metres and degrees, its distance and bearing from the boat,
+// the waypoint under it with its hot menu, the map offset, and the delete
+// and edit actions of the cursor waypoint and the last created waypoint.
+// Everything lives in settings items, so the chart, radar and sonar cursors
+// and the readouts read it without calling here; every call runs in the
+// caller's task.
+#include "nav/t_nav_internal.h"
+
+#include "autopilot/u_quillon.h"
+#include "chart/t_chart.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/u_convert.h"
+#include "lang.h"
+#include "nav/datum.h"
+#include "nav/nv_navig.h"
+#include "nav/t_nav_alarm.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_store.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
+#include "chart/t_nav.h"
+#include "wpmanager/t_nav_edit.h"
+#include "wpmanager/t_nav_group.h"
+
+#include <cmath>
+
+using namespace navengine;
+
+namespace {
+
+// The icon of a position-hold waypoint: never offered position hold again.
+constexpr U8 kStayvorIcon = WP_ICON_POSITION_HOLD;
+
+struct ViewPair {
+    LAYER_ID view;
+    SPLIT_WINDOW_TYPE split;
+};
+
+// The full chart view has one pane; every other view the active split.
+ViewPair current_pair(void) {
+    const LAYER_ID v = U_VIEW_eCurrentView();
+    return {v, v == CHART_VIEW_PRIORITY ? SPLIT_FULL_WINDOW : U_VIEW_eCurrentSplit()};
+}
+
+// The boat's course for the cursor: the compass heading when there is one.
+BOOLEAN boat_heading(F32* h) {
+    if (get_float(FCID("IHDC"), h)) return TRUE;
+    return get_float(FCID("IHDG"), h);
+}
+
+} // namespace
+
+namespace navengine {
+void write_cursor_degrees(const POINT& p) {
+    POSITION pos{};
+    nv_MeterToDegr(&p, &pos);
+    double lat = pos.lat, lon = pos.lon;
+    U32 datum = 0;
+    if (get_u32(FCID("SDTM"), &datum))
+        WGS84_2_Datum(pos.lat, pos.lon, &lat, &lon, static_cast<DATUM_PLANE>(datum));
+    put_float(FCID("ICTD"), static_cast<F32>(lat), D_POSITION_LAT);
+    put_float(FCID("ICND"), static_cast<F32>(lon), D_POSITION_LON);
+}
+} // namespace navengine
+
+namespace {
+
+void register_map_offset_item(LANG_TEXT* pName, void (*fn)(void)) {
+    U_MENU_bRegisterMainActionMenu(pName, &Chart_Tab, MENU_MAP_OFFSET, fn, TRUE, M_ADVANCED);
+}
+
+void edit_waypoint(U16 id) {
+    if (T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(id)) click(TRUE);
+}
+
+void register_own_menu(const ViewPair& pair, BOOLEAN bHold) {
+    static LANG_TEXT* const kChoices[] = {&Waypoint_Edit, &Waypoint_Delete, &Waypoint_Target,
+                                          &Waypoint_Grid, &Stayvor};
+    static const MENU_ACTION_FP kActions[] = {
+        T_NAV_vEditCursorWaypoint, T_NAV_vDeleteCursorWaypoint, T_NAV_vTargetCursorWaypoint,
+        T_NAV_vGridCursorWaypoint, T_NAV_vStayvorCursorWaypoint};
+    static const BOOLEAN kConfirm[] = {FALSE, TRUE, FALSE, FALSE, FALSE};
+    U_MENU_bRegisterHotActionListMenu(&Cursor_Waypoint_Title, nullptr, MENU_MARK, kChoices,
+                                      kActions, bHold ? 5 : 4, M_BASIC, pair.view, pair.split,
+                                      FCID("ICWP"), kConfirm);
+}
+
+void register_network_menu(const ViewPair& pair, BOOLEAN bHold) {
+    static LANG_TEXT* const kChoices[] = {&Waypoint_Target, &Waypoint_Grid, &Stayvor};
+    static const MENU_ACTION_FP kActions[] = {
+        T_NAV_vTargetCursorWaypoint, T_NAV_vGridCursorWaypoint, T_NAV_vStayvorCursorWaypoint};
+    static const BOOLEAN kConfirm[] = {FALSE, FALSE, FALSE};
+    U_MENU_bRegisterHotActionListMenu(&Cursor_Waypoint_Title, nullptr, MENU_MARK, kChoices,
+                                      kActions, bHold ? 3 : 2, M_BASIC, pair.view, pair.split,
+                                      FCID("ICWP"), kConfirm);
+}
+
+// "Set Map Offset" while no offset is set, else "Clear Map Offset".
+void map_offset_toggle(void) {
+    S32 lat = 0, lon = 0;
+    if (get_s32(FCID("SCOT"), &lat) && get_s32(FCID("SCON"), &lon) && (lat != 0 || lon != 0)) {
+        U_MENU_bUnregisterMainMenuItem(&Set_Map_Offset, &Chart_Tab);
+        register_map_offset_item(&Clear_Map_Offset, T_NAV_vClearMapOffset);
+    } else {
+        U_MENU_bUnregisterMainMenuItem(&Clear_Map_Offset, &Chart_Tab);
+        register_map_offset_item(&Set_Map_Offset, T_NAV_vSetMapOffset);
+    }
+}
+
+} // namespace
+
+namespace navengine {
+void register_map_offset_menu(void) {
+    map_offset_toggle();
+}
+} // namespace navengine
+
+U16 T_NAV_nCursorWaypoint(void) {
+    U32 id = NAV_NO_ID;
+    if (!H_DATABASE_bFetchU32(FCID("ICWP"), &id, nullptr, nullptr)) return NAV_NO_ID;
+    return static_cast<U16>(id);
+}
+
+U16 T_NAV_nCursorLorpath(void) {
+    U32 id = NAV_NO_ID;
+    if (!H_DATABASE_bFetchU32(FCID("ICIT"), &id, nullptr, nullptr)) return NAV_NO_ID;
+    return static_cast<U16>(id);
+}
+
+void T_NAV_vMakeCursorActive(void) {
+    BOOLEAN active = FALSE;
+    if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, nullptr, nullptr) && active) return;
+    put_bool(FCID("ICAC"), TRUE);
+    // EXIT ends cursor mode in the navigation key handling.
+    U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                             REGISTER_VIEW);
+}
+
+void T_NAV_vMakeCursorInactive(void) {
+    put_bool(FCID("ICAC"), FALSE);
+    U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_MASK_EXIT);
+    T_NAV_vUpdateCursorWaypoint(NAV_NO_ID);
+    T_NAV_vUpdateCursorLorpath(NAV_NO_ID);
+}
+
+void T_NAV_vMoveCursorToWaypoint(const POINT* pPoint) {
+    POINT boat{};
+    F32 hdg = 0;
+    if (!pPoint || !boat_position(&boat) || !get_float(FCID("IHDG"), &hdg)) {
+        click(FALSE);
+        return;
+    }
+    boat_heading(&hdg);
+    BOOLEAN active = FALSE;
+    if (!H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, nullptr, nullptr) || !active)
+        T_NAV_vMakeCursorActive();
+    put_s32(FCID("ICLT"), pPoint->y, D_POSITION_LAT_MM);
+    put_s32(FCID("ICLN"), pPoint->x, D_POSITION_LON_MM);
+    put_float(FCID("ICHD"), hdg, D_HEADING);
+    write_cursor_degrees(*pPoint);
+    T_NAV_vUpdateCursorDistAndBearing(&boat, pPoint);
+    click(TRUE);
+}
+
+void T_NAV_vCursorToWaypoint(U16 id) {
+    POINT p{};
+    {
+        NavDataLock lock;
+        if (!waypoint_position(id, &p)) {
+            click(FALSE);
+            return;
+        }
+    }
+    T_NAV_vMoveCursorToWaypoint(&p);
+    T_NAV_vUpdateCursorWaypoint(id);
+}
+
+void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry) {
+    if (!pEntry) {
+        click(FALSE);
+        return;
+    }
+    const U16 index = TWR_INDEX(pEntry);
+    POINT p{};
+    switch (TWR_TYPE(pEntry)) {
+    case TWR_TYPE_WAYPOINT: {
+        {
+            NavDataLock lock;
+            if (!waypoint_position(index, &p)) {
+                click(FALSE);
+                return;
+            }
+        }
+        T_NAV_vUpdateCursorWaypoint(index);
+        break;
+    }
+    case TWR_TYPE_LORPATH: {
+        // The path's first point, whichever end the list entry names.
+        {
+            NavDataLock lock;
+            const LORPATH* lp = T_NAV_pGetLorpath(index);
+            if (!lp || lp->tHeader.nCount == 0) {
+                click(FALSE);
+                return;
+            }
+            p = lp->aTrackPoints[0];
+        }
+        T_NAV_vUpdateCursorLorpath(index);
+        break;
+    }
+    default:
+        click(FALSE);
+        return;
+    }
+    T_NAV_vMoveCursorToWaypoint(&p);
+}
+
+void T_NAV_vRegisterLakeList(void) {
+    if (U_CHART_GENERIC_nLakeListGetNumberOfRecords() > 0)
+        U_MENU_bRegisterMainActionMenu(&Lake_List, &Chart_Tab, MENU_CHART_LOCATIONS,
+                                       T_NAV_vSelectLakeListToCursorTo, FALSE, M_BASIC);
+    else
+        U_MENU_bUnregisterMainMenuItem(&Lake_List, &Chart_Tab);
+}
+
+void T_NAV_vSelectLakeListToCursorTo(void) {
+    if (T_NAV_EDIT_bSelectLakeListSetup(T_NAV_vCursorToLakeList, nullptr, &Select_Lake_Cursor)) {
+        click(TRUE);
+        return;
+    }
+    T_NAV_vSetNavUIError(&Lake_List_Empty);
+    click(FALSE);
+}
+
+void T_NAV_vCursorToLakeList(S32 nLake) {
+    U_MENU_vClearMenus();
+    POINT p{};
+    S32 scale = 0;
+    T_NAV_vCopyLakeListPoint(nLake, &p, &scale);
+    // The chart is drawn shifted by the map offset; the lake's point is not.
+    S32 dx = 0, dy = 0;
+    if (get_s32(FCID("SCON"), &dx)) {
+        if (!get_s32(FCID("SCOT"), &dy)) dy = 0;
+        p.x -= dx;
+        p.y -= dy;
+    }
+    POINT boat{};
+    F32 hdg = 0;
+    if (!boat_position(&boat) || !get_float(FCID("IHDG"), &hdg)) {
+        click(FALSE);
+        return;
+    }
+    T_NAV_vMoveCursorToWaypoint(&p);
+    if (scale > 0)
+        put_u32(T_NAV_bIsMyChartPlusChartLeftView(UNKNOWN_VIEW, UNKNOWN_SPLIT) ? FCID("SNCL")
+                                                                               : FCID("SNCS"),
+                static_cast<U32>(scale));
+}
+
+void T_NAV_vUpdateCursorDistAndBearing(const POINT* pBoat, const POINT* pCursor) {
+    if (!pBoat || !pCursor) return;
+    double bearing = 0;
+    nv_RouteAngle(pBoat, pCursor, &bearing);
+    put_float(FCID("ICBH"), static_cast<F32>(bearing), D_HEADING);
+    put_float(FCID("ICBD"), static_cast<F32>(rhumb_metres_along(*pBoat, *pCursor, bearing)),
+              D_DISTANCE);
+}
+
+F32 T_NAV_fRadarDistanceBetweenPoints(const POINT* pFrom, const POINT* pTo) {
+    return T_NAV_fDistanceBetweenPoints(pFrom, pTo);
+}
+
+void T_NAV_vSetMapOffset(void) {
+    if (!is_true(FCID("ICAC"))) {
+        T_NAV_vSetNavUINote(&Set_Map_Offset_Note, nullptr, FALSE);
+        click(FALSE);
+        return;
+    }
+    S32 clat = 0, clon = 0;
+    if (!get_s32(FCID("ICLT"), &clat) || !get_s32(FCID("ICLN"), &clon)) {
+        // A menu action never resets the unit: refuse and keep the offset.
+        NAV_LOG("cursor position unknown, map offset not set");
+        click(FALSE);
+        return;
+    }
+    POINT boat{};
+    if (!boat_position(&boat)) {
+        T_NAV_vSetNavUIError(&Fix_Required);
+        click(FALSE);
+        return;
+    }
+    S64 d = static_cast<S64>(clon) - boat.x;
+    if (d > NV_MAX_X)
+        d -= NV_WORLD_WIDTH;
+    else if (d < -NV_MAX_X)
+        d += NV_WORLD_WIDTH;
+    put_s32(FCID("SCOT"), static_cast<S32>(static_cast<S64>(clat) - boat.y));
+    put_s32(FCID("SCON"), static_cast<S32>(d));
+    T_NAV_vMakeCursorInactive();
+    map_offset_toggle();
+    T_CHART_vReRenderAll();
+    click(TRUE);
+}
+
+void T_NAV_vClearMapOffset(void) {
+    put_s32(FCID("SCOT"), 0);
+    put_s32(FCID("SCON"), 0);
+    map_offset_toggle();
+    T_CHART_vReRenderAll();
+    click(TRUE);
+}
+
+int T_NAV_iProximitySortBoat(const void* a, const void* b) {
+    const F32 x = static_cast<const WP_NODE*>(a)->fDistToBoat;
+    const F32 y = static_cast<const WP_NODE*>(b)->fDistToBoat;
+    return x == y ? 0 : (x > y ? 1 : -1);
+}
+
+int T_NAV_iProximitySortCenter(const void* a, const void* b) {
+    const F32 x = static_cast<const WP_NODE*>(a)->fDistToCenter;
+    const F32 y = static_cast<const WP_NODE*>(b)->fDistToCenter;
+    return x == y ? 0 : (x > y ? 1 : -1);
+}
+
+void T_NAV_vUpdateCursorWaypoint(U16 id) {
+    put_u32(FCID("ICWP"), id);
+    const ViewPair pair = current_pair();
+    if (id == NAV_NO_ID) {
+        U_MENU_bUnregisterHotMenuItem(&Cursor_Waypoint_Title, pair.view, pair.split);
+        T_NAV_vUnregister_Routes_Under_Cursor_Menu(pair.view, pair.split, -1);
+        return;
+    }
+    T_NAV_vUnregister_Routes_Under_Cursor_Menu(pair.view, pair.split, -1);
+    const BOOLEAN bHold = is_true(FCID("IPNE")) && T_NAV_u8GetWaypointIcon(id) != kStayvorIcon;
+    if (T_NAV_TWR_bIsLocalWaypoint(id)) {
+        register_own_menu(pair, bHold);
+        S32 routes[5] = {-1, -1, -1, -1, -1};
+        T_NAV_vGetRoutesUsingWaypoint(id, routes);
+        for (S32 slot = 0; slot < 5; ++slot)
+            if (routes[slot] >= 0)
+                T_NAV_vRegister_Routes_Under_Cursor_Menu(pair.view, pair.split, slot, routes[slot]);
+    } else {
+        register_network_menu(pair, bHold);
+    }
+}
+
+void T_NAV_vDeleteSelectedWaypoint(U16 id) {
+    NavDataLock lock;
+    if (id != NAV_NO_ID &&
+        (T_NAV_bWaypointUsedInRoute(id, &s_CurrentRoute) || T_NAV_bWaypointUsedInSavedRoute(id))) {
+        T_NAV_vSetNavUIError(&Waypoint_Used_In_Route);
+        click(FALSE);
+        return;
+    }
+    if (id != NAV_NO_ID) {
+        // The autopilot finds its copy by the record as it was: name and position.
+        const WAYPOINT* w = T_NAV_pGetWaypoint(id);
+        const WAYPOINT before = w ? *w : WAYPOINT{};
+        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), id);
+        T_NAV_bDeleteWaypoint(id, FALSE);
+        if (w) U_QUILLON_vDeleteWaypoint(&before);
+    }
+    click(TRUE);
+}
+
+void T_NAV_vDeleteCursorWaypoint(void) {
+    T_NAV_vDeleteSelectedWaypoint(T_NAV_nCursorWaypoint());
+}
+
+void T_NAV_vDeleteLastWaypoint(void) {
+    T_NAV_vDeleteSelectedWaypoint(static_cast<U16>(u32_or(FCID("CLWC"), NAV_NO_ID)));
+}
+
+void T_NAV_vEditCursorWaypoint(void) {
+    edit_waypoint(T_NAV_nCursorWaypoint());
+}
+
+void T_NAV_vEditLastWaypoint(void) {
+    edit_waypoint(static_cast<U16>(u32_or(FCID("CLWC"), NAV_NO_ID)));
+}
+
+U16 T_NAV_u16GetDepth(void) {
+    return depth_cm();
+}

@@ -1,0 +1,880 @@
+// Contour following: the calls the navigation task makes into the lake chart
+// library, the chart views and the autopilot link for each way through a
+// session (start, extend, reverse, new offset, the autopilot's reports, the
+// depth question, the pick's exit and a new lake card), recorded by stand-ins
+// that this program puts in place of the unit's and scripted per case.
+#include "autopilot/u_nav_quillon.h"
+#include "autopilot/u_quillon.h"
+#include "chart/t_chart.h"
+#include "chart/u_chart_generic.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_errors.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/lsvc.h"
+#include "lakechart/FollowTheContour.h"
+#include "nav/nv_navig.h"
+#include "nav/t_nav_contour.h"
+#include "nav/t_nav_internal.h"
+#include "navstore/t_nav_store.h"
+#include "ui/t_alarm.h"
+
+#include "nav_store_reset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// The library's record, as these stand-ins keep it.
+struct FTC_FOLLOWER {
+    int id;
+    std::vector<FTC_POINT> points;
+    std::vector<int> depths;
+    bool has_points;
+};
+
+namespace {
+
+const std::string s_root = [] {
+    char tmpl[] = "/tmp/korvid-navcontour-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    const std::string root = dir ? dir : "/tmp/korvid-navcontour";
+    setenv("KORVID_ROOT", root.c_str(), 1);
+    static char kept[64];
+    snprintf(kept, sizeof kept, "%s", root.c_str());
+    atexit([] { std::filesystem::remove_all(kept); });
+    return root;
+}();
+
+// What the next track request gives.
+enum class Gives { Nothing, SameObject, Track, NoPoints };
+struct Reply {
+    Gives gives;
+    std::vector<FTC_POINT> points;
+    std::vector<int> depths;
+};
+
+std::vector<std::string> g_calls;
+std::deque<Reply> g_replies;
+std::set<FTC_FOLLOWER*> g_live;
+int g_next_id = 1;
+S32 g_target_index = 0;
+
+std::string text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string text(const char* fmt, ...) {
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// Alarm mails join the record where they were sent.
+void drain_alarms(void) {
+    while (MSGHEADER* h = L_MBOX_Receive(M_ALARM)) {
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_SET_EXT_ALARM) {
+            auto* m = reinterpret_cast<ALARM_SET_MESSAGE*>(h);
+            const bool calls_back =
+                m->pFunctionCbLeftKeyAction == T_NAV_QUILLON_vCancelFTCNavReqFromUser &&
+                m->pFunctionCbRightKeyAction == T_NAV_QUILLON_vContinueFTCNavReqFromUser;
+            g_calls.push_back(text("alarm %u '%s' %s/%s%s", static_cast<unsigned>(m->Priority),
+                                   m->pMessageString, m->pLeftChoice, m->pRightChoice,
+                                   calls_back ? "" : " (other call-backs)"));
+        } else if (g->Cmd == CMD_ID_CLEAR_ALARM) {
+            g_calls.push_back(
+                text("alarm clear %u",
+                     static_cast<unsigned>(reinterpret_cast<ALARM_CLEAR_MESSAGE*>(h)->Priority)));
+        } else {
+            g_calls.push_back(text("alarm mail %u", static_cast<unsigned>(g->Cmd)));
+        }
+        H_MEMORY_vDumpMail(h);
+    }
+}
+
+void note(const std::string& s) {
+    drain_alarms();
+    g_calls.push_back(s);
+}
+
+FTC_FOLLOWER* make_follower(std::vector<FTC_POINT> pts, std::vector<int> depths, bool has_points) {
+    auto* f = new FTC_FOLLOWER{g_next_id++, std::move(pts), std::move(depths), has_points};
+    g_live.insert(f);
+    return f;
+}
+
+int id_of(const FTC_FOLLOWER* f) {
+    return f ? f->id : 0;
+}
+
+std::string first_point(const POINT* p, S32 n) {
+    return n > 0 ? text(" first %d,%d", p[0].x, p[0].y) : "";
+}
+
+} // namespace
+
+// --- The lake chart library -----------------------------------------------------
+
+FTC_FOLLOWER* TNWQuillonRequestTrack(FTC_FOLLOWER* pFollower, int option, double dLongitude,
+                                     double dLatitude, DPOINT reserved, double dOffset,
+                                     int knotWindow, int smoothingPasses, int wantDepths) {
+    std::string call = text("request #%d opt %d from %.3f %.3f offset %.1f width %d",
+                            id_of(pFollower), option, dLongitude, dLatitude, dOffset, knotWindow);
+    if (reserved.x != 0 || reserved.y != 0 || smoothingPasses != 0 || wantDepths != 1)
+        call += " (other arguments)";
+    FTC_FOLLOWER* out = nullptr;
+    if (!g_replies.empty()) {
+        Reply r = g_replies.front();
+        g_replies.pop_front();
+        if (r.gives == Gives::SameObject)
+            out = pFollower;
+        else if (r.gives != Gives::Nothing)
+            out = make_follower(r.points, r.depths, r.gives == Gives::Track);
+    }
+    note(call + (out ? text(" -> #%d", out->id) : " -> none"));
+    return out;
+}
+
+FTC_POINT* GetFTCTrack(FTC_FOLLOWER* pFollower, int* pnCount) {
+    *pnCount = 0;
+    if (!pFollower || !pFollower->has_points) return nullptr;
+    *pnCount = static_cast<int>(pFollower->points.size());
+    return pFollower->points.data();
+}
+
+int* GetFTCTrackDepths(FTC_FOLLOWER* pFollower, int* pnCount) {
+    note(text("depths #%d", id_of(pFollower)));
+    *pnCount = 0;
+    if (!pFollower || pFollower->depths.empty()) return nullptr;
+    *pnCount = static_cast<int>(pFollower->depths.size());
+    return pFollower->depths.data();
+}
+
+BOOLEAN IsFTCCompatible(void) {
+    return TRUE;
+}
+
+void TNWQuillonClear(FTC_FOLLOWER* pFollower) {
+    if (!pFollower) return;
+    note(text("clear #%d", g_live.count(pFollower) ? pFollower->id : -1));
+    const bool live = g_live.erase(pFollower) == 1;
+    EXPECT_TRUE(live) << "a follower freed twice";
+    if (live) delete pFollower;
+}
+
+void TNWQuillonEnableSelectedContourHighlight(FTC_FOLLOWER* pFollower, unsigned colour, int width) {
+    note(text("highlight #%d 0x%08x %d", id_of(pFollower), colour, width));
+}
+
+int TNWQuillonEnableSelectionImage(FTC_FOLLOWER* pFollower, const FTC_RGBQUAD*, int, int) {
+    note(text("selection #%d", id_of(pFollower)));
+    return pFollower ? 1 : 0;
+}
+
+// --- The chart views --------------------------------------------------------------
+
+int T_CHART_nGetFTCPaths(char (*)[8]) {
+    return 0;
+}
+void T_CHART_vSetQuillonPath(const char* pachFolder) {
+    note(text("path %.8s", pachFolder));
+}
+void T_CHART_vReRenderAll(void) {
+    note("rerender");
+}
+FTC_FOLLOWER* U_CHART_GENERIC_vTNWPilotInit(double, double, int, double, char*, int*, int*, int*,
+                                            int*) {
+    return nullptr;
+}
+
+// --- The autopilot link -------------------------------------------------------------
+
+void U_QUILLON_vFollowContour(POINT* pPoints, S32 nCount, const char* pachPickText) {
+    note(text("follow %d '%s'", nCount, pachPickText) + first_point(pPoints, nCount));
+}
+void U_QUILLON_vExtendFTContour(POINT* pPoints, S32 nCount) {
+    note(text("extend %d", nCount) + first_point(pPoints, nCount));
+}
+void U_QUILLON_vOffsetFTContour(POINT* pPoints, S32 nCount) {
+    note(text("offset %d", nCount) + first_point(pPoints, nCount));
+}
+void U_QUILLON_vStopGoto(void) {
+    note("stop");
+}
+S32 T_QUILLON_vGetLorpathTargetIndex(void) {
+    return g_target_index;
+}
+
+namespace {
+
+using navengine::s_tContourPick;
+
+// Three points eastwards along 45 degrees north, 0.01 degrees apart.
+const std::vector<FTC_POINT> kTrack = {
+    {-93000000, 45000000}, {-93010000, 45000000}, {-93020000, 45000000}};
+const std::vector<FTC_POINT> kLonger = {
+    {-93000000, 45000000}, {-93010000, 45000000}, {-93020000, 45000000}, {-93030000, 45000000}};
+const std::vector<int> kDeep = {120, 80, 60};
+const char kQuestion[] =
+    "alarm 11 'The selected path is below 5ft. Do you want to continue?' No/Yes";
+
+const Reply kDeepTrack = {Gives::Track, kTrack, kDeep};
+
+NAV_QUILLON_DATA_MSG command(int sub, void* data = nullptr) {
+    NAV_QUILLON_DATA_MSG m = {};
+    m.header.Cmd = CMD_ID_NAV_QUILLON;
+    m.eQlCmd = NAV_QL_CMD_FTC;
+    m.eQlSubCmd = sub;
+    m.pData = data;
+    return m;
+}
+
+void run(int sub, void* data = nullptr) {
+    NAV_QUILLON_DATA_MSG m = command(sub, data);
+    T_NAV_QUILLON_vExecuteFTCCmd(&m);
+}
+
+// A path record as the autopilot reports it.
+LORPATH* reported_path(void) {
+    auto* p = static_cast<LORPATH*>(H_MEMORY_pvCalloc(1, sizeof(LORPATH)));
+    p->tHeader.nCount = 2;
+    p->aTrackPoints[0] = POINT{-10350000, 5591000};
+    p->aTrackPoints[1] = POINT{-10351000, 5591500};
+    p->tHeader.u32ClosestTP = 7;
+    return p;
+}
+
+// The pick the go-to key leaves: direction 1 has the deeper water on its
+// right (+1), direction 2 on its left (-1).
+void pick(void) {
+    s_tContourPick.pContourAddr = make_follower({}, {}, false);
+    snprintf(s_tContourPick.achPickText, sizeof s_tContourPick.achPickText, "12 feet");
+    s_tContourPick.nPickDepthActual = 120;
+    s_tContourPick.anDeeperFlag[0] = 1;
+    s_tContourPick.anDeeperFlag[1] = -1;
+    memcpy(navengine::sGridwiseQuillonPath, "LAKE0001", 9);
+}
+
+void set_f(const char (&k)[5], F32 v) {
+    H_DATABASE_bUpdateValueFloat(FCID(k), v, P_NORMAL);
+}
+F32 get_f(const char (&k)[5]) {
+    F32 v = -999.0f;
+    H_DATABASE_bFetchFloat(FCID(k), &v, nullptr, nullptr);
+    return v;
+}
+
+// Followed: the pick of direction 2 started with a three-point track
+// (follower #2), the record cleared afterwards.
+void followed(void) {
+    pick();
+    g_replies.push_back(kDeepTrack);
+    run(NAV_QL_FTC_START_2);
+    g_calls.clear();
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+}
+
+// The expired offset notification of the settings store.
+void offset_expired(F32 metres) {
+    MESSAGE_NEW_DATA m = {};
+    m.Header.Cmd = CMD_ID_NEW_DATA;
+    m.FourCharId = FCID("IPOT");
+    m.dbValue.fVal = metres;
+    m.bValid = FALSE;
+    T_NAV_vHandleNewData(&m);
+}
+
+// The keys of the settings notifications waiting in the navigation mailbox.
+std::vector<FOURCHARID> nav_notifications(void) {
+    std::vector<FOURCHARID> keys;
+    while (MSGHEADER* h = L_MBOX_Receive(M_NAV)) {
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_NEW_DATA)
+            keys.push_back(reinterpret_cast<MESSAGE_NEW_DATA*>(h)->FourCharId);
+        H_MEMORY_vDumpMail(h);
+    }
+    return keys;
+}
+
+const char* click(void) {
+    const bool good = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_GOOD) == -lsSEMA_DONE;
+    const bool bad = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_BAD) == -lsSEMA_DONE;
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+    return good && bad ? "both" : good ? "good" : bad ? "bad" : "none";
+}
+
+struct Case {
+    const char* name;
+    std::function<void()> script;
+    std::vector<std::string> calls;
+    const char* click;
+    std::function<void()> check;
+};
+
+const LORPATH& shown(void) {
+    return *navengine::contour_lorpath();
+}
+
+// Followed, then extended at the autopilot's target index: the library is
+// asked from the longitude given and the longer track goes to the autopilot.
+Case extension(const char* name, S32 target, const char* from_lon) {
+    return {name,
+            [target] {
+                followed();
+                g_target_index = target;
+                g_replies.push_back({Gives::Track, kLonger, kDeep});
+                run(NAV_QL_FTC_EXTEND);
+            },
+            {"path LAKE0001",
+             text("request #2 opt 6 from %s 45.000 offset -2.0 width 17 -> #3", from_lon),
+             "depths #3", "alarm clear 11", "highlight #3 0x00000000 1", "rerender", "clear #2",
+             "rerender", "extend 4 first -93000000,45000000"},
+            "none",
+            nullptr};
+}
+
+class NavContour : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        nav_test::fresh_settings_and_store();
+        navengine::reset_all_for_test();
+        db_publish_task_mailbox(FCID("TALR"), M_ALARM, "Alarm Task Mailbox");
+        fresh();
+    }
+    void TearDown() override {
+        fresh();
+        T_NAV_NVRAM_vErase();
+    }
+    // Between cases: no session, no scripted replies, nothing recorded.
+    static void fresh(void) {
+        T_NAV_QUILLON_vEndFTC();
+        navengine::lorpath_command(2, nullptr);
+        if (s_tContourPick.pContourAddr) TNWQuillonClear(s_tContourPick.pContourAddr);
+        navengine::contour_reset();
+        for (FTC_FOLLOWER* f : g_live)
+            delete f;
+        g_live.clear();
+        g_replies.clear();
+        g_next_id = 1;
+        g_target_index = 0;
+        set_f("IPFO", 2.0f);
+        H_DATABASE_bUpdateValueU32(FCID("IPMD"), 0, P_NORMAL);
+        H_DATABASE_bUpdateValueBoolean(FCID("IPNO"), FALSE, P_NORMAL);
+        H_DATABASE_vUnregisterMailbox(FCID("IPFO"), M_NAV);
+        H_DATABASE_vUnregisterMailbox(FCID("IPOT"), M_NAV);
+        nav_notifications();
+        drain_alarms();
+        g_calls.clear();
+        click();
+    }
+    static void run_cases(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            fresh();
+            c.script();
+            drain_alarms();
+            EXPECT_EQ(g_calls, c.calls);
+            EXPECT_STREQ(click(), c.click);
+            if (c.check) c.check();
+        }
+    }
+};
+
+TEST_F(NavContour, StartsFromThePick) {
+    run_cases({
+        {"a start takes the deeper side's sign and the offset in metres, shows the track and "
+         "hands it to the autopilot",
+         [] {
+             pick();
+             g_replies.push_back(kDeepTrack);
+             run(NAV_QL_FTC_START_2);
+         },
+         {"path LAKE0001", "request #1 opt 2 from 0.000 0.000 offset -2.0 width 17 -> #2",
+          "depths #2", "alarm clear 11", "highlight #2 0x00000000 1", "rerender", "clear #1",
+          "follow 3 '12 feet' first -93000000,45000000"},
+         "good",
+         [] {
+             EXPECT_EQ(s_tContourPick.pContourAddr, nullptr);
+             EXPECT_TRUE(shown().tHeader.u32Visible);
+             ASSERT_EQ(shown().tHeader.nCount, 3u);
+             EXPECT_EQ(std::string(shown().tHeader.sName, 12), "CONTOUR LPTH");
+             EXPECT_EQ(shown().tHeader.u32Color, 19u);
+             EXPECT_EQ(shown().tHeader.u32Style, 1u);
+             POINT m = {};
+             const POSITION p = {45.0, -93.02};
+             nv_DegrToMeter(&p, &m);
+             EXPECT_EQ(shown().aTrackPoints[2].x, m.x);
+             EXPECT_EQ(shown().aTrackPoints[2].y, m.y);
+             // Offset changes are watched from now on.
+             set_f("IPFO", 3.0f);
+             EXPECT_EQ(nav_notifications(), (std::vector<FOURCHARID>{FCID("IPFO")}));
+         }},
+        {"direction 1 goes with the other sign; a track shallower than 5 feet asks whether to "
+         "go on",
+         [] {
+             pick();
+             g_replies.push_back({Gives::Track, kTrack, {120, 49, 60}});
+             run(NAV_QL_FTC_START_1);
+         },
+         {"path LAKE0001", "request #1 opt 1 from 0.000 0.000 offset 2.0 width 17 -> #2",
+          "depths #2", kQuestion, "highlight #2 0x00000000 1", "rerender", "clear #1",
+          "follow 3 '12 feet' first -93000000,45000000"},
+         "good",
+         nullptr},
+        {"a track without depths clears the question",
+         [] {
+             pick();
+             g_replies.push_back({Gives::Track, kTrack, {}});
+             run(NAV_QL_FTC_START_1);
+         },
+         {"path LAKE0001", "request #1 opt 1 from 0.000 0.000 offset 2.0 width 17 -> #2",
+          "depths #2", "alarm clear 11", "highlight #2 0x00000000 1", "rerender", "clear #1",
+          "follow 3 '12 feet' first -93000000,45000000"},
+         "good",
+         nullptr},
+        {"a start the library refuses keeps the pick open",
+         [] {
+             pick();
+             g_replies.push_back({Gives::Nothing, {}, {}});
+             run(NAV_QL_FTC_START_1);
+         },
+         {"path LAKE0001", "request #1 opt 1 from 0.000 0.000 offset 2.0 width 17 -> none"},
+         "bad",
+         [] {
+             EXPECT_EQ(id_of(s_tContourPick.pContourAddr), 1);
+             EXPECT_TRUE(T_NAV_QUILLON_bIsTarnwellFTCActive());
+         }},
+        {"a start the library hands back releases the pick",
+         [] {
+             pick();
+             g_replies.push_back({Gives::SameObject, {}, {}});
+             run(NAV_QL_FTC_START_1);
+         },
+         {"path LAKE0001", "request #1 opt 1 from 0.000 0.000 offset 2.0 width 17 -> #1",
+          "clear #1"},
+         "bad",
+         [] { EXPECT_EQ(s_tContourPick.pContourAddr, nullptr); }},
+        {"a track without points is released and the pick stays",
+         [] {
+             pick();
+             g_replies.push_back({Gives::NoPoints, {}, {}});
+             run(NAV_QL_FTC_START_1);
+         },
+         {"path LAKE0001", "request #1 opt 1 from 0.000 0.000 offset 2.0 width 17 -> #2",
+          "clear #2"},
+         "bad",
+         [] { EXPECT_EQ(id_of(s_tContourPick.pContourAddr), 1); }},
+        {"without a pick nothing is asked", [] { run(NAV_QL_FTC_START_1); }, {}, "bad", nullptr},
+        {"the menu action reaches the task as a contour command",
+         [] {
+             pick();
+             g_replies.push_back(kDeepTrack);
+             U_NAV_QUILLON_vFollowContour_1();
+             MSGHEADER* h = L_MBOX_Receive(M_NAV);
+             ASSERT_NE(h, nullptr);
+             auto* m = reinterpret_cast<NAV_QUILLON_DATA_MSG*>(h);
+             EXPECT_EQ(m->header.Cmd, CMD_ID_NAV_QUILLON);
+             EXPECT_EQ(m->eQlCmd, NAV_QL_CMD_FTC);
+             T_NAV_QUILLON_vExecuteFTCCmd(m);
+             H_MEMORY_vDumpMail(h);
+         },
+         {"path LAKE0001", "request #1 opt 1 from 0.000 0.000 offset 2.0 width 17 -> #2",
+          "depths #2", "alarm clear 11", "highlight #2 0x00000000 1", "rerender", "clear #1",
+          "follow 3 '12 feet' first -93000000,45000000"},
+         "good",
+         nullptr},
+    });
+}
+
+TEST_F(NavContour, ExtendsAndReversesTheFollowedTrack) {
+    run_cases({
+        extension("extending at the autopilot's last target asks from the last point", 2,
+                  "-93.020"),
+        extension("extending before the last target asks from the point after it", 0, "-93.010"),
+        {"a target index beyond the track is held to its last point",
+         [] {
+             followed();
+             g_target_index = 40;
+             g_replies.push_back({Gives::Nothing, {}, {}});
+             run(NAV_QL_FTC_EXTEND);
+         },
+         {"path LAKE0001", "request #2 opt 6 from -93.020 45.000 offset -2.0 width 17 -> none"},
+         "none",
+         nullptr},
+        {"a reverse flips the offset side and steers the track from its far end",
+         [] {
+             followed();
+             g_replies.push_back(kDeepTrack);
+             run(NAV_QL_FTC_REVERSE);
+             g_target_index = 0;
+             g_replies.push_back({Gives::Nothing, {}, {}});
+             run(NAV_QL_FTC_EXTEND);
+         },
+         {"path LAKE0001", "request #2 opt 4 from 0.000 0.000 offset 2.0 width 17 -> #3",
+          "depths #3", "alarm clear 11", "highlight #3 0x00000000 1", "clear #2",
+          // Target 0 of the reversed track is the library's last point.
+          "path LAKE0001", "request #3 opt 6 from -93.020 45.000 offset 2.0 width 17 -> none"},
+         "none",
+         nullptr},
+        {"reversing twice restores the first direction and offset side",
+         [] {
+             followed();
+             g_replies.push_back(kDeepTrack);
+             run(NAV_QL_FTC_REVERSE);
+             g_replies.push_back(kDeepTrack);
+             run(NAV_QL_FTC_REVERSE);
+             g_target_index = 0;
+             g_replies.push_back({Gives::Track, kTrack, kDeep});
+             run(NAV_QL_FTC_EXTEND);
+         },
+         {"path LAKE0001",
+          "request #2 opt 4 from 0.000 0.000 offset 2.0 width 17 -> #3",
+          "depths #3",
+          "alarm clear 11",
+          "highlight #3 0x00000000 1",
+          "clear #2",
+          "path LAKE0001",
+          "request #3 opt 4 from 0.000 0.000 offset -2.0 width 17 -> #4",
+          "depths #4",
+          "alarm clear 11",
+          "highlight #4 0x00000000 1",
+          "clear #3",
+          "path LAKE0001",
+          "request #4 opt 6 from -93.010 45.000 offset -2.0 width 17 -> #5",
+          "depths #5",
+          "alarm clear 11",
+          "highlight #5 0x00000000 1",
+          "rerender",
+          "clear #4",
+          "rerender",
+          "extend 3 first -93000000,45000000"},
+         "none",
+         nullptr},
+        {"a reversed track goes to the autopilot from its far end",
+         [] {
+             followed();
+             g_replies.push_back(kDeepTrack);
+             run(NAV_QL_FTC_REVERSE);
+             g_calls.clear();
+             T_NAV_QUILLON_vOnFTCStarted();
+         },
+         {"follow 3 '12 feet' first -93020000,45000000"},
+         "none",
+         nullptr},
+        {"extend and reverse without a followed contour do nothing",
+         [] {
+             pick();
+             run(NAV_QL_FTC_EXTEND);
+             run(NAV_QL_FTC_REVERSE);
+             run(NAV_QL_FTC_OFFSET);
+         },
+         {},
+         "none",
+         nullptr},
+        {"a refused extension keeps the followed track",
+         [] {
+             followed();
+             g_replies.push_back({Gives::Nothing, {}, {}});
+             run(NAV_QL_FTC_EXTEND);
+             run(NAV_QL_FTC_END);
+         },
+         {"path LAKE0001", "request #2 opt 6 from -93.010 45.000 offset -2.0 width 17 -> none",
+          "alarm clear 11", "path LAKE0001", "clear #2", "rerender"},
+         "none",
+         nullptr},
+    });
+}
+
+TEST_F(NavContour, EndsAndFollowsTheAutopilotsReports) {
+    run_cases({
+        {"the end releases the track, hides it and stops watching the offset",
+         [] {
+             followed();
+             run(NAV_QL_FTC_END);
+             run(NAV_QL_FTC_END);
+         },
+         {"alarm clear 11", "path LAKE0001", "clear #2", "rerender"},
+         "none",
+         [] {
+             EXPECT_FALSE(shown().tHeader.u32Visible);
+             EXPECT_EQ(shown().tHeader.nCount, 0u);
+             set_f("IPFO", 3.0f);
+             EXPECT_TRUE(nav_notifications().empty());
+         }},
+        {"the autopilot's start of this unit's session keeps it and takes its path as the "
+         "navigation copy",
+         [] {
+             followed();
+             H_DATABASE_bUpdateValueS32(FCID("ILAT"), 5591000, P_NORMAL);
+             H_DATABASE_bUpdateValueS32(FCID("ILON"), -10350000, P_NORMAL);
+             run(NAV_QL_FTC_NOTIFY_START, reported_path());
+         },
+         {},
+         "none",
+         [] {
+             const LORPATH* p = navengine::current_lorpath();
+             ASSERT_NE(p, nullptr);
+             EXPECT_EQ(p->tHeader.u32Color, 19u);
+             EXPECT_EQ(p->tHeader.u32Style, 1u);
+             EXPECT_EQ(p->tHeader.u32ClosestTP, 0u);
+             EXPECT_EQ(p->tHeader.ptLowerLeft.x, -10351000);
+             EXPECT_FALSE(shown().tHeader.u32Visible);
+         }},
+        {"a start from another unit ends the local session first",
+         [] {
+             followed();
+             run(NAV_QL_FTC_NOTIFY_START, reported_path());
+             g_calls.clear();
+             run(NAV_QL_FTC_NOTIFY_START, reported_path());
+         },
+         {"alarm clear 11", "path LAKE0001", "clear #2", "rerender"},
+         "none",
+         [] { EXPECT_NE(navengine::current_lorpath(), nullptr); }},
+        {"a notify end with no data ends the session and drops the navigation copy",
+         [] {
+             followed();
+             run(NAV_QL_FTC_NOTIFY_EXTEND, reported_path());
+             run(NAV_QL_FTC_NOTIFY_END, nullptr);
+         },
+         {"alarm clear 11", "path LAKE0001", "clear #2", "rerender"},
+         "none",
+         [] { EXPECT_EQ(navengine::current_lorpath(), nullptr); }},
+        {"a report of a reverse turns the followed track",
+         [] {
+             followed();
+             g_replies.push_back(kDeepTrack);
+             run(NAV_QL_FTC_NOTIFY_REVERSE, reported_path());
+         },
+         {"path LAKE0001", "request #2 opt 4 from 0.000 0.000 offset 2.0 width 17 -> #3",
+          "depths #3", "alarm clear 11", "highlight #3 0x00000000 1", "clear #2"},
+         "none",
+         [] {
+             EXPECT_NE(navengine::current_lorpath(), nullptr);
+             EXPECT_FALSE(shown().tHeader.u32Visible);
+         }},
+        {"reports without a path are ignored",
+         [] {
+             followed();
+             run(NAV_QL_FTC_NOTIFY_START, nullptr);
+             run(NAV_QL_FTC_NOTIFY_EXTEND, nullptr);
+             run(NAV_QL_FTC_NOTIFY_NEW_OFFSET, nullptr);
+             run(NAV_QL_FTC_NOTIFY_REVERSE, nullptr);
+         },
+         {},
+         "none",
+         [] { EXPECT_TRUE(shown().tHeader.u32Visible); }},
+    });
+}
+
+TEST_F(NavContour, AppliesANewOffsetAfterItsTimeOut) {
+    run_cases({
+        {"the expired offset asks for the track at the new offset on the same side, and three "
+         "ticks later checks the depths and sends it",
+         [] {
+             followed();
+             g_replies.push_back(kDeepTrack);
+             offset_expired(5.0f);
+             for (int i = 0; i < 3; ++i) {
+                 note(text("tick %d", i + 1));
+                 navengine::contour_offset_tick();
+             }
+             navengine::contour_offset_tick();
+         },
+         {"path LAKE0001", "request #2 opt 5 from 0.000 0.000 offset -5.0 width 20 -> #3",
+          "highlight #3 0x00000000 1", "clear #2", "tick 1", "tick 2", "tick 3", "depths #3",
+          "alarm clear 11", "offset 3 first -93000000,45000000"},
+         "none",
+         nullptr},
+        {"a refused offset writes the old one back",
+         [] {
+             followed();
+             g_replies.push_back({Gives::Nothing, {}, {}});
+             offset_expired(5.0f);
+             navengine::contour_offset_tick();
+         },
+         {"path LAKE0001", "request #2 opt 5 from 0.000 0.000 offset -5.0 width 20 -> none"},
+         "none",
+         [] { EXPECT_FLOAT_EQ(get_f("IPFO"), 2.0f); }},
+        {"the same offset asks nothing, and a new value waiting for its time-out cancels the "
+         "pending check",
+         [] {
+             followed();
+             g_replies.push_back(kDeepTrack);
+             offset_expired(5.0f);
+             MESSAGE_NEW_DATA m = {};
+             m.FourCharId = FCID("IPOT");
+             m.dbValue.fVal = 6.0f;
+             m.bValid = TRUE;
+             T_NAV_vHandleNewData(&m);
+             offset_expired(5.0f);
+             for (int i = 0; i < 4; ++i)
+                 navengine::contour_offset_tick();
+         },
+         {"path LAKE0001", "request #2 opt 5 from 0.000 0.000 offset -5.0 width 20 -> #3",
+          "highlight #3 0x00000000 1", "clear #2"},
+         "none",
+         nullptr},
+        {"an offset set in the menu waits a second as the pending offset",
+         [] {
+             followed();
+             MESSAGE_NEW_DATA m = {};
+             m.FourCharId = FCID("IPFO");
+             m.dbValue.fVal = 4.0f;
+             m.bValid = TRUE;
+             T_NAV_vHandleNewData(&m);
+         },
+         {},
+         "none",
+         [] {
+             F32 v = 0.0f;
+             BOOLEAN valid = FALSE;
+             DB_ATTRIBUTES extra = {};
+             ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("IPOT"), &v, &valid, &extra));
+             EXPECT_TRUE(valid);
+             EXPECT_FLOAT_EQ(v, 4.0f);
+             EXPECT_EQ(extra.u32TimeOut, 1u);
+         }},
+        {"while a pick is open the offset belongs to the pick menu",
+         [] {
+             followed();
+             pick();
+             offset_expired(5.0f);
+         },
+         {},
+         "none",
+         nullptr},
+    });
+}
+
+TEST_F(NavContour, AnswersTheDepthQuestionAndClosesThePick) {
+    run_cases({
+        {"No in contour mode clears the question and stops the autopilot",
+         [] {
+             H_DATABASE_bUpdateValueU32(FCID("IPMD"), QUILLON_CONTOUR_MODE, P_NORMAL);
+             H_DATABASE_bUpdateValueBoolean(FCID("IPRP"), TRUE, P_NORMAL);
+             T_NAV_QUILLON_vCancelFTCNavReqFromUser();
+         },
+         {"alarm clear 11", "stop"},
+         "none",
+         [] {
+             BOOLEAN b = TRUE;
+             H_DATABASE_bFetchBoolean(FCID("IPRP"), &b, nullptr, nullptr);
+             EXPECT_FALSE(b);
+         }},
+        {"No in another mode only clears the question; Yes does nothing",
+         [] {
+             T_NAV_QUILLON_vCancelFTCNavReqFromUser();
+             T_NAV_QUILLON_vContinueFTCNavReqFromUser();
+         },
+         {"alarm clear 11"},
+         "none",
+         nullptr},
+        {"closing the pick releases it and, after a refresh, shows the followed contour again "
+         "and puts its offset back",
+         [] {
+             followed();
+             pick();
+             s_tContourPick.bChartRefreshReqd = TRUE;
+             H_DATABASE_bUpdateValueBoolean(FCID("IPNO"), TRUE, P_NORMAL);
+             set_f("IPFO", 0.0f);
+             nav_notifications();
+             T_NAV_vClearContour();
+         },
+         {"path LAKE0001", "clear #3", "highlight #2 0x00000000 1", "rerender"},
+         "none",
+         [] {
+             EXPECT_EQ(s_tContourPick.pContourAddr, nullptr);
+             EXPECT_FALSE(s_tContourPick.bChartRefreshReqd);
+             EXPECT_FLOAT_EQ(get_f("IPFO"), 2.0f);
+         }},
+        {"closing a pick menu still marked open redraws without the highlight",
+         [] {
+             pick();
+             s_tContourPick.bChartRefreshReqd = TRUE;
+             s_tContourPick.bInGoToContourMenu = TRUE;
+             T_NAV_vClearContour();
+         },
+         {"path LAKE0001", "clear #1", "rerender"},
+         "none",
+         [] { EXPECT_FALSE(s_tContourPick.bInGoToContourMenu); }},
+        {"a lake card opened in contour mode ends the following",
+         [] {
+             followed();
+             H_DATABASE_bUpdateValueU32(FCID("IPMD"), QUILLON_CONTOUR_MODE, P_NORMAL);
+             T_NAV_QUILLON_vOnTarnwellCardOpen();
+             run(NAV_QL_FTC_END);
+         },
+         {"path LAKE0001", "clear #2", "stop"},
+         "none",
+         [] { EXPECT_EQ(shown().tHeader.nCount, 0u); }},
+        {"a lake card opened in another mode forgets the pick only",
+         [] {
+             followed();
+             pick();
+             T_NAV_QUILLON_vOnTarnwellCardOpen();
+         },
+         {},
+         "none",
+         [] {
+             EXPECT_EQ(s_tContourPick.pContourAddr, nullptr);
+             EXPECT_TRUE(shown().tHeader.u32Visible);
+             // The card took the old pick's record with it.
+             for (auto it = g_live.begin(); it != g_live.end();)
+                 if ((*it)->id == 3) {
+                     delete *it;
+                     it = g_live.erase(it);
+                 } else {
+                     ++it;
+                 }
+         }},
+    });
+}
+
+// The autopilot's waypoint at a position: the own waypoint there, else a
+// temporary one with the depth; the leg start with and without a new start
+// time.
+TEST_F(NavContour, KeepsTheAutopilotsWaypointsAndLegStart) {
+    WAYPOINT w = {};
+    w.u8Status = WP_KIND_WAYPOINT;
+    w.pt = POINT{100, 200};
+    const U16 own = T_NAV_nAddWaypoint(&w, FALSE);
+    const POINT there = {100, 200};
+    EXPECT_EQ(T_NAV_QUILLON_u16GetOrCreateWaypointIdAtPos(&there), own);
+    set_f("IDEP", 12.345f);
+    const POINT elsewhere = {300, 400};
+    const U16 made = T_NAV_QUILLON_u16GetOrCreateWaypointIdAtPos(&elsewhere);
+    ASSERT_NE(made, NAV_NO_ID);
+    ASSERT_NE(made, own);
+    const WAYPOINT* p = T_NAV_pGetWaypoint(made);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(WP_KIND(p), WP_KIND_TEMPORARY);
+    EXPECT_EQ(p->u16Depth, 1235);
+    EXPECT_EQ(T_NAV_QUILLON_u16GetOrCreateWaypointIdAtPos(&elsewhere), made);
+
+    H_DATABASE_bUpdateValueU32(FCID("IDTM"), 5000, P_NORMAL);
+    navengine::s_u32NavStartTime = 1;
+    T_NAV_vUpdateQuillonOWT(&elsewhere, FALSE);
+    EXPECT_EQ(navengine::s_ptOWT.x, 300);
+    EXPECT_EQ(navengine::s_u32TimeOWT, 5000u);
+    EXPECT_EQ(navengine::s_u32NavStartTime, 1u);
+    T_NAV_vUpdateQuillonOWT(&there, TRUE);
+    EXPECT_EQ(navengine::s_u32NavStartTime, 5000u);
+
+    navengine::s_bDisplayAPNewHeadingLine = TRUE;
+    T_NAV_QUILLON_vOnNewAPHeadingMenuExit();
+    EXPECT_FALSE(navengine::s_bDisplayAPNewHeadingLine);
+}
+
+} // namespace
