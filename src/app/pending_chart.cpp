@@ -7,6 +7,9 @@
 #include "chart/u_chart_cache.h"
 #include "core/l_sema.h"
 #include "core/lsvc.h"
+#include "chart/u_chart_generic.h"
+#include "core/h_database.h"
+#include "core/system_state.h"
 #include "graphics/g_nav_icons.h"
 #include "graphics/icons.h"
 
@@ -125,3 +128,13 @@ BOOLEAN T_CHART_LAYER_bIsCustomNeeded(void) {
 void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN) {}
 // No chart renders yet.
 void T_CHART_vDrawChartView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+
+// The flag is all the store demo asks of the chart; the lake chart that
+// reads it is not built yet.
+void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn) {
+    U32 state = 0;
+    BOOLEAN valid = FALSE;
+    const bool pos = H_DATABASE_bFetchU32(FCID("CCST"), &state, &valid, nullptr) && valid &&
+                     state == STATE_POINT_OF_SALE;
+    H_DATABASE_bUpdateValueBoolean(FCID("IPCG"), pos && bOn ? TRUE : FALSE, P_NORMAL);
+}

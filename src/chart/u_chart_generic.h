@@ -1,4 +1,5 @@
-// The chart view's lake-card calls that the navigation engine makes.
+// The chart view's calls that other subsystems make: the lake-card calls
+// of the navigation engine and the store demo's lake-chart flag.
 #pragma once
 
 #include "core/types.h"
@@ -11,3 +12,6 @@ FTC_FOLLOWER* U_CHART_GENERIC_vTNWPilotInit(double dLatitude, double dLongitude,
                                             double dTrackPointSpacing, char* pachPickText,
                                             int* pnPickDepth, int* pnAzimuthFromStart,
                                             int* pnDeeperFlag, int* pnUserPicked);
+// The lake chart's store-demo flag (IPCG): the given value in the
+// point-of-sale state, FALSE in every other.
+void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn);

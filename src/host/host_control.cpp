@@ -11,6 +11,7 @@
 //   sonar-depth METRES     a flat bottom at this depth, above 0 and up to 10000
 //   water-temp DEGREES     water temperature at the transducer, -40 to 100 Celsius
 //   key CODE VALUE         one raw key event (1 press, 0 release)
+//   demo-step              the store demo's next step now, as if its timer had run out
 //   NAME PATH              the text of a dump another subsystem added
 //                          (host_control_add_dump), e.g. "ais PATH"
 //
@@ -23,6 +24,7 @@
 #include "host/host_board.h"
 
 #include "core/h_database.h"
+#include "core/l_sema.h"
 
 #include <cerrno>
 #include <climits>
@@ -256,6 +258,7 @@ bool host_control_command(const std::string& line) {
         host_keypad_send(code, value);
         return true;
     }
+    if (cmd == "demo-step") return L_SEMA_Signal(SEMA_TIMER_POS) == 0;
     log_me("host: unknown control command \"%s\"", line.c_str());
     return false;
 }

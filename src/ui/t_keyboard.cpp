@@ -12,6 +12,7 @@
 #include "lang.h"
 #include "n2k/gui.h"
 #include "ui/t_keyboard_internal.h"
+#include "ui/t_keyboard_pos_internal.h"
 #include "ui/menu_priority.h"
 #include "ui/t_menu.h"
 #include "ui/u_keyboard.h"
@@ -24,7 +25,8 @@
 namespace {
 
 constexpr FOURCHARID kTKBD = FCID("TKBD"), kSMDL = FCID("SMDL"), kCKCK = FCID("CKCK"),
-                     kCDSM = FCID("CDSM");
+                     kCDSM = FCID("CDSM"), kCCST = FCID("CCST"), kCSD0 = FCID("CSD0"),
+                     kCSD1 = FCID("CSD1"), kSDBV = FCID("SDBV");
 constexpr S32 kFirstPollMs = 10, kPollMs = 40;
 // Held longer than these, GOTO starts man overboard and VIEW opens the
 // view-selection pop-up.
@@ -243,6 +245,7 @@ void long_presses() {
 
 void T_KEYBOARD_vPoll() {
     if (H_KEYBOARD_bProcessKeys()) {
+        T_KEYBOARD_vPOSKeyActivity();
         U32 key = 0, count = 0;
         KEY_STATE state = KEY_UP;
         CURSOR_POSITION cursor = CURSOR_UP;
@@ -272,10 +275,18 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_INITIATE_SHUTDOWN:
         T_KEYBOARD_vInitiateShutdown(reinterpret_cast<MSG_INITIATE_SHUTDOWN*>(m));
         break;
-    case CMD_ID_NEW_DATA:
+    case CMD_ID_NEW_DATA: {
+        const auto* n = reinterpret_cast<MESSAGE_NEW_DATA*>(m);
         // Another model has other defaults.
-        if (reinterpret_cast<MESSAGE_NEW_DATA*>(m)->FourCharId == kSMDL)
-            T_KEYBOARD_vSendResetMessages();
+        if (n->FourCharId == kSMDL) T_KEYBOARD_vSendResetMessages();
+        if (n->FourCharId == kCCST || n->FourCharId == kCSD0 || n->FourCharId == kCSD1 ||
+            n->FourCharId == kSDBV)
+            T_KEYBOARD_vPOSNewData(n->FourCharId, n->bValid ? n->dbValue.u32Val : 0);
+        break;
+    }
+    case CMD_ID_KEY_CHANGE:
+        // The keys the store demo holds while its script runs.
+        T_KEYBOARD_vPOSTutorialKey(reinterpret_cast<MSG_KEY_CHANGE*>(m));
         break;
     case CMD_ID_RUN_SYSTEM:
         if (!s_bMenuRegistered) {
@@ -283,15 +294,26 @@ void handle_mail(GENERIC_MESSAGE* m) {
             U_MENU_bRegisterMainActionMenu(&Restore_Defaults, &Setup, MENU_RESTORE_FACTORY_DEFAULTS,
                                            restore_from_menu, TRUE, M_BASIC);
         }
+        T_KEYBOARD_vPOSRunSystem();
         break;
     default:
-        // The store demonstration is handled by a path this unit does not
-        // have yet.
         break;
     }
 }
 
 } // namespace
+
+void T_KEYBOARD_vSendScriptKey(U32 key, CURSOR_POSITION cursor) {
+    for (const KEY_CROSS_REFERENCE& x : kCrossReference) {
+        if (x.KeyName != key) continue;
+        // The demo's own registration is passed over.
+        const KEY_USER* user = *x.pListHead;
+        while (user && user->mailbox == M_KEYB)
+            user = user->next;
+        if (user) send_event(user, KEY_DOWN, 1, cursor);
+        return;
+    }
+}
 
 void T_KEYBOARD_vMain(void) {
     db_publish_task_mailbox(kTKBD, M_KEYB, "Keyboard Task Maibox");
@@ -309,6 +331,9 @@ void T_KEYBOARD_vMain(void) {
         switch (L_SEMA_WaitMultiple(list)) {
         case SEMA_TIMER_KEYB:
             T_KEYBOARD_vPoll();
+            break;
+        case SEMA_TIMER_POS:
+            T_KEYBOARD_vPOSStep();
             break;
         case SEMA_MBOX_KEYB:
             while (MSGHEADER* h = L_MBOX_Receive(M_KEYB)) {

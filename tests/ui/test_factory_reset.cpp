@@ -88,6 +88,9 @@ TEST_F(FactoryReset, ModelChangeSendsTheResetAndTheMenuOffersRestore) {
     }
     const std::vector<LANG_TEXT*> items = tab_items(&::Setup);
     EXPECT_EQ(std::count(items.begin(), items.end(), &Restore_Defaults), 1);
+    // Running, the keyboard task follows the system state for the store
+    // demo; the suites after this one change the state for their own ends.
+    H_DATABASE_vUnregisterMailbox(FCID("CCST"), M_KEYB);
 }
 
 } // namespace
