@@ -19,6 +19,7 @@
 #include "ui/t_view.h"
 #include "ui/u_fonts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -369,8 +370,10 @@ void do_wait(const char* line, S32& next) {
         next = -1;
         return;
     }
-    // Tenths of a second, truncated.
-    const double tenths = strtod(word, nullptr) * 10.0;
+    // Tenths of a second, truncated; a wait too long for the step timer
+    // (or no number) is held to the longest it can count.
+    constexpr double kMaxTenths = 0x7FFFFFFF / 100;
+    const double tenths = std::min(strtod(word, nullptr) * 10.0, kMaxTenths);
     next = tenths > 0 ? static_cast<S32>(tenths) * 100 : 0;
 }
 

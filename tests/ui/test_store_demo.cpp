@@ -291,8 +291,11 @@ TEST_F(StoreDemo, CardScriptTimingAndTheKeysItPresses) {
                     "KEY +\n"
                     "KEY CURSOR_RIGHT\n"
                     "ENDBALLOON\n"
+                    "WAIT INFINITE\n" // strtod reads "INF": held to the longest wait
+                    "WAIT 1e300\n"
                     "WAIT 1");
-    const S32 expected[] = {2500, 0, 300, 300, 100, 100, 100, 100, 1000, 2500};
+    constexpr S32 kLongest = 0x7FFFFFFF / 100 * 100;
+    const S32 expected[] = {2500, 0, 300, 300, 100, 100, 100, 100, kLongest, kLongest, 1000, 2500};
     for (S32 e : expected)
         EXPECT_EQ(step(), e);
     EXPECT_EQ(value("SVOM"), 1u);
