@@ -871,9 +871,10 @@ void T_TEMP_vMain(void) {
 
     while ((s_u32AlarmMailbox = db_task_mailbox(kTALR)) == 0)
         L_CLOCK_Sleep(1);
+    // The sharing state is ready before the task counts as serving.
+    temp_net_start();
     L_SEMA_Signal(SEMA_TEMP_INIT);
     s_bServing = TRUE;
-    temp_net_start();
     for (;;) {
         // Woken at least once a second until the sharing service is up.
         L_SEMA_WaitTicks(SEMA_MBOX_WTEMP, 1000);

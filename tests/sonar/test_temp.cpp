@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -374,7 +375,7 @@ struct Sent {
 };
 std::mutex g_sentLock;
 std::vector<Sent> g_sent;
-U32 g_deadIp = 0; // sends to this address fail
+std::atomic<U32> g_deadIp{0}; // sends to this address fail
 
 BOOLEAN record_send(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* data, BOOLEAN) {
     Sent s{to->uAddr.Socket.u32Address, to->uAddr.Socket.u32Port, id, 0, 0};
@@ -389,6 +390,17 @@ BOOLEAN record_send(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* data, BOOLEAN
     std::lock_guard<std::mutex> lock(g_sentLock);
     g_sent.push_back(s);
     return s.ip != g_deadIp;
+}
+
+// A clean record and subscriber table for each test (the task runs once
+// per program).
+void fresh_sharing() {
+    {
+        std::lock_guard<std::mutex> lock(g_sentLock);
+        g_sent.clear();
+    }
+    g_deadIp = 0;
+    temp_net_start();
 }
 
 std::vector<Sent> sent() {
@@ -451,6 +463,7 @@ TEST_F(TempTask, SubscribersGetTheirSensorAndADeadOneIsDroppedAlone) {
     H_DATABASE_bUpdateValueU32(FCID("SFEF"), TRUE, P_NORMAL);
     temp_net_set_sender(record_send);
     start(word_for(15.0f), word_for(12.0f));
+    fresh_sharing();
     subscribe(kA, 1, 0x41); // A's slot 5 shows the speed sensor
     subscribe(kB, 1, 0x00); // B's slot 4 shows the transducer
     subscribe(kB, 1, 0x00); // asked again: still one subscription
@@ -491,6 +504,7 @@ TEST_F(TempTask, NetworkSlotFollowsItsServer) {
     temp_net_set_sender(record_send);
     slp_mails();
     start(word_for(15.0f), kOpenInput);
+    fresh_sharing();
     mail_register(TRUE, kServer, 0x40);
     ASSERT_TRUE(eventually([] { return temp_net_slot_registered(1) != FALSE; }));
     ASSERT_EQ(sent().size(), 1u);
