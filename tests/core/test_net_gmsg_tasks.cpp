@@ -174,11 +174,37 @@ void owner_body(Owner* o) {
 
 class NetGmsgTasks : public ::testing::Test {
   protected:
-    // Every test process gets its own ports, so parallel test runs do not meet.
-    static U16 base_port() {
-        return static_cast<U16>(20000 + (getpid() % 2000) * 16 + s_round * 4);
+    // Four loopback ports of this test: chosen from the process id, so that
+    // parallel test runs do not meet, and moved on past any of the four that
+    // something else holds (an outgoing connection's local port, say).
+    static U16 base_port() { return s_base; }
+    static bool port_free(U16 port) {
+        for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+            const int fd = socket(AF_INET, type, 0);
+            if (fd < 0) return false;
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            sa.sin_port = htons(port);
+            const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+            close(fd);
+            if (!ok) return false;
+        }
+        return true;
+    }
+    static U16 pick_base() {
+        U32 candidate = 20000 + (static_cast<U32>(getpid()) % 2000) * 16 + s_round * 4;
+        for (int tries = 0; tries < 500; ++tries, candidate += 64) {
+            if (candidate > 60000) candidate -= 40000;
+            bool all = true;
+            for (U32 k = 0; k < 4 && all; ++k)
+                all = port_free(static_cast<U16>(candidate + k));
+            if (all) break;
+        }
+        return static_cast<U16>(candidate);
     }
     static inline int s_round = 0;
+    static inline U16 s_base = 0;
 
     void SetUp() override {
         setenv("KORVID_IFACE", "lo", 1); // loopback only
@@ -190,6 +216,7 @@ class NetGmsgTasks : public ::testing::Test {
         ASSERT_EQ(L_TASK_Start(GMSGTASK), 0);
         ASSERT_EQ(L_TASK_Start(GMSGSOCKETTASK), 0);
         ++s_round;
+        s_base = pick_base();
         a.task = GMSGTESTTASK, a.mbox = M_GMSG_TEST, a.sema = SEMA_GMSG_TEST, a.res = RES_GMSG_TEST;
         b.task = SLPTESTTASK, b.mbox = M_SLPTEST, b.sema = SEMA_GMSG_PING, b.res = RES_SLP;
         a.port = base_port();
