@@ -2,6 +2,7 @@
 // scripted boat tracks against an independent Python reference, the route
 // lists of travel and of the autopilot's changes, arrival, man overboard,
 // the alarms, notes, the confirmation box and current-track recording.
+#include "nav_settings.h"
 #include "nav_key_mails.h"
 #include "oracle.h"
 
@@ -31,6 +32,8 @@
 #include <filesystem>
 #include <sstream>
 #include <utility>
+
+using namespace navtest;
 
 namespace {
 
@@ -81,26 +84,11 @@ class NavEngine : public ::testing::Test {
         T_NAV_NVRAM_vErase();
     }
 
-    static void set_f(const char (&k)[5], F32 v) {
-        H_DATABASE_bUpdateValueFloat(FCID(k), v, P_NORMAL);
-    }
-    static void set_b(const char (&k)[5], BOOLEAN v) {
-        H_DATABASE_bUpdateValueBoolean(FCID(k), v, P_NORMAL);
-    }
-    static void set_s(const char (&k)[5], S32 v) {
-        H_DATABASE_bUpdateValueS32(FCID(k), v, P_NORMAL);
-    }
     static F32 f(const char (&k)[5]) {
         F32 v = NAN;
         H_DATABASE_bFetchFloat(FCID(k), &v, nullptr, nullptr);
         return v;
     }
-    static S32 s(const char (&k)[5]) {
-        S32 v = -999;
-        H_DATABASE_bFetchS32(FCID(k), &v, nullptr, nullptr);
-        return v;
-    }
-    static U32 u(const char (&k)[5]) { return static_cast<U32>(s(k)); }
 
     void boat(S32 x, S32 y, F32 sog = 0.0f, F32 course = 0.0f) {
         set_s("ILON", x);

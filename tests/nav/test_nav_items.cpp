@@ -5,6 +5,8 @@
 // alarm distances), and the keyboard mails the keys of the chart views.
 // Then the actions: copy and move of a recorded path, delete all, format,
 // and the refusals that must write nothing.
+#include "nav_settings.h"
+
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -29,6 +31,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+using namespace navtest;
 
 namespace {
 
@@ -195,21 +199,6 @@ class NavItems : public ::testing::Test {
         T_NAV_NVRAM_vErase();
     }
 
-    static void set_s(const char (&k)[5], S32 v) {
-        H_DATABASE_bUpdateValueS32(FCID(k), v, P_NORMAL);
-    }
-    static void set_u(const char (&k)[5], U32 v) {
-        H_DATABASE_bUpdateValueU32(FCID(k), v, P_NORMAL);
-    }
-    static void set_b(const char (&k)[5], BOOLEAN v) {
-        H_DATABASE_bUpdateValueBoolean(FCID(k), v, P_NORMAL);
-    }
-    static S32 s(const char (&k)[5]) {
-        S32 v = -999;
-        H_DATABASE_bFetchS32(FCID(k), &v, nullptr, nullptr);
-        return v;
-    }
-    static U32 u(const char (&k)[5]) { return static_cast<U32>(s(k)); }
     static S32 slot(int i) {
         S32 v = -999;
         H_DATABASE_bFetchS32(MAKE_FOURCHARID('I', 'R', 'T', static_cast<char>('0' + i)), &v,

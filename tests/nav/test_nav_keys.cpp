@@ -4,6 +4,7 @@
 // start, waypoint deletion). Key clicks are read from their semaphores,
 // menu and key registrations from the mails the handler sends.
 #include "nav_key_mails.h"
+#include "nav_settings.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace navtest;
 
 namespace {
 
@@ -73,21 +76,6 @@ class NavKeys : public ::testing::Test {
         H_DATABASE_bUpdateValueS32(FCID("CVEW"), v, P_NORMAL);
         H_DATABASE_bUpdateValueS32(FCID("CVAS"), s, P_NORMAL);
     }
-    static void set_f(const char (&k)[5], F32 v) {
-        H_DATABASE_bUpdateValueFloat(FCID(k), v, P_NORMAL);
-    }
-    static void set_s(const char (&k)[5], S32 v) {
-        H_DATABASE_bUpdateValueS32(FCID(k), v, P_NORMAL);
-    }
-    static void set_b(const char (&k)[5], BOOLEAN v) {
-        H_DATABASE_bUpdateValueBoolean(FCID(k), v, P_NORMAL);
-    }
-    static S32 s(const char (&k)[5]) {
-        S32 v = -999;
-        H_DATABASE_bFetchS32(FCID(k), &v, nullptr, nullptr);
-        return v;
-    }
-    static U32 u(const char (&k)[5]) { return static_cast<U32>(s(k)); }
     static F32 f(const char (&k)[5]) {
         F32 v = -999.0f;
         H_DATABASE_bFetchFloat(FCID(k), &v, nullptr, nullptr);
