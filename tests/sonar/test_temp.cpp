@@ -487,7 +487,12 @@ TEST_F(TempTask, SubscribersGetTheirSensorAndADeadOneIsDroppedAlone) {
     for (int n = 1; n <= 12; ++n) {
         H_DATABASE_bUpdateValueU32(FCID("AD00"), word_for(n % 2 ? 14.0f : 13.0f), P_NORMAL);
         ASSERT_TRUE(eventually([=] { return sent().size() == 3u + n; })) << n;
-        EXPECT_EQ(temp_net_destinations(), n < 12 ? 2u : 1u) << n;
+        // The send is recorded before the task counts it: the drop at the
+        // twelfth follows a moment later.
+        if (n < 12)
+            EXPECT_EQ(temp_net_destinations(), 2u) << n;
+        else
+            EXPECT_TRUE(eventually([] { return temp_net_destinations() == 1u; }));
     }
     H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(18.0f), P_NORMAL);
     ASSERT_TRUE(eventually([] { return sent().size() == 16; }));
