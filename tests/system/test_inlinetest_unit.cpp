@@ -193,7 +193,11 @@ TEST(InlineTestUnit, AScriptedStationRunsTheFactoryTest) {
     // Within the limits once the speed task has counted the new pulses.
     EXPECT_EQ(ask(fd, "#t8,100,1,20000\r", 30000).rfind("Paddle Wheel Test Pass , ", 0), 0u);
     // The unit has no interface of its own here, so no interface line.
-    EXPECT_EQ(ask(fd, "#t20,127.0.0.1\r"),
+    // Two lines: the ping's, then the interface search's, which comes later
+    // (the grep runs after the ping) and on a loaded machine well after.
+    const std::string ping = "#t20,127.0.0.1\r";
+    ASSERT_EQ(write(fd, ping.data(), ping.size()), static_cast<ssize_t>(ping.size()));
+    EXPECT_EQ(collect(fd, "grep Failed!\n\r", 20000),
               "Ethernet Test Pass ping address 127.0.0.1\n\rgrep Failed!\n\r");
     EXPECT_EQ(ask(fd, "#m\r"), "\n\r");
     EXPECT_EQ(ask(fd, "#rSNMV\r"), "1\n\r") << "md5sum ran and the checksums matched";
