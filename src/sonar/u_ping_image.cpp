@@ -2,25 +2,13 @@
 
 #include "core/byte_cursor.h"
 
-#include <cstring>
+#include <bit>
 
 namespace {
 
 constexpr size_t kFishListAt = 28;
 constexpr size_t kFishRecordBytes = 32;
 constexpr size_t kLocationAt = 224;
-
-U32 float_bits(F32 f) {
-    U32 u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-F32 bits_float(U32 u) {
-    F32 f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
 
 // A fish record as laid out on the board: the four single bytes after the
 // depth, the fifth padded to the criteria, whose three bytes are padded to
@@ -87,8 +75,8 @@ void U_PING_vEncodeImage(const PING_DESCRIPTOR* d, U32 u32Samples, U8* pu8Out) {
     w.fill(0, 3);
     w.u32le(static_cast<U32>(d->Location.s32LongitudeMM));
     w.u32le(static_cast<U32>(d->Location.s32LatitudeMM));
-    w.u32le(float_bits(d->fDepthMetres));
-    w.u32le(float_bits(d->fDepthOffsetFeet));
+    w.u32le(std::bit_cast<U32>(d->fDepthMetres));
+    w.u32le(std::bit_cast<U32>(d->fDepthOffsetFeet));
     w.u8(d->u8NoiseLevel);
     w.u8(d->u8PeakNoiseLevel);
     w.u8(d->u8Transducer);
@@ -135,8 +123,8 @@ BOOLEAN U_PING_bDecodeImage(const U8* pu8Data, size_t length, PING_DESCRIPTOR* d
     r.skip(3);
     p.Location.s32LongitudeMM = static_cast<S32>(r.u32le());
     p.Location.s32LatitudeMM = static_cast<S32>(r.u32le());
-    p.fDepthMetres = bits_float(r.u32le());
-    p.fDepthOffsetFeet = bits_float(r.u32le());
+    p.fDepthMetres = std::bit_cast<F32>(r.u32le());
+    p.fDepthOffsetFeet = std::bit_cast<F32>(r.u32le());
     p.u8NoiseLevel = r.u8();
     p.u8PeakNoiseLevel = r.u8();
     p.u8Transducer = r.u8();
