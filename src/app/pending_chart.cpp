@@ -10,7 +10,9 @@
 #include "chart/u_chart_generic.h"
 #include "core/h_database.h"
 #include "core/system_state.h"
+#include "graphics/color.h"
 #include "graphics/g_nav_icons.h"
+#include "graphics/graphics.h"
 #include "graphics/icons.h"
 
 #include "host/host_dev.h"
@@ -126,8 +128,40 @@ BOOLEAN T_CHART_LAYER_bIsCustomNeeded(void) {
     return FALSE;
 }
 void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN) {}
-// No chart renders yet.
-void T_CHART_vDrawChartView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+// No chart card is ever read, so a chart pane is what a unit without charts
+// shows: the chart background, and for the active pane the scale of its
+// zoom step published as ICPM, which the cursor, snapping and path search
+// measure pixels with. The bird's-eye pane is left plain white.
+namespace {
+void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colour) {
+    const WINDOW_LOCATION& w = pWindow->drawWindow;
+    if (w.s32ClipRight < w.s32ClipLeft || w.s32ClipTop < w.s32ClipBottom) return;
+    const POINT at{w.s32ClipLeft, w.s32ClipBottom};
+    G_BOX_vDrawFilled(pBitmap, colour, &at, static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
+                      static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
+}
+} // namespace
+void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+    if (!pBitmap || !pWindow) return;
+    fill_pane(pBitmap, pWindow, gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[100] : 0xFFFF);
+    const bool left = pWindow->currentLayer == CHART_PLUS_CHART_VIEW_PRIORITY &&
+                      pWindow->drawWindowType == SPLIT_LEFT_WINDOW;
+    const bool active = pWindow->currentLayer != CHART_PLUS_CHART_VIEW_PRIORITY ||
+                        pWindow->drawWindowType == pWindow->activeWindow;
+    S32 scale = 0;
+    BOOLEAN valid = FALSE;
+    if (!active ||
+        !H_DATABASE_bFetchS32(left ? FCID("SNCL") : FCID("SNCS"), &scale, &valid, nullptr) ||
+        !valid || scale < 2 || scale > 32)
+        return;
+    H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), static_cast<S32>(1u << (32 - scale)), P_NORMAL,
+                                    D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+    if (pBitmap && pWindow) fill_pane(pBitmap, pWindow, 0xFFFF);
+}
+void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
+                                                                 WINDOW_SPECIFICATION_POINTER) {}
 
 // The flag is all the store demo asks of the chart; the lake chart that
 // reads it is not built yet.

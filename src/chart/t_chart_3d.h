@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "ui/u_view.h"
 
 // Sets up the photo image toolkit with its load buffer and tile caches (under
 // RES_IIT). Called once by the platform set-up.
@@ -13,3 +14,5 @@ void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer);
 // TRUE stops the 3D chart from changing its picture while the screen is
 // frozen; FALSE resumes.
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze);
+// The bird's-eye pane of the views that show one.
+void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

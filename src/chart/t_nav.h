@@ -40,3 +40,6 @@ void T_NAV_vAisTargetList(void);
 void T_CHART_INFO_vAddNearestTargetVessel(void);
 // Draws the 2D chart into its pane.
 void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// The big-digit readouts over the bird's-eye view.
+void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(
+    BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

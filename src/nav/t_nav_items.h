@@ -89,6 +89,11 @@ void T_NAV_vUnregister_Current_Traveling_Route_Menu(void);
 void T_NAV_vCheckKeyRegistration(S32 s32View, S32 s32Split);
 void T_NAV_vEnableSonar2DDisplays(BOOLEAN bEnable);
 void T_NAV_vEnableSonarAdvancedDisplays(BOOLEAN bEnable, U32 u32TransducerType);
+// The chart, bird's-eye and chart-plus views with their readout layers; the
+// combined sonar views as the sonar stands (on the first fix).
+void T_NAV_vRegisterChartViews(void);
+// A change of YST1, YST2, YST3 or ISEN.
+void T_NAV_vFollowSonarViews(FOURCHARID key, U32 u32Value);
 
 // --- Whole-store actions --------------------------------------------------------------------
 void T_NAV_vDeleteAllNavData(void);

@@ -8,6 +8,7 @@
 #include "nav/t_nav_items.h"
 
 #include "autopilot/u_quillon.h"
+#include "chart/t_chart_3d.h"
 #include "chart/t_chart_layer.h"
 #include "chart/t_nav.h"
 #include "core/lsvc.h"
@@ -18,6 +19,7 @@
 #include "navstore/t_nav_store.h"
 #include "radar/t_radar.h"
 #include "sonar/t_n_history.h"
+#include "ui/t_info.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "wpmanager/t_nav_edit.h"
@@ -307,6 +309,76 @@ void T_NAV_vEnableSonarAdvancedDisplays(BOOLEAN bEnable, U32 u32TransducerType) 
     if (!get_u32(FCID("CCST"), &state) || state == STATE_SIMULATION || state == STATE_POINT_OF_SALE)
         return;
     s_bChartPlusFVViewRegistered = s_bChartPlusKVViewRegistered = FALSE;
+}
+
+// The chart views the navigation task owns. Their panes are drawn by the
+// chart code; the instrument readouts lie over them.
+void T_NAV_vRegisterChartViews(void) {
+    auto view = [](DRAW_FUNCTION* draw, LAYER_ID layer, const char(&key)[5]) {
+        U_VIEW_bRegisterLayer(draw, layer, USED_BY_NONE, 0, FCID(key), TRUE, &Banner_Playback,
+                              &Banner_Simulation, &Banner_Simulation);
+    };
+    auto split = [](DRAW_FUNCTION* draw, LAYER_ID layer, const char(&key)[5],
+                    SPLIT_WINDOW_TYPE where, const char(&split_key)[5]) {
+        U_VIEW_bRegisterLayerSplit(draw, layer, USED_BY_NONE, 0, FCID(key), TRUE, &Banner_Playback,
+                                   &Banner_Simulation, &Banner_Simulation, where, FCID(split_key));
+    };
+    view(T_CHART_vDrawChartView, CHART_VIEW_PRIORITY, "SVNA");
+    view(T_CHART_3D_vDrawPremier, BIRDS_EYE_VIEW_PRIORITY, "SVHI");
+    U32 ipcs = 0;
+    if (get_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
+        // Lake charts have no bird's-eye half.
+        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+    } else {
+        split(T_CHART_3D_vDrawPremier, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, "SVCB",
+              SPLIT_LEFT_WINDOW, "SZCB");
+        split(T_CHART_vDrawChartView, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, "SVCB",
+              SPLIT_RIGHT_WINDOW, "SZCB");
+    }
+    split(T_CHART_vDrawChartView, CHART_PLUS_CHART_VIEW_PRIORITY, "SVCC", SPLIT_LEFT_WINDOW,
+          "SZCC");
+    split(T_CHART_vDrawChartView, CHART_PLUS_CHART_VIEW_PRIORITY, "SVCC", SPLIT_RIGHT_WINDOW,
+          "SZCC");
+    // With the sonar on, the combined views follow the transducers; without
+    // it they stay as they are.
+    if (is_true(FCID("ISEN"))) {
+        T_NAV_vEnableSonar2DDisplays(u32_or(FCID("YST1"), 0) != 0 ? TRUE : FALSE);
+        const U32 side = u32_or(FCID("YST3"), 0);
+        T_NAV_vEnableSonarAdvancedDisplays(side != 0 ? TRUE : FALSE, side);
+    }
+    struct {
+        LAYER_ID info, over;
+        DRAW_FUNCTION* draw;
+    } const infos[] = {
+        {INFO_CHART_LAYER, CHART_VIEW_PRIORITY,
+         T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
+        {INFO_CHART_2D_LAYER, CHART_PLUS_2D_VIEW_PRIORITY,
+         T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
+        {INFO_CHART_BIRDS_EYE_LAYER, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY,
+         T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
+        {INFO_CHART_CHART_LAYER, CHART_PLUS_CHART_VIEW_PRIORITY,
+         T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
+        {INFO_BIRDS_EYE_LAYER, BIRDS_EYE_VIEW_PRIORITY,
+         T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews},
+    };
+    for (const auto& i : infos)
+        U_VIEW_bRegisterLayer(i.draw, i.info, i.over, 0, 0, TRUE, nullptr, nullptr, nullptr);
+}
+
+// The sonar's transducers and its on/off switch decide which combined
+// chart-and-sonar views exist.
+void T_NAV_vFollowSonarViews(FOURCHARID key, U32 u32Value) {
+    if (key == FCID("YST1")) {
+        if (u32Value != 0) T_NAV_vEnableSonar2DDisplays(TRUE);
+    } else if (key == FCID("YST2") || key == FCID("YST3")) {
+        T_NAV_vEnableSonarAdvancedDisplays(u32Value != 0 ? TRUE : FALSE, u32Value);
+    } else if (key == FCID("ISEN")) {
+        const BOOLEAN on = u32Value != 0 ? TRUE : FALSE;
+        T_NAV_vEnableSonar2DDisplays(on && u32_or(FCID("YST1"), 0) != 0 ? TRUE : FALSE);
+        const U32 side = u32_or(FCID("YST3"), 0);
+        T_NAV_vEnableSonarAdvancedDisplays(on && side != 0 ? TRUE : FALSE, side);
+    }
 }
 
 namespace navengine {

@@ -107,13 +107,34 @@ constexpr Default kLater[] = {
     {FCID("SPRB"), Kind::Bool, 0, 0, D_UNKNOWN},
 };
 
-constexpr Default kViews[] = {
-    {FCID("SVNA"), Kind::Bool, 1, 0, D_UNKNOWN}, {FCID("SVHI"), Kind::Bool, 1, 0, D_UNKNOWN},
-    {FCID("SVCH"), Kind::Bool, 0, 0, D_UNKNOWN}, {FCID("SZCH"), Kind::U32v, 50, 0, D_UNKNOWN},
-    {FCID("SVCB"), Kind::Bool, 1, 0, D_UNKNOWN}, {FCID("SZCB"), Kind::U32v, 50, 0, D_UNKNOWN},
-    {FCID("SVCC"), Kind::Bool, 1, 0, D_UNKNOWN}, {FCID("SZCC"), Kind::U32v, 50, 0, D_UNKNOWN},
-    {FCID("SVCO"), Kind::Bool, 1, 0, D_UNKNOWN}, {FCID("SZCO"), Kind::U32v, 40, 0, D_UNKNOWN},
+// The view switches carry their view's title, under which the Views tab
+// lists them; the split positions are percent.
+struct ViewSwitch {
+    FOURCHARID key;
+    U32 value;
+    LANG_TEXT* title;
 };
+const ViewSwitch kViews[] = {
+    {FCID("SVNA"), TRUE, &Chart_View},
+    {FCID("SVHI"), TRUE, &Birds_Eye_View},
+    {FCID("SVCH"), FALSE, nullptr},
+    {FCID("SZCH"), 50, nullptr},
+    {FCID("SVCB"), TRUE, &Chart_Birds_Eye_Combo_View},
+    {FCID("SZCB"), 50, nullptr},
+    {FCID("SVCC"), TRUE, &Chart_Chart_Combo_View},
+    {FCID("SZCC"), 50, nullptr},
+    {FCID("SVCO"), TRUE, &Chart_Sonar_Combo_View},
+    {FCID("SZCO"), 40, nullptr},
+};
+
+void write_views(U32 prio) {
+    for (const ViewSwitch& v : kViews) {
+        DB_DATA_TYPE value;
+        value.u32Val = v.value;
+        H_DATABASE_bUpdateEverything(v.key, value, prio, D_UNKNOWN, v.title ? *v.title : nullptr,
+                                     DB_NO_TIMEOUT);
+    }
+}
 
 void write_default(const Default& d, U32 prio) {
     DB_DATA_TYPE v;
@@ -256,7 +277,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     put_u32(FCID("ITWP"), NAV_NO_ID, D_WAYPOINT);
     remove_hot_everywhere(&Remove_Target);
 
-    write_all(kViews, prio);
+    write_views(prio);
     for (const char* k : {"OSXS", "OSYS", "OSXL", "OSYL", "KSMC", "KSLC"})
         put_float(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), 0.0f);
     for (const char* k : {"KZMC", "KZLC", "KTMC", "KTLC"})
@@ -275,6 +296,8 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         s_u32LocalPingMask = m->dbValue.u32Val;
     } else if (k == FCID("ENPM")) {
         s_u32NetworkPingMask = m->dbValue.u32Val;
+    } else if (k == FCID("YST1") || k == FCID("YST2") || k == FCID("YST3") || k == FCID("ISEN")) {
+        T_NAV_vFollowSonarViews(k, m->bValid ? m->dbValue.u32Val : 0);
     } else if (k == FCID("CNDA")) {
         // Setting the drift alarm anchors it; turning it off (0, as a
         // factory reset does) asks for no fix.

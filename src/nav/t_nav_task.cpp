@@ -434,6 +434,7 @@ void T_NAV_vHandleGPSDetected(void) {
                                     DB_NO_TIMEOUT);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
     register_main_menu_items();
+    T_NAV_vRegisterChartViews();
     U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_MARK | KEY_MASK_GOTO, KEY_DOWN, FALSE, FALSE,
                              NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
     if (s_pNavTimer && L_TIMER_GetRemaining(s_pNavTimer) == 0)

@@ -576,15 +576,17 @@ TEST_F(NavItems, ChartViewsTakeTheZoomInfoAndCursorKeysOthersReleaseThem) {
 // The settings reactions that follow the items: a saved route brings the
 // last route's menu once and the routes under the cursor again; autopilot
 // navigation switched on turns "Cursor To Waypoint" into "Cursor To".
+// A setting changes and the navigation task hears of it.
+void changed(const char (&k)[5], S32 v) {
+    H_DATABASE_bUpdateValueS32(FCID(k), v, P_NORMAL);
+    MESSAGE_NEW_DATA m = {};
+    m.FourCharId = FCID(k);
+    m.dbValue.s32Val = v;
+    m.bValid = TRUE;
+    T_NAV_vHandleNewData(&m);
+}
+
 TEST_F(NavItems, SettingsChangesRebuildTheMenusThatFollowThem) {
-    auto changed = [](const char(&k)[5], S32 v) {
-        H_DATABASE_bUpdateValueS32(FCID(k), v, P_NORMAL);
-        MESSAGE_NEW_DATA m = {};
-        m.FourCharId = FCID(k);
-        m.dbValue.s32Val = v;
-        m.bValid = TRUE;
-        T_NAV_vHandleNewData(&m);
-    };
     const U16 w = waypoint(100000, 3000000, "W");
     set_u("ICWP", w);
     const U16 r = route({w, waypoint(101000, 3000000, "X")}, "R", 5);
@@ -706,6 +708,81 @@ TEST_F(NavItems, FormattingAsksFirstAndEndsTheProgramWithStatusFive) {
     EXPECT_EXIT(answer(true), ::testing::ExitedWithCode(5), "");
     answer(false);
     EXPECT_EQ(T_NAV_CONF_nQueued(), 0);
+}
+
+// The panes registered with the view task after the view mails sent so far:
+// "view/split" for a view's pane, "info over view" for a readout layer.
+std::set<std::string> view_panes(std::set<std::string> held = {}) {
+    while (MSGHEADER* h = L_MBOX_Receive(M_VIEW)) {
+        const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_REGISTER_LAYER) {
+            const auto* m = reinterpret_cast<const MSG_REGISTER_LAYER*>(h);
+            held.insert(m->where_used == USED_BY_NONE
+                            ? pane(m->layer, m->eLocation)
+                            : std::to_string(static_cast<int>(m->layer)) + " over " +
+                                  std::to_string(static_cast<int>(m->where_used)));
+        } else if (g->Cmd == CMD_ID_UNREGISTER_LAYER) {
+            const auto* m = reinterpret_cast<const MSG_UNREGISTER_LAYER*>(h);
+            held.erase(pane(m->layer, m->eLocation));
+        }
+        H_MEMORY_vFree(h);
+    }
+    return held;
+}
+
+TEST_F(NavItems, TheChartViewsComeWithTheFixAndTheSonarCombinationFollowsTheSonar) {
+    db_publish_task_mailbox(FCID("TVUE"), M_VIEW, "View Task Mailbox");
+    view_panes();
+    const std::string full = "/" + std::to_string(static_cast<int>(SPLIT_FULL_WINDOW));
+    const std::string left = "/" + std::to_string(static_cast<int>(SPLIT_LEFT_WINDOW));
+    const std::string right = "/" + std::to_string(static_cast<int>(SPLIT_RIGHT_WINDOW));
+    const std::set<std::string> chart_only = {
+        "28" + full,   "23" + full,   "25" + left,   "25" + right,  "26" + left,  "26" + right,
+        "234 over 28", "238 over 35", "241 over 25", "245 over 26", "240 over 23"};
+    auto with = [&](std::initializer_list<std::string> more) {
+        std::set<std::string> s = chart_only;
+        s.insert(more);
+        return s;
+    };
+    struct {
+        U32 ipcs, isen, yst1;
+        std::set<std::string> panes;
+        const char* what;
+    } const cases[] = {
+        {0, 0, 1, chart_only, "sonar off: no chart and sonar view"},
+        {0, 1, 0, chart_only, "sonar on without a 2D transducer"},
+        {0, 1, 1, with({"35" + left, "35" + right}), "sonar on with one"},
+    };
+    for (const auto& c : cases) {
+        navengine::reset_all_for_test();
+        set_u("IPCS", c.ipcs);
+        set_b("ISEN", c.isen);
+        set_u("YST1", c.yst1);
+        T_NAV_vRegisterChartViews();
+        EXPECT_EQ(view_panes(), c.panes) << c.what;
+    }
+    // Lake charts have no bird's-eye half.
+    navengine::reset_all_for_test();
+    set_u("IPCS", 1);
+    set_b("ISEN", FALSE);
+    T_NAV_vRegisterChartViews();
+    std::set<std::string> lake = chart_only;
+    lake.erase("25" + left);
+    lake.erase("25" + right);
+    EXPECT_EQ(view_panes(), lake);
+
+    // Then the sonar's notifications add and remove the combination.
+    std::set<std::string> held = lake;
+    changed("YST1", 1);
+    held = view_panes(held);
+    EXPECT_TRUE(held.count("35" + left) && held.count("35" + right)) << "a 2D transducer came";
+    changed("ISEN", FALSE);
+    held = view_panes(held);
+    EXPECT_FALSE(held.count("35" + left) || held.count("35" + right)) << "the sonar went off";
+    changed("ISEN", TRUE);
+    held = view_panes(held);
+    EXPECT_TRUE(held.count("35" + left) && held.count("35" + right)) << "and came back";
+    H_DATABASE_vDeleteEntry(FCID("TVUE"));
 }
 
 // --- Refusals that write nothing -------------------------------------------------------------

@@ -2,6 +2,7 @@
 // man overboard starts, the navigation values follow it every second; the
 // current track recorded from NMEA positions comes back after a stop by
 // signal and after a kill; MARK twice at one place finds the first mark;
+// on the chart view the cursor moves and MARK and GOTO use it;
 // formatting the navigation folders from the Setup menu asks first and ends
 // the program with status 5.
 #include "support/files.h"
@@ -100,6 +101,28 @@ void send_fix(int fd, int n) {
     ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
 }
 
+// The fix and a course: the cursor keys want a heading to start from.
+void send_fix_and_course(int fd) {
+    send_fix(fd, 0);
+    const std::string line =
+        checksummed("GPRMC,000000,A,3000.100,N,08000.000,W,0.0,90.0,121226,,,A");
+    ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+}
+
+// Presses `key` (after `feed` keeps the fix fresh) until `done` holds: a
+// key may first only close a note box, or come before the keys are taken.
+template <typename Feed, typename Done>
+bool press_until(Unit& u, const char* key, Feed feed, Done done, int limit_ms) {
+    return eventually(
+        [&] {
+            feed();
+            u.keys(key);
+            usleep(600000);
+            return done();
+        },
+        limit_ms);
+}
+
 int logged_points(const std::string& log) {
     const std::string mark = "current track holds ";
     const size_t at = log.rfind(mark);
@@ -174,16 +197,58 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
         << u.log();
     // The note of the first mark is an alarm box that takes the keys until
     // it goes or a key dismisses it.
-    ASSERT_TRUE(eventually(
-        [&] {
-            send_fix(fd, 0);
-            u.keys("MARK");
-            usleep(500000);
-            return u.logged("WP001 already exists at this location");
-        },
-        30000))
+    ASSERT_TRUE(press_until(
+        u, "MARK", [&] { send_fix(fd, 0); },
+        [&] { return u.logged("WP001 already exists at this location"); }, 30000))
         << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
+}
+
+// On the chart view the cursor keys belong to the navigation task: the
+// cursor leaves the boat and moves east, MARK marks its place (and says so
+// when asked again), GOTO navigates to that mark, EXIT ends the cursor.
+TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.started()) << u.log();
+    NEED_TASK(u, "NAVTASK");
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    u.keys("EXIT");
+    // The chart views come with the first fix; VIEW steps to the chart.
+    const auto feed = [&] { send_fix_and_course(fd); };
+    ASSERT_TRUE(press_until(
+        u, "VIEW", feed, [&] { return u.setting("CVEW") == "28"; }, 60000))
+        << u.log();
+    ASSERT_TRUE(eventually([&] { return !u.setting("ICPM").empty(); })) << "the pane's scale";
+    const std::string boat_lon = u.setting("ILON"), boat_lat = u.setting("ILAT");
+    ASSERT_TRUE(press_until(
+        u, "RIGHT wait=200 RIGHT wait=200 RIGHT", feed, [&] { return u.setting("ICAC") == "1"; },
+        20000))
+        << u.log();
+    ASSERT_TRUE(eventually([&] {
+        return atol(u.setting("ICLN").c_str()) > atol(boat_lon.c_str());
+    })) << "the cursor went east of the boat: "
+        << u.setting("ICLN") << " vs " << boat_lon;
+    EXPECT_EQ(u.setting("ICLT"), boat_lat) << "and stayed on its latitude";
+
+    const std::string cursor_lon = u.setting("ICLN");
+    ASSERT_TRUE(press_until(
+        u, "MARK", feed, [&] { return u.logged("Waypoint WP001 Created"); }, 20000))
+        << u.log();
+    ASSERT_TRUE(press_until(
+        u, "MARK", feed, [&] { return u.logged("WP001 already exists at this location"); }, 30000))
+        << u.log();
+    EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
+    EXPECT_EQ(u.setting("ICLN"), cursor_lon) << "marking leaves the cursor where it is";
+
+    ASSERT_TRUE(press_until(
+        u, "GOTO", feed, [&] { return u.setting("INIP") == "1"; }, 30000))
+        << u.log();
+    EXPECT_TRUE(u.logged("Navigation started toward waypoint WP001")) << u.log();
+    // The first EXIT may only close the note that navigation started.
+    EXPECT_TRUE(press_until(
+        u, "EXIT", [] {}, [&] { return u.setting("ICAC") == "0"; }, 20000))
+        << "EXIT ends the cursor";
 }
 
 // In advanced user mode the Setup tab of the main menu holds, after the
