@@ -6,5 +6,6 @@ korvid_test(test_nav_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
 )
-target_compile_definitions(test_nav_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
-add_dependencies(test_nav_unit korvid nvram_probe)
+target_compile_definitions(test_nav_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
+  NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>")
+add_dependencies(test_nav_unit korvid nvram_probe navstore_probe)

@@ -6,6 +6,10 @@
 //                          x = 10 k; print "saved <k> <slot>"; never ends
 //   navstore_probe dump    load and print "wp <name>", "route <name>" and
 //                          "track <points> <last x>"
+//   navstore_probe routes X Y N
+//                          add waypoint "W" at map point (X, Y) and "V" 5 km
+//                          east of it, and N routes "R1".."RN" from W to V,
+//                          each newer than the last
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
@@ -15,6 +19,7 @@
 #include "navstore/t_nav_store.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -59,6 +64,31 @@ int main(int argc, char** argv) {
         if (!RT_IS_FREE(r)) printf("route %.20s\n", r->sName);
         printf("track %u %d\n", static_cast<unsigned>(s_track->sHeader.u16Count),
                static_cast<int>(s_track->sHeader.ptLast.x));
+        return 0;
+    }
+    if (mode == "routes" && argc == 5) {
+        const S32 x = atoi(argv[2]), y = atoi(argv[3]);
+        const int n = atoi(argv[4]);
+        const U16 group = T_NAV_GROUP_DATA_nGetDefaultGroup();
+        U16 ids[2];
+        for (int i = 0; i < 2; ++i) {
+            WAYPOINT w{};
+            w.u8Status = WP_KIND_WAYPOINT;
+            w.pt = POINT{x + 5000 * i, y};
+            w.sName[0] = i == 0 ? 'W' : 'V';
+            ids[i] = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+            T_NAV_GROUP_DATA_bAddLink(group, ids[i]);
+        }
+        for (int k = 1; k <= n && k <= NAV_MAX_ROUTES; ++k) {
+            ROUTE r{};
+            r.u32Word = 2;
+            r.u32DateTime = static_cast<U32>(k);
+            r.anWaypoint[0] = ids[0];
+            r.anWaypoint[1] = ids[1];
+            snprintf(r.sName, sizeof r.sName, "R%d", k);
+            T_NAV_vRouteStore(static_cast<U16>(k - 1), &r, FALSE, FALSE);
+            T_NAV_GROUP_DATA_bAddLink(group, static_cast<U16>(NAV_ID_ROUTE_BASE + k - 1));
+        }
         return 0;
     }
     if (mode == "churn") {

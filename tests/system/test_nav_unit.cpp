@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -249,6 +250,55 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     EXPECT_TRUE(press_until(
         u, "EXIT", [] {}, [&] { return u.setting("ICAC") == "0"; }, 20000))
         << "EXIT ends the cursor";
+}
+
+// The cursor brought onto a waypoint that six routes pass through offers
+// five of them, the newest, in the route slots of the cursor's hot menu.
+TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
+    // Where the fix puts the boat, in map metres: the waypoint goes 100 m
+    // east of it, ahead of the cursor's first step.
+    std::string lat, lon;
+    {
+        Unit first([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+        ASSERT_TRUE(first.started()) << first.log();
+        const int fd = first.far_end("ttyS0");
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(eventually([&] {
+            send_fix_and_course(fd);
+            usleep(300000);
+            return !(lat = first.setting("ILAT")).empty() && !(lon = first.setting("ILON")).empty();
+        })) << first.log();
+    }
+    Unit u([&](const std::string& root) {
+        ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+        ASSERT_EQ(
+            system(("KORVID_ROOT='" + root + "' KORVID_SCHED=normal " NAVSTORE_PROBE " routes " +
+                    std::to_string(atol(lon.c_str()) + 100) + " " + lat + " 6 >/dev/null")
+                       .c_str()),
+            0);
+    });
+    ASSERT_TRUE(u.started()) << u.log();
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    u.keys("EXIT");
+    const auto feed = [&] { send_fix_and_course(fd); };
+    ASSERT_TRUE(press_until(
+        u, "VIEW", feed, [&] { return u.setting("CVEW") == "28"; }, 60000))
+        << u.log();
+    // The cursor leaves the boat and snaps onto the waypoint ahead.
+    ASSERT_TRUE(press_until(
+        u, "RIGHT", feed,
+        [&] { return !u.setting("ICWP").empty() && u.setting("ICWP") != "65535"; }, 20000))
+        << u.log();
+    std::set<std::string> slots;
+    ASSERT_TRUE(eventually([&] {
+        slots.clear();
+        for (const char* k : {"IRT0", "IRT1", "IRT2", "IRT3", "IRT4"})
+            slots.insert(u.setting(k));
+        return slots.size() == 5 && !slots.count("") && !slots.count("-1");
+    })) << u.log();
+    EXPECT_EQ(slots, (std::set<std::string>{"1", "2", "3", "4", "5"}))
+        << "the routes of store slots 1 to 5, not the oldest in slot 0";
 }
 
 // In advanced user mode the Setup tab of the main menu holds, after the
