@@ -124,6 +124,14 @@ bool press_until(Unit& u, const char* key, Feed feed, Done done, int limit_ms) {
         limit_ms);
 }
 
+// Past the disclaimer to the chart view: the chart views come with the
+// first fix, and VIEW steps through the views to it.
+template <typename Feed> bool to_chart_view(Unit& u, Feed feed) {
+    u.keys("EXIT");
+    return press_until(
+        u, "VIEW", feed, [&] { return u.setting("CVEW") == "28"; }, 60000);
+}
+
 int logged_points(const std::string& log) {
     const std::string mark = "current track holds ";
     const size_t at = log.rfind(mark);
@@ -214,12 +222,8 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     NEED_TASK(u, "NAVTASK");
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
-    u.keys("EXIT");
-    // The chart views come with the first fix; VIEW steps to the chart.
     const auto feed = [&] { send_fix_and_course(fd); };
-    ASSERT_TRUE(press_until(
-        u, "VIEW", feed, [&] { return u.setting("CVEW") == "28"; }, 60000))
-        << u.log();
+    ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
     ASSERT_TRUE(eventually([&] { return !u.setting("ICPM").empty(); })) << "the pane's scale";
     const std::string boat_lon = u.setting("ILON"), boat_lat = u.setting("ILAT");
     ASSERT_TRUE(press_until(
@@ -280,11 +284,8 @@ TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
     ASSERT_TRUE(u.started()) << u.log();
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
-    u.keys("EXIT");
     const auto feed = [&] { send_fix_and_course(fd); };
-    ASSERT_TRUE(press_until(
-        u, "VIEW", feed, [&] { return u.setting("CVEW") == "28"; }, 60000))
-        << u.log();
+    ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
     // The cursor leaves the boat and snaps onto the waypoint ahead.
     ASSERT_TRUE(press_until(
         u, "RIGHT", feed,
