@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -665,6 +667,61 @@ void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
         G_LINE_vDraw(pBitmap, slot(0x43), &a, &b);
         rowTop -= kRowHeight;
     }
+}
+
+std::string eth_source_menu_text() {
+    NetDialogLock lock;
+    std::string out = "panel ";
+    switch (s_eEthMenuState) {
+    case ETH_MENU_NONE:
+        out += "closed";
+        break;
+    case TAB_SELECT:
+        out += "tabs";
+        break;
+    case NET_SOURCE_SELECT:
+        out += "entries";
+        break;
+    default:
+        out += "name";
+        break;
+    }
+    out += "\n";
+    if (const int d = next_dialog(); d >= 0)
+        out +=
+            std::string("dialog ") + s_DialogCtrl[d].sText1 + " / " + s_DialogCtrl[d].sText2 + "\n";
+    if (s_eEthMenuState != TAB_SELECT && s_eEthMenuState != NET_SOURCE_SELECT) return out;
+    // The tab row as drawn: the active tabs, the open one in brackets.
+    const U8 active = eth_active_tab();
+    out += "tabs";
+    for (U8 t = 0; t < ETH_SOURCE_TABS; ++t) {
+        if (!eth_tab(t)->bActive) continue;
+        const std::string label = tab_label(t, active);
+        out += t == active ? " [" + label + "]" : " " + label;
+    }
+    out += "\n";
+    if (active == ETH_STATUS_TAB) {
+        static const std::pair<U8, const char*> kRows[] = {
+            {0, "Sonar"},  {1, "Adv."},   {4, "Temp.1"},       {5, "Temp.2"},
+            {6, "Temp.3"}, {7, "Temp.4"}, {ETH_GPS_TAB, "GPS"}};
+        int shown = 0;
+        for (U8 i = s_u8StatusTopItem; i < std::size(kRows) && shown < kStatusRowsShown;
+             ++i, ++shown) {
+            const NETSOURCE_ITEM* saved = eth_tab(kRows[i].first)->pSavedItem;
+            out += std::string("  ") + kRows[i].second + " | " +
+                   (saved != nullptr ? saved->sourceName : "") + "\n";
+        }
+        return out;
+    }
+    for (const NETSOURCE_ITEM* p = eth_list_head(active); p != nullptr; p = p->pNextItem) {
+        out += s_eEthMenuState == NET_SOURCE_SELECT && p == s_pActiveItem ? "> " : "  ";
+        out += p->bSelected ? "[x] " : "[ ] ";
+        out += std::string(p->sourceName) + " | " + p->modelStr + " | " + p->col3Str + " | " +
+               p->col4Str;
+        if (p->bGrayed) out += " (grey)";
+        out += "\n";
+    }
+    return out;
 }
 
 ETH_MENU_STATE eth_menu_state() {
