@@ -15,6 +15,7 @@
 #include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "ethernet/t_ethernet_internal.h"
+#include "host/host_dev.h"
 #include "platform/t_tone.h"
 
 #include <arpa/inet.h>
@@ -377,6 +378,7 @@ void T_ETHERNET_vInitialize(void) {
 
 void T_ETHERNET_vMain(void) {
     T_ETHERNET_vInitialize();
+    host_control_add_dump("net-menu", eth_source_menu_text);
     const SEMA waitList[] = {SEMA_MBOX_ETHERNET, SEMA_XDUCER_DETECT_FIRSTBOOT, 0};
     for (;;) {
         const ERC fired = L_SEMA_WaitMultiple(waitList);

@@ -71,6 +71,11 @@ struct EthMenuCalls {
 extern const EthMenuCalls* eth_menu_calls;
 
 ETH_MENU_STATE eth_menu_state();
+// What the source panel shows, as the control FIFO's "net-menu PATH" writes
+// it: the panel's state, a shown dialog, the tab row (the open tab in
+// brackets), then the open tab's rows ("> " the cursor's, "[x]" the chosen
+// one, the four columns, "(grey)" for a source not seen now).
+std::string eth_source_menu_text();
 // A tab's dialog: its two lines and whether it waits for an answer.
 bool eth_dialog_texts(U8 tab, std::string* text1, std::string* text2, bool* shown);
 void eth_menus_defaults();

@@ -16,7 +16,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,9 +119,12 @@ void put_cell(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32
         G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l1));
         return;
     }
-    POINT at{left, rowTop - 26 + 2 - fh};
+    // Two lines round the one line's place, their baselines a glyph's
+    // height (the font's less its descent) apart.
+    const S32 pitch = fh - static_cast<S32>(font->u32Descender);
+    POINT at{left, rowTop - 28 - fh / 2 + pitch / 2};
     G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l1));
-    at = {left, rowTop - 30 - fh - 2};
+    at = {left, rowTop - 28 - fh / 2 + pitch / 2 - pitch};
     G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l2));
 }
 
@@ -142,24 +148,25 @@ std::string tab_label(U8 tab, U8 active) {
     }
 }
 
-// The status tab: each source's stored choice, a row each.
-void draw_status(BITMAP* bmp, const FONT_DEF* font, S32 top) {
+// A row of the status tab: a source's stored choice.
+struct StatusRow {
+    const char* label;
+    std::string text;
+    bool grey; // no saved entry, or a source not seen now
+};
+
+// The rows the status tab shows from its top row on, at most six.
+std::vector<StatusRow> status_rows() {
     struct Row {
         U8 tab;
         const char* label;
     };
     static const Row kRows[] = {{0, "Sonar"},  {1, "Adv."},   {4, "Temp.1"},       {5, "Temp.2"},
                                 {6, "Temp.3"}, {7, "Temp.4"}, {ETH_GPS_TAB, "GPS"}};
-    S32 rowTop = top;
-    int shown = 0;
-    for (U8 i = s_u8StatusTopItem; i < sizeof kRows / sizeof kRows[0] && shown < kStatusRowsShown;
-         ++i, ++shown) {
-        POINT row{kMenuLeft + 1, rowTop - kRowHeight};
-        if (shown % 2 == 1) G_BOX_vDrawFilled(bmp, slot(0x48), &row, kMenuWidth - 2, kRowHeight);
+    std::vector<StatusRow> rows;
+    for (U8 i = s_u8StatusTopItem; i < std::size(kRows) && rows.size() < kStatusRowsShown; ++i) {
         const EthTabMenuCtrl* t = eth_tab(kRows[i].tab);
         const NETSOURCE_ITEM* saved = t->pSavedItem;
-        const COLOR color = saved == nullptr || saved->bGrayed ? slot(0x22) : slot(0x44);
-        put_cell(bmp, font, kRows[i].label, kMenuLeft + 30, rowTop, 136, slot(0x44));
         char name[13] = "";
         if (saved != nullptr)
             std::snprintf(name, sizeof name, "%s", saved->sourceName);
@@ -168,7 +175,21 @@ void draw_status(BITMAP* bmp, const FONT_DEF* font, S32 top) {
         std::string text = name;
         if (kRows[i].tab >= 4 && kRows[i].tab < 8 && saved != nullptr && saved->col3Str[0] != '\0')
             text += std::string(" ") + saved->col3Str;
-        put_cell(bmp, font, text.c_str(), kMenuLeft + 200, rowTop, 400, color);
+        rows.push_back({kRows[i].label, text, saved == nullptr || saved->bGrayed});
+    }
+    return rows;
+}
+
+// The status tab: each source's stored choice, a row each.
+void draw_status(BITMAP* bmp, const FONT_DEF* font, S32 top) {
+    S32 rowTop = top;
+    int shown = 0;
+    for (const StatusRow& r : status_rows()) {
+        POINT row{kMenuLeft + 1, rowTop - kRowHeight};
+        if (shown++ % 2 == 1) G_BOX_vDrawFilled(bmp, slot(0x48), &row, kMenuWidth - 2, kRowHeight);
+        put_cell(bmp, font, r.label, kMenuLeft + 30, rowTop, 136, slot(0x44));
+        put_cell(bmp, font, r.text.c_str(), kMenuLeft + 200, rowTop, 400,
+                 r.grey ? slot(0x22) : slot(0x44));
         rowTop -= kRowHeight;
     }
 }
@@ -665,6 +686,53 @@ void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
         G_LINE_vDraw(pBitmap, slot(0x43), &a, &b);
         rowTop -= kRowHeight;
     }
+}
+
+std::string eth_source_menu_text() {
+    NetDialogLock lock;
+    std::string out = "panel ";
+    switch (s_eEthMenuState) {
+    case ETH_MENU_NONE:
+        out += "closed";
+        break;
+    case TAB_SELECT:
+        out += "tabs";
+        break;
+    case NET_SOURCE_SELECT:
+        out += "entries";
+        break;
+    default:
+        out += "name";
+        break;
+    }
+    out += "\n";
+    if (const int d = next_dialog(); d >= 0)
+        out +=
+            std::string("dialog ") + s_DialogCtrl[d].sText1 + " / " + s_DialogCtrl[d].sText2 + "\n";
+    if (s_eEthMenuState != TAB_SELECT && s_eEthMenuState != NET_SOURCE_SELECT) return out;
+    // The tab row as drawn: the active tabs, the open one in brackets.
+    const U8 active = eth_active_tab();
+    out += "tabs";
+    for (U8 t = 0; t < ETH_SOURCE_TABS; ++t) {
+        if (!eth_tab(t)->bActive) continue;
+        const std::string label = tab_label(t, active);
+        out += t == active ? " [" + label + "]" : " " + label;
+    }
+    out += "\n";
+    if (active == ETH_STATUS_TAB) {
+        for (const StatusRow& r : status_rows())
+            out += std::string("  ") + r.label + " | " + r.text + (r.grey ? " (grey)\n" : "\n");
+        return out;
+    }
+    for (const NETSOURCE_ITEM* p = eth_list_head(active); p != nullptr; p = p->pNextItem) {
+        out += s_eEthMenuState == NET_SOURCE_SELECT && p == s_pActiveItem ? "> " : "  ";
+        out += p->bSelected ? "[x] " : "[ ] ";
+        out += std::string(p->sourceName) + " | " + p->modelStr + " | " + p->col3Str + " | " +
+               p->col4Str;
+        if (p->bGrayed) out += " (grey)";
+        out += "\n";
+    }
+    return out;
 }
 
 ETH_MENU_STATE eth_menu_state() {

@@ -16,11 +16,13 @@
 #include "ethernet/t_ethernet.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_slp_client_internal.h"
+#include "host/host_dev.h"
 #include "sonar/t_n_ping.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -58,6 +60,9 @@ FSMStatesType state = STATE_ALLOCATE_DIRECTORY;
 ServiceDirectoryType pNewServiceDirectory = nullptr;
 U32 serviceIndex = 0;
 U32 count = 0;
+// Discovery cycles ended since start (read from outside the task): how soon
+// a change on the network reaches the directory is counted in cycles.
+std::atomic<U32> s_u32CyclesDone{0};
 
 CLIENT_MONITOR_TYPE s_aClientMonitorList[kClientSlots];
 U32 u32MaxClientsUsed = 0;
@@ -136,6 +141,20 @@ void T_SLP_CLIENT_vFindServiceChangesAndUpdateMenus() {
     }
     pNewServiceDirectory = nullptr;
     state = STATE_ALLOCATE_DIRECTORY;
+    // Counted once the cycle's changes are logged and handed on.
+    ++s_u32CyclesDone;
+}
+
+// The control FIFO's "discovery PATH": the cycles ended so far, then the
+// directory the last one left, one service a line.
+std::string discovery_text() {
+    std::string text = "cycles " + std::to_string(s_u32CyclesDone.load()) + "\n";
+    ServiceDirectoryType dir = U_SERVICE_DIRECTORY_pObtainGobalServiceDirectory();
+    const U32 n = U_SERVICE_DIRECTORY_u32GetNumberOfItems(dir);
+    for (U32 i = 0; i < n; ++i)
+        text += std::string("service ") + U_SERVICE_DIRECTORY_u32GetItem(dir, i) + "\n";
+    U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(dir);
+    return text;
 }
 
 void search_one_type() {
@@ -425,6 +444,7 @@ void T_SLP_CLIENT_unregisterAllServices(void) {
 
 void T_SLP_CLIENT_vMain(void) {
     db_publish_task_mailbox(kTSLC, M_SLPCLIENT, "SLP Client Task Maibox");
+    host_control_add_dump("discovery", discovery_text);
     BOOLEAN send = FALSE, valid = FALSE;
     s_bNavigationSharingEnabled.store(H_DATABASE_bFetchBoolean(kSEND, &send, &valid, nullptr) &&
                                       valid && send);

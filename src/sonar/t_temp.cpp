@@ -349,13 +349,19 @@ void publish(TEMP_SENSOR_INDEX i) {
     vCheckForTemperatureAlarm(i);
 }
 
+// A slot has had a valid reading; a local sensor says so in its found item,
+// which the Ethernet code follows to list it as a source.
+void sensor_found(TEMP_SENSOR_INDEX i) {
+    s_sTempControl[i].bSensorFound = TRUE;
+    if (i == SENSOR_TRANSDUCER) H_DATABASE_bUpdateValueBoolean(kIFTS, TRUE, P_NORMAL);
+    if (i == SENSOR_PADDLEWHEEL) H_DATABASE_bUpdateValueBoolean(kIFTA, TRUE, P_NORMAL);
+}
+
 void vUpdateDatabaseNormal(TEMP_SENSOR_INDEX i) {
     TEMP_SENSOR_CONTROL& s = s_sTempControl[i];
     if (!water(s.fTemperature)) return;
     if (!s.bMenusUp) {
-        s.bSensorFound = TRUE;
-        if (i == SENSOR_TRANSDUCER) H_DATABASE_bUpdateValueBoolean(kIFTS, TRUE, P_NORMAL);
-        if (i == SENSOR_PADDLEWHEEL) H_DATABASE_bUpdateValueBoolean(kIFTA, TRUE, P_NORMAL);
+        sensor_found(i);
         // A network slot's menus come and go with the count of network
         // sources (vUpdateNetworkTempMenus).
         if (!s.bNetworkSensor) {
@@ -387,6 +393,11 @@ void new_adc_word(U32 sensor, U32 word) {
     s.fTemperature = local_temperature(s, word);
     if (s_bNetworkFound) {
         if (!water(s.fTemperature)) return;
+        // On a networked unit the local slot itself is never published (the
+        // network slots show it, and its menus follow theirs), but a valid
+        // reading still finds the sensor: the Ethernet code then lists it as
+        // this unit's source, chooses it by default and announces it.
+        if (!s.bSensorFound && !s_bPOS_mode) sensor_found(i);
         // The reading goes to the units that subscribed to it, and the
         // network slots that show this sensor take the same word.
         T_TEMP_bSendToNetworkDestinations(sensor);

@@ -782,6 +782,7 @@ void T_MENU_vMain(void) {
         MenuLock lock;
         T_MENU_vInit();
     }
+    menu_dump_start();
     static const SEMA list[] = {SEMA_TIMER_EXIT_KEY, SEMA_MBOX_MENU, 0};
     for (;;) {
         switch (L_SEMA_WaitMultiple(list)) {

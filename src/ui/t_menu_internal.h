@@ -202,6 +202,10 @@ void T_MENU_vDrawConfirmMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER 
 void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 U32 T_MENU_u32FindMinMenuWidths(S32 numMenuItems);
 
+// ---- the shown menu as text (t_menu_dump.cpp)
+// Adds the control FIFO's "menu PATH".
+void menu_dump_start(void);
+
 // Holds RES_MENU for a scope.
 class MenuLock {
   public:

@@ -225,9 +225,13 @@ TEST_F(Selection, SourceMenuKeys) {
     };
     T_ETHERNET_vAddNetSource("Bow", 5, 7, 3, 0x00000A, SONAR_SOURCE_2D, FALSE);
     T_ETHERNET_vAddNetSource("Mast", 5, 7, 3, 0x00000B, SONAR_SOURCE_2D, FALSE);
+    // The panel as text (the control FIFO's "net-menu") follows each key.
+    EXPECT_EQ(eth_source_menu_text(), "panel closed\n");
     T_ETHERNET_vNetworkSourceSetup();
     EXPECT_EQ(eth_menu_state(), TAB_SELECT);
     EXPECT_EQ(eth_active_tab(), ETH_STATUS_TAB);
+    EXPECT_EQ(eth_source_menu_text().rfind("panel tabs\ntabs 2D [Status]\n", 0), 0u)
+        << eth_source_menu_text();
     key(0x10, CURSOR_EAST); // wraps to the first active tab: 2D
     EXPECT_EQ(eth_active_tab(), 0);
     key(0x10, CURSOR_SOUTH);
@@ -235,10 +239,19 @@ TEST_F(Selection, SourceMenuKeys) {
     key(0x10, CURSOR_SOUTH); // to "Mast"
     key(0x10, CURSOR_EAST);  // chosen
     EXPECT_EQ(get("SN2D"), 0x00000Bu);
+    T_ETHERNET_vDeleteNetSource(0x00000A, 7, SONAR_SOURCE_2D); // "Bow" is lost
+    const std::string model = list(0)[0].modelStr, col3 = list(0)[0].col3Str,
+                      col4 = list(0)[0].col4Str;
+    EXPECT_EQ(eth_source_menu_text(), "panel entries\ntabs [2D] Status\n"
+                                      "  [ ] Bow | " +
+                                          model + " | " + col3 + " | " + col4 + " (grey)\n" +
+                                          "> [x] Mast | " + model + " | " + col3 + " | " + col4 +
+                                          "\n");
     key(0x8); // back to the tabs
     EXPECT_EQ(eth_menu_state(), TAB_SELECT);
     key(0x8); // closed
     EXPECT_EQ(eth_menu_state(), ETH_MENU_NONE);
+    EXPECT_EQ(eth_source_menu_text(), "panel closed\n");
 }
 
 TEST_F(Selection, ColumnTextsFollowTheKind) {
@@ -378,6 +391,29 @@ TEST_F(Selection, DialogBoxAndSourcePanelAreDrawnInTheirPlaces) {
     const Extent panel = extent_of(bmp, frame);
     EXPECT_EQ(panel.left, 159);
     EXPECT_EQ(panel.right, 799); // 642 wide from 159: up to the screen edge
+    T_ETHERNET_vRemoveEthMenus();
+
+    // A text too wide for its column goes on two lines, with blank pixel
+    // rows between them: "Aux. Temperature" in the third column (from
+    // x 469, 136 wide) of the first row (56 pixel rows from row 76, below
+    // the title and the tab row).
+    G_BMP_vSet(bmp, 0x0841);
+    T_ETHERNET_vAddNetSource("Bow", 5, 1, 0, 0x01000A, TEMP_SOURCE, FALSE);
+    T_ETHERNET_vNetworkSourceSetup();
+    eth_set_active_tab(4);
+    T_ETHERNET_vDrawNetSourceMenu(bmp, nullptr);
+    const U16* px = reinterpret_cast<const U16*>(bmp->pBuffer);
+    int runs = 0;
+    bool inText = false;
+
+    for (int row = 76; row < 76 + 56; ++row) {
+        bool any = false;
+        for (int x = 469; x < 469 + 136 && !any; ++x)
+            any = px[row * 800 + x] == text;
+        if (any && !inText) ++runs;
+        inText = any;
+    }
+    EXPECT_EQ(runs, 2) << "the two lines of the split cell run into each other";
     T_ETHERNET_vRemoveEthMenus();
     G_BUFFERS_vFreeBitmap(bmp);
 }

@@ -323,13 +323,27 @@ TEST_F(TempTask, StoreDemonstrationSimulatesTheTemperature) {
     EXPECT_EQ(get_f(FCID("ITMP")), want);
 }
 
-// On a networked unit a network slot whose source names this unit's MAC
-// shows its transducer temperature, with the transducer's offset.
+// On a networked unit the local sensors are found by their first valid
+// reading (the Ethernet code lists and announces what is found) but shown
+// only through the network slots: a network slot whose source names this
+// unit's MAC shows its transducer temperature, with the transducer's offset.
 TEST_F(TempTask, NetworkSlotShowsTheLocalSensorItsSourceNames) {
     H_DATABASE_bUpdateValueU32(FCID("SFEF"), TRUE, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x123456, P_NORMAL);
     H_DATABASE_bUpdateValueFloat(FCID("SCAT"), 1.0f, P_NORMAL);
+    H_DATABASE_vDeleteEntry(FCID("ITMT"));
     start(word_for(15.0f), kOpenInput);
+    EXPECT_TRUE(T_TEMP_bIsSensorPresent(SENSOR_TRANSDUCER));
+    // The speed sensor's open input finds nothing.
+    EXPECT_FALSE(T_TEMP_bIsSensorPresent(SENSOR_PADDLEWHEEL));
+    BOOLEAN found = FALSE;
+    H_DATABASE_bFetchBoolean(FCID("IFTS"), &found, nullptr, nullptr);
+    EXPECT_TRUE(found);
+    bool shown = true;
+    get_f(FCID("ITMT"), &shown);
+    EXPECT_FALSE(shown) << "the local slot itself is not published";
+    // Nor does it tell the unit link: that is for units off the network.
+    EXPECT_EQ(drain(M_GATEWAY), "");
     H_DATABASE_bUpdateValueU32(FCID("SNT1"), 0x123456, P_NORMAL);
     ASSERT_TRUE(
         eventually([] { return t_temp_slot(SENSOR_TEMP1).fcidCalibrationItem == FCID("SCAT"); }));
@@ -348,8 +362,8 @@ TEST_F(TempTask, NetworkSlotShowsTheLocalSensorItsSourceNames) {
     EXPECT_EQ(get_f(FCID("ITMP")), want);
 
     // Two temperature sources on the network: the first two network slots
-    // get their readouts; with none they go (the local slots, never read on
-    // a networked unit, have none to put back).
+    // get their readouts; with none they go and the found transducer's main
+    // readout comes back.
     auto box = [](const char(&key)[5]) {
         U32 v = 0;
         BOOLEAN valid = FALSE;
@@ -360,7 +374,7 @@ TEST_F(TempTask, NetworkSlotShowsTheLocalSensorItsSourceNames) {
     EXPECT_EQ(box("BTMP"), FCID("ITMT"));
     EXPECT_EQ(box("BRTP"), 0u);
     H_DATABASE_bUpdateValueU32(FCID("ITMC"), 0, P_NORMAL);
-    ASSERT_TRUE(eventually([&] { return box("BTMX") == 0 && box("BTMP") == 0; }));
+    ASSERT_TRUE(eventually([&] { return box("BTMX") == 0 && box("BTMP") == FCID("ITMP"); }));
 }
 
 // --- Sharing between units ------------------------------------------------------------

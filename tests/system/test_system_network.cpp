@@ -7,8 +7,10 @@
 #include "support/command.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -43,6 +45,59 @@ size_t count(const std::string& text, const std::string& what) {
 
 constexpr int kDiscoveryLimitMs = 120000;
 
+// The discovery cycles unit u has ended, as its "discovery" dump says (-1
+// when the dump does not come).
+long cycles(unit_test::Unit& u) {
+    const std::string text = u.dump("discovery");
+    if (text.rfind("cycles ", 0) != 0) return -1;
+    return std::stol(text.substr(7));
+}
+
+// The text holds this whole line.
+bool has_line(const std::string& text, const std::string& line) {
+    const std::string lines = "\n" + text;
+    return lines.find("\n" + line + "\n") != std::string::npos;
+}
+
+// A line of the text starts with `start` and holds `part`.
+bool line_starting(const std::string& text, const std::string& start, const std::string& part) {
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Presses `keys` on unit u, as a person does looking at the screen between
+// presses, until what the dump `what` shows satisfies `done`: at most
+// `most` presses, each followed by a look until the shown text changes.
+// `shown` is left with the last text read.
+bool press_until(unit_test::Unit& u, const std::string& what, const std::string& keys,
+                 const std::function<bool(const std::string&)>& done, int most,
+                 std::string& shown) {
+    shown = u.dump(what);
+    for (int n = 0; !done(shown); ++n) {
+        if (n == most) return false;
+        u.keys(keys);
+        const std::string before = shown;
+        eventually(
+            [&] {
+                shown = u.dump(what);
+                return shown != before;
+            },
+            10000);
+    }
+    return true;
+}
+
+// A temperature item of unit u in degrees Celsius (-100 when it has none).
+double celsius(unit_test::Unit& u, const char* key) {
+    const std::string v = u.setting(key);
+    return v.empty() || v == "invalid" ? -100.0 : strtod(v.c_str(), nullptr);
+}
+
 // A line of the log holds both texts.
 bool line_with(const std::string& log, const std::string& a, const std::string& b) {
     for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1)) {
@@ -61,9 +116,17 @@ std::string service_list(int i, const char* service, const char* instance, int p
            "),(address=" + UnitNetwork::address(i) + "),(port=" + std::to_string(port) + ")," + own;
 }
 
-// Every list unit i announces in the wire test: client and navigation (blanks
-// after the commas), the 2D sonar stream of its transducer, and for unit 2
-// also its internal GPS without a fix and the radar master.
+// The water temperature of the transducer of unit i, as it announces it.
+std::string temperature_list(int i) {
+    return service_list(i, "temperatureStream", "base", 50624,
+                        "(unitname=" + UnitNetwork::name(i) + "), (unitmodel=8), (macaddress=" +
+                            UnitNetwork::mac(i) + "), (source=0)");
+}
+
+// Every list unit i announces in the wire test: client, navigation and its
+// transducer's water temperature (blanks after the commas), the 2D sonar
+// stream of its transducer, and for unit 2 also its internal GPS without a
+// fix and the radar master.
 std::vector<std::string> announced_lists(int i) {
     const std::string name = UnitNetwork::name(i), mac = UnitNetwork::mac(i);
     const std::string plain = "(unitname=" + name + "), (unitmodel=8), (macaddress=" + mac + ")";
@@ -74,6 +137,7 @@ std::vector<std::string> announced_lists(int i) {
     std::vector<std::string> lists = {
         service_list(i, "client", "base", 49152, plain),
         service_list(i, "navigation", "base", 50816, plain),
+        temperature_list(i),
         service_list(i, "sonar2DStream", "base", 50688,
                      "(unitname=" + name +
                          "),(unitmodel=8),(transducer=1),(transducer-beams=3),"
@@ -165,10 +229,17 @@ TEST(SystemNetwork, ALinkThatGoesDownIsNoticedOnceAndItsServicesLeaveTheOthers) 
         eventually([&] { return found(net.unit(1), client_attributes(2)); }, kDiscoveryLimitMs))
         << net.unit(1).log();
     ASSERT_TRUE(net.link(2, false));
-    EXPECT_TRUE(eventually(
-        [&] { return net.unit(1).logged("T_SLP_CLIENT: service lost: " + client_attributes(2)); },
-        kDiscoveryLimitMs))
+    // Unit 1 notices within two discovery cycles: the one under way when the
+    // link went may have heard unit 2 before, the next one cannot. The count
+    // is read after the link went, so a late read only widens the bound.
+    const long down = cycles(net.unit(1));
+    ASSERT_GE(down, 0);
+    ASSERT_TRUE(eventually([&] { return cycles(net.unit(1)) >= down + 2; }, kDiscoveryLimitMs))
         << net.unit(1).log();
+    EXPECT_TRUE(net.unit(1).logged("T_SLP_CLIENT: service lost: " + client_attributes(2)))
+        << "still there after cycle " << down + 2 << "\n"
+        << net.unit(1).log();
+    EXPECT_FALSE(has_line(net.unit(1).dump("discovery"), "service " + client_attributes(2)));
     EXPECT_EQ(count(net.unit(2).log(), "Network went down"), 1u) << net.unit(2).log();
     // Unit 1 kept its own link all along.
     EXPECT_EQ(count(net.unit(1).log(), "Network went down"), 0u);
@@ -312,6 +383,102 @@ TEST(SystemNetwork, AUnitUsesTheOthersGpsAndGivesItUpWhenItFallsSilent) {
     const size_t interval = log.find("u32TimeInterval = ", at);
     ASSERT_NE(interval, std::string::npos) << log.substr(at, 200);
     EXPECT_GT(std::stol(log.substr(interval + 18)), 10000) << log.substr(at, 200);
+}
+
+// Both units are networked (SFEF) and measure different water. A person at
+// unit 2 opens the network source menu by keys (MENU, the Network tab,
+// "Network Source Setup"), reads unit 1's 2D sonar and water temperature
+// there beside unit 2's own, and picks unit 1's temperature for the first
+// temperature tab: unit 2 then shows unit 1's water temperature as its main
+// temperature and follows it.
+TEST(SystemNetwork, AUnitPicksTheOthersWaterTemperatureInItsSourceMenuAndShowsIt) {
+    NEED_NETWORK();
+    UnitNetwork net(2, [](int) { return std::string("SQCD=1 SFEF=1"); });
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    unit_test::Unit &first = net.unit(1), &second = net.unit(2);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(second.started());
+    NEED_TASK(first, "WTEMPTASK");
+    NEED_TASK(second, "MENUTASK");
+    ASSERT_TRUE(first.control("water-temp 17"));
+    ASSERT_TRUE(second.control("water-temp 24"));
+    // Each unit finds its own sensor and shows it by default.
+    EXPECT_TRUE(eventually([&] { return std::fabs(celsius(second, "ITMP") - 24.0) < 0.4; }, 60000))
+        << celsius(second, "ITMP") << "\n"
+        << second.log();
+    // Unit 1 announces its temperature; unit 2's directory has it.
+    ASSERT_TRUE(eventually(
+        [&] { return has_line(second.dump("discovery"), "service " + temperature_list(1)); },
+        kDiscoveryLimitMs))
+        << second.dump("discovery") << "\n"
+        << first.log();
+
+    const std::string name1 = UnitNetwork::name(1), name2 = UnitNetwork::name(2);
+    std::string shown;
+    // MENU opens the sonar view's own menu, a second MENU the main menu.
+    ASSERT_TRUE(press_until(
+        second, "menu", "MENU", [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; },
+        3, shown))
+        << shown;
+    ASSERT_TRUE(press_until(
+        second, "menu", "wait=700 RIGHT",
+        [](const std::string& t) { return has_line(t, "tab Network"); }, 12, shown))
+        << shown;
+    ASSERT_TRUE(press_until(
+        second, "menu", "wait=700 DOWN",
+        [](const std::string& t) { return has_line(t, "> Network Source Setup"); }, 4, shown))
+        << shown;
+    second.keys("wait=700 RIGHT");
+    ASSERT_TRUE(eventually([&] {
+        shown = second.dump("net-menu");
+        return shown.rfind("panel tabs\n", 0) == 0;
+    })) << shown;
+
+    // The 2D tab lists unit 1's sonar beside unit 2's own (neither chosen:
+    // no 2D choice is stored).
+    auto open_tab = [](const char* label) {
+        return [label](const std::string& t) {
+            return line_starting(t, "tabs ", std::string("[") + label + "]");
+        };
+    };
+    ASSERT_TRUE(press_until(second, "net-menu", "RIGHT", open_tab("2D"), 10, shown)) << shown;
+    EXPECT_TRUE(line_starting(shown, "  [ ] " + name1 + " | ", "")) << shown;
+    EXPECT_TRUE(line_starting(shown, "  [ ] " + name2 + " | ", "")) << shown;
+    // The first temperature tab: each unit's transducer sensor and its
+    // speed sensor's ("Aux. Temperature"); unit 2's own transducer is chosen
+    // by default, unit 1's is there to choose.
+    ASSERT_TRUE(press_until(second, "net-menu", "RIGHT", open_tab("Temp.1"), 10, shown)) << shown;
+    const std::string transducer = " | Transducer | ";
+    EXPECT_TRUE(line_starting(shown, "  [x] " + name2 + " | ", transducer)) << shown;
+    ASSERT_TRUE(line_starting(shown, "  [ ] " + name1 + " | ", transducer)) << shown;
+    EXPECT_EQ(shown.find("(grey)"), std::string::npos) << shown;
+    ASSERT_TRUE(press_until(
+        second, "net-menu", "DOWN",
+        [&](const std::string& t) {
+            return line_starting(t, "> [ ] " + name1 + " | ", transducer);
+        },
+        4, shown))
+        << shown;
+    second.keys("RIGHT");
+    ASSERT_TRUE(eventually([&] {
+        shown = second.dump("net-menu");
+        return line_starting(shown, "> [x] " + name1 + " | ", transducer) &&
+               line_starting(shown, "  [ ] " + name2 + " | ", transducer);
+    })) << shown;
+    second.keys("EXIT EXIT");
+    EXPECT_TRUE(eventually([&] { return second.dump("net-menu").rfind("panel closed", 0) == 0; }));
+    EXPECT_EQ(second.setting("SNT1"), std::to_string(UnitNetwork::id(1)));
+
+    // Unit 2 shows unit 1's water, in its first network slot and as its main
+    // temperature, and follows it.
+    EXPECT_TRUE(eventually([&] { return std::fabs(celsius(second, "ITMP") - 17.0) < 0.4; },
+                           kDiscoveryLimitMs))
+        << celsius(second, "ITMP") << "\n"
+        << second.log();
+    EXPECT_LT(std::fabs(celsius(second, "ITMT") - 17.0), 0.4);
+    ASSERT_TRUE(first.control("water-temp 12"));
+    EXPECT_TRUE(eventually([&] { return std::fabs(celsius(second, "ITMP") - 12.0) < 0.4; }, 60000))
+        << celsius(second, "ITMP");
 }
 
 } // namespace

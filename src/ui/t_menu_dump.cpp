@@ -1,0 +1,82 @@
+// What the open menu shows, as text: the control FIFO's "menu PATH" writes
+// it, so a person or a test driving the unit by keys can read the screen's
+// menu without a picture.
+#include "core/u_convert.h"
+#include "lang.h"
+#include "ui/t_menu_internal.h"
+
+#include "host/host_dev.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tmenu {
+
+namespace {
+
+const char* text(LANG_TEXT* t) {
+    return t ? (*t)[nCurrentLanguage] : "";
+}
+
+const char* kind_name(ACTIVE_MENU m) {
+    switch (m) {
+    case NO_MENU:
+        return "none";
+    case QUICK_SETUP_MENU:
+        return "quick";
+    case ZIPMENU_MENU:
+        return "hot";
+    case MAIN_MENU:
+        return "main";
+    case INFO_MENU:
+    case INFO_SUB_MENU:
+        return "info";
+    case FLOATING_MENU:
+        return "floating";
+    case SINGLE_CENTERED_MENU:
+        return "centred";
+    default:
+        return "sub";
+    }
+}
+
+// One line: the menu's kind (and "hidden" while it is), then for the main
+// menu the open tab and whether the cursor is in the tab bar or the list,
+// then the rows in the window the menu draws, "> " before the selected one
+// and the value after a tab.
+std::string menu_text() {
+    MenuLock lock;
+    std::string out = std::string("menu ") + kind_name(s.activeMenu);
+    if (s.activeMenu != NO_MENU && s.bMenuHidden) out += " hidden";
+    out += "\n";
+    if (s.activeMenu == NO_MENU) return out;
+    bool listFocus = true;
+    if (s.activeMenu == MAIN_MENU) {
+        if (s.activeTab >= 0 && s.activeTab < kTabs)
+            out += std::string("tab ") + text(s.mainMenuTabs[s.activeTab].pTabTitle) + "\n";
+        listFocus = s.bMenuItemActive != FALSE;
+        out += listFocus ? "focus list\n" : "focus tab\n";
+    }
+    const S32 n = s.numActiveMenuItems;
+    S32 first = top_row(), last = first + kRows - 1;
+    if (s.activeMenu == MAIN_MENU || s.activeMenu == ZIPMENU_MENU) last = s.BottomMenuItem;
+    first = std::max<S32>(first, 0);
+    last = std::min<S32>(last, std::min<S32>(n, kMaxShown) - 1);
+    for (S32 i = first; i <= last; ++i) {
+        const MENU_ITEM* it = s.activeMenuList[i];
+        if (it == nullptr) continue;
+        out += listFocus && i == s.activeMenuItemIndex ? "> " : "  ";
+        out += text(it->pMenuTitle);
+        if (it->value_string[0] != '\0') out += std::string("\t") + it->value_string;
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+void menu_dump_start(void) {
+    host_control_add_dump("menu", menu_text);
+}
+
+} // namespace tmenu
