@@ -20,12 +20,16 @@
 #include "sonar/s_synthsim_internal.h"
 #include "sonar/s_transducer_internal.h"
 #include "sonar/t_n_history_internal.h"
+#include "sonar/t_n_process_internal.h"
 #include "support/golden.h"
+#include "ui/t_info_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -592,36 +596,29 @@ namespace {
 
 std::array<COLOR, 256> g_real_palette;
 
-// The unit's start-up colours with the default sonar palette over them.
-void real_palette() {
+// The unit's start-up colours with a sonar palette (SSPL) and the display
+// palette's background and readout colours over them.
+void real_palette(U32 sonar_palette = 0, U32 display_palette = 1) {
     std::copy(g_acolInitialColorTable, g_acolInitialColorTable + 256, g_real_palette.begin());
     gCOLOR_pcolColorTable = g_real_palette.data();
     // Icons take their colours from the table as the unit's platform set-up
     // points them there; without it no icon is drawn.
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
-    set_u32("SSPL", 0);
+    set_u32("SSPL", sonar_palette);
     // What the grey-scale table reads besides its arguments.
     set_u32("SSTS", 1);
     H_DATABASE_bUpdateValueBoolean(FCID("YTVG"), TRUE, P_NORMAL);
-    T_N_HISTORY_vSet2DColorTable(1);
+    info_set_palette(display_palette);
+    T_N_HISTORY_vSet2DColorTable(display_palette);
     S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 10, 10,
                                           SonarViewInfo.BottomView, 140, 0);
 }
 
-// The recording through the column add until every history is full.
-void fill_from_recording(BOOLEAN side_beams) {
-    Recording rec;
-    for (U32 i = 0; i < HISTORY_WIDTH + 20; ++i) {
-        const PING_DESCRIPTOR* p1 = rec.next(1);
-        add(0, rec.next(0));
-        add(1, p1);
-        // The side beams show the down beam's returns: enough for the
-        // layout of their panes.
-        if (side_beams) {
-            add(2, p1);
-            add(3, p1);
-        }
-    }
+// Water temperature in degrees Celsius at step i of the fill: a swing, and
+// warmer water from the step the newest 150 columns show.
+float water_at(U32 i) {
+    return 17.5f + 1.5f * static_cast<float>(std::sin(i * 2.0 * M_PI / 100.0)) +
+           (i + 150 > HISTORY_WIDTH + 20 ? 3.0f : 0.0f);
 }
 
 struct ViewSetup {
@@ -631,8 +628,34 @@ struct ViewSetup {
     BOOLEAN colour_bar;
     BOOLEAN bottom_lock;
     QUAD_LAYOUT layout;
-    U32 zoom = 0; // 2x, 4x, 6x, 8x
+    U32 zoom = 0;                // 2x, 4x, 6x, 8x
+    U32 strip = 0;               // live strip width: 100 the amplitude trace, else the flasher
+    BOOLEAN temperature = FALSE; // a water-temperature history (water_at) and its graph
+    U32 sonar_palette = 0;       // SSPL
+    U32 display_palette = 1;
 };
+
+// The recording through the column add until every history is full; with
+// a strip, the newest 200 kHz ping is what the processing task hands it.
+void fill_from_recording(const ViewSetup& v) {
+    const BOOLEAN side_beams = v.view == SONAR_SIDEVIEW_AND_DOWN;
+    Recording rec;
+    const PING_DESCRIPTOR* p1 = nullptr;
+    for (U32 i = 0; i < HISTORY_WIDTH + 20; ++i) {
+        if (v.temperature) H_DATABASE_bUpdateValueFloat(FCID("ITMP"), water_at(i), P_NORMAL);
+        p1 = rec.next(1);
+        add(0, rec.next(0));
+        add(1, p1);
+        // The side beams show the down beam's returns: enough for the
+        // layout of their panes.
+        if (side_beams) {
+            add(2, p1);
+            add(3, p1);
+        }
+    }
+    process_accumulators_reset();
+    if (v.strip != 0 && p1) process_merge_ping(1, p1->pu8RawSonarData, p1, nullptr);
+}
 
 void setup_view(const ViewSetup& v) {
     s_fCurrentDepth = 8.0f;
@@ -649,34 +672,30 @@ void setup_view(const ViewSetup& v) {
     SonarViewInfo.fBottomRange = 3.0f;
     s_u32UnZoomedWidth = 320;
     setup(v.view, v.select, POST_PROCESS_BOTTOM_BLACK);
-    real_palette();
+    real_palette(v.sonar_palette, v.display_palette);
     for (BEAM b = 0; b < 4; ++b)
         s_sBeamInfo[b].bPinging = TRUE;
     L_MUTEX_LockWait(RES_S_INFO);
     SonarViewInfo.bBottomLockZoom = v.bottom_lock;
     SonarViewInfo.u32DepthLines = v.depth_lines;
     SonarViewInfo.bColorIntensityBar = v.colour_bar;
-    SonarViewInfo.u32ZKVWidth = 0;
+    SonarViewInfo.u32ZKVWidth = v.strip;
     if (v.view == SONAR_ZOOM_VIEW_PRIORITY) vSetupZoomRange(TRUE);
     L_MUTEX_Unlock(RES_S_INFO);
-    bTemperatureOverlay = FALSE;
+    bTemperatureOverlay = v.temperature;
+    bInitialTemperatureCycle = TRUE;
     // The recording's replay adds noise of its own.
     srand(1);
-    fill_from_recording(v.view == SONAR_SIDEVIEW_AND_DOWN);
+    fill_from_recording(v);
     vTriggerAllTotalScreenUpdate();
 }
 
-// One frame of a draw function, top row first.
-std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view) {
+// One frame that `draw` draws into a frame of the background colour, top
+// row first.
+std::vector<U16> frame_of(const std::function<void(BITMAP*)>& draw) {
     BITMAP* b = G_BUFFERS_pCreateFullScreenBitmap();
     G_BMP_vSet(b, BackGroundColor);
-    WINDOW_SPECIFICATION spec{static_cast<LAYER_ID>(view),
-                              SPLIT_FULL_WINDOW,
-                              SPLIT_FULL_WINDOW,
-                              {0, 479, 799, 0},
-                              FALSE,
-                              0};
-    draw(b, &spec);
+    draw(b);
     const COLOR* p = reinterpret_cast<const COLOR*>(b->pBuffer);
     std::vector<U16> px;
     for (U32 row = 0; row < 480; ++row)
@@ -684,6 +703,17 @@ std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view) {
                   p + row * b->__u32PixelWidthOfBuffer + 800);
     G_BUFFERS_vFreeFullScreenBitmap(b);
     return px;
+}
+
+// One frame of a layer draw function for the pane `pane` of `view`.
+std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view,
+                       SPLIT_WINDOW_TYPE pane_type = SPLIT_FULL_WINDOW,
+                       WINDOW_LOCATION pane = {0, 479, 799, 0}) {
+    return frame_of([&](BITMAP* b) {
+        WINDOW_SPECIFICATION spec{
+            static_cast<LAYER_ID>(view), pane_type, pane_type, pane, FALSE, 0};
+        draw(b, &spec);
+    });
 }
 
 ::testing::AssertionResult golden(const std::string& name, const std::vector<U16>& px) {
@@ -769,6 +799,57 @@ TEST(SonarViews, EachViewMatchesItsGolden) {
     bTemperatureOverlay = TRUE;
     // The recording's pings are gone: later tests of the processing task
     // must not reach the double.
+    g_fake.status.fill(ACCUMULATOR_HAD_NO_DATA);
+    g_fake.ping.fill(nullptr);
+}
+
+// The extras of the 2D views and the panes other views show: the water-
+// temperature graph, the amplitude trace and the flasher of the full-screen
+// view, the 2D pane of a split view with its strip, and the downrigger's
+// sonar pane; in three other sonar palettes, one of them on another
+// display palette.
+TEST(SonarViews, PanesStripsAndPalettesMatchTheirGoldens) {
+    const U32 kFlasher = 66, kTrace = 100;
+    const struct {
+        const char* name;
+        std::function<std::vector<U16>(const ViewSetup&)> draw;
+        ViewSetup setup;
+    } cases[] = {
+        {"sonar_2d_temperature_trace",
+         [](const ViewSetup& v) { return frame(T_N_HISTORY_vDrawFullScreenSonar, v.view); },
+         {SONAR_VIEW_PRIORITY, 1, 3, TRUE, FALSE, QUAD_LAYOUT_HORIZONTAL, 0, kTrace, TRUE}},
+        {"sonar_2d_flasher_gray",
+         [](const ViewSetup& v) { return frame(T_N_HISTORY_vDrawFullScreenSonar, v.view); },
+         {SONAR_VIEW_PRIORITY, 1, 3, TRUE, FALSE, QUAD_LAYOUT_HORIZONTAL, 0, kFlasher, FALSE, 5}},
+        {"sonar_split_yellow_navy",
+         [](const ViewSetup& v) {
+             return frame(T_N_HISTORY_vDrawSonarSplit, v.view, SPLIT_RIGHT_WINDOW,
+                          {400, 479, 799, 0});
+         },
+         {CHART_PLUS_2D_VIEW_PRIORITY, 1, 3, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL, 0, kFlasher,
+          FALSE, 2, 2}},
+        {"sonar_downrigger_red_navy",
+         [](const ViewSetup&) {
+             U32 lower = 0, upper = 1;
+             std::vector<U16> px = frame_of([&](BITMAP* b) {
+                 T_N_HISTORY_vDrawSonarOverlay(b, 480, &lower, &upper, FALSE, 80);
+             });
+             // The range in feet, whatever the depth unit: 20 m.
+             EXPECT_EQ(upper, 0u);
+             EXPECT_EQ(lower, 66u);
+             return px;
+         },
+         {DOWNRIGGER_VIEW_PRIORITY, 1, 3, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL, 0, 0, FALSE, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup_view(c.setup);
+        const std::vector<U16> first = c.draw(c.setup);
+        EXPECT_TRUE(golden(c.name, first));
+    }
+    real_palette();
+    SonarViewInfo.u32ZKVWidth = 0;
+    process_accumulators_reset();
     g_fake.status.fill(ACCUMULATOR_HAD_NO_DATA);
     g_fake.ping.fill(nullptr);
 }
