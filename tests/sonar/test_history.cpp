@@ -130,8 +130,23 @@ class Recording {
         }
     }
 
+    // A ping of a side beam (2 left, 3 right) from the simulator's scene at
+    // the place of the last down-beam ping: the recording holds none.
+    const PING_DESCRIPTOR* side(BEAM beam) {
+        stest::Ping& p = *side_[beam - 2];
+        p.d.Beam = beam;
+        p.d.u32TransmitFrequencyHertz = 455000;
+        const U32 last = n_ ? n_ - 1 : 0;
+        s_synthsim_set_counter(((last / 2) * SYNTHSIM_RECORDING_STEP) % SYNTHSIM_SCENE_COUNTS);
+        p.d.fDepthMetres = s_synthsim_synthesize_at_counter(&p.d);
+        std::memcpy(p.tvgd.data(), p.raw.data(), p.d.u32NumberOfSamples);
+        return &p.d;
+    }
+
   private:
     std::array<std::unique_ptr<stest::Ping>, 2> pings_;
+    std::array<std::unique_ptr<stest::Ping>, 2> side_{std::make_unique<stest::Ping>(0, 2),
+                                                      std::make_unique<stest::Ping>(0, 3)};
     U32 n_ = 0;
 };
 
@@ -646,11 +661,9 @@ void fill_from_recording(const ViewSetup& v) {
         p1 = rec.next(1);
         add(0, rec.next(0));
         add(1, p1);
-        // The side beams show the down beam's returns: enough for the
-        // layout of their panes.
         if (side_beams) {
-            add(2, p1);
-            add(3, p1);
+            add(2, rec.side(2));
+            add(3, rec.side(3));
         }
     }
     process_accumulators_reset();
