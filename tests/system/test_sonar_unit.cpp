@@ -387,7 +387,10 @@ void seed_held_unit(const std::string& root) {
 // The 2D sonar view of a unit in the simulator, held after a fixed number
 // of pings: the recording's bottom, fish arches, surface clutter and second
 // return, the depth lines and scale, the temperature graph, the flasher and
-// the colour bar, pixel for pixel as reviewed.
+// the colour bar, pixel for pixel as reviewed. As a unit starts, the view
+// draws the echoes alone (no bottom black, no fish symbols): nothing in it
+// follows the depth found in each ping, which goes by the pings' time
+// stamps and so by the clock.
 TEST(SonarUnit, AHeldSimulatorPictureMatchesItsGolden) {
     Unit u(seed_held_unit, held_unit_env());
     NEED_SONAR(u);
