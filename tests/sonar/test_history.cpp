@@ -866,3 +866,59 @@ TEST(SonarViews, PanesStripsAndPalettesMatchTheirGoldens) {
     g_fake.status.fill(ACCUMULATOR_HAD_NO_DATA);
     g_fake.ping.fill(nullptr);
 }
+
+// The water-temperature graph's scale and points, newest reading at x 799:
+// the scale spans 10 degrees (20 in Fahrenheit), widened evenly around a
+// narrower history, kept while the newest reading lies inside it, and
+// centred on the newest reading when the history spans more; a reading on
+// or beyond the scale's ends is not plotted.
+TEST(SonarViews, TemperatureGraphScaleAndPoints) {
+    real_palette();
+    const COLOR mark = gCOLOR_pcolColorTable[131];
+    const struct {
+        const char* what;
+        U32 unit;
+        std::vector<float> celsius; // oldest first
+        S32 lower;                  // the scale's lower end in the unit
+        S32 range;
+        std::vector<bool> plotted; // newest first
+    } steps[] = {
+        {"Fahrenheit, widened", U_FAHRENHEIT, {10.0f, 20.0f}, 49, 20, {true, true}},
+        {"Celsius, widened", U_CELSIUS, {18.0f, 22.0f, 20.0f}, 15, 10, {true, true, true}},
+        {"kept; its ends not plotted",
+         U_CELSIUS,
+         {15.0f, 25.0f, 20.0f},
+         15,
+         10,
+         {true, false, false}},
+        {"centred on the newest", U_CELSIUS, {10.0f, 30.0f}, 25, 10, {true, false}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        set_u32("SUTE", s.unit);
+        bInitialTemperatureCycle = TRUE;
+        for (size_t i = 0; i <= s.celsius.size(); ++i) {
+            // The first reading only starts the history.
+            H_DATABASE_bUpdateValueFloat(FCID("ITMP"), s.celsius[i ? i - 1 : 0], P_NORMAL);
+            vProcessTemperature();
+        }
+        const std::vector<U16> px =
+            frame_of([](BITMAP* b) { T_N_HISTORY_vDrawTemperatureChart(b, 799, U_METRES); });
+        const auto at = [&](S32 x, S32 y) { return px[static_cast<size_t>(479 - y) * 800 + x]; };
+        for (size_t j = 0; j < s.plotted.size(); ++j) {
+            const S32 x = 799 - static_cast<S32>(j);
+            const float c = s.celsius[s.celsius.size() - 1 - j];
+            const double t = s.unit == U_FAHRENHEIT ? c * 1.8 + 32.0 : c;
+            // The mark's dark core runs from y - 4 to y - 1.
+            const S32 y = static_cast<S32>((10 * t - 10 * s.lower) * (40.0 / s.range) / 10) + 392;
+            if (s.plotted[j]) {
+                EXPECT_EQ(at(x, y - 1), mark) << "entry " << j;
+                EXPECT_EQ(at(x, y - 4), mark) << "entry " << j;
+            } else {
+                for (S32 row = 380; row < 440; ++row)
+                    EXPECT_NE(at(x, row), mark) << "entry " << j << " row " << row;
+            }
+        }
+    }
+    set_u32("SUTE", U_CELSIUS);
+}
