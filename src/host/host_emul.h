@@ -61,6 +61,10 @@ void host_sonar_set_water_temp(double celsius);     // what the transducer's sen
 void host_sonar_set_depth(double metres);           // a flat bottom at this depth
 void host_sonar_set_scene(const std::string& name); // "default", "flat", "shelf"
 void host_sonar_reset(unsigned seed);
+// From now on answers `pings` pings (frames that listen longer than the
+// transducer check), then none; UINT64_MAX answers for ever. KORVID_SONAR_PINGS
+// sets it at the start.
+void host_sonar_limit_pings(U64 pings);
 
 // ---- paddle wheel (host_pwheel.cpp)
 HostDevice* host_pwheel_open();

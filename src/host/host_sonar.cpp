@@ -9,6 +9,12 @@
 // The samples come from a small scene: a bottom following a depth profile,
 // a few fish, surface clutter and noise, with a two-way attenuation that
 // grows with the frequency. A seed makes every run the same.
+//
+// KORVID_SONAR_PINGS=N lets the coprocessor answer N pings from the start
+// and then nothing more: every ping of a run is the same as in any other
+// run, but how many pings a unit has drawn when a test looks depends on the
+// machine; a unit whose pings end at a fixed count holds one picture, the
+// same in every run.
 #include "host/host_emul.h"
 
 #include "core/byte_cursor.h"
@@ -17,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -57,6 +64,9 @@ struct State {
     Scene scene = Scene::Default;
     std::mt19937 rng{1};
     U32 pings = 0;
+    // Pings answered, and how many the unit may have (KORVID_SONAR_PINGS).
+    U64 answered = 0;
+    U64 answer_limit = UINT64_MAX;
     std::deque<std::vector<U8>> frames;
     std::vector<U8> command; // the last command frame, which the coprocessor repeats
 };
@@ -67,6 +77,14 @@ State& st() {
         // KORVID_TRANSDUCER=off starts the unit with no transducer connected.
         const char* t = getenv("KORVID_TRANSDUCER");
         s.transducer = !(t && strcmp(t, "off") == 0);
+        const char* n = getenv("KORVID_SONAR_PINGS");
+        char* end = nullptr;
+        const unsigned long long limit = n ? strtoull(n, &end, 10) : 0;
+        if (n && end != n && *end == 0) {
+            s.answer_limit = limit;
+        } else if (n) {
+            log_me("host: KORVID_SONAR_PINGS=%s is no count of pings; the sonar answers on", n);
+        }
         return true;
     }();
     (void)configured;
@@ -203,6 +221,17 @@ void execute(State& s) {
     ++s.pings;
 }
 
+// Samples of the transducer check at start.
+constexpr U32 kCheckSamples = 32;
+
+// A frame that listens longer than the transducer check: a ping. The check,
+// which the coprocessor repeats for the start-up's null pings (as long as
+// its screens are shown), does not count towards KORVID_SONAR_PINGS.
+bool listens(const std::vector<U8>& f) {
+    if (f.size() < 4 + 25) return false;
+    return ByteReader(&f[4 + 23], 2).u16le() > kCheckSamples;
+}
+
 class SonarDevice : public HostDevice {
   public:
     ssize_t write(const void* buf, size_t count) override {
@@ -223,12 +252,16 @@ class SonarDevice : public HostDevice {
         {
             State& s = st();
             std::lock_guard<std::mutex> lock(s.lock);
+            // Fallen silent: the unit rests and asks again, as with a
+            // coprocessor that does not answer.
+            if (s.answered >= s.answer_limit) return 0;
             // Like the real coprocessor, it keeps running the last command
             // until it gets another one.
             if (s.frames.empty() && !s.command.empty()) execute(s);
             if (s.frames.empty()) return 0;
             f = std::move(s.frames.front());
             s.frames.pop_front();
+            if (listens(f)) ++s.answered;
         }
         // The coprocessor answers no sooner than the echoes of the samples
         // asked for have come back; the command line's pause can only make
@@ -276,11 +309,18 @@ void host_sonar_set_scene(const std::string& name) {
     st().scene = name == "flat" ? Scene::Flat : name == "shelf" ? Scene::Shelf : Scene::Default;
 }
 
+void host_sonar_limit_pings(U64 pings) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    st().answered = 0;
+    st().answer_limit = pings;
+}
+
 void host_sonar_reset(unsigned seed) {
     std::lock_guard<std::mutex> lock(st().lock);
     State& s = st();
     s.rng.seed(seed);
     s.pings = 0;
+    s.answered = 0;
     s.frames.clear();
     s.command.clear();
     s.transducer = true;

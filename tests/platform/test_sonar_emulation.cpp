@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -109,6 +110,32 @@ TEST(SonarEmulation, AFrameComesNoSoonerThanItsEchoes) {
         std::chrono::steady_clock::now() - start);
     EXPECT_GE(took.count(), reads * (samples + noise) * 26);
     host_close(fd);
+}
+
+// A unit held after a number of pings: the pings answered count, the
+// transducer check's frames (32 samples) do not; past the limit every read
+// finds nothing, whatever the command.
+TEST(SonarEmulation, ThePingLimitEndsTheAnswersAfterThatManyPings) {
+    host_sonar_reset(1);
+    host_sonar_limit_pings(3);
+    int fd = host_open("/dev/sonar0", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<U8> frame(COPROC_PING_BLOCK_SIZE);
+    const auto check = command(1, {200, TXMODE_DMA}, 32, 256);
+    ASSERT_EQ(host_write(fd, check.data(), check.size()), 187);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35) << "check " << i;
+    const auto ping = command(2, {200, TXMODE_TIMER}, 400, 50);
+    ASSERT_EQ(host_write(fd, ping.data(), ping.size()), 187);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35) << "ping " << i;
+    EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
+    ASSERT_EQ(host_write(fd, check.data(), check.size()), 187);
+    EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
+    host_sonar_limit_pings(UINT64_MAX);
+    EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35);
+    host_close(fd);
+    host_sonar_reset(1);
 }
 
 TEST(SonarEmulation, SameSeedSameFramesAndNoEchoWithoutTransducer) {

@@ -20,12 +20,16 @@
 #include "sonar/s_synthsim_internal.h"
 #include "sonar/s_transducer_internal.h"
 #include "sonar/t_n_history_internal.h"
+#include "sonar/t_n_process_internal.h"
 #include "support/golden.h"
+#include "ui/t_info_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,8 +130,23 @@ class Recording {
         }
     }
 
+    // A ping of a side beam (2 left, 3 right) from the simulator's scene at
+    // the place of the last down-beam ping: the recording holds none.
+    const PING_DESCRIPTOR* side(BEAM beam) {
+        stest::Ping& p = *side_[beam - 2];
+        p.d.Beam = beam;
+        p.d.u32TransmitFrequencyHertz = 455000;
+        const U32 last = n_ ? n_ - 1 : 0;
+        s_synthsim_set_counter(((last / 2) * SYNTHSIM_RECORDING_STEP) % SYNTHSIM_SCENE_COUNTS);
+        p.d.fDepthMetres = s_synthsim_synthesize_at_counter(&p.d);
+        std::memcpy(p.tvgd.data(), p.raw.data(), p.d.u32NumberOfSamples);
+        return &p.d;
+    }
+
   private:
     std::array<std::unique_ptr<stest::Ping>, 2> pings_;
+    std::array<std::unique_ptr<stest::Ping>, 2> side_{std::make_unique<stest::Ping>(0, 2),
+                                                      std::make_unique<stest::Ping>(0, 3)};
     U32 n_ = 0;
 };
 
@@ -592,36 +611,29 @@ namespace {
 
 std::array<COLOR, 256> g_real_palette;
 
-// The unit's start-up colours with the default sonar palette over them.
-void real_palette() {
+// The unit's start-up colours with a sonar palette (SSPL) and the display
+// palette's background and readout colours over them.
+void real_palette(U32 sonar_palette = 0, U32 display_palette = 1) {
     std::copy(g_acolInitialColorTable, g_acolInitialColorTable + 256, g_real_palette.begin());
     gCOLOR_pcolColorTable = g_real_palette.data();
     // Icons take their colours from the table as the unit's platform set-up
     // points them there; without it no icon is drawn.
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
-    set_u32("SSPL", 0);
+    set_u32("SSPL", sonar_palette);
     // What the grey-scale table reads besides its arguments.
     set_u32("SSTS", 1);
     H_DATABASE_bUpdateValueBoolean(FCID("YTVG"), TRUE, P_NORMAL);
-    T_N_HISTORY_vSet2DColorTable(1);
+    info_set_palette(display_palette);
+    T_N_HISTORY_vSet2DColorTable(display_palette);
     S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 10, 10,
                                           SonarViewInfo.BottomView, 140, 0);
 }
 
-// The recording through the column add until every history is full.
-void fill_from_recording(BOOLEAN side_beams) {
-    Recording rec;
-    for (U32 i = 0; i < HISTORY_WIDTH + 20; ++i) {
-        const PING_DESCRIPTOR* p1 = rec.next(1);
-        add(0, rec.next(0));
-        add(1, p1);
-        // The side beams show the down beam's returns: enough for the
-        // layout of their panes.
-        if (side_beams) {
-            add(2, p1);
-            add(3, p1);
-        }
-    }
+// Water temperature in degrees Celsius at step i of the fill: a swing, and
+// warmer water from the step the newest 150 columns show.
+float water_at(U32 i) {
+    return 17.5f + 1.5f * static_cast<float>(std::sin(i * 2.0 * M_PI / 100.0)) +
+           (i + 150 > HISTORY_WIDTH + 20 ? 3.0f : 0.0f);
 }
 
 struct ViewSetup {
@@ -631,8 +643,32 @@ struct ViewSetup {
     BOOLEAN colour_bar;
     BOOLEAN bottom_lock;
     QUAD_LAYOUT layout;
-    U32 zoom = 0; // 2x, 4x, 6x, 8x
+    U32 zoom = 0;                // 2x, 4x, 6x, 8x
+    U32 strip = 0;               // live strip width: 100 the amplitude trace, else the flasher
+    BOOLEAN temperature = FALSE; // a water-temperature history (water_at) and its graph
+    U32 sonar_palette = 0;       // SSPL
+    U32 display_palette = 1;
 };
+
+// The recording through the column add until every history is full; with
+// a strip, the newest 200 kHz ping is what the processing task hands it.
+void fill_from_recording(const ViewSetup& v) {
+    const BOOLEAN side_beams = v.view == SONAR_SIDEVIEW_AND_DOWN;
+    Recording rec;
+    const PING_DESCRIPTOR* p1 = nullptr;
+    for (U32 i = 0; i < HISTORY_WIDTH + 20; ++i) {
+        if (v.temperature) H_DATABASE_bUpdateValueFloat(FCID("ITMP"), water_at(i), P_NORMAL);
+        p1 = rec.next(1);
+        add(0, rec.next(0));
+        add(1, p1);
+        if (side_beams) {
+            add(2, rec.side(2));
+            add(3, rec.side(3));
+        }
+    }
+    process_accumulators_reset();
+    if (v.strip != 0 && p1) process_merge_ping(1, p1->pu8RawSonarData, p1, nullptr);
+}
 
 void setup_view(const ViewSetup& v) {
     s_fCurrentDepth = 8.0f;
@@ -649,34 +685,30 @@ void setup_view(const ViewSetup& v) {
     SonarViewInfo.fBottomRange = 3.0f;
     s_u32UnZoomedWidth = 320;
     setup(v.view, v.select, POST_PROCESS_BOTTOM_BLACK);
-    real_palette();
+    real_palette(v.sonar_palette, v.display_palette);
     for (BEAM b = 0; b < 4; ++b)
         s_sBeamInfo[b].bPinging = TRUE;
     L_MUTEX_LockWait(RES_S_INFO);
     SonarViewInfo.bBottomLockZoom = v.bottom_lock;
     SonarViewInfo.u32DepthLines = v.depth_lines;
     SonarViewInfo.bColorIntensityBar = v.colour_bar;
-    SonarViewInfo.u32ZKVWidth = 0;
+    SonarViewInfo.u32ZKVWidth = v.strip;
     if (v.view == SONAR_ZOOM_VIEW_PRIORITY) vSetupZoomRange(TRUE);
     L_MUTEX_Unlock(RES_S_INFO);
-    bTemperatureOverlay = FALSE;
+    bTemperatureOverlay = v.temperature;
+    bInitialTemperatureCycle = TRUE;
     // The recording's replay adds noise of its own.
     srand(1);
-    fill_from_recording(v.view == SONAR_SIDEVIEW_AND_DOWN);
+    fill_from_recording(v);
     vTriggerAllTotalScreenUpdate();
 }
 
-// One frame of a draw function, top row first.
-std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view) {
+// One frame that `draw` draws into a frame of the background colour, top
+// row first.
+std::vector<U16> frame_of(const std::function<void(BITMAP*)>& draw) {
     BITMAP* b = G_BUFFERS_pCreateFullScreenBitmap();
     G_BMP_vSet(b, BackGroundColor);
-    WINDOW_SPECIFICATION spec{static_cast<LAYER_ID>(view),
-                              SPLIT_FULL_WINDOW,
-                              SPLIT_FULL_WINDOW,
-                              {0, 479, 799, 0},
-                              FALSE,
-                              0};
-    draw(b, &spec);
+    draw(b);
     const COLOR* p = reinterpret_cast<const COLOR*>(b->pBuffer);
     std::vector<U16> px;
     for (U32 row = 0; row < 480; ++row)
@@ -684,6 +716,17 @@ std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view) {
                   p + row * b->__u32PixelWidthOfBuffer + 800);
     G_BUFFERS_vFreeFullScreenBitmap(b);
     return px;
+}
+
+// One frame of a layer draw function for the pane `pane` of `view`.
+std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view,
+                       SPLIT_WINDOW_TYPE pane_type = SPLIT_FULL_WINDOW,
+                       WINDOW_LOCATION pane = {0, 479, 799, 0}) {
+    return frame_of([&](BITMAP* b) {
+        WINDOW_SPECIFICATION spec{
+            static_cast<LAYER_ID>(view), pane_type, pane_type, pane, FALSE, 0};
+        draw(b, &spec);
+    });
 }
 
 ::testing::AssertionResult golden(const std::string& name, const std::vector<U16>& px) {
@@ -771,4 +814,111 @@ TEST(SonarViews, EachViewMatchesItsGolden) {
     // must not reach the double.
     g_fake.status.fill(ACCUMULATOR_HAD_NO_DATA);
     g_fake.ping.fill(nullptr);
+}
+
+// The extras of the 2D views and the panes other views show: the water-
+// temperature graph, the amplitude trace and the flasher of the full-screen
+// view, the 2D pane of a split view with its strip, and the downrigger's
+// sonar pane; in three other sonar palettes, one of them on another
+// display palette.
+TEST(SonarViews, PanesStripsAndPalettesMatchTheirGoldens) {
+    const U32 kFlasher = 66, kTrace = 100;
+    const struct {
+        const char* name;
+        std::function<std::vector<U16>(const ViewSetup&)> draw;
+        ViewSetup setup;
+    } cases[] = {
+        {"sonar_2d_temperature_trace",
+         [](const ViewSetup& v) { return frame(T_N_HISTORY_vDrawFullScreenSonar, v.view); },
+         {SONAR_VIEW_PRIORITY, 1, 3, TRUE, FALSE, QUAD_LAYOUT_HORIZONTAL, 0, kTrace, TRUE}},
+        {"sonar_2d_flasher_gray",
+         [](const ViewSetup& v) { return frame(T_N_HISTORY_vDrawFullScreenSonar, v.view); },
+         {SONAR_VIEW_PRIORITY, 1, 3, TRUE, FALSE, QUAD_LAYOUT_HORIZONTAL, 0, kFlasher, FALSE, 5}},
+        {"sonar_split_yellow_navy",
+         [](const ViewSetup& v) {
+             return frame(T_N_HISTORY_vDrawSonarSplit, v.view, SPLIT_RIGHT_WINDOW,
+                          {400, 479, 799, 0});
+         },
+         {CHART_PLUS_2D_VIEW_PRIORITY, 1, 3, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL, 0, kFlasher,
+          FALSE, 2, 2}},
+        {"sonar_downrigger_red_navy",
+         [](const ViewSetup&) {
+             U32 lower = 0, upper = 1;
+             std::vector<U16> px = frame_of([&](BITMAP* b) {
+                 T_N_HISTORY_vDrawSonarOverlay(b, 480, &lower, &upper, FALSE, 80);
+             });
+             // The range in feet, whatever the depth unit: 20 m.
+             EXPECT_EQ(upper, 0u);
+             EXPECT_EQ(lower, 66u);
+             return px;
+         },
+         {DOWNRIGGER_VIEW_PRIORITY, 1, 3, FALSE, FALSE, QUAD_LAYOUT_HORIZONTAL, 0, 0, FALSE, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup_view(c.setup);
+        const std::vector<U16> first = c.draw(c.setup);
+        EXPECT_TRUE(golden(c.name, first));
+    }
+    real_palette();
+    SonarViewInfo.u32ZKVWidth = 0;
+    process_accumulators_reset();
+    g_fake.status.fill(ACCUMULATOR_HAD_NO_DATA);
+    g_fake.ping.fill(nullptr);
+}
+
+// The water-temperature graph's scale and points, newest reading at x 799:
+// the scale spans 10 degrees (20 in Fahrenheit), widened evenly around a
+// narrower history, kept while the newest reading lies inside it, and
+// centred on the newest reading when the history spans more; a reading on
+// or beyond the scale's ends is not plotted.
+TEST(SonarViews, TemperatureGraphScaleAndPoints) {
+    real_palette();
+    const COLOR mark = gCOLOR_pcolColorTable[131];
+    const struct {
+        const char* what;
+        U32 unit;
+        std::vector<float> celsius; // oldest first
+        S32 lower;                  // the scale's lower end in the unit
+        S32 range;
+        std::vector<bool> plotted; // newest first
+    } steps[] = {
+        {"Fahrenheit, widened", U_FAHRENHEIT, {10.0f, 20.0f}, 49, 20, {true, true}},
+        {"Celsius, widened", U_CELSIUS, {18.0f, 22.0f, 20.0f}, 15, 10, {true, true, true}},
+        {"kept; its ends not plotted",
+         U_CELSIUS,
+         {15.0f, 25.0f, 20.0f},
+         15,
+         10,
+         {true, false, false}},
+        {"centred on the newest", U_CELSIUS, {10.0f, 30.0f}, 25, 10, {true, false}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        set_u32("SUTE", s.unit);
+        bInitialTemperatureCycle = TRUE;
+        for (size_t i = 0; i <= s.celsius.size(); ++i) {
+            // The first reading only starts the history.
+            H_DATABASE_bUpdateValueFloat(FCID("ITMP"), s.celsius[i ? i - 1 : 0], P_NORMAL);
+            vProcessTemperature();
+        }
+        const std::vector<U16> px =
+            frame_of([](BITMAP* b) { T_N_HISTORY_vDrawTemperatureChart(b, 799, U_METRES); });
+        const auto at = [&](S32 x, S32 y) { return px[static_cast<size_t>(479 - y) * 800 + x]; };
+        for (size_t j = 0; j < s.plotted.size(); ++j) {
+            const S32 x = 799 - static_cast<S32>(j);
+            const float c = s.celsius[s.celsius.size() - 1 - j];
+            const double t = s.unit == U_FAHRENHEIT ? c * 1.8 + 32.0 : c;
+            // The mark's dark core runs from y - 4 to y - 1.
+            const S32 y = static_cast<S32>((10 * t - 10 * s.lower) * (40.0 / s.range) / 10) + 392;
+            if (s.plotted[j]) {
+                EXPECT_EQ(at(x, y - 1), mark) << "entry " << j;
+                EXPECT_EQ(at(x, y - 4), mark) << "entry " << j;
+            } else {
+                for (S32 row = 380; row < 440; ++row)
+                    EXPECT_NE(at(x, row), mark) << "entry " << j << " row " << row;
+            }
+        }
+    }
+    set_u32("SUTE", U_CELSIUS);
 }

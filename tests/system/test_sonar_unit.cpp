@@ -2,6 +2,7 @@
 // IDEP follows the bottom, at most four times a second, and lapses when the
 // transducer goes; the history scrolls at the chart speed; the cursor reads
 // the ping under it.
+#include "support/golden.h"
 #include "support/need.h"
 #include "support/unit.h"
 #include "support/wait.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -298,4 +300,100 @@ TEST(SonarUnit, TheCursorReadsTheDepthOfThePingUnderIt) {
 
     u.keys("EXIT");
     EXPECT_TRUE(eventually([&] { return u.setting("ICAC") == "0"; }, 30000));
+}
+
+namespace {
+
+// Pings a held unit draws: enough for the newest to fill the history from
+// the right edge to the left one (two pings a column at the default chart
+// speed, the simulator giving one beam and then the other).
+constexpr int kHeldPings = 1600;
+
+// A unit in the simulator whose emulated coprocessor answers kHeldPings
+// pings and then falls silent, so that its sonar view holds one picture,
+// the same in every run. The settings keep off the screen what the pings
+// do not decide: the depth readout (the readout slots start empty) shows
+// the depth last published (at most every 250 ms, so which ping's depth
+// depends on the machine; once the pings end it lapses and blinks), and the
+// simulator's banner blinks by the clock (service mode lets it be switched
+// off). The temperature and speed readouts, which their tasks put into free
+// slots, stay: the water temperature is the coprocessor's steady one and
+// the simulated boat's speed settles. The automatic range's hold goes by
+// the clock too, but the recording's bottom is never deeper than 9 m and
+// lies below 5 m at the last pings, which keeps the range at 10 m whatever
+// the hold did.
+std::vector<std::string> held_unit_env() {
+    return {"KORVID_SIMULATOR=1", "KORVID_SONAR_PINGS=" + std::to_string(kHeldPings)};
+}
+
+void seed_held_unit(const std::string& root) {
+    ASSERT_TRUE(
+        support::seed_settings(root, "SQCD=1 SIS1=0 SIS2=0 SIS3=0 SIS4=0 SIS5=0 SMSU=1 SMSG=0"));
+}
+
+// Waits until the pings have ended: the published depth, valid while they
+// come, lapses once none has come for its time-out. Meanwhile the unit is
+// kept on `view`: when the simulator starts, the sonar views are taken away
+// and registered again, and a view taken away while it is shown gives way
+// to the next one (the zoom view), at a moment that depends on the machine;
+// a person would step back with the VIEW key, the test writes the view.
+::testing::AssertionResult pings_ended(Unit& u, const std::string& view) {
+    bool pinged = false;
+    std::string last;
+    const bool ended = eventually(
+        [&] {
+            const std::map<std::string, std::string> s = u.settings();
+            const auto item = [&](const char* key) {
+                const auto it = s.find(key);
+                return it == s.end() ? std::string() : it->second;
+            };
+            if (item("CVEW") != view) u.control("setting CVEW " + view);
+            last = item("IDEP");
+            const bool valid = !last.empty() && last != "invalid";
+            pinged = pinged || valid;
+            return pinged && !valid;
+        },
+        360000, 200);
+    if (!pinged) return ::testing::AssertionFailure() << "no depth published: " << last;
+    if (!ended) return ::testing::AssertionFailure() << "the pings do not end: " << last;
+    if (u.setting("CVEW") != view) return ::testing::AssertionFailure() << "not on view " << view;
+    return ::testing::AssertionSuccess();
+}
+
+// The screen compared with a golden once two screenshots in a row agree;
+// until the limit, in case the depth lapsed because the unit stalled, not
+// because its pings ended (the picture then still moves on to the golden).
+::testing::AssertionResult held_screen_is(Unit& u, const std::string& golden) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    std::vector<U16> px, before;
+    eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            if (px != before) {
+                before = px;
+                return false;
+            }
+            last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px,
+                                           800, 480);
+            // A golden written anew is written once.
+            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+        },
+        120000, 500);
+    return last;
+}
+
+} // namespace
+
+// The 2D sonar view of a unit in the simulator, held after a fixed number
+// of pings: the recording's bottom, fish arches, surface clutter and second
+// return, the depth lines and scale, the temperature graph, the flasher and
+// the colour bar, pixel for pixel as reviewed. As a unit starts, the view
+// draws the echoes alone (no bottom black, no fish symbols): nothing in it
+// follows the depth found in each ping, which goes by the pings' time
+// stamps and so by the clock.
+TEST(SonarUnit, AHeldSimulatorPictureMatchesItsGolden) {
+    Unit u(seed_held_unit, held_unit_env());
+    NEED_SONAR(u);
+    ASSERT_TRUE(pings_ended(u, "49"));
+    EXPECT_TRUE(held_screen_is(u, "unit_sonar_2d"));
 }
