@@ -1,5 +1,8 @@
-// What of the sonar is not built yet: switching to another unit's sonar.
-#include "sonar/t_n_ping.h"
+// What of the sonar is not built yet: the sharing server's settings mirror
+// and its side of a lost peer.
+#include "sonar/t_n_ping_internal.h"
 
-// Switching a sonar to another unit's stream is not built yet.
-void T_N_PING_vSwitchToNetworkSonar(U16, U32, U32) {}
+// No setting is mirrored from a server yet.
+void T_N_PING_vUpdateLocalDatabaseItems(U16) {}
+// No client is served yet, so a lost peer is no client of this unit.
+void T_N_PING_vServerPeerDisconnect(const MSG_GMSG_DISCONNECT*) {}

@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include "core/gmsg.h"
 #include "core/h_database.h"
 #include "core/l_timer.h"
 #include "core/system_state.h"
@@ -96,3 +97,21 @@ BOOLEAN T_N_PING_bIsLocalSonarInUse(void);
 void vUpdateReadBeamPinging(BEAM Beam, BOOLEAN bInitialize, BOOLEAN bClearBeam);
 // How long task 60 may rest before the next recorded ping is due (ms).
 U32 ping_playback_rest_ms(U32 u32Now);
+
+// The network sonar client (t_n_ping_client.cpp, t_net_ping_receive.cpp),
+// as the ping task's mails and message handlers reach it.
+void T_N_PING_vSetConnected(U16 u16Source);
+BOOLEAN T_N_PING_bHandleDataRecieve(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1,
+                                    void* pvParam2);
+BOOLEAN T_N_PING_bHandleTransducerChange(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1,
+                                         void* pvParam2);
+// Always TRUE; an IP of 0 sends nothing.
+BOOLEAN T_N_PING_vUnregisterForNetworkData(U32 u32ServerIp, U32 u32ServerPort, U32 u32Source);
+// The client side, then (unless a server went silent) the server side.
+BOOLEAN T_N_PING_bHandlePeerDisconnect(const MSG_GMSG_DISCONNECT* pMessage,
+                                       BOOLEAN bCauseServerMonitorTimeout);
+// The client's depth range to the server of every source that has one.
+void T_N_PING_vSendDepthToPingToServer(void);
+// Of the server side, called by the client.
+void T_N_PING_vUpdateLocalDatabaseItems(U16 u16Source);
+void T_N_PING_vServerPeerDisconnect(const MSG_GMSG_DISCONNECT* pMessage);

@@ -8,6 +8,7 @@
 #include "core/l_utils.h"
 #include "sonar/t_n_ping_internal.h"
 #include "sonar/t_n_process.h"
+#include "sonar/t_net_ping_receive.h"
 
 #include <algorithm>
 #include <cstring>
@@ -172,7 +173,10 @@ BOOLEAN T_N_PING_vSwitchToLocalSonar(U16 source) {
     if (!((S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(t)) >> source) & 1)) return FALSE;
     set_mask_bit(kENPM, &g_ping.u32NetworkPingMask, source, false);
     set_mask_bit(kELPM, &g_ping.u32LocalPingMask, source, true);
-    if (macValid) T_N_PING_vUpdateSonarSource(mac, source);
+    if (macValid) {
+        T_N_PING_vUpdateSonarSource(mac, source);
+        T_NET_PING_RECEIVE_vUpdateSonarSource(mac, source);
+    }
     U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, source);
     H_DATABASE_bUpdateValueU32(kYST[source], source == 3 ? 16 : t, P_NORMAL);
     return TRUE;
