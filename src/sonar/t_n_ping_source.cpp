@@ -1,8 +1,7 @@
 // Where each sonar source comes from (this unit's transducer or another
 // unit), the hand-over of finished pings to the processing task, and the
-// client lists of the sharing server. The network side of sharing (the
-// destination table, requests, the ping multicast) is not built here: no
-// unit is served, so no ping leaves this unit.
+// client lists of the sharing server (whose network side is
+// t_n_ping_server.cpp).
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
@@ -73,6 +72,7 @@ void X_pingDataDirector(NET_SOURCE_TYPE eNetSourceType, BOOLEAN isRecordPlayback
                 if (all[i] && all[i]->pu8RawSonarData)
                     memset(all[i]->pu8RawSonarData, 0,
                            std::min(all[i]->u32NumberOfSamples, PING_MAX_SAMPLES));
+        ping_net_share(eNetSourceType, processType, d1);
     }
     const SYSTEM_STATE state = U_PING_eGetSystemState();
     const bool playback = state == STATE_PLAYBACK;
@@ -130,6 +130,7 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     const bool detected = ping_transducer_detected() && detected_value(&itxd);
     switch (U_PING_eGetNetworkClientState(source)) {
     case NETWORK_CLIENT_STATE_INIT:
+        T_N_PING_vUpdateLocalDatabaseItems(source);
         if (mine && detected) {
             const U32 t = ping_fetch_u32(kSSTS, 0);
             if (source < 3) H_DATABASE_bUpdateValueU32(kYST[source], t, P_NORMAL);
@@ -157,6 +158,7 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
             H_DATABASE_bUpdateValueU32(kYST[source], source == 3 ? 16 : t, P_NORMAL);
             set_mask_bit(kELPM, &g_ping.u32LocalPingMask, source, (offered >> source) & 1);
             set_mask_bit(kENPM, &g_ping.u32NetworkPingMask, source, false);
+            T_N_PING_vUpdateLocalDatabaseItems(source);
             U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, source);
         }
         break;
