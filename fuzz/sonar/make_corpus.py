@@ -70,3 +70,27 @@ write("corpus_recording", "odd_period",
 # A period near 2^32 once overflowed the fish code's pulse-length sums.
 write("corpus_recording", "huge_period",
       recording([record(1, 200000, echo(300, 120), period=0xFFFFFFF0)]))
+
+
+def ping_image(beam, hz, samples, count=None):
+    # The 276-byte image of a shared ping (little-endian, the board's
+    # padding), then the samples.
+    n = len(samples) if count is None else count
+    head = struct.pack("<BBBBIII", beam, 0, 12, 1, n, 0, 0)
+    head += struct.pack("<B3xIHH", 0, 26, 0, 0)
+    head += struct.pack("<BB2x", 1, 0) + bytes(6 * 32)
+    head += struct.pack("<B3xii", 1, 1000, -2000)
+    head += struct.pack("<ffBBBxII", 12.5, 0.0, 6, 9, 1, hz, 123456)
+    head += struct.pack("<B3xIB3xIB3x", 2, 7, 0, 0, 0)
+    assert len(head) == 276
+    return head + bytes(samples)
+
+
+# The first byte picks the group: 0 2D, 1 imaging, 2 360, 3 none.
+write("corpus_net_ping", "whole_2d", b"\x00" + ping_image(1, 200000, echo(400, 150)))
+write("corpus_net_ping", "imaging", b"\x01" + ping_image(3, 455000, echo(300, 90)))
+write("corpus_net_ping", "claims_more", b"\x00" + ping_image(0, 83000, echo(100, 40), count=5000))
+write("corpus_net_ping", "too_many", b"\x00" + ping_image(1, 200000, echo(64, 10), count=55001))
+write("corpus_net_ping", "short", b"\x00" + ping_image(1, 200000, [])[:100])
+write("corpus_net_ping", "bad_beam", b"\x02" + ping_image(7, 200000, echo(50, 10)))
+write("corpus_net_ping", "no_source", b"\x03" + ping_image(1, 200000, echo(50, 10)))
