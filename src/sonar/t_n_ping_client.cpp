@@ -51,18 +51,6 @@ void mail_connect(U16 source, const GMSG_ADDRESS& server) {
     net_ping_mail_slp(&m->header);
 }
 
-void mail_lost(U16 source, const GMSG_ADDRESS& server, CONNECTION_LOST_REASON eReason) {
-    auto* m = static_cast<NETWORK_SERVER_CONNECTION_LOST_MESSAGE*>(
-        H_MEMORY_pvMallocNoWait(sizeof(NETWORK_SERVER_CONNECTION_LOST_MESSAGE)));
-    if (m == nullptr) return;
-    std::memset(m, 0, sizeof *m);
-    m->header.Cmd = CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE;
-    m->u32SourceEnum = DIA_SONAR_2D_SOURCE_LOST + source;
-    m->sServerAddress = server;
-    m->eConnectionLostReason = eReason;
-    net_ping_mail_slp(&m->header);
-}
-
 // Stops the reception of the lost server's stream. The stop names the
 // group and port the stream was joined with: a stop that named another
 // stream would leave this one running, or end the stream of another
@@ -107,13 +95,7 @@ void take_in(const PING_DESCRIPTOR* r) {
         r->pu8RawSonarData != nullptr ? std::min(r->u32NumberOfSamples, PING_MAX_SAMPLES) : 0;
     if (n > 0) std::memcpy(d->pu8RawSonarData, r->pu8RawSonarData, n);
     d->u32NumberOfSamples = n;
-    auto* m = static_cast<PING_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(PING_MESSAGE)));
-    m->Header.Cmd = CMD_ID_SONAR_PROCESS_PING;
-    m->pReturnDescriptor = d;
-    if (L_MBOX_Send(M_PROCESS, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) {
-        H_MEMORY_vFree(m);
-        ping_put_back(d);
-    }
+    ping_post_to_processing(d);
 }
 
 } // namespace
@@ -233,9 +215,9 @@ BOOLEAN T_N_PING_bHandlePeerDisconnect(const MSG_GMSG_DISCONNECT* m,
         log_me("T_N_PING_bHandlePeerDisconnect: the server of sonar source %u is lost (%s)\n",
                static_cast<unsigned>(s),
                bCauseServerMonitorTimeout ? "silent" : "connection dropped");
-        mail_lost(s, peer,
-                  bCauseServerMonitorTimeout ? CONNECTION_LOST_TIMEOUT
-                                             : CONNECTION_LOST_DISCONNECT);
+        net_ping_mail_lost(s, peer,
+                           bCauseServerMonitorTimeout ? CONNECTION_LOST_TIMEOUT
+                                                      : CONNECTION_LOST_DISCONNECT);
         // The request to leave goes to the service the source registered
         // with, whatever port the lost connection had.
         T_N_PING_vUnregisterForNetworkData(ip_of(server), server.uAddr.Socket.u32Port, s);

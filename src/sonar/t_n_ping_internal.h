@@ -66,6 +66,9 @@ BOOLEAN ping_transducer_detected(void);
 void vInitialisePingDescriptorQueue(void);
 PING_DESCRIPTOR* ping_take_descriptor(void);
 void ping_put_back(PING_DESCRIPTOR* p);
+// A PING_MESSAGE to the processing task, which owns the descriptor from
+// then on; FALSE (the descriptor back in the pool) when it cannot be sent.
+BOOLEAN ping_post_to_processing(PING_DESCRIPTOR* d);
 
 // Samples for a range of d metres at the current speed of sound.
 U16 ping_samples_for_range(F32 fMetres);

@@ -34,20 +34,21 @@ void set_mask_bit(FOURCHARID key, U32* copy, U16 source, bool on) {
     if (copy) *copy = next;
 }
 
-void send_to_processing(PING_DESCRIPTOR* d) {
-    d->bIsLocal = TRUE;
+} // namespace
+
+sonarRegisteredClientNode* sonarSourcesArray[SONAR_SOURCE_COUNT] = {};
+
+BOOLEAN ping_post_to_processing(PING_DESCRIPTOR* d) {
     auto* m = static_cast<PING_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(PING_MESSAGE)));
     m->Header.Cmd = CMD_ID_SONAR_PROCESS_PING;
     m->pReturnDescriptor = d;
     if (L_MBOX_Send(M_PROCESS, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) {
         H_MEMORY_vFree(m);
         ping_put_back(d);
+        return FALSE;
     }
+    return TRUE;
 }
-
-} // namespace
-
-sonarRegisteredClientNode* sonarSourcesArray[SONAR_SOURCE_COUNT] = {};
 
 NET_SOURCE_TYPE T_N_PING_eGetNetSourceType(BEAM Beam) {
     if (Beam == 2 || Beam == 3) {
@@ -95,7 +96,8 @@ void X_pingDataDirector(NET_SOURCE_TYPE eNetSourceType, BOOLEAN isRecordPlayback
             ping_put_back(d1);
             return;
         }
-        send_to_processing(d1);
+        d1->bIsLocal = TRUE;
+        ping_post_to_processing(d1);
         break;
     }
     case NETWORK_SONAR_PROCESS_BLANK: {

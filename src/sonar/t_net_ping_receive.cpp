@@ -106,18 +106,6 @@ U32 detected_itxd() {
     return (!valid || v == 0xFFFFFFFFu) ? 0 : v;
 }
 
-void mail_lost_registration(U16 source, const GMSG_ADDRESS& server) {
-    auto* m = static_cast<NETWORK_SERVER_CONNECTION_LOST_MESSAGE*>(
-        H_MEMORY_pvMallocNoWait(sizeof(NETWORK_SERVER_CONNECTION_LOST_MESSAGE)));
-    if (m == nullptr) return;
-    std::memset(m, 0, sizeof *m);
-    m->header.Cmd = CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE;
-    m->u32SourceEnum = DIA_SONAR_2D_SOURCE_LOST + source;
-    m->sServerAddress = server;
-    m->eConnectionLostReason = CONNECTION_LOST_REG_FAILED;
-    net_ping_mail_slp(&m->header);
-}
-
 void mail_success(U16 source, const GMSG_ADDRESS& server) {
     auto* m = static_cast<NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE*>(
         H_MEMORY_pvMallocNoWait(sizeof(NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE)));
@@ -217,15 +205,7 @@ BOOLEAN take_in(int source, const U8* body, U32 length) {
         give_back(d);
         return FALSE;
     }
-    auto* m = static_cast<PING_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(PING_MESSAGE)));
-    m->Header.Cmd = CMD_ID_SONAR_PROCESS_PING;
-    m->pReturnDescriptor = d;
-    if (L_MBOX_Send(M_PROCESS, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) {
-        H_MEMORY_vFree(m);
-        give_back(d);
-        return FALSE;
-    }
-    return TRUE;
+    return ping_post_to_processing(d);
 }
 
 } // namespace
@@ -253,6 +233,18 @@ void net_ping_mask_bit(FOURCHARID key, U32* pu32Copy, U16 u16Source, bool bOn) {
 
 void net_ping_mail_slp(GENERIC_MESSAGE* m) {
     if (L_MBOX_Send(M_SLPCLIENT, &m->msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
+}
+
+void net_ping_mail_lost(U16 u16Source, const GMSG_ADDRESS& server, CONNECTION_LOST_REASON eReason) {
+    auto* m = static_cast<NETWORK_SERVER_CONNECTION_LOST_MESSAGE*>(
+        H_MEMORY_pvMallocNoWait(sizeof(NETWORK_SERVER_CONNECTION_LOST_MESSAGE)));
+    if (m == nullptr) return;
+    std::memset(m, 0, sizeof *m);
+    m->header.Cmd = CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE;
+    m->u32SourceEnum = DIA_SONAR_2D_SOURCE_LOST + u16Source;
+    m->sServerAddress = server;
+    m->eConnectionLostReason = eReason;
+    net_ping_mail_slp(&m->header);
 }
 
 BOOLEAN net_ping_send(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* payload, BOOLEAN bWait) {
@@ -402,7 +394,7 @@ BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(const NETWORK_REGISTER_4DATA_
         BOOLEAN sent = FALSE;
         send_request(server, 1, s, &sent);
         if (!sent) {
-            mail_lost_registration(s, server);
+            net_ping_mail_lost(s, server, CONNECTION_LOST_REG_FAILED);
             log_me("T_NET_PING_RECEIVE_bHandleServerConnection: registration with the server "
                    "of source %u failed\n",
                    static_cast<unsigned>(s));

@@ -48,6 +48,8 @@ void net_ping_write_transducer(U16 u16Source, U32 u32Transducer);
 void net_ping_mask_bit(FOURCHARID key, U32* pu32Copy, U16 u16Source, bool bOn);
 // A report mail to the discovery client (freed when it cannot be sent).
 void net_ping_mail_slp(GENERIC_MESSAGE* m);
+// Reports the loss of a source's server (its lost dialog, the reason).
+void net_ping_mail_lost(U16 u16Source, const GMSG_ADDRESS& server, CONNECTION_LOST_REASON eReason);
 
 // One received multicast message (its body is freed here), as task 67
 // handles it; TRUE when the ping went on to the processing task.

@@ -7,6 +7,7 @@
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/system_state.h"
@@ -186,6 +187,9 @@ class NetClient : public ::testing::Test {
         stest::set_u32("SSTS", 1);
         for (MBOX b : {M_PROCESS, M_SLPCLIENT, M_SUDPIN})
             mails(b);
+        // A ping's time is the millisecond clock, which starts at 0 with the
+        // process: past it, a time of 0 means no ping.
+        ASSERT_TRUE(eventually([] { return H_TICK_u32ReadFreeRunningTimerInMilliSeconds() > 0; }));
     }
     void TearDown() override {
         net_ping_set_sender(nullptr);
