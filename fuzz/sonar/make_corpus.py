@@ -94,3 +94,23 @@ write("corpus_net_ping", "too_many", b"\x00" + ping_image(1, 200000, echo(64, 10
 write("corpus_net_ping", "short", b"\x00" + ping_image(1, 200000, [])[:100])
 write("corpus_net_ping", "bad_beam", b"\x02" + ping_image(7, 200000, echo(50, 10)))
 write("corpus_net_ping", "no_source", b"\x03" + ping_image(1, 200000, echo(50, 10)))
+
+
+def ping_payload(samples, count=None, version=1):
+    # Version, beam, channel, cycles, power, the counted samples, then the
+    # fixed fields with the location led by its own version.
+    n = len(samples) if count is None else count
+    head = struct.pack("<IBBBBI", version, 1, 0, 8, 1, n) + bytes(samples)
+    fixed = struct.pack("<BIHH", 0, 26, 90, 0)
+    fixed += struct.pack("<IBii", 1, 1, -123456, 654321)
+    fixed += struct.pack("<ffBBBIIBIBI", 12.5, 0.0, 7, 9, 1, 200000, 5000, 1, 42, 0, 0)
+    return head + fixed
+
+
+write("corpus_payloads", "request", b"\x00" + struct.pack("<IIII", 1, 1, 55000, 0))
+write("corpus_payloads", "control_change", b"\x01" + struct.pack("<IIII", 1, 0x444D5359, 50, 0))
+write("corpus_payloads", "ping_depth", b"\x02" + struct.pack("<Iff", 1, 35.0, 12.0))
+write("corpus_payloads", "transducer", b"\x03" + struct.pack("<III", 1, 3, 1))
+write("corpus_payloads", "ping", b"\x04" + ping_payload(range(0, 250, 5)))
+write("corpus_payloads", "ping_count_too_big", b"\x04" + ping_payload(range(8), count=55001))
+write("corpus_payloads", "ping_short", b"\x04" + ping_payload(range(40))[:60])

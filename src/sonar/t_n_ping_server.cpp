@@ -8,6 +8,7 @@
 #include "sonar/u_ping_image.h"
 
 #include "core/h_memory.h"
+#include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
@@ -49,6 +50,9 @@ perClientDataType s_aClient[NETWORKDEST_SLOTS] = {};
 U32 s_u32LastWord = 0;
 BOOLEAN s_bNetworkSetUp = FALSE;
 BOOLEAN s_bRegisterFailureLogged = FALSE;
+constexpr U32 kAddressLookMs = 1000;
+BOOLEAN s_bAddressLooked = FALSE;
+U32 s_u32AddressLookedAt = 0;
 // The multicast groups of sources 0 and 1 (network order).
 U32 s_au32MulticastGroup[kMonitoredSources] = {};
 
@@ -188,7 +192,14 @@ const GMSG_MAP_INFO s_PING_MsgMapInfo[] = {
 } // namespace
 
 void T_N_PING_SetupNetworkInterface(void) {
-    if (s_bNetworkSetUp || !T_ETHERNET_bIsAddressReady()) return;
+    if (s_bNetworkSetUp) return;
+    // The loop comes here on every ping; the address is looked at once a
+    // second.
+    const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    if (s_bAddressLooked && now - s_u32AddressLookedAt < kAddressLookMs) return;
+    s_bAddressLooked = TRUE;
+    s_u32AddressLookedAt = now;
+    if (!T_ETHERNET_bIsAddressReady()) return;
     if (!U_GMSG_bRegisterMailbox(M_PING, RES_PING, SEMA_GMSG_PING, s_PING_MsgMapInfo,
                                  PING_SERVICE_PORT)) {
         // Tried again on the next event; said once.
@@ -378,7 +389,15 @@ void T_N_PING_vServerPeerDisconnect(const MSG_GMSG_DISCONNECT* pMsg) {
         leave_list(0, ip);
         T_N_PING_bRegisterNetworkDestination(networkDestinations, &pMsg->Address, FALSE, kAnyWord);
         U_ALARM_bRemovePeer(&pMsg->Address);
+    } else if (slot_of_ip(ip) >= 0) {
+        // A client on no list (of a source that keeps none) would otherwise
+        // stay in the table for ever and keep the sonar pinging for it.
+        log_ip("a client of no list is gone:", ip);
+        remove_ip(ip);
+        U_ALARM_bRemovePeer(&pMsg->Address);
     }
+    // The loss is handled: the next unregistration is an ordinary one.
+    g_ping.bLostClient = FALSE;
     L_MUTEX_Unlock(RES_SONAR_SHARE);
 }
 

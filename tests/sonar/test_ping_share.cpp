@@ -298,6 +298,14 @@ TEST_F(SonarShare, ALostClientLeavesWithEveryEntry) {
     // A unit that is no client changes nothing.
     mail_disconnect(CMD_ID_GMSG_DISCONNECT, kC);
     EXPECT_EQ(ping_net_destinations(), 0u);
+    EXPECT_FALSE(g_ping.bLostClient);
+    // A client of the 360 source is on no list, yet its loss still frees its
+    // entry (else the unit would ping for it for ever).
+    request(kC, 1, 1000, SONAR_SOURCE_360);
+    ASSERT_EQ(ping_net_destinations(), 1u);
+    mail_disconnect(CMD_ID_GMSG_DISCONNECT, kC);
+    EXPECT_EQ(ping_net_destinations(), 0u);
+    EXPECT_FALSE(ping_net_has_clients());
 }
 
 // One multicast per ping to the source's group and port, cut to the first
