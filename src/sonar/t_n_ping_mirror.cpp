@@ -237,11 +237,17 @@ void T_N_PING_vUpdateLocalDatabaseItems(U16 u16Source) {
         if (!has(row.u32SonarSources, u16Source)) continue;
         DB_DATA_TYPE v = {};
         BOOLEAN valid = FALSE;
-        if (!H_DATABASE_bFetch(row.fcidSavedSetting, &v, &valid, nullptr) || !valid) {
-            v = DB_DATA_TYPE{};
-            v.u32Val = row.fcidUIControl == kYBMT ? kYBMTUnknown : 0;
+        const BOOLEAN held = H_DATABASE_bFetch(row.fcidSavedSetting, &v, &valid, nullptr);
+        if (held && valid) {
+            H_DATABASE_bUpdateValue(row.fcidUIControl, v, P_NORMAL);
+            continue;
         }
-        H_DATABASE_bUpdateValue(row.fcidUIControl, v, P_NORMAL);
+        v = DB_DATA_TYPE{};
+        v.u32Val = row.fcidUIControl == kYBMT ? kYBMTUnknown : 0;
+        // A saved key that holds nothing yet belongs to a task that has not
+        // started (this runs at the ping task's start): that task's own
+        // default for the user-interface key is to win over this stand-in.
+        H_DATABASE_bUpdateValue(row.fcidUIControl, v, held ? P_NORMAL : P_DEFAULT_SETTING);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "sonar/t_n_ping_share.h"
 #include "sonar/t_n_process.h"
 #include "sonar/u_ping_image.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -511,12 +512,24 @@ TEST_F(SonarShare, NewClientsAndLocalSourcesTakeTheSavedKeys) {
         want.push_back(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]));
     EXPECT_EQ(got, want);
 
-    H_DATABASE_vDeleteEntry(FCID("MBMT"));
+    H_DATABASE_bUpdateValueU32(FCID("YBMT"), 7, P_NORMAL);
+    // MBMT holds a value that has expired.
+    H_DATABASE_bUpdateEverythingU32(FCID("MBMT"), 3, P_NORMAL, D_UNKNOWN, nullptr, 1);
+    ASSERT_TRUE(support::eventually([] {
+        bool valid = true;
+        get_u32(FCID("MBMT"), &valid);
+        return !valid;
+    }));
     H_DATABASE_bUpdateValueU32(FCID("SMSD"), 12, P_NORMAL);
+    H_DATABASE_vDeleteEntry(FCID("SMHL"));
     T_N_PING_vUpdateLocalDatabaseItems(3);
     EXPECT_EQ(get_u32(FCID("YBMT")), 255u);
     EXPECT_EQ(get_u32(FCID("YMSD")), 12u);
     EXPECT_EQ(get_u32(FCID("YMHL")), 0u);
+    // A saved key that holds nothing yet leaves its owner's later default
+    // for the user-interface key standing.
+    H_DATABASE_bUpdateValueU32(FCID("YMHL"), 4, P_DEFAULT_SETTING);
+    EXPECT_EQ(get_u32(FCID("YMHL")), 4u);
 }
 
 // Without an address the network set-up opens nothing; a factory reset
