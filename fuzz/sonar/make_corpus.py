@@ -70,3 +70,47 @@ write("corpus_recording", "odd_period",
 # A period near 2^32 once overflowed the fish code's pulse-length sums.
 write("corpus_recording", "huge_period",
       recording([record(1, 200000, echo(300, 120), period=0xFFFFFFF0)]))
+
+
+def ping_image(beam, hz, samples, count=None):
+    # The 276-byte image of a shared ping (little-endian, the board's
+    # padding), then the samples.
+    n = len(samples) if count is None else count
+    head = struct.pack("<BBBBIII", beam, 0, 12, 1, n, 0, 0)
+    head += struct.pack("<B3xIHH", 0, 26, 0, 0)
+    head += struct.pack("<BB2x", 1, 0) + bytes(6 * 32)
+    head += struct.pack("<B3xii", 1, 1000, -2000)
+    head += struct.pack("<ffBBBxII", 12.5, 0.0, 6, 9, 1, hz, 123456)
+    head += struct.pack("<B3xIB3xIB3x", 2, 7, 0, 0, 0)
+    assert len(head) == 276
+    return head + bytes(samples)
+
+
+# The first byte picks the group: 0 2D, 1 imaging, 2 360, 3 none.
+write("corpus_net_ping", "whole_2d", b"\x00" + ping_image(1, 200000, echo(400, 150)))
+write("corpus_net_ping", "imaging", b"\x01" + ping_image(3, 455000, echo(300, 90)))
+write("corpus_net_ping", "claims_more", b"\x00" + ping_image(0, 83000, echo(100, 40), count=5000))
+write("corpus_net_ping", "too_many", b"\x00" + ping_image(1, 200000, echo(64, 10), count=55001))
+write("corpus_net_ping", "short", b"\x00" + ping_image(1, 200000, [])[:100])
+write("corpus_net_ping", "bad_beam", b"\x02" + ping_image(7, 200000, echo(50, 10)))
+write("corpus_net_ping", "no_source", b"\x03" + ping_image(1, 200000, echo(50, 10)))
+
+
+def ping_payload(samples, count=None, version=1):
+    # Version, beam, channel, cycles, power, the counted samples, then the
+    # fixed fields with the location led by its own version.
+    n = len(samples) if count is None else count
+    head = struct.pack("<IBBBBI", version, 1, 0, 8, 1, n) + bytes(samples)
+    fixed = struct.pack("<BIHH", 0, 26, 90, 0)
+    fixed += struct.pack("<IBii", 1, 1, -123456, 654321)
+    fixed += struct.pack("<ffBBBIIBIBI", 12.5, 0.0, 7, 9, 1, 200000, 5000, 1, 42, 0, 0)
+    return head + fixed
+
+
+write("corpus_payloads", "request", b"\x00" + struct.pack("<IIII", 1, 1, 55000, 0))
+write("corpus_payloads", "control_change", b"\x01" + struct.pack("<IIII", 1, 0x444D5359, 50, 0))
+write("corpus_payloads", "ping_depth", b"\x02" + struct.pack("<Iff", 1, 35.0, 12.0))
+write("corpus_payloads", "transducer", b"\x03" + struct.pack("<III", 1, 3, 1))
+write("corpus_payloads", "ping", b"\x04" + ping_payload(range(0, 250, 5)))
+write("corpus_payloads", "ping_count_too_big", b"\x04" + ping_payload(range(8), count=55001))
+write("corpus_payloads", "ping_short", b"\x04" + ping_payload(range(40))[:60])

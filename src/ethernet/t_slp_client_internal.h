@@ -29,9 +29,6 @@ void T_SLP_CLIENT_vUpdateLocalServices(void);
 void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType directory, BOOLEAN bAddItems);
 void T_SLP_CLIENT_vRegisterForMulticast(U32 u32Fcid, char* pcServiceString, U32 u32Mac,
                                         BOOLEAN bRegister);
-// The group of a unit's stream (17 bytes); FALSE when not in the directory.
-BOOLEAN T_SLP_CLIENT_bGetMulticastAddressFromMAC(const char* pcServiceString, U32 u32Mac,
-                                                 char* pcGroup17);
 void T_SLP_CLIENT_vServerConnectionLostUI(U32 u32SourceEnum,
                                           const GMSG_ADDRESS* pFaultServerAddress,
                                           CONNECTION_LOST_REASON eConnectionLostReason);

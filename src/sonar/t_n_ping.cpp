@@ -12,6 +12,7 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
+#include "ethernet/t_ethernet.h"
 #include "platform/h_coproc.h"
 #include "platform/h_platform.h"
 #include "platform/t_mmc_record.h"
@@ -54,11 +55,6 @@ struct DownFrame {
     bool operator==(const DownFrame&) const = default;
 };
 DownFrame s_LastDown;
-
-bool has_network_client() {
-    // No network destination table exists until the sharing server runs.
-    return false;
-}
 
 U8 mean_and_peak(const U8* noise, U8* peak) {
     U32 sum = 0;
@@ -303,7 +299,7 @@ void vPerformDownBeamOnlyPing(void) {
     const F32 depth = (!(g_ping.u32LocalPingMask & 1) && (g_ping.u32ClientPingMask & 1))
                           ? fNetworkFindDepthToPing(&listen)
                           : fLocalFindDepthToPing(&listen);
-    const bool client = has_network_client();
+    const bool client = ping_net_has_clients();
     const BEAM beam = U_PING_beamGetBeamSelected();
     DownFrame now;
     now.beam = beam;
@@ -421,24 +417,28 @@ void ping_once(void) {
 }
 
 void ping_handle_mail(GENERIC_MESSAGE* m) {
+    if (ping_net_handle_mail(m)) return;
     switch (m->Cmd) {
     case CMD_ID_SHUTDOWN:
-        L_MUTEX_LockWait(RES_SONAR_SHARE);
-        for (U16 s = 0; s < SONAR_SOURCE_COUNT; ++s)
-            U_PING_vAllDeleteClientNodes(&sonarSourcesArray[s]);
-        L_MUTEX_Unlock(RES_SONAR_SHARE);
+        ping_net_leave_servers();
+        ping_net_forget_clients();
         g_ping.bShutdown = TRUE;
         break;
     case CMD_ID_NEW_DATA:
-        if (!g_ping.bShutdown) vHandleNewData(reinterpret_cast<MESSAGE_NEW_DATA*>(m));
+        if (!g_ping.bShutdown) {
+            const auto* n = reinterpret_cast<MESSAGE_NEW_DATA*>(m);
+            T_N_PING_bControlChangeSend(n->FourCharId, n->dbValue.u32Val, 0, nullptr);
+            vHandleNewData(n);
+        }
         break;
     case CMD_ID_RESET_POS:
-        L_MUTEX_LockWait(RES_SONAR_SHARE);
-        for (U16 s = 0; s < SONAR_SOURCE_COUNT; ++s)
-            U_PING_vAllDeleteClientNodes(&sonarSourcesArray[s]);
-        L_MUTEX_Unlock(RES_SONAR_SHARE);
-        H_DATABASE_bUpdateValueU32(FCID("ENPM"), 0, P_NORMAL);
-        H_DATABASE_bUpdateValueU32(FCID("ECPM"), 0, P_NORMAL);
+        ping_net_leave_servers();
+        // With an address the clients stay served through the reset.
+        if (!T_ETHERNET_bIsAddressReady()) {
+            ping_net_forget_clients();
+            H_DATABASE_bUpdateValueU32(FCID("ENPM"), 0, P_NORMAL);
+            H_DATABASE_bUpdateValueU32(FCID("ECPM"), 0, P_NORMAL);
+        }
         vRegisterDatabaseItems(TRUE);
         break;
     case CMD_ID_RUN_SYSTEM: {
@@ -476,6 +476,7 @@ void T_N_PING_vMain(void) {
     vRegisterDatabaseItems(FALSE);
     for (U16 s = 0; s < SONAR_SOURCE_COUNT; ++s)
         sonarSourcesArray[s] = nullptr;
+    ping_mirror_register();
     bool valid = false;
     const U32 itxd = ping_fetch_u32(kITXD, 0, &valid);
     H_DATABASE_bUpdateValueBoolean(
@@ -491,6 +492,7 @@ void T_N_PING_vMain(void) {
     }
     static const SEMA kWaitList[] = {SEMA_MBOX_PING, SEMA_PING_QNE, 0};
     for (;;) {
+        T_N_PING_SetupNetworkInterface();
         L_MUTEX_LockWait(RES_SONAR_SHARE);
         const bool inUse = T_N_PING_bIsLocalSonarInUse();
         L_MUTEX_Unlock(RES_SONAR_SHARE);
@@ -530,7 +532,7 @@ void T_N_PING_vMain(void) {
 }
 
 BOOLEAN T_N_PING_bIsLocalSonarInUse(void) {
-    bool inUse = has_network_client();
+    bool inUse = ping_net_has_clients();
     for (U16 s = 0; s < SONAR_SOURCE_COUNT; ++s)
         if (U_PING_eGetNetworkClientState(s) == NETWORK_CLIENT_STATE_LOCAL) inUse = true;
     if (++s_u32InUseCalls % 100 == 0)

@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include "core/gmsg.h"
 #include "core/h_database.h"
 #include "core/l_timer.h"
 #include "core/system_state.h"
@@ -65,6 +66,9 @@ BOOLEAN ping_transducer_detected(void);
 void vInitialisePingDescriptorQueue(void);
 PING_DESCRIPTOR* ping_take_descriptor(void);
 void ping_put_back(PING_DESCRIPTOR* p);
+// A PING_MESSAGE to the processing task, which owns the descriptor from
+// then on; FALSE (the descriptor back in the pool) when it cannot be sent.
+BOOLEAN ping_post_to_processing(PING_DESCRIPTOR* d);
 
 // Samples for a range of d metres at the current speed of sound.
 U16 ping_samples_for_range(F32 fMetres);
@@ -96,3 +100,95 @@ BOOLEAN T_N_PING_bIsLocalSonarInUse(void);
 void vUpdateReadBeamPinging(BEAM Beam, BOOLEAN bInitialize, BOOLEAN bClearBeam);
 // How long task 60 may rest before the next recorded ping is due (ms).
 U32 ping_playback_rest_ms(U32 u32Now);
+
+// --- Sonar sharing, server side (t_n_ping_server.cpp, t_n_ping_mirror.cpp) ---
+
+// Once the unit has an address: mailbox 8 on the sonar service's port with
+// the message map, the client table, the server monitors of sources 0 and
+// 1 and the multicast groups of this unit's pings. Nothing before.
+void T_N_PING_SetupNetworkInterface(void);
+// GMSG handlers of the server: a client asks for a source or gives it up;
+// a client reports the depth range it shows.
+BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1,
+                                       void* pvParam2);
+BOOLEAN T_N_PING_bHandleReceivePingDepth(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1,
+                                         void* pvParam2);
+// A settings change from this unit's server or from one of its clients.
+BOOLEAN T_N_PING_bHandleControlChangeRecieve(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1,
+                                             void* pvParam2);
+// Passes a change of a mirrored key on: into its partner key when this unit
+// pings the source itself, to the source's clients, and (user-interface
+// keys) to the source's server. pOrigin: the unit the change came from
+// (never sent back to it), or NULL. Takes RES_SONAR_SHARE.
+BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID fcid, U32 value, U32 advise,
+                                    const GMSG_ADDRESS* pOrigin);
+// Sends every valid saved key of the source's rows to a new client.
+BOOLEAN T_N_PING_bSynchronizeNewClientControls(const GMSG_ADDRESS* pClient, U32 u32Source);
+// The user-interface keys of the source's rows take the saved keys' values.
+void T_N_PING_vUpdateLocalDatabaseItems(U16 u16Source);
+// This unit's transducer and its beams, to every client. Takes RES_SONAR_SHARE.
+void T_N_PING_vSendTransducerChange(void);
+// A client's connection is gone: it leaves the client lists and the table.
+// Takes RES_SONAR_SHARE.
+void T_N_PING_vServerPeerDisconnect(const MSG_GMSG_DISCONNECT* pMsg);
+
+// Adds (bRegister) a client entry with its sample limit, or removes the
+// client's entry (every entry of it when a client was just lost).
+BOOLEAN T_N_PING_bRegisterNetworkDestination(void* pvTable, const GMSG_ADDRESS* destAddr,
+                                             BOOLEAN bRegister, U32 userData);
+// Lets the source go (its ECPM bit) when its client list is empty.
+void T_N_PING_vHandleClients(U16 u16Source);
+// The ping task's side: a fresh client table; whether any client is in it;
+// a finished local ping to the clients of its source (before the hand-over);
+// a message to a client at its IPv4 address on the sonar service, counted
+// against the client (the twelfth failure in a row drops it); the network
+// mails of the ping task (FALSE for any other); leaving every server and
+// forgetting every client at shutdown and reset.
+void ping_net_start(void);
+BOOLEAN ping_net_has_clients(void);
+void ping_net_share(NET_SOURCE_TYPE eNetSourceType, networkSonarProcessType processType,
+                    PING_DESCRIPTOR* pDescriptor);
+BOOLEAN ping_net_send_to_client(U32 u32ClientIp, GMSG_ID_TYPE id, void* pPayload);
+// A message of the sonar service to any unit, waiting for the result (500 ms).
+BOOLEAN ping_net_send(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* pPayload);
+BOOLEAN ping_net_handle_mail(GENERIC_MESSAGE* pMail);
+void ping_net_leave_servers(void);
+void ping_net_forget_clients(void);
+// For tests: the sender used instead of GMSG (for a ping, data is the
+// multicast's bytes, u32Length long, which the sender owns when it returns
+// TRUE; NULL restores GMSG); the count of client entries; a client's failed
+// sends in a row; a message handled as if it had arrived from `from`
+// (through its wire form); the side-range flag.
+typedef BOOLEAN (*PingNetSendFn)(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* data,
+                                 U32 u32Length);
+void ping_net_set_sender(PingNetSendFn pfSend);
+U32 ping_net_destinations(void);
+U32 ping_net_failures(U32 u32ClientIp);
+BOOLEAN ping_net_handle(GMSG_ID_TYPE id, const GMSG_ADDRESS* from, void* payload);
+// Registers mailbox 8 for both keys of every mirrored row.
+void ping_mirror_register(void);
+BOOLEAN T_N_PING_bSyncLocalSideScanRange(void);
+void T_N_PING_vResetLocalSideScanRangeCondVar(void);
+
+// --- Sonar sharing, client side, called by the server side ---
+
+// The first sign of life from the server a source registered with.
+void T_N_PING_vSetConnected(U16 u16Source);
+// GMSG handlers of the client: a ping sent as a message; the server's
+// transducer changed.
+BOOLEAN T_N_PING_bHandleDataRecieve(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1,
+                                    void* pvParam2);
+BOOLEAN T_N_PING_bHandleTransducerChange(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1,
+                                         void* pvParam2);
+// A peer's connection dropped, or a server went silent
+// (bCauseServerMonitorTimeout); ends with the server side when the peer was
+// no server of this unit.
+BOOLEAN T_N_PING_bHandlePeerDisconnect(const MSG_GMSG_DISCONNECT* pMsg,
+                                       BOOLEAN bCauseServerMonitorTimeout);
+// Tells the server at (ip, port) that this unit gives the source up; always
+// TRUE, and an IP of 0 sends nothing.
+BOOLEAN T_N_PING_vUnregisterForNetworkData(U32 u32ServerIp, U32 u32ServerPort, U32 u32Source);
+// The discovery client's request to register with a sonar server or leave it.
+BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(const NETWORK_REGISTER_4DATA_MESSAGE* pMsg);
+// The client's depth range to the server of every source that has one.
+void T_N_PING_vSendDepthToPingToServer(void);

@@ -171,6 +171,7 @@ void transducer_selection(U32 value) {
                 if (g_ping.au32SonarSourceMAC[s] != mac) offered &= ~(1u << s);
         T_N_PING_vSetPingBitMask(offered & 1, offered & 2, offered & 4, offered & 8);
     }
+    T_N_PING_vSendTransducerChange();
     L_MUTEX_Unlock(RES_SONAR_SHARE);
     side_view_sanity(t);
 }

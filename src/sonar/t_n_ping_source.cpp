@@ -1,13 +1,13 @@
 // Where each sonar source comes from (this unit's transducer or another
 // unit), the hand-over of finished pings to the processing task, and the
-// client lists of the sharing server. The network side of sharing (the
-// destination table, requests, the ping multicast) is not built here: no
-// unit is served, so no ping leaves this unit.
+// client lists of the sharing server (whose network side is
+// t_n_ping_server.cpp).
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
 #include "sonar/t_n_ping_internal.h"
 #include "sonar/t_n_process.h"
+#include "sonar/t_net_ping_receive.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,20 +34,21 @@ void set_mask_bit(FOURCHARID key, U32* copy, U16 source, bool on) {
     if (copy) *copy = next;
 }
 
-void send_to_processing(PING_DESCRIPTOR* d) {
-    d->bIsLocal = TRUE;
+} // namespace
+
+sonarRegisteredClientNode* sonarSourcesArray[SONAR_SOURCE_COUNT] = {};
+
+BOOLEAN ping_post_to_processing(PING_DESCRIPTOR* d) {
     auto* m = static_cast<PING_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(PING_MESSAGE)));
     m->Header.Cmd = CMD_ID_SONAR_PROCESS_PING;
     m->pReturnDescriptor = d;
     if (L_MBOX_Send(M_PROCESS, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) {
         H_MEMORY_vFree(m);
         ping_put_back(d);
+        return FALSE;
     }
+    return TRUE;
 }
-
-} // namespace
-
-sonarRegisteredClientNode* sonarSourcesArray[SONAR_SOURCE_COUNT] = {};
 
 NET_SOURCE_TYPE T_N_PING_eGetNetSourceType(BEAM Beam) {
     if (Beam == 2 || Beam == 3) {
@@ -72,6 +73,7 @@ void X_pingDataDirector(NET_SOURCE_TYPE eNetSourceType, BOOLEAN isRecordPlayback
                 if (all[i] && all[i]->pu8RawSonarData)
                     memset(all[i]->pu8RawSonarData, 0,
                            std::min(all[i]->u32NumberOfSamples, PING_MAX_SAMPLES));
+        ping_net_share(eNetSourceType, processType, d1);
     }
     const SYSTEM_STATE state = U_PING_eGetSystemState();
     const bool playback = state == STATE_PLAYBACK;
@@ -94,7 +96,8 @@ void X_pingDataDirector(NET_SOURCE_TYPE eNetSourceType, BOOLEAN isRecordPlayback
             ping_put_back(d1);
             return;
         }
-        send_to_processing(d1);
+        d1->bIsLocal = TRUE;
+        ping_post_to_processing(d1);
         break;
     }
     case NETWORK_SONAR_PROCESS_BLANK: {
@@ -129,6 +132,7 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     const bool detected = ping_transducer_detected() && detected_value(&itxd);
     switch (U_PING_eGetNetworkClientState(source)) {
     case NETWORK_CLIENT_STATE_INIT:
+        T_N_PING_vUpdateLocalDatabaseItems(source);
         if (mine && detected) {
             const U32 t = ping_fetch_u32(kSSTS, 0);
             if (source < 3) H_DATABASE_bUpdateValueU32(kYST[source], t, P_NORMAL);
@@ -156,6 +160,7 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
             H_DATABASE_bUpdateValueU32(kYST[source], source == 3 ? 16 : t, P_NORMAL);
             set_mask_bit(kELPM, &g_ping.u32LocalPingMask, source, (offered >> source) & 1);
             set_mask_bit(kENPM, &g_ping.u32NetworkPingMask, source, false);
+            T_N_PING_vUpdateLocalDatabaseItems(source);
             U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, source);
         }
         break;
@@ -172,7 +177,10 @@ BOOLEAN T_N_PING_vSwitchToLocalSonar(U16 source) {
     if (!((S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(t)) >> source) & 1)) return FALSE;
     set_mask_bit(kENPM, &g_ping.u32NetworkPingMask, source, false);
     set_mask_bit(kELPM, &g_ping.u32LocalPingMask, source, true);
-    if (macValid) T_N_PING_vUpdateSonarSource(mac, source);
+    if (macValid) {
+        T_N_PING_vUpdateSonarSource(mac, source);
+        T_NET_PING_RECEIVE_vUpdateSonarSource(mac, source);
+    }
     U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, source);
     H_DATABASE_bUpdateValueU32(kYST[source], source == 3 ? 16 : t, P_NORMAL);
     return TRUE;

@@ -2,6 +2,7 @@
 # tests say why they skip elsewhere and fail under CI without root).
 korvid_test(test_system_network
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_network.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_system_sonarshare.cpp
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300 RUN_SERIAL TRUE
 )

@@ -8,6 +8,7 @@
 #include "host/host_net.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 
 BOOLEAN T_ETHERNET_bIsAddressReady(void) {
     uint32_t address = 0;
@@ -27,4 +28,20 @@ BOOLEAN T_ETHERNET_vGetIPAddress(char* pcIPAddress) {
 BOOLEAN T_ETHERNET_bIsDynamic(void) {
     U32 dynamic = 0;
     return H_DATABASE_bFetchU32(FCID("SIPD"), &dynamic, nullptr, nullptr) && dynamic ? TRUE : FALSE;
+}
+
+// The group 239.X.c.d of this unit's stream of a sonar source, from the
+// unit's address as the Ethernet task makes it.
+void T_ETHERNET_vGetMulticastIpAddress(NET_SOURCE_TYPE eSource, U32* pu32MulticastIPAddress) {
+    uint32_t address = 0;
+    *pu32MulticastIPAddress = 0;
+    if (!host_net_unit_address(&address) || address == 0) return;
+    U8 x = 9;
+    if (eSource == SONAR_SOURCE_2D) x = 0;
+    if (eSource == RADAR_SOURCE) x = 1;
+    if (eSource == SONAR_SOURCE_KV || eSource == SONAR_SOURCE_FV) x = 2;
+    if (eSource == SONAR_SOURCE_360) x = 4;
+    const auto* own = reinterpret_cast<const U8*>(&address); // network order
+    const U8 bytes[4] = {239, x, own[2], own[3]};
+    std::memcpy(pu32MulticastIPAddress, bytes, 4);
 }
