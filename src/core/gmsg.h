@@ -201,6 +201,9 @@ BOOLEAN U_GMSG_bReplyWithStatus(MBOX Mailbox, GMSG_INFO* pMsgInfo, U32 u32MsgSta
 BOOLEAN U_GMSG_bSendUdpMsgNoReply(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress,
                                   GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType, void* pData,
                                   U64 u64UserToken, U32 u32MsgLength);
+// Through the segmented-UDP sender instead of the connection. A raw
+// buffer (altTransport->bRaw) becomes the sender's on TRUE; on FALSE it is
+// still the caller's to free.
 BOOLEAN U_GMSG_bSendMsgNoReplyAlt(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress,
                                   GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType, void* pData,
                                   U64 u64UserToken, const GMSG_ALT_TRANSPORT* altTransport);

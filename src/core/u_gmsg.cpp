@@ -495,12 +495,16 @@ BOOLEAN U_GMSG_bSend(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE
             m->u32MessageLength = GMSG_HEADER_SIZE + header.u32MsgSize;
             gmsg_header_to_wire(&header, m->ucpMessage);
         }
-        if (L_MBOX_Send(M_SUDPOUT, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) {
+        // A raw buffer is the sender's until the segmented-UDP task has the
+        // mail: when it cannot be posted, FALSE gives it back to the caller.
+        const bool posted = L_MBOX_Send(M_SUDPOUT, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) == 0;
+        if (!posted) {
+            log_me("U_GMSG_bSend: the segmented-UDP sender's mailbox refused a message\n");
             if (!altTransport->bRaw) H_MEMORY_vFree(m->ucpMessage);
             H_MEMORY_vFree(m);
         }
         U_GMSG_bReleaseMailboxNode(n, FALSE);
-        return TRUE;
+        return posted ? TRUE : FALSE;
     }
 
     const SEMA sema = n->Mailbox.RtxcSema;
