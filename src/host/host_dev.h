@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 
@@ -37,3 +38,9 @@ void host_serial_set_baud(const char* unit_path, unsigned baud);
 // into PATH (a file under the root, as "settings" does). `dump` runs in the
 // control FIFO's thread.
 void host_control_add_dump(const char* name, std::string (*dump)());
+
+// While the emulated sonar coprocessor answers a fixed number of pings
+// (KORVID_SONAR_PINGS), its ping clock in milliseconds: the answer times of
+// the pings answered so far, added up, so that the same pings get the same
+// times in every run. False, and *ms untouched, while it answers for ever.
+bool host_sonar_ping_time_ms(uint32_t* ms);

@@ -14,7 +14,10 @@
 // and then nothing more: every ping of a run is the same as in any other
 // run, but how many pings a unit has drawn when a test looks depends on the
 // machine; a unit whose pings end at a fixed count holds one picture, the
-// same in every run.
+// same in every run. Such a unit's pings are stamped by the coprocessor's
+// own ping clock (host_sonar_ping_time_ms), which moves on by the time each
+// ping takes to answer, so that what the unit derives from the pings' times
+// (the depth's smoothing, the bottom tracker) is the same in every run too.
 #include "host/host_emul.h"
 
 #include "core/byte_cursor.h"
@@ -50,6 +53,8 @@ struct Fish {
     int size;     // echo strength
 };
 
+constexpr U64 kPingClockStartUs = 1000000;
+
 // The external temperature sensor's reading: nothing changes it.
 constexpr int kExternalTempRaw = 560;
 
@@ -67,6 +72,10 @@ struct State {
     // Pings answered, and how many the unit may have (KORVID_SONAR_PINGS).
     U64 answered = 0;
     U64 answer_limit = UINT64_MAX;
+    // The ping clock: the answer times of the pings answered, in
+    // microseconds, from a start a little after the clock's zero (a stamp of
+    // 0 stands for none in places).
+    U64 ping_clock_us = kPingClockStartUs;
     std::deque<std::vector<U8>> frames;
     std::vector<U8> command; // the last command frame, which the coprocessor repeats
 };
@@ -249,6 +258,7 @@ class SonarDevice : public HostDevice {
 
     ssize_t read(void* buf, size_t count) override {
         std::vector<U8> f;
+        U64 us = 0;
         {
             State& s = st();
             std::lock_guard<std::mutex> lock(s.lock);
@@ -261,15 +271,19 @@ class SonarDevice : public HostDevice {
             if (s.frames.empty()) return 0;
             f = std::move(s.frames.front());
             s.frames.pop_front();
-            if (listens(f)) ++s.answered;
+            // The coprocessor answers no sooner than the echoes of the
+            // samples asked for have come back; the command line's pause can
+            // only make it slower. Answering sooner would ping hundreds of
+            // times a second and move the scene's bottom far faster than any
+            // real bottom, and faster than the unit's bottom tracker may
+            // follow.
+            const U64 echo_us = std::min<U64>((f.size() / 3) * 26, 150000);
+            us = std::max<U64>(echo_us, opt_sleeper);
+            if (listens(f)) {
+                ++s.answered;
+                s.ping_clock_us += us;
+            }
         }
-        // The coprocessor answers no sooner than the echoes of the samples
-        // asked for have come back; the command line's pause can only make
-        // it slower. Answering sooner would ping hundreds of times a second
-        // and move the scene's bottom far faster than any real bottom, and
-        // faster than the unit's bottom tracker may follow.
-        const U64 echo_us = std::min<U64>((f.size() / 3) * 26, 150000);
-        const U64 us = std::max<U64>(echo_us, opt_sleeper);
         std::this_thread::sleep_for(std::chrono::microseconds(us));
         size_t n = std::min(count, f.size());
         if (buf) memcpy(buf, f.data(), n);
@@ -315,12 +329,20 @@ void host_sonar_limit_pings(U64 pings) {
     st().answer_limit = pings;
 }
 
+bool host_sonar_ping_time_ms(uint32_t* ms) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    if (st().answer_limit == UINT64_MAX) return false;
+    if (ms) *ms = static_cast<uint32_t>(st().ping_clock_us / 1000);
+    return true;
+}
+
 void host_sonar_reset(unsigned seed) {
     std::lock_guard<std::mutex> lock(st().lock);
     State& s = st();
     s.rng.seed(seed);
     s.pings = 0;
     s.answered = 0;
+    s.ping_clock_us = kPingClockStartUs;
     s.frames.clear();
     s.command.clear();
     s.transducer = true;

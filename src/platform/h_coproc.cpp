@@ -74,3 +74,9 @@ U32 H_COPROC_u32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTIO
     }
     return n - 6;
 }
+
+U32 H_COPROC_u32PingTimeMilliSeconds(void) {
+    uint32_t ms = 0;
+    if (host_sonar_ping_time_ms(&ms)) return ms;
+    return H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+}

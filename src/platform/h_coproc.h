@@ -27,3 +27,8 @@ void H_COPROC_vSimulate(BOOLEAN bSimulate);
 // of readings for frames above 8 bytes, the count itself for shorter ones,
 // 0xFFFFFFFF on failure.
 U32 H_COPROC_u32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTION eDirection);
+// The time a ping is stamped with, in milliseconds: the free-running
+// timer's, or on a PC whose emulated coprocessor answers a fixed number of
+// pings, that coprocessor's ping clock, which makes the pings' times the
+// same in every run.
+U32 H_COPROC_u32PingTimeMilliSeconds(void);

@@ -283,8 +283,10 @@ void vSetSideBeamRange(BOOLEAN bForceRecalculation) {
         max_metres = 50.0f;
         break;
     default:
-        ERROR_error(__FILE_NAME__, __LINE__, "Invalid Units");
-        U_RESET_vReset(FALSE, FALSE);
+        // The side view can be chosen before the depth unit is known; the
+        // unit's arrival sets the side windows up.
+        log_me("history: side beam range before the depth unit is known, set up later");
+        return;
     }
     const float previous = w1.fLowerDisplayedMetres;
     float lower = max_metres;

@@ -176,7 +176,7 @@ void ping_stamp(PING_DESCRIPTOR* const* ds, int n) {
     bool latValid = false, lonValid = false;
     const S32 lat = static_cast<S32>(ping_fetch_u32(kILAT, 0, &latValid));
     const S32 lon = static_cast<S32>(ping_fetch_u32(kILON, 0, &lonValid));
-    const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    const U32 now = H_COPROC_u32PingTimeMilliSeconds();
     for (int i = 0; i < n; ++i) {
         ds[i]->Location.bPositionValid = latValid && lonValid;
         ds[i]->Location.s32LongitudeMM = lon;

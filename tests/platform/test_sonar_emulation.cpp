@@ -114,10 +114,15 @@ TEST(SonarEmulation, AFrameComesNoSoonerThanItsEchoes) {
 
 // A unit held after a number of pings: the pings answered count, the
 // transducer check's frames (32 samples) do not; past the limit every read
-// finds nothing, whatever the command.
+// finds nothing, whatever the command. Meanwhile the pings are timed by the
+// ping clock, which moves on by each counted ping's answer time only; a
+// coprocessor that answers for ever has none.
 TEST(SonarEmulation, ThePingLimitEndsTheAnswersAfterThatManyPings) {
     host_sonar_reset(1);
     host_sonar_limit_pings(3);
+    U32 ms = 0;
+    ASSERT_TRUE(host_sonar_ping_time_ms(&ms));
+    const U32 start = ms;
     int fd = host_open("/dev/sonar0", O_RDWR);
     ASSERT_GE(fd, 0);
     std::vector<U8> frame(COPROC_PING_BLOCK_SIZE);
@@ -125,14 +130,24 @@ TEST(SonarEmulation, ThePingLimitEndsTheAnswersAfterThatManyPings) {
     ASSERT_EQ(host_write(fd, check.data(), check.size()), 187);
     for (int i = 0; i < 5; ++i)
         EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35) << "check " << i;
+    ASSERT_TRUE(host_sonar_ping_time_ms(&ms));
+    EXPECT_EQ(ms, start);
     const auto ping = command(2, {200, TXMODE_TIMER}, 400, 50);
     ASSERT_EQ(host_write(fd, ping.data(), ping.size()), 187);
-    for (int i = 0; i < 3; ++i)
+    // A frame of 1,391 bytes: its echoes take 463 x 26 us.
+    for (int i = 0; i < 3; ++i) {
         EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35) << "ping " << i;
+        ASSERT_TRUE(host_sonar_ping_time_ms(&ms));
+        EXPECT_EQ(ms, start + (i + 1) * 463 * 26 / 1000) << "ping " << i;
+        EXPECT_EQ(H_COPROC_u32PingTimeMilliSeconds(), ms);
+    }
     EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
     ASSERT_EQ(host_write(fd, check.data(), check.size()), 187);
     EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
+    ASSERT_TRUE(host_sonar_ping_time_ms(&ms));
+    EXPECT_EQ(ms, start + 3 * 463 * 26 / 1000);
     host_sonar_limit_pings(UINT64_MAX);
+    EXPECT_FALSE(host_sonar_ping_time_ms(&ms));
     EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35);
     host_close(fd);
     host_sonar_reset(1);

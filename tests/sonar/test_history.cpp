@@ -591,6 +591,13 @@ TEST(SonarRanges, SideBeamsFollowAShallowBottom) {
     SonarViewInfo.Window[0].fLowerDisplayedMetres = 80.0f;
     vSetSideBeamRange(FALSE);
     EXPECT_EQ(SonarViewInfo.Window[1].fLowerDisplayedMetres, 50.0f);
+    // Chosen before the depth unit is known (as a view can be at the
+    // start), the side windows wait for it; the unit runs on.
+    const UNIT_TYPE units = SonarViewInfo.unitsDepth;
+    SonarViewInfo.unitsDepth = U_NONE;
+    vSetSideBeamRange(TRUE);
+    EXPECT_EQ(SonarViewInfo.Window[1].fLowerDisplayedMetres, 50.0f);
+    SonarViewInfo.unitsDepth = units;
     L_MUTEX_Unlock(RES_S_INFO);
     // The three windows of the down-and-side view, side beams scrolling
     // down the screen in the vertical layout.

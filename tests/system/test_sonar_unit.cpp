@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -396,4 +397,70 @@ TEST(SonarUnit, AHeldSimulatorPictureMatchesItsGolden) {
     NEED_SONAR(u);
     ASSERT_TRUE(pings_ended(u, "49"));
     EXPECT_TRUE(held_screen_is(u, "unit_sonar_2d"));
+}
+
+namespace {
+
+// The held unit's settings (seed_held_unit's) and `more`.
+std::function<void(const std::string&)> held_seed(const std::string& more) {
+    return [more](const std::string& root) {
+        ASSERT_TRUE(support::seed_settings(
+            root, "SQCD=1 SIS1=0 SIS2=0 SIS3=0 SIS4=0 SIS5=0 SMSU=1 SMSG=0 " + more));
+    };
+}
+
+// Writes a setting, then waits until the screen has taken it (the picture
+// changes) and settled (two screenshots in a row agree), so that the next
+// step starts from the picture the setting makes.
+::testing::AssertionResult set_and_redraw(Unit& u, const std::string& key,
+                                          const std::string& value) {
+    std::vector<U16> before, px;
+    if (!u.screenshot(before)) return ::testing::AssertionFailure() << "no screenshot";
+    if (!u.control("setting " + key + " " + value))
+        return ::testing::AssertionFailure() << "setting " << key << " refused";
+    if (!eventually([&] { return u.screenshot(px) && px != before; }, 60000, 200))
+        return ::testing::AssertionFailure() << "the screen does not change for " << key;
+    before = px;
+    const bool settled = eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            const bool same = px == before;
+            before = px;
+            return same;
+        },
+        60000, 500);
+    if (!settled) return ::testing::AssertionFailure() << "the screen does not settle for " << key;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The down-and-side-beam view in its four layouts, held in the simulator
+// with a transducer that has side beams, the layout chosen by its setting
+// as the menu writes it: the down beam across the top or in the middle,
+// the side panes, dividers, labels and scales in each layout's place. The
+// simulator's recording holds the two down beams only, so the side panes
+// stay empty. The side windows take their range from the down window's
+// when the view is set up; the automatic range's hold goes by the clock, so
+// once the pings have ended the range is set by hand to the 15 m the pings
+// were drawn at (as the range menu writes it) and each layout is looked at
+// after the change that sets the windows up again.
+TEST(SonarUnit, HeldDownAndSideLayoutsMatchTheirGoldens) {
+    Unit u(held_seed("SSTS=2 SSQL=0"), held_unit_env());
+    NEED_SONAR(u);
+    ASSERT_TRUE(pings_ended(u, "46"));
+    // 15 m, as the bits of a float.
+    ASSERT_TRUE(set_and_redraw(u, "YSLD", "1097859072"));
+    const struct {
+        const char* layout;
+        const char* golden;
+    } layouts[] = {{"1", "unit_sonar_side_horizontal"},
+                   {"2", "unit_sonar_side_flat"},
+                   {"3", "unit_sonar_side_slanted"},
+                   {"0", "unit_sonar_side_vertical"}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(std::string("layout ") + l.layout);
+        ASSERT_TRUE(set_and_redraw(u, "SSQL", l.layout));
+        EXPECT_TRUE(held_screen_is(u, l.golden));
+    }
 }
