@@ -4,12 +4,15 @@
 //   navstore_probe churn   load, then for k = 1, 2, ...: add waypoint "N<k>",
 //                          store route 0 as "R<k>", journal a track point at
 //                          x = 10 k; print "saved <k> <slot>"; never ends
-//   navstore_probe dump    load and print "wp <name>", "route <name>" and
-//                          "track <points> <last x>"
+//   navstore_probe dump    load and print "wp <name>", "route <name>",
+//                          "path <name>" and "track <points> <last x>"
 //   navstore_probe routes X Y N
 //                          add waypoint "W" at map point (X, Y) and "V" 5 km
 //                          east of it, and N routes "R1".."RN" from W to V,
 //                          each newer than the last
+//   navstore_probe path X Y
+//                          add the recorded path "LP0001" from map point
+//                          (X, Y) 400 m east, shown on the chart
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
@@ -62,6 +65,10 @@ int main(int argc, char** argv) {
         }
         const ROUTE* r = T_NAV_pGetRoute(0);
         if (!RT_IS_FREE(r)) printf("route %.20s\n", r->sName);
+        for (U16 i = 0; i < NAV_MAX_LORPATHS; ++i) {
+            const LORPATH_HEADER* h = T_NAV_pGetLorpathHeader(i);
+            if (h != nullptr && h->nCount != 0) printf("path %.12s\n", h->sName);
+        }
         printf("track %u %d\n", static_cast<unsigned>(s_track->sHeader.u16Count),
                static_cast<int>(s_track->sHeader.ptLast.x));
         return 0;
@@ -90,6 +97,19 @@ int main(int argc, char** argv) {
             T_NAV_GROUP_DATA_bAddLink(group, static_cast<U16>(NAV_ID_ROUTE_BASE + k - 1));
         }
         return 0;
+    }
+    if (mode == "path" && argc == 4) {
+        const S32 x = atoi(argv[2]), y = atoi(argv[3]);
+        static LORPATH p{};
+        p.tHeader.nCount = 3;
+        for (int i = 0; i < 3; ++i)
+            p.aTrackPoints[i] = POINT{x + 200 * i, y};
+        p.tHeader.u32DateTime = 1;
+        p.tHeader.u32Visible = 1;
+        p.tHeader.u32DisplayedOnChart = 1;
+        p.tHeader.u64UID = 1;
+        memcpy(p.tHeader.sName, "LP0001", 6);
+        return T_NAV_u16SaveLorpathFromQuillon(&p) == NAV_NO_ID ? 1 : 0;
     }
     if (mode == "churn") {
         // Continue after the points of earlier runs.

@@ -8,7 +8,10 @@
 #include "support/files.h"
 #include "support/unit.h"
 
+#include <atomic>
+#include <thread>
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -130,6 +133,35 @@ template <typename Feed> bool to_chart_view(Unit& u, Feed feed) {
     u.keys("EXIT");
     return press_until(
         u, "VIEW", feed, [&] { return u.setting("CVEW") == "28"; }, 60000);
+}
+
+// Where the test's fix puts the boat, in map metres, from a unit of its own
+// (the store is read at start, so what goes near the boat is filed first).
+void boat_position(std::string* lat, std::string* lon) {
+    Unit first([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(first.started()) << first.log();
+    const int fd = first.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(eventually([&] {
+        send_fix_and_course(fd);
+        usleep(300000);
+        return !(*lat = first.setting("ILAT")).empty() && !(*lon = first.setting("ILON")).empty();
+    })) << first.log();
+}
+
+// The store probe over a unit's root; its output.
+std::string store_probe(const std::string& root, const std::string& args) {
+    const std::string cmd =
+        "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " NAVSTORE_PROBE " " + args;
+    std::string out;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        if (pclose(f) != 0) out += "(probe failed)";
+    }
+    return out;
 }
 
 int logged_points(const std::string& log) {
@@ -259,27 +291,15 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
 // The cursor brought onto a waypoint that six routes pass through offers
 // five of them, the newest, in the route slots of the cursor's hot menu.
 TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
-    // Where the fix puts the boat, in map metres: the waypoint goes 100 m
-    // east of it, ahead of the cursor's first step.
+    // The waypoint goes 100 m east of the boat, ahead of the cursor's first
+    // step.
     std::string lat, lon;
-    {
-        Unit first([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
-        ASSERT_TRUE(first.started()) << first.log();
-        const int fd = first.far_end("ttyS0");
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(eventually([&] {
-            send_fix_and_course(fd);
-            usleep(300000);
-            return !(lat = first.setting("ILAT")).empty() && !(lon = first.setting("ILON")).empty();
-        })) << first.log();
-    }
+    ASSERT_NO_FATAL_FAILURE(boat_position(&lat, &lon));
     Unit u([&](const std::string& root) {
         ASSERT_TRUE(seed_settings(root, "SQCD=1"));
-        ASSERT_EQ(
-            system(("KORVID_ROOT='" + root + "' KORVID_SCHED=normal " NAVSTORE_PROBE " routes " +
-                    std::to_string(atol(lon.c_str()) + 100) + " " + lat + " 6 >/dev/null")
-                       .c_str()),
-            0);
+        EXPECT_EQ(store_probe(root, "routes " + std::to_string(atol(lon.c_str()) + 100) + " " +
+                                        lat + " 6"),
+                  "");
     });
     ASSERT_TRUE(u.started()) << u.log();
     const int fd = u.far_end("ttyS0");
@@ -300,6 +320,72 @@ TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
     })) << u.log();
     EXPECT_EQ(slots, (std::set<std::string>{"1", "2", "3", "4", "5"}))
         << "the routes of store slots 1 to 5, not the oldest in slot 0";
+}
+
+// A recorded path under the cursor is copied through its hot menu: "Copy"
+// opens the Direction/Distance menu, whose action stores the shifted copy
+// under the next free default name.
+TEST(NavUnit, APathUnderTheCursorIsCopiedByKeysUnderTheNextFreeName) {
+    std::string lat, lon;
+    ASSERT_NO_FATAL_FAILURE(boat_position(&lat, &lon));
+    Unit u([&](const std::string& root) {
+        ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+        // The path starts 100 m east of the boat, ahead of the cursor.
+        EXPECT_EQ(store_probe(root, "path " + std::to_string(atol(lon.c_str()) + 100) + " " + lat),
+                  "");
+    });
+    ASSERT_TRUE(u.started()) << u.log();
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    // The fix never lapses while the menus are worked: a lost fix would
+    // raise an alarm box that takes the keys.
+    std::atomic<bool> stop{false};
+    std::thread fixes([&] {
+        while (!stop) {
+            send_fix_and_course(fd);
+            usleep(300000);
+        }
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join() {
+            stop = true;
+            t.join();
+        }
+    } join{stop, fixes};
+    const auto none = [] {};
+    ASSERT_TRUE(to_chart_view(u, none)) << u.log();
+    ASSERT_TRUE(press_until(
+        u, "RIGHT", none, [&] { return u.setting("ICIT") == "0"; }, 20000))
+        << "the cursor snaps to the path's start\n"
+        << u.log();
+    // One key at a time, each step seen before the next: a key pressed again
+    // in the wrong menu would change it.
+    std::string menu;
+    const auto shows = [&](const char* text) {
+        return eventually([&] { return (menu = u.dump("menu")).find(text) != std::string::npos; },
+                          20000);
+    };
+    u.keys("MENU");
+    ASSERT_TRUE(shows("> Lorpath")) << menu;
+    // Its choices: Edit, Delete, Move, Copy.
+    u.keys("wait=700 RIGHT wait=700 DOWN wait=400 DOWN wait=400 DOWN wait=700 RIGHT");
+    ASSERT_TRUE(shows("menu floating\n")) << menu;
+    EXPECT_NE(menu.find("Direction"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("Distance"), std::string::npos) << menu;
+    u.keys("wait=500 DOWN wait=400 DOWN");
+    ASSERT_TRUE(shows("> Copy Lorpath")) << menu;
+    u.keys("wait=500 RIGHT");
+    std::string paths;
+    EXPECT_TRUE(eventually(
+        [&] {
+            paths = store_probe(u.path(""), "dump");
+            return paths.find("path LP0002") != std::string::npos;
+        },
+        20000))
+        << paths;
+    EXPECT_NE(paths.find("path LP0001"), std::string::npos) << "the original stays";
 }
 
 // In advanced user mode the Setup tab of the main menu holds, after the
