@@ -61,6 +61,9 @@ U32 ping_fetch_u32(FOURCHARID key, U32 fallback, bool* pbValid = nullptr);
 F32 ping_fetch_float(FOURCHARID key, F32 fallback, bool* pbValid = nullptr);
 SYSTEM_STATE ping_state(void);
 BOOLEAN ping_transducer_detected(void);
+// ITXD as the source selection reads it: 0 when missing, invalid or not
+// yet known (all ones).
+U32 ping_detected_itxd(void);
 
 // The pool: 21 descriptors on queue 9.
 void vInitialisePingDescriptorQueue(void);

@@ -19,13 +19,6 @@ constexpr FOURCHARID kELPM = FCID("ELPM"), kENPM = FCID("ENPM"), kSMAC = FCID("S
                      kSSEN = FCID("SSEN"), kSFEF = FCID("SFEF"), kISEN = FCID("ISEN");
 constexpr FOURCHARID kYST[4] = {FCID("YST1"), FCID("YST2"), FCID("YST3"), FCID("YST4")};
 
-bool detected_value(U32* pu32Itxd) {
-    bool valid = false;
-    const U32 v = ping_fetch_u32(kITXD, 0, &valid);
-    *pu32Itxd = (!valid || v == 0xFFFFFFFFu) ? 0 : v;
-    return *pu32Itxd != 0;
-}
-
 void set_mask_bit(FOURCHARID key, U32* copy, U16 source, bool on) {
     U32 mask = ping_fetch_u32(key, 0);
     const U32 bit = 1u << source;
@@ -35,6 +28,12 @@ void set_mask_bit(FOURCHARID key, U32* copy, U16 source, bool on) {
 }
 
 } // namespace
+
+U32 ping_detected_itxd(void) {
+    bool valid = false;
+    const U32 v = ping_fetch_u32(kITXD, 0, &valid);
+    return (!valid || v == 0xFFFFFFFFu) ? 0 : v;
+}
 
 sonarRegisteredClientNode* sonarSourcesArray[SONAR_SOURCE_COUNT] = {};
 
@@ -128,8 +127,7 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     const U32 own = ping_fetch_u32(kSMAC, 0, &macValid) & 0xFFFFFF;
     if (!macValid) return;
     const bool mine = (u32ServerMac & 0xFFFFFF) == own;
-    U32 itxd = 0;
-    const bool detected = ping_transducer_detected() && detected_value(&itxd);
+    const bool detected = ping_transducer_detected() && ping_detected_itxd() != 0;
     switch (U_PING_eGetNetworkClientState(source)) {
     case NETWORK_CLIENT_STATE_INIT:
         T_N_PING_vUpdateLocalDatabaseItems(source);
@@ -197,8 +195,7 @@ void T_N_PING_vSetPingBitMask(U32 u32Ping2D, U32 u32PingKV, U32 u32PingFV, U32 u
 void T_N_PING_vSetSonarViewEnable(void) {
     bool foundValid = false;
     const bool found = ping_fetch_u32(kSFEF, 0, &foundValid) && foundValid;
-    U32 itxd = 0;
-    const bool detected = detected_value(&itxd);
+    const bool detected = ping_detected_itxd() != 0;
     g_ping.bSonarEnabled = ping_fetch_u32(kSSEN, TRUE) ? TRUE : FALSE;
     const auto state = [](U16 s) { return U_PING_eGetNetworkClientState(s); };
     BOOLEAN on;

@@ -31,9 +31,8 @@ namespace {
 
 constexpr FOURCHARID kSN2D = FCID("SN2D"), kSNKV = FCID("SNKV"), kSNFV = FCID("SNFV"),
                      kS360 = FCID("S360"), kSSEN = FCID("SSEN"), kSFEF = FCID("SFEF"),
-                     kITXD = FCID("ITXD"), kISEN = FCID("ISEN"), kSMAC = FCID("SMAC"),
-                     kSSTS = FCID("SSTS"), kSSES = FCID("SSES"), kELPM = FCID("ELPM"),
-                     kENPM = FCID("ENPM");
+                     kISEN = FCID("ISEN"), kSMAC = FCID("SMAC"), kSSTS = FCID("SSTS"),
+                     kSSES = FCID("SSES"), kELPM = FCID("ELPM"), kENPM = FCID("ENPM");
 constexpr FOURCHARID kYST[SONAR_SOURCE_COUNT] = {FCID("YST1"), FCID("YST2"), FCID("YST3"),
                                                  FCID("YST4")};
 // The user data of a registration names its source by the selection key.
@@ -100,12 +99,6 @@ int source_of_group(const char (&group)[16]) {
     }
 }
 
-U32 detected_itxd() {
-    bool valid = false;
-    const U32 v = ping_fetch_u32(kITXD, 0, &valid);
-    return (!valid || v == 0xFFFFFFFFu) ? 0 : v;
-}
-
 void mail_success(U16 source, const GMSG_ADDRESS& server) {
     auto* m = static_cast<NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE*>(
         H_MEMORY_pvMallocNoWait(sizeof(NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE)));
@@ -142,7 +135,7 @@ void write_sonar_view_enable() {
     bool foundValid = false;
     const bool found = ping_fetch_u32(kSFEF, 0, &foundValid) != 0 && foundValid;
     const bool off = !U_PING_bGetPlayback() && found &&
-                     (detected_itxd() == 0 || ping_fetch_u32(kSSEN, TRUE) == 0) &&
+                     (ping_detected_itxd() == 0 || ping_fetch_u32(kSSEN, TRUE) == 0) &&
                      (U_PING_eGetNetworkClientState(0) == NETWORK_CLIENT_STATE_LOCAL ||
                       U_PING_eGetNetworkClientState(1) == NETWORK_CLIENT_STATE_LOCAL);
     H_DATABASE_bUpdateValueBoolean(kISEN, off ? FALSE : TRUE, P_NORMAL);
@@ -430,7 +423,7 @@ void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     const U32 own = ping_fetch_u32(kSMAC, 0, &macValid) & 0xFFFFFF;
     if (!macValid) return;
     const bool mine = (u32ServerMac & 0xFFFFFF) == own;
-    const bool detected = ping_transducer_detected() && detected_itxd() != 0;
+    const bool detected = ping_transducer_detected() && ping_detected_itxd() != 0;
     const auto transducer = [&]() {
         return source == SONAR_SOURCE_360 ? kSource360Transducer
                                           : (detected ? ping_fetch_u32(kSSTS, 0) : 0);
