@@ -134,16 +134,17 @@ U16 at(const std::vector<U16>& px, int x, int row) {
 
 // Columns of the history (left of the depth scale) with an echo within a
 // few rows of the given screen row.
-// Columns with an echo within 6 rows of `row` under clear water: white 30 or
-// 60 rows above it (a fish may fill one). The water test keeps a screen that
-// is not the sonar picture yet (the grey frame of a view still registering,
-// a start-up screen) from passing for a bottom.
-int columns_with_echo_near(const std::vector<U16>& px, int row, int x0, int x1) {
+// Columns with an echo within 6 rows of `row`; with `under_water`, only
+// those with clear water 30 or 60 rows above (a fish may fill one), which
+// keeps a screen that is not the sonar picture yet (the grey frame of a view
+// still registering) from passing for a bottom.
+int columns_with_echo_near(const std::vector<U16>& px, int row, int x0, int x1,
+                           bool under_water = false) {
     int n = 0;
     for (int x = x0; x < x1; ++x) {
         const bool water = (row - 30 >= 0 && at(px, x, row - 30) == kWhite) ||
                            (row - 60 >= 0 && at(px, x, row - 60) == kWhite);
-        if (!water) continue;
+        if (under_water && !water) continue;
         for (int r = std::max(0, row - 6); r < std::min(480, row + 6); ++r) {
             if (at(px, x, r) != kWhite) {
                 ++n;
@@ -284,7 +285,9 @@ TEST(SonarUnit, TheCursorReadsTheDepthOfThePingUnderIt) {
     const int bottom_row = static_cast<int>(12.0 / lower * 480.0);
     std::vector<U16> px;
     ASSERT_TRUE(eventually(
-        [&] { return u.screenshot(px) && columns_with_echo_near(px, bottom_row, 0, 600) > 570; },
+        [&] {
+            return u.screenshot(px) && columns_with_echo_near(px, bottom_row, 0, 600, true) > 570;
+        },
         120000));
 
     u.keys("RIGHT");
