@@ -10,6 +10,8 @@
 //   sonar-scene NAME       default, flat or shelf
 //   sonar-depth METRES     a flat bottom at this depth, above 0 and up to 10000
 //   water-temp DEGREES     water temperature at the transducer, -40 to 100 Celsius
+//   sonar-pings N          while KORVID_SONAR_PINGS holds the sonar, N more pings
+//                          (1 to 1000000), then silence again
 //   key CODE VALUE         one raw key event (1 press, 0 release)
 //   demo-step              the store demo's next step now, as if its timer had run out
 //   NAME PATH              the text of a dump another subsystem added
@@ -49,6 +51,8 @@ constexpr double kMaxVolts = 100.0;
 constexpr double kMaxDepthMetres = 10000.0;
 // Beyond what the transducer's thermistor reads at all.
 constexpr double kMinWaterCelsius = -40.0, kMaxWaterCelsius = 100.0;
+// More pings than a held test needs, and a count that fits every counter.
+constexpr double kMaxMorePings = 1000000.0;
 
 // Dumps other subsystems added: command name -> text maker.
 std::mutex s_dump_lock;
@@ -223,6 +227,16 @@ bool host_control_command(const std::string& line) {
         if (!value_in_range(in, cmd, 0.0, kMaxDepthMetres, true, v)) return false;
         host_sonar_set_depth(v);
         return true;
+    }
+    if (cmd == "sonar-pings") {
+        if (!value_in_range(in, cmd, 1.0, kMaxMorePings, false, v)) return false;
+        if (v != std::floor(v)) {
+            log_me("host: sonar-pings %g refused: not a whole number", v);
+            return false;
+        }
+        if (host_sonar_more_pings(static_cast<U64>(v))) return true;
+        log_me("host: sonar-pings only while KORVID_SONAR_PINGS holds the sonar");
+        return false;
     }
     if (cmd == "water-temp") {
         if (!value_in_range(in, cmd, kMinWaterCelsius, kMaxWaterCelsius, false, v)) return false;

@@ -40,7 +40,7 @@ void host_serial_set_baud(const char* unit_path, unsigned baud);
 void host_control_add_dump(const char* name, std::string (*dump)());
 
 // While the emulated sonar coprocessor answers a fixed number of pings
-// (KORVID_SONAR_PINGS), its ping clock in milliseconds: the answer times of
-// the pings answered so far, added up, so that the same pings get the same
-// times in every run. False, and *ms untouched, while it answers for ever.
+// (KORVID_SONAR_PINGS), its ping clock in milliseconds: a fixed step for
+// each ping answered so far, so that the same pings get the same times in
+// every run. False, and *ms untouched, while it answers for ever.
 bool host_sonar_ping_time_ms(uint32_t* ms);

@@ -65,6 +65,9 @@ void host_sonar_reset(unsigned seed);
 // transducer check), then none; UINT64_MAX answers for ever. KORVID_SONAR_PINGS
 // sets it at the start.
 void host_sonar_limit_pings(U64 pings);
+// While the answers are limited, answers `pings` more before falling silent
+// again; false (and nothing changes) while it answers for ever.
+bool host_sonar_more_pings(U64 pings);
 
 // ---- paddle wheel (host_pwheel.cpp)
 HostDevice* host_pwheel_open();

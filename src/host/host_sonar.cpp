@@ -15,9 +15,10 @@
 // run, but how many pings a unit has drawn when a test looks depends on the
 // machine; a unit whose pings end at a fixed count holds one picture, the
 // same in every run. Such a unit's pings are stamped by the coprocessor's
-// own ping clock (host_sonar_ping_time_ms), which moves on by the time each
-// ping takes to answer, so that what the unit derives from the pings' times
-// (the depth's smoothing, the bottom tracker) is the same in every run too.
+// own ping clock (host_sonar_ping_time_ms), which moves on by a fixed step
+// for each ping answered (about the time one takes), so that what the unit
+// derives from the pings' times (the depth's smoothing and publication, the
+// bottom tracker, the automatic range's hold) is the same in every run too.
 #include "host/host_emul.h"
 
 #include "core/byte_cursor.h"
@@ -54,6 +55,10 @@ struct Fish {
 };
 
 constexpr U64 kPingClockStartUs = 1000000;
+// What the ping clock moves on by per ping: a fixed step, not the ping's
+// own answer time, which follows the range the unit listens to and so the
+// moment (depending on how busy the unit is) at which it changed range.
+constexpr U64 kPingClockStepUs = 32000;
 
 // The external temperature sensor's reading: nothing changes it.
 constexpr int kExternalTempRaw = 560;
@@ -281,7 +286,7 @@ class SonarDevice : public HostDevice {
             us = std::max<U64>(echo_us, opt_sleeper);
             if (listens(f)) {
                 ++s.answered;
-                s.ping_clock_us += us;
+                s.ping_clock_us += kPingClockStepUs;
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(us));
@@ -327,6 +332,15 @@ void host_sonar_limit_pings(U64 pings) {
     std::lock_guard<std::mutex> lock(st().lock);
     st().answered = 0;
     st().answer_limit = pings;
+}
+
+bool host_sonar_more_pings(U64 pings) {
+    std::lock_guard<std::mutex> lock(st().lock);
+    State& s = st();
+    if (s.answer_limit == UINT64_MAX) return false;
+    // A limit already reached counts from the pings answered.
+    s.answer_limit = std::max(s.answer_limit, s.answered) + pings;
+    return true;
 }
 
 bool host_sonar_ping_time_ms(uint32_t* ms) {

@@ -775,7 +775,7 @@ U32 s_db_TransducerSelectArray[3] = {0, 0, 0};
 FISH_SIZE_ALARM s_FishAlarmSize = FISH_SIZE_ALARM_OFF;
 S32 s_s32ZoomBias = 25;
 U32 s_u32UnZoomedWidth = 320;
-float s_fCurrentDepth = 0.0f;
+std::atomic<float> s_fCurrentDepth{0.0f};
 BEAM s_beamSelect = 1;
 std::atomic<BOOLEAN> s_bSonarCursorActive{FALSE};
 BOOLEAN s_bSelectTvgView = TRUE;
@@ -788,7 +788,12 @@ HistoryProcessOps g_HistoryProcess = {
 HistoryTransducerOps g_HistoryTransducer = {S_TRANSDUCER_vEnable, S_TRANSDUCER_v2DEnable,
                                             S_TRANSDUCER_vImagingEnable,
                                             S_TRANSDUCER_vCompositeEnable};
-U64 (*g_HistoryClockMs)(void) = L_CLOCK_qwGetTimeInMillis;
+std::atomic<U32> s_u32NewestPingStampMs{0};
+U64 history_ping_time_ms(void) {
+    const U32 stamp = s_u32NewestPingStampMs.load();
+    return stamp != 0 ? stamp : L_CLOCK_qwGetTimeInMillis();
+}
+U64 (*g_HistoryClockMs)(void) = history_ping_time_ms;
 
 void history_handle_new_data(const MESSAGE_NEW_DATA* pMsg) {
     L_MUTEX_LockWait(RES_S_INFO);

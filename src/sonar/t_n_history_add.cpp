@@ -250,6 +250,7 @@ void process_column(BEAM Beam, BlendRange range, BOOLEAN playback) {
             zin.offset, zin.count, &info.FishList, height, zoom_height - zin.zero_rows,
             bForceResample, &noise);
         if (status == ACCUMULATOR_HAD_NEW_DATA) {
+            s_u32NewestPingStampMs.store(current.u32TimeStamp);
             s_bLastNoise[Beam] = noise;
             vScaleQuadBeamColumnData(Beam, column, height);
             S_GRAYSCALE_vCategorize(column, s_aColorColumnMain[Beam], height,
@@ -430,6 +431,13 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8 /*u8Transducer*/) {
     if (added == 0 && u32NumColumns != 0) return;
     vProcessTemperature();
     L_MUTEX_LockWait(RES_S_INFO);
+    // The ranges follow the depth published with these pings: the history
+    // task's notification of it may still be on its way, and a range set
+    // from an older depth would depend on how busy the unit is.
+    F32 depth = 0.0f;
+    BOOLEAN valid = FALSE;
+    if (H_DATABASE_bFetchFloat(FCID("IDEP"), &depth, &valid, nullptr))
+        s_fCurrentDepth = valid ? depth : 0.0f;
     history_auto_range_step();
     if (static_cast<S32>(CurrentView) == SONAR_ZOOM_VIEW_PRIORITY) vSetupZoomRange(FALSE);
     const BOOLEAN redraw = view_wants_redraw(CurrentView);

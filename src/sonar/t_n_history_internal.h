@@ -35,7 +35,7 @@ extern U32 s_db_TransducerSelectArray[3]; // 0: 2D transducer, 1: imaging transd
 extern FISH_SIZE_ALARM s_FishAlarmSize;
 extern S32 s_s32ZoomBias;
 extern U32 s_u32UnZoomedWidth;
-extern float s_fCurrentDepth; // metres (IDEP)
+extern std::atomic<float> s_fCurrentDepth; // metres (IDEP)
 // Beam of the single-beam views: 0, 1, 2 or 4 (combined).
 extern BEAM s_beamSelect;
 // Set while the sonar cursor freezes the picture.
@@ -147,5 +147,12 @@ struct HistoryTransducerOps {
     void (*enable_composite)(U8, U32);
 };
 extern HistoryTransducerOps g_HistoryTransducer;
-// Milliseconds of the monotonic clock; the tests set their own.
+// Milliseconds of the clock the automatic range's hold goes by; the tests
+// set their own. The unit's is history_ping_time_ms.
 extern U64 (*g_HistoryClockMs)(void);
+// The time of the newest ping stored in a column (its stamp, the
+// coprocessor's clock at the ping) while the pings are stamped, the
+// monotonic clock otherwise (a replayed ping has no stamp).
+U64 history_ping_time_ms(void);
+// Set by each column added with new data: the stamp of its ping, 0 for none.
+extern std::atomic<U32> s_u32NewestPingStampMs;

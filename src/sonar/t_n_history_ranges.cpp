@@ -241,6 +241,9 @@ void vCalculateDisplayedDepthRanges(BOOLEAN bForceRecalculation) {
 void vAutoSelectLowerDepthRange(void) {
     const float d = s_fCurrentDepth;
     const U64 now = g_HistoryClockMs();
+    // The clock changed (stamped pings began or ended) or wrapped: the hold
+    // starts again.
+    if (now < s_u64DeepestTimeMs) s_u64DeepestTimeMs = now;
     if (d >= s_fDeepestDepth) {
         s_fDeepestDepth = d;
         s_u64DeepestTimeMs = now;

@@ -3,7 +3,7 @@
 // low-frequency and short-transmit depths, chosen with hysteresis counters
 // and published as IDEP at most four times a second.
 #include "core/h_database.h"
-#include "core/l_timer.h"
+#include "core/l_clock.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
 #include "lang.h"
@@ -24,7 +24,7 @@ constexpr U32 kPublishPeriodMs = 250;
 constexpr U32 kBeamDepthTimeOut = 2;
 constexpr U32 kDepthTimeOut = 6;
 
-TICKS s_TimeStamp = 0;
+U32 s_u32PublishedMs = 0;
 bool s_bPublishedOnce = false;
 F32 sfPlaybackDepth[PROCESS_BEAMS];
 
@@ -147,15 +147,16 @@ U32 T_N_PROCESS_u32SelectBestDepthInSamples(U32 u32DepthSamples200, U32 u32Depth
     return (static_cast<U32>(m * 2000000.0 / c) + 13) / 26;
 }
 
-void T_N_PROCESS_vUpdateDepthInDatabase(F32 fDepthInMetres) {
+namespace {
+
+// Publishes a depth unless one went out less than the publication period
+// before `u32NowMs`.
+void publish_depth(F32 fDepthInMetres, U32 u32NowMs) {
     const bool playback = g_process.u32SystemState == STATE_PLAYBACK;
-    if (s_bPublishedOnce) {
-        TICKS probe = s_TimeStamp;
-        if (L_TIMER_GetElapsed(&probe) <= kPublishPeriodMs) return;
-    }
+    if (s_bPublishedOnce && u32NowMs - s_u32PublishedMs <= kPublishPeriodMs) return;
     const F32 depth = static_cast<F32>(dConvertToInternal(fDepthInMetres, D_DEPTH, U_METRES));
     if (!playback || depth > 0.0f) {
-        L_TIMER_GetElapsed(&s_TimeStamp);
+        s_u32PublishedMs = u32NowMs;
         s_bPublishedOnce = true;
     }
     if (depth <= 0.0f) return;
@@ -164,6 +165,12 @@ void T_N_PROCESS_vUpdateDepthInDatabase(F32 fDepthInMetres) {
     g_process.fCurrentDepth = fDepthInMetres;
     S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE_LOCAL_DEPTH, fDepthInMetres,
                                                       g_process.fDepthAlarm);
+}
+
+} // namespace
+
+void T_N_PROCESS_vUpdateDepthInDatabase(F32 fDepthInMetres) {
+    publish_depth(fDepthInMetres, H_TICK_u32ReadFreeRunningTimerInMilliSeconds());
 }
 
 U32 process_depth_search_start_us(const PING_DESCRIPTOR* pPing, U32 u32StopUs) {
@@ -208,7 +215,13 @@ void process_depth_of_ping(PING_DESCRIPTOR* pPing, F32 fOffsetMetres) {
         key = kIDES;
     H_DATABASE_bUpdateEverythingFloat(key, depth, P_NORMAL, D_DEPTH, nullptr, kBeamDepthTimeOut);
     pPing->fDepthMetres = fSelectBestDepth();
-    T_N_PROCESS_vUpdateDepthInDatabase(pPing->fDepthMetres);
+    // The period is counted in the pings' own time: the stamp is the
+    // coprocessor's clock at the ping, so which pings' depths are shown does
+    // not depend on how late this task got to them (a replayed ping has no
+    // stamp and goes by the clock).
+    const U32 stamp = pPing->u32TimeStampMilliSeconds;
+    publish_depth(pPing->fDepthMetres,
+                  stamp != 0 ? stamp : H_TICK_u32ReadFreeRunningTimerInMilliSeconds());
 }
 
 void process_measure_ping_period(U32 now) {

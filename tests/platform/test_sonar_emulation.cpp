@@ -115,8 +115,8 @@ TEST(SonarEmulation, AFrameComesNoSoonerThanItsEchoes) {
 // A unit held after a number of pings: the pings answered count, the
 // transducer check's frames (32 samples) do not; past the limit every read
 // finds nothing, whatever the command. Meanwhile the pings are timed by the
-// ping clock, which moves on by each counted ping's answer time only; a
-// coprocessor that answers for ever has none.
+// ping clock, which moves on by a fixed 32 ms for each counted ping only,
+// whatever its answer time; a coprocessor that answers for ever has none.
 TEST(SonarEmulation, ThePingLimitEndsTheAnswersAfterThatManyPings) {
     host_sonar_reset(1);
     host_sonar_limit_pings(3);
@@ -134,19 +134,31 @@ TEST(SonarEmulation, ThePingLimitEndsTheAnswersAfterThatManyPings) {
     EXPECT_EQ(ms, start);
     const auto ping = command(2, {200, TXMODE_TIMER}, 400, 50);
     ASSERT_EQ(host_write(fd, ping.data(), ping.size()), 187);
-    // A frame of 1,391 bytes: its echoes take 463 x 26 us.
+    // A frame of 1,391 bytes (its echoes take 12 ms), then pings of another
+    // length: each moves the clock on by the same step.
+    const auto longer = command(3, {200, TXMODE_TIMER}, 1200, 50);
     for (int i = 0; i < 3; ++i) {
+        if (i == 1) ASSERT_EQ(host_write(fd, longer.data(), longer.size()), 187);
         EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35) << "ping " << i;
         ASSERT_TRUE(host_sonar_ping_time_ms(&ms));
-        EXPECT_EQ(ms, start + (i + 1) * 463 * 26 / 1000) << "ping " << i;
+        EXPECT_EQ(ms, start + (i + 1) * 32) << "ping " << i;
         EXPECT_EQ(H_COPROC_u32PingTimeMilliSeconds(), ms);
     }
     EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
     ASSERT_EQ(host_write(fd, check.data(), check.size()), 187);
     EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
     ASSERT_TRUE(host_sonar_ping_time_ms(&ms));
-    EXPECT_EQ(ms, start + 3 * 463 * 26 / 1000);
+    EXPECT_EQ(ms, start + 3 * 32);
+    // Two more pings (sonar-pings), then silence again.
+    ASSERT_TRUE(host_sonar_more_pings(2));
+    ASSERT_EQ(host_write(fd, ping.data(), ping.size()), 187);
+    EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35);
+    EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35);
+    EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
+    ASSERT_TRUE(host_sonar_ping_time_ms(&ms));
+    EXPECT_EQ(ms, start + 5 * 32);
     host_sonar_limit_pings(UINT64_MAX);
+    EXPECT_FALSE(host_sonar_more_pings(2));
     EXPECT_FALSE(host_sonar_ping_time_ms(&ms));
     EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35);
     host_close(fd);

@@ -565,7 +565,7 @@ TEST(SonarRanges, AutomaticRangeHoldsTheDeepestBottomThenDecays) {
     history_auto_range_step();
     EXPECT_FLOAT_EQ(w.fLowerDisplayedMetres, range_for(60.0f));
     L_MUTEX_Unlock(RES_S_INFO);
-    g_HistoryClockMs = L_CLOCK_qwGetTimeInMillis;
+    g_HistoryClockMs = history_ping_time_ms;
 }
 
 TEST(SonarRanges, SideBeamsFollowAShallowBottom) {

@@ -1,7 +1,8 @@
 // A whole unit pinging the emulated sonar coprocessor or its own simulator:
 // IDEP follows the bottom, at most four times a second, and lapses when the
 // transducer goes; the history scrolls at the chart speed; the cursor reads
-// the ping under it.
+// the ping under it; held after a fixed number of pings, the sonar views
+// match their reviewed goldens.
 #include "support/golden.h"
 #include "support/need.h"
 #include "support/unit.h"
@@ -320,21 +321,18 @@ namespace {
 // speed, the simulator giving one beam and then the other).
 constexpr int kHeldPings = 1600;
 
-// A unit in the simulator whose emulated coprocessor answers kHeldPings
-// pings and then falls silent, so that its sonar view holds one picture,
-// the same in every run. The settings keep off the screen what the pings
-// do not decide: the depth readout (the readout slots start empty) shows
-// the depth last published (at most every 250 ms, so which ping's depth
-// depends on the machine; once the pings end it lapses and blinks), and the
-// simulator's banner blinks by the clock (service mode lets it be switched
-// off). The temperature and speed readouts, which their tasks put into free
-// slots, stay: the water temperature is the coprocessor's steady one and
-// the simulated boat's speed settles. The automatic range's hold goes by
-// the clock too, but the recording's bottom is never deeper than 9 m and
-// lies below 5 m at the last pings, which keeps the range at 10 m whatever
-// the hold did.
+// A unit in the simulator whose emulated coprocessor answers no ping until
+// the test lets it (the control's sonar-pings), then kHeldPings pings, and
+// then falls silent again, so that its sonar view holds one picture, the
+// same in every run. The settings keep off the screen what the pings do not
+// decide: the depth readout (the readout slots start empty; once the pings
+// end the depth lapses and blinks), and the simulator's banner, which
+// blinks by the clock (service mode lets it be switched off). The
+// temperature and speed readouts, which their tasks put into free slots,
+// stay: the water temperature is the coprocessor's steady one and the
+// simulated boat's speed settles.
 std::vector<std::string> held_unit_env() {
-    return {"KORVID_SIMULATOR=1", "KORVID_SONAR_PINGS=" + std::to_string(kHeldPings)};
+    return {"KORVID_SIMULATOR=1", "KORVID_SONAR_PINGS=0"};
 }
 
 void seed_held_unit(const std::string& root) {
@@ -342,32 +340,57 @@ void seed_held_unit(const std::string& root) {
         support::seed_settings(root, "SQCD=1 SIS1=0 SIS2=0 SIS3=0 SIS4=0 SIS5=0 SMSU=1 SMSG=0"));
 }
 
-// Waits until the pings have ended: the published depth, valid while they
-// come, lapses once none has come for its time-out. Meanwhile the unit is
-// kept on `view`: when the simulator starts, the sonar views are taken away
-// and registered again, and a view taken away while it is shown gives way
-// to the next one (the zoom view), at a moment that depends on the machine;
-// a person would step back with the VIEW key, the test writes the view.
+std::string item(const std::map<std::string, std::string>& s, const char* key) {
+    const auto it = s.find(key);
+    return it == s.end() ? std::string() : it->second;
+}
+
+// Lets the pings come once the unit shows `view` for good, then waits until
+// they have ended: the published depth, valid while they come, lapses once
+// none has come for its time-out. When the simulator starts, the sonar views
+// are taken away and registered again (two seconds after the start), and a
+// view taken away while it is shown gives way to the next one; a person
+// would step back with the VIEW key, the test writes the view, and waits
+// until it has held for a while before the first ping. Pings drawn in
+// another view would give another picture, so a view that changes once
+// they come fails the test.
 ::testing::AssertionResult pings_ended(Unit& u, const std::string& view) {
+    if (!eventually([&] { return u.setting("CCST") == "4"; }, 60000))
+        return ::testing::AssertionFailure() << "not in the simulator";
+    using Clock = std::chrono::steady_clock;
+    const auto simulating = Clock::now();
+    auto held_since = simulating;
+    const bool settled = eventually(
+        [&] {
+            const auto now = Clock::now();
+            if (u.setting("CVEW") != view) {
+                u.control("setting CVEW " + view);
+                held_since = now;
+                return false;
+            }
+            return now - simulating > std::chrono::seconds(6) &&
+                   now - held_since > std::chrono::seconds(3);
+        },
+        120000, 200);
+    if (!settled) return ::testing::AssertionFailure() << "the view does not stay on " << view;
+    if (!u.control("sonar-pings " + std::to_string(kHeldPings)))
+        return ::testing::AssertionFailure() << "sonar-pings refused";
     bool pinged = false;
-    std::string last;
+    std::string last, shown = view;
     const bool ended = eventually(
         [&] {
             const std::map<std::string, std::string> s = u.settings();
-            const auto item = [&](const char* key) {
-                const auto it = s.find(key);
-                return it == s.end() ? std::string() : it->second;
-            };
-            if (item("CVEW") != view) u.control("setting CVEW " + view);
-            last = item("IDEP");
+            shown = item(s, "CVEW");
+            last = item(s, "IDEP");
             const bool valid = !last.empty() && last != "invalid";
             pinged = pinged || valid;
-            return pinged && !valid;
+            return shown != view || (pinged && !valid);
         },
         360000, 200);
+    if (shown != view)
+        return ::testing::AssertionFailure() << "the view changed to " << shown << " while pinging";
     if (!pinged) return ::testing::AssertionFailure() << "no depth published: " << last;
     if (!ended) return ::testing::AssertionFailure() << "the pings do not end: " << last;
-    if (u.setting("CVEW") != view) return ::testing::AssertionFailure() << "not on view " << view;
     return ::testing::AssertionSuccess();
 }
 
@@ -451,10 +474,10 @@ std::function<void(const std::string&)> held_seed(const std::string& more) {
 // the side panes, dividers, labels and scales in each layout's place. The
 // simulator's recording holds the two down beams only, so the side panes
 // stay empty. The side windows take their range from the down window's
-// when the view is set up; the automatic range's hold goes by the clock, so
-// once the pings have ended the range is set by hand to the 15 m the pings
-// were drawn at (as the range menu writes it) and each layout is looked at
-// after the change that sets the windows up again.
+// when the view is set up, not as the automatic range moves on, so once the
+// pings have ended the range is set by hand to the 15 m the pings were drawn
+// at (as the range menu writes it) and each layout is looked at after the
+// change that sets the windows up again.
 TEST(SonarUnit, HeldDownAndSideLayoutsMatchTheirGoldens) {
     Unit u(held_seed("SSTS=2 SSQL=0"), held_unit_env());
     NEED_SONAR(u);
@@ -474,3 +497,44 @@ TEST(SonarUnit, HeldDownAndSideLayoutsMatchTheirGoldens) {
         EXPECT_TRUE(held_screen_is(u, l.golden));
     }
 }
+
+// The dual-beam view held in the simulator: the low-frequency beam on the
+// left, the 200 kHz beam on the right, each with its own scale.
+TEST(SonarUnit, AHeldDualBeamPictureMatchesItsGolden) {
+    Unit u(held_seed("SVSS=1 CVEW=51"), held_unit_env());
+    NEED_SONAR(u);
+    ASSERT_TRUE(pings_ended(u, "51"));
+    EXPECT_TRUE(held_screen_is(u, "unit_sonar_dual_beam"));
+}
+
+// The zoom view held at each zoom level and in bottom lock: the slice
+// follows the depth published while the pings came, so each picture is of
+// a unit that pinged at its level from the start.
+namespace {
+
+struct HeldZoomCase {
+    const char* seed;
+    const char* golden;
+};
+
+void PrintTo(const HeldZoomCase& c, std::ostream* os) {
+    *os << c.seed;
+}
+
+} // namespace
+
+class HeldZoom : public ::testing::TestWithParam<HeldZoomCase> {};
+
+TEST_P(HeldZoom, MatchesItsGolden) {
+    Unit u(held_seed(std::string("CVEW=50 ") + GetParam().seed), held_unit_env());
+    NEED_SONAR(u);
+    ASSERT_TRUE(pings_ended(u, "50"));
+    EXPECT_TRUE(held_screen_is(u, std::string("unit_sonar_") + GetParam().golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SonarUnit, HeldZoom,
+    ::testing::Values(HeldZoomCase{"SSZL=0", "zoom_2x"}, HeldZoomCase{"SSZL=1", "zoom_4x"},
+                      HeldZoomCase{"SSZL=2", "zoom_6x"}, HeldZoomCase{"SSZL=3", "zoom_8x"},
+                      HeldZoomCase{"SSBL=1", "bottom_lock"}),
+    [](const ::testing::TestParamInfo<HeldZoomCase>& c) { return std::string(c.param.golden); });
