@@ -4,8 +4,9 @@
 //   navstore_probe churn   load, then for k = 1, 2, ...: add waypoint "N<k>",
 //                          store route 0 as "R<k>", journal a track point at
 //                          x = 10 k; print "saved <k> <slot>"; never ends
-//   navstore_probe dump    load and print "wp <name>", "route <name>",
-//                          "path <name>" and "track <points> <last x>"
+//   navstore_probe dump    load and print "wp <name>", "group <name>",
+//                          "route <name>", "path <name>" and
+//                          "track <points> <last x>"
 //   navstore_probe routes X Y N
 //                          add waypoint "W" at map point (X, Y) and "V" 5 km
 //                          east of it, and N routes "R1".."RN" from W to V,
@@ -61,7 +62,10 @@ int main(int argc, char** argv) {
     if (mode == "dump") {
         for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
             const WAYPOINT* w = T_NAV_pGetWaypoint(i);
-            if (WP_KIND(w) != WP_KIND_FREE) printf("wp %.12s\n", w->sName);
+            // Group slots (the root group is built again after a delete-all)
+            // are no waypoints.
+            if (WP_IS_WAYPOINT_KIND(WP_KIND(w))) printf("wp %.12s\n", w->sName);
+            if (WP_KIND(w) == WP_KIND_GROUP_HEADER) printf("group %.12s\n", w->sName);
         }
         const ROUTE* r = T_NAV_pGetRoute(0);
         if (!RT_IS_FREE(r)) printf("route %.20s\n", r->sName);

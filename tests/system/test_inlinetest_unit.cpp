@@ -7,6 +7,7 @@
 // loopback), the chart checksums (md5sum), a shell command the host
 // refuses, and the end of the run with its stored parameters.
 #include "support/files.h"
+#include "support/pty.h"
 #include "support/unit.h"
 #include "support/wait.h"
 
@@ -27,25 +28,13 @@ using support::Unit;
 
 // Collects what the unit sends until it ends in `end` (or the wait ends).
 std::string collect(int fd, const std::string& end, int wait_ms) {
-    std::string out;
-    for (int waited = 0; waited < wait_ms; waited += 20) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 20) > 0) {
-            char buf[512];
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n > 0) out.append(buf, static_cast<size_t>(n));
-        }
-        if (out.size() >= end.size() && out.compare(out.size() - end.size(), end.size(), end) == 0)
-            break;
-    }
-    return out;
+    return support::read_until(fd, {end}, wait_ms);
 }
 
 // Sends a line and collects the answer until it ends in "\n\r" (or the
 // wait ends).
 std::string ask(int fd, const std::string& s, int wait_ms = 10000) {
-    if (write(fd, s.data(), s.size()) != static_cast<ssize_t>(s.size())) return "";
-    return collect(fd, "\n\r", wait_ms);
+    return support::ask(fd, s, {"\n\r"}, wait_ms);
 }
 
 // An answer that comes without a line end ("Pass" of a test ended by a key).

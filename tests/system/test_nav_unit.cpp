@@ -4,8 +4,9 @@
 // signal and after a kill; MARK twice at one place finds the first mark;
 // on the chart view the cursor moves and MARK and GOTO use it;
 // formatting the navigation folders from the Setup menu asks first and ends
-// the program with status 5.
+// the program with status 5; deleting all navigation data empties the store.
 #include "support/files.h"
+#include "support/pty.h"
 #include "support/unit.h"
 
 #include <atomic>
@@ -425,3 +426,34 @@ TEST(NavUnit, FormatNavDirectoriesAsksThenEmptiesTheFoldersAndEndsWithStatusFive
 }
 
 } // namespace
+
+// Deleting all navigation data in a running unit empties the store: the
+// waypoint, its routes and a recorded path filed before the start are gone
+// from memory and from the flash files. A person deletes everything through
+// the waypoint manager's Delete, which is not built; the factory station's
+// clear command runs the same deletion (with the point-of-sale guard
+// overridden).
+TEST(NavUnit, DeleteAllLeavesAnEmptyStore) {
+    Unit u([&](const std::string& root) {
+        ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+        EXPECT_EQ(store_probe(root, "routes 1000 2000 3"), "");
+        EXPECT_EQ(store_probe(root, "path 3000 4000"), "");
+    });
+    ASSERT_TRUE(u.started()) << u.log();
+    const std::string before = store_probe(u.path(""), "dump");
+    ASSERT_NE(before.find("wp "), std::string::npos) << before;
+    ASSERT_NE(before.find("route "), std::string::npos) << before;
+    ASSERT_NE(before.find("path LP0001"), std::string::npos) << before;
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    // The GPS scan owns the port for a while after the start.
+    ASSERT_TRUE(
+        eventually([&] { return support::ask(fd, "\r\n?", {"\n\r"}, 500) == "#ACK\n\r"; }, 60000))
+        << u.log();
+    EXPECT_EQ(support::ask(fd, "#c\r", {"\n\r"}, 20000), "#ACK\n\r");
+    const std::string after = store_probe(u.path(""), "dump");
+    EXPECT_EQ(after.find("wp "), std::string::npos) << after;
+    EXPECT_EQ(after.find("route "), std::string::npos) << after;
+    EXPECT_EQ(after.find("path "), std::string::npos) << after;
+    close(fd);
+}

@@ -3,13 +3,13 @@
 // lrzsz's `sx --1k` and read back with `rx`.
 #include "support/command.h"
 #include "support/need.h"
+#include "support/pty.h"
 #include "support/unit.h"
 #include "support/wait.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,19 +25,7 @@ using support::Unit;
 // Writes a command and collects the answer: up to its line end ("\r\n"
 // for data, "\n\r" for ACK and NAK), or what came within wait_ms.
 std::string talk(int fd, const std::string& s, int wait_ms = 10000) {
-    if (write(fd, s.data(), s.size()) != static_cast<ssize_t>(s.size())) return "";
-    std::string out;
-    for (int waited = 0; waited < wait_ms; waited += 20) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 20) > 0) {
-            char c;
-            if (read(fd, &c, 1) == 1) out.push_back(c);
-        }
-        const size_t n = out.size();
-        if (n >= 2 && (out.compare(n - 2, 2, "\r\n") == 0 || out.compare(n - 2, 2, "\n\r") == 0))
-            break;
-    }
-    return out;
+    return support::ask(fd, s, {"\r\n", "\n\r"}, wait_ms);
 }
 
 // Runs an lrzsz program with the port's far end as its stdin and stdout.

@@ -3,7 +3,9 @@
 #include "support/wait.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,6 +37,30 @@ bool write_all(int fd, const std::string& bytes) {
                return true;
            }) &&
            done == bytes.size();
+}
+
+std::string read_until(int fd, std::initializer_list<std::string_view> ends, int wait_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    std::string out;
+    const auto ended = [&] {
+        for (std::string_view e : ends)
+            if (out.size() >= e.size() && std::string_view(out).substr(out.size() - e.size()) == e)
+                return true;
+        return false;
+    };
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        char c;
+        if (read(fd, &c, 1) == 1) out.push_back(c);
+    }
+    return out;
+}
+
+std::string ask(int fd, const std::string& line, std::initializer_list<std::string_view> ends,
+                int wait_ms) {
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
+    return read_until(fd, ends, wait_ms);
 }
 
 } // namespace support
