@@ -117,7 +117,9 @@ void close_menu(Unit& u) {
         eventually([&] { return u.setting("CMNU") == "0"; }, 3000);
     }
     ASSERT_EQ(u.setting("CMNU"), "0");
-    if (u.setting("CVEW") != "71") ASSERT_TRUE(u.control("setting CVEW 71"));
+    if (u.setting("CVEW") != "71") {
+        ASSERT_TRUE(u.control("setting CVEW 71"));
+    }
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
 }
 

@@ -25,11 +25,6 @@ using support::Unit;
         NEED_TASK(u, "TONETASK");                                                                  \
     } while (0)
 
-// The store of a root, as the unit keeps it.
-std::string store_of(const std::string& root) {
-    return root + "/usr/korvid";
-}
-
 // Open-menu kinds as CMNU holds them.
 const std::string kNoMenu = "0", kZipMenu = "2", kMainMenu = "3";
 
@@ -89,15 +84,9 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         EXPECT_EQ(u.setting("CMNU"), kNoMenu);
         u.keys("POWER");
 
-        u.send_signal(SIGTERM);
-        ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
-        ASSERT_EQ(system(("cp -a '" + store_of(u.path("")) + "/.' '" + kept + "'").c_str()), 0);
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept));
     }
-    Unit again([&](const std::string& root) {
-        const std::string cmd =
-            "mkdir -p '" + store_of(root) + "' && cp -a '" + kept + "/.' '" + store_of(root) + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    });
+    Unit again(support::kept_store(kept));
     ASSERT_TRUE(again.started()) << again.log();
     EXPECT_TRUE(eventually([&] { return again.setting(edited) == after; }))
         << edited << " kept " << after << ", now " << again.setting(edited);

@@ -17,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -25,20 +24,6 @@ namespace {
 using support::eventually;
 using support::seed_settings;
 using support::Unit;
-
-std::map<std::string, std::string> items(Unit& u) {
-    std::map<std::string, std::string> out;
-    const std::string file = u.path("/host/nav.txt");
-    unlink(file.c_str());
-    if (!u.control("settings host/nav.txt")) return out;
-    std::string text;
-    if (!eventually([&] { return !(text = support::read_file(file)).empty(); }, 10000)) return out;
-    std::istringstream in(text);
-    std::string key, type, value;
-    while (in >> key >> type >> value)
-        out[key] = value;
-    return out;
-}
 
 bool valid(const std::map<std::string, std::string>& s, const char* key) {
     auto it = s.find(key);
@@ -56,7 +41,7 @@ TEST(NavUnit, SimulatorSailsAndManOverboardPublishesTheNavigationValues) {
     std::map<std::string, std::string> s;
     ASSERT_TRUE(eventually(
         [&] {
-            s = items(u);
+            s = u.settings();
             return value(s, "ISOG") > 0.5;
         },
         60000))
@@ -67,7 +52,7 @@ TEST(NavUnit, SimulatorSailsAndManOverboardPublishesTheNavigationValues) {
     u.keys("GOTO:hold=3000");
     ASSERT_TRUE(eventually(
         [&] {
-            s = items(u);
+            s = u.settings();
             return value(s, "INIP") == 1 && valid(s, "MOBT") && value(s, "IDTG") > 0;
         },
         60000))
@@ -79,7 +64,7 @@ TEST(NavUnit, SimulatorSailsAndManOverboardPublishesTheNavigationValues) {
     // The step runs on: the clock, the time since the event and the position move.
     ASSERT_TRUE(eventually(
         [&] {
-            s = items(u);
+            s = u.settings();
             return value(s, "IDTM") >= t0 + 3 && value(s, "MOBT") >= mobt0 + 3;
         },
         60000));

@@ -230,7 +230,6 @@ TEST(StartupUnit, ANewStartRemovesThePowerOffMark) {
 TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) {
     const support::TempDir keep("korvid-defaults");
     const std::string& kept = keep.path();
-    const auto store_of = [](const std::string& root) { return root + "/usr/korvid"; };
     {
         // The first start's quick configuration is done, so the menu keys
         // go to the main menu.
@@ -263,15 +262,9 @@ TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) 
             << u.log();
         EXPECT_TRUE(eventually([&] { return u.setting("STON") == "2"; })) << u.log();
         EXPECT_EQ(u.setting("SRDF"), "1");
-        u.send_signal(SIGTERM);
-        ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
-        ASSERT_EQ(system(("cp -a '" + store_of(u.path("")) + "/.' '" + kept + "'").c_str()), 0);
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept));
     }
-    Unit again([&](const std::string& root) {
-        const std::string cmd =
-            "mkdir -p '" + store_of(root) + "' && cp -a '" + kept + "/.' '" + store_of(root) + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    });
+    Unit again(support::kept_store(kept));
     ASSERT_TRUE(again.started()) << again.log();
     EXPECT_EQ(again.setting("STON"), "2");
     // Kept for the next start's quick configuration.
@@ -294,7 +287,9 @@ TEST(StartupUnit, TheSimulatorAndTheStoreDemonstrationShowTheirBanner) {
         SCOPED_TRACE(c.what);
         Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); }, c.env);
         ASSERT_TRUE(u.booted()) << u.log();
-        if (std::string(c.state) == "4") ASSERT_TRUE(u.started());
+        if (std::string(c.state) == "4") {
+            ASSERT_TRUE(u.started());
+        }
         ASSERT_TRUE(eventually([&] { return u.setting("CCST") == c.state; }, 30000)) << u.log();
         // The sonar views' text, for both states; the banner blinks, so it
         // may take one hidden phase to come.
@@ -311,7 +306,6 @@ TEST(StartupUnit, TheSimulatorAndTheStoreDemonstrationShowTheirBanner) {
 TEST(StartupUnit, TheFirstStartOpensTheQuickConfigurationAndKeepsItsChoices) {
     const support::TempDir keep("korvid-quick");
     const std::string& kept = keep.path();
-    const auto store_of = [](const std::string& root) { return root + "/usr/korvid"; };
     {
         // A fresh root is a first start: the factory reset runs and the
         // quick menu opens a second after the system.
@@ -329,16 +323,10 @@ TEST(StartupUnit, TheFirstStartOpensTheQuickConfigurationAndKeepsItsChoices) {
         EXPECT_TRUE(eventually([&] { return u.setting("SQCD") == "1"; })) << u.log();
         EXPECT_EQ(u.setting("SRDF"), "0");
         EXPECT_TRUE(u.logged("STARTUP: quick configuration done"));
-        u.send_signal(SIGTERM);
-        ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
-        ASSERT_EQ(system(("cp -a '" + store_of(u.path("")) + "/.' '" + kept + "'").c_str()), 0);
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept));
     }
     // The next start is an ordinary one with the choice kept.
-    Unit again([&](const std::string& root) {
-        const std::string cmd =
-            "mkdir -p '" + store_of(root) + "' && cp -a '" + kept + "/.' '" + store_of(root) + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    });
+    Unit again(support::kept_store(kept));
     ASSERT_TRUE(again.started()) << again.log();
     // The sonar view comes once every task has been told the system runs,
     // after the quick menu would have opened.

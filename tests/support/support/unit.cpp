@@ -189,6 +189,32 @@ void Unit::keys(const std::string& names) const {
     ASSERT_EQ(run_command(cmd), 0) << cmd;
 }
 
+namespace {
+
+std::string store_of(const std::string& root) {
+    return root + "/usr/korvid";
+}
+
+} // namespace
+
+::testing::AssertionResult stop_and_keep_store(Unit& u, const std::string& dir) {
+    u.send_signal(SIGTERM);
+    if (!eventually([&] { return !u.alive(); }))
+        return ::testing::AssertionFailure() << "the unit does not end\n" << u.log();
+    const std::string cmd = "cp -a " + shell_quote(store_of(u.root())) + "/. " + shell_quote(dir);
+    if (run_command(cmd) != 0) return ::testing::AssertionFailure() << cmd << " failed";
+    return ::testing::AssertionSuccess();
+}
+
+std::function<void(const std::string&)> kept_store(const std::string& dir) {
+    return [dir](const std::string& root) {
+        const std::string store = store_of(root);
+        const std::string cmd = "mkdir -p " + shell_quote(store) + " && cp -a " + shell_quote(dir) +
+                                "/. " + shell_quote(store);
+        ASSERT_EQ(run_command(cmd), 0) << cmd;
+    };
+}
+
 bool is_task_name(const char* name) {
     for (int n = 1; n <= NUM_TASKS; ++n)
         if (strcmp(str_tasks[n], name) == 0) return true;

@@ -86,6 +86,13 @@ class Unit {
     bool exited_ = false;
 };
 
+// Stops a unit by SIGTERM (it saves its settings first) and copies its
+// settings store (the root's usr/korvid) into the folder `dir`.
+::testing::AssertionResult stop_and_keep_store(Unit& u, const std::string& dir);
+// A unit's `prepare` that puts a store kept by stop_and_keep_store into the
+// new root, so that the unit starts again on it.
+std::function<void(const std::string&)> kept_store(const std::string& dir);
+
 #ifdef NVRAM_PROBE
 // Stores settings the unit then finds at its start ("SQCD=1 SCSC=2"): the
 // settings probe (tests/system/nvram_probe) writes them into the store under
