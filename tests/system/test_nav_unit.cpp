@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -150,6 +151,20 @@ std::string store_probe(const std::string& root, const std::string& args) {
     return out;
 }
 
+// A unit's `prepare` for a unit past its first start that finds in its
+// store, filed by the store probe's `mode` ("routes", "path") with `more`
+// arguments, what starts 100 m east of the boat at (`lat`, `lon`): ahead of
+// the cursor's first step.
+std::function<void(const std::string&)> filed_ahead(const std::string& lat, const std::string& lon,
+                                                    const std::string& mode,
+                                                    const std::string& more) {
+    return [=](const std::string& root) {
+        ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+        const std::string east = std::to_string(atol(lon.c_str()) + 100);
+        EXPECT_EQ(store_probe(root, mode + " " + east + " " + lat + more), "");
+    };
+}
+
 int logged_points(const std::string& log) {
     const std::string mark = "current track holds ";
     const size_t at = log.rfind(mark);
@@ -281,12 +296,7 @@ TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
     // step.
     std::string lat, lon;
     ASSERT_NO_FATAL_FAILURE(boat_position(&lat, &lon));
-    Unit u([&](const std::string& root) {
-        ASSERT_TRUE(seed_settings(root, "SQCD=1"));
-        EXPECT_EQ(store_probe(root, "routes " + std::to_string(atol(lon.c_str()) + 100) + " " +
-                                        lat + " 6"),
-                  "");
-    });
+    Unit u(filed_ahead(lat, lon, "routes", " 6"));
     ASSERT_TRUE(u.started()) << u.log();
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
@@ -314,12 +324,8 @@ TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
 TEST(NavUnit, APathUnderTheCursorIsCopiedByKeysUnderTheNextFreeName) {
     std::string lat, lon;
     ASSERT_NO_FATAL_FAILURE(boat_position(&lat, &lon));
-    Unit u([&](const std::string& root) {
-        ASSERT_TRUE(seed_settings(root, "SQCD=1"));
-        // The path starts 100 m east of the boat, ahead of the cursor.
-        EXPECT_EQ(store_probe(root, "path " + std::to_string(atol(lon.c_str()) + 100) + " " + lat),
-                  "");
-    });
+    // The path starts 100 m east of the boat, ahead of the cursor.
+    Unit u(filed_ahead(lat, lon, "path", ""));
     ASSERT_TRUE(u.started()) << u.log();
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
