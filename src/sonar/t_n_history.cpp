@@ -23,10 +23,12 @@
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_history_internal.h"
 #include "sonar/t_n_ping.h"
+#include "sonar/u_ping.h"
 #include "ui/menu_priority.h"
 #include "ui/u_menu.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -112,7 +114,28 @@ U32 transducer_for(const char (&key)[5]) {
     return simulated() ? fetch_u32(FCID("SSTS"), 0) : fetch_u32(FCID(key), 0);
 }
 
+// What the enable tables were last run for. The start-up request of all
+// settings repeats the source masks after the first enable; running the
+// tables again for the same selection would take the sonar views away and
+// register them again, and the view on screen would give way to another.
+struct EnabledSelection {
+    U32 sources, yst1, yst2, yst3, imaging;
+    NETWORK_CLIENT_STATE roundview;
+    bool operator==(const EnabledSelection&) const = default;
+};
+std::optional<EnabledSelection> s_lastEnabled;
+
+EnabledSelection selection_now(U32 sources) {
+    return {sources,
+            transducer_for("YST1"),
+            transducer_for("YST2"),
+            transducer_for("YST3"),
+            s_db_TransducerSelectArray[1],
+            U_PING_eGetNetworkClientState(SONAR_SOURCE_360)};
+}
+
 void enable_transducers(U32 sources) {
+    s_lastEnabled = selection_now(sources);
     g_HistoryTransducer.enable(TRUE);
     if ((sources & kSourceBit2D) && transducer_for("YST1") != 0)
         g_HistoryTransducer.enable_2d(static_cast<U8>(transducer_for("YST1")));
@@ -813,6 +836,10 @@ void history_transducer_delay_elapsed(void) {
     if (s_bQuadBeamChange || s_b2DBeamChange) {
         g_HistoryTransducer.enable(FALSE);
         s_bQuadBeamChange = s_b2DBeamChange = FALSE;
+    } else if (s_lastEnabled == selection_now(sources)) {
+        log_me("[%d]%s: selection unchanged, transducers stay enabled\n", __LINE__, __func__);
+        s_bTransducerChanged = FALSE;
+        return;
     }
     enable_transducers(sources);
     s_bTransducerChanged = FALSE;
@@ -838,6 +865,7 @@ void T_N_HISTORY_vUpdateAllViews(void) {
         }
     } else {
         g_HistoryTransducer.enable(FALSE);
+        s_lastEnabled.reset();
     }
     recolour();
 }

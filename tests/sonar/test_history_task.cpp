@@ -291,6 +291,34 @@ TEST(HistoryTask, TransducerChangesWaitForTwoQuietSeconds) {
     ASSERT_TRUE(handled());
 }
 
+// The source masks come again after the first enable (the start-up request
+// of all settings): a selection that has not changed leaves the tables, and
+// with them the sonar views on screen, as they are.
+TEST(HistoryTask, ARepeatedSelectionDoesNotRebuildTheViews) {
+    start_history_task();
+    set_u32("YST1", 2);
+    ASSERT_TRUE(handled());
+    ASSERT_TRUE(eventually([] { return L_TIMER_GetRemaining(history_transducer_timer()) == 0; }));
+    {
+        std::lock_guard<std::mutex> l(g_enables.lock);
+        g_enables.calls.clear();
+    }
+    set_u32("ELPM", 1);
+    set_u32("ENPM", 0);
+    ASSERT_TRUE(handled());
+    EXPECT_GT(L_TIMER_GetRemaining(history_transducer_timer()), 0);
+    ASSERT_TRUE(eventually([] { return L_TIMER_GetRemaining(history_transducer_timer()) == 0; }));
+    ASSERT_TRUE(handled());
+    EXPECT_TRUE(calls().empty());
+    // A real change still runs them once the delay has passed.
+    set_u32("ELPM", 3);
+    ASSERT_TRUE(eventually([] { return !calls().empty(); }));
+    EXPECT_EQ(calls().front(), std::make_pair('e', U32{TRUE}));
+    set_u32("ELPM", 1);
+    ASSERT_TRUE(eventually([] { return L_TIMER_GetRemaining(history_transducer_timer()) == 0; }));
+    ASSERT_TRUE(handled());
+}
+
 TEST(HistoryTask, UnknownDepthUnitFallsBackToTheModelsUnit) {
     start_history_task();
     set_u32("YUDP", U_METRES);
