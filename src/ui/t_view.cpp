@@ -339,6 +339,12 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_REGISTER_LAYER: {
         auto* r = reinterpret_cast<MSG_REGISTER_LAYER*>(m);
         r->flag = T_VIEW_bInsertLayer(r);
+        // With nothing on the screen the next frame shows the view that has
+        // come: the task that registered it may have asked for its redraw
+        // before this mail was read, and nothing else may ask again.
+        if (r->flag && r->where_used == USED_BY_NONE &&
+            s_windowSpec.currentLayer == NO_VIEW_PRIORITY)
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
         break;
     }
     case CMD_ID_UNREGISTER_LAYER:

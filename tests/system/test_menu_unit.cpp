@@ -98,7 +98,7 @@ TEST(MenuUnit, HeldViewOpensTheViewSelectionPopUp) {
     NEED_MENUS(u);
     ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
     // The sonar view is the start view and is offered in the pop-up.
-    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; })) << u.log();
+    ASSERT_TRUE(support::view_settled(u, "49"));
     std::vector<U16> popup;
     u.keys("VIEW:hold=1600");
     ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kZipMenu; })) << u.log();

@@ -395,13 +395,8 @@ TEST(NavUnit, FormatNavDirectoriesAsksThenEmptiesTheFoldersAndEndsWithStatusFive
     ASSERT_TRUE(u.started()) << u.log();
     NEED_TASK(u, "NAVTASK");
     ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "0"; })) << u.log();
-    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; })) << u.log();
-    for (int i = 0; i < 2 && u.setting("CMNU") != "3"; ++i) {
-        const std::string was = u.setting("CMNU");
-        u.keys("MENU");
-        eventually([&] { return u.setting("CMNU") != was; }, 5000);
-    }
-    ASSERT_EQ(u.setting("CMNU"), "3") << u.log();
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    ASSERT_TRUE(support::open_main_menu(u));
     u.keys("wait=500 RIGHT wait=300 RIGHT wait=500 DOWN wait=700 DOWN wait=300 DOWN wait=300 DOWN "
            "wait=300 DOWN wait=300 DOWN wait=700 RIGHT");
     ASSERT_TRUE(eventually([&] { return u.logged("asking to format the navigation folders"); }))

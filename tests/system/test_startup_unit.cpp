@@ -238,7 +238,7 @@ TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) 
         ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "0"; })) << u.log();
         // The sonar view is chosen once the sonar tasks run; keys pressed
         // before would open the menu under it.
-        ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; })) << u.log();
+        ASSERT_TRUE(support::view_settled(u, "49"));
         ASSERT_NE(u.setting("SRDF"), "1") << u.log();
         // The alarm tone away from its default (medium, 2).
         ASSERT_TRUE(u.control("setting STON 3"));
@@ -248,12 +248,7 @@ TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) 
         // its list, and "Restore Defaults" is the fifth item (after the
         // depth and temperature units, the user mode and the language) of a
         // unit without a speed sensor. Right asks, right again confirms.
-        for (int i = 0; i < 2 && u.setting("CMNU") != "3"; ++i) {
-            const std::string was = u.setting("CMNU");
-            u.keys("MENU");
-            eventually([&] { return u.setting("CMNU") != was; }, 5000);
-        }
-        ASSERT_EQ(u.setting("CMNU"), "3") << u.log();
+        ASSERT_TRUE(support::open_main_menu(u));
         u.keys(
             "wait=500 RIGHT wait=300 RIGHT wait=500 DOWN wait=700 DOWN wait=300 DOWN wait=300 DOWN "
             "wait=300 DOWN wait=700 RIGHT wait=700 RIGHT");

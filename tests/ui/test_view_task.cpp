@@ -4,6 +4,7 @@
 #include "ui_test.h"
 
 #include "core/h_memory.h"
+#include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
@@ -218,8 +219,12 @@ TEST_F(ViewTask, ViewThatIsGoneGivesGreyAndTheNextView) {
         return current_view() == NO_VIEW_PRIORITY && at(px, 400, 400) == grey &&
                at(px, 5, 5) == 0xFFE0;
     }));
-    // With a view registered, a missing one is replaced by it.
+    // A view registered while nothing is shown is shown without a further
+    // redraw request (once the requests above have been drawn).
+    L_CLOCK_Sleep(300);
     ASSERT_TRUE(register_layer(fill_window, COLOR_TEST7_PRIORITY, USED_BY_NONE, 0x4208));
+    ASSERT_TRUE(eventually([] { return current_view() == COLOR_TEST7_PRIORITY; }));
+    // With a view registered, a missing one is replaced by it.
     set_view(VIDEO_OUT_COLOR_BAR_PRIORITY);
     ASSERT_TRUE(eventually([] { return current_view() == COLOR_TEST7_PRIORITY; }));
     ASSERT_TRUE(eventually([] {

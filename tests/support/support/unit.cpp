@@ -215,6 +215,40 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
     };
 }
 
+::testing::AssertionResult view_settled(Unit& u, const std::string& view, int steady_ms) {
+    const auto steady = std::chrono::milliseconds(steady_ms);
+    auto since = std::chrono::steady_clock::now();
+    std::string seen;
+    const bool ok = eventually([&] {
+        const std::string v = u.setting("CVEW");
+        const auto now = std::chrono::steady_clock::now();
+        if (v != seen) {
+            seen = v;
+            since = now;
+        }
+        return v == view && now - since >= steady;
+    });
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the view does not settle on " << view << " (CVEW "
+                                         << seen << ")\n"
+                                         << u.log();
+}
+
+::testing::AssertionResult open_main_menu(Unit& u) {
+    // A press made while the menu task is still taking the keypad at the
+    // start is not seen: each press waits for the answer to the last.
+    for (int i = 0; i < 4; ++i) {
+        const std::string was = u.setting("CMNU");
+        if (was == "3") return ::testing::AssertionSuccess();
+        u.keys("MENU");
+        eventually([&] { return u.setting("CMNU") != was; }, 10000);
+    }
+    if (u.setting("CMNU") == "3") return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "MENU does not open the main menu (CMNU "
+                                         << u.setting("CMNU") << ")\n"
+                                         << u.log();
+}
+
 bool is_task_name(const char* name) {
     for (int n = 1; n <= NUM_TASKS; ++n)
         if (strcmp(str_tasks[n], name) == 0) return true;

@@ -106,6 +106,15 @@ inline bool seed_settings(const std::string& root, const std::string& items) {
 }
 #endif
 
+// Waits until the view on the screen (CVEW) is `view` and has stayed so for
+// `steady_ms`. A unit whose start-up screens are passed over at once is
+// told the start view before the sonar has registered it, and shows nothing
+// (NO_VIEW_PRIORITY) until it comes; keys pressed meanwhile go elsewhere.
+::testing::AssertionResult view_settled(Unit& u, const std::string& view, int steady_ms = 1500);
+// Opens the main menu from the view on the screen with MENU, through the
+// view's own menu where it has one (CMNU 3).
+::testing::AssertionResult open_main_menu(Unit& u);
+
 // True when `name` is a task of the task table (a guard on a misspelt name
 // must fail, not skip for ever).
 bool is_task_name(const char* name);
