@@ -111,6 +111,17 @@ void start_history_task() {
     ASSERT_TRUE(handled());
 }
 
+// The task on the 2D transducer 2 with no change pending, and no enable
+// calls recorded yet.
+void settled_on_transducer_two() {
+    start_history_task();
+    set_u32("YST1", 2);
+    ASSERT_TRUE(handled());
+    ASSERT_TRUE(eventually([] { return L_TIMER_GetRemaining(history_transducer_timer()) == 0; }));
+    std::lock_guard<std::mutex> l(g_enables.lock);
+    g_enables.calls.clear();
+}
+
 void clear_triggers() {
     L_MUTEX_LockWait(RES_S_INFO);
     for (SONAR_WINDOW& w : SonarViewInfo.Window)
@@ -254,15 +265,7 @@ TEST(HistoryTask, BeamSelectFallsBackToWhatTheTransducerHas) {
 }
 
 TEST(HistoryTask, TransducerChangesWaitForTwoQuietSeconds) {
-    start_history_task();
-    set_u32("YST1", 2);
-    ASSERT_TRUE(handled());
-    // Let a change still pending from earlier settle first.
-    ASSERT_TRUE(eventually([] { return L_TIMER_GetRemaining(history_transducer_timer()) == 0; }));
-    {
-        std::lock_guard<std::mutex> l(g_enables.lock);
-        g_enables.calls.clear();
-    }
+    ASSERT_NO_FATAL_FAILURE(settled_on_transducer_two());
     set_u32("YST1", 7);
     set_u32("YST1", 11);
     ASSERT_TRUE(handled());
@@ -295,14 +298,7 @@ TEST(HistoryTask, TransducerChangesWaitForTwoQuietSeconds) {
 // of all settings): a selection that has not changed leaves the tables, and
 // with them the sonar views on screen, as they are.
 TEST(HistoryTask, ARepeatedSelectionDoesNotRebuildTheViews) {
-    start_history_task();
-    set_u32("YST1", 2);
-    ASSERT_TRUE(handled());
-    ASSERT_TRUE(eventually([] { return L_TIMER_GetRemaining(history_transducer_timer()) == 0; }));
-    {
-        std::lock_guard<std::mutex> l(g_enables.lock);
-        g_enables.calls.clear();
-    }
+    ASSERT_NO_FATAL_FAILURE(settled_on_transducer_two());
     set_u32("ELPM", 1);
     set_u32("ENPM", 0);
     ASSERT_TRUE(handled());
