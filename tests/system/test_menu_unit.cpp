@@ -26,7 +26,7 @@ using support::Unit;
     } while (0)
 
 // Open-menu kinds as CMNU holds them.
-const std::string kNoMenu = "0", kZipMenu = "2", kMainMenu = "3";
+const std::string kNoMenu = "0", kZipMenu = "2";
 
 TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
     char keep_tmpl[] = "/tmp/korvid-menus-XXXXXX";
@@ -47,11 +47,12 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         for (const std::string& k : keys)
             before[k] = u.setting(k);
         ASSERT_FALSE(before["STON"].empty());
-        // No hot menu for the start view: MENU opens the main menu on its
-        // first tab, "Alarms"; down enters its list, right (after the half
-        // second in which it is ignored) takes the next value.
-        u.keys("MENU");
-        ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kMainMenu; })) << u.log();
+        // Once the sonar view is on the screen, MENU opens its own menu and
+        // MENU again the main menu on its first tab, "Alarms"; down enters
+        // its list, right (after the half second in which it is ignored)
+        // takes the next value.
+        ASSERT_TRUE(support::view_settled(u, "49"));
+        ASSERT_TRUE(support::open_main_menu(u));
         u.keys("DOWN wait=700 RIGHT");
         ASSERT_TRUE(eventually([&] {
             for (const std::string& k : keys)
