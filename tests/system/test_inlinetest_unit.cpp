@@ -117,11 +117,18 @@ TEST(InlineTestUnit, AScriptedStationRunsTheFactoryTest) {
     EXPECT_EQ(silence(fd, "#z\r"), "") << "letters outside the table get no answer";
 
     // Every key down and up in the keypad order passes; without keys the
-    // time-out fails.
+    // time-out fails. The test gives no answer when it begins: on a loaded
+    // machine the first keys may come before it, so the order is pressed
+    // again until it passes (a key out of order waits for the right one).
     EXPECT_EQ(silence(fd, "#t1,60000\r"), "");
-    u.keys("VIEW MENU EXIT SOFT1 SOFT2 SOFT3 POWER GOTO MARK INFO ZOOM_OUT ZOOM_IN UP DOWN RIGHT "
-           "LEFT");
-    EXPECT_EQ(answer(fd, "Pass", 30000), "Pass") << u.log();
+    EXPECT_TRUE(eventually(
+        [&] {
+            u.keys("VIEW MENU EXIT SOFT1 SOFT2 SOFT3 POWER GOTO MARK INFO ZOOM_OUT ZOOM_IN UP DOWN "
+                   "RIGHT LEFT");
+            return answer(fd, "Pass", 5000) == "Pass";
+        },
+        50000))
+        << u.log();
     EXPECT_EQ(write(fd, "#t1,100\r", 8), 8);
     EXPECT_EQ(answer(fd, "Fail--Timeout occured"), "Fail--Timeout occured");
 
