@@ -61,6 +61,13 @@ TEST_P(GpsUnit, ReceiverIsFoundSetUpAndDeliversFixes) {
     Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
     ASSERT_TRUE(u.started());
     NEED_TASK(u, "NMEATASK");
+    // As it starts the unit asks a receiver already there to move to 38400
+    // (at each rate in turn, 38400 last); the receiver is connected once that
+    // request is over, so it meets only the search and the set-up.
+    ASSERT_TRUE(eventually([&] {
+        return u.logged("NMEA: baud rate 38400 requested on UART 0") &&
+               support::read_file(u.path("/host/ttyS0.baud")) == "38400\n";
+    })) << u.log();
     const std::string log = u.path("/gpssim.log");
     const std::string cmd = "exec python3 " GPS_SIM_TOOL " " + std::string(r.kind) + " " +
                             std::to_string(r.baud) + " " + u.path("/host/ttyS0") + " " +

@@ -366,8 +366,13 @@ TEST(NavUnit, APathUnderTheCursorIsCopiedByKeysUnderTheNextFreeName) {
     ASSERT_TRUE(shows("menu floating\n")) << menu;
     EXPECT_NE(menu.find("Direction"), std::string::npos) << menu;
     EXPECT_NE(menu.find("Distance"), std::string::npos) << menu;
-    u.keys("wait=500 DOWN wait=400 DOWN");
-    ASSERT_TRUE(shows("> Copy Lorpath")) << menu;
+    // Down to the action, the menu's last item; a key that comes before the
+    // new menu has the keypad is pressed again.
+    ASSERT_TRUE(press_until(
+        u, "DOWN", none,
+        [&] { return (menu = u.dump("menu")).find("> Copy Lorpath") != std::string::npos; },
+        20000))
+        << menu;
     u.keys("wait=500 RIGHT");
     std::string paths;
     EXPECT_TRUE(eventually(
