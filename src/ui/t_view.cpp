@@ -92,7 +92,7 @@ LAYER_ID stand_in_for(LAYER_ID gone) {
         if (next == CAPTURE_REVIEW_VIEW_PRIORITY) next = NO_VIEW_PRIORITY;
     }
     if (next != gone)
-        log_me("view %d is not there, view %d instead\n", static_cast<int>(gone),
+        log_me("view %d is not there, view %d instead", static_cast<int>(gone),
                static_cast<int>(next));
     return next;
 }
