@@ -59,7 +59,7 @@ std::string read_until(int fd, std::initializer_list<std::string_view> ends, int
 
 std::string ask(int fd, const std::string& line, std::initializer_list<std::string_view> ends,
                 int wait_ms) {
-    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
+    if (!write_all(fd, line)) return "";
     return read_until(fd, ends, wait_ms);
 }
 
