@@ -23,10 +23,15 @@ endfunction()
 # subsystem, registered with CTest test by test. It links the test support
 # library, whose main resets the kernel before every test, so the program
 # also runs whole as one process (a program with its own main keeps it).
+#
+# KORVID_TEST_CODE_FLAGS are added to the compile options of the test code
+# alone (scripts/test gives -O1: the test programs' own sources then compile
+# in half the time, while the code under test keeps the build's flags).
+set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 function(korvid_test name)
   cmake_parse_arguments(KT "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
-  target_compile_options(${name} PRIVATE ${KORVID_WARNINGS})
+  target_compile_options(${name} PRIVATE ${KORVID_WARNINGS} ${KORVID_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} korvid_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${KT_PROPERTIES})
 endfunction()
@@ -39,24 +44,33 @@ function(korvid_tool name)
   target_link_libraries(${name} PRIVATE ${KT_LIBS})
 endfunction()
 
-# korvid_fuzz(NAME SOURCES... LIBS libs... CORPUS dir RUNS n): a libFuzzer
-# target (clang only, configured with KORVID_BUILD_FUZZ). CTest runs it for a
-# fixed number of inputs from the committed seed corpus, so CI time stays
-# bounded; longer runs are done by hand (./fuzz_x corpus-copy/).
+# korvid_fuzz(NAME SOURCES... LIBS libs... CORPUS dir RUNS n): a fuzz target.
+# In the libFuzzer build (clang, KORVID_BUILD_FUZZ; scripts/fuzz) it is a
+# libFuzzer program, and CTest runs it for a fixed number of inputs from the
+# committed seed corpus. In the sanitizer build of the tests it is a plain
+# program with the replay main of fuzz/support, and CTest runs every input of
+# the corpus through it once, so CI builds the tree only once.
 function(korvid_fuzz name)
   cmake_parse_arguments(KF "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT KF_RUNS)
     set(KF_RUNS 20000)
   endif()
-  add_executable(${name} ${KF_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(KORVID_BUILD_FUZZ)
+    add_executable(${name} ${KF_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    add_test(NAME ${name}
+             COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${name}> -runs=${KF_RUNS} -seed=1 -max_len=65536 '${work}' '${KF_CORPUS}'")
+  else()
+    add_executable(${name} ${KF_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/support/replay_main.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${KF_CORPUS})
+  endif()
   target_link_libraries(${name} PRIVATE ${KF_LIBS})
   add_dependencies(korvid_fuzzers ${name})
-  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
-  add_test(NAME ${name}
-           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${name}> -runs=${KF_RUNS} -seed=1 -max_len=65536 '${work}' '${KF_CORPUS}'")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+  # Where scripts/fuzz finds the seeds of a campaign.
+  set_property(GLOBAL APPEND PROPERTY KORVID_FUZZ_CORPORA "${name}=${KF_CORPUS}")
 endfunction()
 
 # The fuzz targets register their CTest runs from fuzz/; ctest run in the
