@@ -762,9 +762,13 @@ void T_MENU_vHandleMail(GENERIC_MESSAGE* m) {
     case CMD_ID_RESTORE_MENU:
         s.bMenuHidden = FALSE;
         break;
-    case CMD_ID_KEY_CHANGE:
-        T_MENU_vHandleKeys(reinterpret_cast<MSG_KEY_CHANGE*>(m));
+    case CMD_ID_KEY_CHANGE: {
+        const auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(m);
+        s.keyTimeMs = k->u32TimeMs;
+        T_MENU_vHandleKeys(k);
+        s.keyTimeMs = 0;
         break;
+    }
     case CMD_ID_RUN_SYSTEM:
         T_MENU_vHandleRunSystem();
         break;

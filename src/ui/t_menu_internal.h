@@ -134,6 +134,7 @@ struct STATE {
     // Keys.
     CURSOR_POSITION u32LastCursorDown;
     TICKS timer; // last up or down movement, or the opening of a hot menu
+    U32 keyTimeMs; // the stamp of the key being handled, 0 outside a key
 
     // Drawing.
     U32 minMenuWidth, minSelectorWidth;
@@ -162,6 +163,10 @@ void T_MENU_vReset(void);
 
 // ---- keys and editing (t_menu_keys.cpp)
 void T_MENU_vHandleKeys(const MSG_KEY_CHANGE* pMsg);
+// Now, for the quiet time of the side keys: the time the key being handled
+// was pressed, else the clock. A key the menu task gets late is still timed
+// from its press, so a loaded unit ignores no key a person pressed in time.
+U32 menu_now(void);
 BOOLEAN T_MENU_bIncrementValue(DATA_TYPE dataType, DB_DATA_TYPE* value, DB_DATA_TYPE* unitsValue,
                                DATA_FORMAT dataFormat, UNIT_TYPE currentUnits,
                                DB_DATA_TYPE maxValue, DB_DATA_TYPE stepValue, U32 u32Count);

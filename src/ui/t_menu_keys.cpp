@@ -292,7 +292,7 @@ bool list_kind(ACTIVE_MENU m) {
 }
 
 void T_MENU_vHandleCursorKeyNorth() {
-    s.timer = ui_clock_ms();
+    s.timer = menu_now();
     if (s.bConfirmActive) {
         bad_click();
         return;
@@ -336,7 +336,7 @@ void T_MENU_vHandleCursorKeyNorth() {
 }
 
 void T_MENU_vHandleCursorKeySouth() {
-    s.timer = ui_clock_ms();
+    s.timer = menu_now();
     if (s.bConfirmActive) {
         bad_click();
         return;
@@ -474,7 +474,7 @@ void east_action_list(MENU_ITEM* it, U32 count) {
 }
 
 void T_MENU_vHandleCursorKeySide(bool east, U32 count, U32 n) {
-    if (ui_clock_ms() - s.timer <= kSideKeyQuietMs) return;
+    if (menu_now() - s.timer <= kSideKeyQuietMs) return;
     if (s.activeMenu == MAIN_MENU && !s.bMenuItemActive) {
         S32 t = s.activeTab;
         for (S32 i = 0; i < kTabs; ++i) {
@@ -846,6 +846,10 @@ void T_MENU_vHandleInfoKey() {
 }
 
 } // namespace
+
+U32 menu_now(void) {
+    return s.keyTimeMs ? s.keyTimeMs : ui_clock_ms();
+}
 
 void good_click(void) {
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);

@@ -171,7 +171,7 @@ void T_MENU_vActivateMainMenu(void) {
 }
 
 void T_MENU_vActivateHotMenu(void) {
-    s.timer = ui_clock_ms();
+    s.timer = menu_now();
     s.activeHotMenu = 0;
     s.menuLevel = 0;
     s.bShowMenuList = TRUE;
@@ -424,7 +424,7 @@ void T_MENU_vUpdateActivateMenu(ACTIVE_MENU activeMenu) {
 
 void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer) {
     MenuLock lock;
-    s.timer = ui_clock_ms();
+    s.timer = menu_now();
     if (s.activeMenu != NO_MENU) U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_MASK_VIEW | KEY_MASK_EXIT);
     withdraw_menu_layers();
     clear_levels();

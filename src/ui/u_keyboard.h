@@ -73,6 +73,10 @@ typedef struct {
     U32 count;       // repeat count: 0 without repeat, 1 on the press, +1 per accelerated repeat
     CURSOR_POSITION cursor;
     U32 flag;
+    // The keyboard task's clock (ui_clock_ms) when it saw the change, so a
+    // receiver that times one key against another counts from the presses,
+    // not from when it got round to them; 0 from a sender without one.
+    U32 u32TimeMs;
 } MSG_KEY_CHANGE;
 
 // Client calls, from any task. Each looks up TKBD; FALSE and nothing sent

@@ -90,13 +90,15 @@ S32 fetch_s32(FOURCHARID k) {
 
 // A key event straight into the menu task's mailbox, as the keyboard task
 // sends it.
-void key_mail(U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor) {
+// `pressed_ms` stamps it with the time of the press (0: no stamp).
+void key_mail(U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor, U32 pressed_ms = 0) {
     auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
     m->header.Cmd = CMD_ID_KEY_CHANGE;
     m->key = key;
     m->state = state;
     m->count = count;
     m->cursor = cursor;
+    m->u32TimeMs = pressed_ms;
     L_MBOX_Send(M_MENU, &m->header.msghdr, MSG_PRIORITY_HIGHEST, 0);
 }
 
@@ -367,6 +369,37 @@ TEST_F(MenuTask, HotMenuOpensAndItsSliderWritesAtTheRelease) {
     // EXIT closes; the next EXIT within 400 ms stays with the menu task.
     press("EXIT");
     EXPECT_EQ(cmnu(), NO_MENU);
+}
+
+// The side keys' quiet time counts from the presses, not from when the
+// menu task gets to them: on a loaded unit, a RIGHT pressed well after the
+// hot menu opened is taken though the task handles both at one moment, and
+// a RIGHT pressed at once is ignored however late it is handled.
+TEST_F(MenuTask, TheSideKeysQuietTimeCountsFromThePresses) {
+    const auto slider_value = [] {
+        MenuLock lock;
+        return tmenu::selected_item() ? tmenu::selected_item()->unitsValue.fVal : -1.0f;
+    };
+    struct Case {
+        U32 right_after_ms; // the RIGHT's press after the MENU's
+        U32 handled_at_ms;  // the task's clock when it handles both
+        float value;
+    };
+    for (const Case& c : {Case{600, 0, 2.5f}, Case{100, 1000, 2.0f}}) {
+        SCOPED_TRACE(c.right_after_ms);
+        s_now += 10000;
+        set_clock(s_now + c.handled_at_ms);
+        key_mail(KEY_MASK_MENU, KEY_DOWN, 1, CURSOR_UP, s_now);
+        menu_settle();
+        ASSERT_EQ(cmnu(), ZIPMENU_MENU);
+        key_mail(KEY_MASK_CURSOR, KEY_DOWN, 1, CURSOR_EAST, s_now + c.right_after_ms);
+        menu_settle();
+        EXPECT_FLOAT_EQ(slider_value(), c.value);
+        key_mail(KEY_MASK_CURSOR, KEY_UP, 1, CURSOR_EAST, s_now + c.right_after_ms + 100);
+        close_all();
+        s_now += c.handled_at_ms;
+        H_DATABASE_bUpdateValueFloat(kGainKey, 2.0f, P_NORMAL);
+    }
 }
 
 TEST_F(MenuTask, HeldCursorAcceleratesAfterTwentyEvents) {
