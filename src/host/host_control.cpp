@@ -16,7 +16,7 @@
 //   demo-step              the store demo's next step now, as if its timer had run out
 //   NAME PATH              the text of a dump another subsystem added
 //                          (host_control_add_dump): "ais", "menu", "net-menu",
-//                          "discovery"
+//                          "discovery", "keys"
 //
 // A PATH is a file under the root: relative to it, or absolute inside it.
 // Only a regular file is written (never the FIFOs, devices or links the

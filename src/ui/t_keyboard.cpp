@@ -19,8 +19,13 @@
 #include "ui/u_menu.h"
 #include "ui/ui_clock.h"
 
+#include "host/host_dev.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -125,7 +130,39 @@ void add_node(HKEY_ID k, const MSG_REGISTER_FOR_KEYS* r) {
     insert(kCrossReference[k].pListHead, n);
 }
 
+// The key names of the keypad script (the arrows are the cursor key), in
+// HKEY_ID order.
+constexpr const char* kKeyNames[HKEY_NUM_KEYS] = {"POWER",   "MENU",     "EXIT",  "VIEW", "CURSOR",
+                                                  "ZOOM_IN", "ZOOM_OUT", "MARK",  "GOTO", "INFO",
+                                                  "SOFT1",   "SOFT2",    "SOFT3"};
+
+// Who takes each key, for the control FIFO's "keys" dump: written by this
+// task whenever a registration changes, read by the control thread, so a
+// person or a test driving the unit by keys can wait until a key goes where
+// it is meant to before pressing it.
+std::mutex s_usersTextLock;
+std::string s_usersText;
+
+void write_users_text() {
+    std::string out;
+    for (const KEY_CROSS_REFERENCE& x : kCrossReference) {
+        out += kKeyNames[x.hKey];
+        for (const KEY_USER* u = *x.pListHead; u; u = u->next)
+            out += std::string(" ") + get_mailbox_name(u->mailbox) + ":" +
+                   std::to_string(static_cast<U32>(u->usage));
+        out += "\n";
+    }
+    const std::lock_guard<std::mutex> hold(s_usersTextLock);
+    s_usersText = std::move(out);
+}
+
+std::string users_text() {
+    const std::lock_guard<std::mutex> hold(s_usersTextLock);
+    return s_usersText;
+}
+
 void T_KEYBOARD_vReConfigure() {
+    write_users_text();
     for (HKEY_ID k : kOrdered) {
         const KEY_USER* head = *kCrossReference[k].pListHead;
         if (s_bProgrammed[k] && head == s_pOldHead[k]) continue;
@@ -176,6 +213,7 @@ void send_event(const KEY_USER* user, KEY_STATE state, U32 count, CURSOR_POSITIO
     m->count = count;
     m->cursor = cursor;
     m->flag = user->flag;
+    m->u32TimeMs = std::max<U32>(ui_clock_ms(), 1);
     // Key events overtake the ordinary mails queued for the user.
     if (L_MBOX_Send(user->mailbox, &m->header.msghdr, MSG_PRIORITY_HIGHEST, 0) != 0)
         H_MEMORY_vFree(m);
@@ -316,6 +354,8 @@ void T_KEYBOARD_vSendScriptKey(U32 key, CURSOR_POSITION cursor) {
 }
 
 void T_KEYBOARD_vMain(void) {
+    write_users_text();
+    host_control_add_dump("keys", users_text);
     db_publish_task_mailbox(kTKBD, M_KEYB, "Keyboard Task Maibox");
     H_DATABASE_bRegisterForDataWithConditions(kSMDL, M_KEYB, TRUE, FALSE, FALSE);
     H_KEYBOARD_vInit();

@@ -145,12 +145,13 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
     // says "GPS Fix required" in a box that keeps the keys until one
     // dismisses it.
     ASSERT_TRUE(eventually([&] { return u.logged("GPS Fix required for this operation"); }));
-    u.keys("EXIT wait=500");
+    ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_ALARM"));
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") != "M_ALARM"; }));
     ASSERT_TRUE(u.control("setting CVEW 71"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
 
     // The newest screenshot is on top; RIGHT opens it full screen.
-    u.keys("RIGHT");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_VIEW"));
     const std::vector<U16> preview = preview_pixels(snap + "S00003.DAT");
     ASSERT_EQ(preview.size(), 24000u);
     auto shown_fraction = [&] {
@@ -167,7 +168,11 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
 
     // Back to the list, one up (S00002 on top) and its deletion from the
     // quick menu: "Delete Image" is the second item and asks first.
-    u.keys("LEFT wait=300 UP wait=300 MENU wait=500 DOWN wait=300 RIGHT wait=500 RIGHT");
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_VIEW"));
+    u.keys("UP");
+    ASSERT_TRUE(support::menu_keys(u, "MENU"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Delete Image"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT RIGHT"));
     EXPECT_TRUE(eventually([&] { return !fs::exists(snap + "S00002.PNG"); })) << u.log();
     EXPECT_FALSE(fs::exists(snap + "S00002.DAT"));
     EXPECT_TRUE(fs::exists(snap + "S00001.PNG"));
@@ -176,19 +181,22 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
 
     // A recording started and stopped from the quick menu (which opens on
     // the item last used), then played.
-    u.keys("MENU wait=500 UP wait=300 RIGHT");
+    ASSERT_TRUE(support::menu_keys(u, "MENU UP RIGHT"));
     close_menu(u);
     ASSERT_TRUE(eventually([&] { return u.setting("CSRE") == "1"; })) << u.log();
     ASSERT_TRUE(eventually([&] {
         const std::string b = u.setting("CRBS");
         return !b.empty() && b != "invalid" && std::stoul(b) > 0;
     }));
-    u.keys("MENU wait=500 RIGHT");
+    ASSERT_TRUE(support::menu_keys(u, "MENU RIGHT"));
     ASSERT_TRUE(eventually([&] { return u.setting("CSRE") == "0"; })) << u.log();
     close_menu(u);
     ASSERT_TRUE(eventually([&] { return fs::exists(u.path("/cards/0/RECORD/R00001.DAT")); }));
     // The new recording comes to the top; RIGHT plays it in the sonar view.
-    u.keys("wait=1000 RIGHT");
+    // The list takes the new file when it is next drawn; the review gives no
+    // sign of that but the picture, so this one step keeps a generous pause.
+    u.keys("wait=1500");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_VIEW"));
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "11"; })) << u.log();
     EXPECT_EQ(u.setting("CVEW"), "49");
     EXPECT_EQ(u.setting("CPSP"), "8");
@@ -196,7 +204,7 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
     // back to the review and the former state.
     ASSERT_TRUE(u.control("setting CVEW 71"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
-    u.keys("MENU wait=500 RIGHT");
+    ASSERT_TRUE(support::menu_keys(u, "MENU RIGHT"));
     EXPECT_TRUE(eventually([&] { return u.setting("CCST") == "3"; })) << u.log();
     EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
     EXPECT_EQ(u.setting("CPSP"), "13");

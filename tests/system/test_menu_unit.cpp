@@ -53,7 +53,7 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         // takes the next value.
         ASSERT_TRUE(support::view_settled(u, "49"));
         ASSERT_TRUE(support::open_main_menu(u));
-        u.keys("DOWN wait=700 RIGHT");
+        ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT"));
         ASSERT_TRUE(eventually([&] {
             for (const std::string& k : keys)
                 if (u.setting(k) != before[k]) edited = k;
@@ -63,7 +63,7 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         // EXIT goes back to the tab bar; left wraps to the last tab,
         // "Accessories", where the card's "Screen Snapshot" is turned on.
         ASSERT_EQ(u.setting("SCSC"), "0");
-        u.keys("EXIT wait=700 LEFT DOWN wait=700 RIGHT");
+        ASSERT_TRUE(support::menu_keys(u, "EXIT LEFT DOWN RIGHT"));
         EXPECT_TRUE(eventually([&] { return u.setting("SCSC") == "2"; })) << u.log();
         u.keys("EXIT EXIT");
         ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
@@ -71,7 +71,7 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         // The power-key menu is the display task's own and opens as before.
         std::vector<U16> plain, menu;
         ASSERT_TRUE(u.screenshot(plain));
-        u.keys("wait=500 POWER");
+        ASSERT_TRUE(support::press_when_taken(u, "POWER", "M_DISPLAY"));
         // Most of the menu's box differs from the view under it, whatever
         // that view shows.
         const auto menu_shown = [&] {

@@ -100,26 +100,69 @@ void send_fix_and_course(int fd) {
     ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
 }
 
-// Presses `key` (after `feed` keeps the fix fresh) until `done` holds: a
-// key may first only close a note box, or come before the keys are taken.
-template <typename Feed, typename Done>
-bool press_until(Unit& u, const char* key, Feed feed, Done done, int limit_ms) {
+// Presses `key` once it goes to `mailbox` (the unit's "keys" dump), while
+// `feed` keeps the fix fresh. A menu or alarm box that has the key
+// meanwhile (the quick set-up, the note of a mark, a lost fix) is closed
+// with EXIT first, as a person would; a key pressed before its user has
+// taken it is lost.
+template <typename Feed>
+::testing::AssertionResult press_for(Unit& u, const char* key, const char* mailbox, Feed feed,
+                                     int limit_ms = 60000) {
+    std::string user;
+    const bool ok = eventually(
+        [&] {
+            feed();
+            user = support::key_user(u, key);
+            if (user == mailbox) return true;
+            // A menu (the quick set-up at the first start) or an alarm box
+            // over the view.
+            if ((user == "M_MENU" || user == "M_ALARM") && support::key_user(u, "EXIT") == user) {
+                u.keys("EXIT");
+                eventually([&] { return support::key_user(u, key) != user; }, 5000, 50);
+            }
+            return false;
+        },
+        limit_ms, 300);
+    if (!ok)
+        return ::testing::AssertionFailure()
+               << key << " goes to " << (user.empty() ? "none" : user) << ", not " << mailbox;
+    u.keys(key);
+    return ::testing::AssertionSuccess();
+}
+
+// Waits for `done` while `feed` keeps the fix fresh.
+template <typename Feed, typename Done> bool fed_until(Feed feed, Done done, int limit_ms = 30000) {
     return eventually(
         [&] {
             feed();
-            u.keys(key);
-            usleep(600000);
             return done();
         },
-        limit_ms);
+        limit_ms, 300);
 }
 
-// Past the disclaimer to the chart view: the chart views come with the
-// first fix, and VIEW steps through the views to it.
+// Past the quick set-up to the chart view: the chart views come with the
+// first fix, and VIEW steps through the views to it, one press at a time,
+// each seen to change the view before the next (a press too many would step
+// past it).
 template <typename Feed> bool to_chart_view(Unit& u, Feed feed) {
-    u.keys("EXIT");
-    return press_until(
-        u, "VIEW", feed, [&] { return u.setting("CVEW") == "28"; }, 60000);
+    return eventually(
+        [&] {
+            feed();
+            const std::string was = u.setting("CVEW");
+            if (was == "28") return true;
+            const std::string user = support::key_user(u, "VIEW");
+            if (user == "M_MENU" || user == "M_ALARM") {
+                // The quick set-up, or a box over the view.
+                if (support::key_user(u, "EXIT") == user) u.keys("EXIT");
+                eventually([&] { return support::key_user(u, "VIEW") != user; }, 5000, 50);
+                return false;
+            }
+            if (user != "M_VIEWKEY") return false;
+            u.keys("VIEW");
+            fed_until(feed, [&] { return u.setting("CVEW") != was; }, 5000);
+            return u.setting("CVEW") == "28";
+        },
+        60000, 100);
 }
 
 // Where the test's fix puts the boat, in map metres, from a unit of its own
@@ -224,24 +267,15 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
     NEED_TASK(u, "NAVTASK");
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
-    u.keys("EXIT");
-    // The fix stays where it is; MARK answers once the first fix has given
-    // the navigation task its keys.
-    ASSERT_TRUE(eventually(
-        [&] {
-            send_fix(fd, 0);
-            usleep(300000);
-            u.keys("MARK");
-            usleep(300000);
-            return u.logged("Waypoint WP001 Created");
-        },
-        90000))
-        << u.log();
+    // The fix stays where it is; MARK goes to the navigation task once the
+    // first fix has given it its keys (the quick set-up is closed on the way).
+    const auto feed = [&] { send_fix(fd, 0); };
+    ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed, 90000)) << u.log();
+    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("Waypoint WP001 Created"); })) << u.log();
     // The note of the first mark is an alarm box that takes the keys until
     // it goes or a key dismisses it.
-    ASSERT_TRUE(press_until(
-        u, "MARK", [&] { send_fix(fd, 0); },
-        [&] { return u.logged("WP001 already exists at this location"); }, 30000))
+    ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed)) << u.log();
+    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("WP001 already exists at this location"); }))
         << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
 }
@@ -259,34 +293,39 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
     ASSERT_TRUE(eventually([&] { return !u.setting("ICPM").empty(); })) << "the pane's scale";
     const std::string boat_lon = u.setting("ILON"), boat_lat = u.setting("ILAT");
-    ASSERT_TRUE(press_until(
-        u, "RIGHT wait=200 RIGHT wait=200 RIGHT", feed, [&] { return u.setting("ICAC") == "1"; },
-        20000))
-        << u.log();
+    // The cursor keys belong to the navigation task on the chart view.
+    ASSERT_TRUE(press_for(u, "RIGHT", "M_NAV", feed)) << u.log();
+    ASSERT_TRUE(fed_until(feed, [&] { return u.setting("ICAC") == "1"; })) << u.log();
+    u.keys("RIGHT RIGHT");
     ASSERT_TRUE(eventually([&] {
         return atol(u.setting("ICLN").c_str()) > atol(boat_lon.c_str());
     })) << "the cursor went east of the boat: "
         << u.setting("ICLN") << " vs " << boat_lon;
     EXPECT_EQ(u.setting("ICLT"), boat_lat) << "and stayed on its latitude";
+    // The last step is in once the cursor has stood still for a moment.
+    std::string cursor_lon;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string a = u.setting("ICLN");
+            usleep(500000);
+            return !a.empty() && (cursor_lon = u.setting("ICLN")) == a;
+        },
+        30000, 100));
 
-    const std::string cursor_lon = u.setting("ICLN");
-    ASSERT_TRUE(press_until(
-        u, "MARK", feed, [&] { return u.logged("Waypoint WP001 Created"); }, 20000))
-        << u.log();
-    ASSERT_TRUE(press_until(
-        u, "MARK", feed, [&] { return u.logged("WP001 already exists at this location"); }, 30000))
+    ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed)) << u.log();
+    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("Waypoint WP001 Created"); })) << u.log();
+    ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed)) << u.log();
+    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("WP001 already exists at this location"); }))
         << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
     EXPECT_EQ(u.setting("ICLN"), cursor_lon) << "marking leaves the cursor where it is";
 
-    ASSERT_TRUE(press_until(
-        u, "GOTO", feed, [&] { return u.setting("INIP") == "1"; }, 30000))
-        << u.log();
+    ASSERT_TRUE(press_for(u, "GOTO", "M_NAV", feed)) << u.log();
+    ASSERT_TRUE(fed_until(feed, [&] { return u.setting("INIP") == "1"; })) << u.log();
     EXPECT_TRUE(u.logged("Navigation started toward waypoint WP001")) << u.log();
-    // The first EXIT may only close the note that navigation started.
-    EXPECT_TRUE(press_until(
-        u, "EXIT", [] {}, [&] { return u.setting("ICAC") == "0"; }, 20000))
-        << "EXIT ends the cursor";
+    // The note that navigation started is closed on the way.
+    ASSERT_TRUE(press_for(u, "EXIT", "M_NAV", feed)) << u.log();
+    EXPECT_TRUE(fed_until(feed, [&] { return u.setting("ICAC") == "0"; })) << "EXIT ends the cursor";
 }
 
 // The cursor brought onto a waypoint that six routes pass through offers
@@ -303,9 +342,9 @@ TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
     const auto feed = [&] { send_fix_and_course(fd); };
     ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
     // The cursor leaves the boat and snaps onto the waypoint ahead.
-    ASSERT_TRUE(press_until(
-        u, "RIGHT", feed,
-        [&] { return !u.setting("ICWP").empty() && u.setting("ICWP") != "65535"; }, 20000))
+    ASSERT_TRUE(press_for(u, "RIGHT", "M_NAV", feed)) << u.log();
+    ASSERT_TRUE(fed_until(
+        feed, [&] { return !u.setting("ICWP").empty() && u.setting("ICWP") != "65535"; }))
         << u.log();
     std::set<std::string> slots;
     ASSERT_TRUE(eventually([&] {
@@ -348,8 +387,8 @@ TEST(NavUnit, APathUnderTheCursorIsCopiedByKeysUnderTheNextFreeName) {
     } join{stop, fixes};
     const auto none = [] {};
     ASSERT_TRUE(to_chart_view(u, none)) << u.log();
-    ASSERT_TRUE(press_until(
-        u, "RIGHT", none, [&] { return u.setting("ICIT") == "0"; }, 20000))
+    ASSERT_TRUE(press_for(u, "RIGHT", "M_NAV", none)) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("ICIT") == "0"; }))
         << "the cursor snaps to the path's start\n"
         << u.log();
     // One key at a time, each step seen before the next: a key pressed again
@@ -362,18 +401,13 @@ TEST(NavUnit, APathUnderTheCursorIsCopiedByKeysUnderTheNextFreeName) {
     u.keys("MENU");
     ASSERT_TRUE(shows("> Lorpath")) << menu;
     // Its choices: Edit, Delete, Move, Copy.
-    u.keys("wait=700 RIGHT wait=700 DOWN wait=400 DOWN wait=400 DOWN wait=700 RIGHT");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT DOWN DOWN DOWN RIGHT"));
     ASSERT_TRUE(shows("menu floating\n")) << menu;
     EXPECT_NE(menu.find("Direction"), std::string::npos) << menu;
     EXPECT_NE(menu.find("Distance"), std::string::npos) << menu;
-    // Down to the action, the menu's last item; a key that comes before the
-    // new menu has the keypad is pressed again.
-    ASSERT_TRUE(press_until(
-        u, "DOWN", none,
-        [&] { return (menu = u.dump("menu")).find("> Copy Lorpath") != std::string::npos; },
-        20000))
-        << menu;
-    u.keys("wait=500 RIGHT");
+    // Down to the action, the menu's last item.
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Copy Lorpath"));
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_MENU"));
     std::string paths;
     EXPECT_TRUE(eventually(
         [&] {
@@ -402,14 +436,13 @@ TEST(NavUnit, FormatNavDirectoriesAsksThenEmptiesTheFoldersAndEndsWithStatusFive
     ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "0"; })) << u.log();
     ASSERT_TRUE(support::view_settled(u, "49"));
     ASSERT_TRUE(support::open_main_menu(u));
-    u.keys("wait=500 RIGHT wait=300 RIGHT wait=500 DOWN wait=700 DOWN wait=300 DOWN wait=300 DOWN "
-           "wait=300 DOWN wait=300 DOWN wait=700 RIGHT");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT RIGHT DOWN DOWN DOWN DOWN DOWN DOWN RIGHT"));
     ASSERT_TRUE(eventually([&] { return u.logged("asking to format the navigation folders"); }))
         << "the sixth item of Setup is not Format Nav Directories?\n"
         << u.log();
     EXPECT_TRUE(u.alive()) << "nothing is formatted before the answer";
     EXPECT_EQ(access(u.path(kStray).c_str(), F_OK), 0);
-    u.keys("wait=700 RIGHT");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(u.ended()) << u.log();
     EXPECT_EQ(u.exit_status(), 5) << u.log();
     EXPECT_NE(access(u.path(kStray).c_str(), F_OK), 0) << "the folders are emptied";

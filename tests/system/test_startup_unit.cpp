@@ -249,9 +249,7 @@ TEST(StartupUnit, RestoreDefaultsFromTheMenuBringsTheDefaultsBackAfterARestart) 
         // depth and temperature units, the user mode and the language) of a
         // unit without a speed sensor. Right asks, right again confirms.
         ASSERT_TRUE(support::open_main_menu(u));
-        u.keys(
-            "wait=500 RIGHT wait=300 RIGHT wait=500 DOWN wait=700 DOWN wait=300 DOWN wait=300 DOWN "
-            "wait=300 DOWN wait=700 RIGHT wait=700 RIGHT");
+        ASSERT_TRUE(support::menu_keys(u, "RIGHT RIGHT DOWN DOWN DOWN DOWN DOWN RIGHT RIGHT"));
         ASSERT_TRUE(eventually([&] { return u.logged("MENUTASK factory defaults restored"); }))
             << "the fifth item of Setup is not Restore Defaults?\n"
             << u.log();
@@ -311,9 +309,9 @@ TEST(StartupUnit, TheFirstStartOpensTheQuickConfigurationAndKeepsItsChoices) {
         EXPECT_EQ(u.setting("SQCD"), "0");
         // Its rows: "Language", "Max Depth", "Water Type". Down twice, and
         // right turns fresh water into "Salt (shallow)" (2).
-        u.keys("wait=300 DOWN wait=300 DOWN wait=300 RIGHT");
+        ASSERT_TRUE(support::menu_keys(u, "DOWN DOWN RIGHT"));
         ASSERT_TRUE(eventually([&] { return u.setting("SSWA") == "2"; })) << u.log();
-        u.keys("wait=500 EXIT");
+        ASSERT_TRUE(support::menu_keys(u, "EXIT"));
         ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "0"; })) << u.log();
         EXPECT_TRUE(eventually([&] { return u.setting("SQCD") == "1"; })) << u.log();
         EXPECT_EQ(u.setting("SRDF"), "0");

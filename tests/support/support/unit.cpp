@@ -249,6 +249,81 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
                                          << u.log();
 }
 
+std::string key_user(Unit& u, const std::string& key) {
+    // The arrows are one key, the cursor key, to the keyboard task.
+    const bool arrow = key == "UP" || key == "DOWN" || key == "LEFT" || key == "RIGHT";
+    const std::string name = arrow ? "CURSOR" : key;
+    std::istringstream in(u.dump("keys"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string k, first;
+        ls >> k >> first;
+        if (k == name) return first.substr(0, first.find(':'));
+    }
+    return "";
+}
+
+::testing::AssertionResult press_when_taken(Unit& u, const std::string& key,
+                                            const std::string& mailbox) {
+    std::string seen;
+    if (!eventually([&] { return (seen = key_user(u, key)) == mailbox; }))
+        return ::testing::AssertionFailure() << key << " goes to " << (seen.empty() ? "none" : seen)
+                                             << ", not " << mailbox << "\n"
+                                             << u.log();
+    u.keys(key);
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+// The selected row of a menu dump ("" when none is).
+std::string selected_row(const std::string& menu) {
+    const size_t at = menu.rfind("\n> ", std::string::npos);
+    if (at == std::string::npos) return menu.rfind("> ", 0) == 0 ? menu.substr(0, menu.find('\n')) : "";
+    return menu.substr(at + 1, menu.find('\n', at + 1) - at - 1);
+}
+
+} // namespace
+
+::testing::AssertionResult menu_step_to(Unit& u, const std::string& key, const std::string& row) {
+    std::string menu;
+    const bool ok = eventually(
+        [&] {
+            menu = u.dump("menu");
+            if (selected_row(menu).rfind("> " + row, 0) == 0) return true;
+            const std::string was = selected_row(menu);
+            if (!press_when_taken(u, key, "M_MENU")) return false;
+            eventually([&] { return selected_row(menu = u.dump("menu")) != was; }, 5000, 20);
+            return selected_row(menu).rfind("> " + row, 0) == 0;
+        },
+        kWaitLimitMs, 20);
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << key << " does not reach \"" << row << "\":\n" << menu;
+}
+
+::testing::AssertionResult menu_keys(Unit& u, const std::string& keys) {
+    std::istringstream in(keys);
+    std::string key;
+    // A menu that has just opened may still be in its quiet time.
+    auto seen = std::chrono::steady_clock::now();
+    while (in >> key) {
+        // The menu ignores LEFT and RIGHT for half a second after it moved
+        // up or down or opened, counted from when it did so: a side key
+        // waits that long after the last change was seen.
+        if (key == "LEFT" || key == "RIGHT")
+            std::this_thread::sleep_until(seen + std::chrono::milliseconds(650));
+        const std::string before = u.dump("menu");
+        ::testing::AssertionResult pressed = press_when_taken(u, key, "M_MENU");
+        if (!pressed) return pressed;
+        // A key that changes nothing shown (DOWN on the last row) is let go
+        // after a while; every other one is seen before the next is pressed.
+        eventually([&] { return u.dump("menu") != before || !u.alive(); }, 3000, 20);
+        seen = std::chrono::steady_clock::now();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 bool is_task_name(const char* name) {
     for (int n = 1; n <= NUM_TASKS; ++n)
         if (strcmp(str_tasks[n], name) == 0) return true;

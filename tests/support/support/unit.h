@@ -115,6 +115,22 @@ inline bool seed_settings(const std::string& root, const std::string& items) {
 // view's own menu where it has one (CMNU 3).
 ::testing::AssertionResult open_main_menu(Unit& u);
 
+// The mailbox a press of `key` ("MENU", "UP" ...) goes to now ("M_MENU"),
+// from the unit's "keys" dump; "" when no one takes it.
+std::string key_user(Unit& u, const std::string& key);
+// Waits until a press of `key` goes to `mailbox` and presses it once: a
+// key pressed before its user has taken the keypad is lost.
+::testing::AssertionResult press_when_taken(Unit& u, const std::string& key,
+                                            const std::string& mailbox);
+
+// Presses `key` ("DOWN", "UP") in the open menu, one press at a time, each
+// seen to move the selection, until the selected row starts with `row`.
+::testing::AssertionResult menu_step_to(Unit& u, const std::string& key, const std::string& row);
+
+// Presses `keys` ("RIGHT DOWN DOWN RIGHT") in the menus, each once the menu
+// task takes it and the next only once the menu shows what the last did.
+::testing::AssertionResult menu_keys(Unit& u, const std::string& keys);
+
 // True when `name` is a task of the task table (a guard on a misspelt name
 // must fail, not skip for ever).
 bool is_task_name(const char* name);
