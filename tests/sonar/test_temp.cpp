@@ -465,6 +465,19 @@ std::string slp_mails() {
     return out;
 }
 
+// The mails to the discovery client until they read `expected` (the slot's
+// state is set before its mail is sent, so a test that saw the state must
+// still wait for the mail).
+std::string slp_mails_until(const std::string& expected) {
+    std::string got;
+    eventually([&] {
+        const std::string more = slp_mails();
+        if (!more.empty()) got += (got.empty() ? "" : " ") + more;
+        return got == expected;
+    });
+    return got;
+}
+
 constexpr U32 kA = 0x0200000A, kB = 0x0300000A, kServer = 0x0900000A;
 
 } // namespace
@@ -529,7 +542,8 @@ TEST_F(TempTask, NetworkSlotFollowsItsServer) {
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(sent()[0].ip, kServer);
     EXPECT_EQ(sent()[0].word, 0x10040u);
-    EXPECT_EQ(slp_mails(), "connect:" + std::to_string(SERVICE_SEL_TEMP1 + 1));
+    EXPECT_EQ(slp_mails_until("connect:" + std::to_string(SERVICE_SEL_TEMP1 + 1)),
+              "connect:" + std::to_string(SERVICE_SEL_TEMP1 + 1));
 
     const GMSG_ADDRESS server = peer(kServer);
     tempNetworkDataType d{0x40, 21.5f};
@@ -548,8 +562,9 @@ TEST_F(TempTask, NetworkSlotFollowsItsServer) {
     t->Address = server;
     L_MBOX_Send(M_WTEMP, &t->header.msghdr, MSG_PRIORITY_NORMAL, 0);
     ASSERT_TRUE(eventually([] { return temp_net_slot_registered(1) == FALSE; }));
-    EXPECT_EQ(slp_mails(), "lost:" + std::to_string(DIA_TEMP2_SOURCE_LOST) + ":" +
-                               std::to_string(CONNECTION_LOST_TIMEOUT));
+    const std::string lost = "lost:" + std::to_string(DIA_TEMP2_SOURCE_LOST) + ":" +
+                             std::to_string(CONNECTION_LOST_TIMEOUT);
+    EXPECT_EQ(slp_mails_until(lost), lost);
 
     // Shutdown: a registered slot unsubscribes.
     mail_register(TRUE, kServer, 0x00);
