@@ -1,79 +1,73 @@
-// Bytes of a serial port: the fuzzer's input goes through the receive
-// framing of the external GPS source (text sentences, UBX and SiRF frames,
-// and every parser they reach), and the same bytes, cut at the first NUL, as
-// one sentence from the network, which has no framing in front of it.
-#include "nmea/t_nmea.h"
-#include "nmea/t_nmea_internal.h"
-
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_utils.h"
-#include "core/u_convert.h"
-#include "platform/t_uart.h"
+// Bytes of a serial port through the receive framing alone (text sentences,
+// UBX and SiRF frames), with no task behind it. Every frame that comes out
+// must be whole and carry the checksum its protocol computes, and the
+// framing never stores more than its buffer.
+#include "nmea/framing/nmea_framing.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
+#include <string_view>
 
 namespace {
 
-NMEA_PORT_INFO* s_serial = nullptr;
-NMEA_PORT_INFO* s_network = nullptr;
-
-void set_up() {
-    static char root[] = "/tmp/korvid-fuzz-nmea-XXXXXX";
-    if (mkdtemp(root)) setenv("KORVID_ROOT", root, 1);
-    opt_nolog = TRUE;
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
-    s_serial = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
-    s_network = T_NMEA_pInitPortInfo(ID_NETWORK_GPS);
+bool printable(char c) {
+    return c >= 32 && c <= 126;
 }
 
-// What the parsers post to the unit link, freed as the link would.
-void drain_link_mails() {
-    while (MSGHEADER* h = L_MBOX_Receive(M_GATEWAY)) {
-        H_MEMORY_vFree(reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h)->gwdata);
-        H_MEMORY_vDumpMail(h);
+void check_text(const NmeaFrame& f) {
+    if (f.size >= static_cast<size_t>(NMEA_RX_BUFFER) || f.data[f.size] != '\0') __builtin_trap();
+    const std::string_view t(f.data, f.size);
+    for (char c : t)
+        if (!printable(c) || c == '$' || c == '!') __builtin_trap();
+    const size_t star = t.find('*');
+    if (!f.with_checksum) {
+        if (star != std::string_view::npos) __builtin_trap();
+        return;
     }
+    if (star != t.size() - 3) __builtin_trap();
+    const int given = hex_digit(t[star + 1]) * 16 + hex_digit(t[star + 2]);
+    if (given != nmea_checksum(t.substr(0, star))) __builtin_trap();
 }
+
+void check_binary(const NmeaFrame& f, U8 sync1, U16 (*checksum)(const U8*, size_t)) {
+    const auto* b = reinterpret_cast<const U8*>(f.data);
+    if (!f.with_checksum || f.payload_size == 0 || f.size > static_cast<size_t>(NMEA_RX_BUFFER) ||
+        f.size != f.payload_at + f.payload_size + 2 || b[0] != sync1)
+        __builtin_trap();
+    const U16 given = static_cast<U16>(b[f.size - 2] << 8 | b[f.size - 1]);
+    if (given != checksum(b, f.payload_size)) __builtin_trap();
+}
+
+class Checker final : public NmeaFrameSink {
+  public:
+    void frame(const NmeaFrame& f) override {
+        switch (f.kind) {
+        case NmeaFrameKind::Text:
+            return check_text(f);
+        case NmeaFrameKind::Ubx:
+            return check_binary(f, 0xB5, ubx_checksum);
+        case NmeaFrameKind::Sirf:
+            return check_binary(f, 0xA0, sirf_checksum);
+        }
+    }
+    void dropped(const char*) override {}
+};
 
 } // namespace
 
-// A SiRF frame makes the port switch its receiver back to text: the frame is
-// queued for the serial task, which does not run here, and the sender sleeps
-// until the queue drains (up to 5 s a frame; one input a second). The link
-// wraps the kernel's sleep (by its mangled name): a sleep here does the
-// serial task's part at once, emptying the port's transmit queue.
-extern "C" void __wrap__Z13L_CLOCK_Sleepi(S32) {
-    if (!s_serial) return;
-    const QUEUE q = T_UART_nGetQueue(s_serial->pSerialInfo->u8Port, TRUE);
-    U8 element[8]; // wider than the queue's elements
-    while (L_QUEUE_Get(q, element) == 0) {
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (set_up(), true);
-    (void)ready;
-    const QUEUE q = s_serial->pSerialInfo->RxDataQueue;
-    for (size_t i = 0; i < size; ++i) {
-        const U16 e = data[i];
-        if (L_QUEUE_Put(q, &e) != 0) {
-            T_NMEA_vHandleReceive(FALSE, s_serial);
-            L_QUEUE_Put(q, &e);
+    RX_PARSE_INFO rx = {};
+    Checker checker;
+    // The bytes as received, then once more with a receive error in place
+    // of every 61st byte.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < size; ++i) {
+            if (pass == 1 && i % 61 == 60)
+                nmea_frame_receive_error(&rx, checker);
+            else
+                nmea_frame_byte(&rx, data[i], checker);
+            if (rx.nCharCount > NMEA_RX_BUFFER) __builtin_trap();
         }
     }
-    T_NMEA_vHandleReceive(FALSE, s_serial);
-    // The framing never stores more than its buffer.
-    if (s_serial->pRxParseInfo->nCharCount > NMEA_RX_BUFFER) __builtin_trap();
-    std::string text(reinterpret_cast<const char*>(data), size);
-    T_NMEA_vParseSentence(text.data(), s_network);
-    drain_link_mails();
     return 0;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the NMEA fuzz target (run from this folder)."""
+"""Writes the seed inputs of the NMEA fuzz targets, framing and sentences (run
+from this folder)."""
 import os
 import struct
 from functools import reduce

@@ -12,6 +12,7 @@
 #include "core/h_database.h"
 #include "core/message.h"
 #include "core/types.h"
+#include "nmea/framing/nmea_framing.h"
 #include "nav/nv_navig.h"
 #include "unitlink/gateway_registers.h"
 
@@ -87,27 +88,6 @@ typedef enum : U32 {
 } NMEA_RESET;
 
 typedef enum : U32 {
-    WAITING_DOLLAR = 0,
-    WAITING_STAR = 1,
-    WAITING_CHECKSUM1 = 2,
-    WAITING_CHECKSUM2 = 3,
-    WAITING_SCHAR2 = 4,
-    WAITING_CLASS = 5,
-    WAITING_ID = 6,
-    WAITING_LENGTH1 = 7,
-    WAITING_LENGTH2 = 8,
-    WAITING_PAYLOAD = 9,
-    WAITING_CHECKSUMA = 10,
-    WAITING_CHECKSUMB = 11,
-    WAITING_NM_SCHAR2 = 12,
-    WAITING_NM_LENGTH1 = 13,
-    WAITING_NM_LENGTH2 = 14,
-    WAITING_NM_PAYLOAD = 15,
-    WAITING_NM_CHECKSUM1 = 16,
-    WAITING_NM_CHECKSUM2 = 17,
-} NMEA_RECEIVE_STATE;
-
-typedef enum : U32 {
     GPS_FIXTYPE_UNKNOWN = 0,
     GPS_FIXTYPE_NONE = 1,
     GPS_FIXTYPE_2D = 2,
@@ -116,25 +96,8 @@ typedef enum : U32 {
     GPS_FIXTYPE_FIX = 5,
 } GPSFixType;
 
-constexpr int NMEA_RX_BUFFER = 150;
-
-// The framing state of one serial source.
-typedef struct {
-    NMEA_RECEIVE_STATE eReceiveState;
-    int nCharCount;
-    char sSentence[NMEA_RX_BUFFER]; // text without its start character; binary frames whole
-    U8 cGivenChecksum;
-    U8 cRunningChecksum;
-    U32 u32LengthLSW;
-    U32 u32Length;
-    U8 cGivenChecksumA;
-    U8 cRunningChecksumA;
-    U8 cGivenChecksumB;
-    U8 cRunningChecksumB;
-    U16 u16Length;
-    U16 u16RunningChecksum;
-    U16 u16GivenChecksum;
-} RX_PARSE_INFO;
+// NMEA_RECEIVE_STATE and RX_PARSE_INFO, the framing state of a serial
+// source, come with the framing (nmea/framing/nmea_framing.h).
 
 typedef struct {
     U8 u8Port;

@@ -5,6 +5,7 @@
 #include "nmea/t_nmea.h"
 
 #include "nmea/t_nmea_internal.h"
+#include "nmea/framing/nmea_framing.h"
 
 #include "core/byte_cursor.h"
 #include "core/h_memory.h"
@@ -189,23 +190,15 @@ void purge(const NMEA_SERIAL_INFO* s) {
 
 void nmea_ubx_checksum(U8* pFrame, size_t size) {
     if (size < 8) return;
-    U8 a = 0, b = 0;
-    for (size_t i = 2; i < size - 2; ++i) {
-        a = static_cast<U8>(a + pFrame[i]);
-        b = static_cast<U8>(b + a);
-    }
-    pFrame[size - 2] = a;
-    pFrame[size - 1] = b;
+    // Six bytes before the payload, two after it.
+    ByteWriter(pFrame + size - 2, 2).u16be(ubx_checksum(pFrame, size - 8)); // checksum A, B
 }
 
 void nmea_sirf_checksum(U8* pFrame, size_t size) {
     if (size < 8) return;
     const size_t length = ByteReader(pFrame + 2, 2).u16be(); // payload length
     if (length + 8 != size) return;
-    U32 sum = 0;
-    for (size_t i = 4; i < 4 + length; ++i)
-        sum += pFrame[i];
-    ByteWriter(pFrame + 4 + length, 2).u16be(static_cast<U16>(sum & 0x7FFF)); // checksum
+    ByteWriter(pFrame + 4 + length, 2).u16be(sirf_checksum(pFrame, length)); // checksum
 }
 
 void nmea_wait_sent(U8 u8Port) {

@@ -27,6 +27,7 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
+#include "nmea/framing/nmea_framing.h"
 #include "platform/t_uart.h"
 #include "platform/u_xmodem.h"
 
@@ -195,13 +196,6 @@ BOOLEAN T_PCC_bSendSItems(const char* arg) {
     else
         T_PCC_vSendResponse(out.c_str());
     return TRUE;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 BOOLEAN T_PCC_bWriteSettings(const char* arg) {

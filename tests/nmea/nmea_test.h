@@ -1,10 +1,11 @@
-// Helpers of the NMEA tests: sentences with their checksum, fresh source
-// slots, reading the keys the parsers write and the mails they send to the
-// unit link.
+// Helpers of the NMEA tests: sentences and binary frames (nmea_frames.h),
+// fresh source slots, reading the keys the parsers write and the mails they
+// send to the unit link.
 #pragma once
 
 #include "nmea/t_nmea.h"
 #include "nmea/t_nmea_internal.h"
+#include "nmea_frames.h"
 
 #include "core/h_database.h"
 
@@ -16,16 +17,6 @@
 #include <vector>
 
 namespace ntest {
-
-// "$BODY*hh\r\n" with the XOR checksum of BODY.
-inline std::string sentence(const std::string& body, char start = '$') {
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return std::string(1, start) + body + tail;
-}
 
 // Parses one sentence text (without '$') on a source, as the framing does.
 inline void parse(const std::string& text, NMEA_PORT_INFO* p) {

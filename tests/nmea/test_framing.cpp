@@ -113,24 +113,6 @@ TEST(Framing, IgnoredInputIsDrainedUnread) {
     EXPECT_EQ(L_QUEUE_Inquire(p->pSerialInfo->RxDataQueue), 0);
 }
 
-// UBX: sync, class, id, little-endian length, payload, Fletcher checksum.
-std::string ubx(U8 cls, U8 id, const std::vector<U8>& payload) {
-    std::string f = "\xB5\x62";
-    std::string body;
-    body += static_cast<char>(cls);
-    body += static_cast<char>(id);
-    body += static_cast<char>(payload.size() & 0xFF);
-    body += static_cast<char>(payload.size() >> 8);
-    for (U8 b : payload)
-        body += static_cast<char>(b);
-    U8 a = 0, b = 0;
-    for (char c : body) {
-        a = static_cast<U8>(a + static_cast<U8>(c));
-        b = static_cast<U8>(b + a);
-    }
-    return f + body + static_cast<char>(a) + static_cast<char>(b);
-}
-
 void put_le32(std::vector<U8>& v, size_t at, S32 value) {
     for (int i = 0; i < 4; ++i)
         v[at + i] = static_cast<U8>(static_cast<U32>(value) >> (8 * i));
@@ -204,22 +186,6 @@ TEST(Framing, UbxVelocityCourseIsFilteredByTheSpeed) {
     // 2 m/s with an accuracy worse than 360 degrees: weight 8.
     feed(p, ubx(0x01, 0x12, velned(0, 200, 40000000)));
     EXPECT_NEAR(p->fLastCOG, 180 + (90.0 - 180) / 8, 1e-3);
-}
-
-// SiRF: sync, big-endian length, payload, 15-bit sum, end bytes.
-std::string sirf(const std::vector<U8>& payload) {
-    std::string f = "\xA0\xA2";
-    f += static_cast<char>(payload.size() >> 8);
-    f += static_cast<char>(payload.size() & 0xFF);
-    U32 sum = 0;
-    for (U8 b : payload) {
-        f += static_cast<char>(b);
-        sum += b;
-    }
-    sum &= 0x7FFF;
-    f += static_cast<char>(sum >> 8);
-    f += static_cast<char>(sum & 0xFF);
-    return f + "\xB0\xB3";
 }
 
 TEST(Framing, SirfNavigationFramesGiveThePositionError) {

@@ -1,6 +1,7 @@
 #include "nmea/ais/AIS_Manager.h"
 
 #include "core/l_utils.h"
+#include "nmea/framing/nmea_framing.h"
 #include "nmea/ais/AISReader.h"
 #include "nmea/ais/DmDecoder.h"
 #include "nmea/ais/ETADecoder.h"
@@ -50,13 +51,6 @@ int sentence_start(const char* s, size_t len) {
 // The sentence's length for a log line: up to its CR or LF, at most 82.
 int line_length(const char* s) {
     return static_cast<int>(std::min<size_t>(std::strcspn(s, "\r\n"), 82));
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 // Text copied until its end, a CR or a LF, at most max characters, into a
@@ -593,10 +587,9 @@ ERRORCODE AISManager::ais_ApprovedSentence(const char* s) {
     if (start < 0) return AIS_ERR_MALFORMED;
     const char* t = s + start;
     const size_t tlen = len - static_cast<size_t>(start);
-    unsigned char sum = 0;
     size_t i = 1;
-    for (; i < tlen && i <= kScanLimit && t[i] != '*' && t[i] != '\r'; ++i)
-        sum ^= static_cast<unsigned char>(t[i]);
+    while (i < tlen && i <= kScanLimit && t[i] != '*' && t[i] != '\r')
+        ++i;
     if (i >= tlen || i > kScanLimit) return AIS_ERR_MALFORMED;
     if (t[i] == '\r')
         return i <= 82 && i + 1 < tlen && t[i + 1] == '\n' ? AIS_ERR_NO_CHECKSUM
@@ -605,7 +598,8 @@ ERRORCODE AISManager::ais_ApprovedSentence(const char* s) {
     const int hi = hex_digit(t[i + 1]);
     const int lo = hex_digit(t[i + 2]);
     if (t[i + 3] != '\r' || t[i + 4] != '\n') return AIS_ERR_MALFORMED;
-    if (hi < 0 || lo < 0 || static_cast<unsigned>(hi * 16 + lo) != sum) return AIS_ERR_CHECKSUM;
+    if (hi < 0 || lo < 0 || static_cast<unsigned>(hi * 16 + lo) != nmea_checksum({t + 1, t + i}))
+        return AIS_ERR_CHECKSUM;
     return AIS_OK;
 }
 
