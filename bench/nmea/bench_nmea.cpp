@@ -6,7 +6,7 @@
 #include "nmea/t_nmea.h"
 #include "nmea/t_nmea_internal.h"
 
-#include "core/h_memory.h"
+#include "core/mail_payload.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
@@ -35,10 +35,8 @@ std::string read_file(const char* path) {
 }
 
 void drain_link_mails() {
-    while (MSGHEADER* h = L_MBOX_Receive(M_GATEWAY)) {
-        H_MEMORY_vFree(reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h)->gwdata);
-        H_MEMORY_vDumpMail(h);
-    }
+    while (MSGHEADER* h = L_MBOX_Receive(M_GATEWAY))
+        mail_dispose(h);
 }
 
 // The log through the external GPS port's receive queue in slices the queue

@@ -8,13 +8,12 @@
 #include "app/pending.h"
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
 #include "core/h_profile.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
-#include "unitlink/t_gateway.h"
+#include "core/mail_payload.h"
 
 namespace {
 
@@ -26,12 +25,9 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
             L_CLOCK_Sleep(3600 * 1000);
     }
     for (;;) {
-        MSGHEADER* m = L_MBOX_ReceiveWait(mbox);
-        // The payload of a gateway data mail belongs to its receiver: the
-        // NMEA task posts one with every fix, and none may pile up here.
-        if (m && reinterpret_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_GATEWAY_DATA)
-            H_MEMORY_vFree(reinterpret_cast<GATEWAY_DATA_MESSAGE*>(m)->gwdata);
-        H_MEMORY_vDumpMail(m);
+        // A payload belongs to its receiver (the NMEA task posts a gateway
+        // data mail with every fix): none may pile up here.
+        mail_dispose(L_MBOX_ReceiveWait(mbox));
     }
 }
 

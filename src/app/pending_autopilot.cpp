@@ -64,9 +64,6 @@ void U_QUILLON_vFollowLorpath(U32, BOOLEAN) {}
 BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16) {
     return FALSE;
 }
-BOOLEAN U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(const POINT*) {
-    return FALSE;
-}
 // No autopilot was ever connected, so no path is followed or within reach.
 BOOLEAN U_NAV_QUILLON_bIsQuillonConnectedBefore(void) {
     return FALSE;

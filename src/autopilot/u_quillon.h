@@ -38,7 +38,6 @@ void U_QUILLON_vDeleteWaypoint(const WAYPOINT* pWaypoint);
 void U_QUILLON_vFollowLorpath(U32 index, BOOLEAN bToStart);
 // Whether a place is within the autopilot's reach.
 BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16 id);
-BOOLEAN U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(const POINT* pCursor);
 constexpr U32 QL_CMD_CLR_ROUTE_CONFIRM = 45;
 // IPMD: the autopilot steers along a depth contour.
 constexpr U32 QUILLON_CONTOUR_MODE = 9;

@@ -6,6 +6,7 @@
 // the request goes to the autopilot once the place is within its reach.
 #include "nav/t_nav_internal.h"
 
+#include "autopilot/u_nav_quillon.h"
 #include "autopilot/u_quillon.h"
 #include "chart/t_nav.h"
 #include "core/l_mutex.h"
@@ -217,6 +218,7 @@ void T_NAV_vHandleGoTo(void) {
         T_NAV_vSelectPointToGoTo();
         return;
     }
+    // A go-to needs the cursor's position.
     S32 cx = 0, cy = 0;
     if (!get_s32(FCID("ICLT"), &cy) || !get_s32(FCID("ICLN"), &cx)) {
         click(FALSE);
@@ -234,9 +236,9 @@ void T_NAV_vHandleGoTo(void) {
             return;
         }
     } else if (autopilot) {
-        const POINT cursor{cx, cy};
-        if (u32_or(FCID("INIP"), 0) == 0 &&
-            !U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(&cursor)) {
+        // The cursor keeps its distance from the boat (ICBD) as it moves; the
+        // autopilot's reach is judged on that.
+        if (u32_or(FCID("INIP"), 0) == 0 && !U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav()) {
             far_note();
             return;
         }

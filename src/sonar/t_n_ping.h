@@ -31,7 +31,8 @@ NET_SOURCE_TYPE T_N_PING_eGetNetSourceType(BEAM Beam);
 // stores the depth to listen (metres). Shared by the ping task and the
 // network ping reception.
 F32 fLocalFindDepthToPing(F32* pfDepthToListen);
-// TRUE when the lower-range setting (metres) means automatic in that unit.
+// TRUE when a lower-range setting (metres) denotes the automatic range: in
+// the unit below 1 (metres, fathoms) or below 2 (feet); FALSE for other units.
 BOOLEAN T_N_PING_bAutoDepthRange(F32 fLowerDepthSetting, UNIT_TYPE DepthUnits);
 
 // One step of recording playback (task 60 calls it for ever).
@@ -43,7 +44,8 @@ BOOLEAN T_N_PING_vSwitchToLocalSonar(U16 u16Source);
 void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 u16Source);
 void T_N_PING_vSetPingBitMask(U32 u32Ping2D, U32 u32PingKV, U32 u32PingFV, U32 u32Ping360);
 void T_N_PING_vSetSonarViewEnable(void);
-// ENPM | ELPM as the ping task holds them.
+// Bit n set for each sonar source n the unit pings itself (ENPM | ELPM as
+// the ping task holds them).
 U32 T_N_PING_u32GetSourcesSelectedByLocal(void);
 
 // Marks whether the network sonar client of this unit lost its server.
@@ -56,8 +58,3 @@ void T_N_PING_vReset2DAdvClients(void);
 
 // Points the sonar of that kind at another unit's stream (id: bits 0 to 23).
 void T_N_PING_vSwitchToNetworkSonar(U16 u16SonarKind, U32 u32Transducer, U32 u32UnitId);
-// Bit n set for each sonar source n the unit pings itself.
-U32 T_N_PING_u32GetSourcesSelectedByLocal(void);
-// TRUE when a lower-range setting (metres) denotes the automatic range: in
-// the unit below 1 (metres, fathoms) or below 2 (feet); FALSE for other units.
-BOOLEAN T_N_PING_bAutoDepthRange(float fLowerDepthSetting, UNIT_TYPE DepthUnits);

@@ -465,6 +465,31 @@ TEST_F(NavKeys, GotoToTheCursorMakesATemporaryWaypointAndNavigatesThere) {
     EXPECT_EQ(r[1], temp);
 }
 
+// With autopilot navigation on, a go-to to the cursor is the autopilot's only
+// within a quarter statute mile of the boat, as the cursor's distance says.
+TEST_F(NavKeys, GotoToTheCursorWithTheAutopilotWantsTheCursorWithinItsReach) {
+    set_b("IPNE", TRUE);
+    set_s("ICPM", kScaleOne / 16); // 16 map metres a pixel
+    cursor_key(CURSOR_EAST, 12);
+    ASSERT_GT(f("ICBD"), 402.4f);
+    drain();
+    key(KEY_MASK_GOTO);
+    EXPECT_EQ(note(), "Selected location is too far for Quillon navigation");
+    EXPECT_EQ(clicks(), "bad");
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 0) << "no temporary waypoint for a refused go-to";
+
+    set_s("ICPM", kScaleOne);
+    place_cursor(kBoatX, kBoatY);
+    cursor_key(CURSOR_EAST, 12); // 59 pixels east
+    ASSERT_LT(f("ICBD"), 402.3f);
+    drain();
+    key(KEY_MASK_GOTO);
+    EXPECT_EQ(clicks(), "good");
+    const U16 temp = T_NAV_nFindWaypointAtPosition(kBoatX + 59, kBoatY, TRUE);
+    ASSERT_NE(temp, NAV_NO_ID) << "the go-to goes on to the autopilot";
+    EXPECT_EQ(u("ICWP"), temp);
+}
+
 TEST_F(NavKeys, GotoOnAWaypointOfRoutesOffersTheRouteChoices) {
     const U16 a = waypoint(kBoatX, kBoatY + 1000, "A");
     const U16 b = waypoint(kBoatX + 1000, kBoatY + 1000, "B");

@@ -2,7 +2,7 @@
 // mailboxes bound to their semaphores, as Main sets them up.
 #include "nmea_test.h"
 
-#include "core/h_memory.h"
+#include "core/mail_payload.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/u_convert.h"
@@ -60,8 +60,7 @@ std::vector<GatewayMail> gateway_mails() {
                 g.payload.assign(b, b + size);
             }
         out.push_back(g);
-        H_MEMORY_vFree(m->gwdata);
-        H_MEMORY_vDumpMail(h);
+        mail_dispose(h);
     }
     return out;
 }

@@ -2,7 +2,7 @@
 #include "sonar_test.h"
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "core/mail_payload.h"
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
 #include "ui/t_alarm.h"
@@ -31,9 +31,8 @@ std::string drain(MBOX m) {
             const auto* gw = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h);
             out += "gw:" + std::to_string(gw->datatype) + ":" +
                    std::to_string(*static_cast<U8*>(gw->gwdata));
-            H_MEMORY_vFree(gw->gwdata);
         }
-        H_MEMORY_vDumpMail(h);
+        mail_dispose(h);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
+#include "core/mail_payload.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
 #include "sonar/t_temp_internal.h"
@@ -43,9 +44,8 @@ std::string drain(MBOX m) {
         } else if (g->Cmd == CMD_ID_GATEWAY_DATA) {
             const auto* gw = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h);
             out += "gw:" + std::to_string(gw->datatype);
-            H_MEMORY_vFree(gw->gwdata);
         }
-        H_MEMORY_vDumpMail(h);
+        mail_dispose(h);
     }
     return out;
 }

@@ -3,3 +3,13 @@
 add_test(NAME ProgramSymbols.OnlyTaskEntriesAreWeak
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/weak_symbols.py $<TARGET_FILE:korvid>
                  ${CMAKE_SOURCE_DIR}/src/core/lsvc.cpp)
+
+# No C-style function of the program is defined with two parameter lists: a
+# header that drifted from its definition would otherwise link silently. The
+# test support library's fakes are held to the same names as the owners.
+set(signature_files $<TARGET_FILE:korvid>)
+if(TARGET korvid_test_support)
+  list(APPEND signature_files $<TARGET_FILE:korvid_test_support>)
+endif()
+add_test(NAME ProgramSymbols.OneParameterListPerName
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/signatures.py ${signature_files})
