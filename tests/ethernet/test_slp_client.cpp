@@ -244,7 +244,8 @@ TEST_F(SlpClient, ACycleThatFindsNothingKeepsTheDirectory) {
     ServiceDirectoryType dir = U_SERVICE_DIRECTORY_pNew();
     char item[] = "(service=client),(instance=base),(address=10.77.0.2),(port=49152),"
                   "(unitname=MATE)";
-    ASSERT_TRUE(U_SERVICE_DIRECTORY_bAddElement(dir, item));
+    // The directory owns its elements and frees them with itself.
+    ASSERT_TRUE(U_SERVICE_DIRECTORY_bAddElement(dir, U_UTILS_strdup(item)));
     ASSERT_TRUE(U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(dir));
     T_SLP_CLIENT_updateServicesFSM(TRUE);
     // One step allocates and searches the first type, eight more search
