@@ -210,17 +210,29 @@ Block read_block(U8 expected, size_t length, U8* dst, U8* scratch) {
 
 BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
                           RECEIVE_BLOCK_FUNCTION pfnBlock, void* pParam) {
+    return U_XMODEM_bReceiveChecked(u8Port, pcBuffer, ps32SizeOfBufferBytes, pfnBlock, pParam,
+                                    nullptr);
+}
+
+BOOLEAN U_XMODEM_bReceiveChecked(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
+                                 RECEIVE_BLOCK_FUNCTION pfnBlock, void* pParam,
+                                 RECEIVE_END_FUNCTION pfnEnd) {
     if (u8Port > 3 || !pcBuffer || !ps32SizeOfBufferBytes) return FALSE;
     XmodemLock lock;
     s_port = s_queues[u8Port];
     const S32 room = *ps32SizeOfBufferBytes;
     S32 bytes = 0;
-    BOOLEAN result = FALSE;
     static U8 scratch[kBlock]; // under RES_XMODEM
 
-    auto finish = [&](BOOLEAN r) {
+    bool flushed = false;
+    auto flush = [&] {
+        if (flushed) return;
+        flushed = true;
         *ps32SizeOfBufferBytes = bytes;
         if (pfnBlock) pfnBlock(0, nullptr, pParam);
+    };
+    auto finish = [&](BOOLEAN r) {
+        flush();
         return r;
     };
 
@@ -240,6 +252,10 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
 
     U8 expected = 1;
     int errors = 0;
+    int received = 0;
+    // A block was refused and not yet sent again whole: an EOT now means
+    // the sender gave that block up.
+    bool missing = false;
     while (!eot) {
         const S32 stored = pfnBlock ? 0 : bytes;
         if (room - stored < static_cast<S32>(length)) {
@@ -256,13 +272,17 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
                 bytes += static_cast<S32>(length);
             }
             ++expected;
+            ++received;
             errors = 0;
+            missing = false;
             put(ACK);
         } else if (b == Block::Repeat) {
+            missing = false;
             put(ACK);
         } else {
             drain();
             put(NAK);
+            missing = true;
             if (++errors > kMaxErrors) {
                 U_XMODEM_vAbortReceive();
                 return finish(FALSE);
@@ -286,21 +306,33 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
                 return finish(FALSE);
         }
     }
+    flush();
 
-    // End handshake: NAK the first EOT, ACK the second.
+    // End handshake: NAK the first EOT, ACK the second. A transfer that
+    // brought no block, or lost one, or whose data the caller refuses,
+    // answers every EOT with NAK until the sender gives up.
+    bool whole = received > 0 && !missing;
     put(NAK);
     bool acked = false;
-    for (int tries = 0; tries < kAttempts && !acked; ++tries) {
+    for (int tries = 0, eots = 0; tries < kAttempts && !acked && eots < 2 * kAttempts; ++tries) {
         U8 c;
-        if (!get(&c, kSecond)) continue;
-        if (c == EOT) {
+        if (!get(&c, kSecond)) {
+            if (!whole && eots > 0) break; // the sender stopped offering its end
+            continue;
+        }
+        if (c == CAN) break;
+        if (c != EOT) continue;
+        ++eots;
+        tries = 0;
+        if (whole && pfnEnd && !pfnEnd(pParam)) whole = false;
+        pfnEnd = nullptr; // asked once
+        if (whole) {
             put(ACK);
             acked = true;
-        } else if (c == CAN) {
-            break;
+        } else {
+            put(NAK);
         }
     }
-    if (!acked) U_XMODEM_vAbortReceive();
-    result = TRUE;
-    return finish(result);
+    if (!acked && whole) U_XMODEM_vAbortReceive();
+    return acked ? TRUE : FALSE;
 }

@@ -30,10 +30,23 @@ typedef void (*RECEIVE_BLOCK_FUNCTION)(U32 u32Length, U8* pu8Buffer, void* pPara
 // call-back pcBuffer is its 1024-byte work buffer and the size is ignored.
 BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes,
                            TRANSMIT_BLOCK_FUNCTION pfnBlock, void* pParam);
+// Decides, once every block arrived and the block call-back had its end
+// call, whether the data is taken: FALSE answers the sender's end with NAK.
+typedef BOOLEAN (*RECEIVE_END_FUNCTION)(void* pParam);
+
 // *ps32SizeOfBufferBytes: room on entry; on return the bytes stored (no
-// call-back) or the length of the last accepted block (with one).
+// call-back) or the length of the last accepted block (with one). TRUE only
+// when at least one block came, none was given up by the sender, and the
+// end of transmission was acknowledged; a transfer that fails answers the
+// sender's EOT with NAK.
 BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
                           RECEIVE_BLOCK_FUNCTION pfnBlock, void* pParam);
+// The same with the caller's verdict on the whole data (pfnEnd, may be
+// null), asked before the sender's end is acknowledged so that a refusal
+// still reaches the sender.
+BOOLEAN U_XMODEM_bReceiveChecked(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
+                                 RECEIVE_BLOCK_FUNCTION pfnBlock, void* pParam,
+                                 RECEIVE_END_FUNCTION pfnEnd);
 
 // Waits up to u32Timeout ms for a character of the current port.
 XMODEM_STAT U_XMODEM_eReceiveCharacter(U8* pu8Char, U32 u32Timeout);

@@ -92,4 +92,83 @@ TEST(Xmodem, ReceiverAcknowledgesAndDropsARepeatedBlock) {
     close(far);
 }
 
+// Only a transfer that brought every block it offered ends well, and only
+// once the caller took the data; otherwise every EOT is answered with NAK
+// (the sender gives up and says so) and the receive fails.
+TEST(Xmodem, ATransferEndsWellOnlyWithEveryBlockAndTheCallersConsent) {
+    ptest::start_task_once(UARTTASK, T_UART_vMain);
+    ASSERT_TRUE(eventually([] { return !T_UART_bInInitPeriod(); }));
+    const int far = support::open_far_end(host_map_path("/host/ttyS0"));
+    ASSERT_GE(far, 0);
+    std::vector<unsigned char> bad = block(2, 0x22);
+    bad.back() ^= 0xFF; // the CRC
+    const std::vector<unsigned char> eot{0x04};
+    const struct {
+        const char* what;
+        std::vector<std::vector<unsigned char>> sent;
+        bool take;
+        const char* answers;
+        int result;
+        int asked; // times the caller was asked to take the data
+    } cases[] = {
+        {"a lone EOT", {eot, eot, eot}, true, "\x15\x15\x15", FALSE, 0},
+        {"a block given up", {block(1, 0x11), bad, eot, eot}, true, "\x06\x15\x15\x15", FALSE, 0},
+        {"data the caller refuses", {block(1, 0x11), eot, eot}, false, "\x06\x15\x15", FALSE, 1},
+        {"every block, taken", {block(1, 0x11), eot, eot}, true, "\x06\x15\x06", TRUE, 1},
+    };
+    std::atomic<int> round{0}, done{0}, result{-1}, asked{0};
+    std::atomic<bool> take{true};
+    ptest::run_as_task(INLINETESTTASK, [&] {
+        U_UART_bAllocateChannel(0);
+        for (int r = 1;; ++r) {
+            while (round.load() < r)
+                L_CLOCK_Sleep(10);
+            std::vector<U8> got(4096);
+            S32 room = static_cast<S32>(got.size());
+            struct Verdict {
+                std::atomic<bool>* take;
+                std::atomic<int>* asked;
+            } v{&take, &asked};
+            result =
+                U_XMODEM_bReceiveChecked(0, got.data(), &room, nullptr, &v, [](void* p) -> BOOLEAN {
+                    auto* v = static_cast<Verdict*>(p);
+                    ++*v->asked;
+                    return v->take->load() ? TRUE : FALSE;
+                });
+            done = r;
+        }
+    });
+    // The port drops what comes before its first line end.
+    ASSERT_EQ(write(far, "\r", 1), 1);
+    int r = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        take = c.take;
+        asked = 0;
+        result = -1;
+        round = ++r;
+        ASSERT_EQ(read_byte(far), 'C');
+        std::string answers;
+        for (const auto& b : c.sent) {
+            ASSERT_EQ(write(far, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+            int a;
+            while ((a = read_byte(far)) == 'C') {
+            }
+            answers.push_back(static_cast<char>(a));
+        }
+        EXPECT_EQ(answers, std::string(c.answers));
+        ASSERT_TRUE(eventually([&] { return done.load() == r; }));
+        EXPECT_EQ(result.load(), c.result);
+        EXPECT_EQ(asked.load(), c.asked);
+        // Whatever the receiver still sent ('C' of a start) is dropped.
+        while (true) {
+            pollfd p{far, POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) break;
+            unsigned char x;
+            if (read(far, &x, 1) != 1) break;
+        }
+    }
+    close(far);
+}
+
 } // namespace
