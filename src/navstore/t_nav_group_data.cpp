@@ -196,6 +196,62 @@ U16 find_root() {
     return NAV_NO_ID;
 }
 
+// The root's chains lead where they should: from its first body through
+// bodies met once each, into the locked part at 0xCFFF and on to the end.
+// A slot of them overwritten (by an upload that knew nothing of the tree)
+// would make the collection delete every record behind the break.
+bool root_chains_whole(U16 root) {
+    const GROUP_SLOT* h = header_of(root);
+    if (!h) return false;
+    std::vector<bool> seen(NAV_MAX_WAYPOINTS, false);
+    for (U16 cur = h->header.u16FirstBodyIndex; cur != NAV_NO_ID;) {
+        const GROUP_SLOT* b = body_of(cur);
+        if (!b) return false;
+        const S32 slot = NAV_GROUP_SLOT(cur);
+        if (seen[slot]) return false;
+        seen[slot] = true;
+        cur = b->body.u16NextIndex;
+    }
+    return true;
+}
+
+// The root's locked part must start in slot 2999 (0xCFFF). A record there
+// (written by an upload that knew nothing of the tree) moves to a free slot
+// before the tree is rebuilt, and the routes that name it follow.
+void clear_locked_chain_slot() {
+    const U16 from = static_cast<U16>(NAV_GROUP_SLOT(kCfff));
+    WAYPOINT* w = nav_own(from);
+    if (!WP_IS_WAYPOINT_KIND(WP_KIND(w))) return;
+    // The lowest free slot above the root's header.
+    U16 to = NAV_NO_ID;
+    for (U16 i = 1; i < from && to == NAV_NO_ID; ++i)
+        if (WP_KIND(nav_own(i)) == WP_KIND_FREE) to = i;
+    if (to == NAV_NO_ID) return;
+    *nav_own(to) = *w;
+    if (g_nav.s_nMaxUsedWaypointIndex[0] < to + 1) g_nav.s_nMaxUsedWaypointIndex[0] = to + 1;
+    T_NAV_NVRAM_vSaveWaypoint(nav_own(to), to, TRUE);
+    g_nav.s_WaypointHashTable[to] = g_nav.s_WaypointHashTable[from];
+    for (S32 i = 0; i < NAV_MAX_ROUTES; ++i) {
+        ROUTE* r = &g_nav.s_Route[i];
+        const U32 n = RT_COUNT(r);
+        bool named = false;
+        for (U32 k = 0; k < n && k < NAV_MAX_ROUTE_POINTS; ++k)
+            if (r->anWaypoint[k] == from) {
+                r->anWaypoint[k] = to;
+                named = true;
+            }
+        if (!named) continue;
+        g_nav.s_RouteBackup[i] = *r;
+        g_nav.s_RouteHashTable[i] = T_NAV_TWR_u16HashRoute(r);
+        T_NAV_NVRAM_vSaveRoute(r, static_cast<U16>(i), TRUE);
+    }
+    memset(w, 0, sizeof *w);
+    g_nav.s_WaypointHashTable[from] = 0;
+    T_NAV_NVRAM_vDeleteWaypoint(from, TRUE);
+    log_me("[%d]%s: waypoint in slot %u moved to %u for the root's locked part", __LINE__,
+           "T_NAV_GROUP_DATA_vInitGroups", static_cast<unsigned>(from), static_cast<unsigned>(to));
+}
+
 // A route point naming an own slot that holds no waypoint (its file was
 // lost, or a deletion left the point behind) is dropped at start-up: the
 // collection would otherwise clear the route's link and sweep the whole
@@ -697,7 +753,16 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     if (!H_DATABASE_bFetchU32(FCID("CGRP"), nullptr, nullptr, nullptr))
         H_DATABASE_bUpdateValueU32(FCID("CGRP"), 1, P_NORMAL);
     g_grp.u16RootGroup = NAV_NO_ID;
-    const U16 root = VERSION_bIsUpgradingToGroupedWaypointManagement() ? NAV_NO_ID : find_root();
+    U16 root = VERSION_bIsUpgradingToGroupedWaypointManagement() ? NAV_NO_ID : find_root();
+    if (root != NAV_NO_ID && !root_chains_whole(root)) {
+        // Rebuilt like a missing root: every record is kept, linked flat.
+        log_me("[%d]%s: the root group's chains are broken, the tree is rebuilt flat", __LINE__,
+               "T_NAV_GROUP_DATA_vInitGroups");
+        root = NAV_NO_ID;
+    } else if (root == NAV_NO_ID) {
+        log_me("[%d]%s: no root group, the tree is rebuilt flat", __LINE__,
+               "T_NAV_GROUP_DATA_vInitGroups");
+    }
     if (root != NAV_NO_ID) {
         g_grp.u16RootGroup = root;
         drop_missing_route_points();
@@ -707,10 +772,9 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
         T_NAV_TWR_vStatisticWaypointStore(TRUE);
         T_NAV_TWR_vStatisticRouteStore(TRUE);
     } else {
-        log_me("[%d]%s: no root group, the tree is rebuilt flat", __LINE__,
-               "T_NAV_GROUP_DATA_vInitGroups");
         for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
             if (WP_IS_GROUP_KIND(WP_KIND(nav_own(i)))) T_NAV_vDeleteGpWpSlot(static_cast<U16>(i));
+        clear_locked_chain_slot();
         T_NAV_TWR_vStatisticWaypointStore(FALSE);
         T_NAV_TWR_vStatisticRouteStore(FALSE);
         if (T_NAV_GROUP_DATA_bBuildRootGroup()) T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup();

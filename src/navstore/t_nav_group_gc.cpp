@@ -200,9 +200,13 @@ void list_for_autopilot(U16* list, U16* count, U16 capacity, U16 id) {
 void sweep() {
     BOOLEAN autopilot = FALSE;
     if (!H_DATABASE_bFetchBoolean(FCID("IPUF"), &autopilot, nullptr, nullptr)) autopilot = FALSE;
+    // Records that nothing links go, and the log says how many.
+    int routes = 0, waypoints = 0, tracks = 0;
     for (S32 n = 0; n < NAV_MAX_ROUTES; ++n)
-        if (!s_marks->route[n] && !RT_IS_FREE(T_NAV_pGetRoute(static_cast<U16>(n))))
+        if (!s_marks->route[n] && !RT_IS_FREE(T_NAV_pGetRoute(static_cast<U16>(n)))) {
             T_NAV_bDeleteRoute(static_cast<U16>(n), FALSE);
+            ++routes;
+        }
     for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
         if (s_marks->waypoint[i]) continue;
         const U8 kind = WP_KIND(nav_own(i));
@@ -216,11 +220,17 @@ void sweep() {
                                NAV_MAX_WAYPOINTS, static_cast<U16>(i));
         } else {
             T_NAV_bDeleteWaypoint(static_cast<U16>(i), FALSE);
+            waypoints += kind == WP_KIND_WAYPOINT || kind == WP_KIND_MOB;
         }
     }
     for (S32 n = 0; n < NAV_MAX_TRACKS; ++n)
-        if (!s_marks->track[n] && T_NAV_pGetTrackHeader(static_cast<U16>(n))->u16Count != 0)
+        if (!s_marks->track[n] && T_NAV_pGetTrackHeader(static_cast<U16>(n))->u16Count != 0) {
             T_NAV_vDeleteTrack(static_cast<U16>(n), FALSE);
+            ++tracks;
+        }
+    if (waypoints + routes + tracks > 0)
+        log_me("collection: %d waypoints, %d routes and %d tracks that no group links deleted",
+               waypoints, routes, tracks);
     for (S32 n = 0; n < NAV_MAX_LORPATHS; ++n) {
         if (s_marks->lorpath[n] || T_NAV_pGetLorpathHeader(static_cast<U16>(n))->nCount == 0)
             continue;

@@ -1,6 +1,7 @@
 // Flash record files of the navigation store: writers, erasers, the
 // start-up scan and the one-buffer loader of saved tracks.
 #include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_nvram_internal.h"
 
 #include "core/h_database.h"
 #include "core/l_mutex.h"
@@ -33,9 +34,30 @@ constexpr U32 STATE_POINT_OF_SALE = 6;
 // one left by a kill is removed by the next scan.
 constexpr char kNewPrefix[] = ".new";
 
+// A replacement of the whole store (an upload from the PC) writes the new
+// set into these folders beside the record folders ("wpts" -> "wpts.next"),
+// then the switch marker is written, then each folder is swapped in; the
+// marker names a switch the next start finishes. Without the marker a
+// staged set is unfinished and dropped.
+constexpr char kNextSuffix[] = ".next";
+constexpr char kPrevSuffix[] = ".prev";
+const char* const kReplacedDirs[] = {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS,
+                                     NAV_DIR_LORPATHS};
+const char* const kSwitchMarker = "/usr/korvid/nav_switch";
+
 TRACK s_StaticTrack;
 
 int s_startupOverride = 0;
+
+// While a replacement is staged, record writes go to the ".next" folders,
+// unsynced (one sync for the batch), and the first failed write is noted.
+bool s_staging = false;
+bool s_stagingFailed = false;
+
+// Test seams: see t_nav_nvram_internal.h.
+int s_failWritesFrom = 0;
+int s_writesSeen = 0;
+int s_stopAfterStep = 0;
 
 bool flash_writable(BOOLEAN bOverridePointOfSale) {
     if (bOverridePointOfSale) return true;
@@ -44,8 +66,27 @@ bool flash_writable(BOOLEAN bOverridePointOfSale) {
     return state != STATE_POINT_OF_SALE;
 }
 
+bool replaced_dir(const char* dir) {
+    for (const char* d : kReplacedDirs)
+        if (strcmp(d, dir) == 0) return true;
+    return false;
+}
+
+// The mapped folder a record of `dir` is read from and written to now.
+std::string folder_of(const char* dir) {
+    std::string f = host_map_path(dir);
+    if (s_staging && replaced_dir(dir)) f += kNextSuffix;
+    return f;
+}
+
 std::string record_path(const char* dir, U32 index) {
-    return host_map_path(dir) + "/" + std::to_string(index);
+    return folder_of(dir) + "/" + std::to_string(index);
+}
+
+bool injected_write_failure() {
+    if (s_failWritesFrom <= 0 || ++s_writesSeen < s_failWritesFrom) return false;
+    errno = ENOSPC;
+    return true;
 }
 
 bool write_all(int fd, const U8* p, size_t n) {
@@ -60,28 +101,38 @@ bool write_all(int fd, const U8* p, size_t n) {
 }
 
 // Order: the whole new file is written and flushed beside the old one, then
-// renamed over it, so a kill at any moment leaves one whole record.
+// renamed over it, so a kill at any moment leaves one whole record. A staged
+// file is not flushed one by one: the replacement syncs the batch.
 void save_file(const char* dir, U8 type, U8 version, U16 index, const U8* record, size_t bytes) {
     std::vector<U8> buf(NAV_FILE_HEADER_BYTES + bytes);
     const FILE_HEADER h{NAV_FS_VERSION, type, version, index};
     nav_put_file_header(&h, buf.data());
     memcpy(buf.data() + NAV_FILE_HEADER_BYTES, record, bytes);
-    const std::string folder = host_map_path(dir);
+    const std::string folder = folder_of(dir);
     const std::string tmp = folder + "/" + kNewPrefix + std::to_string(index);
     const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    const bool ok = write_all(fd, buf.data(), buf.size()) && fdatasync(fd) == 0;
-    close(fd);
+    bool ok = fd >= 0 && !injected_write_failure() && write_all(fd, buf.data(), buf.size()) &&
+              (s_staging || fdatasync(fd) == 0);
+    if (fd >= 0 && close(fd) != 0) ok = false;
     if (!ok || rename(tmp.c_str(), (folder + "/" + std::to_string(index)).c_str()) != 0) {
+        if (s_staging && !s_stagingFailed)
+            log_me("nav store: %s/%u not written: %s", folder.c_str(), static_cast<unsigned>(index),
+                   strerror(errno));
+        if (s_staging) s_stagingFailed = true;
         unlink(tmp.c_str());
         return;
     }
-    LS_sync();
+    if (!s_staging) LS_sync();
 }
 
 void delete_file(const char* dir, U16 index, BOOLEAN bOverridePointOfSale) {
     if (!flash_writable(bOverridePointOfSale)) return;
-    FS_Remove(record_path(dir, index).c_str());
+    const std::string path = record_path(dir, index);
+    if (s_staging) {
+        unlink(path.c_str()); // unsynced, like the staged writes
+        return;
+    }
+    FS_Remove(path.c_str());
 }
 
 // Reads exactly n bytes; false for a short file.
@@ -294,6 +345,7 @@ void T_NAV_NVRAM_vReleaseTrack(void) {
 }
 
 void T_NAV_NVRAM_vInit(void) {
+    finish_or_drop_replacement();
     for (const char* dir : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS,
                             NAV_DIR_CURRENT_TRACK, NAV_DIR_LORPATHS}) {
         const std::string path = host_map_path(dir);
@@ -317,7 +369,144 @@ void remove_files_in(const char* pFullDirName) {
         unlink(p.c_str());
 }
 
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void remove_folder(const std::string& path) {
+    if (!exists(path)) return;
+    remove_files_in(path.c_str());
+    rmdir(path.c_str());
+}
+
+// Flushes the file system of the store (not the whole machine's), waiting
+// for it: what a later step relies on is on the flash before that step.
+void sync_store() {
+    const int fd = open(host_map_path("/usr/korvid").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        sync();
+        return;
+    }
+    syncfs(fd);
+    close(fd);
+}
+
+// The seam that stands for a kill after a step of the switch.
+bool stopped_after(int step) {
+    if (s_stopAfterStep == 0 || step < s_stopAfterStep) return false;
+    s_stopAfterStep = 0; // once: what runs after it is the next start
+    return true;
+}
+
+// Swaps the staged folders in; false when a step could not be done (the
+// marker stays, and the next start tries again) or the seam stopped it.
+bool switch_folders(int* step) {
+    for (const char* dir : kReplacedDirs) {
+        const std::string live = host_map_path(dir);
+        const std::string next = live + kNextSuffix, prev = live + kPrevSuffix;
+        if (!exists(next)) continue; // swapped in before a kill
+        if (exists(live)) {
+            remove_folder(prev);
+            if (rename(live.c_str(), prev.c_str()) != 0) return false;
+        }
+        if (stopped_after(++*step)) return false;
+        if (rename(next.c_str(), live.c_str()) != 0) return false;
+        if (stopped_after(++*step)) return false;
+    }
+    sync_store();
+    for (const char* dir : kReplacedDirs)
+        remove_folder(host_map_path(dir) + kPrevSuffix);
+    if (stopped_after(++*step)) return false;
+    unlink(host_map_path(kSwitchMarker).c_str());
+    sync_store();
+    return true;
+}
+
 } // namespace
+
+// At start (and after a wipe): a switch whose marker is there is carried to
+// its end; a staged set without it is dropped, the old set stays.
+void finish_or_drop_replacement(void) {
+    const std::string marker = host_map_path(kSwitchMarker);
+    if (exists(marker)) {
+        int step = 0;
+        const bool done = switch_folders(&step);
+        log_me("nav store: an interrupted replacement %s", done ? "was finished" : "is unfinished");
+        return;
+    }
+    bool dropped = false;
+    for (const char* dir : kReplacedDirs) {
+        const std::string live = host_map_path(dir);
+        for (const std::string& left : {live + kNextSuffix, live + kPrevSuffix}) {
+            if (!exists(left)) continue;
+            remove_folder(left);
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        sync_store();
+        log_me("nav store: an unfinished replacement was dropped, the stored data stays");
+    }
+}
+
+BOOLEAN T_NAV_NVRAM_bBeginReplacement(void) {
+    if (s_staging) return FALSE;
+    finish_or_drop_replacement();
+    for (const char* dir : kReplacedDirs) {
+        const std::string next = host_map_path(dir) + kNextSuffix;
+        host_make_dirs(next);
+        chmod(next.c_str(), 0777);
+        if (FS_GetFileAttributes(next.c_str()) != FS_ATTR_DIRECTORY) {
+            for (const char* d : kReplacedDirs)
+                remove_folder(host_map_path(d) + kNextSuffix);
+            return FALSE;
+        }
+    }
+    s_staging = true;
+    s_stagingFailed = false;
+    return TRUE;
+}
+
+BOOLEAN T_NAV_NVRAM_bEndReplacement(void) {
+    if (!s_staging) return FALSE;
+    s_staging = false;
+    auto drop = [] {
+        for (const char* dir : kReplacedDirs)
+            remove_folder(host_map_path(dir) + kNextSuffix);
+        return FALSE;
+    };
+    if (s_stagingFailed) return drop();
+    // One sync for the whole staged set, then the marker that makes it the
+    // store.
+    sync_store();
+    int step = 0;
+    if (stopped_after(++step)) return FALSE;
+    const std::string marker = host_map_path(kSwitchMarker);
+    const int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && !injected_write_failure() &&
+              write_all(fd, reinterpret_cast<const U8*>("switch\n"), 7) && fsync(fd) == 0;
+    if (fd >= 0 && close(fd) != 0) ok = false;
+    if (!ok) {
+        log_me("nav store: the switch marker not written: %s", strerror(errno));
+        unlink(marker.c_str());
+        return drop();
+    }
+    sync_store();
+    if (stopped_after(++step)) return FALSE;
+    if (!switch_folders(&step) && s_stopAfterStep == 0)
+        log_me("nav store: the switch to the new set is unfinished, the next start ends it");
+    return TRUE;
+}
+
+void nav_nvram_fail_writes_from(int n) {
+    s_failWritesFrom = n;
+    s_writesSeen = 0;
+}
+
+void nav_nvram_stop_replacement_after(int step) {
+    s_stopAfterStep = step;
+}
 
 void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
     remove_files_in(pFullDirName);
@@ -327,12 +516,17 @@ void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
 
 void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
     if (!flash_writable(bOverridePointOfSale)) return;
-    remove_files_in(host_map_path(NAV_DIR_WAYPOINTS).c_str());
-    sync();
+    remove_files_in(folder_of(NAV_DIR_WAYPOINTS).c_str());
+    if (!s_staging) sync();
 }
 
 void T_NAV_NVRAM_vErase(void) {
     for (const char* dir : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS,
                             NAV_DIR_CURRENT_TRACK, NAV_DIR_LORPATHS})
         T_NAV_NVRAM_vRemoveDir(host_map_path(dir).c_str());
+    // What a replacement may have left.
+    for (const char* dir : kReplacedDirs)
+        for (const char* suffix : {kNextSuffix, kPrevSuffix})
+            remove_folder(host_map_path(dir) + suffix);
+    unlink(host_map_path(kSwitchMarker).c_str());
 }

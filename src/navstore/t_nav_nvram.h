@@ -7,7 +7,8 @@
 // slot index; little-endian) and the record's flash form. Writers replace a
 // file whole (written beside it, then renamed over it), so a process killed
 // mid-save leaves the old or the new record, never a torn one. No file error
-// is reported: a save that cannot write leaves the flash as it was.
+// of a single save is reported: a save that cannot write leaves the flash as
+// it was (a replacement, below, checks every write).
 //
 // Unless bOverridePointOfSale, saves and deletes do nothing while the system
 // state CCST cannot be read or is the store-demonstration state (6).
@@ -73,7 +74,18 @@ void T_NAV_NVRAM_vScanData(const NAV_SCAN_TABLES* pNavData, const char* pDirName
 TRACK* T_NAV_NVRAM_pLoadTrack(U16 nIndex);
 void T_NAV_NVRAM_vReleaseTrack(void);
 
+// Makes the folders (after ending or dropping an interrupted replacement).
 void T_NAV_NVRAM_vInit(void);
+
+// A replacement of every waypoint, group slot, route, saved track and
+// recorded path at once. Between Begin and End every save and delete of
+// those records goes to a staged set beside the store, unsynced; End syncs
+// it once and switches the store over to it (a kill at any moment leaves
+// the old set or the new one whole), or, when a write failed, drops it: the
+// flash then holds the old set, and FALSE is returned. Begin is FALSE when
+// the staged folders cannot be made. Callers hold RES_NAV_DATA throughout.
+BOOLEAN T_NAV_NVRAM_bBeginReplacement(void);
+BOOLEAN T_NAV_NVRAM_bEndReplacement(void);
 // Removes every file of the waypoint folder (the folder stays) and syncs.
 void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vErase(void);

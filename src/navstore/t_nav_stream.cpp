@@ -192,7 +192,8 @@ U32 fill_segment(U8* out, bool groups) {
 // --- Consumer state ---
 struct Consumer {
     bool running = false;
-    bool stopped = false; // a refused header ended the stream
+    bool stopped = false; // a refused header or the padding ended the stream
+    bool refused = false; // the stream stopped at an item the unit does not take
     std::vector<U8> item;
     size_t have = 0;
     long expected = 0; // bytes still missing of the current item; -1: header split
@@ -230,6 +231,7 @@ void item_complete() {
             log_me("nav stream: more items of type %u than the unit holds, stream stopped",
                    static_cast<unsigned>(h.u8Type));
             s_save.stopped = true;
+            s_save.refused = true;
         } else {
             s_save.gathered.push_back(std::move(it));
         }
@@ -248,13 +250,31 @@ long begin_item() {
         // The sender's padding after the last item (zeros or 0x1A) ends the
         // stream quietly; anything else is worth a line.
         const bool padding = (h.u8Type == 0 && h.u16Size == 0) || h.u8Type == 0x1A;
-        if (!padding)
+        if (!padding) {
             log_me("nav stream: item type %u version %u size %u refused, stream stopped", h.u8Type,
                    h.u8Version, h.u16Size);
+            s_save.refused = true;
+        }
         s_save.stopped = true;
         return -1;
     }
     return static_cast<long>(NAV_ITEM_HEADER_BYTES) + rec - static_cast<long>(s_save.have);
+}
+
+// Why the gathered stream may not replace the store, or null: it must have
+// ended at its end or at the sender's padding, with an item the unit takes.
+const char* stream_incomplete() {
+    if (s_save.refused) return "the upload stopped at an item the unit does not take";
+    if (s_save.expected > 0) return "the upload ended inside an item";
+    if (s_save.expected == -1 && !s_save.stopped) {
+        // A header cut by the end: only padding may be cut so.
+        for (size_t i = 0; i < s_save.have; ++i)
+            if (s_save.item[i] != 0 && s_save.item[i] != 0x1A)
+                return "the upload ended inside an item";
+    }
+    for (const auto& it : s_save.gathered)
+        if (it->header.u8Type != NAV_ITEM_LORPATH) return nullptr;
+    return "the upload brought no item";
 }
 
 void install_slot(U16 index, const WAYPOINT& w) {
@@ -407,6 +427,7 @@ void T_NAV_DATA_vSaveBufferInit(void) {
     NAV_LOCK();
     s_save.running = true;
     s_save.stopped = false;
+    s_save.refused = false;
     s_save.item.assign(NAV_ITEM_MAX_BYTES, 0);
     s_save.have = 0;
     s_save.expected = 0;
@@ -419,7 +440,7 @@ void T_NAV_DATA_vSaveBufferSegment(U32 u32Count, const U8* pu8Buffer) {
     const size_t n = std::min<size_t>(u32Count, NAV_STREAM_SEGMENT_BYTES);
     size_t pos = 0;
     while (pos < n && !s_save.stopped) {
-        if (s_save.expected == -1) {
+        if (s_save.expected == -1 && !s_save.stopped) {
             // A header split at the previous segment's end.
             const size_t k = std::min(NAV_ITEM_HEADER_BYTES - s_save.have, n - pos);
             memcpy(s_save.item.data() + s_save.have, pu8Buffer + pos, k);
@@ -455,20 +476,51 @@ size_t nav_stream_saved_items(void) {
     return s_save.gathered.size();
 }
 
-void nav_stream_save_commit(void) {
-    if (!s_save.running) return;
+bool nav_stream_save_commit(void) {
+    if (!s_save.running) return false;
+    const char* why = stream_incomplete();
+    if (why) {
+        log_me("nav stream: %s, the stored data stays", why);
+        return false;
+    }
     NAV_GUARD();
+    // The new set is written beside the old one and replaces it whole, or
+    // not at all: a kill or a full flash leaves the old set.
+    if (!T_NAV_NVRAM_bBeginReplacement()) {
+        log_me("nav stream: no room to write the new data beside the old, the stored data stays");
+        return false;
+    }
     T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
     T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
     bool groups = false;
+    for (const auto& it : s_save.gathered)
+        groups =
+            groups || (it->header.u8Type == NAV_ITEM_SLOT && WP_IS_GROUP_KIND(WP_KIND(&it->slot)));
     std::vector<bool> installed(NAV_MAX_WAYPOINTS, false);
+    std::vector<const NavItem*> moved;
     for (const auto& it : s_save.gathered) {
-        install(*it);
-        if (it->header.u8Type == NAV_ITEM_SLOT && it->header.u16Index < NAV_MAX_WAYPOINTS) {
-            installed[it->header.u16Index] = true;
-            groups = groups || WP_IS_GROUP_KIND(WP_KIND(&it->slot));
+        const U16 index = it->header.u16Index;
+        const bool slot = it->header.u8Type == NAV_ITEM_SLOT && index < NAV_MAX_WAYPOINTS;
+        // A sender without groups knows nothing of the unit's tree: a slot
+        // number it used that the fresh tree holds is taken elsewhere.
+        if (slot && !groups && WP_IS_GROUP_KIND(WP_KIND(nav_own(index)))) {
+            moved.push_back(it.get());
+            continue;
         }
+        install(*it);
+        if (slot) installed[index] = true;
     }
+    for (const NavItem* it : moved) {
+        const U16 to = nav_find_waypoint_slot(WP_IS_LOCKED(&it->slot), WP_KIND(&it->slot));
+        if (to == NAV_NO_ID) {
+            log_me("nav stream: no free slot for waypoint %u, dropped", it->header.u16Index);
+            continue;
+        }
+        install_slot(to, it->slot);
+    }
+    if (!moved.empty())
+        log_me("nav stream: %u waypoints moved off the group tree's slots",
+               static_cast<unsigned>(moved.size()));
     T_NAV_TWR_vHashWaypoints();
     T_NAV_TWR_vHashRoutes();
     if (groups) {
@@ -482,6 +534,13 @@ void nav_stream_save_commit(void) {
         T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup();
     }
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+    if (!T_NAV_NVRAM_bEndReplacement()) {
+        log_me("nav stream: the new data could not be written whole, the stored data stays");
+        // The tables follow the flash again.
+        T_NAV_vInitTracksWaypointsRoutes();
+        return false;
+    }
+    return true;
 }
 
 void T_NAV_DATA_vSaveBufferFree(void) {

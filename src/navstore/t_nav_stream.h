@@ -74,8 +74,13 @@ void T_NAV_DATA_vSaveBufferInit(void);
 // Takes one 1024-byte segment; u32Count 0 does nothing. An item whose
 // (type, version, size) the unit does not take ends the stream there.
 void T_NAV_DATA_vSaveBufferSegment(U32 u32Count, const U8* pu8Buffer);
-// Replaces the unit's tracks, waypoints and routes by the gathered items.
-void nav_stream_save_commit(void);
+// Replaces the unit's tracks, waypoints and routes by the gathered items,
+// whole or not at all: false (with a log line, the store as it was) when
+// the stream did not end at its end or padding, brought no item the unit
+// takes, or the new set could not be written. A sender without groups
+// never takes the slots of the unit's group tree: such items move to free
+// slots.
+bool nav_stream_save_commit(void);
 // Ends the receiving stream: releases the lock and the gathered items.
 void T_NAV_DATA_vSaveBufferFree(void);
 // Items gathered so far (for tests).

@@ -292,18 +292,21 @@ void receive_block(U32 len, U8* buf, void* param) {
     }
 }
 
+// Asked once every block arrived: the sender's end is acknowledged only
+// when its data replaced the store.
+BOOLEAN commit_upload(void*) {
+    return nav_stream_save_commit() ? TRUE : FALSE;
+}
+
 BOOLEAN T_PCC_bGetExGPSData(const char*) {
     std::vector<U8> buf(NAV_STREAM_SEGMENT_BYTES);
     S32 room = static_cast<S32>(buf.size());
     T_PCC_vSendAck();
     T_NAV_DATA_vSaveBufferInit();
     Reblock r;
-    const BOOLEAN ok = U_XMODEM_bReceive(kPort, buf.data(), &room, receive_block, &r);
-    // Only a complete transfer replaces the unit's data.
-    if (ok)
-        nav_stream_save_commit();
-    else
-        log_me("PC Connect: navigation upload failed, the stored data stays");
+    const BOOLEAN ok =
+        U_XMODEM_bReceiveChecked(kPort, buf.data(), &room, receive_block, &r, commit_upload);
+    if (!ok) log_me("PC Connect: navigation upload failed, the stored data stays");
     T_NAV_DATA_vSaveBufferFree();
     return TRUE;
 }

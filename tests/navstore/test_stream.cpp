@@ -8,13 +8,16 @@
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_internal.h"
 #include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_nvram_internal.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
 #include "navstore_test.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,9 +89,38 @@ class NavStream : public NavStoreTest {
         for (const Bytes& seg : segments(s, pad))
             T_NAV_DATA_vSaveBufferSegment(static_cast<U32>(seg.size()), seg.data());
         const size_t n = nav_stream_saved_items();
-        if (complete) nav_stream_save_commit();
+        if (complete) committed = nav_stream_save_commit();
         T_NAV_DATA_vSaveBufferFree();
         return n;
+    }
+    bool committed = false;
+    // The names of the unit's waypoints, sorted.
+    static std::vector<std::string> names() {
+        std::vector<std::string> v;
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+            if (WP_KIND(T_NAV_pGetWaypoint(i)) == WP_KIND_WAYPOINT)
+                v.emplace_back(T_NAV_pGetWaypoint(i)->sName,
+                               strnlen(T_NAV_pGetWaypoint(i)->sName, 12));
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    // The store's whole state as a test compares it: waypoint names, route
+    // names, saved-track point counts.
+    static std::string store() {
+        std::string out;
+        for (const std::string& n : names())
+            out += "w:" + n + " ";
+        for (U16 i = 0; i < NAV_MAX_ROUTES; ++i)
+            if (!RT_IS_FREE(T_NAV_pGetRoute(i)))
+                out +=
+                    "r" + std::to_string(i) + ":" +
+                    std::string(T_NAV_pGetRoute(i)->sName, strnlen(T_NAV_pGetRoute(i)->sName, 12)) +
+                    " ";
+        for (U16 i = 0; i < NAV_MAX_TRACKS; ++i)
+            if (T_NAV_pGetTrackHeader(i)->u16Count)
+                out += "t" + std::to_string(i) + ":" +
+                       std::to_string(T_NAV_pGetTrackHeader(i)->u16Count) + " ";
+        return out;
     }
     // The unit's whole stream as the producer cuts it.
     Bytes download(bool groups = true) {
@@ -109,6 +141,32 @@ class NavStream : public NavStoreTest {
         return all;
     }
     static U8 kind(U16 slot) { return WP_KIND(T_NAV_pGetWaypoint(slot)); }
+    // Items added the way a person adds them: each linked into the root.
+    static U16 add_linked(U16 id) {
+        T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), id);
+        return id;
+    }
+    static U16 add_waypoint(U8 status, const std::string& name, S32 x, S32 y, U32 dt) {
+        WAYPOINT w = make_waypoint(status, name.c_str(), x, y, dt);
+        return add_linked(T_NAV_u16WaypointAdd(&w, FALSE, TRUE));
+    }
+    static U16 add_route(const std::vector<U16>& points, const char* name) {
+        ROUTE r = make_route(points, name);
+        const U16 ri = T_NAV_nAddRoute(&r);
+        add_linked(static_cast<U16>(NAV_ID_ROUTE_BASE + ri));
+        return ri;
+    }
+    // A saved track of `points` points; the track comes back in *out.
+    static U16 add_track(int points, std::unique_ptr<TRACK>* out) {
+        auto t = std::make_unique<TRACK>();
+        memset(t.get(), 0, sizeof(TRACK));
+        for (int i = 0; i < points; ++i)
+            U_NAV_vAddTrackPoint(t.get(), 100 * i, 7 * i, static_cast<U16>(i), FALSE);
+        const U16 ti = T_NAV_nAddTrack(t.get(), 10, "Trk", FALSE);
+        add_linked(static_cast<U16>(NAV_ID_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | ti));
+        if (out) *out = std::move(t);
+        return ti;
+    }
 };
 
 TEST_F(NavStream, AnEmptyUnitStreamsNothingAndReleasesTheLock) {
@@ -125,23 +183,12 @@ TEST_F(NavStream, AnEmptyUnitStreamsNothingAndReleasesTheLock) {
 // routes and a saved track, through a replacement upload.
 TEST_F(NavStream, TheUnitsStreamReplacesTheStoreWithItself) {
     std::vector<U16> wps;
-    for (int i = 0; i < 40; ++i) {
-        WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT | (i % 5 == 0 ? WP_NOT_SHARED : 0),
-                                   ("W" + std::to_string(i)).c_str(), 100 * i, -50 * i, 600 + i);
-        wps.push_back(T_NAV_u16WaypointAdd(&w, FALSE, TRUE));
-        T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), wps.back());
-    }
-    ROUTE r = make_route({wps[1], wps[2], wps[3]}, "R1");
-    const U16 ri = T_NAV_nAddRoute(&r);
-    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_ID_ROUTE_BASE + ri);
-    auto t = std::make_unique<TRACK>();
-    memset(t.get(), 0, sizeof(TRACK));
-    for (int i = 0; i < 30; ++i)
-        U_NAV_vAddTrackPoint(t.get(), 100 * i, 7 * i, static_cast<U16>(i), FALSE);
-    const U16 ti = T_NAV_nAddTrack(t.get(), 10, "Trk", FALSE);
-    T_NAV_GROUP_DATA_bAddLink(
-        T_NAV_GROUP_DATA_nGetRootGroup(),
-        static_cast<U16>(NAV_ID_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | ti));
+    for (int i = 0; i < 40; ++i)
+        wps.push_back(add_waypoint(WP_KIND_WAYPOINT | (i % 5 == 0 ? WP_NOT_SHARED : 0),
+                                   "W" + std::to_string(i), 100 * i, -50 * i, 600 + i));
+    const U16 ri = add_route({wps[1], wps[2], wps[3]}, "R1");
+    std::unique_ptr<TRACK> t;
+    const U16 ti = add_track(30, &t);
     restart();
     ASSERT_EQ(T_NAV_TWR_nGetWaypointCount(), 40);
 
@@ -373,6 +420,230 @@ TEST_F(NavStream, AnOlderTrackIsUnrolledFromItsOldestDelta) {
     EXPECT_EQ(t.sHeader.ptLowerLeft.y, -575);
     EXPECT_EQ(t.sHeader.ptLast.x, 9);
     EXPECT_EQ(it.header.u8Version, 3);
+}
+
+// Only a stream that ended at its end or at the sender's padding, with at
+// least one item the unit takes, replaces the store; anything else keeps it
+// (an upload of random bytes, of zeros, one cut inside an item, one that
+// stops at a refused item).
+TEST_F(NavStream, OnlyAStreamThatEndedProperlyWithAnItemReplacesTheStore) {
+    Bytes random(3000);
+    U32 seed = 12345;
+    for (U8& b : random) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<U8>(seed >> 16);
+    }
+    const Bytes one = waypoint_item(20, "NEW", 3);
+    Bytes refusedAfter = one;
+    const Bytes bad = header(9, 3, 36, 1);
+    refusedAfter.insert(refusedAfter.end(), bad.begin(), bad.end());
+    refusedAfter.resize(refusedAfter.size() + 28, 0x55);
+    // 28 waypoints, then a route cut after 16 of its 136 bytes: the segment
+    // is full, so no padding completes the route.
+    Bytes cut;
+    for (unsigned i = 0; i < 28; ++i)
+        for (U8 b : waypoint_item(100 + i, "C", 1))
+            cut.push_back(b);
+    const Bytes route = route_item(1, {}, "R");
+    cut.insert(cut.end(), route.begin(), route.begin() + 16);
+    // Three routes and seventeen waypoints end 4 bytes before the segment's
+    // end: the padding there is a cut header.
+    Bytes nearlyFull;
+    for (unsigned i = 0; i < 3; ++i)
+        for (U8 b : route_item(i, {}, "R"))
+            nearlyFull.push_back(b);
+    for (unsigned i = 0; i < 17; ++i)
+        for (U8 b : waypoint_item(100 + i, "F", 1))
+            nearlyFull.push_back(b);
+    EXPECT_EQ(nearlyFull.size(), NAV_STREAM_SEGMENT_BYTES - 4);
+    const struct {
+        const char* what;
+        Bytes stream;
+        U8 pad;
+        bool replaces;
+    } cases[] = {
+        {"3000 random bytes", random, 0x1A, false},
+        {"a block of zeros", Bytes(1024, 0), 0, false},
+        {"nothing but padding", Bytes(), 0x1A, false},
+        {"an item cut at the end", cut, 0, false},
+        {"a refused item after a good one", refusedAfter, 0x1A, false},
+        {"one item, padded with 0x1A", one, 0x1A, true},
+        {"one item, padded with zeros", one, 0, true},
+        {"items up to a cut padding header", nearlyFull, 0x1A, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+        ASSERT_NE(add_waypoint(WP_KIND_WAYPOINT, "KEEP", 5, 6, 7), NAV_NO_ID);
+        committed = false;
+        if (c.stream.empty()) {
+            T_NAV_DATA_vSaveBufferInit();
+            const Bytes pad(NAV_STREAM_SEGMENT_BYTES, c.pad);
+            T_NAV_DATA_vSaveBufferSegment(static_cast<U32>(pad.size()), pad.data());
+            committed = nav_stream_save_commit();
+            T_NAV_DATA_vSaveBufferFree();
+        } else {
+            upload(c.stream, true, c.pad);
+        }
+        EXPECT_EQ(committed, c.replaces);
+        const bool kept = names() == std::vector<std::string>{"KEEP"};
+        EXPECT_EQ(kept, !c.replaces) << store();
+        restart();
+        EXPECT_EQ(names() == std::vector<std::string>{"KEEP"}, !c.replaces) << store();
+    }
+}
+
+// A sender without groups numbers its waypoints from 0 up: the ones on the
+// slots of the unit's fresh group tree move to free slots, so the tree and
+// every waypoint survive a restart.
+TEST_F(NavStream, AnUploadWithoutGroupsLeavesTheGroupTreesSlotsAlone) {
+    Bytes s;
+    std::vector<std::string> sent;
+    for (unsigned slot : {0u, 1u, 2u, 3u, 7u, 2999u, 2998u}) {
+        const std::string name = "S" + std::to_string(slot);
+        const Bytes w = waypoint_item(slot, name.c_str(), static_cast<S32>(slot + 1));
+        s.insert(s.end(), w.begin(), w.end());
+        sent.push_back(name);
+    }
+    std::sort(sent.begin(), sent.end());
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    EXPECT_EQ(upload(s), 7u);
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(names(), sent);
+    EXPECT_EQ(T_NAV_GROUP_DATA_nGetRootGroup(), root);
+    restart();
+    EXPECT_EQ(names(), sent) << "every waypoint after a restart";
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 7);
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+        if (WP_KIND(T_NAV_pGetWaypoint(i)) == WP_KIND_WAYPOINT) {
+            EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(i)) << i;
+        }
+}
+
+// A store whose tree lost a slot to a waypoint (as an upload without groups
+// once did) keeps every record at the next start: the tree is rebuilt with
+// them all below the root, not collected away behind the break.
+TEST_F(NavStream, AStartKeepsEveryRecordBehindADamagedRoot) {
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    const U16 firstBody = T_NAV_pGetGroupSlotEX(nullptr, root)->header.u16FirstBodyIndex;
+    const struct {
+        const char* what;
+        S32 slot;
+    } cases[] = {
+        {"the root's header", NAV_GROUP_SLOT(root)},
+        {"its first body", NAV_GROUP_SLOT(firstBody)},
+        {"its locked part", NAV_GROUP_SLOT(NAV_ID_ROOT_LOCKED_CHAIN)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+        std::vector<std::string> want{"INTRUDER"};
+        std::vector<U16> wps;
+        for (int i = 0; i < 5; ++i) {
+            want.push_back("W" + std::to_string(i));
+            wps.push_back(add_waypoint(WP_KIND_WAYPOINT, want.back(), 10 * i, 3, 50 + i));
+        }
+        std::sort(want.begin(), want.end());
+        const U16 ri = add_route({wps[0], wps[1]}, "R");
+        const WAYPOINT intruder = make_waypoint(WP_KIND_WAYPOINT, "INTRUDER", 7, 7, 7);
+        T_NAV_NVRAM_vSaveWaypoint(&intruder, static_cast<U16>(c.slot), TRUE);
+        restart();
+        EXPECT_EQ(names(), want) << store();
+        EXPECT_FALSE(RT_IS_FREE(T_NAV_pGetRoute(ri)));
+        restart();
+        EXPECT_EQ(names(), want) << "and after one more start";
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+            if (WP_KIND(T_NAV_pGetWaypoint(i)) == WP_KIND_WAYPOINT) {
+                EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(i)) << i;
+            }
+    }
+}
+
+// The old set: five waypoints, a route over two of them, a saved track; the
+// new one: three waypoints and a route.
+class NavReplace : public NavStream {
+  protected:
+    void SetUp() override {
+        NavStream::SetUp();
+        std::vector<U16> wps;
+        for (int i = 0; i < 5; ++i)
+            wps.push_back(
+                add_waypoint(WP_KIND_WAYPOINT, "OLD" + std::to_string(i), 10 * i, 20 * i, 100 + i));
+        add_route({wps[0], wps[1]}, "OLDR");
+        add_track(12, nullptr);
+        restart();
+        oldSet = store();
+        for (unsigned i = 0; i < 3; ++i) {
+            const Bytes w =
+                waypoint_item(40 + i, ("NEW" + std::to_string(i)).c_str(), static_cast<S32>(i + 1));
+            newStream.insert(newStream.end(), w.begin(), w.end());
+        }
+        const Bytes r2 = route_item(7, {40, 41}, "NEWR");
+        newStream.insert(newStream.end(), r2.begin(), r2.end());
+    }
+    void TearDown() override {
+        nav_nvram_fail_writes_from(0);
+        nav_nvram_stop_replacement_after(0);
+        NavStream::TearDown();
+    }
+    // The staged folders and the marker that a replacement may leave.
+    static bool leftovers() {
+        for (const char* f :
+             {"/usr/korvid/wpts.next", "/usr/korvid/wpts.prev", "/usr/korvid/routes.next",
+              "/usr/korvid/tracks.prev", "/usr/korvid/nav_switch"})
+            if (nav_file_exists(f)) return true;
+        return false;
+    }
+    std::string oldSet;
+    Bytes newStream;
+};
+
+// A kill at any step of the switch leaves the old set or the new one whole
+// after the next start, and the start clears what the replacement left.
+TEST_F(NavReplace, AKillAtAnyStepLeavesTheOldSetOrTheNewOne) {
+    ASSERT_NE(oldSet.find("w:OLD4"), std::string::npos) << oldSet;
+    ASSERT_NE(oldSet.find("t"), std::string::npos) << oldSet;
+    upload(newStream);
+    ASSERT_TRUE(committed);
+    const std::string newSet = store();
+    ASSERT_EQ(newSet, "w:NEW0 w:NEW1 w:NEW2 r7:NEWR ");
+    restart();
+    ASSERT_EQ(store(), newSet);
+
+    // 11 steps: synced, marker, two renames for each of four folders, the
+    // old folders removed.
+    for (int step = 1; step <= 11; ++step) {
+        SCOPED_TRACE(step);
+        // The old set again, from scratch.
+        TearDown();
+        SetUp();
+        nav_nvram_stop_replacement_after(step);
+        upload(newStream);
+        nav_nvram_stop_replacement_after(0);
+        restart();
+        EXPECT_EQ(store(), step == 1 ? oldSet : newSet);
+        EXPECT_FALSE(leftovers());
+        restart();
+        EXPECT_EQ(store(), step == 1 ? oldSet : newSet) << "and again";
+    }
+}
+
+// A write that fails (a full flash) anywhere in the new set, or the switch
+// marker, keeps the old set in the tables and on the flash.
+TEST_F(NavReplace, AFailedWriteKeepsTheOldSet) {
+    for (int from : {1, 2, 3, 9, 10}) {
+        SCOPED_TRACE(from);
+        TearDown();
+        SetUp();
+        nav_nvram_fail_writes_from(from);
+        upload(newStream);
+        nav_nvram_fail_writes_from(0);
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(store(), oldSet);
+        EXPECT_FALSE(leftovers());
+        restart();
+        EXPECT_EQ(store(), oldSet);
+    }
 }
 
 } // namespace
