@@ -7,5 +7,6 @@ korvid_test(test_pcc_unit
 )
 target_compile_definitions(test_pcc_unit PRIVATE
                            NAV_STREAM_DECODER="${CMAKE_CURRENT_LIST_DIR}/nav_stream_decode.py"
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
-add_dependencies(test_pcc_unit korvid nvram_probe)
+                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
+                           NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>")
+add_dependencies(test_pcc_unit korvid nvram_probe navstore_probe)

@@ -2,12 +2,15 @@
 // '#' commands, then the navigation item stream sent to the unit with
 // lrzsz's `sx --1k` and read back with `rx`.
 #include "support/command.h"
+#include "support/files.h"
 #include "support/need.h"
 #include "support/pty.h"
 #include "support/unit.h"
 #include "support/wait.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -28,8 +31,8 @@ std::string talk(int fd, const std::string& s, int wait_ms = 10000) {
     return support::ask(fd, s, {"\r\n", "\n\r"}, wait_ms);
 }
 
-// Runs an lrzsz program with the port's far end as its stdin and stdout.
-int run_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
+// Starts an lrzsz program with the port's far end as its stdin and stdout.
+pid_t start_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd = open(u.path("/host/ttyS0").c_str(), O_RDWR | O_NOCTTY);
@@ -43,6 +46,12 @@ int run_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
         execvp(a[0], a.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Runs an lrzsz program as above to its end: its exit status.
+int run_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
+    const pid_t pid = start_lrzsz(u, argv);
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -207,6 +216,187 @@ TEST(PccUnit, RestartWithFactoryDefaults) {
         EXPECT_EQ(stored(u, "SSRD"), "SSRD=1 normal\n") << command;
         close(fd);
     }
+}
+
+// The waypoint count of the unit's "#I" answer, -1 when none came.
+int waypoint_count(int fd) {
+    const std::string a = talk(fd, "#I\r");
+    int n = -1;
+    return sscanf(a.c_str(), "#W:%d/", &n) == 1 ? n : -1;
+}
+
+// Writes `stream` as the file sx sends.
+bool write_upload(const Unit& u, const std::vector<unsigned char>& stream) {
+    FILE* f = fopen(u.path("/upload.bin").c_str(), "wb");
+    if (!f) return false;
+    fwrite(stream.data(), 1, stream.size(), f);
+    return fclose(f) == 0;
+}
+
+// "#E" and the stream by `sx --1k`: sx's exit status.
+int upload(Unit& u, int fd, const std::vector<unsigned char>& stream) {
+    if (!write_upload(u, stream)) return -1;
+    if (talk(fd, "#E\r") != "#ACK\n\r") return -1;
+    return run_lrzsz(u, {"sx", "--1k", "upload.bin"});
+}
+
+std::vector<unsigned char> waypoints(unsigned first, unsigned count, const char* prefix) {
+    std::vector<unsigned char> s;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::vector<unsigned char> w =
+            waypoint_item(first + i, (prefix + std::to_string(i)).c_str(),
+                          static_cast<int>(1000 + 37 * i), static_cast<int>(-2000 - 53 * i));
+        s.insert(s.end(), w.begin(), w.end());
+    }
+    return s;
+}
+
+// The PC's view of a unit started again on a store kept by
+// stop_and_keep_store: its waypoint count (-1 when it does not answer) and
+// its log.
+int count_after_restart(const std::string& kept, std::string* log) {
+    Unit again(support::kept_store(kept));
+    const int fd = again.started() ? again.far_end("ttyS0") : -1;
+    const int n = pc_connected(fd) ? waypoint_count(fd) : -1;
+    if (fd >= 0) close(fd);
+    *log = again.log();
+    return n;
+}
+
+// Uploads `stream` by sx and waits until the unit counts `count` waypoints.
+::testing::AssertionResult uploaded(Unit& u, int fd, const std::vector<unsigned char>& stream,
+                                    int count) {
+    const int status = upload(u, fd, stream);
+    if (status != 0) return ::testing::AssertionFailure() << "sx ended with " << status << u.log();
+    if (!eventually([&] { return waypoint_count(fd) == count; }))
+        return ::testing::AssertionFailure() << "not " << count << " waypoints\n" << u.log();
+    return ::testing::AssertionSuccess();
+}
+
+// A unit past its first start, whose factory reset would set the GPS port
+// up again under the PC.
+void past_first_start(const std::string& root) {
+    ASSERT_TRUE(support::seed_settings(root, "SQCD=1"));
+}
+
+// An upload that brings nothing the unit takes (random bytes, a block of
+// zeros) is refused: sx hears NAK and fails, the unit says why, and the
+// store it had stays, also over a restart.
+TEST(PccUnit, AnUploadThatBringsNothingKeepsTheStoreAndTheSenderFails) {
+    KORVID_NEED(have_program("sx"), "lrzsz (sx) is needed");
+    support::TempDir kept("korvid-pcc");
+    {
+        Unit u(past_first_start);
+        ASSERT_TRUE(u.started());
+        const int fd = u.far_end("ttyS0");
+        ASSERT_TRUE(pc_connected(fd)) << u.log();
+        ASSERT_TRUE(uploaded(u, fd, waypoints(7, 2, "OLD"), 2));
+
+        std::vector<unsigned char> random(3000);
+        unsigned seed = 4711;
+        for (unsigned char& b : random) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<unsigned char>(seed >> 16);
+        }
+        const struct {
+            const char* what;
+            std::vector<unsigned char> stream;
+        } cases[] = {{"3000 random bytes", random},
+                     {"a block of zeros", std::vector<unsigned char>(1024, 0)}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_NE(upload(u, fd, c.stream), 0) << "the sender hears that nothing was taken";
+            // The receiver answers the sender's last EOTs for a moment.
+            EXPECT_TRUE(eventually([&] { return waypoint_count(fd) == 2; })) << u.log();
+        }
+        EXPECT_TRUE(u.logged("the stored data stays")) << u.log();
+        close(fd);
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept.path()));
+    }
+    std::string log;
+    EXPECT_EQ(count_after_restart(kept.path(), &log), 2) << log;
+}
+
+// A PC program without groups numbers its waypoints from slot 0: they go
+// to free slots, not onto the unit's group tree, and all of them are there
+// after a restart.
+TEST(PccUnit, AnUploadWithoutGroupsKeepsEveryWaypointOverARestart) {
+    KORVID_NEED(have_program("sx"), "lrzsz (sx) is needed");
+    support::TempDir kept("korvid-pcc");
+    {
+        Unit u(past_first_start);
+        ASSERT_TRUE(u.started());
+        const int fd = u.far_end("ttyS0");
+        ASSERT_TRUE(pc_connected(fd)) << u.log();
+        EXPECT_TRUE(uploaded(u, fd, waypoints(0, 12, "P"), 12));
+        close(fd);
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept.path()));
+    }
+    std::string log;
+    EXPECT_EQ(count_after_restart(kept.path(), &log), 12) << log;
+    EXPECT_EQ(log.find("no root group"), std::string::npos) << log;
+}
+
+// The waypoint names of the store under `root` as the next start loads it
+// (the store's own start-up, in the probe), sorted by the probe's order.
+std::string stored_waypoints(const std::string& root) {
+    const support::CommandResult r = support::run_killed_after(
+        "KORVID_ROOT='" + root + "' KORVID_SCHED=normal exec " + NAVSTORE_PROBE + " dump",
+        root + "/dump.out");
+    std::string names;
+    size_t n = 0;
+    for (size_t pos = 0; (pos = r.out.find("wp ", pos)) != std::string::npos; pos += 3)
+        ++n;
+    names = std::to_string(n) + (r.out.find("wp OLD") != std::string::npos ? " old" : "") +
+            (r.out.find("wp NEW") != std::string::npos ? " new" : "");
+    return names;
+}
+
+// SIGKILL at any moment from the end of an upload to 3 s after leaves the
+// old set or the new one, whole, for the next start: never an empty or a
+// mixed store. Each kill costs a unit start (some 25 s under the
+// sanitizers), so two are made by default; KORVID_KILL_LOOP=50 takes the
+// long look.
+TEST(PccUnit, AKillDuringAnUploadLeavesTheOldSetOrTheNewOne) {
+    KORVID_NEED(have_program("sx"), "lrzsz (sx) is needed");
+    const char* loops = getenv("KORVID_KILL_LOOP");
+    const int kills = loops && atoi(loops) > 0 ? atoi(loops) : 2;
+    support::TempDir kept("korvid-pcc");
+    {
+        Unit u(past_first_start);
+        ASSERT_TRUE(u.started());
+        const int fd = u.far_end("ttyS0");
+        ASSERT_TRUE(pc_connected(fd)) << u.log();
+        ASSERT_TRUE(uploaded(u, fd, waypoints(10, 50, "OLD"), 50));
+        close(fd);
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept.path()));
+    }
+    const std::vector<unsigned char> fresh = waypoints(100, 200, "NEW");
+    int old_sets = 0, new_sets = 0;
+    for (int k = 0; k < kills; ++k) {
+        // Spread over the 3 s after the transfer's start (its 8 blocks
+        // take a few milliseconds).
+        const int delay_ms = (k * 1777 + 97) % 3000;
+        SCOPED_TRACE("kill " + std::to_string(k) + " at " + std::to_string(delay_ms) + " ms");
+        Unit u(support::kept_store(kept.path()));
+        ASSERT_TRUE(u.started());
+        const int fd = u.far_end("ttyS0");
+        ASSERT_TRUE(pc_connected(fd)) << u.log();
+        ASSERT_TRUE(write_upload(u, fresh));
+        ASSERT_EQ(talk(fd, "#E\r"), "#ACK\n\r");
+        const pid_t sx = start_lrzsz(u, {"sx", "--1k", "upload.bin"});
+        usleep(static_cast<useconds_t>(delay_ms) * 1000);
+        u.send_signal(SIGKILL);
+        ASSERT_TRUE(eventually([&] { return !u.alive(); }));
+        kill(sx, SIGKILL);
+        waitpid(sx, nullptr, 0);
+        close(fd);
+        const std::string got = stored_waypoints(u.root());
+        EXPECT_TRUE(got == "50 old" || got == "200 new") << got;
+        old_sets += got == "50 old";
+        new_sets += got == "200 new";
+    }
+    printf("%d kills: %d old sets, %d new sets\n", kills, old_sets, new_sets);
 }
 
 } // namespace
