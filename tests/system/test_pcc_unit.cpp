@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -317,9 +318,9 @@ TEST(PccUnit, AnUploadThatBringsNothingKeepsTheStoreAndTheSenderFails) {
     EXPECT_EQ(count_after_restart(kept.path(), &log), 2) << log;
 }
 
-// A PC program without groups numbers its waypoints from slot 0: they go
-// to free slots, not onto the unit's group tree, and all of them are there
-// after a restart.
+// A PC program without groups numbers its waypoints from slot 1 up, over
+// the first body of the unit's root group: they go to free slots, not onto
+// the group tree, and all of them are there after a restart.
 TEST(PccUnit, AnUploadWithoutGroupsKeepsEveryWaypointOverARestart) {
     KORVID_NEED(have_program("sx"), "lrzsz (sx) is needed");
     support::TempDir kept("korvid-pcc");
@@ -328,7 +329,7 @@ TEST(PccUnit, AnUploadWithoutGroupsKeepsEveryWaypointOverARestart) {
         ASSERT_TRUE(u.started());
         const int fd = u.far_end("ttyS0");
         ASSERT_TRUE(pc_connected(fd)) << u.log();
-        EXPECT_TRUE(uploaded(u, fd, waypoints(0, 12, "P"), 12));
+        EXPECT_TRUE(uploaded(u, fd, waypoints(1, 12, "P"), 12));
         close(fd);
         ASSERT_TRUE(support::stop_and_keep_store(u, kept.path()));
     }
@@ -373,10 +374,11 @@ TEST(PccUnit, AKillDuringAnUploadLeavesTheOldSetOrTheNewOne) {
     }
     const std::vector<unsigned char> fresh = waypoints(100, 200, "NEW");
     int old_sets = 0, new_sets = 0;
+    const int offset = static_cast<int>(std::random_device()() % 3500);
     for (int k = 0; k < kills; ++k) {
-        // Spread over the 3 s after the transfer's start (its 8 blocks
-        // take a few milliseconds).
-        const int delay_ms = (k * 1777 + 97) % 3000;
+        // Spread over the 3.5 s from just before the transfer's end (sx
+        // sends the 200 items in about a second), from a random start.
+        const int delay_ms = 800 + (k * 1777 + offset) % 3500;
         SCOPED_TRACE("kill " + std::to_string(k) + " at " + std::to_string(delay_ms) + " ms");
         Unit u(support::kept_store(kept.path()));
         ASSERT_TRUE(u.started());
