@@ -42,6 +42,31 @@ TEST(CardsUnit, InsertedCardIsPublishedAndGetsTheProfile) {
     EXPECT_TRUE(eventually([&] { return u.logged("MMC card in slot 1 gone"); })) << u.log();
 }
 
+// What a unit killed with a card in slot 0 leaves under its root: the
+// board's device nodes, the controller's sysfs entry and the mount link.
+void left_by_a_killed_unit(const std::string& root) {
+    const std::string entry = root + "/sys/class/mmc_host/mmc1/mmc1:0001";
+    fs::create_directories(entry + "/block/mmcblk1");
+    std::ofstream(entry + "/type") << "SD\n";
+    std::ofstream(entry + "/cid") << "035344534430344780a1b2c3d4009c01\n";
+    fs::create_directories(root + "/dev");
+    std::ofstream(root + "/dev/mmcblk1");
+    std::ofstream(root + "/dev/mmcblk1p1");
+    fs::create_directories(root + "/mnt");
+    fs::create_directory_symlink(root + "/cards/0", root + "/mnt/mmc0");
+}
+
+TEST(CardsUnit, SlotLeftFullByAKilledUnitTakesTheNextCard) {
+    // The card folder went while the unit was off.
+    Unit u(left_by_a_killed_unit);
+    NEED_UNIT(u);
+    EXPECT_FALSE(fs::exists(u.path("/dev/mmcblk1")));
+    fs::create_directories(u.path("/cards/0"));
+    EXPECT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready (writable)"); }))
+        << u.log();
+    EXPECT_FALSE(u.logged("mount failed")) << u.log();
+}
+
 TEST(CardsUnit, CardWithTheForbiddenFolderIsNeverWritten) {
     Unit u([](const std::string& root) { fs::create_directories(root + "/cards/0/DIZEVUZO"); });
     NEED_UNIT(u);
