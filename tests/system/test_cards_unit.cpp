@@ -95,6 +95,29 @@ TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
     }
 }
 
+TEST(CardsUnit, ScreenshotNeverFollowsAFolderLinkOutOfTheCard) {
+    // Slot 0's SNAPSHOT folder is a link to a folder off the card; slot 1
+    // is a plain card.
+    TempDir outside("korvid-outside");
+    Unit u([&](const std::string& root) {
+        capture_on_with_card(root);
+        fs::create_directory_symlink(outside.path(), root + "/cards/0/SNAPSHOT");
+        fs::create_directories(root + "/cards/1");
+    });
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(eventually([&] {
+        return u.logged("MMC card in slot 0 ready") && u.logged("MMC card in slot 1 ready");
+    })) << u.log();
+    u.keys("MARK:hold=2500");
+    // The link is no folder of the card: the shot goes to the other card.
+    EXPECT_TRUE(eventually([&] { return fs::exists(u.path("/cards/1/SNAPSHOT/S00001.DAT")); }))
+        << u.log();
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+    EXPECT_TRUE(fs::is_symlink(u.path("/cards/0/SNAPSHOT")));
+}
+
 std::vector<char> update_file(const char* model, const char* version) {
     std::vector<char> f(4096, 'x');
     std::vector<char> t(512, 0);
