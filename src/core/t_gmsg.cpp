@@ -78,7 +78,7 @@ void handle_new_message(MSG_GMSG_NEW_MESSAGE* m) {
                 U_GMSG_bDeleteSocketNode(mb, s);
                 U_GMSG_bReleaseSocketNode(mb, s, TRUE);
                 s = nullptr;
-                log_me("T_GMSG_vHandleNewMessage: Receive Message Failure");
+                log_limited(&g_gmsg_peer_log, "T_GMSG_vHandleNewMessage: Receive Message Failure");
                 break;
             }
             GMSG_bMatchReply(mb, &info);
