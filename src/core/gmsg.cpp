@@ -342,6 +342,8 @@ int GMSG_nHeaderBytesWaiting(GSOCKET* pSocket) {
 // Receiving
 // ---------------------------------------------------------------------------
 
+LOG_LIMIT g_gmsg_peer_log = {"GMSG: what peers send", 0, 0, 0};
+
 namespace {
 
 // Reads exactly n bytes, waiting up to 5 s for each piece. Logs with the
@@ -355,31 +357,32 @@ bool read_exact(GSOCKET* s, U8* dst, U32 n, bool header) {
             continue;
         }
         if (r == 0) {
-            log_me(header ? "GMSG_nReceiveSocket: msg header size error"
-                          : "GMSG_nReceiveSocket: received 0 bytes on read-ready socket");
+            log_limited(&g_gmsg_peer_log,
+                        header ? "GMSG_nReceiveSocket: msg header size error"
+                               : "GMSG_nReceiveSocket: received 0 bytes on read-ready socket");
             break;
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            log_me(header ? "GMSG_nReceiveSocket: msg header receive error"
-                          : "GMSG_nReceiveSocket: receive error");
+            log_limited(&g_gmsg_peer_log, header ? "GMSG_nReceiveSocket: msg header receive error"
+                                                 : "GMSG_nReceiveSocket: receive error");
             return false;
         }
         int w = wait_fd(s->nSocket, false, kReceiveWaitSeconds * 1000);
         if (w < 0) {
-            log_me("GMSG_nReceiveSocket: select error.");
+            log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: select error.");
             break;
         }
         if (w == 0) {
-            log_me("GMSG_nReceiveSocket: select timeout");
+            log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: select timeout");
             break;
         }
     }
     if (got == n) return true;
     if (!header) {
-        log_me("GMSG_nReceiveSocket: msg body receive size error");
-        log_me("GMSG_nReceiveSocket: receive = %d, msg size = %d", static_cast<int>(got),
-               static_cast<int>(n));
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: msg body receive size error");
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: receive = %d, msg size = %d",
+                    static_cast<int>(got), static_cast<int>(n));
     }
     return false;
 }
@@ -396,21 +399,22 @@ BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo) {
     }
     gmsg_header_from_wire(wire, GMSG_HEADER_SIZE, h);
     if (h->u32MsgSignature != GMSG_SIGNATURE) {
-        log_me("GMSG_nReceiveSocket: msg header signature error");
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: msg header signature error");
         H_MEMORY_vFree(h);
         return FALSE;
     }
     const U32 size = h->u32MsgSize;
     if (size > GMSG_MAX_PAYLOAD) {
         // No sender can compose it: the stream is not ours to follow.
-        log_me("GMSG_nReceiveSocket: msg size %u above %u", size, GMSG_MAX_PAYLOAD);
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: msg size %u above %u", size,
+                    GMSG_MAX_PAYLOAD);
         H_MEMORY_vFree(h);
         return FALSE;
     }
     if (size > 0) {
         void* bigger = H_MEMORY_pvMallocNoWait(GMSG_HEADER_SIZE + size);
         if (bigger == nullptr) {
-            log_me("GMSG_nReceiveSocket: no memory for %u bytes", size);
+            log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: no memory for %u bytes", size);
             H_MEMORY_vFree(h);
             return FALSE;
         }
@@ -444,12 +448,12 @@ BOOLEAN GMSG_bMatchReply(GMSG_MAILBOX* pMailbox, GMSG_INFO* pMsgInfo) {
         pMsgInfo->pRequestMsg = n->MsgRequest.pData;
         n->MsgRequest.pData = nullptr;
         if (!GMSG_bDeleteRequest(info, n)) {
-            log_me("GMSG_bHandleReplies: unable to delete request");
-            log_me("GMSG_bHandleSynchronously: Got unmatched reply.");
+            log_limited(&g_gmsg_peer_log, "GMSG_bHandleReplies: unable to delete request");
+            log_limited(&g_gmsg_peer_log, "GMSG_bHandleSynchronously: Got unmatched reply.");
         }
     } else {
-        log_me("GMSG_bHandleReplies: unable to find request");
-        log_me("GMSG_bHandleSynchronously: Got unmatched reply.");
+        log_limited(&g_gmsg_peer_log, "GMSG_bHandleReplies: unable to find request");
+        log_limited(&g_gmsg_peer_log, "GMSG_bHandleSynchronously: Got unmatched reply.");
     }
     MUTEX_bUnlock(&info->RequestMutex);
     return TRUE;
@@ -499,7 +503,7 @@ GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE
                                           GMSG_INFO* pMsgInfo, U32 u32NowMs) {
     GMSG_PARTIAL_RECEIVE* p = pPartial;
     auto fail = [&](const char* why) {
-        if (why != nullptr) log_me("%s", why);
+        if (why != nullptr) log_limited(&g_gmsg_peer_log, "%s", why);
         GMSG_vResetPartial(p);
         return GMSG_RECEIVE_FAILED;
     };
@@ -517,13 +521,15 @@ GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE
             return fail("GMSG_nReceiveSocket: msg header signature error");
         if (h.u32MsgSize > GMSG_MAX_PAYLOAD) {
             // No sender can compose it: the stream is not ours to follow.
-            log_me("GMSG_nReceiveSocket: msg size %u above %u", h.u32MsgSize, GMSG_MAX_PAYLOAD);
+            log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: msg size %u above %u", h.u32MsgSize,
+                        GMSG_MAX_PAYLOAD);
             return fail(nullptr);
         }
         p->pBlock =
             static_cast<GMSG_HEADER*>(H_MEMORY_pvMallocNoWait(GMSG_HEADER_SIZE + h.u32MsgSize));
         if (p->pBlock == nullptr) {
-            log_me("GMSG_nReceiveSocket: no memory for %u bytes", h.u32MsgSize);
+            log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: no memory for %u bytes",
+                        h.u32MsgSize);
             return fail(nullptr);
         }
         *p->pBlock = h;
@@ -534,9 +540,9 @@ GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE
                   p->u32PayloadGot);
     if (t == Take::Again) return GMSG_RECEIVE_PENDING;
     if (t != Take::Done) {
-        log_me("GMSG_nReceiveSocket: msg body receive size error");
-        log_me("GMSG_nReceiveSocket: receive = %d, msg size = %d",
-               static_cast<int>(p->u32PayloadGot), static_cast<int>(size));
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: msg body receive size error");
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: receive = %d, msg size = %d",
+                    static_cast<int>(p->u32PayloadGot), static_cast<int>(size));
         return fail(nullptr);
     }
     clear_info(pMsgInfo);
@@ -555,12 +561,12 @@ BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo) {
     int n = GSOCKET_nReceiveFrom(pListenSocket, reinterpret_cast<char*>(block + GMSG_HEADER_SIZE),
                                  kUdpReceiveMax);
     if (n < 0) {
-        log_me("GMSG_nReceiveUDPSocket: msg receive error");
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveUDPSocket: msg receive error");
         H_MEMORY_vFree(block);
         return FALSE;
     }
     if (n == 0) {
-        log_me("GMSG_nReceiveSocket: msg body receive size error");
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: msg body receive size error");
         H_MEMORY_vFree(block);
         return FALSE;
     }
@@ -579,13 +585,14 @@ BOOLEAN GMSG_bReceiveSocketAdapter(U8* messageBody, U32 messageLen, GMSG_INFO* p
     GMSG_HEADER decoded;
     if (!gmsg_header_from_wire(messageBody, messageLen, &decoded) ||
         decoded.u32MsgSignature != GMSG_SIGNATURE) {
-        log_me("GMSG_nReceiveSocketAdapter: msg header signature error");
+        log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocketAdapter: msg header signature error");
         H_MEMORY_vFree(messageBody);
         return FALSE;
     }
     if (decoded.u32MsgSize > messageLen - GMSG_HEADER_SIZE) {
-        log_me("GMSG_nReceiveSocketAdapter: msg size %u beyond the %u bytes received",
-               decoded.u32MsgSize, messageLen - GMSG_HEADER_SIZE);
+        log_limited(&g_gmsg_peer_log,
+                    "GMSG_nReceiveSocketAdapter: msg size %u beyond the %u bytes received",
+                    decoded.u32MsgSize, messageLen - GMSG_HEADER_SIZE);
         H_MEMORY_vFree(messageBody);
         return FALSE;
     }
@@ -774,9 +781,9 @@ void report_unhandled(MBOX Mailbox, GMSG_INFO* pMsgInfo) {
     if ((h->u32MsgFlags & GMSG_FLAG_REQUEST) != 0)
         U_GMSG_bReplyWithStatus(Mailbox, pMsgInfo, GMSG_STATUS_UNHANDLED);
     const U32 cls = h->u32MsgId / 65536u;
-    log_me("Unhandled Message - Class: %s, Offset: %d",
-           cls < SERVICE_CLASS_COUNT ? s_cServiceClass[cls] : "?",
-           static_cast<int>(h->u32MsgId % 65536u));
+    log_limited(&g_gmsg_peer_log, "Unhandled Message - Class: %s, Offset: %d",
+                cls < SERVICE_CLASS_COUNT ? s_cServiceClass[cls] : "?",
+                static_cast<int>(h->u32MsgId % 65536u));
 }
 
 const GMSG_MAP_INFO s_DefaultRow = {0, GMSG_bDefaultMsgHandler, nullptr, nullptr, nullptr};
@@ -802,8 +809,8 @@ BOOLEAN GMSG_bHandleMsg(GMSG_MAILBOX* pMsgMailbox, GMSG_INFO* pMsgInfo) {
     if (row->pDataType != nullptr && !GMSG_bParse(pMsgInfo, row->pDataType)) {
         // A payload that does not parse is not handed to the handler: the
         // request is refused like any unhandled one.
-        log_me("GMSG_bHandleMsg: payload of 0x%X does not parse (%u bytes)",
-               pMsgInfo->pMsgHeader->u32MsgId, pMsgInfo->pMsgHeader->u32MsgSize);
+        log_limited(&g_gmsg_peer_log, "GMSG_bHandleMsg: payload of 0x%X does not parse (%u bytes)",
+                    pMsgInfo->pMsgHeader->u32MsgId, pMsgInfo->pMsgHeader->u32MsgSize);
         pMsgInfo->pDataType = nullptr;
         report_unhandled(pMsgMailbox->RtxcMailbox, pMsgInfo);
         return TRUE;

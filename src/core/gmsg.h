@@ -12,7 +12,12 @@
 #pragma once
 
 #include "core/gmsg_info.h"
+#include "core/log_limit.h"
 #include "core/message.h"
+
+// The log source of the lines about what peers send (malformed or unwanted
+// messages, lost connections): a peer can repeat them at will.
+extern LOG_LIMIT g_gmsg_peer_log;
 
 // ---------------------------------------------------------------------------
 // Mails of the GMSG tasks

@@ -10,6 +10,7 @@
 #include "core/l_mutex.h"
 #include "core/l_reset_internal.h"
 #include "core/l_utils_internal.h"
+#include "core/log_limit.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
@@ -238,6 +239,38 @@ void log_me(const char* format, ...) {
     quit_check();
     if (debug_seconds != 0 && !debug_thread_started.exchange(true))
         start_detached(debug_thread, "debug");
+}
+
+void log_limited(LOG_LIMIT* src, const char* format, ...) {
+    static std::mutex lock;
+    U32 dropped = 0;
+    bool write = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const S64 now = monotonic_ms();
+        if (now - src->s64SecondStartMs >= 1000) {
+            src->s64SecondStartMs = now;
+            src->u32Lines = 0;
+            dropped = src->u32Dropped;
+            src->u32Dropped = 0;
+        }
+        write = src->u32Lines < LOG_LIMIT_LINES;
+        if (write)
+            ++src->u32Lines;
+        else
+            ++src->u32Dropped;
+    }
+    if (dropped != 0) log_me("%s: %u similar lines not logged", src->pcName, dropped);
+    if (!write) {
+        log_quit_check();
+        return;
+    }
+    char text[kLogText];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    log_me("%s", text);
 }
 
 void log_quit_check(void) {

@@ -4,11 +4,13 @@
 #include "core/h_memory.h"
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
+#include "host/host_board.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,67 @@ int open_flags(const char* mode) {
     }
 }
 
+// The length of the card root ("/mnt/mmc0" of the unit) that a path lies
+// beneath, 0 for a path off the cards (or a card root itself).
+size_t card_root_length(const char* path) {
+    for (const char* unit : {"/mnt/mmc0", "/mnt/mmc1"}) {
+        const std::string root = host_map_path(unit);
+        if (strncmp(path, root.c_str(), root.size()) == 0 && path[root.size()] == '/')
+            return root.size();
+    }
+    return 0;
+}
+
+// The folder a path names its last step in. A card is outside input: a
+// folder on it may be a link to anywhere, so a card path is walked from the
+// card's root one step at a time, following no link and taking no "..".
+// Returns the folder's descriptor (the caller closes it) with *name its last
+// step; for a path off the cards AT_FDCWD with the whole path, as before;
+// -1 with errno set when a step is refused.
+int card_parent(const char* path, std::string* name) {
+    const size_t root_length = card_root_length(path);
+    if (root_length == 0) {
+        *name = path;
+        return AT_FDCWD;
+    }
+    int dir = open(std::string(path, root_length).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const char* p = path + root_length;
+    *name = ".";
+    while (dir >= 0) {
+        while (*p == '/')
+            ++p;
+        if (!*p) break;
+        const char* end = strchrnul(p, '/');
+        std::string step(p, end);
+        p = end;
+        if (step == "..") {
+            close(dir);
+            errno = EPERM;
+            return -1;
+        }
+        while (*p == '/')
+            ++p;
+        if (!*p) {
+            *name = step;
+            break;
+        }
+        const int next = openat(dir, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        close(dir);
+        errno = err;
+        dir = next;
+    }
+    return dir;
+}
+
+// Closes a folder card_parent opened, keeping errno.
+void close_parent(int dir) {
+    if (dir < 0) return;
+    const int err = errno;
+    close(dir);
+    errno = err;
+}
+
 } // namespace
 
 FILE* fs_open_regular(const char* path, const char* mode) {
@@ -53,8 +116,13 @@ FILE* fs_open_regular(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
+    std::string name;
+    const int dir = card_parent(path, &name);
+    if (dir == -1) return nullptr;
     // Truncation waits until the file is known to be a regular one.
-    const int fd = open(path, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd =
+        openat(dir, name.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    close_parent(dir);
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -80,8 +148,17 @@ FILE* fs_open_regular(const char* path, const char* mode) {
 
 KORVID_DIR* FS_OpenDir(const char* ps8Dirname) {
     if (!ps8Dirname || strlen(ps8Dirname) >= sizeof(KORVID_DIR::name)) return nullptr;
-    DIR* d = opendir(ps8Dirname);
-    if (!d) return nullptr;
+    std::string name;
+    const int dir = card_parent(ps8Dirname, &name);
+    if (dir == -1) return nullptr;
+    const int fd =
+        openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (dir >= 0 ? O_NOFOLLOW : 0));
+    close_parent(dir);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
     auto* h = static_cast<KORVID_DIR*>(H_MEMORY_pvCalloc(1, sizeof(KORVID_DIR)));
     strcpy(h->name, ps8Dirname);
     h->pDir = d;
@@ -137,8 +214,15 @@ void FS_DirEnt2Attr(const KORVID_DIRENT* pMDirent, U8* pu8Attribute) {
 }
 
 U8 FS_GetFileAttributes(const char* pFilename) {
+    if (!pFilename) return 255;
+    std::string name;
+    const int dir = card_parent(pFilename, &name);
+    if (dir == -1) return 255;
+    // A link on a card is no folder of the card.
     struct stat st;
-    if (!pFilename || stat(pFilename, &st) != 0) return 255;
+    const int rc = fstatat(dir, name.c_str(), &st, dir >= 0 ? AT_SYMLINK_NOFOLLOW : 0);
+    close_parent(dir);
+    if (rc != 0) return 255;
     return S_ISDIR(st.st_mode) ? FS_ATTR_DIRECTORY : 0;
 }
 
@@ -152,9 +236,33 @@ U32 FS_GetFileSize(FILE* pFile) {
 }
 
 int FS_Remove(const char* filename) {
-    if (filename) remove(filename);
+    std::string name;
+    const int dir = filename ? card_parent(filename, &name) : -1;
+    if (dir >= 0)
+        unlinkat(dir, name.c_str(), 0);
+    else if (dir == AT_FDCWD)
+        remove(filename);
+    close_parent(dir);
     sync();
     return 0;
+}
+
+int FS_MakeDir(const char* path) {
+    std::string name;
+    const int dir = path ? card_parent(path, &name) : -1;
+    if (dir == -1) return -1;
+    const int rc = mkdirat(dir, name.c_str(), 0777);
+    close_parent(dir);
+    return rc;
+}
+
+int FS_RemoveDir(const char* path) {
+    std::string name;
+    const int dir = path ? card_parent(path, &name) : -1;
+    if (dir == -1) return -1;
+    const int rc = unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    close_parent(dir);
+    return rc;
 }
 
 int LS_feof(FILE* fptr) {

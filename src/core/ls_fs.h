@@ -41,15 +41,23 @@ void FS_DirEnt2Attr(const KORVID_DIRENT* pMDirent, U8* pu8Attribute);
 U8 FS_GetFileAttributes(const char* pFilename);
 // Size of an open stream (position kept); 0xFFFFFFFF when it cannot seek.
 U32 FS_GetFileSize(FILE* pFile);
+// Paths beneath a memory card's root ("/mnt/mmc0/...") are resolved on the
+// card alone: no step may be a link or "..", so a card's folders never
+// lead outside it (such a path is refused, or reads as missing).
+
 // Deletes and flushes at once; always 0.
 int FS_Remove(const char* filename);
+// mkdir(2) and rmdir(2) of one folder: 0, or -1 with errno set.
+int FS_MakeDir(const char* path);
+int FS_RemoveDir(const char* path);
 // 1 at end of file; otherwise 0 with the position unchanged.
 int LS_feof(FILE* fptr);
 // Closes and requests a background flush.
 int LS_fclose(FILE* fptr);
 // fopen for files that come from outside (a memory card): the open never
 // waits (a FIFO would block its caller for good), a symbolic link in the
-// last step is not followed, and only a regular file is opened. NULL with
+// last step (on a card: in any step) is not followed, and only a regular
+// file is opened. NULL with
 // errno set otherwise. Modes as fopen's ("rb", "wb", "r+b", "ab" ...).
 FILE* fs_open_regular(const char* path, const char* mode);
 void LS_sync(void);

@@ -8,10 +8,14 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -341,9 +345,29 @@ struct RealServiceDirectoryType {
 
 constexpr U32 kGrowBy = 32;
 RealServiceDirectoryType* pGlobalServiceDirectory = nullptr;
+// The addresses the global directory's services name, kept apart under a
+// lock of their own: the GMSG task asks, and the directory's holders may be
+// waiting on that task.
+std::mutex s_listed_lock;
+std::vector<U32> s_listed; // network byte order
 
 RealServiceDirectoryType* real(ServiceDirectoryType d) {
     return static_cast<RealServiceDirectoryType*>(d);
+}
+
+// The "(address=A.B.C.D)" attribute of each service of the directory.
+std::vector<U32> listed_addresses(const RealServiceDirectoryType* d) {
+    std::vector<U32> out;
+    for (U32 i = 0; d != nullptr && i < d->u32Used; ++i) {
+        const char* at = d->pValueArray[i] ? strstr(d->pValueArray[i], "(address=") : nullptr;
+        if (at == nullptr) continue;
+        at += strlen("(address=");
+        const char* end = strchr(at, ')');
+        in_addr a{};
+        if (end != nullptr && inet_pton(AF_INET, std::string(at, end).c_str(), &a) == 1)
+            out.push_back(a.s_addr);
+    }
+    return out;
 }
 
 } // namespace
@@ -469,8 +493,16 @@ BOOLEAN U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(ServiceDirectoryType dir) 
     L_MUTEX_LockWait(RES_GLOBAL_SERVICE_DIRECTORY);
     U_SERVICE_DIRECTORY_vFree(pGlobalServiceDirectory);
     pGlobalServiceDirectory = real(dir);
+    std::vector<U32> listed = listed_addresses(pGlobalServiceDirectory);
     L_MUTEX_Unlock(RES_GLOBAL_SERVICE_DIRECTORY);
+    std::lock_guard<std::mutex> lock(s_listed_lock);
+    s_listed.swap(listed);
     return TRUE;
+}
+
+BOOLEAN U_SERVICE_DIRECTORY_bListsAddress(U32 u32Address) {
+    std::lock_guard<std::mutex> lock(s_listed_lock);
+    return std::find(s_listed.begin(), s_listed.end(), u32Address) != s_listed.end() ? TRUE : FALSE;
 }
 
 U32 service_directory_allocated(ServiceDirectoryType dir) {

@@ -107,3 +107,6 @@ void U_SERVICE_DIRECTORY_vPrint(ServiceDirectoryType dir);
 ServiceDirectoryType U_SERVICE_DIRECTORY_pObtainGobalServiceDirectory(void);
 void U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(ServiceDirectoryType dir);
 BOOLEAN U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(ServiceDirectoryType dir);
+// Whether a service of the global directory names this IPv4 address
+// (network byte order) as its own. Never waits on the directory's lock.
+BOOLEAN U_SERVICE_DIRECTORY_bListsAddress(U32 u32Address);

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+LOG_LIMIT g_sudp_receive_log = {"sudpReceive", 0, 0, 0};
+
 namespace {
 
 // Starts a message with its part 0; false when the header does not add up
@@ -17,12 +19,12 @@ bool start_message(SUDP_REASSEMBLY* s, const U8* datagram, const char* malloc_te
     const U32 total = s->messageTotalSize;
     if (count == 0 || count > SUDP_MAX_PARTS || total == 0 ||
         (total + SUDP_PAYLOAD_SIZE - 1) / SUDP_PAYLOAD_SIZE != count) {
-        log_me("sudpReceive: %u parts do not fit %u bytes", count, total);
+        log_limited(&g_sudp_receive_log, "sudpReceive: %u parts do not fit %u bytes", count, total);
         return false;
     }
     s->messageBuffer = static_cast<U8*>(H_MEMORY_pvMallocNoWait(count * SUDP_PAYLOAD_SIZE));
     if (s->messageBuffer == nullptr) {
-        log_me("%s", malloc_text);
+        log_limited(&g_sudp_receive_log, "%s", malloc_text);
         return false;
     }
     std::memset(s->messageBuffer, 0, count * SUDP_PAYLOAD_SIZE);
@@ -74,27 +76,29 @@ U8* sudp_reassemble(SUDP_REASSEMBLY* s, const U8* datagram, U32* pLength) {
     }
 
     if (s->thisMessageSequenceNumber != s->currentMessageSequenceNumber) {
-        log_me("sudpReceive: sequence mismatch!!\n");
+        log_limited(&g_sudp_receive_log, "sudpReceive: sequence mismatch!!\n");
         sudp_reassembly_reset(s);
         if (part == 0 && start_message(s, datagram, "sudpReceive: re-malloc failed!\n"))
             return finish_if_complete(s, pLength);
         return nullptr;
     }
     if (part >= s->expectedPartsCount) {
-        log_me("sudpReceive: messagePartSequenceNumber >= messageTotalPartsCount!\n");
+        log_limited(&g_sudp_receive_log,
+                    "sudpReceive: messagePartSequenceNumber >= messageTotalPartsCount!\n");
         sudp_reassembly_reset(s);
         return nullptr;
     }
     if (s->messageTotalPartsCount != s->expectedPartsCount ||
         s->messageTotalSize != s->expectedTotalSize) {
-        log_me("sudpReceive: part %u states %u parts, %u bytes; part 0 stated %u, %u", part,
-               s->messageTotalPartsCount, s->messageTotalSize, s->expectedPartsCount,
-               s->expectedTotalSize);
+        log_limited(&g_sudp_receive_log,
+                    "sudpReceive: part %u states %u parts, %u bytes; part 0 stated %u, %u", part,
+                    s->messageTotalPartsCount, s->messageTotalSize, s->expectedPartsCount,
+                    s->expectedTotalSize);
         return nullptr;
     }
     if (s->received[part] != 0) {
         // A repeated part must not count for a missing one.
-        log_me("sudpReceive: part %u received twice", part);
+        log_limited(&g_sudp_receive_log, "sudpReceive: part %u received twice", part);
         return nullptr;
     }
     std::memcpy(s->messageBuffer + static_cast<size_t>(part) * SUDP_PAYLOAD_SIZE,

@@ -6,9 +6,14 @@
 // that part 0 stated, with the total size fitting that part count.
 #pragma once
 
+#include "core/log_limit.h"
 #include "core/types.h"
 
 #include <vector>
+
+// The log source of the lines about datagrams that do not fit: any host on
+// the network can send them at will.
+extern LOG_LIMIT g_sudp_receive_log;
 
 struct SUDP_REASSEMBLY {
     U32 state = 0; // SUDP_RECEIVE_WAIT_START or SUDP_RECEIVE_READ_MESSAGE

@@ -18,7 +18,9 @@
 #include "core/l_task.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
+#include "core/service.h"
 #include "core/u_gmsg_internal.h"
 #include "ethernet/t_ethernet.h"
 
@@ -26,6 +28,8 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -49,6 +53,34 @@ void handle_register(MSG_GMSG_REGISTER* m) {
 void handle_unregister(MSG_GMSG_UNREGISTER* m) {
     m->bSuccess = U_GMSG_bDeleteMailboxNodeById(m->Mailbox);
     U_GMSG_bSignal(m->Mailbox);
+}
+
+// Each message names the address its answers and any data registered by it
+// are sent to. A peer may name only the address its connection comes from,
+// or one the discovery directory lists for a unit (a unit with several
+// addresses); else any peer could point a unit's streams at a third host.
+// The port is the peer's to name.
+bool sender_address_allowed(int fd, const GMSG_ADDRESS& named) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sin_family != AF_INET)
+        return false;
+    if (named.MsgAddressType != GMSG_ADDRESS_SOCKET) return false;
+    const U32 address = named.uAddr.Socket.u32Address;
+    if (address == peer.sin_addr.s_addr || U_SERVICE_DIRECTORY_bListsAddress(address)) return true;
+    // Said once for each address named, and not without end.
+    static LOG_LIMIT s_refusals = {"GMSG: sender addresses refused", 0, 0, 0};
+    static U32 s_last_refused = 0;
+    if (address != s_last_refused) {
+        s_last_refused = address;
+        char from[INET_ADDRSTRLEN] = "?", claimed[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &peer.sin_addr, from, sizeof from);
+        inet_ntop(AF_INET, &address, claimed, sizeof claimed);
+        log_limited(&s_refusals, "GMSG: a peer at %s names %s as its address; refused", from,
+                    claimed);
+    }
+    return false;
 }
 
 void handle_new_message(MSG_GMSG_NEW_MESSAGE* m) {
@@ -78,8 +110,12 @@ void handle_new_message(MSG_GMSG_NEW_MESSAGE* m) {
                 U_GMSG_bDeleteSocketNode(mb, s);
                 U_GMSG_bReleaseSocketNode(mb, s, TRUE);
                 s = nullptr;
-                log_me("T_GMSG_vHandleNewMessage: Receive Message Failure");
+                log_limited(&g_gmsg_peer_log, "T_GMSG_vHandleNewMessage: Receive Message Failure");
                 break;
+            }
+            if (!sender_address_allowed(s->MsgSocket.Socket.nSocket, info.pMsgHeader->SrcAddress)) {
+                GMSG_bFree(&info);
+                continue;
             }
             GMSG_bMatchReply(mb, &info);
             auto* mail =

@@ -216,7 +216,8 @@ void receive_slot(sudpReceiverContextType* s) {
         if (s->isMultiPacket == 0) {
             send_to_client(s, buffer, static_cast<U32>(n));
         } else if (static_cast<U32>(n) != SUDP_DATAGRAM_SIZE) {
-            log_me("sudpReceive: got wrong sized packet. n = %d\n", static_cast<int>(n));
+            log_limited(&g_sudp_receive_log, "sudpReceive: got wrong sized packet. n = %d\n",
+                        static_cast<int>(n));
             continue;
         } else {
             U32 length = 0;

@@ -60,7 +60,10 @@ BOOLEAN remove_socket_node(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode, bool
         if (*pp != pNode) continue;
         *pp = pNode->pNext;
         if (!pNode->bOwnSocket) {
-            if (tell_owner) mail_disconnect(pMailbox, &pNode->MsgSocket.MsgAddress);
+            // A connection that never named its sender holds nothing of the
+            // owner's (and a peer can open and drop such ones at will).
+            if (tell_owner && pNode->bAddressSet)
+                mail_disconnect(pMailbox, &pNode->MsgSocket.MsgAddress);
             GSOCKET_bClose(&pNode->MsgSocket.Socket);
             if (pMailbox->nConnections > 0) --pMailbox->nConnections;
         }
@@ -273,9 +276,10 @@ void U_GMSG_vDropStalledConnections(U32 u32NowMs) {
             // A connection being read belongs to its reader for now.
             if (!s->bMarkForDelete && s->nReading == 0 &&
                 GMSG_bPartialExpired(&s->Partial, u32NowMs)) {
-                log_me("GMSG: connection on port %u dropped, message incomplete after %u ms",
-                       static_cast<unsigned>(n->Mailbox.MsgAddress.uAddr.Socket.u32Port),
-                       static_cast<unsigned>(GMSG_PARTIAL_DEADLINE_MS));
+                log_limited(&g_gmsg_peer_log,
+                            "GMSG: connection on port %u dropped, message incomplete after %u ms",
+                            static_cast<unsigned>(n->Mailbox.MsgAddress.uAddr.Socket.u32Port),
+                            static_cast<unsigned>(GMSG_PARTIAL_DEADLINE_MS));
                 U_GMSG_bDeleteSocketNode(&n->Mailbox, s);
             }
             s = next;

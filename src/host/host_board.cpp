@@ -172,11 +172,18 @@ void record_command(const std::string& command) {
     std::string dir = host_map_path("/host");
     if (!host_root().empty()) host_make_dirs(dir);
     std::string path = host_root().empty() ? "/tmp/korvid-commands.log" : dir + "/commands.log";
+    // A station can have commands refused without end: a full record
+    // becomes "commands.log.1" (the one before goes) and a new one begins.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && st.st_size >= HOST_COMMAND_LOG_CAP)
+        rename(path.c_str(), (path + ".1").c_str());
     FILE* f = fopen(path.c_str(), "a");
     if (!f) return;
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    fprintf(f, "%lld %s\n", static_cast<long long>(ts.tv_sec), command.c_str());
+    fprintf(f, "%lld %.*s\n", static_cast<long long>(ts.tv_sec),
+            static_cast<int>(std::min<size_t>(command.size(), HOST_COMMAND_LOG_LINE)),
+            command.c_str());
     fclose(f);
 }
 

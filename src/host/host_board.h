@@ -25,6 +25,11 @@ bool host_sched_realtime_wanted();
 // $KORVID_ROOT/host/commands.log instead of run. Returns the command's exit
 // status, 0 for a recorded one, -1 when it could not be run.
 int host_run_command(const std::string& command);
+// commands.log is kept to this many bytes (a full one is moved to
+// commands.log.1, replacing the one before), each command to its first
+// HOST_COMMAND_LOG_LINE characters.
+constexpr long HOST_COMMAND_LOG_CAP = 256 * 1024;
+constexpr size_t HOST_COMMAND_LOG_LINE = 1024;
 
 // Runs a command a factory test station sent over the serial line. With
 // KORVID_ALLOW_SHELL=1 it goes to the shell like host_run_command. Without it

@@ -54,9 +54,13 @@ void insert(int slot) {
     host_make_dirs(entry + "/block/mmcblk" + n);
     write_file(entry + "/type", "SD\n");
     write_file(entry + "/cid", "035344534430344780a1b2c3d4009c01\n");
-    // The whole device first, then its partition, as the kernel does.
-    write_file(host_map_path("/dev/mmcblk" + n), "");
-    write_file(host_map_path("/dev/mmcblk" + n + "p1"), "");
+    // The whole device first, then its partition, as the kernel does. Each
+    // node is made anew: the driver hears of a card only by a node's
+    // creation, and rewriting one left behind would say nothing.
+    for (const std::string& node : {"/dev/mmcblk" + n, "/dev/mmcblk" + n + "p1"}) {
+        unlink(host_map_path(node).c_str());
+        write_file(host_map_path(node), "");
+    }
 }
 
 void remove_tree(const std::string& p) {
@@ -92,6 +96,14 @@ void host_cards_start() {
         host_make_dirs(host_map_path("/dev"));
         host_make_dirs(host_map_path("/sys/class/mmc_host/mmc1"));
         host_make_dirs(host_map_path("/sys/class/mmc_host/mmc2"));
+        // A unit that was killed leaves its card nodes behind; a slot whose
+        // folder went meanwhile would look full for good, so every slot
+        // starts empty and the first pass puts in the cards that are there.
+        {
+            std::lock_guard<std::mutex> lock(s_lock);
+            for (int slot = 0; slot < 2; ++slot)
+                eject(slot);
+        }
         host_cards_poll();
         std::thread([] {
             for (;;) {

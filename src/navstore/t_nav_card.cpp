@@ -24,6 +24,7 @@
 #include "unitlink/u_peerweave.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <memory>
@@ -43,7 +44,16 @@ bool write_bytes(FILE* f, const U8* p, size_t n) {
     return fwrite(p, 1, n, f) == n;
 }
 
-// Every entry of the folder whose name does not begin with '.' goes.
+// A file an export writes: "DATA.QWR", "DATA.QIT" or a track's "NNN.QT".
+bool is_export_file(const char* name) {
+    if (strcmp(name, "DATA.QWR") == 0 || strcmp(name, "DATA.QIT") == 0) return true;
+    return strlen(name) == 6 && isdigit(static_cast<unsigned char>(name[0])) &&
+           isdigit(static_cast<unsigned char>(name[1])) &&
+           isdigit(static_cast<unsigned char>(name[2])) && strcmp(name + 3, ".QT") == 0;
+}
+
+// The files of an earlier export go, so that tracks deleted since do not
+// come back; anything else a person keeps in the folder stays.
 void clean_folder(const std::string& dir) {
     KORVID_DIR* d = FS_OpenDir(dir.c_str());
     if (!d) return;
@@ -51,7 +61,7 @@ void clean_folder(const std::string& dir) {
     while (KORVID_DIRENT* e = FS_ReadDir(d)) {
         char name[256];
         FS_DirEnt2Name(e, name);
-        if (name[0] != '.') names.push_back(name);
+        if (is_export_file(name)) names.push_back(name);
     }
     FS_CloseDir(d);
     for (const std::string& n : names)
@@ -62,7 +72,7 @@ void clean_folder(const std::string& dir) {
 // opened is passed over; a short write fails the export.
 bool export_slots_and_routes(const std::string& dir) {
     const std::string path = dir + "/DATA.QWR";
-    FILE* f = fopen(path.c_str(), "wb");
+    FILE* f = fs_open_regular(path.c_str(), "wb");
     if (!f) return true;
     T_NAV_DATA_vFillBufferInit();
     nav_stream_fill_skip_tracks();
@@ -90,7 +100,7 @@ bool export_tracks(const std::string& dir) {
         char name[32];
         snprintf(name, sizeof name, "/%03d.QT", i);
         const std::string path = dir + name;
-        FILE* f = fopen(path.c_str(), "wb");
+        FILE* f = fs_open_regular(path.c_str(), "wb");
         if (!f) return false;
         const NAV_DATA_STRUCTURE_HEADER h{NAV_ITEM_TRACK, 3, 0, i, 0};
         nav_put_item_header(&h, item.data());
@@ -109,7 +119,7 @@ bool export_tracks(const std::string& dir) {
 
 bool export_lorpaths(const std::string& dir) {
     const std::string path = dir + "/DATA.QIT";
-    FILE* f = fopen(path.c_str(), "wb");
+    FILE* f = fs_open_regular(path.c_str(), "wb");
     if (!f) return true;
     bool ok = true;
     U8 item[NAV_ITEM_HEADER_BYTES + NAV_LORPATH_BYTES];

@@ -378,7 +378,9 @@ BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE* pMsg, BOOLEAN bServe
     }
     if (s_pvNetworkDestinations == nullptr) return TRUE;
     const U32 word = find_client(&peer, true);
-    log_me("T_NMEA_bHandlePeerDisconnect: Client connection lost!\n");
+    // Only a client's loss is worth a line: any peer can open and drop
+    // connections at will.
+    if (word != 0) log_me("T_NMEA_bHandlePeerDisconnect: Client connection lost!\n");
     remove_client(&peer, word);
     U_ALARM_bRemovePeer(&peer);
     return TRUE;

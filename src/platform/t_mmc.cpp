@@ -511,7 +511,7 @@ char* T_MMC_pcDeviceMakeDirectory(const char* const* folders, const U32* sizes) 
     for (U32 slot = 0; slot < 2; ++slot) {
         if (!usable(slot)) continue;
         std::string p = root_of(slot) + "/" + folders[0];
-        if (mkdir(p.c_str(), 0777) == 0) return result(p);
+        if (FS_MakeDir(p.c_str()) == 0) return result(p);
     }
     for (U32 slot = 0; slot < 2; ++slot) {
         CARD_FLAGS& f = s_sCardFlags[slot];

@@ -348,13 +348,16 @@ void T_MMC_vDecodeRecordHeader(const U8* raw, SONAR_RECORD_THUMB_HEADER* h) {
 
 void T_MMC_vRemoveDirectory(const char* path) {
     if (!path) return;
-    KORVID_DIR* d = FS_OpenDir(path);
-    if (d) {
-        while (KORVID_DIRENT* e = FS_ReadDir(d))
-            if (e->pDirent->d_name[0] != '.') FS_Remove(e->full_name);
-        FS_CloseDir(d);
+    // Only the files a recording is made of, by name: whatever else is in
+    // the folder is someone else's and keeps the folder.
+    for (int b = 0; b < kBeams; ++b) {
+        for (const char* ext : {"SON", "IDX"}) {
+            char file[300];
+            beam_path(file, sizeof file, path, b, ext);
+            FS_Remove(file);
+        }
     }
-    rmdir(path);
+    FS_RemoveDir(path);
 }
 
 BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
@@ -374,7 +377,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     for (int i = 0; i < 21; ++i, ++n) {
         char name[8];
         snprintf(name, sizeof name, "R%05d", static_cast<int>(n % 100000));
-        if (mkdir((dir + "/" + name).c_str(), 0777) == 0) {
+        if (FS_MakeDir((dir + "/" + name).c_str()) == 0) {
             made = true;
             break;
         }

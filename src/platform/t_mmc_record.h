@@ -70,7 +70,8 @@ typedef struct {
 
 // The 64 header bytes into the record (every field from big-endian).
 void T_MMC_vDecodeRecordHeader(const U8* pu8Raw, SONAR_RECORD_THUMB_HEADER* pHeader);
-// Removes every entry of a folder not beginning with "." and the folder.
+// Removes a recording's folder: its beam files by name, then the folder
+// when nothing else is left in it.
 void T_MMC_vRemoveDirectory(const char* pcPath);
 
 BOOLEAN T_MMC_bOpenSonarMMCFiles(void);

@@ -40,7 +40,7 @@ constexpr FOURCHARID kCCST = FCID("CCST"), kCPSP = FCID("CPSP"), kCSRE = FCID("C
 PING_DESCRIPTOR PingDescriptor[PING_DESCRIPTOR_COUNT];
 PING_DESCRIPTOR* QueueOfAvailableDescriptorPointers[PING_DESCRIPTOR_COUNT];
 bool s_bPoolReady = false;
-U32 s_u32InUseCalls = 0;
+U32 s_au32LoggedStates[4] = {~0u, ~0u, ~0u, ~0u};
 
 // The values the last down-beam frame was built from; they start out
 // different from any real value so the first ping builds a frame.
@@ -535,9 +535,14 @@ BOOLEAN T_N_PING_bIsLocalSonarInUse(void) {
     bool inUse = ping_net_has_clients();
     for (U16 s = 0; s < SONAR_SOURCE_COUNT; ++s)
         if (U_PING_eGetNetworkClientState(s) == NETWORK_CLIENT_STATE_LOCAL) inUse = true;
-    if (++s_u32InUseCalls % 100 == 0)
-        log_me("ping: client states %u %u %u %u", U_PING_eGetNetworkClientState(0),
-               U_PING_eGetNetworkClientState(1), U_PING_eGetNetworkClientState(2),
-               U_PING_eGetNetworkClientState(3));
+    // Said when the states change, not on every look: a unit without a
+    // network looks several times a second for as long as it runs.
+    U32 states[4];
+    for (U16 s = 0; s < 4; ++s)
+        states[s] = U_PING_eGetNetworkClientState(s);
+    if (memcmp(states, s_au32LoggedStates, sizeof states) != 0) {
+        memcpy(s_au32LoggedStates, states, sizeof states);
+        log_me("ping: client states %u %u %u %u", states[0], states[1], states[2], states[3]);
+    }
     return inUse;
 }

@@ -15,6 +15,7 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/u_networkdest.h"
 #include "core/u_server_monitor.h"
 #include "ethernet/t_slp_client.h"
@@ -28,6 +29,9 @@
 #include <sched.h>
 
 namespace {
+
+// Pings any host can send at will, refused.
+LOG_LIMIT s_refused_pings_log = {"T_NET_PING_RECEIVE: refused pings", 0, 0, 0};
 
 constexpr FOURCHARID kSN2D = FCID("SN2D"), kSNKV = FCID("SNKV"), kSNFV = FCID("SNFV"),
                      kS360 = FCID("S360"), kSSEN = FCID("SSEN"), kSFEF = FCID("SFEF"),
@@ -187,9 +191,10 @@ BOOLEAN take_in(int source, const U8* body, U32 length) {
     if (!U_PING_bDecodeImage(body, length, d, &samples)) {
         // A count beyond the pool's buffers or beyond what arrived would
         // read or write past them.
-        log_me("T_NET_PING_RECEIVE: ping of %u bytes refused (short, or more samples than "
-               "%u or than it carries)\n",
-               static_cast<unsigned>(length), static_cast<unsigned>(PING_MAX_SAMPLES));
+        log_limited(&s_refused_pings_log,
+                    "T_NET_PING_RECEIVE: ping of %u bytes refused (short, or more samples than "
+                    "%u or than it carries)\n",
+                    static_cast<unsigned>(length), static_cast<unsigned>(PING_MAX_SAMPLES));
         give_back(d);
         return FALSE;
     }
@@ -276,8 +281,9 @@ BOOLEAN net_ping_receive_one(MSG_SUDP_IN_RECEIVE* pMessage) {
     const int source = source_of_group(pMessage->mcastAddress);
     BOOLEAN posted = FALSE;
     if (source < 0) {
-        log_me("T_NET_PING_RECEIVE: a ping of group %.16s, which names no sonar source\n",
-               pMessage->mcastAddress);
+        log_limited(&s_refused_pings_log,
+                    "T_NET_PING_RECEIVE: a ping of group %.16s, which names no sonar source\n",
+                    pMessage->mcastAddress);
     } else {
         const U16 s = static_cast<U16>(source);
         GMSG_ADDRESS server = {};

@@ -221,10 +221,15 @@ void peer_disconnect(const GMSG_ADDRESS& peer, BOOLEAN bServer) {
         U_GMSG_bDisconnect(M_WTEMP, &peer);
         return;
     }
-    log_me("T_TEMP_bHandlePeerDisconnect: Client connection lost!\n");
-    // Every subscription of the peer (one per slot it shows) goes.
+    // Every subscription of the peer (one per slot it shows) goes. Only a
+    // client's loss is worth a line: any peer can open and drop connections
+    // at will.
+    bool client = false;
     for (U32 n = 0; n < kNetworkSlots; ++n)
-        U_NETWORKDEST_bRegisterNetworkDestination(networkDestinations, &peer, FALSE, kAnyWord);
+        client = U_NETWORKDEST_bRegisterNetworkDestination(networkDestinations, &peer, FALSE,
+                                                           kAnyWord) ||
+                 client;
+    if (client) log_me("T_TEMP_bHandlePeerDisconnect: Client connection lost!\n");
     U_ALARM_bRemovePeer(&peer);
 }
 

@@ -27,6 +27,7 @@
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -402,13 +403,12 @@ int connect_raw(U16 port) {
     return c;
 }
 
-// The wire bytes of a GMSG_ID_NOTIFY message carrying `value`, to B.
-std::vector<U8> notify_bytes(const GMSG_ADDRESS& to, U32 value) {
-    GMSG_ADDRESS src;
-    GMSG_vMakeSocketAddress(&src, htonl(INADDR_LOOPBACK), 1);
+// The wire bytes of a message `id` carrying `value`, from `src` to `to`.
+std::vector<U8> message_bytes(const GMSG_ADDRESS& src, const GMSG_ADDRESS& to, GMSG_ID_TYPE id,
+                              U32 value) {
     GMSG_INFO info;
-    EXPECT_TRUE(GMSG_bCompose(&info, &src, &to, GMSG_ID_NOTIFY, &DT_UNSIGNED32, &value, 0,
-                              GMSG_NO_TOKEN, 0, FALSE, 0));
+    EXPECT_TRUE(
+        GMSG_bCompose(&info, &src, &to, id, &DT_UNSIGNED32, &value, 0, GMSG_NO_TOKEN, 0, FALSE, 0));
     std::vector<U8> out(GMSG_HEADER_SIZE + info.pMsgHeader->u32MsgSize);
     gmsg_header_to_wire(info.pMsgHeader, out.data());
     std::memcpy(out.data() + GMSG_HEADER_SIZE,
@@ -416,6 +416,13 @@ std::vector<U8> notify_bytes(const GMSG_ADDRESS& to, U32 value) {
                 info.pMsgHeader->u32MsgSize);
     GMSG_bFree(&info);
     return out;
+}
+
+// The wire bytes of a GMSG_ID_NOTIFY message carrying `value`, to B.
+std::vector<U8> notify_bytes(const GMSG_ADDRESS& to, U32 value) {
+    GMSG_ADDRESS src;
+    GMSG_vMakeSocketAddress(&src, htonl(INADDR_LOOPBACK), 1);
+    return message_bytes(src, to, GMSG_ID_NOTIFY, value);
 }
 
 // Open: nothing to read and not closed by the other side.
@@ -585,6 +592,55 @@ TEST_F(NetGmsgTasks, AcceptAtTheDescriptorLimitBacksOff) {
     EXPECT_TRUE(eventually([&] { return b.seen().size() >= before + peers.size(); }, 30000));
     for (int s : peers)
         close(s);
+}
+
+// A message names the address its answers (and a registration's data) go
+// to. A peer may name its own address with any port; a message naming
+// another host is refused, so no peer can point the unit at a third host.
+TEST_F(NetGmsgTasks, APeerMayNameOnlyItsOwnAddressAsTheSender) {
+    // A listener on a loopback address no peer connects from.
+    const int third = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(third, 0);
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = inet_addr("127.0.0.2");
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(third, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(third, 4), 0);
+    ASSERT_EQ(getsockname(third, reinterpret_cast<sockaddr*>(&sa), &len), 0);
+    const U32 port = ntohs(sa.sin_port);
+
+    const struct {
+        const char* named;
+        bool taken;
+    } cases[] = {{"127.0.0.2", false}, {"0.0.0.0", false}, {"127.0.0.1", true}};
+    U32 mark = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        GMSG_ADDRESS src;
+        GMSG_vMakeSocketAddress(&src, inet_addr(c.named), port);
+        std::vector<U8> m = message_bytes(src, addrB, GMSG_ID_TEST, 5);
+        // A notice from the peer's own address behind it, on the same
+        // connection, shows when the first has been dealt with.
+        const std::vector<U8> after = notify_bytes(addrB, ++mark);
+        m.insert(m.end(), after.begin(), after.end());
+        const int conn = connect_raw(b.port);
+        ASSERT_GE(conn, 0);
+        ASSERT_EQ(send(conn, m.data(), m.size(), 0), static_cast<ssize_t>(m.size()));
+        ASSERT_TRUE(eventually([&] {
+            for (const Event& e : b.seen())
+                if (e.id == GMSG_ID_NOTIFY && e.value == mark) return true;
+            return false;
+        }));
+        bool tested = false;
+        for (const Event& e : b.seen())
+            tested = tested || e.id == GMSG_ID_TEST;
+        EXPECT_EQ(tested, c.taken);
+        close(conn);
+    }
+    pollfd p = {third, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the unit connected to the third address";
+    close(third);
 }
 
 } // namespace

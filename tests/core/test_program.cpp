@@ -4,6 +4,7 @@
 #include "core/h_memory.h"
 #include "core/l_utils.h"
 #include "core/l_utils_internal.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
 
 #include "support/files.h"
@@ -154,6 +155,29 @@ TEST(Program, LogClockAndQuitTimeHoldPastTheThirtyTwoBitWrap) {
     quit_seconds = 0;
     EXPECT_FALSE(log_quit_due(log_clock_ms({400 * 86400, 0})));
     quit_seconds = quit_before;
+}
+
+TEST(Program, RepeatedLinesOfASourceAreCountedNotWritten) {
+    LOG_LIMIT hostile = {"hostile", 0, 0, 0}, other = {"other", 0, 0, 0};
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 1000; ++i)
+        log_limited(&hostile, "bad frame %d", i);
+    log_limited(&other, "a line of another source");
+    // The source's second is over: the count, then its next line.
+    hostile.s64SecondStartMs -= 1000;
+    log_limited(&hostile, "bad frame again");
+    log_limited(&hostile, "bad frame %d", 1001);
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = out.find("bad frame"); at != std::string::npos;
+         at = out.find("bad frame", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, LOG_LIMIT_LINES + 2) << out;
+    for (const char* said :
+         {"bad frame 0\r\n", "bad frame 2\r\n", "a line of another source\r\n",
+          "hostile: 997 similar lines not logged\r\n", "bad frame again\r\n", "bad frame 1001\r\n"})
+        EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
+    EXPECT_EQ(out.find("bad frame 3\r\n"), std::string::npos) << out;
 }
 
 TEST(Program, BadCommandLines) {

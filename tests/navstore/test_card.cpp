@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -114,6 +115,30 @@ TEST_F(NavCard, TheUnitsOwnExportImportedBackAddsNothing) {
     EXPECT_EQ(T_NAV_TWR_u16GetLorpathCount(), 1);
     EXPECT_EQ(g_nav.s_nRoutesUsed, 1);
     EXPECT_EQ(T_NAV_pGetTrackHeader(static_cast<U16>(ti + 1))->u16Count, 0);
+}
+
+TEST_F(NavCard, AnExportRemovesOnlyItsOwnFilesAndNeverLeavesTheCard) {
+    waypoint("A", 100);
+    // A person's file beside an earlier export's track.
+    fs::create_directories(card());
+    for (const char* f : {"/NOTES.TXT", "/007.QT"})
+        std::ofstream(card() + f) << "x";
+    T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+    EXPECT_TRUE(fs::exists(card() + "/NOTES.TXT"));
+    EXPECT_FALSE(fs::exists(card() + "/007.QT"));
+    EXPECT_TRUE(fs::exists(card() + "/DATA.QWR"));
+
+    // The folder is a link to a folder off the card: nothing there is
+    // written or removed.
+    const std::string outside = nav_path("/outside");
+    fs::create_directories(outside);
+    std::ofstream(outside + "/DATA.QWR") << "old";
+    std::ofstream(outside + "/NOTES.TXT") << "x";
+    fs::remove_all(card());
+    fs::create_directory_symlink(outside, card());
+    T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+    EXPECT_EQ(fs::file_size(outside + "/DATA.QWR"), 3u);
+    EXPECT_TRUE(fs::exists(outside + "/NOTES.TXT"));
 }
 
 TEST_F(NavCard, AnExportWithoutACardFails) {

@@ -9,6 +9,7 @@
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
+#include "core/ls_fs.h"
 #include "core/lsvc.h"
 #include "host/host_board.h"
 #include "platform/dd_sd.h"
@@ -789,6 +790,52 @@ TEST(Recording, CorruptOrTruncatedFilesAreSkippedNeverFollowed) {
         EXPECT_LE(delay, 2000);
     }
     T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+}
+
+TEST(CardLinks, NoPathOnACardLeadsOutsideItAndDeletionsGoByName) {
+    // Folders on the card that are links to a folder outside it.
+    const std::string outside = ptest::root() + "/outside";
+    write_bytes(outside + "/B000.SON", {1});
+    write_bytes(outside + "/keep.txt", {2});
+    fs::create_directories(card(0) + "/RECORD");
+    fs::create_directory_symlink(outside, card(0) + "/RECORD/R00001");
+    fs::create_directory_symlink(outside, card(0) + "/SNAPSHOT");
+    // A recording with a file of someone else's, and a plain one.
+    for (const char* f : {"R00002/B000.SON", "R00002/B004.IDX", "R00002/NOTES.TXT",
+                          "R00003/B001.SON", "R00003/B001.IDX"})
+        write_bytes(card(0) + "/RECORD/" + f, {3});
+    start_cards();
+    ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
+    const std::string mnt = host_map_path("/mnt/mmc0");
+
+    for (const char* path : {"/SNAPSHOT/S00001.PNG", "/RECORD/R00001/B000.SON",
+                             "/RECORD/../SNAPSHOT/S00001.PNG", "/../outside/keep.txt"}) {
+        SCOPED_TRACE(path);
+        FILE* f = fs_open_regular((mnt + path).c_str(), "wb");
+        EXPECT_EQ(f, nullptr);
+        if (f) fclose(f);
+    }
+    EXPECT_EQ(FS_OpenDir((mnt + "/RECORD/R00001").c_str()), nullptr);
+    EXPECT_NE(FS_GetFileAttributes((mnt + "/SNAPSHOT").c_str()), FS_ATTR_DIRECTORY);
+    EXPECT_NE(FS_MakeDir((mnt + "/SNAPSHOT/NEW").c_str()), 0);
+    T_MMC_vRemoveDirectory((mnt + "/RECORD/R00001").c_str());
+    FS_Remove((mnt + "/SNAPSHOT/keep.txt").c_str());
+    EXPECT_TRUE(fs::exists(outside + "/B000.SON"));
+    EXPECT_TRUE(fs::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(fs::is_symlink(card(0) + "/RECORD/R00001"));
+
+    // Plain folders on the card work as before; a recording's own files go
+    // by name and a stranger keeps its folder.
+    FILE* f = fs_open_regular((mnt + "/RECORD/R00002/B001.SON").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    T_MMC_vRemoveDirectory((mnt + "/RECORD/R00002").c_str());
+    T_MMC_vRemoveDirectory((mnt + "/RECORD/R00003/").c_str());
+    EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00002/B000.SON"));
+    EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00002/B001.SON"));
+    EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00002/B004.IDX"));
+    EXPECT_TRUE(fs::exists(card(0) + "/RECORD/R00002/NOTES.TXT"));
+    EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00003"));
 }
 
 TEST(Recording, WriterLayoutAndHeader) {

@@ -344,6 +344,29 @@ TEST(HostStationCommand, WithoutTheShellSwitchOnlyChecksumsAndLoopbackPingsRun) 
     EXPECT_NE(log.find("touch " + f + "\n"), std::string::npos) << "refused lines are recorded";
 }
 
+TEST(HostCommands, TheRecordOfRefusedCommandsStaysBounded) {
+    const std::string log = host_map_path("/host") + "/commands.log";
+    auto size = [](const std::string& p) {
+        struct stat sb;
+        return stat(p.c_str(), &sb) == 0 ? static_cast<long>(sb.st_size) : -1L;
+    };
+    // About three caps' worth of refused commands, and one that is huge.
+    const std::string filler(300, 'x');
+    const long lines = 3 * HOST_COMMAND_LOG_CAP / 300;
+    for (long i = 0; i < lines; ++i)
+        ASSERT_EQ(host_run_station_command("touch " + filler + std::to_string(i)), 127);
+    ASSERT_EQ(host_run_station_command("touch " + std::string(100000, 'y') + " last"), 127);
+    const long line_max = static_cast<long>(HOST_COMMAND_LOG_LINE) + 32;
+    EXPECT_LE(size(log), HOST_COMMAND_LOG_CAP + line_max);
+    EXPECT_GT(size(log + ".1"), 0);
+    EXPECT_LE(size(log + ".1"), HOST_COMMAND_LOG_CAP + line_max);
+    // The newest commands are in the record, the huge one cut short.
+    const std::string text = ptest::read_file(log);
+    EXPECT_NE(text.find(filler + std::to_string(lines - 1) + "\n"), std::string::npos);
+    EXPECT_NE(text.find("touch yyy"), std::string::npos);
+    EXPECT_EQ(text.find(" last"), std::string::npos);
+}
+
 TEST(HostKeypad, IsAFifoOfInputEvents) {
     int w = host_keypad_writer();
     ASSERT_GE(w, 0);

@@ -42,6 +42,31 @@ TEST(CardsUnit, InsertedCardIsPublishedAndGetsTheProfile) {
     EXPECT_TRUE(eventually([&] { return u.logged("MMC card in slot 1 gone"); })) << u.log();
 }
 
+// What a unit killed with a card in slot 0 leaves under its root: the
+// board's device nodes, the controller's sysfs entry and the mount link.
+void left_by_a_killed_unit(const std::string& root) {
+    const std::string entry = root + "/sys/class/mmc_host/mmc1/mmc1:0001";
+    fs::create_directories(entry + "/block/mmcblk1");
+    std::ofstream(entry + "/type") << "SD\n";
+    std::ofstream(entry + "/cid") << "035344534430344780a1b2c3d4009c01\n";
+    fs::create_directories(root + "/dev");
+    std::ofstream(root + "/dev/mmcblk1");
+    std::ofstream(root + "/dev/mmcblk1p1");
+    fs::create_directories(root + "/mnt");
+    fs::create_directory_symlink(root + "/cards/0", root + "/mnt/mmc0");
+}
+
+TEST(CardsUnit, SlotLeftFullByAKilledUnitTakesTheNextCard) {
+    // The card folder went while the unit was off.
+    Unit u(left_by_a_killed_unit);
+    NEED_UNIT(u);
+    EXPECT_FALSE(fs::exists(u.path("/dev/mmcblk1")));
+    fs::create_directories(u.path("/cards/0"));
+    EXPECT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready (writable)"); }))
+        << u.log();
+    EXPECT_FALSE(u.logged("mount failed")) << u.log();
+}
+
 TEST(CardsUnit, CardWithTheForbiddenFolderIsNeverWritten) {
     Unit u([](const std::string& root) { fs::create_directories(root + "/cards/0/DIZEVUZO"); });
     NEED_UNIT(u);
@@ -68,6 +93,29 @@ TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
     if (access("/usr/bin/pngcheck", X_OK) == 0) {
         EXPECT_EQ(system(("pngcheck -q '" + png + "'").c_str()), 0);
     }
+}
+
+TEST(CardsUnit, ScreenshotNeverFollowsAFolderLinkOutOfTheCard) {
+    // Slot 0's SNAPSHOT folder is a link to a folder off the card; slot 1
+    // is a plain card.
+    TempDir outside("korvid-outside");
+    Unit u([&](const std::string& root) {
+        capture_on_with_card(root);
+        fs::create_directory_symlink(outside.path(), root + "/cards/0/SNAPSHOT");
+        fs::create_directories(root + "/cards/1");
+    });
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(eventually([&] {
+        return u.logged("MMC card in slot 0 ready") && u.logged("MMC card in slot 1 ready");
+    })) << u.log();
+    u.keys("MARK:hold=2500");
+    // The link is no folder of the card: the shot goes to the other card.
+    EXPECT_TRUE(eventually([&] { return fs::exists(u.path("/cards/1/SNAPSHOT/S00001.DAT")); }))
+        << u.log();
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+    EXPECT_TRUE(fs::is_symlink(u.path("/cards/0/SNAPSHOT")));
 }
 
 std::vector<char> update_file(const char* model, const char* version) {

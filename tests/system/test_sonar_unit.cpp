@@ -77,6 +77,14 @@ TEST(SonarUnit, PublishedDepthFollowsTheBottom) {
     ASSERT_TRUE(u.control("sonar-depth 25"));
     EXPECT_TRUE(eventually([&] { return depth_near(u, 25.0); }, 60000)) << u.setting("IDEP");
     EXPECT_EQ(u.setting("ISEN"), "1");
+    // All the while the network clients' states (none: no network) stayed
+    // as they were, and were said once.
+    const std::string log = u.log();
+    size_t said = 0;
+    for (size_t at = log.find("ping: client states"); at != std::string::npos;
+         at = log.find("ping: client states", at + 1))
+        ++said;
+    EXPECT_LE(said, 1u) << log;
 }
 
 TEST(SonarUnit, RemovedTransducerLetsTheDepthLapse) {

@@ -481,4 +481,64 @@ TEST(SystemNetwork, AUnitPicksTheOthersWaterTemperatureInItsSourceMenuAndShowsIt
         << celsius(second, "ITMP");
 }
 
+// A peer on the network sends what no unit sends, up to a thousand messages
+// a second, each on a connection of its own: a header of the wrong kind,
+// one announcing more than any message holds, a message nobody handles, and
+// bytes that end before their header. The unit keeps running, and its log
+// grows by a few lines a second (however long the unit takes to read
+// them), not by some for each message.
+TEST(SystemNetwork, MalformedMessagesAtAHighRateAddOnlyAFewLogLines) {
+    NEED_NETWORK();
+    KORVID_NEED(support::have_program("python3"), "python3 is needed");
+    UnitNetwork net(1);
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    unit_test::Unit& u = net.unit(1);
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NMEATASK");
+    const std::string script = u.path("/hostile.py");
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(R"PY(import socket, struct, sys, time
+address = (sys.argv[1], 50560)
+def header(signature, msg_id, size):
+    own = struct.pack("<I", 0) + socket.inet_aton(sys.argv[1]) + struct.pack("<III", 1, 0, 0)
+    return struct.pack("<IIII", signature, msg_id, 0, size) + own + own + bytes(16)
+kinds = [header(0x12345678, 1, 0), header(0x47534D47, 1, 1 << 30),
+         header(0x47534D47, 0x7FFF0001, 4) + bytes(4), b"GMSG" + bytes(20)]
+deadline = time.time() + 60
+while time.time() < deadline:
+    try:
+        socket.create_connection(address, timeout=1).close()
+        break
+    except OSError:
+        time.sleep(0.2)
+start = time.time()
+for i in range(3000):
+    try:
+        c = socket.create_connection(address, timeout=5)
+        c.sendall(kinds[i % len(kinds)])
+        c.close()
+    except OSError:
+        pass
+    ahead = start + i / 1000.0 - time.time()
+    if ahead > 0:
+        time.sleep(ahead)
+)PY",
+          f);
+    fclose(f);
+    const size_t before = count(u.log(), "\n");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(net.in(1, "python3 " + script + " " + UnitNetwork::address(1)), 0);
+    // The unit has read them once it says how many lines it left out.
+    EXPECT_TRUE(eventually([&] { return u.logged("similar lines not logged"); })) << u.log();
+    EXPECT_TRUE(u.alive());
+    const size_t added = count(u.log(), "\n") - before;
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_LE(added, static_cast<size_t>(6 * seconds + 40))
+        << seconds << " s\n"
+        << u.log().substr(u.log().size() > 20000 ? u.log().size() - 20000 : 0);
+}
+
 } // namespace
