@@ -90,8 +90,9 @@ TEST(InlineTestUnit, AScriptedStationRunsTheFactoryTest) {
     std::string md5;
     Unit u([&](const std::string& root) {
         // A unit past its first start, whose factory reset would set the
-        // GPS port up again under the station.
-        ASSERT_TRUE(support::seed_settings(root, "SQCD=1"));
+        // GPS port up again under the station, with a waypoint name counter
+        // for the station to write (it makes no new items).
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SWID=1"));
         namespace fs = std::filesystem;
         const std::string charts = root + "/usr/korvid/DIZEVUZO/CHARTS";
         fs::create_directories(charts);
