@@ -225,4 +225,29 @@ TEST(InlineTestUnit, AScriptedStationRunsTheFactoryTest) {
     close(fd);
 }
 
+// The chart checksum list names a device: md5sum would read it for ever and
+// hold the test task, so the check fails at once and the station's next
+// commands are answered. A station writes only the unit's existing number
+// items.
+TEST(InlineTestUnit, AChecksumListNamingADeviceFailsAndTheStationGoesOn) {
+    Unit u([&](const std::string& root) {
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1"));
+        const std::string charts = root + "/usr/korvid/DIZEVUZO/CHARTS";
+        std::filesystem::create_directories(charts);
+        put_file(charts + "/shoalmark.md5", "d41d8cd98f00b204e9800998ecf8427e  /dev/zero\n");
+    });
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(eventually([&] { return ask(fd, "\r\n?", 500) == "#ACK\n\r"; })) << u.log();
+    EXPECT_EQ(ask(fd, "#m\r"), "\n\r");
+    EXPECT_NE(ask(fd, "#rSNMV\r"), "1\n\r") << "the checksums were not confirmed";
+    EXPECT_EQ(ask(fd, "#rSQCD\r"), "1\n\r");
+    EXPECT_EQ(ask(fd, "#wQQQQ 7\r"), "#NAK\n\r") << "no item is made";
+    EXPECT_EQ(ask(fd, "#rQQQQ\r"), "#NAK\n\r");
+    EXPECT_EQ(ask(fd, "#wTPCC 7\r"), "#NAK\n\r") << "a task's mailbox stays";
+    EXPECT_TRUE(u.alive());
+    close(fd);
+}
+
 } // namespace
