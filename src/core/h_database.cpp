@@ -681,6 +681,23 @@ MBOX db_task_mailbox(FOURCHARID key) {
     return static_cast<MBOX>(mbox);
 }
 
+BOOLEAN db_update_from_outside(FOURCHARID key, U32 value, U32 priority) {
+    if (static_cast<char>(key & 0xFF) == 'T') return FALSE;
+    // The check and the write under one hold, so the item cannot change its
+    // kind in between.
+    DbLock lock;
+    DATABASE_ELEMENT* e = find(key);
+    if (!e || !e->bCreated) return FALSE;
+    const DATA_TYPE type = e->ExtraData.DataType;
+    if (type == D_MAILBOX || storage_format(type) == DF_VOID_POINTER) return FALSE;
+    if (!accepts(*e, priority)) return FALSE;
+    store_accepted(*e, from_u32(value), priority);
+    notify_matching(lock, *e, 0);
+    e->Condition.bChanged = FALSE;
+    e->Condition.bUpdated = FALSE;
+    return TRUE;
+}
+
 std::string db_items_text(void) {
     std::vector<std::string> lines;
     {

@@ -161,6 +161,13 @@ void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text);
 // The mailbox under a 'T' key, or 0 when none is published.
 MBOX db_task_mailbox(FOURCHARID key);
 
+// A write that comes from outside the unit (a PC, a test station, a card
+// script). It changes only an item that already holds a number: never a
+// pointer, a mailbox or a task's 'T' key, and it creates no item. TRUE when
+// the value was stored; FALSE when the item is not one an outsider may set
+// or a stronger writer owns it.
+BOOLEAN db_update_from_outside(FOURCHARID key, U32 value, U32 priority);
+
 // Every item that holds a value, one line each in key order, taken under one
 // hold of the lock: "KEY TYPE VALUE", the type by its DATA_TYPE name, the
 // value as stored (floats "%.9g", pointers in hex) or "invalid".

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -77,15 +78,55 @@ bool is_small_number(std::string_view w) {
            w != "0" && w != "00";
 }
 
+bool is_regular_file(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A checksum list whose every line is "SUM  NAME" (or "SUM *NAME") naming a
+// regular file: md5sum -c reads the files the list names, so they pass the
+// same check as the command's own words. Escaped names and the tagged form
+// are refused rather than read as md5sum would.
+bool md5sum_list_ok(const std::string& path) {
+    constexpr size_t kMaxListBytes = 1 << 20;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || st.st_size > static_cast<off_t>(kMaxListBytes))
+        return false;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    text.resize(fread(text.data(), 1, text.size(), f));
+    fclose(f);
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.empty()) continue;
+        constexpr size_t kHexDigits = 32;
+        if (line.size() < kHexDigits + 3 || line[kHexDigits] != ' ' ||
+            (line[kHexDigits + 1] != ' ' && line[kHexDigits + 1] != '*') ||
+            !std::all_of(line.begin(), line.begin() + kHexDigits,
+                         [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); }))
+            return false;
+        // "-" is standard input to md5sum, whatever file has that name.
+        const std::string name(line.substr(kHexDigits + 2));
+        if (name == "-" || !is_regular_file(name)) return false;
+    }
+    return true;
+}
+
 // "md5sum [-c] FILE...": reads regular files, writes nothing. A device or
-// FIFO (/dev/zero, /dev/stdin) would never end and hold the test task.
+// FIFO (/dev/zero, /dev/stdin) would never end and hold the test task; with
+// -c the files are lists, and what they name is held to the same rule.
 bool md5sum_args_ok(std::span<const std::string> args) {
+    const bool check = std::any_of(
+        args.begin(), args.end(), [](const std::string& w) { return w == "-c" || w == "--check"; });
     bool any = false;
     for (const std::string& w : args) {
         if (w == "-c" || w == "--check") continue;
         if (w[0] == '-') return false;
-        struct stat st {};
-        if (stat(w.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (!is_regular_file(w) || (check && !md5sum_list_ok(w))) return false;
         any = true;
     }
     return any;
@@ -141,10 +182,36 @@ std::optional<StationArgv> parse_permitted_station_command(std::string_view c, b
     return std::nullopt;
 }
 
+// Waits for a command's process group to end, or kills the whole group once
+// the limit has passed (124, as timeout(1) answers), so no command a station
+// sends can hold the test task for ever.
+int wait_with_limit(pid_t pid, int limit_seconds) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const time_t deadline = now.tv_sec + limit_seconds;
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) return -1;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec >= deadline) {
+            kill(-pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0)
+                if (errno != EINTR) break;
+            return 124;
+        }
+        const timespec step{0, 20 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs the words directly, with no shell between, so nothing in them can
-// start a second command. 127 when the program cannot be started, as a
-// shell would answer.
-int spawn_and_wait(const StationArgv& cmd) {
+// start a second command, in a process group of their own so a time-out
+// ends all they started. 127 when the program cannot be started, as a shell
+// would answer.
+int spawn_and_wait(const StationArgv& cmd, int limit_seconds) {
     std::vector<char*> argv;
     for (const std::string& w : cmd.argv)
         argv.push_back(const_cast<char*>(w.c_str()));
@@ -153,17 +220,19 @@ int spawn_and_wait(const StationArgv& cmd) {
     posix_spawn_file_actions_init(&actions);
     if (cmd.quiet)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = -1;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int err = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
         errno = err;
         return 127;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return wait_with_limit(pid, limit_seconds);
 }
 
 void record_command(const std::string& command) {
@@ -189,16 +258,22 @@ void record_command(const std::string& command) {
 
 } // namespace
 
-int host_run_station_command(const std::string& command) {
+int host_run_station_command(const std::string& command, int limit_seconds) {
     const char* allow = getenv("KORVID_ALLOW_SHELL");
-    if (allow && std::string_view(allow) == "1") return host_run_command(command);
+    if (allow && std::string_view(allow) == "1") {
+        if (is_host_changing(command)) {
+            record_command(command);
+            return 0;
+        }
+        return spawn_and_wait(StationArgv{{"/bin/sh", "-c", command}, false}, limit_seconds);
+    }
     const char* iface = getenv("KORVID_IFACE");
     const auto permitted = parse_permitted_station_command(command, iface && *iface);
     if (!permitted) {
         record_command(command);
         return 127;
     }
-    return spawn_and_wait(*permitted);
+    return spawn_and_wait(*permitted, limit_seconds);
 }
 
 const std::string& host_root() {

@@ -38,5 +38,8 @@ constexpr size_t HOST_COMMAND_LOG_LINE = 1024;
 // they run directly, never through a shell; a ping's address must be
 // loopback unless the unit was given a network namespace's interface
 // (KORVID_IFACE). Anything else is recorded in commands.log and answered with
-// 127. Nothing changes the host.
-int host_run_station_command(const std::string& command);
+// 127. Nothing changes the host. A command still running after limit_seconds
+// is killed with all it started, and answered with 124.
+constexpr int kStationCommandLimitSeconds = 120;
+int host_run_station_command(const std::string& command,
+                             int limit_seconds = kStationCommandLimitSeconds);

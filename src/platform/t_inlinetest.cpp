@@ -604,9 +604,11 @@ BOOLEAN write_item(std::string* buf) {
     }
     const FOURCHARID id = MAKE_FOURCHARID(a[0], a[1], a[2], a[3]);
     const S32 v = static_cast<S32>(strtol(a.c_str() + 5, nullptr, 10));
-    H_DATABASE_bUpdateValueS32(id, v, P_TESTMODE);
+    // Only the unit's existing number items: a pointer item overwritten with
+    // a number would be called by whoever draws it.
     S32 back = 0;
-    const bool same = H_DATABASE_bFetchS32(id, &back, nullptr, nullptr) && back == v;
+    const bool same = db_update_from_outside(id, static_cast<U32>(v), P_TESTMODE) &&
+                      H_DATABASE_bFetchS32(id, &back, nullptr, nullptr) && back == v;
     if (same) L_SEMA_Signal(SEMA_NVRAM_UPDATE);
     *buf = same ? "#ACK\n\r" : "#NAK\n\r";
     return TRUE;

@@ -85,8 +85,10 @@ void T_PCC_vSendResponse(const char* text) {
 
 std::string item_text(FOURCHARID id, U32 value) {
     char buf[16];
-    snprintf(buf, sizeof buf, "%c%c%c%c0x%08X", static_cast<char>(id >> 24),
-             static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id),
+    // The key's first character is its lowest byte, the order '#s' reads
+    // it in, so a PC can write back what it read.
+    snprintf(buf, sizeof buf, "%c%c%c%c0x%08X", static_cast<char>(id), static_cast<char>(id >> 8),
+             static_cast<char>(id >> 16), static_cast<char>(id >> 24),
              static_cast<unsigned>(value));
     return buf;
 }
@@ -204,6 +206,7 @@ BOOLEAN T_PCC_bWriteSettings(const char* arg) {
     // Items of 14 characters: key, two skipped characters ("0x"), eight
     // hexadecimal digits; a comma between items is optional.
     size_t pos = 0;
+    int refused = 0;
     while (pos + 14 <= n) {
         const char* p = arg + pos;
         U32 v = 0;
@@ -214,11 +217,18 @@ BOOLEAN T_PCC_bWriteSettings(const char* arg) {
             v = (v << 4) | static_cast<U32>(d < 0 ? 0 : d);
         }
         if (!ok) break;
-        H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID(p[0], p[1], p[2], p[3]), v, P_NORMAL);
-        T_PCC_vSendAck();
+        // A PC sets only the unit's existing number items: a pointer item
+        // overwritten with a number would be called by whoever draws it.
+        if (db_update_from_outside(MAKE_FOURCHARID(p[0], p[1], p[2], p[3]), v, P_NORMAL)) {
+            T_PCC_vSendAck();
+        } else {
+            ++refused;
+            send_nak();
+        }
         pos += 14;
         if (pos < n && arg[pos] == ',') ++pos;
     }
+    if (refused) log_me("PC Connect: %d items not written", refused);
     L_SEMA_Signal(SEMA_NVRAM_UPDATE);
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "platform/t_speed.h"
 #include "radar/t_radar.h"
 #include "ui/t_info_internal.h"
 #include "ui/u_fonts.h"
@@ -31,7 +32,18 @@ bool navigating() {
     return flag_set(FCID("INIP"));
 }
 
-typedef void BOX_DRAW_FUNCTION(BITMAP*, POINT*, U32, U32);
+typedef void BOX_DRAW_FUNCTION(BITMAP*, POINT*, VIB_DIRECTION, U32);
+
+// The boxes that draw themselves: the only functions a slot may lead to. A
+// pointer item's value is compared with them, never called as it is, since
+// anything may have been written into the item.
+constexpr BOX_DRAW_FUNCTION* kBoxDrawFunctions[] = {&IBRF_vRenderTripLogInfoBox};
+
+BOX_DRAW_FUNCTION* registered_draw_function(const void* p) {
+    for (BOX_DRAW_FUNCTION* f : kBoxDrawFunctions)
+        if (reinterpret_cast<const void*>(f) == p) return f;
+    return nullptr;
+}
 
 // Draws the box of one slot; TRUE when the slot counts as used.
 bool draw_slot(BITMAP* pBitmap, FOURCHARID slot, S32 y, bool radar, U32 lang) {
@@ -42,9 +54,9 @@ bool draw_slot(BITMAP* pBitmap, FOURCHARID slot, S32 y, bool radar, U32 lang) {
     DB_ATTRIBUTES boxAttr{};
     if (!H_DATABASE_bFetch(d.u32Val, &box, nullptr, &boxAttr)) return false;
     if (boxAttr.DataType == D_POINTER) {
-        if (box.vpPointer) {
+        if (BOX_DRAW_FUNCTION* draw = registered_draw_function(box.vpPointer)) {
             POINT corner{0, y};
-            reinterpret_cast<BOX_DRAW_FUNCTION*>(box.vpPointer)(pBitmap, &corner, 0, lang);
+            draw(pBitmap, &corner, VIBD_DOWN, lang);
         }
         return true;
     }

@@ -391,12 +391,11 @@ void do_set(const char* line) {
         pos_set_error(ERR_NO_FCID_DATA);
         return;
     }
-    // The task mailboxes are the unit's wiring, not settings a demo shows.
-    if (word[0] == 'T') {
+    // A script sets only the unit's existing number items: the task
+    // mailboxes are its wiring, and a pointer item overwritten with a number
+    // would be called by whoever draws it.
+    if (!db_update_from_outside(key, static_cast<U32>(strtoul(value, nullptr, 0)), P_NORMAL))
         log_me("POS script: SET of %.4s refused", word);
-        return;
-    }
-    H_DATABASE_bUpdateValueU32(key, static_cast<U32>(strtoul(value, nullptr, 0)), P_NORMAL);
 }
 
 void free_photo() {

@@ -322,6 +322,50 @@ TEST_F(Database, DataFormats) {
     EXPECT_EQ(H_DATABASE_DataType(D_TEMPERATURE_OFFSET), DF_FLOAT);
 }
 
+// What a PC, a test station or a card script may write: an existing item
+// that holds a number, under the usual priority rule; nothing is created.
+TEST_F(Database, AnOutsideWriteSetsOnlyExistingNumberItems) {
+    int marker = 0;
+    H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), 1, P_NORMAL, D_UNKNOWN, nullptr, 0);
+    H_DATABASE_bUpdateEverythingU32(FCID("SIS1"), 0, P_NORMAL, D_FCID, nullptr, 0);
+    H_DATABASE_bUpdateEverythingFloat(FCID("SDOF"), 0.5f, P_NORMAL, D_DEPTH, nullptr, 0);
+    H_DATABASE_bUpdateEverythingU32(FCID("CGPS"), 1, P_TESTMODE, D_UNKNOWN, nullptr, 0);
+    H_DATABASE_bUpdateEverythingVoidPointer(FCID("BPTR"), &marker, P_NORMAL, D_POINTER, nullptr, 0);
+    H_DATABASE_bUpdateEverythingU32(FCID("CMBX"), 3, P_NORMAL, D_MAILBOX, nullptr, 0);
+    db_publish_task_mailbox(FCID("TXYZ"), 4, "test");
+    H_DATABASE_bUpdateEverythingU32(FCID("TNUM"), 3, P_NORMAL, D_UNKNOWN, nullptr, 0);
+    H_DATABASE_bRegisterForDataWithConditions(FCID("CNOV"), M_XID, TRUE, FALSE, FALSE);
+    const struct {
+        const char* key;
+        BOOLEAN stored;
+    } cases[] = {
+        {"SLNG", TRUE},  // a plain number
+        {"SIS1", TRUE},  // an info slot: a key as a number
+        {"SDOF", TRUE},  // a float, by its raw bits
+        {"CGPS", FALSE}, // a stronger writer owns it
+        {"BPTR", FALSE}, // a pointer
+        {"CMBX", FALSE}, // a mailbox
+        {"TXYZ", FALSE}, // a task's mailbox key
+        {"TNUM", FALSE}, // any 'T' key
+        {"CNOV", FALSE}, // registered, never written
+        {"QQQQ", FALSE}, // no such item
+    };
+    for (const auto& c : cases) {
+        const FOURCHARID k = MAKE_FOURCHARID(c.key[0], c.key[1], c.key[2], c.key[3]);
+        DB_DATA_TYPE was{};
+        H_DATABASE_bFetch(k, &was, nullptr, nullptr);
+        EXPECT_EQ(db_update_from_outside(k, 0x584C5442u, P_NORMAL), c.stored) << c.key;
+        DB_DATA_TYPE now{};
+        H_DATABASE_bFetch(k, &now, nullptr, nullptr);
+        if (c.stored)
+            EXPECT_EQ(now.u32Val, 0x584C5442u) << c.key;
+        else
+            EXPECT_EQ(now.vpPointer, was.vpPointer) << c.key;
+    }
+    EXPECT_FALSE(H_DATABASE_bFetch(FCID("QQQQ"), nullptr, nullptr, nullptr));
+    EXPECT_FALSE(H_DATABASE_bFetch(FCID("CNOV"), nullptr, nullptr, nullptr));
+}
+
 TEST_F(Database, ItemsTextShowsEveryItemAsStored) {
     int marker = 0;
     H_DATABASE_bUpdateEverythingU32(FCID("NVER"), 0xFFFFFFF8u, P_NORMAL, D_UNKNOWN, nullptr, 0);

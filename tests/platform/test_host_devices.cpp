@@ -6,6 +6,7 @@
 #include "host/host_dev.h"
 #include "host/host_emul.h"
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <fcntl.h>
@@ -365,6 +366,54 @@ TEST(HostCommands, TheRecordOfRefusedCommandsStaysBounded) {
     EXPECT_NE(text.find(filler + std::to_string(lines - 1) + "\n"), std::string::npos);
     EXPECT_NE(text.find("touch yyy"), std::string::npos);
     EXPECT_EQ(text.find(" last"), std::string::npos);
+}
+
+// md5sum -c reads the files its lists name, so a list passes only when each
+// of its lines names a regular file, as the command's own words must; the
+// forms md5sum would read in other ways (an escaped name, the tagged form,
+// "-" for standard input) are refused with it.
+TEST(HostStationCommand, AChecksumListNamesOnlyRegularFiles) {
+    unsetenv("KORVID_ALLOW_SHELL");
+    const std::string dir = ptest::root() + "/station-lists";
+    ASSERT_TRUE(host_make_dirs(dir));
+    const std::string data = dir + "/data.bin", fifo = dir + "/fifo";
+    std::ofstream(data) << "chart";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sum = "b50951613bcd649dc2f9fe580866fe38";
+    const std::pair<std::string, int> lists[] = {
+        {sum + "  " + data + "\n", 0},
+        {sum + " *" + data + "\n\n", 0},
+        {sum + "  /dev/zero\n", 127},
+        {sum + "  " + data + "\n" + sum + "  /dev/zero\n", 127},
+        {sum + "  " + fifo + "\n", 127},
+        {sum + "  " + dir + "\n", 127},
+        {sum + "  -\n", 127},
+        {"\\" + sum + "  " + data + "\n", 127},
+        {"MD5 (" + data + ") = " + sum + "\n", 127},
+        {sum + "\t" + data + "\n", 127},
+    };
+    const std::string list = dir + "/list.md5";
+    for (const auto& [text, status] : lists) {
+        std::ofstream(list, std::ios::trunc) << text;
+        EXPECT_EQ(host_run_station_command("md5sum -c " + list + " > /dev/null"), status) << text;
+    }
+}
+
+// A command still running at its time limit is killed with what it started,
+// through the shell switch as well as without it.
+TEST(HostStationCommand, ACommandIsKilledAtItsTimeLimit) {
+    using Clock = std::chrono::steady_clock;
+    unsetenv("KORVID_IFACE");
+    unsetenv("KORVID_ALLOW_SHELL");
+    auto start = Clock::now();
+    EXPECT_EQ(host_run_station_command("ping -c 30 127.0.0.1 > /dev/null", 1), 124);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    setenv("KORVID_ALLOW_SHELL", "1", 1);
+    EXPECT_EQ(host_run_station_command("exit 3", 10), 3);
+    start = Clock::now();
+    EXPECT_EQ(host_run_station_command("sleep 100 & sleep 100", 1), 124);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    unsetenv("KORVID_ALLOW_SHELL");
 }
 
 TEST(HostKeypad, IsAFifoOfInputEvents) {

@@ -90,8 +90,9 @@ TEST(InlineTestUnit, AScriptedStationRunsTheFactoryTest) {
     std::string md5;
     Unit u([&](const std::string& root) {
         // A unit past its first start, whose factory reset would set the
-        // GPS port up again under the station.
-        ASSERT_TRUE(support::seed_settings(root, "SQCD=1"));
+        // GPS port up again under the station, with a waypoint name counter
+        // for the station to write (it makes no new items).
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SWID=1"));
         namespace fs = std::filesystem;
         const std::string charts = root + "/usr/korvid/DIZEVUZO/CHARTS";
         fs::create_directories(charts);
@@ -221,6 +222,31 @@ TEST(InlineTestUnit, AScriptedStationRunsTheFactoryTest) {
         return block.size() == 508 && word(0) == 30 && word(1) == 0 && word(2) == 100 &&
                word(3) == 1 && word(34) == 200 && (word(13) >> 8) == 2;
     })) << "version 30, speeds 100 and 1, beam 1 at 200 kHz, two sonar beams reported";
+    close(fd);
+}
+
+// The chart checksum list names a device: md5sum would read it for ever and
+// hold the test task, so the check fails at once and the station's next
+// commands are answered. A station writes only the unit's existing number
+// items.
+TEST(InlineTestUnit, AChecksumListNamingADeviceFailsAndTheStationGoesOn) {
+    Unit u([&](const std::string& root) {
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1"));
+        const std::string charts = root + "/usr/korvid/DIZEVUZO/CHARTS";
+        std::filesystem::create_directories(charts);
+        put_file(charts + "/shoalmark.md5", "d41d8cd98f00b204e9800998ecf8427e  /dev/zero\n");
+    });
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(eventually([&] { return ask(fd, "\r\n?", 500) == "#ACK\n\r"; })) << u.log();
+    EXPECT_EQ(ask(fd, "#m\r"), "\n\r");
+    EXPECT_NE(ask(fd, "#rSNMV\r"), "1\n\r") << "the checksums were not confirmed";
+    EXPECT_EQ(ask(fd, "#rSQCD\r"), "1\n\r");
+    EXPECT_EQ(ask(fd, "#wQQQQ 7\r"), "#NAK\n\r") << "no item is made";
+    EXPECT_EQ(ask(fd, "#rQQQQ\r"), "#NAK\n\r");
+    EXPECT_EQ(ask(fd, "#wTPCC 7\r"), "#NAK\n\r") << "a task's mailbox stays";
+    EXPECT_TRUE(u.alive());
     close(fd);
 }
 

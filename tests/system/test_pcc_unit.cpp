@@ -8,6 +8,7 @@
 #include "support/unit.h"
 #include "support/wait.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +196,88 @@ TEST(PccUnit, TheOwnersTextAndAWipeOfSettingsAndNavigationData) {
     EXPECT_FALSE(exists(u.path("/usr/korvid/nvr_entries.dat")));
     EXPECT_FALSE(exists(u.path("/usr/korvid/wpts/stray")));
     EXPECT_TRUE(exists(u.path("/usr/korvid/wpts"))) << "the navigation folders are made anew";
+    close(fd);
+}
+
+// Items as '#R' lists them: "KEY0xVALUE", comma-separated.
+std::vector<std::string> listed_items(const std::string& answer) {
+    std::vector<std::string> items;
+    std::string body = answer.substr(0, answer.find('\r'));
+    if (body.rfind("#", 0) == 0) body.erase(0, 1);
+    for (size_t pos = 0; pos + 14 <= body.size(); pos += 15)
+        items.push_back(body.substr(pos, 14));
+    return items;
+}
+
+// A PC writes only the unit's number items that exist: a pointer item stays
+// what its owner made it, a task's mailbox key and an unknown key are
+// refused, and each refusal is answered with NAK. What '#R' lists reads in
+// the order '#s' writes, so a PC that writes back what it read changes
+// nothing. An info slot that leads to a pointer item no box registered
+// (put there by the test's own control) is not called.
+TEST(PccUnit, APcWritesOnlyExistingNumberItemsAndReadsKeysAsItWritesThem) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    // The first paddle-wheel pulses make the trip-log box draw itself.
+    ASSERT_TRUE(u.control("speed 5"));
+    ASSERT_TRUE(eventually([&] { return u.setting("BTLX") != ""; })) << u.log();
+    const std::string trip_log = u.setting("BTLX");
+    const int fd = u.far_end("ttyS0");
+    ASSERT_TRUE(pc_connected(fd)) << u.log();
+
+    EXPECT_EQ(talk(fd, "#sSLNG0x00000002\r"), "#ACK\n\r");
+    EXPECT_EQ(talk(fd, "#RSLNG\r"), "#SLNG0x00000002\r\n");
+    const struct {
+        const char* line;
+        const char* answer;
+    } writes[] = {
+        {"#sBTLX0x00000001\r", "#NAK\n\r"}, // a draw function's pointer
+        {"#sTPCC0x00000001\r", "#NAK\n\r"}, // a task's mailbox
+        {"#sQQQQ0x00000001\r", "#NAK\n\r"}, // no such item
+        // Slot 1 shows the trip log: "BTLX" with its first character lowest.
+        {"#sSIS10x584C5442\r", "#ACK\n\r"},
+        {"#sQQQ10x00000001QQQ20x00000002,SLNG0x00000003\r", "#NAK\n\r#NAK\n\r#ACK\n\r"},
+    };
+    for (const auto& w : writes)
+        EXPECT_EQ(support::ask(fd, w.line, {std::string_view(w.answer)}, 10000), w.answer)
+            << w.line;
+    EXPECT_EQ(talk(fd, "#RSLNG\r"), "#SLNG0x00000003\r\n");
+
+    // The 'S' items as listed, each key as it is written; some written back
+    // as they were read change nothing but their values' owner.
+    auto keys = [&] {
+        std::vector<std::string> k;
+        for (const std::string& item : listed_items(talk(fd, "#R\r")))
+            k.push_back(item.substr(0, 4));
+        return k;
+    };
+    const std::vector<std::string> items = listed_items(talk(fd, "#R\r"));
+    ASSERT_GT(items.size(), 3u);
+    std::vector<std::string> keys_before;
+    for (const std::string& item : items) {
+        EXPECT_EQ(item[0], 'S') << item;
+        keys_before.push_back(item.substr(0, 4));
+        if (item.rfind("SLBL", 0) == 0 || item.rfind("SIS", 0) == 0 || item.rfind("SLNG", 0) == 0) {
+            EXPECT_EQ(talk(fd, "#s" + item + "\r"), "#ACK\n\r") << item;
+        }
+    }
+    EXPECT_NE(std::find(items.begin(), items.end(), "SIS10x584C5442"), items.end());
+    EXPECT_EQ(keys(), keys_before);
+    EXPECT_EQ(talk(fd, "#Q\r"), "#ACK\n\r");
+
+    // The sonar view draws slot 1 with the trip log, then with a pointer
+    // no box registered, and the unit lives on.
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    std::vector<U16> px;
+    EXPECT_TRUE(u.screenshot(px));
+    ASSERT_TRUE(u.control("setting BTLX 1"));
+    ASSERT_TRUE(eventually([&] { return u.setting("BTLX") != trip_log; }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(u.screenshot(px)) << u.log();
+    EXPECT_TRUE(u.alive()) << u.log();
+    EXPECT_EQ(u.setting("QQQQ"), "");
+    EXPECT_EQ(u.setting("QQQ1"), "");
     close(fd);
 }
 

@@ -281,6 +281,7 @@ TEST_F(StoreDemo, CardScriptTimingAndTheKeysItPresses) {
                              FALSE, CURSOR_4, REGISTER_VIEW);
     settle();
     H_DATABASE_bUpdateValueU32(FCID("SVOM"), 0, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SVOX"), 0, P_NORMAL); // a script sets only existing items
     run_card_script("// timing\r\n"
                     "\r\n"
                     "WAIT 2.57\n"
@@ -313,6 +314,30 @@ TEST_F(StoreDemo, CardScriptTimingAndTheKeysItPresses) {
     EXPECT_EQ(ev[0].count, 1u);
     EXPECT_EQ(ev[1].key, KEY_MASK_CURSOR);
     EXPECT_EQ(ev[1].cursor, CURSOR_EAST);
+}
+
+// A script sets only items the unit has that hold a number: a pointer
+// item, a mailbox, a task's key and an unknown key stay as they were.
+TEST_F(StoreDemo, ACardScriptSetsOnlyExistingNumberItems) {
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), 3, P_NORMAL);
+    enter_point_of_sale();
+    static int marker;
+    H_DATABASE_bUpdateEverythingVoidPointer(FCID("CPTQ"), &marker, P_NORMAL, D_POINTER, nullptr, 0);
+    H_DATABASE_bUpdateEverythingU32(FCID("CMBQ"), 7, P_NORMAL, D_MAILBOX, nullptr, 0);
+    H_DATABASE_bUpdateValueU32(FCID("SVOX"), 0, P_NORMAL);
+    run_card_script("SET CPTQ 1\nSET CMBQ 1\nSET TQQQ 1\nSET QQQQ 1\nSET SVOX 0x2F\nWAIT 1");
+    for (int line = 0; line < 6; ++line)
+        step();
+    EXPECT_EQ(value("SVOX"), 0x2Fu);
+    void* p = nullptr;
+    EXPECT_TRUE(H_DATABASE_bFetchVoidPointer(FCID("CPTQ"), &p, nullptr, nullptr));
+    EXPECT_EQ(p, &marker);
+    EXPECT_EQ(value("CMBQ"), 7u);
+    for (const char* key : {"TQQQ", "QQQQ"})
+        EXPECT_FALSE(H_DATABASE_bFetch(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]), nullptr,
+                                       nullptr, nullptr))
+            << key;
+    EXPECT_EQ(error(), NO_ERROR);
 }
 
 TEST_F(StoreDemo, EveryScriptErrorHaltsTheScriptWithItsMessage) {
