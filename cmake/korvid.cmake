@@ -3,9 +3,12 @@
 set(KORVID_WARNINGS -Wall -Wextra)
 
 # The user interface, the platform tasks, the navigation store and the
-# navigation engine call one another (readouts show waypoints, the store
-# asks the engine for its current route and track), so a program that links
-# any of them takes them as one group the linker rescans.
+# navigation engine still call one another through the few upward calls that
+# tests/system/library_graph.py lists as awaited (the store asks the engine
+# for its current route and track, a recording mark asks the engine), so a
+# program that links any of them takes them as one group the linker rescans.
+# The client calls below the platform (korvid_ui_client, korvid_sonar_client)
+# need no group.
 set(KORVID_UI_GROUP
     "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine>")
 

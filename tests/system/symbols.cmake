@@ -13,3 +13,8 @@ if(TARGET korvid_test_support)
 endif()
 add_test(NAME ProgramSymbols.OneParameterListPerName
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/signatures.py ${signature_files})
+
+# The libraries link in one order: no cycle between them but the awaited
+# edges the script lists.
+add_test(NAME LibraryGraph.HasNoCycle
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py ${CMAKE_BINARY_DIR})
