@@ -9,7 +9,7 @@ awaited edges below, each of which names why it is still there. An awaited
 edge that no longer exists, or that closes no cycle, fails too, so the list
 only shrinks.
 
-Usage: library_graph.py BUILD_DIR
+Usage: library_graph.py LIBRARY.a...
 """
 import collections
 import os
@@ -37,8 +37,8 @@ AWAITED = {
     "discovery client",
     ("korvid_nmea", "korvid_ethernet"): "the NMEA task takes a position from the data-item broadcasts",
     # Stand-ins of owners not built yet that call back into built owners.
-    ("korvid_pending", "korvid_navstore"): "the waypoint manager's stand-in reads routes and groups from "
-    "the store",
+    ("korvid_pending_wpmanager", "korvid_navstore"): "the waypoint manager's stand-in reads routes and "
+    "groups from the store",
 }
 
 
@@ -58,12 +58,11 @@ def symbols(archive):
     return defined, undefined - defined
 
 
-def library_graph(build):
+def library_graph(archives):
     libs = {}
-    for root, _, files in os.walk(os.path.join(build, "src")):
-        for f in files:
-            if f.startswith("libkorvid_") and f.endswith(".a"):
-                libs[f[3:-2]] = symbols(os.path.join(root, f))
+    for path in archives:
+        f = os.path.basename(path)
+        libs[f[3:-2] if f.startswith("lib") else f[:-2]] = symbols(path)
     owner = collections.defaultdict(set)
     for name, (defined, _) in libs.items():
         for s in defined:
@@ -115,10 +114,9 @@ def demangle(names):
 
 
 def main():
-    build = sys.argv[1]
-    libs, edges = library_graph(build)
+    libs, edges = library_graph(sys.argv[1:])
     if len(libs) < 5:
-        print(f"only {len(libs)} korvid libraries under {build}/src: is the build there?")
+        print(f"only {len(libs)} libraries given")
         return 1
     failed = False
     for a, b in sorted(AWAITED):
