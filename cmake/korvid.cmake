@@ -3,11 +3,20 @@
 set(KORVID_WARNINGS -Wall -Wextra)
 
 # The user interface, the platform tasks, the navigation store and the
-# navigation engine call one another (readouts show waypoints, the store
-# asks the engine for its current route and track), so a program that links
-# any of them takes them as one group the linker rescans.
+# navigation engine still call one another through the few upward calls that
+# tests/system/library_graph.py lists as awaited (the store asks the engine
+# for its current route and track, a recording mark asks the engine), so a
+# program that links any of them takes them as one group the linker rescans.
+# The client calls below the platform (korvid_ui_client, korvid_sonar_client)
+# need no group.
 set(KORVID_UI_GROUP
     "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine>")
+
+# The stand-in libraries of owners not built yet, one per owner (src/app):
+# what a program links when it wants every stand-in.
+set(KORVID_PENDING korvid_pending_autopilot korvid_pending_chart korvid_pending_lakechart korvid_pending_n2k
+    korvid_pending_radar korvid_pending_terrain korvid_pending_unitlink korvid_pending_vchart
+    korvid_pending_wpmanager korvid_pending_navstore korvid_pending_ui)
 
 # korvid_library(NAME SOURCES...): the static library of one subsystem (or
 # sub-library), with src/ on the include path so headers are included as
@@ -17,6 +26,8 @@ function(korvid_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${KORVID_WARNINGS})
   target_link_libraries(${name} PUBLIC Threads::Threads)
+  # The library graph test reads every library.
+  set_property(GLOBAL APPEND PROPERTY KORVID_LIBRARIES ${name})
 endfunction()
 
 # korvid_test(NAME SOURCES... LIBS libs...): one GoogleTest program per

@@ -1,8 +1,6 @@
 // Setting profiles.
 #include "core/h_profile.h"
 
-#include "chart/t_chart_layer.h"
-
 #include <cstring>
 
 namespace {
@@ -141,6 +139,8 @@ SONAR_PROFILE_TYPE* s_pCurrentSonarProfile = nullptr;
 CHART_PROFILE_TYPE* s_pCurrentChartProfile = nullptr;
 SONAR_PROFILE_TYPE* s_pNextSonarProfile = nullptr;
 CHART_PROFILE_TYPE* s_pNextChartProfile = nullptr;
+// The chart task's layer re-derivation, once it hands it in.
+void (*s_pfChartLayerSetup)(BOOLEAN bForce) = nullptr;
 bool s_defaults_ready = false;
 
 DB_DATA_TYPE value_of(S32 v) {
@@ -333,11 +333,15 @@ BOOLEAN H_PROFILE_bUpdateSonarMenuSetting(U32 profileIndex) {
     return TRUE;
 }
 
+void H_PROFILE_vSetChartLayerSetup(void (*pfSetup)(BOOLEAN bForce)) {
+    s_pfChartLayerSetup = pfSetup;
+}
+
 BOOLEAN H_PROFILE_bUpdateChartMenuSetting(U32 profileIndex) {
     if (!switch_to(s_ChartProfiles, s_pCurrentChartProfile, s_pNextChartProfile, profileIndex,
                    CHART_PROFILE_SLOTS))
         return FALSE;
-    T_CHART_LAYER_vSetupDatabaseItems(FALSE);
+    if (s_pfChartLayerSetup) s_pfChartLayerSetup(FALSE);
     s_pCurrentChartProfile = s_pNextChartProfile;
     return TRUE;
 }

@@ -18,11 +18,8 @@
 #include "host/host_dev.h"
 #include "platform/t_tone.h"
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <net/if.h>
 
 namespace {
 
@@ -43,7 +40,6 @@ constexpr U32 kFirstBootSources = 0x13; // 2D, down-imaging and GPS
 // temperature task never says so is not held up longer than this.
 constexpr S32 kTempInitWaitSeconds = 5;
 
-std::atomic<U32> g_eSystemDataMode{e_SystemStandaloneMode};
 BOOLEAN s_bAddressReady = FALSE;
 BOOLEAN s_bInterfaceUp = FALSE;
 U32 s_u32LocalPingMask = 0;
@@ -162,75 +158,15 @@ U32 eth_fetch_u32(FOURCHARID key, U32 otherwise, bool* pValid) {
 }
 
 // ---------------------------------------------------------------------------
-// Address queries and the data mode
+// The data mode
 // ---------------------------------------------------------------------------
 
-BOOLEAN T_ETHERNET_vGetIPAddress(char* pcIPAddress) {
-    U32 address = 0;
-    pcIPAddress[0] = '\0';
-    if (!GSOCKET_bGetUnitAddress(&address)) return FALSE;
-    struct in_addr in = {address};
-    inet_ntop(AF_INET, &in, pcIPAddress, 16);
-    return TRUE;
-}
-
-BOOLEAN T_ETHERNET_bIsAddressReady(void) {
-    U32 flags = 0;
-    BOOLEAN ready = FALSE;
-    if (GSOCKET_bGetInterfaceFlags(&flags, "eth0") ||
-        GSOCKET_bGetInterfaceFlags(&flags, "eth0:avahi")) {
-        char text[16];
-        ready = (flags & IFF_RUNNING) != 0 && T_ETHERNET_vGetIPAddress(text) ? TRUE : FALSE;
-    }
-    if (ready) g_eSystemDataMode.store(e_SystemNetworkMode);
-    H_DATABASE_bUpdateValueBoolean(kIERD, ready, P_NORMAL);
-    return ready;
-}
-
-void T_ETHERNET_vCheckSystemDataMode(void) {
-    g_eSystemDataMode.store(e_SystemStandaloneMode);
-    T_ETHERNET_bIsAddressReady();
-}
-
-BOOLEAN T_ETHERNET_bIsSystemInStandaloneMode(void) {
-    return g_eSystemDataMode.load() == e_SystemStandaloneMode ? TRUE : FALSE;
-}
-
+// The address checks and the rest of the data mode live in the core
+// (core/net_address.cpp): every networked library asks them, and the core
+// stands below all of those.
 BOOLEAN T_ETHERNET_bIsSystemInNetworkMode(void) {
     T_ETHERNET_vAddressReady(T_ETHERNET_bIsAddressReady());
-    return g_eSystemDataMode.load() == e_SystemNetworkMode ? TRUE : FALSE;
-}
-
-void T_ETHERNET_vGetMulticastIpAddress(NET_SOURCE_TYPE eSource, U32* pu32MulticastIPAddress) {
-    char text[16];
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    *pu32MulticastIPAddress = 0;
-    if (!T_ETHERNET_vGetIPAddress(text) || std::sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) != 4)
-        return;
-    U8 x = 9;
-    switch (eSource) {
-    case SONAR_SOURCE_2D:
-        x = 0;
-        break;
-    case RADAR_SOURCE:
-        x = 1;
-        break;
-    case SONAR_SOURCE_KV:
-    case SONAR_SOURCE_FV:
-        x = 2;
-        break;
-    case SONAR_SOURCE_360:
-        x = 4;
-        break;
-    default:
-        break;
-    }
-    const U8 bytes[4] = {239, x, static_cast<U8>(c), static_cast<U8>(d)};
-    std::memcpy(pu32MulticastIPAddress, bytes, 4); // network order in memory
-}
-
-BOOLEAN T_ETHERNET_bIsDynamic(void) {
-    return eth_fetch_u32(kSIPD, FALSE) != 0 ? TRUE : FALSE;
+    return T_ETHERNET_bIsSystemInStandaloneMode() ? FALSE : TRUE;
 }
 
 void T_ETHERNET_vUpdateDynamicAddress(U32 u32IPAddress, U32 u32SubnetMask, U32 u32Gateway) {

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+// The speed of sound the depth finder works with (m/s). It is defined with
+// the frame codec, which sizes its receive windows from it and stands below
+// the depth finder.
+U32 g_u32SpeedOfSoundInWater = 1463;
+
 namespace {
 
 // One beam's settings as the builders take them.

@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-U32 g_u32SpeedOfSoundInWater = 1463;
-
 const SLOPETESTVALUE g_BottomSlopeTestValues[SLOPE_TABLE_STEPS] = {
     {5, 240}, {4, 800}, {3, 2240}, {2, 4294967295u}};
 

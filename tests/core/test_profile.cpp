@@ -3,13 +3,13 @@
 #include "core/h_memory.h"
 #include "core/h_profile.h"
 #include "core/l_mbox.h"
-#include "chart/t_chart_layer.h"
 
 #include <gtest/gtest.h>
 
-// The chart task's re-derivation of its layer items, seen from here.
+// The chart task's re-derivation of its layer items, handed in as the
+// chart task does at start-up.
 static int g_layer_setups = 0;
-void T_CHART_LAYER_vSetupDatabaseItems(BOOLEAN) {
+static void record_layer_setup(BOOLEAN) {
     ++g_layer_setups;
 }
 
@@ -33,6 +33,7 @@ class Profiles : public ::testing::Test {
   protected:
     void SetUp() override {
         H_DATABASE_vInit();
+        H_PROFILE_vSetChartLayerSetup(record_layer_setup);
         H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("SSPL"), 2, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("SNOS"), 3, P_NORMAL);

@@ -1,7 +1,7 @@
 # Alarms shared between units: alarm tasks in network namespaces (root only).
 add_executable(alarm_probe ${CMAKE_CURRENT_LIST_DIR}/alarm_probe.cpp)
 target_compile_options(alarm_probe PRIVATE ${KORVID_WARNINGS})
-target_link_libraries(alarm_probe PRIVATE ${KORVID_UI_GROUP} korvid_fallback_ethernet)
+target_link_libraries(alarm_probe PRIVATE ${KORVID_UI_GROUP} korvid_fake_ethernet)
 korvid_test(test_system_alarm
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_alarm.cpp
   LIBS korvid_host

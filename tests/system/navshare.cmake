@@ -2,8 +2,8 @@
 # network namespaces (root only).
 add_executable(navshare_probe ${CMAKE_CURRENT_LIST_DIR}/navshare_probe.cpp)
 target_compile_options(navshare_probe PRIVATE ${KORVID_WARNINGS})
-target_link_libraries(navshare_probe PRIVATE ${KORVID_UI_GROUP} korvid_fallback_ethernet
-                      korvid_fallback_history)
+target_link_libraries(navshare_probe PRIVATE ${KORVID_UI_GROUP} korvid_fake_ethernet
+                      korvid_fake_history)
 korvid_test(test_system_navshare
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_navshare.cpp
   LIBS korvid_host

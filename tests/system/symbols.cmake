@@ -13,3 +13,13 @@ if(TARGET korvid_test_support)
 endif()
 add_test(NAME ProgramSymbols.OneParameterListPerName
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/signatures.py ${signature_files})
+
+# The libraries link in one order: no cycle between them but the awaited
+# edges the script lists.
+get_property(korvid_libraries GLOBAL PROPERTY KORVID_LIBRARIES)
+set(korvid_library_files)
+foreach(lib IN LISTS korvid_libraries)
+  list(APPEND korvid_library_files $<TARGET_FILE:${lib}>)
+endforeach()
+add_test(NAME LibraryGraph.HasNoCycle
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py ${korvid_library_files})

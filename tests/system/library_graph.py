@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The korvid libraries link in one order: no cycle between them.
+
+Reads the build's own static libraries with nm: library A uses library B
+when an object of A leaves a symbol undefined that an object of B defines
+(weak references, such as the task table's entries, do not count: they pull
+nothing in). The graph of these uses must have no cycle, apart from the
+awaited edges below, each of which names why it is still there. An awaited
+edge that no longer exists, or that closes no cycle, fails too, so the list
+only shrinks.
+
+Usage: library_graph.py LIBRARY.a...
+"""
+import collections
+import os
+import subprocess
+import sys
+
+# Edges still in the graph, each with why. A stand-in library is above the
+# owners that call it and calls back into them, as the owner it stands for
+# will; when that owner is built, its calls downward are registered at
+# start-up or its client calls move into a client library, and the edge goes.
+AWAITED = {
+    # Built owners that call each other both ways; each needs its upward calls
+    # cut into a client library or a call-back registered at start-up.
+    ("korvid_navstore", "korvid_navengine"): "the store asks the engine for its current route and track and "
+    "drops the engine's waypoint menus",
+    ("korvid_navstore", "korvid_platform"): "the store's card export asks the card task for a folder",
+    ("korvid_platform", "korvid_ui"): "the speed readout draws info boxes; the card tasks tell the review "
+    "view a save or delete ended; PC Connect restores the factory settings",
+    ("korvid_platform", "korvid_navengine"): "a screenshot or recording marks a waypoint",
+    ("korvid_platform", "korvid_sonar"): "a recording asks the sonar history for its ping times",
+    ("korvid_ui", "korvid_navengine"): "the readout bars ask whether man overboard runs; the capture key marks",
+    ("korvid_ui", "korvid_sonar"): "the start-up task asks whether a transducer is connected",
+    ("korvid_sonar", "korvid_navengine"): "the sonar cursor updates the engine's cursor distance and bearing",
+    ("korvid_sonar", "korvid_ethernet"): "the sonar history and ping client ask the source lists and the "
+    "discovery client",
+    ("korvid_nmea", "korvid_ethernet"): "the NMEA task takes a position from the data-item broadcasts",
+    # Stand-ins of owners not built yet that call back into built owners.
+    ("korvid_pending_wpmanager", "korvid_navstore"): "the waypoint manager's stand-in reads routes and "
+    "groups from the store",
+}
+
+
+def symbols(archive):
+    """(defined, undefined) symbol sets of a static library."""
+    out = subprocess.run(["nm", "-P", "-g", archive], capture_output=True, text=True, check=True).stdout
+    defined, undefined = set(), set()
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) < 2 or line.endswith(":"):
+            continue
+        name, kind = parts[0], parts[1]
+        if kind == "U":
+            undefined.add(name)
+        elif kind in "TDBRVWGSCiu":
+            defined.add(name)
+    return defined, undefined - defined
+
+
+def library_graph(archives):
+    libs = {}
+    for path in archives:
+        f = os.path.basename(path)
+        libs[f[3:-2] if f.startswith("lib") else f[:-2]] = symbols(path)
+    owner = collections.defaultdict(set)
+    for name, (defined, _) in libs.items():
+        for s in defined:
+            owner[s].add(name)
+    edges = collections.defaultdict(lambda: collections.defaultdict(list))
+    for name, (_, undefined) in libs.items():
+        for s in undefined:
+            for o in owner.get(s, ()):
+                if o != name:
+                    edges[name][o].append(s)
+    return libs, edges
+
+
+def cycles(nodes, edges):
+    """Strongly connected components of more than one library (Tarjan)."""
+    index, low, stack, on, found = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in edges.get(v, {}):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            comp = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                comp.append(w)
+                if w == v:
+                    break
+            if len(comp) > 1:
+                found.append(sorted(comp))
+
+    sys.setrecursionlimit(10000)
+    for v in sorted(nodes):
+        if v not in index:
+            visit(v)
+    return found
+
+
+def demangle(names):
+    out = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True).stdout
+    return out.split("\n")
+
+
+def main():
+    libs, edges = library_graph(sys.argv[1:])
+    if len(libs) < 5:
+        print(f"only {len(libs)} libraries given")
+        return 1
+    failed = False
+    for a, b in sorted(AWAITED):
+        if b not in edges.get(a, {}):
+            print(f"awaited edge {a} -> {b} is gone: remove it from the list")
+            failed = True
+    awaited = {k for k in AWAITED if k[1] in edges.get(k[0], {})}
+    for k in sorted(awaited):
+        alone = {a: {b: s for b, s in out.items() if (a, b) not in awaited or (a, b) == k} for a, out in edges.items()}
+        if not cycles(libs, alone):
+            print(f"awaited edge {k[0]} -> {k[1]} closes no cycle: remove it from the list")
+            failed = True
+    remaining = {a: {b: s for b, s in out.items() if (a, b) not in AWAITED} for a, out in edges.items()}
+    for comp in cycles(libs, remaining):
+        failed = True
+        print("cycle between: " + " ".join(comp))
+        for a in comp:
+            for b in comp:
+                if b in remaining.get(a, {}):
+                    names = sorted(remaining[a][b])
+                    print(f"  {a} -> {b}: " + ", ".join(demangle(names[:6])) + (" ..." if len(names) > 6 else ""))
+    if not failed:
+        print(f"{len(libs)} libraries, no cycle beyond {len(AWAITED)} awaited edges")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
