@@ -1,6 +1,7 @@
 // The GMSG tasks end to end on loopback: two owner tasks with their own
 // mailboxes exchange requests and replies through GMSGTASK and
 // GMSGSOCKETTASK; the segmented-UDP tasks carry a message to a raw slot.
+#include "support/boot.h"
 #include "support/need.h"
 #include "support/task.h"
 #include "support/wait.h"
@@ -210,8 +211,7 @@ class NetGmsgTasks : public ::testing::Test {
     void SetUp() override {
         setenv("KORVID_IFACE", "lo", 1); // loopback only
         // Each test starts from a fresh kernel: the GMSG tasks anew.
-        for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-            L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+        support::boot_kernel();
         L_TASK_vSetStartFunction(GMSGTASK, T_GMSG_vMain);
         L_TASK_vSetStartFunction(GMSGSOCKETTASK, T_GMSG_vSocketMain);
         ASSERT_EQ(L_TASK_Start(GMSGTASK), 0);

@@ -8,6 +8,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "ethernet/t_ethernet_sources.h"
+#include "support/mail.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -216,11 +217,7 @@ TEST_F(Selection, PendingDialogsAreAnsweredInTabOrder) {
 
 TEST_F(Selection, SourceMenuKeys) {
     auto key = [](U32 k, CURSOR_POSITION dir = CURSOR_NORTH) {
-        MSG_KEY_CHANGE m = {};
-        m.header.Cmd = CMD_ID_KEY_CHANGE;
-        m.key = k;
-        m.state = KEY_DOWN;
-        m.cursor = dir;
+        MSG_KEY_CHANGE m = support::key_change(k, KEY_DOWN, dir);
         eth_sources_key(&m);
     };
     T_ETHERNET_vAddNetSource("Bow", 5, 7, 3, 0x00000A, SONAR_SOURCE_2D, FALSE);

@@ -7,6 +7,8 @@
 #include "nmea/t_nmea_internal.h"
 #include "nmea_frames.h"
 
+#include "support/wait.h"
+
 #include "core/h_database.h"
 
 #include <chrono>
@@ -75,13 +77,6 @@ std::vector<GatewayMail> gateway_mails();
 std::string port0_sent();
 void drain_port0(); // the thread's loop, started by main
 
-inline bool eventually(const std::function<bool()>& cond, int limit_ms = 20000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return cond();
-}
+using support::eventually;
 
 } // namespace ntest

@@ -2,10 +2,12 @@
 // mailboxes bound to their semaphores, as Main sets them up.
 #include "nmea_test.h"
 
+#include "support/boot.h"
+#include "support/kernel.h"
+
 #include "core/mail_payload.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
-#include "core/u_convert.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -73,12 +75,9 @@ int main(int argc, char** argv) {
     if (root) setenv("KORVID_ROOT", root, 1);
     setenv("KORVID_SCHED", "normal", 1);
     setenv("TZ", "UTC", 1);
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     std::thread(ntest::drain_port0).detach();
     ::testing::InitGoogleTest(&argc, argv);
+    support::reset_kernel_before_each_test(support::boot_kernel);
     const int rc = RUN_ALL_TESTS();
     if (root) {
         std::string cmd = std::string("rm -rf '") + root + "'";

@@ -2,8 +2,9 @@
 // items and the label passes, as tables of skies.
 #include "nmea_test.h"
 
+#include "support/golden.h"
+
 #include "graphics/graphics.h"
-#include "host/host_emul.h"
 #include "nav/u_nav_geometry.h"
 #include "lang.h"
 
@@ -159,7 +160,7 @@ void put_float(const char* key, F32 v) {
 }
 
 // The whole view of a fixed sky, compared with the reviewed picture
-// (KORVID_REGENERATE_GOLDENS=1 writes it anew and fails).
+// (scripts/regenerate-goldens writes it anew).
 TEST(DiagView, ReviewedPictureOfAFixedSky) {
     // Eight satellites, two of them crowded near north, one overhead, one
     // on the horizon, one not in use, one weak.
@@ -203,24 +204,8 @@ TEST(DiagView, ReviewedPictureOfAFixedSky) {
         H_DATABASE_vDeleteEntry(k);
     g_written.clear();
 
-    const std::string golden = std::string(KORVID_NMEA_GOLDENS) + "/diag_view.png";
-    const std::string actual = std::string(KORVID_NMEA_ACTUAL) + "/diag_view.actual.png";
-    const char* regen = getenv("KORVID_REGENERATE_GOLDENS");
-    if (regen && *regen == '1') {
-        host_png_write(golden, px.data(), 800, 480);
-        FAIL() << "wrote " << golden << ": look at it, then commit";
-    }
-    std::vector<U16> want;
-    int w = 0, h = 0;
-    ASSERT_TRUE(host_png_read(golden, want, w, h) && w == 800 && h == 480)
-        << "no golden " << golden << "; drawn: " << actual
-        << (host_png_write(actual, px.data(), 800, 480) ? "" : " (not written)");
-    for (size_t i = 0; i < px.size(); ++i) {
-        if (want[i] == px[i]) continue;
-        host_png_write(actual, px.data(), 800, 480);
-        FAIL() << "first difference at x " << i % 800 << ", row " << i / 800
-               << "; the picture is in " << actual;
-    }
+    EXPECT_TRUE(support::matches_golden(KORVID_NMEA_GOLDENS, KORVID_NMEA_ACTUAL, "diag_view", px,
+                                        800, 480));
 }
 
 } // namespace

@@ -112,10 +112,9 @@ TEST(Defaults, StoredSettingsWinUnlessForced) {
 
 // The task runs as NMEATASK with no serial task: its receive queue is fed
 // here, and its port-switching message to the receiver is taken away.
+// Once per test: the kernel reset before each test ends the task.
 void start_task() {
-    static bool started = false;
-    if (started) return;
-    started = true;
+    if (db_task_mailbox(FCID("TNME")) == M_NMEA) return;
     L_QUEUE_DefineSema(Q_RECEIVE_UART0, SEMA_QUEUE_RX0, QNE);
     L_TASK_vSetStartFunction(NMEATASK, T_NMEA_vMain);
     ASSERT_EQ(L_TASK_Start(NMEATASK), 0);

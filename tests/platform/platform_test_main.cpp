@@ -2,8 +2,8 @@
 #include "platform_test.h"
 
 #include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/u_convert.h"
+#include "support/boot.h"
+#include "support/kernel.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,11 +53,8 @@ int main(int argc, char** argv) {
     setenv("KORVID_ROOT", ptest::root().c_str(), 1);
     setenv("KORVID_SCHED", "normal", 1);
     setenv("KORVID_NO_WINDOW", "1", 1);
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     ::testing::InitGoogleTest(&argc, argv);
+    support::reset_kernel_before_each_test(support::boot_kernel);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ptest::EmptyCardSlots());
     int rc = RUN_ALL_TESTS();
     std::error_code ec;

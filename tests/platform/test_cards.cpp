@@ -4,6 +4,8 @@
 // profile file and the flash-store procedures.
 #include "platform_test.h"
 
+#include "support/mail.h"
+
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
@@ -915,11 +917,7 @@ TEST(Update, TrailerStrings) {
 }
 
 void key(U32 mask, CURSOR_POSITION cursor) {
-    auto* k = new_mail<MSG_KEY_CHANGE>(CMD_ID_KEY_CHANGE);
-    k->key = mask;
-    k->state = KEY_DOWN;
-    k->cursor = cursor;
-    send(k);
+    send(support::key_mail(support::key_change(mask, KEY_DOWN, cursor)));
 }
 
 TEST(Update, ConfirmedUpdateFromSlotOneEndsWithStatus21) {

@@ -2,6 +2,7 @@
 // devices. Each test runs in a process of its own (CTest runs them one by
 // one), so the tasks a test starts are fresh.
 #include "platform_test.h"
+#include "support/mail.h"
 #include "support/pty.h"
 
 #include "core/h_database.h"
@@ -305,11 +306,7 @@ TEST(SpeedTask, PaddleWheelSpeedReachesTheSpeedItems) {
 namespace {
 
 void key(U32 mask, CURSOR_POSITION cursor = CURSOR_UP, PRIORITY priority = MSG_PRIORITY_HIGHEST) {
-    auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
-    m->header.Cmd = CMD_ID_KEY_CHANGE;
-    m->key = mask;
-    m->state = KEY_DOWN;
-    m->cursor = cursor;
+    MSG_KEY_CHANGE* m = support::key_mail(support::key_change(mask, KEY_DOWN, cursor));
     L_MBOX_Send(M_DISPLAY, &m->header.msghdr, priority, 0);
 }
 

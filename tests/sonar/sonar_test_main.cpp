@@ -1,10 +1,10 @@
 // The sonar test program: a fresh root folder and settings database.
 #include "sonar_test.h"
 
+#include "support/boot.h"
+#include "support/kernel.h"
+
 #include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,11 +66,8 @@ int main(int argc, char** argv) {
     setenv("KORVID_ROOT", stest::root().c_str(), 1);
     setenv("KORVID_SCHED", "normal", 1);
     setenv("KORVID_NO_WINDOW", "1", 1);
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     ::testing::InitGoogleTest(&argc, argv);
+    support::reset_kernel_before_each_test(support::boot_kernel);
     const int rc = RUN_ALL_TESTS();
     if (stest::root().rfind("/tmp/korvid-sonar-", 0) == 0)
         (void)!system(("rm -rf '" + stest::root() + "'").c_str());

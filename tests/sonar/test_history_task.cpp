@@ -19,6 +19,7 @@
 #include "sonar/s_depth.h"
 #include "sonar/s_transducer_internal.h"
 #include "sonar/t_n_history_internal.h"
+#include "support/mail.h"
 #include "support/task.h"
 #include "support/wait.h"
 
@@ -85,10 +86,9 @@ bool handled() {
     return eventually([m] { return SonarViewInfo.u32DepthLines == m; });
 }
 
+// Once per test: the kernel reset before each test ends the task.
 void start_history_task() {
-    static bool started = false;
-    if (started) return;
-    started = true;
+    if (db_task_mailbox(FCID("TSMG")) == M_HISTORY) return;
     g_HistoryTransducer = {rec_enable, rec_2d, rec_imaging, rec_composite};
     set_u32("CCST", STATE_NORMAL_RUN);
     set_u32("ITXD", 1);
@@ -383,12 +383,7 @@ Registration unreg(U32 keys) {
 
 // A key event as the keyboard task sends it to the history task.
 void key_mail(U32 key, U32 count = 1, CURSOR_POSITION dir = CURSOR_UP) {
-    auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
-    m->header.Cmd = CMD_ID_KEY_CHANGE;
-    m->key = key;
-    m->state = KEY_DOWN;
-    m->count = count;
-    m->cursor = dir;
+    MSG_KEY_CHANGE* m = support::key_mail(support::key_change(key, KEY_DOWN, dir, count));
     L_MBOX_Send(M_HISTORY, &m->header.msghdr, MSG_PRIORITY_HIGHEST, 0);
 }
 

@@ -1,6 +1,8 @@
 # Alarms shared between units: alarm tasks in network namespaces (root only).
 add_executable(alarm_probe ${CMAKE_CURRENT_LIST_DIR}/alarm_probe.cpp)
 target_compile_options(alarm_probe PRIVATE ${KORVID_WARNINGS})
+# The kernel set-up before its tasks start (support/boot.h, header only).
+target_include_directories(alarm_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(alarm_probe PRIVATE ${KORVID_UI_GROUP} korvid_fake_ethernet)
 korvid_test(test_system_alarm
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_alarm.cpp

@@ -10,16 +10,17 @@
 //   peer ADDRESS    makes the unit at ADDRESS a peer (given port 1234)
 //   send ADDRESS A P  sends the message {activate A, priority P} to ADDRESS
 //   status          "status COUNT SHOWN"
+#include "support/boot.h"
+#include "support/mail.h"
+
 #include "core/gmsg.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_task.h"
-#include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/system_state.h"
-#include "core/u_convert.h"
 #include "core/u_networkdest.h"
 #include "platform/t_tone.h"
 #include "ui/t_alarm.h"
@@ -60,20 +61,12 @@ void clear_alarm(U32 p) {
 }
 
 void press_menu() {
-    auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
-    m->header.Cmd = CMD_ID_KEY_CHANGE;
-    m->key = KEY_MASK_MENU;
-    m->state = KEY_DOWN;
-    m->cursor = CURSOR_UP;
+    MSG_KEY_CHANGE* m = support::key_mail(support::key_change(KEY_MASK_MENU));
     L_MBOX_Send(M_ALARM, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
 }
 
 void start_tasks() {
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    L_TIMER_Release(L_TIMER_Allocate());
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+    support::boot_kernel_with_timers();
     H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
     L_TASK_vSetStartFunction(GMSGTASK, T_GMSG_vMain);
     L_TASK_vSetStartFunction(GMSGSOCKETTASK, T_GMSG_vSocketMain);

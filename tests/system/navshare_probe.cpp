@@ -12,6 +12,8 @@
 //   mirror ADDRESS     "mirror ADDRESS none" when that unit is no peer, else
 //                      "mirror ADDRESS N1,N2,..." (its waypoints by slot)
 //   crash              ends at once, its connections dropped by the system
+#include "support/boot.h"
+
 #include "core/gmsg.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -19,10 +21,8 @@
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
-#include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
-#include "core/u_convert.h"
 #include "nav/t_nav_netshare_internal.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
@@ -62,11 +62,7 @@ void nav_main(void) {
 }
 
 void start(void) {
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    L_TIMER_Release(L_TIMER_Allocate());
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+    support::boot_kernel_with_timers();
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(FCID("SEND"), TRUE, P_NORMAL);
     T_NAV_vResetStore();

@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include <gtest/gtest.h>
 #include "support/need.h"
+#include "support/probe.h"
 #include "support/unit.h"
 
 #include <functional>
@@ -28,17 +29,21 @@ inline int sh(const std::string& command) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-// Starts a probe program in the namespace with its own root folder and the
-// namespace's eth0 as the unit's interface, its output going to `out`; its
-// standard input is the stream returned (NULL when it could not start).
-inline FILE* start_probe(const std::string& ns, const std::string& dir, const std::string& program,
-                         const std::string& out) {
-    sh("mkdir -p " + dir);
-    const std::string cmd = "ip netns exec " + ns + " env KORVID_ROOT=" + dir +
-                            " KORVID_IFACE=eth0 KORVID_SCHED=normal " + program + " > " + out +
-                            " 2>&1";
-    return popen(cmd.c_str(), "we"); // later children must not hold our end
-}
+// A probe program in the namespace with its own root folder `dir` and the
+// namespace's eth0 as the unit's interface; it writes to dir/probe.out.
+class NetProbe : public support::Probe {
+  public:
+    NetProbe(const std::string& ns, const std::string& dir, const std::string& program)
+        : support::Probe(command(ns, dir, program), dir + "/probe.out") {}
+
+  private:
+    static std::string command(const std::string& ns, const std::string& dir,
+                               const std::string& program) {
+        sh("mkdir -p " + dir);
+        return "ip netns exec " + ns + " env KORVID_ROOT=" + dir +
+               " KORVID_IFACE=eth0 KORVID_SCHED=normal " + program;
+    }
+};
 
 // Empty when namespaces can be made here, else the reason they cannot.
 inline std::string network_unavailable() {

@@ -139,7 +139,10 @@ TEST(CardsUnit, ConfirmedUpdateEndsTheUnitWithStatus21) {
     NEED_UNIT(u);
     NEED_TASK(u, "KBDTASK");
     NEED_TASK(u, "VIEWTASK");
-    u.keys("RIGHT wait=500 LEFT");
+    // The two answers, each once the card task holds the keypad: the keys
+    // reach its mailbox in order.
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_MMC"));
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_MMC"));
     ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
     EXPECT_EQ(u.exit_status(), 21);
     EXPECT_NE(read_file(u.path("/tmp/up_fname.txt")).find("/mnt/mmc1/UPDATE.BIN"),

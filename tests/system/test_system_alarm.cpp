@@ -32,46 +32,18 @@ std::string address(int i) {
 }
 
 // One alarm probe in its namespace, driven through its standard input.
-class Probe {
+class Probe : public unit_test::NetProbe {
   public:
-    Probe(const std::string& ns, const std::string& dir)
-        : out_(dir + "/probe.out"), in_(unit_test::start_probe(ns, dir, ALARM_PROBE, out_)) {}
-    ~Probe() {
-        if (in_) pclose(in_);
-    }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
+    Probe(const std::string& ns, const std::string& dir) : NetProbe(ns, dir, ALARM_PROBE) {}
 
-    bool ok() const { return in_ != nullptr; }
-    void send(const std::string& line) {
-        fprintf(in_, "%s\n", line.c_str());
-        fflush(in_);
-    }
-    std::string output() const { return support::read_file(out_); }
-    bool says(const std::string& text) const { return output().find(text) != std::string::npos; }
-    // The last "status COUNT SHOWN" after asking anew.
+    // "status COUNT SHOWN", asked anew ("" when no answer comes).
     std::string status() {
-        const size_t before = count("status ");
-        send("status");
-        eventually([&] { return count("status ") > before; });
-        const std::string text = output();
-        const size_t at = text.rfind("status ");
-        return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+        const std::string counts = ask("status", "status ");
+        return counts.empty() ? "" : "status " + counts;
     }
     bool shows(const std::string& want) {
         return eventually([&] { return status() == want; }, support::kWaitLimitMs, 100);
     }
-
-  private:
-    size_t count(const std::string& what) const {
-        const std::string text = output();
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
-    std::string out_;
-    FILE* in_ = nullptr;
 };
 
 struct GmsgMessage {

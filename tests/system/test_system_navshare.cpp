@@ -27,39 +27,12 @@ std::string address(int i) {
 }
 
 // One sharing probe in its namespace, driven through its standard input.
-class Probe {
+class Probe : public unit_test::NetProbe {
   public:
-    Probe(const std::string& ns, const std::string& dir)
-        : out_(dir + "/probe.out"), in_(unit_test::start_probe(ns, dir, NAVSHARE_PROBE, out_)) {}
-    ~Probe() {
-        if (in_) pclose(in_);
-    }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
+    Probe(const std::string& ns, const std::string& dir) : NetProbe(ns, dir, NAVSHARE_PROBE) {}
 
     bool ready() const {
-        return in_ != nullptr && eventually([&] { return output().find("ready\n") != npos; });
-    }
-    void send(const std::string& line) {
-        fprintf(in_, "%s\n", line.c_str());
-        fflush(in_);
-    }
-    std::string output() const { return support::read_file(out_); }
-    // The answer to a command: the first line starting with `prefix` after
-    // it was sent.
-    std::string ask(const std::string& command, const std::string& prefix) {
-        const size_t from = output().size();
-        send(command);
-        std::string line;
-        eventually([&] {
-            const std::string text = output();
-            const size_t at = text.find(prefix, from);
-            const size_t end = at == npos ? npos : text.find('\n', at);
-            if (end == npos) return false;
-            line = text.substr(at + prefix.size(), end - at - prefix.size());
-            return true;
-        });
-        return line;
+        return ok() && eventually([&] { return says("ready\n"); });
     }
     std::string add(const std::string& name) { return ask("add " + name + " 7", "added "); }
     // Waits until the mirror of unit i reads `want`.
@@ -74,18 +47,11 @@ class Probe {
         if (!ok) ADD_FAILURE() << "mirror of " << address(i) << ": " << got << ", not " << want;
         return ok;
     }
-    bool says(const std::string& text) const { return output().find(text) != npos; }
     // Ends the probe at once; the system closes its connections.
     void crash() {
         send("crash");
-        pclose(in_);
-        in_ = nullptr;
+        close();
     }
-
-  private:
-    static constexpr size_t npos = std::string::npos;
-    std::string out_;
-    FILE* in_ = nullptr;
 };
 
 class SystemNavShare : public ::testing::Test {

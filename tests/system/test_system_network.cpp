@@ -21,6 +21,7 @@
 
 namespace {
 
+using support::press_until;
 using unit_test::eventually;
 using unit_test::UnitNetwork;
 
@@ -68,28 +69,6 @@ bool line_starting(const std::string& text, const std::string& start, const std:
         if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
     }
     return false;
-}
-
-// Presses `keys` on unit u, as a person does looking at the screen between
-// presses, until what the dump `what` shows satisfies `done`: at most
-// `most` presses, each followed by a look until the shown text changes.
-// `shown` is left with the last text read.
-bool press_until(unit_test::Unit& u, const std::string& what, const std::string& keys,
-                 const std::function<bool(const std::string&)>& done, int most,
-                 std::string& shown) {
-    shown = u.dump(what);
-    for (int n = 0; !done(shown); ++n) {
-        if (n == most) return false;
-        u.keys(keys);
-        const std::string before = shown;
-        eventually(
-            [&] {
-                shown = u.dump(what);
-                return shown != before;
-            },
-            10000);
-    }
-    return true;
 }
 
 // A temperature item of unit u in degrees Celsius (-100 when it has none).
@@ -417,18 +396,13 @@ TEST(SystemNetwork, AUnitPicksTheOthersWaterTemperatureInItsSourceMenuAndShowsIt
     std::string shown;
     // MENU opens the sonar view's own menu, a second MENU the main menu.
     ASSERT_TRUE(press_until(
-        second, "menu", "MENU", [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; },
-        3, shown))
-        << shown;
+        second, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown));
     ASSERT_TRUE(press_until(
-        second, "menu", "wait=700 RIGHT",
-        [](const std::string& t) { return has_line(t, "tab Network"); }, 12, shown))
-        << shown;
-    ASSERT_TRUE(press_until(
-        second, "menu", "wait=700 DOWN",
-        [](const std::string& t) { return has_line(t, "> Network Source Setup"); }, 4, shown))
-        << shown;
-    second.keys("wait=700 RIGHT");
+        second, "menu", "RIGHT", "M_MENU",
+        [](const std::string& t) { return has_line(t, "tab Network"); }, 12, shown));
+    ASSERT_TRUE(support::menu_step_to(second, "DOWN", "Network Source Setup"));
+    ASSERT_TRUE(support::menu_keys(second, "RIGHT"));
     ASSERT_TRUE(eventually([&] {
         shown = second.dump("net-menu");
         return shown.rfind("panel tabs\n", 0) == 0;
@@ -441,32 +415,33 @@ TEST(SystemNetwork, AUnitPicksTheOthersWaterTemperatureInItsSourceMenuAndShowsIt
             return line_starting(t, "tabs ", std::string("[") + label + "]");
         };
     };
-    ASSERT_TRUE(press_until(second, "net-menu", "RIGHT", open_tab("2D"), 10, shown)) << shown;
+    ASSERT_TRUE(press_until(second, "net-menu", "RIGHT", "M_ETHERNET", open_tab("2D"), 10, shown));
     EXPECT_TRUE(line_starting(shown, "  [ ] " + name1 + " | ", "")) << shown;
     EXPECT_TRUE(line_starting(shown, "  [ ] " + name2 + " | ", "")) << shown;
     // The first temperature tab: each unit's transducer sensor and its
     // speed sensor's ("Aux. Temperature"); unit 2's own transducer is chosen
     // by default, unit 1's is there to choose.
-    ASSERT_TRUE(press_until(second, "net-menu", "RIGHT", open_tab("Temp.1"), 10, shown)) << shown;
+    ASSERT_TRUE(
+        press_until(second, "net-menu", "RIGHT", "M_ETHERNET", open_tab("Temp.1"), 10, shown));
     const std::string transducer = " | Transducer | ";
     EXPECT_TRUE(line_starting(shown, "  [x] " + name2 + " | ", transducer)) << shown;
     ASSERT_TRUE(line_starting(shown, "  [ ] " + name1 + " | ", transducer)) << shown;
     EXPECT_EQ(shown.find("(grey)"), std::string::npos) << shown;
     ASSERT_TRUE(press_until(
-        second, "net-menu", "DOWN",
+        second, "net-menu", "DOWN", "M_ETHERNET",
         [&](const std::string& t) {
             return line_starting(t, "> [ ] " + name1 + " | ", transducer);
         },
-        4, shown))
-        << shown;
-    second.keys("RIGHT");
+        4, shown));
+    ASSERT_TRUE(support::press_when_taken(second, "RIGHT", "M_ETHERNET"));
     ASSERT_TRUE(eventually([&] {
         shown = second.dump("net-menu");
         return line_starting(shown, "> [x] " + name1 + " | ", transducer) &&
                line_starting(shown, "  [ ] " + name2 + " | ", transducer);
     })) << shown;
-    second.keys("EXIT EXIT");
-    EXPECT_TRUE(eventually([&] { return second.dump("net-menu").rfind("panel closed", 0) == 0; }));
+    EXPECT_TRUE(press_until(
+        second, "net-menu", "EXIT", "M_ETHERNET",
+        [](const std::string& t) { return t.rfind("panel closed", 0) == 0; }, 2, shown));
     EXPECT_EQ(second.setting("SNT1"), std::to_string(UnitNetwork::id(1)));
 
     // Unit 2 shows unit 1's water, in its first network slot and as its main

@@ -94,11 +94,10 @@ void drain() {
 
 class Alarms : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
+    // Each test starts the tasks anew, after the kernel reset.
+    static void start() {
         uitest::start_ui();
-        static bool started = false;
-        if (started) return;
-        started = true;
+        if (db_task_mailbox(FCID("TALR")) != 0) return;
         L_TASK_vSetStartFunction(TONETASK, T_TONE_vMain);
         L_TASK_vSetStartFunction(ALARMTASK, T_ALARM_vMain);
         L_TASK_Start(TONETASK);
@@ -106,6 +105,7 @@ class Alarms : public ::testing::Test {
         ASSERT_TRUE(uitest::eventually([] { return db_task_mailbox(FCID("TALR")) != 0; }));
     }
     void SetUp() override {
+        start();
         H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
         // Clear-all only when something is listed, and handled before the
         // test raises its own alarms.

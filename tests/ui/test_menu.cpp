@@ -5,6 +5,8 @@
 // sub-menu, a slider being edited and a confirmation box.
 #include "ui_test.h"
 
+#include "support/mail.h"
+
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
@@ -92,13 +94,8 @@ S32 fetch_s32(FOURCHARID k) {
 // sends it.
 // `pressed_ms` stamps it with the time of the press (0: no stamp).
 void key_mail(U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor, U32 pressed_ms = 0) {
-    auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
-    m->header.Cmd = CMD_ID_KEY_CHANGE;
-    m->key = key;
-    m->state = state;
-    m->count = count;
-    m->cursor = cursor;
-    m->u32TimeMs = pressed_ms;
+    MSG_KEY_CHANGE* m =
+        support::key_mail(support::key_change(key, state, cursor, count, pressed_ms));
     L_MBOX_Send(M_MENU, &m->header.msghdr, MSG_PRIORITY_HIGHEST, 0);
 }
 
@@ -267,8 +264,10 @@ class MenuTask : public ::testing::Test {
     void SetUp() override {
         start_ui();
         set_clock(s_now);
-        static std::once_flag once;
-        std::call_once(once, [] { declare(); });
+        // Once the tasks are started anew (after the kernel reset, which
+        // emptied the settings database too).
+        float gain = 0.0f;
+        if (!H_DATABASE_bFetchFloat(kGainKey, &gain, nullptr, nullptr)) declare();
         ASSERT_TRUE(register_layer(paint_view, kView, USED_BY_NONE, 0));
         set_view(kView);
         // Each test starts from the same settings (the pictures show them).

@@ -6,6 +6,8 @@
 // so no test waits out a demo delay.
 #include "ui_test.h"
 
+#include "support/mail.h"
+
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_mutex.h"
@@ -83,13 +85,8 @@ class StoreDemo : public ::testing::Test {
     }
     // A key event as the keyboard task's own tutorial registration receives it.
     static void key_mail(U32 key, KEY_STATE state, CURSOR_POSITION cursor = CURSOR_ILLEGAL) {
-        auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
-        m->header.Cmd = CMD_ID_KEY_CHANGE;
-        m->key = key;
-        m->state = state;
-        m->cursor = cursor;
-        L_MBOX_SendWait(M_KEYB, &m->header.msghdr, MSG_PRIORITY_HIGHEST, SEMA_A2D_TEST);
-        H_MEMORY_vFree(m);
+        MSG_KEY_CHANGE m = support::key_change(key, state, cursor);
+        L_MBOX_SendWait(M_KEYB, &m.header.msghdr, MSG_PRIORITY_HIGHEST, SEMA_A2D_TEST);
     }
     // Returns once the view and view-key tasks have handled the mails sent to
     // them before (the reset restores their view, which the demo then sets).

@@ -1,9 +1,11 @@
-// Shared helpers of the user-interface tests: one temporary root and one
-// set of running tasks for the whole program (the tasks keep their state
-// for the life of the process), a settable clock, a mailbox that collects
+// Shared helpers of the user-interface tests: one temporary root for the
+// whole program, the user-interface tasks started in each test (the kernel
+// reset before every test ends them), a settable clock, a mailbox that collects
 // key events, records of the calls into subsystems that are not built
 // yet, and picture comparison with reviewed goldens.
 #pragma once
+
+#include "support/wait.h"
 
 #include "core/h_database.h"
 #include "core/l_task.h"
@@ -25,17 +27,11 @@ namespace uitest {
 
 const std::string& root();
 
-inline bool eventually(const std::function<bool()>& cond, int limit_ms = 20000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return cond();
-}
+using support::eventually;
 
-// Starts the view, view-key, keyboard and preset tasks once (with the
-// display buffers and the keypad FIFO) and tells them the system runs.
+// Starts the view, view-key, keyboard and preset tasks once in each test
+// (the display buffers and the keypad FIFO once in the program) and tells
+// them the system runs.
 void start_ui();
 
 // The clock the view and keyboard tasks measure with, frozen at `ms` until

@@ -3,7 +3,10 @@
 // calls the framework makes into what is not built yet.
 #include "ui_test.h"
 
+#include "support/mail.h"
 #include "support/golden.h"
+#include "support/boot.h"
+#include "support/kernel.h"
 #include "support/unit.h"
 
 #include "chart/t_chart_3d.h"
@@ -84,38 +87,42 @@ void start_ui() {
     std::call_once(once, [] {
         H_DISPLAY_vInitScreen();
         host_keypad_writer();
-        H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-        L_TASK_vSetStartFunction(VIEWTASK, T_VIEW_vMain);
-        L_TASK_vSetStartFunction(KBDTASK, T_KEYBOARD_vMain);
-        L_TASK_vSetStartFunction(VIEWKEYTASK, T_VIEWKEY_vMain);
-        L_TASK_vSetStartFunction(BUTTONTASK, T_BUTTON_vMain);
-        L_TASK_vSetStartFunction(MENUTASK, T_MENU_vMain);
-        L_TASK_Start(VIEWTASK);
-        L_TASK_Start(KBDTASK);
-        L_TASK_Start(VIEWKEYTASK);
-        L_TASK_Start(MENUTASK);
-        ASSERT_TRUE(eventually([] {
-            return db_task_mailbox(FCID("TVUE")) && db_task_mailbox(FCID("TKBD")) &&
-                   db_task_mailbox(FCID("TVKY")) && db_task_mailbox(FCID("TMNU"));
-        }));
-        // The tabs the start-up task gives every unit.
-        U_MENU_bRegisterTab(&Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
-        U_MENU_bRegisterTab(&Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
-        U_MENU_bRegisterTab(&Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
-        L_TASK_Start(BUTTONTASK);
-        ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TBUT")) != 0; }));
-        // Handled (and the view-key task's keys asked for) once acknowledged.
-        for (MBOX m : {M_VIEW, M_VIEWKEY, M_MENU}) {
-            auto* g = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
-            g->Cmd = CMD_ID_RUN_SYSTEM;
-            L_MBOX_SendWait(m, &g->msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
-            H_MEMORY_vFree(g);
-        }
-        settle(); // the view-key task's keys are in place
-        // The review view the view task registers at the start is taken
-        // away: the tests count the views they register themselves.
-        unregister_layer(CAPTURE_REVIEW_VIEW_PRIORITY);
     });
+    // The kernel reset before each test ended them, and emptied the
+    // settings database they register in.
+    if (db_task_mailbox(FCID("TBUT")) != 0) return;
+    s_registered.clear();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    L_TASK_vSetStartFunction(VIEWTASK, T_VIEW_vMain);
+    L_TASK_vSetStartFunction(KBDTASK, T_KEYBOARD_vMain);
+    L_TASK_vSetStartFunction(VIEWKEYTASK, T_VIEWKEY_vMain);
+    L_TASK_vSetStartFunction(BUTTONTASK, T_BUTTON_vMain);
+    L_TASK_vSetStartFunction(MENUTASK, T_MENU_vMain);
+    L_TASK_Start(VIEWTASK);
+    L_TASK_Start(KBDTASK);
+    L_TASK_Start(VIEWKEYTASK);
+    L_TASK_Start(MENUTASK);
+    ASSERT_TRUE(eventually([] {
+        return db_task_mailbox(FCID("TVUE")) && db_task_mailbox(FCID("TKBD")) &&
+               db_task_mailbox(FCID("TVKY")) && db_task_mailbox(FCID("TMNU"));
+    }));
+    // The tabs the start-up task gives every unit.
+    U_MENU_bRegisterTab(&Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
+    L_TASK_Start(BUTTONTASK);
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TBUT")) != 0; }));
+    // Handled (and the view-key task's keys asked for) once acknowledged.
+    for (MBOX m : {M_VIEW, M_VIEWKEY, M_MENU}) {
+        auto* g = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+        g->Cmd = CMD_ID_RUN_SYSTEM;
+        L_MBOX_SendWait(m, &g->msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
+        H_MEMORY_vFree(g);
+    }
+    settle(); // the view-key task's keys are in place
+    // The review view the view task registers at the start is taken
+    // away: the tests count the views they register themselves.
+    unregister_layer(CAPTURE_REVIEW_VIEW_PRIORITY);
 }
 
 void set_clock(U32 ms) {
@@ -254,13 +261,7 @@ void menu_settle() {
 }
 
 MSG_KEY_CHANGE key_down_mail(U32 key, CURSOR_POSITION cursor, U32 count) {
-    MSG_KEY_CHANGE m{};
-    m.header.Cmd = CMD_ID_KEY_CHANGE;
-    m.key = key;
-    m.state = KEY_DOWN;
-    m.count = count;
-    m.cursor = cursor;
-    return m;
+    return support::key_change(key, KEY_DOWN, cursor, count);
 }
 
 void key_script(const std::string& keys, const std::function<void(MSG_KEY_CHANGE*)>& handle) {
@@ -409,15 +410,10 @@ int main(int argc, char** argv) {
     setenv("KORVID_ROOT", uitest::root().c_str(), 1);
     setenv("KORVID_SCHED", "normal", 1);
     setenv("KORVID_NO_WINDOW", "1", 1);
-    H_DATABASE_vInit();
     // Icons take their colours from the table, as the board set-up arranges.
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
-    U_CONVERT_vInitialiseConversionUtility();
-    // The timer service comes up here, once, before the tasks race to it.
-    L_TIMER_Release(L_TIMER_Allocate());
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     ::testing::InitGoogleTest(&argc, argv);
+    support::reset_kernel_before_each_test(support::boot_kernel_with_timers);
     int rc = RUN_ALL_TESTS();
     std::string cmd = "rm -rf '" + uitest::root() + "'";
     if (uitest::root().rfind("/tmp/korvid-ui-", 0) == 0) (void)!system(cmd.c_str());

@@ -9,6 +9,8 @@
 // largest differences seen are 0.3 % and 0.7 %).
 #include "ais_test.h"
 
+#include "support/wait.h"
+
 #include "core/h_database.h"
 #include "core/l_mutex.h"
 #include "core/u_convert.h"
@@ -49,15 +51,7 @@ struct Approach {
     double tcpa; // minutes, 0 when it lies in the past
 };
 
-// Waits for a condition with a generous limit.
-bool eventually(const std::function<bool()>& cond) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return cond();
-}
+using support::eventually;
 
 Approach reference(const Boat& own, const Boat& t) {
     const double midLat = (own.lat + t.lat) / 2.0 * kRad;

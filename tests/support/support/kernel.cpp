@@ -28,15 +28,23 @@ void reset(const char* when) {
 }
 
 class KernelReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { reset("before the test"); }
+  public:
+    explicit KernelReset(void (*boot)()) : boot_(boot) {}
+
+  private:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        reset("before the test");
+        if (boot_) boot_();
+    }
     // No task may run on while the program's static objects are destroyed.
     void OnTestProgramEnd(const ::testing::UnitTest&) override { reset("at the end"); }
+    void (*boot_)();
 };
 
 } // namespace
 
-void reset_kernel_before_each_test() {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new KernelReset);
+void reset_kernel_before_each_test(void (*boot)()) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new KernelReset(boot));
 }
 
 } // namespace support

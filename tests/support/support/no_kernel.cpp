@@ -4,6 +4,6 @@
 
 namespace support {
 
-void reset_kernel_before_each_test() {}
+void reset_kernel_before_each_test(void (*)()) {}
 
 } // namespace support

@@ -229,24 +229,25 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
         return v == view && now - since >= steady;
     });
     if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the view does not settle on " << view << " (CVEW "
-                                         << seen << ")\n"
-                                         << u.log();
+    return ::testing::AssertionFailure()
+           << "the view does not settle on " << view << " (CVEW " << seen << ")\n"
+           << u.log();
 }
 
 ::testing::AssertionResult open_main_menu(Unit& u) {
-    // A press made while the menu task is still taking the keypad at the
-    // start is not seen: each press waits for the answer to the last.
+    // The view's own menu may come first: each press once the menu task
+    // takes the key, the next once the last one's answer is seen.
     for (int i = 0; i < 4; ++i) {
         const std::string was = u.setting("CMNU");
         if (was == "3") return ::testing::AssertionSuccess();
-        u.keys("MENU");
+        ::testing::AssertionResult pressed = press_when_taken(u, "MENU", "M_MENU");
+        if (!pressed) return pressed;
         eventually([&] { return u.setting("CMNU") != was; }, 10000);
     }
     if (u.setting("CMNU") == "3") return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "MENU does not open the main menu (CMNU "
-                                         << u.setting("CMNU") << ")\n"
-                                         << u.log();
+    return ::testing::AssertionFailure()
+           << "MENU does not open the main menu (CMNU " << u.setting("CMNU") << ")\n"
+           << u.log();
 }
 
 std::string key_user(Unit& u, const std::string& key) {
@@ -280,7 +281,8 @@ namespace {
 // The selected row of a menu dump ("" when none is).
 std::string selected_row(const std::string& menu) {
     const size_t at = menu.rfind("\n> ", std::string::npos);
-    if (at == std::string::npos) return menu.rfind("> ", 0) == 0 ? menu.substr(0, menu.find('\n')) : "";
+    if (at == std::string::npos)
+        return menu.rfind("> ", 0) == 0 ? menu.substr(0, menu.find('\n')) : "";
     return menu.substr(at + 1, menu.find('\n', at + 1) - at - 1);
 }
 
@@ -320,6 +322,25 @@ std::string selected_row(const std::string& menu) {
         // after a while; every other one is seen before the next is pressed.
         eventually([&] { return u.dump("menu") != before || !u.alive(); }, 3000, 20);
         seen = std::chrono::steady_clock::now();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult press_until(Unit& u, const std::string& what, const std::string& key,
+                                       const std::string& mailbox,
+                                       const std::function<bool(const std::string&)>& done,
+                                       int most, std::string& shown) {
+    shown = u.dump(what);
+    for (int n = 0; !done(shown); ++n) {
+        if (n == most)
+            return ::testing::AssertionFailure()
+                   << most << " presses of " << key << " do not reach it:\n"
+                   << shown;
+        const std::string before = shown;
+        ::testing::AssertionResult pressed =
+            mailbox == "M_MENU" ? menu_keys(u, key) : press_when_taken(u, key, mailbox);
+        if (!pressed) return pressed;
+        eventually([&] { return (shown = u.dump(what)) != before; }, 10000, 20);
     }
     return ::testing::AssertionSuccess();
 }

@@ -131,6 +131,16 @@ std::string key_user(Unit& u, const std::string& key);
 // task takes it and the next only once the menu shows what the last did.
 ::testing::AssertionResult menu_keys(Unit& u, const std::string& keys);
 
+// Presses `key` until the dump `what` ("menu", "net-menu" ...) satisfies
+// `done`, at most `most` times: each press once `mailbox` takes the key (in
+// the menus as menu_keys presses), the next once the last one's change was
+// seen (or, for one that changed nothing, after a while). `shown` is left
+// with the last dump read.
+::testing::AssertionResult press_until(Unit& u, const std::string& what, const std::string& key,
+                                       const std::string& mailbox,
+                                       const std::function<bool(const std::string&)>& done,
+                                       int most, std::string& shown);
+
 // True when `name` is a task of the task table (a guard on a misspelt name
 // must fail, not skip for ever).
 bool is_task_name(const char* name);
