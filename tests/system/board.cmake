@@ -3,7 +3,7 @@
 korvid_test(test_board_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_board_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 # The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
 target_compile_definitions(test_board_unit PRIVATE KORVID_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/run"

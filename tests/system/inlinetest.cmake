@@ -3,7 +3,7 @@
 korvid_test(test_inlinetest_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_inlinetest_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_inlinetest_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
 add_dependencies(test_inlinetest_unit korvid nvram_probe)

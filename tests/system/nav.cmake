@@ -4,7 +4,7 @@
 korvid_test(test_nav_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_nav_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_nav_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
   NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>")

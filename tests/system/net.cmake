@@ -4,7 +4,7 @@ korvid_test(test_system_network
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_network.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_system_sonarshare.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300 RUN_SERIAL TRUE
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 RUN_SERIAL TRUE
 )
 target_compile_definitions(test_system_network PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")

@@ -4,7 +4,7 @@
 korvid_test(test_nmea_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_nmea_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_nmea_unit PRIVATE NMEA_LOG_TOOL="${CMAKE_SOURCE_DIR}/tools/nmealog/make_nmea_log.py"
                            NMEA_ORACLE="${CMAKE_CURRENT_LIST_DIR}/nmea_oracle.py"
@@ -20,7 +20,7 @@ add_dependencies(test_nmea_unit korvid aiscat nvram_probe)
 korvid_test(test_gps_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gps_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 600
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_gps_unit PRIVATE GPS_SIM_TOOL="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
                            NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")

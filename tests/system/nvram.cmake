@@ -10,7 +10,7 @@ add_dependencies(test_system_nvram nvram_probe)
 korvid_test(test_settings_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_settings_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_settings_unit PRIVATE
                            KORVID_CORE_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/core")

@@ -3,7 +3,7 @@
 korvid_test(test_pcc_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pcc_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_pcc_unit PRIVATE
                            NAV_STREAM_DECODER="${CMAKE_CURRENT_LIST_DIR}/nav_stream_decode.py"

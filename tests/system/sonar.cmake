@@ -4,7 +4,7 @@
 korvid_test(test_sonar_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_sonar_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 600
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 add_dependencies(test_sonar_unit korvid)
 target_compile_definitions(test_sonar_unit PRIVATE

@@ -4,7 +4,7 @@
 korvid_test(test_startup_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_startup_unit.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 300
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_startup_unit PRIVATE
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"

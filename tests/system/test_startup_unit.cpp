@@ -81,7 +81,7 @@ TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
 
     // MENU opens the menu on "Normal" (a transducer is connected); down and
     // right choose "Simulator".
-    u.keys("MENU");
+    ASSERT_TRUE(support::press_when_taken(u, "MENU", "M_STARTUP"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
     EXPECT_TRUE(screen_is(u, "startup_menu"));
     u.keys("DOWN RIGHT");
@@ -134,7 +134,7 @@ TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
     Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1 SAGE=3599")); },
            {"KORVID_SERIAL=123456010001"});
     ASSERT_TRUE(u.booted()) << u.log();
-    u.keys("MENU");
+    ASSERT_TRUE(support::press_when_taken(u, "MENU", "M_STARTUP"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
     u.keys("DOWN DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
@@ -169,7 +169,7 @@ TEST(StartupUnit, AFirstStartIntoSystemStatusLeavesTheFactoryResetForTheNextStar
     // self-test screen again.
     Unit u;
     ASSERT_TRUE(u.booted()) << u.log();
-    u.keys("MENU");
+    ASSERT_TRUE(support::press_when_taken(u, "MENU", "M_STARTUP"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
     u.keys("DOWN DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();

@@ -10,8 +10,15 @@ namespace support {
 // The limit every test waits with unless it has a reason for another.
 constexpr int kWaitLimitMs = 30000;
 
-// Polls `cond` every `poll_ms` until it is true (true) or `limit_ms` passed
-// (the last answer of `cond`).
+// How much longer than its limit a wait may take: the load of the machine
+// per core this process may run on (at least 1, at most 8), or
+// KORVID_WAIT_SCALE. A limit tells a stuck program from a healthy one; on a
+// machine five times over-committed a healthy one is five times slower.
+double wait_scale();
+
+// Polls `cond` until it is true (true) or `limit_ms` times wait_scale()
+// passed (the last answer of `cond`): every `poll_ms` at first, then less
+// often, down to every 100 ms (or `poll_ms` when that is longer).
 bool eventually(const std::function<bool()>& cond, int limit_ms = kWaitLimitMs, int poll_ms = 5);
 
 } // namespace support
