@@ -572,7 +572,7 @@ void on_elpm(DB_DATA_TYPE v, BOOLEAN) {
     if (simulated()) {
         const U32 ssts = fetch_u32(FCID("SSTS"), 0);
         U32 mask = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(ssts));
-        if (ssts == 5 || ssts == 9 || ssts == 10 || ssts == 16) mask |= kSourceBit360;
+        if (S_TRANSDUCER_bIsFlankviewType(ssts)) mask |= kSourceBit360;
         s_u32LocalPingMask = mask;
         s_db_SonarElementSelect = mask;
     } else {

@@ -128,7 +128,7 @@ U8 u8FetchBandwidth(BEAM Beam) {
         const U32 w = ping_fetch_u32(FCID("SSW3"), 0);
         if (w) return static_cast<U8>(w);
         const U32 t = g_ping.db_TransducerSelect;
-        return (t == 5 || t == 9 || t == 10 || t == 16) ? 2 : 3;
+        return S_TRANSDUCER_bIsFlankviewType(t) ? 2 : 3;
     }
     default:
         return 3;

@@ -117,10 +117,10 @@ void side_view_sanity(U32 t) {
     case 5:
         if (sf != kSSF4 && sf != kSSF3) H_DATABASE_bUpdateValueU32(kSSSF, kSSF4, P_NORMAL);
         break;
-    case 10:
-    case 15:
-    case 17:
-    case 18:
+    case TRANSDUCER_SIDE_IMAGING_200_83_800:
+    case TRANSDUCER_DOWN_IMAGING_200_455:
+    case TRANSDUCER_DOWN_IMAGING_200_83:
+    case TRANSDUCER_DOWN_IMAGING_200_50:
         if (sf != kSSF5 && sf != kSSF4) H_DATABASE_bUpdateValueU32(kSSSF, kSSF4, P_NORMAL);
         break;
     case 6:

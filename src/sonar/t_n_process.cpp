@@ -99,13 +99,6 @@ const Setting kSettings[] = {
 
 constexpr FOURCHARID kFollowed[] = {kCSRE, kCCST, kIDER, kISEN, kYSSV, kYSSF, kYSLD, kCVEW, kENPM};
 
-bool is_special_transducer(U8 t) {
-    return t == 15 || t == 17 || t == 18;
-}
-bool is_side_imaging_transducer(U8 t) {
-    return t == 5 || t == 9 || t == 10 || t == 16;
-}
-
 void put_back(PING_DESCRIPTOR* p) {
     if (L_QUEUE_Put(Q_PING, &p) != 0) {
         ERROR_error("t_n_process", __LINE__, "Couldn't return descriptor to queue");
@@ -370,8 +363,8 @@ void process_ping(PING_DESCRIPTOR* D) {
         U32 cutoff = 0;
         vFilterSonarData(D, &cutoff);
         const WATER_TYPE water = static_cast<WATER_TYPE>(s.u32WaterType);
-        const bool special = is_special_transducer(D->u8Transducer);
-        const bool sideImaging = is_side_imaging_transducer(D->u8Transducer);
+        const bool special = S_TRANSDUCER_bIsKeelviewType(D->u8Transducer);
+        const bool sideImaging = S_TRANSDUCER_bIsFlankviewType(D->u8Transducer);
 
         // First gain pass into the descriptor.
         const U8* in1;
