@@ -4,6 +4,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_utils.h"
+#include "core/system_state.h"
 #include "ethernet/t_ethernet.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_slp_client_internal.h"
@@ -298,9 +299,9 @@ BOOLEAN T_SLP_CLIENT_registerRadarService(char* pMulticastIpAddress) {
     BOOLEAN valid = FALSE;
     const char* unitState = "Unknown";
     if (H_DATABASE_bFetchU32(kCCST, &state, &valid, nullptr) && valid) {
-        if (state == 3)
+        if (state == STATE_NORMAL_RUN)
             unitState = "Normal";
-        else if (state == 4 || state == 6)
+        else if (state == STATE_SIMULATION || state == STATE_POINT_OF_SALE)
             unitState = "Simulation";
         else
             return FALSE;

@@ -10,7 +10,7 @@
 // is reported: a save that cannot write leaves the flash as it was.
 //
 // Unless bOverridePointOfSale, saves and deletes do nothing while the system
-// state CCST cannot be read or is the store-demonstration state (6).
+// state CCST cannot be read or is STATE_POINT_OF_SALE (the store demonstration).
 // Callers hold RES_NAV_DATA.
 #pragma once
 
