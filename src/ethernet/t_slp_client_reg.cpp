@@ -123,8 +123,8 @@ constexpr SonarStream kSonarStreams[4] = {
 BOOLEAN register_sonar(const SonarStream& st, const char* mac, const char* name,
                        const char* group) {
     bool& flag = s.sonar[st.source];
-    const bool on = eth_fetch_u32(kSSEN, FALSE) != 0;
-    U32 detected = eth_fetch_u32(kITXD, 0);
+    const bool on = db_valid_u32(kSSEN, FALSE) != 0;
+    U32 detected = db_valid_u32(kITXD, 0);
     if (detected == 0xFFFFFFFFu) detected = 0;
     if (!on || detected == 0) {
         if (flag) {
@@ -254,7 +254,7 @@ BOOLEAN T_SLP_CLIENT_registerGPSService(char* pMacAddress, char* pUnitName) {
         mine = (sngp & 0xFFFFFF) == slp_own_id();
         base = (sngp >> 24) == 0;
     }
-    const U32 external = eth_fetch_u32(kGPSE, 0), internal = eth_fetch_u32(kGPSI, 0);
+    const U32 external = db_valid_u32(kGPSE, 0), internal = db_valid_u32(kGPSI, 0);
     const char* fmt = "(unitname=%s),(unitmodel=%d),(macaddress=%s),(type=%d),(fix=%d)";
     keep(SERVICE_GPS, "base", external != 0 && slp_local_gps_available(), s.bExternalRegistered,
          format(fmt, pUnitName, static_cast<int>(eModelNetworkName), pMacAddress, 0,

@@ -130,11 +130,6 @@ const int* ublox_rates(NMEA_SENTENCE_RATE r) {
     }
 }
 
-bool fetch_u32(FOURCHARID key, U32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, v, &valid, nullptr) && valid;
-}
-
 bool nmea_output_on() {
     BOOLEAN on = FALSE;
     return H_DATABASE_bFetchBoolean(FCID("SNOE"), &on, nullptr, nullptr) && on;
@@ -146,7 +141,8 @@ const int* sirf_rates(const NMEA_PORT_INFO* p) {
         rates = kSirfRatesTest;
     } else if (p->eSentenceRate == NMEA_SENTENCE_RATE_DIAG) {
         U32 mode = 0, fix = 0;
-        rates = fetch_u32(FCID("IGSM"), &mode) && mode > 1 && fetch_u32(FCID("IPFI"), &fix) && fix
+        rates = db_read_valid_u32(FCID("IGSM"), &mode) && mode > 1 &&
+                        db_read_valid_u32(FCID("IPFI"), &fix) && fix
                     ? kSirfRatesDiag
                     : kSirfRatesDiagNoFix;
     }
