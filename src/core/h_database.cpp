@@ -372,6 +372,46 @@ std::string item_line(const DATABASE_ELEMENT& e) {
     return std::string(key) + " " + type_text + " " + value + "\n";
 }
 
+// The settings readers with a fallback share one read of the item.
+struct Reading {
+    bool stored = false; // the item holds a value
+    bool valid = false;  // ... and it is valid
+    DB_DATA_TYPE data{};
+};
+
+Reading reading(FOURCHARID id) {
+    Reading r;
+    BOOLEAN valid = FALSE;
+    r.stored = H_DATABASE_bFetch(id, &r.data, &valid, nullptr) != FALSE;
+    r.valid = r.stored && valid;
+    return r;
+}
+
+template <typename T> T valid_or(FOURCHARID id, T fallback, bool* pbValid, T DB_DATA_TYPE::*field) {
+    const Reading r = reading(id);
+    if (pbValid) *pbValid = r.valid;
+    return r.valid ? r.data.*field : fallback;
+}
+
+template <typename T>
+T stored_or(FOURCHARID id, T fallback, bool* pbValid, T DB_DATA_TYPE::*field) {
+    const Reading r = reading(id);
+    if (pbValid) *pbValid = r.valid;
+    return r.stored ? r.data.*field : fallback;
+}
+
+template <typename T> bool read_valid(FOURCHARID id, T* out, T DB_DATA_TYPE::*field) {
+    const Reading r = reading(id);
+    if (r.valid) *out = r.data.*field;
+    return r.valid;
+}
+
+template <typename T> bool read_stored(FOURCHARID id, T* out, T DB_DATA_TYPE::*field) {
+    const Reading r = reading(id);
+    if (r.stored) *out = r.data.*field;
+    return r.stored;
+}
+
 } // namespace
 
 void H_DATABASE_vInit(void) {
@@ -445,6 +485,43 @@ BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pValue, BOOLEAN* pbVali
     BOOLEAN ok = H_DATABASE_bFetch(id, &d, pbValid, pExtra);
     if (ok && pValue) *pValue = static_cast<BOOLEAN>(d.u32Val & 0xFF);
     return ok;
+}
+
+U32 db_valid_u32(FOURCHARID id, U32 fallback, bool* pbValid) {
+    return valid_or(id, fallback, pbValid, &DB_DATA_TYPE::u32Val);
+}
+U32 db_stored_u32(FOURCHARID id, U32 fallback, bool* pbValid) {
+    return stored_or(id, fallback, pbValid, &DB_DATA_TYPE::u32Val);
+}
+S32 db_stored_s32(FOURCHARID id, S32 fallback, bool* pbValid) {
+    return stored_or(id, fallback, pbValid, &DB_DATA_TYPE::s32Val);
+}
+F32 db_stored_f32(FOURCHARID id, F32 fallback, bool* pbValid) {
+    return stored_or(id, fallback, pbValid, &DB_DATA_TYPE::fVal);
+}
+bool db_read_valid_u32(FOURCHARID id, U32* out) {
+    return read_valid(id, out, &DB_DATA_TYPE::u32Val);
+}
+bool db_read_valid_s32(FOURCHARID id, S32* out) {
+    return read_valid(id, out, &DB_DATA_TYPE::s32Val);
+}
+bool db_read_valid_f32(FOURCHARID id, F32* out) {
+    return read_valid(id, out, &DB_DATA_TYPE::fVal);
+}
+bool db_read_valid_bool(FOURCHARID id, BOOLEAN* out) {
+    U32 v = 0;
+    if (!db_read_valid_u32(id, &v)) return false;
+    *out = static_cast<BOOLEAN>(v & 0xFF); // as H_DATABASE_bFetchBoolean stores it
+    return true;
+}
+bool db_read_stored_u32(FOURCHARID id, U32* out) {
+    return read_stored(id, out, &DB_DATA_TYPE::u32Val);
+}
+bool db_read_stored_s32(FOURCHARID id, S32* out) {
+    return read_stored(id, out, &DB_DATA_TYPE::s32Val);
+}
+bool db_read_stored_f32(FOURCHARID id, F32* out) {
+    return read_stored(id, out, &DB_DATA_TYPE::fVal);
 }
 
 BOOLEAN H_DATABASE_bUpdateValue(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority) {

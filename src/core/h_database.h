@@ -99,6 +99,28 @@ BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID FourCharId, void** pValue, BOOLE
 BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID FourCharId, BOOLEAN* pValue, BOOLEAN* pbValid,
                                  DB_ATTRIBUTES* pExtra);
 
+// Settings read with a fallback, one function for each rule about the valid
+// flag; a reader says by its name which rule it follows.
+// db_valid_*: the value when the item holds a valid one, else fallback
+// (*pbValid, when given, tells which).
+U32 db_valid_u32(FOURCHARID id, U32 fallback, bool* pbValid = nullptr);
+// db_stored_*: the value whatever its valid flag, fallback only when the
+// item holds none (*pbValid, when given, tells whether the value was valid).
+U32 db_stored_u32(FOURCHARID id, U32 fallback, bool* pbValid = nullptr);
+S32 db_stored_s32(FOURCHARID id, S32 fallback, bool* pbValid = nullptr);
+F32 db_stored_f32(FOURCHARID id, F32 fallback, bool* pbValid = nullptr);
+// db_read_valid_*: true when the item holds a valid value, written to *out;
+// *out is left as it was otherwise.
+bool db_read_valid_u32(FOURCHARID id, U32* out);
+bool db_read_valid_s32(FOURCHARID id, S32* out);
+bool db_read_valid_f32(FOURCHARID id, F32* out);
+bool db_read_valid_bool(FOURCHARID id, BOOLEAN* out);
+// db_read_stored_*: true when the item holds a value, valid or not, written
+// to *out; *out is left as it was otherwise.
+bool db_read_stored_u32(FOURCHARID id, U32* out);
+bool db_read_stored_s32(FOURCHARID id, S32* out);
+bool db_read_stored_f32(FOURCHARID id, F32* out);
+
 // The priority-ruled write, with notifications. TRUE when the item's value
 // after the call differs from dbValue (the write was refused).
 BOOLEAN H_DATABASE_bUpdateValue(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority);

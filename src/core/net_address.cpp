@@ -83,7 +83,5 @@ void T_ETHERNET_vGetMulticastIpAddress(NET_SOURCE_TYPE eSource, U32* pu32Multica
 
 // SIPD without a valid value counts as a fixed address.
 BOOLEAN T_ETHERNET_bIsDynamic(void) {
-    U32 v = 0;
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(kSIPD, &v, &valid, nullptr) && valid && v != 0 ? TRUE : FALSE;
+    return db_valid_u32(kSIPD, FALSE) != 0 ? TRUE : FALSE;
 }

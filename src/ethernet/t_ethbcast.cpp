@@ -589,7 +589,7 @@ F32 T_SIMULATION_fValue(U32 u32Row) {
 void T_ETHBCAST_vMain(void) {
     for (;;) {
         bool valid = false;
-        const U32 state = eth_fetch_u32(kCCST, 0, &valid);
+        const U32 state = db_valid_u32(kCCST, 0, &valid);
         if (valid && (state == STATE_NORMAL_RUN || state == STATE_UPDATING_CODE)) {
             s_bSimulationMode.store(false);
             H_DATABASE_bUpdateValueBoolean(kCSIM, FALSE, P_NORMAL);

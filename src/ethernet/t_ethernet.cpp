@@ -95,9 +95,9 @@ void interface_up(BOOLEAN bUp) {
 // Ethernet link found is remembered for the next starts.
 void remember_link_found() {
     bool valid = false;
-    const U32 passed = eth_fetch_u32(kSITP, 0, &valid);
+    const U32 passed = db_valid_u32(kSITP, 0, &valid);
     bool stateValid = false;
-    const U32 state = eth_fetch_u32(kCCST, 0, &stateValid);
+    const U32 state = db_valid_u32(kCCST, 0, &stateValid);
     if (valid && passed != 0 && stateValid && state != STATE_INLINE_TEST)
         H_DATABASE_bUpdateValueBoolean(kSFEF, TRUE, P_NORMAL);
 }
@@ -149,14 +149,6 @@ void handle_mail(GENERIC_MESSAGE* g) {
 
 } // namespace
 
-U32 eth_fetch_u32(FOURCHARID key, U32 otherwise, bool* pValid) {
-    U32 v = 0;
-    BOOLEAN valid = FALSE;
-    const bool ok = H_DATABASE_bFetchU32(key, &v, &valid, nullptr) && valid;
-    if (pValid != nullptr) *pValid = ok;
-    return ok ? v : otherwise;
-}
-
 // ---------------------------------------------------------------------------
 // The data mode
 // ---------------------------------------------------------------------------
@@ -203,7 +195,7 @@ void T_ETHERNET_vHandleEvent(ETHERNET_EVENT eEvent) {
         return;
     case ETHERNET_EVENT_DHCP_DOWN: {
         interface_up(FALSE);
-        const bool dynamic = eth_fetch_u32(kSIPD, TRUE) != 0;
+        const bool dynamic = db_valid_u32(kSIPD, TRUE) != 0;
         // A static address stays usable without DHCP.
         if (!dynamic) interface_up(TRUE);
         return;
@@ -252,11 +244,11 @@ void T_ETHERNET_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
         char name[13];
         eth_default_unit_name(name);
         log_me("[%d]: t_ethernet.c unitname = %s\n", __LINE__, name);
-        if (eth_fetch_u32(kSSET, FALSE) == 0)
+        if (db_valid_u32(kSSET, FALSE) == 0)
             T_ETHERNET_vSaveUnitName(name, P_NORMAL, THIS_UNIT_NAME);
         T_ETHERNET_vSaveUnitName(name, P_DEFAULT_SETTING, THIS_UNIT_NAME);
         set_default(kSFEF, FALSE, priority);
-        eth_set_link_found_from_setting(eth_fetch_u32(kSFEF, FALSE) != 0);
+        eth_set_link_found_from_setting(db_valid_u32(kSFEF, FALSE) != 0);
         H_DATABASE_bUpdateValueU32(kITMC, 0, P_NORMAL);
         set_default(kSEND, TRUE, priority);
         eth_sources_defaults(bForceFactoryDefaults);
@@ -278,14 +270,14 @@ void T_ETHERNET_vInitialize(void) {
 
     H_DATABASE_bRegisterForDataWithConditions(kSMAC, M_ETHERNET, TRUE, FALSE, FALSE);
     bool valid = false;
-    const U32 mac = eth_fetch_u32(kSMAC, 0, &valid);
+    const U32 mac = db_valid_u32(kSMAC, 0, &valid);
     if (!valid) {
         set_default(kSMAC, 0);
     } else if (mac == 1) {
         // The factory placeholder: the id comes from the serial number.
         bool nuValid = false, duValid = false;
-        const U32 senu = eth_fetch_u32(kSENU, 0, &nuValid);
-        const U32 sedu = eth_fetch_u32(kSEDU, 0, &duValid);
+        const U32 senu = db_valid_u32(kSENU, 0, &nuValid);
+        const U32 sedu = db_valid_u32(kSEDU, 0, &duValid);
         if (nuValid && duValid && senu != 0 && senu != 1 && senu != 0xFFFFFFFFu && sedu != 0 &&
             sedu != 0xFFFFFFFFu)
             H_DATABASE_bUpdateValueU32(kSMAC, (senu & 0xFFFF) | ((sedu & 0xFF) << 16), P_NORMAL);
@@ -303,8 +295,8 @@ void T_ETHERNET_vInitialize(void) {
         H_DATABASE_bRegisterForDataWithConditions(key, M_ETHERNET, TRUE, FALSE, FALSE);
     H_DATABASE_bRegisterForDataWithConditions(kELPM, M_ETHERNET, TRUE, FALSE, TRUE);
     H_DATABASE_bRegisterForDataWithConditions(kENPM, M_ETHERNET, TRUE, FALSE, TRUE);
-    s_u32LocalPingMask = eth_fetch_u32(kELPM, 0);
-    s_u32NetworkPingMask = eth_fetch_u32(kENPM, 0);
+    s_u32LocalPingMask = db_valid_u32(kELPM, 0);
+    s_u32NetworkPingMask = db_valid_u32(kENPM, 0);
     log_me("T_ETHERNET_vInitialize: ELPM = %x, ENPM = %x", s_u32LocalPingMask,
            s_u32NetworkPingMask);
     for (FOURCHARID key : {kIFTS, kIFTA, kSLNG})

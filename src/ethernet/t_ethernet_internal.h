@@ -19,9 +19,6 @@ struct NetDialogLock {
     NetDialogLock& operator=(const NetDialogLock&) = delete;
 };
 
-// A settings value, `otherwise` when it is unreadable or invalid.
-U32 eth_fetch_u32(FOURCHARID key, U32 otherwise, bool* pValid = nullptr);
-
 // An address was ever ready on this unit (or SFEF says so): the source lists
 // and the Network menus exist only then.
 bool eth_link_found();

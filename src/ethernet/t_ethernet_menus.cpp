@@ -235,7 +235,7 @@ int next_dialog() {
 
 bool is_own(const NETSOURCE_ITEM* p) {
     bool valid = false;
-    const U32 smac = eth_fetch_u32(FCID("SMAC"), 0, &valid);
+    const U32 smac = db_valid_u32(FCID("SMAC"), 0, &valid);
     return valid && (p->id & 0xFFFFFF) == (smac & 0xFFFFFF);
 }
 
@@ -263,7 +263,7 @@ void open_source_menu() {
     for (U8 t = 0; t <= ETH_GPS_TAB; ++t) {
         EthTabMenuCtrl* tab = eth_tab(t);
         bool valid = false;
-        const U32 v = eth_fetch_u32(tab->fcid, 0, &valid);
+        const U32 v = db_valid_u32(tab->fcid, 0, &valid);
         if (valid && v != 0x00FFFFFF) tab->u32SelectedValue = v;
     }
     click(true);

@@ -30,7 +30,7 @@ void format_address(U32 a, char* text) {
 
 void T_ETHERNET_vGetUnitName(char* unitName, ETH_SAVED_NAME_PREFIX which) {
     for (int i = 0; i < 3; ++i) {
-        const U32 v = eth_fetch_u32(name_key(which, i), 0);
+        const U32 v = db_valid_u32(name_key(which, i), 0);
         for (int j = 0; j < 4; ++j)
             unitName[i * 4 + j] = static_cast<char>((v >> (24 - 8 * j)) & 0xFF);
     }
@@ -56,9 +56,9 @@ void eth_default_unit_name(char* name13) {
     // counts make a longer text, which is cut to the name's 12 characters.
     char text[48];
     std::snprintf(text, sizeof text, "%06d%02d%04d",
-                  static_cast<int>(eth_fetch_u32(FCID("SEDU"), 0)),
-                  static_cast<int>(eth_fetch_u32(FCID("SEIU"), 0)),
-                  static_cast<int>(eth_fetch_u32(FCID("SENU"), 0)));
+                  static_cast<int>(db_valid_u32(FCID("SEDU"), 0)),
+                  static_cast<int>(db_valid_u32(FCID("SEIU"), 0)),
+                  static_cast<int>(db_valid_u32(FCID("SENU"), 0)));
     std::memcpy(name13, text, kNameLength);
     name13[kNameLength] = '\0';
 }
@@ -97,21 +97,21 @@ void T_ETHERNET_vHandleSaveNetworkInterfaceConfig(BOOLEAN bDynamic, const char* 
 
 void eth_rewrite_interfaces_from_settings() {
     char address[16], mask[16], gateway[16], mac[18];
-    format_address(eth_fetch_u32(FCID("SIPA"), 0), address);
-    format_address(eth_fetch_u32(FCID("SIPM"), 0), mask);
-    format_address(eth_fetch_u32(FCID("SIPG"), 0), gateway);
-    T_ETHERNET_vFormatMacAddress(eth_fetch_u32(FCID("SMAC"), 0), mac);
+    format_address(db_valid_u32(FCID("SIPA"), 0), address);
+    format_address(db_valid_u32(FCID("SIPM"), 0), mask);
+    format_address(db_valid_u32(FCID("SIPG"), 0), gateway);
+    T_ETHERNET_vFormatMacAddress(db_valid_u32(FCID("SMAC"), 0), mac);
     T_ETHERNET_vHandleSaveNetworkInterfaceConfig(
-        eth_fetch_u32(FCID("SIPD"), FALSE) != 0 ? TRUE : FALSE, address, mask, gateway, mac);
+        db_valid_u32(FCID("SIPD"), FALSE) != 0 ? TRUE : FALSE, address, mask, gateway, mac);
 }
 
 void eth_rewrite_interfaces_from_mail(const MSG_SAVE_IP_SETUP* m) {
     char mac[18], address[17], mask[17], gateway[17];
-    T_ETHERNET_vFormatMacAddress(eth_fetch_u32(FCID("SMAC"), 0), mac);
+    T_ETHERNET_vFormatMacAddress(db_valid_u32(FCID("SMAC"), 0), mac);
     // The texts come from another task: each is kept within its field.
     std::snprintf(address, sizeof address, "%.16s", m->sIPAddress);
     std::snprintf(mask, sizeof mask, "%.16s", m->sSubnetMask);
     std::snprintf(gateway, sizeof gateway, "%.16s", m->sDefaultGateway);
     T_ETHERNET_vHandleSaveNetworkInterfaceConfig(
-        eth_fetch_u32(FCID("SIPD"), FALSE) != 0 ? TRUE : FALSE, address, mask, gateway, mac);
+        db_valid_u32(FCID("SIPD"), FALSE) != 0 ? TRUE : FALSE, address, mask, gateway, mac);
 }

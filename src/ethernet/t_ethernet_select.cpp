@@ -46,7 +46,7 @@ U32 s_u32GPSSourceTimeout = 0;
 bool s_bAssignedTransTemp = false, s_bAssignedAuxTemp = false;
 
 U32 fetch(FOURCHARID key, U32 otherwise, bool* valid = nullptr) {
-    return eth_fetch_u32(key, otherwise, valid);
+    return db_valid_u32(key, otherwise, valid);
 }
 void put(FOURCHARID key, U32 value) {
     H_DATABASE_bUpdateValueU32(key, value, P_NORMAL);

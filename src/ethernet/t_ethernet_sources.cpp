@@ -44,7 +44,7 @@ constexpr FOURCHARID kSMAC = FCID("SMAC");
 
 U32 own_id() {
     bool valid = false;
-    const U32 smac = eth_fetch_u32(FCID("SMAC"), 0, &valid);
+    const U32 smac = db_valid_u32(FCID("SMAC"), 0, &valid);
     return valid ? smac & 0xFFFFFF : 0xFFFFFFFF;
 }
 
@@ -103,7 +103,7 @@ NETSOURCE_ITEM* new_item(const char* name, U32 model, U32 col3, U32 col4, U32 id
     auto* item = static_cast<NETSOURCE_ITEM*>(H_MEMORY_pvMalloc(sizeof(NETSOURCE_ITEM)));
     std::memset(item, 0, sizeof *item);
     bool smacValid = false;
-    const U32 smac = eth_fetch_u32(kSMAC, 0, &smacValid);
+    const U32 smac = db_valid_u32(kSMAC, 0, &smacValid);
     if (smacValid && id == smac) {
         char own[13];
         T_ETHERNET_vGetUnitName(own, THIS_UNIT_NAME);
@@ -183,8 +183,8 @@ U32 count(U8 tab) {
 
 bool stored_choice(U8 tab) {
     bool v1 = false, v2 = false;
-    const U32 a = eth_fetch_u32(s_tabs[tab].fcid, 0xFFFFFFFF, &v1);
-    const U32 b = eth_fetch_u32(s_tabs[tab].info, 0xFFFFFFFF, &v2);
+    const U32 a = db_valid_u32(s_tabs[tab].fcid, 0xFFFFFFFF, &v1);
+    const U32 b = db_valid_u32(s_tabs[tab].info, 0xFFFFFFFF, &v2);
     return v1 && v2 && a != 0xFFFFFFFF && b != 0xFFFFFFFF;
 }
 
@@ -268,7 +268,7 @@ void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 
     }
     if (added) {
         bool valid = false;
-        const U32 ssfb = eth_fetch_u32(FCID("SSFB"), 0, &valid);
+        const U32 ssfb = db_valid_u32(FCID("SSFB"), 0, &valid);
         const U32 bit = eType == GPS_SOURCE ? 0x10 : is_sonar(eType) ? 1U << eType : 0;
         if (valid && (ssfb & bit) != 0) {
             T_ETHERNET_vHandleNetworkSource(pAdded);
@@ -304,7 +304,7 @@ void T_ETHERNET_vNetsourceConnected(U32 u32fcid, U32 u32Mac) {
         if (s_tabs[t].fcid == u32fcid) tab = t;
     if (tab < 0) return;
     U32 id = u32Mac;
-    if (u32Mac == 0xFFFFFFFF) id = eth_fetch_u32(kSMAC, 0xFFFFFFFF);
+    if (u32Mac == 0xFFFFFFFF) id = db_valid_u32(kSMAC, 0xFFFFFFFF);
     // The discovery client calls this from its own thread while the Ethernet
     // task may be inserting into the same list: walk it under the lock.
     NetDialogLock lock;

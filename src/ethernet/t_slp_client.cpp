@@ -271,7 +271,7 @@ bool slp_local_address(U32* pu32Address) {
     return GSOCKET_bGetUnitAddress(pu32Address) != FALSE;
 }
 U32 slp_own_id() {
-    return eth_fetch_u32(kSMAC, 0);
+    return db_valid_u32(kSMAC, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -314,14 +314,14 @@ void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType directory, BOOLE
 
 void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void) {
     bool ownValid = false;
-    const U32 own = eth_fetch_u32(kSMAC, 0, &ownValid);
+    const U32 own = db_valid_u32(kSMAC, 0, &ownValid);
     for (int row = 0; row < 9; ++row) {
         RowState& r = selectorServiceMap[row];
         r.u32UserData = kRows[row].u32UserDataPattern;
         r.u32ConnectionLostTime = 0;
         r.bLocalSourceIsAvailable = FALSE;
         bool valid = false;
-        r.u32ServerMac = eth_fetch_u32(kRows[row].u32Fcid, 0xFFFFFFFF, &valid);
+        r.u32ServerMac = db_valid_u32(kRows[row].u32Fcid, 0xFFFFFFFF, &valid);
         if (!valid || r.u32ServerMac == 0xFFFFFFFF || !ownValid) {
             if (!valid) r.u32ServerMac = 0xFFFFFFFF;
             r.eClientState = CLIENT_STATE_UNSELECTED;
@@ -339,7 +339,7 @@ BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(int mapIndex) {
     const SelectorRow& k = kRows[mapIndex];
     const U32 own = slp_own_id() & 0xFFFFFF;
     bool valid = false;
-    const U32 pick = eth_fetch_u32(k.u32Fcid, 0, &valid);
+    const U32 pick = db_valid_u32(k.u32Fcid, 0, &valid);
     if (!valid) {
         log_me(
             "T_SLP_CLIENT_bManageNetworkConnection: H_DATABASE_bFetchU32 failed. mapIndex = %d\n",
@@ -526,7 +526,7 @@ void T_SLP_CLIENT_vCheckForPeersAndWarn(void) {
     const U32 own = slp_own_id() & 0xFFFFFF;
     for (int row = 0; row < 9; ++row) {
         bool valid = false;
-        const U32 pick = eth_fetch_u32(kRows[row].u32Fcid, 0xFFFFFFFF, &valid);
+        const U32 pick = db_valid_u32(kRows[row].u32Fcid, 0xFFFFFFFF, &valid);
         if (!valid || pick == 0xFFFFFFFF) continue;
         const U32 id = pick & 0xFFFFFF;
         if (id == own && T_STARTUP_bIsSonarTransducerDetected()) continue;

@@ -4,6 +4,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_utils.h"
+#include "core/system_state.h"
 #include "ethernet/t_ethernet.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_slp_client_internal.h"
@@ -122,8 +123,8 @@ constexpr SonarStream kSonarStreams[4] = {
 BOOLEAN register_sonar(const SonarStream& st, const char* mac, const char* name,
                        const char* group) {
     bool& flag = s.sonar[st.source];
-    const bool on = eth_fetch_u32(kSSEN, FALSE) != 0;
-    U32 detected = eth_fetch_u32(kITXD, 0);
+    const bool on = db_valid_u32(kSSEN, FALSE) != 0;
+    U32 detected = db_valid_u32(kITXD, 0);
     if (detected == 0xFFFFFFFFu) detected = 0;
     if (!on || detected == 0) {
         if (flag) {
@@ -253,7 +254,7 @@ BOOLEAN T_SLP_CLIENT_registerGPSService(char* pMacAddress, char* pUnitName) {
         mine = (sngp & 0xFFFFFF) == slp_own_id();
         base = (sngp >> 24) == 0;
     }
-    const U32 external = eth_fetch_u32(kGPSE, 0), internal = eth_fetch_u32(kGPSI, 0);
+    const U32 external = db_valid_u32(kGPSE, 0), internal = db_valid_u32(kGPSI, 0);
     const char* fmt = "(unitname=%s),(unitmodel=%d),(macaddress=%s),(type=%d),(fix=%d)";
     keep(SERVICE_GPS, "base", external != 0 && slp_local_gps_available(), s.bExternalRegistered,
          format(fmt, pUnitName, static_cast<int>(eModelNetworkName), pMacAddress, 0,
@@ -298,9 +299,9 @@ BOOLEAN T_SLP_CLIENT_registerRadarService(char* pMulticastIpAddress) {
     BOOLEAN valid = FALSE;
     const char* unitState = "Unknown";
     if (H_DATABASE_bFetchU32(kCCST, &state, &valid, nullptr) && valid) {
-        if (state == 3)
+        if (state == STATE_NORMAL_RUN)
             unitState = "Normal";
-        else if (state == 4 || state == 6)
+        else if (state == STATE_SIMULATION || state == STATE_POINT_OF_SALE)
             unitState = "Simulation";
         else
             return FALSE;

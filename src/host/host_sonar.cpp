@@ -23,6 +23,7 @@
 
 #include "core/byte_cursor.h"
 #include "core/l_utils.h"
+#include "platform/h_coproc.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,14 +38,10 @@
 
 namespace {
 
-constexpr size_t kCommandSize = 187;
-constexpr size_t kSequenceSize = 31;
-constexpr int kMaxSequences = 6;
 constexpr U32 kMaxNoise = 50;
 constexpr U32 kMaxSamples = 55000;
 constexpr double kSamplePeriod = 26e-6;  // seconds per sample
 constexpr double kSpeedOfSound = 1463.0; // m/s, the unit's default
-constexpr U8 kTxModeNone = 3;
 
 enum class Scene { Default, Flat, Shelf };
 
@@ -140,16 +137,16 @@ int supply_raw(double volts) {
 
 // What the emulation uses of a sequence record.
 struct Sequence {
-    U16 khz[3];  // u16TxFreq of each pulse
-    U8 mode[3];  // eTxMode of each pulse
-    U16 samples; // u16Samples
-    U16 noise;   // u16NoiseSamples
+    U16 khz[TX_PULSES]; // u16TxFreq of each pulse
+    U8 mode[TX_PULSES]; // eTxMode of each pulse
+    U16 samples;        // u16Samples
+    U16 noise;          // u16NoiseSamples
 };
 
 Sequence read_sequence(const U8* seq) {
-    ByteReader r(seq, kSequenceSize);
+    ByteReader r(seq, TX_SEQUENCE_SIZE);
     Sequence q{};
-    for (int p = 0; p < 3; ++p) {
+    for (U32 p = 0; p < TX_PULSES; ++p) {
         q.khz[p] = r.u16le();
         r.u8(); // u8TxCycles
         q.mode[p] = r.u8();
@@ -165,15 +162,16 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
     const Sequence q = read_sequence(seq);
     U32 noise = std::min<U32>(q.noise, kMaxNoise);
     U32 samples = std::min<U32>(q.samples, kMaxSamples);
-    std::vector<U8> f(4 + kSequenceSize + 3 * (noise + samples) + 6);
+    std::vector<U8> f(COPROC_FRAME_HEAD_SIZE + TX_SEQUENCE_SIZE + 3 * (noise + samples) +
+                      COPROC_READINGS_SIZE);
     f[0] = 0xA5;
     f[1] = 0x5A;
     f[2] = index;
     f[3] = static_cast<U8>(s.pings);
-    memcpy(&f[4], seq, kSequenceSize);
+    memcpy(&f[COPROC_FRAME_HEAD_SIZE], seq, TX_SEQUENCE_SIZE);
     // The echo tells the counts the frame really carries, which are less
     // than the command asked for when it asked for more than the limits.
-    ByteWriter counts(&f[4 + 23], 4);
+    ByteWriter counts(&f[COPROC_FRAME_HEAD_SIZE + TX_SEQUENCE_SAMPLES_OFFSET], 4);
     counts.u16le(static_cast<U16>(samples));
     counts.u16le(static_cast<U16>(noise));
 
@@ -181,9 +179,9 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
     // transmit, in order; a silent sequence hears noise only.
     double freq[3] = {0, 0, 0};
     int active = 0;
-    double act[3];
-    for (int p = 0; p < 3; ++p)
-        if (q.mode[p] != kTxModeNone && q.khz[p] > 0) act[active++] = q.khz[p];
+    double act[TX_PULSES];
+    for (U32 p = 0; p < TX_PULSES; ++p)
+        if (q.mode[p] != TXMODE_NONE && q.khz[p] > 0) act[active++] = q.khz[p];
     if (s.transducer)
         for (int c = 0; c < 3 && active > 0; ++c)
             freq[c] = act[c % active];
@@ -215,7 +213,7 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
             data[3 * (noise + k) + c] = static_cast<U8>(std::clamp(a, 0.0, 255.0));
         }
     }
-    ByteWriter adc(&f[f.size() - 6], 6);
+    ByteWriter adc(&f[f.size() - COPROC_READINGS_SIZE], COPROC_READINGS_SIZE);
     adc.u16le(adc_word(kExternalTempRaw)); // external temperature
     // With no transducer its temperature input is open and reads full scale.
     adc.u16le(adc_word(s.transducer ? s.transducer_temp_raw : 1023)); // transducer temperature
@@ -226,11 +224,11 @@ std::vector<U8> build_frame(State& s, const U8* seq, U8 index) {
 // One round of the command's sequences, each leaving a frame to read.
 void execute(State& s) {
     const U8* cmd = s.command.data();
-    int n = std::min<int>(cmd[186], kMaxSequences);
+    int n = std::min<int>(cmd[COPROC_SEQUENCE_COUNT_OFFSET], MULTI_TX_SEQUENCES);
     for (int i = 0; i < n; ++i) {
         // A queue that nobody reads must not grow without end.
         if (s.frames.size() >= 12) s.frames.pop_front();
-        s.frames.push_back(build_frame(s, cmd + kSequenceSize * i, static_cast<U8>(i)));
+        s.frames.push_back(build_frame(s, cmd + TX_SEQUENCE_SIZE * i, static_cast<U8>(i)));
     }
     ++s.pings;
 }
@@ -242,21 +240,22 @@ constexpr U32 kCheckSamples = 32;
 // which the coprocessor repeats for the start-up's null pings (as long as
 // its screens are shown), does not count towards KORVID_SONAR_PINGS.
 bool listens(const std::vector<U8>& f) {
-    if (f.size() < 4 + 25) return false;
-    return ByteReader(&f[4 + 23], 2).u16le() > kCheckSamples;
+    constexpr size_t kSamplesAt = COPROC_FRAME_HEAD_SIZE + TX_SEQUENCE_SAMPLES_OFFSET;
+    if (f.size() < kSamplesAt + 2) return false;
+    return ByteReader(&f[kSamplesAt], 2).u16le() > kCheckSamples;
 }
 
 class SonarDevice : public HostDevice {
   public:
     ssize_t write(const void* buf, size_t count) override {
-        if (!buf || count != kCommandSize) {
+        if (!buf || count != COPROC_MULTI_TX_SIZE) {
             errno = EINVAL;
             return -1;
         }
         const U8* cmd = static_cast<const U8*>(buf);
         State& s = st();
         std::lock_guard<std::mutex> lock(s.lock);
-        s.command.assign(cmd, cmd + kCommandSize);
+        s.command.assign(cmd, cmd + COPROC_MULTI_TX_SIZE);
         execute(s);
         return static_cast<ssize_t>(count);
     }

@@ -5,6 +5,7 @@
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "lang.h"
 #include "nav/nv_navig.h"
@@ -38,8 +39,8 @@ void write_leg_track(U32 inip) {
 void end_with_question(BOOLEAN bQuestion, NAV_COMPLETE_FP pComplete) {
     s_pEndNavigationComplete = pComplete;
     U32 state = 0;
-    if (bQuestion && RT_COUNT(&s_CurrentRoute) >= 3 && get_u32(FCID("CCST"), &state) &&
-        state != 6 /* STATE_POINT_OF_SALE */)
+    if (bQuestion && RT_COUNT(&s_CurrentRoute) >= 3 && db_read_valid_u32(FCID("CCST"), &state) &&
+        state != STATE_POINT_OF_SALE)
         T_NAV_CONF_vSetup(&Save_Current_Route, T_NAV_vSaveRouteAndEndNavigation,
                           T_NAV_vEndNavigationOnly);
     else
@@ -57,7 +58,7 @@ void delete_start_waypoint(void) {
 void T_NAV_vOnArrival(NAV_COMPLETE_FP pComplete) {
     NavDataLock lock;
     U32 inip = 0;
-    const BOOLEAN bInip = get_u32(FCID("INIP"), &inip);
+    const BOOLEAN bInip = db_read_valid_u32(FCID("INIP"), &inip);
     const U32 n = RT_POINTS(&s_CurrentRoute);
     if (bInip && inip != 0 && inip + 1 < n) {
         ++inip;
@@ -65,7 +66,7 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FP pComplete) {
         put_u32(FCID("INIP"), inip);
         put_u32(FCID("IOWP"), s_CurrentRoute.anWaypoint[inip - 1], D_WAYPOINT);
         boat_position(&s_ptOWT);
-        s_u32TimeOWT = u32_or(FCID("IDTM"), 0);
+        s_u32TimeOWT = db_valid_u32(FCID("IDTM"), 0);
         put_u32(FCID("IDWP"), s_CurrentRoute.anWaypoint[inip], D_WAYPOINT);
         write_leg_track(inip);
         if (pComplete) pComplete();
@@ -84,7 +85,7 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FP pComplete) {
 void T_NAV_vEndNavigationNow(void) {
     T_NAV_CONF_vRemoveAllMatching(&Save_Current_Route);
     const BOOLEAN ipne = is_true(FCID("IPNE"));
-    const U32 inip = u32_or(FCID("INIP"), 0);
+    const U32 inip = db_valid_u32(FCID("INIP"), 0);
     put_u32(FCID("INIP"), 0);
     put_s32(FCID("CCRT"), -1);
 
@@ -101,9 +102,9 @@ void T_NAV_vEndNavigationNow(void) {
             register_hot_everywhere(&Save_Current_Track, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack,
                                     TRUE);
         }
-        const U16 cursor = static_cast<U16>(u32_or(FCID("ICWP"), NAV_NO_ID));
-        const U16 target = static_cast<U16>(u32_or(FCID("ITWP"), NAV_NO_ID));
-        const U16 grid = static_cast<U16>(u32_or(FCID("IGWP"), NAV_NO_ID));
+        const U16 cursor = static_cast<U16>(db_valid_u32(FCID("ICWP"), NAV_NO_ID));
+        const U16 target = static_cast<U16>(db_valid_u32(FCID("ITWP"), NAV_NO_ID));
+        const U16 grid = static_cast<U16>(db_valid_u32(FCID("IGWP"), NAV_NO_ID));
         NavDataLock lock;
         const U32 n = RT_POINTS(&s_CurrentRoute);
         for (U32 k = 0; k < n; ++k) {

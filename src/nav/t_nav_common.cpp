@@ -23,38 +23,6 @@ NavDataLock::~NavDataLock() {
     L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
-BOOLEAN get_u32(FOURCHARID key, U32* v) {
-    U32 x = 0;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchU32(key, &x, &valid, nullptr) || !valid) return FALSE;
-    *v = x;
-    return TRUE;
-}
-
-BOOLEAN get_s32(FOURCHARID key, S32* v) {
-    S32 x = 0;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchS32(key, &x, &valid, nullptr) || !valid) return FALSE;
-    *v = x;
-    return TRUE;
-}
-
-BOOLEAN get_float(FOURCHARID key, F32* v) {
-    F32 x = 0;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchFloat(key, &x, &valid, nullptr) || !valid) return FALSE;
-    *v = x;
-    return TRUE;
-}
-
-BOOLEAN get_bool(FOURCHARID key, BOOLEAN* v) {
-    BOOLEAN x = FALSE;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchBoolean(key, &x, &valid, nullptr) || !valid) return FALSE;
-    *v = x;
-    return TRUE;
-}
-
 BOOLEAN readable(FOURCHARID key) {
     DB_DATA_TYPE v;
     return H_DATABASE_bFetch(key, &v, nullptr, nullptr);
@@ -62,12 +30,7 @@ BOOLEAN readable(FOURCHARID key) {
 
 BOOLEAN is_true(FOURCHARID key) {
     BOOLEAN b = FALSE;
-    return get_bool(key, &b) && b;
-}
-
-U32 u32_or(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    return get_u32(key, &v) ? v : fallback;
+    return db_read_valid_bool(key, &b) && b;
 }
 
 void put_u32(FOURCHARID key, U32 v, DATA_TYPE type) {
@@ -88,7 +51,7 @@ void put_bool(FOURCHARID key, BOOLEAN v) {
 
 BOOLEAN boat_position(POINT* p) {
     S32 x = 0, y = 0;
-    if (!get_s32(FCID("ILON"), &x) || !get_s32(FCID("ILAT"), &y)) return FALSE;
+    if (!db_read_valid_s32(FCID("ILON"), &x) || !db_read_valid_s32(FCID("ILAT"), &y)) return FALSE;
     p->x = x;
     p->y = y;
     return TRUE;

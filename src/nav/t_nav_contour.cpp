@@ -132,7 +132,7 @@ void store_track(const FTC_POINT* pts, int count) {
     s_tContourLorpath.tHeader.nCount = static_cast<U32>(count);
     memset(s_tContourLorpath.tHeader.sName, 0, sizeof s_tContourLorpath.tHeader.sName);
     memcpy(s_tContourLorpath.tHeader.sName, kContourName, sizeof s_tContourLorpath.tHeader.sName);
-    s_tContourLorpath.tHeader.u32DateTime = u32_or(FCID("IDTM"), 0);
+    s_tContourLorpath.tHeader.u32DateTime = db_valid_u32(FCID("IDTM"), 0);
     for (int i = 0; i < count; ++i) {
         const int at = s_tFTCData.bReverseFTCData ? count - 1 - i : i;
         s_tFTCData.astCtrPoints[at] = POINT{pts[i].x, pts[i].y};
@@ -159,7 +159,7 @@ void reverse_step(void) {
 void start(int option) {
     const int sign = s_tContourPick.anDeeperFlag[option - 1];
     F32 ipfo = 0.0f;
-    const F32 offset = get_float(FCID("IPFO"), &ipfo) ? offset_metres(ipfo) : 0.0f;
+    const F32 offset = db_read_valid_f32(FCID("IPFO"), &ipfo) ? offset_metres(ipfo) : 0.0f;
     memcpy(sGridwiseQuillonPathSelected, sGridwiseQuillonPath, sizeof sGridwiseQuillonPathSelected);
     BOOLEAN ok = FALSE;
     {
@@ -460,7 +460,7 @@ void T_NAV_QUILLON_vPlayWaterDepthAlarmSound(BOOLEAN bOn) {
 
 void T_NAV_QUILLON_vCancelFTCNavReqFromUser(void) {
     T_NAV_QUILLON_vPlayWaterDepthAlarmSound(FALSE);
-    if (u32_or(FCID("IPMD"), 0) == QUILLON_CONTOUR_MODE) {
+    if (db_valid_u32(FCID("IPMD"), 0) == QUILLON_CONTOUR_MODE) {
         U_QUILLON_vStopGoto();
         put_bool(FCID("IPRP"), FALSE);
     }
@@ -483,7 +483,8 @@ void T_NAV_vClearContour(void) {
             T_CHART_vReRenderAll();
         }
         BOOLEAN navigating = FALSE;
-        if (get_bool(FCID("IPNO"), &navigating) && navigating && s_tFTCData.pQuillonStructAddr) {
+        if (db_read_valid_bool(FCID("IPNO"), &navigating) && navigating &&
+            s_tFTCData.pQuillonStructAddr) {
             put_float(FCID("IPFO"), offset_internal(s_tFTCData.fCtrOffsetInMeters), D_DISTANCE);
             H_DATABASE_bRegisterForDataWithConditions(FCID("IPFO"), M_NAV, TRUE, FALSE, FALSE);
         }
@@ -497,7 +498,7 @@ void T_NAV_QUILLON_vOnTarnwellCardOpen(void) {
     if (!s_tContourPick.bInGoToContourMenu && s_tContourPick.pContourAddr) U_MENU_vClearMenus();
     // The new card's library state knows nothing of the old pick.
     s_tContourPick.pContourAddr = nullptr;
-    if (s_tFTCData.pQuillonStructAddr && u32_or(FCID("IPMD"), 0) == QUILLON_CONTOUR_MODE) {
+    if (s_tFTCData.pQuillonStructAddr && db_valid_u32(FCID("IPMD"), 0) == QUILLON_CONTOUR_MODE) {
         set_library_path(sGridwiseQuillonPath);
         TNWQuillonClear(s_tFTCData.pQuillonStructAddr);
         U_QUILLON_vStopGoto();
@@ -508,14 +509,15 @@ void T_NAV_QUILLON_vOnTarnwellCardOpen(void) {
 }
 
 BOOLEAN T_NAV_QUILLON_bIsTarnwellFTCActive(void) {
-    return u32_or(FCID("IPMD"), 0) == QUILLON_CONTOUR_MODE || s_tContourPick.pContourAddr ? TRUE
-                                                                                          : FALSE;
+    return db_valid_u32(FCID("IPMD"), 0) == QUILLON_CONTOUR_MODE || s_tContourPick.pContourAddr
+               ? TRUE
+               : FALSE;
 }
 
 void T_NAV_vUpdateQuillonOWT(const POINT* pt, BOOLEAN bInitStartTime) {
     if (!pt) return;
     s_ptOWT = *pt;
-    s_u32TimeOWT = u32_or(FCID("IDTM"), 0);
+    s_u32TimeOWT = db_valid_u32(FCID("IDTM"), 0);
     if (bInitStartTime) s_u32NavStartTime = s_u32TimeOWT;
 }
 

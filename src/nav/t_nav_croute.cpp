@@ -5,6 +5,7 @@
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "lang.h"
 #include "nav/nv_navig.h"
@@ -56,7 +57,7 @@ void polyline_advance_target(void) {
 void recalculate_leg(void) {
     U32 inip = 0;
     POINT boat;
-    if (!get_u32(FCID("INIP"), &inip) || inip == 0 || !boat_position(&boat)) return;
+    if (!db_read_valid_u32(FCID("INIP"), &inip) || inip == 0 || !boat_position(&boat)) return;
     s_ptRecalculateOrigin = boat;
     s_bRecalculate = TRUE;
     POINT dest;
@@ -138,9 +139,9 @@ F32 T_NAV_fDistanceBetweenPoints(const POINT* pFrom, const POINT* pTo) {
 
 BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U32 nIndex, const POINT* ptOrigin) {
     BOOLEAN sars = FALSE;
-    put_bool(FCID("IAZR"), get_bool(FCID("SARS"), &sars) ? !sars : TRUE);
+    put_bool(FCID("IAZR"), db_read_valid_bool(FCID("SARS"), &sars) ? !sars : TRUE);
     U32 now = 0;
-    s_CurrentRoute.u32DateTime = get_u32(FCID("IDTM"), &now) ? now : 0;
+    s_CurrentRoute.u32DateTime = db_read_valid_u32(FCID("IDTM"), &now) ? now : 0;
 
     U16 origin = T_NAV_nFindWaypointAtPosition(ptOrigin->x, ptOrigin->y, FALSE);
     if (origin == NAV_NO_ID) {
@@ -210,7 +211,7 @@ BOOLEAN T_NAV_bStartCurrentRouteWithWaypt(U32 nIndex) {
 
 BOOLEAN T_NAV_bWaypointToCurrentRoute(U32 nIndex) {
     U32 state = 0;
-    if (get_u32(FCID("CCST"), &state) && state == 11 /* STATE_PLAYBACK */) return FALSE;
+    if (db_read_valid_u32(FCID("CCST"), &state) && state == STATE_PLAYBACK) return FALSE;
     NavDataLock lock;
     POINT pt;
     if (nIndex > 0xFFFF || !waypoint_position(static_cast<U16>(nIndex), &pt)) return FALSE;
@@ -278,7 +279,7 @@ void T_NAV_vResetXTE(void) {
 
 void T_NAV_vSkipCurrentRouteWaypoint(void) {
     U32 inip = 0;
-    if (!get_u32(FCID("INIP"), &inip) || inip == 0) return;
+    if (!db_read_valid_u32(FCID("INIP"), &inip) || inip == 0) return;
     NavDataLock lock;
     const U32 n = RT_POINTS(&s_CurrentRoute);
     if (n == inip + 1) {
@@ -298,7 +299,7 @@ void T_NAV_vSkipCurrentRouteWaypoint(void) {
 
 void T_NAV_vSkipNextWaypoint(void) {
     U32 inip = 0;
-    if (!get_u32(FCID("INIP"), &inip) || inip == 0) {
+    if (!db_read_valid_u32(FCID("INIP"), &inip) || inip == 0) {
         click(FALSE);
         return;
     }

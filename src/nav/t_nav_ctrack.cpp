@@ -9,6 +9,7 @@
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "core/system_state.h"
 #include "core/u_system.h"
 #include "nav/nv_navig.h"
 #include "lang.h"
@@ -68,7 +69,7 @@ void memory_warning(S32 interval) {
 // The least distance between points in map metres at latitude y.
 S32 threshold_mm(S32 y) {
     F32 d = 5.0f;
-    if (!get_float(FCID("SNTD"), &d)) d = 5.0f;
+    if (!db_read_valid_f32(FCID("SNTD"), &d)) d = 5.0f;
     const long k = lrint(static_cast<double>(U_NAV_u16ScalingMMPerKm(y)) * d);
     return static_cast<S32>(k / 1024);
 }
@@ -83,14 +84,14 @@ void clear_track_and_journal(void) {
 void track_name(U32 now, char* out, size_t size) {
     S32 tz = 0;
     BOOLEAN dst = FALSE;
-    get_s32(FCID("SLTZ"), &tz);
-    get_bool(FCID("SDST"), &dst);
+    db_read_valid_s32(FCID("SLTZ"), &tz);
+    db_read_valid_bool(FCID("SDST"), &dst);
     const time_t t = static_cast<time_t>(now) + static_cast<time_t>(tz) * 60 + (dst ? 3600 : 0);
     struct tm tmv;
     gmtime_r(&t, &tmv);
     char date[40] = "---", tod[40] = "---"; // room for any int the fields could hold
     U32 df = 0, tf = 0;
-    if (get_u32(FCID("SIDF"), &df)) {
+    if (db_read_valid_u32(FCID("SIDF"), &df)) {
         const int yy = tmv.tm_year % 100;
         if (df == 0)
             snprintf(date, sizeof date, "%02d/%02d/%02d", tmv.tm_mon + 1, tmv.tm_mday, yy);
@@ -99,7 +100,7 @@ void track_name(U32 now, char* out, size_t size) {
         else
             snprintf(date, sizeof date, "%02d.%02d.%02d", yy, tmv.tm_mon + 1, tmv.tm_mday);
     }
-    if (get_u32(FCID("SITF"), &tf)) {
+    if (db_read_valid_u32(FCID("SITF"), &tf)) {
         if (tf == 4) {
             snprintf(tod, sizeof tod, "%02d:%02d", tmv.tm_hour, tmv.tm_min);
         } else {
@@ -154,7 +155,7 @@ void journal_new_deltas(U16 i) {
 }
 
 void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback) {
-    if (u32_or(FCID("IPMD"), 0) == kQuillonContourMode) {
+    if (db_valid_u32(FCID("IPMD"), 0) == kQuillonContourMode) {
         s_bFTCNavOn = TRUE;
         s_bAddPowerOnGapPoint = TRUE;
     } else {
@@ -163,9 +164,9 @@ void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback) {
     ++s_nTrackTickCounter;
     S32 interval = 0;
     U32 fix = 0;
-    if (!get_s32(FCID("SNTI"), &interval) || s_bFTCNavOn ||
-        static_cast<S64>(s_nTrackTickCounter) < interval || !get_u32(FCID("IPFI"), &fix) ||
-        fix == 0)
+    if (!db_read_valid_s32(FCID("SNTI"), &interval) || s_bFTCNavOn ||
+        static_cast<S64>(s_nTrackTickCounter) < interval ||
+        !db_read_valid_u32(FCID("IPFI"), &fix) || fix == 0)
         return;
     memory_warning(interval);
 
@@ -188,7 +189,7 @@ void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback) {
         const U16 ring =
             (i >= TRACK_MAX_DELTAS && i != 0xFFFF) ? static_cast<U16>(i - TRACK_MAX_DELTAS) : i;
         if (s_bTrackEnable) U_NAV_vAddTrackPoint(&s_CurrentTrack, p.x, p.y, depth, gap);
-        if (!bStartedInPlayback && u32_or(FCID("CCST"), 0) == 3 /* STATE_NORMAL_RUN */)
+        if (!bStartedInPlayback && db_valid_u32(FCID("CCST"), 0) == STATE_NORMAL_RUN)
             journal_new_deltas(ring);
         L_MUTEX_Unlock(RES_NAV_DATA);
     }
@@ -206,7 +207,7 @@ void T_NAV_vSaveCurrentTrack(void) {
     U32 now = 0;
     U16 index;
     char name[24] = {};
-    if (get_u32(FCID("IDTM"), &now)) {
+    if (db_read_valid_u32(FCID("IDTM"), &now)) {
         track_name(now, name, sizeof name);
         index = T_NAV_nAddTrack(&s_CurrentTrack, now, name, FALSE);
     } else {

@@ -46,8 +46,8 @@ ViewPair current_pair(void) {
 
 // The boat's course for the cursor: the compass heading when there is one.
 BOOLEAN boat_heading(F32* h) {
-    if (get_float(FCID("IHDC"), h)) return TRUE;
-    return get_float(FCID("IHDG"), h);
+    if (db_read_valid_f32(FCID("IHDC"), h)) return TRUE;
+    return db_read_valid_f32(FCID("IHDG"), h);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void write_cursor_degrees(const POINT& p) {
     nv_MeterToDegr(&p, &pos);
     double lat = pos.lat, lon = pos.lon;
     U32 datum = 0;
-    if (get_u32(FCID("SDTM"), &datum))
+    if (db_read_valid_u32(FCID("SDTM"), &datum))
         WGS84_2_Datum(pos.lat, pos.lon, &lat, &lon, static_cast<DATUM_PLANE>(datum));
     put_float(FCID("ICTD"), static_cast<F32>(lat), D_POSITION_LAT);
     put_float(FCID("ICND"), static_cast<F32>(lon), D_POSITION_LON);
@@ -100,7 +100,8 @@ void register_network_menu(const ViewPair& pair, BOOLEAN bHold) {
 // "Set Map Offset" while no offset is set, else "Clear Map Offset".
 void map_offset_toggle(void) {
     S32 lat = 0, lon = 0;
-    if (get_s32(FCID("SCOT"), &lat) && get_s32(FCID("SCON"), &lon) && (lat != 0 || lon != 0)) {
+    if (db_read_valid_s32(FCID("SCOT"), &lat) && db_read_valid_s32(FCID("SCON"), &lon) &&
+        (lat != 0 || lon != 0)) {
         U_MENU_bUnregisterMainMenuItem(&Set_Map_Offset, &Chart_Tab);
         register_map_offset_item(&Clear_Map_Offset, T_NAV_vClearMapOffset);
     } else {
@@ -148,7 +149,7 @@ void T_NAV_vMakeCursorInactive(void) {
 void T_NAV_vMoveCursorToWaypoint(const POINT* pPoint) {
     POINT boat{};
     F32 hdg = 0;
-    if (!pPoint || !boat_position(&boat) || !get_float(FCID("IHDG"), &hdg)) {
+    if (!pPoint || !boat_position(&boat) || !db_read_valid_f32(FCID("IHDG"), &hdg)) {
         click(FALSE);
         return;
     }
@@ -241,14 +242,14 @@ void T_NAV_vCursorToLakeList(S32 nLake) {
     T_NAV_vCopyLakeListPoint(nLake, &p, &scale);
     // The chart is drawn shifted by the map offset; the lake's point is not.
     S32 dx = 0, dy = 0;
-    if (get_s32(FCID("SCON"), &dx)) {
-        if (!get_s32(FCID("SCOT"), &dy)) dy = 0;
+    if (db_read_valid_s32(FCID("SCON"), &dx)) {
+        if (!db_read_valid_s32(FCID("SCOT"), &dy)) dy = 0;
         p.x -= dx;
         p.y -= dy;
     }
     POINT boat{};
     F32 hdg = 0;
-    if (!boat_position(&boat) || !get_float(FCID("IHDG"), &hdg)) {
+    if (!boat_position(&boat) || !db_read_valid_f32(FCID("IHDG"), &hdg)) {
         click(FALSE);
         return;
     }
@@ -279,7 +280,7 @@ void T_NAV_vSetMapOffset(void) {
         return;
     }
     S32 clat = 0, clon = 0;
-    if (!get_s32(FCID("ICLT"), &clat) || !get_s32(FCID("ICLN"), &clon)) {
+    if (!db_read_valid_s32(FCID("ICLT"), &clat) || !db_read_valid_s32(FCID("ICLN"), &clon)) {
         // A menu action never resets the unit: refuse and keep the offset.
         NAV_LOG("cursor position unknown, map offset not set");
         click(FALSE);
@@ -370,7 +371,7 @@ void T_NAV_vDeleteCursorWaypoint(void) {
 }
 
 void T_NAV_vDeleteLastWaypoint(void) {
-    T_NAV_vDeleteSelectedWaypoint(static_cast<U16>(u32_or(FCID("CLWC"), NAV_NO_ID)));
+    T_NAV_vDeleteSelectedWaypoint(static_cast<U16>(db_valid_u32(FCID("CLWC"), NAV_NO_ID)));
 }
 
 void T_NAV_vEditCursorWaypoint(void) {
@@ -378,7 +379,7 @@ void T_NAV_vEditCursorWaypoint(void) {
 }
 
 void T_NAV_vEditLastWaypoint(void) {
-    edit_waypoint(static_cast<U16>(u32_or(FCID("CLWC"), NAV_NO_ID)));
+    edit_waypoint(static_cast<U16>(db_valid_u32(FCID("CLWC"), NAV_NO_ID)));
 }
 
 U16 T_NAV_u16GetDepth(void) {

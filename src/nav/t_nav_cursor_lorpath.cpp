@@ -43,7 +43,7 @@ U32 s_u32MoveCopyLpthId = NAV_NO_ID;
 LORPATH s_tMoveCopyLpth;
 
 U16 cursor_lorpath(void) {
-    return static_cast<U16>(u32_or(FCID("ICIT"), NAV_NO_ID));
+    return static_cast<U16>(db_valid_u32(FCID("ICIT"), NAV_NO_ID));
 }
 
 // A stored path with points, or null.
@@ -167,12 +167,13 @@ U16 T_NAV_nNearByCursorLorpath(void) {
         (view == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && split == SPLIT_LEFT_WINDOW))
         return NAV_NO_ID;
     S32 lat = 0, lon = 0;
-    if (!get_s32(FCID("ICLT"), &lat) || !get_s32(FCID("ICLN"), &lon)) return NAV_NO_ID;
+    if (!db_read_valid_s32(FCID("ICLT"), &lat) || !db_read_valid_s32(FCID("ICLN"), &lon))
+        return NAV_NO_ID;
     const U16 cursor = cursor_lorpath();
     if (cursor != NAV_NO_ID) return cursor;
     S32 scale = 0;
-    get_s32(T_NAV_WEATHER_bIsMyWeatherCursorView(view, split) ? FCID("IWPM") : FCID("ICPM"),
-            &scale);
+    db_read_valid_s32(
+        T_NAV_WEATHER_bIsMyWeatherCursorView(view, split) ? FCID("IWPM") : FCID("ICPM"), &scale);
     // The scale is a divisor: a missing, zero or negative one finds nothing.
     if (scale <= 0) {
         NAV_LOG("chart scale %d, no path searched", static_cast<int>(scale));
@@ -240,8 +241,8 @@ void T_NAV_vInitMoveCopyLorpath(void) {
 void T_NAV_vUpdateMoveCopyLorpath(void) {
     if (s_u32MoveCopyLpthId == NAV_NO_ID) return;
     F32 direction = 0.0f, offset = 0.0f;
-    get_float(FCID("IPID"), &direction);
-    get_float(FCID("IPIO"), &offset);
+    db_read_valid_f32(FCID("IPID"), &direction);
+    db_read_valid_f32(FCID("IPIO"), &offset);
     if (direction < 0.0f) direction += 360.0f;
     NavDataLock lock;
     const LORPATH* src = stored_path(s_u32MoveCopyLpthId);
@@ -262,7 +263,7 @@ const LORPATH* T_NAV_pGetMoveCopyLorpath(void) {
 void T_NAV_vCopyCursorLorpath(void) {
     U_MENU_vClearMenus();
     S32 c = 1;
-    get_s32(FCID("SIID"), &c);
+    db_read_valid_s32(FCID("SIID"), &c);
     if (c < 1 || c > kMaxNameNumber) c = 1;
     char name[16];
     {

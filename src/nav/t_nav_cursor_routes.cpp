@@ -94,7 +94,7 @@ void T_NAV_vRegister_Routes_Under_Cursor_Menu(LAYER_ID view, SPLIT_WINDOW_TYPE s
     }
     put_s32(slot_key(s32Slot), s32Route);
     S32 travelled = -1;
-    get_s32(FCID("CCRT"), &travelled);
+    db_read_valid_s32(FCID("CCRT"), &travelled);
     NAV_LOG("slot %d route %d", static_cast<int>(s32Slot), static_cast<int>(s32Route));
     if (s_aDisplayRoutesMenu[s32Slot]) return;
     const MENU_PRIORITY prio = static_cast<MENU_PRIORITY>(MENU_CURSORED_ROUTE_0 + s32Slot);
@@ -153,7 +153,7 @@ void T_NAV_vDeleteCursoredRoute4(void) {
 
 void T_NAV_vDeleteCursoredRoute(S32 s32Slot) {
     if (s32Slot < 0 || s32Slot >= kSlots) return;
-    const U16 cursor = static_cast<U16>(u32_or(FCID("ICWP"), NAV_NO_ID));
+    const U16 cursor = static_cast<U16>(db_valid_u32(FCID("ICWP"), NAV_NO_ID));
     const S32 route = slot_route(s32Slot);
     NAV_LOG("IRT%d holds route %d", static_cast<int>(s32Slot), static_cast<int>(route));
     const NavWindow w = current_view_pair();
@@ -164,10 +164,10 @@ void T_NAV_vDeleteCursoredRoute(S32 s32Slot) {
 
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
     S32 last = -1;
-    const BOOLEAN haveLast = get_s32(FCID("CLRT"), &last);
+    const BOOLEAN haveLast = db_read_valid_s32(FCID("CLRT"), &last);
     remove_hot_everywhere(&Route);
     U32 cursor = NAV_NO_ID;
-    if (haveLast && get_u32(FCID("ICWP"), &cursor) && cursor != NAV_NO_ID) {
+    if (haveLast && db_read_valid_u32(FCID("ICWP"), &cursor) && cursor != NAV_NO_ID) {
         BOOLEAN shown = FALSE;
         for (S32 i = 0; i < kSlots; ++i)
             shown = shown || slot_route(i) == last;

@@ -58,7 +58,7 @@ void open_route_choices(const S32 routes[5]) {
     for (int i = 0; i < 5; ++i)
         n += routes[i] >= 0;
     S32 travelled = -1;
-    get_s32(FCID("CCRT"), &travelled);
+    db_read_valid_s32(FCID("CCRT"), &travelled);
     if (n == 1) {
         static LANG_TEXT* const kChoices[] = {&Go_To_Point, &Forward_from_Point,
                                               &Reverse_from_Point, &Travel_Forward,
@@ -118,7 +118,7 @@ void T_NAV_vHandleGoTo_Waypoint(U32 nCursorWaypoint, BOOLEAN bSignalKeyClick) {
     U16 id = static_cast<U16>(nCursorWaypoint);
     if (nCursorWaypoint == NAV_NO_ID) {
         S32 x = 0, y = 0;
-        if (!get_s32(FCID("ICLT"), &y) || !get_s32(FCID("ICLN"), &x)) {
+        if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x)) {
             if (bSignalKeyClick) click(FALSE);
             return;
         }
@@ -152,7 +152,7 @@ void T_NAV_vGoToWaypoint(U32 nIndex) {
 }
 
 void T_NAV_vGoToLastWaypoint(void) {
-    waypoint_goto(static_cast<U16>(u32_or(FCID("CLWC"), NAV_NO_ID)), TRUE);
+    waypoint_goto(static_cast<U16>(db_valid_u32(FCID("CLWC"), NAV_NO_ID)), TRUE);
     request_redraw();
     click(TRUE);
 }
@@ -220,7 +220,7 @@ void T_NAV_vHandleGoTo(void) {
     }
     // A go-to needs the cursor's position.
     S32 cx = 0, cy = 0;
-    if (!get_s32(FCID("ICLT"), &cy) || !get_s32(FCID("ICLN"), &cx)) {
+    if (!db_read_valid_s32(FCID("ICLT"), &cy) || !db_read_valid_s32(FCID("ICLN"), &cx)) {
         click(FALSE);
         return;
     }
@@ -238,7 +238,8 @@ void T_NAV_vHandleGoTo(void) {
     } else if (autopilot) {
         // The cursor keeps its distance from the boat (ICBD) as it moves; the
         // autopilot's reach is judged on that.
-        if (u32_or(FCID("INIP"), 0) == 0 && !U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav()) {
+        if (db_valid_u32(FCID("INIP"), 0) == 0 &&
+            !U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav()) {
             far_note();
             return;
         }

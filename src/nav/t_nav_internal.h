@@ -25,18 +25,11 @@ class NavDataLock {
     NavDataLock& operator=(const NavDataLock&) = delete;
 };
 
-// --- Settings helpers: each reads an item and says whether it holds a valid
-// value; the value is written only then.
-BOOLEAN get_u32(FOURCHARID key, U32* v);
-BOOLEAN get_s32(FOURCHARID key, S32* v);
-BOOLEAN get_float(FOURCHARID key, F32* v);
-BOOLEAN get_bool(FOURCHARID key, BOOLEAN* v);
+// --- Settings helpers (the readers with a fallback are the database's db_*).
 // Readable at all (a value, valid or not).
 BOOLEAN readable(FOURCHARID key);
 // TRUE only for an item that holds a valid TRUE.
 BOOLEAN is_true(FOURCHARID key);
-// 0 for a missing or invalid U32.
-U32 u32_or(FOURCHARID key, U32 fallback);
 void put_u32(FOURCHARID key, U32 v, DATA_TYPE type = D_UNKNOWN);
 void put_s32(FOURCHARID key, S32 v, DATA_TYPE type = D_UNKNOWN);
 void put_float(FOURCHARID key, F32 v, DATA_TYPE type = D_UNKNOWN);

@@ -61,7 +61,7 @@ BOOLEAN wrap_and_clamp(S64* x, S64* y) {
 // must never reach a division.
 BOOLEAN scale_item(FOURCHARID key, S64* s) {
     S32 v = 0;
-    if (!get_s32(key, &v) || v <= 0) {
+    if (!db_read_valid_s32(key, &v) || v <= 0) {
         NAV_LOG("scale %c%c%c%c missing or not positive", static_cast<char>(key),
                 static_cast<char>(key >> 8), static_cast<char>(key >> 16),
                 static_cast<char>(key >> 24));
@@ -74,8 +74,8 @@ BOOLEAN scale_item(FOURCHARID key, S64* s) {
 // The active cursor's position and heading; FALSE when inactive or unreadable.
 BOOLEAN active_cursor(POINT* p, F32* heading) {
     S32 x = 0, y = 0;
-    if (!is_true(FCID("ICAC")) || !get_s32(FCID("ICLT"), &y) || !get_s32(FCID("ICLN"), &x) ||
-        !get_float(FCID("ICHD"), heading))
+    if (!is_true(FCID("ICAC")) || !db_read_valid_s32(FCID("ICLT"), &y) ||
+        !db_read_valid_s32(FCID("ICLN"), &x) || !db_read_valid_f32(FCID("ICHD"), heading))
         return FALSE;
     *p = POINT{x, y};
     return TRUE;
@@ -114,7 +114,7 @@ void zoom_key(const MSG_KEY_CHANGE* k) {
     const FOURCHARID item = zoom_item(U_VIEW_eCurrentView(), U_VIEW_eCurrentSplit());
     U32 v = 0;
     BOOLEAN changed = FALSE;
-    if (get_u32(item, &v)) {
+    if (db_read_valid_u32(item, &v)) {
         const BOOLEAN weather = item == FCID("SNCW");
         const U32 lowest = weather ? 13 : (U_CHART_GENERIC_bIsChartCardOpen() ? 9 : 8);
         const U32 highest = weather ? 21 : 24;
@@ -134,7 +134,7 @@ void zoom_key(const MSG_KEY_CHANGE* k) {
             put_float(FCID("KSLC"), 0.0f);
             put_u32(FCID("KTLC"), 0);
         }
-        if (changed && !weather && u32_or(FCID("INIP"), 0) != 0) put_bool(FCID("IARO"), TRUE);
+        if (changed && !weather && db_valid_u32(FCID("INIP"), 0) != 0) put_bool(FCID("IARO"), TRUE);
     }
     click(changed);
     s_u32ZoomKeyDownTime = 0;
@@ -211,11 +211,11 @@ void cursor_2d(const MSG_KEY_CHANGE* k, const POINT& boat) {
     if (!active_cursor(&cur, &heading)) {
         T_NAV_vMakeCursorActive();
         heading = 0;
-        get_float(FCID("ICHH"), &heading);
+        db_read_valid_f32(FCID("ICHH"), &heading);
         put_float(FCID("ICHD"), heading, D_HEADING);
         cur = boat;
     }
-    const BOOLEAN rotated = u32_or(FCID("SCOR"), 0) != 0 && !weather;
+    const BOOLEAN rotated = db_valid_u32(FCID("SCOR"), 0) != 0 && !weather;
 
     // A snapped cursor rests on its waypoint for a few repeats.
     const U32 count = k->count == 0 ? 1 : k->count;
@@ -303,12 +303,12 @@ void cursor_key(const MSG_KEY_CHANGE* k) {
     POINT boat{};
     F32 hdg = 0;
     if (!is_chart_cursor_pane(view, split) || !boat_position(&boat) ||
-        !get_float(FCID("IHDG"), &hdg)) {
+        !db_read_valid_f32(FCID("IHDG"), &hdg)) {
         click(FALSE);
         return;
     }
     F32 course = hdg;
-    get_float(FCID("IHDC"), &course);
+    db_read_valid_f32(FCID("IHDC"), &course);
     if (T_NAV_bIsMyBirdsEyeCursorView(view, split))
         cursor_3d(k, boat, course);
     else
@@ -380,8 +380,8 @@ void T_NAV_vHandleInfo(void) {
     }
     S32 x = 0, y = 0;
     F32 lat = 0, lon = 0;
-    if (!get_s32(FCID("ICLT"), &y) || !get_s32(FCID("ICLN"), &x) ||
-        !get_float(FCID("ICTD"), &lat) || !get_float(FCID("ICND"), &lon)) {
+    if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x) ||
+        !db_read_valid_f32(FCID("ICTD"), &lat) || !db_read_valid_f32(FCID("ICND"), &lon)) {
         click(FALSE);
         return;
     }

@@ -46,7 +46,7 @@ MarkPlace mark_place(void) {
 
 BOOLEAN cursor_point(POINT* p) {
     S32 x = 0, y = 0;
-    if (!get_s32(FCID("ICLT"), &y) || !get_s32(FCID("ICLN"), &x)) return FALSE;
+    if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x)) return FALSE;
     *p = POINT{x, y};
     return TRUE;
 }
@@ -114,7 +114,7 @@ void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT*
         break;
     case MarkPlace::SonarCursor: {
         F32 d = 0;
-        if (!cursor_point(&p) || !get_float(FCID("ICDP"), &d)) {
+        if (!cursor_point(&p) || !db_read_valid_f32(FCID("ICDP"), &d)) {
             click(FALSE);
             return;
         }
@@ -145,7 +145,7 @@ void T_NAV_vHandleNamedMark(const char* sWaypointName) {
 
 void T_NAV_vHandleMark(void) {
     U32 icon = 0;
-    if (!get_u32(FCID("SWDI"), &icon) || icon > 0xFF) icon = 0;
+    if (!db_read_valid_u32(FCID("SWDI"), &icon) || icon > 0xFF) icon = 0;
     T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
     T_NAV_vHandleNamedMarkWithIcon(nullptr, static_cast<U8>(icon), nullptr, nullptr);
     T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
@@ -182,7 +182,7 @@ void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Ic
         U16 depth = 0;
         F32 d = 0;
         if (place == MarkPlace::Refused || !cursor_point(&p) ||
-            (place == MarkPlace::SonarCursor && !get_float(FCID("ICDP"), &d))) {
+            (place == MarkPlace::SonarCursor && !db_read_valid_f32(FCID("ICDP"), &d))) {
             click(FALSE);
             return;
         }
@@ -216,7 +216,7 @@ void T_NAV_vStayvorCursorWaypoint(void) {
 }
 
 void T_NAV_vStayvorLastWaypoint(void) {
-    const U16 id = static_cast<U16>(u32_or(FCID("CLWC"), NAV_NO_ID));
+    const U16 id = static_cast<U16>(db_valid_u32(FCID("CLWC"), NAV_NO_ID));
     if (!hold_within_reach(id)) return;
     U_MENU_vClearMenus();
     if (is_true(FCID("IPNE"))) {

@@ -49,9 +49,9 @@ BOOLEAN s_bLastRouteMenuCreated = FALSE;
 
 NavWindow current_view_pair(void) {
     S32 view = NO_VIEW_PRIORITY, split = NO_SPLIT_WINDOW;
-    get_s32(FCID("CVEW"), &view);
+    db_read_valid_s32(FCID("CVEW"), &view);
     if (view == CHART_VIEW_PRIORITY) return {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW};
-    get_s32(FCID("CVAS"), &split);
+    db_read_valid_s32(FCID("CVAS"), &split);
     return {static_cast<LAYER_ID>(view), static_cast<SPLIT_WINDOW_TYPE>(split)};
 }
 
@@ -148,7 +148,7 @@ BOOLEAN navengine::is_chart_cursor_pane(S32 view, S32 split) {
 void T_NAV_vRegisterChartDetailMenuItem(void) {
     U_MENU_bUnregisterMainMenuItem(&Chart_Detail_Level, &Chart_Tab);
     U32 ipcs = 0;
-    if (get_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
+    if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
         T_CHART_LAYER_vSetupCustomChartLayerMenu(FALSE);
         return;
     }
@@ -157,7 +157,8 @@ void T_NAV_vRegisterChartDetailMenuItem(void) {
                                      FCID("SCDL"), custom ? 5 : 4, kDetailTexts, kDetailValues,
                                      M_BASIC);
     U32 scdl = 0;
-    T_CHART_LAYER_vSetupCustomChartLayerMenu(custom && get_u32(FCID("SCDL"), &scdl) && scdl == 4);
+    T_CHART_LAYER_vSetupCustomChartLayerMenu(custom && db_read_valid_u32(FCID("SCDL"), &scdl) &&
+                                             scdl == 4);
 }
 
 void T_NAV_vRegisterWaypointAndRouteMenuItems(void) {
@@ -306,7 +307,8 @@ void T_NAV_vEnableSonarAdvancedDisplays(BOOLEAN bEnable, U32 u32TransducerType) 
     }
     // The demonstration states keep their views.
     U32 state = 0;
-    if (!get_u32(FCID("CCST"), &state) || state == STATE_SIMULATION || state == STATE_POINT_OF_SALE)
+    if (!db_read_valid_u32(FCID("CCST"), &state) || state == STATE_SIMULATION ||
+        state == STATE_POINT_OF_SALE)
         return;
     s_bChartPlusFVViewRegistered = s_bChartPlusKVViewRegistered = FALSE;
 }
@@ -326,7 +328,7 @@ void T_NAV_vRegisterChartViews(void) {
     view(T_CHART_vDrawChartView, CHART_VIEW_PRIORITY, "SVNA");
     view(T_CHART_3D_vDrawPremier, BIRDS_EYE_VIEW_PRIORITY, "SVHI");
     U32 ipcs = 0;
-    if (get_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
+    if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
         // Lake charts have no bird's-eye half.
         U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
         U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
@@ -343,8 +345,8 @@ void T_NAV_vRegisterChartViews(void) {
     // With the sonar on, the combined views follow the transducers; without
     // it they stay as they are.
     if (is_true(FCID("ISEN"))) {
-        T_NAV_vEnableSonar2DDisplays(u32_or(FCID("YST1"), 0) != 0 ? TRUE : FALSE);
-        const U32 side = u32_or(FCID("YST3"), 0);
+        T_NAV_vEnableSonar2DDisplays(db_valid_u32(FCID("YST1"), 0) != 0 ? TRUE : FALSE);
+        const U32 side = db_valid_u32(FCID("YST3"), 0);
         T_NAV_vEnableSonarAdvancedDisplays(side != 0 ? TRUE : FALSE, side);
     }
     struct {
@@ -375,8 +377,8 @@ void T_NAV_vFollowSonarViews(FOURCHARID key, U32 u32Value) {
         T_NAV_vEnableSonarAdvancedDisplays(u32Value != 0 ? TRUE : FALSE, u32Value);
     } else if (key == FCID("ISEN")) {
         const BOOLEAN on = u32Value != 0 ? TRUE : FALSE;
-        T_NAV_vEnableSonar2DDisplays(on && u32_or(FCID("YST1"), 0) != 0 ? TRUE : FALSE);
-        const U32 side = u32_or(FCID("YST3"), 0);
+        T_NAV_vEnableSonar2DDisplays(on && db_valid_u32(FCID("YST1"), 0) != 0 ? TRUE : FALSE);
+        const U32 side = db_valid_u32(FCID("YST3"), 0);
         T_NAV_vEnableSonarAdvancedDisplays(on && side != 0 ? TRUE : FALSE, side);
     }
 }

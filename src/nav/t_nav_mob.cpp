@@ -5,6 +5,7 @@
 #include "nav/t_nav_items.h"
 
 #include "autopilot/u_quillon.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "lang.h"
 #include "nav/nv_navig.h"
@@ -33,7 +34,7 @@ constexpr U8 kMobIcon = 30;
 // "MOB" and, with a valid clock, month, day, hour and minute of local time.
 void mob_name(char* out, size_t size) {
     U32 now = 0;
-    if (!get_u32(FCID("IDTM"), &now)) {
+    if (!db_read_valid_u32(FCID("IDTM"), &now)) {
         snprintf(out, size, "%s", MOB[nCurrentLanguage]);
         return;
     }
@@ -69,7 +70,7 @@ void target_the_mob(U16 id) {
 // The grid goes; otherwise the good click.
 void drop_grid(void) {
     U32 grid = NAV_NO_ID;
-    if (get_u32(FCID("IGWP"), &grid) && grid != NAV_NO_ID)
+    if (db_read_valid_u32(FCID("IGWP"), &grid) && grid != NAV_NO_ID)
         put_u32(FCID("IGWP"), NAV_NO_ID, D_WAYPOINT);
     else
         click(TRUE);
@@ -135,11 +136,11 @@ void T_NAV_vStartMOB(void) {
 
 void T_NAV_vStartMOBNavigation(void) {
     U32 state = 0;
-    if (get_u32(FCID("CCST"), &state) && state == 11 /* STATE_PLAYBACK */) return;
+    if (db_read_valid_u32(FCID("CCST"), &state) && state == STATE_PLAYBACK) return;
     NavDataLock lock;
     const U16 id = s_u16MOBWaypoint;
     U32 now = 0;
-    s_CurrentRoute.u32DateTime = get_u32(FCID("IDTM"), &now) ? now : 0;
+    s_CurrentRoute.u32DateTime = db_read_valid_u32(FCID("IDTM"), &now) ? now : 0;
     POINT pt = {0, 0};
     const BOOLEAN exists = waypoint_position(id, &pt);
     set_route_count(1);
@@ -198,7 +199,7 @@ void T_NAV_vStopMOB(void) {
 
 void T_NAV_vCancelMOB(void) {
     const BOOLEAN ipne = is_true(FCID("IPNE"));
-    const U32 inip = u32_or(FCID("INIP"), 0);
+    const U32 inip = db_valid_u32(FCID("INIP"), 0);
     put_u32(FCID("INIP"), 0);
     if (inip != 0 || ipne) remove_hot_full(&Cancel_MOB);
     {

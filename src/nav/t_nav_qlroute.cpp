@@ -17,7 +17,7 @@ using namespace navengine;
 namespace {
 
 BOOLEAN navigating(U32* inip) {
-    return get_u32(FCID("INIP"), inip) && *inip != 0;
+    return db_read_valid_u32(FCID("INIP"), inip) && *inip != 0;
 }
 
 // Copies at most a route's worth of ids into the current route and sets its
@@ -163,7 +163,7 @@ void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx) {
 
 BOOLEAN T_NAV_bUpdateCurrentGoToWayPt(const WAYPOINT* pWaypt, U16 WayptIndex) {
     U32 inip = 0;
-    if (!pWaypt || !get_u32(FCID("INIP"), &inip) || inip != 1) return FALSE;
+    if (!pWaypt || !db_read_valid_u32(FCID("INIP"), &inip) || inip != 1) return FALSE;
     NavDataLock lock;
     if (RT_POINTS(&s_CurrentRoute) < 2) return FALSE;
     s_CurrentRoute.anWaypoint[1] = WayptIndex;

@@ -178,8 +178,9 @@ void write_simulation_start(BOOLEAN bFactory) {
         }
     }
     // A demonstration unit keeps its start position over a factory reset.
-    const U32 prio =
-        bFactory && u32_or(FCID("CCST"), 0) != STATE_POINT_OF_SALE ? P_NORMAL : P_DEFAULT_SETTING;
+    const U32 prio = bFactory && db_valid_u32(FCID("CCST"), 0) != STATE_POINT_OF_SALE
+                         ? P_NORMAL
+                         : P_DEFAULT_SETTING;
     H_DATABASE_bUpdateEverythingS32(FCID("SNLT"), lat, prio, D_POSITION_LAT_MM, nullptr,
                                     DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingS32(FCID("SNLN"), lon, prio, D_POSITION_LON_MM, nullptr,
@@ -221,7 +222,7 @@ void last_saved_route_menu(void) {
         s_bLastRouteMenuCreated = TRUE;
     }
     U32 cursor = NAV_NO_ID;
-    if (!get_u32(FCID("ICWP"), &cursor) || cursor == NAV_NO_ID) return;
+    if (!db_read_valid_u32(FCID("ICWP"), &cursor) || cursor == NAV_NO_ID) return;
     const NavWindow w = current_view_pair();
     T_NAV_vUnregister_Routes_Under_Cursor_Menu(w.view, w.split, -1);
     S32 routes[5];
@@ -246,14 +247,14 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
         put_bool(FCID("SARS"), FALSE);
     } else {
         F32 snos = 2.2352045f;
-        get_float(FCID("SNOS"), &snos);
+        db_read_valid_f32(FCID("SNOS"), &snos);
         H_DATABASE_bUpdateEverythingFloat(FCID("SNOS"), snos, P_DEFAULT_SETTING, D_SPEED, nullptr,
                                           DB_NO_TIMEOUT);
         U32 v = 0;
-        if (!get_u32(FCID("SVOS"), &v)) put_u32(FCID("SVOS"), 0);
+        if (!db_read_valid_u32(FCID("SVOS"), &v)) put_u32(FCID("SVOS"), 0);
         BOOLEAN b = FALSE;
-        if (!get_bool(FCID("SAZM"), &b)) put_bool(FCID("SAZM"), FALSE);
-        if (!get_bool(FCID("SARS"), &b)) put_bool(FCID("SARS"), FALSE);
+        if (!db_read_valid_bool(FCID("SAZM"), &b)) put_bool(FCID("SAZM"), FALSE);
+        if (!db_read_valid_bool(FCID("SARS"), &b)) put_bool(FCID("SARS"), FALSE);
     }
     write_all(kTime, prio);
     H_DATABASE_bUpdateEverythingS32(FCID("INCN"), 16, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
@@ -320,7 +321,7 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         // cursor path's menu its choices.
         if (T_NAV_bCursorToWaypointMenuCreated()) T_NAV_vUnregister_CursorTo_Waypoint_Menu();
         T_NAV_vUpdateCursorToWaypointMenuRegistration();
-        const U16 path = static_cast<U16>(u32_or(FCID("ICIT"), NAV_NO_ID));
+        const U16 path = static_cast<U16>(db_valid_u32(FCID("ICIT"), NAV_NO_ID));
         if (path != NAV_NO_ID) {
             T_NAV_vUpdateCursorLorpath(NAV_NO_ID);
             T_NAV_vUpdateCursorLorpath(path);

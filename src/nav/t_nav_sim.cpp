@@ -10,6 +10,7 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/model_features.h"
+#include "core/system_state.h"
 #include "lang.h"
 #include "nav/datum.h"
 #include "nav/magvar.h"
@@ -107,11 +108,11 @@ U32 s_u32IndexInAimpointList = 0;
 void simulator_step(POINT* b) {
     BOAT_DESCRIPTOR& boat = s_BoatDescriptor;
     U32 inip = 0;
-    const BOOLEAN navigating = get_u32(FCID("INIP"), &inip) && inip != 0;
+    const BOOLEAN navigating = db_read_valid_u32(FCID("INIP"), &inip) && inip != 0;
     if (navigating) {
         U32 dest = NAV_NO_ID;
         POINT aim;
-        if (get_u32(FCID("IDWP"), &dest)) {
+        if (db_read_valid_u32(FCID("IDWP"), &dest)) {
             NavDataLock lock;
             if (waypoint_position(static_cast<U16>(dest), &aim)) s_ptAbsoluteAimPoint = aim;
         }
@@ -190,7 +191,7 @@ void simulator_step(POINT* b) {
     put_s32(FCID("ILAT"), b->y, D_POSITION_LAT_MM);
     put_s32(FCID("ILON"), b->x, D_POSITION_LON_MM);
 
-    const U32 now = u32_or(FCID("IDTM"), kSimStartTime);
+    const U32 now = db_valid_u32(FCID("IDTM"), kSimStartTime);
     POSITION wgs;
     nv_MeterToDegr(b, &wgs);
     put_float(FCID("IMGV"), static_cast<F32>(dMagneticVariation(0.0, wgs.lat, wgs.lon, now)),
@@ -200,7 +201,7 @@ void simulator_step(POINT* b) {
     put_float(FCID("ILND"), static_cast<F32>(pos.lon), D_POSITION_LON);
     put_u32(FCID("IDTM"), now + 1, D_DATETIME);
 
-    const U32 view = u32_or(FCID("CVEW"), 0);
+    const U32 view = db_valid_u32(FCID("CVEW"), 0);
     if (T_NAV_bIsMyChartView(static_cast<S32>(view)) ||
         T_NAV_bIsMyBirdsEyeView(static_cast<S32>(view)))
         request_redraw();
@@ -211,10 +212,10 @@ void simulator_step(POINT* b) {
 using namespace navengine;
 
 void T_NAV_vInitSimulation(void) {
-    const U32 now = u32_or(FCID("IDTM"), kSimStartTime);
+    const U32 now = db_valid_u32(FCID("IDTM"), kSimStartTime);
     S32 lat = 0, lon = 0;
     POSITION start;
-    if (get_s32(FCID("SNLN"), &lon) && get_s32(FCID("SNLT"), &lat)) {
+    if (db_read_valid_s32(FCID("SNLN"), &lon) && db_read_valid_s32(FCID("SNLT"), &lat)) {
         s_ptSimulationStartPoint = POINT{lon, lat};
         nv_MeterToDegr(&s_ptSimulationStartPoint, &start);
     } else {
@@ -268,7 +269,7 @@ void T_NAV_vSetBoatSimulationStartPosition(void) {
     S32 lat = 0, lon = 0;
     // A menu action never resets the unit: without the cursor's position
     // nothing is written.
-    if (!get_s32(FCID("ICLT"), &lat) || !get_s32(FCID("ICLN"), &lon)) {
+    if (!db_read_valid_s32(FCID("ICLT"), &lat) || !db_read_valid_s32(FCID("ICLN"), &lon)) {
         // A menu action never resets the unit: refuse and keep the start.
         NAV_LOG("cursor position unknown, simulation start not set");
         click(FALSE);
@@ -276,8 +277,8 @@ void T_NAV_vSetBoatSimulationStartPosition(void) {
     }
     put_s32(FCID("SNLT"), lat, D_POSITION_LAT_MM);
     put_s32(FCID("SNLN"), lon, D_POSITION_LON_MM);
-    const U32 state = u32_or(FCID("CCST"), 0);
-    if (state == 4 || state == 6) T_NAV_vInitSimulation();
+    const U32 state = db_valid_u32(FCID("CCST"), 0);
+    if (state == STATE_SIMULATION || state == STATE_POINT_OF_SALE) T_NAV_vInitSimulation();
     click(TRUE);
 }
 

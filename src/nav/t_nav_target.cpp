@@ -41,7 +41,7 @@ void set_centre(const Centre& c, const Centre& other, U16 id, BOOLEAN bTellLink)
     put_u32(c.key, id, D_WAYPOINT);
     register_hot_everywhere(c.removeTitle, c.removePrio, c.removeAction, FALSE);
     U32 was = NAV_NO_ID;
-    if (get_u32(other.key, &was) && was != NAV_NO_ID) {
+    if (db_read_valid_u32(other.key, &was) && was != NAV_NO_ID) {
         H_DATABASE_bUpdateValueU32(other.key, NAV_NO_ID, P_NORMAL);
         remove_hot_everywhere(other.removeTitle);
     } else {
@@ -56,7 +56,7 @@ void clear_centre(const Centre& c) {
 }
 
 U16 cursor_waypoint(void) {
-    return static_cast<U16>(u32_or(FCID("ICWP"), NAV_NO_ID));
+    return static_cast<U16>(db_valid_u32(FCID("ICWP"), NAV_NO_ID));
 }
 
 // CLWC is taken as it stands.

@@ -48,7 +48,7 @@ void register_for(const char* key, BOOLEAN bEveryUpdate = FALSE) {
 }
 
 BOOLEAN demo_state(void) {
-    const U32 st = u32_or(FCID("CCST"), 0);
+    const U32 st = db_valid_u32(FCID("CCST"), 0);
     return st == STATE_POINT_OF_SALE || st == STATE_SIMULATION;
 }
 
@@ -186,7 +186,7 @@ void mark_contour_segment_start(LORPATH* p) {
 void take_contour_nav_lorpath(LORPATH* p) {
     NavDataLock lock;
     T_NAV_QUILLON_vCalculateLLURPoints(p);
-    if (p->tHeader.u32DateTime == 0) p->tHeader.u32DateTime = u32_or(FCID("IDTM"), 0);
+    if (p->tHeader.u32DateTime == 0) p->tHeader.u32DateTime = db_valid_u32(FCID("IDTM"), 0);
     s_tNavLpthData.pLorpath = p;
     s_tNavLpthData.eLpthType = LORPATH_TYPE_FTC;
     p->tHeader.u32Style = kWideLine;
@@ -240,7 +240,7 @@ void lorpath_command(int sub, void* pData) {
             p->tHeader.nCount = 1;
             p->aTrackPoints[0] = pt;
             p->tHeader.ptLowerLeft = p->tHeader.ptUpperRight = pt;
-            p->tHeader.u32DateTime = u32_or(FCID("IDTM"), 0);
+            p->tHeader.u32DateTime = db_valid_u32(FCID("IDTM"), 0);
             p->tHeader.u32Color = kRecordingColour;
             p->tHeader.u32Style = kWideLine;
         }
@@ -301,7 +301,7 @@ void handle_quillon(const GENERIC_MESSAGE* m) {
         // A new heading for the autopilot starts from the bearing to the target.
         U_MENU_vClearMenus();
         F32 brg = 0;
-        get_float(FCID("IBRG"), &brg);
+        db_read_valid_f32(FCID("IBRG"), &brg);
         put_u32(FCID("IPAO"), brg > 0 ? static_cast<U32>(brg) : 0);
         click(TRUE);
     } else {

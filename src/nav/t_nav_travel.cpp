@@ -48,7 +48,7 @@ FOURCHARID slot_key(U32 slot) {
 void travel_slot(U32 slot, BOOLEAN bReverse) {
     const FOURCHARID key = slot_key(slot);
     S32 route = -1;
-    if (!get_s32(key, &route)) return;
+    if (!db_read_valid_s32(key, &route)) return;
     NAV_LOG("(%c%c%c%c) travel route %d %s", 'I', 'R', 'T', static_cast<char>('0' + slot),
             static_cast<int>(route), bReverse ? "reverse" : "forward");
     if (route < 0) return;
@@ -213,29 +213,29 @@ void T_NAV_vTravelRoute(const ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, B
 
 void T_NAV_vTravelForward(void) {
     S32 route = -1;
-    if (!get_s32(FCID("CLRT"), &route) || route < 0) return;
+    if (!db_read_valid_s32(FCID("CLRT"), &route) || route < 0) return;
     T_NAV_vTravelSavedRoute(static_cast<U32>(route), 0, FALSE);
     U_PEERWEAVE_u16SendTravelRoute(static_cast<U16>(route), FALSE);
 }
 
 void T_NAV_vTravelReverse(void) {
     S32 route = -1;
-    if (!get_s32(FCID("CLRT"), &route) || route < 0) return;
+    if (!db_read_valid_s32(FCID("CLRT"), &route) || route < 0) return;
     T_NAV_vTravelSavedRoute(static_cast<U32>(route), 0, TRUE);
     U_PEERWEAVE_u16SendTravelRoute(static_cast<U16>(route), TRUE);
 }
 
 void T_NAV_vDeleteLastSavedRoute(void) {
     S32 route = -1;
-    if (!get_s32(FCID("CLRT"), &route)) return;
+    if (!db_read_valid_s32(FCID("CLRT"), &route)) return;
     NAV_LOG("index last route saved = %d", static_cast<int>(route));
     if (route >= 0) T_NAV_bDeleteRoute(static_cast<U16>(route), FALSE);
 }
 
 void T_NAV_vTravelCursoredRouteFromPoint(U32 u32Index, BOOLEAN bReverse) {
-    const U16 cursor = static_cast<U16>(u32_or(FCID("ICWP"), NAV_NO_ID));
+    const U16 cursor = static_cast<U16>(db_valid_u32(FCID("ICWP"), NAV_NO_ID));
     S32 route = -1;
-    if (!get_s32(slot_key(u32Index), &route)) return;
+    if (!db_read_valid_s32(slot_key(u32Index), &route)) return;
     NAV_LOG("(%c%c%c%c) travel route %d (partial) %s", 'I', 'R', 'T',
             static_cast<char>('0' + u32Index % 10), static_cast<int>(route),
             bReverse ? "reverse" : "forward");
@@ -268,8 +268,8 @@ void T_NAV_vReverseRoute(void) {
         return;
     }
     S32 ccrt = -1;
-    if (!get_s32(FCID("CCRT"), &ccrt) || ccrt < 0) return;
-    const U32 inip = u32_or(FCID("INIP"), 0);
+    if (!db_read_valid_s32(FCID("CCRT"), &ccrt) || ccrt < 0) return;
+    const U32 inip = db_valid_u32(FCID("INIP"), 0);
     WAYPOINT start = s_RouteStartWaypoint;
     s_s16RouteStartWPIndex = static_cast<S16>(T_NAV_nAddWaypoint(&start, FALSE));
     s_bReverse = TRUE;

@@ -9,6 +9,7 @@
 #include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
@@ -27,7 +28,6 @@ using namespace navengine;
 namespace {
 
 constexpr S32 kMaxTimeToGo = 359939; // 99:58:59, the longest time the readouts show
-constexpr U32 kStatePlayback = 11;
 constexpr U32 kLorpathRevMode = 1;
 constexpr U32 kLorpathFwdMode = 2;
 
@@ -73,7 +73,8 @@ void walk_ais(void) {
 
 void cursor_values(const POINT& boat) {
     S32 lat = 0, lon = 0;
-    if (is_true(FCID("ICAC")) && get_s32(FCID("ICLT"), &lat) && get_s32(FCID("ICLN"), &lon)) {
+    if (is_true(FCID("ICAC")) && db_read_valid_s32(FCID("ICLT"), &lat) &&
+        db_read_valid_s32(FCID("ICLN"), &lon)) {
         const POINT cursor = {lon, lat};
         T_NAV_vUpdateCursorDistAndBearing(&boat, &cursor);
     }
@@ -95,12 +96,13 @@ struct Leg {
 // The limits and inputs of a navigating pass; FALSE when one is missing.
 BOOLEAN read_leg_inputs(Leg& L) {
     F32 hdc = 0;
-    const BOOLEAN ok = get_float(FCID(L.ipno ? "SIOC" : "SNAO"), &L.offLimit) &&
-                       get_float(FCID(L.ipno ? "SIAA" : "SNAA"), &L.arrivalRadius) &&
-                       get_u32(FCID("IDWP"), &L.dwp) && get_float(FCID("ITRK"), &L.track) &&
-                       get_float(FCID("ISOG"), &L.sog) && get_float(FCID("IHDG"), &L.course) &&
-                       get_bool(FCID("SNCM"), &L.sncm) && get_bool(FCID("CCNC"), &L.ccnc);
-    if (ok && get_float(FCID("IHDC"), &hdc)) L.course = hdc;
+    const BOOLEAN ok =
+        db_read_valid_f32(FCID(L.ipno ? "SIOC" : "SNAO"), &L.offLimit) &&
+        db_read_valid_f32(FCID(L.ipno ? "SIAA" : "SNAA"), &L.arrivalRadius) &&
+        db_read_valid_u32(FCID("IDWP"), &L.dwp) && db_read_valid_f32(FCID("ITRK"), &L.track) &&
+        db_read_valid_f32(FCID("ISOG"), &L.sog) && db_read_valid_f32(FCID("IHDG"), &L.course) &&
+        db_read_valid_bool(FCID("SNCM"), &L.sncm) && db_read_valid_bool(FCID("CCNC"), &L.ccnc);
+    if (ok && db_read_valid_f32(FCID("IHDC"), &hdc)) L.course = hdc;
     return ok;
 }
 
@@ -210,8 +212,8 @@ BOOLEAN off_course(const Leg& L) {
     } else {
         U32 owp = NAV_NO_ID;
         NavDataLock lock;
-        haveOrigin =
-            get_u32(FCID("IOWP"), &owp) && waypoint_position(static_cast<U16>(owp), &origin);
+        haveOrigin = db_read_valid_u32(FCID("IOWP"), &owp) &&
+                     waypoint_position(static_cast<U16>(owp), &origin);
     }
     if (!haveOrigin) return FALSE;
     const double g = bearing(L.boat, origin);
@@ -223,7 +225,7 @@ BOOLEAN off_course(const Leg& L) {
 
 BOOLEAN T_NAV_vHandleUpdateTimer(void) {
     U32 now = 0;
-    get_u32(FCID("IDTM"), &now);
+    db_read_valid_u32(FCID("IDTM"), &now);
 
     const U32 down = s_u32ZoomKeyDownTime;
     if (down != 0 && static_cast<U32>(L_CLOCK_qwGetTimeInMillis()) - down > 1799) {
@@ -234,14 +236,14 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
     Leg L;
     if (!boat_position(&L.boat) || L.boat.x == 0 || L.boat.y == 0) return FALSE;
 
-    const U32 state = u32_or(FCID("CCST"), 0);
-    if (state == 6 || state == 4) {
+    const U32 state = db_valid_u32(FCID("CCST"), 0);
+    if (state == STATE_POINT_OF_SALE || state == STATE_SIMULATION) {
         if (readable(FCID("ISOG")) && readable(FCID("IHDG")) && readable(FCID("IDTM")))
             simulator_step(&L.boat);
     }
 
-    if (state == kStatePlayback) {
-        const U32 mode = u32_or(FCID("CPSP"), 1);
+    if (state == STATE_PLAYBACK) {
+        const U32 mode = db_valid_u32(FCID("CPSP"), 1);
         if ((mode >= 2 && mode <= 5) || mode == 12) {
             NavDataLock lock;
             U_NAV_bRemoveTrackPoint(&s_CurrentTrack, L.boat.x, L.boat.y);
@@ -253,13 +255,13 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
     }
 
     L.ipno = is_true(FCID("IPNO"));
-    const U32 ipmd = u32_or(FCID("IPMD"), 0);
+    const U32 ipmd = db_valid_u32(FCID("IPMD"), 0);
     if (L.ipno && (ipmd == kLorpathRevMode || ipmd == kLorpathFwdMode)) {
         T_QUILLON_vGetLorpathCurrentPt(&L.boat);
         L.pathMode = TRUE;
     }
 
-    const BOOLEAN navigating = get_u32(FCID("INIP"), &L.inip) && L.inip != 0;
+    const BOOLEAN navigating = db_read_valid_u32(FCID("INIP"), &L.inip) && L.inip != 0;
     if (navigating && !L.ipno) {
         if (s_fDistTraveled == -1.0f) {
             s_fDistTraveled = 0.0f;
@@ -275,8 +277,8 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
     BOOLEAN drift = FALSE;
     F32 cnda = 0;
     S32 dlt = 0, dln = 0;
-    if (get_float(FCID("CNDA"), &cnda) && cnda > 0 && get_s32(FCID("IDLT"), &dlt) &&
-        get_s32(FCID("IDLN"), &dln)) {
+    if (db_read_valid_f32(FCID("CNDA"), &cnda) && cnda > 0 &&
+        db_read_valid_s32(FCID("IDLT"), &dlt) && db_read_valid_s32(FCID("IDLN"), &dln)) {
         const POINT anchor = {dln, dlt};
         drift = cnda < rhumb_metres(L.boat, anchor);
     }
@@ -298,7 +300,7 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
         made_good(L);
         const double progress = leg_progress(L);
 
-        get_u32(FCID("IDTM"), &now);
+        db_read_valid_u32(FCID("IDTM"), &now);
         if (s_u32NavStartTime == 0) s_u32NavStartTime = now;
         put_s32(FCID("IETM"), static_cast<S32>(now - s_u32NavStartTime), D_TIME);
         const U32 t = now - s_u32TimeOWT;

@@ -54,7 +54,8 @@ BOOLEAN T_NAV_bProcessingData(void) {
 void T_NAV_vDeleteAllNavData(void) {
     reset_name_counters();
     U32 target = 0;
-    if ((get_u32(FCID("INIP"), &target) && target != 0) || U_NAV_QUILLON_bIsLorpathNavActive()) {
+    if ((db_read_valid_u32(FCID("INIP"), &target) && target != 0) ||
+        U_NAV_QUILLON_bIsLorpathNavActive()) {
         T_NAV_vSetNavUINote(&Delete_Canceled_By_Nav, nullptr, FALSE);
         click(FALSE);
         return;

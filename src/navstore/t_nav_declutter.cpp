@@ -55,7 +55,7 @@ bool next_id(S32* pId) {
 }
 
 S32 fetch_scale(FOURCHARID fcid) {
-    return nav_fetch_s32(fcid, 0);
+    return db_stored_s32(fcid, 0);
 }
 
 void pair(S32 s, S32 c, IconBox box, S32 factor, S32* table) {

@@ -82,7 +82,7 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
 
     const S32 counter = T_NAV_s32GetMaxWayPointCounter();
     const S32 swid = counter < kCounterMax ? counter : kCounterMax;
-    if (swid != nav_fetch_s32(FCID("SWID"), 0))
+    if (swid != db_stored_s32(FCID("SWID"), 0))
         H_DATABASE_bUpdateValueS32(FCID("SWID"), swid, P_NORMAL);
 
     T_NAV_TWR_vHashWaypoints();

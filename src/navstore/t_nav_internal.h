@@ -95,8 +95,6 @@ const char* nav_lock_owner_site(void);
 // --- Shared helpers ---------------------------------------------------------------
 // IDTM, 0 when missing or invalid.
 U32 nav_now(void);
-// An S32 setting, dflt when missing.
-S32 nav_fetch_s32(FOURCHARID key, S32 dflt);
 // The link has room for another shared waypoint / route.
 bool nav_link_has_waypoint_room(void);
 bool nav_link_has_route_room(void);

@@ -11,7 +11,7 @@
 // it was (a replacement, below, checks every write).
 //
 // Unless bOverridePointOfSale, saves and deletes do nothing while the system
-// state CCST cannot be read or is the store-demonstration state (6).
+// state CCST cannot be read or is STATE_POINT_OF_SALE (the store demonstration).
 // Callers hold RES_NAV_DATA.
 #pragma once
 

@@ -75,12 +75,6 @@ U32 nav_now(void) {
     return v;
 }
 
-S32 nav_fetch_s32(FOURCHARID key, S32 dflt) {
-    S32 v = 0;
-    if (!H_DATABASE_bFetchS32(key, &v, nullptr, nullptr)) return dflt;
-    return v;
-}
-
 bool nav_link_has_waypoint_room(void) {
     return T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints() >= 1;
 }

@@ -37,11 +37,6 @@ U32 visibility_bit(U16 index) {
     return 1u << (index < 32 ? index : index - 32);
 }
 
-U32 fetch_u32(FOURCHARID key, U32 dflt) {
-    U32 v = 0;
-    return H_DATABASE_bFetchU32(key, &v, nullptr, nullptr) ? v : dflt;
-}
-
 S32 get_nibble(char kind, U16 index, S32 unset) {
     if (index >= NAV_MAX_TRACKS) return unset;
     U32 v = 0;
@@ -53,7 +48,7 @@ BOOLEAN set_nibble(char kind, U16 index, S32 value) {
     if (index >= NAV_MAX_TRACKS) return FALSE;
     const FOURCHARID key = nibble_key(kind, index);
     const U32 shift = 4 * (index % 8);
-    const U32 old = fetch_u32(key, 0);
+    const U32 old = db_stored_u32(key, 0);
     const U32 v = (old & ~(0xFu << shift)) | ((static_cast<U32>(value) & 0xF) << shift);
     H_DATABASE_bUpdateValueU32(key, v, P_NORMAL);
     return TRUE;
@@ -137,12 +132,12 @@ U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32DateTime, const char* sName,
     g_nav.s_TrackHeader[index] = h;
     T_NAV_NVRAM_vSaveTrack(pTrack, static_cast<U16>(index), bOverridePointOfSale);
     const U16 idx = static_cast<U16>(index);
-    S32 colour = nav_fetch_s32(FCID("SNRC"), 16);
+    S32 colour = db_stored_s32(FCID("SNRC"), 16);
     if (colour == 16) colour = rand() % 15;
-    set_nibble('S', idx, nav_fetch_s32(FCID("SNDS"), 0));
+    set_nibble('S', idx, db_stored_s32(FCID("SNDS"), 0));
     set_nibble('C', idx, colour);
-    const U32 vis = fetch_u32(visibility_key(idx), 0xFFFFFFFF);
-    const bool show = (fetch_u32(FCID("SNDV"), 1) & 0xFF) != 0;
+    const U32 vis = db_stored_u32(visibility_key(idx), 0xFFFFFFFF);
+    const bool show = (db_stored_u32(FCID("SNDV"), 1) & 0xFF) != 0;
     H_DATABASE_bUpdateValueU32(visibility_key(idx),
                                show ? vis | visibility_bit(idx) : vis & ~visibility_bit(idx),
                                P_NORMAL);
@@ -170,7 +165,7 @@ void T_NAV_vDeleteTrack(U16 nIndex, BOOLEAN bOverridePointOfSale) {
     if (g_nav.s_TrackHeader[nIndex].u16Count != 0)
         T_NAV_NVRAM_vDeleteTrack(nIndex, bOverridePointOfSale);
     memset(&g_nav.s_TrackHeader[nIndex], 0, sizeof(TRACK_HEADER));
-    const U32 vis = fetch_u32(visibility_key(nIndex), 0xFFFFFFFF);
+    const U32 vis = db_stored_u32(visibility_key(nIndex), 0xFFFFFFFF);
     H_DATABASE_bUpdateValueU32(visibility_key(nIndex), vis | visibility_bit(nIndex), P_NORMAL);
 }
 
@@ -213,12 +208,13 @@ BOOLEAN T_NAV_bSetTrackStyle(U16 index, S32 style) {
 
 BOOLEAN T_NAV_bGetTrackVisibility(U16 index) {
     if (index >= NAV_MAX_TRACKS) return FALSE;
-    return (fetch_u32(visibility_key(index), 0xFFFFFFFF) & visibility_bit(index)) ? TRUE : FALSE;
+    return (db_stored_u32(visibility_key(index), 0xFFFFFFFF) & visibility_bit(index)) ? TRUE
+                                                                                      : FALSE;
 }
 
 void T_NAV_vSetTrackVisibility(U16 index, BOOLEAN bVisible) {
     if (index >= NAV_MAX_TRACKS) return;
-    const U32 vis = fetch_u32(visibility_key(index), 0xFFFFFFFF);
+    const U32 vis = db_stored_u32(visibility_key(index), 0xFFFFFFFF);
     H_DATABASE_bUpdateValueU32(
         visibility_key(index),
         bVisible ? vis | visibility_bit(index) : vis & ~visibility_bit(index), P_NORMAL);
@@ -392,7 +388,7 @@ void T_NAV_TWR_vCreateBackTrackLpth(float fSpacingInMeters) {
     }
     h.u32DateTime = nav_now();
     h.nCount = count;
-    const S32 siid = nav_fetch_s32(FCID("SIID"), 1);
+    const S32 siid = db_stored_s32(FCID("SIID"), 1);
     char name[16];
     snprintf(name, sizeof name, "LP%04d", siid);
     nav_copy_name(h.sName, sizeof h.sName, name);

@@ -420,7 +420,7 @@ U16 T_NAV_TWR_u16FindWaypoint(const WAYPOINT* pWaypoint) {
 
 S32 T_NAV_s32GetMaxWayPointCounter(void) {
     NAV_GUARD();
-    const S32 swid = nav_fetch_s32(FCID("SWID"), 0);
+    const S32 swid = db_stored_s32(FCID("SWID"), 0);
     S32 best = swid;
     const S32 bound = g_nav.s_nMaxUsedWaypointIndex[0];
     for (S32 i = 0; i <= bound && i < NAV_MAX_WAYPOINTS; ++i) {
@@ -438,14 +438,14 @@ void T_NAV_vUpdateWaypointCounter(U16 nIndex) {
     const WAYPOINT* w = nav_own(nIndex);
     if (!permanent_kind(WP_KIND(w))) return;
     const S32 n = counter_of(w);
-    const S32 swid = nav_fetch_s32(FCID("SWID"), 0);
+    const S32 swid = db_stored_s32(FCID("SWID"), 0);
     S32 v = n > swid ? n : swid;
     if (v > kCounterMax) v = kCounterMax;
     if (v != swid) H_DATABASE_bUpdateValueS32(FCID("SWID"), v, P_NORMAL);
 }
 
 void T_NAV_vCancelWaypointCounterIncrease(void) {
-    const S32 swid = nav_fetch_s32(FCID("SWID"), 0);
+    const S32 swid = db_stored_s32(FCID("SWID"), 0);
     H_DATABASE_bUpdateValueS32(FCID("SWID"), swid > 0 ? swid - 1 : 0, P_NORMAL);
 }
 

@@ -125,7 +125,7 @@ void handle_source_override() {
 
 void handle_nmea_output_switch(BOOLEAN bOn) {
     s_sbNmeaOutOn = bOn;
-    if (s_u32SystemState == kStateInlineTest) return;
+    if (s_u32SystemState == STATE_INLINE_TEST) return;
     NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
     if (!p || !p->pSerialInfo || p->pSerialInfo->u8Port != 0 || p->eGPSType == GPS_TYPE_COMPASS)
         return;
@@ -187,10 +187,10 @@ void handle_new_data(const MESSAGE_NEW_DATA* m) {
 
 void handle_run_system() {
     const U32 st = s_u32SystemState;
-    if (st != kStatePointOfSale && st != kStatePcConnect && st != kStateInlineTest) {
+    if (st != STATE_POINT_OF_SALE && st != STATE_PC_CONNECT && st != STATE_INLINE_TEST) {
         U_UART_bRegisterForChannel(0, 0, -1);
         L_SEMA_Signal(SEMA_NMEA_DETECTED);
-        if (st != kStateBurnIn && st != kStatePointOfSale) {
+        if (st != STATE_BURN_IN && st != STATE_POINT_OF_SALE) {
             // A SiRF receiver left in binary talks NMEA at 38400 again.
             U_UART_bChangeBaudRate(0, 38400);
             nmea_switch_to_nmea(0);
@@ -200,7 +200,7 @@ void handle_run_system() {
     }
     L_TIMER_Start(s_pTimer, 500, 500, SEMA_TIMER_NMEA);
     s_s8AcquisitionPeriod = 40;
-    if (st == kStatePointOfSale || st == kStateBurnIn) {
+    if (st == STATE_POINT_OF_SALE || st == STATE_BURN_IN) {
         for (U8 port = 0; port < 4; ++port) {
             log_me("NMEA: port %u locked to 4800 baud", port);
             U_UART_bChangeBaudRate(port, 4800);
@@ -211,7 +211,7 @@ void handle_run_system() {
                                      kOnOffTexts, kOnOffValues, M_ADVANCED);
     U32 state = 0;
     if (H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) &&
-        (state == kStatePointOfSale || state == kStateSimulation)) {
+        (state == STATE_POINT_OF_SALE || state == STATE_SIMULATION)) {
         // Simulated positions come from the simulator; serial input stays
         // ignored.
         nmea_register_diag_view(&Playback, &Simulation, &Simulation);
@@ -219,7 +219,7 @@ void handle_run_system() {
     } else {
         s_bIgnoreInput = FALSE;
     }
-    if (st == kStateDiagnostic) {
+    if (st == STATE_DIAGNOSTIC) {
         bDiagnosticMode = TRUE;
         bInitialState = FALSE;
         H_DATABASE_bFetchBoolean(FCID("SVGD"), &bInitialState, nullptr, nullptr);
@@ -481,7 +481,7 @@ void register_for(FOURCHARID key, BOOLEAN bChanged, BOOLEAN bInvalid, BOOLEAN bU
 
 NMEA_PORT_INFO* s_NMEAPortInfo[PORT_INDEX_MAX];
 PORT_SCAN_STATUS s_aPortStatusArray[4];
-U32 s_u32SystemState = kStateStartup;
+U32 s_u32SystemState = STATE_STARTUP;
 BOOLEAN s_bIgnoreInput = TRUE;
 BOOLEAN s_sbNmeaOutOn = FALSE;
 S8 s_s8AcquisitionPeriod = 0;
@@ -586,7 +586,7 @@ void T_NMEA_vHandleTimer(SEMA* wait_list) {
         if (p->eState != before) p->nStateTimeout = 0;
     }
     const U32 st = s_u32SystemState;
-    if (st == kStatePointOfSale || st == kStatePcConnect || st == kStateInlineTest) return;
+    if (st == STATE_POINT_OF_SALE || st == STATE_PC_CONNECT || st == STATE_INLINE_TEST) return;
     if (s_s8AcquisitionPeriod >= 0) {
         --s_s8AcquisitionPeriod;
         if (s_s8AcquisitionPeriod == 0) {

@@ -130,11 +130,6 @@ const int* ublox_rates(NMEA_SENTENCE_RATE r) {
     }
 }
 
-bool fetch_u32(FOURCHARID key, U32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, v, &valid, nullptr) && valid;
-}
-
 bool nmea_output_on() {
     BOOLEAN on = FALSE;
     return H_DATABASE_bFetchBoolean(FCID("SNOE"), &on, nullptr, nullptr) && on;
@@ -146,12 +141,13 @@ const int* sirf_rates(const NMEA_PORT_INFO* p) {
         rates = kSirfRatesTest;
     } else if (p->eSentenceRate == NMEA_SENTENCE_RATE_DIAG) {
         U32 mode = 0, fix = 0;
-        rates = fetch_u32(FCID("IGSM"), &mode) && mode > 1 && fetch_u32(FCID("IPFI"), &fix) && fix
+        rates = db_read_valid_u32(FCID("IGSM"), &mode) && mode > 1 &&
+                        db_read_valid_u32(FCID("IPFI"), &fix) && fix
                     ? kSirfRatesDiag
                     : kSirfRatesDiagNoFix;
     }
     if (p->pSerialInfo->u8Port == 0 && nmea_output_on()) rates = kSirfRatesDiag;
-    if (s_u32SystemState == kStateInlineTest) rates = kSirfRatesTest;
+    if (s_u32SystemState == STATE_INLINE_TEST) rates = kSirfRatesTest;
     return rates;
 }
 
@@ -399,7 +395,7 @@ void T_NMEA_vHandleScanBaudRate(NMEA_SERIAL_INFO* pSerialInfo, int nMinShift, in
     NMEA_SERIAL_INFO* s = pSerialInfo;
     if (!s) return;
     const U32 st = s_u32SystemState;
-    if (st == kStatePointOfSale || st == kStatePcConnect || st == kStateInlineTest) return;
+    if (st == STATE_POINT_OF_SALE || st == STATE_PC_CONNECT || st == STATE_INLINE_TEST) return;
     if (s_aPortStatusArray[s->u8Port & 3].bLocked) return;
     if (s->u8BaudShiftCounter != 0) {
         --s->u8BaudShiftCounter;
@@ -442,7 +438,7 @@ void T_NMEA_vSendBaudRateCommand(int nTargetRate, NMEA_SERIAL_INFO* pSerial, con
 void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pPort, int nBaudRate) {
     if (!serial(pPort) || nBaudRate <= 0) return;
     const U32 st = s_u32SystemState;
-    if (st == kStatePointOfSale || st == kStateBurnIn) nBaudRate = 4800;
+    if (st == STATE_POINT_OF_SALE || st == STATE_BURN_IN) nBaudRate = 4800;
     log_me("NMEA: baud rate %d requested on UART %u", nBaudRate,
            static_cast<unsigned>(pPort->pSerialInfo->u8Port));
     char ublox[64], sirf[64];

@@ -5,17 +5,8 @@
 #include "nmea/t_nmea.h"
 
 #include "core/lsvc.h"
+#include "core/system_state.h"
 #include "ui/u_view.h"
-
-// Operating states of the unit (settings item CCST) that the task tests.
-constexpr U32 kStateStartup = 1;
-constexpr U32 kStateBurnIn = 2;
-constexpr U32 kStateSimulation = 4;
-constexpr U32 kStatePointOfSale = 6;
-constexpr U32 kStateDiagnostic = 7;
-constexpr U32 kStatePcConnect = 8;
-constexpr U32 kStateInlineTest = 9;
-constexpr U32 kStatePlayback = 11;
 
 // Every key a source writes lives 4 s after its last write, so that a
 // weaker source takes over 4 s after a stronger one falls silent.

@@ -21,30 +21,6 @@ namespace {
 
 int s_nStep = 0;
 
-bool fetch_valid_u32(const char* k, U32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, &valid, nullptr) &&
-           valid;
-}
-bool fetch_valid_s32(const char* k, S32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchS32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, &valid, nullptr) &&
-           valid;
-}
-bool fetch_valid_float(const char* k, float* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchFloat(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, &valid, nullptr) &&
-           valid;
-}
-bool fetch_u32(const char* k, U32* v) {
-    return H_DATABASE_bFetchU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, nullptr, nullptr);
-}
-bool fetch_s32(const char* k, S32* v) {
-    return H_DATABASE_bFetchS32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, nullptr, nullptr);
-}
-bool fetch_float(const char* k, float* v) {
-    return H_DATABASE_bFetchFloat(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, nullptr, nullptr);
-}
 bool fetch_true(const char* k) {
     BOOLEAN b = FALSE;
     return H_DATABASE_bFetchBoolean(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), &b, nullptr,
@@ -92,12 +68,12 @@ bool position_text(S32 x, S32 y, char* out) {
 void snapshot_gps(NMEA_OUT_DATA& d) {
     S32 dst = 0, zone = 0, x = 0, y = 0;
     U32 when = 0;
-    const bool valid = fetch_s32("SDST", &dst) && fetch_s32("SLTZ", &zone) &&
-                       fetch_valid_u32("IPFI", &d.nFixIndicator) && d.nFixIndicator != 0 &&
-                       fetch_valid_s32("ILAT", &y) && fetch_valid_s32("ILON", &x) &&
-                       position_text(x, y, d.sPosition) && fetch_valid_u32("IDTM", &when) &&
-                       fetch_valid_float("IHDG", &d.fHeading) &&
-                       fetch_valid_float("ISPD", &d.fSpeed);
+    const bool valid =
+        db_read_stored_s32(FCID("SDST"), &dst) && db_read_stored_s32(FCID("SLTZ"), &zone) &&
+        db_read_valid_u32(FCID("IPFI"), &d.nFixIndicator) && d.nFixIndicator != 0 &&
+        db_read_valid_s32(FCID("ILAT"), &y) && db_read_valid_s32(FCID("ILON"), &x) &&
+        position_text(x, y, d.sPosition) && db_read_valid_u32(FCID("IDTM"), &when) &&
+        db_read_valid_f32(FCID("IHDG"), &d.fHeading) && db_read_valid_f32(FCID("ISPD"), &d.fSpeed);
     if (!valid) {
         strcpy(d.sTime, ",");
         strcpy(d.sDate, ",");
@@ -117,10 +93,11 @@ void snapshot_gps(NMEA_OUT_DATA& d) {
 
 void snapshot_nav(NMEA_OUT_DATA& d) {
     U32 orig = 0, dest = 0, ace = 0, ppd = 0;
-    if (!(fetch_u32("IOWP", &orig) && fetch_u32("IDWP", &dest) && fetch_float("ITRK", &d.fTRK) &&
-          fetch_float("IXTE", &d.fXTE) && fetch_float("IBRG", &d.fBRG) &&
-          fetch_float("IDTG", &d.fDTG) && fetch_float("IDCV", &d.fDCV) && fetch_u32("IACE", &ace) &&
-          fetch_u32("IPPD", &ppd)))
+    if (!(db_read_stored_u32(FCID("IOWP"), &orig) && db_read_stored_u32(FCID("IDWP"), &dest) &&
+          db_read_stored_f32(FCID("ITRK"), &d.fTRK) && db_read_stored_f32(FCID("IXTE"), &d.fXTE) &&
+          db_read_stored_f32(FCID("IBRG"), &d.fBRG) && db_read_stored_f32(FCID("IDTG"), &d.fDTG) &&
+          db_read_stored_f32(FCID("IDCV"), &d.fDCV) && db_read_stored_u32(FCID("IACE"), &ace) &&
+          db_read_stored_u32(FCID("IPPD"), &ppd)))
         return;
     d.bNavValid = TRUE;
     d.bACE = (ace & 0xFF) != 0;
@@ -143,15 +120,17 @@ void snapshot(NMEA_OUT_DATA& d) {
     if (!fetch_true("SNOE")) return;
     d.bNMEAOutEnabled = TRUE;
     d.bGPSOutEnabled = fetch_true("SNGE");
-    fetch_float("IMGV", &d.fMagneticVariation);
-    fetch_float("IHDC", &d.fHeadingTrue);
-    fetch_float("IHDM", &d.fMagneticSensorHeading);
+    db_read_stored_f32(FCID("IMGV"), &d.fMagneticVariation);
+    db_read_stored_f32(FCID("IHDC"), &d.fHeadingTrue);
+    db_read_stored_f32(FCID("IHDM"), &d.fMagneticSensorHeading);
     if (d.bGPSOutEnabled) snapshot_gps(d);
     U32 target = 0;
-    d.bNavOutEnabled = fetch_true("SNNE") && fetch_u32("INIP", &target) && target != 0;
+    d.bNavOutEnabled =
+        fetch_true("SNNE") && db_read_stored_u32(FCID("INIP"), &target) && target != 0;
     if (d.bNavOutEnabled && d.bGPSValid) snapshot_nav(d);
-    d.bDepthValid = fetch_valid_float("IDEP", &d.fDepth) && fetch_float("YDPO", &d.fDepthOffset);
-    d.bTempValid = fetch_valid_float("ITMP", &d.fTemp);
+    d.bDepthValid = db_read_valid_f32(FCID("IDEP"), &d.fDepth) &&
+                    db_read_stored_f32(FCID("YDPO"), &d.fDepthOffset);
+    d.bTempValid = db_read_valid_f32(FCID("ITMP"), &d.fTemp);
 }
 
 void transmit_dpt(const NMEA_OUT_DATA& d) {
@@ -206,11 +185,12 @@ void transmit_gga(const NMEA_OUT_DATA& d) {
     char sats[16] = "", hdop[16] = "", alt[24] = "", age[24] = "", station[16] = "";
     U32 n = 0, id = 0;
     float f = 0;
-    if (fetch_valid_u32("ISAN", &n)) snprintf(sats, sizeof sats, "%02u", n % 100);
-    if (fetch_valid_float("IHDP", &f)) snprintf(hdop, sizeof hdop, "%3.1f", f);
-    if (fetch_valid_float("IALT", &f)) snprintf(alt, sizeof alt, "%3.1f", f);
+    if (db_read_valid_u32(FCID("ISAN"), &n)) snprintf(sats, sizeof sats, "%02u", n % 100);
+    if (db_read_valid_f32(FCID("IHDP"), &f)) snprintf(hdop, sizeof hdop, "%3.1f", f);
+    if (db_read_valid_f32(FCID("IALT"), &f)) snprintf(alt, sizeof alt, "%3.1f", f);
     float a = 0;
-    if (d.nFixIndicator == 2 && fetch_valid_float("IDGA", &a) && fetch_valid_u32("IDGS", &id)) {
+    if (d.nFixIndicator == 2 && db_read_valid_f32(FCID("IDGA"), &a) &&
+        db_read_valid_u32(FCID("IDGS"), &id)) {
         snprintf(age, sizeof age, "%3.1f", a);
         snprintf(station, sizeof station, "%04u", id % 10000);
     }

@@ -269,7 +269,7 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
     }
     if (p->ePortType == NMEA_PORT_TYPE_SERIAL || p->ePortType == NMEA_PORT_TYPE_GATEWAY)
         T_NMEA_bSendToNetworkDestinations(pSentence, p->eSourceID);
-    if (s_u32SystemState == kStatePlayback) return;
+    if (s_u32SystemState == STATE_PLAYBACK) return;
     p->bSentenceReceived = TRUE;
     if (is_ais(id, idn)) {
         if (handle_ais(pSentence, id, p)) {
@@ -279,7 +279,7 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
             p->nDataTimeout = 0;
             return;
         }
-    } else if (s_u32SystemState == kStateSimulation || p->bChannelIsAIS) {
+    } else if (s_u32SystemState == STATE_SIMULATION || p->bChannelIsAIS) {
         return;
     }
     track_nmea2k_liveness(p);

@@ -63,7 +63,7 @@ void ubx_velocity(NMEA_PORT_INFO* p, double north, double east, double course_ac
 }
 
 void handle_ubx(NMEA_PORT_INFO* p, const NmeaFrame& f) {
-    if (s_u32SystemState == kStateSimulation) {
+    if (s_u32SystemState == STATE_SIMULATION) {
         p->bSentenceReceived = TRUE;
         return;
     }
@@ -117,7 +117,7 @@ void handle_sirf(NMEA_PORT_INFO* p, const NmeaFrame& f) {
 
 void deliver_text(NMEA_PORT_INFO* p, const NmeaFrame& f) {
     const U32 st = s_u32SystemState;
-    if (st == kStateSimulation || (!f.with_checksum && st == kStatePointOfSale))
+    if (st == STATE_SIMULATION || (!f.with_checksum && st == STATE_POINT_OF_SALE))
         p->bSentenceReceived = TRUE;
     else
         T_NMEA_vParseSentence(f.data, p);
@@ -184,7 +184,7 @@ void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo) 
     if (owner != 0 && owner != NMEATASK) return;
     const QUEUE q = p->pSerialInfo->RxDataQueue;
     U16 element;
-    if (bIgnoreInput && s_u32SystemState != kStateSimulation) {
+    if (bIgnoreInput && s_u32SystemState != STATE_SIMULATION) {
         while (L_QUEUE_Get(q, &element) == 0) {
         }
         return;

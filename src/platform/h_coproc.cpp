@@ -47,11 +47,11 @@ U32 H_COPROC_u32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTIO
         if (s_bSimulate && u32TransferSize >= COPROC_MULTI_TX_SIZE) {
             // The count is read again each round, as the frame may say less
             // than six; never more than the six records the frame holds.
-            for (U32 i = 0; i < pau8Data[186] && i < 6; ++i) {
-                pau8Data[31 * i + 3] = TXMODE_NONE;
-                pau8Data[31 * i + 9] = TXMODE_NONE;
-                pau8Data[31 * i + 15] = TXMODE_NONE;
-            }
+            for (U32 i = 0; i < pau8Data[COPROC_SEQUENCE_COUNT_OFFSET] && i < MULTI_TX_SEQUENCES;
+                 ++i)
+                for (U32 p = 0; p < TX_PULSES; ++p)
+                    pau8Data[TX_SEQUENCE_SIZE * i + TX_PULSE_SIZE * p + TX_PULSE_MODE_OFFSET] =
+                        TXMODE_NONE;
         }
         ssize_t n = host_write(fd, pau8Data, u32TransferSize);
         return n < 0 ? kFailed : static_cast<U32>(n);
@@ -65,14 +65,14 @@ U32 H_COPROC_u32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTIO
     if (!opt_noadc && H_TICK_u32ElapsedTime(s_u32LastReading, now) >= 500) {
         // The frame ends with three converter words; each is published as
         // its 10-bit reading shifted left by 6.
-        ByteReader adc(pau8Data + n - 6, 6);
+        ByteReader adc(pau8Data + n - COPROC_READINGS_SIZE, COPROC_READINGS_SIZE);
         const U32 ad00 = adc.u16le(), ad02 = adc.u16le(), ad05 = adc.u16le();
         H_DATABASE_bUpdateValueU32(FCID("AD05"), ad05 << 6, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("AD02"), ad02 << 6, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("AD00"), ad00 << 6, P_NORMAL);
         s_u32LastReading = now;
     }
-    return n - 6;
+    return n - COPROC_READINGS_SIZE;
 }
 
 U32 H_COPROC_u32PingTimeMilliSeconds(void) {

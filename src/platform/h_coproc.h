@@ -7,7 +7,26 @@
 #include "core/types.h"
 
 constexpr U32 COPROC_PING_BLOCK_SIZE = 165191;
-constexpr U32 COPROC_MULTI_TX_SIZE = 187;
+
+// The command frame: MULTI_TX_SEQUENCES transmit sequences of
+// TX_SEQUENCE_SIZE bytes, then one byte with the number of them to run.
+// A sequence starts with its three pulses of TX_PULSE_SIZE bytes (u16le
+// frequency, cycles, mode, output, duty cycle); its u16le sample and noise
+// sample counts follow at TX_SEQUENCE_SAMPLES_OFFSET.
+constexpr U32 TX_PULSE_SIZE = 6;
+constexpr U32 TX_PULSE_MODE_OFFSET = 3;
+constexpr U32 TX_PULSES = 3;
+constexpr U32 TX_SEQUENCE_SIZE = 31;
+constexpr U32 TX_SEQUENCE_SAMPLES_OFFSET = 23;
+constexpr U32 MULTI_TX_SEQUENCES = 6;
+constexpr U32 COPROC_SEQUENCE_COUNT_OFFSET = TX_SEQUENCE_SIZE * MULTI_TX_SEQUENCES;
+constexpr U32 COPROC_MULTI_TX_SIZE = COPROC_SEQUENCE_COUNT_OFFSET + 1;
+static_assert(COPROC_MULTI_TX_SIZE == 187);
+// A ping frame read back: a head, the echoed sequence, the samples and, at
+// its end, the three u16le converter readings.
+constexpr U32 COPROC_FRAME_HEAD_SIZE = 4;
+constexpr U32 COPROC_READINGS_SIZE = 6;
+
 constexpr U8 TXMODE_TIMER = 1;
 constexpr U8 TXMODE_DMA = 2;
 constexpr U8 TXMODE_NONE = 3;

@@ -26,16 +26,9 @@ S32 s_s32SweepAreaRange = 0;
 S32 s_s32SweepStep = 0;
 U32 s_u32CurrentRotationCount = 0;
 
-// A missing setting counts as 0.
-U32 read_setting(FOURCHARID key) {
-    U32 v = 0;
-    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr)) return 0;
-    return v;
-}
-
 void initialise_locked() {
-    read_setting(FCID("SSPA")); // the sweep range: read, not used
-    s_u32StepFactor = read_setting(FCID("YSPS"));
+    db_stored_u32(FCID("SSPA"), 0); // the sweep range: read, not used
+    s_u32StepFactor = db_stored_u32(FCID("YSPS"), 0);
     s_bInitialized = TRUE;
     s_bRotatingClockwise = TRUE;
     s_s32CurrentPPIPosition = 1200;
@@ -102,7 +95,7 @@ S32 H_PPI_MOTOR_s32Step(S32 s32Steps, BOOLEAN* pbClockwise) {
     {
         Lock l;
         if (!s_bInitialized) initialise_locked();
-        U32 n = read_setting(FCID("YSPS"));
+        U32 n = db_stored_u32(FCID("YSPS"), 0);
         if (n > kMaxStepsPerCall) {
             static std::atomic<bool> said{false};
             if (!said.exchange(true))

@@ -70,14 +70,6 @@ LANG_TEXT* s_videoTexts[5];
 U32 s_videoValues[5];
 U32 s_videoCount = 0;
 
-U32 fetch_u32(FOURCHARID key, U32 fallback, bool* ok = nullptr) {
-    U32 v = fallback;
-    BOOLEAN valid = FALSE;
-    bool good = H_DATABASE_bFetchU32(key, &v, &valid, nullptr) && valid;
-    if (ok) *ok = good;
-    return good ? v : fallback;
-}
-
 void good_click() {
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
@@ -120,7 +112,7 @@ bool try_register_state() {
     if (!H_DATABASE_bRegisterForDataWithConditions(kCCST, M_DISPLAY, TRUE, FALSE, FALSE))
         return false;
     bool ok;
-    U32 state = fetch_u32(kCCST, 0, &ok);
+    U32 state = db_valid_u32(kCCST, 0, &ok);
     if (ok) handle_operating_mode(state);
     return true;
 }
@@ -148,7 +140,7 @@ bool offered(POWER_KEY_MENU_ITEMS row) {
     case PwrMnu_Prop_Control:
         return s_bPropMenuActive;
     case PwrMnu_Prop_Thrust:
-        return s_bPropMenuActive && !fetch_u32(kIPCA, 0);
+        return s_bPropMenuActive && !db_valid_u32(kIPCA, 0);
     case PwrMnu_Motor_Stow:
         return m == NG_DEPLOYED || m == NG_PAUSED;
     case PwrMnu_Motor_Deploy:
@@ -208,7 +200,7 @@ void move(bool south) {
 
 // Next (+1) or previous (-1) of a selection setting; false at the ends.
 bool step_choice(FOURCHARID key, const U32* values, U32 count, int dir) {
-    U32 v = fetch_u32(key, values[0]);
+    U32 v = db_valid_u32(key, values[0]);
     U32 idx = 0;
     for (U32 i = 0; i < count; ++i)
         if (values[i] == v) idx = i;
@@ -318,7 +310,7 @@ void start_tv_detection() {
 
 void tv_tick() {
     bool ok;
-    U32 mode = fetch_u32(kSVOM, 0, &ok);
+    U32 mode = db_valid_u32(kSVOM, 0, &ok);
     if (!ok || mode == 0) {
         H_DISPLAY_vChangeVideoOutMode(M_VIDEO_MODE_LCD);
         s_bVideoOutConnected = FALSE;
@@ -363,9 +355,9 @@ void run_system() {
             H_DATABASE_bUpdateEverythingU32(key, 0, P_NORMAL, a.DataType, nullptr, DB_NO_TIMEOUT);
         }
     }
-    s_bPropMenuEnabled = fetch_u32(kIPNE, 0) != 0;
-    s_bPropLockedOut = fetch_u32(kIPPL, 0) != 0;
-    s_eMotorState = fetch_u32(kIPMS, 0);
+    s_bPropMenuEnabled = db_valid_u32(kIPNE, 0) != 0;
+    s_bPropLockedOut = db_valid_u32(kIPPL, 0) != 0;
+    s_eMotorState = db_valid_u32(kIPMS, 0);
     for (FOURCHARID key : {kIPNE, kIPPL, kIPMS})
         H_DATABASE_bRegisterForDataWithConditions(key, M_DISPLAY, TRUE, FALSE, FALSE);
     recompute_prop();
@@ -417,7 +409,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
         on_new_data(reinterpret_cast<MESSAGE_NEW_DATA*>(m));
         break;
     case CMD_ID_RESET_POS:
-        if (fetch_u32(kCCST, 0) == STATE_POINT_OF_SALE)
+        if (db_valid_u32(kCCST, 0) == STATE_POINT_OF_SALE)
             H_DATABASE_bUpdateValueU32(kCBAK, 10, P_NORMAL);
         if (s_bContrastMenuDisplayed) close_menu(false);
         H_DATABASE_bUpdateValueU32(kSPAL, 1, P_NORMAL);
@@ -488,7 +480,7 @@ void value_of(POWER_KEY_MENU_ITEMS row, int lang, char* out, size_t size) {
     switch (row) {
     case PwrMnu_Prop_Control:
     case PwrMnu_Sonar_Control:
-        v = fetch_u32(row == PwrMnu_Prop_Control ? kIPRP : kSSEN, 0, &ok);
+        v = db_valid_u32(row == PwrMnu_Prop_Control ? kIPRP : kSSEN, 0, &ok);
         if (ok) snprintf(out, size, "%s", (v ? txtOn : txtOff)[lang]);
         break;
     case PwrMnu_Prop_Thrust: {
@@ -503,12 +495,12 @@ void value_of(POWER_KEY_MENU_ITEMS row, int lang, char* out, size_t size) {
         break;
     }
     case PwrMnu_Backlight_Adj:
-        v = fetch_u32(kCBAK, 0, &ok);
+        v = db_valid_u32(kCBAK, 0, &ok);
         if (ok && v == 0) snprintf(out, size, "%s", txtDim[lang]);
         if (ok && v != 0) snprintf(out, size, "%2d", static_cast<int>(v));
         break;
     case PwrMnu_Contrast_Adj: {
-        v = fetch_u32(kSPAL, 0, &ok);
+        v = db_valid_u32(kSPAL, 0, &ok);
         LANG_TEXT* names[] = {&txtWhite, &txtBlue, &txtBlack};
         if (ok && v >= 1 && v <= 3) snprintf(out, size, "%s", (*names[v - 1])[lang]);
         break;
@@ -535,8 +527,8 @@ void T_DISPLAY_vMenuFrame(S32* pLeft, S32* pTop, S32* pWidth, S32* pHeight) {
 
 void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (!pBitmap || !gCOLOR_pcolColorTable) return;
-    if (fetch_u32(kIPRP, 0) > 1) H_DATABASE_bUpdateValueU32(kIPRP, 0, P_NORMAL);
-    if (fetch_u32(kSSEN, 0) > 1) H_DATABASE_bUpdateValueU32(kSSEN, 1, P_NORMAL);
+    if (db_valid_u32(kIPRP, 0) > 1) H_DATABASE_bUpdateValueU32(kIPRP, 0, P_NORMAL);
+    if (db_valid_u32(kSSEN, 0) > 1) H_DATABASE_bUpdateValueU32(kSSEN, 1, P_NORMAL);
     const COLOR* col = gCOLOR_pcolColorTable;
     const int lang = nCurrentLanguage;
     POWER_KEY_MENU_ITEMS rows[PwrMnu_Last_Item];
@@ -611,7 +603,7 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
                 const U32 cw = rows[i] == PwrMnu_Backlight_Adj ? 148 : 152;
                 G_BOX_vDrawRounded(pBitmap, col[65], &cp, cw, 24, 4);
                 if (rows[i] == PwrMnu_Backlight_Adj) {
-                    U32 level = std::min<U32>(fetch_u32(kCBAK, 0), 10);
+                    U32 level = std::min<U32>(db_valid_u32(kCBAK, 0), 10);
                     POINT fill{cx + 1, ry + 7};
                     if (level) G_BOX_vDrawFilled(pBitmap, col[65], &fill, (146 * level) / 10, 22);
                     put_text(pBitmap, col[68], cx + 148 - static_cast<S32>(text_width(value)) - 4,

@@ -68,18 +68,6 @@ S32 clamp_s32(S64 v) {
     return static_cast<S32>(std::clamp<S64>(v, INT32_MIN, INT32_MAX));
 }
 
-bool fetch_f(FOURCHARID k, F32& v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchFloat(k, &v, &valid, nullptr) && valid;
-}
-bool fetch_u(FOURCHARID k, U32& v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(k, &v, &valid, nullptr) && valid;
-}
-bool fetch_s(FOURCHARID k, S32& v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchS32(k, &v, &valid, nullptr) && valid;
-}
 void publish_u(FOURCHARID k, U32 v) {
     if (!H_DATABASE_bUpdateValueU32(k, v, P_NORMAL))
         H_DATABASE_bUpdateEverythingU32(k, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
@@ -203,7 +191,7 @@ void encode_header(U8* raw, const SONAR_RECORD_THUMB_HEADER& h) {
 
 U32 tagged_heading() {
     F32 hdg = 0;
-    if (!fetch_f(kIHDG, hdg)) return 0;
+    if (!db_read_valid_f32(kIHDG, &hdg)) return 0;
     F32 c = 0;
     BOOLEAN v = FALSE;
     if (H_DATABASE_bFetchFloat(kIHDC, &c, &v, nullptr)) hdg = c;
@@ -212,7 +200,7 @@ U32 tagged_heading() {
 
 U32 tagged_speed() {
     F32 s = 0;
-    if (!fetch_f(kISPD, s)) return 0;
+    if (!db_read_valid_f32(kISPD, &s)) return 0;
     return (static_cast<U32>(static_cast<S32>(s * 10.0f)) & 0xFFFF) | 0x10000u;
 }
 
@@ -235,7 +223,8 @@ U32 build_record(U8* out, const PING_DESCRIPTOR* p, U32 index, U32 stamp) {
     f4(0x84, tagged_heading());
     f4(0x85, tagged_speed());
     F32 depth = 0;
-    f4(0x87, fetch_f(kIDEP, depth) ? static_cast<U32>(static_cast<S32>(depth * 10.0f)) : 0);
+    f4(0x87,
+       db_read_valid_f32(kIDEP, &depth) ? static_cast<U32>(static_cast<S32>(depth * 10.0f)) : 0);
     f1(0x50, p->Beam);
     f1(0x51, p->u8Transducer);
     f4(0x92, p->u32TransmitFrequencyHertz);
@@ -410,16 +399,16 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     SONAR_RECORD_THUMB_HEADER& h = W.hdr;
     h.u8Version = 193;
     U32 u = 0;
-    h.u8WaterType = fetch_u(kYSWA, u) ? static_cast<U8>(u) : 255;
+    h.u8WaterType = db_read_valid_u32(kYSWA, &u) ? static_cast<U8>(u) : 255;
     F32 f = 0;
-    h.u8BatteryVoltage = fetch_f(kIVLT, f) ? static_cast<U8>(f * 10.0f + 0.5f) : 0;
+    h.u8BatteryVoltage = db_read_valid_f32(kIVLT, &f) ? static_cast<U8>(f * 10.0f + 0.5f) : 0;
     S32 ilat = 0, ilon = 0;
-    const bool latOk = fetch_s(kILAT, ilat), lonOk = fetch_s(kILON, ilon);
+    const bool latOk = db_read_valid_s32(kILAT, &ilat), lonOk = db_read_valid_s32(kILON, &ilon);
     h.bWaypointValid = latOk && lonOk ? 1 : 0;
     if (!H_DATABASE_bFetchU32(kSMDL, &h.u32ModelNumber, nullptr, nullptr)) h.u32ModelNumber = 0;
-    h.u32Temperature = fetch_f(kITMP, f) ? static_cast<U32>(f + 0.5f) : 0;
-    h.u32Pressure = fetch_f(kIBAR, f) ? static_cast<U32>(f + 0.5f) : 0;
-    h.RecordingStartWaypoint.u32DateTime = fetch_u(kIDTM, u) ? u : 0;
+    h.u32Temperature = db_read_valid_f32(kITMP, &f) ? static_cast<U32>(f + 0.5f) : 0;
+    h.u32Pressure = db_read_valid_f32(kIBAR, &f) ? static_cast<U32>(f + 0.5f) : 0;
+    h.RecordingStartWaypoint.u32DateTime = db_read_valid_u32(kIDTM, &u) ? u : 0;
     h.RecordingStartWaypoint.x = ilon;
     h.RecordingStartWaypoint.y = ilat;
     snprintf(h.RecordingStartWaypoint.cName, 12, "%s.SON", base);

@@ -151,7 +151,7 @@ void decode_pulse(ByteReader& in, TX_PULSE& p) {
 
 void S_COPROC_vEncodeTxSequence(const TX_SEQUENCE* pSeq, U8* pau8Out) {
     ByteWriter out(pau8Out, TX_SEQUENCE_SIZE);
-    for (U32 k = 0; k < 3; ++k)
+    for (U32 k = 0; k < TX_PULSES; ++k)
         encode_pulse(pSeq->TxPulse[k], out);
     out.u8(pSeq->eTxPower0);
     out.u8(pSeq->eTxPower1);
@@ -168,7 +168,7 @@ void S_COPROC_vEncodeTxSequence(const TX_SEQUENCE* pSeq, U8* pau8Out) {
 
 void S_COPROC_vDecodeTxSequence(const U8* pau8In, TX_SEQUENCE* pSeq) {
     ByteReader in(pau8In, TX_SEQUENCE_SIZE);
-    for (U32 k = 0; k < 3; ++k)
+    for (U32 k = 0; k < TX_PULSES; ++k)
         decode_pulse(in, pSeq->TxPulse[k]);
     pSeq->eTxPower0 = in.u8();
     pSeq->eTxPower1 = in.u8();
@@ -186,7 +186,7 @@ void S_COPROC_vDecodeTxSequence(const U8* pau8In, TX_SEQUENCE* pSeq) {
 void S_COPROC_vEncodeMultiTx(const MULTI_TX* pMultiTx, U8 au8Out[COPROC_MULTI_TX_SIZE]) {
     for (U32 i = 0; i < MULTI_TX_SEQUENCES; ++i)
         S_COPROC_vEncodeTxSequence(&pMultiTx->MultiSonar[i], au8Out + TX_SEQUENCE_SIZE * i);
-    au8Out[TX_SEQUENCE_SIZE * MULTI_TX_SEQUENCES] = pMultiTx->u8NumberOfSequences;
+    au8Out[COPROC_SEQUENCE_COUNT_OFFSET] = pMultiTx->u8NumberOfSequences;
 }
 
 void vSetTxPulse(TX_PULSE* pTxPulseLE, U16 u16FrequencykHz, U8 u8TxCycles, U8 eTxMode,

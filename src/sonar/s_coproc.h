@@ -29,7 +29,7 @@ typedef struct {
 } TX_PULSE;
 
 typedef struct {
-    TX_PULSE TxPulse[3];
+    TX_PULSE TxPulse[TX_PULSES];
     U8 eTxPower0;
     U8 eTxPower1;
     U8 u8Tx0Level;
@@ -42,11 +42,6 @@ typedef struct {
     U8 bRxEnable;
     U8 bTxFail;
 } TX_SEQUENCE;
-
-constexpr U32 TX_PULSE_SIZE = 6;
-constexpr U32 TX_SEQUENCE_SIZE = 31;
-constexpr U32 MULTI_TX_SEQUENCES = 6;
-static_assert(TX_SEQUENCE_SIZE * MULTI_TX_SEQUENCES + 1 == COPROC_MULTI_TX_SIZE);
 
 typedef struct {
     TX_SEQUENCE MultiSonar[MULTI_TX_SEQUENCES];

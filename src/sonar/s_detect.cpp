@@ -57,7 +57,7 @@ void s_detect_build_test_frame(U8* block) {
     seq.bBandwidth = 1;
     seq.bRxEnable = 253;
     S_COPROC_vEncodeTxSequence(&seq, block);
-    block[TX_SEQUENCE_SIZE * MULTI_TX_SEQUENCES] = 1;
+    block[COPROC_SEQUENCE_COUNT_OFFSET] = 1;
 }
 
 BOOLEAN s_detect_attempts(U8* pu8Block, const DetectFrameReader& read) {

@@ -6,6 +6,7 @@
 #include "core/h_database.h"
 #include "core/system_state.h"
 #include "graphics/color.h"
+#include "sonar/s_transducer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,15 +46,8 @@ COLOR entry(U32 index) {
     return gCOLOR_pcolColorTable[index];
 }
 
-U32 fetch_u32(const char (&key)[5], U32 fallback) {
-    U32 v = fallback;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchU32(FCID(key), &v, &valid, nullptr)) return fallback;
-    return v;
-}
-
 BOOLEAN in_playback() {
-    return fetch_u32("CCST", STATE_STARTUP) == STATE_PLAYBACK;
+    return db_stored_u32(FCID("CCST"), STATE_STARTUP) == STATE_PLAYBACK;
 }
 
 U8 clip_to_byte(S32 v) {
@@ -61,7 +55,8 @@ U8 clip_to_byte(S32 v) {
 }
 
 void clips_2d(U8 u8Sensitivity, U8* pLower, U8* pUpper) {
-    const U32 transducer = in_playback() ? fetch_u32("CPTS", 0) : fetch_u32("SSTS", 0);
+    const U32 transducer =
+        in_playback() ? db_stored_u32(FCID("CPTS"), 0) : db_stored_u32(FCID("SSTS"), 0);
     BOOLEAN clear_mode = TRUE;
     BOOLEAN stored = TRUE;
     if (H_DATABASE_bFetchBoolean(FCID("YTVG"), &stored, nullptr, nullptr)) clear_mode = stored;
@@ -69,8 +64,7 @@ void clips_2d(U8 u8Sensitivity, U8* pLower, U8* pUpper) {
     if (transducer == 11)
         c = &kClipType11;
     else if (clear_mode)
-        c = (transducer == 15 || transducer == 17 || transducer == 18) ? &kClipClearWide
-                                                                       : &kClipClear;
+        c = S_TRANSDUCER_bIsKeelviewType(transducer) ? &kClipClearWide : &kClipClear;
     const S32 s = u8Sensitivity;
     *pLower = clip_to_byte(std::max(0, c->a * (c->n - s) / c->d + c->lower_offset));
     *pUpper = clip_to_byte(std::max(0, c->b * (c->n - s) / c->d + c->upper_offset));
@@ -78,8 +72,8 @@ void clips_2d(U8 u8Sensitivity, U8* pLower, U8* pUpper) {
 
 FOURCHARID side_view_frequency() {
     if (in_playback())
-        return fetch_u32("CPFS", 0) > k800kHzThresholdHz ? FCID("SSF5") : FCID("SSF4");
-    return fetch_u32("YSSF", FCID("SSF4"));
+        return db_stored_u32(FCID("CPFS"), 0) > k800kHzThresholdHz ? FCID("SSF5") : FCID("SSF4");
+    return db_stored_u32(FCID("YSSF"), FCID("SSF4"));
 }
 
 U8 sensitivity_index(U8 u8Sensitivity) {

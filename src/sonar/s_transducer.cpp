@@ -160,12 +160,12 @@ BOOLEAN S_TRANSDUCER_bIsSupportedTransducer(U8 u8TransducerID) {
 
 BOOLEAN S_TRANSDUCER_bIsKeelview(void) {
     U32 t = 0;
-    return fetch_type(&t) && (t == 15 || t == 17 || t == 18);
+    return fetch_type(&t) && S_TRANSDUCER_bIsKeelviewType(t);
 }
 
 BOOLEAN S_TRANSDUCER_bIsFlankview(void) {
     U32 t = 0;
-    return fetch_type(&t) && (t == 5 || t == 9 || t == 10 || t == 16);
+    return fetch_type(&t) && S_TRANSDUCER_bIsFlankviewType(t);
 }
 
 BOOLEAN S_TRANSDUCER_bIsDefaultTransducer(void) {

@@ -24,6 +24,28 @@ typedef enum : U32 {
 
 constexpr U8 TRANSDUCER_TYPE_COUNT = 19;
 
+// The transducer types the sonar code tells apart by name (rows of the
+// capability table).
+constexpr U8 TRANSDUCER_SIDE_IMAGING_200_50 = 5;
+constexpr U8 TRANSDUCER_SIDE_IMAGING_200_83 = 9;
+constexpr U8 TRANSDUCER_SIDE_IMAGING_200_83_800 = 10;
+constexpr U8 TRANSDUCER_DOWN_IMAGING_200_455 = 15;
+constexpr U8 TRANSDUCER_360_IMAGING = 16;
+constexpr U8 TRANSDUCER_DOWN_IMAGING_200_83 = 17;
+constexpr U8 TRANSDUCER_DOWN_IMAGING_200_50 = 18;
+
+// A keel-view type: a down-imaging transducer whose imaging beam looks
+// straight down beside its 2D beams.
+constexpr bool S_TRANSDUCER_bIsKeelviewType(U32 u32Type) {
+    return u32Type == TRANSDUCER_DOWN_IMAGING_200_455 ||
+           u32Type == TRANSDUCER_DOWN_IMAGING_200_83 || u32Type == TRANSDUCER_DOWN_IMAGING_200_50;
+}
+// A flank-view type: a side-imaging transducer (the 360 array counts).
+constexpr bool S_TRANSDUCER_bIsFlankviewType(U32 u32Type) {
+    return u32Type == TRANSDUCER_SIDE_IMAGING_200_50 || u32Type == TRANSDUCER_SIDE_IMAGING_200_83 ||
+           u32Type == TRANSDUCER_SIDE_IMAGING_200_83_800 || u32Type == TRANSDUCER_360_IMAGING;
+}
+
 // Beam capability bits (not the ping's BEAM numbers).
 constexpr U32 BEAMS_200KHZ = 0x1;
 constexpr U32 BEAMS_83KHZ = 0x2;
@@ -60,6 +82,7 @@ void S_TRANSDUCER_vSetElementBit(U32* u32SonarElementSelection, NET_SOURCE_TYPE 
 void S_TRANSDUCER_vUnsetElementBit(U32* u32SonarElementSelection, NET_SOURCE_TYPE eNetSourceType);
 U8 S_TRANSDUCER_u8GetTransducerByCapability(U32 u32Capability);
 BOOLEAN S_TRANSDUCER_bIsSupportedTransducer(U8 u8TransducerID);
+// The stored transducer type (SSTS) is a keel-view / flank-view type.
 BOOLEAN S_TRANSDUCER_bIsKeelview(void);
 BOOLEAN S_TRANSDUCER_bIsFlankview(void);
 BOOLEAN S_TRANSDUCER_bIsDefaultTransducer(void);

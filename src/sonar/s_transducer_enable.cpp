@@ -23,7 +23,6 @@ constexpr U32 ANY_SOURCE = 0xFFFFFFFF;
 constexpr U32 kSourceBitFV = 1u << SONAR_SOURCE_FV;
 constexpr U32 kSourceBit360 = 1u << SONAR_SOURCE_360;
 // The imaging type whose rows depend on the 360-degree client's state.
-constexpr U8 k360Transducer = 16;
 
 const TRANSDUCER_EVENT TransducerDataBaseDownLooking[] = {
     {ALL, vView2D},
@@ -158,12 +157,7 @@ void add_to_list(U8 type) {
 void build_selector_list() {
     u8TransducersInList = 0;
     for (U8 type : kSelectorTypes)
-        if (type != k360Transducer) add_to_list(type);
-}
-
-BOOLEAN fetch_valid(FOURCHARID key, U32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, v, &valid, nullptr) && valid;
+        if (type != TRANSDUCER_360_IMAGING) add_to_list(type);
 }
 
 void register_tab_once() {
@@ -175,8 +169,8 @@ void register_tab_once() {
     for (const VIEW_AND_SPLIT& v : All2DViews)
         U_MENU_bRegisterZipmenuMenu(v.eView, v.eSplit);
     U32 imaging = 0;
-    if (!fetch_valid(FCID("YST2"), &imaging) || imaging == 0) {
-        if (!fetch_valid(FCID("YST3"), &imaging)) imaging = 1;
+    if (!db_read_valid_u32(FCID("YST2"), &imaging) || imaging == 0) {
+        if (!db_read_valid_u32(FCID("YST3"), &imaging)) imaging = 1;
     }
     vMenuSideScanFrequency(imaging);
 }
@@ -227,7 +221,7 @@ void S_TRANSDUCER_vImagingEnable(U8 u8RequestedTransducer) {
             if (e.u8TransducerId != ALL && e.u8TransducerId != u8RequestedTransducer) continue;
             e.pvfEnableDisable(TRUE);
             if (client == NETWORK_CLIENT_STATE_DISCONNECTED &&
-                u8RequestedTransducer == k360Transducer &&
+                u8RequestedTransducer == TRANSDUCER_360_IMAGING &&
                 e.u8TransducerId == u8RequestedTransducer)
                 e.pvfEnableDisable(FALSE);
         }
@@ -237,15 +231,16 @@ void S_TRANSDUCER_vImagingEnable(U8 u8RequestedTransducer) {
 
 void S_TRANSDUCER_vCompositeEnable(U8 u8RequestedTransducer, U32 u32RequestedTransducerElement) {
     U32 side = 0;
-    const BOOLEAN side_valid = fetch_valid(FCID("YST3"), &side);
+    const BOOLEAN side_valid = db_read_valid_u32(FCID("YST3"), &side);
     const NETWORK_CLIENT_STATE client = U_PING_eGetNetworkClientState(SONAR_SOURCE_360);
     for (const SONAR_SOURCE_EVENT& e : SonarCompositeEventBase) {
         const U32 needed = e.u32SonarSources & 0xF;
         if (e.u8TransducerId == ALL || (e.u8TransducerId == u8RequestedTransducer &&
                                         (needed & u32RequestedTransducerElement) == needed))
             e.pvfEnableDisable(TRUE);
-        if (u8RequestedTransducer != k360Transducer || e.u32SonarSources == ANY_SOURCE) continue;
-        const BOOLEAN side_is_360 = side_valid && side == k360Transducer;
+        if (u8RequestedTransducer != TRANSDUCER_360_IMAGING || e.u32SonarSources == ANY_SOURCE)
+            continue;
+        const BOOLEAN side_is_360 = side_valid && side == TRANSDUCER_360_IMAGING;
         if (client <= NETWORK_CLIENT_STATE_LOCAL && side_is_360 &&
             (e.u32SonarSources & kSourceBitFV))
             e.pvfEnableDisable(FALSE);

@@ -341,11 +341,11 @@ void vMenuBeam50kHzSelect(BOOLEAN bEnable) {
 void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
     U32 type = 0;
     H_DATABASE_bFetchU32(FCID("YST1"), &type, nullptr, nullptr);
-    if (type == 17) {
+    if (type == TRANSDUCER_DOWN_IMAGING_200_83) {
         if (!model_has(BEAMS_83KHZ)) return;
         main_selector(bEnable, &Beam_Select, &Sonar, MENU_BEAM_SELECT, "YSSV", kBeam200And83,
                       kBeam200AndLowValues, M_BASIC);
-    } else if (type == 18) {
+    } else if (type == TRANSDUCER_DOWN_IMAGING_200_50) {
         if (!model_has(BEAMS_50KHZ)) return;
         main_selector(bEnable, &Beam_Select, &Sonar, MENU_BEAM_SELECT, "YSSV", kBeam200And50,
                       kBeam200AndLowValues, M_BASIC);
@@ -410,10 +410,10 @@ void vMenuSuperUserExtras(BOOLEAN bEnable) {
 
 void vMenuSideScanFrequency(U32 u32TransducerAdv) {
     switch (u32TransducerAdv) {
-    case 10:
-    case 15:
-    case 17:
-    case 18:
+    case TRANSDUCER_SIDE_IMAGING_200_83_800:
+    case TRANSDUCER_DOWN_IMAGING_200_455:
+    case TRANSDUCER_DOWN_IMAGING_200_83:
+    case TRANSDUCER_DOWN_IMAGING_200_50:
         log_me("[%d]%s: 455/800kHz imaging frequency for %u\n", __LINE__, __func__,
                u32TransducerAdv);
         U_MENU_bRegisterMainSelectorMenu(&Imaging_Frequency, &Sonar,

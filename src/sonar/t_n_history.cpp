@@ -76,12 +76,6 @@ BOOLEAN simulated() {
     return s_u32SystemState == STATE_SIMULATION || s_u32SystemState == STATE_POINT_OF_SALE;
 }
 
-U32 fetch_u32(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr)) return fallback;
-    return v;
-}
-
 UNIT_TYPE model_depth_unit() {
     return MODEL_bDomesticModel() ? U_FEET : U_METRES;
 }
@@ -111,7 +105,7 @@ U32 current_sources() {
 }
 
 U32 transducer_for(const char (&key)[5]) {
-    return simulated() ? fetch_u32(FCID("SSTS"), 0) : fetch_u32(FCID(key), 0);
+    return simulated() ? db_stored_u32(FCID("SSTS"), 0) : db_stored_u32(FCID(key), 0);
 }
 
 // What the enable tables were last run for. The start-up request of all
@@ -174,7 +168,7 @@ BOOLEAN side_view(S32 view) {
 }
 
 S32 current_view_setting() {
-    return static_cast<S32>(fetch_u32(FCID("CVEW"), static_cast<U32>(CurrentView)));
+    return static_cast<S32>(db_stored_u32(FCID("CVEW"), static_cast<U32>(CurrentView)));
 }
 
 void range_update() {
@@ -332,10 +326,10 @@ void write_default(const Setting& s, U32 prio) {
 void register_transducers(BOOLEAN bReset, U32 prio) {
     U32 type;
     if (bReset) {
-        type = fetch_u32(FCID("SSTD"), 1);
+        type = db_stored_u32(FCID("SSTD"), 1);
         if (type == 0) type = 1;
     } else if (!H_DATABASE_bFetchU32(FCID("SSTS"), &type, nullptr, nullptr)) {
-        type = fetch_u32(FCID("SSTD"), 1);
+        type = db_stored_u32(FCID("SSTD"), 1);
         if (type == 0) type = 1;
     }
     s_db_TransducerSelectArray[0] = s_db_TransducerSelectArray[1] = type;
@@ -346,9 +340,9 @@ void register_transducers(BOOLEAN bReset, U32 prio) {
                                     DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingU32(FCID("SSES"), sources, prio, D_UNKNOWN, Connected_Transducer,
                                     DB_NO_TIMEOUT);
-    s_u32SystemState = fetch_u32(FCID("CCST"), 0);
+    s_u32SystemState = db_stored_u32(FCID("CCST"), 0);
     if (!simulated()) {
-        const U32 detected = fetch_u32(FCID("ITXD"), 0);
+        const U32 detected = db_stored_u32(FCID("ITXD"), 0);
         if (detected == 0 || detected == 0xFFFFFFFF) {
             sources = 0;
             s_u32LocalTransducer = 0;
@@ -368,7 +362,7 @@ void vRegisterDatabaseItems(BOOLEAN bReset) {
         L_CLOCK_Sleep(1);
     const U32 prio = bReset ? P_NORMAL : P_DEFAULT_SETTING;
     // A stored beam select beyond the combined display is not one.
-    if (fetch_u32(FCID("YSSV"), 1) > BEAM_COMBINED)
+    if (db_stored_u32(FCID("YSSV"), 1) > BEAM_COMBINED)
         H_DATABASE_bUpdateValueU32(FCID("YSSV"), 1, P_NORMAL);
     H_DATABASE_vCheckForValidUnits(FCID("YUDP"), au32ValidDomesticUnits, 2, U_FEET);
     for (const Setting& s : kSettings) {
@@ -545,7 +539,7 @@ void on_spal(DB_DATA_TYPE v, BOOLEAN) {
 }
 
 void on_sspl(DB_DATA_TYPE, BOOLEAN) {
-    palette_change(fetch_u32(FCID("SPAL"), 0));
+    palette_change(db_stored_u32(FCID("SPAL"), 0));
 }
 
 void on_ssbl(DB_DATA_TYPE v, BOOLEAN) {
@@ -570,9 +564,9 @@ void on_ssbr(DB_DATA_TYPE v, BOOLEAN) {
 
 void on_elpm(DB_DATA_TYPE v, BOOLEAN) {
     if (simulated()) {
-        const U32 ssts = fetch_u32(FCID("SSTS"), 0);
+        const U32 ssts = db_stored_u32(FCID("SSTS"), 0);
         U32 mask = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(ssts));
-        if (ssts == 5 || ssts == 9 || ssts == 10 || ssts == 16) mask |= kSourceBit360;
+        if (S_TRANSDUCER_bIsFlankviewType(ssts)) mask |= kSourceBit360;
         s_u32LocalPingMask = mask;
         s_db_SonarElementSelect = mask;
     } else {

@@ -65,7 +65,7 @@ U32 lower_pixel(const SONAR_WINDOW* w) {
 U32 add_bottom_row(const SONAR_WINDOW* w, const FULL_SCREEN_TSU* tsu, U32 height) {
     if (SonarViewInfo.BottomView != POST_PROCESS_BOTTOM_BLACK) return height;
     const U32 imaging = s_db_TransducerSelectArray[1];
-    const BOOLEAN only_right = imaging == 15 || imaging == 17 || imaging == 18;
+    const BOOLEAN only_right = S_TRANSDUCER_bIsKeelviewType(imaging);
     if (w->Beam == 3 || (w->Beam == 2 && !only_right)) return height;
     const float depth = fLookbackForDepth(tsu, kDepthLookback);
     return depth > 0.0f ? u32DepthToPixel(w, depth, height) : height;
@@ -404,7 +404,7 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8 /*u8Transducer*/) {
         return;
     }
     if (!gbSonarWindowsSetup) return;
-    const BOOLEAN t15 = S_TRANSDUCER_u8CurrentTransducer(0) == 15;
+    const BOOLEAN t15 = S_TRANSDUCER_u8CurrentTransducer(0) == TRANSDUCER_DOWN_IMAGING_200_455;
     BlendRange range{0, 1};
     switch (Beam) {
     case 0:

@@ -79,22 +79,6 @@ void ping_reset(void) {
     ping_depth_reset();
 }
 
-U32 ping_fetch_u32(FOURCHARID key, U32 fallback, bool* pbValid) {
-    U32 v = fallback;
-    BOOLEAN valid = FALSE;
-    const bool read = H_DATABASE_bFetchU32(key, &v, &valid, nullptr);
-    if (pbValid) *pbValid = read && valid;
-    return read ? v : fallback;
-}
-
-F32 ping_fetch_float(FOURCHARID key, F32 fallback, bool* pbValid) {
-    F32 v = fallback;
-    BOOLEAN valid = FALSE;
-    const bool read = H_DATABASE_bFetchFloat(key, &v, &valid, nullptr);
-    if (pbValid) *pbValid = read && valid;
-    return read ? v : fallback;
-}
-
 SYSTEM_STATE ping_state(void) {
     return U_PING_eGetSystemState();
 }
@@ -174,8 +158,8 @@ BOOLEAN ping_receive(void) {
 
 void ping_stamp(PING_DESCRIPTOR* const* ds, int n) {
     bool latValid = false, lonValid = false;
-    const S32 lat = static_cast<S32>(ping_fetch_u32(kILAT, 0, &latValid));
-    const S32 lon = static_cast<S32>(ping_fetch_u32(kILON, 0, &lonValid));
+    const S32 lat = static_cast<S32>(db_stored_u32(kILAT, 0, &latValid));
+    const S32 lon = static_cast<S32>(db_stored_u32(kILON, 0, &lonValid));
     const U32 now = H_COPROC_u32PingTimeMilliSeconds();
     for (int i = 0; i < n; ++i) {
         ds[i]->Location.bPositionValid = latValid && lonValid;
@@ -219,7 +203,7 @@ BOOLEAN bShouldSystemPing(SYSTEM_STATE eState) {
     }
     if (eState == STATE_SIMULATION || eState == STATE_POINT_OF_SALE) return TRUE;
     bool valid = false;
-    const U32 found = ping_fetch_u32(kSFEF, 0, &valid);
+    const U32 found = db_stored_u32(kSFEF, 0, &valid);
     if (valid && found && !ping_transducer_detected()) return FALSE;
     return !(eState == 0 || eState == STATE_PC_CONNECT);
 }
@@ -279,8 +263,8 @@ void vPerformNullPing(void) {
 
 void vPerformDownBeamOnlyPing(void) {
     U8 bw200 = u8FetchBandwidth(1), bwLF = u8FetchBandwidth(0);
-    const S32 view = static_cast<S32>(ping_fetch_u32(kCVEW, static_cast<U32>(-2)));
-    const U32 f200 = ping_fetch_u32(kCSF2, 200), fLF = ping_fetch_u32(kCSFL, 83);
+    const S32 view = static_cast<S32>(db_stored_u32(kCVEW, static_cast<U32>(-2)));
+    const U32 f200 = db_stored_u32(kCSF2, 200), fLF = db_stored_u32(kCSFL, 83);
     PING_DESCRIPTOR* ch[2] = {ping_take_descriptor(), ping_take_descriptor()};
     if (bw200 == 0) bw200 = 1;
     if (bwLF == 0) bwLF = 2;
@@ -348,7 +332,7 @@ void vPerformDownBeamOnlyPing(void) {
     S_COPROC_vCopyAndConvertEndianTxSequence(&wire, &seq);
     for (U8 c = 0; c < 2; ++c) {
         PING_DESCRIPTOR* d = ch[c];
-        const U32 high = ping_fetch_u32(kCSF2, 200), low = ping_fetch_u32(kCSFL, 83);
+        const U32 high = db_stored_u32(kCSF2, 200), low = db_stored_u32(kCSFL, 83);
         d->Beam = BEAM_SHORT_TRANSMIT;
         const TX_PULSE* pulse = nullptr;
         if (c == 1) {
@@ -443,7 +427,7 @@ void ping_handle_mail(GENERIC_MESSAGE* m) {
         break;
     case CMD_ID_RUN_SYSTEM: {
         bool valid = false;
-        const U32 state = ping_fetch_u32(kCCST, 0, &valid);
+        const U32 state = db_stored_u32(kCCST, 0, &valid);
         if (valid) {
             L_MUTEX_LockWait(RES_SONAR_SHARE);
             vUpdateSystemState(static_cast<SYSTEM_STATE>(state));
@@ -459,10 +443,10 @@ void ping_handle_mail(GENERIC_MESSAGE* m) {
             }
         }
         H_DATABASE_bRegisterForDataWithConditions(kCCST, M_PING, TRUE, FALSE, FALSE);
-        g_ping.u32PlaybackMode = ping_fetch_u32(kCPSP, g_ping.u32PlaybackMode);
+        g_ping.u32PlaybackMode = db_stored_u32(kCPSP, g_ping.u32PlaybackMode);
         H_DATABASE_bRegisterForDataWithConditions(kCPSP, M_PING, TRUE, FALSE, FALSE);
         bool recValid = false;
-        const U32 rec = ping_fetch_u32(kCSRE, 0, &recValid);
+        const U32 rec = db_stored_u32(kCSRE, 0, &recValid);
         if (recValid) g_ping.bRecordingActive = rec ? TRUE : FALSE;
         H_DATABASE_bRegisterForDataWithConditions(kCSRE, M_PING, TRUE, FALSE, FALSE);
         break;
@@ -478,7 +462,7 @@ void T_N_PING_vMain(void) {
         sonarSourcesArray[s] = nullptr;
     ping_mirror_register();
     bool valid = false;
-    const U32 itxd = ping_fetch_u32(kITXD, 0, &valid);
+    const U32 itxd = db_stored_u32(kITXD, 0, &valid);
     H_DATABASE_bUpdateValueBoolean(
         kISEN, valid && itxd != 0xFFFFFFFFu && itxd == 1 && g_ping.bSonarEnabled, P_NORMAL);
     vInitialisePingDescriptorQueue();

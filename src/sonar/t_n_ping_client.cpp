@@ -163,7 +163,7 @@ BOOLEAN T_N_PING_bHandleTransducerChange(MBOX, GMSG_INFO* pMsgInfo, void*, void*
     if (t == nullptr) return TRUE;
     const U32 from = ip_of(pMsgInfo->pMsgHeader->SrcAddress);
     L_MUTEX_LockWait(RES_SONAR_SHARE);
-    const U32 network = ping_fetch_u32(kENPM, 0);
+    const U32 network = db_stored_u32(kENPM, 0);
     // The 360-degree source takes no transducer change.
     for (U16 s = 0; network != 0 && s < SONAR_SOURCE_360; ++s) {
         if (!((network >> s) & 1) || from == 0 || ip_of(server_of(s)) != from) continue;
@@ -204,7 +204,7 @@ BOOLEAN T_N_PING_bHandlePeerDisconnect(const MSG_GMSG_DISCONNECT* m,
     const GMSG_ADDRESS peer = m->Address;
     bool matched = false;
     L_MUTEX_LockWait(RES_SONAR_SHARE);
-    const U32 network = ping_fetch_u32(kENPM, 0);
+    const U32 network = db_stored_u32(kENPM, 0);
     for (U16 s = 0; network != 0 && s < SONAR_SOURCE_COUNT; ++s) {
         const GMSG_ADDRESS server = server_of(s);
         const NETWORK_CLIENT_STATE state = U_PING_eGetNetworkClientState(s);

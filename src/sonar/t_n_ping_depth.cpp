@@ -44,7 +44,7 @@ void ping_depth_reset(void) {
 
 F32 fLocalFindDepthToPing(F32* pfDepthToListen) {
     bool valid = false;
-    const F32 idep = ping_fetch_float(FCID("IDEP"), 0.0f, &valid);
+    const F32 idep = db_stored_f32(FCID("IDEP"), 0.0f, &valid);
     F32 current = 0.0f;
     if (!valid) {
         if (++u32InvalidDepthCnt > 3) U_PING_vSetDepthKnownCnt(0);
@@ -112,23 +112,23 @@ BOOLEAN T_N_PING_bAutoDepthRange(F32 fLowerDepthSetting, UNIT_TYPE DepthUnits) {
 U8 u8FetchBandwidth(BEAM Beam) {
     switch (Beam) {
     case 0: {
-        const U32 w = ping_fetch_u32(FCID("SSW1"), 0);
+        const U32 w = db_stored_u32(FCID("SSW1"), 0);
         if (w) return static_cast<U8>(w);
-        if (ping_fetch_u32(FCID("CSFL"), 83) > 60) return 1;
-        if (!g_ping.bAutoDepthRange && ping_fetch_float(FCID("CSLD"), 0.0f) > 350.0f) return 2;
+        if (db_stored_u32(FCID("CSFL"), 83) > 60) return 1;
+        if (!g_ping.bAutoDepthRange && db_stored_f32(FCID("CSLD"), 0.0f) > 350.0f) return 2;
         return 3;
     }
     case 1: {
-        const U32 w = ping_fetch_u32(FCID("SSW2"), 0);
+        const U32 w = db_stored_u32(FCID("SSW2"), 0);
         if (w) return static_cast<U8>(w);
         return g_ping.bSelectTvgView ? 3 : 1;
     }
     case 2:
     case 3: {
-        const U32 w = ping_fetch_u32(FCID("SSW3"), 0);
+        const U32 w = db_stored_u32(FCID("SSW3"), 0);
         if (w) return static_cast<U8>(w);
         const U32 t = g_ping.db_TransducerSelect;
-        return (t == 5 || t == 9 || t == 10 || t == 16) ? 2 : 3;
+        return S_TRANSDUCER_bIsFlankviewType(t) ? 2 : 3;
     }
     default:
         return 3;

@@ -56,9 +56,6 @@ extern sonarRegisteredClientNode* sonarSourcesArray[SONAR_SOURCE_COUNT];
 
 // The task's state as at its start (the pool is kept).
 void ping_reset(void);
-// Reads with a fallback for a missing item.
-U32 ping_fetch_u32(FOURCHARID key, U32 fallback, bool* pbValid = nullptr);
-F32 ping_fetch_float(FOURCHARID key, F32 fallback, bool* pbValid = nullptr);
 SYSTEM_STATE ping_state(void);
 BOOLEAN ping_transducer_detected(void);
 // ITXD as the source selection reads it: 0 when missing, invalid or not

@@ -223,7 +223,7 @@ BOOLEAN T_N_PING_bSynchronizeNewClientControls(const GMSG_ADDRESS* pClient, U32 
     for (const FCID_TRANSLATE_TYPE& row : s_fcidTranslateTable) {
         if (!has(row.u32SonarSources, static_cast<U16>(u32Source))) continue;
         bool valid = false;
-        const U32 value = ping_fetch_u32(row.fcidSavedSetting, 0, &valid);
+        const U32 value = db_stored_u32(row.fcidSavedSetting, 0, &valid);
         if (!valid) continue;
         controlChangeType c = {row.fcidSavedSetting, value, 1};
         ping_net_send_to_client(pClient->uAddr.Socket.u32Address, GMSG_ID_SONAR_CONTROL_CHANGE, &c);

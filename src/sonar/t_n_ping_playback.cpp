@@ -132,7 +132,7 @@ void T_N_PING_vRecordPlayback(void) {
         break;
     case READ_RESULT_END:
         vUpdateReadBeamPinging(d->Beam, FALSE, TRUE);
-        if (ping_fetch_u32(FCID("CSBP"), 0) == 0) {
+        if (db_stored_u32(FCID("CSBP"), 0) == 0) {
             H_DATABASE_bUpdateValueU32(FCID("CPSP"), PLAYBACK_MODE_PAUSED_END, P_NORMAL);
             delay = kEndedDelayMs;
         }

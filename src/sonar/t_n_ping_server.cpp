@@ -359,7 +359,7 @@ BOOLEAN ping_net_send_to_client(U32 u32ClientIp, GMSG_ID_TYPE id, void* pPayload
 
 void T_N_PING_vSendTransducerChange(void) {
     L_MUTEX_LockWait(RES_SONAR_SHARE);
-    const U32 t = ping_fetch_u32(kSSTS, 0);
+    const U32 t = db_stored_u32(kSSTS, 0);
     sonarTransducerChangeType c = {S_TRANSDUCER_u32GetBeamsForTransducer(static_cast<U8>(t)), t};
     // A client on several lists hears it once.
     U32 sent[NETWORKDEST_SLOTS * SONAR_SOURCE_COUNT];

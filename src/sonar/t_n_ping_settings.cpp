@@ -51,7 +51,7 @@ void sonar_enabled(BOOLEAN on) {
     L_MUTEX_LockWait(RES_SONAR_SHARE);
     if (U_PING_eGetSystemState() != 0) {
         if (!on) {
-            g_ping.s32LocalPingMaskSonarOff = ping_fetch_u32(kELPM, 0);
+            g_ping.s32LocalPingMaskSonarOff = db_stored_u32(kELPM, 0);
             H_DATABASE_bUpdateValueU32(kELPM, 0, P_NORMAL);
         } else {
             const U32 remembered = g_ping.s32LocalPingMaskSonarOff;
@@ -73,7 +73,7 @@ void system_state(U32 value) {
     L_MUTEX_Unlock(RES_SONAR_SHARE);
     if (demo_state(static_cast<SYSTEM_STATE>(value))) {
         g_ping.bSystemPinging = bShouldSystemPing(static_cast<SYSTEM_STATE>(value));
-        g_ping.db_TransducerSelect = ping_fetch_u32(kSSTS, g_ping.db_TransducerSelect);
+        g_ping.db_TransducerSelect = db_stored_u32(kSSTS, g_ping.db_TransducerSelect);
         H_DATABASE_bUpdateValueU32(kITXD, 1, P_NORMAL);
         T_N_PING_vSwitchToLocalSonar(0);
         T_N_PING_vSwitchToLocalSonar(1);
@@ -97,8 +97,8 @@ void playback_mode(U32 value) {
 
 void side_view_sanity(U32 t) {
     bool svValid = false, sfValid = false;
-    const U32 sv = ping_fetch_u32(kSSSV, 0, &svValid);
-    const U32 sf = ping_fetch_u32(kSSSF, 0, &sfValid);
+    const U32 sv = db_stored_u32(kSSSV, 0, &svValid);
+    const U32 sf = db_stored_u32(kSSSF, 0, &sfValid);
     if (!svValid || !sfValid) return;
     switch (t) {
     case 1:
@@ -117,10 +117,10 @@ void side_view_sanity(U32 t) {
     case 5:
         if (sf != kSSF4 && sf != kSSF3) H_DATABASE_bUpdateValueU32(kSSSF, kSSF4, P_NORMAL);
         break;
-    case 10:
-    case 15:
-    case 17:
-    case 18:
+    case TRANSDUCER_SIDE_IMAGING_200_83_800:
+    case TRANSDUCER_DOWN_IMAGING_200_455:
+    case TRANSDUCER_DOWN_IMAGING_200_83:
+    case TRANSDUCER_DOWN_IMAGING_200_50:
         if (sf != kSSF5 && sf != kSSF4) H_DATABASE_bUpdateValueU32(kSSSF, kSSF4, P_NORMAL);
         break;
     case 6:
@@ -134,7 +134,7 @@ void side_view_sanity(U32 t) {
 void transducer_selection(U32 value) {
     L_MUTEX_LockWait(RES_SONAR_SHARE);
     bool valid = false;
-    const U32 itxd = ping_fetch_u32(kITXD, 0, &valid);
+    const U32 itxd = db_stored_u32(kITXD, 0, &valid);
     U32 offered = 0;
     if (!valid || itxd == 0xFFFFFFFFu || itxd == 0) {
         g_ping.db_TransducerSelect = 0;
@@ -142,9 +142,9 @@ void transducer_selection(U32 value) {
         g_ping.db_TransducerSelect = value;
         offered = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(value));
     }
-    for (bool ok = false; ping_fetch_u32(kCCST, 0, &ok), !ok;)
+    for (bool ok = false; db_stored_u32(kCCST, 0, &ok), !ok;)
         L_CLOCK_Sleep(1);
-    const SYSTEM_STATE state = static_cast<SYSTEM_STATE>(ping_fetch_u32(kCCST, 0));
+    const SYSTEM_STATE state = static_cast<SYSTEM_STATE>(db_stored_u32(kCCST, 0));
     const U32 t = g_ping.db_TransducerSelect;
     if (demo_state(state)) {
         const U32 type = value ? value : 1;
@@ -165,7 +165,7 @@ void transducer_selection(U32 value) {
             offered &= ~8u;
         }
         bool macValid = false;
-        const U32 mac = ping_fetch_u32(kSMAC, 0, &macValid) & 0xFFFFFF;
+        const U32 mac = db_stored_u32(kSMAC, 0, &macValid) & 0xFFFFFF;
         if (macValid)
             for (U16 s = 0; s < 3; ++s)
                 if (g_ping.au32SonarSourceMAC[s] != mac) offered &= ~(1u << s);
@@ -186,7 +186,7 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
     put(FCID("SSW2"), 0, p);
     put(FCID("SSW3"), 0, p);
     put(FCID("SSEN"), TRUE, p);
-    g_ping.bSonarEnabled = ping_fetch_u32(FCID("SSEN"), TRUE) ? TRUE : FALSE;
+    g_ping.bSonarEnabled = db_stored_u32(FCID("SSEN"), TRUE) ? TRUE : FALSE;
     put(FCID("ISEN"), TRUE, p);
     putf(FCID("SSMD"), 0.0f, p, D_DEPTH);
     putf(FCID("YSMD"), 0.0f, p, D_DEPTH);
@@ -217,12 +217,12 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
     g_ping.u32PlaybackMode = PLAYBACK_MODE_STOP;
     T_N_PING_vSetSonarViewEnable();
     bool tvgValid = false;
-    const U32 tvg = ping_fetch_u32(FCID("STVG"), TRUE, &tvgValid);
+    const U32 tvg = db_stored_u32(FCID("STVG"), TRUE, &tvgValid);
     g_ping.bSelectTvgView = tvgValid ? (tvg ? TRUE : FALSE) : TRUE;
     L_MUTEX_LockWait(RES_SONAR_SHARE);
     bool v2d = false, vkv = false;
-    const U32 s2d = ping_fetch_u32(FCID("SN2D"), 0xFFFFFFFFu, &v2d);
-    const U32 skv = ping_fetch_u32(FCID("SNKV"), 0xFFFFFFFFu, &vkv);
+    const U32 s2d = db_stored_u32(FCID("SN2D"), 0xFFFFFFFFu, &v2d);
+    const U32 skv = db_stored_u32(FCID("SNKV"), 0xFFFFFFFFu, &vkv);
     T_N_PING_vUpdateSonarSource(v2d ? s2d : 0xFFFFFFFFu, 0);
     T_N_PING_vUpdateSonarSource(vkv ? skv : 0xFFFFFFFFu, 1);
     if (ping_transducer_detected()) {

@@ -49,12 +49,12 @@ const TX_PULSE* pulse_for_output(const TX_SEQUENCE& seq, U8 output) {
 
 void vPerformSideScanPing(void) {
     U8 bw200 = u8FetchBandwidth(1), bwLF = u8FetchBandwidth(0), bwSide = u8FetchBandwidth(3);
-    const U32 sideKey = ping_fetch_u32(FCID("SSSF"), FCID("SSF4"));
-    const U32 sideFreq = ping_fetch_u32(sideKey, 455);
-    const F32 cfvr = ping_fetch_float(FCID("CFVR"), 0.0f);
-    const F32 sideRange = cfvr > 0.0f ? cfvr : ping_fetch_float(FCID("SSSR"), 0.0f);
-    const S32 view = static_cast<S32>(ping_fetch_u32(FCID("CVEW"), static_cast<U32>(-2)));
-    const U32 f200 = ping_fetch_u32(FCID("CSF2"), 200), fLF = ping_fetch_u32(FCID("CSFL"), 83);
+    const U32 sideKey = db_stored_u32(FCID("SSSF"), FCID("SSF4"));
+    const U32 sideFreq = db_stored_u32(sideKey, 455);
+    const F32 cfvr = db_stored_f32(FCID("CFVR"), 0.0f);
+    const F32 sideRange = cfvr > 0.0f ? cfvr : db_stored_f32(FCID("SSSR"), 0.0f);
+    const S32 view = static_cast<S32>(db_stored_u32(FCID("CVEW"), static_cast<U32>(-2)));
+    const U32 f200 = db_stored_u32(FCID("CSF2"), 200), fLF = db_stored_u32(FCID("CSFL"), 83);
     if (bw200 == 0) bw200 = 1;
     if (bwLF == 0) bwLF = 2;
     if (bwSide == 0) bwSide = 2;
@@ -160,7 +160,7 @@ void vPerformSideScanPing(void) {
         seq.TxPulse[0].u8TxOutput | seq.TxPulse[1].u8TxOutput | seq.TxPulse[2].u8TxOutput;
     for (U8 c = 0; c < 3; ++c) {
         PING_DESCRIPTOR* d = ch[c];
-        const U32 high = ping_fetch_u32(FCID("CSF2"), 200);
+        const U32 high = db_stored_u32(FCID("CSF2"), 200);
         const TX_PULSE* pulse = nullptr;
         d->Beam = BEAM_SHORT_TRANSMIT;
         if (c == 0 && !(seq.bRxEnable & 2) && (outputs & 1)) {

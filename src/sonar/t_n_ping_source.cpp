@@ -5,6 +5,7 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
+#include "sonar/s_transducer.h"
 #include "sonar/t_n_ping_internal.h"
 #include "sonar/t_n_process.h"
 #include "sonar/t_net_ping_receive.h"
@@ -20,7 +21,7 @@ constexpr FOURCHARID kELPM = FCID("ELPM"), kENPM = FCID("ENPM"), kSMAC = FCID("S
 constexpr FOURCHARID kYST[4] = {FCID("YST1"), FCID("YST2"), FCID("YST3"), FCID("YST4")};
 
 void set_mask_bit(FOURCHARID key, U32* copy, U16 source, bool on) {
-    U32 mask = ping_fetch_u32(key, 0);
+    U32 mask = db_stored_u32(key, 0);
     const U32 bit = 1u << source;
     const U32 next = on ? (mask | bit) : (mask & ~bit);
     if (next != mask) H_DATABASE_bUpdateValueU32(key, next, P_NORMAL);
@@ -31,7 +32,7 @@ void set_mask_bit(FOURCHARID key, U32* copy, U16 source, bool on) {
 
 U32 ping_detected_itxd(void) {
     bool valid = false;
-    const U32 v = ping_fetch_u32(kITXD, 0, &valid);
+    const U32 v = db_stored_u32(kITXD, 0, &valid);
     return (!valid || v == 0xFFFFFFFFu) ? 0 : v;
 }
 
@@ -51,7 +52,8 @@ BOOLEAN ping_post_to_processing(PING_DESCRIPTOR* d) {
 
 NET_SOURCE_TYPE T_N_PING_eGetNetSourceType(BEAM Beam) {
     if (Beam == 2 || Beam == 3) {
-        if (Beam == 2 && ping_fetch_u32(kSSTS, 0) == 15) return SONAR_SOURCE_2D;
+        if (Beam == 2 && db_stored_u32(kSSTS, 0) == TRANSDUCER_DOWN_IMAGING_200_455)
+            return SONAR_SOURCE_2D;
         return SONAR_SOURCE_KV;
     }
     return SONAR_SOURCE_2D;
@@ -124,7 +126,7 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     if (source >= SONAR_SOURCE_COUNT) return;
     g_ping.au32SonarSourceMAC[source] = u32ServerMac & 0xFFFFFF;
     bool macValid = false;
-    const U32 own = ping_fetch_u32(kSMAC, 0, &macValid) & 0xFFFFFF;
+    const U32 own = db_stored_u32(kSMAC, 0, &macValid) & 0xFFFFFF;
     if (!macValid) return;
     const bool mine = (u32ServerMac & 0xFFFFFF) == own;
     const bool detected = ping_transducer_detected() && ping_detected_itxd() != 0;
@@ -132,7 +134,7 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     case NETWORK_CLIENT_STATE_INIT:
         T_N_PING_vUpdateLocalDatabaseItems(source);
         if (mine && detected) {
-            const U32 t = ping_fetch_u32(kSSTS, 0);
+            const U32 t = db_stored_u32(kSSTS, 0);
             if (source < 3) H_DATABASE_bUpdateValueU32(kYST[source], t, P_NORMAL);
             U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, source);
         } else {
@@ -153,8 +155,8 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     case NETWORK_CLIENT_STATE_CONNECTED:
     case NETWORK_CLIENT_STATE_DISCONNECTED:
         if (mine) {
-            const U32 t = detected ? ping_fetch_u32(kSSTS, 0) : 0;
-            const U32 offered = detected ? ping_fetch_u32(kSSES, 0) : 0;
+            const U32 t = detected ? db_stored_u32(kSSTS, 0) : 0;
+            const U32 offered = detected ? db_stored_u32(kSSES, 0) : 0;
             H_DATABASE_bUpdateValueU32(kYST[source], source == 3 ? 16 : t, P_NORMAL);
             set_mask_bit(kELPM, &g_ping.u32LocalPingMask, source, (offered >> source) & 1);
             set_mask_bit(kENPM, &g_ping.u32NetworkPingMask, source, false);
@@ -170,8 +172,8 @@ void T_N_PING_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
 BOOLEAN T_N_PING_vSwitchToLocalSonar(U16 source) {
     if (source >= SONAR_SOURCE_COUNT) return FALSE;
     bool macValid = false;
-    const U32 mac = ping_fetch_u32(kSMAC, 0, &macValid);
-    const U32 t = ping_fetch_u32(kSSTS, 0);
+    const U32 mac = db_stored_u32(kSMAC, 0, &macValid);
+    const U32 t = db_stored_u32(kSSTS, 0);
     if (!((S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(t)) >> source) & 1)) return FALSE;
     set_mask_bit(kENPM, &g_ping.u32NetworkPingMask, source, false);
     set_mask_bit(kELPM, &g_ping.u32LocalPingMask, source, true);
@@ -194,9 +196,9 @@ void T_N_PING_vSetPingBitMask(U32 u32Ping2D, U32 u32PingKV, U32 u32PingFV, U32 u
 
 void T_N_PING_vSetSonarViewEnable(void) {
     bool foundValid = false;
-    const bool found = ping_fetch_u32(kSFEF, 0, &foundValid) && foundValid;
+    const bool found = db_stored_u32(kSFEF, 0, &foundValid) && foundValid;
     const bool detected = ping_detected_itxd() != 0;
-    g_ping.bSonarEnabled = ping_fetch_u32(kSSEN, TRUE) ? TRUE : FALSE;
+    g_ping.bSonarEnabled = db_stored_u32(kSSEN, TRUE) ? TRUE : FALSE;
     const auto state = [](U16 s) { return U_PING_eGetNetworkClientState(s); };
     BOOLEAN on;
     if (U_PING_bGetPlayback())

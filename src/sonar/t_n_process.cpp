@@ -99,13 +99,6 @@ const Setting kSettings[] = {
 
 constexpr FOURCHARID kFollowed[] = {kCSRE, kCCST, kIDER, kISEN, kYSSV, kYSSF, kYSLD, kCVEW, kENPM};
 
-bool is_special_transducer(U8 t) {
-    return t == 15 || t == 17 || t == 18;
-}
-bool is_side_imaging_transducer(U8 t) {
-    return t == 5 || t == 9 || t == 10 || t == 16;
-}
-
 void put_back(PING_DESCRIPTOR* p) {
     if (L_QUEUE_Put(Q_PING, &p) != 0) {
         ERROR_error("t_n_process", __LINE__, "Couldn't return descriptor to queue");
@@ -123,7 +116,7 @@ void register_settings(U32 priority) {
 void select_beam(U32 v) {
     U8 sel = (v == 3 || v > 4) ? 4 : static_cast<U8>(v);
     const U32 mask = S_TRANSDUCER_u32GetBeamsForTransducerAndSource(
-                         static_cast<U8>(process_fetch_u32(kYST1, 0)), SONAR_SOURCE_2D) &
+                         static_cast<U8>(db_stored_u32(kYST1, 0)), SONAR_SOURCE_2D) &
                      g_process.u32SupportedBeams;
     if (!(mask & 0x6) && (sel == 4 || sel == 0)) {
         sel = 1;
@@ -328,13 +321,6 @@ FISH_TARGET_LIST s_WorkingFish;
 
 ProcessState g_process;
 
-U32 process_fetch_u32(FOURCHARID key, U32 fallback, bool* pbRead) {
-    U32 v = fallback;
-    BOOLEAN valid = FALSE;
-    const bool read = H_DATABASE_bFetchU32(key, &v, &valid, nullptr);
-    if (pbRead) *pbRead = read;
-    return read ? v : fallback;
-}
 U8 s_u8TemporaryStore[PING_MAX_SAMPLES];
 U8 s_u8ExpAveragedData[PING_MAX_SAMPLES];
 U8 s_u8TmpTvgData[PING_MAX_SAMPLES];
@@ -343,8 +329,8 @@ void process_reset(void) {
     g_process = ProcessState{};
     g_process.fcidSideViewFreq = kSSF4;
     g_process.u32SupportedBeams = S_TRANSDUCER_u32GetBeamsSupportedByModel();
-    g_process.u32SystemState = process_fetch_u32(kCCST, 0);
-    g_process.u32PlaybackMode = process_fetch_u32(kCPSP, 0);
+    g_process.u32SystemState = db_stored_u32(kCCST, 0);
+    g_process.u32PlaybackMode = db_stored_u32(kCPSP, 0);
     process_columns_reset();
     process_accumulators_reset();
     process_depth_reset();
@@ -365,13 +351,12 @@ void process_ping(PING_DESCRIPTOR* D) {
     if (D->u32NumberOfSamples > PING_MAX_SAMPLES) D->u32NumberOfSamples = PING_MAX_SAMPLES;
     const BEAM b = D->Beam;
     if (D->u8TransmitCycles != 0) {
-        bool ok = false;
-        const U8 suppression = static_cast<U8>(process_fetch_u32(kSSCL, 5, &ok));
+        const U8 suppression = static_cast<U8>(db_stored_u32(kSSCL, 5));
         U32 cutoff = 0;
         vFilterSonarData(D, &cutoff);
         const WATER_TYPE water = static_cast<WATER_TYPE>(s.u32WaterType);
-        const bool special = is_special_transducer(D->u8Transducer);
-        const bool sideImaging = is_side_imaging_transducer(D->u8Transducer);
+        const bool special = S_TRANSDUCER_bIsKeelviewType(D->u8Transducer);
+        const bool sideImaging = S_TRANSDUCER_bIsFlankviewType(D->u8Transducer);
 
         // First gain pass into the descriptor.
         const U8* in1;
@@ -442,9 +427,7 @@ void process_ping(PING_DESCRIPTOR* D) {
         process_merge_ping(b, fromTmp ? s_u8TmpTvgData : D->pu8TvgdData, D, &s_WorkingFish);
 
         U32 strip = 0;
-        bool stripOk = false;
-        strip = process_fetch_u32(kCSRB, 255, &stripOk);
-        if (stripOk && strip == b) L_SEMA_Signal(SEMA_ZKV);
+        if (db_read_stored_u32(kCSRB, &strip) && strip == b) L_SEMA_Signal(SEMA_ZKV);
     }
     const U8 cycles = D->u8TransmitCycles, transducer = D->u8Transducer;
     const U32 stamp = D->u32TimeStampMilliSeconds;
@@ -502,8 +485,8 @@ void T_N_PROCESS_vMain(void) {
     for (const Setting& s : kSettings)
         if (s.notify)
             H_DATABASE_bRegisterForDataWithConditions(s.key, M_PROCESS, TRUE, FALSE, FALSE);
-    g_process.u32PlaybackMode = process_fetch_u32(kCPSP, 0);
-    g_process.u32SystemState = process_fetch_u32(kCCST, 0);
+    g_process.u32PlaybackMode = db_stored_u32(kCPSP, 0);
+    g_process.u32SystemState = db_stored_u32(kCCST, 0);
     H_DATABASE_vSendMailboxAllRegisteredItems(M_PROCESS);
     L_SEMA_Wait(SEMA_TNHIST_WAIT);
     for (;;) {

@@ -106,7 +106,7 @@ U32 filter_row(BEAM b) {
 // Whether a sonar source is shown: it has a transducer and either the own
 // sonar is on or the source comes from the network.
 bool source_shown(FOURCHARID transducerKey, NET_SOURCE_TYPE source) {
-    if (process_fetch_u32(transducerKey, 0) == 0) return false;
+    if (db_stored_u32(transducerKey, 0) == 0) return false;
     return g_process.bSonarEnabled ||
            S_TRANSDUCER_u32GetElementBit(g_process.u32SonarNetworkElementSelect, source) != 0;
 }
@@ -291,9 +291,9 @@ void vFilterSonarData(const PING_DESCRIPTOR* pPing, U32* pu32NoiseCutoff) {
     const BEAM b = pPing->Beam;
     const U32 row = filter_row(b);
     const U32 count = std::min(pPing->u32NumberOfSamples, PING_MAX_SAMPLES);
-    const U32 c0 = process_fetch_u32(FCID("SSZC"), 0);
-    const U32 F = S_TRANSDUCER_u8CurrentTransducer(0) == 11 ? process_fetch_u32(FCID("YSNU"), 75)
-                                                            : process_fetch_u32(FCID("YSNF"), 25);
+    const U32 c0 = db_stored_u32(FCID("SSZC"), 0);
+    const U32 F = S_TRANSDUCER_u8CurrentTransducer(0) == 11 ? db_stored_u32(FCID("YSNU"), 75)
+                                                            : db_stored_u32(FCID("YSNF"), 25);
     U32 cutoff = c0;
     if (F == 0) {
         s_fPreviousNoiseCutoff[row] = 0.0f;
@@ -330,7 +330,8 @@ void vFilterSonarData(const PING_DESCRIPTOR* pPing, U32* pu32NoiseCutoff) {
 }
 
 BOOLEAN bCheckAddColumns(BEAM beam, U8, U8) {
-    if (beam == 0 || beam == 1 || (beam == 2 && S_TRANSDUCER_u8CurrentTransducer(0) == 15))
+    if (beam == 0 || beam == 1 ||
+        (beam == 2 && S_TRANSDUCER_u8CurrentTransducer(0) == TRANSDUCER_DOWN_IMAGING_200_455))
         return source_shown(FCID("YST1"), SONAR_SOURCE_2D);
     if (beam == 3)
         return source_shown(FCID("YST2"), SONAR_SOURCE_KV) ||
@@ -341,7 +342,7 @@ BOOLEAN bCheckAddColumns(BEAM beam, U8, U8) {
 
 void vAddNewColumns(U32, BEAM b) {
     if (b >= PROCESS_BEAMS) return;
-    U32 s = process_fetch_u32(FCID("SSSP"), 0);
+    U32 s = db_stored_u32(FCID("SSSP"), 0);
     if (g_process.u32SystemState == STATE_PLAYBACK) {
         const U32 m = g_process.u32PlaybackMode;
         if (m == PLAYBACK_MODE_4XFORWARD || m == PLAYBACK_MODE_4XREVERSE)

@@ -9,6 +9,7 @@
 #include "lang.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_depthalarm.h"
+#include "sonar/s_transducer.h"
 #include "sonar/t_n_process_internal.h"
 
 #include <algorithm>
@@ -209,7 +210,7 @@ void process_depth_of_ping(PING_DESCRIPTOR* pPing, F32 fOffsetMetres) {
     FOURCHARID key = kIDE8;
     if (b == 1)
         key = kIDE2;
-    else if (pPing->u8Transducer == 15)
+    else if (pPing->u8Transducer == TRANSDUCER_DOWN_IMAGING_200_455)
         key = kIDE4;
     else if (b == BEAM_SHORT_TRANSMIT)
         key = kIDES;

@@ -55,9 +55,6 @@ struct ProcessState {
 extern ProcessState g_process;
 extern BEAM_DEPTH_HISTORY BeamDepthHistory;
 
-// A setting as a U32; the fallback when the item cannot be read.
-U32 process_fetch_u32(FOURCHARID key, U32 fallback, bool* pbRead = nullptr);
-
 // The history call that adds columns; a test may point it elsewhere.
 extern void (*g_pfnProcessAddColumns)(S32 s32Columns, BEAM Beam);
 

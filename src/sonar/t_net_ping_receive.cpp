@@ -137,9 +137,9 @@ void send_request(const GMSG_ADDRESS& to, U32 u32Register, U16 source, BOOLEAN* 
 
 void write_sonar_view_enable() {
     bool foundValid = false;
-    const bool found = ping_fetch_u32(kSFEF, 0, &foundValid) != 0 && foundValid;
+    const bool found = db_stored_u32(kSFEF, 0, &foundValid) != 0 && foundValid;
     const bool off = !U_PING_bGetPlayback() && found &&
-                     (ping_detected_itxd() == 0 || ping_fetch_u32(kSSEN, TRUE) == 0) &&
+                     (ping_detected_itxd() == 0 || db_stored_u32(kSSEN, TRUE) == 0) &&
                      (U_PING_eGetNetworkClientState(0) == NETWORK_CLIENT_STATE_LOCAL ||
                       U_PING_eGetNetworkClientState(1) == NETWORK_CLIENT_STATE_LOCAL);
     H_DATABASE_bUpdateValueBoolean(kISEN, off ? FALSE : TRUE, P_NORMAL);
@@ -223,7 +223,7 @@ void net_ping_write_transducer(U16 u16Source, U32 u32Transducer) {
 }
 
 void net_ping_mask_bit(FOURCHARID key, U32* pu32Copy, U16 u16Source, bool bOn) {
-    const U32 mask = ping_fetch_u32(key, 0), bit = 1u << u16Source;
+    const U32 mask = db_stored_u32(key, 0), bit = 1u << u16Source;
     const U32 next = bOn ? (mask | bit) : (mask & ~bit);
     if (next != mask) H_DATABASE_bUpdateValueU32(key, next, P_NORMAL);
     *pu32Copy = next;
@@ -270,7 +270,7 @@ U32 net_ping_stream_port(U16 u16Source) {
 void net_ping_receive_reset(void) {
     std::memset(s_u32LastUpdateTick, 0, sizeof s_u32LastUpdateTick);
     s_db_MaximumDepthToPing = 0;
-    s_bSonarEnabled = ping_fetch_u32(kSSEN, TRUE) ? TRUE : FALSE;
+    s_bSonarEnabled = db_stored_u32(kSSEN, TRUE) ? TRUE : FALSE;
     s_unitsDepth = 11;
     u32Counter = kDepthRequestEvery;
 }
@@ -426,13 +426,13 @@ BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(const NETWORK_REGISTER_4DATA_
 void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     if (source >= SONAR_SOURCE_COUNT) return;
     bool macValid = false;
-    const U32 own = ping_fetch_u32(kSMAC, 0, &macValid) & 0xFFFFFF;
+    const U32 own = db_stored_u32(kSMAC, 0, &macValid) & 0xFFFFFF;
     if (!macValid) return;
     const bool mine = (u32ServerMac & 0xFFFFFF) == own;
     const bool detected = ping_transducer_detected() && ping_detected_itxd() != 0;
     const auto transducer = [&]() {
         return source == SONAR_SOURCE_360 ? kSource360Transducer
-                                          : (detected ? ping_fetch_u32(kSSTS, 0) : 0);
+                                          : (detected ? db_stored_u32(kSSTS, 0) : 0);
     };
     switch (U_PING_eGetNetworkClientState(source)) {
     case NETWORK_CLIENT_STATE_INIT:
@@ -458,7 +458,7 @@ void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     case NETWORK_CLIENT_STATE_CONNECTED:
     case NETWORK_CLIENT_STATE_DISCONNECTED:
         if (mine) {
-            const U32 offered = detected ? ping_fetch_u32(kSSES, 0) : 0;
+            const U32 offered = detected ? db_stored_u32(kSSES, 0) : 0;
             net_ping_write_transducer(source, transducer());
             net_ping_mask_bit(kELPM, &g_ping.u32LocalPingMask, source, (offered >> source) & 1);
             net_ping_mask_bit(kENPM, &g_ping.u32NetworkPingMask, source, false);

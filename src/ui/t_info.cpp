@@ -84,11 +84,6 @@ LANG_TEXT& txtUnitsDepth = Units_Depth;
 LANG_TEXT &txtSmallTenths = Small_tenths, &txtLargeTenths = Large_tenths, &txtNoTenths = No_tenths;
 LANG_TEXT &txtMeters = Meters, &txtFeet = Feet, &txtFathoms = Fathoms;
 
-bool fetch_u32(FOURCHARID key, U32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, v, &valid, nullptr) && valid;
-}
-
 bool item_exists(FOURCHARID key) {
     return key != 0 && H_DATABASE_bFetch(key, nullptr, nullptr, nullptr);
 }
@@ -102,7 +97,7 @@ void set_defaults(U32 priority) {
 
 void apply_palette() {
     U32 p = 1;
-    if (!fetch_u32(kSPAL, &p)) p = 1;
+    if (!db_read_valid_u32(kSPAL, &p)) p = 1;
     info_set_palette(p);
 }
 
@@ -244,7 +239,7 @@ BOOLEAN T_INFO_bFCIDIsValidSelection(FOURCHARID fcid) {
 
 BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid) {
     U32 v = 0;
-    return fetch_u32(fcid, &v) && v != 0 ? TRUE : FALSE;
+    return db_read_valid_u32(fcid, &v) && v != 0 ? TRUE : FALSE;
 }
 
 BOOLEAN info_slot_used(FOURCHARID slot) {

@@ -28,14 +28,9 @@ namespace {
 constexpr S32 kBarY = 434, kBarHeight = 46, kRuleY = 431;
 constexpr size_t kNameSize = 13; // 12 characters and the zero
 
-bool fetch_u32(FOURCHARID key, U32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, v, &valid, nullptr) && valid;
-}
-
 bool flag_set(FOURCHARID key) {
     U32 v = 0;
-    return fetch_u32(key, &v) && v != 0;
+    return db_read_valid_u32(key, &v) && v != 0;
 }
 
 bool exists(FOURCHARID key) {
@@ -154,7 +149,7 @@ void draw_mob_panel(BITMAP* b, U32 lang) {
     fill(b, col[36], 210, 0, 2, 51);
     fill(b, col[36], 505, 0, 2, 51);
     U32 dest = 0;
-    if (fetch_u32(FCID("IDWP"), &dest)) {
+    if (db_read_valid_u32(FCID("IDWP"), &dest)) {
         const ICON* icon = large_icon(T_NAV_u8GetWaypointIcon(static_cast<U16>(dest)));
         put_icon(b, icon, 159 + (48 - icon_w(icon)) / 2 + 3, (51 - icon_h(icon)) / 2);
     }
@@ -213,8 +208,8 @@ void info_draw_bottom_bars(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow
         return;
     }
     U32 heading = 0, mode = 0;
-    if (flag_set(FCID("IPUF")) && fetch_u32(FCID("IPAH"), &heading) && heading != 0 &&
-        !(fetch_u32(FCID("IPMD"), &mode) && mode == 4))
+    if (flag_set(FCID("IPUF")) && db_read_valid_u32(FCID("IPAH"), &heading) && heading != 0 &&
+        !(db_read_valid_u32(FCID("IPMD"), &mode) && mode == 4))
         put_icon(pBitmap, autopilot_icon(), 159, 0);
 }
 
@@ -311,13 +306,13 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
     const FONT_DEF* f = std_16x17_font_def_ptr;
     const S32 x = ppt->x, y = ppt->y;
     U32 mode = 0, view = 0, heading = 0;
-    fetch_u32(FCID("IPMD"), &mode);
+    mode = db_stored_u32(FCID("IPMD"), 0); // an invalid mode still counts
     const bool hold = T_QUILLON_bIsStayvorActive() != FALSE;
     const bool nav = hold || flag_set(FCID("IPNO"));
-    const bool headingSet = fetch_u32(FCID("IPAH"), &heading) && heading != 0;
+    const bool headingSet = db_read_valid_u32(FCID("IPAH"), &heading) && heading != 0;
     S32 raise = 0;
     if (!T_RADAR_bIsMyRadarView(static_cast<U32>(UNKNOWN_VIEW), static_cast<U32>(UNKNOWN_SPLIT)) &&
-        fetch_u32(FCID("CVEW"), &view) &&
+        db_read_valid_u32(FCID("CVEW"), &view) &&
         (view == XMWEATHER_VIEW_PRIORITY || view == CHART_PLUS_XMWEATHER_VIEW_PRIORITY))
         raise = 26;
     S32 extra = hold || (nav && mode != 4) ? icon_w(&AutopilotNav_icon) + 4 : 0;
@@ -326,7 +321,7 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
     const ICON* icon = nullptr;
     S32 ih = 0;
     U32 dest = 0;
-    if (flag_set(FCID("INIP")) && fetch_u32(FCID("IDWP"), &dest)) {
+    if (flag_set(FCID("INIP")) && db_read_valid_u32(FCID("IDWP"), &dest)) {
         T_NAV_vCopyWaypointName(static_cast<U16>(dest), name, sizeof name);
         icon = large_icon(T_NAV_u8GetWaypointIcon(static_cast<U16>(dest)));
         ih = icon_h(icon);

@@ -77,12 +77,6 @@ bool flag_true(FOURCHARID key) {
     return H_DATABASE_bFetchU32(key, &v, &valid, nullptr) && valid && v != 0;
 }
 
-U32 fetch_or(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr)) v = fallback;
-    return v;
-}
-
 bool radar_info_view() {
     return T_RADAR_bIsMyRadarInfoView(static_cast<U32>(U_VIEW_eCurrentView())) != FALSE;
 }
@@ -95,7 +89,7 @@ bool dashed(FOURCHARID fcid) {
     if (!flag_true(FCID("IPUF"))) return false;
     const bool paused = T_QUILLON_bIsNavigationPaused() != FALSE;
     if (xte && paused) return true;
-    const U32 mode = fetch_or(FCID("IPMD"), 0);
+    const U32 mode = db_stored_u32(FCID("IPMD"), 0);
     if ((mode == 3 || paused) && (xte || fcid == FCID("IDTG") || fcid == FCID("IDST") ||
                                   fcid == FCID("ITTG") || fcid == FCID("IVMG")))
         return true;
@@ -115,7 +109,7 @@ void put(BITMAP* b, COLOR c, POINT* at, const FONT_DEF* f, const char* s) {
 void draw_propeller(BITMAP* b, S32 x, S32 titleY) {
     if (!flag_true(FCID("IPUF")) || !U_NAV_QUILLON_bIsQuillonNavigationEnabled()) return;
     static const ICON* const kFrames[] = {&Propeller0_icon, &Propeller1_icon, &Propeller2_icon};
-    const U32 mode = fetch_or(FCID("IPMD"), 0);
+    const U32 mode = db_stored_u32(FCID("IPMD"), 0);
     const bool cruise = flag_true(FCID("IPCA"));
     U32 frame = 0;
     if (flag_true(FCID("IPRP"))) {
@@ -125,7 +119,8 @@ void draw_propeller(BITMAP* b, S32 x, S32 titleY) {
             info_reset_propeller();
         else
             frame = info_propeller_index() % 3;
-    } else if (mode != 0 || fetch_or(FCID("IPAH"), 0) > 0 || cruise || flag_true(FCID("IPRA"))) {
+    } else if (mode != 0 || db_stored_u32(FCID("IPAH"), 0) > 0 || cruise ||
+               flag_true(FCID("IPRA"))) {
         // Ready but still: the still propeller blinks.
         info_reset_propeller();
         if (!T_INFO_bBlinkState()) return;
@@ -193,7 +188,7 @@ void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 nBoxWidth, S32 nHeight, S32 nXPosi
 void T_INFO_vDrawInfoBoxTitle(BITMAP* pBitmap, POINT* ppt, FOURCHARID fcid,
                               const FONT_DEF* pUnitsFont, U32 nLang) {
     const char* text = nullptr;
-    const bool numbered = fetch_or(FCID("SFEF"), 0) == 1;
+    const bool numbered = db_stored_u32(FCID("SFEF"), 0) == 1;
     for (const TitleRow& r : kTitles)
         if (r.item == fcid)
             text = (numbered && r.numbered ? r.numbered

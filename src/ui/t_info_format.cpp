@@ -64,16 +64,6 @@ void put_double(char* sValue, const char* fmt, double v) {
     put_value(sValue, fmt, v);
 }
 
-bool fetch_s32(FOURCHARID key, S32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchS32(key, v, &valid, nullptr) && valid;
-}
-
-bool fetch_float(FOURCHARID key, F32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchFloat(key, v, &valid, nullptr) && valid;
-}
-
 // The label of a unit; a unit with no label (or none at all) gives "".
 const char* unit_label(UNIT_TYPE u, U32 nLang) {
     if (u == U_MINUTES || u >= NUMBER_OF_UNIT_TYPES) return "";
@@ -103,7 +93,7 @@ void cut_to_width(char* text, const FONT_DEF* font, S32 budget) {
 
 void format_time_of_day(const tm& t, BOOLEAN bIncludeSeconds, BOOLEAN bIncludeAMPM, char* sTime) {
     S32 format = 0;
-    if (!fetch_s32(FCID("SITF"), &format)) {
+    if (!db_read_valid_s32(FCID("SITF"), &format)) {
         strcpy(sTime, kDashes);
         return;
     }
@@ -130,7 +120,7 @@ void format_time_of_day(const tm& t, BOOLEAN bIncludeSeconds, BOOLEAN bIncludeAM
 
 void format_date(const tm& t, char* sDate) {
     S32 order = 0;
-    if (!fetch_s32(FCID("SIDF"), &order)) {
+    if (!db_read_valid_s32(FCID("SIDF"), &order)) {
         strcpy(sDate, kDashes);
         return;
     }
@@ -192,7 +182,7 @@ void format_item(const DB_DATA_TYPE& d, DATA_TYPE type, char* sValue, const char
         double v = d.fVal;
         if (u == U_DEG_MAGNETIC) {
             F32 variation = 0;
-            if (!fetch_float(FCID("IMGV"), &variation)) {
+            if (!db_read_valid_f32(FCID("IMGV"), &variation)) {
                 strcpy(sValue, kDashes);
                 break;
             }
@@ -241,7 +231,7 @@ void format_item(const DB_DATA_TYPE& d, DATA_TYPE type, char* sValue, const char
     case D_POSITION_LAT:
     case D_POSITION_LON: {
         S32 format = 0;
-        if (!fetch_s32(FCID("SIPF"), &format)) {
+        if (!db_read_valid_s32(FCID("SIPF"), &format)) {
             strcpy(sValue, kDashes);
             break;
         }
@@ -318,7 +308,7 @@ void T_INFO_vFormatTimeAscii(time_t nTime, BOOLEAN bIncludeSeconds, BOOLEAN bInc
         return;
     }
     S32 zone = 0, dst = 0;
-    if (fetch_s32(FCID("SLTZ"), &zone) && fetch_s32(FCID("SDST"), &dst))
+    if (db_read_valid_s32(FCID("SLTZ"), &zone) && db_read_valid_s32(FCID("SDST"), &dst))
         nTime += 60 * static_cast<time_t>(zone) + (dst != 0 ? 3600 : 0);
     // The process runs in UTC, so the local calendar is the UTC one.
     tm t{};
@@ -403,7 +393,7 @@ BOOLEAN T_INFO_pSplitTenths(char* pSource, char* pInteger, char** ppTenths, BOOL
 DIGITS_FORMAT info_digits_format(DIGITS_FORMAT eForceFormat) {
     if (eForceFormat != DONT_FORCE) return eForceFormat;
     S32 v = SMALL_TENTHS;
-    if (!fetch_s32(FCID("SFMT"), &v) || v < static_cast<S32>(SMALL_TENTHS) ||
+    if (!db_read_valid_s32(FCID("SFMT"), &v) || v < static_cast<S32>(SMALL_TENTHS) ||
         v > static_cast<S32>(NO_TENTHS))
         v = SMALL_TENTHS;
     return static_cast<DIGITS_FORMAT>(v);

@@ -140,10 +140,6 @@ FOURCHARID id_of(const char* key) {
     return MAKE_FOURCHARID(key[0], key[1], key[2], key[3]);
 }
 
-bool fetch_u32(const char* key, U32& v) {
-    return H_DATABASE_bFetchU32(id_of(key), &v, nullptr, nullptr) != FALSE;
-}
-
 void set_u32(const char* key, U32 v) {
     H_DATABASE_bUpdateEverythingU32(id_of(key), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
 }
@@ -224,7 +220,7 @@ void read_owner_text() {
 // selected (SSTS, the factory type until the user chooses).
 void transducer_defaults() {
     U32 type = 1;
-    if (!fetch_u32("SSTD", type) || type == 0) type = 1;
+    if (!db_read_stored_u32(FCID("SSTD"), &type) || type == 0) type = 1;
     DB_DATA_TYPE v{};
     v.u32Val = type;
     const DB_ATTRIBUTES attrs{D_UNKNOWN, nullptr, DB_NO_TIMEOUT};
@@ -279,7 +275,7 @@ void open_quick_config() {
 
 void check_language() {
     U32 lang = 0;
-    const bool have = fetch_u32("SLNG", lang);
+    const bool have = db_read_stored_u32(FCID("SLNG"), &lang);
     if (!have || (MODEL_bDomesticModel() && lang != 0)) {
         set_u32("SLNG", 0);
         send_nvram(CMD_ID_WRITE_TO_NVR, "SLNG");
@@ -291,20 +287,20 @@ void check_language() {
 void choose_state() {
     BOOLEAN connected = S_DETECT_bTransducerConnected();
     U32 sden = 1, ssen = 1, sfef = 0, senu = kNoSerial;
-    const bool haveSden = fetch_u32("SDEN", sden);
+    const bool haveSden = db_read_stored_u32(FCID("SDEN"), &sden);
     // A unit whose demonstration is off is treated as having a transducer.
     if (haveSden && !sden) connected = TRUE;
     s_bTransducerConnected = connected;
     set_u32("ITXD", connected ? 1 : 0);
-    const bool haveSsen = fetch_u32("SSEN", ssen);
+    const bool haveSsen = db_read_stored_u32(FCID("SSEN"), &ssen);
     if ((haveSsen && !ssen) || (haveSden && !sden) || connected ||
-        (fetch_u32("SFEF", sfef) && sfef)) {
+        (db_read_stored_u32(FCID("SFEF"), &sfef) && sfef)) {
         s_eState = STATE_NORMAL_RUN;
         s_s32TransducerConnectedTimer = 0;
     } else {
         U_VIEW_bRegisterLayer(T_STARTUP_vDrawTransducerNotDetected, TRANSDUCER_NOT_DETECTED_LAYER,
                               USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
-        fetch_u32("SENU", senu);
+        db_read_stored_u32(FCID("SENU"), &senu);
         s_eState = senu == kNoSerial ? STATE_BURN_IN : STATE_POINT_OF_SALE;
     }
     // On a PC the start-up menu's "Simulator" row can also be chosen ahead
@@ -368,9 +364,9 @@ void T_STARTUP_vInit() {
     VERSION_bDetectVersionChange();
 
     U32 age = 0;
-    if (!fetch_u32("SAGE", age))
+    if (!db_read_stored_u32(FCID("SAGE"), &age))
         H_DATABASE_bUpdateEverythingU32(FCID("SAGE"), 0, P_NORMAL, D_TIME, nullptr, 18000);
-    fetch_u32("SAGE", age);
+    db_read_stored_u32(FCID("SAGE"), &age);
     set_u32("SAGS", age);
     H_DATABASE_bUpdateEverythingU32(FCID("SDEN"), TRUE, P_UNOWNED, D_UNKNOWN, nullptr,
                                     DB_NO_TIMEOUT);
@@ -385,7 +381,7 @@ void T_STARTUP_vInit() {
     check_language();
 
     U32 sqcd = 0;
-    if (!fetch_u32("SQCD", sqcd)) {
+    if (!db_read_stored_u32(FCID("SQCD"), &sqcd)) {
         // First start: the tasks up so far restore their defaults now, the
         // rest once they all run.
         set_u32("SQCD", FALSE);
@@ -393,7 +389,7 @@ void T_STARTUP_vInit() {
         T_KEYBOARD_vRestoreFactoryDefaults();
     }
     U32 srdf = 0;
-    if (fetch_u32("SRDF", srdf) && srdf) prepare_quick_config();
+    if (db_read_stored_u32(FCID("SRDF"), &srdf) && srdf) prepare_quick_config();
     transducer_defaults();
     choose_state();
 
@@ -412,7 +408,7 @@ void run_system() {
     log_me("STARTUP: system state %u", static_cast<unsigned>(state));
     if (state == STATE_DIAGNOSTIC) {
         U32 svst = 0;
-        fetch_u32("SVST", svst);
+        db_read_stored_u32(FCID("SVST"), &svst);
         s_u32SavedSvst = svst;
         s_bSvstChanged = true;
         // The value alone: the item keeps its "Self Test" label.
@@ -426,10 +422,10 @@ void run_system() {
     }
     U32 v = 0;
     if (state == STATE_NORMAL_RUN || state == STATE_SIMULATION) {
-        if (!fetch_u32("SQCD", v)) set_u32("SSRD", TRUE);
-        if (fetch_u32("SRDF", v) && v) open_quick_config();
+        if (!db_read_stored_u32(FCID("SQCD"), &v)) set_u32("SSRD", TRUE);
+        if (db_read_stored_u32(FCID("SRDF"), &v) && v) open_quick_config();
     }
-    if (fetch_u32("SSRD", v) && v) {
+    if (db_read_stored_u32(FCID("SSRD"), &v) && v) {
         if (state == STATE_DIAGNOSTIC) {
             // The reset would hide the self-test screen just shown; the
             // service screens need no defaults, so it waits for the next
@@ -455,7 +451,7 @@ void run_system() {
 void housekeeping() {
     H_DATABASE_vSendAllInvalidData();
     U32 age = 0;
-    if (fetch_u32("SAGE", age) && --s_ageCountdown <= 0) {
+    if (db_read_stored_u32(FCID("SAGE"), &age) && --s_ageCountdown <= 0) {
         s_ageCountdown = kAgeTicks;
         H_DATABASE_bUpdateValueU32(FCID("SAGE"), age + kAgeStepSec, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("SAGS"), age + kAgeStepSec, P_NORMAL);

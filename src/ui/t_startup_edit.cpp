@@ -46,13 +46,6 @@ void redraw() {
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
-U32 fetch_u32(FOURCHARID k) {
-    U32 v = 0;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchU32(k, &v, &valid, nullptr) || !valid) return 0;
-    return v;
-}
-
 void format(U32 a, char* text, bool zeros) {
     const unsigned o[4] = {(a >> 24) & 0xFF, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF};
     std::snprintf(text, kAddressText, zeros ? "%03u.%03u.%03u.%03u" : "%u.%u.%u.%u", o[0], o[1],
@@ -269,7 +262,7 @@ void T_STARTUP_EDIT_vIPAddressSetup(void) {
     s_eStartupEditState = STARTUP_EDIT_IPADDRESS;
     s_IPAddressEdit.eState = IPA_EDIT_MODE;
     s_IPAddressEdit.nPosition = 0;
-    s_IPAddressEdit.nMode = fetch_u32(kSIPD);
+    s_IPAddressEdit.nMode = db_valid_u32(kSIPD, 0);
     T_STARTUP_EDIT_vFormatAddress(kSIPA, s_IPAddressEdit.sIPAddress);
     T_STARTUP_EDIT_vFormatAddress(kSIPM, s_IPAddressEdit.sSubnetMask);
     T_STARTUP_EDIT_vFormatAddress(kSIPG, s_IPAddressEdit.sDefaultGateway);
@@ -310,7 +303,7 @@ void T_STARTUP_EDIT_vEditSave(void) {
         }
     }
     // The mail carries what is stored now, changed or not.
-    if (fetch_u32(kSIPD) == 0) {
+    if (db_valid_u32(kSIPD, 0) == 0) {
         m->bDynamic = FALSE;
         T_STARTUP_EDIT_vFormatAddressLinux(kSIPA, m->sIPAddress);
         T_STARTUP_EDIT_vFormatAddressLinux(kSIPM, m->sSubnetMask);
@@ -384,15 +377,15 @@ BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE* pMsg) {
 }
 
 void T_STARTUP_EDIT_vFormatAddressLinux(FOURCHARID fcid, char* sAddress) {
-    format(fetch_u32(fcid), sAddress, false);
+    format(db_valid_u32(fcid, 0), sAddress, false);
 }
 
 void T_STARTUP_EDIT_vFormatAddress(FOURCHARID fcid, char* sAddress) {
-    format(fetch_u32(fcid), sAddress, true);
+    format(db_valid_u32(fcid, 0), sAddress, true);
 }
 
 void T_STARTUP_EDIT_vFormatMACAddress(char* sAddress) {
-    const U32 mac = fetch_u32(kSMAC);
+    const U32 mac = db_valid_u32(kSMAC, 0);
     std::snprintf(sAddress, 18, "%02x:%02x:%02x:%02x:%02x:%02x", ETH_MAC_PREFIX[0],
                   ETH_MAC_PREFIX[1], ETH_MAC_PREFIX[2], (mac >> 16) & 0xFF, (mac >> 8) & 0xFF,
                   mac & 0xFF);

@@ -264,12 +264,6 @@ void set_view(LAYER_ID view) {
     s_bViewUpdateCancelled = TRUE;
 }
 
-U32 fetch_u32(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr)) return fallback;
-    return v;
-}
-
 void on_new_data(MESSAGE_NEW_DATA* n) {
     GUI_vHandleNewData(n);
     const FOURCHARID k = n->FourCharId;
@@ -281,7 +275,7 @@ void on_new_data(MESSAGE_NEW_DATA* n) {
         s_windowSpec.activeWindow = static_cast<SPLIT_WINDOW_TYPE>(n->dbValue.s32Val);
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
     } else if (k == kSNID) {
-        const U32 v = fetch_u32(kSNID, 0);
+        const U32 v = db_stored_u32(kSNID, 0);
         if (!s_bSNIDSeen || v != s_lastSNID) {
             s_bSNIDSeen = true;
             s_lastSNID = v;
@@ -327,7 +321,7 @@ void T_VIEW_vHandleRunSystem() {
 void T_VIEW_vHandlePOSReset() {
     view_capture_reset();
     view_review_reset();
-    if (fetch_u32(kCCST, 0) != STATE_INLINE_TEST) view_layers_restore_defaults();
+    if (db_stored_u32(kCCST, 0) != STATE_INLINE_TEST) view_layers_restore_defaults();
     GUI_vRestoreSlotsDefault();
 }
 

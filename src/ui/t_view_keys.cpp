@@ -17,11 +17,6 @@ constexpr FOURCHARID kTVKY = FCID("TVKY"), kCVEW = FCID("CVEW"), kSVEW = FCID("S
 
 bool s_bFirstRun = true;
 
-bool fetch_u32(FOURCHARID key, U32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, v, &valid, nullptr) && valid;
-}
-
 void write_view(LAYER_ID view) {
     H_DATABASE_bUpdateValueS32(kCVEW, view, P_NORMAL);
 }
@@ -50,12 +45,12 @@ void T_VIEWKEY_vHandleRunSystem() {
     if (!s_bFirstRun) return;
     s_bFirstRun = false;
     U32 state = 0;
-    if (!fetch_u32(kCCST, &state)) {
+    if (!db_read_valid_u32(kCCST, &state)) {
         write_view(SONAR_VIEW_PRIORITY);
     } else if (state != STATE_DIAGNOSTIC && state != STATE_INLINE_TEST) {
         // Those two screens choose their view themselves.
         U32 saved = 0;
-        if (state == STATE_POINT_OF_SALE || !fetch_u32(kSVEW, &saved))
+        if (state == STATE_POINT_OF_SALE || !db_read_valid_u32(kSVEW, &saved))
             write_view(SONAR_VIEW_PRIORITY);
         else
             write_view(static_cast<LAYER_ID>(saved));
@@ -82,7 +77,7 @@ void T_VIEWKEY_vHandleKeys(const MSG_KEY_CHANGE* k) {
 
 void T_VIEWKEY_vHandleShutdown() {
     U32 state = 0;
-    if (fetch_u32(kCCST, &state) &&
+    if (db_read_valid_u32(kCCST, &state) &&
         (state == STATE_PLAYBACK || state == STATE_NORMAL_RUN || state == STATE_SIMULATION)) {
         const LAYER_ID v = current_view_or_reset();
         if (v != NO_VIEW_PRIORITY) H_DATABASE_bUpdateValueS32(kSVEW, v, P_NORMAL);
@@ -92,7 +87,8 @@ void T_VIEWKEY_vHandleShutdown() {
 
 void T_VIEWKEY_vHandlePOSReset() {
     U32 state = 0;
-    if (!fetch_u32(kCCST, &state) || state != STATE_INLINE_TEST) write_view(SONAR_VIEW_PRIORITY);
+    if (!db_read_valid_u32(kCCST, &state) || state != STATE_INLINE_TEST)
+        write_view(SONAR_VIEW_PRIORITY);
 }
 
 } // namespace

@@ -67,12 +67,6 @@ void click(bool good) {
     L_SEMA_Signal(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
 
-U32 fetch_u32(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr)) return fallback;
-    return v;
-}
-
 COLOR entry(U32 index) {
     return gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[index] : 0;
 }
@@ -338,8 +332,8 @@ void set_mode_icons(U32 mode) {
 // CPSP and CPSM kept in step; `afterMode` is TRUE after a CPSP change,
 // FALSE after the user's speed choice.
 void T_VIEW_vUpdatePlaybackSpeedState(bool afterMode) {
-    const U32 mode = fetch_u32(kCPSP, PLAYBACK_MODE_STOP);
-    const U32 speed = fetch_u32(kCPSM, PLAYBACK_MODE_PAUSED);
+    const U32 mode = db_stored_u32(kCPSP, PLAYBACK_MODE_STOP);
+    const U32 speed = db_stored_u32(kCPSM, PLAYBACK_MODE_PAUSED);
     if (afterMode) {
         U32 want = speed;
         if (mode >= PLAYBACK_MODE_BEGIN && mode <= PLAYBACK_MODE_END) want = mode;
@@ -607,7 +601,7 @@ void view_review_ping_start(const GENERIC_MESSAGE* m) {
 }
 
 BOOLEAN T_VIEW_bUpdatePlaybackMode(BOOLEAN bForward) {
-    const U32 mode = fetch_u32(kCPSP, PLAYBACK_MODE_STOP);
+    const U32 mode = db_stored_u32(kCPSP, PLAYBACK_MODE_STOP);
     U32 next = 0;
     if (bForward) {
         if (mode >= PLAYBACK_MODE_4XREVERSE && mode < PLAYBACK_MODE_4XFORWARD) next = mode + 1;
@@ -644,7 +638,7 @@ void T_VIEW_vSetSRViewState(SR_VIEW_STATE eNew) {
     } else if (eNew == SR_VIEW_PLAYBACK) {
         if (old == SR_VIEW_RECORDING && recording)
             H_DATABASE_bUpdateValueBoolean(kCSRE, FALSE, P_NORMAL);
-        r.u32SavedState = fetch_u32(kCCST, STATE_NORMAL_RUN);
+        r.u32SavedState = db_stored_u32(kCCST, STATE_NORMAL_RUN);
         H_DATABASE_bUpdateValueU32(kCCST, STATE_PLAYBACK, P_NORMAL);
         H_DATABASE_bUpdateValueU32(kCPSP, PLAYBACK_MODE_FORWARD, P_NORMAL);
         H_DATABASE_bUpdateValueU32(kCRST, r.pTop->recording->RecordingStartWaypoint.u32DateTime,

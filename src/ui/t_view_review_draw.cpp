@@ -50,12 +50,6 @@ const char* text(LANG_TEXT* t) {
     return (*t)[nCurrentLanguage];
 }
 
-U32 fetch_u32(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr)) return fallback;
-    return v;
-}
-
 void filled(BITMAP* b, U32 e, S32 x, S32 y, S32 w, S32 h) {
     if (w <= 0 || h <= 0) return;
     const POINT at{x, y};
@@ -146,17 +140,17 @@ void figures_from_header(const SONAR_RECORD_THUMB_HEADER& h, ReviewFigures& f) {
 // While recording or playing, the figures the card service publishes.
 void live_figures(ReviewState& r) {
     ReviewFigures& f = r.fig;
-    f.u32TimeFromStartMs = fetch_u32(kCRTS, 0);
-    f.u32KBFromStart = fetch_u32(kCRBS, 0) / 1024;
-    f.u32CurrentPingMs = fetch_u32(kCRCP, 0);
-    f.u32AveragePingMs = fetch_u32(kCRAV, 0);
+    f.u32TimeFromStartMs = db_stored_u32(kCRTS, 0);
+    f.u32KBFromStart = db_stored_u32(kCRBS, 0) / 1024;
+    f.u32CurrentPingMs = db_stored_u32(kCRCP, 0);
+    f.u32AveragePingMs = db_stored_u32(kCRAV, 0);
     if (r.eState == SR_VIEW_PLAYBACK) {
         const SONAR_RECORD_THUMB_HEADER& h = *r.pTop->recording;
         ReviewFigures fromHeader;
         figures_from_header(h, fromHeader);
         f.u32TotalFileMs = fromHeader.u32TotalFileMs;
         f.u32TotalFileKB = fromHeader.u32TotalFileKB;
-        const U32 mode = fetch_u32(kCPSP, PLAYBACK_MODE_STOP);
+        const U32 mode = db_stored_u32(kCPSP, PLAYBACK_MODE_STOP);
         const bool backwards =
             (mode >= PLAYBACK_MODE_4XREVERSE && mode <= PLAYBACK_MODE_REVERSE_SLOW) ||
             mode == PLAYBACK_MODE_END_FILL;
@@ -174,7 +168,7 @@ void live_figures(ReviewState& r) {
         f.bPositionValid = hd.bWaypointValid ? TRUE : FALSE;
         return;
     }
-    const U32 perPeriod = fetch_u32(kCRPB, 0);
+    const U32 perPeriod = db_stored_u32(kCRPB, 0);
     if (perPeriod != 0) {
         const U64 msPerKB = static_cast<U64>(f.u32AveragePingMs) * 1024 / perPeriod;
         const U64 left =

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <set>
 #include <thread>
@@ -297,6 +298,76 @@ TEST_F(Database, IterationDeleteAndFetchRules) {
     H_DATABASE_bUpdateValueU32(FCID("CBOO"), 0x1234501, P_NORMAL);
     H_DATABASE_bFetchBoolean(FCID("CBOO"), &b, nullptr, nullptr);
     EXPECT_EQ(b, 1);
+}
+
+TEST_F(Database, ReadsWithAFallbackFollowTheirRule) {
+    // One bit pattern read as every type: a float, an S32 and a U32 whose
+    // low byte is a TRUE; the fallbacks and the untouched outputs differ from it.
+    constexpr U32 kBits = 0x40200001, kFallback = 99, kUntouched = 7;
+    H_DATABASE_bUpdateValueU32(FCID("SVAL"), kBits, P_NORMAL);
+    // An expired item keeps its value and loses its validity.
+    H_DATABASE_bUpdateEverythingU32(FCID("SINV"), kBits, P_NORMAL, D_UNKNOWN, nullptr, 1);
+    H_DATABASE_bUpdateValueU32(FCID("SDEL"), kBits, P_NORMAL);
+    H_DATABASE_vDeleteEntry(FCID("SDEL"));
+    H_DATABASE_bRegisterForDataWithConditions(FCID("SREG"), M_XID, TRUE, TRUE, TRUE);
+    ASSERT_TRUE(support::eventually(
+        [] {
+            BOOLEAN valid = TRUE;
+            return H_DATABASE_bFetch(FCID("SINV"), nullptr, &valid, nullptr) && !valid;
+        },
+        5000));
+
+    const struct Row {
+        const char* item;
+        FOURCHARID id;
+        U32 validOr, storedOr; // db_valid_*, db_stored_* with the fallback
+        bool valid;            // what *pbValid says and db_read_valid_* answers
+        bool stored;           // what db_read_stored_* answers
+    } rows[] = {
+        {"valid", FCID("SVAL"), kBits, kBits, true, true},
+        {"invalid", FCID("SINV"), kFallback, kBits, false, true},
+        {"deleted", FCID("SDEL"), kFallback, kFallback, false, false},
+        {"registered, never written", FCID("SREG"), kFallback, kFallback, false, false},
+        {"unknown", FCID("SUNK"), kFallback, kFallback, false, false},
+    };
+    const auto f32 = [](U32 bits) { return std::bit_cast<F32>(bits); };
+    const auto bits = [](F32 f) { return std::bit_cast<U32>(f); };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        bool flag = !r.valid;
+        EXPECT_EQ(db_valid_u32(r.id, kFallback, &flag), r.validOr);
+        EXPECT_EQ(flag, r.valid);
+        flag = !r.valid;
+        EXPECT_EQ(db_stored_u32(r.id, kFallback, &flag), r.storedOr);
+        EXPECT_EQ(flag, r.valid);
+        EXPECT_EQ(db_stored_s32(r.id, static_cast<S32>(kFallback)), static_cast<S32>(r.storedOr));
+        EXPECT_EQ(bits(db_stored_f32(r.id, f32(kFallback))), r.storedOr);
+
+        const U32 readValid = r.valid ? kBits : kUntouched;
+        const U32 readStored = r.stored ? kBits : kUntouched;
+        U32 u = kUntouched;
+        EXPECT_EQ(db_read_valid_u32(r.id, &u), r.valid);
+        EXPECT_EQ(u, readValid);
+        S32 s = kUntouched;
+        EXPECT_EQ(db_read_valid_s32(r.id, &s), r.valid);
+        EXPECT_EQ(s, static_cast<S32>(readValid));
+        F32 f = f32(kUntouched);
+        EXPECT_EQ(db_read_valid_f32(r.id, &f), r.valid);
+        EXPECT_EQ(bits(f), readValid);
+        BOOLEAN b = kUntouched;
+        EXPECT_EQ(db_read_valid_bool(r.id, &b), r.valid);
+        EXPECT_EQ(b, r.valid ? TRUE : kUntouched); // the low byte only
+
+        u = kUntouched;
+        EXPECT_EQ(db_read_stored_u32(r.id, &u), r.stored);
+        EXPECT_EQ(u, readStored);
+        s = kUntouched;
+        EXPECT_EQ(db_read_stored_s32(r.id, &s), r.stored);
+        EXPECT_EQ(s, static_cast<S32>(readStored));
+        f = f32(kUntouched);
+        EXPECT_EQ(db_read_stored_f32(r.id, &f), r.stored);
+        EXPECT_EQ(bits(f), readStored);
+    }
 }
 
 TEST_F(Database, BulkSends) {

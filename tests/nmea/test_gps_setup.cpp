@@ -224,12 +224,12 @@ TEST(GpsSetup, BaudChangeSendsTheCommandAtEveryRate) {
     const std::string sirf38400 = sentence("PSRF100,1,38400,8,1,0");
     const std::string ublox38400 = sentence("PUBX,41,1,0007,0003,38400,0");
     const Case cases[] = {
-        {GPS_TYPE_UBLOX, kStateStartup, 4800, ublox4800 + ublox4800 + ublox4800},
-        {GPS_TYPE_NAVMAN, kStateStartup, 38400, sirf38400 + sirf38400 + sirf38400},
-        {GPS_TYPE_LEGACY, kStateStartup, 38400,
+        {GPS_TYPE_UBLOX, STATE_STARTUP, 4800, ublox4800 + ublox4800 + ublox4800},
+        {GPS_TYPE_NAVMAN, STATE_STARTUP, 38400, sirf38400 + sirf38400 + sirf38400},
+        {GPS_TYPE_LEGACY, STATE_STARTUP, 38400,
          ublox38400 + ublox38400 + ublox38400 + sirf38400 + sirf38400 + sirf38400},
         // Point of sale runs everything at 4800.
-        {GPS_TYPE_UBLOX, kStatePointOfSale, 38400, ublox4800 + ublox4800 + ublox4800},
+        {GPS_TYPE_UBLOX, STATE_POINT_OF_SALE, 38400, ublox4800 + ublox4800 + ublox4800},
     };
     const U32 before = s_u32SystemState;
     for (const Case& c : cases) {

@@ -48,7 +48,7 @@ TEST(Dispatch, AisPortsAndPlayback) {
 
     NMEA_PORT_INFO* ext = fresh(ID_EXTERNAL_GPS);
     const U32 before = s_u32SystemState;
-    s_u32SystemState = kStatePlayback;
+    s_u32SystemState = STATE_PLAYBACK;
     forget(FCID("IPFI"));
     ext->bSentenceReceived = FALSE;
     parse(gga, ext);

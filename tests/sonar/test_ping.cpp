@@ -286,7 +286,7 @@ TEST_F(LivePing, TwoHundredMetresIsTheLastDepthPingedAtTwoHundredKilohertzAlone)
     for (const auto& r : rows) {
         set_f("IDEP", r.idep);
         ping_once();
-        EXPECT_NEAR(ping_fetch_float(FCID("CSPD"), 0.0f), r.ping, 0.001f);
+        EXPECT_NEAR(db_stored_f32(FCID("CSPD"), 0.0f), r.ping, 0.001f);
         EXPECT_EQ(g_PingMultiTx.MultiSonar[0].TxPulse[0].u16TxFreq, r.pulse0) << r.idep;
         EXPECT_EQ(drain_processing(), r.beams) << r.idep;
     }
@@ -326,14 +326,14 @@ TEST_F(Ping, BeamsLingerInTheBeamMaskForTwelveReads) {
     std::vector<U32> masks;
     for (int i = 0; i < 13; ++i) {
         vUpdateReadBeamPinging(0, FALSE, FALSE);
-        masks.push_back(ping_fetch_u32(FCID("CSBP"), 0));
+        masks.push_back(db_stored_u32(FCID("CSBP"), 0));
     }
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(masks[i], 3u) << i;
     EXPECT_EQ(masks[12], 1u);
     // A beam that ends leaves at once.
     vUpdateReadBeamPinging(0, FALSE, TRUE);
-    EXPECT_EQ(ping_fetch_u32(FCID("CSBP"), 9), 0u);
+    EXPECT_EQ(db_stored_u32(FCID("CSBP"), 9), 0u);
 }
 
 TEST_F(Ping, PausedOrClockPacedPlaybackRestsInsteadOfSpinning) {
@@ -421,7 +421,7 @@ TEST_F(Ping, PlaybackOfARecordingTheUnitWrotePacesAndPausesAtTheEnd) {
     std::vector<BEAM> played;
     const U64 t0 = L_CLOCK_qwGetTimeInMillis();
     U64 firstAt = 0, lastAt = 0;
-    for (int step = 0; step < 40 && ping_fetch_u32(FCID("CPSP"), 0) != PLAYBACK_MODE_PAUSED_END;
+    for (int step = 0; step < 40 && db_stored_u32(FCID("CPSP"), 0) != PLAYBACK_MODE_PAUSED_END;
          ++step) {
         T_N_PING_vRecordPlayback();
         for (BEAM b : drain_processing()) {
@@ -437,8 +437,8 @@ TEST_F(Ping, PlaybackOfARecordingTheUnitWrotePacesAndPausesAtTheEnd) {
     // The reader sleeps each recorded gap (less its own reading time) after
     // a ping: never faster.
     EXPECT_GE(lastAt - firstAt, (kPings - 2) * (kGap - 10));
-    EXPECT_EQ(ping_fetch_u32(FCID("CPSP"), 0), PLAYBACK_MODE_PAUSED_END);
-    EXPECT_EQ(ping_fetch_u32(FCID("CSBP"), 9), 0u);
+    EXPECT_EQ(db_stored_u32(FCID("CPSP"), 0), PLAYBACK_MODE_PAUSED_END);
+    EXPECT_EQ(db_stored_u32(FCID("CSBP"), 9), 0u);
     (void)t0;
     U_PING_vSetPlayback(FALSE);
     U_PING_vSetSystemState(STATE_NORMAL_RUN);
@@ -489,11 +489,11 @@ TEST_F(Ping, SonarOffAndOnRestoresTheLocalPingMask) {
     set_u32("ELPM", 5);
     // Switched on without having been off: the mask stays, a null ping only.
     notify("SSEN", TRUE);
-    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 0), 5u);
+    EXPECT_EQ(db_stored_u32(FCID("ELPM"), 0), 5u);
     notify("SSEN", FALSE);
-    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 9), 0u);
+    EXPECT_EQ(db_stored_u32(FCID("ELPM"), 9), 0u);
     notify("SSEN", TRUE);
-    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 0), 5u);
+    EXPECT_EQ(db_stored_u32(FCID("ELPM"), 0), 5u);
     EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 21);
 }
 
@@ -515,14 +515,14 @@ TEST_F(Ping, TransducerChangeSetsTheMaskAndKeepsTheSideViewSane) {
         set_u32("SSSV", r.sv);
         set_u32("SSSF", r.sf);
         notify("SSTS", r.ssts);
-        EXPECT_EQ(ping_fetch_u32(FCID("SSSV"), 0), r.svAfter) << r.ssts;
-        EXPECT_EQ(ping_fetch_u32(FCID("SSSF"), 0), r.sfAfter) << r.ssts;
+        EXPECT_EQ(db_stored_u32(FCID("SSSV"), 0), r.svAfter) << r.ssts;
+        EXPECT_EQ(db_stored_u32(FCID("SSSF"), 0), r.sfAfter) << r.ssts;
     }
     // With a network source in use, no transducer sets the 360 bit.
     g_ping.u32NetworkPingMask = 1;
     notify("SSTS", 10);
-    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 0) & 8u, 0u);
-    EXPECT_EQ(ping_fetch_u32(FCID("ELPM"), 0) & 1u, 0u);
+    EXPECT_EQ(db_stored_u32(FCID("ELPM"), 0) & 8u, 0u);
+    EXPECT_EQ(db_stored_u32(FCID("ELPM"), 0) & 1u, 0u);
 }
 
 } // namespace
@@ -535,7 +535,7 @@ bool side_frame_built() {
     set_f("CSSD", -1.0f);
     ping_once();
     drain_processing();
-    return ping_fetch_float(FCID("CSSD"), -1.0f) >= 0.0f;
+    return db_stored_f32(FCID("CSSD"), -1.0f) >= 0.0f;
 }
 
 TEST_F(LivePing, SideScanFramesFollowTheWantedSourcesAndTheirCycle) {
@@ -566,7 +566,7 @@ TEST_F(LivePing, SideScanFramesFollowTheWantedSourcesAndTheirCycle) {
     EXPECT_TRUE(side_frame_built());
     set_f("CFVR", 35.0f); // an automatic side range replaces it
     EXPECT_TRUE(side_frame_built());
-    EXPECT_FLOAT_EQ(ping_fetch_float(FCID("CSSD"), 0.0f), 35.0f);
+    EXPECT_FLOAT_EQ(db_stored_f32(FCID("CSSD"), 0.0f), 35.0f);
 
     // Both down beams alternate in a two-sequence frame, kept for its cycle.
     U_PING_vSetBeamSelected(0);

@@ -84,14 +84,6 @@ std::vector<U32> list(U16 source) {
     return out;
 }
 
-U32 get_u32(FOURCHARID key, bool* valid = nullptr) {
-    U32 v = 0;
-    BOOLEAN ok = FALSE;
-    const BOOLEAN held = H_DATABASE_bFetchU32(key, &v, &ok, nullptr);
-    if (valid) *valid = held && ok;
-    return v;
-}
-
 void set_mask(const char (&key)[5], U32 mask) {
     H_DATABASE_bUpdateValueU32(FCID(key), mask, P_NORMAL);
     MESSAGE_NEW_DATA m = {};
@@ -228,10 +220,10 @@ TEST_F(SonarShare, RequestsKeepTheClientListsAndMask) {
     request(kA, 1, 1000, SONAR_SOURCE_KV);
     EXPECT_EQ(list(1), std::vector<U32>{kA});
     EXPECT_EQ(list(2), std::vector<U32>{kA});
-    EXPECT_EQ(get_u32(FCID("ECPM")), 2u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 2u);
     request(kB, 1, 1000, SONAR_SOURCE_FV);
     EXPECT_EQ(list(1), (std::vector<U32>{kA, kB}));
-    EXPECT_EQ(get_u32(FCID("ECPM")), 6u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 6u);
     EXPECT_EQ(ping_net_destinations(), 2u);
     EXPECT_TRUE(T_N_PING_bCheckActiveClientList(1));
     EXPECT_FALSE(T_N_PING_bCheckActiveClientList(0));
@@ -240,7 +232,7 @@ TEST_F(SonarShare, RequestsKeepTheClientListsAndMask) {
     H_DATABASE_bUpdateValueU32(FCID("SSSV"), 1, P_NORMAL);
     request(kC, 1, 2000, SONAR_SOURCE_2D);
     EXPECT_EQ(list(0), std::vector<U32>{kC});
-    EXPECT_EQ(get_u32(FCID("ECPM")), 7u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 7u);
     const auto sync = sent_of(GMSG_ID_SONAR_CONTROL_CHANGE);
     ASSERT_FALSE(sync.empty());
     EXPECT_EQ(sync[0].ip, kC);
@@ -254,10 +246,10 @@ TEST_F(SonarShare, RequestsKeepTheClientListsAndMask) {
     request(kB, 0, 0, SONAR_SOURCE_FV);
     EXPECT_TRUE(list(1).empty());
     EXPECT_TRUE(list(2).empty());
-    EXPECT_EQ(get_u32(FCID("ECPM")), 1u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 1u);
     EXPECT_EQ(ping_net_destinations(), 1u);
     request(kC, 0, 0, SONAR_SOURCE_2D);
-    EXPECT_EQ(get_u32(FCID("ECPM")), 0u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 0u);
     EXPECT_EQ(ping_net_destinations(), 0u);
     EXPECT_FALSE(T_N_PING_bActiveClients());
 
@@ -265,7 +257,7 @@ TEST_F(SonarShare, RequestsKeepTheClientListsAndMask) {
     request(kA, 1, 1000, SONAR_SOURCE_KV);
     request(kA, 0, 0, SONAR_SOURCE_2D);
     EXPECT_EQ(list(1), std::vector<U32>{kA});
-    EXPECT_EQ(get_u32(FCID("ECPM")), 2u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 2u);
     // A source that does not exist is refused outright.
     request(kB, 1, 1000, 9);
     EXPECT_EQ(ping_net_destinations(), 0u);
@@ -290,12 +282,12 @@ TEST_F(SonarShare, ALostClientLeavesWithEveryEntry) {
     EXPECT_TRUE(list(1).empty());
     EXPECT_TRUE(list(2).empty());
     EXPECT_EQ(ping_net_destinations(), 1u);
-    EXPECT_EQ(get_u32(FCID("ECPM")), 1u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 1u);
     EXPECT_FALSE(g_ping.bLostClient);
     // So does a client whose monitor expired.
     mail_disconnect(CMD_ID_CLIENT_MONITOR_TIMEOUT, kB);
     EXPECT_EQ(ping_net_destinations(), 0u);
-    EXPECT_EQ(get_u32(FCID("ECPM")), 0u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 0u);
     // A unit that is no client changes nothing.
     mail_disconnect(CMD_ID_GMSG_DISCONNECT, kC);
     EXPECT_EQ(ping_net_destinations(), 0u);
@@ -414,7 +406,7 @@ TEST_F(SonarShare, UserChangesMirrorLocallyAndGoOut) {
     request(kB, 1, 1000, SONAR_SOURCE_KV);
     g_sent.clear();
     mail_new_data("YSMD", 0x42480000); // 50.0
-    EXPECT_EQ(get_u32(FCID("SSMD")), 0x42480000u);
+    EXPECT_EQ(db_stored_u32(FCID("SSMD"), 0), 0x42480000u);
     EXPECT_EQ(g_ping.db_MaximumDepthToPing, 50.0f);
     auto out = sent_of(GMSG_ID_SONAR_CONTROL_CHANGE);
     ASSERT_EQ(out.size(), 2u);
@@ -443,7 +435,7 @@ TEST_F(SonarShare, UserChangesMirrorLocallyAndGoOut) {
     EXPECT_EQ(out[1].ip, kServer);
     EXPECT_EQ(out[1].change.fcid, FCID("YSDA"));
     EXPECT_EQ(out[1].change.advise, 0u);
-    EXPECT_NE(get_u32(FCID("SSDA")), 0x40A00000u);
+    EXPECT_NE(db_stored_u32(FCID("SSDA"), 0), 0x40A00000u);
 }
 
 // Received changes: a client's request is applied to the saved key, shown
@@ -456,8 +448,8 @@ TEST_F(SonarShare, ReceivedChangesFollowTheirSender) {
     request(kB, 1, 1000, SONAR_SOURCE_2D);
     g_sent.clear();
     change_from(kA, "YSFI", 3, 0);
-    EXPECT_EQ(get_u32(FCID("SSFI")), 3u);
-    EXPECT_EQ(get_u32(FCID("YSFI")), 3u);
+    EXPECT_EQ(db_stored_u32(FCID("SSFI"), 0), 3u);
+    EXPECT_EQ(db_stored_u32(FCID("YSFI"), 0), 3u);
     auto out = sent_of(GMSG_ID_SONAR_CONTROL_CHANGE);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].ip, kB);
@@ -470,13 +462,13 @@ TEST_F(SonarShare, ReceivedChangesFollowTheirSender) {
     change_from(kC, "YSFI", 4, 0);
     change_from(kA, "SSFI", 5, 0);
     change_from(kA, "SSEN", 0, 0);
-    EXPECT_EQ(get_u32(FCID("SSFI")), 3u);
-    EXPECT_EQ(get_u32(FCID("YSFI")), 3u);
+    EXPECT_EQ(db_stored_u32(FCID("SSFI"), 0), 3u);
+    EXPECT_EQ(db_stored_u32(FCID("YSFI"), 0), 3u);
     EXPECT_TRUE(g_sent.empty());
 
     // The server of source 0: its saved depth unit, metres, is shown in feet
     // on a domestic model; a user-interface key from it is ignored.
-    const U32 model = get_u32(FCID("SMDL"));
+    const U32 model = db_stored_u32(FCID("SMDL"), 0);
     H_DATABASE_bUpdateValueU32(FCID("SMDL"), MODEL_K414R, P_NORMAL);
     ASSERT_TRUE(MODEL_bDomesticModel());
     set_mask("ELPM", 0);
@@ -486,12 +478,12 @@ TEST_F(SonarShare, ReceivedChangesFollowTheirSender) {
     H_DATABASE_bUpdateValueU32(FCID("SUDP"), U_FEET, P_NORMAL);
     g_sent.clear();
     change_from(kServer, "SUDP", U_METRES, 1);
-    EXPECT_EQ(get_u32(FCID("YUDP")), static_cast<U32>(U_FEET));
+    EXPECT_EQ(db_stored_u32(FCID("YUDP"), 0), static_cast<U32>(U_FEET));
     change_from(kServer, "SSFI", 6, 1);
-    EXPECT_EQ(get_u32(FCID("YSFI")), 6u);
-    EXPECT_EQ(get_u32(FCID("SSFI")), 3u);
+    EXPECT_EQ(db_stored_u32(FCID("YSFI"), 0), 6u);
+    EXPECT_EQ(db_stored_u32(FCID("SSFI"), 0), 3u);
     change_from(kServer, "YSFI", 7, 1);
-    EXPECT_EQ(get_u32(FCID("YSFI")), 6u);
+    EXPECT_EQ(db_stored_u32(FCID("YSFI"), 0), 6u);
     EXPECT_TRUE(g_sent.empty());
     H_DATABASE_bUpdateValueU32(FCID("SMDL"), model, P_NORMAL);
 }
@@ -517,19 +509,19 @@ TEST_F(SonarShare, NewClientsAndLocalSourcesTakeTheSavedKeys) {
     H_DATABASE_bUpdateEverythingU32(FCID("MBMT"), 3, P_NORMAL, D_UNKNOWN, nullptr, 1);
     ASSERT_TRUE(support::eventually([] {
         bool valid = true;
-        get_u32(FCID("MBMT"), &valid);
+        db_stored_u32(FCID("MBMT"), 0, &valid);
         return !valid;
     }));
     H_DATABASE_bUpdateValueU32(FCID("SMSD"), 12, P_NORMAL);
     H_DATABASE_vDeleteEntry(FCID("SMHL"));
     T_N_PING_vUpdateLocalDatabaseItems(3);
-    EXPECT_EQ(get_u32(FCID("YBMT")), 255u);
-    EXPECT_EQ(get_u32(FCID("YMSD")), 12u);
-    EXPECT_EQ(get_u32(FCID("YMHL")), 0u);
+    EXPECT_EQ(db_stored_u32(FCID("YBMT"), 0), 255u);
+    EXPECT_EQ(db_stored_u32(FCID("YMSD"), 0), 12u);
+    EXPECT_EQ(db_stored_u32(FCID("YMHL"), 0), 0u);
     // A saved key that holds nothing yet leaves its owner's later default
     // for the user-interface key standing.
     H_DATABASE_bUpdateValueU32(FCID("YMHL"), 4, P_DEFAULT_SETTING);
-    EXPECT_EQ(get_u32(FCID("YMHL")), 4u);
+    EXPECT_EQ(db_stored_u32(FCID("YMHL"), 0), 4u);
 }
 
 // Without an address the network set-up opens nothing; a factory reset
@@ -543,5 +535,5 @@ TEST_F(SonarShare, NoAddressNoService) {
     m->Cmd = CMD_ID_RESET_POS;
     mail(m);
     EXPECT_FALSE(T_N_PING_bActiveClients());
-    EXPECT_EQ(get_u32(FCID("ECPM")), 0u);
+    EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 0u);
 }
