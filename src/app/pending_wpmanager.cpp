@@ -1,21 +1,11 @@
-// The waypoint manager is not built yet: only the default waypoint name,
-// which the navigation store needs.
-#include "core/h_database.h"
+// The waypoint manager is not built yet: the store's notices to it change
+// nothing on the screen, and its window and dialogs never open. The default
+// names are in pending_wpmanager_names.cpp.
 #include "core/l_utils.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
 
-#include <cstdio>
-
-const char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
-    static char name[16];
-    S32 next = T_NAV_s32GetMaxWayPointCounter() + 1;
-    if (next > 99999) next = 99999;
-    snprintf(name, sizeof name, "WP%03d", static_cast<int>(next));
-    H_DATABASE_bUpdateValueS32(FCID("SWID"), next, P_NORMAL);
-    return name;
-}
 void T_NAV_GROUP_vSetWaypointVisible(U16) {}
 void T_NAV_GROUP_vSetCurrentHighlight(U16) {}
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
@@ -36,22 +26,6 @@ S32 T_NAV_GROUP_vKeepInputStateMode(void) {
 }
 void T_NAV_GROUP_vRefreshData(void) {}
 void T_NAV_GROUP_vRefreshDirectory(void) {}
-// No route dialog: the name follows the count of stored routes.
-const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
-    static char name[16];
-    S32 used = 0;
-    BOOLEAN bFree = FALSE;
-    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
-        const ROUTE* r = T_NAV_pGetRoute(i);
-        if (!r || RT_IS_FREE(r))
-            bFree = TRUE;
-        else
-            ++used;
-    }
-    if (!bFree) return nullptr;
-    snprintf(name, sizeof name, "RT%03d", static_cast<int>(used + 1));
-    return name;
-}
 BOOLEAN T_NAV_GROUP_vWindowExist(void) {
     return FALSE;
 }

@@ -1,31 +1,15 @@
 // Test support of the navigation store: a fresh store over a temporary root
-// per test, and the neighbours the store calls, recording what it asked.
+// per test; the neighbours the store calls record what it asked (g_fake).
 #pragma once
 
 #include "core/h_database.h"
+#include "fakes/store_neighbours.h"
 #include "navstore/nav_records.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-// What the store told its neighbours, one line per call ("WayPointAdd 12").
-struct FakeNeighbours {
-    S16 linkWaypointRoom = 2950;
-    S16 linkRouteRoom = 50;
-    // The link's answer to the order to delete the shared data.
-    U16 linkDeleteAnswer = 0;
-    std::vector<std::string> calls;
-    ROUTE currentRoute{};
-    TRACK_V3* currentTrack = nullptr;
-    U64 nextUid = 0x0000600000000001ull;
-    // The card the export finds; the last confirmation box's "Yes".
-    bool cardWritable = true;
-    void (*confirmYes)(void) = nullptr;
-    int count(const std::string& prefix) const;
-};
-extern FakeNeighbours g_fake;
 
 // The unit's root for this test program (a temporary folder).
 std::string nav_test_root();

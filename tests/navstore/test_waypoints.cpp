@@ -141,6 +141,13 @@ TEST_F(NavWaypoints, DefaultNameCounterReadsWpNumbers) {
     S32 v = 0;
     H_DATABASE_bFetchS32(FCID("SWID"), &v, nullptr, nullptr);
     EXPECT_EQ(v, 99999);
+    // At the cap a new waypoint without a name takes the last number again.
+    WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, "");
+    const U16 s = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+    ASSERT_NE(s, NAV_NO_ID);
+    EXPECT_STREQ(T_NAV_pGetWaypoint(s)->sName, "WP99999");
+    H_DATABASE_bFetchS32(FCID("SWID"), &v, nullptr, nullptr);
+    EXPECT_EQ(v, 99999);
 }
 
 TEST_F(NavWaypoints, DeletingTellsTheNeighboursAndClearsTheCursorWaypoint) {

@@ -3,6 +3,8 @@
 // a view that is gone, and the frozen screen of a screenshot.
 #include "ui_test.h"
 
+#include "fakes/chart_view.h"
+
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
@@ -239,7 +241,7 @@ TEST_F(ViewTask, ScreenshotFreezesTheScreenButAlarmsStayVisible) {
     // The card service's mailbox is this test's; the function is on.
     db_publish_task_mailbox(FCID("TMMC"), M_MMC, "MMC Task Mailbox");
     H_DATABASE_bUpdateValueU32(FCID("SCSC"), 2, P_NORMAL);
-    const int frozen3d = g_recorded.freeze_3d;
+    const int frozen3d = g_fake_chart_view.freezes_3d;
     // MARK reaches the view task once it holds the key.
     MSGHEADER* h = nullptr;
     ASSERT_TRUE(eventually([&] {
@@ -251,7 +253,7 @@ TEST_F(ViewTask, ScreenshotFreezesTheScreenButAlarmsStayVisible) {
     ASSERT_NE(dump->pBitmap, nullptr);
     const U16* frozen = reinterpret_cast<const U16*>(dump->pBitmap->pBuffer);
     EXPECT_EQ(frozen[239 * 800 + 400], 0x0010) << "the picture handed over is the screen";
-    EXPECT_EQ(g_recorded.freeze_3d - frozen3d, 1);
+    EXPECT_EQ(g_fake_chart_view.freezes_3d - frozen3d, 1);
     H_MEMORY_vDumpMail(h);
     // A second MARK before the save is done gets the bad click.
     L_SEMA_SetPending(SEMA_KEYCLICK_BAD);

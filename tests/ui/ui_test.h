@@ -141,12 +141,11 @@ struct Canvas {
     BITMAP* bmp;
 };
 
-// Calls the tests observe in the stand-ins of what is not built yet.
+// The view-selection pop-up's calls the tests observe.
 struct Recorded {
     std::atomic<int> popup_told_on{0}; // view-selection pop-up told a view came
     std::atomic<int> popup_told_off{0};
     std::atomic<int> select_view_popup{0}; // pop-up opened
-    std::atomic<int> freeze_3d{0};         // 3D chart told to freeze
 };
 extern Recorded g_recorded;
 

@@ -1,6 +1,6 @@
 // The test program's set-up (a fresh root, the settings database, the
-// mailbox semaphores), the shared helpers, and recording stand-ins for the
-// calls the framework makes into what is not built yet.
+// mailbox semaphores), the shared helpers, and the view-selection pop-up's
+// calls, counted.
 #include "ui_test.h"
 
 #include "support/mail.h"
@@ -9,8 +9,6 @@
 #include "support/kernel.h"
 #include "support/unit.h"
 
-#include "chart/t_chart_3d.h"
-#include "chart/t_nav.h"
 #include "core/h_memory.h"
 #include "core/l_errors.h"
 #include "core/l_mbox.h"
@@ -365,31 +363,10 @@ bool has_hot_menu(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
 
 using uitest::g_recorded;
 
-// ---- recording stand-ins of what is not built yet
+// ---- the view-selection pop-up's own calls (ui/CViewSelectMenu_gui.cpp in the
+// unit), counted on their way to it. The calls into owners that are not built
+// come from their stand-ins, the chart view's from fakes/chart_view.h.
 
-void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze) {
-    if (bFreeze) ++g_recorded.freeze_3d;
-}
-void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
-BOOLEAN NMEA2kSource_bInit(void) {
-    return FALSE;
-}
-BOOLEAN GUI_bStart(void) {
-    return FALSE;
-}
-BOOLEAN GUI_bRunStart(void) {
-    return FALSE;
-}
-void GUI_vHandleNewData(MESSAGE_NEW_DATA*) {}
-void GUI_OnTick(void) {}
-void GUI_vSetRedrawStaticPart(void) {}
-void GUI_vRestoreSlotsDefault(void) {}
-void GUI_vRegisterGatewayMenus(void) {}
-void GUI_vRegisterNMEA2KUnits(void) {}
-void GUI_vUnRegisterGatewayMenus(void) {}
-void GUI_vUnRegisterNMEA2KUnits(void) {}
-void GUI_vSaveN2KViewsVisibility(void) {}
-// The pop-up's own calls, counted on their way to it.
 void GUI_vSetViewRegisteration(LAYER_ID eLayer, BOOLEAN bRegistered) {
     if (bRegistered)
         ++g_recorded.popup_told_on;

@@ -1,0 +1,12 @@
+// The recording fake of the chart view (fakes/chart_view.h).
+#include "fakes/chart_view.h"
+
+#include "chart/t_chart_3d.h"
+#include "chart/t_nav.h"
+
+FakeChartView g_fake_chart_view;
+
+void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze) {
+    if (bFreeze) ++g_fake_chart_view.freezes_3d;
+}
+void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}

@@ -1,0 +1,57 @@
+// Recording fakes of what contour following calls in the lake chart library,
+// the chart views and the autopilot link, for a program that tests the
+// navigation task's contour following without them: each call is written
+// down, one line per call ("request #1 opt 6 ... -> #2"), between the alarm
+// mails the task sent before it; the track requests answer as scripted.
+// They replace the stand-ins of pending_lakechart.cpp,
+// pending_chart_contour.cpp and pending_autopilot_contour.cpp whole.
+#pragma once
+
+#include "core/types.h"
+#include "lakechart/FollowTheContour.h"
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+// The library's record, as these fakes keep it.
+struct FTC_FOLLOWER {
+    int id;
+    std::vector<FTC_POINT> points;
+    std::vector<int> depths;
+    bool has_points;
+};
+
+namespace contour_fake {
+
+// What the next track request gives.
+enum class Gives { Nothing, SameObject, Track, NoPoints };
+struct Reply {
+    Gives gives;
+    std::vector<FTC_POINT> points;
+    std::vector<int> depths;
+};
+
+// The record; the scripted replies, first first.
+extern std::vector<std::string> g_calls;
+extern std::deque<Reply> g_replies;
+// The followers handed out and not yet cleared, and the next one's number.
+extern std::set<FTC_FOLLOWER*> g_live;
+extern int g_next_id;
+// The autopilot's target point on its path.
+extern S32 g_target_index;
+
+std::string text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Alarm mails join the record where they were sent.
+void drain_alarms(void);
+// One line of the record, after the alarm mails before it.
+void note(const std::string& s);
+// A follower handed out, live until cleared.
+FTC_FOLLOWER* make_follower(std::vector<FTC_POINT> pts, std::vector<int> depths, bool has_points);
+// A follower's number in the record, 0 for none.
+inline int id_of(const FTC_FOLLOWER* f) {
+    return f ? f->id : 0;
+}
+
+} // namespace contour_fake

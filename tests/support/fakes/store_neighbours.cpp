@@ -1,0 +1,205 @@
+// Recording fakes of the navigation store's neighbours (fakes/store_neighbours.h).
+// The answers are the stand-ins' or the unit's with nothing connected, unless
+// a test steers them through g_fake.
+#include "fakes/store_neighbours.h"
+
+#include "autopilot/u_quillon.h"
+#include "core/h_memory.h"
+#include "graphics/g_nav_icons.h"
+#include "host/host_board.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_alarm.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_store.h"
+#include "platform/t_mmc.h"
+#include "unitlink/u_peerweave.h"
+#include "wpmanager/t_nav_group.h"
+
+#include <cstring>
+#include <filesystem>
+
+FakeNeighbours g_fake;
+
+namespace {
+
+void log(const std::string& s) {
+    g_fake.calls.push_back(s);
+}
+
+std::string num(unsigned v) {
+    return std::to_string(v);
+}
+
+// A 20 x 20 icon: the declutter boxes are 30 x 30 pixels.
+const ICON kTestIcon = [] {
+    ICON i{};
+    i.nWidth = 20;
+    i.nHeight = 20;
+    return i;
+}();
+
+} // namespace
+
+int FakeNeighbours::count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& c : calls)
+        if (c.compare(0, prefix.size(), prefix) == 0) ++n;
+    return n;
+}
+
+U16 U_PEERWEAVE_u16SendWayPointAdd(const WAYPOINT* p) {
+    log("WayPointAdd " + std::string(p->sName, strnlen(p->sName, 12)));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendWayPointDel(const WAYPOINT* p) {
+    log("WayPointDel " + std::string(p->sName, strnlen(p->sName, 12)));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendWayPointEdit(U16 id, const WAYPOINT*) {
+    log("WayPointEdit " + num(id));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteAdd(const ROUTE* r) {
+    log("RouteAdd " + std::string(r->sName, strnlen(r->sName, 20)));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteDelete(const ROUTE* r) {
+    log("RouteDelete " + std::string(r->sName, strnlen(r->sName, 20)));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRouteSave(U16 index, const ROUTE*) {
+    log("RouteSave " + num(index));
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendStorageUpdate(void) {
+    log("StorageUpdate");
+    return 0;
+}
+S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints(void) {
+    return g_fake.linkWaypointRoom;
+}
+S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes(void) {
+    return g_fake.linkRouteRoom;
+}
+S16 T_GATEWAY_NAV_s16AvailableLocalRoutes(void) {
+    return 50;
+}
+BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void) {
+    return FALSE;
+}
+U16 U_PEERWEAVE_u16SendStorageRequest(void) {
+    log("StorageRequest");
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendDeleteSharedNavData(void) {
+    log("DeleteSharedNavData");
+    return g_fake.linkDeleteAnswer;
+}
+void U_PEERWEAVE_vIncOfflineOperation(void) {
+    log("IncOffline");
+}
+void U_PEERWEAVE_vDecOfflineOperation(void) {
+    log("DecOffline");
+}
+BOOLEAN T_GATEWAY_NAV_bGatewayFound(void) {
+    return FALSE;
+}
+void T_GATEWAY_NAV_vStartBulkDeleteAll(void) {
+    log("StartBulkDeleteAll");
+}
+void U_QUILLON_vDeleteAllTWR(void) {
+    log("QuillonDeleteAll");
+}
+void T_NAV_CONF_vSetup(LANG_TEXT* pStatement, NAV_CONF_FP pYes, NAV_CONF_FP) {
+    log(std::string("Confirm ") + (*pStatement)[0]);
+    g_fake.confirmYes = pYes;
+}
+
+char* T_MMC_pcDeviceMakeDirectory(const char* const* ppcFolders, const U32*) {
+    if (!g_fake.cardWritable) return nullptr;
+    const std::string dir = host_map_path(std::string("/mnt/mmc0/") + ppcFolders[0]);
+    std::filesystem::create_directories(dir);
+    char* out = static_cast<char*>(H_MEMORY_pvMalloc(dir.size() + 1));
+    memcpy(out, dir.c_str(), dir.size() + 1);
+    return out;
+}
+
+void T_NAV_ALARM_vSetNavUIRawNote(const char* pString) {
+    log(std::string("NavNote ") + pString);
+}
+
+void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH* p) {
+    p->tHeader.u64UID = g_fake.nextUid++;
+}
+void U_QUILLON_vFollowBackTrack(U32 index) {
+    log("FollowBackTrack " + num(index));
+}
+
+void T_NAV_GROUP_vSetWaypointVisible(U16 id) {
+    log("SetWaypointVisible " + num(id));
+}
+void T_NAV_GROUP_vSetCurrentHighlight(U16 id) {
+    log("SetCurrentHighlight " + num(id));
+}
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
+    log(std::string("Note ") + pcText);
+}
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 group, U16 item) {
+    log("DeleteAllInstances " + num(group) + " " + num(item));
+    nav_group_remove_all_links(item);
+}
+S32 T_NAV_GROUP_vKeepInputStateMode(void) {
+    return 1;
+}
+void T_NAV_GROUP_vRefreshData(void) {
+    log("RefreshData");
+}
+void T_NAV_GROUP_vRefreshDirectory(void) {
+    log("RefreshDirectory");
+}
+
+void T_NAV_vUpdateCursorWaypoint(U16 id) {
+    log("UpdateCursorWaypoint " + num(id));
+}
+void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
+    log("UnregisterLastWaypointMenu");
+}
+void T_NAV_vRemoveTargetNow(void) {
+    log("RemoveTarget");
+}
+void T_NAV_vRemoveGridNow(void) {
+    log("RemoveGrid");
+}
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {}
+void T_NAV_vDeleteRouteMenuInZipmenuMenu(const ROUTE* r) {
+    log("EndRouteNavigation " + std::string(r->sName, strnlen(r->sName, 20)));
+}
+void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
+    log("UnregisterLastSavedRouteMenu");
+}
+void T_NAV_vUpdateCurrentRouteArray(U16 id) {
+    log("UpdateCurrentRouteArray " + num(id));
+}
+ROUTE* T_NAV_pGetCurrentRoute(void) {
+    return &g_fake.currentRoute;
+}
+TRACK_V3* T_NAV_pGetCurrentTrackPtr(void) {
+    return g_fake.currentTrack;
+}
+
+// Outside the manager's paste and move modes, as the unit runs today.
+U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 item) {
+    return item;
+}
+void U_QUILLON_vDeleteWptsLpths(U16 nW, U16* pW, U16 nL, U16* pL) {
+    std::string s = "DeleteWptsLpths";
+    for (U16 i = 0; i < nW; ++i)
+        s += " w" + num(pW[i]);
+    for (U16 i = 0; i < nL; ++i)
+        s += " p" + num(pL[i]);
+    log(s);
+    H_MEMORY_vFree(pW);
+    H_MEMORY_vFree(pL);
+}
+
+const ICON* const g_NAV_Icons_Large[] = {&kTestIcon};
