@@ -132,8 +132,8 @@ void add_node(HKEY_ID k, const MSG_REGISTER_FOR_KEYS* r) {
 
 // The key names of the keypad script (the arrows are the cursor key), in
 // HKEY_ID order.
-constexpr const char* kKeyNames[HKEY_NUM_KEYS] = {"POWER",   "MENU",     "EXIT",  "VIEW", "CURSOR",
-                                                  "ZOOM_IN", "ZOOM_OUT", "MARK",  "GOTO", "INFO",
+constexpr const char* kKeyNames[HKEY_NUM_KEYS] = {"POWER",   "MENU",     "EXIT", "VIEW", "CURSOR",
+                                                  "ZOOM_IN", "ZOOM_OUT", "MARK", "GOTO", "INFO",
                                                   "SOFT1",   "SOFT2",    "SOFT3"};
 
 // Who takes each key, for the control FIFO's "keys" dump: written by this

@@ -229,9 +229,9 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
         return v == view && now - since >= steady;
     });
     if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the view does not settle on " << view << " (CVEW "
-                                         << seen << ")\n"
-                                         << u.log();
+    return ::testing::AssertionFailure()
+           << "the view does not settle on " << view << " (CVEW " << seen << ")\n"
+           << u.log();
 }
 
 ::testing::AssertionResult open_main_menu(Unit& u) {
@@ -244,9 +244,9 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
         eventually([&] { return u.setting("CMNU") != was; }, 10000);
     }
     if (u.setting("CMNU") == "3") return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "MENU does not open the main menu (CMNU "
-                                         << u.setting("CMNU") << ")\n"
-                                         << u.log();
+    return ::testing::AssertionFailure()
+           << "MENU does not open the main menu (CMNU " << u.setting("CMNU") << ")\n"
+           << u.log();
 }
 
 std::string key_user(Unit& u, const std::string& key) {
@@ -280,7 +280,8 @@ namespace {
 // The selected row of a menu dump ("" when none is).
 std::string selected_row(const std::string& menu) {
     const size_t at = menu.rfind("\n> ", std::string::npos);
-    if (at == std::string::npos) return menu.rfind("> ", 0) == 0 ? menu.substr(0, menu.find('\n')) : "";
+    if (at == std::string::npos)
+        return menu.rfind("> ", 0) == 0 ? menu.substr(0, menu.find('\n')) : "";
     return menu.substr(at + 1, menu.find('\n', at + 1) - at - 1);
 }
 
