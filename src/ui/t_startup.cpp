@@ -570,7 +570,7 @@ void start_system() {
 
 void T_STARTUP_vMain(void) {
     T_STARTUP_vInit();
-    bStartupTaskInitialized.store(TRUE);
+    U_SYSTEM_vStartupInitialized();
     static const SEMA waits[] = {SEMA_MBOX_STARTUP, SEMA_TIMER_DBPOLL, SEMA_TIMER_STARTUP,
                                  SEMA_PERSONAL_DATA, 0};
     for (;;) {
