@@ -20,7 +20,7 @@
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
 

@@ -7,7 +7,7 @@
 #include "nav/t_nav_items.h"
 
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/lsvc.h"
 #include "lang.h"
 #include "nav/nv_navig.h"

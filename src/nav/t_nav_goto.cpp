@@ -8,7 +8,7 @@
 
 #include "autopilot/u_nav_quillon.h"
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "lang.h"

@@ -7,7 +7,7 @@
 #include "nav/t_nav_internal.h"
 
 #include "chart/t_chart.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/l_clock.h"
 #include "lang.h"
 #include "nav/nv_navig.h"

@@ -4,7 +4,7 @@
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "lang.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"

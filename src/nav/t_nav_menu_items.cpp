@@ -10,7 +10,7 @@
 #include "autopilot/u_quillon.h"
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_layer.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "graphics/icons.h"

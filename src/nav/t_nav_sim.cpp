@@ -16,7 +16,7 @@
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/u_nav_geometry.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "nav/t_nav_items.h"
 
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"

@@ -15,7 +15,7 @@
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_data.h"
 #include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_space.h"
 #include "navstore/t_nav_store.h"

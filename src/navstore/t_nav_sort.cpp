@@ -11,7 +11,7 @@
 #include "lang.h"
 #include "nav/nv_navig.h"
 #include "nav/u_nav_geometry.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "core/u_convert.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_space.h"
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"

@@ -2,7 +2,7 @@
 // the man-overboard panel and the waypoint indicator bar along the bottom,
 // and the autopilot icon.
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"

@@ -2,7 +2,7 @@
 // when it reaches the view task) freezes the screen and hands the frozen
 // picture to the card service, which saves it, releases the freeze and
 // reports back here. With the function off MARK marks a waypoint.
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"

@@ -7,7 +7,7 @@
 #include "support/unit.h"
 
 #include "chart/t_chart_3d.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_memory.h"
 #include "core/l_errors.h"
 #include "core/l_mbox.h"
