@@ -10,7 +10,7 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/model_features.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/datum.h"
 #include "nav/magvar.h"
 #include "nav/nv_navig.h"
@@ -261,7 +261,7 @@ void T_NAV_vInitSimulation(void) {
 
 void T_NAV_vSetBoatSimulationStartPosition(void) {
     if (!is_true(FCID("ICAC"))) {
-        T_NAV_vSetNavUINote(&Set_Sim_Position_Note, nullptr, FALSE);
+        T_NAV_vSetNavUINote(&lang::Set_Sim_Position_Note, nullptr, FALSE);
         click(FALSE);
         return;
     }

@@ -3,7 +3,6 @@
 // and the group-tree operations and collection on a space.
 #include "core/h_memory.h"
 #include "core/l_utils.h"
-#include "lang.h"
 #include "core/u_convert.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
