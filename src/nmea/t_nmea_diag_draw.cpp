@@ -354,9 +354,9 @@ void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     const S32 h = b->pixels_high;
     G_BMP_vSet(b, colour(kBackground));
     const POINT title{160, b->s32ClipTop};
-    U_DIALOG_u32DrawMessageBlock(b, text_in(&lang::GPS_Diagnostic_View, nLang), std_16x17_font_def_ptr,
-                                 0, JUSTIFICATION_CENTER, JUSTIFICATION_TOP, &title, 640,
-                                 colour(kText), colour(kBackground));
+    U_DIALOG_u32DrawMessageBlock(b, text_in(&lang::GPS_Diagnostic_View, nLang),
+                                 std_16x17_font_def_ptr, 0, JUSTIFICATION_CENTER, JUSTIFICATION_TOP,
+                                 &title, 640, colour(kText), colour(kBackground));
     bar(b, 426, 40, 160, 0);
     const BOOLEAN blink = draw_time(b);
     bar(b, 426, 78, 160, 37);

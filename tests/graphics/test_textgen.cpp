@@ -32,8 +32,7 @@ int textgen(const support::TempDir& dir, const std::string& table, const std::st
     std::ofstream(dir / "texts.tsv") << table;
     return support::run_command(std::string(KORVID_TEXTGEN) + " " +
                                 support::shell_quote(dir / "texts.tsv") + " " +
-                                support::shell_quote(dir / "out") + " " + groups +
-                                " 2>/dev/null");
+                                support::shell_quote(dir / "out") + " " + groups + " 2>/dev/null");
 }
 
 // The names a generated group header declares.
@@ -48,8 +47,8 @@ std::multiset<std::string> declared(const std::string& header) {
 
 TEST(TextGenerator, RewritesOnlyTheGroupsWhoseTextsChanged) {
     support::TempDir dir("korvid-textgen");
-    const std::string first = header_row() + "#group alpha\n" + row("One", "one") +
-                              "#group beta\n" + row("Two", "two");
+    const std::string first =
+        header_row() + "#group alpha\n" + row("One", "one") + "#group beta\n" + row("Two", "two");
     ASSERT_EQ(textgen(dir, first, "alpha beta"), 0);
     EXPECT_EQ(declared(dir / "out/lang/alpha.h"), std::multiset<std::string>{"One"});
     EXPECT_EQ(declared(dir / "out/lang/beta.h"), std::multiset<std::string>{"Two"});
