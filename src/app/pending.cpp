@@ -3,8 +3,8 @@
 // A task whose subsystem is not built runs a pending entry: it publishes its
 // 'T' key (so clients find it and the shutdown walk reaches it), takes every
 // mail of its mailbox and disposes of it (which acknowledges the shutdown
-// mail) and does nothing else. No entry here pretends to do the task's work.
-// An issue that builds a task removes its line.
+// mail) and does nothing else. No entry here pretends to do the task's work:
+// a task whose subsystem is built takes its own entry and leaves this list.
 #include "app/pending.h"
 
 #include "core/h_database.h"

@@ -2,7 +2,7 @@
 // the least behaviour that keeps it correct.
 #include "chart/t_chart.h"
 #include "chart/t_chart_3d.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "chart/t_chart_layer.h"
 #include "chart/u_chart_cache.h"
 #include "core/l_sema.h"

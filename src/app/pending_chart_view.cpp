@@ -2,7 +2,7 @@
 // navigation overlays, which are not built yet. Apart from the chart's other
 // stand-ins so that a test program can record these calls itself.
 #include "chart/t_chart_3d.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 
 // No 3D chart renders and no snapshot preview is shown.
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) {}

@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 
@@ -101,10 +100,9 @@ void Main(void) {
     // The start-up task brings up the display, view, NVRAM, keyboard and
     // menu tasks first (with task_flush it never runs: then this waits for
     // ever, as the unit does).
-    while (!bStartupTaskInitialized.load()) {
-        usleep(1);
+    // Woken every second for the quit time, as below.
+    while (!U_SYSTEM_bWaitStartupInitialized(1000))
         log_quit_check();
-    }
     for (TASK t : kMainStarts)
         start(t);
     for (;;) {

@@ -18,7 +18,7 @@ constexpr U32 H_MEMORY_MAX_REQUEST = 819896;
 void* H_MEMORY_pvMalloc(U32 u32Size);
 // As H_MEMORY_pvMalloc but returns NULL instead of waiting.
 void* H_MEMORY_pvMallocNoWait(U32 u32Size);
-// H_MEMORY_pvMalloc of the product, zero-filled.
+// H_MEMORY_pvMalloc of u32NumElements x u32Size bytes, zero-filled.
 void* H_MEMORY_pvCalloc(U32 u32NumElements, U32 u32Size);
 // NULL: a new block. Otherwise the same block when its partition is the
 // smallest that fits, else a new block with the contents copied.

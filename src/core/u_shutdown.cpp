@@ -6,12 +6,17 @@
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/l_wait.h"
 
 #include <cstring>
 
 std::atomic<BOOLEAN> bStartupTaskInitialized{FALSE};
 
 namespace {
+
+// Guard the flag's change so a waiter cannot miss its wake.
+kwait::Mutex startup_mutex{false};
+kwait::Cond startup_done;
 
 bool in_list(const FOURCHARID* list, FOURCHARID key) {
     for (const FOURCHARID* p = list; p && *p; ++p)
@@ -57,4 +62,18 @@ void U_SHUTDOWN_vShutdown(const FOURCHARID* pfcidNoKillList) {
         const ERC rc = L_MBOX_SendWait(nvram, &m->msghdr, MSG_PRIORITY_NORMAL, SEMA_SHUTDOWN_KEYB);
         if (rc == 0 || rc == -lsMBOX_INVALID) H_MEMORY_vFree(m);
     }
+}
+
+void U_SYSTEM_vStartupInitialized(void) {
+    kwait::Lock lock(startup_mutex);
+    bStartupTaskInitialized.store(TRUE);
+    startup_done.broadcast();
+}
+
+BOOLEAN U_SYSTEM_bWaitStartupInitialized(U32 ms) {
+    kwait::Lock lock(startup_mutex);
+    return kwait::block_until(startup_mutex, startup_done, ms,
+                              [] { return bStartupTaskInitialized.load() == TRUE; })
+               ? TRUE
+               : FALSE;
 }

@@ -17,6 +17,7 @@
 #include "ethernet/t_ethernet_internal.h"
 #include "host/host_dev.h"
 #include "platform/t_tone.h"
+#include "lang/network.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,12 +47,12 @@ U32 s_u32LocalPingMask = 0;
 U32 s_u32NetworkPingMask = 0;
 TIMER_INFO* s_pTaskTimer = nullptr;
 
-LANG_TEXT& txtDhcpError = DHCP_Error;
-LANG_TEXT& txtIpConflict = IP_Address_Conflict;
-LANG_TEXT& txtMacConflict = MAC_Address_Conflict;
-LANG_TEXT& txtIpSetupError = IP_Setup_Error;
-LANG_TEXT& txtConnectionFault = Ethernet_Connection_Fault;
-LANG_TEXT& txtFatalError = Fatal_Ethernet_Error;
+LANG_TEXT& txtDhcpError = lang::DHCP_Error;
+LANG_TEXT& txtIpConflict = lang::IP_Address_Conflict;
+LANG_TEXT& txtMacConflict = lang::MAC_Address_Conflict;
+LANG_TEXT& txtIpSetupError = lang::IP_Setup_Error;
+LANG_TEXT& txtConnectionFault = lang::Ethernet_Connection_Fault;
+LANG_TEXT& txtFatalError = lang::Fatal_Ethernet_Error;
 
 struct AlarmText {
     U32 ePriority;

@@ -6,7 +6,6 @@
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "ethernet/t_ethernet.h"
-#include "lang.h"
 #include "ui/t_alarm.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"

@@ -11,6 +11,8 @@
 #include "graphics/graphics.h"
 #include "ui/t_startup.h"
 #include "ui/u_fonts.h"
+#include "lang/network.h"
+#include "lang/system.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,12 +27,12 @@ namespace {
 
 std::atomic<bool> s_bEthernetLinkFound{false};
 
-LANG_TEXT& txtNetwork = Network_tab;
-LANG_TEXT& txtUnitName = Unit_Name;
-LANG_TEXT& txtSourceSetup = Network_Source_Setup;
-LANG_TEXT& txtShareWaypoints = Share_Waypoints;
-LANG_TEXT& txtOff = Off;
-LANG_TEXT& txtOn = On;
+LANG_TEXT& txtNetwork = lang::Network_tab;
+LANG_TEXT& txtUnitName = lang::Unit_Name;
+LANG_TEXT& txtSourceSetup = lang::Network_Source_Setup;
+LANG_TEXT& txtShareWaypoints = lang::Share_Waypoints;
+LANG_TEXT& txtOff = lang::Off;
+LANG_TEXT& txtOn = lang::On;
 LANG_TEXT* const kShareChoices[] = {&txtOff, &txtOn};
 constexpr U32 kShareValues[] = {0, 1};
 
@@ -54,24 +56,24 @@ struct DialogMsg {
 
 const DialogMsg s_DialogMessageArray[DIA_COUNT] = {
     {0, nullptr},
-    {0, &Sonar_2D_Source_Not_Found},
-    {1, &Advanced_Sonar_Source_Not_Found},
-    {2, &Advanced_Sonar_Source_Not_Found},
-    {3, &Sonar_360_Source_Not_Found},
-    {8, &GPS_Source_Not_Found},
-    {4, &Temp1_Source_Not_Found},
-    {5, &Temp2_Source_Not_Found},
-    {6, &Temp3_Source_Not_Found},
-    {7, &Temp4_Source_Not_Found},
-    {0, &Sonar_2D_Source_Lost},
-    {1, &Advanced_Sonar_Source_Lost},
-    {2, &Advanced_Sonar_Source_Lost},
-    {3, &Sonar_360_Source_Lost},
-    {8, &GPS_Source_Lost},
-    {4, &Temp1_Source_Lost},
-    {5, &Temp2_Source_Lost},
-    {6, &Temp3_Source_Lost},
-    {7, &Temp4_Source_Lost},
+    {0, &lang::Sonar_2D_Source_Not_Found},
+    {1, &lang::Advanced_Sonar_Source_Not_Found},
+    {2, &lang::Advanced_Sonar_Source_Not_Found},
+    {3, &lang::Sonar_360_Source_Not_Found},
+    {8, &lang::GPS_Source_Not_Found},
+    {4, &lang::Temp1_Source_Not_Found},
+    {5, &lang::Temp2_Source_Not_Found},
+    {6, &lang::Temp3_Source_Not_Found},
+    {7, &lang::Temp4_Source_Not_Found},
+    {0, &lang::Sonar_2D_Source_Lost},
+    {1, &lang::Advanced_Sonar_Source_Lost},
+    {2, &lang::Advanced_Sonar_Source_Lost},
+    {3, &lang::Sonar_360_Source_Lost},
+    {8, &lang::GPS_Source_Lost},
+    {4, &lang::Temp1_Source_Lost},
+    {5, &lang::Temp2_Source_Lost},
+    {6, &lang::Temp3_Source_Lost},
+    {7, &lang::Temp4_Source_Lost},
 };
 
 ethDialogCtrl s_DialogCtrl[9] = {};
@@ -443,21 +445,21 @@ void T_ETHERNET_vShowDialog(DIALOG_TYPE_ENUM eDialogType, U32 u32FaultedMacAddre
         d.u32Col3Value = 0;
     }
     if (local) {
-        std::snprintf(d.sText2, sizeof d.sText2, "%s", Switch_To_Local[nCurrentLanguage]);
+        std::snprintf(d.sText2, sizeof d.sText2, "%s", lang::Switch_To_Local[nCurrentLanguage]);
     } else if (candidates == 0) {
-        std::snprintf(d.sText2, sizeof d.sText2, "%s", Turn_Off[nCurrentLanguage]);
+        std::snprintf(d.sText2, sizeof d.sText2, "%s", lang::Turn_Off[nCurrentLanguage]);
         s_bNoSourceActive[tab] = true;
     } else if (candidates == 1) {
         const NETSOURCE_ITEM* first = eth_list_head(tab);
         while (first != nullptr && first->bGrayed)
             first = first->pNextItem;
-        std::string q = Switch_To_Source[nCurrentLanguage];
+        std::string q = lang::Switch_To_Source[nCurrentLanguage];
         const size_t hash = q.find('#');
         if (hash != std::string::npos && first != nullptr) q.replace(hash, 1, first->sourceName);
         std::snprintf(d.sText2, sizeof d.sText2, "%s", q.c_str());
     } else {
         std::snprintf(d.sText2, sizeof d.sText2, "%s",
-                      Switch_To_Different_Source[nCurrentLanguage]);
+                      lang::Switch_To_Different_Source[nCurrentLanguage]);
     }
     const bool anyBefore = any_dialog_shown();
     if (!d.bConfirmed) d.bShown = TRUE;
@@ -600,8 +602,8 @@ void T_ETHERNET_vDrawDialogMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (pBitmap == nullptr) return;
     const ethDialogCtrl& d = s_DialogCtrl[tab];
     const FONT_DEF* font = std_16x17_font_def_ptr;
-    const char* no = Dialog_No[nCurrentLanguage];
-    const char* yes = Dialog_Yes[nCurrentLanguage];
+    const char* no = lang::Dialog_No[nCurrentLanguage];
+    const char* yes = lang::Dialog_Yes[nCurrentLanguage];
     const S32 buttons = text_width(font, yes) + text_width(font, no) + 68;
     const S32 w = std::max({text_width(font, d.sText1), text_width(font, d.sText2), buttons}) + 17;
     constexpr S32 kHeight = 102;
@@ -637,7 +639,7 @@ void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
     const FONT_DEF* big = std_16x17_font_def_ptr;
     const FONT_DEF* small = std_11x14_font_def_ptr;
     const S32 bh = static_cast<S32>(G_FONTS_u32GetHeight(big));
-    put_centred(pBitmap, big, Network_Source_Setup[nCurrentLanguage], kMenuLeft, kMenuWidth,
+    put_centred(pBitmap, big, lang::Network_Source_Setup[nCurrentLanguage], kMenuLeft, kMenuWidth,
                 screenTop - 8 - bh, slot(0x44));
 
     // The row of tabs: only the active ones; the open one filled.

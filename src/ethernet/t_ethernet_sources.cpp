@@ -12,6 +12,7 @@
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_ping.h"
 #include "ui/t_startup.h"
+#include "lang/network.h"
 
 #include <cstdio>
 #include <cstring>
@@ -80,16 +81,19 @@ void column_texts(NETSOURCE_ITEM* item) {
             S_TRANSDUCER_pbyteGetFrequencyString(transducer, static_cast<U8>(item->eType));
         copy_text(item->col4Str,
                   item->eCol4Val != 0 && freq != nullptr ? reinterpret_cast<const char*>(freq)
-                                                         : Source_None[lang],
+                                                         : lang::Source_None[lang],
                   20);
         return;
     }
     case TEMP_SOURCE:
         copy_text(item->col3Str,
-                  item->eCol3Val == 0 ? Source_Transducer[lang] : Source_Aux_Temperature[lang], 20);
+                  item->eCol3Val == 0 ? lang::Source_Transducer[lang]
+                                      : lang::Source_Aux_Temperature[lang],
+                  20);
         return;
     case GPS_SOURCE:
-        copy_text(item->col3Str, item->eCol3Val == 1 ? Source_Int[lang] : Source_Ext[lang], 20);
+        copy_text(item->col3Str,
+                  item->eCol3Val == 1 ? lang::Source_Int[lang] : lang::Source_Ext[lang], 20);
         copy_text(item->col4Str,
                   (*T_NMEA_pFixTypeFromEnum(static_cast<GPSFixType>(item->eCol4Val)))[lang], 20);
         return;

@@ -5,7 +5,7 @@
 #include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "ethernet/t_ethernet_sources.h"
-#include "lang.h"
+#include "lang/system.h"
 #include "nmea/t_nmea.h"
 
 #include "core/h_memory.h"
@@ -230,7 +230,7 @@ void T_SLP_CLIENT_vUpdateGenericMenu(ServiceDirectoryType directory, BOOLEAN bAd
         std::string name, text;
         if (!attribute(item, "unitname", &name)) {
             log_me("T_SLP_CLIENT_vUpdateGenericMenu: SERVICE_bParseAttribute unitname failed!\n");
-            name = Unknown[nCurrentLanguage];
+            name = lang::Unknown[nCurrentLanguage];
         }
         U32 model = 0;
         if (attribute(item, "unitmodel", &text))

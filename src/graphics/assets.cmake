@@ -1,9 +1,9 @@
 # Build-time generation of the graphics assets from their sources:
 #  - bitmap fonts and the built-in TrueType face from Debian's DejaVu faces,
 #  - icons from the text sources in assets/icons,
-#  - the user-interface text tables (lang.h) from assets/texts.
+#  - the user-interface text tables (lang/GROUP.h) from assets/texts.
 # The generated sources are compiled into korvid_graphics; their headers
-# ("graphics/g_fontdata.h", "graphics/icons.h", "lang.h") are found through
+# ("graphics/g_fontdata.h", "graphics/icons.h", "lang/GROUP.h") are found through
 # the generated include folder.
 
 set(KORVID_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu faces")
@@ -35,10 +35,24 @@ add_custom_command(
   COMMENT "Converting the icons"
   VERBATIM)
 
+# The text groups: a "#group NAME" line of the table puts the rows below it
+# into NAME, whose users include "lang/NAME.h". The headers are byproducts
+# that textgen rewrites only when their content changes, so a new text
+# rebuilds only the users of its group.
+set(KORVID_TEXT_GROUPS ais dialogs gps menus nav navstore network readouts review sonar startup
+    system units views)
+# The text test reads the list and the headers.
+set_property(GLOBAL PROPERTY KORVID_TEXT_GROUPS ${KORVID_TEXT_GROUPS})
+set_property(GLOBAL PROPERTY KORVID_TEXT_HEADERS ${gen})
 set(text_table ${CMAKE_SOURCE_DIR}/assets/texts/texts.tsv)
+set(text_headers)
+foreach(group ${KORVID_TEXT_GROUPS})
+  list(APPEND text_headers ${gen}/lang/${group}.h)
+endforeach()
 add_custom_command(
-  OUTPUT ${gen}/lang.cpp ${gen}/lang.h
-  COMMAND textgen ${text_table} ${gen}/lang.cpp ${gen}/lang.h
+  OUTPUT ${gen}/lang.cpp
+  BYPRODUCTS ${text_headers}
+  COMMAND textgen ${text_table} ${gen} ${KORVID_TEXT_GROUPS}
   DEPENDS textgen ${text_table}
   COMMENT "Building the text tables"
   VERBATIM)

@@ -10,7 +10,7 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/t_nav_note_internal.h"
 #include "nmea/ais/t_nmea_ais.h"
 
@@ -58,12 +58,12 @@ struct AlarmRow {
     ALARM_CALLBACK_FP cancel;
 };
 const AlarmRow kAlarms[] = {
-    {NAV_OFF_COURSE_ALARM, &Off_Course_Alarm, TRUE, T_NAV_vOffCourseAlarmCancelled},
-    {NAV_QL_OFFCOURSE_ALARM, &Ql_Off_Course_Alarm, TRUE, T_NAV_vQlOffCourseAlarmCancelled},
-    {NAV_PAST_WAYPOINT_ALARM, &Past_Waypoint, FALSE, T_NAV_vPastWaypointAlarmCancelled},
-    {NAV_ARRIVAL_ALARM, &Arrival_Alarm, FALSE, T_NAV_vArrivalAlarmCancelled},
-    {NAV_QL_ARRIVAL_ALARM, &Nearing_Ql_End, FALSE, T_NAV_vQlArrivalAlarmCancelled},
-    {NAV_DRIFT_ALARM, &Drift_Alarm, TRUE, T_NAV_vDriftAlarmCancelled},
+    {NAV_OFF_COURSE_ALARM, &lang::Off_Course_Alarm, TRUE, T_NAV_vOffCourseAlarmCancelled},
+    {NAV_QL_OFFCOURSE_ALARM, &lang::Ql_Off_Course_Alarm, TRUE, T_NAV_vQlOffCourseAlarmCancelled},
+    {NAV_PAST_WAYPOINT_ALARM, &lang::Past_Waypoint, FALSE, T_NAV_vPastWaypointAlarmCancelled},
+    {NAV_ARRIVAL_ALARM, &lang::Arrival_Alarm, FALSE, T_NAV_vArrivalAlarmCancelled},
+    {NAV_QL_ARRIVAL_ALARM, &lang::Nearing_Ql_End, FALSE, T_NAV_vQlArrivalAlarmCancelled},
+    {NAV_DRIFT_ALARM, &lang::Drift_Alarm, TRUE, T_NAV_vDriftAlarmCancelled},
     {AIS_CPA_ALARM, nullptr, FALSE, T_NAV_vAisAlarmCancelled},
 };
 
@@ -170,7 +170,7 @@ void T_NAV_vUpdateAisAlarm(BOOLEAN bAisAlarm, ais_DeviceInfo* pAisInfo) {
     if (bAisAlarm && !pAisInfo->bAisAlarmActive) {
         // The field holds 20 characters and its end; a long text is cut.
         snprintf(pAisInfo->sAlarmString, sizeof pAisInfo->sAlarmString, "%s <%lu>",
-                 navengine::text_of(&AIS_Alarm_For),
+                 navengine::text_of(&lang::AIS_Alarm_For),
                  static_cast<unsigned long>(pAisInfo->aisInfo.MMSI));
         pAisInfo->bAisAlarmActive = TRUE;
         T_NAV_vSetAlarm(AIS_CPA_ALARM, pAisInfo->sAlarmString);

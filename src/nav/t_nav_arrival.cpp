@@ -7,7 +7,7 @@
 #include "autopilot/u_quillon.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_store.h"
@@ -41,7 +41,7 @@ void end_with_question(BOOLEAN bQuestion, NAV_COMPLETE_FP pComplete) {
     U32 state = 0;
     if (bQuestion && RT_COUNT(&s_CurrentRoute) >= 3 && db_read_valid_u32(FCID("CCST"), &state) &&
         state != STATE_POINT_OF_SALE)
-        T_NAV_CONF_vSetup(&Save_Current_Route, T_NAV_vSaveRouteAndEndNavigation,
+        T_NAV_CONF_vSetup(&lang::Save_Current_Route, T_NAV_vSaveRouteAndEndNavigation,
                           T_NAV_vEndNavigationOnly);
     else
         T_NAV_vEndNavigationNow();
@@ -83,24 +83,24 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FP pComplete) {
 }
 
 void T_NAV_vEndNavigationNow(void) {
-    T_NAV_CONF_vRemoveAllMatching(&Save_Current_Route);
+    T_NAV_CONF_vRemoveAllMatching(&lang::Save_Current_Route);
     const BOOLEAN ipne = is_true(FCID("IPNE"));
     const U32 inip = db_valid_u32(FCID("INIP"), 0);
     put_u32(FCID("INIP"), 0);
     put_s32(FCID("CCRT"), -1);
 
     if (inip != 0 || ipne) {
-        if (inip != 0 && !ipne) remove_hot_full(&Cancel_Navigation);
-        remove_hot_full(&Reset_XTE);
+        if (inip != 0 && !ipne) remove_hot_full(&lang::Cancel_Navigation);
+        remove_hot_full(&lang::Reset_XTE);
         if (s_u16MOBWaypoint == NAV_NO_ID) {
-            remove_hot_everywhere(&Skip_Next_Waypoint);
-            remove_hot_everywhere(&Save_Current_Route);
+            remove_hot_everywhere(&lang::Skip_Next_Waypoint);
+            remove_hot_everywhere(&lang::Save_Current_Route);
         }
         if (s_bTrackEnable) {
-            register_hot_everywhere(&Clear_Current_Track, MENU_CLEAR_CTRACK,
+            register_hot_everywhere(&lang::Clear_Current_Track, MENU_CLEAR_CTRACK,
                                     T_NAV_vClearCurrentTrack, TRUE);
-            register_hot_everywhere(&Save_Current_Track, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack,
-                                    TRUE);
+            register_hot_everywhere(&lang::Save_Current_Track, MENU_SAVE_CTRACK,
+                                    T_NAV_vSaveCurrentTrack, TRUE);
         }
         const U16 cursor = static_cast<U16>(db_valid_u32(FCID("ICWP"), NAV_NO_ID));
         const U16 target = static_cast<U16>(db_valid_u32(FCID("ITWP"), NAV_NO_ID));
@@ -113,11 +113,11 @@ void T_NAV_vEndNavigationNow(void) {
             if (id == cursor) T_NAV_vUpdateCursorWaypoint(NAV_NO_ID);
             if (id == target) {
                 put_u32(FCID("ITWP"), NAV_NO_ID, D_WAYPOINT);
-                remove_hot_everywhere(&Remove_Target);
+                remove_hot_everywhere(&lang::Remove_Target);
             }
             if (id == grid) {
                 put_u32(FCID("IGWP"), NAV_NO_ID, D_WAYPOINT);
-                remove_hot_everywhere(&Remove_Grid);
+                remove_hot_everywhere(&lang::Remove_Grid);
             }
         }
     }
@@ -139,7 +139,7 @@ void T_NAV_vEndNavigationNow(void) {
     s_CurrentRoute.u32Word = RT_NOT_SHARED;
     s_pCurrentRoute = nullptr;
     s_bCurrentRouteIsInReverse = FALSE;
-    remove_hot_everywhere(&Reverse);
+    remove_hot_everywhere(&lang::Reverse);
     s_bCurrentActiveRouteMenuCreated = FALSE;
     put_bool(FCID("CCNC"), FALSE);
     if (s_s16UnifiedRouteSave != NAV_NO_ID) {

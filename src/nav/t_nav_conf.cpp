@@ -8,7 +8,7 @@
 #include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
 #include "ui/u_view.h"
@@ -100,8 +100,16 @@ void run_or_click(NAV_CONF_FP fn) {
 } // namespace
 
 void T_NAV_CONF_vSetup(LANG_TEXT* pStatement, NAV_CONF_FP pYes, NAV_CONF_FP pNo) {
-    queue_box(ConfBox{
-        pStatement, nCurrentLanguage, 0, {}, pYes, pNo, &Confirm_Title, nullptr, &No, &Yes});
+    queue_box(ConfBox{pStatement,
+                      nCurrentLanguage,
+                      0,
+                      {},
+                      pYes,
+                      pNo,
+                      &lang::Confirm_Title,
+                      nullptr,
+                      &lang::No,
+                      &lang::Yes});
 }
 
 void T_NAV_CONF_vShowOptions(LANG_TEXT* pTitle, const ICON* pTitleIcon, LANG_TEXT* pStatement,

@@ -11,7 +11,8 @@
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_internal.h"
@@ -226,14 +227,14 @@ void notification(int sub, LORPATH* pData) {
 void send_depth_alarm(void) {
     if (s_achDepthAlarmText[0] == '\0') {
         char tmpl[sizeof s_achDepthAlarmText];
-        snprintf(tmpl, sizeof tmpl, "%s", text_of(&FTC_Min_Depth_Question));
+        snprintf(tmpl, sizeof tmpl, "%s", text_of(&lang::FTC_Min_Depth_Question));
         char* parts[2] = {nullptr, nullptr};
         if (T_NAV_DATA_nSplitString(tmpl, parts, sizeof tmpl, 2) == 2)
             snprintf(s_achDepthAlarmText, sizeof s_achDepthAlarmText, "%s%d%s%s", parts[0],
                      kMinDepthFt, "ft", parts[1]);
         else
             snprintf(s_achDepthAlarmText, sizeof s_achDepthAlarmText, "%s",
-                     text_of(&FTC_Min_Depth_Question));
+                     text_of(&lang::FTC_Min_Depth_Question));
     }
     const MBOX mbox = db_task_mailbox(FCID("TALR"));
     if (mbox == 0) return;
@@ -241,8 +242,8 @@ void send_depth_alarm(void) {
     m->header.Cmd = CMD_ID_SET_EXT_ALARM;
     m->Priority = FTC_MINDEPTH_ALARM;
     m->pMessageString = s_achDepthAlarmText;
-    m->pLeftChoice = text_of(&No);
-    m->pRightChoice = text_of(&Yes);
+    m->pLeftChoice = text_of(&lang::No);
+    m->pRightChoice = text_of(&lang::Yes);
     m->pFunctionCbLeftKeyAction = T_NAV_QUILLON_vCancelFTCNavReqFromUser;
     m->pFunctionCbRightKeyAction = T_NAV_QUILLON_vContinueFTCNavReqFromUser;
     m->InitialToneID = TONE_USE_CUSTOM;

@@ -7,7 +7,7 @@
 #include "autopilot/u_quillon.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
@@ -145,7 +145,7 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U32 nIndex, const POINT* ptOrigin) {
 
     U16 origin = T_NAV_nFindWaypointAtPosition(ptOrigin->x, ptOrigin->y, FALSE);
     if (origin == NAV_NO_ID) {
-        WAYPOINT start = temporary_at(*ptOrigin, START_UC[nCurrentLanguage]);
+        WAYPOINT start = temporary_at(*ptOrigin, lang::START_UC[nCurrentLanguage]);
         origin = T_NAV_nAddWaypoint(&start, FALSE);
     }
     if (s_s16RouteStartWPIndex == -1) {
@@ -161,11 +161,11 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U32 nIndex, const POINT* ptOrigin) {
     const U16 dest =
         origin == NAV_NO_ID ? NAV_NO_ID : T_NAV_TWR_u16MakeLocal(static_cast<U16>(nIndex & 0xFFFF));
     if (dest == NAV_NO_ID) {
-        T_NAV_vSetNavUIError(&No_Waypoints);
+        T_NAV_vSetNavUIError(&lang::No_Waypoints);
         return FALSE;
     }
     POINT destPt = {0, 0}, originPt = *ptOrigin;
-    if (waypoint_position(dest, &destPt)) note_with_name(&Navigation_Started, dest);
+    if (waypoint_position(dest, &destPt)) note_with_name(&lang::Navigation_Started, dest);
 
     set_route_count(1);
     s_CurrentRoute.anWaypoint[0] = origin;
@@ -191,19 +191,19 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U32 nIndex, const POINT* ptOrigin) {
     put_float(FCID("ITRK"), static_cast<F32>(b), D_HEADING);
 
     if (!s_bTrackEnable) {
-        remove_hot_everywhere(&Clear_Current_Track);
-        remove_hot_everywhere(&Save_Current_Track);
+        remove_hot_everywhere(&lang::Clear_Current_Track);
+        remove_hot_everywhere(&lang::Save_Current_Track);
     }
     if (!is_true(FCID("IPNE")))
-        register_hot_full(&Cancel_Navigation, MENU_CANCEL_NAV, T_NAV_vCancelNavigation, TRUE);
-    register_hot_full(&Reset_XTE, MENU_RESET_XTE, T_NAV_vResetXTE, FALSE);
+        register_hot_full(&lang::Cancel_Navigation, MENU_CANCEL_NAV, T_NAV_vCancelNavigation, TRUE);
+    register_hot_full(&lang::Reset_XTE, MENU_RESET_XTE, T_NAV_vResetXTE, FALSE);
     return TRUE;
 }
 
 BOOLEAN T_NAV_bStartCurrentRouteWithWaypt(U32 nIndex) {
     POINT boat;
     if (!boat_position(&boat)) {
-        T_NAV_vSetNavUIError(&Fix_Required);
+        T_NAV_vSetNavUIError(&lang::Fix_Required);
         return FALSE;
     }
     return T_NAV_bStartRouteWithWayptOrigin(nIndex, &boat);
@@ -219,33 +219,33 @@ BOOLEAN T_NAV_bWaypointToCurrentRoute(U32 nIndex) {
     if (n == 0) {
         POINT boat;
         if (boat_position(&boat)) return T_NAV_bStartRouteWithWayptOrigin(nIndex, &boat);
-        T_NAV_vSetNavUIError(&Fix_Required);
+        T_NAV_vSetNavUIError(&lang::Fix_Required);
         return FALSE;
     }
     if (n == 2)
         for (const NavWindow& w : s_aNavViews) {
-            U_MENU_bRegisterHotActionMenu(&Skip_Next_Waypoint, nullptr, MENU_SKIP_NEXT_WPT,
+            U_MENU_bRegisterHotActionMenu(&lang::Skip_Next_Waypoint, nullptr, MENU_SKIP_NEXT_WPT,
                                           T_NAV_vSkipNextWaypoint, TRUE, M_BASIC, w.view, w.split);
-            U_MENU_bRegisterHotActionMenu(&Save_Current_Route, nullptr, MENU_SAVE_CROUTE,
+            U_MENU_bRegisterHotActionMenu(&lang::Save_Current_Route, nullptr, MENU_SAVE_CROUTE,
                                           T_NAV_vSaveCurrentRoute, TRUE, M_BASIC, w.view, w.split);
         }
     if (n <= NAV_MAX_ROUTE_POINTS && nIndex == s_CurrentRoute.anWaypoint[n - 1]) {
-        note_with_name(&Waypoint_Already_In_Route, static_cast<U16>(nIndex));
+        note_with_name(&lang::Waypoint_Already_In_Route, static_cast<U16>(nIndex));
         return TRUE;
     }
     if (n >= NAV_MAX_ROUTE_POINTS) {
-        T_NAV_vSetNavUIError(&Max_Waypoints_in_Route);
+        T_NAV_vSetNavUIError(&lang::Max_Waypoints_in_Route);
         return FALSE;
     }
     const U16 local = T_NAV_TWR_u16MakeLocal(static_cast<U16>(nIndex));
     if (local == NAV_NO_ID) {
-        T_NAV_vSetNavUIError(&No_Waypoints);
+        T_NAV_vSetNavUIError(&lang::No_Waypoints);
         return FALSE;
     }
     s_CurrentRoute.anWaypoint[n] = local;
     set_route_count(n + 1);
     if (waypoint_position(local, &pt)) polyline_append(pt);
-    note_with_name(&Waypoint_Added, local);
+    note_with_name(&lang::Waypoint_Added, local);
     s_bCurrentRouteHasChanged = TRUE;
     return TRUE;
 }
@@ -322,7 +322,7 @@ void T_NAV_vSaveCurrentRoute(void) {
     if (s_s16UnifiedRouteSave == NAV_NO_ID) {
         const char* name = T_NAV_GROUP_pGetDefaultRouteName();
         if (!name) {
-            T_NAV_vSetNavUIError(&No_Routes);
+            T_NAV_vSetNavUIError(&lang::No_Routes);
             click(FALSE);
             return;
         }
@@ -339,7 +339,7 @@ void T_NAV_vSaveCurrentRoute(void) {
         if (T_NAV_TWR_bIsLocalWaypoint(id)) T_NAV_vMakeWaypointPermanent(id);
         id = T_NAV_TWR_u16MakeLocal(id);
         if (id == NAV_NO_ID) {
-            T_NAV_vSetNavUIError(&No_Waypoints);
+            T_NAV_vSetNavUIError(&lang::No_Waypoints);
             click(FALSE);
             return;
         }
@@ -348,7 +348,7 @@ void T_NAV_vSaveCurrentRoute(void) {
     const U16 index = T_NAV_nAddRoute(&r);
     s_bUpdateHideStatus = TRUE;
     if (index == NAV_NO_ID) {
-        T_NAV_vSetNavUIError(&No_Routes);
+        T_NAV_vSetNavUIError(&lang::No_Routes);
         click(FALSE);
         return;
     }
@@ -356,7 +356,7 @@ void T_NAV_vSaveCurrentRoute(void) {
                               static_cast<U16>(NAV_ID_ROUTE_BASE + index));
     char name[sizeof r.sName + 1] = {};
     if (const ROUTE* saved = T_NAV_pGetRoute(index)) memcpy(name, saved->sName, sizeof r.sName);
-    T_NAV_vSetNavUINote(&Route_Saved, name, FALSE);
+    T_NAV_vSetNavUINote(&lang::Route_Saved, name, FALSE);
     click(TRUE);
     if (s_s16UnifiedRouteSave != NAV_NO_ID) T_NAV_bDeleteRoute(s_s16UnifiedRouteSave, FALSE);
     s_s16UnifiedRouteSave = NAV_NO_ID;

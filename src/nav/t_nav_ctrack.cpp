@@ -12,7 +12,7 @@
 #include "core/system_state.h"
 #include "core/u_system.h"
 #include "nav/nv_navig.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/u_nav_geometry.h"
 #include "navstore/t_nav_group_data.h"
@@ -214,7 +214,7 @@ void T_NAV_vSaveCurrentTrack(void) {
         index = T_NAV_nAddTrack(&s_CurrentTrack, 0, nullptr, FALSE);
     }
     if (index == NAV_NO_ID) {
-        T_NAV_vSetNavUIError(&No_Tracks);
+        T_NAV_vSetNavUIError(&lang::No_Tracks);
         click(FALSE);
         return;
     }
@@ -227,7 +227,7 @@ void T_NAV_vSaveCurrentTrack(void) {
     char saved[24] = {};
     if (const TRACK_HEADER* th = T_NAV_pGetTrackHeader(index))
         memcpy(saved, th->sName, sizeof th->sName);
-    T_NAV_vSetNavUINote(&Track_Saved, saved, FALSE);
+    T_NAV_vSetNavUINote(&lang::Track_Saved, saved, FALSE);
     click(TRUE);
 }
 
@@ -239,18 +239,19 @@ void T_NAV_vClearCurrentTrack(void) {
 void T_NAV_vStopTrack(void) {
     clear_track_and_journal();
     click(TRUE);
-    remove_hot_everywhere(&Clear_Current_Track);
-    remove_hot_everywhere(&Save_Current_Track);
-    T_NAV_vSetNavUINote(&Track_Cleared, nullptr, FALSE);
+    remove_hot_everywhere(&lang::Clear_Current_Track);
+    remove_hot_everywhere(&lang::Save_Current_Track);
+    T_NAV_vSetNavUINote(&lang::Track_Cleared, nullptr, FALSE);
     s_bTrackEnable = FALSE;
     put_bool(FCID("CTRE"), FALSE);
     click(TRUE);
 }
 
 void T_NAV_vStartTrack(void) {
-    register_hot_everywhere(&Clear_Current_Track, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack,
+    register_hot_everywhere(&lang::Clear_Current_Track, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack,
                             TRUE);
-    register_hot_everywhere(&Save_Current_Track, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE);
+    register_hot_everywhere(&lang::Save_Current_Track, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack,
+                            TRUE);
     s_bTrackEnable = TRUE;
     put_bool(FCID("CTRE"), TRUE);
     click(TRUE);

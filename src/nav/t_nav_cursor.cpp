@@ -12,7 +12,8 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/menus.h"
+#include "lang/nav.h"
 #include "nav/datum.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
@@ -20,7 +21,7 @@
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
 
@@ -68,7 +69,7 @@ void write_cursor_degrees(const POINT& p) {
 namespace {
 
 void register_map_offset_item(LANG_TEXT* pName, void (*fn)(void)) {
-    U_MENU_bRegisterMainActionMenu(pName, &Chart_Tab, MENU_MAP_OFFSET, fn, TRUE, M_ADVANCED);
+    U_MENU_bRegisterMainActionMenu(pName, &lang::Chart_Tab, MENU_MAP_OFFSET, fn, TRUE, M_ADVANCED);
 }
 
 void edit_waypoint(U16 id) {
@@ -76,23 +77,25 @@ void edit_waypoint(U16 id) {
 }
 
 void register_own_menu(const ViewPair& pair, BOOLEAN bHold) {
-    static LANG_TEXT* const kChoices[] = {&Waypoint_Edit, &Waypoint_Delete, &Waypoint_Target,
-                                          &Waypoint_Grid, &Stayvor};
+    static LANG_TEXT* const kChoices[] = {&lang::Waypoint_Edit, &lang::Waypoint_Delete,
+                                          &lang::Waypoint_Target, &lang::Waypoint_Grid,
+                                          &lang::Stayvor};
     static const MENU_ACTION_FP kActions[] = {
         T_NAV_vEditCursorWaypoint, T_NAV_vDeleteCursorWaypoint, T_NAV_vTargetCursorWaypoint,
         T_NAV_vGridCursorWaypoint, T_NAV_vStayvorCursorWaypoint};
     static const BOOLEAN kConfirm[] = {FALSE, TRUE, FALSE, FALSE, FALSE};
-    U_MENU_bRegisterHotActionListMenu(&Cursor_Waypoint_Title, nullptr, MENU_MARK, kChoices,
+    U_MENU_bRegisterHotActionListMenu(&lang::Cursor_Waypoint_Title, nullptr, MENU_MARK, kChoices,
                                       kActions, bHold ? 5 : 4, M_BASIC, pair.view, pair.split,
                                       FCID("ICWP"), kConfirm);
 }
 
 void register_network_menu(const ViewPair& pair, BOOLEAN bHold) {
-    static LANG_TEXT* const kChoices[] = {&Waypoint_Target, &Waypoint_Grid, &Stayvor};
+    static LANG_TEXT* const kChoices[] = {&lang::Waypoint_Target, &lang::Waypoint_Grid,
+                                          &lang::Stayvor};
     static const MENU_ACTION_FP kActions[] = {
         T_NAV_vTargetCursorWaypoint, T_NAV_vGridCursorWaypoint, T_NAV_vStayvorCursorWaypoint};
     static const BOOLEAN kConfirm[] = {FALSE, FALSE, FALSE};
-    U_MENU_bRegisterHotActionListMenu(&Cursor_Waypoint_Title, nullptr, MENU_MARK, kChoices,
+    U_MENU_bRegisterHotActionListMenu(&lang::Cursor_Waypoint_Title, nullptr, MENU_MARK, kChoices,
                                       kActions, bHold ? 3 : 2, M_BASIC, pair.view, pair.split,
                                       FCID("ICWP"), kConfirm);
 }
@@ -102,11 +105,11 @@ void map_offset_toggle(void) {
     S32 lat = 0, lon = 0;
     if (db_read_valid_s32(FCID("SCOT"), &lat) && db_read_valid_s32(FCID("SCON"), &lon) &&
         (lat != 0 || lon != 0)) {
-        U_MENU_bUnregisterMainMenuItem(&Set_Map_Offset, &Chart_Tab);
-        register_map_offset_item(&Clear_Map_Offset, T_NAV_vClearMapOffset);
+        U_MENU_bUnregisterMainMenuItem(&lang::Set_Map_Offset, &lang::Chart_Tab);
+        register_map_offset_item(&lang::Clear_Map_Offset, T_NAV_vClearMapOffset);
     } else {
-        U_MENU_bUnregisterMainMenuItem(&Clear_Map_Offset, &Chart_Tab);
-        register_map_offset_item(&Set_Map_Offset, T_NAV_vSetMapOffset);
+        U_MENU_bUnregisterMainMenuItem(&lang::Clear_Map_Offset, &lang::Chart_Tab);
+        register_map_offset_item(&lang::Set_Map_Offset, T_NAV_vSetMapOffset);
     }
 }
 
@@ -220,18 +223,19 @@ void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry) {
 
 void T_NAV_vRegisterLakeList(void) {
     if (U_CHART_GENERIC_nLakeListGetNumberOfRecords() > 0)
-        U_MENU_bRegisterMainActionMenu(&Lake_List, &Chart_Tab, MENU_CHART_LOCATIONS,
+        U_MENU_bRegisterMainActionMenu(&lang::Lake_List, &lang::Chart_Tab, MENU_CHART_LOCATIONS,
                                        T_NAV_vSelectLakeListToCursorTo, FALSE, M_BASIC);
     else
-        U_MENU_bUnregisterMainMenuItem(&Lake_List, &Chart_Tab);
+        U_MENU_bUnregisterMainMenuItem(&lang::Lake_List, &lang::Chart_Tab);
 }
 
 void T_NAV_vSelectLakeListToCursorTo(void) {
-    if (T_NAV_EDIT_bSelectLakeListSetup(T_NAV_vCursorToLakeList, nullptr, &Select_Lake_Cursor)) {
+    if (T_NAV_EDIT_bSelectLakeListSetup(T_NAV_vCursorToLakeList, nullptr,
+                                        &lang::Select_Lake_Cursor)) {
         click(TRUE);
         return;
     }
-    T_NAV_vSetNavUIError(&Lake_List_Empty);
+    T_NAV_vSetNavUIError(&lang::Lake_List_Empty);
     click(FALSE);
 }
 
@@ -275,7 +279,7 @@ F32 T_NAV_fRadarDistanceBetweenPoints(const POINT* pFrom, const POINT* pTo) {
 
 void T_NAV_vSetMapOffset(void) {
     if (!is_true(FCID("ICAC"))) {
-        T_NAV_vSetNavUINote(&Set_Map_Offset_Note, nullptr, FALSE);
+        T_NAV_vSetNavUINote(&lang::Set_Map_Offset_Note, nullptr, FALSE);
         click(FALSE);
         return;
     }
@@ -288,7 +292,7 @@ void T_NAV_vSetMapOffset(void) {
     }
     POINT boat{};
     if (!boat_position(&boat)) {
-        T_NAV_vSetNavUIError(&Fix_Required);
+        T_NAV_vSetNavUIError(&lang::Fix_Required);
         click(FALSE);
         return;
     }
@@ -329,7 +333,7 @@ void T_NAV_vUpdateCursorWaypoint(U16 id) {
     put_u32(FCID("ICWP"), id);
     const ViewPair pair = current_pair();
     if (id == NAV_NO_ID) {
-        U_MENU_bUnregisterHotMenuItem(&Cursor_Waypoint_Title, pair.view, pair.split);
+        U_MENU_bUnregisterHotMenuItem(&lang::Cursor_Waypoint_Title, pair.view, pair.split);
         T_NAV_vUnregister_Routes_Under_Cursor_Menu(pair.view, pair.split, -1);
         return;
     }
@@ -351,7 +355,7 @@ void T_NAV_vDeleteSelectedWaypoint(U16 id) {
     NavDataLock lock;
     if (id != NAV_NO_ID &&
         (T_NAV_bWaypointUsedInRoute(id, &s_CurrentRoute) || T_NAV_bWaypointUsedInSavedRoute(id))) {
-        T_NAV_vSetNavUIError(&Waypoint_Used_In_Route);
+        T_NAV_vSetNavUIError(&lang::Waypoint_Used_In_Route);
         click(FALSE);
         return;
     }

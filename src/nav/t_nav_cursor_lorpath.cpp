@@ -7,9 +7,11 @@
 #include "nav/t_nav_items.h"
 
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/lsvc.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/nav.h"
+#include "lang/readouts.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
@@ -78,10 +80,10 @@ void open_move_copy_menu(LANG_TEXT* title, MENU_PRIORITY prio, MENU_ACTION_FP fn
     T_NAV_vInitMoveCopyLorpath();
     U_MENU_bRegisterFloatingMenu(title, nullptr, T_NAV_vResetMoveCopyLorpath, FALSE, nullptr);
     U_MENU_bRegisterFloatingMenuSliderItem(
-        title, &Direction, nullptr, MENU_MOVECOPY_LORPATH_DIRECTION, FCID("IPID"),
+        title, &lang::Direction, nullptr, MENU_MOVECOPY_LORPATH_DIRECTION, FCID("IPID"),
         kLorpathDirectionLimits, nullptr, nullptr, nullptr, M_BASIC);
     U_MENU_bRegisterFloatingMenuSliderItem(
-        title, &Distance, nullptr, MENU_MOVECOPY_LORPATH_DISTANCE, FCID("IPIO"),
+        title, &lang::Distance, nullptr, MENU_MOVECOPY_LORPATH_DISTANCE, FCID("IPIO"),
         kLorpathOffsetLimits, nullptr, nullptr, nullptr, M_BASIC);
     U_MENU_bRegisterFloatingMenuActionExtItem(title, title, nullptr, FALSE, FALSE, prio, fn, FALSE,
                                               M_BASIC);
@@ -137,21 +139,21 @@ void T_NAV_vUpdateCursorLorpath(U16 u16Lorpath) {
     put_u32(FCID("ICIT"), u16Lorpath);
     const NavWindow w = current_view_pair();
     if (u16Lorpath == NAV_NO_ID) {
-        U_MENU_bUnregisterHotMenuItem(&Lorpath, w.view, w.split);
+        U_MENU_bUnregisterHotMenuItem(&lang::Lorpath, w.view, w.split);
         return;
     }
     U32 n = 0;
-    add_choice(&n, &Edit_Choice, T_NAV_vEditCursorLorpath, FALSE);
-    add_choice(&n, &Delete_Choice, T_NAV_vDeleteCursorLorpath, TRUE);
+    add_choice(&n, &lang::Edit_Choice, T_NAV_vEditCursorLorpath, FALSE);
+    add_choice(&n, &lang::Delete_Choice, T_NAV_vDeleteCursorLorpath, TRUE);
     if (is_true(FCID("IPNE"))) {
-        add_choice(&n, &Navigate_to_Start, T_NAV_vNavigateToStartCursorLorpath, FALSE);
-        add_choice(&n, &Navigate_to_End, T_NAV_vNavigateToEndCursorLorpath, FALSE);
+        add_choice(&n, &lang::Navigate_to_Start, T_NAV_vNavigateToStartCursorLorpath, FALSE);
+        add_choice(&n, &lang::Navigate_to_End, T_NAV_vNavigateToEndCursorLorpath, FALSE);
     }
     if (!T_NAV_QUILLON_bIsLorpathUnderNavigation(u16Lorpath)) {
-        add_choice(&n, &Move_Choice, T_NAV_vShowMoveCursorLorpathMenu, FALSE);
-        add_choice(&n, &Copy_Choice, T_NAV_vShowCopyCursorLorpathMenu, FALSE);
+        add_choice(&n, &lang::Move_Choice, T_NAV_vShowMoveCursorLorpathMenu, FALSE);
+        add_choice(&n, &lang::Copy_Choice, T_NAV_vShowCopyCursorLorpathMenu, FALSE);
     }
-    U_MENU_bRegisterHotActionListMenu(&Lorpath, nullptr, MENU_MARK, s_aLorpathChoices,
+    U_MENU_bRegisterHotActionListMenu(&lang::Lorpath, nullptr, MENU_MARK, s_aLorpathChoices,
                                       s_aLorpathFunctions, n, M_BASIC, w.view, w.split,
                                       FCID("ICIT"), s_abConfirm);
 }
@@ -195,7 +197,7 @@ void T_NAV_vNavigateToCursorLorpath(BOOLEAN bToStart) {
         U_QUILLON_vFollowLorpath(n, bToStart);
         click(TRUE);
     } else {
-        T_NAV_vSetNavUINoteWithTimeout(&Far_for_Quillon_Navigation, nullptr, 3, FALSE);
+        T_NAV_vSetNavUINoteWithTimeout(&lang::Far_for_Quillon_Navigation, nullptr, 3, FALSE);
         click(FALSE);
     }
 }
@@ -216,10 +218,10 @@ void T_NAV_vGoToCursorLorpath_NavToEnd(void) {
 }
 
 void T_NAV_vShowMoveCursorLorpathMenu(void) {
-    open_move_copy_menu(&Move_Lorpath, MENU_MOVE_LORPATH, T_NAV_vMoveCursorLorpath);
+    open_move_copy_menu(&lang::Move_Lorpath, MENU_MOVE_LORPATH, T_NAV_vMoveCursorLorpath);
 }
 void T_NAV_vShowCopyCursorLorpathMenu(void) {
-    open_move_copy_menu(&Copy_Lorpath, MENU_COPY_LORPATH, T_NAV_vCopyCursorLorpath);
+    open_move_copy_menu(&lang::Copy_Lorpath, MENU_COPY_LORPATH, T_NAV_vCopyCursorLorpath);
 }
 
 void T_NAV_vInitMoveCopyLorpath(void) {
@@ -312,7 +314,7 @@ void T_NAV_vDeleteCursorLorpath(void) {
     {
         NavDataLock lock;
         if (T_NAV_QUILLON_bIsLorpathUnderNavigation(n)) {
-            T_NAV_vSetNavUINote(&Lorpath_In_Use, nullptr, FALSE);
+            T_NAV_vSetNavUINote(&lang::Lorpath_In_Use, nullptr, FALSE);
             click(FALSE);
             return;
         }
@@ -329,7 +331,7 @@ void T_NAV_vEditCursorLorpath(void) {
     const U16 n = cursor_lorpath();
     if (n == NAV_NO_ID) return;
     if (T_NAV_QUILLON_bIsLorpathUnderNavigation(n)) {
-        T_NAV_vSetNavUINote(&Data_In_Use_Not_Editable, nullptr, FALSE);
+        T_NAV_vSetNavUINote(&lang::Data_In_Use_Not_Editable, nullptr, FALSE);
         click(FALSE);
         return;
     }

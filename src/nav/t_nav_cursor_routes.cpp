@@ -7,7 +7,8 @@
 #include "nav/t_nav_items.h"
 
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/nav.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_menu.h"
 #include "wpmanager/t_nav_group.h"
@@ -23,10 +24,12 @@ constexpr S32 kSlots = 5;
 BOOLEAN s_aDisplayRoutesMenu[kSlots] = {};
 S32 s_aRoutesUnderCursor[kSlots] = {-1, -1, -1, -1, -1};
 
-LANG_TEXT* const kSlotTitles[kSlots] = {&Route0, &Route1, &Route2, &Route3, &Route4};
+LANG_TEXT* const kSlotTitles[kSlots] = {&lang::Route0, &lang::Route1, &lang::Route2, &lang::Route3,
+                                        &lang::Route4};
 
-LANG_TEXT* const kFullChoices[] = {&Travel_Forward, &Travel_Reverse, &Edit_Choice, &Delete_Choice};
-LANG_TEXT* const kTravelledChoices[] = {&Edit_Choice, &Delete_Choice};
+LANG_TEXT* const kFullChoices[] = {&lang::Travel_Forward, &lang::Travel_Reverse, &lang::Edit_Choice,
+                                   &lang::Delete_Choice};
+LANG_TEXT* const kTravelledChoices[] = {&lang::Edit_Choice, &lang::Delete_Choice};
 constexpr BOOLEAN kFullConfirm[] = {FALSE, FALSE, FALSE, TRUE};
 constexpr BOOLEAN kTravelledConfirm[] = {FALSE, TRUE};
 
@@ -165,7 +168,7 @@ void T_NAV_vDeleteCursoredRoute(S32 s32Slot) {
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
     S32 last = -1;
     const BOOLEAN haveLast = db_read_valid_s32(FCID("CLRT"), &last);
-    remove_hot_everywhere(&Route);
+    remove_hot_everywhere(&lang::Route);
     U32 cursor = NAV_NO_ID;
     if (haveLast && db_read_valid_u32(FCID("ICWP"), &cursor) && cursor != NAV_NO_ID) {
         BOOLEAN shown = FALSE;

@@ -8,10 +8,11 @@
 
 #include "autopilot/u_nav_quillon.h"
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_store.h"
 #include "radar/t_radar.h"
@@ -48,7 +49,8 @@ void waypoint_goto(U16 id, BOOLEAN bClick) {
 }
 
 void far_note(void) {
-    T_NAV_vSetNavUINoteWithTimeout(&Far_for_Quillon_Navigation, nullptr, kFarNoteTicks, FALSE);
+    T_NAV_vSetNavUINoteWithTimeout(&lang::Far_for_Quillon_Navigation, nullptr, kFarNoteTicks,
+                                   FALSE);
     click(FALSE);
 }
 
@@ -60,25 +62,27 @@ void open_route_choices(const S32 routes[5]) {
     S32 travelled = -1;
     db_read_valid_s32(FCID("CCRT"), &travelled);
     if (n == 1) {
-        static LANG_TEXT* const kChoices[] = {&Go_To_Point, &Forward_from_Point,
-                                              &Reverse_from_Point, &Travel_Forward,
-                                              &Travel_Reverse};
+        static LANG_TEXT* const kChoices[] = {&lang::Go_To_Point, &lang::Forward_from_Point,
+                                              &lang::Reverse_from_Point, &lang::Travel_Forward,
+                                              &lang::Travel_Reverse};
         S32 only = -1;
         for (int i = 0; i < 5; ++i)
             if (routes[i] >= 0) only = routes[i];
-        U_MENU_ActivateInfoMenu(&GoTo_Menu, kChoices, only == travelled ? 3 : 5);
+        U_MENU_ActivateInfoMenu(&lang::GoTo_Menu, kChoices, only == travelled ? 3 : 5);
     } else {
-        static LANG_TEXT* const kSlots[] = {&Route0, &Route1, &Route2, &Route3, &Route4};
-        static LANG_TEXT* const kNavSlots[] = {&Route0_Nav, &Route1_Nav, &Route2_Nav, &Route3_Nav,
-                                               &Route4_Nav};
+        static LANG_TEXT* const kSlots[] = {&lang::Route0, &lang::Route1, &lang::Route2,
+                                            &lang::Route3, &lang::Route4};
+        static LANG_TEXT* const kNavSlots[] = {&lang::Route0_Nav, &lang::Route1_Nav,
+                                               &lang::Route2_Nav, &lang::Route3_Nav,
+                                               &lang::Route4_Nav};
         // The menu task reads the list after this returns; only the
         // navigation task's GOTO key fills it.
         static LANG_TEXT* entries[6];
-        entries[0] = &Go_To_Point;
+        entries[0] = &lang::Go_To_Point;
         U8 k = 1;
         for (int i = 0; i < 5; ++i)
             if (routes[i] >= 0) entries[k++] = routes[i] == travelled ? kNavSlots[i] : kSlots[i];
-        U_MENU_ActivateInfoMenu(&GoTo_Menu, entries, k);
+        U_MENU_ActivateInfoMenu(&lang::GoTo_Menu, entries, k);
     }
     click(TRUE);
 }
@@ -92,18 +96,18 @@ void open_lorpath_menu(U16 path) {
         const LORPATH_HEADER* h = T_NAV_pGetLorpathHeader(path);
         if (h) snprintf(title, sizeof title, "%.12s", h->sName);
     }
-    U_MENU_bRegisterFloatingMenu(&Navigate_Lorpath, T_NAV_vHandleGoTo_GoToCursorPosition, nullptr,
-                                 TRUE, title);
-    U_MENU_bRegisterFloatingMenuActionExtItem(&Navigate_Lorpath, &Navigate_To_Start, nullptr, TRUE,
-                                              FALSE, MENU_LPTH_NAV_TO_START,
+    U_MENU_bRegisterFloatingMenu(&lang::Navigate_Lorpath, T_NAV_vHandleGoTo_GoToCursorPosition,
+                                 nullptr, TRUE, title);
+    U_MENU_bRegisterFloatingMenuActionExtItem(&lang::Navigate_Lorpath, &lang::Navigate_To_Start,
+                                              nullptr, TRUE, FALSE, MENU_LPTH_NAV_TO_START,
                                               T_NAV_vGoToCursorLorpath_NavToStart, FALSE, M_BASIC);
-    U_MENU_bRegisterFloatingMenuActionExtItem(&Navigate_Lorpath, &Navigate_To_End, nullptr, TRUE,
-                                              FALSE, MENU_LPTH_NAV_TO_STOP,
+    U_MENU_bRegisterFloatingMenuActionExtItem(&lang::Navigate_Lorpath, &lang::Navigate_To_End,
+                                              nullptr, TRUE, FALSE, MENU_LPTH_NAV_TO_STOP,
                                               T_NAV_vGoToCursorLorpath_NavToEnd, FALSE, M_BASIC);
-    U_MENU_bRegisterFloatingMenuActionExtItem(&Navigate_Lorpath, &GoTo_Position, nullptr, FALSE,
-                                              FALSE, MENU_FOLLOW_CONTOUR,
+    U_MENU_bRegisterFloatingMenuActionExtItem(&lang::Navigate_Lorpath, &lang::GoTo_Position,
+                                              nullptr, FALSE, FALSE, MENU_FOLLOW_CONTOUR,
                                               T_NAV_vHandleGoTo_GoToCursorPosition, FALSE, M_BASIC);
-    U_MENU_ActivateFloatingMenu(&Navigate_Lorpath);
+    U_MENU_ActivateFloatingMenu(&lang::Navigate_Lorpath);
 }
 
 } // namespace
@@ -127,7 +131,7 @@ void T_NAV_vHandleGoTo_Waypoint(U32 nCursorWaypoint, BOOLEAN bSignalKeyClick) {
         w.pt = POINT{x, y};
         id = T_NAV_nAddWaypoint(&w, FALSE);
         if (id == NAV_NO_ID) {
-            T_NAV_vSetNavUIError(&No_Waypoints);
+            T_NAV_vSetNavUIError(&lang::No_Waypoints);
             if (bSignalKeyClick) click(FALSE);
             return;
         }
@@ -198,13 +202,14 @@ void T_NAV_vGoToPoint(const ST_POINT_TYPE_INDEX* pEntry) {
 
 void T_NAV_vHandleGoTo(void) {
     if (T_NAV_bIsMOBInProgress()) {
-        T_NAV_vSetNavUINoteWithTimeout(&MOB_navigation_in_progress, nullptr, kMobNoteTicks, FALSE);
+        T_NAV_vSetNavUINoteWithTimeout(&lang::MOB_navigation_in_progress, nullptr, kMobNoteTicks,
+                                       FALSE);
         click(FALSE);
         return;
     }
     POINT boat{};
     if (!boat_position(&boat)) {
-        T_NAV_vSetNavUIError(&Fix_Required);
+        T_NAV_vSetNavUIError(&lang::Fix_Required);
         click(FALSE);
         return;
     }
@@ -244,7 +249,7 @@ void T_NAV_vHandleGoTo(void) {
             return;
         }
     } else if (path != NAV_NO_ID && is_true(FCID("IPUF"))) {
-        T_NAV_vSetNavUINoteWithTimeout(&Cannot_Follow_Lorpath, nullptr, kFarNoteTicks, FALSE);
+        T_NAV_vSetNavUINoteWithTimeout(&lang::Cannot_Follow_Lorpath, nullptr, kFarNoteTicks, FALSE);
         click(FALSE);
         return;
     }

@@ -7,9 +7,9 @@
 #include "nav/t_nav_internal.h"
 
 #include "chart/t_chart.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/l_clock.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/u_nav_geometry.h"
@@ -368,13 +368,14 @@ void T_NAV_vHandleInfo(void) {
     if (!is_true(FCID("ICAC"))) {
         POINT boat{};
         if (!boat_position(&boat)) {
-            T_NAV_vSetNavUIError(&Fix_Required);
+            T_NAV_vSetNavUIError(&lang::Fix_Required);
             click(FALSE);
             return;
         }
-        static LANG_TEXT* const kEntries[] = {&Nearest_Port, &Nearest_Tide_Station,
-                                              &Nearest_Current_Station, &Nearest_Target_Vessel};
-        U_MENU_ActivateInfoMenu(&Chart_Info, kEntries, T_NAV_bAISMenusRegistered() ? 4 : 3);
+        static LANG_TEXT* const kEntries[] = {&lang::Nearest_Port, &lang::Nearest_Tide_Station,
+                                              &lang::Nearest_Current_Station,
+                                              &lang::Nearest_Target_Vessel};
+        U_MENU_ActivateInfoMenu(&lang::Chart_Info, kEntries, T_NAV_bAISMenusRegistered() ? 4 : 3);
         click(TRUE);
         return;
     }

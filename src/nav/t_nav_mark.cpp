@@ -4,8 +4,9 @@
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
-#include "lang.h"
+#include "chart/t_chart_nav.h"
+#include "lang/dialogs.h"
+#include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
@@ -64,7 +65,7 @@ void save_mark(const char* sName, U8 u8Icon, const POINT& p, U16 depth, BOOLEAN 
                LANG_TEXT* createdNote) {
     const U16 existing = T_NAV_nFindWaypointAtPosition(p.x, p.y, TRUE);
     if (existing != NAV_NO_ID) {
-        note_with_waypoint_name(&Waypoint_Already_Exists, existing);
+        note_with_waypoint_name(&lang::Waypoint_Already_Exists, existing);
         click(TRUE);
         return;
     }
@@ -78,7 +79,7 @@ void save_mark(const char* sName, U8 u8Icon, const POINT& p, U16 depth, BOOLEAN 
     if (sName) strncpy(w.sName, sName, 11);
     const U16 id = T_NAV_nAddWaypoint(&w, FALSE);
     if (id == NAV_NO_ID) {
-        T_NAV_vSetNavUIError(&No_Waypoints);
+        T_NAV_vSetNavUIError(&lang::No_Waypoints);
         click(FALSE);
         return;
     }
@@ -93,7 +94,7 @@ void save_mark(const char* sName, U8 u8Icon, const POINT& p, U16 depth, BOOLEAN 
 
 BOOLEAN hold_within_reach(U16 id) {
     if (U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(id)) return TRUE;
-    T_NAV_vSetNavUINoteWithTimeout(&Far_for_Quillon_Navigation, nullptr, 3, FALSE);
+    T_NAV_vSetNavUINoteWithTimeout(&lang::Far_for_Quillon_Navigation, nullptr, 3, FALSE);
     return FALSE;
 }
 
@@ -123,7 +124,7 @@ void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT*
     }
     case MarkPlace::Boat:
         if (!boat_position(&p)) {
-            T_NAV_vSetNavUIError(&Fix_Required);
+            T_NAV_vSetNavUIError(&lang::Fix_Required);
             click(FALSE);
             return;
         }
@@ -136,7 +137,7 @@ void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT*
     if (bMarkValid) *bMarkValid = TRUE;
     if (ptMark) *ptMark = p;
     save_mark(sWaypointName, u8Icon, p, depth, place != MarkPlace::Boat,
-              u8Icon == kStayvorIcon ? &Stayvor_Created : &Waypoint_Created);
+              u8Icon == kStayvorIcon ? &lang::Stayvor_Created : &lang::Waypoint_Created);
 }
 
 void T_NAV_vHandleNamedMark(const char* sWaypointName) {
@@ -156,7 +157,7 @@ BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark) {
     switch (mark_place()) {
     case MarkPlace::Boat:
         if (boat_position(ptMark)) return TRUE;
-        T_NAV_vSetNavUIError(&Fix_Required);
+        T_NAV_vSetNavUIError(&lang::Fix_Required);
         click(FALSE);
         return FALSE;
     case MarkPlace::Cursor:
@@ -190,7 +191,7 @@ void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Ic
             depth = static_cast<U16>(std::lrint(std::fmin(std::fmax(d, 0.0f), 655.35f) * 100.0));
         if (bMarkValid) *bMarkValid = TRUE;
         if (ptMark) *ptMark = p;
-        save_mark(sWaypointName, u8Icon, p, depth, TRUE, &Waypoint_Created);
+        save_mark(sWaypointName, u8Icon, p, depth, TRUE, &lang::Waypoint_Created);
         return;
     }
     if (!ptMark) {
@@ -198,7 +199,7 @@ void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Ic
         return;
     }
     if (bMarkValid) *bMarkValid = TRUE;
-    save_mark(sWaypointName, u8Icon, *ptMark, depth_cm(), FALSE, &Waypoint_Created);
+    save_mark(sWaypointName, u8Icon, *ptMark, depth_cm(), FALSE, &lang::Waypoint_Created);
 }
 
 void T_NAV_vStayvorCursorWaypoint(void) {

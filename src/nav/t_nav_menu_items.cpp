@@ -10,11 +10,13 @@
 #include "autopilot/u_quillon.h"
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_layer.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/nav.h"
+#include "lang/sonar.h"
+#include "lang/system.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_store.h"
 #include "radar/t_radar.h"
@@ -68,15 +70,16 @@ BOOLEAN s_bComboViewRegistered = FALSE;
 BOOLEAN s_bChartPlusFVViewRegistered = FALSE;
 BOOLEAN s_bChartPlusKVViewRegistered = FALSE;
 
-LANG_TEXT* const kAisSubMenu[] = {&AIS};
-LANG_TEXT* const kTrackingTexts[] = {&Off, &On};
+LANG_TEXT* const kAisSubMenu[] = {&lang::AIS};
+LANG_TEXT* const kTrackingTexts[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
-LANG_TEXT* const kLabelTexts[] = {&Hidden, &Visible};
+LANG_TEXT* const kLabelTexts[] = {&lang::Hidden, &lang::Visible};
 // Seconds of the course line; the menu shows the top as "60:00".
 constexpr MENU_LIMITS kCourseLine[] = {{U_NONE, 0, 3600, 10}};
 
-LANG_TEXT* const kDetailTexts[] = {&Detail_Basic, &Detail_Navigation, &Detail_Underwater,
-                                   &Detail_All, &Detail_Custom};
+LANG_TEXT* const kDetailTexts[] = {&lang::Detail_Basic, &lang::Detail_Navigation,
+                                   &lang::Detail_Underwater, &lang::Detail_All,
+                                   &lang::Detail_Custom};
 constexpr U32 kDetailValues[] = {0, 1, 2, 3, 4};
 
 constexpr MENU_LIMITS kAlarmDistance[] = {
@@ -117,19 +120,21 @@ void unregister_in(LANG_TEXT* pName, const NavWindow* windows, size_t n) {
 
 void T_NAV_vSetupAISMenuItems(void) {
     if (s_bAISMenusRegistered) return;
-    U_MENU_bRegisterMainSubMenu(&AIS, &Accessories_tab, MENU_AIS, kAisSubMenu, kAisSubMenu, nullptr,
-                                1, M_BASIC);
-    U_MENU_bRegisterSubMenuSelectorMenu(&Tracking_Target, &AIS, nullptr, MENU_AIS_TRACK_OPTION,
-                                        FCID("SAIS"), 2, kTrackingTexts, kOffOnValues, M_BASIC);
-    U_MENU_bRegisterSubMenuActionMenu(&CPA_Limits, &AIS, nullptr, MENU_AIS_CPA_LIMIT,
+    U_MENU_bRegisterMainSubMenu(&lang::AIS, &lang::Accessories_tab, MENU_AIS, kAisSubMenu,
+                                kAisSubMenu, nullptr, 1, M_BASIC);
+    U_MENU_bRegisterSubMenuSelectorMenu(&lang::Tracking_Target, &lang::AIS, nullptr,
+                                        MENU_AIS_TRACK_OPTION, FCID("SAIS"), 2, kTrackingTexts,
+                                        kOffOnValues, M_BASIC);
+    U_MENU_bRegisterSubMenuActionMenu(&lang::CPA_Limits, &lang::AIS, nullptr, MENU_AIS_CPA_LIMIT,
                                       T_NAV_vAisCPALimit, FALSE, M_BASIC);
-    U_MENU_bRegisterSubMenuActionMenu(&Target_List, &AIS, nullptr, MENU_AIS_TARGET_LIST,
+    U_MENU_bRegisterSubMenuActionMenu(&lang::Target_List, &lang::AIS, nullptr, MENU_AIS_TARGET_LIST,
                                       T_NAV_vAisTargetList, FALSE, M_BASIC);
-    U_MENU_bRegisterSubMenuSliderMenu(&Target_Course_Line, &AIS, nullptr, MENU_AIS_COURSE_LINE,
-                                      FCID("STCL"), kCourseLine, &Off, &Course_Line_Top, nullptr,
-                                      M_BASIC);
-    U_MENU_bRegisterSubMenuSelectorMenu(&MMSI_Label, &AIS, nullptr, MENU_AIS_LABEL_OPTION,
-                                        FCID("SLBL"), 2, kLabelTexts, kOffOnValues, M_BASIC);
+    U_MENU_bRegisterSubMenuSliderMenu(&lang::Target_Course_Line, &lang::AIS, nullptr,
+                                      MENU_AIS_COURSE_LINE, FCID("STCL"), kCourseLine, &lang::Off,
+                                      &lang::Course_Line_Top, nullptr, M_BASIC);
+    U_MENU_bRegisterSubMenuSelectorMenu(&lang::MMSI_Label, &lang::AIS, nullptr,
+                                        MENU_AIS_LABEL_OPTION, FCID("SLBL"), 2, kLabelTexts,
+                                        kOffOnValues, M_BASIC);
     T_CHART_INFO_vAddNearestTargetVessel();
     T_RADAR_vSetAisConnected(TRUE);
     s_bAISMenusRegistered = TRUE;
@@ -146,36 +151,38 @@ BOOLEAN navengine::is_chart_cursor_pane(S32 view, S32 split) {
 }
 
 void T_NAV_vRegisterChartDetailMenuItem(void) {
-    U_MENU_bUnregisterMainMenuItem(&Chart_Detail_Level, &Chart_Tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Chart_Detail_Level, &lang::Chart_Tab);
     U32 ipcs = 0;
     if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
         T_CHART_LAYER_vSetupCustomChartLayerMenu(FALSE);
         return;
     }
     const BOOLEAN custom = T_CHART_LAYER_bIsCustomNeeded();
-    U_MENU_bRegisterMainSelectorMenu(&Chart_Detail_Level, &Chart_Tab, MENU_CHART_DETAIL_LEVEL,
-                                     FCID("SCDL"), custom ? 5 : 4, kDetailTexts, kDetailValues,
-                                     M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Detail_Level, &lang::Chart_Tab,
+                                     MENU_CHART_DETAIL_LEVEL, FCID("SCDL"), custom ? 5 : 4,
+                                     kDetailTexts, kDetailValues, M_BASIC);
     U32 scdl = 0;
     T_CHART_LAYER_vSetupCustomChartLayerMenu(custom && db_read_valid_u32(FCID("SCDL"), &scdl) &&
                                              scdl == 4);
 }
 
 void T_NAV_vRegisterWaypointAndRouteMenuItems(void) {
-    U_MENU_bUnregisterMainMenuItem(&Waypoints, &Nav_Tab);
-    U_MENU_bUnregisterMainMenuItem(&Routes, &Nav_Tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Waypoints, &lang::Nav_Tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Routes, &lang::Nav_Tab);
 }
 
 void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove) {
     if (bRemove) {
-        U_MENU_bUnregisterMainMenuItem(&Off_Course_Alarm_Menu, &Alarms);
-        U_MENU_bUnregisterMainMenuItem(&Arrival_Alarm_Menu, &Alarms);
+        U_MENU_bUnregisterMainMenuItem(&lang::Off_Course_Alarm_Menu, &lang::Alarms);
+        U_MENU_bUnregisterMainMenuItem(&lang::Arrival_Alarm_Menu, &lang::Alarms);
         return;
     }
-    U_MENU_bRegisterMainSliderMenu(&Off_Course_Alarm_Menu, &Alarms, MENU_OFF_COURSE_ALARM,
-                                   FCID("SNAO"), kAlarmDistance, &Off, nullptr, nullptr, M_BASIC);
-    U_MENU_bRegisterMainSliderMenu(&Arrival_Alarm_Menu, &Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"),
-                                   kAlarmDistance, &Off, nullptr, nullptr, M_BASIC);
+    U_MENU_bRegisterMainSliderMenu(&lang::Off_Course_Alarm_Menu, &lang::Alarms,
+                                   MENU_OFF_COURSE_ALARM, FCID("SNAO"), kAlarmDistance, &lang::Off,
+                                   nullptr, nullptr, M_BASIC);
+    U_MENU_bRegisterMainSliderMenu(&lang::Arrival_Alarm_Menu, &lang::Alarms, MENU_ARRIVAL_ALARM,
+                                   FCID("SNAA"), kAlarmDistance, &lang::Off, nullptr, nullptr,
+                                   M_BASIC);
 }
 
 void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
@@ -187,7 +194,7 @@ void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
     }
     if (s_bCursorToWaypointMenuCreated) return;
     const BOOLEAN points = is_true(FCID("IPNE"));
-    LANG_TEXT* title = points ? &Cursor_To : &Cursor_To_Waypoint;
+    LANG_TEXT* title = points ? &lang::Cursor_To : &lang::Cursor_To_Waypoint;
     MENU_ACTION_FP fn = points ? T_NAV_vSelectTWRPointToCursorTo : T_NAV_vSelectWaypointToCursorTo;
     for (const NavWindow& w : s_aChartViews)
         U_MENU_bRegisterHotActionMenu(title, &CursorTo_icon, MENU_CURSOR_WAYPOINT, fn, FALSE,
@@ -208,8 +215,8 @@ BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void) {
 
 void T_NAV_vSelectWaypointToCursorTo(void) {
     if (!T_NAV_EDIT_bSelectWaypointSetup(T_NAV_vCursorToWaypoint, nullptr,
-                                         &Select_Waypoint_To_Cursor_To, 1)) {
-        T_NAV_vSetNavUIError(&No_Saved_Waypoints);
+                                         &lang::Select_Waypoint_To_Cursor_To, 1)) {
+        T_NAV_vSetNavUIError(&lang::No_Saved_Waypoints);
         click(FALSE);
         return;
     }
@@ -218,24 +225,24 @@ void T_NAV_vSelectWaypointToCursorTo(void) {
 
 // Refusals of the list are not told: the user hears the good click either way.
 void T_NAV_vSelectTWRPointToCursorTo(void) {
-    T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vCursorToTWRPoint, nullptr, &Select_Point_To_Cursor_To, 1,
-                                    FALSE);
+    T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vCursorToTWRPoint, nullptr,
+                                    &lang::Select_Point_To_Cursor_To, 1, FALSE);
     click(TRUE);
 }
 
 void T_NAV_vSelectPointToGoTo(void) {
     if (T_NAV_bIsMOBInProgress()) {
-        T_NAV_vSetNavUINoteWithTimeout(&MOB_In_Progress, nullptr, 2, FALSE);
+        T_NAV_vSetNavUINoteWithTimeout(&lang::MOB_In_Progress, nullptr, 2, FALSE);
         click(FALSE);
         return;
     }
     const BOOLEAN paths = U_NAV_QUILLON_bIsQuillonConnectedBefore() && T_NAV_TWR_bLorpathExist();
     if (!T_NAV_bWaypointsExist() && !paths) {
-        T_NAV_vSetNavUIError(&No_Saved_Waypoints);
+        T_NAV_vSetNavUIError(&lang::No_Saved_Waypoints);
         click(FALSE);
         return;
     }
-    if (!T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, nullptr, &Select_Point_To_Go_To, 1,
+    if (!T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, nullptr, &lang::Select_Point_To_Go_To, 1,
                                          TRUE)) {
         click(FALSE);
         return;
@@ -244,12 +251,12 @@ void T_NAV_vSelectPointToGoTo(void) {
 }
 
 void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
-    remove_hot_everywhere(&Waypoint_MRC);
+    remove_hot_everywhere(&lang::Waypoint_MRC);
     s_bLastWaypointMenuCreated = FALSE;
 }
 
 void T_NAV_vUnregister_Current_Traveling_Route_Menu(void) {
-    remove_hot_everywhere(&Reverse);
+    remove_hot_everywhere(&lang::Reverse);
     s_bCurrentActiveRouteMenuCreated = FALSE;
 }
 
@@ -279,12 +286,12 @@ void T_NAV_vEnableSonar2DDisplays(BOOLEAN bEnable) {
     }
     if (s_bComboViewRegistered) return;
     U_VIEW_bRegisterLayerSplit(T_N_HISTORY_vDrawSonarSplit, CHART_PLUS_2D_VIEW_PRIORITY,
-                               USED_BY_NONE, 0, FCID("SVCO"), TRUE, &Banner_Playback,
-                               &Banner_Simulation, &Banner_Simulation, SPLIT_LEFT_WINDOW,
-                               FCID("SZCO"));
+                               USED_BY_NONE, 0, FCID("SVCO"), TRUE, &lang::Banner_Playback,
+                               &lang::Banner_Simulation, &lang::Banner_Simulation,
+                               SPLIT_LEFT_WINDOW, FCID("SZCO"));
     U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_2D_VIEW_PRIORITY, USED_BY_NONE, 0,
-                               FCID("SVCO"), TRUE, &Banner_Playback, &Banner_Simulation,
-                               &Banner_Simulation, SPLIT_RIGHT_WINDOW, FCID("SZCO"));
+                               FCID("SVCO"), TRUE, &lang::Banner_Playback, &lang::Banner_Simulation,
+                               &lang::Banner_Simulation, SPLIT_RIGHT_WINDOW, FCID("SZCO"));
     s_bComboViewRegistered = TRUE;
 }
 
@@ -317,13 +324,14 @@ void T_NAV_vEnableSonarAdvancedDisplays(BOOLEAN bEnable, U32 u32TransducerType) 
 // chart code; the instrument readouts lie over them.
 void T_NAV_vRegisterChartViews(void) {
     auto view = [](DRAW_FUNCTION* draw, LAYER_ID layer, const char(&key)[5]) {
-        U_VIEW_bRegisterLayer(draw, layer, USED_BY_NONE, 0, FCID(key), TRUE, &Banner_Playback,
-                              &Banner_Simulation, &Banner_Simulation);
+        U_VIEW_bRegisterLayer(draw, layer, USED_BY_NONE, 0, FCID(key), TRUE, &lang::Banner_Playback,
+                              &lang::Banner_Simulation, &lang::Banner_Simulation);
     };
     auto split = [](DRAW_FUNCTION* draw, LAYER_ID layer, const char(&key)[5],
                     SPLIT_WINDOW_TYPE where, const char(&split_key)[5]) {
-        U_VIEW_bRegisterLayerSplit(draw, layer, USED_BY_NONE, 0, FCID(key), TRUE, &Banner_Playback,
-                                   &Banner_Simulation, &Banner_Simulation, where, FCID(split_key));
+        U_VIEW_bRegisterLayerSplit(draw, layer, USED_BY_NONE, 0, FCID(key), TRUE,
+                                   &lang::Banner_Playback, &lang::Banner_Simulation,
+                                   &lang::Banner_Simulation, where, FCID(split_key));
     };
     view(T_CHART_vDrawChartView, CHART_VIEW_PRIORITY, "SVNA");
     view(T_CHART_3D_vDrawPremier, BIRDS_EYE_VIEW_PRIORITY, "SVHI");

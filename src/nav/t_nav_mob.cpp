@@ -7,7 +7,7 @@
 #include "autopilot/u_quillon.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
@@ -35,7 +35,7 @@ constexpr U8 kMobIcon = 30;
 void mob_name(char* out, size_t size) {
     U32 now = 0;
     if (!db_read_valid_u32(FCID("IDTM"), &now)) {
-        snprintf(out, size, "%s", MOB[nCurrentLanguage]);
+        snprintf(out, size, "%s", lang::MOB[nCurrentLanguage]);
         return;
     }
     S32 tz = 0;
@@ -51,8 +51,8 @@ void mob_name(char* out, size_t size) {
     }
     struct tm tmv;
     gmtime_r(&t, &tmv);
-    snprintf(out, size, "%s%02d%02d%02d%02d", MOB[nCurrentLanguage], tmv.tm_mon + 1, tmv.tm_mday,
-             tmv.tm_hour, tmv.tm_min);
+    snprintf(out, size, "%s%02d%02d%02d%02d", lang::MOB[nCurrentLanguage], tmv.tm_mon + 1,
+             tmv.tm_mday, tmv.tm_hour, tmv.tm_min);
 }
 
 void write_mob_position(const POINT& pt) {
@@ -64,7 +64,7 @@ void write_mob_position(const POINT& pt) {
 
 void target_the_mob(U16 id) {
     put_u32(FCID("ITWP"), id, D_WAYPOINT);
-    register_hot_everywhere(&Remove_Target, MENU_REMOVE_TARGET, T_NAV_vRemoveTarget, FALSE);
+    register_hot_everywhere(&lang::Remove_Target, MENU_REMOVE_TARGET, T_NAV_vRemoveTarget, FALSE);
 }
 
 // The grid goes; otherwise the good click.
@@ -84,7 +84,7 @@ void end_for_mob(void) {
 
 void untarget(void) {
     put_u32(FCID("ITWP"), NAV_NO_ID, D_WAYPOINT);
-    remove_hot_everywhere(&Remove_Target);
+    remove_hot_everywhere(&lang::Remove_Target);
     s_u16MOBWaypoint = NAV_NO_ID;
 }
 
@@ -114,7 +114,7 @@ void T_NAV_vStartMOB(void) {
         s_u16MOBWaypoint = id;
         if (id == NAV_NO_ID) {
             // A full table leaves nothing to steer to: say so and stay idle.
-            T_NAV_vSetNavUIError(&No_Waypoints);
+            T_NAV_vSetNavUIError(&lang::No_Waypoints);
             click(FALSE);
             return;
         }
@@ -131,7 +131,7 @@ void T_NAV_vStartMOB(void) {
         T_VIEW_vSetBackgroundLayer(CHART_VIEW_PRIORITY);
     else
         T_NAV_GROUP_vRefreshDirectory();
-    T_NAV_vSetNavUINote(&MOB_navigation_started, nullptr, FALSE);
+    T_NAV_vSetNavUINote(&lang::MOB_navigation_started, nullptr, FALSE);
 }
 
 void T_NAV_vStartMOBNavigation(void) {
@@ -159,10 +159,10 @@ void T_NAV_vStartMOBNavigation(void) {
     put_u32(FCID("IDWP"), id, D_WAYPOINT);
     put_float(FCID("ITRK"), 0.0f, D_HEADING);
     if (!s_bTrackEnable) {
-        remove_hot_everywhere(&Clear_Current_Track);
-        remove_hot_everywhere(&Save_Current_Track);
+        remove_hot_everywhere(&lang::Clear_Current_Track);
+        remove_hot_everywhere(&lang::Save_Current_Track);
     }
-    register_hot_full(&Cancel_MOB, MENU_CANCEL_NAV, T_NAV_vCancelMOB, TRUE);
+    register_hot_full(&lang::Cancel_MOB, MENU_CANCEL_NAV, T_NAV_vCancelMOB, TRUE);
 }
 
 void T_NAV_vInitiateMOB(U16 u16MOBIndex) {
@@ -188,7 +188,7 @@ void T_NAV_vInitiateMOB(U16 u16MOBIndex) {
         }
     }
     T_VIEW_vSetBackgroundLayer(CHART_VIEW_PRIORITY);
-    T_NAV_vSetNavUINote(&MOB_navigation_started, nullptr, FALSE);
+    T_NAV_vSetNavUINote(&lang::MOB_navigation_started, nullptr, FALSE);
 }
 
 void T_NAV_vStopMOB(void) {
@@ -201,7 +201,7 @@ void T_NAV_vCancelMOB(void) {
     const BOOLEAN ipne = is_true(FCID("IPNE"));
     const U32 inip = db_valid_u32(FCID("INIP"), 0);
     put_u32(FCID("INIP"), 0);
-    if (inip != 0 || ipne) remove_hot_full(&Cancel_MOB);
+    if (inip != 0 || ipne) remove_hot_full(&lang::Cancel_MOB);
     {
         NavDataLock lock;
         end_for_mob();

@@ -8,7 +8,9 @@
 #include "core/model_features.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/nav.h"
+#include "lang/views.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_items.h"
@@ -115,15 +117,15 @@ struct ViewSwitch {
     LANG_TEXT* title;
 };
 const ViewSwitch kViews[] = {
-    {FCID("SVNA"), TRUE, &Chart_View},
-    {FCID("SVHI"), TRUE, &Birds_Eye_View},
+    {FCID("SVNA"), TRUE, &lang::Chart_View},
+    {FCID("SVHI"), TRUE, &lang::Birds_Eye_View},
     {FCID("SVCH"), FALSE, nullptr},
     {FCID("SZCH"), 50, nullptr},
-    {FCID("SVCB"), TRUE, &Chart_Birds_Eye_Combo_View},
+    {FCID("SVCB"), TRUE, &lang::Chart_Birds_Eye_Combo_View},
     {FCID("SZCB"), 50, nullptr},
-    {FCID("SVCC"), TRUE, &Chart_Chart_Combo_View},
+    {FCID("SVCC"), TRUE, &lang::Chart_Chart_Combo_View},
     {FCID("SZCC"), 50, nullptr},
-    {FCID("SVCO"), TRUE, &Chart_Sonar_Combo_View},
+    {FCID("SVCO"), TRUE, &lang::Chart_Sonar_Combo_View},
     {FCID("SZCO"), 40, nullptr},
 };
 
@@ -205,8 +207,8 @@ void on_state(U32 state) {
     s_eLastState = static_cast<SYSTEM_STATE>(state);
 }
 
-LANG_TEXT* const kLastRouteChoices[] = {&Travel_Forward, &Travel_Reverse, &Edit_Choice,
-                                        &Delete_Choice};
+LANG_TEXT* const kLastRouteChoices[] = {&lang::Travel_Forward, &lang::Travel_Reverse,
+                                        &lang::Edit_Choice, &lang::Delete_Choice};
 const MENU_ACTION_FP kLastRouteActions[] = {T_NAV_vTravelForward, T_NAV_vTravelReverse,
                                             T_NAV_vEditLastSavedRoute, T_NAV_vDeleteLastSavedRoute};
 constexpr BOOLEAN kLastRouteConfirm[] = {FALSE, FALSE, FALSE, TRUE};
@@ -216,7 +218,7 @@ constexpr BOOLEAN kLastRouteConfirm[] = {FALSE, FALSE, FALSE, TRUE};
 void last_saved_route_menu(void) {
     if (!s_bLastRouteMenuCreated) {
         for (const NavWindow& w : s_aNavViews)
-            U_MENU_bRegisterHotActionListMenu(&Route, &route_icon, MENU_LAST_SAVED_ROUTE,
+            U_MENU_bRegisterHotActionListMenu(&lang::Route, &route_icon, MENU_LAST_SAVED_ROUTE,
                                               kLastRouteChoices, kLastRouteActions, 4, M_BASIC,
                                               w.view, w.split, FCID("CLRT"), kLastRouteConfirm);
         s_bLastRouteMenuCreated = TRUE;
@@ -274,9 +276,9 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
 
     s_u16MOBWaypoint = NAV_NO_ID;
     put_u32(FCID("IGWP"), NAV_NO_ID, D_WAYPOINT);
-    remove_hot_everywhere(&Remove_Grid);
+    remove_hot_everywhere(&lang::Remove_Grid);
     put_u32(FCID("ITWP"), NAV_NO_ID, D_WAYPOINT);
-    remove_hot_everywhere(&Remove_Target);
+    remove_hot_everywhere(&lang::Remove_Target);
 
     write_views(prio);
     for (const char* k : {"OSXS", "OSYS", "OSXL", "OSYL", "KSMC", "KSLC"})
@@ -308,7 +310,7 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
             put_s32(FCID("IDLT"), boat.y, D_POSITION_LAT_MM);
             put_s32(FCID("IDLN"), boat.x, D_POSITION_LON_MM);
         } else {
-            T_NAV_vSetNavUIError(&Fix_Required);
+            T_NAV_vSetNavUIError(&lang::Fix_Required);
         }
     } else if (k == FCID("SNHL")) {
         s_bHeadingLine = m->bValid && m->dbValue.u32Val != 0;
@@ -347,7 +349,7 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         T_NAV_vUpdateMoveCopyLorpath();
     } else if (k == FCID("CCRT")) {
         if (!s_bCurrentActiveRouteMenuCreated && m->bValid && m->dbValue.s32Val >= 0) {
-            register_hot_everywhere(&Reverse, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute,
+            register_hot_everywhere(&lang::Reverse, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute,
                                     FALSE);
             s_bCurrentActiveRouteMenuCreated = TRUE;
         }

@@ -11,13 +11,13 @@
 #include "core/lsvc.h"
 #include "core/model_features.h"
 #include "core/system_state.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/datum.h"
 #include "nav/magvar.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/u_nav_geometry.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 
 #include <cmath>
 
@@ -262,7 +262,7 @@ void T_NAV_vInitSimulation(void) {
 
 void T_NAV_vSetBoatSimulationStartPosition(void) {
     if (!is_true(FCID("ICAC"))) {
-        T_NAV_vSetNavUINote(&Set_Sim_Position_Note, nullptr, FALSE);
+        T_NAV_vSetNavUINote(&lang::Set_Sim_Position_Note, nullptr, FALSE);
         click(FALSE);
         return;
     }

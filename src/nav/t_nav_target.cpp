@@ -5,8 +5,7 @@
 // every navigation window, and the mirror with the linked unit.
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
-
-#include "lang.h"
+#include "lang/nav.h"
 #include "unitlink/u_peerweave.h"
 
 using namespace navengine;
@@ -23,13 +22,13 @@ struct Centre {
 };
 
 const Centre kTarget = {FCID("ITWP"),
-                        &Remove_Target,
+                        &lang::Remove_Target,
                         MENU_REMOVE_TARGET,
                         T_NAV_vRemoveTarget,
                         U_PEERWEAVE_u16SendTargetWaypoint,
                         U_PEERWEAVE_u16SendTargetCancel};
 const Centre kGrid = {FCID("IGWP"),
-                      &Remove_Grid,
+                      &lang::Remove_Grid,
                       MENU_REMOVE_GRID,
                       T_NAV_vRemoveGrid,
                       U_PEERWEAVE_u16SendGridWaypoint,

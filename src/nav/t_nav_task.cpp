@@ -11,7 +11,8 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
-#include "lang.h"
+#include "lang/nav.h"
+#include "lang/system.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_netshare.h"
@@ -139,13 +140,13 @@ void forget_path(LANG_TEXT* why) {
 BOOLEAN make_approach(POINT p) {
     if (p.x == 0 || p.y == 0) {
         if (!boat_position(&p)) {
-            forget_path(&Fix_Required);
+            forget_path(&lang::Fix_Required);
             return FALSE;
         }
     }
     const U16 id = T_NAV_QUILLON_u16GetOrCreateWaypointIdAtPos(&p);
     if (id == NAV_NO_ID) {
-        forget_path(&No_Waypoints);
+        forget_path(&lang::No_Waypoints);
         return FALSE;
     }
     s_tNavLpthData.u16wpt = id;
@@ -383,7 +384,7 @@ void start_task(void) {
     for (const char* k : {"IRT0", "IRT1", "IRT2", "IRT3", "IRT4"})
         register_for(k, TRUE);
     register_for("CVAS");
-    U_MENU_bRegisterMainActionMenu(&Format_Nav_Directories, &Setup, MENU_WIPE_NAV_ALL,
+    U_MENU_bRegisterMainActionMenu(&lang::Format_Nav_Directories, &lang::Setup, MENU_WIPE_NAV_ALL,
                                    T_NAV_vWipeNav, FALSE, M_ADVANCED);
 }
 
@@ -408,9 +409,9 @@ void T_NAV_vHandleGPSDetected(void) {
     for (const NavWindow& w : s_aNavViews) {
         U_MENU_bRegisterZipmenuMenu(w.view, w.split);
         if (s_bTrackEnable) {
-            U_MENU_bRegisterHotActionMenu(&Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK,
+            U_MENU_bRegisterHotActionMenu(&lang::Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK,
                                           T_NAV_vClearCurrentTrack, TRUE, M_BASIC, w.view, w.split);
-            U_MENU_bRegisterHotActionMenu(&Save_Current_Track, nullptr, MENU_SAVE_CTRACK,
+            U_MENU_bRegisterHotActionMenu(&lang::Save_Current_Track, nullptr, MENU_SAVE_CTRACK,
                                           T_NAV_vSaveCurrentTrack, TRUE, M_BASIC, w.view, w.split);
         }
     }

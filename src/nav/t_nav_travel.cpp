@@ -4,7 +4,7 @@
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"
@@ -29,14 +29,15 @@ void end_before_build(void) {
     s_pEndNavigationComplete = nullptr;
     T_NAV_vEndNavigationNow();
     restart_autozoom_timer();
-    remove_hot_everywhere(&Reverse);
+    remove_hot_everywhere(&lang::Reverse);
     s_bCurrentActiveRouteMenuCreated = FALSE;
 }
 
 void note_travel(const char* name, BOOLEAN bReverse) {
     char text[sizeof(ROUTE::sName) + 1] = {};
     memcpy(text, name, sizeof(ROUTE::sName));
-    T_NAV_vSetNavUINote(bReverse ? &Traveling_Route_In_Reverse : &Traveling_Route, text, FALSE);
+    T_NAV_vSetNavUINote(bReverse ? &lang::Traveling_Route_In_Reverse : &lang::Traveling_Route, text,
+                        FALSE);
 }
 
 FOURCHARID slot_key(U32 slot) {

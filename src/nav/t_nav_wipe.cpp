@@ -6,13 +6,13 @@
 #include "nav/t_nav_items.h"
 
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
 #include "core/message.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_init.h"
 #include "ui/t_view.h"
@@ -56,13 +56,13 @@ void T_NAV_vDeleteAllNavData(void) {
     U32 target = 0;
     if ((db_read_valid_u32(FCID("INIP"), &target) && target != 0) ||
         U_NAV_QUILLON_bIsLorpathNavActive()) {
-        T_NAV_vSetNavUINote(&Delete_Canceled_By_Nav, nullptr, FALSE);
+        T_NAV_vSetNavUINote(&lang::Delete_Canceled_By_Nav, nullptr, FALSE);
         click(FALSE);
         return;
     }
     const BOOLEAN linked = T_GATEWAY_NAV_bIsParticipating() && is_true(FCID("NLUF"));
-    T_NAV_CONF_vSetup(linked ? &Delete_All_Network : &Delete_All_TWR, T_NAV_vDoDeleteAllNavData,
-                      nullptr);
+    T_NAV_CONF_vSetup(linked ? &lang::Delete_All_Network : &lang::Delete_All_TWR,
+                      T_NAV_vDoDeleteAllNavData, nullptr);
     click(TRUE);
 }
 
@@ -81,19 +81,19 @@ void T_NAV_vDoDeleteAllNavData(void) {
 }
 
 void T_NAV_vExportAllNavData(void) {
-    T_NAV_CONF_vSetup(&Chartplotter_save, T_NAV_vDoExportAllNavData, nullptr);
+    T_NAV_CONF_vSetup(&lang::Chartplotter_save, T_NAV_vDoExportAllNavData, nullptr);
     click(TRUE);
 }
 
 // Without the card task the user still hears the good click.
 void T_NAV_vDoExportAllNavData(void) {
-    T_NAV_CONF_vRemoveAllMatching(&Chartplotter_save);
+    T_NAV_CONF_vRemoveAllMatching(&lang::Chartplotter_save);
     mail_card_task(CMD_ID_EXPORT_NAV_DATA);
     click(TRUE);
 }
 
 void T_NAV_vExportSelectNavData(void) {
-    T_NAV_CONF_vRemoveAllMatching(&Chartplotter_save);
+    T_NAV_CONF_vRemoveAllMatching(&lang::Chartplotter_save);
     mail_card_task(CMD_ID_EXPORT_SELECTED_NAV_DATA);
     click(TRUE);
 }
@@ -106,6 +106,6 @@ void wipe_flash(void) {
 
 void T_NAV_vWipeNav(void) {
     NAV_LOG("asking to format the navigation folders");
-    T_NAV_CONF_vSetup(&Continue_Nav_Confirm, wipe_flash, nullptr);
+    T_NAV_CONF_vSetup(&lang::Continue_Nav_Confirm, wipe_flash, nullptr);
     click(TRUE);
 }

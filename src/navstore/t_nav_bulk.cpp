@@ -4,12 +4,12 @@
 #include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/navstore.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_network.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -113,7 +113,7 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
     }
 
     U_PEERWEAVE_vIncOfflineOperation();
-    T_NAV_ALARM_vSetNavUIRawNote(Shared_WR_Deleted[nCurrentLanguage]);
+    T_NAV_ALARM_vSetNavUIRawNote(lang::Shared_WR_Deleted[nCurrentLanguage]);
     // Leaving bulk mode hands the changes to the networked units, rescans
     // duplicates and rebuilds the declutter tables.
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);

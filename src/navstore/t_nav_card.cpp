@@ -9,13 +9,13 @@
 #include "core/ls_fs.h"
 #include "core/u_file.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/navstore.h"
 #include "core/h_memory.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_data.h"
 #include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_space.h"
 #include "navstore/t_nav_store.h"
@@ -219,7 +219,7 @@ void read_lorpath_file(FILE* f, long size) {
 void lock_for_link(U8* status, S16 room) {
     if (room > 0 || (*status & WP_NOT_SHARED)) return;
     *status |= WP_NOT_SHARED;
-    T_NAV_ALARM_vSetNavUIRawNote(text(Nav_Import_Too_Big_For_Link));
+    T_NAV_ALARM_vSetNavUIRawNote(text(lang::Nav_Import_Too_Big_For_Link));
 }
 
 void read_waypoint_file(FILE* f, long size) {
@@ -276,7 +276,7 @@ void read_waypoint_file(FILE* f, long size) {
             if (!mapped && r.u32DateTime == 0) continue;
             if (rtRoom <= 0 && !RT_IS_LOCKED(&r)) {
                 r.u32Word |= RT_NOT_SHARED;
-                T_NAV_ALARM_vSetNavUIRawNote(text(Nav_Import_Too_Big_For_Link));
+                T_NAV_ALARM_vSetNavUIRawNote(text(lang::Nav_Import_Too_Big_For_Link));
             }
             T_NAV_vSaveRouteFromMMC(index, &r, TRUE);
             s_imp.taken = true;
@@ -489,23 +489,23 @@ void insert_flat(U16 root) {
 std::string result_note() {
     const int t = s_imp.tracks, w = s_imp.waypoints, r = s_imp.routes, g = s_imp.groups,
               p = s_imp.lorpaths;
-    if (t + w + r + g + p == 0) return text(No_New_Nav_Data);
+    if (t + w + r + g + p == 0) return text(lang::No_New_Nav_Data);
     const char* tpl;
     std::vector<int> nums;
     if (w + r + g + p == 0) {
-        tpl = text(Loaded_Tracks);
+        tpl = text(lang::Loaded_Tracks);
         nums = {t};
     } else if (g == 0 && p == 0) {
-        tpl = text(Loaded_Tracks_Waypoints_Routes);
+        tpl = text(lang::Loaded_Tracks_Waypoints_Routes);
         nums = {t, w, r};
     } else if (p == 0) {
-        tpl = text(Loaded_With_Groups);
+        tpl = text(lang::Loaded_With_Groups);
         nums = {t, w, r, g};
     } else if (g == 0) {
-        tpl = text(Loaded_With_Lorpaths);
+        tpl = text(lang::Loaded_With_Lorpaths);
         nums = {t, w, r, p};
     } else {
-        tpl = text(Loaded_With_Groups_And_Lorpaths);
+        tpl = text(lang::Loaded_With_Groups_And_Lorpaths);
         nums = {t, w, r, g, p};
     }
     char buf[kNoteMax + 1];
@@ -526,7 +526,7 @@ void insert_into_unit() {
     std::string note;
     if (s_imp.nothing) {
         s_imp.nothing = false;
-        note = text(No_New_Nav_Data);
+        note = text(lang::No_New_Nav_Data);
     } else {
         NAV_GUARD();
         T_NAV_TWR_vTemporarilyDisableCLWCUpdate(TRUE);
@@ -543,7 +543,8 @@ void insert_into_unit() {
         T_NAV_TWR_vStatisticRouteStore(TRUE);
         note = result_note();
     }
-    if (s_imp.outOfRoom) note = (note + " " + text(Nav_Import_Out_Of_Memory)).substr(0, kNoteMax);
+    if (s_imp.outOfRoom)
+        note = (note + " " + text(lang::Nav_Import_Out_Of_Memory)).substr(0, kNoteMax);
     T_NAV_ALARM_vSetNavUIRawNote(note.c_str());
     U_PEERWEAVE_u16SendStorageUpdate();
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
@@ -571,7 +572,7 @@ void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
     const char* folders[] = {kFolder, nullptr};
     char* folder = T_MMC_pcDeviceMakeDirectory(folders, nullptr);
     if (!folder) {
-        T_NAV_ALARM_vSetNavUIRawNote(text(Nav_Export_Failed));
+        T_NAV_ALARM_vSetNavUIRawNote(text(lang::Nav_Export_Failed));
         return;
     }
     const std::string dir = folder;
@@ -582,12 +583,12 @@ void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
         clean_folder(dir);
         ok = export_slots_and_routes(dir) && export_tracks(dir) && export_lorpaths(dir);
     }
-    T_NAV_ALARM_vSetNavUIRawNote(ok ? text(Nav_Export_Done) : text(Nav_Export_Failed));
+    T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
 }
 
 void T_NAV_DATA_vImportFromMMC(int nDeviceID) {
     s_imp.slot = nDeviceID;
-    T_NAV_CONF_vSetup(&Nav_Import_Question, import_confirmed, nullptr);
+    T_NAV_CONF_vSetup(&lang::Nav_Import_Question, import_confirmed, nullptr);
 }
 
 BOOLEAN T_NAV_DATA_vGetMMCLoading(void) {

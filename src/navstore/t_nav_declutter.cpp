@@ -6,7 +6,7 @@
 #include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
 #include "nav/u_nav_geometry.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 
 #include <cstdlib>

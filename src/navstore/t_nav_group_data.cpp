@@ -7,10 +7,10 @@
 #include "core/t_nvram.h"
 #include "autopilot/u_quillon.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/navstore.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
@@ -344,7 +344,7 @@ bool nav_body_empty(const GROUP_SLOT* p) {
 
 void nav_root_name(char out[12]) {
     memset(out, 0, 12);
-    const char* name = Home[nCurrentLanguage];
+    const char* name = lang::Home[nCurrentLanguage];
     for (size_t i = 0; i < 12 && name[i]; ++i)
         out[i] = name[i];
 }

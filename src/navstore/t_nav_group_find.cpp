@@ -4,7 +4,7 @@
 // to each imported one.
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 
 #include <cstring>

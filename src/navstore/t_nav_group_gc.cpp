@@ -6,7 +6,7 @@
 #include "core/l_utils.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 
 #include <algorithm>

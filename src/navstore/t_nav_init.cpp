@@ -5,7 +5,7 @@
 #include "core/l_utils.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"

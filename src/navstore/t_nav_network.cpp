@@ -5,7 +5,7 @@
 
 #include "core/gsocket.h"
 #include "core/l_utils.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
 

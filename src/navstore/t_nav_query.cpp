@@ -3,7 +3,7 @@
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "nav/nv_navig.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "core/byte_cursor.h"
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 

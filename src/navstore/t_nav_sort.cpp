@@ -8,10 +8,10 @@
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/navstore.h"
 #include "nav/nv_navig.h"
 #include "nav/u_nav_geometry.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 
 #include <algorithm>
@@ -439,7 +439,7 @@ void T_NAV_vGetTwrPointName(const ST_POINT_TYPE_INDEX* pEntry, char* pBuffer, si
     pBuffer[k] = '\0';
     const U32 se = entry_start_end(pEntry);
     if (!bStartEnd || (se != 1 && se != 2) || type == TWR_TYPE_WAYPOINT) return;
-    const char* word = (se == 1 ? to_start : to_end)[nCurrentLanguage];
+    const char* word = (se == 1 ? lang::to_start : lang::to_end)[nCurrentLanguage];
     if (k + 1 < length) pBuffer[k++] = ' ';
     for (const char* c = word; *c && k + 1 < length; ++c)
         pBuffer[k++] = *c;

@@ -3,11 +3,10 @@
 // and the group-tree operations and collection on a space.
 #include "core/h_memory.h"
 #include "core/l_utils.h"
-#include "lang.h"
 #include "core/u_convert.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_space.h"
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"

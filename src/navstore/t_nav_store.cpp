@@ -5,7 +5,7 @@
 #include "core/l_utils.h"
 #include "nav/nv_navig.h"
 #include "navstore/t_nav_group_internal.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_network.h"
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"

@@ -8,7 +8,7 @@
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 

@@ -8,7 +8,7 @@
 #include "nav/nv_navig.h"
 #include "nav/t_nav.h"
 #include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 

@@ -6,7 +6,7 @@
 #include "nav/t_nav.h"
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_network.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"

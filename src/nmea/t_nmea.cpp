@@ -21,7 +21,8 @@
 #include "ui/u_menu.h"
 #include "ui/u_view.h"
 #include "ui/menu_priority.h"
-#include "lang.h"
+#include "lang/gps.h"
+#include "lang/system.h"
 
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,7 @@ struct {
     F32 fHDOP;
 } NMEA2kData;
 
-LANG_TEXT* const kOnOffTexts[] = {&Off, &On};
+LANG_TEXT* const kOnOffTexts[] = {&lang::Off, &lang::On};
 constexpr U32 kOnOffValues[] = {FALSE, TRUE};
 
 const NMEA_PORT_INITIALIZATION_DATA* init_row(U32 eSourceID) {
@@ -207,14 +208,14 @@ void handle_run_system() {
             s_aPortStatusArray[port].bLocked = TRUE;
         }
     }
-    U_MENU_bRegisterMainSelectorMenu(&NMEA_0183_Output, &Setup, MENU_NMEA_OUTPUT, FCID("SNOE"), 2,
-                                     kOnOffTexts, kOnOffValues, M_ADVANCED);
+    U_MENU_bRegisterMainSelectorMenu(&lang::NMEA_0183_Output, &lang::Setup, MENU_NMEA_OUTPUT,
+                                     FCID("SNOE"), 2, kOnOffTexts, kOnOffValues, M_ADVANCED);
     U32 state = 0;
     if (H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) &&
         (state == STATE_POINT_OF_SALE || state == STATE_SIMULATION)) {
         // Simulated positions come from the simulator; serial input stays
         // ignored.
-        nmea_register_diag_view(&Playback, &Simulation, &Simulation);
+        nmea_register_diag_view(&lang::Playback, &lang::Simulation, &lang::Simulation);
         L_SEMA_Signal(SEMA_GPS_DETECTED);
     } else {
         s_bIgnoreInput = FALSE;
@@ -555,7 +556,7 @@ void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     s_sbNmeaOutOn = out;
     put_default(FCID("SNGE"), TRUE, prio, D_UNKNOWN);
     put_default(FCID("SNNE"), TRUE, prio, D_UNKNOWN);
-    put_default(FCID("SVGD"), FALSE, prio, D_UNKNOWN, GPS_Diagnostic_View);
+    put_default(FCID("SVGD"), FALSE, prio, D_UNKNOWN, lang::GPS_Diagnostic_View);
     put_default(FCID("SGPP"), ID_AUTO_SELECT, prio, D_UNKNOWN);
     put_default(FCID("SLBL"), TRUE, prio, D_UNKNOWN);
     put_default(FCID("SAIS"), FALSE, prio, D_UNKNOWN);

@@ -10,7 +10,7 @@
 #include "core/l_sema.h"
 #include "graphics/icons.h"
 #include "ui/u_menu.h"
-#include "lang.h"
+#include "lang/gps.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo) {
     if (!s_bFirstDetectionDone) {
         s_bFirstDetectionDone = TRUE;
         nmea_register_diag_view(nullptr, nullptr, nullptr);
-        U_MENU_bRegisterTab(&Nav, NAV_TAB_PRIORITY, &NavTab_icon, M_BASIC);
+        U_MENU_bRegisterTab(&lang::Nav, NAV_TAB_PRIORITY, &NavTab_icon, M_BASIC);
         T_NMEA_vRegenerateGPSSourcePriorityMenu();
         L_SEMA_Signal(SEMA_GPS_DETECTED);
     }

@@ -20,7 +20,9 @@
 #include "ui/u_menu.h"
 #include "ui/u_view.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/gps.h"
+#include "lang/readouts.h"
+#include "lang/system.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,7 +42,7 @@ const BYTE* bytes(const char* s) {
     return reinterpret_cast<const BYTE*>(s);
 }
 
-const char* lang(LANG_TEXT* t, U32 nLang) {
+const char* text_in(LANG_TEXT* t, U32 nLang) {
     const char* s = (*t)[nLang < NUMBER_OF_LANGUAGES ? nLang : 0];
     return s ? s : (*t)[0];
 }
@@ -98,34 +100,36 @@ void draw_position(BITMAP* b, BOOLEAN blink, U32 nLang) {
     char text[NAV_POSITION_TEXT_SIZE];
     U_NAV_vFormatPosition(D_POSITION_LAT, lat, text, static_cast<NAV_FORMAT_ENUM>(format), nLang,
                           static_cast<INFO_POSITION_SPACING>(1));
-    put(b, kText, 174, 87, std_16x17_font_def_ptr, lang(lat >= 0 ? &NORTH : &SOUTH, nLang));
+    put(b, kText, 174, 87, std_16x17_font_def_ptr,
+        text_in(lat >= 0 ? &lang::NORTH : &lang::SOUTH, nLang));
     put(b, kText, 576 - width(f18x32_font_def_ptr, text + 1), 79, f18x32_font_def_ptr, text + 1);
     U_NAV_vFormatPosition(D_POSITION_LON, lon, text, static_cast<NAV_FORMAT_ENUM>(format), nLang,
                           static_cast<INFO_POSITION_SPACING>(1));
-    put(b, kText, 174, 49, std_16x17_font_def_ptr, lang(lon >= 0 ? &EAST : &WEST, nLang));
+    put(b, kText, 174, 49, std_16x17_font_def_ptr,
+        text_in(lon >= 0 ? &lang::EAST : &lang::WEST, nLang));
     put(b, kText, 576 - width(f18x32_font_def_ptr, text + 1), 41, f18x32_font_def_ptr, text + 1);
 }
 
 LANG_TEXT* source_text(U32 id) {
     switch (id) {
     case ID_NETWORK_GPS:
-        return &Ethernet_GPS;
+        return &lang::Ethernet_GPS;
     case ID_GATEWAY_ATTACHED_GPS:
-        return &Peerweave_GPS;
+        return &lang::Peerweave_GPS;
     case ID_EXTERNAL_GPS:
     case ID_EXTERNAL_AIS:
     case ID_EXTERNAL_AIS2:
-        return &External_GPS;
+        return &lang::External_GPS;
     case ID_INTERNAL_GPS:
-        return &Internal_GPS;
+        return &lang::Internal_GPS;
     case ID_REMOTE_EXTERNAL_GPS:
-        return &Remote_External_GPS;
+        return &lang::Remote_External_GPS;
     case ID_REMOTE_INTERNAL_GPS:
-        return &Remote_Internal_GPS;
+        return &lang::Remote_Internal_GPS;
     case ID_NMEA2K_GPS:
-        return &NMEA2K_GPS;
+        return &lang::NMEA2K_GPS;
     default:
-        return &Auto_GPS;
+        return &lang::Auto_GPS;
     }
 }
 
@@ -135,7 +139,7 @@ void draw_source(BITMAP* b, BOOLEAN blink, U32 nLang) {
     if (!H_DATABASE_bFetchU32(FCID("CGPS"), &id, &valid, nullptr)) return;
     if (s_bNMEA2kGPSAlive && U_NMEA_Adaptor_bNMEA2kGPSSelected()) id = ID_NMEA2K_GPS;
     if (valid || blink)
-        put(b, kText, 174, 124, std_16x17_font_def_ptr, lang(source_text(id), nLang));
+        put(b, kText, 174, 124, std_16x17_font_def_ptr, text_in(source_text(id), nLang));
 }
 
 // 2 x round(r x s / 65536 / 2) with s the scaled sine or cosine.
@@ -220,12 +224,12 @@ LANG_TEXT* nmea_diag_fix_text(void) {
     const bool have_fix = H_DATABASE_bFetchU32(FCID("IPFI"), &fix, &fix_valid, nullptr);
     const bool have_mode = H_DATABASE_bFetchU32(FCID("IGSM"), &mode, &mode_valid, nullptr);
     const bool have_kind = H_DATABASE_bFetchU32(FCID("GPSC"), &kind, &kind_valid, nullptr);
-    if (!have_fix || !fix_valid || fix == 0) return &No_Fix;
-    if (!(have_mode && mode_valid) && !(have_kind && kind_valid)) return &No_Fix;
-    if (fix != 1) return &Enhanced;
+    if (!have_fix || !fix_valid || fix == 0) return &lang::No_Fix;
+    if (!(have_mode && mode_valid) && !(have_kind && kind_valid)) return &lang::No_Fix;
+    if (fix != 1) return &lang::Enhanced;
     // Without any mode value there is nothing to choose 2D or 3D by.
-    if (!have_mode) return &Unknown;
-    return mode == 2 ? &Fix_2D : mode == 3 ? &Fix_3D : &Unknown;
+    if (!have_mode) return &lang::Unknown;
+    return mode == 2 ? &lang::Fix_2D : mode == 3 ? &lang::Fix_3D : &lang::Unknown;
 }
 
 namespace {
@@ -238,30 +242,30 @@ void draw_values(BITMAP* b, U32 nLang) {
     DB_ATTRIBUTES attr{};
     F32 v = 0;
 
-    T_INFO_vDrawText(b, 603, h - 89 + 36, &Fix_Type, std_11x14_font_def_ptr, nLang);
+    T_INFO_vDrawText(b, 603, h - 89 + 36, &lang::Fix_Type, std_11x14_font_def_ptr, nLang);
     T_INFO_vDrawTextRight(b, 777, h - 79, nmea_diag_fix_text(), std_16x17_font_def_ptr, nLang);
 
     const bool have_hdop = H_DATABASE_bFetchFloat(FCID("IHDP"), &v, nullptr, &attr);
     std::snprintf(value, sizeof value, "%6.2f", static_cast<double>(v));
-    value_row(b, h - 145, &HDOP, have_hdop ? value : nullptr,
+    value_row(b, h - 145, &lang::HDOP, have_hdop ? value : nullptr,
               H_DATABASE_pcUnitsString(H_DATABASE_CurrentUnits(attr.DataType), nLang), nLang);
 
     UNIT_TYPE unit = H_DATABASE_CurrentUnits(D_DISTANCE);
     const bool have_epe = H_DATABASE_bFetchFloat(FCID("IEPE"), &v, nullptr, nullptr);
     if (have_epe) T_INFO_vFormatDistance(v, &unit, value);
-    value_row(b, h - 201, &Est_Pos_Error, have_epe ? value : nullptr,
+    value_row(b, h - 201, &lang::Est_Pos_Error, have_epe ? value : nullptr,
               H_DATABASE_pcUnitsString(unit, nLang), nLang);
 
     unit = H_DATABASE_CurrentUnits(D_DEPTH);
     const bool have_alt = H_DATABASE_bFetchFloat(FCID("IALT"), &v, nullptr, nullptr);
     if (have_alt) T_INFO_vFormatDepth(v, unit, value, FALSE);
-    value_row(b, h - 257, &Altitude, have_alt ? value : nullptr,
+    value_row(b, h - 257, &lang::Altitude, have_alt ? value : nullptr,
               H_DATABASE_pcUnitsString(unit, nLang), nLang);
 
     unit = H_DATABASE_CurrentUnits(D_SPEED);
     const bool have_speed = H_DATABASE_bFetchFloat(FCID("ISPD"), &v, nullptr, nullptr);
     std::snprintf(value, sizeof value, "%6.1f", dConvertFromInternal(v, D_SPEED, unit));
-    value_row(b, h - 313, &Speed, have_speed ? value : nullptr,
+    value_row(b, h - 313, &lang::Speed, have_speed ? value : nullptr,
               H_DATABASE_pcUnitsString(unit, nLang), nLang);
 
     unit = H_DATABASE_CurrentUnits(D_HEADING);
@@ -279,19 +283,19 @@ void draw_values(BITMAP* b, U32 nLang) {
     } else {
         std::snprintf(value, sizeof value, "%03.0f", static_cast<double>(v));
     }
-    value_row(b, h - 369, &COG, have_cog ? value : nullptr, unit_text, nLang);
+    value_row(b, h - 369, &lang::COG, have_cog ? value : nullptr, unit_text, nLang);
 }
 
 LANG_TEXT* card_text(U32 type) {
     switch (type) {
     case 2:
-        return &MMC_Card1;
+        return &lang::MMC_Card1;
     case 4:
-        return &HCSD_Card;
+        return &lang::HCSD_Card;
     case 6:
-        return &Chart_Card;
+        return &lang::Chart_Card;
     default:
-        return &SD_Card;
+        return &lang::SD_Card;
     }
 }
 
@@ -350,9 +354,9 @@ void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     const S32 h = b->pixels_high;
     G_BMP_vSet(b, colour(kBackground));
     const POINT title{160, b->s32ClipTop};
-    U_DIALOG_u32DrawMessageBlock(b, lang(&GPS_Diagnostic_View, nLang), std_16x17_font_def_ptr, 0,
-                                 JUSTIFICATION_CENTER, JUSTIFICATION_TOP, &title, 640,
-                                 colour(kText), colour(kBackground));
+    U_DIALOG_u32DrawMessageBlock(b, text_in(&lang::GPS_Diagnostic_View, nLang),
+                                 std_16x17_font_def_ptr, 0, JUSTIFICATION_CENTER, JUSTIFICATION_TOP,
+                                 &title, 640, colour(kText), colour(kBackground));
     bar(b, 426, 40, 160, 0);
     const BOOLEAN blink = draw_time(b);
     bar(b, 426, 78, 160, 37);

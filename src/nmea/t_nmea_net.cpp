@@ -14,7 +14,7 @@
 #include "core/u_server_monitor.h"
 #include "ethernet/t_ethernet.h"
 #include "ui/u_menu.h"
-#include "lang.h"
+#include "lang/gps.h"
 
 #include <cstring>
 
@@ -349,8 +349,8 @@ BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE* pMsg) {
         p->eGPSType = GPS_TYPE_DISCONNECTED;
     s_bcompassIdentified = FALSE;
     s_balready_disconnected = TRUE;
-    U_MENU_bUnregisterMainMenuItem(&Heading_Offset, &Nav);
-    U_MENU_bUnregisterMainMenuItem(&Heading_Line, &Nav);
+    U_MENU_bUnregisterMainMenuItem(&lang::Heading_Offset, &lang::Nav);
+    U_MENU_bUnregisterMainMenuItem(&lang::Heading_Line, &lang::Nav);
     return TRUE;
 }
 

@@ -6,7 +6,7 @@
 
 #include "nmea/t_nmea_internal.h"
 
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"

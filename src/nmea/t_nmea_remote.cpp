@@ -15,7 +15,8 @@
 #include "platform/t_uart.h"
 #include "ui/menu_priority.h"
 #include "ui/u_menu.h"
-#include "lang.h"
+#include "lang/gps.h"
+#include "lang/system.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,7 @@ namespace {
 // A dongle sentence is read from a copy of at most this many characters.
 constexpr size_t kDongleCopy = 150;
 
-LANG_TEXT* const kOffOn[] = {&Off, &On};
+LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {FALSE, TRUE};
 constexpr MENU_LIMITS kHeadingOffsetLimits[] = {{U_NONE, -30.0f, 30.0f, 1.0f}};
 constexpr MENU_LIMITS kHeadingRateLimits[] = {{U_NONE, 1.0f, 10.0f, 1.0f}};
@@ -94,8 +95,8 @@ void acknowledge(const char* star) {
 
 void register_calibration(BOOLEAN bRunning) {
     U_MENU_bRegisterMainActionMenu(
-        bRunning ? &Compass_Calibration_Stop : &Compass_Calibration_Start, &Accessories_tab,
-        MENU_COMPASS_CALIBRATION,
+        bRunning ? &lang::Compass_Calibration_Stop : &lang::Compass_Calibration_Start,
+        &lang::Accessories_tab, MENU_COMPASS_CALIBRATION,
         bRunning ? T_NMEA_vCompassCalibrationStop : T_NMEA_vCompassCalibrationStart, FALSE,
         M_ADVANCED);
 }
@@ -196,23 +197,25 @@ void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE* pMsg) {
 // ---- the heading compass
 
 void T_NMEA_vSetupCompassMenus(void) {
-    U_MENU_bRegisterMainSliderMenu(&Heading_Offset, &Nav, MENU_HEADING_OFFSET, FCID("SCHO"),
-                                   kHeadingOffsetLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-    U_MENU_bRegisterMainSelectorMenu(&Heading_Line, &Nav, MENU_HEADING_LINE, FCID("SNHL"), 2,
-                                     kOffOn, kOffOnValues, M_ADVANCED);
+    U_MENU_bRegisterMainSliderMenu(&lang::Heading_Offset, &lang::Nav, MENU_HEADING_OFFSET,
+                                   FCID("SCHO"), kHeadingOffsetLimits, nullptr, nullptr, nullptr,
+                                   M_ADVANCED);
+    U_MENU_bRegisterMainSelectorMenu(&lang::Heading_Line, &lang::Nav, MENU_HEADING_LINE,
+                                     FCID("SNHL"), 2, kOffOn, kOffOnValues, M_ADVANCED);
     send_compass("$PZRW153,%d*", 5);
     BOOLEAN super = FALSE;
     if (H_DATABASE_bFetchBoolean(FCID("SMSU"), &super, nullptr, nullptr) && super) {
         H_DATABASE_bUpdateEverythingU32(FCID("CHDR"), 5, P_NORMAL, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);
         H_DATABASE_bRegisterForDataWithConditions(FCID("CHDR"), M_NMEA, TRUE, FALSE, TRUE);
-        U_MENU_bRegisterMainSliderMenu(&HDG_Frequency, &Setup, NO_PRIORITY, FCID("CHDR"),
-                                       kHeadingRateLimits, nullptr, nullptr, nullptr, M_BASIC);
+        U_MENU_bRegisterMainSliderMenu(&lang::HDG_Frequency, &lang::Setup, NO_PRIORITY,
+                                       FCID("CHDR"), kHeadingRateLimits, nullptr, nullptr, nullptr,
+                                       M_BASIC);
         register_calibration(FALSE);
     }
-    readout("BPTH", "IPTH", Pitch);
-    readout("BROL", "IROL", Roll);
-    readout("BHDI", "IHDC", Heading);
+    readout("BPTH", "IPTH", lang::Pitch);
+    readout("BROL", "IROL", lang::Roll);
+    readout("BHDI", "IHDC", lang::Heading);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
 }
 
@@ -220,7 +223,7 @@ void T_NMEA_vCompassCalibrationStart(void) {
     send_compass("$PZRW150,%1d*", COMPASS_TEST_MODE);
     L_CLOCK_Sleep(10);
     send_compass("$PZRW151,%d*", TEST_RUN_HARD_IRON_CAL);
-    U_MENU_bUnregisterMainMenuItem(&Compass_Calibration_Start, &Accessories_tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Compass_Calibration_Start, &lang::Accessories_tab);
     register_calibration(TRUE);
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
@@ -230,7 +233,7 @@ void T_NMEA_vCompassCalibrationStop(void) {
     L_CLOCK_Sleep(500);
     send_compass("$PZRW150,%1d*", COMPASS_NORMAL_MODE);
     drop_mode_answer();
-    U_MENU_bUnregisterMainMenuItem(&Compass_Calibration_Stop, &Accessories_tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Compass_Calibration_Stop, &lang::Accessories_tab);
     register_calibration(FALSE);
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
@@ -302,12 +305,12 @@ void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) {
         const char* key;
         LANG_TEXT* text;
         GPS_SOURCE_ID id;
-    } kSources[] = {{"GPSG", &Peerweave_GPS, ID_GATEWAY_ATTACHED_GPS},
-                    {"GPSE", &External_GPS, ID_EXTERNAL_GPS},
-                    {"GPSX", &Remote_External_GPS, ID_REMOTE_EXTERNAL_GPS},
-                    {"GPSR", &Remote_Internal_GPS, ID_REMOTE_INTERNAL_GPS}};
+    } kSources[] = {{"GPSG", &lang::Peerweave_GPS, ID_GATEWAY_ATTACHED_GPS},
+                    {"GPSE", &lang::External_GPS, ID_EXTERNAL_GPS},
+                    {"GPSX", &lang::Remote_External_GPS, ID_REMOTE_EXTERNAL_GPS},
+                    {"GPSR", &lang::Remote_Internal_GPS, ID_REMOTE_INTERNAL_GPS}};
     U32 count = 0;
-    aGPSReceiverOverrideChoices[count] = &Auto_GPS;
+    aGPSReceiverOverrideChoices[count] = &lang::Auto_GPS;
     aGPSReceiverOverrideValues[count++] = ID_AUTO_SELECT;
     for (const auto& s : kSources) {
         U32 v = 0;
@@ -320,15 +323,15 @@ void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) {
         }
     }
     s_nOverrideChoices = count;
-    U_MENU_bUnregisterMainMenuItem(&GPS_Receiver_Override, &Nav);
+    U_MENU_bUnregisterMainMenuItem(&lang::GPS_Receiver_Override, &lang::Nav);
     BOOLEAN found = FALSE, valid = FALSE;
     const bool networked =
         H_DATABASE_bFetchBoolean(FCID("SFEF"), &found, &valid, nullptr) && valid && found;
     // A networked unit chooses its source through the network menus.
     if (!networked && !T_ETHERNET_bIsAddressReady())
-        U_MENU_bRegisterMainSelectorMenu(&GPS_Receiver_Override, &Nav, MENU_GPS_RECEIVER_OVERRIDE,
-                                         FCID("SGPP"), count, aGPSReceiverOverrideChoices,
-                                         aGPSReceiverOverrideValues, M_ADVANCED);
+        U_MENU_bRegisterMainSelectorMenu(
+            &lang::GPS_Receiver_Override, &lang::Nav, MENU_GPS_RECEIVER_OVERRIDE, FCID("SGPP"),
+            count, aGPSReceiverOverrideChoices, aGPSReceiverOverrideValues, M_ADVANCED);
 }
 
 U32 nmea_override_choices(const U32** ppValues) {

@@ -7,7 +7,7 @@
 
 #include "core/h_memory.h"
 #include "core/l_clock.h"
-#include "lang.h"
+#include "lang/system.h"
 
 #include <cstring>
 
@@ -19,12 +19,12 @@ U32 prSat = P_DEFAULT_SETTING;
 U32 u32SatLastUpdate = 0;
 int nMsgSequence = 0;
 
-LANG_TEXT& kUnknown = Unknown;
-LANG_TEXT& kNoFix = No_Fix;
-LANG_TEXT& k2DFix = Fix_2D;
-LANG_TEXT& k3DFix = Fix_3D;
-LANG_TEXT& kEnhanced = Enhanced;
-LANG_TEXT& kFix = Fix;
+LANG_TEXT& kUnknown = lang::Unknown;
+LANG_TEXT& kNoFix = lang::No_Fix;
+LANG_TEXT& k2DFix = lang::Fix_2D;
+LANG_TEXT& k3DFix = lang::Fix_3D;
+LANG_TEXT& kEnhanced = lang::Enhanced;
+LANG_TEXT& kFix = lang::Fix;
 
 // ISA1..ISA9, then ISAA..ISAK.
 FOURCHARID sat_key(int slot) {

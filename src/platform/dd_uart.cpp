@@ -21,7 +21,8 @@ struct UART_INFO_STD {
     std::atomic<BOOLEAN> xmit_enable{TRUE};
     std::atomic<bool> uart_read_thread{false};
     // The ring holds at most 255 bytes so that full and empty differ; the
-    // reader alone moves putidx, the task alone getidx.
+    // reader alone moves putidx, the task alone getidx (and wakes a reader
+    // that waits on a full ring).
     std::atomic<U32> getidx{0};
     std::atomic<U32> putidx{0};
     U8 qbuffer[256] = {};
@@ -57,9 +58,9 @@ void* reader(void* arg) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         U32 next = (put + 1) % 256;
-        // A full ring stalls the reader; the tty keeps what follows.
-        while (next == u->getidx)
-            usleep(1);
+        // A full ring stalls the reader until the task takes a byte; the tty
+        // keeps what follows.
+        u->getidx.wait(next);
         u->putidx = next;
         L_SEMA_Signal(u->receive_sema);
     }
@@ -136,6 +137,7 @@ U8 DD_UART_u8Getch(U8 u8Port) {
     if (get == u->putidx) return 255;
     U8 b = u->qbuffer[get];
     u->getidx = (get + 1) % 256;
+    u->getidx.notify_one();
     return b;
 }
 

@@ -3,7 +3,7 @@
 
 #include "core/h_database.h"
 #include "host/host_board.h"
-#include "lang.h"
+#include "lang/system.h"
 
 #include <cstdio>
 
@@ -43,7 +43,7 @@ void H_BACKLIGHT_vSetup(MBOX mailbox) {
         H_BACKLIGHT_vProcessRevisionBits(rev);
     else
         s_bNewDisplayPanel = FALSE;
-    H_DATABASE_bUpdateEverythingU32(kCBAK, 10, P_NORMAL, D_UNKNOWN, Light, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(kCBAK, 10, P_NORMAL, D_UNKNOWN, lang::Light, DB_NO_TIMEOUT);
     H_DATABASE_bRegisterForDataWithConditions(kCBAK, mailbox, TRUE, FALSE, FALSE);
     U32 level;
     valid = FALSE;

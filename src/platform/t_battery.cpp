@@ -9,7 +9,8 @@
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/system.h"
+#include "lang/units.h"
 #include "platform/t_tone.h"
 #include "ui/t_alarm.h"
 #include "ui/u_menu.h"
@@ -20,13 +21,13 @@ constexpr FOURCHARID kAD05 = FCID("AD05"), kSLBV = FCID("SLBV"), kIVLT = FCID("I
                      kBVLT = FCID("BVLT"), kTALR = FCID("TALR"), kTKBD = FCID("TKBD");
 
 // Texts of this task, from the unit's text table.
-LANG_TEXT& txtLowVoltage = Low_Voltage;
-LANG_TEXT& txtVoltage = Voltage;
-LANG_TEXT& txtInputVoltageHigh = Input_Voltage_High;
-LANG_TEXT& txtLowBatteryAlarm = Low_Battery_Alarm;
-LANG_TEXT& txtAlarms = Alarms;
-LANG_TEXT& txtOff = Off;
-LANG_TEXT& txtV = V;
+LANG_TEXT& txtLowVoltage = lang::Low_Voltage;
+LANG_TEXT& txtVoltage = lang::Voltage;
+LANG_TEXT& txtInputVoltageHigh = lang::Input_Voltage_High;
+LANG_TEXT& txtLowBatteryAlarm = lang::Low_Battery_Alarm;
+LANG_TEXT& txtAlarms = lang::Alarms;
+LANG_TEXT& txtOff = lang::Off;
+LANG_TEXT& txtV = lang::V;
 
 U32 s_u32AdcTimeOut = 0;
 U32 s_u32AlarmMailbox = 0;

@@ -14,7 +14,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/system.h"
 #include "platform/h_backlight.h"
 #include "platform/h_display.h"
 #include "ui/u_dialog.h"
@@ -38,17 +38,17 @@ constexpr FOURCHARID kTDSP = FCID("TDSP"), kDSFB = FCID("DSFB"), kSPAL = FCID("S
                      kIPCA = FCID("IPCA"), kIPPT = FCID("IPPT"), kIPRP = FCID("IPRP");
 
 // Texts of this task, from the unit's text table.
-LANG_TEXT& txtColorPalette = Color_Palette;
-LANG_TEXT& txtVideoOut = Video_Out;
-LANG_TEXT& txtSetup = Setup;
-LANG_TEXT &txtOff = Off, &txtOn = On;
-LANG_TEXT &txtNTSC = Video_NTSC, &txtNTSCJ = Video_NTSC_J, &txtPAL = Video_PAL,
-          &txtPALM = Video_PAL_M;
-LANG_TEXT &txtWhite = White, &txtBlue = Blue, &txtBlack = Black;
-LANG_TEXT &txtProp = Prop, &txtPropSpeed = Prop_Speed, &txtStow = Stow_Brevan,
-          &txtDeploy = Deploy_Brevan, &txtPause = Pause_Brevan, &txtSonar = Sonar,
-          &txtLight = Light, &txtBackground = Background, &txtDim = Dim;
-LANG_TEXT& txtPressHold = Press_and_hold_POWER;
+LANG_TEXT& txtColorPalette = lang::Color_Palette;
+LANG_TEXT& txtVideoOut = lang::Video_Out;
+LANG_TEXT& txtSetup = lang::Setup;
+LANG_TEXT &txtOff = lang::Off, &txtOn = lang::On;
+LANG_TEXT &txtNTSC = lang::Video_NTSC, &txtNTSCJ = lang::Video_NTSC_J, &txtPAL = lang::Video_PAL,
+          &txtPALM = lang::Video_PAL_M;
+LANG_TEXT &txtWhite = lang::White, &txtBlue = lang::Blue, &txtBlack = lang::Black;
+LANG_TEXT &txtProp = lang::Prop, &txtPropSpeed = lang::Prop_Speed, &txtStow = lang::Stow_Brevan,
+          &txtDeploy = lang::Deploy_Brevan, &txtPause = lang::Pause_Brevan, &txtSonar = lang::Sonar,
+          &txtLight = lang::Light, &txtBackground = lang::Background, &txtDim = lang::Dim;
+LANG_TEXT& txtPressHold = lang::Press_and_hold_POWER;
 
 // Task state: written by the display task, read by the drawing.
 std::atomic<BOOLEAN> s_bContrastMenuDisplayed{FALSE};

@@ -15,7 +15,8 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "host/host_board.h"
-#include "lang.h"
+#include "lang/navstore.h"
+#include "lang/system.h"
 #include "navstore/t_nav_data.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_movinand.h"
@@ -82,7 +83,7 @@ bool has_navigation_data(U32 slot) {
 }
 
 // Texts of this task, from the unit's text table.
-LANG_TEXT& txtImport = Import_while_navigating;
+LANG_TEXT& txtImport = lang::Import_while_navigating;
 
 void T_MMC_vDrawImportMessage(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {
     if (bm)
@@ -265,14 +266,16 @@ BOOLEAN slot_volume(U32 slot, VOL_INFO* p, bool raw) {
     return ok;
 }
 
-LANG_TEXT &txtSuccess = Successfully_saved, &txtFailure = Failure_Saving, &txtSaving = Saving,
-          &txtNoMmc = No_writable_card, &txtDeletingAllImages = Deleting_all_images,
-          &txtDeletingAllRecordings = Deleting_all_recordings, &txtDeleting = Deleting,
-          &txtDeletedAllImages = Successfully_deleted_all_images,
-          &txtDeletedAllRecordings = Successfully_deleted_all_recordings,
-          &txtDeleted = Successfully_deleted, &txtZidideziv = Writing_to_Zidideziv_not_allowed,
-          &txtAcquiring = Acquiring, &txtFull = Memory_Card_Full, &txtCreate = Error_creating_file,
-          &txtWrite = Error_writing_to_card, &txtTooBig = Recording_too_long;
+LANG_TEXT &txtSuccess = lang::Successfully_saved, &txtFailure = lang::Failure_Saving,
+          &txtSaving = lang::Saving, &txtNoMmc = lang::No_writable_card,
+          &txtDeletingAllImages = lang::Deleting_all_images,
+          &txtDeletingAllRecordings = lang::Deleting_all_recordings, &txtDeleting = lang::Deleting,
+          &txtDeletedAllImages = lang::Successfully_deleted_all_images,
+          &txtDeletedAllRecordings = lang::Successfully_deleted_all_recordings,
+          &txtDeleted = lang::Successfully_deleted,
+          &txtZidideziv = lang::Writing_to_Zidideziv_not_allowed, &txtAcquiring = lang::Acquiring,
+          &txtFull = lang::Memory_Card_Full, &txtCreate = lang::Error_creating_file,
+          &txtWrite = lang::Error_writing_to_card, &txtTooBig = lang::Recording_too_long;
 
 void draw_message(BITMAP* bm, SAVE_STATUS st) {
     char text[128];

@@ -17,7 +17,7 @@
 #include "core/u_system.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/system.h"
 #include "platform/h_backlight.h"
 #include "platform/t_mmc_internal.h"
 #include "ui/t_keyboard.h"
@@ -432,7 +432,7 @@ void T_PCC_vDrawScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     G_BOX_vDrawFilled(pBitmap, back, &origin, static_cast<U32>(pBitmap->pixels_wide),
                       static_cast<U32>(pBitmap->pixels_high));
     const POINT top{pBitmap->s32ClipLeft, pBitmap->s32ClipTop};
-    U_DIALOG_u32DrawMessageBlock(pBitmap, PC_Connect[nCurrentLanguage], mmc_font_11x14(), 0,
+    U_DIALOG_u32DrawMessageBlock(pBitmap, lang::PC_Connect[nCurrentLanguage], mmc_font_11x14(), 0,
                                  JUSTIFICATION_CENTER, JUSTIFICATION_TOP, &top,
                                  static_cast<U32>(pBitmap->pixels_wide), block, back);
 }

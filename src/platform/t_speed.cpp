@@ -13,7 +13,8 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/system.h"
+#include "lang/units.h"
 #include "platform/h_speed.h"
 #include "radar/t_radar.h"
 #include "ui/t_info.h"
@@ -34,19 +35,19 @@ constexpr FOURCHARID kSCAS = FCID("SCAS"), kSUDS = FCID("SUDS"), kSUSP = FCID("S
                      kCCST = FCID("CCST"), kISOG = FCID("ISOG");
 
 // Texts of this task, from the unit's text table.
-LANG_TEXT& txtSpeedCal = Speed_Calibration;
-LANG_TEXT& txtSetup = Setup;
-LANG_TEXT& txtPercent = Percent;
-LANG_TEXT& txtWaterSpeed = Water_Speed;
-LANG_TEXT& txtSpeed = Speed;
-LANG_TEXT& txtTriplog = Triplog;
-LANG_TEXT& txtTriplogReset = Triplog_Reset;
-LANG_TEXT& txtUnitsSpeed = Units_Speed;
-LANG_TEXT& txtUnitsDistance = Units_Distance;
-LANG_TEXT &txtMph = mph_LC, &txtKts = kts_LC, &txtKph = kph_LC;
-LANG_TEXT &txtStatMiles = Statute_Miles, &txtNautMiles = Nautical_Miles;
-LANG_TEXT &txtMetersKm = Meters_Kilometers, &txtMetersNm = Meters_Nautical_Miles,
-          &txtFeetSm = Feet_Statute_Miles, &txtFeetNm = Feet_Nautical_Miles;
+LANG_TEXT& txtSpeedCal = lang::Speed_Calibration;
+LANG_TEXT& txtSetup = lang::Setup;
+LANG_TEXT& txtPercent = lang::Percent;
+LANG_TEXT& txtWaterSpeed = lang::Water_Speed;
+LANG_TEXT& txtSpeed = lang::Speed;
+LANG_TEXT& txtTriplog = lang::Triplog;
+LANG_TEXT& txtTriplogReset = lang::Triplog_Reset;
+LANG_TEXT& txtUnitsSpeed = lang::Units_Speed;
+LANG_TEXT& txtUnitsDistance = lang::Units_Distance;
+LANG_TEXT &txtMph = lang::mph_LC, &txtKts = lang::kts_LC, &txtKph = lang::kph_LC;
+LANG_TEXT &txtStatMiles = lang::Statute_Miles, &txtNautMiles = lang::Nautical_Miles;
+LANG_TEXT &txtMetersKm = lang::Meters_Kilometers, &txtMetersNm = lang::Meters_Nautical_Miles,
+          &txtFeetSm = lang::Feet_Statute_Miles, &txtFeetNm = lang::Feet_Nautical_Miles;
 
 constexpr MENU_LIMITS kSpeedCalibrationLimits[] = {{U_NONE, -20.0f, 20.0f, 1.0f}};
 

@@ -7,7 +7,7 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
-#include "lang.h"
+#include "lang/system.h"
 #include "platform/h_tone.h"
 #include "ui/u_menu.h"
 
@@ -35,13 +35,14 @@ constexpr const TONE_BURST* kStandard[NUM_STANDARD_TONES] = {
 constexpr FOURCHARID kSTON = FCID("STON"), kSTMD = FCID("STMD"), kCKCK = FCID("CKCK");
 
 // Texts of this task, from the unit's text table.
-LANG_TEXT& txtAlarmTone = Alarm_Tone;
-LANG_TEXT& txtToneMode = Tone_Mode;
-LANG_TEXT& txtAlarms = Alarms;
-LANG_TEXT& txtSetup = Setup;
-LANG_TEXT& txtSoundControl = Sound_Control;
-LANG_TEXT &txtHigh = High, &txtMedium = Medium, &txtLow = Low;
-LANG_TEXT &txtNoSounds = No_Sounds, &txtAlarmsOnly = Alarms_Only, &txtAllSounds = All_Sounds;
+LANG_TEXT& txtAlarmTone = lang::Alarm_Tone;
+LANG_TEXT& txtToneMode = lang::Tone_Mode;
+LANG_TEXT& txtAlarms = lang::Alarms;
+LANG_TEXT& txtSetup = lang::Setup;
+LANG_TEXT& txtSoundControl = lang::Sound_Control;
+LANG_TEXT &txtHigh = lang::High, &txtMedium = lang::Medium, &txtLow = lang::Low;
+LANG_TEXT &txtNoSounds = lang::No_Sounds, &txtAlarmsOnly = lang::Alarms_Only,
+          &txtAllSounds = lang::All_Sounds;
 
 TONE_PITCH s_eTonePitch = PITCH_NORMAL;
 TONE_MODE s_eToneMode = TONE_MODE_ALL;

@@ -7,7 +7,8 @@
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/sonar.h"
+#include "lang/system.h"
 #include "sonar/s_transducer.h"
 #include "sonar/s_transducer_enable.h"
 #include "sonar/s_transducer_internal.h"
@@ -161,11 +162,11 @@ void build_selector_list() {
 }
 
 void register_tab_once() {
-    U_MENU_bRegisterTab(&Sonar, SONAR_TAB_PRIORITY, &SonarTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&lang::Sonar, SONAR_TAB_PRIORITY, &SonarTab_icon, M_BASIC);
     build_selector_list();
-    U_MENU_bRegisterMainSelectorMenu(&Connected_Transducer, &Sonar, MENU_TRANSDUCER_SELECT,
-                                     FCID("SSTS"), u8TransducersInList, TransducerList,
-                                     TransducerValues, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(&lang::Connected_Transducer, &lang::Sonar,
+                                     MENU_TRANSDUCER_SELECT, FCID("SSTS"), u8TransducersInList,
+                                     TransducerList, TransducerValues, M_BASIC);
     for (const VIEW_AND_SPLIT& v : All2DViews)
         U_MENU_bRegisterZipmenuMenu(v.eView, v.eSplit);
     U32 imaging = 0;
@@ -191,7 +192,7 @@ const VIEW_AND_SPLIT All2DViews[9] = {
 
 void S_TRANSDUCER_vEnable(BOOLEAN bTransducerConnected) {
     if (!bTransducerConnected) {
-        U_MENU_bUnregisterTab(&Sonar);
+        U_MENU_bUnregisterTab(&lang::Sonar);
         s_transducer_set_current(0, 0);
         s_transducer_set_current(1, 0);
     } else if (S_TRANSDUCER_u8CurrentTransducer(0) == 0 &&

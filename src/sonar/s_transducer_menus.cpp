@@ -6,7 +6,9 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/sonar.h"
+#include "lang/system.h"
 #include "sonar/s_transducer.h"
 #include "sonar/s_transducer_enable.h"
 #include "sonar/s_transducer_internal.h"
@@ -28,42 +30,44 @@ BOOLEAN s_bSuperUserMenusEnabled = FALSE;
 
 // --- Choices and limits -------------------------------------------------------
 
-LANG_TEXT* const kOffOn[] = {&Off, &On};
+LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 const U32 kOffOnValues[] = {0, 1};
 const ICON* const kFishAlarmIcons[] = {&Off_icon, &LRMSfish_icon, &LRMfish_icon, &LRfish_icon};
 const U32 kFishAlarmValues[] = {0, 1, 2, 3};
-LANG_TEXT* const kBottomView[] = {&Ridgeprint, &WhiteLine};
+LANG_TEXT* const kBottomView[] = {&lang::Ridgeprint, &lang::WhiteLine};
 const U32 kBottomViewValues[] = {0, 1};
-LANG_TEXT* const kTvg[] = {&Max_Mode, &Clear_Mode};
+LANG_TEXT* const kTvg[] = {&lang::Max_Mode, &lang::Clear_Mode};
 const U32 kTvgValues[] = {FALSE, TRUE};
-LANG_TEXT* const kZkv[] = {&Wide, &Narrow, &Off};
+LANG_TEXT* const kZkv[] = {&lang::Wide, &lang::Narrow, &lang::Off};
 const U32 kZkvValues[] = {100, 66, 0};
-LANG_TEXT* const kZoomWidth[] = {&Narrow, &Medium, &Wide};
+LANG_TEXT* const kZoomWidth[] = {&lang::Narrow, &lang::Medium, &lang::Wide};
 const U32 kZoomWidthValues[] = {320, 240, 160};
-LANG_TEXT* const kColours[] = {&Gray,      &Green,     &Inverse,  &Original_Palette,
-                               &Palette_1, &Palette_2, &Palette_3};
+LANG_TEXT* const kColours[] = {
+    &lang::Gray,      &lang::Green,     &lang::Inverse,  &lang::Original_Palette,
+    &lang::Palette_1, &lang::Palette_2, &lang::Palette_3};
 const U32 kColourValues[] = {5, 7, 6, 4, 1, 2, 3};
-LANG_TEXT* const kBeam83[] = {&Beam_200_83kHz, &kHz_200, &kHz_83};
-LANG_TEXT* const kBeam50[] = {&Beam_200_50kHz, &kHz_200, &kHz_50};
+LANG_TEXT* const kBeam83[] = {&lang::Beam_200_83kHz, &lang::kHz_200, &lang::kHz_83};
+LANG_TEXT* const kBeam50[] = {&lang::Beam_200_50kHz, &lang::kHz_200, &lang::kHz_50};
 const U32 kBeamValues[] = {4, 1, 0};
-LANG_TEXT* const kBeam200And83[] = {&kHz_200, &kHz_83};
-LANG_TEXT* const kBeam200And50[] = {&kHz_200, &kHz_50};
-LANG_TEXT* const kBeam200And455[] = {&kHz_200, &kHz_455};
+LANG_TEXT* const kBeam200And83[] = {&lang::kHz_200, &lang::kHz_83};
+LANG_TEXT* const kBeam200And50[] = {&lang::kHz_200, &lang::kHz_50};
+LANG_TEXT* const kBeam200And455[] = {&lang::kHz_200, &lang::kHz_455};
 const U32 kBeam200AndLowValues[] = {1, 0};
 const U32 kBeam200And455Values[] = {1, 2};
-LANG_TEXT* const kNoise[] = {&Off, &Low, &Medium, &High_1, &High_2, &High_3};
+LANG_TEXT* const kNoise[] = {&lang::Off,    &lang::Low,    &lang::Medium,
+                             &lang::High_1, &lang::High_2, &lang::High_3};
 const U32 kNoiseValues[] = {0, 25, 50, 75, 100, 125};
-LANG_TEXT* const kWater[] = {&Fresh, &Salt_shallow, &Salt_deep};
+LANG_TEXT* const kWater[] = {&lang::Fresh, &lang::Salt_shallow, &lang::Salt_deep};
 const U32 kWaterValues[] = {0, 2, 1};
 const U32 kDepthLinesValues[] = {0, 3};
-LANG_TEXT* const kQuad[] = {&Layout_Default, &Layout_Classic, &Layout_Slanted};
+LANG_TEXT* const kQuad[] = {&lang::Layout_Default, &lang::Layout_Classic, &lang::Layout_Slanted};
 const U32 kQuadValues[] = {1, 0, 3};
-LANG_TEXT* const kPower[] = {&Auto_Sonar, &Low, &Medium, &High};
+LANG_TEXT* const kPower[] = {&lang::Auto_Sonar, &lang::Low, &lang::Medium, &lang::High};
 const U32 kPowerValues[] = {0, 1, 2, 3};
-LANG_TEXT* const kBandwidth[] = {&Auto_Sonar, &Narrow, &Medium, &Wide};
+LANG_TEXT* const kBandwidth[] = {&lang::Auto_Sonar, &lang::Narrow, &lang::Medium, &lang::Wide};
 const U32 kBandwidthValues[] = {0, 1, 3, 2};
-LANG_TEXT* const kFreq800[] = {&kHz_455, &kHz_800};
-LANG_TEXT* const kFreq262[] = {&kHz_455, &kHz_262};
+LANG_TEXT* const kFreq800[] = {&lang::kHz_455, &lang::kHz_800};
+LANG_TEXT* const kFreq262[] = {&lang::kHz_455, &lang::kHz_262};
 const U32 kFreq800Values[] = {FCID("SSF4"), FCID("SSF5")};
 const U32 kFreq262Values[] = {FCID("SSF4"), FCID("SSF3")};
 
@@ -140,10 +144,10 @@ void main_slider(BOOLEAN on, LANG_TEXT* title, LANG_TEXT* tab, MENU_PRIORITY pri
 void main_progress(BOOLEAN on, LANG_TEXT* title, MENU_PRIORITY priority, const char (&key)[5],
                    const MENU_LIMITS* limits, MENU_USER_LEVEL level) {
     if (on)
-        U_MENU_bRegisterMainProgBarMenu(title, &Sonar, priority, FCID(key), limits, nullptr,
+        U_MENU_bRegisterMainProgBarMenu(title, &lang::Sonar, priority, FCID(key), limits, nullptr,
                                         nullptr, nullptr, level);
     else
-        U_MENU_bUnregisterMainMenuItem(title, &Sonar);
+        U_MENU_bUnregisterMainMenuItem(title, &lang::Sonar);
 }
 
 template <typename Register>
@@ -164,8 +168,8 @@ void view_with_readouts(BOOLEAN on, DRAW_FUNCTION* draw, LAYER_ID view, const ch
         U_VIEW_bUnRegisterLayer(view);
         return;
     }
-    U_VIEW_bRegisterLayer(draw, view, USED_BY_NONE, 0, FCID(key), shown, &Banner_Playback,
-                          &Banner_Simulation, &Banner_Simulation);
+    U_VIEW_bRegisterLayer(draw, view, USED_BY_NONE, 0, FCID(key), shown, &lang::Banner_Playback,
+                          &lang::Banner_Simulation, &lang::Banner_Simulation);
     U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, readouts, view,
                           readout_user, 0, TRUE, nullptr, nullptr, nullptr);
 }
@@ -173,26 +177,26 @@ void view_with_readouts(BOOLEAN on, DRAW_FUNCTION* draw, LAYER_ID view, const ch
 void lower_range(BOOLEAN on, const DepthClass& c) {
     if (!on) {
         s_transducer_set_maximum_depth_range(kDefaultDeepestRangeMetres);
-        U_MENU_bUnregisterMainMenuItem(&Max_Depth, &Sonar);
-        in_2d_views(FALSE, &Lower_Range, -1, [](const VIEW_AND_SPLIT&) {});
+        U_MENU_bUnregisterMainMenuItem(&lang::Max_Depth, &lang::Sonar);
+        in_2d_views(FALSE, &lang::Lower_Range, -1, [](const VIEW_AND_SPLIT&) {});
         return;
     }
     s_transducer_set_maximum_depth_range(c.fDeepestMetres);
-    U_MENU_bRegisterMainVarStepSliderMenu(&Max_Depth, &Sonar, MENU_MAX_DEPTH_TO_PING, FCID("YSMD"),
-                                          c.lower, kDepthSteps, &Auto_Sonar, nullptr, nullptr,
-                                          M_ADVANCED);
-    in_2d_views(TRUE, &Lower_Range, -1, [&](const VIEW_AND_SPLIT& v) {
-        U_MENU_bRegisterHotVarStepSliderMenu(&Lower_Range, &LDepRange_icon, MENU_LOWER_DEPTH,
-                                             FCID("YSLD"), c.lower, kDepthSteps, &Auto_Sonar,
+    U_MENU_bRegisterMainVarStepSliderMenu(&lang::Max_Depth, &lang::Sonar, MENU_MAX_DEPTH_TO_PING,
+                                          FCID("YSMD"), c.lower, kDepthSteps, &lang::Auto_Sonar,
+                                          nullptr, nullptr, M_ADVANCED);
+    in_2d_views(TRUE, &lang::Lower_Range, -1, [&](const VIEW_AND_SPLIT& v) {
+        U_MENU_bRegisterHotVarStepSliderMenu(&lang::Lower_Range, &LDepRange_icon, MENU_LOWER_DEPTH,
+                                             FCID("YSLD"), c.lower, kDepthSteps, &lang::Auto_Sonar,
                                              nullptr, nullptr, M_BASIC, v.eView, v.eSplit);
     });
 }
 
 void upper_range(BOOLEAN on, const DepthClass& c) {
-    in_2d_views(on, &Upper_Range, SONAR_ZOOM_VIEW_PRIORITY, [&](const VIEW_AND_SPLIT& v) {
-        U_MENU_bRegisterHotVarStepSliderMenu(&Upper_Range, &UpDepthRange_icon, MENU_UPPER_DEPTH,
-                                             FCID("SSUD"), c.upper, kDepthSteps, nullptr, nullptr,
-                                             nullptr, M_ADVANCED, v.eView, v.eSplit);
+    in_2d_views(on, &lang::Upper_Range, SONAR_ZOOM_VIEW_PRIORITY, [&](const VIEW_AND_SPLIT& v) {
+        U_MENU_bRegisterHotVarStepSliderMenu(
+            &lang::Upper_Range, &UpDepthRange_icon, MENU_UPPER_DEPTH, FCID("SSUD"), c.upper,
+            kDepthSteps, nullptr, nullptr, nullptr, M_ADVANCED, v.eView, v.eSplit);
     });
 }
 
@@ -242,100 +246,103 @@ void vViewOverlayCombo(BOOLEAN) {}
 
 void vMenuFishAlarm(BOOLEAN bEnable) {
     if (bEnable)
-        U_MENU_bRegisterMainIconSelectorMenu(&Vivu_DO_Alarm, &Alarms, MENU_FISH_ID_ALARM,
-                                             FCID("YSFA"), std::size(kFishAlarmIcons),
-                                             kFishAlarmIcons, kFishAlarmValues, M_BASIC);
+        U_MENU_bRegisterMainIconSelectorMenu(
+            &lang::Vivu_DO_Alarm, &lang::Alarms, MENU_FISH_ID_ALARM, FCID("YSFA"),
+            std::size(kFishAlarmIcons), kFishAlarmIcons, kFishAlarmValues, M_BASIC);
     else
-        U_MENU_bUnregisterMainMenuItem(&Vivu_DO_Alarm, &Alarms);
+        U_MENU_bUnregisterMainMenuItem(&lang::Vivu_DO_Alarm, &lang::Alarms);
 }
 
 void vMenuDepthAlarm(BOOLEAN bEnable) {
-    main_slider(bEnable, &Depth_Alarm, &Alarms, MENU_DEPTH_ALARM, "YSDA", kDepthAlarm, &Off,
-                M_BASIC);
+    main_slider(bEnable, &lang::Depth_Alarm, &lang::Alarms, MENU_DEPTH_ALARM, "YSDA", kDepthAlarm,
+                &lang::Off, M_BASIC);
 }
 
 void vMenuFishSensitivity(BOOLEAN bEnable) {
-    main_progress(bEnable, &Vivu_DO_Sensitivity, MENU_FISH_ID_SENSITIVITY, "YSFS", k1To10, M_BASIC);
-}
-
-void vMenuFishId(BOOLEAN bEnable) {
-    main_selector(bEnable, &Tallyfin_Plus, &Sonar, MENU_FISH_ID, "YSFI", kOffOn, kOffOnValues,
+    main_progress(bEnable, &lang::Vivu_DO_Sensitivity, MENU_FISH_ID_SENSITIVITY, "YSFS", k1To10,
                   M_BASIC);
 }
 
+void vMenuFishId(BOOLEAN bEnable) {
+    main_selector(bEnable, &lang::Tallyfin_Plus, &lang::Sonar, MENU_FISH_ID, "YSFI", kOffOn,
+                  kOffOnValues, M_BASIC);
+}
+
 void vMenuBottomView(BOOLEAN bEnable) {
-    main_selector(bEnable, &Bottom_View, &Sonar, MENU_BOTTOM_VIEW, "SSBV", kBottomView,
+    main_selector(bEnable, &lang::Bottom_View, &lang::Sonar, MENU_BOTTOM_VIEW, "SSBV", kBottomView,
                   kBottomViewValues, M_BASIC);
 }
 
 void vMenuSurfaceClutter(BOOLEAN bEnable) {
-    main_progress(bEnable, &Surface_Clutter, MENU_SURFACE_CLUTTER, "SSCL", k1To10, M_BASIC);
-    main_selector(bEnable, &Emberset, &Sonar, MENU_SONAR_TVG_SELECT, "YTVG", kTvg, kTvgValues,
-                  M_BASIC);
+    main_progress(bEnable, &lang::Surface_Clutter, MENU_SURFACE_CLUTTER, "SSCL", k1To10, M_BASIC);
+    main_selector(bEnable, &lang::Emberset, &lang::Sonar, MENU_SONAR_TVG_SELECT, "YTVG", kTvg,
+                  kTvgValues, M_BASIC);
 }
 
 void vMenuZKVWindow(BOOLEAN bEnable) {
-    main_selector(bEnable, &ZKV_Window, &Sonar, MENU_ZKV_WINDOW, "SSRW", kZkv, kZkvValues, M_BASIC);
+    main_selector(bEnable, &lang::ZKV_Window, &lang::Sonar, MENU_ZKV_WINDOW, "SSRW", kZkv,
+                  kZkvValues, M_BASIC);
 }
 
 void vMenuDepthOffset(BOOLEAN bEnable) {
-    main_slider(bEnable, &Depth_Offset, &Setup, MENU_DEPTH_OFFSET, "YDPO", kDepthOffset, nullptr,
-                M_ADVANCED);
+    main_slider(bEnable, &lang::Depth_Offset, &lang::Setup, MENU_DEPTH_OFFSET, "YDPO", kDepthOffset,
+                nullptr, M_ADVANCED);
 }
 
 void vMenu200kHzFrequency(BOOLEAN bEnable) {
     if (!super_user()) return;
-    main_slider(bEnable, &Adj_200kHz, &Sonar, MENU_200KHZ_FREQUENCY, "CSF2", k200kHzAdj, nullptr,
-                M_BASIC);
+    main_slider(bEnable, &lang::Adj_200kHz, &lang::Sonar, MENU_200KHZ_FREQUENCY, "CSF2", k200kHzAdj,
+                nullptr, M_BASIC);
 }
 
 void vMenuLFFrequency(BOOLEAN bEnable) {
     if (!super_user()) return;
-    main_slider(bEnable, &Adj_LF, &Sonar, MENU_LF_FREQUENCY, "CSFL", kLFAdj, nullptr, M_BASIC);
+    main_slider(bEnable, &lang::Adj_LF, &lang::Sonar, MENU_LF_FREQUENCY, "CSFL", kLFAdj, nullptr,
+                M_BASIC);
 }
 
 void vMenuZoomWidthWindow(BOOLEAN bEnable) {
-    main_selector(bEnable, &Zoom_Width, &Sonar, MENU_ZOOM_WIDTH_WINDOW, "SSZW", kZoomWidth,
-                  kZoomWidthValues, M_BASIC);
+    main_selector(bEnable, &lang::Zoom_Width, &lang::Sonar, MENU_ZOOM_WIDTH_WINDOW, "SSZW",
+                  kZoomWidth, kZoomWidthValues, M_BASIC);
 }
 
 void vMenu2DSonarColors(BOOLEAN bEnable) {
-    main_selector(bEnable, &Sonar_Colors, &Sonar, MENU_SONAR_COLORS, "SSPL", kColours,
+    main_selector(bEnable, &lang::Sonar_Colors, &lang::Sonar, MENU_SONAR_COLORS, "SSPL", kColours,
                   kColourValues, M_BASIC);
 }
 
 void vMenuColorIntensityBar(BOOLEAN bEnable) {
-    main_selector(bEnable, &Color_Bar, &Sonar, MENU_COLOR_INTENSITY_BAR, "SSCI", kOffOn,
+    main_selector(bEnable, &lang::Color_Bar, &lang::Sonar, MENU_COLOR_INTENSITY_BAR, "SSCI", kOffOn,
                   kOffOnValues, M_BASIC);
 }
 
 void vMenu455kHzSensitivity(BOOLEAN bEnable) {
     if (bEnable && !model_has(BEAMS_455KHZ_DOWN | BEAMS_455KHZ_QUAD | BEAMS_455KHZ_SWEEPFAN))
         return;
-    main_slider(bEnable, &Sensitivity_455kHz, &Sonar, MENU_455KHZ_QB_SENSITIVITY, "SSS4", kBalance,
-                nullptr, M_ADVANCED);
+    main_slider(bEnable, &lang::Sensitivity_455kHz, &lang::Sonar, MENU_455KHZ_QB_SENSITIVITY,
+                "SSS4", kBalance, nullptr, M_ADVANCED);
 }
 
 void vMenu83kHzSensitivity(BOOLEAN bEnable) {
     if (!model_has(BEAMS_83KHZ)) return;
-    main_slider(bEnable, &Sensitivity_83kHz, &Sonar, MENU_83KHZ_SENSITIVITY, "SSS8", kBalance,
-                nullptr, M_ADVANCED);
+    main_slider(bEnable, &lang::Sensitivity_83kHz, &lang::Sonar, MENU_83KHZ_SENSITIVITY, "SSS8",
+                kBalance, nullptr, M_ADVANCED);
 }
 
 void vMenu50kHzSensitivity(BOOLEAN bEnable) {
     if (!model_has(BEAMS_50KHZ)) return;
-    main_slider(bEnable, &Sensitivity_50kHz, &Sonar, MENU_50KHZ_SENSITIVITY, "SSS5", kBalance,
-                nullptr, M_ADVANCED);
+    main_slider(bEnable, &lang::Sensitivity_50kHz, &lang::Sonar, MENU_50KHZ_SENSITIVITY, "SSS5",
+                kBalance, nullptr, M_ADVANCED);
 }
 
 void vMenuBeam83kHzSelect(BOOLEAN bEnable) {
-    main_selector(bEnable, &Beam_Select, &Sonar, MENU_BEAM_SELECT, "YSSV", kBeam83, kBeamValues,
-                  M_BASIC);
+    main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV", kBeam83,
+                  kBeamValues, M_BASIC);
 }
 
 void vMenuBeam50kHzSelect(BOOLEAN bEnable) {
-    main_selector(bEnable, &Beam_Select, &Sonar, MENU_BEAM_SELECT, "YSSV", kBeam50, kBeamValues,
-                  M_BASIC);
+    main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV", kBeam50,
+                  kBeamValues, M_BASIC);
 }
 
 void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
@@ -343,67 +350,71 @@ void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
     H_DATABASE_bFetchU32(FCID("YST1"), &type, nullptr, nullptr);
     if (type == TRANSDUCER_DOWN_IMAGING_200_83) {
         if (!model_has(BEAMS_83KHZ)) return;
-        main_selector(bEnable, &Beam_Select, &Sonar, MENU_BEAM_SELECT, "YSSV", kBeam200And83,
-                      kBeam200AndLowValues, M_BASIC);
+        main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV",
+                      kBeam200And83, kBeam200AndLowValues, M_BASIC);
     } else if (type == TRANSDUCER_DOWN_IMAGING_200_50) {
         if (!model_has(BEAMS_50KHZ)) return;
-        main_selector(bEnable, &Beam_Select, &Sonar, MENU_BEAM_SELECT, "YSSV", kBeam200And50,
-                      kBeam200AndLowValues, M_BASIC);
+        main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV",
+                      kBeam200And50, kBeam200AndLowValues, M_BASIC);
     } else {
         if (!model_has(BEAMS_455KHZ_DOWN)) return;
-        main_selector(bEnable, &Beam_Select, &Sonar, MENU_BEAM_SELECT, "YSSV", kBeam200And455,
-                      kBeam200And455Values, M_BASIC);
+        main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV",
+                      kBeam200And455, kBeam200And455Values, M_BASIC);
     }
 }
 
 void vMenuNoiseFilter(BOOLEAN bEnable) {
-    main_selector(bEnable, &Noise_Filter, &Sonar, MENU_NOISE_FILTER, "YSNF", kNoise, kNoiseValues,
-                  M_ADVANCED);
+    main_selector(bEnable, &lang::Noise_Filter, &lang::Sonar, MENU_NOISE_FILTER, "YSNF", kNoise,
+                  kNoiseValues, M_ADVANCED);
 }
 
 void vMenuNoiseFilterUS2(BOOLEAN bEnable) {
-    main_selector(bEnable, &Noise_Filter, &Sonar, MENU_NOISE_FILTER, "YSNU", kNoise, kNoiseValues,
-                  M_ADVANCED);
+    main_selector(bEnable, &lang::Noise_Filter, &lang::Sonar, MENU_NOISE_FILTER, "YSNU", kNoise,
+                  kNoiseValues, M_ADVANCED);
 }
 
 void vMenuWaterType(BOOLEAN bEnable) {
-    main_selector(bEnable, &Water_Type, &Sonar, MENU_WATER_TYPE, "YSWA", kWater, kWaterValues,
-                  M_ADVANCED);
+    main_selector(bEnable, &lang::Water_Type, &lang::Sonar, MENU_WATER_TYPE, "YSWA", kWater,
+                  kWaterValues, M_ADVANCED);
 }
 
 void vMenuDepthLines(BOOLEAN bEnable) {
-    main_selector(bEnable, &Depth_Lines, &Sonar, MENU_DEPTH_LINES, "SSDL", kOffOn,
+    main_selector(bEnable, &lang::Depth_Lines, &lang::Sonar, MENU_DEPTH_LINES, "SSDL", kOffOn,
                   kDepthLinesValues, M_ADVANCED);
 }
 
 void vMenuTemperatureOverlay(BOOLEAN bEnable) {
-    main_selector(bEnable, &Temperature_Graph_Menu, &Sonar, MENU_TEMPERATURE_OVERLAY, "SSTO",
-                  kOffOn, kOffOnValues, M_BASIC);
+    main_selector(bEnable, &lang::Temperature_Graph_Menu, &lang::Sonar, MENU_TEMPERATURE_OVERLAY,
+                  "SSTO", kOffOn, kOffOnValues, M_BASIC);
 }
 
 void vMenuSuperUserExtras(BOOLEAN bEnable) {
     if (bEnable && super_user()) {
-        U_MENU_bRegisterMainSelectorMenu(&Transmit_Power, &Sonar, MENU_TRANSMIT_POWER, FCID("SSTP"),
-                                         std::size(kPower), kPower, kPowerValues, M_ADVANCED);
-        U_MENU_bRegisterMainSliderMenu(&Transmit_Cycles, &Sonar, MENU_TRANSMIT_CYCLES, FCID("SSTC"),
-                                       kCycles, &Auto_Sonar, nullptr, nullptr, M_ADVANCED);
-        main_progress(TRUE, &WhiteLine_Level, MENU_WHITELINE_LEVEL, "SSWF", kWhiteLine, M_ADVANCED);
-        main_progress(TRUE, &Cutoff_50kHz, MENU_50KHZ_CUTOFF, "SSN5", kCutoff, M_ADVANCED);
-        main_progress(TRUE, &Cutoff_83kHz, MENU_83KHZ_CUTOFF, "SSN8", kCutoff, M_ADVANCED);
-        main_progress(TRUE, &Cutoff_200kHz, MENU_200KHZ_CUTOFF, "SSN2", kCutoff, M_ADVANCED);
-        main_progress(TRUE, &Cutoff_455kHz, MENU_455KHZ_CUTOFF, "SSN4", kCutoff, M_ADVANCED);
-        main_selector(TRUE, &Bandwidth_50_83, &Sonar, MENU_BANDWIDTH_50_83, "SSW1", kBandwidth,
-                      kBandwidthValues, M_ADVANCED);
-        main_selector(TRUE, &Bandwidth_200, &Sonar, MENU_BANDWIDTH_200, "SSW2", kBandwidth,
-                      kBandwidthValues, M_ADVANCED);
-        main_selector(TRUE, &Bandwidth_FV, &Sonar, MENU_BANDWIDTH_FV, "SSW3", kBandwidth,
-                      kBandwidthValues, M_ADVANCED);
+        U_MENU_bRegisterMainSelectorMenu(&lang::Transmit_Power, &lang::Sonar, MENU_TRANSMIT_POWER,
+                                         FCID("SSTP"), std::size(kPower), kPower, kPowerValues,
+                                         M_ADVANCED);
+        U_MENU_bRegisterMainSliderMenu(&lang::Transmit_Cycles, &lang::Sonar, MENU_TRANSMIT_CYCLES,
+                                       FCID("SSTC"), kCycles, &lang::Auto_Sonar, nullptr, nullptr,
+                                       M_ADVANCED);
+        main_progress(TRUE, &lang::WhiteLine_Level, MENU_WHITELINE_LEVEL, "SSWF", kWhiteLine,
+                      M_ADVANCED);
+        main_progress(TRUE, &lang::Cutoff_50kHz, MENU_50KHZ_CUTOFF, "SSN5", kCutoff, M_ADVANCED);
+        main_progress(TRUE, &lang::Cutoff_83kHz, MENU_83KHZ_CUTOFF, "SSN8", kCutoff, M_ADVANCED);
+        main_progress(TRUE, &lang::Cutoff_200kHz, MENU_200KHZ_CUTOFF, "SSN2", kCutoff, M_ADVANCED);
+        main_progress(TRUE, &lang::Cutoff_455kHz, MENU_455KHZ_CUTOFF, "SSN4", kCutoff, M_ADVANCED);
+        main_selector(TRUE, &lang::Bandwidth_50_83, &lang::Sonar, MENU_BANDWIDTH_50_83, "SSW1",
+                      kBandwidth, kBandwidthValues, M_ADVANCED);
+        main_selector(TRUE, &lang::Bandwidth_200, &lang::Sonar, MENU_BANDWIDTH_200, "SSW2",
+                      kBandwidth, kBandwidthValues, M_ADVANCED);
+        main_selector(TRUE, &lang::Bandwidth_FV, &lang::Sonar, MENU_BANDWIDTH_FV, "SSW3",
+                      kBandwidth, kBandwidthValues, M_ADVANCED);
         s_bSuperUserMenusEnabled = TRUE;
     } else if (!bEnable && s_bSuperUserMenusEnabled) {
         for (LANG_TEXT* t :
-             {&Transmit_Power, &Transmit_Cycles, &WhiteLine_Level, &Cutoff_50kHz, &Cutoff_83kHz,
-              &Cutoff_200kHz, &Cutoff_455kHz, &Bandwidth_50_83, &Bandwidth_200, &Bandwidth_FV})
-            U_MENU_bUnregisterMainMenuItem(t, &Sonar);
+             {&lang::Transmit_Power, &lang::Transmit_Cycles, &lang::WhiteLine_Level,
+              &lang::Cutoff_50kHz, &lang::Cutoff_83kHz, &lang::Cutoff_200kHz, &lang::Cutoff_455kHz,
+              &lang::Bandwidth_50_83, &lang::Bandwidth_200, &lang::Bandwidth_FV})
+            U_MENU_bUnregisterMainMenuItem(t, &lang::Sonar);
         s_bSuperUserMenusEnabled = FALSE;
     }
 }
@@ -416,32 +427,33 @@ void vMenuSideScanFrequency(U32 u32TransducerAdv) {
     case TRANSDUCER_DOWN_IMAGING_200_50:
         log_me("[%d]%s: 455/800kHz imaging frequency for %u\n", __LINE__, __func__,
                u32TransducerAdv);
-        U_MENU_bRegisterMainSelectorMenu(&Imaging_Frequency, &Sonar,
+        U_MENU_bRegisterMainSelectorMenu(&lang::Imaging_Frequency, &lang::Sonar,
                                          MENU_SIDE_VIEW_FREQUENCY_SELECT, FCID("YSSF"), 2, kFreq800,
                                          kFreq800Values, M_BASIC);
         break;
     case 5:
         log_me("[%d]%s: 455/262kHz imaging frequency for %u\n", __LINE__, __func__,
                u32TransducerAdv);
-        U_MENU_bRegisterMainSelectorMenu(&Imaging_Frequency, &Sonar,
+        U_MENU_bRegisterMainSelectorMenu(&lang::Imaging_Frequency, &lang::Sonar,
                                          MENU_SIDE_VIEW_FREQUENCY_SELECT, FCID("YSSF"), 2, kFreq262,
                                          kFreq262Values, M_BASIC);
         break;
     default:
         log_me("[%d]%s: no imaging frequency for %u\n", __LINE__, __func__, u32TransducerAdv);
-        U_MENU_bUnregisterMainMenuItem(&Imaging_Frequency, &Sonar);
+        U_MENU_bUnregisterMainMenuItem(&lang::Imaging_Frequency, &lang::Sonar);
         break;
     }
 }
 
 void S_TRANSDUCER_vRemoteDepthSensorFound(BOOLEAN bOnOffLine) {
     if (bOnOffLine) {
-        U_MENU_bRegisterMainSliderMenu(&Remote_Depth_Alarm, &Alarms, MENU_REMOTE_DEPTH_ALARM,
-                                       FCID("CRDA"), kDepthAlarm, &Off, nullptr, nullptr, M_BASIC);
-        H_DATABASE_bUpdateEverythingU32(FCID("BDER"), FCID("IDER"), P_NORMAL, D_FCID, Remote_Depth,
-                                        DB_NO_TIMEOUT);
+        U_MENU_bRegisterMainSliderMenu(&lang::Remote_Depth_Alarm, &lang::Alarms,
+                                       MENU_REMOTE_DEPTH_ALARM, FCID("CRDA"), kDepthAlarm,
+                                       &lang::Off, nullptr, nullptr, M_BASIC);
+        H_DATABASE_bUpdateEverythingU32(FCID("BDER"), FCID("IDER"), P_NORMAL, D_FCID,
+                                        lang::Remote_Depth, DB_NO_TIMEOUT);
     } else {
-        U_MENU_bUnregisterMainMenuItem(&Remote_Depth_Alarm, &Alarms);
+        U_MENU_bUnregisterMainMenuItem(&lang::Remote_Depth_Alarm, &lang::Alarms);
         H_DATABASE_vDeleteEntry(FCID("BDER"));
     }
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
@@ -451,33 +463,35 @@ void S_TRANSDUCER_vRemoteDepthSensorFound(BOOLEAN bOnOffLine) {
 
 void vMenuBottomLockZoom(BOOLEAN bEnable) {
     if (bEnable)
-        U_MENU_bRegisterHotSelectorMenu(&Bottom_Lock, &Bottomlock_icon, MENU_SONAR_BOTTOM_LOCK_ZOOM,
-                                        FCID("SSBL"), 2, kOffOn, kOffOnValues, M_BASIC,
-                                        SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+        U_MENU_bRegisterHotSelectorMenu(
+            &lang::Bottom_Lock, &Bottomlock_icon, MENU_SONAR_BOTTOM_LOCK_ZOOM, FCID("SSBL"), 2,
+            kOffOn, kOffOnValues, M_BASIC, SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
     else
-        U_MENU_bUnregisterHotMenuItem(&Bottom_Lock, SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+        U_MENU_bUnregisterHotMenuItem(&lang::Bottom_Lock, SONAR_ZOOM_VIEW_PRIORITY,
+                                      SPLIT_FULL_WINDOW);
 }
 
 void vMenuQuadLayout(BOOLEAN bEnable) {
     if (bEnable)
-        U_MENU_bRegisterHotSelectorMenu(&Quad_Layout, &quad_layout_icon, MENU_QUAD_LAYOUT,
+        U_MENU_bRegisterHotSelectorMenu(&lang::Quad_Layout, &quad_layout_icon, MENU_QUAD_LAYOUT,
                                         FCID("SSQL"), std::size(kQuad), kQuad, kQuadValues, M_BASIC,
                                         SONAR_SIDEVIEW_AND_DOWN, SPLIT_FULL_WINDOW);
     else
-        U_MENU_bUnregisterHotMenuItem(&Quad_Layout, SONAR_SIDEVIEW_AND_DOWN, SPLIT_FULL_WINDOW);
+        U_MENU_bUnregisterHotMenuItem(&lang::Quad_Layout, SONAR_SIDEVIEW_AND_DOWN,
+                                      SPLIT_FULL_WINDOW);
 }
 
 void vMenuChartSpeed(BOOLEAN bEnable) {
-    in_2d_views(bEnable, &Chart_Speed, SONAR_FLASHER_PRIORITY, [](const VIEW_AND_SPLIT& v) {
-        U_MENU_bRegisterHotProgBarMenu(&Chart_Speed, &CSpd_icon, MENU_SONAR_SPEED, FCID("SSSP"),
-                                       k1To10, nullptr, nullptr, nullptr, M_BASIC, v.eView,
-                                       v.eSplit);
+    in_2d_views(bEnable, &lang::Chart_Speed, SONAR_FLASHER_PRIORITY, [](const VIEW_AND_SPLIT& v) {
+        U_MENU_bRegisterHotProgBarMenu(&lang::Chart_Speed, &CSpd_icon, MENU_SONAR_SPEED,
+                                       FCID("SSSP"), k1To10, nullptr, nullptr, nullptr, M_BASIC,
+                                       v.eView, v.eSplit);
     });
 }
 
 void vMenuSensitivity(BOOLEAN bEnable) {
-    in_2d_views(bEnable, &Sonar_Sensitivity, -1, [](const VIEW_AND_SPLIT& v) {
-        U_MENU_bRegisterHotProgBarMenu(&Sonar_Sensitivity, &Sens_icon, MENU_SENSITIVITY,
+    in_2d_views(bEnable, &lang::Sonar_Sensitivity, -1, [](const VIEW_AND_SPLIT& v) {
+        U_MENU_bRegisterHotProgBarMenu(&lang::Sonar_Sensitivity, &Sens_icon, MENU_SENSITIVITY,
                                        FCID("SSS2"), k1To20, nullptr, nullptr, nullptr, M_BASIC,
                                        v.eView, v.eSplit);
     });
@@ -543,7 +557,7 @@ void vMenuJigging(U32 u32Transducer2D, U32 u32TransducerSI) {
     if (u32TransducerSI != 0 && with2D) {
         if (s_bJiggingRegistered) return;
         for (const auto& v : kJiggingViews)
-            U_MENU_bRegisterHotSelectorMenu(&Jigging_Mode, &Bottomlock_icon, MENU_JIGGING,
+            U_MENU_bRegisterHotSelectorMenu(&lang::Jigging_Mode, &Bottomlock_icon, MENU_JIGGING,
                                             FCID("YJIG"), 2, kOffOn, kOffOnValues, M_BASIC, v.view,
                                             v.split);
         s_bJiggingRegistered = true;
@@ -553,7 +567,7 @@ void vMenuJigging(U32 u32Transducer2D, U32 u32TransducerSI) {
         if (!(elpm & kSideLookingPings) && !T_N_PING_bCheckActiveClientList(2))
             H_DATABASE_bUpdateValueBoolean(FCID("YJIG"), FALSE, P_NORMAL);
         for (const auto& v : kJiggingViews)
-            U_MENU_bUnregisterHotMenuItem(&Jigging_Mode, v.view, v.split);
+            U_MENU_bUnregisterHotMenuItem(&lang::Jigging_Mode, v.view, v.split);
         s_bJiggingRegistered = false;
     }
 }

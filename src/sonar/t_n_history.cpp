@@ -17,7 +17,8 @@
 #include "core/system_state.h"
 #include "core/u_convert.h"
 #include "ethernet/t_ethernet_sources.h"
-#include "lang.h"
+#include "lang/sonar.h"
+#include "lang/system.h"
 #include "platform/t_mmc_record.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_transducer.h"
@@ -198,11 +199,12 @@ void T_N_HISTORY_vCalculateMinimumDepthRange(UNIT_TYPE units) {
 
 void vSetupZoomLevelOrBottomRangeMenu() {
     if (SonarViewInfo.bBottomLockZoom)
-        U_MENU_bRegisterHotSliderMenu(&Bottom_Range, nullptr, MENU_SONAR_ZOOM, FCID("SSBR"),
+        U_MENU_bRegisterHotSliderMenu(&lang::Bottom_Range, nullptr, MENU_SONAR_ZOOM, FCID("SSBR"),
                                       kBottomRangeLimits, nullptr, nullptr, nullptr, M_BASIC,
                                       SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
     else
-        U_MENU_bUnregisterHotMenuItem(&Bottom_Range, SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+        U_MENU_bUnregisterHotMenuItem(&lang::Bottom_Range, SONAR_ZOOM_VIEW_PRIORITY,
+                                      SPLIT_FULL_WINDOW);
 }
 
 BOOLEAN bIsBeamInWindow(BEAM beam) {
@@ -232,48 +234,48 @@ struct Setting {
 
 // The defaults that depend on the model are filled in at registration.
 const Setting kSettings[] = {
-    {"SVSO", Kind::BOOL, 1, &Sonar_View, D_UNKNOWN, FALSE, FALSE},
-    {"SVSS", Kind::BOOL, 0, &Split_Sonar_View, D_UNKNOWN, FALSE, FALSE},
-    {"SVSZ", Kind::BOOL, 1, &Sonar_Zoom_View, D_UNKNOWN, FALSE, FALSE},
-    {"SVBD", Kind::BOOL, 1, &Big_Digits_View, D_UNKNOWN, FALSE, FALSE},
-    {"SVSB", Kind::BOOL, 1, &Side_Beam_View, D_UNKNOWN, FALSE, FALSE},
-    {"SVS2", Kind::BOOL, 1, &Side_Sonar_Combo_View, D_UNKNOWN, FALSE, FALSE},
+    {"SVSO", Kind::BOOL, 1, &lang::Sonar_View, D_UNKNOWN, FALSE, FALSE},
+    {"SVSS", Kind::BOOL, 0, &lang::Split_Sonar_View, D_UNKNOWN, FALSE, FALSE},
+    {"SVSZ", Kind::BOOL, 1, &lang::Sonar_Zoom_View, D_UNKNOWN, FALSE, FALSE},
+    {"SVBD", Kind::BOOL, 1, &lang::Big_Digits_View, D_UNKNOWN, FALSE, FALSE},
+    {"SVSB", Kind::BOOL, 1, &lang::Side_Beam_View, D_UNKNOWN, FALSE, FALSE},
+    {"SVS2", Kind::BOOL, 1, &lang::Side_Sonar_Combo_View, D_UNKNOWN, FALSE, FALSE},
     {"SSIE", Kind::U32, 0, nullptr, D_UNKNOWN, FALSE, FALSE},
-    {"SSPL", Kind::U32, 1, &Sonar, D_UNKNOWN, TRUE, FALSE},
+    {"SSPL", Kind::U32, 1, &lang::Sonar, D_UNKNOWN, TRUE, FALSE},
     {"SPAL", Kind::NONE, 0, nullptr, D_UNKNOWN, TRUE, FALSE},
-    {"SSCI", Kind::BOOL, 1, &Color_Bar, D_UNKNOWN, TRUE, FALSE},
-    {"SSTO", Kind::BOOL, 1, &Temperature_Graph, D_UNKNOWN, TRUE, FALSE},
-    {"SSBV", Kind::U32, 0, &Bottom_View, D_UNKNOWN, TRUE, FALSE},
+    {"SSCI", Kind::BOOL, 1, &lang::Color_Bar, D_UNKNOWN, TRUE, FALSE},
+    {"SSTO", Kind::BOOL, 1, &lang::Temperature_Graph, D_UNKNOWN, TRUE, FALSE},
+    {"SSBV", Kind::U32, 0, &lang::Bottom_View, D_UNKNOWN, TRUE, FALSE},
     {"ISEN", Kind::BOOL, 1, nullptr, D_UNKNOWN, TRUE, TRUE},
     {"SSEN", Kind::NONE, 0, nullptr, D_UNKNOWN, TRUE, FALSE},
     {"SSLD", Kind::F32, 0, nullptr, D_DEPTH, FALSE, FALSE},
     {"YSLD", Kind::F32, 0, nullptr, D_DEPTH, TRUE, FALSE},
     {"SSUD", Kind::F32, 0, nullptr, D_DEPTH, TRUE, FALSE},
-    {"SSS2", Kind::U32, 10, &Sonar_Sensitivity, D_UNKNOWN, TRUE, FALSE},
-    {"SSS8", Kind::S32, 0, &Balance_83kHz, D_SIGNED32, TRUE, FALSE},
-    {"SSS5", Kind::S32, 0, &Sensitivity_50kHz, D_SIGNED32, TRUE, FALSE},
-    {"SSS4", Kind::S32, 0, &Balance_455kHz, D_SIGNED32, TRUE, FALSE},
-    {"SSZL", Kind::U32, 0, &Zoom_Level, D_UNKNOWN, TRUE, FALSE},
-    {"SSBL", Kind::BOOL, 0, &Bottom_Lock, D_UNKNOWN, TRUE, FALSE},
-    {"SSBR", Kind::F32, 5, &Bottom_Range, D_DEPTH, TRUE, FALSE},
+    {"SSS2", Kind::U32, 10, &lang::Sonar_Sensitivity, D_UNKNOWN, TRUE, FALSE},
+    {"SSS8", Kind::S32, 0, &lang::Balance_83kHz, D_SIGNED32, TRUE, FALSE},
+    {"SSS5", Kind::S32, 0, &lang::Sensitivity_50kHz, D_SIGNED32, TRUE, FALSE},
+    {"SSS4", Kind::S32, 0, &lang::Balance_455kHz, D_SIGNED32, TRUE, FALSE},
+    {"SSZL", Kind::U32, 0, &lang::Zoom_Level, D_UNKNOWN, TRUE, FALSE},
+    {"SSBL", Kind::BOOL, 0, &lang::Bottom_Lock, D_UNKNOWN, TRUE, FALSE},
+    {"SSBR", Kind::F32, 5, &lang::Bottom_Range, D_DEPTH, TRUE, FALSE},
     {"SSZB", Kind::S32, 25, nullptr, D_PERCENT, TRUE, FALSE},
-    {"SSWF", Kind::U32, 140, &WhiteLine_Level, D_UNKNOWN, TRUE, FALSE},
-    {"SUDP", Kind::U32, U_METRES, &Units_Depth, D_UNITS, FALSE, FALSE},
-    {"YUDP", Kind::U32, U_METRES, &Units_Depth, D_UNITS, TRUE, FALSE},
-    {"SSSP", Kind::U32, 5, &Chart_Speed, D_UNKNOWN, TRUE, FALSE},
+    {"SSWF", Kind::U32, 140, &lang::WhiteLine_Level, D_UNKNOWN, TRUE, FALSE},
+    {"SUDP", Kind::U32, U_METRES, &lang::Units_Depth, D_UNITS, FALSE, FALSE},
+    {"YUDP", Kind::U32, U_METRES, &lang::Units_Depth, D_UNITS, TRUE, FALSE},
+    {"SSSP", Kind::U32, 5, &lang::Chart_Speed, D_UNKNOWN, TRUE, FALSE},
     {"SSRW", Kind::U32, 66, nullptr, D_UNKNOWN, TRUE, FALSE},
     {"SSQL", Kind::U32, QUAD_LAYOUT_HORIZONTAL, nullptr, D_UNKNOWN, TRUE, FALSE},
     {"CSCH", Kind::U32, 480, nullptr, D_UNKNOWN, TRUE, TRUE},
     {"CSCW", Kind::U32, 400, nullptr, D_UNKNOWN, TRUE, TRUE},
     {"YSWA", Kind::U32, 0, nullptr, D_UNKNOWN, TRUE, TRUE},
     {"YTVG", Kind::NONE, 0, nullptr, D_UNKNOWN, TRUE, FALSE},
-    {"SSSV", Kind::U32, 1, &Beam_Select, D_UNKNOWN, FALSE, FALSE},
-    {"YSSV", Kind::U32, 1, &Beam_Select, D_UNKNOWN, TRUE, FALSE},
-    {"SSDL", Kind::U32, 3, &Depth_Lines, D_UNKNOWN, TRUE, FALSE},
-    {"SSFI", Kind::BOOL, 0, &Tallyfin_Plus, D_UNKNOWN, FALSE, FALSE},
-    {"YSFI", Kind::BOOL, 0, &Tallyfin_Plus, D_UNKNOWN, TRUE, FALSE},
-    {"SSFA", Kind::U32, FISH_SIZE_ALARM_OFF, &Fish_Alarm, D_UNKNOWN, FALSE, FALSE},
-    {"YSFA", Kind::U32, FISH_SIZE_ALARM_OFF, &Fish_Alarm, D_UNKNOWN, TRUE, FALSE},
+    {"SSSV", Kind::U32, 1, &lang::Beam_Select, D_UNKNOWN, FALSE, FALSE},
+    {"YSSV", Kind::U32, 1, &lang::Beam_Select, D_UNKNOWN, TRUE, FALSE},
+    {"SSDL", Kind::U32, 3, &lang::Depth_Lines, D_UNKNOWN, TRUE, FALSE},
+    {"SSFI", Kind::BOOL, 0, &lang::Tallyfin_Plus, D_UNKNOWN, FALSE, FALSE},
+    {"YSFI", Kind::BOOL, 0, &lang::Tallyfin_Plus, D_UNKNOWN, TRUE, FALSE},
+    {"SSFA", Kind::U32, FISH_SIZE_ALARM_OFF, &lang::Fish_Alarm, D_UNKNOWN, FALSE, FALSE},
+    {"YSFA", Kind::U32, FISH_SIZE_ALARM_OFF, &lang::Fish_Alarm, D_UNKNOWN, TRUE, FALSE},
     {"CSPD", Kind::F32, 30.0, nullptr, D_DEPTH, TRUE, TRUE},
     {"SSZW", Kind::U32, 320, nullptr, D_UNKNOWN, TRUE, FALSE},
     {"SZS2", Kind::S32, 30, nullptr, D_UNKNOWN, TRUE, FALSE},
@@ -336,10 +338,10 @@ void register_transducers(BOOLEAN bReset, U32 prio) {
     s_u32LocalTransducer = type;
     U32 sources = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(type));
     L_CLOCK_Sleep(kStartSleepMs);
-    H_DATABASE_bUpdateEverythingU32(FCID("SSTS"), type, prio, D_UNKNOWN, Connected_Transducer,
+    H_DATABASE_bUpdateEverythingU32(FCID("SSTS"), type, prio, D_UNKNOWN, lang::Connected_Transducer,
                                     DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateEverythingU32(FCID("SSES"), sources, prio, D_UNKNOWN, Connected_Transducer,
-                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(FCID("SSES"), sources, prio, D_UNKNOWN,
+                                    lang::Connected_Transducer, DB_NO_TIMEOUT);
     s_u32SystemState = db_stored_u32(FCID("CCST"), 0);
     if (!simulated()) {
         const U32 detected = db_stored_u32(FCID("ITXD"), 0);

@@ -10,7 +10,7 @@
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "graphics/graphics.h"
 #include "platform/t_mmc_record.h"
 #include "sonar/s_fresamp.h"

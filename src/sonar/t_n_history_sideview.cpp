@@ -6,7 +6,8 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/sonar.h"
+#include "lang/views.h"
 #include "sonar/t_n_history_internal.h"
 #include "ui/t_info.h"
 #include "ui/t_view.h"
@@ -101,9 +102,10 @@ void classic_layouts(BITMAP* b, const SONAR_WINDOW (&w)[3], QUAD_LAYOUT layout, 
         label(b, 480, 216, Align::Centre, std::to_string(w[2].u32UpperDigits).c_str(), big, 23);
     }
     const FONT_DEF* small = std_11x14_font_def_ptr;
-    label(b, kReadoutColumn, 223, Align::Left, (vertical ? Side_L : Left_side)[nCurrentLanguage],
+    label(b, kReadoutColumn, 223, Align::Left,
+          (vertical ? lang::Side_L : lang::Left_side)[nCurrentLanguage], small, 16);
+    label(b, 799, 223, Align::Right, (vertical ? lang::Side_R : lang::Right_side)[nCurrentLanguage],
           small, 16);
-    label(b, 799, 223, Align::Right, (vertical ? Side_R : Right_side)[nCurrentLanguage], small, 16);
     if (vertical) {
         const S32 h = static_cast<S32>(G_ICON_u32GetHeight(&M35_Sideview_icon));
         const S32 iw = static_cast<S32>(G_ICON_u32GetWidth(&M35_Sideview_icon));

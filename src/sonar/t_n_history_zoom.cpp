@@ -8,7 +8,7 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/sonar.h"
 #include "sonar/s_depth.h"
 #include "sonar/t_n_history_internal.h"
 #include "ui/t_info.h"
@@ -22,7 +22,8 @@
 namespace {
 
 constexpr U8 u8ZoomLevelTable[] = {2, 4, 6, 8};
-LANG_TEXT* const ZoomLevelList[] = {&Zoom_2x, &Zoom_4x, &Zoom_6x, &Zoom_8x, &Zoom_10x, &Zoom_12x};
+LANG_TEXT* const ZoomLevelList[] = {&lang::Zoom_2x, &lang::Zoom_4x,  &lang::Zoom_6x,
+                                    &lang::Zoom_8x, &lang::Zoom_10x, &lang::Zoom_12x};
 constexpr U32 kZoomLevels = 4;
 constexpr U32 kBoxEntry = 128, kLineEntry = 130, kTextEntry = 131;
 constexpr U32 kReadoutAlphaVector = 0x8C8C56;
@@ -181,7 +182,7 @@ void draw_bottom_lock(BITMAP* b, const SONAR_WINDOW& w0, const SONAR_WINDOW& z, 
     vDrawDepthScale(b, 799, w0.u32UpperDigits, w0.u32LowerDigits, kRows, 0, w0.bManualDepthRange,
                     FALSE);
     const S32 left = T_INFO_nBoxWidth_SonarView(461, 479);
-    label(b, left, -1, 461, Bottom_Lock[nCurrentLanguage], std_16x17_font_def_ptr, 19);
+    label(b, left, -1, 461, lang::Bottom_Lock[nCurrentLanguage], std_16x17_font_def_ptr, 19);
 }
 
 void draw_zoom_box(BITMAP* b, const SONAR_WINDOW& w0, const SONAR_WINDOW& z, U32 uw, U32 level) {

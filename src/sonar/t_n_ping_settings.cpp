@@ -5,7 +5,7 @@
 #include "core/l_mbox.h"
 #include "core/l_mutex.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/sonar.h"
 #include "platform/h_coproc.h"
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_history.h"
@@ -199,7 +199,7 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
     put(FCID("SSF4"), 455, p);
     put(FCID("SSF3"), 262, p);
     put(FCID("SSSF"), kSSF4, p);
-    putf(FCID("CSPD"), 0.0f, P_NORMAL, D_DEPTH, Ping_Depth);
+    putf(FCID("CSPD"), 0.0f, P_NORMAL, D_DEPTH, lang::Ping_Depth);
     DB_DATA_TYPE rate{};
     rate.u32Val = 11;
     const DB_ATTRIBUTES rateAttrs{D_UNKNOWN, nullptr, DB_NO_TIMEOUT};

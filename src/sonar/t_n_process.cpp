@@ -13,7 +13,7 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/system_state.h"
-#include "lang.h"
+#include "lang/sonar.h"
 #include "platform/t_mmc.h"
 #include "platform/t_mmc_record.h"
 #include "sonar/s_depth.h"
@@ -66,27 +66,27 @@ DB_DATA_TYPE fv(F32 v) {
 }
 
 const Setting kSettings[] = {
-    {FCID("SSDA"), fv(0.0f), D_DEPTH, Depth_Alarm, 0, false},
-    {FCID("YSDA"), fv(0.0f), D_DEPTH, Depth_Alarm, 0, true},
-    {FCID("CRDA"), fv(0.0f), D_DEPTH, Remote_Depth_Alarm, 0, true},
+    {FCID("SSDA"), fv(0.0f), D_DEPTH, lang::Depth_Alarm, 0, false},
+    {FCID("YSDA"), fv(0.0f), D_DEPTH, lang::Depth_Alarm, 0, true},
+    {FCID("CRDA"), fv(0.0f), D_DEPTH, lang::Remote_Depth_Alarm, 0, true},
     {FCID("SSCL"), u32v(5), D_UNKNOWN, nullptr, 0, false},
     {FCID("SSNF"), u32v(25), D_UNKNOWN, nullptr, 0, false},
     {FCID("YSNF"), u32v(25), D_UNKNOWN, nullptr, 0, false},
     {FCID("SSNU"), u32v(75), D_UNKNOWN, nullptr, 0, false},
     {FCID("YSNU"), u32v(75), D_UNKNOWN, nullptr, 0, false},
-    {FCID("SDPO"), fv(0.0f), D_DEPTH, Depth_Offset, 0, false},
-    {FCID("YDPO"), fv(0.0f), D_DEPTH, Depth_Offset, 0, false},
+    {FCID("SDPO"), fv(0.0f), D_DEPTH, lang::Depth_Offset, 0, false},
+    {FCID("YDPO"), fv(0.0f), D_DEPTH, lang::Depth_Offset, 0, false},
     {FCID("SSZC"), u32v(0), D_UNKNOWN, nullptr, 0, false},
-    {FCID("SSWA"), u32v(WATER_FRESH), D_UNKNOWN, Water_Type, 0, false},
-    {FCID("YSWA"), u32v(WATER_FRESH), D_UNKNOWN, Water_Type, 0, true},
-    {FCID("SSFS"), u32v(5), D_UNKNOWN, Fish_ID_Sensitivity, 0, false},
-    {FCID("YSFS"), u32v(5), D_UNKNOWN, Fish_ID_Sensitivity, 0, true},
+    {FCID("SSWA"), u32v(WATER_FRESH), D_UNKNOWN, lang::Water_Type, 0, false},
+    {FCID("YSWA"), u32v(WATER_FRESH), D_UNKNOWN, lang::Water_Type, 0, true},
+    {FCID("SSFS"), u32v(5), D_UNKNOWN, lang::Fish_ID_Sensitivity, 0, false},
+    {FCID("YSFS"), u32v(5), D_UNKNOWN, lang::Fish_ID_Sensitivity, 0, true},
     {FCID("SSN8"), u32v(100), D_UNKNOWN, nullptr, 0, true},
     {FCID("SSN5"), u32v(80), D_UNKNOWN, nullptr, 0, true},
     {FCID("SSN2"), u32v(160), D_UNKNOWN, nullptr, 0, true},
     {FCID("SSN4"), u32v(255), D_UNKNOWN, nullptr, 0, true},
     {FCID("CSRB"), u32v(255), D_UNKNOWN, nullptr, P_UNOWNED, false},
-    {FCID("BDEP"), u32v(FCID("IDEP")), D_FCID, Depth, P_NORMAL, false},
+    {FCID("BDEP"), u32v(FCID("IDEP")), D_FCID, lang::Depth, P_NORMAL, false},
     {FCID("SSDB"), s32v(1637), D_SIGNED32, nullptr, 0, false},
     {FCID("SSSD"), fv(0.3048f), D_DEPTH, nullptr, 0, false},
     {FCID("SSMB"), s32v(3), D_SIGNED32, nullptr, 0, false},

@@ -6,7 +6,7 @@
 #include "core/l_clock.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/sonar.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_depthalarm.h"
 #include "sonar/s_transducer.h"
@@ -161,7 +161,7 @@ void publish_depth(F32 fDepthInMetres, U32 u32NowMs) {
         s_bPublishedOnce = true;
     }
     if (depth <= 0.0f) return;
-    H_DATABASE_bUpdateEverythingFloat(kIDEP, depth, P_NORMAL, D_DEPTH, Depth,
+    H_DATABASE_bUpdateEverythingFloat(kIDEP, depth, P_NORMAL, D_DEPTH, lang::Depth,
                                       playback ? DB_NO_TIMEOUT : kDepthTimeOut);
     g_process.fCurrentDepth = fDepthInMetres;
     S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE_LOCAL_DEPTH, fDepthInMetres,

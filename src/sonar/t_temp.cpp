@@ -12,7 +12,10 @@
 #include "core/model_features.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/readouts.h"
+#include "lang/startup.h"
+#include "lang/system.h"
+#include "lang/units.h"
 #include "platform/t_tone.h"
 #include "sonar/t_temp_internal.h"
 #include "ui/menu_priority.h"
@@ -134,10 +137,14 @@ struct SlotSetup {
     U16 phase;
 };
 const SlotSetup kSlots[NUMBER_OF_TEMP_SENSORS] = {
-    {kITMT, kSATM, kSCAT, &Temperature, FALSE, 34}, {kITMS, kSATM, kSCAT, &Temperature, FALSE, 0},
-    {kIRTP, kSRTM, 0, &Temperature, FALSE, 0},      {kIRTS, kSRTX, 0, &Temperature, FALSE, 0},
-    {kITMT, kSATM, 0, &Temp_1, TRUE, 34},           {kITMS, kSATX, 0, &Temp_2, TRUE, 34},
-    {kIRTP, kSRTM, 0, &Temp_3, TRUE, 34},           {kIRTS, kSRTX, 0, &Temp_4, TRUE, 34},
+    {kITMT, kSATM, kSCAT, &lang::Temperature, FALSE, 34},
+    {kITMS, kSATM, kSCAT, &lang::Temperature, FALSE, 0},
+    {kIRTP, kSRTM, 0, &lang::Temperature, FALSE, 0},
+    {kIRTS, kSRTX, 0, &lang::Temperature, FALSE, 0},
+    {kITMT, kSATM, 0, &lang::Temp_1, TRUE, 34},
+    {kITMS, kSATX, 0, &lang::Temp_2, TRUE, 34},
+    {kIRTP, kSRTM, 0, &lang::Temp_3, TRUE, 34},
+    {kIRTS, kSRTX, 0, &lang::Temp_4, TRUE, 34},
 };
 
 // The alarm each slot raises when it is not the main sensor.
@@ -259,8 +266,8 @@ void send_gateway(GATEWAY_DATA_IDS kind) {
 // --- Menus ----------------------------------------------------------------------
 
 void alarm_slider(LANG_TEXT* title, MENU_PRIORITY priority, FOURCHARID key) {
-    U_MENU_bRegisterMainSliderMenu(title, &Alarms, priority, key, s_sTempLimits, &Off, nullptr,
-                                   nullptr, M_BASIC);
+    U_MENU_bRegisterMainSliderMenu(title, &lang::Alarms, priority, key, s_sTempLimits, &lang::Off,
+                                   nullptr, nullptr, M_BASIC);
 }
 
 void readout(FOURCHARID box, FOURCHARID item, const char* const* label) {
@@ -275,10 +282,10 @@ void vInitializeMenus(TEMP_SENSOR_INDEX i) {
     s.bMenusUp = TRUE;
     ++s_u32LocalSensorsUp;
     if (s_u32LocalSensorsUp == 1) {
-        U_MENU_bRegisterMainSliderMenu(&Temp_Offset, &Setup, MENU_TEMP_OFFSET, kSCAT,
+        U_MENU_bRegisterMainSliderMenu(&lang::Temp_Offset, &lang::Setup, MENU_TEMP_OFFSET, kSCAT,
                                        s_sTempOffsetLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-        alarm_slider(&Temp_Alarm, MENU_TEMPERATURE_ALARM, kSATM);
-        readout(kBTMP, kITMP, Temperature);
+        alarm_slider(&lang::Temp_Alarm, MENU_TEMPERATURE_ALARM, kSATM);
+        readout(kBTMP, kITMP, lang::Temperature);
         L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
         BOOLEAN shown = FALSE;
         if (s_bPOS_mode) {
@@ -291,7 +298,7 @@ void vInitializeMenus(TEMP_SENSOR_INDEX i) {
     }
     if (s_u32LocalSensorsUp != 2) return;
     TEMP_SENSOR_CONTROL& aux = s_sTempControl[SENSOR_PADDLEWHEEL];
-    aux.pString = Aux_Temperature;
+    aux.pString = lang::Aux_Temperature;
     aux.fcidAlarmItem = kSATX;
     aux.fcidCalibrationItem = kSCAX;
     aux.eTempAlarmState = INITIAL_STATE;
@@ -299,10 +306,10 @@ void vInitializeMenus(TEMP_SENSOR_INDEX i) {
     aux.fCalibration = read_float(kSCAX);
     register_item(kSATX);
     register_item(kSCAX);
-    U_MENU_bRegisterMainSliderMenu(&Aux_Temp_Offset, &Setup, MENU_TEMP_OFFSET, kSCAX,
+    U_MENU_bRegisterMainSliderMenu(&lang::Aux_Temp_Offset, &lang::Setup, MENU_TEMP_OFFSET, kSCAX,
                                    s_sTempOffsetLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-    alarm_slider(&Aux_Temp_Alarm, MENU_AUX_TEMPERATURE_ALARM, kSATX);
-    readout(kBTMX, kITMS, Aux_Temperature);
+    alarm_slider(&lang::Aux_Temp_Alarm, MENU_AUX_TEMPERATURE_ALARM, kSATX);
+    readout(kBTMX, kITMS, lang::Aux_Temperature);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
 }
 
@@ -345,7 +352,7 @@ void publish(TEMP_SENSOR_INDEX i) {
                                       s.pString, timeout);
     if (main_sensor() == i)
         H_DATABASE_bUpdateEverythingFloat(kITMP, s.fTemperature, P_NORMAL, D_TEMPERATURE,
-                                          Temperature, timeout);
+                                          lang::Temperature, timeout);
     vCheckForTemperatureAlarm(i);
 }
 
@@ -508,10 +515,10 @@ struct NetSlotMenu {
     LANG_TEXT* label;
 };
 const NetSlotMenu kNetMenus[4] = {
-    {&Temp1_Alarm, MENU_TEMPERATURE_ALARM, kBTMP, &Temp_1},
-    {&Temp2_Alarm, MENU_AUX_TEMPERATURE_ALARM, kBTMX, &Temp_2},
-    {&Temp3_Alarm, MENU_REMOTE_TEMPERATURE_ALARM, kBRTP, &Temp_3},
-    {&Temp4_Alarm, MENU_REMOTE_AUX_TEMPERATURE_ALARM, kBRTX, &Temp_4},
+    {&lang::Temp1_Alarm, MENU_TEMPERATURE_ALARM, kBTMP, &lang::Temp_1},
+    {&lang::Temp2_Alarm, MENU_AUX_TEMPERATURE_ALARM, kBTMX, &lang::Temp_2},
+    {&lang::Temp3_Alarm, MENU_REMOTE_TEMPERATURE_ALARM, kBRTP, &lang::Temp_3},
+    {&lang::Temp4_Alarm, MENU_REMOTE_AUX_TEMPERATURE_ALARM, kBRTX, &lang::Temp_4},
 };
 
 // The network slots' menus follow the count of temperature sources on the
@@ -521,19 +528,19 @@ void vUpdateNetworkTempMenus(U32 count, BOOLEAN init) {
     if (init || count < s_u32NetworkTempCount) {
         for (U32 b = 0; b < 4; ++b) {
             s_sTempControl[SENSOR_TEMP1 + b].bMenusUp = FALSE;
-            U_MENU_bUnregisterMainMenuItem(kNetMenus[b].title, &Alarms);
+            U_MENU_bUnregisterMainMenuItem(kNetMenus[b].title, &lang::Alarms);
             H_DATABASE_vDeleteEntry(kNetMenus[b].box);
         }
         L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
         const BOOLEAN trans = s_sTempControl[SENSOR_TRANSDUCER].bSensorFound;
         const BOOLEAN paddle = s_sTempControl[SENSOR_PADDLEWHEEL].bSensorFound;
         if (trans || paddle) {
-            alarm_slider(&Temp_Alarm, MENU_TEMPERATURE_ALARM, kSATM);
-            readout(kBTMP, kITMP, Temperature);
+            alarm_slider(&lang::Temp_Alarm, MENU_TEMPERATURE_ALARM, kSATM);
+            readout(kBTMP, kITMP, lang::Temperature);
         }
         if (trans && paddle) {
-            alarm_slider(&Aux_Temp_Alarm, MENU_AUX_TEMPERATURE_ALARM, kSATX);
-            readout(kBTMX, kITMS, Aux_Temperature);
+            alarm_slider(&lang::Aux_Temp_Alarm, MENU_AUX_TEMPERATURE_ALARM, kSATX);
+            readout(kBTMX, kITMS, lang::Aux_Temperature);
         }
         s_u32NetworkTempCount = 0;
         for (U32 b = 0; b < 4; ++b) {
@@ -546,8 +553,8 @@ void vUpdateNetworkTempMenus(U32 count, BOOLEAN init) {
     if (s_bNetworkFound) {
         for (U32 b = s_u32NetworkTempCount; b < count && b < 4; ++b) {
             TEMP_SENSOR_CONTROL& s = s_sTempControl[SENSOR_TEMP1 + b];
-            U_MENU_bUnregisterMainMenuItem(&Temp_Alarm, &Alarms);
-            U_MENU_bUnregisterMainMenuItem(&Aux_Temp_Alarm, &Alarms);
+            U_MENU_bUnregisterMainMenuItem(&lang::Temp_Alarm, &lang::Alarms);
+            U_MENU_bUnregisterMainMenuItem(&lang::Aux_Temp_Alarm, &lang::Alarms);
             if (s.bMenusUp) continue;
             s.bMenusUp = TRUE;
             read_set_point(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + b));
@@ -654,7 +661,7 @@ void remote_sensor(BOOLEAN online, LANG_TEXT* title, MENU_PRIORITY priority, FOU
         alarm_slider(title, priority, key);
         readout(box, item, *label);
     } else {
-        U_MENU_bUnregisterMainMenuItem(title, &Alarms);
+        U_MENU_bUnregisterMainMenuItem(title, &lang::Alarms);
         H_DATABASE_vDeleteEntry(box);
     }
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
@@ -675,19 +682,20 @@ void vRemoteAuxTemperatureAlarmCancelled(void) {
 }
 
 const AlarmKind& kind_of(TEMP_SENSOR_INDEX i) {
-    static const AlarmKind kMain = {WATER_TEMPERATURE_ALARM, &Temp_Alarm,
+    static const AlarmKind kMain = {WATER_TEMPERATURE_ALARM, &lang::Temp_Alarm,
                                     vTemperatureAlarmCancelled};
     // Type 0 raises nothing when it is not the main sensor.
     static const AlarmKind kByType[NUMBER_OF_TEMP_SENSORS] = {
         {LEAST_IMPORTANT_ALARM, nullptr, nullptr},
-        {AUX_WATER_TEMPERATURE_ALARM, &Aux_Temp_Alarm, vAuxTemperatureAlarmCancelled},
-        {REMOTE_WATER_TEMPERATURE_ALARM, &Remote_Temp_Alarm, vRemoteTemperatureAlarmCancelled},
-        {REMOTE_AUX_WATER_TEMPERATURE_ALARM, &Remote_Aux_Temp_Alarm,
+        {AUX_WATER_TEMPERATURE_ALARM, &lang::Aux_Temp_Alarm, vAuxTemperatureAlarmCancelled},
+        {REMOTE_WATER_TEMPERATURE_ALARM, &lang::Remote_Temp_Alarm,
+         vRemoteTemperatureAlarmCancelled},
+        {REMOTE_AUX_WATER_TEMPERATURE_ALARM, &lang::Remote_Aux_Temp_Alarm,
          vRemoteAuxTemperatureAlarmCancelled},
-        {WATER_TEMPERATURE_ALARM, &Temp1_Alarm, nullptr},
-        {AUX_WATER_TEMPERATURE_ALARM, &Temp2_Alarm, nullptr},
-        {REMOTE_WATER_TEMPERATURE_ALARM, &Temp3_Alarm, nullptr},
-        {REMOTE_AUX_WATER_TEMPERATURE_ALARM, &Temp4_Alarm, nullptr},
+        {WATER_TEMPERATURE_ALARM, &lang::Temp1_Alarm, nullptr},
+        {AUX_WATER_TEMPERATURE_ALARM, &lang::Temp2_Alarm, nullptr},
+        {REMOTE_WATER_TEMPERATURE_ALARM, &lang::Temp3_Alarm, nullptr},
+        {REMOTE_AUX_WATER_TEMPERATURE_ALARM, &lang::Temp4_Alarm, nullptr},
     };
     if (!s_bNetworkFound && main_sensor() == i) return kMain;
     return kByType[s_sTempControl[i].u8SensorType];
@@ -811,13 +819,13 @@ BOOLEAN T_TEMP_bIsSensorPresent(U32 u32Sensor) {
 }
 
 void T_TEMP_vRemoteTempSensorFound(BOOLEAN bOnline) {
-    remote_sensor(bOnline, &Remote_Temp_Alarm, MENU_REMOTE_TEMPERATURE_ALARM, kSRTM, kBRTP, kIRTP,
-                  &Remote_Temp);
+    remote_sensor(bOnline, &lang::Remote_Temp_Alarm, MENU_REMOTE_TEMPERATURE_ALARM, kSRTM, kBRTP,
+                  kIRTP, &lang::Remote_Temp);
 }
 
 void T_TEMP_vRemoteAuxTempSensorFound(BOOLEAN bOnline) {
-    remote_sensor(bOnline, &Remote_Aux_Temp_Alarm, MENU_REMOTE_AUX_TEMPERATURE_ALARM, kSRTX, kBRTX,
-                  kIRTS, &Remote_Aux_Temp);
+    remote_sensor(bOnline, &lang::Remote_Aux_Temp_Alarm, MENU_REMOTE_AUX_TEMPERATURE_ALARM, kSRTX,
+                  kBRTX, kIRTS, &lang::Remote_Aux_Temp);
 }
 
 void T_TEMP_vRemotelyCancelledTempAlarm(void) {
@@ -874,10 +882,10 @@ void T_TEMP_vMain(void) {
     vUpdateNetworkTempMenus(0, TRUE);
 
     if (!MODEL_bDomesticModel()) {
-        static LANG_TEXT* choices[] = {&Degrees_C, &Degrees_F};
+        static LANG_TEXT* choices[] = {&lang::Degrees_C, &lang::Degrees_F};
         static const U32 values[] = {U_CELSIUS, U_FAHRENHEIT};
-        U_MENU_bRegisterMainSelectorMenu(&Units_Temp, &Setup, MENU_UNITS_TEMP, kSUTE, 2, choices,
-                                         values, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&lang::Units_Temp, &lang::Setup, MENU_UNITS_TEMP, kSUTE, 2,
+                                         choices, values, M_BASIC);
     }
 
     while ((s_u32AlarmMailbox = db_task_mailbox(kTALR)) == 0)

@@ -8,7 +8,9 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
-#include "lang.h"
+#include "lang/sonar.h"
+#include "lang/system.h"
+#include "lang/views.h"
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
 
@@ -28,11 +30,11 @@ struct GroupInfo {
 };
 
 const std::array<GroupInfo, 5> kGroups = {{
-    {&View_Group_Sonar, static_cast<MENU_PRIORITY>(5), {&View_Group_Sonar}},
-    {&View_Group_Chart, static_cast<MENU_PRIORITY>(6), {&View_Group_Chart}},
-    {&View_Group_Radar, static_cast<MENU_PRIORITY>(7), {&View_Group_Radar}},
-    {&View_Group_Data, static_cast<MENU_PRIORITY>(8), {&View_Group_Data}},
-    {&View_Group_System, static_cast<MENU_PRIORITY>(9), {&View_Group_System}},
+    {&lang::View_Group_Sonar, static_cast<MENU_PRIORITY>(5), {&lang::View_Group_Sonar}},
+    {&lang::View_Group_Chart, static_cast<MENU_PRIORITY>(6), {&lang::View_Group_Chart}},
+    {&lang::View_Group_Radar, static_cast<MENU_PRIORITY>(7), {&lang::View_Group_Radar}},
+    {&lang::View_Group_Data, static_cast<MENU_PRIORITY>(8), {&lang::View_Group_Data}},
+    {&lang::View_Group_System, static_cast<MENU_PRIORITY>(9), {&lang::View_Group_System}},
 }};
 
 const GroupInfo& group(Group g) {
@@ -53,26 +55,26 @@ struct VIEW {
     }
 
 const std::array<VIEW, 20> viewInfo = {{
-    VIEW_ROW(Side_Beam_View, Sonar, SONAR_SIDEVIEW_AND_DOWN, "SVSB"),
-    VIEW_ROW(Sonar_View, Sonar, SONAR_VIEW_PRIORITY, "SVSO"),
-    VIEW_ROW(Sonar_Zoom_View, Sonar, SONAR_ZOOM_VIEW_PRIORITY, "SVSZ"),
-    VIEW_ROW(Split_Sonar_View, Sonar, SONAR_DUAL_BEAM_VIEW_PRIORITY, "SVSS"),
-    VIEW_ROW(Side_Sonar_Combo_View, Sonar, SONAR_SIDESCAN_PLUS_2D_PRIORITY, "SVS2"),
-    VIEW_ROW(Chart_View, Chart, CHART_VIEW_PRIORITY, "SVNA"),
-    VIEW_ROW(Birds_Eye_View, Chart, BIRDS_EYE_VIEW_PRIORITY, "SVHI"),
-    VIEW_ROW(Chart_Chart_Combo_View, Chart, CHART_PLUS_CHART_VIEW_PRIORITY, "SVCC"),
-    VIEW_ROW(Chart_Downrigger_View, Chart, CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, "SVDC"),
-    VIEW_ROW(Chart_XM_Weather_View, Chart, CHART_PLUS_XMWEATHER_VIEW_PRIORITY, "SVCW"),
-    VIEW_ROW(Chart_Birds_Eye_Combo_View, Chart, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, "SVCB"),
-    VIEW_ROW(Chart_Sonar_Combo_View, Chart, CHART_PLUS_2D_VIEW_PRIORITY, "SVCO"),
-    VIEW_ROW(Radar_View, Radar, RADAR_VIEW_PRIORITY, "SVRD"),
-    VIEW_ROW(Radar_Chart_Combo_View, Radar, RADAR_PLUS_CHART_VIEW_PRIORITY, "SVRC"),
-    VIEW_ROW(Self_Test, System, DIAGNOSTIC_SELF_TEST, "SVST"),
-    VIEW_ROW(Accessory_Test, System, DIAGNOSTIC_ACCESSORY_CATALOG, "SVAC"),
-    VIEW_ROW(GPS_Diagnostic_View, System, DIAGNOSTIC_GPS_CARTOGRAPHY, "SVGD"),
-    VIEW_ROW(Snapshot_and_Recording_View, System, CAPTURE_REVIEW_VIEW_PRIORITY, "SVCR"),
-    VIEW_ROW(Downrigger_View, System, DOWNRIGGER_VIEW_PRIORITY, "SVDR"),
-    VIEW_ROW(XM_Weather_View, System, XMWEATHER_VIEW_PRIORITY, "SVWL"),
+    VIEW_ROW(lang::Side_Beam_View, Sonar, SONAR_SIDEVIEW_AND_DOWN, "SVSB"),
+    VIEW_ROW(lang::Sonar_View, Sonar, SONAR_VIEW_PRIORITY, "SVSO"),
+    VIEW_ROW(lang::Sonar_Zoom_View, Sonar, SONAR_ZOOM_VIEW_PRIORITY, "SVSZ"),
+    VIEW_ROW(lang::Split_Sonar_View, Sonar, SONAR_DUAL_BEAM_VIEW_PRIORITY, "SVSS"),
+    VIEW_ROW(lang::Side_Sonar_Combo_View, Sonar, SONAR_SIDESCAN_PLUS_2D_PRIORITY, "SVS2"),
+    VIEW_ROW(lang::Chart_View, Chart, CHART_VIEW_PRIORITY, "SVNA"),
+    VIEW_ROW(lang::Birds_Eye_View, Chart, BIRDS_EYE_VIEW_PRIORITY, "SVHI"),
+    VIEW_ROW(lang::Chart_Chart_Combo_View, Chart, CHART_PLUS_CHART_VIEW_PRIORITY, "SVCC"),
+    VIEW_ROW(lang::Chart_Downrigger_View, Chart, CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, "SVDC"),
+    VIEW_ROW(lang::Chart_XM_Weather_View, Chart, CHART_PLUS_XMWEATHER_VIEW_PRIORITY, "SVCW"),
+    VIEW_ROW(lang::Chart_Birds_Eye_Combo_View, Chart, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, "SVCB"),
+    VIEW_ROW(lang::Chart_Sonar_Combo_View, Chart, CHART_PLUS_2D_VIEW_PRIORITY, "SVCO"),
+    VIEW_ROW(lang::Radar_View, Radar, RADAR_VIEW_PRIORITY, "SVRD"),
+    VIEW_ROW(lang::Radar_Chart_Combo_View, Radar, RADAR_PLUS_CHART_VIEW_PRIORITY, "SVRC"),
+    VIEW_ROW(lang::Self_Test, System, DIAGNOSTIC_SELF_TEST, "SVST"),
+    VIEW_ROW(lang::Accessory_Test, System, DIAGNOSTIC_ACCESSORY_CATALOG, "SVAC"),
+    VIEW_ROW(lang::GPS_Diagnostic_View, System, DIAGNOSTIC_GPS_CARTOGRAPHY, "SVGD"),
+    VIEW_ROW(lang::Snapshot_and_Recording_View, System, CAPTURE_REVIEW_VIEW_PRIORITY, "SVCR"),
+    VIEW_ROW(lang::Downrigger_View, System, DOWNRIGGER_VIEW_PRIORITY, "SVDR"),
+    VIEW_ROW(lang::XM_Weather_View, System, XMWEATHER_VIEW_PRIORITY, "SVWL"),
 }};
 
 // The NMEA 2000 views register no display flag with the view task; their
@@ -91,10 +93,10 @@ struct N2K_VIEW {
     }
 
 const std::array<N2K_VIEW, 4> kN2kViews = {{
-    N2K_ROW(NMEA2K_One_Engine_View, NMEA2K_ONEENGINE_VIEW, "IVN1", 8),
-    N2K_ROW(NMEA2K_Two_Engine_View, NMEA2K_ENGINE_VIEW, "IVNE", 7),
-    N2K_ROW(NMEA2K_Data_Box, NMEA2K_DATA_VIEW, "IVND", 5),
-    N2K_ROW(NMEA2K_Gauge_View, NMEA2K_GAGUE_VIEW, "IVNG", 6),
+    N2K_ROW(lang::NMEA2K_One_Engine_View, NMEA2K_ONEENGINE_VIEW, "IVN1", 8),
+    N2K_ROW(lang::NMEA2K_Two_Engine_View, NMEA2K_ENGINE_VIEW, "IVNE", 7),
+    N2K_ROW(lang::NMEA2K_Data_Box, NMEA2K_DATA_VIEW, "IVND", 5),
+    N2K_ROW(lang::NMEA2K_Gauge_View, NMEA2K_GAGUE_VIEW, "IVNG", 6),
 }};
 
 constexpr FOURCHARID kSNID = FCID("SNID");

@@ -25,7 +25,7 @@
 #include "ethernet/t_ethernet.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/readouts.h"
 #include "ui/t_alarm_internal.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
@@ -64,7 +64,7 @@ bool s_joined = false;
 bool s_invalidEventLogged = false;
 void* s_peers = nullptr;
 
-LANG_TEXT& txtLostSource = Lost_Source;
+LANG_TEXT& txtLostSource = lang::Lost_Source;
 
 const G_DATA_TYPE* const kNetworkAlarmMembers[] = {&DT_UNSIGNED32, &DT_UNSIGNED32, nullptr};
 

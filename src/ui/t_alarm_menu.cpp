@@ -5,7 +5,8 @@
 // settings. Runs in the alarm task's thread.
 #include "core/h_database.h"
 #include "core/system_state.h"
-#include "lang.h"
+#include "lang/readouts.h"
+#include "lang/system.h"
 #include "ui/t_alarm_internal.h"
 #include "ui/u_menu.h"
 
@@ -32,13 +33,13 @@ struct Group {
     MENU_PRIORITY priority;
     LANG_TEXT* const* names; // the one sub-menu it opens
 };
-LANG_TEXT* const kEngineNames[] = {&NMEA2K_Engine};
-LANG_TEXT* const kEnvironmentNames[] = {&NMEA2K_Environment};
-LANG_TEXT* const kDepthNames[] = {&NMEA2K_Depth};
+LANG_TEXT* const kEngineNames[] = {&lang::NMEA2K_Engine};
+LANG_TEXT* const kEnvironmentNames[] = {&lang::NMEA2K_Environment};
+LANG_TEXT* const kDepthNames[] = {&lang::NMEA2K_Depth};
 const Group kGroups[] = {
-    {&NMEA2K_Engine, MENU_ENGINE_GROUP, kEngineNames},
-    {&NMEA2K_Environment, MENU_ENVIRONMENT_GROUP, kEnvironmentNames},
-    {&NMEA2K_Depth, MENU_SONAR_GROUP, kDepthNames},
+    {&lang::NMEA2K_Engine, MENU_ENGINE_GROUP, kEngineNames},
+    {&lang::NMEA2K_Environment, MENU_ENVIRONMENT_GROUP, kEnvironmentNames},
+    {&lang::NMEA2K_Depth, MENU_SONAR_GROUP, kDepthNames},
 };
 
 // The float settings and their sliders, in the order they are offered.
@@ -53,16 +54,16 @@ struct Slider {
     LANG_TEXT* suffix;
 };
 const Slider kSliders[] = {
-    {&NMEA2K_Shallow_Water_Alarm, &NMEA2K_Depth, MENU_SONAR_GROUP_SHALLOW_WATER2, FCID("SDA1"),
-     D_DEPTH, 0.0f, kDepthLimits, nullptr},
-    {&NMEA2K_Deep_Water_Alarm, &NMEA2K_Depth, MENU_SONAR_GROUP_DEEP_WATER2, FCID("SDA2"), D_DEPTH,
-     0.0f, kDepthLimits, nullptr},
-    {&NMEA2K_Temperature_Alarm_Air, &NMEA2K_Environment, MENU_ENVIRONMENT_GROUP_ST_HIGH1,
-     FCID("SATP"), D_TEMPERATURE, -41.0f, kAirLimits, nullptr},
-    {&NMEA2K_Temperature_Alarm_Water, &NMEA2K_Environment, MENU_ENVIRONMENT_GROUP_ST_HIGH2,
-     FCID("SWTP"), D_TEMPERATURE, 0.0f, kWaterLimits, nullptr},
-    {&Total_Fuel_Alarm, &NMEA2K_Engine, MENU_ENGINE_GROUP_TOTAL_FUEL, FCID("SAI1"), D_PERCENT, 0.0f,
-     kFuelLimits, &Percent_suffix},
+    {&lang::NMEA2K_Shallow_Water_Alarm, &lang::NMEA2K_Depth, MENU_SONAR_GROUP_SHALLOW_WATER2,
+     FCID("SDA1"), D_DEPTH, 0.0f, kDepthLimits, nullptr},
+    {&lang::NMEA2K_Deep_Water_Alarm, &lang::NMEA2K_Depth, MENU_SONAR_GROUP_DEEP_WATER2,
+     FCID("SDA2"), D_DEPTH, 0.0f, kDepthLimits, nullptr},
+    {&lang::NMEA2K_Temperature_Alarm_Air, &lang::NMEA2K_Environment,
+     MENU_ENVIRONMENT_GROUP_ST_HIGH1, FCID("SATP"), D_TEMPERATURE, -41.0f, kAirLimits, nullptr},
+    {&lang::NMEA2K_Temperature_Alarm_Water, &lang::NMEA2K_Environment,
+     MENU_ENVIRONMENT_GROUP_ST_HIGH2, FCID("SWTP"), D_TEMPERATURE, 0.0f, kWaterLimits, nullptr},
+    {&lang::Total_Fuel_Alarm, &lang::NMEA2K_Engine, MENU_ENGINE_GROUP_TOTAL_FUEL, FCID("SAI1"),
+     D_PERCENT, 0.0f, kFuelLimits, &lang::Percent_suffix},
 };
 
 // The engine conditions, each switched "Off" (0) or "On" (1).
@@ -72,17 +73,17 @@ struct Switch {
     FOURCHARID key;
 };
 const Switch kSwitches[] = {
-    {&Check_Engine_Alarm, MENU_ENGINE_GROUP_CHECK_ENGINE, FCID("SAI2")},
-    {&Engine_Over_Temperature_Alarm, MENU_ENGINE_GROUP_OVER_TEMPERATURE, FCID("SAI4")},
-    {&Engine_Low_Oil_Pressure_Alarm, MENU_ENGINE_GROUP_LOW_OIL_PRESSURE, FCID("SAI5")},
-    {&Engine_Low_Oil_Level_Alarm, MENU_ENGINE_GROUP_LOW_OIL_LEVEL, FCID("SAI6")},
-    {&Engine_Low_Fuel_Pressure_Alarm, MENU_ENGINE_GROUP_LOW_FUEL_PRESSURE, FCID("SAI7")},
-    {&Engine_Low_System_Voltage_Alarm, MENU_ENGINE_GROUP_LOW_SYSTEM_VOLTAGE, FCID("SAI8")},
-    {&Engine_Low_Coolant_Level_Alarm, MENU_ENGINE_GROUP_LOW_COOLANT_LEVEL, FCID("SAI9")},
-    {&Engine_Water_Flow_Alarm, MENU_ENGINE_GROUP_WATER_FLOW, FCID("SAIA")},
-    {&Engine_Charge_Indicator_Alarm, MENU_ENGINE_GROUP_CHARGE_INDICATOR, FCID("SAIC")},
+    {&lang::Check_Engine_Alarm, MENU_ENGINE_GROUP_CHECK_ENGINE, FCID("SAI2")},
+    {&lang::Engine_Over_Temperature_Alarm, MENU_ENGINE_GROUP_OVER_TEMPERATURE, FCID("SAI4")},
+    {&lang::Engine_Low_Oil_Pressure_Alarm, MENU_ENGINE_GROUP_LOW_OIL_PRESSURE, FCID("SAI5")},
+    {&lang::Engine_Low_Oil_Level_Alarm, MENU_ENGINE_GROUP_LOW_OIL_LEVEL, FCID("SAI6")},
+    {&lang::Engine_Low_Fuel_Pressure_Alarm, MENU_ENGINE_GROUP_LOW_FUEL_PRESSURE, FCID("SAI7")},
+    {&lang::Engine_Low_System_Voltage_Alarm, MENU_ENGINE_GROUP_LOW_SYSTEM_VOLTAGE, FCID("SAI8")},
+    {&lang::Engine_Low_Coolant_Level_Alarm, MENU_ENGINE_GROUP_LOW_COOLANT_LEVEL, FCID("SAI9")},
+    {&lang::Engine_Water_Flow_Alarm, MENU_ENGINE_GROUP_WATER_FLOW, FCID("SAIA")},
+    {&lang::Engine_Charge_Indicator_Alarm, MENU_ENGINE_GROUP_CHARGE_INDICATOR, FCID("SAIC")},
 };
-LANG_TEXT* const kOffOn[] = {&Off, &On};
+LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
 
 // Whether the entries are in the tab now; changed only by the alarm task.
@@ -110,25 +111,25 @@ void retype(const Slider& s) {
 
 void show() {
     for (const Group& g : kGroups)
-        U_MENU_bRegisterMainSubMenu(g.title, &Alarms, g.priority, g.names, g.names, nullptr, 1,
-                                    M_BASIC);
+        U_MENU_bRegisterMainSubMenu(g.title, &lang::Alarms, g.priority, g.names, g.names, nullptr,
+                                    1, M_BASIC);
     for (const Slider& s : kSliders) {
         retype(s);
         U_MENU_bRegisterSubMenuSliderMenu(s.title, s.group, nullptr, s.priority, s.key, s.limits,
-                                          &Off, nullptr, s.suffix, M_BASIC);
+                                          &lang::Off, nullptr, s.suffix, M_BASIC);
     }
     for (const Switch& s : kSwitches)
-        U_MENU_bRegisterSubMenuSelectorMenu(s.title, &NMEA2K_Engine, nullptr, s.priority, s.key, 2,
-                                            kOffOn, kOffOnValues, M_BASIC);
+        U_MENU_bRegisterSubMenuSelectorMenu(s.title, &lang::NMEA2K_Engine, nullptr, s.priority,
+                                            s.key, 2, kOffOn, kOffOnValues, M_BASIC);
 }
 
 void hide() {
     for (const Slider& s : kSliders)
         U_MENU_bUnregisterSubMenuItem(s.group, s.title);
     for (const Switch& s : kSwitches)
-        U_MENU_bUnregisterSubMenuItem(&NMEA2K_Engine, s.title);
+        U_MENU_bUnregisterSubMenuItem(&lang::NMEA2K_Engine, s.title);
     for (const Group& g : kGroups)
-        U_MENU_bUnregisterMainMenuItem(g.title, &Alarms);
+        U_MENU_bUnregisterMainMenuItem(g.title, &lang::Alarms);
 }
 
 } // namespace

@@ -14,7 +14,8 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/readouts.h"
+#include "lang/system.h"
 #include "ui/t_alarm_internal.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
@@ -52,18 +53,18 @@ std::atomic<CURSOR_POSITION> s_heldDirection{CURSOR_UP};
 std::atomic<U32> s_heldSteps{0};
 constexpr U32 kMaxHeldSteps = 255;
 
-LANG_TEXT& txtTimerSetup = Timer_Setup;
-LANG_TEXT& txtStartTimer = Start_Timer;
-LANG_TEXT& txtStopTimer = Stop_Timer;
-LANG_TEXT& txtAlarms = Alarms;
-LANG_TEXT& txtTimerAlarm = Timer_Alarm;
-LANG_TEXT& txtClear = Clear;
-LANG_TEXT& txtRepeat = Repeat;
-LANG_TEXT& txtTimer = Timer;
-LANG_TEXT& txtTime = Time;
-LANG_TEXT& txtSaveAndStart = Save_and_Start;
-LANG_TEXT& txtSaveAndClose = Save_and_Close;
-LANG_TEXT &txtHr = hr, &txtMin = min, &txtSec = sec;
+LANG_TEXT& txtTimerSetup = lang::Timer_Setup;
+LANG_TEXT& txtStartTimer = lang::Start_Timer;
+LANG_TEXT& txtStopTimer = lang::Stop_Timer;
+LANG_TEXT& txtAlarms = lang::Alarms;
+LANG_TEXT& txtTimerAlarm = lang::Timer_Alarm;
+LANG_TEXT& txtClear = lang::Clear;
+LANG_TEXT& txtRepeat = lang::Repeat;
+LANG_TEXT& txtTimer = lang::Timer;
+LANG_TEXT& txtTime = lang::Time;
+LANG_TEXT& txtSaveAndStart = lang::Save_and_Start;
+LANG_TEXT& txtSaveAndClose = lang::Save_and_Close;
+LANG_TEXT &txtHr = lang::hr, &txtMin = lang::min, &txtSec = lang::sec;
 
 void good() {
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);

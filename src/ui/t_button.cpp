@@ -11,7 +11,7 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/views.h"
 #include "platform/t_tone.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
@@ -176,14 +176,14 @@ void T_BUTTON_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     case BUTTON_KEY_DOWN:
     case BUTTON_HELPER_MESSAGE: {
         POINT anchor{0, 0};
-        U_DIALOG_u32DrawMessageBlock(pBitmap, Press_and_hold_to_set_shortcut[lang],
+        U_DIALOG_u32DrawMessageBlock(pBitmap, lang::Press_and_hold_to_set_shortcut[lang],
                                      std_11x14_font_def_ptr, 0, JUSTIFICATION_CENTER,
                                      JUSTIFICATION_BOTTOM, &anchor,
                                      static_cast<U32>(pBitmap->pixels_wide), col[131], col[128]);
         break;
     }
     case BUTTON_SAVED_MESSAGE: {
-        const char* text = Shortcut_Saved[lang];
+        const char* text = lang::Shortcut_Saved[lang];
         const S32 w =
             std::min<S32>(static_cast<S32>(G_STRING_u32GetWidth(
                               std_16x17_font_def_ptr, reinterpret_cast<const BYTE*>(text))) +

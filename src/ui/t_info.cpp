@@ -14,7 +14,9 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/readouts.h"
+#include "lang/sonar.h"
+#include "lang/system.h"
 #include "ui/t_alarm.h"
 #include "ui/t_info_internal.h"
 #include "ui/u_fonts.h"
@@ -76,13 +78,14 @@ int s_requestCount = 0;
 InfoChoice s_choices[kMaxChoices];
 int s_choiceCount = 0;
 
-LANG_TEXT& txtTimer = Timer;
-LANG_TEXT& txtOff = Off;
-LANG_TEXT& txtSetup = Setup;
-LANG_TEXT& txtDigitsFormat = Digits_Format;
-LANG_TEXT& txtUnitsDepth = Units_Depth;
-LANG_TEXT &txtSmallTenths = Small_tenths, &txtLargeTenths = Large_tenths, &txtNoTenths = No_tenths;
-LANG_TEXT &txtMeters = Meters, &txtFeet = Feet, &txtFathoms = Fathoms;
+LANG_TEXT& txtTimer = lang::Timer;
+LANG_TEXT& txtOff = lang::Off;
+LANG_TEXT& txtSetup = lang::Setup;
+LANG_TEXT& txtDigitsFormat = lang::Digits_Format;
+LANG_TEXT& txtUnitsDepth = lang::Units_Depth;
+LANG_TEXT &txtSmallTenths = lang::Small_tenths, &txtLargeTenths = lang::Large_tenths,
+          &txtNoTenths = lang::No_tenths;
+LANG_TEXT &txtMeters = lang::Meters, &txtFeet = lang::Feet, &txtFathoms = lang::Fathoms;
 
 bool item_exists(FOURCHARID key) {
     return key != 0 && H_DATABASE_bFetch(key, nullptr, nullptr, nullptr);

@@ -2,14 +2,15 @@
 // the man-overboard panel and the waypoint indicator bar along the bottom,
 // and the autopilot icon.
 #include "autopilot/u_quillon.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/readouts.h"
+#include "lang/sonar.h"
 #include "nav/t_nav.h"
 #include "nav/u_nav_position.h"
 #include "navstore/t_nav_store.h"
@@ -153,14 +154,14 @@ void draw_mob_panel(BITMAP* b, U32 lang) {
         const ICON* icon = large_icon(T_NAV_u8GetWaypointIcon(static_cast<U16>(dest)));
         put_icon(b, icon, 159 + (48 - icon_w(icon)) / 2 + 3, (51 - icon_h(icon)) / 2);
     }
-    const BYTE* at = text_of(MOB_at, lang);
+    const BYTE* at = text_of(lang::MOB_at, lang);
     const S32 lw = width_of(f, at);
     put_text(b, col[131], 222, 29, f, at);
     T_INFO_nDrawInfoBox(b, 278 - lw, 25, 222 + lw, 25, FCID("MOBX"), f, f, IBS_NONE, JUSTIFY_RIGHT,
                         lang);
     T_INFO_nDrawInfoBox(b, 278 - lw, 25, 222 + lw, 0, FCID("MOBY"), f, f, IBS_NONE, JUSTIFY_RIGHT,
                         lang);
-    const BYTE* elapsed = text_of(Elapsed_Time, lang);
+    const BYTE* elapsed = text_of(lang::Elapsed_Time, lang);
     const S32 ew = width_of(f, elapsed);
     put_text(b, col[131], 517, 29, f, elapsed);
     T_INFO_nDrawInfoBox(b, 278 - ew, 51, 517 + ew, 0, FCID("MOBT"), f15x21_font_def_ptr, f,
@@ -240,8 +241,8 @@ void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
             const S32 width = iw + 4 * w + 20 + room % 4;
             bar(pBitmap, bx, kBarY, width, kBarHeight, IBS_WHITE_BAR);
             fill(pBitmap, col[131], bx, kRuleY, width, 3);
-            columns[n++] = {&Bearing, FCID("ICBH")};
-            columns[n++] = {&Distance, FCID("ICBD")};
+            columns[n++] = {&lang::Bearing, FCID("ICBH")};
+            columns[n++] = {&lang::Distance, FCID("ICBD")};
             rightmost = bx + iw + 3 * w + 20;
         } else {
             w = (780 - bx - iw) / 4;
@@ -251,16 +252,16 @@ void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
             fill_alpha(pBitmap, col[131], bx + width, kRuleY, 3, 49);
             rightmost = bx + iw + w + 12;
         }
-        columns[n++] = {&Depth, FCID("ICDP")};
-        columns[n++] = {&Cursor, FCID("ICCD")};
+        columns[n++] = {&lang::Depth, FCID("ICDP")};
+        columns[n++] = {&lang::Cursor, FCID("ICCD")};
     } else if (T_NAV_bIsMyChartCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT) || radar) {
         const S32 room = 786 - bx - iw;
         w = room / 3;
         const S32 width = iw + 3 * w + 14 + room % 3;
         bar(pBitmap, bx, kBarY, width, kBarHeight, radar ? IBS_ALWAYS_BLACK_BAR : IBS_WHITE_BAR);
         fill(pBitmap, rule, bx, kRuleY, width, 3);
-        columns[n++] = {&Bearing, FCID("ICBH")};
-        columns[n++] = {&Distance, FCID("ICBD")};
+        columns[n++] = {&lang::Bearing, FCID("ICBH")};
+        columns[n++] = {&lang::Distance, FCID("ICBD")};
         columns[n++] = {nullptr, 0};
         rightmost = bx + iw + 2 * w + 14;
     } else {

@@ -8,7 +8,10 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/gps.h"
+#include "lang/readouts.h"
+#include "lang/sonar.h"
+#include "lang/system.h"
 #include "radar/t_radar.h"
 #include "ui/t_info_internal.h"
 #include "ui/u_fonts.h"
@@ -57,18 +60,18 @@ struct TitleRow {
     const char* const* numbered; // with SFEF = 1, or NULL
 };
 const TitleRow kTitles[] = {
-    {FCID("IHDC"), Heading, nullptr}, {FCID("ISPD"), Speed, nullptr},
-    {FCID("IXTE"), XTE, nullptr},     {FCID("IHDG"), COG, nullptr},
-    {FCID("IVMG"), VMG, nullptr},     {FCID("ISOG"), SOG, nullptr},
-    {FCID("IBRG"), Bearing, nullptr}, {FCID("IDTG"), DTG, nullptr},
-    {FCID("ITTG"), TTG, nullptr},     {FCID("IPTH"), Pitch, nullptr},
-    {FCID("IROL"), Roll, nullptr},    {FCID("IDEP"), Depth, nullptr},
-    {FCID("IDER"), R_Depth, nullptr}, {FCID("ITMP"), Temp, Temp_1},
-    {FCID("ITMT"), Temp, Temp_1},     {FCID("ITMS"), Aux_Temp, Temp_2},
-    {FCID("IRTP"), R_Temp, Temp_3},   {FCID("IRTS"), R_A_Temp, Temp_4},
-    {FCID("IVLT"), VLT, nullptr},     {FCID("IDST"), DIST, nullptr},
-    {FCID("ITAW"), Timer, nullptr},   {FCID("ISTW"), STW, nullptr},
-    {FCID("ITMO"), Time, nullptr},
+    {FCID("IHDC"), lang::Heading, nullptr},     {FCID("ISPD"), lang::Speed, nullptr},
+    {FCID("IXTE"), lang::XTE, nullptr},         {FCID("IHDG"), lang::COG, nullptr},
+    {FCID("IVMG"), lang::VMG, nullptr},         {FCID("ISOG"), lang::SOG, nullptr},
+    {FCID("IBRG"), lang::Bearing, nullptr},     {FCID("IDTG"), lang::DTG, nullptr},
+    {FCID("ITTG"), lang::TTG, nullptr},         {FCID("IPTH"), lang::Pitch, nullptr},
+    {FCID("IROL"), lang::Roll, nullptr},        {FCID("IDEP"), lang::Depth, nullptr},
+    {FCID("IDER"), lang::R_Depth, nullptr},     {FCID("ITMP"), lang::Temp, lang::Temp_1},
+    {FCID("ITMT"), lang::Temp, lang::Temp_1},   {FCID("ITMS"), lang::Aux_Temp, lang::Temp_2},
+    {FCID("IRTP"), lang::R_Temp, lang::Temp_3}, {FCID("IRTS"), lang::R_A_Temp, lang::Temp_4},
+    {FCID("IVLT"), lang::VLT, nullptr},         {FCID("IDST"), lang::DIST, nullptr},
+    {FCID("ITAW"), lang::Timer, nullptr},       {FCID("ISTW"), lang::STW, nullptr},
+    {FCID("ITMO"), lang::Time, nullptr},
 };
 
 bool flag_true(FOURCHARID key) {

@@ -9,7 +9,7 @@
 // rather than running past the caller's buffer.
 #include "ui/t_info.h"
 
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/graphics.h"

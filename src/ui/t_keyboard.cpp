@@ -9,7 +9,8 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
-#include "lang.h"
+#include "lang/startup.h"
+#include "lang/system.h"
 #include "n2k/gui.h"
 #include "ui/t_keyboard_internal.h"
 #include "ui/t_keyboard_pos_internal.h"
@@ -132,8 +133,8 @@ void add_node(HKEY_ID k, const MSG_REGISTER_FOR_KEYS* r) {
 
 // The key names of the keypad script (the arrows are the cursor key), in
 // HKEY_ID order.
-constexpr const char* kKeyNames[HKEY_NUM_KEYS] = {"POWER",   "MENU",     "EXIT",  "VIEW", "CURSOR",
-                                                  "ZOOM_IN", "ZOOM_OUT", "MARK",  "GOTO", "INFO",
+constexpr const char* kKeyNames[HKEY_NUM_KEYS] = {"POWER",   "MENU",     "EXIT", "VIEW", "CURSOR",
+                                                  "ZOOM_IN", "ZOOM_OUT", "MARK", "GOTO", "INFO",
                                                   "SOFT1",   "SOFT2",    "SOFT3"};
 
 // Who takes each key, for the control FIFO's "keys" dump: written by this
@@ -329,8 +330,9 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_RUN_SYSTEM:
         if (!s_bMenuRegistered) {
             s_bMenuRegistered = true;
-            U_MENU_bRegisterMainActionMenu(&Restore_Defaults, &Setup, MENU_RESTORE_FACTORY_DEFAULTS,
-                                           restore_from_menu, TRUE, M_BASIC);
+            U_MENU_bRegisterMainActionMenu(&lang::Restore_Defaults, &lang::Setup,
+                                           MENU_RESTORE_FACTORY_DEFAULTS, restore_from_menu, TRUE,
+                                           M_BASIC);
         }
         T_KEYBOARD_vPOSRunSystem();
         break;

@@ -15,7 +15,9 @@
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
 #include "host/host_board.h"
-#include "lang.h"
+#include "lang/nav.h"
+#include "lang/review.h"
+#include "lang/system.h"
 #include "ui/menu_priority.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_keyboard_pos_internal.h"
@@ -74,7 +76,7 @@ const POS_SCRIPT_ITEM kViewLoop[] = {
 };
 constexpr U32 kViewLoopRows = sizeof kViewLoop / sizeof kViewLoop[0];
 
-LANG_TEXT* const kHiddenVisibleText[] = {&Hidden, &Visible};
+LANG_TEXT* const kHiddenVisibleText[] = {&lang::Hidden, &lang::Visible};
 const U32 kHiddenVisibleValues[] = {0, 1};
 
 bool s_bPOSMode = false;
@@ -336,12 +338,13 @@ void T_KEYBOARD_vHandleTutorialStart(void) {
         H_DATABASE_bRegisterForDataWithConditions(kSDBV, M_KEYB, TRUE, FALSE, FALSE);
         if (!s_bBalloonMenu) {
             s_bBalloonMenu = true;
-            U_MENU_bRegisterMainSelectorMenu(&Demo_Balloons, &Setup, MENU_PRIORITY_0, kSDBV, 2,
-                                             kHiddenVisibleText, kHiddenVisibleValues, M_ADVANCED);
+            U_MENU_bRegisterMainSelectorMenu(&lang::Demo_Balloons, &lang::Setup, MENU_PRIORITY_0,
+                                             kSDBV, 2, kHiddenVisibleText, kHiddenVisibleValues,
+                                             M_ADVANCED);
         }
         const U32 w = G_STRING_u32GetWidth(
             std_11x14_font_def_ptr,
-            reinterpret_cast<const BYTE*>(Press_EXIT_to_leave_demo[nCurrentLanguage]));
+            reinterpret_cast<const BYTE*>(lang::Press_EXIT_to_leave_demo[nCurrentLanguage]));
         s.exitBox = POINT{776 - static_cast<S32>(w), 20};
         log_me("store demo: %s script of %u bytes",
                s_bUsingExtScript ? "the card's" : "the built-in", static_cast<unsigned>(size));

@@ -4,7 +4,7 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/review.h"
 #include "ui/t_keyboard_pos_internal.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
@@ -110,7 +110,8 @@ void draw_photo(BITMAP* b, BITMAP* photo) {
 
 void draw_exit_box(BITMAP* b, POINT a) {
     const COLOR* col = gCOLOR_pcolColorTable;
-    const BYTE* text = reinterpret_cast<const BYTE*>(Press_EXIT_to_leave_demo[nCurrentLanguage]);
+    const BYTE* text =
+        reinterpret_cast<const BYTE*>(lang::Press_EXIT_to_leave_demo[nCurrentLanguage]);
     const U32 w = G_STRING_u32GetWidth(std_11x14_font_def_ptr, text);
     G_BOX_vDrawRoundedFilled(b, col[35], &a, w + 14, 28, 11);
     const POINT in{a.x + 1, a.y + 1};

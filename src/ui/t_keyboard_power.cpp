@@ -10,7 +10,7 @@
 #include "core/u_convert.h"
 #include "core/u_system.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/startup.h"
 #include "platform/h_keyboard.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
@@ -86,10 +86,10 @@ void T_KEYBOARD_vDrawShutdownMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
     if (stage == NO_SHUTDOWN_MESSAGE) return;
     char text[kTextSize] = {};
     if (stage == LAST_SHUTDOWN_MESSAGE) {
-        strncpy(text, Shutting_Down[nCurrentLanguage], kTextSize - 2);
+        strncpy(text, lang::Shutting_Down[nCurrentLanguage], kTextSize - 2);
     } else {
         // The digit takes the place of the "{...}" field.
-        const char* src = Shutdown_in_seconds[nCurrentLanguage];
+        const char* src = lang::Shutdown_in_seconds[nCurrentLanguage];
         const char* open = strchr(src, '{');
         const char* close = open ? strchr(open, '}') : nullptr;
         if (open && close) {

@@ -12,7 +12,7 @@
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
 #include "host/host_board.h"
-#include "lang.h"
+#include "lang/review.h"
 #include "platform/h_display.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_keyboard_pos_internal.h"
@@ -449,7 +449,7 @@ void do_exit_box(const char* line) {
     } else {
         const U32 w = G_STRING_u32GetWidth(
             std_11x14_font_def_ptr,
-            reinterpret_cast<const BYTE*>(Press_EXIT_to_leave_demo[nCurrentLanguage]));
+            reinterpret_cast<const BYTE*>(lang::Press_EXIT_to_leave_demo[nCurrentLanguage]));
         s.exitBox = POINT{776 - static_cast<S32>(w), 20};
     }
     request_redraw();

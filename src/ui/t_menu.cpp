@@ -8,7 +8,8 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/system_state.h"
-#include "lang.h"
+#include "lang/menus.h"
+#include "lang/system.h"
 #include "ui/t_menu_internal.h"
 #include "ui/u_keyboard.h"
 
@@ -24,7 +25,7 @@ constexpr FOURCHARID kTMNU = FCID("TMNU"), kCMNU = FCID("CMNU"), kCUSR = FCID("C
                      kSUSR = FCID("SUSR"), kCCST = FCID("CCST"), kCVEW = FCID("CVEW"),
                      kCVAS = FCID("CVAS"), kSLNG = FCID("SLNG"), kIPCS = FCID("IPCS");
 
-LANG_TEXT* const kUserModes[] = {&Normal, &Advanced};
+LANG_TEXT* const kUserModes[] = {&lang::Normal, &lang::Advanced};
 constexpr U32 kUserModeValues[] = {M_BASIC, M_ADVANCED};
 
 MENU_USER_LEVEL user_mode() {
@@ -345,8 +346,8 @@ void T_MENU_vHandleRunSystem() {
     H_DATABASE_bRegisterForDataWithConditions(kCUSR, M_MENU, TRUE, FALSE, FALSE);
     U_KEYBOARD_bRegisterKeys(M_MENU, KEY_MASK_MENU, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                              REGISTER_EXCLUSIVE);
-    U_MENU_bRegisterMainSelectorMenu(&User_Mode, &Setup, MENU_USER_MODE, kCUSR, 2, kUserModes,
-                                     kUserModeValues, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(&lang::User_Mode, &lang::Setup, MENU_USER_MODE, kCUSR, 2,
+                                     kUserModes, kUserModeValues, M_BASIC);
 }
 
 void T_MENU_vHandleShutdown() {

@@ -7,7 +7,8 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/menus.h"
+#include "lang/nav.h"
 #include "ui/t_menu_internal.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
@@ -387,7 +388,7 @@ void no_menus(BITMAP* b, S32 x, S32 top, S32 w) {
     const S32 y = top - kRowHeight + 1;
     box(b, kColLightBlue, x, y, w, kRowHeight, true);
     box(b, kColNavy, x, y, w, kRowHeight, false);
-    put(b, f16(), kColBlack, x + 6, centred(y, kRowHeight, f16()), text(&No_Menus_Available));
+    put(b, f16(), kColBlack, x + 6, centred(y, kRowHeight, f16()), text(&lang::No_Menus_Available));
 }
 
 S32 visible_rows(S32 first, S32 last, S32 most) {
@@ -425,7 +426,7 @@ U32 T_MENU_u32FindMinMenuWidths(S32 numMenuItems) {
     }
     S32 W = 0;
     if (numMenuItems == 0) {
-        W = width(f16(), text(&No_Menus_Available)) + 12;
+        W = width(f16(), text(&lang::No_Menus_Available)) + 12;
     } else {
         for (S32 i = 0; i < numMenuItems && i < kMaxShown; ++i) {
             MENU_ITEM* it = s.activeMenuList[i];
@@ -646,9 +647,9 @@ void T_MENU_vDrawConfirmMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER)
                  text(it->pMenuTitle));
     else
         snprintf(title, sizeof title, "%s", text(it->pMenuTitle));
-    const char* confirm = text(&Confirm);
-    const char* yes = text(&Yes);
-    const char* no = text(&No);
+    const char* confirm = text(&lang::Confirm);
+    const char* yes = text(&lang::Yes);
+    const char* no = text(&lang::No);
     const S32 a = height(f16()) - static_cast<S32>(G_FONTS_u32GetDescenderHeight(f16())) - 1;
     S32 W = std::max({width(f16(), yes) + width(f16(), no) + 2 * (a + 8),
                       width(f16(), confirm) + 28 + 2 * icon_w(&confirm_icon),
@@ -688,7 +689,7 @@ void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
     MenuLock lock;
     if (s.activeMenu != QUICK_SETUP_MENU || s.quickMenu.numMenuItems <= 0) return;
     const S32 n = s.numActiveMenuItems;
-    const char* caption = text(&Quick_Setup);
+    const char* caption = text(&lang::Quick_Setup);
     const S32 rowsW = static_cast<S32>(T_MENU_u32FindMinMenuWidths(n));
     const S32 W = std::max(width(f16(), caption), rowsW) + 4;
     const S32 Hpanel = std::min(n, kQuickRows) * kRowHeight + 36;
@@ -700,7 +701,7 @@ void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
         y + Hpanel - 4 - height(f16()), caption);
     // The message panel above.
     LINEOFTEXT lines[U_DIALOG_MAX_LINES];
-    const char* msg = text(&Choose_settings_and_EXIT);
+    const char* msg = text(&lang::Choose_settings_and_EXIT);
     U16 count = U_DIALOG_u16ExtractTextIntoLines(msg, lines, f16(), 776);
     count = std::min<U16>(count, 2);
     S32 mw = 0;

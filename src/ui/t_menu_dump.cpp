@@ -2,7 +2,6 @@
 // it, so a person or a test driving the unit by keys can read the screen's
 // menu without a picture.
 #include "core/u_convert.h"
-#include "lang.h"
 #include "ui/t_menu_internal.h"
 
 #include "host/host_dev.h"

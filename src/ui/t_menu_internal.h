@@ -133,7 +133,7 @@ struct STATE {
 
     // Keys.
     CURSOR_POSITION u32LastCursorDown;
-    TICKS timer; // last up or down movement, or the opening of a hot menu
+    TICKS timer;   // last up or down movement, or the opening of a hot menu
     U32 keyTimeMs; // the stamp of the key being handled, 0 outside a key
 
     // Drawing.

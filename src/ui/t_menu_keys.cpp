@@ -6,7 +6,8 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/menus.h"
+#include "lang/nav.h"
 #include "ui/t_menu_internal.h"
 #include "ui/t_startup.h"
 #include "ui/t_view.h"
@@ -141,7 +142,7 @@ void copy_text(char* out, const char* in) {
 void range_strings(MENU_ITEM* it, BOOLEAN bForceUpdate) {
     const bool slider = is_slider(it);
     Range r = range_of(it);
-    const bool hidden = slider && r.suffix == &Hidden;
+    const bool hidden = slider && r.suffix == &lang::Hidden;
     BOOLEAN valid = FALSE;
     if (!slider || !s.repeatActive || bForceUpdate) {
         DB_DATA_TYPE v{};
@@ -670,7 +671,7 @@ void T_MENU_vHandleMenuKey(ACTIVE_MENU activeMenu) {
     case NO_MENU: {
         BOOLEAN remote = FALSE, valid = FALSE;
         if (H_DATABASE_bFetchBoolean(kRMNU, &remote, &valid, nullptr) && valid && remote) {
-            log_me("menu: %s", text(&Another_menu_open));
+            log_me("menu: %s", text(&lang::Another_menu_open));
             bad_click();
         } else {
             T_MENU_vActivateHotMenu();

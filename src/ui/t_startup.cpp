@@ -19,7 +19,11 @@
 #include "core/u_system.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/nav.h"
+#include "lang/sonar.h"
+#include "lang/startup.h"
+#include "lang/system.h"
+#include "lang/views.h"
 #include "platform/dd_empty.h"
 #include "sonar/s_detect.h"
 #include "sonar/s_transducer.h"
@@ -94,21 +98,24 @@ constexpr U32 kDisclaimerFloorMs = 6000;
 constexpr S32 kDisclaimerWaitMs = 3000;
 
 const LANG_TEXT* const kLanguages22[] = {
-    &Language_English,    &Language_Danish,    &Language_Dutch,    &Language_Finnish,
-    &Language_French,     &Language_German,    &Language_Greek,    &Language_Hungarian,
-    &Language_Italian,    &Language_Norwegian, &Language_Polish,   &Language_Portuguese,
-    &Language_Spanish,    &Language_Swedish,   &Language_Czech,    &Language_Croatian,
-    &Language_Russian,    &Language_Bulgarian, &Language_Estonian, &Language_Latvian,
-    &Language_Lithuanian, &Language_Turkish,
+    &lang::Language_English,   &lang::Language_Danish,    &lang::Language_Dutch,
+    &lang::Language_Finnish,   &lang::Language_French,    &lang::Language_German,
+    &lang::Language_Greek,     &lang::Language_Hungarian, &lang::Language_Italian,
+    &lang::Language_Norwegian, &lang::Language_Polish,    &lang::Language_Portuguese,
+    &lang::Language_Spanish,   &lang::Language_Swedish,   &lang::Language_Czech,
+    &lang::Language_Croatian,  &lang::Language_Russian,   &lang::Language_Bulgarian,
+    &lang::Language_Estonian,  &lang::Language_Latvian,   &lang::Language_Lithuanian,
+    &lang::Language_Turkish,
 };
 const U32 kLanguageValues22[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                  11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-const LANG_TEXT* const kLanguages3[] = {&Language_English, &Language_Croatian, &Language_Russian};
+const LANG_TEXT* const kLanguages3[] = {&lang::Language_English, &lang::Language_Croatian,
+                                        &lang::Language_Russian};
 const U32 kLanguageValues3[] = {0, 15, 16};
-const LANG_TEXT* const kOffOn[] = {&Off, &On};
-const LANG_TEXT* const kOffVisible[] = {&Off, &Visible};
+const LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
+const LANG_TEXT* const kOffVisible[] = {&lang::Off, &lang::Visible};
 const U32 kZeroOne[] = {0, 1};
-LANG_TEXT* const kWaterTypes[] = {&Fresh, &Salt_shallow, &Salt_deep};
+LANG_TEXT* const kWaterTypes[] = {&lang::Fresh, &lang::Salt_shallow, &lang::Salt_deep};
 const U32 kWaterTypeValues[] = {0, 2, 1};
 // The quick configuration's "Max Depth" slider, 0 being "Auto".
 const MENU_LIMITS kQuickMaxDepth[] = {
@@ -232,13 +239,14 @@ void transducer_defaults() {
 void register_setup_selectors() {
     const bool domestic = MODEL_bDomesticModel();
     if (MODEL_bInternationalModel2())
-        U_MENU_bRegisterMainSelectorMenu(&Language, &Setup, MENU_SET_LANGUAGE, FCID("SLNG"), 3,
-                                         kLanguages3, kLanguageValues3, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&lang::Language, &lang::Setup, MENU_SET_LANGUAGE,
+                                         FCID("SLNG"), 3, kLanguages3, kLanguageValues3, M_BASIC);
     else if (!domestic)
-        U_MENU_bRegisterMainSelectorMenu(&Language, &Setup, MENU_SET_LANGUAGE, FCID("SLNG"), 22,
-                                         kLanguages22, kLanguageValues22, M_BASIC);
-    U_MENU_bRegisterMainSelectorMenu(&Sonar, &Setup, MENU_SONAR_ENABLED, FCID("SSEN"), 2, kOffOn,
-                                     kZeroOne, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&lang::Language, &lang::Setup, MENU_SET_LANGUAGE,
+                                         FCID("SLNG"), 22, kLanguages22, kLanguageValues22,
+                                         M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(&lang::Sonar, &lang::Setup, MENU_SONAR_ENABLED, FCID("SSEN"),
+                                     2, kOffOn, kZeroOne, M_BASIC);
     register_status_layers();
 }
 
@@ -249,17 +257,17 @@ void prepare_quick_config() {
     H_DATABASE_bUpdateEverythingFloat(FCID("SSMD"), 0.0f, P_DEFAULT_SETTING, D_DEPTH, nullptr,
                                       DB_NO_TIMEOUT);
     if (MODEL_bInternationalModel2())
-        U_MENU_bRegisterQuickSelectorMenu(&Language, MENU_SET_LANGUAGE, FCID("SLNG"), 3,
+        U_MENU_bRegisterQuickSelectorMenu(&lang::Language, MENU_SET_LANGUAGE, FCID("SLNG"), 3,
                                           kLanguages3, kLanguageValues3, M_BASIC);
     else if (!MODEL_bDomesticModel())
-        U_MENU_bRegisterQuickSelectorMenu(&Language, MENU_SET_LANGUAGE, FCID("SLNG"), 22,
+        U_MENU_bRegisterQuickSelectorMenu(&lang::Language, MENU_SET_LANGUAGE, FCID("SLNG"), 22,
                                           kLanguages22, kLanguageValues22, M_BASIC);
-    H_DATABASE_bUpdateEverythingU32(FCID("SSWA"), 0, kQuickWaterPriority, D_UNKNOWN, Water_Type,
-                                    DB_NO_TIMEOUT);
-    U_MENU_bRegisterQuickSelectorMenu(&Water_Type, MENU_WATER_TYPE, FCID("SSWA"), 3, kWaterTypes,
-                                      kWaterTypeValues, M_BASIC);
-    U_MENU_bRegisterQuickVarStepSliderMenu(&Max_Depth, MENU_MAX_DEPTH_TO_PING, FCID("SSMD"),
-                                           kQuickMaxDepth, kQuickMaxDepthSteps, &Auto_Sonar,
+    H_DATABASE_bUpdateEverythingU32(FCID("SSWA"), 0, kQuickWaterPriority, D_UNKNOWN,
+                                    lang::Water_Type, DB_NO_TIMEOUT);
+    U_MENU_bRegisterQuickSelectorMenu(&lang::Water_Type, MENU_WATER_TYPE, FCID("SSWA"), 3,
+                                      kWaterTypes, kWaterTypeValues, M_BASIC);
+    U_MENU_bRegisterQuickVarStepSliderMenu(&lang::Max_Depth, MENU_MAX_DEPTH_TO_PING, FCID("SSMD"),
+                                           kQuickMaxDepth, kQuickMaxDepthSteps, &lang::Auto_Sonar,
                                            nullptr, nullptr, M_BASIC);
 }
 
@@ -373,10 +381,11 @@ void T_STARTUP_vInit() {
 
     start_raised(MENUTASK, true);
     wait_key("TMNU");
-    U_MENU_bRegisterTab(&Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
-    U_MENU_bRegisterTab(&Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
-    U_MENU_bRegisterTab(&Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
-    U_MENU_bRegisterTab(&Accessories_tab, ACCESSORY_TAB_PRIORITY, &AccessoryTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&lang::Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&lang::Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&lang::Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&lang::Accessories_tab, ACCESSORY_TAB_PRIORITY, &AccessoryTab_icon,
+                        M_BASIC);
     register_setup_selectors();
     check_language();
 
@@ -444,8 +453,8 @@ void run_system() {
     U_VIEW_bUnRegisterLayer(STARTUP_MENU_VIEW_PRIORITY);
     U_VIEW_bUnRegisterLayer(STARTUP_CHART_DISCLAIMER);
     if (state == STATE_NORMAL_RUN || state == STATE_SIMULATION)
-        U_MENU_bRegisterMainSelectorMenu(&Demonstration, &Setup, MENU_DEMO_ENABLED, FCID("SDEN"), 2,
-                                         kOffVisible, kZeroOne, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&lang::Demonstration, &lang::Setup, MENU_DEMO_ENABLED,
+                                         FCID("SDEN"), 2, kOffVisible, kZeroOne, M_BASIC);
 }
 
 void housekeeping() {
@@ -566,7 +575,7 @@ void start_system() {
 
 void T_STARTUP_vMain(void) {
     T_STARTUP_vInit();
-    bStartupTaskInitialized.store(TRUE);
+    U_SYSTEM_vStartupInitialized();
     static const SEMA waits[] = {SEMA_MBOX_STARTUP, SEMA_TIMER_DBPOLL, SEMA_TIMER_STARTUP,
                                  SEMA_PERSONAL_DATA, 0};
     for (;;) {

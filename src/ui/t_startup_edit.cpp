@@ -7,7 +7,7 @@
 #include "core/l_sema.h"
 #include "core/u_convert.h"
 #include "ethernet/t_ethernet.h"
-#include "lang.h"
+#include "lang/readouts.h"
 #include "ui/t_startup_edit_internal.h"
 #include "ui/u_fonts.h"
 
@@ -223,7 +223,7 @@ void exit_key() {
         click(true);
     } else if (state >= IPA_EDIT_MODE && state <= IPA_EDIT_SAVE) {
         if (s_IPAddressEdit.bDirty) {
-            T_STARTUP_EDIT_vConfirmationSetup(Save_Changes[nCurrentLanguage],
+            T_STARTUP_EDIT_vConfirmationSetup(lang::Save_Changes[nCurrentLanguage],
                                               T_STARTUP_EDIT_vEditSave, T_STARTUP_EDIT_vEditCancel);
             click(true);
         } else {

@@ -5,7 +5,9 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/menus.h"
+#include "lang/nav.h"
 #include "ui/t_startup_edit_internal.h"
 #include "ui/u_fonts.h"
 #include "ui/u_menu.h"
@@ -89,7 +91,7 @@ void T_STARTUP_EDIT_vRenderIPAddressSetup(BITMAP* pBitmap, WINDOW_SPECIFICATION_
     const IPA_EDIT& e = s_IPAddressEdit;
 
     box(b, kBackground, 219, 79 - kLower, 362, 402, 6, true);
-    const char* title = text(&IP_Address_Setup);
+    const char* title = text(&lang::IP_Address_Setup);
     S32 w = width(big, title) + 319;
     if (w > b->pixels_wide) w = b->pixels_wide;
     const S32 tx = (b->pixels_wide - w) / 2, ty = 482 - kLower;
@@ -102,11 +104,13 @@ void T_STARTUP_EDIT_vRenderIPAddressSetup(BITMAP* pBitmap, WINDOW_SPECIFICATION_
     box(b, kPanel, 222, 82 - kLower, 356, 396, 3, true);
 
     const Row rows[] = {
-        {nullptr, &IPA_Mode, 410 - kLower, IPA_EDIT_MODE, nullptr},
-        {nullptr, &IPA_Address, 344 - kLower, IPA_EDIT_ADDR, s_IPAddressEdit.sIPAddress},
-        {&IPA_Subnet, &IPA_Mask, 278 - kLower, IPA_EDIT_MASK, s_IPAddressEdit.sSubnetMask},
-        {&IPA_Default, &IPA_Gateway, 212 - kLower, IPA_EDIT_GATE, s_IPAddressEdit.sDefaultGateway},
-        {nullptr, &Save, 151 - kLower, IPA_EDIT_SAVE, nullptr},
+        {nullptr, &lang::IPA_Mode, 410 - kLower, IPA_EDIT_MODE, nullptr},
+        {nullptr, &lang::IPA_Address, 344 - kLower, IPA_EDIT_ADDR, s_IPAddressEdit.sIPAddress},
+        {&lang::IPA_Subnet, &lang::IPA_Mask, 278 - kLower, IPA_EDIT_MASK,
+         s_IPAddressEdit.sSubnetMask},
+        {&lang::IPA_Default, &lang::IPA_Gateway, 212 - kLower, IPA_EDIT_GATE,
+         s_IPAddressEdit.sDefaultGateway},
+        {nullptr, &lang::Save, 151 - kLower, IPA_EDIT_SAVE, nullptr},
     };
     const bool dynamic = e.nMode != 0;
     for (const Row& r : rows) {
@@ -125,7 +129,8 @@ void T_STARTUP_EDIT_vRenderIPAddressSetup(BITMAP* pBitmap, WINDOW_SPECIFICATION_
         if (r.focus == IPA_EDIT_SAVE) continue;
 
         const bool changing = e.eState == r.focus + 1;
-        const char* value = r.value ? r.value : text(dynamic ? &IPA_Dynamic : &IPA_Static);
+        const char* value =
+            r.value ? r.value : text(dynamic ? &lang::IPA_Dynamic : &lang::IPA_Static);
         const S32 bw =
             r.value ? std::max<S32>(212, width(big, value) + 16) : width(big, value) + 16;
         if (changing) box(b, kBackground, kValueBox + 1, r.y + 1, bw - 2, 25, 3, true);
@@ -149,7 +154,7 @@ void T_STARTUP_EDIT_vRenderConf(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     BITMAP* b = pBitmap;
     const FONT_DEF* f = std_16x17_font_def_ptr;
     const U32 lang = n->nLang;
-    const char* title = text(&Confirm, lang);
+    const char* title = text(&lang::Confirm, lang);
     const S32 iconW = static_cast<S32>(G_ICON_u32GetWidth(&confirm_icon));
     S32 widest = 0;
     for (int i = 0; i < n->nLines; ++i)
@@ -180,9 +185,9 @@ void T_STARTUP_EDIT_vRenderConf(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
 
     const S32 base = y + 5;
     arrow(b, U_MENU_vDrawArrowLeft, x + 23, base, 26, kConfText);
-    put(b, kConfText, x + 23 + 8, base + 4, f, text(&No, lang));
+    put(b, kConfText, x + 23 + 8, base + 4, f, text(&lang::No, lang));
     const S32 rightArrow = x + w - 24;
     arrow(b, U_MENU_vDrawArrowRight, rightArrow, base, 26, kConfText);
-    const char* yes = text(&Yes, lang);
+    const char* yes = text(&lang::Yes, lang);
     put(b, kConfText, rightArrow - 4 - width(f, yes), base + 4, f, yes);
 }

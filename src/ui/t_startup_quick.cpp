@@ -4,7 +4,8 @@
 #include "core/h_database.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
-#include "lang.h"
+#include "lang/sonar.h"
+#include "lang/startup.h"
 #include "ui/t_startup.h"
 #include "ui/t_startup_internal.h"
 #include "ui/u_keyboard.h"
@@ -28,9 +29,9 @@ void T_STARTUP_vRemoveQuickConfigMenu(void) {
     U_KEYBOARD_bUnregisterKeys(M_MENU, kQuickMenuKeys);
     U_VIEW_bUnRegisterLayer(QUICK_CONFIGURE_LAYER);
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
-    U_MENU_bUnregisterQuickMenuItem(&Language);
-    U_MENU_bUnregisterQuickMenuItem(&Water_Type);
-    U_MENU_bUnregisterQuickMenuItem(&Max_Depth);
+    U_MENU_bUnregisterQuickMenuItem(&lang::Language);
+    U_MENU_bUnregisterQuickMenuItem(&lang::Water_Type);
+    U_MENU_bUnregisterQuickMenuItem(&lang::Max_Depth);
     set_flag(FCID("SRDF"), FALSE);
     set_flag(FCID("SQCD"), TRUE);
     log_me("STARTUP: quick configuration done");

@@ -11,7 +11,8 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/startup.h"
+#include "lang/system.h"
 #include "platform/u_movinand.h"
 #include "ui/t_startup_internal.h"
 #include "ui/u_dialog.h"
@@ -35,10 +36,10 @@ struct StartupMenuRow {
     SYSTEM_STATE state;
 };
 const StartupMenuRow s_structStartupMenu[] = {
-    {&Startup_Normal, TRUE, FALSE, STATE_NORMAL_RUN},
-    {&Simulator, FALSE, TRUE, STATE_SIMULATION},
-    {&System_Status, FALSE, FALSE, STATE_DIAGNOSTIC},
-    {&PC_Connect, FALSE, FALSE, STATE_PC_CONNECT},
+    {&lang::Startup_Normal, TRUE, FALSE, STATE_NORMAL_RUN},
+    {&lang::Simulator, FALSE, TRUE, STATE_SIMULATION},
+    {&lang::System_Status, FALSE, FALSE, STATE_DIAGNOSTIC},
+    {&lang::PC_Connect, FALSE, FALSE, STATE_PC_CONNECT},
 };
 
 // The model badge of the splash: the first row whose model and internal
@@ -233,8 +234,9 @@ void T_STARTUP_vDisplaySplashScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
     const FONT_DEF* f11 = std_11x14_font_def_ptr;
     const FONT_DEF* f16 = std_16x17_font_def_ptr;
     const S32 w = pBitmap->pixels_wide;
-    const S32 h = block(pBitmap, text(&Press_MENU_for_Startup_Options), f11, JUSTIFICATION_CENTER,
-                        JUSTIFICATION_BOTTOM, 0, 0, w, kSplashFill, kSplashText);
+    const S32 h =
+        block(pBitmap, text(&lang::Press_MENU_for_Startup_Options), f11, JUSTIFICATION_CENTER,
+              JUSTIFICATION_BOTTOM, 0, 0, w, kSplashFill, kSplashText);
     const ICON* logo = &Startup_logo_icon;
     icon_centred(pBitmap, logo,
                  pBitmap->pixels_high - static_cast<S32>(G_ICON_u32GetHeight(logo)) - 46);
@@ -258,17 +260,17 @@ void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
     const FONT_DEF* f16 = std_16x17_font_def_ptr;
     const S32 W = pBitmap->pixels_wide;
     const S32 top = pBitmap->pixels_high; // the top clip edge
-    const char* hint = text(&Press_Right_Cursor_Arrow_to_Select);
+    const char* hint = text(&lang::Press_Right_Cursor_Arrow_to_Select);
     const S32 B =
         std::max(static_cast<S32>(U_DIALOG_u32GetMaxWordLength(hint, f11)) + 4, W / 2 - 4);
     // Measured by drawing; the fill below covers both.
     const S32 M = block(pBitmap, hint, f11, JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM, 0, 0, B,
                         kMenuFill, kMenuText);
-    const S32 T = block(pBitmap, text(&Transducer_not_connected), f11, JUSTIFICATION_CENTER,
+    const S32 T = block(pBitmap, text(&lang::Transducer_not_connected), f11, JUSTIFICATION_CENTER,
                         JUSTIFICATION_BOTTOM, 0, 0, W, kMenuFill, kMenuText);
     G_BMP_vSet(pBitmap, col(kMenuFill));
-    block(pBitmap, text(&Start_Up_Options), f11, JUSTIFICATION_CENTER, JUSTIFICATION_TOP, 0, top, W,
-          kMenuFill, kMenuText);
+    block(pBitmap, text(&lang::Start_Up_Options), f11, JUSTIFICATION_CENTER, JUSTIFICATION_TOP, 0,
+          top, W, kMenuFill, kMenuText);
 
     const S32 F = static_cast<S32>(G_FONTS_u32GetHeight(f11));
     const ICON* key = &CursorKey_icon;
@@ -287,7 +289,7 @@ void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
               kMenuFill, kMenuText);
     }
     if (!s_bTransducerConnected)
-        block(pBitmap, text(&Transducer_not_connected), f11, JUSTIFICATION_CENTER,
+        block(pBitmap, text(&lang::Transducer_not_connected), f11, JUSTIFICATION_CENTER,
               JUSTIFICATION_BOTTOM, 0, 0, W, kMenuFill, kMenuText);
 
     const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(f16));
@@ -325,14 +327,15 @@ void T_STARTUP_vDisplayDisclaimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER)
     const FONT_DEF* f16 = std_16x17_font_def_ptr;
     char para[kParagraphMax + 1];
     snprintf(para, sizeof para, "%s",
-             text(MODEL_bDomesticModel() ? &Disclaimer_Domestic : &Disclaimer_International));
+             text(MODEL_bDomesticModel() ? &lang::Disclaimer_Domestic
+                                         : &lang::Disclaimer_International));
     block(pBitmap, para, f16, JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, 16, H * 3 / 4, W - 24,
           kDisclaimerFill, kMenuText);
-    snprintf(para, sizeof para, "     %s", text(&Disclaimer_Second));
+    snprintf(para, sizeof para, "     %s", text(&lang::Disclaimer_Second));
     block(pBitmap, para, f16, JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, 16, H / 3 - 10, W - 24,
           kDisclaimerFill, kMenuText);
-    block(pBitmap, text(&Press_EXIT_to_continue), std_11x14_font_def_ptr, JUSTIFICATION_CENTER,
-          JUSTIFICATION_BOTTOM, 0, 0, W, kDisclaimerFrame, kDisclaimerExit);
+    block(pBitmap, text(&lang::Press_EXIT_to_continue), std_11x14_font_def_ptr,
+          JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM, 0, 0, W, kDisclaimerFrame, kDisclaimerExit);
 }
 
 void T_STARTUP_vDrawTransducerNotDetected(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
@@ -344,7 +347,7 @@ void T_STARTUP_vDrawTransducerNotDetected(BITMAP* pBitmap, WINDOW_SPECIFICATION_
                  U_MOVINAND_pcGetMovinandStateText(U_MOVINAND_eGetMovinandState(kMovinandDevice)));
         pad = 20;
     } else {
-        snprintf(msg, sizeof msg, "%s", text(&Transducer_not_connected));
+        snprintf(msg, sizeof msg, "%s", text(&lang::Transducer_not_connected));
     }
     const S32 width = std::min(str_width(f16, msg) + pad, pBitmap->pixels_wide - 10);
     U_DIALOG_vDrawDialog(pBitmap, msg, f16, 0, static_cast<U16>(width), nullptr, nullptr,

@@ -13,7 +13,9 @@
 #include "ethernet/t_ethernet.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/units.h"
+#include "lang/views.h"
 #include "ui/t_info.h"
 #include "ui/t_startup_edit.h"
 #include "ui/t_startup_internal.h"
@@ -222,7 +224,8 @@ AccessCodeResult access_code_press(int& count, CURSOR_POSITION direction) {
 
 void register_status_layers() {
     // The label names the view in the Views tab.
-    H_DATABASE_bUpdateEverythingU32(FCID("SVST"), 0, P_NORMAL, D_UNKNOWN, Self_Test, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(FCID("SVST"), 0, P_NORMAL, D_UNKNOWN, lang::Self_Test,
+                                    DB_NO_TIMEOUT);
     U_VIEW_bRegisterLayer(T_STARTUP_vDrawSelfTestView, DIAGNOSTIC_SELF_TEST, USED_BY_NONE, 0,
                           FCID("SVST"), FALSE, nullptr, nullptr, nullptr);
     U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_SELF_TEST_LAYER,
@@ -267,11 +270,12 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
 
     G_BMP_vSet(b, col(kFill));
     box(b, kInk, kPanelX, H - kTitleH, kPanelW, kTitleH, false);
-    put_centred(b, kPanelX, kPanelW, H - kTitleH + 8, f16, english(&SYSTEM_STATUS_Title), kFill);
+    put_centred(b, kPanelX, kPanelW, H - kTitleH + 8, f16, english(&lang::SYSTEM_STATUS_Title),
+                kFill);
     const POINT footer{kPanelX, 0};
     const S32 F = static_cast<S32>(U_DIALOG_u32DrawMessageBlock(
-        b, english(&Press_VIEW_for_Next_Screen), f11, 4, JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM,
-        &footer, kPanelW, col(kFill), col(kInk)));
+        b, english(&lang::Press_VIEW_for_Next_Screen), f11, 4, JUSTIFICATION_CENTER,
+        JUSTIFICATION_BOTTOM, &footer, kPanelW, col(kFill), col(kInk)));
     const S32 panelH = H - F - kPanelGap;
     box(b, kOutline, kPanelX, F, kPanelW, panelH, true, false);
     box(b, kPanel, kPanelX + 1, F + 1, kPanelW - 2, panelH - 2, true);
@@ -301,25 +305,25 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
     F32 volts = 0;
     if (H_DATABASE_bFetchFloat(FCID("IVLT"), &volts, nullptr, nullptr)) {
         snprintf(text, sizeof text, "%4.1f", static_cast<double>(volts));
-        value_with_unit(b, Span::Left, y, text, english(&V));
+        value_with_unit(b, Span::Left, y, text, english(&lang::V));
     } else {
         value(b, Span::Left, y, f18, kMissing);
     }
     U32 age = 0;
     if (fetch("SAGE", age)) {
         snprintf(text, sizeof text, "%4d", static_cast<int>(age / 3600));
-        value_with_unit(b, Span::Right, y, text, english(&hrs));
+        value_with_unit(b, Span::Right, y, text, english(&lang::hrs));
     } else {
         value(b, Span::Right, y, f18, kMissing);
     }
-    caption(b, y, span_left(Span::Left), kHalfW, english(&VOLTAGE_Caption));
-    y = caption(b, y, span_left(Span::Right), kHalfW, english(&TOTAL_TIME));
+    caption(b, y, span_left(Span::Left), kHalfW, english(&lang::VOLTAGE_Caption));
+    y = caption(b, y, span_left(Span::Right), kHalfW, english(&lang::TOTAL_TIME));
 
     // The running software.
     value_box(b, Span::Full, y);
     const VERSION_INFO* version = VERSION_pversion_infoGetCurrentVersion();
     value(b, Span::Full, y, f18, version ? version->version : kMissing);
-    y = caption(b, y, kPanelX, kPanelW, english(&SOFTWARE_VERSION));
+    y = caption(b, y, kPanelX, kPanelW, english(&lang::SOFTWARE_VERSION));
 
     // The unit's serial number and model.
     value_box(b, Span::Left, y);
@@ -336,12 +340,12 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
           fetch("SMDL", model) ? MODEL_pcFetchModelText(static_cast<MODEL_TYPE>(model)) : kMissing);
     caption(b, y, span_left(Span::Left), kHalfW, "S/N");
     const S32 lastCaptionTop =
-        caption(b, y, span_left(Span::Right), kHalfW, english(&MODEL_Caption)) - kRowGap + 2;
+        caption(b, y, span_left(Span::Right), kHalfW, english(&lang::MODEL_Caption)) - kRowGap + 2;
 
     // The test's result at the top of the panel.
     const S32 panelTop = F + panelH;
     const S32 titleY = panelTop - 4 - height_of(f16);
     box(b, kFill, kLeftBoxX, lastCaptionTop, kFullBoxW, titleY - 4 - lastCaptionTop, true);
-    put_centred(b, kPanelX, kPanelW, titleY, f16, english(&Self_Test));
-    put_centred(b, kPanelX, kPanelW, titleY - 12 - height_of(f11), f11, english(&PASSED));
+    put_centred(b, kPanelX, kPanelW, titleY, f16, english(&lang::Self_Test));
+    put_centred(b, kPanelX, kPanelW, titleY - 12 - height_of(f11), f11, english(&lang::PASSED));
 }

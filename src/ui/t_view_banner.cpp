@@ -11,7 +11,8 @@
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/nav.h"
+#include "lang/system.h"
 #include "platform/t_mmc_record.h"
 #include "ui/menu_priority.h"
 #include "ui/t_view_internal.h"
@@ -34,7 +35,7 @@ constexpr S32 kStateShown = 3, kStateHidden = 8, kRecordShown = 2, kRecordHidden
 constexpr size_t kPathNameSize = 13;
 constexpr S32 kBoxMargin = 10;
 
-LANG_TEXT* const kOffOn[] = {&Off, &On};
+LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 const U32 kOffOnValues[] = {0, 1};
 
 SYSTEM_STATE s_state = STATE_STARTUP;
@@ -99,7 +100,7 @@ LANG_TEXT* state_text(const LAYER_ITEM* view) {
     case STATE_POINT_OF_SALE:
         return view->pPOSString;
     case STATE_PLAYBACK:
-        return playback_paused() ? &Banner_Playback_Paused : view->pPlaybackString;
+        return playback_paused() ? &lang::Banner_Playback_Paused : view->pPlaybackString;
     case STATE_SIMULATION:
         return view->pSimString;
     default:
@@ -215,7 +216,7 @@ void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER 
         path[kPathNameSize - 1] = '\0';
         text = path;
     } else if (s_bShowSonarRecMsg) {
-        text = Banner_Recording[nCurrentLanguage];
+        text = lang::Banner_Recording[nCurrentLanguage];
     }
     if (!text) return;
     const FONT_DEF* f = std_16x17_font_def_ptr;
@@ -238,10 +239,11 @@ void view_banner_run_system(void) {
         BOOLEAN v = TRUE, valid = FALSE;
         if (!H_DATABASE_bFetchBoolean(kSMSG, &v, &valid, nullptr))
             H_DATABASE_bUpdateEverythingBoolean(kSMSG, TRUE, P_NORMAL, D_UNKNOWN,
-                                                Simulation_Playback_Messages, DB_NO_TIMEOUT);
+                                                lang::Simulation_Playback_Messages, DB_NO_TIMEOUT);
         s_bSimPlaybackMsgEnabled = fetch_true(kSMSG);
-        U_MENU_bRegisterMainSelectorMenu(&Simulation_Playback_Messages, &Setup, MENU_SIM_MSG_MODE,
-                                         kSMSG, 2, kOffOn, kOffOnValues, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&lang::Simulation_Playback_Messages, &lang::Setup,
+                                         MENU_SIM_MSG_MODE, kSMSG, 2, kOffOn, kOffOnValues,
+                                         M_BASIC);
         H_DATABASE_bRegisterForDataWithConditions(kSMSG, M_VIEW, TRUE, FALSE, FALSE);
     }
     H_DATABASE_bRegisterForDataWithConditions(kCCST, M_VIEW, TRUE, FALSE, FALSE);

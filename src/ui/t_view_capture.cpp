@@ -2,11 +2,11 @@
 // when it reaches the view task) freezes the screen and hands the frozen
 // picture to the card service, which saves it, releases the freeze and
 // reports back here. With the function off MARK marks a waypoint.
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
-#include "lang.h"
+#include "lang/system.h"
 #include "platform/t_mmc.h"
 #include "platform/t_mmc_record.h"
 #include "platform/t_mmc_snapshot.h"
@@ -22,7 +22,7 @@ constexpr FOURCHARID kSCSC = FCID("SCSC"), kTMMC = FCID("TMMC"), kCSRE = FCID("C
                      kCPSP = FCID("CPSP"), kCPSM = FCID("CPSM");
 // SCSC values of the "Screen Snapshot" item.
 constexpr U32 kCaptureOff = 0, kCaptureOn = 2;
-LANG_TEXT* const kOffOn[] = {&Off, &On};
+LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {kCaptureOff, kCaptureOn};
 
 bool s_bMarkRegistered = false;
@@ -62,11 +62,11 @@ void view_capture_init(void) {
 
 void view_capture_run_system(void) {
     H_DATABASE_bUpdateEverythingU32(kSCSC, kCaptureOff, P_DEFAULT_SETTING, D_UNKNOWN,
-                                    Screen_Snapshot, DB_NO_TIMEOUT);
+                                    lang::Screen_Snapshot, DB_NO_TIMEOUT);
     H_DATABASE_bRegisterForDataWithConditions(kSCSC, M_VIEW, TRUE, FALSE, TRUE);
     apply_capture_setting();
-    U_MENU_bRegisterMainSelectorMenu(&Screen_Snapshot, &Accessories_tab, MENU_SCREEN_CAPTURE, kSCSC,
-                                     2, kOffOn, kOffOnValues, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(&lang::Screen_Snapshot, &lang::Accessories_tab,
+                                     MENU_SCREEN_CAPTURE, kSCSC, 2, kOffOn, kOffOnValues, M_BASIC);
 }
 
 void view_capture_reset(void) {

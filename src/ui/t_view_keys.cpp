@@ -1,6 +1,6 @@
 // The view-key task: VIEW steps forward through the shown views, EXIT back;
 // the last view is restored at start and saved at shutdown.
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"

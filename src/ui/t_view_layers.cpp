@@ -7,7 +7,7 @@
 #include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/views.h"
 #include "n2k/gui.h"
 #include "ui/t_view_internal.h"
 #include "ui/u_menu.h"
@@ -22,9 +22,9 @@ namespace {
 
 constexpr FOURCHARID kCVAS = FCID("CVAS");
 
-LANG_TEXT* const kHiddenVisible[] = {&Hidden_view, &Visible_view};
+LANG_TEXT* const kHiddenVisible[] = {&lang::Hidden_view, &lang::Visible_view};
 constexpr U32 kHiddenVisibleValues[] = {0, 1};
-LANG_TEXT* const kLeftRight[] = {&Left_side, &Right_side};
+LANG_TEXT* const kLeftRight[] = {&lang::Left_side, &lang::Right_side};
 constexpr U32 kLeftRightValues[] = {SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW};
 constexpr MENU_LIMITS kSplitLimits[] = {{U_NONE, 20.0f, 80.0f, 10.0f}};
 
@@ -70,16 +70,17 @@ LANG_TEXT* label_of(const LAYER_ITEM* p) {
 
 void register_split_controls(LAYER_ID layer, SPLIT_WINDOW_TYPE eSplit, FOURCHARID splitKey) {
     U_MENU_bRegisterZipmenuMenu(layer, eSplit);
-    U_MENU_bRegisterHotSelectorMenu(&Active_Side, &select_active_side, MENU_SELECT_ACTIVE_SIDE,
-                                    kCVAS, 2, kLeftRight, kLeftRightValues, M_BASIC, layer, eSplit);
-    U_MENU_bRegisterHotSliderMenu(&Split_Position, &adjust_screen_size, MENU_SET_SPLIT_LOCATION,
-                                  splitKey, kSplitLimits, &Left_side, &Right_side, nullptr, M_BASIC,
-                                  layer, eSplit);
+    U_MENU_bRegisterHotSelectorMenu(&lang::Active_Side, &select_active_side,
+                                    MENU_SELECT_ACTIVE_SIDE, kCVAS, 2, kLeftRight, kLeftRightValues,
+                                    M_BASIC, layer, eSplit);
+    U_MENU_bRegisterHotSliderMenu(&lang::Split_Position, &adjust_screen_size,
+                                  MENU_SET_SPLIT_LOCATION, splitKey, kSplitLimits, &lang::Left_side,
+                                  &lang::Right_side, nullptr, M_BASIC, layer, eSplit);
 }
 
 void T_VIEW_vRemoveSplitControls(LAYER_ID layer, SPLIT_WINDOW_TYPE eSplit) {
-    U_MENU_bUnregisterHotMenuItem(&Split_Position, layer, eSplit);
-    U_MENU_bUnregisterHotMenuItem(&Active_Side, layer, eSplit);
+    U_MENU_bUnregisterHotMenuItem(&lang::Split_Position, layer, eSplit);
+    U_MENU_bUnregisterHotMenuItem(&lang::Active_Side, layer, eSplit);
 }
 
 // A new main item takes its display flag, label and menu entry from its
@@ -96,7 +97,7 @@ void attach_settings(LAYER_ITEM* item) {
             item->pString = a.ppcText;
             if (item->pString) {
                 U_MENU_bRegisterMainSelectorMenu(
-                    label_of(item), &Views_tab, static_cast<MENU_PRIORITY>(item->layer),
+                    label_of(item), &lang::Views_tab, static_cast<MENU_PRIORITY>(item->layer),
                     item->fcidDisplay, 2, kHiddenVisible, kHiddenVisibleValues, M_BASIC);
                 GUI_vSetViewRegisteration(item->layer, TRUE);
             } else {
@@ -193,7 +194,7 @@ BOOLEAN T_VIEW_bRemoveLayer(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation) {
         } else {
             relink(prev, main->next);
             if (main->fcidDisplay != 0) {
-                U_MENU_bUnregisterMainMenuItem(label_of(main), &Views_tab);
+                U_MENU_bUnregisterMainMenuItem(label_of(main), &lang::Views_tab);
                 GUI_vSetViewRegisteration(layer, FALSE);
             }
         }

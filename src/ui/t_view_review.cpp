@@ -11,7 +11,9 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/review.h"
+#include "lang/sonar.h"
+#include "lang/views.h"
 #include "platform/h_display.h"
 #include "platform/t_mmc.h"
 #include "ui/menu_priority.h"
@@ -99,17 +101,18 @@ void add_action(LANG_TEXT* title, MENU_PRIORITY priority, MENU_ACTION_FP fn, BOO
 }
 
 void register_ping_rate() {
-    U_MENU_bRegisterHotProgBarMenu(&Pings_Per_Second, nullptr, MENU_PING_RATE, kSRPS, kPingRate,
-                                   nullptr, &Auto_Sonar, nullptr, M_BASIC,
+    U_MENU_bRegisterHotProgBarMenu(&lang::Pings_Per_Second, nullptr, MENU_PING_RATE, kSRPS,
+                                   kPingRate, nullptr, &lang::Auto_Sonar, nullptr, M_BASIC,
                                    CAPTURE_REVIEW_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
-    add_menu_item(&Pings_Per_Second, CAPTURE_REVIEW_VIEW_PRIORITY);
+    add_menu_item(&lang::Pings_Per_Second, CAPTURE_REVIEW_VIEW_PRIORITY);
 }
 
 void register_speed(U32 list) {
     const auto& l = kSpeedLists[list < 4 ? list : 0];
-    U_MENU_bRegisterHotIconSelectorMenu(
-        &Playback_Speed, nullptr, MENU_PLAYBACK_SPEED, kCPSM, l.count, &kSpeedIcons[l.first - 1],
-        &kSpeedValues[l.first - 1], M_BASIC, USED_BY_ALL, SPLIT_FULL_WINDOW);
+    U_MENU_bRegisterHotIconSelectorMenu(&lang::Playback_Speed, nullptr, MENU_PLAYBACK_SPEED, kCPSM,
+                                        l.count, &kSpeedIcons[l.first - 1],
+                                        &kSpeedValues[l.first - 1], M_BASIC, USED_BY_ALL,
+                                        SPLIT_FULL_WINDOW);
 }
 
 void update_cursor_registration() {
@@ -497,7 +500,7 @@ void view_review_init(void) {
 
 void view_review_run_system(void) {
     H_DATABASE_bUpdateEverythingBoolean(kSVCR, TRUE, P_DEFAULT_SETTING, D_UNKNOWN,
-                                        Snapshot_and_Recording_View, DB_NO_TIMEOUT);
+                                        lang::Snapshot_and_Recording_View, DB_NO_TIMEOUT);
     U_VIEW_bRegisterLayer(T_VIEW_vDrawCaptureReviewView, CAPTURE_REVIEW_VIEW_PRIORITY, USED_BY_NONE,
                           0, kSVCR, TRUE, nullptr, nullptr, nullptr);
     U_MENU_bRegisterZipmenuMenu(CAPTURE_REVIEW_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
@@ -665,7 +668,7 @@ void T_VIEW_vUpdateSnapshotMenu(void) {
     if (s_bMenuBuilt && s == s_menuState && top == s_menuTopType) {
         if (s == SR_VIEW_PLAYBACK && list != s_menuSpeedList) {
             s_menuSpeedList = list;
-            U_MENU_bUnregisterHotMenuItem(&Playback_Speed, USED_BY_ALL, SPLIT_FULL_WINDOW);
+            U_MENU_bUnregisterHotMenuItem(&lang::Playback_Speed, USED_BY_ALL, SPLIT_FULL_WINDOW);
             register_speed(list);
         }
         return;
@@ -680,18 +683,19 @@ void T_VIEW_vUpdateSnapshotMenu(void) {
     case SR_VIEW_INIT:
     case SR_VIEW_THUMBNAILS:
     case SR_VIEW_FULLIMAGE:
-        add_action(&Start_Recording, MENU_START_RECORDING, T_VIEW_vToggleRecordingState, FALSE,
-                   review);
+        add_action(&lang::Start_Recording, MENU_START_RECORDING, T_VIEW_vToggleRecordingState,
+                   FALSE, review);
         if (top == THUMBNAIL_IMAGE_TYPE) {
-            add_action(&Delete_Image, MENU_DELETE_IMAGE, T_VIEW_vDeleteCurrentImage, TRUE, review);
-        } else if (top == THUMBNAIL_RECORDING_TYPE) {
-            add_action(&Delete_Recording, MENU_DELETE_RECORDING, T_VIEW_vDeleteCurrentImage, TRUE,
+            add_action(&lang::Delete_Image, MENU_DELETE_IMAGE, T_VIEW_vDeleteCurrentImage, TRUE,
                        review);
+        } else if (top == THUMBNAIL_RECORDING_TYPE) {
+            add_action(&lang::Delete_Recording, MENU_DELETE_RECORDING, T_VIEW_vDeleteCurrentImage,
+                       TRUE, review);
         }
-        add_action(&Delete_All_Images, MENU_DELETE_ALL_IMAGES, T_VIEW_vDeleteAllImages, TRUE,
+        add_action(&lang::Delete_All_Images, MENU_DELETE_ALL_IMAGES, T_VIEW_vDeleteAllImages, TRUE,
                    review);
-        add_action(&Delete_All_Recordings, MENU_DELETE_ALL_RECORDINGS, T_VIEW_vDeleteAllRecordings,
-                   TRUE, review);
+        add_action(&lang::Delete_All_Recordings, MENU_DELETE_ALL_RECORDINGS,
+                   T_VIEW_vDeleteAllRecordings, TRUE, review);
         register_ping_rate();
         if (s == SR_VIEW_INIT) {
             r.eState = SR_VIEW_THUMBNAILS;
@@ -699,14 +703,15 @@ void T_VIEW_vUpdateSnapshotMenu(void) {
         }
         break;
     case SR_VIEW_RECORDING:
-        add_action(&Stop_Recording, MENU_STOP_RECORDING, T_VIEW_vToggleRecordingState, FALSE,
+        add_action(&lang::Stop_Recording, MENU_STOP_RECORDING, T_VIEW_vToggleRecordingState, FALSE,
                    USED_BY_ALL);
         register_ping_rate();
         break;
     case SR_VIEW_PLAYBACK:
-        add_action(&Stop_Playback, MENU_STOP_PLAYBACK, T_VIEW_vStopPlayback, FALSE, USED_BY_ALL);
+        add_action(&lang::Stop_Playback, MENU_STOP_PLAYBACK, T_VIEW_vStopPlayback, FALSE,
+                   USED_BY_ALL);
         register_speed(list);
-        add_menu_item(&Playback_Speed, USED_BY_ALL);
+        add_menu_item(&lang::Playback_Speed, USED_BY_ALL);
         break;
     }
 }

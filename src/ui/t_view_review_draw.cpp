@@ -10,7 +10,8 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/review.h"
+#include "lang/views.h"
 #include "nav/datum.h"
 #include "nav/nv_navig.h"
 #include "nav/u_nav_position.h"
@@ -242,13 +243,13 @@ void draw_info_text(BITMAP* b, ReviewState& r) {
     if (!recording) return;
     const ReviewFigures& f = r.fig;
     char a[32], c[24], label[40];
-    snprintf(label, sizeof label, "%s:", text(&Current_Ping));
+    snprintf(label, sizeof label, "%s:", text(&lang::Current_Ping));
     snprintf(a, sizeof a, "%u mS", f.u32CurrentPingMs);
     draw_cell_text(b, 0, 1, label, a);
-    snprintf(label, sizeof label, "%s:", text(&Average_Ping));
+    snprintf(label, sizeof label, "%s:", text(&lang::Average_Ping));
     snprintf(a, sizeof a, "%u mS", f.u32AveragePingMs);
     draw_cell_text(b, 1, 1, label, a);
-    snprintf(label, sizeof label, "%s:", text(&Remaining));
+    snprintf(label, sizeof label, "%s:", text(&lang::Remaining));
     minutes(a, sizeof a, f.u64RemainingMs);
     if (s != SR_VIEW_PLAYBACK) {
         // The size goes right of the label: beside the time it would
@@ -446,13 +447,13 @@ void scroll_bar(BITMAP* b, const ReviewState& r) {
 
 void no_images(BITMAP* b) {
     const FONT_DEF* big = std_16x17_font_def_ptr;
-    const char* msg = text(&No_Images_Found);
+    const char* msg = text(&lang::No_Images_Found);
     const S32 w = width(big, msg);
     const POINT at{(b->pixels_wide + 160 - (w + 10)) / 2, b->pixels_high / 2};
     U_DIALOG_vDrawMessageBlockOutlined(b, msg, big, 0, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER,
                                        &at, static_cast<U32>(w + 10), col(kFrameInner), col(kTitle),
                                        col(kTitle));
-    const char* title = text(&Snapshot_and_Recording_View);
+    const char* title = text(&lang::Snapshot_and_Recording_View);
     const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(big));
     put(b, kTitle, (b->pixels_wide - 14 - width(big, title)) / 2, fh / 2 + 7, big, title);
 }

@@ -3,7 +3,8 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/readouts.h"
 #include "ui/u_datetime_internal.h"
 #include "ui/u_fonts.h"
 #include "ui/u_menu.h"
@@ -39,9 +40,9 @@ struct RowButton {
     DATE_TIME_MENU_STATE state;
 };
 constexpr RowButton kRows[] = {
-    {&Time, 277, EDIT_TIME},
-    {&DTM_Date, 189, EDIT_DATE},
-    {&Save, 141, EDIT_SAVE},
+    {&lang::Time, 277, EDIT_TIME},
+    {&lang::DTM_Date, 189, EDIT_DATE},
+    {&lang::Save, 141, EDIT_SAVE},
 };
 
 struct FieldBox {
@@ -50,9 +51,12 @@ struct FieldBox {
     DATE_TIME_MENU_STATE state;
 };
 constexpr FieldBox kFieldBoxes[] = {
-    {&DTM_Hours, 416, 266, 327, EDIT_HOURS},  {&DTM_Minutes, 506, 266, 327, EDIT_MINUTES},
-    {&Seconds_, 595, 266, 327, EDIT_SECONDS}, {&DTM_Month, 416, 179, 240, EDIT_MONTH},
-    {&DTM_Day, 506, 179, 240, EDIT_DAY},      {&DTM_Year, 595, 179, 240, EDIT_YEAR},
+    {&lang::DTM_Hours, 416, 266, 327, EDIT_HOURS},
+    {&lang::DTM_Minutes, 506, 266, 327, EDIT_MINUTES},
+    {&lang::Seconds_, 595, 266, 327, EDIT_SECONDS},
+    {&lang::DTM_Month, 416, 179, 240, EDIT_MONTH},
+    {&lang::DTM_Day, 506, 179, 240, EDIT_DAY},
+    {&lang::DTM_Year, 595, 179, 240, EDIT_YEAR},
 };
 
 } // namespace
@@ -67,7 +71,7 @@ void U_DATETIME_vDrawDateTimeMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER)
 
     panel(b, kPanel, 288, 126, 384, 227);
     panel(b, kFocus, 288, 351, 384, 51);
-    const char* title = text(&Enter_Time_and_Date);
+    const char* title = text(&lang::Enter_Time_and_Date);
     put(b, kText, 288 + (384 - width(f16, title)) / 2, 351 + 17, f16, title);
 
     S32 bw = 0;

@@ -3,7 +3,9 @@
 
 #include "core/u_convert.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/menus.h"
+#include "lang/nav.h"
+#include "lang/readouts.h"
 #include "ui/u_fonts.h"
 #include "ui/u_menu.h"
 
@@ -25,10 +27,10 @@ const char* text(LANG_TEXT* t) {
 void save_changes_question(BITMAP* b) {
     const FONT_DEF* f = std_16x17_font_def_ptr;
     const S32 iconW = static_cast<S32>(G_ICON_u32GetWidth(&confirm_icon));
-    const char* confirm = text(&Confirm);
-    const char* question = text(&Save_Changes);
-    const char* yes = text(&Yes);
-    const char* no = text(&No);
+    const char* confirm = text(&lang::Confirm);
+    const char* question = text(&lang::Save_Changes);
+    const char* yes = text(&lang::Yes);
+    const char* no = text(&lang::No);
     const S32 w = std::max({width(f, yes) + width(f, no) + 68, 3 * iconW + width(f, confirm),
                             width(f, question)}) +
                   17;

@@ -6,7 +6,7 @@
 #include "graphics/g_internal.h"
 #include "graphics/g_truetype_internal.h"
 #include "graphics/graphics.h"
-#include "lang.h"
+#include "lang/units.h"
 
 #include <gtest/gtest.h>
 
@@ -126,11 +126,11 @@ TEST(GeneratedFonts, CellsFollowTheirNames) {
 }
 
 TEST(TextTables, UnitLabelsUseTheDegreeByte) {
-    EXPECT_STREQ(kts_LC[0], "kts");
-    EXPECT_STREQ(Degrees_C[0], "\xBA"
-                               "C");
-    EXPECT_STREQ(Degrees[5], "\xBA");
-    EXPECT_STREQ(Volume_Gallons[16], "U.S. Gallons"); // untranslated: English
+    EXPECT_STREQ(lang::kts_LC[0], "kts");
+    EXPECT_STREQ(lang::Degrees_C[0], "\xBA"
+                                     "C");
+    EXPECT_STREQ(lang::Degrees[5], "\xBA");
+    EXPECT_STREQ(lang::Volume_Gallons[16], "U.S. Gallons"); // untranslated: English
 }
 
 // --- TrueType ------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
@@ -197,7 +197,7 @@ TEST_P(NavScenario, StepValuesMatchTheReference) {
         tick();
         got.push_back({inip, f("IBRG"), f("IDTG"), f("IXTE"), f("IDCV"), f("IDTF"), s("ITTG")});
         // The route's save question is answered "No" at once.
-        if (T_NAV_CONF_pFirstStatement() == &Save_Current_Route) press(KEY_MASK_EXIT);
+        if (T_NAV_CONF_pFirstStatement() == &lang::Save_Current_Route) press(KEY_MASK_EXIT);
         b.x += sc.step.x;
         b.y += sc.step.y;
         if (b.x > NV_MAX_X) b.x -= NV_WORLD_WIDTH;
@@ -296,7 +296,7 @@ TEST_F(NavEngine, GoToArrivalEndsWithoutQuestionRouteArrivalAsksToSave) {
                 tick();
         }
         if (isRoute) {
-            EXPECT_EQ(T_NAV_CONF_pFirstStatement(), &Save_Current_Route);
+            EXPECT_EQ(T_NAV_CONF_pFirstStatement(), &lang::Save_Current_Route);
             EXPECT_EQ(u("INIP"), 2u) << "navigation goes on until the question is answered";
             press(KEY_MASK_CURSOR, CURSOR_EAST); // "Yes"
             S32 n = 0;
@@ -350,7 +350,7 @@ TEST_F(NavEngine, TravelBuildsTheRouteListsOfTheExamples) {
         EXPECT_EQ(u("IDWP"), r[c.inip]);
         EXPECT_EQ(s("CCRT"), c.route);
         T_NAV_vCancelNavigation(); // a route asks first: "No"
-        EXPECT_EQ(T_NAV_CONF_pFirstStatement(), &Save_Current_Route);
+        EXPECT_EQ(T_NAV_CONF_pFirstStatement(), &lang::Save_Current_Route);
         press(KEY_MASK_EXIT);
         EXPECT_EQ(u("INIP"), 0u);
     }
@@ -619,7 +619,7 @@ void on_no() {
 }
 void on_yes_asks_again() {
     ++s_yes;
-    T_NAV_CONF_vSetup(&Save_Current_Route, on_yes, on_no);
+    T_NAV_CONF_vSetup(&lang::Save_Current_Route, on_yes, on_no);
 }
 
 TEST_F(NavEngine, ConfirmationBoxesQueueAnswerAndGo) {
@@ -638,14 +638,14 @@ TEST_F(NavEngine, ConfirmationBoxesQueueAnswerAndGo) {
     EXPECT_EQ(T_NAV_CONF_nQueued(), 0);
 
     for (int i = 0; i < 3; ++i)
-        T_NAV_CONF_vSetup(&Save_Current_Route, on_yes, on_no);
-    T_NAV_CONF_vRemoveAllMatching(&Save_Current_Route);
+        T_NAV_CONF_vSetup(&lang::Save_Current_Route, on_yes, on_no);
+    T_NAV_CONF_vRemoveAllMatching(&lang::Save_Current_Route);
     EXPECT_EQ(T_NAV_CONF_nQueued(), 0);
 
-    T_NAV_CONF_vSetup(&Cancel_Navigation, on_yes_asks_again, on_no);
+    T_NAV_CONF_vSetup(&lang::Cancel_Navigation, on_yes_asks_again, on_no);
     press(KEY_MASK_CURSOR, CURSOR_EAST);
     EXPECT_EQ(s_yes, 1);
-    EXPECT_EQ(T_NAV_CONF_pFirstStatement(), &Save_Current_Route) << "the new box shows next";
+    EXPECT_EQ(T_NAV_CONF_pFirstStatement(), &lang::Save_Current_Route) << "the new box shows next";
     press(KEY_MASK_MARK); // consumed, nothing happens
     EXPECT_EQ(T_NAV_CONF_nQueued(), 1);
     press(KEY_MASK_EXIT);

@@ -13,7 +13,7 @@
 #include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/nav.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_internal.h"
@@ -667,7 +667,7 @@ TEST_F(NavItems, DeleteAllIsRefusedWhileNavigatingAndOtherwiseEmptiesTheStore) {
     set_u("INIP", 0);
     T_NAV_vDeleteAllNavData();
     EXPECT_EQ(click(), 1);
-    ASSERT_EQ(T_NAV_CONF_pFirstStatement(), &Delete_All_TWR);
+    ASSERT_EQ(T_NAV_CONF_pFirstStatement(), &lang::Delete_All_TWR);
     answer(false);
     EXPECT_TRUE(T_NAV_bWaypointsExist()) << "cancelled";
 
@@ -704,7 +704,7 @@ TEST_F(NavItems, FormattingAsksFirstAndEndsTheProgramWithStatusFive) {
     GTEST_FLAG_SET(death_test_style, "fast");
     T_NAV_vWipeNav();
     EXPECT_EQ(click(), 1);
-    ASSERT_EQ(T_NAV_CONF_pFirstStatement(), &Continue_Nav_Confirm);
+    ASSERT_EQ(T_NAV_CONF_pFirstStatement(), &lang::Continue_Nav_Confirm);
     EXPECT_EXIT(answer(true), ::testing::ExitedWithCode(5), "");
     answer(false);
     EXPECT_EQ(T_NAV_CONF_nQueued(), 0);

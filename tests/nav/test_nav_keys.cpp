@@ -13,7 +13,8 @@
 #include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/dialogs.h"
+#include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
@@ -274,7 +275,7 @@ TEST_F(NavKeys, CursorSnapsToAWaypointAndRestsThereForFourRepeats) {
     EXPECT_EQ(u("ICWP"), wp);
     EXPECT_EQ(clicks(), "good");
     const auto menus = menu_mails();
-    const MenuMail* hot = find(menus, CMD_ID_REGISTER_MENU_ITEM, &Cursor_Waypoint_Title);
+    const MenuMail* hot = find(menus, CMD_ID_REGISTER_MENU_ITEM, &lang::Cursor_Waypoint_Title);
     ASSERT_NE(hot, nullptr);
     EXPECT_EQ(hot->view, CHART_VIEW_PRIORITY);
     EXPECT_EQ(hot->count, 4u) << "Edit, Delete, Target, Grid without autopilot navigation";
@@ -288,7 +289,8 @@ TEST_F(NavKeys, CursorSnapsToAWaypointAndRestsThereForFourRepeats) {
     EXPECT_EQ(cursor().y, kBoatY + 9) << "moves on one pixel";
     EXPECT_EQ(u("ICWP"), NAV_NO_ID);
     EXPECT_EQ(clicks(), "good");
-    EXPECT_NE(find(menu_mails(), CMD_ID_UNREGISTER_MENU_ITEM, &Cursor_Waypoint_Title), nullptr);
+    EXPECT_NE(find(menu_mails(), CMD_ID_UNREGISTER_MENU_ITEM, &lang::Cursor_Waypoint_Title),
+              nullptr);
 
     // The waypoint's menu offers position hold with autopilot navigation on.
     set_b("IPNE", TRUE);
@@ -296,7 +298,7 @@ TEST_F(NavKeys, CursorSnapsToAWaypointAndRestsThereForFourRepeats) {
     cursor_key(CURSOR_NORTH, 1);
     hot = nullptr;
     const auto again = menu_mails();
-    hot = find(again, CMD_ID_REGISTER_MENU_ITEM, &Cursor_Waypoint_Title);
+    hot = find(again, CMD_ID_REGISTER_MENU_ITEM, &lang::Cursor_Waypoint_Title);
     ASSERT_NE(hot, nullptr);
     EXPECT_EQ(hot->count, 5u);
 }
@@ -499,7 +501,7 @@ TEST_F(NavKeys, GotoOnAWaypointOfRoutesOffersTheRouteChoices) {
     drain();
     key(KEY_MASK_GOTO);
     auto menus = menu_mails();
-    const MenuMail* m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &GoTo_Menu);
+    const MenuMail* m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &lang::GoTo_Menu);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->count, 5u) << "point, forward and reverse from it, travel either way";
     EXPECT_EQ(clicks(), "good");
@@ -507,16 +509,17 @@ TEST_F(NavKeys, GotoOnAWaypointOfRoutesOffersTheRouteChoices) {
     set_s("CCRT", r1);
     key(KEY_MASK_GOTO);
     menus = menu_mails();
-    m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &GoTo_Menu);
+    m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &lang::GoTo_Menu);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->count, 3u) << "the travelled route offers no travel again";
 
     route({b, a});
     key(KEY_MASK_GOTO);
     menus = menu_mails();
-    m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &GoTo_Menu);
+    m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &lang::GoTo_Menu);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->entries, (std::vector<LANG_TEXT*>{&Go_To_Point, &Route0_Nav, &Route1}))
+    EXPECT_EQ(m->entries,
+              (std::vector<LANG_TEXT*>{&lang::Go_To_Point, &lang::Route0_Nav, &lang::Route1}))
         << "Go To Point and one entry per route, the travelled one marked";
 
     // A waypoint of no route: straight to it.
@@ -542,7 +545,7 @@ TEST_F(NavKeys, GotoDuringManOverboardOnlyShowsTheNote) {
 TEST_F(NavKeys, InfoWithoutCursorOffersTheNearestPlacesOnlyWithAFix) {
     key(KEY_MASK_INFO);
     const auto menus = menu_mails();
-    const MenuMail* m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &Chart_Info);
+    const MenuMail* m = find(menus, CMD_ID_ACTIVATE_INFO_MENU, &lang::Chart_Info);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->count, 3u) << "port, tide and current stations without AIS";
     EXPECT_EQ(clicks(), "good");
@@ -588,7 +591,7 @@ TEST_F(NavKeys, MapOffsetNeedsAReadableCursorAndWrapsAcrossTheDateLine) {
         EXPECT_EQ(s("SCOT"), 40);
         EXPECT_FALSE(active());
         EXPECT_EQ(clicks(), "good");
-        EXPECT_NE(find(menu_mails(), CMD_ID_REGISTER_MENU_ITEM, &Clear_Map_Offset), nullptr);
+        EXPECT_NE(find(menu_mails(), CMD_ID_REGISTER_MENU_ITEM, &lang::Clear_Map_Offset), nullptr);
     }
     // The cursor on the boat: no offset, so "Set Map Offset" comes back.
     place_cursor(kBoatX, kBoatY);
@@ -596,7 +599,7 @@ TEST_F(NavKeys, MapOffsetNeedsAReadableCursorAndWrapsAcrossTheDateLine) {
     T_NAV_vSetMapOffset();
     EXPECT_EQ(s("SCON"), 0);
     EXPECT_EQ(s("SCOT"), 0);
-    EXPECT_NE(find(menu_mails(), CMD_ID_REGISTER_MENU_ITEM, &Set_Map_Offset), nullptr);
+    EXPECT_NE(find(menu_mails(), CMD_ID_REGISTER_MENU_ITEM, &lang::Set_Map_Offset), nullptr);
 }
 
 TEST_F(NavKeys, AWaypointUsedInARouteIsNotDeleted) {

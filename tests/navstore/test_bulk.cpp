@@ -2,7 +2,7 @@
 #include "nav/u_nav_track.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 #include "navstore_test.h"
 

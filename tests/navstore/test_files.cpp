@@ -2,7 +2,7 @@
 // removes or ignores, the store-demonstration guard and the track loader.
 #include "core/l_mutex.h"
 #include "navstore/nav_codec.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_group_data.h"

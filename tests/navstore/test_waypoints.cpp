@@ -1,6 +1,6 @@
 // The waypoint table's write side.
 #include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_internal.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 #include "navstore_test.h"
 

@@ -6,7 +6,7 @@
 
 #include "graphics/graphics.h"
 #include "nav/u_nav_geometry.h"
-#include "lang.h"
+#include "lang/system.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +131,10 @@ TEST(DiagView, FixTypeRow) {
         H_DATABASE_bUpdateEverythingU32(k, static_cast<U32>(v), P_HIGHEST, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);
     };
-    for (const Case& c :
-         {Case{1, 3, 1, &Fix_3D}, Case{1, 2, -1, &Fix_2D}, Case{1, 7, 1, &Unknown},
-          Case{2, 3, 1, &Enhanced}, Case{1, -1, -1, &No_Fix}, Case{0, 3, 1, &No_Fix},
-          Case{-1, 3, 1, &No_Fix}, Case{1, -1, 1, &Unknown}}) {
+    for (const Case& c : {Case{1, 3, 1, &lang::Fix_3D}, Case{1, 2, -1, &lang::Fix_2D},
+                          Case{1, 7, 1, &lang::Unknown}, Case{2, 3, 1, &lang::Enhanced},
+                          Case{1, -1, -1, &lang::No_Fix}, Case{0, 3, 1, &lang::No_Fix},
+                          Case{-1, 3, 1, &lang::No_Fix}, Case{1, -1, 1, &lang::Unknown}}) {
         set("IPFI", c.ipfi);
         set("IGSM", c.igsm);
         set("GPSC", c.gpsc);

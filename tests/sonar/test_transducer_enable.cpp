@@ -8,7 +8,6 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
-#include "lang.h"
 #include "sonar/s_transducer.h"
 #include "sonar/s_transducer_enable.h"
 #include "sonar/s_transducer_internal.h"

@@ -159,7 +159,8 @@ template <typename Feed> bool to_chart_view(Unit& u, Feed feed) {
             }
             if (user != "M_VIEWKEY") return false;
             u.keys("VIEW");
-            fed_until(feed, [&] { return u.setting("CVEW") != was; }, 5000);
+            fed_until(
+                feed, [&] { return u.setting("CVEW") != was; }, 5000);
             return u.setting("CVEW") == "28";
         },
         60000, 100);
@@ -325,7 +326,8 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     EXPECT_TRUE(u.logged("Navigation started toward waypoint WP001")) << u.log();
     // The note that navigation started is closed on the way.
     ASSERT_TRUE(press_for(u, "EXIT", "M_NAV", feed)) << u.log();
-    EXPECT_TRUE(fed_until(feed, [&] { return u.setting("ICAC") == "0"; })) << "EXIT ends the cursor";
+    EXPECT_TRUE(fed_until(feed, [&] { return u.setting("ICAC") == "0"; }))
+        << "EXIT ends the cursor";
 }
 
 // The cursor brought onto a waypoint that six routes pass through offers
@@ -343,9 +345,9 @@ TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
     ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
     // The cursor leaves the boat and snaps onto the waypoint ahead.
     ASSERT_TRUE(press_for(u, "RIGHT", "M_NAV", feed)) << u.log();
-    ASSERT_TRUE(fed_until(
-        feed, [&] { return !u.setting("ICWP").empty() && u.setting("ICWP") != "65535"; }))
-        << u.log();
+    ASSERT_TRUE(fed_until(feed, [&] {
+        return !u.setting("ICWP").empty() && u.setting("ICWP") != "65535";
+    })) << u.log();
     std::set<std::string> slots;
     ASSERT_TRUE(eventually([&] {
         slots.clear();

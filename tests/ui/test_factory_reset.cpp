@@ -7,7 +7,8 @@
 #include "core/l_errors.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
-#include "lang.h"
+#include "lang/startup.h"
+#include "lang/system.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_menu.h"
 
@@ -86,8 +87,8 @@ TEST_F(FactoryReset, ModelChangeSendsTheResetAndTheMenuOffersRestore) {
         L_MBOX_SendWait(M_KEYB, &g->msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
         H_MEMORY_vFree(g);
     }
-    const std::vector<LANG_TEXT*> items = tab_items(&::Setup);
-    EXPECT_EQ(std::count(items.begin(), items.end(), &Restore_Defaults), 1);
+    const std::vector<LANG_TEXT*> items = tab_items(&lang::Setup);
+    EXPECT_EQ(std::count(items.begin(), items.end(), &lang::Restore_Defaults), 1);
     // Running, the keyboard task follows the system state for the store
     // demo; the suites after this one change the state for their own ends.
     H_DATABASE_vUnregisterMailbox(FCID("CCST"), M_KEYB);

@@ -13,7 +13,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "lang.h"
+#include "lang/system.h"
 #include "ui/t_menu.h"
 #include "ui/t_menu_internal.h"
 #include "ui/u_menu.h"
@@ -306,9 +306,10 @@ class MenuTask : public ::testing::Test {
         U_MENU_bRegisterSubMenuSelectorMenu(&kMode, &kMoreMenu, nullptr, MENU_PRIORITY_1, kModeKey,
                                             3, kModes, kModeValues, M_BASIC);
         U_MENU_bRegisterSubMenuSliderMenu(&kGain, &kMoreMenu, nullptr, MENU_PRIORITY_2, kGainKey,
-                                          kGainLimits, &Off, nullptr, nullptr, M_BASIC);
+                                          kGainLimits, &lang::Off, nullptr, nullptr, M_BASIC);
         U_MENU_bRegisterHotSliderMenu(&kGain, &Sens_icon, MENU_PRIORITY_1, kGainKey, kGainLimits,
-                                      &Off, nullptr, nullptr, M_BASIC, kView, SPLIT_FULL_WINDOW);
+                                      &lang::Off, nullptr, nullptr, M_BASIC, kView,
+                                      SPLIT_FULL_WINDOW);
         U_MENU_bRegisterHotSelectorMenu(&kMode, &quad_layout_icon, MENU_PRIORITY_2, kModeKey, 3,
                                         kModes, kModeValues, M_BASIC, kView, SPLIT_FULL_WINDOW);
         U_MENU_bRegisterHotActionMenu(&kReset, &clear_icon, MENU_PRIORITY_3, on_reset, TRUE,

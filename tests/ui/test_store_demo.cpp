@@ -14,7 +14,8 @@
 #include "core/l_sema.h"
 #include "core/system_state.h"
 #include "graphics/color.h"
-#include "lang.h"
+#include "lang/review.h"
+#include "lang/sonar.h"
 #include "ui/u_fonts.h"
 #include "ui/t_keyboard_internal.h"
 #include "ui/t_keyboard_pos_internal.h"
@@ -218,9 +219,9 @@ TEST_F(StoreDemo, ViewLoopRunsPausesOnAKeyAndStartsAgainAfterThreeMinutes) {
 }
 
 TEST_F(StoreDemo, BuiltInScriptShowsTheViewsBalloonsAndAChapterWithoutAnError) {
-    H_DATABASE_bUpdateEverythingU32(FCID("SVSO"), TRUE, P_NORMAL, D_UNKNOWN, Sonar_View,
+    H_DATABASE_bUpdateEverythingU32(FCID("SVSO"), TRUE, P_NORMAL, D_UNKNOWN, lang::Sonar_View,
                                     DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateEverythingU32(FCID("SVSZ"), TRUE, P_NORMAL, D_UNKNOWN, Sonar_Zoom_View,
+    H_DATABASE_bUpdateEverythingU32(FCID("SVSZ"), TRUE, P_NORMAL, D_UNKNOWN, lang::Sonar_Zoom_View,
                                     DB_NO_TIMEOUT);
     ASSERT_TRUE(register_layer(draw_nothing, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVSO")));
     ASSERT_TRUE(
@@ -523,7 +524,7 @@ TEST_F(StoreDemo, LayerDrawsTheBalloonWithItsOfferAndTheExitBoxOrTheError) {
     b.bActive = TRUE;
     b.bMoreInfo = TRUE;
     const U32 exitWidth = G_STRING_u32GetWidth(
-        std_11x14_font_def_ptr, reinterpret_cast<const BYTE*>(Press_EXIT_to_leave_demo[0]));
+        std_11x14_font_def_ptr, reinterpret_cast<const BYTE*>(lang::Press_EXIT_to_leave_demo[0]));
     s.exitBox = POINT{776 - static_cast<S32>(exitWidth), 20};
     L_MUTEX_Unlock(RES_POS_TUTORIAL);
 

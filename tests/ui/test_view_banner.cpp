@@ -8,7 +8,8 @@
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/system_state.h"
-#include "lang.h"
+#include "lang/sonar.h"
+#include "lang/startup.h"
 #include "platform/t_mmc_record.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,9 @@ void register_view_with_texts() {
     m->pDrawFunction = fill_screen;
     m->bDisplay = TRUE;
     m->eLocation = SPLIT_FULL_WINDOW;
-    m->pPlaybackString = &Banner_Playback;
-    m->pSimString = &Banner_Simulation;
-    m->pPOSString = &Demonstration;
+    m->pPlaybackString = &lang::Banner_Playback;
+    m->pSimString = &lang::Banner_Simulation;
+    m->pPOSString = &lang::Demonstration;
     L_MBOX_SendWait(M_VIEW, &m->header.msghdr, MSG_PRIORITY_NORMAL, SEMA_A2D_TEST);
     ASSERT_TRUE(m->flag);
     H_MEMORY_vFree(m);

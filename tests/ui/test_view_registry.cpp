@@ -5,7 +5,7 @@
 
 #include "core/h_memory.h"
 #include "core/l_mutex.h"
-#include "lang.h"
+#include "lang/views.h"
 #include "ui/t_view_internal.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ FOURCHARID display_key(const char* name, BOOLEAN shown, bool label = true) {
 
 // The "Views" entries of a display key's label.
 long views_entries(FOURCHARID k) {
-    const std::vector<LANG_TEXT*> items = tab_items(&Views_tab);
+    const std::vector<LANG_TEXT*> items = tab_items(&lang::Views_tab);
     return std::count(items.begin(), items.end(), label_for(k));
 }
 
@@ -133,8 +133,8 @@ TEST_F(Registry, SplitWindowsFormOneView) {
             << s.what;
     // Each window of the split view has its hot menu with the split controls.
     for (SPLIT_WINDOW_TYPE w : {SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW}) {
-        EXPECT_EQ(hot_count(CHART_PLUS_2D_VIEW_PRIORITY, w, &Active_Side), 1) << w;
-        EXPECT_EQ(hot_count(CHART_PLUS_2D_VIEW_PRIORITY, w, &Split_Position), 1) << w;
+        EXPECT_EQ(hot_count(CHART_PLUS_2D_VIEW_PRIORITY, w, &lang::Active_Side), 1) << w;
+        EXPECT_EQ(hot_count(CHART_PLUS_2D_VIEW_PRIORITY, w, &lang::Split_Position), 1) << w;
     }
     const Item v = item(CHART_PLUS_2D_VIEW_PRIORITY);
     ASSERT_EQ(v.windows, (std::vector<SPLIT_WINDOW_TYPE>{SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW}));
@@ -157,7 +157,7 @@ TEST_F(Registry, RemovingWindowsAndViews) {
     ASSERT_TRUE(register_layer(draw_b, KV_PLUS_FV_VIEW_PRIORITY, USED_BY_NONE, 0, key, TRUE,
                                SPLIT_RIGHT_WINDOW, FCID("SZT3")));
     EXPECT_EQ(views_entries(key), 1) << "one Views entry per view";
-    EXPECT_EQ(hot_count(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, &Split_Position), 1);
+    EXPECT_EQ(hot_count(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, &lang::Split_Position), 1);
     EXPECT_EQ(g_recorded.popup_told_on - told_on, 1);
     // The left window goes: the right one becomes the view's main item and
     // the view keeps its Views entry.
@@ -167,7 +167,7 @@ TEST_F(Registry, RemovingWindowsAndViews) {
     EXPECT_EQ(v.window, SPLIT_RIGHT_WINDOW);
     EXPECT_EQ(v.fn, &draw_b);
     EXPECT_EQ(views_entries(key), 1);
-    EXPECT_EQ(hot_count(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, &Split_Position), 0);
+    EXPECT_EQ(hot_count(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, &lang::Split_Position), 0);
     // A window the view does not have: nothing is removed.
     EXPECT_FALSE(unregister_layer(KV_PLUS_FV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW));
     // The last one goes with its Views entry and the pop-up is told.

@@ -5,7 +5,8 @@
 #include "ui_test.h"
 
 #include "core/l_sema.h"
-#include "lang.h"
+#include "lang/sonar.h"
+#include "lang/views.h"
 #include "ui/t_menu.h"
 #include "ui/t_menu_internal.h"
 
@@ -63,8 +64,9 @@ MENU_ACTION_FP action_of(LANG_TEXT* group, LANG_TEXT* title) {
 std::vector<LANG_TEXT*> groups() {
     std::vector<LANG_TEXT*> out;
     for (LANG_TEXT* t : hot_items(VIRTUAL_DISPLAY_VIEW_LAYER, SPLIT_FULL_WINDOW))
-        for (LANG_TEXT* g : {&View_Group_Sonar, &View_Group_Chart, &View_Group_Radar,
-                             &View_Group_Data, &View_Group_System})
+        for (LANG_TEXT* g :
+             {&lang::View_Group_Sonar, &lang::View_Group_Chart, &lang::View_Group_Radar,
+              &lang::View_Group_Data, &lang::View_Group_System})
             if (t == g) out.push_back(t);
     return out;
 }
@@ -100,10 +102,10 @@ class ViewSelect : public ::testing::Test {
 U32 ViewSelect::s_now = 9000000;
 
 TEST_F(ViewSelect, LongViewOffersRegisteredShownViewsAndChoosingShowsOne) {
-    const FOURCHARID kSVNA = display_key("SVNA", TRUE, &Chart_View);
-    const FOURCHARID kSVSZ = display_key("SVSZ", FALSE, &Sonar_Zoom_View);
-    const FOURCHARID kSVRD = display_key("SVRD", TRUE, &Radar_View);
-    display_key("SVST", TRUE, &Self_Test); // shown, but no such view registers
+    const FOURCHARID kSVNA = display_key("SVNA", TRUE, &lang::Chart_View);
+    const FOURCHARID kSVSZ = display_key("SVSZ", FALSE, &lang::Sonar_Zoom_View);
+    const FOURCHARID kSVRD = display_key("SVRD", TRUE, &lang::Radar_View);
+    display_key("SVST", TRUE, &lang::Self_Test); // shown, but no such view registers
     H_DATABASE_bUpdateValueU32(FCID("SNID"), 0, P_NORMAL);
     ASSERT_TRUE(register_layer(paint_chart, CHART_VIEW_PRIORITY, USED_BY_NONE, 0, kSVNA));
     ASSERT_TRUE(register_layer(paint_other, SONAR_ZOOM_VIEW_PRIORITY, USED_BY_NONE, 0, kSVSZ));
@@ -123,9 +125,9 @@ TEST_F(ViewSelect, LongViewOffersRegisteredShownViewsAndChoosingShowsOne) {
     // Only the chart view is both registered and shown.
     long_view();
     EXPECT_EQ(fetch_u32(FCID("CMNU")), static_cast<U32>(ZIPMENU_MENU));
-    EXPECT_EQ(groups(), (std::vector<LANG_TEXT*>{&View_Group_Chart}));
-    EXPECT_EQ(group_items(&View_Group_Chart), (std::vector<LANG_TEXT*>{&Chart_View}));
-    EXPECT_TRUE(group_items(&View_Group_Radar).empty());
+    EXPECT_EQ(groups(), (std::vector<LANG_TEXT*>{&lang::View_Group_Chart}));
+    EXPECT_EQ(group_items(&lang::View_Group_Chart), (std::vector<LANG_TEXT*>{&lang::Chart_View}));
+    EXPECT_TRUE(group_items(&lang::View_Group_Radar).empty());
     T_MENU_vRemoveMenus();
 
     // Made visible, the zoom view is offered at the next long press; with
@@ -137,16 +139,18 @@ TEST_F(ViewSelect, LongViewOffersRegisteredShownViewsAndChoosingShowsOne) {
     H_DATABASE_bUpdateEverythingBoolean(FCID("IVND"), FALSE, P_NORMAL, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);
     long_view();
-    EXPECT_EQ(groups(),
-              (std::vector<LANG_TEXT*>{&View_Group_Sonar, &View_Group_Chart, &View_Group_Data}));
-    EXPECT_EQ(group_items(&View_Group_Sonar), (std::vector<LANG_TEXT*>{&Sonar_Zoom_View}));
-    EXPECT_EQ(group_items(&View_Group_Data), (std::vector<LANG_TEXT*>{&NMEA2K_One_Engine_View}));
+    EXPECT_EQ(groups(), (std::vector<LANG_TEXT*>{&lang::View_Group_Sonar, &lang::View_Group_Chart,
+                                                 &lang::View_Group_Data}));
+    EXPECT_EQ(group_items(&lang::View_Group_Sonar),
+              (std::vector<LANG_TEXT*>{&lang::Sonar_Zoom_View}));
+    EXPECT_EQ(group_items(&lang::View_Group_Data),
+              (std::vector<LANG_TEXT*>{&lang::NMEA2K_One_Engine_View}));
     EXPECT_TRUE(matches_golden("view_select", shown(), 800, 480));
 
     // Choosing the chart view while it is hidden shows it and closes the
     // menus.
     H_DATABASE_bUpdateValueBoolean(kSVNA, FALSE, P_NORMAL);
-    MENU_ACTION_FP chart = action_of(&View_Group_Chart, &Chart_View);
+    MENU_ACTION_FP chart = action_of(&lang::View_Group_Chart, &lang::Chart_View);
     ASSERT_NE(chart, nullptr);
     chart();
     EXPECT_TRUE(eventually([] { return current_view() == CHART_VIEW_PRIORITY; }));
@@ -159,7 +163,7 @@ TEST_F(ViewSelect, LongViewOffersRegisteredShownViewsAndChoosingShowsOne) {
     // The zoom view goes between the build and the choice: refused, the
     // menu stays open and the view does not change.
     long_view();
-    MENU_ACTION_FP zoom = action_of(&View_Group_Sonar, &Sonar_Zoom_View);
+    MENU_ACTION_FP zoom = action_of(&lang::View_Group_Sonar, &lang::Sonar_Zoom_View);
     ASSERT_NE(zoom, nullptr);
     ASSERT_TRUE(unregister_layer(SONAR_ZOOM_VIEW_PRIORITY));
     zoom();
@@ -169,8 +173,8 @@ TEST_F(ViewSelect, LongViewOffersRegisteredShownViewsAndChoosingShowsOne) {
     // Gone from the next pop-up, and with it its group.
     T_MENU_vRemoveMenus();
     long_view();
-    EXPECT_EQ(groups(), (std::vector<LANG_TEXT*>{&View_Group_Chart, &View_Group_Data}));
-    EXPECT_TRUE(group_items(&View_Group_Sonar).empty());
+    EXPECT_EQ(groups(), (std::vector<LANG_TEXT*>{&lang::View_Group_Chart, &lang::View_Group_Data}));
+    EXPECT_TRUE(group_items(&lang::View_Group_Sonar).empty());
     ASSERT_TRUE(unregister_layer(CHART_VIEW_PRIORITY));
     H_DATABASE_bUpdateValueU32(FCID("SNID"), 0, P_NORMAL);
 }

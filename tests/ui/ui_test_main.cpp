@@ -19,7 +19,8 @@
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "host/host_emul.h"
-#include "lang.h"
+#include "lang/system.h"
+#include "lang/views.h"
 #include "n2k/gui.h"
 #include "platform/dd_keyboard.h"
 #include "platform/h_display.h"
@@ -105,9 +106,9 @@ void start_ui() {
                db_task_mailbox(FCID("TVKY")) && db_task_mailbox(FCID("TMNU"));
     }));
     // The tabs the start-up task gives every unit.
-    U_MENU_bRegisterTab(&Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
-    U_MENU_bRegisterTab(&Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
-    U_MENU_bRegisterTab(&Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&lang::Views_tab, SELECT_VIEWS_TAB_PRIORITY, &ViewsTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&lang::Alarms, ALARM_TAB_PRIORITY, &AlarmTab_icon, M_BASIC);
+    U_MENU_bRegisterTab(&lang::Setup, SETUP_TAB_PRIORITY, &SetupTab_icon, M_BASIC);
     L_TASK_Start(BUTTONTASK);
     ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TBUT")) != 0; }));
     // Handled (and the view-key task's keys asked for) once acknowledged.

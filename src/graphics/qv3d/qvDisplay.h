@@ -126,8 +126,9 @@ void qvDisplay_Enable(qvDisplay* d, U32 bits);
 void qvDisplay_Disable(qvDisplay* d, U32 bits);
 void qvDisplay_ClearColorx(qvDisplay* d, S32 colour, S32 alpha);
 void qvDisplay_Rotatex(qvDisplay* d, S32 amount, S32 x, S32 y, S32 z);
-// Frees vertex buffers that the renderer allocated (not in the original
-// lifecycle, where the state lives as long as the process; tests use it).
+// Frees vertex buffers that the renderer allocated. The unit never calls it
+// (its display state lives as long as the process); tests do, so each test
+// ends without leaks.
 void qvDisplay_Release(qvDisplay* d);
 
 // ---- matrices (act on the top of the current stack) ------------------------

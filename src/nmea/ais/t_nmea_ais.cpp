@@ -6,7 +6,8 @@
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
-#include "lang.h"
+#include "lang/ais.h"
+#include "lang/system.h"
 #include "nav/nv_navig.h"
 #include "nav/u_nav_geometry.h"
 #include "wpmanager/t_nav_edit.h"
@@ -99,28 +100,28 @@ struct ShipTypeRow {
     const char* const* text;
 };
 const ShipTypeRow kShipTypes[] = {
-    {20, 29, Wing_In_Ground},
-    {30, 30, Fishing},
-    {31, 32, Towing},
-    {33, 33, Dredger},
-    {34, 34, Dive_Vessel},
-    {35, 35, Millitary},
-    {36, 36, Sailing},
-    {37, 37, Passenger},
-    {38, 39, Reserved},
-    {40, 49, High_Speed_Craft},
-    {50, 50, Pilot_Vessel},
-    {52, 52, Tugs},
-    {53, 53, Port_Tenders},
-    {54, 54, Vessel_With_Antipollution},
-    {55, 55, Law_Enforcement},
-    {56, 57, Spare_For_Assignment},
-    {58, 58, Medical_Transport},
-    {59, 59, RR_Resolution_N18},
-    {60, 69, Passenger},
-    {70, 79, Cargo},
-    {80, 89, Tanker},
-    {90, 99, Unknown},
+    {20, 29, lang::Wing_In_Ground},
+    {30, 30, lang::Fishing},
+    {31, 32, lang::Towing},
+    {33, 33, lang::Dredger},
+    {34, 34, lang::Dive_Vessel},
+    {35, 35, lang::Millitary},
+    {36, 36, lang::Sailing},
+    {37, 37, lang::Passenger},
+    {38, 39, lang::Reserved},
+    {40, 49, lang::High_Speed_Craft},
+    {50, 50, lang::Pilot_Vessel},
+    {52, 52, lang::Tugs},
+    {53, 53, lang::Port_Tenders},
+    {54, 54, lang::Vessel_With_Antipollution},
+    {55, 55, lang::Law_Enforcement},
+    {56, 57, lang::Spare_For_Assignment},
+    {58, 58, lang::Medical_Transport},
+    {59, 59, lang::RR_Resolution_N18},
+    {60, 69, lang::Passenger},
+    {70, 79, lang::Cargo},
+    {80, 89, lang::Tanker},
+    {90, 99, lang::Unknown},
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "fakes/chart_view.h"
 
 #include "chart/t_chart_3d.h"
-#include "chart/t_nav.h"
+#include "chart/t_chart_nav.h"
 
 FakeChartView g_fake_chart_view;
 
