@@ -936,10 +936,15 @@ TEST(Update, ConfirmedUpdateFromSlotOneEndsWithStatus21) {
         if (strstr(T_MMC_pcReflashMessage(), "with version 9.999 from MMC/SD card?") == nullptr)
             _exit(91);
         key(KEY_MASK_CURSOR, CURSOR_EAST); // Yes
+        // The key task moves the state on; the update task words the second
+        // question only after that.
         if (!eventually(
                 [] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE; }))
             _exit(92);
-        if (strstr(T_MMC_pcReflashMessage(), "Abort software update to version 9.999") == nullptr)
+        if (!eventually([] {
+                return strstr(T_MMC_pcReflashMessage(), "Abort software update to version 9.999") !=
+                       nullptr;
+            }))
             _exit(93);
         key(KEY_MASK_CURSOR, CURSOR_WEST); // No, do not abort
         L_CLOCK_Sleep(30000);
