@@ -1,10 +1,13 @@
 # Several whole units, each in its own network namespace (root only; the
-# tests say why they skip elsewhere and fail under CI without root).
+# tests say why they skip elsewhere and fail under CI without root). The
+# namespace tests (here, alarm.cmake, navshare.cmake) take the lock "netns":
+# one of them at a time, each starting several units, beside the other
+# whole-unit tests rather than after them.
 korvid_test(test_system_network
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_network.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_system_sonarshare.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 RUN_SERIAL TRUE
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 RESOURCE_LOCK netns
 )
 target_compile_definitions(test_system_network PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")

@@ -444,7 +444,9 @@ TEST(NavUnit, FormatNavDirectoriesAsksThenEmptiesTheFoldersAndEndsWithStatusFive
         << u.log();
     EXPECT_TRUE(u.alive()) << "nothing is formatted before the answer";
     EXPECT_EQ(access(u.path(kStray).c_str(), F_OK), 0);
-    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    // The question is the navigation task's: it takes the keypad once it
+    // shows.
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
     ASSERT_TRUE(u.ended()) << u.log();
     EXPECT_EQ(u.exit_status(), 5) << u.log();
     EXPECT_NE(access(u.path(kStray).c_str(), F_OK), 0) << "the folders are emptied";
