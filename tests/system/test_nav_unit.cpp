@@ -143,9 +143,10 @@ template <typename Feed, typename Done> bool fed_until(Feed feed, Done done, int
 // Past the quick set-up to the chart view: the chart views come with the
 // first fix, and VIEW steps through the views to it, one press at a time,
 // each seen to change the view before the next (a press too many would step
-// past it).
+// past it). The view is ready for the cursor once its pane has been drawn
+// and published its scale: a cursor key before that only clicks.
 template <typename Feed> bool to_chart_view(Unit& u, Feed feed) {
-    return eventually(
+    const bool there = eventually(
         [&] {
             feed();
             const std::string was = u.setting("CVEW");
@@ -164,6 +165,21 @@ template <typename Feed> bool to_chart_view(Unit& u, Feed feed) {
             return u.setting("CVEW") == "28";
         },
         60000, 100);
+    return there && fed_until(feed, [&] { return !u.setting("ICPM").empty(); });
+}
+
+// MARK again where WP001 was just made, until the unit says it is there.
+// The note of the first mark can come up between the keys dump and the
+// press and swallow the press; a person presses again, and so does this.
+template <typename Feed>::testing::AssertionResult mark_again(Unit& u, Feed feed) {
+    for (int tries = 0; tries < 5; ++tries) {
+        const auto pressed = press_for(u, "MARK", "M_NAV", feed);
+        if (!pressed) return pressed;
+        if (fed_until(
+                feed, [&] { return u.logged("WP001 already exists at this location"); }, 10000))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no second MARK reached the navigation task";
 }
 
 // Where the test's fix puts the boat, in map metres, from a unit of its own
@@ -275,9 +291,7 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
     ASSERT_TRUE(fed_until(feed, [&] { return u.logged("Waypoint WP001 Created"); })) << u.log();
     // The note of the first mark is an alarm box that takes the keys until
     // it goes or a key dismisses it.
-    ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed)) << u.log();
-    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("WP001 already exists at this location"); }))
-        << u.log();
+    ASSERT_TRUE(mark_again(u, feed)) << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
 }
 
@@ -292,7 +306,6 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     ASSERT_GE(fd, 0);
     const auto feed = [&] { send_fix_and_course(fd); };
     ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
-    ASSERT_TRUE(eventually([&] { return !u.setting("ICPM").empty(); })) << "the pane's scale";
     const std::string boat_lon = u.setting("ILON"), boat_lat = u.setting("ILAT");
     // The cursor keys belong to the navigation task on the chart view.
     ASSERT_TRUE(press_for(u, "RIGHT", "M_NAV", feed)) << u.log();
@@ -315,9 +328,7 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
 
     ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed)) << u.log();
     ASSERT_TRUE(fed_until(feed, [&] { return u.logged("Waypoint WP001 Created"); })) << u.log();
-    ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed)) << u.log();
-    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("WP001 already exists at this location"); }))
-        << u.log();
+    ASSERT_TRUE(mark_again(u, feed)) << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
     EXPECT_EQ(u.setting("ICLN"), cursor_lon) << "marking leaves the cursor where it is";
 
