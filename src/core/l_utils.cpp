@@ -241,12 +241,36 @@ void log_me(const char* format, ...) {
         start_detached(debug_thread, "debug");
 }
 
+namespace {
+std::mutex s_limit_lock;
+// Sources holding back lines, so that their count is said when a flood
+// stops and no later line of theirs would say it. Sources are statics, so
+// the pointers stay valid; the list is short because sources are few.
+LOG_LIMIT* s_limit_pending[64];
+size_t s_limit_pending_count = 0;
+std::once_flag s_limit_thread_once;
+
+void limit_remember(LOG_LIMIT* src) {
+    for (size_t i = 0; i < s_limit_pending_count; ++i)
+        if (s_limit_pending[i] == src) return;
+    if (s_limit_pending_count < std::size(s_limit_pending))
+        s_limit_pending[s_limit_pending_count++] = src;
+}
+
+void* limit_thread(void*) {
+    for (;;) {
+        sleep(1);
+        log_limited_flush();
+    }
+    return nullptr;
+}
+} // namespace
+
 void log_limited(LOG_LIMIT* src, const char* format, ...) {
-    static std::mutex lock;
     U32 dropped = 0;
     bool write = false;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(s_limit_lock);
         const S64 now = monotonic_ms();
         if (now - src->s64SecondStartMs >= 1000) {
             src->s64SecondStartMs = now;
@@ -255,13 +279,16 @@ void log_limited(LOG_LIMIT* src, const char* format, ...) {
             src->u32Dropped = 0;
         }
         write = src->u32Lines < LOG_LIMIT_LINES;
-        if (write)
+        if (write) {
             ++src->u32Lines;
-        else
+        } else {
             ++src->u32Dropped;
+            limit_remember(src);
+        }
     }
     if (dropped != 0) log_me("%s: %u similar lines not logged", src->pcName, dropped);
     if (!write) {
+        std::call_once(s_limit_thread_once, [] { start_detached(limit_thread, "loglimit"); });
         log_quit_check();
         return;
     }
@@ -271,6 +298,35 @@ void log_limited(LOG_LIMIT* src, const char* format, ...) {
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     log_me("%s", text);
+}
+
+void log_limited_flush(void) {
+    struct Count {
+        const char* name;
+        U32 dropped;
+    } counts[std::size(s_limit_pending)];
+    size_t n = 0;
+    {
+        std::lock_guard<std::mutex> guard(s_limit_lock);
+        const S64 now = monotonic_ms();
+        size_t kept = 0;
+        for (size_t i = 0; i < s_limit_pending_count; ++i) {
+            LOG_LIMIT* src = s_limit_pending[i];
+            if (src->u32Dropped == 0) continue;
+            if (now - src->s64SecondStartMs < 1000) {
+                s_limit_pending[kept++] = src;
+                continue;
+            }
+            // The second is over and no line came to say the count.
+            counts[n++] = {src->pcName, src->u32Dropped};
+            src->u32Dropped = 0;
+            src->u32Lines = 0;
+            src->s64SecondStartMs = now;
+        }
+        s_limit_pending_count = kept;
+    }
+    for (size_t i = 0; i < n; ++i)
+        log_me("%s: %u similar lines not logged", counts[i].name, counts[i].dropped);
 }
 
 void log_quit_check(void) {

@@ -158,7 +158,8 @@ TEST(Program, LogClockAndQuitTimeHoldPastTheThirtyTwoBitWrap) {
 }
 
 TEST(Program, RepeatedLinesOfASourceAreCountedNotWritten) {
-    LOG_LIMIT hostile = {"hostile", 0, 0, 0}, other = {"other", 0, 0, 0};
+    // Sources live as long as the process: the flushing thread keeps them.
+    static LOG_LIMIT hostile = {"hostile", 0, 0, 0}, other = {"other", 0, 0, 0};
     testing::internal::CaptureStdout();
     for (int i = 0; i < 1000; ++i)
         log_limited(&hostile, "bad frame %d", i);
@@ -178,6 +179,30 @@ TEST(Program, RepeatedLinesOfASourceAreCountedNotWritten) {
           "hostile: 997 similar lines not logged\r\n", "bad frame again\r\n", "bad frame 1001\r\n"})
         EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
     EXPECT_EQ(out.find("bad frame 3\r\n"), std::string::npos) << out;
+}
+
+// A flood that stops still gets its count said, once its second is over,
+// though no later line of the source comes to say it.
+TEST(Program, TheCountOfAFloodThatStopsIsSaid) {
+    static LOG_LIMIT flood = {"flood", 0, 0, 0};
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 10; ++i)
+        log_limited(&flood, "bad datagram %d", i);
+    // Within the second nothing is said yet; once it is over, the count is.
+    log_limited_flush();
+    const std::string early = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(early.find("similar lines"), std::string::npos) << early;
+    testing::internal::CaptureStdout();
+    flood.s64SecondStartMs -= 1000;
+    log_limited_flush();
+    log_limited_flush();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("flood: 7 similar lines not logged\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("similar lines"), out.rfind("similar lines")) << "said once\n" << out;
+    // The source starts a fresh second: its next lines are written.
+    testing::internal::CaptureStdout();
+    log_limited(&flood, "bad datagram again");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("bad datagram again"), std::string::npos);
 }
 
 TEST(Program, BadCommandLines) {

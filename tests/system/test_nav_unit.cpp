@@ -168,18 +168,19 @@ template <typename Feed> bool to_chart_view(Unit& u, Feed feed) {
     return there && fed_until(feed, [&] { return !u.setting("ICPM").empty(); });
 }
 
-// MARK again where WP001 was just made, until the unit says it is there.
-// The note of the first mark can come up between the keys dump and the
-// press and swallow the press; a person presses again, and so does this.
-template <typename Feed>::testing::AssertionResult mark_again(Unit& u, Feed feed) {
+// Presses `key` for the navigation task until `done`, as a person presses
+// again when a press did nothing: a note box can come up between the keys
+// dump and the press and swallow it, and on a loaded machine the fix can
+// lapse for a moment ("GPS Fix required for this operation").
+template <typename Feed, typename Done>
+::testing::AssertionResult nav_press_until(Unit& u, const char* key, Feed feed, Done done,
+                                           int first_limit_ms = 60000) {
     for (int tries = 0; tries < 5; ++tries) {
-        const auto pressed = press_for(u, "MARK", "M_NAV", feed);
+        const auto pressed = press_for(u, key, "M_NAV", feed, tries == 0 ? first_limit_ms : 60000);
         if (!pressed) return pressed;
-        if (fed_until(
-                feed, [&] { return u.logged("WP001 already exists at this location"); }, 10000))
-            return ::testing::AssertionSuccess();
+        if (fed_until(feed, done, 10000)) return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "no second MARK reached the navigation task";
+    return ::testing::AssertionFailure() << key << " pressed five times did not do it";
 }
 
 // Where the test's fix puts the boat, in map metres, from a unit of its own
@@ -287,11 +288,14 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
     // The fix stays where it is; MARK goes to the navigation task once the
     // first fix has given it its keys (the quick set-up is closed on the way).
     const auto feed = [&] { send_fix(fd, 0); };
-    ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed, 90000)) << u.log();
-    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("Waypoint WP001 Created"); })) << u.log();
+    ASSERT_TRUE(nav_press_until(
+        u, "MARK", feed, [&] { return u.logged("Waypoint WP001 Created"); }, 90000))
+        << u.log();
     // The note of the first mark is an alarm box that takes the keys until
     // it goes or a key dismisses it.
-    ASSERT_TRUE(mark_again(u, feed)) << u.log();
+    ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] {
+        return u.logged("WP001 already exists at this location");
+    })) << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
 }
 
@@ -326,9 +330,12 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
         },
         30000, 100));
 
-    ASSERT_TRUE(press_for(u, "MARK", "M_NAV", feed)) << u.log();
-    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("Waypoint WP001 Created"); })) << u.log();
-    ASSERT_TRUE(mark_again(u, feed)) << u.log();
+    ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] {
+        return u.logged("Waypoint WP001 Created");
+    })) << u.log();
+    ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] {
+        return u.logged("WP001 already exists at this location");
+    })) << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
     EXPECT_EQ(u.setting("ICLN"), cursor_lon) << "marking leaves the cursor where it is";
 

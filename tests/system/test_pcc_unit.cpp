@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -482,6 +484,55 @@ TEST(PccUnit, AKillDuringAnUploadLeavesTheOldSetOrTheNewOne) {
         new_sets += got == "200 new";
     }
     printf("%d kills: %d old sets, %d new sets\n", kills, old_sets, new_sets);
+}
+
+// An upload onto a full disk: the new set cannot be written, so the unit
+// answers NAK, says why, and keeps the old set, also over a restart. The
+// store is a small tmpfs of its own, mounted in a mount namespace of the
+// test's own (so it needs root, as the network tests do).
+TEST(PccUnit, AnUploadOntoAFullDiskIsRefusedAndTheOldSetStays) {
+    KORVID_NEED(have_program("sx"), "lrzsz (sx) is needed");
+    KORVID_NEED(unshare(CLONE_NEWNS) == 0 &&
+                    mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0,
+                "a mount namespace of its own (root) is needed");
+    support::TempDir kept("korvid-pcc");
+    std::string store;
+    {
+        Unit u([&](const std::string& root) {
+            store = root + "/usr/korvid";
+            ASSERT_EQ(support::run_command("mkdir -p '" + store + "'"), 0);
+            ASSERT_EQ(mount("korvid-store", store.c_str(), "tmpfs", 0, "size=8m"), 0) << errno;
+            past_first_start(root);
+        });
+        // Unmounted before the unit's root is removed.
+        struct Unmount {
+            const std::string& path;
+            ~Unmount() {
+                if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+            }
+        } unmount{store};
+        ASSERT_TRUE(u.started());
+        const int fd = u.far_end("ttyS0");
+        ASSERT_TRUE(pc_connected(fd)) << u.log();
+        ASSERT_TRUE(uploaded(u, fd, waypoints(10, 50, "OLD"), 50));
+
+        // The disk fills up to its last byte.
+        const std::string filler = store + "/filler";
+        {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(4096, 'x');
+            while (out.write(block.data(), block.size()))
+                ;
+        }
+        EXPECT_NE(upload(u, fd, waypoints(100, 200, "NEW")), 0) << "the sender hears NAK";
+        EXPECT_TRUE(eventually([&] { return waypoint_count(fd) == 50; })) << u.log();
+        EXPECT_TRUE(u.logged("the stored data stays")) << u.log();
+        close(fd);
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept.path()));
+        unlink((kept.path() + "/filler").c_str());
+    }
+    std::string log;
+    EXPECT_EQ(count_after_restart(kept.path(), &log), 50) << log;
 }
 
 } // namespace

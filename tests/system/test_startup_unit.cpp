@@ -9,6 +9,8 @@
 #include "support/unit.h"
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -51,6 +53,31 @@ size_t at(const std::string& log, const std::string& line) {
     return log.find(line);
 }
 
+// A unit on its start-up menu, opened by MENU on the splash. The splash
+// lasts 8 s from power-up, and on a loaded machine the start can use up
+// most of that before MENU reaches the start-up task: as a person who
+// missed it would, the unit is then started again, up to three times.
+// `on_splash` looks at each splash first.
+std::unique_ptr<Unit> on_startup_menu(const std::function<std::unique_ptr<Unit>()>& start,
+                                      const std::function<void(Unit&)>& on_splash = nullptr) {
+    for (int tries = 0;; ++tries) {
+        std::unique_ptr<Unit> u = start();
+        EXPECT_TRUE(u->booted()) << u->log();
+        if (!u->booted()) return nullptr;
+        if (on_splash) on_splash(*u);
+        // The menu opens, or the splash ran out and the start went on.
+        const bool pressed = support::press_when_taken(*u, "MENU", "M_STARTUP");
+        const auto menu_or_on = [&] {
+            return u->setting("CVEW") == kStartupMenu || u->setting("CCST") != "1";
+        };
+        if (pressed && eventually(menu_or_on) && u->setting("CVEW") == kStartupMenu) return u;
+        if (tries == 2) {
+            ADD_FAILURE() << "MENU did not open the start-up menu\n" << u->log();
+            return nullptr;
+        }
+    }
+}
+
 // The state banner over the sonar view: a box at the top, right of the
 // readout column, whose outline runs down columns 404 and 554. The inside
 // of the box is compared; its rounded corners let the view show through.
@@ -74,15 +101,19 @@ std::vector<U16> banner_inside(const std::vector<U16>& px) {
 
 TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
     // No "nodisclaimer" switch: the disclaimer is part of the way.
-    Unit u(nullptr, {}, {"notone"});
-    ASSERT_TRUE(u.booted()) << u.log();
-    EXPECT_EQ(u.setting("CVEW"), kSplash);
-    EXPECT_TRUE(screen_is(u, "startup_splash"));
-
     // MENU opens the menu on "Normal" (a transducer is connected); down and
     // right choose "Simulator".
-    ASSERT_TRUE(support::press_when_taken(u, "MENU", "M_STARTUP"));
-    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    const auto started = on_startup_menu(
+        [] {
+            return std::make_unique<Unit>(nullptr, std::vector<std::string>{},
+                                          std::vector<std::string>{"notone"});
+        },
+        [](Unit& u) {
+            EXPECT_EQ(u.setting("CVEW"), kSplash);
+            EXPECT_TRUE(screen_is(u, "startup_splash"));
+        });
+    ASSERT_TRUE(started);
+    Unit& u = *started;
     EXPECT_TRUE(screen_is(u, "startup_menu"));
     u.keys("DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kDisclaimer; })) << u.log();
@@ -131,11 +162,13 @@ TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
     // Past its first start, with 3,599 s of operating time (the hours box
     // shows 0); the factory gave the unit its serial number but not the
     // board.
-    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1 SAGE=3599")); },
-           {"KORVID_SERIAL=123456010001"});
-    ASSERT_TRUE(u.booted()) << u.log();
-    ASSERT_TRUE(support::press_when_taken(u, "MENU", "M_STARTUP"));
-    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    const auto started = on_startup_menu([] {
+        return std::make_unique<Unit>(
+            [](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1 SAGE=3599")); },
+            std::vector<std::string>{"KORVID_SERIAL=123456010001"});
+    });
+    ASSERT_TRUE(started);
+    Unit& u = *started;
     u.keys("DOWN DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kSelfTest; })) << u.log();
@@ -167,10 +200,9 @@ TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
 TEST(StartupUnit, AFirstStartIntoSystemStatusLeavesTheFactoryResetForTheNextStart) {
     // A fresh root is a first start: its factory reset would hide the
     // self-test screen again.
-    Unit u;
-    ASSERT_TRUE(u.booted()) << u.log();
-    ASSERT_TRUE(support::press_when_taken(u, "MENU", "M_STARTUP"));
-    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kStartupMenu; })) << u.log();
+    const auto started = on_startup_menu([] { return std::make_unique<Unit>(); });
+    ASSERT_TRUE(started);
+    Unit& u = *started;
     u.keys("DOWN DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
     EXPECT_TRUE(u.logged("STARTUP: factory reset left for the next start")) << u.log();

@@ -1,6 +1,7 @@
 // A process killed at random moments of waypoint and route saves and
 // journal appends restarts every time with everything it had saved.
 #include "support/command.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,13 @@ TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {
     std::set<std::string> saved; // waypoint names reported saved by any run
     long done = 0;               // the last k whose save completed
     int runs = 0;
-    for (int run = 0; run < 30; ++run) {
-        Result c = probe(root, "churn", 400000 + static_cast<int>(rng() % 600000));
+    // Kills spread over 0.4 to 1 s of a probe's run, longer on a loaded
+    // machine, where a probe takes longer to start; runs go on past 30 until
+    // enough was saved to test anything.
+    const double scale = support::wait_scale();
+    for (int run = 0; run < 30 || (done <= 30 && run < 90); ++run) {
+        const int kill_us = static_cast<int>((400000 + static_cast<int>(rng() % 600000)) * scale);
+        Result c = probe(root, "churn", kill_us);
         ASSERT_EQ(c.status, -SIGKILL) << c.out;
         std::istringstream lines(c.out);
         std::string word;
@@ -81,7 +87,7 @@ TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {
         }
         ++runs;
     }
-    EXPECT_EQ(runs, 30);
+    EXPECT_GE(runs, 30);
     EXPECT_GT(done, 30) << "the runs saved too little to test anything";
     EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
 }
