@@ -1,6 +1,9 @@
 // The navigation store's costs: adding 3,000 waypoints to an empty store
 // (each written to its flash file and paired for duplicates and declutter),
-// loading a full store at start, and a nearby search over it.
+// loading a full store at start, and a nearby search over it. Beside the
+// first two, their floors in the same run: the same files written as the
+// store writes them (a new file synced, then renamed over the old), and
+// every file of the full store read.
 //
 // The store lives under a temporary KORVID_ROOT of its own.
 #include "core/h_database.h"
@@ -9,11 +12,15 @@
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/nav_codec.h"
+#include "navstore/nav_records.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +78,29 @@ void BM_Add3000Waypoints(benchmark::State& state) {
 }
 BENCHMARK(BM_Add3000Waypoints)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The floor of adding them: 3,000 waypoint files of the store's size, each
+// written new, synced and renamed into place, as the store writes them.
+void BM_Write3000WaypointFilesAlone(benchmark::State& state) {
+    const std::string dir = s_root + "/floor";
+    std::filesystem::create_directories(dir);
+    std::vector<char> record(NAV_FILE_HEADER_BYTES + NAV_WAYPOINT_BYTES, 'w');
+    for (auto _ : state) {
+        for (int i = 0; i < 3000; ++i) {
+            const std::string path = dir + "/" + std::to_string(i),
+                              tmp = dir + "/new" + path.substr(dir.size() + 1);
+            const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0 ||
+                write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()) ||
+                fdatasync(fd) != 0 || close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
+                state.SkipWithError("a floor file was not written");
+                return;
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Write3000WaypointFilesAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A full store as the unit keeps it: every waypoint and route filed in the
 // default group (what no group holds is collected at start, which would
 // leave an empty store to load). Waypoints are added until the table, which
@@ -120,6 +150,28 @@ void BM_LoadFullStoreAtStart(benchmark::State& state) {
     state.counters["routes"] = static_cast<double>(shared + locked);
 }
 BENCHMARK(BM_LoadFullStoreAtStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor of that load: every file of the same full store read whole.
+void BM_ReadFullStoreFilesAlone(benchmark::State& state) {
+    fill_filed_store();
+    const std::string store = s_root + "/usr/korvid";
+    std::vector<char> buf(1 << 20);
+    size_t files = 0;
+    for (auto _ : state) {
+        files = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(store)) {
+            if (!e.is_regular_file()) continue;
+            const int fd = open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            while (read(fd, buf.data(), buf.size()) > 0)
+                ;
+            close(fd);
+            ++files;
+        }
+    }
+    state.counters["files"] = static_cast<double>(files);
+}
+BENCHMARK(BM_ReadFullStoreFilesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_NearbySearch(benchmark::State& state) {
     fresh_store();

@@ -9,6 +9,7 @@
 #include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -58,6 +59,23 @@ S32 fetch_scale(FOURCHARID fcid) {
     return db_stored_s32(fcid, 0);
 }
 
+// The pixel height between two waypoints at the pane's scale.
+S64 pixel_dy(const WAYPOINT* ws, const WAYPOINT* wc, S32 factor) {
+    const S64 dy64 = static_cast<S64>(wc->pt.y) - ws->pt.y;
+    const S32 dy = dy64 > 0x7FFFFFFF ? 0x7FFFFFFF
+                                     : (dy64 < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<S32>(dy64));
+    POINT px{0, dy};
+    const POINT origin{0, 0};
+    U_NAV_vConvertMMToPixelNoRotation(&px, &origin, factor);
+    return std::llabs(static_cast<S64>(px.y));
+}
+
+// The waypoints taking part, sorted by height: a table pairs only those
+// less than an icon apart in height, and the pixel height grows with the
+// distance in the sort, so each is paired with its neighbours in the sort
+// up to the first one an icon away, not with every other waypoint.
+S32 s_byHeight[NAV_FULL_WAYPOINT_IDS];
+
 void pair(S32 s, S32 c, IconBox box, S32 factor, S32* table) {
     const WAYPOINT* ws = nav_waypoint_of_id(static_cast<U16>(s));
     const WAYPOINT* wc = nav_waypoint_of_id(static_cast<U16>(c));
@@ -105,10 +123,29 @@ void T_NAV_TWR_vSetDeclutterFlag(S32 nSrcIdx, S32 nCompareIdx, S32 nChartScale,
 void T_NAV_TWR_vDeclutterTable(S32* s32DeclutterTable, FOURCHARID fcid) {
     if (!s32DeclutterTable) return;
     NAV_GUARD();
-    const S32 scale = fetch_scale(fcid);
-    S32 s = -1;
-    while (next_id(&s))
-        if (takes_part(s)) T_NAV_TWR_vSetDeclutterFlag(s, s + 1, scale, s32DeclutterTable);
+    const IconBox box = icon_box();
+    const S32 factor = scale_factor(fetch_scale(fcid));
+    size_t n = 0;
+    S32 id = -1;
+    while (next_id(&id))
+        if (takes_part(id)) s_byHeight[n++] = id;
+    std::sort(s_byHeight, s_byHeight + n, [](S32 a, S32 b) {
+        const S32 ya = nav_waypoint_of_id(static_cast<U16>(a))->pt.y;
+        const S32 yb = nav_waypoint_of_id(static_cast<U16>(b))->pt.y;
+        return ya != yb ? ya < yb : a < b;
+    });
+    for (size_t i = 0; i < n; ++i) {
+        const WAYPOINT* wi = nav_waypoint_of_id(static_cast<U16>(s_byHeight[i]));
+        for (size_t j = i + 1; j < n; ++j) {
+            const WAYPOINT* wj = nav_waypoint_of_id(static_cast<U16>(s_byHeight[j]));
+            if (pixel_dy(wi, wj, factor) >= box.h) break;
+            // Each pair once, in the order of their ids as a waypoint added
+            // alone pairs them.
+            const S32 a = std::min(s_byHeight[i], s_byHeight[j]);
+            const S32 b = std::max(s_byHeight[i], s_byHeight[j]);
+            pair(a, b, box, factor, s32DeclutterTable);
+        }
+    }
 }
 
 void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable) {

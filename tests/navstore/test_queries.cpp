@@ -1,10 +1,13 @@
 // Queries: sorted lists within the caller's capacity, comparators with a
 // defined order, routes at a waypoint, nearby searches and iterators.
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_internal.h"
 #include "navstore_test.h"
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -165,6 +168,51 @@ TEST_F(NavQueries, WaypointIteratorVisitsTablesWithSlotsOnly) {
     EXPECT_EQ(seen.front(), 0);
     EXPECT_EQ(seen.back(), 0x3001);
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](U16 s) { return (s >> 12) == 1; }), 0);
+}
+
+// The declutter tables of a whole scan equal those of pairing every
+// waypoint with every other one, for clusters that overlap, share rows and
+// columns, and lie apart, at a near and a far scale.
+TEST_F(NavQueries, DeclutterScanEqualsPairingEveryWaypointWithEveryOther) {
+    struct Case {
+        unsigned seed;
+        S32 spread; // map metres
+        S32 nearScale, farScale;
+    } cases[] = {{1, 20000, 20, 14}, {2, 200000, 24, 18}, {3, 30, 28, 20}, {4, 5000000, 16, 10}};
+    int overlaps = 0, neighbours = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        restart();
+        H_DATABASE_bUpdateValueS32(FCID("SNCS"), c.nearScale, P_NORMAL);
+        H_DATABASE_bUpdateValueS32(FCID("SNCL"), c.farScale, P_NORMAL);
+        std::mt19937 rng(c.seed);
+        std::uniform_int_distribution<S32> at(-c.spread, c.spread);
+        for (int i = 0; i < 400; ++i) {
+            // Every fifth on a shared row or column of another.
+            const S32 x = i % 5 == 1 ? 7 : at(rng), y = i % 5 == 2 ? -11 : at(rng);
+            char name[12];
+            snprintf(name, sizeof name, "D%d", i);
+            WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, name, x, y, 1000 + i);
+            ASSERT_NE(T_NAV_u16WaypointAdd(&w, TRUE, FALSE), NAV_NO_ID);
+        }
+        std::vector<S32> right(NAV_FULL_WAYPOINT_IDS, DCLTR_NO_NEIGHBOUR), left = right;
+        for (S32 id = 0; id < NAV_FULL_WAYPOINT_IDS; ++id) {
+            T_NAV_TWR_vSetDeclutterFlag(id, id + 1, c.nearScale, right.data());
+            T_NAV_TWR_vSetDeclutterFlag(id, id + 1, c.farScale, left.data());
+        }
+        T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
+        for (S32 id = 0; id < NAV_FULL_WAYPOINT_IDS; ++id) {
+            ASSERT_EQ(g_nav.s_bDeclutterWaypoints[id], right[id]) << "id " << id;
+            ASSERT_EQ(g_nav.s_bDeclutterWaypointsLeft[id], left[id]) << "id " << id;
+            for (const S32 v : {right[id], left[id]}) {
+                overlaps += v == DCLTR_OVERLAP;
+                neighbours += v > 0 && v != DCLTR_NO_NEIGHBOUR;
+            }
+        }
+    }
+    // The clusters are such that both outcomes occur often.
+    EXPECT_GT(neighbours, 100);
+    EXPECT_GT(overlaps, 100);
 }
 
 } // namespace
