@@ -172,8 +172,13 @@ std::string ais_pool_text(void) {
             snprintf(pos, sizeof pos, "lat %.6f lon %.6f", t.Latitude, t.Longitude);
         if (t.validityFlag[SOG_FLAG_INDEX]) snprintf(sog, sizeof sog, "%.1f", t.Sog);
         if (t.validityFlag[COG_FLAG_INDEX]) snprintf(cog, sizeof cog, "%.1f", t.Cog);
-        snprintf(line, sizeof line, "mmsi %lu %s sog %s cog %s\n",
-                 static_cast<unsigned long>(t.MMSI), pos, sog, cog);
+        // The name last: it may hold blanks.
+        char name[AIS_NAME_SIZE + 1] = "-";
+        if (t.validityFlag[NAME_FLAG_INDEX])
+            snprintf(name, sizeof name, "%.*s", static_cast<int>(AIS_NAME_SIZE),
+                     reinterpret_cast<const char*>(t.Name));
+        snprintf(line, sizeof line, "mmsi %lu %s sog %s cog %s name %s\n",
+                 static_cast<unsigned long>(t.MMSI), pos, sog, cog, name);
         out += line;
     }
     L_MUTEX_Unlock(RES_AIS_DATA);

@@ -33,7 +33,8 @@ U32 T_NMEA_u32GetAisNumOfTargets(void);
 // Index of the target with that MMSI, or -1. Takes RES_AIS_DATA itself.
 int T_NMEA_s32GetAisIndex(ULONG nMMSI);
 // The pool as text, one target a line in pool order: "mmsi M lat DEG lon
-// DEG sog KNOTS cog DEG" ("-" for a value the target has not sent). Takes
+// DEG sog KNOTS cog DEG name NAME" ("-" for a value the target has not
+// sent; the name, last, may hold blanks). Takes
 // RES_AIS_DATA itself; any thread may call it.
 std::string ais_pool_text(void);
 
