@@ -28,12 +28,12 @@ constexpr FOURCHARID kTETH = FCID("TETH"), kIELK = FCID("IELK"), kIEIF = FCID("I
                      kIERD = FCID("IERD"), kSSET = FCID("SSET"), kSMAC = FCID("SMAC"),
                      kSIPD = FCID("SIPD"), kSIPA = FCID("SIPA"), kSIPM = FCID("SIPM"),
                      kSIPG = FCID("SIPG"), kSENU = FCID("SENU"), kSEDU = FCID("SEDU"),
-                     kSEIU = FCID("SEIU"), kSFEF = FCID("SFEF"), kSITP = FCID("SITP"),
-                     kCCST = FCID("CCST"), kITMC = FCID("ITMC"), kSEND = FCID("SEND"),
-                     kSGPD = FCID("SGPD"), kSNID = FCID("SNID"), kSSFB = FCID("SSFB"),
-                     kGPSE = FCID("GPSE"), kGPSI = FCID("GPSI"), kITXD = FCID("ITXD"),
-                     kSSEN = FCID("SSEN"), kELPM = FCID("ELPM"), kENPM = FCID("ENPM"),
-                     kIFTS = FCID("IFTS"), kIFTA = FCID("IFTA"), kSLNG = FCID("SLNG");
+                     kSEIU = FCID("SEIU"), kSFEF = FCID("SFEF"), kCCST = FCID("CCST"),
+                     kITMC = FCID("ITMC"), kSEND = FCID("SEND"), kSGPD = FCID("SGPD"),
+                     kSNID = FCID("SNID"), kSSFB = FCID("SSFB"), kGPSE = FCID("GPSE"),
+                     kGPSI = FCID("GPSI"), kITXD = FCID("ITXD"), kSSEN = FCID("SSEN"),
+                     kELPM = FCID("ELPM"), kENPM = FCID("ENPM"), kIFTS = FCID("IFTS"),
+                     kIFTA = FCID("IFTA"), kSLNG = FCID("SLNG");
 
 constexpr U32 STATE_INLINE_TEST = 9;
 constexpr U32 kFirstBootSources = 0x13; // 2D, down-imaging and GPS
@@ -92,14 +92,17 @@ void interface_up(BOOLEAN bUp) {
     H_DATABASE_bUpdateValueBoolean(kIEIF, bUp, P_NORMAL);
 }
 
-// The factory test passed and the unit is not in its in-line test: the
-// Ethernet link found is remembered for the next starts.
+// Outside the in-line test the Ethernet link found is remembered for the
+// next starts, and the tasks that share over the network (temperatures,
+// sonar) take it at once. A unit is meant to do so once the factory test
+// has passed (SITP); no factory station ever passes a unit on this board,
+// so the in-line test state alone keeps the test bench's network from being
+// remembered. Without this a unit from a first start listed the other
+// units' temperatures but neither served nor took any.
 void remember_link_found() {
-    bool valid = false;
-    const U32 passed = db_valid_u32(kSITP, 0, &valid);
     bool stateValid = false;
     const U32 state = db_valid_u32(kCCST, 0, &stateValid);
-    if (valid && passed != 0 && stateValid && state != STATE_INLINE_TEST)
+    if (stateValid && state != STATE_INLINE_TEST)
         H_DATABASE_bUpdateValueBoolean(kSFEF, TRUE, P_NORMAL);
 }
 

@@ -287,6 +287,8 @@ void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType directory, BOOLEAN bAddItems
     for (const Row& r : rows)
         T_SLP_CLIENT_vUpdateGenericMenu(directory, bAddItems, r.type, r.service, r.instance,
                                         r.packed, r.col3, r.col4);
+    // A unit that comes or goes is asked for, or let go of, its waypoints.
+    T_SLP_CLIENT_vUpdateNavigationSharing(directory, bAddItems);
 }
 void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType directory, BOOLEAN bAddItems) {
     if (!slp_navigation_sharing()) return;

@@ -11,10 +11,12 @@
 #include "core/lsvc.h"
 #include "core/u_networkdest.h"
 #include "ethernet/t_ethernet.h"
+#include "host/host_dev.h"
 #include "navstore/nav_codec.h"
 
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // --- Payload descriptors ----------------------------------------------------------------
@@ -327,6 +329,35 @@ BOOLEAN nav_share_register(void) {
     return TRUE;
 }
 
+namespace {
+
+// The waypoints mirrored from each peer, for the control FIFO's
+// "waypoints" dump: a line "peer A.B.C.D N1,N2,..." ("-" for none) per
+// unit this one mirrors.
+std::string mirrored_waypoints_text() {
+    std::string out;
+    for (const GMSG_ADDRESS& a : nav_share_destinations()) {
+        const U32 ip = a.uAddr.Socket.u32Address; // first octet lowest
+        if (T_NAV_NETWORK_nGetPeer(ip) <= 0) continue;
+        const S32 n = T_NAV_NETWORK_nGetMaxWaypointIndex(ip);
+        std::vector<WAYPOINT> table(static_cast<size_t>(n > 0 ? n : 1));
+        std::string names;
+        if (n > 0 && T_NAV_NETWORK_bFetchWaypointData(ip, 0, n, table.data()))
+            for (const WAYPOINT& w : table) {
+                if (WP_KIND(&w) != WP_KIND_WAYPOINT) continue;
+                if (!names.empty()) names += ",";
+                names += std::string(w.sName, strnlen(w.sName, sizeof w.sName));
+            }
+        char peer[40];
+        snprintf(peer, sizeof peer, "peer %u.%u.%u.%u ", ip & 0xFF, (ip >> 8) & 0xFF,
+                 (ip >> 16) & 0xFF, ip >> 24);
+        out += peer + (names.empty() ? std::string("-") : names) + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
 void nav_share_register_now(void) {
     if (!U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, kNavServicePort))
         log_me("T_NAV sharing: the mailbox could not be registered on port %u\n",
@@ -338,6 +369,7 @@ void nav_share_register_now(void) {
     }
     if (!T_NAV_NETWORK_bInit(vWaypointCallback))
         log_me("T_NAV sharing: no unit address, changes are not sent\n");
+    host_control_add_dump("waypoints", mirrored_waypoints_text);
     bRegistered = TRUE;
 }
 

@@ -641,13 +641,14 @@ void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg) {
         NMEA2kData.fSpeed = pMsg->dbdata.fVal;
         NMEA2kData.u32Ready |= 0x1000;
     } else if (k == FCID("IDTM")) {
+        // Sentence times are UTC, whatever zone the host is set to.
         const time_t t = static_cast<time_t>(pMsg->dbdata.u32Val);
-        tm local;
-        localtime_r(&t, &local);
-        snprintf(NMEA2kData.sTime, sizeof NMEA2kData.sTime, "%02d%02d%02d,", local.tm_hour,
-                 local.tm_min, local.tm_sec);
-        snprintf(NMEA2kData.sDate, sizeof NMEA2kData.sDate, "%02d%02d%02d,", local.tm_mday,
-                 local.tm_mon + 1, (local.tm_year - 100) % 100);
+        tm utc;
+        gmtime_r(&t, &utc);
+        snprintf(NMEA2kData.sTime, sizeof NMEA2kData.sTime, "%02d%02d%02d,", utc.tm_hour,
+                 utc.tm_min, utc.tm_sec);
+        snprintf(NMEA2kData.sDate, sizeof NMEA2kData.sDate, "%02d%02d%02d,", utc.tm_mday,
+                 utc.tm_mon + 1, utc.tm_year % 100);
         NMEA2kData.u32Ready |= 0x1;
     } else if (k == FCID("IHDP")) {
         NMEA2kData.fHDOP = pMsg->dbdata.fVal;

@@ -138,6 +138,7 @@ typedef struct {
     float fMagneticVariation;
     float fSpeed;
     S32 nLocalTimeZone;
+    S32 nCentury; // of the fix's year, for ZDA's four-digit year; 0 reads as 20
     BOOLEAN bNavOutEnabled;
     BOOLEAN bNavValid;
     BOOLEAN bACE;
@@ -157,6 +158,10 @@ typedef struct {
     float fTemp;
     float fHeadingTrue;
     float fMagneticSensorHeading;
+    // The headings above hold a live value (a compass, or heading sentences
+    // received); otherwise their fields go out empty.
+    BOOLEAN bHeadingTrueValid;
+    BOOLEAN bMagneticHeadingValid;
 } NMEA_OUT_DATA;
 
 void T_NMEA_vTransmitAPB(const NMEA_OUT_DATA* pData);

@@ -81,14 +81,17 @@ void snapshot_gps(NMEA_OUT_DATA& d) {
         return;
     }
     d.bGPSValid = TRUE;
+    // NMEA times are UTC whatever zone the host is set to; the zone the
+    // user chose goes out only in ZDA's own fields.
     const time_t t = static_cast<time_t>(when);
-    tm local{};
-    localtime_r(&t, &local);
+    tm utc{};
+    gmtime_r(&t, &utc);
     d.nLocalTimeZone = zone + (dst != 0 ? 60 : 0);
-    snprintf(d.sTime, sizeof d.sTime, "%02d%02d%02d,", local.tm_hour % 100, local.tm_min % 100,
-             local.tm_sec % 100);
-    snprintf(d.sDate, sizeof d.sDate, "%02d%02d%02d,", local.tm_mday % 100,
-             (local.tm_mon + 1) % 100, local.tm_year % 100);
+    d.nCentury = (utc.tm_year + 1900) / 100;
+    snprintf(d.sTime, sizeof d.sTime, "%02d%02d%02d,", utc.tm_hour % 100, utc.tm_min % 100,
+             utc.tm_sec % 100);
+    snprintf(d.sDate, sizeof d.sDate, "%02d%02d%02d,", utc.tm_mday % 100, (utc.tm_mon + 1) % 100,
+             utc.tm_year % 100);
 }
 
 void snapshot_nav(NMEA_OUT_DATA& d) {
@@ -121,8 +124,12 @@ void snapshot(NMEA_OUT_DATA& d) {
     d.bNMEAOutEnabled = TRUE;
     d.bGPSOutEnabled = fetch_true("SNGE");
     db_read_stored_f32(FCID("IMGV"), &d.fMagneticVariation);
-    db_read_stored_f32(FCID("IHDC"), &d.fHeadingTrue);
-    db_read_stored_f32(FCID("IHDM"), &d.fMagneticSensorHeading);
+    // The true heading is the compass's (IHDC), else the one heading
+    // sentences bring (IHDT); a heading nobody sends is left empty rather
+    // than sent as 0.
+    d.bHeadingTrueValid = db_read_valid_f32(FCID("IHDC"), &d.fHeadingTrue) ||
+                          db_read_valid_f32(FCID("IHDT"), &d.fHeadingTrue);
+    d.bMagneticHeadingValid = db_read_valid_f32(FCID("IHDM"), &d.fMagneticSensorHeading);
     if (d.bGPSOutEnabled) snapshot_gps(d);
     U32 target = 0;
     d.bNavOutEnabled =
@@ -149,12 +156,15 @@ void transmit_hdg(const NMEA_OUT_DATA& d) {
     }
     // Until a heading sentence brought a deviation its letter is east.
     const char letter = nmea_last_deviation_letter() == 'W' ? 'W' : 'E';
-    emit("$INHDG,%3.1f,%3.1f,%c,%3.1f,%c*", d.fMagneticSensorHeading, nmea_last_deviation(), letter,
+    char heading[16] = "";
+    if (d.bMagneticHeadingValid)
+        snprintf(heading, sizeof heading, "%3.1f", d.fMagneticSensorHeading);
+    emit("$INHDG,%s,%3.1f,%c,%3.1f,%c*", heading, nmea_last_deviation(), letter,
          fabs(d.fMagneticVariation), east_west(d.fMagneticVariation));
 }
 
 void transmit_hdt(const NMEA_OUT_DATA& d) {
-    if (d.bGPSValid)
+    if (d.bGPSValid && d.bHeadingTrueValid)
         emit("$INHDT,%3.1f,T*", d.fHeadingTrue);
     else
         emit("$INHDT,,T*");
@@ -204,8 +214,10 @@ void transmit_zda(const NMEA_OUT_DATA& d) {
         return;
     }
     const int zone = abs(d.nLocalTimeZone);
-    emit("$INZDA,%s%c%c,%c%c,20%c%c,%s%02d,%02d*", d.sTime, d.sDate[0], d.sDate[1], d.sDate[2],
-         d.sDate[3], d.sDate[4], d.sDate[5], d.nLocalTimeZone < 0 ? "-" : "", zone / 60, zone % 60);
+    const int century = d.nCentury != 0 ? d.nCentury % 100 : 20;
+    emit("$INZDA,%s%c%c,%c%c,%02d%c%c,%s%02d,%02d*", d.sTime, d.sDate[0], d.sDate[1], d.sDate[2],
+         d.sDate[3], century, d.sDate[4], d.sDate[5], d.nLocalTimeZone < 0 ? "-" : "", zone / 60,
+         zone % 60);
 }
 
 void transmit_mtw(const NMEA_OUT_DATA& d) {

@@ -224,7 +224,10 @@ void T_NMEA_vParseRMC(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
         tm t{};
         t.tm_mday = (f[0] - '0') * 10 + (f[1] - '0');
         t.tm_mon = (f[2] - '0') * 10 + (f[3] - '0') - 1;
-        t.tm_year = (f[4] - '0') * 10 + (f[5] - '0') + 100;
+        // Two-digit years read as 1980 to 2079: no GPS date comes before
+        // 1980, and a replayed log of the 1990s is no date of the 2090s.
+        const int yy = (f[4] - '0') * 10 + (f[5] - '0');
+        t.tm_year = yy >= 80 ? yy : yy + 100;
         t.tm_hour = hour;
         t.tm_min = minute;
         t.tm_sec = second;

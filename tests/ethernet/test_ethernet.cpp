@@ -144,6 +144,29 @@ TEST_F(Ethernet, StandaloneWithoutAnInterface) {
     EXPECT_EQ(group, 0u);
 }
 
+// The first address ready is remembered in SFEF, so that the tasks sharing
+// over the network (temperatures, sonar) take part at once and from the
+// next start on; in the in-line test a bench's network is not remembered.
+TEST_F(Ethernet, AFirstAddressIsRememberedOutsideTheInlineTest) {
+    const struct {
+        U32 state;
+        U32 remembered;
+    } cases[] = {{3, 1}, {4, 1}, {9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        H_DATABASE_vInit();
+        H_DATABASE_bUpdateEverythingU32(FCID("CCST"), c.state, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+        H_DATABASE_bUpdateEverythingU32(FCID("SFEF"), 0, P_NORMAL, D_UNSIGNED32, nullptr,
+                                        DB_NO_TIMEOUT);
+        T_ETHERNET_vAddressReady(FALSE);
+        eth_set_link_found_from_setting(false);
+        T_ETHERNET_vAddressReady(TRUE);
+        EXPECT_EQ(get("SFEF"), c.remembered);
+        T_ETHERNET_vAddressReady(FALSE);
+    }
+}
+
 // On loopback (127.0.0.1): each kind's group 239.X.0.1 in network order.
 TEST_F(Ethernet, MulticastGroupPerKind) {
     setenv("KORVID_IFACE", "lo", 1);

@@ -113,6 +113,51 @@ TEST(Output, ValuesZoneAndCaps) {
                l.compare(28, 2, rmc, 28, 2) == 0 && l.compare(41, std::string::npos, rmc, 41) == 0;
     })) << testing::PrintToString(lines);
 
+    // No compass and no heading sentence: the heading fields are empty.
+    for (const char* k : {"IHDC", "IHDT", "IHDM"})
+        forget(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]));
+    auto again = cycles(1);
+    EXPECT_TRUE(has_line(again, "$INHDT,,T")) << testing::PrintToString(again);
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const std::string& l) {
+        return l.rfind("$INHDG,,", 0) == 0;
+    })) << testing::PrintToString(again);
+    // True headings from heading sentences go out as HDT; a magnetic one as
+    // HDG; a compass's true heading comes first.
+    put_float("IHDT", 123.4f);
+    put_float("IHDM", 110.5f);
+    again = cycles(1);
+    EXPECT_TRUE(has_line(again, "$INHDT,123.4,T")) << testing::PrintToString(again);
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const std::string& l) {
+        return l.rfind("$INHDG,110.5,", 0) == 0;
+    })) << testing::PrintToString(again);
+    put_float("IHDC", 124.0f);
+    EXPECT_TRUE(has_line(cycles(1), "$INHDT,124.0,T"));
+
+    // Times are UTC whatever the host's zone; a fix of the last century
+    // keeps its century in ZDA.
+    const char* zone = getenv("TZ");
+    const std::string saved = zone ? zone : "";
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    put_u32("IDTM", 771682825); // 1994-06-15 12:20:25 UTC
+    again = cycles(4);
+    EXPECT_TRUE(has_line(again, "$INZDA,122025,15,06,1994,-01,30"))
+        << testing::PrintToString(again);
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const std::string& l) {
+        return l.rfind("$INRMC,122025,A,", 0) == 0 && l.find(",150694,") != std::string::npos;
+    })) << testing::PrintToString(again);
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const std::string& l) {
+        return l.rfind("$INGGA,122025,", 0) == 0;
+    })) << testing::PrintToString(again);
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const std::string& l) {
+        return l.rfind("$INGLL,", 0) == 0 && l.find(",122025,A") != std::string::npos;
+    })) << testing::PrintToString(again);
+    if (zone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+
     // Navigation sentences from a snapshot: RMB caps cross-track error and
     // distance, APB and BWR do not; names of 12 characters stay whole.
     NMEA_OUT_DATA d{};

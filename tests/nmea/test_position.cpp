@@ -154,6 +154,23 @@ TEST(Position, RmcDateSetsTheClockInUtc) {
     EXPECT_FLOAT_EQ(rmc.SpeedOvrGnd, 0.5f);
     EXPECT_FLOAT_EQ(rmc.CourseOvrGnd, 54.7f);
 
+    // Two-digit years read as 1980 to 2079.
+    const struct {
+        const char* date;
+        U32 when;
+    } years[] = {
+        {"311279", 3471206400u}, // 2079-12-31
+        {"010180", 315532800u},  // 1980-01-01
+        {"150694", 771638400u},  // 1994-06-15
+        {"311299", 946598400u},  // 1999-12-31
+        {"010100", 946684800u},  // 2000-01-01
+    };
+    for (const auto& y : years) {
+        parse(std::string("GPRMC,000000,A,4916.45,N,12311.12,W,000.5,054.7,") + y.date + ",,", p);
+        EXPECT_EQ(u32(FCID("IDTM")), y.when) << y.date;
+    }
+    gateway_mails();
+
     // Not active, or a short time field: nothing at all.
     forget(FCID("ILAT"));
     parse("GPRMC,000001,V,4916.45,N,12311.12,W,000.5,054.7,010112,,", p);

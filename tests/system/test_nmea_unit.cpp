@@ -10,6 +10,7 @@
 #include "support/unit.h"
 #include "support/wait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -383,6 +384,168 @@ TEST(NmeaUnit, OutputParsesWithAnIndependentParser) {
         u, fd, "fix 48.1173 11.516667 5.0 84.4", [&] { write_all(fd, fix); }, &why))
         << why;
     close(fd);
+}
+
+// What the far end reads within a few seconds, as sentences: the ones that
+// start with `prefix`, without their checksum and CR LF.
+std::vector<std::string> read_sentences(int fd, const std::string& prefix, std::string& all) {
+    all += drain(fd);
+    std::vector<std::string> out;
+    for (size_t at = all.find(prefix); at != std::string::npos; at = all.find(prefix, at + 1)) {
+        const size_t star = all.find('*', at);
+        if (star == std::string::npos) break;
+        out.push_back(all.substr(at, star - at));
+    }
+    return out;
+}
+
+bool any_starts(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& l : lines)
+        if (l.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+// A PC set to Tokyo time: the output's times are still UTC. A receiver
+// sends true headings (HDT) and there is no compass: HDT carries them and
+// HDG leaves its heading empty. An RMC of 1994 sets the clock to 1994.
+TEST(NmeaUnit, OutputTimesAreUtcAndHeadingsAreTheUnits) {
+    Unit u(
+        [](const std::string& root) {
+            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SNOE=1 SLTZ=0 SDST=0"));
+        },
+        {"TZ=Asia/Tokyo"});
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    const std::string fix =
+        checksummed("GPRMC,120025,A,4807.038,N,01131.000,E,005.0,084.4,150694,003.1,W") +
+        checksummed("GPGGA,120025,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+        checksummed("GPHDT,123.4,T");
+    std::string all;
+    std::vector<std::string> got;
+    EXPECT_TRUE(eventually(
+        [&] {
+            write_all(fd, fix);
+            got = read_sentences(fd, "$IN", all);
+            return any_starts(got, "$INRMC,120025,A,") && any_starts(got, "$INGGA,120025,") &&
+                   any_starts(got, "$INZDA,120025,15,06,1994,") && any_starts(got, "$INGLL,") &&
+                   any_starts(got, "$INHDT,123.4,T");
+        },
+        120000))
+        << all.substr(all.size() > 3000 ? all.size() - 3000 : 0);
+    for (const std::string& l : got) {
+        if (l.rfind("$INGLL,", 0) == 0 && l != "$INGLL,,,,,,V") {
+            EXPECT_NE(l.find(",120025,A"), std::string::npos) << l;
+        }
+        if (l.rfind("$INRMC,120025,", 0) == 0) {
+            EXPECT_NE(l.find(",150694,"), std::string::npos) << l;
+        }
+        if (l.rfind("$INHDG,", 0) == 0 && l != "$INHDG,,,V,,V") {
+            EXPECT_EQ(l.rfind("$INHDG,,", 0), 0u) << "a magnetic heading nobody sent: " << l;
+        }
+        EXPECT_NE(l, "$INHDT,0.0,T");
+    }
+    EXPECT_EQ(number(settings(u), "IDTM"), 771681625); // 1994-06-15 12:00:25 UTC
+    close(fd);
+}
+
+// AIS sentences of our encoder: `code` is Python run with aisgen imported
+// as g, printing the sentences.
+std::string aisgen(const std::string& code) {
+    const std::string dir =
+        std::string(AIS_GEN_TOOL).substr(0, std::string(AIS_GEN_TOOL).rfind('/'));
+    return support::command_output("python3 -c " +
+                                   support::shell_quote("import sys; sys.path.insert(0, '" + dir +
+                                                        "'); import aisgen as g\n" + code))
+        .value_or("");
+}
+
+// Its line in the "ais" dump has a position.
+bool has_position(Unit& u, const std::string& mmsi) {
+    const auto pool = ais_pool(u);
+    const auto it = pool.find(mmsi);
+    return it != pool.end() && !std::isnan(word_after(it->second, "lat"));
+}
+
+// Two vessels report their positions while the GPS clock says June 2024;
+// then the clock steps back a year (a log replayed, a receiver reset).
+// Both stay, and so do their positions when their static reports come:
+// two-part type 5 messages interleaved on channels A and B under one
+// sequence identifier, both of which are read.
+TEST(NmeaUnit, AisTargetsOutliveAGpsClockThatStepsBack) {
+    KORVID_NEED(have_program("python3"), "python3 is needed for the AIS writer");
+    Unit u([](const std::string& root) {
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SAIS=1"));
+    });
+    ASSERT_TRUE(u.started());
+    const int gps = u.far_end("ttyS0");
+    const int ais = u.far_end("ttySC0");
+    ASSERT_GE(gps, 0);
+    ASSERT_GE(ais, 0);
+    const std::string positions =
+        aisgen("for m, lat in ((211000001, 54.0), (211000002, 54.1)):\n"
+               "    p, f = g.armour(g.msg123({'mmsi': m, 'lat': int(lat * 600000),\n"
+               "                              'lon': 6000000, 'cog': 3600, 'heading': 511}))\n"
+               "    print(''.join(g.sentences(p, f)), end='')\n");
+    const std::string statics =
+        aisgen("a = g.sentences(*g.armour(g.msg5({'mmsi': 211000001, 'name': 'ALPHA'})), seq='3',\n"
+               "                channel='A')\n"
+               "b = g.sentences(*g.armour(g.msg5({'mmsi': 211000002, 'name': 'BRAVO'})), seq='3',\n"
+               "                channel='B')\n"
+               "print(a[0] + b[0] + a[1] + b[1], end='')\n");
+    ASSERT_EQ(std::count(positions.begin(), positions.end(), '!'), 2) << positions;
+    ASSERT_EQ(std::count(statics.begin(), statics.end(), '!'), 4) << statics;
+
+    auto clock_at = [&](const std::string& date, U32 when) {
+        return eventually([&] {
+            write_all(gps,
+                      checksummed("GPRMC,120000,A,5400.000,N,01000.000,E,0.0,0.0," + date + ",,"));
+            return number(settings(u), "IDTM") == when;
+        });
+    };
+    ASSERT_TRUE(clock_at("150624", 1718452800u)) << u.log(); // 2024-06-15 12:00:00
+    ASSERT_TRUE(eventually([&] {
+        write_all(ais, "\r\n" + positions);
+        return has_position(u, "211000001") && has_position(u, "211000002");
+    })) << u.dump("ais");
+
+    ASSERT_TRUE(clock_at("150623", 1686830400u)); // 2023-06-15 12:00:00
+    // The navigation tick walks the pool once a second: let the unit's own
+    // clock run on three seconds, read from the stamps of its log.
+    auto log_seconds = [&](const std::string& mark) {
+        const std::string log = u.log();
+        const size_t at = log.rfind("unknown control command \"" + mark + "\"");
+        if (at == std::string::npos) return -1.0;
+        const size_t line = log.rfind('\n', at);
+        double since_last = 0, since_start = -1;
+        sscanf(log.c_str() + (line == std::string::npos ? 0 : line + 1), "%lf %lf", &since_last,
+               &since_start);
+        return since_start;
+    };
+    ASSERT_TRUE(u.control("stepped-back"));
+    ASSERT_TRUE(eventually([&] { return log_seconds("stepped-back") >= 0; }));
+    const double stepped = log_seconds("stepped-back");
+    EXPECT_TRUE(eventually([&] {
+        u.control("later");
+        return log_seconds("later") >= stepped + 3.0;
+    }));
+    EXPECT_TRUE(has_position(u, "211000001")) << u.dump("ais");
+    EXPECT_TRUE(has_position(u, "211000002")) << u.dump("ais");
+
+    std::map<std::string, std::string> pool;
+    EXPECT_TRUE(eventually([&] {
+        write_all(ais, "\r\n" + statics);
+        pool = ais_pool(u);
+        return pool["211000001"].find(" name ALPHA") != std::string::npos &&
+               pool["211000002"].find(" name BRAVO") != std::string::npos;
+    })) << u.dump("ais")
+        << "\n"
+        << u.log();
+    EXPECT_TRUE(has_position(u, "211000001")) << u.dump("ais");
+    EXPECT_TRUE(has_position(u, "211000002")) << u.dump("ais");
+    EXPECT_FALSE(u.logged("AIS: unfinished message")) << u.log();
+    close(gps);
+    close(ais);
 }
 
 TEST(NmeaUnit, GarbageOnEveryPortIsDroppedAndLogged) {

@@ -77,6 +77,65 @@ double celsius(unit_test::Unit& u, const char* key) {
     return v.empty() || v == "invalid" ? -100.0 : strtod(v.c_str(), nullptr);
 }
 
+// Opens Network Source Setup on unit u by keys: MENU (the view's own menu),
+// MENU again (the main menu), the Network tab, its row, RIGHT.
+::testing::AssertionResult open_source_panel(unit_test::Unit& u, std::string& shown) {
+    if (!press_until(
+            u, "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown))
+        return ::testing::AssertionFailure() << "no main menu: " << shown;
+    if (!press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [](const std::string& t) { return has_line(t, "tab Network"); }, 12, shown))
+        return ::testing::AssertionFailure() << "no Network tab: " << shown;
+    if (!support::menu_step_to(u, "DOWN", "Network Source Setup"))
+        return ::testing::AssertionFailure() << "no Network Source Setup";
+    if (!support::menu_keys(u, "RIGHT")) return ::testing::AssertionFailure() << "RIGHT";
+    if (!eventually([&] {
+            shown = u.dump("net-menu");
+            return shown.rfind("panel tabs\n", 0) == 0;
+        }))
+        return ::testing::AssertionFailure() << "no source panel: " << shown;
+    return ::testing::AssertionSuccess();
+}
+
+// In the open source panel: RIGHT until the tab `label` is open.
+::testing::AssertionResult open_source_tab(unit_test::Unit& u, const char* label,
+                                           std::string& shown) {
+    return press_until(
+        u, "net-menu", "RIGHT", "M_ETHERNET",
+        [label](const std::string& t) {
+            return line_starting(t, "tabs ", std::string("[") + label + "]");
+        },
+        10, shown);
+}
+
+// In the open tab: DOWN to the row of unit `name` that holds `part`, and
+// RIGHT chooses it.
+::testing::AssertionResult choose_source_row(unit_test::Unit& u, const std::string& name,
+                                             const std::string& part, std::string& shown) {
+    if (!press_until(
+            u, "net-menu", "DOWN", "M_ETHERNET",
+            [&](const std::string& t) { return line_starting(t, "> [ ] " + name + " | ", part); },
+            4, shown))
+        return ::testing::AssertionFailure() << "no row of " << name << ": " << shown;
+    if (!support::press_when_taken(u, "RIGHT", "M_ETHERNET"))
+        return ::testing::AssertionFailure() << "RIGHT";
+    if (!eventually([&] {
+            shown = u.dump("net-menu");
+            return line_starting(shown, "> [x] " + name + " | ", part);
+        }))
+        return ::testing::AssertionFailure() << name << " not chosen: " << shown;
+    return ::testing::AssertionSuccess();
+}
+
+// EXIT until the source panel is closed.
+::testing::AssertionResult close_source_panel(unit_test::Unit& u, std::string& shown) {
+    return press_until(
+        u, "net-menu", "EXIT", "M_ETHERNET",
+        [](const std::string& t) { return t.rfind("panel closed", 0) == 0; }, 2, shown);
+}
+
 // A line of the log holds both texts.
 bool line_with(const std::string& log, const std::string& a, const std::string& b) {
     for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1)) {
@@ -394,54 +453,24 @@ TEST(SystemNetwork, AUnitPicksTheOthersWaterTemperatureInItsSourceMenuAndShowsIt
 
     const std::string name1 = UnitNetwork::name(1), name2 = UnitNetwork::name(2);
     std::string shown;
-    // MENU opens the sonar view's own menu, a second MENU the main menu.
-    ASSERT_TRUE(press_until(
-        second, "menu", "MENU", "M_MENU",
-        [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown));
-    ASSERT_TRUE(press_until(
-        second, "menu", "RIGHT", "M_MENU",
-        [](const std::string& t) { return has_line(t, "tab Network"); }, 12, shown));
-    ASSERT_TRUE(support::menu_step_to(second, "DOWN", "Network Source Setup"));
-    ASSERT_TRUE(support::menu_keys(second, "RIGHT"));
-    ASSERT_TRUE(eventually([&] {
-        shown = second.dump("net-menu");
-        return shown.rfind("panel tabs\n", 0) == 0;
-    })) << shown;
+    ASSERT_TRUE(open_source_panel(second, shown));
 
     // The 2D tab lists unit 1's sonar beside unit 2's own (neither chosen:
     // no 2D choice is stored).
-    auto open_tab = [](const char* label) {
-        return [label](const std::string& t) {
-            return line_starting(t, "tabs ", std::string("[") + label + "]");
-        };
-    };
-    ASSERT_TRUE(press_until(second, "net-menu", "RIGHT", "M_ETHERNET", open_tab("2D"), 10, shown));
+    ASSERT_TRUE(open_source_tab(second, "2D", shown));
     EXPECT_TRUE(line_starting(shown, "  [ ] " + name1 + " | ", "")) << shown;
     EXPECT_TRUE(line_starting(shown, "  [ ] " + name2 + " | ", "")) << shown;
     // The first temperature tab: each unit's transducer sensor and its
     // speed sensor's ("Aux. Temperature"); unit 2's own transducer is chosen
     // by default, unit 1's is there to choose.
-    ASSERT_TRUE(
-        press_until(second, "net-menu", "RIGHT", "M_ETHERNET", open_tab("Temp.1"), 10, shown));
+    ASSERT_TRUE(open_source_tab(second, "Temp.1", shown));
     const std::string transducer = " | Transducer | ";
     EXPECT_TRUE(line_starting(shown, "  [x] " + name2 + " | ", transducer)) << shown;
     ASSERT_TRUE(line_starting(shown, "  [ ] " + name1 + " | ", transducer)) << shown;
     EXPECT_EQ(shown.find("(grey)"), std::string::npos) << shown;
-    ASSERT_TRUE(press_until(
-        second, "net-menu", "DOWN", "M_ETHERNET",
-        [&](const std::string& t) {
-            return line_starting(t, "> [ ] " + name1 + " | ", transducer);
-        },
-        4, shown));
-    ASSERT_TRUE(support::press_when_taken(second, "RIGHT", "M_ETHERNET"));
-    ASSERT_TRUE(eventually([&] {
-        shown = second.dump("net-menu");
-        return line_starting(shown, "> [x] " + name1 + " | ", transducer) &&
-               line_starting(shown, "  [ ] " + name2 + " | ", transducer);
-    })) << shown;
-    EXPECT_TRUE(press_until(
-        second, "net-menu", "EXIT", "M_ETHERNET",
-        [](const std::string& t) { return t.rfind("panel closed", 0) == 0; }, 2, shown));
+    ASSERT_TRUE(choose_source_row(second, name1, transducer, shown));
+    EXPECT_TRUE(line_starting(shown, "  [ ] " + name2 + " | ", transducer)) << shown;
+    EXPECT_TRUE(close_source_panel(second, shown));
     EXPECT_EQ(second.setting("SNT1"), std::to_string(UnitNetwork::id(1)));
 
     // Unit 2 shows unit 1's water, in its first network slot and as its main
@@ -454,6 +483,172 @@ TEST(SystemNetwork, AUnitPicksTheOthersWaterTemperatureInItsSourceMenuAndShowsIt
     ASSERT_TRUE(first.control("water-temp 12"));
     EXPECT_TRUE(eventually([&] { return std::fabs(celsius(second, "ITMP") - 12.0) < 0.4; }, 60000))
         << celsius(second, "ITMP");
+}
+
+// The depth alarm of the Alarms tab, in metres (-1 while it is off or not
+// shown), from the menu dump.
+double depth_alarm_row(const std::string& menu) {
+    const std::string row = "> Depth Alarm\t";
+    const size_t at = menu.find(row);
+    if (at == std::string::npos) return -1.0;
+    const std::string value = menu.substr(at + row.size());
+    return value.rfind("Off", 0) == 0 ? -1.0 : strtod(value.c_str(), nullptr);
+}
+
+// Switches unit u's depth alarm on at `metres` or more by keys: the main
+// menu's Alarms tab, DOWN enters its list at "Depth Alarm", RIGHT raises the
+// set point; EXIT closes the menus.
+::testing::AssertionResult set_depth_alarm(unit_test::Unit& u, double metres) {
+    std::string shown;
+    if (!press_until(
+            u, "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown))
+        return ::testing::AssertionFailure() << "no main menu: " << shown;
+    // The main menu opens where it was left: EXIT takes the focus from the
+    // list back to the tabs, RIGHT steps through them.
+    if (!press_until(
+            u, "menu", "EXIT", "M_MENU",
+            [](const std::string& t) { return has_line(t, "focus tab"); }, 2, shown))
+        return ::testing::AssertionFailure() << "the focus stays in the list: " << shown;
+    if (!press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [](const std::string& t) { return has_line(t, "tab Alarms"); }, 12, shown))
+        return ::testing::AssertionFailure() << "no Alarms tab: " << shown;
+    if (!support::menu_step_to(u, "DOWN", "Depth Alarm"))
+        return ::testing::AssertionFailure() << "no Depth Alarm row";
+    if (!press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [&](const std::string& t) { return depth_alarm_row(t) >= metres; }, 40, shown))
+        return ::testing::AssertionFailure()
+               << "the depth alarm stays below " << metres << ": " << shown;
+    if (!press_until(
+            u, "menu", "EXIT", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu none", 0) == 0; }, 4, shown))
+        return ::testing::AssertionFailure() << "the menus stay open: " << shown;
+    return ::testing::AssertionSuccess();
+}
+
+// Two units as a person has them after a first start: nothing stored but
+// what the quick set-up (closed with EXIT) leaves. They mirror each other's
+// waypoints over TCP 50816 without being asked (a waypoint marked on unit 1
+// shows in unit 2's mirror of it); unit 2 takes unit 1's water
+// temperature, picked by keys in the source menu's first temperature tab,
+// and shows it; unit 2 shows unit 1's sonar, both raise the depth alarm
+// when its bottom rises, and the answer on unit 1 ends the alarm on unit 2.
+TEST(SystemNetwork, UnitsFromAFirstStartShareTemperatureWaypointsAndAlarms) {
+    NEED_NETWORK();
+    UnitNetwork net(2);
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    unit_test::Unit &first = net.unit(1), &second = net.unit(2);
+    for (unit_test::Unit* u : {&first, &second}) {
+        ASSERT_TRUE(u->started()) << u->log();
+        NEED_TASK(*u, "WTEMPTASK");
+        NEED_TASK(*u, "MENUTASK");
+        // The quick set-up of the first start, closed as it opened.
+        std::string shown;
+        ASSERT_TRUE(eventually([&] {
+            shown = u->dump("menu");
+            return shown.rfind("menu quick\n", 0) == 0;
+        })) << shown;
+        ASSERT_TRUE(press_until(
+            *u, "menu", "EXIT", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu none", 0) == 0; }, 2, shown))
+            << shown;
+    }
+    ASSERT_TRUE(first.control("water-temp 17"));
+    ASSERT_TRUE(second.control("water-temp 24"));
+    ASSERT_TRUE(first.control("sonar-depth 20"));
+    ASSERT_TRUE(second.control("sonar-depth 40"));
+
+    // Waypoints: each unit asks the other for its waypoints once it finds
+    // it, so each mirrors the other.
+    const std::string peer1 = "T_NAV sharing: peer 1 is " + UnitNetwork::address(2);
+    const std::string peer2 = "T_NAV sharing: peer 1 is " + UnitNetwork::address(1);
+    EXPECT_TRUE(
+        eventually([&] { return first.logged(peer1) && second.logged(peer2); }, kDiscoveryLimitMs))
+        << first.log() << "\n---- unit 2\n"
+        << second.log();
+
+    // Temperature, chosen by keys.
+    EXPECT_TRUE(eventually([&] { return std::fabs(celsius(second, "ITMP") - 24.0) < 0.4; }, 60000))
+        << celsius(second, "ITMP");
+    ASSERT_TRUE(eventually(
+        [&] { return has_line(second.dump("discovery"), "service " + temperature_list(1)); },
+        kDiscoveryLimitMs))
+        << second.dump("discovery");
+    const std::string name1 = UnitNetwork::name(1);
+    std::string shown;
+    ASSERT_TRUE(open_source_panel(second, shown));
+    ASSERT_TRUE(open_source_tab(second, "Temp.1", shown));
+    ASSERT_TRUE(choose_source_row(second, name1, " | Transducer | ", shown));
+    ASSERT_TRUE(close_source_panel(second, shown));
+    // And unit 1's 2D sonar.
+    ASSERT_TRUE(open_source_panel(second, shown));
+    ASSERT_TRUE(open_source_tab(second, "2D", shown));
+    ASSERT_TRUE(choose_source_row(second, name1, "", shown));
+    EXPECT_TRUE(close_source_panel(second, shown));
+    EXPECT_TRUE(eventually([&] { return std::fabs(celsius(second, "ITMP") - 17.0) < 0.4; },
+                           kDiscoveryLimitMs))
+        << celsius(second, "ITMP") << "\n"
+        << second.log();
+    EXPECT_FALSE(first.logged("Client connection lost!")) << first.log();
+
+    // Alarms: unit 2 shows unit 1's bottom; the alarms are set while it is
+    // deep (an alarm raised meanwhile would take the menus' keys), then it
+    // rises: both sound, and one answer ends both.
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::string v = second.setting("IDEP");
+            return !v.empty() && v != "invalid" &&
+                   std::fabs(strtod(v.c_str(), nullptr) - 20.0) < 0.5;
+        },
+        kDiscoveryLimitMs))
+        << second.setting("IDEP");
+    ASSERT_TRUE(set_depth_alarm(first, 5.0));
+    ASSERT_TRUE(set_depth_alarm(second, 5.0));
+    ASSERT_TRUE(first.control("sonar-depth 3"));
+    ASSERT_TRUE(eventually([&] {
+        return support::key_user(first, "EXIT") == "M_ALARM" &&
+               support::key_user(second, "EXIT") == "M_ALARM";
+    })) << first.dump("keys")
+        << "\n---- unit 2\n"
+        << second.dump("keys");
+    ASSERT_TRUE(support::press_when_taken(first, "EXIT", "M_ALARM"));
+    EXPECT_TRUE(eventually([&] { return support::key_user(first, "EXIT") != "M_ALARM"; }));
+    EXPECT_TRUE(eventually([&] { return support::key_user(second, "EXIT") != "M_ALARM"; }))
+        << second.dump("keys") << "\n"
+        << second.log();
+
+    // A waypoint marked on unit 1 at its fix shows in unit 2's mirror of it.
+    const int gps = first.far_end("ttyS0");
+    ASSERT_GE(gps, 0);
+    const auto feed = [&] {
+        for (const std::string body : {"GPGGA,120000,3000.100,N,08000.000,W,1,08,0.9,1.0,M,0.0,M,,",
+                                       "GPRMC,120000,A,3000.100,N,08000.000,W,0.0,90.0,150624,,"}) {
+            unsigned sum = 0;
+            for (char c : body)
+                sum ^= static_cast<unsigned char>(c);
+            char tail[8];
+            snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+            const std::string line = "$" + body + tail;
+            if (write(gps, line.data(), line.size()) < 0) return;
+        }
+    };
+    ASSERT_TRUE(eventually([&] {
+        feed();
+        return first.setting("IPFI") == "1";
+    })) << first.log();
+    ASSERT_TRUE(eventually([&] {
+        feed();
+        if (support::key_user(first, "MARK") != "M_NAV") return false;
+        first.keys("MARK");
+        return eventually([&] { return first.logged("WP001"); }, 5000, 100);
+    })) << first.log();
+    const std::string mirror = "peer " + UnitNetwork::address(1) + " WP001";
+    EXPECT_TRUE(eventually([&] { return has_line(second.dump("waypoints"), mirror); }))
+        << second.dump("waypoints") << "\n"
+        << first.log();
+    close(gps);
 }
 
 // A peer on the network sends what no unit sends, up to a thousand messages

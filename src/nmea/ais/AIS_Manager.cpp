@@ -507,14 +507,15 @@ void AISManager::resetReassembly() {
         p.used = false;
 }
 
-AISManager::Partial* AISManager::findPartial(U32 source, unsigned sequence) {
+AISManager::Partial* AISManager::findPartial(U32 source, char channel, unsigned sequence) {
     for (Partial& p : partials_)
-        if (p.used && p.source == source && p.sequence == sequence) return &p;
+        if (p.used && p.source == source && p.channel == channel && p.sequence == sequence)
+            return &p;
     return nullptr;
 }
 
-AISManager::Partial& AISManager::startPartial(U32 source, unsigned sequence) {
-    Partial* slot = findPartial(source, sequence);
+AISManager::Partial& AISManager::startPartial(U32 source, char channel, unsigned sequence) {
+    Partial* slot = findPartial(source, channel, sequence);
     if (slot == nullptr) {
         for (Partial& p : partials_)
             if (!p.used) {
@@ -533,6 +534,7 @@ AISManager::Partial& AISManager::startPartial(U32 source, unsigned sequence) {
     *slot = Partial{};
     slot->used = true;
     slot->source = source;
+    slot->channel = channel;
     slot->sequence = sequence;
     slot->age = ++starts_;
     return *slot;
@@ -541,11 +543,11 @@ AISManager::Partial& AISManager::startPartial(U32 source, unsigned sequence) {
 ERRORCODE AISManager::addFragment(const char* pPayload, U32 source, aisDataVDM& vdm) {
     Partial* p = nullptr;
     if (vdm.number == 1) {
-        p = &startPartial(source, vdm.sequence);
+        p = &startPartial(source, vdm.channel, vdm.sequence);
         p->total = vdm.total;
         p->next = 1;
     } else {
-        p = findPartial(source, vdm.sequence);
+        p = findPartial(source, vdm.channel, vdm.sequence);
         if (p == nullptr || p->total != vdm.total || p->next != vdm.number) {
             log_me("AIS: fragment %u of %u (message %u, source %u) out of order, dropped",
                    vdm.number, vdm.total, vdm.sequence, static_cast<unsigned>(source));

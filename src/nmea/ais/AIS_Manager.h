@@ -72,10 +72,13 @@ class AISManager {
     void resetReassembly();
 
   private:
-    // A multi-sentence message being received from one source.
+    // A multi-sentence message being received from one source. A receiver
+    // numbers its messages per channel, so two messages on channels A and B
+    // may share a sequential identifier: the channel is part of the key.
     struct Partial {
         bool used = false;
         U32 source = 0;
+        char channel = 0;
         unsigned sequence = 0;
         unsigned total = 0;
         unsigned next = 0; // the fragment number expected next
@@ -84,8 +87,8 @@ class AISManager {
         std::array<char, 128> payload{};
     };
 
-    Partial* findPartial(U32 source, unsigned sequence);
-    Partial& startPartial(U32 source, unsigned sequence);
+    Partial* findPartial(U32 source, char channel, unsigned sequence);
+    Partial& startPartial(U32 source, char channel, unsigned sequence);
     ERRORCODE addFragment(const char* pPayload, U32 source, aisDataVDM& vdm);
 
     std::array<Partial, 4> partials_{};

@@ -123,7 +123,7 @@ typedef struct {
 // One pool entry.
 typedef struct {
     aisTargetINFO aisInfo;
-    UT_TIMEOFS ReceiveLastTime; // IDTM seconds when the latest report was stored
+    UT_TIMEOFS ReceiveLastTime; // unit clock seconds when the latest report was stored
     BOOL bAisAlarmActive;
     BOOL bAisAlarmCleared;
     char sAlarmString[21]; // stays with its slot when entries move
@@ -168,11 +168,12 @@ ERRORCODE ais_RemoveTarget(AISPOOL* pPool, UINT nIndex);
 
 // Decodes one VDM sentence into the pool. pSentence starts at the talker
 // (after the '!'); the checksum is the framing's business and is not looked
-// at. *pTotal and *pNum receive the fragment count and number; *pTime (IDTM
-// seconds) becomes the receive time of the target the message updates or
-// inserts. Fragments of a multi-sentence message are joined only when they
-// come in order from the same source (the receiving port, any number the
-// caller chooses) with the same sequential identifier; anything else is
+// at. *pTotal and *pNum receive the fragment count and number; *pTime (the
+// unit clock's seconds) becomes the receive time of the target the message
+// updates or inserts. Fragments of a multi-sentence message are joined only
+// when they come in order from the same source (the receiving port, any
+// number the caller chooses) on the same radio channel with the same
+// sequential identifier; anything else is
 // dropped with a log line. The caller holds RES_AIS_DATA, which also guards
 // the reassembly state.
 ERRORCODE ais_DecodeVDM(AISPOOL* pPool, U32* pTotal, U32* pNum, char* pSentence, U32* pTime,

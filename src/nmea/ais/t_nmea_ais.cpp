@@ -1,5 +1,7 @@
 #include "nmea/ais/t_nmea_ais.h"
 
+#include "nmea/ais/t_nmea_ais_internal.h"
+
 #include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/l_mutex.h"
@@ -28,10 +30,14 @@ constexpr double kScaledMetresPerMinutePerKnot = 0.030143229166666667;
 constexpr U32 kTimeoutSeconds = 960;
 
 const FOURCHARID kISOG = FCID("ISOG"), kIHDG = FCID("IHDG"), kIHDC = FCID("IHDC"),
-                 kILAT = FCID("ILAT"), kILON = FCID("ILON"), kIDTM = FCID("IDTM"),
-                 kSCPA = FCID("SCPA"), kSTCP = FCID("STCP");
+                 kILAT = FCID("ILAT"), kILON = FCID("ILON"), kSCPA = FCID("SCPA"),
+                 kSTCP = FCID("STCP");
 
 AISPOOL s_aAisDB;
+
+U32 unit_seconds(void) {
+    return static_cast<U32>(L_CLOCK_qwGetTimeInMillis() / 1000);
+}
 
 // Targets the time-out removed, for the target list, delivered once the
 // pool lock is released. Guarded by RES_AIS_DATA.
@@ -126,6 +132,8 @@ const ShipTypeRow kShipTypes[] = {
 
 } // namespace
 
+U32 (*ais_clock_seconds)(void) = unit_seconds;
+
 void T_NMEA_vAisInit(void) {
     L_MUTEX_LockWait(RES_AIS_DATA);
     ais_InitStruct(&s_aAisDB);
@@ -134,8 +142,7 @@ void T_NMEA_vAisInit(void) {
 }
 
 ERRORCODE T_NMEA_u32AisHandleVDM(char* pSentence, U32 u32Source) {
-    U32 now = 0;
-    H_DATABASE_bFetchU32(kIDTM, &now, nullptr, nullptr);
+    U32 now = ais_clock_seconds();
     U32 total = 0, number = 0;
     L_MUTEX_LockWait(RES_AIS_DATA);
     const ERRORCODE r = ais_DecodeVDM(&s_aAisDB, &total, &number, pSentence, &now, u32Source);
@@ -165,8 +172,13 @@ std::string ais_pool_text(void) {
             snprintf(pos, sizeof pos, "lat %.6f lon %.6f", t.Latitude, t.Longitude);
         if (t.validityFlag[SOG_FLAG_INDEX]) snprintf(sog, sizeof sog, "%.1f", t.Sog);
         if (t.validityFlag[COG_FLAG_INDEX]) snprintf(cog, sizeof cog, "%.1f", t.Cog);
-        snprintf(line, sizeof line, "mmsi %lu %s sog %s cog %s\n",
-                 static_cast<unsigned long>(t.MMSI), pos, sog, cog);
+        // The name last: it may hold blanks.
+        char name[AIS_NAME_SIZE + 1] = "-";
+        if (t.validityFlag[NAME_FLAG_INDEX])
+            snprintf(name, sizeof name, "%.*s", static_cast<int>(AIS_NAME_SIZE),
+                     reinterpret_cast<const char*>(t.Name));
+        snprintf(line, sizeof line, "mmsi %lu %s sog %s cog %s name %s\n",
+                 static_cast<unsigned long>(t.MMSI), pos, sog, cog, name);
         out += line;
     }
     L_MUTEX_Unlock(RES_AIS_DATA);
@@ -291,8 +303,7 @@ BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo) {
 
 BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, UINT index) {
     if (pAisInfo == nullptr || index >= s_aAisDB.NumOfTargets) return FALSE;
-    U32 now = 0;
-    if (!H_DATABASE_bFetchU32(kIDTM, &now, nullptr, nullptr)) return FALSE;
+    const U32 now = ais_clock_seconds();
     if (H_TICK_u32ElapsedTime(static_cast<U32>(pAisInfo->ReceiveLastTime), now) < kTimeoutSeconds)
         return FALSE;
     const ULONG mmsi = pAisInfo->aisInfo.MMSI;

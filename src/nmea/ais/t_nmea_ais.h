@@ -21,7 +21,8 @@ void T_NMEA_vAisInit(void);
 // The NMEA task's handling of one VDM sentence (pSentence starts at the
 // talker, after the '!'; u32Source names the receiving port so that
 // fragments of different ports are never joined): takes RES_AIS_DATA,
-// decodes into the pool with the IDTM time and, when that succeeded,
+// decodes into the pool with the time of the unit's own clock (seconds,
+// see t_nmea_ais_internal.h) and, when that succeeded,
 // recomputes every target's collision values. Returns the decoder's result.
 ERRORCODE T_NMEA_u32AisHandleVDM(char* pSentence, U32 u32Source);
 
@@ -32,7 +33,8 @@ U32 T_NMEA_u32GetAisNumOfTargets(void);
 // Index of the target with that MMSI, or -1. Takes RES_AIS_DATA itself.
 int T_NMEA_s32GetAisIndex(ULONG nMMSI);
 // The pool as text, one target a line in pool order: "mmsi M lat DEG lon
-// DEG sog KNOTS cog DEG" ("-" for a value the target has not sent). Takes
+// DEG sog KNOTS cog DEG name NAME" ("-" for a value the target has not
+// sent; the name, last, may hold blanks). Takes
 // RES_AIS_DATA itself; any thread may call it.
 std::string ais_pool_text(void);
 
@@ -43,7 +45,8 @@ void T_NMEA_vAisCalculateCollisionValue(void);
 // TRUE when the target is within SCPA now, or will come within it inside
 // STCP minutes.
 BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo);
-// Removes entry index when its last report is 960 s old or more (IDTM) and
+// Removes entry index when its last report is 960 s old or more (by the
+// unit's own clock, which never steps back as a GPS clock may) and
 // returns TRUE; the removed target is queued for the target list's upkeep,
 // which T_NMEA_vAisReportDroppedTargets delivers.
 BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, UINT index);

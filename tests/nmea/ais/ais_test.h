@@ -40,7 +40,8 @@ std::string bang(const std::string& body);
 // A body of fields joined as given, closed with checksum and CR LF.
 std::string close_sentence(const std::string& body);
 // The fragments of one payload, `chunk` characters each.
-std::vector<std::string> vdm_parts(const Armoured& a, const std::string& seq, size_t chunk = 60);
+std::vector<std::string> vdm_parts(const Armoured& a, const std::string& seq, size_t chunk = 60,
+                                   const std::string& channel = "A");
 
 // Raw fields of the reports; every default is the "not available" code.
 constexpr int kNoLat = 54600000;

@@ -82,12 +82,13 @@ std::string bang(const std::string& body) {
     return "!" + close_sentence(body);
 }
 
-std::vector<std::string> vdm_parts(const Armoured& a, const std::string& seq, size_t chunk) {
+std::vector<std::string> vdm_parts(const Armoured& a, const std::string& seq, size_t chunk,
+                                   const std::string& channel) {
     std::vector<std::string> out;
     const size_t n = (a.payload.size() + chunk - 1) / chunk;
     for (size_t i = 0; i < n; ++i)
         out.push_back(vdm(a.payload.substr(i * chunk, chunk), i + 1 == n ? a.fill : 0,
-                          static_cast<int>(n), static_cast<int>(i + 1), seq));
+                          static_cast<int>(n), static_cast<int>(i + 1), seq, channel));
     return out;
 }
 

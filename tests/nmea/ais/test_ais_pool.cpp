@@ -8,6 +8,7 @@
 #include "core/l_task.h"
 #include "core/u_convert.h"
 #include "nmea/ais/t_nmea_ais.h"
+#include "nmea/ais/t_nmea_ais_internal.h"
 #include "wpmanager/t_nav_edit.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,12 @@
 using namespace aistest;
 
 namespace {
+
+// The unit's clock as the tests set it.
+U32 s_u32Clock = 0;
+U32 test_clock() {
+    return s_u32Clock;
+}
 
 struct ListCall {
     ULONG mmsi;
@@ -166,9 +173,15 @@ class AisTask : public ::testing::Test {
         U_CONVERT_vInitialiseConversionUtility();
         T_NMEA_vAisInit();
         s_listCalls.clear();
+        ais_clock_seconds = test_clock;
     }
+    void TearDown() override { ais_clock_seconds = saved_clock_; }
 
-    static void set_time(U32 t) { H_DATABASE_bUpdateValueU32(FCID("IDTM"), t, P_NORMAL); }
+    // The unit's own clock, by which targets age.
+    static void set_time(U32 t) { s_u32Clock = t; }
+    static void set_gps_time(U32 t) { H_DATABASE_bUpdateValueU32(FCID("IDTM"), t, P_NORMAL); }
+
+    U32 (*saved_clock_)(void) = ais_clock_seconds;
 
     static ERRORCODE feed(const std::string& s) {
         std::vector<char> buf(s.begin(), s.end());
@@ -280,12 +293,25 @@ TEST_F(AisTask, DroppedTargetsAreNotReportedUnderThePoolLock) {
     EXPECT_EQ(s_listCalls.size(), 1u) << "each drop is reported once";
 }
 
-TEST_F(AisTask, NoClockNoTimeOut) {
+// The GPS clock steps back (a replayed log, a receiver reset, another
+// source) or goes: targets keep the age the unit's own clock gives them.
+TEST_F(AisTask, TargetsAgeByTheUnitsClockNotTheGpsClock) {
     set_time(10);
+    set_gps_time(1700000000);
     feed(report(211000001));
-    H_DATABASE_vDeleteEntry(FCID("IDTM"));
+    feed(report(211000002));
+    set_gps_time(1600000000);
+    set_time(11);
     EXPECT_TRUE(tick().empty());
-    EXPECT_EQ(T_NMEA_u32GetAisNumOfTargets(), 1u);
+    H_DATABASE_vDeleteEntry(FCID("IDTM"));
+    set_time(12);
+    feed(report(211000002));
+    EXPECT_TRUE(tick().empty());
+    EXPECT_EQ(T_NMEA_u32GetAisNumOfTargets(), 2u);
+    // Without any GPS clock a silent target still goes in time.
+    set_time(10 + 960);
+    EXPECT_EQ(tick(), (std::vector<ULONG>{211000001}));
+    EXPECT_EQ(pool_mmsis(), (std::vector<ULONG>{211000002}));
 }
 
 TEST(AisShipType, TextsByCode) {

@@ -158,12 +158,29 @@ TEST_F(AisSentence, TwoSentenceStaticReportCompletesOnTheSecond) {
     EXPECT_FALSE(e->aisInfo.validityFlag[SOG_FLAG_INDEX]);
 }
 
-// Fragments are joined only in order, from one source, under one sequence
-// identifier; whatever else arrives is dropped and never corrupts a message.
-TEST_F(AisSentence, FragmentsJoinOnlyInOrderFromOneSourceAndSequence) {
+// Fragments are joined only in order, from one source and radio channel,
+// under one sequence identifier; whatever else arrives is dropped and never
+// corrupts a message.
+TEST_F(AisSentence, FragmentsJoinOnlyInOrderFromOneSourceChannelAndSequence) {
     const auto a = vdm_parts(armour(msg(voyage(211000010))), "1");
     const auto b = vdm_parts(armour(msg(voyage(211000020))), "2");
     const auto c = vdm_parts(armour(msg(voyage(211000030))), "1");
+    const auto d = vdm_parts(armour(msg(voyage(211000040))), "1", 60, "B");
+
+    // One receiver interleaving channels A and B under one sequence
+    // identifier, as it numbers each channel's messages on its own.
+    EXPECT_EQ(decode(pool, a[0], 1, 5), AIS_OK);
+    EXPECT_EQ(decode(pool, d[0], 1, 5), AIS_OK);
+    EXPECT_EQ(decode(pool, a[1], 1, 5), AIS_OK);
+    EXPECT_EQ(decode(pool, d[1], 1, 5), AIS_OK);
+    EXPECT_EQ(mmsis(pool), (std::vector<ULONG>{211000010, 211000040}));
+    // A second fragment of the other channel is an orphan.
+    ais_InitStruct(&pool);
+    EXPECT_EQ(decode(pool, a[0], 1, 5), AIS_OK);
+    EXPECT_EQ(decode(pool, d[1], 1, 5), AIS_ERR_FIELD);
+    EXPECT_EQ(decode(pool, a[1], 1, 5), AIS_OK);
+    EXPECT_EQ(mmsis(pool), (std::vector<ULONG>{211000010}));
+    ais_InitStruct(&pool);
 
     // An orphan second fragment: dropped, nothing stored.
     EXPECT_EQ(decode(pool, b[1], 1, 7), AIS_ERR_FIELD);
