@@ -59,9 +59,13 @@ S32 fetch_scale(FOURCHARID fcid) {
     return db_stored_s32(fcid, 0);
 }
 
-// The pixel height between two waypoints at the pane's scale.
-S64 pixel_dy(const WAYPOINT* ws, const WAYPOINT* wc, S32 factor) {
-    const S64 dy64 = static_cast<S64>(wc->pt.y) - ws->pt.y;
+// The pixel height between a waypoint and one no lower, at the pane's
+// scale. A pair measures its height from the waypoint of the lower id, so
+// either way up; the conversion rounds a downward height to no more pixels
+// than the same height upward, so that is the one taken here, lest a pair
+// be left out that the pair's own measure counts as a row.
+S64 pixel_dy(const WAYPOINT* wLow, const WAYPOINT* wHigh, S32 factor) {
+    const S64 dy64 = static_cast<S64>(wLow->pt.y) - wHigh->pt.y;
     const S32 dy = dy64 > 0x7FFFFFFF ? 0x7FFFFFFF
                                      : (dy64 < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<S32>(dy64));
     POINT px{0, dy};

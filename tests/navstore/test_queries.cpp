@@ -213,6 +213,19 @@ TEST_F(NavQueries, DeclutterScanEqualsPairingEveryWaypointWithEveryOther) {
     // The clusters are such that both outcomes occur often.
     EXPECT_GT(neighbours, 100);
     EXPECT_GT(overlaps, 100);
+
+    // A height of 29.5 pixels (7,552 map metres at 1/256 pixel each) rounds
+    // to 29 downward, a row apart of the 30-pixel box, and to 30 upward: the
+    // pair measured downward from its first waypoint is a row.
+    restart();
+    H_DATABASE_bUpdateValueS32(FCID("SNCS"), 20, P_NORMAL);
+    WAYPOINT high = make_waypoint(WP_KIND_WAYPOINT, "HIGH", 0, 7552, 1000);
+    WAYPOINT low = make_waypoint(WP_KIND_WAYPOINT, "LOW", 10000, 0, 1001);
+    const U16 first = T_NAV_u16WaypointAdd(&high, TRUE, FALSE);
+    ASSERT_NE(first, NAV_NO_ID);
+    ASSERT_NE(T_NAV_u16WaypointAdd(&low, TRUE, FALSE), NAV_NO_ID);
+    T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_RIGHT);
+    EXPECT_EQ(g_nav.s_bDeclutterWaypoints[first], 10000);
 }
 
 } // namespace
