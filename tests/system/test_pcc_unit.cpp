@@ -566,4 +566,31 @@ TEST(PccUnit, InAModeThatStaysARefusedUploadShowsTheUpgradeWarning) {
     close(fd);
 }
 
+// During an upload, after the unit refused a block, a line that carries
+// only noise must not keep the transfer open: the unit waits 5 s for the
+// next block's header and then gives the upload up, also while the noise
+// goes on (the waypoints it had stay, the store is free again).
+TEST(PccUnit, NoiseAfterARefusedBlockDoesNotKeepAnUploadOpen) {
+    Unit u(past_first_start);
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_TRUE(pc_connected(fd)) << u.log();
+    ASSERT_EQ(talk(fd, "#E\r"), "#ACK\n\r");
+    // A block header whose number and complement disagree: the unit
+    // answers NAK and waits for the next header.
+    const std::string bad_block("\x02\x01\x00", 3);
+    ASSERT_TRUE(eventually([&] {
+        return support::ask(fd, bad_block, {"\x15"}, 2000).find('\x15') != std::string::npos;
+    })) << u.log();
+    bool given_up = false;
+    for (int i = 0; i < 300 && !given_up; ++i) {
+        ASSERT_EQ(write(fd, "x", 1), 1);
+        usleep(100000);
+        given_up = u.logged("navigation upload failed");
+    }
+    EXPECT_TRUE(given_up) << "30 s of noise kept the upload open\n" << u.log();
+    EXPECT_TRUE(pc_connected(fd)) << u.log();
+    close(fd);
+}
+
 } // namespace
