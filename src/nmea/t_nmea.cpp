@@ -24,6 +24,7 @@
 #include "lang/gps.h"
 #include "lang/system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -310,12 +311,27 @@ void handle_mail(GENERIC_MESSAGE* m) {
     }
 }
 
+// Set when the GPS port's receiver was given up after the acquisition
+// period: the next tick hands UART 0 back to the serial task.
+bool s_bReleaseGpsPort = false;
+
+// Starts a serial source's detection afresh. Once the acquisition period is
+// over the GPS port is not scanned again, and nothing is left to listen for
+// on it but a receiver that comes back, whose first line takes the port
+// again: until then PC Connect and the factory test may have it.
+void restart_detection(NMEA_PORT_INFO* p) {
+    T_NMEA_pInitPortInfo(p->eSourceID);
+    if (s_bPortScanTimeOut && p->eSourceID == ID_EXTERNAL_GPS && p->pSerialInfo &&
+        p->pSerialInfo->u8Port == 0)
+        s_bReleaseGpsPort = true;
+}
+
 // A receiver silent for more than 5 s: set up again hot, and after the
 // third time start its detection afresh (a source without a serial port
 // is only set up again).
 void silent(NMEA_PORT_INFO* p) {
     if (p->ePortType == NMEA_PORT_TYPE_SERIAL && ++p->nWarmStarts > 2)
-        T_NMEA_pInitPortInfo(p->eSourceID);
+        restart_detection(p);
     else
         T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
 }
@@ -392,8 +408,16 @@ void step_source(NMEA_PORT_INFO* p) {
             T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
             p->eState = NMEA_STATE_ONLINE;
         } else if (p->nStateTimeout > 10) {
-            T_NMEA_vIdentifyGPS(p);
-            p->nStateTimeout = 0;
+            // A receiver that has fallen silent is not asked for ever: after
+            // the third unanswered round its detection starts afresh, as for
+            // a silent receiver online. One that talks but never answers is
+            // asked again and again.
+            if (serial && p->nDataTimeout > 10 && ++p->nWarmStarts > 2) {
+                restart_detection(p);
+            } else {
+                T_NMEA_vIdentifyGPS(p);
+                p->nStateTimeout = 0;
+            }
         }
         break;
     case NMEA_STATE_BAUDRATE:
@@ -439,7 +463,7 @@ void step_source(NMEA_PORT_INFO* p) {
             p->eState = NMEA_STATE_ONLINE;
         } else if (p->nStateTimeout > 10) {
             if (serial && ++p->nWarmStarts > 2) {
-                T_NMEA_pInitPortInfo(p->eSourceID);
+                restart_detection(p);
             } else {
                 T_NMEA_vNavmanSwitchToNMEA(p->pSerialInfo);
                 p->bSentenceReceived = FALSE;
@@ -542,7 +566,9 @@ NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID) {
         s->TxDataQueue = row->TxDataQueue;
         s->u8BaudRateIndex = s->u8BaudShiftCounter = 0;
         p->pRxParseInfo->eReceiveState = WAITING_DOLLAR;
-        s_aPortStatusArray[s->u8Port & 3] = PORT_SCAN_STATUS{FALSE, FALSE};
+        // Once the acquisition period is over a port stays locked: the scan
+        // does not start again for a receiver detected afresh.
+        if (!s_bPortScanTimeOut) s_aPortStatusArray[s->u8Port & 3] = PORT_SCAN_STATUS{FALSE, FALSE};
     }
     p->RMC_Lat = p->RMC_Lon = p->RMC_pre_Lat = p->RMC_pre_Lon = 0;
     return p;
@@ -585,6 +611,16 @@ void T_NMEA_vHandleTimer(SEMA* wait_list) {
         const NMEA_STATE before = p->eState;
         step_source(p);
         if (p->eState != before) p->nStateTimeout = 0;
+    }
+    if (s_bReleaseGpsPort) {
+        s_bReleaseGpsPort = false;
+        // As at the end of the first 20 s when no receiver was there.
+        if (std::find(wait_list, wait_list + kWaitListSize, SEMA_QUEUE_RX0) !=
+            wait_list + kWaitListSize) {
+            log_me("NMEA: GPS silent, UART 0 released");
+            U_UART_bReleaseChannel(0, TRUE);
+            remove_from_wait_list(wait_list, SEMA_QUEUE_RX0);
+        }
     }
     const U32 st = s_u32SystemState;
     if (st == STATE_POINT_OF_SALE || st == STATE_PC_CONNECT || st == STATE_INLINE_TEST) return;

@@ -164,17 +164,7 @@ void mail_self(GENERIC_MESSAGE* m) {
 // Sets a port's rate and waits until the serial task has done it. Without a
 // serial task (nobody publishes its mailbox) nothing is sent.
 void set_port_rate(U8 port, int baud) {
-    const MBOX box = db_task_mailbox(FCID("TURT"));
-    if (box == 0) return;
-    auto* m =
-        static_cast<MSG_CHANGE_BAUD_RATE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_CHANGE_BAUD_RATE)));
-    m->header.Cmd = CMD_ID_CHANGE_BAUD_RATE;
-    m->baud_rate = static_cast<U32>(baud);
-    m->uart = port;
-    // A serial task that has stopped never answers: the mail is then its.
-    if (L_MBOX_SendWaitSeconds(box, &m->header.msghdr, MSG_PRIORITY_NORMAL, SEMA_BAUDRATE_CHANGED,
-                               5) == 0)
-        H_MEMORY_vFree(m);
+    uart_change_baud_rate_and_wait(port, static_cast<U32>(baud), SEMA_BAUDRATE_CHANGED);
 }
 
 void purge(const NMEA_SERIAL_INFO* s) {

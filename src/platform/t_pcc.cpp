@@ -32,6 +32,7 @@
 #include "platform/u_xmodem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -64,7 +65,11 @@ std::string s_arg;
 bool s_bModeActive = false;
 bool s_bFirstOn = true;
 U32 s_u32PreviousSystemState = 0;
-bool s_bShowWarningWindow = false;
+// Set by the refused group-less upload; read by the view task's redraw.
+std::atomic<bool> s_bShowWarningWindow{false};
+// The backlight step of the warning: counts up one per redraw from the
+// program's start, and goes on at 3 after 9.
+int s_nLightIndex = 0;
 
 void put_text(const char* s) {
     for (; *s; ++s)
@@ -93,8 +98,10 @@ std::string item_text(FOURCHARID id, U32 value) {
     return buf;
 }
 
+// What is sent after this goes out at the new rate: the serial task's reply
+// comes once it has set it.
 void T_PCC_vShiftBaudrate(U32 rate) {
-    U_UART_bChangeBaudRate(kPort, rate);
+    if (!uart_change_baud_rate_and_wait(kPort, rate, SEMA_PC_CONNECT)) return;
     L_CLOCK_Sleep(2);
 }
 
@@ -175,7 +182,12 @@ BOOLEAN T_PCC_bSendAccessories(const char*) {
 }
 
 BOOLEAN T_PCC_bSendSItems(const char* arg) {
-    if (arg && strlen(arg) >= 4) {
+    if (arg && *arg) {
+        // A key shorter than four characters names no item.
+        if (strlen(arg) < 4) {
+            send_nak();
+            return TRUE;
+        }
         const FOURCHARID id = MAKE_FOURCHARID(arg[0], arg[1], arg[2], arg[3]);
         DB_DATA_TYPE d;
         if (!H_DATABASE_bFetch(id, &d, nullptr, nullptr)) {
@@ -248,6 +260,7 @@ BOOLEAN T_PCC_bSetNormalBaudRate(const char*) {
 // The group-less upload is refused: the PC program is too old.
 BOOLEAN T_PCC_bGetGPSData(const char*) {
     s_bShowWarningWindow = true;
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
     send_nak();
     return FALSE;
 }
@@ -425,23 +438,34 @@ constexpr PC_COMMAND s_tLookupCommand[] = {
     {T_PCC_bSendExGPSData, 'e', TRUE},
 };
 
+void draw_block(BITMAP* pBitmap, const char* text, const POINT* at) {
+    U_DIALOG_u32DrawMessageBlock(pBitmap, text, mmc_font_11x14(), 0, JUSTIFICATION_CENTER,
+                                 JUSTIFICATION_TOP, at, static_cast<U32>(pBitmap->pixels_wide),
+                                 gCOLOR_pcolColorTable[32], gCOLOR_pcolColorTable[35]);
+}
+
 void T_PCC_vDrawScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (!pBitmap) return;
-    const COLOR back = gCOLOR_pcolColorTable[35], block = gCOLOR_pcolColorTable[32];
     const POINT origin{0, 0};
-    G_BOX_vDrawFilled(pBitmap, back, &origin, static_cast<U32>(pBitmap->pixels_wide),
+    G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[35], &origin,
+                      static_cast<U32>(pBitmap->pixels_wide),
                       static_cast<U32>(pBitmap->pixels_high));
     const POINT top{pBitmap->s32ClipLeft, pBitmap->s32ClipTop};
-    U_DIALOG_u32DrawMessageBlock(pBitmap, lang::PC_Connect[nCurrentLanguage], mmc_font_11x14(), 0,
-                                 JUSTIFICATION_CENTER, JUSTIFICATION_TOP, &top,
-                                 static_cast<U32>(pBitmap->pixels_wide), block, back);
+    draw_block(pBitmap, lang::PC_Connect[nCurrentLanguage], &top);
+    if (!s_bShowWarningWindow.load()) return;
+    // The warning catches the eye: the backlight steps with every redraw.
+    H_BACKLIGHT_vChangeIntensity(static_cast<U32>(s_nLightIndex));
+    s_nLightIndex = s_nLightIndex >= 9 ? 3 : s_nLightIndex + 1;
+    const POINT middle{pBitmap->s32ClipLeft, (pBitmap->s32ClipTop + pBitmap->s32ClipBottom) / 2};
+    draw_block(pBitmap, lang::Must_upgrade_software[nCurrentLanguage], &middle);
 }
 
 void leave_mode() {
     if (s_u32PreviousSystemState == STATE_PC_CONNECT) return;
     H_DATABASE_bUpdateValueU32(FCID("CCST"), s_u32PreviousSystemState, P_NORMAL);
     s_bFirstOn = true;
-    H_DATABASE_bUpdateValueU32(FCID("SVPC"), FALSE, P_NORMAL);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SVPC"), FALSE, P_NORMAL, D_UNKNOWN, lang::PC_Connect,
+                                        DB_NO_TIMEOUT);
     U_VIEW_bUnRegisterLayer(PC_CONNECT_VIEW);
     U_KEYBOARD_bUnregisterKeys(M_PCCOM, kAllKeysButPower);
     U_UART_bReleaseChannel(kPort, FALSE);
@@ -503,7 +527,8 @@ void T_PCC_vSetPCConnectMode(void) {
     // Every key but power answers with the error click while the PC talks.
     U_KEYBOARD_bRegisterKeys(M_PCCOM, kAllKeysButPower, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                              REGISTER_PC_CONNECT);
-    H_DATABASE_bUpdateValueU32(FCID("SVPC"), TRUE, P_NORMAL);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SVPC"), TRUE, P_NORMAL, D_UNKNOWN, lang::PC_Connect,
+                                        DB_NO_TIMEOUT);
     H_BACKLIGHT_vChangeIntensity(DISPLAY_BACKLIGHT_LOW);
     U_VIEW_bRegisterLayer(T_PCC_vDrawScreen, PC_CONNECT_VIEW, USED_BY_NONE, 0, FCID("SVPC"), TRUE,
                           nullptr, nullptr, nullptr);
@@ -520,7 +545,7 @@ void T_PCC_vSetPCConnectMode(void) {
 
 void T_PCC_vMain(void) {
     s_bShowWarningWindow = false;
-    db_publish_task_mailbox(FCID("TPCC"), M_PCCOM, "PC Connect Task Mailbox");
+    db_publish_task_mailbox(FCID("TPCC"), M_PCCOM, "PC Connect Task Maibox");
     U_UART_bRegisterForChannel(kPort, '#', SEMA_PC_CONNECT);
     static const SEMA idle[] = {SEMA_MBOX_PCC, SEMA_PC_CONNECT, 0};
     static const SEMA active[] = {SEMA_MBOX_PCC, SEMA_PC_CONNECT, SEMA_QUEUE_RX0, 0};

@@ -39,6 +39,10 @@ TASK T_UART_GetOwner(U8 u8Channel);
 // Client calls, in the client's thread; FALSE for a channel above 3.
 BOOLEAN U_UART_bTransmitData(U8 u8Channel, const U8* pData, int nCount);
 BOOLEAN U_UART_bChangeBaudRate(U8 u8Channel, U32 u32Baud);
+// As U_UART_bChangeBaudRate, but waits (up to 5 s) on sReply until the
+// serial task has set the rate: what the caller sends next goes out at the
+// new rate. FALSE without a serial task or when it did not answer.
+BOOLEAN uart_change_baud_rate_and_wait(U8 u8Channel, U32 u32Baud, SEMA sReply);
 BOOLEAN U_UART_bReleaseChannel(U8 u8Channel, BOOLEAN bForce4800);
 BOOLEAN U_UART_bRegisterForChannel(U8 u8Channel, BYTE byTrigger, SEMA sSemaphore);
 BOOLEAN U_UART_bAllocateChannel(U8 u8Channel);

@@ -74,6 +74,20 @@ BOOLEAN U_UART_bChangeBaudRate(U8 u8Channel, U32 u32Baud) {
     return send_mail(&m->header);
 }
 
+BOOLEAN uart_change_baud_rate_and_wait(U8 u8Channel, U32 u32Baud, SEMA sReply) {
+    if (u8Channel > 3) return FALSE;
+    const MBOX box = db_task_mailbox(FCID("TURT"));
+    if (box == 0) return FALSE;
+    auto* m = new_mail<MSG_CHANGE_BAUD_RATE>(CMD_ID_CHANGE_BAUD_RATE);
+    m->baud_rate = u32Baud;
+    m->uart = u8Channel;
+    // A serial task that has stopped never answers: the mail is then its.
+    if (L_MBOX_SendWaitSeconds(box, &m->header.msghdr, MSG_PRIORITY_NORMAL, sReply, 5) != 0)
+        return FALSE;
+    H_MEMORY_vFree(m);
+    return TRUE;
+}
+
 BOOLEAN U_UART_bReleaseChannel(U8 u8Channel, BOOLEAN bForce4800) {
     if (u8Channel > 3) return FALSE;
     auto* m = new_mail<MSG_DISCONNECT>(CMD_ID_DISCONNECT);

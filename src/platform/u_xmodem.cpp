@@ -9,6 +9,7 @@
 #include "core/lsvc.h"
 #include "core/u_crc16.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -288,14 +289,15 @@ BOOLEAN U_XMODEM_bReceiveChecked(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBuffe
                 return finish(FALSE);
             }
         }
-        // The next header.
+        // The next header, within 5 s of our answer: characters that are no
+        // header are skipped but do not lengthen the wait, so a noisy line
+        // cannot keep the transfer (and the store it writes) for ever.
         length = 0;
-        for (U32 start = now_ms(); length == 0 && !eot;) {
+        for (const U32 start = now_ms(); length == 0 && !eot;) {
+            const U32 gone = H_TICK_u32ElapsedTime(start, now_ms());
+            if (gone > kHeaderWait - 1) return finish(FALSE);
             U8 c;
-            if (!get(&c, kSecond)) {
-                if (H_TICK_u32ElapsedTime(start, now_ms()) > kHeaderWait - 1) return finish(FALSE);
-                continue;
-            }
+            if (!get(&c, std::min(kSecond, kHeaderWait - gone))) continue;
             if (c == SOH)
                 length = kShortBlock;
             else if (c == STX)

@@ -427,6 +427,9 @@ void T_ALARM_vDrawTimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
         G_BOX_vDrawFilled(pBitmap, col[35], &hl, static_cast<U32>(W - 10), 49);
     }
     G_STRING_vPut(pBitmap, col[32], &row, title, reinterpret_cast<const BYTE*>(txtTime[lang]));
+    // Its arrow: RIGHT moves into the hours.
+    const POINT timeArrow{row.x + 8, rowY + 18};
+    U_MENU_vDrawArrowRight(pBitmap, &timeArrow, 13, col[32]);
     const U32 fields[3] = {s_hours, s_minutes, s_seconds};
     LANG_TEXT* units[3] = {&txtHr, &txtMin, &txtSec};
     S32 x = corner.x + W - 3 * (cell + 12) - 8;

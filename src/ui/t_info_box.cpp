@@ -140,19 +140,13 @@ void draw_propeller(BITMAP* b, S32 x, S32 titleY) {
     }
 }
 
-// Counts a negative coordinate from the right or top edge.
-void edge_correct(const BITMAP* b, S32* x, S32* y) {
-    if (*x < 0) *x += b->pixels_wide;
-    if (*y < 0) *y += b->pixels_high;
-}
-
 } // namespace
 
 void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 nBoxWidth, S32 nHeight, S32 nXPosition,
                          S32 nYPosition, INFO_BOX_STYLE eBoxStyle) {
     if (eBoxStyle < IBS_NONE || eBoxStyle > IBS_SEMITRANSPARENT_GRAY_ROUNDED_BORDER) return;
     if (nBoxWidth <= 0 || nHeight <= 0) return;
-    edge_correct(pBitmap, &nXPosition, &nYPosition);
+    info_edge_correct(pBitmap, &nXPosition, &nYPosition);
     const StyleRow& s = kStyles[eBoxStyle - 1];
     const COLOR* col = gCOLOR_pcolColorTable;
     const U8 alpha = info_readout_alpha();
@@ -237,7 +231,7 @@ S32 T_INFO_nDrawDigitsInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 n
                              : std::max({unitsWidth + 4, valueWidth, nMinWidth});
 
     S32 x = nXPosition, y = nYPosition;
-    edge_correct(pBitmap, &x, &y);
+    info_edge_correct(pBitmap, &x, &y);
     T_INFO_vDrawInfoBar(pBitmap, width, nHeight, x, y, eBoxStyle);
     if (!valid && !T_INFO_bBlinkState()) return width;
 
@@ -298,4 +292,16 @@ S32 T_INFO_nDrawInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 nXPosit
     return T_INFO_nDrawDigitsInfoBox(pBitmap, nMinWidth, nHeight, nXPosition, nYPosition, fcid,
                                      pValueFont, pUnitsFont, pValueFont, DONT_FORCE, eBoxStyle,
                                      eJustification, nLang);
+}
+
+void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U32 nLang) {
+    static const FOURCHARID kItems[] = {FCID("DDB1"), FCID("DDB2"), FCID("DDB3"),
+                                        FCID("DDB4"), FCID("DDB5"), FCID("DDB6")};
+    const FONT_DEF* f = std_11x14_font_def_ptr;
+    S32 y = 0;
+    for (FOURCHARID item : kItems) {
+        y -= 24;
+        T_INFO_nDrawDigitsInfoBox(pBitmap, 20, 24, 0, y, item, f, f, f, DONT_FORCE, IBS_WHITE_BAR,
+                                  eJustify, nLang);
+    }
 }

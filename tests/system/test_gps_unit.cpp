@@ -7,10 +7,15 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/pty.h"
 #include "support/unit.h"
 #include "support/wait.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -51,32 +56,48 @@ struct Receiver {
     std::vector<std::string> heard; // what it must have heard, in this order
 };
 
+// Starts the simulated receiver `kind` at `baud` on the unit's GPS port.
+pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log) {
+    const std::string cmd = "exec python3 " GPS_SIM_TOOL " " + std::string(kind) + " " +
+                            std::to_string(baud) + " " + u.path("/host/ttyS0") + " " +
+                            u.path("/host/ttyS0.baud") + " " + log + " --seconds 300";
+    const pid_t sim = fork();
+    if (sim == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return sim;
+}
+
+// As it starts the unit asks a receiver already there to move to 38400 (at
+// each rate in turn, 38400 last); a receiver connected once that request is
+// over meets only the search and the set-up.
+::testing::AssertionResult start_request_over(Unit& u) {
+    if (!eventually([&] {
+            return u.logged("NMEA: baud rate 38400 requested on UART 0") &&
+                   support::read_file(u.path("/host/ttyS0.baud")) == "38400\n";
+        }))
+        return ::testing::AssertionFailure() << u.log();
+    return ::testing::AssertionSuccess();
+}
+
+// A unit past its first start, whose factory reset would start the
+// receiver search again.
+void past_first_start(const std::string& root) {
+    ASSERT_TRUE(support::seed_settings(root, "SQCD=1"));
+}
+
 class GpsUnit : public ::testing::TestWithParam<Receiver> {};
 
 TEST_P(GpsUnit, ReceiverIsFoundSetUpAndDeliversFixes) {
     KORVID_NEED(support::have_program("python3"), "python3 is needed");
     const Receiver& r = GetParam();
-    // A unit past its first start, whose factory reset would start the
-    // receiver search again.
-    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    Unit u(past_first_start);
     ASSERT_TRUE(u.started());
     NEED_TASK(u, "NMEATASK");
-    // As it starts the unit asks a receiver already there to move to 38400
-    // (at each rate in turn, 38400 last); the receiver is connected once that
-    // request is over, so it meets only the search and the set-up.
-    ASSERT_TRUE(eventually([&] {
-        return u.logged("NMEA: baud rate 38400 requested on UART 0") &&
-               support::read_file(u.path("/host/ttyS0.baud")) == "38400\n";
-    })) << u.log();
+    ASSERT_TRUE(start_request_over(u));
     const std::string log = u.path("/gpssim.log");
-    const std::string cmd = "exec python3 " GPS_SIM_TOOL " " + std::string(r.kind) + " " +
-                            std::to_string(r.baud) + " " + u.path("/host/ttyS0") + " " +
-                            u.path("/host/ttyS0.baud") + " " + log + " --seconds 300";
-    pid_t sim = fork();
-    if (sim == 0) {
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t sim = start_receiver(u, r.kind, r.baud, log);
     std::map<std::string, std::string> got;
     const bool done = eventually(
         [&] {
@@ -128,5 +149,86 @@ INSTANTIATE_TEST_SUITE_P(Receivers, GpsUnit, ::testing::ValuesIn(kReceivers),
                          [](const ::testing::TestParamInfo<Receiver>& i) {
                              return std::string(i.param.kind);
                          });
+
+// A plain receiver is asked to identify itself every 11 ticks (5.5 s) and
+// no more often while it talks. Once it falls silent the unit gives it up
+// after three unanswered rounds: it probes the port no more (no requests,
+// no rate changes) and lets PC Connect have it, as a unit that never had
+// a receiver does.
+TEST(GpsUnitSilence, AReceiverThatFellSilentIsNotProbedForEverAndPcConnectAnswers) {
+    KORVID_NEED(support::have_program("python3"), "python3 is needed");
+    Unit u(past_first_start);
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NMEATASK");
+    ASSERT_TRUE(start_request_over(u));
+    const std::string log = u.path("/gpssim.log");
+    const pid_t sim = start_receiver(u, "plain", 38400, log);
+    // Five identification rounds: the last comes after the unit's first
+    // 20 s, so the port is the NMEA task's for good.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> asked;
+    eventually(
+        [&] {
+            size_t n = 0;
+            for (const std::string& l : lines_of(log))
+                n += l == "text $PUBX,04*37";
+            while (asked.size() < n)
+                asked.push_back(Clock::now());
+            return asked.size() >= 5;
+        },
+        120000, 50);
+    kill(sim, SIGTERM);
+    waitpid(sim, nullptr, 0);
+    ASSERT_GE(asked.size(), 5u) << support::read_file(log) << u.log();
+    EXPECT_EQ(u.setting("GPSE"), "1") << "a receiver that never answers";
+    for (size_t i = 1; i < asked.size(); ++i)
+        EXPECT_GT(
+            std::chrono::duration_cast<std::chrono::milliseconds>(asked[i] - asked[i - 1]).count(),
+            5000)
+            << "identification " << i;
+
+    // Silent now: PC Connect answers once the unit has given the receiver up.
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(eventually(
+        [&] {
+            return support::ask(fd, "\r\n#T\r", {"\r\n"}, 1000).find("#1234567890\r\n") !=
+                   std::string::npos;
+        },
+        90000))
+        << u.log();
+    EXPECT_EQ(support::ask(fd, "#Q\r", {"\n\r"}, 5000), "#ACK\n\r");
+    // Leaving PC Connect gives the port back at its first rate. Then, for
+    // two identification periods and more, nothing is sent to the port and
+    // its rate stays.
+    const std::string rate = "38400\n";
+    EXPECT_TRUE(eventually([&] { return support::read_file(u.path("/host/ttyS0.baud")) == rate; }));
+    std::string heard;
+    for (const auto end = Clock::now() + std::chrono::seconds(13); Clock::now() < end;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[256];
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) heard.append(buf, static_cast<size_t>(n));
+        }
+    }
+    EXPECT_EQ(heard.find("$P"), std::string::npos) << heard;
+    EXPECT_EQ(support::read_file(u.path("/host/ttyS0.baud")), rate);
+    close(fd);
+
+    // A receiver that comes back takes the port again with its first line
+    // and is asked who it is.
+    const std::string again = u.path("/gpssim-again.log");
+    const pid_t back = start_receiver(u, "plain", 38400, again);
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::vector<std::string> l = lines_of(again);
+            return std::find(l.begin(), l.end(), "text $PUBX,04*37") != l.end();
+        },
+        60000))
+        << u.log();
+    kill(back, SIGTERM);
+    waitpid(back, nullptr, 0);
+}
 
 } // namespace

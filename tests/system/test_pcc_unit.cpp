@@ -3,6 +3,7 @@
 // lrzsz's `sx --1k` and read back with `rx`.
 #include "support/command.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/need.h"
 #include "support/pty.h"
 #include "support/unit.h"
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <fstream>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/mount.h>
@@ -533,6 +535,113 @@ TEST(PccUnit, AnUploadOntoAFullDiskIsRefusedAndTheOldSetStays) {
     }
     std::string log;
     EXPECT_EQ(count_after_restart(kept.path(), &log), 50) << log;
+}
+
+// The rate the unit last set on serial port 0.
+std::string port_rate(const Unit& u) {
+    std::ifstream f(u.path("/host/ttyS0.baud"));
+    std::string rate;
+    f >> rate;
+    return rate;
+}
+
+// Reads from `fd` until `want` has come (or 10 s passed); each time bytes
+// arrive, the port's rate at that moment is noted in *rates.
+std::string read_noting_rate(const Unit& u, int fd, const std::string& want,
+                             std::vector<std::string>* rates) {
+    std::string got;
+    for (int waited = 0; got.find(want) == std::string::npos && waited < 10000;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) {
+            waited += 50;
+            continue;
+        }
+        char buf[64];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        rates->push_back(port_rate(u));
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+// A PC that asks for the fast rate switches its own port at once and
+// listens at 115200: the unit's '#ACK' must come at that rate, that is
+// only once the unit's port runs at it. Then the talk goes on at the new
+// rate, and 'n' brings both back to 38400. 'R' with a key shorter than
+// four characters names no item.
+TEST(PccUnit, TheFastRateIsSetBeforeItsAckAndAShortKeyIsRefused) {
+    Unit u(past_first_start);
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_TRUE(pc_connected(fd)) << u.log();
+    EXPECT_EQ(talk(fd, "#RSL\r"), "#NAK\n\r");
+    EXPECT_EQ(talk(fd, "#RS\r"), "#NAK\n\r");
+    EXPECT_EQ(talk(fd, "#RSLNG\r").rfind("#SLNG0x", 0), 0u);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(write(fd, "#b\r", 3), 3);
+        std::vector<std::string> rates;
+        EXPECT_EQ(read_noting_rate(u, fd, "#ACK\n\r", &rates), "#ACK\n\r");
+        for (const std::string& r : rates)
+            EXPECT_EQ(r, "115200") << "a byte of the answer came before the rate changed";
+        EXPECT_EQ(talk(fd, "#T\r"), "#1234567890\r\n");
+        EXPECT_EQ(talk(fd, "#n\r"), "#ACK\n\r");
+        EXPECT_TRUE(eventually([&] { return port_rate(u) == "38400"; }));
+    }
+    close(fd);
+}
+
+// In a mode entered while the unit's state already was PC Connect (as the
+// start-up does when the PC calls during it; here the control FIFO writes
+// the state), an upload of the group-less stream is refused, the mode
+// stays, and the screen tells the user to upgrade the PC program.
+TEST(PccUnit, InAModeThatStaysARefusedUploadShowsTheUpgradeWarning) {
+    Unit u(past_first_start);
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(u.control("setting CCST 8"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "8"; })) << u.log();
+    const int fd = u.far_end("ttyS0");
+    ASSERT_TRUE(pc_connected(fd)) << u.log();
+    EXPECT_EQ(u.setting("SVPC"), "1");
+    EXPECT_EQ(talk(fd, "#G\r"), "#NAK\n\r");
+    EXPECT_EQ(talk(fd, "#Q\r"), "#ACK\n\r");
+    EXPECT_EQ(u.setting("CCST"), "8") << "the mode stays";
+    std::vector<U16> px, before;
+    ASSERT_TRUE(
+        eventually([&] { return u.screenshot(px) && px == before ? true : (before = px, false); },
+                   20000, 100));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "pcc_warning",
+                                        px, 800, 480));
+    close(fd);
+}
+
+// During an upload, after the unit refused a block, a line that carries
+// only noise must not keep the transfer open: the unit waits 5 s for the
+// next block's header and then gives the upload up, also while the noise
+// goes on (the waypoints it had stay, the store is free again).
+TEST(PccUnit, NoiseAfterARefusedBlockDoesNotKeepAnUploadOpen) {
+    Unit u(past_first_start);
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_TRUE(pc_connected(fd)) << u.log();
+    ASSERT_EQ(talk(fd, "#E\r"), "#ACK\n\r");
+    // A block header whose number and complement disagree: the unit
+    // answers NAK and waits for the next header.
+    const std::string bad_block("\x02\x01\x00", 3);
+    ASSERT_TRUE(eventually([&] {
+        return support::ask(fd, bad_block, {"\x15"}, 2000).find('\x15') != std::string::npos;
+    })) << u.log();
+    bool given_up = false;
+    for (int i = 0; i < 300 && !given_up; ++i) {
+        ASSERT_EQ(write(fd, "x", 1), 1);
+        usleep(100000);
+        given_up = u.logged("navigation upload failed");
+    }
+    EXPECT_TRUE(given_up) << "30 s of noise kept the upload open\n" << u.log();
+    EXPECT_TRUE(pc_connected(fd)) << u.log();
+    close(fd);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "lang/sonar.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_store.h"
 #include "ui/t_info.h"
@@ -726,4 +727,55 @@ TEST(Readouts, AutopilotPropellerBesideTheSpeed) {
     EXPECT_EQ(info_propeller_index(), 0u);
     info_set_blink(TRUE);
     clear_items(kAutopilotItems);
+}
+
+// The text calls place their text as the boxes are placed (a negative x
+// from the right edge, a negative y from the top) in the readout colour;
+// a right-aligned text too wide for its room starts at x 0.
+TEST(Readouts, TextCallsPlaceTheirTextAsTheBoxesAre) {
+    using Call = void (*)(BITMAP*, S32, S32, LANG_TEXT*, const FONT_DEF*, U32);
+    const FONT_DEF* f = std_11x14_font_def_ptr;
+    const BYTE* text = reinterpret_cast<const BYTE*>(lang::Depth[0]);
+    const S32 w = static_cast<S32>(G_STRING_u32GetWidth(f, text));
+    const struct {
+        const char* what;
+        Call call;
+        S32 x, y;
+        S32 left, baseline;
+    } cases[] = {
+        {"text", T_INFO_vDrawText, 10, 100, 10, 100},
+        {"text from the top right", T_INFO_vDrawText, -200, -50, 600, 430},
+        {"title from the right", T_INFO_vDrawInfoTitleText, -200, 20, 600, 20},
+        {"right-aligned", T_INFO_vDrawTextRight, 300, 100, 300 - w, 100},
+        {"right-aligned from the top right", T_INFO_vDrawTextRight, -100, -40, 700 - w, 440},
+        {"right-aligned without room", T_INFO_vDrawTextRight, 5, 100, 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas drawn, expected;
+        G_BMP_vSet(drawn.bmp, 0x2945);
+        G_BMP_vSet(expected.bmp, 0x2945);
+        c.call(drawn.bmp, c.x, c.y, &lang::Depth, f, 0);
+        POINT at{c.left, c.baseline};
+        G_STRING_vPut(expected.bmp, gCOLOR_pcolColorTable[131], &at, f, text);
+        const Canvas::Box d = differences(drawn.pixels(), expected.pixels());
+        EXPECT_GT(d.left, d.right) << "differs in x " << d.left << ".." << d.right;
+    }
+}
+
+// The debug boxes stand one under the other from the top-left corner.
+TEST(Readouts, DebugLayerStacksSixBoxesFromTheTop) {
+    static const char* const kKeys[] = {"DDB1", "DDB2", "DDB3", "DDB4", "DDB5", "DDB6"};
+    for (const char* k : kKeys)
+        H_DATABASE_bUpdateEverythingU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), 7, P_HIGHEST,
+                                        D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    Canvas c;
+    G_BMP_vSet(c.bmp, 0x2945);
+    T_INFO_vDrawInfoLayer_Debug(c.bmp, INSTRUMENTATION_JUSTIFY_RIGHT, 0);
+    const Canvas::Box white = c.extent(gCOLOR_pcolColorTable[128]);
+    EXPECT_EQ(white.left, 0);
+    EXPECT_EQ(white.top, 479);
+    EXPECT_EQ(white.bottom, 480 - 144);
+    for (const char* k : kKeys)
+        H_DATABASE_vDeleteEntry(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]));
 }

@@ -424,18 +424,8 @@ int AISManager::ut_NMEAValidNum(const char* s) {
 }
 
 int AISManager::ut_atoi(const char* s) {
-    if (s == nullptr) return 0;
-    bool negative = false;
-    if (*s == '-') {
-        negative = true;
-        ++s;
-    }
-    if (*s == '+') ++s;
-    long v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        if (v < 1000000000L) v = v * 10 + (*s - '0'); // saturates: no caller needs more
-    if (*s != '\0') return 0;
-    return static_cast<int>(negative ? -v : v);
+    // The library's own reader, which only reads the text.
+    return ::ut_atoi(reinterpret_cast<unsigned char*>(const_cast<char*>(s)));
 }
 
 int AISManager::ut_NMEAValidChannel(const char* s) {

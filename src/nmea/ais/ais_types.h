@@ -188,3 +188,11 @@ ERRORCODE ais_MsgCheck(char* pSentence, ais_manager::enCode_ais* pCode);
 // Flag state of an MMSI from its first three digits: never NULL, constant
 // text; "UnKnown" when the digits name no country.
 const char* GetRegInfoFromMMSI(ULONG nMMSI);
+// Writes `value` in base 2, 10 or 16 (lower-case letters) as zero-ended text
+// into `out` (room for 66 characters covers every value) and returns it; a
+// negative value gets a '-' in base 10. Any other base returns NULL and
+// writes nothing.
+unsigned char* ut_ltoa(long value, unsigned char* out, int base);
+// An optional '-', an optional '+' and decimal digits; anything after the
+// digits (or NULL) gives 0.
+int ut_atoi(unsigned char* text);

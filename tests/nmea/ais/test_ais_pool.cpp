@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 using namespace aistest;
@@ -392,6 +393,39 @@ TEST(AisCountry, FirstThreeDigitsNameTheFlag) {
     };
     for (const Case& c : cases)
         EXPECT_STREQ(GetRegInfoFromMMSI(c.mmsi), c.country) << c.mmsi;
+}
+
+TEST(AisRegistration, NumberTextsInTheThreeBases) {
+    const struct {
+        long value;
+        int base;
+        const char* text; // nullptr: refused, the buffer untouched
+    } cases[] = {
+        {366123456, 10, "366123456"},
+        {-42, 10, "-42"},
+        {0, 10, "0"},
+        {LONG_MIN, 10, "-9223372036854775808"},
+        {255, 16, "ff"},
+        {0xABCDEF, 16, "abcdef"},
+        {5, 2, "101"},
+        {0, 2, "0"},
+        {-1, 16, "ffffffffffffffff"},
+        {10, 8, nullptr},
+        {10, 0, nullptr},
+        {10, 36, nullptr},
+    };
+    for (const auto& c : cases) {
+        unsigned char out[80];
+        memset(out, '#', sizeof out);
+        unsigned char* r = ut_ltoa(c.value, out, c.base);
+        if (!c.text) {
+            EXPECT_EQ(r, nullptr) << c.value << " base " << c.base;
+            EXPECT_EQ(out[0], '#') << "written though refused";
+            continue;
+        }
+        ASSERT_EQ(r, out) << c.value << " base " << c.base;
+        EXPECT_STREQ(reinterpret_cast<const char*>(out), c.text) << c.value << " base " << c.base;
+    }
 }
 
 } // namespace
