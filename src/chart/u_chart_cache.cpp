@@ -175,6 +175,8 @@ bool file_removed(FILE* f) {
 CACHE_BLOCK* fetch_block(U32 id, U32 blockStart) {
     CACHE_BLOCK* b = pool_pop();
     if (!b) {
+        // Nothing in the pool and nothing in use: the cache was never set up.
+        if (!s_psOldest) return nullptr;
         b = s_psOldest;
         queue_unlink(b);
         hash_unlink(b);
