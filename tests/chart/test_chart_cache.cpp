@@ -7,6 +7,7 @@
 
 #include "core/h_memory.h"
 #include "core/lsvc.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -400,13 +401,21 @@ TEST_F(ChartCache, AerialPhotosAreLookedForOnTheChartsCard) {
 // A failed read that no recovery point catches, and a recovery point armed
 // by a thread that is not one of the chart-reading tasks, reset the unit.
 TEST_F(ChartCache, AFailureWithoutARecoveryPointResetsTheUnit) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A forked child writes its FATAL.LOG under this program's root, which goes
+    // with the program; no thread of the kernel runs between tests.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const auto unarmed_read = [] {
         CHARTCONTEXT2 ctx{0, 0, 0};
         ch2_ReadByte(&ctx);
     };
     EXPECT_EXIT(unarmed_read(), ::testing::ExitedWithCode(10), "");
     EXPECT_EXIT(chart_recover([] {}), ::testing::ExitedWithCode(10), "");
+    const std::string fatal = support::read_file(chart_test::host("/usr/korvid/FATAL.LOG"));
+    size_t count = 0;
+    for (size_t at = 0;
+         (at = fatal.find("Unknown task requested jump buffer.", at)) != std::string::npos; ++at)
+        ++count;
+    EXPECT_EQ(count, 2u) << fatal;
 }
 
 } // namespace
