@@ -10,12 +10,15 @@
 namespace {
 
 // The crossing of the segment C-P with a line at `edge` of one axis: the
-// other coordinate, from C. The product is 64-bit and the division truncates
-// toward zero.
+// other coordinate, from C; the division truncates toward zero. Called only
+// when C and P lie strictly on either side, so the result lies between their
+// coordinates. The product takes 128 bits: two differences of 32-bit
+// coordinates can pass 63.
 SINT crossing(SINT edge, SINT c_along, SINT c_other, SINT p_along, SINT p_other) {
-    const S64 num =
-        static_cast<S64>(edge - static_cast<S64>(c_along)) * (static_cast<S64>(p_other) - c_other);
-    return static_cast<SINT>(c_other + num / (static_cast<S64>(p_along) - c_along));
+    const __int128 num = static_cast<__int128>(static_cast<S64>(edge) - c_along) *
+                         (static_cast<S64>(p_other) - c_other);
+    return static_cast<SINT>(c_other +
+                             static_cast<S64>(num / (static_cast<S64>(p_along) - c_along)));
 }
 
 void emit(POLY_CLIP_CONTEXT* c, SINT x, SINT y) {
