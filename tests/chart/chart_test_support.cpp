@@ -1,5 +1,6 @@
 #include "chart_test_support.h"
 
+#include "support/files.h"
 #include "support/task.h"
 
 #include <cstdio>
@@ -10,17 +11,7 @@
 namespace chart_test {
 namespace {
 
-// Set while static objects are made, before the host board reads it.
-const std::string s_root = [] {
-    char tmpl[] = "/tmp/korvid-chart-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    const std::string r = dir ? dir : "/tmp/korvid-chart";
-    setenv("KORVID_ROOT", r.c_str(), 1);
-    static char kept[64];
-    snprintf(kept, sizeof kept, "%s", r.c_str());
-    atexit([] { std::filesystem::remove_all(kept); });
-    return r;
-}();
+const std::string s_root = support::make_program_root("korvid-chart");
 
 } // namespace
 
