@@ -4,7 +4,6 @@
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_nav.h"
 #include "chart/t_chart_layer.h"
-#include "chart/u_chart_cache.h"
 #include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "chart/u_chart_generic.h"
@@ -18,9 +17,6 @@
 #include "host/host_dev.h"
 
 #include <fcntl.h>
-
-// No chart file is ever opened: nothing to set up.
-void U_CHART_CACHE_vInit(void) {}
 
 // No photo is ever read: nothing to set up.
 void T_CHART_3D_vInitImageToolkit(void) {}

@@ -49,13 +49,16 @@ ERC lock(RESOURCE id, Mode mode, S32 ticks) {
     const TASK me = L_TASK_GetID(0);
     const S64 key = holder_key(me);
     // Only the owner itself can see its own key here, so this read needs no
-    // lock.
-    if (m->owner_key.load() == key) {
-        ++m->NestLevel;
+    // lock; nor does the nesting count, which only the owner changes.
+    if (m->owner_key.load(std::memory_order_relaxed) == key) {
+        m->NestLevel.store(m->NestLevel.load(std::memory_order_relaxed) + 1,
+                           std::memory_order_relaxed);
         return -lsMUTEX_NESTED;
     }
     kwait::Lock guard(m->MutexStruct);
-    const timespec deadline = kwait::after_ms(ticks);
+    // Only a timed lock needs the clock (a hot path takes its locks many
+    // times over: the chart cache takes one for every card read).
+    const timespec deadline = mode == Mode::Timed ? kwait::after_ms(ticks) : timespec{};
     while (m->owner_key.load() != 0) {
         if (mode == Mode::Try) return -lsMUTEX_BUSY;
         if (mode == Mode::Wait) {
@@ -64,9 +67,11 @@ ERC lock(RESOURCE id, Mode mode, S32 ticks) {
             return -lsMUTEX_BUSY;
         }
     }
-    m->owner_key.store(key);
-    m->OwningTaskID.store(me);
-    m->NestLevel.store(1);
+    // The small mutex orders these for every other thread that looks under
+    // it; the dumps read them as snapshots.
+    m->owner_key.store(key, std::memory_order_relaxed);
+    m->OwningTaskID.store(me, std::memory_order_relaxed);
+    m->NestLevel.store(1, std::memory_order_relaxed);
     return 0;
 }
 
@@ -85,12 +90,15 @@ ERC L_MUTEX_LockTime(RESOURCE sMutexID, S32 sTicks) {
 ERC L_MUTEX_Unlock(RESOURCE sMutexID) {
     MUTEX_INFO* m = rec(sMutexID);
     if (!m) return -lsMUTEX_INVALID;
-    if (m->owner_key.load() != holder_key(L_TASK_GetID(0)) || m->NestLevel.load() == 0)
+    const U32 nest = m->NestLevel.load(std::memory_order_relaxed);
+    if (m->owner_key.load(std::memory_order_relaxed) != holder_key(L_TASK_GetID(0)) || nest == 0)
         return -lsMUTEX_BUSY;
-    if (m->NestLevel.fetch_sub(1) > 1) return -lsMUTEX_NESTED;
+    // Only the owner changes the nesting count.
+    m->NestLevel.store(nest - 1, std::memory_order_relaxed);
+    if (nest > 1) return -lsMUTEX_NESTED;
     kwait::Lock guard(m->MutexStruct);
-    m->OwningTaskID.store(0);
-    m->owner_key.store(0);
+    m->OwningTaskID.store(0, std::memory_order_relaxed);
+    m->owner_key.store(0, std::memory_order_relaxed);
     m->released.signal();
     return 0;
 }

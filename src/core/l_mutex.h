@@ -20,3 +20,17 @@ ERC L_MUTEX_Unlock(RESOURCE sMutexID);
 // The owner (0 when free).
 TASK L_MUTEX_GetOwnerTaskID(RESOURCE sMutexID);
 void L_MUTEX_Debug(void);
+
+// Holds a resource mutex from construction (L_MUTEX_LockWait) to
+// destruction (one L_MUTEX_Unlock), so a scope left by an exception, such
+// as a failed chart-card read, releases what it took.
+class MutexHold {
+  public:
+    explicit MutexHold(RESOURCE sMutexID) : id_(sMutexID) { L_MUTEX_LockWait(id_); }
+    ~MutexHold() { L_MUTEX_Unlock(id_); }
+    MutexHold(const MutexHold&) = delete;
+    MutexHold& operator=(const MutexHold&) = delete;
+
+  private:
+    RESOURCE id_;
+};

@@ -24,6 +24,8 @@
 
 #include "fakes/contour.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -39,16 +41,7 @@
 
 namespace {
 
-const std::string s_root = [] {
-    char tmpl[] = "/tmp/korvid-navcontour-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    const std::string root = dir ? dir : "/tmp/korvid-navcontour";
-    setenv("KORVID_ROOT", root.c_str(), 1);
-    static char kept[64];
-    snprintf(kept, sizeof kept, "%s", root.c_str());
-    atexit([] { std::filesystem::remove_all(kept); });
-    return root;
-}();
+const std::string s_root = support::make_program_root("korvid-navcontour");
 
 using namespace contour_fake;
 using navengine::s_tContourPick;

@@ -24,6 +24,8 @@
 #include "ui/t_alarm.h"
 #include "ui/u_keyboard.h"
 
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,17 +39,7 @@ using namespace navtest;
 
 namespace {
 
-// Set before anything maps a path: the root is read once per process.
-const std::string s_root = [] {
-    char tmpl[] = "/tmp/korvid-navengine-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    const std::string root = dir ? dir : "/tmp/korvid-navengine";
-    setenv("KORVID_ROOT", root.c_str(), 1);
-    static char kept[64];
-    snprintf(kept, sizeof kept, "%s", root.c_str());
-    atexit([] { std::filesystem::remove_all(kept); });
-    return root;
-}();
+const std::string s_root = support::make_program_root("korvid-navengine");
 
 constexpr U32 kStart = 1213461000;
 

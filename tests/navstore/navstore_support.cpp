@@ -9,6 +9,8 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 
+#include "support/files.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,18 +21,7 @@
 
 namespace {
 
-// Set before anything maps a path: the root is read once per process.
-const std::string s_root = [] {
-    char tmpl[] = "/tmp/korvid-navstore-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    const std::string root = dir ? dir : "/tmp/korvid-navstore";
-    setenv("KORVID_ROOT", root.c_str(), 1);
-    // Removed at exit; the path is kept where static destructors cannot reach.
-    static char kept[64];
-    snprintf(kept, sizeof kept, "%s", root.c_str());
-    atexit([] { std::filesystem::remove_all(kept); });
-    return root;
-}();
+const std::string s_root = support::make_program_root("korvid-navstore");
 
 } // namespace
 

@@ -3,10 +3,11 @@
 // the memory readers that decode a copied record, and the date and time
 // utilities of the vector chart library. The library reads through these
 // calls only; their owners define them (korvid_chartinfo_tides_standin holds
-// an in-memory implementation for the tests and tools until those owners are
-// built).
+// an in-memory implementation of the database and the date utilities for the
+// tests and tools until those owners are built).
 #pragma once
 
+#include "chart/t_chart_readb.h"
 #include "core/types.h"
 
 // ---------------------------------------------------------------- date, time
@@ -28,15 +29,8 @@ SINT ut_getmonth(UT_DATE date, SINT* month);
 SINT ut_mkdatetime(UT_DATETIME* dt, UT_DATE date, UT_TIME time);
 
 // ------------------------------------------------------ memory record readers
-// Little-endian readers over a record copied into memory; each advances the
-// cursor. They never fail: bounds are the caller's business.
-SINT ch_ReadByteCache(const UCHAR** cursor); // signed byte
-SINT ch_ReadWordCache(const UCHAR** cursor); // signed 16 bits
-SLONG ch_GetChUDblWordCache(const UCHAR** cursor);
-// An IEEE single as a double; singles with an unbiased exponent of 32 or more
-// in magnitude (0xFFFFFFFF among them) give the no-value marker, a double
-// whose eight bytes are all 0xFF.
-FLOAT ch_ReadFloatCache(const UCHAR** cursor);
+// ch_ReadByteCache, ch_ReadWordCache, ch_GetChUDblWordCache and
+// ch_ReadFloatCache decode a record copied into memory (chart/t_chart_readb.h).
 
 // ------------------------------------------------------ port-services database
 struct tag_BPTable;

@@ -1,5 +1,6 @@
 #include "support/files.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,20 @@ TempDir::~TempDir() {
     if (path_.empty() || getenv("KORVID_KEEP_ROOT")) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string make_program_root(const std::string& prefix) {
+    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
+    const std::string root = mkdtemp(tmpl.data()) ? tmpl : "/tmp/" + prefix;
+    setenv("KORVID_ROOT", root.c_str(), 1);
+    // Kept where static destructors cannot reach it before the exit handler.
+    static char kept[256];
+    snprintf(kept, sizeof kept, "%s", root.c_str());
+    atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(kept, ec);
+    });
+    return root;
 }
 
 std::string read_file(const std::string& path) {

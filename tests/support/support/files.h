@@ -23,6 +23,12 @@ class TempDir {
     std::string path_;
 };
 
+// Makes a fresh folder /tmp/<prefix>-XXXXXX the host root of this program
+// (KORVID_ROOT) and removes it when the program exits; returns its path.
+// The host board reads the root once: call it while static objects are
+// made, before anything maps a path.
+std::string make_program_root(const std::string& prefix);
+
 // The whole file as text ("" when it cannot be read).
 std::string read_file(const std::string& path);
 // The whole file as bytes (empty when it cannot be read).

@@ -1,11 +1,9 @@
-// Date and time utilities and memory record readers the tide library reads
-// through, as the vector chart library and the chart code define them.
+// Date and time utilities the tide library reads through, as the vector
+// chart library defines them.
 
 #include "chartinfo/tides/tc_external.h"
-#include "core/byte_cursor.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -124,41 +122,4 @@ SINT ut_mkdatetime(UT_DATETIME* dt, UT_DATE date, UT_TIME time) {
     dt->Date = date;
     dt->Time = time;
     return 0;
-}
-
-SINT ch_ReadByteCache(const UCHAR** cursor) {
-    SINT v = (S8)(*cursor)[0];
-    *cursor += 1;
-    return v;
-}
-
-// The chart cache holds little-endian values; these readers are handed a
-// position known to hold the whole value.
-SINT ch_ReadWordCache(const UCHAR** cursor) {
-    SINT v = (S16)ByteReader(*cursor, 2).u16le();
-    *cursor += 2;
-    return v;
-}
-
-SLONG ch_GetChUDblWordCache(const UCHAR** cursor) {
-    ByteReader r(*cursor, 4);
-    S32 low = (S16)r.u16le();
-    S32 high = (S32)r.u16le();
-    *cursor += 4;
-    return (SLONG)((U32)high * 65536u + (U32)low);
-}
-
-FLOAT ch_ReadFloatCache(const UCHAR** cursor) {
-    U32 bits = ByteReader(*cursor, 4).u32le();
-    *cursor += 4;
-    S32 e = (S32)((bits >> 23) & 0xFF);
-    if (e == 0) return 0.0;
-    if (e - 127 >= 32 || e - 127 <= -32) {
-        FLOAT marker;
-        std::memset(&marker, 0xFF, sizeof marker);
-        return marker;
-    }
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return (FLOAT)f;
 }
