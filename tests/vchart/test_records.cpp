@@ -1,6 +1,7 @@
 // Card records: header words, the three length widths, the chain walk over
 // deleted records and links, and walks that must end on a damaged card.
 #include "vchart/Gp2Chart.h"
+#include "vchart/gp_appriv.h"
 #include "vchart_test_support.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,10 @@ TEST_F(Records, FindSkipsDeletedRecordsAndFollowsLinksDeletedOrNot) {
         // Past it, the end link ends the walk.
         SetRecordContext(&rc.sChartContext, id, 0);
         EXPECT_EQ(FindRecord(&rc, 6), 0);
+        // The photo reader's twin walks alike.
+        ap_SetRecordContext(&rc.sChartContext, id, 0);
+        EXPECT_EQ(ap_FindRecord(&rc, 4), 4);
+        EXPECT_EQ(rc.ulRecordAddress, far + 6);
     }));
 }
 
