@@ -3,6 +3,7 @@
 // integer arithmetic, calendar and decimal; PROJ; RhumbSolve).
 #include "support/command.h"
 #include "support/files.h"
+#include "support/need.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +99,34 @@ TEST(ChartcardTools, DamagedCardsAreReportedNotFollowed) {
     }
 }
 
+TEST(ChartcardTools, CoastRingsOfABoxAreClosedAndInsideIt) {
+    KORVID_NEED(support::have_program("gmt"), "gmt (gmt, gmt-gshhg-low)");
+    support::TempDir dir("korvid-vchart");
+    // An island wholly inside the box.
+    const int status =
+        run_command("python3 " VCHART_TEST_DIR "/../../tools/chartcard/coast_rings.py "
+                    "14.6 54.9 15.3 55.35 > " +
+                    shell_quote(dir / "rings.json"));
+    ASSERT_EQ(status, 0);
+    const std::string check = "import json,sys\n"
+                              "d=json.load(open(sys.argv[1]))\n"
+                              "assert d['rings'], 'no ring'\n"
+                              "for r in d['rings']:\n"
+                              "  assert r[0]==r[-1] and len(r)>=4\n"
+                              "  assert all(14.6<=x<=15.3 and 54.9<=y<=55.35 for x,y in r)\n";
+    std::ofstream(dir / "check.py") << check;
+    EXPECT_EQ(run_command("python3 " + shell_quote(dir / "check.py") + " " +
+                          shell_quote(dir / "rings.json")),
+              0)
+        << support::read_file(dir / "rings.json");
+}
+
 class Oracle : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Oracle, AgreesWithTheReference) {
     const std::string check = GetParam();
     for (const char* program : {"python3", "proj", "RhumbSolve"})
-        if (!support::have_program(program)) GTEST_SKIP() << program << " is not installed";
+        KORVID_NEED(support::have_program(program), program);
     support::TempDir dir("korvid-vchart-oracle");
     std::string command =
         "env -u KORVID_ROOT python3 " VCHART_TEST_DIR "/vchart_oracle.py " + check;
