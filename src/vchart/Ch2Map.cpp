@@ -1,5 +1,6 @@
 // Map directory and map headers of a vector chart card.
 #include "vchart/Gp2Chart.h"
+#include "vchart/ch2_internal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -163,7 +164,7 @@ ERRORCODE ch2_CalcField(SLONG slA, SLONG slB, SINT iC, SINT iD, FLOAT* pfField) 
     }
     const double d = std::fabs(merc_lat(slB) - merc_lat(slA)) * 57.29577951308 * 111136.2 /
                      std::exp2(static_cast<double>(iC) - iD);
-    *pfField = static_cast<float>(d);
+    *pfField = ch2_single(d);
     return GP_OK;
 }
 

@@ -1,6 +1,7 @@
 // Zoom, view and chart view of a map, and the conversions between Mercator
 // metres, absolute map pixels and view pixels.
 #include "vchart/Gp2Chart.h"
+#include "vchart/ch2_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -24,8 +25,8 @@ constexpr SLONG kDefaultSurface = 512;
 constexpr std::array<double, 20> kGridStepTable = {
     0.1, 0.1, 0.2, 0.5, 1, 2, 2, 5, 10, 20, 60, 60, 120, 300, 600, 1200, 1200, 2400, 2400, 2400};
 
-float single(double v) {
-    return static_cast<float>(v);
+double single(double v) {
+    return ch2_single(v);
 }
 
 // A double to 32 bits, saturated (NaN gives 0): a degenerate header or an
@@ -170,7 +171,7 @@ ERRORCODE ch2_CalcMapView(MAPCONTEXT2* pMap, POINT sCentre, SINT iMargin, BOOL* 
     if (gp_is_error(e)) return e;
     e = ch2_PixelToMeter(pMap, v.sPointRightTop, &v.sRightTopInMM);
     if (gp_is_error(e)) return e;
-    v.fGridStep = std::fabs(v.fRange) <= kEpsilon ? kGridStepTable[0] : ch2_RoundGridStep(v.fRange);
+    v.fGridStep = ch2_RoundGridStep(std::fabs(v.fRange) <= kEpsilon ? 0.0 : v.fRange);
 
     const S64 left = v.sLeftBottomInMM.x, right = v.sRightTopInMM.x;
     const S64 bottom = v.sLeftBottomInMM.y, top = v.sRightTopInMM.y;
