@@ -14,6 +14,7 @@ import argparse
 import json
 import subprocess
 import sys
+import tempfile
 
 
 def segments(text):
@@ -40,7 +41,10 @@ def main():
     if not (a.west < a.east and a.south < a.north):
         sys.exit("coast_rings: the box needs west < east and south < north")
     region = "-R%r/%r/%r/%r" % (a.west, a.east, a.south, a.north)
-    r = subprocess.run(["gmt", "coast", region, "-D" + a.resolution, "-W", "-M"], capture_output=True, text=True)
+    # GMT leaves a history file in its working folder: give it one of its own.
+    with tempfile.TemporaryDirectory() as work:
+        r = subprocess.run(["gmt", "coast", region, "-D" + a.resolution, "-W", "-M"], capture_output=True,
+                           text=True, cwd=work)
     if r.returncode != 0:
         sys.exit("coast_rings: gmt coast failed: " + r.stderr.strip())
     rings, lines = [], []
