@@ -458,6 +458,13 @@ BOOLEAN U_CHART_CACHE_bGetChartFilename(S32 s32ChartId, char* pFileName) {
     return TRUE;
 }
 
+U32 U_CHART_CACHE_u32GetChartFileSize(U32 u32ChartId) {
+    const FILE_CONTROL* fc = entry(u32ChartId);
+    if (!fc || !fc->pFile) return 0;
+    const U32 size = FS_GetFileSize(fc->pFile);
+    return size == 0xFFFFFFFFu ? 0 : size;
+}
+
 // ---------------------------------------------------------------- accessors
 
 SINT ch2_ReadByte(CHARTCONTEXT2* pChartContext) {

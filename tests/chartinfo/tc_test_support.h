@@ -40,7 +40,7 @@ struct TABLE {
 inline UT_DATE date_of_day(SLONG day) {
     UT_DATE d;
     UT_TIME t;
-    ut_time2date(0, &d, &t, day * 86400);
+    ut_time2date(day * 86400, &d, &t, 0);
     return d;
 }
 

@@ -209,7 +209,7 @@ TEST(BA, MeanLevelFromTheSpringNeapCycle) {
     ut_date2time(0, nm.Date, nm.Time, &t);
     UT_DATE d;
     UT_TIME tm;
-    ut_time2date(0, &d, &tm, t + 48 * 3600);
+    ut_time2date(t + 48 * 3600, &d, &tm, 0);
     const FLOAT table[10] = {1, 10, 20, 21, 22, 23, 24, 25, 26, 27};
     FLOAT level = 0;
     ASSERT_EQ(tc_BA_Mean_Level(0, d, tm, table, &level), TC_SUCCESS);

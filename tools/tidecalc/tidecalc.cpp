@@ -66,7 +66,7 @@ void fail(const char* what, ERRORCODE rc) {
     if (rc == TC_ERR_DATE) {
         UT_DATETIME last{};
         UT_TIME t;
-        ut_time2date(0, &last.Date, &t, TC_LAST_DATE);
+        ut_time2date(TC_LAST_DATE, &last.Date, &t, 0);
         std::fprintf(stderr,
                      "tidecalc: %s refused (0x%08X): the date does not exist or is past "
                      "20%02u-%02u-%02u, the last date the tide library can hold (its times are "

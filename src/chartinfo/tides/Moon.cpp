@@ -244,7 +244,7 @@ ERRORCODE tc_GetSunriseSunset(SLONG offset, UT_DATE date, FLOAT latitude, FLOAT 
     for (;;) {
         ERRORCODE rc = tc_next_sun_event(&t, latitude, longitude, 1, &rising);
         if (rc != TC_SUCCESS) return rc;
-        ut_time2date(offset, &d, sunrise, t);
+        ut_time2date(t, &d, sunrise, offset);
         if (t > t0 + 86400 || t == previous) break;
         if (rising == 1) {
             have_rise = TRUE;
@@ -258,7 +258,7 @@ ERRORCODE tc_GetSunriseSunset(SLONG offset, UT_DATE date, FLOAT latitude, FLOAT 
     for (;;) {
         ERRORCODE rc = tc_next_sun_event(&t, latitude, longitude, 1, &rising);
         if (rc != TC_SUCCESS) return rc;
-        ut_time2date(offset, &d, sunset, t);
+        ut_time2date(t, &d, sunset, offset);
         if (t > t0 + 86400 || t == previous) break;
         if (rising == 0) {
             have_set = TRUE;
@@ -285,7 +285,7 @@ ERRORCODE tc_GetMoonriseMoonset(SLONG offset, UT_DATE date, FLOAT latitude, FLOA
         if (rc != TC_SUCCESS) return rc;
         UT_DATE d;
         UT_TIME time;
-        ut_time2date(offset, &d, &time, t);
+        ut_time2date(t, &d, &time, offset);
         SINT day = 0;
         ut_getday(d, &day);
         BOOLEAN today = day == wanted_day;
@@ -403,7 +403,7 @@ ERRORCODE find_phase(SLONG offset, UT_DATETIME* when, SINT* phase, BOOLEAN next)
     UT_DATE d;
     UT_TIME t;
     S64 utc_instant = (S64)instant + TC_EPOCH_2000;
-    if (utc_instant > INT32_MAX || ut_time2date(offset, &d, &t, (SLONG)utc_instant) != 0)
+    if (utc_instant > INT32_MAX || ut_time2date((SLONG)utc_instant, &d, &t, offset) != 0)
         return TC_ERR_DATE;
     if (ut_mkdatetime(when, d, t) != 0) return TC_ERR_DATE;
     return TC_SUCCESS;

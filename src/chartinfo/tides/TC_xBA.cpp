@@ -241,7 +241,7 @@ ERRORCODE tc_GetBABigSec(BA_TIDE_STATION* st, UT_DATE date, TIDE* e) {
     SLONG t0 = day_start(st, date, &ok);
     UT_DATE own;
     UT_TIME hms;
-    if (ok && ut_time2date(st->time_offset, &own, &hms, t0 + seconds_of(e->Time)) == 0) {
+    if (ok && ut_time2date(t0 + seconds_of(e->Time), &own, &hms, st->time_offset) == 0) {
         int m = (int)((own % 10000) / 100);
         if (m >= 1 && m <= 12) h += st->secondary_seasonal[m - 1];
     }

@@ -90,7 +90,7 @@ SINT state_of(SINT code) {
 ERRORCODE subtract_days(SLONG time_offset, UT_DATE* date, UT_TIME* time, SINT days) {
     SLONG s = 0;
     if (ut_date2time(time_offset, *date, *time, &s) != 0) return TC_ERR_DATE;
-    if (ut_time2date(time_offset, date, time, s - (SLONG)days * DAY) != 0) return TC_ERR_DATE;
+    if (ut_time2date(s - (SLONG)days * DAY, date, time, time_offset) != 0) return TC_ERR_DATE;
     return TC_SUCCESS;
 }
 

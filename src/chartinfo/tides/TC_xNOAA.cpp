@@ -38,7 +38,7 @@ SLONG round_minute(SLONG u) {
 // Splits an instant (seconds since 1970 minus offset) into the local date and
 // HHMMSS; false when it does not convert.
 bool split(SLONG offset, SLONG u, UT_DATE* date, UT_TIME* time) {
-    return ut_time2date(offset, date, time, u) == 0;
+    return ut_time2date(u, date, time, offset) == 0;
 }
 
 SLONG abs_seconds(FLOAT v) {

@@ -3,30 +3,17 @@
 // the memory readers that decode a copied record, and the date and time
 // utilities of the vector chart library. The library reads through these
 // calls only; their owners define them (korvid_chartinfo_tides_standin holds
-// an in-memory implementation of the database and the date utilities for the
-// tests and tools until those owners are built).
+// an in-memory implementation of the database for the tests and tools until
+// its owner is built).
 #pragma once
 
 #include "chart/t_chart_readb.h"
 #include "core/types.h"
+#include "vchart/gp_util.h"
 
 // ---------------------------------------------------------------- date, time
-// UT_DATE, UT_TIME, UT_TIMEOFS and UT_DATETIME are in core/types.h.
-
-// Seconds since 1970 of the date and time read as UTC, minus offset: 0 on
-// success, non-zero for a date or time that does not convert, 3 when the
-// result is negative (it is still written).
-SINT ut_date2time(SLONG offset, UT_DATE date, UT_TIME time, SLONG* out);
-// Splits seconds + offset into DDMMYY and HHMMSS; non-zero when negative.
-SINT ut_time2date(SLONG offset, UT_DATE* date, UT_TIME* time, SLONG seconds);
-UT_TIMEOFS ut_secstotimeofs(SLONG seconds);
-SLONG ut_timeofstosecs(UT_TIMEOFS t);
-UT_TIMEOFS ut_addtimeofs(UT_TIMEOFS a, UT_TIMEOFS b);
-SINT ut_gettime(UT_DATETIME dt, UT_TIME* time);
-SINT ut_getdate(UT_DATETIME dt, UT_DATE* date);
-SINT ut_getday(UT_DATE date, SINT* day);
-SINT ut_getmonth(UT_DATE date, SINT* month);
-SINT ut_mkdatetime(UT_DATETIME* dt, UT_DATE date, UT_TIME time);
+// ut_date2time, ut_time2date, the offset and date-time routines are the
+// vector chart library's (vchart/gp_util.h).
 
 // ------------------------------------------------------ memory record readers
 // ch_ReadByteCache, ch_ReadWordCache, ch_GetChUDblWordCache and
