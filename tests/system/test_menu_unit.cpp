@@ -120,4 +120,30 @@ TEST(MenuUnit, HeldViewOpensTheViewSelectionPopUp) {
     EXPECT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
 }
 
+// However the pop-up is left, the view gets its keys back: held again over
+// its open group (the menu task takes the menu keys a second time) and then
+// closed with EXIT, no key stays with the menu task, and DOWN starts the
+// sonar cursor.
+TEST(MenuUnit, ThePopUpGivesTheKeysBackHoweverItIsLeft) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    NEED_MENUS(u);
+    NEED_TASK(u, "HISTORYTASK");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    u.keys("VIEW:hold=1600");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kZipMenu; })) << u.log();
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu sub", 0) == 0; }));
+    u.keys("VIEW:hold=1600");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu hot", 0) == 0; }));
+    u.keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+    // The exit-key timer gives EXIT back a moment later.
+    ASSERT_TRUE(eventually([&] { return u.dump("keys").find("M_MENU:5") == std::string::npos; }))
+        << u.dump("keys");
+    EXPECT_EQ(support::key_user(u, "CURSOR"), "M_HISTORY");
+    u.keys("DOWN");
+    EXPECT_TRUE(eventually([&] { return u.setting("ICAC") == "1"; }, 30000)) << u.log();
+}
+
 } // namespace
