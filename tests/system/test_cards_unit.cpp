@@ -93,6 +93,27 @@ TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
     if (access("/usr/bin/pngcheck", X_OK) == 0) {
         EXPECT_EQ(system(("pngcheck -q '" + png + "'").c_str()), 0);
     }
+    // The unit has no fix: the picture is saved without a waypoint, and
+    // only the success is told, with no error on top of it.
+    ASSERT_TRUE(eventually([&] { return u.logged("screenshot: Successfully saved S00001.PNG"); }))
+        << u.log();
+    EXPECT_FALSE(u.logged("GPS Fix required")) << u.log();
+}
+
+// A card without room says so, and nothing is written to it.
+TEST(CardsUnit, ScreenshotOnAFullCardSaysTheCardIsFull) {
+    Unit u([](const std::string& root) {
+        capture_on_with_card(root);
+        std::ofstream(root + "/cards/0.size") << 65536 << "\n";
+    });
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
+    u.keys("MARK:hold=2500");
+    ASSERT_TRUE(eventually([&] { return u.logged("screenshot: "); })) << u.log();
+    EXPECT_TRUE(u.logged("screenshot: Memory Card Full")) << u.log();
+    EXPECT_FALSE(fs::exists(u.path("/cards/0/SNAPSHOT")));
 }
 
 TEST(CardsUnit, ScreenshotNeverFollowsAFolderLinkOutOfTheCard) {
