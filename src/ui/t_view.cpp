@@ -19,6 +19,7 @@
 #include "ui/t_info.h"
 #include "ui/t_view_internal.h"
 #include "ui/t_view_review_internal.h"
+#include "ui/u_dialog.h"
 #include "ui/ui_clock.h"
 
 #include <cstring>
@@ -158,6 +159,7 @@ const LAYER_ITEM* draw_view(BITMAP* b, const LAYER_ITEM* view) {
 
 void T_VIEW_vHandleRefreshDisplay() {
     GUI_OnTick();
+    U_DIALOG_vSetBottomBarHeight(0);
     ++s_s32RefreshesSinceLastRequest;
     U32* buffer = H_DISPLAY_pu32GetDisplayBuffer();
     if (!buffer) return;

@@ -15,6 +15,8 @@ namespace {
 constexpr U32 kOutlineEntry = 130, kFillEntry = 128, kTextEntry = 131;
 // A line is drawn from a copy of its characters.
 constexpr size_t kLineBuffer = 120;
+// Written and read by the view task only (see u_dialog.h).
+S32 s_s32BottomBarHeight = 0;
 // The longest line a LINEOFTEXT can count.
 constexpr U32 kMaxCharsInLine = 255;
 
@@ -235,6 +237,14 @@ void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pString, const
     }
     put_lines(pBitmap, text, pFont, lines, count, y + 9 + row, pitch, TextJustification, x + 6,
               w - 12, true);
+}
+
+void U_DIALOG_vSetBottomBarHeight(S32 s32Rows) {
+    s_s32BottomBarHeight = s32Rows;
+}
+
+S32 U_DIALOG_s32BottomBarHeight(void) {
+    return s_s32BottomBarHeight;
 }
 
 U32 U_DIALOG_u32DrawMessageBlock(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont,

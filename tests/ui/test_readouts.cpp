@@ -8,11 +8,13 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "nav/t_nav_internal.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_store.h"
 #include "ui/t_info.h"
 #include "ui/t_info_internal.h"
 #include "ui/u_fonts.h"
+#include "ui/u_dialog.h"
 #include "ui/u_info.h"
 
 #include <cstring>
@@ -560,6 +562,38 @@ TEST(Readouts, WaypointBarReviewedPicture) {
         480));
     T_NAV_bDeleteWaypoint(id, TRUE);
     clear_items(kCursorItems);
+}
+
+// A man overboard: the panel along the bottom with the place and the time
+// since, each value right-aligned inside its cell (the place left of the
+// divider, the time inside the screen), and the rows it holds told to what
+// is drawn at the bottom after it (the power key's hint).
+TEST(Readouts, MobPanelReviewedPicture) {
+    cursor_readouts(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    set_s32("ICAC", 0);
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    WAYPOINT wp{};
+    wp.u8Status = WP_KIND_MOB;
+    memcpy(wp.sName, "MOB", 3);
+    const U16 id = T_NAV_nAddWaypoint(&wp, FALSE);
+    ASSERT_NE(id, 0xFFFF);
+    H_DATABASE_bUpdateEverythingU32(FCID("IDWP"), id, P_HIGHEST, D_WAYPOINT, nullptr,
+                                    DB_NO_TIMEOUT);
+    set_s32("INIP", 1);
+    set_float("MOBX", 50.68093f, D_POSITION_LAT);
+    set_float("MOBY", -1.05290f, D_POSITION_LON);
+    H_DATABASE_bUpdateEverythingU32(FCID("MOBT"), 3725, P_HIGHEST, D_LONG_TIME, nullptr,
+                                    DB_NO_TIMEOUT);
+    navengine::s_u16MOBWaypoint = id;
+    U_DIALOG_vSetBottomBarHeight(0);
+    EXPECT_TRUE(uitest::matches_golden(
+        "mob_panel", drawn_layer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView), 800, 480));
+    EXPECT_EQ(U_DIALOG_s32BottomBarHeight(), 55);
+    navengine::s_u16MOBWaypoint = NAV_NO_ID;
+    T_NAV_bDeleteWaypoint(id, TRUE);
+    clear_items(kCursorItems);
+    clear_items({FCID("MOBX"), FCID("MOBY"), FCID("MOBT")});
 }
 
 namespace {
