@@ -286,6 +286,9 @@ void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
     } else {
         return;
     }
+    // The bar and the rule under it hold the top rows: a banner for the top
+    // of the screen stands below them.
+    U_DIALOG_vSetTopBarHeight(480 - kRuleY);
     S32 start = rightmost;
     for (int i = 0; i < n; ++i, start -= w + 2) {
         if (columns[i].item)

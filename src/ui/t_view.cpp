@@ -160,6 +160,7 @@ const LAYER_ITEM* draw_view(BITMAP* b, const LAYER_ITEM* view) {
 void T_VIEW_vHandleRefreshDisplay() {
     GUI_OnTick();
     U_DIALOG_vSetBottomBarHeight(0);
+    U_DIALOG_vSetTopBarHeight(0);
     ++s_s32RefreshesSinceLastRequest;
     U32* buffer = H_DISPLAY_pu32GetDisplayBuffer();
     if (!buffer) return;

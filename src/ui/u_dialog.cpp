@@ -16,7 +16,7 @@ constexpr U32 kOutlineEntry = 130, kFillEntry = 128, kTextEntry = 131;
 // A line is drawn from a copy of its characters.
 constexpr size_t kLineBuffer = 120;
 // Written and read by the view task only (see u_dialog.h).
-S32 s_s32BottomBarHeight = 0;
+S32 s_s32BottomBarHeight = 0, s_s32TopBarHeight = 0;
 // The longest line a LINEOFTEXT can count.
 constexpr U32 kMaxCharsInLine = 255;
 
@@ -80,7 +80,7 @@ S32 dialog_width(const BITMAP* pBitmap, const char* pString, const FONT_DEF* pFo
 S32 dialog_y(const BITMAP* pBitmap, JUSTIFICATION box, S32 h, U32 line) {
     switch (box) {
     case JUSTIFICATION_TOP:
-        return pBitmap->pixels_high - h;
+        return pBitmap->pixels_high - h - s_s32TopBarHeight;
     case JUSTIFICATION_BOTTOM:
         return 0;
     case JUSTIFICATION_CENTER:
@@ -245,6 +245,14 @@ void U_DIALOG_vSetBottomBarHeight(S32 s32Rows) {
 
 S32 U_DIALOG_s32BottomBarHeight(void) {
     return s_s32BottomBarHeight;
+}
+
+void U_DIALOG_vSetTopBarHeight(S32 s32Rows) {
+    s_s32TopBarHeight = s32Rows;
+}
+
+S32 U_DIALOG_s32TopBarHeight(void) {
+    return s_s32TopBarHeight;
 }
 
 U32 U_DIALOG_u32DrawMessageBlock(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont,

@@ -52,6 +52,10 @@ void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pString, const
 // it before each frame; both calls run in the view task's thread only.
 void U_DIALOG_vSetBottomBarHeight(S32 s32Rows);
 S32 U_DIALOG_s32BottomBarHeight(void);
+// The same along the top edge (the cursor readout bar): a dialog placed at
+// the top (JUSTIFICATION_TOP, the state banners) stands below those rows.
+void U_DIALOG_vSetTopBarHeight(S32 s32Rows);
+S32 U_DIALOG_s32TopBarHeight(void);
 // A block filled with `colorBackground` (RGB565), `u32BoxWidth` wide, placed
 // against the anchor by BoxJustification (TOP: the anchor is the top row,
 // BOTTOM: the lower row, CENTER: the middle); returns its height.
