@@ -384,7 +384,7 @@ void T_VIEW_vInit() {
     GUI_bStart();
     s_pRedrawTimer = L_TIMER_Allocate();
     if (!s_pRedrawTimer) {
-        ERROR_error(__FILE__, __LINE__, "No Timers");
+        ERROR_error(__FILE_NAME__, __LINE__, "No Timers");
         U_RESET_vReset(FALSE, FALSE);
     }
 }

@@ -29,7 +29,7 @@ U32 glyph(const FONT_DEF* pFont, char c) {
 }
 
 [[noreturn]] void bad_justification(U32 line) {
-    ERROR_error(__FILE__, line, "Invalid box justification");
+    ERROR_error(__FILE_NAME__, line, "Invalid box justification");
     U_RESET_vReset(FALSE, FALSE);
 }
 
