@@ -213,12 +213,11 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
         })) << n;
         u.keys("wait=1000");
     }
-    // Each screenshot also marks a waypoint at the boat; without a fix that
-    // says "GPS Fix required" in a box that keeps the keys until one
-    // dismisses it.
-    ASSERT_TRUE(eventually([&] { return u.logged("GPS Fix required for this operation"); }));
-    ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_ALARM"));
-    ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") != "M_ALARM"; }));
+    // Each screenshot also marks a waypoint at the boat; without a fix it
+    // is saved without one, quietly: no error box over the success takes
+    // the keys.
+    EXPECT_FALSE(u.logged("GPS Fix required for this operation"));
+    EXPECT_NE(support::key_user(u, "EXIT"), "M_ALARM");
     ASSERT_TRUE(u.control("setting CVEW 71"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
 
