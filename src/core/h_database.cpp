@@ -523,6 +523,13 @@ bool db_read_stored_s32(FOURCHARID id, S32* out) {
 bool db_read_stored_f32(FOURCHARID id, F32* out) {
     return read_stored(id, out, &DB_DATA_TYPE::fVal);
 }
+void db_type_stored(FOURCHARID id, DATA_TYPE type, const char* const* label) {
+    DbLock lock;
+    DATABASE_ELEMENT* e = find(id);
+    if (!e || !e->bCreated) return;
+    e->ExtraData.DataType = type;
+    e->ExtraData.ppcText = label;
+}
 
 BOOLEAN H_DATABASE_bUpdateValue(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority) {
     return update(FourCharId, dbValue, u32Priority, nullptr, 0);

@@ -120,6 +120,10 @@ bool db_read_valid_bool(FOURCHARID id, BOOLEAN* out);
 bool db_read_stored_u32(FOURCHARID id, U32* out);
 bool db_read_stored_s32(FOURCHARID id, S32* out);
 bool db_read_stored_f32(FOURCHARID id, F32* out);
+// Gives an item that holds a value (one restored from the store, which keeps
+// values only) its owner's quantity and label; value, priority and validity
+// stay, nobody is notified. Nothing for an item without a value.
+void db_type_stored(FOURCHARID id, DATA_TYPE type, const char* const* label = nullptr);
 
 // The priority-ruled write, with notifications. TRUE when the item's value
 // after the call differs from dbValue (the write was refused).

@@ -203,10 +203,15 @@ S64 log_clock_ms(const timespec& t) {
 }
 
 int log_format_line(char* out, size_t size, S64 diff_ms, S64 now_ms, TASK task, const char* text) {
-    return snprintf(out, size, "%5lld.%03lld %5lld.%03lld %2d %s %s\r\n",
+    // The line end is the log's own: one a message brings with it would
+    // leave a blank line after it.
+    size_t n = strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
+        --n;
+    return snprintf(out, size, "%5lld.%03lld %5lld.%03lld %2d %s %.*s\r\n",
                     static_cast<long long>(diff_ms / 1000), static_cast<long long>(diff_ms % 1000),
                     static_cast<long long>(now_ms / 1000), static_cast<long long>(now_ms % 1000),
-                    task, get_task_name(task), text);
+                    task, get_task_name(task), static_cast<int>(n), text);
 }
 
 bool log_quit_due(S64 now_ms) {
@@ -366,8 +371,12 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
     const time_t now = time(nullptr);
     const std::string path = std::string(L_UTILS_cpGetPathnamePtr()) + "/FATAL.LOG";
     char line[512];
-    snprintf(line, sizeof line, "error: %s in %s at %d%c", pDescription ? pDescription : "",
-             pFilename ? pFilename : "", static_cast<int>(u32LineNumber), '\n');
+    // The file's name only: where the build machine kept the sources says
+    // nothing to whoever reads the unit's log.
+    const char* file = pFilename ? pFilename : "";
+    if (const char* slash = strrchr(file, '/')) file = slash + 1;
+    snprintf(line, sizeof line, "error: %s in %s at %d%c", pDescription ? pDescription : "", file,
+             static_cast<int>(u32LineNumber), '\n');
     int fd = open(path.c_str(), O_RDWR | O_APPEND);
     if (fd < 0) fd = open(path.c_str(), O_RDWR | O_CREAT | O_APPEND, 0644);
     if (fd >= 0) {

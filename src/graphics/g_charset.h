@@ -9,8 +9,16 @@
 // set 2 Greek.
 #pragma once
 
+#include <string>
+
 constexpr int G_CHARSET_COUNT = 3;
 constexpr unsigned char G_CHARSET_DEGREE = 0xBA;
+
+// The set of each language's texts and fonts, by language number (SLNG):
+// Croatian, Russian and Bulgarian use set 1.
+constexpr int G_LANGUAGE_COUNT = 22;
+constexpr int g_aLanguageCharset[G_LANGUAGE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0};
 
 constexpr char32_t g_aCharset[G_CHARSET_COUNT][256] = {
     {
@@ -100,4 +108,27 @@ constexpr int g_charset_byte(int set, char32_t u) {
     for (int i = 1; i < 256; ++i)
         if (g_aCharset[set][i] == u) return i;
     return -1;
+}
+
+// A text in `set` as UTF-8, for what leaves the unit as text (the control
+// FIFO's dumps); a byte the set does not name becomes U+FFFD.
+inline std::string g_charset_utf8(int set, const char* text) {
+    std::string out;
+    if (!text) return out;
+    if (set < 0 || set >= G_CHARSET_COUNT) set = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        char32_t u = *p < 0x80 ? *p : g_aCharset[set][*p];
+        if (u == 0) u = 0xFFFD;
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
 }

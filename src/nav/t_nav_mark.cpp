@@ -124,6 +124,10 @@ void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT*
     }
     case MarkPlace::Boat:
         if (!boat_position(&p)) {
+            // A caller that asks whether a place was found (a screenshot or
+            // a recording, saved all the same) tells the user itself: the
+            // error and the bad click would stand over its success.
+            if (bMarkValid) return;
             T_NAV_vSetNavUIError(&lang::Fix_Required);
             click(FALSE);
             return;

@@ -25,7 +25,6 @@ void load_lorpaths() {
     T_NAV_NVRAM_vScanLorpath(g_nav.s_Lorpath, &bound);
     g_nav.s_nMaxUsedLorpathIndex = bound;
     g_nav.s_nLorpathsUsed = 0;
-    log_me("++++++++++++++++++++++++++++++++");
     for (U16 i = 0; i < NAV_MAX_LORPATHS; ++i) {
         LORPATH* p = &g_nav.s_Lorpath[i];
         if (p->tHeader.nCount == 0) continue;
@@ -43,7 +42,6 @@ void load_lorpaths() {
         log_me("path %u: %u points, %.12s", static_cast<unsigned>(i),
                static_cast<unsigned>(p->tHeader.nCount), p->tHeader.sName);
     }
-    log_me("++++++++++++++++++++++++++++++++");
     log_me("%d recorded paths", static_cast<int>(g_nav.s_nLorpathsUsed));
 }
 

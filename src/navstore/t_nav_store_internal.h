@@ -77,7 +77,7 @@ WAYPOINT* nav_waypoint_of_id(U16 id);
 // RES_NAV_DATA while holding RES_STATIC_TRACK is logged as an order fault.
 void nav_lock_at(const char* file, int line);
 void nav_unlock(void);
-#define NAV_LOCK() nav_lock_at(__FILE__, __LINE__)
+#define NAV_LOCK() nav_lock_at(__FILE_NAME__, __LINE__)
 
 class NavLockGuard {
   public:
@@ -86,7 +86,7 @@ class NavLockGuard {
     NavLockGuard(const NavLockGuard&) = delete;
     NavLockGuard& operator=(const NavLockGuard&) = delete;
 };
-#define NAV_GUARD() NavLockGuard nav_guard_(__FILE__, __LINE__)
+#define NAV_GUARD() NavLockGuard nav_guard_(__FILE_NAME__, __LINE__)
 
 // Where the current outermost hold of RES_NAV_DATA was taken ("" when free
 // or in a release build).

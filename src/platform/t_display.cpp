@@ -625,7 +625,9 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
         }
     }
     const FONT_DEF* small = std_11x14_font_def_ptr;
-    POINT bottom{0, 0};
+    // At the bottom of the screen, or above a panel the readouts keep there
+    // (man overboard), which the hint would otherwise cut in half.
+    POINT bottom{0, U_DIALOG_s32BottomBarHeight()};
     U_DIALOG_u32DrawMessageBlock(pBitmap, txtPressHold[lang], small, 2, JUSTIFICATION_CENTER,
                                  JUSTIFICATION_BOTTOM, &bottom, static_cast<U32>(screenW), col[64],
                                  col[68]);

@@ -15,6 +15,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "host/host_board.h"
+#include "host/host_cards.h"
 #include "lang/navstore.h"
 #include "lang/system.h"
 #include "navstore/t_nav_data.h"
@@ -243,7 +244,7 @@ BOOLEAN volume_info(const char* path, VOL_INFO* p, bool raw) {
     if (!p) return FALSE;
     *p = VOL_INFO{};
     struct statvfs v;
-    if (!path || statvfs(path, &v) != 0) return FALSE;
+    if (!path || host_statvfs(path, &v) != 0) return FALSE;
     const U32 bs = static_cast<U32>(v.f_bsize);
     p->u32BytesPerBlock = bs;
     if (raw) {
@@ -268,7 +269,7 @@ BOOLEAN slot_volume(U32 slot, VOL_INFO* p, bool raw) {
 
 LANG_TEXT &txtSuccess = lang::Successfully_saved, &txtFailure = lang::Failure_Saving,
           &txtSaving = lang::Saving, &txtNoMmc = lang::No_writable_card,
-          &txtDeletingAllImages = lang::Deleting_all_images,
+          &txtNoRoom = lang::Card_full, &txtDeletingAllImages = lang::Deleting_all_images,
           &txtDeletingAllRecordings = lang::Deleting_all_recordings, &txtDeleting = lang::Deleting,
           &txtDeletedAllImages = lang::Successfully_deleted_all_images,
           &txtDeletedAllRecordings = lang::Successfully_deleted_all_recordings,
@@ -340,6 +341,12 @@ void mmc_set_status(SAVE_STATUS status, const char* name, bool show_layer) {
     }
 }
 
+bool mmc_writable_card_present() {
+    for (const CARD_FLAGS& f : s_sCardFlags)
+        if (f.bCardPresent && f.bWriteEnabled && !f.bCardZidideziv) return true;
+    return false;
+}
+
 bool mmc_card_root(U32 slot, char* out, size_t size) {
     char* dev = U_FILE_psCreateDeviceName("mmc", static_cast<int>(slot));
     if (!dev) return false;
@@ -395,6 +402,9 @@ void T_MMC_vStatusText(char* out, U32 size) {
     case NO_MMC:
         snprintf(buf, sizeof buf, "%s", txtNoMmc[0]);
         break;
+    case MMC_NO_ROOM:
+        snprintf(buf, sizeof buf, "%s", txtNoRoom[0]);
+        break;
     case DELETING:
         if (strcmp(name, "all images") == 0)
             snprintf(buf, sizeof buf, "%s", txtDeletingAllImages[0]);
@@ -448,7 +458,7 @@ BOOLEAN T_MMC_bDeviceSpaceCheck(S32 slot, const U32* sizes) {
     char root[128];
     if (!mmc_card_root(static_cast<U32>(slot), root, sizeof root)) return FALSE;
     struct statvfs v;
-    if (statvfs(root, &v) != 0 || v.f_bsize == 0) return FALSE;
+    if (host_statvfs(root, &v) != 0 || v.f_bsize == 0) return FALSE;
     U64 need = 1;
     for (const U32* p = sizes; p && *p; ++p)
         need += (*p + v.f_bsize - 1) / v.f_bsize;

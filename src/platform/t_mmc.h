@@ -24,6 +24,8 @@ typedef enum : U32 {
     MMC_CREATE_ERROR = 11,
     MMC_WRITE_ERROR = 12,
     MMC_FILE_TOO_BIG = 13,
+    // A writable card is there but has no room for the file.
+    MMC_NO_ROOM = 14,
 } SAVE_STATUS;
 
 typedef struct {

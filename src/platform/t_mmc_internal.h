@@ -29,6 +29,8 @@ extern std::atomic<U32> s_u32ScreenRows; // screenshot progress, rows encoded
 // Sets the status and file name and shows the message layer.
 void mmc_set_status(SAVE_STATUS status, const char* name, bool show_layer);
 void mmc_set_file_name(const char* name);
+// A card is in a slot that may be written (whether it has room or not).
+bool mmc_writable_card_present();
 // The card root of a slot ("<root>/mnt/mmcN", no trailing "/").
 bool mmc_card_root(U32 slot, char* out, size_t size);
 // A card path of the unit ("/mnt/mmc0/...") on the host board; any other

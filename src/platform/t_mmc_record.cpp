@@ -11,6 +11,7 @@
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
+#include "host/host_cards.h"
 #include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
@@ -387,7 +388,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     }
     struct statvfs v;
     char root[128];
-    if (mmc_card_root(static_cast<U32>(W.slot), root, sizeof root) && statvfs(root, &v) == 0) {
+    if (mmc_card_root(static_cast<U32>(W.slot), root, sizeof root) && host_statvfs(root, &v) == 0) {
         W.blockKnown = v.f_bsize != 0;
         W.totalKB = static_cast<U32>(static_cast<U64>(v.f_blocks) * v.f_bsize / 1024);
         W.freeKB = static_cast<U32>(static_cast<U64>(v.f_bfree) * v.f_bsize / 1024);

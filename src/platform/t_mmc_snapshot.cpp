@@ -260,6 +260,10 @@ bool pick_number(const char* folder, S32& out) {
 }
 
 void finish_save() {
+    // What the message layer tells the user, for whoever reads the log.
+    char text[128];
+    T_MMC_vStatusText(text, sizeof text);
+    log_me("screenshot: %s", text);
     T_MMC_vInvalidateThumbNailList();
     L_SEMA_Signal(SEMA_VIEW_RELEASE_BITMAP);
     T_VIEW_vSnapshotSaveComplete();
@@ -380,7 +384,11 @@ void T_MMC_vScreenDump(BITMAP* bm) {
     S32 n = 0;
     if (!folder || !pick_number(folder, n)) {
         if (folder) H_MEMORY_vFree(folder);
-        mmc_set_status(NO_MMC, nullptr, true);
+        // A card that only lacks room says so; the refusal of a card that
+        // must not be written stays on the screen.
+        const bool refused = !folder && s_eSuccess == ZIDIDEZIV_WRITE_DISABLE;
+        const bool full = !folder && bm && mmc_writable_card_present();
+        if (!refused) mmc_set_status(full ? MMC_NO_ROOM : NO_MMC, nullptr, true);
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
         finish_save();
         return;

@@ -176,6 +176,10 @@ void handle_mail(GENERIC_MESSAGE* m) {
             s_bRunning = TRUE;
         }
         H_DATABASE_bRegisterForDataWithConditions(kCCST, M_SPEED, TRUE, FALSE, FALSE);
+        // The trip log restored from the store reads as a distance and a
+        // time before the first speed arrives.
+        db_type_stored(kSTLD, D_DISTANCE);
+        db_type_stored(kSTLT, D_TIME);
         break;
     }
     default:

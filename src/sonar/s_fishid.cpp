@@ -184,7 +184,7 @@ U32 half_foot_samples() {
 }
 
 [[noreturn]] void invalid_beam() {
-    ERROR_error(__FILE__, __LINE__, "Invalid beam");
+    ERROR_error(__FILE_NAME__, __LINE__, "Invalid beam");
     U_RESET_vReset(FALSE, FALSE);
 }
 

@@ -313,7 +313,7 @@ void thermocline(PING_DESCRIPTOR* p, F32 depth) {
 }
 
 [[noreturn]] void invalid_beam() {
-    ERROR_error(__FILE__, __LINE__, "Invalid beam");
+    ERROR_error(__FILE_NAME__, __LINE__, "Invalid beam");
     U_RESET_vReset(FALSE, FALSE);
 }
 

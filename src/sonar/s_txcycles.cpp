@@ -63,7 +63,7 @@ U8 S_TXCYCLES_u8CalculateTxCycles(BEAM Beam, F32 fDepthInMetres, F32 /*fSpeedInM
     case 3:
         return side(u32Transducer);
     default:
-        ERROR_error(__FILE__, __LINE__, "Invalid beam");
+        ERROR_error(__FILE_NAME__, __LINE__, "Invalid beam");
         U_RESET_vReset(FALSE, FALSE);
     }
 }

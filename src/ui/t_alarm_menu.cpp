@@ -135,6 +135,11 @@ void hide() {
 } // namespace
 
 void T_ALARM_vRegisterMenu(void) {
+    // A threshold restored from the store comes back without its quantity;
+    // it gets it here, value untouched, so that it reads as a depth or a
+    // temperature before its slider is first shown.
+    for (const Slider& s : kSliders)
+        db_type_stored(s.key, s.type);
     const bool want = wanted();
     if (want == s_shown) return;
     s_shown = want;

@@ -162,7 +162,7 @@ void T_BUTTON_vInit() {
     }
     s_pTimer = L_TIMER_Allocate();
     if (!s_pTimer) {
-        ERROR_error(__FILE__, __LINE__, "No Timers");
+        ERROR_error(__FILE_NAME__, __LINE__, "No Timers");
         U_RESET_vReset(FALSE, FALSE);
     }
 }

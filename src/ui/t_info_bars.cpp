@@ -18,6 +18,7 @@
 #include "sonar/t_n_history.h"
 #include "ui/t_info.h"
 #include "ui/t_info_internal.h"
+#include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
 
 #include <algorithm>
@@ -140,9 +141,30 @@ void position_column(BITMAP* b, S32 start, S32 w, U32 lang) {
     }
 }
 
+// A right-justified value box of the MOB panel that ends at `right`: a
+// value wider than the minimum width widens the box to the left, so that it
+// never runs over the divider or off the screen's edge.
+void mob_value(BITMAP* b, S32 left, S32 right, S32 y, S32 h, FOURCHARID item,
+               const FONT_DEF* valueFont, const FONT_DEF* unitsFont, U32 lang) {
+    const S32 minWidth = right - left;
+    char value[T_INFO_VALUE_TEXT_SIZE] = "";
+    const char* units = "";
+    BOOLEAN valid = TRUE;
+    S32 valueWidth = 0, unitsWidth = 0;
+    if (!H_DATABASE_bFetch(item, nullptr, nullptr, nullptr)) return;
+    T_INFO_nInfoStrings(value, &units, &valid, minWidth, item, valueFont, unitsFont, valueFont,
+                        info_digits_format(DONT_FORCE), lang, T_INFO_VALUE_TEXT_SIZE, &valueWidth,
+                        &unitsWidth);
+    const S32 width = std::max({unitsWidth + 4, valueWidth, minWidth});
+    T_INFO_nDrawInfoBox(b, minWidth, h, right - width, y, item, valueFont, unitsFont, IBS_NONE,
+                        JUSTIFY_RIGHT, lang);
+}
+
 void draw_mob_panel(BITMAP* b, U32 lang) {
     const COLOR* col = gCOLOR_pcolColorTable;
     const FONT_DEF* f = std_16x17_font_def_ptr;
+    // The bar, its rules and the line over them: rows 0 to 54.
+    U_DIALOG_vSetBottomBarHeight(55);
     T_INFO_vDrawInfoBar(b, 644, 51, 156, 0, IBS_SEMITRANSPARENT_WHITE_BAR);
     fill(b, col[36], 156, 51, 644, 3);
     fill(b, col[35], 156, 54, 644, 1);
@@ -157,15 +179,12 @@ void draw_mob_panel(BITMAP* b, U32 lang) {
     const BYTE* at = text_of(lang::MOB_at, lang);
     const S32 lw = width_of(f, at);
     put_text(b, col[131], 222, 29, f, at);
-    T_INFO_nDrawInfoBox(b, 278 - lw, 25, 222 + lw, 25, FCID("MOBX"), f, f, IBS_NONE, JUSTIFY_RIGHT,
-                        lang);
-    T_INFO_nDrawInfoBox(b, 278 - lw, 25, 222 + lw, 0, FCID("MOBY"), f, f, IBS_NONE, JUSTIFY_RIGHT,
-                        lang);
+    mob_value(b, 222 + lw, 500, 25, 25, FCID("MOBX"), f, f, lang);
+    mob_value(b, 222 + lw, 500, 0, 25, FCID("MOBY"), f, f, lang);
     const BYTE* elapsed = text_of(lang::Elapsed_Time, lang);
     const S32 ew = width_of(f, elapsed);
     put_text(b, col[131], 517, 29, f, elapsed);
-    T_INFO_nDrawInfoBox(b, 278 - ew, 51, 517 + ew, 0, FCID("MOBT"), f15x21_font_def_ptr, f,
-                        IBS_NONE, JUSTIFY_RIGHT, lang);
+    mob_value(b, 517 + ew, 795, 0, 51, FCID("MOBT"), f15x21_font_def_ptr, f, lang);
 }
 
 bool radar_split_view() {
@@ -267,6 +286,9 @@ void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
     } else {
         return;
     }
+    // The bar and the rule under it hold the top rows: a banner for the top
+    // of the screen stands below them.
+    U_DIALOG_vSetTopBarHeight(480 - kRuleY);
     S32 start = rightmost;
     for (int i = 0; i < n; ++i, start -= w + 2) {
         if (columns[i].item)

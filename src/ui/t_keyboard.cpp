@@ -364,7 +364,7 @@ void T_KEYBOARD_vMain(void) {
     H_DATABASE_bUpdateValueBoolean(kCKCK, TRUE, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(kCDSM, FALSE, P_NORMAL);
     if (!L_TIMER_Start(nullptr, kFirstPollMs, kPollMs, SEMA_TIMER_KEYB)) {
-        ERROR_error(__FILE__, __LINE__, "No Timers");
+        ERROR_error(__FILE_NAME__, __LINE__, "No Timers");
         U_RESET_vReset(FALSE, FALSE);
     }
     static const SEMA list[] = {SEMA_MBOX_KEYB, SEMA_TIMER_KEYB, SEMA_TIMER_POS,

@@ -125,7 +125,7 @@ void need_timer() {
     if (s_pPOSTimer || s_timerHook.load()) return;
     s_pPOSTimer = L_TIMER_Allocate();
     if (!s_pPOSTimer) {
-        ERROR_error(__FILE__, __LINE__, "No POS timer");
+        ERROR_error(__FILE_NAME__, __LINE__, "No POS timer");
         U_RESET_vReset(FALSE, FALSE);
     }
 }

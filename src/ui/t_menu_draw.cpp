@@ -697,8 +697,11 @@ void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
     const S32 y = (480 - Hpanel) / 2;
     box(pBitmap, kColLightBlue, x, y, W, Hpanel, true);
     box(pBitmap, kColPanelText, x, y, W, Hpanel, false);
+    // The anchor is the baseline: the caption's cell, descender included,
+    // starts 2 pixels below the panel's top and ends above the first row.
+    const S32 descender = static_cast<S32>(G_FONTS_u32GetDescenderHeight(f16()));
     put(pBitmap, f16(), kColPanelText, 480 - width(f16(), caption) / 2,
-        y + Hpanel - 4 - height(f16()), caption);
+        y + Hpanel - 2 - (height(f16()) - descender), caption);
     // The message panel above.
     LINEOFTEXT lines[U_DIALOG_MAX_LINES];
     const char* msg = text(&lang::Choose_settings_and_EXIT);

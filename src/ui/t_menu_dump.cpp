@@ -2,6 +2,7 @@
 // it, so a person or a test driving the unit by keys can read the screen's
 // menu without a picture.
 #include "core/u_convert.h"
+#include "graphics/g_charset.h"
 #include "ui/t_menu_internal.h"
 
 #include "host/host_dev.h"
@@ -13,8 +14,15 @@ namespace tmenu {
 
 namespace {
 
-const char* text(LANG_TEXT* t) {
-    return t ? (*t)[nCurrentLanguage] : "";
+// A text of the menus in the language's one-byte set, as UTF-8: the dump is
+// read as text ("°C", not the font's byte for the degree sign).
+std::string utf8(const char* s) {
+    const int lang = nCurrentLanguage;
+    return g_charset_utf8(lang >= 0 && lang < G_LANGUAGE_COUNT ? g_aLanguageCharset[lang] : 0, s);
+}
+
+std::string text(LANG_TEXT* t) {
+    return t ? utf8((*t)[nCurrentLanguage]) : std::string();
 }
 
 const char* kind_name(ACTIVE_MENU m) {
@@ -66,7 +74,7 @@ std::string menu_text() {
         if (it == nullptr) continue;
         out += listFocus && i == s.activeMenuItemIndex ? "> " : "  ";
         out += text(it->pMenuTitle);
-        if (it->value_string[0] != '\0') out += std::string("\t") + it->value_string;
+        if (it->value_string[0] != '\0') out += "\t" + utf8(it->value_string);
         out += "\n";
     }
     return out;

@@ -132,6 +132,10 @@ struct STATE {
     TIMER_INFO* pExitTimer;
 
     // Keys.
+    // The keys of an open menu are held (register_menu_keys): a menu that
+    // opens over another takes them once, not twice, so one release gives
+    // them all back.
+    bool menuKeysHeld;
     CURSOR_POSITION u32LastCursorDown;
     TICKS timer;   // last up or down movement, or the opening of a hot menu
     U32 keyTimeMs; // the stamp of the key being handled, 0 outside a key

@@ -142,13 +142,20 @@ void unregister_layer(LAYER_ID layer) {
 }
 
 void register_menu_keys(void) {
-    // A menu opening while EXIT is still held from the last one keeps it.
+    // The keyboard task keeps one node per registration, and a release frees
+    // one: keys already held are given back first, or a menu opened over
+    // another (the view pop-up held again over its sub-menu) or while EXIT
+    // is still held from the last one would leave a node behind that takes
+    // the keys from the view once every menu is closed.
     if (s.pExitTimer) {
         L_TIMER_Stop(s.pExitTimer);
         L_TIMER_Release(s.pExitTimer);
         s.pExitTimer = nullptr;
         L_SEMA_SetPending(SEMA_TIMER_EXIT_KEY);
+        U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_MASK_EXIT);
     }
+    if (s.menuKeysHeld) U_KEYBOARD_bUnregisterKeys(M_MENU, kMenuKeysAll);
+    s.menuKeysHeld = true;
     U_KEYBOARD_bRegisterKeys(M_MENU, kMenuKeys, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                              REGISTER_MENU);
     U_KEYBOARD_bRegisterKeys(M_MENU, KEY_MASK_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_4,
@@ -343,6 +350,7 @@ void T_MENU_vActivateSingleCenteredMenu(const MSG_ACTIVATE_SINGLE_CENTERED_MENU*
 void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu) {
     withdraw_menu_layers();
     U_KEYBOARD_bUnregisterKeys(M_MENU, kMenuKeysClose);
+    s.menuKeysHeld = false;
     // Timers belong to the task that starts them: closed from another
     // task, the menu gives EXIT up at once.
     if (s.pExitTimer || L_TASK_GetID(0) != MENUTASK)
@@ -391,6 +399,7 @@ void T_MENU_vDoRemoveSingleCenteredMenu(void) {
     MenuLock lock;
     withdraw_menu_layers();
     U_KEYBOARD_bUnregisterKeys(M_MENU, kMenuKeysAll);
+    s.menuKeysHeld = false;
     store_hot_selection();
     collapse_selected();
     s.repeatActive = FALSE;
@@ -425,7 +434,9 @@ void T_MENU_vUpdateActivateMenu(ACTIVE_MENU activeMenu) {
 void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer) {
     MenuLock lock;
     s.timer = menu_now();
-    if (s.activeMenu != NO_MENU) U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_MASK_VIEW | KEY_MASK_EXIT);
+    // Keys an open menu took by register_menu_keys are given back there.
+    if (s.activeMenu != NO_MENU && !s.menuKeysHeld)
+        U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_MASK_VIEW | KEY_MASK_EXIT);
     withdraw_menu_layers();
     clear_levels();
     s.repeatActive = FALSE;

@@ -374,6 +374,7 @@ void T_STARTUP_vInit() {
     U32 age = 0;
     if (!db_read_stored_u32(FCID("SAGE"), &age))
         H_DATABASE_bUpdateEverythingU32(FCID("SAGE"), 0, P_NORMAL, D_TIME, nullptr, 18000);
+    db_type_stored(FCID("SAGE"), D_TIME); // restored from the store without it
     db_read_stored_u32(FCID("SAGE"), &age);
     set_u32("SAGS", age);
     H_DATABASE_bUpdateEverythingU32(FCID("SDEN"), TRUE, P_UNOWNED, D_UNKNOWN, nullptr,

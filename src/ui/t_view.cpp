@@ -19,6 +19,7 @@
 #include "ui/t_info.h"
 #include "ui/t_view_internal.h"
 #include "ui/t_view_review_internal.h"
+#include "ui/u_dialog.h"
 #include "ui/ui_clock.h"
 
 #include <cstring>
@@ -158,6 +159,8 @@ const LAYER_ITEM* draw_view(BITMAP* b, const LAYER_ITEM* view) {
 
 void T_VIEW_vHandleRefreshDisplay() {
     GUI_OnTick();
+    U_DIALOG_vSetBottomBarHeight(0);
+    U_DIALOG_vSetTopBarHeight(0);
     ++s_s32RefreshesSinceLastRequest;
     U32* buffer = H_DISPLAY_pu32GetDisplayBuffer();
     if (!buffer) return;
@@ -381,7 +384,7 @@ void T_VIEW_vInit() {
     GUI_bStart();
     s_pRedrawTimer = L_TIMER_Allocate();
     if (!s_pRedrawTimer) {
-        ERROR_error(__FILE__, __LINE__, "No Timers");
+        ERROR_error(__FILE_NAME__, __LINE__, "No Timers");
         U_RESET_vReset(FALSE, FALSE);
     }
 }

@@ -26,11 +26,11 @@ LAYER_ID current_view_or_reset() {
     S32 v = NO_VIEW_PRIORITY;
     BOOLEAN valid = FALSE;
     if (!H_DATABASE_bFetchS32(kCVEW, &v, &valid, nullptr)) {
-        ERROR_error(__FILE__, __LINE__, "T_VIEW, no CVEW item");
+        ERROR_error(__FILE_NAME__, __LINE__, "T_VIEW, no CVEW item");
         U_RESET_vReset(FALSE, FALSE);
     }
     if (!valid) {
-        ERROR_error(__FILE__, __LINE__, "T_VIEW, CVEW invalid");
+        ERROR_error(__FILE_NAME__, __LINE__, "T_VIEW, CVEW invalid");
         U_RESET_vReset(FALSE, FALSE);
     }
     return static_cast<LAYER_ID>(v);

@@ -101,7 +101,7 @@ void attach_settings(LAYER_ITEM* item) {
                     item->fcidDisplay, 2, kHiddenVisible, kHiddenVisibleValues, M_BASIC);
                 GUI_vSetViewRegisteration(item->layer, TRUE);
             } else {
-                log_me("!!!Error!!! Try to register menu with null pointer! %s,%u\n", __FILE__,
+                log_me("!!!Error!!! Try to register menu with null pointer! %s,%u\n", __FILE_NAME__,
                        static_cast<unsigned>(__LINE__));
             }
         } else {

@@ -15,6 +15,8 @@ namespace {
 constexpr U32 kOutlineEntry = 130, kFillEntry = 128, kTextEntry = 131;
 // A line is drawn from a copy of its characters.
 constexpr size_t kLineBuffer = 120;
+// Written and read by the view task only (see u_dialog.h).
+S32 s_s32BottomBarHeight = 0, s_s32TopBarHeight = 0;
 // The longest line a LINEOFTEXT can count.
 constexpr U32 kMaxCharsInLine = 255;
 
@@ -27,7 +29,7 @@ U32 glyph(const FONT_DEF* pFont, char c) {
 }
 
 [[noreturn]] void bad_justification(U32 line) {
-    ERROR_error(__FILE__, line, "Invalid box justification");
+    ERROR_error(__FILE_NAME__, line, "Invalid box justification");
     U_RESET_vReset(FALSE, FALSE);
 }
 
@@ -78,7 +80,7 @@ S32 dialog_width(const BITMAP* pBitmap, const char* pString, const FONT_DEF* pFo
 S32 dialog_y(const BITMAP* pBitmap, JUSTIFICATION box, S32 h, U32 line) {
     switch (box) {
     case JUSTIFICATION_TOP:
-        return pBitmap->pixels_high - h;
+        return pBitmap->pixels_high - h - s_s32TopBarHeight;
     case JUSTIFICATION_BOTTOM:
         return 0;
     case JUSTIFICATION_CENTER:
@@ -235,6 +237,22 @@ void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pString, const
     }
     put_lines(pBitmap, text, pFont, lines, count, y + 9 + row, pitch, TextJustification, x + 6,
               w - 12, true);
+}
+
+void U_DIALOG_vSetBottomBarHeight(S32 s32Rows) {
+    s_s32BottomBarHeight = s32Rows;
+}
+
+S32 U_DIALOG_s32BottomBarHeight(void) {
+    return s_s32BottomBarHeight;
+}
+
+void U_DIALOG_vSetTopBarHeight(S32 s32Rows) {
+    s_s32TopBarHeight = s32Rows;
+}
+
+S32 U_DIALOG_s32TopBarHeight(void) {
+    return s_s32TopBarHeight;
 }
 
 U32 U_DIALOG_u32DrawMessageBlock(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont,

@@ -46,6 +46,16 @@ void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pString, const
                                      JUSTIFICATION TextJustification,
                                      JUSTIFICATION BoxJustification, BOOLEAN NoOption,
                                      BOOLEAN YesOption);
+// Rows along the bottom edge that the readouts hold in the frame being
+// composed (the man-overboard panel), so that a block meant for the bottom of
+// the screen can stand above them instead of over them. The view task clears
+// it before each frame; both calls run in the view task's thread only.
+void U_DIALOG_vSetBottomBarHeight(S32 s32Rows);
+S32 U_DIALOG_s32BottomBarHeight(void);
+// The same along the top edge (the cursor readout bar): a dialog placed at
+// the top (JUSTIFICATION_TOP, the state banners) stands below those rows.
+void U_DIALOG_vSetTopBarHeight(S32 s32Rows);
+S32 U_DIALOG_s32TopBarHeight(void);
 // A block filled with `colorBackground` (RGB565), `u32BoxWidth` wide, placed
 // against the anchor by BoxJustification (TOP: the anchor is the top row,
 // BOTTOM: the lower row, CENTER: the middle); returns its height.

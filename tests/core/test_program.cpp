@@ -144,9 +144,12 @@ TEST(Program, LogClockAndQuitTimeHoldPastTheThirtyTwoBitWrap) {
         const S64 now = log_clock_ms({c.sec, c.nsec});
         EXPECT_EQ(now, static_cast<S64>(c.sec) * 1000 + c.nsec / 1000000) << c.clock;
         char line[256];
-        log_format_line(line, sizeof line, 1500, now, MAINTHREAD, "hello");
-        EXPECT_EQ(std::string(line),
-                  std::string("    1.500 ") + c.clock + " 70 MAINTHREAD hello\r\n");
+        // A message's own line ends give no blank line after it.
+        for (const char* text : {"hello", "hello\n", "hello\r\n\n"}) {
+            log_format_line(line, sizeof line, 1500, now, MAINTHREAD, text);
+            EXPECT_EQ(std::string(line),
+                      std::string("    1.500 ") + c.clock + " 70 MAINTHREAD hello\r\n");
+        }
         // quit_sec one second ahead: not yet; at the time: now.
         quit_seconds = static_cast<U64>(now) + 1000;
         EXPECT_FALSE(log_quit_due(now)) << c.clock;
@@ -252,7 +255,7 @@ TEST(ProgramDeath, ErrorErrorWritesFatalLogAndResetEndsWith10) {
     EXPECT_EXIT(
         {
             ERROR_error("t_test.cpp", 42, "something broke");
-            ERROR_error("t_test.cpp", 43, "again");
+            ERROR_error("/home/builder/korvid/src/ui/t_test.cpp", 43, "again");
             U_RESET_vReset(TRUE, TRUE);
         },
         ::testing::ExitedWithCode(10), "");

@@ -19,6 +19,7 @@
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_internal.h"
+#include "nav/t_nav_note_internal.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -431,12 +432,18 @@ TEST_F(NavKeys, MarkTwiceAtOnePlaceSaysTheMarkExists) {
 TEST_F(NavKeys, MarkWithoutAFixOrOnAPaneWithoutCursorSavesNothing) {
     H_DATABASE_vInit(); // no position at all
     view(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    key(KEY_MASK_MARK);
+    EXPECT_EQ(note(), "GPS Fix required for this operation");
+    EXPECT_EQ(clicks(), "bad");
+    // A caller that asks whether a place was found (a screenshot saved all
+    // the same) is told so quietly: no error over its own message.
+    navengine::reset_notes_for_test();
     POINT p{1, 1};
     BOOLEAN valid = TRUE;
     T_NAV_vHandleNamedMarkWithIcon("X", 0, &p, &valid);
     EXPECT_FALSE(valid);
-    EXPECT_EQ(note(), "GPS Fix required for this operation");
-    EXPECT_EQ(clicks(), "bad");
+    EXPECT_EQ(note(), "");
+    EXPECT_EQ(clicks(), "");
 
     place_cursor(kBoatX, kBoatY);
     view(SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW); // a sonar cursor not placed

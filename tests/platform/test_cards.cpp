@@ -146,6 +146,32 @@ TEST(CardTask, FolderChoicePrefersExistingFoldersAndSkipsFullCards) {
     EXPECT_GT(v.u32TotalKB, 0u);
 }
 
+// A card folder has a size of its own, not the host disk's: 2 GB, or the
+// bytes its .size file names, less what its files and folders take in
+// whole 4096-byte blocks.
+TEST(CardTask, ACardHasItsOwnSizeAndItsFilesTakeItsRoom) {
+    fs::create_directories(card(0) + "/SNAPSHOT");
+    write_bytes(card(0) + "/SNAPSHOT/a.bin", std::vector<U8>(5000));
+    fs::create_directories(card(1));
+    std::ofstream(card(1) + ".size") << 1048576 << "\n";
+    start_cards();
+    ASSERT_TRUE(eventually([] { return card_ready(0) && card_ready(1); }, 20000));
+    struct Case {
+        int slot;
+        U32 total_kb, used_kb;
+    };
+    // Slot 0: the folder, its file (two blocks) and the profile written at
+    // the insertion (one block); slot 1 holds only its profile.
+    for (const Case& c : {Case{0, 2u << 20, 16}, Case{1, 1024, 4}}) {
+        SCOPED_TRACE(c.slot);
+        VOL_INFO v{};
+        ASSERT_TRUE(T_MMC_bGetVolumeInfoFromDeviceIndex(c.slot, &v));
+        EXPECT_EQ(v.u32BytesPerBlock, 4096u);
+        EXPECT_EQ(v.u32TotalKB, c.total_kb);
+        EXPECT_EQ(v.u32FreeKB, c.total_kb - c.used_kb);
+    }
+}
+
 TEST(CardTask, FifosOnTheCardNeverHoldUpTheService) {
     // The files the service opens when a card comes: its profile, an
     // update, the flash-store control file. As FIFOs nobody writes to, each
@@ -368,6 +394,38 @@ TEST(Screenshot, NoCardReportsNoWritableCard) {
     char text[128];
     T_MMC_vStatusText(text, sizeof text);
     EXPECT_STREQ(text, "No writable MMC/SD card found");
+}
+
+// A card without room for the picture says so; with a second card that
+// has room, the picture goes there.
+TEST(Screenshot, AFullCardSaysSoAndTheOtherSlotTakesThePicture) {
+    fs::create_directories(card(0));
+    std::ofstream(card(0) + ".size") << 65536 << "\n";
+    start_cards();
+    ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
+    Screen s;
+    const auto shoot = [&] {
+        auto* m = new_mail<MSG_GET_SCREEN_DUMP>(CMD_ID_SCREEN_DUMP);
+        m->pBitmap = &s.bm;
+        send(m);
+    };
+    shoot();
+    ASSERT_TRUE(eventually([] { return T_MMC_eSaveStatus() == MMC_NO_ROOM; }));
+    char text[128];
+    T_MMC_vStatusText(text, sizeof text);
+    EXPECT_STREQ(text, "Memory Card Full");
+    EXPECT_FALSE(fs::exists(card(0) + "/SNAPSHOT"));
+    fs::create_directories(card(1));
+    ASSERT_TRUE(eventually([] { return card_ready(1); }, 20000));
+    shoot();
+    const std::string png = card(1) + "/SNAPSHOT/S00001.PNG";
+    ASSERT_TRUE(eventually(
+        [] {
+            return strcmp(T_MMC_pcStatusFileName(), "S00001.PNG") == 0 &&
+                   T_MMC_eSaveStatus() == SUCCESS;
+        },
+        20000));
+    EXPECT_TRUE(fs::exists(png));
 }
 
 // ---- Card image readers -----------------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/t_uart.h"
 #include "platform/t_uart_internal.h"
 #include "ui/t_alarm.h"
+#include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
 
 #include <atomic>
@@ -363,6 +364,18 @@ TEST(DisplayTask, PowerKeyMenuOpensMovesAndIsDrawn) {
     EXPECT_EQ(at(left + 5 + 10, top + 5 + 62 + 30), col[65]);     // Light row, not selected
     EXPECT_EQ(at(5, 479), col[64]);                               // the text block at the bottom
     EXPECT_EQ(at(5, 300), 0x0000);                                // the view underneath
+
+    // Over a panel the readouts keep along the bottom (man overboard, its
+    // 55 rows), the block stands on top of it and leaves the panel whole.
+    G_BMP_vSet(&bmp, 0x0000);
+    U_DIALOG_vSetBottomBarHeight(55);
+    T_DISPLAY_vDrawLayer(&bmp, nullptr);
+    U_DIALOG_vSetBottomBarHeight(0);
+    const U16* raw = reinterpret_cast<const U16*>(bmp.pBuffer);
+    for (int row = 425; row < 480; ++row)
+        for (int x = 0; x < 800; x += 7)
+            ASSERT_EQ(raw[row * 800 + x], 0x0000) << x << "," << row;
+    EXPECT_EQ(raw[424 * 800 + 5], col[64]);
 
     key(KEY_MASK_VIEW);
     ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == FALSE; }));

@@ -75,6 +75,28 @@ TEST(BoardUnit, FreshRootGetsItsDevicesAndTheStartBeep) {
     EXPECT_LT(tones(u)[0].ms, 1000.0);
 }
 
+// The log is one line per message, as a person or a log reader takes it:
+// no blank line after a message that brought its own line end, no "++++"
+// rule lines, and once the unit runs, the ping clients' states said once,
+// not on every look.
+TEST(BoardUnit, TheLogHasOneLinePerMessage) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    NEED_PLATFORM(u);
+    ASSERT_TRUE(view_settled(u, "49"));
+    const std::string log = u.log();
+    std::istringstream in(log);
+    std::string line;
+    int n = 0, states = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        EXPECT_NE(line.find_first_not_of(" \r"), std::string::npos) << "blank line " << n;
+        EXPECT_EQ(line.find("++++"), std::string::npos) << line;
+        states += line.find("ping: client states") != std::string::npos;
+    }
+    EXPECT_GT(n, 50);
+    EXPECT_LE(states, 2) << log;
+}
+
 TEST(BoardUnit, ScreenshotThroughTheControlFifo) {
     Unit u;
     NEED_PLATFORM(u);

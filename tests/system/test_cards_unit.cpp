@@ -93,6 +93,27 @@ TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
     if (access("/usr/bin/pngcheck", X_OK) == 0) {
         EXPECT_EQ(system(("pngcheck -q '" + png + "'").c_str()), 0);
     }
+    // The unit has no fix: the picture is saved without a waypoint, and
+    // only the success is told, with no error on top of it.
+    ASSERT_TRUE(eventually([&] { return u.logged("screenshot: Successfully saved S00001.PNG"); }))
+        << u.log();
+    EXPECT_FALSE(u.logged("GPS Fix required")) << u.log();
+}
+
+// A card without room says so, and nothing is written to it.
+TEST(CardsUnit, ScreenshotOnAFullCardSaysTheCardIsFull) {
+    Unit u([](const std::string& root) {
+        capture_on_with_card(root);
+        std::ofstream(root + "/cards/0.size") << 65536 << "\n";
+    });
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
+    u.keys("MARK:hold=2500");
+    ASSERT_TRUE(eventually([&] { return u.logged("screenshot: "); })) << u.log();
+    EXPECT_TRUE(u.logged("screenshot: Memory Card Full")) << u.log();
+    EXPECT_FALSE(fs::exists(u.path("/cards/0/SNAPSHOT")));
 }
 
 TEST(CardsUnit, ScreenshotNeverFollowsAFolderLinkOutOfTheCard) {
@@ -192,12 +213,11 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
         })) << n;
         u.keys("wait=1000");
     }
-    // Each screenshot also marks a waypoint at the boat; without a fix that
-    // says "GPS Fix required" in a box that keeps the keys until one
-    // dismisses it.
-    ASSERT_TRUE(eventually([&] { return u.logged("GPS Fix required for this operation"); }));
-    ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_ALARM"));
-    ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") != "M_ALARM"; }));
+    // Each screenshot also marks a waypoint at the boat; without a fix it
+    // is saved without one, quietly: no error box over the success takes
+    // the keys.
+    EXPECT_FALSE(u.logged("GPS Fix required for this operation"));
+    EXPECT_NE(support::key_user(u, "EXIT"), "M_ALARM");
     ASSERT_TRUE(u.control("setting CVEW 71"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
 

@@ -120,4 +120,63 @@ TEST(MenuUnit, HeldViewOpensTheViewSelectionPopUp) {
     EXPECT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
 }
 
+// However the pop-up is left, the view gets its keys back: held again over
+// its open group (the menu task takes the menu keys a second time) and then
+// closed with EXIT, no key stays with the menu task, and DOWN starts the
+// sonar cursor.
+TEST(MenuUnit, ThePopUpGivesTheKeysBackHoweverItIsLeft) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    NEED_MENUS(u);
+    NEED_TASK(u, "HISTORYTASK");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    u.keys("VIEW:hold=1600");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kZipMenu; })) << u.log();
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu sub", 0) == 0; }));
+    u.keys("VIEW:hold=1600");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu hot", 0) == 0; }));
+    u.keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+    // The exit-key timer gives EXIT back a moment later.
+    ASSERT_TRUE(eventually([&] { return u.dump("keys").find("M_MENU:5") == std::string::npos; }))
+        << u.dump("keys");
+    EXPECT_EQ(support::key_user(u, "CURSOR"), "M_HISTORY");
+    u.keys("DOWN");
+    EXPECT_TRUE(eventually([&] { return u.setting("ICAC") == "1"; }, 30000)) << u.log();
+}
+
+// The menu dump is UTF-8, as every dump: a temperature's degree sign comes
+// as U+00B0, not as the font's own byte for it.
+TEST(MenuUnit, MenuDumpWritesTheDegreeSignAsUtf8) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    NEED_MENUS(u);
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    ASSERT_TRUE(support::open_main_menu(u));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Temp Alarm"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    // The selected row's value, once the slider has left "Off".
+    const std::string row = "> Temp Alarm\t";
+    std::string shown, value;
+    ASSERT_TRUE(eventually([&] {
+        shown = u.dump("menu");
+        const size_t at = shown.find(row);
+        if (at == std::string::npos) return false;
+        const size_t from = at + row.size();
+        value = shown.substr(from, shown.find('\n', from) - from);
+        return value != "Off";
+    })) << shown;
+    EXPECT_NE(value.find("\xC2\xB0"), std::string::npos) << value;
+    // Nothing but well-formed UTF-8 in the whole dump.
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(shown[i]);
+        if (c < 0x80) continue;
+        ASSERT_TRUE(c >= 0xC2 && c <= 0xDF && i + 1 < shown.size() &&
+                    (static_cast<unsigned char>(shown[i + 1]) & 0xC0) == 0x80)
+            << "byte " << i << " of\n"
+            << shown;
+        ++i;
+    }
+}
+
 } // namespace

@@ -168,4 +168,43 @@ TEST(SettingsUnit, StoredSettingsComeBackOverTwoRuns) {
     EXPECT_EQ(system(("rm -rf '" + kept + "'").c_str()), 0);
 }
 
+// Settings restored at start keep their quantity, so the list prints them
+// as their owners declare them (a temperature as degrees, not its bits),
+// though the store keeps values only.
+TEST(SettingsUnit, RestoredSettingsKeepTheirType) {
+    NEED_PROGRAM();
+    Unit u([&](const std::string& root) {
+        // -41.0 and 2.5 as floats.
+        golden(store_of(root), "NVER=0xFFFFFFF8 SQCD=1 SATP=0xC2240000 STLD=0x40200000 SAGE=3600");
+    });
+    ASSERT_TRUE(u.started()) << u.log();
+    const struct {
+        const char* key;
+        const char* type;
+        const char* value;
+    } cases[] = {
+        {"SATP", "D_TEMPERATURE", "-41"},
+        {"STLD", "D_DISTANCE", "2.5"},
+        {"SAGE", "D_TIME", "3600"},
+    };
+    std::string list;
+    ASSERT_TRUE(eventually([&] {
+        list = settings_of(u);
+        for (const Line& l : lines_of(list))
+            if (l.key == "STLD") return l.type != "D_UNKNOWN";
+        return false;
+    })) << list;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool found = false;
+        for (const Line& l : lines_of(list))
+            if (l.key == c.key) {
+                found = true;
+                EXPECT_EQ(l.type, c.type);
+                EXPECT_EQ(l.value, c.value);
+            }
+        EXPECT_TRUE(found) << list;
+    }
+}
+
 } // namespace

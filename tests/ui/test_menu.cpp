@@ -645,6 +645,25 @@ TEST_F(MenuTask, HotMenusPerViewAndSplit) {
     EXPECT_TRUE(hot_items(v2, SPLIT_FULL_WINDOW).empty());
 }
 
+// The first-start quick menu: "Quick Setup" stands whole above its rows,
+// the message panel below it.
+TEST_F(MenuTask, QuickMenuShowsItsTitleAboveTheRows) {
+    U_MENU_bRegisterQuickSelectorMenu(&kMode, MENU_PRIORITY_1, kModeKey, 3, kModes, kModeValues,
+                                      M_BASIC);
+    U_MENU_bRegisterQuickSliderMenu(&kGain, MENU_PRIORITY_2, kGainKey, kGainLimits, &lang::Off,
+                                    nullptr, nullptr, M_BASIC);
+    U_MENU_bRegisterQuickSliderMenu(&kRange, MENU_PRIORITY_3, kRangeKey, kRangeLimits, nullptr,
+                                    nullptr, nullptr, M_BASIC);
+    menu_settle();
+    T_MENU_vActivateQuickMenu();
+    menu_settle();
+    ASSERT_EQ(cmnu(), QUICK_SETUP_MENU);
+    EXPECT_TRUE(matches_golden("menu_quick", shown(), 800, 480));
+    for (LANG_TEXT* item : {&kMode, &kGain, &kRange})
+        U_MENU_bUnregisterQuickMenuItem(item);
+    unregister_layer(QUICK_CONFIGURE_LAYER);
+}
+
 // Sub-menus chained five deep from a tab: the fifth level is refused.
 LANG_TEXT kL1 = TEXT22("L1"), kL2 = TEXT22("L2"), kL3 = TEXT22("L3"), kL4 = TEXT22("L4"),
           kL5 = TEXT22("L5"), kLeaf = TEXT22("Leaf"), kDeepTab = TEXT22("Deep");

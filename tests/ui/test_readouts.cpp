@@ -9,11 +9,13 @@
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "lang/sonar.h"
+#include "nav/t_nav_internal.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_store.h"
 #include "ui/t_info.h"
 #include "ui/t_info_internal.h"
 #include "ui/u_fonts.h"
+#include "ui/u_dialog.h"
 #include "ui/u_info.h"
 
 #include <cstring>
@@ -497,13 +499,25 @@ const std::initializer_list<FOURCHARID> kCursorItems = {
     FCID("SUHD"), FCID("SUSP"), FCID("SIS1"), FCID("SIS2"), FCID("CIS1"), FCID("BQDP"),
     FCID("BQSP"), FCID("ISPD")};
 
-// A readout layer drawn over the dark picture with the first palette's alpha.
-std::vector<U16> drawn_layer(DRAW_FUNCTION* draw) {
+// The rows the readouts told they hold along the top and bottom edges.
+struct EdgeBars {
+    S32 top = 0, bottom = 0;
+};
+
+// A readout layer drawn over the dark picture with the first palette's
+// alpha, as one frame of the view task: the edge rows start at 0 and are
+// cleared again afterwards, as the next frame would.
+std::vector<U16> drawn_layer(DRAW_FUNCTION* draw, EdgeBars* bars = nullptr) {
     WINDOW_SPECIFICATION w{};
     w.u32User = 0x336680;
     Canvas c;
     G_BMP_vSet(c.bmp, 0x2945);
+    U_DIALOG_vSetTopBarHeight(0);
+    U_DIALOG_vSetBottomBarHeight(0);
     draw(c.bmp, &w);
+    if (bars) *bars = {U_DIALOG_s32TopBarHeight(), U_DIALOG_s32BottomBarHeight()};
+    U_DIALOG_vSetTopBarHeight(0);
+    U_DIALOG_vSetBottomBarHeight(0);
     return c.pixels();
 }
 
@@ -542,6 +556,26 @@ TEST(Readouts, CursorBarReviewedPictureAndItsNarrowForm) {
     clear_items(kCursorItems);
 }
 
+// The simulator's banner, drawn at the top after the readouts, stands
+// below the cursor bar instead of over its Distance column.
+TEST(Readouts, BannerStandsBelowTheCursorBar) {
+    cursor_readouts(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    EdgeBars bars;
+    const std::vector<U16> px = drawn_layer(
+        [](BITMAP* b, WINDOW_SPECIFICATION_POINTER w) {
+            T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(b, w);
+            const char* text = "Simulation";
+            const FONT_DEF* f = std_16x17_font_def_ptr;
+            const U32 width = G_STRING_u32GetWidth(f, reinterpret_cast<const BYTE*>(text)) + 9;
+            U_DIALOG_vDrawDialog(b, text, f, 0, static_cast<U16>(width), nullptr, nullptr,
+                                 JUSTIFICATION_CENTER, JUSTIFICATION_TOP);
+        },
+        &bars);
+    EXPECT_EQ(bars.top, 49);
+    EXPECT_TRUE(uitest::matches_golden("cursor_bar_banner", px, 800, 480));
+    clear_items(kCursorItems);
+}
+
 TEST(Readouts, WaypointBarReviewedPicture) {
     // A chart and weather view: the chart cursor bar with the position
     // column, and the destination's bar raised over its background.
@@ -561,6 +595,40 @@ TEST(Readouts, WaypointBarReviewedPicture) {
         480));
     T_NAV_bDeleteWaypoint(id, TRUE);
     clear_items(kCursorItems);
+}
+
+// A man overboard: the panel along the bottom with the place and the time
+// since, each value right-aligned inside its cell (the place left of the
+// divider, the time inside the screen), and the rows it holds told to what
+// is drawn at the bottom after it (the power key's hint).
+TEST(Readouts, MobPanelReviewedPicture) {
+    cursor_readouts(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    set_s32("ICAC", 0);
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    WAYPOINT wp{};
+    wp.u8Status = WP_KIND_MOB;
+    memcpy(wp.sName, "MOB", 3);
+    const U16 id = T_NAV_nAddWaypoint(&wp, FALSE);
+    ASSERT_NE(id, 0xFFFF);
+    H_DATABASE_bUpdateEverythingU32(FCID("IDWP"), id, P_HIGHEST, D_WAYPOINT, nullptr,
+                                    DB_NO_TIMEOUT);
+    set_s32("INIP", 1);
+    set_float("MOBX", 50.68093f, D_POSITION_LAT);
+    set_float("MOBY", -1.05290f, D_POSITION_LON);
+    H_DATABASE_bUpdateEverythingU32(FCID("MOBT"), 3725, P_HIGHEST, D_LONG_TIME, nullptr,
+                                    DB_NO_TIMEOUT);
+    navengine::s_u16MOBWaypoint = id;
+    EdgeBars bars;
+    EXPECT_TRUE(uitest::matches_golden(
+        "mob_panel", drawn_layer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, &bars), 800,
+        480));
+    EXPECT_EQ(bars.bottom, 55);
+    EXPECT_EQ(bars.top, 0);
+    navengine::s_u16MOBWaypoint = NAV_NO_ID;
+    T_NAV_bDeleteWaypoint(id, TRUE);
+    clear_items(kCursorItems);
+    clear_items({FCID("MOBX"), FCID("MOBY"), FCID("MOBT")});
 }
 
 namespace {

@@ -27,9 +27,7 @@
 namespace {
 
 constexpr int kLanguages = 22;
-// Font set of each language: Croatian, Russian and Bulgarian use set 1.
-constexpr int kCharset[kLanguages] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0};
+static_assert(kLanguages == G_LANGUAGE_COUNT);
 const char* const kColumns[kLanguages] = {
     "English", "Danish",    "Dutch",    "Finnish",    "French",     "German",  "Greek", "Hungarian",
     "Italian", "Norwegian", "Polish",   "Portuguese", "Spanish",    "Swedish", "Czech", "Croatian",
@@ -220,7 +218,8 @@ int main(int argc, char** argv) {
         cpp << "const char* const " << name << "[22] = {\n";
         for (int l = 0; l < kLanguages; ++l) {
             const std::string& text = cells[l + 1].empty() ? cells[1] : cells[l + 1];
-            cpp << "    " << c_literal(convert(text, kCharset[l], where + " (" + kColumns[l] + ")"))
+            cpp << "    "
+                << c_literal(convert(text, g_aLanguageCharset[l], where + " (" + kColumns[l] + ")"))
                 << ",\n";
         }
         cpp << "};\n";
