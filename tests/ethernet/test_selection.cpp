@@ -9,6 +9,7 @@
 #include "graphics/graphics.h"
 #include "ethernet/t_ethernet_sources.h"
 #include "support/mail.h"
+#include "ui/u_fonts.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -485,6 +486,32 @@ TEST_F(Selection, DialogBoxAndSourcePanelAreDrawnInTheirPlaces) {
         inText = any;
     }
     EXPECT_EQ(runs, 2) << "the two lines of the split cell run into each other";
+    T_ETHERNET_vRemoveEthMenus();
+
+    // A name of twelve digits keeps a gap before the model: in the first
+    // row the text's first run of columns (up to a gap of 8 blank ones) is
+    // the name alone.
+    G_BMP_vSet(bmp, 0x0841);
+    T_ETHERNET_vAddNetSource("240501000102", 8, 7, 3, 0x00000C, SONAR_SOURCE_2D, FALSE);
+    T_ETHERNET_vNetworkSourceSetup();
+    eth_set_active_tab(0);
+    T_ETHERNET_vDrawNetSourceMenu(bmp, nullptr);
+    auto column_has_text = [&](int x) {
+        for (int row = 100; row < 100 + 56; ++row)
+            if (px[row * 800 + x] == text) return true;
+        return false;
+    };
+    int first = 190;
+    while (first < 800 && !column_has_text(first))
+        ++first;
+    int last = first, blank = 0;
+    for (int x = first; x < 800 && blank < 8; ++x) {
+        blank = column_has_text(x) ? 0 : blank + 1;
+        if (blank == 0) last = x;
+    }
+    const int nameWidth = static_cast<int>(G_STRING_u32GetWidth(
+        std_11x14_font_def_ptr, reinterpret_cast<const BYTE*>("240501000102")));
+    EXPECT_LE(last - first + 1, nameWidth) << "the name runs into the model";
     T_ETHERNET_vRemoveEthMenus();
     G_BUFFERS_vFreeBitmap(bmp);
 }
