@@ -364,8 +364,9 @@ TEST_F(Selection, TextsSplitNearTheirMiddle) {
 
 // The Network tab as the menu task receives it.
 std::vector<std::string> g_menuCalls;
-BOOLEAN cap_tab(LANG_TEXT* t, TAB_PRIORITY p, const ICON*, MENU_USER_LEVEL) {
-    g_menuCalls.push_back(std::string("tab ") + (*t)[0] + " " + std::to_string(p));
+BOOLEAN cap_tab(LANG_TEXT* t, TAB_PRIORITY p, const ICON* icon, MENU_USER_LEVEL) {
+    g_menuCalls.push_back(std::string("tab ") + (*t)[0] + " " + std::to_string(p) +
+                          (icon != nullptr ? " with icon" : ""));
     return TRUE;
 }
 BOOLEAN cap_untab(LANG_TEXT* t) {
@@ -401,7 +402,7 @@ TEST_F(Selection, NetworkTabAndItsThreeItems) {
     T_ETHERNET_vRegisterNetworkMenus(FALSE);
     eth_menu_calls = saved;
     const std::vector<std::string> want = {
-        "tab Network 9",
+        "tab Network 9 with icon",
         "action Unit Name in Network 322",
         "action Network Source Setup in Network 323",
         "selector Share Waypoints 473 SEND Off=0 On=1",
