@@ -23,6 +23,8 @@ namespace {
 
 using support::press_until;
 using unit_test::eventually;
+using unit_test::has_line;
+using unit_test::line_starting;
 using unit_test::UnitNetwork;
 
 // The "client" service every unit announces, as the other units' directory
@@ -52,23 +54,6 @@ long cycles(unit_test::Unit& u) {
     const std::string text = u.dump("discovery");
     if (text.rfind("cycles ", 0) != 0) return -1;
     return std::stol(text.substr(7));
-}
-
-// The text holds this whole line.
-bool has_line(const std::string& text, const std::string& line) {
-    const std::string lines = "\n" + text;
-    return lines.find("\n" + line + "\n") != std::string::npos;
-}
-
-// A line of the text starts with `start` and holds `part`.
-bool line_starting(const std::string& text, const std::string& start, const std::string& part) {
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
-    }
-    return false;
 }
 
 // A temperature item of unit u in degrees Celsius (-100 when it has none).
@@ -394,15 +379,7 @@ TEST(SystemNetwork, AUnitPicksTheOthersWaterTemperatureInItsSourceMenuAndShowsIt
 
     const std::string name1 = UnitNetwork::name(1), name2 = UnitNetwork::name(2);
     std::string shown;
-    // MENU opens the sonar view's own menu, a second MENU the main menu.
-    ASSERT_TRUE(press_until(
-        second, "menu", "MENU", "M_MENU",
-        [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown));
-    ASSERT_TRUE(press_until(
-        second, "menu", "RIGHT", "M_MENU",
-        [](const std::string& t) { return has_line(t, "tab Network"); }, 12, shown));
-    ASSERT_TRUE(support::menu_step_to(second, "DOWN", "Network Source Setup"));
-    ASSERT_TRUE(support::menu_keys(second, "RIGHT"));
+    ASSERT_TRUE(unit_test::open_network_item(second, "Network Source Setup"));
     ASSERT_TRUE(eventually([&] {
         shown = second.dump("net-menu");
         return shown.rfind("panel tabs\n", 0) == 0;
