@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -107,7 +108,15 @@ auto open_tab(const std::string& label) {
 // source menu's tabs are reviewed goldens.
 TEST(SystemNetworkMenus, AUnitRenamedByKeysIsListedUnderItsNewNameByTheOther) {
     NEED_NETWORK();
-    UnitNetwork net(2, [](int) { return std::string("SQCD=1 SFEF=1"); });
+    // Each unit finds its default name stored: a unit that announces itself
+    // in the moment before it has named itself at its first start would
+    // otherwise be listed, unnamed, in another place of the other's lists.
+    UnitNetwork net(2, [](int i) {
+        char items[96];
+        std::snprintf(items, sizeof items,
+                      "SQCD=1 SFEF=1 SUN0=0x32343031 SUN1=0x31353031 SUN2=0x303031%02x", 0x30 + i);
+        return std::string(items);
+    });
     ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
     Unit &first = net.unit(1), &second = net.unit(2);
     // Unit 2 has an internal GPS, so that the GPS tab lists a receiver.
