@@ -85,3 +85,15 @@ void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
 void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable);
 void T_ETHERNET_vNetworkSourceSetup(void);
 void T_ETHERNET_vUnitNameSetup(void);
+
+// The source menu's and the unit-name editor's shared state: the menu state
+// and the keys the task holds while either (or a dialog) is open.
+void eth_set_menu_state(ETH_MENU_STATE state);
+void eth_update_key_registration();
+// The unit-name editor: a key in one of its states, its lines of the
+// "net-menu" dump (the name, "_" for an empty cell, the cursor, whether it
+// changed and asks), and its state at defaults.
+void eth_unit_name_key(U32 key, CURSOR_POSITION dir);
+std::string eth_unit_name_text();
+void eth_name_edit_defaults();
+void T_ETHERNET_vDrawEditUnitName(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

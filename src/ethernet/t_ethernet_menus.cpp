@@ -9,6 +9,7 @@
 #include "ethernet/t_ethernet_sources.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
 #include "ui/t_startup.h"
 #include "ui/u_fonts.h"
 #include "lang/network.h"
@@ -130,6 +131,64 @@ void put_cell(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32
     G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l2));
 }
 
+// The row of column heads over a tab's table.
+constexpr S32 kHeadHeight = 24;
+
+void put_head(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32 top) {
+    POINT at{left, top - kHeadHeight + 5};
+    G_STRING_vPut(bmp, slot(0x44), &at, font, reinterpret_cast<const BYTE*>(text));
+}
+
+void put_head_icon(BITMAP* bmp, const ICON* icon, S32 left, S32 top) {
+    POINT at{left, top - kHeadHeight + 4};
+    G_ICON_vPut(bmp, icon, &at);
+}
+
+// The columns of a source tab: where each starts (the check box last).
+// The name column is as wide as the widest name listed, and never narrower
+// than twelve digits, so that a name never runs into the model.
+struct Columns {
+    S32 x[4];
+    S32 width[4];
+    S32 check;
+};
+
+Columns columns_for(U8 tab, const FONT_DEF* font) {
+    S32 name = text_width(font, "000000000000");
+    for (const NETSOURCE_ITEM* p = eth_list_head(tab); p != nullptr; p = p->pNextItem)
+        name = std::max(name, text_width(font, p->sourceName));
+    Columns c{};
+    c.check = kMenuLeft + static_cast<S32>(kMenuWidth) - 40;
+    c.x[0] = kMenuLeft + 30;
+    c.width[0] = name;
+    c.x[1] = c.x[0] + name + 12;
+    c.width[1] = 104;
+    c.x[2] = c.x[1] + c.width[1] + 12;
+    // The two last columns share what is left before the check box.
+    const S32 rest = c.check - 12 - c.x[2];
+    c.width[2] = (rest - 12) / 2;
+    c.x[3] = c.x[2] + c.width[2] + 12;
+    c.width[3] = c.check - 12 - c.x[3];
+    return c;
+}
+
+// The heads of a source tab: texts, or for the sonar tabs a transducer
+// and a beam icon over the two last columns.
+void draw_heads(BITMAP* bmp, const FONT_DEF* font, U8 tab, const Columns& c, S32 top) {
+    const int lang = nCurrentLanguage;
+    put_head(bmp, font, lang::Column_Name[lang], c.x[0], top);
+    put_head(bmp, font, lang::Column_Model[lang], c.x[1], top);
+    if (tab <= SONAR_SOURCE_360) {
+        put_head_icon(bmp, &NetTransducer_icon, c.x[2], top);
+        put_head_icon(bmp, &NetBeam_icon, c.x[3], top);
+    } else if (tab < ETH_GPS_TAB) {
+        put_head(bmp, font, lang::Column_Source[lang], c.x[2], top);
+    } else {
+        put_head(bmp, font, lang::Column_Type[lang], c.x[2], top);
+        put_head(bmp, font, lang::Column_Fix[lang], c.x[3], top);
+    }
+}
+
 std::string tab_label(U8 tab, U8 active) {
     static const char* const kTemp[4] = {"Temp.1", "Temp.2", "Temp.3", "Temp.4"};
     static const char* const kShort[4] = {"T1", "T2", "T3", "T4"};
@@ -182,9 +241,35 @@ std::vector<StatusRow> status_rows() {
     return rows;
 }
 
-// The status tab: each source's stored choice, a row each.
+// Under the status tab's rows, at the panel's right edge, while rows lie
+// above or below those shown: "more", with an arrow up and one down for
+// the ways the list can scroll.
+constexpr S32 kMoreWidth = 120, kMoreHeight = 17;
+
+void draw_more_tab(BITMAP* bmp, const FONT_DEF* font) {
+    const S32 left = kMenuLeft + static_cast<S32>(kMenuWidth) - 1 - kMoreWidth;
+    POINT at{left, 0};
+    G_BOX_vDrawFilled(bmp, slot(0x47), &at, kMoreWidth, kMoreHeight);
+    G_BOX_vDraw(bmp, slot(0x43), &at, kMoreWidth, kMoreHeight);
+    const char* more = lang::Status_More[nCurrentLanguage];
+    put_centred(bmp, font, more, left, kMoreWidth, 2, slot(0x44));
+    const S32 textW = text_width(font, more);
+    const S32 arrows = left + (kMoreWidth + textW) / 2 + 6;
+    if (s_u8StatusTopItem > 0) {
+        POINT up{arrows, 5};
+        U_MENU_vDrawArrowUp(bmp, &up, 10, slot(0x44));
+    }
+    if (s_u8StatusTopItem + kStatusRowsShown < s_u8StatusTotalItems) {
+        POINT down{arrows + 14, 5};
+        U_MENU_vDrawArrowDown(bmp, &down, 10, slot(0x44));
+    }
+}
+
+// The status tab: the "Source" head over the names, then each source's
+// stored choice, a row each.
 void draw_status(BITMAP* bmp, const FONT_DEF* font, S32 top) {
-    S32 rowTop = top;
+    put_head(bmp, font, lang::Column_Source[nCurrentLanguage], kMenuLeft + 200, top);
+    S32 rowTop = top - kHeadHeight;
     int shown = 0;
     for (const StatusRow& r : status_rows()) {
         POINT row{kMenuLeft + 1, rowTop - kRowHeight};
@@ -194,6 +279,7 @@ void draw_status(BITMAP* bmp, const FONT_DEF* font, S32 top) {
                  r.grey ? slot(0x22) : slot(0x44));
         rowTop -= kRowHeight;
     }
+    if (s_bScroll) draw_more_tab(bmp, font);
 }
 
 void click(bool good) {
@@ -206,7 +292,9 @@ bool any_dialog_shown() {
     return false;
 }
 
-void T_ETHERNET_vUpdateKeyRegistration() {
+} // namespace
+
+void eth_update_key_registration() {
     const bool wanted = s_eEthMenuState != ETH_MENU_NONE || s_eNetDialogState == NET_DIALOG_SHOWN;
     if (wanted == s_bKeysRegistered) return;
     if (wanted) {
@@ -219,6 +307,12 @@ void T_ETHERNET_vUpdateKeyRegistration() {
         U_KEYBOARD_bUnregisterKeys(M_ETHERNET, kKeyCursor);
     }
     s_bKeysRegistered = wanted;
+}
+
+namespace {
+
+void T_ETHERNET_vUpdateKeyRegistration() {
+    eth_update_key_registration();
 }
 
 void dialog_layer(bool shown) {
@@ -356,8 +450,7 @@ void key_in_menu(U32 key, CURSOR_POSITION dir) {
         }
         return;
     default:
-        // The unit-name editor's states.
-        click(false);
+        eth_unit_name_key(key, dir);
         return;
     }
 }
@@ -385,7 +478,7 @@ void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable) {
         m.unregisterTab(&txtNetwork);
         return;
     }
-    const bool ok = m.registerTab(&txtNetwork, NETWORK_TAB_PRIORITY, nullptr, M_BASIC) &&
+    const bool ok = m.registerTab(&txtNetwork, NETWORK_TAB_PRIORITY, &NetworkTab_icon, M_BASIC) &&
                     m.registerAction(&txtUnitName, &txtNetwork, MENU_UNIT_NAME,
                                      T_ETHERNET_vUnitNameSetup, FALSE, M_BASIC) &&
                     m.registerAction(&txtSourceSetup, &txtNetwork, MENU_NETWORK_SOURCE_SETUP,
@@ -399,8 +492,6 @@ void T_ETHERNET_vNetworkSourceSetup(void) {
     NetDialogLock lock;
     open_source_menu();
 }
-
-void T_ETHERNET_vUnitNameSetup(void) {}
 
 void T_ETHERNET_vRemoveEthMenus(void) {
     NetDialogLock lock;
@@ -665,7 +756,9 @@ void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
         draw_status(pBitmap, small, tableTop);
         return;
     }
-    S32 rowTop = tableTop;
+    const Columns cols = columns_for(active, small);
+    draw_heads(pBitmap, small, active, cols, tableTop);
+    S32 rowTop = tableTop - kHeadHeight;
     for (const NETSOURCE_ITEM* p = eth_list_head(active); p != nullptr && rowTop - kRowHeight > 0;
          p = p->pNextItem) {
         POINT row{kMenuLeft + 1, rowTop - kRowHeight};
@@ -677,8 +770,8 @@ void T_ETHERNET_vDrawNetSourceMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
         const COLOR text = p->bGrayed ? slot(0x22) : slot(0x44);
         const char* cells[4] = {p->sourceName, p->modelStr, p->col3Str, p->col4Str};
         for (int c = 0; c < 4; ++c)
-            put_cell(pBitmap, small, cells[c], kMenuLeft + 30 + c * 140, rowTop, 136, text);
-        POINT check{kMenuLeft + kMenuWidth - 40, rowTop - kRowHeight / 2 - 8};
+            put_cell(pBitmap, small, cells[c], cols.x[c], rowTop, cols.width[c], text);
+        POINT check{cols.check, rowTop - kRowHeight / 2 - 8};
         if (p->bSelected)
             G_BOX_vDrawFilled(pBitmap, text, &check, 16, 16);
         else
@@ -708,6 +801,11 @@ std::string eth_source_menu_text() {
         break;
     }
     out += "\n";
+    if (s_eEthMenuState >= UNIT_EDIT_NONE && s_eEthMenuState <= UNIT_EDIT_SAVE) {
+        static const char* const kEditState[] = {"row", "cell", "save"};
+        out += std::string("edit ") + kEditState[s_eEthMenuState - UNIT_EDIT_NONE] + "\n";
+        out += eth_unit_name_text();
+    }
     if (const int d = next_dialog(); d >= 0)
         out +=
             std::string("dialog ") + s_DialogCtrl[d].sText1 + " / " + s_DialogCtrl[d].sText2 + "\n";
@@ -741,6 +839,10 @@ ETH_MENU_STATE eth_menu_state() {
     NetDialogLock lock;
     return s_eEthMenuState;
 }
+void eth_set_menu_state(ETH_MENU_STATE state) {
+    NetDialogLock lock;
+    s_eEthMenuState = state;
+}
 bool eth_dialog_texts(U8 tab, std::string* text1, std::string* text2, bool* shown) {
     if (tab > ETH_GPS_TAB) return false;
     NetDialogLock lock;
@@ -759,5 +861,6 @@ void eth_menus_defaults() {
     s_eNetDialogState = NET_DIALOG_HIDDEN;
     s_pActiveItem = nullptr;
     s_u8StatusTopItem = 0;
+    eth_name_edit_defaults();
 }
 void eth_sources_shutdown() {}

@@ -261,6 +261,9 @@ SERVICE_HANDLE slp_handle() {
 bool slp_radar_master_registered() {
     return s_bRadarMasterRegistered.load();
 }
+void slp_set_radar_master_registered(bool registered) {
+    s_bRadarMasterRegistered.store(registered);
+}
 bool slp_navigation_sharing() {
     return s_bNavigationSharingEnabled.load();
 }

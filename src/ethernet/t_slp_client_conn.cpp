@@ -7,6 +7,7 @@
 #include "ethernet/t_ethernet_sources.h"
 #include "lang/system.h"
 #include "nmea/t_nmea.h"
+#include "sonar/t_temp.h"
 
 #include "core/h_memory.h"
 #include "core/l_clock.h"
@@ -211,7 +212,15 @@ void T_SLP_CLIENT_vUpdateLocalGPSService(void) {
     slp_set_local_source_available(4, available);
 }
 
-void T_SLP_CLIENT_vUpdateLocalServices(void) {}
+// Before each re-registration round: this unit always has its own sonar
+// streams to fall back on, and its temperature while either sensor reads.
+void T_SLP_CLIENT_vUpdateLocalServices(void) {
+    const bool temperature = T_TEMP_bIsSensorPresent(0) || T_TEMP_bIsSensorPresent(1);
+    for (int row = 0; row < kSonarRows; ++row)
+        slp_set_local_source_available(row, true);
+    for (int row = kGpsRow + 1; row < 9; ++row)
+        slp_set_local_source_available(row, temperature);
+}
 // One kind of announced source into (or out of) the source lists.
 void T_SLP_CLIENT_vUpdateGenericMenu(ServiceDirectoryType directory, BOOLEAN bAddItems,
                                      NET_SOURCE_TYPE sourceType, const char* serviceValue,
@@ -555,6 +564,9 @@ CLIENT_STATE_TYPE slp_connection_state(int row) {
 
 void slp_set_local_source_available(int row, bool available) {
     if (row >= 0 && row < 9) selectorServiceMap[row].bLocalSourceIsAvailable = available;
+}
+bool slp_local_source_available(int row) {
+    return row >= 0 && row < 9 && selectorServiceMap[row].bLocalSourceIsAvailable;
 }
 
 void slp_connections_restart_check() {

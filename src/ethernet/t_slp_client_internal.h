@@ -12,6 +12,7 @@ bool slp_network_up();
 // The SLP handle (NULL until the first poll that needs it opened one).
 SERVICE_HANDLE slp_handle();
 bool slp_radar_master_registered();
+void slp_set_radar_master_registered(bool registered);
 bool slp_navigation_sharing();
 void slp_set_navigation_sharing(bool on);
 // This unit's address ("eth0", else "eth0:avahi"), network order.
@@ -34,6 +35,7 @@ void T_SLP_CLIENT_vServerConnectionLostUI(U32 u32SourceEnum,
                                           CONNECTION_LOST_REASON eConnectionLostReason);
 CLIENT_STATE_TYPE slp_connection_state(int row);
 void slp_set_local_source_available(int row, bool available);
+bool slp_local_source_available(int row);
 // The start-up check acts again (a test's fresh start).
 void slp_connections_restart_check();
 // The millisecond clock of the connection time rules (a test sets its own).

@@ -336,7 +336,10 @@ BOOLEAN T_SLP_CLIENT_registerAllServices(void) {
     U32 serv = 0;
     if (!slp_radar_master_registered() && T_SLP_CLIENT_bIsRadarMaster(&serv)) {
         std::string group = group_text(RADAR_SOURCE);
-        all = T_SLP_CLIENT_registerRadarService(group.data()) && all;
+        // Kept, so that the poll's upkeep does not announce it a second time.
+        const bool master = T_SLP_CLIENT_registerRadarService(group.data()) != FALSE;
+        slp_set_radar_master_registered(master);
+        all = master && all;
     }
     return all ? TRUE : FALSE;
 }

@@ -12,6 +12,13 @@
 // Takes the edit-dialog lock and then RES_AIS_DATA, so the caller must hold
 // neither.
 void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex);
+// The character after (next) or before (previous) cThis in the alphabet of
+// language nLang, round from the last to the first; a character that is
+// not in it (the terminator too) gives the first (next) or the last
+// (previous). Any thread.
+char T_NAV_cNextCharInAlphabet(U32 nLang, char cThis);
+char T_NAV_cPrevCharInAlphabet(U32 nLang, char cThis);
+
 // Closes any open waypoint edit dialog.
 void T_NAV_EDIT_vResetState(void);
 // Opens the lake list titled pTitle; a pick calls pfnPicked with the lake's

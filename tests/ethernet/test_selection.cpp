@@ -9,6 +9,7 @@
 #include "graphics/graphics.h"
 #include "ethernet/t_ethernet_sources.h"
 #include "support/mail.h"
+#include "ui/u_fonts.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,80 @@ TEST_F(Selection, SourceMenuKeys) {
     EXPECT_EQ(eth_source_menu_text(), "panel closed\n");
 }
 
+// The unit-name editor by its keys: RIGHT into the name, UP and DOWN
+// through the alphabet (past a short name's end the zero byte becomes the
+// first or last character), LEFT back out of it; EXIT with a change asks,
+// LEFT then discards; saved, the name is kept (SSET) and this unit's own
+// entries take it, the chosen one's saved name too.
+TEST_F(Selection, UnitNameEditorStepsAsksAndRenamesOwnEntries) {
+    auto key = [](U32 k, CURSOR_POSITION dir = CURSOR_NORTH) {
+        MSG_KEY_CHANGE m = support::key_change(k, KEY_DOWN, dir);
+        eth_sources_key(&m);
+    };
+    constexpr U32 kExit = 0x8, kCursor = 0x10;
+    T_ETHERNET_vAddNetSource("Helm", 5, 7, 3, 0x000001, SONAR_SOURCE_2D, FALSE);
+    T_ETHERNET_vAddNetSource("Bow", 5, 7, 3, 0x00000A, SONAR_SOURCE_2D, FALSE);
+    ASSERT_TRUE(T_ETHERNET_bSelectNetSource(0, entry(0, 0x000001), TRUE));
+
+    // Opened, changed and discarded: the stored name stays.
+    T_ETHERNET_vUnitNameSetup();
+    EXPECT_EQ(eth_source_menu_text(), "panel name\nedit row\nname Helm________\nposition 0\n");
+    key(kCursor, CURSOR_EAST);
+    key(kCursor, CURSOR_NORTH);
+    key(kExit);
+    EXPECT_EQ(eth_source_menu_text(),
+              "panel name\nedit save\nname Ielm________\nposition 0\nchanged\nconfirm\n");
+    key(kCursor, CURSOR_WEST);
+    EXPECT_EQ(eth_menu_state(), ETH_MENU_NONE);
+    char name[13];
+    T_ETHERNET_vGetUnitName(name, THIS_UNIT_NAME);
+    EXPECT_STREQ(name, "Helm");
+    EXPECT_EQ(get("SSET", 0), 0u);
+
+    // Opened again and left unchanged: EXIT just closes.
+    T_ETHERNET_vUnitNameSetup();
+    key(kExit);
+    EXPECT_EQ(eth_menu_state(), ETH_MENU_NONE);
+
+    T_ETHERNET_vUnitNameSetup();
+    struct Step {
+        U32 key;
+        CURSOR_POSITION dir;
+        const char* shown; // the editor's lines after the key
+    };
+    const Step steps[] = {
+        {kCursor, CURSOR_NORTH, "edit row\nname Helm________\nposition 0\n"}, // bad: stays
+        {kCursor, CURSOR_EAST, "edit cell\nname Helm________\nposition 0\n"},
+        {kCursor, CURSOR_NORTH, "edit cell\nname Ielm________\nposition 0\nchanged\n"},
+        {kCursor, CURSOR_EAST, "edit cell\nname Ielm________\nposition 1\nchanged\n"},
+        {kCursor, CURSOR_EAST, "edit cell\nname Ielm________\nposition 2\nchanged\n"},
+        {kCursor, CURSOR_EAST, "edit cell\nname Ielm________\nposition 3\nchanged\n"},
+        {kCursor, CURSOR_EAST, "edit cell\nname Ielm________\nposition 4\nchanged\n"},
+        {kCursor, CURSOR_NORTH, "edit cell\nname IelmA_______\nposition 4\nchanged\n"},
+        {kCursor, CURSOR_SOUTH, "edit cell\nname Ielm+_______\nposition 4\nchanged\n"},
+        {kCursor, CURSOR_WEST, "edit cell\nname Ielm+_______\nposition 3\nchanged\n"},
+        {kExit, CURSOR_NORTH, "edit save\nname Ielm+_______\nposition 3\nchanged\nconfirm\n"},
+        // Up from Save: the question goes with it.
+        {kCursor, CURSOR_NORTH, "edit row\nname Ielm+_______\nposition 3\nchanged\n"},
+        {kCursor, CURSOR_SOUTH, "edit save\nname Ielm+_______\nposition 3\nchanged\n"},
+        {kExit, CURSOR_NORTH, "edit save\nname Ielm+_______\nposition 3\nchanged\nconfirm\n"},
+        {kExit, CURSOR_NORTH, "edit save\nname Ielm+_______\nposition 3\nchanged\nconfirm\n"},
+    };
+    for (const Step& s : steps) {
+        key(s.key, s.dir);
+        EXPECT_EQ(eth_source_menu_text(), std::string("panel name\n") + s.shown);
+    }
+    key(kCursor, CURSOR_EAST); // yes: saved
+    EXPECT_EQ(eth_menu_state(), ETH_MENU_NONE);
+    T_ETHERNET_vGetUnitName(name, THIS_UNIT_NAME);
+    EXPECT_STREQ(name, "Ielm+");
+    EXPECT_EQ(get("SSET", 0), 1u);
+    EXPECT_STREQ(entry(0, 0x000001)->sourceName, "Ielm+");
+    EXPECT_STREQ(entry(0, 0x00000A)->sourceName, "Bow");
+    EXPECT_EQ(get("SEN0"), 0x49656C6Du); // "Ielm"
+    EXPECT_EQ(get("SEN1"), 0x2B000000u); // "+"
+}
+
 TEST_F(Selection, ColumnTextsFollowTheKind) {
     T_ETHERNET_vAddNetSource("Mate", 3, 1, 5, 0x01000B, GPS_SOURCE, FALSE);
     T_ETHERNET_vAddNetSource("Mate", 3, 0, 1, 0x00000B, GPS_SOURCE, FALSE);
@@ -289,8 +364,9 @@ TEST_F(Selection, TextsSplitNearTheirMiddle) {
 
 // The Network tab as the menu task receives it.
 std::vector<std::string> g_menuCalls;
-BOOLEAN cap_tab(LANG_TEXT* t, TAB_PRIORITY p, const ICON*, MENU_USER_LEVEL) {
-    g_menuCalls.push_back(std::string("tab ") + (*t)[0] + " " + std::to_string(p));
+BOOLEAN cap_tab(LANG_TEXT* t, TAB_PRIORITY p, const ICON* icon, MENU_USER_LEVEL) {
+    g_menuCalls.push_back(std::string("tab ") + (*t)[0] + " " + std::to_string(p) +
+                          (icon != nullptr ? " with icon" : ""));
     return TRUE;
 }
 BOOLEAN cap_untab(LANG_TEXT* t) {
@@ -326,7 +402,7 @@ TEST_F(Selection, NetworkTabAndItsThreeItems) {
     T_ETHERNET_vRegisterNetworkMenus(FALSE);
     eth_menu_calls = saved;
     const std::vector<std::string> want = {
-        "tab Network 9",
+        "tab Network 9 with icon",
         "action Unit Name in Network 322",
         "action Network Source Setup in Network 323",
         "selector Share Waypoints 473 SEND Off=0 On=1",
@@ -392,8 +468,8 @@ TEST_F(Selection, DialogBoxAndSourcePanelAreDrawnInTheirPlaces) {
 
     // A text too wide for its column goes on two lines, with blank pixel
     // rows between them: "Aux. Temperature" in the third column (from
-    // x 469, 136 wide) of the first row (56 pixel rows from row 76, below
-    // the title and the tab row).
+    // x 462, 137 wide) of the first row (56 pixel rows from row 100, below
+    // the title, the tab row and the column heads).
     G_BMP_vSet(bmp, 0x0841);
     T_ETHERNET_vAddNetSource("Bow", 5, 1, 0, 0x01000A, TEMP_SOURCE, FALSE);
     T_ETHERNET_vNetworkSourceSetup();
@@ -403,14 +479,40 @@ TEST_F(Selection, DialogBoxAndSourcePanelAreDrawnInTheirPlaces) {
     int runs = 0;
     bool inText = false;
 
-    for (int row = 76; row < 76 + 56; ++row) {
+    for (int row = 100; row < 100 + 56; ++row) {
         bool any = false;
-        for (int x = 469; x < 469 + 136 && !any; ++x)
+        for (int x = 462; x < 462 + 137 && !any; ++x)
             any = px[row * 800 + x] == text;
         if (any && !inText) ++runs;
         inText = any;
     }
     EXPECT_EQ(runs, 2) << "the two lines of the split cell run into each other";
+    T_ETHERNET_vRemoveEthMenus();
+
+    // A name of twelve digits keeps a gap before the model: in the first
+    // row the text's first run of columns (up to a gap of 8 blank ones) is
+    // the name alone.
+    G_BMP_vSet(bmp, 0x0841);
+    T_ETHERNET_vAddNetSource("240501000102", 8, 7, 3, 0x00000C, SONAR_SOURCE_2D, FALSE);
+    T_ETHERNET_vNetworkSourceSetup();
+    eth_set_active_tab(0);
+    T_ETHERNET_vDrawNetSourceMenu(bmp, nullptr);
+    auto column_has_text = [&](int x) {
+        for (int row = 100; row < 100 + 56; ++row)
+            if (px[row * 800 + x] == text) return true;
+        return false;
+    };
+    int first = 190;
+    while (first < 800 && !column_has_text(first))
+        ++first;
+    int last = first, blank = 0;
+    for (int x = first; x < 800 && blank < 8; ++x) {
+        blank = column_has_text(x) ? 0 : blank + 1;
+        if (blank == 0) last = x;
+    }
+    const int nameWidth = static_cast<int>(G_STRING_u32GetWidth(
+        std_11x14_font_def_ptr, reinterpret_cast<const BYTE*>("240501000102")));
+    EXPECT_LE(last - first + 1, nameWidth) << "the name runs into the model";
     T_ETHERNET_vRemoveEthMenus();
     G_BUFFERS_vFreeBitmap(bmp);
 }

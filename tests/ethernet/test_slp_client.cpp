@@ -192,6 +192,30 @@ TEST_F(SlpClient, TemperatureInstancesFollowTheirSensors) {
     EXPECT_EQ(T_SLP_CLIENT_vGetTemperatureSource(item), 1u);
 }
 
+// Before a re-registration round the four sonar rows always have a source
+// of this unit's own, the four temperature rows while either sensor reads;
+// the GPS row keeps what its own check said.
+TEST_F(SlpClient, LocalServicesAreAvailableForSonarAlwaysAndForTemperatureWithASensor) {
+    struct Case {
+        bool transducer, paddle, temperature;
+    };
+    const Case cases[] = {
+        {false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.transducer << c.paddle);
+        for (int row = 0; row < 9; ++row)
+            slp_set_local_source_available(row, row == 4);
+        g_sensor[0] = c.transducer;
+        g_sensor[1] = c.paddle;
+        T_SLP_CLIENT_vUpdateLocalServices();
+        for (int row = 0; row < 4; ++row)
+            EXPECT_TRUE(slp_local_source_available(row)) << row;
+        EXPECT_TRUE(slp_local_source_available(4));
+        for (int row = 5; row < 9; ++row)
+            EXPECT_EQ(slp_local_source_available(row), c.temperature) << row;
+    }
+}
+
 // Navigation is announced while sharing is on; the client always, and only
 // while the network is up.
 TEST_F(SlpClient, NavigationFollowsSharingAndTheClientTheNetwork) {

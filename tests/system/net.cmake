@@ -7,11 +7,14 @@
 korvid_test(test_system_network
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_network.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_system_sonarshare.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_system_netmenu.cpp
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2 COST 1000
 )
 target_compile_definitions(test_system_network PRIVATE
-                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
 target_compile_definitions(test_system_network PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
 target_compile_definitions(test_system_network PRIVATE
                            GPS_SIM_TOOL="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py")

@@ -45,6 +45,38 @@ class NetProbe : public support::Probe {
     }
 };
 
+// The text holds this whole line.
+inline bool has_line(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+// A line of the text starts with `start` and holds `part`.
+inline bool line_starting(const std::string& text, const std::string& start,
+                          const std::string& part) {
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Opens the main menu of unit u (MENU opens the sonar view's own menu, a
+// second MENU the main menu), its Network tab, and runs the row `row` there
+// ("Network Source Setup", "Unit Name") with RIGHT.
+inline ::testing::AssertionResult open_network_item(Unit& u, const std::string& row) {
+    std::string shown;
+    auto is_main = [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; };
+    auto on_network = [](const std::string& t) { return has_line(t, "tab Network"); };
+    ::testing::AssertionResult r =
+        support::press_until(u, "menu", "MENU", "M_MENU", is_main, 3, shown);
+    if (r) r = support::press_until(u, "menu", "RIGHT", "M_MENU", on_network, 12, shown);
+    if (r) r = support::menu_step_to(u, "DOWN", row);
+    if (r) r = support::menu_keys(u, "RIGHT");
+    return r;
+}
+
 // Empty when namespaces can be made here, else the reason they cannot.
 inline std::string network_unavailable() {
     if (geteuid() != 0) return "network namespaces need root";

@@ -23,6 +23,8 @@ namespace {
 
 using support::press_until;
 using unit_test::eventually;
+using unit_test::has_line;
+using unit_test::line_starting;
 using unit_test::UnitNetwork;
 
 // The "client" service every unit announces, as the other units' directory
@@ -54,23 +56,6 @@ long cycles(unit_test::Unit& u) {
     return std::stol(text.substr(7));
 }
 
-// The text holds this whole line.
-bool has_line(const std::string& text, const std::string& line) {
-    const std::string lines = "\n" + text;
-    return lines.find("\n" + line + "\n") != std::string::npos;
-}
-
-// A line of the text starts with `start` and holds `part`.
-bool line_starting(const std::string& text, const std::string& start, const std::string& part) {
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
-    }
-    return false;
-}
-
 // A temperature item of unit u in degrees Celsius (-100 when it has none).
 double celsius(unit_test::Unit& u, const char* key) {
     const std::string v = u.setting(key);
@@ -80,17 +65,9 @@ double celsius(unit_test::Unit& u, const char* key) {
 // Opens Network Source Setup on unit u by keys: MENU (the view's own menu),
 // MENU again (the main menu), the Network tab, its row, RIGHT.
 ::testing::AssertionResult open_source_panel(unit_test::Unit& u, std::string& shown) {
-    if (!press_until(
-            u, "menu", "MENU", "M_MENU",
-            [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown))
-        return ::testing::AssertionFailure() << "no main menu: " << shown;
-    if (!press_until(
-            u, "menu", "RIGHT", "M_MENU",
-            [](const std::string& t) { return has_line(t, "tab Network"); }, 12, shown))
-        return ::testing::AssertionFailure() << "no Network tab: " << shown;
-    if (!support::menu_step_to(u, "DOWN", "Network Source Setup"))
-        return ::testing::AssertionFailure() << "no Network Source Setup";
-    if (!support::menu_keys(u, "RIGHT")) return ::testing::AssertionFailure() << "RIGHT";
+    const ::testing::AssertionResult opened =
+        unit_test::open_network_item(u, "Network Source Setup");
+    if (!opened) return opened;
     if (!eventually([&] {
             shown = u.dump("net-menu");
             return shown.rfind("panel tabs\n", 0) == 0;
