@@ -186,8 +186,11 @@ TEST(Task, NmeaTwoThousandAndSerialSourcesTakeOverFromEachOther) {
         sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
         sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230312,003.1,W");
     serial(fix);
-    ASSERT_TRUE(eventually([&] { return s32(FCID("ILAT")) == serial_y; }));
-    EXPECT_EQ(u32(FCID("CGPS")), static_cast<U32>(ID_EXTERNAL_GPS));
+    // The position comes before the source's number is written.
+    ASSERT_TRUE(eventually([&] {
+        return s32(FCID("ILAT")) == serial_y &&
+               u32(FCID("CGPS")) == static_cast<U32>(ID_EXTERNAL_GPS);
+    })) << u32(FCID("CGPS"));
     const auto silent = std::chrono::steady_clock::now();
 
     // It falls silent: the NMEA 2000 source takes over once the serial
