@@ -10,6 +10,7 @@
 #include "navstore/t_nav_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -59,19 +60,33 @@ S32 fetch_scale(FOURCHARID fcid) {
     return db_stored_s32(fcid, 0);
 }
 
-// The pixel height between a waypoint and one no lower, at the pane's
+// The pixel height of a downward height of `d` map metres at the pane's
 // scale. A pair measures its height from the waypoint of the lower id, so
 // either way up; the conversion rounds a downward height to no more pixels
 // than the same height upward, so that is the one taken here, lest a pair
 // be left out that the pair's own measure counts as a row.
-S64 pixel_dy(const WAYPOINT* wLow, const WAYPOINT* wHigh, S32 factor) {
-    const S64 dy64 = static_cast<S64>(wLow->pt.y) - wHigh->pt.y;
-    const S32 dy = dy64 > 0x7FFFFFFF ? 0x7FFFFFFF
-                                     : (dy64 < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<S32>(dy64));
-    POINT px{0, dy};
+S64 pixel_down(S64 d, S32 factor) {
+    POINT px{0, -static_cast<S32>(std::min<S64>(d, 0x7FFFFFFF))};
     const POINT origin{0, 0};
     U_NAV_vConvertMMToPixelNoRotation(&px, &origin, factor);
     return std::llabs(static_cast<S64>(px.y));
+}
+
+// The least height in map metres that is a box or more in pixels; none
+// (INT64_MAX) when no height is. The pixels grow with the height, so a
+// search finds it once per table instead of a conversion per pair.
+S64 row_height_limit(S32 factor, S64 box_h) {
+    constexpr S64 kMost = 0x7FFFFFFF;
+    if (pixel_down(kMost, factor) < box_h) return INT64_MAX;
+    S64 lo = 0, hi = kMost; // pixel_down(hi) >= box_h
+    while (lo < hi) {
+        const S64 mid = lo + (hi - lo) / 2;
+        if (pixel_down(mid, factor) >= box_h)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 // The waypoints taking part, sorted by height: a table pairs only those
@@ -138,11 +153,12 @@ void T_NAV_TWR_vDeclutterTable(S32* s32DeclutterTable, FOURCHARID fcid) {
         const S32 yb = nav_waypoint_of_id(static_cast<U16>(b))->pt.y;
         return ya != yb ? ya < yb : a < b;
     });
+    const S64 limit = row_height_limit(factor, box.h);
     for (size_t i = 0; i < n; ++i) {
         const WAYPOINT* wi = nav_waypoint_of_id(static_cast<U16>(s_byHeight[i]));
         for (size_t j = i + 1; j < n; ++j) {
             const WAYPOINT* wj = nav_waypoint_of_id(static_cast<U16>(s_byHeight[j]));
-            if (pixel_dy(wi, wj, factor) >= box.h) break;
+            if (static_cast<S64>(wj->pt.y) - wi->pt.y >= limit) break;
             // Each pair once, in the order of their ids as a waypoint added
             // alone pairs them.
             const S32 a = std::min(s_byHeight[i], s_byHeight[j]);
