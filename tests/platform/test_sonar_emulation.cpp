@@ -138,7 +138,9 @@ TEST(SonarEmulation, ThePingLimitEndsTheAnswersAfterThatManyPings) {
     // length: each moves the clock on by the same step.
     const auto longer = command(3, {200, TXMODE_TIMER}, 1200, 50);
     for (int i = 0; i < 3; ++i) {
-        if (i == 1) ASSERT_EQ(host_write(fd, longer.data(), longer.size()), 187);
+        if (i == 1) {
+            ASSERT_EQ(host_write(fd, longer.data(), longer.size()), 187);
+        }
         EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35) << "ping " << i;
         ASSERT_TRUE(host_sonar_ping_time_ms(&ms));
         EXPECT_EQ(ms, start + (i + 1) * 32) << "ping " << i;
