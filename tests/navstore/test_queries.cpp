@@ -190,7 +190,7 @@ TEST_F(NavQueries, DeclutterScanEqualsPairingEveryWaypointWithEveryOther) {
         for (int i = 0; i < 400; ++i) {
             // Every fifth on a shared row or column of another.
             const S32 x = i % 5 == 1 ? 7 : at(rng), y = i % 5 == 2 ? -11 : at(rng);
-            char name[12];
+            char name[16];
             snprintf(name, sizeof name, "D%d", i);
             WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, name, x, y, 1000 + i);
             ASSERT_NE(T_NAV_u16WaypointAdd(&w, TRUE, FALSE), NAV_NO_ID);
