@@ -109,7 +109,12 @@ TEST_P(GpsUnit, ReceiverIsFoundSetUpAndDeliversFixes) {
     waitpid(sim, nullptr, 0);
     ASSERT_TRUE(done) << "GPSE " << got["GPSE"] << " IPFI " << got["IPFI"] << "\nheard:\n"
                       << support::read_file(log);
-    EXPECT_EQ(support::read_file(u.path("/host/ttyS0.baud")), std::to_string(r.final_baud) + "\n");
+    // The serial task sets the rate the NMEA task asked for in its own turn.
+    std::string rate;
+    EXPECT_TRUE(eventually([&] {
+        rate = support::read_file(u.path("/host/ttyS0.baud"));
+        return rate == std::to_string(r.final_baud) + "\n";
+    })) << rate;
     const auto heard = lines_of(log);
     for (const std::string& l : heard)
         EXPECT_EQ(l.find(" bad"), std::string::npos) << l;
