@@ -438,4 +438,8 @@ void T_NMEA_vChangeBaudRate(NMEA_PORT_INFO* pPort, int nBaudRate) {
         T_NMEA_vSendBaudRateCommand(nBaudRate, pPort->pSerialInfo, ublox);
     if (pPort->eGPSType != GPS_TYPE_UBLOX)
         T_NMEA_vSendBaudRateCommand(nBaudRate, pPort->pSerialInfo, sirf);
+    // The request walks the port through every rate; only from here on does
+    // the port stay at the one asked for.
+    log_me("NMEA: baud rate %d set on UART %u", nBaudRate,
+           static_cast<unsigned>(pPort->pSerialInfo->u8Port));
 }

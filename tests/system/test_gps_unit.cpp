@@ -71,10 +71,11 @@ pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log
 
 // As it starts the unit asks a receiver already there to move to 38400 (at
 // each rate in turn, 38400 last); a receiver connected once that request is
-// over meets only the search and the set-up.
+// over meets only the search and the set-up. The port is at 38400 already
+// before the request begins, so only the request's own end says it is over.
 ::testing::AssertionResult start_request_over(Unit& u) {
     if (!eventually([&] {
-            return u.logged("NMEA: baud rate 38400 requested on UART 0") &&
+            return u.logged("NMEA: baud rate 38400 set on UART 0") &&
                    support::read_file(u.path("/host/ttyS0.baud")) == "38400\n";
         }))
         return ::testing::AssertionFailure() << u.log();

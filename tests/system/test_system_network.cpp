@@ -87,14 +87,16 @@ double celsius(unit_test::Unit& u, const char* key) {
         10, shown);
 }
 
-// In the open tab: DOWN to the row of unit `name` that holds `part`, and
-// RIGHT chooses it.
+// In the open tab: to the row of unit `name` that holds `part`, and RIGHT
+// chooses it. The rows come in the order the units were found, and the
+// cursor opens on the chosen row, so the row may lie above it or below.
 ::testing::AssertionResult choose_source_row(unit_test::Unit& u, const std::string& name,
                                              const std::string& part, std::string& shown) {
-    if (!press_until(
-            u, "net-menu", "DOWN", "M_ETHERNET",
-            [&](const std::string& t) { return line_starting(t, "> [ ] " + name + " | ", part); },
-            4, shown))
+    const auto on_row = [&](const std::string& t) {
+        return line_starting(t, "> [ ] " + name + " | ", part);
+    };
+    if (!press_until(u, "net-menu", "DOWN", "M_ETHERNET", on_row, 4, shown) &&
+        !press_until(u, "net-menu", "UP", "M_ETHERNET", on_row, 8, shown))
         return ::testing::AssertionFailure() << "no row of " << name << ": " << shown;
     if (!support::press_when_taken(u, "RIGHT", "M_ETHERNET"))
         return ::testing::AssertionFailure() << "RIGHT";
