@@ -320,6 +320,17 @@ BOOLEAN T_SLP_CLIENT_registerAllServices(void) {
     char mac[18], name[13];
     mac2string(slp_own_id(), mac);
     T_ETHERNET_vGetUnitName(name, THIS_UNIT_NAME);
+    // A unit whose name is not written yet (its defaults are set by another
+    // task as it starts) would be listed nameless by every other unit, and
+    // the entry would stay: wait for the name, the next poll tries again.
+    static bool s_bToldNoName = false;
+    if (name[0] == '\0') {
+        if (!s_bToldNoName)
+            log_me("T_SLP_CLIENT_registerAllServices: no unit name yet, nothing announced");
+        s_bToldNoName = true;
+        return FALSE;
+    }
+    s_bToldNoName = false;
     bool all = true;
     using Sonar = BOOLEAN (*)(char*, char*, char*);
     constexpr Sonar kSonar[4] = {

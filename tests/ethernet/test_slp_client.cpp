@@ -216,6 +216,19 @@ TEST_F(SlpClient, LocalServicesAreAvailableForSonarAlwaysAndForTemperatureWithAS
     }
 }
 
+// A unit whose name is not written yet announces nothing (another unit
+// would list it nameless); once the name is there, everything goes out.
+TEST_F(SlpClient, NothingIsAnnouncedBeforeTheUnitHasAName) {
+    T_SLP_CLIENT_unregisterAllServices();
+    T_ETHERNET_vSaveUnitName("", P_NORMAL, THIS_UNIT_NAME);
+    EXPECT_FALSE(T_SLP_CLIENT_registerAllServices());
+    EXPECT_TRUE(announced("client").empty());
+    EXPECT_TRUE(announced("temperatureStream").empty());
+    T_ETHERNET_vSaveUnitName(kName, P_NORMAL, THIS_UNIT_NAME);
+    register_all();
+    EXPECT_EQ(announced("client").size(), 1u);
+}
+
 // Navigation is announced while sharing is on; the client always, and only
 // while the network is up.
 TEST_F(SlpClient, NavigationFollowsSharingAndTheClientTheNetwork) {

@@ -228,6 +228,35 @@ void T_NMEA_vCalculateDistance(POINT shipPos1, POINT shipPos2, double* fDistance
     nv_CalcDistance(&a, &b, bearing, fDistance);
 }
 
+namespace {
+
+// What a target's collision values were last computed from, and what they
+// came to. The values are a function of these alone, so a target whose
+// report and own boat have not changed since keeps them: after a sentence
+// only the target it updated is computed again, and all of them only when
+// the own fix, course or speed moves. The values are kept too, so that a
+// target whose values were set anew elsewhere (a new target in the slot) is
+// computed again. Guarded by RES_AIS_DATA.
+struct CollisionInputs {
+    ULONG mmsi;
+    double latitude, longitude, sog, cog;
+    double cpa, tcpa;
+    bool computed;
+};
+CollisionInputs s_aCollisionInputs[AIS_MAX_TARGETS];
+struct OwnInputs {
+    F32 sog, course;
+    S32 lat, lon;
+} s_collisionOwn{};
+
+bool same_target(const CollisionInputs& c, const aisTargetINFO& t) {
+    return c.computed && c.mmsi == t.MMSI && c.latitude == t.Latitude &&
+           c.longitude == t.Longitude && c.sog == t.Sog && c.cog == t.Cog && c.cpa == t.CPA &&
+           c.tcpa == t.TCPA;
+}
+
+} // namespace
+
 void T_NMEA_vAisCalculateCollisionValue(void) {
     F32 sog = 0.0f, course = 0.0f;
     S32 lat = 0, lon = 0;
@@ -237,6 +266,9 @@ void T_NMEA_vAisCalculateCollisionValue(void) {
         !H_DATABASE_bFetchS32(kILON, &lon, nullptr, nullptr))
         return;
     own_course(&course);
+    const OwnInputs ownNow{sog, course, lat, lon};
+    const bool ownMoved = std::memcmp(&ownNow, &s_collisionOwn, sizeof ownNow) != 0;
+    s_collisionOwn = ownNow;
     const float ownKnots = static_cast<float>(own_knots(sog));
     const float ownV = ownKnots > 0.25f
                            ? static_cast<float>(ownKnots * kScaledMetresPerMinutePerKnot *
@@ -244,8 +276,10 @@ void T_NMEA_vAisCalculateCollisionValue(void) {
                            : 0.0f;
     const POINT own{lon, lat};
     const S32 ownAngle = static_cast<S32>(std::lrintf(course));
-    for (UINT i = 0; i < s_aAisDB.NumOfTargets; ++i) {
+    for (UINT i = 0; i < s_aAisDB.NumOfTargets && i < AIS_MAX_TARGETS; ++i) {
         aisTargetINFO& t = s_aAisDB.TargetStruct[i].aisInfo;
+        CollisionInputs& done = s_aCollisionInputs[i];
+        if (!ownMoved && same_target(done, t)) continue;
         const POINT tp = target_point(t);
         const float targetV = static_cast<float>(t.Sog * kScaledMetresPerMinutePerKnot *
                                                  U_NAV_u16ScalingMMPerKm(tp.y));
@@ -269,6 +303,7 @@ void T_NMEA_vAisCalculateCollisionValue(void) {
             t.TCPA = tcpa;
             t.CPA = distance_after(own, ownKnots, course, tp, t, tcpa);
         }
+        done = CollisionInputs{t.MMSI, t.Latitude, t.Longitude, t.Sog, t.Cog, t.CPA, t.TCPA, true};
     }
 }
 

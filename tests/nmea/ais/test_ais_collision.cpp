@@ -177,6 +177,44 @@ TEST_F(AisCollision, EveryTargetIsRecomputedAfterEachSentence) {
     EXPECT_NEAR(after.cpa, 4.0, 0.05);
 }
 
+// Only the target a sentence updated is computed again while the own boat
+// keeps its fix, course and speed: every target's values must still be what
+// a computation of all of them gives (the own boat nudged away and back
+// computes all), through moves, new targets and a pool started again.
+TEST_F(AisCollision, ValuesKeptBetweenSentencesEqualAFullComputation) {
+    const Boat me{50.0, -4.0, 8.0, 30.0};
+    own(me);
+    auto check_all = [&](const char* when, long long first, long long last) {
+        std::vector<Approach> kept;
+        for (long long m = first; m <= last; ++m)
+            kept.push_back(stored(m));
+        for (const Boat& b : {Boat{50.0, -4.0, 8.5, 31.0}, me}) {
+            own(b);
+            L_MUTEX_LockWait(RES_AIS_DATA);
+            T_NMEA_vAisCalculateCollisionValue();
+            L_MUTEX_Unlock(RES_AIS_DATA);
+        }
+        for (long long m = first; m <= last; ++m) {
+            const Approach full = stored(m);
+            EXPECT_EQ(kept[static_cast<size_t>(m - first)].cpa, full.cpa) << when << " " << m;
+            EXPECT_EQ(kept[static_cast<size_t>(m - first)].tcpa, full.tcpa) << when << " " << m;
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 12; ++i)
+            target(211000100 + i,
+                   place(me, 1.0 + i * 0.7 + round * 0.3, std::fmod(i * 29.0 + round * 7, 360.0),
+                         4.0 + i + round, std::fmod(i * 41.0 + round * 13, 360.0)));
+        check_all("round", 211000100, 211000111);
+    }
+    // A pool started again holds the same targets anew.
+    T_NMEA_vAisInit();
+    for (int i = 0; i < 12; ++i)
+        target(211000100 + i,
+               place(me, 1.0 + i * 0.7, i * 29.0, 4.0 + i, std::fmod(i * 41.0, 360.0)));
+    check_all("new pool", 211000100, 211000111);
+}
+
 TEST_F(AisCollision, WithoutOwnPositionSpeedOrCourseNothingChanges) {
     const Boat me{50.0, -4.0, 10.0, 0.0};
     own(me);
