@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -27,6 +29,26 @@ void BM_DatabaseFetch(benchmark::State& state) {
         benchmark::DoNotOptimize(H_DATABASE_bFetchU32(FCID("SAPQ"), &v, nullptr, nullptr));
 }
 BENCHMARK(BM_DatabaseFetch);
+
+// The peer: the same 400 values in a hash map under one mutex, fetched the
+// same way. A fetch of the settings database should stay within a few times
+// this.
+void BM_LockedHashMapFetch(benchmark::State& state) {
+    std::unordered_map<U32, U32> map;
+    for (int i = 0; i < 400; ++i)
+        map[MAKE_FOURCHARID('S', static_cast<char>('A' + i / 676 % 26),
+                            static_cast<char>('A' + i / 26 % 26),
+                            static_cast<char>('A' + i % 26))] = static_cast<U32>(i);
+    std::mutex lock;
+    U32 v = 0;
+    for (auto _ : state) {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto it = map.find(FCID("SAPQ"));
+        if (it != map.end()) v = it->second;
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK(BM_LockedHashMapFetch);
 
 void BM_DatabaseWriteWithOneListener(benchmark::State& state) {
     fill(400);

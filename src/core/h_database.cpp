@@ -74,8 +74,13 @@ U32 now_seconds() {
     return static_cast<U32>(L_CLOCK_qwGetTimeInMillis() / 1000);
 }
 
+// The four letters of a key are its four bytes, the first in the lowest,
+// and the first letters repeat (most settings start with S): the low bits
+// alone put hundreds of keys in a few chains. A multiplicative hash mixes
+// every letter into the bits taken (the top 9 of the product).
 U32 chain_of(FOURCHARID id) {
-    return (id ^ (id >> 10) ^ (id >> 5)) & (kChains - 1);
+    static_assert(kChains == 512);
+    return (id * 0x9E3779B1u) >> 23;
 }
 
 // Builds and sends one notification in `block`.

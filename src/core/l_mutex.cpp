@@ -20,6 +20,20 @@ struct MUTEX_INFO {
     std::atomic<U32> NestLevel{0};
     kwait::Mutex MutexStruct{false};
     kwait::Cond released;
+    U32 waiters = 0; // blocked in lock(); guarded by MutexStruct
+};
+
+// Counts the caller among a mutex's waiters while it blocks (a terminated
+// task leaves the wait by an exception).
+class Waiting {
+  public:
+    explicit Waiting(MUTEX_INFO* m) : m_(m) { ++m_->waiters; }
+    ~Waiting() { --m_->waiters; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+  private:
+    MUTEX_INFO* m_;
 };
 
 std::array<MUTEX_INFO, NUM_MUTEXES + 1>* s_mutexes;
@@ -61,6 +75,7 @@ ERC lock(RESOURCE id, Mode mode, S32 ticks) {
     const timespec deadline = mode == Mode::Timed ? kwait::after_ms(ticks) : timespec{};
     while (m->owner_key.load() != 0) {
         if (mode == Mode::Try) return -lsMUTEX_BUSY;
+        const Waiting waiting(m);
         if (mode == Mode::Wait) {
             m->released.wait(m->MutexStruct);
         } else if (!m->released.wait_until(m->MutexStruct, deadline) && m->owner_key.load() != 0) {
@@ -99,7 +114,8 @@ ERC L_MUTEX_Unlock(RESOURCE sMutexID) {
     kwait::Lock guard(m->MutexStruct);
     m->OwningTaskID.store(0, std::memory_order_relaxed);
     m->owner_key.store(0, std::memory_order_relaxed);
-    m->released.signal();
+    // Most unlocks have nobody waiting: no signal then.
+    if (m->waiters != 0) m->released.signal();
     return 0;
 }
 
