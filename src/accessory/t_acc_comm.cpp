@@ -18,12 +18,6 @@
 namespace {
 
 constexpr U8 kChannel = 1;
-// Silence that ends the wait for a reply.
-constexpr U32 kSilenceMs = 40;
-// The longest an exchange may hold the bus: a line that keeps sending
-// without ever completing a frame would otherwise hold it for ever. A
-// 250-byte reply takes about 45 ms at 115200 baud.
-constexpr U64 kExchangeLimitMs = 1000;
 // The pause after a returned reply, before the next request.
 constexpr S32 kRxTxDelayMs = 5;
 // The board's request that puts the bus transceiver into the bus's mode.
@@ -85,11 +79,11 @@ int open_port() {
     return fd;
 }
 
-void handle_mail(MSGHEADER* h, AccLinkPort& port) {
+void handle_mail(MSGHEADER* h, AccLinkPort& port, AccLinkTiming timing) {
     auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
     if (g->Cmd == CMD_ID_SEND_2_ACCESSORY) {
         auto* m = reinterpret_cast<MSG_SEND_2_ACCESSORY*>(h);
-        T_ACC_COMM_vTxRx(m, port);
+        T_ACC_COMM_vTxRx(m, port, timing);
         // Once sent, the mail is its receiver's.
         const bool pause = m->error != ERROR_TIMEOUT;
         L_MBOX_Send(m->replyMailbox, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
@@ -102,7 +96,7 @@ void handle_mail(MSGHEADER* h, AccLinkPort& port) {
 
 } // namespace
 
-void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port) {
+void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port, AccLinkTiming timing) {
     U8 frame[ACC_FRAME_BUFFER];
     const U32 n = T_ACC_COMM_u32FormatTx(m->pu8Transmit, m->u32TxCount, frame);
     if (n == 0) {
@@ -114,12 +108,16 @@ void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port) {
     // buffer.
     const U8 unit = m->u32TxCount > 0 ? m->pu8Transmit[0] : 0;
     port.send(frame, n);
-    const U64 end = L_CLOCK_qwGetTimeInMillis() + kExchangeLimitMs;
+    // The limit holds even for a line that keeps sending without ever
+    // completing a frame: every character restarts the silence, and a bus
+    // held for ever would hold every accessory behind it.
+    const U64 end = L_CLOCK_qwGetTimeInMillis() + timing.limitMs;
     U8 chars[ACC_FRAME_BUFFER];
     bool done = false;
     while (!done) {
         const U64 now = L_CLOCK_qwGetTimeInMillis();
-        const U32 wait = now >= end ? 0 : static_cast<U32>(std::min<U64>(kSilenceMs, end - now));
+        const U32 wait =
+            now >= end ? 0 : static_cast<U32>(std::min<U64>(timing.silenceMs, end - now));
         const size_t got = wait ? port.receive(chars, sizeof chars, wait) : 0;
         if (got == 0) {
             m->error = ERROR_TIMEOUT;
@@ -139,12 +137,12 @@ void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port) {
     }
 }
 
-void acc_link_serve(AccLinkPort& port) {
+void acc_link_serve(AccLinkPort& port, AccLinkTiming timing) {
     static constexpr SEMA kWait[] = {SEMA_MBOX_ACC_COMM, 0};
     for (;;) {
         L_SEMA_WaitMultiple(kWait);
         while (MSGHEADER* h = L_MBOX_Receive(M_ACC_COMM))
-            handle_mail(h, port);
+            handle_mail(h, port, timing);
     }
 }
 

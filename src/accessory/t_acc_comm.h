@@ -38,12 +38,19 @@ class AccLinkPort {
     virtual size_t receive(U8* out, size_t capacity, U32 ms) = 0;
 };
 
+// How long the link waits for a reply: the silence that ends the wait, and
+// the most an exchange may take whatever the line sends. The task uses the
+// defaults; a tool on a loaded test machine may wait longer.
+struct AccLinkTiming {
+    U32 silenceMs = 40;
+    // A 250-byte reply takes about 45 ms at 115200 baud.
+    U32 limitMs = 1000;
+};
+
 // One exchange on `port`: sends the request and sets m->error (the reply
-// decoded into m->pu8Receive on ERROR_NO_ERROR). The reply wait ends after
-// 40 ms without a character, and after one second whatever the line does.
-// The mail is not returned.
-void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port);
+// decoded into m->pu8Receive on ERROR_NO_ERROR). The mail is not returned.
+void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port, AccLinkTiming timing = {});
 
 // Serves mailbox M_ACC_COMM for ever on `port`, as the task does once its
 // port is open: each exchange's mail goes back to its replyMailbox.
-[[noreturn]] void acc_link_serve(AccLinkPort& port);
+[[noreturn]] void acc_link_serve(AccLinkPort& port, AccLinkTiming timing = {});

@@ -259,9 +259,8 @@ void T_ACC_vFindAllSupportedAccessories() {
         c.cMatch = 'X';
         while (H_DATABASE_bFetchNextBeginningWith(&c)) {
             if (!c.extras.ppcText) continue;
-            const char* k = reinterpret_cast<const char*>(&c.id);
-            (void)k;
-            const char d2 = static_cast<char>(c.id >> 8), d3 = static_cast<char>(c.id);
+            // The unit id is the key's third and fourth characters.
+            const char d2 = static_cast<char>(c.id >> 16), d3 = static_cast<char>(c.id >> 24);
             if (!isdigit(static_cast<unsigned char>(d2)) ||
                 !isdigit(static_cast<unsigned char>(d3)))
                 continue;

@@ -7,6 +7,10 @@
 //   acclink DEVICE download UNIT IMAGE [--big-endian]
 //   acclink DEVICE repeat N UNIT REG COUNT   (N reads; prints the last)
 //
+// Before DEVICE, `--silence MS` makes the link wait MS ms of silence for a
+// reply instead of 40 (and up to 25 times that for one exchange), for a
+// peer on a loaded machine that answers late.
+//
 // Prints "ok V..." (registers in decimal; nothing more for a write),
 // "exception CODE", "error NAME" or "download success|fail". Exit status 0
 // for ok and success, 1 otherwise, 2 for a usage error.
@@ -18,6 +22,7 @@
 #include "core/l_task.h"
 #include "core/lsvc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +42,7 @@ constexpr MBOX kReply = M_ACC_REPLY;
 constexpr S32 kReplyWaitSeconds = 60;
 
 int g_fd = -1;
+AccLinkTiming g_timing;
 
 // The device read and written directly, as the bus's UART would be.
 class DevicePort final : public AccLinkPort {
@@ -61,7 +67,7 @@ class DevicePort final : public AccLinkPort {
 void link_task() {
     db_publish_task_mailbox(FCID("TACC"), M_ACC_COMM, "Accessory Communications Task Maibox");
     static DevicePort port;
-    acc_link_serve(port);
+    acc_link_serve(port, g_timing);
 }
 
 MSG_SEND_2_ACCESSORY* wait_reply() {
@@ -158,6 +164,14 @@ bool number(const char* s, long lo, long hi, long& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--silence") {
+        long ms = 0;
+        if (!number(argv[2], 1, 60000, ms)) return usage();
+        g_timing.silenceMs = static_cast<U32>(ms);
+        g_timing.limitMs = std::max<U32>(g_timing.limitMs, 25 * g_timing.silenceMs);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 4) return usage();
     g_fd = open(argv[1], O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (g_fd < 0) {
@@ -171,6 +185,8 @@ int main(int argc, char** argv) {
         cfsetospeed(&t, B115200);
         tcsetattr(g_fd, TCSANOW, &t);
     }
+    // What an earlier run left unread is no answer to this one's requests.
+    tcflush(g_fd, TCIFLUSH);
     H_DATABASE_vInit();
     L_MBOX_DefineSema(M_ACC_COMM, SEMA_MBOX_ACC_COMM);
     L_MBOX_DefineSema(kReply, SEMA_ACC_REPLY);
