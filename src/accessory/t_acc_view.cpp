@@ -353,12 +353,15 @@ void T_ACC_vAddMessage(T_ACC_MESSAGES message, U32 u32Index) {
             at = &(*at)->next;
         *at = m;
         first = !s_messageLayer;
-        s_messageLayer = true;
         log_me("ACCTASK: %s", m->string);
     }
-    if (first)
-        U_VIEW_bRegisterLayer(T_ACC_vDisplayMessage, ACCESSORY_COMM_NOTE_LAYER, USED_BY_ALL, 0, 0,
-                              TRUE, nullptr, nullptr, nullptr);
+    // Registered with the first message; a view task not there yet is asked
+    // again with the next one.
+    if (first && U_VIEW_bRegisterLayer(T_ACC_vDisplayMessage, ACCESSORY_COMM_NOTE_LAYER,
+                                       USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr)) {
+        std::lock_guard<std::recursive_mutex> g(acc_lock());
+        s_messageLayer = true;
+    }
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
