@@ -109,9 +109,17 @@ bool failed(UNIT_STATUS& u) {
     return u.u32OfflineCount > kGiveUpAfter;
 }
 
+void start_timer(S32 ms) {
+    L_TIMER_Start(s_timer, ms, 0, SEMA_TIMER_ACC);
+}
+
 void send_poll(U32 id) {
     const MBOX link = db_task_mailbox(kTACC);
-    if (link == 0) return;
+    if (link == 0) {
+        // No link yet: the cycle starts again later rather than stopping.
+        start_timer(kFastCycleMs);
+        return;
+    }
     bool online;
     {
         std::lock_guard<std::recursive_mutex> g(acc_lock());
@@ -135,10 +143,6 @@ void send_poll(U32 id) {
     s_msgPoll.private2 = id;
     s_pollInFlight = true;
     L_MBOX_Send(link, &s_msgPoll.header.msghdr, 4, 0);
-}
-
-void start_timer(S32 ms) {
-    L_TIMER_Start(s_timer, ms, 0, SEMA_TIMER_ACC);
 }
 
 void poll_next_unit() {
