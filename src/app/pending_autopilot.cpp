@@ -75,3 +75,8 @@ BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U32) {
     return FALSE;
 }
 void U_QUILLON_vDeleteLorpath(const LORPATH*) {}
+
+// No autopilot has told its version.
+U16 T_QUILLON_u16GetVersion(void) {
+    return 0;
+}

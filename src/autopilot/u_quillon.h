@@ -72,3 +72,6 @@ BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U32 u32Lorpath);
 void U_QUILLON_vFollowLorpath(U32 u32Lorpath, BOOLEAN bToStart);
 // Asks the autopilot to delete its copy of the path (the record is copied).
 void U_QUILLON_vDeleteLorpath(const LORPATH* pLorpath);
+
+// The autopilot's software version (thousandths), 0 while none is known.
+U16 T_QUILLON_u16GetVersion(void);

@@ -5,6 +5,8 @@
 #include "host/host_board.h"
 #include "host/host_emul.h"
 
+#include "core/l_utils.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,6 +47,16 @@ HostDevice* make_emulated(const std::string& p) {
     return nullptr;
 }
 
+// The accessory port's descriptors: the board's request 0x5462 puts its
+// bus transceiver into the bus's mode, which a pseudo-terminal needs no
+// help for, so it is accepted (and logged once) instead of reaching the
+// system, which would refuse it.
+constexpr unsigned long kAccessoryBusRequest = 0x5462;
+std::set<int>& accessory_ports() {
+    static std::set<int> s;
+    return s;
+}
+
 } // namespace
 
 ssize_t HostDevice::read(void*, size_t) {
@@ -82,7 +94,12 @@ int host_open(const char* unit_path, int flags) {
     }
     if (p == "/dev/input/event0") host_keypad_writer();
     host_serial_prepare(p);
-    return ::open(host_map_path(p).c_str(), flags | O_CLOEXEC);
+    const int fd = ::open(host_map_path(p).c_str(), flags | O_CLOEXEC);
+    if (fd >= 0 && p == "/dev/ttyS1") {
+        std::lock_guard<std::mutex> lock(g_lock);
+        accessory_ports().insert(fd);
+    }
+    return fd;
 }
 
 int host_close(int fd) {
@@ -94,6 +111,7 @@ int host_close(int fd) {
             dev = it->second;
             handles().erase(it);
         }
+        accessory_ports().erase(fd);
     }
     dev.reset(); // the device's own close action (a buzzer falls silent)
     return ::close(fd);
@@ -111,6 +129,18 @@ ssize_t host_write(int fd, const void* buf, size_t count) {
 
 int host_ioctl(int fd, unsigned long request, void* arg) {
     if (auto dev = find(fd)) return dev->ioctl(request, arg);
+    if (request == kAccessoryBusRequest) {
+        bool accessory;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            accessory = accessory_ports().count(fd) != 0;
+        }
+        if (accessory) {
+            static std::once_flag logged;
+            std::call_once(logged, [] { log_me("host: accessory port request 0x5462 accepted"); });
+            return 0;
+        }
+    }
     return ::ioctl(fd, request, arg);
 }
 

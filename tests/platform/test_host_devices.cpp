@@ -7,6 +7,7 @@
 #include "host/host_emul.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <fcntl.h>
@@ -142,6 +143,27 @@ TEST(HostSerial, PortsArePseudoTerminalsWithAFarEnd) {
     }));
     close(far);
     host_close(fd);
+}
+
+TEST(HostSerial, TheBoardRequestIsAcceptedOnTheAccessoryPortAlone) {
+    // The accessory link issues it on its write-only descriptor at start; a
+    // pseudo-terminal would refuse it, and the link's start with it.
+    constexpr unsigned long kBoardRequest = 0x5462;
+    void* one = reinterpret_cast<void*>(std::uintptr_t{1});
+    const int accessory = host_open("/dev/ttyS1", O_WRONLY | O_NOCTTY);
+    const int gps = host_open("/dev/ttyS0", O_WRONLY | O_NOCTTY);
+    ASSERT_GE(accessory, 0);
+    ASSERT_GE(gps, 0);
+    EXPECT_EQ(host_ioctl(accessory, kBoardRequest, one), 0);
+    EXPECT_EQ(host_ioctl(accessory, kBoardRequest, one), 0);
+    EXPECT_EQ(host_ioctl(gps, kBoardRequest, one), -1);
+    host_close(accessory);
+    host_close(gps);
+    // A descriptor that once was the accessory port's is not any more.
+    const int reused = host_open("/dev/ttyS0", O_WRONLY | O_NOCTTY);
+    ASSERT_GE(reused, 0);
+    EXPECT_EQ(host_ioctl(reused, kBoardRequest, one), -1);
+    host_close(reused);
 }
 
 TEST(HostFrameBuffer, AnswersTheOverlayRequestsAndMergesByTheColourKey) {

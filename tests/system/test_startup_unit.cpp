@@ -23,7 +23,8 @@ using support::seed_settings;
 using support::Unit;
 
 // Views as CVEW holds them.
-const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3", kSelfTest = "151";
+const std::string kSplash = "1", kStartupMenu = "2", kDisclaimer = "3", kSelfTest = "151",
+                  kAccessories = "152";
 
 ::testing::AssertionResult screen_is(Unit& u, const std::string& golden) {
     // The view task may still be drawing the screen before: compare once two
@@ -179,9 +180,14 @@ TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
     EXPECT_TRUE(eventually([&] { return valid(u, "IVLT") && valid(u, "ITMP"); })) << u.log();
     EXPECT_TRUE(screen_becomes(u, "status_self_test"));
 
-    // This unit has no accessory inventory and no GPS fix: VIEW and EXIT
-    // find no other screen.
-    u.keys("VIEW EXIT");
+    // VIEW shows the accessory test page, forced on in System Status: the
+    // nine built-in entries, the temperature connected through the sonar;
+    // with no GPS fix EXIT goes back to the self-test.
+    EXPECT_EQ(u.setting("SVAC"), "1");
+    u.keys("VIEW");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kAccessories; })) << u.log();
+    EXPECT_TRUE(screen_becomes(u, "status_accessories"));
+    u.keys("EXIT");
     EXPECT_TRUE(eventually([&] { return u.logged("STARTUP: status screen 151"); })) << u.log();
     EXPECT_EQ(u.setting("CVEW"), kSelfTest);
 
@@ -194,7 +200,8 @@ TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
     const std::string log = u.log();
     const size_t off = at(log, "STARTUP: super-user mode off");
     EXPECT_EQ(log.find("STARTUP: super-user mode off", off + 1), std::string::npos) << log;
-    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+    // The VIEW inside the code went on to the accessory test page.
+    EXPECT_EQ(u.setting("CVEW"), kAccessories);
 }
 
 TEST(StartupUnit, AFirstStartIntoSystemStatusLeavesTheFactoryResetForTheNextStart) {
@@ -206,11 +213,12 @@ TEST(StartupUnit, AFirstStartIntoSystemStatusLeavesTheFactoryResetForTheNextStar
     u.keys("DOWN DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
     EXPECT_TRUE(u.logged("STARTUP: factory reset left for the next start")) << u.log();
-    // Every task has had the time of a key to act on what the start sent.
+    // Every task has had the time of a key to act on what the start sent;
+    // VIEW goes on to the accessory test page.
     u.keys("VIEW");
-    ASSERT_TRUE(eventually([&] { return u.logged("STARTUP: status screen 151"); })) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.logged("STARTUP: status screen 152"); })) << u.log();
     EXPECT_EQ(u.setting("SVST"), "1");
-    EXPECT_EQ(u.setting("CVEW"), kSelfTest);
+    EXPECT_EQ(u.setting("CVEW"), kAccessories);
     EXPECT_EQ(u.setting("SSRD"), "1");
 }
 

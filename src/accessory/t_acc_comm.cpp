@@ -1,0 +1,155 @@
+// The accessory link task.
+#include "accessory/t_acc_comm.h"
+
+#include "core/h_database.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "core/mail_payload.h"
+#include "host/host_dev.h"
+#include "platform/t_uart.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fcntl.h>
+#include <termios.h>
+
+namespace {
+
+constexpr U8 kChannel = 1;
+// The pause after a returned reply, before the next request.
+constexpr S32 kRxTxDelayMs = 5;
+// The board's request that puts the bus transceiver into the bus's mode.
+constexpr unsigned long kBoardRequest = 0x5462;
+
+AccReplyParser s_parser;
+
+// Serial port 1 as the unit has it: written through the link's own
+// descriptor, read from the serial task's receive queue.
+class UartPort final : public AccLinkPort {
+  public:
+    explicit UartPort(int fd) : fd_(fd) {}
+    void send(const U8* bytes, size_t count) override {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = host_write(fd_, bytes + done, count - done);
+            if (n <= 0) return; // a line that takes nothing ends in a time-out
+            done += static_cast<size_t>(n);
+        }
+    }
+    size_t receive(U8* out, size_t capacity, U32 ms) override {
+        if (L_QUEUE_Inquire(Q_RECEIVE_UART1) <= 0 &&
+            L_SEMA_WaitTicks(SEMA_QUEUE_RX1, static_cast<S32>(ms)) != 0)
+            return 0;
+        size_t n = 0;
+        U16 c = 0;
+        while (n < capacity && L_QUEUE_Get(Q_RECEIVE_UART1, &c) == 0)
+            out[n++] = static_cast<U8>(c);
+        return n;
+    }
+
+  private:
+    int fd_;
+};
+
+[[noreturn]] void fatal(U32 line, const char* text) {
+    ERROR_error("./Working/SOURCE/t_acc_comm", line, text);
+    U_RESET_vReset(FALSE, FALSE);
+}
+
+int open_port() {
+    char name[] = "/dev/ttyS0";
+    name[sizeof name - 2] = static_cast<char>(name[sizeof name - 2] + kChannel);
+    const int fd = host_open(name, O_WRONLY | O_NOCTTY);
+    if (fd < 0) fatal(__LINE__, "No Accessory port");
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+        t.c_iflag = 0;
+        t.c_oflag = 0;
+        t.c_lflag = 0;
+        t.c_cflag &= CBAUD;
+        t.c_cflag |= CS8 | CREAD | CLOCAL;
+        cfsetispeed(&t, B115200);
+        cfsetospeed(&t, B115200);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    if (host_ioctl(fd, kBoardRequest, reinterpret_cast<void*>(std::uintptr_t{1})) != 0)
+        fatal(__LINE__, "t_acc_comm error on ioctl");
+    return fd;
+}
+
+void handle_mail(MSGHEADER* h, AccLinkPort& port, AccLinkTiming timing) {
+    auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+    if (g->Cmd == CMD_ID_SEND_2_ACCESSORY) {
+        auto* m = reinterpret_cast<MSG_SEND_2_ACCESSORY*>(h);
+        T_ACC_COMM_vTxRx(m, port, timing);
+        // Once sent, the mail is its receiver's.
+        const bool pause = m->error != ERROR_TIMEOUT;
+        L_MBOX_Send(m->replyMailbox, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+        if (pause) L_CLOCK_Sleep(kRxTxDelayMs);
+        return;
+    }
+    if (g->Cmd == CMD_ID_SHUTDOWN) U_UART_bReleaseChannel(kChannel, FALSE);
+    mail_dispose(h);
+}
+
+} // namespace
+
+void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port, AccLinkTiming timing) {
+    U8 frame[ACC_FRAME_BUFFER];
+    const U32 n = T_ACC_COMM_u32FormatTx(m->pu8Transmit, m->u32TxCount, frame);
+    if (n == 0) {
+        log_me("ACCCOMM: request of %u bytes not sent", static_cast<unsigned>(m->u32TxCount));
+        m->error = ERROR_INTERNAL_ERROR;
+        return;
+    }
+    // Saved before anything is decoded: the reply may land in the request's
+    // buffer.
+    const U8 unit = m->u32TxCount > 0 ? m->pu8Transmit[0] : 0;
+    port.send(frame, n);
+    // The limit holds even for a line that keeps sending without ever
+    // completing a frame: every character restarts the silence, and a bus
+    // held for ever would hold every accessory behind it.
+    const U64 end = L_CLOCK_qwGetTimeInMillis() + timing.limitMs;
+    U8 chars[ACC_FRAME_BUFFER];
+    bool done = false;
+    while (!done) {
+        const U64 now = L_CLOCK_qwGetTimeInMillis();
+        const U32 wait =
+            now >= end ? 0 : static_cast<U32>(std::min<U64>(timing.silenceMs, end - now));
+        const size_t got = wait ? port.receive(chars, sizeof chars, wait) : 0;
+        if (got == 0) {
+            m->error = ERROR_TIMEOUT;
+            return;
+        }
+        // A whole batch runs through the parser, so what follows a frame is
+        // parsed too and the next exchange starts where the line stands.
+        for (size_t i = 0; i < got; ++i) {
+            if (!T_ACC_COMM_bRxChar(s_parser, chars[i]) || done) continue;
+            ACC_COMM_ERROR e = s_parser.error;
+            if (e == ERROR_NO_ERROR)
+                e = T_ACC_COMM_eRxFinish(s_parser, unit, m->pu8Receive, m->u32RxCount);
+            if (e == ERROR_BAD_ID) continue; // another unit's reply: wait on
+            m->error = e;
+            done = true;
+        }
+    }
+}
+
+void acc_link_serve(AccLinkPort& port, AccLinkTiming timing) {
+    static constexpr SEMA kWait[] = {SEMA_MBOX_ACC_COMM, 0};
+    for (;;) {
+        L_SEMA_WaitMultiple(kWait);
+        while (MSGHEADER* h = L_MBOX_Receive(M_ACC_COMM))
+            handle_mail(h, port, timing);
+    }
+}
+
+void T_ACC_COMM_vMain(void) {
+    s_parser = AccReplyParser{};
+    db_publish_task_mailbox(FCID("TACC"), M_ACC_COMM, "Accessory Communications Task Maibox");
+    U_UART_bAllocateChannel(kChannel);
+    UartPort port(open_port());
+    acc_link_serve(port);
+}
