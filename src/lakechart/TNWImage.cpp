@@ -439,9 +439,12 @@ int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* 
 
 int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length) {
     if (!lzo_ready() || length <= 0 || capacity <= 0) return 0;
-    auto* scratch = static_cast<unsigned char*>(heap_block(capacity));
+    // Room for the run-length stream of an image that filled the capacity
+    // with literals (one count byte per 127).
+    const long long room = static_cast<long long>(capacity) + capacity / 127 + 8;
+    auto* scratch = static_cast<unsigned char*>(heap_block(room));
     if (scratch == nullptr) return 0;
-    lzo_uint got = static_cast<lzo_uint>(capacity);
+    lzo_uint got = static_cast<lzo_uint>(room);
     const int rc =
         lzo1x_decompress_safe(payload, static_cast<lzo_uint>(length), scratch, &got, nullptr);
     int expanded = 0;
