@@ -35,6 +35,19 @@ TEST(LakeTools, APythonReaderFindsEveryTileTrueToTheDepthField) {
     EXPECT_NE(out->find("tiles checked"), std::string::npos) << *out;
 }
 
+TEST(LakeTools, ACardWrittenOutsideTheProjectShowsTheRuleColoursAndBrokenCopiesAreRefused) {
+    KORVID_NEED(support::run_command("/usr/bin/python3 -c 'import lzo, PIL' 2>/dev/null") == 0,
+                "python3-lzo and python3-pil");
+    KORVID_NEED(support::have_program("GeoConvert"), "GeoConvert (geographiclib-tools)");
+    support::TempDir dir("korvid-lake-outside");
+    const std::string cmd = "env -u KORVID_ROOT /usr/bin/python3 " LAKE_TEST_DIR
+                            "/lake_card_writer.py " LAKERENDER_BIN " " +
+                            shell_quote(dir.path()) + " 2>&1";
+    const auto out = support::command_output(cmd);
+    ASSERT_TRUE(out.has_value()) << support::command_output(cmd + " || true").value_or("");
+    EXPECT_NE(out->find("colours checked"), std::string::npos) << *out;
+}
+
 TEST(LakeTools, LakerenderPrintsTheCardItsRendersAndTheLakes) {
     support::TempDir dir("korvid-lake-tools");
     ASSERT_EQ(
