@@ -111,6 +111,33 @@ def check_tile(desc, symbols, grid, cid, pixels, palette, tile):
         fail("grid %d cell %d holds no water" % (grid["id"], cid))
 
 
+def check_fonts(folder):
+    """Every font list line names a glyph file whose table lies within it,
+    and whose 'H' has ink in two columns joined by a bar."""
+    lines = open(folder + "fonts.txt", "rb").read().split(b"\n")
+    sizes = []
+    for line in filter(None, lines):
+        size, name = line.rstrip(b"\r").split(b" ,")
+        sizes.append(int(size))
+        data = open(folder + name.decode(), "rb").read()
+        total, count = struct.unpack_from("<ii", data)
+        if total != len(data) - 4:
+            fail("%s: length %d, file %d" % (name, total, len(data)))
+        glyphs = {}
+        for k in range(count):
+            code, at, w, h = struct.unpack_from("<4i", data, 8 + 16 * k)
+            if at < 8 + 16 * count or at + w * h > len(data):
+                fail("%s: glyph %d outside the file" % (name, code))
+            glyphs[code] = (at, w, h)
+        at, w, h = glyphs[ord("H")]
+        px = np.frombuffer(data[at:at + w * h], dtype=np.uint8).reshape(h, w)[::-1, :]
+        ink_columns = (px == 0).sum(axis=0)
+        if (ink_columns >= h // 3).sum() < 2 or (px == 0).sum() == 0:
+            fail("%s: no H" % name)
+    if not sizes:
+        fail("no fonts")
+
+
 def main():
     lakecard, out = sys.argv[1], sys.argv[2]
     subprocess.run([lakecard, out], check=True)
@@ -161,6 +188,7 @@ def main():
         deepest_index = max(deepest_index, levels)
     if deepest_index < 2:
         fail("no grid has a two-level index")
+    check_fonts(folder)
     print("%d tiles checked" % checked)
 
 

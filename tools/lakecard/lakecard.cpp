@@ -4,7 +4,9 @@
 // from 16 to 2 metres per pixel, 256 x 256 tiles only where there is water
 // (run-length coded, then LZO1X), a two-level index on the finest grid,
 // sub-file bounds, the depth-code table (2-foot areas and one-pixel contour
-// rings every 5 feet), the parameter file and the lake list.
+// rings every 5 feet), the parameter file, the font list with its glyph
+// files (rasterised from DejaVu Sans in one bit per pixel, as tools/fontgen
+// does) and the lake list.
 //
 //   lakecard OUTROOT [--at LAT,LON]   write the card (default: the boat
 //                                     simulator's start, so the simulated
@@ -14,6 +16,8 @@
 
 #include "core/byte_cursor.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <lzo/lzo1x.h>
 
 #include <cmath>
@@ -170,6 +174,65 @@ Bytes tile_image(const Card& c, double mpp, int cellMinX, int cellMaxY) {
     }
     w.write(pixels.data(), pixels.size());
     return bmp;
+}
+
+constexpr const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kFontSizes[] = {14, 16, 18};
+
+// The glyph file of one pixel size: glyphs of codes 32-126, and for every
+// other code a '?' under code 128; each glyph a cell of its advance by the
+// face's line height, rows bottom-up, 0 ink and 1 background.
+Bytes glyph_file(FT_Face face, int size) {
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+    const int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+    const int height = ascent + static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    struct Glyph {
+        int code, width;
+        Bytes px;
+    };
+    std::vector<Glyph> glyphs;
+    std::vector<int> codes;
+    for (int c = 32; c < 127; ++c)
+        codes.push_back(c);
+    codes.push_back(128);
+    for (int code : codes) {
+        const FT_UInt gi = FT_Get_Char_Index(face, code == 128 ? '?' : static_cast<FT_ULong>(code));
+        if (gi == 0 || FT_Load_Glyph(face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        const int width = std::max(1, static_cast<int>((g->advance.x + 32) >> 6));
+        Bytes px(static_cast<size_t>(width) * height, 1);
+        for (int i = 0; i < static_cast<int>(bm.rows); ++i) {
+            const int row = ascent - g->bitmap_top + i; // downward
+            if (row < 0 || row >= height) continue;
+            for (int c = 0; c < static_cast<int>(bm.width); ++c) {
+                const int x = std::max(0, g->bitmap_left) + c;
+                if (x >= width || (bm.buffer[i * bm.pitch + c / 8] & (0x80 >> (c % 8))) == 0)
+                    continue;
+                px[static_cast<size_t>(height - 1 - row) * width + x] = 0;
+            }
+        }
+        glyphs.push_back({code, width, px});
+    }
+    Bytes out;
+    ByteWriter w(out);
+    const size_t n = glyphs.size();
+    size_t pixels = 0;
+    for (const Glyph& g : glyphs)
+        pixels += g.px.size();
+    w.u32le(static_cast<U32>(4 + 16 * n + pixels));
+    w.u32le(static_cast<U32>(n));
+    size_t at = 8 + 16 * n;
+    for (const Glyph& g : glyphs) {
+        w.u32le(static_cast<U32>(g.code));
+        w.u32le(static_cast<U32>(at));
+        w.u32le(static_cast<U32>(g.width));
+        w.u32le(static_cast<U32>(height));
+        at += g.px.size();
+    }
+    for (const Glyph& g : glyphs)
+        w.write(g.px.data(), g.px.size());
+    return out;
 }
 
 void put(const std::string& path, const Bytes& b) {
@@ -341,6 +404,22 @@ void write_card(const Card& c, const std::string& root) {
 
     put_text(dir + "VXParm.txt", "READBUF=1048576\nIMAGEBUF=0\nCHARTTS=14\nLAKETS=14\n"
                                  "MXCTLS=10\nMXCTTS=5\n");
+    FT_Library ft;
+    FT_Face face;
+    if (FT_Init_FreeType(&ft) != 0 || FT_New_Face(ft, kFace, 0, &face) != 0) {
+        std::fprintf(stderr, "lakecard: cannot open %s\n", kFace);
+        std::exit(1);
+    }
+    std::string fonts;
+    for (int size : kFontSizes) {
+        const std::string name = "font" + std::to_string(size) + ".bin";
+        put(dir + name, glyph_file(face, size));
+        fonts += std::to_string(size) + " ," + name + "\r\n";
+    }
+    put_text(dir + "fonts.txt", fonts);
+    FT_Done_Face(face);
+    FT_Done_FreeType(ft);
+
     std::string list = "Name\tCounty\tLatitude\tLongitude\tWidth\tHeight\tAcres\tType\n";
     const char* names[] = {"NORTH BOWL LAKE", "little round pond"};
     for (size_t i = 0; i < std::size(kBowls); ++i) {
