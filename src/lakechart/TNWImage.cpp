@@ -98,6 +98,7 @@ ImageBounds cell_bounds(int id) {
 // image is clipped away anyway.
 int pixels(double metres) {
     const double v = metres / g_image.metersPerPixel;
+    if (std::isnan(v)) return 0; // no image scale yet (a direct read before any pass)
     return static_cast<int>(std::clamp(v, -1e8, 1e8));
 }
 
@@ -279,6 +280,46 @@ bool jump_to(int id, int cand) {
     return true;
 }
 
+enum class Open { ok, missing, bad };
+
+// Opens a tile file (through the read cache, or plain) and reads its
+// header, checked against the file: its index must lie within it.
+Open open_tile_file(const char* path, bool buffered) {
+    s_file = buffered ? db_fopen2(path, "rb") : db_fopen(path, "rb");
+    if (s_file == nullptr) return Open::missing;
+    db_fseek(s_file, 0, SEEK_END);
+    s_fileLength = db_ftell(s_file);
+    U8 raw[kHeaderBytes];
+    bool ok = s_fileLength >= kHeaderBytes;
+    if (ok) {
+        db_fseek(s_file, s_fileLength - kHeaderBytes, SEEK_SET);
+        ok = db_fread(raw, 2, kHeaderBytes, s_file) == kHeaderBytes;
+    }
+    ByteReader r(raw, sizeof(raw));
+    FileHeader.width = static_cast<S32>(r.u32le());
+    FileHeader.height = static_cast<S32>(r.u32le());
+    FileHeader.fanOut = static_cast<S32>(r.u32le());
+    FileHeader.levels = static_cast<S32>(r.u32le());
+    FileHeader.root = static_cast<S32>(r.u32le());
+    const long body = s_fileLength - kHeaderBytes;
+    ok = ok && FileHeader.width > 0 && FileHeader.width <= kMaxTileSide && FileHeader.height > 0 &&
+         FileHeader.height <= kMaxTileSide && FileHeader.fanOut >= 1 &&
+         (static_cast<long>(FileHeader.fanOut) + 1) * 8 <= body && FileHeader.levels >= 1 &&
+         FileHeader.levels <= kMaxIndexLevels && FileHeader.root >= 0 &&
+         FileHeader.root <= body - (static_cast<long>(FileHeader.fanOut) + 1) * 8;
+    if (!ok) {
+        log_me("lake card: bad tile file %s", path);
+        GetTNWImageTerminate();
+        return Open::bad;
+    }
+    return Open::ok;
+}
+
+// The five-tile cache of read-by-id access; its tiles belong to it.
+constexpr int kCachedTiles = 5;
+TileImage* pTNWTileBuffer[kCachedTiles] = {};
+int lastUse = 0;
+
 } // namespace
 
 int GetTNWImageInit(int width, int height, int centreX, int centreY, double mpp, int level,
@@ -316,37 +357,16 @@ int GetTNWImageInit(int width, int height, int centreX, int centreY, double mpp,
     char path[192];
     std::snprintf(path, sizeof(path), "%s%s%d%c.bin", g_card.path, g_card.prefix,
                   g_card.grids[level].id, subFile);
-    s_file = db_fopen2(path, "rb");
-    if (s_file == nullptr) {
+    switch (open_tile_file(path, true)) {
+    case Open::missing:
         nGridCol = 0;
         return 0;
-    }
-    db_fseek(s_file, 0, SEEK_END);
-    s_fileLength = db_ftell(s_file);
-    U8 raw[kHeaderBytes];
-    bool ok = s_fileLength >= kHeaderBytes;
-    if (ok) {
-        db_fseek(s_file, s_fileLength - kHeaderBytes, SEEK_SET);
-        ok = db_fread(raw, 2, kHeaderBytes, s_file) == kHeaderBytes;
-    }
-    ByteReader r(raw, sizeof(raw));
-    FileHeader.width = static_cast<S32>(r.u32le());
-    FileHeader.height = static_cast<S32>(r.u32le());
-    FileHeader.fanOut = static_cast<S32>(r.u32le());
-    FileHeader.levels = static_cast<S32>(r.u32le());
-    FileHeader.root = static_cast<S32>(r.u32le());
-    const long body = s_fileLength - kHeaderBytes;
-    ok = ok && FileHeader.width > 0 && FileHeader.width <= kMaxTileSide && FileHeader.height > 0 &&
-         FileHeader.height <= kMaxTileSide && FileHeader.fanOut >= 1 &&
-         (static_cast<long>(FileHeader.fanOut) + 1) * 8 <= body && FileHeader.levels >= 1 &&
-         FileHeader.levels <= kMaxIndexLevels && FileHeader.root >= 0 &&
-         FileHeader.root <= body - (static_cast<long>(FileHeader.fanOut) + 1) * 8;
-    if (!ok) {
-        log_me("lake card: bad tile file %s", path);
+    case Open::bad:
         *pDataError = 1;
-        GetTNWImageTerminate();
         nGridCol = 0;
         return 0;
+    case Open::ok:
+        break;
     }
     return 1;
 }
@@ -426,6 +446,73 @@ int ImageBoundsInFileBounds(int level, int* pSubFile) {
         return 0;
     }
     return BoundsInBound(SubFileBounds[index], g_image.bounds, 1);
+}
+
+TileImage* GetTileFromBuffer(int level, int id) {
+    for (TileImage* t : pTNWTileBuffer)
+        if (t != nullptr && t->level == level && t->cellId == id) {
+            t->lastUse = ++lastUse;
+            return t;
+        }
+    return nullptr;
+}
+
+void AddTileToBuffer(TileImage* tile) {
+    int slot = -1;
+    for (int i = 0; i < kCachedTiles && slot < 0; ++i)
+        if (pTNWTileBuffer[i] == nullptr) slot = i;
+    if (slot < 0) {
+        slot = 0;
+        for (int i = 1; i < kCachedTiles; ++i)
+            if (pTNWTileBuffer[i]->lastUse < pTNWTileBuffer[slot]->lastUse) slot = i;
+        cl_free(pTNWTileBuffer[slot]);
+    }
+    tile->lastUse = ++lastUse;
+    pTNWTileBuffer[slot] = tile;
+}
+
+void ClearQuillonTileBuffer(void) {
+    for (TileImage*& t : pTNWTileBuffer) {
+        if (t != nullptr) cl_free(t);
+        t = nullptr;
+    }
+}
+
+TileImage* GetTNWImageTileFromScaleAndID(int level, int id, int* pError, int useCache) {
+    *pError = 0;
+    load_grid(level);
+    if (nGridCol == 0) {
+        *pError = 2;
+        return nullptr;
+    }
+    if (useCache) {
+        if (TileImage* t = GetTileFromBuffer(level, id)) return t;
+    }
+    // A pass in progress owns the tile file state.
+    if (s_file != nullptr || id < 0 || id >= nGridCol * nGridRow) {
+        *pError = 1;
+        return nullptr;
+    }
+    for (int letter = 'A'; letter <= g_card.maxSubFileID; ++letter) {
+        if (!ImageBoundsInFileBounds(level, &letter)) continue;
+        char path[192];
+        std::snprintf(path, sizeof(path), "%s%s%d%c.bin", g_card.path, g_card.prefix,
+                      g_card.grids[level].id, letter);
+        if (open_tile_file(path, false) != Open::ok) continue;
+        long at = -1;
+        int next = -1, error = 0;
+        TileImage* tile = nullptr;
+        if (index_search(id, &at, &next) == Search::found)
+            tile = read_record(id, at, &next, &error);
+        GetTNWImageTerminate();
+        if (tile != nullptr) {
+            if (useCache) AddTileToBuffer(tile);
+            return tile;
+        }
+        if (error) break;
+    }
+    *pError = 1;
+    return nullptr;
 }
 
 void cl_forget_subfile_bounds(void) {

@@ -301,6 +301,7 @@ int LoadVXSymList(const char* folder) {
 }
 
 int TNWToVXInit(ClInstance* inst) {
+    ClearQuillonTileBuffer();
     InitReadBuffer(1);
     cl_forget_subfile_bounds();
     const char* folder = inst->szCardPath;
@@ -320,6 +321,7 @@ int TNWToVXInit(ClInstance* inst) {
 }
 
 void TNWToVXClose(void) {
+    ClearQuillonTileBuffer(); // its tiles live in the heap the caller takes back
     ClearReadBuffer(1, -1);
     InitReadBuffer(1);
 }

@@ -174,6 +174,15 @@ int ImageBoundsInFileBounds(int level, int* pSubFile);
 int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length);
 int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* dst, int capacity);
 int GetLeastUsedPaletteEntry(TileImage* tile);
+// Reads the tile of cell `id` of a grid level directly (error 2: the grid
+// has no columns; 1: not found or not decodable). With useCache the tile
+// goes into the five-tile cache, which owns it (the least recently used
+// one is freed when a sixth comes); otherwise the caller frees it.
+TileImage* GetTNWImageTileFromScaleAndID(int level, int id, int* pError, int useCache);
+TileImage* GetTileFromBuffer(int level, int id);
+void AddTileToBuffer(TileImage* tile);
+// Frees every tile of the five-tile cache.
+void ClearQuillonTileBuffer(void);
 double AdjustToClosestScale(double s);
 int GetClosestScaleIndex(double s);
 int BoundsInBound(const ImageBounds& a, const ImageBounds& b, int mode);

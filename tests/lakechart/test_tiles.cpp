@@ -169,6 +169,47 @@ TEST_F(LakeTiles, BrokenTilesEndThePassWithTheDataErrorFlag) {
     EXPECT_EQ(run(tile_file({{5, payload(5)}})).ids, std::vector<int>{5}) << "and a sound one";
 }
 
+TEST_F(LakeTiles, DirectReadsKeepTheLastFiveTiles) {
+    std::vector<Record> records;
+    for (int id : {5, 10, 11, 12, 40, 99})
+        records.push_back({id, payload(id)});
+    laketest::write_bytes(dir_ / "mn9A.bin", tile_file(records));
+    Bytes bounds;
+    ByteWriter b(bounds);
+    for (int v : {0, 0, 1000, 1000})
+        b.u32le(static_cast<U32>(v));
+    laketest::write_bytes(dir_ / "mn9X.bin", bounds);
+    auto read = [](int id, unsigned long* reads) {
+        const unsigned long before = db_card_reads();
+        int error = -1;
+        TileImage* t = GetTNWImageTileFromScaleAndID(1, id, &error, 1);
+        *reads = db_card_reads() - before;
+        EXPECT_EQ(error, t != nullptr ? 0 : 1) << id;
+        return t;
+    };
+    unsigned long reads = 0;
+    TileImage* first = read(40, &reads);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pixels[0], 40);
+    EXPECT_GT(reads, 0u);
+    EXPECT_EQ(read(40, &reads), first);
+    EXPECT_EQ(reads, 0u) << "from the five-tile cache";
+    for (int id : {5, 10, 11, 12})
+        ASSERT_NE(read(id, &reads), nullptr);
+    EXPECT_EQ(read(40, &reads), first) << "five tiles: still there";
+    ASSERT_NE(read(99, &reads), nullptr);
+    read(5, &reads);
+    EXPECT_GT(reads, 0u) << "the least recently used tile made room for the sixth";
+    EXPECT_EQ(read(41, &reads), nullptr) << "a cell without a tile";
+    int error = 0;
+    EXPECT_EQ(GetTNWImageTileFromScaleAndID(0, 1, &error, 1), nullptr);
+    EXPECT_EQ(error, 1) << "grid 0 has no tile file";
+    g_card.gridValid[0] = 0;
+    EXPECT_EQ(GetTNWImageTileFromScaleAndID(0, 1, &error, 1), nullptr);
+    EXPECT_EQ(error, 2) << "an unusable grid has no columns";
+    ClearQuillonTileBuffer();
+}
+
 TEST(LakeTileDecoding, RunLengthCodesExpandWithinTheirCapacity) {
     const unsigned char stream[] = {2, 'a', 'b', 0xFD, 'c', 0, 'z', 1, 'd'};
     unsigned char out[8] = {};
