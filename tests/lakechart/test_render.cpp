@@ -105,6 +105,34 @@ TEST_F(LakeRender, TurnsReuseTheImageAndOptionChangesRenderFromTheCache) {
     ClDestroyInstance(inst);
 }
 
+TEST_F(LakeRender, TheRotationTakesOffTheGridConvergenceAndWrapsOnce) {
+    Heap heap(7 * kW * kH);
+    ClInstanceHandle inst = ClCreateInstance(root().c_str());
+    ASSERT_NE(inst, nullptr);
+    // Convergence about atan(tan(lon - meridian) x sin(lat)); the card's
+    // meridian is -81 degrees.
+    struct Case {
+        const char* what;
+        double lon;
+        int heading, north, want;
+    };
+    const Case cases[] = {
+        {"north up on the meridian", -81, 77, 1, 0},
+        {"heading 359, convergence -3: 362 wraps to 2", -86.33, 359, 0, 2},
+        {"heading 0, convergence +2: -2 wraps to 358", -77.45, 0, 0, 358},
+        {"north up, convergence -3", -86.33, 45, 1, 3},
+    };
+    for (const Case& c : cases) {
+        ClRenderChartParams p = base_params();
+        p.dblLongitude = c.lon;
+        p.iHeadingRotation = c.heading;
+        p.bIsNorthUp = c.north;
+        ASSERT_EQ(render(inst, p).error, clError_Success) << c.what;
+        EXPECT_EQ(inst->lastParams.iHeadingRotation, c.want) << c.what;
+    }
+    ClDestroyInstance(inst);
+}
+
 TEST_F(LakeRender, AnAbortOnTheFirstTileInvalidatesTheImage) {
     Heap heap(7 * kW * kH);
     ClInstanceHandle inst = ClCreateInstance(root().c_str());
