@@ -196,7 +196,7 @@ TEST(LakeStretch, ShrinksExpandsAndClipsWithTheSourceShortened) {
         int probeX, wantRed; // destination column and the source column it shows
     };
     const Case cases[] = {
-        {"256 into 128: every second column", 0, 128, 10, 20},
+        {"256 into 128: of columns 19 and 20 the darker", 0, 128, 10, 19},
         {"256 into 512: each column twice", 0, 512, 21, 10},
         {"10 pixels off the left edge", -10, 256, 0, 10},
     };
@@ -211,6 +211,26 @@ TEST(LakeStretch, ShrinksExpandsAndClipsWithTheSourceShortened) {
         EXPECT_EQ(red_at(dst, c.probeX, 5), c.wantRed) << c.what;
         EXPECT_EQ(red_at(dst, c.probeX, 5), red_at(dst, c.probeX, std::min(c.dw, 300) - 1))
             << c.what;
+        BmDestroy(&dst);
+    }
+}
+
+TEST(LakeStretch, AOnePixelDarkLineSurvivesAShrink) {
+    Heap heap(1 << 20);
+    std::vector<unsigned char> px(256 * 256, 1);
+    for (int x = 0; x < 256; ++x)
+        px[(255 - 101) * 256 + x] = 0; // row 101 from the top, black
+    RGBQUAD4 quads[256] = {};
+    quads[1] = RGBQUAD4{255, 200, 200, 0};
+    for (int dw : {128, 100}) {
+        Bitmap dst;
+        ASSERT_TRUE(BmCreate(&dst, 128, 128, nullptr));
+        TransparentStretchVXBits(&dst, 0, 0, dw, dw, 0, 0, 256, 256, px.data(), 256, 256, 256,
+                                 quads, 0, RGBQUAD4{});
+        int black = 0;
+        for (int y = 0; y < dw; ++y)
+            black += red_at(dst, dw / 2, y) == 0;
+        EXPECT_EQ(black, 1) << "shrunk to " << dw;
         BmDestroy(&dst);
     }
 }
