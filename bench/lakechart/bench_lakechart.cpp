@@ -1,0 +1,120 @@
+// A full 800 x 480 render of lakecard's card at 2 m/px (every tile decoded
+// and drawn into the 932 x 932 working image, the card's bytes from the
+// read cache; goal: well under 100 ms) and a turn-only render (the working
+// image reused, only the rotated copy), beside a peer in the same run: the
+// LZO decompression alone of the same tiles, the floor of a full render.
+#include "lakechart/lakechart_internal.h"
+
+#include <benchmark/benchmark.h>
+#include <lzo/lzo1x.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 800, kH = 480;
+
+struct FIXTURE {
+    std::string root;
+    std::vector<unsigned char> heap = std::vector<unsigned char>(7 * kW * kH);
+    std::vector<unsigned char> pixels = std::vector<unsigned char>(kW * kH);
+    ClInstanceHandle inst = nullptr;
+    FIXTURE() {
+        char tmpl[] = "/tmp/korvid-bench-lake-XXXXXX";
+        if (mkdtemp(tmpl) == nullptr) std::abort();
+        root = std::string(tmpl) + "/";
+        if (std::system(("env -u KORVID_ROOT " LAKECARD_BIN " " + root).c_str()) != 0) std::abort();
+        ClSetHeap(heap.data(), static_cast<unsigned>(heap.size()));
+        inst = ClCreateInstance(root.c_str());
+        if (inst == nullptr) std::abort();
+    }
+    ~FIXTURE() {
+        ClDestroyInstance(inst);
+        void* b = nullptr;
+        ClReleaseHeap(&b);
+        if (std::system(("rm -rf " + root).c_str()) != 0) std::abort();
+    }
+    ClError render(ClRenderChartParams p) {
+        ClBitmap bm{kW, kH, pixels.data()};
+        return ClRenderChart(inst, &p, &bm, nullptr, nullptr);
+    }
+};
+
+FIXTURE& fixture() {
+    static FIXTURE f;
+    return f;
+}
+
+ClRenderChartParams params() {
+    ClRenderChartParams p{};
+    p.dblLatitude = 34.325;
+    p.dblLongitude = -83.95833333333333;
+    p.dblScale = 2;
+    p.iWantDepthColors = 4;
+    p.iWantContourLines = 1;
+    return p;
+}
+
+void BM_FullRender800x480At2m(benchmark::State& state) {
+    FIXTURE& f = fixture();
+    ClRenderChartParams p = params();
+    unsigned long tiles = 0;
+    for (auto _ : state) {
+        // A highlight that changes every time defeats the image's reuse.
+        p.iHighlightDepth = p.iHighlightDepth == 10 ? 20 : 10;
+        const unsigned long before = cl_tiles_decoded();
+        if (f.render(p) != clError_Success) std::abort();
+        tiles = cl_tiles_decoded() - before;
+    }
+    state.counters["tiles"] = static_cast<double>(tiles);
+}
+BENCHMARK(BM_FullRender800x480At2m)->Unit(benchmark::kMillisecond);
+
+void BM_TurnOnlyRender800x480(benchmark::State& state) {
+    FIXTURE& f = fixture();
+    ClRenderChartParams p = params();
+    if (f.render(p) != clError_Success) std::abort();
+    for (auto _ : state) {
+        p.iHeadingRotation = p.iHeadingRotation == 30 ? 10 : 30;
+        const unsigned long before = cl_tiles_decoded();
+        if (f.render(p) != clError_Success || cl_tiles_decoded() != before) std::abort();
+    }
+}
+BENCHMARK(BM_TurnOnlyRender800x480)->Unit(benchmark::kMillisecond);
+
+// The peer: LZO decompression of the finest grid's first 16 tiles, the
+// number a full render at 2 m/px decodes.
+void BM_PeerDecompress16Tiles(benchmark::State& state) {
+    FIXTURE& f = fixture();
+    std::ifstream in(f.root + "Tarnwl/mn4A.bin", std::ios::binary);
+    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::pair<size_t, size_t>> payloads;
+    for (size_t at = 0; at + 8 <= file.size() && payloads.size() < 16;) {
+        int32_t id, length;
+        std::memcpy(&id, &file[at], 4);
+        std::memcpy(&length, &file[at + 4], 4);
+        if (length < 0) break;
+        payloads.push_back({at + 8, static_cast<size_t>(length)});
+        at += 8 + static_cast<size_t>(length);
+    }
+    std::vector<unsigned char> out(256 * 256 * 2);
+    for (auto _ : state) {
+        for (const auto& [at, length] : payloads) {
+            lzo_uint got = out.size();
+            if (lzo1x_decompress_safe(&file[at], length, out.data(), &got, nullptr) != LZO_E_OK)
+                std::abort();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_PeerDecompress16Tiles)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

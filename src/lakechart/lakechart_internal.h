@@ -1,0 +1,251 @@
+// Inside the lake chart library: the heap, the file layer, the card state,
+// tiles, bitmaps, palettes, fixed point, UTM and the render's assembly.
+// Module state is global (one card at a time); the exported calls of
+// ChartLib.h take the library lock, these do not.
+#pragma once
+
+#include "lakechart/ChartLib.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+// ---- Library lock ----------------------------------------------------------
+std::recursive_mutex& cl_library_lock();
+using ClLock = std::lock_guard<std::recursive_mutex>;
+
+// ---- Heap (ClMalloc) --------------------------------------------------------
+void* cl_malloc(int nBytes);
+void* lm_malloc(int nBytes);
+void cl_free(void* p);
+int cl_chkmalloc(unsigned nBytes);
+void ClDumpFreeList(void);
+// Bytes of the largest single block cl_malloc could hand out now without a
+// fatal error: callers sizing a block from card data check it first.
+unsigned cl_largest_free(void);
+// High-water mark of units handed out.
+unsigned long cl_max_units_allocated(void);
+// Tests: called in place of the error log and the unit reset on a fatal heap
+// error; it must not return (a test's hook throws). Null restores the reset.
+using ClFatalHook = void (*)(int iLocation, const char* pszMessage);
+void cl_set_fatal_hook(ClFatalHook hook);
+
+// ---- Fixed point -----------------------------------------------------------
+int FxSin(int a);
+int FxCos(int a);
+int FxSqrt(unsigned x);
+// Degrees to the fixed-point angle (1/256 radian, pi = 804).
+int cl_degrees_to_fx(int degrees);
+
+// ---- Palettes and bitmaps ----------------------------------------------------
+struct Bitmap {
+    ClPalette palette;
+    int iWidth;
+    int iHeight;
+    unsigned char* pData; // bottom-up rows, from the library heap
+};
+
+struct RGBQUAD4 {
+    unsigned char b, g, r, x;
+};
+
+struct PaletteMap {
+    unsigned char index[256];
+    unsigned char mapped[32];
+};
+
+void PaletteClear(ClPalette* p);
+void PaletteCopy(ClPalette* dst, const ClPalette* src);
+int PaletteColorAdd(ClPalette* p, unsigned colour, int* pIndex);
+void PaletteCopyFromRgbQuad(ClPalette* p, const RGBQUAD4* quads, int n);
+void PaletteCopyToRgbQuad(RGBQUAD4* quads, int n, const ClPalette* p);
+void PaletteMapInit(PaletteMap* map);
+int PaletteColorIndexGet(ClPalette* p, PaletteMap* map, unsigned colour, int source, int* pIndex);
+inline unsigned cl_colour(unsigned r, unsigned g, unsigned b) {
+    return r + g * 256 + b * 65536;
+}
+
+void BmInit(Bitmap* bm);
+int BmCreate(Bitmap* bm, int width, int height, const Bitmap* paletteFrom);
+void BmDestroy(Bitmap* bm);
+int BmIsValid(const Bitmap* bm);
+void BmClear(Bitmap* bm, int index);
+ClError BmLoad(Bitmap* bm, const char* path);
+void BmRotateCopy(const Bitmap* src, int cx, int cy, int rotation, unsigned char* dst, int dw,
+                  int dh);
+
+// Rectangles in image points (rows downward).
+int TransparentStretchVXBits(Bitmap* dst, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
+                             int sh, const unsigned char* src, int srcHeight, int srcWidth,
+                             int colourCount, const RGBQUAD4* quads, int transparent,
+                             RGBQUAD4 transparentColour);
+
+// ---- File layer and read cache -------------------------------------------------
+FILE* db_fopen(const char* path, const char* mode);
+FILE* db_fopen2(const char* path, const char* mode);
+int db_fclose(FILE* f);
+int db_fread(void* buffer, int tag, int count, FILE* f);
+int db_fseek(FILE* f, long offset, int whence);
+long db_ftell(FILE* f);
+void InitReadBuffer(int flag);
+int ClearReadBuffer(int release, int slot);
+// The current buffered file's length (-1 with none), for bounds checks.
+long db_flength(void);
+// Reads through the file layer that reached the file system, since start.
+unsigned long db_card_reads(void);
+extern int READ_BUFFER_SIZE;
+
+// ---- Card state --------------------------------------------------------------
+constexpr int kMaxGrids = 18;
+constexpr int kMaxSubFiles = 32;
+
+struct GridDef {
+    int32_t id;
+    int32_t minX, minY, maxX, maxY;
+    int32_t cellWidth, cellHeight;
+    int32_t cols, rows;
+    double metersPerPixel;
+};
+
+struct CardState {
+    char path[128];
+    char prefix[4];
+    int utmZone;
+    int maxDepthLayer;
+    int maxSubFileID;
+    int hemisphere;
+    int numGrids;
+    GridDef grids[kMaxGrids];
+    int gridValid[kMaxGrids];
+    int isFTCChip;
+    int isMetricEncoded;
+    int16_t minsym, maxsym;
+    int16_t symDepth[4096][2];
+};
+extern CardState g_card;
+
+struct VXParms {
+    int AllowDbug, READBUF, IMAGEBUF, SDF, DDF, CHARTTS, CITYTS, LAKETS;
+    unsigned ChartTextColor, CityTextColor, LakeTextColor;
+    RGBQUAD4 HazardDepthColor, DepthOffsetColor, StandardResColor, SondrelColor;
+    int MAX_CHARTOBJECT_SCALE, MAX_CHARTTEXT_SCALE, MIN_LAKENAME_TEXT_SCALE, MIN_CITY_TEXT_SCALE,
+        MAX_CONTOURLINE_SCALE, MAX_CONTOURTEXT_SCALE;
+};
+extern VXParms g_parms;
+
+int TNWToVXInit(ClInstance* inst);
+void TNWToVXClose(void);
+int TNWGetCardName(const char* folder, char* out, int capacity);
+int LoadVXParms(const char* folder);
+int LoadVXSymList(const char* folder);
+int TnwVx_lGetUtmZoneHemisphere(void);
+// Test seam: the parameters as they stand before any card is read.
+void cl_reset_parms(void);
+
+// ---- Tiles --------------------------------------------------------------------
+struct TileImage {
+    int width, height;
+    int srcX, srcY, srcW, srcH;
+    int dstX, dstY, dstW, dstH;
+    int cellId, level, subFile, lastUse;
+    int boundsMinX, boundsMinY, boundsMaxX, boundsMaxY;
+    int colourCount, spare1, spare2;
+    RGBQUAD4 palette[256];
+    unsigned char* pixels; // bottom-up rows, inside this block
+};
+
+struct ImageBounds {
+    int minX, minY, maxX, maxY;
+};
+
+struct ImageGeometry {
+    int width, height;
+    double metersPerPixel;
+    int centreX, centreY;
+    ImageBounds bounds;
+};
+extern ImageGeometry g_image;
+
+int GetTNWImageInit(int width, int height, int centreX, int centreY, double mpp, int level,
+                    int subFile, int* pDataError);
+TileImage* GetTNWImageTile(int* pDataError);
+void GetTNWImageTerminate(void);
+int ImageBoundsInFileBounds(int level, int* pSubFile);
+int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length);
+int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* dst, int capacity);
+int GetLeastUsedPaletteEntry(TileImage* tile);
+// Reads the tile of cell `id` of a grid level directly (error 2: the grid
+// has no columns; 1: not found or not decodable). With useCache the tile
+// goes into the five-tile cache, which owns it (the least recently used
+// one is freed when a sixth comes); otherwise the caller frees it.
+TileImage* GetTNWImageTileFromScaleAndID(int level, int id, int* pError, int useCache);
+TileImage* GetTileFromBuffer(int level, int id);
+void AddTileToBuffer(TileImage* tile);
+// Frees every tile of the five-tile cache.
+void ClearQuillonTileBuffer(void);
+double AdjustToClosestScale(double s);
+int GetClosestScaleIndex(double s);
+int BoundsInBound(const ImageBounds& a, const ImageBounds& b, int mode);
+// Forces the next sub-file bounds lookup to read its table again.
+void cl_forget_subfile_bounds(void);
+// Tiles decoded since start.
+unsigned long cl_tiles_decoded(void);
+
+// ---- Assembly and depth colours ----------------------------------------------------
+extern int g_eLayerType;
+extern void* g_bRenderingOverlay;
+
+struct AssemblyParams {
+    int width, height, centreX, centreY;
+    double* pMetersPerPixel;
+    int lakeLevelOffset, depthColours, contourLines, highlightDepth, highlightRange;
+    int safety, safetyDepth, snap;
+    ClAbortCallback callback;
+    void* callbackArg;
+};
+int TarnwellToVexmarImage(ClInstance* inst, const AssemblyParams& p, int* pDataError);
+int ConvertVexmarColors(int count, RGBQUAD4* palette);
+RGBQUAD4 DepthColor(int a, int b, int h, int r, int depthColours);
+RGBQUAD4 ColorOfDepth(int depth);
+// The depth settings of ConvertVexmarColors, as an assembly sets them.
+void cl_set_depth_rules(int offset, int depthFactor, int contours, int highlight, int range,
+                        int safety, int safetyDepth);
+
+// ---- UTM --------------------------------------------------------------------
+void LLtoUTM(int ellipsoid, double lat, double lon, double* northing, double* easting, int zone,
+             char* zoneText, int hemisphere);
+void UTMtoLL(int ellipsoid, double northing, double easting, int zone, int hemisphere, double* lat,
+             double* lon);
+char UTMLetterDesignator(double lat);
+int Convert_Geodetic_To_UTM(double lat, double lon, int zone, int* zoneNumber, double* easting,
+                            double* northing, int hemisphere);
+// Whole UTM metres of a position in the card's zone: false (nothing
+// written) for a position the zone cannot take: not finite, beyond a pole,
+// more than 60 degrees from the zone's meridian, or off the int range.
+bool cl_geo_to_grid(double lat, double lon, int zone, int hemisphere, double* easting,
+                    double* northing);
+
+// ---- Instance ----------------------------------------------------------------
+struct LakeRecord {
+    char* name;
+    char* county;
+    double latitude, longitude;
+    int width, height, acres, hiDef;
+};
+
+struct ClInstance {
+    char szCardPath[128];
+    Bitmap chartImage;
+    int iImageOriginEasting, iImageOriginNorthing;
+    int iUtmZone;
+    int bImageValid;
+    double dblImageScale;
+    ClRenderChartParams lastParams;
+    int lakeListLoaded;
+    int lakeCount;
+    char* lakeText;
+    LakeRecord* lakes;
+};
+
+// Frees the lake list of an instance.
+void cl_lake_list_free(ClInstance* inst);
