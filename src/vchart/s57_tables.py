@@ -135,7 +135,8 @@ def pairs(text):
 
 def read_csv(folder, name):
     with open(os.path.join(folder, name), encoding="latin-1", newline="") as f:
-        return list(csv.DictReader(f))
+        # Quotes inside a quoted field are escaped by a backslash.
+        return list(csv.DictReader(f, escapechar="\\"))
 
 
 def split_set(field):
