@@ -114,11 +114,14 @@ ERRORCODE ch2_LoadTextResourceTable(RESOURCECONTEXT2* pResource) {
         d.sLanglist[pResource->usCurrentlySelectedLanguage].ulAddressOfTheResourceTable);
     CHAIN_GUARD guard(pResource->iChartDeviceId);
     while (guard.step(rc.sChartContext.Address)) {
+        const UINT32 at = rc.sChartContext.Address;
         const SINT type = GetRecordTypeAndLength(&rc);
         if (type == CH2_REC_LINK) break;
         if (type == CH2_REC_TEXT_RESOURCE) {
             if (t.iNumOfEntries >= CH2_MAX_TEXT_RECORDS) {
-                t.ulAddressOfFirstRecordOutsideTable = rc.ulNextRecordAddress;
+                // The search past the table starts with this record: after
+                // it, its own texts could never be found.
+                t.ulAddressOfFirstRecordOutsideTable = at;
                 return CH2_WARN_TEXT_TABLE_FULL;
             }
             t.usMinId[t.iNumOfEntries] = static_cast<UINT16>(ch2_ReadWord(&rc.sChartContext));
