@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     try {
         const chartcard::SCENE scene = chartcard::parse_scene(text.str());
         const chartcard::BYTES card = chartcard::write_card(scene);
+        // A card named as on a memory card gets its folders.
+        const std::filesystem::path parent = std::filesystem::path(argv[2]).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent);
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(card.data()),
                   static_cast<std::streamsize>(card.size()));
@@ -31,8 +34,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (scene.photo_card) {
-            const std::filesystem::path folder =
-                std::filesystem::path(argv[2]).parent_path() / "TOPDOWN";
+            const std::filesystem::path folder = parent / "TOPDOWN";
             std::filesystem::create_directories(folder);
             for (const chartcard::PHOTO* p : chartcard::photo_images(scene)) {
                 const chartcard::BYTES image = chartcard::photo_image(*p);
