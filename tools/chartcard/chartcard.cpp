@@ -1,6 +1,10 @@
 // The card writer. Layout: the signature record at address 0, the chain
-// records of the scene, the map directory, a link that ends the chain, then
-// the map header records that the directory lists.
+// records of the scene, the language and port-services directories, the map
+// directory, a link that ends the chain, the map header records that the
+// directory lists, each map's layer chain with its layers' feature chains
+// and coordinate blocks, then each language's text records. A photo scene
+// is a photo index card instead: its section and directory records, then
+// its chain of groups and photos.
 //
 // Scene keys (JSON): "signature" (number), "directory" {"width", "valid"},
 // "directory_via_link" (bool), "before_directory" [{"type", "hex", "width",
@@ -8,7 +12,22 @@
 // "east", "north" in degrees or "metres": [west, south, east, north],
 // "resolution": [x, y] in card coordinate units, "title", "notes",
 // "usage", "limitations", "range_upper", "range_lower", "spatial",
-// "first_layer", "width", "valid"}], "raw" [{"at", "hex"}].
+// "first_layer", "width", "valid", "layers": [LAYER]}], "languages" [{"code",
+// "unicode", "per_record", "texts": {"ID": "text"}}], "ports" [address],
+// "photos" [PHOTO], "raw" [{"at", "hex"}].
+//   LAYER: {"code", "description", "lower", "upper" (tenths), "unit" ("m",
+//   "ft", "fm"), "spatial", "records": [RECORD]}.
+//   RECORD: {"type" (24, 25, 26, 32, 33, 34, 40, 41, 42, 44, 45, 54), "feature":
+//   FEATURE or "features": [FEATURE], "deleted"}, or a spatial group
+//   {"group": "card" or "metres", "records": [RECORD]}, or {"type", "hex"}.
+//   FEATURE: {"object" (code or acronym), "zoom": [min, max], "attributes":
+//   {ACRONYM: number, text, [list], [[display entry of 4 numbers]...] or
+//   {"mark": "unknown" or "n/a"}}, "at": [east, north] metres or "lonlat",
+//   "value" (soundings), "paths" and "bridge": [[RUN]], "relations": [[code,
+//   value]]}; a path's runs continue each other.
+//   RUN: {"points": [[x, y]] card units or "lonlat": [[lon, lat]], "hidden"}.
+//   PHOTO: {"file", "metres", "resolution", "lower", "upper", "image"} or
+//   {"group": [PHOTO]}.
 #include "chartcard.h"
 
 #include "nav/nv_navig.h"
