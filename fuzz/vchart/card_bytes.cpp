@@ -45,3 +45,15 @@ UINT32 ch2_ReadLong(CHARTCONTEXT2* c) {
 U32 U_CHART_CACHE_u32GetChartFileSize(U32) {
     return static_cast<U32>(s_size);
 }
+
+std::vector<MAPHEADER2> fuzz_directory(SINT most) {
+    CHARTCONFIG2 config{0};
+    SINT count = 0;
+    if (gp_is_error(ch2_GetMapDirectoryCount(&config, &count)) || count < 0) count = 0;
+    std::vector<MAPHEADER2> headers(static_cast<size_t>(std::min(count, most)));
+    MAPDIRECTORY2 dir{0, static_cast<SINT>(headers.size()), headers.data()};
+    ch2_ClearMapDirectory(&dir);
+    ch2_LoadMapDirectory(&config, &dir, nullptr);
+    headers.resize(static_cast<size_t>(dir.iNumOfMaps));
+    return headers;
+}

@@ -96,15 +96,8 @@ void texts(SINT id) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_card(data, size);
     try {
-        CHARTCONFIG2 config{0};
-        SINT count = 0;
-        if (gp_is_error(ch2_GetMapDirectoryCount(&config, &count)) || count < 0) count = 0;
-        std::vector<MAPHEADER2> headers(static_cast<size_t>(std::min(count, kMaxMaps)));
-        MAPDIRECTORY2 dir{0, static_cast<SINT>(headers.size()), headers.data()};
-        ch2_ClearMapDirectory(&dir);
-        ch2_LoadMapDirectory(&config, &dir, nullptr);
-        for (SINT i = 0; i < dir.iNumOfMaps; ++i)
-            layers(headers[static_cast<size_t>(i)]);
+        for (MAPHEADER2& h : fuzz_directory(kMaxMaps))
+            layers(h);
     } catch (const chart_read_failed&) {
         // The card ran out: the call is abandoned, as on a pulled card.
     }

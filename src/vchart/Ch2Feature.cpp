@@ -115,14 +115,14 @@ class READER {
                 break;
             case STEP::Next:
                 break;
-            case STEP::End:
-                return end_of_features();
             }
         }
     }
 
   private:
-    enum class STEP { Deliver, Skip, Next, End };
+    // Deliver the feature, skip the rest of the record, or go on with the
+    // next record (a group's choice is made).
+    enum class STEP { Deliver, Skip, Next };
 
     MAPCONTEXT2* map_;
     LAYERCONTEXT2* layer_;
@@ -201,10 +201,14 @@ class READER {
     }
 
     // After a member: where the next call continues, and whether the record
-    // is done.
-    void member_done() {
+    // is done. A member that runs past its record's end, or whose counts
+    // wrap the address round, is damaged: false, and the record ends
+    // without it.
+    bool member_done(UINT32 start) {
+        if (c_->Address < start || c_->Address > rc_->ulNextRecordAddress) return false;
         layer_->ulAddressOfNextFeature = c_->Address;
         f_->bIsFeatureRecord = IsEndOfRecord(rc_);
+        return true;
     }
 
     STEP group() {
@@ -245,13 +249,13 @@ class READER {
     // attributes, the pointer list and, for areas, the second list.
     STEP line_members(bool own_zoom, bool areas) {
         while (NotEndOfRecord(rc_)) {
-            if (!guard_.step(c_->Address)) return STEP::End;
+            const UINT32 start = c_->Address;
             if (own_zoom) read_zoom();
             read_attributes();
             f_->ulVectorOrRelationDataAddress = c_->Address;
             skip_pointer_list();
             if (areas) skip_pointer_list();
-            member_done();
+            if (!member_done(start)) return STEP::Skip;
             if (!own_zoom || filters_.zoom(f_->sFeatureRecordInfo) != REJECT) return STEP::Deliver;
         }
         return STEP::Skip;
@@ -300,7 +304,7 @@ class READER {
     STEP point_members(SINT type) {
         FEATUREINFO2& i = f_->sFeatureRecordInfo;
         while (NotEndOfRecord(rc_)) {
-            if (!guard_.step(c_->Address)) return STEP::End;
+            const UINT32 start = c_->Address;
             if (type == CH2_REC_POINTS) read_object();
             if (type != CH2_REC_SOUNDINGS) {
                 read_attributes();
@@ -314,7 +318,7 @@ class READER {
                 static_cast<SLONG>(static_cast<UINT32>(f_->slLowerLeftLonInMercatorMeters) + east);
             i.lLatitudeCoordinates =
                 static_cast<SLONG>(static_cast<UINT32>(f_->slLowerLeftLatInMercatorMeters) + north);
-            member_done();
+            if (!member_done(start)) return STEP::Skip;
             const SINT r = f_->bCheckWithinView && filters_.view()
                                ? ch2_PointWithinView(map_, &i)
                                : ch2_PointWithoutFilter(map_, &i);

@@ -328,6 +328,24 @@ TEST_F(Features, ALayerGroupOutsideTheViewIsSkipped) {
     }));
 }
 
+TEST_F(Features, AMemberPastItsRecordsEndIsNotDelivered) {
+    // Line records whose member claims more than its record holds: 64
+    // pointers (256 bytes) in a 12-byte record, 2 attribute bytes where 1
+    // is left.
+    ITEM pointers;
+    pointers.type = 33;
+    pointers.raw = {0, 0, 0, 0, 1, 0, 1, 0, 42, 0x0F, 0, 0x40};
+    ITEM attributes;
+    attributes.type = 34;
+    attributes.raw = {0, 0, 0, 0, 1, 0, 1, 0, 42, 0x0F, 2, 7};
+    const SINT id = open_card(chartcard::write_card(
+        one_map({layer(60, {pointers, record(40, {point(1, 15000, 12000)}), attributes,
+                            record(40, {point(2, 15000, 12000)})})})));
+    const SEEN seen = walk(id, 0);
+    EXPECT_EQ(seen.ids, (std::vector<long>{1, 2}));
+    EXPECT_EQ(seen.end, CH2_WARN_END_OF_FEATURES);
+}
+
 TEST_F(Features, AChainThatLoopsEndsTheLayer) {
     chartcard::SCENE scene = one_map(
         {layer(60, {record(40, {point(1, 15000, 12000)}), record(40, {point(2, 15000, 12000)})})});

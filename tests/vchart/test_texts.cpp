@@ -161,6 +161,37 @@ TEST_F(Texts, TheLanguageListKeepsTenLanguages) {
     }));
 }
 
+TEST_F(Texts, ARunThatLoopsEnds) {
+    // The language's end record (the card's last 3 bytes) replaced by a
+    // record whose length wraps the address round to the first text record.
+    SCENE s;
+    s.languages = {language("en", false, {{10, "a"}, {11, "b"}, {12, "c"}}, 1)};
+    chartcard::BYTES card = chartcard::write_card(s);
+    const SINT plain = open_card(card);
+    UINT32 first = 0;
+    ASSERT_TRUE(read_card([&] {
+        RESOURCECONTEXT2 r{};
+        SINT n = 0;
+        ASSERT_EQ(ch2_LoadLanguageDirectory(plain, &r, &n), GP_OK);
+        first = r.sLanguageDirectory.sLanglist[0].ulAddressOfTheResourceTable;
+    }));
+    U_CHART_CACHE_vCloseAllChartFiles();
+    card.erase(card.end() - 3, card.end());
+    const uint32_t at = static_cast<uint32_t>(card.size());
+    chartcard::put_u16(&card, 0x0080 | 47); // no text record, 4-byte length
+    chartcard::put_u32(&card, first - (at + 6));
+    const SINT id = open_card(card);
+    const auto en = select(id, "en");
+    // The loop is seen within two rounds of it.
+    EXPECT_GE(en->sTextResourceTable.iNumOfEntries, 3);
+    EXPECT_LE(en->sTextResourceTable.iNumOfEntries, 6);
+    EXPECT_EQ(text(en.get(), 11).bytes, "b");
+    // Past the indexed records the linear search walks the loop too.
+    en->sTextResourceTable.iNumOfEntries = 0;
+    EXPECT_EQ(text(en.get(), 13).result, CH2_WARN_TEXT_NOT_FOUND);
+    EXPECT_EQ(text(en.get(), 12).bytes, "c");
+}
+
 TEST_F(Texts, ThePortDirectoryListsItsAddresses) {
     SCENE s;
     s.port_directory = true;
