@@ -423,6 +423,10 @@ ERRORCODE ch2_GetFeature(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer, FEATURECONTEX
     switch (pLayer->usCurrentState) {
     case LAYERSTATE_NONESPECIFIED2:
         return CH2_ERR_NO_LAYER;
+    case LAYERSTATE_ENDOF_LAYER2:
+        // Past the chain's end lies whatever follows on the card: a walk
+        // that has ended stays ended until the layer is read again.
+        return CH2_WARN_END_OF_FEATURES;
     case LAYERSTATE_LAYERSPECIFIED2:
         pLayer->ulAddressOfNextFeature = pLayer->sLayerInformation.ulAddressOfFirstFeatureRecord;
         pFeature->bIsFeatureRecord = TRUE;

@@ -218,6 +218,7 @@ TEST_F(Features, RecordsAndMembersCarryTheirFields) {
         EXPECT_EQ(r.sEntry[1].ulValue, 1129u);
         EXPECT_EQ(ch2_GetFeature(&map, layer.get(), &f, 0), CH2_WARN_END_OF_FEATURES);
         EXPECT_EQ(layer->usCurrentState, LAYERSTATE_ENDOF_LAYER2);
+        EXPECT_EQ(ch2_GetFeature(&map, layer.get(), &f, 0), CH2_WARN_END_OF_FEATURES);
         FEATURECONTEXT2 point_feature{};
         point_feature.usRecordTypeOfFeature = 40;
         EXPECT_EQ(ch2_GetRelationData(id, &point_feature, &r, 1), CH2_ERR_NOT_RELATION);
