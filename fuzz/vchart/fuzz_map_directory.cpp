@@ -1,8 +1,8 @@
 // Vector chart cards come from memory cards: the fuzzer's bytes are a whole
-// card, read through accessors over the bytes themselves (a read past the
-// end throws chart_read_failed, as the block cache does for a short file).
-// The directory is counted and loaded into room for at most 64 headers, and
-// every loaded map is zoomed, placed and converted at a few points.
+// card (card_bytes.h). The directory is counted and loaded into room for at
+// most 64 headers, and every loaded map is zoomed, placed and converted at a
+// few points.
+#include "card_bytes.h"
 #include "chart/u_chart_cache.h"
 #include "vchart/Gp2Chart.h"
 
@@ -12,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-const uint8_t* s_card = nullptr;
-size_t s_size = 0;
-
-void take(CHARTCONTEXT2* c, uint8_t* out, size_t n) {
-    if (c->Address > s_size || s_size - c->Address < n) throw chart_read_failed();
-    std::copy(s_card + c->Address, s_card + c->Address + n, out);
-    c->Address += static_cast<UINT32>(n);
-}
 
 void exercise(MAPHEADER2* h) {
     MAPCONTEXT2 map{};
@@ -53,43 +44,11 @@ void exercise(MAPHEADER2* h) {
 
 } // namespace
 
-// The card accessors of this program: over the fuzzer's bytes.
-SINT ch2_ReadByte(CHARTCONTEXT2* c) {
-    uint8_t b[1];
-    take(c, b, 1);
-    return b[0];
-}
-
-SINT ch2_ReadWord(CHARTCONTEXT2* c) {
-    uint8_t b[2];
-    take(c, b, 2);
-    return b[0] | b[1] << 8;
-}
-
-UINT32 ch2_ReadLong(CHARTCONTEXT2* c) {
-    uint8_t b[4];
-    take(c, b, 4);
-    return static_cast<UINT32>(b[0]) | static_cast<UINT32>(b[1]) << 8 |
-           static_cast<UINT32>(b[2]) << 16 | static_cast<UINT32>(b[3]) << 24;
-}
-
-U32 U_CHART_CACHE_u32GetChartFileSize(U32) {
-    return static_cast<U32>(s_size);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    s_card = data;
-    s_size = size;
+    fuzz_card(data, size);
     try {
-        CHARTCONFIG2 config{0};
-        SINT count = 0;
-        if (gp_is_error(ch2_GetMapDirectoryCount(&config, &count)) || count < 0) count = 0;
-        std::vector<MAPHEADER2> headers(static_cast<size_t>(std::min(count, 64)));
-        MAPDIRECTORY2 dir{0, static_cast<SINT>(headers.size()), headers.data()};
-        ch2_ClearMapDirectory(&dir);
-        ch2_LoadMapDirectory(&config, &dir, nullptr);
-        for (SINT i = 0; i < dir.iNumOfMaps; ++i)
-            exercise(&headers[static_cast<size_t>(i)]);
+        for (MAPHEADER2& h : fuzz_directory(64))
+            exercise(&h);
     } catch (const chart_read_failed&) {
         // The card ran out: the call is abandoned, as on a pulled card.
     }

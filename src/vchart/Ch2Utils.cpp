@@ -2,37 +2,13 @@
 #include "vchart/Gp2Chart.h"
 
 #include "chart/u_chart_cache.h"
+#include "vchart/ch2_internal.h"
 
-namespace {
-
-// Bounds a walk along a record chain: the walk ends when it comes back to an
-// address it has been at (Brent's cycle check: one remembered address,
-// moved on at every power of two of steps) or when it has taken more steps
-// than the file has room for distinct records.
-class CHAIN_GUARD {
-  public:
-    explicit CHAIN_GUARD(SINT chartId)
-        : limit_(U_CHART_CACHE_u32GetChartFileSize(static_cast<U32>(chartId)) / 3 + 1) {}
-
-    // False when the walk must end at this address.
-    bool step(UINT32 address) {
-        if (steps_ > 0 && address == saved_) return false;
-        if (++steps_ > limit_) return false;
-        if (steps_ == power_) {
-            saved_ = address;
-            power_ *= 2;
-        }
-        return true;
-    }
-
-  private:
-    U64 limit_;
-    U64 steps_ = 0;
-    U64 power_ = 1;
-    UINT32 saved_ = 0;
-};
-
-} // namespace
+CHAIN_GUARD::CHAIN_GUARD(SINT chartId, CH2WALK* pWalk)
+    : limit_(U_CHART_CACHE_u32GetChartFileSize(static_cast<U32>(chartId)) / 3 + 1),
+      walk_(pWalk != nullptr ? pWalk : &own_) {
+    if (pWalk == nullptr) ch2_walk_reset(&own_);
+}
 
 CHARTCONTEXT2* SetRecordContext(CHARTCONTEXT2* pContext, SINT iChartId, UINT32 ulAddress) {
     pContext->ChartId = iChartId;

@@ -81,6 +81,14 @@ SINT GetNextRecordTypeAndLength(RECORDCONTEXT2* pRecord);
 // a damaged card never holds the calling task in a loop.
 SINT FindRecord(RECORDCONTEXT2* pRecord, SINT iWantedType);
 
+// Progress of a walk along a chain that spans calls (a layer's features,
+// a map's layers, a photo lookup), so that a damaged card's loop ends.
+typedef struct tag_ch2walk {
+    U64 ulSteps;
+    U64 ulPower;
+    UINT32 ulSaved;
+} CH2WALK;
+
 // --------------------------------------------------------- map headers
 
 typedef struct tag_limits2 {
@@ -176,6 +184,7 @@ typedef struct tag_mapcontext2 {
     UINT32 ulLayerOnOffFlags[8];
     SINT slDepthValuesList[4];
     VIDEOMEMORYSIZE2 sVideoSize;
+    CH2WALK sLayerWalk; // the layer walk since ch2_GetLayer's first call
 } MAPCONTEXT2;
 
 // ------------------------------------------------------------ directory
@@ -253,3 +262,327 @@ ERRORCODE ch2_AutoRange(POINT sA, POINT sB, DOUBLE dMinRange, SINT iSurface, DOU
 ERRORCODE ch2_RoundRange(DOUBLE dX, DOUBLE* pdRange);
 ERRORCODE ch2_RoundToMileFrac(DOUBLE dValue, DOUBLE dStep, DOUBLE* pdResult);
 ERRORCODE ctk2r_GetViewRange(const MAPCONTEXT2* pMap, DOUBLE* pdRange);
+
+// ---------------------------------------------------------------- layers
+// A layer code is a layer identifier (code AND 0xFC) and a layer type (code
+// AND 3: 0 point, 1 line, 2 area, 3 other).
+
+typedef struct tag_attributespresent2 {
+    ULONG ulAttributeBitMask1; // bit 31: position 0
+    ULONG ulAttributeBitMask2; // bit 0: position 63
+} ATTRIBUTESPRESENT2;
+
+typedef struct tag_maplayer2 {
+    UCHAR ucLayerCode;
+    UINT16 usLayerDescription;
+    SLONG slLimitLower; // tenths of the layer's unit, as stored
+    SLONG slLimitUpper;
+    DOUBLE dLimitLower;
+    DOUBLE dLimitUpper;
+    UINT32 ulAddressOfFirstFeatureRecord;
+    UINT32 ulAddressOfSpatialDataRecordOrCategoryOfAnnotation;
+    ATTRIBUTESPRESENT2 sAttributesPresentMask[256]; // by S-57 object code
+} MAPLAYER2;
+
+typedef enum {
+    LAYERSTATE_NONESPECIFIED2 = 0,
+    LAYERSTATE_LAYERSPECIFIED2 = 1,
+    LAYERSTATE_RETRIVED_FEATURE2 = 2,
+    LAYERSTATE_ENDOF_RECORD2 = 3,
+    LAYERSTATE_ENDOF_LAYER2 = 4,
+    LAYERSTATE_BUFFER_FULL2 = 5,
+    LAYERSTATE_BUFFER_RETURNED2 = 6,
+} PROCESSSTATE2;
+
+typedef struct tag_layercontext2 {
+    UCHAR ucUnitOfMeasure; // depth layers: 2 metres, 3 feet, 4 fathoms; else 0
+    UINT16 iLayerNumber;
+    UINT16 iCurrentDepthLayerNumber;
+    MAPLAYER2 sLayerInformation;
+    UINT32 ulAddressOfNextFeature;
+    PROCESSSTATE2 usCurrentState;
+    CH2WALK sFeatureWalk; // the feature walk since the layer was read
+} LAYERCONTEXT2;
+
+// An entry of the S-57 object class table.
+typedef struct tag_s57code2 {
+    char cAcronym[7];
+    UCHAR ucPoint, ucLine, ucArea; // permitted geometries
+    UCHAR ucS57Code;
+    UCHAR ucReserved;
+    UINT16 usAttributes[64]; // ended by the first 0
+} S57CODE2;
+
+// Units of a layer's limits (header bits 8-10) and of depth attributes.
+enum { CH2_UNIT_METRES = 2, CH2_UNIT_FEET = 3, CH2_UNIT_FATHOMS = 4 };
+
+ERRORCODE ch2_SetAllLayersOn(MAPCONTEXT2* pMap);
+ERRORCODE ch2_SetAllLayersOff(MAPCONTEXT2* pMap);
+ERRORCODE ch2_SetLayerOn(MAPCONTEXT2* pMap, UCHAR ucLayerCode);
+ERRORCODE ch2_SetLayerOff(MAPCONTEXT2* pMap, UCHAR ucLayerCode);
+BOOL ch2_IsLayerOn(const MAPCONTEXT2* pMap, UCHAR ucLayerCode);
+ERRORCODE ch2_CopyLayerOnOffFlags(MAPCONTEXT2* pDest, const MAPCONTEXT2* pSource);
+// Counts the map's layer records and fills slDepthValuesList (metres, the
+// newest first) from the depth-area layers' lower limits.
+ERRORCODE ch2_CountLayers(MAPCONTEXT2* pMap);
+// The first (iFirst 1) or next layer record of the map; spatial groups
+// outside the view are passed over.
+ERRORCODE ch2_GetLayer(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer, SINT iFirst);
+UCHAR ch2_GetLayerTypeFromLayerCode(UCHAR ucLayerCode);
+UCHAR ch2_GetLayerIDFromLayerCode(UCHAR ucLayerCode);
+// The layer's name ("" for codes without one).
+const char* ch2_GetLayerTextDescription(UCHAR ucLayerCode);
+const S57CODE2* ch2_GetS57CodeTextPointer(UCHAR ucS57Code);
+// Position 0..63 of the attribute in the class's list, -1 when absent.
+SINT ch2_PositionOfAttributeInList(UCHAR ucS57Code, UINT16 usAttributeCode);
+// Attribute code at a position; 0 above 63 or for an unused slot.
+UINT16 ch2_AttributeAtPositionForS57(UCHAR ucS57Code, SINT iPosition);
+// Storage letter, 0 when the code is not in the table.
+char ch2_GetAttributeStorageType(UINT16 usAttributeCode);
+// 0, or -1 when the code is not in the table; pucDetails gets unit and
+// class byte.
+SINT ch2_GetAttributeDetailsFromAttributeCode(UINT16 usAttributeCode, UINT16* pusDivisor,
+                                              UCHAR* pucDetails);
+const char* ch2_GetAttributeCodeTextPointer(UINT16 usAttributeCode);
+const char* ch2_GetAttributeTextDescription(UINT16 usAttributeCode);
+// English text of an enumerated value: null for a value 0 or an attribute
+// without texts; "Unknown code" for a value beyond the attribute's own texts.
+const char* ch2_GetAttributeEnumText(UINT16 usAttributeCode, UINT16 usValue);
+
+// -------------------------------------------------------------- features
+
+typedef struct tag_featureinfo2 {
+    SCHAR cMinZoomLevel;
+    SCHAR cMaxZoomLevel;
+    UCHAR ucS57Type;
+    SLONG lLatitudeCoordinates; // point features: Mercator metres
+    SLONG lLongitudeCoordinates;
+    SLONG lxViewCoordinates; // point features: view pixels
+    SLONG lyViewCoordinates;
+    FLOAT fValue; // soundings
+    BOOL bGroupFlag;
+} FEATUREINFO2;
+
+typedef struct tag_featurecontext2 {
+    FEATUREINFO2 sFeatureRecordInfo;
+    UINT16 usRecordTypeOfFeature;
+    UINT32 ulVectorOrRelationDataAddress;
+    UINT16 usLengthOfRelationData;
+    BOOL bIsFeatureRecord;
+    BOOL bCheckWithinView;
+    UINT16 usLengthOfAttributeData;
+    UINT32 ulAddressOfStartOfAttributes;
+    UINT32 ulAddressOfNextAttribute;
+    SLONG slCurrentAttributePosition;
+    ATTRIBUTESPRESENT2 sAttributesPresentMask;
+    UCHAR ucUnitOfMeasure;
+    SLONG slLowerLeftLonInMercatorMeters;
+    SLONG slLowerLeftLatInMercatorMeters;
+    SINT iLowerLeftLonInPixels;
+    SINT iLowerLeftLatInPixels;
+    SINT iUpperRightLonInPixels;
+    SINT iUpperRightLatInPixels;
+} FEATURECONTEXT2;
+
+constexpr SINT CH2_RELATION_ENTRIES = 128;
+
+typedef struct tag_relationentry2 {
+    UCHAR ucCode;
+    ULONG ulValue;
+} RELATIONENTRY2;
+
+typedef struct tag_relationdata2 {
+    RELATIONENTRY2 sEntry[CH2_RELATION_ENTRIES];
+    SINT iCount;
+    UINT32 ulNextAddress;
+} RELATIONDATA2;
+
+// Flags of ch2_GetFeature.
+constexpr SINT CH2_FILTER_VIEW = 1;
+constexpr SINT CH2_FILTER_ZOOM = 2;
+
+// Feature record types.
+enum {
+    CH2_REC_LINE_OR_AREA = 24,
+    CH2_REC_AREAS = 25,
+    CH2_REC_AREAS_ONE_ZOOM = 26,
+    CH2_REC_LINE_OR_AREA_2 = 32,
+    CH2_REC_LINES = 33,
+    CH2_REC_LINES_ONE_ZOOM = 34,
+    CH2_REC_POINT = 40,
+    CH2_REC_POINTS = 41,
+    CH2_REC_POINTS_ONE_CLASS = 42,
+    CH2_REC_SOUNDING = 44,
+    CH2_REC_SOUNDINGS = 45,
+};
+
+ERRORCODE ch2_GetFeature(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer, FEATURECONTEXT2* pFeature,
+                         SINT iFlags);
+ERRORCODE ch2_GetRelationData(SINT iChartId, FEATURECONTEXT2* pFeature, RELATIONDATA2* pData,
+                              SINT iFirst);
+ERRORCODE ch_ResetFeatureContext(FEATURECONTEXT2* pFeature);
+UINT32 ch2_ReadNumberOfLineSegments(RECORDCONTEXT2* pRecord);
+// Sounding word to its value: bits 14-15 the scale, bits 0-13 signed.
+FLOAT ch2_SoundingValue(UINT16 usWord);
+
+// ------------------------------------------------------------ attributes
+
+typedef struct tag_attributedspcnt2 {
+    UCHAR ucDirectionAlignmentAndJustification;
+    SINT iSymbolSizeAndRotation;
+    SCHAR cOffsetX;
+    SCHAR cOffsetY;
+} ATTRIBUTEDSPCNT2;
+
+// ucAttributeType: which member of uAttributeValue holds the value.
+enum {
+    CH2_ATTR_NONE = 0,
+    CH2_ATTR_ENUM = 1,
+    CH2_ATTR_LIST = 2,
+    CH2_ATTR_RESOURCE = 3,
+    CH2_ATTR_FLOAT = 4,
+    CH2_ATTR_SIGNED = 5,
+    CH2_ATTR_UNSIGNED = 6,
+    CH2_ATTR_STRING = 7,
+    CH2_ATTR_TEXT = 8,
+    CH2_ATTR_DISPLAY_CONTROL = 9,
+};
+
+typedef struct tag_attributeinfo2 {
+    UINT16 usAttributeCode;
+    UCHAR ucAttributeType;
+    union {
+        SLONG slSignedInteger;
+        ULONG ulUnsignedInteger;
+        FLOAT fFloat;
+        ULONG ulResourceId;
+        UCHAR ucEnum;
+        struct {
+            SINT iNoOfCharsInString;
+            char cString[256];
+        } sString;
+        struct {
+            SINT iNoInList;
+            UCHAR ucAttributeListValue[256];
+        } sList;
+        struct {
+            SINT iNoInDisplayControl;
+            ATTRIBUTEDSPCNT2 sForZoomLevel[16];
+        } sDisplayControl;
+    } uAttributeValue;
+    UCHAR ucUnitOfMeasure;
+} ATTRIBUTEINFO2;
+
+ERRORCODE ch2_GetAttribute(const MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature,
+                           ATTRIBUTEINFO2* pInfo, SINT iFirst);
+ERRORCODE ch2_GetSpecificAttribute(const MAPCONTEXT2* pMap, const FEATURECONTEXT2* pFeature,
+                                   ATTRIBUTEINFO2* pInfo, UINT16 usAttributeCode);
+ERRORCODE GetAttributeIntoAttributeInfo(CHARTCONTEXT2* pCursor, const FEATURECONTEXT2* pFeature,
+                                        UINT16 usAttributeCode, ATTRIBUTEINFO2* pInfo);
+ERRORCODE ch2_DecodeAttributeDisplayControl(const ATTRIBUTEDSPCNT2* pEntry, SINT* piDirection,
+                                            SINT* piAlignment, SINT* piBit4, SINT* piBit7,
+                                            SINT* piSize, SINT* piRotation, SINT* piOffsetX,
+                                            SINT* piOffsetY);
+
+// ---------------------------------------------------------- coordinates
+
+constexpr SINT CH2_MAPDATA_VALUES = 128;
+
+typedef struct tag_vectorcontext2 {
+    SINT iAbsoluteX; // view pixels
+    SINT iAbsoluteY;
+    SINT iRemdX; // below one view pixel: 0 .. 2^s - 1
+    SINT iRemdY;
+    UINT32 uiCurrentMemoryLocation;
+    UINT32 ulAddressOfNextCOORDS;
+    UINT32 ulNumberOfPointerInTheCOORDS;
+    UINT32 ulCOORDSPointerCounter;
+    UINT32 ulCurrentAddressOfSpatialData;
+    BOOL bIsHiddenLine;
+} VECTORCONTEXT2;
+
+typedef struct tag_mapdata2 {
+    SINT iCount; // values used, two per point
+    SINT iBuf[CH2_MAPDATA_VALUES];
+} MAPDATA2;
+
+typedef struct tag_mapdata2_long {
+    SINT iCount;
+    SINT iBuf[256];
+} MAPDATA2_LONG;
+
+// Coordinate block pointer bits.
+constexpr UINT32 CH2_COORDS_NEW_LINE = 0x80000000u;
+constexpr UINT32 CH2_COORDS_HIDDEN = 0x40000000u;
+constexpr UINT32 CH2_COORDS_ADDRESS = 0x3FFFFFFFu;
+// The largest chart-view scaling the step tables cover.
+constexpr SINT CH2_MAX_VECTOR_SCALING = 6;
+
+ERRORCODE ch2_GetVector(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer, FEATURECONTEXT2* pFeature,
+                        VECTORCONTEXT2* pVector, MAPDATA2* pData);
+ERRORCODE ch2_GetVectorForBridge(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer,
+                                 FEATURECONTEXT2* pFeature, VECTORCONTEXT2* pVector,
+                                 MAPDATA2* pData);
+ERRORCODE ch2_InterpretCOORDData(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer, VECTORCONTEXT2* pVector,
+                                 MAPDATA2* pData);
+// Decode steps into pData until the block's end (GP_OK) or a full buffer
+// (CH2_WARN_BUFFER_FULL).
+ERRORCODE ch2_ScaleVector(CHARTCONTEXT2* pCursor, const CHARTVIEW2* pView, VECTORCONTEXT2* pVector,
+                          MAPDATA2* pData);
+ERRORCODE ch2_OverzoomVector(CHARTCONTEXT2* pCursor, const CHARTVIEW2* pView,
+                             VECTORCONTEXT2* pVector, MAPDATA2* pData);
+
+// ------------------------------------------------- languages and texts
+
+constexpr SINT CH2_MAX_LANGUAGES = 10;
+constexpr SINT CH2_MAX_TEXT_RECORDS = 5000;
+
+typedef struct tag_languagedirectoryitem2 {
+    UCHAR cLanguage[2];
+    UCHAR ucUnicodeIndicator; // 1: 16-bit characters
+    UINT32 ulAddressOfTheResourceTable;
+} LANGUAGEDIRECTORYITEM2;
+
+typedef struct tag_languagedirectory2 {
+    SINT iNumOfLanguages;
+    LANGUAGEDIRECTORYITEM2 sLanglist[CH2_MAX_LANGUAGES];
+} LANGUAGEDIRECTORY2;
+
+typedef struct tag_resourcetable2 {
+    SINT iNumOfEntries;
+    UINT32 ulAddressOfFirstRecordOutsideTable;
+    UINT32 ulStartAddress[CH2_MAX_TEXT_RECORDS];
+    UINT16 usMinId[CH2_MAX_TEXT_RECORDS];
+    UINT16 usMaxId[CH2_MAX_TEXT_RECORDS];
+    UINT32 ulEndAddress[CH2_MAX_TEXT_RECORDS]; // each record's end, bounding its scan
+    BOOL bAllIndexed;                          // the language's end record was reached
+} RESOURCETABLE2;
+
+typedef struct tag_resourcecontext2 {
+    SINT iChartDeviceId;
+    UINT16 usCurrentlySelectedLanguage;
+    LANGUAGEDIRECTORY2 sLanguageDirectory;
+    RESOURCETABLE2 sTextResourceTable;
+} RESOURCECONTEXT2;
+
+typedef struct tag_bluepagescontext2 {
+    SINT iChartId; // -1: no directory
+    UINT32 ulBeginAddress;
+    UINT32 ulEndAddress;
+    UINT32 ulNextAddress;
+} BLUEPAGESCONTEXT2;
+
+ERRORCODE ch2_LoadLanguageDirectory(SINT iChartId, RESOURCECONTEXT2* pResource, SINT* piCount);
+ERRORCODE ch2_SetLanguage(const char* pcLanguage, RESOURCECONTEXT2* pResource);
+ERRORCODE ch2_GetLanguage(char* pcLanguage, const RESOURCECONTEXT2* pResource);
+ERRORCODE ch2_LoadTextResourceTable(RESOURCECONTEXT2* pResource);
+// Copies text iId into pBuffer (no terminator); *pusSize in: room in bytes,
+// out: bytes copied.
+ERRORCODE ch2_GetResourceText(UINT16 usId, const RESOURCECONTEXT2* pResource, UCHAR* pBuffer,
+                              UINT16* pusSize);
+// Linear search of one language's records from the item's address.
+ERRORCODE GetResourceTextFromLanguage(SINT iChartId, UINT16 usId,
+                                      const LANGUAGEDIRECTORYITEM2* pLanguage, UCHAR* pBuffer,
+                                      UINT16* pusSize);
+ERRORCODE ch2_LoadBluePagesDirectory(SINT iChartId, BLUEPAGESCONTEXT2* pBluePages);
+ERRORCODE ch2_GetBluePagesAddress(BLUEPAGESCONTEXT2* pBluePages, ULONG* pulAddress, SINT iFirst);

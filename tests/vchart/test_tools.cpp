@@ -121,6 +121,71 @@ TEST(ChartcardTools, CoastRingsOfABoxAreClosedAndInsideIt) {
         << support::read_file(dir / "rings.json");
 }
 
+TEST(ChartcardTools, TheDumpListsDepthsTextsPortsAndPhotos) {
+    support::TempDir dir("korvid-vchart");
+    const RUN r = write_and_dump(dir, R"({"maps": [{"code": 1, "metres": [0, 0, 10000, 10000],
+        "resolution": [100, 100], "layers": [
+          {"code": 38, "lower": 20, "records": []}, {"code": 38, "unit": "ft", "lower": 100, "records": []},
+          {"code": 38, "unit": "fm", "lower": 10, "records": []}]}],
+        "languages": [{"code": "en", "texts": {"9": "Nine", "12": "Twelve"}}],
+        "ports": [4096, 305419896]})",
+                                 "--map 0 --depths --languages --lang en --text 9 --text 12,3 "
+                                 "--text 8 --text 10 --ports --enumtext 1 2 --enumtext 1 0 "
+                                 "--enumtext 75 254");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.find("depths")), "depths 18 30 20 2147483646\n"
+                                                  "language 0 en unicode 0\n"
+                                                  "languages GP_OK 1\n"
+                                                  "text 9 GP_OK 4 4e696e65\n"
+                                                  "text 12 GP_OK 3 547765\n"
+                                                  "text 8 CH2_WARN_TEXT_ID 1024 -\n"
+                                                  "text 10 CH2_WARN_TEXT_NOT_FOUND 1024 -\n"
+                                                  "port 0x1000\n"
+                                                  "port 0x12345678\n"
+                                                  "ports CH2_WARN_END_OF_PORT_DIRECTORY\n"
+                                                  "enumtext Withy\n"
+                                                  "enumtext (null)\n"
+                                                  "enumtext Data not available\n");
+
+    // Twelve photos on a photo card named as on the unit, one without its
+    // file, found under KORVID_ROOT as the unit finds them.
+    std::string photos = R"({"photos": [)";
+    for (int i = 0; i < 12; ++i)
+        photos += std::string(i ? "," : "") + R"({"file": "P)" + std::to_string(i) +
+                  R"(.PGM", "metres": [)" + std::to_string(i * 100) + ", 0, " +
+                  std::to_string(i * 100 + 50) + R"(, 50], "resolution": [32, 24], "lower": 2,
+                  "upper": 5, "image": )" +
+                  (i == 3 ? "false" : "true") + "}";
+    photos += "]}";
+    std::ofstream(dir / "photos.json") << photos;
+    const std::string card = "/mnt/mmc0/DIZEVUZO/CHARTS/PHOTOS.AP";
+    const std::string env = "env KORVID_ROOT=" + shell_quote(dir.path()) + " ";
+    ASSERT_EQ(run_command(env + CHARTCARD_BIN " " + shell_quote(dir / "photos.json") + " " +
+                          shell_quote(dir.path() + card)),
+              0);
+    ASSERT_EQ(run_command(env + CHARTCARD_DUMP_BIN " " + card + " --photos 0 0 2000 100 1.0 > " +
+                          shell_quote(dir / "photos.txt")),
+              0);
+    const std::string listing = support::read_file(dir / "photos.txt");
+    std::string want = "photos AP_WARN_MORE_PHOTOS 10\n";
+    for (int i = 0; i < 12; ++i) {
+        if (i == 3) continue;
+        if (i == 11) want += "photos GP_OK 1\n";
+        want += "photo P" + std::to_string(i) + ".PGM " + std::to_string(i * 100) + " 0 " +
+                std::to_string(i * 100 + 50) + " 50 32 24 2 5\n";
+    }
+    EXPECT_EQ(listing.substr(listing.find("photos ")), want);
+}
+
+TEST(ChartcardTools, AStraitWrittenAndReadBackEqualsItsScene) {
+    KORVID_NEED(support::have_program("gmt"), "gmt (gmt, gmt-gshhg-low)");
+    support::TempDir dir("korvid-vchart");
+    const int status = run_command(
+        "python3 " VCHART_TEST_DIR "/vchart_scene.py " CHARTCARD_BIN " " CHARTCARD_DUMP_BIN " " +
+        shell_quote(dir.path()) + " > " + shell_quote(dir / "report.txt") + " 2>&1");
+    EXPECT_EQ(status, 0) << support::read_file(dir / "report.txt");
+}
+
 class Oracle : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Oracle, AgreesWithTheReference) {

@@ -22,4 +22,28 @@ bool read_card(const std::function<void()>& body) {
     return finished;
 }
 
+void load_map(SINT id, MAPCONTEXT2* map, SINT scaling) {
+    CHARTCONFIG2 config{id};
+    MAPHEADER2 header{};
+    MAPDIRECTORY2 dir{0, 1, &header};
+    ch2_ClearMapDirectory(&dir);
+    ASSERT_EQ(ch2_LoadMapDirectory(&config, &dir, nullptr), GP_OK);
+    ch2_ClearMapHeader(map);
+    ch2_SetMapHeader(map, &header);
+    ch2_ClearChartView(map);
+    map->sChartView.iScaling = scaling;
+    ch2_SetAllLayersOn(map);
+}
+
+chartcard::SCENE one_map(const std::vector<chartcard::LAYER>& layers) {
+    chartcard::SCENE s;
+    chartcard::MAP m;
+    m.code = 1;
+    m.east = m.north = 100000;
+    m.resolution_x = m.resolution_y = 1000;
+    m.layers = layers;
+    s.maps.push_back(m);
+    return s;
+}
+
 } // namespace vchart_test

@@ -6,6 +6,7 @@
 #include "chartcard.h"
 
 #include "core/types.h"
+#include "vchart/Gp2Chart.h"
 
 #include <functional>
 
@@ -16,5 +17,13 @@ SINT open_card(const chartcard::BYTES& card);
 // Runs body as the chart task under a recovery point: true when it ended,
 // false when a card read in it failed.
 bool read_card(const std::function<void()>& body);
+
+// A map context on map 0 of the open card (read under a recovery point):
+// its header, the chart view at the scaling with origin 0,0, every layer
+// on.
+void load_map(SINT id, MAPCONTEXT2* map, SINT scaling = 0);
+// A scene of one map (100 km square from 0,0, 1000 card units a side) with
+// the layers.
+chartcard::SCENE one_map(const std::vector<chartcard::LAYER>& layers);
 
 } // namespace vchart_test

@@ -5,9 +5,11 @@
 // little-endian, field by field.
 #pragma once
 
+#include "chartcard_layers.h"
 #include "scene_json.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,35 @@ struct MAP {
     int32_t range_upper = 0, range_lower = 0;
     uint32_t spatial = 0, first_layer = 0;
     RECORD_FORM form;
+    // When there are layers, first_layer is where the writer puts them.
+    std::vector<LAYER> layers;
+};
+
+// A language of the card's texts: its two-letter code, whether its texts
+// are 16-bit (UTF-16LE, else ISO 8859-1), and its texts by identifier
+// (UTF-8 here), packed into resource records of at most per_record texts.
+struct LANGUAGE {
+    std::string code;
+    bool unicode = false;
+    std::map<int, std::string> texts;
+    int per_record = 16;
+};
+
+// A photo of the aerial-photo index (Mercator metres, pixels, zoom levels,
+// the file name in the card's photo folder).
+struct PHOTO {
+    int32_t west = 0, south = 0, east = 0, north = 0;
+    int32_t resolution_x = 0, resolution_y = 0;
+    int32_t upper = 0, lower = 0;
+    std::string file;
+    bool image = true; // the writer puts an image file in the folder
+};
+
+// A photo, or a group of items under its box.
+struct PHOTO_ITEM {
+    bool group = false;
+    PHOTO photo;
+    std::vector<PHOTO_ITEM> items;
 };
 
 // The 52 data bytes of a map header record.
@@ -73,8 +104,26 @@ struct SCENE {
     bool directory_via_link = false;
     RECORD_FORM directory_form;
     std::vector<MAP> maps;
+    std::vector<LANGUAGE> languages; // a language directory when not empty
+    bool port_directory = false;
+    std::vector<uint32_t> ports;
+    // A photo index card instead of a vector chart (its signature, a
+    // section record, a directory record and the chain of photos).
+    bool photo_card = false;
+    std::vector<PHOTO_ITEM> photos;
     std::vector<RAW> raw;
 };
+
+constexpr uint32_t kPhotoSignature = 0x1103EF70u;
+
+// The photos of a photo card whose images the writer makes, in order.
+std::vector<const PHOTO*> photo_images(const SCENE& scene);
+// A small image file for a photo (a portable grey map of its pixel size,
+// at most 64 by 64).
+BYTES photo_image(const PHOTO& p);
+// UTF-8 text as ISO 8859-1 bytes or UTF-16LE; throws for a character the
+// form cannot hold.
+BYTES encode_text(const std::string& utf8, bool unicode);
 
 // The card's bytes.
 BYTES write_card(const SCENE& scene);

@@ -91,6 +91,53 @@ class PARSER {
         return v;
     }
 
+    unsigned hex4() {
+        if (i_ + 4 > t_.size()) fail("cut \\u escape");
+        unsigned v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char h = t_[i_++];
+            v <<= 4;
+            if (h >= '0' && h <= '9')
+                v |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                v |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                v |= static_cast<unsigned>(h - 'A' + 10);
+            else
+                fail("bad \\u escape");
+        }
+        return v;
+    }
+
+    // A \u escape after its "\u", with the low half of a surrogate pair.
+    unsigned code_point() {
+        const unsigned hi = hex4();
+        if (hi < 0xD800 || hi > 0xDBFF) return hi;
+        if (t_.compare(i_, 2, "\\u") != 0) fail("lone surrogate");
+        i_ += 2;
+        const unsigned lo = hex4();
+        if (lo < 0xDC00 || lo > 0xDFFF) fail("lone surrogate");
+        return 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
+    }
+
+    static void utf8(std::string* s, unsigned cp) {
+        if (cp < 0x80) {
+            *s += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *s += static_cast<char>(0xC0 | cp >> 6);
+            *s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *s += static_cast<char>(0xE0 | cp >> 12);
+            *s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *s += static_cast<char>(0xF0 | cp >> 18);
+            *s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
     std::string string() {
         if (i_ >= t_.size() || t_[i_] != '"') fail("string expected");
         ++i_;
@@ -100,7 +147,16 @@ class PARSER {
             if (c == '\\') {
                 if (i_ >= t_.size()) fail("unterminated string");
                 const char e = t_[i_++];
-                c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                if (e == 'u') {
+                    utf8(&s, code_point());
+                    continue;
+                }
+                c = e == 'n'   ? '\n'
+                    : e == 't' ? '\t'
+                    : e == 'r' ? '\r'
+                    : e == 'b' ? '\b'
+                    : e == 'f' ? '\f'
+                               : e;
             }
             s += c;
         }

@@ -1,0 +1,273 @@
+// Coordinate blocks: block pointers, the step codes and the resumable
+// vector reader that turns them into buffers of view-pixel points.
+#include "vchart/Gp2Chart.h"
+#include "vchart/ch2_internal.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr SINT kScalings = CH2_MAX_VECTOR_SCALING + 1;
+constexpr UCHAR kEndOfBlock = 0x00;
+constexpr UCHAR kAbsolute = 0x88;
+constexpr UCHAR kMedium = 0x89;
+
+// A nibble's step: 0..7 as they are, 9..15 as -7..-1; 8 marks a form with a
+// following byte and is no step.
+constexpr SINT nibble_step(SINT n) {
+    return n == 8 ? 0 : n < 8 ? n : n - 16;
+}
+
+// Quotient truncated toward zero and remainder of a step at a scaling.
+struct SPLIT {
+    SCHAR q, r;
+};
+
+constexpr SPLIT split(SINT v, SINT s) {
+    const SINT q = v / (1 << s);
+    return {static_cast<SCHAR>(q), static_cast<SCHAR>(v - q * (1 << s))};
+}
+
+struct SHORT_ENTRY {
+    SPLIT x, y;
+};
+
+struct TABLES {
+    std::array<std::array<SHORT_ENTRY, 256>, kScalings> glShortTab{};
+    std::array<std::array<SPLIT, 256>, kScalings> glMediumTab{};
+    constexpr TABLES() {
+        for (SINT s = 0; s < kScalings; ++s)
+            for (SINT c = 0; c < 256; ++c) {
+                glShortTab[s][c] = {split(nibble_step(c >> 4), s), split(nibble_step(c & 15), s)};
+                glMediumTab[s][c] = split(static_cast<SCHAR>(c), s);
+            }
+    }
+};
+
+constexpr TABLES kTables{};
+
+SINT wrap_int(S64 v) {
+    return static_cast<SINT>(std::clamp<S64>(v, INT32_MIN, INT32_MAX));
+}
+
+void append(MAPDATA2* d, const VECTORCONTEXT2* v) {
+    d->iBuf[d->iCount] = v->iAbsoluteX;
+    d->iBuf[d->iCount + 1] = v->iAbsoluteY;
+    d->iCount += 2;
+}
+
+// Relative position of a card coordinate against the view origin.
+S64 relative(UINT32 word, UINT32 origin) {
+    return static_cast<S64>(word) - static_cast<S64>(origin);
+}
+
+void place(VECTORCONTEXT2* v, const CHARTVIEW2* view, UINT32 x, UINT32 y) {
+    const S64 rx = relative(x, view->ulViewOrigX), ry = relative(y, view->ulViewOrigY);
+    if (view->iScaling >= 0) {
+        const SINT s = view->iScaling;
+        v->iAbsoluteX = wrap_int(rx >> s);
+        v->iAbsoluteY = wrap_int(ry >> s);
+        v->iRemdX = static_cast<SINT>(rx & ((S64{1} << s) - 1));
+        v->iRemdY = static_cast<SINT>(ry & ((S64{1} << s) - 1));
+    } else {
+        const SINT k = std::min(-view->iScaling, 31);
+        v->iAbsoluteX = wrap_int(rx * (S64{1} << k));
+        v->iAbsoluteY = wrap_int(ry * (S64{1} << k));
+        v->iRemdX = v->iRemdY = 0;
+    }
+}
+
+// The two splits of a step code at a scaling, reading its following bytes.
+void step_of(CHARTCONTEXT2* c, UCHAR code, SINT s, SPLIT* x, SPLIT* y) {
+    const auto& shorts = kTables.glShortTab[s];
+    const auto& mediums = kTables.glMediumTab[s];
+    if (code == kMedium) {
+        *x = mediums[static_cast<UCHAR>(ch2_ReadByte(c))];
+        *y = mediums[static_cast<UCHAR>(ch2_ReadByte(c))];
+    } else if ((code & 0xF0) == 0x80) {
+        *x = mediums[static_cast<UCHAR>(ch2_ReadByte(c))];
+        *y = shorts[code].y;
+    } else if ((code & 0x0F) == 0x08) {
+        *x = shorts[code].x;
+        *y = mediums[static_cast<UCHAR>(ch2_ReadByte(c))];
+    } else {
+        *x = shorts[code].x;
+        *y = shorts[code].y;
+    }
+}
+
+enum class CODE { End, Absolute, Step };
+
+// Reads one step code: the block's end (remainders reset), an absolute
+// position (the point placed), or a relative step (its splits at scaling s).
+CODE next_code(CHARTCONTEXT2* c, const CHARTVIEW2* view, VECTORCONTEXT2* v, SINT s, SPLIT* x,
+               SPLIT* y) {
+    const UCHAR code = static_cast<UCHAR>(ch2_ReadByte(c));
+    if (code == kEndOfBlock) {
+        v->iRemdX = v->iRemdY = 0;
+        return CODE::End;
+    }
+    if (code == kAbsolute) {
+        const UINT32 ax = static_cast<UINT32>(ch2_ReadWord(c));
+        const UINT32 ay = static_cast<UINT32>(ch2_ReadWord(c));
+        place(v, view, ax, ay);
+        return CODE::Absolute;
+    }
+    step_of(c, code, s, x, y);
+    return CODE::Step;
+}
+
+// Adds a remainder to the running one, carrying whole view pixels.
+SINT carry(SINT* running, SINT q, SINT r, SINT m) {
+    *running += r;
+    if (*running < 0) {
+        *running += m;
+        return q - 1;
+    }
+    if (*running >= m) {
+        *running -= m;
+        return q + 1;
+    }
+    return q;
+}
+
+ERRORCODE start_block(CHARTCONTEXT2* c, const CHARTVIEW2* view, VECTORCONTEXT2* v, MAPDATA2* d) {
+    SetRecordReadingType(c, 3);
+    const UINT32 pointer = ch2_ReadLong(c);
+    v->ulCurrentAddressOfSpatialData = pointer & CH2_COORDS_ADDRESS;
+    v->bIsHiddenLine = (pointer & CH2_COORDS_HIDDEN) != 0 ? TRUE : FALSE;
+    v->ulAddressOfNextCOORDS = c->Address;
+    SetRecordPointer(c, v->ulCurrentAddressOfSpatialData);
+    SetRecordReadingType(c, 4);
+    const UINT32 x0 = static_cast<UINT32>(ch2_ReadWord(c));
+    const UINT32 y0 = static_cast<UINT32>(ch2_ReadWord(c));
+    place(v, view, x0, y0);
+    d->iCount = 0;
+    append(d, v);
+    return view->iScaling >= 0 ? ch2_ScaleVector(c, view, v, d) : ch2_OverzoomVector(c, view, v, d);
+}
+
+// After a block or a full buffer: the state and the result.
+ERRORCODE finish(MAPCONTEXT2* map, LAYERCONTEXT2* layer, VECTORCONTEXT2* v, ERRORCODE decoded) {
+    CHARTCONTEXT2* c = &map->sRecordContext.sChartContext;
+    if (decoded == CH2_WARN_BUFFER_FULL) {
+        layer->usCurrentState = LAYERSTATE_BUFFER_FULL2;
+        v->uiCurrentMemoryLocation = c->Address;
+        return CH2_WARN_BUFFER_FULL;
+    }
+    v->ulCOORDSPointerCounter += 1;
+    if (v->ulCOORDSPointerCounter >= v->ulNumberOfPointerInTheCOORDS) {
+        layer->usCurrentState = LAYERSTATE_ENDOF_RECORD2;
+        return GP_OK;
+    }
+    layer->usCurrentState = LAYERSTATE_BUFFER_RETURNED2;
+    SetRecordPointer(c, v->ulAddressOfNextCOORDS);
+    SetRecordReadingType(c, 3);
+    return (ch2_ReadLong(c) & CH2_COORDS_NEW_LINE) != 0 ? GP_OK : CH2_WARN_LINE_CONTINUES;
+}
+
+ERRORCODE get_vector(MAPCONTEXT2* map, LAYERCONTEXT2* layer, FEATURECONTEXT2* f, VECTORCONTEXT2* v,
+                     MAPDATA2* d, bool second_list) {
+    RECORDCONTEXT2* rc = &map->sRecordContext;
+    CHARTCONTEXT2* c = &rc->sChartContext;
+    const CHARTVIEW2* view = &map->sChartView;
+    d->iCount = 0;
+    const bool decoding = layer->usCurrentState == LAYERSTATE_RETRIVED_FEATURE2 ||
+                          layer->usCurrentState == LAYERSTATE_BUFFER_RETURNED2 ||
+                          layer->usCurrentState == LAYERSTATE_BUFFER_FULL2;
+    if (!decoding) return GP_OK;
+    // The step tables end at scaling 6; a larger one has nothing to read
+    // them by, so the feature's geometry ends unread.
+    if (view->iScaling > CH2_MAX_VECTOR_SCALING) {
+        layer->usCurrentState = LAYERSTATE_ENDOF_RECORD2;
+        return CH2_WARN_SCALE_TOO_LARGE;
+    }
+    switch (layer->usCurrentState) {
+    case LAYERSTATE_RETRIVED_FEATURE2: {
+        SetRecordContext(c, map->sMapHeader.iChartDeviceId, f->ulVectorOrRelationDataAddress);
+        UINT32 n = ch2_ReadNumberOfLineSegments(rc);
+        if (second_list) {
+            MoveRecordPointer(c, static_cast<SLONG>(n * 4u));
+            n = ch2_ReadNumberOfLineSegments(rc);
+        }
+        v->ulNumberOfPointerInTheCOORDS = n;
+        v->ulCOORDSPointerCounter = 0;
+        if (n == 0) {
+            layer->usCurrentState = LAYERSTATE_ENDOF_RECORD2;
+            return GP_OK;
+        }
+        return ch2_InterpretCOORDData(map, layer, v, d);
+    }
+    case LAYERSTATE_BUFFER_RETURNED2:
+        SetRecordContext(c, map->sMapHeader.iChartDeviceId, v->ulAddressOfNextCOORDS);
+        return ch2_InterpretCOORDData(map, layer, v, d);
+    default: {
+        SetRecordContext(c, map->sMapHeader.iChartDeviceId, v->uiCurrentMemoryLocation);
+        SetRecordReadingType(c, 4);
+        append(d, v);
+        const ERRORCODE r = view->iScaling >= 0 ? ch2_ScaleVector(c, view, v, d)
+                                                : ch2_OverzoomVector(c, view, v, d);
+        return finish(map, layer, v, r);
+    }
+    }
+}
+
+} // namespace
+
+ERRORCODE ch2_InterpretCOORDData(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer, VECTORCONTEXT2* pVector,
+                                 MAPDATA2* pData) {
+    const ERRORCODE r =
+        start_block(&pMap->sRecordContext.sChartContext, &pMap->sChartView, pVector, pData);
+    return finish(pMap, pLayer, pVector, r);
+}
+
+ERRORCODE ch2_GetVector(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer, FEATURECONTEXT2* pFeature,
+                        VECTORCONTEXT2* pVector, MAPDATA2* pData) {
+    return get_vector(pMap, pLayer, pFeature, pVector, pData, false);
+}
+
+ERRORCODE ch2_GetVectorForBridge(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer,
+                                 FEATURECONTEXT2* pFeature, VECTORCONTEXT2* pVector,
+                                 MAPDATA2* pData) {
+    return get_vector(pMap, pLayer, pFeature, pVector, pData, true);
+}
+
+ERRORCODE ch2_ScaleVector(CHARTCONTEXT2* pCursor, const CHARTVIEW2* pView, VECTORCONTEXT2* pVector,
+                          MAPDATA2* pData) {
+    const SINT s = std::clamp(pView->iScaling, 0, CH2_MAX_VECTOR_SCALING);
+    const SINT m = 1 << s;
+    VECTORCONTEXT2& v = *pVector;
+    for (;;) {
+        SPLIT x{}, y{};
+        const CODE code = next_code(pCursor, pView, &v, s, &x, &y);
+        if (code == CODE::End) return GP_OK;
+        if (code == CODE::Step) {
+            const SINT qx = carry(&v.iRemdX, x.q, x.r, m);
+            const SINT qy = carry(&v.iRemdY, y.q, y.r, m);
+            // A step within the same view pixel adds no point.
+            if (qx == 0 && qy == 0) continue;
+            v.iAbsoluteX = wrap_int(static_cast<S64>(v.iAbsoluteX) + qx);
+            v.iAbsoluteY = wrap_int(static_cast<S64>(v.iAbsoluteY) + qy);
+        }
+        append(pData, &v);
+        if (pData->iCount >= CH2_MAPDATA_VALUES) return CH2_WARN_BUFFER_FULL;
+    }
+}
+
+ERRORCODE ch2_OverzoomVector(CHARTCONTEXT2* pCursor, const CHARTVIEW2* pView,
+                             VECTORCONTEXT2* pVector, MAPDATA2* pData) {
+    const S64 k = S64{1} << std::clamp(-pView->iScaling, 0, 31);
+    VECTORCONTEXT2& v = *pVector;
+    for (;;) {
+        SPLIT x{}, y{};
+        const CODE code = next_code(pCursor, pView, &v, 0, &x, &y);
+        if (code == CODE::End) return GP_OK;
+        if (code == CODE::Step) {
+            v.iAbsoluteX = wrap_int(static_cast<S64>(v.iAbsoluteX) + x.q * k);
+            v.iAbsoluteY = wrap_int(static_cast<S64>(v.iAbsoluteY) + y.q * k);
+        }
+        append(pData, &v);
+        if (pData->iCount >= CH2_MAPDATA_VALUES) return CH2_WARN_BUFFER_FULL;
+    }
+}
