@@ -95,9 +95,10 @@ TEST(AccessoryManagerTask, PollsGoOutInOrderAndAnOnlineUnitIsAskedForAttention) 
     ASSERT_TRUE(support::eventually([&] {
         while (MSGHEADER* h = L_MBOX_Receive(M_DOWNRIGGER)) {
             auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
-            heard.push_back(g->Cmd == CMD_ID_ATTENTION
-                                ? reinterpret_cast<MSG_ATTENTION*>(h)->accessory_code
-                                : g->Cmd);
+            heard.push_back(
+                g->Cmd == CMD_ID_ATTENTION
+                    ? static_cast<U32>(reinterpret_cast<MSG_ATTENTION*>(h)->accessory_code)
+                    : static_cast<U32>(g->Cmd));
             H_MEMORY_vFree(h);
         }
         return heard.size() >= 2;

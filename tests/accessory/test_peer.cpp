@@ -209,7 +209,9 @@ TEST_F(AccessoryPeer, AUnitRefusingProgramModeFailsAfterThreeTries) {
     double last = -1;
     for (const std::string& t : tries) {
         const double at = std::stod(t);
-        if (last >= 0) EXPECT_GE(at - last, 0.245) << "a resend waits 250 ms";
+        if (last >= 0) {
+            EXPECT_GE(at - last, 0.245) << "a resend waits 250 ms";
+        }
         last = at;
     }
     EXPECT_TRUE(lines_with(slurp(log), "reg 16").empty());

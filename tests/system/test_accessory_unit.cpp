@@ -140,8 +140,11 @@ TEST(AccessoryUnit, UnitsAnswerPollsAndAreReportedNotSupportedThenOffline) {
     ASSERT_TRUE(eventually([&] { return cycles(requests(bus.log())).size() >= 7; }, 90000))
         << bus.log();
     std::vector<Request> rs = requests(bus.log());
-    for (const Request& r : rs)
-        if (r.at < rs[0].at + 20) EXPECT_EQ(r.what, "fc 3 reg 0 count 14") << r.unit;
+    for (const Request& r : rs) {
+        if (r.at < rs[0].at + 20) {
+            EXPECT_EQ(r.what, "fc 3 reg 0 count 14") << r.unit;
+        }
+    }
     std::vector<Cycle> cs = cycles(rs);
     for (size_t i = 0; i + 1 < cs.size(); ++i) {
         ASSERT_GT(cs[i].end, 0) << "cycle " << i << " did not poll 30 down to 1\n" << bus.log();
