@@ -123,6 +123,9 @@ int refine(DamNode* n, const int eye[3], damFixed s, int k, Out& o, int capacity
     DamTree* tree = n->tree;
     int written = 0;
     for (int c = 0; c < 2; ++c) {
+        // Nothing more can be written: links that lead back into the tree
+        // must not make the walk visit nodes for nothing.
+        if (capacity - written < 4) break;
         const uint8_t* end = nullptr;
         const uint8_t* rec = child_record(n, c, true, &end);
         if (rec != nullptr && tree->depth + 1 < 25) {
