@@ -392,6 +392,53 @@ TEST_F(DamLibTest, CorruptRecordsAreRefused) {
     }
 }
 
+// The same for header fields written over a sound record.
+TEST_F(DamLibTest, CorruptHeaderFieldsAreRefused) {
+    const uint32_t cacheBlock = 8192;
+    // A variable block table at the record's end.
+    auto offsets = [](Bytes& r, uint8_t flags, std::initializer_list<uint32_t> table) {
+        poke(r, 126, flags);
+        poke(r, 120, static_cast<uint32_t>(r.size()));
+        for (uint32_t o : table)
+            put(r, o);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+    } cases[] = {
+        {"1024 blocks", [](Bytes& r) { poke(r, 116, uint16_t{1000}), poke(r, 118, uint16_t{24}); }},
+        {"scale factor 1 and 23 levels", [](Bytes& r) { poke(r, 106, uint8_t{23}); }},
+        {"a corner off the grid", [](Bytes& r) { poke(r, 56, int32_t{17}); }},
+        {"a plain variable block longer than the cache's",
+         [&](Bytes& r) {
+             offsets(r, 0, {196u, 196u + cacheBlock, 196u + 3 * cacheBlock});
+         }},
+        {"variable blocks out of order",
+         [&](Bytes& r) {
+             offsets(r, 0, {196u + cacheBlock, 196u, 196u + cacheBlock});
+         }},
+        {"a compressed block longer than 16384",
+         [&](Bytes& r) {
+             offsets(r, 2, {196u, 196u + 16385u, 196u + 16390u});
+         }},
+    };
+    for (const Case& c : cases) {
+        Bytes record = make_record(kPlane);
+        c.spoil(record);
+        ASSERT_EQ(open({{"T0", 0, 0, 16}}, record, 17), 1) << c.what;
+        EXPECT_EQ(LoadTile(0), 0) << c.what;
+        EXPECT_EQ(GetTileStatus(0), eTileUnloaded) << c.what;
+    }
+    // The sound record with a variable block table loads.
+    Bytes record = make_record(kPlane);
+    offsets(record, 0, {196u, 196u + cacheBlock, 196u + 2 * cacheBlock});
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, record, 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    int z = 0;
+    ASSERT_TRUE(height(1003, 2005, &z));
+    EXPECT_NEAR(z / 8.0, kPlane.z(3, 5), 0.125);
+}
+
 // A record cut off inside its block: the nodes past the cut are drawn at
 // their parent's level, every vertex still on the surface.
 TEST_F(DamLibTest, TruncatedTreeIsDrawnCoarser) {

@@ -287,6 +287,16 @@ int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int
         ByteReader r(b, n);
         for (int i = 0; i <= blockCount; ++i)
             t->blockOffsets[i] = r.u32le();
+        // Every block must fit what it is decoded through: the cache block
+        // when plain, the coded block buffer when compressed.
+        const uint32_t limit =
+            (h.blockFlags & 2) != 0 ? kDamMaxCompressedBlock : gBlockCache.blockSize;
+        for (int i = 0; i < blockCount; ++i)
+            if (t->blockOffsets[i + 1] < t->blockOffsets[i] ||
+                t->blockOffsets[i + 1] - t->blockOffsets[i] > limit) {
+                std::fclose(f);
+                return -11;
+            }
     }
     if (h.auxOffset != 0) load_aux(t, f, recordOffset, h.auxOffset);
     std::fclose(f);
