@@ -519,3 +519,54 @@ TEST_F(DamLibTest, RefinementMarkerKeepsBlocksOfThePass) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DamLibTest, TextureLinkFile) {
+    const std::string path = (dir_ / "SET.D2T").string();
+    ASSERT_EQ(DamTxl_CreateIndexFile(path.c_str(), 2, 100), 1);
+    EXPECT_EQ(std::filesystem::file_size(path), 6428u);
+    DamTxlMgr m{};
+    ASSERT_EQ(DamTxl_OpenTxlMgr(&m, path.c_str(), 1), 1);
+    EXPECT_EQ(m.offsets[0], 28);
+    EXPECT_EQ(m.offsets[1], 3228);
+    DamTxlEntry e{};
+    std::memcpy(e.name, "ABCDEFGHIJKLMNOP", 16); // 16 characters: no terminator in the file
+    e.left = 1, e.top = 2, e.width = 3, e.height = 4;
+    EXPECT_EQ(DamTxl_UpdateEntry(&m, 2, 99, &e), 1);
+    EXPECT_EQ(DamTxl_UpdateEntry(&m, 2, 100, &e), 0);
+    DamTxl_CloseTxlMgr(&m);
+    ASSERT_EQ(OpenTextureLinkFile(path.c_str()), 1);
+    char name[17];
+    int l = 0, t = 0, w = 0, h = 0;
+    EXPECT_EQ(GetTextureLink(99, 0, name, &l, &t, &w, &h), 0);
+    EXPECT_EQ(GetTextureLink(99, 3, name, &l, &t, &w, &h), 0);
+    ASSERT_EQ(GetTextureLink(99, 2, name, &l, &t, &w, &h), 1);
+    EXPECT_STREQ(name, "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(l + t + w + h, 10);
+    EXPECT_EQ(GetTextureLink(100, 2, name, &l, &t, &w, &h), 0); // past the end of the file
+    ASSERT_EQ(DamTxl_ResizeResolutionCount(path.c_str(), 3), 1);
+    ASSERT_EQ(OpenTextureLinkFile(path.c_str()), 1); // a second open closes the first
+    EXPECT_EQ(gTxtLinkMgr.resolutionCount, 3);
+    EXPECT_EQ(gTxtLinkMgr.offsets[2], 28 + 2 * 100 * 32);
+    CloseTextureLinkFile();
+}
+
+TEST(DamNormalsTest, CodesMapToUnitVectors) {
+    if (!DamTile_sNormalTableInited) DamTile_InitNormalsTable();
+    const struct {
+        int code;
+        float x, y, z;
+    } cases[] = {{0, 0, 0, 1},
+                 {128 << 7, 0, 0, 1},
+                 {64, 0.70710677f, 0, 0.70710677f},
+                 {(128 << 7) | 64, 0, 0.70710677f, 0.70710677f}};
+    for (const auto& c : cases) {
+        const float* n = DamTile_sNormTable[c.code];
+        EXPECT_NEAR(n[0], c.x, 1e-5) << c.code;
+        EXPECT_NEAR(n[1], c.y, 1e-5) << c.code;
+        EXPECT_NEAR(n[2], c.z, 1e-5) << c.code;
+    }
+}
+
+} // namespace

@@ -43,6 +43,7 @@ int InitDamLib(int loadBufferSize, void* loadBuffer, int blockCount, int blockSi
     init_manager();
     gDamLibInitialized = 0;
     ReleaseBlockCache();
+    CloseTextureLinkFile();
     return 0;
 }
 
@@ -53,6 +54,7 @@ void ShutDownDamLib() {
         gDamLibInitialized = 0;
         ReleaseBlockCache();
     }
+    CloseTextureLinkFile();
 }
 
 int OpenDataset(const char* path) {

@@ -105,6 +105,14 @@ int GetTilesInViewFrustum(float margin, int* out, int maximum);
 // value there, -1 when no tile holds it or the type is not 0, 1 or 3.
 int GetZValue(double x, double y, int coordType, int* z, int* water, int* tileIndex);
 
+// Texture links: the photo image and rectangle of a tile at a resolution
+// (1-based). GetTextureLink: name of at least 17 bytes; 0 when no file is
+// open or the entry cannot be read.
+int OpenTextureLinkFile(const char* path);
+void CloseTextureLinkFile(void);
+int GetTextureLink(int tile, int resolution, char* name, int* left, int* top, int* width,
+                   int* height);
+
 // Height colour map.
 int SetHeightMap(int count, const float* heights, const unsigned char* colours);
 int SetHeightMapBits(const unsigned char* bits);

@@ -271,3 +271,24 @@ extern int DamTile_sNormalTableInited;
 void DamTile_InitNormalsTable();
 
 const unsigned char* DamLib_HeightColorMap();
+
+// ---- texture link index file ----
+struct DamTxlMgr {
+    int32_t resolutionCount;
+    int32_t tileCount;
+    int32_t offsets[5];
+    FILE* file;
+};
+
+struct DamTxlEntry {
+    char name[16];
+    int32_t left, top, width, height;
+};
+
+extern DamTxlMgr gTxtLinkMgr;
+int DamTxl_OpenTxlMgr(DamTxlMgr* m, const char* path, int mode);
+void DamTxl_CloseTxlMgr(DamTxlMgr* m);
+int DamTxl_GetEntry(DamTxlMgr* m, int resolution, int tile, DamTxlEntry* out);
+int DamTxl_UpdateEntry(DamTxlMgr* m, int resolution, int tile, const DamTxlEntry* e);
+int DamTxl_CreateIndexFile(const char* path, int resolutions, int tiles);
+int DamTxl_ResizeResolutionCount(const char* path, int resolutions);
