@@ -1,0 +1,543 @@
+// Tile objects: the tile record's header, its data blocks and stages, the
+// validity bitmap, and the tile-level refinement and surface queries.
+#include "terrain/damlib/dam_internal.h"
+
+#include "core/byte_cursor.h"
+#include "core/h_memory.h"
+
+#include <cmath>
+#include <cstring>
+
+DamLoadBlockCallback DamTile_sLoadBlockCallback = DoLoadBlock;
+float (*DamTile_sNormTable)[3] = nullptr;
+int DamTile_sNormalTableInited = 0;
+
+namespace {
+uint8_t sBlockTmp[kDamMaxCompressedBlock];
+uint8_t sBufferValMap[kDamMaxValidityCoded];
+float sNormTable[65536][3];
+
+struct Corner {
+    int32_t col, row;
+    float z;
+};
+
+struct RecordHeader {
+    double minZ, maxZ;
+    Corner corners[4]; // A, B, C, D
+    uint16_t gridSize;
+    uint8_t levelCount, normalsFlag;
+    uint16_t normals[4];
+    uint16_t blocks0, blocks1;
+    uint32_t blockTableOffset;
+    uint16_t blockSize;
+    uint8_t blockFlags, stageCount;
+    uint32_t stageOffset, auxOffset;
+    DamImageDesc colour;
+    uint32_t validityOffset, validityLength;
+    DamImageDesc height;
+    float hmapLow, hmapHigh;
+    DamImageDesc shading;
+};
+
+void read_image(ByteReader& r, DamImageDesc* d) {
+    d->offset = r.u32le();
+    d->length = r.u32le();
+    d->size = r.u16le();
+    d->codec = r.u16le();
+}
+
+bool parse_header(const uint8_t* raw, RecordHeader* h) {
+    ByteReader r(raw, kDamRecordHeaderSize);
+    r.skip(40);
+    h->minZ = std::bit_cast<double>(r.u64le());
+    h->maxZ = std::bit_cast<double>(r.u64le());
+    for (Corner& c : h->corners) {
+        c.col = static_cast<int32_t>(r.u32le());
+        c.row = static_cast<int32_t>(r.u32le());
+        c.z = std::bit_cast<float>(r.u32le());
+    }
+    h->gridSize = r.u16le();
+    h->levelCount = r.u8();
+    h->normalsFlag = r.u8();
+    for (uint16_t& n : h->normals)
+        n = r.u16le();
+    h->blocks0 = r.u16le();
+    h->blocks1 = r.u16le();
+    h->blockTableOffset = r.u32le();
+    h->blockSize = r.u16le();
+    h->blockFlags = r.u8();
+    h->stageCount = r.u8();
+    h->stageOffset = r.u32le();
+    h->auxOffset = r.u32le();
+    read_image(r, &h->colour);
+    h->validityOffset = r.u32le();
+    h->validityLength = r.u32le();
+    read_image(r, &h->height);
+    h->hmapLow = std::bit_cast<float>(r.u32le());
+    h->hmapHigh = std::bit_cast<float>(r.u32le());
+    r.skip(4);
+    read_image(r, &h->shading);
+    return r.ok();
+}
+
+bool read_at(FILE* f, long pos, void* dst, size_t n) {
+    return pos >= 0 && std::fseek(f, pos, SEEK_SET) == 0 && std::fread(dst, 1, n, f) == n;
+}
+
+// Presets a tree's root node from three corners (apex, left, right).
+void set_root(DamTree* tree, const RecordHeader& h, int apex, int left, int right) {
+    DamNode& n = tree->nodes[1];
+    n.apexX = h.corners[apex].col;
+    n.apexY = h.corners[apex].row;
+    n.apexZ = DamFixed_FromFloat(h.corners[apex].z);
+    n.leftX = h.corners[left].col;
+    n.leftY = h.corners[left].row;
+    n.leftZ = DamFixed_FromFloat(h.corners[left].z);
+    n.rightX = h.corners[right].col;
+    n.rightY = h.corners[right].row;
+    n.rightZ = DamFixed_FromFloat(h.corners[right].z);
+    n.apexWater = n.leftWater = n.rightWater = n.splitWater = 0;
+    tree->levelCount = h.levelCount;
+    tree->apexNormal = h.normals[apex];
+    tree->leftNormal = h.normals[left];
+    tree->rightNormal = h.normals[right];
+}
+
+// Corner grid positions must lie on the grid: the refinement multiplies them
+// by the cell size and takes midpoints.
+bool corners_on_grid(const RecordHeader& h) {
+    for (const Corner& c : h.corners)
+        if (c.col < 0 || c.row < 0 || c.col >= h.gridSize || c.row >= h.gridSize) return false;
+    return true;
+}
+
+void load_aux(DamTile* t, FILE* f, uint32_t recordOffset, uint32_t auxOffset) {
+    uint8_t raw[4];
+    if (!read_at(f, static_cast<long>(recordOffset) + auxOffset, raw, 4)) return;
+    const uint32_t count = ByteReader(raw, 4).u32le();
+    for (uint32_t i = 0; i < count && i < 4096; ++i) {
+        uint8_t e[12];
+        if (!read_at(f, static_cast<long>(recordOffset) + auxOffset + 4 + 12L * i, e, 12)) return;
+        ByteReader r(e, 12);
+        const uint32_t type = r.u32le();
+        const uint32_t off = r.u32le();
+        if (type != 1) continue;
+        uint8_t w[16];
+        if (!read_at(f, static_cast<long>(recordOffset) + off, w, 16)) continue;
+        ByteReader wr(w, 16);
+        int32_t lv[4];
+        for (int32_t& v : lv)
+            v = static_cast<int32_t>(wr.u32le()) >> 1;
+        // A, B, C, D: tree 0 apex A, left B, right D; tree 1 apex C, left D, right B.
+        DamNode& r0 = t->trees[0]->nodes[1];
+        DamNode& r1 = t->trees[1]->nodes[1];
+        r0.apexWater = lv[0];
+        r0.leftWater = lv[1];
+        r0.rightWater = lv[3];
+        r1.apexWater = lv[2];
+        r1.leftWater = lv[3];
+        r1.rightWater = lv[1];
+    }
+}
+} // namespace
+
+void DamTile_DamTile(DamTile* t, int tileIndex) {
+    std::memset(t, 0, sizeof *t);
+    t->tileIndex = tileIndex;
+    for (int16_t& s : t->blockSlots)
+        s = -1;
+    t->cellSize = 8;
+    if (!DamTile_sNormalTableInited) DamTile_InitNormalsTable();
+    for (int i = 0; i < 2; ++i) {
+        t->trees[i] = static_cast<DamTree*>(H_MEMORY_pvMalloc(sizeof(DamTree)));
+        DamTree_DamTree(t->trees[i], t, i);
+    }
+}
+
+void DamTile_Destructor(DamTile* t) {
+    for (DamTree*& tree : t->trees) {
+        if (tree != nullptr) H_MEMORY_vFree(tree);
+        tree = nullptr;
+    }
+    if (t->stageInfo != nullptr) H_MEMORY_vFree(t->stageInfo);
+    if (t->stageState != nullptr) H_MEMORY_vFree(t->stageState);
+    if (t->blockOffsets != nullptr) H_MEMORY_vFree(t->blockOffsets);
+    t->stageInfo = nullptr;
+    t->stageState = nullptr;
+    t->blockOffsets = nullptr;
+    DamBlock_DiscardAll(t);
+    if (t->validityMap != nullptr) H_MEMORY_vFree(t->validityMap);
+    t->validityMap = nullptr;
+}
+
+void DamTile_SetRadii(DamTile* t, int f) {
+    const int top = f + t->levelCount;
+    double d = static_cast<float>(static_cast<float>(t->cellSize) / 8.0f * 0.70710677f);
+    for (int i = 0; i < f; ++i)
+        d *= 0.7071067932881648;
+    auto fixed_up = [](double v) {
+        const double x = v * 8.0;
+        const auto i = static_cast<int64_t>(x);
+        return static_cast<damFixed>(i + (x != static_cast<double>(i) ? 1 : 0));
+    };
+    t->radii[top] = fixed_up(d);
+    for (int k = top - 1; k >= 0; --k) {
+        d *= 1.4142135381698608;
+        const double x = t->radii[k + 1] + d * 8.0;
+        const auto i = static_cast<int64_t>(x);
+        t->radii[k] = static_cast<damFixed>(i + (x != static_cast<double>(i) ? 1 : 0));
+    }
+}
+
+// Loads the record header. Besides the file's own failures (-2, -11), a
+// record the engine cannot hold is refused with -11: a grid below 2 points, a
+// block larger than the cache's or more than 1023 of them, a scale factor and
+// level count above 23, or sizes no allocation could serve.
+int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int scaleFactor,
+                        const DamFixInfo* fix) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return -2;
+    uint8_t raw[kDamRecordHeaderSize];
+    RecordHeader h{};
+    if (!read_at(f, recordOffset, raw, sizeof raw) || !parse_header(raw, &h)) {
+        std::fclose(f);
+        return -2;
+    }
+    const int blockCount = h.blocks0 + h.blocks1;
+    const bool fixedBlocks = (h.blockFlags & 1) != 0;
+    if (h.levelCount > kDamMaxLevels || scaleFactor < 0 ||
+        scaleFactor + h.levelCount > kDamMaxLevels || h.gridSize < 2 ||
+        blockCount > kDamMaxBlocks || h.blockSize == 0 || h.blockSize > gBlockCache.blockSize ||
+        h.blockSize > kDamMaxCompressedBlock || h.stageCount > 16 || !corners_on_grid(h)) {
+        std::fclose(f);
+        return -11;
+    }
+    t->gridSize = h.gridSize;
+    t->minX = fix->west;
+    t->minY = fix->south;
+    t->maxX = fix->east;
+    t->maxY = fix->north;
+    t->minZ = DamFixed_FromFloat(static_cast<float>(h.minZ));
+    t->maxZ = DamFixed_FromFloat(static_cast<float>(h.maxZ));
+    t->centerX = (t->minX + t->maxX) >> 1;
+    t->centerY = (t->minY + t->maxY) >> 1;
+    t->centerZ = (t->minZ + t->maxZ) >> 1;
+    const int cells = ((t->maxX - t->minX) >> 3) / (h.gridSize - 1);
+    const damFixed cell = DamFixed_FromFloat(static_cast<float>(cells));
+    if (h.levelCount != t->levelCount || cell != t->cellSize) {
+        t->cellSize = cell;
+        t->levelCount = h.levelCount;
+        DamTile_SetRadii(t, scaleFactor);
+    }
+    set_root(t->trees[0], h, 0, 1, 3);
+    set_root(t->trees[1], h, 2, 3, 1);
+    t->trees[0]->blockCount = h.blocks0;
+    t->trees[0]->firstBlock = 0;
+    t->trees[1]->blockCount = h.blocks1;
+    t->trees[1]->firstBlock = h.blocks0;
+    t->hasNormals = h.normalsFlag != 0 ? 1 : 0;
+    t->blockSize = h.blockSize;
+    t->blockFlags = h.blockFlags;
+    t->blockCount = static_cast<uint16_t>(blockCount);
+    t->colour = h.colour;
+    t->height = h.height;
+    t->shading = h.shading;
+    t->validityOffset = h.validityOffset;
+    t->validityLength = h.validityLength;
+    t->hmapLow = h.hmapLow;
+    t->hmapHigh = h.hmapHigh;
+    if (h.stageCount != t->stageCount) {
+        if (t->stageInfo != nullptr) H_MEMORY_vFree(t->stageInfo);
+        if (t->stageState != nullptr) H_MEMORY_vFree(t->stageState);
+        t->stageInfo = nullptr;
+        t->stageState = nullptr;
+        t->stageCount = h.stageCount;
+        if (h.stageCount > 0) {
+            t->stageInfo = static_cast<uint8_t*>(H_MEMORY_pvMalloc(h.stageCount * 28u));
+            t->stageState = static_cast<int32_t*>(H_MEMORY_pvMalloc(h.stageCount * 4u));
+            std::memset(t->stageInfo, 0, h.stageCount * 28u);
+            for (int s = 0; s < h.stageCount; ++s)
+                t->stageState[s] = 1;
+        }
+    }
+    if (h.stageOffset != 0 && h.stageCount > 0 &&
+        !read_at(f, static_cast<long>(recordOffset) + h.stageOffset, t->stageInfo,
+                 h.stageCount * 28u)) {
+        std::fclose(f);
+        return -2;
+    }
+    if (fixedBlocks) {
+        uint8_t b[4];
+        if (!read_at(f, static_cast<long>(recordOffset) + h.blockTableOffset, b, 4)) {
+            std::fclose(f);
+            return -2;
+        }
+        t->blockDataStart = static_cast<int32_t>(ByteReader(b, 4).u32le());
+    } else {
+        t->blockDataStart = static_cast<int32_t>(h.blockTableOffset);
+        if (t->blockOffsets == nullptr)
+            t->blockOffsets = static_cast<uint32_t*>(H_MEMORY_pvMalloc(4096));
+        uint8_t b[4096];
+        const size_t n = (blockCount + 1) * 4u;
+        if (!read_at(f, static_cast<long>(recordOffset) + h.blockTableOffset, b, n)) {
+            std::fclose(f);
+            return -2;
+        }
+        ByteReader r(b, n);
+        for (int i = 0; i <= blockCount; ++i)
+            t->blockOffsets[i] = r.u32le();
+        // Every block must fit what it is decoded through: the cache block
+        // when plain, the coded block buffer when compressed.
+        const uint32_t limit =
+            (h.blockFlags & 2) != 0 ? kDamMaxCompressedBlock : gBlockCache.blockSize;
+        for (int i = 0; i < blockCount; ++i)
+            if (t->blockOffsets[i + 1] < t->blockOffsets[i] ||
+                t->blockOffsets[i + 1] - t->blockOffsets[i] > limit) {
+                std::fclose(f);
+                return -11;
+            }
+    }
+    if (h.auxOffset != 0) load_aux(t, f, recordOffset, h.auxOffset);
+    std::fclose(f);
+    return 0;
+}
+
+int DamTile_LoadBlock(DamTile* t, int block) {
+    DamBlockRec* r = DamBlock_Acquire(t, block);
+    if (r == nullptr) return -14;
+    if (r->state == 0) return -19;
+    if (r->state != 1) return 0;
+    r->state = 2;
+    return DamTile_sLoadBlockCallback(t->tileIndex, block);
+}
+
+// Reads one block. A block whose stored length does not fit what it must
+// decode into is a failed read (-22): its record stays loading, and the
+// refinement draws the parent's triangle in its place.
+int DoLoadBlock(int tileIndex, int block) {
+    if (tileIndex < 0 || tileIndex >= gDatasetMgr.tileCount) return -6;
+    DamTile* t = gDatasetMgr.tileObjects[tileIndex];
+    if (t == nullptr) return -6;
+    char path[kDamPathMax];
+    uint32_t recordOffset = 0;
+    DatasetMgr_GetTileFileInfo(tileIndex, path, &recordOffset);
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return -21;
+    DamBlockRec* r = DamBlock_Acquire(t, block);
+    if (r == nullptr) {
+        std::fclose(f);
+        return -14;
+    }
+    if (r->state == 0) {
+        std::fclose(f);
+        return -19;
+    }
+    r->state = 2;
+    bool ok;
+    if (t->blockFlags & 1) {
+        const long pos = static_cast<long>(recordOffset) + t->blockDataStart +
+                         static_cast<long>(block) * t->blockSize;
+        ok = read_at(f, pos, r->data, t->blockSize);
+        if ((t->blockFlags & 2) != 0 && ok) {
+            // A fixed-size slot may also hold a zlib stream.
+            std::memcpy(sBlockTmp, r->data, t->blockSize);
+            unsigned long out = gBlockCache.blockSize;
+            std::fclose(f);
+            const int rc = Zipper_DecodeData(sBlockTmp, t->blockSize, r->data, &out);
+            if (rc != 0) return rc;
+            ++t->loadedBlockCount;
+            r->state = 3;
+            return 0;
+        }
+    } else {
+        const uint32_t a = t->blockOffsets[block];
+        const uint32_t b = t->blockOffsets[block + 1];
+        const bool compressed = (t->blockFlags & 2) != 0;
+        const uint32_t limit =
+            compressed ? kDamMaxCompressedBlock : static_cast<uint32_t>(gBlockCache.blockSize);
+        ok = b >= a && b - a <= limit;
+        const uint32_t len = b - a;
+        if (ok && compressed) {
+            ok = read_at(f, static_cast<long>(recordOffset) + a, sBlockTmp, len);
+            std::fclose(f);
+            if (!ok) return -22;
+            unsigned long out = gBlockCache.blockSize;
+            const int rc = Zipper_DecodeData(sBlockTmp, len, r->data, &out);
+            if (rc != 0) return rc;
+            ++t->loadedBlockCount;
+            r->state = 3;
+            return 0;
+        }
+        if (ok) {
+            ok = read_at(f, static_cast<long>(recordOffset) + a, r->data, len);
+            if (ok && len < static_cast<uint32_t>(gBlockCache.blockSize))
+                std::memset(r->data + len, 0, gBlockCache.blockSize - len);
+        }
+    }
+    std::fclose(f);
+    if (!ok) return -22;
+    ++t->loadedBlockCount;
+    r->state = 3;
+    return 0;
+}
+
+int DoLoadStage(int tileIndex, int stage) {
+    DamTile* t = gDatasetMgr.tileObjects[tileIndex];
+    if (t == nullptr || stage < 0 || stage >= t->stageCount) return -14;
+    const DamLoadBlockCallback previous = DamTile_sLoadBlockCallback;
+    DamTile_sLoadBlockCallback = DoLoadBlock;
+    ByteReader r(t->stageInfo + stage * 28, 28);
+    const int32_t first0 = static_cast<int32_t>(r.u32le());
+    r.skip(4);
+    const int32_t count0 = static_cast<int32_t>(r.u32le());
+    const int32_t first1 = static_cast<int32_t>(r.u32le());
+    r.skip(4);
+    const int32_t count1 = static_cast<int32_t>(r.u32le());
+    int rc = 0;
+    const int32_t ranges[2][2] = {{first0, count0}, {first1, count1}};
+    for (const auto& range : ranges) {
+        for (int32_t i = 0; rc == 0 && i < range[1] && i < kDamMaxBlocks; ++i) {
+            const int64_t b = static_cast<int64_t>(range[0]) + i;
+            if (b < 0 || b >= t->blockCount) {
+                rc = -14;
+                break;
+            }
+            if (t->blockSlots[b] == -1) rc = DamTile_LoadBlock(t, static_cast<int>(b));
+        }
+    }
+    DamTile_sLoadBlockCallback = previous;
+    return rc;
+}
+
+const uint8_t* DamTile_BlockData(DamTile* t, int block, bool viaCallback) {
+    DamBlockRec* r = DamBlock_Acquire(t, block);
+    if (r == nullptr || r->state == 0) return nullptr;
+    if (r->state == 1) {
+        r->state = 2;
+        if (viaCallback)
+            DamTile_sLoadBlockCallback(t->tileIndex, block);
+        else
+            DoLoadBlock(t->tileIndex, block);
+    }
+    if (r->state != 3) return nullptr;
+    DamBlock_Touch(r);
+    return r->data;
+}
+
+// The bitmap holds (n - 1)^2 bits rounded up to whole bytes.
+static int load_validity(DamTile* t) {
+    if (t->validityOffset == 0 || t->validityMap != nullptr) return 0;
+    if (t->validityLength > kDamMaxValidityCoded) return -23;
+    const uint64_t cells = static_cast<uint64_t>(t->gridSize - 1) * (t->gridSize - 1);
+    const uint64_t bytes = (cells + 7) / 8;
+    if (bytes > H_MEMORY_MAX_REQUEST) return -23;
+    char path[kDamPathMax];
+    uint32_t recordOffset = 0;
+    DatasetMgr_GetTileFileInfo(t->tileIndex, path, &recordOffset);
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return -2;
+    const bool ok = read_at(f, static_cast<long>(recordOffset) + t->validityOffset, sBufferValMap,
+                            t->validityLength);
+    std::fclose(f);
+    if (!ok) return -2;
+    auto* map = static_cast<uint8_t*>(H_MEMORY_pvMalloc(static_cast<U32>(bytes)));
+    std::memset(map, 0, bytes);
+    unsigned long out = bytes;
+    if (Zipper_DecodeData(sBufferValMap, t->validityLength, map, &out) != 0) {
+        H_MEMORY_vFree(map);
+        return -11;
+    }
+    t->validityMap = map;
+    t->validityBytes = static_cast<uint32_t>(bytes);
+    return 0;
+}
+
+int DamTile_IsValidPoint(DamTile* t, int column, int row) {
+    if (t->validityOffset == 0) return 1;
+    if (t->validityMap == nullptr && load_validity(t) != 0) return 0;
+    if (column < 0 || row < 0 || column >= t->gridSize - 1 || row >= t->gridSize - 1) return 0;
+    const uint64_t bit = static_cast<uint64_t>(t->gridSize - 1) * row + column;
+    return (t->validityMap[bit >> 3] & (0x80 >> (bit & 7))) != 0 ? 1 : 0;
+}
+
+int DamTile_RefineTileMesh_Fix(DamTile* t, int* vertices, int* water, int* texCoords,
+                               int capacity) {
+    DamCamera& cam = gDamCamera;
+    const int eye[3] = {cam.posX - t->minX, cam.posY - t->minY, cam.posZ};
+    cam.relX = eye[0];
+    cam.relY = eye[1];
+    cam.relZ = eye[2];
+    const damFixed s = cam.screenError;
+    const int64_t prod = static_cast<int64_t>(cam.exaggeration) * cam.focalLength;
+    const int k = static_cast<int>(s != 0 ? prod / s : prod);
+    int n = DamTree_RefineTreeScreen(t->trees[0], eye, s, k, vertices, nullptr, water, capacity);
+    n += DamTree_RefineTreeScreen(t->trees[1], eye, s, k, vertices + 3 * n, nullptr,
+                                  water != nullptr ? water + n : nullptr, capacity - n);
+    if (water != nullptr)
+        for (int i = 0; i < n; ++i) {
+            const int z = vertices[3 * i + 2];
+            water[i] = z < water[i] ? water[i] - z : 0;
+        }
+    int c = t->cellSize;
+    int mx = t->minX;
+    int my = t->minY;
+    if (cam.worldScale != 256 && c != 0) {
+        const int c2 = (cam.worldScale * c) >> 8;
+        mx = c2 * (mx / c);
+        my = c2 * (my / c);
+        c = c2;
+    }
+    const int sh = 13 - t->levelCount / 2;
+    for (int i = 0; i < n; ++i) {
+        int* v = vertices + 3 * i;
+        if (texCoords != nullptr) {
+            int64_t u = sh >= 0 ? static_cast<int64_t>(v[0]) << sh : v[0] >> -sh;
+            int64_t w = sh >= 0 ? static_cast<int64_t>(v[1]) << sh : v[1] >> -sh;
+            if (u > 65535) --u;
+            if (w > 65535) --w;
+            texCoords[2 * i] = static_cast<int>(u);
+            texCoords[2 * i + 1] = static_cast<int>(65536 - w);
+        }
+        v[0] = mx + static_cast<int>((static_cast<int64_t>(c) * v[0]) >> 3);
+        v[1] = my + static_cast<int>((static_cast<int64_t>(c) * v[1]) >> 3);
+        v[2] = static_cast<int>((static_cast<int64_t>(v[2]) * cam.exaggeration) >> 3);
+    }
+    return n;
+}
+
+int DamTile_GetMeshValue(DamTile* t, int x, int y, int kind, int* z, int* water, float* normal) {
+    if (kind == 1) {
+        x -= t->minX;
+        y -= t->minY;
+    }
+    if (kind == 1 || kind == 2) {
+        if (t->cellSize > 0) {
+            x = static_cast<int>(static_cast<int64_t>(x) * 8 / t->cellSize);
+            y = static_cast<int>(static_cast<int64_t>(y) * 8 / t->cellSize);
+        }
+    } else if (kind != 3) {
+        return 0;
+    }
+    if (DamTree_GetMeshValue(t->trees[0], x, y, z, water, normal, nullptr)) return 1;
+    return DamTree_GetMeshValue(t->trees[1], x, y, z, water, normal, nullptr);
+}
+
+void DamTile_InitNormalsTable() {
+    float c[512];
+    float s[512];
+    for (int k = 0; k < 512; ++k) {
+        const float a = static_cast<float>(k) * 0.012271847f;
+        c[k] = std::cos(a);
+        s[k] = std::sin(a);
+    }
+    for (int a = 0; a < 512; ++a)
+        for (int p = 0; p < 128; ++p) {
+            float* e = sNormTable[(a << 7) | p];
+            e[0] = c[a] * s[p];
+            e[1] = s[a] * s[p];
+            e[2] = c[p];
+        }
+    DamTile_sNormTable = sNormTable;
+    DamTile_sNormalTableInited = 1;
+}

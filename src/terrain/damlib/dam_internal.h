@@ -1,0 +1,294 @@
+// Records and module state shared by the terrain library's modules; not part
+// of its interface. Tests include it to reach the engine's internals.
+#pragma once
+
+#include "terrain/damlib/DamLib.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// ---- fixed point and angles ----
+damFixed DamFixed_FromFloat(float v);
+float DamFixed_ToFloat(damFixed v);
+extern int cosTable[512];
+extern int sinTable[512];
+void InitCosSinTables();
+int Zipper_DecodeData(const void* src, unsigned long srcLen, void* dst, unsigned long* dstLen);
+
+// ---- dataset files ----
+constexpr int kDamMaxTiles = 16384;
+constexpr int kDamMaxSupertiles = 4096;
+constexpr int kDamPathMax = 260;
+
+struct DamBounds {
+    int32_t info0, info1;
+    DamRect rect;
+};
+
+struct DamHeader {
+    DamBounds bounds;
+    char version[8];
+    double originX, originY;
+    float minZ, maxZ;
+    int32_t info2, info3;
+    double resolution;
+    int32_t tileCount;
+    uint16_t formatFlags, contentFlags, supertileCols, supertileRows;
+    uint32_t tileDirOffset, tileFileInfoOffset, supertileOffset;
+};
+
+struct DamTileEntry {
+    char name[16];
+    DamBounds bounds;
+    float minZ, maxZ;
+    double gridStep;
+    uint16_t gridSize, stageCount;
+    uint32_t dataSize;
+};
+
+struct DamTileFileInfo {
+    uint16_t carried, supertileId;
+    uint32_t offset;
+};
+
+struct DamSupertile {
+    DamBounds bounds;
+    char name[8];
+    float minZ, maxZ;
+    uint16_t firstTileOffset, tileCount;
+    int32_t firstTileBase;
+};
+
+struct DamFixInfo {
+    damFixed west, south, east, north, minZ, maxZ;
+    uint8_t valid;
+};
+
+struct DamTile;
+
+struct DatasetMgr {
+    int isOpen;
+    char dataPath[kDamPathMax];
+    int tileCount;
+    DamTileEntry tiles[kDamMaxTiles];
+    DamFixInfo tileFix[kDamMaxTiles];
+    DamTile* tileObjects[kDamMaxTiles];
+    int loadedTileCount;
+    DamHeader header;
+    damFixed originXFix, originYFix;
+    DamTileFileInfo tileFiles[kDamMaxTiles];
+    DamSupertile supertiles[kDamMaxSupertiles];
+    DamFixInfo supertileFix[kDamMaxSupertiles];
+    int supertileCount;
+};
+
+extern DatasetMgr gDatasetMgr;
+extern char gDatasetFileName[kDamPathMax];
+
+bool DamVersionAccepted(const char version[8]);
+bool DamReadHeader(FILE* f, DamHeader* h);
+int DatasetMgr_Open(const char* path);
+void DatasetMgr_CloseDataset();
+int DatasetMgr_FindTileByPos(double x, double y);
+int DatasetMgr_GetTilesInRect(const DamBounds* query, int coordType, int* out, int maximum);
+int DatasetMgr_LoadTile(int index);
+int DatasetMgr_ReleaseTile(int index);
+int DatasetMgr_LoadTileStage(int index, int stage);
+int DatasetMgr_GetTileLoadedStages(int index);
+void DatasetMgr_GetTileFileInfo(int index, char* path, uint32_t* offset);
+void DatasetMgr_InitTileInfoFix(int index);
+void DatasetMgr_InitSupertileInfoFix(int index);
+int DatasetMgr_ScaleFactor(double gridStep, double resolution);
+
+// ---- block cache ----
+struct DamBlockRec {
+    int32_t id;
+    DamBlockRec* prev;
+    DamBlockRec* next;
+    uint8_t* data;
+    DamTile* owner;
+    int16_t slot;
+    int32_t state; // 0 no block, 1 empty, 2 loading, 3 loaded
+};
+
+struct DamBlockCache {
+    uint8_t* memory;
+    int ownsMemory;
+    DamBlockRec* blocks;
+    int32_t* freeStack;
+    int blockCount;
+    int usedCount;
+    int blockSize;
+    int loadedCount;
+    DamBlockRec head, tail, marker;
+};
+
+extern DamBlockCache gBlockCache;
+extern DamBlockRec gNullBlock;
+extern uint8_t* gLoadBuffer;
+extern int gLoadBufferSize;
+extern DamLoadBlockCallback DamTile_sLoadBlockCallback;
+
+int InitBlockCache(int count, int size, void* memory);
+void ReleaseBlockCache();
+int InitLoadBuffer(int size, void* buffer);
+void ReleaseLoadBuffer();
+DamBlockRec* DamBlock_Acquire(DamTile* tile, int slot);
+void DamBlock_Touch(DamBlockRec* r);
+void DamBlock_Discard(DamBlockRec* r);
+void DamBlock_DiscardAll(DamTile* tile);
+int DamBlock_ReleaseUnused(int count);
+void DamBlock_BeginNewRefinement();
+
+// ---- camera ----
+struct DamCamera {
+    damFixed posX, posY, posZ;
+    damFixed relX, relY, relZ;
+    int dirX, dirY, dirZ;
+    int hHalfAngle, vHalfAngle;
+    int planes[12];
+    damFixed exaggeration;
+    damFixed screenError;
+    damFixed focalLength;
+    float light[3];
+    float lightExtra;
+    int worldScale;
+};
+
+extern DamCamera gDamCamera;
+void DamCamera_DamCamera(DamCamera* c);
+void DamCamera_SetViewDirection(DamCamera* c, float x, float y, float z);
+void DamCamera_SetLightDir(DamCamera* c, float x, float y, float z);
+int DamCamera_BoxVisible(const DamCamera* c, const DamFixInfo* box, damFixed margin);
+int DamCamera_TileIsInViewFrustum(DamCamera* c, int tile, damFixed margin);
+int DamCamera_SuperTileIsInViewFrustum(DamCamera* c, int supertile, damFixed margin);
+int DamCamera_GetTilesInViewFrustum(DamCamera* c, damFixed margin, int* out, int maximum);
+
+// ---- tiles, trees and nodes ----
+constexpr int kDamMaxLevels = 23;
+constexpr int kDamMaxBlocks = 1023;
+constexpr int kDamMaxCompressedBlock = 16384;
+constexpr int kDamMaxValidityCoded = 32768;
+constexpr int kDamRecordHeaderSize = 192;
+
+struct DamTree;
+
+struct DamNode {
+    int32_t id;
+    DamNode* parent;
+    DamTree* tree;
+    damFixed cellSize;
+    damFixed splitZ, error;
+    int32_t apexX, apexY, leftX, leftY, rightX, rightY;
+    damFixed apexZ, leftZ, rightZ;
+    damFixed splitWater, apexWater, leftWater, rightWater;
+    uint16_t apexNormal, leftNormal, rightNormal, splitNormal;
+    int32_t splitX, splitY;
+    damFixed radius;
+    uint8_t flags;
+    const uint8_t* child0Data;
+    const uint8_t* child1Data;
+    uint16_t level;
+    int32_t child0Offset, child1Offset;
+    int16_t child0Block, child1Block;
+    // End of the block the record lies in: a record or a child record that
+    // would run past it counts as absent.
+    const uint8_t* blockEnd;
+};
+
+struct DamTree {
+    DamTile* tile;
+    uint16_t levelCount;
+    uint16_t apexNormal, leftNormal, rightNormal;
+    int blockCount, firstBlock;
+    DamNode nodes[25];
+    int depth;
+    uint8_t number;
+};
+
+struct DamImageDesc {
+    uint32_t offset, length;
+    uint16_t size, codec;
+};
+
+struct DamTile {
+    int32_t tileIndex;
+    uint16_t gridSize, levelCount;
+    int32_t hasNormals;
+    damFixed minX, minY, maxX, maxY;
+    damFixed cellSize;
+    damFixed minZ, maxZ;
+    damFixed centerX, centerY, centerZ;
+    DamTree* trees[2];
+    uint8_t* stageInfo;
+    int32_t* stageState;
+    uint16_t stageCount;
+    int32_t loadedBlockCount;
+    int32_t blockDataStart;
+    uint32_t* blockOffsets;
+    uint8_t blockFlags;
+    uint16_t blockSize;
+    uint16_t blockCount;
+    int16_t blockSlots[1024];
+    uint8_t* validityMap;
+    uint32_t validityBytes;
+    damFixed radii[24];
+    int32_t textureHandle;
+    DamImageDesc colour, height, shading;
+    uint32_t validityOffset, validityLength;
+    float hmapLow, hmapHigh;
+};
+
+void DamTile_DamTile(DamTile* t, int tileIndex);
+void DamTile_Destructor(DamTile* t);
+int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int scaleFactor,
+                        const DamFixInfo* fix);
+int DamTile_LoadBlock(DamTile* t, int block);
+int DoLoadBlock(int tileIndex, int block);
+int DoLoadStage(int tileIndex, int stage);
+int DamTile_IsValidPoint(DamTile* t, int column, int row);
+void DamTile_SetRadii(DamTile* t, int scaleFactor);
+int DamTile_RefineTileMesh_Fix(DamTile* t, int* vertices, int* water, int* texCoords, int capacity);
+int DamTile_GetMeshValue(DamTile* t, int x, int y, int kind, int* z, int* water, float* normal);
+
+// Acquires block `block` of the tile, loading it through `load` when empty;
+// the block's data when loaded afterwards (touched), else nullptr.
+const uint8_t* DamTile_BlockData(DamTile* t, int block, bool viaCallback);
+
+void DamTree_DamTree(DamTree* tree, DamTile* tile, int number);
+int DamTree_RefineTreeScreen(DamTree* tree, const int eye[3], damFixed screenError, int errorFactor,
+                             int* vertices, uint16_t* normals, int* water, int capacity);
+int DamTree_GetMeshValue(DamTree* tree, int px, int py, int* z, int* water, float* normal,
+                         int* face);
+
+void DamNode_InitBlockNode(DamNode* node, DamNode* parent, int child, const uint8_t* record,
+                           const uint8_t* blockEnd);
+int DamNode_Contains(const DamNode* node, int px, int py);
+int DamNode_GetFaceValue(const int face[9], const int water[3], int px, int py, int* waterOut);
+
+extern float (*DamTile_sNormTable)[3];
+extern int DamTile_sNormalTableInited;
+void DamTile_InitNormalsTable();
+
+const unsigned char* DamLib_HeightColorMap();
+
+// ---- texture link index file ----
+struct DamTxlMgr {
+    int32_t resolutionCount;
+    int32_t tileCount;
+    int32_t offsets[5];
+    FILE* file;
+};
+
+struct DamTxlEntry {
+    char name[16];
+    int32_t left, top, width, height;
+};
+
+extern DamTxlMgr gTxtLinkMgr;
+int DamTxl_OpenTxlMgr(DamTxlMgr* m, const char* path, int mode);
+void DamTxl_CloseTxlMgr(DamTxlMgr* m);
+int DamTxl_GetEntry(DamTxlMgr* m, int resolution, int tile, DamTxlEntry* out);
+int DamTxl_UpdateEntry(DamTxlMgr* m, int resolution, int tile, const DamTxlEntry* e);
+int DamTxl_CreateIndexFile(const char* path, int resolutions, int tiles);
+int DamTxl_ResizeResolutionCount(const char* path, int resolutions);

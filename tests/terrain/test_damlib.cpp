@@ -1,0 +1,572 @@
+// The terrain dataset library against datasets built here from a height
+// function: heights at grid vertices, whole-tile meshes, and records that are
+// refused or drawn coarser.
+#include "terrain/damlib/DamLib.h"
+#include "terrain/damlib/dam_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put(Bytes& b, const void* p, size_t n) {
+    const auto* c = static_cast<const uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+}
+template <typename T> void put(Bytes& b, T v) {
+    put(b, &v, sizeof v);
+}
+template <typename T> void poke(Bytes& b, size_t at, T v) {
+    std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+struct Grid {
+    int n;                             // vertices per side, 2^k + 1
+    std::function<double(int, int)> z; // height at grid column, row
+};
+
+// One bintree node record with both children following (link value 3), as
+// deep as the level count; nodes at the last level are leaves.
+struct TreeWriter {
+    const Grid& g;
+    int levels;
+    int fixz(int c, int r) const { return DamFixed_FromFloat(static_cast<float>(g.z(c, r))); }
+
+    // The record and its error (damFixed): the split vertex's distance from
+    // the edge midpoint, at least its children's.
+    Bytes node(int ax, int ay, int lx, int ly, int rx, int ry, int level,
+               int* error = nullptr) const {
+        const int sx = (lx + rx) >> 1, sy = (ly + ry) >> 1;
+        const int mid = (fixz(lx, ly) + fixz(rx, ry)) >> 1;
+        const int delta = 2 * (fixz(sx, sy) - mid);
+        const bool leaf = level >= levels;
+        Bytes c0, c1;
+        int e0 = 0, e1 = 0;
+        if (!leaf && (level & 1) == 0) {
+            c0 = node(sx, sy, ax, ay, lx, ly, level + 1, &e0);
+            c1 = node(sx, sy, rx, ry, ax, ay, level + 1, &e1);
+        } else if (!leaf) {
+            c0 = node(sx, sy, rx, ry, ax, ay, level + 1, &e0);
+            c1 = node(sx, sy, ax, ay, lx, ly, level + 1, &e1);
+        }
+        const int err = std::max({std::abs(delta / 2), e0, e1});
+        if (error != nullptr) *error = err;
+        Bytes b;
+        b.push_back(static_cast<uint8_t>(leaf ? 0x00 : 0x03));
+        put(b, static_cast<int16_t>(delta));
+        put(b, static_cast<uint16_t>(2 * err));
+        if (leaf) return b;
+        put(b, static_cast<uint16_t>(c0.size()));
+        put(b, c0.data(), c0.size());
+        put(b, c1.data(), c1.size());
+        return b;
+    }
+};
+
+struct RecordOptions {
+    int levelOverride = -1;
+    int blockSize = 8192;
+    int gridSizeOverride = -1;
+    int waterLevel16 = 0; // corner water levels in 1/16 unit, 0 = none
+};
+
+// A tile record with fixed-size blocks: tree 0 in block 0, tree 1 in block 1.
+Bytes make_record(const Grid& g, const RecordOptions& o = {}) {
+    const int m = g.n - 1;
+    int levels = 0;
+    while ((1 << (levels / 2)) < m)
+        levels += 2;
+    TreeWriter w{g, levels};
+    const int A[2] = {0, 0}, B[2] = {m, 0}, C[2] = {m, m}, D[2] = {0, m};
+    Bytes t0 = w.node(A[0], A[1], B[0], B[1], D[0], D[1], 1);
+    Bytes t1 = w.node(C[0], C[1], D[0], D[1], B[0], B[1], 1);
+    Bytes r(192, 0);
+    poke(r, 40, -100.0);
+    poke(r, 48, 100.0);
+    const int* corners[4] = {A, B, C, D};
+    for (int i = 0; i < 4; ++i) {
+        poke(r, 56 + 12 * i, corners[i][0]);
+        poke(r, 60 + 12 * i, corners[i][1]);
+        poke(r, 64 + 12 * i, static_cast<float>(g.z(corners[i][0], corners[i][1])));
+    }
+    poke(r, 104, static_cast<uint16_t>(o.gridSizeOverride >= 0 ? o.gridSizeOverride : g.n));
+    poke(r, 106, static_cast<uint8_t>(o.levelOverride >= 0 ? o.levelOverride : levels));
+    poke(r, 116, static_cast<uint16_t>(1));
+    poke(r, 118, static_cast<uint16_t>(1));
+    poke(r, 120, static_cast<uint32_t>(192));
+    poke(r, 124, static_cast<uint16_t>(o.blockSize));
+    poke(r, 126, static_cast<uint8_t>(1));
+    put(r, static_cast<uint32_t>(192 + 4)); // block 0 start
+    Bytes blocks(2 * static_cast<size_t>(o.blockSize), 0);
+    std::memcpy(blocks.data(), t0.data(), std::min<size_t>(t0.size(), o.blockSize));
+    std::memcpy(blocks.data() + o.blockSize, t1.data(), std::min<size_t>(t1.size(), o.blockSize));
+    put(r, blocks.data(), blocks.size());
+    if (o.waterLevel16 != 0) {
+        poke(r, 132, static_cast<uint32_t>(r.size()));
+        put(r, static_cast<uint32_t>(1));
+        put(r, static_cast<uint32_t>(1));
+        put(r, static_cast<uint32_t>(r.size() + 8));
+        put(r, static_cast<uint32_t>(0));
+        for (int i = 0; i < 4; ++i)
+            put(r, static_cast<int32_t>(o.waterLevel16));
+    }
+    return r;
+}
+
+void put_bounds(Bytes& b, double w, double s, double e, double n) {
+    put(b, int32_t{0});
+    put(b, int32_t{0});
+    put(b, w), put(b, s), put(b, e), put(b, n);
+}
+
+struct TileSpec {
+    std::string name;
+    double west, south, size;
+};
+
+// A dataset file of single-tile files (no supertiles), origin (ox, oy).
+Bytes make_dataset(const std::vector<TileSpec>& tiles, double ox, double oy, int gridSize,
+                   const char* tag = "DNV200a0") {
+    Bytes b;
+    double e = 0, n = 0;
+    for (const TileSpec& t : tiles) {
+        e = std::max(e, t.west + t.size);
+        n = std::max(n, t.south + t.size);
+    }
+    put_bounds(b, ox, oy, ox + e, oy + n);
+    put(b, tag, 8);
+    put(b, ox), put(b, oy);
+    put(b, -100.0f), put(b, 100.0f);
+    put(b, int32_t{0}), put(b, int32_t{0});
+    put(b, 1.0);
+    put(b, static_cast<int32_t>(tiles.size()));
+    put(b, uint16_t{0}), put(b, uint16_t{0}), put(b, uint16_t{0}), put(b, uint16_t{0});
+    put(b, uint32_t{112});
+    put(b, static_cast<uint32_t>(112 + 80 * tiles.size()));
+    put(b, uint32_t{0});
+    for (const TileSpec& t : tiles) {
+        char name[16] = {};
+        std::snprintf(name, sizeof name, "%s", t.name.c_str());
+        put(b, name, 16);
+        put_bounds(b, t.west, t.south, t.west + t.size, t.south + t.size);
+        put(b, -100.0f), put(b, 100.0f);
+        put(b, t.size / (gridSize - 1));
+        put(b, static_cast<uint16_t>(gridSize));
+        put(b, uint16_t{0});
+        put(b, uint32_t{0});
+    }
+    for (size_t i = 0; i < tiles.size(); ++i)
+        put(b, uint64_t{0});
+    return b;
+}
+
+void write_file(const std::filesystem::path& p, const Bytes& b) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+class DamLibTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("damlib-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        memory_.assign(256 * 8192, 0);
+        ASSERT_EQ(InitDamLib(1 << 16, nullptr, 256, 8192, memory_.data()), 1);
+        SetVerticalExageration(1.0f);
+    }
+    void TearDown() override {
+        ShutDownDamLib();
+        std::filesystem::remove_all(dir_);
+    }
+    // Writes a dataset of the given tiles (each the same record) and opens it.
+    int open(const std::vector<TileSpec>& tiles, const Bytes& record, int gridSize,
+             double ox = 1000, double oy = 2000) {
+        for (const TileSpec& t : tiles)
+            write_file(dir_ / (t.name + ".dam"), record);
+        write_file(dir_ / "SET.DDS", make_dataset(tiles, ox, oy, gridSize));
+        return OpenDataset((dir_ / "SET.DDS").c_str());
+    }
+    // The height at a world point, loading its tile when needed.
+    bool height(double x, double y, int* z, int* water = nullptr, int* tile = nullptr) {
+        int t = -1;
+        int rc = GetZValue(x, y, 0, z, water, &t);
+        if (rc == 0 && LoadTile(t) == 1) rc = GetZValue(x, y, 0, z, water, &t);
+        if (tile != nullptr) *tile = t;
+        return rc == 1;
+    }
+    std::filesystem::path dir_;
+    std::vector<uint8_t> memory_;
+};
+
+const Grid kPlane{17, [](int c, int r) { return 3.5 + 0.75 * c - 1.25 * r; }};
+const Grid kRidge{33, [](int c, int r) { return 5 * std::sin(c / 3.0) + 0.2 * r; }};
+const Grid kBowl{
+    17, [](int c, int r) { return -40.0 + 0.3 * ((c - 8) * (c - 8) + (r - 8) * (r - 8)); }};
+
+TEST(DamFixedTest, ConversionsFollowTheRoundingRule) {
+    struct Case {
+        float in;
+        damFixed out;
+    } cases[] = {{0.0f, 0},   {1.0f, 8},     {1385.6f, 11085},   {0.0625f, 1},
+                 {-1.0f, -8}, {-0.0625f, 0}, {1e12f, 1073741824}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DamFixed_FromFloat(c.in), c.out) << c.in;
+}
+
+TEST_F(DamLibTest, FieldOfViewAndExaggerationSetters) {
+    SetFieldOfViewParams(170, 60, 800);
+    EXPECT_EQ(gDamCamera.hHalfAngle, 43);
+    EXPECT_EQ(gDamCamera.focalLength, 4800);
+    SetFieldOfViewParams(60, 60, 800);
+    EXPECT_EQ(gDamCamera.hHalfAngle, 43);
+    EXPECT_EQ(gDamCamera.vHalfAngle, 43);
+    EXPECT_EQ(gDamCamera.focalLength, DamFixed_FromFloat(1385.6f));
+    SetVerticalExageration(0.05f);
+    EXPECT_EQ(gDamCamera.exaggeration, 8);
+    EXPECT_FLOAT_EQ(GetVerticalExageration(), 1.0f);
+}
+
+TEST_F(DamLibTest, HeightMapBandsMapToClasses) {
+    const float heights[] = {-10, 0, 5};
+    const unsigned char colours[] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(SetHeightMap(2, heights, colours), 1);
+    const unsigned char* map = DamLib_HeightColorMap();
+    for (int k : {255, 200, 128})
+        EXPECT_EQ(map[3 * k], 1) << k;
+    for (int k : {127, 50, 0})
+        EXPECT_EQ(map[3 * k], 4) << k;
+    const float notBelowZero[] = {0, 1, 5};
+    EXPECT_EQ(SetHeightMap(2, notBelowZero, colours), 0);
+}
+
+TEST_F(DamLibTest, InitRefusesTooManyBlocksAndASecondInit) {
+    EXPECT_EQ(InitDamLib(1024, nullptr, 4, 64, nullptr), 0); // already initialised
+    ShutDownDamLib();
+    EXPECT_EQ(InitDamLib(1024, nullptr, 32767, 16, nullptr), 0);
+    EXPECT_EQ(OpenDataset("/nonexistent"), 0);
+    ASSERT_EQ(InitDamLib(1 << 16, nullptr, 256, 8192, memory_.data()), 1);
+}
+
+TEST_F(DamLibTest, VersionTags) {
+    const struct {
+        const char* tag;
+        int accepted;
+    } cases[] = {{"DNV200a0", 1}, {"DNV260a0", 1}, {"DNV100a0", 0}, {"XNV200a0", 0}};
+    for (const auto& c : cases) {
+        write_file(dir_ / "V.DDS", make_dataset({{"T0", 0, 0, 16}}, 0, 0, 17, c.tag));
+        DamRect r{};
+        EXPECT_EQ(ReadDatasetExtents((dir_ / "V.DDS").c_str(), &r), c.accepted) << c.tag;
+        EXPECT_EQ(OpenDataset((dir_ / "V.DDS").c_str()), c.accepted) << c.tag;
+    }
+}
+
+TEST_F(DamLibTest, HeightsAtVerticesAndInsideThePlane) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kPlane), 17), 1);
+    for (int r = 0; r < 17; r += 3)
+        for (int c = 0; c < 17; c += 2) {
+            int z = 0;
+            ASSERT_TRUE(height(1000 + c, 2000 + r, &z)) << c << "," << r;
+            EXPECT_NEAR(z / 8.0, kPlane.z(c, r), 0.125) << c << "," << r;
+        }
+    for (double x : {0.3, 4.77, 11.5, 15.9}) {
+        int z = 0;
+        ASSERT_TRUE(height(1000 + x, 2000 + x / 2, &z));
+        EXPECT_NEAR(z / 8.0, 3.5 + 0.75 * x - 1.25 * x / 2, 0.125) << x;
+    }
+    int z = 0;
+    EXPECT_EQ(GetZValue(999.0, 2000.0, 0, &z, nullptr, nullptr), -1);
+    EXPECT_EQ(GetZValue(1001.0, 2001.0, 2, &z, nullptr, nullptr), -1);
+}
+
+TEST_F(DamLibTest, SharedEdgeBelongsToTheFirstTile) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}, {"T1", 16, 0, 16}}, make_record(kBowl), 17), 1);
+    int z = 0, tile = -1;
+    ASSERT_TRUE(height(1016, 2005, &z, nullptr, &tile));
+    EXPECT_EQ(tile, 0);
+    ASSERT_TRUE(height(1017, 2005, &z, nullptr, &tile));
+    EXPECT_EQ(tile, 1);
+    EXPECT_NEAR(z / 8.0, kBowl.z(1, 5), 0.125);
+    int out[4] = {};
+    const DamRect touching{1016, 2000, 1016.5, 2016};
+    EXPECT_EQ(GetTilesInRect(&touching, 0, out, 4), 1);
+    EXPECT_EQ(out[0], 1);
+}
+
+TEST_F(DamLibTest, WaterIsLevelMinusHeight) {
+    RecordOptions o;
+    o.waterLevel16 = -20 * 16; // level -20
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kBowl, o), 17), 1);
+    int z = 0, w = 0;
+    ASSERT_TRUE(height(1008, 2008, &z, &w)); // bowl bottom, -40
+    EXPECT_NEAR(z / 8.0, -40, 0.125);
+    EXPECT_NEAR(w / 8.0, 20, 0.25);
+    ASSERT_TRUE(height(1008, 2003, &z, &w)); // -32.5
+    EXPECT_NEAR(w / 8.0, 12.5, 0.25);
+    ASSERT_TRUE(height(1000, 2000, &z, &w)); // corner at -1.6: dry
+    EXPECT_EQ(w, 0);
+}
+
+double tri_area(const int* v) {
+    const double ax = v[3] - v[0], ay = v[4] - v[1], bx = v[6] - v[0], by = v[7] - v[1];
+    return std::fabs(ax * by - ay * bx) / 2 / 64;
+}
+
+TEST_F(DamLibTest, WholeTileMeshAtErrorZero) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kBowl), 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    SetScreenError(0);
+    std::vector<int> v(3 * 4096), w(4096), uv(2 * 4096);
+    const int n = RefineTileMesh_Fix(0, v.data(), w.data(), uv.data(), 4096);
+    ASSERT_EQ(n, 3 * 2 * 16 * 16);
+    double area = 0;
+    for (int i = 0; i < n; i += 3)
+        area += tri_area(&v[3 * i]);
+    EXPECT_DOUBLE_EQ(area, 256.0);
+    for (int i = 0; i < n; ++i) {
+        const double x = v[3 * i] / 8.0, y = v[3 * i + 1] / 8.0;
+        EXPECT_NEAR(v[3 * i + 2] / 8.0, kBowl.z(static_cast<int>(x), static_cast<int>(y)), 0.125);
+    }
+    EXPECT_EQ(RefineTileMesh_Fix(0, v.data(), nullptr, uv.data(), 3), 0);
+    EXPECT_EQ(RefineTileMesh_Fix(0, v.data(), nullptr, uv.data(), 4), 3);
+}
+
+TEST_F(DamLibTest, ScreenErrorCoarsensFarAway) {
+    ASSERT_EQ(open({{"T0", 0, 0, 32}}, make_record(kRidge), 33), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    std::vector<int> v(3 * 8192), uv(2 * 8192);
+    SetScreenError(0);
+    const int full = RefineTileMesh_Fix(0, v.data(), nullptr, uv.data(), 8192);
+    EXPECT_EQ(full, 3 * 2 * 32 * 32);
+    SetFieldOfViewParams(60, 60, 800);
+    SetCameraViewDirection(1, 1, -0.7f);
+    SetCameraPos(-15, -15, 15);
+    SetScreenError(22);
+    const int n = RefineTileMesh_Fix(0, v.data(), nullptr, uv.data(), 8192);
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, full);
+    double nearArea = 0, farArea = 0, area = 0;
+    int nearCount = 0, farCount = 0;
+    for (int i = 0; i < n; i += 3) {
+        const double cx = (v[3 * i] + v[3 * i + 3] + v[3 * i + 6]) / 24.0;
+        const double cy = (v[3 * i + 1] + v[3 * i + 4] + v[3 * i + 7]) / 24.0;
+        const double d = std::hypot(cx + 15, cy + 15);
+        area += tri_area(&v[3 * i]);
+        if (d < 35)
+            nearArea += tri_area(&v[3 * i]), ++nearCount;
+        else if (d > 55)
+            farArea += tri_area(&v[3 * i]), ++farCount;
+    }
+    EXPECT_DOUBLE_EQ(area, 32.0 * 32.0);
+    ASSERT_GT(nearCount, 0);
+    ASSERT_GT(farCount, 0);
+    EXPECT_LT(nearArea / nearCount, farArea / farCount);
+}
+
+// Records the engine cannot hold are refused at load.
+TEST_F(DamLibTest, CorruptRecordsAreRefused) {
+    struct Case {
+        const char* what;
+        RecordOptions o;
+    } cases[] = {
+        {"level count 24", {.levelOverride = 24}},
+        {"block above the cache's", {.blockSize = 16384}},
+        {"grid size 1", {.gridSizeOverride = 1}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kPlane, c.o), 17), 1) << c.what;
+        EXPECT_EQ(LoadTile(0), 0) << c.what;
+        EXPECT_EQ(GetTileStatus(0), eTileUnloaded) << c.what;
+    }
+}
+
+// The same for header fields written over a sound record.
+TEST_F(DamLibTest, CorruptHeaderFieldsAreRefused) {
+    const uint32_t cacheBlock = 8192;
+    // A variable block table at the record's end.
+    auto offsets = [](Bytes& r, uint8_t flags, std::initializer_list<uint32_t> table) {
+        poke(r, 126, flags);
+        poke(r, 120, static_cast<uint32_t>(r.size()));
+        for (uint32_t o : table)
+            put(r, o);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+    } cases[] = {
+        {"1024 blocks", [](Bytes& r) { poke(r, 116, uint16_t{1000}), poke(r, 118, uint16_t{24}); }},
+        {"scale factor 1 and 23 levels", [](Bytes& r) { poke(r, 106, uint8_t{23}); }},
+        {"a corner off the grid", [](Bytes& r) { poke(r, 56, int32_t{17}); }},
+        {"a plain variable block longer than the cache's",
+         [&](Bytes& r) {
+             offsets(r, 0, {196u, 196u + cacheBlock, 196u + 3 * cacheBlock});
+         }},
+        {"variable blocks out of order",
+         [&](Bytes& r) {
+             offsets(r, 0, {196u + cacheBlock, 196u, 196u + cacheBlock});
+         }},
+        {"a compressed block longer than 16384",
+         [&](Bytes& r) {
+             offsets(r, 2, {196u, 196u + 16385u, 196u + 16390u});
+         }},
+    };
+    for (const Case& c : cases) {
+        Bytes record = make_record(kPlane);
+        c.spoil(record);
+        ASSERT_EQ(open({{"T0", 0, 0, 16}}, record, 17), 1) << c.what;
+        EXPECT_EQ(LoadTile(0), 0) << c.what;
+        EXPECT_EQ(GetTileStatus(0), eTileUnloaded) << c.what;
+    }
+    // The sound record with a variable block table loads.
+    Bytes record = make_record(kPlane);
+    offsets(record, 0, {196u, 196u + cacheBlock, 196u + 2 * cacheBlock});
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, record, 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    int z = 0;
+    ASSERT_TRUE(height(1003, 2005, &z));
+    EXPECT_NEAR(z / 8.0, kPlane.z(3, 5), 0.125);
+}
+
+// A record cut off inside its block: the nodes past the cut are drawn at
+// their parent's level, every vertex still on the surface.
+TEST_F(DamLibTest, TruncatedTreeIsDrawnCoarser) {
+    RecordOptions o;
+    o.blockSize = 200;
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kPlane, o), 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    SetScreenError(0);
+    std::vector<int> v(3 * 4096), uv(2 * 4096);
+    const int n = RefineTileMesh_Fix(0, v.data(), nullptr, uv.data(), 4096);
+    ASSERT_GT(n, 0);
+    EXPECT_LT(n, 3 * 2 * 16 * 16);
+    double area = 0;
+    for (int i = 0; i < n; i += 3)
+        area += tri_area(&v[3 * i]);
+    EXPECT_DOUBLE_EQ(area, 256.0);
+    int z = 0;
+    ASSERT_TRUE(height(1000 + 15.5, 2000 + 15.5, &z));
+    EXPECT_NEAR(z / 8.0, kPlane.z(0, 0) + 0.75 * 15.5 - 1.25 * 15.5, 0.125);
+}
+
+TEST_F(DamLibTest, SupertileTablesOutOfRangeAreRefused) {
+    Bytes ds = make_dataset({{"T0", 0, 0, 16}}, 0, 0, 17);
+    // One supertile whose tiles run past the directory.
+    poke(ds, 96, uint16_t{1});
+    poke(ds, 98, uint16_t{1});
+    poke(ds, 108, static_cast<uint32_t>(ds.size()));
+    put_bounds(ds, 0, 0, 16, 16);
+    const char stem[8] = {'S', 'T'};
+    put(ds, stem, 8);
+    put(ds, 0.0f), put(ds, 0.0f);
+    put(ds, uint16_t{0}), put(ds, uint16_t{2});
+    put(ds, int32_t{0});
+    write_file(dir_ / "S.DDS", ds);
+    EXPECT_EQ(OpenDataset((dir_ / "S.DDS").c_str()), 0);
+    poke(ds, ds.size() - 6, uint16_t{1}); // now one tile: fits
+    write_file(dir_ / "S.DDS", ds);
+    EXPECT_EQ(OpenDataset((dir_ / "S.DDS").c_str()), 1);
+    ds.resize(ds.size() - 10); // a short supertile table
+    write_file(dir_ / "S.DDS", ds);
+    EXPECT_EQ(OpenDataset((dir_ / "S.DDS").c_str()), 0);
+}
+
+// A block whose load failed stays bound in the loading state; destroying its
+// tile must hand it back without counting it as loaded.
+TEST_F(DamLibTest, FailedBlockIsReturnedWithItsTile) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kPlane), 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    const DamLoadBlockCallback previous = SetLoadBlockCallback([](int, int) { return -22; });
+    int z = 0;
+    std::vector<int> v(3 * 64), uv(2 * 64);
+    EXPECT_EQ(RefineTileMesh_Fix(0, v.data(), nullptr, uv.data(), 64), 0);
+    SetLoadBlockCallback(previous);
+    EXPECT_EQ(GetTileLoadedBlocks(0), 0);
+    EXPECT_EQ(ReleaseTile(0), 1);
+    EXPECT_EQ(gBlockCache.usedCount, 0);
+    for (int i = 0; i < gBlockCache.blockCount; ++i)
+        EXPECT_EQ(gBlockCache.blocks[i].owner, nullptr);
+    EXPECT_TRUE(height(1001, 2001, &z));
+}
+
+TEST_F(DamLibTest, RefinementMarkerKeepsBlocksOfThePass) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}, {"T1", 16, 0, 16}}, make_record(kPlane), 17), 1);
+    EXPECT_EQ(DiscardUnusedBlocks(5), 0);
+    BeginNewRefinement();
+    EXPECT_EQ(GetLoadedBlocks(), 1);
+    BeginNewRefinement();
+    EXPECT_EQ(GetLoadedBlocks(), 1);
+    int z = 0;
+    ASSERT_TRUE(height(1001, 2001, &z)); // tile 0: tree 0's block (and maybe tree 1's)
+    const int tile0 = GetTileLoadedBlocks(0);
+    BeginNewRefinement();
+    ASSERT_TRUE(height(1017, 2001, &z)); // tile 1, after the marker
+    const int tile1 = GetTileLoadedBlocks(1);
+    EXPECT_EQ(DiscardUnusedBlocks(100), tile0);
+    EXPECT_EQ(GetTileLoadedBlocks(0), 0);
+    EXPECT_EQ(GetTileLoadedBlocks(1), tile1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DamLibTest, TextureLinkFile) {
+    const std::string path = (dir_ / "SET.D2T").string();
+    ASSERT_EQ(DamTxl_CreateIndexFile(path.c_str(), 2, 100), 1);
+    EXPECT_EQ(std::filesystem::file_size(path), 6428u);
+    DamTxlMgr m{};
+    ASSERT_EQ(DamTxl_OpenTxlMgr(&m, path.c_str(), 1), 1);
+    EXPECT_EQ(m.offsets[0], 28);
+    EXPECT_EQ(m.offsets[1], 3228);
+    DamTxlEntry e{};
+    std::memcpy(e.name, "ABCDEFGHIJKLMNOP", 16); // 16 characters: no terminator in the file
+    e.left = 1, e.top = 2, e.width = 3, e.height = 4;
+    EXPECT_EQ(DamTxl_UpdateEntry(&m, 2, 99, &e), 1);
+    EXPECT_EQ(DamTxl_UpdateEntry(&m, 2, 100, &e), 0);
+    DamTxl_CloseTxlMgr(&m);
+    ASSERT_EQ(OpenTextureLinkFile(path.c_str()), 1);
+    char name[17];
+    int l = 0, t = 0, w = 0, h = 0;
+    EXPECT_EQ(GetTextureLink(99, 0, name, &l, &t, &w, &h), 0);
+    EXPECT_EQ(GetTextureLink(99, 3, name, &l, &t, &w, &h), 0);
+    ASSERT_EQ(GetTextureLink(99, 2, name, &l, &t, &w, &h), 1);
+    EXPECT_STREQ(name, "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(l + t + w + h, 10);
+    EXPECT_EQ(GetTextureLink(100, 2, name, &l, &t, &w, &h), 0); // past the end of the file
+    ASSERT_EQ(DamTxl_ResizeResolutionCount(path.c_str(), 3), 1);
+    ASSERT_EQ(OpenTextureLinkFile(path.c_str()), 1); // a second open closes the first
+    EXPECT_EQ(gTxtLinkMgr.resolutionCount, 3);
+    EXPECT_EQ(gTxtLinkMgr.offsets[2], 28 + 2 * 100 * 32);
+    CloseTextureLinkFile();
+}
+
+TEST(DamNormalsTest, CodesMapToUnitVectors) {
+    if (!DamTile_sNormalTableInited) DamTile_InitNormalsTable();
+    const struct {
+        int code;
+        float x, y, z;
+    } cases[] = {{0, 0, 0, 1},
+                 {128 << 7, 0, 0, 1},
+                 {64, 0.70710677f, 0, 0.70710677f},
+                 {(128 << 7) | 64, 0, 0.70710677f, 0.70710677f}};
+    for (const auto& c : cases) {
+        const float* n = DamTile_sNormTable[c.code];
+        EXPECT_NEAR(n[0], c.x, 1e-5) << c.code;
+        EXPECT_NEAR(n[1], c.y, 1e-5) << c.code;
+        EXPECT_NEAR(n[2], c.z, 1e-5) << c.code;
+    }
+}
+
+} // namespace
