@@ -233,22 +233,23 @@ int cmp_icon(const void* a, const void* b) {
     return x->puff.u8Buff < y->puff.u8Buff ? 1 : -1;
 }
 
-// Within each run of one icon key, names in ascending byte order.
+// Within each run of one icon key, names in ascending byte order. The keys
+// and names are read once and move with their ids, so the quadratic pass
+// compares cached values only.
 void name_pass_after_icon(U16* ids, U16 count) {
-    for (U16 a = 0; a < count; ++a) {
-        const U8 key = icon_key(ids[a]);
-        char nameA[21];
-        wpm::name_of(ids[a], nameA, sizeof nameA);
-        for (U16 i = static_cast<U16>(a + 1); i < count; ++i) {
-            if (icon_key(ids[i]) != key) continue;
-            char nameI[21];
-            wpm::name_of(ids[i], nameI, sizeof nameI);
-            if (strcmp(nameI, nameA) < 0) {
-                std::swap(ids[a], ids[i]);
-                memcpy(nameA, nameI, sizeof nameA);
-            }
-        }
+    static U8 keys[WPM_LIST_MAX];
+    static const char* names[WPM_LIST_MAX];
+    for (U16 i = 0; i < count; ++i) {
+        keys[i] = icon_key(ids[i]);
+        wpm::name_of(ids[i], s_aNames[i], sizeof s_aNames[i]);
+        names[i] = s_aNames[i];
     }
+    for (U16 a = 0; a < count; ++a)
+        for (U16 i = static_cast<U16>(a + 1); i < count; ++i)
+            if (keys[i] == keys[a] && strcmp(names[i], names[a]) < 0) {
+                std::swap(ids[a], ids[i]);
+                std::swap(names[a], names[i]);
+            }
 }
 
 } // namespace

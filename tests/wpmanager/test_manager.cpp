@@ -11,13 +11,17 @@
 #include "core/h_database.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
+#include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "lang/dialogs.h"
 #include "lang/nav.h"
+#include "lang/wpmanager.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "support/files.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -455,15 +459,16 @@ class EditWindow : public Manager {
         T_NAV_GROUP_vSetup();
         strcpy(lat, "N 45 30 000 ");
         strcpy(name, "Pike5");
-        rows[0] = EDIT_FIELD{&lang::Yes, 0,     EDIT_TYPE_NS, 12,      lat, "S 79 59 999 ",
-                             0,          FALSE, nullptr,      nullptr, 0,   FALSE};
-        rows[1] = EDIT_FIELD{&lang::No, -1,    EDIT_TYPE_CHAR, 11,      name, "CCCCCCCCCCC",
-                             0,         FALSE, nullptr,        nullptr, 0,    FALSE};
-        rows[2] = EDIT_FIELD{&lang::Route, -1,      EDIT_TYPE_SAVE, 0, nullptr, nullptr, 0,
-                             FALSE,        nullptr, nullptr,        0, FALSE};
+        rows[0] = EDIT_FIELD{
+            &lang::Lat_Label, 0, EDIT_TYPE_CHAR, 12, lat, "S 79 59 999 ", 0, FALSE, nullptr,
+            nullptr,          0, FALSE};
+        rows[1] = EDIT_FIELD{&lang::Wpm_Name, -1,      EDIT_TYPE_CHAR, 11, name, "CCCCCCCCCCC", 0,
+                             FALSE,           nullptr, nullptr,        0,  FALSE};
+        rows[2] = EDIT_FIELD{&lang::Save, -1,    EDIT_TYPE_SAVE, 0,       nullptr, nullptr,
+                             0,           FALSE, nullptr,        nullptr, 0,       FALSE};
         rows[3] = EDIT_FIELD{};
         form = POPUP_EDIT_WINDOW{};
-        form.parent = POPUP_WINDOW{&lang::Route,
+        form.parent = POPUP_WINDOW{&lang::New_Waypoint,
                                    TRUE,
                                    {288, 100},
                                    384,
@@ -482,7 +487,7 @@ class EditWindow : public Manager {
     static int s_saved;
     char lat[16];
     char name[16];
-    EDIT_FIELD rows[4];
+    EDIT_FIELD rows[8];
     POPUP_EDIT_WINDOW form;
 };
 int EditWindow::s_saved = 0;
@@ -525,6 +530,39 @@ TEST_F(EditWindow, RightAtTheEndOfANameAddsABlankAndEndsTheTextAfterIt) {
     EXPECT_STREQ(name, "Pike5 ");
     ASSERT_EQ(cursor(CURSOR_NORTH).good, 1u);
     EXPECT_STREQ(name, "Pike5-");
+}
+
+// The form as drawn: title, the latitude being edited at its tens of
+// degrees, the name, a yes/no, a list, an icon, a colour and the button.
+TEST_F(EditWindow, LooksAsReviewed) {
+    static char yes[] = {1, 0}, list[] = {1, 0}, icon[] = {3, 0}, colour[] = {5, 0};
+    static LANG_TEXT* const kChoices[] = {&lang::A_to_Z, &lang::Z_to_A};
+    const EDIT_FIELD button = rows[2];
+    rows[2] = EDIT_FIELD{&lang::Wpm_Show, -1,      EDIT_TYPE_YESNO, 1, yes,  nullptr, 0,
+                         FALSE,           nullptr, nullptr,         0, FALSE};
+    rows[3] = EDIT_FIELD{
+        &lang::Sort_By, -1, EDIT_TYPE_STRING_LIST, 1, list, nullptr, 0, FALSE, nullptr, kChoices, 2,
+        FALSE};
+    rows[4] = EDIT_FIELD{&lang::Wpm_Icon, -1,      EDIT_TYPE_ICON, 1, icon, nullptr, 0,
+                         FALSE,           nullptr, nullptr,        0, FALSE};
+    rows[5] = EDIT_FIELD{&lang::Track, -1,      EDIT_TYPE_COLOR, 1, colour, nullptr, 0,
+                         FALSE,        nullptr, nullptr,         0, TRUE};
+    rows[6] = button;
+    rows[7] = EDIT_FIELD{};
+    form.parent.nHeight = 8 * (static_cast<S32>(wpm::font_height()) + 15) + 20;
+    form.parent.ptAnchor = POINT{288, (480 - form.parent.nHeight) / 2};
+    cursor(CURSOR_EAST);
+    cursor(CURSOR_EAST);
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+    BITMAP* b = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    G_BMP_vSet(b, 0);
+    T_NAV_GROUP_vEditWindowDraw(&form.parent, b);
+    const U16* p = reinterpret_cast<const U16*>(b->pBuffer);
+    const std::vector<U16> px(p, p + 800 * 480);
+    G_BUFFERS_vFreeBitmap(b);
+    EXPECT_TRUE(support::matches_golden(KORVID_WPM_GOLDENS, KORVID_WPM_ACTUAL, "edit_window", px,
+                                        800, 480));
 }
 
 TEST_F(EditWindow, ExitClosesAnUnchangedFormAtOnceAndTheButtonSaves) {
