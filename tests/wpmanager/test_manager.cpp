@@ -602,11 +602,14 @@ TEST_F(Manager, ADamagedTreeNeitherHangsTheListNorThePreviewNorTheRender) {
     GROUP_SLOT loop = *T_NAV_pGetGroupSlot(second);
     loop.body.u16NextIndex = first;
     ASSERT_TRUE(T_NAV_bSetGroupSlot(second, &loop));
+    ASSERT_EQ(T_NAV_pGetGroupSlot(second)->body.u16NextIndex, first) << "the bodies loop";
 
     GROUP_HEADER_V1 moved = *wpm::group_header(g);
     moved.u16ParentIndex = child;
     ASSERT_TRUE(T_NAV_GROUP_DATA_bModifyGroup(g, &moved));
     T_NAV_GROUP_DATA_bAddLink(child, g);
+    ASSERT_EQ(wpm::parent_of(child), g);
+    ASSERT_EQ(wpm::parent_of(g), child) << "the group lies under its own child";
 
     T_NAV_GROUP_vSetup();
     ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(g, NAV_NO_ID));
