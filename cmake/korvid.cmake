@@ -10,7 +10,7 @@ set(KORVID_WARNINGS -Wall -Wextra)
 # The client calls below the platform (korvid_ui_client, korvid_sonar_client)
 # need no group.
 set(KORVID_UI_GROUP
-    "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine>")
+    "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine,korvid_wpmanager>")
 
 # The stand-in libraries of owners not built yet, one per owner (src/app):
 # what a program links when it wants every stand-in.

@@ -71,6 +71,9 @@ BOOLEAN U_NAV_QUILLON_bIsQuillonConnectedBefore(void) {
 BOOLEAN U_NAV_QUILLON_bIsLorpathNavActive(void) {
     return FALSE;
 }
+BOOLEAN T_QUILLON_bIsLorpathRecordActive(void) {
+    return FALSE;
+}
 BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U32) {
     return FALSE;
 }

@@ -41,6 +41,8 @@ void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer) {
 // The chart overlay's icon tables: the first large waypoint icon sizes the declutter.
 const ICON* const g_NAV_Icons_Large[] = {&Waypoint1_icon};
 const U32 g_NAV_u32IconsLargeCount = sizeof g_NAV_Icons_Large / sizeof g_NAV_Icons_Large[0];
+const ICON* const g_NAV_Icons_Remote[] = {&Waypoint_dctr_remote_icon};
+const U32 g_NAV_u32IconsRemoteCount = sizeof g_NAV_Icons_Remote / sizeof g_NAV_Icons_Remote[0];
 
 // No view on screen shows a chart.
 BOOLEAN T_NAV_bIsMyChartView(S32) {

@@ -1,16 +1,12 @@
-// The waypoint manager is not built yet: the store's notices to it change
-// nothing on the screen, and its window and dialogs never open. The default
-// names are in pending_wpmanager_names.cpp.
+// The waypoint manager's item operations and edit dialogs are not built
+// yet: the store's notices about them change nothing on the screen, and the
+// dialogs never open. The default names are in pending_wpmanager_names.cpp.
 #include "core/l_utils.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
 
 void T_NAV_GROUP_vSetWaypointVisible(U16) {}
-void T_NAV_GROUP_vSetCurrentHighlight(U16) {}
-void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
-    log_me("%s", pcText);
-}
 // The store passes the root for an item it deletes: without the manager's
 // walk every link to it goes, so none outlives the item.
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 itemId) {
@@ -20,21 +16,8 @@ void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 itemId) {
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 itemId) {
     return itemId;
 }
-// The manager is closed: nothing to refresh.
-S32 T_NAV_GROUP_vKeepInputStateMode(void) {
-    return 1;
-}
-void T_NAV_GROUP_vRefreshData(void) {}
-void T_NAV_GROUP_vRefreshDirectory(void) {}
-BOOLEAN T_NAV_GROUP_vWindowExist(void) {
-    return FALSE;
-}
 
-// The manager's window and dialogs never open: no key is theirs, no picker,
-// path information or edit dialog is shown.
-BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE*) {
-    return FALSE;
-}
+// No picker, path information or edit dialog is shown.
 void T_NAV_GROUP_vSelectWaypointIconForMark(void) {}
 void T_NAV_GROUP_vSelectedLorpathInfo(U16) {}
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16) {

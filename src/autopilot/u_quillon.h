@@ -63,6 +63,8 @@ void T_QUILLON_vGetActiveStr(char* pacStr);
 // Recorded paths and the autopilot's history, for the chart cursor's menus.
 // An autopilot has ever been connected (SIUF).
 BOOLEAN U_NAV_QUILLON_bIsQuillonConnectedBefore(void);
+// A path is being recorded by the autopilot.
+BOOLEAN T_QUILLON_bIsLorpathRecordActive(void);
 // Autopilot navigation is on and follows a path forward or in reverse.
 BOOLEAN U_NAV_QUILLON_bIsLorpathNavActive(void);
 // The path's closest point (kept in its header) is less than 0.25 statute

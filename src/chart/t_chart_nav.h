@@ -43,3 +43,12 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindo
 // The big-digit readouts over the bird's-eye view.
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(
     BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+
+// The waypoint manager's chart preview: on or off (off also has the chart
+// task draw its main, left and weather images anew).
+void T_CHART_vEnableChartInPopupWindow(BOOLEAN bEnable);
+// Draws the preview into the window's clip rectangle, centred on ptCenter
+// (map metres) at the scale INCN, marking the items of pItems (ended by
+// 0xFFFF).
+void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow,
+                                     const POINT* ptCenter, const U16* pItems);

@@ -19,6 +19,7 @@
 #include "navstore/t_nav_store.h"
 #include "platform/u_movinand.h"
 #include "ui/u_menu.h"
+#include "wpmanager/t_nav_group.h"
 
 namespace navengine {
 BOOLEAN s_bHeadingLine = FALSE;
@@ -237,6 +238,7 @@ void last_saved_route_menu(void) {
 
 void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     const U32 prio = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
+    T_NAV_GROUP_vReset();
     if (bForceFactoryDefaults) {
         put_u32(FCID("SWDI"), 0);
         put_bool(FCID("STOS"), FALSE);
@@ -332,6 +334,7 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         T_NAV_vRegisterWaypointAndRouteMenuItems();
     } else if (k == FCID("CLRT")) {
         if (m->bValid) last_saved_route_menu();
+        T_NAV_GROUP_vHandleNewData(k);
     } else if (k == FCID("CVEW")) {
         if (m->bValid) T_NAV_vCheckKeyRegistration(m->dbValue.s32Val, UNKNOWN_SPLIT);
         // A new view starts without the zoom and offset state of the last.
@@ -353,5 +356,8 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
                                     FALSE);
             s_bCurrentActiveRouteMenuCreated = TRUE;
         }
+    } else if (k == FCID("CLWC")) {
+        // A new waypoint: the open manager lists it, highlighted.
+        T_NAV_GROUP_vHandleNewData(k);
     }
 }

@@ -11,8 +11,11 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
+#include "graphics/icons.h"
+#include "lang/gps.h"
 #include "lang/nav.h"
 #include "lang/system.h"
+#include "lang/wpmanager.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_netshare.h"
@@ -21,6 +24,7 @@
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+#include "wpmanager/t_nav_group.h"
 
 #include <cstring>
 
@@ -28,6 +32,7 @@ namespace navengine {
 TIMER_INFO* s_clkAutoZoom = nullptr;
 std::atomic<BOOLEAN> s_bUpdateHideStatus{TRUE};
 std::atomic<BOOLEAN> s_b_GPSDetected{FALSE};
+BOOLEAN s_bNavAndChartTabsRegistered = FALSE;
 BOOLEAN s_bCurrentActiveRouteMenuCreated = FALSE;
 } // namespace navengine
 
@@ -315,6 +320,7 @@ void dispatch(GENERIC_MESSAGE* m) {
     switch (m->Cmd) {
     case CMD_ID_SHUTDOWN:
         T_NAV_vUnregisterForAllNetworkData();
+        T_NAV_GROUP_vShutdown();
         break;
     case CMD_ID_NEW_DATA:
         T_NAV_vHandleNewData(reinterpret_cast<const MESSAGE_NEW_DATA*>(m));
@@ -339,6 +345,7 @@ void dispatch(GENERIC_MESSAGE* m) {
 void start_task(void) {
     s_clkAutoZoom = L_TIMER_Allocate();
     db_publish_task_mailbox(FCID("TNAV"), M_NAV, "Nav Task Mailbox");
+    T_NAV_GROUP_vDumpStart();
     s_fDistTraveled = -1.0f;
     s_u32NavStartTime = 0;
     s_bUpdateHideStatus = TRUE;
@@ -434,12 +441,20 @@ void T_NAV_vHandleGPSDetected(void) {
     H_DATABASE_bUpdateEverythingU32(FCID("BDTG"), FCID("IDTG"), P_NORMAL, D_FCID, nullptr,
                                     DB_NO_TIMEOUT);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+    if (!s_bNavAndChartTabsRegistered) {
+        U_MENU_bRegisterTab(&lang::Nav, NAV_TAB_PRIORITY, &NavTab_icon, M_BASIC);
+        U_MENU_bRegisterTab(&lang::Chart, CHART_TAB_PRIORITY, &ChartTab_icon, M_BASIC);
+    }
     register_main_menu_items();
+    U_MENU_bRegisterMainActionMenu(&lang::Waypoints_Routes_Tracks, &lang::Nav,
+                                   MENU_WAYPOINTS_ROUTES_TRACKS, T_NAV_GROUP_vSetup, FALSE,
+                                   M_BASIC);
     T_NAV_vRegisterChartViews();
     U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_MARK | KEY_MASK_GOTO, KEY_DOWN, FALSE, FALSE,
                              NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
     if (s_pNavTimer && L_TIMER_GetRemaining(s_pNavTimer) == 0)
         L_TIMER_Start(s_pNavTimer, 1000, 1000, SEMA_TIMER_NAV);
+    s_bNavAndChartTabsRegistered = TRUE;
 }
 
 void T_NAV_vMain(void) {
@@ -461,6 +476,7 @@ void T_NAV_vMain(void) {
             }
             break;
         case SEMA_TIMER_NAV:
+            T_NAV_vHandleUpdateNAVUITimer();
             T_NAV_vHandleUpdateTimer();
             contour_offset_tick();
             break;

@@ -1,16 +1,19 @@
-// What the navigation store asks of the waypoint manager.
+// The waypoint manager: what the menu, the navigation task, the view task
+// and the navigation store ask of it.
 #pragma once
 
 #include "core/types.h"
 #include "graphics/g_types.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_view.h"
 
 // The next default waypoint name "WP%03d" (one more than the store's
 // counter, which is also written to SWID); a static buffer.
 const char* T_NAV_GROUP_pGetDefaultWaypointName(void);
 void T_NAV_GROUP_vSetWaypointVisible(U16 id);
 void T_NAV_GROUP_vSetCurrentHighlight(U16 id);
-// Shows a note for the given number of the manager's UI ticks.
+// Shows a centred note for the given number of the manager's UI ticks; the
+// text is copied, so a composed text may die with its caller.
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32 u32Ticks);
 // Outside the manager's paste and move modes: itemId unchanged. Inside
 // them an item of the other share state than the destination is copied
@@ -45,3 +48,22 @@ void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale);
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Route);
 // Opens the recorded-path edit dialog for the path index.
 void T_NAV_GROUP_vEditSelectedLorpath_Setup(U16 u16Lorpath, U32 u32Mode);
+
+// Opens the manager at the default group (the main menu's action; menu task).
+void T_NAV_GROUP_vSetup(void);
+// Closes the manager as a navigation defaults reset does; nothing when it is
+// closed.
+void T_NAV_GROUP_vReset(void);
+// Shut-down: the manager's keys, layer and chart preview go; the tree is
+// left as it is.
+void T_NAV_GROUP_vShutdown(void);
+// The view task's draw function of the manager's layer.
+void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// The navigation task's once-a-second tick: counts the timed note down.
+void T_NAV_vHandleUpdateNAVUITimer(void);
+// A settings item the navigation task was told of (CLWC: a new waypoint).
+void T_NAV_GROUP_vHandleNewData(FOURCHARID fcid);
+// A left-justified note for the given number of ticks (the text is copied).
+void T_NAV_GROUP_vSetNavUIRawNoteLeftWithTimeout(const char* pcText, U32 u32Ticks);
+// Registers the control FIFO's "wpm" dump.
+void T_NAV_GROUP_vDumpStart(void);

@@ -36,6 +36,10 @@ AWAITED = {
     ("korvid_sonar", "korvid_ethernet"): "the sonar history and ping client ask the source lists and the "
     "discovery client",
     ("korvid_nmea", "korvid_ethernet"): "the NMEA task takes a position from the data-item broadcasts",
+    ("korvid_navengine", "korvid_wpmanager"): "the navigation task hands the waypoint manager its keys, "
+    "ticks, shut-down and reset, and registers its menu item",
+    ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
+    "new mark or a wipe, and show the store's notes",
     # Stand-ins of owners not built yet that call back into built owners.
     ("korvid_pending_wpmanager", "korvid_navstore"): "the waypoint manager's stand-in reads routes and "
     "groups from the store",

@@ -14,6 +14,14 @@
 //   navstore_probe path X Y
 //                          add the recorded path "LP0001" from map point
 //                          (X, Y) 400 m east, shown on the chart
+//   navstore_probe tree X Y
+//                          the waypoint manager's tree: into the default
+//                          group the waypoints "Alpha", "bravo", "Charlie"
+//                          around map point (X, Y) (newest last), the route
+//                          "Trip" through them, the empty group "Empty", the
+//                          group "Lakes" with the waypoint "Pike", and the
+//                          chain of groups "Level01" ... "Level20", each in
+//                          the one before
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
@@ -114,6 +122,55 @@ int main(int argc, char** argv) {
         p.tHeader.u64UID = 1;
         memcpy(p.tHeader.sName, "LP0001", 6);
         return T_NAV_u16SaveLorpathFromQuillon(&p) == NAV_NO_ID ? 1 : 0;
+    }
+    if (mode == "tree" && argc == 4) {
+        const S32 x = atoi(argv[2]), y = atoi(argv[3]);
+        const U16 home = T_NAV_GROUP_DATA_nGetDefaultGroup();
+        // 14 November 2023, 22:13:20 UTC, and seconds after it.
+        constexpr U32 kWhen = 1700000000;
+        const auto waypoint = [&](const char* name, S32 dx, U8 icon, U32 when, U16 into) {
+            WAYPOINT w{};
+            w.u8Status = WP_KIND_WAYPOINT;
+            w.u8Icon = icon;
+            w.u32DateTime = kWhen + when;
+            w.pt = POINT{x + dx, y + dx / 2};
+            memcpy(w.sName, name, strnlen(name, sizeof w.sName));
+            const U16 id = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+            T_NAV_GROUP_DATA_bAddLink(into, id);
+            return id;
+        };
+        const auto group = [&](const char* name, U32 when, U16 into) {
+            GROUP_HEADER_V1 g{};
+            g.u8Status = WP_KIND_GROUP_HEADER;
+            g.u32DateTime = kWhen + when;
+            g.u16ParentIndex = into;
+            g.u16FirstBodyIndex = NAV_NO_ID;
+            memcpy(g.sName, name, strnlen(name, sizeof g.sName));
+            const U16 id = T_NAV_GROUP_DATA_nNewGroup(&g);
+            T_NAV_GROUP_DATA_bAddLink(into, id);
+            return id;
+        };
+        const U16 a = waypoint("Alpha", 0, 3, 1000, home);
+        const U16 b = waypoint("bravo", 2000, 8, 2000, home);
+        const U16 c = waypoint("Charlie", 4000, 3, 3000, home);
+        ROUTE r{};
+        r.u32Word = 3;
+        r.u32DateTime = kWhen + 1500;
+        r.anWaypoint[0] = a;
+        r.anWaypoint[1] = b;
+        r.anWaypoint[2] = c;
+        memcpy(r.sName, "Trip", 4);
+        T_NAV_vRouteStore(0, &r, FALSE, FALSE);
+        T_NAV_GROUP_DATA_bAddLink(home, NAV_ID_ROUTE_BASE);
+        group("Empty", 500, home);
+        waypoint("Pike", 6000, 32, 4000, group("Lakes", 2500, home));
+        U16 level = home;
+        for (int i = 1; i <= 20; ++i) {
+            char name[12];
+            snprintf(name, sizeof name, "Level%02d", i);
+            level = group(name, 100, level);
+        }
+        return 0;
     }
     if (mode == "churn") {
         // Continue after the points of earlier runs.

@@ -1,0 +1,148 @@
+// The waypoint manager's costs over a full group of 3,150 items (own
+// waypoints, routes and networked units' waypoints in the root group):
+// entering it in each of the six orders (the icon order with its name
+// pass), against a goal of 50 ms each, and beside them their floor in the
+// same run, a sort of the same names by strcmp alone; and one frame of the
+// manager drawn over it.
+//
+// The store lives under a temporary KORVID_ROOT of its own.
+#include "wpmanager/t_nav_group.h"
+#include "wpmanager/t_nav_group_priv.h"
+
+#include "core/h_database.h"
+#include "core/u_convert.h"
+#include "graphics/graphics.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string s_root = [] {
+    char tmpl[] = "/tmp/korvid-bench-wpm-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    static char kept[64];
+    snprintf(kept, sizeof kept, "%s", dir ? dir : "/tmp/korvid-bench-wpm");
+    setenv("KORVID_ROOT", kept, 1);
+    atexit([] { std::filesystem::remove_all(kept); });
+    return std::string(kept);
+}();
+
+constexpr double kGoalMs = 50;
+
+// Own waypoints until the table (which also holds the root's bodies) takes
+// no more, 50 routes through them, and networked units' waypoints up to
+// 3,150 items in the root.
+U16 full_root() {
+    static bool filled = false;
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    if (filled) return root;
+    filled = true;
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    T_NAV_NVRAM_vErase();
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    const U16 home = T_NAV_GROUP_DATA_nGetRootGroup();
+    std::vector<U16> own;
+    for (int i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        WAYPOINT w{};
+        w.u8Status = WP_KIND_WAYPOINT;
+        w.u8Icon = static_cast<U8>((i * 7) % 72);
+        w.u32DateTime = 1700000000u + static_cast<U32>((i * 7919) % 100000);
+        w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
+        snprintf(w.sName, sizeof w.sName, "%c%c%d", 'A' + (i * 13) % 26, 'a' + (i * 5) % 26, i);
+        const U16 id = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+        if (id == NAV_NO_ID || !T_NAV_GROUP_DATA_bAddLink(home, id)) {
+            if (id != NAV_NO_ID) T_NAV_bDeleteWaypoint(id, FALSE);
+            break;
+        }
+        own.push_back(id);
+    }
+    for (int i = 0; i < NAV_MAX_ROUTES && own.size() >= 50; ++i) {
+        ROUTE r{};
+        RT_SET_COUNT(&r, 50);
+        r.u32DateTime = 1700000000u + static_cast<U32>(i);
+        snprintf(r.sName, sizeof r.sName, "Route %d", i);
+        for (int k = 0; k < 50; ++k)
+            r.anWaypoint[k] = own[static_cast<size_t>(i * 50 + k) % own.size()];
+        const U16 index = T_NAV_u16RouteAdd(&r);
+        if (index == NAV_NO_ID) break;
+        T_NAV_GROUP_DATA_bAddLink(home, static_cast<U16>(NAV_ID_ROUTE_BASE + index));
+    }
+    T_NAV_GROUP_bEnterGroup(home, NAV_NO_ID);
+    const int peers = WPM_LIST_MAX - g_wpm.listCount;
+    for (int i = 0; i < peers; ++i) {
+        WAYPOINT w{};
+        w.u8Status = WP_KIND_WAYPOINT;
+        w.u8Icon = static_cast<U8>(i % 72);
+        w.u32DateTime = 1700000000u + static_cast<U32>(i);
+        w.pt = POINT{-i * 300, i * 300};
+        snprintf(w.sName, sizeof w.sName, "Peer%d", i);
+        T_NAV_TWR_nAddNetworkWaypoint(static_cast<U16>(i), &w, 1);
+    }
+    return home;
+}
+
+void BM_EnterFullGroup(benchmark::State& state) {
+    const U16 root = full_root();
+    g_wpm.sortOrder = static_cast<SORTBY_ORDER>(state.range(0));
+    for (auto _ : state)
+        T_NAV_GROUP_bEnterGroup(root, NAV_NO_ID);
+    state.counters["items"] = g_wpm.listCount;
+    state.counters["goal_ms"] = kGoalMs;
+    state.SetLabel(std::string("order ") + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_EnterFullGroup)->DenseRange(SORTBY_ATOZ, SORTBY_ICON)->Unit(benchmark::kMillisecond);
+
+// The floor: the same names sorted by strcmp alone.
+void BM_SortTheNamesAlone(benchmark::State& state) {
+    full_root();
+    T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_NO_ID);
+    std::vector<std::string> names;
+    for (U16 i = 0; i < g_wpm.listCount; ++i) {
+        char n[21];
+        wpm::name_of(g_wpm.list[i], n, sizeof n);
+        names.push_back(n);
+    }
+    for (auto _ : state) {
+        std::vector<const char*> p;
+        for (const std::string& n : names)
+            p.push_back(n.c_str());
+        std::sort(p.begin(), p.end(),
+                  [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+        benchmark::DoNotOptimize(p.data());
+    }
+    state.counters["items"] = static_cast<double>(names.size());
+}
+BENCHMARK(BM_SortTheNamesAlone)->Unit(benchmark::kMillisecond);
+
+void BM_RenderOneFrame(benchmark::State& state) {
+    const U16 root = full_root();
+    g_wpm.sortOrder = SORTBY_ATOZ;
+    T_NAV_GROUP_vSetup();
+    T_NAV_GROUP_bEnterGroup(root, NAV_NO_ID);
+    static U32 pixels[800 * 480];
+    BITMAP b;
+    G_BUFFERS_pCreateBitmap(800, 480, &b, pixels);
+    WINDOW_SPECIFICATION spec{};
+    for (auto _ : state)
+        T_NAV_GROUP_vRender(&b, &spec);
+    T_NAV_GROUP_vShutdown();
+}
+BENCHMARK(BM_RenderOneFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,229 @@
+// The waypoint manager in a whole unit, worked by keys as a person would:
+// MENU, the Nav tab, "Waypoints, Routes, Tracks" opens the default group of
+// a seeded store; the six sort orders, opening a route and a group and LEFT
+// back to the directory left, the option and row menus and their wrap, the
+// zoom keys within 8 ... 25, MARK adding a highlighted waypoint, GOTO on a
+// waypoint closing the manager, a path 20 groups deep, and EXIT EXIT. The
+// manager's screens are compared with reviewed goldens (the part right of
+// the view strip it leaves at the left).
+#include "support/unit.h"
+#include "support/golden.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using support::eventually;
+using support::Unit;
+
+// The probe's tree under a store that is past its first start, in the
+// simulator (a fix from the first second, so the Nav tab is there).
+void seeded(const std::string& root) {
+    ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SFVR=7660 SAGS=5 SAGE=5"));
+    const std::string cmd =
+        "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " NAVSTORE_PROBE " tree 1000 2000";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+// The rows of the wpm dump, one string.
+std::string rows(const std::string& dump) {
+    std::string out;
+    size_t at = 0;
+    while ((at = dump.find("row ", at)) != std::string::npos) {
+        const size_t end = dump.find('\n', at);
+        out += dump.substr(at + 4, end - at - 4) + "|";
+        at = end;
+    }
+    return out;
+}
+
+class WpmUnit : public ::testing::Test {
+  protected:
+    WpmUnit() : u(seeded, {"KORVID_SIMULATOR=1"}) {}
+
+    // Presses one key of the open manager once and waits until the dump
+    // changes to show `want` (a part of it).
+    ::testing::AssertionResult press(const std::string& key, const std::string& want) {
+        const std::string before = u.dump("wpm");
+        ::testing::AssertionResult pressed = support::press_when_taken(u, key, "M_NAV");
+        if (!pressed) return pressed;
+        std::string shown;
+        if (!eventually(
+                [&] {
+                    shown = u.dump("wpm");
+                    return shown != before && shown.find(want) != std::string::npos;
+                },
+                10000))
+            return ::testing::AssertionFailure() << key << " does not show \"" << want << "\":\n"
+                                                 << shown;
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult open_manager() {
+        if (!support::open_main_menu(u)) return ::testing::AssertionFailure() << "no main menu";
+        std::string menu;
+        ::testing::AssertionResult tab = support::press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [](const std::string& d) { return d.find("tab Nav\n") != std::string::npos; }, 12,
+            menu);
+        if (!tab) return tab;
+        ::testing::AssertionResult list = support::press_until(
+            u, "menu", "DOWN", "M_MENU",
+            [](const std::string& d) { return d.find("focus list\n") != std::string::npos; }, 3,
+            menu);
+        if (!list) return list;
+        if (menu.find("> Waypoints, Routes, Tracks\n") == std::string::npos &&
+            !support::menu_step_to(u, "DOWN", "> Waypoints, Routes, Tracks"))
+            return ::testing::AssertionFailure() << "no item:\n" << u.dump("menu");
+        if (!support::press_when_taken(u, "RIGHT", "M_MENU"))
+            return ::testing::AssertionFailure() << "RIGHT is not the menu's";
+        if (!eventually([&] { return u.dump("wpm").rfind("manager open browse list", 0) == 0; }))
+            return ::testing::AssertionFailure() << "not opened:\n" << u.dump("wpm");
+        return ::testing::AssertionSuccess();
+    }
+
+    // The manager's part of the screen, once it and the dump hold still.
+    ::testing::AssertionResult screen_is(const std::string& golden) {
+        ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+        std::vector<U16> px, before;
+        eventually(
+            [&] {
+                const std::string shown = u.dump("wpm");
+                if (!u.screenshot(px)) return false;
+                std::vector<U16> now;
+                for (int y = 0; y < 480; ++y)
+                    now.insert(now.end(), px.begin() + y * 800 + 160, px.begin() + y * 800 + 800);
+                if (u.dump("wpm") != shown || now != before) {
+                    before = now;
+                    return false;
+                }
+                last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden,
+                                               now, 640, 480);
+                return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+            },
+            60000, 300);
+        return last;
+    }
+
+    Unit u;
+};
+
+TEST_F(WpmUnit, BrowsingSortingAndTheMenusByKeys) {
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(open_manager()) << u.log();
+    std::string d = u.dump("wpm");
+    EXPECT_NE(d.find("path Home\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("instruction Default Group: Home\n"), std::string::npos) << d;
+    EXPECT_EQ(rows(d), "> waypoint Alpha|waypoint Charlie|group Empty|group Lakes|group Level01|"
+                       "route Trip|waypoint bravo|");
+    EXPECT_TRUE(screen_is("wpm_root"));
+
+    // Up from the first row to Options, up to the sort bar, then each order.
+    ASSERT_TRUE(press("UP", "manager open browse options"));
+    ASSERT_TRUE(press("UP", "manager open browse sort"));
+    const struct {
+        const char* label;
+        const char* rows; // "" for the distance order, which follows the boat
+    } orders[] = {
+        {"Z to A", "route Trip|group Level01|group Lakes|group Empty|waypoint Charlie|"
+                   "waypoint bravo|waypoint Alpha|"},
+        {"Newest", "waypoint Charlie|group Lakes|waypoint bravo|route Trip|waypoint Alpha|"
+                   "group Empty|group Level01|"},
+        {"Oldest", "group Level01|group Empty|waypoint Alpha|route Trip|waypoint bravo|"
+                   "group Lakes|waypoint Charlie|"},
+        {"Distance", ""},
+        {"Icon", "route Trip|group Empty|group Lakes|group Level01|waypoint bravo|"
+                 "waypoint Alpha|waypoint Charlie|"},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.label);
+        ASSERT_TRUE(press("RIGHT", std::string("sort ") + o.label + "\n"));
+        d = u.dump("wpm");
+        if (*o.rows) EXPECT_EQ(rows(d), o.rows);
+    }
+    // Back to A to Z, down to Options and open it: "New" and its items.
+    for (const char* label : {"Distance", "Oldest", "Newest", "Z to A", "A to Z"})
+        ASSERT_TRUE(press("LEFT", std::string("sort ") + label + "\n"));
+    ASSERT_TRUE(press("DOWN", "manager open browse options"));
+    ASSERT_TRUE(press("RIGHT", "popup menu\nitem > New\n"));
+    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
+    EXPECT_TRUE(screen_is("wpm_options_new"));
+    ASSERT_TRUE(press("UP", "item > New Route\n")) << "up from the first item wraps";
+    ASSERT_TRUE(press("LEFT", "item > New\n"));
+    ASSERT_TRUE(press("EXIT", "sort A to Z\n"));
+    EXPECT_EQ(u.dump("wpm").find("popup"), std::string::npos);
+
+    // A waypoint's row menu, and its wrap from the last item.
+    ASSERT_TRUE(press("DOWN", "row > waypoint Alpha\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Edit\n"));
+    ASSERT_TRUE(press("UP", "item > Grid\n"));
+    ASSERT_TRUE(press("EXIT", "manager open browse list"));
+
+    // Into the route and back: the route is highlighted in its group.
+    for (const char* row :
+         {"waypoint Charlie", "group Empty", "group Lakes", "group Level01", "route Trip"})
+        ASSERT_TRUE(press("DOWN", std::string("row > ") + row + "\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Open\n"));
+    ASSERT_TRUE(press("RIGHT", "path Home/Trip\n"));
+    d = u.dump("wpm");
+    EXPECT_NE(d.find("high Reverse\n"), std::string::npos) << d;
+    EXPECT_EQ(rows(d), "> waypoint Alpha|waypoint bravo|waypoint Charlie|");
+    EXPECT_TRUE(screen_is("wpm_route"));
+    ASSERT_TRUE(press("LEFT", "row > route Trip\n"));
+    EXPECT_NE(u.dump("wpm").find("path Home\n"), std::string::npos);
+
+    // The zoom keys step the preview's scale and stop at its ends.
+    const int incn = atoi(u.setting("INCN").c_str());
+    ASSERT_TRUE(support::press_when_taken(u, "ZOOM_OUT", "M_NAV"));
+    EXPECT_TRUE(
+        eventually([&] { return atoi(u.setting("INCN").c_str()) == std::min(incn + 1, 25); }));
+    for (int i = 0; i < 20; ++i)
+        u.keys("ZOOM_IN");
+    EXPECT_TRUE(eventually([&] { return u.setting("INCN") == "8"; })) << u.setting("INCN");
+
+    // Twenty groups deep: the innermost names that fit, and the empty group.
+    ASSERT_TRUE(press("UP", "row > group Level01\n"));
+    for (int i = 1; i <= 20; ++i) {
+        char path[16];
+        snprintf(path, sizeof path, "Level%02d\n", i);
+        ASSERT_TRUE(press("RIGHT", "item > Open\n"));
+        ASSERT_TRUE(press("RIGHT", path));
+    }
+    d = u.dump("wpm");
+    EXPECT_NE(d.find("manager open browse options\n"), std::string::npos) << "empty: on Options";
+    EXPECT_NE(d.find("path Level05/"), std::string::npos) << "the 16 innermost names";
+    EXPECT_TRUE(screen_is("wpm_path20"));
+
+    // EXIT EXIT: the first leaves the list (here already on a bar), the
+    // manager closes from the bar.
+    ASSERT_TRUE(press("EXIT", "manager closed"));
+}
+
+TEST_F(WpmUnit, MarkAddsAHighlightedWaypointAndGotoNavigatesAndCloses) {
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(
+        eventually([&] { return u.setting("ILAT") != "invalid" && !u.setting("ILAT").empty(); }));
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(support::press_when_taken(u, "MARK", "M_NAV"));
+    std::string d;
+    ASSERT_TRUE(eventually([&] {
+        d = u.dump("wpm");
+        return d.find("row > waypoint ") != std::string::npos &&
+               d.find("row > waypoint Alpha") == std::string::npos;
+    })) << d;
+    EXPECT_NE(d.find("manager open browse list"), std::string::npos) << d;
+    ASSERT_TRUE(support::press_when_taken(u, "GOTO", "M_NAV"));
+    EXPECT_TRUE(eventually([&] { return u.dump("wpm") == "manager closed\n"; }));
+    EXPECT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << "navigation runs";
+    EXPECT_TRUE(u.logged("Navigation started toward waypoint WP")) << u.log();
+
+    // Opened again, EXIT on the list moves to Options and a second closes.
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(press("EXIT", "manager open browse options"));
+    ASSERT_TRUE(press("EXIT", "manager closed"));
+}
+
+} // namespace
