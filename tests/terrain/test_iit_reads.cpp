@@ -1,0 +1,180 @@
+// The photo toolkit's front end as the chart code uses it: types, the
+// reduction and cache choice, the tile caches' order, reads after shutdown
+// and with a load buffer too small, and whole reads through photoread.
+#include "iit_test_support.h"
+
+#include "support/command.h"
+#include "support/files.h"
+#include "terrain/iit/iit_internal.h"
+#include "terrain/iit/tpglib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace iittest;
+
+TEST(IitFrontEnd, TypeByExtension) {
+    struct Case {
+        const char* path;
+        int type;
+    };
+    const Case cases[] = {
+        {"a/b.JPG", 1}, {"x.Jpeg", 1}, {"x.g1", 1},  {"x.G2", 2}, {"x.jp2", 2},   {"x.tpg", 3},
+        {"x.png", 0},   {"x.", 0},     {"noext", 0}, {"", 0},     {"d.jpg/x", 0}, {"x.tpg.jpg", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypeFromExtension(c.path), c.type) << c.path;
+    EXPECT_EQ(TypeFromExtension(nullptr), 0);
+    Toolkit tk;
+    Image dest(8, 8, 2);
+    const ItlRect r = {0, 0, 8, 8};
+    for (const char* p : {"x.png", "x.", "noext"})
+        EXPECT_EQ(iitReadImage(p, &dest.im, &r, &r), -3) << p;
+}
+
+TEST(IitFrontEnd, ReductionAndCacheChoice) {
+    Toolkit tk;
+    struct Case {
+        const char* name;
+        int dw, dh;
+        int tileSize;
+        int factor, cache;
+    };
+    // Source 1000 x 700.
+    const Case cases[] = {
+        {"same size", 1000, 700, 256, 1, 256},
+        {"enlarged", 1500, 1050, 256, 1, 256},
+        {"narrower but higher", 500, 800, 256, 1, 256},
+        {"0.7", 700, 490, 256, 1, 256},
+        {"0.5", 500, 350, 256, 2, 128},
+        {"0.3", 300, 210, 256, 4, 64},
+        {"1/8: no 32-pixel cache", 125, 87, 256, 8, 0},
+        {"untiled", 500, 350, 0, 2, 0},
+        {"tile size no cache has", 1000, 700, 300, 1, 0},
+    };
+    const ItlRect src = {13, 17, 1000, 700};
+    for (const Case& c : cases) {
+        ScaleInfo scale;
+        ItlRect aligned = {};
+        TileCache* cache =
+            GetCacheAndBounds(src, ItlRect{0, 0, c.dw, c.dh}, c.tileSize, &scale, &aligned);
+        EXPECT_EQ(scale.factor, c.factor) << c.name;
+        EXPECT_EQ(1 << scale.shift, c.factor) << c.name;
+        EXPECT_EQ(cache ? cache->tileSize : 0, c.cache) << c.name;
+        if (cache != nullptr) {
+            EXPECT_EQ(aligned.left, 0) << c.name;
+            EXPECT_EQ(aligned.top, 0) << c.name;
+            EXPECT_EQ(aligned.width, 1024) << c.name;
+            EXPECT_EQ(aligned.height, 768) << c.name;
+        }
+    }
+    EXPECT_EQ(iitSetResamplingThreshold(0.5f), -1.0f);
+    EXPECT_FLOAT_EQ(iitSetResamplingThreshold(2.0f), 1.3f);
+    EXPECT_FLOAT_EQ(iitSetResamplingThreshold(1.3f), 2.0f);
+}
+
+TEST(IitCache, LeastRecentlyUsedTileGoesAndFailuresKeepEveryTile) {
+    ASSERT_FALSE(photos().empty());
+    Toolkit tk;
+    const std::string tpg = photos() + "/photo.tpg";
+    std::vector<unsigned char> block(iitCacheBlockSize(256, 3));
+    TileCache cache;
+    ASSERT_EQ(InitTileCache(&cache, 256, 3, block.data()), 0);
+    ASSERT_TRUE(TpgOpen(tpg.c_str()));
+    TpgInfo info;
+    ASSERT_TRUE(TpgGetInfo(&info));
+    // Fetches tile (col, 0); true when it was decoded rather than found.
+    auto missed = [&](int col) {
+        int h0, m0, h1, m1;
+        iitCacheCounters(&h0, &m0);
+        ItlImage* out = nullptr;
+        EXPECT_EQ(LoadTpgTile(&cache, tpg.c_str(), &info, 1, col * 256, 0, 256, 256, &out), 0);
+        EXPECT_NE(out, nullptr);
+        iitCacheCounters(&h1, &m1);
+        return m1 > m0;
+    };
+    EXPECT_TRUE(missed(0));
+    EXPECT_TRUE(missed(1));
+    EXPECT_TRUE(missed(2));
+    EXPECT_FALSE(missed(0)); // 0 is now the most recently used
+    EXPECT_TRUE(missed(3));  // replaces 1, used longest ago
+    EXPECT_FALSE(missed(0));
+    EXPECT_FALSE(missed(2));
+    EXPECT_TRUE(missed(1));
+    // A tile that cannot be decoded (a position outside the grid) keeps every tile.
+    ItlImage* out = nullptr;
+    EXPECT_EQ(LoadTpgTile(&cache, tpg.c_str(), &info, 1, 4096, 0, 256, 256, &out), -11);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(missed(1));
+    EXPECT_FALSE(missed(2));
+    // A path too long for a cache key is refused, not cut short.
+    const std::string longPath = std::string(300, 'a') + ".tpg";
+    EXPECT_EQ(LoadTpgTile(&cache, longPath.c_str(), &info, 1, 0, 0, 256, 256, &out), -2);
+    // Emptying forgets every tile.
+    EmptyCache(&cache);
+    EXPECT_TRUE(missed(1));
+    TpgClose();
+    ReleaseTileCache(&cache);
+
+    EXPECT_EQ(iitResizeCache(128, 128, nullptr), 0);
+    EXPECT_EQ(iitResizeCache(128, 0, nullptr), -8);
+    EXPECT_EQ(iitResizeCache(128, 1001, nullptr), -8);
+    EXPECT_EQ(iitResizeCache(100, 10, nullptr), -8);
+    EXPECT_EQ(iitEmptyCache(64), 0);
+    EXPECT_EQ(iitEmptyCache(32), -8);
+}
+
+TEST(IitFrontEnd, ReadsWithoutRoomOrAfterShutdownFailWithTheirCodes) {
+    ASSERT_FALSE(photos().empty());
+    const std::string dir = photos();
+    Image dest(100, 70, 2, 0x33);
+    const ItlRect src = {0, 0, 1000, 700}, dst = {0, 0, 100, 70};
+    const std::string longPath = "/" + std::string(300, 'a') + ".jpg";
+    {
+        Toolkit tk;
+        EXPECT_EQ(iitReadImage(longPath.c_str(), &dest.im, &src, &dst), -2);
+        EXPECT_EQ(iitReadImage((dir + "/none.tpg").c_str(), &dest.im, &src, &dst), -2);
+    }
+    iitShutdown(); // a second shutdown is harmless
+    struct Case {
+        const char* file;
+        int want;
+    };
+    for (const Case& c : {Case{"photo.jpg", -17}, Case{"photo.tpg", -18}, Case{"tiled.jp2", -3}})
+        EXPECT_EQ(iitReadImage((dir + "/" + c.file).c_str(), &dest.im, &src, &dst), c.want)
+            << c.file;
+    for (unsigned char b : dest.pixels)
+        ASSERT_EQ(b, 0x33);
+
+    // A load buffer that holds the JPEG 2000 file but not the file and the
+    // decoded pixels: the pixels must not be written over the file.
+    const long jp2 = static_cast<long>(read_file(dir + "/untiled.jp2").size());
+    std::vector<unsigned char> buffer(static_cast<size_t>(jp2) + 1000);
+    ASSERT_EQ(iitInitToolkit(buffer.data(), static_cast<int>(buffer.size()), 0, nullptr, nullptr,
+                             nullptr),
+              0);
+    const ItlRect strip = {0, 0, 1000, 1};
+    EXPECT_EQ(iitReadImage((dir + "/untiled.jp2").c_str(), &dest.im, &strip, &dst), -17);
+    EXPECT_EQ(iitReadImage((dir + "/untiled.jp2").c_str(), &dest.im, &src, &dst), -17);
+    iitShutdown();
+    std::vector<unsigned char> tiny(static_cast<size_t>(jp2) - 1);
+    ASSERT_EQ(
+        iitInitToolkit(tiny.data(), static_cast<int>(tiny.size()), 0, nullptr, nullptr, nullptr),
+        0);
+    EXPECT_EQ(iitReadImage((dir + "/untiled.jp2").c_str(), &dest.im, &src, &dst), -3);
+    iitShutdown();
+}
+
+TEST(IitFrontEnd, GreyscaleJpegDecodesButCopiesNothing) {
+    ASSERT_FALSE(photos().empty());
+    Toolkit tk;
+    ImageInfo info;
+    ASSERT_EQ(iitGetImageInfo((photos() + "/grey.jpg").c_str(), &info), 0);
+    EXPECT_EQ(info.depth, 1);
+    Image dest(100, 70, 2, 0x33);
+    const ItlRect src = {0, 0, 1000, 700}, dst = {0, 0, 100, 70};
+    EXPECT_EQ(iitReadImage((photos() + "/grey.jpg").c_str(), &dest.im, &src, &dst), 0);
+    for (unsigned char b : dest.pixels)
+        ASSERT_EQ(b, 0x33);
+}
