@@ -5,11 +5,13 @@
 
 #include "support/command.h"
 #include "support/files.h"
+#include "support/need.h"
 #include "terrain/iit/iit_internal.h"
 #include "terrain/iit/tpglib.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace iittest;
@@ -177,4 +179,99 @@ TEST(IitFrontEnd, GreyscaleJpegDecodesButCopiesNothing) {
     EXPECT_EQ(iitReadImage((photos() + "/grey.jpg").c_str(), &dest.im, &src, &dst), 0);
     for (unsigned char b : dest.pixels)
         ASSERT_EQ(b, 0x33);
+}
+
+namespace {
+
+double psnr(const Ppm& a, const Ppm& b) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) {
+        const double d = static_cast<double>(a.rgb[i]) - b.rgb[i];
+        sum += d * d;
+    }
+    if (sum == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(a.rgb.size())));
+}
+
+} // namespace
+
+// Whole reads through photoread against pictures built from the reference
+// decoders' output: scale 1 and exact ratios must match closely, other
+// scales roughly (tile seams round differently from one whole copy).
+struct OracleFile {
+    const char* name;
+    bool cached; // a tile size the caches have
+};
+
+class IitOracle : public testing::TestWithParam<OracleFile> {};
+
+TEST_P(IitOracle, ReadsMatchTheReferenceDecodersAtEveryScale) {
+    ASSERT_FALSE(photos().empty());
+    const OracleFile f = GetParam();
+    KORVID_NEED(support::have_program("djpeg"), "djpeg (libjpeg-turbo-progs)");
+    KORVID_NEED(support::have_program("opj_decompress"), "opj_decompress (libopenjp2-tools)");
+    support::TempDir dir("korvid-oracle");
+    struct Scale {
+        const char* name;
+        int dw, dh; // for the source 992 x 688 at (5, 9)
+        int factor;
+        bool exact;
+    };
+    const Scale scales[] = {
+        {"1", 992, 688, 1, true},  {"1/2", 496, 344, 2, true},  {"1/4", 248, 172, 4, true},
+        {"1/8", 124, 86, 8, true}, {"0.3", 297, 206, 4, false}, {"1.5", 1488, 1032, 1, false},
+    };
+    {
+        for (const Scale& s : scales) {
+            const std::string what = std::string(f.name) + " at " + s.name;
+            const std::string path = photos() + "/" + f.name;
+            const std::string args =
+                " 5 9 992 688 " + std::to_string(s.dw) + " " + std::to_string(s.dh) + " ";
+            const Output got =
+                run(std::string(KORVID_PHOTOREAD) + " " + path + args + (dir / "got.ppm"));
+            ASSERT_TRUE(got.ok) << what << ": " << got.text;
+            const bool jpeg = std::string(f.name).ends_with(".jpg");
+            const int factor = jpeg ? 1 : s.factor;
+            const int tile = 256 / factor;
+            const int cache = f.cached && !jpeg && tile >= 64 ? tile : 0;
+            EXPECT_EQ(got.text, "reduction " + std::to_string(factor) + " cache " +
+                                    std::to_string(cache) + "\n")
+                << what;
+            ASSERT_EQ(support::run_command(std::string(KORVID_PYTHON) + " " +
+                                           KORVID_PHOTO_REFERENCE + " " + path + args +
+                                           std::to_string(factor) + " " + (dir / "want.ppm") +
+                                           (cache ? " --tiles 256" : "")),
+                      0)
+                << what;
+            const double db = psnr(read_ppm(dir / "got.ppm"), read_ppm(dir / "want.ppm"));
+            EXPECT_GE(db, s.exact ? 45.0 : 32.0) << what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, IitOracle,
+                         testing::Values(OracleFile{"photo.jpg", false},
+                                         OracleFile{"photo.tpg", true},
+                                         OracleFile{"explicit.tpg", true},
+                                         OracleFile{"tiled.jp2", true},
+                                         OracleFile{"untiled.jp2", false}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '.') c = '_';
+                             return n;
+                         });
+
+TEST(IitCacheOrder, ASecondReadDecodesNothing) {
+    ASSERT_FALSE(photos().empty());
+    support::TempDir dir("korvid-oracle");
+    for (const char* f : {"photo.tpg", "tiled.jp2"}) {
+        const Output out = run(std::string(KORVID_PHOTOREAD) + " " + photos() + "/" + f +
+                               " 5 9 992 688 496 344 " + (dir / "o.ppm") + " --repeat 2");
+        ASSERT_TRUE(out.ok) << f;
+        EXPECT_EQ(out.text, "reduction 2 cache 128\nhits 0 misses 12\n"
+                            "reduction 2 cache 128\nhits 12 misses 0\n")
+            << f;
+    }
 }
