@@ -275,3 +275,57 @@ TEST(IitCacheOrder, ASecondReadDecodesNothing) {
             << f;
     }
 }
+
+// Corrupt photos fail their read with their code and draw nothing; the
+// unit goes on.
+TEST(IitFrontEnd, CorruptPhotosFailTheirRead) {
+    ASSERT_FALSE(photos().empty());
+    support::TempDir dir("korvid-corrupt");
+    const std::vector<unsigned char> jpg = read_file(photos() + "/photo.jpg");
+    const std::vector<unsigned char> tpg = read_file(photos() + "/photo.tpg");
+    // The JPEG without its quantisation tables: the header reads, the decode fails.
+    std::vector<unsigned char> noTables(jpg.begin(), jpg.begin() + 2);
+    size_t i = 2;
+    while (i + 4 <= jpg.size() && jpg[i] == 0xFF && jpg[i + 1] != 0xDA) {
+        const size_t len = 2 + (jpg[i + 2] << 8 | jpg[i + 3]);
+        if (jpg[i + 1] != 0xDB)
+            noTables.insert(noTables.end(), jpg.begin() + i, jpg.begin() + i + len);
+        i += len;
+    }
+    noTables.insert(noTables.end(), jpg.begin() + i, jpg.end());
+    // Every tile's entry claims more than the work buffer holds.
+    std::vector<unsigned char> longTiles = tpg;
+    const U32 index = longTiles[36] | longTiles[37] << 8 | longTiles[38] << 16;
+    for (int n = 0; n < 12; ++n) {
+        const size_t at = index + 24 * n + 20;
+        longTiles[at] = 0;
+        longTiles[at + 1] = 0;
+        longTiles[at + 2] = 0x10;
+    }
+    std::vector<unsigned char> badTag = tpg;
+    badTag[0] = 'X';
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* file;
+        int want;
+    };
+    const Case cases[] = {
+        {"JPEG without tables", noTables, "a.jpg", -11},
+        {"not a JPEG", std::vector<unsigned char>(64, 0x42), "b.jpg", -20},
+        {"TPG whose tiles are too long", longTiles, "c.tpg", -18},
+        {"TPG of another format", badTag, "d.tpg", -9},
+        {"JPEG 2000 cut short", read_file(photos() + "/untiled.jp2"), "e.jp2", -3},
+    };
+    Toolkit tk;
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes = c.bytes;
+        if (std::string(c.file).ends_with(".jp2")) bytes.resize(40);
+        write_file(dir / c.file, bytes);
+        Image dest(100, 70, 2, 0x33);
+        const ItlRect src = {0, 0, 1000, 700}, dst = {0, 0, 100, 70};
+        EXPECT_EQ(iitReadImage((dir / c.file).c_str(), &dest.im, &src, &dst), c.want) << c.name;
+        for (unsigned char b : dest.pixels)
+            ASSERT_EQ(b, 0x33) << c.name;
+    }
+}
