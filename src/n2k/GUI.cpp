@@ -109,6 +109,7 @@ BOOLEAN GUI_bStart(void) {
     H_DATABASE_bRegisterForDataWithConditions(FCID("SOD2"), M_VIEW, TRUE, FALSE, FALSE);
     H_DATABASE_bRegisterForDataWithConditions(kSNID, M_VIEW, TRUE, FALSE, TRUE);
     H_DATABASE_bRegisterForDataWithConditions(kIERD, M_VIEW, TRUE, FALSE, FALSE);
+    n2k_add_dump();
     return TRUE;
 }
 

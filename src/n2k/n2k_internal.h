@@ -36,3 +36,5 @@ void n2k_source_display_name(const char* text, char* out);
 // The NMEA 0183 satellite number of an entry of the adaptor's satellite
 // table (0 to 63).
 U8 n2k_satellite_number(U32 entry);
+// Adds the control FIFO's "n2k" dump.
+void n2k_add_dump(void);
