@@ -9,7 +9,14 @@
 #include "n2k/u_nmea_adaptor.h"
 #include "nmea/t_nmea.h"
 
+#include <unistd.h>
+
+#include "support/command.h"
+#include "support/need.h"
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -148,4 +155,35 @@ TEST_F(AdaptorTest, NoUsedSatelliteLeavesTwelveEmptyFields) {
     // Five seconds later without a status the satellite is gone.
     advance(5001);
     EXPECT_FALSE(fetch().made);
+}
+
+// The sentences as an independent NMEA 0183 parser reads them.
+TEST_F(AdaptorTest, PynmeaReadsTheSatelliteSentences) {
+    KORVID_NEED(support::run_command("/usr/bin/python3 -c 'import pynmea2'") == 0,
+                "python3-nmea2 is needed (scripts/install-deps)");
+    for (U32 p : {3u, 9u, 14u, 22u, 27u, 32u})
+        adapt(DI_GNSS_PRN_1_STATUS + p - 1, status(10 + p, 100 + p, p < 20));
+    adapt(DI_WASS_PRN_1_STATUS + 1, status(30, 150, true)); // SBAS PRN 2: number 34
+    adapt_f(DI_GNSS_SNR_1 + 2, 44);
+    adapt_f(DI_HORIZONTAL_DILUTION_OF_PRECISION, 0.9f);
+    const Sentences s = fetch();
+    ASSERT_TRUE(s.made);
+    char path[] = "/tmp/korvid-n2k-sat-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        std::ofstream out(path);
+        for (const std::string& g : s.gsv)
+            if (!g.empty()) out << g << "\n";
+        out << s.gsa << "\n";
+    }
+    const auto read = support::command_output("/usr/bin/python3 " KORVID_N2K_SATELLITE_CHECK " " +
+                                              support::shell_quote(path));
+    std::remove(path);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ("gsv 2 1 7 3/13/103/44 9/19/109/0 14/24/114/0 22/32/122/0\n"
+              "gsv 2 2 7 27/37/127/0 32/42/132/0 34/30/150/0\n"
+              "gsa 3 3 9 14 34 0.9\n",
+              *read);
 }
