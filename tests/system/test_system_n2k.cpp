@@ -138,12 +138,28 @@ TEST_F(SystemN2k, AGatewaysDevicesAreListedChosenAndShownInTheUsersUnits) {
     }
 }
 
-TEST_F(SystemN2k, ACheckEngineFlagRaisesItsAlarmWhenSwitchedOn) {
+TEST_F(SystemN2k, InstrumentAlarmsAndTheDepthOffsetFollowTheSettings) {
     unit_test::Unit& u = unit();
     Generator gen(net(), "--set engine1:178=1");
     EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
-    // The alarm menus create their switches once NMEA 2000 data is there.
-    EXPECT_TRUE(eventually([&] { return !u.setting("SAI2").empty(); }, kLimitMs));
+    // The alarm menus and the offset sliders create their items once NMEA
+    // 2000 data is there; a float item takes its bits from the control.
+    EXPECT_TRUE(eventually([&] { return !u.setting("SAI2").empty() && !u.setting("SDA1").empty(); },
+                           kLimitMs));
+    EXPECT_TRUE(shows(u, "item 8 2.000 m"));
+    const size_t tones = support::read_file(u.path("/host/tones.log")).size();
+    ASSERT_TRUE(u.control("setting SDA1 0x40400000")); // 3.0: shallower raises
+    EXPECT_TRUE(shows(u, "alarm 8"));
+    EXPECT_TRUE(eventually(
+        [&] { return support::read_file(u.path("/host/tones.log")).size() > tones; }, kLimitMs));
+    // Half a metre of offset: every later depth is deeper by it.
+    ASSERT_TRUE(u.control("setting SOD1 0x3f000000"));
+    EXPECT_TRUE(shows(u, "item 8 2.500 m"));
+    // 3.5 m is past the limit: the alarm clears.
+    ASSERT_TRUE(u.control("setting SOD1 0x3fc00000"));
+    EXPECT_TRUE(shows(u, "item 8 3.500 m"));
+    EXPECT_TRUE(eventually([&] { return !has_line(u.dump("n2k"), "alarm 8"); }, kLimitMs));
+    // A check-engine flag of 1 with its switch on.
     ASSERT_TRUE(u.control("setting SAI2 1"));
     EXPECT_TRUE(shows(u, "alarm 49"));
 }
