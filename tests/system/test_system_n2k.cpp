@@ -72,10 +72,13 @@ class SystemN2k : public ::testing::Test {
     void SetUp() override {
         NEED_NETWORK();
         KORVID_NEED(support::have_program("python3"), "python3 is needed");
-        net_ = std::make_unique<UnitNetwork>(1);
+        const std::string stored = settings();
+        net_ = std::make_unique<UnitNetwork>(1, [stored](int) { return stored; });
         ASSERT_TRUE(net_->ok()) << "the namespaces could not be made";
         ASSERT_TRUE(net_->unit(1).started());
     }
+    // The items the unit finds stored at its start.
+    virtual std::string settings() const { return {}; }
     UnitNetwork& net() { return *net_; }
     unit_test::Unit& unit() { return net_->unit(1); }
 
@@ -162,4 +165,43 @@ TEST_F(SystemN2k, InstrumentAlarmsAndTheDepthOffsetFollowTheSettings) {
     // A check-engine flag of 1 with its switch on.
     ASSERT_TRUE(u.control("setting SAI2 1"));
     EXPECT_TRUE(shows(u, "alarm 49"));
+}
+
+// By keys: Accessories, "NMEA2K Gateway", "NMEA2K Sources", "Engine 2" lists
+// the engines heard as maker, model, instance and serial number, the chosen
+// one checked; picking "None" leaves the second engine's items empty.
+// The first start's quick set-up is done, so the keys reach the main menu.
+class SystemN2kKeys : public SystemN2k {
+  protected:
+    std::string settings() const override { return "SQCD=1"; }
+};
+
+TEST_F(SystemN2kKeys, NoneForTheSecondEngineEmptiesItsItems) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "");
+    EXPECT_TRUE(shows(u, "item 43 3100.000 RPM"));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown))
+        << shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "LEFT", "M_MENU",
+        [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
+        << shown;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "NMEA2K Gateway"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Engine 2"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    std::string menu;
+    EXPECT_TRUE(eventually([&] {
+        menu = u.dump("menu");
+        return menu.find("KVG,Engine Monitor,Instance 1, SN5100000002") != std::string::npos &&
+               menu.find("None") != std::string::npos;
+    })) << menu;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "None"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(shows(u, "item 43 - RPM"));
+    EXPECT_TRUE(shows(u, "source engine 2 2 KWQ|None"));
+    EXPECT_TRUE(shows(u, "item 42 2500.000 RPM"));
 }
