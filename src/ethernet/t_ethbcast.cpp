@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -281,8 +282,17 @@ void gps_position_item(char* sourceInfo) {
     }
 }
 
+// A float item that is not a finite number is dropped as it arrives: a
+// gateway has no business sending one, and every use downstream would
+// carry it on.
+bool non_finite_float(const ETH_SINGLE_DATA_ITEM_PACKET& item) {
+    if (item.dataType == D_UNSIGNED32 || item.dataType == D_SIGNED32) return false;
+    return !std::isfinite(std::bit_cast<F32>(item.value));
+}
+
 void process(ETH_SINGLE_DATA_ITEM_PACKET& item) {
     if (NMEA2kSource_bCheckNMEA2KGateway(item.dataId, item.value, item.sourceInfo)) return;
+    if (non_finite_float(item)) return;
     U32 index = 0xFFFFFFFF;
     U8 instance = 0;
     NMEA2kSource_bSaveSource(item.dataId, item.sourceInfo, &index, &instance);
@@ -586,7 +596,20 @@ F32 T_SIMULATION_fValue(U32 u32Row) {
     return u32Row < 105 ? s_ID_MAP[u32Row].value : 0;
 }
 
+// What the NMEA 2000 source manager calls back in the Ethernet code: a new
+// NMEA 2000 GPS for the source lists and the GPS choice, and gateway
+// sources that went.
+static const N2kNetCalls kNetCalls = {
+    [](const char* name, U32 model, U32 col3, U32 col4, U32 id, U32 type, BOOLEAN saved) {
+        T_ETHERNET_vAddNetSource(name, model, col3, col4, id, static_cast<NET_SOURCE_TYPE>(type),
+                                 saved);
+    },
+    T_ETHBCAST_vSwtichGPS,
+    T_ETHERNET_vHandleNMEA2kNetSourceStatus,
+};
+
 void T_ETHBCAST_vMain(void) {
+    n2k_set_net_calls(&kNetCalls);
     for (;;) {
         bool valid = false;
         const U32 state = db_valid_u32(kCCST, 0, &valid);

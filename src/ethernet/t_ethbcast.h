@@ -6,13 +6,12 @@
 #pragma once
 
 #include "core/types.h"
+#include "n2k/datadict.h"
 
 constexpr U32 ETH_BCAST_PORT = 60000;
 constexpr U32 ETH_SINGLE_DATA_ITEM_PACKET_SIZE = 96;
 constexpr U32 ETH_START_TAG = 0x45448083, ETH_END_TAG = 0x45448045;
 constexpr U32 ETH_GATEWAY_HEARTBEAT = 0xAA55A55A;
-constexpr U32 DI_POSITION_1 = 129, DI_POSITION_2 = 130, DI_SPEED_OVER_GROUND_GPS_SPEED = 2,
-              DI_MAX = 333;
 
 // One item packet as read from its datagram (multi-byte fields little-endian
 // on the wire).

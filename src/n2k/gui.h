@@ -4,22 +4,15 @@
 #pragma once
 
 #include "core/h_database.h"
+#include "n2k/nmea2ksource.h"
+#include "ui/t_alarm.h"
 #include "ui/u_view.h"
 
-BOOLEAN NMEA2kSource_bInit(void);
-
-// The NMEA 2000 data store as the data-item broadcast receiver and the
-// network source selection use it. A source is named by its 64-byte text.
-BOOLEAN NMEA2kSource_bCheckNMEA2KGateway(U32 dataId, U32 u32Value, char* pCSourceInfo);
-BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, U8* pu8Instance);
-BOOLEAN NMEA2kSource_bUpdateData(U32 u32SourceIndex, U8 u8SelectedInstance, U32 dataId,
-                                 DATA_TYPE dataType, U32 u32Value);
-BOOLEAN NMEA2kSource_bDataRefresh(U32 u32tick);
-BOOLEAN NMEA2kSource_bIsSelectedNMEA2kGPS(U32 dataId, char* pSourceInfo);
-BOOLEAN NMEA2kSource_bGPSAvailable(void);
-void NMEA2kSource_vSelectNMEA2kGPS(char* pSourceInfo, BOOLEAN bSave);
+// Once at the view task's start, after NMEA2kSource_bInit: offsets,
+// catalogue, the stored units, and the settings the instruments watch.
 BOOLEAN GUI_bStart(void);
-// First CMD_ID_RUN_SYSTEM of the view task: builds the view-selection pop-up.
+// First CMD_ID_RUN_SYSTEM of the view task: NMEA 2000 data counts as absent
+// until it flows.
 BOOLEAN GUI_bRunStart(void);
 // Every CMD_ID_NEW_DATA of the view task, before the task handles it; the
 // mail stays the view task's.
@@ -28,7 +21,18 @@ void GUI_vHandleNewData(MESSAGE_NEW_DATA* pMsg);
 void GUI_OnTick(void);
 // Before an expedited frame: the instrument view redraws its static part.
 void GUI_vSetRedrawStaticPart(void);
+// The user restored the defaults: units by market, no sources, no values,
+// no offsets.
 void GUI_vRestoreSlotsDefault(void);
+// Raises an instrument alarm with the text (CMD_ID_SET_ALARM to TALR);
+// FALSE when the alarm task is not there.
+BOOLEAN GUI_vSetUIError(LANG_TEXT* pText, ALARM_PRIORITY priority);
+BOOLEAN GUI_bIsSourceAvailable(U32 u32Context);
+void GUI_UpdateData(FOURCHARID key, const DB_DATA_TYPE* pData);
+// Rebuilds the source check lists (the menu task, as the gateway menu opens).
+void GUI_vSetupDataSourceMenus(void);
+BOOLEAN GUI_bIsDataSourceSelected(U32 u32Context);
+BOOLEAN GUI_bUserSelectDataSource(U32 u32Context);
 void GUI_vRegisterGatewayMenus(void);
 void GUI_vRegisterNMEA2KUnits(void);
 void GUI_vUnRegisterGatewayMenus(void);

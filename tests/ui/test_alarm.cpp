@@ -472,6 +472,19 @@ const std::vector<std::string> kHidden = {
 
 } // namespace
 
+// The mails about the alarm menus alone: with NMEA 2000 data the data's own
+// offset, unit and gateway menus come and go too.
+std::vector<std::string> alarm_lines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.find(" Setup / ") == std::string::npos &&
+            l.find(" Accessories / ") == std::string::npos &&
+            l.find(" NMEA2K Data Offset / ") == std::string::npos &&
+            l.find(" NMEA2K Sources / ") == std::string::npos)
+            out.push_back(l);
+    return out;
+}
+
 TEST_F(Alarms, Nmea2000AlarmMenusFollowTheDataAndTheSystemState) {
     set_state(0, STATE_NORMAL_RUN); // a known start: withdrawn
     H_DATABASE_vDeleteEntry(FCID("SDA1"));
@@ -479,7 +492,7 @@ TEST_F(Alarms, Nmea2000AlarmMenusFollowTheDataAndTheSystemState) {
                                       DB_NO_TIMEOUT);
     MenuTap tap;
     send_command(CMD_ID_RUN_SYSTEM);
-    EXPECT_TRUE(tap.take().empty()); // no NMEA 2000 data in normal running
+    EXPECT_TRUE(alarm_lines(tap.take()).empty()); // no NMEA 2000 data in normal running
 
     struct Step {
         U32 snid, ccst;
@@ -493,11 +506,11 @@ TEST_F(Alarms, Nmea2000AlarmMenusFollowTheDataAndTheSystemState) {
     };
     for (const Step& s : steps) {
         set_state(s.snid, s.ccst);
-        EXPECT_EQ(tap.take(), s.mails ? *s.mails : std::vector<std::string>{})
+        EXPECT_EQ(alarm_lines(tap.take()), s.mails ? *s.mails : std::vector<std::string>{})
             << s.snid << " " << s.ccst;
     }
     send_command(CMD_ID_RUN_SYSTEM);
-    EXPECT_TRUE(tap.take().empty()); // shown already
+    EXPECT_TRUE(alarm_lines(tap.take()).empty()); // shown already
 
     // Shown, the depths and temperatures are typed for their sliders; one
     // never stored gets its default.
@@ -513,7 +526,7 @@ TEST_F(Alarms, Nmea2000AlarmMenusFollowTheDataAndTheSystemState) {
     // The factory defaults: the air alarm at -41, the slider's "Off".
     H_DATABASE_bUpdateValueU32(FCID("SAI5"), 1, P_NORMAL);
     send_command(CMD_ID_RESET_POS);
-    EXPECT_TRUE(tap.take().empty()); // still shown in the simulator
+    EXPECT_TRUE(alarm_lines(tap.take()).empty()); // still shown in the simulator
     ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SATP"), &v, nullptr, nullptr));
     EXPECT_EQ(v, -41.0f);
     U32 on = 1;
@@ -521,7 +534,7 @@ TEST_F(Alarms, Nmea2000AlarmMenusFollowTheDataAndTheSystemState) {
     EXPECT_EQ(on, 0u);
 
     set_state(0, STATE_NORMAL_RUN);
-    EXPECT_EQ(tap.take(), kHidden);
+    EXPECT_EQ(alarm_lines(tap.take()), kHidden);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "core/l_sema.h"
 #include "lang/sonar.h"
 #include "lang/views.h"
+#include "n2k/datadict.h"
+#include "n2k/nmea2ksource.h"
 #include "ui/t_menu.h"
 #include "ui/t_menu_internal.h"
 
@@ -133,6 +135,9 @@ TEST_F(ViewSelect, LongViewOffersRegisteredShownViewsAndChoosingShowsOne) {
     // Made visible, the zoom view is offered at the next long press; with
     // NMEA 2000 data the Data group lists the instrument views switched on.
     H_DATABASE_bUpdateValueBoolean(kSVSZ, TRUE, P_NORMAL);
+    // A gateway is heard, so the instruments' own tick keeps SNID at 1.
+    H_DATABASE_bUpdateValueU32(FCID("IERD"), 1, P_NORMAL);
+    NMEA2kSource_bCheckNMEA2KGateway(DI_MAX, N2K_GATEWAY_HEARTBEAT, nullptr);
     H_DATABASE_bUpdateValueU32(FCID("SNID"), 1, P_NORMAL);
     H_DATABASE_bUpdateEverythingBoolean(FCID("IVN1"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);

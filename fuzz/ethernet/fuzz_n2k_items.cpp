@@ -1,0 +1,99 @@
+// Datagrams of the data-item broadcasts: each goes through the receiver's
+// check and, when it passes, into the NMEA 2000 source manager, the store
+// and the GPS adaptor as the receiver hands it over; then every catalogue
+// item is read and converted and the loss check runs, as the views and the
+// view task's tick would. The input is a run of records: two bytes of
+// length (little-endian), that many bytes of datagram, and one byte that
+// moves the instruments' clock on by that many hundred milliseconds.
+#include "ethernet/t_ethbcast.h"
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/u_convert.h"
+#include "n2k/CAlarm.h"
+#include "n2k/CNMEA2kData.h"
+#include "n2k/CViewMgr.h"
+#include "n2k/dataMgr.h"
+#include "n2k/n2k_internal.h"
+#include "n2k/nmea2ksource.h"
+#include "n2k/u_nmea_adaptor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+U32 s_now = 1;
+U32 fuzz_clock() {
+    return s_now;
+}
+
+void set_up() {
+    opt_nolog = TRUE;
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    n2k_set_clock_for_test(fuzz_clock);
+    CNMEA2kData::pGetInstance()->vInitiaze();
+    U_NMEA_Adaptor_vUnregisterToNMEA2kView(NMEA0183_GPS_DEVICE);
+}
+
+void drain(MBOX m) {
+    while (MSGHEADER* h = L_MBOX_Receive(m))
+        H_MEMORY_vFree(h);
+}
+
+void hand_over(ETH_SINGLE_DATA_ITEM_PACKET& item) {
+    if (NMEA2kSource_bCheckNMEA2KGateway(item.dataId, item.value, item.sourceInfo)) return;
+    U32 index = 0xFFFFFFFF;
+    U8 instance = 0;
+    NMEA2kSource_bSaveSource(item.dataId, item.sourceInfo, &index, &instance);
+    NMEA2kSource_bUpdateData(index, instance, item.dataId, static_cast<DATA_TYPE>(item.dataType),
+                             item.value);
+    DB_DATA_TYPE raw{};
+    raw.u32Val = item.value;
+    U_NMEA_Adaptor_vDataAdapt(FALSE, item.dataId, 0, &raw, static_cast<DATA_TYPE>(item.dataType),
+                              item.sourceInfo);
+    NMEA2kSource_bDataRefresh(s_now);
+}
+
+void read_everything() {
+    CNMEA2kData* data = CNMEA2kData::pGetInstance();
+    for (const DATA_SOURCE_PROPERTY& row : sNema2KDataProperty) {
+        DB_DATA_TYPE v{};
+        v.RawData = N2K_NO_VALUE;
+        U32 stamp = 0;
+        DataMgr_bGetData(row.DataId, &v, &stamp);
+        data->bGetValue(row.DataId, &v);
+        char unit[N2K_UNIT_TEXT];
+        data->bGetUnit(row.DataId, unit);
+    }
+    CViewMgr::GetInstance()->OnTick();
+    char gsa[100], g[5][100];
+    U_NMEA_Adaptor_bFetchSatellites(gsa, g[0], g[1], g[2], g[3], g[4]);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool once = (set_up(), true);
+    (void)once;
+    NMEA2kSource_bInit();
+    size_t at = 0;
+    while (at + 2 <= size) {
+        size_t len = data[at] | (static_cast<size_t>(data[at + 1]) << 8);
+        at += 2;
+        if (len > size - at) len = size - at;
+        ETH_SINGLE_DATA_ITEM_PACKET item;
+        if (T_ETHBCAST_bCheckPacket(data + at, static_cast<U32>(len), &item)) hand_over(item);
+        at += len;
+        if (at < size) s_now += 100u * data[at++];
+        read_everything();
+        drain(M_ALARM);
+        drain(M_NMEA);
+    }
+    return 0;
+}

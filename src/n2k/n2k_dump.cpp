@@ -1,0 +1,67 @@
+// The "n2k" dump of the control FIFO: the gateway and data flags, the
+// sources of every kind front first with their selection, every catalogue
+// item's value and unit as the views would show them, and the alarms the
+// instruments have raised.
+#include "host/host_dev.h"
+#include "n2k/CDataSource.h"
+#include "n2k/CNMEA2kData.h"
+#include "n2k/n2k_internal.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const kKindNames[e_NMEA2kSourceMAX] = {
+    "engine",    "tank",     "speed",    "depth", "attitude", "heading",  "tempair",
+    "tempwater", "humidity", "pressure", "wind",  "gps",      "satellite"};
+
+const char* selection(U8 bits) {
+    static const char* const kSel[] = {"-", "1", "2", "12"};
+    return kSel[bits & 3];
+}
+
+std::string one_line(const char* text) {
+    std::string s;
+    for (U32 i = 0; i < N2K_SOURCE_TEXT && text[i]; ++i)
+        s += text[i] == '\n' ? '|' : text[i];
+    return s;
+}
+
+std::string n2k_dump_text() {
+    std::string out = "gateway " +
+                      std::to_string(NMEA2kSource_bIsNMEA2kGatewayConnected() ? 1 : 0) + " data " +
+                      std::to_string(NMEA2kSource_bIsSourceValid() ? 1 : 0) + "\n";
+    for (U32 kind = 0; kind < e_NMEA2kSourceMAX; ++kind) {
+        U32 pos = 0;
+        n2k_source_rows(kind, [&](const N2kSourceRow& r) {
+            out += std::string("source ") + kKindNames[kind] + " " + std::to_string(pos++) + " " +
+                   selection(r.selected) + " " + one_line(r.text) + "\n";
+        });
+    }
+    CNMEA2kData* data = CNMEA2kData::pGetInstance();
+    for (const DATA_SOURCE_PROPERTY& row : sNema2KDataProperty) {
+        DB_DATA_TYPE v = *CDataSource::GetData1(row.DataId);
+        char value[48] = "-";
+        if (data->bGetValue(row.DataId, &v))
+            std::snprintf(value, sizeof value, "%.3f", static_cast<double>(v.fVal));
+        char unit[N2K_UNIT_TEXT] = {};
+        data->bGetUnit(row.DataId, unit);
+        std::string u = unit;
+        while (!u.empty() && u.back() == ' ')
+            u.pop_back();
+        out +=
+            "item " + std::to_string(row.DataId) + " " + value + " " + (u.empty() ? "-" : u) + "\n";
+    }
+    U32 raised[128];
+    const U32 n = n2k_raised_alarms(raised, 128);
+    for (U32 i = 0; i < n; ++i)
+        out += "alarm " + std::to_string(raised[i]) + "\n";
+    return out;
+}
+
+} // namespace
+
+void n2k_add_dump(void) {
+    host_control_add_dump("n2k", n2k_dump_text);
+}

@@ -1,0 +1,12 @@
+# A unit in a network namespace with a simulated NMEA 2000 gateway (n2kgen)
+# broadcasting into it (root only, as the other namespace tests).
+korvid_test(test_system_n2k
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_n2k.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2 COST 900
+)
+target_compile_definitions(test_system_n2k PRIVATE
+                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+                           N2KGEN_TOOL="${CMAKE_SOURCE_DIR}/tools/n2kgen/n2kgen.py")
+target_compile_definitions(test_system_n2k PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_system_n2k korvid nvram_probe)

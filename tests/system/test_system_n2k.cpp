@@ -1,0 +1,207 @@
+// A unit whose network carries an NMEA 2000 gateway's broadcasts (n2kgen in
+// the unit's namespace, sending to the unit's own address): the devices are
+// listed and chosen, their values arrive in the user's units, a silent
+// device loses its values and raises its loss alarm once, and hostile
+// packets leave the unit answering.
+#include "net_units.h"
+#include <gtest/gtest.h>
+#include "support/command.h"
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using unit_test::eventually;
+using unit_test::has_line;
+using unit_test::UnitNetwork;
+
+constexpr int kLimitMs = 120000;
+
+// n2kgen running in the unit's namespace until the object goes.
+class Generator {
+  public:
+    Generator(const UnitNetwork& net, const std::string& args) {
+        const std::string cmd = "exec ip netns exec " + net.ns(1) +
+                                " python3 " N2KGEN_TOOL " --quiet --interval 0.5 --to " +
+                                UnitNetwork::address(1) + " " + args;
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Generator() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Generator(const Generator&) = delete;
+    Generator& operator=(const Generator&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Waits until the unit's n2k dump holds the line; the last dump otherwise.
+::testing::AssertionResult shows(unit_test::Unit& u, const std::string& line,
+                                 int limit = kLimitMs) {
+    std::string text;
+    if (eventually(
+            [&] {
+                text = u.dump("n2k");
+                return has_line(text, line);
+            },
+            limit))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no line \"" << line << "\" in\n" << text;
+}
+
+const std::string kEngine1 = "N2KGEN|KVG,Engine Monitor,Instance 0|5100000001";
+const std::string kEngine2 = "N2KGEN|KVG,Engine Monitor,Instance 1|5100000002";
+
+} // namespace
+
+// One unit alone on its network.
+class SystemN2k : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        NEED_NETWORK();
+        KORVID_NEED(support::have_program("python3"), "python3 is needed");
+        const std::string stored = settings();
+        net_ = std::make_unique<UnitNetwork>(1, [stored](int) { return stored; });
+        ASSERT_TRUE(net_->ok()) << "the namespaces could not be made";
+        ASSERT_TRUE(net_->unit(1).started());
+    }
+    // The items the unit finds stored at its start.
+    virtual std::string settings() const { return {}; }
+    UnitNetwork& net() { return *net_; }
+    unit_test::Unit& unit() { return net_->unit(1); }
+
+  private:
+    std::unique_ptr<UnitNetwork> net_;
+};
+
+TEST_F(SystemN2k, AGatewaysDevicesAreListedChosenAndShownInTheUsersUnits) {
+    unit_test::Unit& u = unit();
+    {
+        Generator gen(net(), "");
+        EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
+        // The first engine heard feeds instance 1, the second instance 2
+        // (newest first); the second depth sounder is listed, not chosen.
+        EXPECT_TRUE(shows(u, "source engine 1 1 " + kEngine1));
+        EXPECT_TRUE(shows(u, "source engine 0 2 " + kEngine2));
+        EXPECT_TRUE(shows(u, "source engine 2 - KWQ|None"));
+        EXPECT_TRUE(shows(u, "source depth 0 - N2KGEN|KVG,Depth Sounder|5100000006"));
+        EXPECT_TRUE(shows(u, "item 42 2500.000 RPM"));
+        EXPECT_TRUE(shows(u, "item 43 3100.000 RPM"));
+        EXPECT_TRUE(shows(u, "item 8 2.000 m"));
+        EXPECT_TRUE(shows(u, "gateway 1 data 1"));
+
+        // The user's units.
+        ASSERT_TRUE(u.control("setting SUSP 6")); // miles per hour
+        EXPECT_TRUE(shows(u, "item 1 62.150 mph"));
+        ASSERT_TRUE(u.control("setting SUPN 35")); // inches of mercury, PSI
+        EXPECT_TRUE(shows(u, "item 158 29.914 In.Hg"));
+        EXPECT_TRUE(shows(u, "item 71 43.500 PSI"));
+    }
+    {
+        // The first engine falls silent: its items read nothing after 10 s,
+        // its loss alarm comes once after a minute.
+        Generator gen(net(), "--stop engine1");
+        EXPECT_TRUE(shows(u, "item 42 - RPM"));
+        EXPECT_TRUE(shows(u, "item 43 3100.000 RPM"));
+        EXPECT_TRUE(shows(u, "alarm 27", 180000));
+        EXPECT_FALSE(has_line(u.dump("n2k"), "alarm 38"));
+    }
+    {
+        // Back: the alarm is cleared; hostile items change nothing else.
+        Generator gen(net(), "--hostile");
+        EXPECT_TRUE(shows(u, "item 42 2500.000 RPM"));
+        EXPECT_TRUE(eventually([&] { return !has_line(u.dump("n2k"), "alarm 27"); }, kLimitMs));
+        // Headings of 3e38 and not-a-number: the first wraps into one turn,
+        // the second is dropped.
+        std::string text;
+        double heading = -1;
+        EXPECT_TRUE(eventually([&] {
+            text = u.dump("n2k");
+            const size_t at = text.find("\nitem 125 ");
+            if (at == std::string::npos || text[at + 10] == '-') return false;
+            heading = std::stod(text.substr(at + 10));
+            return true;
+        })) << text;
+        EXPECT_TRUE(heading >= 0 && heading < 360) << heading;
+        text = u.dump("n2k");
+        EXPECT_TRUE(has_line(text, "item 8 2.000 m")) << text;
+        EXPECT_TRUE(u.alive());
+    }
+}
+
+TEST_F(SystemN2k, InstrumentAlarmsAndTheDepthOffsetFollowTheSettings) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "--set engine1:178=1");
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
+    // The alarm menus and the offset sliders create their items once NMEA
+    // 2000 data is there; a float item takes its bits from the control.
+    EXPECT_TRUE(eventually([&] { return !u.setting("SAI2").empty() && !u.setting("SDA1").empty(); },
+                           kLimitMs));
+    EXPECT_TRUE(shows(u, "item 8 2.000 m"));
+    const size_t tones = support::read_file(u.path("/host/tones.log")).size();
+    ASSERT_TRUE(u.control("setting SDA1 0x40400000")); // 3.0: shallower raises
+    EXPECT_TRUE(shows(u, "alarm 8"));
+    EXPECT_TRUE(eventually(
+        [&] { return support::read_file(u.path("/host/tones.log")).size() > tones; }, kLimitMs));
+    // Half a metre of offset: every later depth is deeper by it.
+    ASSERT_TRUE(u.control("setting SOD1 0x3f000000"));
+    EXPECT_TRUE(shows(u, "item 8 2.500 m"));
+    // 3.5 m is past the limit: the alarm clears.
+    ASSERT_TRUE(u.control("setting SOD1 0x3fc00000"));
+    EXPECT_TRUE(shows(u, "item 8 3.500 m"));
+    EXPECT_TRUE(eventually([&] { return !has_line(u.dump("n2k"), "alarm 8"); }, kLimitMs));
+    // A check-engine flag of 1 with its switch on.
+    ASSERT_TRUE(u.control("setting SAI2 1"));
+    EXPECT_TRUE(shows(u, "alarm 49"));
+}
+
+// By keys: Accessories, "NMEA2K Gateway", "NMEA2K Sources", "Engine 2" lists
+// the engines heard as maker, model, instance and serial number, the chosen
+// one checked; picking "None" leaves the second engine's items empty.
+// The first start's quick set-up is done, so the keys reach the main menu.
+class SystemN2kKeys : public SystemN2k {
+  protected:
+    std::string settings() const override { return "SQCD=1"; }
+};
+
+TEST_F(SystemN2kKeys, NoneForTheSecondEngineEmptiesItsItems) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "");
+    EXPECT_TRUE(shows(u, "item 43 3100.000 RPM"));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown))
+        << shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "LEFT", "M_MENU",
+        [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
+        << shown;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "NMEA2K Gateway"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Engine 2"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    std::string menu;
+    EXPECT_TRUE(eventually([&] {
+        menu = u.dump("menu");
+        return menu.find("KVG,Engine Monitor,Instance 1, SN5100000002") != std::string::npos &&
+               menu.find("None") != std::string::npos;
+    })) << menu;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "None"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(shows(u, "item 43 - RPM"));
+    EXPECT_TRUE(shows(u, "source engine 2 2 KWQ|None"));
+    EXPECT_TRUE(shows(u, "item 42 2500.000 RPM"));
+}
