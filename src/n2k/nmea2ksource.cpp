@@ -139,7 +139,7 @@ bool same_text(const char* a, const char* b) {
 }
 void copy_text(char* dst, const char* src) {
     std::memset(dst, 0, N2K_SOURCE_TEXT);
-    std::strncpy(dst, src, N2K_SOURCE_TEXT);
+    std::memcpy(dst, src, strnlen(src, N2K_SOURCE_TEXT));
 }
 
 // For the kinds other than engine, tank and GPS one device is one source
