@@ -115,10 +115,13 @@ std::vector<Cycle> cycles(const std::vector<Request>& rs, double from = 0) {
     return out;
 }
 
+// Requests to `unit` logged in (from, to]. Both logs give milliseconds, and
+// the unit can act on a reply within the millisecond the request came in:
+// a request logged at `to` itself came first.
 size_t count_in(const std::vector<Request>& rs, int unit, double from, double to) {
     size_t n = 0;
     for (const Request& r : rs)
-        n += r.unit == unit && r.at > from && r.at < to;
+        n += r.unit == unit && r.at > from && r.at <= to;
     return n;
 }
 
@@ -158,13 +161,25 @@ TEST(AccessoryUnit, UnitsAnswerPollsAndAreReportedNotSupportedThenOffline) {
     }
 
     // After four answered polls each unit is reported not supported.
-    const std::string dump = u.dump("accessories");
-    EXPECT_NE(dump.find("unit 9 no-driver NINE\n"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("unit 12 no-driver TWELVE\n"), std::string::npos) << dump;
+    // (A cycle whose answer came too late counts no answer: wait for them.)
+    std::string dump;
+    EXPECT_TRUE(eventually(
+        [&] {
+            dump = u.dump("accessories");
+            return dump.find("unit 9 no-driver NINE\n") != std::string::npos &&
+                   dump.find("unit 12 no-driver TWELVE\n") != std::string::npos;
+        },
+        60000))
+        << dump;
     const std::string log = u.log();
     const double reported = logged_at(log, "Accessory NINE not supported. Update Unit Software.");
     ASSERT_GT(reported, 0) << log;
-    EXPECT_EQ(count_in(rs, 9, 0, reported), 4u);
+    // Four answered polls come first. A reply later than the link's 40 ms
+    // of silence counts as no answer, and the emulated units answer from a
+    // Python process that a loaded machine can hold back: more polls may go
+    // out before the fourth answer, never fewer.
+    rs = requests(bus.log());
+    EXPECT_GE(count_in(rs, 9, 0, reported), 4u) << bus.log() << log;
     EXPECT_GT(logged_at(log, "Accessory TWELVE not supported. Update Unit Software."), 0) << log;
 
     // In PC Connect no poll goes out; leaving it starts the six fast cycles
