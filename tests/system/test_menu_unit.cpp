@@ -32,9 +32,11 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
     char keep_tmpl[] = "/tmp/korvid-menus-XXXXXX";
     ASSERT_NE(mkdtemp(keep_tmpl), nullptr);
     const std::string kept = keep_tmpl;
-    // The first two items of the Alarms tab of a unit without a fix: "Low
-    // Battery Alarm" (a slider) and "Alarm Tone" (a selector). Right edits
-    // whichever of the two the list is on.
+    // "Low Battery Alarm" (a slider) of the Alarms tab, and "Alarm Tone" (a
+    // selector) next to it: right edits the one the list is on. The rows
+    // above them depend on what has registered by then (the sonar's depth
+    // alarms once its transducer is set up), so the list is stepped to the
+    // row by name.
     const std::vector<std::string> keys = {"SLBV", "STON"};
     std::string edited, after;
     {
@@ -49,11 +51,13 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         ASSERT_FALSE(before["STON"].empty());
         // Once the sonar view is on the screen, MENU opens its own menu and
         // MENU again the main menu on its first tab, "Alarms"; down enters
-        // its list, right (after the half second in which it is ignored)
-        // takes the next value.
+        // its list and goes on to the row, right (after the half second in
+        // which it is ignored) takes the next value.
         ASSERT_TRUE(support::view_settled(u, "49"));
         ASSERT_TRUE(support::open_main_menu(u));
-        ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT"));
+        ASSERT_TRUE(support::menu_keys(u, "DOWN"));
+        ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Low Battery Alarm"));
+        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
         ASSERT_TRUE(eventually([&] {
             for (const std::string& k : keys)
                 if (u.setting(k) != before[k]) edited = k;
