@@ -10,9 +10,7 @@
 #include "core/h_database.h"
 #include "core/system_state.h"
 #include "graphics/color.h"
-#include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
-#include "graphics/icons.h"
 
 #include "host/host_dev.h"
 
@@ -37,12 +35,6 @@ void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer) {
     }
     host_close(fd);
 }
-
-// The chart overlay's icon tables: the first large waypoint icon sizes the declutter.
-const ICON* const g_NAV_Icons_Large[] = {&Waypoint1_icon};
-const U32 g_NAV_u32IconsLargeCount = sizeof g_NAV_Icons_Large / sizeof g_NAV_Icons_Large[0];
-const ICON* const g_NAV_Icons_Remote[] = {&Waypoint_dctr_remote_icon};
-const U32 g_NAV_u32IconsRemoteCount = sizeof g_NAV_Icons_Remote / sizeof g_NAV_Icons_Remote[0];
 
 // No view on screen shows a chart.
 BOOLEAN T_NAV_bIsMyChartView(S32) {

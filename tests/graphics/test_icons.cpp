@@ -2,12 +2,14 @@
 // icons.
 #include "canvas.h"
 #include "graphics/color.h"
+#include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "graphics/u_rle_nibble.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -237,6 +239,41 @@ TEST(GeneratedIcons, DrawInsideTheirBoxInEveryTurn) {
                 }
             EXPECT_GT(drawn, w * h / 10);
         }
+    }
+}
+
+// What an icon puts on a plain canvas, pixel by pixel.
+std::vector<COLOR> picture(const ICON* icon) {
+    Canvas c(24, 24, 0x1234);
+    const POINT at{2, 2};
+    G_ICON_vPut(c.bm(), icon, &at);
+    std::vector<COLOR> px;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            px.push_back(c.at(x, y));
+    return px;
+}
+
+// A waypoint's icon number picks one picture of its own, and a mirrored
+// waypoint shows the same-sized picture told apart from the own one.
+TEST(GeneratedIcons, WaypointTablesHoldDistinctTwins) {
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+    ASSERT_EQ(g_NAV_u32IconsLargeCount, 72u);
+    ASSERT_EQ(g_NAV_u32IconsRemoteCount, 72u);
+    std::set<std::vector<COLOR>> seen;
+    for (U32 i = 0; i < g_NAV_u32IconsLargeCount; ++i) {
+        SCOPED_TRACE(i);
+        const ICON* own = g_NAV_Icons_Large[i];
+        const ICON* remote = g_NAV_Icons_Remote[i];
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(remote, nullptr);
+        EXPECT_EQ(remote->nWidth, own->nWidth);
+        EXPECT_EQ(remote->nHeight, own->nHeight);
+        // The icon box of the declutter and the manager's 22-pixel column.
+        EXPECT_LE(own->nWidth, 22);
+        EXPECT_LE(own->nHeight, 22);
+        EXPECT_TRUE(seen.insert(picture(own)).second);
+        EXPECT_TRUE(seen.insert(picture(remote)).second);
     }
 }
 
