@@ -241,6 +241,34 @@ BOOLEAN T_ETHERNET_bToggleNetSource(S32 s32Tab, NETSOURCE_ITEM* pSourceToSelect)
     return TRUE;
 }
 
+bool eth_nmea2k_gps_saved(const char* text) {
+    BOOLEAN chosen = FALSE, valid = FALSE;
+    if (!H_DATABASE_bFetchBoolean(kSGPD, &chosen, &valid, nullptr) || !valid || !chosen)
+        return false;
+    for (int k = 0; k < 16; ++k) {
+        bool keyValid = false;
+        const U32 v = fetch(kNmea2kNameKeys[k], 0, &keyValid);
+        if (!keyValid) return false;
+        for (int b = 0; b < 4; ++b)
+            if (static_cast<U8>(text[k * 4 + b]) != static_cast<U8>(v >> (8 * b))) return false;
+    }
+    return true;
+}
+
+void eth_choose_nmea2k_gps(NETSOURCE_ITEM* p) {
+    for (int k = 0; k < 16; ++k) {
+        U32 v = 0;
+        for (int b = 0; b < 4; ++b)
+            v |= static_cast<U32>(static_cast<U8>(p->nmea2kSourceInfo[k * 4 + b])) << (8 * b);
+        put(kNmea2kNameKeys[k], v);
+    }
+    NMEA2kSource_vSelectNMEA2kGPS(p->nmea2kSourceInfo, TRUE);
+    U_NMEA_Adaptor_vUnregisterToNMEA2kView(NMEA0183_GPS_DEVICE);
+    T_ETHBCAST_vSwtichGPS();
+    H_DATABASE_bUpdateValueBoolean(kSGPD, TRUE, P_NORMAL);
+    put(kSGPP, kGpsNmea2k);
+}
+
 void T_ETHERNET_vSaveNetSource(U8 tab) {
     if (tab > ETH_GPS_TAB) return;
     NetDialogLock lock;
@@ -259,18 +287,7 @@ void T_ETHERNET_vSaveNetSource(U8 tab) {
     const bool nmea2k = p->eModel == ETH_MODEL_NMEA2K;
     if (p->eType == GPS_SOURCE) {
         if (nmea2k) {
-            for (int k = 0; k < 16; ++k) {
-                U32 v = 0;
-                for (int b = 0; b < 4; ++b)
-                    v |= static_cast<U32>(static_cast<U8>(p->nmea2kSourceInfo[k * 4 + b]))
-                         << (8 * b);
-                put(kNmea2kNameKeys[k], v);
-            }
-            NMEA2kSource_vSelectNMEA2kGPS(p->nmea2kSourceInfo, TRUE);
-            U_NMEA_Adaptor_vUnregisterToNMEA2kView(NMEA0183_GPS_DEVICE);
-            T_ETHBCAST_vSwtichGPS();
-            H_DATABASE_bUpdateValueBoolean(kSGPD, TRUE, P_NORMAL);
-            put(kSGPP, kGpsNmea2k);
+            eth_choose_nmea2k_gps(p);
         } else {
             put(t->fcid, p->id);
             U_NMEA_Adaptor_vRegisterToNMEA2kView(NMEA0183_GPS_DEVICE, EXTERNAL_NMEA0183_DEVICE);

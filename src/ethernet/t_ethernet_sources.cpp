@@ -4,6 +4,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_utils.h"
+#include "ethernet/t_ethbcast.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_ethernet_sources.h"
 #include "core/u_convert.h"
@@ -14,6 +15,7 @@
 #include "ui/t_startup.h"
 #include "lang/network.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -126,6 +128,61 @@ NETSOURCE_ITEM* new_item(const char* name, U32 model, U32 col3, U32 col4, U32 id
     return item;
 }
 
+constexpr size_t kNmea2kText = 64;
+U8 s_u8Nmea2kGpsCount = 0; // NMEA 2000 GPS entries added since start
+
+// A gateway's source text is a leading line, the unit's name and the
+// instance text (its serial number first), separated by line feeds. A text
+// with a line feed missing, or not ended within its 64 bytes, is refused.
+bool T_ETHERNET_bDivideSourceInfo(const char* text, char* unitName13, char* instance13) {
+    const size_t len = strnlen(text, kNmea2kText);
+    const char* end = text + len;
+    const char* first = len < kNmea2kText ? std::find(text, end, '\n') : end;
+    const char* second = first != end ? std::find(first + 1, end, '\n') : end;
+    if (second == end) return false;
+    copy_text(unitName13, first + 1, std::min<size_t>(12, static_cast<size_t>(second - first - 1)));
+    copy_text(instance13, second + 1, 12);
+    return true;
+}
+
+// The serial number at the start of an instance text; one too large for 32
+// bits is taken as the largest (it only orders the receivers).
+U32 leading_serial(const char* text) {
+    U64 n = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        n = std::min<U64>(n * 10 + static_cast<U64>(*text - '0'), 0xFFFFFFFFu);
+    return static_cast<U32>(n);
+}
+
+// The entry of a gateway's GPS, or none when its text is refused. The
+// broadcast receiver learns of the receiver here; *pSaved tells whether it
+// is the one chosen before.
+NETSOURCE_ITEM* T_ETHERNET_pCreateNMEA2kGPSSource(const char* name, U32 col3Val, U32 col4Val,
+                                                  NET_SOURCE_TYPE eType, bool* pSaved) {
+    *pSaved = false;
+    char unitName[13], instance[13];
+    if (name == nullptr || !T_ETHERNET_bDivideSourceInfo(name, unitName, instance)) {
+        log_me("Wrong source: %d,%d,%d\n", col3Val, col4Val, eType);
+        return nullptr;
+    }
+    auto* item = static_cast<NETSOURCE_ITEM*>(H_MEMORY_pvMalloc(sizeof(NETSOURCE_ITEM)));
+    std::memset(item, 0, sizeof *item);
+    copy_text(item->modelStr, unitName, 12);
+    copy_text(item->sourceName, instance, 12);
+    std::memcpy(item->nmea2kSourceInfo, name, strnlen(name, kNmea2kText));
+    copy_text(item->col3Str, "NMEA2K", 20);
+    copy_text(item->col4Str, lang::Column_Fix[nCurrentLanguage], 20);
+    item->eType = eType;
+    item->eCol4Val = col4Val;
+    item->eCol3Val = ETH_MODEL_NMEA2K;
+    item->eModel = ETH_MODEL_NMEA2K;
+    T_ETHBCAST_vAddGPSinfo(item->nmea2kSourceInfo, leading_serial(item->sourceName),
+                           static_cast<U8>(col4Val));
+    *pSaved = eth_nmea2k_gps_saved(item->nmea2kSourceInfo);
+    item->bSelected = *pSaved ? TRUE : FALSE;
+    return item;
+}
+
 ETH_ITEM_MATCH match_records(const NETSOURCE_ITEM* n, const NETSOURCE_ITEM* e) {
     if (!ids_match(n->id, e->id)) return ETH_DIFFERENT;
     const bool sameCol3 = n->eCol3Val == e->eCol3Val;
@@ -227,22 +284,30 @@ void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 
                               U32 u32UniqueID, NET_SOURCE_TYPE eType, BOOLEAN bSaved) {
     log_me("T_ETHERNET_vAddNetSource: %.12s model %u col3 %u col4 %u id 0x%x type %u saved %d\n",
            name != nullptr ? name : "", modelName, col3Val, col4Val, u32UniqueID, eType, bSaved);
-    if (modelName == ETH_MODEL_NMEA2K || eType >= STATUS_SOURCE) return; // gateway GPS: not here
+    if (eType >= STATUS_SOURCE) return;
+    const bool nmea2k = modelName == ETH_MODEL_NMEA2K;
+    // A gateway's GPS whose data item is unknown (a stored placeholder) is
+    // not listed: it is listed when the gateway reports it.
+    if (nmea2k && col3Val == 0) return;
     NetDialogLock lock;
-    bool added = false;
+    bool added = false, nmea2kSaved = false;
     NETSOURCE_ITEM* pAdded = nullptr;
     for (U8 tab = 0; tab < ETH_GPS_TAB + 1; ++tab) {
         if (s_tabs[tab].typeData != eType) continue;
         U32 id = u32UniqueID;
         if (eType == TEMP_SOURCE) id = (id & 0x3FFFFFFF) | (static_cast<U32>(tab % 4) << 30);
-        NETSOURCE_ITEM* n = new_item(name, modelName, col3Val, col4Val, id, eType, bSaved);
+        NETSOURCE_ITEM* n =
+            nmea2k ? T_ETHERNET_pCreateNMEA2kGPSSource(name, col3Val, col4Val, eType, &nmea2kSaved)
+                   : new_item(name, modelName, col3Val, col4Val, id, eType, bSaved);
+        if (n == nullptr) return;
         NetSourceMenu& list = s_sourceLists[tab];
         ETH_ITEM_MATCH m = ETH_DIFFERENT;
-        NETSOURCE_ITEM* e = list.pHeadItem;
+        NETSOURCE_ITEM* e = nmea2k ? nullptr : list.pHeadItem;
         for (; e != nullptr; e = e->pNextItem)
             if ((m = match_records(n, e)) != ETH_DIFFERENT) break;
         if (m == ETH_DIFFERENT) {
             ++list.numMenuItems;
+            if (nmea2k) n->id = 0xFF00 + s_u8Nmea2kGpsCount++;
             insert_sorted(list, n);
             if (!added) pAdded = n;
             added = true;
@@ -270,6 +335,7 @@ void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 
         if (e->bSelected && !e->bGrayed) eth_dialog_clear(tab);
         if (appeared) eth_source_appeared(eType);
     }
+    if (added && nmea2kSaved) eth_choose_nmea2k_gps(pAdded);
     if (added) {
         bool valid = false;
         const U32 ssfb = db_valid_u32(FCID("SSFB"), 0, &valid);

@@ -95,4 +95,10 @@ void T_ETHERNET_vRestoreSavedSonarSource(U32* pu32ELPM);
 // The dialog of a tab is dismissed (shown and confirmed cleared); a new
 // source of a kind whose dialog offered "Turn Off" shows the not-found one.
 void eth_dialog_clear(U8 tab);
+// An NMEA 2000 GPS: whether its 64-byte source text is the one stored as
+// chosen (SGPD on and the SNN keys equal), and making it the position source
+// (stored, selected in the instrument sources and the broadcast receiver,
+// the serial GPS input of the instruments stopped).
+bool eth_nmea2k_gps_saved(const char* text);
+void eth_choose_nmea2k_gps(NETSOURCE_ITEM* p);
 void eth_source_appeared(NET_SOURCE_TYPE eType);

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -33,7 +34,7 @@ constexpr U32 kFlagMs = 5000;
 constexpr U32 kLostMs = 60000;
 constexpr U32 kRearmMs = 10000;
 constexpr U32 kPlaceholderStamp = 0xFFFFFFFFu;
-constexpr U32 kGpsSourceType = 4; // the network source lists' GPS_SOURCE
+constexpr U32 kGpsSourceType = 5; // the network source lists' GPS_SOURCE (TEMP_SOURCE is 4)
 constexpr char kPlaceholder[] = "KWQ\nNone";
 
 struct NMEA2kSourceInfo {
@@ -303,7 +304,7 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, 
         reduce_text(pSourceInfo, text);
     }
 
-    MutexHold lock(RES_NMEASRC_MGR);
+    std::optional<MutexHold> lock(std::in_place, RES_NMEASRC_MGR);
     NMEA2kSourceInstance& k = s_NMEADataSources[kind];
     for (const auto& s : k.m_list) {
         if (!same_text(s->info, text)) continue;
@@ -338,6 +339,9 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, 
 
     if (kind == e_NMEA2kSourceGPS) {
         if (NMEA2kSelectedGPSSource[0] == 0) copy_text(NMEA2kSelectedGPSSource, pSourceInfo);
+        // The source lists' lock comes before this one (the Ethernet task
+        // holds it when it selects a GPS here): they are told after release.
+        lock.reset();
         BOOLEAN sim = FALSE;
         const N2kNetCalls* net = n2k_net_calls();
         if (!(H_DATABASE_bFetchBoolean(kCSIM, &sim, nullptr, nullptr) && sim) && net) {

@@ -3,6 +3,7 @@
 #include "core/h_database.h"
 #include "core/service.h"
 #include "core/h_memory.h"
+#include "ethernet/t_ethbcast.h"
 #include "ethernet/t_ethernet.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_ethernet_sources.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,72 @@ TEST_F(Sources, TemperatureSourceEntersEveryTemperatureListWithItsSlot) {
     H_DATABASE_bFetchU32(FCID("ITMC"), &tabs, nullptr, nullptr);
     EXPECT_EQ(tabs, 3u);
     EXPECT_FALSE(eth_sources_tab_active(0)); // no 2D source: tab hidden
+}
+
+// A gateway's GPS is listed from its source text: the unit name as the
+// model, the instance text (serial number) as the name, its own id. A text
+// without both line feeds, or not ended within 64 bytes, is not listed.
+TEST_F(Sources, GatewayGpsIsListedFromItsSourceText) {
+    const std::string full(64, 'x');
+    const struct {
+        std::string text;
+        U32 item;
+        bool listed;
+        const char* model;
+        const char* name;
+    } cases[] = {
+        {"GW\nKVG,GPS Receiver,Instance 0\n5100000010", 129, true, "KVG,GPS Rece", "5100000010"},
+        {"GW\nUnit\n", 129, true, "Unit", ""},
+        {"GW\nNo second line feed", 129, false, "", ""},
+        {"No line feed at all", 129, false, "", ""},
+        {"GW\nUnit\n" + full.substr(8), 129, false, "", ""}, // 64 bytes, no end
+        {"GW\nUnit\n42", 0, false, "", ""},                  // no data item: a placeholder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        T_ETHERNET_vRemoveAllNetSources();
+        char text[80] = {};
+        std::memcpy(text, c.text.data(), c.text.size());
+        T_ETHERNET_vAddNetSource(text, ETH_MODEL_NMEA2K, c.item, 0, 0, GPS_SOURCE, TRUE);
+        const auto l = list(ETH_GPS_TAB);
+        ASSERT_EQ(l.size(), c.listed ? 1u : 0u);
+        if (!c.listed) continue;
+        EXPECT_STREQ(l[0].modelStr, c.model);
+        EXPECT_STREQ(l[0].sourceName, c.name);
+        EXPECT_EQ(std::memcmp(l[0].nmea2kSourceInfo, text, 64), 0);
+        EXPECT_EQ(l[0].eModel, ETH_MODEL_NMEA2K);
+        EXPECT_EQ(l[0].id & 0xFFFFFF00u, 0xFF00u);
+        EXPECT_FALSE(l[0].bGrayed);
+        EXPECT_FALSE(l[0].bSelected);
+    }
+    T_ETHBCAST_vRestoreDefault();
+}
+
+// The GPS stored as chosen is chosen again as soon as the gateway reports
+// it; another one is only listed.
+TEST_F(Sources, GatewayGpsStoredAsChosenIsChosenAgain) {
+    char chosen[64] = "GW\nA\n77", other[64] = "GW\nB\n88";
+    T_ETHERNET_vAddNetSource(chosen, ETH_MODEL_NMEA2K, 129, 0, 0, GPS_SOURCE, TRUE);
+    ASSERT_EQ(list(ETH_GPS_TAB).size(), 1u);
+    ASSERT_TRUE(T_ETHERNET_bSelectNetSource(ETH_GPS_TAB, eth_list_head(ETH_GPS_TAB), TRUE));
+    U32 priority = 0;
+    H_DATABASE_bFetchU32(FCID("SGPP"), &priority, nullptr, nullptr);
+    EXPECT_EQ(priority, 10u);
+
+    // After a restart the lists start empty; the stored choice remains.
+    T_ETHERNET_vRemoveAllNetSources();
+    T_ETHBCAST_vRestoreDefault();
+    H_DATABASE_bUpdateValueU32(FCID("SGPP"), 13, P_NORMAL);
+    T_ETHERNET_vAddNetSource(other, ETH_MODEL_NMEA2K, 129, 0, 0, GPS_SOURCE, TRUE);
+    T_ETHERNET_vAddNetSource(chosen, ETH_MODEL_NMEA2K, 129, 1, 1, GPS_SOURCE, TRUE);
+    const auto l = list(ETH_GPS_TAB);
+    ASSERT_EQ(l.size(), 2u);
+    for (const NETSOURCE_ITEM& e : l)
+        EXPECT_EQ(e.bSelected != FALSE, std::strcmp(e.sourceName, "77") == 0) << e.sourceName;
+    H_DATABASE_bFetchU32(FCID("SGPP"), &priority, nullptr, nullptr);
+    EXPECT_EQ(priority, 10u);
+    EXPECT_EQ(T_ETHBCAST_u8GPSCount(), 2);
+    T_ETHBCAST_vRestoreDefault();
 }
 
 TEST_F(Sources, InstanceIsMatchedAsAnAttributeNotAnywhereInTheItem) {

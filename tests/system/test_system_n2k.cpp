@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 #include "support/command.h"
 
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +169,47 @@ TEST_F(SystemN2k, InstrumentAlarmsAndTheDepthOffsetFollowTheSettings) {
     // A check-engine flag of 1 with its switch on.
     ASSERT_TRUE(u.control("setting SAI2 1"));
     EXPECT_TRUE(shows(u, "alarm 49"));
+}
+
+// With no serial GPS, the gateway's GPS is chosen as the position source
+// (the first start's automatic choice): the position and speed follow it,
+// the speed in metres per second (36 km/h; it passes a sentence in tenths of
+// a knot on its way), and the satellites the unit keeps carry
+// the numbers the receiver sent (PRN 1, 5, 12 and 20).
+TEST_F(SystemN2k, TheGatewaysGpsBecomesThePositionSource) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "");
+    std::map<std::string, std::string> s;
+    auto number = [&](const char* key) {
+        const auto it = s.find(key);
+        return it == s.end() || it->second.empty() ? -1e9
+                                                   : std::strtod(it->second.c_str(), nullptr);
+    };
+    EXPECT_TRUE(eventually(
+        [&] {
+            s = u.settings();
+            return std::abs(number("ILTD") - 26.5) < 1e-3 &&
+                   std::abs(number("ILND") + 80.25) < 1e-3 &&
+                   std::abs(number("ISOG") - 10.0) < 0.03;
+        },
+        kLimitMs))
+        << u.dump("settings");
+    // Chosen, and stored as chosen.
+    EXPECT_TRUE(
+        eventually([&] { return u.setting("SGPP") == "10" && u.setting("SGPD") == "1"; }, kLimitMs))
+        << u.log();
+    std::set<U32> prns;
+    EXPECT_TRUE(eventually(
+        [&] {
+            s = u.settings();
+            prns.clear();
+            for (const char* key : {"ISA1", "ISA2", "ISA3", "ISA4", "ISA5"})
+                if (const U32 v = static_cast<U32>(number(key)); number(key) > 0)
+                    prns.insert(v & 0xFF);
+            return prns == std::set<U32>{1, 5, 12, 20};
+        },
+        kLimitMs))
+        << u.dump("settings");
 }
 
 // By keys: Accessories, "NMEA2K Gateway", "NMEA2K Sources", "Engine 2" lists
