@@ -3,6 +3,7 @@
 // (the view, keyboard or sonar tasks) skip with a message; the same
 // behaviour is covered task by task in tests/platform.
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/unit.h"
 
 #include "host/host_emul.h"
@@ -279,6 +280,50 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
     EXPECT_TRUE(eventually([&] { return u.setting("CCST") == "3"; })) << u.log();
     EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
     EXPECT_EQ(u.setting("CPSP"), "13");
+}
+
+// The review's capacity box for a screenshot on top: the card's own size
+// (cards/0.size, here 1 GB), not that of the disk the card folder lies on,
+// at the bar's right end, and the little it holds filled from the left.
+TEST(CardsUnit, TheReviewShowsTheCardsOwnSize) {
+    Unit u([](const std::string& root) {
+        capture_on_with_card(root);
+        std::ofstream(root + "/cards/0.size") << (1ull << 30) << "\n";
+    });
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
+    u.keys("MARK:hold=2500");
+    ASSERT_TRUE(eventually([&] {
+        std::error_code e;
+        return fs::file_size(u.path("/cards/0/SNAPSHOT/S00001.DAT"), e) == 48032u;
+    }));
+    ASSERT_TRUE(u.control("setting CVEW 71"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
+    // The box, from the screen's top row: the review draws it at a fixed
+    // place right of the list.
+    constexpr int kX = 300, kY = 255, kW = 500, kH = 225;
+    // The save's message lies over the box for a while, and the sizes come
+    // with the thumbnail: the box is compared once it has not changed for 3 s.
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    std::vector<U16> px, before;
+    int same = 0;
+    eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            std::vector<U16> box;
+            for (int y = kY; y < kY + kH; ++y)
+                box.insert(box.end(), px.begin() + y * 800 + kX, px.begin() + y * 800 + kX + kW);
+            same = box == before ? same + 1 : 0;
+            before = box;
+            if (same < 6) return false;
+            last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                           "unit_review_capacity", box, kW, kH);
+            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+        },
+        60000, 500);
+    EXPECT_TRUE(last);
 }
 
 } // namespace
