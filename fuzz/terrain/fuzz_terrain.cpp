@@ -3,7 +3,8 @@
 // little-endian u32 length L, L bytes of dataset file, then the tile record,
 // which every tile of the dataset (up to four) is given as its file. Each
 // loaded tile is asked for heights and refined whole, so the node blocks are
-// decoded as far as they go.
+// decoded as far as they go, and its images and validity map are decoded at
+// the sizes the record gives (when small); a profile crosses the dataset.
 #include "terrain/damlib/DamLib.h"
 
 #include <unistd.h>
@@ -41,6 +42,7 @@ void write_file(const std::string& path, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<unsigned char> blocks(static_cast<size_t>(kBlocks) * kBlockSize);
     static std::vector<int> vertices(3 * kCapacity), texCoords(2 * kCapacity), water(kCapacity);
+    static std::vector<unsigned char> pixels;
     if (size < 4) return 0;
     uint32_t ddsLen = 0;
     std::memcpy(&ddsLen, data, 4);
@@ -71,8 +73,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 GetZValue(x, y, 1, &z, &w, &index);
             }
             RefineTileMesh_Fix(t, vertices.data(), water.data(), texCoords.data(), kCapacity);
+            for (int kind = 0; kind < 4; ++kind) {
+                DamTextureInfo info;
+                if (GetTextureInfo(t, kind, &info) != 1 || info.width < 1 || info.width > 128)
+                    continue;
+                pixels.resize(static_cast<size_t>(info.width) * info.width * info.bytesPerPixel);
+                DamTexture tex{0, static_cast<unsigned long>(info.width),
+                               static_cast<unsigned long>(info.height), pixels.data(),
+                               static_cast<unsigned char>(info.bytesPerPixel)};
+                ReadTexture(t, kind, &tex);
+            }
+            const int side = GetTileGridSize(t) - 1;
+            if (side > 0 && side <= 256) {
+                pixels.resize(static_cast<size_t>(side) * side);
+                DamTexture map{0, static_cast<unsigned long>(side),
+                               static_cast<unsigned long>(side), pixels.data(), 1};
+                GetValidityMap(t, &map);
+            }
             ReleaseTile(t);
         }
+        DamRect all{};
+        GetDatasetExtents(&all);
+        const double xs[2] = {all.west, all.east}, ys[2] = {all.south, all.north};
+        int heights[16];
+        GetZProfile(xs, ys, 2, 16, 0, heights, nullptr, nullptr);
         CloseDataset();
     }
     ShutDownDamLib();

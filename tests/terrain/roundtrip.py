@@ -9,8 +9,6 @@ fewer triangles, smaller near the camera than far away.
 
 Usage: roundtrip.py DAMWRITE DAMPROBE
 """
-import importlib.machinery
-import importlib.util
 import os
 import subprocess
 import sys
@@ -21,21 +19,14 @@ import numpy as np
 
 DAMWRITE, DAMPROBE = sys.argv[1], sys.argv[2]
 
-loader = importlib.machinery.SourceFileLoader("damwrite", DAMWRITE)
-spec = importlib.util.spec_from_loader("damwrite", loader)
-damwrite = importlib.util.module_from_spec(spec)
-loader.exec_module(damwrite)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import topobathy_asc  # noqa: E402
+from damtest import Checks, load_damwrite  # noqa: E402
 from topobathy_asc import write_asc  # noqa: E402
 
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL", what)
+damwrite = load_damwrite(DAMWRITE)
+check = Checks()
+failures = check.failures
 
 
 def probe(dds, pts):

@@ -78,6 +78,11 @@ struct RecordOptions {
     int blockSize = 8192;
     int gridSizeOverride = -1;
     int waterLevel16 = 0; // corner water levels in 1/16 unit, 0 = none
+    // Appended images (JPEG), each with its size in pixels; empty = none.
+    Bytes heightMap, shading;
+    int imageSize = 0;
+    // Appended validity bitmap (zlib), empty = none.
+    Bytes validity;
 };
 
 // A tile record with fixed-size blocks: tree 0 in block 0, tree 1 in block 1.
@@ -119,6 +124,23 @@ Bytes make_record(const Grid& g, const RecordOptions& o = {}) {
         put(r, static_cast<uint32_t>(0));
         for (int i = 0; i < 4; ++i)
             put(r, static_cast<int32_t>(o.waterLevel16));
+    }
+    const struct {
+        size_t at;
+        const Bytes& coded;
+    } images[] = {{156, o.heightMap}, {180, o.shading}};
+    for (const auto& im : images) {
+        if (im.coded.empty()) continue;
+        poke(r, im.at, static_cast<uint32_t>(r.size()));
+        poke(r, im.at + 4, static_cast<uint32_t>(im.coded.size()));
+        poke(r, im.at + 8, static_cast<uint16_t>(o.imageSize));
+        poke(r, im.at + 10, static_cast<uint16_t>(2));
+        put(r, im.coded.data(), im.coded.size());
+    }
+    if (!o.validity.empty()) {
+        poke(r, 148, static_cast<uint32_t>(r.size()));
+        poke(r, 152, static_cast<uint32_t>(o.validity.size()));
+        put(r, o.validity.data(), o.validity.size());
     }
     return r;
 }
@@ -567,6 +589,256 @@ TEST(DamNormalsTest, CodesMapToUnitVectors) {
         EXPECT_NEAR(n[1], c.y, 1e-5) << c.code;
         EXPECT_NEAR(n[2], c.z, 1e-5) << c.code;
     }
+}
+
+// A grey picture encoded by the library's own encoder.
+Bytes jpeg_of(const std::vector<uint8_t>& pixels, int size, int quality = 95) {
+    Bytes out(65536);
+    JpegParams p{};
+    p.width = p.height = size;
+    p.components = 1;
+    p.quality = quality;
+    p.srcData = const_cast<uint8_t*>(pixels.data());
+    p.dstData = out.data();
+    p.dstSize = static_cast<int>(out.size());
+    if (JpegCompress(&p) != 1) return {};
+    out.resize(static_cast<size_t>(p.outSize));
+    return out;
+}
+
+std::vector<uint8_t> gradient(int size, int dx, int dy) {
+    std::vector<uint8_t> px(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            px[static_cast<size_t>(y) * size + x] = static_cast<uint8_t>((x * dx + y * dy) & 0xFF);
+    return px;
+}
+
+TEST(DamCodecTest, JpegInMemory) {
+    const std::vector<uint8_t> src = gradient(256, 1, 0);
+    Bytes coded = jpeg_of(src, 256);
+    ASSERT_FALSE(coded.empty());
+    JpegParams info{};
+    info.srcData = coded.data();
+    info.srcSize = static_cast<int>(coded.size());
+    ASSERT_EQ(JpegGetInfo(&info), 1);
+    EXPECT_EQ(info.width, 256);
+    EXPECT_EQ(info.height, 256);
+    EXPECT_EQ(info.components, 1);
+
+    // Asked for 128 x 128, the picture comes at half scale; guard bytes
+    // after the buffer stay untouched.
+    std::vector<uint8_t> out(128 * 128 + 16, 0xA5);
+    JpegParams d = info;
+    d.width = d.height = 128;
+    d.dstData = out.data();
+    d.dstSize = 128 * 128;
+    ASSERT_EQ(JpegDecompress(&d), 1);
+    EXPECT_NEAR(out[64 * 128 + 10], 21, 4);
+    EXPECT_NEAR(out[64 * 128 + 100], 201, 4);
+    EXPECT_TRUE(std::all_of(out.end() - 16, out.end(), [](uint8_t b) { return b == 0xA5; }));
+
+    struct Refused {
+        const char* what;
+        int width, components, dstSize;
+    } refused[] = {{"three components of a grey picture", 128, 3, 128 * 128 * 3},
+                   {"a buffer smaller than the request", 128, 1, 128 * 128 - 1},
+                   {"a request the buffer holds but the decoder does not make", 100, 1, 100 * 100}};
+    for (const Refused& r : refused) {
+        JpegParams q = info;
+        q.width = q.height = r.width;
+        q.components = r.components;
+        q.dstData = out.data();
+        q.dstSize = r.dstSize;
+        EXPECT_EQ(JpegDecompress(&q), 0) << r.what;
+    }
+
+    // A stream cut short decodes to its end; one of garbage fails.
+    JpegParams cut = d;
+    cut.srcSize = static_cast<int>(coded.size() / 2);
+    EXPECT_EQ(JpegDecompress(&cut), 1);
+    Bytes garbage = coded;
+    for (size_t i = 20; i < garbage.size(); i += 7)
+        garbage[i] ^= 0x5A;
+    JpegParams bad = d;
+    bad.srcData = garbage.data();
+    EXPECT_EQ(JpegDecompress(&bad), 0);
+}
+
+TEST(DamCodecTest, JpegCompressNeverWritesPastItsBuffer) {
+    const std::vector<uint8_t> src = gradient(64, 3, 5);
+    std::vector<uint8_t> out(200 + 16, 0xA5);
+    JpegParams p{};
+    p.width = p.height = 64;
+    p.components = 1;
+    p.quality = 90;
+    p.srcData = const_cast<uint8_t*>(src.data());
+    p.dstData = out.data();
+    p.dstSize = 200;
+    EXPECT_EQ(JpegCompress(&p), 0);
+    EXPECT_EQ(p.outSize, 0);
+    EXPECT_TRUE(std::all_of(out.end() - 16, out.end(), [](uint8_t b) { return b == 0xA5; }));
+    p.components = 2;
+    p.dstSize = 200;
+    EXPECT_EQ(JpegCompress(&p), 0);
+}
+
+TEST(DamCodecTest, MemoryReaderOfTheJpeg2000Decoder) {
+    Bytes data(100);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i + 1);
+    LwMemInput in{100, data.data()};
+    uint8_t dest[20];
+    std::memset(dest, 0xEE, sizeof dest);
+    EXPECT_EQ(Lura_Decomp_Read(dest, 90, 20, reinterpret_cast<JP2_Property_Value>(&in)), 10u);
+    EXPECT_EQ(dest[0], 91);
+    EXPECT_EQ(dest[9], 100);
+    EXPECT_TRUE(std::all_of(dest + 10, dest + 20, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(Lura_Decomp_Read(dest, 100, 4, reinterpret_cast<JP2_Property_Value>(&in)), 0u);
+    EXPECT_EQ(Jp2_DecodeImage(data.data(), 100, nullptr, nullptr), 0);
+}
+
+TEST(DamAngleTest, TableValues) {
+    InitCosSinTables();
+    EXPECT_EQ(cosTable[0], 64);
+    EXPECT_EQ(cosTable[128], 0);
+    EXPECT_EQ(cosTable[256], -64);
+    EXPECT_EQ(sinTable[128], 64);
+    EXPECT_EQ(sinTable[64], 45);
+}
+
+TEST(DamPolyLineTest, ResamplesAtEvenDistances) {
+    const float xs[] = {0, 3, 3}, ys[] = {0, 4, 10};
+    float ox[3], oy[3];
+    ASSERT_EQ(InterpPolyLine(xs, ys, 3, ox, oy, 3), 0);
+    EXPECT_FLOAT_EQ(ox[1], 3.0f);
+    EXPECT_FLOAT_EQ(oy[1], 4.5f);
+    EXPECT_FLOAT_EQ(ox[2], 3.0f);
+    EXPECT_FLOAT_EQ(oy[2], 10.0f);
+    // Twelve samples of the 11-unit line: every step 1 unit along it.
+    float lx[12], ly[12];
+    ASSERT_EQ(InterpPolyLine(xs, ys, 3, lx, ly, 12), 0);
+    for (int i = 1; i < 12; ++i) {
+        const float step = std::hypot(lx[i] - lx[i - 1], ly[i] - ly[i - 1]);
+        // The step across the corner cuts it.
+        if (i != 5 && i != 6) EXPECT_NEAR(step, 1.0f, 1e-4) << i;
+    }
+    const int fx[] = {0, 24, 24}, fy[] = {0, 32, 80};
+    int gx[3], gy[3];
+    ASSERT_EQ(InterpPolyLine_Fix(fx, fy, 3, gx, gy, 3), 0);
+    EXPECT_EQ(gx[1], 24);
+    EXPECT_EQ(gy[1], 36);
+}
+
+TEST_F(DamLibTest, ProfileAlongThePlane) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}, {"T1", 16, 0, 16}}, make_record(kPlane), 17), 1);
+    // Across both tiles and out of the dataset at the far end.
+    const double xs[] = {1000.5, 1040.5}, ys[] = {2001.0, 2009.0};
+    constexpr int n = 9;
+    int out[n];
+    double sx[n], sy[n];
+    ASSERT_EQ(GetZProfile(xs, ys, 2, n, 0, out, sx, sy), 1);
+    for (int i = 0; i < n; ++i) {
+        float h;
+        std::memcpy(&h, &out[i], sizeof h);
+        EXPECT_NEAR(sx[i], 1000.5 + 5 * i, 1e-3);
+        EXPECT_NEAR(sy[i], 2001.0 + i, 1e-3);
+        const double c = std::fmod(sx[i] - 1000, 16.0), r = sy[i] - 2000;
+        if (sx[i] <= 1032)
+            EXPECT_NEAR(h, 3.5 + 0.75 * c - 1.25 * r, 0.25) << i;
+        else
+            EXPECT_EQ(h, 0.0f) << "outside every tile";
+    }
+    // The profile released the tiles it loaded.
+    int loaded[4];
+    EXPECT_EQ(GetLoadedTiles(loaded, 4), 0);
+    // The vertices themselves when their count is the sample count; damFixed
+    // (mode 1) and 16.16 (mode 2).
+    int fixed[2], wide[2];
+    ASSERT_EQ(GetZProfile(xs, ys, 2, 2, 1, fixed, nullptr, nullptr), 1);
+    ASSERT_EQ(GetZProfile(xs, ys, 2, 2, 2, wide, nullptr, nullptr), 1);
+    EXPECT_NEAR(fixed[0] / 8.0, 3.5 + 0.75 * 0.5 - 1.25, 0.125);
+    EXPECT_EQ(wide[0], fixed[0] << 13);
+    EXPECT_EQ(fixed[1], 0);
+}
+
+TEST_F(DamLibTest, ContourQueryChecksItsMapAndReleasesItsTiles) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}, {"T1", 16, 0, 16}}, make_record(kPlane), 17), 1);
+    const DamRect all{1000, 2000, 1032, 2016};
+    const int grid[3] = {0, 8, 4};
+    std::vector<int> values(8 * 4);
+    DamHeightMap wrong{0, 8, 5, values.data(), 4};
+    ASSERT_EQ(LoadTile(1), 1);
+    EXPECT_EQ(GetContourLines(&all, grid, 0, 0, 0, nullptr, 0, &wrong), 0);
+    EXPECT_EQ(GetTileStatus(1), eTileLoaded) << "a refused query touches no tile";
+    DamHeightMap right{0, 8, 4, values.data(), 4};
+    EXPECT_EQ(GetContourLines(&all, grid, 0, 0, 0, nullptr, 0, &right), 1);
+    int loaded[4];
+    EXPECT_EQ(GetLoadedTiles(loaded, 4), 0)
+        << "every listed tile is released, loaded before or not";
+    EXPECT_EQ(GetContourLines(&all, grid, 0, 0, 0, nullptr, 0, nullptr), 1);
+}
+
+TEST_F(DamLibTest, TileImagesAndTheComposite) {
+    constexpr int kSize = 32;
+    RecordOptions o;
+    o.imageSize = kSize;
+    o.heightMap = jpeg_of(gradient(kSize, 4, 2), kSize);
+    o.shading = jpeg_of(gradient(kSize, 0, 8), kSize);
+    ASSERT_FALSE(o.heightMap.empty());
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kPlane, o), 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    DamTextureInfo info;
+    EXPECT_EQ(GetTextureInfo(0, kDamColourTexture, &info), 0);
+    ASSERT_EQ(GetTextureInfo(0, kDamCompositeTexture, &info), 1);
+    EXPECT_EQ(info.width, kSize);
+    EXPECT_EQ(info.bytesPerPixel, 3);
+
+    std::vector<uint8_t> h(kSize * kSize), s(kSize * kSize), c(kSize * kSize * 3);
+    DamTexture th{0, kSize, kSize, h.data(), 1}, ts{0, kSize, kSize, s.data(), 1},
+        tc{0, kSize, kSize, c.data(), 3};
+    ASSERT_EQ(ReadTexture(0, kDamHeightMap, &th), 1);
+    ASSERT_EQ(ReadTexture(0, kDamShading, &ts), 1);
+    EXPECT_NEAR(h[5 * kSize + 7], 4 * 7 + 2 * 5, 4);
+    const float heights[3] = {-10, 0, 10};
+    const uint8_t colours[6] = {0, 0, 200, 0, 180, 0};
+    ASSERT_EQ(SetHeightMap(2, heights, colours), 1);
+    ASSERT_EQ(ReadTexture(0, kDamCompositeTexture, &tc), 1);
+    const unsigned char* map = DamLib_HeightColorMap();
+    for (int i = 0; i < kSize * kSize; i += 37)
+        for (int k = 0; k < 3; ++k) {
+            const unsigned colour = map[3 * (255 - h[i]) + k];
+            EXPECT_EQ(c[3 * i + k], ((((s[i] + 1u) * colour) >> 7) + 1) >> 1) << i;
+        }
+    // A texture of other bytes per pixel, or a size the decoder cannot make.
+    DamTexture three{0, kSize, kSize, c.data(), 3};
+    EXPECT_EQ(ReadTexture(0, kDamHeightMap, &three), 0);
+    DamTexture odd{0, 30, 30, h.data(), 1};
+    EXPECT_EQ(ReadTexture(0, kDamHeightMap, &odd), 0);
+    EXPECT_EQ(ReadTexture(0, 7, &th), 0);
+}
+
+TEST_F(DamLibTest, ValidityBitmapAsAnImage) {
+    // 16 x 16 cells; every cell of an even row valid.
+    std::vector<uint8_t> bits(32);
+    for (int r = 0; r < 16; r += 2)
+        bits[2 * r] = bits[2 * r + 1] = 0xFF;
+    RecordOptions o;
+    o.validity.resize(256);
+    unsigned long len = o.validity.size();
+    ASSERT_EQ(Zipper_EncodeData(bits.data(), bits.size(), o.validity.data(), &len, 9), 0);
+    o.validity.resize(len);
+    ASSERT_EQ(open({{"T0", 0, 0, 16}, {"T1", 16, 0, 16}}, make_record(kPlane, o), 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    EXPECT_EQ(TileHasInvalidPoints(0), 1);
+    std::vector<uint8_t> px(16 * 16 * 2);
+    DamTexture image{0, 16, 16, px.data(), 2};
+    ASSERT_EQ(GetValidityMap(0, &image), 1);
+    EXPECT_EQ(px[0], 0xFF);
+    EXPECT_EQ(px[2 * 16 * 1], 0x00) << "row 1 is invalid";
+    EXPECT_EQ(px[2 * 16 * 2 + 31], 0xFF);
+    DamTexture wrong{0, 15, 16, px.data(), 2};
+    EXPECT_EQ(GetValidityMap(0, &wrong), 0);
 }
 
 } // namespace

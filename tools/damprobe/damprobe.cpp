@@ -5,6 +5,9 @@
 //                                          every tile's triangles at a screen error
 //   damprobe FILE.DDS --profile X0 Y0 X1 Y1 N
 //                                          heights at N points along a line
+//   damprobe FILE.DDS --texture TILE KIND SIZE OUT.pnm
+//                                          a tile's image (0 colour, 1 height
+//                                          map, 2 shading, 3 composite) as PGM/PPM
 // World units throughout, exaggeration 1. A refused dataset gives one line
 // and status 1.
 #include "terrain/damlib/DamLib.h"
@@ -117,20 +120,56 @@ int mesh(int argc, char** argv) {
 
 int profile(int argc, char** argv) {
     if (argc < 5) return 2;
-    const double x0 = std::atof(argv[0]), y0 = std::atof(argv[1]);
-    const double x1 = std::atof(argv[2]), y1 = std::atof(argv[3]);
+    const double xs[2] = {std::atof(argv[0]), std::atof(argv[2])};
+    const double ys[2] = {std::atof(argv[1]), std::atof(argv[3])};
     const int n = std::atoi(argv[4]);
-    for (int i = 0; i < n; ++i) {
-        const double f = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
-        const double x = x0 + (x1 - x0) * f, y = y0 + (y1 - y0) * f;
-        int z = 0, w = 0, tile = -1;
-        std::printf("%d %.3f %.3f ", i, x, y);
-        if (probe(x, y, &z, &w, &tile) == 1 && z != 2147483647)
-            print_fixed(z);
-        else
-            std::printf("-");
-        std::printf("\n");
+    if (n < 2) return 2;
+    std::vector<int> z(static_cast<size_t>(n));
+    std::vector<double> sx(static_cast<size_t>(n)), sy(static_cast<size_t>(n));
+    if (GetZProfile(xs, ys, 2, n, 0, z.data(), sx.data(), sy.data()) != 1) {
+        std::printf("damprobe: no profile\n");
+        return 1;
     }
+    for (int i = 0; i < n; ++i) {
+        float h;
+        std::memcpy(&h, &z[static_cast<size_t>(i)], sizeof h);
+        std::printf("%d %.3f %.3f ", i, sx[static_cast<size_t>(i)], sy[static_cast<size_t>(i)]);
+        if (h == -99999.0f)
+            std::printf("-\n");
+        else
+            std::printf("%.3f\n", h);
+    }
+    return 0;
+}
+
+int texture(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const int tile = std::atoi(argv[0]), kind = std::atoi(argv[1]), size = std::atoi(argv[2]);
+    if (size < 1 || size > 4096 || LoadTile(tile) != 1) return 2;
+    DamTextureInfo info;
+    if (GetTextureInfo(tile, kind, &info) != 1) {
+        std::printf("damprobe: tile %d has no image of kind %d\n", tile, kind);
+        return 1;
+    }
+    if (kind == 3) {
+        // The composite's colours: water blue, land green.
+        static const float heights[3] = {-100.0f, 0.0f, 100.0f};
+        static const unsigned char colours[6] = {40, 90, 200, 60, 170, 60};
+        SetHeightMap(2, heights, colours);
+    }
+    const int bpp = info.bytesPerPixel;
+    std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * bpp);
+    DamTexture t{0, static_cast<unsigned long>(size), static_cast<unsigned long>(size),
+                 pixels.data(), static_cast<unsigned char>(bpp)};
+    if (ReadTexture(tile, kind, &t) != 1) {
+        std::printf("damprobe: image of kind %d of tile %d not decoded\n", kind, tile);
+        return 1;
+    }
+    FILE* f = std::fopen(argv[3], "wb");
+    if (f == nullptr) return 1;
+    std::fprintf(f, "P%c\n%d %d\n255\n", bpp == 1 ? '5' : '6', size, size);
+    std::fwrite(pixels.data(), 1, pixels.size(), f);
+    std::fclose(f);
     return 0;
 }
 
@@ -141,7 +180,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: damprobe FILE.DDS X Y [X Y ...] | --mesh ERROR OUT.obj [--camera X,Y,Z --dir "
-            "DX,DY,DZ] | --profile X0 Y0 X1 Y1 N\n");
+            "DX,DY,DZ] | --profile X0 Y0 X1 Y1 N | --texture TILE KIND SIZE OUT.pnm\n");
         return 2;
     }
     if (InitDamLib(kLoadBuffer, sLoadBuffer.data(), kBlocks, kBlockSize, sBlocks.data()) != 1 ||
@@ -159,6 +198,8 @@ int main(int argc, char** argv) {
         rc = mesh(argc - 3, argv + 3);
     else if (std::strcmp(argv[2], "--profile") == 0)
         rc = profile(argc - 3, argv + 3);
+    else if (std::strcmp(argv[2], "--texture") == 0)
+        rc = texture(argc - 3, argv + 3);
     else
         rc = points(argc - 2, argv + 2);
     ShutDownDamLib();

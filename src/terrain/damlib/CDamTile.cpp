@@ -461,6 +461,23 @@ int DamTile_IsValidPoint(DamTile* t, int column, int row) {
     return (t->validityMap[bit >> 3] & (0x80 >> (bit & 7))) != 0 ? 1 : 0;
 }
 
+int DamTile_GetValidityMap(DamTile* t, DamTexture* image) {
+    if (t->validityOffset == 0) return 0;
+    if (t->validityMap == nullptr && load_validity(t) != 0) return 0;
+    const unsigned long side = static_cast<unsigned long>(t->gridSize - 1);
+    if (image->width != side || image->height != side || image->image == nullptr) return 0;
+    const int bpp = image->bytesPerPixel;
+    if (bpp < 1 || bpp > 3) return 1;
+    uint8_t* out = image->image;
+    const uint64_t cells = static_cast<uint64_t>(side) * side;
+    for (uint64_t bit = 0; bit < cells; ++bit) {
+        const uint8_t v = (t->validityMap[bit >> 3] & (0x80 >> (bit & 7))) != 0 ? 0xFF : 0x00;
+        for (int k = 0; k < bpp; ++k)
+            *out++ = v;
+    }
+    return 1;
+}
+
 int DamTile_RefineTileMesh_Fix(DamTile* t, int* vertices, int* water, int* texCoords,
                                int capacity) {
     DamCamera& cam = gDamCamera;

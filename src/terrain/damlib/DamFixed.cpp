@@ -54,3 +54,12 @@ int Zipper_DecodeData(const void* src, unsigned long srcLen, void* dst, unsigned
     *dstLen = out;
     return rc;
 }
+
+int Zipper_EncodeData(const void* src, unsigned long srcLen, void* dst, unsigned long* dstLen,
+                      short level) {
+    uLongf out = *dstLen;
+    const int rc =
+        compress2(static_cast<Bytef*>(dst), &out, static_cast<const Bytef*>(src), srcLen, level);
+    *dstLen = out;
+    return rc;
+}

@@ -301,6 +301,27 @@ int TileHasInvalidPoints(int index) {
     return t != nullptr && t->validityOffset != 0 ? 1 : 0;
 }
 
+int GetValidityMap(int index, DamTexture* image) {
+    DamTile* t = loaded(index);
+    return t != nullptr && image != nullptr ? DamTile_GetValidityMap(t, image) : 0;
+}
+
+int ReadTexture(int index, int kind, DamTexture* texture) {
+    DamTile* t = loaded(index);
+    return t != nullptr && texture != nullptr ? DamTile_ReadTexture(t, kind, texture) : 0;
+}
+
+int GetTextureInfo(int index, int kind, DamTextureInfo* info) {
+    const DamTile* t = loaded(index);
+    return t != nullptr && info != nullptr ? DamTile_GetTextureInfo(t, kind, info) : 0;
+}
+
+int GetHMapMinMax(int index, float* low, float* high) {
+    const DamTile* t = loaded(index);
+    return t != nullptr && low != nullptr && high != nullptr ? DamTile_GetHMapMinMax(t, low, high)
+                                                             : 0;
+}
+
 int RefineTileMesh_Fix(int index, int* vertices, int* water, int* texCoords, int capacity) {
     DamTile* t = loaded(index);
     return t != nullptr ? DamTile_RefineTileMesh_Fix(t, vertices, water, texCoords, capacity) : 0;

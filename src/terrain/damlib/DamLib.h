@@ -16,6 +16,24 @@ typedef struct IPoint3d {
 
 enum ETileStatus { eTileUnknown = -1, eTileUnloaded = 0, eTileLoaded = 1 };
 
+// A decoded tile image in memory the caller provides (width x height pixels of
+// bytesPerPixel bytes, top row first).
+typedef struct DamTexture {
+    unsigned long id;
+    unsigned long width;
+    unsigned long height;
+    unsigned char* image;
+    unsigned char bytesPerPixel;
+} DamTexture;
+
+// What a tile offers for one image kind.
+typedef struct DamTextureInfo {
+    int width, height, bytesPerPixel, present;
+} DamTextureInfo;
+
+// Image kinds of ReadTexture and GetTextureInfo.
+enum { kDamColourTexture = 0, kDamHeightMap = 1, kDamShading = 2, kDamCompositeTexture = 3 };
+
 // Loader of one data block of one tile: 0 or a negative error.
 typedef int (*DamLoadBlockCallback)(int tileIndex, int block);
 
@@ -79,6 +97,14 @@ DamLoadBlockCallback SetLoadBlockCallback(DamLoadBlockCallback callback);
 int GetTileTexture(int index);
 int SetTileTexture(int index, int handle);
 int TileHasInvalidPoints(int index);
+// The validity bitmap as an image of (n - 1) x (n - 1) pixels (valid cells
+// 0xFF); 0 when the tile has none or the image is of another size.
+int GetValidityMap(int index, DamTexture* image);
+// Decodes the tile's image of that kind into texture->image (texture->width
+// pixels square); 1 when decoded.
+int ReadTexture(int index, int kind, DamTexture* texture);
+int GetTextureInfo(int index, int kind, DamTextureInfo* info);
+int GetHMapMinMax(int index, float* low, float* high);
 // Triangle list of the tile for the current camera: damFixed vertices (x, y,
 // z per vertex), water depths (or NULL), 16.16 texture coordinates (u, v).
 // Returns the number of vertices written.
@@ -104,6 +130,26 @@ int GetTilesInViewFrustum(float margin, int* out, int maximum);
 // of a loaded tile, 0 when the tile holding the point is not loaded or has no
 // value there, -1 when no tile holds it or the type is not 0, 1 or 3.
 int GetZValue(double x, double y, int coordType, int* z, int* water, int* tileIndex);
+
+// Heights along a polyline of pointCount world vertices at n evenly spaced
+// samples: mode 0 floats (-99999.0 where no data), 2 16.16 fixed point, else
+// damFixed. 1 on success, 0 when a work buffer cannot be had.
+int GetZProfile(const double* xs, const double* ys, int pointCount, int n, int mode, int* out,
+                double* sampleXs, double* sampleYs);
+// A height map of the contour query: type 4 is width x height 32-bit values.
+typedef struct DamHeightMap {
+    unsigned int word;
+    int width, height;
+    void* data;
+    unsigned char type;
+} DamHeightMap;
+// Loads and releases the tiles under the rectangle (grid[1] x grid[2] is the
+// grid's size); delivers no lines.
+int GetContourLines(const DamRect* rect, const int* grid, int p1, int p2, int p3, int* buffer,
+                    int capacity, DamHeightMap* heightMap);
+// Resamples count vertices to n evenly spaced points: 0, or -1 without memory.
+int InterpPolyLine(const float* xs, const float* ys, int count, float* outXs, float* outYs, int n);
+int InterpPolyLine_Fix(const int* xs, const int* ys, int count, int* outXs, int* outYs, int n);
 
 // Texture links: the photo image and rectangle of a tile at a resolution
 // (1-based). GetTextureLink: name of at least 17 bytes; 0 when no file is

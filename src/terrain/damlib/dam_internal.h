@@ -3,6 +3,7 @@
 #pragma once
 
 #include "terrain/damlib/DamLib.h"
+#include "terrain/iit/lw_interface.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,38 @@ extern int cosTable[512];
 extern int sinTable[512];
 void InitCosSinTables();
 int Zipper_DecodeData(const void* src, unsigned long srcLen, void* dst, unsigned long* dstLen);
+int Zipper_EncodeData(const void* src, unsigned long srcLen, void* dst, unsigned long* dstLen,
+                      short level);
+
+// ---- image codecs (memory to memory) ----
+struct JpegParams {
+    int width, height, components, quality;
+    unsigned char* srcData;
+    int srcSize;
+    unsigned char* dstData;
+    int dstSize;
+    int outSize;
+};
+int JpegGetInfo(JpegParams* p);
+// Decodes at width / image width into dstData; 0 when the components differ
+// from the stream's or the picture would not fit dstSize.
+int JpegDecompress(JpegParams* p);
+// 0, with outSize 0, when the stream does not fit dstSize.
+int JpegCompress(JpegParams* p);
+// One JPEG 2000 decode at a time: DecodeImage reads the size, GetImage (or
+// EndImage) ends it. GetImage writes the picture reduced by `reduction` (a
+// power of two), interleaved, as many bytes per pixel as it has components.
+int Jp2_DecodeImage(const unsigned char* data, int size, int* width, int* height);
+int Jp2_GetImage(unsigned char* buffer, int reduction);
+void Jp2_EndImage();
+int Jp2_ImageComponents();
+// The decoder's call-backs: input from memory (LwMemInput), samples into an
+// interleaved picture (LwOutput), memory from the application allocator.
+U32 Lura_Decomp_Read(U8* dest, U32 offset, U32 length, JP2_Property_Value input);
+S32 Lura_Decomp_Write(const U8* samples, S16 component, U32 row, U32 column, U32 count,
+                      JP2_Property_Value output);
+void* Lura_Malloc(S32 size, JP2_Property_Value param);
+S32 Lura_Free(void* ptr, JP2_Property_Value param);
 
 // ---- dataset files ----
 constexpr int kDamMaxTiles = 16384;
@@ -250,6 +283,16 @@ int DamTile_IsValidPoint(DamTile* t, int column, int row);
 void DamTile_SetRadii(DamTile* t, int scaleFactor);
 int DamTile_RefineTileMesh_Fix(DamTile* t, int* vertices, int* water, int* texCoords, int capacity);
 int DamTile_GetMeshValue(DamTile* t, int x, int y, int kind, int* z, int* water, float* normal);
+int DamTile_GetValidityMap(DamTile* t, DamTexture* image);
+int DamTile_ReadTexture(DamTile* t, int kind, DamTexture* texture);
+int DamTile_GetTextureInfo(const DamTile* t, int kind, DamTextureInfo* info);
+int DamTile_GetHMapMinMax(const DamTile* t, float* low, float* high);
+// Heights of points xs/ys (dataset coordinates) from *next on, as long as
+// they lie in this tile; *next is the first point not served.
+void DamTile_GetZProfile(DamTile* t, const float* xs, const float* ys, int count, int* zs,
+                         int* next);
+int DatasetMgr_GetZProfile(const float* xs, const float* ys, int n, int* out);
+int DatasetMgr_GetContourLines(const DamBounds* rect);
 
 // Acquires block `block` of the tile, loading it through `load` when empty;
 // the block's data when loaded afterwards (touched), else nullptr.

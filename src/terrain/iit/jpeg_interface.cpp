@@ -123,6 +123,10 @@ int decode(const Input& in, JpegImageInfo* info, int num, int denom, Flavour fla
     if (flavour == Flavour::photo) {
         cinfo.do_fancy_upsampling = TRUE;
         cinfo.do_block_smoothing = TRUE;
+    } else if (flavour == Flavour::terrain) {
+        cinfo.do_fancy_upsampling = TRUE;
+        cinfo.do_block_smoothing = TRUE;
+        cinfo.dither_mode = JDITHER_NONE;
     } else {
         cinfo.do_block_smoothing = FALSE;
         cinfo.dither_mode = JDITHER_NONE;

@@ -18,8 +18,8 @@ struct ErrorManager {
 };
 jpeg_error_mgr* error_manager(ErrorManager* em);
 
-// Decoder settings of the two kinds of caller; header reads only the header.
-enum class Flavour { photo, tile, header };
+// Decoder settings of the kinds of caller; header reads only the header.
+enum class Flavour { photo, tile, terrain, header };
 
 struct Input {
     FILE* file = nullptr;                // or
