@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<unsigned char> blocks(static_cast<size_t>(kBlocks) * kBlockSize);
     static std::vector<int> vertices(3 * kCapacity), texCoords(2 * kCapacity), water(kCapacity);
     static std::vector<unsigned char> pixels;
+    static std::vector<int> indices(kCapacity);
+    static std::vector<float> normals(3 * kCapacity);
     if (size < 4) return 0;
     uint32_t ddsLen = 0;
     std::memcpy(&ddsLen, data, 4);
@@ -73,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 GetZValue(x, y, 1, &z, &w, &index);
             }
             RefineTileMesh_Fix(t, vertices.data(), water.data(), texCoords.data(), kCapacity);
+            int count = 0;
+            const DamIndexDesc desc{indices.data(), kCapacity, &count};
+            RefineTileStrip_Fix(t, vertices.data(), water.data(), texCoords.data(), kCapacity,
+                                &desc);
+            RefineTileStrip(t, reinterpret_cast<float*>(vertices.data()), normals.data(),
+                            reinterpret_cast<float*>(water.data()),
+                            reinterpret_cast<float*>(texCoords.data()), kCapacity, &desc);
             for (int kind = 0; kind < 4; ++kind) {
                 DamTextureInfo info;
                 if (GetTextureInfo(t, kind, &info) != 1 || info.width < 1 || info.width > 128)

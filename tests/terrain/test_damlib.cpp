@@ -841,4 +841,64 @@ TEST_F(DamLibTest, ValidityBitmapAsAnImage) {
     EXPECT_EQ(GetValidityMap(0, &wrong), 0);
 }
 
+// The indexed and float refinements give the triangle list's triangles.
+TEST_F(DamLibTest, IndexedAndFloatMeshesAreTheTriangleList) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kBowl), 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    SetScreenError(0);
+    constexpr int kCap = 6 * 16 * 16 + 4;
+    std::vector<int> list(3 * kCap), listTex(2 * kCap), listWater(kCap);
+    const int n = RefineTileMesh_Fix(0, list.data(), listWater.data(), listTex.data(), kCap);
+    ASSERT_GT(n, 0);
+
+    std::vector<int> v(3 * kCap), tex(2 * kCap), water(kCap), idx(kCap);
+    int count = 0;
+    const DamIndexDesc desc{idx.data(), kCap, &count};
+    const int m = RefineTileStrip_Fix(0, v.data(), water.data(), tex.data(), kCap, &desc);
+    ASSERT_EQ(count, n) << "one index per corner of the same triangles";
+    EXPECT_LT(m, n) << "shared vertices are named again, not written again";
+    for (int i = 0; i < n; ++i) {
+        ASSERT_GE(idx[i], 0);
+        ASSERT_LT(idx[i], m);
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(v[3 * idx[i] + k], list[3 * i + k]) << i;
+        EXPECT_EQ(water[idx[i]], listWater[i]);
+        EXPECT_EQ(tex[2 * idx[i]], listTex[2 * i]);
+        // The list counts v from the top, the indexed output from the bottom.
+        EXPECT_EQ(tex[2 * idx[i] + 1], 65536 - listTex[2 * i + 1]);
+    }
+
+    std::vector<float> fv(3 * kCap), fn(3 * kCap), fw(kCap), ft(2 * kCap);
+    ASSERT_EQ(RefineTileMesh(0, fv.data(), fn.data(), fw.data(), ft.data(), kCap), n);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(fv[3 * i + k], list[3 * i + k] / 8.0f) << i;
+        // The tile lies at the dataset origin, one unit per cell of 16.
+        EXPECT_NEAR(ft[2 * i], list[3 * i] / 8.0 / 16.0, 1e-6) << i;
+        EXPECT_NEAR(fn[3 * i + 2], 1.0f, 1e-6) << "no normals stored: upright";
+    }
+    int fcount = 0;
+    const DamIndexDesc fdesc{idx.data(), kCap, &fcount};
+    EXPECT_EQ(RefineTileStrip(0, fv.data(), nullptr, nullptr, nullptr, kCap, &fdesc), m);
+    EXPECT_EQ(fcount, n);
+}
+
+TEST_F(DamLibTest, IndexedRootsShareTheirDiagonal) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kBowl), 17), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    // Far above, nothing is split: the two root triangles, which share the
+    // diagonal, append 4 vertices, not 6.
+    SetFieldOfViewParams(60, 60, 800);
+    SetScreenError(22);
+    SetCameraPos(8, 8, 100000);
+    int v[3 * 16], idx[16], count = 0;
+    const DamIndexDesc desc{idx, 16, &count};
+    EXPECT_EQ(RefineTileStrip_Fix(0, v, nullptr, nullptr, 16, &desc), 4);
+    EXPECT_EQ(count, 6);
+    // Room for one triangle's indices only.
+    const DamIndexDesc small{idx, 5, &count};
+    EXPECT_EQ(RefineTileStrip_Fix(0, v, nullptr, nullptr, 16, &small), 3);
+    EXPECT_EQ(count, 3);
+}
+
 } // namespace

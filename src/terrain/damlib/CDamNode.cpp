@@ -6,8 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
+int DamNode_sVertexCount = 0;
+int DamNode_sIdxCount = 0;
+int DamNode_sVertexCache[3][2];
+int DamNode_sVertexCacheDim = 0;
+int DamNode_sIdxCacheEnd = 0;
+
 namespace {
 DamNode* sNodes = nullptr;
+// The index each cached position was written under.
+int DamNode_sIdxCache[3];
 
 int scaled(int v, uint8_t flags) {
     return (flags & 0x80) != 0 ? v * 4 : v >> 1;
@@ -41,14 +49,36 @@ void put_vertex(int*& v, uint16_t*& normals, int*& water, int x, int y, int z, u
     if (water != nullptr) *water++ = w;
 }
 
+// Where a pass writes: the vertex, normal-code and water cursors, and for an
+// indexed pass the index buffer with its capacity.
 struct Out {
     int* v;
     uint16_t* normals;
     int* water;
+    int* idx = nullptr;
+    int idxCapacity = 0;
 };
 
-void put_triangle(Out& o, const DamNode& n, int which) {
-    // which: -1 the node's own triangle; 0 / 1 a child triangle.
+// Positions (x, y) of the vertices named by the last up to three indices of
+// the pass, read back from the vertices written.
+void fill_cache(const Out& o) {
+    DamNode_sVertexCacheDim = 0;
+    const int first = DamNode_sIdxCount > 3 ? DamNode_sIdxCount - 3 : 0;
+    const int* base = o.v - 3 * DamNode_sVertexCount;
+    for (int i = first; i < DamNode_sIdxCount; ++i) {
+        const int* v = base + 3 * o.idx[i];
+        DamNode_sVertexCache[DamNode_sVertexCacheDim][0] = v[0];
+        DamNode_sVertexCache[DamNode_sVertexCacheDim][1] = v[1];
+        DamNode_sIdxCache[DamNode_sVertexCacheDim] = o.idx[i];
+        ++DamNode_sVertexCacheDim;
+    }
+    DamNode_sIdxCacheEnd = DamNode_sIdxCount;
+}
+
+// Writes the node's own triangle (which -1) or a child's (0 or 1); returns
+// the vertices appended: 3 in a triangle list, those not shared with the
+// previous triangle in an indexed pass, 0 when the indices are full.
+int put_triangle(Out& o, const DamNode& n, int which, int capacity) {
     struct P {
         int x, y, z, w;
         uint16_t nrm;
@@ -72,8 +102,27 @@ void put_triangle(Out& o, const DamNode& n, int which) {
         else
             tri[0] = split, tri[1] = apex, tri[2] = left;
     }
-    for (const P& p : tri)
-        put_vertex(o.v, o.normals, o.water, p.x, p.y, p.z, p.nrm, p.w);
+    if (o.idx == nullptr) {
+        for (const P& p : tri)
+            put_vertex(o.v, o.normals, o.water, p.x, p.y, p.z, p.nrm, p.w);
+        return 3;
+    }
+    if (capacity <= 3 || o.idxCapacity - DamNode_sIdxCount <= 3) return 0;
+    fill_cache(o);
+    int appended = 0;
+    for (const P& p : tri) {
+        int index = -1;
+        for (int c = 0; c < DamNode_sVertexCacheDim && index < 0; ++c)
+            if (DamNode_sVertexCache[c][0] == p.x * 8 && DamNode_sVertexCache[c][1] == p.y * 8)
+                index = DamNode_sIdxCache[c];
+        if (index < 0) {
+            put_vertex(o.v, o.normals, o.water, p.x, p.y, p.z, p.nrm, p.w);
+            index = DamNode_sVertexCount++;
+            ++appended;
+        }
+        o.idx[DamNode_sIdxCount++] = index;
+    }
+    return appended;
 }
 
 // The record of child c, or nullptr when it is a leaf, its block cannot be
@@ -117,8 +166,7 @@ int refine(DamNode* n, const int eye[3], damFixed s, int k, Out& o, int capacity
     }
     if (!split) {
         if (capacity < 4) return 0;
-        put_triangle(o, *n, -1);
-        return 3;
+        return put_triangle(o, *n, -1, capacity);
     }
     DamTree* tree = n->tree;
     int written = 0;
@@ -136,8 +184,7 @@ int refine(DamNode* n, const int eye[3], damFixed s, int k, Out& o, int capacity
             written += refine(child, eye, s, k, o, capacity - written);
             tree->depth = saved;
         } else if (capacity - written > 3) {
-            put_triangle(o, *n, c);
-            written += 3;
+            written += put_triangle(o, *n, c, capacity - written);
         }
     }
     return written;
@@ -301,6 +348,20 @@ int DamTree_RefineTreeScreen(DamTree* tree, const int eye[3], damFixed s, int k,
     if (data == nullptr) return 0;
     DamNode_InitBlockNode(&tree->nodes[1], nullptr, 0, data, data + t->blockSize);
     Out o{vertices, normals, water};
+    return refine(&tree->nodes[1], eye, s, k, o, capacity);
+}
+
+int DamTree_RefineTreeScreenIdx(DamTree* tree, const int eye[3], damFixed s, int k, int* vertices,
+                                uint16_t* normals, int* water, int capacity, int* indices,
+                                int indexCapacity) {
+    if (capacity <= 0 || tree->blockCount <= 0 || indices == nullptr) return 0;
+    sNodes = tree->nodes;
+    tree->depth = 1;
+    DamTile* t = tree->tile;
+    const uint8_t* data = DamTile_BlockData(t, tree->firstBlock, true);
+    if (data == nullptr) return 0;
+    DamNode_InitBlockNode(&tree->nodes[1], nullptr, 0, data, data + t->blockSize);
+    Out o{vertices, normals, water, indices, indexCapacity};
     return refine(&tree->nodes[1], eye, s, k, o, capacity);
 }
 

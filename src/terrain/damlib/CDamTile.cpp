@@ -10,6 +10,8 @@
 
 DamLoadBlockCallback DamTile_sLoadBlockCallback = DoLoadBlock;
 float (*DamTile_sNormTable)[3] = nullptr;
+uint16_t* DamTile_sNormIdxBuffer = nullptr;
+int DamTile_sNormIdxBufferSize = 0;
 int DamTile_sNormalTableInited = 0;
 
 namespace {
@@ -478,49 +480,182 @@ int DamTile_GetValidityMap(DamTile* t, DamTexture* image) {
     return 1;
 }
 
-int DamTile_RefineTileMesh_Fix(DamTile* t, int* vertices, int* water, int* texCoords,
-                               int capacity) {
+namespace {
+
+// One refinement of both trees into integer buffers (the float variants pass
+// their own buffers, which hold as many 32-bit words): vertices (x x 8,
+// y x 8, z) in grid units, water levels, normal codes; indexed when `desc`
+// is given. Returns the vertices written.
+int refine_tile(DamTile* t, int* vertices, uint16_t* normals, int* water, int capacity,
+                const DamIndexDesc* desc, bool floatEye) {
     DamCamera& cam = gDamCamera;
-    const int eye[3] = {cam.posX - t->minX, cam.posY - t->minY, cam.posZ};
+    int eye[3] = {cam.posX - t->minX, cam.posY - t->minY, cam.posZ};
+    if (floatEye) {
+        eye[0] = static_cast<int>((static_cast<int64_t>(cam.worldScale) * eye[0]) >> 8);
+        eye[1] = static_cast<int>((static_cast<int64_t>(cam.worldScale) * eye[1]) >> 8);
+    }
     cam.relX = eye[0];
     cam.relY = eye[1];
     cam.relZ = eye[2];
     const damFixed s = cam.screenError;
     const int64_t prod = static_cast<int64_t>(cam.exaggeration) * cam.focalLength;
     const int k = static_cast<int>(s != 0 ? prod / s : prod);
-    int n = DamTree_RefineTreeScreen(t->trees[0], eye, s, k, vertices, nullptr, water, capacity);
-    n += DamTree_RefineTreeScreen(t->trees[1], eye, s, k, vertices + 3 * n, nullptr,
-                                  water != nullptr ? water + n : nullptr, capacity - n);
-    if (water != nullptr)
-        for (int i = 0; i < n; ++i) {
-            const int z = vertices[3 * i + 2];
-            water[i] = z < water[i] ? water[i] - z : 0;
-        }
-    int c = t->cellSize;
-    int mx = t->minX;
-    int my = t->minY;
-    if (cam.worldScale != 256 && c != 0) {
-        const int c2 = (cam.worldScale * c) >> 8;
+    if (desc == nullptr) {
+        int n =
+            DamTree_RefineTreeScreen(t->trees[0], eye, s, k, vertices, normals, water, capacity);
+        n += DamTree_RefineTreeScreen(t->trees[1], eye, s, k, vertices + 3 * n,
+                                      normals != nullptr ? normals + n : nullptr,
+                                      water != nullptr ? water + n : nullptr, capacity - n);
+        return n;
+    }
+    DamNode_sVertexCount = 0;
+    DamNode_sIdxCount = 0;
+    int n = DamTree_RefineTreeScreenIdx(t->trees[0], eye, s, k, vertices, normals, water, capacity,
+                                        desc->indices, desc->capacity);
+    n += DamTree_RefineTreeScreenIdx(
+        t->trees[1], eye, s, k, vertices + 3 * n, normals != nullptr ? normals + n : nullptr,
+        water != nullptr ? water + n : nullptr, capacity - n, desc->indices, desc->capacity);
+    if (desc->count != nullptr) *desc->count = DamNode_sIdxCount;
+    return n;
+}
+
+// Water level minus height where the vertex is under water, else 0.
+void water_depths(const int* vertices, int* water, int n) {
+    for (int i = 0; i < n; ++i) {
+        const int z = vertices[3 * i + 2];
+        water[i] = z < water[i] ? water[i] - z : 0;
+    }
+}
+
+struct Placement {
+    int c, mx, my;
+};
+
+Placement placement(const DamTile* t) {
+    int c = t->cellSize, mx = t->minX, my = t->minY;
+    const int w = gDamCamera.worldScale;
+    if (w != 256 && c != 0) {
+        const int c2 = (w * c) >> 8;
         mx = c2 * (mx / c);
         my = c2 * (my / c);
         c = c2;
     }
+    return {c, mx, my};
+}
+
+// Grid position (x x 8, y x 8, z) to placed damFixed world coordinates.
+void place(const Placement& p, int* v) {
+    v[0] = p.mx + static_cast<int>((static_cast<int64_t>(p.c) * v[0]) >> 3);
+    v[1] = p.my + static_cast<int>((static_cast<int64_t>(p.c) * v[1]) >> 3);
+    v[2] = static_cast<int>((static_cast<int64_t>(v[2]) * gDamCamera.exaggeration) >> 3);
+}
+
+// 16.16 texture coordinates of grid position (x x 8, y x 8); v from the top
+// when flipped.
+void fixed_tex(const DamTile* t, const int* v, int* tex, bool flip) {
     const int sh = 13 - t->levelCount / 2;
+    int64_t u = sh >= 0 ? static_cast<int64_t>(v[0]) << sh : v[0] >> -sh;
+    int64_t w = sh >= 0 ? static_cast<int64_t>(v[1]) << sh : v[1] >> -sh;
+    if (u > 65535) --u;
+    if (w > 65535) --w;
+    tex[0] = static_cast<int>(u);
+    tex[1] = static_cast<int>(flip ? 65536 - w : w);
+}
+
+int refine_fixed(DamTile* t, int* vertices, int* water, int* texCoords, int capacity,
+                 const DamIndexDesc* desc) {
+    const int n = refine_tile(t, vertices, nullptr, water, capacity, desc, false);
+    if (water != nullptr) water_depths(vertices, water, n);
+    const Placement p = placement(t);
     for (int i = 0; i < n; ++i) {
         int* v = vertices + 3 * i;
-        if (texCoords != nullptr) {
-            int64_t u = sh >= 0 ? static_cast<int64_t>(v[0]) << sh : v[0] >> -sh;
-            int64_t w = sh >= 0 ? static_cast<int64_t>(v[1]) << sh : v[1] >> -sh;
-            if (u > 65535) --u;
-            if (w > 65535) --w;
-            texCoords[2 * i] = static_cast<int>(u);
-            texCoords[2 * i + 1] = static_cast<int>(65536 - w);
-        }
-        v[0] = mx + static_cast<int>((static_cast<int64_t>(c) * v[0]) >> 3);
-        v[1] = my + static_cast<int>((static_cast<int64_t>(c) * v[1]) >> 3);
-        v[2] = static_cast<int>((static_cast<int64_t>(v[2]) * cam.exaggeration) >> 3);
+        if (texCoords != nullptr) fixed_tex(t, v, texCoords + 2 * i, desc == nullptr);
+        place(p, v);
     }
     return n;
+}
+
+// The shared buffer of normal codes, one per vertex of capacity.
+uint16_t* normal_codes(int capacity) {
+    if (DamTile_sNormIdxBufferSize < capacity) {
+        if (DamTile_sNormIdxBuffer != nullptr) H_MEMORY_vFree(DamTile_sNormIdxBuffer);
+        DamTile_sNormIdxBuffer = nullptr;
+        DamTile_sNormIdxBufferSize = 0;
+        if (static_cast<uint64_t>(capacity) * sizeof(uint16_t) > H_MEMORY_MAX_REQUEST)
+            return nullptr;
+        DamTile_sNormIdxBuffer = static_cast<uint16_t*>(
+            H_MEMORY_pvMallocNoWait(static_cast<U32>(capacity * sizeof(uint16_t))));
+        if (DamTile_sNormIdxBuffer == nullptr) return nullptr;
+        DamTile_sNormIdxBufferSize = capacity;
+    }
+    return DamTile_sNormIdxBuffer;
+}
+
+float word_as_float(const float* at, float scale) {
+    int v;
+    std::memcpy(&v, at, sizeof v);
+    return static_cast<float>(v) / scale;
+}
+
+void store_float(float* at, float value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+int refine_float(DamTile* t, float* vertices, float* normals, float* water, float* texCoords,
+                 int capacity, const DamIndexDesc* desc) {
+    uint16_t* codes = nullptr;
+    if (normals != nullptr && capacity > 0) {
+        codes = normal_codes(capacity);
+        if (codes == nullptr) return 0;
+    }
+    // The integer pass writes into the callers' float buffers word for word;
+    // each word is then turned into its float in place.
+    static_assert(sizeof(int) == sizeof(float));
+    int* iv = reinterpret_cast<int*>(vertices);
+    int* iw = reinterpret_cast<int*>(water);
+    const int n = refine_tile(t, iv, codes, iw, capacity, desc, true);
+    if (iw != nullptr) water_depths(iv, iw, n);
+    const Placement p = placement(t);
+    const float texScale = t->gridSize > 1 ? 0.125f / static_cast<float>(t->gridSize - 1) : 0.0f;
+    for (int i = 0; i < n; ++i) {
+        int* v = iv + 3 * i;
+        if (texCoords != nullptr) {
+            texCoords[2 * i] = static_cast<float>(v[0]) * texScale;
+            texCoords[2 * i + 1] = static_cast<float>(v[1]) * texScale;
+        }
+        place(p, v);
+        for (int k = 0; k < 3; ++k)
+            store_float(vertices + 3 * i + k, word_as_float(vertices + 3 * i + k, 8.0f));
+        if (water != nullptr) store_float(water + i, word_as_float(water + i, 8.0f));
+        if (normals != nullptr)
+            for (int k = 0; k < 3; ++k)
+                normals[3 * i + k] = DamTile_sNormTable[codes[i]][k];
+    }
+    return n;
+}
+
+} // namespace
+
+int DamTile_RefineTileMesh_Fix(DamTile* t, int* vertices, int* water, int* texCoords,
+                               int capacity) {
+    return refine_fixed(t, vertices, water, texCoords, capacity, nullptr);
+}
+
+int DamTile_RefineTileStrip_Fix(DamTile* t, int* vertices, int* water, int* texCoords, int capacity,
+                                const DamIndexDesc* indices) {
+    return indices != nullptr ? refine_fixed(t, vertices, water, texCoords, capacity, indices) : 0;
+}
+
+int DamTile_RefineTileMesh(DamTile* t, float* vertices, float* normals, float* water,
+                           float* texCoords, int capacity) {
+    return refine_float(t, vertices, normals, water, texCoords, capacity, nullptr);
+}
+
+int DamTile_RefineTileStrip(DamTile* t, float* vertices, float* normals, float* water,
+                            float* texCoords, int capacity, const DamIndexDesc* indices) {
+    return indices != nullptr
+               ? refine_float(t, vertices, normals, water, texCoords, capacity, indices)
+               : 0;
 }
 
 int DamTile_GetMeshValue(DamTile* t, int x, int y, int kind, int* z, int* water, float* normal) {

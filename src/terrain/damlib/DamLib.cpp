@@ -3,6 +3,8 @@
 
 #include "terrain/damlib/dam_internal.h"
 
+#include "core/h_memory.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +57,9 @@ void ShutDownDamLib() {
         ReleaseBlockCache();
     }
     CloseTextureLinkFile();
+    if (DamTile_sNormIdxBuffer != nullptr) H_MEMORY_vFree(DamTile_sNormIdxBuffer);
+    DamTile_sNormIdxBuffer = nullptr;
+    DamTile_sNormIdxBufferSize = 0;
 }
 
 int OpenDataset(const char* path) {
@@ -325,6 +330,29 @@ int GetHMapMinMax(int index, float* low, float* high) {
 int RefineTileMesh_Fix(int index, int* vertices, int* water, int* texCoords, int capacity) {
     DamTile* t = loaded(index);
     return t != nullptr ? DamTile_RefineTileMesh_Fix(t, vertices, water, texCoords, capacity) : 0;
+}
+
+int RefineTileMesh(int index, float* vertices, float* normals, float* water, float* texCoords,
+                   int capacity) {
+    DamTile* t = loaded(index);
+    return t != nullptr ? DamTile_RefineTileMesh(t, vertices, normals, water, texCoords, capacity)
+                        : 0;
+}
+
+int RefineTileStrip_Fix(int index, int* vertices, int* water, int* texCoords, int capacity,
+                        const DamIndexDesc* indices) {
+    DamTile* t = loaded(index);
+    return t != nullptr
+               ? DamTile_RefineTileStrip_Fix(t, vertices, water, texCoords, capacity, indices)
+               : 0;
+}
+
+int RefineTileStrip(int index, float* vertices, float* normals, float* water, float* texCoords,
+                    int capacity, const DamIndexDesc* indices) {
+    DamTile* t = loaded(index);
+    return t != nullptr
+               ? DamTile_RefineTileStrip(t, vertices, normals, water, texCoords, capacity, indices)
+               : 0;
 }
 
 void SetCameraPos(float x, float y, float z) {

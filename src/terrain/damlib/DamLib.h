@@ -109,6 +109,21 @@ int GetHMapMinMax(int index, float* low, float* high);
 // z per vertex), water depths (or NULL), 16.16 texture coordinates (u, v).
 // Returns the number of vertices written.
 int RefineTileMesh_Fix(int index, int* vertices, int* water, int* texCoords, int capacity);
+// The same in floats (world units, 0 to 1 texture coordinates), with unit
+// normals when a normal buffer (3 floats per vertex) is given.
+int RefineTileMesh(int index, float* vertices, float* normals, float* water, float* texCoords,
+                   int capacity);
+// Indexed triangles: vertices shared with the previous triangle are named
+// again, not written again. The number of indices written goes to *count.
+typedef struct DamIndexDesc {
+    int* indices;
+    int capacity;
+    int* count;
+} DamIndexDesc;
+int RefineTileStrip_Fix(int index, int* vertices, int* water, int* texCoords, int capacity,
+                        const DamIndexDesc* indices);
+int RefineTileStrip(int index, float* vertices, float* normals, float* water, float* texCoords,
+                    int capacity, const DamIndexDesc* indices);
 
 // Camera.
 void SetCameraPos(float x, float y, float z);

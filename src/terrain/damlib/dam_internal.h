@@ -282,6 +282,12 @@ int DoLoadStage(int tileIndex, int stage);
 int DamTile_IsValidPoint(DamTile* t, int column, int row);
 void DamTile_SetRadii(DamTile* t, int scaleFactor);
 int DamTile_RefineTileMesh_Fix(DamTile* t, int* vertices, int* water, int* texCoords, int capacity);
+int DamTile_RefineTileMesh(DamTile* t, float* vertices, float* normals, float* water,
+                           float* texCoords, int capacity);
+int DamTile_RefineTileStrip_Fix(DamTile* t, int* vertices, int* water, int* texCoords, int capacity,
+                                const DamIndexDesc* indices);
+int DamTile_RefineTileStrip(DamTile* t, float* vertices, float* normals, float* water,
+                            float* texCoords, int capacity, const DamIndexDesc* indices);
 int DamTile_GetMeshValue(DamTile* t, int x, int y, int kind, int* z, int* water, float* normal);
 int DamTile_GetValidityMap(DamTile* t, DamTexture* image);
 int DamTile_ReadTexture(DamTile* t, int kind, DamTexture* texture);
@@ -301,8 +307,19 @@ const uint8_t* DamTile_BlockData(DamTile* t, int block, bool viaCallback);
 void DamTree_DamTree(DamTree* tree, DamTile* tile, int number);
 int DamTree_RefineTreeScreen(DamTree* tree, const int eye[3], damFixed screenError, int errorFactor,
                              int* vertices, uint16_t* normals, int* water, int capacity);
+int DamTree_RefineTreeScreenIdx(DamTree* tree, const int eye[3], damFixed s, int k, int* vertices,
+                                uint16_t* normals, int* water, int capacity, int* indices,
+                                int indexCapacity);
 int DamTree_GetMeshValue(DamTree* tree, int px, int py, int* z, int* water, float* normal,
                          int* face);
+
+// The indexed passes: vertices and indices written so far, and the positions
+// of the vertices named by the last up to three indices.
+extern int DamNode_sVertexCount;
+extern int DamNode_sIdxCount;
+extern int DamNode_sVertexCache[3][2];
+extern int DamNode_sVertexCacheDim;
+extern int DamNode_sIdxCacheEnd;
 
 void DamNode_InitBlockNode(DamNode* node, DamNode* parent, int child, const uint8_t* record,
                            const uint8_t* blockEnd);
@@ -310,6 +327,9 @@ int DamNode_Contains(const DamNode* node, int px, int py);
 int DamNode_GetFaceValue(const int face[9], const int water[3], int px, int py, int* waterOut);
 
 extern float (*DamTile_sNormTable)[3];
+// Normal codes collected by a float refinement; freed at shut-down.
+extern uint16_t* DamTile_sNormIdxBuffer;
+extern int DamTile_sNormIdxBufferSize;
 extern int DamTile_sNormalTableInited;
 void DamTile_InitNormalsTable();
 
