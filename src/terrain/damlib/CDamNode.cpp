@@ -338,8 +338,10 @@ void DamNode_InitBlockNode(DamNode* n, DamNode* parent, int child, const uint8_t
     if (n->child1Data != nullptr && n->child1Data >= blockEnd) n->child1Data = nullptr;
 }
 
-int DamTree_RefineTreeScreen(DamTree* tree, const int eye[3], damFixed s, int k, int* vertices,
-                             uint16_t* normals, int* water, int capacity) {
+namespace {
+
+// Decodes the tree's root from its first block and refines it into `o`.
+int refine_tree(DamTree* tree, const int eye[3], damFixed s, int k, Out& o, int capacity) {
     if (capacity <= 0 || tree->blockCount <= 0) return 0;
     sNodes = tree->nodes;
     tree->depth = 1;
@@ -347,22 +349,23 @@ int DamTree_RefineTreeScreen(DamTree* tree, const int eye[3], damFixed s, int k,
     const uint8_t* data = DamTile_BlockData(t, tree->firstBlock, true);
     if (data == nullptr) return 0;
     DamNode_InitBlockNode(&tree->nodes[1], nullptr, 0, data, data + t->blockSize);
-    Out o{vertices, normals, water};
     return refine(&tree->nodes[1], eye, s, k, o, capacity);
+}
+
+} // namespace
+
+int DamTree_RefineTreeScreen(DamTree* tree, const int eye[3], damFixed s, int k, int* vertices,
+                             uint16_t* normals, int* water, int capacity) {
+    Out o{vertices, normals, water};
+    return refine_tree(tree, eye, s, k, o, capacity);
 }
 
 int DamTree_RefineTreeScreenIdx(DamTree* tree, const int eye[3], damFixed s, int k, int* vertices,
                                 uint16_t* normals, int* water, int capacity, int* indices,
                                 int indexCapacity) {
-    if (capacity <= 0 || tree->blockCount <= 0 || indices == nullptr) return 0;
-    sNodes = tree->nodes;
-    tree->depth = 1;
-    DamTile* t = tree->tile;
-    const uint8_t* data = DamTile_BlockData(t, tree->firstBlock, true);
-    if (data == nullptr) return 0;
-    DamNode_InitBlockNode(&tree->nodes[1], nullptr, 0, data, data + t->blockSize);
+    if (indices == nullptr) return 0;
     Out o{vertices, normals, water, indices, indexCapacity};
-    return refine(&tree->nodes[1], eye, s, k, o, capacity);
+    return refine_tree(tree, eye, s, k, o, capacity);
 }
 
 int DamNode_Contains(const DamNode* n, int px, int py) {
