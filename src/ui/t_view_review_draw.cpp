@@ -320,6 +320,9 @@ void draw_progress_bar(BITMAP* b, ReviewState& r) {
     };
     if (s == SR_VIEW_THUMBNAILS || s == SR_VIEW_FULLIMAGE) {
         if (top->eType == THUMBNAIL_IMAGE_TYPE) {
+            // The sizes come with the thumbnail: until it is read the box
+            // stays empty rather than showing a full card of 0 MB.
+            if (top->u32CardSizeKB == 0) return;
             megabytes(a, sizeof a, top->u32CardSizeKB, "");
             label_centred(b, endX, sizeY, a);
             label_centred(b, startX, sizeY, "0");
