@@ -160,8 +160,8 @@ ERRORCODE bp_GetCommonData(BPTABLE* table, U16 key, UC_BUFFER* buffer, SINT capa
     return OK;
 }
 
-ERRORCODE bp_GetPortCodesByName(BPTABLE* table, const char* name, BOOLEAN first_only, SINT, BOOLEAN,
-                                SINT* list, SINT capacity) {
+ERRORCODE bp_GetPortCodesByName(BPTABLE* table, const char* name, BOOLEAN first_only, BP_RANGE*,
+                                BOOLEAN, SINT* list, SINT capacity) {
     if (capacity < 1) return NOT_FOUND;
     list[0] = 0;
     if (table->card == nullptr) return NOT_FOUND;
