@@ -56,8 +56,9 @@ struct JOB {
 JOB s_job;
 
 int usage() {
-    std::fprintf(stderr, "usage: bpdump [--kind K] [--address A] [--lang CODE] [--qual Q] [--smart] FILE\n"
-                         "              [near X Y N | name TEXT | area X1 Y1 X2 Y2]\n");
+    std::fprintf(stderr,
+                 "usage: bpdump [--kind K] [--address A] [--lang CODE] [--qual Q] [--smart] FILE\n"
+                 "              [near X Y N | name TEXT | area X1 Y1 X2 Y2]\n");
     return 2;
 }
 
@@ -95,7 +96,8 @@ void languages(BPTABLE* t) {
 void tree(BPTABLE* t, const PORTSERV* node, int depth) {
     for (; node != nullptr; node = node->Brothers) {
         char text[128];
-        if (bp_GetToken(t, node->ServType, node->ServCode, text, sizeof text) != BP_SUCCESS) text[0] = '\0';
+        if (bp_GetToken(t, node->ServType, node->ServCode, text, sizeof text) != BP_SUCCESS)
+            text[0] = '\0';
         std::printf("  service %d %d %d %s\n", depth, node->ServType, node->ServCode, text);
         tree(t, node->Children, depth + 1);
     }
@@ -152,7 +154,8 @@ void extra(BPTABLE* t, SINT port) {
         if (rc != BP_SUCCESS && rc != BP_MORE) return;
         for (UINT32 i = 0; i < info->ServiceData.uNoOfEntites; ++i) {
             const XF2DATA& x = info->ServiceData.XF2Data[i];
-            std::printf("  extra %u %u %s\n", x.S57Code, x.UniqueID, reinterpret_cast<const char*>(x.FileName));
+            std::printf("  extra %u %u %s\n", x.S57Code, x.UniqueID,
+                        reinterpret_cast<const char*>(x.FileName));
         }
         if (rc == BP_SUCCESS) return;
     }
@@ -167,7 +170,8 @@ void stations(BPTABLE* t, SINT port) {
         if ((rc != BP_SUCCESS && rc != BP_FILTERED) || offset == 0) continue;
         U16 method, length, kind;
         U32 reference;
-        const ERRORCODE info = bp_GetPortServiceDataInfo(t, item, offset, &method, &length, &kind, &reference);
+        const ERRORCODE info =
+            bp_GetPortServiceDataInfo(t, item, offset, &method, &length, &kind, &reference);
         if (info == BP_SUCCESS)
             std::printf("  station %u 0x%04X %u %u %u\n", id, method, kind, reference, length);
         else
@@ -223,10 +227,14 @@ template <typename F> void pages(F&& call) {
 bool query(BPTABLE* t) {
     const std::vector<std::string>& q = s_job.query;
     long long v[4];
-    if (q[0] == "near" && q.size() == 4 && number(q[1].c_str(), &v[0]) && number(q[2].c_str(), &v[1]) &&
-        number(q[3].c_str(), &v[2])) {
+    if (q[0] == "near" && q.size() == 4 && number(q[1].c_str(), &v[0]) &&
+        number(q[2].c_str(), &v[1]) && number(q[3].c_str(), &v[2])) {
         const SINT n = static_cast<SINT>(v[2]);
-        std::vector<SINT> list(static_cast<size_t>(n > BP_MAX_CLOSEST ? BP_MAX_CLOSEST : n < 0 ? 0 : n) + 1, 0);
+        std::vector<SINT> list(static_cast<size_t>(n > BP_MAX_CLOSEST ? BP_MAX_CLOSEST
+                                                   : n < 0            ? 0
+                                                                      : n) +
+                                   1,
+                               0);
         const SLONG x = static_cast<SLONG>(v[0]), y = static_cast<SLONG>(v[1]);
         const ERRORCODE rc = s_job.smart ? bp_SmartGetClosestPortCodes(t, x, y, list.data(), n)
                                          : bp_GetClosestPortCodes(t, x, y, list.data(), n);
@@ -247,12 +255,14 @@ bool query(BPTABLE* t) {
         });
         return true;
     }
-    if (q[0] == "area" && q.size() == 5 && number(q[1].c_str(), &v[0]) && number(q[2].c_str(), &v[1]) &&
-        number(q[3].c_str(), &v[2]) && number(q[4].c_str(), &v[3])) {
+    if (q[0] == "area" && q.size() == 5 && number(q[1].c_str(), &v[0]) &&
+        number(q[2].c_str(), &v[1]) && number(q[3].c_str(), &v[2]) && number(q[4].c_str(), &v[3])) {
         BP_AREA area{static_cast<SLONG>(v[0]), static_cast<SLONG>(v[1]), static_cast<SLONG>(v[2]),
                      static_cast<SLONG>(v[3])};
         BP_RANGE range{0, 0};
-        pages([&](bool first, SINT* list) { return bp_GetPortCodesByArea(t, &area, first, &range, list, PAGE); });
+        pages([&](bool first, SINT* list) {
+            return bp_GetPortCodesByArea(t, &area, first, &range, list, PAGE);
+        });
         return true;
     }
     return false;
@@ -279,7 +289,8 @@ void run(BPTABLE* t, U32 id) {
 
 void chartinfo_task() {
     U_CHART_CACHE_vInit();
-    const U32 id = U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, s_job.file.c_str(), CHART_FILETYPE_BP2);
+    const U32 id =
+        U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, s_job.file.c_str(), CHART_FILETYPE_BP2);
     if (id == U_CHART_CACHE_NO_CHART) {
         std::fprintf(stderr, "bpdump: cannot open %s\n", s_job.file.c_str());
     } else {

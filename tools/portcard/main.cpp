@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
             out = folder / out;
         }
         std::ofstream f(out, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
         if (!f) throw std::runtime_error("cannot write " + out.string());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "portcard: %s\n", e.what());

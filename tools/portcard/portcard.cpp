@@ -61,7 +61,8 @@ BYTES table(uint16_t id, uint16_t record_size, size_t count, const BYTES& body) 
 
 // Zero-terminated texts after fixed records: their offsets from the
 // table's start, in order.
-std::vector<uint32_t> place_texts(uint32_t first, const std::vector<std::string>& texts, BYTES* out) {
+std::vector<uint32_t> place_texts(uint32_t first, const std::vector<std::string>& texts,
+                                  BYTES* out) {
     std::vector<uint32_t> at;
     for (const std::string& s : texts) {
         at.push_back(first + static_cast<uint32_t>(out->size()));
@@ -164,8 +165,9 @@ INDEX_RECORDS index_records(const CARD& c) {
     std::iota(r.name_order.begin(), r.name_order.end(), size_t{0});
     std::stable_sort(r.geo_order.begin(), r.geo_order.end(),
                      [&](size_t a, size_t b) { return c.sites[a].x < c.sites[b].x; });
-    std::stable_sort(r.name_order.begin(), r.name_order.end(),
-                     [&](size_t a, size_t b) { return name_before(c.sites[a].name, c.sites[b].name); });
+    std::stable_sort(r.name_order.begin(), r.name_order.end(), [&](size_t a, size_t b) {
+        return name_before(c.sites[a].name, c.sites[b].name);
+    });
     r.geo_of_site.resize(n);
     r.name_of_site.resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -195,12 +197,14 @@ BYTES name_table(const CARD& c, const INDEX_RECORDS& r) {
     for (size_t s : r.name_order)
         names.push_back(c.sites[s].name);
     BYTES texts;
-    const std::vector<uint32_t> at = place_texts(12 + 12 * static_cast<uint32_t>(names.size()), names, &texts);
+    const std::vector<uint32_t> at =
+        place_texts(12 + 12 * static_cast<uint32_t>(names.size()), names, &texts);
     BYTES body;
     ByteWriter w(body);
     for (size_t i = 0; i < r.name_order.size(); ++i) {
         const SITE& s = c.sites[r.name_order[i]];
-        if (s.main < 0 || s.main > static_cast<int>(c.sites.size())) fail("a main port that is no site");
+        if (s.main < 0 || s.main > static_cast<int>(c.sites.size()))
+            fail("a main port that is no site");
         w.u32le(at[i]);
         w.u32le(s.main == 0 ? 0 : header_offset(static_cast<size_t>(s.main - 1)));
         w.u32le(header_offset(r.name_order[i]));
@@ -351,7 +355,8 @@ BYTES extra_table(const CARD& c) {
 
 BYTES files_table(const CARD& c) {
     BYTES texts;
-    const std::vector<uint32_t> at = place_texts(12 + 4 * static_cast<uint32_t>(c.files.size()), c.files, &texts);
+    const std::vector<uint32_t> at =
+        place_texts(12 + 4 * static_cast<uint32_t>(c.files.size()), c.files, &texts);
     BYTES body;
     ByteWriter w(body);
     for (uint32_t a : at)

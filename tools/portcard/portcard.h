@@ -51,7 +51,7 @@ struct STATION {
 struct FIELD {
     uint8_t type;
     uint8_t kind;
-    uint16_t token; // the field's name
+    uint16_t token;                // the field's name
     std::vector<uint16_t> choices; // type 0: tokens of the choices
 };
 
@@ -82,15 +82,15 @@ struct SERVICE {
 
 struct SITE {
     std::string name;
-    int32_t x = 0, y = 0;     // map metres
-    uint16_t qualifier = 0;   // flag bits 5 to 11 (0 port, 17 tide station ...)
-    uint16_t range = 0;       // range class, flag bits 0 to 4
-    uint16_t high_flags = 0;  // flag bits 12 to 15
-    int main = 0;             // 1-based site of the main port, 0 none
+    int32_t x = 0, y = 0;    // map metres
+    uint16_t qualifier = 0;  // flag bits 5 to 11 (0 port, 17 tide station ...)
+    uint16_t range = 0;      // range class, flag bits 0 to 4
+    uint16_t high_flags = 0; // flag bits 12 to 15
+    int main = 0;            // 1-based site of the main port, 0 none
     int16_t icon_dx = 0, icon_dy = 0;
     std::vector<SERVICE> services;
-    std::vector<EXTRA_GROUP> extra;     // its section of table 15
-    std::map<uint32_t, BYTES> values;   // descriptive table id -> value bytes
+    std::vector<EXTRA_GROUP> extra;   // its section of table 15
+    std::map<uint32_t, BYTES> values; // descriptive table id -> value bytes
 };
 
 struct FRAME {
@@ -107,7 +107,7 @@ struct CARD {
     std::vector<ICON_SET> icon_sets;
     std::vector<CATALOGUE_ENTRY> groups;
     std::vector<CATALOGUE_ENTRY> items;
-    std::vector<SITE> sites;           // port codes in this order
+    std::vector<SITE> sites;                                // port codes in this order
     std::vector<std::pair<uint32_t, uint16_t>> item_tables; // table 11: {table id, item}
     std::vector<std::pair<uint16_t, BYTES>> common;         // table 12
     std::vector<STATION> tide_stations;                     // table 13

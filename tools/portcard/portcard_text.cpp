@@ -90,7 +90,8 @@ BYTES hex(const std::string& s) {
 struct KEYS {
     std::map<std::string, uint16_t> tokens, groups, items, sites, files, tides, currents;
 
-    static uint16_t find(const std::map<std::string, uint16_t>& m, const std::string& k, const char* what) {
+    static uint16_t find(const std::map<std::string, uint16_t>& m, const std::string& k,
+                         const char* what) {
         auto it = m.find(k);
         if (it == m.end()) throw std::runtime_error(std::string("no ") + what + " " + k);
         return it->second;
@@ -106,7 +107,8 @@ class PARSER {
         if (op == "kind") {
             need(w, 2);
             card.frame.kind = static_cast<int>(number(w[1]));
-            if (card.frame.kind == 3) card.frame.data_header = !(w.size() > 2 && w[2] == "noheader");
+            if (card.frame.kind == 3)
+                card.frame.data_header = !(w.size() > 2 && w[2] == "noheader");
             if (card.frame.kind == 2) card.frame.address = static_cast<uint32_t>(number(at(w, 2)));
         } else if (op == "language") {
             need(w, 3);
@@ -117,17 +119,19 @@ class PARSER {
             card.tokens.emplace_back(w.begin() + 2, w.end());
         } else if (op == "iconset") {
             need(w, 3);
-            card.icon_sets.push_back(ICON_SET{static_cast<uint16_t>(number(w[1])),
-                                              static_cast<uint16_t>(number(w[2])), {}});
+            card.icon_sets.push_back(ICON_SET{
+                static_cast<uint16_t>(number(w[1])), static_cast<uint16_t>(number(w[2])), {}});
         } else if (op == "icon") {
             need(w, 4);
             for (ICON_SET& s : card.icon_sets)
-                if (s.mode == number(w[1])) s.icons.push_back(ICON{static_cast<uint16_t>(number(w[2])), hex(w[3])});
+                if (s.mode == number(w[1]))
+                    s.icons.push_back(ICON{static_cast<uint16_t>(number(w[2])), hex(w[3])});
         } else if (op == "group" || op == "item") {
             need(w, 4);
             std::vector<CATALOGUE_ENTRY>& list = op == "group" ? card.groups : card.items;
             const uint16_t parent = w.size() > 4 ? KEYS::find(keys.groups, w[4], "group") : 0;
-            (op == "group" ? keys.groups : keys.items)[w[1]] = static_cast<uint16_t>(list.size() + 1);
+            (op == "group" ? keys.groups : keys.items)[w[1]] =
+                static_cast<uint16_t>(list.size() + 1);
             list.push_back(CATALOGUE_ENTRY{static_cast<uint16_t>(number(w[2])),
                                            KEYS::find(keys.tokens, w[3], "token"), parent});
         } else if (op == "table") {
@@ -142,7 +146,8 @@ class PARSER {
             const bool tide = w[1] == "tide";
             std::vector<STATION>& list = tide ? card.tide_stations : card.current_stations;
             (tide ? keys.tides : keys.currents)[w[2]] = static_cast<uint16_t>(list.size());
-            list.push_back(STATION{static_cast<uint16_t>(number(w[3])), static_cast<uint16_t>(number(w[4])),
+            list.push_back(STATION{static_cast<uint16_t>(number(w[3])),
+                                   static_cast<uint16_t>(number(w[4])),
                                    static_cast<uint32_t>(number(w[5])), hex(w[6])});
         } else if (op == "file") {
             need(w, 3);
@@ -153,8 +158,10 @@ class PARSER {
             card.desc_tables.push_back(DESC_TABLE{static_cast<uint32_t>(number(w[1])), {}});
         } else if (op == "field") {
             need(w, 5);
-            FIELD f{static_cast<uint8_t>(number(w[2])), static_cast<uint8_t>(number(w[3])),
-                    KEYS::find(keys.tokens, w[4], "token"), {}};
+            FIELD f{static_cast<uint8_t>(number(w[2])),
+                    static_cast<uint8_t>(number(w[3])),
+                    KEYS::find(keys.tokens, w[4], "token"),
+                    {}};
             for (size_t i = 5; i < w.size(); ++i)
                 f.choices.push_back(KEYS::find(keys.tokens, w[i], "token"));
             desc(static_cast<uint32_t>(number(w[1]))).fields.push_back(f);
@@ -187,8 +194,10 @@ class PARSER {
             for (size_t i = 3; i < w.size(); ++i) {
                 const size_t colon = w[i].find(':');
                 if (colon == std::string::npos) throw std::runtime_error("an entity is FILE:UID");
-                g.entities.push_back(ENTITY{static_cast<uint16_t>(KEYS::find(keys.files, w[i].substr(0, colon), "file") + 1),
-                                            static_cast<uint32_t>(number(w[i].substr(colon + 1)))});
+                g.entities.push_back(
+                    ENTITY{static_cast<uint16_t>(
+                               KEYS::find(keys.files, w[i].substr(0, colon), "file") + 1),
+                           static_cast<uint32_t>(number(w[i].substr(colon + 1)))});
             }
             site_of(w[1]).extra.push_back(g);
         } else if (op == "values") {
@@ -222,9 +231,11 @@ class PARSER {
         need(w, 6);
         SITE s;
         if (w[2] == "deg") {
-            const POSITION p{std::strtod(w[3].c_str(), nullptr), std::strtod(w[4].c_str(), nullptr)};
+            const POSITION p{std::strtod(w[3].c_str(), nullptr),
+                             std::strtod(w[4].c_str(), nullptr)};
             POINT m;
-            if ((nv_DegrToMeter(&p, &m) & 0xF0000000u) == 0) throw std::runtime_error("a position out of range");
+            if ((nv_DegrToMeter(&p, &m) & 0xF0000000u) == 0)
+                throw std::runtime_error("a position out of range");
             s.x = m.x;
             s.y = m.y;
         } else if (w[2] == "at") {
@@ -261,7 +272,8 @@ class PARSER {
             const std::string& word = at(w, i++);
             const int base = f.type == 2 ? (f.kind & 0x9F) : f.kind;
             const bool absent = word == "absent", na = word == "na";
-            const uint32_t wide = f.type == 2 && (base == 3 || base == 4) ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+            const uint32_t wide =
+                f.type == 2 && (base == 3 || base == 4) ? 0x7FFFFFFFu : 0xFFFFFFFFu;
             const uint32_t narrow = f.type == 2 && base == 3 ? 0x7FFFu : 0xFFFFu;
             if (base & 0x80) throw std::runtime_error("lists of values are not written");
             if (f.type == 0) {
