@@ -1,44 +1,34 @@
 #include "bp_test_support.h"
 
-#include "host/host_board.h"
 #include "support/task.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include <vector>
 
 namespace bp_test {
 
 namespace {
 
-std::string unit_path(const std::string& name) {
-    return "/tmp/korvid-bp-test-" + std::to_string(getpid()) + "/" + name;
+// The cards of the program's tests stay open to its end: a test may hold
+// several at once.
+std::vector<std::unique_ptr<TC_CARD_FILE>>& cards() {
+    static std::vector<std::unique_ptr<TC_CARD_FILE>> open;
+    return open;
 }
 
 } // namespace
 
-SINT open_card(const portcard::BYTES& bytes, const std::string& name) {
-    const std::filesystem::path host = host_map_path(unit_path(name));
-    std::filesystem::create_directories(host.parent_path());
-    {
-        std::ofstream f(host, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<std::streamsize>(bytes.size()));
-    }
-    // One card open at a time: each test starts from a fresh file table.
-    U_CHART_CACHE_vCloseAllChartFiles();
-    U_CHART_CACHE_vInit();
-    const U32 id =
-        U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, unit_path(name).c_str(), CHART_FILETYPE_BP2);
-    EXPECT_NE(id, U_CHART_CACHE_NO_CHART);
-    return static_cast<SINT>(id);
+SINT open_card(const portcard::BYTES& bytes) {
+    cards().push_back(std::make_unique<TC_CARD_FILE>(bytes));
+    EXPECT_NE(cards().back()->id, U_CHART_CACHE_NO_CHART);
+    return static_cast<SINT>(cards().back()->id);
 }
 
-void remove_card(const std::string& name) {
-    std::filesystem::remove(host_map_path(unit_path(name)));
+void remove_last_card() {
+    std::filesystem::remove(cards().back()->path);
 }
 
 bool as_reader(const std::function<void()>& body) {

@@ -6,6 +6,7 @@
 #include "chart/u_chart_cache.h"
 #include "chartinfo/Gp_bluep.h"
 #include "portcard.h"
+#include "tidecard.h"
 
 #include <functional>
 #include <memory>
@@ -14,9 +15,9 @@
 namespace bp_test {
 
 // Writes the bytes as a card file and opens it; its chart id.
-SINT open_card(const portcard::BYTES& bytes, const std::string& name = "T.BP2");
-// Removes the open card's file, as a pulled card.
-void remove_card(const std::string& name = "T.BP2");
+SINT open_card(const portcard::BYTES& bytes);
+// Removes the file of the card opened last, as a pulled card.
+void remove_last_card();
 // Runs body as the chart-information task with its recovery point armed;
 // false when a card read in it failed (or it did not end in time).
 bool as_reader(const std::function<void()>& body);

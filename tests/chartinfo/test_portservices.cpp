@@ -96,7 +96,7 @@ TEST(PortServicesDirectory, AWrongKind2SignatureRefusesEveryCallAndLeavesTheSlot
     ASSERT_EQ(t.rc, BP_SUCCESS);
     const BPTABLE before = *t.t;
     bytes[4] ^= 1;
-    const SINT bad = open_card(bytes, "BAD.BP2");
+    const SINT bad = open_card(bytes);
     EXPECT_TRUE(as_reader([&] {
         EXPECT_EQ(bp_ReadBPTableAddr(t, bad), BP_BAD_SIGNATURE);
         EXPECT_EQ(std::memcmp(&t->SiteDataTab, &before.SiteDataTab, sizeof(INFOTABLE)), 0);
@@ -148,7 +148,7 @@ TEST(PortServicesDirectory, ResetLanguagesAndTablesOfAnotherCard) {
     ASSERT_EQ(t.rc, BP_SUCCESS);
     EXPECT_NE(t->ItemToTableTab.BeginOfTabAddr, 0u);
     EXPECT_NE(t->FieldDescriptiveTab.BeginOfTabAddr, 0u);
-    const SINT bare_id = open_card(portcard::write_card(bare), "BARE.BP2");
+    const SINT bare_id = open_card(portcard::write_card(bare));
     EXPECT_TRUE(as_reader([&] {
         ASSERT_EQ(bp_ReadBPTableAddr(t, bare_id), BP_SUCCESS);
         // A card without the optional tables leaves their slots empty, but
@@ -815,7 +815,7 @@ TEST(PortServicesCard, APulledCardAbandonsTheCall) {
         card.sites.push_back(site("S" + std::to_string(i), 100 * i, 0));
     TABLE t(open_card(portcard::write_card(card)), card.frame);
     ASSERT_EQ(t.rc, BP_SUCCESS);
-    bp_test::remove_card();
+    bp_test::remove_last_card();
     SINT list[6];
     EXPECT_FALSE(as_reader([&] { bp_GetClosestPortCodes(t, 0, 0, list, 5); }));
 }

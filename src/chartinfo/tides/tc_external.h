@@ -2,9 +2,8 @@
 // database that finds a port's station record on the card and copies it out,
 // the memory readers that decode a copied record, and the date and time
 // utilities of the vector chart library. The library reads through these
-// calls only; their owners define them (korvid_chartinfo_tides_standin holds
-// an in-memory implementation of the database for the tests and tools until
-// its owner is built).
+// calls only; their owners define them (the database is chartinfo/Gp_bluep.h,
+// korvid_chartinfo).
 #pragma once
 
 #include "chart/t_chart_readb.h"
