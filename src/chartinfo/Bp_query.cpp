@@ -30,6 +30,7 @@ ERRORCODE passes(BPTABLE* t, SINT i, const PAGE_FILTER& f, bool* pass, SINT* por
 ERRORCODE page(BPTABLE* t, SINT mode, const PAGE_FILTER& f, SINT* list, SINT capacity) {
     if (!bp::present(t->SiteDataTab) || !bp::present(t->NameIndTab)) return BP_NO_SITE_TABLES;
     list[0] = 0;
+    if (capacity < 0) capacity = 0;
     ERRORCODE rc = bp::presence(t);
     if (rc != BP_SUCCESS) return rc;
     WALKINFOTABLE* w = &t->WalkNameInd;
@@ -101,6 +102,7 @@ ERRORCODE read_ports_for_name(BPTABLE* t, const char* name, bool first_only, BP_
                               UINT32* first_match, bool backward, SINT* list, SINT capacity) {
     const SINT length = bounded_length(name);
     if (length > MAX_SEARCH_TEXT) return BP_NO_NAME;
+    if (capacity < 0) capacity = 0;
     const INFOTABLE& names = t->NameIndTab;
     const UINT32 size = static_cast<UINT32>(names.recordsize);
     const UINT32 first = bp::record(names, 1), end = bp::records_end(names);

@@ -345,7 +345,9 @@ TEST(PortServicesNames, PagesAreCircularAndBackwardPagesKeepNameOrder) {
     }));
 }
 
-TEST(PortServicesNames, SearchFoldsAToZAndContinuesAfterAFullList) {
+// Names in name order: Alpha (7), Pórto (6), Poole (4), porthcawl (3),
+// Portland (1), PORTO (2, a tide station), Zeta (5).
+TABLE ports_card() {
     CARD card = named({{"Portland", 0},
                        {"PORTO", 17},
                        {"porthcawl", 0},
@@ -353,7 +355,11 @@ TEST(PortServicesNames, SearchFoldsAToZAndContinuesAfterAFullList) {
                        {"Zeta", 0},
                        {"Pórto", 0},
                        {"Alpha", 0}});
-    TABLE t(open_card(portcard::write_card(card)), card.frame);
+    return TABLE(open_card(portcard::write_card(card)), card.frame);
+}
+
+TEST(PortServicesNames, SearchFoldsAToZAndContinuesAfterAFullList) {
+    TABLE t = ports_card();
     EXPECT_TRUE(as_reader([&] {
         SINT list[9];
         BP_RANGE range;
@@ -392,6 +398,24 @@ TEST(PortServicesNames, SearchFoldsAToZAndContinuesAfterAFullList) {
         EXPECT_EQ(codes(list), (std::vector<SINT>{3, 1}));
         EXPECT_EQ(bp_GetPortCodesByName(t, "p", FALSE, &range, FALSE, list, 2), BP_SUCCESS);
         EXPECT_EQ(codes(list), (std::vector<SINT>{2}));
+    }));
+}
+
+TEST(PortServicesNames, ASearchByPagesMovesTheCallersWalk) {
+    TABLE t = ports_card();
+    EXPECT_TRUE(as_reader([&] {
+        WALKINFOTABLE walk{};
+        ASSERT_EQ(bp_SetSiteFilters(t, GENERIC_SITE, ALL_SITES, &walk), BP_SUCCESS);
+        EXPECT_EQ(walk.FirstIdx, 0);
+        EXPECT_EQ(walk.LastIdx, 6);
+        SINT list[3];
+        EXPECT_EQ(bp_GetSiteCodesByName(t, "po", FALSE, &walk, 0, list, 2), BP_SUCCESS);
+        EXPECT_EQ(codes(list), (std::vector<SINT>{4, 3}));
+        EXPECT_EQ(walk.NextIdx, 4);
+        EXPECT_EQ(walk.PrevIdx, 1);
+        EXPECT_EQ(bp_GetSiteCodesByName(t, "po", FALSE, &walk, 2, list, 2), BP_SUCCESS);
+        EXPECT_EQ(codes(list), (std::vector<SINT>{1, 2}));
+        EXPECT_EQ(walk.NextIdx, 6);
     }));
 }
 
