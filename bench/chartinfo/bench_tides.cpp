@@ -2,7 +2,7 @@
 // station of the packed fixture.
 
 #include "chartinfo/tides/gp_tc.h"
-#include "chartinfo/tides/standin/tc_memcard.h"
+#include "tidecard.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 // Reference stations: tide table 12 harmonic, 18 standard port (fixed
 // layout); current table 12 harmonic. The fuzzed record follows them.
 #include "chartinfo/tides/gp_tc.h"
-#include "chartinfo/tides/standin/tc_memcard.h"
+#include "tidecard.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,6 @@ TC_CARD_SITE site(SINT port, bool current, U32 offset) {
     s.current_offset = current ? offset : 0;
     s.latitude = 50.0f;
     s.longitude = -1.0f;
-    s.zone_minutes = 0;
     s.name = "Fuzz";
     return s;
 }

@@ -1,7 +1,7 @@
 // Station records for synthetic cards.
 #pragma once
 
-#include "chartinfo/tides/standin/tc_memcard.h"
+#include "tidecard.h"
 
 #include <utility>
 #include <vector>
@@ -51,7 +51,6 @@ inline TC_CARD_SITE site(SINT port, bool current, U32 offset, const char* name) 
     s.tide_offset = current ? 0 : offset;
     s.current_offset = current ? offset : 0;
     s.latitude = s.longitude = 0;
-    s.zone_minutes = 0;
     s.name = name;
     return s;
 }

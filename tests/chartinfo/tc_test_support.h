@@ -3,7 +3,7 @@
 #pragma once
 
 #include "chartinfo/tides/gp_tc.h"
-#include "chartinfo/tides/standin/tc_memcard.h"
+#include "tidecard.h"
 
 #include "support/command.h"
 
@@ -18,7 +18,7 @@ inline const TC_CARD& fixture() {
     static TC_CARD card = [] {
         TC_CARD c;
         std::string error;
-        if (!tc_card_read_file(std::string(TC_TEST_DATA) + "/stations.ktcf", &c, &error))
+        if (!tc_card_read_file(std::string(TC_TEST_DATA) + "/stations.bp2", &c, &error))
             ADD_FAILURE() << error;
         return c;
     }();

@@ -17,6 +17,20 @@ using namespace tc_test;
 constexpr float NaN = __builtin_nanf("");
 const UT_DATE JUN3 = 30624;
 
+// The start of the table with that id in a card whose directory follows
+// its data header (portcard's kind 3).
+size_t find_table(const std::vector<U8>& b, U16 id) {
+    auto u16 = [&](size_t a) { return static_cast<size_t>(b[a] | (b[a + 1] << 8)); };
+    auto u32 = [&](size_t a) { return u16(a) | (u16(a + 2) << 16); };
+    const size_t dir = u16(0);
+    for (size_t e = 0; e < u16(dir + 10); ++e) {
+        const size_t t = u32(dir + 12 + 4 * e);
+        if (u16(t + 4) == id) return t;
+    }
+    ADD_FAILURE() << "no table " << id;
+    return 0;
+}
+
 // Loads a tide station of a one-station card into g.
 ERRORCODE load_tide(const TC_CARD& card, TABLE& t, TC_GLOBALS* g, U32 offset) {
     U16 method, length, kind;
@@ -107,19 +121,20 @@ TEST(HarmonicStations, DamagedCardFiles) {
     std::vector<U8> bytes = b.build();
     TC_CARD card;
     std::string error;
-    ASSERT_TRUE(tc_card_parse(bytes.data(), bytes.size(), &card, &error)) << error;
-    for (size_t n = 0; n < bytes.size(); n += 7)
-        EXPECT_FALSE(tc_card_parse(bytes.data(), n, &card, &error)) << n;
-    // A station record whose data length runs past its table.
+    ASSERT_TRUE(tc_card_open(bytes, &card, &error)) << error;
+    // A station record whose data length runs past its table: the card is
+    // read no further than the table, and the prediction fails.
     std::vector<U8> bad = bytes;
-    size_t table13 = bad[8] | (bad[9] << 8);
-    size_t rec = table13 + (bad[table13 + 14] | (bad[table13 + 15] << 8));
+    const size_t table13 = find_table(bad, 13);
+    const size_t rec = table13 + (bad[table13 + 14] | (bad[table13 + 15] << 8));
     bad[rec + 6] = 0xFF;
     bad[rec + 7] = 0xFF;
-    ASSERT_TRUE(tc_card_parse(bad.data(), bad.size(), &card, &error));
+    ASSERT_TRUE(tc_card_open(bad, &card, &error)) << error;
     TABLE t(card);
     DAILY_TIDES day;
     EXPECT_NE(tc_DailyTidesByPortCode(t, 1, JUN3, &day), TC_SUCCESS);
+    // Not a card at all.
+    EXPECT_FALSE(tc_card_open(std::vector<U8>(64, 0), &card, &error));
 }
 
 // A secondary station whose high and low water corrections are equal moves

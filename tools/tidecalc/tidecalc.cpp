@@ -1,5 +1,6 @@
-// tidecalc: tide and current predictions from a packed station file, and
-// sun and moon events for a place.
+// tidecalc: tide and current predictions of the stations of a port-services
+// card (a BP2 file, read as the chart-information task reads it), and sun
+// and moon events for a place.
 //
 //   tidecalc [--zone MINUTES] --card FILE list
 //   tidecalc [--zone MINUTES] --card FILE events STATION YYYY-MM-DD
@@ -11,13 +12,19 @@
 // steps.
 
 #include "chartinfo/tides/gp_tc.h"
-#include "chartinfo/tides/standin/tc_memcard.h"
+#include "tidecard.h"
+
+#include "chart/u_chart_cache.h"
+#include "core/l_task.h"
+#include "core/l_utils.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -121,29 +128,10 @@ int sun(SLONG zone, double lat, double lon, UT_DATE date) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    SLONG zone = 0;
-    const char* card_path = nullptr;
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
-        if (i + 1 >= argc) return usage();
-        if (std::strcmp(argv[i], "--zone") == 0)
-            zone = std::atol(argv[i + 1]) * 60;
-        else if (std::strcmp(argv[i], "--card") == 0)
-            card_path = argv[i + 1];
-        else
-            return usage();
-    }
-    if (i >= argc) return usage();
-    std::string cmd = argv[i];
-    if (cmd == "sun") {
-        UT_DATE date;
-        if (argc - i != 4 || !parse_date(argv[i + 3], &date)) return usage();
-        return sun(zone, std::atof(argv[i + 1]), std::atof(argv[i + 2]), date);
-    }
-    if (card_path == nullptr) return usage();
+// The card's commands, run as the chart-information task: a card read that
+// fails abandons the command there.
+int card_command(const char* card_path, SLONG zone, int argc, char** argv, int i) {
+    const std::string cmd = argv[i];
     TC_CARD card;
     std::string error;
     if (!tc_card_read_file(card_path, &card, &error)) {
@@ -211,4 +199,72 @@ int main(int argc, char** argv) {
         return 0;
     }
     return usage();
+}
+
+struct JOB {
+    const char* card;
+    SLONG zone;
+    int argc;
+    char** argv;
+    int i;
+    int status = 1;
+    std::atomic<bool> done{false};
+};
+
+JOB* s_job;
+
+void chartinfo_task() {
+    if (!chart_recover([] {
+            s_job->status =
+                card_command(s_job->card, s_job->zone, s_job->argc, s_job->argv, s_job->i);
+        })) {
+        std::fprintf(stderr, "tidecalc: a read of the card failed\n");
+        s_job->status = 1;
+    }
+    std::fflush(stdout);
+    s_job->done = true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SLONG zone = 0;
+    const char* card_path = nullptr;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
+        if (i + 1 >= argc) return usage();
+        if (std::strcmp(argv[i], "--zone") == 0)
+            zone = std::atol(argv[i + 1]) * 60;
+        else if (std::strcmp(argv[i], "--card") == 0)
+            card_path = argv[i + 1];
+        else
+            return usage();
+    }
+    if (i >= argc) return usage();
+    std::string cmd = argv[i];
+    if (cmd == "sun") {
+        UT_DATE date;
+        if (argc - i != 4 || !parse_date(argv[i + 3], &date)) return usage();
+        return sun(zone, std::atof(argv[i + 1]), std::atof(argv[i + 2]), date);
+    }
+    if (card_path == nullptr) return usage();
+    static JOB job;
+    job.card = card_path;
+    job.zone = zone;
+    job.argc = argc;
+    job.argv = argv;
+    job.i = i;
+    s_job = &job;
+    // The unit's log stays out of the predictions.
+    opt_nolog = TRUE;
+    L_TASK_vSetStartFunction(CHARTINFOTASK, chartinfo_task);
+    if (L_TASK_Start(CHARTINFOTASK) != 0) {
+        std::fprintf(stderr, "tidecalc: the chart-information task did not start\n");
+        return 1;
+    }
+    while (!job.done.load())
+        usleep(1000);
+    std::fflush(stdout);
+    // The task's thread may still be leaving.
+    _exit(job.status);
 }

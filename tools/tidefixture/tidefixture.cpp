@@ -1,16 +1,17 @@
-// tidefixture: packs real tide and current stations from an XTide harmonics
-// file (read with libtcd) into the station records of a chart card, and
+// tidefixture: writes real tide and current stations from an XTide harmonics
+// file (read with libtcd) as the station records of a port-services card
+// (a BP2 file, through portcard), and
 // writes the same constants as JSON for the independent predictor the tests
 // compare with.
 //
-//   tidefixture HARMONICS.tcd stations.txt OUT.ktcf OUT.json
+//   tidefixture HARMONICS.tcd stations.txt OUT.bp2 OUT.json
 //
 // Only constituents that match a row of the engine's constituent table are
 // packed (by name for the standard constituents, by speed for the others);
 // the JSON lists exactly those, with phases referred to Greenwich.
 
 #include "chartinfo/tides/TC_comm.h"
-#include "chartinfo/tides/standin/tc_memcard.h"
+#include "tidecard.h"
 
 #include <tcd.h>
 
@@ -108,7 +109,7 @@ struct PACKED {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: tidefixture HARMONICS.tcd stations.txt OUT.ktcf OUT.json\n");
+        std::fprintf(stderr, "usage: tidefixture HARMONICS.tcd stations.txt OUT.bp2 OUT.json\n");
         return 2;
     }
     if (!open_tide_db(argv[1])) {
@@ -269,7 +270,6 @@ int main(int argc, char** argv) {
             site.current_offset = current ? offset : 0;
             site.latitude = r.header.latitude;
             site.longitude = r.header.longitude;
-            site.zone_minutes = 0;
             site.name = r.header.name;
             builder.add_site(site);
             json << (first ? "" : ",\n") << "{\"port\":" << port

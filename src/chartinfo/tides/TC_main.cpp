@@ -103,8 +103,8 @@ struct BA_QUERY {
 SINT port_by_name(BPTABLE* t, const char* name, SITE_QUALIFIER q, ERRORCODE* rc) {
     *rc = bp_SetFilterQualifier(t, q);
     if (*rc != TC_SUCCESS) return 0;
-    SINT list[4] = {0, 0, 0, 0};
-    *rc = bp_GetPortCodesByName(t, name, TRUE, 0, TRUE, list, 4);
+    SINT list[5] = {0, 0, 0, 0, 0}; // the count, then up to 4 codes
+    *rc = bp_GetPortCodesByName(t, name, TRUE, nullptr, TRUE, list, 4);
     if (*rc != TC_SUCCESS) return 0;
     if (list[0] < 1) {
         *rc = TC_ERR_MISSING;

@@ -2,9 +2,8 @@
 // database that finds a port's station record on the card and copies it out,
 // the memory readers that decode a copied record, and the date and time
 // utilities of the vector chart library. The library reads through these
-// calls only; their owners define them (korvid_chartinfo_tides_standin holds
-// an in-memory implementation of the database for the tests and tools until
-// its owner is built).
+// calls only; their owners define them (the database is chartinfo/Gp_bluep.h,
+// korvid_chartinfo).
 #pragma once
 
 #include "chart/t_chart_readb.h"
@@ -54,6 +53,11 @@ ERRORCODE bp_GetPortServiceData(BPTABLE* table, U16 item, U32 data_offset, U32* 
                                 UC_BUFFER* buffer, SINT capacity);
 ERRORCODE bp_GetCommonData(BPTABLE* table, U16 key, UC_BUFFER* buffer, SINT capacity);
 // Port codes of the sites whose name begins with name: a SINT count first,
-// then the codes, at most capacity SINTs in all.
+// then the codes, at most capacity SINTs in all. A null range stands for
+// the whole name index.
+typedef struct {
+    UINT32 Start;
+    UINT32 End;
+} BP_RANGE;
 ERRORCODE bp_GetPortCodesByName(BPTABLE* table, const char* name, BOOLEAN first_only,
-                                SINT name_range, BOOLEAN restart, SINT* list, SINT capacity);
+                                BP_RANGE* range, BOOLEAN restart, SINT* list, SINT capacity);
