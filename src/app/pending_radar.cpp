@@ -1,6 +1,9 @@
-// The radar views are not built yet: no view is a radar view, and there are
-// no radar readouts to draw.
+// What of the radar is not built yet: the radar views (no view is a radar
+// view, there are no radar readouts), the messages and banners, and the
+// sharing with client units and the playback of recordings.
+#include "core/l_utils.h"
 #include "radar/t_radar.h"
+#include "radar/t_radar_server.h"
 
 BOOLEAN T_RADAR_bIsMyRadarInfoView(U32) {
     return FALSE;
@@ -20,3 +23,20 @@ S32 T_RADAR_vDrawReadoutInfoBox(BITMAP*, S32, S32) {
 }
 // No radar view shows AIS yet.
 void T_RADAR_vSetAisConnected(BOOLEAN) {}
+// No radar message is shown yet.
+void T_RADAR_vLoadStandbyMessageLayer(BOOLEAN) {}
+
+// No client unit registers yet: setting changes and registrations from the
+// network are logged and dropped, and there is no one to send to.
+BOOLEAN T_RADAR_SERVER_bHandleSettingChange(MBOX, GMSG_INFO*, void*, void*) {
+    log_me("T_RADAR_SERVER_bHandleSettingChange: radar sharing is not built, dropped");
+    return TRUE;
+}
+BOOLEAN T_RADAR_SERVER_bHandleNewRegisterRequest(MBOX, GMSG_INFO*, void*, void*) {
+    log_me("T_RADAR_SERVER_bHandleNewRegisterRequest: radar sharing is not built, dropped");
+    return TRUE;
+}
+void T_RADAR_SERVER_vSendSettingsAll(FOURCHARID, U32) {}
+void T_RADAR_SERVER_vSendRadarMessageMulticast(const U8*, U32) {}
+// Playback plays nothing.
+void T_RADAR_SERVER_vPlayback(void) {}
