@@ -37,7 +37,9 @@ WINDOW_LOCATION s_window = {};
 POINT s_centre = {};
 NAV_VIEW_INFO s_NVI = {};
 
-POINT centre_of(const WINDOW_LOCATION& w) {
+} // namespace
+
+POINT radar_view_centre(const WINDOW_LOCATION& w) {
     const S32 width = w.s32ClipRight - w.s32ClipLeft + 1;
     const S32 height = w.s32ClipTop - w.s32ClipBottom + 1;
     POINT c;
@@ -45,6 +47,8 @@ POINT centre_of(const WINDOW_LOCATION& w) {
     c.y = w.s32ClipBottom + height / 2;
     return c;
 }
+
+namespace {
 
 void draw_bearing_scale(const BITMAP* b) {
     // The heading line: two one-pixel lines from the centre to the top.
@@ -159,7 +163,7 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
     const WINDOW_LOCATION& w = pWindow->drawWindow;
     BOOLEAN timed = FALSE, valid = FALSE;
     H_DATABASE_bFetchBoolean(FCID("CRXT"), &timed, &valid, nullptr);
-    s_centre = centre_of(w);
+    s_centre = radar_view_centre(w);
     const bool nviGood = setup_nvi(pBitmap, w);
     if (!s_bBitmapInit) {
         G_BUFFERS_pCreateBitmap(800, 480, &s_PreDrawnBitmap, nullptr);

@@ -62,6 +62,9 @@ void T_RADAR_vHandleManualTune(void);
 void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_RADAR_vPreDrawView(void);
 F32 T_RADAR_fCalcPixelsPerMM(void);
+// The radar centre in a window: its middle, 80 px further right in a window
+// that starts left of x = 160 (the first 160 columns are kept free).
+POINT radar_view_centre(const WINDOW_LOCATION& w);
 // The echo colour of a picture value (values above 8 are drawn as 7).
 COLOR radar_echo_colour(U32 u32Palette, U8 u8Value);
 

@@ -4,6 +4,7 @@
 // emulated sensor in tests/system.)
 #include "core/gmsg_info.h"
 #include "core/h_database.h"
+#include "radar/t_radar_internal.h"
 #include "radar/t_radar_server.h"
 #include "radar/t_radar_server_internal.h"
 #include "support/boot.h"
@@ -50,11 +51,11 @@ Bytes image_packet() {
 class RadarServer : public ::testing::Test {
   protected:
     void SetUp() override {
-        s_eRadarState = RADAR_STATE_NOT_PRESENT;
-        s_u32ModelCode = 0;
-        s_u32RadarLastResponse = 0;
-        std::memset(&s_GainTable, 0, sizeof s_GainTable);
-        std::memset(&s_STCTable, 0, sizeof s_STCTable);
+        radar_srv::s_eRadarState = RADAR_STATE_NOT_PRESENT;
+        radar_srv::s_u32ModelCode = 0;
+        radar_srv::s_u32RadarLastResponse = 0;
+        std::memset(&radar_srv::s_GainTable, 0, sizeof radar_srv::s_GainTable);
+        std::memset(&radar_srv::s_STCTable, 0, sizeof radar_srv::s_STCTable);
         T_RADAR_SERVER_vSetDefaults(FALSE);
     }
 };
@@ -87,7 +88,7 @@ TEST_F(RadarServer, WarmUpSetUpTransmitAndStop) {
     BOOLEAN on = TRUE;
     H_DATABASE_bFetchBoolean(FCID("CRXM"), &on, nullptr, nullptr);
     EXPECT_FALSE(on) << "the stop action switched transmission off";
-    EXPECT_NE(s_u32RadarLastResponse, 0u);
+    EXPECT_NE(radar_srv::s_u32RadarLastResponse, 0u);
 }
 
 TEST_F(RadarServer, StandbyStatusOrHeartbeatBringsALostSensorUp) {
@@ -109,22 +110,22 @@ TEST_F(RadarServer, ModelCodeLoadsItsDefaultTablesOnce) {
     EXPECT_EQ(db("SS02"), 160u);
     EXPECT_EQ(db("SS16"), 175u);
     EXPECT_EQ(db("CRGN"), 200u);
-    EXPECT_EQ(s_u32MaxOperationRange, 16u);
+    EXPECT_EQ(radar_srv::s_u32MaxOperationRange, 16u);
     // The user's gain at this range is kept when the same code comes again.
     H_DATABASE_bUpdateValueU32(FCID("SG00"), 77, P_NORMAL);
-    s_GainTable.Data[0] = 77;
+    radar_srv::s_GainTable.Data[0] = 77;
     feed({'#', 'r', 10, 0x0D});
     EXPECT_EQ(db("SG00"), 77u);
     // Another code replaces both tables.
     feed({'#', 'r', 9, 0x0D});
     EXPECT_EQ(db("SG00"), 128u);
-    EXPECT_EQ(s_u32MaxOperationRange, 13u);
+    EXPECT_EQ(radar_srv::s_u32MaxOperationRange, 13u);
 }
 
 TEST_F(RadarServer, StoredRangeIndexOutsideTheTablesIsLimited) {
     H_DATABASE_bUpdateValueU32(FCID("SRRI"), 4000, P_NORMAL);
     T_RADAR_SERVER_vResetLocalItems();
-    EXPECT_EQ(s_u32RangeIdx, 16u);
+    EXPECT_EQ(radar_srv::s_u32RangeIdx, 16u);
     F32 nm = 0;
     H_DATABASE_bFetchFloat(FCID("CRRG"), &nm, nullptr, nullptr);
     EXPECT_EQ(nm, 48.0f);
@@ -132,10 +133,33 @@ TEST_F(RadarServer, StoredRangeIndexOutsideTheTablesIsLimited) {
 
 TEST_F(RadarServer, AutoTuneDoneEndsReady) {
     T_RADAR_SERVER_vSetRadarState(RADAR_STATE_AUTO_TUNE);
-    s_u32AutoTuneStartTime = 5;
+    radar_srv::s_u32AutoTuneStartTime = 5;
     feed({'$', 'A', '3', 0x0D});
     EXPECT_EQ(db("CRSE"), static_cast<U32>(RADAR_STATE_READY));
-    EXPECT_EQ(s_u32AutoTuneStartTime, 0u);
+    EXPECT_EQ(radar_srv::s_u32AutoTuneStartTime, 0u);
+}
+
+// Where the picture's centre falls, and the colours of its values.
+TEST(RadarPicture, CentreAndEchoColours) {
+    struct Case {
+        WINDOW_LOCATION w;
+        S32 x, y;
+    };
+    const Case cases[] = {
+        {{0, 479, 799, 0}, 480, 240},   // full screen
+        {{400, 479, 799, 0}, 600, 240}, // the right pane of a split at 400
+        {{160, 479, 799, 0}, 480, 240}, // a window from x 160 keeps no strip
+    };
+    for (const Case& c : cases) {
+        const POINT p = radar_view_centre(c.w);
+        EXPECT_EQ(p.x, c.x) << c.w.s32ClipLeft;
+        EXPECT_EQ(p.y, c.y) << c.w.s32ClipLeft;
+    }
+    EXPECT_EQ(radar_echo_colour(1, 1), 0xFFE2);
+    EXPECT_EQ(radar_echo_colour(1, 7), 0x4F2B);
+    EXPECT_EQ(radar_echo_colour(3, 8), 0xC618); // the blanked sector
+    for (U8 v = 9; v <= 15; ++v)
+        EXPECT_EQ(radar_echo_colour(2, v), 0xFFE5) << int(v); // drawn as 7
 }
 
 } // namespace
