@@ -162,3 +162,8 @@ void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn) {
                      state == STATE_POINT_OF_SALE;
     H_DATABASE_bUpdateValueBoolean(FCID("IPCG"), pos && bOn ? TRUE : FALSE, P_NORMAL);
 }
+
+// The overlays over the radar picture draw nothing until the overlays are
+// built.
+void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO*) {}
+void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO*) {}

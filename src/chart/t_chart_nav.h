@@ -52,3 +52,21 @@ void T_CHART_vEnableChartInPopupWindow(BOOLEAN bEnable);
 // 0xFFFF).
 void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow,
                                      const POINT* ptCenter, const U16* pItems);
+
+// The drawing context the radar view hands to the navigation overlays drawn
+// over its picture: the frame, the window's size, the radar centre on the
+// screen, the scale, the boat's position (map metres) and heading.
+typedef struct {
+    BITMAP* pBitmap;
+    S32 nWindowWidth;
+    S32 nWindowHeight;
+    POINT CenterOffset;
+    F32 fPixelsPerMM;
+    S32 nPixelsPerMMM;
+    POINT ptCenterMM;
+    F32 fHeading;
+} NAV_VIEW_INFO;
+
+// The navigation overlay and the AIS targets over the radar picture.
+void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI);
+void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI);

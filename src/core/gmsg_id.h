@@ -107,3 +107,7 @@ constexpr GMSG_ID_TYPE GMSG_ID_DATABASE_COUNT = 6;
 
 // Label of every datagram read from a UDP mailbox.
 constexpr GMSG_ID_TYPE GMSG_ID_RADAR_RECEIVE_DATA = 0xF0001;
+// A radar setting between the radar master and its clients, and a client's
+// registration at the master.
+constexpr GMSG_ID_TYPE GMSG_ID_RADAR_SETTING_CHANGE = 0xF0042;
+constexpr GMSG_ID_TYPE GMSG_ID_RADAR_REQUEST_DATA = 0xF0043;

@@ -20,5 +20,16 @@ void T_RADAR_vSetReadoutBoxDrawing(void);
 // Draws the radar readout boxes at the position (y -1: at the bottom row) and
 // returns their height in pixels.
 S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos);
-// Records whether an AIS source is connected, for the AIS overlay.
+// Records whether an AIS source is connected, for the AIS overlay; the
+// second call reads it back.
 void T_RADAR_vSetAisConnected(BOOLEAN bConnected);
+BOOLEAN radar_ais_connected(void);
+
+// The transmission actions, called by the menus, the radar server and client
+// tasks and the handheld remote in their own threads: they switch the hot
+// menus' items and write CRXM (and CRXT).
+void T_RADAR_vToggleStartTransmission(void);
+void T_RADAR_vToggleStopTransmission(void);
+void T_RADAR_vToggleTimedTransmission(void);
+// Shows or removes the blinking standby message of timed transmission.
+void T_RADAR_vLoadStandbyMessageLayer(BOOLEAN bShow);

@@ -10,12 +10,20 @@
 #                             link can go down without the others'
 #   netns.sh down PREFIX N    removes them (and every link in them)
 #   netns.sh addr I           the address of unit I
+#   netns.sh serv PREFIX I    gives unit I's eth0 a second address, labelled
+#                             eth0:serv (the radar master's alias)
+#   netns.sh servaddr I       that second address
+#
+# Each eth0 also carries a route to 255.255.255.255: without it a datagram
+# to the limited broadcast address (the radar sensor's commands) fails with
+# ENETUNREACH in a namespace that has no default route.
 #
 # Everything stays inside the namespaces: the host's own interfaces are not
 # touched, so no unit traffic can reach the machine's network.
 set -euo pipefail
 
 addr() { echo "10.77.0.$1"; }
+servaddr() { echo "10.77.0.$((100 + $1))"; }
 
 up() {
   local prefix=$1 n=$2 hub=${3:-} i
@@ -38,7 +46,12 @@ up() {
     ip -n "$prefix$i" addr add "$(addr "$i")/24" dev eth0
     ip -n "$prefix$i" link set eth0 up
     ip -n "$prefix$i" route add 224.0.0.0/4 dev eth0
+    ip -n "$prefix$i" route add 255.255.255.255/32 dev eth0
   done
+}
+
+serv() {
+  ip -n "$1$2" addr add "$(servaddr "$2")/24" dev eth0 label eth0:serv
 }
 
 down() {
@@ -51,5 +64,7 @@ case "${1:-}" in
   up) up "$2" "$3" "${4:-}" ;;
   down) down "$2" "$3" ;;
   addr) addr "$2" ;;
-  *) echo "usage: $0 up PREFIX N [hub] | down PREFIX N | addr I" >&2; exit 64 ;;
+  serv) serv "$2" "$3" ;;
+  servaddr) servaddr "$2" ;;
+  *) echo "usage: $0 up PREFIX N [hub] | down PREFIX N | addr I | serv PREFIX I | servaddr I" >&2; exit 64 ;;
 esac

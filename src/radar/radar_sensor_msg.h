@@ -1,0 +1,74 @@
+// The radar sensor's datagrams as the unit reads them: replies to its
+// commands ('#'), messages the sensor starts ('$' or '&': warm-up, error
+// reports, auto-tune done) and image packets ('{'). Bytes in, one record
+// out; no kernel behind it.
+//
+// Every message needs the bytes its fields lie in: a datagram shorter than
+// its kind's layout, and an image packet whose sweeps would run past the
+// datagram or past the 4272 bytes a packet may hold, are refused whole.
+#pragma once
+
+#include "core/types.h"
+
+#include <cstddef>
+
+// The image packet's own header, and the most a packet may hold.
+constexpr U32 RADAR_IMAGE_HEADER_SIZE = 44;
+constexpr U32 RADAR_IMAGE_MAX_SIZE = 4272;
+// The status reply is read up to its antenna park position, bytes 65 and 66.
+constexpr U32 RADAR_STATUS_REPLY_SIZE = 67;
+
+enum class RadarSensorMsgKind : U8 {
+    Reply,        // '#' and a command code
+    Warmup,       // '$'/'&' 'a' n: n = 0x11 done, 0xA5 ignored, else seconds left
+    Error,        // '$'/'&' 'e' letter
+    AutoTuneDone, // '$'/'&' 'A' '3'
+    Image,        // '{'
+    Other,        // a well-formed datagram the unit does not act on
+};
+
+// Status reply fields (high byte first for the 16-bit ones).
+typedef struct {
+    U8 u8Flags; // bit 0 standby (warm-up over), bit 1 image data being sent
+    U8 u8SystemErrors;
+    U8 u8ImageErrors;
+    U8 u8TuneMode; // bit 0 manual
+    U8 u8TriggerDelay;
+    U16 u16HeadingLine; // 0 to 0x3FF a turn
+    U8 au8Range[2];
+    U8 au8Gain[2];
+    U8 au8FTC[2];
+    U8 au8STC[2];
+    U8 u8IR;
+    U8 u8EXP;
+    U8 u8ImageMode; // 0 HU, 1 NU, 2 CU
+    U16 u16HeadLine;
+    U16 u16Tuning;
+    U16 u16ParkPosition;
+} RADAR_STATUS_REPLY;
+
+// The image packet's header fields the unit reads.
+typedef struct {
+    U8 u8ImageErrors;         // byte 15
+    U8 u8Sweeps;              // byte 37
+    U16 u16Samples;           // bytes 38, 39, little-endian
+    U16 u16SweepsPerRotation; // bytes 40, 41
+    U16 u16Position;          // bytes 42, 43: the first sweep
+    U32 u32Length;            // 44 + sweeps x (samples / 2)
+} RADAR_IMAGE_HEADER;
+
+typedef struct {
+    RadarSensorMsgKind eKind;
+    U8 u8Lead;
+    U8 u8Code;          // byte 1
+    U8 u8Value;         // byte 2, where the message has one
+    U8 au8Address[4];   // IP address and subnet mask replies
+    U16 u16SectorStart; // sector-blank reply, as sent
+    U16 u16SectorEnd;
+    RADAR_STATUS_REPLY status; // '#' 0x9A
+    RADAR_IMAGE_HEADER image;  // '{'
+} RADAR_SENSOR_MSG;
+
+// Reads one datagram. FALSE when it is refused (empty, unknown lead, or
+// shorter than its layout); the record is then cleared.
+BOOLEAN radar_sensor_msg_parse(const U8* pData, size_t size, RADAR_SENSOR_MSG* pMsg);

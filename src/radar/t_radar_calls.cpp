@@ -1,0 +1,57 @@
+// The radar view task's calls that other tasks make to lay out their
+// readouts and to know whether a radar view is shown. They read only CVEW
+// and CVAS, so they stand below the user interface and every task above it.
+#include "core/h_database.h"
+#include "radar/t_radar.h"
+#include "ui/u_view.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr U32 kCurrent = static_cast<U32>(UNKNOWN_VIEW); // -3: the current one
+
+std::atomic<bool> s_bAisConnected{false};
+
+U32 current(FOURCHARID key, U32 given, S32 none) {
+    if (given != kCurrent) return given;
+    S32 v = none;
+    if (!H_DATABASE_bFetchS32(key, &v, nullptr, nullptr)) return static_cast<U32>(none);
+    return static_cast<U32>(v);
+}
+
+U32 view_of(U32 view) {
+    return current(FCID("CVEW"), view, NO_VIEW_PRIORITY);
+}
+
+U32 split_of(U32 split) {
+    return current(FCID("CVAS"), split, NO_SPLIT_WINDOW);
+}
+
+} // namespace
+
+BOOLEAN T_RADAR_bIsMyRadarView(U32 view, U32 split) {
+    const U32 v = view_of(view);
+    if (v == RADAR_VIEW_PRIORITY) return TRUE;
+    return v == RADAR_PLUS_CHART_VIEW_PRIORITY && split_of(split) == SPLIT_RIGHT_WINDOW;
+}
+
+BOOLEAN T_RADAR_bIsMyRadarSplitView(U32 view, U32 split) {
+    return view_of(view) == RADAR_PLUS_CHART_VIEW_PRIORITY && split_of(split) == SPLIT_RIGHT_WINDOW;
+}
+
+BOOLEAN T_RADAR_bIsMyRadarInfoView(U32 view) {
+    return T_RADAR_bIsMyRadarView(view, kCurrent);
+}
+
+S32 T_RADAR_s32CalculateSplitPosition(const S32 s32ViewWidth, const S32 s32PositionPercent) {
+    return 160 + (s32ViewWidth - 160) * s32PositionPercent / 100;
+}
+
+void T_RADAR_vSetAisConnected(BOOLEAN bConnected) {
+    s_bAisConnected = bConnected != FALSE;
+}
+
+BOOLEAN radar_ais_connected(void) {
+    return s_bAisConnected ? TRUE : FALSE;
+}

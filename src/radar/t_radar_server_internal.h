@@ -1,0 +1,124 @@
+// What the radar server's modules share: the task's state, the state
+// machine's steps and the command senders. All of it belongs to the radar
+// server task's thread.
+#pragma once
+
+#include "core/h_database.h"
+#include "core/lsvc.h"
+#include "radar/t_radar_server.h"
+#include "radar/u_radar.h"
+
+constexpr U16 RADAR_SENSOR_PORT_NUMBER = 10001;
+
+// The task's state and the settings' local copies, in a namespace of their
+// own: other tasks keep statics of the same names.
+namespace radar_srv {
+
+// The task (t_radar_server.cpp).
+extern U32 s_u32SystemState;
+extern U32 s_eCurrentView;
+extern BOOLEAN s_bSimulateRadarData;
+extern RADAR_STATE s_eRadarState;
+extern BOOLEAN s_bTransmissionOn;
+extern BOOLEAN s_bTimedTransmissionOn;
+extern U32 s_u32RadarLastResponse;
+extern U32 s_u32AutoTuneStartTime;
+
+} // namespace radar_srv
+
+U32 radar_server_now(void);
+void T_RADAR_SERVER_vStartTimer(U32 u32First, U32 u32Repeat, SEMA sema);
+void T_RADAR_SERVER_vCancelTimer(SEMA sema);
+void radar_server_start_timed_timer(U32 u32Ms);
+void radar_server_start_playback(void);
+BOOLEAN T_RADAR_SERVER_bHandleRunSystem(void);
+void T_RADAR_SERVER_vSetRadarState(RADAR_STATE eState);
+void T_RADAR_SERVER_vPostWarmupProcessing(void);
+void T_RADAR_SERVER_vSetupForTransmission(void);
+void T_RADAR_SERVER_vCheckHeartBeatResponse(void);
+void radar_server_heartbeat_reply(void);
+void radar_server_auto_tune_start(void);
+
+namespace radar_srv {
+
+// The settings (t_radar_server_settings.cpp).
+extern U32 s_u32TimedTransmissionOn;
+extern U32 s_u32TimedTransmissionPause;
+extern U32 s_u32TriggerDelay;
+extern U32 s_u32MainBangSuppression;
+extern U32 s_u32Gain;
+extern U32 s_u32STC;
+extern U32 s_u32FTC;
+extern U32 s_u32IR;
+extern U32 s_u32HeadingLineAdjustment;
+extern U32 s_u32CoarseTune;
+extern U32 s_u32FineTune;
+extern U32 s_u32SectorTransmissionOffStart;
+extern U32 s_u32SectorTransmissionOffEnd;
+extern U32 s_u32RangeIdx;
+extern U32 s_u32ModelCode;
+extern U32 s_u32MaxOperationRange;
+extern RADAR_DEFAULT_TABLE s_GainTable;
+extern RADAR_DEFAULT_TABLE s_STCTable;
+
+} // namespace radar_srv
+
+using namespace radar_srv;
+
+void T_RADAR_SERVER_vSetDefaults(BOOLEAN bSetFactoryDefaults);
+void T_RADAR_SERVER_vResetLocalItems(void);
+void T_RADAR_SERVER_vHandleNewData(const MESSAGE_NEW_DATA* pMsg);
+// Writes the gain and STC tables into SG00-SG16, SS00-SS16 and the current
+// range's CRGN and CRSC.
+void radar_server_store_tables(void);
+
+// The image hand-on (t_radar_server_msg.cpp).
+void T_RADAR_SERVER_vSendSectorBlankToRadarData(U32 u32Start, U32 u32End);
+
+// The command senders (u_radar_server_send.cpp): compose a frame and send it
+// to the sensor by broadcast.
+BOOLEAN U_RADAR_SERVER_bSendMessageToRadar(void);
+void U_RADAR_SERVER_vStartTransmission(void);
+BOOLEAN U_RADAR_SERVER_bStopTransmission(void);
+void U_RADAR_SERVER_vSendReadStatusMessage(void);
+void U_RADAR_SERVER_vSendHeartBeat(void);
+void U_RADAR_SERVER_vOnIPRequest(void);
+void U_RADAR_SERVER_vPresetValuesRequest(void);
+void U_RADAR_SERVER_vWarmupACK(void);
+void U_RADAR_SERVER_vAutoTuneDone(U8 u8Value);
+BOOLEAN U_RADAR_SERVER_bAutoTuneStart(void);
+void U_RADAR_SERVER_vManualTuneStart(void);
+void U_RADAR_SERVER_vOnManualTuneEnd(void);
+void U_RADAR_SERVER_vOnCoarseTuneSet(U32 u32Value);
+void U_RADAR_SERVER_vOnFineTuneSet(U32 u32Value);
+void U_RADAR_SERVER_vOnSetGain(U32 u32Value);
+void U_RADAR_SERVER_vOnSetSTC(U32 u32Value);
+void U_RADAR_SERVER_vOnSetFTC(U32 u32Level);
+void U_RADAR_SERVER_vOnSetIR(U32 u32Value);
+void U_RADAR_SERVER_vOnTriggerDelay(U32 u32Value);
+void U_RADAR_SERVER_vOnMainBangSuppression(U32 u32Value);
+void U_RADAR_SERVER_vOnHeadingLineAdjustment(U32 u32Value);
+void U_RADAR_SERVER_vOnSectorTransmissionOff(U32 u32Start, U32 u32End, U32 u32Offset);
+void U_RADAR_SERVER_vOnParkPosition(U32 u32Position);
+void U_RADAR_SERVER_vOnSetOpRange(U32 u32RangeIdx);
+void U_RADAR_SERVER_vOnRadarData(U32 u32Samples, U32 u32Sweeps, U32 u32Video, U32 u32PerPacket);
+void U_RADAR_SERVER_vOnSetTransferMode(U32 u32Mode);
+void U_RADAR_SERVER_vOnSetImageSize(U32 u32Size);
+void U_RADAR_SERVER_vOnSetPulseWidth(U32 u32Value);
+void U_RADAR_SERVER_vOnEXPOnOff(BOOLEAN bOn);
+void U_RADAR_SERVER_vOnDirectionMode(U32 u32Value);
+void U_RADAR_SERVER_vOnBearing(U32 u32Value);
+void U_RADAR_SERVER_vOnTrailSetting(U32 u32Value);
+void U_RADAR_SERVER_vOnBroadcastSetting(BOOLEAN bOn);
+void U_RADAR_SERVER_vOnAutoGainPreset(void);
+void U_RADAR_SERVER_vOnManualGainPreset(void);
+void U_RADAR_SERVER_vOnAutoSTCPreset(void);
+void U_RADAR_SERVER_vOnManualSTCPreset(void);
+void U_RADAR_SERVER_vOnHarborSTCPreset(void);
+void U_RADAR_SERVER_vOnSTCCurvePreset(void);
+void U_RADAR_SERVER_vOnAutoGain(void);
+void U_RADAR_SERVER_vOnAutoSTC_FTC(void);
+void U_RADAR_SERVER_vOnUnknown1(void);
+void U_RADAR_SERVER_vOnAntennaRotationSpeed(U32 u32Value);
+void U_RADAR_SERVER_vOnDemoMode(U32 u32Value);
+void T_RADAR_SERVER_vSetDefaultValues(void);

@@ -1,0 +1,238 @@
+// The radar sensor's datagrams on the radar master: replies, warm-up, error
+// reports, tuning and image packets, and the two mails that hand image data
+// and the blanked sector to the image task.
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_utils.h"
+#include "core/log_limit.h"
+#include "radar/radar_sensor_msg.h"
+#include "radar/t_radar_data.h"
+#include "radar/t_radar_server_internal.h"
+#include "radar/u_radar_server_cmd.h"
+#include "ui/u_view.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr U32 kSectors = 1024;
+
+int s_nSystemErrorMask = 0; // bit 0 ROM, bit 1 RAM, bit 4 DHCP
+int s_nImageErrorMask = 0;  // bit 0 AZI, bit 1 SHF, bit 2 PRF, bit 3 System
+U32 s_SensorIP[4] = {};
+U32 s_SubnetMask[4] = {};
+int nOldSweepNumber = -1;
+LOG_LIMIT s_dropLog = {"radar sensor", 0, 0, 0};
+
+struct ErrorBit {
+    U8 letter;
+    bool image;
+    int bit;
+};
+constexpr ErrorBit kErrorBits[] = {
+    {'r', false, 0x01}, {'R', false, 0x02}, {'D', false, 0x10}, {'A', true, 0x01},
+    {'S', true, 0x02},  {'T', true, 0x04},  {'s', true, 0x08},
+};
+
+bool radar_view_shown() {
+    return s_eCurrentView == RADAR_VIEW_PRIORITY ||
+           s_eCurrentView == RADAR_PLUS_CHART_VIEW_PRIORITY;
+}
+
+void parse_model_code(U8 code) {
+    log_me("T_RADAR_SERVER_vParseModelCode saved model code %u new model code %u", s_u32ModelCode,
+           code);
+    const U32 previous = s_u32ModelCode;
+    s_u32ModelCode = code;
+    H_DATABASE_bUpdateValueU32(FCID("SRMC"), code, P_NORMAL);
+    s_u32MaxOperationRange = U_RADAR_u32MaxOperationalRange(code);
+    if (code == previous) {
+        log_me("T_RADAR_SERVER_vSetGainSTCDefaults No changes");
+        return;
+    }
+    radar_default_tables(code, &s_GainTable, &s_STCTable);
+    radar_server_store_tables();
+}
+
+void parse_status(const RADAR_STATUS_REPLY& s) {
+    if ((s.u8Flags & 0x01) != 0 && s_eRadarState == RADAR_STATE_NOT_PRESENT) {
+        log_me("T_RADAR_SERVER_vPostWarmupProcessing()   RadarState NOT_PRESENT");
+        T_RADAR_SERVER_vPostWarmupProcessing();
+    }
+    s_nSystemErrorMask = s.u8SystemErrors;
+    s_nImageErrorMask = s.u8ImageErrors;
+    log_me("radar Sensor Status: %s %s", (s.u8Flags & 0x01) ? "standby" : "warming up",
+           (s.u8Flags & 0x02) ? "sending images" : "no images");
+    log_me("radar Tune mode %s", (s.u8TuneMode & 0x01) ? "manual" : "auto");
+    log_me("radar Trigger Delay 0x%02x", s.u8TriggerDelay);
+    log_me("radar Heading Line (0-3FF*360/1024) 0x%03x  %3.2f degrees", s.u16HeadingLine,
+           s.u16HeadingLine * 360.0 / 1024.0);
+    log_me("radar Range 1 %u Range 2 %u Gain %u %u FTC %u %u STC %u %u IR %u EXP %u mode %u",
+           s.au8Range[0], s.au8Range[1], s.au8Gain[0], s.au8Gain[1], s.au8FTC[0], s.au8FTC[1],
+           s.au8STC[0], s.au8STC[1], s.u8IR, s.u8EXP, s.u8ImageMode);
+    log_me("radar Park Position 0x%03x  %3.2f degrees", s.u16ParkPosition,
+           s.u16ParkPosition * 360.0 / 1024.0);
+}
+
+void parse_sector_blank(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
+    // The inverse of the heading-line offset the sector command adds.
+    const S64 offset = 2 * static_cast<S64>(s_u32HeadingLineAdjustment) - 2048;
+    const U32 start =
+        static_cast<U32>(((m.u16SectorStart + offset) % kSectors + kSectors) % kSectors);
+    const U32 end = static_cast<U32>(((m.u16SectorEnd + offset) % kSectors + kSectors) % kSectors);
+    log_me("T_RADAR_SERVER_vParseSectorBlank start %u  end %u offset %u", start, end,
+           s_u32HeadingLineAdjustment);
+    T_RADAR_SERVER_vSendSectorBlankToRadarData(start, end);
+    T_RADAR_SERVER_vSendRadarMessageMulticast(raw, size);
+}
+
+void transmit_reply(U8 value) {
+    if (value == 0x11) {
+        T_RADAR_SERVER_vSetRadarState(RADAR_STATE_ACTIVE);
+    } else if (value == 0x00) {
+        if (s_eRadarState == RADAR_STATE_AUTO_TUNING_START)
+            radar_server_auto_tune_start();
+        else if (s_eRadarState == RADAR_STATE_MANUAL_TUNING_START)
+            T_RADAR_SERVER_vSetRadarState(RADAR_STATE_MANUAL_TUNE);
+        else
+            T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
+    }
+}
+
+void handle_reply(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
+    s_u32RadarLastResponse = radar_server_now();
+    switch (m.u8Code) {
+    case 'A':
+        if (m.u8Value == 0x22 && s_eRadarState == RADAR_STATE_TUNING_DONE)
+            T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
+        break;
+    case 'r':
+        parse_model_code(m.u8Value);
+        break;
+    case 't':
+        transmit_reply(m.u8Value);
+        break;
+    case 0x9A:
+        parse_status(m.status);
+        break;
+    case 0x9C:
+        parse_sector_blank(m, raw, size);
+        break;
+    case 0xA9:
+        for (int i = 0; i < 4; ++i)
+            s_SensorIP[i] = m.au8Address[i];
+        log_me("Radar IP %u.%u.%u.%u", s_SensorIP[0], s_SensorIP[1], s_SensorIP[2], s_SensorIP[3]);
+        break;
+    case 0xAB:
+        radar_server_heartbeat_reply();
+        break;
+    case 0xFD:
+        for (int i = 0; i < 4; ++i)
+            s_SubnetMask[i] = m.au8Address[i];
+        log_me("Radar Subnet Mask %u.%u.%u.%u", s_SubnetMask[0], s_SubnetMask[1], s_SubnetMask[2],
+               s_SubnetMask[3]);
+        break;
+    default:
+        break;
+    }
+}
+
+void handle_warmup(U8 n) {
+    if (n == 0x11) {
+        log_me("T_RADAR_SERVER_bHandleDataRecieve Warmup Complete");
+        log_me("READY");
+        U_RADAR_SERVER_vWarmupACK();
+        T_RADAR_SERVER_vPostWarmupProcessing();
+    } else if (n != 0xA5) {
+        log_me("T_RADAR_SERVER_bHandleDataRecieve Warmup Countdown %u seconds", n);
+        T_RADAR_SERVER_vSetRadarState(RADAR_STATE_WARMING_UP);
+    }
+}
+
+void handle_error(U8 letter) {
+    for (const ErrorBit& e : kErrorBits)
+        if (e.letter == letter) (e.image ? s_nImageErrorMask : s_nSystemErrorMask) |= e.bit;
+}
+
+void handle_auto_tune_done(U8 value) {
+    s_u32AutoTuneStartTime = 0;
+    T_RADAR_SERVER_vSetRadarState(RADAR_STATE_TUNING_DONE);
+    U_RADAR_SERVER_vAutoTuneDone(value);
+    T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
+}
+
+void T_RADAR_SERVER_vSendToRadarData(const U8* pPacket, U32 step, U32 position, U32 length,
+                                     U32 perRotation, U32 perPacket) {
+    auto* m = static_cast<MSG_RADAR_DATA*>(H_MEMORY_pvMalloc(sizeof(MSG_RADAR_DATA)));
+    std::memset(m, 0, sizeof *m);
+    m->header.Cmd = CMD_ID_RADAR_DATA;
+    m->u32Step = step;
+    m->u32SweepPosition = position;
+    m->u32DataLen = length;
+    m->u32SweepsPerRevolution = perRotation;
+    m->u32SweepsPerPacket = perPacket;
+    m->u32RangeIdx = s_u32RangeIdx;
+    m->u32Gain = s_u32Gain;
+    std::memcpy(m->u32Data, pPacket, length); // the reader bounded it by 4272
+    L_MBOX_Send(M_RADAR_DATA, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+}
+
+void handle_image(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
+    s_u32RadarLastResponse = radar_server_now();
+    if (s_eRadarState < RADAR_STATE_AUTO_TUNING_START) {
+        log_me("T_RADAR_SERVER_bHandleDataRecieve received data, setting active");
+        T_RADAR_SERVER_vSetRadarState(RADAR_STATE_ACTIVE);
+    } else if (s_eRadarState == RADAR_STATE_AUTO_TUNE) {
+        s_u32AutoTuneStartTime = 0;
+    }
+    T_RADAR_SERVER_vSendRadarMessageMulticast(raw, size);
+    if (!radar_view_shown()) return;
+    const RADAR_IMAGE_HEADER& h = m.image;
+    s_nImageErrorMask = h.u8ImageErrors;
+    if (h.u16Position >= h.u16SweepsPerRotation || h.u16Position == nOldSweepNumber) return;
+    nOldSweepNumber = h.u16Position;
+    T_RADAR_SERVER_vSendToRadarData(raw, 4096u / h.u16SweepsPerRotation, h.u16Position, h.u32Length,
+                                    h.u16SweepsPerRotation, h.u8Sweeps);
+}
+
+} // namespace
+
+void T_RADAR_SERVER_vSendSectorBlankToRadarData(U32 u32Start, U32 u32End) {
+    auto* m = static_cast<MSG_SECTOR_BLANK_DATA*>(H_MEMORY_pvMalloc(sizeof(MSG_SECTOR_BLANK_DATA)));
+    std::memset(m, 0, sizeof *m);
+    m->header.Cmd = CMD_ID_SECTOR_BLANK_DATA;
+    m->u32SectorBlankStart = u32Start;
+    m->u32SectorBlankEnd = u32End;
+    L_MBOX_Send(M_RADAR_DATA, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+}
+
+BOOLEAN T_RADAR_SERVER_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
+    if (pMsgInfo == nullptr || pMsgInfo->pMsgHeader == nullptr) return TRUE;
+    const auto* raw = static_cast<const U8*>(pMsgInfo->pRawMsg);
+    const U32 size = pMsgInfo->pMsgHeader->u32MsgSize;
+    RADAR_SENSOR_MSG m;
+    if (!radar_sensor_msg_parse(raw, size, &m)) {
+        log_limited(&s_dropLog, "radar: a sensor datagram of %u bytes dropped", size);
+        return TRUE;
+    }
+    switch (m.eKind) {
+    case RadarSensorMsgKind::Reply:
+        handle_reply(m, raw, size);
+        break;
+    case RadarSensorMsgKind::Warmup:
+        handle_warmup(m.u8Value);
+        break;
+    case RadarSensorMsgKind::Error:
+        handle_error(m.u8Value);
+        break;
+    case RadarSensorMsgKind::AutoTuneDone:
+        handle_auto_tune_done(m.u8Value);
+        break;
+    case RadarSensorMsgKind::Image:
+        handle_image(m, raw, size);
+        break;
+    case RadarSensorMsgKind::Other:
+        break;
+    }
+    return TRUE;
+}

@@ -1,0 +1,16 @@
+# A radar master and the emulated radar sensor (src/host/radarsensor), each
+# in a network namespace of its own (root only), with the sensor's log
+# checked by an independent frame builder (radar_frames.py).
+korvid_test(test_system_radar
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_radar.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2 COST 1000
+)
+target_compile_definitions(test_system_radar PRIVATE
+                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
+                           KORVID_RADARSENSOR="$<TARGET_FILE:radarsensor>"
+                           KORVID_RADAR_SCENE="${CMAKE_SOURCE_DIR}/src/host/radarsensor.scene")
+target_compile_definitions(test_system_radar PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_system_radar korvid nvram_probe radarsensor)

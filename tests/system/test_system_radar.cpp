@@ -1,0 +1,299 @@
+// A radar master and the emulated radar sensor, each in a network namespace
+// of its own on one link: the sensor's warm-up and the set-up the unit sends,
+// the radar views, transmission and the picture, the range keys, a sensor
+// that falls silent, a recording, and the simulator's radar.
+#include "net_units.h"
+
+#include <gtest/gtest.h>
+
+#include "support/golden.h"
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using support::Unit;
+using unit_test::eventually;
+using unit_test::sh;
+
+constexpr int kUnit = 1, kSensor = 2;
+constexpr int kRecordSize = 4324;
+
+std::string script() {
+    return std::string(KORVID_SYSTEM_TEST_DIR) + "/netns.sh";
+}
+
+// The unit (with the eth0:serv alias, so it is the radar master) and the
+// sensor, on a bridge of their own; everything goes with the fixture.
+class RadarNetwork {
+  public:
+    explicit RadarNetwork(std::vector<std::string> env = {},
+                          std::function<void(const std::string&)> prepare = nullptr) {
+        prefix_ = "kvr" + std::to_string(getpid()) + "-";
+        dir_ = "/tmp/" + prefix_ + "sensor";
+        sh("rm -rf " + dir_ + " && mkdir -p " + dir_);
+        ok_ = sh(script() + " up " + prefix_ + " 2 hub") == 0 &&
+              sh(script() + " serv " + prefix_ + " " + std::to_string(kUnit)) == 0;
+        if (!ok_) return;
+        const std::string ns = prefix_ + std::to_string(kSensor);
+        std::vector<std::string> args = {"ip",      "netns",    "exec",  ns,    KORVID_RADARSENSOR,
+                                         "--scene", scene(),    "--log", log(), "--silent-file",
+                                         silent(),  "--warmup", "3"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ok_ = posix_spawnp(&sensor_, "ip", nullptr, nullptr, argv.data(), environ) == 0;
+        env.push_back("KORVID_IFACE=eth0");
+        // The quick configuration of the first start is done.
+        auto seeded = [prepare](const std::string& root) {
+            if (!support::seed_settings(root, "SQCD=1")) ADD_FAILURE() << "settings not stored";
+            if (prepare) prepare(root);
+        };
+        unit_ = std::make_unique<Unit>(seeded, env, std::vector<std::string>{},
+                                       prefix_ + std::to_string(kUnit));
+    }
+    ~RadarNetwork() {
+        unit_.reset();
+        if (sensor_ > 0) {
+            kill(sensor_, SIGTERM);
+            waitpid(sensor_, nullptr, 0);
+        }
+        sh(script() + " down " + prefix_ + " 2 >/dev/null 2>&1");
+        sh("rm -rf " + dir_);
+    }
+    bool ok() const { return ok_; }
+    Unit& unit() { return *unit_; }
+    std::string log() const { return dir_ + "/sensor.log"; }
+    std::string silent() const { return dir_ + "/silent"; }
+    static std::string scene() { return std::string(KORVID_RADAR_SCENE); }
+
+  private:
+    std::string prefix_, dir_;
+    bool ok_ = false;
+    pid_t sensor_ = -1;
+    std::unique_ptr<Unit> unit_;
+};
+
+// The sensor's log checked by the independent frame builder.
+::testing::AssertionResult frames(const RadarNetwork& n, const std::string& check) {
+    const std::string cmd = "python3 " + std::string(KORVID_SYSTEM_TEST_DIR) + "/radar_frames.py " +
+                            n.log() + " " + check;
+    if (sh(cmd) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "radar_frames.py " << check;
+}
+
+bool state_is(Unit& u, const std::string& state) {
+    return u.setting("CRSE") == state;
+}
+
+// Targets of the scene: range m, bearing degrees.
+std::vector<std::pair<double, double>> scene_targets() {
+    std::vector<std::pair<double, double>> out;
+    std::ifstream in(RadarNetwork::scene());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        double r, b, e;
+        int v;
+        if (f >> r >> b >> e >> v) out.emplace_back(r, b);
+    }
+    return out;
+}
+
+// An echo colour of the first palette (not the black background, the rings
+// or the heading line).
+bool echo(U16 c) {
+    return c == 0xFFE2 || c == 0x4F2B;
+}
+
+// Every target of the scene shows as an echo within 2 px of where its range
+// and bearing put it at `range_m` (full range 240 px, centre (480, 239)
+// counted from the top row).
+::testing::AssertionResult echoes_at_targets(const std::vector<U16>& px, double range_m) {
+    for (auto [r, b] : scene_targets()) {
+        if (r > range_m) continue;
+        const double d = r * 240.0 / range_m, a = b * M_PI / 180;
+        const int x = 480 + static_cast<int>(std::lround(d * std::sin(a)));
+        const int y = 239 - static_cast<int>(std::lround(d * std::cos(a)));
+        bool seen = false;
+        for (int dy = -2; dy <= 2 && !seen; ++dy)
+            for (int dx = -2; dx <= 2 && !seen; ++dx) {
+                const int xx = x + dx, yy = y + dy;
+                if (xx >= 0 && xx < 800 && yy >= 0 && yy < 480)
+                    seen = echo(px[static_cast<size_t>(yy * 800 + xx)]);
+            }
+        if (!seen)
+            return ::testing::AssertionFailure()
+                   << "no echo near (" << x << ", " << y << ") for " << r << " m at " << b;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Puts the radar view on the screen; the view task takes it only while the
+// view is registered.
+::testing::AssertionResult to_radar_view(Unit& u) {
+    if (!u.control("setting CVEW 65")) return ::testing::AssertionFailure() << "no control";
+    if (eventually([&] {
+            return u.setting("CVEW") == "65" && support::key_user(u, "ZOOM_IN") == "M_RADAR";
+        }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "view 65 not reached, CVEW " << u.setting("CVEW");
+}
+
+off_t file_size(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+class SystemRadar : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string why = unit_test::network_unavailable();
+        if (!why.empty()) GTEST_FAIL() << why;
+    }
+};
+
+TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
+    // An older recording in the working directory must survive.
+    RadarNetwork n({}, [](const std::string& root) {
+        sh("mkdir -p " + root + "/usr/korvid && echo old > " + root +
+           "/usr/korvid/RadarRecording1");
+    });
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+
+    SCOPED_TRACE("warm-up and set-up");
+    ASSERT_TRUE(eventually([&] { return state_is(u, "1"); }, 60000)) << "no count-down seen";
+    ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 30000));
+    EXPECT_EQ(u.setting("SRMC"), "10");
+    for (int i = 0; i <= 16; ++i) {
+        char g[8], s[8];
+        std::snprintf(g, sizeof g, "SG%02d", i);
+        std::snprintf(s, sizeof s, "SS%02d", i);
+        EXPECT_EQ(u.setting(g), "200") << g;
+        EXPECT_EQ(u.setting(s), i == 2           ? "160"
+                                : i < 5 && i > 2 ? "155"
+                                : i < 8          ? "170"
+                                                 : "175")
+            << s;
+    }
+    // Two heartbeats 10 s apart need 20 s of a running master.
+    ASSERT_TRUE(eventually([&] { return frames(n, "startup"); }, 40000)) << frames(n, "startup");
+
+    SCOPED_TRACE("the radar view and transmission");
+    ASSERT_TRUE(to_radar_view(u));
+    for (int i = 0; i < 4; ++i) // 0.125 NM to 1 NM
+        u.keys("ZOOM_OUT wait=300");
+    ASSERT_TRUE(eventually([&] { return u.setting("SRRI") == "4"; }));
+    EXPECT_TRUE(frames(n, "range 1"));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.find("> Start Transmission") != std::string::npos; }, 3,
+        shown))
+        << shown;
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return state_is(u, "9"); }));
+    EXPECT_TRUE(frames(n, "transmit 1 155"));
+    u.keys("EXIT");
+    EXPECT_TRUE(eventually([&] { return u.dump("menu") == "menu none\n"; }));
+
+    SCOPED_TRACE("the picture after a turn");
+    std::vector<U16> px;
+    ::testing::AssertionResult golden = ::testing::AssertionFailure();
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (!u.screenshot(px) || !echoes_at_targets(px, 1852)) return false;
+            golden = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                             "radar_view_1nm", px, 800, 480);
+            return static_cast<bool>(golden);
+        },
+        30000, 500))
+        << echoes_at_targets(px, 1852) << golden;
+    // Rings of 119/120 to 479/480 px at 1 NM: the ring colour on the centre
+    // row, left of the centre (a target lies on the right).
+    for (int d : {120, 240, 360, 480}) {
+        EXPECT_EQ(px[static_cast<size_t>(239 * 800 + 480 - d / 2)], 0x8618) << d;
+        EXPECT_EQ(px[static_cast<size_t>(239 * 800 + 480 - d / 2 + 1)], 0x8618) << d;
+    }
+
+    SCOPED_TRACE("the range keys walk the model's ranges");
+    for (int i = 0; i < 12; ++i)
+        u.keys("ZOOM_OUT wait=300");
+    ASSERT_TRUE(eventually([&] { return u.setting("SRRI") == "16"; }));
+    EXPECT_TRUE(frames(n, "frame 26215B400D")); // 48 NM
+    u.keys("ZOOM_IN wait=300");
+    ASSERT_TRUE(eventually([&] { return u.setting("SRRI") == "15"; }));
+    EXPECT_TRUE(frames(n, "range 36"));
+    // Gain is kept per range: a gain set at 36 NM comes back there.
+    u.control("setting CRGN 77");
+    EXPECT_TRUE(eventually([&] { return u.setting("SG15") == "77"; }));
+    EXPECT_TRUE(frames(n, "frame 24474D0D"));
+
+    SCOPED_TRACE("a recording");
+    const std::string cwd = u.root() + "/usr/korvid/";
+    u.control("setting CRRD 1");
+    EXPECT_TRUE(eventually([&] { return file_size(cwd + "RadarRecording2") >= 10 * kRecordSize; }));
+    u.control("setting CRRD 0");
+    EXPECT_TRUE(eventually([&] { return file_size(cwd + "RadarRecording2") % kRecordSize == 0; }));
+    std::ifstream old(cwd + "RadarRecording1");
+    std::string oldText;
+    std::getline(old, oldText);
+    EXPECT_EQ(oldText, "old");
+    std::ifstream rec(cwd + "RadarRecording2", std::ios::binary);
+    std::vector<unsigned char> r(kRecordSize);
+    ASSERT_TRUE(rec.read(reinterpret_cast<char*>(r.data()), kRecordSize));
+    EXPECT_EQ(std::string(r.begin(), r.begin() + 4), "CRDR");
+    EXPECT_EQ(r[20], 131);
+    EXPECT_EQ(r[32] | r[33] << 8, 1068); // the data length
+    EXPECT_EQ(r[52], '{');               // the packet as the sensor sent it
+    EXPECT_EQ(r[52 + 37], 4);
+    EXPECT_EQ(r[52 + 42] | r[52 + 43] << 8, r[28] | r[29] << 8); // its first sweep
+
+    SCOPED_TRACE("stop");
+    u.keys("MENU");
+    ASSERT_TRUE(eventually(
+        [&] { return u.dump("menu").find("> Stop Radar Transmission") != std::string::npos; }));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(eventually([&] { return state_is(u, "3"); }));
+    EXPECT_TRUE(frames(n, "frame 2674000D"));
+    u.keys("EXIT");
+
+    SCOPED_TRACE("a silent sensor");
+    sh("touch " + n.silent());
+    const auto silentFrom = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return state_is(u, "0"); }, 60000));
+    const double lost =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - silentFrom).count();
+    EXPECT_GE(lost, 30.0) << "lost after " << lost << " s";
+    EXPECT_TRUE(eventually([&] { return u.setting("CVEW") != "65"; }));
+    sh("rm -f " + n.silent());
+    EXPECT_TRUE(eventually([&] { return state_is(u, "3"); }, 30000));
+    EXPECT_TRUE(to_radar_view(u));
+}
+
+TEST_F(SystemRadar, SimulatorBringsTheRadarUpAndTransmits) {
+    RadarNetwork n({"KORVID_SIMULATOR=1"});
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return state_is(u, "3") || state_is(u, "9"); }, 30000));
+    EXPECT_EQ(u.setting("SRMC"), "6");
+    EXPECT_TRUE(eventually([&] { return u.setting("CRXM") == "1" && state_is(u, "9"); }, 30000));
+}
+
+} // namespace
