@@ -51,8 +51,6 @@ KORVID_PENDING(T_CHART_3D_vMain,             M_CHART3D,        "TC3D", "Chart 3D
 KORVID_PENDING(T_HTML_vMain,                 M_HTML,           "THTM", "HTML Task Mailbox")
 KORVID_PENDING(T_GATEWAY_vMain,              M_GATEWAY,        "TX03", "Gateway Task Mailbox")
 KORVID_PENDING(T_GATEWAY_NAV_vMain,          M_GATEWAY_NAV,    "TGWN", "Gateway Nav Task Mailbox")
-KORVID_PENDING(T_XMWEATHER_vMain,            M_XMWEATHER,      "TX05", "Weather Task Mailbox")
-KORVID_PENDING(T_XMWEATHER_DATA_vMain,       M_XMWEATHER_DATA, "TWDA", "Weather Data Task Mailbox")
 KORVID_PENDING(T_RADAR_vMain,                M_RADAR,          "TRDR", "Radar Task Mailbox")
 KORVID_PENDING(T_RADAR_DATA_vMain,           M_RADAR_DATA,     "TRDD", "Radar Data Task Mailbox")
 KORVID_PENDING(T_RADAR_SERVER_vMain,         M_RADAR_SERVER,   "TRDS", "Radar Server Task Mailbox")
