@@ -322,6 +322,9 @@ void T_XMWEATHER_DATA_vHandleUnitFound(MSG_UNIT_FOUND* m) {
         }
         H_DATABASE_bRegisterForDataWithConditions(kILAT, M_XMWEATHER_DATA, TRUE, FALSE, FALSE);
         H_DATABASE_bRegisterForDataWithConditions(kILON, M_XMWEATHER_DATA, TRUE, FALSE, FALSE);
+        // The blocks were cleared: a boat that does not move would send no
+        // change of position to place them by.
+        if (s_bRunSystem) T_XMWEATHER_DATA_vInitInfoBoxData();
     } else {
         s_eAccessoryStatus = ACCESSORY_NOT_FOUND;
         stop_poll_timer();
@@ -335,6 +338,9 @@ void run_system() {
     s_bRunSystem = TRUE;
     U32 state = 0;
     if (db_read_valid_u32(kCCST, &state) && state == STATE_POINT_OF_SALE) s_bPointOfSale = TRUE;
+    // Known before a receiver announced early is handled: that may start a
+    // download or a block request at once.
+    s_mboxAccComm = U_ACCESSORY_mboxFetchAccessoryTaskMailbox();
     if (s_eAccessoryStatus == ACCESSORY_FOUND) {
         auto* m = static_cast<MSG_UNIT_FOUND*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_FOUND)));
         m->header.Cmd = CMD_ID_UNIT_FOUND;
@@ -342,7 +348,6 @@ void run_system() {
         m->versionSoftware = s_u16SoftwareVersion;
         T_XMWEATHER_DATA_vHandleUnitFound(m);
     }
-    s_mboxAccComm = U_ACCESSORY_mboxFetchAccessoryTaskMailbox();
 }
 
 void handle_new_data(const MESSAGE_NEW_DATA* n) {
@@ -505,11 +510,13 @@ void xmw_reset_state() {
 }
 
 void xmw_read(RESPONSE_TYPE kind, U32 second, U16 reg, int count) {
+    if (s_mboxAccComm == 0) return; // nothing is sent before the system runs
     U_ACCESSORY_vSendReceiveMessage(kind, second, s_mboxAccComm, M_XMWEATHER_DATA, reg, count,
                                     WEATHERLINK_ADDRESS);
 }
 
 void xmw_write(RESPONSE_TYPE kind, U32 second, U16 reg, const U16* values, int count) {
+    if (s_mboxAccComm == 0) return;
     U8* b = U_ACCESSORY_pu8GetTxMessageBuffer(count, WEATHERLINK_ADDRESS);
     if (!b) return;
     b[2] = static_cast<U8>(reg >> 8);

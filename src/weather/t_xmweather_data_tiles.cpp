@@ -134,7 +134,8 @@ void T_XMWEATHER_DATA_vInitInfoBoxData(void) {
 BOOLEAN T_XMWEATHER_DATA_bStartReadDataBlock(DATA_TILE* t) {
     {
         MutexHold hold(RES_XMWEATHER_DATA);
-        if (s_sReadBlock.busy || t->u8Resolution == 0) return FALSE;
+        // Before the system runs there is no link to ask: the slot waits.
+        if (s_sReadBlock.busy || t->u8Resolution == 0 || s_mboxAccComm == 0) return FALSE;
         s_sReadBlock.psStorePointer = t;
         s_sReadBlock.busy = TRUE;
         s_sReadBlock.s16Lat = static_cast<S16>(std::trunc(t->posStart.lat));
