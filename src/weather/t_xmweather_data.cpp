@@ -289,10 +289,6 @@ void post_alarm(const ReceiverAlarm& a) {
     L_MBOX_Send(alarm, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
 }
 
-BOOLEAN T_XMWEATHER_DATA_bCompareVersions(U16 version) {
-    return version <= 3 || version == 1020 ? TRUE : FALSE;
-}
-
 void T_XMWEATHER_DATA_vStartCodeUpdate() {
     s_eAccessoryStatus = ACCESSORY_PROGRAMMING;
     U_VIEW_bRegisterLayer(T_XMWEATHER_DATA_vDrawMessage, XMWEATHER_MESSAGE_LAYER, USED_BY_ALL, 0, 0,
@@ -489,6 +485,10 @@ float s_fMinAlertRadius = 0;
 S32 s_s32MapScale = 0;
 XmwIconSizes s_sIconSizes{};
 
+BOOLEAN T_XMWEATHER_DATA_bCompareVersions(U16 version) {
+    return version <= 3 || version == 1020 ? TRUE : FALSE;
+}
+
 void xmw_reset_state() {
     {
         MutexHold hold(RES_XMWEATHER_STATUS);
@@ -500,6 +500,7 @@ void xmw_reset_state() {
     s_u16CodeVersionx1000 = 0;
     s_bRunSystem = s_bPointOfSale = FALSE;
     s_pvDownload = nullptr;
+    s_pTimer = nullptr; // a fresh kernel has fresh timers
     s_u32CommandRetries = 0;
     s_nAgeCountdown = 0;
     s_bAgeLayers = false;

@@ -129,6 +129,8 @@ BOOLEAN T_XMWEATHER_DATA_bHandleResponse(MSG_SEND_2_ACCESSORY* pMsg, int nRegist
 void T_XMWEATHER_DATA_vHandleRx(MSG_SEND_2_ACCESSORY* pMsg);
 void T_XMWEATHER_DATA_vProcessPoll(MSG_SEND_2_ACCESSORY* pMsg);
 void xmw_reset_state();
+// TRUE for a receiver software version that needs no new firmware.
+BOOLEAN T_XMWEATHER_DATA_bCompareVersions(U16 version);
 
 // The block cache (t_xmweather_data_tiles.cpp).
 void xmw_clear_slots();
