@@ -658,6 +658,7 @@ void T_XMWEATHER_DATA_vProcessPoll(MSG_SEND_2_ACCESSORY* m) {
         H_DATABASE_bUpdateValueU32(kSXMA, a, P_NORMAL);
     }
     if (alert != s_eLastAlert) {
+        log_me("XMWEATHER_DATA: receiver alert %u", static_cast<unsigned>(alert));
         for (const ReceiverAlarm& a : kReceiverAlarms)
             if (a.status == alert) post_alarm(a);
         s_eLastAlert = alert;
