@@ -5,6 +5,7 @@
 // a refused and a busy one, the boat-area summary against wxgen's own, an
 // attention word, the connection alert, a receiver alarm and the data-age
 // message; and a receiver whose software needs the download.
+#include "support/accsim.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
@@ -47,27 +48,11 @@ class Peer {
     pid_t pid_ = -1;
 };
 
-class Receiver {
+// The receiver as bus unit 5 with the software version given.
+class Receiver : public support::BusUnits {
   public:
     Receiver(Unit& u, const std::string& version)
-        : log_(u.path("/accsim.log")), control_(u.path("/accsim.control")),
-          sim_(std::string(kPython) + " " KORVID_ACCSIM " " + u.path("/host/ttyS1") +
-               " --unit 5,WEATHER,5,1," + version + " --weather 5 --log " + log_ + " --control " +
-               control_) {}
-    bool ready() const {
-        return eventually([&] { return log().find("ready") != std::string::npos; });
-    }
-    std::string log() const { return support::read_file(log_); }
-    void command(const std::string& line) const {
-        FILE* f = fopen(control_.c_str(), "w");
-        if (!f) return;
-        fprintf(f, "%s\n", line.c_str());
-        fclose(f);
-    }
-
-  private:
-    std::string log_, control_;
-    Peer sim_;
+        : BusUnits(u, "--unit 5,WEATHER,5,1," + version + " --weather 5") {}
 };
 
 // One line of the emulation's log: its time and the rest.

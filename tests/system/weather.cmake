@@ -9,7 +9,6 @@ korvid_test(test_weather_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_weather_unit PRIVATE
-  KORVID_ACCSIM="${CMAKE_SOURCE_DIR}/tools/accsim/accsim"
   KORVID_WXGEN="${CMAKE_SOURCE_DIR}/tools/wxgen/wxgen"
   KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py")
 add_dependencies(test_weather_unit korvid)

@@ -142,6 +142,7 @@ class WeatherTask : public ::testing::Test {
         }
         drain(M_XMWEATHER);
         drain(M_ALARM);
+        drain(M_XMWEATHER_DATA);
     }
     // Places slot i at the corner and starts its download.
     void start_block(int i, double lat, double lon) {
@@ -382,6 +383,51 @@ TEST_F(WeatherTask, StaleBlocksAreTakenHighestSlotFirst) {
     s_aLiveTiles[6].u32Timestamp = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
     T_XMWEATHER_DATA_vRescanCurrentConditions();
     EXPECT_TRUE(requests().empty());
+}
+
+// The point query writes its sixteenths, reads the result, and takes it
+// only when the receiver echoes the point asked for; a failed request gives
+// the preset answer, code 7 and no alert.
+TEST_F(WeatherTask, PointQueriesTakeOnlyAnAnswerThatEchoesThePoint) {
+    struct Case {
+        const char* what;
+        How write;
+        std::vector<U16> result; // empty: no read expected
+        U16 current, advisory;
+    } cases[] = {
+        {"echoed", How::Good, {static_cast<U16>(-1289), 489, 0x2C00, 0x0580}, 0x2C00, 0x0580},
+        {"another point",
+         How::Good,
+         {static_cast<U16>(-1289), 488, 0x2C00, 0x0580},
+         0x0700,
+         0x8000},
+        {"refused", How::IllegalAddress, {}, 0x0700, 0x8000},
+    };
+    for (const Case& c : cases) {
+        POSITION where{30.53, -80.53};
+        POINT mm{};
+        nv_DegrToMeter(&where, &mm);
+        // No city within 10 m of the point: a grid query.
+        T_XMWEATHER_DATA_vRequestInfoData(&mm, &where, 10);
+        std::vector<Request> rs = requests();
+        ASSERT_EQ(texts(rs), std::vector<std::string>{"write 176/2 64247 489"}) << c.what;
+        answer(rs[0], c.write);
+        if (!c.result.empty()) {
+            rs = requests();
+            ASSERT_EQ(texts(rs), std::vector<std::string>{"read 176/4"}) << c.what;
+            answer(rs[0], How::Good, c.result);
+        }
+        EXPECT_TRUE(requests().empty()) << c.what;
+        MSGHEADER* h = L_MBOX_Receive(M_XMWEATHER_DATA);
+        ASSERT_NE(h, nullptr) << c.what;
+        auto* r = reinterpret_cast<MSG_XMWEATHER_INFO_RESPONSE*>(h);
+        EXPECT_EQ(r->header.Cmd, CMD_ID_XMWEATHER_INFO_RESPONSE);
+        EXPECT_EQ(r->eAction, ACTION_INFO_GRID_INFO);
+        EXPECT_EQ(r->u16CityPlaceID, XMW_NO_PLACE);
+        EXPECT_EQ(r->u16CurrentData, c.current) << c.what;
+        EXPECT_EQ(r->u16AdvisoryData, c.advisory) << c.what;
+        mail_dispose(h);
+    }
 }
 
 } // namespace
