@@ -363,4 +363,25 @@ TEST_F(WeatherCache, PlacesAreFoundByIdOrInTheirBox) {
     EXPECT_FALSE(T_XMWEATHER_DATA_bGetCityLocation(156, &p));
 }
 
+// The alert radius, 60 statute miles, is 96,560.6 m. The unit measures a
+// rhumb line at a nautical mile a minute of latitude on a course taken from
+// map metres (a Mercator of the reduced latitude): against RhumbSolve on the
+// map's sphere of 6,378,388 m a point at the radius lies within 0.3 % of it
+// on every course. Where exactly the edge falls is the unit's own measure
+// (TheAlertRadiusIncludesItsEdge).
+TEST_F(WeatherCache, DistancesAgreeWithRhumbSolve) {
+    KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
+    const double radius = 96560.6;
+    const POINT boat = map_of(28.0, -81.75);
+    for (int course : {0, 45, 90, 135, 200, 270, 300}) {
+        const auto out = support::command_output("echo 28 -81.75 " + std::to_string(course) +
+                                                 " 96560.6 | RhumbSolve -e 6378388 0");
+        ASSERT_TRUE(out) << course;
+        double lat = 0, lon = 0;
+        ASSERT_EQ(sscanf(out->c_str(), "%lf %lf", &lat, &lon), 2) << *out;
+        const float d = T_XMWEATHER_DATA_fDistanceBetweenPoints(boat, map_of(lat, lon));
+        EXPECT_NEAR(d / radius, 1.0, 0.003) << course;
+    }
+}
+
 } // namespace
