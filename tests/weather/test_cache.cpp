@@ -384,4 +384,51 @@ TEST_F(WeatherCache, DistancesAgreeWithRhumbSolve) {
     }
 }
 
+MSG_XMWEATHER_INFO_MENU_RESPONSE menu_answer() {
+    MSG_XMWEATHER_INFO_MENU_RESPONSE r{};
+    while (MSGHEADER* h = L_MBOX_Receive(M_XMWEATHER)) {
+        auto* m = reinterpret_cast<MSG_XMWEATHER_INFO_MENU_RESPONSE*>(h);
+        if (m->header.Cmd == CMD_ID_XMWEATHER_INFO_MENU_RESPONSE) r = *m;
+        mail_dispose(h);
+    }
+    return r;
+}
+
+// "Nearest weather" is heavy weather (codes 12 to 14) or wind level 2
+// exactly; a boat on a city's marker has that city at once.
+TEST_F(WeatherCache, NearestWeatherAndNearestCity) {
+    load_blocks({{29, -82}});
+    DATA_TILE& t = s_aLiveTiles[0];
+    for (auto& column : t.aData)
+        for (WEATHER_DATA& c : column)
+            c = {0x0000, 0x8000};
+    set_boat(map_of(28.0, -81.0));
+    t.aData[18][16].u16AdvisoryData = 0x8003; // wind level 3, nearer
+    t.aData[20][16].u16AdvisoryData = 0x8002; // wind level 2
+    T_XMWEATHER_DATA_vLocateNearestWeather(INFO_MENU_NEAREST_WEATHER);
+    MSG_XMWEATHER_INFO_MENU_RESPONSE r = menu_answer();
+    EXPECT_TRUE(r.bResultFound);
+    EXPECT_DOUBLE_EQ(r.posWeatherLocation.lon, -82.0 + 20 / 16.0);
+    EXPECT_DOUBLE_EQ(r.posWeatherLocation.lat, 28.0);
+    T_XMWEATHER_DATA_vLocateNearestWeather(INFO_MENU_NEAREST_LIGHTNING);
+    EXPECT_FALSE(menu_answer().bResultFound);
+    t.aData[25][16].u16CurrentData = 0x0D00; // heavy freezing rain, farther
+    t.aData[17][16].u16CurrentData = 0x0001; // shear now, nearest
+    T_XMWEATHER_DATA_vLocateNearestWeather(INFO_MENU_NEAREST_STORM);
+    r = menu_answer();
+    EXPECT_TRUE(r.bResultFound);
+    EXPECT_DOUBLE_EQ(r.posWeatherLocation.lon, -82.0 + 17 / 16.0);
+
+    const POSITION orlando = s_aXMWeatherCityLocation[99];
+    T_XMWEATHER_DATA_vLocateNearestCity(orlando, map_of(orlando.lat, orlando.lon), nullptr);
+    r = menu_answer();
+    EXPECT_TRUE(r.bResultFound);
+    EXPECT_DOUBLE_EQ(r.posWeatherLocation.lat, orlando.lat);
+    EXPECT_DOUBLE_EQ(r.posWeatherLocation.lon, orlando.lon);
+    // Out at sea, no city within the radius.
+    const POSITION sea{30.0, -70.0};
+    T_XMWEATHER_DATA_vLocateNearestCity(sea, map_of(sea.lat, sea.lon), nullptr);
+    EXPECT_FALSE(menu_answer().bResultFound);
+}
+
 } // namespace
