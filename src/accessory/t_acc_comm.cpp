@@ -39,9 +39,14 @@ class UartPort final : public AccLinkPort {
         }
     }
     size_t receive(U8* out, size_t capacity, U32 ms) override {
-        if (L_QUEUE_Inquire(Q_RECEIVE_UART1) <= 0 &&
-            L_SEMA_WaitTicks(SEMA_QUEUE_RX1, static_cast<S32>(ms)) != 0)
-            return 0;
+        const U64 end = L_CLOCK_qwGetTimeInMillis() + ms;
+        while (L_QUEUE_Inquire(Q_RECEIVE_UART1) <= 0) {
+            // A signal left by characters an earlier read already took
+            // wakes the wait with nothing queued: wait on for the rest.
+            const U64 now = L_CLOCK_qwGetTimeInMillis();
+            if (now >= end || L_SEMA_WaitTicks(SEMA_QUEUE_RX1, static_cast<S32>(end - now)) != 0)
+                return 0;
+        }
         size_t n = 0;
         U16 c = 0;
         while (n < capacity && L_QUEUE_Get(Q_RECEIVE_UART1, &c) == 0)

@@ -51,8 +51,6 @@ KORVID_PENDING(T_CHART_3D_vMain,             M_CHART3D,        "TC3D", "Chart 3D
 KORVID_PENDING(T_HTML_vMain,                 M_HTML,           "THTM", "HTML Task Mailbox")
 KORVID_PENDING(T_GATEWAY_vMain,              M_GATEWAY,        "TX03", "Gateway Task Mailbox")
 KORVID_PENDING(T_GATEWAY_NAV_vMain,          M_GATEWAY_NAV,    "TGWN", "Gateway Nav Task Mailbox")
-KORVID_PENDING(T_XMWEATHER_vMain,            M_XMWEATHER,      "TX05", "Weather Task Mailbox")
-KORVID_PENDING(T_XMWEATHER_DATA_vMain,       M_XMWEATHER_DATA, "TWDA", "Weather Data Task Mailbox")
 KORVID_PENDING(T_RADAR_CLIENT_vMain,         M_RADAR_CLIENT,   "TRDC", "Radar Client Task Mailbox")
 KORVID_PENDING(T_ETH_UPDATER_vMain,          M_ETHUPDATE,      "TEUD", "Ethernet Updater Task Mailbox")
 KORVID_PENDING(T_QUILLON_vMain,              M_QUILLON,        "TIP2", "Autopilot Task Mailbox")

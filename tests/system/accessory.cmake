@@ -7,7 +7,6 @@ korvid_test(test_accessory_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 target_compile_definitions(test_accessory_unit PRIVATE
-  KORVID_ACCSIM="${CMAKE_SOURCE_DIR}/tools/accsim/accsim"
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
   KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
 add_dependencies(test_accessory_unit korvid)

@@ -4,6 +4,7 @@
 // silenced, offline; no polls in PC Connect; the bus message over the
 // System Status screen. The unit's log and the
 // emulation's log both stamp lines with the monotonic clock.
+#include "support/accsim.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
@@ -25,40 +26,7 @@ using support::Unit;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-// The emulated bus units, ended with the test.
-class BusUnits {
-  public:
-    BusUnits(Unit& u, const std::string& units)
-        : log_(u.path("/accsim.log")), control_(u.path("/accsim.control")) {
-        const std::string cmd = std::string("exec ") + kPython + " " KORVID_ACCSIM " " +
-                                u.path("/host/ttyS1") + " " + units + " --log " + log_ +
-                                " --control " + control_;
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~BusUnits() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool ready() const {
-        return eventually([&] { return log().find("ready") != std::string::npos; });
-    }
-    std::string log() const { return support::read_file(log_); }
-    void command(const std::string& line) const {
-        FILE* f = fopen(control_.c_str(), "w");
-        if (!f) return;
-        fprintf(f, "%s\n", line.c_str());
-        fclose(f);
-    }
-
-  private:
-    std::string log_, control_;
-    pid_t pid_ = -1;
-};
+using support::BusUnits;
 
 struct Request {
     double at;

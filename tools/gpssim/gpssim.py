@@ -81,8 +81,9 @@ class Receiver:
             return
         t = time.gmtime()
         hms = "%02d%02d%02d" % (t.tm_hour, t.tm_min, t.tm_sec)
-        self.send(nmea("GPGGA,%s,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," % hms) +
-                  nmea("GPRMC,%s,A,4807.038,N,01131.000,E,005.0,084.4,230312,003.1,W" % hms))
+        where = self.where
+        self.send(nmea("GPGGA,%s,%s,1,08,0.9,545.4,M,46.9,M,," % (hms, where)) +
+                  nmea("GPRMC,%s,A,%s,005.0,084.4,230312,003.1,W" % (hms, where)))
 
     def text(self, line):
         self.note("text " + line)
@@ -170,6 +171,15 @@ class Receiver:
             self.pending_baud = None
 
 
+def nmea_position(lat, lon):
+    """Latitude and longitude fields of a sentence: ddmm.mmm,N,dddmm.mmm,E."""
+    def field(v, degree_digits):
+        d = int(abs(v))
+        return "%0*d%06.3f" % (degree_digits, d, (abs(v) - d) * 60)
+    return "%s,%s,%s,%s" % (field(lat, 2), "N" if lat >= 0 else "S",
+                            field(lon, 3), "E" if lon >= 0 else "W")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("kind", choices=["plain", "ublox", "sirf"])
@@ -178,10 +188,14 @@ def main():
     ap.add_argument("baudfile")
     ap.add_argument("log")
     ap.add_argument("--seconds", type=float, default=120)
+    ap.add_argument("--position", default="48.1173,11.516667",
+                    help="LAT,LON in degrees the fixes give (north and east positive)")
     a = ap.parse_args()
     fd = os.open(a.port, os.O_RDWR | os.O_NOCTTY)
     with open(a.log, "w") as log:
-        Receiver(a.kind, a.baud, fd, a.baudfile, log).run(a.seconds)
+        r = Receiver(a.kind, a.baud, fd, a.baudfile, log)
+        r.where = nmea_position(*(float(v) for v in a.position.split(",")))
+        r.run(a.seconds)
     return 0
 
 
