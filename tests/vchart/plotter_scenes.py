@@ -15,7 +15,9 @@ import os
 import subprocess
 import sys
 
-R = 6378388.0
+# The card tools' own scene script: map metres of degrees, repeated points.
+from vchart_scene import dedupe, easting, northing
+
 UNITS = 60000  # card units across the map, west to east
 ZOOM = 19  # the window shows 800 x 2^(19 - 14) card units across
 WINDOW = 800 * 32
@@ -28,15 +30,6 @@ SCENES = {
     "bornholm": ((14.5, 54.85, 15.4, 55.38), "h", "ft"),
     "laeso": ((10.8, 57.15, 11.3, 57.38), "f", "fm"),
 }
-
-
-def easting(lon):
-    return round(R * math.radians(lon))
-
-
-def northing(lat):
-    phi = math.atan(0.9932811555305968 * math.tan(math.radians(lat)))
-    return round(R * math.log(math.tan(math.pi / 4 + phi / 2)))
 
 
 class Card:
@@ -65,14 +58,6 @@ def rings_of(box, resolution):
     if r.returncode != 0:
         sys.exit("plotter_scenes: no coastline: " + r.stderr)
     return json.loads(r.stdout)["rings"]
-
-
-def dedupe(points):
-    out = []
-    for p in points:
-        if not out or p != out[-1]:
-            out.append(p)
-    return out
 
 
 def runs_of(points, size=120):

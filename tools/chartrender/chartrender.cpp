@@ -94,13 +94,6 @@ void install() {
 }
 
 ERRORCODE render(SINT chartId, const OPTIONS& opt, PICTURE* picture) {
-    install();
-    const U16* palette = plt_GetChartPalette(opt.mode);
-    gr_SetColorPalette(palette);
-    picture->words.assign(static_cast<size_t>(kWidth / 2) * kHeight,
-                          U32{palette[15]} | (U32{palette[15]} << 16));
-
-    // The map, placed as the chart view places it.
     CHARTCONFIG2 config{chartId};
     SINT count = 0;
     ERRORCODE r = ch2_GetMapDirectoryCount(&config, &count);
@@ -112,13 +105,26 @@ ERRORCODE render(SINT chartId, const OPTIONS& opt, PICTURE* picture) {
     r = ch2_LoadMapDirectory(&config, &directory, nullptr);
     if (gp_is_error(r)) return r;
     if (opt.map >= directory.iNumOfMaps) return CH2_ERR_NO_MAP;
+    return render_map(headers[static_cast<size_t>(opt.map)], opt, picture);
+}
+
+ERRORCODE render_map(const MAPHEADER2& header, const OPTIONS& opt, PICTURE* picture) {
+    install();
+    const SINT chartId = header.iChartDeviceId;
+    const U16* palette = plt_GetChartPalette(opt.mode);
+    gr_SetColorPalette(palette);
+    picture->words.assign(static_cast<size_t>(kWidth / 2) * kHeight,
+                          U32{palette[15]} | (U32{palette[15]} << 16));
+    ERRORCODE r = GP_OK;
+
+    // The map, placed as the chart view places it.
     auto map = std::make_unique<MAPCONTEXT2>();
     ch2_ClearMapHeader(map.get());
     ch2_ClearMapZoom(map.get());
     ch2_ClearMapView(map.get());
     ch2_ClearChartView(map.get());
     ch2_SetAllLayersOff(map.get());
-    ch2_SetMapHeader(map.get(), &headers[static_cast<size_t>(opt.map)]);
+    ch2_SetMapHeader(map.get(), &header);
     ch2_CountLayers(map.get());
     map->sVideoSize = VIDEOMEMORYSIZE2{kWidth, kHeight};
     r = ch2_CalcMapZoom(map.get(), opt.zoom, kWidth, kHeight);

@@ -49,6 +49,8 @@ void install();
 // Returns the plotter's last result: CH2_WARN_END_OF_LAYERS when every
 // layer was drawn, else the failure or 0x8100 that stopped it.
 ERRORCODE render(SINT chartId, const OPTIONS& opt, PICTURE* picture);
+// The same for a map header already read (opt.map is not looked at).
+ERRORCODE render_map(const MAPHEADER2& header, const OPTIONS& opt, PICTURE* picture);
 
 // Command-line options after the card's name; false for a bad one.
 bool parse(int argc, char** argv, OPTIONS* opt, std::string* out);
