@@ -7,6 +7,7 @@
 #include "vchart_test_support.h"
 
 #include "chart/u_chart_cache.h"
+#include "host/host_emul.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -439,6 +441,44 @@ TEST_F(Plotter, TimberObstructionsAreKnownByTheirText) {
 }
 
 // ------------------------------------------------------------------ pictures
+
+TEST_F(Plotter, ChartrenderDrawsACardAsACommand) {
+    support::TempDir dir("korvid-chartrender");
+    LAYER depth;
+    depth.code = 38;
+    depth.lower = 0;
+    depth.upper = 100;
+    depth.items.push_back(one(24, area(41, square(M - 100, M - 100, M + 100, M + 100))));
+    const chartcard::BYTES card = chartcard::write_card(scene_of({depth}));
+    {
+        std::ofstream out(dir / "T.NV2", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(card.data()),
+                  static_cast<std::streamsize>(card.size()));
+    }
+    auto run = [&](const std::string& args) {
+        return support::run_command("cd " + support::shell_quote(dir.path()) +
+                                    " && env -u KORVID_ROOT " + CHARTRENDER_BIN " " + args +
+                                    " > out.txt 2> err.txt");
+    };
+    EXPECT_EQ(run("T.NV2 --map 0 --center 50000,50000 --zoom 14 --out a.png --safety 5 --night"),
+              0);
+    EXPECT_EQ(support::read_file(dir / "out.txt"), "render CH2_WARN_END_OF_LAYERS\n");
+    std::vector<U16> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(host_png_read(dir / "a.png", px, w, h));
+    EXPECT_EQ(w, chartrender::kWidth);
+    EXPECT_EQ(h, chartrender::kHeight);
+    EXPECT_EQ(px[static_cast<size_t>(239) * chartrender::kWidth + 400],
+              palette(6, PL_DISPMODE_NIGHT));
+    EXPECT_EQ(px[0], palette(15, PL_DISPMODE_NIGHT)) << "cleared to 15";
+    if (support::have_program("pngcheck")) {
+        EXPECT_EQ(support::run_command("pngcheck -q " + dir / "a.png"), 0);
+    }
+    EXPECT_EQ(run("T.NV2 --map 0 --center 50000,50000 --out a.png"), 2) << "no zoom";
+    EXPECT_EQ(run("T.NV2 --map 0 --center 50000 --zoom 14 --out a.png"), 2);
+    EXPECT_EQ(run("T.NV2 --map 0 --center 1,2 --zoom 14 --out a.png --unit yards"), 2);
+    EXPECT_EQ(run("missing.NV2 --map 0 --center 1,2 --zoom 14 --out a.png"), 1);
+}
 
 TEST_F(Plotter, ScenesMatchTheirGoldensAndRenderAlike) {
     support::TempDir dir("korvid-plotter-scenes");
