@@ -142,7 +142,9 @@ ERRORCODE plr_RotatePointOnChartArea(PLTK_WINDOWINFO* pWindow, const POINT* pPoi
                                      POINT* pResult) {
     SINT dx = pPoint->x - pWindow->ptrCenterRel->x;
     SINT dy = pPoint->y - pWindow->ptrCenterRel->y;
-    if (bRotate) {
+    // Under one degree the runs are drawn unrotated: the points keep to
+    // them, or a buoy far from the centre would stand beside its channel.
+    if (bRotate && pl_rotation_degrees(pWindow->ptrRotContext) != 0) {
         const ERRORCODE r = gr_RotatePoint(pWindow->ptrRotContext, dx, dy, &dx, &dy);
         if (gr_Failed(r)) return r;
     }

@@ -325,12 +325,21 @@ TEST_F(Plotter, RotationUnderOneDegreeIsNoneAndLargerTurnsAboutTheCentre) {
     FEATURE f = area(42, path({{M - 150, M}, {M + 150, M}}));
     f.attributes["VALDCO"] = number(5);
     contours.items.push_back(one(32, f));
+    // A sounding far from the centre, where a turn moves it most.
+    LAYER soundings;
+    soundings.code = 140;
+    FEATURE sounding = point(136, kCentre + 9000, kCentre + 4000);
+    sounding.value = 12.3;
+    ITEM record;
+    record.type = 45;
+    record.members.push_back(sounding);
+    soundings.items.push_back(record);
     chartrender::OPTIONS o = options();
-    const RENDER straight = render({contours}, o);
+    const RENDER straight = render({contours, soundings}, o);
     o.rotate = 0.9;
-    EXPECT_EQ(render({contours}, o).picture.words, straight.picture.words);
+    EXPECT_EQ(render({contours, soundings}, o).picture.words, straight.picture.words);
     o.rotate = 30;
-    const RENDER turned = render({contours}, o);
+    const RENDER turned = render({contours, soundings}, o);
     EXPECT_NE(turned.picture.words, straight.picture.words);
     // The line's far end, 150 pixels from the centre, has turned by 30
     // degrees counter-clockwise about (400, 240).
