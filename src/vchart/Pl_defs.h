@@ -194,3 +194,89 @@ ERRORCODE ConvertSpotSoundings(DOUBLE dValue, SINT iSource, SINT iTarget, SINT* 
 // Prints at a window position; tenths -1 prints none.
 ERRORCODE PrintSpotSoundings(PLTK_WINDOWINFO* pWindow, SINT x, SINT y, BOOL bUnderline, SINT iWhole,
                              SINT iTenths);
+
+// ------------------------------------------- point symbols, navaids, lights
+// Also called by the three-dimensional chart view for the aids it shows.
+
+// The symbol of one point feature: slot, index (255 none), the two zooms
+// (always 1), its text and its pivot.
+constexpr UCHAR PL_NO_SYMBOL = 255;
+constexpr SINT PL_TEXT_ROOM = 1024;
+
+typedef struct {
+    UCHAR ucSlot;
+    UCHAR ucIndex;
+    UCHAR ucZoomX;
+    UCHAR ucZoomY;
+    char cText[PL_TEXT_ROOM];
+    POINT sPivot;
+} PL_POINT_SYMBOL;
+
+// The 4-byte head of a symbol (slot in the lowest byte, then index and the
+// two zooms) as the symbol rules return it.
+constexpr UINT32 pl_symbol_head(UCHAR slot, UCHAR index) {
+    return UINT32{slot} | (UINT32{index} << 8) | (1u << 16) | (1u << 24);
+}
+constexpr UCHAR pl_head_slot(UINT32 head) {
+    return static_cast<UCHAR>(head & 0xFF);
+}
+constexpr UCHAR pl_head_index(UINT32 head) {
+    return static_cast<UCHAR>((head >> 8) & 0xFF);
+}
+
+// ------------------------------------------------------ navaids and lights
+
+constexpr SINT PL_GROUP_ENTRIES = 30;
+constexpr SINT PL_LIST_VALUES = 15;
+
+typedef struct {
+    ULONG ulColour[PL_LIST_VALUES];
+    ULONG ulCatras;
+    ULONG ulTopshp;
+    ULONG ulMarsys;
+    ULONG ulBoyshp;
+    ULONG ulBcnshp;
+    ULONG ulCatcam;
+    SINT iNoInList;
+} NAVAID_DATA;
+
+typedef struct {
+    UCHAR ucObjtype[PL_GROUP_ENTRIES];
+    NAVAID_DATA sNavaidData[PL_GROUP_ENTRIES];
+    BOOL bIsFloating;
+    SINT iIndex;
+} NAVAID_GROUPDATA;
+
+typedef struct {
+    ULONG ulColour[PL_LIST_VALUES];
+    ULONG ulCatlit[PL_LIST_VALUES];
+    ULONG ulLitvis[PL_LIST_VALUES];
+    FLOAT fValnmr;
+} LIGHT_DATA;
+
+typedef struct {
+    FLOAT fSectr1;
+    FLOAT fSectr2;
+    BOOL bIsSectorPresent;
+} SECTOR_DATA;
+
+typedef struct {
+    LIGHT_DATA sLightData[PL_GROUP_ENTRIES];
+    SECTOR_DATA sSectorData[PL_GROUP_ENTRIES];
+    SINT iIndex;
+} LIGHT_GROUPDATA;
+
+void pl_ClearNavaidGroupData(NAVAID_GROUPDATA* pGroup);
+void pl_ClearLightGroupData(LIGHT_GROUPDATA* pGroup);
+// Collects the feature into the group at its spot, fills its symbol, and
+// draws the sectors of the group's lights when the feature closes it.
+ERRORCODE pl_DrawNavaids(const MAPCONTEXT2* pMap, const FEATURECONTEXT2* pFeature, GR_CONTEXT* pGC,
+                         PL_POINT_SYMBOL* pSymbol, POINT* pPivot, SINT x, SINT y, DOUBLE dRotation,
+                         char* pText, PL_TOGGLE LightSectorsOn, SINT iP, NAVAID_GROUPDATA* pNavaids,
+                         LIGHT_GROUPDATA* pLights, BOOL bObjInfo);
+UINT32 pl_ProcessNavaidBitmaps(const MAPCONTEXT2* pMap, UCHAR ucClass, const NAVAID_DATA* pData,
+                               POINT* pPivot, SINT iP, ERRORCODE* pResult);
+UINT32 pl_ProcessLightBitmaps(const MAPCONTEXT2* pMap, UCHAR ucCarrier, const LIGHT_DATA* pData,
+                              POINT* pPivot, SINT iP, BOOL bObjInfo, ERRORCODE* pResult);
+ERRORCODE plr_DrawOrientedBeam(GR_CONTEXT* pGC, SINT x, SINT y, WL_COLOR Color, SINT iLength,
+                               SINT iOffset, DOUBLE dAngle, BOOL bPatterned, UCHAR ucPattern);

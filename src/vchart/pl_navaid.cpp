@@ -704,9 +704,9 @@ UINT32 pl_ProcessLightBitmaps(const MAPCONTEXT2* pMap, UCHAR ucCarrier, const LI
         else
             head = pl_symbol_head(table, near ? by_colour(3, 4, 2, 1) : by_colour(2, 3, 1, 0));
     } else {
-        head =
-            near ? pl_symbol_head(PL_SLOT_LIGHTS, 0)
-                 : pl_symbol_head(PL_SLOT_SMALL_LIGHTS, static_cast<UCHAR>(std::min<ULONG>(c, 24)));
+        head = near ? pl_symbol_head(PL_SLOT_LIGHTS, 0)
+                    : pl_symbol_head(PL_SLOT_SMALL_LIGHTS,
+                                     static_cast<UCHAR>(std::min<ULONG>(c, 255)));
     }
     *pPivot = pl_symbol_pivot(pl_head_slot(head), pl_head_index(head));
     return head;
