@@ -18,7 +18,8 @@
 //   LAYER: {"code", "description", "lower", "upper" (tenths), "unit" ("m",
 //   "ft", "fm"), "spatial", "records": [RECORD]}.
 //   RECORD: {"type" (24, 25, 26, 32, 33, 34, 40, 41, 42, 44, 45, 54), "feature":
-//   FEATURE or "features": [FEATURE], "deleted"}, or a spatial group
+//   FEATURE or "features": [FEATURE], "deleted", "more_at_spot" (the header's
+//   group bit: the next record's features stand at the same spot)}, or a spatial group
 //   {"group": "card" or "metres", "records": [RECORD]}, or {"type", "hex"}.
 //   FEATURE: {"object" (code or acronym), "zoom": [min, max], "attributes":
 //   {ACRONYM: number, text, [list], [[display entry of 4 numbers]...] or
@@ -189,6 +190,7 @@ ITEM item_of(const JSON& j, const MAP& m) {
         return i;
     }
     i.type = field<int>(j, "type", 0);
+    i.more_at_spot = j["more_at_spot"].boolean;
     if (j.has("hex")) i.raw = hex_bytes(j["hex"].text);
     if (j.has("feature")) i.members.push_back(feature_of(j["feature"], m));
     for (const JSON& f : j["features"].items)

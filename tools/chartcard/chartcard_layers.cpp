@@ -288,6 +288,7 @@ class CHAIN {
     void item(const ITEM& i) {
         RECORD_FORM form;
         form.valid = !i.deleted;
+        form.group = i.more_at_spot;
         if (i.type == CH2_REC_SPATIAL_GROUP) {
             group(i, form);
             return;

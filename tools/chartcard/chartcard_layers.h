@@ -67,6 +67,9 @@ struct ITEM {
     std::vector<ITEM> items;      // a group's
     bool metre_group = false;     // a group's box in metres, else card units
     bool deleted = false;
+    // The header's group bit: more features at this one's spot follow (the
+    // aids to navigation of one position).
+    bool more_at_spot = false;
     BYTES raw; // data of a record of another type
 };
 
