@@ -9,6 +9,7 @@
 
 int g_eLayerType = 0;
 void* g_bRenderingOverlay = nullptr;
+int DepthOffset = 0;
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr RGBQUAD4 kKept = {82, 124, 255, 0};
 // pass.
 constexpr int kLastPassLevel = 6;
 
-int DepthOffset = 0;
 int DepthFactor = 1;
 int ShowDepthColors = 0;
 int ShowContourLines = 0;

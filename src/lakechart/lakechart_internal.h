@@ -23,6 +23,9 @@ void ClDumpFreeList(void);
 // Bytes of the largest single block cl_malloc could hand out now without a
 // fatal error: callers sizing a block from card data check it first.
 unsigned cl_largest_free(void);
+// A block of `nBytes` when the heap has one that large free, else null: the
+// allocation for sizes that come from card data or callers.
+void* cl_malloc_checked(long long nBytes);
 // High-water mark of units handed out.
 unsigned long cl_max_units_allocated(void);
 // Tests: called in place of the error log and the unit reset on a fatal heap
@@ -193,6 +196,9 @@ unsigned long cl_tiles_decoded(void);
 
 // ---- Assembly and depth colours ----------------------------------------------------
 extern int g_eLayerType;
+// The lake-level offset in feet added to every depth shown; each render
+// sets it.
+extern int DepthOffset;
 extern void* g_bRenderingOverlay;
 
 struct AssemblyParams {
@@ -249,3 +255,68 @@ struct ClInstance {
 
 // Frees the lake list of an instance.
 void cl_lake_list_free(ClInstance* inst);
+
+// ---- Objects, names and texts (TNWObjects) --------------------------------------
+// An object or name as the enumerations hand it out: one block from the
+// heap, freed by the caller with cl_free.
+struct ClObject {
+    int kind; // 3 symbol, 4 object with a text or name flag, 13 shield, 11 city, 12 lake
+    int type;
+    int population; // names; 16 for objects
+    int code;       // a lake name's code number, else 1
+    int easting, northing;
+    int textLength;
+    char text[1]; // textLength characters and a terminator
+};
+struct ObjEnum;
+extern int WantExtendedText;
+extern int MinPopulation;
+extern int MaxNamesPerTile;
+
+int TNWBeginEnumObjects(int x, int y, double radius, double resolution, int kind, ObjEnum** out);
+int TNWEnumNextObject(ObjEnum* e, ClObject** out);
+int TNWEnumNextName(ObjEnum* e, ClObject** out);
+void TNWEndEnumObjects(ObjEnum* e);
+// The object's own text or its long text: the length and a new block in
+// *text (0 and null when none). (null, null) closes the long-text file.
+struct PointRec {
+    int textId;
+    int16_t type, nameFlag, kind, x, y;
+    char text[65];
+};
+int GetObjectText(const PointRec* rec, char** text);
+int TNWGetObjectNameFromID(int type, char* destination, int capacity);
+double GetDepthAtPoint(const double point[2]);
+// Tile pixel (x, y), rows upward: 0 no depth, 1 an area (or land, "-999"),
+// 2 a contour line; the pixel's palette entry goes to colour.
+int GetTileElevAtPoint(int x, int y, const TileImage* tile, unsigned char colour[4], char* text,
+                       int capacity);
+int TNWBeginEnumObjectsText(int x, int y, double radius, double resolution,
+                            ClEnumTextHandle* handle);
+int TNWEnumNextObjectText(ClEnumTextHandle handle, char* buffer, int maxLength);
+void TNWEndEnumObjectsText(ClEnumTextHandle handle);
+// What the first text of an object-text enumeration found (kind 1 a contour
+// label, 2 a depth area, 0 none) with its grid level, tile, pixel and the
+// first three bytes of its palette entry.
+struct DepthFind {
+    int kind, level, tileId, px, py;
+    unsigned char colour[4];
+};
+DepthFind TNWEnumTextFind(ClEnumTextHandle handle);
+
+// Indexed cell files: an index of key ranges over runs of {key, length,
+// bytes} entries, with a 20-byte trailer. Used by the object, name, text
+// and chart-text files.
+struct CellFile {
+    FILE* f = nullptr;
+    long length = 0;
+    int32_t grid = 0, fan = 0, levels = 0, root = 0;
+};
+bool cell_file_open(CellFile* cf, const char* path);
+void cell_file_close(CellFile* cf);
+enum class CellFind { found, absent, bad };
+// Looks `key` up: found with the entry's bytes at *at (*length of them);
+// absent with *next the next key the file holds (-1 unknown); bad when the
+// file's index or entries run outside it.
+CellFind cell_file_find(CellFile* cf, int32_t key, long* at, int32_t* length, int32_t* next);
+bool cell_file_read(CellFile* cf, long at, void* buffer, long n);

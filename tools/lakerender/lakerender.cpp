@@ -10,6 +10,8 @@
 //     pixel:LAT,LON   "pixel X Y" in the last render (rows upward)
 //     utm:LAT,LON     "utm EASTING NORTHING" in the card's zone
 //     lakes           "lake I NAME|COUNTY|LAT|LON|WIDTH|HEIGHT|ACRES|HD"
+//     text:LAT,LON,RADIUS,RES  "texts K", then K lines "text STRING": the
+//                     cursor texts there (radius in metres, RES m/px)
 // Exit 0; 1 when the card cannot be opened ("card none"); 2 for a bad step.
 #include "host/host_emul.h"
 #include "lakechart/lakechart_internal.h"
@@ -157,6 +159,25 @@ int main(int argc, char** argv) {
                 int x = 0, y = 0;
                 ClCalcPixelCoord(inst, &last.params, &bm, lat, lon, &x, &y);
                 std::printf("pixel %d %d\n", x, y);
+            }
+        } else if (step.rfind("text:", 0) == 0) {
+            double radius = 0, res = 0;
+            char tail = 0;
+            ClEnumTextHandle h = nullptr;
+            if (std::sscanf(step.c_str() + 5, "%lf,%lf,%lf,%lf%c", &lat, &lon, &radius, &res,
+                            &tail) != 4) {
+                status = bad_step(step);
+            } else if (!ClBeginEnumObjectsText(inst, lat, lon, radius, res, &h)) {
+                std::printf("texts 0\n");
+            } else {
+                std::vector<std::string> texts;
+                char buffer[128];
+                while (ClEnumNextObjectText(h, buffer, sizeof(buffer)))
+                    texts.push_back(buffer);
+                ClEndEnumObjectsText(h);
+                std::printf("texts %zu\n", texts.size());
+                for (const std::string& t : texts)
+                    std::printf("text %s\n", t.c_str());
             }
         } else if (step.rfind("utm:", 0) == 0) {
             double e = 0, n = 0;
