@@ -5,6 +5,7 @@
 #pragma once
 
 #include "lakechart/ChartLib.h"
+#include "lakechart/FollowTheContour.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -320,3 +321,27 @@ enum class CellFind { found, absent, bad };
 // file's index or entries run outside it.
 CellFind cell_file_find(CellFile* cf, int32_t key, long* at, int32_t* length, int32_t* next);
 bool cell_file_read(CellFile* cf, long at, void* buffer, long n);
+
+// ---- Track geometry (TNWTrack) ---------------------------------------------------
+// Azimuths are radians counter-clockwise from grid east in [0, 2 pi); a
+// positive offset lies to the right of the direction of travel.
+int ININT(double v);
+int iSign(const double* v);
+double DeltaAZ(const double* a, const double* b);
+double BTWNTWOPI(double angle);
+double distpd(const DPOINT* a, const DPOINT* b);
+double getazmd(const DPOINT* from, const DPOINT* to);
+int GetAZMInDegrees(const DPOINT* from, const DPOINT* to);
+void dnewpt(DPOINT* out, const DPOINT* from, double azimuth, double distance);
+// Appends (x, y) unless both coordinates lie within 0.2 m of the last point.
+void AddNewTrackPoint(double x, double y, DPOINT* points, int* count);
+bool IntersectLines(const DPOINT* p1, const DPOINT* p2, const double* azP, const DPOINT* q1,
+                    const DPOINT* q2, const double* azQ, DPOINT* out);
+// The traced points moved sideways by `offset` with their corners treated,
+// knots removed and smoothed, as a new array in *out: its count (0 and null
+// when the heap has no room).
+int OffsetTrackPoints(const DPOINT* traced, int count, double offset, int knotWindow,
+                      int smoothingPasses, DPOINT** out);
+int RemoveKnots(int count, DPOINT** points, double offset, int window);
+int SmoothTrackLine(int count, DPOINT** points, int passes);
+int ReSampleToOriginalSpacing(int count, DPOINT** points, int n);
