@@ -71,8 +71,9 @@ bool reusable(const ClInstance* inst, const ClRenderChartParams& p, const ClBitm
             return false;
     }
     const ClRenderChartParams& last = inst->lastParams;
-    return p.dblScale == last.dblScale && std::abs(rotation - last.iHeadingRotation) <= 90 &&
-           p.bIsNorthUp == last.bIsNorthUp && same_options(p, last);
+    return inst->quillonGeneration == g_quillonGeneration && p.dblScale == last.dblScale &&
+           std::abs(rotation - last.iHeadingRotation) <= 90 && p.bIsNorthUp == last.bIsNorthUp &&
+           same_options(p, last);
 }
 
 ClError render(ClInstance* inst, ClRenderChartParams* params, ClBitmap* out,
@@ -160,6 +161,7 @@ ClError render(ClInstance* inst, ClRenderChartParams* params, ClBitmap* out,
             return dataError ? clError_ChartDbAccess : clError_ChartRenderAbort;
         }
         inst->bImageValid = 1;
+        inst->quillonGeneration = g_quillonGeneration;
         const int S = static_cast<int>(256 * params->dblScale);
         inst->iImageOriginEasting = E - (((img.iWidth / 2) * S + 128) >> 8);
         inst->iImageOriginNorthing = N - (((img.iWidth / 2) * S + 128) >> 8);

@@ -135,6 +135,21 @@ int ClBeginEnumObjectsText(ClInstanceHandle hInstance, double dblLatitude, doubl
 int ClEnumNextObjectText(ClEnumTextHandle hHandle, char* pszBuffer, int nBufferSize);
 void ClEndEnumObjectsText(ClEnumTextHandle hHandle);
 
+// Contour following from a pick at a position (degrees): the follower of
+// the contour whose label lies nearest within radiusFactor x 2 pixels of the
+// render scale, or null. pickText (32 bytes) gets "N feet", pickDepth the
+// contour's depth without the lake-level offset, the pairs the azimuths (in
+// degrees), the deeper side and the pick's side (+1 right, -1 left) of the
+// two directions. The follower belongs to the caller (TNWQuillonClear).
+struct FTC_FOLLOWER;
+FTC_FOLLOWER* ClTNWPilotInit(ClInstanceHandle hInstance, int reserved, double dblLatitude,
+                             double dblLongitude, double radiusFactor, int maxTrackPoints,
+                             int reserved2, double pointSpacing, char* pszPickText,
+                             int* piPickDepth, int aiAzimuths[2], int aiDeeperSides[2],
+                             int aiPickSides[2]);
+// 1 when the follower's track closes on itself (0 for null).
+int IsFTCTrackContinuous(FTC_FOLLOWER* pFollower);
+
 // The card's lake list; an index is valid when 0 <= index < the count.
 int ClLakeListGetNumberOfRecords(ClInstanceHandle hInstance);
 int ClLakeListIsRecordValid(ClInstanceHandle hInstance, int iIndex);

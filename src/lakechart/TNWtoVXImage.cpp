@@ -74,6 +74,7 @@ int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long lo
         if (!GetTNWImageInit(p.width, p.height, p.centreX, p.centreY, m, level, letter, pDataError))
             continue;
         while (TileImage* tile = GetTNWImageTile(pDataError)) {
+            ProcessQuillonCrossingPoints(QuillonCreateSelectionImage, tile);
             ConvertVexmarColors(tile->colourCount, tile->palette);
             const long long x0 = std::max(tile->dstX, 0), y0 = std::max(tile->dstY, 0);
             const long long x1 =

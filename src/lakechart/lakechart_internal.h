@@ -242,6 +242,7 @@ struct LakeRecord {
 
 struct ClInstance {
     char szCardPath[128];
+    unsigned quillonGeneration; // of the highlight the working image shows
     Bitmap chartImage;
     int iImageOriginEasting, iImageOriginNorthing;
     int iUtmZone;
@@ -345,3 +346,18 @@ int OffsetTrackPoints(const DPOINT* traced, int count, double offset, int knotWi
 int RemoveKnots(int count, DPOINT** points, double offset, int window);
 int SmoothTrackLine(int count, DPOINT** points, int passes);
 int ReSampleToOriginalSpacing(int count, DPOINT** points, int n);
+
+// ---- Contour following (FollowTheContour) --------------------------------------------
+// The follower whose contour every chart render paints (null: none), and a
+// count that changes whenever what a render would paint changes.
+extern FTC_FOLLOWER* QuillonCreateSelectionImage;
+extern unsigned g_quillonGeneration;
+FTC_FOLLOWER* TNWQuillonInit(double easting, double northing, double radiusFactor,
+                             int maxTrackPoints, int reserved, double pointSpacing, char* pickText,
+                             int* pickDepth, int azimuths[2], int deeperSides[2], int pickSides[2]);
+int ProcessQuillonCommand(FTC_FOLLOWER* f, double metresPerPixel);
+// Paints the follower's contour into a tile just read for a render.
+void ProcessQuillonCrossingPoints(FTC_FOLLOWER* f, TileImage* tile);
+// Cell i of the square ring of Chebyshev radius `ring` (1-5) in search
+// order: 1, or 0 past the ring.
+int cl_ring_offset(int ring, int i, int* x, int* y);
