@@ -202,6 +202,7 @@ struct ObjEnum {
     int level;
     int kind;
     bool names;
+    int recordSize;
     // The scan over the cells meeting rect, row by row.
     int col0, col1, row0, row1, col, row;
     bool started, ended;
@@ -244,7 +245,7 @@ bool next_cell(ObjEnum* e) {
     drop_block(e);
     if (e->ended) return false;
     const GridDef& g = g_card.grids[e->level];
-    const int size = e->names ? kNameRecord : kPointRecord;
+    const int size = e->recordSize;
     for (;;) {
         if (!e->started) {
             e->started = true;
@@ -322,6 +323,56 @@ PointRec decode_point(const U8* p) {
 
 } // namespace
 
+int TNWBeginEnumCells(const char* path, const ImageBounds& rect, int recordSize, ObjEnum** out) {
+    *out = nullptr;
+    CellFile file;
+    if (recordSize <= 0 || !cell_file_open(&file, path)) return 0;
+    const int level = grid_of(file.grid);
+    if (level < 0 || g_card.grids[level].cols <= 0 || g_card.grids[level].rows <= 0) {
+        cell_file_close(&file);
+        return 0;
+    }
+    auto* e = static_cast<ObjEnum*>(cl_malloc_checked(sizeof(ObjEnum)));
+    if (e == nullptr) {
+        cell_file_close(&file);
+        return 0;
+    }
+    std::memset(static_cast<void*>(e), 0, sizeof(*e));
+    e->file = file;
+    e->level = level;
+    e->recordSize = recordSize;
+    e->rect = rect;
+    const GridDef& g = g_card.grids[level];
+    const long long c0 = (std::max<long long>(rect.minX, g.minX) - g.minX) / g.cellWidth;
+    const long long r0 = (std::max<long long>(rect.minY, g.minY) - g.minY) / g.cellHeight;
+    const long long c1 =
+        std::min<long long>((static_cast<long long>(rect.maxX) - g.minX) / g.cellWidth, g.cols - 1);
+    const long long r1 = std::min<long long>(
+        (static_cast<long long>(rect.maxY) - g.minY) / g.cellHeight, g.rows - 1);
+    e->col0 = static_cast<int>(c0);
+    e->row0 = static_cast<int>(r0);
+    e->col1 = static_cast<int>(c1);
+    e->row1 = static_cast<int>(r1);
+    e->col = e->col0;
+    e->row = e->row0;
+    e->ended = rect.maxX < g.minX || rect.maxY < g.minY || c0 > c1 || r0 > r1;
+    *out = e;
+    return 1;
+}
+
+int TNWEnumNextCell(ObjEnum* e, const unsigned char** records, int* count, ImageBounds* cell) {
+    if (e == nullptr || !next_cell(e)) return 0;
+    *records = e->block;
+    *count = e->records;
+    *cell = e->cell;
+    e->nextRecord = e->records;
+    return 1;
+}
+
+int TNWEnumLevel(const ObjEnum* e) {
+    return e->level;
+}
+
 int TNWBeginEnumObjects(int x, int y, double radius, double resolution, int kind, ObjEnum** out) {
     *out = nullptr;
     const int k = std::abs(kind);
@@ -339,42 +390,16 @@ int TNWBeginEnumObjects(int x, int y, double radius, double resolution, int kind
     } else
         card_file(path, sizeof(path), "pnts.bin");
     if (!std::isfinite(radius) || radius < 0 || radius > 1e7) return 0;
-    CellFile file;
-    if (!cell_file_open(&file, path)) return 0;
-    const int level = grid_of(file.grid);
-    if (level < 0 || g_card.grids[level].cols <= 0 || g_card.grids[level].rows <= 0) {
-        cell_file_close(&file);
+    const int r = round_half_up(radius);
+    const bool names = k == 11 || k == 12;
+    if (!TNWBeginEnumCells(path, ImageBounds{x - r, y - r, x + r, y + r},
+                           names ? kNameRecord : kPointRecord, out))
         return 0;
-    }
-    auto* e = static_cast<ObjEnum*>(cl_malloc_checked(sizeof(ObjEnum)));
-    if (e == nullptr) {
-        cell_file_close(&file);
-        return 0;
-    }
-    std::memset(static_cast<void*>(e), 0, sizeof(*e));
+    ObjEnum* e = *out;
     e->cx = x;
     e->cy = y;
-    e->file = file;
-    e->level = level;
     e->kind = kind;
-    e->names = k == 11 || k == 12;
-    const int r = round_half_up(radius);
-    e->rect = ImageBounds{x - r, y - r, x + r, y + r};
-    const GridDef& g = g_card.grids[level];
-    const long long c0 = (std::max<long long>(e->rect.minX, g.minX) - g.minX) / g.cellWidth;
-    const long long r0 = (std::max<long long>(e->rect.minY, g.minY) - g.minY) / g.cellHeight;
-    const long long c1 = std::min<long long>(
-        (static_cast<long long>(e->rect.maxX) - g.minX) / g.cellWidth, g.cols - 1);
-    const long long r1 = std::min<long long>(
-        (static_cast<long long>(e->rect.maxY) - g.minY) / g.cellHeight, g.rows - 1);
-    e->col0 = static_cast<int>(c0);
-    e->row0 = static_cast<int>(r0);
-    e->col1 = static_cast<int>(c1);
-    e->row1 = static_cast<int>(r1);
-    e->col = e->col0;
-    e->row = e->row0;
-    e->ended = e->rect.maxX < g.minX || e->rect.maxY < g.minY || c0 > c1 || r0 > r1;
-    *out = e;
+    e->names = names;
     return 1;
 }
 

@@ -101,6 +101,15 @@ int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long lo
 
 } // namespace
 
+RGBQUAD4 DepthOutlineColour(int v) {
+    if (ShowHazardAreas && v <= HazardDepth) return g_parms.HazardDepthColor;
+    return DepthColor(v, v, HighlightDepth, HighlightDepthRange, ShowDepthColors);
+}
+
+int cl_display_contour_text(void) {
+    return DisplayContourText;
+}
+
 void cl_set_depth_rules(int offset, int depthFactor, int contours, int highlight, int range,
                         int safety, int safetyDepth) {
     DepthOffset = offset;

@@ -361,3 +361,89 @@ void ProcessQuillonCrossingPoints(FTC_FOLLOWER* f, TileImage* tile);
 // Cell i of the square ring of Chebyshev radius `ring` (1-5) in search
 // order: 1, or 0 past the ring.
 int cl_ring_offset(int ring, int i, int* x, int* y);
+
+// ---- Text and symbol drawing (TNWText) ------------------------------------------------
+struct Glyph {
+    int code; // 0: no glyph
+    int offset, width, height;
+};
+struct FontEntry {
+    int size;
+    char name[128];
+};
+// The card's fonts: the list of fonts.txt and the glyphs of the size loaded.
+struct TextImages {
+    FontEntry* fonts;
+    int fontCount;
+    int currentSize; // 0: none loaded
+    unsigned char* glyphData;
+    long glyphBytes;
+    Glyph slots[97]; // 0: every code below 32 and above 127; 2-97: codes 32-127
+};
+// What one render draws texts and symbols with.
+struct ClDrawContext {
+    ClInstance* inst;
+    Bitmap bitmap; // the caller's pixels with a copy of the chart's palette
+    int iCenterEasting, iCenterNorthing;
+    int iRotation;
+    char szSymbolName[128];
+    Bitmap symbolImage;
+    ClError eTextError, eBitmapError;
+    TextImages text;
+};
+constexpr int kNameChars = 68;
+struct NameEntry {
+    int minX, minY, maxX, maxY;
+    int priority, size;
+    unsigned colour, outline;
+    int kind;
+    char text[kNameChars + 1];
+};
+struct TextSpot {
+    int x, y, key;
+};
+constexpr int kTextSpots = 2048;
+extern int FlipText, DoFilter, SameDepthFilter, DiffDepthFilter;
+extern NameEntry* NamesOnScreenBuffer;
+extern int nNamesOnScreen, MaxNamesOnScreen, MinDistBetweenShields;
+extern TextSpot* TextInImageBuffer;
+extern int nTextInImage, TextInImageOverflow;
+
+ClError TextImagesInit(TextImages* set, const ClInstance* inst, int size);
+ClError TextChangeFontSize(TextImages* set, const char* folder, int size);
+void TextImagesDestroy(TextImages* set);
+int TextImagesAreValid(const TextImages* set);
+// x, y: image point, rows downward; angle in degrees; colours red + green x
+// 256 + blue x 65536, outline 0 for none.
+void TextRender(const TextImages* set, Bitmap* bm, const char* text, int length, int centred, int x,
+                int y, int angle, int reserved, unsigned colour, unsigned outline);
+void DrawText(const TextImages* set, int pivotX, int pivotRow, Bitmap* bm, int startX, int startRow,
+              int angle, const char* text, int length, int index);
+// Texts, labels and symbols at world points (UTM metres); angles in tenths
+// of a degree.
+void VXDisplayTextChar(ClDrawContext* ctx, const char* text, int length, int x, int y, int angle,
+                       int size, unsigned colour, unsigned outline);
+void DisplayTextChar(ClDrawContext* ctx, const char* digits, int length, int x, int y, int angle,
+                     int size, int skipFilter);
+void VXDisplayBitmap(ClDrawContext* ctx, const char* path, int percent, int x, int y);
+// The text of depth label value v (quarter units on a metric-encoded card).
+int depth_label_text(int v, bool metric, char* out, int capacity);
+// A depth label's angle (tenths) turned so that it never reads upside down.
+int depth_label_angle(int angle);
+// 1 rejects a depth label at (x, y) too near another one, 0 accepts it.
+int FilterNearbyText(int key, int x, int y);
+int RoomForNameOnScreen(const char* text, int length, int kind, int priority, int size,
+                        unsigned colour, unsigned outline, int minX, int minY, int maxX, int maxY);
+// The outline of a depth label of depth v: the hazard colour or its area's.
+RGBQUAD4 DepthOutlineColour(int v);
+// Whether the last assembly drew contours fine enough for depth labels.
+int cl_display_contour_text(void);
+
+// ---- Labelling after rotation (TNWLabels) -------------------------------------------
+int TNWPostRotationProcessing(ClDrawContext* ctx, int width, int height, int centreX, int centreY,
+                              double mpp, int contourLines, ClAbortCallback callback, void* arg);
+// Raw cells of an indexed cell file meeting a rectangle, row by row.
+int TNWBeginEnumCells(const char* path, const ImageBounds& rect, int recordSize, ObjEnum** out);
+int TNWEnumNextCell(ObjEnum* e, const unsigned char** records, int* count, ImageBounds* cell);
+// The grid level whose cells an enumeration's file numbers.
+int TNWEnumLevel(const ObjEnum* e);

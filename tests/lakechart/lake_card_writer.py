@@ -89,6 +89,13 @@ def write_card(folder, north):
     open(folder + "mn2A.bin", "wb").write(body)
     cx, cy = min_x + 4 * CELL, min_y + 4 * CELL
     open(folder + "mn2X.bin", "wb").write(struct.pack("<4i", cx, cy, cx + CELL, cy + CELL))
+    # The font list and its one glyph file: a render initialises the fonts
+    # of its labels even where the card has nothing to label. One glyph,
+    # "0", a 2 x 3 bar of ink (0) in a background (1).
+    open(folder + "fonts.txt", "wb").write(b"18 ,f18.bin\r\n")
+    pixels = bytes([0, 1, 0, 1, 0, 1])
+    glyphs = struct.pack("<i", 1) + struct.pack("<4i", ord("0"), 8 + 16, 2, 3) + pixels
+    open(folder + "f18.bin", "wb").write(struct.pack("<i", len(glyphs)) + glyphs)
     return cx + CELL // 2, cy + CELL // 2
 
 

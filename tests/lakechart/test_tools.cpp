@@ -91,6 +91,13 @@ TEST(LakeTools, RendersMatchTheirGoldens) {
         {"lake_highlight_band", "34.325,-83.9583,2,0,OUT,north,highlight=20:3"},
         {"lake_safety_depth", "34.325,-83.9583,4,0,OUT,north,safety=15,contours=6"},
         {"lake_level_offset", "34.327,-83.953,2,0,OUT,north,offset=-10,colors=2"},
+        // What each scale labels: depth labels, the symbol and the object
+        // text at 4 m/px; lake and town names and the road shields at 30;
+        // at 80 only the names important enough, none on a more important
+        // one's place.
+        {"lake_labels_4m", "34.325,-83.9616,4,0,OUT,north"},
+        {"lake_names_30m", "34.325,-83.9616,30,0,OUT,north"},
+        {"lake_names_80m", "34.325,-83.9616,80,0,OUT,north"},
     };
     for (const auto& c : cases) {
         std::string step = c.step;
