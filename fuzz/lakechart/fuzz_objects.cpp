@@ -70,8 +70,7 @@ void enumerate(int x, int y) {
         if (!TNWBeginEnumObjects(x, y, 6000, 16, kind, &e)) continue;
         ClObject* o = nullptr;
         const bool names = kind == 11 || kind == 12;
-        for (int i = 0; i < 256 && (names ? TNWEnumNextName(e, &o) : TNWEnumNextObject(e, &o));
-             ++i)
+        for (int i = 0; i < 256 && (names ? TNWEnumNextName(e, &o) : TNWEnumNextObject(e, &o)); ++i)
             cl_free(o);
         TNWEndEnumObjects(e);
     }

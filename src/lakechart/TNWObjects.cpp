@@ -121,7 +121,12 @@ bool cell_file_open(CellFile* cf, const char* path) {
     if (!read || cf->fan < 0 || cf->fan + 1 > kMaxPairs || cf->levels < 1 ||
         cf->levels > kMaxIndexLevels || cf->root < 0 ||
         cf->root > body - (static_cast<long>(cf->fan) + 1) * 8) {
-        log_me("lake card: bad cell file %s", path);
+        // Once per file: every enumeration opens it again.
+        static char s_logged[192];
+        if (std::strncmp(s_logged, path, sizeof(s_logged)) != 0) {
+            log_me("lake card: bad cell file %s", path);
+            std::snprintf(s_logged, sizeof(s_logged), "%s", path);
+        }
         LS_fclose(f);
         *cf = CellFile{};
         return false;
