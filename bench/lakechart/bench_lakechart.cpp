@@ -1,7 +1,8 @@
 // A full 800 x 480 render of lakecard's card at 2 m/px (every tile decoded
 // and drawn into the 932 x 932 working image, the card's bytes from the
-// read cache; goal: well under 100 ms) and a turn-only render (the working
-// image reused, only the rotated copy), beside a peer in the same run: the
+// read cache; goal: well under 100 ms), a turn-only render (the working
+// image reused, only the rotated copy) and a contour-following pick with
+// its track (goal: under a second), beside a peer in the same run: the
 // LZO decompression alone of the same tiles, the floor of a full render.
 #include "lakechart/lakechart_internal.h"
 
@@ -87,6 +88,32 @@ void BM_TurnOnlyRender800x480(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TurnOnlyRender800x480)->Unit(benchmark::kMillisecond);
+
+// Contour following as the autopilot's user asks it: a pick beside the
+// pond's 20-foot ring (its selection over 2048 x 2048 pixels of the finest
+// grid) and the track of one direction round the closed ring (over
+// 1024 x 1024), 500 points 10 m apart with depths. Goal: well under a
+// second; the full render above is the peer.
+void BM_PickAndTrackOnThePond(benchmark::State& state) {
+    FIXTURE& f = fixture();
+    double n0 = 0, e0 = 0, lat = 0, lon = 0;
+    LLtoUTM(23, 34.325, -83.95833333333333, &n0, &e0, 17, nullptr, 1);
+    UTMtoLL(23, n0 - 1690, e0 + 2877, 17, 1, &lat, &lon);
+    int points = 0;
+    for (auto _ : state) {
+        char text[32];
+        int depth = 0, az[2], deeper[2], side[2];
+        FTC_FOLLOWER* pick =
+            ClTNWPilotInit(f.inst, 0, lat, lon, 20, 500, 0, 10, text, &depth, az, deeper, side);
+        FTC_FOLLOWER* track = TNWQuillonRequestTrack(pick, 1, 0, 0, DPOINT{0, 0}, 0, 15, 0, 1);
+        if (pick == nullptr || track == nullptr || !IsFTCTrackContinuous(track)) std::abort();
+        GetFTCTrack(track, &points);
+        TNWQuillonClear(track);
+        TNWQuillonClear(pick);
+    }
+    state.counters["points"] = points;
+}
+BENCHMARK(BM_PickAndTrackOnThePond)->Unit(benchmark::kMillisecond);
 
 // The peer: LZO decompression of the finest grid's first 16 tiles, the
 // number a full render at 2 m/px decodes.

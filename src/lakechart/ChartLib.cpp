@@ -71,8 +71,46 @@ bool reusable(const ClInstance* inst, const ClRenderChartParams& p, const ClBitm
             return false;
     }
     const ClRenderChartParams& last = inst->lastParams;
-    return p.dblScale == last.dblScale && std::abs(rotation - last.iHeadingRotation) <= 90 &&
-           p.bIsNorthUp == last.bIsNorthUp && same_options(p, last);
+    return inst->quillonGeneration == g_quillonGeneration && p.dblScale == last.dblScale &&
+           std::abs(rotation - last.iHeadingRotation) <= 90 && p.bIsNorthUp == last.bIsNorthUp &&
+           same_options(p, last);
+}
+
+// Names, depth labels and symbols drawn upright on the turned chart; the
+// palette they extend becomes the chart's, so the caller's matches.
+ClError label(ClInstance* inst, const ClRenderChartParams& params, ClBitmap* out, int rotation,
+              int E, int N, ClAbortCallback callback, void* arg) {
+    ClDrawContext ctx{};
+    ctx.inst = inst;
+    PaletteCopy(&ctx.bitmap.palette, &inst->chartImage.palette);
+    ctx.bitmap.iWidth = out->iWidth;
+    ctx.bitmap.iHeight = out->iHeight;
+    ctx.bitmap.pData = out->pData;
+    ctx.iCenterEasting = E;
+    ctx.iCenterNorthing = N;
+    ctx.iRotation = rotation;
+    BmInit(&ctx.symbolImage);
+    g_bIsTextImagesInitCalled = 1;
+    const ClError fonts = TextImagesInit(&ctx.text, inst, 18);
+    g_bIsTextImagesInitCalled = 0;
+    g_bIsChartPostProcessing = 1;
+    const int side = inst->chartImage.iWidth;
+    const int done = TNWPostRotationProcessing(&ctx, side, side, E, N, inst->dblImageScale,
+                                               params.iWantContourLines, callback, arg);
+    g_bIsChartPostProcessing = 0;
+    ClError result = clError_Success;
+    if (done == 0)
+        result = clError_ChartRenderAbort;
+    else if (fonts != clError_Success)
+        result = fonts;
+    else if (ctx.eTextError != clError_Success)
+        result = ctx.eTextError;
+    else
+        result = ctx.eBitmapError;
+    BmDestroy(&ctx.symbolImage);
+    TextImagesDestroy(&ctx.text);
+    PaletteCopy(&inst->chartImage.palette, &ctx.bitmap.palette);
+    return result;
 }
 
 ClError render(ClInstance* inst, ClRenderChartParams* params, ClBitmap* out,
@@ -127,7 +165,6 @@ ClError render(ClInstance* inst, ClRenderChartParams* params, ClBitmap* out,
     }
     const int E = static_cast<int>(centre[0]), N = static_cast<int>(centre[1]);
     int cx = 0, cy = 0;
-    ClError result = clError_Success;
     if (!reusable(inst, *params, *out, rotation, E, N, &cx, &cy)) {
         g_bIsRenderingChart = 1;
         Bitmap& img = inst->chartImage;
@@ -160,6 +197,7 @@ ClError render(ClInstance* inst, ClRenderChartParams* params, ClBitmap* out,
             return dataError ? clError_ChartDbAccess : clError_ChartRenderAbort;
         }
         inst->bImageValid = 1;
+        inst->quillonGeneration = g_quillonGeneration;
         const int S = static_cast<int>(256 * params->dblScale);
         inst->iImageOriginEasting = E - (((img.iWidth / 2) * S + 128) >> 8);
         inst->iImageOriginNorthing = N - (((img.iWidth / 2) * S + 128) >> 8);
@@ -171,9 +209,7 @@ ClError render(ClInstance* inst, ClRenderChartParams* params, ClBitmap* out,
     g_bIsRotatingAndCopyingChart = 1;
     BmRotateCopy(&inst->chartImage, cx, cy, rotation, out->pData, out->iWidth, out->iHeight);
     g_bIsRotatingAndCopyingChart = 0;
-    // Names, depth texts and symbols are drawn here once the labelling pass
-    // exists; until then the output is the rotated chart alone.
-    return result;
+    return label(inst, *params, out, rotation, E, N, callback, arg);
 }
 
 } // namespace

@@ -121,6 +121,35 @@ void SetOverlayInProgressTN(void* pInProgress);
 // 1 when the card's live-made depths are metric-encoded.
 int IsGridwiseMetric(void);
 
+// The cursor texts around a position (degrees): first the depth there (a
+// contour's "12 feet ", an area's "10 to 15 feet ", "-999" on land), then
+// the names of nearby objects, or at coarse scales the most important lake
+// name. Radius in metres, resolution in metres per pixel. Begin gives 1 and
+// a handle, or 0 (no heap, or a position the card's zone cannot take);
+// Next writes at most bufferSize - 1 characters and a terminator and gives
+// 1 while texts come; End frees the handle (null is ignored).
+struct ClEnumText;
+typedef ClEnumText* ClEnumTextHandle;
+int ClBeginEnumObjectsText(ClInstanceHandle hInstance, double dblLatitude, double dblLongitude,
+                           double dblRadius, double dblResolution, ClEnumTextHandle* pHandle);
+int ClEnumNextObjectText(ClEnumTextHandle hHandle, char* pszBuffer, int nBufferSize);
+void ClEndEnumObjectsText(ClEnumTextHandle hHandle);
+
+// Contour following from a pick at a position (degrees): the follower of
+// the contour whose label lies nearest within radiusFactor x 2 pixels of the
+// render scale, or null. pickText (32 bytes) gets "N feet", pickDepth the
+// contour's depth without the lake-level offset, the pairs the azimuths (in
+// degrees), the deeper side and the pick's side (+1 right, -1 left) of the
+// two directions. The follower belongs to the caller (TNWQuillonClear).
+struct FTC_FOLLOWER;
+FTC_FOLLOWER* ClTNWPilotInit(ClInstanceHandle hInstance, int reserved, double dblLatitude,
+                             double dblLongitude, double radiusFactor, int maxTrackPoints,
+                             int reserved2, double pointSpacing, char* pszPickText,
+                             int* piPickDepth, int aiAzimuths[2], int aiDeeperSides[2],
+                             int aiPickSides[2]);
+// 1 when the follower's track closes on itself (0 for null).
+int IsFTCTrackContinuous(FTC_FOLLOWER* pFollower);
+
 // The card's lake list; an index is valid when 0 <= index < the count.
 int ClLakeListGetNumberOfRecords(ClInstanceHandle hInstance);
 int ClLakeListIsRecordValid(ClInstanceHandle hInstance, int iIndex);

@@ -11,6 +11,7 @@
 
 #include "core/l_utils.h"
 
+#include <climits>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -242,4 +243,10 @@ void ClDumpFreeList(void) {
     // The log must reach storage before the reset that follows; a test's
     // hook replaces the reset and needs no wait.
     if (s_fatal_hook == nullptr) usleep(2000000);
+}
+
+void* cl_malloc_checked(long long nBytes) {
+    if (nBytes <= 0 || nBytes > INT_MAX || nBytes > static_cast<long long>(cl_largest_free()))
+        return nullptr;
+    return cl_malloc(static_cast<int>(nBytes));
 }

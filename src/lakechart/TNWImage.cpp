@@ -118,9 +118,7 @@ bool read_at(long pos, void* buf, int n) {
 // A block of `bytes` from the heap, or null when the heap has no block that
 // large free (so card data never exhausts it).
 void* heap_block(long long bytes) {
-    if (bytes <= 0 || bytes > INT_MAX || bytes > static_cast<long long>(cl_largest_free()))
-        return nullptr;
-    return cl_malloc(static_cast<int>(bytes));
+    return cl_malloc_checked(bytes);
 }
 
 enum class Search { found, absent, jump, error };

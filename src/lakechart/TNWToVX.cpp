@@ -322,6 +322,8 @@ int TNWToVXInit(ClInstance* inst) {
 
 void TNWToVXClose(void) {
     ClearQuillonTileBuffer(); // its tiles live in the heap the caller takes back
+    // A follower of the closed card is never painted into another's chart.
+    QuillonCreateSelectionImage = nullptr;
     ClearReadBuffer(1, -1);
     InitReadBuffer(1);
 }

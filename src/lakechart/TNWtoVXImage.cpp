@@ -9,6 +9,7 @@
 
 int g_eLayerType = 0;
 void* g_bRenderingOverlay = nullptr;
+int DepthOffset = 0;
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr RGBQUAD4 kKept = {82, 124, 255, 0};
 // pass.
 constexpr int kLastPassLevel = 6;
 
-int DepthOffset = 0;
 int DepthFactor = 1;
 int ShowDepthColors = 0;
 int ShowContourLines = 0;
@@ -74,6 +74,7 @@ int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long lo
         if (!GetTNWImageInit(p.width, p.height, p.centreX, p.centreY, m, level, letter, pDataError))
             continue;
         while (TileImage* tile = GetTNWImageTile(pDataError)) {
+            ProcessQuillonCrossingPoints(QuillonCreateSelectionImage, tile);
             ConvertVexmarColors(tile->colourCount, tile->palette);
             const long long x0 = std::max(tile->dstX, 0), y0 = std::max(tile->dstY, 0);
             const long long x1 =
@@ -99,6 +100,15 @@ int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long lo
 }
 
 } // namespace
+
+RGBQUAD4 DepthOutlineColour(int v) {
+    if (ShowHazardAreas && v <= HazardDepth) return g_parms.HazardDepthColor;
+    return DepthColor(v, v, HighlightDepth, HighlightDepthRange, ShowDepthColors);
+}
+
+int cl_display_contour_text(void) {
+    return DisplayContourText;
+}
 
 void cl_set_depth_rules(int offset, int depthFactor, int contours, int highlight, int range,
                         int safety, int safetyDepth) {

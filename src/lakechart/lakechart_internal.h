@@ -5,6 +5,7 @@
 #pragma once
 
 #include "lakechart/ChartLib.h"
+#include "lakechart/FollowTheContour.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,9 @@ void ClDumpFreeList(void);
 // Bytes of the largest single block cl_malloc could hand out now without a
 // fatal error: callers sizing a block from card data check it first.
 unsigned cl_largest_free(void);
+// A block of `nBytes` when the heap has one that large free, else null: the
+// allocation for sizes that come from card data or callers.
+void* cl_malloc_checked(long long nBytes);
 // High-water mark of units handed out.
 unsigned long cl_max_units_allocated(void);
 // Tests: called in place of the error log and the unit reset on a fatal heap
@@ -193,6 +197,9 @@ unsigned long cl_tiles_decoded(void);
 
 // ---- Assembly and depth colours ----------------------------------------------------
 extern int g_eLayerType;
+// The lake-level offset in feet added to every depth shown; each render
+// sets it.
+extern int DepthOffset;
 extern void* g_bRenderingOverlay;
 
 struct AssemblyParams {
@@ -235,6 +242,7 @@ struct LakeRecord {
 
 struct ClInstance {
     char szCardPath[128];
+    unsigned quillonGeneration; // of the highlight the working image shows
     Bitmap chartImage;
     int iImageOriginEasting, iImageOriginNorthing;
     int iUtmZone;
@@ -249,3 +257,193 @@ struct ClInstance {
 
 // Frees the lake list of an instance.
 void cl_lake_list_free(ClInstance* inst);
+
+// ---- Objects, names and texts (TNWObjects) --------------------------------------
+// An object or name as the enumerations hand it out: one block from the
+// heap, freed by the caller with cl_free.
+struct ClObject {
+    int kind; // 3 symbol, 4 object with a text or name flag, 13 shield, 11 city, 12 lake
+    int type;
+    int population; // names; 16 for objects
+    int code;       // a lake name's code number, else 1
+    int easting, northing;
+    int textLength;
+    char text[1]; // textLength characters and a terminator
+};
+struct ObjEnum;
+extern int WantExtendedText;
+extern int MinPopulation;
+extern int MaxNamesPerTile;
+
+int TNWBeginEnumObjects(int x, int y, double radius, double resolution, int kind, ObjEnum** out);
+int TNWEnumNextObject(ObjEnum* e, ClObject** out);
+int TNWEnumNextName(ObjEnum* e, ClObject** out);
+void TNWEndEnumObjects(ObjEnum* e);
+// The object's own text or its long text: the length and a new block in
+// *text (0 and null when none). (null, null) closes the long-text file.
+struct PointRec {
+    int textId;
+    int16_t type, nameFlag, kind, x, y;
+    char text[65];
+};
+int GetObjectText(const PointRec* rec, char** text);
+int TNWGetObjectNameFromID(int type, char* destination, int capacity);
+double GetDepthAtPoint(const double point[2]);
+// Tile pixel (x, y), rows upward: 0 no depth, 1 an area (or land, "-999"),
+// 2 a contour line; the pixel's palette entry goes to colour.
+int GetTileElevAtPoint(int x, int y, const TileImage* tile, unsigned char colour[4], char* text,
+                       int capacity);
+int TNWBeginEnumObjectsText(int x, int y, double radius, double resolution,
+                            ClEnumTextHandle* handle);
+int TNWEnumNextObjectText(ClEnumTextHandle handle, char* buffer, int maxLength);
+void TNWEndEnumObjectsText(ClEnumTextHandle handle);
+// What the first text of an object-text enumeration found (kind 1 a contour
+// label, 2 a depth area, 0 none) with its grid level, tile, pixel and the
+// first three bytes of its palette entry.
+struct DepthFind {
+    int kind, level, tileId, px, py;
+    unsigned char colour[4];
+};
+DepthFind TNWEnumTextFind(ClEnumTextHandle handle);
+
+// Indexed cell files: an index of key ranges over runs of {key, length,
+// bytes} entries, with a 20-byte trailer. Used by the object, name, text
+// and chart-text files.
+struct CellFile {
+    FILE* f = nullptr;
+    long length = 0;
+    int32_t grid = 0, fan = 0, levels = 0, root = 0;
+};
+bool cell_file_open(CellFile* cf, const char* path);
+void cell_file_close(CellFile* cf);
+enum class CellFind { found, absent, bad };
+// Looks `key` up: found with the entry's bytes at *at (*length of them);
+// absent with *next the next key the file holds (-1 unknown); bad when the
+// file's index or entries run outside it.
+CellFind cell_file_find(CellFile* cf, int32_t key, long* at, int32_t* length, int32_t* next);
+bool cell_file_read(CellFile* cf, long at, void* buffer, long n);
+
+// ---- Track geometry (TNWTrack) ---------------------------------------------------
+// Azimuths are radians counter-clockwise from grid east in [0, 2 pi); a
+// positive offset lies to the right of the direction of travel.
+int ININT(double v);
+int iSign(const double* v);
+double DeltaAZ(const double* a, const double* b);
+double BTWNTWOPI(double angle);
+double distpd(const DPOINT* a, const DPOINT* b);
+double getazmd(const DPOINT* from, const DPOINT* to);
+int GetAZMInDegrees(const DPOINT* from, const DPOINT* to);
+void dnewpt(DPOINT* out, const DPOINT* from, double azimuth, double distance);
+// Appends (x, y) unless both coordinates lie within 0.2 m of the last point.
+void AddNewTrackPoint(double x, double y, DPOINT* points, int* count);
+bool IntersectLines(const DPOINT* p1, const DPOINT* p2, const double* azP, const DPOINT* q1,
+                    const DPOINT* q2, const double* azQ, DPOINT* out);
+// The traced points moved sideways by `offset` with their corners treated,
+// knots removed and smoothed, as a new array in *out: its count (0 and null
+// when the heap has no room).
+int OffsetTrackPoints(const DPOINT* traced, int count, double offset, int knotWindow,
+                      int smoothingPasses, DPOINT** out);
+int RemoveKnots(int count, DPOINT** points, double offset, int window);
+int SmoothTrackLine(int count, DPOINT** points, int passes);
+int ReSampleToOriginalSpacing(int count, DPOINT** points, int n);
+
+// ---- Contour following (FollowTheContour) --------------------------------------------
+// The follower whose contour every chart render paints (null: none), and a
+// count that changes whenever what a render would paint changes.
+extern FTC_FOLLOWER* QuillonCreateSelectionImage;
+extern unsigned g_quillonGeneration;
+FTC_FOLLOWER* TNWQuillonInit(double easting, double northing, double radiusFactor,
+                             int maxTrackPoints, int reserved, double pointSpacing, char* pickText,
+                             int* pickDepth, int azimuths[2], int deeperSides[2], int pickSides[2]);
+int ProcessQuillonCommand(FTC_FOLLOWER* f, double metresPerPixel);
+// Paints the follower's contour into a tile just read for a render.
+void ProcessQuillonCrossingPoints(FTC_FOLLOWER* f, TileImage* tile);
+// Cell i of the square ring of Chebyshev radius `ring` (1-5) in search
+// order: 1, or 0 past the ring.
+int cl_ring_offset(int ring, int i, int* x, int* y);
+
+// ---- Text and symbol drawing (TNWText) ------------------------------------------------
+struct Glyph {
+    int code; // 0: no glyph
+    int offset, width, height;
+};
+struct FontEntry {
+    int size;
+    char name[128];
+};
+// The card's fonts: the list of fonts.txt and the glyphs of the size loaded.
+struct TextImages {
+    FontEntry* fonts;
+    int fontCount;
+    int currentSize; // 0: none loaded
+    unsigned char* glyphData;
+    long glyphBytes;
+    Glyph slots[97]; // 0: every code below 32 and above 127; 2-97: codes 32-127
+};
+// What one render draws texts and symbols with.
+struct ClDrawContext {
+    ClInstance* inst;
+    Bitmap bitmap; // the caller's pixels with a copy of the chart's palette
+    int iCenterEasting, iCenterNorthing;
+    int iRotation;
+    char szSymbolName[128];
+    Bitmap symbolImage;
+    ClError eTextError, eBitmapError;
+    TextImages text;
+};
+constexpr int kNameChars = 68;
+struct NameEntry {
+    int minX, minY, maxX, maxY;
+    int priority, size;
+    unsigned colour, outline;
+    int kind;
+    char text[kNameChars + 1];
+};
+struct TextSpot {
+    int x, y, key;
+};
+constexpr int kTextSpots = 2048;
+extern int FlipText, DoFilter, SameDepthFilter, DiffDepthFilter;
+extern NameEntry* NamesOnScreenBuffer;
+extern int nNamesOnScreen, MaxNamesOnScreen, MinDistBetweenShields;
+extern TextSpot* TextInImageBuffer;
+extern int nTextInImage, TextInImageOverflow;
+
+ClError TextImagesInit(TextImages* set, const ClInstance* inst, int size);
+ClError TextChangeFontSize(TextImages* set, const char* folder, int size);
+void TextImagesDestroy(TextImages* set);
+int TextImagesAreValid(const TextImages* set);
+// x, y: image point, rows downward; angle in degrees; colours red + green x
+// 256 + blue x 65536, outline 0 for none.
+void TextRender(const TextImages* set, Bitmap* bm, const char* text, int length, int centred, int x,
+                int y, int angle, int reserved, unsigned colour, unsigned outline);
+void DrawText(const TextImages* set, int pivotX, int pivotRow, Bitmap* bm, int startX, int startRow,
+              int angle, const char* text, int length, int index);
+// Texts, labels and symbols at world points (UTM metres); angles in tenths
+// of a degree.
+void VXDisplayTextChar(ClDrawContext* ctx, const char* text, int length, int x, int y, int angle,
+                       int size, unsigned colour, unsigned outline);
+void DisplayTextChar(ClDrawContext* ctx, const char* digits, int length, int x, int y, int angle,
+                     int size, int skipFilter);
+void VXDisplayBitmap(ClDrawContext* ctx, const char* path, int percent, int x, int y);
+// The text of depth label value v (quarter units on a metric-encoded card).
+int depth_label_text(int v, bool metric, char* out, int capacity);
+// A depth label's angle (tenths) turned so that it never reads upside down.
+int depth_label_angle(int angle);
+// 1 rejects a depth label at (x, y) too near another one, 0 accepts it.
+int FilterNearbyText(int key, int x, int y);
+int RoomForNameOnScreen(const char* text, int length, int kind, int priority, int size,
+                        unsigned colour, unsigned outline, int minX, int minY, int maxX, int maxY);
+// The outline of a depth label of depth v: the hazard colour or its area's.
+RGBQUAD4 DepthOutlineColour(int v);
+// Whether the last assembly drew contours fine enough for depth labels.
+int cl_display_contour_text(void);
+
+// ---- Labelling after rotation (TNWLabels) -------------------------------------------
+int TNWPostRotationProcessing(ClDrawContext* ctx, int width, int height, int centreX, int centreY,
+                              double mpp, int contourLines, ClAbortCallback callback, void* arg);
+// Raw cells of an indexed cell file meeting a rectangle, row by row.
+int TNWBeginEnumCells(const char* path, const ImageBounds& rect, int recordSize, ObjEnum** out);
+int TNWEnumNextCell(ObjEnum* e, const unsigned char** records, int* count, ImageBounds* cell);
+// The grid level whose cells an enumeration's file numbers.
+int TNWEnumLevel(const ObjEnum* e);

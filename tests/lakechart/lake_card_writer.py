@@ -7,7 +7,9 @@ it, which lakerender must refuse or report without a crash or a reset.
 One 256 m cell of zone 33 holds a 64 x 64 tile: in its northern half four
 stripes west to east (a 0-10 area, a 10 contour, the standard-resolution
 and the high-definition markers), in its southern half white and another
-colour. Positions come from GeographicLib's GeoConvert.
+colour; a point object lies in the cell, named by the type-name list. The
+cursor texts there are checked too. Positions come from GeographicLib's
+GeoConvert.
 
 usage: lake_card_writer.py LAKERENDER OUTDIR
 Prints "colours checked" and exits 0, or names the first fault and exits 1.
@@ -89,6 +91,28 @@ def write_card(folder, north):
     open(folder + "mn2A.bin", "wb").write(body)
     cx, cy = min_x + 4 * CELL, min_y + 4 * CELL
     open(folder + "mn2X.bin", "wb").write(struct.pack("<4i", cx, cy, cx + CELL, cy + CELL))
+    # The font list and its one glyph file: a render initialises the fonts
+    # of its labels even where the card has nothing to label. One glyph,
+    # "0", a 2 x 3 bar of ink (0) in a background (1).
+    open(folder + "fonts.txt", "wb").write(b"18 ,f18.bin\r\n")
+    pixels = bytes([0, 1, 0, 1, 0, 1])
+    glyphs = struct.pack("<i", 1) + struct.pack("<4i", ord("0"), 8 + 16, 2, 3) + pixels
+    open(folder + "f18.bin", "wb").write(struct.pack("<i", len(glyphs)) + glyphs)
+    # One point object without a text in the tile's cell, half way east and
+    # a quarter north, and the list that names its type.
+    record = struct.pack("<ihhhh64s", 0, 7, 0, 5000, 2500, b"")
+    body = struct.pack("<ii", cid, len(record)) + record + struct.pack("<ii", 0x7FFFFFFF, -1)
+    index_at = len(body)
+    body += struct.pack("<iiii", cid, 0, 0x7FFFFFFF, -1)
+    body += struct.pack("<5i", 2, 1, 1, index_at, 0)
+    open(folder + "mnpnts.bin", "wb").write(body)
+    open(folder + "mnobjlst.txt", "wb").write(b"|3,Buoy\r\n|7,Boat ramp\r\n")
+    # Its symbol: a 4 x 4 palette image, black on see-through white.
+    symbol = Image.new("P", (4, 4), 0)
+    symbol.putpalette([255, 255, 255, 0, 0, 0] + [0, 0, 0] * 254)
+    symbol.putpixel((1, 1), 1)
+    symbol.putpixel((2, 2), 1)
+    symbol.save(folder + "mn7.bmp", "BMP")
     return cx + CELL // 2, cy + CELL // 2
 
 
@@ -122,6 +146,23 @@ def main():
     for (x, y), colour, what in want:
         if img.getpixel((x, y)) != colour:
             fail("%s at (%d, %d): %s, not %s" % (what, x, y, img.getpixel((x, y)), colour))
+
+    # Cursor texts: the depth under the cursor from the tile's codes, then
+    # the object near it by its type's name.
+    cx, cy = e - CELL // 2, n - CELL // 2  # the cell's south-west corner
+    cursor = [
+        ((cx + 8 * 4 + 2, cy + CELL - 16 * 4 - 2, 1), ["0 to 10 feet "], "the 0-10 area"),
+        ((cx + 24 * 4 + 2, cy + CELL - 16 * 4 - 2, 1), ["10 feet "], "the 10 contour"),
+        ((cx + 16 * 4 + 2, cy + 48 * 4 / 2 + 2, 1), ["-999"], "white"),
+        ((cx + CELL // 2, cy + CELL // 4, 40), ["-999", "Boat ramp"], "the object"),
+    ]
+    for (x, y, radius), texts, what in cursor:
+        plat, plon = (float(v) for v in geoconvert(["-g", "-p", "9"], "%dn %d %d\n" % (ZONE, x, y)))
+        run = subprocess.run([lakerender, out + "/card", "text:%.9f,%.9f,%d,4" % (plat, plon, radius)],
+                             capture_output=True, text=True)
+        want = "texts %d\n" % len(texts) + "".join("text %s\n" % t for t in texts)
+        if run.returncode != 0 or not run.stdout.endswith(want):
+            fail("cursor on %s: status %d\n%s" % (what, run.returncode, run.stdout))
 
     # Broken copies: refused ("card none", status 1) or a data error
     # (result 3); never a crash or a reset (status 10).

@@ -2,6 +2,7 @@
 // independent Python reader against the analytic depth field, and renders
 // compared with reviewed PNG goldens.
 #include "host/host_emul.h"
+#include "lakechart/lakechart_internal.h"
 
 #include "support/command.h"
 #include "support/files.h"
@@ -77,6 +78,43 @@ TEST(LakeTools, LakerenderPrintsTheCardItsRendersAndTheLakes) {
     EXPECT_EQ(support::read_file(none / "out.txt"), "card none\n");
 }
 
+TEST(LakeTools, LakerenderListsCursorTextsPicksAndTracks) {
+    support::TempDir dir("korvid-lake-tools");
+    ASSERT_EQ(
+        support::run_command("env -u KORVID_ROOT " LAKECARD_BIN " " + shell_quote(dir / "card")),
+        0);
+    // The boat ramp, 23 m from the big lake's 25-foot ring; beside the
+    // pond's 20-foot ring at its east end, and the big lake's wide middle.
+    double n0 = 0, e0 = 0;
+    LLtoUTM(23, 34.325, -83.95833333333333, &n0, &e0, 17, nullptr, 1);
+    auto at = [&](double dx, double dy) {
+        double lat = 0, lon = 0;
+        UTMtoLL(23, n0 + dy, e0 + dx, 17, 1, &lat, &lon);
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.7f,%.7f", lat, lon);
+        return std::string(text);
+    };
+    int status = -1;
+    const std::string out =
+        lakerender(dir,
+                   "text:" + at(-1000, -200) + ",100,2 pick:" + at(-200, -100) +
+                       " pick:" + at(2877, -1690) + " select " + at(2600, -1700) +
+                       ",4,0,sel.png,north track:1 " + "track:5,offset=20 track:4 track:9",
+                   &status);
+    EXPECT_EQ(status, 2) << "track:9 is no option";
+    EXPECT_NE(out.find("texts 2\ntext 25 feet \ntext Boat ramp\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("pick none\npick 20 feet|20|"), std::string::npos) << out;
+    size_t tracks = 0, points = 0;
+    for (size_t at = out.find("track 500 continuous 1\n"); at != std::string::npos;
+         at = out.find("track 500 continuous 1\n", at + 1))
+        ++tracks;
+    for (size_t at = out.find("\npt "); at != std::string::npos; at = out.find("\npt ", at + 1))
+        ++points;
+    EXPECT_EQ(tracks, 3u) << out;
+    EXPECT_EQ(points, 1500u);
+    EXPECT_EQ(support::run_command("pngcheck -q " + shell_quote(dir / "sel.png")), 0);
+}
+
 TEST(LakeTools, RendersMatchTheirGoldens) {
     support::TempDir dir("korvid-lake-goldens");
     ASSERT_EQ(
@@ -91,6 +129,13 @@ TEST(LakeTools, RendersMatchTheirGoldens) {
         {"lake_highlight_band", "34.325,-83.9583,2,0,OUT,north,highlight=20:3"},
         {"lake_safety_depth", "34.325,-83.9583,4,0,OUT,north,safety=15,contours=6"},
         {"lake_level_offset", "34.327,-83.953,2,0,OUT,north,offset=-10,colors=2"},
+        // What each scale labels: depth labels, the symbol and the object
+        // text at 4 m/px; lake and town names and the road shields at 30;
+        // at 80 only the names important enough, none on a more important
+        // one's place.
+        {"lake_labels_4m", "34.325,-83.9616,4,0,OUT,north"},
+        {"lake_names_30m", "34.325,-83.9616,30,0,OUT,north"},
+        {"lake_names_80m", "34.325,-83.9616,80,0,OUT,north"},
     };
     for (const auto& c : cases) {
         std::string step = c.step;

@@ -6,7 +6,10 @@
 // sub-file bounds, the depth-code table (2-foot areas and one-pixel contour
 // rings every 5 feet), the parameter file, the font list with its glyph
 // files (rasterised from DejaVu Sans in one bit per pixel, as tools/fontgen
-// does) and the lake list.
+// does), the lake list, and the card's objects: point objects (a symbol, a
+// text, a named object with a long text) with their type names and symbol
+// bitmap, road shields with their plates, lake and town names with
+// populations, and depth labels along the contour rings.
 //
 //   lakecard OUTROOT [--at LAT,LON]   write the card (default: the boat
 //                                     simulator's start, so the simulated
@@ -20,6 +23,8 @@
 #include FT_FREETYPE_H
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -303,6 +308,34 @@ Bytes tile_file(const std::vector<Record>& records, bool twoLevels) {
     return f;
 }
 
+// An indexed cell file: entries {key, length, bytes} in key order, a run
+// end, one index block of every key, and the 20-byte trailer naming the
+// grid whose cells the keys number.
+Bytes cell_file(int gridId, const std::vector<Record>& entries) {
+    Bytes f;
+    ByteWriter w(f);
+    std::vector<std::pair<int, int>> index;
+    for (const Record& r : entries) {
+        index.push_back({r.id, static_cast<int>(f.size())});
+        w.u32le(static_cast<U32>(r.id));
+        w.u32le(static_cast<U32>(r.payload.size()));
+        w.write(r.payload.data(), r.payload.size());
+    }
+    w.u32le(0x7FFFFFFF);
+    w.u32le(0xFFFFFFFF);
+    const int root = static_cast<int>(f.size());
+    const int fan = static_cast<int>(index.size());
+    for (const auto& [key, at] : index) {
+        w.u32le(static_cast<U32>(key));
+        w.u32le(static_cast<U32>(at));
+    }
+    w.u32le(0x7FFFFFFF); // the pair past the last key ends the block
+    w.u32le(0xFFFFFFFF);
+    for (int v : {gridId, fan, 1, root, 0})
+        w.u32le(static_cast<U32>(v));
+    return f;
+}
+
 Card card_at(double lat, double lon) {
     Card c;
     c.zone = static_cast<int>((lon + 180) / 6) + 1;
@@ -328,13 +361,228 @@ void describe(const Card& c) {
                 kContourStep, kContours, kBandStep, kBands, kLand[2], kLand[1], kLand[0]);
 }
 
+// ---- Objects, names and chart texts -------------------------------------------
+
+struct Placed {
+    double dx, dy; // metres from the card's origin point
+};
+
+// The cell of grid `level` under a point and the point's place in it, in
+// 1/10000 of the cell from its minimum easting and from its minimum (or,
+// with fromTop, maximum) northing.
+struct CellPlace {
+    int id, x, y;
+};
+CellPlace place(const Card& c, int level, Placed p, bool fromTop) {
+    const int cell = static_cast<int>(kGridScales[level]) * kTile, cells = kExtent / cell;
+    const double e = c.originE + p.dx - c.minX, n = c.originN + p.dy - c.minY;
+    const int col = static_cast<int>(e / cell), row = static_cast<int>(n / cell);
+    const double fx = e - col * cell, fy = n - row * cell;
+    return {col + row * cells, static_cast<int>(fx * 10000 / cell),
+            static_cast<int>((fromTop ? cell - fy : fy) * 10000 / cell)};
+}
+
+// Entries of one key gathered in the order given, then sorted by key.
+std::vector<Record> by_cell(std::vector<std::pair<int, Bytes>> items) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Record> out;
+    for (auto& [id, bytes] : items) {
+        if (out.empty() || out.back().id != id) out.push_back({id, {}});
+        out.back().payload.insert(out.back().payload.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+Bytes fixed_text(const std::string& t, size_t size) {
+    Bytes b(size, 0);
+    std::memcpy(b.data(), t.data(), std::min(t.size(), size));
+    return b;
+}
+
+struct PointObject {
+    Placed at;
+    int type, nameFlag, textId;
+    std::string text;
+};
+// A symbol of its own, a text, a named object whose text is long, and two
+// road shields (a two-character and a three-character number) on land.
+const PointObject kObjects[] = {{{-1000, -200}, 7, 0, 0, ""},
+                                {{-400, 450}, 20, 0, 0, "FISH ATTRACTOR"},
+                                {{700, -550}, 21, 1, 5, ""}};
+const PointObject kShields[] = {{{3000, 0}, -5001, 0, 0, "12"},
+                                {{-2600, 1500}, -5001, 0, 0, "441"}};
+const char kLongText[] = "Marina with fuel dock, bait shop and a launch open from dawn to dusk";
+
+struct Name {
+    Placed at;
+    int population, type;
+    std::string text;
+};
+// Lakes and towns by falling population; EASTON lies on KORVID's label.
+const Name kNames[] = {{{0, -300}, 500, 2, "NORTH BOWL LAKE"},
+                       {{2600, -1700}, 40, 2, "LITTLE ROUND POND"},
+                       {{0, 3000}, 30, 1, "KORVID"},
+                       {{500, 3100}, 25, 1, "EASTON"},
+                       {{-3000, -3000}, 10, 1, "SMALLVILLE"}};
+
+Bytes point_file(const Card& c, int level, const PointObject* objects, size_t n) {
+    std::vector<std::pair<int, Bytes>> items;
+    for (size_t i = 0; i < n; ++i) {
+        const PointObject& o = objects[i];
+        const CellPlace p = place(c, level, o.at, false);
+        Bytes r;
+        ByteWriter w(r);
+        w.u32le(static_cast<U32>(o.textId));
+        w.u16le(static_cast<U16>(o.type));
+        w.u16le(static_cast<U16>(o.nameFlag));
+        w.u16le(static_cast<U16>(p.x));
+        w.u16le(static_cast<U16>(p.y));
+        const Bytes t = fixed_text(o.text, 64);
+        w.write(t.data(), t.size());
+        items.push_back({p.id, r});
+    }
+    return cell_file(level + 1, by_cell(items));
+}
+
+Bytes name_file(const Card& c, int type) {
+    std::vector<std::pair<int, Bytes>> items;
+    for (const Name& nm : kNames) {
+        if (nm.type != type) continue;
+        const CellPlace p = place(c, 0, nm.at, false);
+        Bytes r;
+        ByteWriter w(r);
+        w.u32le(static_cast<U32>(nm.population));
+        w.u16le(static_cast<U16>(nm.type));
+        w.u16le(static_cast<U16>(nm.text.size()));
+        w.u16le(static_cast<U16>(p.x));
+        w.u16le(static_cast<U16>(p.y));
+        w.write(type == 2 ? "17" : "\0\0", 2);
+        w.u16le(0);
+        const Bytes t = fixed_text(nm.text, 68);
+        w.write(t.data(), t.size());
+        items.push_back({p.id, r});
+    }
+    return cell_file(1, by_cell(items));
+}
+
+// Depth labels along the big lake's contour rings every 10 feet, four to a
+// ring, each turned along its ring; a label of five characters (never
+// drawn) and one exempt from the spacing filter ("!" last).
+Bytes chart_text_file(const Card& c) {
+    const int level = kGrids - 1;
+    std::vector<std::pair<int, Bytes>> items;
+    auto label = [&](Placed at, const std::string& text, int angle) {
+        const CellPlace p = place(c, level, at, true);
+        Bytes r;
+        ByteWriter w(r);
+        for (size_t i = 0; i < text.size(); ++i)
+            for (int v : {static_cast<int>(i), static_cast<int>(static_cast<U8>(text[i])), p.x, p.y,
+                          14, angle})
+                w.u16le(static_cast<U16>(v));
+        items.push_back({p.id, r});
+    };
+    const Bowl& b = kBowls[0];
+    for (int depth = 10; depth < 60; depth += 10) {
+        const double s = std::sqrt(1 - depth / b.depth);
+        for (int q = 0; q < 4; ++q) {
+            const double t = (q * 90 + 20) * M_PI / 180;
+            const double tangent = std::atan2(b.ay * std::cos(t), -b.ax * std::sin(t));
+            int angle = static_cast<int>(std::lround(tangent * 1800 / M_PI));
+            angle = (angle % 3600 + 3600) % 3600;
+            label({b.dx + b.ax * s * std::cos(t), b.dy + b.ay * s * std::sin(t)},
+                  std::to_string(depth), angle);
+        }
+    }
+    label({-700, -150}, "12345", 0);
+    label({-500, -600}, "45!", 0);
+    return cell_file(level + 1, by_cell(items));
+}
+
+// An 8-bit BMP: colour table, rows padded to four bytes, bottom-up unless
+// topDown; `px` is given top row first.
+Bytes bmp8(int w, int h, const std::vector<std::array<U8, 3>>& rgb, const Bytes& px, bool topDown) {
+    const int stride = (w + 3) / 4 * 4;
+    const int palette = static_cast<int>(rgb.size()) * 4;
+    Bytes b;
+    ByteWriter o(b);
+    o.write("BM", 2);
+    o.u32le(static_cast<U32>(54 + palette + stride * h));
+    o.u32le(0);
+    o.u32le(static_cast<U32>(54 + palette));
+    o.u32le(40);
+    o.u32le(static_cast<U32>(w));
+    o.u32le(static_cast<U32>(topDown ? -h : h));
+    o.u16le(1);
+    o.u16le(8);
+    o.u32le(0);
+    o.u32le(static_cast<U32>(stride * h));
+    o.u32le(2835);
+    o.u32le(2835);
+    o.u32le(static_cast<U32>(rgb.size()));
+    o.u32le(0);
+    for (const auto& c : rgb) {
+        o.u8(c[2]);
+        o.u8(c[1]);
+        o.u8(c[0]);
+        o.u8(0);
+    }
+    for (int i = 0; i < h; ++i) {
+        const int row = topDown ? i : h - 1 - i;
+        o.write(px.data() + static_cast<size_t>(row) * w, static_cast<size_t>(w));
+        for (int k = w; k < stride; ++k)
+            o.u8(0);
+    }
+    return b;
+}
+
+// The boat-ramp symbol: a blue diamond with a black rim on white (white is
+// see-through), written top-down as some cards do.
+Bytes symbol_bmp() {
+    constexpr int n = 15;
+    Bytes px(n * n, 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int d = std::abs(x - n / 2) + std::abs(y - n / 2);
+            px[static_cast<size_t>(y) * n + x] = d < 6 ? 1 : d < 8 ? 2 : 0;
+        }
+    return bmp8(n, n, {{255, 255, 255}, {20, 60, 220}, {0, 0, 0}}, px, true);
+}
+
+// A road shield: a dark green plate with a white rim, `w` wide.
+Bytes shield_bmp(int w) {
+    constexpr int h = 16;
+    Bytes px(static_cast<size_t>(w) * h, 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                px[static_cast<size_t>(y) * w + x] = 2;
+    return bmp8(w, h, {{255, 255, 255}, {0, 100, 50}, {250, 250, 250}}, px, false);
+}
+
+void write_objects(const Card& c, const std::string& dir) {
+    put(dir + "mnpnts.bin", point_file(c, 0, kObjects, std::size(kObjects)));
+    for (int level = 0; level < kGrids; ++level)
+        put(dir + "mn" + std::to_string(level + 1) + "S.bin",
+            point_file(c, level, kShields, std::size(kShields)));
+    put(dir + "mntext.bin",
+        cell_file(0, {{5, Bytes(kLongText, kLongText + std::strlen(kLongText))}}));
+    put_text(dir + "mnobjlst.txt", "|7,Boat ramp\r\n|20,Fish attractor\r\n|21,Marina\r\n");
+    put(dir + "mnlnames.bin", name_file(c, 2));
+    put(dir + "mncities.bin", name_file(c, 1));
+    put(dir + "mnctextA.bin", chart_text_file(c));
+    put(dir + "mn7.bmp", symbol_bmp());
+    put(dir + "sh5001a.bmp", shield_bmp(22));
+    put(dir + "sh5001b.bmp", shield_bmp(30));
+}
+
 void write_card(const Card& c, const std::string& root) {
     const std::string dir = root + "/Tarnwl/";
     std::filesystem::create_directories(dir);
     Bytes setup;
     ByteWriter s(setup);
     s.u32le(static_cast<U32>(c.zone));
-    s.u32le(kGrids - 1); // the deepest depth layer lies below the depth grids
+    s.u32le(1); // depths on the two finest grids, lake names alone above them
     s.write("mn", 2);
     s.u8('A');
     s.u8(0);
@@ -434,6 +682,7 @@ void write_card(const Card& c, const std::string& root) {
         list += line;
     }
     put_text(dir + "lakelist.txt", list);
+    write_objects(c, dir);
 }
 
 } // namespace

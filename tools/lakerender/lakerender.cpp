@@ -10,10 +10,24 @@
 //     pixel:LAT,LON   "pixel X Y" in the last render (rows upward)
 //     utm:LAT,LON     "utm EASTING NORTHING" in the card's zone
 //     lakes           "lake I NAME|COUNTY|LAT|LON|WIDTH|HEIGHT|ACRES|HD"
+//     text:LAT,LON,RADIUS,RES  "texts K", then K lines "text STRING": the
+//                     cursor texts there (radius in metres, RES m/px)
+//     pick:LAT,LON    a contour-following pick (radius factor 20, 500 track
+//                     points 10 m apart): "pick TEXT|DEPTH|AZ1 AZ2|DEEPER1
+//                     DEEPER2|SIDE1 SIDE2" or "pick none"
+//     select          later renders show the pick's two directions in red
+//                     and blue
+//     track:OPTION[,offset=M][,at=LAT:LON]
+//                     a track as the navigation engine asks it, on the pick
+//                     (options 1, 2) or the last track (3-7), which it
+//                     replaces and later renders show in black: "track N
+//                     continuous C", then N lines "pt LAT LON DEPTH"
+//                     (degrees, tenths of feet)
 // Exit 0; 1 when the card cannot be opened ("card none"); 2 for a bad step.
 #include "host/host_emul.h"
 #include "lakechart/lakechart_internal.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +112,27 @@ bool write_png(const std::string& path, const ClBitmap& bm, const ClPalette& pal
     return host_png_write_rgb(path, rgb.data(), bm.iWidth, bm.iHeight);
 }
 
+// "OPTION[,offset=M][,at=LAT:LON]"
+bool parse_track(const std::string& text, int* option, double* offset, double* lat, double* lon) {
+    size_t from = 0;
+    bool first = true;
+    for (;;) {
+        const size_t comma = text.find(',', from);
+        const std::string part = text.substr(from, comma - from);
+        char tail = 0;
+        if (first) {
+            if (std::sscanf(part.c_str(), "%d%c", option, &tail) != 1 || *option < 1 || *option > 7)
+                return false;
+            first = false;
+        } else if (std::sscanf(part.c_str(), "offset=%lf%c", offset, &tail) != 1 &&
+                   std::sscanf(part.c_str(), "at=%lf:%lf%c", lat, lon, &tail) != 2) {
+            return false;
+        }
+        if (comma == std::string::npos) return true;
+        from = comma + 1;
+    }
+}
+
 int bad_step(const std::string& step) {
     std::fprintf(stderr, "lakerender: bad step '%s'\n", step.c_str());
     return 2;
@@ -132,6 +167,8 @@ int main(int argc, char** argv) {
     ClPalette* palette = nullptr;
     ClGetChartPalette(inst, &palette);
 
+    FTC_FOLLOWER* pick = nullptr;
+    FTC_FOLLOWER* track = nullptr;
     Render last;
     std::vector<unsigned char> lastPixels;
     int renders = 0;
@@ -158,6 +195,66 @@ int main(int argc, char** argv) {
                 ClCalcPixelCoord(inst, &last.params, &bm, lat, lon, &x, &y);
                 std::printf("pixel %d %d\n", x, y);
             }
+        } else if (step.rfind("text:", 0) == 0) {
+            double radius = 0, res = 0;
+            char tail = 0;
+            ClEnumTextHandle h = nullptr;
+            if (std::sscanf(step.c_str() + 5, "%lf,%lf,%lf,%lf%c", &lat, &lon, &radius, &res,
+                            &tail) != 4) {
+                status = bad_step(step);
+            } else if (!ClBeginEnumObjectsText(inst, lat, lon, radius, res, &h)) {
+                std::printf("texts 0\n");
+            } else {
+                std::vector<std::string> texts;
+                char buffer[128];
+                while (ClEnumNextObjectText(h, buffer, sizeof(buffer)))
+                    texts.push_back(buffer);
+                ClEndEnumObjectsText(h);
+                std::printf("texts %zu\n", texts.size());
+                for (const std::string& t : texts)
+                    std::printf("text %s\n", t.c_str());
+            }
+        } else if (step.rfind("pick:", 0) == 0) {
+            if (!parse_position(step.substr(5), &lat, &lon)) {
+                status = bad_step(step);
+                break;
+            }
+            TNWQuillonClear(pick);
+            char text[32] = "";
+            int depth = 0, az[2] = {}, deeper[2] = {}, side[2] = {};
+            pick =
+                ClTNWPilotInit(inst, 0, lat, lon, 20, 500, 0, 10, text, &depth, az, deeper, side);
+            if (pick == nullptr)
+                std::printf("pick none\n");
+            else
+                std::printf("pick %s|%d|%d %d|%d %d|%d %d\n", text, depth, az[0], az[1], deeper[0],
+                            deeper[1], side[0], side[1]);
+        } else if (step == "select") {
+            const FTC_RGBQUAD colours[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};
+            if (TNWQuillonEnableSelectionImage(pick, colours, 1, 0) == 0) status = bad_step(step);
+        } else if (step.rfind("track:", 0) == 0) {
+            int option = 0;
+            double offset = 0, atLat = 0, atLon = 0;
+            if (!parse_track(step.substr(6), &option, &offset, &atLat, &atLon)) {
+                status = bad_step(step);
+                break;
+            }
+            FTC_FOLLOWER* from = option <= 2 ? pick : track;
+            FTC_FOLLOWER* made =
+                TNWQuillonRequestTrack(from, option, atLon, atLat, DPOINT{0, 0}, offset,
+                                       static_cast<int>(std::fabs(offset) + 15), 0, 1);
+            if (made != nullptr) {
+                TNWQuillonClear(track);
+                track = made;
+                TNWQuillonEnableSelectedContourHighlight(track, 0, 1);
+            }
+            int n = 0, nd = 0;
+            const FTC_POINT* pts = GetFTCTrack(made, &n);
+            const int* depths = GetFTCTrackDepths(made, &nd);
+            std::printf("track %d continuous %d\n", n, IsFTCTrackContinuous(made));
+            for (int k = 0; k < n && pts != nullptr; ++k)
+                std::printf("pt %.6f %.6f %d\n", pts[k].y / 1e6, pts[k].x / 1e6,
+                            k < nd ? depths[k] : -1);
         } else if (step.rfind("utm:", 0) == 0) {
             double e = 0, n = 0;
             if (!parse_position(step.substr(4), &lat, &lon))
@@ -188,6 +285,8 @@ int main(int argc, char** argv) {
             lastPixels = out;
         }
     }
+    TNWQuillonClear(pick);
+    TNWQuillonClear(track);
     ClDestroyInstance(inst);
     void* block = nullptr;
     ClReleaseHeap(&block);
