@@ -66,3 +66,26 @@ int U_QLCRYPT_nGmsgLength(void* pvStruct, const G_DATA_TYPE* pDataType);
 int U_QLCRYPT_nGmsgAlignment(ALIGN_TYPE eAlignType, const G_DATA_TYPE* pDataType);
 int U_QLCRYPT_nGmsgDeallocator(void* pvStruct, BOOLEAN bTypeAllocated,
                                const G_DATA_TYPE* pDataType);
+
+// An envelope descriptor whose member list holds the plain payload's
+// descriptor (and a closing null).
+constexpr G_DATA_TYPE U_QLCRYPT_tEnvelopeType(const char* pcName,
+                                              const G_DATA_TYPE* const* ppMembers) {
+    return {pcName,
+            G_DF_CUSTOM,
+            G_DU_NONE,
+            0,
+            nullptr,
+            nullptr,
+            -1,
+            4,
+            U_QLCRYPT_nGmsgSerializer,
+            U_QLCRYPT_nGmsgDeserializer,
+            U_QLCRYPT_nGmsgLength,
+            U_QLCRYPT_nGmsgDeallocator,
+            U_QLCRYPT_nGmsgAlignment,
+            nullptr,
+            nullptr,
+            nullptr,
+            ppMembers};
+}

@@ -16,8 +16,8 @@
 #include "autopilot/u_crcst.h"
 #include "autopilot/u_qlcrypt.h"
 #include "autopilot/u_quillon_common.h"
+#include "autopilot/u_quillon_msg.h"
 #include "autopilot/u_sha1.h"
-#include "core/datatype.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -127,41 +127,6 @@ int uid(char** argv) {
     return 0;
 }
 
-// The plain command record, as the link describes it.
-struct Cmd {
-    U32 u32Command, u32CmdParam1, u32CmdParam2;
-};
-const G_DATA_TYPE* const kCmdMembers[] = {&DT_UNSIGNED32, &DT_UNSIGNED32, &DT_UNSIGNED32, nullptr};
-const G_DATA_TYPE kPlainCmd = {"uDT_QUILLON_COMMAND",
-                               G_DF_STRUCT,
-                               G_DU_NONE,
-                               1,
-                               nullptr,
-                               nullptr,
-                               static_cast<int>(sizeof(Cmd)),
-                               4,
-                               DATATYPE_STANDARD_OPS,
-                               nullptr,
-                               kCmdMembers};
-const G_DATA_TYPE* const kEnvMembers[] = {&kPlainCmd, nullptr};
-const G_DATA_TYPE kEnvCmd = {"DT_QUILLON_COMMAND",
-                             G_DF_CUSTOM,
-                             G_DU_NONE,
-                             0,
-                             nullptr,
-                             nullptr,
-                             -1,
-                             4,
-                             U_QLCRYPT_nGmsgSerializer,
-                             U_QLCRYPT_nGmsgDeserializer,
-                             U_QLCRYPT_nGmsgLength,
-                             U_QLCRYPT_nGmsgDeallocator,
-                             U_QLCRYPT_nGmsgAlignment,
-                             nullptr,
-                             nullptr,
-                             nullptr,
-                             kEnvMembers};
-
 int envelope_cmd(char** argv) {
     auto key = hex_bytes(argv[0]);
     auto iv = hex_bytes(argv[1]);
@@ -171,11 +136,11 @@ int envelope_cmd(char** argv) {
     if (!c || !p1 || !p2) return bad("CMD P1 P2 are U32 numbers");
     U_QLCRYPT_vSetDataKey(key->data());
     U_QLCRYPT_vSetIVector(iv->data());
-    Cmd cmd{*c, *p1, *p2};
+    MSG_QUILLON_CMD cmd{*c, *p1, *p2};
     U8 buf[64];
     void* at = buf;
     int room = sizeof buf, size = 0;
-    const int n = U_QLCRYPT_nGmsgSerializer(&cmd, &at, &room, &size, &kEnvCmd);
+    const int n = U_QLCRYPT_nGmsgSerializer(&cmd, &at, &room, &size, &DT_QUILLON_COMMAND);
     if (n < 0) return bad("envelope refused");
     print_hex(buf, static_cast<size_t>(n));
     return 0;
