@@ -58,6 +58,5 @@ KORVID_PENDING(T_RADAR_DATA_vMain,           M_RADAR_DATA,     "TRDD", "Radar Da
 KORVID_PENDING(T_RADAR_SERVER_vMain,         M_RADAR_SERVER,   "TRDS", "Radar Server Task Mailbox")
 KORVID_PENDING(T_RADAR_CLIENT_vMain,         M_RADAR_CLIENT,   "TRDC", "Radar Client Task Mailbox")
 KORVID_PENDING(T_ETH_UPDATER_vMain,          M_ETHUPDATE,      "TEUD", "Ethernet Updater Task Mailbox")
-KORVID_PENDING(T_QUILLON_vMain,              M_QUILLON,        "TIP2", "Autopilot Task Mailbox")
 KORVID_PENDING(T_BTREMOTE_vMain,             M_BT_REMOTE,      "TBTR", "Remote Task Mailbox")
 // clang-format on
