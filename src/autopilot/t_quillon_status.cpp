@@ -10,11 +10,6 @@ namespace {
 
 using namespace quillon;
 
-constexpr U32 kStatusWordBase = 0x80000000u;
-constexpr U32 kDepthNone = 0xFFF;
-constexpr U32 kDepthMax = 0xFFE;
-constexpr U32 kTempNone = 0x7F;
-constexpr U32 kTempMax = 126;
 // Codes of the extended status in place of settings keys.
 constexpr U32 kExtConnected = 0x20000001u;
 constexpr U32 kExtDepth = 0x20000002u;
@@ -28,10 +23,11 @@ bool valid_float(FOURCHARID k, F32* v) {
     return H_DATABASE_bFetchFloat(k, v, &valid, nullptr) && valid;
 }
 
-// Rounded as the autopilot reads it: + 0.5 and cut, its low 16 bits.
-U32 rounded(double v) {
-    if (v < 0) return 0;
-    return static_cast<U32>(v + 0.5) & 0xFFFF;
+// The extended status carries each value + 0.5 as a U32, unclamped; a
+// value below zero keeps its two's-complement pattern.
+U32 ext_value(double v) {
+    if (!(v > -2147483648.0 && v < 4294967295.0)) return 0;
+    return static_cast<U32>(static_cast<S64>(v + 0.5));
 }
 
 void write_prop(U8 u8Status) {
@@ -52,24 +48,12 @@ bool connected_or_starting() {
 
 } // namespace
 
-// The answer word: depth in feet in bits 0-11, water temperature in
-// degrees Fahrenheit in bits 16-22, bit 31 set.
 U32 T_QUILLON_u32StatusWord(void) {
-    U32 word = kStatusWordBase;
     F32 depth = 0, temp = 0;
-    if (valid_float(FCID("IDEP"), &depth)) {
-        const U32 ft = rounded(dConvertFromInternal(depth, D_DEPTH, U_FEET));
-        word |= ft > kDepthMax ? kDepthMax : ft;
-    } else {
-        word |= kDepthNone;
-    }
-    if (valid_float(FCID("ITMP"), &temp)) {
-        const U32 f = rounded(dConvertFromInternal(temp, D_TEMPERATURE, U_FAHRENHEIT));
-        word |= (f > kTempMax ? kTempMax : f) << 16;
-    } else {
-        word |= kTempNone << 16;
-    }
-    return word;
+    const bool d = valid_float(FCID("IDEP"), &depth);
+    const bool t = valid_float(FCID("ITMP"), &temp);
+    return U_QUILLON_u32StatusWord(d, d ? dConvertFromInternal(depth, D_DEPTH, U_FEET) : 0, t,
+                                   t ? dConvertFromInternal(temp, D_TEMPERATURE, U_FAHRENHEIT) : 0);
 }
 
 BOOLEAN T_QUILLON_bGmsgStatusReport(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
@@ -103,13 +87,11 @@ BOOLEAN T_QUILLON_bGmsgExtStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         items[n++] = {kExtConnected, 1};
         F32 v = 0;
         if (valid_float(FCID("IDEP"), &v))
-            items[n++] = {kExtDepth,
-                          static_cast<U32>(dConvertFromInternal(v, D_DEPTH, U_FEET) + 0.5)};
+            items[n++] = {kExtDepth, ext_value(dConvertFromInternal(v, D_DEPTH, U_FEET))};
         if (valid_float(FCID("ITMP"), &v))
-            items[n++] = {
-                kExtWaterTemp,
-                static_cast<U32>(dConvertFromInternal(v, D_TEMPERATURE, U_FAHRENHEIT) + 0.5)};
-        if (valid_float(FCID("IHDM"), &v)) items[n++] = {kExtHeading, static_cast<U32>(v + 0.5f)};
+            items[n++] = {kExtWaterTemp,
+                          ext_value(dConvertFromInternal(v, D_TEMPERATURE, U_FAHRENHEIT))};
+        if (valid_float(FCID("IHDM"), &v)) items[n++] = {kExtHeading, ext_value(v)};
     }
     s_u32TimeoutCounter = 0;
     GMSG_QUILLON_CFGLIST answerList = {0, n, {static_cast<int>(n), items}};

@@ -120,3 +120,33 @@ const G_DATA_TYPE DT_QUILLON_AUTH = {
     DATATYPE_STANDARD_OPS, nullptr,     nullptr};
 const G_DATA_TYPE DT_QUILN_U_NAME_CHANGE =
     record("DT_QUILN_U_NAME_CHANGE", sizeof(GMSG_QUILN_U_NAME_CHANGE), kNameChange);
+
+namespace {
+
+// Rounded as the autopilot reads it: + 0.5 and cut, its low 16 bits.
+U32 rounded(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 65535.5) return 0xFFFF;
+    return static_cast<U32>(v + 0.5) & 0xFFFF;
+}
+
+} // namespace
+
+U32 U_QUILLON_u32StatusWord(BOOLEAN bDepthValid, double dDepthFeet, BOOLEAN bTempValid,
+                            double dTempFahrenheit) {
+    constexpr U32 kDepthNone = 0xFFF, kDepthMax = 0xFFE, kTempNone = 0x7F, kTempMax = 126;
+    U32 word = 0x80000000u;
+    if (bDepthValid) {
+        const U32 ft = rounded(dDepthFeet);
+        word |= ft > kDepthMax ? kDepthMax : ft;
+    } else {
+        word |= kDepthNone;
+    }
+    if (bTempValid) {
+        const U32 f = rounded(dTempFahrenheit);
+        word |= (f > kTempMax ? kTempMax : f) << 16;
+    } else {
+        word |= kTempNone << 16;
+    }
+    return word;
+}

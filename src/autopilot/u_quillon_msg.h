@@ -315,6 +315,12 @@ typedef struct {
     UCHAR16 uName[QUILLON_NAME_UNITS];
 } GMSG_QUILN_U_NAME_CHANGE;
 
+// The answer word of a status report: bit 31 set, the depth in feet in bits
+// 0-11 (0xFFF when none, at most 0xFFE), the water temperature in degrees
+// Fahrenheit in bits 16-22 (0x7F when none, at most 126, none below 0).
+U32 U_QUILLON_u32StatusWord(BOOLEAN bDepthValid, double dDepthFeet, BOOLEAN bTempValid,
+                            double dTempFahrenheit);
+
 extern const G_DATA_TYPE DT_QUILLON_REGISTER;
 extern const G_DATA_TYPE DT_QUILN_U_WAYPOINT_NAME;
 extern const G_DATA_TYPE DT_QUILN_U_WAYPOINT;

@@ -90,6 +90,23 @@ TEST(QuillonMessages, TheTokenReadsItsFieldsFromItsBits) {
     EXPECT_EQ(t.s.u8Flag, 0);
 }
 
+TEST(QuillonMessages, TheStatusWordCarriesDepthAndWaterTemperature) {
+    struct Case {
+        bool depth;
+        double feet;
+        bool temp;
+        double fahrenheit;
+        U32 word;
+    } cases[] = {
+        {true, 12.4, true, 68.6, 0x8045000Cu}, {false, 0, false, 0, 0x807F0FFFu},
+        {true, 5000, true, 130, 0x807E0FFEu},  {true, 4094.4, true, 126.4, 0x807E0FFEu},
+        {true, 0.4, true, -12, 0x80000000u},   {true, 1e12, false, 0, 0x807F0FFEu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U_QUILLON_u32StatusWord(c.depth, c.feet, c.temp, c.fahrenheit), c.word)
+            << c.feet << " ft " << c.fahrenheit << " F";
+}
+
 TEST(QuillonMessages, PayloadsThatDoNotDecodeGiveNoRecord) {
     struct Case {
         const char* what;
