@@ -126,6 +126,17 @@ U32 sub_word(U32 w) {
            (Te4[b3(w)] & 0x000000FFu);
 }
 
+// The block as four state words, with the first round key added.
+void load_state(const U8* in, const U32* rk, U32 st[4]) {
+    for (int i = 0; i < 4; ++i)
+        st[i] = load_be(in + 4 * i) ^ rk[i];
+}
+
+void store_state(U8* out, const U32 st[4]) {
+    for (int i = 0; i < 4; ++i)
+        store_be(out + 4 * i, st[i]);
+}
+
 int rounds_for(int keybits) {
     switch (keybits) {
     case 128:
@@ -180,10 +191,9 @@ int U_AES_nSetupDecrypt(U32* rk, const U8* key, int keybits) {
 }
 
 void U_AES_vEncrypt(const U32* rk, int nrounds, const U8 plaintext[16], U8 ciphertext[16]) {
-    U32 s0 = load_be(plaintext) ^ rk[0];
-    U32 s1 = load_be(plaintext + 4) ^ rk[1];
-    U32 s2 = load_be(plaintext + 8) ^ rk[2];
-    U32 s3 = load_be(plaintext + 12) ^ rk[3];
+    U32 st[4];
+    load_state(plaintext, rk, st);
+    U32 s0 = st[0], s1 = st[1], s2 = st[2], s3 = st[3];
     for (int r = 1; r < nrounds; ++r) {
         rk += 4;
         const U32 t0 = Te0[b0(s0)] ^ Te1[b1(s1)] ^ Te2[b2(s2)] ^ Te3[b3(s3)] ^ rk[0];
@@ -200,21 +210,15 @@ void U_AES_vEncrypt(const U32* rk, int nrounds, const U8 plaintext[16], U8 ciphe
         return (Te4[b0(a)] & 0xFF000000u) ^ (Te4[b1(b)] & 0x00FF0000u) ^
                (Te4[b2(c)] & 0x0000FF00u) ^ (Te4[b3(d)] & 0x000000FFu) ^ k;
     };
-    const U32 o0 = last(s0, s1, s2, s3, rk[0]);
-    const U32 o1 = last(s1, s2, s3, s0, rk[1]);
-    const U32 o2 = last(s2, s3, s0, s1, rk[2]);
-    const U32 o3 = last(s3, s0, s1, s2, rk[3]);
-    store_be(ciphertext, o0);
-    store_be(ciphertext + 4, o1);
-    store_be(ciphertext + 8, o2);
-    store_be(ciphertext + 12, o3);
+    const U32 out[4] = {last(s0, s1, s2, s3, rk[0]), last(s1, s2, s3, s0, rk[1]),
+                        last(s2, s3, s0, s1, rk[2]), last(s3, s0, s1, s2, rk[3])};
+    store_state(ciphertext, out);
 }
 
 void U_AES_vDecrypt(const U32* rk, int nrounds, const U8 ciphertext[16], U8 plaintext[16]) {
-    U32 s0 = load_be(ciphertext) ^ rk[0];
-    U32 s1 = load_be(ciphertext + 4) ^ rk[1];
-    U32 s2 = load_be(ciphertext + 8) ^ rk[2];
-    U32 s3 = load_be(ciphertext + 12) ^ rk[3];
+    U32 st[4];
+    load_state(ciphertext, rk, st);
+    U32 s0 = st[0], s1 = st[1], s2 = st[2], s3 = st[3];
     for (int r = 1; r < nrounds; ++r) {
         rk += 4;
         const U32 t0 = Td0[b0(s0)] ^ Td1[b1(s3)] ^ Td2[b2(s2)] ^ Td3[b3(s1)] ^ rk[0];
@@ -231,12 +235,7 @@ void U_AES_vDecrypt(const U32* rk, int nrounds, const U8 ciphertext[16], U8 plai
         return (Td4[b0(a)] & 0xFF000000u) ^ (Td4[b1(b)] & 0x00FF0000u) ^
                (Td4[b2(c)] & 0x0000FF00u) ^ (Td4[b3(d)] & 0x000000FFu) ^ k;
     };
-    const U32 o0 = last(s0, s3, s2, s1, rk[0]);
-    const U32 o1 = last(s1, s0, s3, s2, rk[1]);
-    const U32 o2 = last(s2, s1, s0, s3, rk[2]);
-    const U32 o3 = last(s3, s2, s1, s0, rk[3]);
-    store_be(plaintext, o0);
-    store_be(plaintext + 4, o1);
-    store_be(plaintext + 8, o2);
-    store_be(plaintext + 12, o3);
+    const U32 out[4] = {last(s0, s3, s2, s1, rk[0]), last(s1, s0, s3, s2, rk[1]),
+                        last(s2, s1, s0, s3, rk[2]), last(s3, s2, s1, s0, rk[3])};
+    store_state(plaintext, out);
 }
