@@ -1,5 +1,5 @@
-// The autopilot link is not built yet: its pending task would only drop the
-// command, so none is posted; recorded paths get no identity from it.
+// The autopilot link's commands and navigation state are not built yet: no
+// command is posted, and nothing is navigated or recorded through it.
 #include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -10,7 +10,6 @@ void U_QUILLON_vDeployMotor(void) {}
 
 void U_QUILLON_vPauseMotor(void) {}
 
-void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH*) {}
 void U_QUILLON_vFollowBackTrack(U32) {}
 // Nothing is posted; the lists handed over are released.
 void U_QUILLON_vDeleteWptsLpths(U16, U16* pWaypoints, U16, U16* pLorpaths) {
@@ -78,8 +77,3 @@ BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U32) {
     return FALSE;
 }
 void U_QUILLON_vDeleteLorpath(const LORPATH*) {}
-
-// No autopilot has told its version.
-U16 T_QUILLON_u16GetVersion(void) {
-    return 0;
-}

@@ -75,5 +75,7 @@ void U_QUILLON_vFollowLorpath(U32 u32Lorpath, BOOLEAN bToStart);
 // Asks the autopilot to delete its copy of the path (the record is copied).
 void U_QUILLON_vDeleteLorpath(const LORPATH* pLorpath);
 
-// The autopilot's software version (thousandths), 0 while none is known.
+// The software versions the autopilot's controller and its remote reported,
+// 0 while none is known.
 U16 T_QUILLON_u16GetVersion(void);
+U16 T_QUILLON_u16GetRemoteSwVersion(void);

@@ -1,0 +1,12 @@
+# The autopilot link against the emulated autopilot tools/qlsim, in two
+# network namespaces (root only).
+korvid_test(test_system_autopilot
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_autopilot.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 600 PROCESSORS 2 COST 900
+)
+target_compile_definitions(test_system_autopilot PRIVATE
+                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+                           KORVID_QLSIM="${CMAKE_SOURCE_DIR}/tools/qlsim/qlsim"
+                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_system_autopilot korvid nvram_probe)

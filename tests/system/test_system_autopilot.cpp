@@ -1,0 +1,270 @@
+// The autopilot link against the emulated autopilot (tools/qlsim, its
+// cipher from python3-cryptography): the unit in one network namespace,
+// qlsim in another on a veth pair. qlsim finds the unit by SLP, registers,
+// authenticates and reports its status; it logs every message, decoded and
+// checked, which the test reads.
+#include "net_units.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using unit_test::eventually;
+using unit_test::has_line;
+using unit_test::sh;
+
+// Two namespaces joined by a veth pair; the unit at 10.77.0.1, qlsim at .2.
+class Autopilot : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        NEED_NETWORK();
+        prefix_ = "kvq" + std::to_string(getpid()) + "-";
+        ASSERT_EQ(sh(script() + " up " + prefix_ + " 2"), 0);
+        up_ = true;
+        unit_ = std::make_unique<unit_test::Unit>(
+            [](const std::string& root) { std::filesystem::create_directories(root + "/cards/0"); },
+            std::vector<std::string>{"KORVID_IFACE=eth0", "KORVID_SERIAL=240115010011"},
+            std::vector<std::string>{}, prefix_ + "1");
+        ASSERT_TRUE(unit_->started());
+        dir_ = unit_->root() + "/qlsim";
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ + "/control").close();
+        const std::string cmd = "ip netns exec " + prefix_ + "2 " + KORVID_QLSIM +
+                                " --seed 71 --control " + dir_ + "/control --log " + dir_ +
+                                "/log >" + dir_ + "/out 2>&1 & echo $! >" + dir_ + "/pid";
+        ASSERT_EQ(sh(cmd), 0);
+    }
+    void TearDown() override {
+        std::ifstream pid(dir_ + "/pid");
+        long n = 0;
+        if (pid >> n && n > 0) kill(static_cast<pid_t>(n), SIGTERM);
+        unit_.reset();
+        if (up_) sh(script() + " down " + prefix_ + " 2 >/dev/null 2>&1");
+    }
+
+    // One command to qlsim.
+    void ql(const std::string& line) {
+        std::ofstream(dir_ + "/control", std::ios::app) << line << "\n";
+    }
+    std::string ql_log() const {
+        std::ifstream f(dir_ + "/log");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // The first qlsim log line after `from` (an offset) holding every part.
+    std::string ql_line(const std::vector<std::string>& parts, size_t from = 0) const {
+        const std::string log = ql_log();
+        for (size_t at = from, end; at < log.size(); at = end + 1) {
+            end = log.find('\n', at);
+            if (end == std::string::npos) end = log.size();
+            const std::string line = log.substr(at, end - at);
+            bool all = true;
+            for (const std::string& p : parts)
+                all = all && line.find(p) != std::string::npos;
+            if (all) return line;
+        }
+        return "";
+    }
+    bool ql_waits(const std::vector<std::string>& parts, size_t from = 0) {
+        return eventually([&] { return !ql_line(parts, from).empty(); });
+    }
+    size_t ql_size() const { return ql_log().size(); }
+    unit_test::Unit& unit() { return *unit_; }
+
+    static std::string script() { return std::string(KORVID_SYSTEM_TEST_DIR) + "/netns.sh"; }
+
+  private:
+    std::string prefix_;
+    bool up_ = false;
+    std::string dir_;
+    std::unique_ptr<unit_test::Unit> unit_;
+};
+
+std::string token_of(const std::string& line) {
+    const size_t at = line.find("token=");
+    return at == std::string::npos ? "" : line.substr(at + 6, 18);
+}
+
+U32 float_bits(float f) {
+    U32 u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+float setting_float(unit_test::Unit& u, const std::string& key) {
+    const std::string v = u.setting(key);
+    if (v.empty() || v == "invalid") return NAN;
+    // Items of no unit type are dumped as their 32-bit pattern.
+    const U32 bits = static_cast<U32>(std::stoul(v));
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+// The depth (feet, bits 0-11) and water temperature (degrees F, bits 16-22)
+// the unit answers a status report with.
+U32 expected_word(double depth_m, double temp_c) {
+    const U32 ft = static_cast<U32>(depth_m / 0.3048 + 0.5);
+    const U32 f = static_cast<U32>(temp_c * 9.0 / 5.0 + 32.0 + 0.5);
+    return 0x80000000u | (ft > 0xFFE ? 0xFFE : ft) | ((f > 126 ? 126 : f) << 16);
+}
+
+TEST_F(Autopilot, TheLinkConnectsConfiguresMirrorsAndNoticesSilence) {
+    // Advertisement: the URL and its attribute.
+    ASSERT_TRUE(ql_waits(
+        {"found service:Quillon.veldrane://10.77.0.1:50944", "attrs (SupportsBrevan=true)"}))
+        << ql_log();
+
+    // Registration of an autopilot at version 0x0201FFFF: acknowledged with
+    // its token, the remote's then the controller's version asked, no
+    // motor initialisation, and the 17-key first-time configuration.
+    ql("register 0x0201FFFF");
+    ASSERT_TRUE(ql_waits({"recv REGISTER_ACK", "value=0x00000202"})) << ql_log();
+    EXPECT_EQ(token_of(ql_line({"recv REGISTER_ACK"})), token_of(ql_line({"sent REGISTER"})));
+    ASSERT_TRUE(ql_waits({"recv STARTUP_CONFIG", "count=17"})) << ql_log();
+    const std::string log = ql_log();
+    EXPECT_LT(log.find("file=R version=0xFFFF"), log.find("file=C version=0xFFFF"));
+    EXPECT_EQ(log.find("MOTOR_INIT"), std::string::npos);
+    const std::string config = ql_line({"recv STARTUP_CONFIG"});
+    EXPECT_NE(config.find(" SIBT=160934"), std::string::npos) << config;
+    const std::string fifty_ft = std::to_string(float_bits(15.24f));
+    EXPECT_NE(config.find(" SIAA=" + fifty_ft), std::string::npos) << config;
+    EXPECT_NE(config.find(" SIOC=" + fifty_ft), std::string::npos) << config;
+
+    // The handshake: the reply deciphers to the random value + 1, the key
+    // and the challenge under the key. Nothing enciphered came before it.
+    ql("auth");
+    ASSERT_TRUE(ql_waits({"recv AUTH", "check AUTH ok"})) << ql_log();
+    EXPECT_EQ(ql_line({"before authentication"}), "") << ql_log();
+
+    // Status: prop 1, thrust 75 (half steps); the answer word carries the
+    // unit's depth and water temperature.
+    unit().control("sonar-depth 12");
+    unit().control("water-temp 21");
+    auto near = [&](const char* key, double want, double within) {
+        const std::string v = unit().setting(key);
+        return !v.empty() && v != "invalid" && std::fabs(std::stod(v) - want) < within;
+    };
+    ASSERT_TRUE(eventually([&] { return near("IDEP", 12.0, 0.5) && near("ITMP", 21.0, 0.6); }))
+        << unit().setting("IDEP") << " " << unit().setting("ITMP");
+    ql("period 3 1 75");
+    ASSERT_TRUE(ql_waits({"recv STATUS_ACK"})) << ql_log();
+    const double depth = std::stod(unit().setting("IDEP"));
+    const double temp = std::stod(unit().setting("ITMP"));
+    const std::string ack = ql_line({"recv STATUS_ACK"});
+    const U32 word = static_cast<U32>(std::stoul(ack.substr(ack.find("value=") + 6), nullptr, 16));
+    const U32 want = expected_word(depth, temp);
+    EXPECT_EQ(word & 0xFFFF0000u, want & 0xFFFF0000u) << ack;
+    // The sonar may move the depth by a hair between the answer and the dump.
+    EXPECT_NEAR(static_cast<double>(word & 0xFFF), static_cast<double>(want & 0xFFF), 1.0) << ack;
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPRP") == "1"; }));
+    EXPECT_FLOAT_EQ(setting_float(unit(), "IPPT"), 37.5f);
+    for (const char* key : {"IPUF", "SIUF", "IPNE"})
+        EXPECT_EQ(unit().setting(key), "1") << key;
+    EXPECT_TRUE(unit().logged("Quillon Connected"));
+    // "Quillon" is a row of the main menu's Accessories tab.
+    ASSERT_TRUE(support::view_settled(unit(), "49"));
+    std::string shown;
+    // What holds the keys meanwhile (the quick set-up of a first start, the
+    // box of the connection note) is closed with EXIT, as a person would.
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string user = support::key_user(unit(), "MENU");
+            if (user == "M_MENU" && unit().dump("menu").rfind("menu none", 0) == 0) return true;
+            if (!user.empty() && support::key_user(unit(), "EXIT") == user) unit().keys("EXIT");
+            return false;
+        },
+        60000, 500));
+    ASSERT_TRUE(support::press_until(
+        unit(), "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 4, shown))
+        << shown;
+    EXPECT_TRUE(support::press_until(
+        unit(), "menu", "RIGHT", "M_MENU",
+        [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
+        << shown;
+    EXPECT_TRUE(eventually([&] {
+        const std::string m = unit().dump("menu");
+        return m.find("\n  Quillon\n") != std::string::npos ||
+               m.find("\n> Quillon\n") != std::string::npos;
+    })) << unit().dump("menu");
+    unit().keys("EXIT EXIT EXIT");
+
+    // The extended status is answered with token 0.
+    ql("ext-status 0x40000001=1 0x40000002=75");
+    ASSERT_TRUE(ql_waits({"recv EXT_STATUS_ACK", "token=0x0000000000000000", "0x20000001=1"}))
+        << ql_log();
+
+    // Configuration from the autopilot: SIBT in thousandths of a metre, its
+    // time stamp kept; a key that is not the autopilot's is refused.
+    ql("config-item SIBT 321869");
+    ASSERT_TRUE(ql_waits({"sent CONFIG_ITEM", "SIBT=321869"}));
+    const std::string sent = ql_line({"sent CONFIG_ITEM", "SIBT=321869"});
+    const std::string stamp = sent.substr(sent.find("stamp=") + 6, 10);
+    ASSERT_TRUE(eventually([&] { return unit().setting("SICT") == stamp; }))
+        << unit().setting("SICT") << " " << stamp;
+    EXPECT_NEAR(std::stod(unit().setting("SIBT")), 321.869, 1e-4);
+    const std::string state = unit().setting("CCST");
+    ql("config-item CCST 5");
+    EXPECT_TRUE(eventually([&] { return unit().logged("configuration key 0x54534343 refused"); }));
+    EXPECT_EQ(unit().setting("CCST"), state);
+
+    // Changes on the unit: the propeller as an enciphered command of 48
+    // bytes, a configuration key as its item.
+    size_t from = ql_size();
+    unit().control("setting IPRP 0");
+    ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=24 p1=0"}, from)) << ql_log();
+    EXPECT_NE(ql_line({"check ENVELOPE ok size=48"}, from), "") << ql_log();
+    unit().control("setting SIAP 1");
+    ASSERT_TRUE(ql_waits({"recv CONFIG_ITEM", "SIAP=1"}, from)) << ql_log();
+
+    // A screenshot length near 2^32 is refused and the unit answers on;
+    // 300 bytes with one piece out of order land once on the card.
+    ql("screenshot-start 0xFFFFF900");
+    ASSERT_TRUE(
+        eventually([&] { return unit().logged("screenshot of 4294965504 bytes refused"); }));
+    from = ql_size();
+    ASSERT_TRUE(ql_waits({"recv STATUS_ACK"}, from));
+    std::string image(300, '\0');
+    std::mt19937 rng(71);
+    for (char& c : image)
+        c = static_cast<char>(rng());
+    const std::string picture = unit().root() + "/qlsim/picture.bin";
+    std::ofstream(picture, std::ios::binary) << image;
+    ql("screenshot-send " + picture + " 100 early");
+    std::vector<std::string> stored;
+    ASSERT_TRUE(eventually([&] {
+        stored.clear();
+        const std::string folder = unit().root() + "/cards/0/QUILLON";
+        if (!std::filesystem::exists(folder)) return false;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            if (e.is_regular_file()) stored.push_back(e.path());
+        return !stored.empty();
+    }));
+    ASSERT_EQ(stored.size(), 1u);
+    std::ifstream in(stored[0], std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), image);
+
+    // Silence: the unit gives the autopilot up on the 20th tick and closes
+    // its socket; a new registration gets the regular 8 keys.
+    ql("period 0 0 0");
+    ASSERT_TRUE(eventually([&] { return unit().logged("Quillon Disconnected"); }, 60000));
+    EXPECT_EQ(unit().setting("IPUF"), "0");
+    EXPECT_TRUE(ql_waits({"closed by the unit"})) << ql_log();
+    from = ql_size();
+    ql("register 0x0201FFFF");
+    ASSERT_TRUE(ql_waits({"recv STARTUP_CONFIG", "count=8"}, from)) << ql_log();
+}
+
+} // namespace
