@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -56,6 +57,8 @@ bool relink(const std::string& link, const std::string& target) {
 // Copies what arrives on either master to the other. A far end that does
 // not read loses bytes, as a cable with nobody listening does.
 void bridge(Pty a, Pty b) {
+    // Named, so that a profile tells the cable's share from the unit's.
+    pthread_setname_np(pthread_self(), "serial-bridge");
     pollfd fds[2] = {{a.master, POLLIN, 0}, {b.master, POLLIN, 0}};
     char buf[4096];
     for (;;) {

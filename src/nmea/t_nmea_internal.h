@@ -8,6 +8,8 @@
 #include "core/system_state.h"
 #include "ui/u_view.h"
 
+#include <string>
+
 // Every key a source writes lives 4 s after its last write, so that a
 // weaker source takes over 4 s after a stronger one falls silent.
 constexpr U32 kSourceTimeout = 4;
@@ -89,6 +91,11 @@ void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg);
 // Logs a dropped frame or stray bytes of a source, at most once a second per
 // source with the count of what was dropped since.
 void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why);
+// The "nmea-rx" dump: per serial source since start, a line
+// "source ID uart N frames F dropped D stray S queue-drops Q": whole frames
+// its framing gave, frames and stray bytes it dropped, and bytes its port's
+// full receive queue turned away.
+std::string nmea_rx_text(void);
 
 // One output cycle, once a second.
 void T_NMEA_vHandleTransmit(void);

@@ -14,9 +14,11 @@
 #include "core/lsvc.h"
 #include "platform/t_uart.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -123,12 +125,26 @@ void deliver_text(NMEA_PORT_INFO* p, const NmeaFrame& f) {
         T_NMEA_vParseSentence(f.data, p);
 }
 
+// What each serial source's framing gave since start, for the "nmea-rx"
+// dump (read by the control thread).
+struct RxTotals {
+    std::atomic<U32> frames{0};
+    std::atomic<U32> dropped_frames{0};
+    std::atomic<U32> stray_bytes{0};
+};
+RxTotals s_totals[PORT_INDEX_MAX];
+
+void count(std::atomic<U32>& counter) {
+    counter.fetch_add(1, std::memory_order_relaxed);
+}
+
 // The frames of one source go to their handlers, its drops to the log.
 class PortFrames final : public NmeaFrameSink {
   public:
-    explicit PortFrames(NMEA_PORT_INFO* p) : p_(p) {}
+    explicit PortFrames(NMEA_PORT_INFO* p) : p_(p), totals_(totals_of(p)) {}
 
     void frame(const NmeaFrame& f) override {
+        if (totals_) count(totals_->frames);
         switch (f.kind) {
         case NmeaFrameKind::Text:
             return deliver_text(p_, f);
@@ -138,10 +154,19 @@ class PortFrames final : public NmeaFrameSink {
             return handle_sirf(p_, f);
         }
     }
-    void dropped(const char* why) override { nmea_log_drop(p_, why); }
+    void dropped(const char* why) override {
+        if (totals_) count(why ? totals_->dropped_frames : totals_->stray_bytes);
+        nmea_log_drop(p_, why);
+    }
 
   private:
+    static RxTotals* totals_of(const NMEA_PORT_INFO* p) {
+        const PORT_INDEX i = nmea_port_index(p->eSourceID);
+        return i == PORT_INDEX_INVALID ? nullptr : &s_totals[i];
+    }
+
     NMEA_PORT_INFO* p_;
+    RxTotals* totals_;
 };
 
 struct DropCount {
@@ -200,6 +225,23 @@ void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo) 
         else
             nmea_frame_byte(rx, static_cast<U8>(element & 0xFF), frames);
     }
+}
+
+std::string nmea_rx_text(void) {
+    std::string out;
+    char line[160];
+    for (int i = 0; i < PORT_INDEX_MAX; ++i) {
+        const NMEA_PORT_INFO* p = s_NMEAPortInfo[i];
+        if (!p || !p->pSerialInfo) continue;
+        const RxTotals& t = s_totals[i];
+        snprintf(line, sizeof line,
+                 "source %u uart %u frames %u dropped %u stray %u queue-drops %u\n",
+                 static_cast<unsigned>(p->eSourceID), static_cast<unsigned>(p->pSerialInfo->u8Port),
+                 t.frames.load(), t.dropped_frames.load(), t.stray_bytes.load(),
+                 uart_receive_drops(p->pSerialInfo->u8Port));
+        out += line;
+    }
+    return out;
 }
 
 void nmea_complete_sentence(char* pSentence) {

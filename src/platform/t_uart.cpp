@@ -71,6 +71,8 @@ CHANNEL_CONTROL s_sControl[4] = {
 };
 
 std::atomic<BOOLEAN> s_bInitPeriod{TRUE};
+// Bytes each channel's full receive queue turned away.
+std::atomic<U32> s_receiveDrops[4];
 std::atomic<BOOLEAN> s_bShutdown{FALSE};
 TIMER_INFO* s_pInitTimer = nullptr;
 
@@ -139,7 +141,8 @@ void receive(U8 ch) {
     while (DD_UART_bRxCharAvail(ch)) {
         U16 b = H_UART_u16FetchRx(ch);
         if (c.taskOwner != 0) {
-            L_QUEUE_Put(c.queueReceive, &b); // a full queue drops the byte
+            if (L_QUEUE_Put(c.queueReceive, &b) != 0) // a full queue drops the byte
+                s_receiveDrops[ch].fetch_add(1, std::memory_order_relaxed);
         } else if (c.bLastCharCR && c.pConditionalList) {
             for (CONDITIONAL_CHANNEL_LOCK* p = c.pConditionalList; p; p = p->pNext) {
                 if (p->cTriggerCharacter != b) continue;
@@ -266,6 +269,10 @@ BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel) {
 
 TASK T_UART_GetOwner(U8 u8Channel) {
     return u8Channel < 4 ? s_sControl[u8Channel].taskOwner.load() : 0;
+}
+
+U32 uart_receive_drops(U8 u8Channel) {
+    return u8Channel < 4 ? s_receiveDrops[u8Channel].load(std::memory_order_relaxed) : 0;
 }
 
 void T_UART_vTransmitChannel(U8 u8Channel) {
