@@ -7,6 +7,7 @@
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
+#include "core/l_queue_bulk.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
@@ -123,36 +124,55 @@ void set_up_port(U8 ch, U32 baud) {
     L_QUEUE_Purge(c.queueReceive);
 }
 
+// A full receive queue drops bytes: counted, and logged at most once a
+// second per channel so that a flood cannot fill the log.
+void count_drops(U8 ch, U32 n) {
+    static U32 s_lastLogMs[4];
+    static U32 s_unlogged[4];
+    const U32 total = s_receiveDrops[ch].fetch_add(n, std::memory_order_relaxed) + n;
+    s_unlogged[ch] += n;
+    const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    if (s_lastLogMs[ch] != 0 && H_TICK_u32ElapsedTime(s_lastLogMs[ch], now) < 1000) return;
+    s_lastLogMs[ch] = now ? now : 1;
+    log_me("UART: channel %u receive queue full, %u byte(s) dropped (%u since start)",
+           static_cast<unsigned>(ch), s_unlogged[ch], total);
+    s_unlogged[ch] = 0;
+}
+
+// The bytes the ring holds, a block at a time: one queue move and one
+// signal per block rather than per byte.
 void receive(U8 ch) {
     CHANNEL_CONTROL& c = s_sControl[ch];
-    if (s_bInitPeriod) {
-        while (DD_UART_bRxCharAvail(ch))
-            H_UART_u16FetchRx(ch);
-        return;
-    }
-    while (c.bFindInitialCR) {
-        if (!DD_UART_bRxCharAvail(ch)) return;
-        U16 b = H_UART_u16FetchRx(ch);
-        if (b == 0x0D || b == 0x0A) {
-            c.bFindInitialCR = FALSE;
-            c.bLastCharCR = TRUE;
-        }
-    }
+    U8 bytes[256];
+    U16 elements[256];
     while (DD_UART_bRxCharAvail(ch)) {
-        U16 b = H_UART_u16FetchRx(ch);
-        if (c.taskOwner != 0) {
-            if (L_QUEUE_Put(c.queueReceive, &b) != 0) // a full queue drops the byte
-                s_receiveDrops[ch].fetch_add(1, std::memory_order_relaxed);
-        } else if (c.bLastCharCR && c.pConditionalList) {
-            for (CONDITIONAL_CHANNEL_LOCK* p = c.pConditionalList; p; p = p->pNext) {
-                if (p->cTriggerCharacter != b) continue;
-                L_SEMA_Signal(p->semaNotify);
-                L_QUEUE_Put(c.queueReceive, &b);
-                c.taskOwner = p->taskOwner;
-                break;
+        const U32 n = dd_uart_read(ch, bytes, sizeof bytes);
+        if (s_bInitPeriod) continue;
+        U32 i = 0;
+        for (; i < n && c.bFindInitialCR; ++i) {
+            if (bytes[i] == 0x0D || bytes[i] == 0x0A) {
+                c.bFindInitialCR = FALSE;
+                c.bLastCharCR = TRUE;
             }
         }
-        c.bLastCharCR = (b == 0x0D || b == 0x0A) ? TRUE : FALSE;
+        U32 queued = 0;
+        for (; i < n; ++i) {
+            const U16 b = bytes[i];
+            if (c.taskOwner != 0) {
+                elements[queued++] = b;
+            } else if (c.bLastCharCR && c.pConditionalList) {
+                for (CONDITIONAL_CHANNEL_LOCK* p = c.pConditionalList; p; p = p->pNext) {
+                    if (p->cTriggerCharacter != b) continue;
+                    L_SEMA_Signal(p->semaNotify);
+                    elements[queued++] = b;
+                    c.taskOwner = p->taskOwner;
+                    break;
+                }
+            }
+            c.bLastCharCR = (b == 0x0D || b == 0x0A) ? TRUE : FALSE;
+        }
+        const U32 put = queue_put_many(c.queueReceive, elements, queued);
+        if (put < queued) count_drops(ch, queued - put);
     }
 }
 
