@@ -115,8 +115,12 @@ void nmea_switch_to_nmea(U8 u8Port);
 // The SiRF SBAS source frame, and the wait until it is sent.
 void nmea_send_sbas_source(NMEA_SERIAL_INFO* pSerial);
 // Waits (100 ms polls, at most 5 s) until the port's transmit queue is
-// empty, then 100 ms more.
+// empty, then 100 ms more, reading the ports meanwhile (nmea_pause).
 void nmea_wait_sent(U8 u8Port);
+// The task's pause between commands to a receiver: the receive queues the
+// task serves are read every 10 ms of it, so that no port overflows while
+// the task waits (an AIS port at 38400 baud fills its queue in 67 ms).
+void nmea_pause(U32 u32Ms);
 // Fill the two checksum bytes at the end of a whole UBX frame (Fletcher
 // over class .. payload) or SiRF frame (15-bit payload sum, high byte first).
 void nmea_ubx_checksum(U8* pFrame, size_t size);

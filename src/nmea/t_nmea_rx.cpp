@@ -9,6 +9,7 @@
 #include "core/byte_cursor.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
+#include "core/l_queue_bulk.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
@@ -177,6 +178,38 @@ struct DropCount {
 };
 DropCount s_drops[PORT_INDEX_MAX];
 
+// Elements taken from a receive queue at a time.
+constexpr U32 kBlock = 256;
+
+// Bytes of a source taken from its queue while a frame was being handled
+// (T_NMEA_vHandleReceive re-entered from a pause): a second of a port at
+// 38400 baud, beside the queue's own room.
+struct Backlog {
+    U16 data[4096];
+    U32 count = 0;
+};
+Backlog s_backlog[PORT_INDEX_MAX];
+bool s_bInReceive = false;
+
+void feed(RX_PARSE_INFO* rx, U16 element, PortFrames& frames) {
+    if (element & kRxErrorFlags)
+        nmea_frame_receive_error(rx, frames);
+    else
+        nmea_frame_byte(rx, static_cast<U8>(element & 0xFF), frames);
+}
+
+// Moves what a source's queue holds behind what was kept before. A full
+// backlog leaves the rest in the queue, whose overflow the serial task
+// counts and logs.
+void keep(Backlog& held, QUEUE q) {
+    while (held.count < std::size(held.data)) {
+        const U32 room = static_cast<U32>(std::size(held.data)) - held.count;
+        const U32 n = queue_get_many(q, held.data + held.count, room);
+        if (n == 0) return;
+        held.count += n;
+    }
+}
+
 } // namespace
 
 void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why) {
@@ -207,11 +240,22 @@ void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo) 
     // is that task's to read: taking its bytes here would break its lines.
     const TASK owner = T_UART_GetOwner(p->pSerialInfo->u8Port);
     if (owner != 0 && owner != NMEATASK) return;
+    const PORT_INDEX slot = nmea_port_index(p->eSourceID);
+    if (slot == PORT_INDEX_INVALID) return;
+    Backlog& held = s_backlog[slot];
     const QUEUE q = p->pSerialInfo->RxDataQueue;
-    U16 element;
+    U16 block[kBlock];
     if (bIgnoreInput && s_u32SystemState != STATE_SIMULATION) {
-        while (L_QUEUE_Get(q, &element) == 0) {
+        while (queue_get_many(q, block, kBlock) != 0) {
         }
+        held.count = 0;
+        return;
+    }
+    if (s_bInReceive) {
+        // A handler of a frame pauses (a receiver's set-up): the frame under
+        // way still lies in its source's parse record, so the bytes are only
+        // kept, in order, and framed when that receive has finished.
+        keep(held, q);
         return;
     }
     if (!p->pRxParseInfo)
@@ -219,12 +263,19 @@ void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo) 
     RX_PARSE_INFO* rx = p->pRxParseInfo;
     p->bDataReceived = TRUE;
     PortFrames frames(p);
-    while (L_QUEUE_Get(q, &element) == 0) {
-        if (element & kRxErrorFlags)
-            nmea_frame_receive_error(rx, frames);
-        else
-            nmea_frame_byte(rx, static_cast<U8>(element & 0xFF), frames);
+    s_bInReceive = true;
+    for (;;) {
+        // What was kept is older than anything still queued; it may grow
+        // while it is framed.
+        for (U32 i = 0; i < held.count; ++i)
+            feed(rx, held.data[i], frames);
+        held.count = 0;
+        const U32 n = queue_get_many(q, block, kBlock);
+        if (n == 0) break;
+        for (U32 i = 0; i < n; ++i)
+            feed(rx, block[i], frames);
     }
+    s_bInReceive = false;
 }
 
 std::string nmea_rx_text(void) {
