@@ -139,6 +139,35 @@ void count_drops(U8 ch, U32 n) {
     s_unlogged[ch] = 0;
 }
 
+// How long a full receive queue is given to make room before its bytes are
+// dropped: an owner that was not scheduled for a moment (the AIS port's
+// queue lasts 67 ms at 38400 baud) loses nothing, while the other ports'
+// rings and ttys hold what arrives meanwhile. An owner that let the time
+// pass is not waited for again until its queue has taken a whole block, so
+// a port nobody reads cannot hold up the others.
+constexpr S32 kRoomWaitMs = 200;
+bool s_bOwnerLate[4];
+
+// Puts a channel's elements into its receive queue, waiting for room as
+// above; how many went in.
+U32 put_or_wait(U8 ch, const U16* elements, U32 n) {
+    const QUEUE q = s_sControl[ch].queueReceive;
+    U32 put = queue_put_many(q, elements, n);
+    const U32 start = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    while (put < n && !s_bOwnerLate[ch]) {
+        const S32 left = kRoomWaitMs - static_cast<S32>(H_TICK_u32ElapsedTime(
+                                           start, H_TICK_u32ReadFreeRunningTimerInMilliSeconds()));
+        if (left <= 0 || L_QUEUE_PutWaitTicks(q, &elements[put], left) != 0) {
+            s_bOwnerLate[ch] = true;
+            break;
+        }
+        ++put;
+        put += queue_put_many(q, elements + put, n - put);
+    }
+    if (put == n) s_bOwnerLate[ch] = false;
+    return put;
+}
+
 // The bytes the ring holds, a block at a time: one queue move and one
 // signal per block rather than per byte.
 void receive(U8 ch) {
@@ -171,7 +200,7 @@ void receive(U8 ch) {
             }
             c.bLastCharCR = (b == 0x0D || b == 0x0A) ? TRUE : FALSE;
         }
-        const U32 put = queue_put_many(c.queueReceive, elements, queued);
+        const U32 put = put_or_wait(ch, elements, queued);
         if (put < queued) count_drops(ch, queued - put);
     }
 }
