@@ -1,12 +1,14 @@
 // Queues: fixed-width FIFO ring buffers between threads that signal
 // semaphores when they become not empty, not full, full or empty.
 #include "core/l_sema.h"
+#include "core/l_queue_bulk.h"
 
 #include "core/l_reset_internal.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/l_wait.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +117,21 @@ ERC get_locked(QUEUE_INFO& q, void* element) {
     return 0;
 }
 
+// Walks n elements of the ring from `at`, across its end, in at most two
+// runs: copy(place in the ring, offset into the caller's array, bytes).
+// Returns the place after the last one.
+template <typename Copy> U8* ring_runs(QUEUE_INFO& q, U8* at, U32 n, Copy copy) {
+    const size_t bytes = static_cast<size_t>(q.QueueParam.QParamWidth) * n;
+    for (size_t done = 0; done < bytes;) {
+        const size_t run = std::min(bytes - done, static_cast<size_t>(q.ptrQueueEnd - at));
+        copy(at, done, run);
+        done += run;
+        at += run;
+        if (at >= q.ptrQueueEnd) at = q.ptrQueueBase;
+    }
+    return at;
+}
+
 // ms < 0: no limit.
 template <typename Op> ERC waiting(QUEUE queue, S64 ms, ERC fail, Op op) {
     QUEUE_INFO* q = rec(queue);
@@ -194,6 +211,43 @@ ERC L_QUEUE_GetWaitTicks(QUEUE queue, void* ptrElement, S32 sTicks) {
 }
 ERC L_QUEUE_GetWaitSeconds(QUEUE queue, void* ptrElement, S32 sSeconds) {
     return L_QUEUE_GetWaitTicks(queue, ptrElement, sSeconds * 1000);
+}
+
+U32 queue_put_many(QUEUE queue, const void* pElements, U32 nCount) {
+    QUEUE_INFO* q = rec(queue);
+    if (!q || nCount == 0 || !pElements) return 0;
+    kwait::Lock lock(q->QueueMutex);
+    if (!ensure(queue, *q)) return 0;
+    const U32 n = std::min(nCount, q->QueueParam.QParamDepth - q->QueueCount);
+    if (n == 0) return 0;
+    const U8* from = static_cast<const U8*>(pElements);
+    q->ptrQueuePut = ring_runs(*q, q->ptrQueuePut, n, [&](U8* ring, size_t at, size_t bytes) {
+        memcpy(ring, from + at, bytes);
+    });
+    q->QueueCount += n;
+    signal_cond(*q, QNE);
+    if (q->QueueCount == q->QueueParam.QParamDepth) signal_cond(*q, QF);
+    q->QueueCond.broadcast();
+    return n;
+}
+
+U32 queue_get_many(QUEUE queue, void* pElements, U32 nMax) {
+    QUEUE_INFO* q = rec(queue);
+    if (!q || nMax == 0 || !pElements) return 0;
+    kwait::Lock lock(q->QueueMutex);
+    if (!ensure(queue, *q)) return 0;
+    const U32 n = std::min(nMax, q->QueueCount);
+    if (n == 0) return 0;
+    const bool was_full = q->QueueCount == q->QueueParam.QParamDepth;
+    U8* to = static_cast<U8*>(pElements);
+    q->ptrQueueGet = ring_runs(*q, q->ptrQueueGet, n, [&](U8* ring, size_t at, size_t bytes) {
+        memcpy(to + at, ring, bytes);
+    });
+    q->QueueCount -= n;
+    if (was_full) signal_cond(*q, QNF);
+    if (q->QueueCount == 0) signal_cond(*q, QE);
+    q->QueueCond.broadcast();
+    return n;
 }
 
 ERC L_QUEUE_Purge(QUEUE queue) {

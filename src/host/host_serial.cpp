@@ -10,12 +10,15 @@
 #include "host/host_board.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -53,23 +56,49 @@ bool relink(const std::string& link, const std::string& target) {
     return symlink(target.c_str(), link.c_str()) == 0;
 }
 
-// Copies what arrives on either master to the other. A far end that does
-// not read loses bytes, as a cable with nobody listening does.
-void bridge(Pty a, Pty b) {
-    pollfd fds[2] = {{a.master, POLLIN, 0}, {b.master, POLLIN, 0}};
-    char buf[4096];
+// Copies what arrives on either master to the other. Bytes for the unit
+// wait while its side of the port is full, so a far end writes only as fast
+// as the unit reads (as a cable at the port's full rate would carry them);
+// a unit that takes nothing for a second loses them, as does a far end that
+// does not read what the unit sends, like a cable with nobody listening.
+void bridge(Pty unit, Pty far, std::string name) {
+    // Named, so that a profile tells the cable's share from the unit's.
+    pthread_setname_np(pthread_self(), "serial-bridge");
+    char in[4096], out[4096];
+    size_t at = 0, held = 0; // bytes of `in` for the unit not yet taken
+    auto stalled_since = std::chrono::steady_clock::now();
     for (;;) {
-        if (poll(fds, 2, -1) < 0) {
+        pollfd fds[2] = {{unit.master, static_cast<short>(POLLIN | (held ? POLLOUT : 0)), 0},
+                         {far.master, static_cast<short>(held ? 0 : POLLIN), 0}};
+        if (poll(fds, 2, held ? 100 : -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & POLLIN)) continue;
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (fds[0].revents & POLLIN) {
+            ssize_t n = read(unit.master, out, sizeof out);
             if (n > 0) {
-                ssize_t w = write(fds[1 - i].fd, buf, static_cast<size_t>(n));
+                ssize_t w = write(far.master, out, static_cast<size_t>(n));
                 (void)w;
             }
+        }
+        if (held == 0 && (fds[1].revents & POLLIN)) {
+            ssize_t n = read(far.master, in, sizeof in);
+            if (n > 0) {
+                at = 0;
+                held = static_cast<size_t>(n);
+                stalled_since = std::chrono::steady_clock::now();
+            }
+        }
+        if (held == 0) continue;
+        ssize_t w = write(unit.master, in + at, held);
+        if (w > 0) {
+            at += static_cast<size_t>(w);
+            held -= static_cast<size_t>(w);
+            stalled_since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - stalled_since > std::chrono::seconds(1)) {
+            log_me("host: %s took nothing for 1 s, %zu byte(s) from its far end lost", name.c_str(),
+                   held);
+            held = 0;
         }
     }
 }
@@ -110,7 +139,7 @@ bool host_serial_prepare(const std::string& unit_path) {
         log_me("host: cannot link %s", unit_path.c_str());
         return false;
     }
-    std::thread(bridge, unit, far).detach();
+    std::thread(bridge, unit, far, unit_path).detach();
     ready[port] = true;
     return true;
 }

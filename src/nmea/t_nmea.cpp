@@ -67,6 +67,22 @@ constexpr PORT_INDEX kSlotOfSource[] = {
 
 constexpr int kWaitListSize = 7;
 
+// What the task waits on; the receive semaphores join it once a port has
+// captured its first line.
+SEMA s_waitList[kWaitListSize] = {SEMA_MBOX_NMEA, SEMA_NMEA_DETECTED, SEMA_TIMER_NMEA, 0, 0, 0, 0};
+
+// The receive semaphores and the sources they serve.
+constexpr struct {
+    SEMA sema;
+    PORT_INDEX slot;
+} kReceivers[] = {{SEMA_QUEUE_RX0, PORT_INDEX_EXTERNAL_GPS},
+                  {SEMA_QUEUE_RX2, PORT_INDEX_EXTERNAL_AIS},
+                  {SEMA_QUEUE_RX3, PORT_INDEX_EXTERNAL_AIS2}};
+
+// Slices of a pause between two looks at the ports: the smallest receive
+// queue (128 bytes) holds 33 ms of a port at 38400 baud.
+constexpr U32 kPauseSliceMs = 10;
+
 S8 timerCtr = 1;
 int s_nTimeDivider = 2;
 BOOLEAN s_bPortScanTimeOut = FALSE;
@@ -662,6 +678,22 @@ U32 T_NMEA_u32GetExternalDataTimeout(void) {
     return p ? static_cast<U32>(p->nDataTimeout) : 0;
 }
 
+void nmea_pause(U32 u32Ms) {
+    const U32 start = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    for (;;) {
+        // While input is ignored (before the system runs) what arrives is
+        // left queued, as it was before pauses read the ports.
+        for (const auto& r : kReceivers)
+            if (!s_bIgnoreInput && std::find(s_waitList, s_waitList + kWaitListSize, r.sema) !=
+                                       s_waitList + kWaitListSize)
+                T_NMEA_vHandleReceive(FALSE, s_NMEAPortInfo[r.slot]);
+        const U32 gone =
+            H_TICK_u32ElapsedTime(start, H_TICK_u32ReadFreeRunningTimerInMilliSeconds());
+        if (gone >= u32Ms) return;
+        L_CLOCK_Sleep(static_cast<S32>(std::min(u32Ms - gone, kPauseSliceMs)));
+    }
+}
+
 void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg) {
     const FOURCHARID k = pMsg->fcid;
     if (k == FCID("ILTD")) {
@@ -747,6 +779,7 @@ void T_NMEA_vMain(void) {
     U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);
     T_NMEA_vAisInit();
     host_control_add_dump("ais", ais_pool_text);
+    host_control_add_dump("nmea-rx", nmea_rx_text);
     s_bPortScanTimeOut = FALSE;
     for (auto& port : s_aPortStatusArray)
         port = PORT_SCAN_STATUS{FALSE, FALSE};
@@ -757,8 +790,8 @@ void T_NMEA_vMain(void) {
         U_RESET_vReset(FALSE, FALSE);
     }
 
-    SEMA wait_list[kWaitListSize] = {
-        SEMA_MBOX_NMEA, SEMA_NMEA_DETECTED, SEMA_TIMER_NMEA, 0, 0, 0, 0};
+    SEMA* wait_list = s_waitList;
+    std::fill(wait_list + 3, wait_list + kWaitListSize, 0);
     for (;;) {
         switch (L_SEMA_WaitMultiple(wait_list)) {
         case SEMA_QUEUE_RX0:

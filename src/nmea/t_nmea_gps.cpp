@@ -192,8 +192,8 @@ void nmea_wait_sent(U8 u8Port) {
     // A serial task that has stopped never empties the queue: give up after
     // 5 s rather than hang the task.
     for (int i = 0; i < 50 && q >= 0 && L_QUEUE_Inquire(q) > 0; ++i)
-        L_CLOCK_Sleep(100);
-    L_CLOCK_Sleep(100);
+        nmea_pause(100);
+    nmea_pause(100);
 }
 
 void T_NMEA_vSetupUBloxSentences(NMEA_PORT_INFO* pPort) {
@@ -204,16 +204,16 @@ void T_NMEA_vSetupUBloxSentences(NMEA_PORT_INFO* pPort) {
         char text[64];
         snprintf(text, sizeof text, "$PUBX,40,%s,0,%d,0,0*XX\r\n", cRateInitNames[i], rates[i]);
         send_text(port, text);
-        L_CLOCK_Sleep(10);
+        nmea_pause(10);
     }
     send_ubx(port, UBX_POSLLH_Initialization, sizeof UBX_POSLLH_Initialization);
-    L_CLOCK_Sleep(10);
+    nmea_pause(10);
     U8 velned[sizeof UBX_VELNET_Initialization];
     memcpy(velned, UBX_VELNET_Initialization, sizeof velned);
     if (pPort->eSourceID == ID_INTERNAL_GPS && pPort->bCalculateCOG)
         velned[kVelnedRateByte] = pPort->eSentenceRate == NMEA_SENTENCE_RATE_CHART ? 1 : 4;
     send_ubx(port, velned, sizeof velned);
-    L_CLOCK_Sleep(10);
+    nmea_pause(10);
 }
 
 void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO* pPort) {
@@ -225,7 +225,7 @@ void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO* pPort) {
         snprintf(text, sizeof text, "$PSRF103,%02d,00,%02d,01*XX\r\n", cRateInitMsgNumber[i],
                  rates[i]);
         send_text(port, text);
-        L_CLOCK_Sleep(10);
+        nmea_pause(10);
     }
 }
 
@@ -234,9 +234,9 @@ void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pPort) {
     const U8 port = pPort->pSerialInfo->u8Port;
     T_NMEA_vSetupUBloxSentences(pPort);
     send_text(port, kIdentifyUBlox);
-    L_CLOCK_Sleep(100);
+    nmea_pause(100);
     send_text(port, kIdentifySirf);
-    L_CLOCK_Sleep(100);
+    nmea_pause(100);
 }
 
 void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort) {
@@ -244,15 +244,15 @@ void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* 
     const U8 port = pPort->pSerialInfo->u8Port;
     if (eNMEAReset == NMEA_RESET_COLD) {
         send_ubx(port, UBX_ColdStart_Initialization, sizeof UBX_ColdStart_Initialization);
-        L_CLOCK_Sleep(100);
+        nmea_pause(100);
     }
     T_NMEA_vSetupSentences(pPort, UNKNOWN_VIEW);
     send_ubx(port, UBX_MeasurementRate, sizeof UBX_MeasurementRate);
-    L_CLOCK_Sleep(100);
+    nmea_pause(100);
     send_ubx(port, UBX_SBAS_Initialization, sizeof UBX_SBAS_Initialization);
-    L_CLOCK_Sleep(100);
+    nmea_pause(100);
     send_ubx(port, UBX_DisableWarnings, sizeof UBX_DisableWarnings);
-    L_CLOCK_Sleep(10);
+    nmea_pause(10);
 }
 
 void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort) {
@@ -260,11 +260,11 @@ void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO*
     const U8 port = pPort->pSerialInfo->u8Port;
     if (eNMEAReset == NMEA_RESET_COLD || eNMEAReset == NMEA_RESET_FACTORY) {
         send_text(port, eNMEAReset == NMEA_RESET_COLD ? cNavmanColdStart : cNavmanFactoryStart);
-        L_CLOCK_Sleep(100);
+        nmea_pause(100);
     }
     T_NMEA_vSetupSentences(pPort, UNKNOWN_VIEW);
     send_text(port, cNavmanFiveHertz);
-    L_CLOCK_Sleep(100);
+    nmea_pause(100);
 }
 
 void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pPort) {
@@ -414,14 +414,14 @@ void T_NMEA_vSendBaudRateCommand(int nTargetRate, NMEA_SERIAL_INFO* pSerial, con
             if (rate) set_port_rate(port, rate);
         }
     } else {
-        L_CLOCK_Sleep(100);
+        nmea_pause(100);
         set_port_rate(port, 9600);
-        L_CLOCK_Sleep(100);
+        nmea_pause(100);
         set_port_rate(port, 38400);
-        L_CLOCK_Sleep(100);
+        nmea_pause(100);
     }
     set_port_rate(port, nTargetRate);
-    L_CLOCK_Sleep(100);
+    nmea_pause(100);
     purge(pSerial);
 }
 

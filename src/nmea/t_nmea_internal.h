@@ -8,6 +8,8 @@
 #include "core/system_state.h"
 #include "ui/u_view.h"
 
+#include <string>
+
 // Every key a source writes lives 4 s after its last write, so that a
 // weaker source takes over 4 s after a stronger one falls silent.
 constexpr U32 kSourceTimeout = 4;
@@ -89,6 +91,11 @@ void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg);
 // Logs a dropped frame or stray bytes of a source, at most once a second per
 // source with the count of what was dropped since.
 void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why);
+// The "nmea-rx" dump: per serial source since start, a line
+// "source ID uart N frames F dropped D stray S queue-drops Q": whole frames
+// its framing gave, frames and stray bytes it dropped, and bytes its port's
+// full receive queue turned away.
+std::string nmea_rx_text(void);
 
 // One output cycle, once a second.
 void T_NMEA_vHandleTransmit(void);
@@ -108,8 +115,12 @@ void nmea_switch_to_nmea(U8 u8Port);
 // The SiRF SBAS source frame, and the wait until it is sent.
 void nmea_send_sbas_source(NMEA_SERIAL_INFO* pSerial);
 // Waits (100 ms polls, at most 5 s) until the port's transmit queue is
-// empty, then 100 ms more.
+// empty, then 100 ms more, reading the ports meanwhile (nmea_pause).
 void nmea_wait_sent(U8 u8Port);
+// The task's pause between commands to a receiver: the receive queues the
+// task serves are read every 10 ms of it, so that no port overflows while
+// the task waits (an AIS port at 38400 baud fills its queue in 67 ms).
+void nmea_pause(U32 u32Ms);
 // Fill the two checksum bytes at the end of a whole UBX frame (Fletcher
 // over class .. payload) or SiRF frame (15-bit payload sum, high byte first).
 void nmea_ubx_checksum(U8* pFrame, size_t size);

@@ -5,8 +5,10 @@
 #include "core/l_utils.h"
 #include "host/host_dev.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -48,21 +50,34 @@ UART_INFO_STD* port_of(U8 p) {
     return p < 4 ? &uart_info[p] : nullptr;
 }
 
+// Takes what the tty holds in one read and moves it into the ring's free
+// runs, signalling once for each: at 38400 baud a byte-at-a-time reader woke
+// the serial task for every byte. While the ring is full the reader stalls
+// with the block it read, and the tty keeps what follows.
 void* reader(void* arg) {
     UART_INFO_STD* u = static_cast<UART_INFO_STD*>(arg);
+    U8 block[4096];
     for (;;) {
         int fd = u->dev_handle;
         if (fd <= 0) break;
-        U32 put = u->putidx;
-        ssize_t n = read(fd, &u->qbuffer[put], 1);
+        ssize_t n = read(fd, block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        U32 next = (put + 1) % 256;
-        // A full ring stalls the reader until the task takes a byte; the tty
-        // keeps what follows.
-        u->getidx.wait(next);
-        u->putidx = next;
-        L_SEMA_Signal(u->receive_sema);
+        for (U32 done = 0; done < static_cast<U32>(n);) {
+            const U32 put = u->putidx;
+            const U32 get = u->getidx;
+            // Free places up to the ring's end or to the one before getidx.
+            const U32 room = get > put ? get - put - 1 : 256 - put - (get == 0 ? 1 : 0);
+            if (room == 0) {
+                u->getidx.wait(get);
+                continue;
+            }
+            const U32 run = std::min(room, static_cast<U32>(n) - done);
+            memcpy(&u->qbuffer[put], block + done, run);
+            u->putidx = (put + run) % 256;
+            L_SEMA_Signal(u->receive_sema);
+            done += run;
+        }
     }
     u->uart_read_thread = false;
     return nullptr;
@@ -139,6 +154,25 @@ U8 DD_UART_u8Getch(U8 u8Port) {
     u->getidx = (get + 1) % 256;
     u->getidx.notify_one();
     return b;
+}
+
+U32 dd_uart_read(U8 u8Port, U8* pBuffer, U32 nMax) {
+    UART_INFO_STD* u = port_of(u8Port);
+    if (!u || !pBuffer) return 0;
+    U32 get = u->getidx;
+    const U32 put = u->putidx;
+    U32 n = 0;
+    while (n < nMax && get != put) {
+        // The run up to putidx or the ring's end, whichever comes first.
+        const U32 run = std::min(nMax - n, (put > get ? put : 256) - get);
+        memcpy(pBuffer + n, &u->qbuffer[get], run);
+        n += run;
+        get = (get + run) % 256;
+    }
+    if (n == 0) return 0;
+    u->getidx = get;
+    u->getidx.notify_one();
+    return n;
 }
 
 BOOLEAN DD_UART_bRxCharAvail(U8 u8Port) {

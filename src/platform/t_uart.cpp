@@ -7,6 +7,7 @@
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
+#include "core/l_queue_bulk.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
@@ -71,6 +72,8 @@ CHANNEL_CONTROL s_sControl[4] = {
 };
 
 std::atomic<BOOLEAN> s_bInitPeriod{TRUE};
+// Bytes each channel's full receive queue turned away.
+std::atomic<U32> s_receiveDrops[4];
 std::atomic<BOOLEAN> s_bShutdown{FALSE};
 TIMER_INFO* s_pInitTimer = nullptr;
 
@@ -121,35 +124,84 @@ void set_up_port(U8 ch, U32 baud) {
     L_QUEUE_Purge(c.queueReceive);
 }
 
+// A full receive queue drops bytes: counted, and logged at most once a
+// second per channel so that a flood cannot fill the log.
+void count_drops(U8 ch, U32 n) {
+    static U32 s_lastLogMs[4];
+    static U32 s_unlogged[4];
+    const U32 total = s_receiveDrops[ch].fetch_add(n, std::memory_order_relaxed) + n;
+    s_unlogged[ch] += n;
+    const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    if (s_lastLogMs[ch] != 0 && H_TICK_u32ElapsedTime(s_lastLogMs[ch], now) < 1000) return;
+    s_lastLogMs[ch] = now ? now : 1;
+    log_me("UART: channel %u receive queue full, %u byte(s) dropped (%u since start)",
+           static_cast<unsigned>(ch), s_unlogged[ch], total);
+    s_unlogged[ch] = 0;
+}
+
+// How long a full receive queue is given to make room before its bytes are
+// dropped: an owner that was not scheduled for a moment (the AIS port's
+// queue lasts 67 ms at 38400 baud) loses nothing, while the other ports'
+// rings and ttys hold what arrives meanwhile. An owner that let the time
+// pass is not waited for again until its queue has taken a whole block, so
+// a port nobody reads cannot hold up the others.
+constexpr S32 kRoomWaitMs = 200;
+bool s_bOwnerLate[4];
+
+// Puts a channel's elements into its receive queue, waiting for room as
+// above; how many went in.
+U32 put_or_wait(U8 ch, const U16* elements, U32 n) {
+    const QUEUE q = s_sControl[ch].queueReceive;
+    U32 put = queue_put_many(q, elements, n);
+    const U32 start = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    while (put < n && !s_bOwnerLate[ch]) {
+        const S32 left = kRoomWaitMs - static_cast<S32>(H_TICK_u32ElapsedTime(
+                                           start, H_TICK_u32ReadFreeRunningTimerInMilliSeconds()));
+        if (left <= 0 || L_QUEUE_PutWaitTicks(q, &elements[put], left) != 0) {
+            s_bOwnerLate[ch] = true;
+            break;
+        }
+        ++put;
+        put += queue_put_many(q, elements + put, n - put);
+    }
+    if (put == n) s_bOwnerLate[ch] = false;
+    return put;
+}
+
+// The bytes the ring holds, a block at a time: one queue move and one
+// signal per block rather than per byte.
 void receive(U8 ch) {
     CHANNEL_CONTROL& c = s_sControl[ch];
-    if (s_bInitPeriod) {
-        while (DD_UART_bRxCharAvail(ch))
-            H_UART_u16FetchRx(ch);
-        return;
-    }
-    while (c.bFindInitialCR) {
-        if (!DD_UART_bRxCharAvail(ch)) return;
-        U16 b = H_UART_u16FetchRx(ch);
-        if (b == 0x0D || b == 0x0A) {
-            c.bFindInitialCR = FALSE;
-            c.bLastCharCR = TRUE;
-        }
-    }
+    U8 bytes[256];
+    U16 elements[256];
     while (DD_UART_bRxCharAvail(ch)) {
-        U16 b = H_UART_u16FetchRx(ch);
-        if (c.taskOwner != 0) {
-            L_QUEUE_Put(c.queueReceive, &b); // a full queue drops the byte
-        } else if (c.bLastCharCR && c.pConditionalList) {
-            for (CONDITIONAL_CHANNEL_LOCK* p = c.pConditionalList; p; p = p->pNext) {
-                if (p->cTriggerCharacter != b) continue;
-                L_SEMA_Signal(p->semaNotify);
-                L_QUEUE_Put(c.queueReceive, &b);
-                c.taskOwner = p->taskOwner;
-                break;
+        const U32 n = dd_uart_read(ch, bytes, sizeof bytes);
+        if (s_bInitPeriod) continue;
+        U32 i = 0;
+        for (; i < n && c.bFindInitialCR; ++i) {
+            if (bytes[i] == 0x0D || bytes[i] == 0x0A) {
+                c.bFindInitialCR = FALSE;
+                c.bLastCharCR = TRUE;
             }
         }
-        c.bLastCharCR = (b == 0x0D || b == 0x0A) ? TRUE : FALSE;
+        U32 queued = 0;
+        for (; i < n; ++i) {
+            const U16 b = bytes[i];
+            if (c.taskOwner != 0) {
+                elements[queued++] = b;
+            } else if (c.bLastCharCR && c.pConditionalList) {
+                for (CONDITIONAL_CHANNEL_LOCK* p = c.pConditionalList; p; p = p->pNext) {
+                    if (p->cTriggerCharacter != b) continue;
+                    L_SEMA_Signal(p->semaNotify);
+                    elements[queued++] = b;
+                    c.taskOwner = p->taskOwner;
+                    break;
+                }
+            }
+            c.bLastCharCR = (b == 0x0D || b == 0x0A) ? TRUE : FALSE;
+        }
+        const U32 put = put_or_wait(ch, elements, queued);
+        if (put < queued) count_drops(ch, queued - put);
     }
 }
 
@@ -266,6 +318,10 @@ BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel) {
 
 TASK T_UART_GetOwner(U8 u8Channel) {
     return u8Channel < 4 ? s_sControl[u8Channel].taskOwner.load() : 0;
+}
+
+U32 uart_receive_drops(U8 u8Channel) {
+    return u8Channel < 4 ? s_receiveDrops[u8Channel].load(std::memory_order_relaxed) : 0;
 }
 
 void T_UART_vTransmitChannel(U8 u8Channel) {

@@ -35,6 +35,9 @@ QUEUE T_UART_nGetQueue(U8 u8Channel, BOOLEAN bTransmit);
 BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel);
 // The owner of a channel (0 when free).
 TASK T_UART_GetOwner(U8 u8Channel);
+// Bytes of a channel dropped since start because its receive queue was full
+// (0 for a channel above 3). Any thread may ask.
+U32 uart_receive_drops(U8 u8Channel);
 
 // Client calls, in the client's thread; FALSE for a channel above 3.
 BOOLEAN U_UART_bTransmitData(U8 u8Channel, const U8* pData, int nCount);

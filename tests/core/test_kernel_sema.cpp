@@ -2,6 +2,7 @@
 #include "support/task.h"
 #include "support/wait.h"
 
+#include "core/l_queue_bulk.h"
 #include "core/l_sema.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,58 @@ TEST(KernelQueue, FullEmptyAndConditionSemaphores) {
     EXPECT_EQ(L_QUEUE_Get(q, &v), -lsQUEUE_EMPTY);
     EXPECT_EQ(L_QUEUE_Put(0, &v), -lsQUEUE_INVALID);
     EXPECT_EQ(L_QUEUE_Put(13, &v), -lsQUEUE_INVALID);
+}
+
+// Bulk moves go in and out in order across the ring's end, stop at full
+// and empty, and signal the conditions the single moves signal.
+TEST(KernelQueue, BulkMovesWrapStopAtTheEdgesAndSignal) {
+    const QUEUE q = Q_SOUND; // 2-byte elements, depth 16
+    L_QUEUE_Purge(q);
+    ASSERT_EQ(L_QUEUE_DefineSema(q, SEMA_FUSION_11, QNE), 0);
+    ASSERT_EQ(L_QUEUE_DefineSema(q, SEMS_FUSION_8, QF), 0);
+    ASSERT_EQ(L_QUEUE_DefineSema(q, SEMA_FUSION_9, QNF), 0);
+    ASSERT_EQ(L_QUEUE_DefineSema(q, SEMA_FUSION_10, QE), 0);
+    U16 in[40], out[40];
+    for (U16 i = 0; i < 40; ++i)
+        in[i] = static_cast<U16>(1000 + i);
+    // Each step: put `put` elements from the next unsent one, then take up
+    // to `get`; what each call moves, the count after, and which conditions
+    // fired (QNE, QF, QNF, QE).
+    struct Step {
+        U32 put, put_moved, get, get_moved, held;
+        bool qne, qf, qnf, qe;
+    } steps[] = {
+        {0, 0, 0, 0, 0, false, false, false, false}, // nothing to move, no signal
+        {10, 10, 7, 7, 3, true, false, false, false},
+        {20, 13, 0, 0, 16, true, true, false, false}, // full after 13: the rest refused
+        {5, 0, 4, 4, 12, false, false, true, false},  // put into a full queue moves none
+        {8, 4, 30, 16, 0, true, true, true, true},    // across the ring's end, then all out
+        {0, 0, 5, 0, 0, false, false, false, false},  // get from empty
+    };
+    L_SEMA_SetPending(SEMA_FUSION_11);
+    L_SEMA_SetPending(SEMS_FUSION_8);
+    L_SEMA_SetPending(SEMA_FUSION_9);
+    L_SEMA_SetPending(SEMA_FUSION_10);
+    U16 next_in = 0, next_out = 0;
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(n++);
+        const U32 put = queue_put_many(q, in + next_in, s.put);
+        EXPECT_EQ(put, s.put_moved);
+        next_in = static_cast<U16>(next_in + put);
+        const U32 got = queue_get_many(q, out, s.get);
+        EXPECT_EQ(got, s.get_moved);
+        for (U32 i = 0; i < got; ++i)
+            EXPECT_EQ(out[i], 1000 + next_out + i);
+        next_out = static_cast<U16>(next_out + got);
+        EXPECT_EQ(L_QUEUE_Inquire(q), static_cast<S32>(s.held));
+        EXPECT_EQ(L_SEMA_WaitTicks(SEMA_FUSION_11, 0) == 0, s.qne);
+        EXPECT_EQ(L_SEMA_WaitTicks(SEMS_FUSION_8, 0) == 0, s.qf);
+        EXPECT_EQ(L_SEMA_WaitTicks(SEMA_FUSION_9, 0) == 0, s.qnf);
+        EXPECT_EQ(L_SEMA_WaitTicks(SEMA_FUSION_10, 0) == 0, s.qe);
+    }
+    EXPECT_EQ(queue_put_many(13, in, 1), 0u);
+    EXPECT_EQ(queue_get_many(0, out, 1), 0u);
 }
 
 TEST(KernelQueue, WaitingGetAndPutTimeOut) {

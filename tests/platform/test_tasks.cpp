@@ -144,6 +144,36 @@ TEST(SerialTask, TriggerCapturesAChannelAfterTheStartDrop) {
     close(far);
 }
 
+// Bytes arrive in blocks; what a full receive queue cannot take is dropped
+// and counted, and the queue keeps the oldest bytes in their order.
+TEST(SerialTask, AFullReceiveQueueDropsTheRestAndCountsIt) {
+    ptest::start_task_once(UARTTASK, T_UART_vMain);
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TURT")) == M_COM1A; }));
+    ASSERT_TRUE(eventually([] { return !T_UART_bInInitPeriod(); }));
+    int far = open_far_end("ttySC1");
+    ASSERT_GE(far, 0);
+    std::atomic<bool> registered{false};
+    ptest::run_as_task(NMEATASK, [&] {
+        U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);
+        registered = true;
+        for (;;)
+            L_CLOCK_Sleep(1000);
+    });
+    ASSERT_TRUE(eventually([&] { return registered.load(); }));
+    const U32 before = uart_receive_drops(3);
+    std::string line = "!";
+    for (int i = 0; i < 399; ++i)
+        line.push_back(static_cast<char>('A' + i % 26));
+    write_all(far, "\r\n" + line);
+    // Nobody reads the queue (128 elements): 400 bytes captured, 272 dropped.
+    ASSERT_TRUE(eventually([&] { return uart_receive_drops(3) - before == 272; }))
+        << uart_receive_drops(3) - before;
+    EXPECT_EQ(L_QUEUE_Inquire(Q_RECEIVE_UART3), 128);
+    EXPECT_EQ(drain_queue(Q_RECEIVE_UART3), line.substr(0, 128));
+    EXPECT_EQ(uart_receive_drops(4), 0u);
+    close(far);
+}
+
 TEST(SerialClient, AThreadOutsideTheTaskTableSendsWithoutTouchingOtherThreads) {
     // The main thread runs under a policy of its own; a thread that is no
     // task queues bytes. Only the caller's own priority may ever change.

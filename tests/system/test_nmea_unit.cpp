@@ -11,6 +11,8 @@
 #include "support/wait.h"
 
 #include <algorithm>
+#include <chrono>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -222,12 +225,15 @@ TEST(NmeaUnit, GpsfakeReplayMovesTheBoat) {
 }
 
 // Bytes into a far end no faster than a cable at `baud` carries them (ten
-// bits a character), so the unit is fed as a real receiver feeds it.
-bool write_paced(int fd, const std::string& s, int baud) {
-    const size_t chunk = static_cast<size_t>(baud / 100); // 100 ms of line time
+// bits a character), so the unit is fed as a real receiver feeds it: a slice
+// of `slice_ms` of line time at a time, on a steady clock.
+bool write_paced(int fd, const std::string& s, int baud, int slice_ms = 100) {
+    const size_t chunk = static_cast<size_t>(baud / 10 * slice_ms / 1000);
+    auto due = std::chrono::steady_clock::now();
     for (size_t at = 0; at < s.size(); at += chunk) {
         if (!write_all(fd, s.substr(at, chunk))) return false;
-        usleep(100000);
+        due += std::chrono::milliseconds(slice_ms);
+        std::this_thread::sleep_until(due);
     }
     return true;
 }
@@ -254,6 +260,183 @@ double word_after(const std::string& line, const std::string& name) {
     while (in >> w)
         if (w == name && in >> w) return w == "-" ? NAN : strtod(w.c_str(), nullptr);
     return NAN;
+}
+
+// Everything the unit has written to the far end so far.
+std::string drain(int fd) {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+// What the framing of the source on a UART handed on and dropped since the
+// unit started, from the control FIFO's "nmea-rx" dump.
+struct RxCounts {
+    long frames = 0, dropped = 0, stray = 0, queue_drops = 0;
+};
+
+RxCounts rx_counts(Unit& u, int uart) {
+    std::istringstream in(u.dump("nmea-rx"));
+    std::string line;
+    while (std::getline(in, line)) {
+        RxCounts c;
+        int source = 0, port = -1;
+        if (sscanf(line.c_str(),
+                   "source %d uart %d frames %ld dropped %ld stray %ld queue-drops %ld", &source,
+                   &port, &c.frames, &c.dropped, &c.stray, &c.queue_drops) == 6 &&
+            port == uart)
+            return c;
+    }
+    return {};
+}
+
+long count_lines(const std::string& text, char start) {
+    long n = 0;
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        if (text[at] == start) ++n;
+        if (text.find('\n', at) == std::string::npos) break;
+    }
+    return n;
+}
+
+// A log written into the GPS port as fast as the port takes it: every
+// sentence reaches the parser, or what did not is counted and logged.
+TEST(NmeaUnit, LogAtTheFullRateIsParsedOrCounted) {
+    Unit u;
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(wait_for_gps_input(u, fd)) << u.log();
+    const std::string all = slurp(make_log(u, "fast.nmea", "--rate 5 --seconds 120"));
+    const long written = count_lines(all, '$');
+    ASSERT_GT(written, 3000);
+    // The unit's output to this far end is read, so its sending never waits.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            drain(fd);
+            usleep(10000);
+        }
+    });
+    // The log's fixes (indicator 1) follow the probe's (2); a marker with
+    // indicator 3 after the log is parsed only once all before it was.
+    const RxCounts before = rx_counts(u, 0);
+    ASSERT_TRUE(write_all(fd, all));
+    const std::string marker =
+        checksummed("GPGGA,000002,0300.000,N,00300.000,E,3,05,1.0,1.0,M,0.0,M,,");
+    long markers = 0;
+    ASSERT_TRUE(eventually(
+        [&] {
+            write_all(fd, marker);
+            ++markers;
+            return number(settings(u), "IPFI") == 3;
+        },
+        120000));
+    // Markers written after the one that was seen may still be on their way.
+    RxCounts after;
+    const bool all_parsed = eventually(
+        [&] {
+            after = rx_counts(u, 0);
+            return after.frames - before.frames >= written + markers;
+        },
+        10000);
+    stop = true;
+    reader.join();
+    if (all_parsed) {
+        EXPECT_EQ(after.frames - before.frames, written + markers);
+        EXPECT_EQ(after.queue_drops, before.queue_drops);
+    } else {
+        EXPECT_GT(after.queue_drops, before.queue_drops)
+            << written + markers - (after.frames - before.frames)
+            << " sentences lost without a count";
+        EXPECT_TRUE(u.logged("receive queue full")) << u.log();
+    }
+    close(fd);
+}
+
+// The far ends of a running unit's GPS and AIS ports, once it reads the
+// GPS port.
+void open_gps_and_ais(Unit& u, int& gps, int& ais) {
+    ASSERT_TRUE(u.started());
+    gps = u.far_end("ttyS0");
+    ais = u.far_end("ttySC0");
+    ASSERT_GE(gps, 0);
+    ASSERT_GE(ais, 0);
+    ASSERT_TRUE(wait_for_gps_input(u, gps)) << u.log();
+}
+
+// AIS at 38400 baud on the AIS port while the GPS port carries a receiver
+// that never answers the identification the unit sends it every 5.5 s:
+// none of the AIS sentences is lost while the unit asks.
+TEST(NmeaUnit, AisAt38400BesideASilentReceiverLosesNone) {
+    KORVID_NEED(have_program("python3"), "python3 is needed for the AIS log writer");
+    Unit u;
+    int gps = -1, ais = -1;
+    ASSERT_NO_FATAL_FAILURE(open_gps_and_ais(u, gps, ais));
+    const std::string probe = "\r\n!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*24\r\n";
+    ASSERT_TRUE(eventually(
+        [&] {
+            write_all(ais, probe);
+            return rx_counts(u, 2).frames > 0;
+        },
+        90000))
+        << u.log();
+
+    // The receiver: a position five times a second, and no answer to the
+    // unit's questions, which are counted as they arrive.
+    std::atomic<bool> stop{false};
+    std::atomic<int> questions{0};
+    std::thread receiver([&] {
+        const std::string fix =
+            checksummed("GPGGA,000000,0100.000,N,00100.000,E,2,05,1.0,1.0,M,0.0,M,,");
+        std::string heard;
+        while (!stop) {
+            write_all(gps, fix);
+            heard += drain(gps);
+            for (size_t at; (at = heard.find("$PUBX,04*")) != std::string::npos;) {
+                ++questions;
+                heard.erase(0, at + 1);
+            }
+            if (heard.size() > 64) heard.erase(0, heard.size() - 64);
+            usleep(200000);
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return questions > 0; }, 30000)) << u.log();
+
+    std::string fleet =
+        *support::command_output("python3 " AIS_GEN_TOOL " bench --seed 3 --count 600");
+    // Twelve seconds of the line: two or more rounds of questions.
+    while (fleet.size() < 3840 * 12)
+        fleet += fleet;
+    fleet.resize(fleet.rfind('\n', 3840 * 12) + 1);
+    const long written = count_lines(fleet, '!');
+    RxCounts before = rx_counts(u, 2);
+    ASSERT_TRUE(eventually([&] {
+        const RxCounts now = rx_counts(u, 2);
+        const bool same = now.frames == before.frames;
+        before = now;
+        return same;
+    }));
+    const int asked_before = questions;
+    // In 10 ms slices: a line delivers its bytes evenly, not 100 ms at once.
+    ASSERT_TRUE(write_paced(ais, fleet, 38400, 10));
+    RxCounts after;
+    EXPECT_TRUE(eventually([&] {
+        after = rx_counts(u, 2);
+        return after.frames - before.frames >= written;
+    })) << written - (after.frames - before.frames)
+        << " of " << written << " lost";
+    stop = true;
+    receiver.join();
+    EXPECT_GE(questions - asked_before, 2) << "the unit did not ask the receiver meanwhile";
+    EXPECT_EQ(after.frames - before.frames, written);
+    EXPECT_EQ(after.dropped, before.dropped);
+    EXPECT_EQ(after.queue_drops, before.queue_drops);
+    close(gps);
+    close(ais);
 }
 
 TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
@@ -324,16 +507,6 @@ TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
         EXPECT_TRUE(reported) << "MMSI " << mmsi
                               << " pooled at a position it never reported: " << it->second;
     }
-}
-
-// Everything the unit has written to the far end so far.
-std::string drain(int fd) {
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    return out;
 }
 
 // Runs the output checker on what the far end received while `feed` ran
@@ -550,12 +723,8 @@ TEST(NmeaUnit, AisTargetsOutliveAGpsClockThatStepsBack) {
 
 TEST(NmeaUnit, GarbageOnEveryPortIsDroppedAndLogged) {
     Unit u;
-    ASSERT_TRUE(u.started());
-    const int gps = u.far_end("ttyS0");
-    const int ais = u.far_end("ttySC0");
-    ASSERT_GE(gps, 0);
-    ASSERT_GE(ais, 0);
-    ASSERT_TRUE(wait_for_gps_input(u, gps)) << u.log();
+    int gps = -1, ais = -1;
+    ASSERT_NO_FATAL_FAILURE(open_gps_and_ais(u, gps, ais));
     std::mt19937 rng(11);
     std::string noise;
     for (int i = 0; i < 20000; ++i)
