@@ -29,8 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<unsigned long> g_replies{0};
+unsigned long g_replies = 0; // the asking task's own count
 std::atomic<bool> g_registered{false};
+std::atomic<bool> g_done{false};
 
 BOOLEAN on_status(MBOX, GMSG_INFO*, void*, void*) {
     ++g_replies;
@@ -44,24 +45,57 @@ const GMSG_MAP_INFO kTable[] = {
 
 constexpr U16 kAskerPort = 50496;
 
-void asker_task() {
-    if (U_GMSG_bRegisterMailbox(M_GMSG_TEST, RES_GMSG_TEST, SEMA_GMSG_TEST, kTable, kAskerPort))
-        g_registered = true;
-    for (;;) {
-        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(L_MBOX_ReceiveWait(M_GMSG_TEST));
+// What main hands the asking task, and what it gets back.
+GMSG_ADDRESS g_to;
+int g_count = 0;
+int g_failed_at = 0; // the request whose reply did not come (1-based), 0 for none
+std::vector<double> g_us;
+
+// Takes the task's mails as an owner does until the reply count reaches
+// target; false when until passes first.
+bool await_reply(unsigned long target, Clock::time_point until) {
+    while (g_replies < target) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return false;
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(
+            L_MBOX_ReceiveWaitTicks(M_GMSG_TEST, static_cast<S32>(left)));
+        if (g == nullptr) continue;
         if (g->Cmd == CMD_ID_GMSG_RECEIVE)
             U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(g));
         H_MEMORY_vDumpMail(g);
     }
+    return true;
 }
 
-bool wait_for(const std::atomic<unsigned long>& counter, unsigned long target,
-              Clock::time_point until) {
-    while (counter.load() < target) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+// The round trips are timed in the owner's own thread, from the request's
+// call to the handling of its reply, as a task of the unit sees them.
+void asker_task() {
+    if (!U_GMSG_bRegisterMailbox(M_GMSG_TEST, RES_GMSG_TEST, SEMA_GMSG_TEST, kTable, kAskerPort)) {
+        g_done = true;
+        return;
     }
-    return true;
+    g_registered = true;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    U32 v = 1;
+    // The first request opens the connection: not counted.
+    U_GMSG_bRequest(M_GMSG_TEST, &g_to, GMSG_ID_TEST, &DT_UNSIGNED32, &v, 0);
+    if (!await_reply(1, Clock::now() + std::chrono::seconds(5))) {
+        g_failed_at = -1;
+        g_done = true;
+        return;
+    }
+    g_us.reserve(static_cast<size_t>(g_count));
+    for (int i = 0; i < g_count; ++i) {
+        const auto start = Clock::now();
+        U_GMSG_bRequest(M_GMSG_TEST, &g_to, GMSG_ID_TEST, &DT_UNSIGNED32, &v, 0);
+        if (!await_reply(g_replies + 1, std::min(deadline, start + std::chrono::seconds(5)))) {
+            g_failed_at = i + 1;
+            break;
+        }
+        g_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    g_done = true;
 }
 
 double at(std::vector<double>& v, double fraction) {
@@ -81,7 +115,8 @@ int main(int argc, char** argv) {
         return 64;
     }
     const U32 port = static_cast<U32>(std::atoi(argv[2]));
-    const int count = std::max(1, std::min(100000, std::atoi(argv[3])));
+    g_count = std::max(1, std::min(100000, std::atoi(argv[3])));
+    GMSG_vMakeSocketAddress(&g_to, far.s_addr, port);
     // This side is the unit of the namespace the script runs it in.
     setenv("KORVID_IFACE", "eth0", 0);
     setenv("KORVID_SCHED", "normal", 0);
@@ -93,34 +128,19 @@ int main(int argc, char** argv) {
     L_TASK_vSetStartFunction(GMSGTESTTASK, asker_task);
     for (TASK t : {GMSGTASK, GMSGSOCKETTASK, GMSGTESTTASK})
         L_TASK_Start(t);
-    for (int i = 0; i < 500 && !g_registered; ++i)
+    // Not on the timed path: the asking task does the work.
+    while (!g_done)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!g_registered) {
         std::fprintf(stderr, "the asking mailbox could not be registered\n");
         return 1;
     }
-    GMSG_ADDRESS to;
-    GMSG_vMakeSocketAddress(&to, far.s_addr, port);
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    U32 v = 1;
-    // The first request opens the connection: not counted.
-    U_GMSG_bRequest(M_GMSG_TEST, &to, GMSG_ID_TEST, &DT_UNSIGNED32, &v, 0);
-    if (!wait_for(g_replies, 1, Clock::now() + std::chrono::seconds(5))) {
+    if (g_failed_at < 0) {
         std::fprintf(stderr, "no reply from %s:%u\n", argv[1], port);
         return 1;
     }
-    std::vector<double> us;
-    us.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const unsigned long target = g_replies.load() + 1;
-        const auto start = Clock::now();
-        U_GMSG_bRequest(M_GMSG_TEST, &to, GMSG_ID_TEST, &DT_UNSIGNED32, &v, 0);
-        if (!wait_for(g_replies, target, std::min(deadline, start + std::chrono::seconds(5)))) {
-            std::fprintf(stderr, "reply %d did not come; stopped\n", i + 1);
-            break;
-        }
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
+    if (g_failed_at > 0) std::fprintf(stderr, "reply %d did not come; stopped\n", g_failed_at);
+    std::vector<double>& us = g_us;
     if (us.empty()) return 1;
     double sum = 0;
     for (double x : us)
@@ -131,5 +151,5 @@ int main(int argc, char** argv) {
                 at(us, 0.5), sum / static_cast<double>(us.size()), at(us, 0.99), us.back());
     std::fflush(stdout);
     // The tasks are not ended one by one: the process goes.
-    std::_Exit(us.size() == static_cast<size_t>(count) ? 0 : 1);
+    std::_Exit(us.size() == static_cast<size_t>(g_count) ? 0 : 1);
 }

@@ -3,7 +3,10 @@
 # namespaces of the multi-unit tests (10.77.0.1 and 10.77.0.2 on one veth
 # pair), a whole korvid unit in the first, and in the second the unit's GMSG
 # tasks asking a mailbox of the first (its GPS service, 50560) COUNT times.
-# Bounded: the asker stops after COUNT replies, 5 s without one or 120 s in
+# Beside it, in the same run and between the same namespaces, the peer: a
+# plain TCP echo of a message of the same size (tcp_echo), COUNT times; the
+# last line is the ratio of the two medians.
+# Bounded: each asker stops after COUNT replies, 5 s without one or 120 s in
 # all; the unit, its root and the namespaces go at the end.
 #
 #   bench/core_net/net_units.sh [BUILD] [COUNT]    (BUILD: build/bench, COUNT: 2000)
@@ -13,14 +16,18 @@ build=${1:-build/bench}
 count=${2:-2000}
 korvid=$build/src/app/korvid
 asker=$build/bench/core_net/gmsg_asker
+echo_prog=$build/bench/core_net/tcp_echo
 netns=$here/../../tests/system/netns.sh
 [[ $(id -u) == 0 ]] || { echo "network namespaces need root" >&2; exit 1; }
-[[ -x $korvid && -x $asker ]] || { echo "build korvid and gmsg_asker in $build first" >&2; exit 1; }
+[[ -x $korvid && -x $asker && -x $echo_prog ]] ||
+  { echo "build korvid, gmsg_asker and tcp_echo in $build first" >&2; exit 1; }
 prefix=kvb$$-
 root=$(mktemp -d /tmp/korvid-netbench-XXXXXX)
 pid=""
+echo_pid=""
 cleanup() {
   [[ -n $pid ]] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }
+  [[ -n $echo_pid ]] && { kill "$echo_pid" 2>/dev/null; wait "$echo_pid" 2>/dev/null || true; }
   "$netns" down "$prefix" 2 >/dev/null 2>&1 || true
   rm -rf "$root"
 }
@@ -37,4 +44,16 @@ for ((i = 0; i < 600; i++)); do
   sleep 0.1
 done
 ip netns exec "${prefix}1" ss -ltn | grep -q ':50560 ' || { echo "the unit did not listen on 50560" >&2; exit 1; }
-timeout 150 ip netns exec "${prefix}2" "$asker" "$("$netns" addr 1)" 50560 "$count"
+# The peer first, while the unit settles; the echo server ends with its
+# connection.
+ip netns exec "${prefix}1" "$echo_prog" serve 40007 &
+echo_pid=$!
+timeout 150 ip netns exec "${prefix}2" "$echo_prog" ask "$("$netns" addr 1)" 40007 "$count" |
+  tee "$root/echo.txt"
+wait "$echo_pid" || true
+echo_pid=""
+timeout 150 ip netns exec "${prefix}2" "$asker" "$("$netns" addr 1)" 50560 "$count" |
+  tee "$root/gmsg.txt"
+median() { awk '/median/ { for (i = 1; i < NF; i++) if ($i == "median") print $(i + 1) }' "$1"; }
+awk -v g="$(median "$root/gmsg.txt")" -v e="$(median "$root/echo.txt")" \
+  'BEGIN { printf "GMSG median / TCP echo median: %.2f\n", g / e }'

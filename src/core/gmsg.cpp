@@ -513,6 +513,7 @@ GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE
         if (before == 0 && p->u32HeaderGot > 0)
             p->u32Deadline = u32NowMs + GMSG_PARTIAL_DEADLINE_MS;
         if (t == Take::Again) return GMSG_RECEIVE_PENDING;
+        if (p->u32HeaderGot == 0) return GMSG_RECEIVE_CLOSED; // the stream ended at a boundary
         if (t == Take::Closed) return fail("GMSG_nReceiveSocket: msg header size error");
         if (t == Take::Error) return fail("GMSG_nReceiveSocket: msg header receive error");
         GMSG_HEADER h;
@@ -611,7 +612,9 @@ BOOLEAN GMSG_bReceiveSocketAdapter(U8* messageBody, U32 messageLen, GMSG_INFO* p
 // ---------------------------------------------------------------------------
 
 BOOLEAN GMSG_bSendSocket(GMSG_INFO* pMsgInfo, GSOCKET* pSendSocket, BOOLEAN bFreeMsgInfo) {
-    // The header goes out in its wire form, the payload as serialized.
+    // The header goes out in its wire form, the payload as serialized, both
+    // in one write: a small message is one segment on the wire and one wake
+    // of its reader. The socket is waited for only when it takes no more.
     U8 wire[GMSG_HEADER_SIZE];
     gmsg_header_to_wire(pMsgInfo->pMsgHeader, wire);
     const U8* payload = reinterpret_cast<const U8*>(pMsgInfo->pMsgHeader) + GMSG_HEADER_SIZE;
@@ -620,44 +623,54 @@ BOOLEAN GMSG_bSendSocket(GMSG_INFO* pMsgInfo, GSOCKET* pSendSocket, BOOLEAN bFre
     const int timeout =
         pMsgInfo->u32TimeoutInMs != 0 ? static_cast<int>(pMsgInfo->u32TimeoutInMs) : 5000;
     int sent = 0;
-    bool ok = true;
-    while (sent < total) {
-        int w = wait_fd(pSendSocket->nSocket, true, timeout);
-        if (w == -1) {
-            log_me("GMSG_bSendSocket: select() error.");
-            ok = false;
-        } else if (w == 0) {
-            log_me("GMSG_bSendSocket: select() timeout");
-            ok = false;
-        } else if (w == -2) {
-            log_me("GMSG_bSendSocket: select() error on socket");
-            ok = false;
-        } else {
-            const U8* from = sent < header ? wire + sent : payload + (sent - header);
-            const int piece = sent < header ? header - sent : total - sent;
-            int n = GSOCKET_nSend(pSendSocket, reinterpret_cast<const char*>(from),
-                                  std::min(piece, kPieceBytes));
-            if (n < 0) {
-                log_me("GMSG_bSendSocket: send() error.");
-                ok = false;
-            } else if (n == 0) {
-                log_me("GMSG_bSendSocket: sent 0 bytes on write-ready socket");
-                ok = false;
-            } else {
-                sent += n;
-            }
+    bool ready = false; // the socket was just found writable
+    const char* failure = nullptr;
+    while (sent < total && failure == nullptr) {
+        // What is left of the header and what follows it, at most one piece.
+        const int head = std::max(0, header - sent);
+        const int from = std::max(0, sent - header);
+        const int tail = std::min(total - header - from, kPieceBytes - head);
+        const int n = GSOCKET_nSendGather(
+            pSendSocket, reinterpret_cast<const char*>(wire) + std::min(sent, header), head,
+            reinterpret_cast<const char*>(payload) + from, tail);
+        if (n > 0) {
+            sent += n;
+            ready = false;
+            continue;
         }
-        if (!ok) {
-            log_me("GMSG_bSendSocket: msg send size error");
-            log_me("GMSG_bSendSocket: send = %d, msg size = %d", sent, total);
+        if (n < 0) {
+            failure = "GMSG_bSendSocket: send() error.";
             break;
         }
+        if (ready) {
+            failure = "GMSG_bSendSocket: sent 0 bytes on write-ready socket";
+            break;
+        }
+        ready = true;
+        switch (wait_fd(pSendSocket->nSocket, true, timeout)) {
+        case -1:
+            failure = "GMSG_bSendSocket: select() error.";
+            break;
+        case 0:
+            failure = "GMSG_bSendSocket: select() timeout";
+            break;
+        case -2:
+            failure = "GMSG_bSendSocket: select() error on socket";
+            break;
+        default:
+            break;
+        }
+    }
+    if (failure != nullptr) {
+        log_me("%s", failure);
+        log_me("GMSG_bSendSocket: msg send size error");
+        log_me("GMSG_bSendSocket: send = %d, msg size = %d", sent, total);
     }
     if (bFreeMsgInfo) {
         GMSG_bFree(pMsgInfo);
         H_MEMORY_vFree(pMsgInfo);
     }
-    return ok ? TRUE : FALSE;
+    return failure == nullptr ? TRUE : FALSE;
 }
 
 BOOLEAN GMSG_bSendSocketUDP(GSOCKET socket, const void* pBuffer, int nLen,

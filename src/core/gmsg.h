@@ -136,12 +136,15 @@ BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GM
 // request removed). Always TRUE.
 BOOLEAN GMSG_bMatchReply(GMSG_MAILBOX* pMailbox, GMSG_INFO* pMsgInfo);
 
-// Receiving without waiting, as the GMSG task does: each step takes what has
-// arrived on the connection into its partial state. PENDING: more is to
-// come (the deadline runs from the message's first byte); COMPLETE: the
-// message is in pMsgInfo and the state is empty again; FAILED: closed,
-// malformed or oversized (logged), the state is emptied.
+// Receiving without waiting, as the GMSG socket task does: each step takes
+// what has arrived on the connection into its partial state. PENDING: more
+// is to come (the deadline runs from the message's first byte); COMPLETE:
+// the message is in pMsgInfo and the state is empty again; CLOSED: the peer
+// closed or reset the connection between two messages (nothing lost, not
+// logged); FAILED: closed within a message, malformed or oversized
+// (logged), the state is emptied.
 typedef enum {
+    GMSG_RECEIVE_CLOSED = -2,
     GMSG_RECEIVE_FAILED = -1,
     GMSG_RECEIVE_PENDING = 0,
     GMSG_RECEIVE_COMPLETE = 1

@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -27,9 +28,10 @@ void fill_sockaddr(struct sockaddr_in* sa, U32 u32Address, U32 u32Port) {
     sa->sin_addr.s_addr = u32Address;
 }
 
-// A GMSG message leaves as two writes, header then payload: with Nagle's
-// rule the second waits for the peer's delayed acknowledgement of the first
-// (up to 40 ms on Linux), on every message of a request and its reply.
+// A GMSG request and its reply are small messages that must not wait:
+// with Nagle's rule a message, or the rest of one too large for a single
+// write, waits for the peer's delayed acknowledgement of what went before
+// (up to 40 ms on Linux).
 void no_delay(int fd) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
@@ -239,6 +241,27 @@ int GSOCKET_nSend(GSOCKET* pSocket, const char* pData, int nDataLength) {
         return -1;
     }
     return static_cast<int>(n);
+}
+
+int GSOCKET_nSendGather(GSOCKET* pSocket, const char* pFirst, int nFirst, const char* pSecond,
+                        int nSecond) {
+    struct iovec pieces[2];
+    int n = 0;
+    if (nFirst > 0) pieces[n++] = {const_cast<char*>(pFirst), static_cast<size_t>(nFirst)};
+    if (nSecond > 0) pieces[n++] = {const_cast<char*>(pSecond), static_cast<size_t>(nSecond)};
+    struct msghdr mh = {};
+    mh.msg_iov = pieces;
+    mh.msg_iovlen = static_cast<size_t>(n);
+    ssize_t sent;
+    do {
+        sent = sendmsg(pSocket->nSocket, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        log_me("GSOCKET_bSend: socket send failure");
+        return -1;
+    }
+    return static_cast<int>(sent);
 }
 
 int GSOCKET_nReceive(GSOCKET* pSocket, char* pData, int nMaxData) {

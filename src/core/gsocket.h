@@ -59,6 +59,11 @@ BOOLEAN GSOCKET_bAccept(GSOCKET* pListenSocket, GSOCKET* pConnectSocket, BOOLEAN
 BOOLEAN GSOCKET_bAcceptErrorIsTransient(int nErrno);
 // Bytes sent, 0 when the socket would block, -1 on error.
 int GSOCKET_nSend(GSOCKET* pSocket, const char* pData, int nDataLength);
+// One send of two pieces that follow each other on the stream (a header and
+// what comes after it), without waiting whatever the socket's mode; the
+// result as GSOCKET_nSend's, counting both pieces.
+int GSOCKET_nSendGather(GSOCKET* pSocket, const char* pFirst, int nFirst, const char* pSecond,
+                        int nSecond);
 // Bytes received (0 also when nothing waits on a non-blocking socket), -1 on error.
 int GSOCKET_nReceive(GSOCKET* pSocket, char* pData, int nMaxData);
 int GSOCKET_nReceiveFrom(GSOCKET* pSocket, char* pData, int nMaxData);

@@ -1,8 +1,8 @@
-// The GMSG tasks: GMSGTASK registers mailboxes, reads incoming messages and
-// mails them to their owners, sends what tasks hand it and runs the 250 ms
-// request tick; GMSGSOCKETTASK only watches the sockets with select() and
-// tells the GMSG task which one has something to read. GMSGTESTTASK ends at
-// once.
+// The GMSG tasks: GMSGTASK registers mailboxes, sends what tasks hand it and
+// runs the 250 ms request tick; GMSGSOCKETTASK watches the sockets, accepts
+// connections, reads incoming messages and mails each straight to the task
+// that owns its mailbox, so a message reaches its owner in one hand-off.
+// GMSGTESTTASK ends at once.
 //
 // Neither task ever waits on one peer: a message that arrives in pieces is
 // collected piece by piece in its connection (and the connection ends when
@@ -60,22 +60,20 @@ void handle_unregister(MSG_GMSG_UNREGISTER* m) {
 // or one the discovery directory lists for a unit (a unit with several
 // addresses); else any peer could point a unit's streams at a third host.
 // The port is the peer's to name.
-bool sender_address_allowed(int fd, const GMSG_ADDRESS& named) {
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
-        peer.sin_family != AF_INET)
-        return false;
+// The peer's address is the one its connection was accepted from or made
+// to, as the socket recorded it.
+bool sender_address_allowed(const GSOCKET& connection, const GMSG_ADDRESS& named) {
     if (named.MsgAddressType != GMSG_ADDRESS_SOCKET) return false;
+    const U32 peer = connection.Address.u32Address;
     const U32 address = named.uAddr.Socket.u32Address;
-    if (address == peer.sin_addr.s_addr || U_SERVICE_DIRECTORY_bListsAddress(address)) return true;
+    if (address == peer || U_SERVICE_DIRECTORY_bListsAddress(address)) return true;
     // Said once for each address named, and not without end.
     static LOG_LIMIT s_refusals = {"GMSG: sender addresses refused", 0, 0, 0};
     static U32 s_last_refused = 0;
     if (address != s_last_refused) {
         s_last_refused = address;
         char from[INET_ADDRSTRLEN] = "?", claimed[INET_ADDRSTRLEN] = "?";
-        inet_ntop(AF_INET, &peer.sin_addr, from, sizeof from);
+        inet_ntop(AF_INET, &peer, from, sizeof from);
         inet_ntop(AF_INET, &address, claimed, sizeof claimed);
         log_limited(&s_refusals, "GMSG: a peer at %s names %s as its address; refused", from,
                     claimed);
@@ -83,9 +81,51 @@ bool sender_address_allowed(int fd, const GMSG_ADDRESS& named) {
     return false;
 }
 
+// Takes what has arrived on a connection of a TCP mailbox and mails each
+// complete message to the mailbox's owner, at most kMessagesPerNotice at a
+// time; an incomplete one stays with the connection until the rest comes.
+// A connection that failed or that the peer closed is ended. Returns the
+// caller's reading reference of the connection.
+void read_connection(GMSG_REG_MAILBOX_NODE* node, GMSG_SOCKET_NODE* s) {
+    GMSG_MAILBOX* mb = &node->Mailbox;
+    const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+    for (int i = 0; i < kMessagesPerNotice; ++i) {
+        GMSG_INFO info;
+        const GMSG_RECEIVE_STEP step =
+            GMSG_eReceiveSocketStep(&s->MsgSocket.Socket, &s->Partial, &info, now);
+        if (step == GMSG_RECEIVE_PENDING) break;
+        if (step != GMSG_RECEIVE_COMPLETE) {
+            if (step == GMSG_RECEIVE_FAILED)
+                log_limited(&g_gmsg_peer_log, "T_GMSG_vHandleNewMessage: Receive Message Failure");
+            U_GMSG_bDeleteSocketNode(mb, s); // marked: it goes with the reference below
+            break;
+        }
+        if (!sender_address_allowed(s->MsgSocket.Socket, info.pMsgHeader->SrcAddress)) {
+            GMSG_bFree(&info);
+            continue;
+        }
+        GMSG_bMatchReply(mb, &info);
+        auto* mail = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
+        mail->MsgInfo = info;
+        if (!s->bAddressSet)
+            U_GMSG_bUpdateSocketNodeAddress(mb, s, &mail->MsgInfo.pMsgHeader->SrcAddress);
+        U_GMSG_vDeliver(node, mail);
+    }
+    U_GMSG_bReleaseSocketNode(mb, s, TRUE);
+}
+
+// Mails the datagram waiting on a UDP mailbox's socket to its owner.
+void read_datagram(GMSG_REG_MAILBOX_NODE* node) {
+    auto* mail = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
+    if (GMSG_bReceiveUDPSocket(&node->Mailbox.MsgObject.Socket, &mail->MsgInfo))
+        U_GMSG_vDeliver(node, mail);
+    else
+        H_MEMORY_vFree(mail);
+}
+
+// The socket task reads and delivers by itself; a notice that still comes
+// is served the same way, and its references are returned.
 void handle_new_message(MSG_GMSG_NEW_MESSAGE* m) {
-    // The socket task holds a reading reference of the mailbox and of the
-    // connection for us; they are returned here.
     auto* node = static_cast<GMSG_REG_MAILBOX_NODE*>(m->__pRegNode);
     auto* s = static_cast<GMSG_SOCKET_NODE*>(m->__pSocketNode);
     if (node == nullptr) {
@@ -97,40 +137,10 @@ void handle_new_message(MSG_GMSG_NEW_MESSAGE* m) {
     if (mb->bMarkForDelete) {
         // Unregistered meanwhile: nothing is read.
     } else if (!mb->bUdp) {
-        const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
-        for (int i = 0; s != nullptr && i < kMessagesPerNotice; ++i) {
-            // Later messages only when more bytes wait; an incomplete one
-            // stays with the connection until the rest comes.
-            if (i > 0 && GMSG_nHeaderBytesWaiting(&s->MsgSocket.Socket) <= 0) break;
-            GMSG_INFO info;
-            GMSG_RECEIVE_STEP step =
-                GMSG_eReceiveSocketStep(&s->MsgSocket.Socket, &s->Partial, &info, now);
-            if (step == GMSG_RECEIVE_PENDING) break;
-            if (step == GMSG_RECEIVE_FAILED) {
-                U_GMSG_bDeleteSocketNode(mb, s);
-                U_GMSG_bReleaseSocketNode(mb, s, TRUE);
-                s = nullptr;
-                log_limited(&g_gmsg_peer_log, "T_GMSG_vHandleNewMessage: Receive Message Failure");
-                break;
-            }
-            if (!sender_address_allowed(s->MsgSocket.Socket.nSocket, info.pMsgHeader->SrcAddress)) {
-                GMSG_bFree(&info);
-                continue;
-            }
-            GMSG_bMatchReply(mb, &info);
-            auto* mail =
-                static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
-            mail->MsgInfo = info;
-            if (!s->bAddressSet)
-                U_GMSG_bUpdateSocketNodeAddress(mb, s, &mail->MsgInfo.pMsgHeader->SrcAddress);
-            U_GMSG_vDeliver(node, mail);
-        }
+        if (s != nullptr) read_connection(node, s);
+        s = nullptr;
     } else if (GMSG_bMsgAvailableAll(&mb->MsgObject.Socket, nullptr, TRUE)) {
-        auto* mail = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
-        if (GMSG_bReceiveUDPSocket(&mb->MsgObject.Socket, &mail->MsgInfo))
-            U_GMSG_vDeliver(node, mail);
-        else
-            H_MEMORY_vFree(mail);
+        read_datagram(node);
     }
     if (s != nullptr) U_GMSG_bReleaseSocketNode(mb, s, TRUE);
     const MBOX owner = mb->RtxcMailbox;
@@ -337,26 +347,14 @@ void raise_descriptor_limit() {
     }
 }
 
-// Announces a readable descriptor to the GMSG task, or drops what cannot
-// be read. Holds a reading reference of mailbox and connection while the
-// announcement is pending.
+// Reads a readable descriptor: accepts on a listening socket, mails the
+// messages that have arrived on a connection or a UDP mailbox straight to
+// the mailbox's owner, and drops what cannot be read.
 void socket_readable(int fd, bool exception_only) {
     BOOLEAN listen = FALSE;
     GMSG_REG_MAILBOX_NODE* node = U_GMSG_pAcquireMailboxNodeByFd(fd, &listen, TRUE);
     if (node == nullptr) return;
     GMSG_MAILBOX* mb = &node->Mailbox;
-    auto announce = [&](GMSG_SOCKET_NODE* s) {
-        auto* m =
-            static_cast<MSG_GMSG_NEW_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_NEW_MESSAGE)));
-        m->header.Cmd = CMD_ID_GMSG_NEW_MESSAGE;
-        m->Mailbox = mb->RtxcMailbox;
-        m->nSocket = fd;
-        m->__pRegNode = node;
-        m->__pSocketNode = s;
-        if (L_MBOX_Send(M_GMSG, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) == 0) return true;
-        H_MEMORY_vFree(m);
-        return false;
-    };
     if (exception_only) {
         if (!listen) {
             GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByFd(mb, fd, TRUE);
@@ -365,39 +363,22 @@ void socket_readable(int fd, bool exception_only) {
                 U_GMSG_bDeleteSocketNode(mb, s);
             }
         }
-        U_GMSG_bReleaseMailboxNode(node, TRUE);
-        return;
-    }
-    if (mb->bUdp) {
+    } else if (mb->bUdp) {
         GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByFd(mb, fd, TRUE);
         if (s == nullptr) {
             U_GMSG_pAddNewSocketNodeUdp(mb, nullptr, FALSE, FALSE);
-            U_GMSG_bReleaseMailboxNode(node, TRUE);
-            return;
+        } else if (GMSG_bMsgAvailableUdp(&mb->MsgObject.Socket)) {
+            read_datagram(node);
+            U_GMSG_bReleaseSocketNode(mb, s, TRUE);
+        } else {
+            U_GMSG_bReleaseSocketNode(mb, s, TRUE);
+            U_GMSG_bDeleteSocketNode(mb, s);
         }
-        if (GMSG_bMsgAvailableUdp(&mb->MsgObject.Socket) && announce(s)) return;
-        U_GMSG_bReleaseSocketNode(mb, s, TRUE);
-        U_GMSG_bDeleteSocketNode(mb, s);
-        U_GMSG_bReleaseMailboxNode(node, TRUE);
-        return;
-    }
-    if (listen) {
+    } else if (listen) {
         accept_connections(mb);
-        U_GMSG_bReleaseMailboxNode(node, TRUE);
-        return;
+    } else if (GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByFd(mb, fd, TRUE); s != nullptr) {
+        read_connection(node, s);
     }
-    GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByFd(mb, fd, TRUE);
-    if (s == nullptr) {
-        U_GMSG_bReleaseMailboxNode(node, TRUE);
-        return;
-    }
-    int waiting = GMSG_nHeaderBytesWaiting(&s->MsgSocket.Socket);
-    const bool would_block =
-        waiting < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-    if (waiting > 0 && announce(s)) return;
-    U_GMSG_bReleaseSocketNode(mb, s, TRUE);
-    // Readable with nothing to read: the peer closed the connection.
-    if (!would_block) U_GMSG_bDeleteSocketNode(mb, s);
     U_GMSG_bReleaseMailboxNode(node, TRUE);
 }
 

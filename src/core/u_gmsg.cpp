@@ -91,9 +91,9 @@ BOOLEAN remove_mailbox_node(GMSG_REG_MAILBOX_NODE* pNode) {
     return FALSE;
 }
 
-// Wakes the socket task's select() along with SEMA_GMSG_SELECT, so a
-// mailbox whose owner caught up is read again at once rather than after
-// the next poll time-out.
+// Wakes the socket task's poll along with SEMA_GMSG_SELECT, so a mailbox
+// whose owner caught up is read again at once rather than after the next
+// poll time-out.
 int wake_fd() {
     static int fd = -1;
     static std::once_flag once;
@@ -202,12 +202,20 @@ BOOLEAN U_GMSG_bAcquireMailboxNode(GMSG_REG_MAILBOX_NODE* pNode, BOOLEAN bReadin
 
 BOOLEAN U_GMSG_bReleaseMailboxNode(GMSG_REG_MAILBOX_NODE* pNode, BOOLEAN bReading) {
     if (pNode == nullptr) return TRUE;
-    RegLock lock;
-    int& count = bReading ? pNode->Mailbox.nReading : pNode->Mailbox.nAccess;
-    if (count > 0) --count;
-    if (pNode->Mailbox.bMarkForDelete && pNode->Mailbox.nReading == 0 &&
-        pNode->Mailbox.nAccess == 0)
-        remove_mailbox_node(pNode);
+    bool watch_again = false;
+    {
+        RegLock lock;
+        int& count = bReading ? pNode->Mailbox.nReading : pNode->Mailbox.nAccess;
+        if (count > 0) --count;
+        if (pNode->Mailbox.bMarkForDelete) {
+            if (pNode->Mailbox.nReading == 0 && pNode->Mailbox.nAccess == 0)
+                remove_mailbox_node(pNode);
+        } else if (bReading && count == 0 && pNode->bLeftOut) {
+            pNode->bLeftOut = false;
+            watch_again = true;
+        }
+    }
+    if (watch_again) signal_select();
     return TRUE;
 }
 
@@ -237,8 +245,10 @@ BOOLEAN U_GMSG_bGetMailboxPollSet(std::vector<struct pollfd>& fds, U32 u32NowMs)
     };
     for (GMSG_REG_MAILBOX_NODE* n = s_RegMailboxList.pHead; n != nullptr; n = n->pNext) {
         GMSG_MAILBOX& mb = n->Mailbox;
+        if (mb.bMarkForDelete) continue;
         // A mailbox whose owner still holds messages is not read (flow control).
-        if (mb.bMarkForDelete || mb.nReading > 0) continue;
+        n->bLeftOut = mb.nReading > 0;
+        if (n->bLeftOut) continue;
         if (mb.u32AcceptPauseMs != 0 && static_cast<S32>(u32NowMs - mb.u32AcceptPausedUntil) < 0)
             watching = TRUE; // backing off: watched again once the pause is over
         else
@@ -314,11 +324,19 @@ GMSG_SOCKET_NODE* U_GMSG_pAddNewSocketNode(GMSG_MAILBOX* pMailbox, const GMSG_AD
         else
             ++node->nWriting;
     }
-    RegLock lock;
-    ListLock ll(pMailbox);
-    node->pNext = pMailbox->MsgSocketInfo.pHead;
-    pMailbox->MsgSocketInfo.pHead = node;
-    ++pMailbox->nConnections;
+    bool watch = false;
+    {
+        RegLock lock;
+        ListLock ll(pMailbox);
+        node->pNext = pMailbox->MsgSocketInfo.pHead;
+        pMailbox->MsgSocketInfo.pHead = node;
+        ++pMailbox->nConnections;
+        // The answers to what is sent on a connection this side opened are
+        // read at once, not after the socket task's next poll time-out. (The
+        // socket task adds the connections it accepts to its set itself.)
+        watch = pAddress != nullptr && !node->bWriteOnly && pMailbox->nReading == 0;
+    }
+    if (watch) signal_select();
     return node;
 }
 
@@ -604,14 +622,16 @@ BOOLEAN handle_receive(MSG_GMSG_RECEIVE* pMsgReceive, bool dispatch) {
     if (linked && dispatch && !node->Mailbox.bMarkForDelete)
         GMSG_bHandleMsg(&node->Mailbox, &pMsgReceive->MsgInfo);
     GMSG_bFree(&pMsgReceive->MsgInfo);
-    bool signal;
+    // Returning the last reading reference lets the socket task watch the
+    // mailbox again (and wakes it when it had left the mailbox out); a
+    // mailbox gone meanwhile takes its sockets out of the watched set.
+    bool gone;
     {
         RegLock lock;
         if (linked) U_GMSG_bReleaseMailboxNode(node, TRUE);
-        GMSG_REG_MAILBOX_NODE* n = find_by_id(pMsgReceive->Mailbox);
-        signal = n == nullptr || n->Mailbox.nReading == 0;
+        gone = find_by_id(pMsgReceive->Mailbox) == nullptr;
     }
-    if (signal) signal_select();
+    if (gone) signal_select();
     return TRUE;
 }
 } // namespace

@@ -15,6 +15,9 @@
 
 typedef struct tag_GMSG_REG_MAILBOX_NODE {
     GMSG_MAILBOX Mailbox;
+    // The socket task's last poll set left the mailbox out while its owner
+    // held messages: the socket task is woken when the last one is handled.
+    bool bLeftOut;
     struct tag_GMSG_REG_MAILBOX_NODE* pNext;
 } GMSG_REG_MAILBOX_NODE;
 
@@ -34,7 +37,9 @@ BOOLEAN U_GMSG_bDeleteMailboxNodeById(MBOX Mailbox);
 // Appends what the socket task watches: every mailbox socket (unless its
 // owner still holds delivered messages, or accepts are backing off) and its
 // connections that nobody reads. FALSE when there is nothing to watch now
-// or soon.
+// or soon. The socket task is woken (SEMA_GMSG_SELECT and the descriptor
+// below) only when that set grows: a mailbox it left out has its last
+// message handled, or a connection is opened to send.
 BOOLEAN U_GMSG_bGetMailboxPollSet(std::vector<struct pollfd>& fds, U32 u32NowMs);
 // A failed accept for want of descriptors or memory: the listening socket
 // rests for a pause that doubles with each failure in a row (returned, ms);
@@ -64,6 +69,7 @@ BOOLEAN U_GMSG_bDeleteSocketNode(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode
 // one more reading reference).
 void U_GMSG_vDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail);
 
-// A descriptor that becomes readable whenever SEMA_GMSG_SELECT is signalled
-// (the socket task watches it beside the sockets and drains it).
+// A descriptor that becomes readable whenever the registry signals
+// SEMA_GMSG_SELECT (the socket task watches it beside the sockets and
+// drains it).
 int U_GMSG_nSelectWakeFd(void);

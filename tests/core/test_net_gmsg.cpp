@@ -182,6 +182,60 @@ TEST(NetGmsg, PayloadGrowsTheBlockAndHasALimit) {
     GMSG_bFree(&info);
 }
 
+// A message leaves in as few writes as the piece size allows, its header
+// with the start of its payload: a record socket keeps each write apart, so
+// every read below is one write of the sender.
+TEST(NetGmsg, MessageLeavesInOneWriteAPieceAtMost32768Bytes) {
+    struct Case {
+        int payload; // serialized bytes, the size word included
+        std::vector<int> writes;
+    };
+    const Case cases[] = {
+        {4, {76}},
+        {5000, {5072}},
+        {32696, {32768}},
+        {32697, {32768, 1}},
+        {70000, {32768, 32768, 4536}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        std::vector<U8> data(static_cast<size_t>(c.payload) - 4);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<U8>(i * 7);
+        C_BUFFER buf = {static_cast<int>(data.size()), data.data()};
+        GMSG_INFO info;
+        ASSERT_TRUE(GMSG_bCompose(&info, nullptr, nullptr, GMSG_ID_TEST, &DT_BUFFER, &buf, 0, 0, 0,
+                                  FALSE, 0));
+        ASSERT_EQ(info.pMsgHeader->u32MsgSize, static_cast<U32>(c.payload));
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+        int size = 1 << 20;
+        setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        GSOCKET w = {};
+        w.nSocket = fds[1];
+        EXPECT_TRUE(GMSG_bSendSocket(&info, &w, FALSE));
+        close(fds[1]);
+        std::vector<U8> stream, piece(65536);
+        std::vector<int> writes;
+        for (ssize_t n; (n = recv(fds[0], piece.data(), piece.size(), 0)) > 0;) {
+            writes.push_back(static_cast<int>(n));
+            stream.insert(stream.end(), piece.begin(), piece.begin() + n);
+        }
+        close(fds[0]);
+        EXPECT_EQ(writes, c.writes);
+        // The bytes are those of the message: wire header, then payload.
+        ASSERT_EQ(stream.size(), GMSG_HEADER_SIZE + static_cast<size_t>(c.payload));
+        U8 wire[GMSG_HEADER_SIZE];
+        gmsg_header_to_wire(info.pMsgHeader, wire);
+        EXPECT_EQ(std::memcmp(stream.data(), wire, GMSG_HEADER_SIZE), 0);
+        EXPECT_EQ(std::memcmp(stream.data() + GMSG_HEADER_SIZE, info.pRawMsg,
+                              static_cast<size_t>(c.payload)),
+                  0);
+        GMSG_bFree(&info);
+    }
+}
+
 // Streams that must not produce a message; each fails the receive (the
 // GMSG task then closes the connection) without waiting for the time-out.
 TEST(NetGmsg, HostileStreamsFailTheReceive) {

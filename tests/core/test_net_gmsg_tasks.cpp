@@ -59,6 +59,7 @@ struct Owner {
     std::deque<std::function<void()>> work;
     std::vector<Event> events;
     std::vector<GMSG_ADDRESS> disconnects;
+    std::vector<TASK> deliverers; // the sending task of each received message's mail
     std::atomic<bool> stop{false};
 
     void post(std::function<void()> f) {
@@ -152,6 +153,10 @@ void owner_body(Owner* o) {
         if (mh == nullptr) continue;
         auto* g = reinterpret_cast<GENERIC_MESSAGE*>(mh);
         if (g->Cmd == CMD_ID_GMSG_RECEIVE) {
+            {
+                std::lock_guard<std::mutex> lock(o->m);
+                o->deliverers.push_back(g->msghdr.task);
+            }
             U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(g));
         } else if (g->Cmd == CMD_ID_GMSG_DISCONNECT) {
             std::lock_guard<std::mutex> lock(o->m);
@@ -283,6 +288,20 @@ TEST_F(NetGmsgTasks, RequestReplyUnhandledAndTimeout) {
     EXPECT_TRUE(timeout.bReply);
     EXPECT_EQ(timeout.requestCopy, 99u);
     EXPECT_EQ(b.seen().back().id, GMSG_ID_TIMER2);
+}
+
+// A message reaches its owner in one mail, straight from the task that read
+// it off the socket: the request at B, its reply at A.
+TEST_F(NetGmsgTasks, MessagesComeStraightFromTheReadingTask) {
+    U32 v = 5;
+    ASSERT_TRUE(from_a(
+        [&] { return U_GMSG_bRequest(a.mbox, &addrB, GMSG_ID_TEST, &DT_UNSIGNED32, &v, 1); }));
+    ASSERT_TRUE(eventually([&] { return !a.seen().empty(); }));
+    EXPECT_EQ(a.seen()[0].value, 6u);
+    for (Owner* o : {&a, &b}) {
+        std::lock_guard<std::mutex> lock(o->m);
+        EXPECT_EQ(o->deliverers, std::vector<TASK>{GMSGSOCKETTASK});
+    }
 }
 
 TEST_F(NetGmsgTasks, ClosedConnectionIsReportedAndUnreachablePeerFails) {
