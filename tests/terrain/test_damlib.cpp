@@ -901,4 +901,50 @@ TEST_F(DamLibTest, IndexedRootsShareTheirDiagonal) {
     EXPECT_EQ(count, 3);
 }
 
+TEST(DamPathStringTest, Operations) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* extension;
+    } cases[] = {{"/mnt/a/b.dam", "/mnt/a/", "b.dam", "dam"},
+                 {"b.dam", "", "b.dam", "dam"},
+                 {"name.", "", "name.", ""},
+                 {"/mnt/a/", "/mnt/a/", "", ""},
+                 {"noext", "", "noext", ""}};
+    for (const Case& c : cases) {
+        LString s, folder, name, ext;
+        LString_LString2(&s, c.path);
+        LString_LString(&folder);
+        LString_LString(&name);
+        LString_LString(&ext);
+        LString_SplitFilePath(&s, &folder, &name);
+        LString_GetExtension(&s, &ext);
+        EXPECT_STREQ(LString_StrPtr(&folder), c.folder) << c.path;
+        EXPECT_STREQ(LString_StrPtr(&name), c.name) << c.path;
+        EXPECT_STREQ(LString_StrPtr(&ext), c.extension) << c.path;
+        for (LString* l : {&s, &folder, &name, &ext})
+            LString_Destructor(l);
+    }
+    LString s;
+    LString_LString2(&s, "Chart.DDS");
+    EXPECT_EQ(LString_IsEqualString(&s, "chart.dds"), 1);
+    EXPECT_EQ(LString_IsEqualString(&s, nullptr), 0);
+    EXPECT_EQ(LString_OffsetCharEnd(&s, '.'), 6);
+    EXPECT_EQ(LString_OffsetCharEnd(&s, '/'), 0);
+    // Clamped to the string; copied into itself when the length is kept.
+    LString part;
+    LString_LString(&part);
+    LString_CopyChars(&s, 7, 99, &part);
+    EXPECT_STREQ(LString_StrPtr(&part), "DDS");
+    LString_CopyChars(&s, 1, 3, &part);
+    EXPECT_STREQ(LString_StrPtr(&part), "Cha");
+    LString_SetNullStr(&s);
+    EXPECT_EQ(LString_Length(&s), 0);
+    LString_Destructor(&s);
+    LString_Destructor(&part);
+    EXPECT_EQ(LString_Length(&s), 0);
+    EXPECT_EQ(LString_StrPtr(&s), nullptr);
+}
+
 } // namespace

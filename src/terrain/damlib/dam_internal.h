@@ -48,6 +48,29 @@ S32 Lura_Decomp_Write(const U8* samples, S16 component, U32 row, U32 column, U32
 void* Lura_Malloc(S32 size, JP2_Property_Value param);
 S32 Lura_Free(void* ptr, JP2_Property_Value param);
 
+// ---- path strings ----
+// One allocated NUL-terminated copy, or null; positions count from 1.
+struct LString {
+    char* str;
+};
+void LString_LString(LString* s);
+void LString_LString2(LString* s, const char* text);
+void LString_Destructor(LString* s);
+void LString_Set(LString* s, const char* text);
+void LString_SetNullStr(LString* s);
+const char* LString_StrPtr(const LString* s);
+int LString_Length(const LString* s);
+// 1 when both exist and are equal ignoring case.
+int LString_IsEqualString(const LString* s, const char* text);
+// Position of the last c, 0 when absent.
+int LString_OffsetCharEnd(const LString* s, char c);
+// Characters from..to (inclusive, clamped) into out.
+void LString_CopyChars(const LString* s, int from, int to, LString* out);
+// What follows the last "." (empty when none, or when it ends the string).
+void LString_GetExtension(const LString* s, LString* out);
+// Folder up to and including the last "/", and the rest; either may be null.
+void LString_SplitFilePath(const LString* s, LString* folder, LString* name);
+
 // ---- dataset files ----
 constexpr int kDamMaxTiles = 16384;
 constexpr int kDamMaxSupertiles = 4096;
