@@ -4,6 +4,7 @@
 // position is asked for and the lake list read, on a fresh heap per input:
 // nothing may crash, read out of bounds or exhaust the heap (which would
 // reset the unit).
+#include "card_folder.h"
 #include "lakechart/lakechart_internal.h"
 
 #include <cstddef>
@@ -22,31 +23,12 @@ const char* const kFiles[] = {"setup.bin",    "mngrddef.bin", "mnsymls2.bin", "m
 constexpr size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
 
 const std::string& root() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/korvid-fuzz-lake-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr) std::abort();
-        const std::string d = std::string(tmpl) + "/";
-        if (std::system(("mkdir -p " + d + "Tarnwl").c_str()) != 0) std::abort();
-        return d;
-    }();
+    static const std::string dir = lakefuzz::make_root("lake");
     return dir;
 }
 
 void unpack(const uint8_t* data, size_t size) {
-    for (const char* name : kFiles)
-        std::remove((root() + "Tarnwl/" + name).c_str());
-    size_t at = 0;
-    while (at + 3 <= size) {
-        const char* name = kFiles[data[at] % kFileCount];
-        size_t length = data[at + 1] | data[at + 2] << 8;
-        at += 3;
-        if (length > size - at) length = size - at;
-        FILE* f = std::fopen((root() + "Tarnwl/" + name).c_str(), "ab");
-        if (f == nullptr) std::abort();
-        std::fwrite(data + at, 1, length, f);
-        std::fclose(f);
-        at += length;
-    }
+    lakefuzz::unpack(root(), kFiles, kFileCount, data, size);
 }
 
 } // namespace

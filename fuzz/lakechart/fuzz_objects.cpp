@@ -6,6 +6,7 @@
 // with long texts, the depth at a point is read, and the chart is rendered
 // at scales that draw labels, symbols, names and shields, on a fresh heap
 // per input: nothing may crash, read out of bounds or exhaust the heap.
+#include "card_folder.h"
 #include "lakechart/lakechart_internal.h"
 
 #include <cstddef>
@@ -25,31 +26,12 @@ const char* const kFiles[] = {"setup.bin",    "mngrddef.bin", "mnsymls2.bin", "m
 constexpr size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
 
 const std::string& root() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/korvid-fuzz-lakeobj-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr) std::abort();
-        const std::string d = std::string(tmpl) + "/";
-        if (std::system(("mkdir -p " + d + "Tarnwl").c_str()) != 0) std::abort();
-        return d;
-    }();
+    static const std::string dir = lakefuzz::make_root("lakeobj");
     return dir;
 }
 
 void unpack(const uint8_t* data, size_t size) {
-    for (const char* name : kFiles)
-        std::remove((root() + "Tarnwl/" + name).c_str());
-    size_t at = 0;
-    while (at + 3 <= size) {
-        const char* name = kFiles[data[at] % kFileCount];
-        size_t length = data[at + 1] | data[at + 2] << 8;
-        at += 3;
-        if (length > size - at) length = size - at;
-        FILE* f = std::fopen((root() + "Tarnwl/" + name).c_str(), "ab");
-        if (f == nullptr) std::abort();
-        std::fwrite(data + at, 1, length, f);
-        std::fclose(f);
-        at += length;
-    }
+    lakefuzz::unpack(root(), kFiles, kFileCount, data, size);
 }
 
 void cursor_texts(ClInstanceHandle inst, double lat, double lon, double radius, double res) {
