@@ -189,6 +189,10 @@ BOOLEAN U_GMSG_bRegisterMailboxAll(MBOX Mailbox, RESOURCE ResLock, SEMA Sema,
                                    const GMSG_MAP_INFO* pMsgMapInfo, U16 u16Port, BOOLEAN bUdp);
 BOOLEAN U_GMSG_bUnregisterMailbox(MBOX Mailbox);
 
+// A send whose caller waits for the outcome is made in the caller's own
+// thread (after the mailbox's sends still queued for the GMSG task, so a
+// mailbox's messages leave in the order given); one that does not wait
+// (bAsync) is made by the GMSG task.
 BOOLEAN U_GMSG_bSend(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
                      const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken,
                      U64 __u64ReplyToken, U32 u32Flags, const GMSG_ALT_TRANSPORT* altTransport,

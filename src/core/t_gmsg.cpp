@@ -1,8 +1,8 @@
-// The GMSG tasks: GMSGTASK registers mailboxes, sends what tasks hand it and
-// runs the 250 ms request tick; GMSGSOCKETTASK watches the sockets, accepts
-// connections, reads incoming messages and mails each straight to the task
-// that owns its mailbox, so a message reaches its owner in one hand-off.
-// GMSGTESTTASK ends at once.
+// The GMSG tasks: GMSGTASK registers mailboxes, makes the sends whose
+// callers do not wait and runs the 250 ms request tick; GMSGSOCKETTASK
+// watches the sockets, accepts connections, reads incoming messages and
+// mails each straight to the task that owns its mailbox, so a message
+// reaches its owner in one hand-off. GMSGTESTTASK ends at once.
 //
 // Neither task ever waits on one peer: a message that arrives in pieces is
 // collected piece by piece in its connection (and the connection ends when
@@ -22,7 +22,6 @@
 #include "core/lsvc.h"
 #include "core/service.h"
 #include "core/u_gmsg_internal.h"
-#include "ethernet/t_ethernet.h"
 
 #include <atomic>
 #include <cerrno>
@@ -166,45 +165,8 @@ void handle_new_message_ext(MSG_GMSG_NEW_MESSAGE_EXT* m) {
 }
 
 void handle_send(MSG_GMSG_SEND* m) {
-    m->bSuccess = FALSE;
-    GMSG_INFO* info = &m->MsgInfo;
-    if (!T_ETHERNET_bIsAddressReady()) {
-        // Nothing leaves a unit without an address.
-    } else if (GMSG_REG_MAILBOX_NODE* node = U_GMSG_pAcquireMailboxNodeById(m->Mailbox, FALSE);
-               node == nullptr) {
-        log_me("T_GMSG_vHandleNewMessage: Mailbox Node not found");
-    } else {
-        GMSG_MAILBOX* mb = &node->Mailbox;
-        info->pMsgHeader->SrcAddress = mb->MsgAddress;
-        const GMSG_ADDRESS* dst = &info->pMsgHeader->DstAddress;
-        if (mb->bUdp) {
-            if (GMSG_bSendSocketUDP(mb->MsgObject.Socket, info->pStructMsg,
-                                    static_cast<int>(info->u32UdpLength), dst))
-                m->bSuccess = TRUE;
-            else
-                log_me("T_GMSG_vHandleSendMessage: Handle UDP Send Failure");
-        } else {
-            GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByAddress(mb, dst, FALSE);
-            if (s == nullptr) s = U_GMSG_pAddNewSocketNode(mb, dst, FALSE, TRUE);
-            if (s == nullptr) {
-                log_me("T_GMSG_vHandleSendMessage: Socket Node not found");
-            } else {
-                bool ok = true;
-                if (!GMSG_bHandleRequests(&mb->MsgRequestInfo, info)) {
-                    log_me("T_GMSG_vHandleSendMessage: Handle Request Failure");
-                    ok = false;
-                } else if (!GMSG_bSendSocket(info, &s->MsgSocket.Socket, FALSE)) {
-                    log_me("T_GMSG_vHandleSendMessage: Send Failure");
-                    ok = false;
-                }
-                if (!ok) U_GMSG_bDeleteSocketNode(mb, s);
-                U_GMSG_bReleaseSocketNode(mb, s, FALSE);
-                m->bSuccess = ok ? TRUE : FALSE;
-            }
-        }
-        U_GMSG_bReleaseMailboxNode(node, FALSE);
-    }
-    GMSG_bFree(info);
+    m->bSuccess = U_GMSG_bSendNow(m->Mailbox, &m->MsgInfo);
+    U_GMSG_vQueuedSendDone(m->Mailbox);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/sudp.h"
+#include "ethernet/t_ethernet.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,6 +113,11 @@ GMSG_REG_MAILBOX_NODE* find_by_id(MBOX Mailbox) {
         if (!n->Mailbox.bMarkForDelete && n->Mailbox.RtxcMailbox == Mailbox) return n;
     return nullptr;
 }
+
+// One send at a time on the unit's connections, as when the GMSG task made
+// them all: the bytes of two messages never mix on a connection, and two
+// senders never open two connections to one peer.
+std::mutex s_SendLock;
 
 bool node_linked(GMSG_REG_MAILBOX_NODE* pNode) {
     for (GMSG_REG_MAILBOX_NODE* n = s_RegMailboxList.pHead; n != nullptr; n = n->pNext)
@@ -443,6 +449,56 @@ void U_GMSG_vDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail) {
     }
 }
 
+BOOLEAN U_GMSG_bSendNow(MBOX Mailbox, GMSG_INFO* pMsgInfo) {
+    BOOLEAN sent = FALSE;
+    GMSG_INFO* info = pMsgInfo;
+    if (!T_ETHERNET_bIsAddressReady()) {
+        // Nothing leaves a unit without an address.
+    } else if (GMSG_REG_MAILBOX_NODE* node = U_GMSG_pAcquireMailboxNodeById(Mailbox, FALSE);
+               node == nullptr) {
+        log_me("T_GMSG_vHandleNewMessage: Mailbox Node not found");
+    } else {
+        std::lock_guard<std::mutex> one_at_a_time(s_SendLock);
+        GMSG_MAILBOX* mb = &node->Mailbox;
+        info->pMsgHeader->SrcAddress = mb->MsgAddress;
+        const GMSG_ADDRESS* dst = &info->pMsgHeader->DstAddress;
+        if (mb->bUdp) {
+            if (GMSG_bSendSocketUDP(mb->MsgObject.Socket, info->pStructMsg,
+                                    static_cast<int>(info->u32UdpLength), dst))
+                sent = TRUE;
+            else
+                log_me("T_GMSG_vHandleSendMessage: Handle UDP Send Failure");
+        } else {
+            GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByAddress(mb, dst, FALSE);
+            if (s == nullptr) s = U_GMSG_pAddNewSocketNode(mb, dst, FALSE, TRUE);
+            if (s == nullptr) {
+                log_me("T_GMSG_vHandleSendMessage: Socket Node not found");
+            } else {
+                bool ok = true;
+                if (!GMSG_bHandleRequests(&mb->MsgRequestInfo, info)) {
+                    log_me("T_GMSG_vHandleSendMessage: Handle Request Failure");
+                    ok = false;
+                } else if (!GMSG_bSendSocket(info, &s->MsgSocket.Socket, FALSE)) {
+                    log_me("T_GMSG_vHandleSendMessage: Send Failure");
+                    ok = false;
+                }
+                if (!ok) U_GMSG_bDeleteSocketNode(mb, s);
+                U_GMSG_bReleaseSocketNode(mb, s, FALSE);
+                sent = ok ? TRUE : FALSE;
+            }
+        }
+        U_GMSG_bReleaseMailboxNode(node, FALSE);
+    }
+    GMSG_bFree(info);
+    return sent;
+}
+
+void U_GMSG_vQueuedSendDone(MBOX Mailbox) {
+    RegLock lock;
+    GMSG_REG_MAILBOX_NODE* n = find_by_id(Mailbox);
+    if (n != nullptr && n->nQueuedSends > 0) --n->nQueuedSends;
+}
+
 // ---------------------------------------------------------------------------
 // Client interface
 // ---------------------------------------------------------------------------
@@ -529,29 +585,42 @@ BOOLEAN U_GMSG_bSend(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE
         return posted ? TRUE : FALSE;
     }
 
+    // A caller that waits for its send makes it itself, with no hand-off to
+    // the GMSG task and back; unless sends of the mailbox wait there
+    // already: those go first.
     const SEMA sema = n->Mailbox.RtxcSema;
+    bool queue;
+    {
+        RegLock lock;
+        queue = bAsync || n->nQueuedSends > 0;
+        if (queue) ++n->nQueuedSends;
+    }
     U_GMSG_bReleaseMailboxNode(n, FALSE);
-    auto* m = static_cast<MSG_GMSG_SEND*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_SEND)));
-    if (!GMSG_bCompose(&m->MsgInfo, nullptr, pDstAddress, eMsgId, pDataType, pData, u64UserToken,
+    GMSG_INFO info;
+    if (!GMSG_bCompose(&info, nullptr, pDstAddress, eMsgId, pDataType, pData, u64UserToken,
                        __u64ReplyToken, u32Flags, bUdp, u32UdpLength)) {
-        H_MEMORY_vFree(m);
+        if (queue) U_GMSG_vQueuedSendDone(Mailbox);
         return FALSE;
     }
+    info.u32TimeoutInMs = u32TimeoutInMs;
+    if (!queue) return U_GMSG_bSendNow(Mailbox, &info);
+    auto* m = static_cast<MSG_GMSG_SEND*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_SEND)));
     m->Mailbox = Mailbox;
-    m->MsgInfo.u32TimeoutInMs = u32TimeoutInMs;
+    m->MsgInfo = info;
     m->header.Cmd = CMD_ID_GMSG_SEND;
     m->bSuccess = FALSE;
-    if (bAsync) {
-        if (L_MBOX_Send(M_GMSG, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) {
-            GMSG_bFree(&m->MsgInfo);
-            H_MEMORY_vFree(m);
-            return FALSE;
-        }
-        return TRUE;
+    const ERC posted = bAsync
+                           ? L_MBOX_Send(M_GMSG, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0)
+                           : L_MBOX_SendWait(M_GMSG, &m->header.msghdr, MSG_PRIORITY_NORMAL, sema);
+    if (posted != 0) {
+        // Not taken: the message and its place in the count are still ours.
+        GMSG_bFree(&m->MsgInfo);
+        H_MEMORY_vFree(m);
+        U_GMSG_vQueuedSendDone(Mailbox);
+        return FALSE;
     }
-    BOOLEAN ok = FALSE;
-    if (L_MBOX_SendWait(M_GMSG, &m->header.msghdr, MSG_PRIORITY_NORMAL, sema) == 0)
-        ok = m->bSuccess;
+    if (bAsync) return TRUE; // the GMSG task frees the mail
+    const BOOLEAN ok = m->bSuccess;
     H_MEMORY_vFree(m);
     return ok;
 }

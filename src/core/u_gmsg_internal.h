@@ -18,6 +18,10 @@ typedef struct tag_GMSG_REG_MAILBOX_NODE {
     // The socket task's last poll set left the mailbox out while its owner
     // held messages: the socket task is woken when the last one is handled.
     bool bLeftOut;
+    // Sends of this mailbox handed to the GMSG task and not yet made: while
+    // there are any, a synchronous send queues behind them too, so a
+    // mailbox's messages leave in the order they were given.
+    int nQueuedSends;
     struct tag_GMSG_REG_MAILBOX_NODE* pNext;
 } GMSG_REG_MAILBOX_NODE;
 
@@ -64,6 +68,16 @@ GMSG_SOCKET_NODE* U_GMSG_pAcquireSocketNodeByAddress(GMSG_MAILBOX* pMailbox,
 BOOLEAN U_GMSG_bReleaseSocketNode(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode,
                                   BOOLEAN bWasReading);
 BOOLEAN U_GMSG_bDeleteSocketNode(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode);
+
+// Sends a composed message from a registered mailbox in the calling thread,
+// as the GMSG task does with CMD_ID_GMSG_SEND: the mailbox's own address as
+// the sender, a request recorded, a connection to the destination opened
+// when there is none (and ended when the send fails). One send at a time in
+// the unit; it may wait as long as the message's send time-out. Frees the
+// message (not the payload value); TRUE when it went out.
+BOOLEAN U_GMSG_bSendNow(MBOX Mailbox, GMSG_INFO* pMsgInfo);
+// The GMSG task made a send that U_GMSG_bSend had queued for the mailbox.
+void U_GMSG_vQueuedSendDone(MBOX Mailbox);
 
 // Delivers a received message to the mailbox's owner (CMD_ID_GMSG_RECEIVE,
 // one more reading reference).

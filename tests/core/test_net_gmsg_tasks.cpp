@@ -304,6 +304,33 @@ TEST_F(NetGmsgTasks, MessagesComeStraightFromTheReadingTask) {
     }
 }
 
+// A mailbox's messages leave in the order they were given, whether the
+// caller waits for its send (made in its own thread) or not (made by the
+// GMSG task): a waiting send queues behind the mailbox's unmade ones.
+TEST_F(NetGmsgTasks, WaitingAndNonWaitingSendsKeepTheirOrder) {
+    constexpr U32 kCount = 40;
+    ASSERT_TRUE(from_a([&] {
+        BOOLEAN all = TRUE;
+        for (U32 v = 0; v < kCount; ++v) {
+            // Runs of non-waiting sends, then waiting ones.
+            const bool wait = (v / 3) % 2 == 1;
+            all &=
+                wait ? U_GMSG_bSendMsgNoReply(a.mbox, &addrB, GMSG_ID_NOTIFY, &DT_UNSIGNED32, &v, 0)
+                     : U_GMSG_bSendMsgNoWait(a.mbox, &addrB, GMSG_ID_NOTIFY, &DT_UNSIGNED32, &v, 0,
+                                             0);
+        }
+        return all;
+    }));
+    ASSERT_TRUE(eventually([&] { return b.seen().size() >= kCount; }));
+    std::vector<U32> order;
+    for (const Event& e : b.seen())
+        order.push_back(e.value);
+    std::vector<U32> given(kCount);
+    for (U32 v = 0; v < kCount; ++v)
+        given[v] = v;
+    EXPECT_EQ(order, given);
+}
+
 TEST_F(NetGmsgTasks, ClosedConnectionIsReportedAndUnreachablePeerFails) {
     // A raw peer that accepts A's connection and closes it.
     int l = socket(AF_INET, SOCK_STREAM, 0);
