@@ -621,7 +621,14 @@ TEST(SystemNetwork, UnitsFromAFirstStartShareTemperatureWaypointsAndAlarms) {
         feed();
         if (support::key_user(first, "MARK") != "M_NAV") return false;
         first.keys("MARK");
-        return eventually([&] { return first.logged("WP001"); }, 5000, 100);
+        // The receiver keeps talking while the mark is made, as a real one
+        // does once a second: a loaded machine can take seconds over it.
+        return eventually(
+            [&] {
+                feed();
+                return first.logged("WP001");
+            },
+            5000, 100);
     })) << first.log();
     const std::string mirror = "peer " + UnitNetwork::address(1) + " WP001";
     EXPECT_TRUE(eventually([&] { return has_line(second.dump("waypoints"), mirror); }))
