@@ -1,0 +1,110 @@
+// Inside the gateway link task: what its other files and the tests use.
+#pragma once
+
+#include "accessory/t_acc_comm.h"
+#include "graphics/g_types.h"
+#include "ui/u_view.h"
+#include "unitlink/gateway_registers.h"
+#include "unitlink/t_gateway.h"
+
+#include <array>
+
+// Tags of the task's bus transfers, carried in private1 and back.
+typedef enum : U32 {
+    RESPONSE_ACKNOWLEDGE = 1,
+    RESPONSE_PROGRAMMING = 2,
+    RESPONSE_RESETING = 3,
+    RESPONSE_STARTUP_SEQUENCE__IDENTIFY_SELF = 4,
+    RESPONSE_STARTUP_SEQUENCE__REMOTE_STATUS = 5,
+    RESPONSE_STARTUP_SEQUENCE__REMOTE_REVLEVEL = 6,
+    RESPONSE_STARTUP_SEQUENCE__FETCH_STATUS = 7,
+    RESPONSE_STARTUP_SEQUENCE__SEND_CONNECTION_STATUS = 8,
+    RESPONSE_CLEAR_ATTENTION = 9,
+    RESPONSE_CLEAR_GPS_ATTENTION = 10,
+    RESPONSE_CLEAR_BP_ATTENTION = 11,
+    RESPONSE_CLEAR_DL_ATTENTION = 12,
+    RESPONSE_CLEAR_TP_ATTENTION = 13,
+    RESPONSE_CLEAR_DP_ATTENTION = 14,
+    RESPONSE_CLEAR_ALL = 15,
+    RESPONSE_RUNTIME__SEND_CONNECTION_STATUS = 16,
+    RESPONSE_RUNTIME__IDENTIFY_REMOTE = 17,
+    RESPONSE_RUNTIME__REMOTE_REVLEVEL = 18,
+    RESPONSE_SYNC_CONNECTION_UPDATE = 19,
+    REQUEST_ATTENTION_POLL = 20,
+    REQUEST_STORAGE_STATUS = 21,
+    REQUEST_SYNC_STORAGE_STATUS = 22,
+    REQUEST_GPS_ATTENTION = 23,
+    RESPONSE_SEND_HOSTSTATUS_DATAREQ = 24,
+    RESPONSE_SEND_GPS_POS = 25,
+    RESPONSE_SEND_GPS_SAT = 26,
+    RESPONSE_SEND_REMOTE_DEPTH = 27,
+    RESPONSE_SEND_REMOTE_TEMP = 28,
+    RESPONSE_SEND_REMOTE_AUXTEMP = 29,
+    RESPONSE_SEND_DOWNRIGGER_CONFIG = 30,
+    RESPONSE_SEND_DOWNRIGGER_COMMAND = 31,
+    RESPONSE_SEND_DOWNRIGGER_ZONEALARM = 32,
+    RESPONSE_SEND_DOWNRIGGER_OPDATA = 33,
+    RESPONSE_SEND_REMOTE_VELOTHERM = 34,
+    RESPONSE_RECV_GPS_POS = 35,
+    RESPONSE_RECV_GPS_SAT = 36,
+    RESPONSE_RECV_REMOTE_DEPTH = 37,
+    RESPONSE_RECV_REMOTE_TEMP = 38,
+    RESPONSE_RECV_REMOTE_AUXTEMP = 39,
+    RESPONSE_RECV_DOWNRIGGER_CONFIG = 40,
+    RESPONSE_RECV_DOWNRIGGER_COMMAND = 41,
+    RESPONSE_RECV_DOWNRIGGER_ZONEALARM = 42,
+    RESPONSE_RECV_DOWNRIGGER_OPDATA = 43,
+    RESPONSE_RECV_REMOTE_VELOTHERM = 44,
+    REQUEST_SECONDARY_ATTENTION = 45,
+    RESPONSE_NEW_DEPTH_DATA = 46,
+    REQUEST_REMOTE_STATUS = 47,
+    RESPONSE_REMOTE_DATA_REQUEST = 48,
+    RESPONSE_NEW_BAROMETER_DATA = 61,
+    RESPONSE_STORAGE_STATUS_DATA = 62,
+    RESPONSE_NEW_DATA_REQUEST = 63,
+    LAST_RESPONSE_TYPE = 64,
+} GATEWAY_RESPONSE_TYPE;
+
+typedef enum : U32 {
+    GW_ACCESSORY_FOUND = 1,
+    GW_ACCESSORY_NOT_FOUND = 2,
+    GW_ACCESSORY_PROGRAMMING = 3,
+    GW_ACCESSORY_READY = 4,
+    GW_ACCESSORY_FATAL_ERROR_REPROGRAMMING = 5,
+    GW_ACCESSORY_PROGRAMMING_SUCCESSFUL = 6,
+    GW_ACCESSORY_FATAL_ERROR_RESETING = 7,
+} GW_ACCESSORY_STATUS;
+
+// The firmware image the unit carries for the gateway: a stand-in of the
+// right size (deterministic xorshift bytes made at compile time, so a peer
+// can check a download byte for byte); the first 4 bytes are not sent.
+constexpr U32 GATEWAY_CODE_SIZE = 71556;
+constexpr U32 GATEWAY_CODE_SKIP = 4;
+extern const std::array<U8, GATEWAY_CODE_SIZE> s_u8gateway_code;
+
+// The task's steps, for the tests: start (without publishing its keys
+// twice), one mail (the handler disposes of it), one tick.
+void gw_init(void);
+void gw_handle_mail(MSGHEADER* pMail);
+void gw_tick(void);
+
+// A view of the task's state.
+struct GwState {
+    GW_ACCESSORY_STATUS status;
+    bool found;
+    bool remoteOnline;
+    bool lockedOut;
+    U16 localHostStatus;
+    U16 remoteHostStatus;
+    U16 localRequest;
+    U16 remoteRequest;
+    U32 gpsOverride;
+    U32 gpsSources;
+    U16 depthAttn;
+    U16 tempAttn;
+    U16 dbFlags;
+    U32 tick;
+};
+GwState gw_state(void);
+
+void T_GATEWAY_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
