@@ -3,6 +3,7 @@
 // the two units' status words, the attention handling and the 500 ms tick
 // whose chain of transfers shares position, depth and temperatures.
 #include "accessory/t_acc.h"
+#include "accessory/t_barometer.h"
 #include "accessory/u_accessory.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -103,8 +104,6 @@ constexpr U32 SRC_GATEWAY = 1u << ID_GATEWAY_ATTACHED_GPS, SRC_EXTERNAL = 1u << 
 constexpr U16 EF_YSDA = 0x0100, EF_CRDA = 0x0200, EF_SATM = 0x1000, EF_SRTM = 0x4000,
               EF_SATX = 0x2000, EF_SRTX = 0x8000;
 
-enum Counter { C_GATEWAY, C_GPS, C_BAROMETER, C_DOWNRIGGER, C_TEMP, C_DEPTH, C_COUNT };
-
 // One shared sensor with the items and calls of this unit around it.
 struct SharedSensor {
     const GwSensor& regs;
@@ -131,7 +130,7 @@ struct SharedSensor {
     GATEWAY_RESPONSE_TYPE ackKind;
     GATEWAY_RESPONSE_TYPE sendKind;
     GATEWAY_RESPONSE_TYPE recvKind;
-    Counter counter;
+    GwCounter counter;
 };
 
 // State of the task, owned by its thread; the accessory status is read and
@@ -313,6 +312,8 @@ U8 extra_of(const MSG_SEND_2_ACCESSORY* m) {
     return static_cast<U8>(m->private2 >> 24);
 }
 
+} // namespace
+
 void gw_read(GATEWAY_RESPONSE_TYPE kind, U8 extra, U16 reg, int count) {
     if (s_mboxAcc == 0) return; // nothing goes out before the system runs
     U_ACCESSORY_vSendReceiveMessage(kind, pack_param(extra, reg, count, true), s_mboxAcc, M_GATEWAY,
@@ -334,6 +335,8 @@ void gw_write(GATEWAY_RESPONSE_TYPE kind, U8 extra, U16 reg, const U16* values, 
 void gw_write_one(GATEWAY_RESPONSE_TYPE kind, U16 reg, U16 value) {
     gw_write(kind, 0, reg, &value, 1);
 }
+
+namespace {
 
 // The registers of a read reply, as host words; false when the reply does
 // not carry as many as asked for.
@@ -364,11 +367,11 @@ void repost(const MSG_SEND_2_ACCESSORY* m) {
     gw_write(kind, extra_of(m), reg, values, count);
 }
 
-enum class Outcome { Good, Retried, Failed };
+using Outcome = GwOutcome;
 
 // The retry rule: three tries, a busy unit without limit, exceptions 2 and
 // 3 at once. The caller frees the reply.
-Outcome judge(MSG_SEND_2_ACCESSORY* m, Counter c, bool retry) {
+Outcome judge(MSG_SEND_2_ACCESSORY* m, GwCounter c, bool retry, void (*custom)(void) = nullptr) {
     const U8* rx = m->pu8Receive;
     U16 scratch[128];
     const bool complete = !is_read(m) || reply_registers(m, scratch, requested_count(m));
@@ -379,13 +382,13 @@ Outcome judge(MSG_SEND_2_ACCESSORY* m, Counter c, bool retry) {
     const bool exception = m->error == ERROR_NO_ERROR && rx && (rx[1] & 0x80);
     if (exception && rx[2] == 6 && retry) {
         L_CLOCK_Sleep(kRetryPauseMs);
-        repost(m);
+        custom ? custom() : repost(m);
         return Outcome::Retried;
     }
     const bool refused = exception && (rx[2] == 2 || rx[2] == 3);
     if (!refused && retry && ++s_au32Retries[c] <= kMaxRetries) {
         L_CLOCK_Sleep(kRetryPauseMs);
-        repost(m);
+        custom ? custom() : repost(m);
         return Outcome::Retried;
     }
     s_au32Retries[c] = 0;
@@ -499,14 +502,8 @@ void update_remote_status(U16 n) {
     if (changed & HS_SYNC) {
         s_bSyncInProgress = (n & HS_SYNC) != 0;
         if (n & HS_ONLINE) {
-            auto* payload = static_cast<U8*>(H_MEMORY_pvMalloc(1));
-            auto* m = static_cast<GATEWAY_DATA_MESSAGE*>(
-                H_MEMORY_pvCalloc(1, sizeof(GATEWAY_DATA_MESSAGE)));
-            *payload = s_bSyncInProgress ? 1 : 0;
-            m->msg.Cmd = CMD_ID_GATEWAY_DATA;
-            m->datatype = GW_ND_Remote_SyncStatus;
-            m->gwdata = payload;
-            L_MBOX_Send(M_GATEWAY_NAV, &m->msg.msghdr, MSG_PRIORITY_NORMAL, 0);
+            const U8 sync = s_bSyncInProgress ? 1 : 0;
+            gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &sync, 1);
         }
     }
     if (changed & HS_MODE) {
@@ -535,8 +532,14 @@ void update_remote_status(U16 n) {
         choose_source(false);
     }
     s_u16RemoteStatus = n;
+    if (changed & HS_DOWNRIGGER) {
+        const bool want = gw_dl_remote((n & HS_DOWNRIGGER) != 0, s_bLocalDownrigger);
+        s_u16LocalRequest = want ? (s_u16LocalRequest | DR_DOWNRIGGER)
+                                 : (s_u16LocalRequest & static_cast<U16>(~DR_DOWNRIGGER));
+    }
     for (SharedSensor* s : {&s_rTemp, &s_rAuxTemp, &s_rDepth})
         if (changed & s->hostBit) remote_sensor(*s, (n & s->hostBit) != 0);
+    if (changed & HS_BAROMETER) gw_bp_remote((n & HS_BAROMETER) != 0, s_bLocalBarometer);
     if (s_u16LocalRequest != request) write_request();
 }
 
@@ -553,6 +556,7 @@ void remote_request(U16 r) {
         T_NMEA_vConfigureGPS((r & DR_SATELLITES) ? DIAGNOSTIC_GPS_CARTOGRAPHY : UNKNOWN_VIEW);
     for (SharedSensor& s : s_aSensors)
         if (added & s.regs.requestBit) *s.word |= s.regs.pendOwnSetting;
+    if (added & DR_DOWNRIGGER) gw_dl_sync();
     s_u16RemoteRequest = r;
 }
 
@@ -624,6 +628,7 @@ void T_GATEWAY_vRemovePeerweave(bool sendStatusChange) {
         H_DATABASE_vUnregisterMailbox(k, M_GATEWAY);
     for (FOURCHARID k : {kGPSE, kSGPP, kSSEN, kIDEP, kCMNU, kCVEW, kNLSS})
         H_DATABASE_vUnregisterMailbox(k, M_GATEWAY);
+    gw_acc_watch(false);
     T_GATEWAY_NAV_vSetGatewayAlarm(lang::Gateway_On_Ethernet[nCurrentLanguage]);
     log_me("GATEWAY: the link is removed (the unit is on an Ethernet network)");
 }
@@ -778,6 +783,7 @@ void end_of_startup() {
     watch(kCVEW, true, false, false);
     watch(kCNLC, true, false, true);
     watch(kNLSS, true, false, true);
+    gw_acc_watch(true);
     start_timer(kFirstTickMs);
     s_eStatus = GW_ACCESSORY_READY;
     log_me("GATEWAY: handshake done");
@@ -866,8 +872,9 @@ bool run_step(Step step) {
     case S4:
         return sensor_send_due(s_rAuxTemp, t) && send_sensor(s_rAuxTemp);
     case S5:
+        return t % 2 == 0 && gw_dl_send_step(R);
     case R5:
-        return false; // the downrigger is not shared yet
+        return !s_bLockedOut && t % 2 == 0 && gw_dl_recv_step(L);
     case R1:
         if (s_u32SystemState == STATE_PLAYBACK || !(L & DR_POSITION)) return false;
         if ((L & DR_SATELLITES) && t % 4 == 2)
@@ -1039,14 +1046,7 @@ void sensor_attention(U16 temp, U16 depth) {
 }
 
 void send_to_nav(GATEWAY_DATA_IDS kind, const void* bytes, size_t size) {
-    void* payload = H_MEMORY_pvMalloc(static_cast<U32>(size));
-    memcpy(payload, bytes, size);
-    auto* m =
-        static_cast<GATEWAY_DATA_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GATEWAY_DATA_MESSAGE)));
-    m->msg.Cmd = CMD_ID_GATEWAY_DATA;
-    m->datatype = kind;
-    m->gwdata = payload;
-    L_MBOX_Send(M_GATEWAY_NAV, &m->msg.msghdr, MSG_PRIORITY_NORMAL, 0);
+    gw_send_data(M_GATEWAY_NAV, kind, bytes, size);
 }
 
 bool anyone_synchronising() {
@@ -1059,7 +1059,8 @@ void process_secondary(const U16* r) {
     remote_request(r[1]);
     if (!anyone_synchronising() && r[5] != 0) send_to_nav(GW_GN_NavData_Attn, &r[5], sizeof r[5]);
     gps_attention(r[2]);
-    // Barometer (68) and downrigger (69) attention: not shared yet.
+    gw_bp_attention(r[3], s_bLocalBarometer);
+    gw_dl_attention(r[4], s_bLocalDownrigger);
     sensor_attention(r[6], r[7]);
     if (s_u16SecondaryAttn & (0x0004 | 0x0008))
         gw_write_one(RESPONSE_CLEAR_ATTENTION, GW_REG_ATTENTION, 0x000C);
@@ -1124,6 +1125,7 @@ void handle_reply(MSG_SEND_2_ACCESSORY* m) {
         handle_programming(m);
         return;
     }
+    if (gw_acc_reply(m)) return;
     U16 regs[GW_GPS_SATELLITE_REGISTERS];
     switch (kind) {
     case RESPONSE_RESETING: {
@@ -1339,6 +1341,15 @@ void T_GATEWAY_vHandleNewGWData(GATEWAY_DATA_MESSAGE* m) {
         case GW_RMC_Data:
             handle_gps_record(m);
             break;
+        case GW_BP_Configuration:
+        case GW_BP_Clear_History:
+        case GW_BP_SelfTest_Data:
+        case GW_BP_Sample_Data:
+        case GW_BP_Trend_Data:
+        case GW_DL_SyncConfig:
+        case GW_DL_Command:
+            gw_acc_data(m);
+            break;
         case GW_DP_Cancel_Depth_Alarm:
             s_arRemoteDepthAttn |= kGwDepth.pendOwnCancel;
             break;
@@ -1425,6 +1436,15 @@ void handle_new_data(const MESSAGE_NEW_DATA* n) {
         s_u16DeviceChange |= HS_DEPTH;
     } else if (k == kIDEP) {
         s_sDepth.sample(n->bValid, n->dbValue.fVal);
+    } else if (gw_acc_setting(k, n->dbValue)) {
+        // a barometer item or the zone alarm
+    } else if (k == kSRCE) {
+        const bool want =
+            gw_dl_srce(n->bValid && v,
+                       (s_u16RemoteStatus & HS_DOWNRIGGER) && !(s_u16LocalStatus & HS_DOWNRIGGER),
+                       s_bLocalDownrigger);
+        s_u16LocalRequest = want ? (s_u16LocalRequest | DR_DOWNRIGGER)
+                                 : (s_u16LocalRequest & static_cast<U16>(~DR_DOWNRIGGER));
     } else {
         for (SharedSensor& s : s_aSensors) {
             if (k == s.ownAlarm) alarm_changed(s, true);
@@ -1457,10 +1477,16 @@ void device_change() {
     for (auto [bit, flag] : {std::pair{HS_AUX_TEMP, s_bLocalAuxTemp},
                              std::pair{HS_TEMP, s_bLocalTemp}, std::pair{HS_DEPTH, s_bLocalDepth}})
         if (s_u16DeviceChange & bit) device_change_one(bit, flag);
-    if (s_u16DeviceChange & HS_DOWNRIGGER)
+    const bool remoteOnline = (s_u16RemoteStatus & HS_ONLINE) != 0;
+    if (s_u16DeviceChange & HS_DOWNRIGGER) {
         device_change_one(HS_DOWNRIGGER, s_bLocalDownrigger);
-    else if (s_u16DeviceChange & HS_BAROMETER)
+        if (s_bLocalDownrigger && remoteOnline && !(s_u16RemoteStatus & HS_DOWNRIGGER))
+            gw_dl_sync();
+    } else if (s_u16DeviceChange & HS_BAROMETER) {
         device_change_one(HS_BAROMETER, s_bLocalBarometer);
+        if (s_bLocalBarometer && remoteOnline && !(s_u16RemoteStatus & HS_BAROMETER))
+            T_BAROMETER_vSyncConfig2Peerweave();
+    }
     if (s_u16LocalStatus != s_u16WrittenStatus)
         write_host_status(RESPONSE_RUNTIME__SEND_CONNECTION_STATUS);
 }
@@ -1545,6 +1571,7 @@ void gw_init(void) {
     s_sDepth = {};
     for (bool& e : s_abRemoteEnable)
         e = false;
+    gw_acc_reset();
     s_pTimer = L_TIMER_Allocate();
     if (!s_pTimer) fatal(__LINE__, "No Timers");
     struct Default {
@@ -1676,4 +1703,40 @@ void T_GATEWAY_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     U_DIALOG_vDrawDialog(pBitmap, (*text)[nCurrentLanguage], std_16x17_font_def_ptr, 0,
                          static_cast<U16>(pBitmap->pixels_wide - 190), nullptr, nullptr,
                          JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
+}
+
+GwOutcome gw_judge(MSG_SEND_2_ACCESSORY* pMsg, GwCounter eCounter, bool bRetry,
+                   void (*pfnRetry)(void)) {
+    return judge(pMsg, eCounter, bRetry, pfnRetry);
+}
+
+void gw_free_reply(MSG_SEND_2_ACCESSORY* pMsg) {
+    free_reply(pMsg);
+}
+
+bool gw_reply_registers(const MSG_SEND_2_ACCESSORY* pMsg, U16* pOut, int nCount) {
+    return reply_registers(pMsg, pOut, nCount);
+}
+
+U8 gw_extra_of(const MSG_SEND_2_ACCESSORY* pMsg) {
+    return extra_of(pMsg);
+}
+
+void gw_chain_receive(void) {
+    run_chain(R1);
+}
+
+void gw_chain_poll(void) {
+    run_chain(R6);
+}
+
+void gw_send_data(MBOX mbox, GATEWAY_DATA_IDS kind, const void* bytes, size_t size) {
+    void* payload = H_MEMORY_pvMalloc(static_cast<U32>(size));
+    memcpy(payload, bytes, size);
+    auto* m =
+        static_cast<GATEWAY_DATA_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GATEWAY_DATA_MESSAGE)));
+    m->msg.Cmd = CMD_ID_GATEWAY_DATA;
+    m->datatype = kind;
+    m->gwdata = payload;
+    L_MBOX_Send(mbox, &m->msg.msghdr, MSG_PRIORITY_NORMAL, 0);
 }

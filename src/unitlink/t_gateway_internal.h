@@ -2,6 +2,7 @@
 #pragma once
 
 #include "accessory/t_acc_comm.h"
+#include "core/h_database.h"
 #include "graphics/g_types.h"
 #include "ui/u_view.h"
 #include "unitlink/gateway_registers.h"
@@ -59,6 +60,18 @@ typedef enum : U32 {
     RESPONSE_NEW_DEPTH_DATA = 46,
     REQUEST_REMOTE_STATUS = 47,
     RESPONSE_REMOTE_DATA_REQUEST = 48,
+    REQUEST_BAROMETER_ALTITUDE_UNITS = 49,
+    REQUEST_BAROMETER_PRESSURE_UNITS = 50,
+    REQUEST_BAROMETER_ALTITUDE_OFFSET = 51,
+    REQUEST_BAROMETER_PRESSURE_OFFSET = 52,
+    REQUEST_BAROMETER_VOLTAGE_ALARM = 53,
+    REQUEST_BAROMETER_PRESSURE_ALARM = 54,
+    REQUEST_BAROMETER_TRENDING = 55,
+    REQUEST_BAROMETER_SELFTEST = 56,
+    REQUEST_BAROMETER_TREND = 57,
+    REQUEST_BAROMETER_SAMPLE = 58,
+    RESPONSE_SYNC_BAROMETER_CONFIG = 59,
+    RESPONSE_SYNC_BAROMETER_TREND = 60,
     RESPONSE_NEW_BAROMETER_DATA = 61,
     RESPONSE_STORAGE_STATUS_DATA = 62,
     RESPONSE_NEW_DATA_REQUEST = 63,
@@ -108,3 +121,55 @@ struct GwState {
 GwState gw_state(void);
 
 void T_GATEWAY_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+
+// --- Shared by the task's files; all run in the task's thread. ---------------
+
+// Retry counters of the transfers.
+enum GwCounter { C_GATEWAY, C_GPS, C_BAROMETER, C_DOWNRIGGER, C_TEMP, C_DEPTH, C_COUNT };
+enum class GwOutcome { Good, Retried, Failed };
+
+// Posts a read or a write to the gateway; `extra` comes back with the reply.
+void gw_read(GATEWAY_RESPONSE_TYPE kind, U8 extra, U16 reg, int count);
+void gw_write(GATEWAY_RESPONSE_TYPE kind, U8 extra, U16 reg, const U16* values, int count);
+void gw_write_one(GATEWAY_RESPONSE_TYPE kind, U16 reg, U16 value);
+U8 gw_extra_of(const MSG_SEND_2_ACCESSORY* pMsg);
+// The registers of a read reply; false when it carries fewer than asked.
+bool gw_reply_registers(const MSG_SEND_2_ACCESSORY* pMsg, U16* pOut, int nCount);
+// The retry rule (three tries; a busy unit without limit when bRetry; the
+// same transfer posted again). The caller frees the reply.
+// pfnRetry, when given, makes the retry in place of the same transfer.
+GwOutcome gw_judge(MSG_SEND_2_ACCESSORY* pMsg, GwCounter eCounter, bool bRetry,
+                   void (*pfnRetry)(void) = nullptr);
+// Frees a reply's buffers and the mail.
+void gw_free_reply(MSG_SEND_2_ACCESSORY* pMsg);
+// Posts a data mail with a copy of the bytes as its payload.
+void gw_send_data(MBOX mbox, GATEWAY_DATA_IDS kind, const void* pBytes, size_t size);
+// The tick's chain goes on with the receive steps, or with the poll.
+void gw_chain_receive(void);
+void gw_chain_poll(void);
+
+// The barometer and downrigger sharing (t_gateway_accessories.cpp).
+void gw_acc_reset(void);
+// Kinds 6 to 10, 12 and 19 while the gateway is found.
+void gw_acc_data(const GATEWAY_DATA_MESSAGE* pMsg);
+// Registers 68 and 69 of the secondary attention block.
+void gw_bp_attention(U16 u16Word, bool bLocalBarometer);
+void gw_dl_attention(U16 u16Word, bool bLocalDownrigger);
+// A settings change: true when it was one of the barometer's or SDDA.
+bool gw_acc_setting(FOURCHARID key, DB_DATA_TYPE value);
+// A reply of the barometer and downrigger transfers: true when handled
+// (the reply is then freed).
+bool gw_acc_reply(MSG_SEND_2_ACCESSORY* pMsg);
+// Steps S5 and R5 (even ticks): true when a transfer was posted.
+bool gw_dl_send_step(U16 R);
+bool gw_dl_recv_step(U16 L);
+// The linked unit's barometer bit changed.
+void gw_bp_remote(bool bRemoteHas, bool bLocal);
+// The linked unit's downrigger bit changed, or SRCE did: L's new bit 7.
+bool gw_dl_remote(bool bRemoteHas, bool bLocal);
+bool gw_dl_srce(bool bSrce, bool bRemoteHas, bool bLocal);
+// The linked unit newly asks for downrigger data, or the tick found this
+// unit's downrigger link new to it.
+void gw_dl_sync(void);
+// The items the sharing watches from the end of the handshake.
+void gw_acc_watch(bool bOn);
