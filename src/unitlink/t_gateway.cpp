@@ -386,9 +386,13 @@ Outcome judge(MSG_SEND_2_ACCESSORY* m, GwCounter c, bool retry, void (*custom)(v
         return Outcome::Retried;
     }
     const bool refused = exception && (rx[2] == 2 || rx[2] == 3);
-    if (!refused && retry && ++s_au32Retries[c] <= kMaxRetries) {
-        L_CLOCK_Sleep(kRetryPauseMs);
-        custom ? custom() : repost(m);
+    // A transfer without a retry counts its failures too: only the third in
+    // a row is a failure (an attention poll's slows the tick).
+    if (!refused && ++s_au32Retries[c] <= kMaxRetries) {
+        if (retry) {
+            L_CLOCK_Sleep(kRetryPauseMs);
+            custom ? custom() : repost(m);
+        }
         return Outcome::Retried;
     }
     s_au32Retries[c] = 0;
