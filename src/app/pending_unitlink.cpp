@@ -1,5 +1,5 @@
-// The unit link is not built yet: this unit takes part in nothing, so
-// nothing is sent and the link's storage has all its room.
+// The navigation side of the unit link is not built yet: this unit takes
+// part in nothing, so nothing is sent and the link's storage has all its room.
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"
 
@@ -45,9 +45,6 @@ S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes(void) {
 S16 T_GATEWAY_NAV_s16AvailableLocalRoutes(void) {
     return 50;
 }
-BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void) {
-    return FALSE;
-}
 U16 U_PEERWEAVE_u16SendAddToTravelRoute(U16) {
     return 0;
 }
@@ -82,5 +79,8 @@ U16 U_PEERWEAVE_u16SendTargetCancel(void) {
     return 0;
 }
 U16 U_PEERWEAVE_u16SendGridCancel(void) {
+    return 0;
+}
+U16 U_PEERWEAVE_u16SendRemoteMenuBlock(BOOLEAN) {
     return 0;
 }

@@ -40,7 +40,7 @@ add_custom_command(
 # that textgen rewrites only when their content changes, so a new text
 # rebuilds only the users of its group.
 set(KORVID_TEXT_GROUPS ais autopilot dialogs gps menus n2k nav navstore network radar readouts review
-    sonar startup system units views weather wpmanager)
+    sonar startup system units unitlink views weather wpmanager)
 # The text test reads the list and the headers.
 set_property(GLOBAL PROPERTY KORVID_TEXT_GROUPS ${KORVID_TEXT_GROUPS})
 set_property(GLOBAL PROPERTY KORVID_TEXT_HEADERS ${gen})

@@ -31,6 +31,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <cmath>
@@ -197,20 +198,35 @@ bool host_control_command(const std::string& line) {
         const std::string text = db_items_text();
         return write_command_file("settings", path, text.data(), text.size());
     }
-    if (cmd == "setting") {
+    if (cmd == "setting" || cmd == "settingf") {
         std::string key, value;
         if (!(in >> key >> value) || key.size() != 4) {
-            log_me("host: setting needs a four-letter key and a value");
-            return false;
-        }
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(value.c_str(), &end, 0);
-        if (end == value.c_str() || *end != '\0' || n > 0xFFFFFFFFul) {
-            log_me("host: setting %s: %s is no 32-bit number", key.c_str(), value.c_str());
+            log_me("host: %s needs a four-letter key and a value", cmd.c_str());
             return false;
         }
         const FOURCHARID id = MAKE_FOURCHARID(key[0], key[1], key[2], key[3]);
-        return H_DATABASE_bUpdateValueU32(id, static_cast<U32>(n), P_NORMAL) != FALSE;
+        char* end = nullptr;
+        BOOLEAN refused;
+        if (cmd == "settingf") {
+            const double f = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !std::isfinite(f) ||
+                std::fabs(f) > std::numeric_limits<F32>::max()) {
+                log_me("host: settingf %s: %s is no float", key.c_str(), value.c_str());
+                return false;
+            }
+            refused = H_DATABASE_bUpdateValueFloat(id, static_cast<F32>(f), P_NORMAL);
+        } else {
+            const unsigned long n = std::strtoul(value.c_str(), &end, 0);
+            if (end == value.c_str() || *end != '\0' || n > 0xFFFFFFFFul) {
+                log_me("host: setting %s: %s is no 32-bit number", key.c_str(), value.c_str());
+                return false;
+            }
+            refused = H_DATABASE_bUpdateValueU32(id, static_cast<U32>(n), P_NORMAL);
+        }
+        // The database says TRUE when a stronger writer kept its value.
+        if (refused)
+            log_me("host: %s %s %s refused by its owner", cmd.c_str(), key.c_str(), value.c_str());
+        return refused == FALSE;
     }
     double v;
     if (cmd == "speed") {

@@ -52,3 +52,6 @@ U16 U_PEERWEAVE_u16SendTargetWaypoint(U16 id);
 U16 U_PEERWEAVE_u16SendGridWaypoint(U16 id);
 U16 U_PEERWEAVE_u16SendTargetCancel(void);
 U16 U_PEERWEAVE_u16SendGridCancel(void);
+// Blocks (TRUE) or frees (FALSE) the linked unit's menus while one is open
+// here; returns 0.
+U16 U_PEERWEAVE_u16SendRemoteMenuBlock(BOOLEAN bBlock);

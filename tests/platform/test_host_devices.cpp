@@ -296,6 +296,12 @@ TEST(HostControl, ValuesOutOfRangeAreRefused) {
         {"key 28 1", true},
         {"key 70000 1", false},
         {"transducer maybe", false},
+        {"settingf YSDA 3.5", true},
+        {"settingf YSDA -0.25", true},
+        {"settingf YSDA nan", false},
+        {"settingf YSDA 1e39", false},
+        {"settingf YSDA 3.5m", false},
+        {"settingf YSD 3.5", false},
         {"no-such-command 1", false},
     };
     for (auto [line, ok] : cases)

@@ -1,0 +1,1746 @@
+// The gateway link task: start, mails, the gateway's announcement and
+// firmware, the bus transfers and their retry rule, the start-up handshake,
+// the two units' status words, the attention handling and the 500 ms tick
+// whose chain of transfers shares position, depth and temperatures.
+#include "accessory/t_acc.h"
+#include "accessory/t_barometer.h"
+#include "accessory/u_accessory.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/l_utils.h"
+#include "core/mail_payload.h"
+#include "core/model_features.h"
+#include "core/system_state.h"
+#include "core/u_convert.h"
+#include "lang/dialogs.h"
+#include "lang/sonar.h"
+#include "lang/startup.h"
+#include "lang/system.h"
+#include "lang/unitlink.h"
+#include "nav/nv_navig.h"
+#include "nmea/t_nmea.h"
+#include "sonar/s_depthalarm.h"
+#include "sonar/s_transducer.h"
+#include "sonar/t_temp.h"
+#include "ui/t_menu.h"
+#include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
+#include "ui/u_menu.h"
+#include "unitlink/gateway_sharing.h"
+#include "unitlink/t_gateway_internal.h"
+#include "unitlink/u_peerweave.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr FOURCHARID kTX03 = FCID("TX03"), kXX03 = FCID("XX03"), kCCST = FCID("CCST"),
+                     kSPAL = FCID("SPAL"), kCNLC = FCID("CNLC"), kNLSS = FCID("NLSS"),
+                     kSGNC = FCID("SGNC"), kSGSQ = FCID("SGSQ"), kRMNU = FCID("RMNU"),
+                     kRNLC = FCID("RNLC"), kRONL = FCID("RONL"), kNLUF = FCID("NLUF"),
+                     kSNLF = FCID("SNLF"), kSRDE = FCID("SRDE"), kSRTE = FCID("SRTE"),
+                     kSRXE = FCID("SRXE"), kSRCE = FCID("SRCE"), kGPSG = FCID("GPSG"),
+                     kNLEF = FCID("NLEF"), kSFEF = FCID("SFEF"), kGPSE = FCID("GPSE"),
+                     kGPSI = FCID("GPSI"), kSGPP = FCID("SGPP"), kSSEN = FCID("SSEN"),
+                     kSATX = FCID("SATX"), kSATM = FCID("SATM"), kSRTM = FCID("SRTM"),
+                     kSRTX = FCID("SRTX"), kIDEP = FCID("IDEP"), kYSDA = FCID("YSDA"),
+                     kCRDA = FCID("CRDA"), kCMNU = FCID("CMNU"), kCVEW = FCID("CVEW"),
+                     kSMDL = FCID("SMDL"), kSENU = FCID("SENU"), kSEIU = FCID("SEIU"),
+                     kSEDU = FCID("SEDU"), kITMP = FCID("ITMP"), kITMS = FCID("ITMS"),
+                     kGPSR = FCID("GPSR"), kGPSX = FCID("GPSX"), kCGPS = FCID("CGPS"),
+                     kIDTM = FCID("IDTM"), kIPFI = FCID("IPFI"), kIGSM = FCID("IGSM"),
+                     kIHDP = FCID("IHDP"), kIEPE = FCID("IEPE"), kIALT = FCID("IALT"),
+                     kISOG = FCID("ISOG"), kISAN = FCID("ISAN"), kIDGA = FCID("IDGA"),
+                     kIDGS = FCID("IDGS"), kIDER = FCID("IDER"), kIRTP = FCID("IRTP"),
+                     kIRTS = FCID("IRTS");
+constexpr FOURCHARID kSatKeys[12] = {FCID("ISA1"), FCID("ISA2"), FCID("ISA3"), FCID("ISA4"),
+                                     FCID("ISA5"), FCID("ISA6"), FCID("ISA7"), FCID("ISA8"),
+                                     FCID("ISA9"), FCID("ISAA"), FCID("ISAB"), FCID("ISAC")};
+
+constexpr U32 kPriority = 2;
+constexpr U32 kGpsTimeout = 4;
+constexpr S32 kTickMs = 500;
+constexpr S32 kFirstTickMs = 3000;
+constexpr S32 kSlowTickMs = 1000;
+constexpr S32 kRetryPauseMs = 20;
+constexpr S32 kStatusRetryMs = 1000;
+constexpr U32 kMaxRetries = 2; // three tries in all
+constexpr U16 kCurrentVersion = 4900;
+constexpr U16 kOldestVersion = 4000;
+constexpr U32 kMessageHoldUnits = 15000;
+constexpr U32 kSourceInvalid = 0; // no position source
+
+// Host status bits.
+constexpr U16 HS_ONLINE = 0x0001, HS_MODE = 0x000E, HS_INTERNAL_GPS = 0x0010,
+              HS_EXTERNAL_GPS = 0x0020, HS_BIT6 = 0x0040, HS_BIT7 = 0x0080, HS_SYNC = 0x0100,
+              HS_TEMP = 0x0400, HS_AUX_TEMP = 0x0800, HS_DEPTH = 0x1000, HS_DOWNRIGGER = 0x2000,
+              HS_BAROMETER = 0x8000;
+constexpr U16 kStatusReset = 10; // offline, connection mode unknown
+
+// Data request bits.
+constexpr U16 DR_GATEWAY_GPS = 0x01, DR_REMOTE_EXT_GPS = 0x02, DR_REMOTE_INT_GPS = 0x04,
+              DR_SATELLITES = 0x08, DR_DEPTH = 0x10, DR_TEMP = 0x20, DR_AUX_TEMP = 0x40,
+              DR_DOWNRIGGER = 0x80;
+constexpr U16 DR_POSITION = DR_GATEWAY_GPS | DR_REMOTE_EXT_GPS | DR_REMOTE_INT_GPS;
+
+// Attention word bits.
+constexpr U16 AT_PRESENT = 0x0001, AT_REMOTE_STATUS = 0x0004, AT_STORAGE = 0x0200,
+              AT_ACK_ONLY = 0x4000, AT_RESTART = 0x8000, AT_SECONDARY = 0x0D7C,
+              AT_WRITE_BACK = 0xF283;
+
+// Position sources in the sources set.
+constexpr U32 SRC_GATEWAY = 1u << ID_GATEWAY_ATTACHED_GPS, SRC_EXTERNAL = 1u << ID_EXTERNAL_GPS,
+              SRC_REMOTE_EXTERNAL = 1u << ID_REMOTE_EXTERNAL_GPS,
+              SRC_REMOTE_INTERNAL = 1u << ID_REMOTE_INTERNAL_GPS;
+
+// Echo flags of the shared items.
+constexpr U16 EF_YSDA = 0x0100, EF_CRDA = 0x0200, EF_SATM = 0x1000, EF_SRTM = 0x4000,
+              EF_SATX = 0x2000, EF_SRTX = 0x8000;
+
+// One shared sensor with the items and calls of this unit around it.
+struct SharedSensor {
+    const GwSensor& regs;
+    U16* word; // its attention and pending bits
+    FOURCHARID value;
+    FOURCHARID ownAlarm;
+    FOURCHARID remoteAlarm;
+    FOURCHARID remoteValue;
+    DATA_TYPE type;
+    LANG_TEXT* valueLabel;
+    LANG_TEXT* ownLabel;
+    LANG_TEXT* remoteLabel;
+    U16 ownEcho;
+    U16 remoteEcho;
+    void (*cancelOwn)(void);
+    void (*cancelRemote)(void);
+    U16 hostBit;
+    FOURCHARID enable;
+    MENU_PRIORITY menu;
+    LANG_TEXT* menuLabel;
+    void (*announce)(BOOLEAN);
+    U16 attnAck; // its bits of the attention register
+    U16 ackRegister;
+    GATEWAY_RESPONSE_TYPE ackKind;
+    GATEWAY_RESPONSE_TYPE sendKind;
+    GATEWAY_RESPONSE_TYPE recvKind;
+    GwCounter counter;
+};
+
+// State of the task, owned by its thread; the accessory status is read and
+// changed by the view task's draw function as well.
+std::atomic<GW_ACCESSORY_STATUS> s_eStatus{GW_ACCESSORY_NOT_FOUND};
+bool s_bFound = false;
+bool s_bRunSystem = false;
+bool s_bFirstReset = true;
+MBOX s_mboxAcc = 0;
+U32 s_au32Retries[C_COUNT];
+U16 s_u16Version = 0;
+void* s_pvDownload = nullptr;
+U16 s_u16DeviceChange = 0;
+U16 s_u16LocalStatus = kStatusReset;
+U16 s_u16RemoteStatus = kStatusReset;
+U16 s_u16WrittenStatus = kStatusReset;
+U16 s_u16WrittenRequest = 0;
+bool s_bSyncInProgress = false;
+bool s_bRemoteOnline = false;
+bool s_bLockedOut = false;
+bool s_bLocalDepth = false, s_bLocalTemp = false, s_bLocalAuxTemp = false;
+bool s_bLocalBarometer = false, s_bLocalDownrigger = false;
+U32 s_u32Menu = NO_MENU;
+U32 s_u32SystemState = STATE_STARTUP;
+U16 s_u16LocalRequest = 0;
+U16 s_u16RemoteRequest = 0;
+U32 s_u32Tick = 0;
+U16 s_u16SecondaryAttn = 0;
+U16 s_arRemoteTempAttn = 0;
+U16 s_arRemoteDepthAttn = 0;
+U16 s_U16DatabaseFlags = 0;
+U32 s_u32GPS_Sources = 0;
+U32 s_u32GPS_Override = 0;
+GATEWAY_GPS_POSITION_DATA s_sPosition{};
+GATEWAY_SATELLITE_DATA s_sSatellites{};
+GwDepthAverage s_sDepth;
+TIMER_INFO* s_pTimer = nullptr;
+
+SharedSensor s_aSensors[] = {
+    {kGwDepth,
+     &s_arRemoteDepthAttn,
+     kIDEP,
+     kYSDA,
+     kCRDA,
+     kIDER,
+     D_DEPTH,
+     &lang::Remote_Depth,
+     &lang::Depth_Alarm,
+     &lang::Remote_Depth_Alarm,
+     EF_YSDA,
+     EF_CRDA,
+     S_DEPTHALARM_vRemotelyCancelledDepthAlarm,
+     S_DEPTHALARM_vRemotelyCancelledRemoteDepthAlarm,
+     HS_DEPTH,
+     kSRDE,
+     MENU_GATEWAY_REMOTE_DEPTH,
+     &lang::Remote_Depth,
+     S_TRANSDUCER_vRemoteDepthSensorFound,
+     0x63,
+     GW_REG_DEPTH_ATTENTION,
+     RESPONSE_CLEAR_DP_ATTENTION,
+     RESPONSE_SEND_REMOTE_DEPTH,
+     RESPONSE_RECV_REMOTE_DEPTH,
+     C_DEPTH},
+    {kGwTemp,
+     &s_arRemoteTempAttn,
+     kITMP,
+     kSATM,
+     kSRTM,
+     kIRTP,
+     D_TEMPERATURE,
+     &lang::Remote_Temp,
+     &lang::Gateway_Temp_Alarm,
+     &lang::Gateway_Temp_Alarm,
+     EF_SATM,
+     EF_SRTM,
+     T_TEMP_vRemotelyCancelledTempAlarm,
+     T_TEMP_vRemotelyCancelledRemoteTempAlarm,
+     HS_TEMP,
+     kSRTE,
+     MENU_GATEWAY_REMOTE_TEMP,
+     &lang::Remote_Temp,
+     T_TEMP_vRemoteTempSensorFound,
+     0x55,
+     GW_REG_TEMP_ATTENTION,
+     RESPONSE_CLEAR_TP_ATTENTION,
+     RESPONSE_SEND_REMOTE_TEMP,
+     RESPONSE_RECV_REMOTE_TEMP,
+     C_TEMP},
+    {kGwAuxTemp,
+     &s_arRemoteTempAttn,
+     kITMS,
+     kSATX,
+     kSRTX,
+     kIRTS,
+     D_TEMPERATURE,
+     &lang::Remote_Temp,
+     &lang::Gateway_Aux_Temp_Alarm,
+     &lang::Gateway_Temp_Alarm,
+     EF_SATX,
+     EF_SRTX,
+     T_TEMP_vRemotelyCancelledAuxTempAlarm,
+     T_TEMP_vRemotelyCancelledRemoteAuxTempAlarm,
+     HS_AUX_TEMP,
+     kSRXE,
+     MENU_GATEWAY_REMOTE_AUX_TEMP,
+     &lang::Remote_Aux_Temp,
+     T_TEMP_vRemoteAuxTempSensorFound,
+     0xAA,
+     GW_REG_TEMP_ATTENTION,
+     RESPONSE_CLEAR_TP_ATTENTION,
+     RESPONSE_SEND_REMOTE_AUXTEMP,
+     RESPONSE_RECV_REMOTE_AUXTEMP,
+     C_TEMP},
+};
+SharedSensor& s_rDepth = s_aSensors[0];
+SharedSensor& s_rTemp = s_aSensors[1];
+SharedSensor& s_rAuxTemp = s_aSensors[2];
+bool s_abRemoteEnable[3] = {false, false, false};
+
+LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
+constexpr U32 kOffOnValues[] = {0, 1};
+
+// The items watched once the handshake ends, and forgotten when the link
+// is removed.
+constexpr FOURCHARID kWatchedChanges[] = {kSATX, kSATM, kSRTM, kSRTX, kSRCE,
+                                          kSRDE, kSRTE, kSRXE, kYSDA, kCRDA};
+
+[[noreturn]] void fatal(U32 line, const char* text) {
+    ERROR_error("./Working/SOURCE/t_gateway", line, text);
+    U_RESET_vReset(FALSE, FALSE);
+}
+
+void free_reply(MSG_SEND_2_ACCESSORY* m) {
+    if (m->pu8Receive && m->pu8Receive != m->pu8Transmit) H_MEMORY_vFree(m->pu8Receive);
+    H_MEMORY_vFree(m->pu8Transmit);
+    H_MEMORY_vFree(m);
+}
+
+void put_bool(FOURCHARID key, bool value) {
+    H_DATABASE_bUpdateEverythingU32(key, value ? 1 : 0, kPriority, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+}
+
+void put_u32(FOURCHARID key, U32 value) {
+    H_DATABASE_bUpdateEverythingU32(key, value, kPriority, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+void watch(FOURCHARID key, bool changes, bool invalid, bool updates) {
+    H_DATABASE_bRegisterForDataWithConditions(key, M_GATEWAY, changes ? TRUE : FALSE,
+                                              invalid ? TRUE : FALSE, updates ? TRUE : FALSE);
+}
+
+// --- Transfers -----------------------------------------------------------
+
+// The request's start register, register count and direction travel in
+// the second private word with the caller's one byte: the link decodes the
+// reply into the request's own buffer, so its head is gone by then.
+constexpr U32 kReadFlag = 0x0080'0000u;
+
+U32 pack_param(U8 extra, U16 reg, int count, bool read) {
+    return static_cast<U32>(extra) << 24 | (read ? kReadFlag : 0) |
+           static_cast<U32>(count & 0x7F) << 16 | reg;
+}
+
+U16 requested_start(const MSG_SEND_2_ACCESSORY* m) {
+    return static_cast<U16>(m->private2);
+}
+
+int requested_count(const MSG_SEND_2_ACCESSORY* m) {
+    return static_cast<int>((m->private2 >> 16) & 0x7F);
+}
+
+bool is_read(const MSG_SEND_2_ACCESSORY* m) {
+    return (m->private2 & kReadFlag) != 0;
+}
+
+U8 extra_of(const MSG_SEND_2_ACCESSORY* m) {
+    return static_cast<U8>(m->private2 >> 24);
+}
+
+} // namespace
+
+void gw_read(GATEWAY_RESPONSE_TYPE kind, U8 extra, U16 reg, int count) {
+    if (s_mboxAcc == 0) return; // nothing goes out before the system runs
+    U_ACCESSORY_vSendReceiveMessage(kind, pack_param(extra, reg, count, true), s_mboxAcc, M_GATEWAY,
+                                    reg, count, GATEWAY_ADDRESS);
+}
+
+void gw_write(GATEWAY_RESPONSE_TYPE kind, U8 extra, U16 reg, const U16* values, int count) {
+    if (s_mboxAcc == 0) return;
+    U8* b = U_ACCESSORY_pu8GetTxMessageBuffer(count, GATEWAY_ADDRESS);
+    if (!b) return;
+    b[2] = static_cast<U8>(reg >> 8);
+    b[3] = static_cast<U8>(reg);
+    for (int i = 0; i < count; ++i)
+        U_ACCESSORY_vInsertRegister(b, i, values[i]);
+    U_ACCESSORY_vSendTransmitMessage(b, kind, pack_param(extra, reg, count, false), s_mboxAcc,
+                                     M_GATEWAY);
+}
+
+void gw_write_one(GATEWAY_RESPONSE_TYPE kind, U16 reg, U16 value) {
+    gw_write(kind, 0, reg, &value, 1);
+}
+
+namespace {
+
+// The registers of a read reply, as host words; false when the reply does
+// not carry as many as asked for.
+bool reply_registers(const MSG_SEND_2_ACCESSORY* m, U16* out, int count) {
+    const U8* rx = m->pu8Receive;
+    if (!rx || count < 0 || m->u32RxCount < static_cast<U32>(3 + 2 * count) || rx[2] < 2 * count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<U16>(rx[3 + 2 * i] << 8 | rx[4 + 2 * i]);
+    return true;
+}
+
+// The transfer a reply answers, posted again as it was. A write's values
+// are past the part of the buffer a reply overwrites.
+void repost(const MSG_SEND_2_ACCESSORY* m) {
+    const auto kind = static_cast<GATEWAY_RESPONSE_TYPE>(m->private1);
+    const U16 reg = requested_start(m);
+    const int count = requested_count(m);
+    if (is_read(m)) {
+        gw_read(kind, extra_of(m), reg, count);
+        return;
+    }
+    const U8* t = m->pu8Transmit;
+    if (!t) return;
+    U16 values[128];
+    for (int i = 0; i < count; ++i)
+        values[i] = static_cast<U16>(t[7 + 2 * i] << 8 | t[8 + 2 * i]);
+    gw_write(kind, extra_of(m), reg, values, count);
+}
+
+using Outcome = GwOutcome;
+
+// The retry rule: three tries, a busy unit without limit, exceptions 2 and
+// 3 at once. The caller frees the reply.
+Outcome judge(MSG_SEND_2_ACCESSORY* m, GwCounter c, bool retry, void (*custom)(void) = nullptr) {
+    const U8* rx = m->pu8Receive;
+    U16 scratch[128];
+    const bool complete = !is_read(m) || reply_registers(m, scratch, requested_count(m));
+    if (U_ACCESSORY_bTransmitGood(m) && complete) {
+        s_au32Retries[c] = 0;
+        return Outcome::Good;
+    }
+    const bool exception = m->error == ERROR_NO_ERROR && rx && (rx[1] & 0x80);
+    if (exception && rx[2] == 6 && retry) {
+        L_CLOCK_Sleep(kRetryPauseMs);
+        custom ? custom() : repost(m);
+        return Outcome::Retried;
+    }
+    const bool refused = exception && (rx[2] == 2 || rx[2] == 3);
+    // A transfer without a retry counts its failures too: only the third in
+    // a row is a failure (an attention poll's slows the tick).
+    if (!refused && ++s_au32Retries[c] <= kMaxRetries) {
+        if (retry) {
+            L_CLOCK_Sleep(kRetryPauseMs);
+            custom ? custom() : repost(m);
+        }
+        return Outcome::Retried;
+    }
+    s_au32Retries[c] = 0;
+    return Outcome::Failed;
+}
+
+// --- Status words ----------------------------------------------------------
+
+void write_request() {
+    s_u16WrittenRequest = s_u16LocalRequest;
+    gw_write_one(RESPONSE_NEW_DATA_REQUEST, GW_REG_DATA_REQUEST, s_u16LocalRequest);
+}
+
+void write_host_status(GATEWAY_RESPONSE_TYPE kind) {
+    s_u16WrittenStatus = s_u16LocalStatus;
+    if (kind == RESPONSE_RUNTIME__SEND_CONNECTION_STATUS) {
+        gw_write_one(kind, GW_REG_HOST_STATUS, s_u16LocalStatus);
+        return;
+    }
+    s_u16WrittenRequest = s_u16LocalRequest;
+    const U16 v[2] = {s_u16LocalStatus, s_u16LocalRequest};
+    gw_write(kind, 0, GW_REG_HOST_STATUS, v, 2);
+}
+
+// After a change of either word: the host status (with the request when
+// that changed too), else the request alone.
+void write_changed_words() {
+    const bool status = s_u16LocalStatus != s_u16WrittenStatus;
+    const bool request = s_u16LocalRequest != s_u16WrittenRequest;
+    if (status)
+        write_host_status(request ? RESPONSE_SEND_HOSTSTATUS_DATAREQ
+                                  : RESPONSE_RUNTIME__SEND_CONNECTION_STATUS);
+    else if (request)
+        write_request();
+}
+
+void choose_source(bool write) {
+    BOOLEAN valid = FALSE;
+    U32 sgpp = 0;
+    H_DATABASE_bFetchU32(kSGPP, &sgpp, &valid, nullptr);
+    const GwSourceChoice c =
+        gw_choose_source(s_u32GPS_Sources, valid, sgpp, s_u32GPS_Override, s_u16LocalRequest);
+    s_u32GPS_Override = c.override;
+    if (c.request == s_u16LocalRequest) return;
+    s_u16LocalRequest = c.request;
+    if (write) write_request();
+}
+
+void set_local_bit(U16 bit, bool on) {
+    s_u16LocalStatus = on ? (s_u16LocalStatus | bit) : (s_u16LocalStatus & ~bit);
+}
+
+// --- The linked unit's sensors ---------------------------------------------
+
+int sensor_index(const SharedSensor& s) {
+    return static_cast<int>(&s - s_aSensors);
+}
+
+void remote_sensor(SharedSensor& s, bool present) {
+    if (present) {
+        U_MENU_bRegisterSubMenuSelectorMenu(s.menuLabel, &lang::NavLink, nullptr, s.menu, s.enable,
+                                            2, kOffOn, kOffOnValues, M_BASIC);
+        BOOLEAN enable = FALSE;
+        H_DATABASE_bFetchBoolean(s.enable, &enable, nullptr, nullptr);
+        s_abRemoteEnable[sensor_index(s)] = enable;
+        if (enable) {
+            s.announce(TRUE);
+            s_u16LocalRequest |= s.regs.requestBit;
+        }
+    } else {
+        s.announce(FALSE);
+        U_MENU_bUnregisterSubMenuItem(&lang::NavLink, s.menuLabel);
+        s_u16LocalRequest &= static_cast<U16>(~s.regs.requestBit);
+    }
+}
+
+void enable_changed(SharedSensor& s, bool enable) {
+    s_abRemoteEnable[sensor_index(s)] = enable;
+    if (!enable) {
+        s.announce(FALSE);
+        s_u16LocalRequest &= static_cast<U16>(~s.regs.requestBit);
+    } else if (s_u16RemoteStatus & s.hostBit) {
+        s.announce(TRUE);
+        s_u16LocalRequest |= s.regs.requestBit;
+    }
+}
+
+// --- The linked unit's status --------------------------------------------
+
+void read_remote_identity() {
+    gw_read(RESPONSE_RUNTIME__REMOTE_REVLEVEL, 0, GW_REG_IDENTIFY, GW_IDENTIFY_REGISTERS);
+}
+
+void update_remote_status(U16 n) {
+    const U16 old = s_u16RemoteStatus;
+    if (n == old) return;
+    const U16 changed = n ^ old;
+    const U16 request = s_u16LocalRequest;
+    if (changed & HS_ONLINE) {
+        if (n & HS_ONLINE) {
+            read_remote_identity();
+            if (!(n & HS_BAROMETER) && s_bLocalBarometer) s_u16DeviceChange |= HS_BAROMETER;
+            if (!(n & HS_DOWNRIGGER) && s_bLocalDownrigger) s_u16DeviceChange |= HS_DOWNRIGGER;
+        } else {
+            s_bRemoteOnline = false;
+            s_u16RemoteRequest = 0;
+            s_u16LocalRequest &= DR_GATEWAY_GPS | DR_SATELLITES;
+            put_bool(kRONL, false);
+        }
+    }
+    if (changed & HS_SYNC) {
+        s_bSyncInProgress = (n & HS_SYNC) != 0;
+        if (n & HS_ONLINE) {
+            const U8 sync = s_bSyncInProgress ? 1 : 0;
+            gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &sync, 1);
+        }
+    }
+    if (changed & HS_MODE) {
+        const U32 mode = (n & HS_MODE) >> 1;
+        put_u32(kRNLC, mode);
+        if (mode != NAVLINK_CONNECT_FULL) put_bool(kRMNU, false);
+    }
+    if (changed & HS_INTERNAL_GPS) {
+        if (n & HS_INTERNAL_GPS) {
+            s_u32GPS_Sources |= SRC_REMOTE_INTERNAL;
+            T_NMEA_vGPSDetectedByID(ID_REMOTE_INTERNAL_GPS);
+        } else {
+            s_u32GPS_Sources &= ~SRC_REMOTE_INTERNAL;
+            put_u32(kGPSR, 0);
+        }
+        choose_source(false);
+    }
+    if (changed & HS_EXTERNAL_GPS) {
+        if (n & HS_EXTERNAL_GPS) {
+            T_NMEA_vGPSDetectedByID(ID_REMOTE_EXTERNAL_GPS);
+            s_u32GPS_Sources |= SRC_REMOTE_EXTERNAL;
+        } else {
+            s_u32GPS_Sources &= ~SRC_REMOTE_EXTERNAL;
+            put_u32(kGPSX, 0);
+        }
+        choose_source(false);
+    }
+    s_u16RemoteStatus = n;
+    if (changed & HS_DOWNRIGGER) {
+        const bool want = gw_dl_remote((n & HS_DOWNRIGGER) != 0, s_bLocalDownrigger);
+        s_u16LocalRequest = want ? (s_u16LocalRequest | DR_DOWNRIGGER)
+                                 : (s_u16LocalRequest & static_cast<U16>(~DR_DOWNRIGGER));
+    }
+    for (SharedSensor* s : {&s_rTemp, &s_rAuxTemp, &s_rDepth})
+        if (changed & s->hostBit) remote_sensor(*s, (n & s->hostBit) != 0);
+    if (changed & HS_BAROMETER) gw_bp_remote((n & HS_BAROMETER) != 0, s_bLocalBarometer);
+    if (s_u16LocalRequest != request) write_request();
+}
+
+void reset_remote_status() {
+    update_remote_status(kStatusReset);
+}
+
+// What the linked unit asks of this unit.
+void remote_request(U16 r) {
+    const U16 old = s_u16RemoteRequest;
+    if (r == old) return;
+    const U16 added = r & static_cast<U16>(~old);
+    if ((r & (DR_REMOTE_EXT_GPS | DR_REMOTE_INT_GPS)) && ((r ^ old) & DR_SATELLITES))
+        T_NMEA_vConfigureGPS((r & DR_SATELLITES) ? DIAGNOSTIC_GPS_CARTOGRAPHY : UNKNOWN_VIEW);
+    for (SharedSensor& s : s_aSensors)
+        if (added & s.regs.requestBit) *s.word |= s.regs.pendOwnSetting;
+    if (added & DR_DOWNRIGGER) gw_dl_sync();
+    s_u16RemoteRequest = r;
+}
+
+void process_revision(const U16* id) {
+    if (id[43 - GW_REG_IDENTIFY] & 0x0002) {
+        s_bRemoteOnline = true;
+        put_bool(kRONL, true);
+        log_me("GATEWAY: the linked unit is online");
+        return;
+    }
+    U32 model = 0;
+    H_DATABASE_bFetchU32(kSMDL, &model, nullptr, nullptr);
+    const U32 remoteModel = gw_get_u32(id, 36 - GW_REG_IDENTIFY);
+    std::string text = lang::Gateway_Remote_Incompatible[nCurrentLanguage];
+    const char* names[2] = {MODEL_pcFetchModelText(model), MODEL_pcFetchModelText(remoteModel)};
+    for (const char* name : names) {
+        const size_t at = text.find('#');
+        if (at != std::string::npos) text.replace(at, 1, name ? name : "");
+    }
+    char* buffer = T_GATEWAY_NAV_vGetGatewayMsgBuffer();
+    snprintf(buffer, GATEWAY_MSG_BUFFER_SIZE, "%s", text.c_str());
+    T_GATEWAY_NAV_vSetGatewayAlarm(buffer);
+    s_bLockedOut = true;
+    log_me("GATEWAY: the linked unit's software is incompatible; locked out");
+}
+
+// --- Removal, reset and the firmware ---------------------------------------
+
+void stop_timer() {
+    if (s_pTimer) L_TIMER_Stop(s_pTimer);
+    L_SEMA_SetPending(SEMA_TIMER_GATEWAY);
+}
+
+void start_timer(S32 first) {
+    if (s_pTimer) L_TIMER_Start(s_pTimer, first, kTickMs, SEMA_TIMER_GATEWAY);
+}
+
+void T_GATEWAY_vRestartAfterReset() {
+    stop_timer();
+    auto* m = static_cast<MSG_UNIT_RESET*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_RESET)));
+    m->header.Cmd = CMD_ID_UNIT_RESET;
+    m->unitID = GATEWAY_ADDRESS;
+    L_MBOX_Send(M_ACCESSORY, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    s_eStatus = GW_ACCESSORY_NOT_FOUND;
+    s_bFound = false;
+    put_bool(kNLUF, false);
+}
+
+void T_GATEWAY_vTransmitReset() {
+    gw_write_one(RESPONSE_RESETING, GW_REG_RESET, GW_RESET_VALUE);
+}
+
+void T_GATEWAY_vRemovePeerweave(bool sendStatusChange) {
+    if (!s_bFound) return;
+    stop_timer();
+    s_eStatus = GW_ACCESSORY_NOT_FOUND;
+    s_bFound = false;
+    s_bFirstReset = true;
+    reset_remote_status();
+    s_bLockedOut = false;
+    H_DATABASE_vUnregisterMailbox(kGPSG, M_GATEWAY);
+    put_bool(kGPSG, false);
+    s_u32GPS_Sources &= ~SRC_GATEWAY;
+    H_DATABASE_vUnregisterMailbox(kCNLC, M_GATEWAY);
+    s_u16LocalStatus = kStatusReset;
+    if (sendStatusChange) write_host_status(RESPONSE_SEND_HOSTSTATUS_DATAREQ);
+    put_bool(kNLUF, false);
+    for (FOURCHARID k : kWatchedChanges)
+        H_DATABASE_vUnregisterMailbox(k, M_GATEWAY);
+    for (FOURCHARID k : {kGPSE, kSGPP, kSSEN, kIDEP, kCMNU, kCVEW, kNLSS})
+        H_DATABASE_vUnregisterMailbox(k, M_GATEWAY);
+    gw_acc_watch(false);
+    T_GATEWAY_NAV_vSetGatewayAlarm(lang::Gateway_On_Ethernet[nCurrentLanguage]);
+    log_me("GATEWAY: the link is removed (the unit is on an Ethernet network)");
+}
+
+void start_code_update() {
+    s_eStatus = GW_ACCESSORY_PROGRAMMING;
+    U_VIEW_bRegisterLayer(T_GATEWAY_vDrawMessage, GATEWAY_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                          nullptr, nullptr, nullptr);
+    // The download only reads the image.
+    U8* image = const_cast<U8*>(s_u8gateway_code.data()) + GATEWAY_CODE_SKIP;
+    const U32 size = GATEWAY_CODE_SIZE - GATEWAY_CODE_SKIP;
+    log_me("GATEWAY: gateway software %u needs new firmware", s_u16Version);
+    s_pvDownload = U_ACCESSORY_pvStartCodeDownload(GATEWAY_ADDRESS, image, size, M_GATEWAY,
+                                                   U_ACCESSORY_u32CalculateLRC(image, size),
+                                                   RESPONSE_PROGRAMMING, DESTINATION_LITTLE_ENDIAN);
+    if (s_pvDownload) s_eStatus = GW_ACCESSORY_PROGRAMMING;
+}
+
+void write_identity() {
+    U16 id[GW_IDENTIFY_REGISTERS] = {};
+    U32 v = 0;
+    H_DATABASE_bFetchU32(kSENU, &v, nullptr, nullptr);
+    id[0] = static_cast<U16>(v);
+    v = 0;
+    H_DATABASE_bFetchU32(kSEIU, &v, nullptr, nullptr);
+    id[1] = static_cast<U16>(v);
+    v = 0;
+    H_DATABASE_bFetchU32(kSEDU, &v, nullptr, nullptr);
+    gw_put_u32(id, 2, v);
+    v = 0;
+    H_DATABASE_bFetchU32(kSMDL, &v, nullptr, nullptr);
+    gw_put_u32(id, 4, v);
+    id[6] = 3;
+    id[7] = 3;
+    id[8] = 2950;
+    id[9] = 50;
+    id[11] = 3; // bit 1: this unit's software is compatible
+    gw_write(RESPONSE_STARTUP_SEQUENCE__IDENTIFY_SELF, 0, GW_REG_IDENTIFY, id,
+             GW_IDENTIFY_REGISTERS);
+}
+
+void T_GATEWAY_vHandleUnitFound(bool state, U16 unittype, U16 version) {
+    BOOLEAN sfef = FALSE;
+    if (db_read_valid_bool(kSFEF, &sfef) && sfef) {
+        T_GATEWAY_vRemovePeerweave(true);
+        return;
+    }
+    if (!state) {
+        stop_timer();
+        s_bFirstReset = true;
+        s_eStatus = GW_ACCESSORY_NOT_FOUND;
+        s_bFound = false;
+        reset_remote_status();
+        s_bLockedOut = false;
+        put_bool(kNLUF, false);
+        log_me("GATEWAY: gateway lost");
+        return;
+    }
+    s_eStatus = GW_ACCESSORY_FOUND;
+    s_u16Version = version;
+    if (!s_bRunSystem) {
+        put_bool(kNLUF, s_bFound);
+        return;
+    }
+    put_bool(kSNLF, true);
+    if (unittype == 0 && version != kCurrentVersion) {
+        start_code_update();
+    } else if (version > kOldestVersion) {
+        s_bFound = true;
+        log_me("GATEWAY: gateway software %u, starting the handshake", version);
+        write_identity();
+        watch(kSFEF, true, false, false);
+    } else {
+        U32 model = 0;
+        H_DATABASE_bFetchU32(kSMDL, &model, nullptr, nullptr);
+        std::string text = lang::Gateway_Firmware_Incompatible[nCurrentLanguage];
+        const size_t at = text.find('#');
+        const char* name = MODEL_pcFetchModelText(model);
+        if (at != std::string::npos) text.replace(at, 1, name ? name : "");
+        char* buffer = T_GATEWAY_NAV_vGetGatewayMsgBuffer();
+        snprintf(buffer, GATEWAY_MSG_BUFFER_SIZE, "%s", text.c_str());
+        T_GATEWAY_NAV_vSetGatewayAlarm(buffer);
+        log_me("GATEWAY: gateway software %u refused", version);
+    }
+    put_bool(kNLUF, s_bFound);
+}
+
+void handle_programming(MSG_SEND_2_ACCESSORY* m) {
+    if (!s_pvDownload) {
+        free_reply(m);
+        return;
+    }
+    switch (U_ACCESSORY_eProcessProgramming(s_pvDownload, m)) {
+    case DOWNLOAD_RUNNING:
+        break;
+    case DOWNLOAD_FAIL:
+        s_pvDownload = nullptr;
+        s_au32Retries[C_GATEWAY] = 0;
+        log_me("GATEWAY: firmware download failed");
+        T_GATEWAY_vTransmitReset();
+        s_eStatus = GW_ACCESSORY_FATAL_ERROR_REPROGRAMMING;
+        break;
+    case DOWNLOAD_SUCCESS:
+        s_pvDownload = nullptr;
+        s_au32Retries[C_GATEWAY] = 0;
+        s_bFirstReset = true;
+        log_me("GATEWAY: firmware download done");
+        T_GATEWAY_vTransmitReset();
+        s_eStatus = GW_ACCESSORY_PROGRAMMING_SUCCESSFUL;
+        break;
+    }
+}
+
+// --- Handshake --------------------------------------------------------------
+
+void process_startup_status(const U16* r) {
+    const U16 mode = r[0];
+    if (mode >= 1 && mode <= 5)
+        s_u16LocalStatus = static_cast<U16>((s_u16LocalStatus & ~HS_MODE) | (mode << 1));
+    put_u32(kCNLC, mode);
+    update_remote_status(r[1]);
+    remote_request(r[2]);
+    // This unit's status.
+    s_u16LocalStatus |= HS_ONLINE;
+    watch(kGPSE, true, false, false);
+    BOOLEAN gpse = FALSE;
+    if (db_read_valid_bool(kGPSE, &gpse) && gpse) {
+        s_u16LocalStatus |= HS_EXTERNAL_GPS;
+        s_u32GPS_Sources |= SRC_EXTERNAL;
+    }
+    watch(kSGPP, true, false, false);
+    choose_source(false);
+    watch(kSSEN, true, false, false);
+    BOOLEAN ssen = FALSE;
+    if (db_read_valid_bool(kSSEN, &ssen) && ssen) {
+        s_u16LocalStatus |= HS_DEPTH;
+        s_bLocalDepth = true;
+    }
+    write_host_status(RESPONSE_STARTUP_SEQUENCE__SEND_CONNECTION_STATUS);
+}
+
+void end_of_startup() {
+    for (FOURCHARID k : {kSATX, kSATM, kSRTM, kSRTX, kSRCE, kSRDE, kSRTE, kSRXE})
+        watch(k, true, false, false);
+    F32 depth = 0;
+    const bool valid = db_read_valid_f32(kIDEP, &depth);
+    s_sDepth.start(valid, depth);
+    watch(kIDEP, false, true, true);
+    watch(kYSDA, true, false, false);
+    watch(kCRDA, true, false, false);
+    watch(kCMNU, true, false, true);
+    watch(kCVEW, true, false, false);
+    watch(kCNLC, true, false, true);
+    watch(kNLSS, true, false, true);
+    gw_acc_watch(true);
+    start_timer(kFirstTickMs);
+    s_eStatus = GW_ACCESSORY_READY;
+    log_me("GATEWAY: handshake done");
+}
+
+// --- Sharing: the chain of the tick ------------------------------------------
+
+enum Step { S1, S2, S3, S4, S5, R1, R2, R3, R4, R5, R6, STEP_END };
+
+bool sensor_send_due(const SharedSensor& s, U32 t) {
+    const U16 R = s_u16RemoteRequest, L = s_u16LocalRequest, w = *s.word;
+    const U16 bit = s.regs.requestBit;
+    const U16 remotePending = s.regs.pendRemoteSetting | s.regs.pendRemoteCancel;
+    if (&s == &s_rDepth) return t % 2 == 0 && ((R & bit) || ((L & bit) && (w & remotePending)));
+    if (&s == &s_rTemp) return t % 4 == 0 && ((R & bit) || ((L & bit) && (w & remotePending)));
+    return t % 4 == 0 && ((R & bit) || (w & s.regs.pendMask()));
+}
+
+bool sensor_recv_due(const SharedSensor& s, U32 t) {
+    if (s_bLockedOut || t % 2 == 0) return false;
+    return (s_u16LocalRequest & s.regs.requestBit) || (*s.word & s.regs.attnMask());
+}
+
+F32 fetch_float(FOURCHARID key) {
+    F32 v = 0;
+    H_DATABASE_bFetchFloat(key, &v, nullptr, nullptr);
+    return v;
+}
+
+// Posts the sensor block write; false when there was nothing to write.
+bool send_sensor(SharedSensor& s) {
+    const GwSensor& g = s.regs;
+    const GwRange range = gw_sensor_write_range(g, s_u16RemoteRequest, s_u16LocalRequest, *s.word);
+    if (range.empty()) {
+        *s.word &= static_cast<U16>(~g.pendMask());
+        return false;
+    }
+    U16 block[8] = {};
+    if (s_u16RemoteRequest & g.requestBit) {
+        const F32 value = &s == &s_rDepth ? s_sDepth.average : fetch_float(s.value);
+        gw_put_float(block, 3, value);
+        if (*s.word & (g.pendOwnSetting | g.pendOwnCancel))
+            gw_put_float(block, 1, fetch_float(s.ownAlarm));
+        if (*s.word & g.pendOwnCancel) block[0] = ALARM_MANUALLY_CANCELLED;
+    }
+    if ((s_u16LocalRequest & g.requestBit) &&
+        (*s.word & (g.pendRemoteSetting | g.pendRemoteCancel))) {
+        gw_put_float(block, 5, fetch_float(s.remoteAlarm));
+        if (*s.word & g.pendRemoteCancel) block[7] = ALARM_MANUALLY_CANCELLED;
+    }
+    gw_write(s.sendKind, 0, range.first, block + (range.first - g.base), range.count());
+    return true;
+}
+
+bool recv_sensor(SharedSensor& s) {
+    const GwSensor& g = s.regs;
+    const U8 attention = static_cast<U8>(*s.word & g.attnMask());
+    const GwRange range = gw_sensor_read_range(g, s_u16RemoteRequest, s_u16LocalRequest, attention);
+    if (range.empty()) return false;
+    gw_read(s.recvKind, attention, range.first, range.count());
+    return true;
+}
+
+void run_chain(Step from);
+
+void send_position(bool satellites) {
+    U16 regs[GW_GPS_SATELLITE_REGISTERS] = {};
+    gw_pack_gps(&s_sPosition, satellites ? &s_sSatellites : nullptr, regs);
+    gw_write(satellites ? RESPONSE_SEND_GPS_SAT : RESPONSE_SEND_GPS_POS, 0, GW_REG_GPS, regs,
+             satellites ? GW_GPS_SATELLITE_REGISTERS : GW_GPS_POSITION_REGISTERS);
+}
+
+// Posts the transfer of one step; false when the step does not run now.
+bool run_step(Step step) {
+    const U32 t = s_u32Tick;
+    const U16 R = s_u16RemoteRequest, L = s_u16LocalRequest;
+    switch (step) {
+    case S1:
+        if (!(R & (DR_REMOTE_EXT_GPS | DR_REMOTE_INT_GPS))) return false;
+        send_position((R & DR_SATELLITES) && t % 4 == 3);
+        return true;
+    case S2:
+        return sensor_send_due(s_rDepth, t) && send_sensor(s_rDepth);
+    case S3:
+        return sensor_send_due(s_rTemp, t) && send_sensor(s_rTemp);
+    case S4:
+        return sensor_send_due(s_rAuxTemp, t) && send_sensor(s_rAuxTemp);
+    case S5:
+        return t % 2 == 0 && gw_dl_send_step(R);
+    case R5:
+        return !s_bLockedOut && t % 2 == 0 && gw_dl_recv_step(L);
+    case R1:
+        if (s_u32SystemState == STATE_PLAYBACK || !(L & DR_POSITION)) return false;
+        if ((L & DR_SATELLITES) && t % 4 == 2)
+            gw_read(RESPONSE_RECV_GPS_SAT, 0, GW_REG_GPS, GW_GPS_SATELLITE_REGISTERS);
+        else
+            gw_read(RESPONSE_RECV_GPS_POS, 0, GW_REG_GPS, GW_GPS_POSITION_REGISTERS);
+        return true;
+    case R2:
+        return sensor_recv_due(s_rDepth, t) && recv_sensor(s_rDepth);
+    case R3:
+        return sensor_recv_due(s_rTemp, t) && recv_sensor(s_rTemp);
+    case R4:
+        return sensor_recv_due(s_rAuxTemp, t) && recv_sensor(s_rAuxTemp);
+    case R6:
+        gw_read(REQUEST_ATTENTION_POLL, 0, GW_REG_ATTENTION, 1);
+        return true;
+    case STEP_END:
+        break;
+    }
+    return false;
+}
+
+void run_chain(Step from) {
+    for (int s = from; s < STEP_END; ++s)
+        if (run_step(static_cast<Step>(s))) return;
+}
+
+void parse_gps(const U16* regs, int count, ITEM_PRIORITY priority) {
+    GW_GPS_READING g;
+    gw_unpack_gps(regs, count, &g);
+    H_DATABASE_bUpdateEverythingU32(kIDTM, g.Time, priority, D_DATETIME, nullptr, kGpsTimeout);
+    L_UTILS_vSetSysDate(g.Time);
+    const POSITION pos{g.Latitude, g.Longitude};
+    T_NMEA_bUpdateLatLon(&pos, g.Time, priority);
+    auto u32 = [&](FOURCHARID k, U32 v, DATA_TYPE type) {
+        H_DATABASE_bUpdateEverythingU32(k, v, priority, type, nullptr, kGpsTimeout);
+    };
+    auto f32 = [&](FOURCHARID k, F32 v, DATA_TYPE type) {
+        H_DATABASE_bUpdateEverythingFloat(k, v, priority, type, nullptr, kGpsTimeout);
+    };
+    u32(kIPFI, g.FixType, D_UNKNOWN);
+    u32(kIGSM, g.GpsMode, D_UNKNOWN);
+    f32(kIHDP, g.HDOP, D_FLOAT);
+    f32(kIEPE, g.EPE, D_DISTANCE);
+    f32(kIALT, g.Altitude, D_DEPTH);
+    const F32 sog = static_cast<F32>(dConvertToInternal(g.SpeedOvrGnd, D_SPEED, U_KNOTS));
+    f32(kISOG, sog, D_SPEED);
+    T_NMEA_fUpdateHeading(g.bCourseValid, g.CourseOvrGnd, sog, priority);
+    u32(kISAN, g.NumberSatellites, D_UNKNOWN);
+    f32(kIDGA, g.AgeDifferential, D_FLOAT);
+    u32(kIDGS, g.ReferenceStation, D_UNKNOWN);
+    if (count < GW_GPS_SATELLITE_REGISTERS) return;
+    for (int i = 0; i < 12; ++i)
+        u32(kSatKeys[i], g.SatelliteInfo[i], D_SAT_DATA);
+}
+
+void process_gps(MSG_SEND_2_ACCESSORY* m, int count) {
+    U16 regs[GW_GPS_SATELLITE_REGISTERS];
+    if (!reply_registers(m, regs, count)) return;
+    const U16 L = s_u16LocalRequest;
+    U32 source = kSourceInvalid;
+    ITEM_PRIORITY priority = P_UNOWNED;
+    if (L & DR_GATEWAY_GPS) {
+        source = ID_GATEWAY_ATTACHED_GPS;
+        priority = P_GATEWAY_ATTACHED_GPS;
+    } else if (L & DR_REMOTE_EXT_GPS) {
+        source = ID_REMOTE_EXTERNAL_GPS;
+        priority = P_REMOTE_EXTERNAL_GPS;
+    } else if (L & DR_REMOTE_INT_GPS) {
+        source = ID_REMOTE_INTERNAL_GPS;
+        priority = P_REMOTE_INTERNAL_GPS;
+    }
+    U32 sgpp = 0;
+    if (db_read_valid_u32(kSGPP, &sgpp) && sgpp == static_cast<U32>(source))
+        priority = P_SELECTED_GPS_OVERRIDE;
+    H_DATABASE_bUpdateEverythingU32(kCGPS, source, priority, D_UNKNOWN, nullptr, kGpsTimeout);
+    parse_gps(regs, count, priority);
+}
+
+// Writes a received alarm setting. Its echo flag is set only when the
+// write will change the stored value: an equal value, or a write the
+// database refuses, brings no change notice to clear the flag, which would
+// then swallow the next change made here.
+void write_received_alarm(FOURCHARID key, U16 echo, F32 value, DATA_TYPE type,
+                          const char* const* label) {
+    F32 stored = 0;
+    BOOLEAN valid = FALSE;
+    const bool held = H_DATABASE_bFetchFloat(key, &stored, &valid, nullptr);
+    const bool change = !held || !valid || stored != value;
+    if (change) s_U16DatabaseFlags |= echo;
+    const BOOLEAN refused =
+        H_DATABASE_bUpdateEverythingFloat(key, value, kPriority, type, label, DB_NO_TIMEOUT);
+    if (refused && change) s_U16DatabaseFlags &= static_cast<U16>(~echo);
+}
+
+void process_sensor(SharedSensor& s, MSG_SEND_2_ACCESSORY* m) {
+    const GwSensor& g = s.regs;
+    const U16 attention = extra_of(m);
+    const int count = requested_count(m);
+    const U16 first = requested_start(m);
+    U16 regs[8];
+    if (count < 1 || count > 8 || first < g.base || !reply_registers(m, regs, count)) return;
+    U16 block[8] = {};
+    for (int i = 0; i < count && first - g.base + i < 8; ++i)
+        block[first - g.base + i] = regs[i];
+    auto have = [&](int off) { return first <= g.base + off && g.base + off < first + count; };
+    if ((s_u16LocalRequest & g.requestBit) && have(3) && have(4))
+        H_DATABASE_bUpdateEverythingFloat(s.remoteValue, gw_get_float(block, 3), kPriority, s.type,
+                                          *s.valueLabel, DB_NO_TIMEOUT);
+    if ((attention & g.attnRemoteSetting) && have(5) && have(6))
+        write_received_alarm(s.remoteAlarm, s.remoteEcho, gw_get_float(block, 5), s.type,
+                             *s.remoteLabel);
+    if ((attention & g.attnRemoteCancel) && have(7) && block[7] == ALARM_MANUALLY_CANCELLED)
+        s.cancelRemote();
+    if (s_u16RemoteRequest & g.requestBit) {
+        if ((attention & g.attnOwnCancel) && have(0) && block[0] == ALARM_MANUALLY_CANCELLED)
+            s.cancelOwn();
+        if ((attention & g.attnOwnSetting) && have(1) && have(2))
+            write_received_alarm(s.ownAlarm, s.ownEcho, gw_get_float(block, 1), s.type,
+                                 *s.ownLabel);
+    }
+    const U16 ack = attention & s.attnAck;
+    if (ack) {
+        gw_write_one(s.ackKind, s.ackRegister, ack);
+        *s.word &= static_cast<U16>(~ack);
+    }
+}
+
+SharedSensor* sensor_of_kind(U32 kind) {
+    for (SharedSensor& s : s_aSensors)
+        if (s.sendKind == kind || s.recvKind == kind) return &s;
+    return nullptr;
+}
+
+// --- Attention ----------------------------------------------------------------
+
+void gps_attention(U16 w) {
+    if (w == 0) return;
+    if (w & 0x4000) {
+        s_u32GPS_Sources |= SRC_GATEWAY;
+        choose_source(true);
+        T_NMEA_vGPSDetectedByID(ID_GATEWAY_ATTACHED_GPS);
+        gw_write_one(RESPONSE_CLEAR_GPS_ATTENTION, GW_REG_GPS_ATTENTION, 0x4000);
+    } else if (w & 0x8000) {
+        s_u32GPS_Sources &= ~SRC_GATEWAY;
+        choose_source(true);
+        put_bool(kGPSG, false);
+        gw_write_one(RESPONSE_CLEAR_GPS_ATTENTION, GW_REG_GPS_ATTENTION, 0x8000);
+    } else {
+        gw_write_one(RESPONSE_CLEAR_GPS_ATTENTION, GW_REG_GPS_ATTENTION, w);
+    }
+}
+
+void sensor_attention(U16 temp, U16 depth) {
+    if (temp) {
+        s_arRemoteTempAttn |= temp & 0x00FF;
+        if (temp & 0xFF00) {
+            gw_write_one(RESPONSE_CLEAR_TP_ATTENTION, GW_REG_TEMP_ATTENTION, temp & 0xFF00);
+            s_arRemoteTempAttn &= static_cast<U16>(~(temp & 0xFF00));
+        }
+    }
+    if (depth) {
+        s_arRemoteDepthAttn |= depth & 0x63;
+        if (depth & 0xFF9C) {
+            gw_write_one(RESPONSE_CLEAR_DP_ATTENTION, GW_REG_DEPTH_ATTENTION, depth & 0xFF9C);
+            s_arRemoteDepthAttn &= static_cast<U16>(~(depth & 0xFF9C));
+        }
+    }
+}
+
+void send_to_nav(GATEWAY_DATA_IDS kind, const void* bytes, size_t size) {
+    gw_send_data(M_GATEWAY_NAV, kind, bytes, size);
+}
+
+bool anyone_synchronising() {
+    return ((s_u16LocalStatus | s_u16RemoteStatus) & HS_SYNC) != 0;
+}
+
+void process_secondary(const U16* r) {
+    update_remote_status(r[0]);
+    const U16 request = s_u16LocalRequest;
+    remote_request(r[1]);
+    if (!anyone_synchronising() && r[5] != 0) send_to_nav(GW_GN_NavData_Attn, &r[5], sizeof r[5]);
+    gps_attention(r[2]);
+    gw_bp_attention(r[3], s_bLocalBarometer);
+    gw_dl_attention(r[4], s_bLocalDownrigger);
+    sensor_attention(r[6], r[7]);
+    if (s_u16SecondaryAttn & (0x0004 | 0x0008))
+        gw_write_one(RESPONSE_CLEAR_ATTENTION, GW_REG_ATTENTION, 0x000C);
+    if (s_u16LocalRequest != request) write_request();
+}
+
+void process_attention(U16 w) {
+    if (!(w & AT_PRESENT)) return;
+    if (w & AT_ACK_ONLY) {
+        gw_write_one(RESPONSE_CLEAR_ATTENTION, GW_REG_ATTENTION, AT_ACK_ONLY);
+        return;
+    }
+    if (w & AT_RESTART) {
+        gw_write_one(RESPONSE_CLEAR_ATTENTION, GW_REG_ATTENTION, AT_RESTART);
+        if (s_bFirstReset) {
+            s_bFirstReset = false;
+            log_me("GATEWAY: the gateway's start acknowledged");
+            return;
+        }
+        log_me("GATEWAY: the gateway restarted");
+        reset_remote_status();
+        s_bLockedOut = false;
+        T_GATEWAY_vRestartAfterReset();
+        return;
+    }
+    if (s_bSyncInProgress && T_GATEWAY_NAV_bIsParticipating()) {
+        if (w & AT_REMOTE_STATUS) gw_read(REQUEST_REMOTE_STATUS, 0, GW_REG_HOST_STATUS, 1);
+        return;
+    }
+    s_u16SecondaryAttn = w & AT_SECONDARY;
+    if (s_u16SecondaryAttn) {
+        gw_read(REQUEST_SECONDARY_ATTENTION, 0, GW_REG_HOST_STATUS, GW_SECONDARY_REGISTERS);
+        return;
+    }
+    const U16 rest = w & AT_WRITE_BACK;
+    if (rest == 0) return;
+    if (rest & AT_STORAGE) {
+        if (!anyone_synchronising()) {
+            const U8 zero = 0;
+            send_to_nav(GW_GN_StorageStatus_Attn, &zero, 1);
+        }
+        return;
+    }
+    gw_write_one(RESPONSE_CLEAR_ATTENTION, GW_REG_ATTENTION, rest);
+}
+
+// --- Replies -----------------------------------------------------------------
+
+void connect_status_failure(GATEWAY_RESPONSE_TYPE kind) {
+    if (!s_bFound) return;
+    L_CLOCK_Sleep(kStatusRetryMs);
+    write_host_status(kind);
+}
+
+void handle_reply(MSG_SEND_2_ACCESSORY* m) {
+    if (s_eStatus == GW_ACCESSORY_NOT_FOUND) {
+        free_reply(m);
+        return;
+    }
+    const auto kind = static_cast<GATEWAY_RESPONSE_TYPE>(m->private1);
+    if (kind == RESPONSE_PROGRAMMING) {
+        handle_programming(m);
+        return;
+    }
+    if (gw_acc_reply(m)) return;
+    U16 regs[GW_GPS_SATELLITE_REGISTERS];
+    switch (kind) {
+    case RESPONSE_RESETING: {
+        const Outcome o = judge(m, C_GATEWAY, true);
+        if (o == Outcome::Good)
+            T_GATEWAY_vRestartAfterReset();
+        else if (o == Outcome::Failed && s_eStatus == GW_ACCESSORY_PROGRAMMING_SUCCESSFUL)
+            s_eStatus = GW_ACCESSORY_FATAL_ERROR_RESETING;
+        break;
+    }
+    case RESPONSE_STARTUP_SEQUENCE__IDENTIFY_SELF:
+        if (judge(m, C_GATEWAY, true) == Outcome::Good)
+            gw_read(RESPONSE_STARTUP_SEQUENCE__FETCH_STATUS, 0, GW_REG_CONNECTION_MODE, 3);
+        break;
+    case RESPONSE_STARTUP_SEQUENCE__FETCH_STATUS:
+        if (judge(m, C_GATEWAY, true) == Outcome::Good && reply_registers(m, regs, 3))
+            process_startup_status(regs);
+        break;
+    case RESPONSE_STARTUP_SEQUENCE__SEND_CONNECTION_STATUS: {
+        const Outcome o = judge(m, C_GATEWAY, true);
+        if (o == Outcome::Good)
+            end_of_startup();
+        else if (o == Outcome::Failed)
+            connect_status_failure(kind);
+        break;
+    }
+    case RESPONSE_CLEAR_ATTENTION:
+        judge(m, C_GATEWAY, true);
+        break;
+    case RESPONSE_CLEAR_GPS_ATTENTION:
+        judge(m, C_GPS, false);
+        break;
+    case RESPONSE_CLEAR_BP_ATTENTION:
+        judge(m, C_BAROMETER, false);
+        break;
+    case RESPONSE_CLEAR_DL_ATTENTION:
+        judge(m, C_DOWNRIGGER, false);
+        break;
+    case RESPONSE_CLEAR_TP_ATTENTION:
+        judge(m, C_TEMP, false);
+        break;
+    case RESPONSE_CLEAR_DP_ATTENTION:
+        judge(m, C_DEPTH, false);
+        break;
+    case RESPONSE_CLEAR_ALL:
+        if (judge(m, C_GATEWAY, true) != Outcome::Retried) T_GATEWAY_vRestartAfterReset();
+        break;
+    case RESPONSE_RUNTIME__SEND_CONNECTION_STATUS:
+    case RESPONSE_SEND_HOSTSTATUS_DATAREQ:
+        if (judge(m, C_GATEWAY, true) == Outcome::Failed) connect_status_failure(kind);
+        break;
+    case RESPONSE_RUNTIME__REMOTE_REVLEVEL:
+        if (judge(m, C_GATEWAY, true) == Outcome::Good &&
+            reply_registers(m, regs, GW_IDENTIFY_REGISTERS))
+            process_revision(regs);
+        break;
+    case REQUEST_ATTENTION_POLL: {
+        const Outcome o = judge(m, C_GATEWAY, false);
+        if (o == Outcome::Good && reply_registers(m, regs, 1))
+            process_attention(regs[0]);
+        else if (o == Outcome::Failed && m->error == ERROR_TIMEOUT)
+            start_timer(kSlowTickMs);
+        break;
+    }
+    case RESPONSE_SEND_GPS_POS:
+    case RESPONSE_SEND_GPS_SAT:
+        if (judge(m, C_GPS, true) != Outcome::Retried) run_chain(S2);
+        break;
+    case RESPONSE_SEND_REMOTE_DEPTH:
+    case RESPONSE_SEND_REMOTE_TEMP:
+    case RESPONSE_SEND_REMOTE_AUXTEMP: {
+        const Outcome o = judge(m, C_GPS, true);
+        if (o == Outcome::Retried) break;
+        SharedSensor* s = sensor_of_kind(kind);
+        if (o == Outcome::Good) *s->word &= static_cast<U16>(~s->regs.pendMask());
+        run_chain(kind == RESPONSE_SEND_REMOTE_DEPTH  ? S3
+                  : kind == RESPONSE_SEND_REMOTE_TEMP ? S4
+                                                      : S5);
+        break;
+    }
+    case RESPONSE_RECV_GPS_POS:
+    case RESPONSE_RECV_GPS_SAT: {
+        const Outcome o = judge(m, C_GPS, true);
+        if (o == Outcome::Retried) break;
+        if (o == Outcome::Good)
+            process_gps(m, kind == RESPONSE_RECV_GPS_SAT ? GW_GPS_SATELLITE_REGISTERS
+                                                         : GW_GPS_POSITION_REGISTERS);
+        run_chain(R2);
+        break;
+    }
+    case RESPONSE_RECV_REMOTE_DEPTH:
+    case RESPONSE_RECV_REMOTE_TEMP:
+    case RESPONSE_RECV_REMOTE_AUXTEMP: {
+        const Outcome o = judge(m, C_GPS, true);
+        if (o == Outcome::Retried) break;
+        if (o == Outcome::Good) process_sensor(*sensor_of_kind(kind), m);
+        run_chain(kind == RESPONSE_RECV_REMOTE_DEPTH  ? R3
+                  : kind == RESPONSE_RECV_REMOTE_TEMP ? R4
+                                                      : R5);
+        break;
+    }
+    case REQUEST_SECONDARY_ATTENTION:
+        if (judge(m, C_GPS, true) == Outcome::Good &&
+            reply_registers(m, regs, GW_SECONDARY_REGISTERS))
+            process_secondary(regs);
+        break;
+    case REQUEST_REMOTE_STATUS:
+        if (judge(m, C_GATEWAY, true) == Outcome::Good && reply_registers(m, regs, 1)) {
+            update_remote_status(regs[0]);
+            gw_write_one(RESPONSE_CLEAR_ATTENTION, GW_REG_ATTENTION, AT_REMOTE_STATUS);
+        }
+        break;
+    case RESPONSE_NEW_DATA_REQUEST:
+        if (judge(m, C_GATEWAY, true) == Outcome::Failed && s_bFound) write_request();
+        break;
+    default:
+        break;
+    }
+    free_reply(m);
+}
+
+// --- Mails -------------------------------------------------------------------
+
+void device_change_bit(U16 bit, bool& flag, const void* payload) {
+    flag = payload && *static_cast<const U8*>(payload) != 0;
+    s_u16DeviceChange |= bit;
+}
+
+void handle_gps_record(const GATEWAY_DATA_MESSAGE* m) {
+    const U16 R = s_u16RemoteRequest;
+    if (!s_bFound || !(s_u16RemoteStatus & HS_ONLINE)) return;
+    if (m->datasrc == ID_EXTERNAL_GPS) {
+        if (!(R & DR_REMOTE_EXT_GPS)) return;
+    } else if (m->datasrc == ID_INTERNAL_GPS) {
+        if (!(R & DR_REMOTE_INT_GPS)) return;
+    } else {
+        return;
+    }
+    switch (m->datatype) {
+    case GW_GGA_Data: {
+        const auto* g = static_cast<const GGA_GPS_DATA*>(m->gwdata);
+        s_sPosition.FixType = g->FixType;
+        s_sPosition.Latitude = g->Latitude;
+        s_sPosition.Longitude = g->Longitude;
+        s_sPosition.HDOP = g->HDOP;
+        s_sPosition.EPE = g->PositionError;
+        s_sPosition.Altitude = g->Altitude;
+        s_sPosition.NumberSatellites = g->NumberSatellites;
+        s_sPosition.AgeDifferential = g->AgeDifferential;
+        s_sPosition.ReferenceStation = g->ReferenceStation;
+        break;
+    }
+    case GW_GSA_Data:
+        s_sPosition.GpsMode = static_cast<const GSA_GPS_DATA*>(m->gwdata)->SolutionMode;
+        break;
+    case GW_GSV_Data:
+        if (!(R & DR_SATELLITES)) return;
+        memcpy(s_sSatellites.SatelliteInfo,
+               static_cast<const GSV_GPS_DATA*>(m->gwdata)->SatelliteInfo,
+               sizeof s_sSatellites.SatelliteInfo);
+        break;
+    case GW_RMC_Data: {
+        const auto* r = static_cast<const RMC_GPS_DATA*>(m->gwdata);
+        s_sPosition.Time = r->Time;
+        s_sPosition.Latitude = r->Latitude;
+        s_sPosition.Longitude = r->Longitude;
+        s_sPosition.SpeedOvrGnd = r->SpeedOvrGnd;
+        s_sPosition.CourseOvrGnd = r->CourseOvrGnd;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void T_GATEWAY_vHandleNewGWData(GATEWAY_DATA_MESSAGE* m) {
+    void* p = m->gwdata;
+    switch (m->datatype) {
+    case GW_BP_Unit_OnOffLine:
+        device_change_bit(HS_BAROMETER, s_bLocalBarometer, p);
+        break;
+    case GW_DL_Unit_OnOffLine:
+        device_change_bit(HS_DOWNRIGGER, s_bLocalDownrigger, p);
+        break;
+    case GW_TP_Sensor_OnOffLine:
+        device_change_bit(HS_TEMP, s_bLocalTemp, p);
+        break;
+    case GW_TP_Aux_Sensor_OnOffLine:
+        device_change_bit(HS_AUX_TEMP, s_bLocalAuxTemp, p);
+        break;
+    case GW_DP_Sensor_OnOffLine:
+        device_change_bit(HS_DEPTH, s_bLocalDepth, p);
+        break;
+    default:
+        if (!s_bFound || !p) break;
+        switch (m->datatype) {
+        case GW_ND_Erase_Peerweave:
+            gw_write_one(RESPONSE_CLEAR_ALL, GW_REG_CLEAR_ALL, 0x8000);
+            reset_remote_status();
+            s_bFirstReset = true;
+            s_bLockedOut = false;
+            break;
+        case GW_ND_Local_SyncStatus:
+            s_bSyncInProgress = *static_cast<const U8*>(p) != 0;
+            set_local_bit(HS_SYNC, s_bSyncInProgress);
+            write_host_status(s_u16LocalRequest != s_u16WrittenRequest
+                                  ? RESPONSE_SEND_HOSTSTATUS_DATAREQ
+                                  : RESPONSE_RUNTIME__SEND_CONNECTION_STATUS);
+            break;
+        case GW_GGA_Data:
+        case GW_GSA_Data:
+        case GW_GSV_Data:
+        case GW_RMC_Data:
+            handle_gps_record(m);
+            break;
+        case GW_BP_Configuration:
+        case GW_BP_Clear_History:
+        case GW_BP_SelfTest_Data:
+        case GW_BP_Sample_Data:
+        case GW_BP_Trend_Data:
+        case GW_DL_SyncConfig:
+        case GW_DL_Command:
+            gw_acc_data(m);
+            break;
+        case GW_DP_Cancel_Depth_Alarm:
+            s_arRemoteDepthAttn |= kGwDepth.pendOwnCancel;
+            break;
+        case GW_DP_Cancel_Remote_Depth_Alarm:
+            s_arRemoteDepthAttn |= kGwDepth.pendRemoteCancel;
+            break;
+        case GW_TP_Cancel_Temp_Alarm:
+            s_arRemoteTempAttn |= kGwTemp.pendOwnCancel;
+            break;
+        case GW_TP_Cancel_Remote_Temp_Alarm:
+            s_arRemoteTempAttn |= kGwTemp.pendRemoteCancel;
+            break;
+        case GW_TP_Cancel_Aux_Temp_Alarm:
+            s_arRemoteTempAttn |= kGwAuxTemp.pendOwnCancel;
+            break;
+        case GW_TP_Cancel_Remote_Aux_Temp_Alarm:
+            s_arRemoteTempAttn |= kGwAuxTemp.pendRemoteCancel;
+            break;
+        default:
+            break; // headings and the kinds of other readers: freed unread
+        }
+        break;
+    }
+    H_MEMORY_vFree(p);
+}
+
+// An alarm item changed here: sent unless the change is the link's own echo.
+void alarm_changed(SharedSensor& s, bool own) {
+    const U16 echo = own ? s.ownEcho : s.remoteEcho;
+    if (s_U16DatabaseFlags & echo) {
+        s_U16DatabaseFlags &= static_cast<U16>(~echo);
+        return;
+    }
+    if (!own) {
+        *s.word |= s.regs.pendRemoteSetting;
+    } else if (&s == &s_rDepth || (s_u16RemoteRequest & s.regs.requestBit)) {
+        *s.word |= s.regs.pendOwnSetting;
+    }
+}
+
+void handle_new_data(const MESSAGE_NEW_DATA* n) {
+    const FOURCHARID k = n->FourCharId;
+    const U32 v = n->dbValue.u32Val;
+    if (k == kCNLC) {
+        if (v >= 1 && v <= 4)
+            s_u16LocalStatus = static_cast<U16>((s_u16LocalStatus & ~HS_MODE) | (v << 1));
+    } else if (k == kNLSS) {
+        s_bSyncInProgress = v != 0;
+        set_local_bit(HS_SYNC, s_bSyncInProgress);
+    } else if (k == kCMNU) {
+        if (v != s_u32Menu && ((s_u16RemoteStatus & HS_MODE) >> 1) == NAVLINK_CONNECT_FULL) {
+            if (s_u32Menu == NO_MENU)
+                U_PEERWEAVE_u16SendRemoteMenuBlock(TRUE);
+            else if (v == NO_MENU)
+                U_PEERWEAVE_u16SendRemoteMenuBlock(FALSE);
+        }
+        s_u32Menu = v;
+    } else if (k == kCCST) {
+        s_u32SystemState = v;
+    } else if (k == kSFEF) {
+        if (n->bValid && v) {
+            T_GATEWAY_vRemovePeerweave(false);
+            put_bool(kNLEF, true);
+        }
+    } else if (k == kGPSE || k == kGPSI) {
+        const bool on = n->bValid && v;
+        const U16 bit = k == kGPSE ? HS_EXTERNAL_GPS : HS_INTERNAL_GPS;
+        const U32 src = k == kGPSE ? SRC_EXTERNAL : (1u << ID_INTERNAL_GPS);
+        set_local_bit(bit, on);
+        s_u32GPS_Sources = on ? (s_u32GPS_Sources | src) : (s_u32GPS_Sources & ~src);
+        choose_source(false);
+    } else if (k == kSGPP) {
+        choose_source(false);
+    } else if (k == kCVEW) {
+        const U16 L = s_u16LocalRequest;
+        if (L & DR_POSITION) {
+            if (static_cast<S32>(v) == DIAGNOSTIC_GPS_CARTOGRAPHY)
+                s_u16LocalRequest |= DR_SATELLITES;
+            else
+                s_u16LocalRequest &= static_cast<U16>(~DR_SATELLITES);
+        }
+    } else if (k == kSSEN) {
+        s_bLocalDepth = n->bValid && v;
+        s_u16DeviceChange |= HS_DEPTH;
+    } else if (k == kIDEP) {
+        s_sDepth.sample(n->bValid, n->dbValue.fVal);
+    } else if (gw_acc_setting(k, n->dbValue)) {
+        // a barometer item or the zone alarm
+    } else if (k == kSRCE) {
+        const bool want =
+            gw_dl_srce(n->bValid && v,
+                       (s_u16RemoteStatus & HS_DOWNRIGGER) && !(s_u16LocalStatus & HS_DOWNRIGGER),
+                       s_bLocalDownrigger);
+        s_u16LocalRequest = want ? (s_u16LocalRequest | DR_DOWNRIGGER)
+                                 : (s_u16LocalRequest & static_cast<U16>(~DR_DOWNRIGGER));
+    } else {
+        for (SharedSensor& s : s_aSensors) {
+            if (k == s.ownAlarm) alarm_changed(s, true);
+            if (k == s.remoteAlarm) alarm_changed(s, false);
+            if (k == s.enable) enable_changed(s, n->bValid && v);
+        }
+    }
+    if (s_bFound) write_changed_words();
+}
+
+void run_system() {
+    s_bRunSystem = true;
+    s_mboxAcc = U_ACCESSORY_mboxFetchAccessoryTaskMailbox();
+    U32 state = 0;
+    if (db_read_valid_u32(kCCST, &state)) s_u32SystemState = state;
+    // An announcement that came first is handled now; its unit type was
+    // not kept, so the firmware is judged by the version alone.
+    if (s_eStatus == GW_ACCESSORY_FOUND) T_GATEWAY_vHandleUnitFound(true, 0, s_u16Version);
+}
+
+// --- The tick ------------------------------------------------------------------
+
+void device_change_one(U16 bit, bool present) {
+    s_u16DeviceChange &= static_cast<U16>(~bit);
+    set_local_bit(bit, present);
+    if (bit == HS_DEPTH && present) s_arRemoteDepthAttn |= kGwDepth.pendOwnSetting;
+}
+
+void device_change() {
+    for (auto [bit, flag] : {std::pair{HS_AUX_TEMP, s_bLocalAuxTemp},
+                             std::pair{HS_TEMP, s_bLocalTemp}, std::pair{HS_DEPTH, s_bLocalDepth}})
+        if (s_u16DeviceChange & bit) device_change_one(bit, flag);
+    const bool remoteOnline = (s_u16RemoteStatus & HS_ONLINE) != 0;
+    if (s_u16DeviceChange & HS_DOWNRIGGER) {
+        device_change_one(HS_DOWNRIGGER, s_bLocalDownrigger);
+        if (s_bLocalDownrigger && remoteOnline && !(s_u16RemoteStatus & HS_DOWNRIGGER))
+            gw_dl_sync();
+    } else if (s_u16DeviceChange & HS_BAROMETER) {
+        device_change_one(HS_BAROMETER, s_bLocalBarometer);
+        if (s_bLocalBarometer && remoteOnline && !(s_u16RemoteStatus & HS_BAROMETER))
+            T_BAROMETER_vSyncConfig2Peerweave();
+    }
+    if (s_u16LocalStatus != s_u16WrittenStatus)
+        write_host_status(RESPONSE_RUNTIME__SEND_CONNECTION_STATUS);
+}
+
+} // namespace
+
+void gw_tick(void) {
+    if (!s_bFound) return;
+    ++s_u32Tick;
+    s_sDepth.tick();
+    if (s_u16DeviceChange) {
+        device_change();
+        return;
+    }
+    if (s_bSyncInProgress && T_GATEWAY_NAV_bIsParticipating()) {
+        gw_read(REQUEST_ATTENTION_POLL, 0, GW_REG_ATTENTION, 1);
+        return;
+    }
+    // The send steps also run while the linked unit asks for nothing: an
+    // alarm set here on its sensor waits in them, and would never leave
+    // while it does not ask for one of ours. Each step checks its own need.
+    run_chain(!s_bLockedOut ? S1 : R1);
+}
+
+void gw_handle_mail(MSGHEADER* h) {
+    auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+    switch (g->Cmd) {
+    case CMD_ID_SHUTDOWN:
+        stop_timer();
+        break;
+    case CMD_ID_NEW_DATA:
+        handle_new_data(reinterpret_cast<MESSAGE_NEW_DATA*>(h));
+        break;
+    case CMD_ID_RESET_POS:
+        T_GATEWAY_vSetDefaultSettings(TRUE);
+        break;
+    case CMD_ID_RUN_SYSTEM:
+        run_system();
+        break;
+    case CMD_ID_UNIT_FOUND: {
+        const auto* f = reinterpret_cast<MSG_UNIT_FOUND*>(h);
+        T_GATEWAY_vHandleUnitFound(f->state, f->unittype, f->versionSoftware);
+        break;
+    }
+    case CMD_ID_SEND_2_ACCESSORY:
+        handle_reply(reinterpret_cast<MSG_SEND_2_ACCESSORY*>(h));
+        return;
+    case CMD_ID_GATEWAY_DATA: {
+        auto* d = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h);
+        T_GATEWAY_vHandleNewGWData(d);
+        d->gwdata = nullptr;
+        break;
+    }
+    default:
+        break;
+    }
+    mail_dispose(h);
+}
+
+void gw_init(void) {
+    s_eStatus = GW_ACCESSORY_NOT_FOUND;
+    s_bFound = s_bRunSystem = false;
+    s_bFirstReset = true;
+    s_mboxAcc = 0;
+    for (U32& r : s_au32Retries)
+        r = 0;
+    s_u16Version = 0;
+    s_pvDownload = nullptr;
+    s_u16DeviceChange = 0;
+    s_u16LocalStatus = s_u16RemoteStatus = s_u16WrittenStatus = kStatusReset;
+    s_u16WrittenRequest = 0;
+    s_bSyncInProgress = s_bRemoteOnline = s_bLockedOut = false;
+    s_bLocalDepth = s_bLocalTemp = s_bLocalAuxTemp = s_bLocalBarometer = s_bLocalDownrigger = false;
+    s_u32Menu = NO_MENU;
+    s_u32SystemState = STATE_STARTUP;
+    s_u16LocalRequest = s_u16RemoteRequest = 0;
+    s_u32Tick = 0;
+    s_u16SecondaryAttn = s_arRemoteTempAttn = s_arRemoteDepthAttn = s_U16DatabaseFlags = 0;
+    s_u32GPS_Sources = s_u32GPS_Override = 0;
+    s_sPosition = {};
+    s_sSatellites = {};
+    s_sDepth = {};
+    for (bool& e : s_abRemoteEnable)
+        e = false;
+    gw_acc_reset();
+    s_pTimer = L_TIMER_Allocate();
+    if (!s_pTimer) fatal(__LINE__, "No Timers");
+    struct Default {
+        FOURCHARID key;
+        U32 value;
+        LANG_TEXT* label;
+    };
+    const Default defaults[] = {
+        {kCNLC, NAVLINK_CONNECT_UNKNOWN, &lang::Peerweave_Connection_Mode},
+        {kNLSS, 0, nullptr},
+        {kSGNC, 0, nullptr},
+        {kSGSQ, 0, nullptr},
+        {kRMNU, 0, nullptr},
+        {kRNLC, 0, nullptr},
+        {kRONL, 0, nullptr},
+        {kNLUF, 0, nullptr},
+        {kSNLF, 0, nullptr},
+        {kSRDE, 0, nullptr},
+        {kSRTE, 0, nullptr},
+        {kSRXE, 0, nullptr},
+        {kSRCE, 0, nullptr},
+        {kGPSG, 0, nullptr},
+        {kNLEF, 0, nullptr},
+    };
+    for (const Default& d : defaults) {
+        DB_DATA_TYPE v{};
+        v.u32Val = d.value;
+        const DB_ATTRIBUTES a{D_UNKNOWN, d.label ? *d.label : nullptr, DB_NO_TIMEOUT};
+        H_DATABASE_vReadOrSetDefault(d.key, &v, kPriority, &a);
+    }
+    T_GATEWAY_vSetDefaultSettings(FALSE);
+    watch(kCCST, true, false, false);
+    watch(kSPAL, true, false, false);
+    s_u16LocalStatus = static_cast<U16>((s_u16LocalStatus & ~HS_BIT6) | HS_BIT7);
+    s_u16WrittenStatus = s_u16LocalStatus;
+    reset_remote_status();
+    s_bLockedOut = false;
+}
+
+GwState gw_state(void) {
+    return GwState{s_eStatus.load(),   s_bFound,          s_bRemoteOnline,     s_bLockedOut,
+                   s_u16LocalStatus,   s_u16RemoteStatus, s_u16LocalRequest,   s_u16RemoteRequest,
+                   s_u32GPS_Override,  s_u32GPS_Sources,  s_arRemoteDepthAttn, s_arRemoteTempAttn,
+                   s_U16DatabaseFlags, s_u32Tick};
+}
+
+void T_GATEWAY_vMain(void) {
+    if (H_DATABASE_bUpdateEverythingU32(kTX03, M_GATEWAY, kPriority, D_MAILBOX, nullptr,
+                                        DB_NO_TIMEOUT))
+        fatal(__LINE__, "Somebody else registered the Gateway Task Maibox");
+    if (H_DATABASE_bUpdateEverythingU32(kXX03, M_GATEWAY, kPriority, D_MAILBOX, lang::NavLink,
+                                        DB_NO_TIMEOUT))
+        fatal(__LINE__, "Somebody else registered the Gateway Accessory");
+    gw_init();
+    static constexpr SEMA kWait[] = {SEMA_MBOX_GATEWAY, SEMA_TIMER_GATEWAY, 0};
+    for (;;) {
+        const ERC s = L_SEMA_WaitMultiple(kWait);
+        if (s == SEMA_MBOX_GATEWAY) {
+            while (MSGHEADER* h = L_MBOX_Receive(M_GATEWAY))
+                gw_handle_mail(h);
+        } else if (s == SEMA_TIMER_GATEWAY) {
+            gw_tick();
+        }
+    }
+}
+
+void T_GATEWAY_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
+    if (bForceFactoryDefaults) {
+        for (FOURCHARID k : {kNLEF, kSRDE, kSRTE, kSRXE})
+            put_bool(k, false);
+        put_bool(kSRCE, true);
+        if (s_u32SystemState == STATE_POINT_OF_SALE || s_bFound) return;
+        for (FOURCHARID k : {kSNLF, kSGNC, kSGSQ})
+            put_u32(k, 0);
+        return;
+    }
+    for (FOURCHARID k : {kSNLF, kSGNC, kSGSQ})
+        H_DATABASE_bUpdateEverythingU32(k, 0, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+void T_GATEWAY_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    static GW_ACCESSORY_STATUS s_eSeen = GW_ACCESSORY_NOT_FOUND;
+    static U32 s_u32ChangedAt = 0;
+    const U32 now = H_TICK_u32ReadFreeRunningTimer();
+    const GW_ACCESSORY_STATUS status = s_eStatus;
+    if (status != s_eSeen) {
+        s_eSeen = status;
+        s_u32ChangedAt = now;
+    }
+    const bool held = H_TICK_u32ElapsedTime(s_u32ChangedAt, now) > kMessageHoldUnits;
+    LANG_TEXT* text = nullptr;
+    switch (status) {
+    case GW_ACCESSORY_PROGRAMMING:
+        text = &lang::Reprogramming_Peerweave;
+        break;
+    case GW_ACCESSORY_FATAL_ERROR_REPROGRAMMING:
+        if (held) {
+            // Only if the task has not moved the status on meanwhile.
+            GW_ACCESSORY_STATUS expected = status;
+            s_eStatus.compare_exchange_strong(expected, GW_ACCESSORY_FOUND);
+        }
+        text = &lang::Reprogramming_Peerweave_Failure;
+        break;
+    case GW_ACCESSORY_PROGRAMMING_SUCCESSFUL:
+    case GW_ACCESSORY_FATAL_ERROR_RESETING:
+        if (held) {
+            // The restart goes to the task as a mail, so its timer and state
+            // stay its own: a lost announcement does the same.
+            GW_ACCESSORY_STATUS expected = status;
+            if (s_eStatus.compare_exchange_strong(expected, GW_ACCESSORY_READY)) {
+                auto* m =
+                    static_cast<MSG_UNIT_FOUND*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_FOUND)));
+                m->header.Cmd = CMD_ID_UNIT_FOUND;
+                m->state = FALSE;
+                L_MBOX_Send(M_GATEWAY, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+                auto* r =
+                    static_cast<MSG_UNIT_RESET*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_RESET)));
+                r->header.Cmd = CMD_ID_UNIT_RESET;
+                r->unitID = GATEWAY_ADDRESS;
+                L_MBOX_Send(M_ACCESSORY, &r->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+            }
+        }
+        text = &lang::Reprogramming_Peerweave_Success;
+        break;
+    default:
+        U_VIEW_bUnRegisterLayer(GATEWAY_MESSAGE_LAYER);
+        return;
+    }
+    U_DIALOG_vDrawDialog(pBitmap, (*text)[nCurrentLanguage], std_16x17_font_def_ptr, 0,
+                         static_cast<U16>(pBitmap->pixels_wide - 190), nullptr, nullptr,
+                         JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
+}
+
+GwOutcome gw_judge(MSG_SEND_2_ACCESSORY* pMsg, GwCounter eCounter, bool bRetry,
+                   void (*pfnRetry)(void)) {
+    return judge(pMsg, eCounter, bRetry, pfnRetry);
+}
+
+void gw_free_reply(MSG_SEND_2_ACCESSORY* pMsg) {
+    free_reply(pMsg);
+}
+
+bool gw_reply_registers(const MSG_SEND_2_ACCESSORY* pMsg, U16* pOut, int nCount) {
+    return reply_registers(pMsg, pOut, nCount);
+}
+
+U8 gw_extra_of(const MSG_SEND_2_ACCESSORY* pMsg) {
+    return extra_of(pMsg);
+}
+
+void gw_chain_receive(void) {
+    run_chain(R1);
+}
+
+void gw_chain_poll(void) {
+    run_chain(R6);
+}
+
+void gw_send_data(MBOX mbox, GATEWAY_DATA_IDS kind, const void* bytes, size_t size) {
+    void* payload = H_MEMORY_pvMalloc(static_cast<U32>(size));
+    memcpy(payload, bytes, size);
+    auto* m =
+        static_cast<GATEWAY_DATA_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GATEWAY_DATA_MESSAGE)));
+    m->msg.Cmd = CMD_ID_GATEWAY_DATA;
+    m->datatype = kind;
+    m->gwdata = payload;
+    L_MBOX_Send(mbox, &m->msg.msghdr, MSG_PRIORITY_NORMAL, 0);
+}

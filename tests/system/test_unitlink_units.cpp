@@ -1,0 +1,269 @@
+// Two whole units joined by an emulated unit-link gateway (tools/gwsim,
+// written apart from the unit's code, on Debian's pymodbus): a head on each
+// unit's accessory port. Only A has a GPS (tools/gpssim); B takes A's
+// position, clock and depth, and an alarm setting on a shared depth is the
+// same on both. The gateway's firmware gate and download, a linked unit of
+// incompatible software, and the removal of the link on an Ethernet network.
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/need.h"
+#include "support/unit.h"
+
+#include <bit>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using support::eventually;
+using support::Unit;
+
+constexpr int kLinkMs = 60000;
+
+// A program started with /bin/sh, ended with the test.
+class Child {
+  public:
+    explicit Child(const std::string& cmd) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// The gateway: a head on A's accessory port and one on B's ("-" for none).
+class Gateway {
+  public:
+    Gateway(Unit& a, const std::string& b_port, const std::string& args)
+        : log_(a.path("/gwsim.log")), control_(a.path("/gwsim.control")),
+          child_("/usr/bin/python3 " KORVID_GWSIM " " + a.path("/host/ttyS1") + " " + b_port + " " +
+                 args + " --log " + log_ + " --control " + control_) {}
+    bool ready() const {
+        return eventually([&] { return log().find("ready") != std::string::npos; });
+    }
+    std::string log() const { return support::read_file(log_); }
+    void command(const std::string& line) const {
+        if (FILE* f = fopen(control_.c_str(), "w")) {
+            fprintf(f, "%s\n", line.c_str());
+            fclose(f);
+        }
+    }
+    // Lines of the log that hold `text`.
+    size_t count(const std::string& text) const {
+        std::istringstream in(log());
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+  private:
+    std::string log_, control_;
+    Child child_;
+};
+
+bool have_pymodbus() {
+    return system("/usr/bin/python3 -c 'import pymodbus' 2>/dev/null") == 0;
+}
+
+double number(const std::string& s) {
+    if (s.empty() || s == "invalid") return NAN;
+    return std::strtod(s.c_str(), nullptr);
+}
+
+bool near(Unit& u, const char* key, double want, double within) {
+    return std::fabs(number(u.setting(key)) - want) <= within;
+}
+
+bool linked(Unit& u) {
+    return u.setting("NLUF") == "1" && u.setting("SNLF") == "1" && u.setting("RONL") == "1";
+}
+
+// Map metres of a position as navcalc gives them.
+std::pair<long, long> map_metres(double lat, double lon) {
+    char cmd[256];
+    std::snprintf(cmd, sizeof cmd, "%s deg2mm %.6f %.6f", KORVID_NAVCALC, lat, lon);
+    long x = 0, y = 0;
+    if (FILE* p = popen(cmd, "r")) {
+        if (fscanf(p, "%ld %ld", &x, &y) != 2) x = y = 0;
+        pclose(p);
+    }
+    return {x, y};
+}
+
+// The two registers of a float, as gwsim's control takes them.
+std::pair<unsigned, unsigned> halves(float f) {
+    const unsigned u = std::bit_cast<unsigned>(f);
+    return {u >> 16, u & 0xFFFF};
+}
+
+TEST(UnitLinkUnits, TwoUnitsSharePositionClockDepthAndAlarmSettings) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a, b;
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    constexpr double kLat = 45.5, kLon = -8.25;
+    char where[64];
+    std::snprintf(where, sizeof where, "%.6f,%.6f", kLat, kLon);
+    Child gps("/usr/bin/python3 " KORVID_GPSSIM " plain 4800 " + a.path("/host/ttyS0") + " " +
+              a.path("/host/ttyS0.baud") + " " + a.path("/gpssim.log") +
+              " --seconds 600 --position " + where);
+    ASSERT_TRUE(a.control("sonar-depth 12"));
+    ASSERT_TRUE(b.control("sonar-depth 30"));
+    Gateway gw(a, b.path("/host/ttyS1"), "");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+
+    ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
+        << a.log() << b.log() << gw.log();
+    // Our identification: 38, 39 = 3, 40 = 2950, 41 = 50, 43 = 3 (compatible).
+    EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 32 count 13 values"), 1u);
+    EXPECT_NE(gw.log().find(" 3 3 2950 50 0 3 0\n"), std::string::npos) << gw.log();
+    // The gateway's start (0x8001) is acknowledged once and ignored.
+    EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 4 count 1 values 32768"), 1u);
+    EXPECT_TRUE(a.logged("GATEWAY: the gateway's start acknowledged"));
+    EXPECT_FALSE(a.logged("GATEWAY: the gateway restarted"));
+
+    // B takes A's fix from the link (source 8, the linked unit's external
+    // GPS), and A's GPS date sets B's clock.
+    const auto [x, y] = map_metres(kLat, kLon);
+    ASSERT_TRUE(eventually([&] { return b.setting("CGPS") == "8"; }, kLinkMs)) << b.log();
+    EXPECT_TRUE(eventually([&] { return near(b, "ILAT", y, 6) && near(b, "ILON", x, 6); }))
+        << b.setting("ILAT") << " " << b.setting("ILON") << " want " << y << " " << x;
+    EXPECT_TRUE(eventually([&] {
+        return support::read_file(b.path("/host/commands.log")).find("date -u -s 2012.03.23") !=
+               std::string::npos;
+    })) << support::read_file(b.path("/host/commands.log"));
+
+    // B uses A's depth once switched on.
+    ASSERT_TRUE(b.control("setting SRDE 1"));
+    EXPECT_TRUE(eventually([&] { return near(b, "IDER", 12.0, 0.6); }, kLinkMs))
+        << b.setting("IDER");
+
+    // The depth alarm on A's depth is one setting on both units.
+    ASSERT_TRUE(a.control("settingf YSDA 3.5"));
+    EXPECT_TRUE(eventually([&] { return near(b, "CRDA", 3.5, 1e-6); }, kLinkMs))
+        << b.setting("CRDA");
+    ASSERT_TRUE(b.control("settingf CRDA 4.25"));
+    EXPECT_TRUE(eventually([&] { return near(a, "YSDA", 4.25, 1e-6); }, kLinkMs))
+        << a.setting("YSDA") << gw.log();
+    // The gateway hands A its own setting back: nothing changes, and the
+    // next setting made on A still reaches B.
+    const auto [hi, lo] = halves(4.25f);
+    gw.command("register B 805 " + std::to_string(hi));
+    gw.command("register B 806 " + std::to_string(lo));
+    gw.command("register A 72 1");
+    gw.command("attention A 0x21");
+    EXPECT_TRUE(eventually([&] { return gw.count("head A request unit 3 fc 16 reg 72") > 0; }))
+        << gw.log();
+    ASSERT_TRUE(a.control("settingf YSDA 5"));
+    EXPECT_TRUE(eventually([&] { return near(b, "CRDA", 5.0, 1e-6); }, kLinkMs))
+        << b.setting("CRDA");
+}
+
+// One unit and one head: the firmware gate by the gateway's version.
+class OneHead : public ::testing::Test {
+  protected:
+    void SetUp() override { KORVID_NEED(have_pymodbus(), "python3-pymodbus"); }
+    Unit a;
+};
+
+// The System Status screen with its live values: a steady background for
+// the messages.
+void steady_screen(Unit& u) {
+    ASSERT_TRUE(u.booted()) << u.log();
+    ASSERT_TRUE(u.control("setting CCST 7"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "151"; })) << u.log();
+    ASSERT_TRUE(eventually([&] {
+        const std::string v = u.setting("IVLT"), t = u.setting("ITMP");
+        return !v.empty() && v != "invalid" && !t.empty() && t != "invalid";
+    })) << u.log();
+}
+
+void expect_screen(Unit& u, const char* golden) {
+    std::vector<U16> px, before;
+    ASSERT_TRUE(eventually(
+        [&] { return u.screenshot(px) && px == before ? true : (before = px, false); }, 6000, 100));
+    EXPECT_TRUE(
+        support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800, 480));
+}
+
+TEST_F(OneHead, OldFirmwareIsRefusedWithItsMessage) {
+    ASSERT_NO_FATAL_FAILURE(steady_screen(a));
+    Gateway gw(a, "-", "--type 7 --version 4000");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("GATEWAY: gateway software 4000 refused"); }, kLinkMs))
+        << a.log();
+    EXPECT_EQ(a.setting("NLUF"), "0");
+    expect_screen(a, "unitlink_old_firmware");
+    EXPECT_EQ(gw.count("fc 16"), 0u) << "nothing is written to a refused gateway";
+}
+
+TEST_F(OneHead, NewerFirmwareIsAccepted) {
+    ASSERT_TRUE(a.started()) << a.log();
+    Gateway gw(a, "-", "--type 7 --version 4001");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    EXPECT_TRUE(eventually([&] { return a.setting("NLUF") == "1"; }, kLinkMs)) << a.log();
+    EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 5 "), 0u);
+}
+
+TEST_F(OneHead, UnknownFirmwareIsReplacedByTheUnitsImage) {
+    ASSERT_TRUE(a.started()) << a.log();
+    Gateway gw(a, "-", "--version 0xFFFF");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return gw.count("download ") > 0; }, 600000)) << gw.log();
+    EXPECT_EQ(gw.count("download ok 71552 image"), 1u) << gw.log();
+    // Reset, found again with the version it now runs, and linked.
+    EXPECT_TRUE(eventually([&] { return a.setting("NLUF") == "1"; }, kLinkMs)) << a.log();
+    EXPECT_TRUE(a.logged("GATEWAY: gateway software 4900, starting the handshake"));
+}
+
+TEST_F(OneHead, EthernetTakesTheLinkDown) {
+    ASSERT_TRUE(a.started()) << a.log();
+    Gateway gw(a, "-", "");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return a.setting("NLUF") == "1"; }, kLinkMs)) << a.log();
+    ASSERT_TRUE(a.control("setting SFEF 1"));
+    EXPECT_TRUE(eventually([&] { return a.setting("NLEF") == "1"; })) << a.log();
+    EXPECT_EQ(a.setting("NLUF"), "0");
+    EXPECT_TRUE(a.logged("GATEWAY: the link is removed"));
+}
+
+TEST(UnitLinkUnits, AnIncompatibleLinkedUnitRaisesTheAlarmAndGetsNoData) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a, b;
+    ASSERT_NO_FATAL_FAILURE(steady_screen(a));
+    ASSERT_TRUE(b.started()) << b.log();
+    ASSERT_TRUE(a.control("sonar-depth 12"));
+    // B asks for A's depth, but its software lacks the compatibility bit.
+    ASSERT_TRUE(b.control("setting SRDE 1"));
+    Gateway gw(a, b.path("/host/ttyS1"), "--old-software B");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return a.logged("locked out"); }, kLinkMs)) << a.log() << gw.log();
+    EXPECT_EQ(a.setting("RONL"), "0");
+    expect_screen(a, "unitlink_incompatible");
+    // Some ticks later A has written B no depth.
+    ASSERT_TRUE(
+        eventually([&] { return gw.count("head A request unit 3 fc 3 reg 4 ") > 10; }, kLinkMs));
+    EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 80"), 0u) << gw.log();
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+# Two whole units joined by the unit-link gateway (tools/gwsim, Debian's
+# pymodbus), a head on each unit's accessory port: the handshake, the shared
+# position, clock, depth and alarm settings, the firmware gate and download,
+# the incompatible linked unit and the removal on an Ethernet network.
+korvid_test(test_unitlink_units
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_unitlink_units.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
+)
+target_compile_definitions(test_unitlink_units PRIVATE
+  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
+  KORVID_GWSIM="${CMAKE_SOURCE_DIR}/tools/gwsim/gwsim"
+  KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
+  KORVID_NAVCALC="$<TARGET_FILE:navcalc>")
+add_dependencies(test_unitlink_units korvid navcalc)
