@@ -291,6 +291,42 @@ TEST_F(Autopilot, NavigationFollowsTheAutopilotsReports) {
     EXPECT_TRUE(eventually([&] { return unit().setting("IPNE") == "1"; }));
     EXPECT_EQ(unit().setting("SNNE"), "0");
 
+    // The menus: the unit's own arrival and off-course alarms are gone from
+    // "Alarms", and "Quillon" holds the autopilot's settings.
+    ASSERT_TRUE(support::view_settled(unit(), "49"));
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string user = support::key_user(unit(), "MENU");
+            if (user == "M_MENU" && unit().dump("menu").rfind("menu none", 0) == 0) return true;
+            if (!user.empty() && support::key_user(unit(), "EXIT") == user) unit().keys("EXIT");
+            return false;
+        },
+        60000, 500));
+    ASSERT_TRUE(support::open_main_menu(unit()));
+    std::string shown = unit().dump("menu");
+    EXPECT_TRUE(has_line(shown, "tab Alarms")) << shown;
+    EXPECT_EQ(shown.find("Arrival Alarm"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Off Course Alarm"), std::string::npos) << shown;
+    ASSERT_TRUE(support::press_until(
+        unit(), "menu", "LEFT", "M_MENU",
+        [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
+        << shown;
+    ASSERT_TRUE(support::menu_keys(unit(), "DOWN"));
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Quillon"));
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    // Seven rows show at a time; the alarms follow below.
+    EXPECT_TRUE(eventually([&] {
+        shown = unit().dump("menu");
+        for (const char* item :
+             {"Quillon Navigation", "Auto upload Data", "Prop Auto On", "Arrival Mode",
+              "AutoPilot Mode", "AutoPilot Heading Line", "BackTrack Distance"})
+            if (shown.find(item) == std::string::npos) return false;
+        return true;
+    })) << shown;
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "Quillon Pre-Arrival Alarm"));
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "Quillon Off Course Alarm"));
+    unit().keys("EXIT EXIT EXIT EXIT");
+
     // The autopilot's own go-to: a navigation of mode 5.
     size_t from = ql_size();
     ql("goto 45.0 -93.0 TARGET");
