@@ -699,6 +699,10 @@ void T_QUILLON_vRegisterQuillonService(void) {
 namespace {
 
 void tick() {
+    const NavState& n = nav_state();
+    if (n.bRecordActive || n.bStayvorActive || n.bFTContourActive)
+        H_DATABASE_bUpdateValueS32(FCID("IETM"),
+                                   static_cast<S32>(now_idtm() - n.u32ActiveStartTime), P_NORMAL);
     if (s_bUnitFound && ++s_u32TimeoutCounter > kLostAfterTicks) {
         T_QUILLON_vHandleUnitFound(FALSE);
         U_GMSG_bDisconnect(kMailbox, &s_sQuillonAddress);

@@ -358,7 +358,12 @@ void common_tail(bool bWasActive, U16 p) {
     NavState& n = st();
     const bool active = n.bNavigationActive;
     put_bool(FCID("IPNO"), active);
-    T_QUILLON_vRegister_Record_Menu(FALSE, n.bRecordActive ? FALSE : TRUE);
+    // While the autopilot navigates, only a running recording is offered
+    // (to stop it); otherwise recording can be started again.
+    if (n.bRecordActive)
+        T_QUILLON_vRegister_Record_Menu(FALSE, FALSE);
+    else
+        T_QUILLON_vRegister_Record_Menu(active ? TRUE : FALSE, TRUE);
     if (active) {
         if (!bWasActive) {
             n.u32ActiveStartTime = get_u32(FCID("IDTM"));
