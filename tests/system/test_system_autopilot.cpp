@@ -379,6 +379,10 @@ TEST_F(Autopilot, NavigationFollowsTheAutopilotsReports) {
     ql("status-change 34 0");
     ASSERT_TRUE(ql_waits({"recv CONFIG_ITEM", "IPNE=1"}, from)) << ql_log();
     EXPECT_TRUE(eventually([&] { return unit().setting("IPNE") == "1"; }));
+
+    // Every envelope the unit sent deciphered, its IV 11 on from the last.
+    EXPECT_NE(ql_line({"check ENVELOPE ok"}), "") << ql_log();
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }
 
 } // namespace
