@@ -1,16 +1,12 @@
-// The autopilot link's navigation helpers, with the little they need of the
-// rest of the unit until the link is built.
+// The contour-following menu actions of the autopilot link, until contour
+// following with the autopilot is built.
 #include "autopilot/u_nav_quillon.h"
-#include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
-#include "core/u_convert.h"
 #include "nav/t_nav_contour.h"
 
 namespace {
-
-constexpr double kCloseStatuteMiles = 0.25;
 
 // The navigation task takes the command in its own time.
 void ask_navigation(int sub) {
@@ -23,14 +19,6 @@ void ask_navigation(int sub) {
 }
 
 } // namespace
-
-BOOLEAN U_NAV_QUILLON_bIsCursorPointCloseForQuillonNav(void) {
-    DB_DATA_TYPE v;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetch(FCID("ICBD"), &v, &valid, nullptr) || !valid) return FALSE;
-    return dConvertFromInternal(v.fVal, D_DISTANCE, U_STAT_MILES) < kCloseStatuteMiles ? TRUE
-                                                                                       : FALSE;
-}
 
 void U_NAV_QUILLON_vFollowContour_1(void) {
     ask_navigation(NAV_QL_FTC_START_1);

@@ -3,6 +3,7 @@
 // keeps the shared configuration equal on both sides, mirrors its status,
 // takes its screenshots to the card, and notices when it falls silent.
 #include "autopilot/t_quillon_internal.h"
+#include "autopilot/t_quillon_nav_internal.h"
 #include "autopilot/t_quillon_version.h"
 #include "autopilot/u_qlcrypt.h"
 #include "autopilot/u_quillon.h"
@@ -106,6 +107,7 @@ std::atomic<bool> s_bNavAllowed{false};
 bool s_bInPropLockout = false;
 bool s_bInCmdLockout = false;
 U32 s_u32TimeoutCounter = 0;
+bool s_bPreviouslyFound = false;
 } // namespace quillon
 
 using namespace quillon;
@@ -115,7 +117,6 @@ namespace {
 bool s_bServiceRegistered = false;
 U32 s_u32RegisteredIP = 0;
 TIMER_INFO* s_pQuillonTimer = nullptr;
-bool s_bPreviouslyFound = false;
 bool s_bFirstTimeFound = false;
 bool s_bNavSyncRequested = false;
 U32 s_u32SystemState = 0;
@@ -354,6 +355,7 @@ void T_QUILLON_vHandleUnitFound(BOOLEAN bFound) {
             H_DATABASE_bUpdateValueBoolean(kSIUF, TRUE, P_NORMAL);
         }
         register_quillon_menu(true);
+        T_QUILLON_vSetupDynamicMenuItems();
         H_DATABASE_bUpdateValueBoolean(kIPUF, TRUE, P_NORMAL);
         if (s_bNavEnabled)
             T_QUILLON_vQuillonConfigSync();
@@ -362,6 +364,7 @@ void T_QUILLON_vHandleUnitFound(BOOLEAN bFound) {
         return;
     }
     T_NAV_vSetNavUINoteWithTimeout(&lang::Quillon_Disconnected, nullptr, kNoteSeconds, FALSE);
+    T_QUILLON_vStatusChange(QUILLON_STATUS_DISCONNECTED, 0);
     H_DATABASE_bUpdateValueU32(kIPMS, 0, P_NORMAL);
     t_quillon_set_controller_version(0);
     t_quillon_set_remote_version(0);
@@ -370,6 +373,7 @@ void T_QUILLON_vHandleUnitFound(BOOLEAN bFound) {
         register_quillon_menu(false);
         U_MENU_bUnregisterSubMenuItem(&lang::Acc_Quillon, &lang::Auto_upload_Data);
     }
+    T_QUILLON_vSetupDynamicMenuItems();
     H_DATABASE_bUpdateValueBoolean(kIPUF, FALSE, P_NORMAL);
     s_bStartUp = false;
 }
@@ -425,8 +429,8 @@ BOOLEAN T_QUILLON_bGmsgAck(MBOX, GMSG_INFO*, void*, void*) {
     return TRUE;
 }
 
-// Rows whose handling is built with the navigation through the autopilot:
-// they decode and change nothing yet.
+// Rows of recorded paths, contours and the waypoint exchange, which are
+// not built yet: they decode and change nothing.
 BOOLEAN handled_later(MBOX, GMSG_INFO*, void*, void*) {
     return TRUE;
 }
@@ -579,12 +583,6 @@ BOOLEAN T_QUILLON_bGmsgScreenshot(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     return TRUE;
 }
 
-BOOLEAN T_QUILLON_bGmsgNameChange(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
-    // The active item's name is kept with the navigation state.
-    answer_u32(pMsgInfo, GMSG_ID_QUILLON_ACK, QL_STATUS_SUCCESS);
-    return TRUE;
-}
-
 // Store acknowledgements step the export of navigation data, which is
 // built with the command interface; none is in progress before then.
 BOOLEAN store_ack(MBOX, GMSG_INFO*, void*, void*) {
@@ -609,25 +607,25 @@ const GMSG_MAP_INFO s_QUILLON_MsgMapInfo[] = {
     QL_ROW(GMSG_ID_QUILLON_MARKFOR_UID_ACK, handled_later, &DT_UNSIGNED64),
     QL_ROW(GMSG_ID_QUILN_U_STORE_WAYPOINT, handled_later, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_STORE_WP_ACK, store_ack, &DT_QUILN_U_WAYPOINT),
-    QL_ROW(GMSG_ID_QUILN_U_GOTO_WAYPOINT, handled_later, &DT_QUILN_U_WAYPOINT),
+    QL_ROW(GMSG_ID_QUILN_U_GOTO_WAYPOINT, T_QUILLON_bGmsgGoToWaypoint, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILLON_QUERY_WAYPOINTS, handled_later, &DT_QUILLON_QUERY),
     QL_ROW(GMSG_ID_QUILLON_GET_WAYPOINTS, handled_later, &DT_UNSIGNED32),
-    QL_ROW(GMSG_ID_QUILN_U_START_STAYVOR, handled_later, &DT_QUILN_U_WAYPOINT),
-    QL_ROW(GMSG_ID_QUILN_U_GOTO_STAYVOR, handled_later, &DT_QUILN_U_WAYPOINT),
+    QL_ROW(GMSG_ID_QUILN_U_START_STAYVOR, T_QUILLON_bGmsgStartStayvor, &DT_QUILN_U_WAYPOINT),
+    QL_ROW(GMSG_ID_QUILN_U_GOTO_STAYVOR, T_QUILLON_bGmsgGoToStayvor, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_UPLOAD_WAYPT, handled_later, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILLON_GET_WAYPOINT_DATA, handled_later, &DT_UNSIGNED32),
     QL_ROW(GMSG_ID_QUILN_U_DELETE_WAYPOINT, handled_later, &DT_QUILN_U_WAYPOINT),
-    QL_ROW(GMSG_ID_QUILN_U_UPDATE_WAYPOINT, handled_later, &DT_QUILN_U_WAYPOINT),
-    QL_ROW(GMSG_ID_QUILN_U_FOLLOW_ROUTE, handled_later, &DT_QUILN_U_ROUTE),
-    QL_ROW(GMSG_ID_QUILN_U_UPDATE_ROUTE, handled_later, &DT_QUILN_U_ROUTE),
-    QL_ROW(GMSG_ID_QUILN_U_ROUTE_ADD, handled_later, &DT_QUILN_U_WAYPOINT),
+    QL_ROW(GMSG_ID_QUILN_U_UPDATE_WAYPOINT, T_QUILLON_bGmsgUpdateWaypoint, &DT_QUILN_U_WAYPOINT),
+    QL_ROW(GMSG_ID_QUILN_U_FOLLOW_ROUTE, T_QUILLON_bGmsgFollowRoute, &DT_QUILN_U_ROUTE),
+    QL_ROW(GMSG_ID_QUILN_U_UPDATE_ROUTE, T_QUILLON_bGmsgUpdateRoute, &DT_QUILN_U_ROUTE),
+    QL_ROW(GMSG_ID_QUILN_U_ROUTE_ADD, T_QUILLON_bGmsgRouteAdd, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_FOLLOW_CONTOUR, handled_later, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILN_U_UPDATE_CONTOUR, handled_later, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILLON_STATUS_REPORT, T_QUILLON_bGmsgStatusReport, &DT_QUILLON_STATUS),
     QL_ROW(GMSG_ID_QUILLON_EXT_STATUS, T_QUILLON_bGmsgExtStatus, &DT_QUILLON_CFGLIST),
-    QL_ROW(GMSG_ID_QUILLON_STATUS_CHANGE, handled_later, &DT_UNSIGNED32),
-    QL_ROW(GMSG_ID_QUILLON_COMMAND, handled_later, &DT_QUILLON_COMMAND),
-    QL_ROW(GMSG_ID_QUILLON_OPERATION_STATUS, handled_later, &DT_QUILLON_OPSTATUS),
+    QL_ROW(GMSG_ID_QUILLON_STATUS_CHANGE, T_QUILLON_bGmsgStatusChange, &DT_UNSIGNED32),
+    QL_ROW(GMSG_ID_QUILLON_COMMAND, T_QUILLON_bGmsgCommand, &DT_QUILLON_COMMAND),
+    QL_ROW(GMSG_ID_QUILLON_OPERATION_STATUS, T_QUILLON_bGmsgOpStatus, &DT_QUILLON_OPSTATUS),
     QL_ROW(GMSG_ID_QUILLON_CONFIG_ITEM, T_QUILLON_bGmsgConfigItem, &DT_QUILLON_CFGITEM),
     QL_ROW(GMSG_ID_QUILLON_CONFIG_LIST, T_QUILLON_bGmsgConfigList, &DT_QUILLON_CFGLIST),
     QL_ROW(GMSG_ID_QUILLON_STARTUPCONFIG_ACK, T_QUILLON_bGmsgStartupConfigAck, &DT_UNSIGNED32),
@@ -701,6 +699,10 @@ void T_QUILLON_vRegisterQuillonService(void) {
 namespace {
 
 void tick() {
+    const NavState& n = nav_state();
+    if (n.bRecordActive || n.bStayvorActive || n.bFTContourActive)
+        H_DATABASE_bUpdateValueS32(FCID("IETM"),
+                                   static_cast<S32>(now_idtm() - n.u32ActiveStartTime), P_NORMAL);
     if (s_bUnitFound && ++s_u32TimeoutCounter > kLostAfterTicks) {
         T_QUILLON_vHandleUnitFound(FALSE);
         U_GMSG_bDisconnect(kMailbox, &s_sQuillonAddress);
@@ -725,8 +727,12 @@ void on_new_data(const MESSAGE_NEW_DATA* n) {
             s_bStartUp = true;
             T_QUILLON_vQuillonConfigSync();
         }
-        if (T_QUILLON_bCheckNavAllowed() && s_bNavAllowed)
-            T_QUILLON_vSendGmsgCmdOneParam(QL_CMD_SYNC_NAVIGATION, 1);
+        if (T_QUILLON_bCheckNavAllowed()) {
+            if (s_bNavAllowed)
+                T_QUILLON_vSendGmsgCmdOneParam(QL_CMD_SYNC_NAVIGATION, 1);
+            else
+                T_QUILLON_vStatusChange(QUILLON_STATUS_NAVIGATION_CANCELLED, 0);
+        }
     } else if (k == FCID("SIAA") || k == FCID("SINC") || k == FCID("SIOC") || k == FCID("SIAP")) {
         T_QUILLON_vSetConfigItem(k, v);
     } else if (k == FCID("SIID") || k == FCID("SWID")) {
@@ -735,6 +741,10 @@ void on_new_data(const MESSAGE_NEW_DATA* n) {
         T_QUILLON_vSetConfigItem(k, v & 0xFF);
     } else if (k == kSIBT) {
         T_QUILLON_vSetConfigItem(k, static_cast<U32>(bits_float(v) * 1000.0f));
+    } else if (k == FCID("ICAC")) {
+        T_QUILLON_vCursorActiveChanged(v);
+    } else if (k == FCID("ICWP")) {
+        T_QUILLON_vCursorWaypointChanged(v);
     } else if (k == kIPRP) {
         T_QUILLON_vSendGmsgCmdOneParam(QL_CMD_SET_PROP, v & 0xFF);
     } else if (k == kIPPT) {
@@ -769,8 +779,11 @@ void handle_mail(MSGHEADER* h) {
     case CMD_ID_GMSG_RECEIVE:
         U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(h));
         break;
+    case CMD_ID_QUILLON:
+        // The command's block is released (or kept) by the command itself.
+        T_QUILLON_vHandleCommandMail(reinterpret_cast<QUILLON_DATA_MSG*>(h));
+        break;
     default:
-        // CMD_ID_QUILLON: the command interface is not built yet.
         break;
     }
     mail_dispose(h);

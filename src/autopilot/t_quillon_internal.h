@@ -24,6 +24,8 @@ extern std::atomic<bool> s_bNavAllowed;
 extern bool s_bInPropLockout;
 extern bool s_bInCmdLockout;
 extern U32 s_u32TimeoutCounter;
+// An autopilot has been connected to this unit at least once (SIUF).
+extern bool s_bPreviouslyFound;
 
 // Sends to the autopilot's registered address with token 0.
 void send_to_autopilot(GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType, void* pData);

@@ -1,6 +1,7 @@
 // The autopilot's status reports, which also show it is alive, and the
 // permission to navigate through it.
 #include "autopilot/t_quillon_internal.h"
+#include "autopilot/t_quillon_nav_internal.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/u_convert.h"
@@ -106,6 +107,7 @@ BOOLEAN T_QUILLON_bCheckNavAllowed(void) {
     if (allowed == s_bNavAllowed) return FALSE;
     s_bNavAllowed = allowed;
     H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), allowed, P_NORMAL);
+    T_QUILLON_vSetupDynamicMenuItems();
     if (allowed) {
         // During the start-up the autopilot learns it from the navigation sync.
         if (!s_bStartUp) T_QUILLON_vSetConfigItem(FCID("IPNE"), 1);

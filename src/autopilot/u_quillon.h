@@ -2,12 +2,28 @@
 // autopilot link task and returns at once.
 #pragma once
 
+#include "autopilot/u_quillonmsgs.h"
 #include "core/types.h"
 #include "navstore/nav_records.h"
 
 void U_QUILLON_vStowMotor(void);
 void U_QUILLON_vDeployMotor(void);
 void U_QUILLON_vPauseMotor(void);
+// The heading mode's new heading, whole degrees.
+void U_QUILLON_vAdjustAutoPilot(U32 u32Heading);
+// Posted for completeness; the link task sends nothing for it.
+void U_QUILLON_vStopStayvor(void);
+void U_QUILLON_vSendCommandNoParam(U32 u32Command);
+// Asks for the software versions of the controller and/or the remote.
+void U_QUILLON_vQuerySoftwareVersions(BOOLEAN bController, BOOLEAN bRemote);
+// Asks the autopilot to load its software from the unit's update server on
+// u16Port; model 347 is the remote, any other the controller.
+BOOLEAN U_QUILLON_bRequestSwUpdate(U32 u32Model, U16 u16Port);
+// Starts (TRUE) or stops a recorded path.
+void U_QUILLON_vRecord(BOOLEAN bStart);
+// Hands the listed waypoints and recorded paths to the autopilot; the lists
+// (from H_MEMORY_pvMalloc, null when empty) pass to the link with the call.
+void U_QUILLON_vExportToQuillon(U16 nWaypoints, U16* pWaypoints, U16 nLorpaths, U16* pLorpaths);
 // Sets the path's 64-bit identity (high word carries 6 in bits 12-15).
 void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH* pLorpath);
 // Asks the autopilot to delete the listed waypoint slots and recorded
@@ -38,11 +54,16 @@ void U_QUILLON_vDeleteWaypoint(const WAYPOINT* pWaypoint);
 void U_QUILLON_vFollowLorpath(U32 index, BOOLEAN bToStart);
 // Whether a place is within the autopilot's reach.
 BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16 id);
-constexpr U32 QL_CMD_CLR_ROUTE_CONFIRM = 45;
 // IPMD: the autopilot steers along a depth contour.
 constexpr U32 QUILLON_CONTOUR_MODE = 9;
-// What the autopilot reports of the path it follows.
+// What the autopilot reports of the navigation it carries out. The getters
+// run in any thread.
+BOOLEAN T_QUILLON_bIsQuillonNavigating(void);
 BOOLEAN T_QUILLON_bIsNavigationPaused(void);
+U32 T_QUILLON_u32GetLorpathTotalDistFt(void);
+U32 T_QUILLON_u32GetLorpathTravelDistFt(void);
+void T_QUILLON_vGetLorpathEndPt(POINT* pPt);
+void T_QUILLON_vGetLorpathStartPt(POINT* pPt);
 U32 T_QUILLON_u32GetQuillonBearingDeg(void);
 U32 T_QUILLON_u32GetQuillonRemainDistFt(void);
 void T_QUILLON_vGetLorpathCurrentPt(POINT* pPt);

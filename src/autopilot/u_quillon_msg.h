@@ -11,6 +11,7 @@
 // payload or an array count beyond the bytes received.
 #pragma once
 
+#include "autopilot/u_quillonmsgs.h"
 #include "autopilot/u_unicode.h"
 #include "core/datatype.h"
 #include "core/gmsg_id.h"
@@ -156,14 +157,6 @@ typedef enum : U8 {
     QUILLON_SWUPD_NAK = 3,
     QUILLON_SWUPD_ERROR = 4
 } QUILLON_SWUPD_CMD;
-
-// Command words this link sends itself (the whole command set belongs to the
-// command interface).
-constexpr U32 QL_CMD_SET_PROP = 24;
-constexpr U32 QL_CMD_ERASE_TWR = 27;
-constexpr U32 QL_CMD_SYNC_NAVIGATION = 36;
-constexpr U32 QL_CMD_SET_THRUST = 41;
-constexpr U32 QL_CMD_UPDATE_LORPATH_NAME = 49;
 
 constexpr int QUILLON_NAME_UNITS = 12;
 constexpr int QUILLON_ROUTE_NAME_UNITS = 20;

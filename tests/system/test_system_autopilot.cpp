@@ -110,6 +110,15 @@ float setting_float(unit_test::Unit& u, const std::string& key) {
     return f;
 }
 
+// A float item whichever way it is dumped: as a number when it has a unit
+// type, else as its 32-bit pattern.
+double setting_number(unit_test::Unit& u, const std::string& key) {
+    const std::string v = u.setting(key);
+    if (v.empty() || v == "invalid") return NAN;
+    if (v.find_first_of(".eE") != std::string::npos) return std::stod(v);
+    return setting_float(u, key);
+}
+
 // The depth (feet, bits 0-11) and water temperature (degrees F, bits 16-22)
 // the unit answers a status report with.
 U32 expected_word(double depth_m, double temp_c) {
@@ -265,6 +274,115 @@ TEST_F(Autopilot, TheLinkConnectsConfiguresMirrorsAndNoticesSilence) {
     from = ql_size();
     ql("register 0x0201FFFF");
     ASSERT_TRUE(ql_waits({"recv STARTUP_CONFIG", "count=8"}, from)) << ql_log();
+}
+
+// Navigation through the autopilot: permission, the autopilot's go-to and
+// progress, its heading mode, its routes (malformed ones refused while the
+// unit runs on) and a command lockout.
+TEST_F(Autopilot, NavigationFollowsTheAutopilotsReports) {
+    ASSERT_TRUE(ql_waits({"found service:Quillon.veldrane"})) << ql_log();
+    ql("register 0x0201FFFF");
+    ASSERT_TRUE(ql_waits({"recv STARTUP_CONFIG"})) << ql_log();
+    ql("auth");
+    ASSERT_TRUE(ql_waits({"recv AUTH", "check AUTH ok"})) << ql_log();
+    ql("period 3 1 75");
+    // After the start-up acknowledgement: navigation allowed and synchronised.
+    ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=36 p1=1"})) << ql_log();
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPNE") == "1"; }));
+    EXPECT_EQ(unit().setting("SNNE"), "0");
+
+    // The menus: the unit's own arrival and off-course alarms are gone from
+    // "Alarms", and "Quillon" holds the autopilot's settings.
+    ASSERT_TRUE(support::view_settled(unit(), "49"));
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string user = support::key_user(unit(), "MENU");
+            if (user == "M_MENU" && unit().dump("menu").rfind("menu none", 0) == 0) return true;
+            if (!user.empty() && support::key_user(unit(), "EXIT") == user) unit().keys("EXIT");
+            return false;
+        },
+        60000, 500));
+    ASSERT_TRUE(support::open_main_menu(unit()));
+    std::string shown = unit().dump("menu");
+    EXPECT_TRUE(has_line(shown, "tab Alarms")) << shown;
+    EXPECT_EQ(shown.find("Arrival Alarm"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Off Course Alarm"), std::string::npos) << shown;
+    ASSERT_TRUE(support::press_until(
+        unit(), "menu", "LEFT", "M_MENU",
+        [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
+        << shown;
+    ASSERT_TRUE(support::menu_keys(unit(), "DOWN"));
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Quillon"));
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    // Seven rows show at a time; the alarms follow below.
+    EXPECT_TRUE(eventually([&] {
+        shown = unit().dump("menu");
+        for (const char* item :
+             {"Quillon Navigation", "Auto upload Data", "Prop Auto On", "Arrival Mode",
+              "AutoPilot Mode", "AutoPilot Heading Line", "BackTrack Distance"})
+            if (shown.find(item) == std::string::npos) return false;
+        return true;
+    })) << shown;
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "Quillon Pre-Arrival Alarm"));
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "Quillon Off Course Alarm"));
+    unit().keys("EXIT EXIT EXIT EXIT");
+
+    // The autopilot's own go-to: a navigation of mode 5.
+    size_t from = ql_size();
+    ql("goto 45.0 -93.0 TARGET");
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPMD") == "5"; }))
+        << unit().setting("IPMD");
+    EXPECT_EQ(unit().setting("IPNO"), "1");
+    // Progress: 1234 tenths of a foot travelled, bearing 359.9 degrees.
+    ql("opstatus 46 45.0 -93.0 0 1234 0 3599");
+    ASSERT_TRUE(ql_waits({"recv ACK", "value=0x00000001"}, from)) << ql_log();
+    EXPECT_TRUE(eventually([&] {
+        return std::fabs(setting_number(unit(), "IBRG") - 359.0) < 1e-3;
+    })) << unit().setting("IBRG");
+    EXPECT_NEAR(setting_number(unit(), "IDST"), 123 * 0.3048, 1e-3) << unit().setting("IDST");
+
+    // The heading mode at 91 - 1 degrees ends the navigation on the unit.
+    ql("status-change 23 91");
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPAH") == "91"; }));
+    EXPECT_EQ(unit().setting("IPAO"), "90");
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPNO") == "0"; }));
+    EXPECT_EQ(unit().setting("IPMD"), "0");
+
+    // A route of three points is taken and travelled; routes whose count
+    // exceeds a route's room or the records sent are refused, and the unit
+    // answers on.
+    from = ql_size();
+    ql("route AP_ROUTE 0 3 45.0,-93.0 45.01,-93.01 45.02,-93.02");
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_ROUTE_ACK", "value=1"}, from)) << ql_log();
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPMD") == "7"; }))
+        << unit().setting("IPMD");
+    std::string points(" ");
+    for (int i = 0; i < 60; ++i)
+        points += "45." + std::to_string(10 + i) + ",-93.0 ";
+    from = ql_size();
+    ql("route LONG 0 60" + points);
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_ROUTE_ACK", "value=2"}, from)) << ql_log();
+    from = ql_size();
+    ql("route SHORT 0 5 45.1,-93.1 45.2,-93.2");
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_ROUTE_ACK", "value=2"}, from)) << ql_log();
+    EXPECT_TRUE(unit().logged("route of 5 points with 2 records refused"));
+    from = ql_size();
+    ASSERT_TRUE(ql_waits({"recv STATUS_ACK"}, from)) << ql_log();
+
+    // A command lockout withdraws the permission, its end gives it back.
+    from = ql_size();
+    ql("status-change 34 1");
+    ASSERT_TRUE(ql_waits({"recv CONFIG_ITEM", "IPNE=0"}, from)) << ql_log();
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPNE") == "0"; }));
+    EXPECT_EQ(unit().setting("SNNE"), "1");
+    from = ql_size();
+    ql("status-change 34 0");
+    ASSERT_TRUE(ql_waits({"recv CONFIG_ITEM", "IPNE=1"}, from)) << ql_log();
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPNE") == "1"; }));
+
+    // Every envelope the unit sent deciphered, its IV 11 on from the last.
+    EXPECT_NE(ql_line({"check ENVELOPE ok"}), "") << ql_log();
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }
 
 } // namespace
