@@ -52,5 +52,4 @@ KORVID_PENDING(T_GATEWAY_vMain,              M_GATEWAY,        "TX03", "Gateway 
 KORVID_PENDING(T_GATEWAY_NAV_vMain,          M_GATEWAY_NAV,    "TGWN", "Gateway Nav Task Mailbox")
 KORVID_PENDING(T_RADAR_CLIENT_vMain,         M_RADAR_CLIENT,   "TRDC", "Radar Client Task Mailbox")
 KORVID_PENDING(T_ETH_UPDATER_vMain,          M_ETHUPDATE,      "TEUD", "Ethernet Updater Task Mailbox")
-KORVID_PENDING(T_BTREMOTE_vMain,             M_BT_REMOTE,      "TBTR", "Remote Task Mailbox")
 // clang-format on

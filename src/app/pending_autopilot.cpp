@@ -6,6 +6,9 @@
 
 void U_QUILLON_vStowMotor(void) {}
 
+// No position hold is asked of an autopilot yet.
+void T_QUILLON_vBluetoothRemoteStayvor(void) {}
+
 void U_QUILLON_vDeployMotor(void) {}
 
 void U_QUILLON_vPauseMotor(void) {}
