@@ -96,6 +96,10 @@ BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
 // No chart declutters, opens a card or knows a port (the re-render is with
 // the contour stand-ins).
 void T_CHART_vChartDeclutterHandleZoom(void) {}
+void T_CHART_vChartDeclutter(void) {}
+BOOLEAN U_CHART_GENERIC_bIsLakeChartCard(U32) {
+    return FALSE;
+}
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {
     return FALSE;
 }

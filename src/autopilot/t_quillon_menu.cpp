@@ -314,11 +314,6 @@ void T_QUILLON_vCancelAutoPilot(void) {
     click(true);
 }
 
-void T_QUILLON_vBluetoothRemoteStayvor(void) {
-    send_cmd(nav_state().bStayvorActive ? QL_CMD_STOP_STAYVOR : QL_CMD_START_STAYVOR);
-    click(true);
-}
-
 void T_QUILLON_vStartAutoPilot(void) {
     BOOLEAN active = FALSE, activeValid = FALSE;
     F32 bearing = 0;

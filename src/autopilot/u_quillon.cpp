@@ -6,6 +6,7 @@
 #include "autopilot/u_quillon_client.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_sema.h"
 #include "core/lsvc.h"
 
 #include <cstring>
@@ -134,6 +135,13 @@ void U_QUILLON_vSendCommandOneParam(U32 u32Command, U32 u32Param) {
 }
 void U_QUILLON_vSendCommandNoParam(U32 u32Command) {
     u_quillon_post(QL_CMD_SEND_CMD_NOPARAM, 0, u32Command, 0, nullptr);
+}
+// The remote's hold key: the command goes through the link task like every
+// other client command (the remote task is not the link's).
+void T_QUILLON_vBluetoothRemoteStayvor(void) {
+    U_QUILLON_vSendCommandNoParam(T_QUILLON_bIsStayvorActive() ? QL_CMD_STOP_STAYVOR
+                                                               : QL_CMD_START_STAYVOR);
+    L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
 void U_QUILLON_vRecord(BOOLEAN bStart) {
     u_quillon_post(QL_CMD_START_RECORD, bStart ? 1 : 0, 0, 0, nullptr);

@@ -76,6 +76,8 @@ BOOLEAN U_NAV_QUILLON_bIsQuillonNavigationEnabled(void);
 S32 T_QUILLON_vGetLorpathTargetIndex(void);
 // TRUE while the autopilot holds position; the position-hold waypoint.
 BOOLEAN T_QUILLON_bIsStayvorActive(void);
+// The handheld remote's position hold at the boat's position.
+void T_QUILLON_vBluetoothRemoteStayvor(void);
 U16 T_QUILLON_u16GetStayvorIndex(void);
 // The name of the autopilot's active item, at most 12 characters and its
 // terminating zero, into a buffer of at least 13 bytes.

@@ -11,6 +11,10 @@
 void T_CHART_vReRenderAll(void);
 // Ends a temporary declutter (stops its timer) when one is running.
 void T_CHART_vChartDeclutterHandleZoom(void);
+// Starts the temporary declutter of the chart view (the remote's action).
+void T_CHART_vChartDeclutter(void);
+// TRUE when the card in slot u32Slot (0 or 1) is a lake-chart card.
+BOOLEAN U_CHART_GENERIC_bIsLakeChartCard(U32 u32Slot);
 // TRUE while a lake or live-chart card is open.
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void);
 // Number of lakes in the open lake-chart card's list.

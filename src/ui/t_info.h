@@ -48,6 +48,14 @@ typedef enum : U32 {
 // Layout direction of a run of boxes.
 typedef enum : U32 { VIBD_DOWN = 0, VIBD_RIGHT = 1 } VIB_DIRECTION;
 
+// A box that draws itself, published as a pointer item: its lower left
+// corner, the direction of the run and the language.
+typedef void BOX_DRAW_FUNCTION(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION eDirection, U32 nLang);
+// Adds a box to those a readout slot may draw (the framework knows its own;
+// the owners above it add theirs before they publish the item). A slot whose
+// pointer item names any other function draws nothing. Any task.
+void T_INFO_vAddBoxDrawFunction(BOX_DRAW_FUNCTION* pfnDraw);
+
 // How a readout's tenths are drawn; DONT_FORCE takes the setting SFMT.
 typedef enum : U32 {
     DONT_FORCE = 0,

@@ -5,6 +5,7 @@
 
 #include "autopilot/u_quillon.h"
 #include "core/h_database.h"
+#include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
@@ -12,6 +13,9 @@
 #include "radar/t_radar.h"
 #include "ui/t_info_internal.h"
 #include "ui/u_fonts.h"
+
+#include <array>
+#include <atomic>
 
 namespace {
 
@@ -32,16 +36,21 @@ bool navigating() {
     return flag_set(FCID("INIP"));
 }
 
-typedef void BOX_DRAW_FUNCTION(BITMAP*, POINT*, VIB_DIRECTION, U32);
-
 // The boxes that draw themselves: the only functions a slot may lead to. A
 // pointer item's value is compared with them, never called as it is, since
 // anything may have been written into the item.
 constexpr BOX_DRAW_FUNCTION* kBoxDrawFunctions[] = {&IBRF_vRenderTripLogInfoBox};
+// Those the owners above the framework add; a slot once filled stays.
+constexpr size_t kAddedBoxes = 8;
+std::array<std::atomic<BOX_DRAW_FUNCTION*>, kAddedBoxes> s_addedBoxes{};
 
 BOX_DRAW_FUNCTION* registered_draw_function(const void* p) {
     for (BOX_DRAW_FUNCTION* f : kBoxDrawFunctions)
         if (reinterpret_cast<const void*>(f) == p) return f;
+    for (const auto& slot : s_addedBoxes) {
+        BOX_DRAW_FUNCTION* f = slot.load();
+        if (f && reinterpret_cast<const void*>(f) == p) return f;
+    }
     return nullptr;
 }
 
@@ -150,4 +159,13 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap,
                                                 WINDOW_SPECIFICATION_POINTER pWindow) {
     if (flag_set(FCID("ICAC"))) fill(pBitmap, gCOLOR_pcolColorTable[128], 0, 431, 800, 49);
     T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, pWindow, POINT{-160, 431});
+}
+
+void T_INFO_vAddBoxDrawFunction(BOX_DRAW_FUNCTION* pfnDraw) {
+    if (!pfnDraw) return;
+    for (auto& slot : s_addedBoxes) {
+        BOX_DRAW_FUNCTION* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, pfnDraw) || expected == pfnDraw) return;
+    }
+    log_me("INFO: no room for another box");
 }

@@ -1489,7 +1489,7 @@ void device_change() {
     } else if (s_u16DeviceChange & HS_BAROMETER) {
         device_change_one(HS_BAROMETER, s_bLocalBarometer);
         if (s_bLocalBarometer && remoteOnline && !(s_u16RemoteStatus & HS_BAROMETER))
-            T_BAROMETER_vSyncConfig2Peerweave();
+            T_BAROMETER_vSyncConfig2Peerweave(0);
     }
     if (s_u16LocalStatus != s_u16WrittenStatus)
         write_host_status(RESPONSE_RUNTIME__SEND_CONNECTION_STATUS);

@@ -464,10 +464,11 @@ bool gw_acc_reply(MSG_SEND_2_ACCESSORY* m) {
     case RESPONSE_SYNC_BAROMETER_TREND: {
         // Retried through the driver, which posts the data again.
         const bool config = kind == RESPONSE_SYNC_BAROMETER_CONFIG;
-        const GwOutcome o =
-            gw_judge(m, C_BAROMETER, true,
-                     config ? T_BAROMETER_vSyncConfig2Peerweave : T_BAROMETER_vSyncTrend2Peerweave);
-        if (o == GwOutcome::Good && config) T_BAROMETER_vSyncTrend2Peerweave();
+        const GwOutcome o = gw_judge(
+            m, C_BAROMETER, true, config ? +[] { T_BAROMETER_vSyncConfig2Peerweave(0); } : +[] {
+                T_BAROMETER_vSyncTrend2Peerweave(0);
+            });
+        if (o == GwOutcome::Good && config) T_BAROMETER_vSyncTrend2Peerweave(0);
         break;
     }
     case REQUEST_BAROMETER_ALTITUDE_UNITS:

@@ -20,10 +20,10 @@ int s_nDownriggers = 0;
 void T_BAROMETER_vGatewayUnitFound(BOOLEAN b) {
     s_barometerCalls.push_back(b ? "found" : "lost");
 }
-void T_BAROMETER_vSyncConfig2Peerweave(void) {
+void T_BAROMETER_vSyncConfig2Peerweave(U32) {
     s_barometerCalls.push_back("sync config");
 }
-void T_BAROMETER_vSyncTrend2Peerweave(void) {
+void T_BAROMETER_vSyncTrend2Peerweave(U32) {
     s_barometerCalls.push_back("sync trend");
 }
 void T_BAROMETER_vClearHistory(void) {

@@ -9,12 +9,12 @@
 
 namespace support {
 
-BusUnits::BusUnits(Unit& u, const std::string& args)
-    : log_(u.path("/accsim.log")), control_(u.path("/accsim.control")) {
-    // Debian's interpreter, which has Debian's pymodbus.
-    const std::string cmd = "exec /usr/bin/python3 " KORVID_ACCSIM_SCRIPT " " +
-                            u.path("/host/ttyS1") + " " + args + " --log " + log_ + " --control " +
-                            control_;
+SerialPeer::SerialPeer(Unit& u, const char* script, const std::string& port,
+                       const std::string& name, const std::string& args)
+    : log_(u.path("/" + name + ".log")), control_(u.path("/" + name + ".control")) {
+    // Debian's interpreter, which has Debian's pymodbus and pyserial.
+    const std::string cmd = std::string("exec /usr/bin/python3 ") + script + " " + u.path(port) +
+                            " " + args + " --log " + log_ + " --control " + control_;
     pid_ = fork();
     if (pid_ == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -22,25 +22,31 @@ BusUnits::BusUnits(Unit& u, const std::string& args)
     }
 }
 
-BusUnits::~BusUnits() {
+SerialPeer::~SerialPeer() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
 }
 
-bool BusUnits::ready() const {
+bool SerialPeer::ready() const {
     return eventually([&] { return log().find("ready") != std::string::npos; });
 }
 
-std::string BusUnits::log() const {
+std::string SerialPeer::log() const {
     return read_file(log_);
 }
 
-void BusUnits::command(const std::string& line) const {
+void SerialPeer::command(const std::string& line) const {
     FILE* f = fopen(control_.c_str(), "w");
     if (!f) return;
     fprintf(f, "%s\n", line.c_str());
     fclose(f);
 }
+
+BusUnits::BusUnits(Unit& u, const std::string& args)
+    : SerialPeer(u, KORVID_ACCSIM_SCRIPT, "/host/ttyS1", "accsim", args) {}
+
+Dongle::Dongle(Unit& u, const std::string& args)
+    : SerialPeer(u, KORVID_DONGLESIM_SCRIPT, "/host/ttyS0", "donglesim", args) {}
 
 } // namespace support

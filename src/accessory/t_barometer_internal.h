@@ -1,0 +1,94 @@
+// Inside the barometer: the arithmetic of the trend, the alarm rule, the
+// symbols and the view's bars as plain functions (the tests call them), and
+// what the driver, the history and the drawing files share.
+#pragma once
+
+#include "accessory/t_barometer.h"
+#include "accessory/t_acc_comm.h"
+#include "graphics/g_types.h"
+#include "ui/t_alarm.h"
+
+// Newest samples below this (tenths of a hectopascal) are no pressure.
+constexpr S32 BAROMETER_PLAUSIBLE_SAMPLE = 8000;
+constexpr int BAROMETER_GRAPH_BARS = 13;
+
+// What the trend says.
+struct BaroRate {
+    float rate; // mean step over the steps walked, hPa
+    float sum;  // the steps added up, hPa
+    int steps;  // 0 to 4
+    bool alarm; // one step exceeded a quarter of the threshold
+};
+// Walks trend[1..4] while each is above 800 hPa; threshold 0 is "off".
+BaroRate baro_rate(const float trend[BAROMETER_TREND_VALUES], float fThreshold);
+
+enum class BaroArrow { Up, Down, Level };
+BaroArrow baro_arrow(float fRate);
+enum class BaroWeather { Sun, SunCloud, Cloud, CloudRain };
+BaroWeather baro_weather(float fSum, float fPressure);
+
+// exp(altitude / 8500 m): the factor from the sensor's pressure to sea level.
+double baro_altitude_factor(double dMetres);
+// The trend from history slots 1..4 (tenths): newest first.
+void baro_trend_from_history(const S32 slots[BAROMETER_HISTORY_SLOTS],
+                             float trend[BAROMETER_TREND_VALUES]);
+// The first poll after a status read whose register 14 is u16Countdown.
+U32 baro_first_poll_ms(U16 u16Countdown);
+// The view's 13 bars from the history (slots p, p + 2, ...; the last bar
+// follows slot 0) and the graph's midpoint, all in tenths of a hectopascal.
+void baro_graph_bars(const S32 slots[BAROMETER_HISTORY_SLOTS], int nOffset,
+                     S32 bars[BAROMETER_GRAPH_BARS], S32* pMidpoint);
+
+// A copy of the history and the trend (under RES_BAROMETER).
+struct BaroSnapshot {
+    S32 slots[BAROMETER_HISTORY_SLOTS];
+    float trend[BAROMETER_TREND_VALUES];
+    int offset;
+};
+BaroSnapshot baro_snapshot(void);
+
+// ---- Shared by the driver's files
+
+// The history-loaded step on the slots as they stand (the caller holds
+// RES_BAROMETER).
+void baro_history_loaded_locked(void);
+// Decodes 24 sensor registers (big-endian, newest first) into slots 1..24
+// (the caller holds RES_BAROMETER).
+void baro_store_registers_locked(const U8* pu8Values);
+// TRUE when the 24 register values equal slots 1..24 (caller holds the lock).
+bool baro_same_history_locked(const S32 values[BAROMETER_SENSOR_SAMPLES]);
+// The new-sample step with these 24 values (caller holds the lock).
+void baro_new_sample_locked(const S32 values[BAROMETER_SENSOR_SAMPLES]);
+// The store demonstration's step: the history moves on by one sample.
+void baro_shift_in_locked(S32 s32Sample);
+// Slot access for the driver (caller holds the lock).
+S32* baro_slots_locked(void);
+
+// A reply of a request that asked for nRegisters registers (0: a write)
+// that the driver may use: no link failure, no exception, every register.
+bool baro_reply_good(const MSG_SEND_2_ACCESSORY* m, int nRegisters);
+
+// Sends the alarm (CMD_ID_SET_ALARM) or its end to the alarm task.
+void T_BAROMETER_vSetBarometerAlarm(ALARM_PRIORITY ePriority);
+void T_BAROMETER_vClearBarometerAlarm(ALARM_PRIORITY ePriority);
+// The store demonstration runs on its own samples.
+bool baro_demo_mode(void);
+
+// Icons the view and the info box draw (set by the barometer or unit link
+// task, read by the view task).
+struct BaroIcons {
+    const ICON* trend;
+    const ICON* trendSmall;
+    const ICON* weather;
+    const ICON* weatherSmall;
+};
+BaroIcons baro_icons(void);
+void baro_set_icons(BaroArrow eArrow, BaroWeather eWeather);
+
+// The palette of colour-table entries 136 to 143 for SPAL.
+const COLOR* baro_palette(U32 u32Palette);
+
+// Back to the state of a fresh task (tests): the history and symbols, and
+// the driver as well.
+void baro_reset_state(void);
+void baro_reset_driver(void);

@@ -1,0 +1,13 @@
+# A whole unit with the wireless remote's dongle emulated on its NMEA port
+# (tools/donglesim, Debian's pyserial): contact, modes, buttons, menus,
+# resends, pairing and the dongle lost.
+korvid_test(test_remote_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_remote_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
+)
+target_compile_definitions(test_remote_unit PRIVATE
+  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
+  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_remote_unit korvid nvram_probe)

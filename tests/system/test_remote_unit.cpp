@@ -1,0 +1,190 @@
+// A whole unit with the wireless remote's dongle on the far end of its NMEA
+// port (tools/donglesim): the mode question after hello, the remote
+// connected and its menu under Accessories, a view button stepping the
+// view, the data bar and a unit key hiding it, the Sensitivity menu stepped
+// by PLUS and gone 2 s later, an unacknowledged request sent once more,
+// pairing, the dongle lost after 46 s of silence, and MARK held to power
+// the unit off.
+#include "support/accsim.h"
+#include "support/golden.h"
+#include "support/need.h"
+#include "support/unit.h"
+
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using support::Dongle;
+using support::eventually;
+using support::Unit;
+
+bool need_peer() {
+    return access("/usr/bin/python3", X_OK) == 0 &&
+           system("/usr/bin/python3 -c 'import serial' 2>/dev/null") == 0;
+}
+
+// How many lines of the dongle's log start (after the time) with `text`.
+int count(const std::string& log, const std::string& text) {
+    std::istringstream in(log);
+    int n = 0;
+    for (std::string l; std::getline(in, l);) {
+        const size_t sp = l.find(' ');
+        n += sp != std::string::npos && l.compare(sp + 1, text.size(), text) == 0;
+    }
+    return n;
+}
+
+// A heartbeat every 2 s: the unit's NMEA port loses the first sentence
+// that follows some seconds of silence, so the dongle keeps it busy.
+const char* const kDongle = "--battery 15 --heartbeat 2";
+
+// Opens the main menu's last tab, "Accessories" (the menu opens on the tab
+// it was left on), and enters its list.
+::testing::AssertionResult open_accessories(Unit& u) {
+    ::testing::AssertionResult open = support::open_main_menu(u);
+    if (!open) return open;
+    const bool there = u.dump("menu").find("tab Accessories") != std::string::npos;
+    return support::menu_keys(u, there ? "DOWN" : "LEFT DOWN");
+}
+
+bool connected(Unit& u) {
+    return u.setting("IBTR") == "1" && u.setting("IBTD") == "1";
+}
+
+TEST(RemoteUnit, DongleButtonsMenusAndLoss) {
+    KORVID_NEED(need_peer(), "python3-serial");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "BTREMOTETASK");
+    Dongle d(u, kDongle);
+    ASSERT_TRUE(d.ready()) << d.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(support::view_settled(u, "49"));
+
+    // Hello: the unit asks for the dongle's mode; mode 05 is a remote.
+    d.command("hello");
+    ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW127,01*") >= 1; }, 20000))
+        << d.log() << u.log();
+    d.command("mode 05");
+    ASSERT_TRUE(eventually([&] { return connected(u); })) << u.setting("IBTR") << d.log();
+    ASSERT_TRUE(open_accessories(u));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Wireless Remote")) << u.dump("menu");
+    u.keys("EXIT EXIT EXIT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == "0"; })) << u.dump("menu");
+
+    // PLUS on the 2D sonar view steps Sensitivity in its single-centred
+    // menu, which goes 2 s after the button.
+    const std::string sensitivity = u.setting("SSS2");
+    d.command("press PLUS 100");
+    ASSERT_TRUE(eventually([&] { return u.setting("SSS2") != sensitivity; })) << u.log();
+    EXPECT_EQ(atoi(u.setting("SSS2").c_str()), atoi(sensitivity.c_str()) + 1);
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }, 10000))
+        << u.dump("menu");
+
+    // DATA_BOX shows the data bar, whose keys a unit key gives back.
+    d.command("press DATA_BOX 100");
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "MENU") == "M_BT_REMOTE"; }))
+        << u.dump("keys");
+    u.keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "MENU") != "M_BT_REMOTE"; }))
+        << u.dump("keys");
+
+    // A request the dongle leaves unacknowledged goes once more a second
+    // later: the pairing request of "Sync New Remote".
+    d.command("withhold 1");
+    ASSERT_TRUE(open_accessories(u));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Wireless Remote")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Options")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Sync New Remote")) << u.dump("menu");
+    u.keys("RIGHT");
+    ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW126,04*") >= 2; }, 10000))
+        << d.log();
+    EXPECT_EQ(count(d.log(), "withheld $PZRW126,04*"), 1) << d.log();
+    // The pairing message holds the keys until the remote is paired.
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "MENU") == "M_BT_REMOTE"; }))
+        << u.dump("keys");
+    d.command("mode 05");
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "MENU") != "M_BT_REMOTE"; }))
+        << u.dump("keys");
+
+    // VIEW2 steps the view as the unit's VIEW key does.
+    const std::string view = u.setting("CVEW");
+    d.command("press VIEW2 100");
+    EXPECT_TRUE(eventually(
+        [&] { return u.setting("CVEW") != view || u.dump("menu").rfind("menu none", 0) != 0; },
+        10000))
+        << u.log();
+    u.keys("EXIT");
+
+    // 46 s of silence: the dongle is lost (checked every 15 s).
+    d.command("silent on");
+    EXPECT_TRUE(
+        eventually([&] { return u.setting("IBTR") == "0" && u.setting("IBTD") == "0"; }, 75000))
+        << u.log();
+    // Back: its first sentence after the silence may be lost, so it reports
+    // its mode until heard.
+    d.command("silent off");
+    ASSERT_TRUE(eventually(
+        [&] {
+            d.command("mode 05");
+            return eventually([&] { return connected(u); }, 2000);
+        },
+        30000));
+
+    // MARK held with the factory "Power Off" assignment ends the unit.
+    d.command("press MARK 1500");
+    EXPECT_TRUE(u.ended(30000)) << u.log();
+}
+
+// The pixels of a part of the screen, top row first.
+std::vector<U16> crop(const std::vector<U16>& px, int x, int y, int w, int h) {
+    std::vector<U16> out;
+    for (int r = y; r < y + h; ++r)
+        out.insert(out.end(), px.begin() + r * 800 + x, px.begin() + r * 800 + x + w);
+    return out;
+}
+
+// Waits until two screenshots in a row agree in the part given, and gives it.
+bool steady_part(Unit& u, int x, int y, int w, int h, std::vector<U16>& part) {
+    std::vector<U16> px, before;
+    return eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            part = crop(px, x, y, w, h);
+            if (part == before) return true;
+            before = part;
+            return false;
+        },
+        20000, 200);
+}
+
+TEST(RemoteUnit, DataBarBatteryGauge) {
+    KORVID_NEED(need_peer(), "python3-serial");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "BTREMOTETASK");
+    Dongle d(u, kDongle);
+    ASSERT_TRUE(d.ready()) << d.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    d.command("mode 05");
+    ASSERT_TRUE(eventually([&] { return connected(u); })) << d.log();
+    ASSERT_TRUE(eventually([&] { return count(d.log(), "tx $PZRW103,0F") >= 1; })) << d.log();
+
+    // The data bar covers the view; its battery gauge at the top right
+    // shows a battery of 15 as two red segments.
+    d.command("press DATA_BOX 100");
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "MENU") == "M_BT_REMOTE"; }))
+        << u.dump("keys");
+    std::vector<U16> gauge;
+    ASSERT_TRUE(steady_part(u, 760, 0, 40, 52, gauge));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "remote_battery_15", gauge, 40, 52));
+}
+
+} // namespace
