@@ -7,11 +7,6 @@
 #include "wpmanager/t_nav_group.h"
 
 void T_NAV_GROUP_vSetWaypointVisible(U16) {}
-// The store passes the root for an item it deletes: without the manager's
-// walk every link to it goes, so none outlives the item.
-void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 itemId) {
-    nav_group_remove_all_links(itemId);
-}
 // The manager is in none of its paste or move modes.
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 itemId) {
     return itemId;

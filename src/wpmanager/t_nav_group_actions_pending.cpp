@@ -36,8 +36,6 @@ void T_NAV_GROUP_vWaypointGoTo(S32) {}
 void T_NAV_GROUP_vWaypointTarget(S32) {}
 void T_NAV_GROUP_vWaypointGrid(S32) {}
 void T_NAV_GROUP_vEditWaypoint(S32) {}
-void T_NAV_GROUP_vDeleteWaypointEX(S32) {}
-void T_NAV_GROUP_vDeleteAllInstancesWaypoint(S32) {}
 void T_NAV_GROUP_vCopyHighlightedItem(S32) {}
 void T_NAV_GROUP_vSaveAsWaypoint(S32) {}
 void T_NAV_GROUP_vCutHighlightedItem(S32) {}
@@ -45,29 +43,22 @@ void T_NAV_GROUP_vRouteEditReorder(S32) {}
 void T_NAV_GROUP_vRouteEditDelete(S32) {}
 void T_NAV_GROUP_vAddRemoveGroup(S32) {}
 void T_NAV_GROUP_vEditGroup(S32) {}
-void T_NAV_GROUP_vDeleteGroupEX(S32) {}
 void T_NAV_GROUP_vMoveGroup(S32) {}
 void T_NAV_GROUP_vTravelRouteForward(S32) {}
 void T_NAV_GROUP_vTravelRouteReverse(S32) {}
 void T_NAV_GROUP_vAddRemoveRoute(S32) {}
 void T_NAV_GROUP_vEditRoute(S32) {}
-void T_NAV_GROUP_vDeleteRouteEX(S32) {}
-void T_NAV_GROUP_vDeleteAllInstancesRoute(S32) {}
 void T_NAV_GROUP_vDupicateRoute(S32) {}
 void T_NAV_GROUP_vSaveAsRoute(S32) {}
 void T_NAV_GROUP_vMoveRoute(S32) {}
 void T_NAV_GROUP_vRouteInfo(S32) {}
 void T_NAV_GROUP_vEditTrack(S32) {}
-void T_NAV_GROUP_vDeleteTrackEX(S32) {}
-void T_NAV_GROUP_vDeleteAllInstancesTrack(S32) {}
 void T_NAV_GROUP_vDupicateTrack(S32) {}
 void T_NAV_GROUP_vSaveAsTrack(S32) {}
 void T_NAV_GROUP_vMoveTrack(S32) {}
 void T_NAV_GROUP_vEditLorpath(S32) {}
 void T_NAV_GROUP_vNavToLorpathStart(S32) {}
 void T_NAV_GROUP_vNavToLorpathEnd(S32) {}
-void T_NAV_GROUP_vDeleteLorpathEX(S32) {}
-void T_NAV_GROUP_vDeleteAllInstancesLorpath(S32) {}
 void T_NAV_GROUP_vDupicateLorpath(S32) {}
 void T_NAV_GROUP_vMoveLorpath(S32) {}
 void T_NAV_GROUP_vLorpathInfo(S32) {}
@@ -77,6 +68,3 @@ void T_NAV_GROUP_vPasteSelectedItems(S32) {}
 void T_NAV_GROUP_vEditWaypointSettingsDiag(S32) {}
 void T_NAV_GROUP_vExitSearch(void) {}
 void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16, S32) {}
-void T_NAV_GROUP_vRemoveItemConfirm(void) {}
-void T_NAV_GROUP_vClearGroupDeleteBackup(void) {}
-void T_NAV_GROUP_vClearRouteEditBackups(void) {}

@@ -2,6 +2,7 @@
 // values stepped position by position, a button row, "Save Changes?" on a
 // changed window, and the undo of a group or route edit.
 #include "wpmanager/t_nav_group.h"
+#include "wpmanager/t_nav_group_actions.h"
 #include "wpmanager/t_nav_group_priv.h"
 
 #include "core/h_database.h"
@@ -493,6 +494,8 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
         T_NAV_vActivateUpdateHideStatus();
         g_wpmGroupIndexBackupForDelete = NAV_NO_ID;
     }
+    // Links the edit added and a new group are gone: collect them now.
+    T_NAV_GROUP_vClearGroupDeleteBackup();
     T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, wpm::highlighted_id());
     T_NAV_GROUP_vSwitchToBrowseMode();
 }

@@ -229,6 +229,13 @@ extern S32 g_wpmLorpathsSelected;
 // The undo list of group editing: bit 31 set for a link removed.
 extern U32 g_wpmUndo[WPM_LIST_MAX];
 extern U32 g_wpmUndoCount;
+// What "Exit and Discard?" undoes: the route as its edit found it, and the
+// route or group a "New" form created (0xFFFF for none).
+extern ROUTE g_wpmRouteBackupForEdit;
+extern U16 g_wpmRouteIndexBackupForEdit;
+extern U16 g_wpmRouteIndexBackupForDelete;
+extern U16 g_wpmNewAddedItemParentGroupID;
+extern U16 g_wpmGroupIndexBackupForDelete;
 // Records one change of the edited group while the list has room.
 void wpm_undo_append(U16 id, bool removed);
 // Width of a text in the list font.
@@ -323,3 +330,6 @@ void T_NAV_GROUP_vNavConfYes(void);
 void T_NAV_GROUP_vNavConfNo(void);
 // Closes a window opened from outside the manager, and the manager with it.
 void T_NAV_GROUP_vExitDialog(POPUP_WINDOW* pWindow);
+// Makes the root the default group when the default group no longer hangs
+// below it.
+void T_NAV_GROUP_vUpdateDefaultGroup(void);
