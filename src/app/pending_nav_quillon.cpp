@@ -1,6 +1,7 @@
 // The autopilot link's navigation helpers, with the little they need of the
 // rest of the unit until the link is built.
 #include "autopilot/u_nav_quillon.h"
+#include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -38,4 +39,12 @@ void U_NAV_QUILLON_vFollowContour_1(void) {
 
 void U_NAV_QUILLON_vFollowContour_2(void) {
     ask_navigation(NAV_QL_FTC_START_2);
+}
+
+// No autopilot records or takes preset data yet: the lists are freed.
+void U_QUILLON_vRecord(BOOLEAN) {}
+
+void U_QUILLON_vExportToQuillon(U16, U16* pWaypoints, U16, U16* pLorpaths) {
+    if (pWaypoints) H_MEMORY_vFree(pWaypoints);
+    if (pLorpaths) H_MEMORY_vFree(pLorpaths);
 }

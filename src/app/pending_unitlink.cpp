@@ -84,3 +84,8 @@ U16 U_PEERWEAVE_u16SendTargetCancel(void) {
 U16 U_PEERWEAVE_u16SendGridCancel(void) {
     return 0;
 }
+BOOLEAN U_PEERWEAVE_bEnableSingleSend(BOOLEAN) {
+    return FALSE;
+}
+void T_GATEWAY_NAV_vDeleteSharedNavData(void) {}
+void T_GATEWAY_NAV_vSetGatewayFeedbackMsg(const char*) {}

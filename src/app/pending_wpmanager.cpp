@@ -6,18 +6,8 @@
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
 
-void T_NAV_GROUP_vSetWaypointVisible(U16) {}
-// The manager is in none of its paste or move modes.
-U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 itemId) {
-    return itemId;
-}
-
 // No picker, path information or edit dialog is shown.
-void T_NAV_GROUP_vSelectWaypointIconForMark(void) {}
 void T_NAV_GROUP_vSelectedLorpathInfo(U16) {}
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16) {
-    return FALSE;
-}
 // No lake list is ever open: no entry to copy.
 void T_NAV_vCopyLakeListPoint(S32, POINT* pPoint, S32* pScale) {
     if (pPoint) *pPoint = POINT{0, 0};

@@ -210,7 +210,7 @@ struct WpmState {
     bool noteFresh = false;
     POINT previewCentre{0, 0};
     S32 multiSelectKind = 0;
-    void (*multiSelectDone)(S32) = nullptr;
+    void (*multiSelectDone)(void) = nullptr;
     void (*confYes)(void) = nullptr;
     void (*confNo)(void) = nullptr;
 };
@@ -301,7 +301,6 @@ BOOLEAN T_NAV_GROUP_bEnterDirectory(U16 directoryId, U16 highlightId);
 void T_NAV_GROUP_vOpenDirectory(S32 nArg);
 void T_NAV_GROUP_vGenerateGroupPath(U16 groupId);
 BOOLEAN T_NAV_GROUP_bIsValidAllParentGroup(U16 groupId);
-void T_NAV_GROUP_vReturnToBrowseState(void);
 void T_NAV_GROUP_vSwitchToBrowseMode(void);
 void T_NAV_GROUP_vExitMainWindow(void);
 void T_NAV_GROUP_vComputeChartScale(void);
