@@ -3,11 +3,6 @@
 #include "wpmanager/t_nav_group_actions.h"
 
 void T_NAV_GROUP_vNewRoute(S32) {}
-void T_NAV_GROUP_vSearchByName(S32) {}
-void T_NAV_GROUP_vSearchByDistance(S32) {}
-void T_NAV_GROUP_vSearchByDate(S32) {}
-void T_NAV_GROUP_vSearchByIcon(S32) {}
-void T_NAV_GROUP_vSearchByIconCategory(S32) {}
 void T_NAV_GROUP_vRouteEditReorder(S32) {}
 void T_NAV_GROUP_vRouteEditDelete(S32) {}
 void T_NAV_GROUP_vAddRemoveRoute(S32) {}
@@ -18,8 +13,5 @@ void T_NAV_GROUP_vEditTrack(S32) {}
 void T_NAV_GROUP_vSaveAsTrack(S32) {}
 void T_NAV_GROUP_vEditLorpath(S32) {}
 void T_NAV_GROUP_vLorpathInfo(S32) {}
-void T_NAV_GROUP_vSearchJumpTo(S32) {}
-void T_NAV_GROUP_vSearchDeleteEX(S32) {}
 void T_NAV_GROUP_vEditWaypointSettingsDiag(S32) {}
-void T_NAV_GROUP_vExitSearch(void) {}
 void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U16, S32) {}

@@ -9,6 +9,7 @@
 #include "navstore/nav_records.h"
 
 #include <cstddef>
+#include <span>
 
 // The share value and whether the Shared row may change, for an item made
 // or edited in the browsed directory: only the root lets it change.
@@ -22,6 +23,10 @@ U16 T_NAV_GROUP_u16CopySelectedGroupContent(U16 fromGroup, U16 toParentGroup, BO
 // points in that state; the id or 0xFFFF.
 U16 T_NAV_GROUP_u16CopyRouteContent(ROUTE* pEditRoute);
 
+// The first place in the source where the sought text stands, letters
+// compared without case; an empty text is found at the source's end.
+const char* stristr(const char* pstrSource, const char* pStrTofind);
+extern S32 g_wpmSearchbyFlag;
 // The waypoint forms' update check and save, the icon category row's hook
 // and the search for an identical own waypoint (its slot, or 0xFFFF).
 BOOLEAN T_NAV_GROUP_vUpdateEditDataWaypoint(POPUP_EDIT_WINDOW* pWindow);
@@ -79,6 +84,9 @@ U8 bulk_mode(void);
 void flag_waypoint(U16 id, U8 flag, U16 replaced);
 void flag_route(U16 index, U8 flag, U16 replaced);
 void stop_bulk(void);
+// The icon numbers of an icon category (0 "All"), and the eight names.
+std::span<const U16> icon_category(U8 category);
+LANG_TEXT* const* icon_category_names(void);
 // "New Waypoint Icon" with the given save and cancel.
 void open_icon_form(void (*save)(void*, U16), void (*cancel)(U16));
 

@@ -181,6 +181,9 @@ struct WpmState {
     U16 parentGroup = NAV_NO_ID;
     U16 list[WPM_LIST_MAX];
     U16 listCount = 0;
+    // Search results: where each was found, and that group's parent.
+    U16 listParent[WPM_LIST_MAX];
+    U16 listGrandparent[WPM_LIST_MAX];
     U16 show[WPM_SHOW_MAX];
     U16 showCount = 0;
     U16 firstShown = 0;
@@ -271,6 +274,12 @@ U16 parent_of(U16 groupId);
 
 // Sorting (t_nav_group_sort.cpp).
 void sort_list(SORTBY_ORDER order, U16* ids, U16* pCount);
+// The keys the sort orders by: an item's icon (200 to 203 for a group,
+// route, track or path), its date-time, and its distance from the boat (0
+// for a track, a path's closest point).
+U8 item_icon_key(U16 id);
+U32 item_date(U16 id);
+double item_distance(U16 id);
 
 // Keys and menus (t_nav_group_keys.cpp).
 void open_menu(POPUP_MENU_WINDOW* w, GROUP_MGR_MENU_ITEM* first, POINT anchor, bool centred);

@@ -516,3 +516,15 @@ void T_NAV_GROUP_vSelectWaypointIconForMark(void) {
     wpm::open_outside(MODE_WAYPOINTSETTINGS);
     wpm::click(true);
 }
+
+namespace wpm {
+
+std::span<const U16> icon_category(U8 category) {
+    return kCategories[category < 8 ? category : 0];
+}
+
+LANG_TEXT* const* icon_category_names(void) {
+    return s_StringListIconCategory;
+}
+
+} // namespace wpm
