@@ -465,7 +465,10 @@ void T_NAV_GROUP_vNavConfNo(void) {
 void T_NAV_GROUP_vDiscardChangesConfirm(void) {
     MutexHold lock(RES_NAV_DATA);
     if (g_wpm.mode == MODE_EDIT_ROUTE || g_wpm.mode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
-        if (wpm::kind_of(g_wpmRouteIndexBackupForEdit) == WpmKind::route) {
+        // The backup belongs to the edit that took it: another route's
+        // older backup is never written over the route being edited.
+        if (wpm::kind_of(g_wpmRouteIndexBackupForEdit) == WpmKind::route &&
+            g_wpmRouteIndexBackupForEdit == g_wpm.editGroup) {
             const U16 n = NAV_ROUTE_INDEX(g_wpmRouteIndexBackupForEdit);
             T_NAV_bStoreOldRoute(n);
             T_NAV_bSaveRoute(n, &g_wpmRouteBackupForEdit, FALSE);

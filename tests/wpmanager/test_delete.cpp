@@ -173,4 +173,30 @@ TEST_F(Delete, AGroupHoldingTheDefaultGroupGivesTheDefaultToTheRoot) {
     EXPECT_EQ(wpm::group_header(inner), nullptr) << "the collection took the groups below";
 }
 
+// "Exit and Discard?" restores the route backup only into the route whose
+// edit took it.
+TEST_F(Delete, ADiscardRestoresOnlyTheBackupOfTheRouteBeingEdited) {
+    const U16 a = waypoint("A", root), b = waypoint("B", root);
+    const U16 ra = route("RA", {a, b}, root);
+    const U16 rb = route("RB", {b}, root);
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "its own backup" : "another route's backup");
+        browse(rb, b);
+        g_wpm.mode = MODE_EDIT_ROUTE;
+        g_wpm.editGroup = rb;
+        g_wpmRouteBackupForEdit = *T_NAV_pGetRoute(NAV_ROUTE_INDEX(own ? rb : ra));
+        // Another route's backup is an older state of it, left by an edit
+        // that ended.
+        if (!own) RT_SET_COUNT(&g_wpmRouteBackupForEdit, 1);
+        g_wpmRouteIndexBackupForEdit = own ? rb : ra;
+        ROUTE changed = *T_NAV_pGetRoute(NAV_ROUTE_INDEX(rb));
+        RT_SET_COUNT(&changed, 0);
+        ASSERT_TRUE(T_NAV_bSaveRoute(NAV_ROUTE_INDEX(rb), &changed, FALSE));
+        T_NAV_GROUP_vDiscardChangesConfirm();
+        EXPECT_EQ(points_of(ra), (std::vector<U16>{a, b})) << "RA is untouched";
+        EXPECT_EQ(points_of(rb), own ? std::vector<U16>{b} : std::vector<U16>{});
+        T_NAV_GROUP_vShutdown();
+    }
+}
+
 } // namespace
