@@ -225,7 +225,8 @@ void BM_MatchTheNamesAlone(benchmark::State& state) {
     std::vector<std::string> names;
     for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
         const WAYPOINT* w = T_NAV_pGetWaypoint(i);
-        if (w && WP_KIND(w) == WP_KIND_WAYPOINT) names.emplace_back(w->sName, strnlen(w->sName, 12));
+        if (w && WP_KIND(w) == WP_KIND_WAYPOINT)
+            names.emplace_back(w->sName, strnlen(w->sName, 12));
     }
     for (auto _ : state) {
         int found = 0;

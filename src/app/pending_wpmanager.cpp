@@ -1,9 +1,5 @@
-// The waypoint manager's item operations and edit dialogs are not built
-// yet: the store's notices about them change nothing on the screen, and the
-// dialogs never open. The default names are in pending_wpmanager_names.cpp.
-#include "core/l_utils.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_store.h"
+// The waypoint manager's route and recorded-path forms and the lake list
+// are not built yet: those dialogs never open.
 #include "wpmanager/t_nav_group.h"
 
 // No picker, path information or edit dialog is shown.
