@@ -10,13 +10,13 @@ set(KORVID_WARNINGS -Wall -Wextra)
 # The client calls below the platform (korvid_ui_client, korvid_sonar_client)
 # need no group.
 set(KORVID_UI_GROUP
-    "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine,korvid_wpmanager>")
+    "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine,korvid_wpmanager,korvid_wpmanager_names>")
 
 # The stand-in libraries of owners not built yet, one per owner (src/app):
 # what a program links when it wants every stand-in.
 set(KORVID_PENDING korvid_pending_accessory korvid_pending_autopilot korvid_pending_chart korvid_pending_ethernet
     korvid_pending_radar korvid_pending_unitlink
-    korvid_pending_wpmanager korvid_pending_navstore)
+    korvid_pending_wpmanager)
 
 # korvid_library(NAME SOURCES...): the static library of one subsystem (or
 # sub-library), with src/ on the include path so headers are included as

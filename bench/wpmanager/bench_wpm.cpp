@@ -5,8 +5,16 @@
 // same run, a sort of the same names by strcmp alone; and one frame of the
 // manager drawn over it.
 //
+// Then a tree of 300 groups holding the own waypoints that fit beside them:
+// a search by name over it, beside its floor (the same case-blind match
+// over the names in an array), and "Select All and. . . Share" of the
+// locked tree, beside its floor, the 3 ms pause per item the unit link
+// counts on.
+//
 // The store lives under a temporary KORVID_ROOT of its own.
 #include "wpmanager/t_nav_group.h"
+#include "wpmanager/t_nav_group_actions.h"
+#include "wpmanager/t_nav_group_forms.h"
 #include "wpmanager/t_nav_group_priv.h"
 
 #include "core/h_database.h"
@@ -144,5 +152,112 @@ void BM_RenderOneFrame(benchmark::State& state) {
     T_NAV_GROUP_vShutdown();
 }
 BENCHMARK(BM_RenderOneFrame)->Unit(benchmark::kMillisecond);
+
+constexpr int kGroups = 300;
+
+// 300 locked groups under the root, the own waypoints dealt round them
+// until the table (which holds the groups' slots too) takes no more.
+U16 grouped_tree(int* pWaypoints) {
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    T_NAV_NVRAM_vErase();
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    g_wpm = WpmState{};
+    const U16 home = T_NAV_GROUP_DATA_nGetRootGroup();
+    std::vector<U16> groups;
+    for (int g = 0; g < kGroups; ++g) {
+        GROUP_HEADER_V1 h{};
+        h.u8Status = WP_KIND_GROUP_HEADER | WP_NOT_SHARED;
+        h.u32DateTime = 1700000000u + static_cast<U32>(g);
+        h.u16ParentIndex = home;
+        h.u16FirstBodyIndex = NAV_NO_ID;
+        snprintf(h.sName, sizeof h.sName, "Grp%d", g);
+        const U16 id = T_NAV_GROUP_DATA_nNewGroup(&h);
+        if (id == NAV_NO_ID) break;
+        T_NAV_GROUP_DATA_bAddLink(home, id);
+        groups.push_back(id);
+    }
+    int n = 0;
+    for (int i = 0; !groups.empty(); ++i) {
+        WAYPOINT w{};
+        w.u8Status = WP_KIND_WAYPOINT | WP_NOT_SHARED;
+        w.u8Icon = static_cast<U8>((i * 7) % 72);
+        w.u32DateTime = 1700000000u + static_cast<U32>(i);
+        w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
+        snprintf(w.sName, sizeof w.sName, "%c%c%d", 'A' + (i * 13) % 26, 'a' + (i * 5) % 26, i);
+        const U16 id = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+        if (id == NAV_NO_ID) break;
+        if (!T_NAV_GROUP_DATA_bAddLink(groups[static_cast<size_t>(i) % groups.size()], id)) {
+            T_NAV_bDeleteWaypoint(id, FALSE);
+            break;
+        }
+        ++n;
+    }
+    *pWaypoints = n;
+    return home;
+}
+
+void BM_SearchByNameInGroups(benchmark::State& state) {
+    int waypoints = 0;
+    grouped_tree(&waypoints);
+    T_NAV_GROUP_vSetup();
+    for (auto _ : state) {
+        T_NAV_GROUP_vSearchByName(0);
+        auto* w = reinterpret_cast<POPUP_EDIT_WINDOW*>(g_wpm.popup);
+        strcpy(w->pEditFields[0].value_string, "a1");
+        w->pUpdateDataFunc(w);
+        w->pSaveFunc(w->pData, w->u32Index);
+        w->parent.bActive = FALSE;
+    }
+    state.counters["waypoints"] = waypoints;
+    state.counters["groups"] = kGroups;
+    state.counters["found"] = g_wpm.listCount;
+    T_NAV_GROUP_vShutdown();
+}
+BENCHMARK(BM_SearchByNameInGroups)->Unit(benchmark::kMillisecond);
+
+// The floor: the same match over the same names, read once into an array.
+void BM_MatchTheNamesAlone(benchmark::State& state) {
+    int waypoints = 0;
+    grouped_tree(&waypoints);
+    std::vector<std::string> names;
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+        if (w && WP_KIND(w) == WP_KIND_WAYPOINT)
+            names.emplace_back(w->sName, strnlen(w->sName, 12));
+    }
+    for (auto _ : state) {
+        int found = 0;
+        for (const std::string& n : names)
+            found += stristr(n.c_str(), "a1") != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["names"] = static_cast<double>(names.size());
+}
+BENCHMARK(BM_MatchTheNamesAlone)->Unit(benchmark::kMillisecond);
+
+// Sharing the whole locked tree: a copy per waypoint and group, with the
+// pause per item of the root and the busy notice's second.
+void BM_SelectAllAndShare(benchmark::State& state) {
+    int waypoints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grouped_tree(&waypoints);
+        T_NAV_GROUP_vSetup();
+        state.ResumeTiming();
+        T_NAV_GROUP_vSelectAllAndShare(0);
+        state.PauseTiming();
+        T_NAV_GROUP_vShutdown();
+        state.ResumeTiming();
+    }
+    state.counters["waypoints"] = waypoints;
+    state.counters["root_items"] = kGroups;
+    // What the pauses alone take: 3 ms per item of the root, one second of
+    // notice.
+    state.counters["pause_floor_ms"] = kGroups * 3 + 1000;
+}
+BENCHMARK(BM_SelectAllAndShare)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -84,3 +84,7 @@ U16 U_PEERWEAVE_u16SendGridCancel(void) {
 U16 U_PEERWEAVE_u16SendRemoteMenuBlock(BOOLEAN) {
     return 0;
 }
+BOOLEAN U_PEERWEAVE_bEnableSingleSend(BOOLEAN) {
+    return FALSE;
+}
+void T_GATEWAY_NAV_vDeleteSharedNavData(void) {}

@@ -1,28 +1,9 @@
-// The waypoint manager's item operations and edit dialogs are not built
-// yet: the store's notices about them change nothing on the screen, and the
-// dialogs never open. The default names are in pending_wpmanager_names.cpp.
-#include "core/l_utils.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_store.h"
+// The waypoint manager's route and recorded-path forms and the lake list
+// are not built yet: those dialogs never open.
 #include "wpmanager/t_nav_group.h"
 
-void T_NAV_GROUP_vSetWaypointVisible(U16) {}
-// The store passes the root for an item it deletes: without the manager's
-// walk every link to it goes, so none outlives the item.
-void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16 itemId) {
-    nav_group_remove_all_links(itemId);
-}
-// The manager is in none of its paste or move modes.
-U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 itemId) {
-    return itemId;
-}
-
 // No picker, path information or edit dialog is shown.
-void T_NAV_GROUP_vSelectWaypointIconForMark(void) {}
 void T_NAV_GROUP_vSelectedLorpathInfo(U16) {}
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16) {
-    return FALSE;
-}
 // No lake list is ever open: no entry to copy.
 void T_NAV_vCopyLakeListPoint(S32, POINT* pPoint, S32* pScale) {
     if (pPoint) *pPoint = POINT{0, 0};

@@ -102,3 +102,9 @@ void U_QUILLON_vDeleteLorpath(const LORPATH* pLorpath);
 // 0 while none is known.
 U16 T_QUILLON_u16GetVersion(void);
 U16 T_QUILLON_u16GetRemoteSwVersion(void);
+// Asks the autopilot to start (TRUE) or stop (FALSE) recording a path.
+void U_QUILLON_vRecord(BOOLEAN bStart);
+// Hands the autopilot waypoint slots and recorded paths as its preset data;
+// the two blocks (from H_MEMORY_pvMalloc, null when empty) pass to the link
+// with the call.
+void U_QUILLON_vExportToQuillon(U16 nWaypoints, U16* pWaypoints, U16 nLorpaths, U16* pLorpaths);

@@ -17,11 +17,13 @@
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_select.h"
 #include "navstore/t_nav_space.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
 #include "platform/t_mmc.h"
 #include "unitlink/u_peerweave.h"
+#include "wpmanager/t_nav_group.h"
 
 #include <algorithm>
 #include <cctype>
@@ -90,28 +92,42 @@ bool export_slots_and_routes(const std::string& dir) {
     return ok;
 }
 
-// One file per saved track; false when a file cannot be made or written.
-bool export_tracks(const std::string& dir) {
+// One saved track's file "NNN.QT", its body from flash: 0 written, 1 the
+// file could not be made, 2 a short write (the file removed).
+int write_track_file(const std::string& dir, U16 i, std::vector<U8>& item) {
+    char name[32];
+    snprintf(name, sizeof name, "/%03d.QT", i);
+    const std::string path = dir + name;
+    FILE* f = fs_open_regular(path.c_str(), "wb");
+    if (!f) return 1;
+    const NAV_DATA_STRUCTURE_HEADER h{NAV_ITEM_TRACK, 3, 0, i, 0};
+    nav_put_item_header(&h, item.data());
+    TRACK* t = T_NAV_NVRAM_pLoadTrack(i);
+    nav_put_track_be(t, item.data() + NAV_ITEM_HEADER_BYTES);
+    T_NAV_NVRAM_vReleaseTrack();
+    const bool wrote = write_bytes(f, item.data(), item.size());
+    if (fclose(f) != 0 || !wrote) {
+        FS_Remove(path.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+// One file per saved track (or those the space holds); false when a file
+// cannot be made or written.
+bool export_tracks(const std::string& dir, NAV_DATA_SPACE* space = nullptr) {
     bool ok = true;
     std::vector<U8> item(NAV_ITEM_MAX_BYTES);
     for (U16 i = 0; i < NAV_MAX_TRACKS; ++i) {
         if (g_nav.s_TrackHeader[i].u16Count == 0) continue;
-        L_CLOCK_Sleep(0);
-        char name[32];
-        snprintf(name, sizeof name, "/%03d.QT", i);
-        const std::string path = dir + name;
-        FILE* f = fs_open_regular(path.c_str(), "wb");
-        if (!f) return false;
-        const NAV_DATA_STRUCTURE_HEADER h{NAV_ITEM_TRACK, 3, 0, i, 0};
-        nav_put_item_header(&h, item.data());
-        TRACK* t = T_NAV_NVRAM_pLoadTrack(i);
-        nav_put_track_be(t, item.data() + NAV_ITEM_HEADER_BYTES);
-        T_NAV_NVRAM_vReleaseTrack();
-        const bool wrote = write_bytes(f, item.data(), item.size());
-        if (fclose(f) != 0 || !wrote) {
-            FS_Remove(path.c_str());
-            ok = false;
+        if (space) {
+            const TRACK_HEADER* h = T_NAV_pGetTrackHeaderEX(space, i);
+            if (!h || h->u16Count == 0) continue;
         }
+        L_CLOCK_Sleep(0);
+        const int r = write_track_file(dir, i, item);
+        if (r == 1) return false;
+        if (r == 2) ok = false;
         L_CLOCK_Sleep(0);
     }
     return ok;
@@ -134,6 +150,49 @@ bool export_lorpaths(const std::string& dir) {
     }
     if (fclose(f) != 0) ok = false;
     if (!ok) FS_Remove(path.c_str());
+    return ok;
+}
+
+// A selected export: the space's slots and routes, its tracks (bodies from
+// flash by the same index) and its paths (the unit's path each header
+// names, under the space's index).
+bool export_selected(const std::string& dir, NAV_DATA_SPACE* space) {
+    const std::string path = dir + "/DATA.QWR";
+    bool ok = true;
+    if (FILE* f = fs_open_regular(path.c_str(), "wb")) {
+        nav_stream_fill_space_init(space);
+        U8 seg[NAV_STREAM_SEGMENT_BYTES];
+        while (const U32 n = T_NAV_DATA_u32FillSelectedBufferSegment(seg)) {
+            if (!write_bytes(f, seg, n)) {
+                ok = false;
+                break;
+            }
+        }
+        nav_stream_fill_end();
+        if (fclose(f) != 0) ok = false;
+        if (!ok) {
+            FS_Remove(path.c_str());
+            return false;
+        }
+    }
+    if (!export_tracks(dir, space)) ok = false;
+    const std::string lp = dir + "/DATA.QIT";
+    FILE* f = fs_open_regular(lp.c_str(), "wb");
+    if (!f) return ok;
+    U8 pathItem[NAV_ITEM_HEADER_BYTES + NAV_LORPATH_BYTES];
+    for (U16 i = 0; i < NAV_MAX_LORPATHS && ok; ++i) {
+        const LORPATH_HEADER* h = T_NAV_pGetLorpathHeaderEX(space, i);
+        if (!h || h->nCount == 0 || h->u32MMCToLorpathId >= NAV_MAX_LORPATHS) continue;
+        const LORPATH* p = &g_nav.s_Lorpath[h->u32MMCToLorpathId];
+        if (p->tHeader.nCount == 0) continue;
+        const NAV_DATA_STRUCTURE_HEADER ih{NAV_ITEM_LORPATH, 1, sizeof pathItem, i, 0};
+        nav_put_item_header(&ih, pathItem);
+        nav_put_lorpath_be(p, pathItem + NAV_ITEM_HEADER_BYTES);
+        ok = write_bytes(f, pathItem, sizeof pathItem);
+        L_CLOCK_Sleep(0);
+    }
+    if (fclose(f) != 0) ok = false;
+    if (!ok) FS_Remove(lp.c_str());
     return ok;
 }
 
@@ -584,6 +643,29 @@ void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
         ok = export_slots_and_routes(dir) && export_tracks(dir) && export_lorpaths(dir);
     }
     T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
+}
+
+void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
+    // The list is fetched first: the manager's count is cleared by the fetch.
+    static SELECT_EXPORT_DATA s_select;
+    T_NAV_GROUP_vExportSelectedDataItems(&s_select);
+    const char* folders[] = {kFolder, nullptr};
+    char* folder = T_MMC_pcDeviceMakeDirectory(folders, nullptr);
+    bool ok = folder != nullptr;
+    if (folder) {
+        const std::string dir = folder;
+        H_MEMORY_vFree(folder);
+        NAV_GUARD();
+        clean_folder(dir);
+        T_NAV_vInitializeNavDataBuffer();
+        NAV_DATA_SPACE* space = T_NAV_nGetSelectNavDataSpace();
+        ok = nav_fill_selection_space(space, s_select.SelectedExportIDs,
+                                      s_select.SelectedExportCount) != NAV_NO_ID &&
+             export_selected(dir, space);
+        T_NAV_vFreeNavDataBuffer();
+    }
+    T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
+    T_NAV_GROUP_vReturnToBrowseState();
 }
 
 void T_NAV_DATA_vImportFromMMC(int nDeviceID) {

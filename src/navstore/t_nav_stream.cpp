@@ -2,6 +2,7 @@
 // producer that cuts the unit's data into 1024-byte segments and the
 // consumer that reassembles received segments into items.
 #include "navstore/t_nav_stream.h"
+#include "navstore/t_nav_space.h"
 
 #include "core/byte_cursor.h"
 #include "core/l_utils.h"
@@ -84,6 +85,8 @@ std::unique_ptr<U8[]> s_pu8WaypointFileVersion;
 enum class Fill { Done, Tracks, Slots, Routes };
 struct Producer {
     bool running = false;
+    // The selection space a selected export streams, or null for the unit.
+    NAV_DATA_SPACE* space = nullptr;
     Fill state = Fill::Done;
     S32 index = 0;
     std::vector<U8> item; // the current item, converted
@@ -102,6 +105,14 @@ void put_header(U8 type, U16 size, S32 index, size_t recordBytes) {
     const NAV_DATA_STRUCTURE_HEADER h{type, 3, size, static_cast<U16>(index), 0};
     nav_put_item_header(&h, s_fill.item.data());
     s_fill.pos = 0;
+}
+
+const WAYPOINT* fill_slot(S32 i) {
+    return s_fill.space ? &s_fill.space->pWaypoint[i].wp : nav_own(i);
+}
+
+const ROUTE* fill_route(S32 i) {
+    return s_fill.space ? &s_fill.space->pRoute[i] : &g_nav.s_Route[i];
 }
 
 // Builds the next item into the fill buffer; false when the stream ended.
@@ -132,9 +143,9 @@ bool next_item(bool groups) {
                 s_fill.index = 0;
                 continue;
             }
-            if (slot_qualifies(nav_own(s_fill.index), groups)) {
+            if (slot_qualifies(fill_slot(s_fill.index), groups)) {
                 const S32 i = s_fill.index++;
-                WAYPOINT w = *nav_own(i);
+                WAYPOINT w = *fill_slot(i);
                 if (!groups) {
                     // Receivers without groups know neither the newer icons
                     // nor hidden waypoints.
@@ -158,10 +169,10 @@ bool next_item(bool groups) {
                 s_fill.state = Fill::Done;
                 continue;
             }
-            if (!RT_IS_FREE(&g_nav.s_Route[s_fill.index])) {
+            if (!RT_IS_FREE(fill_route(s_fill.index))) {
                 const S32 i = s_fill.index++;
                 put_header(NAV_ITEM_ROUTE, 136, i, NAV_ROUTE_BYTES);
-                nav_put_route(&g_nav.s_Route[i], s_fill.item.data() + NAV_ITEM_HEADER_BYTES,
+                nav_put_route(fill_route(i), s_fill.item.data() + NAV_ITEM_HEADER_BYTES,
                               NavOrder::Big);
                 return true;
             }
@@ -390,6 +401,7 @@ void T_NAV_DATA_vFillBufferInit(void) {
     if (s_fill.running) nav_stream_fill_end();
     NAV_LOCK();
     s_fill.running = true;
+    s_fill.space = nullptr;
     s_fill.state = Fill::Tracks;
     s_fill.index = 0;
     s_fill.item.clear();
@@ -408,6 +420,16 @@ U32 T_NAV_DATA_u32FillBufferSegment(U8* pu8Buffer, const void*) {
     return fill_segment(pu8Buffer, true);
 }
 
+void nav_stream_fill_space_init(NAV_DATA_SPACE* pSpace) {
+    T_NAV_DATA_vFillBufferInit();
+    s_fill.space = pSpace;
+    s_fill.state = pSpace && pSpace->pWaypoint && pSpace->pRoute ? Fill::Slots : Fill::Done;
+}
+
+U32 T_NAV_DATA_u32FillSelectedBufferSegment(U8* pu8Buffer) {
+    return fill_segment(pu8Buffer, true);
+}
+
 U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pu8Buffer) {
     return fill_segment(pu8Buffer, false);
 }
@@ -415,6 +437,7 @@ U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pu8Buffer) {
 void nav_stream_fill_end(void) {
     if (!s_fill.running) return;
     s_fill.running = false;
+    s_fill.space = nullptr;
     s_fill.state = Fill::Done;
     std::vector<U8>().swap(s_fill.item);
     nav_unlock();

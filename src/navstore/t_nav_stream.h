@@ -61,6 +61,11 @@ U32 T_NAV_DATA_u32FillBufferSegment(U8* pu8Buffer, const void* pParam);
 // The same stream for receivers without groups: permanent waypoints only,
 // each with its icon above 30 replaced by 0 and the hide bit cleared.
 U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pu8Buffer);
+// Starts the stream of a data space's slots and routes (no tracks): the
+// waypoint file of a selected export.
+struct NAV_DATA_SPACE;
+void nav_stream_fill_space_init(NAV_DATA_SPACE* pSpace);
+U32 T_NAV_DATA_u32FillSelectedBufferSegment(U8* pu8Buffer);
 // Skips the tracks of a started stream (the card's waypoint file).
 void nav_stream_fill_skip_tracks(void);
 // Ends a stream whose sender stopped early: frees it and releases the lock.

@@ -55,3 +55,15 @@ U16 U_PEERWEAVE_u16SendGridCancel(void);
 // Blocks (TRUE) or frees (FALSE) the linked unit's menus while one is open
 // here; returns 0.
 U16 U_PEERWEAVE_u16SendRemoteMenuBlock(BOOLEAN bBlock);
+// Switches the sending of single navigation-data changes on or off; the
+// previous state.
+BOOLEAN U_PEERWEAVE_bEnableSingleSend(BOOLEAN bEnable);
+// Asks the user to confirm deleting the shared waypoints and routes.
+void T_GATEWAY_NAV_vDeleteSharedNavData(void);
+// Bulk share and lock runs: per route or waypoint slot, 1 adds the item to
+// the shared storage and 2 deletes the replaced shared item. The lists
+// (from H_MEMORY_pvMalloc) pass to the link, which frees them.
+void T_GATEWAY_NAV_vStartBulkShare(U16 u16MaxinListRt, BOOLEAN* pShareChangesRt,
+                                   U16 u16MaxinListWpt, BOOLEAN* pShareChangesWpt);
+void T_GATEWAY_NAV_vStartBulkRouteShare(U16 u16MaxinList, BOOLEAN* pShareChanges);
+void T_GATEWAY_NAV_vStartBulkWayptShare(U16 u16MaxinList, BOOLEAN* pShareChanges);

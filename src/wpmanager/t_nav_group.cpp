@@ -2,6 +2,7 @@
 // texts, the timed notes and their count-down, and what the other tasks ask
 // of the open manager.
 #include "wpmanager/t_nav_group.h"
+#include "wpmanager/t_nav_group_forms.h"
 #include "wpmanager/t_nav_group_priv.h"
 
 #include "chart/t_chart_nav.h"
@@ -231,6 +232,41 @@ void T_NAV_GROUP_vShutdown(void) {
     U_VIEW_bUnRegisterLayer(NAV_GROUP_MAIN_LAYER);
     T_CHART_vEnableChartInPopupWindow(FALSE);
 }
+
+namespace {
+// The forms shown outside the manager: the note, then the form, drawn under
+// the navigation data lock as the manager's own frame is.
+void draw_outside(BITMAP* pBitmap) {
+    MutexHold lock(RES_NAV_DATA);
+    if (g_wpm.note && g_wpm.note->parent.bActive && g_wpm.note->parent.pDrawFunc)
+        g_wpm.note->parent.pDrawFunc(&g_wpm.note->parent, pBitmap);
+    if (g_wpm.popup && g_wpm.popup->bActive && g_wpm.popup->pDrawFunc)
+        g_wpm.popup->pDrawFunc(g_wpm.popup, pBitmap);
+}
+} // namespace
+
+void T_NAV_GROUP_vWaypointSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    draw_outside(pBitmap);
+}
+
+void T_NAV_GROUP_vLorpathSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    draw_outside(pBitmap);
+}
+
+namespace wpm {
+void open_outside(GROUP_MGR_MODE mode) {
+    U_KEYBOARD_bRegisterKeys(M_NAV, kAllButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                             REGISTER_DIALOG_BOX);
+    U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4,
+                             REGISTER_DIALOG_BOX);
+    U_VIEW_bRegisterLayer(mode == MODE_LORPATH_SETTINGS ? T_NAV_GROUP_vLorpathSettingsRender
+                                                        : T_NAV_GROUP_vWaypointSettingsRender,
+                          NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    g_wpm.input = STATE_ITEM_LIST;
+    g_wpm.mode = mode;
+    wpm::redraw();
+}
+} // namespace wpm
 
 void T_NAV_GROUP_vExitDialog(POPUP_WINDOW*) {
     g_wpm.input = STATE_SLEEP;

@@ -11,6 +11,11 @@
 // counter, which is also written to SWID); a static buffer.
 const char* T_NAV_GROUP_pGetDefaultWaypointName(void);
 void T_NAV_GROUP_vSetWaypointVisible(U16 id);
+// The next default group name "GP%03d" from SGID (1 when missing), which
+// advances; a static buffer.
+const char* T_NAV_GROUP_pGetDefaultGroupName(void);
+// An import brought a group: SGID advances by one.
+void T_NAV_GROUP_vUpdateGroupNameCounter(void);
 void T_NAV_GROUP_vSetCurrentHighlight(U16 id);
 // Shows a centred note for the given number of the manager's UI ticks; the
 // text is copied, so a composed text may die with its caller.
@@ -48,6 +53,25 @@ void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale);
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Route);
 // Opens the recorded-path edit dialog for the path index.
 void T_NAV_GROUP_vEditSelectedLorpath_Setup(U16 u16Lorpath, U32 u32Mode);
+
+// The items marked for a card export, fetched by the card task: the count
+// and the ids in marking order (at most 3000).
+struct SELECT_EXPORT_DATA {
+    U16 SelectedExportCount;
+    U16 SelectedExportIDs[3000];
+};
+// Fills the list from the last confirmed export and clears the count, so a
+// second fetch gets 0; returns the pointer given.
+SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pExport);
+// TRUE for a waypoint slot reachable from the root through groups and
+// routes that are not hidden (FALSE for 3000 and above).
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U32 index);
+// Recomputes the table above from the tree.
+void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
+
+// Back to browsing the shown directory (after the card export of the
+// marked items).
+void T_NAV_GROUP_vReturnToBrowseState(void);
 
 // Opens the manager at the default group (the main menu's action; menu task).
 void T_NAV_GROUP_vSetup(void);

@@ -2,6 +2,8 @@
 // values stepped position by position, a button row, "Save Changes?" on a
 // changed window, and the undo of a group or route edit.
 #include "wpmanager/t_nav_group.h"
+#include "wpmanager/t_nav_group_actions.h"
+#include "wpmanager/t_nav_group_forms.h"
 #include "wpmanager/t_nav_group_priv.h"
 
 #include "core/h_database.h"
@@ -30,8 +32,8 @@ using ui_draw::width;
 S32 g_wpmNewGroupCreated = 0;
 S32 g_wpmNewWaypointCreated = 0;
 S32 g_wpmNewRouteCreated = 0;
-S32 g_wpmOldGroupCount2Name = 0;
-S32 g_wpmOldWaypointCount2Name = 0;
+extern S32 g_wpmOldGroupCount2Name;
+extern S32 g_wpmOldWaypointCount2Name;
 BOOLEAN g_wpmMarkFlag = FALSE;
 S32 g_wpmSearchbyFlag = 0;
 S16 g_wpmSearchByIconCategorySelection = 0;
@@ -41,6 +43,15 @@ U16 g_wpmRouteIndexBackupForEdit = NAV_NO_ID;
 U16 g_wpmRouteIndexBackupForDelete = NAV_NO_ID;
 U16 g_wpmNewAddedItemParentGroupID = NAV_NO_ID;
 U16 g_wpmGroupIndexBackupForDelete = NAV_NO_ID;
+
+namespace wpm {
+bool g_keepFormOpen = false;
+
+void refuse_share_change(LANG_TEXT* error) {
+    T_NAV_vSetNavUIError(error);
+    g_keepFormOpen = true;
+}
+} // namespace wpm
 
 namespace {
 
@@ -117,6 +128,11 @@ void save_and_close(POPUP_EDIT_WINDOW* w) {
         }
         MutexHold lock(RES_NAV_DATA);
         w->pSaveFunc(w->pData, w->u32Index);
+    }
+    if (wpm::g_keepFormOpen) {
+        wpm::g_keepFormOpen = false;
+        wpm::click(false);
+        return;
     }
     wpm::close_popup(&w->parent);
     wpm::click(true);
@@ -411,6 +427,11 @@ void T_NAV_GROUP_vEditWindowSaveAndExit(void) {
         return;
     }
     if (w->pSaveFunc) w->pSaveFunc(w->pData, w->u32Index);
+    if (wpm::g_keepFormOpen) {
+        wpm::g_keepFormOpen = false;
+        wpm::click(false);
+        return;
+    }
     if (w->parent.pDestoryFunc) w->parent.pDestoryFunc(&w->parent);
     w->parent.bActive = FALSE;
     g_wpmNewGroupCreated = g_wpmNewWaypointCreated = g_wpmNewRouteCreated = 0;
@@ -444,7 +465,10 @@ void T_NAV_GROUP_vNavConfNo(void) {
 void T_NAV_GROUP_vDiscardChangesConfirm(void) {
     MutexHold lock(RES_NAV_DATA);
     if (g_wpm.mode == MODE_EDIT_ROUTE || g_wpm.mode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
-        if (wpm::kind_of(g_wpmRouteIndexBackupForEdit) == WpmKind::route) {
+        // The backup belongs to the edit that took it: another route's
+        // older backup is never written over the route being edited.
+        if (wpm::kind_of(g_wpmRouteIndexBackupForEdit) == WpmKind::route &&
+            g_wpmRouteIndexBackupForEdit == g_wpm.editGroup) {
             const U16 n = NAV_ROUTE_INDEX(g_wpmRouteIndexBackupForEdit);
             T_NAV_bStoreOldRoute(n);
             T_NAV_bSaveRoute(n, &g_wpmRouteBackupForEdit, FALSE);
@@ -493,6 +517,8 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
         T_NAV_vActivateUpdateHideStatus();
         g_wpmGroupIndexBackupForDelete = NAV_NO_ID;
     }
+    // Links the edit added and a new group are gone: collect them now.
+    T_NAV_GROUP_vClearGroupDeleteBackup();
     T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, wpm::highlighted_id());
     T_NAV_GROUP_vSwitchToBrowseMode();
 }

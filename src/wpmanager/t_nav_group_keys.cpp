@@ -286,7 +286,7 @@ void finish_multi_select(void) {
             g_wpm.input = STATE_ITEM_LIST;
             T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, NAV_NO_ID);
         } else {
-            g_wpm.multiSelectDone(0);
+            g_wpm.multiSelectDone();
         }
         if (g_wpm.multiSelectKind == GROUP_MULTI_SELECT_DUPLICATE ||
             g_wpm.multiSelectKind == GROUP_MULTI_SELECT_MOVE)

@@ -181,6 +181,9 @@ struct WpmState {
     U16 parentGroup = NAV_NO_ID;
     U16 list[WPM_LIST_MAX];
     U16 listCount = 0;
+    // Search results: where each was found, and that group's parent.
+    U16 listParent[WPM_LIST_MAX];
+    U16 listGrandparent[WPM_LIST_MAX];
     U16 show[WPM_SHOW_MAX];
     U16 showCount = 0;
     U16 firstShown = 0;
@@ -210,7 +213,7 @@ struct WpmState {
     bool noteFresh = false;
     POINT previewCentre{0, 0};
     S32 multiSelectKind = 0;
-    void (*multiSelectDone)(S32) = nullptr;
+    void (*multiSelectDone)(void) = nullptr;
     void (*confYes)(void) = nullptr;
     void (*confNo)(void) = nullptr;
 };
@@ -229,6 +232,13 @@ extern S32 g_wpmLorpathsSelected;
 // The undo list of group editing: bit 31 set for a link removed.
 extern U32 g_wpmUndo[WPM_LIST_MAX];
 extern U32 g_wpmUndoCount;
+// What "Exit and Discard?" undoes: the route as its edit found it, and the
+// route or group a "New" form created (0xFFFF for none).
+extern ROUTE g_wpmRouteBackupForEdit;
+extern U16 g_wpmRouteIndexBackupForEdit;
+extern U16 g_wpmRouteIndexBackupForDelete;
+extern U16 g_wpmNewAddedItemParentGroupID;
+extern U16 g_wpmGroupIndexBackupForDelete;
 // Records one change of the edited group while the list has room.
 void wpm_undo_append(U16 id, bool removed);
 // Width of a text in the list font.
@@ -264,6 +274,12 @@ U16 parent_of(U16 groupId);
 
 // Sorting (t_nav_group_sort.cpp).
 void sort_list(SORTBY_ORDER order, U16* ids, U16* pCount);
+// The keys the sort orders by: an item's icon (200 to 203 for a group,
+// route, track or path), its date-time, and its distance from the boat (0
+// for a track, a path's closest point).
+U8 item_icon_key(U16 id);
+U32 item_date(U16 id);
+double item_distance(U16 id);
 
 // Keys and menus (t_nav_group_keys.cpp).
 void open_menu(POPUP_MENU_WINDOW* w, GROUP_MGR_MENU_ITEM* first, POINT anchor, bool centred);
@@ -294,7 +310,6 @@ BOOLEAN T_NAV_GROUP_bEnterDirectory(U16 directoryId, U16 highlightId);
 void T_NAV_GROUP_vOpenDirectory(S32 nArg);
 void T_NAV_GROUP_vGenerateGroupPath(U16 groupId);
 BOOLEAN T_NAV_GROUP_bIsValidAllParentGroup(U16 groupId);
-void T_NAV_GROUP_vReturnToBrowseState(void);
 void T_NAV_GROUP_vSwitchToBrowseMode(void);
 void T_NAV_GROUP_vExitMainWindow(void);
 void T_NAV_GROUP_vComputeChartScale(void);
@@ -323,3 +338,6 @@ void T_NAV_GROUP_vNavConfYes(void);
 void T_NAV_GROUP_vNavConfNo(void);
 // Closes a window opened from outside the manager, and the manager with it.
 void T_NAV_GROUP_vExitDialog(POPUP_WINDOW* pWindow);
+// Makes the root the default group when the default group no longer hangs
+// below it.
+void T_NAV_GROUP_vUpdateDefaultGroup(void);

@@ -356,3 +356,19 @@ void T_NAV_GROUP_vCalGroupDistance(U16 indexGroup, double* fdistance) {
     *fdistance = s_u16GroupDistance;
     s_u16GroupDistance = 0;
 }
+
+namespace wpm {
+
+U8 item_icon_key(U16 id) {
+    return icon_key(id);
+}
+
+U32 item_date(U16 id) {
+    return date_of(id);
+}
+
+double item_distance(U16 id) {
+    return distance_of(id);
+}
+
+} // namespace wpm

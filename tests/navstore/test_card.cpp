@@ -7,12 +7,15 @@
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_stream.h"
+#include "navstore/t_nav_group_internal.h"
 #include "navstore_test.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -115,6 +118,86 @@ TEST_F(NavCard, TheUnitsOwnExportImportedBackAddsNothing) {
     EXPECT_EQ(T_NAV_TWR_u16GetLorpathCount(), 1);
     EXPECT_EQ(g_nav.s_nRoutesUsed, 1);
     EXPECT_EQ(T_NAV_pGetTrackHeader(static_cast<U16>(ti + 1))->u16Count, 0);
+}
+
+// The selected export, decoded by the store's own stream reader: the marked
+// items, the groups they hang in (also a marked group whose subgroup links
+// it back), a marked route's points, nothing else, all shared; imported
+// back it adds nothing.
+TEST_F(NavCard, ASelectedExportHoldsExactlyTheMarkedItemsAndTheirGroups) {
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    auto group = [&](const char* name, U16 parent) {
+        GROUP_HEADER_V1 h{};
+        h.u8Status = WP_KIND_GROUP_HEADER;
+        h.u32DateTime = 77;
+        h.u16ParentIndex = parent;
+        h.u16FirstBodyIndex = NAV_NO_ID;
+        strcpy(h.sName, name);
+        const U16 g = T_NAV_GROUP_DATA_nNewGroup(&h);
+        EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(parent, g));
+        return g;
+    };
+    const U16 bay = group("Bay", root);
+    const U16 inner = group("Inner", bay);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(inner, bay)); // a loop
+    const U16 a = waypoint("A", 100), b = waypoint("B", 200), c = waypoint("C", 300, true);
+    waypoint("NOT MARKED", 350);
+    WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, "IN BAY", 400, 800, 900);
+    const U16 d = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(inner, d));
+    ROUTE r = make_route({a, b, c}, "R");
+    const U16 ri = T_NAV_nAddRoute(&r);
+    T_NAV_GROUP_DATA_bAddLink(root, NAV_ID_ROUTE_BASE + ri);
+
+    g_fake.exportIds = {bay, a, static_cast<U16>(NAV_ID_ROUTE_BASE + ri)};
+    g_fake.calls.clear();
+    T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
+    EXPECT_EQ(g_fake.count("NavNote Nav data successfully exported to MMC/SD card."), 1);
+    EXPECT_EQ(g_fake.count("ReturnToBrowseState"), 1);
+
+    FILE* f = fopen((card() + "/DATA.QWR").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    fseek(f, 0, SEEK_END);
+    const long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    std::multiset<std::string> waypoints, groups, routes;
+    bool anyLocked = false;
+    for (;;) {
+        U8 hb[NAV_ITEM_HEADER_BYTES];
+        if (fread(hb, 1, sizeof hb, f) != sizeof hb) break;
+        NAV_DATA_STRUCTURE_HEADER h;
+        nav_get_item_header(hb, &h);
+        auto it = T_NAV_DATA_pvReadItem(f, &h, size);
+        ASSERT_TRUE(it);
+        if (h.u8Type == NAV_ITEM_ROUTE) {
+            routes.insert(std::string(it->route.sName, strnlen(it->route.sName, 20)) + "/" +
+                          std::to_string(RT_COUNT(&it->route)));
+            anyLocked |= (it->route.u32Word & RT_NOT_SHARED) != 0;
+        } else if (h.u8Type == NAV_ITEM_SLOT) {
+            const U8 kind = WP_KIND(&it->slot);
+            const std::string name(it->slot.sName, strnlen(it->slot.sName, 12));
+            if (kind == WP_KIND_WAYPOINT) waypoints.insert(name);
+            if (kind == WP_KIND_GROUP_HEADER)
+                groups.insert(reinterpret_cast<const GROUP_HEADER_V1*>(&it->slot)->sName);
+            if (kind == WP_KIND_WAYPOINT || kind == WP_KIND_GROUP_HEADER)
+                anyLocked |= (it->slot.u8Status & WP_NOT_SHARED) != 0;
+        }
+    }
+    fclose(f);
+    char home[13] = {};
+    nav_root_name(home);
+    EXPECT_EQ(waypoints, (std::multiset<std::string>{"A", "B", "C", "IN BAY"}));
+    EXPECT_EQ(groups, (std::multiset<std::string>{home, "Bay", "Inner"}));
+    EXPECT_EQ(routes, (std::multiset<std::string>{"R/3"}));
+    EXPECT_FALSE(anyLocked);
+    EXPECT_FALSE(fs::exists(card() + "/000.QT"));
+
+    // The card holds the tree without the loop: so must the unit, for the
+    // import to find everything there already.
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(inner, bay));
+    const S32 before = T_NAV_TWR_nGetWaypointCount();
+    EXPECT_EQ(import(), "No new nav data found.");
+    EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), before);
 }
 
 TEST_F(NavCard, AnExportRemovesOnlyItsOwnFilesAndNeverLeavesTheCard) {

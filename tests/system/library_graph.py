@@ -40,9 +40,8 @@ AWAITED = {
     "ticks, shut-down and reset, and registers its menu item",
     ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
     "new mark or a wipe, and show the store's notes",
-    # Stand-ins of owners not built yet that call back into built owners.
-    ("korvid_pending_wpmanager", "korvid_navstore"): "the waypoint manager's stand-in reads routes and "
-    "groups from the store",
+    ("korvid_navstore", "korvid_wpmanager_names"): "the store names a waypoint added without a name by "
+    "the manager's counter, which reads the store's highest number",
 }
 
 

@@ -226,4 +226,57 @@ TEST_F(WpmUnit, MarkAddsAHighlightedWaypointAndGotoNavigatesAndCloses) {
     ASSERT_TRUE(press("EXIT", "manager closed"));
 }
 
+// A search by name typed with the keys, its results (reviewed golden), the
+// way out of the results, and "Select All and. . . Delete" answered yes.
+TEST_F(WpmUnit, SearchByNameAndSelectAllDeleteByKeys) {
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(press("UP", "manager open browse options"));
+    ASSERT_TRUE(press("RIGHT", "item > New\n"));
+    ASSERT_TRUE(press("DOWN", "item > Select Multiple and . . .\n"));
+    ASSERT_TRUE(press("DOWN", "item > Search By\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Name\n"));
+    ASSERT_TRUE(press("RIGHT", "popup form Search By Name\n"));
+    // Into the name, then forward from the blank through "-", "/", "+" to "A".
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(support::press_when_taken(u, "UP", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.dump("wpm").find("Name: A") != std::string::npos; }))
+        << u.dump("wpm");
+    // Past the last place the row is left for the button.
+    for (int i = 0; i < 11; ++i)
+        ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("wpm").find("field > Enter") != std::string::npos;
+    })) << u.dump("wpm");
+    ASSERT_TRUE(press("RIGHT", "manager open search list"));
+    std::string d = u.dump("wpm");
+    EXPECT_NE(d.find("instruction Search Results\n"), std::string::npos) << d;
+    EXPECT_NE(rows(d).find("> waypoint Alpha|"), std::string::npos) << d;
+    EXPECT_NE(rows(d).find("waypoint Charlie|"), std::string::npos) << d;
+    EXPECT_EQ(rows(d).find("Trip"), std::string::npos) << "no a in Trip:\n" << d;
+    EXPECT_TRUE(screen_is("wpm_search_name"));
+
+    ASSERT_TRUE(press("UP", "manager open search options"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse list"));
+    ASSERT_TRUE(press("UP", "manager open browse options"));
+    ASSERT_TRUE(press("RIGHT", "item > New\n"));
+    for (const char* item : {"Select Multiple and . . .", "Search By", "Select All and. . ."})
+        ASSERT_TRUE(press("DOWN", std::string("item > ") + item + "\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Delete\n"));
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("wpm").find("confirm Delete All") != std::string::npos;
+    })) << u.dump("wpm");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    EXPECT_TRUE(eventually(
+        [&] {
+            d = u.dump("wpm");
+            return rows(d).find("Alpha") == std::string::npos &&
+                   rows(d).find("Trip") == std::string::npos;
+        },
+        30000))
+        << d;
+}
+
 } // namespace

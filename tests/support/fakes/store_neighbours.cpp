@@ -15,6 +15,7 @@
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -187,6 +188,16 @@ TRACK_V3* T_NAV_pGetCurrentTrackPtr(void) {
     return g_fake.currentTrack;
 }
 
+SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* p) {
+    const size_t n = std::min<size_t>(g_fake.exportIds.size(), 3000);
+    p->SelectedExportCount = static_cast<U16>(n);
+    std::copy_n(g_fake.exportIds.begin(), n, p->SelectedExportIDs);
+    g_fake.exportIds.clear();
+    return p;
+}
+void T_NAV_GROUP_vReturnToBrowseState(void) {
+    log("ReturnToBrowseState");
+}
 // Outside the manager's paste and move modes, as the unit runs today.
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 item) {
     return item;

@@ -24,6 +24,8 @@ struct FakeNeighbours {
     // The card the export finds; the last confirmation box's "Yes".
     bool cardWritable = true;
     void (*confirmYes)(void) = nullptr;
+    // The ids the manager hands a selected card export.
+    std::vector<U16> exportIds;
     // The calls whose line starts with `prefix`.
     int count(const std::string& prefix) const;
 };
