@@ -380,6 +380,56 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
                            60000));
 }
 
+// One record of a recording as the image task writes it: "CRDR", a mail
+// header, Cmd and seven words, then an image packet of four sweeps.
+std::string recording_record(unsigned rangeIdx, unsigned gain, unsigned position) {
+    std::string r(kRecordSize, '\0');
+    auto word = [&r](size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            r[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    r.replace(0, 4, "CRDR");
+    word(20, 131); // Cmd
+    word(24, 4);   // step
+    word(28, position);
+    word(32, 1068); // data length
+    word(36, 1024); // sweeps a turn
+    word(40, 4);    // sweeps a packet
+    word(44, rangeIdx);
+    word(48, gain);
+    const size_t p = 52; // the packet
+    r[p] = '{';
+    r[p + 37] = 4;
+    r[p + 39] = 0x02; // 512 samples
+    r[p + 41] = 0x04; // 1024 sweeps
+    r[p + 42] = static_cast<char>(position & 0xFF);
+    r[p + 43] = static_cast<char>(position >> 8);
+    for (size_t i = p + 44; i < p + 1068; ++i)
+        r[i] = static_cast<char>(0x77);
+    return r;
+}
+
+// A recording in the working directory plays in place of the sensor in the
+// simulator, its range and gain with it; a wrong marker and a record with a
+// range index past the tables are passed over, and the end loops.
+TEST_F(SystemRadar, SimulatorPlaysTheRecordingInItsWorkingDirectory) {
+    RadarNetwork n({"KORVID_SIMULATOR=1"}, [](const std::string& root) {
+        sh("mkdir -p " + root + "/usr/korvid");
+        std::ofstream f(root + "/usr/korvid/RadarRecording", std::ios::binary);
+        f << recording_record(4, 150, 0) << "XXXX" << recording_record(40, 151, 4)
+          << recording_record(4, 150, 8);
+    });
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return u.setting("CRXM") == "1" && state_is(u, "9"); }, 30000));
+    EXPECT_TRUE(eventually([&] { return u.setting("SRRI") == "4"; }));
+    EXPECT_TRUE(eventually([&] { return u.setting("CRGN") == "150"; }));
+    EXPECT_TRUE(eventually([&] { return u.logged("record skipped (range 40"); }));
+    EXPECT_EQ(u.setting("SG04"), "150");
+    EXPECT_NE(u.setting("CRGN"), "151") << "the skipped record's gain is never taken";
+}
+
 TEST_F(SystemRadar, SimulatorBringsTheRadarUpAndTransmits) {
     RadarNetwork n({"KORVID_SIMULATOR=1"});
     ASSERT_TRUE(n.ok());
