@@ -35,14 +35,15 @@ std::string script() {
 }
 
 // The unit (with the eth0:serv alias, so it is the radar master) and the
-// sensor, and `clients` units more (namespaces 3, 4 ...), on a bridge of their
-// own; everything goes with the fixture.
+// sensor, `clients` units more (namespaces 3, 4 ...) and `spare` namespaces
+// without a unit after them, on a bridge of their own; everything goes with
+// the fixture.
 class RadarNetwork {
   public:
     explicit RadarNetwork(std::vector<std::string> env = {},
                           std::function<void(const std::string&)> prepare = nullptr,
-                          int clients = 0)
-        : count_(2 + clients) {
+                          int clients = 0, int spare = 0)
+        : units_(2 + clients), count_(2 + clients + spare) {
         prefix_ = "kvr" + std::to_string(getpid()) + "-";
         dir_ = "/tmp/" + prefix_ + "sensor";
         sh("rm -rf " + dir_ + " && mkdir -p " + dir_);
@@ -66,7 +67,7 @@ class RadarNetwork {
         };
         unit_ = std::make_unique<Unit>(seeded, env, std::vector<std::string>{},
                                        prefix_ + std::to_string(kUnit));
-        for (int i = kClient; i <= count_; ++i) {
+        for (int i = kClient; i <= units_; ++i) {
             std::vector<std::string> clientEnv = {
                 "KORVID_IFACE=eth0", "KORVID_SERIAL=" + unit_test::UnitNetwork::name(i)};
             clients_.push_back(std::make_unique<Unit>(seeded, clientEnv, std::vector<std::string>{},
@@ -87,6 +88,7 @@ class RadarNetwork {
     Unit& unit() { return *unit_; }
     Unit& client(int i = kClient) { return *clients_.at(static_cast<size_t>(i - kClient)); }
     std::string ns(int i) const { return prefix_ + std::to_string(i); }
+    std::string dir() const { return dir_; }
     bool link(int i, bool up) const {
         return sh("ip -n " + ns(i) + " link set eth0 " + (up ? "up" : "down")) == 0;
     }
@@ -104,7 +106,7 @@ class RadarNetwork {
     static std::string scene() { return std::string(KORVID_RADAR_SCENE); }
 
   private:
-    int count_;
+    int units_, count_;
     std::string prefix_, dir_;
     bool ok_ = false;
     pid_t sensor_ = -1;
@@ -378,6 +380,63 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vRestartTransmission"); }, 120000));
     EXPECT_TRUE(eventually([&] { return n.groups(kClient).find("239.1.0.1") != std::string::npos; },
                            60000));
+}
+
+// Any GMSG peer may register with the master: it gets the 54 radar values in
+// their order, once per registration, and is listed once whatever address it
+// came from; of its changes only the keys a client forwards are taken.
+TEST_F(SystemRadar, MasterSendsItsRadarToAnyPeerAndTakesOnlyClientKeys) {
+    RadarNetwork n({}, nullptr, 0, 1);
+    ASSERT_TRUE(n.ok());
+    Unit& m = n.unit();
+    ASSERT_TRUE(m.started());
+    ASSERT_TRUE(eventually([&] { return state_is(m, "3"); }, 60000));
+    unit_test::NetProbe p(n.ns(kClient), n.dir() + "/probe", RADARSHARE_PROBE);
+    ASSERT_TRUE(eventually([&] { return p.says("ready"); }));
+
+    std::vector<std::string> keys = {"CRSE", "SRMC", "CRXM", "CRXT",
+                                     "SRIR", "SRHA", "SRPP", "CRSC"};
+    char k[8];
+    for (int i = 0; i <= 16; ++i) {
+        std::snprintf(k, sizeof k, "SS%02d", i);
+        keys.push_back(k);
+    }
+    for (const char* key : {"SRFC", "CRRG", "SRRI", "SRCT", "SRFT", "SRSB", "SRSE", "SRTR", "SRTP",
+                            "SRTD", "SRMB", "CRGN"})
+        keys.push_back(key);
+    for (int i = 0; i <= 16; ++i) {
+        std::snprintf(k, sizeof k, "SG%02d", i);
+        keys.push_back(k);
+    }
+    auto received = [&p] {
+        std::vector<std::string> out;
+        std::istringstream in(p.output());
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("change ", 0) == 0) out.push_back(line.substr(7, 4));
+        return out;
+    };
+    p.send("register 10.77.0.1 4660");
+    ASSERT_TRUE(eventually([&] { return received().size() >= 54; })) << p.output();
+    EXPECT_EQ(received(), keys);
+    EXPECT_TRUE(p.says("change SG00 200"));
+
+    SCOPED_TRACE("a change of a key no client forwards");
+    const std::string mac = m.setting("SMAC");
+    p.send("change 10.77.0.1 SMAC 1234");
+    EXPECT_TRUE(eventually([&] { return m.logged("is no radar key a client changes"); }));
+    EXPECT_EQ(m.setting("SMAC"), mac);
+
+    SCOPED_TRACE("registered twice, listed once");
+    p.send("register 10.77.0.1 4660");
+    ASSERT_TRUE(eventually([&] { return received().size() >= 108; })) << p.output();
+    std::vector<std::string> twice = keys;
+    twice.insert(twice.end(), keys.begin(), keys.end());
+    EXPECT_EQ(received(), twice);
+    p.send("change 10.77.0.1 CRGN 140");
+    ASSERT_TRUE(eventually([&] { return p.says("change SG00 140"); }));
+    EXPECT_TRUE(eventually([&] { return m.setting("CRGN") == "140"; }));
+    EXPECT_EQ(p.count("change CRGN 140"), 1u) << "one entry, one echo";
 }
 
 // One record of a recording as the image task writes it: "CRDR", a mail
