@@ -1,11 +1,9 @@
 // What of the radar is not built yet: the readout boxes, the messages and
 // banners, the marker, heading-line and sector adjustments, the cursor and
-// the overlay layer, and the sharing with client units and the playback of
-// recordings.
+// the overlay layer.
 #include "core/l_utils.h"
 #include "radar/t_radar.h"
 #include "radar/t_radar_internal.h"
-#include "radar/t_radar_server.h"
 #include "core/l_sema.h"
 #include "core/lsvc.h"
 
@@ -15,21 +13,9 @@ S32 T_RADAR_vDrawReadoutInfoBox(BITMAP*, S32, S32) {
 }
 // No radar message is shown yet.
 void T_RADAR_vLoadStandbyMessageLayer(BOOLEAN) {}
-
-// No client unit registers yet: setting changes and registrations from the
-// network are logged and dropped, and there is no one to send to.
-BOOLEAN T_RADAR_SERVER_bHandleSettingChange(MBOX, GMSG_INFO*, void*, void*) {
-    log_me("T_RADAR_SERVER_bHandleSettingChange: radar sharing is not built, dropped");
-    return TRUE;
-}
-BOOLEAN T_RADAR_SERVER_bHandleNewRegisterRequest(MBOX, GMSG_INFO*, void*, void*) {
-    log_me("T_RADAR_SERVER_bHandleNewRegisterRequest: radar sharing is not built, dropped");
-    return TRUE;
-}
-void T_RADAR_SERVER_vSendSettingsAll(FOURCHARID, U32) {}
-void T_RADAR_SERVER_vSendRadarMessageMulticast(const U8*, U32) {}
-// Playback plays nothing.
-void T_RADAR_SERVER_vPlayback(void) {}
+void T_RADAR_vLoadSimMessageLayer(BOOLEAN) {}
+void T_RADAR_vShowMessage(RADAR_DISPLAY_MSG) {}
+void T_RADAR_vClearMessage(RADAR_DISPLAY_MSG) {}
 
 // No radar cursor: nothing to end or move.
 void T_RADAR_vMakeCursorInactive(void) {}

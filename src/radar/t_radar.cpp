@@ -388,11 +388,24 @@ void T_RADAR_vMain(void) {
     s_bRunSystemFlag = FALSE;
     s_bPOS_mode = FALSE;
     T_RADAR_vSetDefaults(FALSE);
-    static constexpr SEMA kWait[] = {SEMA_MBOX_RADAR, 0};
+    static constexpr SEMA kWait[] = {SEMA_MBOX_RADAR, SEMA_RADAR_RESTART_TRANSMIT, 0};
     for (;;) {
-        if (L_SEMA_WaitMultiple(kWait) == SEMA_MBOX_RADAR) {
+        switch (L_SEMA_WaitMultiple(kWait)) {
+        case SEMA_MBOX_RADAR:
             while (MSGHEADER* h = L_MBOX_Receive(M_RADAR))
                 handle_mail(h);
+            break;
+        case SEMA_RADAR_RESTART_TRANSMIT:
+            T_RADAR_vRestartTransmission();
+            break;
+        default:
+            break;
         }
     }
+}
+
+void T_RADAR_vRestartTransmission(void) {
+    log_me("T_RADAR_vRestartTransmission radar state %u", s_eRadarState);
+    if (s_eRadarState == RADAR_STATE_ACTIVE) T_RADAR_vShowMessage(RADAR_RESTART_TRANSMISSION);
+    T_RADAR_vToggleStopTransmission();
 }

@@ -33,3 +33,6 @@ void T_RADAR_vToggleStopTransmission(void);
 void T_RADAR_vToggleTimedTransmission(void);
 // Shows or removes the blinking standby message of timed transmission.
 void T_RADAR_vLoadStandbyMessageLayer(BOOLEAN bShow);
+// Shows or removes the blinking "Simulation" message of a client whose master
+// plays a recording.
+void T_RADAR_vLoadSimMessageLayer(BOOLEAN bShow);

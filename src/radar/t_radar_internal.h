@@ -68,6 +68,22 @@ POINT radar_view_centre(const WINDOW_LOCATION& w);
 // The echo colour of a picture value (values above 8 are drawn as 7).
 COLOR radar_echo_colour(U32 u32Palette, U8 u8Value);
 
+// The messages of the radar views, one shown at a time.
+typedef enum : U32 {
+    RADAR_MANUAL_TUNE_MSG = 0,
+    RADAR_AUTO_TUNE_MSG = 1,
+    RADAR_IS_TUNING_MSG = 2,
+    RADAR_READY_MSG = 3,
+    RADAR_NOT_ALLOWED_MSG = 4,
+    RADAR_TUNE_FAIL = 5,
+    RADAR_TRIGGER_DELAY = 6,
+    RADAR_RESTART_TRANSMISSION = 7,
+} RADAR_DISPLAY_MSG;
+
+// The restart after a link to the master was lost and found again: the user
+// is told when the radar was transmitting, and transmission is off.
+void T_RADAR_vRestartTransmission(void);
+
 // The stand-ins of what is not built yet (the cursor, the info and overlay
 // layers, the marker, heading-line and sector adjustments).
 void T_RADAR_vMakeCursorInactive(void);
@@ -77,3 +93,5 @@ void T_RADAR_vHandleEblVrm1(void);
 void T_RADAR_vHandleSectorBlanking(void);
 void T_RADAR_vHandleClearSectorBlanking(void);
 void T_RADAR_vHandleAdjustHeadingLine(void);
+void T_RADAR_vShowMessage(RADAR_DISPLAY_MSG ePriority);
+void T_RADAR_vClearMessage(RADAR_DISPLAY_MSG ePriority);

@@ -20,6 +20,7 @@
 #include "ethernet/t_slp_client.h"
 #include "radar/t_radar.h"
 #include "radar/t_radar_server_internal.h"
+#include "radar/u_radar_share.h"
 
 namespace {
 
@@ -29,15 +30,12 @@ constexpr U32 kPlaybackMs = 20;
 constexpr U32 kNetworkMs = 10000;
 constexpr U32 kLossSeconds = 31;
 constexpr U32 kTuneFailSeconds = 21;
-constexpr U16 kClientPort = 50112;
 
 BOOLEAN s_bRadarMaster = TRUE;
 BOOLEAN bTaskRunning = FALSE;
 BOOLEAN bIsRadarMaster = FALSE;
 BOOLEAN bRegistered = FALSE;
 BOOLEAN bFirstTime = TRUE;
-U32 s_u32RadarMulticastIpAddress = 0;
-void* s_pNetworkDestinations = nullptr;
 
 TIMER_INFO* s_pTimedTransmissionTimer = nullptr;
 TIMER_INFO* s_pWarmupTimer = nullptr;
@@ -47,18 +45,11 @@ TIMER_INFO* s_pServerNetworkTimer = nullptr;
 
 const GMSG_MAP_INFO s_RADAR_SERVER_MsgMapInfo[] = {
     {GMSG_ID_RADAR_RECEIVE_DATA, T_RADAR_SERVER_bHandleDataRecieve, nullptr, nullptr, nullptr},
-    {GMSG_ID_RADAR_SETTING_CHANGE, T_RADAR_SERVER_bHandleSettingChange, nullptr, nullptr, nullptr},
-    {GMSG_ID_RADAR_REQUEST_DATA, T_RADAR_SERVER_bHandleNewRegisterRequest, nullptr, nullptr,
-     nullptr},
+    {GMSG_ID_RADAR_SETTING_CHANGE, T_RADAR_SERVER_bHandleSettingChange, &DT_RADAR_SETTING_CHANGE,
+     nullptr, nullptr},
+    {GMSG_ID_RADAR_REQUEST_DATA, T_RADAR_SERVER_bHandleNewRegisterRequest, &DT_RADAR_REQUEST_DATA,
+     nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr},
-};
-
-// The items the task follows, in the order it registers them.
-constexpr FOURCHARID kFollowed[] = {
-    FCID("CVEW"), FCID("CRXM"), FCID("CRXT"), FCID("SRTR"), FCID("SRTP"),
-    FCID("SRTD"), FCID("SRMB"), FCID("CRGN"), FCID("SRHA"), FCID("CRAT"),
-    FCID("CRMT"), FCID("SRCT"), FCID("SRFT"), FCID("SRSB"), FCID("SRSE"),
-    FCID("SRPP"), FCID("SRIR"), FCID("CRSC"), FCID("SRFC"), FCID("CRRG"),
 };
 
 TIMER_INFO** timer_of(SEMA sema, const char** outOfTimers) {
@@ -104,6 +95,7 @@ void first_time_initialisation() {
     } else if (simulated()) {
         T_RADAR_SERVER_vSetRadarState(RADAR_STATE_STANDBY);
         s_bSimulateRadarData = TRUE;
+        radar_server_open_recording();
         T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
         H_DATABASE_bUpdateValueU32(FCID("SRMC"), 6, P_NORMAL);
         T_RADAR_SERVER_vStartTimer(kWarmupMs, kWarmupMs, SEMA_TIMER_RADAR_WARMUP);
@@ -122,7 +114,7 @@ void register_gmsg() {
     bRegistered = TRUE;
     s_pNetworkDestinations = U_NETWORKDEST_pvNew();
     U_GMSG_bRegisterMailboxAll(M_RADAR_SERVER_TCP, RES_RADAR_SERVER_TCP, SEMA_GMSG_RADAR_SERVER_TCP,
-                               s_RADAR_SERVER_MsgMapInfo, kClientPort, FALSE);
+                               s_RADAR_SERVER_MsgMapInfo, RADAR_MASTER_PORT, FALSE);
     bIsRadarMaster = TRUE;
     s_eCurrentView = db_valid_u32(FCID("CVEW"), s_eCurrentView);
 }
@@ -259,20 +251,9 @@ void radar_server_start_playback(void) {
 // ---------------------------------------------------------------------------
 
 void T_RADAR_SERVER_vSetRadarState(RADAR_STATE eState) {
-    static const char* const kNames[] = {"RADAR_STATE_NOT_PRESENT",
-                                         "RADAR_STATE_WARMING_UP",
-                                         "RADAR_STATE_STANDBY",
-                                         "RADAR_STATE_READY",
-                                         "RADAR_STATE_AUTO_TUNING_START",
-                                         "RADAR_STATE_AUTO_TUNE",
-                                         "RADAR_STATE_MANUAL_TUNING_START",
-                                         "RADAR_STATE_MANUAL_TUNE",
-                                         "RADAR_STATE_TUNING_DONE",
-                                         "RADAR_STATE_ACTIVE",
-                                         "RADAR_STATE_TUNE_FAIL"};
     s_eRadarState = eState;
     H_DATABASE_bUpdateValueU32(FCID("CRSE"), eState, P_NORMAL);
-    log_me("radar state %s", eState <= RADAR_STATE_TUNE_FAIL ? kNames[eState] : "?");
+    log_me("radar state %s", radar_state_name(eState));
     T_RADAR_SERVER_vSendSettingsAll(FCID("CRSE"), eState);
     H_DATABASE_bUpdateValueU32(FCID("IRDR"), eState, P_NORMAL);
 }
@@ -422,11 +403,7 @@ void T_RADAR_SERVER_vMain(void) {
     db_publish_task_mailbox(FCID("TRDS"), M_RADAR_SERVER, "RadarServer Task Maibox");
     db_publish_task_mailbox(FCID("TRDT"), M_RADAR_SERVER_TCP, "RadarServer TCP Task Maibox");
     T_RADAR_SERVER_vSetDefaults(FALSE);
-    for (FOURCHARID id : kFollowed) {
-        const bool everyUpdate = id == FCID("SRSB") || id == FCID("SRSE");
-        H_DATABASE_bRegisterForDataWithConditions(id, M_RADAR_SERVER, TRUE, FALSE,
-                                                  everyUpdate ? TRUE : FALSE);
-    }
+    radar_follow_items(M_RADAR_SERVER);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
     bTaskRunning = TRUE;
 
@@ -457,7 +434,7 @@ void T_RADAR_SERVER_vMain(void) {
             T_RADAR_SERVER_vCheckHeartBeatResponse();
             break;
         case SEMA_TIMER_RADAR_PLAYBACK:
-            if (s_bSimulateRadarData && s_bTransmissionOn) T_RADAR_SERVER_vPlayback();
+            if (s_bSimulateRadarData && s_bTransmissionOn) T_RADAR_SERVER_vSimulateRadar();
             break;
         case SEMA_TIMER_RADAR_XMIT:
             T_RADAR_SERVER_vHandleTimedTransmissionTimer();

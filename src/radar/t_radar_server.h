@@ -36,5 +36,5 @@ BOOLEAN T_RADAR_SERVER_bHandleNewRegisterRequest(MBOX Mailbox, GMSG_INFO* pMsgIn
 void T_RADAR_SERVER_vSendSettingsAll(FOURCHARID FourCharId, U32 u32Value);
 // Relays a sensor datagram to the client units by multicast.
 void T_RADAR_SERVER_vSendRadarMessageMulticast(const U8* pData, U32 u32Length);
-// Plays the next packet of the open recording (simulation and store demo).
-void T_RADAR_SERVER_vPlayback(void);
+// Plays the next record of the open recording (simulation and store demo).
+void T_RADAR_SERVER_vSimulateRadar(void);

@@ -3,10 +3,12 @@
 // server task's thread.
 #pragma once
 
+#include "core/gmsg_info.h"
 #include "core/h_database.h"
 #include "core/lsvc.h"
 #include "radar/t_radar_server.h"
 #include "radar/u_radar.h"
+#include "radar/u_radar_share.h"
 
 constexpr U16 RADAR_SENSOR_PORT_NUMBER = 10001;
 
@@ -23,6 +25,10 @@ extern BOOLEAN s_bTransmissionOn;
 extern BOOLEAN s_bTimedTransmissionOn;
 extern U32 s_u32RadarLastResponse;
 extern U32 s_u32AutoTuneStartTime;
+
+// Sharing (t_radar_server_share.cpp): the client units and the master's group.
+extern void* s_pNetworkDestinations;
+extern U32 s_u32RadarMulticastIpAddress;
 
 } // namespace radar_srv
 
@@ -58,6 +64,8 @@ extern U32 s_u32SectorTransmissionOffEnd;
 extern U32 s_u32RangeIdx;
 extern U32 s_u32ModelCode;
 extern U32 s_u32MaxOperationRange;
+extern F32 s_fParkDegree;
+extern F32 s_fRangeInNM;
 extern RADAR_DEFAULT_TABLE s_GainTable;
 extern RADAR_DEFAULT_TABLE s_STCTable;
 
@@ -74,6 +82,19 @@ void radar_server_store_tables(void);
 
 // The image hand-on (t_radar_server_msg.cpp).
 void T_RADAR_SERVER_vSendSectorBlankToRadarData(U32 u32Start, U32 u32End);
+// One image packet (length bounded by the caller to 4272) to the image task.
+void T_RADAR_SERVER_vSendToRadarData(const U8* pPacket, U32 step, U32 position, U32 length,
+                                     U32 perRotation, U32 perPacket);
+
+// Sharing and playback (t_radar_server_share.cpp).
+void radar_server_set_sender(RadarShareSendFn pfSend);
+void T_RADAR_SERVER_vSendSettingsToNetworkDestination(const GMSG_ADDRESS* pAddress,
+                                                      FOURCHARID FourCharId, U32 u32Value);
+BOOLEAN T_RADAR_SERVER_bRegisterNetworkDestination(void* pvTable, const GMSG_ADDRESS* pAddress,
+                                                   BOOLEAN bRegister, U32 u32Mac);
+// Opens "RadarRecording" of the working directory for playback (once).
+void radar_server_open_recording(void);
+void radar_server_close_recording(void);
 
 // The command senders (u_radar_server_send.cpp): compose a frame and send it
 // to the sensor by broadcast.

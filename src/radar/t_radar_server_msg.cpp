@@ -161,22 +161,6 @@ void handle_auto_tune_done(U8 value) {
     T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
 }
 
-void T_RADAR_SERVER_vSendToRadarData(const U8* pPacket, U32 step, U32 position, U32 length,
-                                     U32 perRotation, U32 perPacket) {
-    auto* m = static_cast<MSG_RADAR_DATA*>(H_MEMORY_pvMalloc(sizeof(MSG_RADAR_DATA)));
-    std::memset(m, 0, sizeof *m);
-    m->header.Cmd = CMD_ID_RADAR_DATA;
-    m->u32Step = step;
-    m->u32SweepPosition = position;
-    m->u32DataLen = length;
-    m->u32SweepsPerRevolution = perRotation;
-    m->u32SweepsPerPacket = perPacket;
-    m->u32RangeIdx = s_u32RangeIdx;
-    m->u32Gain = s_u32Gain;
-    std::memcpy(m->u32Data, pPacket, length); // the reader bounded it by 4272
-    L_MBOX_Send(M_RADAR_DATA, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
-}
-
 void handle_image(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
     s_u32RadarLastResponse = radar_server_now();
     if (s_eRadarState < RADAR_STATE_AUTO_TUNING_START) {
@@ -197,13 +181,14 @@ void handle_image(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
 
 } // namespace
 
+void T_RADAR_SERVER_vSendToRadarData(const U8* pPacket, U32 step, U32 position, U32 length,
+                                     U32 perRotation, U32 perPacket) {
+    radar_send_image(pPacket, step, position, length, perRotation, perPacket, s_u32RangeIdx,
+                     s_u32Gain);
+}
+
 void T_RADAR_SERVER_vSendSectorBlankToRadarData(U32 u32Start, U32 u32End) {
-    auto* m = static_cast<MSG_SECTOR_BLANK_DATA*>(H_MEMORY_pvMalloc(sizeof(MSG_SECTOR_BLANK_DATA)));
-    std::memset(m, 0, sizeof *m);
-    m->header.Cmd = CMD_ID_SECTOR_BLANK_DATA;
-    m->u32SectorBlankStart = u32Start;
-    m->u32SectorBlankEnd = u32End;
-    L_MBOX_Send(M_RADAR_DATA, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    radar_send_sector_blank(u32Start, u32End);
 }
 
 BOOLEAN T_RADAR_SERVER_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {

@@ -13,16 +13,9 @@ namespace {
 constexpr U32 kSectors = 1024;
 constexpr F32 kSectorsPerDegree = 2.8444445f; // 1024 / 360
 
-F32 s_fParkDegree = 0.0f;
 U32 s_u32ParkPosition = 0;
-F32 s_fRangeInNM = 0.125f;
 BOOLEAN s_bSectorTransmissionStartSet = FALSE;
 BOOLEAN s_bSectorTransmissionEndSet = FALSE;
-
-FOURCHARID table_key(char kind, U32 idx) {
-    return MAKE_FOURCHARID('S', kind, static_cast<char>('0' + idx / 10),
-                           static_cast<char>('0' + idx % 10));
-}
 
 void fetch_u32(const char (&key)[5], U32* copy) {
     U32 v = 0;
@@ -148,7 +141,7 @@ void per_range_changed(bool gain, U32 value) {
         s_STCTable.Data[idx] = value;
     }
     T_RADAR_SERVER_vSendSettingsAll(gain ? FCID("CRGN") : FCID("CRSC"), value);
-    const FOURCHARID key = table_key(gain ? 'G' : 'S', idx);
+    const FOURCHARID key = radar_table_key(gain ? 'G' : 'S', idx);
     H_DATABASE_bUpdateValueU32(key, value, P_NORMAL);
     T_RADAR_SERVER_vSendSettingsAll(key, value);
 }
@@ -174,6 +167,8 @@ U32 s_u32ModelCode = 0;
 U32 s_u32MaxOperationRange = 13;
 RADAR_DEFAULT_TABLE s_GainTable = {};
 RADAR_DEFAULT_TABLE s_STCTable = {};
+F32 s_fParkDegree = 0.0f;
+F32 s_fRangeInNM = 0.125f;
 } // namespace radar_srv
 
 void T_RADAR_SERVER_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
@@ -207,9 +202,9 @@ void T_RADAR_SERVER_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
     number("SRRI", 0);
     number("SRMC", 0);
     for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i)
-        write_u32(table_key('G', i), s_GainTable.Data[i], p);
+        write_u32(radar_table_key('G', i), s_GainTable.Data[i], p);
     for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i)
-        write_u32(table_key('S', i), s_STCTable.Data[i], p);
+        write_u32(radar_table_key('S', i), s_STCTable.Data[i], p);
     number("IRDR", 0);
     T_RADAR_SERVER_vResetLocalItems();
 }
@@ -222,8 +217,10 @@ void T_RADAR_SERVER_vResetLocalItems(void) {
     for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i) {
         U32 v = 0;
         BOOLEAN valid = FALSE;
-        if (H_DATABASE_bFetchU32(table_key('G', i), &v, &valid, nullptr)) s_GainTable.Data[i] = v;
-        if (H_DATABASE_bFetchU32(table_key('S', i), &v, &valid, nullptr)) s_STCTable.Data[i] = v;
+        if (H_DATABASE_bFetchU32(radar_table_key('G', i), &v, &valid, nullptr))
+            s_GainTable.Data[i] = v;
+        if (H_DATABASE_bFetchU32(radar_table_key('S', i), &v, &valid, nullptr))
+            s_STCTable.Data[i] = v;
     }
     fetch_u32("SRTR", &s_u32TimedTransmissionOn);
     fetch_u32("SRTP", &s_u32TimedTransmissionPause);
@@ -254,9 +251,9 @@ void T_RADAR_SERVER_vResetLocalItems(void) {
 
 void radar_server_store_tables(void) {
     for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i)
-        H_DATABASE_bUpdateValueU32(table_key('G', i), s_GainTable.Data[i], P_NORMAL);
+        H_DATABASE_bUpdateValueU32(radar_table_key('G', i), s_GainTable.Data[i], P_NORMAL);
     for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i)
-        H_DATABASE_bUpdateValueU32(table_key('S', i), s_STCTable.Data[i], P_NORMAL);
+        H_DATABASE_bUpdateValueU32(radar_table_key('S', i), s_STCTable.Data[i], P_NORMAL);
     const U32 idx = radar_range_idx_limited(s_u32RangeIdx);
     H_DATABASE_bUpdateValueU32(FCID("CRGN"), s_GainTable.Data[idx], P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("CRSC"), s_STCTable.Data[idx], P_NORMAL);

@@ -1,20 +1,35 @@
 // The radar server's state machine and settings, fed sensor datagrams as its
 // GMSG row hands them over, without a network: what CRSE, SRMC and the gain
-// and STC tables become. (The frames it sends are checked against the
-// emulated sensor in tests/system.)
+// and STC tables become. Its sharing side, fed client messages the same way,
+// with a recorder in place of the GMSG sender, and its playback of a
+// recording. (The frames it sends are checked against the emulated sensor,
+// and the sharing between real units, in tests/system.)
+#include "core/datatype.h"
+#include "core/gmsg.h"
 #include "core/gmsg_info.h"
 #include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/u_networkdest.h"
+#include "radar/radar_image.h"
 #include "radar/t_radar_internal.h"
 #include "radar/t_radar_server.h"
 #include "radar/t_radar_server_internal.h"
+#include "radar/u_radar_share.h"
 #include "support/boot.h"
 #include "support/kernel.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -162,10 +177,333 @@ TEST(RadarPicture, CentreAndEchoColours) {
         EXPECT_EQ(radar_echo_colour(2, v), 0xFFE5) << int(v); // drawn as 7
 }
 
+// ---------------------------------------------------------------------------
+// Sharing with client units
+// ---------------------------------------------------------------------------
+
+struct Sent {
+    MBOX mbox;
+    GMSG_ADDRESS to;
+    GMSG_ID_TYPE id;
+    RADAR_SETTING_CHANGE change;
+    bool raw;
+    U32 length;
+    U32 multiPacket;
+};
+std::vector<Sent> g_sent;
+
+BOOLEAN record_send(MBOX mbox, const GMSG_ADDRESS* to, GMSG_ID_TYPE id, const G_DATA_TYPE* type,
+                    void* data, const GMSG_ALT_TRANSPORT* alt) {
+    Sent s = {mbox, *to, id, {}, alt != nullptr && alt->bRaw, 0, 0};
+    if (type == &DT_RADAR_SETTING_CHANGE) s.change = *static_cast<RADAR_SETTING_CHANGE*>(data);
+    if (alt != nullptr) {
+        s.length = alt->u32DataLength;
+        s.multiPacket = alt->u32MultiPacket;
+        H_MEMORY_vFree(data); // the sender's once taken
+    }
+    g_sent.push_back(s);
+    return TRUE;
+}
+
+GMSG_ADDRESS peer(U32 lastOctet, U32 port) {
+    GMSG_ADDRESS a;
+    GMSG_vMakeSocketAddress(&a, 0x0000A8C0u | (lastOctet << 24), port); // 192.168.0.x
+    return a;
+}
+
+template <typename T>
+void deliver(BOOLEAN (*handler)(MBOX, GMSG_INFO*, void*, void*), const GMSG_ADDRESS& from,
+             T payload) {
+    GMSG_HEADER h = {};
+    h.SrcAddress = from;
+    GMSG_INFO info = {};
+    info.pMsgHeader = &h;
+    info.pStructMsg = &payload;
+    EXPECT_TRUE(handler(M_RADAR_SERVER_TCP, &info, nullptr, nullptr));
+}
+
+void register_client(const GMSG_ADDRESS& from, U32 mac, U32 flag = 1) {
+    deliver(T_RADAR_SERVER_bHandleNewRegisterRequest, from, radarRequestDataType{flag, mac});
+}
+
+void change(FOURCHARID key, U32 value) {
+    deliver(T_RADAR_SERVER_bHandleSettingChange, peer(9, 50113),
+            RADAR_SETTING_CHANGE{CMD_ID_RADAR_SETTING_CHANGE, key, value, TRUE});
+}
+
+FOURCHARID key_of(const char* k) {
+    return MAKE_FOURCHARID(k[0], k[1], k[2], k[3]);
+}
+
+int listed() {
+    U32 index = 0, word = 0;
+    int n = 0;
+    while (U_NETWORKDEST_gapNext(radar_srv::s_pNetworkDestinations, &index, &word) != nullptr)
+        ++n;
+    return n;
+}
+
+std::string key_text(FOURCHARID id) {
+    return {static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
+            static_cast<char>((id >> 16) & 0xFF), static_cast<char>(id >> 24)};
+}
+
+class RadarShare : public RadarServer {
+  protected:
+    void SetUp() override {
+        RadarServer::SetUp();
+        radar_srv::s_pNetworkDestinations = U_NETWORKDEST_pvNew();
+        radar_srv::s_u32RadarMulticastIpAddress = 0x0500A8EFu; // 239.168.0.5 in memory order
+        g_sent.clear();
+        radar_server_set_sender(record_send);
+    }
+    void TearDown() override {
+        radar_server_set_sender(nullptr);
+        U_NETWORKDEST_pvFree(radar_srv::s_pNetworkDestinations);
+        radar_srv::s_pNetworkDestinations = nullptr;
+    }
+};
+
+// The payloads go through the standard serializer: a version word, then the
+// members without padding, little-endian.
+TEST(RadarShareWire, PayloadsAreSeventeenAndTwelveBytes) {
+    RADAR_SETTING_CHANGE c = {CMD_ID_RADAR_SETTING_CHANGE, FCID("CRGN"), 0x01020304u, TRUE};
+    radarRequestDataType r = {1, 0xA1B2C3D4u};
+    struct Case {
+        const G_DATA_TYPE* type;
+        void* value;
+        std::vector<U8> bytes;
+    } const cases[] = {
+        {&DT_RADAR_SETTING_CHANGE,
+         &c,
+         {1, 0, 0, 0, 133, 0, 0, 0, 'C', 'R', 'G', 'N', 4, 3, 2, 1, 1}},
+        {&DT_RADAR_REQUEST_DATA, &r, {1, 0, 0, 0, 1, 0, 0, 0, 0xD4, 0xC3, 0xB2, 0xA1}},
+    };
+    for (const Case& k : cases) {
+        void* out = nullptr;
+        int remaining = 0, size = 0;
+        const int n = k.type->pfSerialize(k.value, &out, &remaining, &size, k.type);
+        ASSERT_EQ(n, static_cast<int>(k.bytes.size())) << k.type->pTypeId;
+        EXPECT_EQ(std::vector<U8>(static_cast<U8*>(out), static_cast<U8*>(out) + n), k.bytes)
+            << k.type->pTypeId;
+        H_MEMORY_vFree(out);
+    }
+}
+
+TEST_F(RadarShare, NewClientGetsTheFiftyFourValuesInOrder) {
+    radar_srv::s_GainTable.Data[16] = 99;
+    radar_srv::s_STCTable.Data[0] = 77;
+    register_client(peer(7, 40000), 0x1234);
+    std::vector<std::string> keys = {"CRSE", "SRMC", "CRXM", "CRXT",
+                                     "SRIR", "SRHA", "SRPP", "CRSC"};
+    for (int i = 0; i <= 16; ++i)
+        keys.push_back("SS" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    for (const char* k : {"SRFC", "CRRG", "SRRI", "SRCT", "SRFT", "SRSB", "SRSE", "SRTR", "SRTP",
+                          "SRTD", "SRMB", "CRGN"})
+        keys.push_back(k);
+    for (int i = 0; i <= 16; ++i)
+        keys.push_back("SG" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    ASSERT_EQ(keys.size(), 54u);
+    ASSERT_EQ(g_sent.size(), 54u);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Sent& s = g_sent[i];
+        EXPECT_EQ(key_text(s.change.FourCharId), keys[i]) << i;
+        EXPECT_EQ(s.id, GMSG_ID_RADAR_SETTING_CHANGE);
+        EXPECT_EQ(s.mbox, M_RADAR_SERVER_TCP);
+        EXPECT_EQ(s.to.uAddr.Socket.u32Port, 50113u) << "the client's own port";
+        EXPECT_EQ(s.change.Cmd, static_cast<U32>(CMD_ID_RADAR_SETTING_CHANGE));
+        EXPECT_TRUE(s.change.bValid);
+    }
+    EXPECT_EQ(g_sent[8].change.dbValue, 77u);
+    EXPECT_EQ(g_sent[53].change.dbValue, 99u);
+    DB_DATA_TYPE range;
+    range.u32Val = g_sent[26].change.dbValue;
+    EXPECT_EQ(range.fVal, 0.125f) << "CRRG as the bits of a float";
+}
+
+// Re-registering replaces the entry, found by address or by MAC; a client
+// past the twentieth is refused and gets nothing.
+TEST_F(RadarShare, RegistrationsKeepOneEntryPerClient) {
+    struct Step {
+        const char* what;
+        U32 octet, port, mac, flag;
+        size_t sent;
+        int listed;
+    } const steps[] = {
+        {"first", 7, 40000, 0x11, 1, 54, 1},
+        {"same MAC, new address", 8, 40001, 0x11, 1, 54, 1},
+        {"same address, another port", 8, 40002, 0x11, 1, 54, 1},
+        {"another unit", 9, 40003, 0x22, 1, 54, 2},
+        {"unregistering", 8, 40004, 0x11, 0, 0, 1},
+        {"unregistering an unknown one", 3, 40004, 0x33, 0, 0, 1},
+    };
+    for (const Step& s : steps) {
+        g_sent.clear();
+        register_client(peer(s.octet, s.port), s.mac, s.flag);
+        EXPECT_EQ(g_sent.size(), s.sent) << s.what;
+        EXPECT_EQ(listed(), s.listed) << s.what;
+    }
+    for (U32 i = 0; i < NETWORKDEST_SLOTS - 1; ++i)
+        register_client(peer(100 + i, 40000), 0x100 + i);
+    EXPECT_EQ(listed(), NETWORKDEST_SLOTS);
+    g_sent.clear();
+    register_client(peer(200, 40000), 0x999);
+    EXPECT_EQ(listed(), NETWORKDEST_SLOTS);
+    EXPECT_TRUE(g_sent.empty()) << "a refused client gets no snapshot";
+}
+
+// A change from the network is written only for the keys a client
+// forwards; the unit's identity and state are not for any peer to set.
+TEST_F(RadarShare, ClientChangesAreTakenOnlyForForwardedKeys) {
+    H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5555, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    change(FCID("SMAC"), 0x6666);
+    change(FCID("CCST"), 9);
+    change(FCID("TRDS"), 1);
+    EXPECT_EQ(db("SMAC"), 0x5555u);
+    EXPECT_EQ(db("CCST"), 3u);
+    struct Case {
+        const char* key;
+        U32 value;
+    } const taken[] = {{"CRGN", 140}, {"SRHA", 6}, {"SRSB", 50}, {"CRMT", 0}, {"SRTR", 12}};
+    for (const Case& c : taken) {
+        change(key_of(c.key), c.value);
+        U32 v = 0xDEAD;
+        H_DATABASE_bFetchU32(key_of(c.key), &v, nullptr, nullptr);
+        EXPECT_EQ(v, c.value) << c.key;
+    }
+    DB_DATA_TYPE f;
+    f.fVal = 3.0f;
+    change(FCID("CRRG"), f.u32Val);
+    F32 nm = 0;
+    H_DATABASE_bFetchFloat(FCID("CRRG"), &nm, nullptr, nullptr);
+    EXPECT_EQ(nm, 3.0f);
+    f.fVal = std::nanf("");
+    change(FCID("SRPP"), f.u32Val);
+    F32 park = -1;
+    H_DATABASE_bFetchFloat(FCID("SRPP"), &park, nullptr, nullptr);
+    EXPECT_EQ(park, 0.0f) << "a value that is no angle is dropped";
+}
+
+TEST_F(RadarShare, TimedTransmissionStopsOnlyByTransmissionOff) {
+    H_DATABASE_bUpdateValueBoolean(FCID("CRXT"), TRUE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), TRUE, P_NORMAL);
+    change(FCID("CRXT"), 0);
+    BOOLEAN timed = FALSE, on = FALSE;
+    H_DATABASE_bFetchBoolean(FCID("CRXT"), &timed, nullptr, nullptr);
+    H_DATABASE_bFetchBoolean(FCID("CRXM"), &on, nullptr, nullptr);
+    EXPECT_TRUE(timed);
+    EXPECT_TRUE(on);
+    change(FCID("CRXM"), 0);
+    H_DATABASE_bFetchBoolean(FCID("CRXT"), &timed, nullptr, nullptr);
+    H_DATABASE_bFetchBoolean(FCID("CRXM"), &on, nullptr, nullptr);
+    EXPECT_FALSE(timed);
+    EXPECT_FALSE(on);
+}
+
+TEST_F(RadarShare, DatagramsAreRelayedRawToTheGroupOnlyWithClients) {
+    const std::vector<U8> packet(1068, 0x7B);
+    T_RADAR_SERVER_vSendRadarMessageMulticast(packet.data(), 1068);
+    EXPECT_TRUE(g_sent.empty()) << "nobody to relay to";
+    register_client(peer(7, 40000), 0x11);
+    g_sent.clear();
+    T_RADAR_SERVER_vSendRadarMessageMulticast(packet.data(), 1068);
+    ASSERT_EQ(g_sent.size(), 1u);
+    const Sent& s = g_sent[0];
+    EXPECT_EQ(s.mbox, M_RADAR_SERVER);
+    EXPECT_TRUE(s.raw);
+    EXPECT_EQ(s.length, 1068u);
+    EXPECT_EQ(s.multiPacket, 1u);
+    EXPECT_EQ(s.id, GMSG_ID_DEFAULT_UNKNOWN);
+    EXPECT_EQ(s.to.uAddr.Socket.u32Address, 0x0500A8EFu);
+    EXPECT_EQ(s.to.uAddr.Socket.u32Port, 50881u);
+}
+
+// ---------------------------------------------------------------------------
+// Playback
+// ---------------------------------------------------------------------------
+
+std::vector<U8> record(U32 rangeIdx, U32 gain, U32 dataLen, U32 position) {
+    MSG_RADAR_DATA m = {};
+    m.u32Step = 4;
+    m.u32SweepPosition = position;
+    m.u32DataLen = dataLen;
+    m.u32SweepsPerRevolution = 1024;
+    m.u32SweepsPerPacket = 4;
+    m.u32RangeIdx = rangeIdx;
+    m.u32Gain = gain;
+    std::memset(m.u32Data, 0x11, sizeof m.u32Data);
+    std::vector<U8> r(RADAR_RECORD_SIZE);
+    radar_record_encode(&m, r.data());
+    return r;
+}
+
+int image_mails() {
+    int n = 0;
+    while (MSGHEADER* h = L_MBOX_Receive(M_RADAR_DATA)) {
+        H_MEMORY_vDumpMail(h);
+        ++n;
+    }
+    return n;
+}
+
+// One record a tick, the range and gain taken from it; a wrong marker costs
+// one tick, a record no packet can be is skipped, and the end loops.
+TEST_F(RadarShare, PlaybackStepsThroughTheRecordingAndLoops) {
+    const std::string path = std::string(L_UTILS_cpGetPathnamePtr()) + "/RadarRecording";
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        auto put = [&f](const std::vector<U8>& r) {
+            f.write(reinterpret_cast<const char*>(r.data()),
+                    static_cast<std::streamsize>(r.size()));
+        };
+        put(record(4, 150, 1068, 0));
+        f.write("XXXX", 4);            // a wrong marker
+        put(record(40, 151, 1068, 4)); // no such range
+        put(record(5, 152, 10, 8));    // shorter than a packet's header
+        put(record(6, 153, 1068, 12));
+        f.write("CRDR", 4); // cut short
+    }
+    radar_server_close_recording();
+    radar_server_open_recording();
+    radar_srv::s_bTransmissionOn = TRUE;
+    struct Tick {
+        const char* what;
+        F32 range;
+        U32 gain;
+        int mails;
+    } const ticks[] = {
+        {"first record", U_RADAR_fConvertIdxToRange(4), 150, 1},
+        {"wrong marker: nothing", U_RADAR_fConvertIdxToRange(4), 150, 0},
+        {"range index 40: skipped", U_RADAR_fConvertIdxToRange(4), 150, 0},
+        {"length 10: skipped", U_RADAR_fConvertIdxToRange(4), 150, 0},
+        {"good record", U_RADAR_fConvertIdxToRange(6), 153, 1},
+        {"cut short: rewound", U_RADAR_fConvertIdxToRange(6), 153, 0},
+        {"from the start again", U_RADAR_fConvertIdxToRange(4), 150, 1},
+    };
+    image_mails();
+    for (const Tick& t : ticks) {
+        T_RADAR_SERVER_vSimulateRadar();
+        F32 nm = 0;
+        H_DATABASE_bFetchFloat(FCID("CRRG"), &nm, nullptr, nullptr);
+        EXPECT_EQ(nm, t.range) << t.what;
+        EXPECT_EQ(db("CRGN"), t.gain) << t.what;
+        EXPECT_EQ(image_mails(), t.mails) << t.what;
+    }
+    radar_srv::s_bTransmissionOn = FALSE;
+    T_RADAR_SERVER_vSimulateRadar();
+    EXPECT_EQ(image_mails(), 0) << "nothing plays while transmission is off";
+    radar_server_close_recording();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The working directory (where a recording is played from) is a folder of
+    // the test's own.
+    const std::string cwd = ::testing::TempDir() + "radar_cwd." + std::to_string(getpid());
+    setenv("KORVID_CWD", cwd.c_str(), 1);
     support::reset_kernel_before_each_test(support::boot_kernel);
     return RUN_ALL_TESTS();
 }

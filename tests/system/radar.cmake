@@ -12,5 +12,12 @@ target_compile_definitions(test_system_radar PRIVATE
                            KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
                            KORVID_RADARSENSOR="$<TARGET_FILE:radarsensor>"
                            KORVID_RADAR_SCENE="${CMAKE_SOURCE_DIR}/src/host/radarsensor.scene")
-target_compile_definitions(test_system_radar PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
-add_dependencies(test_system_radar korvid nvram_probe radarsensor)
+target_compile_definitions(test_system_radar PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
+                           RADARSHARE_PROBE="$<TARGET_FILE:radarshare_probe>")
+add_dependencies(test_system_radar korvid nvram_probe radarsensor radarshare_probe)
+
+# A GMSG peer of the radar master that is no unit.
+add_executable(radarshare_probe ${CMAKE_CURRENT_LIST_DIR}/radarshare_probe.cpp)
+target_compile_options(radarshare_probe PRIVATE ${KORVID_WARNINGS})
+target_include_directories(radarshare_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(radarshare_probe PRIVATE korvid_radar_share korvid_core)

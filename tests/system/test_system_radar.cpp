@@ -27,7 +27,7 @@ using support::Unit;
 using unit_test::eventually;
 using unit_test::sh;
 
-constexpr int kUnit = 1, kSensor = 2;
+constexpr int kUnit = 1, kSensor = 2, kClient = 3;
 constexpr int kRecordSize = 4324;
 
 std::string script() {
@@ -35,15 +35,19 @@ std::string script() {
 }
 
 // The unit (with the eth0:serv alias, so it is the radar master) and the
-// sensor, on a bridge of their own; everything goes with the fixture.
+// sensor, `clients` units more (namespaces 3, 4 ...) and `spare` namespaces
+// without a unit after them, on a bridge of their own; everything goes with
+// the fixture.
 class RadarNetwork {
   public:
     explicit RadarNetwork(std::vector<std::string> env = {},
-                          std::function<void(const std::string&)> prepare = nullptr) {
+                          std::function<void(const std::string&)> prepare = nullptr,
+                          int clients = 0, int spare = 0)
+        : units_(2 + clients), count_(2 + clients + spare) {
         prefix_ = "kvr" + std::to_string(getpid()) + "-";
         dir_ = "/tmp/" + prefix_ + "sensor";
         sh("rm -rf " + dir_ + " && mkdir -p " + dir_);
-        ok_ = sh(script() + " up " + prefix_ + " 2 hub") == 0 &&
+        ok_ = sh(script() + " up " + prefix_ + " " + std::to_string(count_) + " hub") == 0 &&
               sh(script() + " serv " + prefix_ + " " + std::to_string(kUnit)) == 0;
         if (!ok_) return;
         const std::string ns = prefix_ + std::to_string(kSensor);
@@ -63,27 +67,51 @@ class RadarNetwork {
         };
         unit_ = std::make_unique<Unit>(seeded, env, std::vector<std::string>{},
                                        prefix_ + std::to_string(kUnit));
+        for (int i = kClient; i <= units_; ++i) {
+            std::vector<std::string> clientEnv = {
+                "KORVID_IFACE=eth0", "KORVID_SERIAL=" + unit_test::UnitNetwork::name(i)};
+            clients_.push_back(std::make_unique<Unit>(seeded, clientEnv, std::vector<std::string>{},
+                                                      prefix_ + std::to_string(i)));
+        }
     }
     ~RadarNetwork() {
+        clients_.clear();
         unit_.reset();
         if (sensor_ > 0) {
             kill(sensor_, SIGTERM);
             waitpid(sensor_, nullptr, 0);
         }
-        sh(script() + " down " + prefix_ + " 2 >/dev/null 2>&1");
+        sh(script() + " down " + prefix_ + " " + std::to_string(count_) + " >/dev/null 2>&1");
         sh("rm -rf " + dir_);
     }
     bool ok() const { return ok_; }
     Unit& unit() { return *unit_; }
+    Unit& client(int i = kClient) { return *clients_.at(static_cast<size_t>(i - kClient)); }
+    std::string ns(int i) const { return prefix_ + std::to_string(i); }
+    std::string dir() const { return dir_; }
+    bool link(int i, bool up) const {
+        return sh("ip -n " + ns(i) + " link set eth0 " + (up ? "up" : "down")) == 0;
+    }
+    // The multicast groups unit i's eth0 has joined.
+    std::string groups(int i) const {
+        const std::string out = dir_ + "/maddr";
+        sh("ip -n " + ns(i) + " maddr show dev eth0 > " + out + " 2>&1");
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     std::string log() const { return dir_ + "/sensor.log"; }
     std::string silent() const { return dir_ + "/silent"; }
     static std::string scene() { return std::string(KORVID_RADAR_SCENE); }
 
   private:
+    int units_, count_;
     std::string prefix_, dir_;
     bool ok_ = false;
     pid_t sensor_ = -1;
     std::unique_ptr<Unit> unit_;
+    std::vector<std::unique_ptr<Unit>> clients_;
 };
 
 // The sensor's log checked by the independent frame builder.
@@ -284,6 +312,181 @@ TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
     sh("rm -f " + n.silent());
     EXPECT_TRUE(eventually([&] { return state_is(u, "3"); }, 30000));
     EXPECT_TRUE(to_radar_view(u));
+}
+
+// A client unit finds the master, joins its group, registers 10 s later and
+// mirrors its radar; its changes reach the master and the sensor, and while
+// the master transmits the client shows the same echoes.
+TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
+    RadarNetwork n({}, nullptr, 1);
+    ASSERT_TRUE(n.ok());
+    Unit& m = n.unit();
+    Unit& c = n.client();
+    ASSERT_TRUE(m.started());
+    ASSERT_TRUE(c.started());
+    ASSERT_TRUE(eventually([&] { return state_is(m, "3"); }, 60000));
+
+    SCOPED_TRACE("join, then register on the next tick");
+    ASSERT_TRUE(eventually(
+        [&] { return c.logged("T_RADAR_CLIENT_vSetupNetworkInterface added multicast"); }, 60000));
+    EXPECT_TRUE(eventually([&] {
+        return n.groups(kClient).find("239.1.0.1") != std::string::npos;
+    })) << n.groups(kClient);
+    ASSERT_TRUE(eventually(
+        [&] { return c.logged("T_RADAR_CLIENT_bRegisterForNetworkData register with master"); },
+        30000));
+    EXPECT_TRUE(m.logged("T_RADAR_SERVER_bSynchronizeNewClientControls send current values"));
+    ASSERT_TRUE(eventually([&] { return state_is(c, "3"); }));
+    EXPECT_TRUE(eventually([&] {
+        for (const char* k : {"SRMC", "SG00", "SG16", "SS02", "SS16", "SRRI", "SRTD", "SRMB"})
+            if (c.setting(k) != m.setting(k)) return false;
+        return true;
+    })) << c.setting("SG00")
+        << " " << m.setting("SG00");
+
+    SCOPED_TRACE("a gain change on the client");
+    c.control("setting CRGN 140");
+    EXPECT_TRUE(eventually([&] { return m.setting("CRGN") == "140"; }));
+    EXPECT_TRUE(eventually([&] { return m.setting("SG00") == "140"; }));
+    EXPECT_TRUE(eventually([&] { return c.setting("SG00") == "140"; }));
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 24478C0D"); }));
+    EXPECT_TRUE(c.logged("T_RADAR_CLIENT_vSendSettingToRadarServer CRGN 140"));
+
+    SCOPED_TRACE("ZOOM on the client walks the master's ranges");
+    ASSERT_TRUE(to_radar_view(c));
+    for (int i = 0; i < 4; ++i) // 0.125 NM to 1 NM
+        c.keys("ZOOM_OUT wait=300");
+    EXPECT_TRUE(eventually([&] { return m.setting("SRRI") == "4"; }));
+    EXPECT_TRUE(eventually([&] { return c.setting("SRRI") == "4"; }));
+    EXPECT_TRUE(eventually([&] { return frames(n, "range 1"); }));
+
+    SCOPED_TRACE("the master transmits: the client's view shows the echoes");
+    m.control("setting CRXM 1");
+    ASSERT_TRUE(eventually([&] { return state_is(c, "9"); }));
+    std::vector<U16> px;
+    EXPECT_TRUE(
+        eventually([&] { return c.screenshot(px) && echoes_at_targets(px, 1852); }, 30000, 500))
+        << echoes_at_targets(px, 1852);
+
+    SCOPED_TRACE("the master's link goes: the client leaves; back: it joins again");
+    ASSERT_TRUE(n.link(kUnit, false));
+    EXPECT_TRUE(eventually(
+        [&] { return c.logged("T_RADAR_CLIENT_vSetupNetworkInterface  unregistering multicast"); },
+        120000));
+    EXPECT_TRUE(eventually([&] {
+        return n.groups(kClient).find("239.1.0.1") == std::string::npos;
+    })) << n.groups(kClient);
+    ASSERT_TRUE(n.link(kUnit, true));
+    EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vRestartTransmission"); }, 120000));
+    EXPECT_TRUE(eventually([&] { return n.groups(kClient).find("239.1.0.1") != std::string::npos; },
+                           60000));
+}
+
+// Any GMSG peer may register with the master: it gets the 54 radar values in
+// their order, once per registration, and is listed once whatever address it
+// came from; of its changes only the keys a client forwards are taken.
+TEST_F(SystemRadar, MasterSendsItsRadarToAnyPeerAndTakesOnlyClientKeys) {
+    RadarNetwork n({}, nullptr, 0, 1);
+    ASSERT_TRUE(n.ok());
+    Unit& m = n.unit();
+    ASSERT_TRUE(m.started());
+    ASSERT_TRUE(eventually([&] { return state_is(m, "3"); }, 60000));
+    unit_test::NetProbe p(n.ns(kClient), n.dir() + "/probe", RADARSHARE_PROBE);
+    ASSERT_TRUE(eventually([&] { return p.says("ready"); }));
+
+    std::vector<std::string> keys = {"CRSE", "SRMC", "CRXM", "CRXT",
+                                     "SRIR", "SRHA", "SRPP", "CRSC"};
+    char k[8];
+    for (int i = 0; i <= 16; ++i) {
+        std::snprintf(k, sizeof k, "SS%02d", i);
+        keys.push_back(k);
+    }
+    for (const char* key : {"SRFC", "CRRG", "SRRI", "SRCT", "SRFT", "SRSB", "SRSE", "SRTR", "SRTP",
+                            "SRTD", "SRMB", "CRGN"})
+        keys.push_back(key);
+    for (int i = 0; i <= 16; ++i) {
+        std::snprintf(k, sizeof k, "SG%02d", i);
+        keys.push_back(k);
+    }
+    auto received = [&p] {
+        std::vector<std::string> out;
+        std::istringstream in(p.output());
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("change ", 0) == 0) out.push_back(line.substr(7, 4));
+        return out;
+    };
+    p.send("register 10.77.0.1 4660");
+    ASSERT_TRUE(eventually([&] { return received().size() >= 54; })) << p.output();
+    EXPECT_EQ(received(), keys);
+    EXPECT_TRUE(p.says("change SG00 200"));
+
+    SCOPED_TRACE("a change of a key no client forwards");
+    const std::string mac = m.setting("SMAC");
+    p.send("change 10.77.0.1 SMAC 1234");
+    EXPECT_TRUE(eventually([&] { return m.logged("is no radar key a client changes"); }));
+    EXPECT_EQ(m.setting("SMAC"), mac);
+
+    SCOPED_TRACE("registered twice, listed once");
+    p.send("register 10.77.0.1 4660");
+    ASSERT_TRUE(eventually([&] { return received().size() >= 108; })) << p.output();
+    std::vector<std::string> twice = keys;
+    twice.insert(twice.end(), keys.begin(), keys.end());
+    EXPECT_EQ(received(), twice);
+    p.send("change 10.77.0.1 CRGN 140");
+    ASSERT_TRUE(eventually([&] { return p.says("change SG00 140"); }));
+    EXPECT_TRUE(eventually([&] { return m.setting("CRGN") == "140"; }));
+    EXPECT_EQ(p.count("change CRGN 140"), 1u) << "one entry, one echo";
+}
+
+// One record of a recording as the image task writes it: "CRDR", a mail
+// header, Cmd and seven words, then an image packet of four sweeps.
+std::string recording_record(unsigned rangeIdx, unsigned gain, unsigned position) {
+    std::string r(kRecordSize, '\0');
+    auto word = [&r](size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            r[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    r.replace(0, 4, "CRDR");
+    word(20, 131); // Cmd
+    word(24, 4);   // step
+    word(28, position);
+    word(32, 1068); // data length
+    word(36, 1024); // sweeps a turn
+    word(40, 4);    // sweeps a packet
+    word(44, rangeIdx);
+    word(48, gain);
+    const size_t p = 52; // the packet
+    r[p] = '{';
+    r[p + 37] = 4;
+    r[p + 39] = 0x02; // 512 samples
+    r[p + 41] = 0x04; // 1024 sweeps
+    r[p + 42] = static_cast<char>(position & 0xFF);
+    r[p + 43] = static_cast<char>(position >> 8);
+    for (size_t i = p + 44; i < p + 1068; ++i)
+        r[i] = static_cast<char>(0x77);
+    return r;
+}
+
+// A recording in the working directory plays in place of the sensor in the
+// simulator, its range and gain with it; a wrong marker and a record with a
+// range index past the tables are passed over, and the end loops.
+TEST_F(SystemRadar, SimulatorPlaysTheRecordingInItsWorkingDirectory) {
+    RadarNetwork n({"KORVID_SIMULATOR=1"}, [](const std::string& root) {
+        sh("mkdir -p " + root + "/usr/korvid");
+        std::ofstream f(root + "/usr/korvid/RadarRecording", std::ios::binary);
+        f << recording_record(4, 150, 0) << "XXXX" << recording_record(40, 151, 4)
+          << recording_record(4, 150, 8);
+    });
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return u.setting("CRXM") == "1" && state_is(u, "9"); }, 30000));
+    EXPECT_TRUE(eventually([&] { return u.setting("SRRI") == "4"; }));
+    EXPECT_TRUE(eventually([&] { return u.setting("CRGN") == "150"; }));
+    EXPECT_TRUE(eventually([&] { return u.logged("record skipped (range 40"); }));
+    EXPECT_EQ(u.setting("SG04"), "150");
+    EXPECT_NE(u.setting("CRGN"), "151") << "the skipped record's gain is never taken";
 }
 
 TEST_F(SystemRadar, SimulatorBringsTheRadarUpAndTransmits) {
