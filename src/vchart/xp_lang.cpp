@@ -503,8 +503,19 @@ ERRORCODE xp_GetDetailedLanguageStrings(const XP_OBJ_DESCR* pDescr, SINT iEntry,
 }
 
 const XP_LANGUAGE* xp_language(SINT iLanguage) {
-    static const XP_LANGUAGE kEnglish{xp_EnglishTable, xp_EnglishAttributeTable,
-                                      xp_EnglishSystemTextResourcesTable, Eng_PhraseConstr};
-    (void)iLanguage;
-    return &kEnglish;
+    // The labels and built-in texts of every language are the English ones
+    // for now; the word tables and builders are each language's own.
+    static const XP_LANGUAGE kLanguages[5] = {
+        {xp_EnglishTable, xp_EnglishAttributeTable, xp_EnglishSystemTextResourcesTable,
+         Eng_PhraseConstr},
+        {xp_FrenchTable, xp_EnglishAttributeTable, xp_EnglishSystemTextResourcesTable,
+         Fre_PhraseConstr},
+        {xp_SpanishTable, xp_EnglishAttributeTable, xp_EnglishSystemTextResourcesTable,
+         Spa_PhraseConstr},
+        {xp_GermanTable, xp_EnglishAttributeTable, xp_EnglishSystemTextResourcesTable,
+         Ger_PhraseConstr},
+        {xp_ItalianTable, xp_EnglishAttributeTable, xp_EnglishSystemTextResourcesTable,
+         Ita_PhraseConstr},
+    };
+    return &kLanguages[iLanguage >= XP_FRENCH && iLanguage <= XP_ITALIAN ? iLanguage : XP_ENGLISH];
 }

@@ -38,7 +38,15 @@ typedef struct {
 } XP_LANGUAGE;
 
 extern const char* const xp_EnglishTable[XP_WORD_ROWS];
+extern const char* const xp_FrenchTable[XP_WORD_ROWS];
+extern const char* const xp_SpanishTable[XP_WORD_ROWS];
+extern const char* const xp_GermanTable[XP_WORD_ROWS];
+extern const char* const xp_ItalianTable[XP_WORD_ROWS];
 extern const XP_PHRASE_CONSTR Eng_PhraseConstr[XP_PHRASE_BUILDERS];
+extern const XP_PHRASE_CONSTR Fre_PhraseConstr[XP_PHRASE_BUILDERS];
+extern const XP_PHRASE_CONSTR Spa_PhraseConstr[XP_PHRASE_BUILDERS];
+extern const XP_PHRASE_CONSTR Ger_PhraseConstr[XP_PHRASE_BUILDERS];
+extern const XP_PHRASE_CONSTR Ita_PhraseConstr[XP_PHRASE_BUILDERS];
 
 // The language xp_Init selects for a code.
 const XP_LANGUAGE* xp_language(SINT iLanguage);

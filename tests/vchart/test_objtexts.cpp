@@ -456,6 +456,67 @@ TEST_F(ObjectTexts, BuilderPieces) {
     EXPECT_EQ(built(16, DESCR()), ".");
 }
 
+// The other languages: their word orders, articles and connecting words,
+// ISO 8859-1 bytes.
+TEST_F(ObjectTexts, OtherLanguagesComposeInTheirOwnOrder) {
+    DESCR buoy = DESCR().object(14).list(72, {3}).e(2, 2).name(kAlpha);
+    buoy.object(71).e(101, 2).list(72, {3}).f(128, 4, 10);
+    buoy.object(143).list(72, {3}).e(135, 5);
+    buoy.master(2, true, false, true);
+    struct CASE {
+        SINT language;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {XP_FRENCH,
+         "Bou\351e lat\351rale (cylindrique) rouge \"Alpha\" ayant un feu \340 \351clats "
+         "rouge avec une p\351riode de 4 secondes. Voyant rouge; forme : cylindre."},
+        {XP_SPANISH,
+         "Boya lateral (cil\355ndrica) roja \"Alpha\" que tiene una luz de destellos roja "
+         "con un periodo de 4 segundos. Marca de tope roja; forma: cilindro."},
+        {XP_GERMAN, "Rote Lateraltonne (Stumpftonne) \"Alpha\" mit rotem Blitzfeuer Wiederkehr 4 "
+                    "Sekunden. Rotes Toppzeichen; Form: Zylinder."},
+        {XP_ITALIAN, "Boa laterale (cilindrica) rossa \"Alpha\" con luce lampeggiante rossa di "
+                     "periodo 4 secondi. Miraglio rosso; forma: cilindro."},
+        {5, "Red lateral buoy (can, i.e. cylindrical shape) \"Alpha\" having red flashing light "
+            "with a period of 4 seconds. Red topmark; shape: cylinder (can)."},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(line(buoy, c.language), c.text) << c.language;
+    struct BUILT {
+        SINT language, builder;
+        DESCR d;
+        const char* text;
+    };
+    const BUILT built_cases[] = {
+        {XP_FRENCH, 4, DESCR().object(71).e(101, 2).list(72, {1}).f(128, 5),
+         "un feu \340 \351clats blanc avec une p\351riode de 5 secondes"},
+        {XP_FRENCH, 20, DESCR().object(71), "un feu"},
+        {XP_SPANISH, 7, DESCR().object(71).e(101, 1).list(72, {4}).f(142, 2),
+         "una luz fija verde con un alcance de 2 millas"},
+        {XP_ITALIAN, 4, DESCR().object(71).e(101, 2).list(72, {1}).f(128, 5),
+         "luce lampeggiante bianca di periodo 5 secondi"},
+        {XP_ITALIAN, 14, DESCR(), "con"},
+        {XP_GERMAN, 18, DESCR().object(71).e(101, 2), "Blitzfeuer "},
+        {XP_GERMAN, 17, DESCR().object(71).e(101, 2).f(128, 2.5),
+         "Blitzfeuer Wiederkehr 2.5 Sekunden"},
+        {XP_GERMAN, 15, DESCR(), "mit"},
+        {XP_GERMAN, 12, DESCR().object(11).e(11, 3), "S\374d Kardinaltonne"},
+        {XP_FRENCH, 12, DESCR().object(11).e(11, 3), "bou\351e cardinale Sud"},
+        {XP_SPANISH, 9, DESCR().object(56).e(26, 3), "se\361al de niebla de sirena"},
+    };
+    for (const BUILT& b : built_cases) {
+        std::string out;
+        ASSERT_TRUE(read_card([&] {
+            xp_Init(b.language, resources_.get(), nullptr, nullptr, XP_METRES);
+            char text[XP_TEXT_SIZE] = {};
+            xp_PhraseConstr(b.builder)(&b.d.d, text);
+            out = text;
+        }));
+        EXPECT_EQ(out, b.text) << b.language << " builder " << b.builder;
+    }
+}
+
 // Card values outside their blocks leave their words out.
 TEST_F(ObjectTexts, OutOfRangeCardValuesLeaveTheirWordsOut) {
     struct CASE {
