@@ -87,6 +87,9 @@ typedef struct tag_ch2walk {
     U64 ulSteps;
     U64 ulPower;
     UINT32 ulSaved;
+    // Steps the file has room for, asked of the card once per walk (0: not
+    // yet asked): a walk of a layer's features spans one call per feature.
+    U64 ulLimit;
 } CH2WALK;
 
 // --------------------------------------------------------- map headers
