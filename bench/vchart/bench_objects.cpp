@@ -4,6 +4,7 @@
 // goal: under 20 ms), beside its peer in the same run: the same card's
 // features walked once by the feature reader alone, the floor under any
 // search of it.
+#include "chart/u_chart_cache_internal.h"
 #include "chartcard.h"
 #include "chartobjects.h"
 #include "chartrender.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -30,11 +32,13 @@ chartcard::FEATURE feature(int object, int id) {
     return f;
 }
 
+// spread: card units between neighbouring features (a unit is 0.28 Mercator
+// metres: the map is 40,000 units over 0.1 degrees of longitude).
 struct FIXTURE {
     std::string path;
     U32 id;
     chartobjects::OPTIONS opt;
-    FIXTURE() {
+    explicit FIXTURE(int spread) {
         chartcard::MAP m;
         m.code = 1;
         m.west = chartcard::easting_of(10.5);
@@ -49,7 +53,7 @@ struct FIXTURE {
         // Points on a spiral round the middle, 20,000 units a side.
         for (int i = 0; i < kPoints; ++i) {
             chartcard::FEATURE f = feature(10, i + 1);
-            const int x = 20000 + (i % 40) * 12 - 240, y = 20000 + (i / 40) * 12 - 180;
+            const int x = 20000 + (i % 40 - 20) * spread, y = 20000 + (i / 40 - 15) * spread;
             f.east =
                 m.west + static_cast<int32_t>(static_cast<int64_t>(x) * (m.east - m.west) / 40000);
             f.north = m.south +
@@ -61,7 +65,9 @@ struct FIXTURE {
         }
         for (int i = 0; i < kAreas; ++i) {
             chartcard::FEATURE f = feature(41, i + 1);
-            const int32_t x = 19800 + (i % 20) * 20, y = 19800 + (i / 20) * 20, s = 60;
+            const int32_t x = 20000 + (i % 20 - 10) * 2 * spread,
+                          y = 20000 + (i / 20 - 10) * 2 * spread;
+            const int32_t s = 6 * spread;
             f.paths.push_back(
                 {{{{{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}}, false}}});
             chartcard::ITEM item;
@@ -71,8 +77,9 @@ struct FIXTURE {
         }
         for (int i = 0; i < kLines; ++i) {
             chartcard::FEATURE f = feature(42, i + 1);
-            const int32_t y = 19600 + i * 2;
-            f.paths.push_back({{{{{19600, y}, {20000, y + 30}, {20400, y}}, false}}});
+            const int32_t y = 20000 + (i - 200) * spread / 12;
+            const int32_t w = std::min(33 * spread, 19000);
+            f.paths.push_back({{{{{20000 - w, y}, {20000, y + 30}, {20000 + w, y}}, false}}});
             chartcard::ITEM item;
             item.type = 24;
             item.members.push_back(f);
@@ -88,26 +95,31 @@ struct FIXTURE {
             std::abort();
         close(out);
         path = tmpl;
-        U_CHART_CACHE_vInit();
+        // The cache is set up once for both cards.
+        static const bool cache = [] {
+            U_CHART_CACHE_vInit();
+            return true;
+        }();
+        (void)cache;
         id = U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, path.c_str(), CHART_FILETYPE_NV2);
         if (id == U_CHART_CACHE_NO_CHART) std::abort();
         opt.east = (m.west + m.east) / 2;
         opt.north = (m.south + m.north) / 2;
         opt.radius = 0.2;
     }
-    ~FIXTURE() {
-        U_CHART_CACHE_vCloseAllChartFiles();
-        unlink(path.c_str());
-    }
+    ~FIXTURE() { unlink(path.c_str()); }
 };
 
-FIXTURE& fixture() {
-    static FIXTURE f;
-    return f;
+// A harbour's busy spot (points 800 units, 120 m, apart: some thirty within
+// the radius, nine areas holding it, a few lines near it) and a crowd (12
+// units apart: every feature within the radius).
+FIXTURE& fixture(int spread) {
+    static FIXTURE busy(800), crowd(12);
+    return spread == 800 ? busy : crowd;
 }
 
 void BM_NearestObjectsAtABusySpot(benchmark::State& state) {
-    FIXTURE& f = fixture();
+    FIXTURE& f = fixture(static_cast<int>(state.range(0)));
     size_t described = 0;
     for (auto _ : state) {
         std::vector<chartobjects::LINE> lines;
@@ -116,12 +128,13 @@ void BM_NearestObjectsAtABusySpot(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.data());
     }
     state.counters["descriptions"] = static_cast<double>(described);
+    state.counters["fetches"] = static_cast<double>(chart_cache_fetches());
 }
-BENCHMARK(BM_NearestObjectsAtABusySpot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestObjectsAtABusySpot)->Arg(800)->Arg(12)->Unit(benchmark::kMillisecond);
 
 // The peer: every feature of the map read once, nothing measured or kept.
 void BM_WalkEveryFeature(benchmark::State& state) {
-    FIXTURE& f = fixture();
+    FIXTURE& f = fixture(800);
     CHARTCONFIG2 config{static_cast<SINT>(f.id)};
     MAPHEADER2 header{};
     MAPDIRECTORY2 dir{0, 1, &header};

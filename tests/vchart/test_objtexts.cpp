@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -559,6 +561,88 @@ TEST_F(ObjectTexts, LinesStayWithinTheirBuffer) {
     }
     EXPECT_EQ(line(DESCR().object(10).name(kLongName)),
               "Berth \"" + std::string(1020 - 7, 'n') + "\".");
+}
+
+// Features loaded into the list as a search returns them, from a card.
+TEST_F(ObjectTexts, TheListGroupsMastersWithTheirSlaves) {
+    using chartcard::ATTRIBUTE;
+    using chartcard::ITEM;
+    auto point = [](int object, std::map<std::string, ATTRIBUTE> attributes, bool more) {
+        chartcard::FEATURE f;
+        f.object = object;
+        f.attributes = std::move(attributes);
+        f.east = 50000;
+        f.north = 50000;
+        ITEM i;
+        i.type = 40;
+        i.more_at_spot = more;
+        i.members.push_back(f);
+        return i;
+    };
+    auto e = [](double v) {
+        ATTRIBUTE a;
+        a.number = v;
+        return a;
+    };
+    chartcard::LAYER l;
+    l.code = 88;
+    l.items = {
+        // A lateral buoy with its light and topmark; its system 11 is left out.
+        point(14, {{"MARSYS", e(11)}}, true),
+        point(71, {{"LITCHR", e(2)}}, true),
+        point(143, {{"TOPSHP", e(5)}}, false),
+        // A buoy whose group a berth ends: two descriptions.
+        point(14, {{"MARSYS", e(1)}}, true),
+        point(10, {}, false),
+        // A light alone, and a buoy with two lights (the second not stored).
+        point(71, {{"LITCHR", e(3)}}, false),
+        point(14, {{"MARSYS", e(1)}}, true),
+        point(71, {{"LITCHR", e(2)}}, true),
+        point(71, {{"LITCHR", e(4)}}, false),
+    };
+    for (int i = 0; i < 100; ++i)
+        l.items.push_back(point(10, {}, false));
+    const SINT id = open_card(chartcard::write_card(vchart_test::one_map({l})));
+    auto ctx = std::make_unique<XP_OBJSLIST_CONTEXT>();
+    ASSERT_TRUE(read_card([&] {
+        MAPCONTEXT2 map{};
+        vchart_test::load_map(id, &map);
+        xp_Init(0, nullptr, nullptr, nullptr, XP_METRES);
+        xp_reset_objectinfo_list(ctx.get());
+        LAYERCONTEXT2 layer;
+        ASSERT_EQ(ch2_GetLayer(&map, &layer, 1), GP_OK);
+        while (ch2_GetFeature(&map, &layer, &ctx->sFeatureCtx, 0) == GP_OK)
+            EXPECT_EQ(xp_load_object_info(&map, ctx.get(), 1), GP_OK);
+    }));
+    const XP_OBJSLIST_INFO& list = ctx->sObjsInfo;
+    // 100 descriptions; the features past them are dropped.
+    EXPECT_EQ(list.iMaxLines, XP_MAX_DESCRIPTIONS);
+    struct WANT {
+        std::vector<UINT16> codes; // the entries' codes
+        XP_MASTER_RELATION_INFO m;
+        UCHAR objects, valid;
+    };
+    const WANT want[] = {
+        {{14, 71, 101, 143, 135}, {1, 2, 1, 0, 1}, 2, 1},
+        {{14, 103}, {1, 0, 0, 0, 0}, 1, 1},
+        {{10}, {0, 0, 0, 0, 0}, 0, 1},
+        {{71, 101}, {0, 0, 0, 0, 0}, 0, 1},
+        {{14, 103, 71, 101}, {1, 1, 1, 0, 0}, 2, 0},
+    };
+    for (size_t n = 0; n < std::size(want); ++n) {
+        const XP_OBJ_DESCR& d = list.sObjDescr[n];
+        std::vector<UINT16> codes(d.uiObjCode, d.uiObjCode + d.iMaxLines);
+        EXPECT_EQ(codes, want[n].codes) << n;
+        const XP_MASTER_RELATION_INFO& m = d.sMasterRelationInfo;
+        EXPECT_EQ(
+            std::vector<int>({m.isMaster, m.ucNoofSlaves, m.isLightPresent, m.isFogSignalPresent,
+                              m.isTopMarkPresent}),
+            std::vector<int>({want[n].m.isMaster, want[n].m.ucNoofSlaves, want[n].m.isLightPresent,
+                              want[n].m.isFogSignalPresent, want[n].m.isTopMarkPresent}))
+            << n;
+        EXPECT_EQ(list.sPointLayerData[n].ucNoOfObjectsInGroup, want[n].objects) << n;
+        EXPECT_EQ(list.sPointLayerData[n].isValidGroup, want[n].valid) << n;
+    }
 }
 
 // Two tasks at once, each with its own language tables: each gets its own
