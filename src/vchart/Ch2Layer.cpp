@@ -109,20 +109,21 @@ SINT outcode(const MAPCONTEXT2* map, SLONG x, SLONG y) {
 
 } // namespace
 
-SINT ch2_outcode_in_metres(SLONG slX, SLONG slY, SLONG slLeft, SLONG slBottom, SLONG slRight,
-                           SLONG slTop) {
-    S64 x = slX, left = slLeft, right = slRight;
-    if (slRight < slLeft) {
-        x = nv_AllAround(slX);
-        left = nv_AllAround(slLeft);
-        right = nv_AllAround(slRight);
-    }
+SINT ch2_CheckPointAgainstRect(SLONG x, SLONG y, SLONG left, SLONG bottom, SLONG right, SLONG top) {
     SINT code = 0;
-    if (slY > slTop) code |= 1;
-    if (slY < slBottom) code |= 2;
+    if (y > top) code |= 1;
+    if (y < bottom) code |= 2;
     if (x > right) code |= 4;
     if (x < left) code |= 8;
     return code;
+}
+
+SINT ch2_outcode_in_metres(SLONG slX, SLONG slY, SLONG slLeft, SLONG slBottom, SLONG slRight,
+                           SLONG slTop) {
+    if (slRight < slLeft)
+        return ch2_CheckPointAgainstRect(nv_AllAround(slX), slY, nv_AllAround(slLeft), slBottom,
+                                         nv_AllAround(slRight), slTop);
+    return ch2_CheckPointAgainstRect(slX, slY, slLeft, slBottom, slRight, slTop);
 }
 
 SINT ch2_boxes_in_metres(const SLONG* pBox, const SLONG* pRect) {

@@ -4,10 +4,11 @@
 #include "chart/u_chart_cache.h"
 #include "vchart/ch2_internal.h"
 
-CHAIN_GUARD::CHAIN_GUARD(SINT chartId, CH2WALK* pWalk)
-    : limit_(U_CHART_CACHE_u32GetChartFileSize(static_cast<U32>(chartId)) / 3 + 1),
-      walk_(pWalk != nullptr ? pWalk : &own_) {
+CHAIN_GUARD::CHAIN_GUARD(SINT chartId, CH2WALK* pWalk) : walk_(pWalk != nullptr ? pWalk : &own_) {
     if (pWalk == nullptr) ch2_walk_reset(&own_);
+    if (walk_->ulLimit == 0)
+        walk_->ulLimit = U_CHART_CACHE_u32GetChartFileSize(static_cast<U32>(chartId)) / 3 + 1;
+    limit_ = walk_->ulLimit;
 }
 
 CHARTCONTEXT2* SetRecordContext(CHARTCONTEXT2* pContext, SINT iChartId, UINT32 ulAddress) {

@@ -87,6 +87,9 @@ typedef struct tag_ch2walk {
     U64 ulSteps;
     U64 ulPower;
     UINT32 ulSaved;
+    // Steps the file has room for, asked of the card once per walk (0: not
+    // yet asked): a walk of a layer's features spans one call per feature.
+    U64 ulLimit;
 } CH2WALK;
 
 // --------------------------------------------------------- map headers
@@ -424,6 +427,94 @@ ERRORCODE ch_ResetFeatureContext(FEATURECONTEXT2* pFeature);
 UINT32 ch2_ReadNumberOfLineSegments(RECORDCONTEXT2* pRecord);
 // Sounding word to its value: bits 14-15 the scale, bits 0-13 signed.
 FLOAT ch2_SoundingValue(UINT16 usWord);
+
+// ---------------------------------------------------------------- search
+
+// Features per batch of a nearest-object search.
+constexpr SINT CH2_NEAREST_BATCH = 10;
+// Attribute 191, the feature's identifier on the card.
+constexpr UINT16 CH2_ATTR_UNIQID = 191;
+
+typedef struct tag_searchcriteria2 {
+    UCHAR ucS57Type; // 0: any object code
+    ULONG ulUNIQID;  // 0: any identifier
+    // 0 leaves out soundings, 1 leaves out single and multiple points, any
+    // other value leaves nothing out.
+    UINT16 usVALFLAG;
+    SLONG lLatitudeCoordinates; // northing, metres
+    SLONG lLongitudeCoordinates;
+    FLOAT fMaxDistance; // point search: nautical miles; line search: view pixels; 0 any
+} SEARCHCRITERIA2;
+
+typedef struct tag_searchcontext2 {
+    UCHAR ucValidString[6]; // "VALID" once a search was started
+    SEARCHCRITERIA2 sCriteria;
+    FEATURECONTEXT2 sNearestTable[CH2_NEAREST_BATCH]; // the batch, nearest first
+    FLOAT fDistanceTable[CH2_NEAREST_BATCH];
+    FLOAT fMaxDist; // distance of the previous batch's last entry
+    SINT iNearestCount;
+    SINT iNearestIdx;  // next entry to hand out
+    SINT iSameDistNum; // features at fMaxDist that earlier batches delivered
+    SINT iSameDistIdx; // of those, the ones this batch has passed over
+} SEARCHCONTEXT2;
+
+typedef struct tag_multiidresult2 {
+    SINT iCount;
+    MAPCONTEXT2 sMap[CH2_NEAREST_BATCH];
+    FEATURECONTEXT2 sFeature[CH2_NEAREST_BATCH];
+} MULTIIDRESULT2;
+
+// Area search modes.
+constexpr SINT CH2_AREA_BOX = 1; // distance to the feature's box, the first hit ends
+// Line search modes.
+constexpr SINT CH2_LINE_SEGMENTS =
+    0; // vertices and segments of features whose box holds the position
+
+// A search: first TRUE starts it (the nearest feature), FALSE hands out the
+// next one, batch by batch, until CH2_WARN_END_OF_FEATURES. Distances:
+// points in nautical miles along the rhumb line, lines in view pixels,
+// areas 0.0 inside (or nautical miles to the box in box mode).
+ERRORCODE ch2_FindPoint(MAPCONTEXT2* pMap, UCHAR ucLayerCode, FEATURECONTEXT2* pFeature,
+                        SEARCHCONTEXT2* pSearch, BOOL bFirst, BOOL bInView, BOOL bIgnoreSwitches);
+ERRORCODE ch2_FindLine(MAPCONTEXT2* pMap, UCHAR ucLayerCode, FEATURECONTEXT2* pFeature,
+                       SEARCHCONTEXT2* pSearch, BOOL bFirst, BOOL bInView, BOOL bIgnoreSwitches,
+                       SINT iMode);
+ERRORCODE ch2_FindArea(MAPCONTEXT2* pMap, UCHAR ucLayerCode, FEATURECONTEXT2* pFeature,
+                       SEARCHCONTEXT2* pSearch, BOOL bFirst, BOOL bInView, BOOL bIgnoreSwitches,
+                       SINT iMode);
+ERRORCODE ch2_SearchPoints(MAPCONTEXT2* pMap, UCHAR ucLayerCode, SEARCHCONTEXT2* pSearch,
+                           BOOL bRestart, BOOL bInView, BOOL bIgnoreSwitches);
+ERRORCODE ch2_SearchLines(MAPCONTEXT2* pMap, UCHAR ucLayerCode, SEARCHCONTEXT2* pSearch,
+                          BOOL bRestart, BOOL bInView, BOOL bIgnoreSwitches, SINT iMode);
+ERRORCODE ch2_SearchAreas(MAPCONTEXT2* pMap, UCHAR ucLayerCode, SEARCHCONTEXT2* pSearch,
+                          BOOL bRestart, BOOL bInView, BOOL bIgnoreSwitches, SINT iMode);
+ERRORCODE ch2_InitNearest(SEARCHCONTEXT2* pSearch, BOOL bRestart);
+ERRORCODE ch2_AddNewNearest(SEARCHCONTEXT2* pSearch, BOOL bRestart, FLOAT fDistance,
+                            const FEATURECONTEXT2* pCandidate);
+SINT ch2_FeatureMatching(const MAPCONTEXT2* pMap, const FEATURECONTEXT2* pFeature,
+                         const SEARCHCRITERIA2* pCriteria);
+SINT ch2_LayerMatching(const MAPCONTEXT2* pMap, UCHAR ucLayerCode, UCHAR ucWanted,
+                       BOOL bIgnoreSwitches);
+// Even-odd test of a view point against the feature's rings (the first the
+// outline, the others holes): *pdResult 0.0 inside, -1.0 outside.
+ERRORCODE ch2_PointInsidePolygon(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer,
+                                 FEATURECONTEXT2* pFeature, POINT sView, DOUBLE* pdResult);
+SINT ch2_CheckPointAgainstRect(SLONG x, SLONG y, SLONG left, SLONG bottom, SLONG right, SLONG top);
+SINT ch2_CheckPointAgainstRectInMeter(SLONG x, SLONG y, SLONG left, SLONG bottom, SLONG right,
+                                      SLONG top);
+SINT ch2_CheckBoundingBoxesInMeters(SLONG west, SLONG south, SLONG east, SLONG north, SLONG left,
+                                    SLONG bottom, SLONG right, SLONG top);
+ERRORCODE ch2_FindPointByID(SINT iChartId, const MAPDIRECTORY2* pDirectory, ULONG ulId,
+                            MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature);
+ERRORCODE ch2_FindPointByIDInArea(SINT iChartId, SLONG west, SLONG south, SLONG east, SLONG north,
+                                  const MAPDIRECTORY2* pDirectory, ULONG ulId, MAPCONTEXT2* pMap,
+                                  FEATURECONTEXT2* pFeature);
+// Appends every feature carrying one of the identifiers, at most up to the
+// result's ten entries (CH2_WARN_BUFFER_FULL once it is full).
+ERRORCODE ch2_FindPointByMultipeIDsInArea(SINT iChartId, SLONG west, SLONG south, SLONG east,
+                                          SLONG north, const MAPDIRECTORY2* pDirectory,
+                                          const ULONG* pulIds, SINT iIdCount,
+                                          MULTIIDRESULT2* pResult);
 
 // ------------------------------------------------------------ attributes
 

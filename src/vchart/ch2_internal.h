@@ -47,7 +47,7 @@ class CHAIN_GUARD {
 
 // A walk starts afresh.
 inline void ch2_walk_reset(CH2WALK* pWalk) {
-    *pWalk = CH2WALK{0, 1, 0};
+    *pWalk = CH2WALK{0, 1, 0, 0};
 }
 
 // Outcode of a point against a rectangle in metres: 1 above, 2 below, 4

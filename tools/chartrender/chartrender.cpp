@@ -108,29 +108,21 @@ ERRORCODE render(SINT chartId, const OPTIONS& opt, PICTURE* picture) {
     return render_map(headers[static_cast<size_t>(opt.map)], opt, picture);
 }
 
-ERRORCODE render_map(const MAPHEADER2& header, const OPTIONS& opt, PICTURE* picture) {
-    install();
-    const SINT chartId = header.iChartDeviceId;
-    const U16* palette = plt_GetChartPalette(opt.mode);
-    gr_SetColorPalette(palette);
-    picture->words.assign(static_cast<size_t>(kWidth / 2) * kHeight,
-                          U32{palette[15]} | (U32{palette[15]} << 16));
+ERRORCODE place(MAPCONTEXT2* map, const MAPHEADER2& header, SLONG east, SLONG north, SINT zoom,
+                POINT* centre_rel) {
     ERRORCODE r = GP_OK;
-
-    // The map, placed as the chart view places it.
-    auto map = std::make_unique<MAPCONTEXT2>();
-    ch2_ClearMapHeader(map.get());
-    ch2_ClearMapZoom(map.get());
-    ch2_ClearMapView(map.get());
-    ch2_ClearChartView(map.get());
-    ch2_SetAllLayersOff(map.get());
-    ch2_SetMapHeader(map.get(), &header);
-    ch2_CountLayers(map.get());
+    ch2_ClearMapHeader(map);
+    ch2_ClearMapZoom(map);
+    ch2_ClearMapView(map);
+    ch2_ClearChartView(map);
+    ch2_SetAllLayersOff(map);
+    ch2_SetMapHeader(map, &header);
+    ch2_CountLayers(map);
     map->sVideoSize = VIDEOMEMORYSIZE2{kWidth, kHeight};
-    r = ch2_CalcMapZoom(map.get(), opt.zoom, kWidth, kHeight);
+    r = ch2_CalcMapZoom(map, zoom, kWidth, kHeight);
     if (gp_is_error(r)) return r;
     POINT centre{0, 0};
-    r = ch2_MeterToPixel(map.get(), POINT{opt.east, opt.north}, &centre);
+    r = ch2_MeterToPixel(map, POINT{east, north}, &centre);
     if (gp_is_error(r)) return r;
     // The origin: the centre's absolute pixel less half the window, rounded
     // down to whole card units.
@@ -147,12 +139,29 @@ ERRORCODE render_map(const MAPHEADER2& header, const OPTIONS& opt, PICTURE* pict
     BOOL centred = FALSE;
     const POINT middle{static_cast<SINT>(ox + map->sMapZoom.slGCSizeX / 2),
                        static_cast<SINT>(oy + map->sMapZoom.slGCSizeY / 2)};
-    r = ch2_CalcMapView(map.get(), middle, 0, &centred);
+    r = ch2_CalcMapView(map, middle, 0, &centred);
     if (gp_is_error(r)) return r;
     map->sMapView.sPointScreenOrg = POINT{static_cast<SINT>(ox), static_cast<SINT>(oy)};
-    ch2_CalcChartView(map.get());
-    POINT centre_rel{static_cast<SINT>((S64{centre.x} - ox) >> s),
-                     static_cast<SINT>((S64{centre.y} - oy) >> s)};
+    ch2_CalcChartView(map);
+    *centre_rel = POINT{static_cast<SINT>((S64{centre.x} - ox) >> s),
+                        static_cast<SINT>((S64{centre.y} - oy) >> s)};
+    return GP_OK;
+}
+
+ERRORCODE render_map(const MAPHEADER2& header, const OPTIONS& opt, PICTURE* picture) {
+    install();
+    const SINT chartId = header.iChartDeviceId;
+    const U16* palette = plt_GetChartPalette(opt.mode);
+    gr_SetColorPalette(palette);
+    picture->words.assign(static_cast<size_t>(kWidth / 2) * kHeight,
+                          U32{palette[15]} | (U32{palette[15]} << 16));
+    ERRORCODE r = GP_OK;
+
+    // The map, placed as the chart view places it.
+    auto map = std::make_unique<MAPCONTEXT2>();
+    POINT centre_rel{0, 0};
+    r = place(map.get(), header, opt.east, opt.north, opt.zoom, &centre_rel);
+    if (gp_is_error(r)) return r;
     POINT centre_pixel{kWidth / 2, kHeight / 2};
 
     // The drawing surface, its polygon filler and the rotation.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "vchart/Gp2Chart.h"
 #include "vchart/Pl_defs.h"
 
 #include <string>
@@ -43,6 +44,13 @@ struct PICTURE {
 
 // Registers the raster fonts and the plotter's symbols and patterns once.
 void install();
+
+// Sets the map context on the header as the chart view places a map for
+// the window centred on east, north (Mercator metres) at the zoom (one
+// window pixel is 2^zoom absolute pixels): zoom, view and chart view, every
+// layer off. *centre_rel: the centre in view pixels from the origin.
+ERRORCODE place(MAPCONTEXT2* map, const MAPHEADER2& header, SLONG east, SLONG north, SINT zoom,
+                POINT* centre_rel);
 
 // Renders map opt.map of the open card chartId into *picture. Must run in a
 // task with a chart recovery point armed (a failed card read leaves it).
