@@ -26,6 +26,10 @@ HTML_PAGE_INFO& fresh_page() {
     return s_page;
 }
 
+HTML_PAGE_INFO& the_page() {
+    return s_page;
+}
+
 void start_toolkit() {
     fnt_INIT_Zidideziv09x15(&s_font);
     gr_AddFont(&s_font, 2);

@@ -10,6 +10,8 @@ namespace htmltest {
 
 // A page record, emptied for a new page (one per program: it is large).
 HTML_PAGE_INFO& fresh_page();
+// The same record as it stands.
+HTML_PAGE_INFO& the_page();
 // The built-in fonts registered and the toolkit started with STANDARD_WRAP.
 void start_toolkit();
 // One line per entry: index, format word, kind, then its text or values
