@@ -11,16 +11,24 @@
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
+#include "host/host_dev.h"
 #include "ui/u_keyboard.h"
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 
 HTML_BROWSER_INFO s_HtmlBrowserInfo;
 HTML_PAGE_INFO s_pages[2];
 bool s_bKeysRegistered = false;
+
+// What the pane shows, for the control FIFO's "pilotbook" dump: written by
+// the task with every pane it draws, read by the control thread.
+std::mutex s_dumpLock;
+std::string s_dump = "pane none\n";
 
 constexpr const char* kHomePage = "dizevuzo/charts/pb/index.pbp";
 constexpr const char* kBounce = "../index.pbp";
@@ -220,6 +228,7 @@ BOOLEAN T_HTML_bLoadPage(const MSG_HTML_LOAD_URL* m) {
         // An empty page is never shown: the index above the page shown is.
         // A load that is itself that step back does not step again, or an
         // empty top index would send the viewer round for ever.
+        log_me("pilot book: empty page %s", local.c_str());
         if (!(relative && m->pURL && std::strcmp(m->pURL, kBounce) == 0)) send_relative(kBounce);
         return FALSE;
     }
@@ -249,13 +258,14 @@ void T_HTML_vLoadHomepage(void) {
         const HTML_DEVICE device = slot == 0 ? HTML_DEVICE_MMC0 : HTML_DEVICE_MMC1;
         char* url = T_HTML_psMakeURL("file", nullptr, device, kHomePage);
         const std::string local = HTWWWToLocal(url, nullptr);
-        if (!local.empty() && FS_GetFileAttributes(local.c_str()) != 255) {
+        if (html_file_exists(local)) {
             T_HTML_vLoadURL(0, url, device, nullptr, FALSE);
             found = TRUE;
         }
         H_MEMORY_vFree(url);
     }
     H_DATABASE_bUpdateValueBoolean(FCID("IPPB"), found, P_NORMAL);
+    log_me("pilot book: %s", found ? "found" : "none on the cards");
 }
 
 void reload(void) {
@@ -370,7 +380,29 @@ void handle_mail(MSGHEADER* h) {
     }
 }
 
+std::string dump_text() {
+    std::lock_guard<std::mutex> hold(s_dumpLock);
+    return s_dump;
+}
+
 } // namespace
+
+void html_note_drawn(const HTML_BROWSER_INFO& b) {
+    static const char* const kFocus[] = {"none", "link", "previous", "home", "next"};
+    const PAGE_DETAILS& pd = b.pPageInfo->displayinfo.page_details;
+    const S32 f = b.eLinkState >= 0 && b.eLinkState <= 4 ? b.eLinkState : 0;
+    char text[2 * T_HTML_URL_SIZE + 256];
+    std::snprintf(text, sizeof text,
+                  "url %s\nscroll %d\npage %d window %d width %d\nfocus %s%s%s\n"
+                  "buttons previous %d home %d next %d\n",
+                  b.cURL, static_cast<int>(b.StartPos.py), pd.max_height, pd.winDim.ph,
+                  static_cast<int>(b.s32ScreenBitmapWidth), kFocus[f],
+                  b.eLinkState == LINK_STATE_HYPERLINK ? " " : "",
+                  b.eLinkState == LINK_STATE_HYPERLINK ? b.LinkInfo.hyper_link : "",
+                  b.bPrevEnable ? 1 : 0, b.bHomeEnable ? 1 : 0, b.bNextEnable ? 1 : 0);
+    std::lock_guard<std::mutex> hold(s_dumpLock);
+    s_dump = text;
+}
 
 HTML_BROWSER_INFO& html_browser(void) {
     return s_HtmlBrowserInfo;
@@ -471,6 +503,7 @@ void T_HTML_vMain(void) {
         U_RESET_vReset(FALSE, FALSE);
     }
     db_publish_task_mailbox(FCID("THTM"), M_HTML, "HTML Task Mailbox");
+    host_control_add_dump("pilotbook", dump_text);
     htk_initToolKit(STANDARD_WRAP);
     s_HtmlBrowserInfo.bInit = FALSE;
     for (const char* k : {"CVEW", "CVAS", "SZCH", "SPAL"})

@@ -9,6 +9,7 @@
 #include "core/l_mbox.h"
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
+#include "host/host_board.h"
 
 #include <cctype>
 #include <cstdio>
@@ -62,11 +63,11 @@ void send_load(S32 browser, char* url, char* comment, HTML_DEVICE device, BOOLEA
     L_MBOX_Send(M_HTML, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
 }
 
-bool exists(const std::string& path) {
-    return !path.empty() && FS_GetFileAttributes(path.c_str()) != 255;
-}
-
 } // namespace
+
+bool html_file_exists(const std::string& local) {
+    return !local.empty() && FS_GetFileAttributes(host_map_path(local).c_str()) != 255;
+}
 
 char* T_HTML_psMakeURL(const char* access, const char* host, HTML_DEVICE device, const char* path) {
     auto* url = static_cast<char*>(H_MEMORY_pvMalloc(T_HTML_URL_SIZE));
@@ -137,8 +138,8 @@ std::string html_local_file(const char* url, const char* base, HTML_DEVICE devic
 void html_navigation_flags(HTML_BROWSER_INFO& b, const char* local_file, const char* url) {
     S32 n = 0;
     if (html_page_number(local_file, &n) && n != 0) {
-        b.bPrevEnable = exists(html_sibling(local_file, n - 1)) ? TRUE : FALSE;
-        b.bNextEnable = exists(html_sibling(local_file, n + 1)) ? TRUE : FALSE;
+        b.bPrevEnable = html_file_exists(html_sibling(local_file, n - 1)) ? TRUE : FALSE;
+        b.bNextEnable = html_file_exists(html_sibling(local_file, n + 1)) ? TRUE : FALSE;
         b.bHomeEnable = TRUE;
         return;
     }

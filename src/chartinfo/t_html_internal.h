@@ -77,6 +77,8 @@ void html_set_palette_colours(U32 palette);
 // the tools that draw a page without the kernel).
 void html_set_kernel(bool on);
 
+// Whether a file of the unit's paths ("/mnt/mmc0/...") exists.
+bool html_file_exists(const std::string& local);
 // The page number of a file name: what lies between its last '/' and its
 // last '.', read as a decimal number; FALSE without both characters.
 BOOLEAN html_page_number(const char* name, S32* number);
@@ -93,6 +95,9 @@ void html_navigation_flags(HTML_BROWSER_INFO& b, const char* local_file, const c
 // The URL resolved to a local file name of the slot of device, empty when
 // it names anything outside that slot's card.
 std::string html_local_file(const char* url, const char* base, HTML_DEVICE device);
+
+// Records what the pane now shows for the control FIFO's dump.
+void html_note_drawn(const HTML_BROWSER_INFO& b);
 
 // Focus and scrolling, as the keys do them.
 void T_HTML_vActivateNextLink(HTML_BROWSER_INFO& b);

@@ -229,6 +229,7 @@ void T_HTML_vDrawPage(S32 browser) {
         b.GrContext.vsptr = content_of(b.HtmlInactiveBitmap.pBuffer, W);
         b.bActiveBitmapValid = TRUE;
     }
+    html_note_drawn(b);
     if (s_kernel) L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 

@@ -2,6 +2,7 @@
 #include "chartinfo/html/gp3_html.h"
 
 #include "core/ls_fs.h"
+#include "host/host_board.h"
 
 #include <cstring>
 
@@ -32,7 +33,9 @@ int pb_fileopen(const char* name, HT_FILE* f) {
     if (!f) return -1;
     std::memset(f, 0, sizeof *f);
     if (!name) return -1;
-    FILE* s = fs_open_regular(name, "rb");
+    // Pages are named as the unit names them ("/mnt/mmc0/..."); the host
+    // board says where that is.
+    FILE* s = fs_open_regular(host_map_path(name).c_str(), "rb");
     if (!s) return -1;
     f->fileid = s;
     const long pos = std::ftell(s);
