@@ -11,6 +11,7 @@
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_layer.h"
 #include "chart/t_chart_nav.h"
+#include "chartinfo/t_html.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "graphics/icons.h"
@@ -389,6 +390,31 @@ void T_NAV_vFollowSonarViews(FOURCHARID key, U32 u32Value) {
         const U32 side = db_valid_u32(FCID("YST3"), 0);
         T_NAV_vEnableSonarAdvancedDisplays(on && side != 0 ? TRUE : FALSE, side);
     }
+}
+
+void T_NAV_vFollowPilotBook(BOOLEAN bPresent) {
+    constexpr LAYER_ID view = CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY;
+    if (bPresent) {
+        struct Half {
+            DRAW_FUNCTION* draw;
+            SPLIT_WINDOW_TYPE where;
+        } const halves[] = {{T_CHART_vDrawChartView, SPLIT_LEFT_WINDOW},
+                            {T_HTML_vDrawHtmlView, SPLIT_RIGHT_WINDOW}};
+        for (const Half& h : halves)
+            U_VIEW_bRegisterLayerSplit(h.draw, view, USED_BY_NONE, 0, FCID("SVCH"), TRUE,
+                                       &lang::Banner_Playback, &lang::Banner_Simulation,
+                                       &lang::Banner_Simulation, h.where, FCID("SZCH"));
+        U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView,
+                              INFO_CHART_PILOT_BOOK_LAYER, view, 0, 0, TRUE, nullptr, nullptr,
+                              nullptr);
+        return;
+    }
+    U32 current = 0;
+    if (db_read_valid_u32(FCID("CVEW"), &current) && current == static_cast<U32>(view))
+        H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, P_NORMAL);
+    U_VIEW_bUnRegisterLayer(INFO_CHART_PILOT_BOOK_LAYER);
+    U_VIEW_bUnRegisterLayerSplit(view, SPLIT_LEFT_WINDOW);
+    U_VIEW_bUnRegisterLayerSplit(view, SPLIT_RIGHT_WINDOW);
 }
 
 namespace navengine {

@@ -303,6 +303,8 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         s_u32NetworkPingMask = m->dbValue.u32Val;
     } else if (k == FCID("YST1") || k == FCID("YST2") || k == FCID("YST3") || k == FCID("ISEN")) {
         T_NAV_vFollowSonarViews(k, m->bValid ? m->dbValue.u32Val : 0);
+    } else if (k == FCID("IPPB")) {
+        T_NAV_vFollowPilotBook(m->bValid && m->dbValue.u32Val != 0 ? TRUE : FALSE);
     } else if (k == FCID("CNDA")) {
         // Setting the drift alarm anchors it; turning it off (0, as a
         // factory reset does) asks for no fix.

@@ -62,10 +62,6 @@ bool s_bRunSeen = false;
 U32 s_lastSNID = 0;
 bool s_bSNIDSeen = false;
 
-S32 split_offset(S32 width, S32 percent) {
-    return percent * (width - 160) / 100;
-}
-
 COLOR entry(U32 index) {
     return gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[index] : 0;
 }
@@ -77,7 +73,7 @@ void set_priority(PRIORITY p) {
 // The window of one registration in the frame bitmap.
 WINDOW_LOCATION window_of(const BITMAP* b, const LAYER_ITEM* item) {
     WINDOW_LOCATION w{b->s32ClipLeft, b->s32ClipTop, b->s32ClipRight, b->s32ClipBottom};
-    const S32 s = split_offset(b->pixels_wide, item->s32SplitPercentage);
+    const S32 s = view_split_offset(b->pixels_wide, item->s32SplitPercentage);
     if (item->eSplit == SPLIT_LEFT_WINDOW) w.s32ClipRight = s + 157;
     if (item->eSplit == SPLIT_RIGHT_WINDOW) w.s32ClipLeft = s + 163;
     return w;
@@ -134,7 +130,7 @@ void mark_window(BITMAP* b, const LAYER_ITEM* view, U32 menu) {
 }
 
 void T_VIEW_vDrawSplitLine(BITMAP* b, S32 percent) {
-    const S32 s = split_offset(b->pixels_wide, percent);
+    const S32 s = view_split_offset(b->pixels_wide, percent);
     static constexpr U32 kEntries[5] = {kSplitDarkEntry, kSplitLightEntry, kSplitLightEntry,
                                         kSplitLightEntry, kSplitDarkEntry};
     for (S32 i = 0; i < 5; ++i) {
@@ -478,25 +474,6 @@ BITMAP* T_VIEW_pCreateXMWeatherImageBitmap(void) {
     BITMAP* b = G_BUFFERS_pCreateFullScreenBitmapHeader();
     b->pBuffer = buffer;
     return b;
-}
-
-S32 T_VIEW_s32SplitViewLeftWidth(S32 s32ViewWidth, S32 s32PositionPercent) {
-    return split_offset(s32ViewWidth, s32PositionPercent) + 158;
-}
-
-S32 T_VIEW_s32SplitViewRightWidth(S32 s32ViewWidth, S32 s32PositionPercent) {
-    return s32ViewWidth - split_offset(s32ViewWidth, s32PositionPercent) - 163;
-}
-
-S32 T_VIEW_s32SplitViewClipLeft(S32 s32ViewWidth, S32 s32PositionPercent,
-                                SPLIT_WINDOW_TYPE eSplit) {
-    return eSplit == SPLIT_RIGHT_WINDOW ? split_offset(s32ViewWidth, s32PositionPercent) + 163 : 0;
-}
-
-S32 T_VIEW_s32SplitViewClipRight(S32 s32ViewWidth, S32 s32PositionPercent,
-                                 SPLIT_WINDOW_TYPE eSplit) {
-    return eSplit == SPLIT_LEFT_WINDOW ? split_offset(s32ViewWidth, s32PositionPercent) + 157
-                                       : s32ViewWidth - 1;
 }
 
 BITMAP* view_frozen_bitmap(void) {

@@ -1,0 +1,223 @@
+// The pilot book in a whole unit: a card written by tools/pbcard in slot 0,
+// view 29 with the book's pane on the right, the keys a person presses in
+// it (scrolling, the focus through links and buttons, GOTO), the pages the
+// buttons lead to, the pane against reviewed goldens, and the card pulled.
+#include "support/golden.h"
+#include "support/unit.h"
+
+#include "core/types.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace support;
+
+const std::string kBook = "file:///mnt/mmc0/dizevuzo/charts/pb/";
+
+void write_card(const std::string& root) {
+    const std::string cmd = std::string(KORVID_PBCARD) + " '" + root + "/cards/0' > /dev/null";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+}
+
+std::string pane(Unit& u) {
+    return u.dump("pilotbook");
+}
+
+// The dump's line that starts with `head` ("url", "scroll" ...).
+std::string line(const std::string& dump, const std::string& head) {
+    size_t at = dump.rfind("\n" + head + " ");
+    if (dump.rfind(head + " ", 0) == 0)
+        at = 0;
+    else if (at == std::string::npos)
+        return "";
+    else
+        ++at;
+    return dump.substr(at, dump.find('\n', at) - at);
+}
+
+::testing::AssertionResult shows(Unit& u, const std::string& head, const std::string& want) {
+    std::string last;
+    if (eventually([&] { return (last = line(pane(u), head)) == want; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pane shows \"" << last << "\", wanted \"" << want << "\"\n"
+           << pane(u);
+}
+
+// The keypad's codes of the pane's keys.
+int code_of(const std::string& key) {
+    const struct {
+        const char* name;
+        int code;
+    } codes[] = {{"UP", 105},      {"DOWN", 108},     {"LEFT", 23}, {"RIGHT", 49},
+                 {"ZOOM_IN", 106}, {"ZOOM_OUT", 103}, {"GOTO", 18}};
+    for (const auto& c : codes)
+        if (key == c.name) return c.code;
+    return -1;
+}
+
+// One press of a key through the keypad, held until the pane's `head` line
+// reads `want`. The pane holds the keys while view 29's
+// right window is active (checked once the view is up).
+::testing::AssertionResult press(Unit& u, const std::string& key, const std::string& head,
+                                 const std::string& want) {
+    const std::string code = std::to_string(code_of(key));
+    // Held as scripts/keys holds a key (the keypad takes a shorter touch for
+    // a bounce), and until the pane has acted on it.
+    if (!u.control("key " + code + " 1")) return ::testing::AssertionFailure() << "no key " << key;
+    usleep(150 * 1000);
+    ::testing::AssertionResult seen = shows(u, head, want);
+    u.control("key " + code + " 0");
+    // A finger's gap before the next press, as scripts/keys leaves one: the
+    // keypad takes a press that follows a release at once for a bounce.
+    usleep(150 * 1000);
+    return seen;
+}
+
+// The right-hand window of the screen: the pane as a person sees it.
+::testing::AssertionResult pane_matches(Unit& u, const std::string& name, int width) {
+    ::testing::AssertionResult result = ::testing::AssertionFailure() << "no screenshot";
+    const int left = 800 - width;
+    eventually([&] {
+        std::vector<U16> px;
+        if (!u.screenshot(px) || px.size() != 800u * 480u) return false;
+        std::vector<U16> cut(static_cast<size_t>(width) * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < width; ++x)
+                cut[static_cast<size_t>(y * width + x)] =
+                    px[static_cast<size_t>(y * 800 + left + x)];
+        result = matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name, cut, width, 480);
+        return static_cast<bool>(result);
+    });
+    return result;
+}
+
+// Closes what the first start shows over the view (the quick set-up).
+::testing::AssertionResult no_menu(Unit& u) {
+    if (eventually([&] {
+            if (u.dump("menu") == "menu none\n") return true;
+            u.keys("EXIT");
+            return false;
+        }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << u.dump("menu");
+}
+
+TEST(PilotBookUnit, ThePaneShowsTheBookAndItsKeysLeadThroughIt) {
+    Unit u(write_card);
+    ASSERT_TRUE(u.started()) << u.log();
+    NEED_TASK(u, "HTMLTASK");
+    ASSERT_TRUE(eventually([&] { return u.setting("IPPB") == "1"; })) << u.log();
+    // The link colours come with a change of the palette (the chart task
+    // writes the cartography palette; it is not built): palette 1 by way of
+    // another.
+    ASSERT_TRUE(u.control("setting SPAL 2"));
+    ASSERT_TRUE(u.control("setting SPAL 1"));
+    ASSERT_TRUE(shows(u, "url", "url " + kBook + "index.pbp"));
+    // The top page: no button leads anywhere.
+    ASSERT_TRUE(shows(u, "buttons", "buttons previous 0 home 0 next 0"));
+    ASSERT_TRUE(no_menu(u));
+    for (const char* c : {"setting SVCH 1", "setting CVEW 29", "setting CVAS 3"})
+        ASSERT_TRUE(u.control(c));
+    for (const char* key : {"ZOOM_IN", "CURSOR", "GOTO"})
+        ASSERT_TRUE(eventually([&] { return key_user(u, key) == "M_HTML"; })) << u.dump("keys");
+    ASSERT_TRUE(shows(u, "page", "page 851 window 369 width 317"));
+    EXPECT_TRUE(pane_matches(u, "pilotbook_index", 317));
+
+    SCOPED_TRACE("scrolling by a line and by a window");
+    const struct {
+        const char* key;
+        int scroll;
+    } scrolls[] = {
+        {"DOWN", 19},  {"DOWN", 38},     {"UP", 19},     {"ZOOM_OUT", 369}, {"ZOOM_OUT", 482},
+        {"DOWN", 482}, {"ZOOM_IN", 132}, {"ZOOM_IN", 0}, {"UP", 0},         {"DOWN", 19},
+    };
+    for (const auto& k : scrolls)
+        ASSERT_TRUE(press(u, k.key, "scroll", "scroll " + std::to_string(k.scroll))) << k.key;
+    EXPECT_TRUE(pane_matches(u, "pilotbook_scrolled", 317));
+    ASSERT_TRUE(press(u, "UP", "scroll", "scroll 0"));
+
+    SCOPED_TRACE("the focus through the visible links and round");
+    for (const char* link : {"1.htm", "7.pbp", "sub/index.pbp", "missing.pbp", "1.htm"})
+        ASSERT_TRUE(press(u, "RIGHT", "focus", std::string("focus link ") + link));
+    EXPECT_TRUE(pane_matches(u, "pilotbook_focus", 317));
+    for (const char* link : {"missing.pbp", "sub/index.pbp", "7.pbp"})
+        ASSERT_TRUE(press(u, "LEFT", "focus", std::string("focus link ") + link));
+
+    SCOPED_TRACE("page 7: page 6 missing, 8 present");
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "7.pbp"));
+    ASSERT_TRUE(shows(u, "buttons", "buttons previous 0 home 1 next 1"));
+    for (const char* focus : {"link 8.pbp", "link index.pbp", "home", "next"})
+        ASSERT_TRUE(press(u, "RIGHT", "focus", std::string("focus ") + focus));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "8.pbp"));
+    ASSERT_TRUE(shows(u, "buttons", "buttons previous 1 home 1 next 0"));
+    ASSERT_TRUE(press(u, "LEFT", "focus", "focus home"));
+    ASSERT_TRUE(press(u, "LEFT", "focus", "focus previous"));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "7.pbp"));
+    ASSERT_TRUE(press(u, "LEFT", "focus", "focus next"));
+    ASSERT_TRUE(press(u, "LEFT", "focus", "focus home"));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "index.pbp"));
+
+    SCOPED_TRACE("the sub-folder: its index, page 12, HOME on each");
+    for (const char* link : {"1.htm", "7.pbp", "sub/index.pbp"})
+        ASSERT_TRUE(press(u, "RIGHT", "focus", std::string("focus link ") + link));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "sub/index.pbp"));
+    ASSERT_TRUE(shows(u, "buttons", "buttons previous 0 home 1 next 0"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus link 12.pbp"));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "sub/12.pbp"));
+    ASSERT_TRUE(shows(u, "buttons", "buttons previous 0 home 1 next 0"));
+    EXPECT_TRUE(pane_matches(u, "pilotbook_page12", 317));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus home"));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "sub/index.pbp"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus link 12.pbp"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus home"));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "index.pbp"));
+
+    SCOPED_TRACE("a link to no page: the viewer stays on the book");
+    for (const char* link : {"1.htm", "7.pbp", "sub/index.pbp", "missing.pbp"})
+        ASSERT_TRUE(press(u, "RIGHT", "focus", std::string("focus link ") + link));
+    ASSERT_TRUE(press(u, "GOTO", "focus", "focus link missing.pbp"));
+    ASSERT_TRUE(eventually([&] { return u.logged("pilot book: empty page"); })) << u.log();
+    EXPECT_EQ("url " + kBook + "index.pbp", line(pane(u), "url"));
+
+    SCOPED_TRACE("a page shorter than the window, and one ten windows high");
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus link 1.htm"));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "1.pbp"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus link index.pbp"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus home"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus next"));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "2.pbp"));
+    ASSERT_TRUE(press(u, "DOWN", "scroll", "scroll 0"));
+    // Shorter than the window: DOWN is refused and the page stays at its
+    // top.
+    ASSERT_TRUE(shows(u, "scroll", "scroll 0"));
+    EXPECT_EQ("page 111 window 369 width 317", line(pane(u), "page"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus previous"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus home"));
+    ASSERT_TRUE(press(u, "RIGHT", "focus", "focus next"));
+    ASSERT_TRUE(press(u, "GOTO", "url", "url " + kBook + "3.pbp"));
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(press(u, "ZOOM_OUT", "scroll",
+                          "scroll " + std::to_string(std::min(350 * i, 3690 - 369))));
+    EXPECT_TRUE(pane_matches(u, "pilotbook_thumb_end", 317));
+
+    SCOPED_TRACE("a split 477 wide, its odd column left out");
+    ASSERT_TRUE(u.control("setting SZCH 25"));
+    ASSERT_TRUE(shows(u, "page", "page 3690 window 369 width 477"));
+    EXPECT_TRUE(pane_matches(u, "pilotbook_width477", 477));
+
+    SCOPED_TRACE("the card pulled");
+    fs::remove_all(u.path("/cards/0"));
+    ASSERT_TRUE(eventually([&] { return u.setting("IPPB") == "0"; })) << u.log();
+    EXPECT_TRUE(eventually([&] { return u.setting("CVEW") != "29"; }));
+}
+
+} // namespace
