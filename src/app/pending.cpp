@@ -43,7 +43,6 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
     }
 
 // clang-format off
-KORVID_PENDING(T_CHART_vMain,                M_CHART,          "TCRT", "Chart Task Mailbox")
 KORVID_PENDING(T_BAROMETER_vMain,            M_BAROMETER,      "TX01", "Barometer Task Mailbox")
 KORVID_PENDING(T_CHART_INFO_vMain,           M_CHART_INFO,     "TCIN", "Chart Info Task Mailbox")
 KORVID_PENDING(T_DOWNRIGGER_vMain,           M_DOWNRIGGER,     "TX04", "Downrigger Task Mailbox")
