@@ -33,6 +33,8 @@ struct CHART_GRIDWISE_STATE {
 // The chart task's live-chart state (guarded by RES_CHART_GENERIC where the
 // navigation task reads it).
 extern CHART_GRIDWISE_STATE s_Gridwise;
+// The slot (0 or 1) has live-chart folders.
+bool chart_slot_has_folders(U32 slot);
 
 // Opens base layer BaseLayeridx (0 the card's own chart, n the folder row
 // n - 1) for the main pane (bRight FALSE) or the right pane; its path text

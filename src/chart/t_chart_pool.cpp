@@ -231,13 +231,6 @@ CHART_IMAGE* T_CHART_pGetChartImage(const POINT* pptCenterMM, S32 nChartRotation
     return found;
 }
 
-void T_CHART_vReRenderAll(void) {
-    s_stateMain.bInvalidateSavedBitmap = true;
-    s_stateLeft.bInvalidateSavedBitmap = true;
-    s_stateXMWeather.bInvalidateSavedBitmap = true;
-    s_bInvalidateChartImages = true;
-}
-
 void* T_CHART_pvMalloc(U32 nBytes) {
     MutexHold hold(RES_CHART_IMAGES);
     const size_t room = static_cast<size_t>(s_pbMallocPosition - s_aChartBitmapBuffer);

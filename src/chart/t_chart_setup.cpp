@@ -15,6 +15,7 @@
 #include "core/u_file.h"
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -280,41 +281,59 @@ void choose_instance(BOOLEAN bZipmenu) {
         choose_automatic();
 }
 
+// Runs one read step of the set-up; with guarded set, a failed read leaves
+// that step's tables out instead of failing the whole set-up.
+template <typename F> void step(bool guarded, F&& body) {
+    if (guarded)
+        chart_recover(std::forward<F>(body));
+    else
+        body();
+}
+
 // Step 6 for one list entry: texts, port services and best scales.
-void setup_entry(S32 k, const char* language, SINT portLanguage) {
+void setup_entry(S32 k, const char* language, SINT portLanguage, bool guarded) {
     const CHART_LIST_ENTRY& e = s_Charts.list[k];
     s_Charts.pBluePagesTable[k] = s_Charts.pBluePagesTable2[k] = nullptr;
     s_Charts.pResourceContext[k] = nullptr;
     s_Charts.pnBestChartScale[k] = nullptr;
     if (e.iChartId < 0) return;
     const SINT c = e.iChartId;
-    MutexHold library(RES_CHART_MMC);
-    auto* res = static_cast<RESOURCECONTEXT2*>(T_CHART_pvMalloc(sizeof(RESOURCECONTEXT2)));
-    memset(res, 0, sizeof *res);
-    res->iChartDeviceId = c;
-    s_Charts.pResourceContext[k] = res;
-    SINT languages = 0;
-    if (ch2_LoadLanguageDirectory(c, res, &languages) == GP_OK) {
-        if (ch2_SetLanguage("LL", res) != GP_OK && ch2_SetLanguage(language, res) != GP_OK)
-            ch2_SetLanguage("EN", res);
-        ch2_LoadTextResourceTable(res);
-    }
+    step(guarded, [&] {
+        MutexHold library(RES_CHART_MMC);
+        auto* res = static_cast<RESOURCECONTEXT2*>(T_CHART_pvMalloc(sizeof(RESOURCECONTEXT2)));
+        memset(res, 0, sizeof *res);
+        res->iChartDeviceId = c;
+        SINT languages = 0;
+        if (ch2_LoadLanguageDirectory(c, res, &languages) == GP_OK) {
+            if (ch2_SetLanguage("LL", res) != GP_OK && ch2_SetLanguage(language, res) != GP_OK)
+                ch2_SetLanguage("EN", res);
+            ch2_LoadTextResourceTable(res);
+        }
+        s_Charts.pResourceContext[k] = res;
+    });
     if (U_CHART_CACHE_eGetChartFileType(static_cast<U32>(c)) == CHART_FILETYPE_NV2) {
-        const auto table = [&](UCHAR kind, UINT32 address, SINT chartId) {
-            auto* t = static_cast<BPTABLE*>(T_CHART_pvMalloc(sizeof(BPTABLE)));
-            bp_ResetBPTable(t);
-            bp_SetBluePagesStatus(t, kind, address);
-            bp_ReadBPTableAddr(t, chartId);
-            if (gp_is_error(bp_SetLanguage(t, portLanguage))) bp_SetLanguage(t, 1);
-            return t;
+        const auto table = [&](BPTABLE** slot, UCHAR kind, UINT32 address, SINT chartId) {
+            step(guarded, [&] {
+                MutexHold library(RES_CHART_MMC);
+                auto* t = static_cast<BPTABLE*>(T_CHART_pvMalloc(sizeof(BPTABLE)));
+                bp_ResetBPTable(t);
+                bp_SetBluePagesStatus(t, kind, address);
+                bp_ReadBPTableAddr(t, chartId);
+                if (gp_is_error(bp_SetLanguage(t, portLanguage))) bp_SetLanguage(t, 1);
+                *slot = t;
+            });
         };
         const S32 bp2 = U_CHART_CACHE_s32GetBP2ChartId(static_cast<U32>(c));
-        if (bp2 != -1) s_Charts.pBluePagesTable2[k] = table(BP_KIND_BP2, 0, bp2);
+        if (bp2 != -1) table(&s_Charts.pBluePagesTable2[k], BP_KIND_BP2, 0, bp2);
         BLUEPAGESCONTEXT2 ports{};
         ULONG address = 0;
-        if (ch2_LoadBluePagesDirectory(c, &ports) == GP_OK &&
-            ch2_GetBluePagesAddress(&ports, &address, 1) == GP_OK)
-            s_Charts.pBluePagesTable[k] = table(BP_KIND_SECTION, address, c);
+        bool section = false;
+        step(guarded, [&] {
+            MutexHold library(RES_CHART_MMC);
+            section = ch2_LoadBluePagesDirectory(c, &ports) == GP_OK &&
+                      ch2_GetBluePagesAddress(&ports, &address, 1) == GP_OK;
+        });
+        if (section) table(&s_Charts.pBluePagesTable[k], BP_KIND_SECTION, address, c);
     }
     if (const MAPDIRECTORY2* dir = s_Charts.pMapDirectory[k]) {
         const U32 maps = dir->iNumOfMaps > 0 ? static_cast<U32>(dir->iNumOfMaps) : 0;
@@ -428,19 +447,12 @@ void T_CHART_vSetupCharts(U32 nLanguage, BOOLEAN bZipmenu) {
         s_Charts.nNumCharts = T_CHART_READB_nInitCharts(s_Charts.list, s_Charts.pMapDirectory);
         T_CHART_vRegisterChartSelectMenuItem();
         H_DATABASE_bUpdateValueBoolean(FCID("IPEN"), U_CHART_CACHE_bSetupPremierCharts(), P_NORMAL);
+        // After a few tries the card is taken to stay as it is: a chart whose
+        // texts or port services cannot be read is set up without them.
         const bool last = attempt >= kMaxRestarts;
         const BOOLEAN done = chart_recover([&] {
-            for (S32 k = 0; k < s_Charts.nNumCharts; ++k) {
-                if (!last) {
-                    setup_entry(k, language, portLanguage);
-                } else if (!chart_recover([&] { setup_entry(k, language, portLanguage); })) {
-                    log_me("chart: %d left out, its reads fail", s_Charts.list[k].iChartId);
-                    s_Charts.pResourceContext[k] = nullptr;
-                    s_Charts.pMapDirectory[k] = nullptr;
-                    s_Charts.pnBestChartScale[k] = nullptr;
-                    s_Charts.pBluePagesTable[k] = s_Charts.pBluePagesTable2[k] = nullptr;
-                }
-            }
+            for (S32 k = 0; k < s_Charts.nNumCharts; ++k)
+                setup_entry(k, language, portLanguage, last);
         });
         if (done) break;
         log_me("chart: a card read failed during the chart set-up; scanning again");

@@ -1,5 +1,6 @@
 // The lake and live-chart card instance.
 #include "chart/u_chart_generic.h"
+#include "chart/u_chart_generic_internal.h"
 
 #include "chart/t_chart.h"
 #include "chart/t_chart_nav.h"
@@ -137,6 +138,22 @@ void close_locked() {
 } // namespace
 
 // ------------------------------------------------------------- instance
+
+ClInstanceHandle u_chart_generic_instance(void) {
+    return is_open_tarnwell() ? s_ChartInstance_Tarnwell.hInstance : nullptr;
+}
+
+double u_chart_generic_ground_of_pixels(double dLatitude, double dLongitude, double dPixels,
+                                        double dFallback) {
+    S32 icpm = 0;
+    if (!db_read_valid_s32(FCID("ICPM"), &icpm) || icpm <= 0) return dFallback;
+    POSITION pos{dLatitude, dLongitude};
+    POINT mm{};
+    nv_DegrToMeter(&pos, &mm);
+    const U16 scaling = U_NAV_u16ScalingMMPerKm(mm.y);
+    if (scaling == 0) return dFallback;
+    return (1024.0 / scaling) * dPixels * 1048576.0 / icpm;
+}
 
 void U_CHART_GENERIC_vChartCardOpen(U32 nDevice, U32 GridwiseIndex, S32 nMapX, S32 nMapY) {
     MutexHold hold(RES_CHART_GENERIC);
@@ -317,19 +334,9 @@ S32 U_CHART_GENERIC_fLakeListGetChartScale(S32 nIndex) {
 // ---------------------------------------------------------- object texts
 
 BOOLEAN U_CHART_GENERIC_bEnumChartInfoBegin(double dLatitude, double dLongitude) {
-    S32 icpm = 0;
-    double r25 = 20.0;
-    double r1 = 20.0 / 25.0;
-    if (db_read_valid_s32(FCID("ICPM"), &icpm) && icpm > 0) {
-        POSITION pos{dLatitude, dLongitude};
-        POINT mm{};
-        nv_DegrToMeter(&pos, &mm);
-        const U16 scaling = U_NAV_u16ScalingMMPerKm(mm.y);
-        if (scaling != 0) {
-            r25 = (1024.0 / scaling) * 26214400.0 / icpm;
-            r1 = (1024.0 / scaling) * 1048576.0 / icpm;
-        }
-    }
+    // Without a chart scale a 25th of the radius serves as the resolution.
+    const double r25 = u_chart_generic_ground_of_pixels(dLatitude, dLongitude, 25.0, 20.0);
+    const double r1 = r25 / 25.0;
     MutexHold hold(RES_CHART_GENERIC);
     if (!is_open_tarnwell()) return FALSE;
     INSTANCE& in = s_ChartInstance_Tarnwell;
@@ -378,26 +385,6 @@ void U_CHART_GENERIC_pcEnumChartInfoEnd(void) {
     if (in.hChartInfoEnum) ClEndEnumObjectsText(in.hChartInfoEnum);
     in.hChartInfoEnum = nullptr;
     in.pcChartInfoBufPtr = nullptr;
-}
-
-FTC_FOLLOWER* U_CHART_GENERIC_vTNWPilotInit(double dLatitude, double dLongitude, int maxTrackPoints,
-                                            double dTrackPointSpacing, char* pachPickText,
-                                            int* pnPickDepth, int* pnAzimuthFromStart,
-                                            int* pnDeeperFlag, int* pnUserPicked) {
-    double distance = 20.0;
-    S32 icpm = 0;
-    if (db_read_valid_s32(FCID("ICPM"), &icpm) && icpm > 0) {
-        POSITION pos{dLatitude, dLongitude};
-        POINT mm{};
-        nv_DegrToMeter(&pos, &mm);
-        const U16 scaling = U_NAV_u16ScalingMMPerKm(mm.y);
-        if (scaling != 0) distance = (1024.0 / scaling) * 26214400.0 / icpm;
-    }
-    MutexHold hold(RES_CHART_GENERIC);
-    if (!is_open_tarnwell()) return nullptr;
-    return ClTNWPilotInit(s_ChartInstance_Tarnwell.hInstance, 0, dLatitude, dLongitude, distance,
-                          maxTrackPoints, 0, dTrackPointSpacing, pachPickText, pnPickDepth,
-                          pnAzimuthFromStart, pnDeeperFlag, pnUserPicked);
 }
 
 // ---------------------------------------------------------------- folders
