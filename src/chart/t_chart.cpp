@@ -270,9 +270,10 @@ void new_data(const MESSAGE_NEW_DATA* m, bool fromCheckpoint) {
     } else if (key == FCID("SLNG")) {
         T_NAV_vRegisterChartDetailMenuItem();
         invalidate(key, true, fromCheckpoint);
-    } else if ((key >> 16) == ((static_cast<U32>('J') << 8) | 'L')) {
-        const int tens = static_cast<int>((key >> 8) & 0xFF) - '0';
-        const int units = static_cast<int>(key & 0xFF) - '0';
+    } else if ((key & 0xFFFF) == (FCID("JL00") & 0xFFFF)) {
+        // JL00 to JL31: the key's last two characters.
+        const int tens = static_cast<int>((key >> 16) & 0xFF) - '0';
+        const int units = static_cast<int>(key >> 24) - '0';
         if (tens < 0 || tens > 9 || units < 0 || units > 9 || tens * 10 + units > 31) return;
         T_CHART_LAYER_vProcessLayerChange(key, (value & 0xFF) ? TRUE : FALSE);
         T_NAV_vRegisterChartDetailMenuItem();
