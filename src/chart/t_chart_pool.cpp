@@ -267,7 +267,7 @@ void* T_CHART_vpAlloc(void) {
     s_bPixelStoreLent = true;
     // Wait for a render in progress to reach its next step: it writes into
     // an image buffer the store's borrower is about to use.
-    s_bAbortDetailedRender = true;
+    if (s_bDetailedRenderingInProgress) s_bAbortDetailedRender = true;
     for (int i = 0; i < 500 && s_bDetailedRenderingInProgress; ++i)
         L_CLOCK_Sleep(10);
     T_CHART_vReRenderAll();
