@@ -33,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -90,6 +91,9 @@ U32 s_eOverlayStyle;
 bool s_bGrabInstaneousHeading;
 F32 s_fGrabInstaneousHeading;
 S32 s32LastSpeedRange[3];
+// Held by a chart set-up and by the charts dump, which reads the tables the
+// set-up rebuilds from another thread.
+std::mutex s_tablesLock;
 
 template <typename T, size_t N> bool listed(const T (&list)[N], FOURCHARID key) {
     for (FOURCHARID k : list)
@@ -403,6 +407,7 @@ const char* file_type_name(CHART_FILETYPE t) {
 }
 
 std::string charts_text() {
+    std::lock_guard<std::mutex> tables(s_tablesLock);
     std::string out;
     char line[512];
     const auto add = [&](const char* fmt, auto... args) {
@@ -542,6 +547,7 @@ BOOL T_CHART_bCheckpointDetailed(void) {
 }
 
 void T_CHART_vReloadCharts(U32 nLanguage, BOOLEAN bZipmenu) {
+    std::lock_guard<std::mutex> tables(s_tablesLock);
     H_DATABASE_bUpdateValueBoolean(FCID("IPEN"), FALSE, P_NORMAL);
     s_bChartsAvailable = false;
     T_CHART_vForgetCharts();

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -37,11 +36,10 @@ void write_harbour(const std::string& dir) {
 // log2 of its min_field in nautical miles at 1:1 plus max_ovz and 15.
 std::string harbour_best_scales() {
     const std::string spec = read_file(HARBOUR_SPEC);
-    const std::regex field("\"min_field\": *([0-9.e-]+)");
+    const std::string key = "\"min_field\":";
     std::string out;
-    for (auto it = std::sregex_iterator(spec.begin(), spec.end(), field);
-         it != std::sregex_iterator(); ++it) {
-        const double f = std::stod((*it)[1]);
+    for (size_t at = spec.find(key); at != std::string::npos; at = spec.find(key, at + 1)) {
+        const double f = std::stod(spec.substr(at + key.size()));
         out += " " + std::to_string(std::lrint(std::log2(f * 0.00026993904776301513)) + 14 + 15);
     }
     return out;
