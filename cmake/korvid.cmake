@@ -7,10 +7,12 @@ set(KORVID_WARNINGS -Wall -Wextra)
 # tests/system/library_graph.py lists as awaited (the store asks the engine
 # for its current route and track, a recording mark asks the engine), so a
 # program that links any of them takes them as one group the linker rescans.
+# The chart set-up and layer menus stand between the user interface and the
+# engine, which calls them, so they are of the group too.
 # The client calls below the platform (korvid_ui_client, korvid_sonar_client)
 # need no group.
 set(KORVID_UI_GROUP
-    "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine,korvid_wpmanager,korvid_wpmanager_names>")
+    "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine,korvid_wpmanager,korvid_wpmanager_names,korvid_chart>")
 
 # The stand-in libraries of owners not built yet, one per owner (src/app):
 # what a program links when it wants every stand-in.

@@ -3,12 +3,9 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_nav.h"
-#include "chart/t_chart_layer.h"
 #include "core/l_sema.h"
 #include "core/lsvc.h"
-#include "chart/u_chart_generic.h"
 #include "core/h_database.h"
-#include "core/system_state.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 
@@ -93,19 +90,7 @@ BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID, SPLIT_WINDOW_TYPE) {
 BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
     return FALSE;
 }
-// No chart declutters, opens a card or knows a port (the re-render is with
-// the contour stand-ins).
-void T_CHART_vChartDeclutterHandleZoom(void) {}
-void T_CHART_vChartDeclutter(void) {}
-BOOLEAN U_CHART_GENERIC_bIsLakeChartCard(U32) {
-    return FALSE;
-}
-BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {
-    return FALSE;
-}
-S32 U_CHART_GENERIC_nLakeListGetNumberOfRecords(void) {
-    return 0;
-}
+// No port is known.
 void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}
 // No notice to draw, no weather pane, no AIS dialogs and no chart
 // information panel yet: the AIS actions are refused with the bad click.
@@ -117,11 +102,6 @@ void T_NAV_vAisTargetList(void) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 void T_CHART_INFO_vAddNearestTargetVessel(void) {}
-// No chart source needs the custom level, so there is no custom layer menu.
-BOOLEAN T_CHART_LAYER_bIsCustomNeeded(void) {
-    return FALSE;
-}
-void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN) {}
 // No chart card is ever read, so a chart pane is what a unit without charts
 // shows: the chart background, and for the active pane the scale of its
 // zoom step published as ICPM, which the cursor, snapping and path search
@@ -156,16 +136,6 @@ void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWind
 }
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
                                                                  WINDOW_SPECIFICATION_POINTER) {}
-
-// The flag is all the store demo asks of the chart; the lake chart that
-// reads it is not built yet.
-void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn) {
-    U32 state = 0;
-    BOOLEAN valid = FALSE;
-    const bool pos = H_DATABASE_bFetchU32(FCID("CCST"), &state, &valid, nullptr) && valid &&
-                     state == STATE_POINT_OF_SALE;
-    H_DATABASE_bUpdateValueBoolean(FCID("IPCG"), pos && bOn ? TRUE : FALSE, P_NORMAL);
-}
 
 // The overlays over the radar picture draw nothing until the overlays are
 // built.

@@ -458,6 +458,11 @@ BOOLEAN U_CHART_CACHE_bGetChartFilename(S32 s32ChartId, char* pFileName) {
     return TRUE;
 }
 
+BOOLEAN U_CHART_CACHE_bIsChartFileOpen(U32 u32ChartId) {
+    MutexHold hold(RES_CHART_CACHE);
+    return is_open(u32ChartId) ? TRUE : FALSE;
+}
+
 U32 U_CHART_CACHE_u32GetChartFileSize(U32 u32ChartId) {
     const FILE_CONTROL* fc = entry(u32ChartId);
     if (!fc || !fc->pFile) return 0;

@@ -133,6 +133,8 @@ S32 U_CHART_CACHE_s32GetAPChartId(U32 u32ChartId);
 // Copies the file's name without its folders into pFileName (room for
 // U_CHART_CACHE_FILENAME_SIZE bytes); TRUE.
 BOOLEAN U_CHART_CACHE_bGetChartFilename(S32 s32ChartId, char* pFileName);
+// TRUE while the entry holds an open file.
+BOOLEAN U_CHART_CACHE_bIsChartFileOpen(U32 u32ChartId);
 // The file's size in bytes now; 0 for an entry that is not open or a file
 // whose size cannot be read. Never throws.
 U32 U_CHART_CACHE_u32GetChartFileSize(U32 u32ChartId);

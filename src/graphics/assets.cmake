@@ -39,7 +39,7 @@ add_custom_command(
 # into NAME, whose users include "lang/NAME.h". The headers are byproducts
 # that textgen rewrites only when their content changes, so a new text
 # rebuilds only the users of its group.
-set(KORVID_TEXT_GROUPS accessory ais autopilot dialogs gps menus n2k nav navstore network radar readouts review
+set(KORVID_TEXT_GROUPS accessory ais autopilot chart dialogs gps menus n2k nav navstore network radar readouts review
     sonar startup system units unitlink views weather wpmanager)
 # The text test reads the list and the headers.
 set_property(GLOBAL PROPERTY KORVID_TEXT_GROUPS ${KORVID_TEXT_GROUPS})

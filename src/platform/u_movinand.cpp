@@ -1,6 +1,7 @@
 // The internal flash chart store.
 #include "platform/u_movinand.h"
 
+#include "chart/t_chart.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
@@ -44,8 +45,11 @@ MOVINAND_STATE s_eState = MOVINAND_STATE_BLANK;
 char s_cMvnMessage[100];
 char s_cMvnSubMsg[100];
 void (*s_observer)(const char*) = nullptr;
-std::vector<U8>* s_compare1 = nullptr;
-std::vector<U8>* s_compare2 = nullptr;
+// The two compare buffers the chart task's pixel store lends a directory
+// compare; null otherwise.
+U8* s_compare1 = nullptr;
+U8* s_compare2 = nullptr;
+static_assert(2 * kChunk <= T_CHART_PIXEL_STORE_LENDABLE, "the lent pixel store holds both");
 
 void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void progress(const char* fmt, ...) {
@@ -254,15 +258,16 @@ bool method_compare(const std::string& path, const char* file, const char* signa
     }
     if (attr == FS_ATTR_DIRECTORY) {
         outcome("Directory %s was compared successfully", file);
-        // The chart task's image pool lends the two compare buffers; without
-        // it, buffers of the same size stand in.
-        std::vector<U8> b1(kChunk), b2(kChunk);
-        s_compare1 = &b1;
-        s_compare2 = &b2;
+        // The chart task's image pool lends the two compare buffers; it
+        // renders nothing until they are given back.
+        U8* store = static_cast<U8*>(T_CHART_vpAlloc());
+        s_compare1 = store;
+        s_compare2 = store + kChunk;
         std::string root = store_root();
         bool ok = U_MOVINAND_bCompareDirectory(path.c_str(),
                                                root.substr(0, root.size() - 1).c_str(), TRUE);
         s_compare1 = s_compare2 = nullptr;
+        T_CHART_vReturnPixelStore();
         if (!ok) return false;
         char sig[513];
         if (!read_signature(sig)) {
@@ -373,24 +378,24 @@ bool compare_file(const std::string& a, const std::string& b, const char* name) 
         ok = false;
     }
     std::vector<U8> own1, own2;
-    std::vector<U8>& b1 = s_compare1 ? *s_compare1 : (own1.resize(kChunk), own1);
-    std::vector<U8>& b2 = s_compare2 ? *s_compare2 : (own2.resize(kChunk), own2);
+    U8* b1 = s_compare1 ? s_compare1 : (own1.resize(kChunk), own1.data());
+    U8* b2 = s_compare2 ? s_compare2 : (own2.resize(kChunk), own2.data());
     U64 done = 0;
     while (ok) {
         progress("Comparing %s to MoviNAND (%d%%)", name, percent(done, size));
         if (done >= size) break;
-        size_t got = fread(b1.data(), 1, kChunk, f1);
+        size_t got = fread(b1, 1, kChunk, f1);
         if (got == 0) {
             outcome("MMC Read failed on compare %s", name);
             ok = false;
             break;
         }
-        if (fread(b2.data(), 1, got, f2) != got) {
+        if (fread(b2, 1, got, f2) != got) {
             outcome("MoviNAND Read failed on compare %s", name);
             ok = false;
             break;
         }
-        if (memcmp(b1.data(), b2.data(), got) != 0) {
+        if (memcmp(b1, b2, got) != 0) {
             outcome("File data mismatch on compare %s", name);
             ok = false;
             break;

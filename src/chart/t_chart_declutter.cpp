@@ -1,0 +1,37 @@
+// The temporary declutter: ten seconds of a chart without its detail.
+#include "chart/t_chart.h"
+#include "chart/t_chart_pool.h"
+
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/lsvc.h"
+
+namespace {
+
+constexpr S32 kDeclutterMs = 10000;
+
+TIMER_INFO* s_clkChartDeclutter;
+
+} // namespace
+
+void T_CHART_vChartDeclutter(void) {
+    if (!s_bChartDeclutterEnable) {
+        if (!s_clkChartDeclutter) s_clkChartDeclutter = L_TIMER_Allocate();
+        if (s_clkChartDeclutter) {
+            s_bChartDeclutterEnable = true;
+            L_TIMER_Start(s_clkChartDeclutter, kDeclutterMs, 0, SEMA_CHART_CHART_DECLUTTER);
+            s_bInvalidateChartImages = true;
+        }
+    }
+    L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+}
+
+void T_CHART_vChartDeclutterHandleZoom(void) {
+    if (!s_bChartDeclutterEnable) return;
+    if (s_clkChartDeclutter) L_TIMER_Stop(s_clkChartDeclutter);
+    s_bChartDeclutterEnable = false;
+}
+
+BOOLEAN T_CHART_bDeclutterTimerExists(void) {
+    return s_clkChartDeclutter ? TRUE : FALSE;
+}

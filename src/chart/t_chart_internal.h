@@ -1,0 +1,33 @@
+// The chart task's own calls: its mail handler, the render checkpoint, the
+// chart set-up sequence, palettes and auto zoom (for the chart modules and
+// the tests).
+#pragma once
+
+#include "core/types.h"
+#include "ui/u_view.h"
+
+void T_CHART_vMain(void);
+// Drains the mailbox; TRUE when called from the render checkpoint (a
+// setting change then aborts the render).
+void T_CHART_vHandleMail(BOOLEAN bDetailedRenderInProgress);
+// The checkpoint of a detailed render: serves pending mail and the view
+// task's request for the chart libraries; TRUE when the render must stop.
+BOOL T_CHART_bCheckpointDetailed(void);
+// The whole chart set-up sequence: every chart file closed and set up anew.
+void T_CHART_vReloadCharts(U32 nLanguage, BOOLEAN bZipmenu);
+// Re-points the lake instance at the chart-plus-chart pane's card.
+void T_CHART_vSwitchDualMMC(SPLIT_WINDOW_TYPE CurrentSide);
+// Loads the chart colours of a palette setting (2 blue, 3 black, else white).
+void T_CHART_vHandlePaletteChange(U32 u32Palette);
+// Auto zoom: the speed range (0 below 6 mph, 1 to 20, 2 to 49, 3 above) and
+// its scale index (0, 13, 14, 15).
+S32 T_CHART_s32GetSpeedRange(double dMph);
+S32 T_CHART_s32GetAutoZoomScale(double dMph);
+// One second's speed sample into the range history: TRUE when a new range
+// holds on its third sample (a jump over two ranges is absorbed).
+BOOLEAN T_CHART_bCrossSpeedRangeAt(double dMph);
+// The same for the speed over ground now, only while auto zoom is on.
+BOOLEAN T_CHART_bCrossSpeedRange(void);
+void T_CHART_vResetSpeedHistory(void);
+// TRUE while heading-up orientation holds a frozen heading (in *pfHeading).
+BOOLEAN T_CHART_bHeadingFrozen(F32* pfHeading);

@@ -1,0 +1,193 @@
+// chartfixture SPEC.json CARD_DIR: writes a chart card folder from a small
+// description, through our card writers (vector charts through chartcard,
+// port services through portcard):
+//
+//   "name": "HARBOUR"          a zero-size file HARBOUR.ID in the card's root
+//   "charts": [{               one chart file each, under DIZEVUZO/CHARTS/
+//     "file": "HARBOUR"        its name; ".NV2" unless it has an extension
+//     "maps": [{"bounds": [S, W, N, E] (degrees), "min_field": F,
+//               "max_ovz": 14, "land": [[[lon, lat]...]...],
+//               "coast": [[[lon, lat]...]...], "navaids": [[lon, lat]...],
+//               "objects": {"NAME": [lon, lat]}}]
+//     "ports": "..." or ["...", ...]  a portcard description: NAME.BP2
+//   }]
+//   "raw": {"PATH": "text"}    files as given, PATH relative to the card
+//
+// A map's resolution is chosen so that the reader derives the given
+// min_field (metres per absolute pixel at the map's finest level) from its
+// extent: the height in absolute pixels is the power of two nearest to the
+// ground height over min_field, and the map's x resolution stretches its
+// card height to the exact ground distance that gives. The reader's
+// over-zoom limit is 14, so max_ovz may only say 14.
+#include "chartcard.h"
+#include "portcard.h"
+#include "scene_json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kReaderMaxOvz = 14;
+
+// The latitude (radians) of a northing, as the card reader takes it.
+double merc_lat(double northing) {
+    const double phi = 2.0 * std::atan(std::exp(northing * 1.5677942451917318e-7)) - 1.570796327;
+    return std::atan(std::tan(phi) * 1.0067642927);
+}
+
+double ground(double south, double north) {
+    return std::fabs(merc_lat(north) - merc_lat(south)) * 57.29577951308 * 111136.2;
+}
+
+std::string num(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.9g", v);
+    return b;
+}
+
+std::string lonlat(const chartcard::JSON& p) {
+    if (p.kind != chartcard::JSON::KIND::Array || p.items.size() != 2)
+        throw std::runtime_error("a position is [lon, lat]");
+    return "[" + num(p.items[0].number) + "," + num(p.items[1].number) + "]";
+}
+
+std::string ring(const chartcard::JSON& r) {
+    std::string s = "{\"lonlat\":[";
+    for (size_t i = 0; i < r.items.size(); ++i)
+        s += (i ? "," : "") + lonlat(r.items[i]);
+    return s + "]}";
+}
+
+std::string area_features(const chartcard::JSON& rings, int object) {
+    std::string s;
+    for (size_t i = 0; i < rings.items.size(); ++i) {
+        s += i ? "," : "";
+        s += "{\"object\":" + std::to_string(object) + ",\"zoom\":[0,15],\"paths\":[[" +
+             ring(rings.items[i]) + "]]}";
+    }
+    return s;
+}
+
+// One map of the scene.
+std::string map_json(const chartcard::JSON& m, int code) {
+    const chartcard::JSON& b = m["bounds"];
+    if (b.items.size() != 4) throw std::runtime_error("a map's bounds are [S, W, N, E]");
+    const double minField = m.num("min_field", 0);
+    if (!(minField > 0)) throw std::runtime_error("a map needs a min_field above 0");
+    if (m.num("max_ovz", kReaderMaxOvz) != kReaderMaxOvz)
+        throw std::runtime_error("the card reader's over-zoom limit is 14: max_ovz must be 14");
+    const double south = chartcard::northing_of(b.items[0].number);
+    const double west = chartcard::easting_of(b.items[1].number);
+    const double north = chartcard::northing_of(b.items[2].number);
+    const double east = chartcard::easting_of(b.items[3].number);
+    if (!(north > south && east > west)) throw std::runtime_error("a map's bounds are empty");
+    int k = static_cast<int>(std::lround(std::log2(ground(south, north) / minField)));
+    if (k < 5 || k > 20) throw std::runtime_error("min_field does not suit the map's height");
+    const double unitsY = std::ldexp(1.0, k) / 32.0;
+    // The northing whose ground distance from the south edge is
+    // min_field x 2^k, found by bisection.
+    const double want = minField * std::ldexp(1.0, k);
+    double lo = south, hi = south + 4 * (north - south);
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (lo + hi) / 2;
+        (ground(south, mid) < want ? lo : hi) = mid;
+    }
+    const double unitsX = std::round(unitsY * (lo - south) / (north - south));
+    std::string layers;
+    const auto layer = [&](const std::string& text) {
+        layers += (layers.empty() ? "" : ",") + text;
+    };
+    if (m.has("land"))
+        layer("{\"code\":62,\"records\":[{\"type\":25,\"features\":[" +
+              area_features(m["land"], 74) + "]}]}");
+    if (m.has("coast"))
+        layer("{\"code\":61,\"records\":[{\"type\":33,\"features\":[" +
+              area_features(m["coast"], 29) + "]}]}");
+    // Navaids are lateral buoys; named objects, buoys of their own layer
+    // (a layer's features of one class carry the same attributes).
+    std::string points;
+    for (const chartcard::JSON& p : m["navaids"].items)
+        points += (points.empty() ? "" : ",") +
+                  std::string("{\"type\":40,\"feature\":{\"object\":14,\"zoom\":[0,15],"
+                              "\"attributes\":{\"BOYSHP\":2,\"COLOUR\":[3]},\"lonlat\":") +
+                  lonlat(p) + "}}";
+    if (!points.empty()) layer("{\"code\":88,\"records\":[" + points + "]}");
+    for (const auto& [name, p] : m["objects"].members)
+        layer("{\"code\":88,\"records\":[{\"type\":40,\"feature\":{\"object\":14,"
+              "\"zoom\":[0,15],\"attributes\":{\"BOYSHP\":1,\"COLOUR\":[4],\"OBJNAM\":\"" +
+              name + "\"},\"lonlat\":" + lonlat(p) + "}}]}");
+    return "{\"code\":" + std::to_string(code) + ",\"type\":1,\"metres\":[" + num(west) + "," +
+           num(south) + "," + num(east) + "," + num(north) + "],\"resolution\":[" + num(unitsX) +
+           "," + num(unitsY) + "],\"layers\":[" + layers + "]}";
+}
+
+void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + path.string());
+}
+
+void write_chart(const chartcard::JSON& c, const fs::path& folder) {
+    std::string file = c["file"].text;
+    if (file.empty()) throw std::runtime_error("a chart needs a file name");
+    if (file.find('.') == std::string::npos) file += ".NV2";
+    std::string maps;
+    int code = 1;
+    for (const chartcard::JSON& m : c["maps"].items)
+        maps += (maps.empty() ? "" : ",") + map_json(m, code++);
+    const chartcard::SCENE scene = chartcard::parse_scene("{\"maps\":[" + maps + "]}");
+    write_file(folder / file, chartcard::write_card(scene));
+    if (!c.has("ports")) return;
+    std::string text;
+    if (c["ports"].kind == chartcard::JSON::KIND::String)
+        text = c["ports"].text;
+    else
+        for (const chartcard::JSON& line : c["ports"].items)
+            text += line.text + "\n";
+    const std::string base = file.substr(0, file.find('.'));
+    write_file(folder / (base + ".BP2"), portcard::write_card(portcard::parse_description(text)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: chartfixture SPEC.json CARD_DIR\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "chartfixture: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        const chartcard::JSON spec = chartcard::parse_json(text.str());
+        const fs::path card = argv[2];
+        fs::create_directories(card);
+        if (spec.has("name")) write_file(card / (spec["name"].text + ".ID"), {});
+        const fs::path folder = card / "DIZEVUZO" / "CHARTS";
+        for (const chartcard::JSON& c : spec["charts"].items)
+            write_chart(c, folder);
+        for (const auto& [path, content] : spec["raw"].members) {
+            if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos)
+                throw std::runtime_error("a raw file's path lies inside the card: " + path);
+            write_file(card / path, std::vector<uint8_t>(content.text.begin(), content.text.end()));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "chartfixture: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
