@@ -3,6 +3,8 @@
 // error against GeographicLib's RhumbSolve.
 #include "autopilot/u_quillon_nav.h"
 #include "nav/nv_navig.h"
+#include "support/need.h"
+#include "support/command.h"
 
 #include <gtest/gtest.h>
 
@@ -161,8 +163,7 @@ bool rhumb(double lat1, double lon1, double lat2, double lon2, double* azi, doub
 }
 
 TEST(QuillonNavigation, CrossTrackErrorAgreesWithRhumbSolve) {
-    if (std::system("command -v RhumbSolve >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "RhumbSolve (geographiclib-tools) is not installed";
+    KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
     struct Case {
         double lat1, lon1, lat2, lon2, track;
     } cases[] = {
