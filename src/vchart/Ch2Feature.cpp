@@ -10,7 +10,7 @@ namespace {
 enum FILTER : SINT { REJECT = 0, PARTLY = 1, ACCEPT = 2 };
 
 SINT pixel_of(const CHARTVIEW2& v, UINT32 word, UINT32 origin) {
-    const S64 d = static_cast<S64>(word) - static_cast<S64>(origin);
+    const S64 d = ch2_from_view_origin(word, origin);
     const S64 p =
         v.iScaling < 0 ? d * (S64{1} << std::min(-v.iScaling, 31)) : d >> std::min(v.iScaling, 63);
     return static_cast<SINT>(std::clamp<S64>(p, INT32_MIN, INT32_MAX));

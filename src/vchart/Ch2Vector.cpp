@@ -57,13 +57,9 @@ void append(MAPDATA2* d, const VECTORCONTEXT2* v) {
     d->iCount += 2;
 }
 
-// Relative position of a card coordinate against the view origin.
-S64 relative(UINT32 word, UINT32 origin) {
-    return static_cast<S64>(word) - static_cast<S64>(origin);
-}
-
 void place(VECTORCONTEXT2* v, const CHARTVIEW2* view, UINT32 x, UINT32 y) {
-    const S64 rx = relative(x, view->ulViewOrigX), ry = relative(y, view->ulViewOrigY);
+    const S64 rx = ch2_from_view_origin(x, view->ulViewOrigX),
+              ry = ch2_from_view_origin(y, view->ulViewOrigY);
     if (view->iScaling >= 0) {
         const SINT s = view->iScaling;
         v->iAbsoluteX = wrap_int(rx >> s);

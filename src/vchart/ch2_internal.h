@@ -45,6 +45,14 @@ class CHAIN_GUARD {
     CH2WALK* walk_;
 };
 
+// A card coordinate against the view origin, in card units. The origin is
+// kept in an unsigned field, but a view whose corner lies west or south of
+// the map has a negative one: read as unsigned it would put every point
+// some 2^32 units away.
+inline S64 ch2_from_view_origin(UINT32 word, UINT32 origin) {
+    return static_cast<S64>(word) - static_cast<S64>(static_cast<S32>(origin));
+}
+
 // A walk starts afresh.
 inline void ch2_walk_reset(CH2WALK* pWalk) {
     *pWalk = CH2WALK{0, 1, 0, 0};

@@ -221,6 +221,19 @@ POINTS expected(const std::vector<CARD_POINT>& pts, const std::vector<bool>& abs
     return out;
 }
 
+// A view whose corner lies west and south of the map has a negative origin
+// (kept in the unsigned field): the map's points lie east and north of it.
+TEST_F(Vectors, AnOriginWestAndSouthOfTheMapPlacesThePointsInsideTheView) {
+    const UINT32 west = static_cast<UINT32>(-100), south = static_cast<UINT32>(-50);
+    const auto plain = decode(card_of({{1000, 2000, {0x1F}}}), 0, false, west, south);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].points, (POINTS{{1100, 2050}, {1101, 2049}}));
+    const auto scaled =
+        decode(card_of({{1000, 2000, {0x88, 0x07, 0x00, 0x09, 0x00}}}), 2, false, west, south);
+    ASSERT_EQ(scaled.size(), 1u);
+    EXPECT_EQ(scaled[0].points, (POINTS{{275, 512}, {26, 14}}));
+}
+
 TEST_F(Vectors, TheWritersEncodingDecodesToItsPoints) {
     std::mt19937 random(46);
     for (int round = 0; round < 40; ++round) {
