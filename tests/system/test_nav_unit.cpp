@@ -100,11 +100,36 @@ void send_fix_and_course(int fd) {
     ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
 }
 
+// A receiver on its own thread: the fix and course every 300 ms, whatever
+// the test is doing. A test that fed between its polls of the unit let the
+// fix lapse on a loaded machine, where one poll can take seconds, and the
+// unit then rightly refused the cursor key or raised its lost-fix box.
+class FixFeeder {
+  public:
+    explicit FixFeeder(int fd)
+        : thread_([this, fd] {
+              while (!stop_) {
+                  send_fix_and_course(fd);
+                  usleep(300000);
+              }
+          }) {}
+    ~FixFeeder() {
+        stop_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // Presses `key` once it goes to `mailbox` (the unit's "keys" dump), while
 // `feed` keeps the fix fresh. A menu or alarm box that has the key
 // meanwhile (the quick set-up, the note of a mark, a lost fix) is closed
 // with EXIT first, as a person would; a key pressed before its user has
-// taken it is lost.
+// taken it is lost. A note closes by itself after a few seconds, and an
+// EXIT that came just after it went would end the cursor instead: a box is
+// given 20 s to go before EXIT closes it.
 template <typename Feed>
 ::testing::AssertionResult press_for(Unit& u, const char* key, const char* mailbox, Feed feed,
                                      int limit_ms = 60000) {
@@ -116,6 +141,13 @@ template <typename Feed>
             if (user == mailbox) return true;
             // A menu (the quick set-up at the first start) or an alarm box
             // over the view.
+            if (user == "M_ALARM" && eventually(
+                                         [&] {
+                                             feed();
+                                             return support::key_user(u, key) != user;
+                                         },
+                                         20000, 300))
+                return false;
             if ((user == "M_MENU" || user == "M_ALARM") && support::key_user(u, "EXIT") == user) {
                 u.keys("EXIT");
                 eventually([&] { return support::key_user(u, key) != user; }, 5000, 50);
@@ -287,7 +319,8 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
     ASSERT_GE(fd, 0);
     // The fix stays where it is; MARK goes to the navigation task once the
     // first fix has given it its keys (the quick set-up is closed on the way).
-    const auto feed = [&] { send_fix(fd, 0); };
+    const FixFeeder fixes(fd);
+    const auto feed = [] {};
     ASSERT_TRUE(nav_press_until(
         u, "MARK", feed, [&] { return u.logged("Waypoint WP001 Created"); }, 90000))
         << u.log();
@@ -308,7 +341,8 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     NEED_TASK(u, "NAVTASK");
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
-    const auto feed = [&] { send_fix_and_course(fd); };
+    const FixFeeder fixes(fd);
+    const auto feed = [] {};
     ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
     const std::string boat_lon = u.setting("ILON"), boat_lat = u.setting("ILAT");
     // The cursor keys belong to the navigation task on the chart view.
@@ -359,13 +393,17 @@ TEST(NavUnit, TheCursorOnAWaypointOffersTheFiveNewestRoutesThroughIt) {
     ASSERT_TRUE(u.started()) << u.log();
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
-    const auto feed = [&] { send_fix_and_course(fd); };
+    const FixFeeder fixes(fd);
+    const auto feed = [] {};
     ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
     // The cursor leaves the boat and snaps onto the waypoint ahead.
     ASSERT_TRUE(press_for(u, "RIGHT", "M_NAV", feed)) << u.log();
-    ASSERT_TRUE(fed_until(feed, [&] {
-        return !u.setting("ICWP").empty() && u.setting("ICWP") != "65535";
-    })) << u.log();
+    ASSERT_TRUE(
+        fed_until(feed, [&] { return !u.setting("ICWP").empty() && u.setting("ICWP") != "65535"; }))
+        << "cursor " << u.setting("ICAC") << " at " << u.setting("ICLN") << " " << u.setting("ICLT")
+        << ", boat " << u.setting("ILON") << " " << u.setting("ILAT") << ", waypoint 100 east of "
+        << lon << " " << lat << "\n"
+        << u.log();
     std::set<std::string> slots;
     ASSERT_TRUE(eventually([&] {
         slots.clear();
@@ -388,23 +426,7 @@ TEST(NavUnit, APathUnderTheCursorIsCopiedByKeysUnderTheNextFreeName) {
     ASSERT_TRUE(u.started()) << u.log();
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
-    // The fix never lapses while the menus are worked: a lost fix would
-    // raise an alarm box that takes the keys.
-    std::atomic<bool> stop{false};
-    std::thread fixes([&] {
-        while (!stop) {
-            send_fix_and_course(fd);
-            usleep(300000);
-        }
-    });
-    struct Join {
-        std::atomic<bool>& stop;
-        std::thread& t;
-        ~Join() {
-            stop = true;
-            t.join();
-        }
-    } join{stop, fixes};
+    const FixFeeder fixes(fd);
     const auto none = [] {};
     ASSERT_TRUE(to_chart_view(u, none)) << u.log();
     ASSERT_TRUE(press_for(u, "RIGHT", "M_NAV", none)) << u.log();

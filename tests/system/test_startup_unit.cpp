@@ -8,6 +8,7 @@
 #include "support/golden.h"
 #include "support/unit.h"
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -58,9 +59,15 @@ size_t at(const std::string& log, const std::string& line) {
 // lasts 8 s from power-up, and on a loaded machine the start can use up
 // most of that before MENU reaches the start-up task: as a person who
 // missed it would, the unit is then started again, up to three times.
-// `on_splash` looks at each splash first.
+// `on_splash` looks at each splash first. `choose` works the menu and says
+// whether the menu took its keys: the menu takes its highlighted row 5 s
+// after it opens, and on a loaded machine a slow look or a slow poll can
+// let that time-out win over the keys, which a person's quick press would
+// not; the unit is then started again too. The third try is returned as it
+// is, for the test to judge.
 std::unique_ptr<Unit> on_startup_menu(const std::function<std::unique_ptr<Unit>()>& start,
-                                      const std::function<void(Unit&)>& on_splash = nullptr) {
+                                      const std::function<void(Unit&)>& on_splash,
+                                      const std::function<bool(Unit&)>& choose) {
     for (int tries = 0;; ++tries) {
         std::unique_ptr<Unit> u = start();
         EXPECT_TRUE(u->booted()) << u->log();
@@ -71,12 +78,22 @@ std::unique_ptr<Unit> on_startup_menu(const std::function<std::unique_ptr<Unit>(
         const auto menu_or_on = [&] {
             return u->setting("CVEW") == kStartupMenu || u->setting("CCST") != "1";
         };
-        if (pressed && eventually(menu_or_on) && u->setting("CVEW") == kStartupMenu) return u;
+        if (pressed && eventually(menu_or_on) && u->setting("CVEW") == kStartupMenu) {
+            if (choose(*u) || tries == 2) return u;
+            continue;
+        }
         if (tries == 2) {
             ADD_FAILURE() << "MENU did not open the start-up menu\n" << u->log();
             return nullptr;
         }
     }
+}
+
+// Two downs and right choose "System Status"; the menu's time-out would
+// have chosen the default row.
+bool choose_system_status(Unit& u) {
+    u.keys("DOWN DOWN RIGHT");
+    return eventually([&] { return u.setting("CCST") != "1"; }) && u.setting("CCST") == "7";
 }
 
 // The state banner over the sonar view: a box at the top, right of the
@@ -112,11 +129,18 @@ TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
         [](Unit& u) {
             EXPECT_EQ(u.setting("CVEW"), kSplash);
             EXPECT_TRUE(screen_is(u, "startup_splash"));
+        },
+        [](Unit& u) {
+            // A look that took more than 3 s could lose the keys to the
+            // menu's time-out.
+            const auto seen = std::chrono::steady_clock::now();
+            EXPECT_TRUE(screen_is(u, "startup_menu"));
+            if (std::chrono::steady_clock::now() - seen > std::chrono::seconds(3)) return false;
+            u.keys("DOWN RIGHT");
+            return true;
         });
     ASSERT_TRUE(started);
     Unit& u = *started;
-    EXPECT_TRUE(screen_is(u, "startup_menu"));
-    u.keys("DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kDisclaimer; })) << u.log();
     EXPECT_TRUE(screen_is(u, "startup_disclaimer"));
     EXPECT_EQ(u.setting("CCST"), "1"); // still starting
@@ -163,14 +187,17 @@ TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
     // Past its first start, with 3,599 s of operating time (the hours box
     // shows 0); the factory gave the unit its serial number but not the
     // board.
-    const auto started = on_startup_menu([] {
-        return std::make_unique<Unit>(
-            [](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1 SAGE=3599")); },
-            std::vector<std::string>{"KORVID_SERIAL=123456010001"});
-    });
+    const auto started = on_startup_menu(
+        [] {
+            return std::make_unique<Unit>(
+                [](const std::string& root) {
+                    ASSERT_TRUE(seed_settings(root, "SQCD=1 SAGE=3599"));
+                },
+                std::vector<std::string>{"KORVID_SERIAL=123456010001"});
+        },
+        nullptr, choose_system_status);
     ASSERT_TRUE(started);
     Unit& u = *started;
-    u.keys("DOWN DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kSelfTest; })) << u.log();
     EXPECT_EQ(u.setting("SVST"), "1");
@@ -207,10 +234,10 @@ TEST(StartupUnit, SystemStatusShowsTheSelfTestScreenAndTakesTheSuperUserCode) {
 TEST(StartupUnit, AFirstStartIntoSystemStatusLeavesTheFactoryResetForTheNextStart) {
     // A fresh root is a first start: its factory reset would hide the
     // self-test screen again.
-    const auto started = on_startup_menu([] { return std::make_unique<Unit>(); });
+    const auto started =
+        on_startup_menu([] { return std::make_unique<Unit>(); }, nullptr, choose_system_status);
     ASSERT_TRUE(started);
     Unit& u = *started;
-    u.keys("DOWN DOWN RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "7"; })) << u.log();
     EXPECT_TRUE(u.logged("STARTUP: factory reset left for the next start")) << u.log();
     // Every task has had the time of a key to act on what the start sent;

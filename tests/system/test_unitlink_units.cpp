@@ -136,9 +136,16 @@ TEST(UnitLinkUnits, TwoUnitsSharePositionClockDepthAndAlarmSettings) {
     // Our identification: 38, 39 = 3, 40 = 2950, 41 = 50, 43 = 3 (compatible).
     EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 32 count 13 values"), 1u);
     EXPECT_NE(gw.log().find(" 3 3 2950 50 0 3 0\n"), std::string::npos) << gw.log();
-    // The gateway's start (0x8001) is acknowledged once and ignored.
+    // The gateway's start (0x8001) is acknowledged once and ignored. Its
+    // attention can be polled after the link is up, on a loaded machine
+    // well after: waited for, not looked at once.
+    EXPECT_TRUE(
+        eventually([&] { return a.logged("GATEWAY: the gateway's start acknowledged"); }, kLinkMs))
+        << a.log() << gw.log();
+    EXPECT_TRUE(eventually(
+        [&] { return gw.count("head A request unit 3 fc 16 reg 4 count 1 values 32768") > 0; },
+        kLinkMs));
     EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 4 count 1 values 32768"), 1u);
-    EXPECT_TRUE(a.logged("GATEWAY: the gateway's start acknowledged"));
     EXPECT_FALSE(a.logged("GATEWAY: the gateway restarted"));
 
     // B takes A's fix from the link (source 8, the linked unit's external
