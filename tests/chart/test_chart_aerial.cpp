@@ -15,6 +15,7 @@
 #include "chartinfo/tides/tc_external.h"
 #include "core/h_database.h"
 #include "core/l_mutex.h"
+#include "graphics/raster/gp_gl.h"
 #include "core/lsvc.h"
 #include "graphics/graphics.h"
 #include "nav/u_nav_geometry.h"
@@ -546,6 +547,96 @@ TEST_F(HarbourPhotos, TurnedThePhotoFollowsTheViewsRotationAndTheRestKeepsTheCha
     // the second photo lies to the north-east, at the top left now.
     for (const POINT at : {POINT{5, 5}, POINT{1018, 5}, POINT{1018, 762}, POINT{200, 384}})
         EXPECT_EQ(pixel(at.x, at.y), kChart) << at.x << "," << at.y;
+}
+
+// The harbour's one site is a port. Its port services are a file of their
+// own, which the sites are not drawn from: the test lends that table to the
+// chart's own slot, as if the chart held the port services itself. Table 0
+// holds no bitmaps of ours: the test registers solid 4 x 4 squares in it,
+// one colour per entry.
+class HarbourSites : public HarbourPhotos {
+  protected:
+    void SetUp() override {
+        HarbourPhotos::SetUp();
+        if (HasFatalFailure()) return;
+        GR_CONTEXT scratch{};
+        static UCHAR squares[13 * 8];
+        for (int entry = 0; entry < 13; ++entry)
+            std::memset(&squares[entry * 8], entry < 10 ? 0x00 : 0x11 * (entry - 9), 8);
+        savedTable_ = BitmapInfo[0];
+        savedPalette_ = gl_pucPalette;
+        gr_InitBitmap(&scratch, squares, 0, 4, 4, 8);
+        static const U16 palette[16] = {0, 0xF800, 0x07E0, 0x001F};
+        gr_SetColorPalette(palette);
+        image_ = T_CHART_pGetUnusedChartImage();
+        ASSERT_NE(image_, nullptr);
+        G_BMP_vSet(image_->pBitmap, kChart);
+        ASSERT_TRUE(chart_test::in_task(CHARTTASK, [this] {
+            EXPECT_TRUE(chart_recover([this] {
+                MutexHold library(RES_CHART_MMC);
+                BPTABLE* table = nullptr;
+                for (S32 k = 0; k < s_Charts.nNumCharts; ++k)
+                    if (s_Charts.pBluePagesTable2[k] != nullptr) {
+                        table = s_Charts.pBluePagesTable2[k];
+                        s_Charts.pBluePagesTable[k] = table;
+                    }
+                ASSERT_NE(table, nullptr);
+                ASSERT_EQ(bp_GetPortCoord(table, 1, &port_), BP_SUCCESS);
+            }));
+        }));
+    }
+    void TearDown() override {
+        BitmapInfo[0] = savedTable_;
+        gl_pucPalette = savedPalette_;
+        HarbourPhotos::TearDown();
+    }
+
+    // The sites drawn at the scale with the port 100 pixels left of the
+    // centre pixel.
+    ERRORCODE draw(S32 scale) {
+        std::memset(&nvi_, 0, sizeof nvi_);
+        // The render's context on an image: bitmaps drawn 1:1, upright.
+        gr_InitGC(&nvi_.GrContext, 1024, 768, image_->pBitmap->pBuffer);
+        gr_SetBitmapZoom(&nvi_.GrContext, 1, 1);
+        gr_SetBitmapDirection(&nvi_.GrContext, 0);
+        nvi_.ptOffsetCenterMM = POINT{port_.x + 100 * kMetresPerPixel, port_.y};
+        nvi_.CenterOffset = POINT{512, 384};
+        nvi_.nPixelsPerMMM = kPixelsPerMMM;
+        nvi_.nChartScale = scale;
+        gr_ResetRotationContext(&nvi_.RotContext);
+        ERRORCODE result = 0;
+        EXPECT_TRUE(
+            chart_test::in_task(CHARTTASK, [&] { result = T_CHART_eRenderBluePageInfo(&nvi_); }));
+        return result;
+    }
+
+    POINT port_{};
+    BITMAP_INFO savedTable_{};
+    const U16* savedPalette_ = nullptr;
+};
+
+TEST_F(HarbourSites, APortIsDrawnBelowScale16AroundItsPivot) {
+    struct CASE {
+        S32 scale;
+        bool drawn;
+    };
+    for (const CASE c : {CASE{12, true}, CASE{15, true}, CASE{16, false}, CASE{19, false}}) {
+        G_BMP_vSet(image_->pBitmap, kChart);
+        EXPECT_EQ(draw(c.scale), GP_OK) << c.scale;
+        // Entry 10 with pivot 13: its square's lower left corner lies 13
+        // pixels left of and below the port (412, 384).
+        EXPECT_EQ(pixel(399, 371), c.drawn ? 0xF800 : kChart) << c.scale;
+        EXPECT_EQ(pixel(402, 374), c.drawn ? 0xF800 : kChart) << c.scale;
+        EXPECT_EQ(pixel(403, 375), kChart) << c.scale;
+        EXPECT_EQ(pixel(412, 384), kChart) << c.scale;
+    }
+}
+
+TEST_F(HarbourSites, ACardGoneDuringTheDrawIsReportedAndNoMutexStaysHeld) {
+    U_CHART_CACHE_vCloseAllChartFiles();
+    EXPECT_EQ(draw(12), 0x8100u);
+    for (RESOURCE m = 1; m <= NUM_MUTEXES; ++m)
+        EXPECT_EQ(L_MUTEX_GetOwnerTaskID(m), 0) << "mutex " << m << " is held";
 }
 
 } // namespace
