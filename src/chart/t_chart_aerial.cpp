@@ -25,11 +25,6 @@
 #include <cmath>
 #include <cstring>
 
-// Set by the background render for the time of a detailed render.
-CHART_IMAGE* s_pChartImage = nullptr;
-NAV_VIEW_INFO* s_pNVI = nullptr;
-GL_POLYFILL s_PolyFill_Chart;
-
 namespace {
 
 constexpr S32 kHalfWorld = CHART_WORLD_WIDTH_MM / 2;
