@@ -13,9 +13,6 @@
 
 #include <fcntl.h>
 
-// No photo is ever read: nothing to set up.
-void T_CHART_3D_vInitImageToolkit(void) {}
-
 // The screen dump needs the graphics plane whether or not a 3D chart is
 // drawn; reading it is all the 3D chart does for the dump.
 void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer) {

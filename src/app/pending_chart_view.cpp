@@ -2,6 +2,7 @@
 // navigation overlays, which are not built yet. Apart from the chart's other
 // stand-ins so that a test program can record these calls itself.
 #include "chart/t_chart_3d.h"
+#include "chart/t_chart_aerial.h"
 #include "chart/t_chart_nav.h"
 
 // No 3D chart renders and no snapshot preview is shown.
@@ -12,3 +13,13 @@ void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
 void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
 void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION_POINTER, const POINT*,
                                      const U16*) {}
+
+// Until the grid lands the chain of layer-code call-backs ends here: no grid
+// is drawn.
+void T_CHART_vLayerCodeCallbackLatLonLines(PLTK_WINDOWINFO*, UCHAR) {}
+
+// Until the background render lands it owns no image, view or polygon
+// filler: the photo call-backs find no image being rendered.
+CHART_IMAGE* s_pChartImage = nullptr;
+NAV_VIEW_INFO* s_pNVI = nullptr;
+GL_POLYFILL s_PolyFill_Chart;

@@ -65,16 +65,18 @@ TEST(ChartUnit, HarbourCardIsSetUpAndTheSelectionFollowsAPulledCard) {
     Unit u([](const std::string& root) { write_harbour(root + "/cards/0"); });
     NEED_CHARTS(u);
     std::string charts;
-    const std::string best = "chart 1 1 1 2" + harbour_best_scales();
+    const std::string best = "chart 2 2 1 2" + harbour_best_scales();
     ASSERT_TRUE(eventually([&] {
         charts = u.dump("charts");
         return has_line(charts, best);
     })) << best
         << "\n"
         << charts << u.log();
-    // The two files of the chart know each other by their base name.
-    EXPECT_TRUE(has_line(charts, "file 0 BP2 HARBOUR.BP2 0 1 0 -1 -1 -1")) << charts;
-    EXPECT_TRUE(has_line(charts, "file 1 NV2 HARBOUR.NV2 0 1 0 -1 -1 -1")) << charts;
+    // The three files of the chart (its photo index, port services and
+    // vector chart) know each other by their base name.
+    EXPECT_TRUE(has_line(charts, "file 0 AP HARBOUR.AP 0 2 1 -1 -1 0")) << charts;
+    EXPECT_TRUE(has_line(charts, "file 1 BP2 HARBOUR.BP2 0 2 1 -1 -1 0")) << charts;
+    EXPECT_TRUE(has_line(charts, "file 2 NV2 HARBOUR.NV2 0 2 1 -1 -1 0")) << charts;
     EXPECT_TRUE(has_line(charts, "name 0 HARBOUR")) << charts;
     EXPECT_TRUE(has_line(charts, "ipen 1")) << charts;
     EXPECT_TRUE(has_line(charts, "available 1")) << charts;

@@ -10,6 +10,11 @@
 //               "coast": [[[lon, lat]...]...], "navaids": [[lon, lat]...],
 //               "objects": {"NAME": [lon, lat]}}]
 //     "ports": "..." or ["...", ...]  a portcard description: NAME.BP2
+//     "topdown": [{             aerial photos: the photo index NAME.AP and
+//       "file": "P1.JPG",       a JPEG each under DIZEVUZO/CHARTS/TOPDOWN/
+//       "bounds": [S, W, N, E], (made by cjpeg from a picture of four
+//       "pixels": [W, H],       quarters: red north-west, green north-east,
+//       "zoom": [LOW, HIGH]}]   blue south-west, white south-east)
 //   }]
 //   "raw": {"PATH": "text"}    files as given, PATH relative to the card
 //
@@ -22,6 +27,10 @@
 #include "chartcard.h"
 #include "portcard.h"
 #include "scene_json.h"
+
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -137,6 +146,74 @@ void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
     if (!f) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The quarters of a photo picture, clockwise from the north-west, as RGB.
+constexpr uint8_t kQuarters[4][3] = {{255, 0, 0}, {0, 255, 0}, {255, 255, 255}, {0, 0, 255}};
+
+// A binary portable pixel map of the four quarters.
+std::vector<uint8_t> quarters_picture(int w, int h) {
+    const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    std::vector<uint8_t> b(head.begin(), head.end());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool east = 2 * x >= w, south = 2 * y >= h;
+            const uint8_t* rgb = kQuarters[south ? (east ? 2 : 3) : (east ? 1 : 0)];
+            b.insert(b.end(), rgb, rgb + 3);
+        }
+    return b;
+}
+
+// cjpeg turns the picture into the JPEG file; no shell is involved.
+void run_cjpeg(const fs::path& picture, const fs::path& jpeg) {
+    std::string a0 = "cjpeg", a1 = "-quality", a2 = "95", a3 = "-outfile", a4 = jpeg.string(),
+                a5 = picture.string();
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cjpeg", nullptr, nullptr, argv, environ) != 0)
+        throw std::runtime_error("cannot run cjpeg (Debian's libjpeg-turbo-progs)");
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("cjpeg failed on " + picture.string());
+}
+
+// The chart's photo index and its photos.
+void write_topdown(const chartcard::JSON& photos, const fs::path& folder, const std::string& base) {
+    chartcard::SCENE scene;
+    scene.photo_card = true;
+    for (const chartcard::JSON& p : photos.items) {
+        const chartcard::JSON& b = p["bounds"];
+        const chartcard::JSON& px = p["pixels"];
+        const chartcard::JSON& zoom = p["zoom"];
+        if (b.items.size() != 4 || px.items.size() != 2 || zoom.items.size() != 2)
+            throw std::runtime_error("a photo has bounds [S, W, N, E], pixels [W, H], zoom [L, H]");
+        chartcard::PHOTO_ITEM item;
+        chartcard::PHOTO& photo = item.photo;
+        photo.south = chartcard::northing_of(b.items[0].number);
+        photo.west = chartcard::easting_of(b.items[1].number);
+        photo.north = chartcard::northing_of(b.items[2].number);
+        photo.east = chartcard::easting_of(b.items[3].number);
+        photo.resolution_x = static_cast<int32_t>(px.items[0].number);
+        photo.resolution_y = static_cast<int32_t>(px.items[1].number);
+        photo.lower = static_cast<int32_t>(zoom.items[0].number);
+        photo.upper = static_cast<int32_t>(zoom.items[1].number);
+        photo.file = p["file"].text;
+        photo.image = false;
+        if (photo.file.empty() || photo.file.find('/') != std::string::npos)
+            throw std::runtime_error("a photo needs a plain file name");
+        if (photo.resolution_x < 2 || photo.resolution_y < 2 || photo.resolution_x > 4096 ||
+            photo.resolution_y > 4096)
+            throw std::runtime_error("a photo is 2 to 4096 pixels wide and high");
+        if (!(photo.north > photo.south && photo.east > photo.west))
+            throw std::runtime_error("a photo's bounds are empty");
+        const fs::path jpeg = folder / "TOPDOWN" / photo.file;
+        const fs::path picture = folder / "TOPDOWN" / (photo.file + ".ppm");
+        write_file(picture, quarters_picture(photo.resolution_x, photo.resolution_y));
+        run_cjpeg(picture, jpeg);
+        fs::remove(picture);
+        scene.photos.push_back(item);
+    }
+    write_file(folder / (base + ".AP"), chartcard::write_card(scene));
+}
+
 void write_chart(const chartcard::JSON& c, const fs::path& folder) {
     std::string file = c["file"].text;
     if (file.empty()) throw std::runtime_error("a chart needs a file name");
@@ -147,6 +224,8 @@ void write_chart(const chartcard::JSON& c, const fs::path& folder) {
         maps += (maps.empty() ? "" : ",") + map_json(m, code++);
     const chartcard::SCENE scene = chartcard::parse_scene("{\"maps\":[" + maps + "]}");
     write_file(folder / file, chartcard::write_card(scene));
+    const std::string base = file.substr(0, file.find('.'));
+    if (c.has("topdown")) write_topdown(c["topdown"], folder, base);
     if (!c.has("ports")) return;
     std::string text;
     if (c["ports"].kind == chartcard::JSON::KIND::String)
@@ -154,7 +233,6 @@ void write_chart(const chartcard::JSON& c, const fs::path& folder) {
     else
         for (const chartcard::JSON& line : c["ports"].items)
             text += line.text + "\n";
-    const std::string base = file.substr(0, file.find('.'));
     write_file(folder / (base + ".BP2"), portcard::write_card(portcard::parse_description(text)));
 }
 
