@@ -349,6 +349,10 @@ TEST_F(Senders, DeleteSharedAnswersTheTasksCode) {
 
 // --- The task against a scripted gateway ---------------------------------------------
 
+void post_change(GATEWAY_DATA_IDS kind, const void* bytes, size_t size) {
+    gw_send_data(M_GWNAVDATA, kind, bytes, size);
+}
+
 class NavTask : public ::testing::Test {
   protected:
     // What the gateway shows this unit, and the writes it got.
@@ -586,6 +590,60 @@ TEST_F(NavTask, ReceivedWaypointChanges) {
     attention(0x0004);
     ASSERT_EQ(T_NAV_TWR_u16FindWaypoint(&probe), 0xFFFF) << "locked: no longer equal";
     EXPECT_TRUE(WP_IS_LOCKED(T_NAV_pGetWaypoint(id)));
+
+    // An edit whose old version is missing adds the new one; one whose new
+    // version is stored already changes nothing.
+    const WAYPOINT missing = waypoint("GONE", 1, 1), fresh = waypoint("FRESH", 3, 4);
+    put_waypoint(370 + 3, missing);
+    put_waypoint(370 + 18, fresh);
+    attention(0x0002);
+    WAYPOINT f = fresh;
+    const U16 freshId = T_NAV_TWR_u16FindWaypoint(&f);
+    ASSERT_NE(freshId, 0xFFFF);
+    const S32 before = static_cast<S32>(log.size());
+    attention(0x0002);
+    EXPECT_EQ(T_NAV_TWR_u16FindWaypoint(&f), freshId);
+    EXPECT_EQ(std::count_if(log.begin() + before, log.end(),
+                            [](const std::string& l) { return l.rfind("write 52/4", 0) == 0; }),
+              0)
+        << "nothing stored, nothing reported";
+}
+
+// What leaves the data mailbox while this unit or the linked one does not
+// take part: storage updates and requests always, nothing else.
+TEST_F(NavTask, ChangesDroppedWhileNotTakingPart) {
+    struct Case {
+        const char* what;
+        bool participating;
+        bool online;
+        GATEWAY_DATA_IDS kind;
+        const char* written; // the request the tick makes, or ""
+    };
+    const std::vector<Case> cases{
+        {"update, not taking part", false, true, GW_ND_Storage_Update, "write 52/4"},
+        {"request, not taking part", false, true, GW_ND_Storage_Request, "read 48/8"},
+        {"waypoint, not taking part", false, true, GW_WP_Add_Waypoint, ""},
+        {"target, linked unit offline", true, false, GW_WP_Target_Waypoint, ""},
+        {"command, linked unit offline", true, false, GW_ND_NavData_Command, ""},
+        {"waypoint, linked unit offline", true, false, GW_WP_Add_Waypoint, "write 369/17"},
+        {"trackplotter route", true, true, GW_RT_Delete_Trackplotter_Route, ""},
+    };
+    for (const Case& c : cases) {
+        regs[64] = c.participating ? NAVLINK_CONNECT_FULL : NAVLINK_CONNECT_NONE;
+        regs[65] = c.online ? 0x0003 : 0;
+        put("RONL", c.online ? 1 : 0);
+        found();
+        ASSERT_EQ(gwn_state().participating, c.participating) << c.what;
+        ASSERT_EQ(gwn_state().remoteOnLine, c.online) << c.what;
+        log.clear();
+        const WAYPOINT w = waypoint("X", 1, 2);
+        post_change(c.kind, &w, sizeof w);
+        tick();
+        const std::string first =
+            log.empty() ? "" : log.front().substr(0, log.front().find(' ', 6));
+        EXPECT_EQ(first, c.written) << c.what;
+        EXPECT_FALSE(gwn_state().sending) << c.what;
+    }
 }
 
 // Waypoints added to this unit's store, their ids.
@@ -608,10 +666,6 @@ ROUTE route_of(const char* name, const std::vector<U16>& ids) {
     for (size_t i = 0; i < ids.size(); ++i)
         r.anWaypoint[i] = ids[i];
     return r;
-}
-
-void post_change(GATEWAY_DATA_IDS kind, const void* bytes, size_t size) {
-    gw_send_data(M_GWNAVDATA, kind, bytes, size);
 }
 
 TEST_F(NavTask, RouteSeriesSent) {
