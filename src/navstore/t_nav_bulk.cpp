@@ -149,8 +149,12 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
 
     U_QUILLON_vDeleteAllTWR();
     H_DATABASE_bUpdateValueS32(FCID("SIID"), 0, P_NORMAL);
+    // The link is waited for, and given its second, without the store's
+    // lock: its task takes that lock to apply what the linked unit sends.
+    nav_unlock();
     const bool linkDeletes = U_PEERWEAVE_u16SendDeleteSharedNavData() != 0;
     L_CLOCK_Sleep(1000);
+    NAV_LOCK();
 
     for (S32 i = 0; i < NAV_MAX_ROUTES; ++i) {
         ROUTE* r = &g_nav.s_Route[i];

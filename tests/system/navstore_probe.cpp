@@ -7,6 +7,9 @@
 //   navstore_probe dump    load and print "wp <name>", "group <name>",
 //                          "route <name>", "path <name>" and
 //                          "track <points> <last x>"
+//   navstore_probe waypoints
+//                          load and print "wp <name> <x> <y> <kind> <locked>"
+//                          for every waypoint
 //   navstore_probe routes X Y N
 //                          add waypoint "W" at map point (X, Y) and "V" 5 km
 //                          east of it, and N routes "R1".."RN" from W to V,
@@ -83,6 +86,15 @@ int main(int argc, char** argv) {
         }
         printf("track %u %d\n", static_cast<unsigned>(s_track->sHeader.u16Count),
                static_cast<int>(s_track->sHeader.ptLast.x));
+        return 0;
+    }
+    if (mode == "waypoints") {
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+            const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+            if (!WP_IS_WAYPOINT_KIND(WP_KIND(w))) continue;
+            printf("wp %.12s %d %d %d %d\n", w->sName, static_cast<int>(w->pt.x),
+                   static_cast<int>(w->pt.y), WP_KIND(w), WP_IS_LOCKED(w) ? 1 : 0);
+        }
         return 0;
     }
     if (mode == "routes" && argc == 5) {

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -271,6 +273,106 @@ TEST(UnitLinkUnits, AnIncompatibleLinkedUnitRaisesTheAlarmAndGetsNoData) {
     ASSERT_TRUE(
         eventually([&] { return gw.count("head A request unit 3 fc 3 reg 4 ") > 10; }, kLinkMs));
     EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 80"), 0u) << gw.log();
+}
+
+// The waypoints of a unit's flash store: "wp NAME X Y KIND LOCKED" lines.
+std::string store_waypoints(Unit& u) {
+    const std::string cmd =
+        "KORVID_ROOT='" + u.path("") + "' KORVID_SCHED=normal " NAVSTORE_PROBE " waypoints";
+    std::string out;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        pclose(f);
+    }
+    return out;
+}
+
+// Presses MARK once the navigation task takes it (a menu or alarm box over
+// the view is closed with EXIT first), until the unit says `done`.
+bool mark(Unit& u, const std::string& done) {
+    return eventually(
+        [&] {
+            if (u.logged(done)) return true;
+            const std::string user = support::key_user(u, "MARK");
+            if (user == "M_NAV")
+                u.keys("MARK");
+            else if ((user == "M_MENU" || user == "M_ALARM") &&
+                     support::key_user(u, "EXIT") == user)
+                u.keys("EXIT");
+            return u.logged(done);
+        },
+        kLinkMs, 1000);
+}
+
+// Both units take part at once on a fresh link; a mark on either reaches
+// the other's store as a shared waypoint at the same place, and a grid
+// rotation goes across once.
+TEST(UnitLinkUnits, TwoUnitsShareMarksAndTheGridRotation) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a, b;
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    auto gps = [](Unit& u, const char* where) {
+        return std::make_unique<Child>("/usr/bin/python3 " KORVID_GPSSIM " plain 4800 " +
+                                       u.path("/host/ttyS0") + " " + u.path("/host/ttyS0.baud") +
+                                       " " + u.path("/gpssim.log") + " --seconds 900 --position " +
+                                       where);
+    };
+    const auto gpsA = gps(a, "45.500000,-8.250000");
+    const auto gpsB = gps(b, "45.600000,-8.100000");
+    Gateway gw(a, b.path("/host/ttyS1"), "");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
+        << a.log() << b.log() << gw.log();
+    // Fresh units on a fresh link join without the synchronisation menu.
+    ASSERT_TRUE(
+        eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
+        << a.log() << b.log();
+    EXPECT_FALSE(a.logged("PEERWEAVE: synchronisation offered"));
+    EXPECT_FALSE(b.logged("PEERWEAVE: synchronisation offered"));
+
+    ASSERT_TRUE(mark(a, "Waypoint WP001 Created")) << a.log();
+    ASSERT_TRUE(eventually([&] { return gw.count("head A waypoint new \"WP001\"") == 1; }, kLinkMs))
+        << gw.log();
+    std::string line;
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::istringstream in(store_waypoints(b));
+            while (std::getline(in, line))
+                if (line.rfind("wp WP001 ", 0) == 0) return true;
+            return false;
+        },
+        kLinkMs))
+        << b.log();
+    std::istringstream sent(store_waypoints(a));
+    std::string mine;
+    while (std::getline(sent, mine) && mine.rfind("wp WP001 ", 0) != 0) {
+    }
+    EXPECT_EQ(line, mine) << "the same name and place, shared";
+    EXPECT_NE(line.find(" 1 0"), std::string::npos) << line;
+
+    // B's mark reaches A the same way; its default name is B's own.
+    ASSERT_TRUE(mark(b, "Created")) << b.log();
+    EXPECT_TRUE(eventually([&] { return gw.count("head B waypoint new ") == 1; }, kLinkMs))
+        << gw.log();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::string w = store_waypoints(a);
+            return std::count(w.begin(), w.end(), '\n') == 2;
+        },
+        kLinkMs))
+        << store_waypoints(a);
+
+    // A grid rotation goes across in whole degrees and does not come back.
+    ASSERT_TRUE(a.control("settingf SNGA 45.7"));
+    EXPECT_TRUE(eventually([&] { return near(b, "SNGA", 45.0, 1e-6); }, kLinkMs))
+        << b.setting("SNGA") << gw.log();
+    EXPECT_TRUE(near(a, "SNGA", 45.7, 1e-4)) << a.setting("SNGA");
+    EXPECT_EQ(gw.count("head A command 0x802D"), 1u) << gw.log();
+    EXPECT_EQ(gw.count("head B command"), 0u) << gw.log();
 }
 
 } // namespace

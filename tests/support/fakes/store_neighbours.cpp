@@ -48,6 +48,7 @@ int FakeNeighbours::count(const std::string& prefix) const {
     return n;
 }
 
+void U_PEERWEAVE_vAttachStore(const PeerweaveStoreAccess*) {}
 U16 U_PEERWEAVE_u16SendWayPointAdd(const WAYPOINT* p) {
     log("WayPointAdd " + std::string(p->sName, strnlen(p->sName, 12)));
     return 0;

@@ -1,0 +1,800 @@
+// Single navigation changes over the unit link: this unit's changes
+// written to the gateway's navigation register block one mail a tick, and
+// the linked unit's changes read and applied to the store and the
+// navigation engine.
+#include "core/h_memory.h"
+#include "core/l_mutex.h"
+#include "core/l_utils.h"
+#include "core/mail_payload.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_items.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_store.h"
+#include "unitlink/gateway_nav_records.h"
+#include "unitlink/t_gateway_nav_private.h"
+#include "unitlink/u_peerweave_internal.h"
+#include "wpmanager/t_nav_group.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr FOURCHARID kSNGA = FCID("SNGA"), kRMNU = FCID("RMNU");
+constexpr U32 kPriority = 2;
+constexpr U16 kNoIndex = 0xFFFF;
+constexpr int kMaxSeries = 19; // two full routes and a trailer
+
+GATEWAY_DATA_MESSAGE* s_ptActiveNavDataMsg = nullptr;
+ROUTE_MULTI_MESSAGE s_tRouteRead{};
+ROUTE_MULTI_MESSAGE s_tRouteWrite{};
+
+// --- Sending -------------------------------------------------------------------------
+
+// Where each kind is written, under which tag, and whether the linked unit
+// must be online for it.
+struct SendRow {
+    GATEWAY_DATA_IDS kind;
+    U32 tag;
+    U16 reg;
+    bool online;
+};
+constexpr SendRow kSendTable[] = {
+    {GW_ND_NavData_Command, RESPONSE_NAVDATA_COMMAND, GWN_REG_COMMAND, true},
+    {GW_WP_Add_Waypoint, RESPONSE_ADD_WAYPOINT_DATA, GWN_REG_NEW_WAYPOINT, false},
+    {GW_WP_Edit_Waypoint, RESPONSE_EDIT_WAYPOINT_DATA, GWN_REG_EDIT_WAYPOINT, false},
+    {GW_WP_Delete_Waypoint, RESPONSE_DELETE_WAYPOINT_DATA, GWN_REG_DELETE_WAYPOINT, false},
+    {GW_WP_Target_Waypoint, RESPONSE_TARGET_WAYPOINT_DATA, GWN_REG_TARGET_WAYPOINT, true},
+    {GW_WP_Grid_Waypoint, RESPONSE_GRID_WAYPOINT_DATA, GWN_REG_GRID_WAYPOINT, true},
+    {GW_WP_Add_Waypoint2_Current, RESPONSE_TRAVEL_WAYPOINT_DATA, GWN_REG_TRAVEL_WAYPOINT, true},
+    {GW_WP_MOB_Waypoint, RESPONSE_MOB_WAYPOINT_DATA, GWN_REG_MOB_WAYPOINT, true},
+    {GW_RT_Add_Route, RESPONSE_ADD_ROUTE_DATA, GWN_REG_NEW_ROUTE, false},
+    {GW_RT_Modify_Route, RESPONSE_MODIFY_ROUTE_DATA, GWN_REG_MODIFY_ROUTE, false},
+    {GW_RT_Edit_Route, RESPONSE_EDIT_ROUTE_DATA, GWN_REG_EDIT_ROUTE, false},
+    {GW_RT_Delete_Route, RESPONSE_DELETE_ROUTE_DATA, GWN_REG_DELETE_ROUTE, false},
+    {GW_RT_Travel_Route, RESPONSE_TRAVEL_ROUTE_DATA, GWN_REG_TRAVEL_ROUTE, false},
+    {GW_ND_NavDataDelete_Command, RESPONSE_NAVDATA_DELETE_COMMAND, GWN_REG_DELETE_COMMAND, false},
+};
+
+const SendRow* send_row(GATEWAY_DATA_IDS kind) {
+    for (const SendRow& r : kSendTable)
+        if (r.kind == kind) return &r;
+    return nullptr;
+}
+
+const SendRow* row_of_tag(U32 tag) {
+    for (const SendRow& r : kSendTable)
+        if (r.tag == tag) return &r;
+    return nullptr;
+}
+
+void dispose(GATEWAY_DATA_MESSAGE* m) {
+    mail_dispose(&m->msg.msghdr); // frees the payload; a waiting sender goes on
+}
+
+// Ends the change in flight: the mail goes back (or is freed), the
+// exchange is over.
+void release(bool bGivenUp) {
+    GATEWAY_DATA_MESSAGE* m = s_ptActiveNavDataMsg;
+    s_ptActiveNavDataMsg = nullptr;
+    g_gwn.sending = false;
+    if (s_tRouteWrite.bActive) s_tRouteWrite = {};
+    if (!m) return;
+    if (bGivenUp) m->completioncode = PEERWEAVE_GIVEN_UP;
+    dispose(m);
+}
+
+void insert_counts(U16* r) {
+    const GwnCounts c = gwn_refresh_counts();
+    r[0] = c.wyptShared;
+    r[1] = c.wyptLocked;
+}
+
+const ROUTE& moving_route(const ROUTE_MULTI_MESSAGE& b) {
+    return b.bOldNotNew ? b.tOld_Route : b.tNew_Route;
+}
+
+U32 list_count(const ROUTE* r) {
+    // A travelled route carries its reverse flag in bit 16.
+    return std::min<U32>(RT_COUNT(r) & 0xFFFF, NAV_MAX_ROUTE_POINTS);
+}
+
+bool two_route_kind(U32 tag) {
+    return tag == RESPONSE_MODIFY_ROUTE_DATA || tag == RESPONSE_EDIT_ROUTE_DATA;
+}
+
+// Writes message m of the series being sent.
+void write_route_message(U32 tag, U16 base) {
+    ROUTE_MULTI_MESSAGE& b = s_tRouteWrite;
+    const int m = b.u16Message_Number, M = b.u16Max_Messages;
+    U16 r[GW_ROUTE_MSG_HEAD + GW_ROUTE_PER_MESSAGE * GW_WAYPOINT_REGISTERS]{};
+    r[0] = static_cast<U16>(m);
+    r[1] = static_cast<U16>(M);
+    int n = GW_ROUTE_MSG_HEAD;
+    if (m == 0) {
+        if (two_route_kind(tag)) {
+            gw_put_route_head(r + 3, &b.tOld_Route);
+            gw_put_route_head(r + 17, &b.tNew_Route);
+            n = GW_ROUTE_HEADER2_REGISTERS;
+        } else {
+            gw_put_route_head(r + 3, &moving_route(b));
+            n = GW_ROUTE_HEADER_REGISTERS;
+        }
+    } else if (m == M) {
+        const GwnCounts c = gwn_refresh_counts();
+        r[3] = c.wyptShared;
+        r[4] = c.wyptLocked;
+        r[5] = c.rteShared;
+        r[6] = c.rteLocked;
+        n = GW_ROUTE_TRAILER_WRITE;
+    } else {
+        const ROUTE& route = moving_route(b);
+        const int k = gw_route_message_count(list_count(&route), m, b.u16Index_Offset);
+        b.u16Waypoint_Count = static_cast<U16>(k);
+        r[2] = static_cast<U16>(k);
+        for (int i = 0; i < k; ++i) {
+            const int e = gw_route_entry(m, b.u16Index_Offset, i);
+            const WAYPOINT* w = e < 0 ? nullptr : T_NAV_pGetWaypoint(route.anWaypoint[e]);
+            WAYPOINT blank{};
+            gw_put_waypoint(r + 3 + GW_WAYPOINT_REGISTERS * i, w ? w : &blank);
+        }
+        n = GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * k;
+    }
+    gwn_write(tag, tag, static_cast<U16>(base + m), r, n);
+}
+
+void start_route(const SendRow& row, const GATEWAY_DATA_MESSAGE* m) {
+    ROUTE_MULTI_MESSAGE& b = s_tRouteWrite;
+    b = {};
+    b.bActive = TRUE;
+    const auto* routes = static_cast<const ROUTE*>(m->gwdata);
+    switch (row.kind) {
+    case GW_RT_Add_Route:
+    case GW_RT_Travel_Route:
+        b.tNew_Route = routes[0];
+        b.u16Max_Messages = static_cast<U16>(gw_route_series_max(list_count(&routes[0])));
+        break;
+    case GW_RT_Delete_Route:
+        b.bOldNotNew = TRUE;
+        b.tOld_Route = routes[0];
+        b.u16Max_Messages = static_cast<U16>(gw_route_series_max(list_count(&routes[0])));
+        break;
+    case GW_RT_Edit_Route:
+        b.bOldNotNew = TRUE;
+        b.tOld_Route = routes[0];
+        b.tNew_Route = routes[1];
+        b.u16Max_Messages = static_cast<U16>(gw_route_series_max(list_count(&routes[0])));
+        break;
+    default: // modified
+        b.bOldNotNew = TRUE;
+        b.tOld_Route = routes[0];
+        b.tNew_Route = routes[1];
+        b.u16Max_Messages = static_cast<U16>(
+            gw_route_series_max_modified(list_count(&routes[0]), list_count(&routes[1])));
+        break;
+    }
+    write_route_message(row.tag, row.reg);
+}
+
+void write_change(const SendRow& row, GATEWAY_DATA_MESSAGE* m) {
+    U16 r[2 * GW_WAYPOINT_REGISTERS + 2]{};
+    const auto* w = static_cast<const WAYPOINT*>(m->gwdata);
+    switch (row.kind) {
+    case GW_ND_NavData_Command: {
+        U16 word = 0;
+        memcpy(&word, m->gwdata, sizeof word);
+        gwn_write(row.tag, 0, row.reg, &word, 1);
+        break;
+    }
+    case GW_ND_NavDataDelete_Command: {
+        U32 command = 0;
+        memcpy(&command, m->gwdata, sizeof command);
+        const U16 low = static_cast<U16>(command);
+        gwn_write(row.tag, 0, row.reg, &low, 1);
+        break;
+    }
+    case GW_WP_Add_Waypoint:
+    case GW_WP_Delete_Waypoint:
+    case GW_WP_MOB_Waypoint:
+        // The local change has been made: the counts are the new ones.
+        gw_put_waypoint(r, w);
+        insert_counts(r + GW_WAYPOINT_REGISTERS);
+        gwn_write(row.tag, row.kind == GW_WP_Delete_Waypoint ? row.tag : 0, row.reg, r,
+                  GW_WAYPOINT_REGISTERS + 2);
+        break;
+    case GW_WP_Edit_Waypoint:
+        gw_put_waypoint(r, &w[0]);
+        gw_put_waypoint(r + GW_WAYPOINT_REGISTERS, &w[1]);
+        gwn_write(row.tag, 0, row.reg, r, 2 * GW_WAYPOINT_REGISTERS);
+        break;
+    case GW_WP_Target_Waypoint:
+    case GW_WP_Grid_Waypoint:
+    case GW_WP_Add_Waypoint2_Current:
+        gw_put_waypoint(r, w);
+        gwn_write(row.tag, 0, row.reg, r, GW_WAYPOINT_REGISTERS);
+        break;
+    default:
+        start_route(row, m);
+        break;
+    }
+}
+
+// Algorithm of a change taken from the data mailbox, and of its retry.
+void handle_new_nav_data(GATEWAY_DATA_MESSAGE* m) {
+    auto drop = [&] {
+        if (s_ptActiveNavDataMsg == m) {
+            s_ptActiveNavDataMsg = nullptr;
+            g_gwn.sending = false;
+            if (s_tRouteWrite.bActive) s_tRouteWrite = {};
+        }
+        dispose(m);
+    };
+    if (!g_gwn.found || !m->gwdata) return drop();
+    if (m->datatype == GW_ND_Storage_Update) {
+        gwn_report_storage(GWN_RESPONSE_STORAGE_STATUS_DATA);
+        return drop();
+    }
+    if (m->datatype == GW_ND_Storage_Request) {
+        gwn_read_storage_status(GWN_REQUEST_STORAGE_STATUS, 1);
+        return drop();
+    }
+    if (!g_gwn.participating) return drop();
+    const SendRow* row = send_row(m->datatype);
+    if (!row || (row->online && !g_gwn.remoteOnLine)) return drop();
+    s_ptActiveNavDataMsg = m;
+    g_gwn.sending = true;
+    write_change(*row, m);
+}
+
+// The next message of the series, or its end.
+void next_route_message(const SendRow& row) {
+    ROUTE_MULTI_MESSAGE& b = s_tRouteWrite;
+    if (!b.bActive) return;
+    const U32 m = b.u16Message_Number;
+    if (row.kind == GW_RT_Modify_Route && b.bOldNotNew &&
+        m * GW_ROUTE_PER_MESSAGE >= list_count(&b.tOld_Route)) {
+        b.bOldNotNew = FALSE;
+        b.u16Index_Offset = static_cast<U16>(m * GW_ROUTE_PER_MESSAGE);
+    }
+    b.u16Message_Number = static_cast<U16>(m + 1);
+    if (b.u16Message_Number > b.u16Max_Messages) {
+        if (row.kind != GW_RT_Travel_Route) peerweave_lower_sgnc();
+        release(false);
+        return;
+    }
+    write_route_message(row.tag, row.reg);
+}
+
+// --- Receiving -----------------------------------------------------------------------
+
+struct RecvRow {
+    U16 mask;
+    U32 tag;
+    U16 reg;
+    int count;
+};
+// In the order they are served.
+constexpr RecvRow kCommands[] = {
+    {0x4000, REQUEST_NAVDATA_SYNC_COMMAND, GWN_REG_SYNC_COMMAND, 1},
+    {0x8000, REQUEST_NAVDATA_COMMAND, GWN_REG_COMMAND, 1},
+    {0x2000, REQUEST_NAVDATA_DELETE_COMMAND, GWN_REG_DELETE_COMMAND, 1},
+};
+constexpr RecvRow kWaypoints[] = {
+    {0x0040, REQUEST_MOB_WAYPOINT, GWN_REG_MOB_WAYPOINT, 15},
+    {0x0001, REQUEST_NEW_WAYPOINT, GWN_REG_NEW_WAYPOINT, 20},
+    {0x0002, REQUEST_MODIFIED_WAYPOINT, GWN_REG_EDIT_WAYPOINT, 33},
+    {0x0004, REQUEST_DELETED_WAYPOINT, GWN_REG_DELETE_WAYPOINT, 20},
+    {0x0008, REQUEST_TARGET_WAYPOINT, GWN_REG_TARGET_WAYPOINT, 15},
+    {0x0010, REQUEST_GRID_WAYPOINT, GWN_REG_GRID_WAYPOINT, 15},
+    {0x0020, REQUEST_TRAVEL_WAYPOINT, GWN_REG_TRAVEL_WAYPOINT, 15},
+};
+constexpr RecvRow kRoutes[] = {
+    {0x1000, REQUEST_TRAVEL_ROUTE, GWN_REG_TRAVEL_ROUTE, 0},
+    {0x0100, REQUEST_NEW_ROUTE, GWN_REG_NEW_ROUTE, 0},
+    {0x0200, REQUEST_EDITTED_ROUTE, GWN_REG_EDIT_ROUTE, 0},
+    {0x0400, REQUEST_MODIFIED_ROUTE, GWN_REG_MODIFY_ROUTE, 0},
+    {0x0800, REQUEST_DELETED_ROUTE, GWN_REG_DELETE_ROUTE, 0},
+};
+
+const RecvRow* route_row(U32 tag) {
+    for (const RecvRow& r : kRoutes)
+        if (r.tag == tag) return &r;
+    return nullptr;
+}
+
+const RecvRow* first_of(const RecvRow* rows, size_t n, U16 word) {
+    for (size_t i = 0; i < n; ++i)
+        if (word & rows[i].mask) return &rows[i];
+    return nullptr;
+}
+
+bool two_route_read(U32 tag) {
+    return tag == REQUEST_EDITTED_ROUTE || tag == REQUEST_MODIFIED_ROUTE;
+}
+
+void refresh_and_report() {
+    gwn_report_storage(GWN_RESPONSE_STORAGE_STATUS_DATA);
+}
+
+void link_into_root(U16 item) {
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), item);
+}
+
+// A received waypoint not yet stored is added; its index, or 0xFFFF.
+U16 add_if_missing(WAYPOINT* w, bool fromGateway, bool intoRoot, bool* pAdded = nullptr) {
+    U16 id = T_NAV_TWR_u16FindWaypoint(w);
+    if (pAdded) *pAdded = false;
+    if (id != kNoIndex) return id;
+    id = T_NAV_u16WaypointAdd(w, TRUE, fromGateway ? TRUE : FALSE);
+    if (id == kNoIndex) {
+        log_me("PEERWEAVE: no room for a received waypoint");
+        return id;
+    }
+    if (pAdded) *pAdded = true;
+    if (intoRoot) link_into_root(id);
+    refresh_and_report();
+    return id;
+}
+
+void after_waypoint(U16 bit, bool directory, bool hidden) {
+    gwn_clear_attention(bit);
+    if (directory) T_NAV_GROUP_vRefreshDirectory();
+    if (hidden) T_NAV_vActivateUpdateHideStatus();
+}
+
+void process_add_waypoint(const U16* r) {
+    gwn_record_link_sequence(static_cast<U32>(r[0]) << 16 | r[1]);
+    gwn_record_link_counts(r[2], -1);
+    gwn_record_sender_counts(r[3], r[4], -1, -1);
+    WAYPOINT w;
+    gw_get_waypoint(r + 5, &w);
+    const U16 id = T_NAV_TWR_u16FindWaypoint(&w);
+    if (id == kNoIndex) {
+        const U16 added = T_NAV_u16WaypointAdd(&w, TRUE, TRUE);
+        if (added != kNoIndex) link_into_root(added);
+        refresh_and_report();
+    } else if (const WAYPOINT* s = T_NAV_pGetWaypoint(id); s && WP_IS_LOCKED(s)) {
+        T_NAV_vSaveWaypoint(id, &w, TRUE, TRUE);
+        refresh_and_report();
+    }
+    after_waypoint(0x0001, true, true);
+}
+
+void process_edit_waypoint(const U16* r) {
+    gwn_record_link_sequence(static_cast<U32>(r[0]) << 16 | r[1]);
+    gwn_record_link_counts(r[2], -1);
+    WAYPOINT oldW, newW;
+    gw_get_waypoint(r + 3, &oldW);
+    gw_get_waypoint(r + 18, &newW);
+    if (T_NAV_TWR_u16FindWaypoint(&newW) == kNoIndex) {
+        const U16 old = T_NAV_TWR_u16FindWaypoint(&oldW);
+        if (old != kNoIndex) {
+            T_NAV_vSaveWaypoint(old, &newW, TRUE, TRUE);
+        } else {
+            const U16 added = T_NAV_u16WaypointAdd(&newW, TRUE, TRUE);
+            if (added != kNoIndex) link_into_root(added);
+        }
+        refresh_and_report();
+    }
+    after_waypoint(0x0002, true, true);
+}
+
+void process_delete_waypoint(const U16* r) {
+    gwn_record_link_sequence(static_cast<U32>(r[0]) << 16 | r[1]);
+    gwn_record_link_counts(r[2], -1);
+    gwn_record_sender_counts(r[3], r[4], -1, -1);
+    WAYPOINT w;
+    gw_get_waypoint(r + 5, &w);
+    const U16 id = T_NAV_TWR_u16FindWaypoint(&w);
+    if (id != kNoIndex) {
+        // A saved route keeps its point: it stays here as locked data.
+        if (T_NAV_bWaypointUsedInSavedRoute(id)) {
+            T_NAV_vLockWaypoint(id, TRUE);
+        } else {
+            T_NAV_vRemoveWaypoint(id, TRUE);
+            T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), id);
+        }
+    }
+    after_waypoint(0x0004, true, true);
+}
+
+void process_navigation_waypoint(U32 tag, const U16* r) {
+    WAYPOINT w;
+    gw_get_waypoint(r, &w);
+    switch (tag) {
+    case REQUEST_TARGET_WAYPOINT:
+        T_NAV_vAddWaypointTarget(add_if_missing(&w, false, false));
+        after_waypoint(0x0008, false, false);
+        break;
+    case REQUEST_GRID_WAYPOINT:
+        T_NAV_vAddWaypointGrid(add_if_missing(&w, false, true));
+        after_waypoint(0x0010, false, true);
+        break;
+    case REQUEST_TRAVEL_WAYPOINT:
+        if (T_NAV_TWR_u16FindWaypoint(&w) == kNoIndex) WP_SET_KIND(&w, WP_KIND_TEMPORARY);
+        T_NAV_bWaypointToCurrentRoute(add_if_missing(&w, false, false));
+        after_waypoint(0x0020, false, false);
+        break;
+    default: // man overboard
+        T_NAV_vInitiateMOB(add_if_missing(&w, false, true));
+        after_waypoint(0x0040, false, true);
+        break;
+    }
+}
+
+void process_nav_command(U16 word) {
+    const GwNavCommand c = gw_decode_nav_command(word);
+    if (c.kind == GwNavCommand::Rotate) {
+        const F32 rotation = static_cast<F32>(c.value);
+        F32 now = 0;
+        // No notification comes for an equal value, and the flag would then
+        // swallow the next change made here.
+        if (!(db_read_valid_f32(kSNGA, &now) && now == rotation)) g_gwn.dbFlags |= 1;
+        H_DATABASE_bUpdateEverythingFloat(kSNGA, rotation, kPriority, D_FLOAT, nullptr,
+                                          DB_NO_TIMEOUT);
+    } else if (c.kind == GwNavCommand::Command) {
+        switch (c.value) {
+        case NDC_CANCEL_MOB:
+            T_NAV_vStopMOB();
+            break;
+        case NDC_REMOVE_GRID:
+            T_NAV_vRemoveGridNow();
+            break;
+        case NDC_REMOVE_TARGET:
+            T_NAV_vRemoveTargetNow();
+            break;
+        case NDC_CANCEL_NAVIGATION:
+            T_NAV_vStopNavigating(FALSE, nullptr);
+            break;
+        case NDC_SKIP_WAYPOINT:
+            T_NAV_vSkipCurrentRouteWaypoint();
+            break;
+        default:
+            H_DATABASE_bUpdateEverythingU32(kRMNU, c.value == NDC_BLOCK_REMOTE_MENUS ? 1 : 0,
+                                            kPriority, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+            break;
+        }
+    }
+    gwn_clear_attention(0x8000);
+}
+
+void process_delete_command(U16 value) {
+    if (value == NDDC_DELETE_ALL_SHARED) {
+        T_NAV_TWR_vDeleteSharedNavData();
+        refresh_and_report();
+        U_PEERWEAVE_vDecOfflineOperation();
+        U_PEERWEAVE_vDecOfflineOperation();
+        T_GATEWAY_NAV_vUI_MsgCancelled();
+    }
+    gwn_clear_attention(0x2000);
+}
+
+// Reads message m of the series being received.
+void read_route_message(U32 tag, U16 base) {
+    const ROUTE_MULTI_MESSAGE& b = s_tRouteRead;
+    const int m = b.u16Message_Number;
+    int n;
+    if (m == 0) {
+        n = two_route_read(tag) ? GW_ROUTE_HEADER2_REGISTERS : GW_ROUTE_HEADER_REGISTERS;
+    } else if (m == b.u16Max_Messages) {
+        n = GW_ROUTE_TRAILER_READ;
+    } else {
+        const int k = gw_route_message_count(list_count(&moving_route(b)), m, b.u16Index_Offset);
+        n = GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * k;
+    }
+    gwn_read(tag, 0, static_cast<U16>(base + m), n);
+}
+
+bool route_complete(const ROUTE* r) {
+    for (U32 i = 0; i < list_count(r); ++i)
+        if (r->anWaypoint[i] == kNoIndex) return false;
+    return true;
+}
+
+void end_route(U16 bit) {
+    s_tRouteRead = {};
+    gwn_clear_attention(bit);
+}
+
+void store_received_route(ROUTE* route, U16 slot, BOOLEAN bOverride) {
+    // The store refuses a route with a point it could not take; so do we.
+    if (!route_complete(route)) {
+        log_me("PEERWEAVE: a received route lacks points the store had no room for");
+        return;
+    }
+    T_NAV_vRouteStore(slot, route, bOverride, TRUE);
+}
+
+void apply_route(U32 tag) {
+    ROUTE_MULTI_MESSAGE& b = s_tRouteRead;
+    switch (tag) {
+    case REQUEST_NEW_ROUTE: {
+        {
+            MutexHold hold(RES_NAV_DATA);
+            ROUTE* route = &b.tNew_Route;
+            const U16 id = T_NAV_TWR_u16FindRoute(route);
+            if (id == kNoIndex) {
+                const U16 slot = T_NAV_u16FindAvailableRoute(FALSE);
+                if (slot != kNoIndex && route_complete(route)) {
+                    store_received_route(route, slot, TRUE);
+                    link_into_root(static_cast<U16>(NAV_ID_ROUTE_BASE | slot));
+                    refresh_and_report();
+                }
+                if (!T_GATEWAY_bRemoteSupportGroupNavData() && T_NAV_bCheckCurrentRoute(route))
+                    T_NAV_vUpdateCurrentRoute(route);
+            } else if (const ROUTE* s = T_NAV_pGetRoute(id); s && RT_IS_LOCKED(s)) {
+                store_received_route(route, id, TRUE);
+                refresh_and_report();
+            }
+        }
+        T_NAV_GROUP_vRefreshDirectory();
+        end_route(0x0100);
+        break;
+    }
+    case REQUEST_EDITTED_ROUTE:
+    case REQUEST_MODIFIED_ROUTE: {
+        {
+            MutexHold hold(RES_NAV_DATA);
+            if (tag == REQUEST_EDITTED_ROUTE)
+                memcpy(b.tNew_Route.anWaypoint, b.tOld_Route.anWaypoint,
+                       sizeof b.tNew_Route.anWaypoint);
+            U16 id = T_NAV_TWR_u16FindRoute(&b.tOld_Route);
+            if (id == kNoIndex) id = T_NAV_u16FindAvailableRoute(FALSE);
+            if (id != kNoIndex) {
+                store_received_route(&b.tNew_Route, id, FALSE);
+                refresh_and_report();
+            }
+        }
+        const U16 bit = tag == REQUEST_EDITTED_ROUTE ? 0x0200 : 0x0400;
+        end_route(bit);
+        T_NAV_GROUP_vRefreshDirectory();
+        break;
+    }
+    case REQUEST_DELETED_ROUTE: {
+        {
+            MutexHold hold(RES_NAV_DATA);
+            const U16 id = T_NAV_TWR_u16FindRoute(&b.tOld_Route);
+            if (id != kNoIndex) {
+                T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
+                                                         static_cast<U16>(NAV_ID_ROUTE_BASE | id));
+                T_NAV_vRouteDelete(id, TRUE);
+            }
+        }
+        end_route(0x0800);
+        T_NAV_GROUP_vRefreshDirectory();
+        break;
+    }
+    default: { // travelled
+        ROUTE route = b.tNew_Route;
+        const BOOLEAN reverse = (route.u32Word & 0x10000) ? TRUE : FALSE;
+        route.u32Word &= ~0x10000u;
+        T_NAV_vTravelMemoryRoute(&route, 0, reverse);
+        end_route(0x1000);
+        break;
+    }
+    }
+}
+
+void route_request_failed() {
+    s_tRouteRead = {};
+    g_gwn.receiving = false;
+}
+
+// One message of a received route series.
+void process_route(U32 tag, const U16* r, int n) {
+    ROUTE_MULTI_MESSAGE& b = s_tRouteRead;
+    const RecvRow* row = route_row(tag);
+    const int m = r[0], M = r[1];
+    if (!row) return route_request_failed();
+    // A series that cannot be a route is discarded, and its bit cleared so
+    // that it is not read again.
+    auto refuse = [&](const char* why) {
+        log_me("PEERWEAVE: received route message %d of %d refused: %s", m, M, why);
+        end_route(row->mask);
+    };
+    if (m != b.u16Message_Number || M < 1 || M > kMaxSeries || (m > 0 && M != b.u16Max_Messages))
+        return refuse("out of order");
+    b.u16Max_Messages = static_cast<U16>(M);
+    b.u16Waypoint_Count = r[2];
+    if (m == 0) {
+        gw_get_route_head(r + 3, b.bOldNotNew ? &b.tOld_Route : &b.tNew_Route);
+        if (two_route_read(tag)) gw_get_route_head(r + 17, &b.tNew_Route);
+        // A route holds at most 50 points: a bigger count is no route.
+        const bool tooLong = (RT_COUNT(&b.tOld_Route) & 0xFFFF) > NAV_MAX_ROUTE_POINTS ||
+                             (RT_COUNT(&b.tNew_Route) & 0xFFFF) > NAV_MAX_ROUTE_POINTS;
+        if (tooLong) return refuse("more than 50 points");
+        // Entries the messages do not bring would stay unset.
+        const int want =
+            tag == REQUEST_MODIFIED_ROUTE
+                ? gw_route_series_max_modified(list_count(&b.tOld_Route), list_count(&b.tNew_Route))
+                : gw_route_series_max(list_count(&moving_route(b)));
+        if (M != want) return refuse("wrong number of messages");
+        // Entries a message leaves out are no waypoint.
+        for (U16& e : b.tOld_Route.anWaypoint)
+            e = kNoIndex;
+        for (U16& e : b.tNew_Route.anWaypoint)
+            e = kNoIndex;
+    } else if (m == M) {
+        if (n < GW_ROUTE_TRAILER_READ) return refuse("short trailer");
+        gwn_record_link_sequence(static_cast<U32>(r[3]) << 16 | r[4]);
+        gwn_record_link_counts(r[5], r[6]);
+        gwn_record_sender_counts(r[7], r[8], r[9], r[10]);
+        return apply_route(tag);
+    } else {
+        ROUTE& route = b.bOldNotNew ? b.tOld_Route : b.tNew_Route;
+        const int asked = (n - GW_ROUTE_MSG_HEAD) / GW_WAYPOINT_REGISTERS;
+        const int k = std::min<int>({r[2], asked, GW_ROUTE_PER_MESSAGE});
+        for (int i = 0; i < k; ++i) {
+            WAYPOINT w;
+            gw_get_waypoint(r + GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * i, &w);
+            const int e = gw_route_entry(m, b.u16Index_Offset, i);
+            if (e < 0) continue; // past the route's 50 entries
+            U16 id = T_NAV_TWR_u16FindWaypoint(&w);
+            if (id == kNoIndex) {
+                if (tag == REQUEST_TRAVEL_ROUTE) WP_SET_KIND(&w, WP_KIND_TEMPORARY);
+                id = T_NAV_u16WaypointAdd(&w, TRUE, TRUE);
+            }
+            route.anWaypoint[e] = id;
+        }
+    }
+    if (tag == REQUEST_MODIFIED_ROUTE && b.bOldNotNew &&
+        static_cast<U32>(m) * GW_ROUTE_PER_MESSAGE >= list_count(&b.tOld_Route)) {
+        b.bOldNotNew = FALSE;
+        b.u16Index_Offset = static_cast<U16>(m * GW_ROUTE_PER_MESSAGE);
+    }
+    b.u16Message_Number = static_cast<U16>(m + 1);
+    read_route_message(tag, row->reg);
+}
+
+void start_route_read(const RecvRow& row) {
+    s_tRouteRead = {};
+    s_tRouteRead.bActive = TRUE;
+    s_tRouteRead.bOldNotNew = row.tag == REQUEST_EDITTED_ROUTE ||
+                                      row.tag == REQUEST_MODIFIED_ROUTE ||
+                                      row.tag == REQUEST_DELETED_ROUTE
+                                  ? TRUE
+                                  : FALSE;
+    read_route_message(row.tag, row.reg);
+}
+
+} // namespace
+
+// --- Entries of the task --------------------------------------------------------------
+
+void gwn_nav_reset(void) {
+    if (s_ptActiveNavDataMsg) dispose(s_ptActiveNavDataMsg);
+    s_ptActiveNavDataMsg = nullptr;
+    s_tRouteRead = {};
+    s_tRouteWrite = {};
+    g_gwn.sending = g_gwn.receiving = false;
+}
+
+void gwn_drop_change(MSGHEADER* h) {
+    mail_dispose(h); // frees a change's payload; a waiting sender goes on
+}
+
+void gwn_send_change(MSGHEADER* h) {
+    if (reinterpret_cast<GENERIC_MESSAGE*>(h)->Cmd != CMD_ID_GATEWAY_DATA) {
+        mail_dispose(h);
+        return;
+    }
+    handle_new_nav_data(reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h));
+}
+
+void gwn_receive_attention(U16 word) {
+    if (word & 0xE000) {
+        const RecvRow* r = first_of(kCommands, std::size(kCommands), word);
+        gwn_read(r->tag, 0, r->reg, r->count);
+    } else if (word & 0x007F) {
+        const RecvRow* r = first_of(kWaypoints, std::size(kWaypoints), word);
+        gwn_read(r->tag, 0, r->reg, r->count);
+    } else if (!(word & 0x1F00)) {
+        gwn_clear_attention(word); // nothing known: cleared as it stands
+    } else if (s_tRouteRead.bActive) {
+        g_gwn.receiving = false; // the route being received ends by itself
+    } else {
+        start_route_read(*first_of(kRoutes, std::size(kRoutes), word));
+    }
+}
+
+void gwn_receive_ended(void) {
+    g_gwn.receiving = false;
+}
+
+void gwn_nav_reply_good(MSG_SEND_2_ACCESSORY* m, U32 tag) {
+    U16 r[125];
+    const U8* rx = m->pu8Receive;
+    const int n = m->pu8Transmit[1] == 3 ? (m->pu8Transmit[4] << 8 | m->pu8Transmit[5]) : 0;
+    for (int i = 0; i < n; ++i)
+        r[i] = static_cast<U16>(rx[3 + 2 * i] << 8 | rx[4 + 2 * i]);
+    switch (tag) {
+    case REQUEST_NEW_WAYPOINT:
+        return process_add_waypoint(r);
+    case REQUEST_MODIFIED_WAYPOINT:
+        return process_edit_waypoint(r);
+    case REQUEST_DELETED_WAYPOINT:
+        return process_delete_waypoint(r);
+    case REQUEST_TARGET_WAYPOINT:
+    case REQUEST_GRID_WAYPOINT:
+    case REQUEST_TRAVEL_WAYPOINT:
+    case REQUEST_MOB_WAYPOINT:
+        return process_navigation_waypoint(tag, r);
+    case REQUEST_NAVDATA_COMMAND:
+        return process_nav_command(r[0]);
+    case REQUEST_NAVDATA_DELETE_COMMAND:
+        return process_delete_command(r[0]);
+    case REQUEST_NAVDATA_SYNC_COMMAND:
+        // The synchronisation machine is not part of this unit yet.
+        log_me("PEERWEAVE: synchronisation command %u not served", r[0]);
+        return gwn_clear_attention(0x4000);
+    case REQUEST_NEW_ROUTE:
+    case REQUEST_EDITTED_ROUTE:
+    case REQUEST_MODIFIED_ROUTE:
+    case REQUEST_DELETED_ROUTE:
+    case REQUEST_TRAVEL_ROUTE:
+        if (!s_tRouteRead.bActive) return;
+        return process_route(tag, r, n);
+    default:
+        break;
+    }
+    // A write of a change in flight.
+    const SendRow* row = row_of_tag(tag);
+    if (!row) return;
+    if (tag == RESPONSE_NAVDATA_COMMAND && m->private2 != 0) return; // the task's own rotation
+    if (!s_ptActiveNavDataMsg || s_ptActiveNavDataMsg->datatype != row->kind) return;
+    switch (tag) {
+    case RESPONSE_ADD_WAYPOINT_DATA:
+    case RESPONSE_EDIT_WAYPOINT_DATA:
+    case RESPONSE_DELETE_WAYPOINT_DATA:
+        peerweave_lower_sgnc();
+        return release(false);
+    case RESPONSE_NAVDATA_DELETE_COMMAND:
+        s_ptActiveNavDataMsg->completioncode = PEERWEAVE_ACCEPTED;
+        return release(false);
+    case RESPONSE_ADD_ROUTE_DATA:
+    case RESPONSE_MODIFY_ROUTE_DATA:
+    case RESPONSE_EDIT_ROUTE_DATA:
+    case RESPONSE_DELETE_ROUTE_DATA:
+    case RESPONSE_TRAVEL_ROUTE_DATA:
+        return next_route_message(*row);
+    default:
+        return release(false);
+    }
+}
+
+bool gwn_nav_retry(MSG_SEND_2_ACCESSORY* m, U32 tag) {
+    const SendRow* row = row_of_tag(tag);
+    if (!row || (tag == RESPONSE_NAVDATA_COMMAND && m->private2 != 0)) return false;
+    if (!s_ptActiveNavDataMsg || s_ptActiveNavDataMsg->datatype != row->kind) return true;
+    if (s_tRouteWrite.bActive) {
+        write_route_message(row->tag, row->reg);
+        return true;
+    }
+    handle_new_nav_data(s_ptActiveNavDataMsg);
+    return true;
+}
+
+bool gwn_nav_has_failure(U32 tag) {
+    return (tag >= REQUEST_NEW_WAYPOINT && tag <= REQUEST_NAVDATA_DELETE_COMMAND) ||
+           (row_of_tag(tag) != nullptr);
+}
+
+void gwn_nav_failed(MSG_SEND_2_ACCESSORY* m, U32 tag) {
+    if (route_row(tag)) return route_request_failed();
+    if (tag >= REQUEST_NEW_WAYPOINT && tag <= REQUEST_NAVDATA_DELETE_COMMAND) {
+        g_gwn.receiving = false; // the bit stays set in the gateway
+        return;
+    }
+    const SendRow* row = row_of_tag(tag);
+    if (!row || (tag == RESPONSE_NAVDATA_COMMAND && m->private2 != 0)) return;
+    if (s_ptActiveNavDataMsg && s_ptActiveNavDataMsg->datatype == row->kind) release(true);
+}
+
+const ROUTE_MULTI_MESSAGE* gwn_route_write(void) {
+    return &s_tRouteWrite;
+}
+
+const ROUTE_MULTI_MESSAGE* gwn_route_read(void) {
+    return &s_tRouteRead;
+}
