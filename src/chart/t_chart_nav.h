@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "graphics/raster/gp_gl.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_view.h"
 
@@ -14,8 +15,16 @@ void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8* pu8WayPtIcon, BOOLEAN 
 // The MARK key's normal action: a waypoint at the boat or the cursor.
 void T_NAV_vHandleMark(void);
 
+// Which views hold a 2D chart pane, a bird's-eye pane, or the
+// chart-plus-chart split.
 BOOLEAN T_NAV_bIsMyChartView(S32 eView);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(S32 eView);
+BOOLEAN T_NAV_bIsMyChartPlusChartView(S32 eView);
+// The pane the main chart scale (SNCS) draws: the full chart view and the
+// chart side of the split views, the right pane of chart-plus-chart.
+BOOLEAN T_NAV_bIsMyChartMainView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// The weather view, and the weather pane of chart plus weather.
+BOOLEAN T_NAV_WEATHER_bIsMyWeatherView(LAYER_ID eView);
 // TRUE for the chart panes that take the cursor; UNKNOWN_VIEW and
 // UNKNOWN_SPLIT stand for the current view and split.
 BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
@@ -53,18 +62,42 @@ void T_CHART_vEnableChartInPopupWindow(BOOLEAN bEnable);
 void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow,
                                      const POINT* ptCenter, const U16* pItems);
 
-// The drawing context the radar view hands to the navigation overlays drawn
-// over its picture: the frame, the window's size, the radar centre on the
-// screen, the scale, the boat's position (map metres) and heading.
-typedef struct {
-    BITMAP* pBitmap;
+// The drawing context of a chart or radar pane that every navigation
+// overlay renderer receives. Map metres are Mercator map metres; pixel
+// positions are in the frame bitmap, y growing upwards from the bottom row.
+// 2D chart panes set everything down to bCursorActive but the perspective
+// and 3D members; radar panes use fPixelsPerMM and leave nPixelsPerMMM 0.
+typedef struct tag_NAV_VIEW_INFO {
+    BITMAP* pBitmap;      // the pane: clip and full-screen clip are its rectangle
+    GR_CONTEXT GrContext; // raster context on the same pixels, clipped to the pane
+    POINT ptBoatMM;
+    F32 fBoatHeading;
+    POINT ptCenterMM;       // the boat, the cursor or the boat moved by the vessel offset
+    POINT CenterOffset;     // frame pixel at which ptCenterMM is drawn
+    POINT ptOffsetCenterMM; // ptCenterMM moved by the user's map offset
+    POINT ptCenterRel;      // ptOffsetCenterMM in the shown picture's relative pixels
+    F32 fHeading;
+    S32 nChartRotation; // whole degrees 0..359, 0 north up
+    GP_ROTCONTEXT RotContext;
     S32 nWindowWidth;
     S32 nWindowHeight;
-    POINT CenterOffset;
-    F32 fPixelsPerMM;
-    S32 nPixelsPerMMM;
-    POINT ptCenterMM;
-    F32 fHeading;
+    S32 nChartScale;   // 8..25 in 2D chart panes
+    S32 nPixelsPerMMM; // pixels per 2^20 map metres of the shown picture
+    S32 nEyeOffsetMM;
+    S32 nHorizonMM;
+    POINT ptDataOrigin;
+    S32 nNumTiles;
+    S32 nClipBottom;
+    S32 nClipLeftBottom;
+    S32 nClipRightBottom;
+    S32 nClipLeftHorizon;
+    S32 nClipRightHorizon;
+    U32 u32VerticalExaggeration;
+    S32 nCenterTile;
+    S32 nWaterHeightFixed;
+    BOOLEAN bPremierRender;
+    BOOLEAN bCursorActive;
+    F32 fPixelsPerMM; // radar panes
 } NAV_VIEW_INFO;
 
 // The navigation overlay and the AIS targets over the radar picture.
