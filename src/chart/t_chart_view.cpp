@@ -508,9 +508,6 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
         s_NVI = nvi;
         s_NVI.pBitmap = nullptr;
     }
-    if (completeState && !pState->bBitmapUpdateAvailable && active)
-        H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN,
-                                        nullptr, DB_NO_TIMEOUT);
     // 21: the notices.
     const LANG_TEXT* second = nullptr;
     if (!s_bChartsAvailable || loading)
