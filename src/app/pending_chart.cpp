@@ -74,12 +74,3 @@ void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
 // built.
 void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO*) {}
 void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO*) {}
-
-// No 3D chart renders and no snapshot preview is shown.
-void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) {}
-void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
-// The waypoint manager's chart preview draws nothing: its frame shows only
-// the outline.
-void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
-void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION_POINTER, const POINT*,
-                                     const U16*) {}

@@ -1,20 +1,14 @@
-// What the chart view calls of the navigation overlays and of the aerial
-// photos, which are not built yet. Apart from the chart's other stand-ins:
-// only programs with the chart view pull these in.
-#include "chart/t_chart_aerial.h"
-#include "chart/t_chart_view.h"
+// What the user-interface framework calls of the chart view and its
+// navigation overlays, which are not built yet. Apart from the chart's other
+// stand-ins so that a test program can record these calls itself.
+#include "chart/t_chart_3d.h"
+#include "chart/t_chart_nav.h"
 
-// No overlay is drawn over a chart pane and no saved track into a picture.
-void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) {}
-void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO*, BOOLEAN) {}
-
-// Until the aerial photos land: no photo is laid, the grid's call-back takes
-// over at once (so the picture is still published at its first line layer),
-// and no port-service icon is drawn.
-void T_CHART_vLayerCodeCallbackDrawAerialPhotos(PLTK_WINDOWINFO* pChartWinInfo, UCHAR ucLayerCode) {
-    pChartWinInfo->LayerCodeCallback = T_CHART_vLayerCodeCallbackLatLonLines;
-    T_CHART_vLayerCodeCallbackLatLonLines(pChartWinInfo, ucLayerCode);
-}
-ERRORCODE T_CHART_eRenderBluePageInfo(NAV_VIEW_INFO*) {
-    return 0x80000000u;
-}
+// No 3D chart renders and no snapshot preview is shown.
+void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) {}
+void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
+// The waypoint manager's chart preview draws nothing: its frame shows only
+// the outline.
+void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
+void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION_POINTER, const POINT*,
+                                     const U16*) {}

@@ -40,7 +40,7 @@ VECTORCONTEXT2 s_Vector;
 bool s_bFeatureOpen;
 U32 s_nVectors;
 U64 s_FastRenderStartTime;
-U32 s_u32BudgetMs = 100;
+S64 s_s64BudgetMs = 100;
 
 void report(GPS_STATE state, LANG_TEXT* text) {
     if (s_GPSState == state) return;
@@ -84,7 +84,7 @@ void segment(NAV_VIEW_INFO* pNVI, POINT a, POINT b, S32 L) {
 
 bool out_of_time() {
     if (T_VIEW_bViewChangedWhileRendering() && !T_NAV_bIsMyChartView(UNKNOWN_VIEW)) return true;
-    return L_CLOCK_qwGetTimeInMillis() - s_FastRenderStartTime > s_u32BudgetMs;
+    return static_cast<S64>(L_CLOCK_qwGetTimeInMillis() - s_FastRenderStartTime) > s_s64BudgetMs;
 }
 
 // Draws the open feature's vectors; FALSE when the budget ran out.
@@ -162,8 +162,8 @@ S32 T_CHART_nGPSState(void) {
     return s_GPSState;
 }
 
-void T_CHART_vSetFastRenderBudget(U32 u32Ms) {
-    s_u32BudgetMs = u32Ms;
+void T_CHART_vSetFastRenderBudget(S32 nMs) {
+    s_s64BudgetMs = nMs;
 }
 
 BOOLEAN T_CHART_bCheckErrorConditions(S32* pnBoatLat, S32* pnBoatLon, float* pfBoatHeading) {

@@ -65,8 +65,9 @@ ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2* pRe
                                  NAV_VIEW_INFO* pNVI, BOOLEAN bContinue);
 // The GPS notice state the position check last reported (0 none yet).
 S32 T_CHART_nGPSState(void);
-// The fast render's time budget in milliseconds (tests shorten it).
-void T_CHART_vSetFastRenderBudget(U32 u32Ms);
+// The fast render's time budget in milliseconds (tests shorten it; below 0
+// every check finds it spent).
+void T_CHART_vSetFastRenderBudget(S32 nMs);
 
 // ------------------------------------------------------------- view layer
 

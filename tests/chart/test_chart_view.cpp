@@ -2,12 +2,18 @@
 // offset, auto zoom and auto range, the pane's centre, the map offset's wrap
 // and clamp, grid spacing and scale-bar rows, the live-chart blend, and the
 // saved frame of a pane drawn without charts.
+#include "chart/t_chart_choose.h"
 #include "chart/t_chart_internal.h"
 #include "chart/t_chart_nav.h"
 #include "chart/t_chart_pool.h"
+#include "chart/t_chart_setup.h"
 #include "chart/t_chart_view.h"
+#include "chart/u_chart_cache.h"
+#include "chart_test_support.h"
+#include "chartcard.h"
 
 #include "core/h_database.h"
+#include "core/l_mutex.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
@@ -16,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -316,3 +324,98 @@ TEST_F(SavedFrame, AFrameLargerThanTheSavedOneIsRefused) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------ fast render
+
+namespace fast {
+
+// A card of one map with a coastline layer of many short zigzags, far more
+// vectors than one budget check.
+std::vector<U8> coast_card() {
+    std::string features;
+    for (int f = 0; f < 120; ++f) {
+        std::string pts;
+        for (int i = 0; i < 12; ++i) {
+            const int x = 200 + (f % 12) * 300 + i * 20;
+            const int y = 200 + (f / 12) * 300 + (i % 2) * 60;
+            pts += (i ? "," : "") + std::string("[") + std::to_string(x) + "," + std::to_string(y) +
+                   "]";
+        }
+        features += (f ? "," : "") +
+                    std::string("{\"object\":29,\"zoom\":[0,15],\"paths\":[[{\"points\":[") + pts +
+                    "]}]]}";
+    }
+    return chartcard::write_card(chartcard::parse_scene(
+        "{\"maps\":[{\"code\":1,\"type\":1,\"metres\":[1000000,5000000,1100000,5100000],"
+        "\"resolution\":[4096,4096],\"layers\":[{\"code\":61,\"records\":[{\"type\":33,"
+        "\"features\":[" +
+        features + "]}]}]}]}"));
+}
+
+} // namespace fast
+
+TEST(FastRender, OutOfBudgetItResumesWhereItStoppedAndDrawsTheSamePicture) {
+    U_CHART_CACHE_vInit();
+    std::filesystem::remove_all(chart_test::host("/mnt/mmc0"));
+    chart_test::write_file("/mnt/mmc0/DIZEVUZO/CHARTS/COAST.NV2", fast::coast_card());
+    put_u32("CSD0", TRUE);
+    put_u32("CSD1", FALSE);
+    put_u32("SCSL", 0);
+    ASSERT_TRUE(chart_test::in_task(CHARTTASK, [] {
+        T_CHART_vForgetCharts();
+        T_CHART_vResetMalloc();
+        T_CHART_vSetupCharts(0, FALSE);
+    }));
+    ASSERT_EQ(s_Charts.nNumCharts, 1);
+    ASSERT_NE(s_Charts.pnBestChartScale[0], nullptr);
+    const S32 scale = s_Charts.pnBestChartScale[0][0];
+    // The outline's palette colour 0 black on a white frame.
+    static std::vector<COLOR> table(256, 0xFFFF);
+    table[148] = 0x0000;
+    gCOLOR_pcolColorTable = table.data();
+    gr_SetColorPalette(&table[148]);
+    T_CHART_vSetBorderPixels(0, 0, 0, 0);
+    // Draws the outline into a fresh 800 x 480 frame; the picture and the
+    // number of calls it took.
+    const auto outline = [&](S32 budget, int* calls) {
+        std::vector<U32> pixels(800 * 480 / 2, 0xFFFFFFFFu);
+        chart_test::in_task(VIEWTASK, [&] {
+            T_CHART_vSetFastRenderBudget(budget);
+            MAPCONTEXT2 map;
+            NAV_VIEW_INFO nvi{};
+            gr_InitGC(&nvi.GrContext, 800, 480, pixels.data());
+            gr_ResetRotationContext(&nvi.RotContext);
+            nvi.CenterOffset = POINT{400, 240};
+            nvi.ptOffsetCenterMM = POINT{1050000, 5050000};
+            T_CHART_vInitializeMapContext(&map, 1024, 768);
+            const ERRORCODE c = chart_recover(T_CHART_NO_CHART, [&]() -> ERRORCODE {
+                MutexHold library(RES_CHART_MMC);
+                return T_CHART_eChooseView(CHART_FILETYPE_NV2, scale, &nvi.ptOffsetCenterMM, &map,
+                                           &nvi.ptCenterRel, 6, nullptr, nullptr, TRUE);
+            });
+            if (c != GP_OK) return;
+            ERRORCODE r = T_CHART_eRenderFastMap(&map, nullptr, &nvi, FALSE);
+            *calls = 1;
+            while (r == T_CHART_RENDER_ABANDONED && *calls < 100000) {
+                r = T_CHART_eRenderFastMap(&map, nullptr, &nvi, TRUE);
+                ++*calls;
+            }
+            if (r != GP_OK) *calls = -1;
+        });
+        T_CHART_vSetFastRenderBudget(100);
+        return pixels;
+    };
+    int whole = 0, pieces = 0;
+    const std::vector<U32> once = outline(100000, &whole);
+    const std::vector<U32> resumed = outline(-1, &pieces);
+    EXPECT_EQ(whole, 1);
+    // 120 features of 11 segments in runs: interrupted every 64 vectors.
+    EXPECT_GT(pieces, 1);
+    size_t drawn = 0;
+    for (U32 w : once)
+        drawn += w != 0xFFFFFFFFu;
+    EXPECT_GT(drawn, 1000u);
+    EXPECT_TRUE(once == resumed);
+    chart_test::in_task(CHARTTASK, [] { T_CHART_vForgetCharts(); });
+    T_CHART_vResetMalloc();
+}
