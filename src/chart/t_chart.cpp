@@ -626,4 +626,3 @@ BOOLEAN T_CHART_bCrossSpeedRange(void) {
 void T_CHART_vResetSpeedHistory(void) {
     s32LastSpeedRange[0] = s32LastSpeedRange[1] = s32LastSpeedRange[2] = 0;
 }
-
