@@ -42,6 +42,9 @@ AWAITED = {
     "new mark or a wipe, and show the store's notes",
     ("korvid_navstore", "korvid_wpmanager_names"): "the store names a waypoint added without a name by "
     "the manager's counter, which reads the store's highest number",
+    # Stand-ins that call back into their callers, as their owners will.
+    ("korvid_pending_chart", "korvid_chart"): "the aerial photos' stand-in hands a render's layer-code "
+    "call-back on to the grid's, as the photos' call-back will",
 }
 
 
