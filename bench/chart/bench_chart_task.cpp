@@ -1,11 +1,14 @@
 // The chart task's card set-up of a card of 372 small charts (goal: under
 // 2 s), beside the scan alone (the files opened and their map directories
-// read); and an 800 x 480 picture of the harbour card drawn by the layer
-// plotter, as a pane's background render draws it, beside the same map
-// read layer by layer without drawing.
+// read); an 800 x 480 picture of the harbour card drawn by the layer
+// plotter; and the chart task's background render of the harbour at scale
+// 14 into a pooled 1024 x 768 image, which covers an 800 x 480 pane (goal:
+// under 300 ms: the task renders one image per pane per second), beside
+// that plotter picture.
 #include "chart/t_chart.h"
 #include "chart/t_chart_pool.h"
 #include "chart/t_chart_setup.h"
+#include "chart/t_chart_view.h"
 #include "chartcard.h"
 #include "chartrender.h"
 
@@ -16,17 +19,21 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
+#include "graphics/graphics.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -152,6 +159,119 @@ void BM_RenderHarbourPane(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderHarbourPane)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The harbour card alone in slot 0, set up as the chart task sets a card up,
+// the boat by the mole and the full chart view on screen.
+void harbour_card_set_up() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    start();
+    const fs::path folder = s_root + "/mnt/mmc0/DIZEVUZO/CHARTS";
+    fs::remove_all(folder);
+    const std::string cmd =
+        std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " " + s_root + "/mnt/mmc0 > /dev/null";
+    if (system(cmd.c_str()) != 0) std::abort();
+    in_chart_task([] {
+        T_CHART_vForgetCharts();
+        T_CHART_vResetMalloc();
+        T_CHART_vInit();
+        T_CHART_vSetupCharts(0, FALSE);
+    });
+    if (s_Charts.nNumCharts < 1) std::abort();
+    s_bChartsAvailable = true;
+    const auto put = [](FOURCHARID key, S32 v) {
+        H_DATABASE_bUpdateEverythingS32(key, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    };
+    put(FCID("ILAT"), chartcard::northing_of(43.50));
+    put(FCID("ILON"), chartcard::easting_of(10.31));
+    H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 0.0f, P_NORMAL, D_UNKNOWN, nullptr,
+                                      DB_NO_TIMEOUT);
+    put(FCID("SCOR"), 0);
+    put(FCID("CVEW"), CHART_VIEW_PRIORITY);
+    T_CHART_vSetBorderPixels(320, 320, 240, 240);
+}
+
+void BM_BackgroundRenderHarbour(benchmark::State& state) {
+    harbour_card_set_up();
+    for (auto _ : state) {
+        T_CHART_vInvalidateChartImages();
+        in_chart_task([] { T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN, TRUE); });
+    }
+    BOOLEAN covered = FALSE;
+    POINT rel{};
+    const POINT centre{chartcard::easting_of(10.31), chartcard::northing_of(43.50)};
+    const CHART_IMAGE* p =
+        T_CHART_pGetChartImage(&centre, 0, 14, &rel, &covered, TRUE, FALSE, "", 0, CHART_TYPE_MAIN);
+    if (!p || !p->bRenderComplete) std::abort();
+}
+BENCHMARK(BM_BackgroundRenderHarbour)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The chart view layer on the full chart view with a covering cached
+// picture of the harbour: placing the picture into the frame (a new picture
+// was announced), and a refresh that changes nothing (one copy of the saved
+// frame; goal: under 2 ms), beside one block copy of a whole frame.
+struct CHART_VIEW_FRAME {
+    std::vector<U32> pixels = std::vector<U32>(800 * 480 / 2);
+    BITMAP header{};
+    BITMAP* frame = nullptr;
+    WINDOW_SPECIFICATION spec{};
+    CHART_VIEW_FRAME() {
+        harbour_card_set_up();
+        H_DATABASE_bUpdateEverythingS32(FCID("SNCS"), 14, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+        H_DATABASE_bUpdateEverythingU32(FCID("IPFI"), 1, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+        frame = G_BUFFERS_pCreateBitmap(800, 480, &header, pixels.data());
+        spec.currentLayer = CHART_VIEW_PRIORITY;
+        spec.activeWindow = SPLIT_FULL_WINDOW;
+        spec.drawWindowType = SPLIT_FULL_WINDOW;
+        spec.drawWindow = WINDOW_LOCATION{0, 479, 799, 0};
+        in_chart_task([] { T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN, TRUE); });
+        in_chart_task([this] { T_CHART_vDrawChartView(frame, &spec); });
+        if (T_CHART_eSavedState(FALSE) != SBS_COMPLETE) std::abort();
+    }
+};
+
+CHART_VIEW_FRAME& chart_view_frame() {
+    static CHART_VIEW_FRAME f;
+    return f;
+}
+
+void chart_view_bench(benchmark::State& state, bool announced) {
+    CHART_VIEW_FRAME& f = chart_view_frame();
+    for (auto _ : state) {
+        double seconds = 0;
+        in_chart_task([&] {
+            if (announced) s_stateMain.bBitmapUpdateAvailable = true;
+            const auto t0 = std::chrono::steady_clock::now();
+            T_CHART_vDrawChartView(f.frame, &f.spec);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
+        state.SetIterationTime(seconds);
+    }
+    if (T_CHART_eSavedState(FALSE) != SBS_COMPLETE) std::abort();
+}
+
+void BM_ChartViewPlacesCoveringPicture(benchmark::State& state) {
+    chart_view_bench(state, true);
+}
+BENCHMARK(BM_ChartViewPlacesCoveringPicture)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ChartViewUnchangedFrame(benchmark::State& state) {
+    chart_view_bench(state, false);
+}
+BENCHMARK(BM_ChartViewUnchangedFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The peer: one block copy of a whole 800 x 480 frame.
+void BM_FrameBlockCopy(benchmark::State& state) {
+    std::vector<U32> from(800 * 480 / 2, 0x12345678u), to(800 * 480 / 2);
+    for (auto _ : state) {
+        memcpy(to.data(), from.data(), to.size() * sizeof(U32));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameBlockCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,12 +14,3 @@ void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
 void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION_POINTER, const POINT*,
                                      const U16*) {}
 
-// Until the grid lands the chain of layer-code call-backs ends here: no grid
-// is drawn.
-void T_CHART_vLayerCodeCallbackLatLonLines(PLTK_WINDOWINFO*, UCHAR) {}
-
-// Until the background render lands it owns no image, view or polygon
-// filler: the photo call-backs find no image being rendered.
-CHART_IMAGE* s_pChartImage = nullptr;
-NAV_VIEW_INFO* s_pNVI = nullptr;
-GL_POLYFILL s_PolyFill_Chart;

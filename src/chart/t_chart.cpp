@@ -8,6 +8,7 @@
 #include "chart/t_chart_pool.h"
 #include "chart/t_chart_settings.h"
 #include "chart/t_chart_setup.h"
+#include "chart/t_chart_view.h"
 #include "chart/u_chart_generic.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -88,8 +89,6 @@ TIMER_INFO* s_pAutoZoomTimer;
 TIMER_INFO* s_pRedrawTimer;
 U32 s_ChartSelect;
 U32 s_eOverlayStyle;
-bool s_bGrabInstaneousHeading;
-F32 s_fGrabInstaneousHeading;
 S32 s32LastSpeedRange[3];
 // Held by a chart set-up and by the charts dump, which reads the tables the
 // set-up rebuilds from another thread.
@@ -247,17 +246,16 @@ void run_system() {
 
 void heading_orientation(U32 value) {
     if (value != 2) {
-        s_bGrabInstaneousHeading = false;
+        T_CHART_vFreezeHeading(FALSE, 0.0f);
         return;
     }
-    if (s_bGrabInstaneousHeading) return;
+    if (T_CHART_bHeadingFrozen(nullptr)) return;
     F32 heading = 0;
     if (!db_read_valid_f32(FCID("IHDG"), &heading)) return;
     F32 corrected = 0;
     BOOLEAN valid = FALSE;
     if (H_DATABASE_bFetchFloat(FCID("IHDC"), &corrected, &valid, nullptr)) heading = corrected;
-    s_fGrabInstaneousHeading = heading;
-    s_bGrabInstaneousHeading = true;
+    T_CHART_vFreezeHeading(TRUE, heading);
 }
 
 void new_data(const MESSAGE_NEW_DATA* m, bool fromCheckpoint) {
@@ -383,8 +381,16 @@ void redraw_tick() {
     BOOLEAN autoZoom = FALSE;
     if (db_read_valid_bool(FCID("SAZM"), &autoZoom) && autoZoom && T_CHART_bCrossSpeedRange())
         s_bUpdateAutoZoomScale = true;
-    // The panes' background renders take their images here once they are
-    // drawn; nothing renders while the flash store borrows the pixels.
+    // One render per pane kind on screen; nothing renders while the flash
+    // store borrows the pixels.
+    if (T_CHART_bPixelStoreLent()) return;
+    S32 scale = 0;
+    if (db_read_valid_s32(FCID("SNCS"), &scale))
+        T_CHART_bBackgroundRender(static_cast<U32>(scale), CHART_TYPE_MAIN, TRUE);
+    if (db_read_valid_s32(FCID("SNCL"), &scale))
+        T_CHART_bBackgroundRender(static_cast<U32>(scale), CHART_TYPE_LEFT, TRUE);
+    if (db_read_valid_s32(FCID("SNCW"), &scale))
+        T_CHART_bBackgroundRender(static_cast<U32>(scale), CHART_TYPE_WEATHER, FALSE);
 }
 
 // ---------------------------------------------------------------- dump
@@ -619,9 +625,4 @@ BOOLEAN T_CHART_bCrossSpeedRange(void) {
 
 void T_CHART_vResetSpeedHistory(void) {
     s32LastSpeedRange[0] = s32LastSpeedRange[1] = s32LastSpeedRange[2] = 0;
-}
-
-BOOLEAN T_CHART_bHeadingFrozen(F32* pfHeading) {
-    if (pfHeading) *pfHeading = s_fGrabInstaneousHeading;
-    return s_bGrabInstaneousHeading ? TRUE : FALSE;
 }

@@ -31,3 +31,5 @@ BOOLEAN T_CHART_bCrossSpeedRange(void);
 void T_CHART_vResetSpeedHistory(void);
 // TRUE while heading-up orientation holds a frozen heading (in *pfHeading).
 BOOLEAN T_CHART_bHeadingFrozen(F32* pfHeading);
+// Freezes the heading course up starts from (or lets it go).
+void T_CHART_vFreezeHeading(BOOLEAN bFrozen, F32 fHeading);

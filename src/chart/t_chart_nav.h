@@ -15,8 +15,16 @@ void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8* pu8WayPtIcon, BOOLEAN 
 // The MARK key's normal action: a waypoint at the boat or the cursor.
 void T_NAV_vHandleMark(void);
 
+// Which views hold a 2D chart pane, a bird's-eye pane, or the
+// chart-plus-chart split.
 BOOLEAN T_NAV_bIsMyChartView(S32 eView);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(S32 eView);
+BOOLEAN T_NAV_bIsMyChartPlusChartView(S32 eView);
+// The pane the main chart scale (SNCS) draws: the full chart view and the
+// chart side of the split views, the right pane of chart-plus-chart.
+BOOLEAN T_NAV_bIsMyChartMainView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// The weather view, and the weather pane of chart plus weather.
+BOOLEAN T_NAV_WEATHER_bIsMyWeatherView(LAYER_ID eView);
 // TRUE for the chart panes that take the cursor; UNKNOWN_VIEW and
 // UNKNOWN_SPLIT stand for the current view and split.
 BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);

@@ -371,6 +371,13 @@ TEST(AerialChain, EachCallBackWaitsForItsLayerThenHandsOver) {
         w.LayerCodeCallback = photos;
         for (const auto& [code, after] : c.steps) {
             w.LayerCodeCallback(&w, code);
+            if (after == grid) {
+                // Handed over: the grid's call-back runs at once and goes on
+                // down its own chain.
+                EXPECT_NE(w.LayerCodeCallback, photos) << c.name << " at layer " << int(code);
+                EXPECT_NE(w.LayerCodeCallback, unfilled) << c.name << " at layer " << int(code);
+                break;
+            }
             EXPECT_EQ(w.LayerCodeCallback, after) << c.name << " at layer " << int(code);
         }
     }
@@ -493,7 +500,9 @@ class HarbourPhotos : public ::testing::Test {
                 window_.LayerCodeCallback(&window_, 88);
             }));
         }));
-        EXPECT_EQ(window_.LayerCodeCallback, T_CHART_vLayerCodeCallbackLatLonLines);
+        // The photos handed over to the grid, which went on down its own
+        // chain.
+        EXPECT_NE(window_.LayerCodeCallback, T_CHART_vLayerCodeCallbackDrawAerialPhotos);
     }
 
     // The image's pixel at bitmap position (x, y), y counted from the bottom.

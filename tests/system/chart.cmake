@@ -7,3 +7,18 @@ korvid_test(test_chart_unit
 target_compile_definitions(test_chart_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
   HARBOUR_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json")
 add_dependencies(test_chart_unit korvid chartfixture)
+
+# The chart panes in a whole unit: the harbour card, a fix fed on the NMEA
+# port, the chart views compared with reviewed goldens.
+korvid_test(test_chart_view_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart_view_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
+)
+target_compile_definitions(test_chart_view_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
+  HARBOUR_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json"
+  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
+  CHART_GRID_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_grid_check.py"
+  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_chart_view_unit korvid chartfixture nvram_probe)

@@ -1,0 +1,538 @@
+// The chart view layer: one 2D chart pane drawn in the view task. It shows
+// the best cached picture of the pane, draws a quick outline while none
+// covers it (pausing the chart task, whose libraries are not re-entrant),
+// then the grid, borders, scale bar, corner notices and the navigation
+// overlay. The last frame of each pane kind is kept, so a refresh that
+// changes nothing visible costs one copy.
+#include "chart/t_chart_choose.h"
+#include "chart/t_chart_internal.h"
+#include "chart/t_chart_setup.h"
+#include "chart/t_chart_view.h"
+#include "chart/u_chart_generic.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "core/lsvc.h"
+#include "core/message.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "lang/chart.h"
+#include "navstore/t_nav_store.h"
+#include "ui/t_info.h"
+#include "ui/t_menu.h"
+#include "ui/u_fonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The saved frame: the screen's size. A larger frame is refused loudly
+// rather than written past the buffer.
+constexpr S32 kSavedW = G_SCREEN_WIDTH;
+constexpr S32 kSavedH = G_SCREEN_HEIGHT;
+constexpr S32 kReadoutColumn = 160;
+constexpr S32 kDownriggerPanel = 156;
+constexpr F32 kNoOffsetCourse = -380.0f;
+constexpr S32 kRotationKeep = 4;
+
+U32 s_SavedBuffer[kSavedW * kSavedH / 2];
+NAV_VIEW_INFO s_NVI;
+S32 s_eView = NO_VIEW_PRIORITY;
+S32 s_nWindowWidth = -1;
+bool s_bOverzoom;
+bool s_bNoChart;
+bool s_bChartTaskSleeping;
+bool s_bHasChartInPopupWindow;
+MAPCONTEXT2 s_FastMapContext;
+
+BITMAP* saved_bitmap(BITMAP* header) {
+    return G_BUFFERS_pCreateBitmap(kSavedW, kSavedH, header, s_SavedBuffer);
+}
+
+COLOR table(U32 entry) {
+    return gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[entry] : 0;
+}
+
+void fill_pane(BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+    if (w.s32ClipRight < w.s32ClipLeft || w.s32ClipTop < w.s32ClipBottom) return;
+    const POINT at{w.s32ClipLeft, w.s32ClipBottom};
+    G_BOX_vDrawFilled(pBitmap, table(100), &at,
+                      static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
+                      static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
+}
+
+void wake_chart_task() {
+    if (!s_bChartTaskSleeping) return;
+    s_bChartTaskSleeping = false;
+    L_SEMA_Signal(SEMA_CHART_AWAKE);
+}
+
+void pause_chart_task() {
+    if (s_bChartTaskSleeping) return;
+    s_bChartTaskSleeping = true;
+    L_SEMA_SetPending(SEMA_CHART_AWAKE);
+    L_SEMA_Signal(SEMA_CHART_SLEEP);
+}
+
+void send_wake_up_mail() {
+    auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    if (!m) return;
+    m->Cmd = CMD_ID_CHART_WAKE_UP;
+    L_MBOX_Send(M_CHART, &m->msghdr, 3, 0);
+}
+
+void scale_bar(NAV_VIEW_INFO* nvi, const WINDOW_LOCATION& w) {
+    T_CHART_vRenderChartScale(nvi, w.s32ClipLeft + 2, w.s32ClipBottom + nvi->nWindowHeight / 2,
+                              std_11x14_font_def_ptr);
+}
+
+void advance_fast(CHART_BITMAP_STATE* pState) {
+    pState->eSavedBitmapState = pState->eSavedBitmapState == SBS_FAST_IN_PROGRESS
+                                    ? SBS_FAST_COMPLETE
+                                    : SBS_PARTIAL_PLUS_FAST_COMPLETE;
+}
+
+// The no-chart picture: grid and saved tracks at the nominal scale.
+void no_chart(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, bool borders) {
+    nvi->nPixelsPerMMM = static_cast<S32>(1u << (32 - std::clamp(nvi->nChartScale, 2, 31)));
+    T_CHART_vRenderLatLonLines(nvi, FALSE);
+    if (borders) T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, nvi);
+    T_NAV_vRenderSavedTracks(nvi, FALSE);
+    s_bNoChart = true;
+    s_bOverzoom = false;
+    pState->eSavedBitmapState = SBS_COMPLETE;
+}
+
+// A quick outline picture, started afresh (step 19 of a draw).
+void quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, const WINDOW_LOCATION& w) {
+    if (!s_bChartsAvailable || nvi->nChartScale < 8) {
+        no_chart(nvi, pState, false);
+        scale_bar(nvi, w);
+        return;
+    }
+    pause_chart_task();
+    T_CHART_vInitializeMapContext(&s_FastMapContext, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+    const ERRORCODE chosen = chart_recover(T_CHART_NO_CHART, [&]() -> ERRORCODE {
+        MutexHold library(RES_CHART_MMC);
+        return T_CHART_eChooseView(CHART_FILETYPE_NV2, nvi->nChartScale, &nvi->ptOffsetCenterMM,
+                                   &s_FastMapContext, &nvi->ptCenterRel, 6, nullptr, nullptr, TRUE);
+    });
+    const MAPHEADER2& h = s_FastMapContext.sMapHeader;
+    if (chosen == GP_OK && h.slTopInMercatorMeters != h.slBottomInMercatorMeters) {
+        nvi->nPixelsPerMMM = T_CHART_nPixelsPerMMM(&s_FastMapContext);
+        BOOLEAN grid = FALSE;
+        if (db_read_valid_bool(FCID("SCLG"), &grid) && grid) T_CHART_vRenderLatLonLines(nvi, TRUE);
+        RESOURCECONTEXT2* res = nullptr;
+        for (S32 i = 0; i < s_Charts.nNumCharts && !res; ++i)
+            if (s_Charts.pResourceContext[i] &&
+                s_Charts.pResourceContext[i]->iChartDeviceId == h.iChartDeviceId)
+                res = s_Charts.pResourceContext[i];
+        if (T_CHART_eRenderFastMap(&s_FastMapContext, res, nvi, FALSE) == GP_OK) {
+            T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, nvi);
+            wake_chart_task();
+            send_wake_up_mail();
+            advance_fast(pState);
+        } else {
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        }
+        s_bNoChart = false;
+        s_bOverzoom = s_FastMapContext.sChartView.iScaling < 0;
+    } else {
+        no_chart(nvi, pState, true);
+        wake_chart_task();
+    }
+    scale_bar(nvi, w);
+}
+
+void auto_zoom(bool left) {
+    BOOLEAN on = FALSE, may = FALSE, overridden = FALSE;
+    db_read_valid_bool(FCID("SAZM"), &on);
+    db_read_valid_bool(FCID("IAZR"), &may);
+    db_read_valid_bool(FCID("IARO"), &overridden);
+    if (!on || !(may || overridden)) return;
+    F32 sog = 0;
+    db_read_valid_f32(FCID("ISOG"), &sog);
+    const S32 scale = T_CHART_nAutoZoomScaleForMph(dGenericConvert(sog * 3.6, U_KPH, U_MPH));
+    if (scale != 0 && s_bUpdateAutoZoomScale.exchange(false))
+        H_DATABASE_bUpdateValueS32(left ? FCID("SNCL") : FCID("SNCS"), scale, P_NORMAL);
+}
+
+void auto_range(NAV_VIEW_INFO* nvi, bool left) {
+    U32 navigating = 0, destination = 0xFFFF;
+    BOOLEAN range = FALSE, cursor = FALSE, overridden = FALSE;
+    if (!db_read_valid_u32(FCID("INIP"), &navigating) || navigating == 0 ||
+        !db_read_valid_u32(FCID("IDWP"), &destination) || destination == 0xFFFF ||
+        !db_read_valid_bool(FCID("SARS"), &range) || !range)
+        return;
+    db_read_valid_bool(FCID("ICAC"), &cursor);
+    db_read_valid_bool(FCID("IARO"), &overridden);
+    if (cursor || overridden) return;
+    const WAYPOINT* wp = T_NAV_pGetWaypoint(static_cast<U16>(destination));
+    if (!wp) return;
+    const S32 scale = T_CHART_nAutoRangeScale(std::abs(wp->pt.x - nvi->ptBoatMM.x),
+                                              std::abs(wp->pt.y - nvi->ptBoatMM.y),
+                                              nvi->nWindowWidth, nvi->nWindowHeight);
+    if (scale == nvi->nChartScale) return;
+    const FOURCHARID key = left ? FCID("SNCL") : FCID("SNCS");
+    H_DATABASE_bUpdateValueS32(key, scale, P_NORMAL);
+    db_read_valid_s32(key, &nvi->nChartScale);
+}
+
+// The vessel offset of the pane; TRUE when applied.
+bool vessel_offset(NAV_VIEW_INFO* nvi, S32 nPixelsPerMMM, S32 downrigger, U32 orientation,
+                   bool left) {
+    const BOOLEAN bLeft = left ? TRUE : FALSE;
+    nvi->ptCenterMM = nvi->ptBoatMM;
+    NAV_VIEW_INFO copy = *nvi;
+    copy.nWindowWidth -= downrigger;
+    float angle = 0;
+    if (T_CHART_bGetVesselOffsetAngle(orientation != 0 ? TRUE : FALSE, nvi->fBoatHeading, bLeft,
+                                      &angle))
+        copy.fBoatHeading = angle;
+    float dx = 0, dy = 0;
+    const bool applied =
+        T_CHART_bGetVesselOffsetMMDistance(&copy, nPixelsPerMMM, &dx, &dy, bLeft) != FALSE;
+    if (applied) {
+        nvi->ptCenterMM.x = static_cast<S32>(static_cast<float>(nvi->ptCenterMM.x) + dx);
+        nvi->ptCenterMM.y = static_cast<S32>(static_cast<float>(nvi->ptCenterMM.y) + dy);
+        T_CHART_vUpdateVesselOffset(dx, dy, bLeft);
+        H_DATABASE_bUpdateValueFloat(left ? FCID("OLLC") : FCID("OMLC"), copy.fBoatHeading,
+                                     P_NORMAL);
+    } else {
+        T_CHART_vUpdateVesselOffset(0, 0, bLeft);
+        H_DATABASE_bUpdateValueFloat(left ? FCID("OLLC") : FCID("OMLC"), kNoOffsetCourse, P_NORMAL);
+    }
+    H_DATABASE_bUpdateValueFloat(left ? FCID("OLPC") : FCID("OMPC"), nvi->fBoatHeading, P_NORMAL);
+    return applied;
+}
+
+// The saved frame stays when the view moved by under half a pixel, turned by
+// at most 4 degrees and kept its scale.
+bool saved_frame_holds(const NAV_VIEW_INFO& nvi) {
+    if (s_NVI.nPixelsPerMMM <= 0) return false;
+    if (T_CHART_nAbsRotationDiff(s_NVI.nChartRotation, nvi.nChartRotation) > kRotationKeep)
+        return false;
+    if (s_NVI.nChartScale != nvi.nChartScale) return false;
+    const S64 half = ((S64{1} << 20) / s_NVI.nPixelsPerMMM) / 2;
+    return std::llabs(S64{s_NVI.ptCenterMM.x} - nvi.ptCenterMM.x) < half &&
+           std::llabs(S64{s_NVI.ptCenterMM.y} - nvi.ptCenterMM.y) < half;
+}
+
+} // namespace
+
+S32 T_CHART_nAutoZoomScaleForMph(double dMph) {
+    if (dMph < 6.0) return 0;
+    if (dMph <= 20.0) return 13;
+    if (dMph <= 49.0) return 14;
+    return 15;
+}
+
+S32 T_CHART_nAutoRangeScale(S32 nDx, S32 nDy, S32 nWindowWidth, S32 nWindowHeight) {
+    const U32 dx = nDx == 0 ? 1 : static_cast<U32>(nDx);
+    const U32 dy = nDy == 0 ? 1 : static_cast<U32>(nDy);
+    const auto scale_of = [](U32 q) {
+        if (q < 2) return 32;
+        S32 log = 0;
+        while (q >>= 1)
+            ++log;
+        return 32 - log;
+    };
+    const U32 qx = (static_cast<U32>(nWindowWidth - kReadoutColumn) << 20) / dx;
+    const U32 qy = (static_cast<U32>(nWindowHeight) << 20) / dy;
+    S32 s = std::clamp(std::max(scale_of(qx), scale_of(qy)), 8, 25);
+    if (s < 10) s = 10;
+    if (s <= 18) s += 1;
+    return s;
+}
+
+void T_CHART_vPaneCentre(S32 nClipLeft, S32 nClipRight, S32 nClipBottom, S32 nWindowHeight,
+                         POINT* pCentre, S32 borders[4]) {
+    const S32 width = nClipRight + 1 - nClipLeft;
+    pCentre->x = nClipLeft < kReadoutColumn ? kReadoutColumn + (width - kReadoutColumn) / 2
+                                            : nClipLeft + width / 2;
+    pCentre->y = nClipBottom + nWindowHeight / 2;
+    borders[0] = pCentre->x - (nClipLeft + kReadoutColumn);
+    borders[1] = nClipRight + 1 - pCentre->x;
+    borders[2] = pCentre->y;
+    borders[3] = nWindowHeight - pCentre->y;
+}
+
+void T_CHART_vCopyBitmap(BITMAP* pBitmapDestination, BITMAP* pBitmapSource,
+                         WINDOW_SPECIFICATION_POINTER psWindowSpec) {
+    const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+    if (w.s32ClipRight < w.s32ClipLeft) return;
+    G_BMP_vCopyRegion(pBitmapSource, pBitmapDestination, w.s32ClipLeft, w.s32ClipLeft,
+                      static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1));
+}
+
+RENDERING_STATE T_CHART_eSavedState(BOOLEAN bLeftPane) {
+    return (bLeftPane ? s_stateLeft : s_stateMain).eSavedBitmapState;
+}
+
+const NAV_VIEW_INFO* T_CHART_pSavedNVI(void) {
+    return &s_NVI;
+}
+
+void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
+    if (!pBitmap || !psWindowSpec) return;
+    const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+    const LAYER_ID view = psWindowSpec->currentLayer;
+    const bool left =
+        view == CHART_PLUS_CHART_VIEW_PRIORITY && psWindowSpec->drawWindowType == SPLIT_LEFT_WINDOW;
+    const bool active = view != CHART_PLUS_CHART_VIEW_PRIORITY ||
+                        psWindowSpec->drawWindowType == psWindowSpec->activeWindow;
+    CHART_BITMAP_STATE* pState = left ? &s_stateLeft : &s_stateMain;
+    const FOURCHARID scaleKey = left ? FCID("SNCL") : FCID("SNCS");
+    if (pBitmap->pixels_wide_full_screen > kSavedW || pBitmap->pixels_high_full_screen > kSavedH) {
+        static bool told;
+        if (!told)
+            log_me("chart view: a %dx%d frame is larger than the saved frame; not drawn",
+                   pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen);
+        told = true;
+        return;
+    }
+
+    // 1, 2: auto zoom, and the waypoint manager's chart window.
+    auto_zoom(left);
+    if (s_bHasChartInPopupWindow) {
+        U32 menu = 0;
+        BOOLEAN valid = FALSE;
+        const bool fetched = H_DATABASE_bFetchU32(FCID("CMNU"), &menu, &valid, nullptr) != FALSE;
+        if (!fetched || !valid || menu == MAIN_GRP_MENU) {
+            fill_pane(pBitmap, w);
+            return;
+        }
+        s_bHasChartInPopupWindow = false;
+    }
+    // 3: orientation, scale, boat.
+    NAV_VIEW_INFO nvi{};
+    U32 orientation = 0;
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchU32(FCID("SCOR"), &orientation, &valid, nullptr) ||
+        !H_DATABASE_bFetchS32(scaleKey, &nvi.nChartScale, &valid, nullptr) ||
+        !T_CHART_bCheckErrorConditions(&nvi.ptBoatMM.y, &nvi.ptBoatMM.x, &nvi.fBoatHeading)) {
+        fill_pane(pBitmap, w);
+        return;
+    }
+    // 4: the pane bitmap.
+    BITMAP pane = *pBitmap;
+    pane.s32ClipLeft = pane.s32ClipLeft_full_screen = w.s32ClipLeft;
+    pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
+    pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
+    pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
+    nvi.pBitmap = &pane;
+    // 5: the cursor.
+    U32 cursorOn = 0;
+    S32 cursorLat = 0, cursorLon = 0;
+    F32 cursorHeading = 0;
+    nvi.bCursorActive =
+        T_NAV_bIsMyChartCursorView(view, psWindowSpec->activeWindow) &&
+                H_DATABASE_bFetchU32(FCID("ICAC"), &cursorOn, &valid, nullptr) && cursorOn &&
+                H_DATABASE_bFetchS32(FCID("ICLT"), &cursorLat, &valid, nullptr) &&
+                H_DATABASE_bFetchS32(FCID("ICLN"), &cursorLon, &valid, nullptr) &&
+                H_DATABASE_bFetchFloat(FCID("ICHH"), &cursorHeading, &valid, nullptr)
+            ? TRUE
+            : FALSE;
+    if ((view == CHART_PLUS_CHART_VIEW_PRIORITY || view == CHART_PLUS_XMWEATHER_VIEW_PRIORITY) &&
+        psWindowSpec->drawWindowType != psWindowSpec->activeWindow)
+        nvi.bCursorActive = FALSE;
+    if (nvi.bCursorActive) {
+        nvi.ptCenterMM = POINT{cursorLon, cursorLat};
+        nvi.fHeading = cursorHeading;
+    } else {
+        nvi.ptCenterMM = nvi.ptBoatMM;
+        nvi.fHeading = nvi.fBoatHeading;
+    }
+    // 6, 7: map offset, rotation.
+    T_CHART_bApplyMapOffset(&nvi.ptCenterMM, &nvi.ptOffsetCenterMM);
+    gr_ResetRotationContext(&nvi.RotContext);
+    S32 rotation = T_CHART_s32GetChartOrientationAngle(nvi.bCursorActive);
+    if (!nvi.bCursorActive)
+        H_DATABASE_bUpdateValueFloat(FCID("ICHH"), static_cast<F32>(rotation), P_NORMAL);
+    if (rotation >= 360) rotation -= 360;
+    if (rotation != 0) gr_SetRotationAngle(&nvi.RotContext, rotation);
+    nvi.nChartRotation = rotation;
+    const S32 requestedRotation = rotation;
+    // 8: the raster context on the frame, clipped to the pane.
+    gr_InitGC(&nvi.GrContext, pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen,
+              pBitmap->pBuffer);
+    gr_SetPatternStatus(&nvi.GrContext, FALSE);
+    gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
+    gr_SetBitmapDirection(&nvi.GrContext, 0);
+    gr_SetTranspAttr(&nvi.GrContext, 0, 15);
+    nvi.nWindowWidth = w.s32ClipRight + 1 - w.s32ClipLeft;
+    nvi.nWindowHeight = pBitmap->pixels_high_full_screen;
+    if (nvi.nWindowWidth != s_nWindowWidth) {
+        s_nWindowWidth = nvi.nWindowWidth;
+        pState->eSavedBitmapState = SBS_NONE;
+    }
+    gr_SetClipArea(&nvi.GrContext, w.s32ClipLeft, w.s32ClipBottom, nvi.nWindowWidth,
+                   nvi.nWindowHeight);
+    // 9: the centre pixel and the margins a cached picture must cover.
+    S32 borders[4];
+    T_CHART_vPaneCentre(w.s32ClipLeft, w.s32ClipRight, w.s32ClipBottom, nvi.nWindowHeight,
+                        &nvi.CenterOffset, borders);
+    if (nvi.bCursorActive) {
+        H_DATABASE_bUpdateValueS32(FCID("ICPX"), nvi.CenterOffset.x, P_NORMAL);
+        H_DATABASE_bUpdateValueS32(FCID("ICPY"), nvi.CenterOffset.y, P_NORMAL);
+    }
+    T_CHART_vSetBorderPixels(borders[0], borders[1], borders[2], borders[3]);
+    // 10, 11: auto range, the downrigger panel.
+    auto_range(&nvi, left);
+    const LAYER_ID current = U_VIEW_eCurrentView();
+    S32 downrigger = 0;
+    if ((current == CHART_VIEW_PRIORITY || (current == CHART_PLUS_CHART_VIEW_PRIORITY && left)) &&
+        (T_INFO_bFCIDNonZero(FCID("SC50")) || T_INFO_bFCIDNonZero(FCID("SC51")) ||
+         T_INFO_bFCIDNonZero(FCID("SC52")) || T_INFO_bFCIDNonZero(FCID("SC53")) ||
+         T_INFO_bFCIDNonZero(FCID("SC54"))))
+        downrigger = kDownriggerPanel;
+    // 12, 13: vessel offset, map offset again.
+    bool offset = false;
+    if (nvi.bCursorActive) {
+        nvi.ptCenterMM = POINT{cursorLon, cursorLat};
+        T_CHART_vUpdateVesselOffset(0, 0, left ? TRUE : FALSE);
+    } else {
+        offset =
+            vessel_offset(&nvi, static_cast<S32>(1u << (32 - std::clamp(nvi.nChartScale, 2, 31))),
+                          downrigger, orientation, left);
+    }
+    const bool mapOffset = T_CHART_bApplyMapOffset(&nvi.ptCenterMM, &nvi.ptOffsetCenterMM) != FALSE;
+    // 14, 15: the saved frame's state.
+    if (view != s_eView) {
+        s_eView = view;
+        s_stateMain.bInvalidateSavedBitmap = true;
+        s_stateLeft.bInvalidateSavedBitmap = true;
+    }
+    if (pState->bInvalidateSavedBitmap.exchange(false)) {
+        pState->eSavedBitmapState = SBS_NONE;
+    } else if (pState->eSavedBitmapState != SBS_NONE) {
+        if (saved_frame_holds(nvi)) {
+            nvi.ptCenterMM = s_NVI.ptCenterMM;
+            nvi.nChartRotation = s_NVI.nChartRotation;
+            nvi.RotContext = s_NVI.RotContext;
+        } else {
+            pState->eSavedBitmapState = SBS_NONE;
+        }
+    }
+    BITMAP savedHeader;
+    BITMAP* saved = saved_bitmap(&savedHeader);
+    bool loading = false;
+    const RENDERING_STATE state = pState->eSavedBitmapState;
+    const bool completeState = state == SBS_FAST_COMPLETE ||
+                               state == SBS_PARTIAL_PLUS_FAST_COMPLETE || state == SBS_COMPLETE;
+    // 16: nothing changed: one copy.
+    if (!pState->bBitmapUpdateAvailable && completeState) {
+        T_CHART_vCopyBitmap(pBitmap, saved, psWindowSpec);
+        nvi.ptCenterRel = s_NVI.ptCenterRel;
+        nvi.nPixelsPerMMM = s_NVI.nPixelsPerMMM;
+    } else {
+        // 17: a cached picture.
+        pState->bBitmapUpdateAvailable = false;
+        BOOLEAN overzoom = FALSE, covered = FALSE, complete = FALSE;
+        const U32 paneValue = left ? CHART_TYPE_LEFT : CHART_TYPE_MAIN;
+        BOOLEAN found = T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom,
+                                                    &covered, &complete, TRUE,
+                                                    offset ? TRUE : nvi.bCursorActive, paneValue);
+        const S32 nominal = static_cast<S32>(1u << (32 - std::clamp(nvi.nChartScale, 2, 31)));
+        if (found && offset &&
+            (nvi.nChartRotation != requestedRotation || nvi.nPixelsPerMMM != nominal)) {
+            vessel_offset(&nvi, nvi.nPixelsPerMMM, downrigger, orientation, left);
+            T_CHART_bApplyMapOffset(&nvi.ptCenterMM, &nvi.ptOffsetCenterMM);
+            found = T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom,
+                                                &covered, &complete, TRUE, TRUE, paneValue);
+        }
+        const RENDERING_STATE now = pState->eSavedBitmapState;
+        const bool partialIncomplete =
+            (now == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS || now == SBS_PARTIAL_PLUS_FAST_COMPLETE) &&
+            !complete;
+        if (found && covered && !partialIncomplete) {
+            // 18: a covering picture.
+            s_bOverzoom = overzoom;
+            s_bNoChart = false;
+            scale_bar(&nvi, w);
+            wake_chart_task();
+            pState->eSavedBitmapState = SBS_COMPLETE;
+        } else if (found && !covered &&
+                   (now == SBS_NONE || now == SBS_FAST_COMPLETE ||
+                    now == SBS_PARTIAL_PLUS_FAST_COMPLETE)) {
+            if (U_CHART_GENERIC_bIsChartCardOpen()) {
+                scale_bar(&nvi, w);
+            } else {
+                pState->eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
+                quick_picture(&nvi, pState, w);
+            }
+        } else if (now == SBS_NONE) {
+            // 18a: no usable picture.
+            fill_pane(pBitmap, w);
+            if (U_CHART_GENERIC_bIsChartCardOpen()) {
+                if (nvi.nChartScale == s_NVI.nChartScale) {
+                    nvi.ptCenterRel = s_NVI.ptCenterRel;
+                    nvi.nPixelsPerMMM = s_NVI.nPixelsPerMMM;
+                } else {
+                    nvi.nPixelsPerMMM =
+                        static_cast<S32>(1u << (32 - std::clamp(nvi.nChartScale, 2, 31)));
+                }
+                loading = true;
+                scale_bar(&nvi, w);
+            } else {
+                pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
+                quick_picture(&nvi, pState, w);
+            }
+        } else {
+            T_CHART_vCopyBitmap(pBitmap, saved, psWindowSpec);
+            nvi.ptCenterRel = s_NVI.ptCenterRel;
+            nvi.nPixelsPerMMM = s_NVI.nPixelsPerMMM;
+            if (now == SBS_FAST_IN_PROGRESS || now == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) {
+                if (T_CHART_eRenderFastMap(&s_FastMapContext, nullptr, &nvi, TRUE) == GP_OK) {
+                    T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, &nvi);
+                    wake_chart_task();
+                    advance_fast(pState);
+                } else {
+                    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+                }
+                scale_bar(&nvi, w);
+            }
+        }
+        // 20: publish the scale and keep the frame.
+        if (active)
+            H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN,
+                                            nullptr, DB_NO_TIMEOUT);
+        T_CHART_vCopyBitmap(saved, pBitmap, psWindowSpec);
+        s_NVI = nvi;
+        s_NVI.pBitmap = nullptr;
+    }
+    // 21: the notices.
+    const LANG_TEXT* second = nullptr;
+    if (!s_bChartsAvailable || loading)
+        second = &lang::Loading_Charts;
+    else if (s_bNoChart)
+        second = &lang::No_Chart;
+    T_CHART_vDrawUpperRightStrings(&pane, psWindowSpec, nvi.nWindowWidth,
+                                   mapOffset ? &lang::Map_Offset_Active : nullptr, second,
+                                   s_bOverzoom && !U_CHART_GENERIC_bIsChartCardOpen() &&
+                                           !U_CHART_GENERIC_bIsPOSMode()
+                                       ? &lang::Overzoom
+                                       : nullptr);
+    // 22: the navigation overlay.
+    T_NAV_vDrawChartOverlay(&nvi, active ? TRUE : FALSE, left ? TRUE : FALSE);
+}
+
+void T_CHART_vDrawChartOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                               U32 u32Width, U32 u32Height) {
+    if (!pBitmap || !psWindowSpec) return;
+    WINDOW_SPECIFICATION spec = *psWindowSpec;
+    spec.drawWindow.s32ClipRight = static_cast<S32>(u32Width);
+    T_CHART_vDrawChartView(pBitmap, &spec);
+    const S32 left = psWindowSpec->drawWindow.s32ClipLeft;
+    const POINT outer{left - 4, static_cast<S32>(u32Height)};
+    G_BOX_vDrawFilled(pBitmap, table(35), &outer, 5, 480);
+    const POINT inner{left - 3, static_cast<S32>(u32Height)};
+    G_BOX_vDrawFilled(pBitmap, table(32), &inner, 3, 480);
+}
