@@ -2,6 +2,7 @@
 // chart view: the map offset, the scale of a chosen map, the path and
 // transparency a pane's pictures are kept under, and the layer-code
 // call-back that publishes a picture being rendered.
+#include "chart/t_chart_aerial.h"
 #include "chart/t_chart_gridwise.h"
 #include "chart/t_chart_view.h"
 #include "chart/u_chart_generic.h"
@@ -32,6 +33,9 @@ void T_CHART_vSetUpdateFlags(BOOLEAN bChartView) {
 
 CHART_IMAGE* s_pChartImage;
 NAV_VIEW_INFO* s_pNVI;
+// The background render's polygon filler, one render at a time; the
+// unfilled-area call-back reads its inverse mask.
+GL_POLYFILL s_PolyFill_Chart;
 
 POINT T_CHART_ptOffsetPoint(POINT p, S32 nEast, S32 nNorth) {
     S64 x = S64{p.x} + nEast;

@@ -28,10 +28,6 @@
 #include <cstring>
 #include <memory>
 
-// The plotter's polygon filler, one render at a time; the unfilled-area
-// call-back reads its inverse mask.
-GL_POLYFILL s_PolyFill_Chart;
-
 namespace {
 
 constexpr S32 kImageW = CHART_IMAGE_WIDTH;

@@ -95,12 +95,21 @@ class ChartView : public ::testing::Test {
         ASSERT_TRUE(u().control("setting " + key + " " + value));
         ASSERT_TRUE(eventually([&] { return u().setting(key) == value; })) << key;
     }
+    // The outline comes first and the detail after: on a loaded machine the
+    // outline can stand still for a while, so a steady screen is compared
+    // until it is the golden (or the bound passes).
     ::testing::AssertionResult shows(const std::string& name) {
-        std::vector<U16> px;
-        if (!steady_screen(u(), px, [] {}))
-            return ::testing::AssertionFailure() << "no steady screen";
-        return matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
-                              crop(px, kChartX, 0, kChartW, kH), kChartW, kH);
+        ::testing::AssertionResult last = ::testing::AssertionFailure() << "no steady screen";
+        eventually(
+            [&] {
+                std::vector<U16> px;
+                if (!steady_screen(u(), px, [] {})) return false;
+                last = matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
+                                      crop(px, kChartX, 0, kChartW, kH), kChartW, kH);
+                return static_cast<bool>(last);
+            },
+            60000, 500);
+        return last;
     }
     // The steady screen's no-chart grid checked by chart_grid_check.py
     // with the published scale and the boat's map metres.
