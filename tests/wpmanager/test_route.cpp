@@ -196,6 +196,28 @@ TEST_F(Routes, TheRouteFormMovesARouteToTheOtherPartitionAndSaveAsCopiesAllButTh
     EXPECT_EQ(0, memcmp(d->anWaypoint, src->anWaypoint, sizeof d->anWaypoint));
 }
 
+// From the chart the form opens over the view, its Shared row fixed, and
+// takes the manager's keys until it closes.
+TEST_F(Routes, TheChartSideRouteFormSavesAndGivesTheKeysBack) {
+    const U16 r = route("CHART", {w[0], w[1]}, root);
+    EXPECT_FALSE(T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(NAV_ROUTE_INDEX(r)))
+        << "the callers ignore the result, which is always FALSE";
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(g_wpm.mode, MODE_WAYPOINTSETTINGS);
+    EXPECT_EQ(g_wpm.input, STATE_ITEM_LIST);
+    EXPECT_EQ(value(0), "CHART");
+    EXPECT_TRUE(row(1).bDisabled);
+    row(2).value_string[0] = 0;
+    set(0, "CHARTED");
+    EXPECT_EQ(save().good, 1u);
+    const ROUTE* saved = wpm::route_of(r);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_STREQ(saved->sName, "CHARTED");
+    EXPECT_NE(saved->u32Word & RT_HIDE, 0u);
+    EXPECT_EQ(RT_POINTS(saved), 2u);
+    EXPECT_FALSE(T_NAV_GROUP_vWindowExist()) << "keys and layer given back";
+}
+
 // The window's legs, read back in nautical miles and true degrees.
 struct Leg {
     double nm;
