@@ -388,7 +388,7 @@ void T_NAV_vHandleInfo(void) {
     }
     const U16 path = T_NAV_nNearByCursorLorpath();
     if (path != NAV_NO_ID) {
-        T_NAV_GROUP_vSelectedLorpathInfo(path);
+        T_NAV_GROUP_vSelectedLorpathInfo(path, FALSE);
     } else {
         POINT mm{x, y};
         POSITION deg{lat, lon};

@@ -449,6 +449,8 @@ void T_NAV_vHandleGPSDetected(void) {
     U_MENU_bRegisterMainActionMenu(&lang::Waypoints_Routes_Tracks, &lang::Nav,
                                    MENU_WAYPOINTS_ROUTES_TRACKS, T_NAV_GROUP_vSetup, FALSE,
                                    M_BASIC);
+    U_MENU_bRegisterMainActionMenu(&lang::Waypoint_Settings, &lang::Nav, MENU_WAYPOINT_SETTINGS,
+                                   T_NAV_GROUP_vWaypointSettings_Setup, FALSE, M_BASIC);
     T_NAV_vRegisterChartViews();
     U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_MARK | KEY_MASK_GOTO, KEY_DOWN, FALSE, FALSE,
                              NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);

@@ -253,15 +253,21 @@ void T_NAV_GROUP_vLorpathSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
     draw_outside(pBitmap);
 }
 
+void T_NAV_GROUP_vLorpathInfoSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    draw_outside(pBitmap);
+}
+
 namespace wpm {
-void open_outside(GROUP_MGR_MODE mode) {
+void open_outside(GROUP_MGR_MODE mode, OutsideRender render) {
     U_KEYBOARD_bRegisterKeys(M_NAV, kAllButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                              REGISTER_DIALOG_BOX);
     U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4,
                              REGISTER_DIALOG_BOX);
-    U_VIEW_bRegisterLayer(mode == MODE_LORPATH_SETTINGS ? T_NAV_GROUP_vLorpathSettingsRender
-                                                        : T_NAV_GROUP_vWaypointSettingsRender,
-                          NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    if (!render)
+        render = mode == MODE_LORPATH_SETTINGS ? T_NAV_GROUP_vLorpathSettingsRender
+                                               : T_NAV_GROUP_vWaypointSettingsRender;
+    U_VIEW_bRegisterLayer(render, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+                          nullptr);
     g_wpm.input = STATE_ITEM_LIST;
     g_wpm.mode = mode;
     wpm::redraw();

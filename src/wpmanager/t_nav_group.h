@@ -41,10 +41,15 @@ const char* T_NAV_GROUP_pGetDefaultRouteName(void);
 BOOLEAN T_NAV_GROUP_vWindowExist(void);
 // TRUE when the open waypoint manager used the key.
 BOOLEAN T_NAV_GROUP_bHandleKeys(const MSG_KEY_CHANGE* pKey);
+// The "Waypoint Settings" menu action: the form over the view (default
+// icon, and whether MARK asks for one).
+void T_NAV_GROUP_vWaypointSettings_Setup(void);
 // Opens the icon picker of the MARK key (the mark follows the pick).
 void T_NAV_GROUP_vSelectWaypointIconForMark(void);
-// Opens the information of a recorded path.
-void T_NAV_GROUP_vSelectedLorpathInfo(U16 index);
+// Opens the information of a recorded path: from the manager inside it,
+// otherwise (the chart) over the view, with the manager's keys and layer
+// until EXIT.
+void T_NAV_GROUP_vSelectedLorpathInfo(U32 nLorpathIndex, BOOLEAN bFromManager);
 // Opens the edit dialog of a waypoint; FALSE when it cannot open.
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 id);
 // Position (map metres) and chart scale of a lake-list entry.

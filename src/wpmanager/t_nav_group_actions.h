@@ -1,7 +1,6 @@
-// The manager's operations on items: what its menus and keys call. The
-// item operations, the item editors and the search are built apart from the
-// browsing; until they are, each of these does nothing (the menu that ran
-// it has closed, so the user sees the list again).
+// The manager's operations on items: what its menus and keys call. Each runs
+// in the navigation task with the navigation data held by the menu that ran
+// it (the argument is not used).
 #pragma once
 
 #include "core/types.h"

@@ -6,6 +6,7 @@
 
 #include "graphics/g_types.h"
 #include "ui/u_view.h"
+#include "nav/u_nav_track.h"
 #include "navstore/nav_records.h"
 
 #include <cstddef>
@@ -33,10 +34,15 @@ BOOLEAN T_NAV_GROUP_vUpdateEditDataWaypoint(POPUP_EDIT_WINDOW* pWindow);
 void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 id);
 void T_NAV_GROUP_vEditIconCategoryChange(POPUP_EDIT_WINDOW* pWindow);
 U16 T_NAV_GROUP_u16FindWaypoint(const WAYPOINT* pWaypoint);
+// The route forms' update check and save (a new route, id 0xFFFF, goes on
+// into the mode that picks its points).
+BOOLEAN T_NAV_GROUP_bUpdateEditDataRoute(POPUP_EDIT_WINDOW* pWindow);
+void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 id);
 // The draw functions of the manager's layer while a form is shown outside
 // the manager.
 void T_NAV_GROUP_vWaypointSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_NAV_GROUP_vLorpathSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NAV_GROUP_vLorpathInfoSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 
 typedef enum : S32 {
     CHANGE_ITEM_TO_SHARE = 0,
@@ -91,8 +97,10 @@ LANG_TEXT* const* icon_category_names(void);
 void open_icon_form(void (*save)(void*, U16), void (*cancel)(U16));
 
 // A form over the chart or a menu: the manager's keys and layer are taken
-// in the given mode until the form's T_NAV_GROUP_vExitDialog.
-void open_outside(GROUP_MGR_MODE mode);
+// in the given mode until the form's T_NAV_GROUP_vExitDialog; the layer is
+// drawn by the mode's settings render unless another is given.
+typedef void (*OutsideRender)(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void open_outside(GROUP_MGR_MODE mode, OutsideRender render = nullptr);
 
 // The form's name text into a record's name: trailing blanks cut, the first
 // character always kept.
@@ -113,3 +121,44 @@ void refuse_share_change(LANG_TEXT* error);
 extern bool g_keepFormOpen;
 
 } // namespace wpm
+
+// The information windows: the route's legs (computed under the navigation
+// data lock alone) and the recorded path's values.
+BOOLEAN T_NAV_GROUP_bEnterRouteForRouteInfo(U16 u16Route, U16 u16Highlight);
+void T_NAV_GROUP_vRouteInfoSetup(U16 u16Route);
+void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap);
+BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW* pWindow, const MSG_KEY_CHANGE* pKey);
+void T_NAV_GROUP_vLorpathInfoWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap);
+BOOLEAN T_NAV_GROUP_vLorpathInfoHandleKeys(POPUP_WINDOW* pWindow, const MSG_KEY_CHANGE* pKey);
+
+namespace wpm {
+struct RouteInfoView {
+    U16 route;
+    U16 count;
+    U16 first;
+    U16 shown;
+    U16 highlight;
+    const double* bearing;
+    const double* distance;
+};
+RouteInfoView route_info_view(void);
+} // namespace wpm
+
+// The data records of the track and recorded-path forms: a copy of the
+// header and the three settings rows.
+struct TRACK_INFO {
+    TRACK_HEADER trackHeader;
+    U8 u8TrackVisible;
+    U8 u8TrackStyle;
+    U8 u8TrackColor;
+};
+struct LORPATH_INFO {
+    LORPATH_HEADER LorpathHeader;
+    U8 u8LorpathVisible;
+    U8 u8LorpathStyle;
+    U8 u8LorpathColor;
+};
+// The style rows' hooks: the track's colour row only for its line styles,
+// the path's always.
+void T_NAV_GROUP_vEditTrackStyleChange(POPUP_EDIT_WINDOW* pWindow);
+void T_NAV_GROUP_vEditLorpathStyleChange(POPUP_EDIT_WINDOW* pWindow);

@@ -528,3 +528,103 @@ LANG_TEXT* const* icon_category_names(void) {
 }
 
 } // namespace wpm
+
+// --- Waypoint settings ---------------------------------------------------------------------
+namespace {
+
+struct WAYPOINT_SETTINGS {
+    U8 u8DefaultWaypointIcon;
+    BOOLEAN s_bTurnOnSelection;
+};
+
+LANG_TEXT* const s_StringListMarkIcon[] = {&lang::Wpm_Default, &lang::Wpm_Select};
+char s_settingsCategory[1];
+char s_settingsIcon[1];
+char s_settingsMark[1];
+U8 s_u8DefaultWaypointIcon = 0;
+BOOLEAN s_bTurnOnSelectionForMark = FALSE;
+WAYPOINT_SETTINGS s_settings;
+EDIT_FIELD s_settingsRows[] = {
+    {&lang::Icon_Category, 0, EDIT_TYPE_STRING_LIST, 1, s_settingsCategory, "L", -1, FALSE,
+     T_NAV_GROUP_vEditIconCategoryChange, s_StringListIconCategory, 8, FALSE},
+    {&lang::Default_waypoint_icon, -1, EDIT_TYPE_ICON_ARRAY, 1, s_settingsIcon, "A", -1, FALSE,
+     nullptr, kAll, 72, FALSE},
+    {&lang::New_Waypoint_Icon, -1, EDIT_TYPE_STRING_LIST, 1, s_settingsMark, "L", -1, FALSE,
+     nullptr, s_StringListMarkIcon, 2, FALSE},
+    {&lang::Save, -1, EDIT_TYPE_SAVE, 0, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE},
+    {},
+};
+POPUP_EDIT_WINDOW s_settingsWindow;
+
+BOOLEAN update_settings(POPUP_EDIT_WINDOW* pWindow) {
+    auto* s = static_cast<WAYPOINT_SETTINGS*>(pWindow->pData);
+    const EDIT_FIELD& icon = pWindow->pEditFields[1];
+    const auto* list = static_cast<const U16*>(icon.pDisplayList);
+    const U8 i = static_cast<U8>(icon.value_string[0]);
+    if (list && i < icon.nDisplayList) s->u8DefaultWaypointIcon = static_cast<U8>(list[i]);
+    s->s_bTurnOnSelection = pWindow->pEditFields[2].value_string[0] ? TRUE : FALSE;
+    return TRUE;
+}
+
+// The edit window gives the click of the key that saved.
+void save_settings(void* pData, U16) {
+    const auto* s = static_cast<const WAYPOINT_SETTINGS*>(pData);
+    s_u8DefaultWaypointIcon = s->u8DefaultWaypointIcon;
+    s_bTurnOnSelectionForMark = s->s_bTurnOnSelection;
+    H_DATABASE_bUpdateValueU32(FCID("SWDI"), s_u8DefaultWaypointIcon, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("STOS"), s_bTurnOnSelectionForMark, P_NORMAL);
+    T_NAV_vActivateUpdateHideStatus();
+}
+
+} // namespace
+
+BOOLEAN T_NAV_GROUP_bEditWaypointSettingsWindowHandleKeys(POPUP_WINDOW* pWindow,
+                                                          const MSG_KEY_CHANGE* pKey) {
+    return T_NAV_GROUP_bEditWindowHandleKeys(pWindow, pKey);
+}
+
+void T_NAV_GROUP_vEditWaypointSettingsDiag(S32) {
+    MutexHold lock(RES_NAV_DATA);
+    U32 icon = 0;
+    BOOLEAN iconValid = FALSE;
+    if (!H_DATABASE_bFetchU32(FCID("SWDI"), &icon, &iconValid, nullptr) || !iconValid ||
+        icon > 0xFF) {
+        icon = 0;
+        iconValid = FALSE;
+        H_DATABASE_bUpdateValueU32(FCID("SWDI"), 0, P_NORMAL);
+    }
+    BOOLEAN mark = FALSE;
+    if (!H_DATABASE_bFetchBoolean(FCID("STOS"), &mark, nullptr, nullptr) || !iconValid) {
+        mark = FALSE;
+        H_DATABASE_bUpdateValueBoolean(FCID("STOS"), FALSE, P_NORMAL);
+    }
+    s_u8DefaultWaypointIcon = static_cast<U8>(icon);
+    s_bTurnOnSelectionForMark = mark ? TRUE : FALSE;
+    s_settings = WAYPOINT_SETTINGS{s_u8DefaultWaypointIcon, s_bTurnOnSelectionForMark};
+    s_settingsCategory[0] = 0;
+    s_settingsIcon[0] = static_cast<char>(icon_index(kAll, s_u8DefaultWaypointIcon));
+    s_settingsMark[0] = s_bTurnOnSelectionForMark ? 1 : 0;
+    s_settingsRows[1].pDisplayList = kAll;
+    s_settingsRows[1].nDisplayList = 72;
+    for (EDIT_FIELD* f = s_settingsRows; f->name; ++f)
+        f->highlight = -1;
+    s_settingsRows[0].highlight = 0;
+    wpm::open_form(&s_settingsWindow, &lang::Waypoint_Settings, s_settingsRows,
+                   4 * static_cast<S32>(wpm::font_height()) + 114, nullptr);
+    s_settingsWindow.parent.pKeyHandleFunc = T_NAV_GROUP_bEditWaypointSettingsWindowHandleKeys;
+    s_settingsWindow.parent.pDestoryFunc = T_NAV_GROUP_vExitDialog;
+    s_settingsWindow.bOutside = TRUE;
+    s_settingsWindow.pUpdateDataFunc = update_settings;
+    s_settingsWindow.pSaveFunc = save_settings;
+    s_settingsWindow.pData = &s_settings;
+    s_settingsWindow.u32Index = NAV_NO_ID;
+}
+
+void T_NAV_GROUP_vWaypointSettings_Setup(void) {
+    {
+        MutexHold lock(RES_NAV_DATA);
+        wpm::open_outside(MODE_WAYPOINTSETTINGS);
+    }
+    wpm::click(true);
+    T_NAV_GROUP_vEditWaypointSettingsDiag(0);
+}

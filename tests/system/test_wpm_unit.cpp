@@ -63,6 +63,12 @@ class WpmUnit : public ::testing::Test {
     }
 
     ::testing::AssertionResult open_manager() {
+        return open_nav_item("Waypoints, Routes, Tracks", "manager open browse list");
+    }
+
+    // MENU, the Nav tab, its item and RIGHT: the manager's dump then starts
+    // with `opened`.
+    ::testing::AssertionResult open_nav_item(const std::string& item, const std::string& opened) {
         if (!support::open_main_menu(u)) return ::testing::AssertionFailure() << "no main menu";
         std::string menu;
         ::testing::AssertionResult tab = support::press_until(
@@ -75,12 +81,12 @@ class WpmUnit : public ::testing::Test {
             [](const std::string& d) { return d.find("focus list\n") != std::string::npos; }, 3,
             menu);
         if (!list) return list;
-        if (menu.find("> Waypoints, Routes, Tracks\n") == std::string::npos &&
-            !support::menu_step_to(u, "DOWN", "> Waypoints, Routes, Tracks"))
+        if (menu.find("> " + item + "\n") == std::string::npos &&
+            !support::menu_step_to(u, "DOWN", item))
             return ::testing::AssertionFailure() << "no item:\n" << u.dump("menu");
         if (!support::press_when_taken(u, "RIGHT", "M_MENU"))
             return ::testing::AssertionFailure() << "RIGHT is not the menu's";
-        if (!eventually([&] { return u.dump("wpm").rfind("manager open browse list", 0) == 0; }))
+        if (!eventually([&] { return u.dump("wpm").rfind(opened, 0) == 0; }))
             return ::testing::AssertionFailure() << "not opened:\n" << u.dump("wpm");
         return ::testing::AssertionSuccess();
     }
@@ -277,6 +283,80 @@ TEST_F(WpmUnit, SearchByNameAndSelectAllDeleteByKeys) {
         },
         30000))
         << d;
+}
+
+// The seeded route's form and its information window (reviewed goldens), a
+// route planned with "Plan Route", filled, reordered and saved by keys, and
+// "Waypoint Settings" from the Nav tab.
+TEST_F(WpmUnit, RoutesPlannedReorderedAndShownByKeys) {
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(
+        eventually([&] { return u.setting("ILAT") != "invalid" && !u.setting("ILAT").empty(); }));
+    ASSERT_TRUE(open_manager()) << u.log();
+    for (const char* row :
+         {"waypoint Charlie", "group Empty", "group Lakes", "group Level01", "route Trip"})
+        ASSERT_TRUE(press("DOWN", std::string("row > ") + row + "\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Open\n"));
+    for (const char* item : {"Travel", "Add/Remove", "Edit"})
+        ASSERT_TRUE(press("DOWN", std::string("item > ") + item + "\n"));
+    ASSERT_TRUE(press("RIGHT", "popup form Edit Route\n"));
+    std::string d = u.dump("wpm");
+    EXPECT_NE(d.find("field > Name: Trip\n"), std::string::npos) << d;
+    EXPECT_TRUE(screen_is("wpm_edit_route"));
+    ASSERT_TRUE(press("EXIT", "row > route Trip\n"));
+    EXPECT_EQ(u.dump("wpm").find("popup"), std::string::npos);
+
+    ASSERT_TRUE(press("RIGHT", "item > Open\n"));
+    ASSERT_TRUE(press("UP", "item > Info\n")) << "up from the first item wraps";
+    ASSERT_TRUE(press("RIGHT", "popup info Show Route Information\n"));
+    EXPECT_TRUE(screen_is("wpm_route_info"));
+    ASSERT_TRUE(press("EXIT", "row > route Trip\n"));
+
+    // Plan a route: New, New Route, down to "Plan Route".
+    ASSERT_TRUE(press("EXIT", "manager open browse options"));
+    ASSERT_TRUE(press("RIGHT", "item > New\n"));
+    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
+    ASSERT_TRUE(press("DOWN", "item > New Waypoint\n"));
+    ASSERT_TRUE(press("DOWN", "item > New Route\n"));
+    ASSERT_TRUE(press("RIGHT", "popup form New Route\n"));
+    for (const char* field : {"Shared", "Visible", "Plan Route"})
+        ASSERT_TRUE(press("DOWN", std::string("field > ") + field));
+    ASSERT_TRUE(press("RIGHT", "manager open edit-route list"));
+    d = u.dump("wpm");
+    const size_t at = d.find("row > route RT");
+    ASSERT_NE(at, std::string::npos) << "the new route is listed and highlighted:\n" << d;
+    const std::string name = d.substr(at + 12, d.find('\n', at) - at - 12);
+
+    // Two waypoints picked from the group, then into the route.
+    for (const char* row : {"group Level01", "group Lakes", "group Empty", "waypoint Charlie"})
+        ASSERT_TRUE(press("UP", std::string("row > ") + row + "\n"));
+    // Each pick shows a note for two seconds: the route's rows below tell.
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(press("UP", "row > waypoint Alpha\n"));
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    for (const char* row : {"waypoint Charlie", "group Empty", "group Lakes", "group Level01"})
+        ASSERT_TRUE(press("DOWN", std::string("row > ") + row + "\n"));
+    ASSERT_TRUE(press("DOWN", "row > route " + name + "\n"));
+    ASSERT_TRUE(press("RIGHT", "path Home/" + name + "\n"));
+    EXPECT_EQ(rows(u.dump("wpm")), "> waypoint Charlie|waypoint Alpha|");
+
+    // Reorder: the first point down one place, placed, and the route saved.
+    ASSERT_TRUE(press("RIGHT", "item > Reorder\n"));
+    ASSERT_TRUE(press("RIGHT", "manager open reorder list"));
+    ASSERT_TRUE(press("DOWN", "row waypoint Alpha\nrow > waypoint Charlie\n"));
+    ASSERT_TRUE(press("RIGHT", "manager open edit-route list"));
+    ASSERT_TRUE(press("EXIT", "manager open edit-route options"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse"));
+    EXPECT_EQ(rows(u.dump("wpm")), "waypoint Alpha|waypoint Charlie|");
+    ASSERT_TRUE(press("EXIT", "manager closed"));
+
+    // "Waypoint Settings": the form over the view, EXIT gives the keys back.
+    ASSERT_TRUE(open_nav_item("Waypoint Settings", "manager open waypoint-settings list"))
+        << u.log();
+    d = u.dump("wpm");
+    EXPECT_NE(d.find("popup form Waypoint Settings\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("field Default waypoint icon: 0\n"), std::string::npos) << d;
+    ASSERT_TRUE(press("EXIT", "manager closed"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +107,33 @@ class Manager : public ::testing::Test {
             out.push_back(n);
         }
         return out;
+    }
+
+    // Opens the manager on a directory with a row highlighted.
+    void browse(U16 dir, U16 highlight = NAV_NO_ID) {
+        T_NAV_GROUP_vSetup();
+        ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(dir, highlight));
+        g_wpm.input = STATE_ITEM_LIST;
+    }
+    // The open form, its rows and their values.
+    POPUP_EDIT_WINDOW* form() {
+        if (!g_wpm.popup || !g_wpm.popup->bActive) return nullptr;
+        return reinterpret_cast<POPUP_EDIT_WINDOW*>(g_wpm.popup);
+    }
+    EDIT_FIELD& row(int i) { return form()->pEditFields[i]; }
+    std::string value(int i) { return row(i).value_string; }
+    void set(int i, const char* text) {
+        strcpy(row(i).value_string, text);
+        row(i).string_len = static_cast<U16>(std::max<size_t>(row(i).string_len, strlen(text)));
+        form()->bDirty = TRUE;
+    }
+    // Moves the selection to the button and presses it.
+    Clicks save() {
+        int n = 0;
+        for (EDIT_FIELD* f = form()->pEditFields; f->name; ++f, ++n)
+            f->highlight = -1;
+        row(n - 1).highlight = 0;
+        return cursor(CURSOR_EAST);
     }
 
     U16 root = NAV_NO_ID;

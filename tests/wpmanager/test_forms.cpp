@@ -6,11 +6,14 @@
 // the texts are untouched, and the icon categories.
 #include "manager_fixture.h"
 
+#include "graphics/color.h"
+#include "graphics/graphics.h"
 #include "lang/nav.h"
 #include "lang/wpmanager.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/u_nav_position.h"
+#include "support/golden.h"
 #include "wpmanager/t_nav_group_actions.h"
 #include "wpmanager/t_nav_group_forms.h"
 
@@ -31,30 +34,6 @@ class Forms : public Manager {
     void TearDown() override {
         T_NAV_CONF_vReset();
         Manager::TearDown();
-    }
-    void browse(U16 dir, U16 highlight = NAV_NO_ID) {
-        T_NAV_GROUP_vSetup();
-        ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(dir, highlight));
-        g_wpm.input = STATE_ITEM_LIST;
-    }
-    POPUP_EDIT_WINDOW* form() {
-        if (!g_wpm.popup || !g_wpm.popup->bActive) return nullptr;
-        return reinterpret_cast<POPUP_EDIT_WINDOW*>(g_wpm.popup);
-    }
-    EDIT_FIELD& row(int i) { return form()->pEditFields[i]; }
-    std::string value(int i) { return row(i).value_string; }
-    void set(int i, const char* text) {
-        strcpy(row(i).value_string, text);
-        row(i).string_len = static_cast<U16>(std::max<size_t>(row(i).string_len, strlen(text)));
-        form()->bDirty = TRUE;
-    }
-    // Moves the selection to the button and presses it.
-    Clicks save() {
-        int n = 0;
-        for (EDIT_FIELD* f = form()->pEditFields; f->name; ++f, ++n)
-            f->highlight = -1;
-        row(n - 1).highlight = 0;
-        return cursor(CURSOR_EAST);
     }
 };
 
@@ -292,6 +271,29 @@ TEST_F(Forms, ACategoryResetsTheIconToItsFirstAndAManOverboardIconIsFixed) {
     EXPECT_TRUE(row(1).bDisabled);
     EXPECT_TRUE(row(2).bDisabled);
     EXPECT_FALSE(row(0).bDisabled);
+}
+
+// "Create New Waypoint" as drawn: the default name, the icon category and
+// icon, Shared and Visible at the root, the boat's position and the footer
+// with the creation time.
+TEST_F(Forms, CreateNewWaypointLooksAsReviewed) {
+    H_DATABASE_bUpdateValueS32(FCID("SWID"), 11, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("SITF"), 4, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("SIDF"), 1, P_NORMAL);
+    browse(root);
+    T_NAV_GROUP_vNewWaypoint(0);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(value(0), "WP012");
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+    BITMAP* b = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    G_BMP_vSet(b, 0);
+    T_NAV_GROUP_vEditWindowDraw(g_wpm.popup, b);
+    const U16* p = reinterpret_cast<const U16*>(b->pBuffer);
+    const std::vector<U16> px(p, p + 800 * 480);
+    G_BUFFERS_vFreeBitmap(b);
+    EXPECT_TRUE(support::matches_golden(KORVID_WPM_GOLDENS, KORVID_WPM_ACTUAL,
+                                        "create_new_waypoint", px, 800, 480));
 }
 
 } // namespace
