@@ -7,11 +7,13 @@
 // sweep, the operating range at sample 240.
 //
 //   radarsensor [--scene FILE] [--log FILE] [--silent-file FILE] [--model N]
-//               [--warmup SECONDS] [--rpm N] [--port N]
+//               [--warmup SECONDS] [--rpm N] [--port N] [--tune SECONDS|never]
 //
 // --log gets a line per frame received, "SECONDS rx HEX HEX ...", and one
 // per reply sent, "SECONDS tx ..." (image packets are counted, not logged).
-// While the --silent-file exists the sensor sends nothing at all.
+// While the --silent-file exists the sensor sends nothing at all. An auto
+// tune ends after --tune seconds (3), or with "never" never, as a sensor
+// whose tuning fails.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -52,6 +54,7 @@ struct Options {
     int warmup = 3;
     double rpm = 24;
     int port = 10001;
+    double tuneSeconds = kAutoTuneSeconds; // below 0: a tune never ends
 };
 
 struct Sensor {
@@ -265,7 +268,7 @@ void handle_frame(Sensor& s, const unsigned char* p, size_t n, const sockaddr_in
     case 'M':
         s.tuning = true;
         s.tuneDone = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(kAutoTuneSeconds));
+                                        std::chrono::duration<double>(s.opt.tuneSeconds));
         break;
     case 'A':
         if (p[2] == 0x22) reply(s, {'A', 0x22});
@@ -309,7 +312,7 @@ void tick(Sensor& s) {
             send_to_peer(s, done);
         }
     }
-    if (s.tuning && now >= s.tuneDone) {
+    if (s.tuning && s.opt.tuneSeconds >= 0 && now >= s.tuneDone) {
         s.tuning = false;
         send_to_peer(s, Bytes{'$', 'A', '3', 0x0D});
     }
@@ -328,7 +331,8 @@ void tick(Sensor& s) {
 
 int usage() {
     std::fprintf(stderr, "usage: radarsensor [--scene FILE] [--log FILE] [--silent-file FILE] "
-                         "[--model N] [--warmup SECONDS] [--rpm N] [--port N]\n");
+                         "[--model N] [--warmup SECONDS] [--rpm N] [--port N] "
+                         "[--tune SECONDS|never]\n");
     return 64;
 }
 
@@ -354,6 +358,8 @@ int main(int argc, char** argv) {
             s.opt.rpm = std::atof(v.c_str());
         else if (a == "--port")
             s.opt.port = std::atoi(v.c_str());
+        else if (a == "--tune")
+            s.opt.tuneSeconds = v == "never" ? -1.0 : std::atof(v.c_str());
         else
             return usage();
     }

@@ -18,6 +18,7 @@
 #include "nav/t_nav_alarm.h"
 #include "nav/u_nav_geometry.h"
 #include "chart/t_chart_nav.h"
+#include "radar/t_radar.h"
 
 #include <cmath>
 
@@ -203,8 +204,13 @@ void simulator_step(POINT* b) {
 
     const U32 view = db_valid_u32(FCID("CVEW"), 0);
     if (T_NAV_bIsMyChartView(static_cast<S32>(view)) ||
-        T_NAV_bIsMyBirdsEyeView(static_cast<S32>(view)))
+        T_NAV_bIsMyBirdsEyeView(static_cast<S32>(view))) {
         request_redraw();
+    } else if (T_RADAR_bIsMyRadarView(view, static_cast<U32>(UNKNOWN_VIEW))) {
+        // The radar cursor keeps its place on the screen as the boat moves.
+        T_RADAR_vUpdateCursorPosition();
+        request_redraw();
+    }
 }
 
 } // namespace navengine

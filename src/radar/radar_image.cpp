@@ -95,38 +95,16 @@ void radar_blank_sector(RADAR_RAW_DATA_STRUCT* pRaw, U32 u32Start, U32 u32End) {
 void radar_prepare_image(const RADAR_RAW_DATA_STRUCT* pRaw, RADAR_IMAGE_DATA_STRUCT* pImage) {
     auto& img = pImage->u8ImageLayout;
     const auto& polar = pRaw->u8Data;
-    for (U32 y = 511; y >= 1; --y) {
-        const U32 y2 = y * y;
-        U32 s = 0;
-        for (U32 x = 0; x <= y; ++x) {
-            const U32 r2 = x * x + y2;
-            if (r2 > kOuterR2) break;
-            if (r2 < kInnerR2) continue;
-            U32 r = static_cast<U32>(std::sqrt(static_cast<double>(r2)));
+    // The eight copies of a pixel come one after the other: one root each.
+    U32 lastR2 = 0, r = 0;
+    radar_walk_spokes(511, kInnerR2, kOuterR2, [&](S32 dx, S32 dy, U32 spoke, U32 r2) {
+        if (r2 != lastR2) {
+            lastR2 = r2;
+            r = static_cast<U32>(std::sqrt(static_cast<double>(r2)));
             if (r > 511) r = 511;
-            if (x == 0) {
-                img[kCentre][kCentre + y] = polar[0][r];
-                img[kCentre + y][kCentre] = polar[256][r];
-                img[kCentre][kCentre - y] = polar[512][r];
-                img[kCentre - y][kCentre] = polar[768][r];
-                continue;
-            }
-            // s: whole spokes between the centre line and the pixel's bearing.
-            const float f = static_cast<float>((y * 65536u) / x);
-            while (s <= 126 && f <= fpTangentTable4096[4 * (s + 1)])
-                ++s;
-            img[kCentre + x][kCentre + y] = polar[s][r];
-            img[kCentre - x][kCentre + y] = polar[1023 - s][r];
-            img[kCentre - x][kCentre - y] = polar[512 + s][r];
-            img[kCentre + x][kCentre - y] = polar[511 - s][r];
-            if (x != y) {
-                img[kCentre + y][kCentre + x] = polar[255 - s][r];
-                img[kCentre - y][kCentre + x] = polar[768 + s][r];
-                img[kCentre - y][kCentre - x] = polar[767 - s][r];
-                img[kCentre + y][kCentre - x] = polar[256 + s][r];
-            }
         }
-    }
+        img[static_cast<S32>(kCentre) + dx][static_cast<S32>(kCentre) + dy] = polar[spoke][r];
+    });
 }
 
 void radar_record_encode(const MSG_RADAR_DATA* pMsg, U8 out[RADAR_RECORD_SIZE]) {

@@ -34,6 +34,47 @@ void radar_blank_sector(RADAR_RAW_DATA_STRUCT* pRaw, U32 u32Start, U32 u32End);
 // 512 around [511][511] is written, and not its 9 centre pixels).
 void radar_prepare_image(const RADAR_RAW_DATA_STRUCT* pRaw, RADAR_IMAGE_DATA_STRUCT* pImage);
 
+// Walks the disc of radius squared r2Max around a centre octant by octant,
+// as the picture conversion does: y from yMax down to 1 and x from 0 to y,
+// each pixel with its spoke found by stepping through the tangent table, the
+// other seven octants by mirrored and turned copies and the axes as spokes
+// 0, 256, 512 and 768. put(dx, dy, spoke, r2) gets every pixel with r2Min <=
+// dx^2 + dy^2 <= r2Max; dx grows to the right (the picture's rows) and dy
+// upwards (its columns).
+template <class Put> void radar_walk_spokes(U32 yMax, U32 r2Min, U32 r2Max, Put&& put) {
+    for (U32 y = yMax; y >= 1; --y) {
+        const U32 y2 = y * y;
+        U32 s = 0;
+        for (U32 x = 0; x <= y; ++x) {
+            const U32 r2 = x * x + y2;
+            if (r2 > r2Max) break;
+            if (r2 < r2Min) continue;
+            const S32 sx = static_cast<S32>(x), sy = static_cast<S32>(y);
+            if (x == 0) {
+                put(0, sy, 0u, r2);
+                put(sy, 0, 256u, r2);
+                put(0, -sy, 512u, r2);
+                put(-sy, 0, 768u, r2);
+                continue;
+            }
+            // s: whole spokes between the centre line and the pixel's bearing.
+            const float f = static_cast<float>((y * 65536u) / x);
+            while (s <= 126 && f <= fpTangentTable4096[4 * (s + 1)])
+                ++s;
+            put(sx, sy, s, r2);
+            put(-sx, sy, 1023 - s, r2);
+            put(-sx, -sy, 512 + s, r2);
+            put(sx, -sy, 511 - s, r2);
+            if (x != y) {
+                put(sy, sx, 255 - s, r2);
+                put(-sy, sx, 768 + s, r2);
+                put(-sy, -sx, 767 - s, r2);
+                put(sy, -sx, 256 + s, r2);
+            }
+        }
+    }
+}
+
 // A record of a recording.
 void radar_record_encode(const MSG_RADAR_DATA* pMsg, U8 out[RADAR_RECORD_SIZE]);
 // FALSE (and the mail cleared) when the record does not start "CRDR".

@@ -10,9 +10,11 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
+#include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
+#include "core/u_convert.h"
 #include "lang/radar.h"
 #include "radar/t_radar_internal.h"
 #include "radar/t_radar_server.h"
@@ -63,6 +65,27 @@ BOOLEAN s_bKeysRegistered = FALSE;
 BOOLEAN s_bUnitFound = FALSE;
 BOOLEAN s_bViewSetup = FALSE;
 BOOLEAN s_bRemoteStartedAutoTune = FALSE;
+
+// The task's three timers, by semaphore; the blink counters of the banners.
+struct TaskTimer {
+    SEMA sema;
+    const char* outOfTimers;
+    TIMER_INFO* timer;
+};
+TaskTimer s_aTimers[] = {
+    {SEMA_TIMER_RADAR_UPDATE, "T_RADAR_vStartTimer Update Timer- Out of timers", nullptr},
+    {SEMA_TIMER_RADAR_STANDBY_MSG, "T_RADAR_vStartTimer Standby Msg Timer- Out of timers", nullptr},
+    {SEMA_TIMER_RADAR_SIM_MSG, "T_RADAR_vStartTimer Simulation Msg Timer- Out of timers", nullptr},
+};
+U32 s_u32StandbyBlinkCount = 0;
+U32 s_u32SimBlinkCount = 0;
+F32 s_fTriggerDelayRange = 0;
+
+TaskTimer* task_timer(SEMA sema) {
+    for (TaskTimer& t : s_aTimers)
+        if (t.sema == sema) return &t;
+    return nullptr;
+}
 
 constexpr FOURCHARID kFollowed[] = {
     FCID("CVEW"), FCID("ICAC"), FCID("CCST"), FCID("CRDR"), FCID("SRRC"), FCID("CRSE"),
@@ -158,10 +181,17 @@ void T_RADAR_vUnitFound(BOOLEAN bFound) {
 void state_changed(U32 n) {
     const U32 o = s_eRadarState;
     if (n >= RADAR_STATE_STANDBY) T_RADAR_vUnitFound(TRUE);
+    if (o <= RADAR_STATE_STANDBY && n >= RADAR_STATE_READY && !s_bPOS_mode)
+        T_RADAR_vShowMessage(RADAR_READY_MSG);
     if (o != RADAR_STATE_NOT_PRESENT && n == RADAR_STATE_NOT_PRESENT) T_RADAR_vUnitFound(FALSE);
     s_eRadarState = n;
     switch (n) {
+    case RADAR_STATE_AUTO_TUNE:
+        T_RADAR_vClearMessage(RADAR_AUTO_TUNE_MSG);
+        T_RADAR_vShowMessage(RADAR_IS_TUNING_MSG);
+        break;
     case RADAR_STATE_TUNING_DONE:
+        T_RADAR_vClearMessage(RADAR_IS_TUNING_MSG);
         U_MENU_vRestoreMenus();
         if (s_u32AutoTune == 1) {
             s_u32AutoTune = 0;
@@ -172,10 +202,14 @@ void state_changed(U32 n) {
     case RADAR_STATE_MANUAL_TUNE:
         s_u32ManualTune = 0;
         H_DATABASE_bUpdateValueU32(FCID("CRMT"), 0, P_NORMAL);
+        T_RADAR_vClearMessage(RADAR_MANUAL_TUNE_MSG);
         U_MENU_vRestoreMenus();
         break;
     case RADAR_STATE_TUNE_FAIL:
         H_DATABASE_bUpdateValueU32(FCID("CRAT"), 0, P_NORMAL);
+        T_RADAR_vClearMessage(RADAR_IS_TUNING_MSG);
+        T_RADAR_vShowMessage(RADAR_TUNE_FAIL);
+        s_bAutoTuneFailMsg = TRUE;
         break;
     default:
         break;
@@ -194,6 +228,9 @@ void view_changed(U32 view) {
         U_KEYBOARD_bUnregisterKeys(M_RADAR, kViewKeys);
         s_bKeysRegistered = FALSE;
     }
+    // An adjustment left running would keep the menus hidden with no key
+    // to end it: leaving the radar view ends it as EXIT does.
+    if (!mine) radar_end_adjustment();
     T_RADAR_vMakeCursorInactive();
     s_eCurrentView = view;
 }
@@ -250,7 +287,13 @@ void handle_new_data(const MESSAGE_NEW_DATA* m) {
         if (m->bValid) picture_ready();
     } else if (id == FCID("CRAT")) {
         if (v == s_u32AutoTune) return;
-        if (s_u32AutoTune == 0) s_bRemoteStartedAutoTune = TRUE;
+        if (s_u32AutoTune == 0) {
+            s_bRemoteStartedAutoTune = TRUE;
+            BOOLEAN transmitting = FALSE, valid = FALSE;
+            if (H_DATABASE_bFetchBoolean(FCID("CRXM"), &transmitting, &valid, nullptr) && valid &&
+                transmitting && !radar_message_showing())
+                T_RADAR_vShowMessage(RADAR_AUTO_TUNE_MSG);
+        }
         T_RADAR_vHandleAutoTune();
     }
 }
@@ -290,9 +333,72 @@ void zoom(bool out) {
     click(true);
 }
 
+// A range and bearing marker on the radar cursor: its bearing from the
+// ship's head and its distance in nautical miles, in the first free marker.
+void place_marker() {
+    BOOLEAN active = FALSE, valid = FALSE;
+    if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, &valid, nullptr) && !active) {
+        click(false);
+        return;
+    }
+    F32 distance = 0, bearing = 0, heading = 0, compass = 0;
+    H_DATABASE_bFetchFloat(FCID("ICBD"), &distance, &valid, nullptr);
+    H_DATABASE_bFetchFloat(FCID("ICBH"), &bearing, &valid, nullptr);
+    H_DATABASE_bFetchFloat(FCID("IHDG"), &heading, &valid, nullptr);
+    if (H_DATABASE_bFetchFloat(FCID("IHDC"), &compass, &valid, nullptr)) heading = compass;
+    F32 ebl = bearing - heading;
+    if (ebl < 0) ebl += 360.0f;
+    if (ebl > 360.0f) ebl -= 360.0f;
+    const U32 i = s_fEbl[0] == 999.0f ? 0 : s_fEbl[1] == 999.0f ? 1 : 2;
+    if (i == 2) {
+        click(false);
+        return;
+    }
+    s_fEbl[i] = ebl;
+    s_fVrm[i] = static_cast<F32>(dConvertFromInternal(distance, D_DISTANCE, U_NAUT_MILES));
+    H_DATABASE_bUpdateValueFloat(i == 0 ? FCID("CRE1") : FCID("CRE2"), s_fEbl[i], P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(i == 0 ? FCID("CRV1") : FCID("CRV2"), s_fVrm[i], P_NORMAL);
+    T_RADAR_vSetupEblVrmMenus();
+    click(true);
+}
+
+// A message that waits for EXIT takes it; any other key is refused.
+bool message_keys(const MSG_KEY_CHANGE* k) {
+    struct Waiting {
+        BOOLEAN* flag;
+        RADAR_DISPLAY_MSG message;
+        const char* bad;
+        bool restoreMenus;
+    };
+    const Waiting waiting[] = {
+        {&s_bAutoTuneFailMsg, RADAR_TUNE_FAIL, "T_RADAR_bHandleAutoTuneFailKeys bad", true},
+        {&s_bRadarTriggerDelayMsg, RADAR_TRIGGER_DELAY,
+         "T_RADAR_bHandleTriggerDelayMessageKeys bad", false},
+        // The restart message registers EXIT too: it ends there as well.
+        {&s_bRadarRestartTransmissionMsg, RADAR_RESTART_TRANSMISSION,
+         "T_RADAR_bHandleRestartTransmissionKeys bad", false},
+    };
+    for (const Waiting& w : waiting) {
+        if (!*w.flag) continue;
+        if (k->key == KEY_MASK_EXIT) {
+            T_RADAR_vClearMessage(w.message);
+            *w.flag = FALSE;
+            if (w.restoreMenus) U_MENU_vRestoreMenus();
+        } else {
+            log_me("%s %u", w.bad, k->key);
+            click(false);
+        }
+        click(true);
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        return true;
+    }
+    return false;
+}
+
 void handle_key(const MSG_KEY_CHANGE* k) {
     if (!T_RADAR_bIsMyRadarView(static_cast<U32>(UNKNOWN_VIEW), static_cast<U32>(UNKNOWN_VIEW)))
         return;
+    if (T_RADAR_bHandleAdjustmentKeys(k) || message_keys(k)) return;
     switch (k->key) {
     case KEY_MASK_EXIT:
         T_RADAR_vMakeCursorInactive();
@@ -308,17 +414,41 @@ void handle_key(const MSG_KEY_CHANGE* k) {
         zoom(false);
         break;
     case KEY_MASK_INFO:
-        // A marker goes on the radar cursor, and there is none.
-        click(false);
+        place_marker();
         break;
     default:
         break;
     }
 }
 
+// A banner is shown for 3 s and hidden for 8 s.
+void blink(U32& count, BOOLEAN& shown) {
+    ++count;
+    if (shown ? count >= 3 : count >= 8) {
+        shown = !shown;
+        count = 0;
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    }
+}
+
+// Opening the trigger-delay sub-menu: the delay is set at 0.25 NM, best with
+// STC and FTC at 0.
+void prepare_trigger_delay() {
+    BOOLEAN valid = FALSE;
+    U32 ftc = 0, stc = 0;
+    H_DATABASE_bFetchFloat(FCID("CRRG"), &s_fTriggerDelayRange, &valid, nullptr);
+    H_DATABASE_bFetchU32(FCID("SRFC"), &ftc, &valid, nullptr);
+    H_DATABASE_bFetchU32(FCID("CRSC"), &stc, &valid, nullptr);
+    if (s_fTriggerDelayRange != 0.25f) H_DATABASE_bUpdateValueFloat(FCID("CRRG"), 0.25f, P_NORMAL);
+    if (ftc != 0 || stc != 0) T_RADAR_vShowMessage(RADAR_TRIGGER_DELAY);
+}
+
 void handle_mail(MSGHEADER* h) {
     auto* m = reinterpret_cast<GENERIC_MESSAGE*>(h);
     switch (m->Cmd) {
+    case CMD_ID_SHUTDOWN:
+        radar_stop_timer(SEMA_TIMER_RADAR_UPDATE);
+        break;
     case CMD_ID_NEW_DATA:
         handle_new_data(reinterpret_cast<MESSAGE_NEW_DATA*>(h));
         break;
@@ -388,12 +518,31 @@ void T_RADAR_vMain(void) {
     s_bRunSystemFlag = FALSE;
     s_bPOS_mode = FALSE;
     T_RADAR_vSetDefaults(FALSE);
-    static constexpr SEMA kWait[] = {SEMA_MBOX_RADAR, SEMA_RADAR_RESTART_TRANSMIT, 0};
+    radar_set_view_calls(radar_draw_readout_boxes, T_RADAR_vReplaceCursor);
+    static constexpr SEMA kWait[] = {SEMA_MBOX_RADAR,
+                                     SEMA_TIMER_RADAR_UPDATE,
+                                     SEMA_TIMER_RADAR_STANDBY_MSG,
+                                     SEMA_TIMER_RADAR_SIM_MSG,
+                                     SEMA_RADAR_TRIGGER_DELAY,
+                                     SEMA_RADAR_RESTART_TRANSMIT,
+                                     0};
     for (;;) {
         switch (L_SEMA_WaitMultiple(kWait)) {
         case SEMA_MBOX_RADAR:
             while (MSGHEADER* h = L_MBOX_Receive(M_RADAR))
                 handle_mail(h);
+            break;
+        case SEMA_TIMER_RADAR_UPDATE:
+            T_RADAR_vHandleTimer();
+            break;
+        case SEMA_TIMER_RADAR_STANDBY_MSG:
+            blink(s_u32StandbyBlinkCount, s_bDisplayStandbyMessage);
+            break;
+        case SEMA_TIMER_RADAR_SIM_MSG:
+            blink(s_u32SimBlinkCount, s_bDisplaySimMessage);
+            break;
+        case SEMA_RADAR_TRIGGER_DELAY:
+            prepare_trigger_delay();
             break;
         case SEMA_RADAR_RESTART_TRANSMIT:
             T_RADAR_vRestartTransmission();
@@ -408,4 +557,47 @@ void T_RADAR_vRestartTransmission(void) {
     log_me("T_RADAR_vRestartTransmission radar state %u", s_eRadarState);
     if (s_eRadarState == RADAR_STATE_ACTIVE) T_RADAR_vShowMessage(RADAR_RESTART_TRANSMISSION);
     T_RADAR_vToggleStopTransmission();
+}
+
+void T_RADAR_vStartTimer(U32 u32FirstMs, U32 u32RepeatMs, SEMA sema) {
+    TaskTimer* t = task_timer(sema);
+    if (!t) return;
+    if (!t->timer) t->timer = L_TIMER_Allocate();
+    if (!t->timer) {
+        ERROR_error(__FILE__, __LINE__, t->outOfTimers);
+        U_RESET_vReset(FALSE, FALSE);
+    }
+    L_TIMER_Start(t->timer, static_cast<S32>(u32FirstMs), static_cast<S32>(u32RepeatMs), sema);
+}
+
+void radar_stop_timer(SEMA sema) {
+    TaskTimer* t = task_timer(sema);
+    if (!t || !t->timer) return;
+    L_TIMER_Stop(t->timer);
+    L_TIMER_Release(t->timer);
+    t->timer = nullptr;
+}
+
+bool radar_timer_exists(SEMA sema) {
+    const TaskTimer* t = task_timer(sema);
+    return t && t->timer;
+}
+
+// Which message timed out is told by the text shown; with none of the timed
+// ones, the start-transmission question timed out.
+void T_RADAR_vHandleTimer(void) {
+    const char* shown = radar_message_showing();
+    if (shown && shown == radar_message_text(RADAR_READY_MSG)) {
+        T_RADAR_vClearMessage(RADAR_READY_MSG);
+    } else if (shown && shown == radar_message_text(RADAR_NOT_ALLOWED_MSG)) {
+        T_RADAR_vClearMessage(RADAR_NOT_ALLOWED_MSG);
+    } else if (shown && shown == radar_message_text(RADAR_TRIGGER_DELAY)) {
+        T_RADAR_vClearMessage(RADAR_TRIGGER_DELAY);
+        s_bRadarTriggerDelayMsg = FALSE;
+    } else if (shown && shown == radar_message_text(RADAR_RESTART_TRANSMISSION)) {
+        T_RADAR_vClearMessage(RADAR_RESTART_TRANSMISSION);
+        s_bRadarRestartTransmissionMsg = FALSE;
+    } else {
+        U_MENU_vRestoreMenus();
+    }
 }

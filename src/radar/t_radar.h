@@ -15,11 +15,23 @@ BOOLEAN T_RADAR_bIsMyRadarView(U32 view, U32 split);
 BOOLEAN T_RADAR_bIsMyRadarSplitView(U32 view, U32 split);
 // x of the line between chart and radar: 160 + (width - 160) x percent / 100.
 S32 T_RADAR_s32CalculateSplitPosition(const S32 s32ViewWidth, const S32 s32PositionPercent);
-// Marks that the radar readout boxes are to be drawn again.
+// Marks that the readout layer has drawn the radar readout boxes in this
+// frame (raised above its waypoint bar): the radar layer that would draw
+// them next leaves them out once.
 void T_RADAR_vSetReadoutBoxDrawing(void);
-// Draws the radar readout boxes at the position (y -1: at the bottom row) and
-// returns their height in pixels.
+// TRUE once after T_RADAR_vSetReadoutBoxDrawing (the mark is taken).
+BOOLEAN radar_take_readout_box_drawn(void);
+// Draws the radar readout boxes with their bottom at y (-1: at the bottom
+// row; x does not change the layout) and returns the height of the taller
+// column in pixels, 0 when none is drawn. View task only.
 S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos);
+// Moves an active radar cursor with the boat while a radar view is shown
+// (the navigation task's update tick).
+void T_RADAR_vUpdateCursorPosition(void);
+// The radar view task hands in its readout drawing and cursor re-placement
+// when it starts.
+void radar_set_view_calls(S32 (*pfnDrawReadoutBoxes)(BITMAP*, S32, S32),
+                          void (*pfnUpdateCursorPosition)(void));
 // Records whether an AIS source is connected, for the AIS overlay; the
 // second call reads it back.
 void T_RADAR_vSetAisConnected(BOOLEAN bConnected);

@@ -1,6 +1,9 @@
 // The radar view task's calls that other tasks make to lay out their
 // readouts and to know whether a radar view is shown. They read only CVEW
 // and CVAS, so they stand below the user interface and every task above it.
+// The readout boxes and the cursor's re-placement belong to the radar view
+// task, which hands them in when it starts; until then a radar view does not
+// exist, and the calls do nothing.
 #include "core/h_database.h"
 #include "radar/t_radar.h"
 #include "ui/u_view.h"
@@ -12,6 +15,9 @@ namespace {
 constexpr U32 kCurrent = static_cast<U32>(UNKNOWN_VIEW); // -3: the current one
 
 std::atomic<bool> s_bAisConnected{false};
+std::atomic<bool> s_bReadoutBoxDrawnInWaypointBox{false};
+std::atomic<S32 (*)(BITMAP*, S32, S32)> s_pfnDrawReadoutBoxes{nullptr};
+std::atomic<void (*)(void)> s_pfnUpdateCursorPosition{nullptr};
 
 U32 current(FOURCHARID key, U32 given, S32 none) {
     if (given != kCurrent) return given;
@@ -54,4 +60,28 @@ void T_RADAR_vSetAisConnected(BOOLEAN bConnected) {
 
 BOOLEAN radar_ais_connected(void) {
     return s_bAisConnected ? TRUE : FALSE;
+}
+
+void T_RADAR_vSetReadoutBoxDrawing(void) {
+    s_bReadoutBoxDrawnInWaypointBox = true;
+}
+
+BOOLEAN radar_take_readout_box_drawn(void) {
+    return s_bReadoutBoxDrawnInWaypointBox.exchange(false) ? TRUE : FALSE;
+}
+
+S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos) {
+    S32 (*draw)(BITMAP*, S32, S32) = s_pfnDrawReadoutBoxes;
+    return draw ? draw(pBitmap, s32XPos, s32YPos) : 0;
+}
+
+void T_RADAR_vUpdateCursorPosition(void) {
+    void (*update)(void) = s_pfnUpdateCursorPosition;
+    if (update) update();
+}
+
+void radar_set_view_calls(S32 (*pfnDrawReadoutBoxes)(BITMAP*, S32, S32),
+                          void (*pfnUpdateCursorPosition)(void)) {
+    s_pfnDrawReadoutBoxes = pfnDrawReadoutBoxes;
+    s_pfnUpdateCursorPosition = pfnUpdateCursorPosition;
 }

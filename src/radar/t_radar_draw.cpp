@@ -22,6 +22,8 @@ constexpr S32 kLeftStrip = 160;  // a window starting left of this keeps it free
 constexpr COLOR kRingColour = 0x8618;
 constexpr COLOR kHeadingColour = 0x0700;
 constexpr U32 kSectorColourEntry = 36;
+constexpr U32 kCursorLineEntry = 21;
+constexpr COLOR s_u32EblVrmColor[2] = {0x6E7E, 0x6418};
 
 constexpr COLOR s_aRadarColorPalette[4][9] = {
     {0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0xC618},
@@ -90,6 +92,39 @@ void line_from_centre(const BITMAP* b, COLOR c, double angle) {
     G_LINE_vDraw(b, c, &s_centre, &to);
 }
 
+// The markers that are not being edited: a two-pixel bearing line and a
+// two-pixel range ring each.
+void draw_ebl_vrm(const BITMAP* b) {
+    for (U32 i = 0; i < 2; ++i) {
+        if (s_bEblVrmInProgress && s_u8EblVrm == i + 1) continue;
+        const COLOR c = s_u32EblVrmColor[i];
+        if (s_fEbl[i] != 999.0f) {
+            const double a = s_fEbl[i] * M_PI / 180;
+            const POINT to = {s_centre.x + static_cast<S32>(kLineLength * std::sin(a)),
+                              s_centre.y + static_cast<S32>(kLineLength * std::cos(a))};
+            radar_wide_line(b, c, s_centre, to);
+        }
+        if (s_fVrm[i] != 999.0f && s_fVrm[i] != 0.0f && s_fRadarRangeInNM != 0.0f) {
+            const U32 d = static_cast<U32>(s_fVrm[i] * 480.0f / s_fRadarRangeInNM);
+            G_CIRCLE_vDraw(b, c, &s_centre, d);
+            G_CIRCLE_vDraw(b, c, &s_centre, d + 2);
+        }
+    }
+}
+
+void draw_cursor_line(BITMAP* b) {
+    BOOLEAN active = FALSE, valid = FALSE;
+    S32 x = 0, y = 0;
+    if (!H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, &valid, nullptr) || !active) return;
+    if (!T_RADAR_bIsMyRadarView(static_cast<U32>(UNKNOWN_VIEW), static_cast<U32>(UNKNOWN_VIEW)))
+        return;
+    if (!H_DATABASE_bFetchS32(FCID("ICPX"), &x, &valid, nullptr) ||
+        !H_DATABASE_bFetchS32(FCID("ICPY"), &y, &valid, nullptr))
+        return;
+    const POINT to = {x, y};
+    G_LINE_vDraw(b, gCOLOR_pcolColorTable[kCursorLineEntry], &s_centre, &to);
+}
+
 void draw_echoes(BITMAP* b, const WINDOW_LOCATION& w) {
     const S32 width = w.s32ClipRight - w.s32ClipLeft + 1;
     const S32 height = w.s32ClipTop - w.s32ClipBottom + 1;
@@ -111,6 +146,18 @@ void draw_echoes(BITMAP* b, const WINDOW_LOCATION& w) {
 }
 
 } // namespace
+
+COLOR radar_marker_colour(U32 u32Index) {
+    return s_u32EblVrmColor[u32Index & 1];
+}
+
+void radar_wide_line(const BITMAP* pBitmap, COLOR colour, POINT from, POINT to) {
+    G_LINE_vDraw(pBitmap, colour, &from, &to);
+    const POINT shift = from.y == to.y ? POINT{0, 1} : POINT{1, 0};
+    const POINT from2 = {from.x + shift.x, from.y + shift.y},
+                to2 = {to.x + shift.x, to.y + shift.y};
+    G_LINE_vDraw(pBitmap, colour, &from2, &to2);
+}
 
 COLOR radar_echo_colour(U32 u32Palette, U8 u8Value) {
     // Values above the blank value are strong echoes the rows have no
@@ -161,6 +208,7 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
     static U32 eLastView = 0;
     static S32 u32LeftEdge = -1;
     const WINDOW_LOCATION& w = pWindow->drawWindow;
+    CursorWindow = w;
     BOOLEAN timed = FALSE, valid = FALSE;
     H_DATABASE_bFetchBoolean(FCID("CRXT"), &timed, &valid, nullptr);
     s_centre = radar_view_centre(w);
@@ -187,12 +235,18 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
                                  static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
                                  static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
     if (s_eRadarState > RADAR_STATE_READY || timed) draw_echoes(pBitmap, w);
-    if (s_u32SectorBlankingStart != s_u32SectorBlankingEnd && s_eRadarState > RADAR_STATE_READY) {
+    if (s_u32SectorBlankingStart != s_u32SectorBlankingEnd && s_eRadarState > RADAR_STATE_READY &&
+        !s_bSectorBlankingInProgress) {
         const COLOR c = gCOLOR_pcolColorTable[kSectorColourEntry];
         line_from_centre(pBitmap, c, s_u32SectorBlankingStart * 2 * M_PI / 1024);
         line_from_centre(pBitmap, c, s_u32SectorBlankingEnd * 2 * M_PI / 1024);
     }
+    draw_cursor_line(pBitmap);
     if (s_bNavigationOverlayOn) T_NAV_vDrawRadarOverlay(&s_NVI);
     if (s_bAisOverlayOn && nviGood) T_NAV_vDrawRadarAisOverlay(&s_NVI);
-    T_RADAR_vDrawReadoutInfoBox(pBitmap, w.s32ClipLeft, -1);
+    draw_ebl_vrm(pBitmap);
+    // The overlay layer draws the boxes over its instruction box while an
+    // adjustment runs.
+    if (!radar_take_readout_box_drawn() && !radar_adjustment_in_progress())
+        T_RADAR_vDrawReadoutInfoBox(pBitmap, w.s32ClipLeft, -1);
 }

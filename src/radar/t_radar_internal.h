@@ -5,7 +5,11 @@
 #pragma once
 
 #include "radar/t_radar_data.h"
+#include "core/l_sema.h"
+#include "ui/u_keyboard.h"
 #include "ui/u_view.h"
+
+#include <cstddef>
 
 namespace radar_view {
 
@@ -36,7 +40,20 @@ extern F32 s_fVrm[2];
 // The picture the drawing shows; a new one is copied in whole.
 extern RADAR_IMAGE_DATA_STRUCT s_RadarImageData;
 
+// The adjustments (t_radar_adjust.cpp), read by the overlay drawing.
+extern U8 s_u8EblVrm; // the marker being edited, 1 or 2; 0 none
+extern BOOLEAN s_bEblVrmInProgress;
+extern BOOLEAN s_bHeadingLineAdjustmentInProgress;
+extern U32 s_u32SavedHeadingLineAdjustment;
+extern BOOLEAN s_bSectorBlankingInProgress;
+extern S8 s_s8SectorFillDirection; // 1 clockwise, -1 counter-clockwise, 0 not yet
+
+// The radar window of the last drawing, where the cursor moves.
+extern WINDOW_LOCATION CursorWindow;
+
 constexpr U32 SECTOR_BLANKING_STATE_NONE = 0;
+constexpr U32 SECTOR_BLANKING_STATE_BEGIN = 1; // moving the start
+constexpr U32 SECTOR_BLANKING_STATE_END = 2;   // moving the end
 constexpr U32 SECTOR_BLANKING_STATE_EXIST = 3;
 
 } // namespace radar_view
@@ -84,14 +101,79 @@ typedef enum : U32 {
 // is told when the radar was transmitting, and transmission is off.
 void T_RADAR_vRestartTransmission(void);
 
-// The stand-ins of what is not built yet (the cursor, the info and overlay
-// layers, the marker, heading-line and sector adjustments).
-void T_RADAR_vMakeCursorInactive(void);
-void T_RADAR_vHandleCursor(U32 u32Direction, U32 u32Count, BOOLEAN bMove);
-void T_RADAR_vDrawRadarInfoLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// The adjustments (t_radar_adjust.cpp). The start actions run in the menu
+// task; the keys come through T_RADAR_bHandleAdjustmentKeys, which is FALSE
+// when no adjustment runs.
 void T_RADAR_vHandleEblVrm1(void);
+void T_RADAR_vHandleEblVrm2(void);
+void T_RADAR_vHandleEditEblVrm(void);
+void T_RADAR_vHandleEditEblVrm1(void);
+void T_RADAR_vHandleEditEblVrm2(void);
+void T_RADAR_vEditEblVrm(void);
+void T_RADAR_vHandleDeleteEblVrm(void);
+void T_RADAR_vHandleDeleteEblVrm1(void);
+void T_RADAR_vHandleDeleteEblVrm2(void);
+void T_RADAR_vHandleAdjustHeadingLine(void);
 void T_RADAR_vHandleSectorBlanking(void);
 void T_RADAR_vHandleClearSectorBlanking(void);
-void T_RADAR_vHandleAdjustHeadingLine(void);
+BOOLEAN T_RADAR_bHandleAdjustmentKeys(const MSG_KEY_CHANGE* pKey);
+bool radar_adjustment_in_progress(void);
+// Ends a running adjustment as EXIT does (the user left the radar view).
+void radar_end_adjustment(void);
+
+// The cursor (t_radar_cursor.cpp). T_RADAR_vHandleCursor runs in the radar
+// view task (keys) and the navigation task (re-placement), one at a time.
+void T_RADAR_vMakeCursorInactive(void);
+void T_RADAR_vHandleCursor(U32 u32Direction, U32 u32Count, BOOLEAN bMove);
+void T_RADAR_vReplaceCursor(void);
+
+// The overlay and info layers (t_radar_overlay.cpp).
+void T_RADAR_vDrawRadarOverlayLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_RADAR_vDrawRadarInfoLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// Blends white into every pixel within radius 240 of the centre whose spoke
+// lies from lo clockwise to hi.
+void T_RADAR_vFillArc(BITMAP* pBitmap, POINT centre, U32 lo, U32 hi);
+
+// The readout boxes and messages (t_radar_readout.cpp).
+S32 radar_draw_readout_boxes(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos);
+U32 T_RADAR_vComputeVRMWidth(U32 u32Index);
+U32 T_RADAR_vComputeRadarRangeWidth(void);
+U32 T_RADAR_vComputeRingIntervalWidth(void);
+void T_RADAR_vFormatRingInterval(F32 f, char* out, size_t size);
+void T_RADAR_vFormatRangeValue(F32 f, char* out, size_t size);
+void radar_format_vrm(F32 f, char* out, size_t size);
+void radar_format_ebl(F32 f, char* out, size_t size);
 void T_RADAR_vShowMessage(RADAR_DISPLAY_MSG ePriority);
 void T_RADAR_vClearMessage(RADAR_DISPLAY_MSG ePriority);
+void T_RADAR_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// The text shown in the message dialog, nullptr when none.
+const char* radar_message_showing(void);
+extern BOOLEAN s_bAutoTuneFailMsg;
+extern BOOLEAN s_bRadarTriggerDelayMsg;
+extern BOOLEAN s_bRadarRestartTransmissionMsg;
+extern BOOLEAN s_bDisplaySimMessage;
+extern BOOLEAN s_bDisplayStandbyMessage;
+void T_RADAR_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_RADAR_vDrawStandbyMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+
+const char* radar_message_text(RADAR_DISPLAY_MSG e);
+void T_RADAR_vDrawUnderReadoutBox(BITMAP* pBitmap, POINT pt, BOOLEAN bTopLineGrayBorder,
+                                  FOURCHARID fcid, U32 u32ReadOutBoxWidth, U32 eBoxPosition);
+void T_RADAR_vDrawUpperReadoutBox(BITMAP* pBitmap, POINT pt, BOOLEAN bTopLineGrayBorder,
+                                  FOURCHARID fcid, U32 u32ReadOutBoxWidth, U32 eBoxPosition);
+void T_RADAR_vSetShowTopGrayBorder(void);
+void T_RADAR_vClearShowTopGrayBorder(void);
+void T_RADAR_vDrawOverlayCursorActionBox(BITMAP* pBitmap, const WINDOW_LOCATION& w);
+
+// The picture's shared strokes (t_radar_draw.cpp): a marker's colour, and a
+// line drawn twice, one row up when it is horizontal, else one column right.
+COLOR radar_marker_colour(U32 u32Index);
+void radar_wide_line(const BITMAP* pBitmap, COLOR colour, POINT from, POINT to);
+
+// The task's timers (t_radar.cpp): one per semaphore (update, standby and
+// simulation banners), allocated on first use and kept until stopped.
+void T_RADAR_vStartTimer(U32 u32FirstMs, U32 u32RepeatMs, SEMA sema);
+// Stops, releases and forgets the semaphore's timer.
+void radar_stop_timer(SEMA sema);
+bool radar_timer_exists(SEMA sema);
+void T_RADAR_vHandleTimer(void);

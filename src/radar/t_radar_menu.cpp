@@ -186,12 +186,40 @@ void T_RADAR_vSetupHotMenus(void) {
     }
 }
 
-// With no marker placed, only the first marker can be created.
+// Create offers the first absent marker (the second only after the first);
+// edit and delete act on the one marker there is, or offer both.
 void T_RADAR_vSetupEblVrmMenus(void) {
+    static LANG_TEXT* const kChoices[] = {&lang::Radar_Choice_1, &lang::Radar_Choice_2};
+    static const MENU_ACTION_FP kEdit[] = {T_RADAR_vHandleEditEblVrm1, T_RADAR_vHandleEditEblVrm2};
+    static const MENU_ACTION_FP kDelete[] = {T_RADAR_vHandleDeleteEblVrm1,
+                                             T_RADAR_vHandleDeleteEblVrm2};
+    static const BOOLEAN kNoConfirm[] = {FALSE, FALSE};
+    const bool one = s_fEbl[0] != 999.0f, two = s_fEbl[1] != 999.0f;
     for (const ViewPair& v : s_aRadarViews) {
-        remove_hot(&lang::Radar_Create_EBL_VRM1, v);
-        U_MENU_bRegisterHotActionMenu(&lang::Radar_Create_EBL_VRM1, nullptr, prio(80),
-                                      T_RADAR_vHandleEblVrm1, FALSE, M_BASIC, v.view, v.split);
+        for (LANG_TEXT* t : {&lang::Radar_Create_EBL_VRM1, &lang::Radar_Create_EBL_VRM2,
+                             &lang::Radar_Edit_EBL_VRM, &lang::Radar_Delete_EBL_VRM})
+            remove_hot(t, v);
+        if (!one)
+            U_MENU_bRegisterHotActionMenu(&lang::Radar_Create_EBL_VRM1, nullptr, prio(80),
+                                          T_RADAR_vHandleEblVrm1, FALSE, M_BASIC, v.view, v.split);
+        else if (!two)
+            U_MENU_bRegisterHotActionMenu(&lang::Radar_Create_EBL_VRM2, nullptr, prio(81),
+                                          T_RADAR_vHandleEblVrm2, FALSE, M_BASIC, v.view, v.split);
+        if (one && two) {
+            U_MENU_bRegisterHotActionListMenu(&lang::Radar_Edit_EBL_VRM, nullptr, prio(82),
+                                              kChoices, kEdit, 2, M_BASIC, v.view, v.split, 0,
+                                              kNoConfirm);
+            U_MENU_bRegisterHotActionListMenu(&lang::Radar_Delete_EBL_VRM, nullptr, prio(83),
+                                              kChoices, kDelete, 2, M_BASIC, v.view, v.split, 0,
+                                              kNoConfirm);
+        } else if (one || two) {
+            U_MENU_bRegisterHotActionMenu(&lang::Radar_Edit_EBL_VRM, nullptr, prio(82),
+                                          T_RADAR_vHandleEditEblVrm, FALSE, M_BASIC, v.view,
+                                          v.split);
+            U_MENU_bRegisterHotActionMenu(&lang::Radar_Delete_EBL_VRM, nullptr, prio(83),
+                                          T_RADAR_vHandleDeleteEblVrm, FALSE, M_BASIC, v.view,
+                                          v.split);
+        }
     }
 }
 

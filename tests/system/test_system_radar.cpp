@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -42,7 +44,7 @@ class RadarNetwork {
   public:
     explicit RadarNetwork(std::vector<std::string> env = {},
                           std::function<void(const std::string&)> prepare = nullptr,
-                          int clients = 0, int spare = 0)
+                          int clients = 0, int spare = 0, std::vector<std::string> sensorArgs = {})
         : units_(2 + clients), count_(2 + clients + spare) {
         prefix_ = "kvr" + std::to_string(getpid()) + "-";
         dir_ = "/tmp/" + prefix_ + "sensor";
@@ -54,6 +56,7 @@ class RadarNetwork {
         std::vector<std::string> args = {"ip",      "netns",    "exec",  ns,    KORVID_RADARSENSOR,
                                          "--scene", scene(),    "--log", log(), "--silent-file",
                                          silent(),  "--warmup", "3"};
+        args.insert(args.end(), sensorArgs.begin(), sensorArgs.end());
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -179,6 +182,45 @@ bool echo(U16 c) {
         }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "view 65 not reached, CVEW " << u.setting("CVEW");
+}
+
+// A float item the dump shows by its bits (the markers' items carry no unit).
+double float_bits(const std::string& text) {
+    const U32 bits = static_cast<U32>(std::strtoul(text.c_str(), nullptr, 10));
+    F32 f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Opens Accessories -> Radar -> Installation in the main menu and selects
+// `row` there.
+::testing::AssertionResult installation_item(Unit& u, const std::string& row) {
+    ::testing::AssertionResult r = support::open_main_menu(u);
+    if (!r) return r;
+    std::string shown;
+    r = support::press_until(
+        u, "menu", "LEFT", "M_MENU",
+        [](const std::string& t) { return t.find("tab Accessories") != std::string::npos; }, 12,
+        shown);
+    if (!r) return r;
+    r = support::menu_keys(u, "DOWN");
+    if (!r) return r;
+    for (const char* sub : {"Radar", "Installation"}) {
+        r = support::menu_step_to(u, "DOWN", sub);
+        if (!r) return r;
+        r = support::menu_keys(u, "RIGHT");
+        if (!r) return r;
+    }
+    return support::menu_step_to(u, "DOWN", row);
+}
+
+// Presses `key` `times` times, each once the radar view task takes it.
+::testing::AssertionResult radar_keys(Unit& u, const std::string& key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        ::testing::AssertionResult r = support::press_when_taken(u, key, "M_RADAR");
+        if (!r) return r;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 off_t file_size(const std::string& path) {
@@ -378,6 +420,9 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     })) << n.groups(kClient);
     ASSERT_TRUE(n.link(kUnit, true));
     EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vRestartTransmission"); }, 120000));
+    // It was transmitting: the user is told once, and transmission is off.
+    EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vShowMessage 7 Radar communication"); }));
+    EXPECT_TRUE(eventually([&] { return c.setting("CRXM") == "0"; }));
     EXPECT_TRUE(eventually([&] { return n.groups(kClient).find("239.1.0.1") != std::string::npos; },
                            60000));
 }
@@ -497,6 +542,184 @@ TEST_F(SystemRadar, SimulatorBringsTheRadarUpAndTransmits) {
     ASSERT_TRUE(eventually([&] { return state_is(u, "3") || state_is(u, "9"); }, 30000));
     EXPECT_EQ(u.setting("SRMC"), "6");
     EXPECT_TRUE(eventually([&] { return u.setting("CRXM") == "1" && state_is(u, "9"); }, 30000));
+}
+
+// The adjustments as a person makes them on the master: a marker created
+// from the hot menu and kept with INFO, another thrown away with EXIT; the
+// heading line and the blanked sector through the installation menu, each
+// step going to the sensor; the picture blank in the sector; and the
+// messages: "Radar Ready" goes by itself, a failed tune stays until EXIT.
+TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
+    RadarNetwork n({}, nullptr, 0, 0, {"--tune", "never"});
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 60000));
+
+    SCOPED_TRACE("Radar Ready goes by itself");
+    EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vShowMessage 3 Radar Ready"); }));
+    EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vClearMessage 3"); }, 15000));
+
+    ASSERT_TRUE(to_radar_view(u));
+    for (int i = 0; i < 7; ++i) // 0.125 NM to 3 NM
+        u.keys("ZOOM_OUT wait=300");
+    ASSERT_TRUE(eventually([&] { return u.setting("SRRI") == "7"; }));
+
+    SCOPED_TRACE("Create EBL/VRM1, kept with INFO");
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.find("Create EBL/VRM1") != std::string::npos; }, 3,
+        shown))
+        << shown;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Create EBL/VRM1")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(radar_keys(u, "INFO"));
+    EXPECT_TRUE(eventually([&] { return float_bits(u.setting("CRE1")) == 10.0; }))
+        << u.setting("CRE1");
+    EXPECT_NEAR(float_bits(u.setting("CRV1")), 0.99, 1e-5);
+
+    SCOPED_TRACE("Create EBL/VRM2, thrown away with EXIT");
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.find("Create EBL/VRM2") != std::string::npos; }, 3,
+        shown))
+        << shown;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Create EBL/VRM2")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(radar_keys(u, "RIGHT", 2));
+    ASSERT_TRUE(radar_keys(u, "EXIT"));
+    EXPECT_TRUE(eventually([&] { return support::key_user(u, "INFO") != "M_RADAR"; }));
+    EXPECT_EQ(float_bits(u.setting("CRE2")), 999.0);
+    EXPECT_EQ(float_bits(u.setting("CRV2")), 999.0);
+
+    SCOPED_TRACE("a sector whose end moved counter-clockwise is stored clockwise");
+    ASSERT_TRUE(installation_item(u, "Sector Blanking")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(radar_keys(u, "RIGHT", 2));
+    ASSERT_TRUE(radar_keys(u, "INFO"));
+    ASSERT_TRUE(radar_keys(u, "LEFT", 3));
+    ASSERT_TRUE(radar_keys(u, "INFO"));
+    EXPECT_TRUE(eventually([&] { return u.setting("SRSB") == "1023"; }));
+    EXPECT_EQ(u.setting("SRSE"), "2");
+    // No heading-line offset: the sensor gets the spokes as they are.
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 269C03FF00020D"); }));
+    ASSERT_TRUE(installation_item(u, "Clear Blank Sector")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(eventually([&] { return u.setting("SRSB") == "0" && u.setting("SRSE") == "0"; }));
+    EXPECT_TRUE(eventually([&] {
+        return u.dump("menu").find("Sector Blanking") != std::string::npos;
+    })) << u.dump("menu");
+
+    SCOPED_TRACE("the heading line turns past a whole turn, every step to the sensor");
+    u.control("setting SRHA 1020");
+    ASSERT_TRUE(eventually([&] { return u.setting("SRHA") == "1020"; }));
+    ASSERT_TRUE(installation_item(u, "Adjust Heading Line")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(radar_keys(u, "RIGHT", 3));
+    EXPECT_TRUE(eventually([&] { return u.setting("SRHA") == "1023"; }));
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 263003FF0D"); }));
+    ASSERT_TRUE(radar_keys(u, "RIGHT", 2));
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 263000010D"); }));
+    ASSERT_TRUE(radar_keys(u, "INFO"));
+    EXPECT_EQ(u.setting("SRHA"), "1");
+
+    u.keys("EXIT EXIT EXIT EXIT");
+    EXPECT_TRUE(eventually([&] { return u.dump("menu") == "menu none\n"; }));
+
+    SCOPED_TRACE("spokes 50 to 98 are blank while transmitting");
+    u.control("setting SRHA 0");
+    u.control("setting SRSB 50");
+    u.control("setting SRSE 100");
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 269C003200640D"); }));
+    u.control("setting CRXM 1");
+    ASSERT_TRUE(eventually([&] { return state_is(u, "9"); }));
+    std::vector<U16> px;
+    auto blank_at = [&px](double spoke, int radius) {
+        const double a = spoke * 2 * M_PI / 1024;
+        const int x = 480 + static_cast<int>(std::lround(radius * std::sin(a)));
+        const int y = 239 - static_cast<int>(std::lround(radius * std::cos(a)));
+        return px[static_cast<size_t>(y * 800 + x)] == 0xC618;
+    };
+    EXPECT_TRUE(eventually(
+        [&] {
+            return u.screenshot(px) && blank_at(52, 180) && blank_at(74, 100) && blank_at(96, 60) &&
+                   !blank_at(110, 100) && !blank_at(40, 100);
+        },
+        30000, 500));
+    u.control("setting CRXM 0");
+    ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }));
+
+    SCOPED_TRACE("a tune that never ends: the failure stays until EXIT");
+    u.control("setting CRAT 1");
+    EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vShowMessage 2 Radar Tuning"); }));
+    ASSERT_TRUE(
+        eventually([&] { return u.logged("T_RADAR_vShowMessage 5 Radar tuning failed"); }, 60000));
+    EXPECT_TRUE(eventually([&] { return support::key_user(u, "EXIT") == "M_RADAR"; }));
+    EXPECT_FALSE(u.logged("T_RADAR_vClearMessage 5"));
+    ASSERT_TRUE(radar_keys(u, "EXIT"));
+    EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vClearMessage 5"); }));
+    EXPECT_EQ(u.setting("CRAT"), "0");
+}
+
+// The radar cursor in the simulator, whose boat moves: one pixel for a
+// press and six for each repeat of a held key, a map position off the boat,
+// kept on the screen while the boat moves on, and gone with EXIT. A client
+// of the simulating master shows the blinking "Simulation" banner.
+TEST_F(SystemRadar, CursorFollowsTheBoatAndAClientOfASimulatorShowsTheBanner) {
+    RadarNetwork n({"KORVID_SIMULATOR=1"}, nullptr, 1);
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    Unit& c = n.client();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(c.started());
+    ASSERT_TRUE(eventually([&] { return u.setting("CRXM") == "1" && state_is(u, "9"); }, 30000));
+    ASSERT_TRUE(to_radar_view(u));
+
+    SCOPED_TRACE("a press: one pixel up from the centre");
+    ASSERT_TRUE(radar_keys(u, "UP"));
+    ASSERT_TRUE(eventually([&] { return u.setting("ICAC") == "1" && u.setting("ICPY") == "241"; }))
+        << u.setting("ICAC") << " " << u.setting("ICPY");
+    EXPECT_EQ(u.setting("ICPX"), "480");
+    EXPECT_EQ(u.setting("ICLV"), "1");
+
+    SCOPED_TRACE("held: six pixels a repeat, and no further than the window");
+    u.keys("UP:hold=2500");
+    int y = 0;
+    EXPECT_TRUE(eventually([&] {
+        y = std::atoi(u.setting("ICPY").c_str());
+        // The hold's first event is one pixel, each repeat six.
+        return y > 248 && (y - 242) % 6 == 0;
+    })) << y;
+    u.keys("UP:hold=8000");
+    EXPECT_TRUE(eventually([&] { return u.setting("ICPY") == "469"; })) << u.setting("ICPY");
+
+    SCOPED_TRACE("the boat moves on and the cursor keeps its place on the screen");
+    const std::string lat = u.setting("ICLT"), lon = u.setting("ICLN");
+    EXPECT_TRUE(
+        eventually([&] { return u.setting("ICLT") != lat || u.setting("ICLN") != lon; }, 30000));
+    EXPECT_EQ(u.setting("ICPY"), "469");
+    EXPECT_EQ(u.setting("ICPX"), "480");
+    ASSERT_TRUE(radar_keys(u, "EXIT"));
+    EXPECT_TRUE(eventually([&] { return u.setting("ICAC") == "0"; }));
+
+    SCOPED_TRACE("the client's banner blinks");
+    ASSERT_TRUE(eventually([&] { return state_is(c, "9"); }, 90000));
+    ASSERT_TRUE(to_radar_view(c));
+    // The banner: a box filled in one colour at the top edge, centred over
+    // the radar part of the screen (a thousand pixels and more of it).
+    std::vector<U16> px;
+    auto banner = [&px] {
+        std::map<U16, int> count;
+        for (int row = 2; row < 18; ++row)
+            for (int x = 380; x < 580; ++x)
+                ++count[px[static_cast<size_t>(row * 800 + x)]];
+        for (auto [colour, n] : count)
+            if (colour != 0 && n > 1000) return true;
+        return false;
+    };
+    EXPECT_TRUE(eventually([&] { return c.screenshot(px) && banner(); }, 30000, 250));
+    EXPECT_TRUE(eventually([&] { return c.screenshot(px) && !banner(); }, 30000, 250));
 }
 
 } // namespace
