@@ -305,11 +305,16 @@ TEST_F(SystemN2k, TheFourViewsDrawTheGeneratorsValues) {
             ASSERT_TRUE(u.control(s));
         // The AM/PM unit follows the unit's own clock; the values are the
         // generator's.
+        // Each item shows once its first packet has come.
         EXPECT_TRUE(eventually([&] { return value(68, 1) == "7:30"; }, kLimitMs))
             << slot_line(u, 68, 1);
-        EXPECT_EQ("11:30", value(68, 3));
-        EXPECT_EQ("view 68 2 147\tDate\tmm/dd/yy\t12/12/25", slot_line(u, 68, 2));
-        EXPECT_EQ("view 69 6 42\tTach 1\tRPM\t2500", slot_line(u, 69, 6));
+        EXPECT_TRUE(eventually([&] { return value(68, 3) == "11:30"; })) << slot_line(u, 68, 3);
+        EXPECT_TRUE(eventually([&] {
+            return slot_line(u, 68, 2) == "view 68 2 147\tDate\tmm/dd/yy\t12/12/25";
+        })) << slot_line(u, 68, 2);
+        EXPECT_TRUE(eventually([&] {
+            return slot_line(u, 69, 6) == "view 69 6 42\tTach 1\tRPM\t2500";
+        })) << slot_line(u, 69, 6);
         ASSERT_TRUE(u.control("setting SITF 4"));
         EXPECT_TRUE(eventually(
             [&] { return slot_line(u, 68, 1) == "view 68 1 146\tTime\t24 hr\t19:30"; }, kLimitMs))
