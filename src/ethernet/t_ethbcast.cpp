@@ -597,8 +597,8 @@ F32 T_SIMULATION_fValue(U32 u32Row) {
 }
 
 // What the NMEA 2000 source manager calls back in the Ethernet code: a new
-// NMEA 2000 GPS for the source lists and the GPS choice, and gateway
-// sources that went.
+// NMEA 2000 GPS for the source lists and the GPS choice, gateway sources
+// that went, and the network position the data view shows.
 static const N2kNetCalls kNetCalls = {
     [](const char* name, U32 model, U32 col3, U32 col4, U32 id, U32 type, BOOLEAN saved) {
         T_ETHERNET_vAddNetSource(name, model, col3, col4, id, static_cast<NET_SOURCE_TYPE>(type),
@@ -606,6 +606,7 @@ static const N2kNetCalls kNetCalls = {
     },
     T_ETHBCAST_vSwtichGPS,
     T_ETHERNET_vHandleNMEA2kNetSourceStatus,
+    T_ETHBCAST_bFetctNMEA2kPosition,
 };
 
 void T_ETHBCAST_vMain(void) {

@@ -11,15 +11,19 @@
 // Once at the view task's start, after NMEA2kSource_bInit: offsets,
 // catalogue, the stored units, and the settings the instruments watch.
 BOOLEAN GUI_bStart(void);
-// First CMD_ID_RUN_SYSTEM of the view task: NMEA 2000 data counts as absent
-// until it flows.
+// First CMD_ID_RUN_SYSTEM of the view task: creates the four views, binds
+// their slots (storing the defaults of empty keys); NMEA 2000 data counts as
+// absent until it flows.
 BOOLEAN GUI_bRunStart(void);
+// Deletes the four views and frees the text cache.
+BOOLEAN GUI_bStop(void);
 // Every CMD_ID_NEW_DATA of the view task, before the task handles it; the
 // mail stays the view task's.
 void GUI_vHandleNewData(MESSAGE_NEW_DATA* pMsg);
 // The start of every composed frame.
 void GUI_OnTick(void);
-// Before an expedited frame: the instrument view redraws its static part.
+// Before an expedited frame: the instrument view on screen redraws its
+// static part.
 void GUI_vSetRedrawStaticPart(void);
 // The user restored the defaults: units by market, no sources, no values,
 // no offsets.
@@ -42,3 +46,15 @@ void GUI_vSaveN2KViewsVisibility(void);
 void GUI_vSetViewRegisteration(LAYER_ID eLayer, BOOLEAN bRegistered);
 void GUI_vUnRegisterSelectViewMenu(void);
 void GUI_vRegisterSelectViewMenu(void);
+
+// The readout menus, for the menu task.
+void GUI_pGetCurrentItemName(U32 u32Index, LANG_TEXT** ppSubName);
+void GUI_vRegisterReadoutSubMenuItems(U32 u32Index);
+void GUI_vResetReadoutSubMenuStatus(void);
+void GUI_vUpdateReadoutMenuItems(void);
+BOOLEAN GUI_vGetReadoutSubMenuStatus(void);
+void GUI_unRegisterALLReadoutSubMenuItems(U32 u32View);
+
+class CView;
+// The instrument view of a layer once the run start has created it.
+CView* n2k_view(U32 u32Layer);

@@ -1,10 +1,13 @@
 // The "n2k" dump of the control FIFO: the gateway and data flags, the
 // sources of every kind front first with their selection, every catalogue
-// item's value and unit as the views would show them, and the alarms the
-// instruments have raised.
+// item's value and unit as the views would show them, the bound slots of
+// every view with their texts as drawn, and the alarms the instruments have
+// raised.
 #include "host/host_dev.h"
 #include "n2k/CDataSource.h"
 #include "n2k/CNMEA2kData.h"
+#include "n2k/gui.h"
+#include "n2k/n2k_views.h"
 #include "n2k/n2k_internal.h"
 
 #include <cstdio>
@@ -26,6 +29,41 @@ std::string one_line(const char* text) {
     for (U32 i = 0; i < N2K_SOURCE_TEXT && text[i]; ++i)
         s += text[i] == '\n' ? '|' : text[i];
     return s;
+}
+
+std::string trimmed(const char* text) {
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s.empty() ? "---" : s;
+}
+
+// "view V SLOT ITEM<TAB>TITLE<TAB>UNIT<TAB>VALUE" for every bound slot.
+std::string view_lines() {
+    std::string out;
+    for (U32 layer :
+         {NMEA2K_DATA_VIEW, NMEA2K_GAGUE_VIEW, NMEA2K_ENGINE_VIEW, NMEA2K_ONEENGINE_VIEW}) {
+        CView* v = n2k_view(layer);
+        if (!v) continue;
+        for (U32 i = 0; i < v->m_u32SourceCnt && i < 16; ++i) {
+            if (v->m_DataId[i] == DI_NULL) continue;
+            N2kSlot s;
+            n2k_read_slot(v, i, &s);
+            std::string value = "---";
+            if (s.hasValue) {
+                N2kValueText t;
+                CDigitalWnd::FormatValue(&s.raw, static_cast<DATA_TYPE>(s.type), s.item, &t);
+                if (t.kind == N2kValueKind::Position)
+                    value = std::string(t.szValue) + " " + t.szSecond;
+                else if (t.kind != N2kValueKind::None)
+                    value = t.szValue;
+            }
+            out += "view " + std::to_string(layer) + " " + std::to_string(i) + " " +
+                   std::to_string(s.item) + "\t" + trimmed(s.hasName ? s.name : "") + "\t" +
+                   trimmed(s.hasUnit ? s.unit : "") + "\t" + value + "\n";
+        }
+    }
+    return out;
 }
 
 std::string n2k_dump_text() {
@@ -53,6 +91,7 @@ std::string n2k_dump_text() {
         out +=
             "item " + std::to_string(row.DataId) + " " + value + " " + (u.empty() ? "-" : u) + "\n";
     }
+    out += view_lines();
     U32 raised[128];
     const U32 n = n2k_raised_alarms(raised, 128);
     for (U32 i = 0; i < n; ++i)

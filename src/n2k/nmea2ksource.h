@@ -78,5 +78,7 @@ struct N2kNetCalls {
                          U32 eType, BOOLEAN bSaved);
     void (*switchGps)(void);
     void (*netSourceStatus)(BOOLEAN bConnected, U8 u8col4);
+    // The last NMEA 2000 network position in degrees; FALSE when none.
+    BOOLEAN (*fetchPosition)(F32* pfLat, F32* pfLon);
 };
 void n2k_set_net_calls(const N2kNetCalls* pCalls);

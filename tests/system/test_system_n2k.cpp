@@ -6,6 +6,7 @@
 #include "net_units.h"
 #include <gtest/gtest.h>
 #include "support/command.h"
+#include "support/golden.h"
 
 #include <cmath>
 #include <csignal>
@@ -249,4 +250,104 @@ TEST_F(SystemN2kKeys, NoneForTheSecondEngineEmptiesItsItems) {
     EXPECT_TRUE(shows(u, "item 43 - RPM"));
     EXPECT_TRUE(shows(u, "source engine 2 2 KWQ|None"));
     EXPECT_TRUE(shows(u, "item 42 2500.000 RPM"));
+}
+
+namespace {
+
+// The view's line for a slot in the dump: "view V SLOT ITEM\tTITLE\tUNIT\tVALUE".
+std::string slot_line(unit_test::Unit& u, int view, int slot) {
+    const std::string text = u.dump("n2k");
+    const std::string head = "view " + std::to_string(view) + " " + std::to_string(slot) + " ";
+    const size_t at = text.find("\n" + head);
+    if (at == std::string::npos) return {};
+    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+::testing::AssertionResult screen_is(unit_test::Unit& u, const std::string& golden) {
+    ::testing::AssertionResult r = ::testing::AssertionFailure() << "no screenshot";
+    std::vector<U16> px;
+    eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            r = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px,
+                                        800, 480);
+            return static_cast<bool>(r);
+        },
+        30000);
+    return r;
+}
+
+} // namespace
+
+// The four instrument views draw the generator's values: local time 7:30
+// in the evening (23:30 UTC, zone -300, summer time), the UTC time as sent,
+// dates by the date format, engine speed whole, pressure with two decimals
+// in In.Hg. The views follow the data: hidden while none flows, back with
+// the remembered choices when it does.
+TEST_F(SystemN2k, TheFourViewsDrawTheGeneratorsValues) {
+    unit_test::Unit& u = unit();
+    u.keys("EXIT"); // the first start's quick set-up
+    auto value = [&](int view, int slot) {
+        const std::string line = slot_line(u, view, slot);
+        return line.substr(line.rfind('\t') + 1);
+    };
+    {
+        Generator gen(net(), "--set gps:146=84600 --set gps:149=84600");
+        EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
+        // Two engines heard: both engine pages offered.
+        EXPECT_TRUE(eventually([&] { return u.setting("IVNE") == "1" && u.setting("IVN1") == "1"; },
+                               kLimitMs))
+            << u.dump("settings");
+        EXPECT_EQ("1", u.setting("SVNE"));
+        EXPECT_EQ("1", u.setting("SVN1"));
+        for (const char* s : {"setting SITF 3", "setting SLTZ -300", "setting SDST 1",
+                              "setting SIDF 0", "setting SUPN 35"})
+            ASSERT_TRUE(u.control(s));
+        // The AM/PM unit follows the unit's own clock; the values are the
+        // generator's.
+        // Each item shows once its first packet has come.
+        EXPECT_TRUE(eventually([&] { return value(68, 1) == "7:30"; }, kLimitMs))
+            << slot_line(u, 68, 1);
+        EXPECT_TRUE(eventually([&] { return value(68, 3) == "11:30"; })) << slot_line(u, 68, 3);
+        EXPECT_TRUE(eventually([&] {
+            return slot_line(u, 68, 2) == "view 68 2 147\tDate\tmm/dd/yy\t12/12/25";
+        })) << slot_line(u, 68, 2);
+        EXPECT_TRUE(eventually([&] {
+            return slot_line(u, 69, 6) == "view 69 6 42\tTach 1\tRPM\t2500";
+        })) << slot_line(u, 69, 6);
+        ASSERT_TRUE(u.control("setting SITF 4"));
+        EXPECT_TRUE(eventually(
+            [&] { return slot_line(u, 68, 1) == "view 68 1 146\tTime\t24 hr\t19:30"; }, kLimitMs))
+            << slot_line(u, 68, 1);
+        EXPECT_EQ("view 68 3 149\tUTC\t24 hr\t23:30", slot_line(u, 68, 3));
+        ASSERT_TRUE(u.control("setting SIDF 2"));
+        EXPECT_TRUE(eventually([&] { return value(68, 2) == "25/12/12"; })) << slot_line(u, 68, 2);
+        ASSERT_TRUE(u.control("setting SIDF 1"));
+        EXPECT_TRUE(eventually([&] { return value(68, 2) == "12/12/25"; })) << slot_line(u, 68, 2);
+        ASSERT_TRUE(u.control("setting SR54 158")); // pressure
+        EXPECT_TRUE(eventually([&] {
+            return slot_line(u, 67, 1) == "view 67 1 158\tBaro.\tIn.Hg\t29.91";
+        })) << slot_line(u, 67, 1);
+        ASSERT_TRUE(u.control("setting SR54 155"));
+
+        for (const auto& [view, golden] :
+             std::vector<std::pair<int, std::string>>{{67, "n2k_data_view"},
+                                                      {68, "n2k_gauge_view"},
+                                                      {69, "n2k_engine_view"},
+                                                      {70, "n2k_one_engine_view"}}) {
+            SCOPED_TRACE(golden);
+            ASSERT_TRUE(u.control("setting CVEW " + std::to_string(view)));
+            EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == std::to_string(view); }));
+            EXPECT_TRUE(screen_is(u, golden));
+        }
+    }
+    // The generator stopped: no data, the views hidden.
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "0"; }, kLimitMs));
+    for (const char* k : {"IVND", "IVNG", "IVNE", "IVN1"})
+        EXPECT_TRUE(eventually([&] { return u.setting(k) == "0"; })) << k;
+    ASSERT_TRUE(u.control("setting SVNG 0")); // chosen while hidden: remembered
+    Generator again(net(), "");
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs));
+    EXPECT_TRUE(eventually([&] { return u.setting("IVND") == "1"; }, kLimitMs));
+    EXPECT_EQ("0", u.setting("IVNG"));
 }

@@ -480,7 +480,8 @@ std::vector<std::string> alarm_lines(const std::vector<std::string>& lines) {
         if (l.find(" Setup / ") == std::string::npos &&
             l.find(" Accessories / ") == std::string::npos &&
             l.find(" NMEA2K Data Offset / ") == std::string::npos &&
-            l.find(" NMEA2K Sources / ") == std::string::npos)
+            l.find(" NMEA2K Sources / ") == std::string::npos &&
+            l.find(" Views / ") == std::string::npos)
             out.push_back(l);
     return out;
 }

@@ -139,10 +139,17 @@ TEST_F(ViewSelect, LongViewOffersRegisteredShownViewsAndChoosingShowsOne) {
     H_DATABASE_bUpdateValueU32(FCID("IERD"), 1, P_NORMAL);
     NMEA2kSource_bCheckNMEA2KGateway(DI_MAX, N2K_GATEWAY_HEARTBEAT, nullptr);
     H_DATABASE_bUpdateValueU32(FCID("SNID"), 1, P_NORMAL);
-    H_DATABASE_bUpdateEverythingBoolean(FCID("IVN1"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
-                                        DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateEverythingBoolean(FCID("IVND"), FALSE, P_NORMAL, D_UNKNOWN, nullptr,
-                                        DB_NO_TIMEOUT);
+    // The user's choices: the instruments switch their views by them while
+    // data flows.
+    ASSERT_TRUE(eventually([] { return fetch_u32(FCID("IVNG")) == 1; }));
+    H_DATABASE_bUpdateValueBoolean(FCID("SVN1"), TRUE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("SVND"), FALSE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("SVNG"), FALSE, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("SVNE"), FALSE, P_NORMAL);
+    ASSERT_TRUE(eventually([] {
+        return fetch_u32(FCID("IVN1")) == 1 && fetch_u32(FCID("IVND")) == 0 &&
+               fetch_u32(FCID("IVNG")) == 0 && fetch_u32(FCID("IVNE")) == 0;
+    }));
     long_view();
     EXPECT_EQ(groups(), (std::vector<LANG_TEXT*>{&lang::View_Group_Sonar, &lang::View_Group_Chart,
                                                  &lang::View_Group_Data}));

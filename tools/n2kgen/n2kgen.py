@@ -34,8 +34,8 @@ The devices (their source texts: a line "N2KGEN", then maker, model and
   weather           a weather station (air 21.5 C, 1013 hPa, humidity 0.6)
   wind              a wind vane (apparent 20 km/h at 45 degrees)
   gps               a GPS: position, speed 36 km/h, course 123.5, fix type
-                    2, HDOP 1.2, date, and satellites PRN 1, 5, 12 (used)
-                    and 20 (tracked)
+                    2, HDOP 1.2, date, local and UTC time (12:00), and
+                    satellites PRN 1, 5, 12 (used) and 20 (tracked)
 
 --stop DEVICE leaves one device out; --set DEVICE:ITEM=VALUE changes one
 value (ITEM is the item number; the value is sent as the item's type);
@@ -114,7 +114,7 @@ DEVICES = {
                 [(155, F, 21.5), (158, F, 1013.0), (160, F, 0.6)]),
     "wind": (text("Wind Vane", 0, "5100000009"), [(161, F, 20.0), (162, F, 45.0)]),
     "gps": (text("GPS Receiver", 0, "5100000010"),
-            [(147, U, 1765584000), (146, U, 43200), (129, F, 26.5), (130, F, -80.25),
+            [(147, U, 1765584000), (146, U, 43200), (149, U, 43200), (129, F, 26.5), (130, F, -80.25),
              (2, F, 36.0), (123, F, 123.5), (136, U, 2), (138, F, 1.2),
              (205, U, sat_status(40, 200, True)), (269, F, 31.0),
              (209, U, sat_status(45, 205, True)), (273, F, 35.0),
