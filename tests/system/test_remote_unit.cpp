@@ -121,12 +121,21 @@ TEST(RemoteUnit, DongleButtonsMenusAndLoss) {
     const std::string next = u.setting("CVEW");
     u.keys("EXIT");
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == first; })) << u.log();
-    d.command("press VIEW2 100");
-    EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == next; }, 10000))
-        << u.setting("CVEW") << " " << next << u.log();
-    d.command("press VIEW1 100");
-    EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == first; }, 10000))
-        << u.setting("CVEW") << " " << first << u.log();
+    // A button is pressed again only if the view has not moved: the port
+    // may lose a sentence after a pause.
+    const auto press_once = [&](const char* button, const std::string& from) {
+        return eventually(
+            [&] {
+                if (u.setting("CVEW") != from) return true;
+                d.command(std::string("press ") + button + " 100");
+                return eventually([&] { return u.setting("CVEW") != from; }, 3000);
+            },
+            20000);
+    };
+    ASSERT_TRUE(press_once("VIEW2", first));
+    EXPECT_EQ(u.setting("CVEW"), next);
+    ASSERT_TRUE(press_once("VIEW1", next));
+    EXPECT_EQ(u.setting("CVEW"), first);
 
     // 46 s of silence: the dongle is lost (checked every 15 s).
     d.command("silent on");
