@@ -257,4 +257,20 @@ TEST(BarometerUnit, ViewInItsThreePalettes) {
     }
 }
 
+// A unit on a shop shelf (no transducer, a serial number) runs the store
+// demonstration: with no sensor on its bus the barometer shows its own
+// simulated weather, the newest sample 1025.1 hPa.
+TEST(BarometerUnit, StoreDemonstrationWithoutASensor) {
+    Unit u(
+        [](const std::string& root) {
+            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SENU=12345"));
+        },
+        {"KORVID_TRANSDUCER=off"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "BARTASK");
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "6"; }, 30000)) << u.log();
+    EXPECT_TRUE(eventually([&] { return near(u.setting("IBAR"), 1025.1); })) << u.setting("IBAR");
+    EXPECT_NE(u.setting("AC01"), "1");
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/need.h"
 #include "support/unit.h"
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -112,14 +113,29 @@ TEST(RemoteUnit, DongleButtonsMenusAndLoss) {
     ASSERT_TRUE(eventually([&] { return support::key_user(u, "MENU") != "M_BT_REMOTE"; }))
         << u.dump("keys");
 
-    // VIEW2 steps the view as the unit's VIEW key does.
-    const std::string view = u.setting("CVEW");
-    d.command("press VIEW2 100");
-    EXPECT_TRUE(eventually(
-        [&] { return u.setting("CVEW") != view || u.dump("menu").rfind("menu none", 0) != 0; },
-        10000))
-        << u.log();
+    // VIEW2 steps the view as the unit's VIEW key does, and VIEW1 back as
+    // its EXIT key does: first the unit's keys show where they lead.
+    const std::string first = u.setting("CVEW");
+    u.keys("VIEW");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") != first; })) << u.log();
+    const std::string next = u.setting("CVEW");
     u.keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == first; })) << u.log();
+    // A button is pressed again only if the view has not moved: the port
+    // may lose a sentence after a pause.
+    const auto press_once = [&](const char* button, const std::string& from) {
+        return eventually(
+            [&] {
+                if (u.setting("CVEW") != from) return true;
+                d.command(std::string("press ") + button + " 100");
+                return eventually([&] { return u.setting("CVEW") != from; }, 3000);
+            },
+            20000);
+    };
+    ASSERT_TRUE(press_once("VIEW2", first));
+    EXPECT_EQ(u.setting("CVEW"), next);
+    ASSERT_TRUE(press_once("VIEW1", next));
+    EXPECT_EQ(u.setting("CVEW"), first);
 
     // 46 s of silence: the dongle is lost (checked every 15 s).
     d.command("silent on");
@@ -185,6 +201,99 @@ TEST(RemoteUnit, DataBarBatteryGauge) {
     ASSERT_TRUE(steady_part(u, 760, 0, 40, 52, gauge));
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         "remote_battery_15", gauge, 40, 52));
+}
+
+// Parts of the screen inside the confirmation box and the pairing message,
+// which stand centred right of the first 160 columns over a moving view.
+constexpr int kBoxX = 350, kBoxY = 200, kBoxW = 260, kBoxH = 80;
+constexpr int kMessageX = 215, kMessageY = 180, kMessageW = 530, kMessageH = 120;
+
+// The colour most pixels of a picture have.
+U16 main_colour(const std::vector<U16>& px) {
+    std::map<U16, int> n;
+    for (U16 p : px)
+        ++n[p];
+    U16 best = 0;
+    int most = -1;
+    for (const auto& [colour, count] : n)
+        if (count > most) best = colour, most = count;
+    return best;
+}
+
+// Waits until two screenshots in a row agree in the part given and a box
+// covers it (its main colour is no longer the view's `behind`), and gives it.
+bool boxed_part(Unit& u, int x, int y, int w, int h, U16 behind, std::vector<U16>& part) {
+    std::vector<U16> px, before;
+    return eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            part = crop(px, x, y, w, h);
+            if (part == before && main_colour(part) != behind) return true;
+            before = part;
+            return false;
+        },
+        20000, 100);
+}
+
+// The main colour of a part of the screen now.
+U16 colour_now(Unit& u, int x, int y, int w, int h) {
+    std::vector<U16> px;
+    return u.screenshot(px) ? main_colour(crop(px, x, y, w, h)) : 0;
+}
+
+// MENU held on the 2D sonar view runs its hold assignment, Beam Select, at
+// the 1 s mark while the button is still down, with the confirmation box;
+// the release does nothing more. "Sync New Remote" shows the pairing
+// message until the dongle reports a paired remote.
+TEST(RemoteUnit, MenuHeldAndPairingMessage) {
+    KORVID_NEED(need_peer(), "python3-serial");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "BTREMOTETASK");
+    Dongle d(u, kDongle);
+    ASSERT_TRUE(d.ready()) << d.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    d.command("mode 05");
+    ASSERT_TRUE(eventually([&] { return connected(u); })) << d.log();
+
+    const U16 behind = colour_now(u, kBoxX, kBoxY, kBoxW, kBoxH);
+    const std::string beam = u.setting("SSSV");
+    d.command("down MENU");
+    // The hold action runs while the button is still down; the box comes
+    // with it and goes 2 s later, button down or not.
+    ASSERT_TRUE(eventually([&] { return u.setting("SSSV") != beam; }, 10000)) << u.log();
+    EXPECT_EQ(count(d.log(), "tx $PZRW100,3C,00"), 0) << d.log();
+    std::vector<U16> box;
+    ASSERT_TRUE(boxed_part(u, kBoxX, kBoxY, kBoxW, kBoxH, behind, box));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "remote_beam_select_box", box, kBoxW, kBoxH));
+    const std::string stepped = u.setting("SSSV");
+    d.command("up MENU");
+    ASSERT_TRUE(eventually([&] { return count(d.log(), "tx $PZRW100,3C,00") == 1; })) << d.log();
+    std::vector<U16> px;
+    ASSERT_TRUE(eventually([&] {
+        return u.screenshot(px) && crop(px, kBoxX, kBoxY, kBoxW, kBoxH) != box;
+    })) << "the box goes 2 s after the action";
+    EXPECT_EQ(u.setting("SSSV"), stepped) << "the release after a hold does nothing";
+
+    ASSERT_TRUE(open_accessories(u));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Wireless Remote")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Options")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Sync New Remote")) << u.dump("menu");
+    u.keys("RIGHT");
+    ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW126,04*") >= 1; })) << d.log();
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
+    std::vector<U16> message;
+    ASSERT_TRUE(boxed_part(u, kMessageX, kMessageY, kMessageW, kMessageH, behind, message));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "remote_pairing_message", message, kMessageW, kMessageH));
+    d.command("mode 05");
+    EXPECT_TRUE(eventually([&] {
+        return u.screenshot(px) && crop(px, kMessageX, kMessageY, kMessageW, kMessageH) != message;
+    })) << "a paired remote takes the message away";
 }
 
 } // namespace

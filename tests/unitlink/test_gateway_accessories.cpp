@@ -46,14 +46,14 @@ void T_DOWNRIGGER_vSyncConfig2Peerweave(void) {
     for (int i = 0; i < s_nDownriggers; ++i)
         s_downriggers[i].bSyncPending = TRUE;
 }
-DOWNRIGGER_CONTROL* T_DOWNRIGGER_pGetDownriggerConfig(int n) {
-    return n >= 0 && n < s_nDownriggers ? &s_downriggers[n] : nullptr;
+DOWNRIGGER_CONTROL* T_DOWNRIGGER_pGetDownriggerConfig(U8 n) {
+    return n < s_nDownriggers ? &s_downriggers[n] : nullptr;
 }
 void T_DOWNRIGGER_vLoadDownriggerOpData(DR_OPERATIONAL_DATA* d) {
     *d = DR_OPERATIONAL_DATA{};
     d->u16NumDRs = static_cast<U16>(s_nDownriggers);
 }
-VTP_CONTROL* T_DOWNRIGGER_pGetVTPData(int) {
+VTP_CONTROL* T_DOWNRIGGER_pGetVTPData(U8) {
     return nullptr;
 }
 

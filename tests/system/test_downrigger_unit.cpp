@@ -1,0 +1,351 @@
+// A whole unit with the downrigger link unit as bus unit 4 on the far end
+// of its accessory port (tools/accsim): our firmware sent to a unit of
+// another version with its messages, the reset and the polls after it,
+// the defaults written and read back, the probe and its info box; the Zipmenu's Activate All, the
+// cursor key moving a weight; the sonar depth fed to it, and the zone alarm.
+#include "support/accsim.h"
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/need.h"
+#include "support/unit.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using support::BusUnits;
+using support::eventually;
+using support::Unit;
+
+bool need_peer() {
+    return access("/usr/bin/python3", X_OK) == 0 &&
+           system("/usr/bin/python3 -c 'import pymodbus' 2>/dev/null") == 0;
+}
+
+struct Request {
+    double at;
+    std::string what; // "fc 16 reg 32 count 1"
+    std::string data; // the registers written, "0083"
+};
+
+// Unit 4's requests, without the bus manager's polls.
+std::vector<Request> requests(const std::string& log) {
+    std::vector<Request> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        double at = 0;
+        int u = 0;
+        char rest[1024] = "";
+        if (sscanf(line.c_str(), "%lf request unit %d %1023[^\n]", &at, &u, rest) != 3 || u != 4)
+            continue;
+        const std::string r = rest;
+        const size_t f = r.find(" frame :");
+        const std::string what = r.substr(0, f);
+        if (what == "fc 3 reg 0 count 14" || what == "fc 3 reg 4 count 1") continue;
+        std::string data;
+        if (f != std::string::npos && what.rfind("fc 16", 0) == 0) {
+            const std::string frame = r.substr(f + 8);
+            // unit, function, start, count, byte count: 14 characters; the
+            // check byte last.
+            if (frame.size() > 16) data = frame.substr(14, frame.size() - 16);
+        }
+        out.push_back({at, what, data});
+    }
+    return out;
+}
+
+int count(const std::vector<Request>& rs, const std::string& what, const std::string& data = "") {
+    int n = 0;
+    for (const Request& r : rs)
+        n += r.what == what && (data.empty() || r.data == data);
+    return n;
+}
+
+const Request* first(const std::vector<Request>& rs, const std::string& what, double after = 0) {
+    for (const Request& r : rs)
+        if (r.what == what && r.at >= after) return &r;
+    return nullptr;
+}
+
+std::vector<U16> crop(const std::vector<U16>& px, int x, int y, int w, int h) {
+    std::vector<U16> out;
+    for (int r = y; r < y + h; ++r)
+        out.insert(out.end(), px.begin() + r * 800 + x, px.begin() + r * 800 + x + w);
+    return out;
+}
+
+// The middle band of the screen, where the bus messages stand.
+constexpr int kBandY = 190, kBandH = 100;
+
+TEST(DownriggerUnit, ReprogrammedConfiguredFedAndProbed) {
+    KORVID_NEED(need_peer(), "python3-pymodbus");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); },
+           {"KORVID_SONAR_PINGS=0"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "DOWNRIGGERTASK");
+    BusUnits bus(u, "--unit 4,DurmelLink,4,1,2999 --downrigger 4 --dl-count 2 --dl-probes 1 "
+                    "--dl-probe 123,1850,25,40,37");
+    ASSERT_TRUE(bus.ready()) << bus.log();
+    ASSERT_TRUE(u.started());
+    // The downrigger view, whose sonar picture holds still.
+    ASSERT_TRUE(eventually([&] { return u.setting("SVDR") == "1"; }, 60000)) << u.log();
+    ASSERT_TRUE(u.control("setting CVEW 103"));
+    ASSERT_TRUE(support::view_settled(u, "103"));
+
+    // Another version: our image goes, with its message over the view.
+    std::vector<U16> px;
+    ASSERT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: link unit version 2999"); }, 60000))
+        << u.log() << bus.log();
+    std::vector<U16> band, before;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            band = crop(px, 0, kBandY, 800, kBandH);
+            if (band == before) return true;
+            before = band;
+            return false;
+        },
+        20000, 200));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "downrigger_reprogramming", band, 800, kBandH));
+    ASSERT_TRUE(eventually(
+        [&] { return bus.log().find("download unit 4 ok") != std::string::npos; }, 240000))
+        << bus.log();
+    EXPECT_NE(bus.log().find("download unit 4 ok 19708 image last 0x8133"), std::string::npos)
+        << bus.log();
+    ASSERT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: firmware download ended well"); }))
+        << u.log();
+    // The success message replaces it, and stays 3 s.
+    const std::vector<U16> programming = band;
+    before.clear();
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            band = crop(px, 0, kBandY, 800, kBandH);
+            if (band == before && band != programming) return true;
+            before = band;
+            return false;
+        },
+        10000, 100));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "downrigger_reprogrammed", band, 800, kBandH));
+
+    // The reset, and the first poll of the counts 3 s later.
+    std::vector<Request> rs;
+    ASSERT_TRUE(eventually([&] {
+        rs = requests(bus.log());
+        const Request* reset = first(rs, "fc 16 reg 7 count 1");
+        return reset && first(rs, "fc 3 reg 35 count 3", reset->at);
+    })) << bus.log();
+    const Request* reset = first(rs, "fc 16 reg 7 count 1");
+    EXPECT_EQ(reset->data, "00A5");
+    const double poll = first(rs, "fc 3 reg 35 count 3", reset->at)->at - reset->at;
+    EXPECT_GE(poll, 2.9) << bus.log();
+    EXPECT_LT(poll, 8.0) << bus.log();
+
+    // After the recovery status both blocks hold the normal defaults,
+    // written as 12 registers from +1 and read back as 14.
+    const std::string defaults = "0003000300140014000706400000000A05F000050006012C";
+    ASSERT_TRUE(eventually([&] {
+        rs = requests(bus.log());
+        return count(rs, "fc 3 reg 82 count 14") >= 1 && count(rs, "fc 3 reg 114 count 14") >= 1;
+    })) << bus.log();
+    EXPECT_EQ(count(rs, "fc 16 reg 83 count 12", defaults), 1) << bus.log();
+    EXPECT_EQ(count(rs, "fc 16 reg 115 count 12", defaults), 1) << bus.log();
+    EXPECT_EQ(count(rs, "fc 16 reg 82 count 1") + count(rs, "fc 16 reg 114 count 1"), 0)
+        << "the modes are not touched";
+    EXPECT_TRUE(eventually([&] { return u.setting("AC04") == "1"; })) << u.log();
+    EXPECT_EQ(u.setting("SD1R"), "1600");
+    EXPECT_EQ(u.setting("SD2R"), "1600");
+
+    // The probe: a Velotherm (battery above 0.1 V), its box in readout slot 1.
+    ASSERT_TRUE(eventually([&] { return u.setting("IST1") == "1"; })) << u.log();
+    ASSERT_TRUE(u.screenshot(px));
+    const std::vector<U16> empty = crop(px, 0, 0, 160, 96);
+    ASSERT_TRUE(u.control("setting SIS1 " + std::to_string(FCID("BST1"))));
+    std::vector<U16> box, last;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            box = crop(px, 0, 0, 160, 96);
+            if (box == last && box != empty) return true;
+            last = box;
+            return false;
+        },
+        20000, 300));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "downrigger_probe_box", box, 160, 96));
+}
+
+// A unit of our version with two downriggers whose manual depths are set:
+// waits until both blocks are written and read back.
+::testing::AssertionResult started_with_two(Unit& u, BusUnits& bus) {
+    if (!eventually([&] { return u.setting("AC04") == "1"; }, 60000))
+        return ::testing::AssertionFailure() << u.log() << bus.log();
+    if (!eventually([&] {
+            const std::vector<Request> rs = requests(bus.log());
+            return count(rs, "fc 3 reg 82 count 14") >= 1 &&
+                   count(rs, "fc 3 reg 114 count 14") >= 1;
+        }))
+        return ::testing::AssertionFailure() << bus.log();
+    return ::testing::AssertionSuccess();
+}
+
+// Leaves the menus without leaving the view: EXIT only while a menu shows.
+bool close_menus(Unit& u) {
+    return eventually(
+        [&] {
+            if (u.dump("menu").rfind("menu none", 0) == 0) return true;
+            u.keys("EXIT");
+            return false;
+        },
+        10000, 500);
+}
+
+::testing::AssertionResult activate_all(Unit& u) {
+    // MENU opens the view's own menu first.
+    ::testing::AssertionResult pressed = support::press_when_taken(u, "MENU", "M_MENU");
+    if (!pressed) return pressed;
+    if (!eventually([&] { return u.dump("menu").rfind("menu none", 0) != 0; }))
+        return ::testing::AssertionFailure() << "no Zipmenu";
+    ::testing::AssertionResult at = support::menu_step_to(u, "DOWN", "Activate All");
+    if (!at) return at;
+    return support::menu_keys(u, "RIGHT");
+}
+
+// The index of the first request like `what` with `data`, -1 for none.
+int index_of(const std::vector<Request>& rs, const std::string& what, const std::string& data) {
+    for (size_t i = 0; i < rs.size(); ++i)
+        if (rs[i].what == what && rs[i].data == data) return static_cast<int>(i);
+    return -1;
+}
+
+TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
+    KORVID_NEED(need_peer(), "python3-pymodbus");
+    Unit u(
+        [](const std::string& root) {
+            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SD1D=16 SD2D=24"));
+        },
+        {"KORVID_SONAR_PINGS=0"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "DOWNRIGGERTASK");
+    BusUnits bus(u, "--unit 4,DurmelLink,4,1,3000 --downrigger 4 --dl-count 2");
+    ASSERT_TRUE(bus.ready()) << bus.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(started_with_two(u, bus));
+    ASSERT_TRUE(u.control("sonar-pings 1000000"));
+    ASSERT_TRUE(u.control("sonar-depth 30"));
+    ASSERT_TRUE(u.control("setting CVEW 103"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "103"; })) << u.log();
+
+    // Activate All: each manual downrigger gets its depth (+13), then its
+    // mode (+0 = 1), and the link unit moves the weights.
+    ASSERT_TRUE(activate_all(u)) << u.dump("menu");
+    std::vector<Request> rs;
+    ASSERT_TRUE(eventually([&] {
+        rs = requests(bus.log());
+        return index_of(rs, "fc 16 reg 114 count 1", "0001") >= 0;
+    })) << bus.log();
+    const int depth1 = index_of(rs, "fc 16 reg 95 count 1", "0010");
+    const int mode1 = index_of(rs, "fc 16 reg 82 count 1", "0001");
+    const int depth2 = index_of(rs, "fc 16 reg 127 count 1", "0018");
+    const int mode2 = index_of(rs, "fc 16 reg 114 count 1", "0001");
+    EXPECT_TRUE(depth1 >= 0 && depth1 < mode1 && mode1 < depth2 && depth2 < mode2)
+        << depth1 << " " << mode1 << " " << depth2 << " " << mode2 << bus.log();
+
+    // The columns (right of the sonar picture) follow the weights to 4 and
+    // 6 ft.
+    ASSERT_TRUE(close_menus(u)) << u.dump("menu");
+    ASSERT_EQ(u.setting("CVEW"), "103");
+    std::vector<U16> px, columns, last;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            columns = crop(px, 729, 0, 71, 480);
+            if (columns == last) return true;
+            last = columns;
+            return false;
+        },
+        30000, 500));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "downrigger_columns_active", columns, 71, 480));
+
+    // Cursor south on the first, active and manual, deepens it a foot;
+    // a second after the press the depth is kept and the block written.
+    const size_t before = requests(bus.log()).size();
+    u.keys("DOWN");
+    ASSERT_TRUE(eventually([&] { return u.setting("SD1D") == "20"; }, 10000)) << u.log();
+    ASSERT_TRUE(eventually([&] {
+        rs = requests(bus.log());
+        for (size_t i = before; i < rs.size(); ++i)
+            if (rs[i].what == "fc 16 reg 82 count 14" && rs[i].data.size() == 56 &&
+                rs[i].data.substr(52) == "0014")
+                return true;
+        return false;
+    })) << bus.log();
+}
+
+TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
+    KORVID_NEED(need_peer(), "python3-pymodbus");
+    // A weight to go 31 ft down over a bottom at 40 ft, the alarm 10 ft
+    // above the bottom.
+    Unit u([](const std::string& root) {
+        ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SD1D=124"));
+    });
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "DOWNRIGGERTASK");
+    BusUnits bus(u, "--unit 4,DurmelLink,4,1,3000 --downrigger 4 --dl-count 1");
+    ASSERT_TRUE(bus.ready()) << bus.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return u.setting("AC04") == "1"; }, 60000)) << u.log();
+    ASSERT_TRUE(eventually([&] { return count(requests(bus.log()), "fc 3 reg 82 count 14") >= 1; }))
+        << bus.log();
+    // About 10 m of water, as the sonar measures it (IDEP, metres), goes
+    // to register 32 in quarter-feet (10 m would be 131), every tick.
+    ASSERT_TRUE(u.control("sonar-depth 10"));
+    std::vector<Request> rs;
+    std::string want;
+    ASSERT_TRUE(eventually([&] {
+        const double metres = atof(u.setting("IDEP").c_str());
+        char hex[8];
+        snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(metres / 0.3048 * 4));
+        want = hex;
+        rs = requests(bus.log());
+        return metres > 9 && metres < 11 && count(rs, "fc 16 reg 32 count 1", want) >= 6;
+    })) << u.setting("IDEP")
+        << " " << want << bus.log();
+    std::vector<double> at;
+    for (const Request& r : rs)
+        if (r.what == "fc 16 reg 32 count 1" && r.data == want) at.push_back(r.at);
+    EXPECT_NEAR(at.back() - at[at.size() - 2], 0.5, 0.25);
+
+    ASSERT_TRUE(u.control("sonar-depth 12.192"));
+    ASSERT_TRUE(u.control("setting CVEW 103"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "103"; })) << u.log();
+    const size_t tones = support::read_file(u.path("/host/tones.log")).size();
+    ASSERT_TRUE(activate_all(u)) << u.dump("menu");
+    ASSERT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: zone alarm raised"); }, 30000))
+        << u.log() << bus.log();
+    EXPECT_TRUE(
+        eventually([&] { return support::read_file(u.path("/host/tones.log")).size() > tones; }));
+    // The alarm stays up (EXIT would cancel it, and a cancelled alarm
+    // clears without a message).
+
+    // The weight rises to 20 ft (the link unit told so from elsewhere):
+    // 80 quarter-feet above the bottom, the alarm clears.
+    bus.command("register 4 95 80");
+    EXPECT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: zone alarm cleared"); }, 30000))
+        << u.log() << bus.log();
+    const std::string log = u.log();
+    size_t raised = 0;
+    for (size_t at = log.find("zone alarm raised"); at != std::string::npos;
+         at = log.find("zone alarm raised", at + 1))
+        ++raised;
+    EXPECT_EQ(raised, 1u) << log;
+}
+
+} // namespace
