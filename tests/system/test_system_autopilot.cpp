@@ -4,10 +4,12 @@
 // authenticates and reports its status; it logs every message, decoded and
 // checked, which the test reads.
 #include "net_units.h"
+#include "support/command.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -234,7 +236,7 @@ long field(const std::string& line, const std::string& name) {
 // where the menus open, and its third data box (the bearing).
 constexpr int kChartX = 160, kChartW = 640;
 // The main menu, over the data boxes.
-constexpr int kMainMenuW = 450;
+constexpr int kMainMenuW = 450, kMainMenuH = 440;
 constexpr int kBearingBoxY = 192, kBearingBoxW = 158, kBearingBoxH = 98;
 
 // Puts the chart cursor `map_metres` from the boat at a rhumb bearing of
@@ -518,7 +520,7 @@ TEST_F(Autopilot, GotoAtTheCursorAndTheHeadingOfTheCursor) {
     ASSERT_TRUE(eventually([&] {
         return unit().dump("menu").find("AutoPilot Heading Line") != std::string::npos;
     })) << unit().dump("menu");
-    EXPECT_TRUE(steady_golden("autopilot_quillon_menu", 0, 0, kMainMenuW, 480));
+    EXPECT_TRUE(steady_golden("autopilot_quillon_menu", 0, 0, kMainMenuW, kMainMenuH));
     unit().keys("EXIT EXIT EXIT EXIT");
     ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
 
@@ -599,6 +601,122 @@ TEST_F(Autopilot, GotoAtTheCursorAndTheHeadingOfTheCursor) {
     ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "AutoPilot"));
     ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
     EXPECT_TRUE(ql_waits({"recv COMMAND", "cmd=21 p1=123 "}, from)) << ql_log();
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
+// The autopilot's waypoints on the unit: twelve stored by it, searched
+// around a point and read page by page (the distances and bearings against
+// GeographicLib's RhumbSolve on the unit's sphere), sorted by name, asked
+// for one by one and deleted again.
+TEST_F(Autopilot, TheAutopilotStoresSearchesReadsAndDeletesWaypoints) {
+    KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // Farther north the later ones, within 600 m (the navigation maths take
+    // a nautical mile as a minute of arc, 0.18 % short of RhumbSolve's
+    // sphere: 4 ft at 2,200 ft); their names run the other way.
+    struct Place {
+        std::string name;
+        double lat, lon;
+    };
+    std::vector<Place> places;
+    for (int k = 1; k <= 12; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "N%02d", 13 - k);
+        places.push_back({name, 45.5 + 0.0004 * k, 8.25 + 0.002 * (k % 3 - 1)});
+    }
+    size_t from = ql_size();
+    for (const Place& p : places) {
+        char line[96];
+        std::snprintf(line, sizeof line, "store-waypoint %s %.6f %.6f", p.name.c_str(), p.lat,
+                      p.lon);
+        ql(line);
+    }
+    ASSERT_TRUE(eventually([&] {
+        size_t n = 0;
+        for (size_t at = ql_log().find("recv STORE_WP_ACK", from); at != std::string::npos;
+             at = ql_log().find("recv STORE_WP_ACK", at + 1))
+            ++n;
+        return n == 12;
+    })) << ql_log();
+    EXPECT_EQ(ql_line({"recv STORE_WP_ACK", "flags=0x2"}, from), "") << ql_log();
+    // Each is a file of the flash store (beside the group records).
+    EXPECT_TRUE(eventually([&] {
+        size_t files = 0;
+        const std::string dir = unit().root() + "/usr/korvid/wpts";
+        if (std::filesystem::exists(dir))
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                files += e.is_regular_file();
+        return files >= 12;
+    }));
+
+    // A search of 2,000 m around the boat's point finds all twelve.
+    from = ql_size();
+    ql("query-waypoints 2000 1 3 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=12"}, from)) << ql_log();
+    from = ql_size();
+    ql("get-waypoints 5 10");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_LIST", "count=7"}, from)) << ql_log();
+    const std::string page = ql_line({"recv WAYPOINT_LIST"}, from);
+    std::istringstream entries(page.substr(page.find("entries=") + 8));
+    std::string entry;
+    long last = -1;
+    int seen = 0;
+    while (entries >> entry) {
+        // index:name:feet:degrees
+        const size_t a = entry.find(':'), b = entry.find(':', a + 1), c = entry.find(':', b + 1);
+        const std::string name = entry.substr(a + 1, b - a - 1);
+        const long feet = std::stol(entry.substr(b + 1, c - b - 1));
+        const long degrees = std::stol(entry.substr(c + 1));
+        EXPECT_GE(feet, last) << page;
+        last = feet;
+        const auto p = std::find_if(places.begin(), places.end(),
+                                    [&](const Place& q) { return q.name == name; });
+        ASSERT_NE(p, places.end()) << entry;
+        char cmd[160];
+        std::snprintf(cmd, sizeof cmd, "echo 45.5 8.25 %.6f %.6f | RhumbSolve -e 6378388 0 -i -p 6",
+                      p->lat, p->lon);
+        const auto out = support::command_output(cmd);
+        ASSERT_TRUE(out.has_value());
+        double azimuth = 0, metres = 0;
+        std::istringstream(*out) >> azimuth >> metres;
+        EXPECT_NEAR(feet, metres / 0.3048, 4.0) << entry;
+        EXPECT_NEAR(degrees, azimuth < 0 ? azimuth + 360 : azimuth, 1.0) << entry;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 7);
+
+    // By name: N01 first; only hold waypoints: none.
+    from = ql_size();
+    ql("query-waypoints 2000 2 3 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=12"}, from)) << ql_log();
+    ql("get-waypoints 0 2");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_LIST", "count=2"}, from)) << ql_log();
+    const std::string named = ql_line({"recv WAYPOINT_LIST"}, from);
+    EXPECT_LT(named.find(":N01:"), named.find(":N02:")) << named;
+    EXPECT_NE(named.find(":N01:"), std::string::npos) << named;
+    from = ql_size();
+    ql("query-waypoints 2000 1 1 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=0"}, from)) << ql_log();
+
+    // One by one: indexes that name no waypoint answer icon 255; a real one
+    // its name with the request's flags.
+    const size_t first = named.find("entries=") + 8;
+    const std::string index = named.substr(first, named.find(':', first) - first);
+    for (const char* none : {"2999", "65535"}) {
+        from = ql_size();
+        ql(std::string("get-waypoint ") + none + " 7");
+        ASSERT_TRUE(ql_waits({"recv GOTO_WAYPOINT", "icon=255"}, from)) << none << ql_log();
+    }
+    from = ql_size();
+    ql("get-waypoint " + index + " 0x55");
+    ASSERT_TRUE(ql_waits({"recv GOTO_WAYPOINT", "flags=0x55", "name='N01'"}, from)) << ql_log();
+
+    // Deleted with the record the unit gave: gone from the store.
+    from = ql_size();
+    ql("delete-waypoint");
+    ASSERT_TRUE(ql_waits({"recv DELETE_WAYPT_ACK", "flags=0x1"}, from)) << ql_log();
+    ql("query-waypoints 2000 1 3 45.5 8.25");
+    EXPECT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=11"}, from)) << ql_log();
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }
 
