@@ -478,11 +478,14 @@ BOOLEAN T_QUILLON_bGmsgStartupMotorInit(MBOX, GMSG_INFO* pMsgInfo, void*, void*)
 
 BOOLEAN T_QUILLON_bGmsgStartupConfigAck(MBOX, GMSG_INFO*, void*, void*) {
     if (!s_bUnitFound || !s_bNavEnabled) return TRUE;
-    // The automatic upload (SIAU) is built with the recorded paths; until
-    // then the start-up ends with the navigation sync.
-    T_QUILLON_vSendGmsgCmdOneParam(QL_CMD_SYNC_NAVIGATION, s_bNavAllowed ? 1 : 0);
-    s_bNavSyncRequested = true;
-    s_bStartUp = false;
+    // With the automatic upload on, the start-up ends with the upload.
+    BOOLEAN upload = FALSE, valid = FALSE;
+    if (H_DATABASE_bFetchBoolean(kSIAU, &upload, &valid, nullptr) && valid && upload) {
+        quillon::s_bSyncAfterUpload = true;
+        T_QUILLON_vStartAutoUpload();
+        return TRUE;
+    }
+    quillon::end_startup_sync();
     return TRUE;
 }
 
@@ -595,32 +598,32 @@ BOOLEAN store_ack(MBOX, GMSG_INFO*, void*, void*) {
 const GMSG_MAP_INFO s_QUILLON_MsgMapInfo[] = {
     QL_ROW(GMSG_ID_STATUS, T_QUILLON_bGmsgStatus, &DT_GMSG_STATUS),
     QL_ROW(GMSG_ID_QUILLON_REGISTER, T_QUILLON_bGmsgQuillonRegister, &DT_QUILLON_REGISTER),
-    QL_ROW(GMSG_ID_QUILN_U_STORE_LORPATH, handled_later, &DT_QUILN_U_LORPATH),
+    QL_ROW(GMSG_ID_QUILN_U_STORE_LORPATH, T_QUILLON_bGmsgStoreLorpath, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILN_U_STORE_LORPATH_ACK, store_ack, &DT_QUILN_U_LORPATH),
-    QL_ROW(GMSG_ID_QUILLON_QUERY_LORPATHS, handled_later, &DT_QUILLON_QUERY),
-    QL_ROW(GMSG_ID_QUILLON_GET_LORPATH_DATA, handled_later, &DT_UNSIGNED32),
+    QL_ROW(GMSG_ID_QUILLON_QUERY_LORPATHS, T_QUILLON_bGmsgQueryLorpaths, &DT_QUILLON_QUERY),
+    QL_ROW(GMSG_ID_QUILLON_GET_LORPATH_DATA, T_QUILLON_bGmsgGetLorpathData, &DT_UNSIGNED32),
     QL_ROW(GMSG_ID_QUILN_U_FOLLOW_LORPATH, handled_later, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILN_U_FOLLOW_LORPATH_ACK, handled_later, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILN_U_START_RECORDING, handled_later, &DT_QUILN_U_LORPATH_HDR),
-    QL_ROW(GMSG_ID_QUILLON_UPLOAD_LORPATH, handled_later, &DT_QUILN_U_LORPATH),
-    QL_ROW(GMSG_ID_QUILN_U_DELETE_LORPATH, handled_later, &DT_QUILN_U_LORPATH),
+    QL_ROW(GMSG_ID_QUILLON_UPLOAD_LORPATH, T_QUILLON_bGmsgUploadLorpath, &DT_QUILN_U_LORPATH),
+    QL_ROW(GMSG_ID_QUILN_U_DELETE_LORPATH, T_QUILLON_bGmsgDeleteLorpath, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILLON_MARKFOR_UID_ACK, handled_later, &DT_UNSIGNED64),
-    QL_ROW(GMSG_ID_QUILN_U_STORE_WAYPOINT, handled_later, &DT_QUILN_U_WAYPOINT),
+    QL_ROW(GMSG_ID_QUILN_U_STORE_WAYPOINT, T_QUILLON_bGmsgStoreWaypoint, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_STORE_WP_ACK, store_ack, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_GOTO_WAYPOINT, T_QUILLON_bGmsgGoToWaypoint, &DT_QUILN_U_WAYPOINT),
-    QL_ROW(GMSG_ID_QUILLON_QUERY_WAYPOINTS, handled_later, &DT_QUILLON_QUERY),
-    QL_ROW(GMSG_ID_QUILLON_GET_WAYPOINTS, handled_later, &DT_UNSIGNED32),
+    QL_ROW(GMSG_ID_QUILLON_QUERY_WAYPOINTS, T_QUILLON_bGmsgQueryWaypoints, &DT_QUILLON_QUERY),
+    QL_ROW(GMSG_ID_QUILLON_GET_WAYPOINTS, T_QUILLON_bGmsgGetWaypoints, &DT_UNSIGNED32),
     QL_ROW(GMSG_ID_QUILN_U_START_STAYVOR, T_QUILLON_bGmsgStartStayvor, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_GOTO_STAYVOR, T_QUILLON_bGmsgGoToStayvor, &DT_QUILN_U_WAYPOINT),
-    QL_ROW(GMSG_ID_QUILN_U_UPLOAD_WAYPT, handled_later, &DT_QUILN_U_WAYPOINT),
-    QL_ROW(GMSG_ID_QUILLON_GET_WAYPOINT_DATA, handled_later, &DT_UNSIGNED32),
-    QL_ROW(GMSG_ID_QUILN_U_DELETE_WAYPOINT, handled_later, &DT_QUILN_U_WAYPOINT),
+    QL_ROW(GMSG_ID_QUILN_U_UPLOAD_WAYPT, T_QUILLON_bGmsgUploadWaypoint, &DT_QUILN_U_WAYPOINT),
+    QL_ROW(GMSG_ID_QUILLON_GET_WAYPOINT_DATA, T_QUILLON_bGmsgGetWaypointData, &DT_UNSIGNED32),
+    QL_ROW(GMSG_ID_QUILN_U_DELETE_WAYPOINT, T_QUILLON_bGmsgDeleteWaypoint, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_UPDATE_WAYPOINT, T_QUILLON_bGmsgUpdateWaypoint, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_FOLLOW_ROUTE, T_QUILLON_bGmsgFollowRoute, &DT_QUILN_U_ROUTE),
     QL_ROW(GMSG_ID_QUILN_U_UPDATE_ROUTE, T_QUILLON_bGmsgUpdateRoute, &DT_QUILN_U_ROUTE),
     QL_ROW(GMSG_ID_QUILN_U_ROUTE_ADD, T_QUILLON_bGmsgRouteAdd, &DT_QUILN_U_WAYPOINT),
-    QL_ROW(GMSG_ID_QUILN_U_FOLLOW_CONTOUR, handled_later, &DT_QUILN_U_LORPATH),
-    QL_ROW(GMSG_ID_QUILN_U_UPDATE_CONTOUR, handled_later, &DT_QUILN_U_LORPATH),
+    QL_ROW(GMSG_ID_QUILN_U_FOLLOW_CONTOUR, T_QUILLON_bGmsgFollowContour, &DT_QUILN_U_LORPATH),
+    QL_ROW(GMSG_ID_QUILN_U_UPDATE_CONTOUR, T_QUILLON_bGmsgUpdateContour, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILLON_STATUS_REPORT, T_QUILLON_bGmsgStatusReport, &DT_QUILLON_STATUS),
     QL_ROW(GMSG_ID_QUILLON_EXT_STATUS, T_QUILLON_bGmsgExtStatus, &DT_QUILLON_CFGLIST),
     QL_ROW(GMSG_ID_QUILLON_STATUS_CHANGE, T_QUILLON_bGmsgStatusChange, &DT_UNSIGNED32),
@@ -739,6 +742,7 @@ void on_new_data(const MESSAGE_NEW_DATA* n) {
         if (s_bNavAllowed) T_QUILLON_vSetConfigItem(k, v);
     } else if (k == FCID("SATO") || k == kSIAU) {
         T_QUILLON_vSetConfigItem(k, v & 0xFF);
+        if (k == kSIAU && (v & 0xFF) != 0 && s_bUnitFound) T_QUILLON_vStartAutoUpload();
     } else if (k == kSIBT) {
         T_QUILLON_vSetConfigItem(k, static_cast<U32>(bits_float(v) * 1000.0f));
     } else if (k == FCID("ICAC")) {
@@ -829,4 +833,12 @@ void T_QUILLON_vMain(void) {
                 handle_mail(h);
         }
     }
+}
+
+void quillon::end_startup_sync(void) {
+    if (s_bNavEnabled) {
+        T_QUILLON_vSendGmsgCmdOneParam(QL_CMD_SYNC_NAVIGATION, s_bNavAllowed ? 1 : 0);
+        s_bNavSyncRequested = true;
+    }
+    s_bStartUp = false;
 }

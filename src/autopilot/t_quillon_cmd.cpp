@@ -15,6 +15,9 @@ namespace {
 
 using namespace quillon;
 
+// A path sent to be followed as a back-track.
+constexpr U32 kFollowBackTrack = 8;
+
 void send_swupd(U8 u8SubCmd, U8 u8FileId, U16 u16Version) {
     GMSG_QUILLON_SWUPD s = {u8SubCmd, u8FileId, u16Version};
     send_to_autopilot(GMSG_ID_QUILLON_SWUPDATE, &DT_QUILLON_SWUPD, &s);
@@ -85,11 +88,25 @@ void navigation_command(const QUILLON_DATA_MSG* m) {
         }
         break;
     case QL_CMD_GOTO_LORPATH:
-    case QL_CMD_START_FTC:
-    case QL_CMD_EXTEND_FTC:
-    case QL_CMD_OFFSET_FTC:
-    case QL_CMD_GOTO_BACKTRACK:
+        T_QUILLON_vGotoLorpathIndex(m->u32ItemIndex, m->u32flags);
+        break;
     case QL_CMD_DELETE_LORPATH:
+        if (m->pMsgData != nullptr)
+            send_lorpath(GMSG_ID_QUILN_U_DELETE_LORPATH, static_cast<const LORPATH*>(m->pMsgData),
+                         0);
+        break;
+    case QL_CMD_GOTO_BACKTRACK:
+        follow_stored_lorpath(m->u32ItemIndex, kFollowBackTrack);
+        break;
+    case QL_CMD_START_FTC:
+        T_QUILLON_vStartFollowContourData(static_cast<LORPATH*>(m->pMsgData));
+        break;
+    case QL_CMD_EXTEND_FTC:
+        T_QUILLON_vUpdateFollowContour(static_cast<LORPATH*>(m->pMsgData), 0x20);
+        break;
+    case QL_CMD_OFFSET_FTC:
+        T_QUILLON_vUpdateFollowContour(static_cast<LORPATH*>(m->pMsgData), 0x40);
+        break;
     case QL_CMD_PRESET_DATA:
     case QL_CMD_DELETE_DATA:
         not_built(m);

@@ -54,15 +54,6 @@ bool waypoint_from(const GMSG_QUILN_U_WAYPOINT* rec, WAYPOINT* w, POINT* origin)
     return rec != nullptr && U_QUILLON_bGmsgToWaypoint(rec, w, origin, t_quillon_language());
 }
 
-// The received record, answered with the result in place of its flags.
-void answer_record(const GMSG_INFO* pMsgInfo, GMSG_ID_TYPE id, const GMSG_QUILN_U_WAYPOINT* rec,
-                   U32 result) {
-    GMSG_QUILN_U_WAYPOINT copy{};
-    if (rec != nullptr) copy = *rec;
-    copy.u32commFlags = result;
-    answer(pMsgInfo, id, &DT_QUILN_U_WAYPOINT, &copy);
-}
-
 // The autopilot's go-to target as a stored waypoint: one identical to it,
 // or a new temporary one. kNone when the store is full.
 U16 find_or_store_temporary(WAYPOINT* w) {
@@ -284,4 +275,12 @@ BOOLEAN T_QUILLON_bGmsgUpdateWaypoint(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     T_NAV_bUpdateCurrentGoToWayPt(&w, index);
     answer_record(pMsgInfo, GMSG_ID_QUILN_UPDATE_WAYPOINT_ACK, rec, QL_STATUS_SUCCESS);
     return TRUE;
+}
+
+void quillon::answer_record(const GMSG_INFO* pMsgInfo, GMSG_ID_TYPE id,
+                            const GMSG_QUILN_U_WAYPOINT* rec, U32 result) {
+    GMSG_QUILN_U_WAYPOINT copy{};
+    if (rec != nullptr) copy = *rec;
+    copy.u32commFlags = result;
+    answer(pMsgInfo, id, &DT_QUILN_U_WAYPOINT, &copy);
 }

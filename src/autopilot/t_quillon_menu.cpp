@@ -86,6 +86,10 @@ constexpr MENU_LIMITS kBackTrackLimits[] = {{U_KM, 0.16f, 1.6f, 0.16f},
                                             {U_FEET, 528, 10560, 528},
                                             {U_NONE, 0.1f, 2.0f, 0.1f}};
 
+// The contour offset slider: about a hundred metres either side in every unit.
+constexpr MENU_LIMITS kOffsetLimits[] = {
+    {U_FEET, -300, 300, 1}, {U_METRES, -91, 91, 1}, {U_FATHOMS, -50, 50, 1}, {U_NONE, -10, 10, 1}};
+
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
 LANG_TEXT* const kModes[] = {&lang::Legacy, &lang::Advanced};
@@ -384,4 +388,21 @@ void T_QUILLON_vStartRecord(void) {
 
 void T_QUILLON_vStopRecord(void) {
     U_QUILLON_vRecord(FALSE);
+}
+
+void T_QUILLON_vRegister_FTContour_Zipmenu(BOOLEAN bRemove, BOOLEAN bActive) {
+    if (!bRemove && !bActive) return;
+    for (const VIEW_AND_SPLIT& w : s_aReqZipmenuViews) {
+        if (bRemove) {
+            U_MENU_bUnregisterHotMenuItem(&lang::Contour_Offset, w.eView, w.eSplit);
+            continue;
+        }
+        // The offset is this unit's to change only when it computed the line.
+        if (nav_state().bFTCinitiator)
+            U_MENU_bRegisterHotImmediateSliderMenu(
+                &lang::Contour_Offset, nullptr, MENU_QLZIPMENU_OFFSET_FTC, FCID("IPFO"),
+                kOffsetLimits, nullptr, nullptr, nullptr, M_BASIC, w.eView, w.eSplit);
+    }
+    T_QUILLON_vRegister_ReverseNav_Zipmenu(bRemove);
+    T_QUILLON_vRegister_Cancel_Nav(bRemove ? FALSE : TRUE);
 }

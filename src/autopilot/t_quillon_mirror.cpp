@@ -4,6 +4,7 @@
 // entries that follow the autopilot's state.
 #include "autopilot/t_quillon_internal.h"
 #include "autopilot/t_quillon_nav_internal.h"
+#include "autopilot/u_nav_quillon.h"
 #include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/l_utils.h"
@@ -63,8 +64,8 @@ void cancel_entry(bool on) {
     T_QUILLON_vRegister_Cancel_Nav(on ? TRUE : FALSE);
 }
 
-// The navigation task's part in following recorded paths and contours comes
-// with those features; until then their notices are only logged.
+// The recordings and path reversals of the autopilot are not yet shown by
+// the navigation task; until then their notices are only logged.
 void path_notice(const char* what) {
     log_me("T_QUILLON: %s (recorded paths and contours are not followed yet)", what);
 }
@@ -73,7 +74,7 @@ void path_notice(const char* what) {
 void end_playback() {
     if (!st().bPlayBackActive) return;
     st().bPlayBackActive = false;
-    path_notice("path navigation ended");
+    U_NAV_QUILLON_vLpthNavEnded();
 }
 
 void start_nav_over_unit_nav() {
@@ -104,7 +105,8 @@ void end_everything(U32 s) {
     }
     end_playback();
     if (st().bFTContourActive) {
-        path_notice("contour following ended");
+        U_NAV_QUILLON_vOnFTCEnded();
+        T_QUILLON_vRegister_FTContour_Zipmenu(TRUE, FALSE);
         st().bFTContourActive = false;
         st().bFTCinitiator = false;
     }
@@ -198,7 +200,7 @@ void apply_row(U32 s, U16& p) {
         stop();
         cancel_entry(false);
         T_QUILLON_vRegister_ReverseNav_Zipmenu(TRUE);
-        path_notice("path navigation ended");
+        U_NAV_QUILLON_vLpthNavEnded();
         break;
     case QUILLON_STATUS_LORPATH_REVERSE: {
         const bool toStart = get_u32(kIPMD) == QUILLON_LORPATH_FWD_MODE;
@@ -241,11 +243,14 @@ void apply_row(U32 s, U16& p) {
         start_nav_over_unit_nav();
         n.bFTContourActive = true;
         n.bNavigationActive = true;
-        path_notice("contour following started");
+        T_QUILLON_vRegister_FTContour_Zipmenu(FALSE, TRUE);
         set_mode(QUILLON_CONTOUR_MODE);
         break;
     case QUILLON_STATUS_FTCONTOUR_EXTEND:
-        if (n.bFTCinitiator && !n.bExtendInProgress) path_notice("contour extension asked");
+        if (n.bFTCinitiator && !n.bExtendInProgress) {
+            U_NAV_QUILLON_vExtendFTC();
+            n.bExtendInProgress = true;
+        }
         break;
     case QUILLON_STATUS_FTCONTOUR_REVERSE:
         set_mode(QUILLON_CONTOUR_MODE);
@@ -254,7 +259,8 @@ void apply_row(U32 s, U16& p) {
         alarms_off();
         T_QUILLON_vCancelNavigationPause();
         stop();
-        path_notice("contour following ended");
+        U_NAV_QUILLON_vOnFTCEnded();
+        T_QUILLON_vRegister_FTContour_Zipmenu(TRUE, FALSE);
         n.bFTContourActive = false;
         n.bFTCinitiator = false;
         n.bNavigationActive = false;
@@ -452,7 +458,7 @@ void op_status(const GMSG_QUILLON_OPSTATUS* o) {
         break;
     }
     case QL_CMD_UPDATE_RECORD:
-        path_notice("recorded point");
+        U_NAV_QUILLON_vLpthRecordPoint(&pt);
         break;
     case QL_CMD_UPDATE_WAYPOINT:
     case QL_CMD_UPDATE_AUTOPILOT:

@@ -11,6 +11,9 @@
 #include "core/gmsg.h"
 #include "navstore/nav_records.h"
 
+#include <string>
+#include <vector>
+
 typedef enum : U16 {
     QUILLON_STATUS_none = 0,
     QUILLON_STATUS_GOWAYPT = 1,
@@ -95,6 +98,11 @@ BOOLEAN T_QUILLON_bGmsgGoToWaypoint(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, vo
 BOOLEAN T_QUILLON_bGmsgGoToStayvor(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
 BOOLEAN T_QUILLON_bGmsgStartStayvor(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
 BOOLEAN T_QUILLON_bGmsgUpdateWaypoint(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+namespace quillon {
+// Answers a received waypoint record with the result in place of its flags.
+void answer_record(const GMSG_INFO* pMsgInfo, GMSG_ID_TYPE id, const GMSG_QUILN_U_WAYPOINT* rec,
+                   U32 result);
+} // namespace quillon
 // The language of names on the link (SLNG).
 U32 t_quillon_language(void);
 // Ends the unit's display of a route the autopilot travelled.
@@ -107,6 +115,115 @@ BOOLEAN T_QUILLON_bGmsgFollowRoute(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, voi
 BOOLEAN T_QUILLON_bGmsgUpdateRoute(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
 BOOLEAN T_QUILLON_bGmsgRouteAdd(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
 BOOLEAN T_QUILLON_bGmsgCommand(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+
+// Waypoint exchange and the automatic upload.
+namespace quillon {
+
+// Query slots, one per requester (the token's u8RemoteId; above 6: slot 0).
+constexpr int kQuerySlots = 7;
+enum : U8 {
+    QUILLON_SORT_none = 0,
+    QUILLON_SORT_DISTANCE = 1,
+    QUILLON_SORT_NAME = 2,
+    QUILLON_SORT_CREATE_TIME = 3,
+    QUILLON_SORT_LAST = 4,
+};
+struct QL_WAYPT_ENTRY {
+    U16 u16Index;
+    U16 u16Bearing;  // whole degrees from the query point, rounded
+    U16 u16Distance; // feet, truncated; 0xFFFF from 65535 ft on
+    U16 u16extra;
+};
+// The multi-item record of the automatic upload: the indexes stored so far
+// (Sent) and the number of items that could not be stored (Count).
+struct QL_MULTIPOINT_DATA {
+    U32 nWayptCount = 0;
+    U32 nWayptSent = 0;
+    std::vector<U16> paWayptList;
+    U32 nLpthCount = 0;
+    U32 nLpthSent = 0;
+    std::vector<U16> paLpthList;
+};
+
+// A search of the store's waypoints around the query point into the slot;
+// the number found.
+U32 query_waypoints(U8 u8RemoteId, const GMSG_QUILLON_QUERY& q);
+// The slot's entries from the start (high 16 bits) up to the maximum (low).
+std::vector<QUERY_LIST_DATA> waypoint_page(U8 u8RemoteId, U32 u32Request);
+// One waypoint as the link record with the flags; icon 0xFF for none.
+GMSG_QUILN_U_WAYPOINT waypoint_data(U16 u16Index, U32 u32Flags);
+// The upload in progress, null when none.
+QL_MULTIPOINT_DATA* upload_record(void);
+void upload_list_add(std::vector<U16>& list, U32& sent, U16 index);
+// The note of an upload that stored paths and waypoints.
+std::string upload_end_note(U32 u32Paths, U32 u32Waypoints);
+// Ends the connection's start-up phase with the navigation sync (t_quillon).
+void end_startup_sync(void);
+// The upload was started by the connection's start-up, which its end ends.
+extern bool s_bSyncAfterUpload;
+
+} // namespace quillon
+
+BOOLEAN T_QUILLON_bSaveGmsgWaypoint(const GMSG_QUILN_U_WAYPOINT* pRecord, BOOLEAN bNewWaypt);
+BOOLEAN T_QUILLON_bGmsgQueryWaypoints(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgGetWaypoints(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgGetWaypointData(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgStoreWaypoint(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgUploadWaypoint(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgDeleteWaypoint(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+void T_QUILLON_vStartAutoUpload(void);
+// The autopilot's end of the upload: keeps what it stored, or removes all
+// of it when anything did not fit.
+void T_QUILLON_vEndAutoUpload(void);
+
+// Recorded paths on the link.
+namespace quillon {
+// A received path whose counts can be used: an even member count of at
+// most two per point a path holds; to follow, at least one point and a
+// target below the point count.
+bool lorpath_record_ok(const GMSG_QUILN_U_LORPATH* rec, bool bFollow);
+// The stored paths whose nearest point lies within the query's range, in
+// name order.
+std::vector<QUERY_LIST_DATA> lorpath_list(const GMSG_QUILLON_QUERY& q);
+// Answers a received path record with the result in place of its flags
+// and its coordinates left out.
+void answer_path(const GMSG_INFO* pMsgInfo, GMSG_ID_TYPE id, U32 result);
+// Sends a path with its points in link units and the flags.
+void send_lorpath(GMSG_ID_TYPE eMsgId, const LORPATH* pLorpath, U32 u32Flags);
+// Sends the stored path to be followed (its points hash set first when it
+// has none); nothing for an index that names no path.
+void follow_stored_lorpath(U32 u32LorpathIndex, U32 u32commFlags);
+} // namespace quillon
+
+// A store path as the link record (zeroed by the caller); with coordinates
+// the list is allocated here and the caller frees it.
+BOOLEAN T_QUILLON_bLorpathToGmsg(GMSG_QUILN_U_LORPATH* pGmsg, const LORPATH* pLorpath,
+                                 BOOLEAN bIncludeCoords, BOOLEAN bConvertFromMM);
+// A link record as a store path (points in map metres, at most a path's).
+BOOLEAN T_QUILLON_bGmsgToLorpath(const GMSG_QUILN_U_LORPATH* pGmsgLorpath, LORPATH* pLorpath);
+BOOLEAN T_QUILLON_bGmsgQueryLorpaths(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgGetLorpathData(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgStoreLorpath(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgUploadLorpath(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgDeleteLorpath(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+void T_QUILLON_vGotoLorpathIndex(U32 u32LorpathIndex, U32 u32LorpathFlags);
+
+// Contour following.
+namespace quillon {
+// The active name of a contour: "Contour" and the number its text begins
+// with (0 for another text), cut to 11 characters.
+std::string contour_active_name(const char* sPickText);
+} // namespace quillon
+// Sends the contour line (points in millionths of a degree, turned into
+// link units in place) to be followed; nothing without points.
+void T_QUILLON_vStartFollowContourData(LORPATH* pFTCdata);
+// Sends an extension (0x20) or the line at a new offset (0x40).
+void T_QUILLON_vUpdateFollowContour(LORPATH* pFTCdata, U32 u32LorpathFlag);
+BOOLEAN T_QUILLON_bGmsgFollowContour(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgUpdateContour(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+// The quick-menu entries while a contour is followed: the offset (only
+// when this unit computed the line), reverse and cancel.
+void T_QUILLON_vRegister_FTContour_Zipmenu(BOOLEAN bRemove, BOOLEAN bActive);
 
 // The command mail (CMD_ID_QUILLON).
 void T_QUILLON_vHandleCommandMail(QUILLON_DATA_MSG* pMsg);

@@ -328,6 +328,8 @@ BOOLEAN T_QUILLON_bGmsgCommand(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         T_NAV_vUnifiedNextRouteWaypoint(s.u16ActiveRouteNdx);
         break;
     case QL_CMD_STOP_AUTOUPLOAD:
+        T_QUILLON_vEndAutoUpload();
+        break;
     case QL_CMD_RECORD_CONFIRM:
         log_me("T_QUILLON: command %u of uploads and recordings is not handled yet", c->u32Command);
         break;

@@ -23,6 +23,34 @@ struct NAV_QUILLON_DATA_MSG {
     void* pData;
 };
 constexpr int NAV_QL_CMD_FTC = 1;
+constexpr int NAV_QL_CMD_LPTH = 2;
+
+// Recorded-path events (eQlCmd 2): the navigation start and its reversal
+// carry an LPTH_NAV_START_MSG, the recording's start and points a POINT,
+// the recording sync an LPTH_NAV_START_MSG with the path so far.
+typedef enum : int {
+    NAV_QL_LPTH_NAV_STARTED = 0,
+    NAV_QL_LPTH_NAV_REVERSED = 1,
+    NAV_QL_LPTH_NAV_ENDED = 2,
+    NAV_QL_LPTH_RECORDING_STARTED = 3,
+    NAV_QL_LPTH_RECORD_POINT = 4,
+    NAV_QL_LPTH_RECORDING_ENDED = 5,
+    NAV_QL_LPTH_RECORDING_SYNC = 6,
+} NAV_QL_LPTH_CMD;
+
+typedef enum : U32 {
+    LORPATH_TYPE_REGULAR = 1,
+    LORPATH_TYPE_BACKTRACK = 2,
+    LORPATH_TYPE_FTC = 3,
+    LORPATH_TYPE_RECORDING = 4,
+} LORPATH_TYPE;
+
+struct LPTH_NAV_START_MSG {
+    LORPATH* pLorpath; // handed over with the mail, null for a reversal
+    BOOLEAN bToStart;
+    U16 nClosestTP; // the start index
+    U32 eLpthType;  // LORPATH_TYPE
+};
 
 typedef enum : int {
     NAV_QL_FTC_START_1 = 1,

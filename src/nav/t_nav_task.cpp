@@ -87,13 +87,6 @@ void handle_run_system(void) {
 
 // --- Recorded-path navigation of the autopilot ----------------------------------------
 
-typedef enum : U32 {
-    LORPATH_TYPE_REGULAR = 1,
-    LORPATH_TYPE_BACKTRACK = 2,
-    LORPATH_TYPE_FTC = 3,
-    LORPATH_TYPE_RECORDING = 4,
-} LORPATH_TYPE;
-
 typedef struct {
     LORPATH* pLorpath;
     BOOLEAN bToStart;
@@ -105,12 +98,7 @@ typedef struct {
 } ST_NAV_LORPATH_DATA;
 
 // The start record of sub-commands 0, 1 and 6.
-struct LorpathStart {
-    LORPATH* pLorpath;
-    BOOLEAN bToStart;
-    U16 u16Closest;
-    U32 eType;
-};
+using LorpathStart = LPTH_NAV_START_MSG;
 
 constexpr U32 kRecordingColour = 17;
 constexpr U32 kContourColour = 19;
@@ -213,14 +201,14 @@ void lorpath_command(int sub, void* pData) {
         drop_approach_waypoint();
         need_box(start->pLorpath);
         s_tNavLpthData.pLorpath = start->pLorpath;
-        s_tNavLpthData.eLpthType = static_cast<LORPATH_TYPE>(start->eType);
-        if (start->eType == LORPATH_TYPE_REGULAR) {
+        s_tNavLpthData.eLpthType = static_cast<LORPATH_TYPE>(start->eLpthType);
+        if (start->eLpthType == LORPATH_TYPE_REGULAR) {
             POINT origin = start->pLorpath->tHeader.ptOriginPt;
             if (make_approach(origin)) {
                 s_tNavLpthData.bToStart = start->bToStart;
-                s_tNavLpthData.u32ClosestTP = start->u16Closest;
+                s_tNavLpthData.u32ClosestTP = start->nClosestTP;
             }
-        } else if (start->eType == LORPATH_TYPE_FTC) {
+        } else if (start->eLpthType == LORPATH_TYPE_FTC) {
             start->pLorpath->tHeader.u32Style = kWideLine;
             start->pLorpath->tHeader.u32Color = kContourColour;
         }
@@ -282,7 +270,7 @@ void lorpath_command(int sub, void* pData) {
         drop_approach_waypoint();
         need_box(start->pLorpath);
         s_tNavLpthData.pLorpath = start->pLorpath;
-        s_tNavLpthData.eLpthType = static_cast<LORPATH_TYPE>(start->eType);
+        s_tNavLpthData.eLpthType = static_cast<LORPATH_TYPE>(start->eLpthType);
         s_tNavLpthData.u32ClosestTP = 0xFFFF;
         start->pLorpath->tHeader.u32Style = kWideLine;
         start->pLorpath->tHeader.u32Color = kRecordingColour;

@@ -5,6 +5,7 @@
 // against the store.
 #include "autopilot/t_quillon_internal.h"
 #include "autopilot/t_quillon_nav_internal.h"
+#include "autopilot/u_crcst.h"
 #include "autopilot/u_nav_quillon.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -14,7 +15,9 @@
 #include "core/u_convert.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_contour.h"
 #include "nav/t_nav_internal.h"
+#include "nav/u_nav_geometry.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -400,6 +404,458 @@ TEST_F(LinkNavigation, AnEditedRouteKeepsTheUsersWaypoints) {
     deliver(T_QUILLON_bGmsgFollowRoute, &bad);
     MutexHold hold(RES_NAV_DATA);
     EXPECT_EQ(RT_COUNT(T_NAV_pGetRoute(route)), 3u);
+}
+
+// --- Waypoint exchange --------------------------------------------------------------
+
+class LinkData : public LinkNavigation {
+  protected:
+    static GMSG_QUILLON_QUERY query_at(POINT centre, U16 range, U8 sort, U8 mask) {
+        GMSG_QUILLON_QUERY q{};
+        q.u16range = range;
+        q.u8SortOrder = sort;
+        q.u8typeMask = mask;
+        EXPECT_TRUE(U_QUILLON_bConvertMM2LL(&centre, &q.s32coordY, &q.s32coordX));
+        return q;
+    }
+    static std::vector<U16> found(U8 slot) {
+        std::vector<U16> out;
+        for (const QUERY_LIST_DATA& d : quillon::waypoint_page(slot, 0xFFFF))
+            out.push_back(d.u16Index);
+        return out;
+    }
+    // The query point: the test's waypoints lie around it in map metres.
+    static POINT centre() { return at(45.5, 8.25); }
+    static POINT off(S32 dx, S32 dy) { return {centre().x + dx, centre().y + dy}; }
+};
+
+TEST_F(LinkData, AQueryKeepsTheKindsAndTypesAskedForWithinItsRadius) {
+    const POINT c = centre();
+    const U16 range = 1000;
+    const S32 R = static_cast<S32>(range * U_NAV_u16ScalingMMPerKm(c.y) / 1024);
+    const U16 plain = waypoint(off(100, 0), WP_KIND_WAYPOINT, 3, "PLAIN");
+    const U16 hold = waypoint(off(0, 200), WP_KIND_WAYPOINT, WP_ICON_POSITION_HOLD, "HOLD");
+    const U16 temporary = waypoint(off(-300, 0), WP_KIND_TEMPORARY, 3, "TEMP");
+    const U16 mob = waypoint(off(0, -400), WP_KIND_MOB, 3, "MOB");
+    const U16 edge = waypoint(off(R, 0), WP_KIND_WAYPOINT, 3, "EDGE");
+    const U16 beyond = waypoint(off(R, 1), WP_KIND_WAYPOINT, 3, "BEYOND");
+    ASSERT_NE(beyond, NAV_NO_ID);
+    struct Case {
+        U8 mask;
+        std::vector<U16> want;
+    };
+    // Nearest first: the default order.
+    for (const Case& k : {Case{0, {}}, Case{1, {hold}}, Case{2, {plain, temporary, edge}},
+                          Case{3, {plain, hold, temporary, edge}}}) {
+        EXPECT_EQ(quillon::query_waypoints(2, query_at(c, range, 0, k.mask)), k.want.size());
+        EXPECT_EQ(found(2), k.want) << "mask " << int(k.mask);
+    }
+    EXPECT_NE(mob, NAV_NO_ID);
+    // A query point beyond the map finds nothing and empties the slot.
+    GMSG_QUILLON_QUERY far = query_at(c, range, 0, 3);
+    far.s32coordY = 81 * 6000000;
+    EXPECT_EQ(quillon::query_waypoints(2, far), 0u);
+    EXPECT_TRUE(found(2).empty());
+}
+
+TEST_F(LinkData, QueriesSortAndPageAndSlotsStayApart) {
+    const POINT c = centre();
+    // Twelve waypoints, the nearest named last, the farthest made first.
+    std::vector<U16> made;
+    for (int i = 0; i < 12; ++i) {
+        WAYPOINT w{};
+        w.u8Status = WP_KIND_WAYPOINT;
+        w.pt = off(0, 1200 - 100 * i);
+        w.u32DateTime = 1000 + static_cast<U32>(i);
+        const std::string name = std::string(1, static_cast<char>('L' - i)) + "WP";
+        std::memcpy(w.sName, name.c_str(), name.size());
+        made.push_back(T_NAV_nAddWaypoint(&w, FALSE));
+    }
+    ASSERT_EQ(quillon::query_waypoints(1, query_at(c, 2000, quillon::QUILLON_SORT_NAME, 3)), 12u);
+    const auto names = quillon::waypoint_page(1, 0xFFFF);
+    ASSERT_EQ(names.size(), 12u);
+    EXPECT_EQ(names.front().u16Index, made.back()) << "A before B";
+    EXPECT_EQ(quillon::query_waypoints(3, query_at(c, 2000, quillon::QUILLON_SORT_CREATE_TIME, 3)),
+              12u);
+    EXPECT_EQ(found(3).front(), made.back()) << "the newest first";
+    // The slot of id 1 keeps its names while 3 is asked; ids above 6 use 0.
+    EXPECT_EQ(found(1).front(), made.back());
+    for (U8 sort :
+         {quillon::QUILLON_SORT_none, quillon::QUILLON_SORT_DISTANCE, quillon::QUILLON_SORT_LAST}) {
+        ASSERT_EQ(quillon::query_waypoints(9, query_at(c, 2000, sort, 3)), 12u);
+        const auto page = quillon::waypoint_page(0, 0xFFFF);
+        EXPECT_TRUE(std::is_sorted(
+            page.begin(), page.end(),
+            [](const auto& a, const auto& b) { return a.u16Distance < b.u16Distance; }))
+            << "sort " << int(sort);
+    }
+    // Pages: start in the high half, maximum in the low.
+    struct Case {
+        U32 request;
+        size_t n;
+        U16 first;
+    };
+    for (const Case& k : {Case{5u << 16 | 10, 7, made[6]}, Case{0u << 16 | 3, 3, made[11]},
+                          Case{12u << 16 | 10, 0, 0}, Case{13u << 16 | 10, 0, 0}}) {
+        const auto page = quillon::waypoint_page(0, k.request);
+        EXPECT_EQ(page.size(), k.n) << std::hex << k.request;
+        if (!page.empty()) {
+            EXPECT_EQ(page.front().u16Index, k.first) << std::hex << k.request;
+        }
+    }
+    // An entry: the store's name and date, 0 in the fields of paths.
+    const QUERY_LIST_DATA d = quillon::waypoint_page(0, 1)[0];
+    EXPECT_EQ(d.uName[0], 'A');
+    EXPECT_EQ(d.u32CreationTime, 1011u);
+    EXPECT_EQ(d.u32LastUsed, 1011u);
+    EXPECT_EQ(d.u32UID_L | d.u32UID_H | d.u8Data1 | d.u8Data2, 0u);
+}
+
+TEST_F(LinkData, BearingsRoundToWholeDegreesAndDistancesAreFeet) {
+    const POINT c = centre();
+    // 359.6 degrees (a little west of north) is entered as 360.
+    const U16 north = waypoint(off(-7, 1000), WP_KIND_WAYPOINT, 3, "N");
+    ASSERT_EQ(quillon::query_waypoints(4, query_at(c, 2000, 0, 3)), 1u);
+    const QUERY_LIST_DATA d = quillon::waypoint_page(4, 1)[0];
+    EXPECT_EQ(d.u16Index, north);
+    EXPECT_EQ(d.u16Bearing, 360);
+    // The rhumb distance in whole feet, truncated.
+    double course = 0, nm = 0;
+    POSITION a{}, b{};
+    const POINT there = off(-7, 1000);
+    nv_RouteAngle(&c, &there, &course);
+    nv_MeterToDegr(&c, &a);
+    nv_MeterToDegr(&there, &b);
+    nv_CalcDistance(&a, &b, course, &nm);
+    EXPECT_EQ(d.u16Distance, static_cast<U16>(nm * 1852.0 / 0.3048));
+}
+
+TEST_F(LinkData, ASingleWaypointCarriesTheRequestsFlagsAndNoneIsIcon255) {
+    const U16 w = waypoint(centre(), WP_KIND_WAYPOINT, 7, "SINGLE");
+    const GMSG_QUILN_U_WAYPOINT rec = quillon::waypoint_data(w, 0x1234);
+    EXPECT_EQ(rec.u32commFlags, 0x1234u);
+    EXPECT_EQ(rec.uName[0], 'S');
+    EXPECT_EQ(rec.u8icon, 7);
+    EXPECT_EQ(rec.u8status, WP_KIND_WAYPOINT);
+    // The none answer for 0xFFFF and for an index that names no used slot.
+    for (U16 none : {U16{0xFFFF}, U16{2999}, U16{0x3FFF}}) {
+        const GMSG_QUILN_U_WAYPOINT n = quillon::waypoint_data(none, 5);
+        EXPECT_EQ(n.u8icon, 0xFF) << none;
+        EXPECT_EQ(n.uName[0], 0) << none;
+        EXPECT_EQ(n.s32coordX | n.s32coordY, 0) << none;
+    }
+}
+
+TEST_F(LinkData, StoringTakesTheKindAndDepthAndNeverDuplicatesAPosition) {
+    H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 3.456f, P_NORMAL);
+    GMSG_QUILN_U_WAYPOINT r = record_at(off(50, 50), 0);
+    r.u8status = 0; // neither kind bit: temporary
+    r.u16depth = 77;
+    ASSERT_TRUE(T_QUILLON_bSaveGmsgWaypoint(&r, TRUE));
+    const U16 first = quillon::nav_state().u16LastSavedWaypt;
+    EXPECT_EQ(kind_of(first), WP_KIND_TEMPORARY);
+    EXPECT_EQ(stored(first).u16Depth, 346) << "the unit's depth, centimetres";
+    // An upload keeps the autopilot's depth and the kind it names.
+    GMSG_QUILN_U_WAYPOINT u = record_at(off(60, 60), 0);
+    u.u16depth = 77;
+    ASSERT_TRUE(T_QUILLON_bSaveGmsgWaypoint(&u, FALSE));
+    const U16 second = quillon::nav_state().u16LastSavedWaypt;
+    EXPECT_EQ(kind_of(second), WP_KIND_WAYPOINT);
+    EXPECT_EQ(stored(second).u16Depth, 77);
+    // At the exact place of a stored one: nothing new, yet success.
+    GMSG_QUILN_U_WAYPOINT again = record_at(off(50, 50), 0);
+    ASSERT_TRUE(T_QUILLON_bSaveGmsgWaypoint(&again, TRUE));
+    EXPECT_EQ(quillon::nav_state().u16LastSavedWaypt, first);
+    EXPECT_EQ(quillon::nav_state().u16TempWaypt, quillon::kNone);
+    EXPECT_EQ(quillon::query_waypoints(0, query_at(centre(), 500, 0, 3)), 2u);
+    // A position beyond the map is refused.
+    GMSG_QUILN_U_WAYPOINT bad = record_at(off(0, 0), 0);
+    bad.s32coordY = 85 * 6000000;
+    EXPECT_FALSE(T_QUILLON_bSaveGmsgWaypoint(&bad, TRUE));
+}
+
+TEST_F(LinkData, AnUploadKeepsEverythingOrNothing) {
+    // Twenty waypoints, more than the first lists held, all kept.
+    T_QUILLON_vStartAutoUpload();
+    for (int i = 0; i < 20; ++i) {
+        GMSG_QUILN_U_WAYPOINT r = record_at(off(10 * i, 0), 0);
+        ASSERT_TRUE(T_QUILLON_bSaveGmsgWaypoint(&r, FALSE)) << i;
+    }
+    ASSERT_NE(quillon::upload_record(), nullptr);
+    EXPECT_EQ(quillon::upload_record()->paWayptList.size(), 20u);
+    T_QUILLON_vEndAutoUpload();
+    EXPECT_EQ(quillon::upload_record(), nullptr);
+    EXPECT_EQ(quillon::query_waypoints(0, query_at(centre(), 2000, 0, 3)), 20u);
+
+    // One that did not fit: everything this upload stored goes again.
+    T_QUILLON_vStartAutoUpload();
+    for (int i = 0; i < 3; ++i) {
+        GMSG_QUILN_U_WAYPOINT r = record_at(off(10 * i, 500), 0);
+        ASSERT_TRUE(T_QUILLON_bSaveGmsgWaypoint(&r, FALSE));
+    }
+    ++quillon::upload_record()->nWayptCount;
+    T_QUILLON_vEndAutoUpload();
+    EXPECT_EQ(quillon::query_waypoints(0, query_at(centre(), 2000, 0, 3)), 20u);
+    // Nothing to end without an upload.
+    T_QUILLON_vEndAutoUpload();
+    EXPECT_EQ(quillon::query_waypoints(0, query_at(centre(), 2000, 0, 3)), 20u);
+}
+
+TEST(LinkDataText, TheUploadNoteCountsPathsThenWaypoints) {
+    EXPECT_EQ(quillon::upload_end_note(2, 5),
+              "2 Lorpaths and 5 Waypoints were added to the network");
+}
+
+// --- The navigation task's mails ------------------------------------------------------
+
+TEST(NavigationEvents, EachCallBackPostsItsCommandWithItsData) {
+    while (MSGHEADER* h = L_MBOX_Receive(M_NAV))
+        H_MEMORY_vFree(h);
+    auto path = [] {
+        auto* p = static_cast<LORPATH*>(H_MEMORY_pvMalloc(sizeof(LORPATH)));
+        std::memset(static_cast<void*>(p), 0, sizeof *p);
+        return p;
+    };
+    const POINT pt{12, 34};
+    struct Case {
+        std::function<void()> call;
+        int cmd, sub;
+        enum { none, point, start, path } data;
+    };
+    const std::vector<Case> cases = {
+        {[] { U_NAV_QUILLON_vFollowContour_1(); }, 1, 1, Case::none},
+        {[] { U_NAV_QUILLON_vFollowContour_2(); }, 1, 2, Case::none},
+        {[] { U_NAV_QUILLON_vExtendFTC(); }, 1, 3, Case::none},
+        {[] { U_NAV_QUILLON_vReverseFTC(); }, 1, 4, Case::none},
+        {[] { U_NAV_QUILLON_vEndFTC(); }, 1, 6, Case::none},
+        {[&] { U_NAV_QUILLON_vOnFTCStarted(path()); }, 1, 7, Case::path},
+        {[&] { U_NAV_QUILLON_vOnFTCExtended(path()); }, 1, 8, Case::path},
+        {[&] { U_NAV_QUILLON_vOnFTCNewOffset(path()); }, 1, 9, Case::path},
+        {[&] { U_NAV_QUILLON_vOnFTCReversed(path()); }, 1, 10, Case::path},
+        {[] { U_NAV_QUILLON_vOnFTCEnded(); }, 1, 11, Case::none},
+        {[&] { U_NAV_QUILLON_vLpthNavStarted(path(), TRUE, 5, LORPATH_TYPE_REGULAR); }, 2, 0,
+         Case::start},
+        {[] { U_NAV_QUILLON_vLpthNavReversed(FALSE, 6); }, 2, 1, Case::start},
+        {[] { U_NAV_QUILLON_vLpthNavEnded(); }, 2, 2, Case::none},
+        {[&] { U_NAV_QUILLON_vLpthRecordingStarted(&pt); }, 2, 3, Case::point},
+        {[&] { U_NAV_QUILLON_vLpthRecordPoint(&pt); }, 2, 4, Case::point},
+        {[] { U_NAV_QUILLON_vLpthRecordingEnded(); }, 2, 5, Case::none},
+        {[&] { U_NAV_QUILLON_vLpthRecordingSync(path()); }, 2, 6, Case::start},
+    };
+    for (const Case& k : cases) {
+        k.call();
+        MSGHEADER* h = L_MBOX_Receive(M_NAV);
+        ASSERT_NE(h, nullptr) << k.cmd << "." << k.sub;
+        auto* m = reinterpret_cast<NAV_QUILLON_DATA_MSG*>(h);
+        EXPECT_EQ(m->header.Cmd, CMD_ID_NAV_QUILLON);
+        EXPECT_EQ(m->eQlCmd, k.cmd);
+        EXPECT_EQ(m->eQlSubCmd, k.sub);
+        EXPECT_EQ(m->pData == nullptr, k.data == Case::none) << k.cmd << "." << k.sub;
+        if (k.data == Case::point) {
+            EXPECT_EQ(static_cast<POINT*>(m->pData)->x, 12);
+            EXPECT_EQ(static_cast<POINT*>(m->pData)->y, 34);
+        }
+        if (k.data == Case::start) {
+            auto* s = static_cast<LPTH_NAV_START_MSG*>(m->pData);
+            EXPECT_EQ(s->pLorpath == nullptr, k.sub == 1);
+            EXPECT_EQ(s->nClosestTP, k.sub == 0 ? 5 : (k.sub == 1 ? 6 : 0));
+            EXPECT_EQ(s->eLpthType, k.sub == 6 ? LORPATH_TYPE_RECORDING
+                                               : (k.sub == 0 ? LORPATH_TYPE_REGULAR : 0u));
+            if (s->pLorpath) H_MEMORY_vFree(s->pLorpath);
+        }
+        if (m->pData) H_MEMORY_vFree(m->pData);
+        H_MEMORY_vFree(h);
+        EXPECT_EQ(L_MBOX_Receive(M_NAV), nullptr) << "one mail per event";
+    }
+}
+
+// --- Recorded paths and contours ------------------------------------------------------
+
+class LinkPaths : public LinkData {
+  protected:
+    void SetUp() override {
+        LinkData::SetUp();
+        quillon::s_bNavEnabled = true;
+        while (MSGHEADER* h = L_MBOX_Receive(M_NAV))
+            H_MEMORY_vFree(h);
+    }
+    void TearDown() override {
+        quillon::s_bNavEnabled = false;
+        quillon::nav_state().bFTContourActive = quillon::nav_state().bFTCinitiator = false;
+        while (MSGHEADER* h = L_MBOX_Receive(M_NAV)) {
+            auto* m = reinterpret_cast<NAV_QUILLON_DATA_MSG*>(h);
+            if (m->pData) H_MEMORY_vFree(m->pData);
+            H_MEMORY_vFree(h);
+        }
+        LinkData::TearDown();
+    }
+    // A path of n points 30 map metres apart, going east.
+    static LORPATH path(U32 n, const char* name = "PATH") {
+        LORPATH p{};
+        p.tHeader.nCount = n;
+        std::memcpy(p.tHeader.sName, name, strnlen(name, 11));
+        for (U32 i = 0; i < n; ++i)
+            p.aTrackPoints[i] = off(static_cast<S32>(30 * i), 0);
+        return p;
+    }
+    // The link record of a path; its points live in `words`.
+    static GMSG_QUILN_U_LORPATH record(const LORPATH& p, std::vector<S32>& words) {
+        GMSG_QUILN_U_LORPATH r{};
+        EXPECT_TRUE(T_QUILLON_bLorpathToGmsg(&r, &p, TRUE, TRUE));
+        words.assign(static_cast<S32*>(r.daPoints.pData),
+                     static_cast<S32*>(r.daPoints.pData) + r.daPoints.nMembers);
+        H_MEMORY_vFree(r.daPoints.pData);
+        r.daPoints = {static_cast<int>(words.size()), words.data()};
+        return r;
+    }
+    static S32 stored_paths() {
+        U16 order[NAV_MAX_LORPATHS];
+        S32 n = 0;
+        T_NAV_vGetLorpaths(&n, order, NAV_MAX_LORPATHS);
+        return n;
+    }
+};
+
+TEST_F(LinkPaths, APathCrossesTheLinkAndBackToItsResolution) {
+    LORPATH p = path(20);
+    p.tHeader.u64UID = 0x0123456789ABCDEFull;
+    std::vector<S32> words;
+    const GMSG_QUILN_U_LORPATH r = record(p, words);
+    ASSERT_EQ(r.daPoints.nMembers, 40);
+    EXPECT_EQ(r.u32UID_L, 0x89ABCDEFu);
+    EXPECT_EQ(r.u32UID_H, 0x01234567u);
+    LORPATH back{};
+    ASSERT_TRUE(T_QUILLON_bGmsgToLorpath(&r, &back));
+    EXPECT_EQ(back.tHeader.nCount, 20u);
+    EXPECT_EQ(back.tHeader.u64UID, p.tHeader.u64UID);
+    EXPECT_EQ(std::string(back.tHeader.sName), "PATH");
+    for (U32 i = 0; i < 20; ++i) {
+        EXPECT_NEAR(back.aTrackPoints[i].x, p.aTrackPoints[i].x, 1) << i;
+        EXPECT_NEAR(back.aTrackPoints[i].y, p.aTrackPoints[i].y, 1) << i;
+    }
+    EXPECT_EQ(back.tHeader.ptLowerLeft.x, back.aTrackPoints[0].x);
+    EXPECT_EQ(back.tHeader.ptUpperRight.x, back.aTrackPoints[19].x);
+    EXPECT_EQ(back.tHeader.u32PointsHash,
+              U_CRCST_u32Calc(0xFFFFFFFFu, reinterpret_cast<const U32*>(words.data()), 40));
+}
+
+TEST_F(LinkPaths, ReceivedCountsAndTargetsAreCheckedBeforeUse) {
+    std::vector<S32> words(2 * NAV_MAX_LORPATH_POINTS + 2, 1);
+    struct Case {
+        int members;
+        U32 target;
+        bool store, follow;
+    };
+    for (const Case& k :
+         {Case{40, 0, true, true}, Case{40, 19, true, true}, Case{40, 20, true, false},
+          Case{39, 0, false, false}, Case{704, 0, true, true}, Case{705, 0, false, false},
+          Case{706, 0, false, false}, Case{0, 0, true, false}, Case{-2, 0, false, false}}) {
+        GMSG_QUILN_U_LORPATH r{};
+        r.daPoints = {k.members, words.data()};
+        r.u32ClosestPt = k.target;
+        EXPECT_EQ(quillon::lorpath_record_ok(&r, false), k.store) << k.members << "/" << k.target;
+        EXPECT_EQ(quillon::lorpath_record_ok(&r, true), k.follow) << k.members << "/" << k.target;
+    }
+}
+
+TEST_F(LinkPaths, AStoredPathIsKeptOnceAndABadOneNotAtAll) {
+    LORPATH p = path(20);
+    std::vector<S32> words;
+    GMSG_QUILN_U_LORPATH r = record(p, words);
+    deliver(T_QUILLON_bGmsgStoreLorpath, &r);
+    EXPECT_EQ(stored_paths(), 1);
+    deliver(T_QUILLON_bGmsgStoreLorpath, &r);
+    EXPECT_EQ(stored_paths(), 1) << "the same points again";
+    // A query of 500 m lists it, nearest point and all.
+    const auto list = quillon::lorpath_list(query_at(centre(), 500, 0, 3));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].uName[0], 'P');
+    EXPECT_EQ(quillon::lorpath_list(query_at(off(0, 5000), 500, 0, 3)).size(), 0u);
+    // An odd member count never reaches the store.
+    LORPATH q = path(20, "OTHER");
+    q.aTrackPoints[0].y += 500;
+    GMSG_QUILN_U_LORPATH odd = record(q, words);
+    odd.daPoints.nMembers = 39;
+    deliver(T_QUILLON_bGmsgStoreLorpath, &odd);
+    EXPECT_EQ(stored_paths(), 1);
+    // The autopilot deletes the path it was given.
+    deliver(T_QUILLON_bGmsgDeleteLorpath, &r);
+    EXPECT_EQ(stored_paths(), 0);
+}
+
+TEST_F(LinkPaths, AContourTravelsInLinkUnitsUnderItsDepthsName) {
+    LORPATH c{};
+    c.tHeader.nCount = 2;
+    std::memcpy(c.tHeader.sName, "12 ft", 5);
+    c.aTrackPoints[0] = {1000000, 1000000};
+    c.aTrackPoints[1] = {1000100, 1000000};
+    T_QUILLON_vStartFollowContourData(&c);
+    EXPECT_EQ(c.aTrackPoints[0].x, 6000000);
+    EXPECT_EQ(c.aTrackPoints[0].y, 6000000);
+    EXPECT_TRUE(quillon::nav_state().bFTCinitiator);
+    EXPECT_EQ(quillon::contour_active_name("12 ft"), "Contour 12");
+    EXPECT_EQ(quillon::contour_active_name("deep"), "Contour 0");
+    // Nothing without points.
+    quillon::nav_state().bFTCinitiator = false;
+    LORPATH empty{};
+    T_QUILLON_vStartFollowContourData(&empty);
+    EXPECT_FALSE(quillon::nav_state().bFTCinitiator);
+}
+
+TEST_F(LinkPaths, TheAutopilotsContourShowsWithoutTheOffset) {
+    LORPATH p = path(5, "12 ft");
+    p.tHeader.u32ClosestTP = 2;
+    std::vector<S32> words;
+    GMSG_QUILN_U_LORPATH r = record(p, words);
+    menu_mails();
+    deliver(T_QUILLON_bGmsgFollowContour, &r);
+    EXPECT_EQ(u32("IPMD"), 9u);
+    EXPECT_TRUE(quillon::nav_state().bFTContourActive);
+    EXPECT_EQ(quillon::nav_state().u16LorpathTargetIndex, 2);
+    const std::vector<std::string> mails = menu_mails();
+    const auto has = [&](const std::string& t) {
+        return std::any_of(mails.begin(), mails.end(), [&](const std::string& l) {
+            return l.rfind("+ ", 0) == 0 && l.find(t) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has("Reverse Navigation"));
+    EXPECT_TRUE(has("Cancel Quillon Navigation"));
+    EXPECT_FALSE(has("Contour Offset"));
+    MSGHEADER* h = L_MBOX_Receive(M_NAV);
+    ASSERT_NE(h, nullptr);
+    auto* m = reinterpret_cast<NAV_QUILLON_DATA_MSG*>(h);
+    EXPECT_EQ(m->eQlSubCmd, NAV_QL_FTC_NOTIFY_START);
+    ASSERT_NE(m->pData, nullptr);
+    EXPECT_EQ(static_cast<LORPATH*>(m->pData)->tHeader.nCount, 5u);
+    H_MEMORY_vFree(m->pData);
+    H_MEMORY_vFree(h);
+
+    // Updates by their flags, a reversal first.
+    struct Case {
+        U32 flags;
+        int sub;
+    };
+    for (const Case& k :
+         {Case{0x80 | 0x20, NAV_QL_FTC_NOTIFY_REVERSE}, Case{0x20 | 0x40, NAV_QL_FTC_NOTIFY_EXTEND},
+          Case{0x40, NAV_QL_FTC_NOTIFY_NEW_OFFSET}, Case{0x01, 0}}) {
+        r.u32commFlags = k.flags;
+        deliver(T_QUILLON_bGmsgUpdateContour, &r);
+        MSGHEADER* u = L_MBOX_Receive(M_NAV);
+        if (k.sub == 0) {
+            EXPECT_EQ(u, nullptr) << "discarded";
+            continue;
+        }
+        ASSERT_NE(u, nullptr) << std::hex << k.flags;
+        auto* n = reinterpret_cast<NAV_QUILLON_DATA_MSG*>(u);
+        EXPECT_EQ(n->eQlSubCmd, k.sub) << std::hex << k.flags;
+        if (n->pData) H_MEMORY_vFree(n->pData);
+        H_MEMORY_vFree(u);
+    }
+    // A follow whose target lies beyond its points is refused.
+    r.u32ClosestPt = 5;
+    r.u32commFlags = 0;
+    deliver(T_QUILLON_bGmsgFollowContour, &r);
+    EXPECT_EQ(L_MBOX_Receive(M_NAV), nullptr);
 }
 
 } // namespace

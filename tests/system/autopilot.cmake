@@ -8,5 +8,8 @@ korvid_test(test_system_autopilot
 target_compile_definitions(test_system_autopilot PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
                            KORVID_QLSIM="${CMAKE_SOURCE_DIR}/tools/qlsim/qlsim"
+                           KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
+                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
                            NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
 add_dependencies(test_system_autopilot korvid nvram_probe)

@@ -4,9 +4,12 @@
 // authenticates and reports its status; it logs every message, decoded and
 // checked, which the test reads.
 #include "net_units.h"
+#include "support/command.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -43,9 +46,11 @@ class Autopilot : public ::testing::Test {
         ASSERT_EQ(sh(cmd), 0);
     }
     void TearDown() override {
-        std::ifstream pid(dir_ + "/pid");
-        long n = 0;
-        if (pid >> n && n > 0) kill(static_cast<pid_t>(n), SIGTERM);
+        for (const char* file : {"/pid", "/gps.pid"}) {
+            std::ifstream pid(dir_ + file);
+            long n = 0;
+            if (pid >> n && n > 0) kill(static_cast<pid_t>(n), SIGTERM);
+        }
         unit_.reset();
         if (up_) sh(script() + " down " + prefix_ + " 2 >/dev/null 2>&1");
     }
@@ -80,6 +85,85 @@ class Autopilot : public ::testing::Test {
     size_t ql_size() const { return ql_log().size(); }
     unit_test::Unit& unit() { return *unit_; }
 
+    // qlsim registers, authenticates and reports on a period; the unit
+    // answers with navigation allowed.
+    void connect() {
+        ASSERT_TRUE(ql_waits({"found service:Quillon.veldrane"})) << ql_log();
+        ql("register 0x0201FFFF");
+        ASSERT_TRUE(ql_waits({"recv STARTUP_CONFIG"})) << ql_log();
+        ql("auth");
+        ASSERT_TRUE(ql_waits({"recv AUTH", "check AUTH ok"})) << ql_log();
+        ql("period 3 1 75");
+        ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=36 p1=1"})) << ql_log();
+    }
+    // A GPS receiver (tools/gpssim) on the unit's first serial port, fixed
+    // at a position; the test waits for the boat's position.
+    void gps_at(const std::string& lat_lon) {
+        const std::string cmd = std::string("/usr/bin/python3 ") + KORVID_GPSSIM + " plain 4800 " +
+                                unit().path("/host/ttyS0") + " " + unit().path("/host/ttyS0.baud") +
+                                " " + dir_ + "/gps.log --seconds 1200 --position " + lat_lon +
+                                " >/dev/null 2>&1 & echo $! >" + dir_ + "/gps.pid";
+        ASSERT_EQ(sh(cmd), 0);
+        ASSERT_TRUE(eventually([&] {
+            const std::string v = unit().setting("ILAT");
+            return !v.empty() && v != "invalid";
+        })) << unit().log();
+    }
+    // The chart cursor made active by the cursor keys, pressed again when a
+    // press went to a box that came up at that moment.
+    bool cursor_active() {
+        return eventually([&] {
+            if (unit().setting("ICAC") == "1") return true;
+            support::press_when_taken(unit(), "RIGHT", "M_NAV");
+            return eventually([&] { return unit().setting("ICAC") == "1"; }, 3000);
+        });
+    }
+    // Closes what holds the keys at a first start (the quick set-up, the
+    // box of the connection note) with EXIT, as a person would.
+    ::testing::AssertionResult keys_free() {
+        if (!support::view_settled(unit(), "49"))
+            return ::testing::AssertionFailure() << "the start view did not settle";
+        if (eventually(
+                [&] {
+                    const std::string user = support::key_user(unit(), "MENU");
+                    if (user == "M_MENU" && unit().dump("menu").rfind("menu none", 0) == 0)
+                        return true;
+                    if (!user.empty() && support::key_user(unit(), "EXIT") == user)
+                        unit().keys("EXIT");
+                    return false;
+                },
+                60000, 500))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the keys stayed taken: " << unit().dump("keys");
+    }
+    // The screen once two pictures in a row agree, cut to `area`, against
+    // the golden `name`.
+    ::testing::AssertionResult steady_golden(const std::string& name, int x, int y, int w, int h) {
+        std::vector<U16> px, before;
+        ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+        eventually(
+            [&] {
+                if (!unit().screenshot(px)) return false;
+                std::vector<U16> now;
+                for (int r = 0; r < h; ++r)
+                    now.insert(now.end(), px.begin() + (y + r) * 800 + x,
+                               px.begin() + (y + r) * 800 + x + w);
+                if (now != before) {
+                    before = now;
+                    return false;
+                }
+                last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
+                                               now, w, h);
+                return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+            },
+            60000, 300);
+        if (before.empty() || last || getenv("KORVID_REGENERATE_GOLDENS") != nullptr) return last;
+        // A picture that never settled: its last frame beside the golden.
+        support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name + "_unsettled",
+                                before, w, h);
+        return last;
+    }
+
     static std::string script() { return std::string(KORVID_SYSTEM_TEST_DIR) + "/netns.sh"; }
 
   private:
@@ -110,13 +194,17 @@ float setting_float(unit_test::Unit& u, const std::string& key) {
     return f;
 }
 
-// A float item whichever way it is dumped: as a number when it has a unit
-// type, else as its 32-bit pattern.
+// A float item: a number for an item of a unit type, the 32-bit pattern for
+// one without (the dump's type D_UNKNOWN).
 double setting_number(unit_test::Unit& u, const std::string& key) {
-    const std::string v = u.setting(key);
-    if (v.empty() || v == "invalid") return NAN;
-    if (v.find_first_of(".eE") != std::string::npos) return std::stod(v);
-    return setting_float(u, key);
+    std::istringstream in(u.dump("settings"));
+    std::string k, type, v;
+    while (in >> k >> type >> v) {
+        if (k != key) continue;
+        if (v == "invalid") return NAN;
+        return type == "D_UNKNOWN" ? setting_float(u, key) : std::stod(v);
+    }
+    return NAN;
 }
 
 // The depth (feet, bits 0-11) and water temperature (degrees F, bits 16-22)
@@ -125,6 +213,41 @@ U32 expected_word(double depth_m, double temp_c) {
     const U32 ft = static_cast<U32>(depth_m / 0.3048 + 0.5);
     const U32 f = static_cast<U32>(temp_c * 9.0 / 5.0 + 32.0 + 0.5);
     return 0x80000000u | (ft > 0xFFE ? 0xFFE : ft) | ((f > 126 ? 126 : f) << 16);
+}
+
+// A map-metre position (README: Mercator of the reduced latitude on a
+// sphere of 6378388 m) in the link's units, 1/6,000,000 degree truncated.
+std::pair<long, long> link_units(long x, long y) {
+    constexpr double R = 6378388.0, k = 0.9932811555305968;
+    const double lon = x / R * 180.0 / M_PI;
+    const double reduced = 2.0 * std::atan(std::exp(y / R)) - M_PI / 2.0;
+    const double lat = std::atan(std::tan(reduced) / k) * 180.0 / M_PI;
+    return {static_cast<long>(lon * 6000000.0), static_cast<long>(lat * 6000000.0)};
+}
+
+// A field "name=value" of a qlsim log line as a number.
+long field(const std::string& line, const std::string& name) {
+    const size_t at = line.find(" " + name + "=");
+    return at == std::string::npos ? LONG_MIN
+                                   : std::stol(line.substr(at + name.size() + 2), nullptr, 0);
+}
+
+// The chart view right of its data boxes (whose depth the sonar moves on),
+// where the menus open, and its third data box (the bearing).
+constexpr int kChartX = 160, kChartW = 640;
+// The main menu, over the data boxes.
+constexpr int kMainMenuW = 450, kMainMenuH = 440;
+constexpr int kBearingBoxY = 192, kBearingBoxW = 158, kBearingBoxH = 98;
+
+// Puts the chart cursor `map_metres` from the boat at a rhumb bearing of
+// `degrees`: map metres are conformal, so the rhumb line is straight on
+// them.
+void cursor_at_bearing(unit_test::Unit& u, double degrees, double map_metres) {
+    const double b = degrees * M_PI / 180.0;
+    const long x = std::stol(u.setting("ILON")) + std::lround(map_metres * std::sin(b));
+    const long y = std::stol(u.setting("ILAT")) + std::lround(map_metres * std::cos(b));
+    u.control("setting ICLN " + std::to_string(static_cast<U32>(x)));
+    u.control("setting ICLT " + std::to_string(static_cast<U32>(y)));
 }
 
 TEST_F(Autopilot, TheLinkConnectsConfiguresMirrorsAndNoticesSilence) {
@@ -280,28 +403,14 @@ TEST_F(Autopilot, TheLinkConnectsConfiguresMirrorsAndNoticesSilence) {
 // progress, its heading mode, its routes (malformed ones refused while the
 // unit runs on) and a command lockout.
 TEST_F(Autopilot, NavigationFollowsTheAutopilotsReports) {
-    ASSERT_TRUE(ql_waits({"found service:Quillon.veldrane"})) << ql_log();
-    ql("register 0x0201FFFF");
-    ASSERT_TRUE(ql_waits({"recv STARTUP_CONFIG"})) << ql_log();
-    ql("auth");
-    ASSERT_TRUE(ql_waits({"recv AUTH", "check AUTH ok"})) << ql_log();
-    ql("period 3 1 75");
     // After the start-up acknowledgement: navigation allowed and synchronised.
-    ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=36 p1=1"})) << ql_log();
+    ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_TRUE(eventually([&] { return unit().setting("IPNE") == "1"; }));
     EXPECT_EQ(unit().setting("SNNE"), "0");
 
     // The menus: the unit's own arrival and off-course alarms are gone from
     // "Alarms", and "Quillon" holds the autopilot's settings.
-    ASSERT_TRUE(support::view_settled(unit(), "49"));
-    ASSERT_TRUE(eventually(
-        [&] {
-            const std::string user = support::key_user(unit(), "MENU");
-            if (user == "M_MENU" && unit().dump("menu").rfind("menu none", 0) == 0) return true;
-            if (!user.empty() && support::key_user(unit(), "EXIT") == user) unit().keys("EXIT");
-            return false;
-        },
-        60000, 500));
+    ASSERT_TRUE(keys_free());
     ASSERT_TRUE(support::open_main_menu(unit()));
     std::string shown = unit().dump("menu");
     EXPECT_TRUE(has_line(shown, "tab Alarms")) << shown;
@@ -382,6 +491,232 @@ TEST_F(Autopilot, NavigationFollowsTheAutopilotsReports) {
 
     // Every envelope the unit sent deciphered, its IV 11 on from the last.
     EXPECT_NE(ql_line({"check ENVELOPE ok"}), "") << ql_log();
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
+// A person with a GPS fix on the chart view: the "Quillon" sub-menu; the
+// cursor moved off the boat by keys and GOTO hand the cursor's point to the
+// autopilot, whose own go-to and progress the unit then shows; the
+// autopilot's heading mode changes the quick menu, and "AutoPilot" steers
+// the cursor's bearing.
+TEST_F(Autopilot, GotoAtTheCursorAndTheHeadingOfTheCursor) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(gps_at("45.5,8.25"));
+    ql("answer-goto on");
+    ASSERT_TRUE(keys_free());
+    ASSERT_TRUE(unit().control("setting CVEW 28"));
+    ASSERT_TRUE(support::view_settled(unit(), "28"));
+
+    // The "Quillon" sub-menu of the Accessories tab.
+    std::string shown;
+    ASSERT_TRUE(support::open_main_menu(unit()));
+    ASSERT_TRUE(support::press_until(
+        unit(), "menu", "LEFT", "M_MENU",
+        [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
+        << shown;
+    ASSERT_TRUE(support::menu_keys(unit(), "DOWN"));
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Quillon"));
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    ASSERT_TRUE(eventually([&] {
+        return unit().dump("menu").find("AutoPilot Heading Line") != std::string::npos;
+    })) << unit().dump("menu");
+    EXPECT_TRUE(steady_golden("autopilot_quillon_menu", 0, 0, kMainMenuW, kMainMenuH));
+    unit().keys("EXIT EXIT EXIT EXIT");
+    ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+
+    // The cursor leaves the boat by keys; it is then put a little west of
+    // north, within the autopilot's reach.
+    ASSERT_TRUE(cursor_active()) << unit().log();
+    cursor_at_bearing(unit(), 359.4, 300);
+    ASSERT_TRUE(eventually([&] {
+        return std::fabs(setting_number(unit(), "ICBH") - 359.43) < 0.02;
+    })) << unit().setting("ICBH");
+    const auto want =
+        link_units(std::stol(unit().setting("ICLN")), std::stol(unit().setting("ICLT")));
+
+    // GOTO: a go-to with flags 0x8000 at the cursor, to the link's units.
+    size_t from = ql_size();
+    ASSERT_TRUE(support::press_when_taken(unit(), "GOTO", "M_NAV"));
+    ASSERT_TRUE(ql_waits({"recv GOTO_WAYPOINT", "flags=0x8000"}, from)) << ql_log() << unit().log();
+    const std::string go = ql_line({"recv GOTO_WAYPOINT", "flags=0x8000"}, from);
+    EXPECT_NEAR(field(go, "x"), want.first, 1) << go;
+    EXPECT_NEAR(field(go, "y"), want.second, 1) << go;
+    // The autopilot's own go-to of the point: navigation of mode 5.
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPMD") == "5"; })) << ql_log();
+    EXPECT_EQ(unit().setting("IPNO"), "1");
+    // Its progress: 123 ft travelled, bearing 359 (the unit's own bearing
+    // to the point, written each second, agrees to the degree).
+    ql("opstatus 46 45.5 8.25 0 1234 0 3599");
+    EXPECT_TRUE(eventually([&] {
+        return std::fabs(setting_number(unit(), "IDST") - 123 * 0.3048) < 1e-3;
+    })) << unit().setting("IDST");
+    const double ibrg = setting_number(unit(), "IBRG");
+    EXPECT_TRUE(ibrg >= 359.0 && ibrg < 360.0) << ibrg;
+    EXPECT_TRUE(
+        steady_golden("autopilot_goto_bearing_box", 0, kBearingBoxY, kBearingBoxW, kBearingBoxH));
+    // The quick menu offers to end it.
+    ASSERT_TRUE(support::press_until(
+        unit(), "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
+        << shown;
+    EXPECT_NE(shown.find("Cancel Quillon Navigation"), std::string::npos) << shown;
+    EXPECT_TRUE(steady_golden("autopilot_goto_quick_menu", kChartX, 0, kChartW, 480));
+    unit().keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+
+    // The heading mode at 91 ends the navigation: its items go, the quick
+    // menu offers to end and adjust the heading.
+    ql("status-change 23 91");
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPAH") == "91"; }));
+    EXPECT_EQ(unit().setting("IPAO"), "90");
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPNO") == "0"; }));
+    EXPECT_EQ(unit().setting("IPMD"), "0");
+    ASSERT_TRUE(support::press_until(
+        unit(), "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
+        << shown;
+    EXPECT_TRUE(eventually([&] {
+        shown = unit().dump("menu");
+        return shown.find("Cancel AutoPilot") != std::string::npos &&
+               shown.find("AutoPilot Adjust") != std::string::npos;
+    })) << shown;
+    EXPECT_EQ(shown.find("Cancel Quillon Navigation"), std::string::npos) << shown;
+    unit().keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+    ql("status-change 23 0");
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPAH") == "0"; }));
+
+    // The cursor at a bearing of 123.9 degrees: "AutoPilot" steers 123,
+    // whole degrees truncated.
+    ASSERT_TRUE(cursor_active()) << unit().log();
+    cursor_at_bearing(unit(), 123.9, 8300);
+    ASSERT_TRUE(eventually([&] {
+        return std::fabs(setting_number(unit(), "ICBH") - 123.9) < 0.02;
+    })) << unit().setting("ICBH");
+    ASSERT_TRUE(support::press_until(
+        unit(), "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
+        << shown;
+    from = ql_size();
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "AutoPilot"));
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    EXPECT_TRUE(ql_waits({"recv COMMAND", "cmd=21 p1=123 "}, from)) << ql_log();
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
+// The autopilot's waypoints on the unit: twelve stored by it, searched
+// around a point and read page by page (the distances and bearings against
+// GeographicLib's RhumbSolve on the unit's sphere), sorted by name, asked
+// for one by one and deleted again.
+TEST_F(Autopilot, TheAutopilotStoresSearchesReadsAndDeletesWaypoints) {
+    KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // Farther north the later ones, within 600 m (the navigation maths take
+    // a nautical mile as a minute of arc, 0.18 % short of RhumbSolve's
+    // sphere: 4 ft at 2,200 ft); their names run the other way.
+    struct Place {
+        std::string name;
+        double lat, lon;
+    };
+    std::vector<Place> places;
+    for (int k = 1; k <= 12; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "N%02d", 13 - k);
+        places.push_back({name, 45.5 + 0.0004 * k, 8.25 + 0.002 * (k % 3 - 1)});
+    }
+    size_t from = ql_size();
+    for (const Place& p : places) {
+        char line[96];
+        std::snprintf(line, sizeof line, "store-waypoint %s %.6f %.6f", p.name.c_str(), p.lat,
+                      p.lon);
+        ql(line);
+    }
+    ASSERT_TRUE(eventually([&] {
+        size_t n = 0;
+        for (size_t at = ql_log().find("recv STORE_WP_ACK", from); at != std::string::npos;
+             at = ql_log().find("recv STORE_WP_ACK", at + 1))
+            ++n;
+        return n == 12;
+    })) << ql_log();
+    EXPECT_EQ(ql_line({"recv STORE_WP_ACK", "flags=0x2"}, from), "") << ql_log();
+    // Each is a file of the flash store (beside the group records).
+    EXPECT_TRUE(eventually([&] {
+        size_t files = 0;
+        const std::string dir = unit().root() + "/usr/korvid/wpts";
+        if (std::filesystem::exists(dir))
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                files += e.is_regular_file();
+        return files >= 12;
+    }));
+
+    // A search of 2,000 m around the boat's point finds all twelve.
+    from = ql_size();
+    ql("query-waypoints 2000 1 3 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=12"}, from)) << ql_log();
+    from = ql_size();
+    ql("get-waypoints 5 10");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_LIST", "count=7"}, from)) << ql_log();
+    const std::string page = ql_line({"recv WAYPOINT_LIST"}, from);
+    std::istringstream entries(page.substr(page.find("entries=") + 8));
+    std::string entry;
+    long last = -1;
+    int seen = 0;
+    while (entries >> entry) {
+        // index:name:feet:degrees
+        const size_t a = entry.find(':'), b = entry.find(':', a + 1), c = entry.find(':', b + 1);
+        const std::string name = entry.substr(a + 1, b - a - 1);
+        const long feet = std::stol(entry.substr(b + 1, c - b - 1));
+        const long degrees = std::stol(entry.substr(c + 1));
+        EXPECT_GE(feet, last) << page;
+        last = feet;
+        const auto p = std::find_if(places.begin(), places.end(),
+                                    [&](const Place& q) { return q.name == name; });
+        ASSERT_NE(p, places.end()) << entry;
+        char cmd[160];
+        std::snprintf(cmd, sizeof cmd, "echo 45.5 8.25 %.6f %.6f | RhumbSolve -e 6378388 0 -i -p 6",
+                      p->lat, p->lon);
+        const auto out = support::command_output(cmd);
+        ASSERT_TRUE(out.has_value());
+        double azimuth = 0, metres = 0;
+        std::istringstream(*out) >> azimuth >> metres;
+        EXPECT_NEAR(feet, metres / 0.3048, 4.0) << entry;
+        EXPECT_NEAR(degrees, azimuth < 0 ? azimuth + 360 : azimuth, 1.0) << entry;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 7);
+
+    // By name: N01 first; only hold waypoints: none.
+    from = ql_size();
+    ql("query-waypoints 2000 2 3 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=12"}, from)) << ql_log();
+    ql("get-waypoints 0 2");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_LIST", "count=2"}, from)) << ql_log();
+    const std::string named = ql_line({"recv WAYPOINT_LIST"}, from);
+    EXPECT_LT(named.find(":N01:"), named.find(":N02:")) << named;
+    EXPECT_NE(named.find(":N01:"), std::string::npos) << named;
+    from = ql_size();
+    ql("query-waypoints 2000 1 1 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=0"}, from)) << ql_log();
+
+    // One by one: indexes that name no waypoint answer icon 255; a real one
+    // its name with the request's flags.
+    const size_t first = named.find("entries=") + 8;
+    const std::string index = named.substr(first, named.find(':', first) - first);
+    for (const char* none : {"2999", "65535"}) {
+        from = ql_size();
+        ql(std::string("get-waypoint ") + none + " 7");
+        ASSERT_TRUE(ql_waits({"recv GOTO_WAYPOINT", "icon=255"}, from)) << none << ql_log();
+    }
+    from = ql_size();
+    ql("get-waypoint " + index + " 0x55");
+    ASSERT_TRUE(ql_waits({"recv GOTO_WAYPOINT", "flags=0x55", "name='N01'"}, from)) << ql_log();
+
+    // Deleted with the record the unit gave: gone from the store.
+    from = ql_size();
+    ql("delete-waypoint");
+    ASSERT_TRUE(ql_waits({"recv DELETE_WAYPT_ACK", "flags=0x1"}, from)) << ql_log();
+    ql("query-waypoints 2000 1 3 45.5 8.25");
+    EXPECT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=11"}, from)) << ql_log();
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }
 
