@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <cstdlib>
@@ -89,6 +90,16 @@ std::unique_ptr<Unit> on_startup_menu(const std::function<std::unique_ptr<Unit>(
     }
 }
 
+// The unit's clock (the log's second column) on the first line holding
+// `text`; -1 when there is none.
+double logged_at(const std::string& log, const std::string& text) {
+    const size_t i = log.find(text);
+    if (i == std::string::npos) return -1;
+    const size_t start = log.rfind('\n', i) == std::string::npos ? 0 : log.rfind('\n', i) + 1;
+    double delta = 0, clock = -1;
+    return sscanf(log.c_str() + start, "%lf %lf", &delta, &clock) == 2 ? clock : -1;
+}
+
 // Two downs and right choose "System Status"; the menu's time-out would
 // have chosen the default row.
 bool choose_system_status(Unit& u) {
@@ -137,7 +148,13 @@ TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
             EXPECT_TRUE(screen_is(u, "startup_menu"));
             if (std::chrono::steady_clock::now() - seen > std::chrono::seconds(3)) return false;
             u.keys("DOWN RIGHT");
-            return true;
+            // The keys won when the menu closed before its 5 s time-out; a
+            // key that came late would have answered the disclaimer instead.
+            if (!eventually([&] { return u.logged("STARTUP: disclaimer"); })) return false;
+            const std::string log = u.log();
+            const double opened = logged_at(log, "STARTUP: start-up menu");
+            const double closed = logged_at(log, "STARTUP: disclaimer");
+            return opened >= 0 && closed - opened < 4.5 && u.setting("CCST") == "1";
         });
     ASSERT_TRUE(started);
     Unit& u = *started;
