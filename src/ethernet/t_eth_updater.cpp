@@ -20,6 +20,7 @@
 #include "core/u_file.h"
 #include "ethernet/t_eth_updater_internal.h"
 #include "graphics/color.h"
+#include "host/host_dev.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "ui/u_dialog.h"
@@ -243,22 +244,43 @@ void T_ETH_UPDATER_vDrawPrompt(BITMAP* bm) {
                            lang::Yes[nCurrentLanguage]);
 }
 
+// The status box's text for the state.
+std::string status_text(ETH_UPDATE_STATE st) {
+    if (st == FINISHED_UPDATING) return lang::Update_Finished[nCurrentLanguage];
+    if (st == ERROR_UPDATING) return lang::Software_Download_Failed[nCurrentLanguage];
+    std::string text = lang::Updating_Accessory[nCurrentLanguage];
+    const size_t open = text.find('{');
+    const size_t close = open != std::string::npos ? text.find('}', open) : open;
+    const S8 indx = s_s8RegisteredIndex;
+    if (close != std::string::npos)
+        text.replace(open, close - open + 1, indx > 0 ? disp_name(indx) : "");
+    return text;
+}
+
 void T_ETH_UPDATER_vDrawMessage(BITMAP* bm, ETH_UPDATE_STATE st) {
-    std::string text;
-    if (st == UPDATING) {
-        text = lang::Updating_Accessory[nCurrentLanguage];
-        const size_t open = text.find('{');
-        const size_t close = open != std::string::npos ? text.find('}', open) : open;
-        const S8 indx = s_s8RegisteredIndex;
-        if (close != std::string::npos)
-            text.replace(open, close - open + 1, indx > 0 ? disp_name(indx) : "");
-    } else if (st == FINISHED_UPDATING) {
-        text = lang::Update_Finished[nCurrentLanguage];
-    } else {
-        text = lang::Software_Download_Failed[nCurrentLanguage];
+    U_DIALOG_vDrawDialog(bm, status_text(st).c_str(), std_11x14_font_def_ptr, 2, 533, nullptr,
+                         nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+}
+
+// The control dump "updater": the state, the registered entry, the text the
+// box shows and each accessory's reported version.
+std::string updater_text() {
+    static const char* const kStates[] = {"?",        "searching", "querying",
+                                          "updating", "finished",  "error"};
+    const ETH_UPDATE_STATE st = s_eUpdateState;
+    std::string text =
+        std::string("state ") + kStates[st <= ERROR_UPDATING ? static_cast<U32>(st) : 0u] + "\n";
+    text += "registered " + std::to_string(s_s8RegisteredIndex.load()) + "\n";
+    if (st == QUERYING) {
+        std::lock_guard<std::mutex> lock(s_textLock);
+        text += std::string("text ") + s_cMessage + "\n";
+    } else if (st != SEARCHING) {
+        text += "text " + status_text(st) + "\n";
     }
-    U_DIALOG_vDrawDialog(bm, text.c_str(), std_11x14_font_def_ptr, 2, 533, nullptr, nullptr,
-                         JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+    for (S8 i = NMEA2K; i < END_UPDATES; ++i)
+        text += std::string("client ") + disp_name(i) + "\t" +
+                std::to_string(s_UpdateInfo[i].clientVersion.load()) + "\n";
+    return text;
 }
 
 } // namespace
@@ -272,7 +294,7 @@ ETH_UPDATE_INFO s_UpdateInfo[END_UPDATES] = {
     {QL2C, 346, nullptr, nullptr, nullptr, 0, 0, nullptr, 0, FALSE, FALSE, 0, 0,
      &lang::Quillon_Ctlr},
 };
-S8 s_s8RegisteredIndex = 0;
+std::atomic<S8> s_s8RegisteredIndex{0};
 std::atomic<ETH_UPDATE_STATE> s_eUpdateState{SEARCHING};
 U8 s_pFileBuffer[4096];
 
@@ -439,6 +461,7 @@ void T_ETH_UPDATER_vDrawStatus(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
 
 void T_ETH_UPDATER_vMain(void) {
     db_publish_task_mailbox(kTEUD, M_ETHUPDATE, "Ethernet Updater Task Mailbox");
+    host_control_add_dump("updater", updater_text);
     s_pEUTimer = L_TIMER_Allocate();
     if (s_pEUTimer == nullptr) {
         ERROR_error(__FILE_NAME__, __LINE__, "NO TIMER");

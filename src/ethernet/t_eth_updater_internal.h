@@ -48,7 +48,8 @@ typedef struct {
 } ETH_UPDATE_INFO;
 
 extern ETH_UPDATE_INFO s_UpdateInfo[END_UPDATES];
-extern S8 s_s8RegisteredIndex;
+// Read by the view task's drawing and the control dump.
+extern std::atomic<S8> s_s8RegisteredIndex;
 extern std::atomic<ETH_UPDATE_STATE> s_eUpdateState;
 extern U8 s_pFileBuffer[4096];
 

@@ -412,7 +412,14 @@ void T_ETH_UPDATER_vHandleConnection(void) {
     ETH_UPDATE_INFO& e = s_UpdateInfo[indx];
     Socket listener(listen_on(ethupd::kGatewayPort, 128, false));
     if (listener.fd < 0) {
+        // No gateway can come: the offer goes and the failure shows, rather
+        // than the update showing as running for good.
         log_me("T_ETH_UPDATER_vHandleConnection--port %d not bound", ethupd::kGatewayPort);
+        T_ETH_UPDATER_vUnRegisterService(e.updateName, s_u32RegisteredVersion, e.fileSize,
+                                         e.crcVal);
+        s_eUpdateState = ERROR_UPDATING;
+        s_s8RegisteredIndex = 0;
+        eth_updater_restart_timer(5000, 0);
         return;
     }
     L_CLOCK_Sleep(1000);

@@ -6,9 +6,17 @@
 #include "ethernet/eth_update_wire.h"
 #include "ethernet/t_eth_updater.h"
 #include "ethernet/t_eth_updater_internal.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +279,98 @@ TEST(UpdateClients, TheSearchCallbackKeepsTheGatewaysVersionForTheInventory) {
     EXPECT_EQ(result, SLP_NETWORK_TIMED_OUT);
     gw.clientVersion = 0;
     gw.bClientReady = FALSE;
+}
+
+} // namespace
+
+namespace {
+
+SLPBoolean count_urls(SLPHandle, const char* url, unsigned short, SLPError err, void* cookie) {
+    if (err == SLP_OK && url != nullptr) ++*static_cast<int*>(cookie);
+    return SLP_TRUE;
+}
+
+// Without the unit's interface the autopilot's update service is neither
+// announced nor listened for.
+TEST(UpdateQuillon, WithoutAnInterfaceNothingIsAnnouncedAndNoPortOpens) {
+    unsetenv("KORVID_IFACE");
+    H_DATABASE_vInit();
+    T_ETH_UPDATER_vInitQuillonUpdate();
+    for (int tick = 0; tick < 3; ++tick)
+        T_ETH_UPDATER_vQuillonTimer();
+    EXPECT_FALSE(eth_updater_quillon_connected());
+    SLPHandle h = nullptr;
+    ASSERT_EQ(SLPOpen("en", SLP_FALSE, &h), SLP_OK);
+    int found = 0;
+    SLPFindSrvs(h, "service:QuillonUpdate.veldrane", nullptr, nullptr, count_urls, &found);
+    SLPClose(h);
+    EXPECT_EQ(found, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(ethupd::kQuillonPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_NE(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    close(fd);
+}
+
+} // namespace
+
+namespace {
+
+// The rows holding a colour: their number.
+int rows_with(const BITMAP* bmp, COLOR c) {
+    const U16* px = reinterpret_cast<const U16*>(bmp->pBuffer);
+    int rows = 0;
+    for (int y = 0; y < bmp->pixels_high; ++y)
+        rows += std::find(px + y * bmp->pixels_wide, px + (y + 1) * bmp->pixels_wide, c) !=
+                px + (y + 1) * bmp->pixels_wide;
+    return rows;
+}
+
+// An older file for a present gateway asks first; the box keeps at most
+// eight lines of the question however narrow the screen wraps it.
+TEST(UpdatePrompt, TheQuestionBoxHoldsAtMostEightLines) {
+    H_DATABASE_vInit();
+    const COLOR outline = 0xF800, fill = 0x07E0, text = 0x001F;
+    gCOLOR_pcolColorTable[67] = outline;
+    gCOLOR_pcolColorTable[71] = fill;
+    gCOLOR_pcolColorTable[68] = text;
+    ETH_UPDATE_INFO& gw = s_UpdateInfo[NMEA2K];
+    gw.pFile = tmpfile();
+    ASSERT_NE(gw.pFile, nullptr);
+    gw.updateVersion = 1234;
+    gw.clientVersion = 1300;
+    gw.bClientReady = TRUE;
+    gw.bQueried = FALSE;
+
+    struct Case {
+        int width;
+        int lines;
+    };
+    // 452 pixels of text take the question in four lines; 52 would need
+    // far more than eight.
+    for (const Case& c : {Case{800, 4}, Case{400, 8}}) {
+        SCOPED_TRACE(c.width);
+        s_s8RegisteredIndex = 0;
+        s_eUpdateState = SEARCHING;
+        T_ETH_UPDATER_vCheckClientFileReady(NMEA2K);
+        EXPECT_EQ(s_eUpdateState, QUERYING);
+        EXPECT_EQ(s_s8RegisteredIndex, NMEA2K);
+        BITMAP* bmp = G_BUFFERS_pCreateBitmap(c.width, 480, nullptr, nullptr);
+        ASSERT_NE(bmp, nullptr);
+        G_BMP_vSet(bmp, 0x0841);
+        T_ETH_UPDATER_vDrawStatus(bmp, nullptr);
+        EXPECT_EQ(rows_with(bmp, outline), 24 * c.lines + 78);
+        G_BUFFERS_vFreeBitmap(bmp);
+    }
+    fclose(gw.pFile);
+    gw.pFile = nullptr;
+    gw.bClientReady = FALSE;
+    gw.clientVersion = 0;
+    s_s8RegisteredIndex = 0;
+    s_eUpdateState = SEARCHING;
 }
 
 } // namespace
