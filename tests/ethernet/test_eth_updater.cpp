@@ -193,9 +193,14 @@ class UpdateSearch : public ::testing::Test {
         const char* root = std::getenv("KORVID_ROOT");
         if (root == nullptr) {
             char dir[] = "/tmp/korvid-eup-XXXXXX";
-            setenv("KORVID_ROOT", mkdtemp(dir), 1);
+            own_root_ = mkdtemp(dir);
+            setenv("KORVID_ROOT", own_root_.c_str(), 1);
         }
     }
+    static void TearDownTestSuite() {
+        if (!own_root_.empty()) (void)!system(("rm -rf '" + own_root_ + "'").c_str());
+    }
+    static inline std::string own_root_;
     void SetUp() override {
         H_DATABASE_vInit();
         card_ = std::string(std::getenv("KORVID_ROOT")) + "/mnt/mmc0";
