@@ -1129,9 +1129,10 @@ void gwn_start_bulk_share(U16 nRoutes, U8* pRoutes, U16 nWaypoints, U8* pWaypoin
         return;
     }
     new_records();
-    rec().u16MaxRouteUsed = pRoutes ? nRoutes : 0;
+    // The lists are read as far as the store's tables reach.
+    rec().u16MaxRouteUsed = pRoutes ? std::min<U16>(nRoutes, NAV_MAX_ROUTES) : 0;
     rec().pRouteFlags = pRoutes;
-    rec().u16MaxWayptUsed = pWaypoints ? nWaypoints : 0;
+    rec().u16MaxWayptUsed = pWaypoints ? std::min<U16>(nWaypoints, NAV_MAX_WAYPOINTS) : 0;
     rec().pWayptFlags = pWaypoints;
     T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
     T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_BULK_SHARE);
