@@ -561,6 +561,91 @@ TEST_F(Sync, ExitDuringASynchronisationAsksAndNoReturnsToIt) {
     EXPECT_EQ(gwtest::u32("CNLC"), NAVLINK_CONNECT_NONE);
 }
 
+TEST_F(Sync, KeepThisUnitsDataDeletesWhatTheLinkHeldBeforeAndSendOnceDeletesNothing) {
+    add(waypoint("MINE", 1, 1));
+    struct Case {
+        const char* what;
+        NAVLINK_CONNECTION_MODE mode;
+        BOOLEAN full;
+        std::vector<std::string> deletes;
+        std::vector<U16> commands;
+        bool participating;
+    };
+    // Link slot 0 held a waypoint before; slot 1 is the one this unit wrote.
+    const std::vector<Case> cases{
+        {"keep this unit's data",
+         NAVLINK_CONNECT_FULL,
+         TRUE,
+         {"write 12288/1 0"},
+         {NDC_START_SYNC_TRACKING, NDC_STOP_SYNC_TRACKING, NDC_START_REMOTE_TRACKED_SYNC},
+         true},
+        {"send once",
+         NAVLINK_CONNECT_SEND,
+         FALSE,
+         {},
+         {NDC_START_SYNC_TRACKING, NDC_STOP_SYNC_TRACKING, NDC_START_REMOTE_TRACKED_SYNC},
+         false},
+    };
+    found();
+    for (const Case& c : cases) {
+        log.clear();
+        link_storage(1, 0, 2, 0);
+        blocks[0x5000] = {8, 1};
+        g_gwn.local = c.mode;
+        T_GATEWAY_NAV_vSendStartSync(TRUE, c.full, GATEWAY_SEND);
+        serve();
+        run_out();
+        EXPECT_EQ(lines("write 12288/1"), c.deletes) << c.what;
+        EXPECT_EQ(lines("write 12289/1"), std::vector<std::string>()) << c.what;
+        EXPECT_EQ(lines("read 20480/").empty(), !c.full) << c.what << ": the tracking is read";
+        EXPECT_EQ(commands(), c.commands) << c.what;
+        EXPECT_EQ(gwn_state().participating, c.participating) << c.what;
+    }
+}
+
+TEST_F(Sync, ErasePeerweaveAsksTwiceThenErasesTheLink) {
+    found();
+    peerweave_request(PeerweaveRequest::ErasePeerweave);
+    serve();
+    EXPECT_EQ(gwn_view_state(), GWNAVDATA_CONFIRM_1);
+    key(0x0010, CURSOR_EAST);
+    EXPECT_EQ(gwn_view_state(), GWNAVDATA_CONFIRM_2);
+    gwtest::drain(M_GATEWAY);
+    key(0x0010, CURSOR_EAST);
+    EXPECT_EQ(gwn_view_state(), GWNAVDATA_NO_VIEW);
+    bool erase = false;
+    while (MSGHEADER* h = L_MBOX_Receive(M_GATEWAY)) {
+        auto* d = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h);
+        erase = erase || d->datatype == GW_ND_Erase_Peerweave;
+        mail_dispose(h);
+    }
+    EXPECT_TRUE(erase);
+    // West on the first question gives the screen back and erases nothing.
+    peerweave_request(PeerweaveRequest::ErasePeerweave);
+    serve();
+    key(0x0010, CURSOR_WEST);
+    EXPECT_EQ(gwn_view_state(), GWNAVDATA_NO_VIEW);
+}
+
+TEST_F(Sync, LosingTheLinkedUnitDuringItsSynchronisationStartsATrackedOneHere) {
+    found();
+    ASSERT_TRUE(gwn_state().participating);
+    const U8 on = 1;
+    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &on, 1);
+    serve();
+    ASSERT_TRUE(T_GATEWAY_NAV_bIsSyncInProgress());
+    log.clear();
+    link_storage(0, 0, 0, 0);
+    put("RONL", 0);
+    pump();
+    EXPECT_TRUE(gwn_sync_state().local);
+    EXPECT_TRUE(gwn_sync_state().initiatedLocal) << "it is this unit's own synchronisation";
+    serve();
+    EXPECT_FALSE(lines("read 50/8").empty()) << "the tracked synchronisation's opening storage";
+    run_out();
+    EXPECT_TRUE(gwn_state().participating);
+}
+
 TEST_F(Sync, OwnCapacityAnswersTheStore) {
     add(waypoint("A", 1, 1));
     add(waypoint("B", 2, 2, WP_KIND_WAYPOINT | WP_NOT_SHARED));
