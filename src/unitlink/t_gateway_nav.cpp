@@ -750,7 +750,11 @@ void remote_sync_tick() {
 void gwn_update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
     g_gwn.local = mode;
     put_u32(kCNLC, mode);
+    const bool was = g_gwn.participating;
     g_gwn.participating = mode == NAVLINK_CONNECT_FULL;
+    // The submenu offers to start or to stop taking part.
+    if (g_gwn.found && was != g_gwn.participating)
+        T_GATEWAY_NAV_vSetupMenuItems(g_gwn.participating ? TRUE : FALSE);
     g_peerweave.participating = g_gwn.participating;
     gwn_set_participating_flag(false, g_gwn.participating);
 }
