@@ -17,7 +17,6 @@ set(KORVID_UI_GROUP
 # The stand-in libraries of owners not built yet, one per owner (src/app):
 # what a program links when it wants every stand-in.
 set(KORVID_PENDING korvid_pending_chart
-    korvid_pending_unitlink
     korvid_pending_wpmanager)
 
 # korvid_library(NAME SOURCES...): the static library of one subsystem (or
