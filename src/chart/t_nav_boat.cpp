@@ -101,7 +101,7 @@ void marked_projection(NAV_VIEW_INFO* pNVI, const POINT& boat, const POINT& bow,
     if (!onPane && !heading_towards_pane(pNVI, pNVI->fBoatHeading)) return;
     const float s = mark_spacing(pNVI->nChartScale);
     U32 sdus = 0;
-    const bool known = db_read_stored_u32(FCID("SDUS"), &sdus);
+    const bool known = distance_unit(&sdus);
     const MarkUnit unit = mark_unit(s, known, sdus);
     const double theta = (pNVI->fBoatHeading - 90.0) * M_PI / 180.0 - pNVI->RotContext.AngleRad;
     const double u = std::sin(theta), v = std::cos(theta);

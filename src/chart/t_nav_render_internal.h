@@ -91,6 +91,12 @@ inline bool setting_true(FOURCHARID key) {
     return db_read_valid_bool(key, &v) && v;
 }
 
+// The distance display unit; FALSE when it cannot be read. The unit keeps
+// it under SUDS, the key the unit conversions read.
+inline bool distance_unit(U32* unit) {
+    return db_read_stored_u32(FCID("SUDS"), unit);
+}
+
 inline COLOR table(U32 n) {
     return gCOLOR_pcolColorTable[n];
 }
@@ -175,7 +181,7 @@ S32 boat_icon_base(S32 nChartScale);
 S32 heading_step(double heading);
 
 // Course-projection marks: spacing in statute miles at a chart scale, and
-// the unit (text and factor from statute miles) for SDUS (unreadable:
+// the unit (text and factor from statute miles) for the distance unit (unreadable:
 // known FALSE).
 float mark_spacing(S32 nChartScale);
 struct MarkUnit {
@@ -186,7 +192,7 @@ MarkUnit mark_unit(float spacing, bool known, U32 unit);
 // Minutes to a mark d statute miles ahead at speed metres per second.
 void mark_time_text(double miles, F32 speed, char* out, size_t size);
 
-// The proximity flag's text of a distance in metres for SDUS.
+// The proximity flag's text of a distance in metres for the distance unit.
 void flag_text(float metres, bool known, U32 unit, char* out, size_t size);
 // Which way a flag of width F and pole height hR at pt goes within the
 // top limit and the clip's right column.

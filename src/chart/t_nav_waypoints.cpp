@@ -251,7 +251,7 @@ void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT* pt, float WP_Dist) {
     if (!pNVI || !pNVI->pBitmap || !pt) return;
     char text[32];
     U32 unit = 0;
-    const bool known = db_read_stored_u32(FCID("SDUS"), &unit);
+    const bool known = distance_unit(&unit);
     flag_text(WP_Dist, known, unit, text, sizeof text);
     BITMAP* bmp = pNVI->pBitmap;
     const FONT_DEF* f = std_11x14_font_def_ptr;
