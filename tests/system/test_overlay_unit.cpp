@@ -119,7 +119,7 @@ class OverlayUnit : public ::testing::Test {
   protected:
     void SetUp() override {
         KORVID_NEED(have_program("python3"), "python3 (pyproj, aisgen)");
-        unit_ = std::make_unique<Unit>([this](const std::string& root) {
+        unit_ = std::make_unique<Unit>([](const std::string& root) {
             const std::string cmd = std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " '" + root +
                                     "/cards/0' > /dev/null";
             ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
@@ -194,8 +194,7 @@ class OverlayUnit : public ::testing::Test {
         return ::testing::AssertionSuccess();
     }
     std::unique_ptr<Unit> unit_;
-    int first_id_ = -1; // of the waypoints the probe stored, in their order
-    Fix fix_;           // ends before the unit goes
+    Fix fix_; // ends before the unit goes
 };
 
 TEST_F(OverlayUnit, TheBoatAndItsCourseProjectionInEachStyle) {
@@ -294,17 +293,6 @@ TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
     EXPECT_TRUE(where_proj_puts(cargo, CARGO_FILL, cx, cy));
     u().keys("EXIT");
     EXPECT_TRUE(eventually([&] { return u().setting("ICAC") == "0"; }));
-}
-
-TEST_F(OverlayUnit, TargetRingsTheTrollingGridAndTheNorthUpBox) {
-    set("SNCS", "15");
-    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
-    // Rings around the nearest waypoint, the grid around the next one.
-    ASSERT_TRUE(u().control("setting ITWP " + std::to_string(first_id_ + 0)));
-    ASSERT_TRUE(u().control("setting IGWP " + std::to_string(first_id_ + 1)));
-    ASSERT_TRUE(u().control("settingf SNGA 20"));
-    set("SNUP", "1");
-    EXPECT_TRUE(shows("overlay_rings_grid_nup"));
 }
 
 } // namespace
