@@ -41,9 +41,8 @@ BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
 }
 // No port is known.
 void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}
-// No notice to draw, no weather pane, no AIS dialogs and no chart
-// information panel yet: the AIS actions are refused with the bad click.
-void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+// No AIS dialogs and no chart information panel yet: the AIS actions are
+// refused with the bad click.
 void T_NAV_vAisCPALimit(void) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
@@ -66,8 +65,3 @@ void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWind
 }
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
                                                                  WINDOW_SPECIFICATION_POINTER) {}
-
-// The overlays over the radar picture draw nothing until the overlays are
-// built.
-void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO*) {}
-void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO*) {}

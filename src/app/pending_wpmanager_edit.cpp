@@ -1,6 +1,7 @@
 // The waypoint manager's edit dialogs are not built yet. Apart from the
 // manager's other stand-ins, whose object needs the navigation store, so that
 // the AIS library links without the store.
+#include "graphics/graphics.h"
 #include "wpmanager/t_nav_edit.h"
 
 // No target list can be open yet.
@@ -19,4 +20,16 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(NAV_SELECT_WAYPOINT_FP, void*, LANG_TEXT
 }
 BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP, void*, LANG_TEXT*, U32, BOOLEAN) {
     return FALSE;
+}
+
+// Until the edit dialogs land: names are drawn and measured as plain text
+// in the font and colour given.
+void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pBitmap, COLOR colour, POINT* pAnchor,
+                                      const FONT_DEF* pFont, const BYTE* pName) {
+    if (!pBitmap || !pAnchor || !pFont || !pName) return;
+    POINT at = *pAnchor;
+    G_STRING_vPut(pBitmap, colour, &at, pFont, pName);
+}
+U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const BYTE* pName) {
+    return pFont && pName ? G_STRING_u32GetWidth(pFont, pName) : 0;
 }

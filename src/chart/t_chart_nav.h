@@ -37,8 +37,13 @@ BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE e
 // TRUE when the chart-object information panel used the key.
 BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE* pKey);
 
-// The please-wait notice drawn while all navigation data is deleted.
+// The please-wait notice drawn while navigation data is processed, the
+// track memory warning and the formatting notice (layer draw functions).
 void T_NAV_vBusyNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NAV_vTrackMemoryWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// The track memory warning's box width for a text of that width.
+U16 T_NAV_u16TrackMemoryWarningWidth(U32 u32TextWidth, S32 s32BitmapWidth);
 // TRUE for the weather panes that take the cursor; UNKNOWN_VIEW and
 // UNKNOWN_SPLIT stand for the current view and split.
 BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
@@ -101,5 +106,5 @@ typedef struct tag_NAV_VIEW_INFO {
 } NAV_VIEW_INFO;
 
 // The navigation overlay and the AIS targets over the radar picture.
-void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI);
+void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
 void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI);

@@ -37,3 +37,9 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(NAV_SELECT_WAYPOINT_FP fn, void* pReserv
 typedef void (*NAV_SELECT_POINT_FP)(const ST_POINT_TYPE_INDEX* pEntry);
 BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP fn, void* pReserved, LANG_TEXT* pTitle,
                                         U32 u32Mode, BOOLEAN bRoutePoints);
+
+// A waypoint, route or path name drawn at the anchor (the text's baseline)
+// in the font and colour given, and its width in that font.
+void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pBitmap, COLOR colour, POINT* pAnchor,
+                                      const FONT_DEF* pFont, const BYTE* pName);
+U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const BYTE* pName);
