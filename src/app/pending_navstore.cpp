@@ -2,7 +2,7 @@
 // offer yet: the AIS target nearest a point.
 #include "core/h_database.h"
 #include "nav/nv_navig.h"
-#include "navstore/t_nav_store.h"
+#include "navstore/t_nav_ais.h"
 #include "nmea/ais/t_nmea_ais.h"
 
 BOOLEAN T_NAV_bFindNearbyAisTarget(const POINT* pPoint, double fMaxNm, ais_DeviceInfo** ppTarget) {

@@ -5,7 +5,7 @@
 #include "nav/nv_navig.h"
 #include "nav/t_nav.h"
 #include "navstore/t_nav_store.h"
-#include "wpmanager/t_nav_edit.h"
+#include "wpmanager/t_nav_edit_panel.h"
 
 void T_NAV_vCursorToAisPoint(const ais_DeviceInfo* pTarget) {
     if (!pTarget) return;

@@ -26,6 +26,7 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP, void*, LANG_TEXT*, 
 // tab with an arrow for each way the list can still scroll.
 #include "core/u_convert.h"
 #include "graphics/color.h"
+#include "wpmanager/t_nav_edit_panel.h"
 #include "graphics/graphics.h"
 #include "ui/u_fonts.h"
 
@@ -36,10 +37,11 @@ void T_NAV_vDrawTitleBox(BITMAP* pBitmap, LANG_TEXT* pTitle, U32 nLang) {
     const COLOR* col = gCOLOR_pcolColorTable;
     const BYTE* text = reinterpret_cast<const BYTE*>((*pTitle)[std::min<U32>(nLang, 21)]);
     const U32 w = G_STRING_u32GetWidth(std_16x17_font_def_ptr, text) + 20;
-    const POINT box{400 - static_cast<S32>(w) / 2, 418};
-    G_BOX_vDrawRoundedFilled(pBitmap, col[129], &box, w, 28, 4);
-    G_BOX_vDrawRounded(pBitmap, col[128], &box, w, 28, 4);
-    POINT at{box.x + 10, box.y + 6};
+    // Centred over the panels it names, clear of the info bar along the top.
+    const POINT box{480 - static_cast<S32>(w) / 2, 410};
+    G_BOX_vDrawRoundedFilled(pBitmap, col[129], &box, w, 22, 4);
+    G_BOX_vDrawRounded(pBitmap, col[128], &box, w, 22, 4);
+    POINT at{box.x + 10, box.y + 3};
     G_STRING_vPut(pBitmap, col[131], &at, std_16x17_font_def_ptr, text);
 }
 

@@ -23,8 +23,9 @@
 #include "nav/datum.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
+#include "navstore/t_nav_ais.h"
 #include "navstore/t_nav_store.h"
-#include "wpmanager/t_nav_edit.h"
+#include "wpmanager/t_nav_edit_panel.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "nav/u_nav_position.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
-#include "wpmanager/t_nav_edit.h"
+#include "wpmanager/t_nav_edit_panel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -359,16 +359,8 @@ void search_objects(MAPCONTEXT2* map, const POINT& p, SINT kind, FLOAT maxDistan
     convert_object_list(ctx);
 }
 
-// Appends an attribute's value to a PSG line, '&' written "and", the line
-// kept within its room.
 void append_value(std::string* line, const char* value, size_t n) {
-    for (size_t i = 0; i < n && value[i]; ++i) {
-        if (value[i] == '&')
-            *line += "and";
-        else
-            *line += value[i];
-    }
-    if (line->size() > kPsgLineRoom) line->resize(kPsgLineRoom);
+    nav_info::psg_append(line, value, n);
 }
 
 // The text of one attribute of the feature; hard: a hard error of the library.
@@ -518,6 +510,16 @@ void add_waypoint_lines() {
 } // namespace
 
 namespace nav_info {
+
+void psg_append(std::string* pLine, const char* pValue, size_t n) {
+    for (size_t i = 0; i < n && pValue[i]; ++i) {
+        if (pValue[i] == '&')
+            *pLine += "and";
+        else
+            *pLine += pValue[i];
+    }
+    if (pLine->size() > kPsgLineRoom) pLine->resize(kPsgLineRoom);
+}
 
 BOOLEAN replace_line(const char* pOld, const char* pNew) {
     MutexHold hold(RES_NAV_INFO);

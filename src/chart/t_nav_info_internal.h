@@ -6,6 +6,8 @@
 #include "chartinfo/tides/tc_data.h"
 #include "nav/u_nav_position.h"
 
+#include <string>
+
 namespace nav_info {
 
 // The chart offset (SCON, SCOT): p moved by it, x wrapped into the world
@@ -81,6 +83,10 @@ S32 graph_marker_x(S32 nDate, SLONG offset);
 // Draws 97 samples (tide or current) as the graph does, for tests.
 void graph_draw_samples_for_test(BITMAP* pBitmap, const TIDE* pTides, const CURRENT* pCurrents,
                                  S32 nDate, SLONG offset);
+
+// Appends at most n bytes of a business record's value to its line, each
+// '&' written "and"; the line is cut at its room (512 bytes).
+void psg_append(std::string* pLine, const char* pValue, size_t n);
 
 // A fresh closed panel for each test; frees what the last one held.
 void reset_for_test(void);

@@ -10,7 +10,7 @@
 #include "lang/system.h"
 #include "nav/nv_navig.h"
 #include "nav/u_nav_position.h"
-#include "navstore/t_nav_store.h"
+#include "navstore/t_nav_ais.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "ui/t_info.h"
 

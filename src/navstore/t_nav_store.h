@@ -12,7 +12,6 @@
 #pragma once
 
 #include "navstore/nav_records.h"
-#include "nmea/ais/ais_types.h"
 
 // --- Waypoints -------------------------------------------------------------------
 // Adds a waypoint of kind 1, 2 or 3: the slot, or 0xFFFF (refused kind or no
@@ -298,10 +297,6 @@ void T_NAV_vGetTwrPointName(const ST_POINT_TYPE_INDEX* pEntry, char* pBuffer, si
 void T_NAV_vGetTwrPointDateTime(const ST_POINT_TYPE_INDEX* pEntry, U32* pDateTime, POINT* pPoint);
 double T_NAV_dGetTwrPointDistance(const ST_POINT_TYPE_INDEX* pEntry);
 U16 T_NAV_nFindNearbyWaypoint(S32 x, S32 y, S32 nHalfWidth, S32 nLength, S32 nHeading);
-// The AIS target nearest the point (map metres) within fMaxNm nautical
-// miles (0 or less: any distance) whose record is valid and has a position,
-// while the AIS setting SAIS is on. The caller holds RES_AIS_DATA.
-BOOLEAN T_NAV_bFindNearbyAisTarget(const POINT* pPoint, double fMaxNm, ais_DeviceInfo** ppTarget);
 U16 T_NAV_nFindNearbyLorpathStartEnd(S32 x, S32 y, S32 nHalfWidth, S32 nLength, S32 nHeading,
                                      POINT* pPoint);
 

@@ -6,7 +6,6 @@
 #include "graphics/g_types.h"
 #include "ui/u_keyboard.h"
 #include "navstore/t_nav_store.h"
-#include "nmea/ais/ais_types.h"
 
 // The AIS pool dropped the target nMMSI that was at pool index nIndex: an
 // open target list whose highlighted target it was moves its highlight.
@@ -38,11 +37,3 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(NAV_SELECT_WAYPOINT_FP fn, void* pReserv
 typedef void (*NAV_SELECT_POINT_FP)(const ST_POINT_TYPE_INDEX* pEntry);
 BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP fn, void* pReserved, LANG_TEXT* pTitle,
                                         U32 u32Mode, BOOLEAN bRoutePoints);
-
-// Moves the chart cursor onto the AIS target's position and updates the
-// cursor's distance and bearing; the caller holds RES_AIS_DATA.
-void T_NAV_vCursorToAisPoint(const ais_DeviceInfo* pTarget);
-// A dialog's title box with its title in the language.
-void T_NAV_vDrawTitleBox(BITMAP* pBitmap, LANG_TEXT* pTitle, U32 nLang);
-// The up and down scroll tab beside a list, its lower-left corner at pAt.
-void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pAt, BOOLEAN bUp, BOOLEAN bDown);

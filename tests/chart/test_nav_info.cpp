@@ -265,6 +265,22 @@ TEST_F(InfoPanel, ADuplicateIsARunOfLinesFromAnUnindentedOne) {
     }
 }
 
+TEST(InfoBusinessRecord, AmpersandsBecomeAndAndALineStaysWithinItsRoom) {
+    std::string line = "-";
+    nav_info::psg_append(&line, "Bait & Tackle&Co", 256);
+    EXPECT_EQ(line, "-Bait and TackleandCo");
+    // Only n bytes of the value are read, up to a terminator.
+    line.clear();
+    nav_info::psg_append(&line, "abcdef", 3);
+    EXPECT_EQ(line, "abc");
+    // A value of 256 ampersands triples but the line keeps its room.
+    const std::string amps(256, '&');
+    line = "tel: ";
+    nav_info::psg_append(&line, amps.c_str(), 256);
+    nav_info::psg_append(&line, amps.c_str(), 256);
+    EXPECT_EQ(line.size(), 512u);
+}
+
 // ------------------------------------------------------------ chart offset
 
 TEST(InfoOffset, WrapsXAcrossTheDateLineClampsYAndTakesItBackUnclamped) {
