@@ -366,7 +366,15 @@ TEST(InfoGraph, FlatSlackAndWildDaysAreDrawnWithoutDividingByZero) {
     static U32 pixels[460 * 180 / 2];
     BITMAP b{};
     G_BUFFERS_pCreateBitmap(460, 180, &b, pixels);
-    const COLOR curve = gCOLOR_pcolColorTable[106];
+    // Colours of their own, whatever palette an earlier test left: the curve
+    // apart from the background, grid, text and marker.
+    COLOR kept[26];
+    COLOR_vFetchColorTableSection(106, 26, kept);
+    const COLOR curve = 0xF800;
+    const COLOR mine[] = {curve};
+    COLOR_vSetColorTableSection(106, 1, mine);
+    const COLOR others[] = {0x0000, 0x07E0, 0x001F, 0xFFFF};
+    COLOR_vSetColorTableSection(128, 4, others);
     std::vector<TIDE> tides(100);
     std::vector<CURRENT> currents(100);
     // A day of zero heights and an all-slack day: drawn, flat.
@@ -382,6 +390,7 @@ TEST(InfoGraph, FlatSlackAndWildDaysAreDrawnWithoutDividingByZero) {
     EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&b, 68 + 4 * 40, 179 - 82), curve);
     for (S32 y = 83 + 31; y <= 142; ++y)
         EXPECT_NE(G_PIXEL_colorGetPhysicalPixel(&b, 68 + 4 * 40, 179 - y), curve) << y;
+    COLOR_vSetColorTableSection(106, 26, kept);
 }
 
 // ------------------------------------------------------------ vessel details
