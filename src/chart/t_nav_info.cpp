@@ -55,6 +55,10 @@ struct InfoPanel {
     BOOLEAN bPhotoPresent;
     char* pPhotoName;
     BOOLEAN bWeatherActive;
+    const ICON* pForecastIconDay[3];
+    const ICON* pForecastIconNight[3];
+    U8 u8IconDayLineNumber[3];
+    U8 u8IconNightLineNumber[3];
 };
 
 InfoPanel s_Info{};
@@ -171,6 +175,26 @@ void wrap(const char* text, U32 indent) {
     }
 }
 
+void forget_icons() {
+    for (int i = 0; i < 3; ++i) {
+        s_Info.pForecastIconDay[i] = s_Info.pForecastIconNight[i] = nullptr;
+        s_Info.u8IconDayLineNumber[i] = s_Info.u8IconNightLineNumber[i] = 0;
+    }
+}
+
+// The icon drawn on line n (n > 0), checked day 1, night 1, day 2, night 2,
+// day 3, night 3, the last match winning.
+const ICON* icon_of_line(U32 n) {
+    const ICON* icon = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        if (s_Info.u8IconDayLineNumber[i] == n && s_Info.pForecastIconDay[i])
+            icon = s_Info.pForecastIconDay[i];
+        if (s_Info.u8IconNightLineNumber[i] == n && s_Info.pForecastIconNight[i])
+            icon = s_Info.pForecastIconNight[i];
+    }
+    return icon;
+}
+
 U32 visible_lines() {
     return s_Info.bGraphPresent ? NAV_INFO_VISIBLE_LINES_GRAPH : NAV_INFO_VISIBLE_LINES;
 }
@@ -183,6 +207,7 @@ void close_panel() {
     nav_info::graph_release();
     s_Info.bPhotoActive = FALSE;
     s_Info.bWeatherActive = FALSE;
+    forget_icons();
     s_Info.bRetrievingData = FALSE;
     U_KEYBOARD_bUnregisterKeys(M_NAV, kPanelKeysRelease);
     U_VIEW_bUnRegisterLayer(NAV_INFO_LAYER);
@@ -211,8 +236,15 @@ void draw_text_panel(BITMAP* bmp) {
         if (!s_Info.sLine[i]) continue;
         POINT p{302 + NAV_INFO_INDENT_PIXELS * static_cast<S32>(s_Info.nIndent[i]),
                 385 - 24 * static_cast<S32>(n)};
+        const S32 x0 = p.x;
         G_STRING_vPut(bmp, col[131], &p, std_16x17_font_def_ptr,
                       reinterpret_cast<const BYTE*>(s_Info.sLine[i]));
+        if (i > 0 && p.y <= 383) {
+            if (const ICON* icon = icon_of_line(i)) {
+                const POINT at{x0 + 40, p.y};
+                G_ICON_vPut(bmp, icon, &at);
+            }
+        }
     }
     if (graph) nav_info::graph_draw(bmp);
 }
@@ -387,6 +419,12 @@ BOOLEAN replace_line_locked(const char* pOld, const char* pNew) {
     return FALSE;
 }
 
+U32 forecast_icon_line(int nIcon) {
+    MutexHold hold(RES_NAV_INFO);
+    if (nIcon < 0 || nIcon > 5) return 0;
+    return nIcon < 3 ? s_Info.u8IconDayLineNumber[nIcon] : s_Info.u8IconNightLineNumber[nIcon - 3];
+}
+
 void empty_lines(void) {
     drop_lines();
     publish();
@@ -410,6 +448,7 @@ void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
         db_read_valid_u32(FCID("SIPF"), &fmt) ? static_cast<NAV_FORMAT_ENUM>(fmt) : F_DD_MM_MMM;
     s_Info.bWeatherActive = bIsChart ? FALSE : TRUE;
     s_Info.bPhotoActive = bIsPhoto;
+    forget_icons();
     s_Info.psTitle = bIsChart ? &lang::Chart_Info : &lang::Weather_Info;
     s_Info.bRetrievingData = TRUE;
     U_KEYBOARD_bRegisterKeys(M_NAV, kPanelKeys, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
@@ -491,6 +530,50 @@ void T_NAV_INFO_vReset(U32) {
     {
         MutexHold hold(RES_NAV_INFO);
         close_panel();
+        publish();
+    }
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void T_NAV_INFO_vFillWeather(const XM_WEATHER_FORMAT_STRUCT* pWeather, LANG_TEXT* pTitle) {
+    if (!pWeather) return;
+    {
+        MutexHold hold(RES_NAV_INFO);
+        if (!s_Info.bActive) return;
+        if (pTitle) s_Info.psTitle = pTitle;
+        drop_lines();
+        forget_icons();
+        const U32 n =
+            std::min(pWeather->u32LineCount, XM_WEATHER_INFO_CHARS / XM_WEATHER_LINE_CHARS);
+        bool refused = false;
+        for (U32 i = 0; i < n && !refused; ++i) {
+            char line[XM_WEATHER_LINE_CHARS + 1] = {};
+            memcpy(line, pWeather->sWeatherInfo + i * XM_WEATHER_LINE_CHARS, XM_WEATHER_LINE_CHARS);
+            refused = !T_NAV_INFO_bAddLine(line, FALSE, 0);
+        }
+        if (!refused) {
+            for (int i = 0; i < 3; ++i) {
+                s_Info.pForecastIconDay[i] = pWeather->pForecastIconDay[i];
+                s_Info.pForecastIconNight[i] = pWeather->pForecastIconNight[i];
+            }
+            // An icon goes on the line after its heading; line numbers are
+            // bytes, so a heading past line 254 gets no icon.
+            static const char* const kDay[] = {"Forecast-Day 1", "Forecast-Day 2",
+                                               "Forecast-Day 3"};
+            static const char* const kNight[] = {"Forecast-Night 1", "Forecast-Night 2",
+                                                 "Forecast-Night 3"};
+            for (U32 k = 1; k <= s_Info.nCount && k <= 255; ++k) {
+                const char* l = s_Info.sLine[k - 1];
+                if (!l) continue;
+                for (int i = 0; i < 3; ++i) {
+                    if (strncmp(l, kDay[i], 14) == 0)
+                        s_Info.u8IconDayLineNumber[i] = static_cast<U8>(k);
+                    if (strncmp(l, kNight[i], 16) == 0)
+                        s_Info.u8IconNightLineNumber[i] = static_cast<U8>(k);
+                }
+            }
+        }
+        s_Info.bRetrievingData = FALSE;
         publish();
     }
     L_SEMA_Signal(SEMA_VIEW_UPDATE);

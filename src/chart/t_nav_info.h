@@ -14,6 +14,7 @@
 #include "nav/nv_navig.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_view.h"
+#include "weather/t_xmweather_info.h"
 
 #include <string>
 
@@ -46,6 +47,12 @@ void T_NAV_INFO_vReset(U32 u32Unused);
 void T_NAV_INFO_vRetrievingDone(void);
 // TRUE while the panel is open.
 BOOLEAN T_NAV_INFO_bIsOpen(void);
+
+// Replaces an open panel's lines with a weather forecast under the title:
+// each 44-character line, and the day and night icons, each drawn on the
+// line after its "Forecast-Day N" or "Forecast-Night N" heading. Nothing
+// when the panel is closed. Called by the weather task.
+void T_NAV_INFO_vFillWeather(const XM_WEATHER_FORMAT_STRUCT* pWeather, LANG_TEXT* pTitle);
 
 // The vector-chart information around a chart point (map metres): the chart
 // objects, the sites within the search distance with their services, tide

@@ -88,6 +88,10 @@ void graph_draw_samples_for_test(BITMAP* pBitmap, const TIDE* pTides, const CURR
 // '&' written "and"; the line is cut at its room (512 bytes).
 void psg_append(std::string* pLine, const char* pValue, size_t n);
 
+// The panel line a forecast icon is drawn on (0: none): day 1 to 3 are 0
+// to 2, night 1 to 3 are 3 to 5.
+U32 forecast_icon_line(int nIcon);
+
 // A fresh closed panel for each test; frees what the last one held.
 void reset_for_test(void);
 // Lines and state as the dump shows them, for tests.

@@ -281,6 +281,39 @@ TEST(InfoBusinessRecord, AmpersandsBecomeAndAndALineStaysWithinItsRoom) {
     EXPECT_EQ(line.size(), 512u);
 }
 
+TEST_F(InfoPanel, AForecastReplacesTheLinesAndPutsEachIconOnTheLineAfterItsHeading) {
+    ASSERT_TRUE(add("an old chart line", 0));
+    static XM_WEATHER_FORMAT_STRUCT w{};
+    const char* const rows[] = {"Weather at the cursor", "Temp 21", "Forecast-Day 1", "Sunny",
+                                "Forecast-Night 2",      "Clear",   "Forecast-Day 3"};
+    w.u32LineCount = std::size(rows);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        strncpy(w.sWeatherInfo + i * XM_WEATHER_LINE_CHARS, rows[i], XM_WEATHER_LINE_CHARS);
+    static const ICON icon{};
+    for (int i = 0; i < 3; ++i)
+        w.pForecastIconDay[i] = w.pForecastIconNight[i] = &icon;
+    static LANG_TEXT title = {"Weather Info"};
+    run([&] { T_NAV_INFO_vFillWeather(&w, &title); });
+    const std::vector<Line> got = lines();
+    ASSERT_EQ(got.size(), std::size(rows));
+    EXPECT_EQ(got[0].text, "Weather at the cursor");
+    EXPECT_FALSE(nav_info::retrieving());
+    // Day 1's heading is the third line: its icon on the fourth (number 3);
+    // night 2's heading the fifth: on the sixth; day 3's heading is last.
+    EXPECT_EQ(nav_info::forecast_icon_line(0), 3u);
+    EXPECT_EQ(nav_info::forecast_icon_line(4), 5u);
+    EXPECT_EQ(nav_info::forecast_icon_line(2), 7u);
+    EXPECT_EQ(nav_info::forecast_icon_line(1), 0u);
+    EXPECT_EQ(nav_info::forecast_icon_line(3), 0u);
+    // A closed panel takes no forecast.
+    run([&] {
+        T_NAV_INFO_vReset(0);
+        T_NAV_INFO_vFillWeather(&w, &title);
+    });
+    EXPECT_EQ(T_NAV_INFO_sDumpText(), "open 0\n");
+    EXPECT_EQ(nav_info::forecast_icon_line(0), 0u);
+}
+
 // ------------------------------------------------------------ chart offset
 
 TEST(InfoOffset, WrapsXAcrossTheDateLineClampsYAndTakesItBackUnclamped) {
