@@ -35,21 +35,13 @@ void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8*, BOOLEAN) {
     if (pacStr) pacStr[0] = '\0';
 }
 
-// No information panel is open.
-BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
-    return FALSE;
-}
-// No port is known.
-void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}
-// No AIS dialogs and no chart information panel yet: the AIS actions are
-// refused with the bad click.
+// No AIS dialogs yet: the AIS actions are refused with the bad click.
 void T_NAV_vAisCPALimit(void) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
 void T_NAV_vAisTargetList(void) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
-void T_CHART_INFO_vAddNearestTargetVessel(void) {}
 // The bird's-eye pane is left plain white.
 namespace {
 void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colour) {
