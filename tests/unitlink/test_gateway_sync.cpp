@@ -16,7 +16,29 @@
 #include "unitlink/t_gateway_nav_private.h"
 #include "unitlink/u_peerweave_internal.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// A root folder of this test program, one per process: without it the store
+// writes the unit's real folders, which every test program running beside
+// this one shares, and their waypoints would meet. Set before main, since
+// the host board reads the root once; removed at exit.
+const bool kOwnRoot = [] {
+    if (getenv("KORVID_ROOT")) return false;
+    static const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("korvid-unitlink-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    setenv("KORVID_ROOT", dir.c_str(), 1);
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    });
+    return true;
+}();
 
 namespace {
 
