@@ -126,21 +126,8 @@ class Sync : public ::testing::Test {
             gwn_handle_mail(h);
     }
     static void answer(const Request& r, const std::vector<U16>& values, bool refuse = false) {
-        MSG_SEND_2_ACCESSORY* m = r.mail;
-        m->error = ERROR_NO_ERROR;
-        U8* rx = m->pu8Receive;
-        if (refuse) {
-            rx[1] = static_cast<U8>(r.fc | 0x80);
-            rx[2] = 2; // illegal address: given up at once
-        } else if (r.fc == 3) {
-            rx[1] = 3;
-            rx[2] = static_cast<U8>(2 * r.count);
-            for (int i = 0; i < r.count; ++i) {
-                rx[3 + 2 * i] = static_cast<U8>(values[i] >> 8);
-                rx[4 + 2 * i] = static_cast<U8>(values[i]);
-            }
-        }
-        gwn_handle_mail(&m->header.msghdr);
+        gwtest::fill_reply(r, values, refuse);
+        gwn_handle_mail(&r.mail->header.msghdr);
     }
     void serve() {
         for (int round = 0; round < 400; ++round) {
