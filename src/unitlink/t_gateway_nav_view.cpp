@@ -91,6 +91,13 @@ void click(bool good) {
     L_SEMA_Signal(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
 
+// The layer is drawn only when the view task composes a frame: a change of
+// state asks for one, else a box opened by the last key stays unseen until
+// something else redraws the screen.
+void redraw() {
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
 COLOR colour(U32 entry) {
     return gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[entry] : 0;
 }
@@ -145,6 +152,7 @@ void start_setup_menu() {
         take_screen(true);
         s_eNavDataViewState = GWNAVDATA_SETUP_MENU;
     }
+    redraw();
     click(true);
 }
 
@@ -660,6 +668,7 @@ GwnStatusGeometry gwn_status_geometry(int rowH, int width) {
 void gwn_set_view_state(GWNAVDATA_VIEW_STATE state) {
     MutexHold hold(RES_PEERWEAVE);
     s_eNavDataViewState = state;
+    redraw();
 }
 
 void gwn_view_reset(void) {
@@ -706,6 +715,7 @@ void T_GATEWAY_NAV_vStartSyncView(BOOLEAN bUsurpCView, GWNAVDATA_VIEW_STATE eVie
     }
     take_screen(bUsurpCView != FALSE);
     s_eNavDataViewState = eViewState;
+    redraw();
 }
 
 void T_GATEWAY_NAV_vRemoveNavDataView(void) {
@@ -747,6 +757,7 @@ void T_GATEWAY_NAV_vSetupSyncMenu(bool bUnitChanged, bool bNetworkChanged) {
     set_rows(s_syncMenuItems, rows, gwn_sync_menu_rows(sync, rows));
     take_screen(true);
     s_eNavDataViewState = GWNAVDATA_SYNC_MENU;
+    redraw();
 }
 
 void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
@@ -803,6 +814,7 @@ void T_GATEWAY_NAV_vHandleKey(MSGHEADER* pMail) {
             good = handle_key(k->key, k->cursor);
         }
         click(good);
+        if (good) redraw();
     }
     mail_dispose(pMail);
 }
@@ -823,12 +835,14 @@ void gwn_view_request(PeerweaveRequest r) {
             take_screen(false);
             s_eNavDataViewState = GWNAVDATA_CONFIRM_1;
         }
+        redraw();
         click(true);
         break;
     case PeerweaveRequest::ShowStatus: {
         MutexHold hold(RES_PEERWEAVE);
         take_screen(false);
         s_eNavDataViewState = GWNAVDATA_STATUS_VIEW;
+        redraw();
         break;
     }
     case PeerweaveRequest::DeleteShared: {

@@ -263,8 +263,14 @@ TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
     ASSERT_FALSE(sentences.empty());
     ASSERT_TRUE(eventually([&] {
         if (write(ais, sentences.data(), sentences.size()) < 0) return false;
-        return u().dump("ais").find("211000090") != std::string::npos &&
-               u().dump("ais").find("name SHIP90") != std::string::npos;
+        // Every ship with its name: the first write can meet a port not
+        // yet open, and a ship missing from the picture is a different one.
+        const std::string dump = u().dump("ais");
+        for (const Ship& s : kShips)
+            if (dump.find(std::to_string(s.mmsi)) == std::string::npos ||
+                dump.find("name SHIP" + std::to_string(s.type)) == std::string::npos)
+                return false;
+        return true;
     })) << u().dump("ais");
     EXPECT_TRUE(shows("overlay_ais"));
     // The cargo ship's green hull where pyproj puts it, before and after the

@@ -215,6 +215,25 @@ void expect_screen(Unit& u, const char* golden) {
         support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800, 480));
 }
 
+// Presses `keys` and compares the screen they lead to: the picture is taken
+// once it has changed from the one before the keys and stays so, since the
+// last key's box can open well after the earlier keys have moved the menu.
+void expect_screen_after(Unit& u, const std::string& keys, const char* golden) {
+    std::vector<U16> start, px, before;
+    ASSERT_TRUE(eventually(
+        [&] { return u.screenshot(px) && px == before ? true : (before = px, false); }, 6000, 100));
+    start = px;
+    before.clear();
+    u.keys(keys);
+    ASSERT_TRUE(eventually(
+        [&] {
+            return u.screenshot(px) && px != start && px == before ? true : (before = px, false);
+        },
+        kLinkMs, 300));
+    EXPECT_TRUE(
+        support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800, 480));
+}
+
 TEST_F(OneHead, OldFirmwareIsRefusedWithItsMessage) {
     ASSERT_NO_FATAL_FAILURE(steady_screen(a));
     Gateway gw(a, "-", "--type 7 --version 4000");
@@ -458,8 +477,7 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
     expect_screen(a, "unitlink_sync_menu");
 
     // B: "Keep Data on the Network", then "Yes".
-    b.keys("DOWN DOWN RIGHT");
-    expect_screen(b, "unitlink_sync_overwrite_unit");
+    expect_screen_after(b, "DOWN DOWN RIGHT", "unitlink_sync_overwrite_unit");
     b.keys("RIGHT");
     ASSERT_TRUE(
         eventually([&] { return b.logged("PEERWEAVE: synchronisation 2 finished"); }, kLinkMs))
@@ -519,8 +537,7 @@ TEST(UnitLinkUnits, ExitDuringASynchronisationAsksFirst) {
     ASSERT_TRUE(eventually([&] { return gw.count("head A waypoint new \"MANY1\"") > 0; }, kLinkMs))
         << gw.log();
     ASSERT_TRUE(layer_has_keys(a)) << a.log();
-    a.keys("EXIT");
-    expect_screen(a, "unitlink_sync_cancel");
+    expect_screen_after(a, "EXIT", "unitlink_sync_cancel");
     a.keys("LEFT");
     ASSERT_TRUE(
         eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 finished"); }, 4 * kLinkMs))
