@@ -9,9 +9,14 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 
+#include "core/l_utils.h"
 #include "host/host_dev.h"
+#include "weather/t_xmweather.h"
 
 #include <fcntl.h>
+
+#include <algorithm>
+#include <mutex>
 
 // The screen dump needs the graphics plane whether or not a 3D chart is
 // drawn; reading it is all the 3D chart does for the dump.
@@ -71,3 +76,34 @@ void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
 // built.
 void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO*) {}
 void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO*) {}
+
+// The weather pane is filled plainly; the scale of its zoom level is
+// published as the weather chart's scale, as the chart would.
+void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+    if (pBitmap && pWindow) fill_pane(pBitmap, pWindow, 0xFFFF);
+    S32 zoom = 0;
+    if (!db_read_valid_s32(FCID("SNCW"), &zoom) || zoom < 8 || zoom > 31) return;
+    const S32 scale = static_cast<S32>(U32{1} << (32 - zoom));
+    S32 now = 0;
+    if (db_read_valid_s32(FCID("IWPM"), &now) && now == scale) return;
+    H_DATABASE_bUpdateEverythingS32(FCID("IWPM"), scale, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+}
+
+// No information panel is drawn yet: the weather lines it is handed are
+// kept and written to the log, line by line, where a test reads them.
+namespace {
+std::mutex s_weatherInfoLock;
+XM_WEATHER_FORMAT_STRUCT s_weatherInfo;
+} // namespace
+void T_NAV_INFO_vFillWeather(const XM_WEATHER_FORMAT_STRUCT* pBlock, LANG_TEXT* pTitle) {
+    if (!pBlock) return;
+    std::lock_guard<std::mutex> hold(s_weatherInfoLock);
+    s_weatherInfo = *pBlock;
+    const U32 n = std::min<U32>(s_weatherInfo.u32LineCount, XMW_INFO_LINES);
+    log_me("weather info: %s, %u lines", pTitle ? (*pTitle)[0] : "", n);
+    for (U32 i = 0; i < n; ++i) {
+        s_weatherInfo.sWeatherInfo[i][XMW_INFO_LINE_BYTES - 1] = '\0';
+        log_me("weather info %u: [%s]", i, s_weatherInfo.sWeatherInfo[i]);
+    }
+}
