@@ -317,6 +317,7 @@ std::atomic<BOOLEAN> s_bDisplayLegend{TRUE};
 float s_fMinSearchRadiusMeters;
 std::atomic<U32> s_nDetailLevel;
 S32 s_s32WeatherChartPixelsPerMM;
+BOOLEAN s_bScaleFromZoom;
 S32 s_s32ZoomPixelsPerMM;
 std::atomic<BOOLEAN> s_bDisplayRetrieveDataMsg;
 std::atomic<BOOLEAN> s_bSavedBitmapValid;
@@ -349,6 +350,7 @@ void xmw_view_reset() {
     s_bDisplayLegend = TRUE;
     s_nDetailLevel = 0;
     s_s32WeatherChartPixelsPerMM = s_s32ZoomPixelsPerMM = 0;
+    s_bScaleFromZoom = FALSE;
     s_bDisplayRetrieveDataMsg = s_bSavedBitmapValid = FALSE;
     s_eXMAlertMessage = XMALERT_NONE;
     s_bXMAlertMessageDisplayed = FALSE;
@@ -477,7 +479,10 @@ void T_XMWEATHER_vHandleNewData(const MESSAGE_NEW_DATA* n) {
         T_XMWEATHER_vSetLegend();
     } else if (k == kIWPM) {
         const S32 s = n->dbValue.s32Val;
-        if (s != s_s32WeatherChartPixelsPerMM) {
+        // The first scale the chart publishes rebuilds the tiles even when it
+        // equals the zoom level's: the requests made before it were not
+        // answered.
+        if (s != s_s32WeatherChartPixelsPerMM || s_bScaleFromZoom) {
             s_s32WeatherChartPixelsPerMM = s;
             s_s32ZoomPixelsPerMM = s;
             T_XMWEATHER_bInitWeatherData();

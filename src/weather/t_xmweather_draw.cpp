@@ -9,6 +9,7 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_mutex.h"
+#include "core/l_utils.h"
 #include "core/l_sema.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"

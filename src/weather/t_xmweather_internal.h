@@ -97,6 +97,9 @@ extern std::atomic<BOOLEAN> s_bDisplayLegend;
 extern float s_fMinSearchRadiusMeters;
 extern std::atomic<U32> s_nDetailLevel;
 extern S32 s_s32WeatherChartPixelsPerMM;
+// The tiles were built for the scale of the zoom level before the chart had
+// published IWPM (the data task renders nothing before it knows the scale).
+extern BOOLEAN s_bScaleFromZoom;
 extern S32 s_s32ZoomPixelsPerMM;
 extern std::atomic<BOOLEAN> s_bDisplayRetrieveDataMsg;
 extern std::atomic<BOOLEAN> s_bSavedBitmapValid;

@@ -7,6 +7,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_utils.h"
 #include "weather/t_xmweather_internal.h"
 
 #include <cstring>
@@ -89,15 +90,18 @@ XMWEATHER_DATA_SELECTION xmw_selection() {
 
 BOOLEAN T_XMWEATHER_bInitWeatherData(void) {
     S32 zoom = 0;
-    if (!H_DATABASE_bFetchS32(kSNCW, &zoom, nullptr, nullptr) || zoom < 8 || zoom > 31)
-        return FALSE;
-    POINT centre;
-    if (!xmw_fetch_point(kILON, kILAT, &centre)) return FALSE;
+    const BOOLEAN got = H_DATABASE_bFetchS32(kSNCW, &zoom, nullptr, nullptr);
+    POINT centre{};
+    const bool boat = xmw_fetch_point(kILON, kILAT, &centre);
+    if (!got || zoom < 8 || zoom > 31) return FALSE;
+    if (!boat) return FALSE;
     S32 scale = 0;
     BOOLEAN valid = FALSE;
+    s_bScaleFromZoom = FALSE;
     if (!H_DATABASE_bFetchS32(kIWPM, &scale, &valid, nullptr) || !valid || scale <= 0) {
         scale = static_cast<S32>(U32{1} << (32 - zoom));
         s_s32WeatherChartPixelsPerMM = scale;
+        s_bScaleFromZoom = TRUE;
     }
     BOOLEAN cursor = FALSE, cursorValid = FALSE;
     POINT c;
