@@ -223,7 +223,7 @@ void advance_banner() {
     s_u32CurrentWarningAndAlertIdx = (s_u32CurrentWarningAndAlertIdx + 1) % XMW_WARNING_SLOTS;
     if (s_as8WarningAndAlertType[s_u32CurrentWarningAndAlertIdx] == -1) {
         s_bWarningBannerInUse = FALSE;
-        xmw_release_keys();
+        xmw_sync_keys();
         U_VIEW_bUnRegisterLayer(XMWEATHER_ALERT_BANNER_LAYER);
     }
     signal(SEMA_KEYCLICK_GOOD);
@@ -290,7 +290,7 @@ bool alert_needs_display(U32 a) {
 
 void close_alert() {
     s_bXMAlertMessageDisplayed = FALSE;
-    xmw_release_keys();
+    xmw_sync_keys();
     U_VIEW_bUnRegisterLayer(XMWEATHER_ALERT_INFO_LAYER);
 }
 
@@ -325,6 +325,7 @@ std::atomic<U32> s_eXMAlertMessage;
 BOOLEAN s_bXMAlertMessageDisplayed;
 std::atomic<U32> s_eDiagnosticInfo;
 std::atomic<U8> s_u8TopLine;
+std::atomic<BOOLEAN> s_bRadioIDShown;
 TIMER_INFO* s_pXMUpdateTimer;
 TIMER_INFO* s_pXMLoopPlaybackTimer;
 std::atomic<BOOLEAN> s_bWeatherLoopPlayback;
@@ -356,6 +357,7 @@ void xmw_view_reset() {
     s_bXMAlertMessageDisplayed = FALSE;
     s_eDiagnosticInfo = XMD_NONE;
     s_u8TopLine = 0;
+    s_bRadioIDShown = FALSE;
     s_pXMUpdateTimer = s_pXMLoopPlaybackTimer = nullptr; // a fresh kernel has fresh timers
     s_bWeatherLoopPlayback = FALSE;
     s_nNextLoopPlaybackImageCaptureIdx = 0;
@@ -364,23 +366,22 @@ void xmw_view_reset() {
     xmw_conf_clear();
 }
 
-void xmw_register_dialog_keys(bool withCursor) {
+// The keys of the banners and screens, registered anew from what is shown:
+// every key but the cursor key while any of them is up, the cursor key too
+// for the diagnostics screen and the confirmation dialog. The keyboard
+// removes one registration of the task per key at a time, so the task never
+// holds more than one: a screen closed while another stays up (the banner
+// over the diagnostics, the last confirmation) leaves that one its keys.
+void xmw_sync_keys() {
+    U_KEYBOARD_bUnregisterKeys(M_XMWEATHER, kAllKeys);
+    const bool cursor = s_eDiagnosticInfo != XMD_NONE || xmw_conf_queued();
+    if (!cursor && !s_bWarningBannerInUse && !s_bXMAlertMessageDisplayed && !s_bRadioIDShown)
+        return;
     U_KEYBOARD_bRegisterKeys(M_XMWEATHER, kAllButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                              REGISTER_DIALOG_BOX);
-    if (withCursor)
+    if (cursor)
         U_KEYBOARD_bRegisterKeys(M_XMWEATHER, KEY_MASK_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4,
                                  REGISTER_DIALOG_BOX);
-}
-
-// Every key of the task is released at once; the screens still shown get
-// theirs back, else the diagnostics screen or the alert left up by a closed
-// banner or dialog could no longer be closed.
-void xmw_release_keys() {
-    U_KEYBOARD_bUnregisterKeys(M_XMWEATHER, kAllKeys);
-    if (s_eDiagnosticInfo != XMD_NONE)
-        xmw_register_dialog_keys(true);
-    else if (s_bWarningBannerInUse || s_bXMAlertMessageDisplayed || xmw_conf_queued())
-        xmw_register_dialog_keys(xmw_conf_queued());
 }
 
 void T_XMWEATHER_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
@@ -454,7 +455,7 @@ void T_XMWEATHER_vHandleNewData(const MESSAGE_NEW_DATA* n) {
         if (alert_needs_display(v)) {
             if (!s_bXMAlertMessageDisplayed) {
                 s_bXMAlertMessageDisplayed = TRUE;
-                xmw_register_dialog_keys(false);
+                xmw_sync_keys();
                 U_VIEW_bRegisterLayer(T_XMWEATHER_vDrawXMAlert, XMWEATHER_ALERT_INFO_LAYER,
                                       kEveryView, 0, 0, TRUE, nullptr, nullptr, nullptr);
             }
@@ -533,7 +534,8 @@ void T_XMWEATHER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
         }
     } else if (exit) {
         s_eDiagnosticInfo = XMD_NONE;
-        xmw_release_keys();
+        s_bRadioIDShown = FALSE;
+        xmw_sync_keys();
         U_VIEW_bUnRegisterLayer(XMWEATHER_INFO_LAYER);
         s_bDisplayRetrieveDataMsg = FALSE;
         signal(SEMA_KEYCLICK_GOOD);
@@ -548,7 +550,7 @@ void T_XMWEATHER_vHandleWarningAlertBanner(U8 u8AlertType) {
     const S8 type = static_cast<S8>(u8AlertType);
     if (!s_bWarningBannerInUse && type != kNoAdvisory) {
         s_bWarningBannerInUse = TRUE;
-        xmw_register_dialog_keys(false);
+        xmw_sync_keys();
         U_VIEW_bRegisterLayer(T_XMWEATHER_vDrawWarningAlert, XMWEATHER_ALERT_BANNER_LAYER,
                               kEveryView, 0, 0, TRUE, nullptr, nullptr, nullptr);
     }

@@ -340,7 +340,7 @@ void T_XMWEATHER_vDiagnostics(void) {
     U_MENU_vClearMenus();
     s_eDiagnosticInfo = XMD_SIGNAL_STRENGTH;
     s_u8TopLine = 0;
-    xmw_register_dialog_keys(true);
+    xmw_sync_keys();
     U_VIEW_bRegisterLayer(T_XMWEATHER_vDrawDiagnostics, XMWEATHER_INFO_LAYER,
                           static_cast<LAYER_ID>(USED_BY_ALL), 0, 0, TRUE, nullptr, nullptr,
                           nullptr);
@@ -447,7 +447,7 @@ void T_XMWEATHER_vConfirmationSetup(LANG_TEXT* pQuestion, void (*pYes)(void), vo
         }
     }
     if (!first) return;
-    xmw_register_dialog_keys(true);
+    xmw_sync_keys();
     U_VIEW_bRegisterLayer(T_XMWEATHER_vRenderConf, XMWEATHER_CONF_LAYER,
                           static_cast<LAYER_ID>(USED_BY_ALL), 0, 0, TRUE, nullptr, nullptr,
                           nullptr);
@@ -464,7 +464,7 @@ void T_XMWEATHER_vCancelConf(void) {
         empty = s_pConf == nullptr;
     }
     if (empty) {
-        xmw_release_keys();
+        xmw_sync_keys();
         U_VIEW_bUnRegisterLayer(XMWEATHER_CONF_LAYER);
     }
     H_MEMORY_vFree(old);
@@ -565,7 +565,8 @@ void T_XMWEATHER_vRenderConf(BITMAP* b, WINDOW_SPECIFICATION_POINTER) {
 
 void T_XMWEATHER_vRadioID(void) {
     U_MENU_vClearMenus();
-    xmw_register_dialog_keys(false);
+    s_bRadioIDShown = TRUE;
+    xmw_sync_keys();
     U_VIEW_bRegisterLayer(T_XMWEATHER_vDrawRadioID, XMWEATHER_INFO_LAYER,
                           static_cast<LAYER_ID>(USED_BY_ALL), 0, 0, TRUE, nullptr, nullptr,
                           nullptr);

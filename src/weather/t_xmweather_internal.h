@@ -107,6 +107,8 @@ extern std::atomic<U32> s_eXMAlertMessage;
 extern BOOLEAN s_bXMAlertMessageDisplayed;
 extern std::atomic<U32> s_eDiagnosticInfo;
 extern std::atomic<U8> s_u8TopLine;
+// The "XM Info" screen is up (it leaves s_eDiagnosticInfo at XMD_NONE).
+extern std::atomic<BOOLEAN> s_bRadioIDShown;
 extern TIMER_INFO* s_pXMUpdateTimer;
 extern TIMER_INFO* s_pXMLoopPlaybackTimer;
 extern std::atomic<BOOLEAN> s_bWeatherLoopPlayback;
@@ -136,8 +138,8 @@ void T_XMWEATHER_vHandleUnitFound(BOOLEAN bUnitFound);
 void T_XMWEATHER_vRunSystem(void);
 void T_XMWEATHER_vDisplayRetrievingDataMsg(BOOLEAN bOn);
 void T_XMWEATHER_vSetDefaults(BOOLEAN bSetFactoryDefaults);
-void xmw_register_dialog_keys(bool withCursor);
-void xmw_release_keys();
+// Registers the keys the shown banners and screens need, and no more.
+void xmw_sync_keys();
 
 // ---- Tiles (t_xmweather_tiles.cpp)
 

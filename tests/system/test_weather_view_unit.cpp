@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,13 @@ std::vector<U16> crop(const std::vector<U16>& px, int x, int y, int w, int h) {
     for (int r = y; r < y + h; ++r)
         out.insert(out.end(), px.begin() + r * 800 + x, px.begin() + r * 800 + x + w);
     return out;
+}
+
+std::vector<U16> pane_as_screen(const std::vector<U16>& pane) {
+    std::vector<U16> px(800 * 480, 0);
+    for (int r = 0; r < 480; ++r)
+        std::copy(pane.begin() + r * 640, pane.begin() + r * 640 + 640, px.begin() + r * 800 + 160);
+    return px;
 }
 
 ::testing::AssertionResult pane_matches(Unit& u, const std::string& name) {
@@ -178,6 +186,79 @@ TEST(WeatherViewUnit, StormWestOfTheBoatOverTheChartWithLegendsAndDetailLevels) 
     ASSERT_TRUE(set(u, "SWLC", "1"));
     ASSERT_TRUE(set(u, "CVEW", "106"));
     EXPECT_TRUE(pane_matches(u, "weather_split_view"));
+}
+
+// Rows 100 to 199 of the pane: the "XM Info" box.
+::testing::AssertionResult info_box_matches(Unit& u, const std::string& name) {
+    std::vector<U16> pane;
+    if (!steady_pane(u, pane)) return ::testing::AssertionFailure() << "the pane never settled";
+    return support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
+                                   crop(pane_as_screen(pane), 160, 100, 640, 100), 640, 100);
+}
+
+::testing::AssertionResult press(Unit& u, const std::string& keys) {
+    std::istringstream in(keys);
+    for (std::string k; in >> k;)
+        if (auto r = support::press_when_taken(u, k, "M_XMWEATHER"); !r) return r;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult open_weather_item(Unit& u, const std::string& item) {
+    if (auto r = support::open_main_menu(u); !r) return r;
+    // The menu opens on the tab last used.
+    for (int i = 0; i < 12 && u.dump("menu").find("tab Accessories") == std::string::npos; ++i)
+        if (auto r = support::menu_keys(u, "LEFT"); !r) return r;
+    if (auto r = support::menu_keys(u, "DOWN"); !r) return r;
+    if (auto r = support::menu_step_to(u, "DOWN", "XM Weather"); !r) return r;
+    if (auto r = support::menu_keys(u, "RIGHT"); !r) return r;
+    if (auto r = support::menu_step_to(u, "DOWN", item); !r) return r;
+    u.keys("RIGHT");
+    return ::testing::AssertionSuccess();
+}
+
+// The diagnostics screen's two pages, its clear-memory question answered
+// yes, the connection alert over it closed first by EXIT, and the
+// information screen for four service states.
+TEST(WeatherViewUnit, DiagnosticsClearMemoryAlertAndInformationScreens) {
+    KORVID_NEED(need_peer(), "python3-pymodbus, python3-numpy");
+    WeatherUnit w("--weather-storm 28.0,-82.95,0.5,0.95");
+    ASSERT_TRUE(w.start()) << w.u.log() << (w.rx ? w.rx->log() : "");
+    Unit& u = w.u;
+    Receiver& rx = *w.rx;
+    ASSERT_TRUE(set(u, "CVEW", "105"));
+
+    ASSERT_TRUE(open_weather_item(u, "XM Diagnostic")) << u.dump("menu");
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "DOWN") == "M_XMWEATHER"; }));
+    EXPECT_TRUE(pane_matches(u, "weather_diagnostics_page1"));
+    // South from "SYNC:" turns to the second page with "AUD:" highlighted.
+    ASSERT_TRUE(press(u, "DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN"));
+    EXPECT_TRUE(pane_matches(u, "weather_diagnostics_page2"));
+    // Seven lines on, "CLEAR NVM"; east asks, east again answers yes.
+    ASSERT_TRUE(press(u, "DOWN DOWN DOWN DOWN DOWN DOWN DOWN RIGHT"));
+    EXPECT_TRUE(pane_matches(u, "weather_clear_memory_question"));
+    ASSERT_TRUE(press(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] {
+        return rx.log().find("request unit 5 fc 16 reg 40 count 1 frame :05100028000102455") !=
+               std::string::npos;
+    })) << rx.log();
+
+    // No signal: the alert over the screen; EXIT closes the alert alone.
+    rx.command("register 5 33 4");
+    ASSERT_TRUE(eventually([&] { return u.setting("SXMA") == "2"; }, 20000)) << u.log();
+    EXPECT_TRUE(pane_matches(u, "weather_alert_over_diagnostics"));
+    ASSERT_TRUE(press(u, "EXIT"));
+    EXPECT_TRUE(pane_matches(u, "weather_diagnostics_clear_memory"));
+    ASSERT_TRUE(press(u, "EXIT"));
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") != "M_XMWEATHER"; }));
+
+    // "XM Info": the service state's text for 3, 10, 11 and 0.
+    rx.command("register 5 33 3");
+    ASSERT_TRUE(eventually([&] { return u.setting("SXMA") == "0"; }, 20000)) << u.log();
+    ASSERT_TRUE(open_weather_item(u, "XM Info")) << u.dump("menu");
+    for (const char* state : {"3", "10", "11", "0"}) {
+        rx.command(std::string("register 5 33 ") + state);
+        EXPECT_TRUE(info_box_matches(u, std::string("weather_info_status_") + state)) << state;
+    }
 }
 
 } // namespace
