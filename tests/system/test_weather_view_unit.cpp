@@ -221,7 +221,8 @@ TEST(WeatherViewUnit, StormWestOfTheBoatOverTheChartWithLegendsAndDetailLevels) 
 // information screen for four service states.
 TEST(WeatherViewUnit, DiagnosticsClearMemoryAlertAndInformationScreens) {
     KORVID_NEED(need_peer(), "python3-pymodbus, python3-numpy");
-    WeatherUnit w("--weather-storm 28.0,-82.95,0.5,0.95");
+    // The one storm far from the boat: the screens stand on a plain pane.
+    WeatherUnit w("--weather-storm 20.0,-70.0,0.3,0.5");
     ASSERT_TRUE(w.start()) << w.u.log() << (w.rx ? w.rx->log() : "");
     Unit& u = w.u;
     Receiver& rx = *w.rx;
