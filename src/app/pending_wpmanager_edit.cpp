@@ -35,8 +35,7 @@ U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const BYTE* pName)
 }
 
 // ---- until the edit dialogs land: the dialog frame pieces the chart
-// information panel draws with. A plain title box with its text, and a plain
-// tab with an arrow for each way the list can still scroll.
+// information panel draws with: a plain title box with its text.
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "wpmanager/t_nav_edit_panel.h"
@@ -56,22 +55,4 @@ void T_NAV_vDrawTitleBox(BITMAP* pBitmap, LANG_TEXT* pTitle, U32 nLang) {
     G_BOX_vDrawRounded(pBitmap, col[128], &box, w, 22, 4);
     POINT at{box.x + 10, box.y + 3};
     G_STRING_vPut(pBitmap, col[131], &at, std_16x17_font_def_ptr, text);
-}
-
-void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pAt, BOOLEAN bUp, BOOLEAN bDown) {
-    if (!pBitmap || !pAt) return;
-    const COLOR* col = gCOLOR_pcolColorTable;
-    constexpr U32 kWidth = 14, kHeight = 40;
-    G_BOX_vDrawFilled(pBitmap, col[129], pAt, kWidth, kHeight);
-    G_BOX_vDraw(pBitmap, col[128], pAt, kWidth, kHeight);
-    // A filled triangle of short lines, its point up or down.
-    const auto arrow = [&](S32 baseY, S32 dir) {
-        for (S32 r = 0; r < 5; ++r) {
-            const POINT a{pAt->x + 7 - (4 - r), baseY + dir * r},
-                b{pAt->x + 7 + (4 - r), baseY + dir * r};
-            G_LINE_vDraw(pBitmap, col[131], &a, &b);
-        }
-    };
-    if (bUp) arrow(pAt->y + static_cast<S32>(kHeight) - 12, 1);
-    if (bDown) arrow(pAt->y + 11, -1);
 }

@@ -543,12 +543,11 @@ void T_NAV_INFO_vFillWeather(const XM_WEATHER_FORMAT_STRUCT* pWeather, LANG_TEXT
         if (pTitle) s_Info.psTitle = pTitle;
         drop_lines();
         forget_icons();
-        const U32 n =
-            std::min(pWeather->u32LineCount, XM_WEATHER_INFO_CHARS / XM_WEATHER_LINE_CHARS);
+        const U32 n = std::min(pWeather->u32LineCount, static_cast<U32>(XMW_INFO_LINES));
         bool refused = false;
         for (U32 i = 0; i < n && !refused; ++i) {
-            char line[XM_WEATHER_LINE_CHARS + 1] = {};
-            memcpy(line, pWeather->sWeatherInfo + i * XM_WEATHER_LINE_CHARS, XM_WEATHER_LINE_CHARS);
+            char line[XMW_INFO_LINE_BYTES + 1] = {};
+            memcpy(line, pWeather->sWeatherInfo[i], XMW_INFO_LINE_BYTES);
             refused = !T_NAV_INFO_bAddLine(line, FALSE, 0);
         }
         if (!refused) {

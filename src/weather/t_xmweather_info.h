@@ -5,13 +5,13 @@
 #include "core/types.h"
 #include "graphics/g_types.h"
 
-// Lines of 44 characters (no terminator needed), 11264 characters in all.
-constexpr U32 XM_WEATHER_LINE_CHARS = 44;
-constexpr U32 XM_WEATHER_INFO_CHARS = 11264;
+// Up to 256 lines of 44 bytes, each terminated within its 44.
+constexpr int XMW_INFO_LINES = 256;
+constexpr int XMW_INFO_LINE_BYTES = 44;
 
-typedef struct {
+typedef struct XM_WEATHER_FORMAT_STRUCT {
     U32 u32LineCount;
-    char sWeatherInfo[XM_WEATHER_INFO_CHARS];
+    char sWeatherInfo[XMW_INFO_LINES][XMW_INFO_LINE_BYTES];
     const ICON* pForecastIconDay[3];
     const ICON* pForecastIconNight[3];
 } XM_WEATHER_FORMAT_STRUCT;

@@ -19,6 +19,10 @@ void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex);
 char T_NAV_cNextCharInAlphabet(U32 nLang, char cThis);
 char T_NAV_cPrevCharInAlphabet(U32 nLang, char cThis);
 
+// The scroll tab of a list at the anchor: the up mark with bUp, the down
+// mark with bDown; nothing when neither. View task.
+void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown);
+
 // Closes any open waypoint edit dialog.
 void T_NAV_EDIT_vResetState(void);
 // Opens the lake list titled pTitle; a pick calls pfnPicked with the lake's

@@ -288,7 +288,7 @@ TEST_F(InfoPanel, AForecastReplacesTheLinesAndPutsEachIconOnTheLineAfterItsHeadi
                                 "Forecast-Night 2",      "Clear",   "Forecast-Day 3"};
     w.u32LineCount = std::size(rows);
     for (size_t i = 0; i < std::size(rows); ++i)
-        strncpy(w.sWeatherInfo + i * XM_WEATHER_LINE_CHARS, rows[i], XM_WEATHER_LINE_CHARS);
+        strncpy(w.sWeatherInfo[i], rows[i], XMW_INFO_LINE_BYTES);
     static const ICON icon{};
     for (int i = 0; i < 3; ++i)
         w.pForecastIconDay[i] = w.pForecastIconNight[i] = &icon;
