@@ -7,6 +7,7 @@
 
 #include "chartinfo/html/ht_sax.h"
 #include "chartinfo/html/ht_uri.h"
+#include "host/host_board.h"
 
 #include "support/command.h"
 #include "support/need.h"
@@ -194,13 +195,15 @@ TEST_F(HtmlModel, LimitsStopCleanly) {
 }
 
 TEST_F(HtmlModel, PageFilesAreReadBlockByBlockUpToTheirEnd) {
-    const fs::path dir = fs::temp_directory_path() / ("korvid-pb-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "empty.pbp").flush();
-    std::ofstream(dir / "block.pbp") << std::string(511, 'x') << "\n";
-    std::ofstream(dir / "page.txt") << "plain\ttext <b>as is</b>";
-    std::ofstream(dir / "page.dat") << "<b>never parsed</b>";
-    std::ofstream(dir / "page.pbp") << "<b>parsed</b>";
+    // The pages as the unit names them, and where the host keeps them.
+    const fs::path dir = fs::path("/tmp") / ("korvid-pb-" + std::to_string(getpid()));
+    const fs::path host = host_map_path(dir.string());
+    fs::create_directories(host);
+    std::ofstream(host / "empty.pbp").flush();
+    std::ofstream(host / "block.pbp") << std::string(511, 'x') << "\n";
+    std::ofstream(host / "page.txt") << "plain\ttext <b>as is</b>";
+    std::ofstream(host / "page.dat") << "<b>never parsed</b>";
+    std::ofstream(host / "page.pbp") << "<b>parsed</b>";
 
     HT_FILE f;
     EXPECT_EQ(-1, pb_fileopen((dir / "missing.pbp").c_str(), &f));
@@ -236,7 +239,7 @@ TEST_F(HtmlModel, PageFilesAreReadBlockByBlockUpToTheirEnd) {
         EXPECT_EQ(1, ht_parseFile(("file://" + (dir / k.file).string()).c_str(), &p.htcontext));
         EXPECT_EQ(k.tags, htmltest::tag_list(p.htcontext)) << k.file;
     }
-    fs::remove_all(dir);
+    fs::remove_all(host);
 }
 
 TEST_F(HtmlModel, AddressesResolveAsUrljoinDoes) {

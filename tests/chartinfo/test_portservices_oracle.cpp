@@ -23,8 +23,11 @@ TEST(PortServicesOracle, BpdumpAgreesWithAnIndependentWriterReaderAndBruteForce)
         std::filesystem::temp_directory_path() / ("korvid-bp-oracle-" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
     const std::string out =
-        support::command_output(std::string("python3 '") + BP_TEST_DIR + "/bp_oracle.py' check '" +
-                                BP_BPDUMP + "' '" + BP_PORTCARD + "' '" + work.string() + "' 2>&1")
+        // The tool reads the files it is given as they are, not under the
+        // test program's root folder.
+        support::command_output(std::string("env -u KORVID_ROOT python3 '") + BP_TEST_DIR +
+                                "/bp_oracle.py' check '" + BP_BPDUMP + "' '" + BP_PORTCARD + "' '" +
+                                work.string() + "' 2>&1")
             .value_or("(did not run)");
     std::filesystem::remove_all(work);
     EXPECT_EQ(out, "ok\n");

@@ -9,6 +9,7 @@
 #include "core/model_features.h"
 #include "core/u_convert.h"
 #include "core/u_file.h"
+#include "host/host_board.h"
 
 #include <gtest/gtest.h>
 
@@ -137,21 +138,22 @@ TEST(Base36, SlotCharacters) {
 }
 
 TEST(FileNames, DevicesComposeAndExtensions) {
-    // Without KORVID_ROOT the paths are the unit's own; KORVID_CWD names
-    // the working directory.
+    // A card's path is the unit's own, under the root folder where there is
+    // one; KORVID_CWD names the working directory as the host has it.
     setenv("KORVID_CWD", "/usr/korvid", 1);
     struct Case {
         const char* device;
         int unit;
         const char* dir;
-    } cases[] = {{"mmc", 1, "/mnt/mmc1/"},
-                 {"mvn", 0, "/usr/korvid/"},
-                 {"mvn", 2, "/usr/korvid/data2/"},
-                 {"usb", 0, "/usr/korvid/usb0/"}};
+        bool underRoot;
+    } cases[] = {{"mmc", 1, "/mnt/mmc1/", true},
+                 {"mvn", 0, "/usr/korvid/", false},
+                 {"mvn", 2, "/usr/korvid/data2/", false},
+                 {"usb", 0, "/usr/korvid/usb0/", false}};
     for (const Case& c : cases) {
         char* d = U_FILE_psCreateDeviceName(c.device, c.unit);
         ASSERT_NE(d, nullptr);
-        EXPECT_STREQ(d, c.dir);
+        EXPECT_EQ(std::string(d), c.underRoot ? host_map_path(c.dir) : c.dir);
         H_MEMORY_vFree(d);
     }
     char* f = U_FILE_psComposeFileName("/mnt/mmc0/", "KORVID/DATA.QWR");

@@ -10,6 +10,7 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "platform/h_keyboard.h"
+#include "support/files.h"
 #include "unitlink/gateway_nav_records.h"
 #include "ui/u_keyboard.h"
 #include "unitlink/t_gateway_nav_internal.h"
@@ -18,27 +19,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 // A root folder of this test program, one per process: without it the store
 // writes the unit's real folders, which every test program running beside
-// this one shares, and their waypoints would meet. Set before main, since
-// the host board reads the root once; removed at exit.
-const bool kOwnRoot = [] {
-    if (getenv("KORVID_ROOT")) return false;
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("korvid-unitlink-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    setenv("KORVID_ROOT", dir.c_str(), 1);
-    atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    });
-    return true;
-}();
+// this one shares, and their waypoints would meet. Made before main, since
+// the host board reads the root once.
+const std::string kOwnRoot = support::make_program_root("korvid-unitlink");
 
 namespace {
 
