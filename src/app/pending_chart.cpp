@@ -3,7 +3,6 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_nav.h"
-#include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/h_database.h"
 #include "graphics/color.h"
@@ -41,15 +40,8 @@ BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
 }
 // No port is known.
 void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}
-// No notice to draw, no weather pane, no AIS dialogs and no chart
-// information panel yet: the AIS actions are refused with the bad click.
+// No notice to draw, no weather pane and no chart information panel yet.
 void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
-void T_NAV_vAisCPALimit(void) {
-    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-void T_NAV_vAisTargetList(void) {
-    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
 void T_CHART_INFO_vAddNearestTargetVessel(void) {}
 // The bird's-eye pane is left plain white.
 namespace {

@@ -42,9 +42,6 @@ void T_NAV_vBusyNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWin
 // TRUE for the weather panes that take the cursor; UNKNOWN_VIEW and
 // UNKNOWN_SPLIT stand for the current view and split.
 BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// Menu actions of the AIS sub-menu: the CPA limits dialog and the target list.
-void T_NAV_vAisCPALimit(void);
-void T_NAV_vAisTargetList(void);
 // Registers the nearest-vessel item of the chart information panel.
 void T_CHART_INFO_vAddNearestTargetVessel(void);
 // Draws the 2D chart into its pane.
