@@ -4,11 +4,13 @@
 // plotter; and the chart task's background render of the harbour at scale
 // 14 into a pooled 1024 x 768 image, which covers an 800 x 480 pane (goal:
 // under 300 ms: the task renders one image per pane per second), beside
-// that plotter picture.
+// that plotter picture; and the information panel filled at the harbour's
+// port (goal: under 200 ms).
 #include "chart/t_chart.h"
 #include "chart/t_chart_pool.h"
 #include "chart/t_chart_setup.h"
 #include "chart/t_chart_view.h"
+#include "chart/t_nav_info.h"
 #include "chartcard.h"
 #include "chartrender.h"
 
@@ -272,6 +274,44 @@ void BM_FrameBlockCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameBlockCopy)->Unit(benchmark::kMillisecond);
+
+// The information panel filled for the harbour (goal: under 200 ms from the
+// request to the last line): the port-services card of portinfo.json set up
+// in slot 0, the panel opened and filled at the port, as the chart
+// information task does for INFO at the cursor.
+void BM_InfoPanelFillAtHarbour(benchmark::State& state) {
+    harbour_card_set_up();
+    const fs::path card = s_root + "/mnt/mmc0";
+    fs::remove_all(card / "DIZEVUZO");
+    const std::string cmd =
+        std::string(CHARTFIXTURE) + " " + PORTINFO_SPEC + " " + card.string() + " > /dev/null";
+    if (system(cmd.c_str()) != 0) std::abort();
+    in_chart_task([] {
+        T_CHART_vForgetCharts();
+        T_CHART_vResetMalloc();
+        T_CHART_vSetupCharts(0, FALSE);
+    });
+    H_DATABASE_bUpdateEverythingS32(FCID("SNCS"), 17, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    const POSITION q{43.5, 10.33};
+    POINT p{};
+    nv_DegrToMeter(&q, &p);
+    U32 lines = 0;
+    for (auto _ : state) {
+        in_chart_task([&] {
+            T_NAV_INFO_vSetup(FALSE, TRUE);
+            T_NAV_INFO_vFill(&p, &q);
+        });
+    }
+    const std::string dump = T_NAV_INFO_sDumpText();
+    for (size_t at = dump.find("\nline "); at != std::string::npos;
+         at = dump.find("\nline ", at + 1))
+        ++lines;
+    // A fill that found no port measured nothing worth a figure.
+    if (dump.find("line 0 PORT: Harbour") == std::string::npos) std::abort();
+    state.counters["lines"] = lines;
+    in_chart_task([] { T_NAV_INFO_vReset(0); });
+}
+BENCHMARK(BM_InfoPanelFillAtHarbour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -43,7 +43,5 @@ void pending_task(MBOX mbox, const char* key, const char* name) {
     }
 
 // clang-format off
-KORVID_PENDING(T_CHART_INFO_vMain,           M_CHART_INFO,     "TCIN", "Chart Info Task Mailbox")
 KORVID_PENDING(T_CHART_3D_vMain,             M_CHART3D,        "TC3D", "Chart 3D Task Mailbox")
-KORVID_PENDING(T_ETH_UPDATER_vMain,          M_ETHUPDATE,      "TEUD", "Ethernet Updater Task Mailbox")
 // clang-format on

@@ -8,6 +8,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 
+#include "core/l_utils.h"
 #include "host/host_dev.h"
 
 #include <fcntl.h>
@@ -34,15 +35,6 @@ void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8*, BOOLEAN) {
     if (pacStr) pacStr[0] = '\0';
 }
 
-// No information panel is open.
-BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE*) {
-    return FALSE;
-}
-// No port is known.
-void T_CHART_INFO_vHandlePortInfoMenu(const POINT*, const POSITION*) {}
-// No notice to draw, no weather pane and no chart information panel yet.
-void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
-void T_CHART_INFO_vAddNearestTargetVessel(void) {}
 // The bird's-eye pane is left plain white.
 namespace {
 void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colour) {
@@ -59,7 +51,15 @@ void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWind
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
                                                                  WINDOW_SPECIFICATION_POINTER) {}
 
-// The overlays over the radar picture draw nothing until the overlays are
-// built.
-void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO*) {}
-void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO*) {}
+// The weather pane is filled plainly; the scale of its zoom level is
+// published as the weather chart's scale, as the chart would.
+void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+    if (pBitmap && pWindow) fill_pane(pBitmap, pWindow, 0xFFFF);
+    S32 zoom = 0;
+    if (!db_read_valid_s32(FCID("SNCW"), &zoom) || zoom < 8 || zoom > 31) return;
+    const S32 scale = static_cast<S32>(U32{1} << (32 - zoom));
+    S32 now = 0;
+    if (db_read_valid_s32(FCID("IWPM"), &now) && now == scale) return;
+    H_DATABASE_bUpdateEverythingS32(FCID("IWPM"), scale, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+}

@@ -13,4 +13,3 @@ void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
 void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
 void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION_POINTER, const POINT*,
                                      const U16*) {}
-

@@ -37,13 +37,25 @@ BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE e
 // TRUE when the chart-object information panel used the key.
 BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE* pKey);
 
-// The please-wait notice drawn while all navigation data is deleted.
+// The please-wait notice drawn while navigation data is processed, the
+// track memory warning and the formatting notice (layer draw functions).
 void T_NAV_vBusyNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NAV_vTrackMemoryWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// The track memory warning's box width for a text of that width.
+U16 T_NAV_u16TrackMemoryWarningWidth(U32 u32TextWidth, S32 s32BitmapWidth);
 // TRUE for the weather panes that take the cursor; UNKNOWN_VIEW and
 // UNKNOWN_SPLIT stand for the current view and split.
 BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 // Registers the nearest-vessel item of the chart information panel.
 void T_CHART_INFO_vAddNearestTargetVessel(void);
+// Draws the chart under the weather picture at the weather scale (zoom
+// SNCW) and publishes that scale as IWPM, pixels per map metre x 2^20.
+void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// Hands the chart's information panel the weather lines of a point and
+// their title; nothing when the panel is not open.
+struct XM_WEATHER_FORMAT_STRUCT;
+void T_NAV_INFO_vFillWeather(const XM_WEATHER_FORMAT_STRUCT* pBlock, LANG_TEXT* pTitle);
 // Draws the 2D chart into its pane.
 void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // The big-digit readouts over the bird's-eye view.
@@ -98,5 +110,5 @@ typedef struct tag_NAV_VIEW_INFO {
 } NAV_VIEW_INFO;
 
 // The navigation overlay and the AIS targets over the radar picture.
-void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI);
+void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
 void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI);

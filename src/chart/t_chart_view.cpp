@@ -27,9 +27,20 @@
 #include "ui/u_fonts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+std::atomic<T_CHART_OVERLAY_FP> s_pfnOverlay{nullptr};
+std::atomic<T_CHART_SAVED_TRACKS_FP> s_pfnSavedTracks{nullptr};
+} // namespace
+
+void T_CHART_vRegisterOverlay(T_CHART_OVERLAY_FP pfnOverlay, T_CHART_SAVED_TRACKS_FP pfnTracks) {
+    s_pfnOverlay = pfnOverlay;
+    s_pfnSavedTracks = pfnTracks;
+}
 
 namespace {
 
@@ -104,7 +115,7 @@ void no_chart(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, bool borders) {
     nvi->nPixelsPerMMM = static_cast<S32>(1u << (32 - std::clamp(nvi->nChartScale, 2, 31)));
     T_CHART_vRenderLatLonLines(nvi, FALSE);
     if (borders) T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, nvi);
-    T_NAV_vRenderSavedTracks(nvi, FALSE);
+    if (const auto f = s_pfnSavedTracks.load()) f(nvi, FALSE);
     s_bNoChart = true;
     s_bOverzoom = false;
     pState->eSavedBitmapState = SBS_COMPLETE;
@@ -521,7 +532,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
                                        ? &lang::Overzoom
                                        : nullptr);
     // 22: the navigation overlay.
-    T_NAV_vDrawChartOverlay(&nvi, active ? TRUE : FALSE, left ? TRUE : FALSE);
+    if (const auto f = s_pfnOverlay.load()) f(&nvi, active ? TRUE : FALSE, left ? TRUE : FALSE);
 }
 
 void T_CHART_vDrawChartOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,

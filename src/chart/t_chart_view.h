@@ -136,6 +136,14 @@ extern NAV_VIEW_INFO* s_pNVI;
 
 // -------------------------------------------------------- drawn elsewhere
 
+// The overlay library sits above the chart view: it hands the chart view
+// its two draw calls when the program starts. Until then a pane gets no
+// overlay and no saved tracks.
+typedef void (*T_CHART_OVERLAY_FP)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
+                                   BOOLEAN bLeftPane);
+typedef void (*T_CHART_SAVED_TRACKS_FP)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_CHART_vRegisterOverlay(T_CHART_OVERLAY_FP pfnOverlay, T_CHART_SAVED_TRACKS_FP pfnTracks);
+
 // The navigation overlay of a 2D chart pane.
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
 // The saved tracks drawn into a chart picture or pane.

@@ -202,6 +202,10 @@ void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback) {
     s_nTrackTickCounter = 0;
 }
 
+BOOLEAN ftc_nav_on(void) {
+    return s_bFTCNavOn;
+}
+
 } // namespace navengine
 
 TRACK_V3* T_NAV_pGetCurrentTrackPtr(void) {

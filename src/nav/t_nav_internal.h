@@ -117,6 +117,8 @@ void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback);
 // Copies the deltas added since ring index i to the journal.
 void journal_new_deltas(U16 i);
 void reset_track_state(void);
+// The autopilot follows a contour: the current track ends at its last point.
+BOOLEAN ftc_nav_on(void);
 
 // --- Simulator (t_nav_sim.cpp) ------------------------------------------------------
 extern BOOLEAN s_bSimulatingSquare;

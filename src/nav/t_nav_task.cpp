@@ -476,7 +476,9 @@ void T_NAV_vMain(void) {
             contour_offset_tick();
             break;
         case SEMA_TIMER_WAYPOINT_TIMER:
-            s_bUpdateHideStatus = FALSE;
+            // The overlays draw only waypoints of visible groups: recompute
+            // which those are after a change (and once after the start).
+            if (s_bUpdateHideStatus.exchange(FALSE)) T_NAV_GROUP_vCheckWaypointInVisibleGroup();
             break;
         case SEMA_KEYBOARD_LONG_GOTO:
             if (s_u16MOBWaypoint == NAV_NO_ID) T_NAV_vStartMOB();

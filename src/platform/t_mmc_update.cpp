@@ -344,14 +344,7 @@ void T_MMC_vDrawConfirmMessage(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {
     const S32 h = 24 * s_numLines + 78;
     const S32 left = (bm->pixels_wide - w) / 2, bottom = (bm->pixels_high - h) / 2;
     const S32 top = bottom + h - 1;
-    POINT at{left, bottom};
-    G_BOX_vDrawRounded(bm, c[67], &at, static_cast<U32>(w), static_cast<U32>(h), 5);
-    POINT in{left + 1, bottom + 1};
-    G_BOX_vDrawRounded(bm, c[67], &in, static_cast<U32>(w - 2), static_cast<U32>(h - 2), 3);
-    POINT body{left + 2, bottom + 2};
-    G_BOX_vDrawRoundedFilled(bm, fill, &body, static_cast<U32>(w - 4), static_cast<U32>(h - 4), 3);
-    POINT a{left + 2, top - 36}, b{left + w - 3, top - 36};
-    G_LINE_vDraw(bm, c[67], &a, &b);
+    U_DIALOG_vDrawConfirmFrame(bm, c[67], fill, left, bottom, w, h);
     const S32 ascender = static_cast<S32>(G_FONTS_u32GetAscenderHeight(font));
     POINT title{left + (w - width_of("Confirm:")) / 2, top - 18 - ascender / 2};
     G_STRING_vPut(bm, c[68], &title, font, reinterpret_cast<const BYTE*>("Confirm:"));
@@ -360,22 +353,7 @@ void T_MMC_vDrawConfirmMessage(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {
         G_STRING_vPut(bm, c[68], &p, font,
                       reinterpret_cast<const BYTE*>(s_sTextLines[i].pcStartOfText));
     }
-    // "No" with a left arrow, "Yes" with a right arrow, along the bottom.
-    const S32 y = bottom + 10;
-    auto arrow = [&](S32 x, bool rightward) {
-        for (S32 i = 0; i < 8; ++i) {
-            POINT p{rightward ? x + 26 - i : x + i, y + 6 - i}, q{p.x, y + 6 + i};
-            G_LINE_vDraw(bm, c[68], &p, &q);
-        }
-        POINT p{x, y + 6}, q{x + 26, y + 6};
-        G_LINE_vDraw(bm, c[68], &p, &q);
-    };
-    arrow(left + 8, false);
-    POINT no{left + 40, y};
-    G_STRING_vPut(bm, c[68], &no, font, reinterpret_cast<const BYTE*>("No"));
-    arrow(left + w - 34, true);
-    POINT yes{left + w - 40 - width_of("Yes"), y};
-    G_STRING_vPut(bm, c[68], &yes, font, reinterpret_cast<const BYTE*>("Yes"));
+    U_DIALOG_vDrawNoYesRow(bm, c[68], left, w, bottom + 10, font, "No", "Yes");
 }
 
 void T_MMC_vDrawReflashProgressScreen(BITMAP* bm, WINDOW_SPECIFICATION_POINTER) {

@@ -242,7 +242,14 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
         line_from_centre(pBitmap, c, s_u32SectorBlankingEnd * 2 * M_PI / 1024);
     }
     draw_cursor_line(pBitmap);
-    if (s_bNavigationOverlayOn) T_NAV_vDrawRadarOverlay(&s_NVI);
+    if (s_bNavigationOverlayOn) {
+        // In radar plus chart only the active pane draws the cursor items;
+        // the radar's left pane keeps the left pane's waypoint declutter.
+        const bool split = view == RADAR_PLUS_CHART_VIEW_PRIORITY;
+        const bool leftPane = split && w.s32ClipLeft == 0;
+        const bool activePane = !split || (U_VIEW_eCurrentSplit() == SPLIT_LEFT_WINDOW) == leftPane;
+        T_NAV_vDrawRadarOverlay(&s_NVI, activePane ? TRUE : FALSE, leftPane ? TRUE : FALSE);
+    }
     if (s_bAisOverlayOn && nviGood) T_NAV_vDrawRadarAisOverlay(&s_NVI);
     draw_ebl_vrm(pBitmap);
     // The overlay layer draws the boxes over its instruction box while an

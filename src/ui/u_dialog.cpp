@@ -198,6 +198,41 @@ void U_DIALOG_vDrawDialog(BITMAP* pBitmap, const char* pString, const FONT_DEF* 
               left, right - left, true);
 }
 
+void U_DIALOG_vDrawConfirmFrame(BITMAP* pBitmap, COLOR outline, COLOR fill, S32 left, S32 bottom,
+                                S32 width, S32 height) {
+    const S32 top = bottom + height - 1;
+    POINT at{left, bottom};
+    G_BOX_vDrawRounded(pBitmap, outline, &at, static_cast<U32>(width), static_cast<U32>(height), 5);
+    POINT in{left + 1, bottom + 1};
+    G_BOX_vDrawRounded(pBitmap, outline, &in, static_cast<U32>(width - 2),
+                       static_cast<U32>(height - 2), 3);
+    POINT body{left + 2, bottom + 2};
+    G_BOX_vDrawRoundedFilled(pBitmap, fill, &body, static_cast<U32>(width - 4),
+                             static_cast<U32>(height - 4), 3);
+    POINT a{left + 2, top - 36}, b{left + width - 3, top - 36};
+    G_LINE_vDraw(pBitmap, outline, &a, &b);
+}
+
+void U_DIALOG_vDrawNoYesRow(BITMAP* pBitmap, COLOR color, S32 left, S32 width, S32 y,
+                            const FONT_DEF* pFont, const char* pNo, const char* pYes) {
+    auto arrow = [&](S32 x, bool rightward) {
+        for (S32 i = 0; i < 8; ++i) {
+            POINT p{rightward ? x + 26 - i : x + i, y + 6 - i}, q{p.x, y + 6 + i};
+            G_LINE_vDraw(pBitmap, color, &p, &q);
+        }
+        POINT p{x, y + 6}, q{x + 26, y + 6};
+        G_LINE_vDraw(pBitmap, color, &p, &q);
+    };
+    arrow(left + 8, false);
+    POINT no{left + 40, y};
+    G_STRING_vPut(pBitmap, color, &no, pFont, reinterpret_cast<const BYTE*>(pNo));
+    arrow(left + width - 34, true);
+    const S32 yesWidth =
+        static_cast<S32>(G_STRING_u32GetWidth(pFont, reinterpret_cast<const BYTE*>(pYes)));
+    POINT yes{left + width - 40 - yesWidth, y};
+    G_STRING_vPut(pBitmap, color, &yes, pFont, reinterpret_cast<const BYTE*>(pYes));
+}
+
 void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont,
                                      U16 u16PixelsBetweenLines, U16 u16BoxWidth,
                                      const char* pLeftString, const char* pRightString,

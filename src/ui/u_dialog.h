@@ -46,6 +46,16 @@ void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pString, const
                                      JUSTIFICATION TextJustification,
                                      JUSTIFICATION BoxJustification, BOOLEAN NoOption,
                                      BOOLEAN YesOption);
+// The frame of a confirmation box with its lower left corner at (left,
+// bottom): two rounded outlines, the filled body and the line under the
+// title band, 36 pixels below the top.
+void U_DIALOG_vDrawConfirmFrame(BITMAP* pBitmap, COLOR outline, COLOR fill, S32 left, S32 bottom,
+                                S32 width, S32 height);
+// The answers along the bottom of a confirmation box from `left`, `width`
+// pixels wide: a left arrow and pNo at the left, pYes and a right arrow at
+// the right, their baseline at y.
+void U_DIALOG_vDrawNoYesRow(BITMAP* pBitmap, COLOR color, S32 left, S32 width, S32 y,
+                            const FONT_DEF* pFont, const char* pNo, const char* pYes);
 // Rows along the bottom edge that the readouts hold in the frame being
 // composed (the man-overboard panel), so that a block meant for the bottom of
 // the screen can stand above them instead of over them. The view task clears

@@ -60,6 +60,8 @@ void start_timer(S32 period) {
                       SEMA_TIMER_GATEWAY_NAV);
 }
 
+void request(PeerweaveRequest r, void* payload);
+
 U16 get16(const U8* p) {
     return static_cast<U16>(p[0] << 8 | p[1]);
 }
@@ -165,10 +167,12 @@ void gwn_record_link_counts(int waypoints, int routes) {
     if (waypoints >= 0) {
         s.qwWyptFull = static_cast<S16>(waypoints);
         s.qwWyptEmpty = static_cast<S16>(std::max(0, GWN_LINK_WAYPOINTS - waypoints));
+        g_peerweave.linkWaypoints = waypoints;
     }
     if (routes >= 0) {
         s.qwRteFull = static_cast<S16>(routes);
         s.qwRteEmpty = static_cast<S16>(std::max(0, GWN_LINK_ROUTES - routes));
+        g_peerweave.linkRoutes = routes;
     }
 }
 
@@ -204,6 +208,8 @@ GwnCounts gwn_refresh_counts(void) {
     *half[1] = static_cast<S16>(c.rteShared);
     *half[2] = static_cast<S16>(c.wyptLocked);
     *half[3] = static_cast<S16>(c.rteLocked);
+    g_peerweave.unitWaypointsUsed = c.wyptShared + c.wyptLocked;
+    g_peerweave.unitRoutesUsed = c.rteShared + c.rteLocked;
     return c;
 }
 
@@ -219,12 +225,31 @@ void gwn_read_storage_status(U32 tag, U32 loadFlag) {
 
 // --- Records ------------------------------------------------------------------------
 
-namespace {
-
-void set_participating_flag(bool remote, bool on) {
+void gwn_set_participating_flag(bool remote, bool on) {
     PEERWEAVE_STATUS& s = g_gwn.status;
     const bool unit1 = remote ? !g_gwn.primary : g_gwn.primary;
     (unit1 ? s.u1Participating : s.u2Participating) = on ? TRUE : FALSE;
+}
+
+void gwn_put_u32(FOURCHARID key, U32 value) {
+    put_u32(key, value);
+}
+
+void gwn_start_timer(S32 firstMs, S32 periodMs) {
+    if (s_pTimer) L_TIMER_Start(s_pTimer, firstMs, periodMs, SEMA_TIMER_GATEWAY_NAV);
+}
+
+namespace {
+
+void set_participating_flag(bool remote, bool on) {
+    gwn_set_participating_flag(remote, on);
+}
+
+// This unit's capacity, as its identification block announces it.
+void fill_own_capacity() {
+    PEERWEAVE_STATUS& s = g_gwn.status;
+    (g_gwn.primary ? s.u1MaxWaypoints : s.u2MaxWaypoints) = GWN_LINK_WAYPOINTS;
+    (g_gwn.primary ? s.u1MaxRoutes : s.u2MaxRoutes) = GWN_LINK_ROUTES;
 }
 
 void clear_remote_half() {
@@ -244,14 +269,22 @@ void clear_remote_half() {
     }
 }
 
+} // namespace
+
 // Storage status from a read of registers 48 to 55.
-void handle_storage_status(const U16* r, bool load) {
+void gwn_handle_storage_status(const U16* r, bool load) {
     g_gwn.sequence = static_cast<U32>(r[0]) << 16 | r[1];
     if (load && g_gwn.local == NAVLINK_CONNECT_FULL) put_u32(kSGSQ, g_gwn.sequence);
     gwn_record_link_counts(r[2], r[3]);
     if (g_gwn.remoteOnLine) gwn_record_sender_counts(r[4], r[6], r[5], r[7]);
     const U16 ack = kStorageAck;
     gwn_write(GWN_RESPONSE_ACKNOWLEDGE, ack, GW_REG_ATTENTION, &ack, 1);
+}
+
+namespace {
+
+void handle_storage_status(const U16* r, bool load) {
+    gwn_handle_storage_status(r, load);
 }
 
 // Remote status from a read of registers 48 to 65 (r[0] is register 48).
@@ -295,30 +328,54 @@ void process_identification(const U16* r) {
     }
 }
 
+void clear_remote_sync() {
+    g_gwn.remoteSync = false;
+    g_peerweave.remoteSync = false;
+}
+
+// The linked unit is gone. A synchronisation of its own that it left
+// unfinished is applied here from what the link tracked, unless this
+// unit's synchronisation started it.
 void reset_remote() {
     s_tRemoteIdentification = {};
     g_gwn.remote = NAVLINK_CONNECT_UNKNOWN;
     g_gwn.remoteParticipating = false;
     clear_remote_half();
-    g_gwn.remoteSync = false;
-    g_peerweave.remoteSync = false;
+    if (!g_gwn.participating) return clear_remote_sync();
+    if (!g_gwn.remoteSync) return;
+    if (gwn_sync_initiated_local()) return gwn_remote_sync_change(false);
+    if (g_gwn.found && !gwn_sync_running_local()) {
+        clear_remote_sync();
+        T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
+        T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_TRACKED_SYNC);
+    }
+    clear_remote_sync();
 }
 
 void update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
-    g_gwn.local = mode;
-    put_u32(kCNLC, mode);
-    g_gwn.participating = mode == NAVLINK_CONNECT_FULL;
-    g_peerweave.participating = g_gwn.participating;
-    set_participating_flag(false, g_gwn.participating);
+    gwn_update_connection_mode(mode);
+}
+
+void start_setup_menu_config() {
+    gwn_start_setup_menu_config();
 }
 
 void reset_everything() {
-    reset_remote();
+    const bool keepPending = g_gwn.participating && g_gwn.remoteSync && gwn_sync_initiated_local();
+    s_tRemoteIdentification = {};
+    g_gwn.remote = NAVLINK_CONNECT_UNKNOWN;
+    g_gwn.remoteParticipating = false;
+    clear_remote_half();
+    if (keepPending)
+        gwn_remote_sync_change(false);
+    else
+        clear_remote_sync();
     g_gwn.remoteOnLine = false;
     g_peerweave.remoteOnLine = false;
     g_gwn.status.qwWyptFull = g_gwn.status.qwRteFull = 0;
     gwn_record_link_counts(0, 0);
     update_connection_mode(NAVLINK_CONNECT_UNKNOWN);
+    T_GATEWAY_NAV_vSetupMenuItems(FALSE);
     s_bStartupComplete = s_bSyncMenuOffered = false;
     g_gwn.sequence = 0xFFFFFFFE;
     gwn_nav_reset();
@@ -344,11 +401,25 @@ void sync_runtime_settings() {
 void remote_sync_change(bool on) {
     s_bRemoteSyncStatus = on;
     if (!s_bStartupComplete && !g_gwn.remoteSync) return;
+    gwn_remote_sync_change(on);
+}
+
+} // namespace
+
+void gwn_remote_sync_change(bool on) {
     s_u16SyncTimer = 0;
     if (on) {
         s_bSyncCompletionPending = false;
         g_gwn.remoteSync = true;
-        if (g_gwn.participating) start_timer(kSyncTickMs);
+        if (g_gwn.participating) {
+            start_timer(kSyncTickMs);
+            gwn_save_screenshot();
+            // A choice the user has not made yet stays on the screen.
+            if (gwn_view_state() != GWNAVDATA_SYNC_COMPLETE && !gwn_choice_open()) {
+                T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
+                gwn_set_sync_initiated_local(false);
+            }
+        }
     } else if (g_gwn.participating) {
         s_bSyncCompletionPending = true;
     } else {
@@ -356,6 +427,12 @@ void remote_sync_change(bool on) {
     }
     g_peerweave.remoteSync = g_gwn.remoteSync;
 }
+
+bool gwn_startup_complete(void) {
+    return s_bStartupComplete;
+}
+
+namespace {
 
 // --- Start-up ---------------------------------------------------------------------
 
@@ -377,10 +454,13 @@ void startup_decision() {
         s_bSyncMenuOffered = true;
         log_me("PEERWEAVE: synchronisation offered (link %s, unit %s)",
                s_bNetworkChanged ? "changed" : "same", s_bUnitChanged ? "changed" : "same");
+        T_GATEWAY_NAV_vSetupSyncMenu(s_bUnitChanged, s_bNetworkChanged);
         return;
     }
-    if (g_gwn.local == NAVLINK_CONNECT_UNKNOWN)
+    if (g_gwn.local == NAVLINK_CONNECT_UNKNOWN) {
         log_me("PEERWEAVE: not taking part; the set-up menu decides");
+        gwn_start_setup_menu_config();
+    }
 }
 
 void startup_connection_info(const U16* r) {
@@ -414,6 +494,7 @@ void startup_connection_info(const U16* r) {
 
 void process_unit_type(U16 type) {
     g_gwn.primary = type == 0;
+    fill_own_capacity();
     U32 smdl = 0;
     db_read_valid_u32(kSMDL, &smdl);
     (g_gwn.primary ? g_gwn.status.u1Model : g_gwn.status.u2Model) = gwn_model_of(smdl);
@@ -427,6 +508,7 @@ void gateway_found(bool found) {
     if (found) {
         g_gwn.found = true;
         g_peerweave.gatewayFound = true;
+        T_GATEWAY_NAV_vSetupMenuItems(g_gwn.participating ? TRUE : FALSE);
         start_timer(kTickMs);
         gwn_read(RESPONSE_STARTUP_SEQUENCE__IDENTIFY_UNITTYPE, 0, GWN_REG_UNIT_TYPE, 1);
     } else if (g_gwn.found) {
@@ -575,7 +657,9 @@ void handle_reply(MSG_SEND_2_ACCESSORY* m) {
     switch (judge(m)) {
     case Judged::Good: {
         U16 r[125];
-        if (!follow_on(m, r)) gwn_nav_reply_good(m, tag);
+        if (follow_on(m, r)) break;
+        const int n = is_read(m) ? request_count(m) : 0;
+        if (!gwn_sync_reply_good(tag, r, n)) gwn_nav_reply_good(m, tag);
         break;
     }
     case Judged::Retried:
@@ -591,6 +675,10 @@ void handle_reply(MSG_SEND_2_ACCESSORY* m) {
             } else {
                 gwn_receive_ended();
             }
+            break;
+        }
+        if (gwn_sync_has_tag(tag) && tag != REQUEST_NAVDATA_SYNC_COMMAND) {
+            gwn_sync_failed(tag);
             break;
         }
         if (gwn_nav_has_failure(tag)) L_CLOCK_Sleep(kRetryPauseMs);
@@ -611,6 +699,12 @@ void nd_attention(U16 word) {
 }
 
 void handle_gateway_data(GATEWAY_DATA_MESSAGE* d) {
+    if (d->datatype == GW_NO_DATA) {
+        request(static_cast<PeerweaveRequest>(d->datasrc), d->gwdata);
+        if (d->gwdata) H_MEMORY_vFree(d->gwdata);
+        d->gwdata = nullptr;
+        return;
+    }
     if (!d->gwdata) return;
     switch (d->datatype) {
     case GW_GN_StorageStatus_Attn:
@@ -651,6 +745,52 @@ void remote_sync_tick() {
 
 } // namespace
 
+// --- Shared with the synchronisations ---------------------------------------------------
+
+void gwn_update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
+    g_gwn.local = mode;
+    put_u32(kCNLC, mode);
+    const bool was = g_gwn.participating;
+    g_gwn.participating = mode == NAVLINK_CONNECT_FULL;
+    // The submenu offers to start or to stop taking part.
+    if (g_gwn.found && was != g_gwn.participating)
+        T_GATEWAY_NAV_vSetupMenuItems(g_gwn.participating ? TRUE : FALSE);
+    g_peerweave.participating = g_gwn.participating;
+    gwn_set_participating_flag(false, g_gwn.participating);
+}
+
+void gwn_forget_remote(void) {
+    reset_remote();
+}
+
+// The linked unit's attention word read while it synchronises: its
+// changes are applied here as they come.
+void T_GATEWAY_NAV_vProcessNDSyncAttn(U16 word) {
+    constexpr U16 kServed = 0x0001 | 0x0004 | 0x0100 | 0x0800 | 0x4000;
+    nd_attention(word & kServed);
+}
+
+namespace {
+
+void request(PeerweaveRequest r, void* payload) {
+    switch (r) {
+    case PeerweaveRequest::BulkShare:
+        if (payload) {
+            const auto* b = static_cast<const PeerweaveBulkShare*>(payload);
+            gwn_start_bulk_share(b->nRoutes, b->pRoutes, b->nWaypoints, b->pWaypoints);
+        }
+        break;
+    case PeerweaveRequest::BulkDeleteAll:
+        gwn_start_bulk_delete_all();
+        break;
+    default:
+        gwn_view_request(r);
+        break;
+    }
+}
+
+} // namespace
+
 // --- The task ------------------------------------------------------------------------
 
 void gwn_tick(void) {
@@ -663,6 +803,8 @@ void gwn_tick(void) {
         remote_sync_tick();
         return;
     }
+    // While this unit synchronises, single changes wait.
+    if (gwn_sync_tick()) return;
     if (g_gwn.sending) return;
     if (MSGHEADER* h = L_MBOX_Receive(M_GWNAVDATA)) gwn_send_change(h);
 }
@@ -708,7 +850,11 @@ void gwn_init(void) {
     s_bStartupComplete = s_bSyncMenuOffered = s_bNetworkChanged = s_bUnitChanged = false;
     s_bNotifications = false;
     s_tRemoteIdentification = {};
+    g_peerweave.linkWaypoints = g_peerweave.linkRoutes = 0;
+    g_peerweave.unitWaypointsUsed = g_peerweave.unitRoutesUsed = 0;
     gwn_nav_reset();
+    gwn_sync_reset();
+    gwn_view_reset();
     if (!s_pTimer) s_pTimer = L_TIMER_Allocate();
     if (!s_pTimer) fatal(__LINE__, "NO TIMER");
     start_timer(kTickMs);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "unitlink/t_gateway_nav_internal.h"
+#include "unitlink/u_peerweave_internal.h"
+#include "ui/u_view.h"
 
 struct GwnTask {
     PEERWEAVE_STATUS status{};
@@ -57,7 +59,69 @@ bool gwn_nav_retry(MSG_SEND_2_ACCESSORY* pMsg, U32 tag);
 bool gwn_nav_has_failure(U32 tag);
 void gwn_nav_failed(MSG_SEND_2_ACCESSORY* pMsg, U32 tag);
 
-// The unit-link view (t_gateway_nav_view.cpp): nothing opens it yet, so
-// closing it has nothing to undo and its keys are none of the task's.
+// Route series, page by page, through a buffer of the caller's: write
+// page b.u16Message_Number at base + page, read it, and take a read page
+// (a trailer's counts are recorded when asked).
+void gwn_write_route_page(ROUTE_MULTI_MESSAGE& b, U32 tag, U16 base);
+void gwn_read_route_page(const ROUTE_MULTI_MESSAGE& b, U32 tag, U16 base);
+enum class RoutePage { More, Complete, Refused };
+RoutePage gwn_take_route_page(ROUTE_MULTI_MESSAGE& b, U32 tag, const U16* r, int n,
+                              bool bTrailerCounts);
+// Every point of the route names a stored waypoint.
+bool gwn_route_complete(const ROUTE* r);
+
+// Of the task (t_gateway_nav.cpp), for the synchronisations.
+void gwn_start_timer(S32 firstMs, S32 periodMs);
+void gwn_update_connection_mode(NAVLINK_CONNECTION_MODE mode);
+void gwn_set_participating_flag(bool remote, bool on);
+void gwn_handle_storage_status(const U16* r, bool load);
+void gwn_remote_sync_change(bool on);
+bool gwn_startup_complete(void);
+void gwn_forget_remote(void);
+void gwn_put_u32(FOURCHARID key, U32 value);
+
+// The synchronisation machine (t_gateway_nav_sync.cpp). A reply of one of
+// its tags: true when it was the machine's.
+bool gwn_sync_reply_good(U32 tag, const U16* r, int n);
+bool gwn_sync_has_tag(U32 tag);
+void gwn_sync_failed(U32 tag);
+// The tick of a local synchronisation: true when one runs.
+bool gwn_sync_tick(void);
+void gwn_sync_reset(void);
+// The linked unit's synchronisation command and attention words.
+void T_GATEWAY_NAV_vProcessNDSyncAttn(U16 word);
+void T_GATEWAY_NAV_vProcessNavDataSyncCmd(U16 value);
+void T_GATEWAY_NAV_vSendCancelSyncView(void);
+void T_GATEWAY_NAV_vSyncRuntimeSettings(void);
+// The unit's own room for the link's data (capacity and counts).
+S16 gwn_free_waypoints(void);
+S16 gwn_free_routes(void);
+// The screen-capture setting is saved while the unit-link screen shows.
+void gwn_restore_screenshot(void);
+void gwn_save_screenshot(void);
+bool gwn_sync_initiated_local(void);
+void gwn_set_sync_initiated_local(bool local);
+bool gwn_sync_running(void);
+bool gwn_sync_running_local(void);
+void gwn_cancel_sync(void);
+void gwn_free_sync_results(void);
+void gwn_start_bulk_share(U16 nRoutes, U8* pRoutes, U16 nWaypoints, U8* pWaypoints);
+void gwn_start_bulk_delete_all(void);
+// The participation check before the set-up menu.
+void gwn_start_setup_menu_config(void);
+// Requests of other tasks that the layer's code serves.
+void gwn_view_request(PeerweaveRequest r);
+
+// The unit-link layer and its menus (t_gateway_nav_view.cpp).
 void T_GATEWAY_NAV_vRemoveNavDataView(void);
 void T_GATEWAY_NAV_vHandleKey(MSGHEADER* pMail);
+void T_GATEWAY_NAV_vSetupMenuItems(BOOLEAN bParticipating);
+void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_GATEWAY_NAV_vStartSyncView(BOOLEAN bUsurpCView, GWNAVDATA_VIEW_STATE eViewState);
+void T_GATEWAY_NAV_vStartupSetupMenu(void);
+void T_GATEWAY_NAV_vSetupSyncMenu(bool bUnitChanged, bool bNetworkChanged);
+void gwn_set_view_state(GWNAVDATA_VIEW_STATE state);
+void gwn_view_reset(void);
+// The set-up or sync menu, or one of their confirmations, waits for the
+// user.
+bool gwn_choice_open(void);

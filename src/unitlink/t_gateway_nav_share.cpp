@@ -104,44 +104,8 @@ bool two_route_kind(U32 tag) {
     return tag == RESPONSE_MODIFY_ROUTE_DATA || tag == RESPONSE_EDIT_ROUTE_DATA;
 }
 
-// Writes message m of the series being sent.
 void write_route_message(U32 tag, U16 base) {
-    ROUTE_MULTI_MESSAGE& b = s_tRouteWrite;
-    const int m = b.u16Message_Number, M = b.u16Max_Messages;
-    U16 r[GW_ROUTE_MSG_HEAD + GW_ROUTE_PER_MESSAGE * GW_WAYPOINT_REGISTERS]{};
-    r[0] = static_cast<U16>(m);
-    r[1] = static_cast<U16>(M);
-    int n = GW_ROUTE_MSG_HEAD;
-    if (m == 0) {
-        if (two_route_kind(tag)) {
-            gw_put_route_head(r + 3, &b.tOld_Route);
-            gw_put_route_head(r + 17, &b.tNew_Route);
-            n = GW_ROUTE_HEADER2_REGISTERS;
-        } else {
-            gw_put_route_head(r + 3, &moving_route(b));
-            n = GW_ROUTE_HEADER_REGISTERS;
-        }
-    } else if (m == M) {
-        const GwnCounts c = gwn_refresh_counts();
-        r[3] = c.wyptShared;
-        r[4] = c.wyptLocked;
-        r[5] = c.rteShared;
-        r[6] = c.rteLocked;
-        n = GW_ROUTE_TRAILER_WRITE;
-    } else {
-        const ROUTE& route = moving_route(b);
-        const int k = gw_route_message_count(list_count(&route), m, b.u16Index_Offset);
-        b.u16Waypoint_Count = static_cast<U16>(k);
-        r[2] = static_cast<U16>(k);
-        for (int i = 0; i < k; ++i) {
-            const int e = gw_route_entry(m, b.u16Index_Offset, i);
-            const WAYPOINT* w = e < 0 ? nullptr : T_NAV_pGetWaypoint(route.anWaypoint[e]);
-            WAYPOINT blank{};
-            gw_put_waypoint(r + 3 + GW_WAYPOINT_REGISTERS * i, w ? w : &blank);
-        }
-        n = GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * k;
-    }
-    gwn_write(tag, tag, static_cast<U16>(base + m), r, n);
+    gwn_write_route_page(s_tRouteWrite, tag, base);
 }
 
 void start_route(const SendRow& row, const GATEWAY_DATA_MESSAGE* m) {
@@ -470,26 +434,12 @@ void process_delete_command(U16 value) {
     gwn_clear_attention(0x2000);
 }
 
-// Reads message m of the series being received.
 void read_route_message(U32 tag, U16 base) {
-    const ROUTE_MULTI_MESSAGE& b = s_tRouteRead;
-    const int m = b.u16Message_Number;
-    int n;
-    if (m == 0) {
-        n = two_route_read(tag) ? GW_ROUTE_HEADER2_REGISTERS : GW_ROUTE_HEADER_REGISTERS;
-    } else if (m == b.u16Max_Messages) {
-        n = GW_ROUTE_TRAILER_READ;
-    } else {
-        const int k = gw_route_message_count(list_count(&moving_route(b)), m, b.u16Index_Offset);
-        n = GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * k;
-    }
-    gwn_read(tag, 0, static_cast<U16>(base + m), n);
+    gwn_read_route_page(s_tRouteRead, tag, base);
 }
 
 bool route_complete(const ROUTE* r) {
-    for (U32 i = 0; i < list_count(r); ++i)
-        if (r->anWaypoint[i] == kNoIndex) return false;
-    return true;
+    return gwn_route_complete(r);
 }
 
 void end_route(U16 bit) {
@@ -583,15 +533,94 @@ void route_request_failed() {
 
 // One message of a received route series.
 void process_route(U32 tag, const U16* r, int n) {
-    ROUTE_MULTI_MESSAGE& b = s_tRouteRead;
     const RecvRow* row = route_row(tag);
-    const int m = r[0], M = r[1];
     if (!row) return route_request_failed();
-    // A series that cannot be a route is discarded, and its bit cleared so
-    // that it is not read again.
+    switch (gwn_take_route_page(s_tRouteRead, tag, r, n, true)) {
+    case RoutePage::Refused:
+        return end_route(row->mask);
+    case RoutePage::Complete:
+        return apply_route(tag);
+    case RoutePage::More:
+        return read_route_message(tag, row->reg);
+    }
+}
+
+void start_route_read(const RecvRow& row) {
+    s_tRouteRead = {};
+    s_tRouteRead.bActive = TRUE;
+    s_tRouteRead.bOldNotNew = row.tag == REQUEST_EDITTED_ROUTE ||
+                                      row.tag == REQUEST_MODIFIED_ROUTE ||
+                                      row.tag == REQUEST_DELETED_ROUTE
+                                  ? TRUE
+                                  : FALSE;
+    read_route_message(row.tag, row.reg);
+}
+
+} // namespace
+
+// --- Entries of the task --------------------------------------------------------------
+
+// Writes message m of the series in b.
+void gwn_write_route_page(ROUTE_MULTI_MESSAGE& b, U32 tag, U16 base) {
+    const int m = b.u16Message_Number, M = b.u16Max_Messages;
+    U16 r[GW_ROUTE_MSG_HEAD + GW_ROUTE_PER_MESSAGE * GW_WAYPOINT_REGISTERS]{};
+    r[0] = static_cast<U16>(m);
+    r[1] = static_cast<U16>(M);
+    int n = GW_ROUTE_MSG_HEAD;
+    if (m == 0) {
+        if (two_route_kind(tag)) {
+            gw_put_route_head(r + 3, &b.tOld_Route);
+            gw_put_route_head(r + 17, &b.tNew_Route);
+            n = GW_ROUTE_HEADER2_REGISTERS;
+        } else {
+            gw_put_route_head(r + 3, &moving_route(b));
+            n = GW_ROUTE_HEADER_REGISTERS;
+        }
+    } else if (m == M) {
+        const GwnCounts c = gwn_refresh_counts();
+        r[3] = c.wyptShared;
+        r[4] = c.wyptLocked;
+        r[5] = c.rteShared;
+        r[6] = c.rteLocked;
+        n = GW_ROUTE_TRAILER_WRITE;
+    } else {
+        const ROUTE& route = moving_route(b);
+        const int k = gw_route_message_count(list_count(&route), m, b.u16Index_Offset);
+        b.u16Waypoint_Count = static_cast<U16>(k);
+        r[2] = static_cast<U16>(k);
+        for (int i = 0; i < k; ++i) {
+            const int e = gw_route_entry(m, b.u16Index_Offset, i);
+            const WAYPOINT* w = e < 0 ? nullptr : T_NAV_pGetWaypoint(route.anWaypoint[e]);
+            WAYPOINT blank{};
+            gw_put_waypoint(r + 3 + GW_WAYPOINT_REGISTERS * i, w ? w : &blank);
+        }
+        n = GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * k;
+    }
+    gwn_write(tag, tag, static_cast<U16>(base + m), r, n);
+}
+
+// Reads message m of the series in b.
+void gwn_read_route_page(const ROUTE_MULTI_MESSAGE& b, U32 tag, U16 base) {
+    const int m = b.u16Message_Number;
+    int n;
+    if (m == 0) {
+        n = two_route_read(tag) ? GW_ROUTE_HEADER2_REGISTERS : GW_ROUTE_HEADER_REGISTERS;
+    } else if (m == b.u16Max_Messages) {
+        n = GW_ROUTE_TRAILER_READ;
+    } else {
+        const int k = gw_route_message_count(list_count(&moving_route(b)), m, b.u16Index_Offset);
+        n = GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * k;
+    }
+    gwn_read(tag, 0, static_cast<U16>(base + m), n);
+}
+
+// One message of a route series read into b.
+RoutePage gwn_take_route_page(ROUTE_MULTI_MESSAGE& b, U32 tag, const U16* r, int n,
+                              bool bTrailerCounts) {
+    const int m = r[0], M = r[1];
     auto refuse = [&](const char* why) {
         log_me("PEERWEAVE: received route message %d of %d refused: %s", m, M, why);
-        end_route(row->mask);
+        return RoutePage::Refused;
     };
     if (m != b.u16Message_Number || M < 1 || M > kMaxSeries || (m > 0 && M != b.u16Max_Messages))
         return refuse("out of order");
@@ -617,10 +646,12 @@ void process_route(U32 tag, const U16* r, int n) {
             e = kNoIndex;
     } else if (m == M) {
         if (n < GW_ROUTE_TRAILER_READ) return refuse("short trailer");
-        gwn_record_link_sequence(static_cast<U32>(r[3]) << 16 | r[4]);
-        gwn_record_link_counts(r[5], r[6]);
-        gwn_record_sender_counts(r[7], r[8], r[9], r[10]);
-        return apply_route(tag);
+        if (bTrailerCounts) {
+            gwn_record_link_sequence(static_cast<U32>(r[3]) << 16 | r[4]);
+            gwn_record_link_counts(r[5], r[6]);
+            gwn_record_sender_counts(r[7], r[8], r[9], r[10]);
+        }
+        return RoutePage::Complete;
     } else {
         ROUTE& route = b.bOldNotNew ? b.tOld_Route : b.tNew_Route;
         const int asked = (n - GW_ROUTE_MSG_HEAD) / GW_WAYPOINT_REGISTERS;
@@ -644,23 +675,14 @@ void process_route(U32 tag, const U16* r, int n) {
         b.u16Index_Offset = static_cast<U16>(m * GW_ROUTE_PER_MESSAGE);
     }
     b.u16Message_Number = static_cast<U16>(m + 1);
-    read_route_message(tag, row->reg);
+    return RoutePage::More;
 }
 
-void start_route_read(const RecvRow& row) {
-    s_tRouteRead = {};
-    s_tRouteRead.bActive = TRUE;
-    s_tRouteRead.bOldNotNew = row.tag == REQUEST_EDITTED_ROUTE ||
-                                      row.tag == REQUEST_MODIFIED_ROUTE ||
-                                      row.tag == REQUEST_DELETED_ROUTE
-                                  ? TRUE
-                                  : FALSE;
-    read_route_message(row.tag, row.reg);
+bool gwn_route_complete(const ROUTE* r) {
+    for (U32 i = 0; i < list_count(r); ++i)
+        if (r->anWaypoint[i] == kNoIndex) return false;
+    return true;
 }
-
-} // namespace
-
-// --- Entries of the task --------------------------------------------------------------
 
 void gwn_nav_reset(void) {
     if (s_ptActiveNavDataMsg) dispose(s_ptActiveNavDataMsg);
@@ -725,9 +747,7 @@ void gwn_nav_reply_good(MSG_SEND_2_ACCESSORY* m, U32 tag) {
     case REQUEST_NAVDATA_DELETE_COMMAND:
         return process_delete_command(r[0]);
     case REQUEST_NAVDATA_SYNC_COMMAND:
-        // The synchronisation machine is not part of this unit yet.
-        log_me("PEERWEAVE: synchronisation command %u not served", r[0]);
-        return gwn_clear_attention(0x4000);
+        return T_GATEWAY_NAV_vProcessNavDataSyncCmd(r[0]);
     case REQUEST_NEW_ROUTE:
     case REQUEST_EDITTED_ROUTE:
     case REQUEST_MODIFIED_ROUTE:

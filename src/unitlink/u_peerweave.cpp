@@ -335,7 +335,13 @@ U16 U_PEERWEAVE_u16SendRouteDelete(const ROUTE* pRoute2Del) {
     return 0;
 }
 
+// Every task that changes a waypoint or route counts its change here, so
+// the read and the write of the counter go under one lock: two tasks
+// counting at once would otherwise both write n + 1 and lose a change.
+static std::mutex s_counterLock;
+
 void U_PEERWEAVE_vIncOfflineOperation(void) {
+    std::lock_guard<std::mutex> counting(s_counterLock);
     U32 n = 0;
     const U32 next = db_read_valid_u32(kSGNC, &n) ? n + 1 : 1;
     H_DATABASE_bUpdateEverythingU32(kSGNC, next, kPriority, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
@@ -347,6 +353,7 @@ void U_PEERWEAVE_vDecOfflineOperation(void) {
 }
 
 void peerweave_lower_sgnc(void) {
+    std::lock_guard<std::mutex> counting(s_counterLock);
     U32 n = 0;
     const U32 next = db_read_valid_u32(kSGNC, &n) && n > 0 ? n - 1 : 0;
     H_DATABASE_bUpdateEverythingU32(kSGNC, next, kPriority, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);

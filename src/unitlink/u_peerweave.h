@@ -76,8 +76,12 @@ void T_GATEWAY_NAV_vStartBulkDeleteAll(void);
 S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints(void);
 // Free route places of the link's shared storage (not below 0).
 S16 T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes(void);
-// Routes this unit may still add (not below 0).
+// Routes and waypoints this unit may still add (its capacity less its
+// shared and locked items, not below 0).
 S16 T_GATEWAY_NAV_s16AvailableLocalRoutes(void);
+S16 T_GATEWAY_NAV_s16AvailableLocalWaypoints(void);
+// Routes the link's shared storage holds.
+S16 T_GATEWAY_NAV_s16GetPeerweaveRoutesUsed(void);
 // Whether the link supports grouped data (always FALSE).
 BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void);
 // Navigation commands to the linked unit; each returns 0.

@@ -14,6 +14,14 @@ struct PeerweaveFlags {
     std::atomic<bool> participating{false};
     std::atomic<bool> localSync{false};
     std::atomic<bool> remoteSync{false};
+    // The link's counts, and this unit's capacity and shared and locked
+    // counts, for the room queries of the store.
+    std::atomic<S32> linkWaypoints{0};
+    std::atomic<S32> linkRoutes{0};
+    std::atomic<S32> unitMaxWaypoints{2950};
+    std::atomic<S32> unitMaxRoutes{50};
+    std::atomic<S32> unitWaypointsUsed{0}; // shared and locked
+    std::atomic<S32> unitRoutesUsed{0};
 };
 extern PeerweaveFlags g_peerweave;
 
@@ -35,3 +43,25 @@ U16 peerweave_rotation_word(F32 fRotation);
 // SGNC less one, not below 0 (0 when missing), whether this unit takes part
 // or not: a confirmed change.
 void peerweave_lower_sgnc(void);
+
+// Requests of other tasks that the navigation link task carries out in its
+// own thread: a GATEWAY_DATA_MESSAGE to M_GATEWAY_NAV of kind GW_NO_DATA,
+// the request in datasrc and its payload in gwdata.
+enum class PeerweaveRequest : U32 {
+    StartParticipating = 1,
+    StopParticipating,
+    ErasePeerweave,
+    ShowStatus,
+    BulkShare,
+    BulkDeleteAll,
+    DeleteShared,
+    DoDeleteShared,
+};
+// The payload of a bulk share: the lists pass to the task.
+struct PeerweaveBulkShare {
+    U16 nRoutes;
+    U8* pRoutes;
+    U16 nWaypoints;
+    U8* pWaypoints;
+};
+void peerweave_request(PeerweaveRequest request, const void* pPayload = nullptr, size_t size = 0);

@@ -13,6 +13,10 @@ constexpr U32 kReplyHead = 3; // unit, function, byte count
 constexpr U8 s_aWeatherCurrentSeverity[XMW_WEATHER_CODES] = {2, 3, 5, 6, 9,  11, 12, 1,
                                                              0, 4, 7, 8, 10, 13, 14};
 constexpr U8 s_aWeatherForecastSeverity[4] = {0, 1, 2, 3};
+constexpr U16 s_aWeatherCurrentColor[XMW_WEATHER_CODES] = {0xFBFF, 0xA7FF, 0x1B94, 0x6467, 0xEF21,
+                                                           0xF559, 0x5A8C, 0x781F, 0x781F, 0x459B,
+                                                           0x1F48, 0x32A3, 0xF800, 0xE81C, 0x8C11};
+constexpr U16 s_aWeatherForecastColor[4] = {0xFBFF, 0x1F48, 0xF559, 0x8C11};
 
 // Coverage of the service, block corners in whole degrees.
 constexpr double kWestmost = -132, kEastmost = -60, kSouthmost = 0, kNorthmost = 75;
@@ -269,6 +273,17 @@ U8 U_XMWEATHER_u8GetWeatherSeverity(U8 u8Weather, XMWEATHER_DATA_SELECTION eSele
         return s_aWeatherCurrentSeverity[u8Weather < XMW_WEATHER_CODES ? u8Weather
                                                                        : XMW_CODE_NO_DATA];
     return s_aWeatherForecastSeverity[u8Weather < 4 ? u8Weather : 0];
+}
+
+U32 U_XMWEATHER_u32GetWeatherColor(U8 u8Weather, XMWEATHER_DATA_SELECTION eSelection) {
+    if (eSelection == XMWEATHER_CURRENT_DATA)
+        return u8Weather < XMW_WEATHER_CODES ? s_aWeatherCurrentColor[u8Weather]
+                                             : XMW_NO_DATA_COLOR;
+    return u8Weather < 4 ? s_aWeatherForecastColor[u8Weather] : XMW_NO_DATA_COLOR;
+}
+
+const U16* U_XMWEATHER_pGetWeatherPalette(XMWEATHER_DATA_SELECTION eSelection) {
+    return eSelection == XMWEATHER_CURRENT_DATA ? s_aWeatherCurrentColor : s_aWeatherForecastColor;
 }
 
 bool xmw_read_reply_complete(const U8* pu8Reply, U32 u32Capacity, int nRegisters) {

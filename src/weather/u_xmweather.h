@@ -36,6 +36,13 @@ inline U8 xmw_alert_code(U16 u16Advisory) {
 // is ranked as "No Data" (current) or no precipitation (forecast).
 U8 U_XMWEATHER_u8GetWeatherSeverity(U8 u8Weather, XMWEATHER_DATA_SELECTION eSelection);
 
+// The colour (RGB565, as U32) of a weather value and the colour tables: 15
+// current values, 4 forecast values. A value past its table (the no-data
+// cross-hatch 7 in forecast mode among them) has the colour of "No Data".
+constexpr U16 XMW_NO_DATA_COLOR = 0x781F;
+U32 U_XMWEATHER_u32GetWeatherColor(U8 u8Weather, XMWEATHER_DATA_SELECTION eSelection);
+const U16* U_XMWEATHER_pGetWeatherPalette(XMWEATHER_DATA_SELECTION eSelection);
+
 // A read reply (unit, function, byte count, values) carries what was asked
 // for only when it is a function-3 reply of exactly 2 x nRegisters bytes and
 // the buffer of u32Capacity bytes holds them.

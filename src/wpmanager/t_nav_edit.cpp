@@ -74,10 +74,10 @@ constexpr WPT_EDIT_STATE kNextStates[WPT_EDIT_STATE_COUNT][4] = {
 
 void set_row(WPT_EDIT_STATE row, WPT_EDIT_STATE up, WPT_EDIT_STATE right, WPT_EDIT_STATE down,
              WPT_EDIT_STATE left) {
-    s_aeNextState[row][0] = up;
-    s_aeNextState[row][1] = right;
-    s_aeNextState[row][2] = down;
-    s_aeNextState[row][3] = left;
+    navedit::s_aeNextState[row][0] = up;
+    navedit::s_aeNextState[row][1] = right;
+    navedit::s_aeNextState[row][2] = down;
+    navedit::s_aeNextState[row][3] = left;
 }
 
 // The hemisphere letter the position formatter writes for the sign, so the
@@ -145,16 +145,16 @@ void track_click(bool changed) {
 
 } // namespace
 
-NAV_EDIT_ACTION_FP s_apAction[WPT_EDIT_STATE_COUNT][4];
-WPT_EDIT_STATE s_aeNextState[WPT_EDIT_STATE_COUNT][4];
+NAV_EDIT_ACTION_FP navedit::s_apAction[WPT_EDIT_STATE_COUNT][4];
+WPT_EDIT_STATE navedit::s_aeNextState[WPT_EDIT_STATE_COUNT][4];
 
 namespace {
 // The key tables start as given, the plain variant; the list records point
 // into the two shared buffers (one dialog is open at a time).
 struct AtStart {
     AtStart() {
-        std::memcpy(s_apAction, kActions, sizeof kActions);
-        std::memcpy(s_aeNextState, kNextStates, sizeof kNextStates);
+        std::memcpy(navedit::s_apAction, kActions, sizeof kActions);
+        std::memcpy(navedit::s_aeNextState, kNextStates, sizeof kNextStates);
         s_WptSel.au16SortedIndexes = s_au16SortedIndexes;
         s_WptShare.au16SortedIndexes = s_au16SortedIndexes;
         s_RteShare.au16SortedIndexes = s_au16SortedIndexes;

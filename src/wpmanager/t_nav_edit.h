@@ -8,19 +8,13 @@
 #include "ui/u_view.h"
 #include "navstore/t_nav_store.h"
 #include "nmea/ais/ais_types.h"
+#include "wpmanager/t_nav_edit_panel.h"
 
 // The AIS pool dropped the target nMMSI that was at pool index nIndex: an
 // open target list whose highlighted target it was moves its highlight.
 // Takes the edit-dialog lock and then RES_AIS_DATA, so the caller must hold
 // neither.
 void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex);
-// Moves the chart cursor onto the AIS target (a pool entry): ICLT, ICLN and
-// ICHD, ICTD and ICND in the map datum, the cursor's distance and bearing,
-// and the good click. Refused with the bad click, changing nothing, without
-// the boat's position or course or without the target's position. Takes
-// RES_AIS_DATA itself for the pool reads (it nests when the caller holds it)
-// and releases it on every way out.
-void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget);
 // The character after (next) or before (previous) cThis in the alphabet of
 // language nLang, round from the last to the first; a character that is
 // not in it (the terminator too) gives the first (next) or the last
@@ -111,11 +105,8 @@ void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pBitmap, COLOR color, POINT* pAnch
                                       const FONT_DEF* pFont, const BYTE* pName);
 // The dialog title box at the top of the screen, centred on the part right
 // of x 160; a title too wide for the large font is drawn in the small one.
+// (T_NAV_vDrawTitleBox, for a text in every language, and the scroll tab
+// are in t_nav_edit_panel.h.)
 void T_NAV_vDrawTitleBoxString(BITMAP* pBitmap, const char* pcTitle);
-void T_NAV_vDrawTitleBox(BITMAP* pBitmap, LANG_TEXT* pTitle, U32 nLang);
-// The scroll tab under a list whose lower-right corner is the anchor: an up
-// mark when entries lie above, a down mark when entries lie below; nothing
-// when neither.
-void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown);
 // The more tab of the AIS target list, its lower-left corner at the anchor.
 void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown);

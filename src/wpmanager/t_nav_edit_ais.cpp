@@ -46,7 +46,7 @@ bool boat_fix(BoatFix* out) {
 
 } // namespace
 
-void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget) {
+void T_NAV_vCursorToAisPoint(const ais_DeviceInfo* pTarget) {
     BoatFix boat{};
     POSITION target{};
     {

@@ -1,6 +1,7 @@
 // The drawing elements the edit dialogs share with other screens: the title
-// box, the scroll tab of a list, the more tab of the AIS target list, and
-// the name helpers the chart overlays measure and draw item names with.
+// box, the more tab of the AIS target list, and the name helpers the chart
+// overlays measure and draw item names with (the scroll tab has a file of
+// its own).
 // They read no dialog state, so they stand below their callers.
 #include "wpmanager/t_nav_edit.h"
 
@@ -22,7 +23,7 @@ void line(BITMAP* b, U32 entry, S32 x0, S32 y0, S32 x1, S32 y1) {
     G_LINE_vDraw(b, col(entry), &a, &e);
 }
 
-// A triangle of six or eight lines, each one pixel further from the base
+// A triangle of six lines, each one pixel further from the base
 // and two pixels shorter at each end; step is +1 (pointing up) or -1.
 void triangle(BITMAP* b, S32 x0, S32 x1, S32 y, S32 lines, S32 step) {
     for (S32 i = 0; i < lines; ++i)
@@ -73,26 +74,6 @@ void T_NAV_vDrawTitleBox(BITMAP* pBitmap, LANG_TEXT* pTitle, U32 nLang) {
     if (nLang >= NUMBER_OF_LANGUAGES) nLang = 0;
     const char* text = (*pTitle)[nLang] ? (*pTitle)[nLang] : (*pTitle)[0];
     T_NAV_vDrawTitleBoxString(pBitmap, text ? text : "");
-}
-
-void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown) {
-    if (pBitmap == nullptr || pAnchor == nullptr || (!bUp && !bDown)) return;
-    const S32 x = pAnchor->x, y = pAnchor->y;
-    // The tab hangs below the list frame: open at the top, an outer line in
-    // the frame's fill and an inner one in the frame colour.
-    line(pBitmap, kBoxFill, x - 70, y + 2, x - 70, y - 13);
-    line(pBitmap, kBoxFill, x - 69, y - 14, x, y - 14);
-    line(pBitmap, kBoxFill, x + 1, y - 13, x + 1, y + 2);
-    line(pBitmap, kFrame, x - 69, y + 1, x - 69, y - 12);
-    line(pBitmap, kFrame, x - 68, y - 13, x - 1, y - 13);
-    line(pBitmap, kFrame, x, y - 12, x, y + 1);
-    G_PIXEL_vPut(pBitmap, x - 68, y - 12, col(kFrame));
-    G_PIXEL_vPut(pBitmap, x - 1, y - 12, col(kFrame));
-    const POINT face{x - 67, y - 10};
-    G_BOX_vDrawFilled(pBitmap, col(kFace), &face, 66, 11);
-    line(pBitmap, kFace, x - 66, y - 11, x - 3, y - 11);
-    if (bUp) triangle(pBitmap, x - 65, x - 36, y - 9, 8, 1);
-    if (bDown) triangle(pBitmap, x - 33, x - 4, y - 2, 8, -1);
 }
 
 void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown) {

@@ -287,8 +287,12 @@ extern AIS_EDIT_RECORD s_AisEdit;
 extern AIS_LIST_RECORD s_AisList;
 
 typedef BOOLEAN (*NAV_EDIT_ACTION_FP)(void);
+namespace navedit {
+// The edit-waypoint key tables: in a namespace, since other dialogs of the
+// unit keep key tables under the same names.
 extern NAV_EDIT_ACTION_FP s_apAction[WPT_EDIT_STATE_COUNT][4];
 extern WPT_EDIT_STATE s_aeNextState[WPT_EDIT_STATE_COUNT][4];
+} // namespace navedit
 
 // --- Shared steps ----------------------------------------------------------------------
 namespace navedit {

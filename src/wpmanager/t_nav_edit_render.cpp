@@ -9,6 +9,7 @@
 #include "core/u_convert.h"
 #include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
+#include "lang/chart.h"
 #include "lang/readouts.h"
 #include "lang/wpmanager.h"
 #include "lang/dialogs.h"

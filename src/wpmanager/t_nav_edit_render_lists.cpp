@@ -12,6 +12,7 @@
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "lang/chart.h"
 #include "lang/dialogs.h"
 #include "lang/system.h"
 #include "lang/nav.h"

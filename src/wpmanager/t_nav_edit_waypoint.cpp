@@ -61,7 +61,7 @@ void leave_value(WPT_EDIT_STATE row) {
 // link has found its peer.
 void adjust_table(void) {
     const bool link = navedit::link_found();
-    auto& t = s_aeNextState;
+    auto& t = navedit::s_aeNextState;
     if (link)
         T_NAV_EDIT_vUpdateWyptStateTable();
     else
@@ -138,14 +138,14 @@ void cursor_key(const MSG_KEY_CHANGE* pKey) {
     if (col < 0) return;
     const WPT_EDIT_STATE state = s_WptEdit.eState;
     if (state < 0 || state >= WPT_EDIT_STATE_COUNT) return;
-    if (NAV_EDIT_ACTION_FP action = s_apAction[state][col]) {
+    if (NAV_EDIT_ACTION_FP action = navedit::s_apAction[state][col]) {
         if (!action())
             navedit::click(false);
         else if (pKey->count <= 1)
             navedit::click(true);
         return;
     }
-    const WPT_EDIT_STATE next = s_aeNextState[state][col];
+    const WPT_EDIT_STATE next = navedit::s_aeNextState[state][col];
     if (next == WPT_EDIT_NONE) return;
     s_WptEdit.eState = next;
     s_WptEdit.nPosition = 0;

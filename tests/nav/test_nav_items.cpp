@@ -520,13 +520,19 @@ TEST_F(NavItems, AisAlarmDistanceAndChartDetailItems) {
     T_NAV_vSetupAISMenuItems();
     T_NAV_vSetupAISMenuItems();
     menus.drain();
+    // With AIS the chart information menu gains its nearest-vessel item.
     const std::set<std::string> ais = {
-        "Accessories: AIS",  "AIS>> Tracking Target",    "AIS>> CPA Limits",
-        "AIS>> Target List", "AIS>> Target Course Line", "AIS>> MMSI Label",
+        "Accessories: AIS",
+        "AIS>> Tracking Target",
+        "AIS>> CPA Limits",
+        "AIS>> Target List",
+        "AIS>> Target Course Line",
+        "AIS>> MMSI Label",
+        "-1/1> Nearest Target Vessel",
     };
     auto held = [&] { return std::set<std::string>(menus.items.begin(), menus.items.end()); };
     EXPECT_EQ(held(), ais);
-    EXPECT_EQ(menus.registered, 6) << "registered once";
+    EXPECT_EQ(menus.registered, 7) << "registered once";
 
     T_NAV_vRegisterArrivalAlarms(FALSE);
     T_NAV_vRegisterChartDetailMenuItem();

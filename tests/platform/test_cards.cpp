@@ -1032,9 +1032,9 @@ TEST(Update, DeclinedOrSameVersionLeavesTheUnitRunning) {
     ASSERT_TRUE(
         eventually([] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE; }));
     // The update task words the second question only after the key moved the state on.
-    EXPECT_TRUE(eventually(
-        [] { return strstr(T_MMC_pcReflashMessage(), "with older version 1.000") != nullptr; }))
-        << T_MMC_pcReflashMessage();
+    EXPECT_TRUE(eventually([] {
+        return strstr(T_MMC_pcReflashMessage(), "with older version 1.000") != nullptr;
+    })) << T_MMC_pcReflashMessage();
     key(KEY_MASK_EXIT, CURSOR_POSITION{});
     ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
     EXPECT_EQ(T_MMC_eReflashState(), REFLASH_ABORT);

@@ -22,3 +22,21 @@ target_compile_definitions(test_chart_view_unit PRIVATE CHARTFIXTURE="$<TARGET_F
   CHART_GRID_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_grid_check.py"
   NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
 add_dependencies(test_chart_view_unit korvid chartfixture nvram_probe)
+
+# The navigation overlays in a whole unit: the harbour card, a fix and AIS
+# fed on their ports, waypoints seeded by the store probe; reviewed goldens
+# and positions against python3-pyproj.
+korvid_test(test_overlay_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_overlay_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
+)
+target_compile_definitions(test_overlay_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
+  HARBOUR_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json"
+  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
+  OVERLAY_CHECK="${CMAKE_CURRENT_LIST_DIR}/overlay_position_check.py"
+  AISGEN_DIR="${CMAKE_SOURCE_DIR}/tools/aisgen"
+  NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>"
+  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_overlay_unit korvid chartfixture navstore_probe nvram_probe)

@@ -17,6 +17,10 @@
 //   navstore_probe path X Y
 //                          add the recorded path "LP0001" from map point
 //                          (X, Y) 400 m east, shown on the chart
+//   navstore_probe marks X1 Y1 X2 Y2 ...
+//                          add the waypoints "M01", "M02", ... at the map
+//                          points, in the default group; print "id <id>"
+//                          for each
 //   navstore_probe tree X Y
 //                          the waypoint manager's tree: into the default
 //                          group the waypoints "Alpha", "bravo", "Charlie"
@@ -119,6 +123,22 @@ int main(int argc, char** argv) {
             snprintf(r.sName, sizeof r.sName, "R%d", k);
             T_NAV_vRouteStore(static_cast<U16>(k - 1), &r, FALSE, FALSE);
             T_NAV_GROUP_DATA_bAddLink(group, static_cast<U16>(NAV_ID_ROUTE_BASE + k - 1));
+        }
+        return 0;
+    }
+    if (mode == "marks" && argc >= 4) {
+        const U16 group = T_NAV_GROUP_DATA_nGetDefaultGroup();
+        for (int i = 2; i + 1 < argc; i += 2) {
+            WAYPOINT w{};
+            w.u8Status = WP_KIND_WAYPOINT;
+            w.pt = POINT{atoi(argv[i]), atoi(argv[i + 1])};
+            char name[13];
+            snprintf(name, sizeof name, "M%02d", i / 2);
+            memcpy(w.sName, name, strlen(name));
+            const U16 id = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+            if (id == NAV_NO_ID) return 1;
+            T_NAV_GROUP_DATA_bAddLink(group, id);
+            printf("id %u\n", static_cast<unsigned>(id));
         }
         return 0;
     }

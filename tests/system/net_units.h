@@ -87,14 +87,18 @@ inline std::string network_unavailable() {
 class UnitNetwork {
   public:
     // `settings(i)`, when given, names the items unit i finds stored at its
-    // start ("GPSI=1 ...").
-    explicit UnitNetwork(int n, std::function<std::string(int)> settings = nullptr) : n_(n) {
+    // start ("GPSI=1 ..."). Units run in the first `units` namespaces (all
+    // when 0), with `env` added to their environment; the other namespaces
+    // are left for peers a test runs there.
+    explicit UnitNetwork(int n, std::function<std::string(int)> settings = nullptr, int units = 0,
+                         const std::vector<std::string>& env = {})
+        : n_(n) {
         // Namespaces left by a test program that was killed go first.
         sh("for ns in $(ip netns list | grep -o '^kvn[0-9]*-[0-9a-z]*'); do "
            "pid=${ns#kvn}; pid=${pid%%-*}; kill -0 $pid 2>/dev/null || ip netns del $ns; done");
         prefix_ = "kvn" + std::to_string(getpid()) + "-";
         ok_ = sh(script() + " up " + prefix_ + " " + std::to_string(n) + " hub") == 0;
-        for (int i = 1; ok_ && i <= n; ++i) {
+        for (int i = 1; ok_ && i <= (units > 0 ? units : n); ++i) {
             std::function<void(const std::string&)> prepare;
             if (settings) {
                 const std::string items = settings(i);
@@ -102,9 +106,10 @@ class UnitNetwork {
                     if (!items.empty()) ok_seed(support::seed_settings(root, items));
                 };
             }
-            units_.push_back(std::make_unique<Unit>(
-                prepare, std::vector<std::string>{"KORVID_IFACE=eth0", "KORVID_SERIAL=" + name(i)},
-                std::vector<std::string>{}, ns(i)));
+            std::vector<std::string> unitEnv{"KORVID_IFACE=eth0", "KORVID_SERIAL=" + name(i)};
+            unitEnv.insert(unitEnv.end(), env.begin(), env.end());
+            units_.push_back(
+                std::make_unique<Unit>(prepare, unitEnv, std::vector<std::string>{}, ns(i)));
         }
     }
     ~UnitNetwork() {

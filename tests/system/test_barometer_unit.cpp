@@ -57,6 +57,29 @@ std::vector<Request> driver_requests(const std::string& log) {
     return out;
 }
 
+// The driver's requests of the first burst after the sensor was found, each
+// once in the order first sent: on a loaded machine the simulator may answer
+// after the link's silence, and the driver then repeats a request, which is
+// its retry rule and no new step.
+std::vector<Request> first_of_each(const std::vector<Request>& rs, double within) {
+    std::vector<Request> out;
+    for (const Request& r : rs) {
+        if (!rs.empty() && r.at - rs[0].at > within) break;
+        bool seen = false;
+        for (const Request& o : out)
+            seen = seen || o.frame == r.frame;
+        if (!seen) out.push_back(r);
+    }
+    return out;
+}
+
+// The first full read at least `after` seconds past the first request.
+const Request* first_poll(const std::vector<Request>& rs, double after) {
+    for (const Request& r : rs)
+        if (r.what == "fc 3 reg 16 count 24" && r.at - rs[0].at >= after) return &r;
+    return nullptr;
+}
+
 double number(const std::string& s) {
     return s.empty() || s == "invalid" ? NAN : atof(s.c_str());
 }
@@ -105,24 +128,28 @@ TEST(BarometerUnit, FoundReadPolledAndSetFromTheMenu) {
     ASSERT_TRUE(eventually([&] { return u.setting("AC01") == "1"; }, 60000))
         << u.log() << bus.log();
     ASSERT_TRUE(eventually([&] { return driver_requests(bus.log()).size() >= 3; })) << bus.log();
-    std::vector<Request> rs = driver_requests(bus.log());
+    ASSERT_TRUE(eventually([&] { return near(u.setting("IBAR"), 1015.0); })) << u.log();
+    std::vector<Request> rs = first_of_each(driver_requests(bus.log()), 10.0);
+    ASSERT_GE(rs.size(), 3u) << bus.log();
     EXPECT_EQ(bytes_of(rs[0].frame), "01 03 00 0E 00 02") << bus.log();
     EXPECT_EQ(bytes_of(rs[1].frame), "01 03 00 10 00 18") << bus.log();
     EXPECT_EQ(bytes_of(rs[2].frame), "01 10 00 0F 00 01 02 00 82") << bus.log();
-    ASSERT_TRUE(eventually([&] { return near(u.setting("IBAR"), 1015.0); })) << u.log();
+    EXPECT_EQ(rs.size(), 3u) << bus.log();
 
     // The first poll 20 s after the status reply, and IBAR then follows the
     // sample shifted in meanwhile.
-    ASSERT_TRUE(eventually([&] { return driver_requests(bus.log()).size() >= 4; }, 60000))
+    ASSERT_TRUE(eventually([&] { return first_poll(driver_requests(bus.log()), 10.0); }, 60000))
         << bus.log();
     rs = driver_requests(bus.log());
-    EXPECT_EQ(rs[3].what, "fc 3 reg 16 count 24");
-    EXPECT_GE(rs[3].at - rs[0].at, 19.9) << bus.log();
-    EXPECT_LT(rs[3].at - rs[0].at, 26.0) << bus.log();
+    const Request* poll = first_poll(rs, 10.0);
+    EXPECT_GE(poll->at - rs[0].at, 19.9) << bus.log();
+    EXPECT_LT(poll->at - rs[0].at, 26.0) << bus.log();
     ASSERT_TRUE(eventually([&] { return near(u.setting("IBAR"), 1016.0); })) << u.log();
 
     // "Altitude" one step up republishes IBAR at once.
-    ASSERT_TRUE(support::view_settled(u, "49"));
+    // The sonar view: the unit opens on whichever view registers first, and
+    // the barometer's may beat the sonar's.
+    ASSERT_TRUE(support::show_view(u, "49"));
     ASSERT_TRUE(support::open_main_menu(u));
     ASSERT_TRUE(support::menu_keys(u, "LEFT DOWN"));
     ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Barovane"));

@@ -127,8 +127,14 @@ TEST(PilotBookUnit, ThePaneShowsTheBookAndItsKeysLeadThroughIt) {
     ASSERT_TRUE(no_menu(u));
     for (const char* c : {"setting SVCH 1", "setting CVEW 29", "setting CVAS 3"})
         ASSERT_TRUE(u.control(c));
+    // A chart pane without a GPS receiver raises its note, which holds the
+    // keys until EXIT closes it.
     for (const char* key : {"ZOOM_IN", "CURSOR", "GOTO"})
-        ASSERT_TRUE(eventually([&] { return key_user(u, key) == "M_HTML"; })) << u.dump("keys");
+        ASSERT_TRUE(eventually([&] {
+            const std::string user = key_user(u, key);
+            if (user == "M_ALARM") u.keys("EXIT");
+            return user == "M_HTML";
+        })) << u.dump("keys");
     ASSERT_TRUE(shows(u, "page", "page 851 window 369 width 317"));
     EXPECT_TRUE(pane_matches(u, "pilotbook_index", 317));
 

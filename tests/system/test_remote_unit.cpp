@@ -63,7 +63,7 @@ TEST(RemoteUnit, DongleButtonsMenusAndLoss) {
     Dongle d(u, kDongle);
     ASSERT_TRUE(d.ready()) << d.log();
     ASSERT_TRUE(u.started());
-    ASSERT_TRUE(support::view_settled(u, "49"));
+    ASSERT_TRUE(support::show_view(u, "49"));
 
     // Hello: the unit asks for the dongle's mode; mode 05 is a remote.
     d.command("hello");
@@ -153,8 +153,15 @@ TEST(RemoteUnit, DongleButtonsMenusAndLoss) {
         30000));
 
     // MARK held with the factory "Power Off" assignment ends the unit.
-    d.command("press MARK 1500");
-    EXPECT_TRUE(u.ended(30000)) << u.log();
+    // Pressed again only while the unit runs: the port may lose a sentence
+    // after a pause, as above.
+    EXPECT_TRUE(eventually(
+        [&] {
+            d.command("press MARK 1500");
+            return u.ended(6000);
+        },
+        40000))
+        << u.log() << d.log();
 }
 
 // The pixels of a part of the screen, top row first.
@@ -187,7 +194,7 @@ TEST(RemoteUnit, DataBarBatteryGauge) {
     Dongle d(u, kDongle);
     ASSERT_TRUE(d.ready()) << d.log();
     ASSERT_TRUE(u.started());
-    ASSERT_TRUE(support::view_settled(u, "49"));
+    ASSERT_TRUE(support::show_view(u, "49"));
     d.command("mode 05");
     ASSERT_TRUE(eventually([&] { return connected(u); })) << d.log();
     ASSERT_TRUE(eventually([&] { return count(d.log(), "tx $PZRW103,0F") >= 1; })) << d.log();
@@ -253,7 +260,7 @@ TEST(RemoteUnit, MenuHeldAndPairingMessage) {
     Dongle d(u, kDongle);
     ASSERT_TRUE(d.ready()) << d.log();
     ASSERT_TRUE(u.started());
-    ASSERT_TRUE(support::view_settled(u, "49"));
+    ASSERT_TRUE(support::show_view(u, "49"));
     d.command("mode 05");
     ASSERT_TRUE(eventually([&] { return connected(u); })) << d.log();
 

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <cstdlib>
 #include <string>
@@ -89,10 +91,29 @@ std::unique_ptr<Unit> on_startup_menu(const std::function<std::unique_ptr<Unit>(
     }
 }
 
+// The unit's clock (the log's second column) on the first line holding
+// `text`; -1 when there is none.
+double logged_at(const std::string& log, const std::string& text) {
+    const size_t i = log.find(text);
+    if (i == std::string::npos) return -1;
+    const size_t start = log.rfind('\n', i) == std::string::npos ? 0 : log.rfind('\n', i) + 1;
+    double delta = 0, clock = -1;
+    return sscanf(log.c_str() + start, "%lf %lf", &delta, &clock) == 2 ? clock : -1;
+}
+
+// Presses the start-up menu's keys, each once the menu takes it.
+bool press_menu_keys(Unit& u, std::initializer_list<const char*> keys) {
+    for (const char* k : keys)
+        if (!support::press_when_taken(u, k, "M_STARTUP")) return false;
+    return true;
+}
+
 // Two downs and right choose "System Status"; the menu's time-out would
 // have chosen the default row.
 bool choose_system_status(Unit& u) {
-    u.keys("DOWN DOWN RIGHT");
+    // Each key once the menu takes it: one pressed before the menu has
+    // taken the cursor keys is lost.
+    if (!press_menu_keys(u, {"DOWN", "DOWN", "RIGHT"})) return false;
     return eventually([&] { return u.setting("CCST") != "1"; }) && u.setting("CCST") == "7";
 }
 
@@ -136,8 +157,14 @@ TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
             const auto seen = std::chrono::steady_clock::now();
             EXPECT_TRUE(screen_is(u, "startup_menu"));
             if (std::chrono::steady_clock::now() - seen > std::chrono::seconds(3)) return false;
-            u.keys("DOWN RIGHT");
-            return true;
+            if (!press_menu_keys(u, {"DOWN", "RIGHT"})) return false;
+            // The keys won when the menu closed before its 5 s time-out; a
+            // key that came late would have answered the disclaimer instead.
+            if (!eventually([&] { return u.logged("STARTUP: disclaimer"); })) return false;
+            const std::string log = u.log();
+            const double opened = logged_at(log, "STARTUP: start-up menu");
+            const double closed = logged_at(log, "STARTUP: disclaimer");
+            return opened >= 0 && closed - opened < 4.5 && u.setting("CCST") == "1";
         });
     ASSERT_TRUE(started);
     Unit& u = *started;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/golden.h"
+#include "support/screen.h"
 
 #include <chrono>
 #include <cmath>
@@ -288,8 +289,11 @@ TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
     EXPECT_TRUE(eventually(
         [&] {
             if (!u.screenshot(px) || !echoes_at_targets(px, 1852)) return false;
+            // The radar pane only: the readout column beside it shows the
+            // simulated sonar's depth, which moves on its own.
             golden = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
-                                             "radar_view_1nm", px, 800, 480);
+                                             "radar_view_1nm", support::crop(px, 160, 0, 640, 480),
+                                             640, 480);
             return static_cast<bool>(golden);
         },
         30000, 500))

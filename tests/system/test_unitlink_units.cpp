@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <algorithm>
 #include <sstream>
@@ -214,6 +215,25 @@ void expect_screen(Unit& u, const char* golden) {
         support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800, 480));
 }
 
+// Presses `keys` and compares the screen they lead to: the picture is taken
+// once it has changed from the one before the keys and stays so, since the
+// last key's box can open well after the earlier keys have moved the menu.
+void expect_screen_after(Unit& u, const std::string& keys, const char* golden) {
+    std::vector<U16> start, px, before;
+    ASSERT_TRUE(eventually(
+        [&] { return u.screenshot(px) && px == before ? true : (before = px, false); }, 6000, 100));
+    start = px;
+    before.clear();
+    u.keys(keys);
+    ASSERT_TRUE(eventually(
+        [&] {
+            return u.screenshot(px) && px != start && px == before ? true : (before = px, false);
+        },
+        kLinkMs, 300));
+    EXPECT_TRUE(
+        support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800, 480));
+}
+
 TEST_F(OneHead, OldFirmwareIsRefusedWithItsMessage) {
     ASSERT_NO_FATAL_FAILURE(steady_screen(a));
     Gateway gw(a, "-", "--type 7 --version 4000");
@@ -373,6 +393,159 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksAndTheGridRotation) {
     EXPECT_TRUE(near(a, "SNGA", 45.7, 1e-4)) << a.setting("SNGA");
     EXPECT_EQ(gw.count("head A command 0x802D"), 1u) << gw.log();
     EXPECT_EQ(gw.count("head B command"), 0u) << gw.log();
+}
+
+// The waypoints of a unit's flash files as tools/navseed reads them back:
+// "wp NAME X Y KIND LOCKED" lines in slot order.
+std::string flash_waypoints(Unit& u) {
+    std::string out;
+    if (FILE* f = popen(("/usr/bin/python3 " KORVID_NAVSEED " '" + u.path("") + "' --list").c_str(),
+                        "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        pclose(f);
+    }
+    return out;
+}
+
+std::vector<std::string> names(const std::string& listing) {
+    std::vector<std::string> out;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string wp, name;
+        words >> wp >> name;
+        out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A store seeded before the unit starts.
+std::function<void(const std::string&)> seeded(const std::vector<std::string>& waypoints) {
+    return [waypoints](const std::string& root) {
+        std::string cmd = "/usr/bin/python3 " KORVID_NAVSEED " '" + root + "'";
+        for (const std::string& w : waypoints)
+            cmd += " --waypoint " + w;
+        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    };
+}
+
+// The unit-link layer has the keys (an alarm box over the view closed).
+bool layer_has_keys(Unit& u) {
+    return eventually(
+        [&] {
+            const std::string exitUser = support::key_user(u, "EXIT");
+            if (exitUser == "M_ALARM") u.keys("EXIT");
+            return exitUser == "M_GATEWAY_NAV" && support::key_user(u, "CURSOR") == "M_GATEWAY_NAV";
+        },
+        kLinkMs, 500);
+}
+
+// The sync commands a head wrote to register 377, in order.
+std::vector<int> sync_commands(const Gateway& gw, const char* head) {
+    std::vector<int> out;
+    std::istringstream in(gw.log());
+    const std::string tag = std::string("head ") + head + " sync-command ";
+    for (std::string line; std::getline(in, line);)
+        if (const size_t at = line.find(tag); at != std::string::npos)
+            out.push_back(std::atoi(line.c_str() + at + tag.size()));
+    return out;
+}
+
+// Both units changed while apart from a link at sequence 7: each offers the
+// sync menu. B keeps the network's data, then A merges; B then applies what
+// A's merge put on the link and closes the cycle.
+TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a(seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
+                   "SYNA5,5000,1000"}));
+    Unit b(seeded({"SYNB1,1500,1500"}));
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    Gateway gw(a, b.path("/host/ttyS1"),
+               "--sequence 7 --waypoint LINK1,10000,20000 --waypoint LINK2,30000,40000");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    for (Unit* u : {&a, &b})
+        ASSERT_TRUE(
+            eventually([&] { return u->logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
+            << u->log() << gw.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    expect_screen(a, "unitlink_sync_menu");
+
+    // B: "Keep Data on the Network", then "Yes".
+    expect_screen_after(b, "DOWN DOWN RIGHT", "unitlink_sync_overwrite_unit");
+    b.keys("RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return b.logged("PEERWEAVE: synchronisation 2 finished"); }, kLinkMs))
+        << b.log();
+    EXPECT_EQ(names(flash_waypoints(b)), std::vector<std::string>({"LINK1", "LINK2"}));
+    EXPECT_TRUE(eventually([&] { return b.setting("CNLC") == "1"; })) << b.log();
+
+    // A: "Merge Both Sets of Data".
+    a.keys("RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 3 finished"); }, kLinkMs))
+        << a.log();
+    EXPECT_EQ(
+        names(flash_waypoints(a)),
+        std::vector<std::string>({"LINK1", "LINK2", "SYNA1", "SYNA2", "SYNA3", "SYNA4", "SYNA5"}));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(gw.count("head A waypoint new \"SYNA" + std::to_string(i) + "\""), 1u);
+    EXPECT_TRUE(eventually([&] { return a.setting("SGNC") == "0"; })) << a.log();
+    EXPECT_EQ(a.setting("SGSQ"), "12") << "7 and the five waypoints A added";
+    const std::vector<int> fromA = sync_commands(gw, "A");
+    ASSERT_FALSE(fromA.empty());
+    EXPECT_EQ(fromA.front(), 1);
+    EXPECT_NE(std::find(fromA.begin(), fromA.end(), 2), fromA.end());
+    EXPECT_EQ(fromA.back(), 4);
+
+    // B runs the tracked synchronisation and closes the cycle with 3.
+    ASSERT_TRUE(
+        eventually([&] { return b.logged("PEERWEAVE: synchronisation 4 finished"); }, kLinkMs))
+        << b.log() << gw.log();
+    EXPECT_TRUE(eventually([&] { return sync_commands(gw, "B").back() == 3; })) << gw.log();
+    EXPECT_EQ(
+        names(flash_waypoints(b)),
+        std::vector<std::string>({"LINK1", "LINK2", "SYNA1", "SYNA2", "SYNA3", "SYNA4", "SYNA5"}));
+    // The results are closed, then the screen given back.
+    for (Unit* u : {&a, &b})
+        u->keys("EXIT EXIT");
+}
+
+// EXIT while a synchronisation runs asks first; "No" goes back to it and
+// the synchronisation finishes.
+TEST(UnitLinkUnits, ExitDuringASynchronisationAsksFirst) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    std::vector<std::string> many;
+    // Enough that the synchronisation outlasts the question on a fast
+    // machine.
+    for (int i = 0; i < 800; ++i)
+        many.push_back("MANY" + std::to_string(i) + "," + std::to_string(1000 * i) + ",5000");
+    Unit a(seeded(many));
+    ASSERT_TRUE(a.started()) << a.log();
+    Gateway gw(a, "-", "--sequence 7");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return a.logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    // "Keep Data on this Unit", "Yes": the waypoints go one after another.
+    a.keys("DOWN RIGHT RIGHT");
+    ASSERT_TRUE(eventually([&] { return gw.count("head A waypoint new \"MANY1\"") > 0; }, kLinkMs))
+        << gw.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    expect_screen_after(a, "EXIT", "unitlink_sync_cancel");
+    a.keys("LEFT");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 finished"); }, 4 * kLinkMs))
+        << a.log();
+    EXPECT_FALSE(a.logged("PEERWEAVE: synchronisation 1 failed"));
+    EXPECT_EQ(gw.count("head A waypoint new \"MANY799\""), 1u);
+    EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "1"; })) << a.log();
+    a.keys("EXIT EXIT");
 }
 
 } // namespace

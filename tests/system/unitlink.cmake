@@ -12,6 +12,7 @@ target_compile_definitions(test_unitlink_units PRIVATE
   KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
   KORVID_GWSIM="${CMAKE_SOURCE_DIR}/tools/gwsim/gwsim"
   KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
+  KORVID_NAVSEED="${CMAKE_SOURCE_DIR}/tools/navseed/navseed"
   KORVID_NAVCALC="$<TARGET_FILE:navcalc>"
   NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>")
 add_dependencies(test_unitlink_units korvid navcalc navstore_probe)

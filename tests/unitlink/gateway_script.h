@@ -205,4 +205,24 @@ inline void put_float(std::map<U16, U16>& r, U16 reg, F32 f) {
     r[static_cast<U16>(reg + 1)] = w[1];
 }
 
+// Fills the reply of a request as the gateway answers it: a read gets the
+// values, a write its echo as it stands, a refusal the exception for an
+// illegal address (which the task gives up at once).
+inline void fill_reply(const Request& r, const std::vector<U16>& values, bool refuse = false) {
+    MSG_SEND_2_ACCESSORY* m = r.mail;
+    m->error = ERROR_NO_ERROR;
+    U8* rx = m->pu8Receive;
+    if (refuse) {
+        rx[1] = static_cast<U8>(r.fc | 0x80);
+        rx[2] = 2;
+    } else if (r.fc == 3) {
+        rx[1] = 3;
+        rx[2] = static_cast<U8>(2 * r.count);
+        for (int i = 0; i < r.count; ++i) {
+            rx[3 + 2 * i] = static_cast<U8>(values[i] >> 8);
+            rx[4 + 2 * i] = static_cast<U8>(values[i]);
+        }
+    }
+}
+
 } // namespace gwtest

@@ -391,18 +391,8 @@ class NavTask : public ::testing::Test {
             gwn_handle_mail(h);
     }
     static void answer(const Request& r, const std::vector<U16>& values) {
-        MSG_SEND_2_ACCESSORY* m = r.mail;
-        m->error = ERROR_NO_ERROR;
-        if (r.fc == 3) {
-            U8* rx = m->pu8Receive;
-            rx[1] = 3;
-            rx[2] = static_cast<U8>(2 * r.count);
-            for (int i = 0; i < r.count; ++i) {
-                rx[3 + 2 * i] = static_cast<U8>(values[i] >> 8);
-                rx[4 + 2 * i] = static_cast<U8>(values[i]);
-            }
-        }
-        gwn_handle_mail(&m->header.msghdr);
+        gwtest::fill_reply(r, values);
+        gwn_handle_mail(&r.mail->header.msghdr);
     }
     // Serves every request as the gateway would until none is left.
     void serve() {

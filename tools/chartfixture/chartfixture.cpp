@@ -10,6 +10,8 @@
 //               "coast": [[[lon, lat]...]...], "navaids": [[lon, lat]...],
 //               "objects": {"NAME": [lon, lat]}}]
 //     "ports": "..." or ["...", ...]  a portcard description: NAME.BP2
+//     "ports_in_chart": true    the same sites also as the chart file's own
+//                               port-services section
 //     "topdown": [{             aerial photos: the photo index NAME.AP and
 //       "file": "P1.JPG",       a JPEG each under DIZEVUZO/CHARTS/TOPDOWN/
 //       "bounds": [S, W, N, E], (made by cjpeg from a picture of four
@@ -222,18 +224,38 @@ void write_chart(const chartcard::JSON& c, const fs::path& folder) {
     int code = 1;
     for (const chartcard::JSON& m : c["maps"].items)
         maps += (maps.empty() ? "" : ",") + map_json(m, code++);
-    const chartcard::SCENE scene = chartcard::parse_scene("{\"maps\":[" + maps + "]}");
-    write_file(folder / file, chartcard::write_card(scene));
+    chartcard::SCENE scene = chartcard::parse_scene("{\"maps\":[" + maps + "]}");
     const std::string base = file.substr(0, file.find('.'));
     if (c.has("topdown")) write_topdown(c["topdown"], folder, base);
-    if (!c.has("ports")) return;
+    if (!c.has("ports")) {
+        write_file(folder / file, chartcard::write_card(scene));
+        return;
+    }
     std::string text;
     if (c["ports"].kind == chartcard::JSON::KIND::String)
         text = c["ports"].text;
     else
         for (const chartcard::JSON& line : c["ports"].items)
             text += line.text + "\n";
-    write_file(folder / (base + ".BP2"), portcard::write_card(portcard::parse_description(text)));
+    portcard::CARD ports = portcard::parse_description(text);
+    write_file(folder / (base + ".BP2"), portcard::write_card(ports));
+    if (!c.has("ports_in_chart") || !c["ports_in_chart"].boolean) {
+        write_file(folder / file, chartcard::write_card(scene));
+        return;
+    }
+    // The same sites as a section of the chart file itself, after the
+    // chart's records: its address is the chart's length, which the one
+    // address of the port directory does not change.
+    scene.port_directory = true;
+    scene.ports = {0};
+    const uint32_t at = static_cast<uint32_t>(chartcard::write_card(scene).size());
+    scene.ports = {at};
+    chartcard::BYTES bytes = chartcard::write_card(scene);
+    ports.frame.kind = 2;
+    ports.frame.address = at;
+    const chartcard::BYTES section = portcard::write_card(ports);
+    bytes.insert(bytes.end(), section.begin() + at, section.end());
+    write_file(folder / file, bytes);
 }
 
 } // namespace

@@ -11,12 +11,18 @@
 //   ...             (one line per row, top row first)
 //   end
 //
+//   turn boat_icon_10 boat_icon_0 10 [5=2 ...]
+//                   a copy of an icon defined before, turned clockwise
+//                   about its centre by whole degrees (nearest pixel),
+//                   with palette indexes optionally swapped (FROM=TO)
+//
 // '#' starts a comment line. Each icon becomes the most compact kind the
 // drawing code knows: a run-length stream with a transparent index (the
 // usual case), a run-length stream with a mask, or unpacked nibbles when the
 // run-length code does not pay.
 #include "graphics/u_rle_nibble.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -38,6 +44,45 @@ int errors = 0;
 void error(const std::string& where, const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
     ++errors;
+}
+
+// Angle variants of an icon: every pixel of the new icon takes the source
+// pixel that the reverse turn lands on, so no hole opens in the shape.
+void turn(std::istringstream& ls, const std::string& where, std::vector<Icon>& icons) {
+    std::string name, source;
+    int degrees = 0;
+    if (!(ls >> name >> source >> degrees)) return error(where, "turn NAME SOURCE DEGREES");
+    const Icon* src = nullptr;
+    for (const Icon& ic : icons)
+        if (ic.name == source) src = &ic;
+    if (src == nullptr) return error(where, "turn: no icon '" + source + "' before this line");
+    std::map<int, int> swap;
+    std::string pair;
+    while (ls >> pair) {
+        const auto eq = pair.find('=');
+        if (eq == std::string::npos) return error(where, "turn: colour swap FROM=TO");
+        swap[std::atoi(pair.substr(0, eq).c_str())] = std::atoi(pair.substr(eq + 1).c_str());
+    }
+    Icon out;
+    out.name = name;
+    out.where = where;
+    out.w = src->w;
+    out.h = src->h;
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const double cx = (src->w - 1) / 2.0, cy = (src->h - 1) / 2.0;
+    for (int r = 0; r < out.h; ++r)
+        for (int col = 0; col < out.w; ++col) {
+            // Rows grow downwards here, so clockwise on screen is the usual
+            // mathematical turn in these coordinates.
+            const double dx = col - cx, dy = r - cy;
+            const int sx = static_cast<int>(std::lround(cx + dx * c + dy * s));
+            const int sy = static_cast<int>(std::lround(cy - dx * s + dy * c));
+            int v = -1;
+            if (sx >= 0 && sx < src->w && sy >= 0 && sy < src->h) v = src->px[sy * src->w + sx];
+            if (v >= 0 && swap.count(v)) v = swap[v];
+            out.px.push_back(v);
+        }
+    icons.push_back(out);
 }
 
 void read_file(const std::string& path, std::vector<Icon>& icons) {
@@ -101,6 +146,8 @@ void read_file(const std::string& path, std::vector<Icon>& icons) {
                 error(where, "icon NAME WIDTH HEIGHT");
                 cur->w = std::max(cur->w, 1);
             }
+        } else if (word == "turn") {
+            turn(ls, where, icons);
         } else {
             error(where, "unknown line '" + word + "'");
         }

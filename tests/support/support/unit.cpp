@@ -234,6 +234,15 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
            << u.log();
 }
 
+::testing::AssertionResult show_view(Unit& u, const std::string& view) {
+    ::testing::AssertionResult settled = ::testing::AssertionFailure();
+    for (int i = 0; i < 3 && !settled; ++i)
+        settled = u.control("setting CVEW " + view)
+                      ? view_settled(u, view)
+                      : ::testing::AssertionFailure() << "the control FIFO took nothing";
+    return settled;
+}
+
 ::testing::AssertionResult open_main_menu(Unit& u) {
     // The view's own menu may come first: each press once the menu task
     // takes the key, the next once the last one's answer is seen.

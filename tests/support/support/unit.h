@@ -111,6 +111,11 @@ inline bool seed_settings(const std::string& root, const std::string& items) {
 // told the start view before the sonar has registered it, and shows nothing
 // (NO_VIEW_PRIORITY) until it comes; keys pressed meanwhile go elsewhere.
 ::testing::AssertionResult view_settled(Unit& u, const std::string& view, int steady_ms = 1500);
+// Puts `view` on the screen through the control FIFO and waits until it
+// stays there. The unit opens on the first view that registers, and at the
+// start the sonar views may re-register while the view task looks for one:
+// a test that needs a given view sets it.
+::testing::AssertionResult show_view(Unit& u, const std::string& view);
 // Opens the main menu from the view on the screen with MENU, through the
 // view's own menu where it has one (CMNU 3).
 ::testing::AssertionResult open_main_menu(Unit& u);

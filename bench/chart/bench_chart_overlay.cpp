@@ -1,0 +1,164 @@
+// One navigation overlay of an 800 x 480 chart pane at scale 16 with 3000
+// waypoints (every one drawn and a proximity candidate), 50 routes of 50
+// points, a full current track and 150 AIS targets around the boat (goal:
+// under 10 ms, the view task's budget beside the chart picture), beside the
+// same overlay with the pane empty of navigation data.
+#include "chart/t_chart_nav.h"
+#include "chart/t_chart_view.h"
+#include "core/h_database.h"
+#include "core/l_utils.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "graphics/raster/gp_gl.h"
+#include "nav/t_nav_internal.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_store.h"
+#include "nmea/ais/t_nmea_ais.h"
+#include "wpmanager/t_nav_group.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr S32 kBoatY = 5000000;
+
+const std::string s_root = [] {
+    char tmpl[] = "/tmp/korvid-bench-overlay-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    static char kept[64];
+    snprintf(kept, sizeof kept, "%s", dir ? dir : "/tmp/korvid-bench-overlay");
+    setenv("KORVID_ROOT", kept, 1);
+    setenv("KORVID_SCHED", "normal", 1);
+    atexit([] { std::filesystem::remove_all(kept); });
+    return std::string(kept);
+}();
+
+void put(const char* key, U32 v) {
+    H_DATABASE_bUpdateEverythingU32(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]), v, P_NORMAL,
+                                    D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+// 150 targets on a ring around the boat, each with a course and speed.
+void ais_targets() {
+    const std::string code =
+        "import sys; sys.path.insert(0, '" AISGEN_DIR "'); import aisgen as g, math\n"
+        "for k in range(150):\n"
+        "    a = k * 2.4\n"
+        "    lat = 40.0 + 0.02 * math.cos(a)\n"
+        "    lon = 0.02 * math.sin(a)\n"
+        "    p, f = g.armour(g.msg123({'mmsi': 211000000 + k, 'lat': int(lat * 600000),\n"
+        "        'lon': int(lon * 600000), 'cog': (k * 77) % 3600, 'sog': 40 + k, 'heading': "
+        "511}))\n"
+        "    print(''.join(g.sentences(p, f)), end='')\n";
+    const std::string cmd = "/usr/bin/python3 -c \"" + code + "\"";
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) std::abort();
+    char line[256];
+    while (fgets(line, sizeof line, f)) {
+        std::string body(line + 1);
+        body = body.substr(0, body.find('*'));
+        T_NMEA_u32AisHandleVDM(body.data(), 2);
+    }
+    pclose(f);
+}
+
+struct Pane {
+    std::vector<U32> pixels = std::vector<U32>(800 * 480 / 2);
+    BITMAP header{};
+    NAV_VIEW_INFO nvi{};
+    Pane() {
+        gr_SetColorPalette(&gCOLOR_pcolColorTable[148]);
+        G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+        nvi.pBitmap = G_BUFFERS_pCreateBitmap(800, 480, &header, pixels.data());
+        gr_InitGC(&nvi.GrContext, 800, 480, nvi.pBitmap->pBuffer);
+        gr_ResetRotationContext(&nvi.RotContext);
+        nvi.CenterOffset = POINT{400, 240};
+        nvi.nWindowWidth = 800;
+        nvi.nWindowHeight = 480;
+        nvi.nChartScale = 16;
+        nvi.nPixelsPerMMM = 1 << 16;
+    }
+};
+
+void fresh(bool data) {
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    T_NAV_NVRAM_vErase();
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    T_NMEA_vAisInit();
+    std::memset(&navengine::s_CurrentTrack, 0, sizeof navengine::s_CurrentTrack);
+    put("SAIS", 1);
+    put("SNWP", 1);
+    put("SNWD", 1);
+    put("SLBL", 1);
+    put("SNCP", 3);
+    put("SNCC", 7);
+    if (!data) return;
+    // The pane shows 800 x 16 = 12800 map metres across: the waypoints on
+    // a grid that fills it.
+    std::vector<U16> ids;
+    for (int i = 0; i < 3000; ++i) {
+        WAYPOINT w{};
+        w.u8Status = WP_KIND_WAYPOINT;
+        w.u8Icon = static_cast<U8>(i % 20);
+        w.pt = POINT{-6000 + (i % 60) * 200, kBoatY - 3500 + (i / 60) * 140};
+        snprintf(w.sName, sizeof w.sName, "W%04d", i);
+        const U16 id = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+        if (id == 0xFFFF) break;
+        T_NAV_GROUP_vSetWaypointVisible(id);
+        ids.push_back(id);
+    }
+    for (U16 r = 0; r < 50 && ids.size() >= 2500; ++r) {
+        ROUTE route{};
+        route.u32Word = 50;
+        for (int k = 0; k < 50; ++k)
+            route.anWaypoint[k] = ids[(r * 50 + k) % ids.size()];
+        snprintf(route.sName, sizeof route.sName, "R%02d", r);
+        T_NAV_vRouteStore(r, &route, TRUE, FALSE);
+    }
+    for (int i = 0; i < TRACK_MAX_POINTS; ++i)
+        U_NAV_vAddTrackPoint(&navengine::s_CurrentTrack, -6000 + (i % 4000) * 3,
+                             kBoatY - 3000 + (i / 4000) * 1000 + (i % 7) * 20,
+                             static_cast<U16>(i % 3000), FALSE);
+    ais_targets();
+}
+
+void run(benchmark::State& state, bool data) {
+    opt_nolog = TRUE;
+    fresh(data);
+    Pane pane;
+    pane.nvi.ptBoatMM = POINT{0, kBoatY};
+    pane.nvi.ptCenterMM = POINT{0, kBoatY};
+    for (auto _ : state) {
+        G_BMP_vSet(pane.nvi.pBitmap, 0xFFFF);
+        T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
+        benchmark::DoNotOptimize(pane.pixels.data());
+    }
+    state.counters["waypoints"] = data ? 3000 : 0;
+    state.counters["ais"] = T_NMEA_u32GetAisNumOfTargets();
+}
+
+void BM_ChartOverlayFull(benchmark::State& state) {
+    run(state, true);
+}
+void BM_ChartOverlayEmpty(benchmark::State& state) {
+    run(state, false);
+}
+BENCHMARK(BM_ChartOverlayFull)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChartOverlayEmpty)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+// The notices of the navigation module: please wait while navigation data
+// is processed, the track memory warning and the formatting notice, each a
+// centred dialog box.
+#include "chart/t_chart_nav.h"
+#include "core/u_convert.h"
+#include "graphics/graphics.h"
+#include "lang/nav.h"
+#include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
+
+namespace {
+
+constexpr U16 kLineGap = 2;
+
+const char* text_of(const LANG_TEXT* t) {
+    const char* s = (*t)[nCurrentLanguage];
+    return s ? s : (*t)[0];
+}
+
+void notice(BITMAP* pBitmap, const char* text, U16 width) {
+    if (!pBitmap) return;
+    U_DIALOG_vDrawDialog(pBitmap, text, std_11x14_font_def_ptr, kLineGap, width, nullptr, nullptr,
+                         JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
+}
+
+} // namespace
+
+void T_NAV_vBusyNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    notice(pBitmap, text_of(&lang::Processing_wait), 400);
+}
+
+U16 T_NAV_u16TrackMemoryWarningWidth(U32 u32TextWidth, S32 s32BitmapWidth) {
+    // A text wider than the bitmap gets a box 2 pixels narrower than it.
+    const S64 w = static_cast<S64>(u32TextWidth) + 14;
+    return static_cast<U16>(w >= s32BitmapWidth - 2 ? s32BitmapWidth - 2 : w);
+}
+
+void T_NAV_vTrackMemoryWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    if (!pBitmap) return;
+    const char* text = text_of(&lang::TrackMemoryWarning);
+    const U32 w = G_STRING_u32GetWidth(std_11x14_font_def_ptr, reinterpret_cast<const BYTE*>(text));
+    notice(pBitmap, text, T_NAV_u16TrackMemoryWarningWidth(w, pBitmap->pixels_wide));
+}
+
+void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    notice(pBitmap, text_of(&lang::Format_Wait_Warning), 533);
+}

@@ -1,0 +1,246 @@
+// The navigation overlay of chart panes and of the radar picture: which
+// items are drawn, in which order (later lies on top), under which locks.
+// RES_NAV_DATA is taken before RES_AIS_DATA; the boat and the north-up box
+// are drawn after the navigation data is released.
+#include "chart/t_chart_view.h"
+#include "chart/t_nav_render.h"
+#include "chart/t_nav_render_internal.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mutex.h"
+#include "core/lsvc.h"
+#include "core/u_convert.h"
+#include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "nav/nv_navig.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_contour.h"
+#include "nav/t_nav_internal.h"
+#include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_store.h"
+#include "nmea/ais/t_nmea_ais.h"
+#include "ui/u_fonts.h"
+#include "ui/u_view.h"
+#include "wpmanager/t_nav_group.h"
+
+#include <cstdlib>
+#include <vector>
+
+using namespace navoverlay;
+
+namespace {
+
+constexpr U32 kMaxFlags = 10;
+constexpr U16 kNone = 0xFFFF;
+constexpr U8 kHiddenBit = 0x40;
+
+// What the chart and the radar draw first, in this order: the rings and
+// grid of the target waypoints, then the alarm rings, the travelled route
+// and the current track.
+void draw_rings_and_grid(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+    T_NAV_vRenderWaypointTarget(pNVI, bRadar);
+    T_NAV_vRenderWaypointGrid(pNVI, bRadar);
+}
+void draw_travel(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+    T_NAV_vRenderAlarmLimits(pNVI, bRadar);
+    T_NAV_vRenderRoute(&navengine::s_CurrentRoute, pNVI, bRadar);
+    T_NAV_vRenderTrack(&navengine::s_CurrentTrack, pNVI, TRUE, db_stored_u32(FCID("SNCP"), 0),
+                       db_stored_u32(FCID("SNCC"), 0), bRadar);
+}
+
+void draw_ais(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+    const bool shown = setting_true(FCID("SAIS"));
+    MutexHold ais(RES_AIS_DATA);
+    if (!shown) return;
+    ais_DeviceInfo* target = nullptr;
+    for (int n = 0; T_NMEA_bScanAisPoints(n, &target); ++n)
+        T_NAV_vRenderAIS(target, pNVI, bRadar);
+}
+
+// A duplicate is drawn in place of the waypoint it repeats while that one
+// is hidden in every group.
+BOOLEAN check_duplicates(U16 index) {
+    if (!T_NAV_TWR_bIsDuplicateWaypoint(index)) return TRUE;
+    const S32 original = T_NAV_TWR_nGetDuplicateWaypointIndex(index);
+    if (original == kNone || original < 0) return TRUE;
+    const WAYPOINT* w = T_NAV_pGetWaypoint(static_cast<U16>(original));
+    if (!w || WP_KIND(w) == WP_KIND_TEMPORARY) return TRUE;
+    return T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(static_cast<U16>(original)) ? TRUE : FALSE;
+}
+
+void draw_waypoints(NAV_VIEW_INFO* pNVI, const S32* declutter, U32 hold, BOOLEAN bRadar) {
+    U16 state = kNone;
+    WAYPOINT* w = nullptr;
+    while (T_NAV_bScanWaypoints(&state, &w, FALSE)) {
+        if (!w || state == hold || !WP_IS_WAYPOINT_KIND(WP_KIND(w))) continue;
+        if (!bRadar) {
+            if (w->u8Status & kHiddenBit) continue;
+            if (WP_KIND(w) != WP_KIND_TEMPORARY && T_NAV_TWR_bIsLocalWaypoint(state) &&
+                !T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(state))
+                continue;
+        }
+        T_NAV_vRenderWaypoint(state, w, pNVI, declutter ? declutter[state] : 0, bRadar,
+                              check_duplicates(state));
+    }
+}
+
+void draw_lorpaths(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+    MutexHold nav(RES_NAV_DATA);
+    for (U16 i = 0; i < 50; ++i) {
+        LORPATH* p = T_NAV_pGetLorpath(i);
+        if (p && p->tHeader.nCount != 0 && T_NAV_bGetLorpathVisibility(i))
+            T_NAV_vRenderLorpath(p, pNVI, bRadar, TRUE, TRUE, FALSE);
+    }
+    const LORPATH* contour = navengine::contour_lorpath();
+    if (contour && contour->tHeader.u32Visible != 0)
+        T_NAV_vRenderLorpath(const_cast<LORPATH*>(contour), pNVI, bRadar, FALSE, FALSE, FALSE);
+}
+
+double rhumb_metres(const POINT& a, const POINT& b) {
+    double bearing = 0, nm = 0;
+    POSITION pa{}, pb{};
+    nv_RouteAngle(&a, &b, &bearing);
+    nv_MeterToDegr(&a, &pa);
+    nv_MeterToDegr(&b, &pb);
+    nv_CalcDistance(&pa, &pb, bearing, &nm);
+    return dConvertToInternal(nm, D_DISTANCE, U_NAUT_MILES);
+}
+
+void draw_proximity_flags(NAV_VIEW_INFO* pNVI, bool cursor) {
+    U32 count = T_NAV_u32ProximityCount();
+    if (count == 0) return;
+    std::vector<WP_NODE> nodes;
+    nodes.reserve(count);
+    for (U32 n = 0; n < count; ++n) {
+        const WAYPOINT* w = T_NAV_pGetWaypoint(static_cast<U16>(T_NAV_nProximityEntry(n)));
+        if (!w) continue;
+        WP_NODE node{};
+        node.ptWyptMM = w->pt;
+        node.fDistToBoat = static_cast<F32>(rhumb_metres(pNVI->ptBoatMM, w->pt));
+        node.fDistToCenter = static_cast<F32>(rhumb_metres(pNVI->ptCenterMM, w->pt));
+        nodes.push_back(node);
+    }
+    std::qsort(nodes.data(), nodes.size(), sizeof(WP_NODE),
+               cursor ? T_NAV_iProximitySortCenter : T_NAV_iProximitySortBoat);
+    count = std::min<U32>(static_cast<U32>(nodes.size()), kMaxFlags);
+    for (U32 n = count; n-- > 0;) {
+        POINT flag = rel(nodes[n].ptWyptMM, pNVI);
+        U_NAV_vConvertMMToPixel(&flag, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
+        T_NAV_vDrawProximityFlag(pNVI, &flag,
+                                 cursor ? nodes[n].fDistToCenter : nodes[n].fDistToBoat);
+    }
+}
+
+void orientation_label(NAV_VIEW_INFO* pNVI) {
+    const char* text = nullptr;
+    switch (db_stored_u32(FCID("SCOR"), 0)) {
+    case 0:
+        text = "N-up";
+        break;
+    case 1: {
+        F32 h = 0;
+        text = db_read_valid_f32(FCID("IHDC"), &h) ? "H-up" : "COG";
+        break;
+    }
+    case 2:
+        text = "C-up";
+        break;
+    default:
+        return;
+    }
+    const U32 view = static_cast<U32>(U_VIEW_eCurrentView());
+    const S32 bw = static_cast<S32>(G_ICON_u32GetWidth(&NupBox));
+    const S32 bh = static_cast<S32>(G_ICON_u32GetHeight(&NupBox));
+    POINT at{796 - bw, pNVI->pBitmap->s32ClipBottom + 25 +
+                           (view == CHART_PLUS_XMWEATHER_VIEW_PRIORITY ? 26 : 0) + bh / 2 - 6};
+    if (view == CHART_PLUS_XMWEATHER_VIEW_PRIORITY || view == RADAR_PLUS_CHART_VIEW_PRIORITY)
+        at.x = pNVI->nWindowWidth - bw - 4;
+    const COLOR colour = db_stored_u32(FCID("SPAL"), 0) == 2 ? table(40) : table(32);
+    G_STRING_vPut(pNVI->pBitmap, colour, &at, std_11x14_font_def_ptr,
+                  reinterpret_cast<const BYTE*>(text));
+}
+
+// The chart view calls up into the overlay through these.
+const bool s_bRegistered =
+    (T_CHART_vRegisterOverlay(T_NAV_vDrawChartOverlay, T_NAV_vRenderSavedTracks), true);
+
+} // namespace
+
+void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
+                             BOOLEAN bLeftPane) {
+    if (!pNVI || !pNVI->pBitmap) return;
+    const bool cursor = setting_true(FCID("ICAC"));
+    {
+        MutexHold nav(RES_NAV_DATA);
+        T_NAV_vClearProximityList();
+        draw_ais(pNVI, FALSE);
+        draw_rings_and_grid(pNVI, FALSE);
+        // (The bird's-eye view's outline, not drawn yet, would lie here.)
+        draw_travel(pNVI, FALSE);
+        const S32* declutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
+        const U32 hold = db_stored_u32(FCID("IPSL"), kNone);
+        S32 travelled = -1;
+        if (!db_read_stored_s32(FCID("CCRT"), &travelled)) travelled = -1;
+        const auto shown = [&](S32 r, ROUTE* route) {
+            return route && (route->u32Word & RT_COUNT_MASK) != 0 &&
+                   (route->u32Word & RT_HIDE) == 0 && r != travelled;
+        };
+        for (S32 r = 0; r < 50; ++r) {
+            ROUTE* route = T_NAV_pGetRoute(static_cast<U16>(r));
+            if (shown(r, route)) T_NAV_vRenderSavedRoute(route, pNVI, FALSE, FALSE);
+        }
+        const U32 cursorWaypoint = db_stored_u32(FCID("ICWP"), kNone);
+        if (cursorWaypoint != kNone) {
+            const S32 r =
+                T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(static_cast<U16>(cursorWaypoint));
+            ROUTE* route = r >= 0 ? T_NAV_pGetRoute(static_cast<U16>(r)) : nullptr;
+            if (shown(r, route)) T_NAV_vRenderSavedRoute(route, pNVI, FALSE, TRUE);
+        }
+        T_NAV_vRenderRoute(&navengine::s_CurrentRoute, pNVI, FALSE);
+        draw_waypoints(pNVI, declutter, hold, FALSE);
+        if (setting_true(FCID("SIUF"))) draw_lorpaths(pNVI, FALSE);
+        if (hold != kNone) {
+            if (WAYPOINT* w = T_NAV_pGetWaypoint(static_cast<U16>(hold)))
+                T_NAV_vRenderWaypoint(static_cast<S32>(hold), w, pNVI,
+                                      declutter ? declutter[hold] : 0, FALSE, FALSE);
+        }
+        draw_proximity_flags(pNVI, cursor);
+        if (bRenderCursorWaypoint) {
+            T_NAV_vRenderCurosrLorpath(pNVI, FALSE);
+            T_NAV_vRenderCursorWaypoint(pNVI, FALSE);
+        }
+    }
+    T_NAV_vRenderBoat(pNVI);
+    if (setting_true(FCID("SNUP"))) {
+        T_NAV_vRenderNupArrow(pNVI);
+        orientation_label(pNVI);
+    }
+}
+
+void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
+                             BOOLEAN bLeftPane) {
+    if (!pNVI || !pNVI->pBitmap) return;
+    MutexHold nav(RES_NAV_DATA);
+    draw_rings_and_grid(pNVI, TRUE);
+    draw_travel(pNVI, TRUE);
+    const S32* declutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
+    const U32 hold = db_stored_u32(FCID("IPSL"), kNone);
+    draw_waypoints(pNVI, declutter, hold, TRUE);
+    if (setting_true(FCID("SIUF"))) {
+        draw_lorpaths(pNVI, TRUE);
+        if (hold != kNone) {
+            if (WAYPOINT* w = T_NAV_pGetWaypoint(static_cast<U16>(hold)))
+                T_NAV_vRenderWaypoint(static_cast<S32>(hold), w, pNVI,
+                                      declutter ? declutter[hold] : 0, TRUE, FALSE);
+        }
+    }
+    if (bRenderCursorWaypoint) {
+        T_NAV_vRenderCurosrLorpath(pNVI, TRUE);
+        T_NAV_vRenderCursorWaypoint(pNVI, TRUE);
+    }
+}
+
+void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI) {
+    if (!pNVI || !pNVI->pBitmap) return;
+    draw_ais(pNVI, TRUE);
+}

@@ -1,0 +1,63 @@
+// The navigation overlay renderers: each draws one kind of item over a chart
+// pane or the radar picture described by a NAV_VIEW_INFO. bRadar chooses the
+// radar projection (fPixelsPerMM) over the chart's (nPixelsPerMMM). They run
+// in the view task; the callers hold RES_NAV_DATA where they read the
+// navigation store, and RES_AIS_DATA around T_NAV_vRenderAIS.
+#pragma once
+
+#include "chart/t_chart_nav.h"
+#include "core/types.h"
+#include "navstore/nav_records.h"
+#include "nav/u_nav_track.h"
+#include "nmea/ais/ais_types.h"
+
+// The map-metre polyline (points relative to the view centre), each segment
+// clipped to the projection square before it is projected; drawn with the
+// graphic context's colour, tool and pixel size.
+void T_NAV_vRenderPolyLineMM(POINT* pptBuffer, S32 nPointCount, NAV_VIEW_INFO* pNVI,
+                             BOOLEAN bRadar);
+
+// Boat, course projection, heading lines and the north-up box.
+void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderHeadingLine(NAV_VIEW_INFO* pNVI, U32 nAPHeading, POINT ptBoat,
+                              S32 nBowSpaceLength, U32 u32IPColorIndex);
+void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI);
+
+// Routes and tracks.
+void T_NAV_vRenderRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
+                             BOOLEAN bHighlightedRoute);
+void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
+                        U32 u32Color, BOOLEAN bRadar);
+// The boat and the listed items (ended by 0xFFFF) of the chart pop-up.
+void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
+
+// Waypoints, proximity flags, casting rings, target rings and the grid.
+void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
+                           S32 s32DeclutterWaypoint, BOOLEAN bRadar,
+                           BOOLEAN bCheckDuplicateWaypoint);
+// pt: the waypoint's pixel; WP_Dist in metres.
+void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT* pt, float WP_Dist);
+void T_NAV_vDrawCastingRings(NAV_VIEW_INFO* pNVI, POINT* pt);
+void T_NAV_vRenderCursorWaypoint(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+
+// Recorded autopilot paths.
+void T_NAV_vRenderLorpath(LORPATH* pLorpath, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
+                          BOOLEAN bShowStart, BOOLEAN bShowEnd, BOOLEAN bUseMoveCopyStyle);
+void T_NAV_vRenderCurosrLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+
+// AIS targets (the caller holds RES_AIS_DATA) and the alarm rings.
+void T_NAV_vRenderAIS(ais_DeviceInfo* pAisInfo, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+
+// The proximity list the waypoint renderer fills and the chart overlay
+// flags: at most 3000 waypoint indexes a frame, further candidates are not
+// recorded.
+constexpr U32 NAV_PROX_TABLE_SIZE = 3000;
+void T_NAV_vClearProximityList(void);
+void T_NAV_vAppendProximity(S32 nIndex);
+U32 T_NAV_u32ProximityCount(void);
+S32 T_NAV_nProximityEntry(U32 n);

@@ -1,0 +1,414 @@
+// The navigation overlay renderers' rules: the boat icon's step and size,
+// the course marks' units and times, the proximity flag's text, side and
+// list, name cutting, colour by depth, the AIS ship families, the clipped
+// polyline against shapely, and the faults mended on the way (the stored
+// waypoint record is never written, nothing is spaced by a scale-bar row
+// below scale 8, the proximity list stops at its size).
+#include "chart/t_nav_render.h"
+#include "chart/t_nav_render_internal.h"
+#include "core/h_database.h"
+#include "core/u_convert.h"
+#include "graphics/graphics.h"
+#include "lang/system.h"
+#include "lang/units.h"
+#include "ui/u_fonts.h"
+
+#include "support/command.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace navoverlay;
+
+template <size_t N> void put_u32(const char (&key)[N], U32 v) {
+    H_DATABASE_bUpdateEverythingU32(FCID(key), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+template <size_t N> void put_f32(const char (&key)[N], F32 v) {
+    H_DATABASE_bUpdateEverythingFloat(FCID(key), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+TEST(OverlayBoat, HeadingStepsRoundToTheNearestTenDegrees) {
+    struct CASE {
+        double heading;
+        S32 step; // icon = step % 9, quarter = step / 9
+    };
+    const CASE cases[] = {
+        {354.9, 35}, {355.0, 0}, {0.0, 0},   {4.9, 0},    {5.0, 1},
+        {89.9, 9},   {94.9, 9},  {95.0, 10}, {184.9, 18}, {359.99, 0},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(heading_step(c.heading), c.step) << c.heading;
+    // 354.9 degrees: the 80-degree icon turned by the last quarter.
+    EXPECT_EQ(heading_step(354.9) % 9, 8);
+    EXPECT_EQ(heading_step(354.9) / 9, 3);
+}
+
+TEST(OverlayBoat, IconSizeFollowsTheChartScale) {
+    struct CASE {
+        S32 scale;
+        S32 base; // 0 small, 9 medium, 18 large
+    };
+    const CASE cases[] = {{8, 18}, {13, 18}, {14, 9}, {21, 9}, {22, 0}, {25, 0}};
+    for (const CASE& c : cases)
+        EXPECT_EQ(boat_icon_base(c.scale), c.base) << c.scale;
+}
+
+TEST(OverlayBoat, CourseMarksAreLabelledInTheSmallerUnitBelowHalfAMile) {
+    struct CASE {
+        S32 scale;
+        bool known;
+        U32 unit;
+        const LANG_TEXT* text;
+        double factor;
+    };
+    const CASE cases[] = {
+        {14, true, U_STAT_MILES, &lang::ft, 5280},        {14, true, U_NAUT_MILES, &lang::ft, 5280},
+        {14, true, U_NAUT_MILES_FT, &lang::ft, 5280},     {14, true, U_KM, &lang::m, 1609.3472},
+        {14, true, U_NAUT_MILES_M, &lang::m, 1609.3472},  {15, true, U_STAT_MILES, &lang::sm, 1},
+        {15, true, U_NAUT_MILES, &lang::nm, 0.8689763},   {15, true, U_KM, &lang::km, 1.6093472},
+        {15, true, U_NAUT_MILES_M, &lang::nm, 0.8689763}, {15, true, U_METRES, &lang::Unknown, 1},
+        {15, false, U_STAT_MILES, &lang::Unknown, 1},
+    };
+    for (const CASE& c : cases) {
+        const MarkUnit u = mark_unit(mark_spacing(c.scale), c.known, c.unit);
+        EXPECT_EQ(u.text, c.text) << c.scale << " unit " << c.unit;
+        EXPECT_DOUBLE_EQ(u.factor, c.factor) << c.scale << " unit " << c.unit;
+    }
+    EXPECT_FLOAT_EQ(mark_spacing(14), 0.2935606f);
+    EXPECT_FLOAT_EQ(mark_spacing(15), 0.5f);
+    EXPECT_FLOAT_EQ(mark_spacing(7), 0.0f);
+}
+
+TEST(OverlayBoat, CourseMarkTimesInMinutes) {
+    struct CASE {
+        double miles;
+        F32 speed; // m/s
+        const char* text;
+    };
+    const CASE cases[] = {
+        {1.0, 26.8224f, "1.0"},  // 60 mph
+        {4.0, 26.8224f, "4.0"},  //
+        {0.0, 5.0f, "0.0"},      // the bow mark
+        {1.0, 0.0f, "0.0"},      // standing still
+        {1.0, -1.0f, "0.0"},     //
+        {500.0, 1.0f, ">1 Day"}, // 13411 minutes
+        {52.0, 1.0f, "1394.8"},  // just under the day
+        {52.2, 1.0f, ">1 Day"},  // 1400.1 minutes
+    };
+    for (const CASE& c : cases) {
+        char text[16];
+        mark_time_text(c.miles, c.speed, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.miles << " at " << c.speed;
+    }
+}
+
+TEST(OverlayFlags, DistanceTextsByUnit) {
+    U_CONVERT_vInitialiseConversionUtility();
+    struct CASE {
+        float metres;
+        bool known;
+        U32 unit;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {999.0f, true, U_KM, "999m"},
+        {1000.0f, true, U_KM, "1.00km"},
+        {5.0f, true, U_KM, "  5m"},
+        {999.0f, true, U_NAUT_MILES_M, "999m"},
+        {1852.0f, true, U_NAUT_MILES_M, "1.00nm"},
+        {300.0f, true, U_STAT_MILES, "984ft"},
+        {1609.344f, true, U_STAT_MILES, "1.00sm"},
+        {250.0f, true, U_NAUT_MILES_FT, "820ft"},
+        {1852.0f, true, U_NAUT_MILES_FT, "1.00nm"},
+        {10.0f, true, U_METRES, "0.01km"},
+        {10.0f, false, U_KM, "0.01km"},
+    };
+    for (const CASE& c : cases) {
+        char text[32];
+        flag_text(c.metres, c.known, c.unit, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.metres << " unit " << c.unit;
+    }
+}
+
+TEST(OverlayFlags, FlagsHangDownNearTheTopAndPointLeftNearTheRightEdge) {
+    // A flag 100 wide with a 34-row pole, under the clip top 479 or the
+    // cursor bar's row 431, and the right clip column 799.
+    struct CASE {
+        POINT pt;
+        S32 top;
+        bool down, left;
+    };
+    const CASE cases[] = {
+        {{400, 445}, 479, false, false}, {{400, 446}, 479, true, false},
+        {{400, 397}, 431, false, false}, {{400, 398}, 431, true, false},
+        {{699, 100}, 479, false, false}, {{700, 100}, 479, false, true},
+        {{750, 460}, 431, true, true},
+    };
+    for (const CASE& c : cases) {
+        const FlagSide s = flag_side(c.pt, 100, 34, c.top, 799);
+        EXPECT_EQ(s.down, c.down) << c.pt.x << "," << c.pt.y << " top " << c.top;
+        EXPECT_EQ(s.left, c.left) << c.pt.x << "," << c.pt.y << " top " << c.top;
+    }
+}
+
+TEST(OverlayFlags, TheListStopsAtItsSize) {
+    T_NAV_vClearProximityList();
+    for (S32 i = 0; i < 12000; ++i)
+        T_NAV_vAppendProximity(i);
+    EXPECT_EQ(T_NAV_u32ProximityCount(), NAV_PROX_TABLE_SIZE);
+    EXPECT_EQ(T_NAV_nProximityEntry(0), 0);
+    EXPECT_EQ(T_NAV_nProximityEntry(NAV_PROX_TABLE_SIZE - 1), S32(NAV_PROX_TABLE_SIZE - 1));
+    EXPECT_EQ(T_NAV_nProximityEntry(NAV_PROX_TABLE_SIZE), -1);
+    T_NAV_vClearProximityList();
+    EXPECT_EQ(T_NAV_u32ProximityCount(), 0u);
+}
+
+TEST(OverlayWaypoints, NamesAreCutToTheRoomBesideTheIcon) {
+    const FONT_DEF* f = std_11x14_font_def_ptr;
+    const auto w = [&](const char* s) {
+        return static_cast<S32>(G_STRING_u32GetWidth(f, reinterpret_cast<const BYTE*>(s)));
+    };
+    const S32 icon = 15, dots = w("...");
+    struct CASE {
+        const char* name;
+        S32 room;
+        std::string text;
+    };
+    const CASE cases[] = {
+        {"HARBOURMOUTH", icon + dots, ""},        // not even "..." fits
+        {"HARBOURMOUTH", icon + dots + 1, "..."}, // room for the dots only
+        {"HARBOURMOUTH", icon + dots + w("HAR") + 1, "HAR..."},
+        {"HARBOURMOUTH", icon + dots + w("HAR"), "HA..."}, // the next must stay below
+        {"HARBOURMOUTH", 10000, "HARBOURMOU..."},          // ten characters at most
+        {"AB", icon + dots + w("AB") + 5, "AB..."},
+    };
+    for (const CASE& c : cases) {
+        char out[32];
+        cut_name(c.name, c.room, icon, out, sizeof out);
+        EXPECT_EQ(std::string(out), c.text) << c.name << " in " << c.room;
+    }
+}
+
+TEST(OverlayTracks, ColourByDepthFadesFromGreenToBlackThenYellow) {
+    struct CASE {
+        U16 depth;  // centimetres
+        float sntn; // metres
+        U32 palette;
+        COLOR colour;
+    };
+    const CASE cases[] = {
+        {0, 20.0f, 0, 0x07E0},    // bright green at the surface
+        {1000, 20.0f, 0, 0x0400}, // half way: v = 128, green 32
+        {2000, 20.0f, 0, 0x0000}, // black at 100 x SNTN
+        {2001, 20.0f, 0, 0xFFE0}, // deeper: yellow
+        {2001, 20.0f, 1, 0x0000}, // deeper on the night palette: black
+        {0, 0.0f, 0, 0x07E0},     // no range: the surface is still green
+        {1, 0.0f, 2, 0xFFE0},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(depth_colour(c.depth, c.sntn, c.palette), c.colour)
+            << c.depth << " cm, SNTN " << c.sntn << ", palette " << c.palette;
+}
+
+TEST(OverlayAis, ShipTypesPickTheirFamilies) {
+    struct CASE {
+        U32 type;
+        S32 family;
+    };
+    // 0 dredge, 1 cargo, 2 passenger, 3 tug, 4 law, 5 tow, 6 sail, 7 unknown.
+    const CASE cases[] = {
+        {36, 6}, {54, 0}, {55, 4}, {90, 7}, {20, 0}, {29, 0}, {33, 0}, {39, 0}, {56, 0},
+        {59, 0}, {40, 1}, {53, 1}, {70, 1}, {89, 1}, {30, 2}, {37, 2}, {60, 2}, {69, 2},
+        {50, 3}, {52, 3}, {51, 7}, {35, 4}, {31, 5}, {32, 5}, {0, 7},  {19, 7}, {255, 7},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(ais_family(c.type), c.family) << c.type;
+}
+
+// The polyline's visible pieces against shapely's segment-box intersection.
+TEST(OverlayPolyline, VisiblePiecesMatchShapely) {
+    const S32 L = 1000;
+    const std::vector<std::vector<S32>> lines = {
+        {0, 0, 500, 500, -500, 200},            // wholly inside
+        {1500, 0, 1600, 200, 1200, 900},        // both beyond the right edge
+        {-300, 0, 2000, 0},                     // leaving through the right edge
+        {-2000, 100, 300, 100, 300, -3000},     // entering, then leaving
+        {-3000, -3000, 3000, 3000},             // across two corners
+        {-1500, 900, 900, 1500},                // across the top-left corner
+        {-1500, 0, 1500, 0, 0, 1500, -1500, 0}, // out, through, out and back in
+        {0, 2000, 2000, 0},                     // touching a corner at one point
+        {0, 2001, 2001, 0},                     // past the corner
+        {990, 990, 990, -990, 2000, -990},      // near the edge inside, then out
+        {50, 50},                               // one point
+    };
+    std::ostringstream in;
+    for (const auto& l : lines) {
+        in << L;
+        for (S32 v : l)
+            in << ' ' << v;
+        in << '\n';
+    }
+    support::TempDir dir;
+    const std::string file = dir / "polyline.txt";
+    std::ofstream(file) << in.str();
+    const auto out =
+        support::command_output("/usr/bin/python3 " CHART_TEST_DIR "/polyline_oracle.py " + file);
+    ASSERT_TRUE(out) << "polyline_oracle.py";
+    std::istringstream expect(*out);
+    for (const auto& l : lines) {
+        std::string want;
+        std::getline(expect, want);
+        std::vector<POINT> pts;
+        for (size_t i = 0; i + 1 < l.size(); i += 2)
+            pts.push_back(POINT{l[i], l[i + 1]});
+        std::vector<std::array<double, 4>> got;
+        clip_polyline(pts.data(), static_cast<S32>(pts.size()), L, [&](POINT a, POINT b, bool) {
+            if (a.x != b.x || a.y != b.y)
+                got.push_back({double(a.x), double(a.y), double(b.x), double(b.y)});
+        });
+        std::vector<std::array<double, 4>> ref;
+        if (want != "-") {
+            std::istringstream w(want);
+            std::array<double, 4> s{};
+            while (w >> s[0] >> s[1] >> s[2] >> s[3])
+                ref.push_back(s);
+        }
+        std::ostringstream what;
+        for (S32 v : l)
+            what << v << ' ';
+        ASSERT_EQ(got.size(), ref.size()) << what.str() << "\nshapely: " << want;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            // Integer clipping: a map metre either way.
+            bool same = true, reversed = true;
+            for (int k = 0; k < 4; ++k) {
+                same = same && std::fabs(got[i][k] - ref[i][k]) <= 1.0;
+                reversed = reversed && std::fabs(got[i][k] - ref[i][(k + 2) % 4]) <= 1.0;
+            }
+            EXPECT_TRUE(same || reversed)
+                << what.str() << " piece " << i << ": " << got[i][0] << "," << got[i][1] << " - "
+                << got[i][2] << "," << got[i][3] << "\nshapely: " << want;
+        }
+    }
+}
+
+// A plain 800 x 480 pane centred on the map origin at a chart scale.
+class Pane : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gr_SetColorPalette(&gCOLOR_pcolColorTable[148]);
+        G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+        bitmap_ = G_BUFFERS_pCreateBitmap(800, 480, &header_, pixels_.data());
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        scale(17);
+    }
+    void scale(S32 s) {
+        nvi_ = NAV_VIEW_INFO{};
+        nvi_.pBitmap = bitmap_;
+        gr_InitGC(&nvi_.GrContext, 800, 480, bitmap_->pBuffer);
+        gr_ResetRotationContext(&nvi_.RotContext);
+        nvi_.CenterOffset = POINT{400, 240};
+        nvi_.nWindowWidth = 800;
+        nvi_.nWindowHeight = 480;
+        nvi_.nChartScale = s;
+        nvi_.nPixelsPerMMM = static_cast<S32>(1u << (32 - s));
+    }
+    int inked() const {
+        int n = 0;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x)
+                n += G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y) != 0xFFFF;
+        return n;
+    }
+    std::vector<U32> pixels_ = std::vector<U32>(800 * 480 / 2);
+    BITMAP header_{};
+    BITMAP* bitmap_ = nullptr;
+    NAV_VIEW_INFO nvi_{};
+};
+
+TEST_F(Pane, CastingRingsNeedARowOfTheScaleBar) {
+    put_f32("SNCR", 30.0f);
+    POINT at{400, 240};
+    struct CASE {
+        S32 scale;
+        bool drawn;
+    };
+    // Scales 8 to 12 have rows and rings; 13 and up draw none; below 8 no
+    // row spaces them, so nothing is drawn either.
+    const CASE cases[] = {{12, true}, {10, true}, {8, true}, {7, false}, {2, false}, {13, false}};
+    for (const CASE& c : cases) {
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        scale(c.scale);
+        T_NAV_vDrawCastingRings(&nvi_, &at);
+        EXPECT_EQ(inked() > 0, c.drawn) << "scale " << c.scale;
+    }
+}
+
+TEST_F(Pane, AWaypointWithATwelveCharacterNameIsDrawnWithoutTouchingItsRecord) {
+    put_u32("SNWD", 1);
+    put_u32("SNWP", 0);
+    WAYPOINT w{};
+    w.u8Status = WP_KIND_WAYPOINT;
+    w.u8Icon = 0;
+    w.pt = POINT{0, 0};
+    std::memcpy(w.sName, "HARBOURMOUTH", 12); // no terminator in the record
+    WAYPOINT before = w;
+    T_NAV_vRenderWaypoint(0, &w, &nvi_, 1000000, FALSE, FALSE);
+    EXPECT_EQ(std::memcmp(&w, &before, sizeof w), 0) << "the stored record was written";
+    EXPECT_GT(inked(), 0);
+    // The whole name is drawn right of the icon: text ink reaches at least
+    // the width of the twelve characters from the anchor.
+    const S32 nameWidth = static_cast<S32>(G_STRING_u32GetWidth(
+        std_11x14_font_def_ptr, reinterpret_cast<const BYTE*>("HARBOURMOUTH")));
+    int right = 0;
+    for (S32 y = 0; y < 480; ++y)
+        for (S32 x = 0; x < 800; ++x)
+            if (G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y) != 0xFFFF)
+                right = std::max(right, int(x));
+    EXPECT_GE(right, 400 + 7 + nameWidth - 3);
+}
+
+TEST_F(Pane, AWaypointOutsideTheSquareIsNotDrawn) {
+    WAYPOINT w{};
+    w.u8Status = WP_KIND_WAYPOINT;
+    std::memcpy(w.sName, "FAR", 3);
+    // 800 pixels at scale 17 are 800 x 2^20 / 2^15 = 25600 map metres.
+    for (const POINT p : {POINT{25600, 0}, POINT{0, -25600}, POINT{-30000, 30000}}) {
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        w.pt = p;
+        T_NAV_vRenderWaypoint(0, &w, &nvi_, 0, FALSE, FALSE);
+        EXPECT_EQ(inked(), 0) << p.x << "," << p.y;
+    }
+    w.pt = POINT{25599, 0};
+    T_NAV_vRenderWaypoint(0, &w, &nvi_, 0, FALSE, FALSE);
+    EXPECT_EQ(inked(), 0) << "projected beyond the bitmap, clipped by it";
+}
+
+} // namespace
+
+namespace {
+
+TEST(OverlayNotices, TheTrackMemoryWarningFitsItsBitmap) {
+    struct CASE {
+        U32 text;
+        S32 bitmap;
+        U16 box;
+    };
+    const CASE cases[] = {
+        {300, 800, 314}, {783, 800, 797}, {784, 800, 798}, {1500, 800, 798}, {1500, 400, 398},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(T_NAV_u16TrackMemoryWarningWidth(c.text, c.bitmap), c.box)
+            << c.text << " in " << c.bitmap;
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+# The chart information panel in a whole unit: a card whose chart carries
+# port services (chartfixture), a fix fed on the NMEA port.
+korvid_test(test_chart_info_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart_info_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
+)
+target_compile_definitions(test_chart_info_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
+  PORTINFO_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/portinfo.json"
+  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
+  CHART_INFO_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_info_check.py"
+  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_chart_info_unit korvid chartfixture nvram_probe)

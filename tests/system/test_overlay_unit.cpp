@@ -1,0 +1,304 @@
+// The navigation overlays in a whole unit, as a new user meets them: the
+// harbour card, a fix on the NMEA port and AIS on the AIS port. The boat
+// and its course projection in each style, waypoints with their proximity
+// flags, target rings and the trolling grid, AIS ships by type with their
+// MMSI, compared with reviewed goldens; waypoints and AIS targets drawn
+// where PROJ's Mercator puts them, before and after a pan.
+#include "support/command.h"
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/need.h"
+#include "support/screen.h"
+#include "support/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace support;
+
+constexpr int kChartX = 160, kChartW = 640, kH = 480;
+// The fills the position check looks for: the waypoint's red, the cargo
+// ship's green.
+#define WAYPOINT_FILL "0xF800"
+#define CARGO_FILL "0x07E0"
+// The boat by the harbour of the card.
+constexpr double kBoatLat = 43.5, kBoatLon = 10.33;
+
+std::string checksummed(const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// Map metres of a position: the unit's Mercator of the reduced latitude.
+void map_metres(double lat, double lon, long* x, long* y) {
+    const double R = 6378388.0, d = M_PI / 180.0;
+    const double phi = std::atan(0.9932811555305968 * std::tan(lat * d));
+    *x = std::lround(R * lon * d);
+    *y = std::lround(R * std::log(std::tan(M_PI / 4 + phi / 2)));
+}
+
+// A fix with speed and course every quarter second from a thread of its
+// own, so that it never lapses while the test waits on a slow machine.
+class Fix {
+  public:
+    void start(int fd) {
+        fd_ = fd;
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                send();
+                usleep(250000);
+            }
+        });
+    }
+    ~Fix() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void motion(const std::string& knots, const std::string& course) {
+        std::lock_guard<std::mutex> hold(lock_);
+        knots_ = knots;
+        course_ = course;
+    }
+
+  private:
+    void send() {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const std::string& body :
+             {std::string("GPGGA,000000,4330.000,N,01019.800,E,1,08,0.9,1.0,M,0.0,M,,"),
+              "GPRMC,000000,A,4330.000,N,01019.800,E," + knots_ + "," + course_ + ",121226,,,A"}) {
+            const std::string line = checksummed(body);
+            if (write(fd_, line.data(), line.size()) < 0) return;
+        }
+    }
+    int fd_ = -1;
+    std::mutex lock_;
+    std::string knots_ = "0.0", course_ = "60.0";
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// AIS sentences of our encoder: `code` is Python with aisgen imported as g.
+std::string aisgen(const std::string& code) {
+    return command_output("/usr/bin/python3 -c " +
+                          shell_quote("import sys; sys.path.insert(0, '" AISGEN_DIR
+                                      "'); import aisgen as g\n" +
+                                      code))
+        .value_or("");
+}
+
+struct Place {
+    double lat, lon;
+};
+
+// The waypoints: a ring of 25 around the boat, nearer ones first.
+std::vector<Place> waypoint_places() {
+    std::vector<Place> p;
+    for (int k = 0; k < 25; ++k) {
+        const double r = 0.004 + 0.0006 * k, a = k * 0.9;
+        p.push_back({kBoatLat + r * std::cos(a), kBoatLon + r * 1.4 * std::sin(a)});
+    }
+    return p;
+}
+
+class OverlayUnit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        KORVID_NEED(have_program("python3"), "python3 (pyproj, aisgen)");
+        unit_ = std::make_unique<Unit>([](const std::string& root) {
+            const std::string cmd = std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " '" + root +
+                                    "/cards/0' > /dev/null";
+            ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SAIS=1"));
+            std::string args = "marks";
+            for (const Place& w : waypoint_places()) {
+                long x = 0, y = 0;
+                map_metres(w.lat, w.lon, &x, &y);
+                args += " " + std::to_string(x) + " " + std::to_string(y);
+            }
+            const std::string probe =
+                "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + " " + args;
+            ASSERT_EQ(system(probe.c_str()), 0) << probe;
+        });
+        ASSERT_TRUE(unit_->started()) << unit_->log();
+        const int fd = unit_->far_end("ttyS0");
+        ASSERT_GE(fd, 0);
+        fix_.start(fd);
+        ASSERT_TRUE(eventually([&] {
+            return u().dump("charts").find("available 1") != std::string::npos &&
+                   !u().setting("ILAT").empty();
+        })) << u().log();
+        set("SCLG", "1");
+        set("CVEW", "28");
+    }
+    Unit& u() { return *unit_; }
+    void set(const std::string& key, const std::string& value) {
+        ASSERT_TRUE(u().control("setting " + key + " " + value));
+        ASSERT_TRUE(eventually([&] { return u().setting(key) == value; })) << key;
+    }
+    ::testing::AssertionResult shows(const std::string& name) {
+        ::testing::AssertionResult last = ::testing::AssertionFailure() << "no steady screen";
+        eventually(
+            [&] {
+                std::vector<U16> px;
+                if (!steady_screen(u(), px, [] {})) return false;
+                last = matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
+                                      crop(px, kChartX, 0, kChartW, kH), kChartW, kH);
+                return static_cast<bool>(last);
+            },
+            60000, 500);
+        return last;
+    }
+    // The symbols of COLOUR at the places, against pyproj, on a steady
+    // screen with the view centre at (x, y) map metres.
+    ::testing::AssertionResult where_proj_puts(const std::vector<Place>& places,
+                                               const std::string& colour, const std::string& x,
+                                               const std::string& y) {
+        std::string out;
+        const bool ok = eventually(
+            [&] {
+                std::vector<U16> px;
+                if (!steady_screen(u(), px, [] {})) return false;
+                const std::string raw = u().path("/host/overlay.raw");
+                FILE* f = fopen(raw.c_str(), "wb");
+                if (!f) return false;
+                fwrite(px.data(), sizeof(U16), px.size(), f);
+                fclose(f);
+                std::string cmd = "/usr/bin/python3 " OVERLAY_CHECK " " + raw + " " + x + " " + y +
+                                  " " + u().setting("ICPM") + " 480 240 " + colour;
+                for (const Place& p : places) {
+                    char v[64];
+                    snprintf(v, sizeof v, " %.7f %.7f", p.lat, p.lon);
+                    cmd += v;
+                }
+                const auto r = command_output(cmd + " 2>&1; echo status $?");
+                out = r.value_or("(did not run)");
+                return out.find("status 0") != std::string::npos;
+            },
+            60000, 1000);
+        if (!ok) return ::testing::AssertionFailure() << out;
+        return ::testing::AssertionSuccess();
+    }
+    std::unique_ptr<Unit> unit_;
+    Fix fix_; // ends before the unit goes
+};
+
+TEST_F(OverlayUnit, TheBoatAndItsCourseProjectionInEachStyle) {
+    set("SNCS", "17");
+    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
+    // Below a quarter metre a second the boat stands still.
+    EXPECT_TRUE(shows("overlay_boat_still"));
+    fix_.motion("8.0", "60.0");
+    ASSERT_TRUE(eventually([&] { return atof(u().setting("ISOG").c_str()) > 4.0; }));
+    for (const char* style : {"0", "1", "2", "3"}) {
+        set("SCCP", style);
+        EXPECT_TRUE(shows(std::string("overlay_course_") + style)) << "SCCP " << style;
+    }
+}
+
+TEST_F(OverlayUnit, WaypointsFlagsRingsAndGridWhereProjPutsThem) {
+    set("SNCS", "16");
+    set("SNWP", "1");
+    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
+    EXPECT_TRUE(shows("overlay_proximity_flags"));
+    // The waypoints' red fill where pyproj puts them.
+    const std::vector<Place> places = waypoint_places();
+    EXPECT_TRUE(where_proj_puts(std::vector<Place>(places.begin(), places.begin() + 6),
+                                WAYPOINT_FILL, u().setting("ILON"), u().setting("ILAT")));
+}
+
+// Ships by type around the boat: a dredger (54), a cargo ship (70), a law
+// enforcement vessel (55), a sailing boat (36) and one of no family (90).
+struct Ship {
+    long mmsi;
+    int type;
+    Place at;
+    int cog; // tenths of degrees
+};
+const Ship kShips[] = {
+    {211000054, 54, {kBoatLat + 0.006, kBoatLon - 0.010}, 900},
+    {211000070, 70, {kBoatLat + 0.009, kBoatLon + 0.004}, 2250},
+    {211000055, 55, {kBoatLat - 0.005, kBoatLon + 0.012}, 3150},
+    {211000036, 36, {kBoatLat - 0.008, kBoatLon - 0.006}, 450},
+    {211000090, 90, {kBoatLat + 0.002, kBoatLon + 0.016}, 1800},
+};
+
+std::string ship_sentences() {
+    std::string code = "for m, t, lat, lon, cog in (";
+    for (const Ship& s : kShips) {
+        char row[160];
+        snprintf(row, sizeof row, "(%ld, %d, %.7f, %.7f, %d), ", s.mmsi, s.type, s.at.lat, s.at.lon,
+                 s.cog);
+        code += row;
+    }
+    code += "):\n"
+            "    p, f = g.armour(g.msg123({'mmsi': m, 'lat': int(round(lat * 600000)),\n"
+            "        'lon': int(round(lon * 600000)), 'cog': cog, 'sog': 40, 'heading': 511}))\n"
+            "    print(''.join(g.sentences(p, f)), end='')\n"
+            "    p, f = g.armour(g.msg5({'mmsi': m, 'name': 'SHIP%d' % t, 'shiptype': t}))\n"
+            "    print(''.join(g.sentences(p, f, seq='1')), end='')\n";
+    return aisgen(code);
+}
+
+TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
+    set("SNCS", "17");
+    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
+    const int ais = u().far_end("ttySC0");
+    ASSERT_GE(ais, 0);
+    const std::string sentences = ship_sentences();
+    ASSERT_FALSE(sentences.empty());
+    ASSERT_TRUE(eventually([&] {
+        if (write(ais, sentences.data(), sentences.size()) < 0) return false;
+        // Every ship with its name: the first write can meet a port not
+        // yet open, and a ship missing from the picture is a different one.
+        const std::string dump = u().dump("ais");
+        for (const Ship& s : kShips)
+            if (dump.find(std::to_string(s.mmsi)) == std::string::npos ||
+                dump.find("name SHIP" + std::to_string(s.type)) == std::string::npos)
+                return false;
+        return true;
+    })) << u().dump("ais");
+    EXPECT_TRUE(shows("overlay_ais"));
+    // The cargo ship's green hull where pyproj puts it, before and after the
+    // view is panned with the cursor.
+    const std::vector<Place> cargo = {kShips[1].at};
+    EXPECT_TRUE(where_proj_puts(cargo, CARGO_FILL, u().setting("ILON"), u().setting("ILAT")));
+    const std::string lon = u().setting("ILON");
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (u().setting("ICAC") == "1") return true;
+            u().keys("RIGHT");
+            return eventually([&] { return u().setting("ICAC") == "1"; }, 5000, 200);
+        },
+        60000));
+    u().keys("RIGHT RIGHT UP");
+    std::string cx, cy;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string a = u().setting("ICLN"), b = u().setting("ICLT");
+            usleep(700000);
+            cx = u().setting("ICLN");
+            cy = u().setting("ICLT");
+            return !a.empty() && a == cx && b == cy && cx != lon;
+        },
+        30000, 100));
+    EXPECT_TRUE(where_proj_puts(cargo, CARGO_FILL, cx, cy));
+    u().keys("EXIT");
+    EXPECT_TRUE(eventually([&] { return u().setting("ICAC") == "0"; }));
+}
+
+} // namespace
