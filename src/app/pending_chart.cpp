@@ -3,7 +3,6 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_nav.h"
-#include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/h_database.h"
 #include "graphics/color.h"
@@ -36,13 +35,6 @@ void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8*, BOOLEAN) {
     if (pacStr) pacStr[0] = '\0';
 }
 
-// No AIS dialogs yet: the AIS actions are refused with the bad click.
-void T_NAV_vAisCPALimit(void) {
-    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
-void T_NAV_vAisTargetList(void) {
-    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-}
 // The bird's-eye pane is left plain white.
 namespace {
 void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colour) {

@@ -47,9 +47,6 @@ U16 T_NAV_u16TrackMemoryWarningWidth(U32 u32TextWidth, S32 s32BitmapWidth);
 // TRUE for the weather panes that take the cursor; UNKNOWN_VIEW and
 // UNKNOWN_SPLIT stand for the current view and split.
 BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// Menu actions of the AIS sub-menu: the CPA limits dialog and the target list.
-void T_NAV_vAisCPALimit(void);
-void T_NAV_vAisTargetList(void);
 // Registers the nearest-vessel item of the chart information panel.
 void T_CHART_INFO_vAddNearestTargetVessel(void);
 // Draws the chart under the weather picture at the weather scale (zoom

@@ -57,6 +57,12 @@ void T_NAV_vSaveCurrentTrack(void);
 void T_NAV_vClearCurrentTrack(void);
 void T_NAV_vStopTrack(void);
 void T_NAV_vStartTrack(void);
+// "Appearance" of the current track and the "Saved Tracks Defaults" action:
+// the dialogs, with the good click.
+void T_NAV_vCurrentTrackAppearance(void);
+void T_NAV_vTrackDefaults(void);
+// The main menu's "Current Track" list in its tracking or stopped form.
+void T_NAV_vRegisterCurrentTrackMenu(BOOLEAN bTracking);
 // Erases every navigation folder of the flash and ends the program (status 5).
 BOOLEAN T_NAV_bWipeFlash(void);
 

@@ -19,6 +19,12 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
+#include "lang/dialogs.h"
+#include "lang/gps.h"
+#include "lang/readouts.h"
+#include "lang/wpmanager.h"
+#include "wpmanager/t_nav_edit.h"
 
 #include <cmath>
 #include <cstdio>
@@ -243,6 +249,8 @@ void T_NAV_vClearCurrentTrack(void) {
 void T_NAV_vStopTrack(void) {
     clear_track_and_journal();
     click(TRUE);
+    // The Nav tab and its items come with the first fix.
+    if (T_NAV_bGPSDetected()) T_NAV_vRegisterCurrentTrackMenu(FALSE);
     remove_hot_everywhere(&lang::Clear_Current_Track);
     remove_hot_everywhere(&lang::Save_Current_Track);
     T_NAV_vSetNavUINote(&lang::Track_Cleared, nullptr, FALSE);
@@ -252,6 +260,7 @@ void T_NAV_vStopTrack(void) {
 }
 
 void T_NAV_vStartTrack(void) {
+    if (T_NAV_bGPSDetected()) T_NAV_vRegisterCurrentTrackMenu(TRUE);
     register_hot_everywhere(&lang::Clear_Current_Track, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack,
                             TRUE);
     register_hot_everywhere(&lang::Save_Current_Track, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack,
@@ -259,6 +268,39 @@ void T_NAV_vStartTrack(void) {
     s_bTrackEnable = TRUE;
     put_bool(FCID("CTRE"), TRUE);
     click(TRUE);
+}
+
+void T_NAV_vCurrentTrackAppearance(void) {
+    T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+    click(TRUE);
+}
+
+void T_NAV_vTrackDefaults(void) {
+    T_NAV_EDIT_vTrackDefaultsSetup();
+    click(TRUE);
+}
+
+void T_NAV_vRegisterCurrentTrackMenu(BOOLEAN bTracking) {
+    // The menu task keeps the addresses of the lists while the item stands.
+    static LANG_TEXT* const kTracking[] = {&lang::Save, &lang::Clear, &lang::Appearance,
+                                           &lang::Stop_Tracking};
+    static const MENU_ACTION_FP kTrackingActions[] = {
+        T_NAV_vSaveCurrentTrack, T_NAV_vClearCurrentTrack, T_NAV_vCurrentTrackAppearance,
+        T_NAV_vStopTrack};
+    static const BOOLEAN kTrackingConfirm[] = {TRUE, TRUE, FALSE, TRUE};
+    static LANG_TEXT* const kStopped[] = {&lang::Appearance, &lang::Start_Tracking};
+    static const MENU_ACTION_FP kStoppedActions[] = {T_NAV_vCurrentTrackAppearance,
+                                                     T_NAV_vStartTrack};
+    static const BOOLEAN kStoppedConfirm[] = {FALSE, FALSE};
+    U_MENU_bUnregisterMainMenuItem(&lang::Current_Track, &lang::Nav);
+    if (bTracking)
+        U_MENU_bRegisterMainActionListMenu(&lang::Current_Track, &lang::Nav, MENU_CURRENT_TRACK,
+                                           kTracking, kTrackingActions, 4, M_BASIC, 0,
+                                           kTrackingConfirm);
+    else
+        U_MENU_bRegisterMainActionListMenu(&lang::Current_Track, &lang::Nav, MENU_CURRENT_TRACK,
+                                           kStopped, kStoppedActions, 2, M_BASIC, 0,
+                                           kStoppedConfirm);
 }
 
 BOOLEAN T_NAV_bWipeFlash(void) {

@@ -19,6 +19,7 @@
 #include "navstore/t_nav_store.h"
 #include "platform/u_movinand.h"
 #include "ui/u_menu.h"
+#include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
 
 namespace navengine {
@@ -239,6 +240,7 @@ void last_saved_route_menu(void) {
 void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     const U32 prio = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
     T_NAV_GROUP_vReset();
+    T_NAV_EDIT_vReset(prio);
     if (bForceFactoryDefaults) {
         put_u32(FCID("SWDI"), 0);
         put_bool(FCID("STOS"), FALSE);

@@ -24,6 +24,7 @@
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+#include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
 
 #include <cstring>
@@ -334,6 +335,7 @@ void start_task(void) {
     s_clkAutoZoom = L_TIMER_Allocate();
     db_publish_task_mailbox(FCID("TNAV"), M_NAV, "Nav Task Mailbox");
     T_NAV_GROUP_vDumpStart();
+    T_NAV_EDIT_vDumpStart();
     s_fDistTraveled = -1.0f;
     s_u32NavStartTime = 0;
     s_bUpdateHideStatus = TRUE;
@@ -439,6 +441,9 @@ void T_NAV_vHandleGPSDetected(void) {
                                    M_BASIC);
     U_MENU_bRegisterMainActionMenu(&lang::Waypoint_Settings, &lang::Nav, MENU_WAYPOINT_SETTINGS,
                                    T_NAV_GROUP_vWaypointSettings_Setup, FALSE, M_BASIC);
+    T_NAV_vRegisterCurrentTrackMenu(s_bTrackEnable);
+    U_MENU_bRegisterMainActionMenu(&lang::Saved_Tracks_Defaults, &lang::Nav, MENU_TRACKS,
+                                   T_NAV_vTrackDefaults, FALSE, M_BASIC);
     T_NAV_vRegisterChartViews();
     U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_MARK | KEY_MASK_GOTO, KEY_DOWN, FALSE, FALSE,
                              NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);

@@ -16,6 +16,7 @@
 #include "nav/u_nav_track.h"
 #include "navstore/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
+#include "wpmanager/t_nav_edit.h"
 
 #include <cmath>
 
@@ -68,7 +69,7 @@ void walk_ais(void) {
         ++i;
     }
     L_MUTEX_Unlock(RES_AIS_DATA);
-    T_NMEA_vAisReportDroppedTargets();
+    T_NMEA_vAisReportDroppedTargets(T_NAV_vDeleteTargetListIndex);
 }
 
 void cursor_values(const POINT& boat) {

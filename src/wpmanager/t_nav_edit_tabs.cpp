@@ -15,7 +15,7 @@ void line(BITMAP* b, COLOR c, S32 x0, S32 y0, S32 x1, S32 y1) {
 } // namespace
 
 void T_NAV_vDrawScrollTab(BITMAP* pBitmap, const POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown) {
-    if (!bUp && !bDown) return;
+    if (pBitmap == nullptr || pAnchor == nullptr || (!bUp && !bDown)) return;
     const COLOR outside = gCOLOR_pcolColorTable[128], inside = gCOLOR_pcolColorTable[131];
     const COLOR face = gCOLOR_pcolColorTable[129], mark = gCOLOR_pcolColorTable[130];
     const S32 x = pAnchor->x, y = pAnchor->y;

@@ -52,8 +52,6 @@ void T_NAV_GROUP_vSelectWaypointIconForMark(void);
 void T_NAV_GROUP_vSelectedLorpathInfo(U32 nLorpathIndex, BOOLEAN bFromManager);
 // Opens the edit dialog of a waypoint; FALSE when it cannot open.
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 id);
-// Position (map metres) and chart scale of a lake-list entry.
-void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale);
 // Opens the route edit dialog for the route index; FALSE when it cannot.
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Route);
 // Opens the recorded-path edit dialog for the path index.

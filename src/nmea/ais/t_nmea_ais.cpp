@@ -12,7 +12,6 @@
 #include "lang/system.h"
 #include "nav/nv_navig.h"
 #include "nav/u_nav_geometry.h"
-#include "wpmanager/t_nav_edit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -351,7 +350,7 @@ BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, UINT index) {
     return TRUE;
 }
 
-void T_NMEA_vAisReportDroppedTargets(void) {
+void T_NMEA_vAisReportDroppedTargets(AIS_DROPPED_FP pfnDropped) {
     if (L_MUTEX_GetOwnerTaskID(RES_AIS_DATA) == L_TASK_GetID(0)) {
         log_me("AIS: dropped targets not reported while the pool lock is held");
         return;
@@ -362,8 +361,8 @@ void T_NMEA_vAisReportDroppedTargets(void) {
     std::memcpy(list, s_aDropped, n * sizeof list[0]);
     s_nDropped = 0;
     L_MUTEX_Unlock(RES_AIS_DATA);
-    for (UINT i = 0; i < n; ++i)
-        T_NAV_vDeleteTargetListIndex(list[i].mmsi, list[i].index);
+    for (UINT i = 0; i < n && pfnDropped != nullptr; ++i)
+        pfnDropped(list[i].mmsi, list[i].index);
 }
 
 void T_NMEA_vGetShipTypeStr(ULONG nShipType, U32 nLang, char* pShipTypeStr) {

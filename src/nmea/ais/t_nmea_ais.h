@@ -50,11 +50,13 @@ BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo);
 // returns TRUE; the removed target is queued for the target list's upkeep,
 // which T_NMEA_vAisReportDroppedTargets delivers.
 BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, UINT index);
-// Tells the target list of every target the time-out removed. The
-// navigation tick calls it after it released RES_AIS_DATA: the list takes
-// its own lock before RES_AIS_DATA, so it must never be called with the
-// pool lock held (such a call delivers nothing and is logged).
-void T_NMEA_vAisReportDroppedTargets(void);
+// Hands every target the time-out removed (its MMSI and former index) to
+// pfnDropped, the target list's upkeep. The navigation tick calls it after
+// it released RES_AIS_DATA: the list takes its own lock before
+// RES_AIS_DATA, so it must never be called with the pool lock held (such a
+// call delivers nothing and is logged).
+typedef void (*AIS_DROPPED_FP)(ULONG nMMSI, int nIndex);
+void T_NMEA_vAisReportDroppedTargets(AIS_DROPPED_FP pfnDropped);
 
 // Dead reckoning in map metres: speed in knots, course in degrees, time in
 // minutes.

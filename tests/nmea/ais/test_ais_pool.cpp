@@ -9,7 +9,6 @@
 #include "core/u_convert.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
-#include "wpmanager/t_nav_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +34,13 @@ std::vector<ListCall> s_listCalls;
 
 } // namespace
 
+namespace {
+
 // The target list's upkeep, recorded with whether the caller still held the
 // pool lock (it must not: the list takes its own lock first).
-void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex) {
+void record_dropped(ULONG nMMSI, int nIndex) {
     s_listCalls.push_back({nMMSI, nIndex, L_MUTEX_GetOwnerTaskID(RES_AIS_DATA) == L_TASK_GetID(0)});
 }
-
-namespace {
 
 std::string report(long long mmsi) {
     PosA p;
@@ -204,7 +203,7 @@ class AisTask : public ::testing::Test {
                 ++i;
         }
         L_MUTEX_Unlock(RES_AIS_DATA);
-        T_NMEA_vAisReportDroppedTargets();
+        T_NMEA_vAisReportDroppedTargets(record_dropped);
         return dropped;
     }
 
@@ -284,13 +283,13 @@ TEST_F(AisTask, DroppedTargetsAreNotReportedUnderThePoolLock) {
     ais_DeviceInfo* e = nullptr;
     ASSERT_TRUE(T_NMEA_bScanAisPoints(0, &e));
     EXPECT_TRUE(T_NMEA_bAisCheckTimeout(e, 0));
-    T_NMEA_vAisReportDroppedTargets(); // too early: still held
+    T_NMEA_vAisReportDroppedTargets(record_dropped); // too early: still held
     EXPECT_TRUE(s_listCalls.empty());
     L_MUTEX_Unlock(RES_AIS_DATA);
-    T_NMEA_vAisReportDroppedTargets();
+    T_NMEA_vAisReportDroppedTargets(record_dropped);
     ASSERT_EQ(s_listCalls.size(), 1u);
     EXPECT_FALSE(s_listCalls[0].poolLockHeld);
-    T_NMEA_vAisReportDroppedTargets();
+    T_NMEA_vAisReportDroppedTargets(record_dropped);
     EXPECT_EQ(s_listCalls.size(), 1u) << "each drop is reported once";
 }
 

@@ -1,0 +1,330 @@
+// The navigation edit dialogs in a whole unit, worked by keys as a person
+// would: the Nav tab's "Current Track" > "Appearance" hides the track and
+// changes its style and colour, "Saved Tracks Defaults" chooses a random
+// colour; with AIS reports of our own encoder on the AIS port the "Target
+// List" shows the targets, follows the highlighted one by MMSI and moves
+// the cursor onto it, and "CPA Limits" are edited and saved. Each dialog's
+// screen is a reviewed golden.
+#include "support/command.h"
+#include "support/golden.h"
+#include "support/unit.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using support::eventually;
+using support::Unit;
+
+// A simulator unit past its first start: a fix from the first second, so
+// the Nav tab is there and no alarm box holds the keys.
+void seeded(const std::string& root) {
+    ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SFVR=7660 SAIS=1"));
+}
+
+// One position report (type 1) of our own encoder.
+std::string report(long mmsi, double lat, double lon) {
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd,
+                  "cd '%s' && python3 -c \"import aisgen; "
+                  "p,f=aisgen.armour(aisgen.msg123({'mmsi':%ld,'sog':50,'lat':%d,'lon':%d,"
+                  "'cog':900,'heading':90,'second':10})); "
+                  "print(''.join(aisgen.sentences(p,f)),end='')\"",
+                  AIS_GEN_DIR, mmsi, static_cast<int>(lat * 600000),
+                  static_cast<int>(lon * 600000));
+    const auto out = support::command_output(cmd);
+    return out ? *out : std::string();
+}
+
+class NavEditUnit : public ::testing::Test {
+  protected:
+    explicit NavEditUnit(bool simulator = true)
+        : u(seeded, simulator ? std::vector<std::string>{"KORVID_SIMULATOR=1"}
+                              : std::vector<std::string>{}) {}
+
+    // Presses one key of the open dialog and waits until the edit dump
+    // shows `want`.
+    ::testing::AssertionResult press(const std::string& key, const std::string& want) {
+        ::testing::AssertionResult pressed = support::press_when_taken(u, key, "M_NAV");
+        if (!pressed) return pressed;
+        std::string shown;
+        if (!eventually(
+                [&] {
+                    shown = u.dump("edit");
+                    return shown.find(want) != std::string::npos;
+                },
+                10000))
+            return ::testing::AssertionFailure() << key << " does not show \"" << want << "\":\n"
+                                                 << shown;
+        return ::testing::AssertionSuccess();
+    }
+
+    // MENU, a tab, its item and RIGHT (and, for a list, the list item and
+    // RIGHT): the edit dump then starts with `opened`.
+    ::testing::AssertionResult open_item(const std::string& tab,
+                                         const std::vector<std::string>& path,
+                                         const std::string& opened) {
+        if (!support::open_main_menu(u)) return ::testing::AssertionFailure() << "no main menu";
+        std::string menu;
+        ::testing::AssertionResult t = support::press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [&](const std::string& d) { return d.find("tab " + tab + "\n") != std::string::npos; },
+            12, menu);
+        if (!t) return t;
+        ::testing::AssertionResult list = support::press_until(
+            u, "menu", "DOWN", "M_MENU",
+            [](const std::string& d) { return d.find("focus list\n") != std::string::npos; }, 3,
+            menu);
+        if (!list) return list;
+        for (const std::string& step : path) {
+            // "ITEM" opens an item; "ITEM=N" runs choice N of its action list
+            // (RIGHT shows the list at its first choice, DOWN steps it; the
+            // menu dump does not show the choice).
+            const size_t eq = step.find('=');
+            const std::string item = step.substr(0, eq);
+            menu = u.dump("menu");
+            if (menu.find("> " + item) == std::string::npos &&
+                !support::menu_step_to(u, "DOWN", item))
+                return ::testing::AssertionFailure() << "no item " << item << ":\n"
+                                                     << u.dump("menu");
+            if (!support::press_when_taken(u, "RIGHT", "M_MENU"))
+                return ::testing::AssertionFailure() << "RIGHT is not the menu's";
+            eventually([&] { return u.dump("menu") != menu; }, 3000);
+            if (eq == std::string::npos) continue;
+            for (int i = atoi(step.c_str() + eq + 1); i > 0; --i)
+                if (!support::press_when_taken(u, "DOWN", "M_MENU"))
+                    return ::testing::AssertionFailure() << "DOWN is not the menu's";
+            if (!support::press_when_taken(u, "RIGHT", "M_MENU"))
+                return ::testing::AssertionFailure() << "RIGHT is not the menu's";
+        }
+        if (!eventually([&] { return u.dump("edit").rfind(opened, 0) == 0; }))
+            return ::testing::AssertionFailure() << "not opened:\n"
+                                                 << u.dump("edit") << u.dump("menu");
+        return ::testing::AssertionSuccess();
+    }
+
+    // The dialog's rectangle of the screen (columns x0 .. x0 + w - 1, rows
+    // counted from the top), once it and the dump hold still: what lies
+    // around it shows the running simulator.
+    ::testing::AssertionResult screen_is(const std::string& golden, int x0, int top, int w, int h) {
+        ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+        std::vector<U16> px, before;
+        eventually(
+            [&] {
+                const std::string shown = u.dump("edit");
+                if (!u.screenshot(px)) return false;
+                std::vector<U16> now;
+                for (int y = top; y < top + h; ++y)
+                    now.insert(now.end(), px.begin() + y * 800 + x0, px.begin() + y * 800 + x0 + w);
+                if (u.dump("edit") != shown || now != before) {
+                    before = now;
+                    return false;
+                }
+                last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden,
+                                               now, w, h);
+                return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+            },
+            60000, 300);
+        return last;
+    }
+
+    Unit u;
+};
+
+TEST_F(NavEditUnit, CurrentTrackAppearanceAndSavedTracksDefaultsByKeys) {
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(open_item("Nav", {"Current Track=2"}, "dialog current-track\n")) << u.log();
+    EXPECT_TRUE(screen_is("navedit_current_track", 289, 20, 382, 244));
+    // Hidden: the dialog shrinks to visibility and Save.
+    ASSERT_TRUE(press("RIGHT", "field visibility-value\n"));
+    ASSERT_TRUE(press("UP", "value Visibility Hidden\n"));
+    ASSERT_TRUE(press("DOWN", "value Visibility Visible\n"));
+    ASSERT_TRUE(press("LEFT", "field visibility\n"));
+    ASSERT_TRUE(press("DOWN", "field style\n"));
+    ASSERT_TRUE(press("RIGHT", "field style-value\n"));
+    const std::string style = u.dump("edit");
+    // Another line style, so the colour row stays.
+    ASSERT_TRUE(press(style.find("value Style 1\n") != std::string::npos ? "DOWN" : "UP",
+                      "field style-value\n"));
+    ASSERT_TRUE(eventually([&] { return u.dump("edit") != style; }));
+    ASSERT_TRUE(press("RIGHT", "field color\n"));
+    ASSERT_TRUE(press("RIGHT", "field color-value\n"));
+    ASSERT_TRUE(press("DOWN", "field color-value\n"));
+    ASSERT_TRUE(press("RIGHT", "field save\n"));
+    const std::string chosen = u.dump("edit");
+    ASSERT_TRUE(press("UP", "field color\n"));
+    ASSERT_TRUE(press("UP", "field style\n"));
+    ASSERT_TRUE(press("UP", "field visibility\n"));
+    ASSERT_TRUE(press("RIGHT", "field visibility-value\n"));
+    ASSERT_TRUE(press("UP", "value Visibility Hidden\n"));
+    EXPECT_TRUE(screen_is("navedit_current_track_hidden", 289, 20, 382, 146));
+    ASSERT_TRUE(press("RIGHT", "field save\n"));
+    ASSERT_TRUE(press("RIGHT", "dialog none\n"));
+    EXPECT_TRUE(eventually([&] { return u.setting("SCTV") == "0"; })) << u.setting("SCTV");
+    const auto value_of = [&](const std::string& label) {
+        const size_t at = chosen.find("value " + label + " ");
+        return chosen.substr(at + 7 + label.size(), chosen.find('\n', at) - at - 7 - label.size());
+    };
+    EXPECT_TRUE(eventually([&] { return u.setting("SNCP") == value_of("Style"); }))
+        << u.setting("SNCP") << " " << chosen;
+    EXPECT_TRUE(eventually([&] { return u.setting("SNCC") == value_of("Color"); }))
+        << u.setting("SNCC") << " " << chosen;
+
+    // The main menu stayed under the dialog: EXIT closes it.
+    ASSERT_TRUE(eventually([&] {
+        if (u.dump("menu").rfind("menu none", 0) == 0) return true;
+        u.keys("EXIT");
+        return false;
+    })) << u.dump("menu");
+    // The defaults of saved tracks: down the colours to the random one.
+    ASSERT_TRUE(open_item("Nav", {"Saved Tracks Defaults"}, "dialog track-defaults\n")) << u.log();
+    ASSERT_TRUE(press("DOWN", "field style\n"));
+    std::string d = u.dump("edit");
+    if (d.find("value Style 0\n") != std::string::npos ||
+        d.find("value Style 4\n") != std::string::npos) {
+        // A line style, so the colour row is there.
+        ASSERT_TRUE(press("RIGHT", "field style-value\n"));
+        ASSERT_TRUE(press(d.find("value Style 0\n") != std::string::npos ? "DOWN" : "UP",
+                          "field style-value\n"));
+        ASSERT_TRUE(press("LEFT", "field style\n"));
+    }
+    ASSERT_TRUE(press("DOWN", "field color\n"));
+    ASSERT_TRUE(press("RIGHT", "field color-value\n"));
+    for (int i = 0; i < 17 && u.dump("edit").find("value Color random\n") == std::string::npos; ++i)
+        ASSERT_TRUE(support::press_when_taken(u, "DOWN", "M_NAV"));
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("edit").find("value Color random\n") != std::string::npos;
+    })) << u.dump("edit");
+    EXPECT_TRUE(screen_is("navedit_track_defaults", 289, 20, 382, 309));
+    ASSERT_TRUE(press("RIGHT", "field save\n"));
+    ASSERT_TRUE(press("RIGHT", "dialog none\n"));
+    EXPECT_TRUE(eventually([&] { return u.setting("SNRC") == "16"; })) << u.setting("SNRC");
+    EXPECT_LT(atoi(u.setting("SNDC").c_str()), 15);
+}
+
+// Without a GPS: the AIS port is read, and the boat's position is what the
+// test writes.
+class NavEditAisUnit : public NavEditUnit {
+  protected:
+    NavEditAisUnit() : NavEditUnit(false) {}
+};
+
+TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAreSaved) {
+    ASSERT_TRUE(u.started()) << u.log();
+    const int fd = u.far_end("ttySC0");
+    ASSERT_GE(fd, 0);
+    const std::string first = report(244000002, 52.02, 4.02);
+    ASSERT_FALSE(first.empty());
+    // The port is read once the unit runs: the report again until pooled.
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string s = "\r\n" + first;
+            if (write(fd, s.data(), s.size()) < 0) return false;
+            return u.dump("ais").find("mmsi 244000002 ") != std::string::npos;
+        },
+        90000))
+        << u.log();
+    const std::string second = report(244000003, 52.03, 4.03);
+    ASSERT_EQ(write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    ASSERT_TRUE(
+        eventually([&] { return u.dump("ais").find("mmsi 244000003 ") != std::string::npos; }));
+
+    // Without a fix the chart view raises the no-GPS alarm, which holds
+    // the keys until EXIT.
+    const auto close_alarm = [&] {
+        eventually(
+            [&] {
+                if (support::key_user(u, "EXIT") != "M_ALARM") return false;
+                u.keys("EXIT");
+                return true;
+            },
+            3000);
+    };
+    close_alarm();
+    ASSERT_TRUE(open_item("Accessories", {"AIS", "Target List"}, "dialog ais-list\n")) << u.log();
+    ASSERT_TRUE(press("DOWN", "row > 244000003 \n"));
+    // The name, MMSI and IMO columns: the time and TCPA columns run on.
+    EXPECT_TRUE(screen_is("navedit_ais_list", 0, 0, 368, 443));
+    // A target with a smaller MMSI comes before: the highlight follows.
+    const std::string third = report(244000001, 52.01, 4.01);
+    ASSERT_EQ(write(fd, third.data(), third.size()), static_cast<ssize_t>(third.size()));
+    ASSERT_TRUE(
+        eventually([&] { return u.dump("ais").find("mmsi 244000001 ") != std::string::npos; }));
+    // Its row keeps its place on the screen; the list scrolls under it.
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("edit") == "dialog ais-list\nrow 244000002 \nrow > 244000003 \n";
+    })) << u.dump("edit");
+    ASSERT_TRUE(press("UP", "row > 244000002 \n"));
+    ASSERT_TRUE(press("UP", "row > 244000001 \nrow 244000002 \nrow 244000003 \n"));
+    ASSERT_TRUE(press("DOWN", "row > 244000002 \n"));
+    ASSERT_TRUE(press("DOWN", "row > 244000003 \n"));
+    // No position of the boat: RIGHT closes the list and refuses the move,
+    // and the AIS port is still read.
+    ASSERT_TRUE(press("RIGHT", "dialog none\n"));
+    const std::string fourth = report(244000004, 52.04, 4.04);
+    ASSERT_EQ(write(fd, fourth.data(), fourth.size()), static_cast<ssize_t>(fourth.size()));
+    ASSERT_TRUE(
+        eventually([&] { return u.dump("ais").find("mmsi 244000004 ") != std::string::npos; }));
+    EXPECT_TRUE(u.setting("ICTD") == "invalid" || u.setting("ICTD").empty()) << u.setting("ICTD");
+
+    // With the boat's position and course the cursor lands on the target.
+    ASSERT_TRUE(u.control("setting ILAT 0"));
+    ASSERT_TRUE(u.control("setting ILON 0"));
+    ASSERT_TRUE(u.control("settingf IHDG 90"));
+    close_alarm();
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
+    ASSERT_TRUE(open_item("Accessories", {"AIS", "Target List"}, "dialog ais-list\n")) << u.log();
+    ASSERT_TRUE(press("DOWN", "row > 244000002 \n"));
+    ASSERT_TRUE(press("DOWN", "row > 244000003 \n"));
+    ASSERT_TRUE(press("RIGHT", "dialog none\n"));
+    EXPECT_TRUE(eventually([&] {
+        return std::abs(atof(u.setting("ICTD").c_str()) - 52.03) < 1e-4 &&
+               std::abs(atof(u.setting("ICND").c_str()) - 4.03) < 1e-4;
+    })) << u.setting("ICTD")
+        << " " << u.setting("ICND");
+    // The cursor is on: EXIT leaves cursor mode.
+    support::press_when_taken(u, "EXIT", "M_NAV");
+    close_alarm();
+
+    ASSERT_TRUE(open_item("Accessories", {"AIS", "CPA Limits"}, "dialog ais-limits\n")) << u.log();
+    const std::string before = u.dump("edit");
+    ASSERT_TRUE(press("RIGHT", "field cpa-value\n"));
+    const std::string unchanged = u.dump("edit");
+    ASSERT_TRUE(support::press_when_taken(u, "UP", "M_NAV"));
+    std::string raised;
+    ASSERT_TRUE(eventually([&] {
+        raised = u.dump("edit");
+        return raised != unchanged;
+    }));
+    ASSERT_TRUE(press("LEFT", "field cpa\n"));
+    ASSERT_TRUE(press("DOWN", "field tcpa\n"));
+    EXPECT_TRUE(screen_is("navedit_ais_limits", 289, 20, 382, 244));
+    ASSERT_TRUE(press("DOWN", "field save\n"));
+    ASSERT_TRUE(press("RIGHT", "field save\n"));
+    // The question, answered yes.
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.dump("edit") == "dialog none\n"; })) << u.dump("edit");
+    const double cpa = atof(raised.c_str() + raised.find("value CPA ") + 10);
+    EXPECT_NE(before, raised);
+    // Nobody gives SCPA a quantity, so the dump shows the float's bits.
+    const auto scpa = [&] {
+        const std::string v = u.setting("SCPA");
+        if (v.find('.') != std::string::npos) return atof(v.c_str());
+        const U32 bits = static_cast<U32>(strtoul(v.c_str(), nullptr, 10));
+        float f = 0;
+        memcpy(&f, &bits, sizeof f);
+        return static_cast<double>(f);
+    };
+    EXPECT_TRUE(eventually([&] { return std::abs(scpa() - cpa) < 1e-3; }))
+        << u.setting("SCPA") << " for " << raised;
+    close(fd);
+}
+
+} // namespace
