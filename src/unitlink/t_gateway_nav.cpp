@@ -12,6 +12,8 @@
 #include "core/l_utils.h"
 #include "core/mail_payload.h"
 #include "core/system_state.h"
+#include "lang/system.h"
+#include "lang/unitlink.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_items.h"
 #include "navstore/t_nav_store.h"
@@ -508,6 +510,12 @@ void gateway_found(bool found) {
     if (found) {
         g_gwn.found = true;
         g_peerweave.gatewayFound = true;
+        // The entry that leads to the unit-link items, under Accessories;
+        // once only, should the gateway be found again.
+        static LANG_TEXT* const kPeerweaveSub[] = {&lang::NavLink};
+        U_MENU_bUnregisterMainMenuItem(&lang::NavLink, &lang::Accessories_tab);
+        U_MENU_bRegisterMainSubMenu(&lang::NavLink, &lang::Accessories_tab, MENU_GATEWAY,
+                                    kPeerweaveSub, kPeerweaveSub, nullptr, 1, M_BASIC);
         T_GATEWAY_NAV_vSetupMenuItems(g_gwn.participating ? TRUE : FALSE);
         start_timer(kTickMs);
         gwn_read(RESPONSE_STARTUP_SEQUENCE__IDENTIFY_UNITTYPE, 0, GWN_REG_UNIT_TYPE, 1);

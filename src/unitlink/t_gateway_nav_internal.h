@@ -310,6 +310,18 @@ struct GwnStatusGeometry {
     int unitsX, unitsY, unitsW, unitsH;
 };
 GwnStatusGeometry gwn_status_geometry(int rowH, int width);
+// The row height of the status screen: 28, or the waypoint icon's height
+// and 4 when that is more.
+int gwn_status_row_height(void);
+// The lines of the added/removed box, "%4d %s %s" each, and their number.
+constexpr int kGwnResultLines = 14, kGwnResultLineLength = 80;
+int gwn_result_lines(const PEERWEAVE_SYNC_RESULTS& r, bool initiatedLocal,
+                     char lines[kGwnResultLines][kGwnResultLineLength]);
+// The frame of the synchronisation animation last drawn (0 to 11).
+constexpr int kGwnSyncIconFrames = 12;
+int gwn_sync_icon_frame(void);
+void T_GATEWAY_NAV_vDrawStatusScreen(BITMAP* pBitmap);
+void T_GATEWAY_NAV_vAddedRemovededMsg(BITMAP* pBitmap);
 
 // The synchronisation machine (t_gateway_nav_sync.cpp).
 struct GwnSyncState {

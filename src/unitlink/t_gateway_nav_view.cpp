@@ -452,17 +452,6 @@ void draw_confirm(BITMAP* b, const char* question) {
     put_text(b, kText, left + w - 24 - 4 - width(f, yes), bottom + 9, f, yes);
 }
 
-// The frame of the link's status behind a synchronisation and its
-// results.
-void draw_status(BITMAP* b) {
-    const FONT_DEF* f = std_11x14_font_def_ptr;
-    const GwnStatusGeometry g = gwn_status_geometry(static_cast<S32>(G_FONTS_u32GetHeight(f)) + 14,
-                                                    static_cast<S32>(b->pixels_wide));
-    rounded_filled(b, kRow, g.x0, g.y0, kBoxWidth, g.H, 5);
-    rounded(b, kOutline, g.x0, g.y0, kBoxWidth, g.H, 5);
-    put_text(b, kText, g.x0 + 8, g.y0 + g.H - 24, f, text(&lang::Peerweave_Status));
-}
-
 const char* confirm_text(GWNAVDATA_VIEW_STATE state) {
     switch (state) {
     case GWNAVDATA_OVERWRITE_NETWORK:
@@ -645,24 +634,6 @@ GWNAVDATA_VIEW_STATE gwn_view_state(void) {
     return s_eNavDataViewState;
 }
 
-GwnStatusGeometry gwn_status_geometry(int rowH, int width) {
-    GwnStatusGeometry g{};
-    g.x0 = (width - 540) / 2 + 160;
-    g.H = 9 * rowH + 86;
-    g.y0 = 409 - g.H;
-    g.U = (2 * (9 * rowH + 80)) / 3;
-    g.R = (g.U - 45) / 6;
-    g.linkX = g.x0 + 8;
-    g.linkY = g.y0 + 6 * rowH + 55;
-    g.linkW = 364;
-    g.linkH = 3 * rowH + 16;
-    g.unitsX = g.x0 + 8;
-    g.unitsY = g.y0 + 8;
-    g.unitsW = 364;
-    g.unitsH = g.U - 17;
-    return g;
-}
-
 // --- The layer ------------------------------------------------------------------------
 
 void gwn_set_view_state(GWNAVDATA_VIEW_STATE state) {
@@ -770,7 +741,7 @@ void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
         break; // given back by the task
     case GWNAVDATA_STATUS_VIEW:
     case GWNAVDATA_SYNC_VIEW:
-        draw_status(pBitmap);
+        T_GATEWAY_NAV_vDrawStatusScreen(pBitmap);
         break;
     case GWNAVDATA_OVERWRITE_NETWORK:
     case GWNAVDATA_OVERWRITE_UNIT:
@@ -782,11 +753,12 @@ void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
         draw_confirm(pBitmap, confirm_text(state));
         break;
     case GWNAVDATA_CONFIRM_3:
-        draw_status(pBitmap);
+        T_GATEWAY_NAV_vDrawStatusScreen(pBitmap);
         draw_confirm(pBitmap, confirm_text(state));
         break;
     case GWNAVDATA_SYNC_COMPLETE:
-        draw_status(pBitmap);
+        T_GATEWAY_NAV_vDrawStatusScreen(pBitmap);
+        T_GATEWAY_NAV_vAddedRemovededMsg(pBitmap);
         break;
     case GWNAVDATA_SETUP_MENU:
         draw_setup_menu(pBitmap);

@@ -118,24 +118,7 @@ class Autopilot : public ::testing::Test {
             return eventually([&] { return unit().setting("ICAC") == "1"; }, 3000);
         });
     }
-    // Closes what holds the keys at a first start (the quick set-up, the
-    // box of the connection note) with EXIT, as a person would.
-    ::testing::AssertionResult keys_free() {
-        if (!support::view_settled(unit(), "49"))
-            return ::testing::AssertionFailure() << "the start view did not settle";
-        if (eventually(
-                [&] {
-                    const std::string user = support::key_user(unit(), "MENU");
-                    if (user == "M_MENU" && unit().dump("menu").rfind("menu none", 0) == 0)
-                        return true;
-                    if (!user.empty() && support::key_user(unit(), "EXIT") == user)
-                        unit().keys("EXIT");
-                    return false;
-                },
-                60000, 500))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the keys stayed taken: " << unit().dump("keys");
-    }
+    ::testing::AssertionResult keys_free() { return support::keys_free(unit()); }
     // The screen once two pictures in a row agree, cut to `area`, against
     // the golden `name`.
     ::testing::AssertionResult steady_golden(const std::string& name, int x, int y, int w, int h) {

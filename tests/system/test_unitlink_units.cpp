@@ -4,6 +4,9 @@
 // position, clock and depth, and an alarm setting on a shared depth is the
 // same on both. The gateway's firmware gate and download, a linked unit of
 // incompatible software, and the removal of the link on an Ethernet network.
+// The shared navigation data: marks, synchronisations and their screens,
+// the set-up menu by the room on both sides, the status screen, erasing
+// the link, and a gateway pulled out during a synchronisation.
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
@@ -213,6 +216,36 @@ void expect_screen(Unit& u, const char* golden) {
         [&] { return u.screenshot(px) && px == before ? true : (before = px, false); }, 6000, 100));
     EXPECT_TRUE(
         support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800, 480));
+}
+
+// A part of the screen, once it stands still, against a golden; with
+// `keys`, the part they change, once it has changed and stands still.
+void expect_area(Unit& u, const char* golden, int x, int y, int w, int h,
+                 const std::string& keys = "") {
+    std::vector<U16> px, area, start, before;
+    auto steady = [&](bool changed) {
+        return eventually(
+            [&] {
+                if (!u.screenshot(px)) return false;
+                area.clear();
+                for (int r = y; r < y + h; ++r)
+                    area.insert(area.end(), px.begin() + r * 800 + x, px.begin() + r * 800 + x + w);
+                if (changed && area == start) return false;
+                return area == before ? true : (before = area, false);
+            },
+            kLinkMs, 100);
+    };
+    if (!keys.empty()) {
+        // What is there before the keys need not stand still.
+        ASSERT_TRUE(eventually([&] { return u.screenshot(px); }));
+        for (int r = y; r < y + h; ++r)
+            start.insert(start.end(), px.begin() + r * 800 + x, px.begin() + r * 800 + x + w);
+        before.clear();
+        u.keys(keys);
+    }
+    ASSERT_TRUE(steady(!keys.empty()));
+    EXPECT_TRUE(
+        support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, area, w, h));
 }
 
 // Presses `keys` and compares the screen they lead to: the picture is taken
@@ -484,6 +517,8 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
         << b.log();
     EXPECT_EQ(names(flash_waypoints(b)), std::vector<std::string>({"LINK1", "LINK2"}));
     EXPECT_TRUE(eventually([&] { return b.setting("CNLC") == "1"; })) << b.log();
+    // What it added and removed, over the link's status.
+    expect_screen(b, "unitlink_sync_results");
 
     // A: "Merge Both Sets of Data".
     a.keys("RIGHT");
@@ -516,8 +551,87 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
         u->keys("EXIT EXIT");
 }
 
+// The unit-link menu: "Peerweave Status" shows the link's storage and the
+// units; "Erase Peerweave" asks twice, then empties the link.
+TEST(UnitLinkUnits, StatusScreenThenErasePeerweave) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a;
+    ASSERT_TRUE(a.started()) << a.log();
+    Gateway gw(a, "-", "");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return a.setting("CNLC") == "1"; }, kLinkMs)) << a.log();
+    auto peerweave_menu = [&](const char* row) {
+        ASSERT_TRUE(support::keys_free(a));
+        ASSERT_TRUE(support::open_main_menu(a));
+        std::string shown;
+        ASSERT_TRUE(support::press_until(
+            a, "menu", "LEFT", "M_MENU",
+            [](const std::string& t) { return t.find("tab Accessories") != std::string::npos; }, 12,
+            shown));
+        ASSERT_TRUE(support::menu_keys(a, "DOWN"));
+        ASSERT_TRUE(support::menu_step_to(a, "DOWN", "Peerweave")) << a.dump("menu");
+        ASSERT_TRUE(support::menu_keys(a, "RIGHT"));
+        ASSERT_TRUE(support::menu_step_to(a, "DOWN", row)) << a.dump("menu");
+        ASSERT_TRUE(support::menu_keys(a, "RIGHT"));
+        ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    };
+    ASSERT_NO_FATAL_FAILURE(peerweave_menu("Peerweave Status"));
+    // The panel, inside its rounded corners: the sonar view goes on
+    // behind it.
+    expect_area(a, "unitlink_status", 293, 73, 374, 334);
+    ASSERT_TRUE(support::press_when_taken(a, "EXIT", "M_GATEWAY_NAV"));
+    ASSERT_TRUE(eventually([&] { return support::key_user(a, "EXIT") != "M_GATEWAY_NAV"; }));
+
+    ASSERT_NO_FATAL_FAILURE(peerweave_menu("Erase Peerweave"));
+    // Both questions answered "Yes".
+    a.keys("RIGHT RIGHT");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return gw.count("head A request unit 3 fc 16 reg 47 count 1 values 32768") +
+                       gw.count("head A request unit 3 fc 6 reg 47 count 1 values 32768") ==
+                   1;
+        },
+        kLinkMs))
+        << gw.log();
+}
+
+// A unit that does not take part yet meets a link with room for only 10
+// more waypoints: its 20 shared waypoints cannot all be sent, while the
+// link's 2940 fit in its 2960 free slots, so the set-up menu offers to
+// take part or to receive once, not to send once.
+TEST(UnitLinkUnits, TheSetUpMenuLeavesOutWhatDoesNotFit) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    std::string seed = "/usr/bin/python3 " KORVID_NAVSEED;
+    for (const char* kind : {"SH", "LK"})
+        for (int i = 0; i < 20; ++i)
+            seed += std::string(" --waypoint ") + kind + std::to_string(i) + "," +
+                    std::to_string(1000 * i) + (kind[0] == 'L' ? ",9000,locked" : ",7000");
+    for (int i = 0; i < 5; ++i)
+        seed += " --route R" + std::to_string(i) + ":SH" + std::to_string(i) + ",SH" +
+                std::to_string(i + 1);
+    Unit a([&](const std::string& root) {
+        const std::string cmd = seed + " '" + root + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    });
+    ASSERT_TRUE(a.started()) << a.log();
+    std::string link = "--mode-a 5";
+    for (int i = 0; i < 2940; ++i)
+        link += " --waypoint L" + std::to_string(i) + "," + std::to_string(10 * i) + ",3000";
+    Gateway gw(a, "-", link);
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually(
+        [&] { return a.logged("PEERWEAVE: not taking part; the set-up menu decides"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    expect_screen(a, "unitlink_setup_receive_once");
+    // "Ignore Peerweave Network" closes it.
+    a.keys("UP RIGHT");
+    EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "4"; })) << a.log();
+}
+
 // EXIT while a synchronisation runs asks first; "No" goes back to it and
-// the synchronisation finishes.
+// the synchronisation finishes. The counts behind the question move on
+// with the synchronisation: the question's box is compared.
 TEST(UnitLinkUnits, ExitDuringASynchronisationAsksFirst) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     std::vector<std::string> many;
@@ -537,7 +651,7 @@ TEST(UnitLinkUnits, ExitDuringASynchronisationAsksFirst) {
     ASSERT_TRUE(eventually([&] { return gw.count("head A waypoint new \"MANY1\"") > 0; }, kLinkMs))
         << gw.log();
     ASSERT_TRUE(layer_has_keys(a)) << a.log();
-    expect_screen_after(a, "EXIT", "unitlink_sync_cancel");
+    expect_area(a, "unitlink_sync_cancel", 245, 195, 468, 90, "EXIT");
     a.keys("LEFT");
     ASSERT_TRUE(
         eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 finished"); }, 4 * kLinkMs))
@@ -546,6 +660,53 @@ TEST(UnitLinkUnits, ExitDuringASynchronisationAsksFirst) {
     EXPECT_EQ(gw.count("head A waypoint new \"MANY799\""), 1u);
     EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "1"; })) << a.log();
     a.keys("EXIT EXIT");
+}
+
+// The gateway pulled out while this unit sends its data: the
+// synchronisation fails, the unit stops taking part and keeps every
+// waypoint once; put back, the gateway offers the choice again.
+TEST(UnitLinkUnits, ALinkLostDuringASynchronisationLeavesTheStoreWhole) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    std::vector<std::string> many, want;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back("MANY" + std::to_string(i) + "," + std::to_string(1000 * i) + ",5000");
+        want.push_back("MANY" + std::to_string(i));
+    }
+    std::sort(want.begin(), want.end());
+    Unit a(seeded(many));
+    ASSERT_TRUE(a.started()) << a.log();
+    Gateway gw(a, "-", "--sequence 7");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return a.logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    // "Keep Data on this Unit", "Yes"; pulled out after a few waypoints.
+    a.keys("DOWN RIGHT RIGHT");
+    ASSERT_TRUE(eventually([&] { return gw.count("head A waypoint new \"MANY5\"") > 0; }, kLinkMs))
+        << gw.log();
+    gw.command("silent on");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 failed"); }, 4 * kLinkMs))
+        << a.log();
+    ASSERT_TRUE(eventually([&] { return a.logged("GATEWAY: gateway lost"); }, kLinkMs)) << a.log();
+    EXPECT_NE(a.setting("CNLC"), "1");
+    EXPECT_EQ(names(flash_waypoints(a)), want);
+
+    gw.command("silent off");
+    auto offered = [&] {
+        const std::string log = a.log();
+        size_t n = 0;
+        for (size_t at = log.find("synchronisation offered"); at != std::string::npos;
+             at = log.find("synchronisation offered", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(eventually([&] { return offered() == 2; }, 4 * kLinkMs)) << a.log();
+    EXPECT_EQ(names(flash_waypoints(a)), want);
+    // The failure's note, then the menu, closed: "Ignore Peerweave Network".
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    a.keys("EXIT");
+    EXPECT_TRUE(eventually([&] { return support::key_user(a, "EXIT") != "M_GATEWAY_NAV"; }));
 }
 
 } // namespace

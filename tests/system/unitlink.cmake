@@ -1,7 +1,8 @@
 # Two whole units joined by the unit-link gateway (tools/gwsim, Debian's
 # pymodbus), a head on each unit's accessory port: the handshake, the shared
 # position, clock, depth and alarm settings, the firmware gate and download,
-# the incompatible linked unit and the removal on an Ethernet network.
+# the incompatible linked unit and the removal on an Ethernet network; the
+# shared waypoints, synchronisations and the unit-link screens.
 korvid_test(test_unitlink_units
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_unitlink_units.cpp
   LIBS korvid_host

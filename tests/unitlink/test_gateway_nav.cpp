@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,6 +118,41 @@ TEST(NavStatusScreen, GeometryFromRowHeightAndWidth) {
               std::vector<int>({218, 294, 364, 100}));
     EXPECT_EQ(std::vector<int>({g.unitsX, g.unitsY, g.unitsW, g.unitsH}),
               std::vector<int>({218, 79, 364, 204}));
+}
+
+// The lines of the added/removed box: what changed, in the box's order, and
+// "no change" for the unit always and for the link only when this unit
+// started the synchronisation.
+TEST(NavStatusScreen, ResultLines) {
+    PEERWEAVE_SYNC_RESULTS sharedAndAdded{};
+    sharedAndAdded.bUnitChanged = sharedAndAdded.bQWChanged = TRUE;
+    sharedAndAdded.u16UnitWayptShares = 3;
+    sharedAndAdded.u16QWRouteAdds = 1;
+    PEERWEAVE_SYNC_RESULTS everything{};
+    everything.bUnitChanged = everything.bQWChanged = TRUE;
+    everything.u16UnitWayptAdds = 1234;
+    everything.u16UnitRouteDels = 2;
+    everything.u16QWWayptDels = 5;
+    const PEERWEAVE_SYNC_RESULTS none{};
+    struct Case {
+        const PEERWEAVE_SYNC_RESULTS& results;
+        bool local;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {sharedAndAdded, true, {"   3 Waypoints Shared", "   1 Routes added to Peerweave"}},
+        {none, true, {"No Change in Unit Data", "No Change in Peerweave Data"}},
+        {none, false, {"No Change in Unit Data"}},
+        {everything,
+         false,
+         {"1234 Waypoints added to Unit", "   5 Waypoints removed from Peerweave",
+          "   2 Routes removed from Unit"}},
+    };
+    for (const Case& c : cases) {
+        char lines[kGwnResultLines][kGwnResultLineLength];
+        const int n = gwn_result_lines(c.results, c.local, lines);
+        EXPECT_EQ(std::vector<std::string>(lines, lines + n), c.lines);
+    }
 }
 
 // --- The client's rules -----------------------------------------------------------

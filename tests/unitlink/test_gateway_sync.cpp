@@ -6,6 +6,7 @@
 
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "graphics/graphics.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // A root folder of this test program, one per process: without it the store
 // writes the unit's real folders, which every test program running beside
@@ -179,6 +181,16 @@ class Sync : public ::testing::Test {
         regs[51] = routes;
         regs[56] = wSlots;
         regs[57] = rSlots;
+    }
+    // "Keep Data on this Unit" chosen against an empty link, its screen
+    // shown; the first step has been served.
+    void keep_this_units_data_on_an_empty_link() {
+        found();
+        link_storage(0, 0, 0, 0);
+        g_gwn.local = NAVLINK_CONNECT_FULL;
+        T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
+        T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_SEND);
+        serve();
     }
     void key(U32 mask, CURSOR_POSITION c = CURSOR_UP) {
         auto* k = gwtest::mail<MSG_KEY_CHANGE>(CMD_ID_KEY_CHANGE);
@@ -535,12 +547,7 @@ TEST_F(Sync, ExitDuringASynchronisationAsksAndNoReturnsToIt) {
         snprintf(name, sizeof name, "S%d", i);
         add(waypoint(name, i, i));
     }
-    found();
-    link_storage(0, 0, 0, 0);
-    g_gwn.local = NAVLINK_CONNECT_FULL;
-    T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
-    T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_SEND);
-    serve();
+    keep_this_units_data_on_an_empty_link();
     ASSERT_TRUE(gwn_sync_state().local);
     key(0x0008);
     EXPECT_EQ(gwn_view_state(), GWNAVDATA_CONFIRM_3);
@@ -555,6 +562,32 @@ TEST_F(Sync, ExitDuringASynchronisationAsksAndNoReturnsToIt) {
     EXPECT_LE(lines("write 369/17").size(), sent + 1) << "the page in flight ends the work";
     EXPECT_FALSE(gwn_state().participating);
     EXPECT_EQ(gwtest::u32("CNLC"), NAVLINK_CONNECT_NONE);
+}
+
+// While a synchronisation runs, each drawing of its screen shows the next
+// frame of the animation, the thirteenth the first again; the question
+// over it does not move it.
+TEST_F(Sync, TheSynchronisationScreenAnimatesOneFramePerDrawing) {
+    add(waypoint("S0", 1, 1));
+    keep_this_units_data_on_an_empty_link();
+    ASSERT_TRUE(gwn_sync_state().local);
+    BITMAP frame{};
+    std::vector<U32> pixels(800 * 480 / 2);
+    BITMAP* b = G_BUFFERS_pCreateBitmap(800, 480, &frame, pixels.data());
+    std::vector<int> shown;
+    for (int i = 0; i < 13; ++i) {
+        T_GATEWAY_NAV_vDrawSyncView(b, nullptr);
+        shown.push_back(gwn_sync_icon_frame());
+    }
+    for (size_t i = 1; i < 12; ++i)
+        EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 12) << i;
+    EXPECT_EQ(shown[12], shown[0]);
+    key(0x0008);
+    ASSERT_EQ(gwn_view_state(), GWNAVDATA_CONFIRM_3);
+    T_GATEWAY_NAV_vDrawSyncView(b, nullptr);
+    EXPECT_EQ(gwn_sync_icon_frame(), shown[12]);
+    key(0x0010, CURSOR_WEST);
+    run_out();
 }
 
 TEST_F(Sync, KeepThisUnitsDataDeletesWhatTheLinkHeldBeforeAndSendOnceDeletesNothing) {

@@ -243,6 +243,21 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
     return settled;
 }
 
+::testing::AssertionResult keys_free(Unit& u, const std::string& view) {
+    if (!view_settled(u, view))
+        return ::testing::AssertionFailure() << "the start view did not settle";
+    if (eventually(
+            [&] {
+                const std::string user = key_user(u, "MENU");
+                if (user == "M_MENU" && u.dump("menu").rfind("menu none", 0) == 0) return true;
+                if (!user.empty() && key_user(u, "EXIT") == user) u.keys("EXIT");
+                return false;
+            },
+            60000, 500))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the keys stayed taken: " << u.dump("keys");
+}
+
 ::testing::AssertionResult open_main_menu(Unit& u) {
     // The view's own menu may come first: each press once the menu task
     // takes the key, the next once the last one's answer is seen.
