@@ -9,6 +9,7 @@ korvid_test(test_chart_info_unit
 target_compile_definitions(test_chart_info_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
   PORTINFO_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/portinfo.json"
   PORTGUIDE_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/portguide.json"
+  TWOCHARTS_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/twocharts.json"
   TIDES_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/tides.json"
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
   KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -226,6 +227,24 @@ TEST_F(ChartInfo, NearestPortPutsTheCursorOnTheHarbourAndListsItInThePanel) {
     const double lat = std::stod(u().setting("ICTD")), lon = std::stod(u().setting("ICND"));
     EXPECT_NEAR(lat, 43.5, 1e-4);
     EXPECT_NEAR(lon, 10.33, 1e-4);
+    close_panel();
+}
+
+// Two charts of the same harbour, each with the port at the same place:
+// the nearest port is found at an equal distance in both, and the panel
+// lists it once (the second chart's entry is a duplicate).
+class TwoCharts : public ChartInfo {
+  protected:
+    void SetUp() override { start(TWOCHARTS_SPEC, "4330.600,N,01019.000,E"); }
+};
+
+TEST_F(TwoCharts, APortInBothChartsIsFoundAndListedOnce) {
+    chart_view();
+    chart_info("Nearest Port");
+    const std::string dump = filled_panel();
+    const std::vector<std::string> lines = panel_lines(dump);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "0 PORT: Harbour"), 1) << dump;
+    EXPECT_EQ(check(dump, u().setting("ICLT") + " " + u().setting("ICLN") + " a"), "") << dump;
     close_panel();
 }
 
