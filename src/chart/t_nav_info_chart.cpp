@@ -428,9 +428,11 @@ void add_psg(const POINT& p, double d) {
     search.sCriteria.fMaxDistance = static_cast<FLOAT>(d);
     search.sCriteria.lLatitudeCoordinates = p.y;
     search.sCriteria.lLongitudeCoordinates = p.x;
+    // The context comes with every layer switched off: the search names its
+    // layer and passes over the switches, as the other object searches do.
     for (BOOL first = TRUE; panel_open(); first = FALSE) {
         if (library([&] {
-                return ch2_FindPoint(&map, kPsgLayer, &feature, &search, first, FALSE, FALSE);
+                return ch2_FindPoint(&map, kPsgLayer, &feature, &search, first, FALSE, TRUE);
             }) != GP_OK)
             break;
         std::string lines[PSG_LINE_COUNT];

@@ -16,6 +16,7 @@
 #include "core/l_mutex.h"
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
+#include "host/host_board.h"
 #include "terrain/iit/iit.h"
 #include "ui/u_view.h"
 #include "vchart/Gp_error.h"
@@ -62,8 +63,10 @@ bool card_relative(std::string* name, bool bJoinedAfterFolder = false) {
 }
 
 // The photo's picture in slot's folder: its name, or "" when none matches.
+// The card's folder is named as the unit names it, and opened where the
+// host keeps that card.
 std::string find_picture(U32 slot, const std::string& folder, const std::string& stem) {
-    const std::string dir = "/mnt/mmc" + std::to_string(slot) + "/" + folder;
+    const std::string dir = host_map_path("/mnt/mmc" + std::to_string(slot) + "/" + folder);
     KORVID_DIR* d = FS_OpenDir(dir.c_str());
     if (!d) return "";
     std::string found;

@@ -10,7 +10,12 @@ The panel must list the cursor's position formatted from the port's degrees
 in degrees and minutes to the last shown digit, "PORT: " and the port's
 name, and each of the port's services by its token's text under its group;
 the cursor must lie where pyproj's Mercator of the reduced latitude on the
-sphere of radius 6378388 m puts the port, within 3 map metres.
+sphere of radius 6378388 m puts the port, within 3 map metres. Each
+business record of the chart ("psg") must be listed as a run of unindented
+lines after an empty one: its name, street, "city, state zip", nation,
+"tel: " and "http://" lines, those of absent values left out, each '&'
+written "and" (the fixture's inline texts are at most 14 characters, all
+the reader keeps).
 """
 
 import json
@@ -60,6 +65,24 @@ def position(value, hemispheres, width):
     return "%s %0*d%s%06.3f'" % (letter, width, deg, DEGREE, minutes)
 
 
+def record_lines(r):
+    def v(key):
+        return r[key].replace("&", "and") if key in r else None
+
+    city = ""
+    for key, post in (("city", ", "), ("state", " "), ("zip", "")):
+        if v(key) is not None:
+            city += v(key) + post
+    rows = [v("name"), v("street"), city or None, v("nation")]
+    rows += [None if v("tel") is None else "tel: " + v("tel")]
+    rows += [None if v("web") is None else "http://" + v("web")]
+    return ["0 "] + ["0 " + x for x in rows if x is not None]
+
+
+def has_run(lines, run):
+    return any(lines[i : i + len(run)] == run for i in range(len(lines)))
+
+
 def main():
     spec_path, dump_path, iclt, icln, key = sys.argv[1:6]
     spec = json.load(open(spec_path))
@@ -84,10 +107,16 @@ def main():
             if site != key:
                 continue
             text, group = items[item]
-            if "2 " + text not in lines:
-                faults.append("no service line %r" % ("2 " + text))
+            # A service of a group stands under it, one without at its level.
+            line = ("2 " if group else "1 ") + text
+            if line not in lines:
+                faults.append("no service line %r" % line)
             if group and "1 " + group not in lines:
                 faults.append("no group line %r" % ("1 " + group))
+        for chart in spec["charts"]:
+            for r in chart.get("psg", []):
+                if not has_run(lines, record_lines(r)):
+                    faults.append("no run of lines %r" % record_lines(r))
         merc = Proj("+proj=merc +R=6378388 +no_defs")
         reduced = math.degrees(math.atan(0.9932811555305968 * math.tan(math.radians(lat))))
         x, y = merc(lon, reduced)

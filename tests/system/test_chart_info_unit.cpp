@@ -5,11 +5,13 @@
 // position, the port and its services; INFO closes it. The panel is
 // compared with a reviewed golden.
 #include "support/golden.h"
+#include "support/need.h"
 #include "support/screen.h"
 #include "support/unit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -34,16 +36,18 @@ std::string checksummed(const std::string& body) {
 }
 
 // A fix sent every quarter second by a thread of its own, so that it never
-// lapses while the test waits on a slow machine.
+// lapses while the test waits on a slow machine. `at` is the position as the
+// sentences write it ("4330.600,N,01019.000,E"), `time` the UTC time of
+// day of 12 December 2026 ("133000").
 class Fix {
   public:
-    void start(int fd) {
+    void start(int fd, const std::string& at, const std::string& time) {
         fd_ = fd;
-        thread_ = std::thread([this] {
+        thread_ = std::thread([this, at, time] {
             while (!stop_) {
                 for (const std::string& body :
-                     {std::string("GPGGA,000000,4330.600,N,01019.000,E,1,08,0.9,1.0,M,0.0,M,,"),
-                      std::string("GPRMC,000000,A,4330.600,N,01019.000,E,0.0,60.0,121226,,,A")}) {
+                     {"GPGGA," + time + "," + at + ",1,08,0.9,1.0,M,0.0,M,,",
+                      "GPRMC," + time + ",A," + at + ",0.0,60.0,121226,,,A"}) {
                     const std::string line = checksummed(body);
                     if (write(fd_, line.data(), line.size()) < 0) return;
                 }
@@ -73,22 +77,90 @@ std::vector<std::string> panel_lines(const std::string& dump) {
 
 class ChartInfo : public ::testing::Test {
   protected:
-    void SetUp() override {
-        unit_ = std::make_unique<Unit>([](const std::string& root) {
-            const std::string cmd = std::string(CHARTFIXTURE) + " " + PORTINFO_SPEC + " '" + root +
-                                    "/cards/0' > /dev/null";
+    void SetUp() override { start(PORTINFO_SPEC, "4330.600,N,01019.000,E"); }
+    // A unit with the card `spec` describes in slot 0 and a fix at `at`.
+    void start(const std::string& spec, const std::string& at,
+               const std::string& settings = "SQCD=1", const std::string& time = "000000") {
+        spec_ = spec;
+        unit_ = std::make_unique<Unit>([&](const std::string& root) {
+            const std::string cmd =
+                std::string(CHARTFIXTURE) + " " + spec + " '" + root + "/cards/0' > /dev/null";
             ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-            ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+            ASSERT_TRUE(seed_settings(root, settings));
         });
         ASSERT_TRUE(unit_->started()) << unit_->log();
         const int fd = unit_->far_end("ttyS0");
         ASSERT_GE(fd, 0);
-        fix_.start(fd);
+        fix_.start(fd, at, time);
     }
     Unit& u() { return *unit_; }
     void set(const std::string& key, const std::string& value) {
         ASSERT_TRUE(u().control("setting " + key + " " + value));
         ASSERT_TRUE(eventually([&] { return u().setting(key) == value; })) << key;
+    }
+    // The card read, the fix in and the chart in view 28 at scale 17.
+    void chart_view() {
+        ASSERT_TRUE(eventually([&] {
+            return u().dump("charts").find("available 1") != std::string::npos &&
+                   !u().setting("ILAT").empty() && u().setting("ILAT") != "invalid";
+        })) << u().log();
+        set("SNCS", "17");
+        // The sonar views may still register at the start and take the
+        // screen once: the view is asked for again until it stays.
+        ASSERT_TRUE(show_view(u(), "28"));
+    }
+    // INFO without the cursor opens the "Chart Info" menu; `row` is chosen.
+    void chart_info(const std::string& row) {
+        std::string menu;
+        ASSERT_TRUE(press_until(
+            u(), "menu", "INFO", "M_NAV",
+            [](const std::string& m) { return m.find("menu info") != std::string::npos; }, 5,
+            menu));
+        ASSERT_TRUE(menu_step_to(u(), "DOWN", row)) << u().dump("menu");
+        ASSERT_TRUE(press_when_taken(u(), "RIGHT", "M_MENU"));
+    }
+    // The panel's dump once its search has ended.
+    std::string filled_panel() {
+        std::string dump;
+        EXPECT_TRUE(eventually(
+            [&] {
+                dump = u().dump("info-panel");
+                return dump.find("open 1") != std::string::npos &&
+                       dump.find("retrieving 0") != std::string::npos;
+            },
+            60000, 200))
+            << dump << u().log();
+        return dump;
+    }
+    // The panel's dump in a file of the unit's host folder: its name.
+    std::string saved(const std::string& dump) {
+        const std::string file = u().path("/host/panel.txt");
+        FILE* f = fopen(file.c_str(), "wb");
+        if (!f) return "/nonexistent";
+        fwrite(dump.data(), 1, dump.size(), f);
+        fclose(f);
+        return file;
+    }
+    // What a checking command prints, "" when it agrees (exits with 0).
+    static std::string faults(const std::string& cmd) {
+        std::string out;
+        FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+        char buf[256];
+        while (p && fgets(buf, sizeof buf, p))
+            out += buf;
+        return (p ? pclose(p) : -1) == 0 ? "" : cmd + "\n" + out;
+    }
+    // chart_info_check.py on the panel's dump.
+    std::string check(const std::string& dump, const std::string& args) {
+        return faults(std::string("/usr/bin/python3 ") + CHART_INFO_CHECK + " " + spec_ + " '" +
+                      saved(dump) + "' " + args);
+    }
+    // INFO closes the panel.
+    void close_panel() {
+        std::string dump;
+        ASSERT_TRUE(press_until(
+            u(), "info-panel", "INFO", "M_NAV",
+            [](const std::string& d) { return d == "open 0\n"; }, 5, dump));
     }
     // A steady screen compared until it is the golden (or the bound passes).
     ::testing::AssertionResult shows(const std::string& name) {
@@ -105,18 +177,13 @@ class ChartInfo : public ::testing::Test {
             60000, 500);
         return last;
     }
+    std::string spec_;
     std::unique_ptr<Unit> unit_;
     Fix fix_; // ends before the unit goes
 };
 
 TEST_F(ChartInfo, NearestPortPutsTheCursorOnTheHarbourAndListsItInThePanel) {
-    ASSERT_TRUE(eventually([&] {
-        return u().dump("charts").find("available 1") != std::string::npos &&
-               !u().setting("ILAT").empty() && u().setting("ILAT") != "invalid";
-    })) << u().log();
-    set("SNCS", "17");
-    set("CVEW", "28");
-    ASSERT_TRUE(view_settled(u(), "28"));
+    chart_view();
     EXPECT_EQ(u().dump("info-panel"), "open 0\n");
     // INFO without the cursor: the "Chart Info" menu, its first row the
     // nearest port.
@@ -128,14 +195,7 @@ TEST_F(ChartInfo, NearestPortPutsTheCursorOnTheHarbourAndListsItInThePanel) {
     EXPECT_NE(menu.find("Nearest Tide Station"), std::string::npos) << menu;
     ASSERT_TRUE(press_when_taken(u(), "RIGHT", "M_MENU"));
     // The port has neither photo nor pilot-book page: the panel opens at once.
-    std::string dump;
-    ASSERT_TRUE(eventually(
-        [&] {
-            dump = u().dump("info-panel");
-            return dump.find("retrieving 0") != std::string::npos;
-        },
-        60000, 200))
-        << dump << u().log();
+    const std::string dump = filled_panel();
     const std::vector<std::string> lines = panel_lines(dump);
     const auto has = [&](const std::string& s) {
         for (const std::string& l : lines)
@@ -158,22 +218,7 @@ TEST_F(ChartInfo, NearestPortPutsTheCursorOnTheHarbourAndListsItInThePanel) {
     EXPECT_TRUE(has("2 Water")) << dump;
     // The same, from the card's description by an independent script, and
     // the cursor where pyproj puts the harbour.
-    {
-        const std::string file = u().path("/host/panel.txt");
-        FILE* f = fopen(file.c_str(), "wb");
-        ASSERT_TRUE(f);
-        fwrite(dump.data(), 1, dump.size(), f);
-        fclose(f);
-        const std::string cmd = std::string("/usr/bin/python3 ") + CHART_INFO_CHECK + " " +
-                                PORTINFO_SPEC + " '" + file + "' " + u().setting("ICLT") + " " +
-                                u().setting("ICLN") + " a 2>&1";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[256];
-        while (p && fgets(buf, sizeof buf, p))
-            out += buf;
-        EXPECT_EQ(p ? pclose(p) : -1, 0) << cmd << "\n" << out;
-    }
+    EXPECT_EQ(check(dump, u().setting("ICLT") + " " + u().setting("ICLN") + " a"), "");
     // The panel over the chart as a person sees it (right of the readout
     // column, whose sonar values move).
     EXPECT_TRUE(shows("chart_info_panel"));
@@ -182,10 +227,127 @@ TEST_F(ChartInfo, NearestPortPutsTheCursorOnTheHarbourAndListsItInThePanel) {
     const double lat = std::stod(u().setting("ICTD")), lon = std::stod(u().setting("ICND"));
     EXPECT_NEAR(lat, 43.5, 1e-4);
     EXPECT_NEAR(lon, 10.33, 1e-4);
-    // INFO closes the panel.
-    ASSERT_TRUE(press_until(
-        u(), "info-panel", "INFO", "M_NAV", [](const std::string& d) { return d == "open 0\n"; }, 5,
-        dump));
+    close_panel();
+}
+
+// Two charts of the same harbour, each with the port at the same place:
+// the nearest port is found at an equal distance in both, and the panel
+// lists it once (the second chart's entry is a duplicate).
+class TwoCharts : public ChartInfo {
+  protected:
+    void SetUp() override { start(TWOCHARTS_SPEC, "4330.600,N,01019.000,E"); }
+};
+
+TEST_F(TwoCharts, APortInBothChartsIsFoundAndListedOnce) {
+    chart_view();
+    chart_info("Nearest Port");
+    const std::string dump = filled_panel();
+    const std::vector<std::string> lines = panel_lines(dump);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "0 PORT: Harbour"), 1) << dump;
+    EXPECT_EQ(check(dump, u().setting("ICLT") + " " + u().setting("ICLN") + " a"), "") << dump;
+    close_panel();
+}
+
+// The harbour with business records, a panoramic photo and a pilot-book
+// page: "Nearest Port" offers them in the "Port Info" menu.
+class PortGuide : public ChartInfo {
+  protected:
+    void SetUp() override { start(PORTGUIDE_SPEC, "4330.600,N,01019.000,E"); }
+    // "Nearest Port", then `row` of the "Port Info" menu.
+    void port_info(const std::string& row) {
+        chart_info("Nearest Port");
+        std::string menu;
+        ASSERT_TRUE(eventually([&] {
+            menu = u().dump("menu");
+            return menu.find("Port Information") != std::string::npos;
+        })) << menu;
+        EXPECT_NE(menu.find("Pilot Book"), std::string::npos) << menu;
+        EXPECT_NE(menu.find("Panoramic Photo"), std::string::npos) << menu;
+        ASSERT_TRUE(menu_step_to(u(), "DOWN", row)) << u().dump("menu");
+        ASSERT_TRUE(press_when_taken(u(), "RIGHT", "M_MENU"));
+    }
+};
+
+TEST_F(PortGuide, PortInformationListsTheBusinessRecordsAroundThePort) {
+    chart_view();
+    port_info("Port Information");
+    const std::string dump = filled_panel();
+    // The port and its records as an independent script reads the card's
+    // description: each record's lines in their order, '&' written "and".
+    EXPECT_EQ(check(dump, u().setting("ICLT") + " " + u().setting("ICLN") + " a"), "") << dump;
+    EXPECT_NE(dump.find("line 0 Bait and Tackle\n"), std::string::npos) << dump;
+    close_panel();
+}
+
+TEST_F(PortGuide, PanoramicPhotoFillsTheScreenWithThePortsPicture) {
+    chart_view();
+    port_info("Panoramic Photo");
+    std::string dump;
+    ASSERT_TRUE(eventually(
+        [&] {
+            dump = u().dump("info-panel");
+            return dump.find("retrieving 0") != std::string::npos;
+        },
+        60000, 200))
+        << dump << u().log();
+    // The stem 12 names the picture 12A.JPG in the card's photo folder.
+    EXPECT_NE(dump.find("photo 1 12A.JPG\n"), std::string::npos) << dump << u().log();
+    EXPECT_TRUE(shows("chart_info_photo"));
+    close_panel();
+}
+
+TEST_F(PortGuide, PilotBookOpensThePortsPageBesideTheChart) {
+    chart_view();
+    port_info("Pilot Book");
+    // The card writes the page's name with backslashes; a card with a pilot
+    // book (IPPB) brings up the chart-plus-pilot-book view.
+    std::string book;
+    EXPECT_TRUE(eventually(
+        [&] {
+            book = u().dump("pilotbook");
+            return book.find("url file:///mnt/mmc0/dizevuzo/charts/pb/p/12.pbp") !=
+                   std::string::npos;
+        },
+        60000, 200))
+        << book;
+    EXPECT_TRUE(eventually([&] { return u().setting("CVEW") == "29"; }, 60000, 200))
+        << u().setting("CVEW");
+}
+
+// A chart of Boston harbour whose port services are real tide and current
+// stations (Debian's xtide-data packed by tools/tidefixture), the boat
+// near the tide station at 13:30 UTC.
+class Tides : public ChartInfo {
+  protected:
+    void SetUp() override { start(TIDES_SPEC, "4221.000,N,07101.000,W", "SQCD=1", "133000"); }
+};
+
+TEST_F(Tides, NearestTideStationListsTheDaysTidesAndDrawsTheDayGraph) {
+    KORVID_NEED(access(TC_NODE_MODULES "/@neaps/tide-predictor", R_OK) == 0,
+                "@neaps/tide-predictor, the independent predictor");
+    chart_view();
+    chart_info("Nearest Tide Station");
+    const std::string dump = filled_panel();
+    EXPECT_NE(dump.find("graph 1\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("line 0 TIDE STATION: Boston"), std::string::npos) << dump;
+    // The day's high and low waters as the independent predictor has them.
+    int zone = 0, summer = 0;
+    sscanf(u().setting("SLTZ").c_str(), "%d", &zone);
+    sscanf(u().setting("SDST").c_str(), "%d", &summer);
+    EXPECT_EQ(faults(std::string("NODE_PATH='") + TC_NODE_MODULES + "' /usr/bin/python3 " +
+                     TIDE_PANEL_CHECK + " '" + saved(dump) + "' " + TIDE_ORACLE + " " +
+                     TIDE_STATIONS + " 1 " + u().setting("IDTM") + " " +
+                     std::to_string(zone * 60 + summer * 3600)),
+              "")
+        << dump;
+    // The text above the day's graph, its marker at 13:30.
+    EXPECT_TRUE(shows("chart_info_tide"));
+    // Cursor right shows the next day, left the day again.
+    ASSERT_TRUE(press_when_taken(u(), "RIGHT", "M_NAV"));
+    EXPECT_TRUE(shows("chart_info_tide_next_day"));
+    ASSERT_TRUE(press_when_taken(u(), "LEFT", "M_NAV"));
+    EXPECT_TRUE(shows("chart_info_tide"));
+    close_panel();
 }
 
 } // namespace

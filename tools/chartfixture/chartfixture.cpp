@@ -12,6 +12,20 @@
 //     "ports": "..." or ["...", ...]  a portcard description: NAME.BP2
 //     "ports_in_chart": true    the same sites also as the chart file's own
 //                               port-services section
+//     "stations": "PATH"        a station card framed as a section
+//                               (tools/tidefixture's OUT.section, PATH
+//                               relative to SPEC.json) as the chart file's
+//                               own port-services section
+//     "psg": [{"lat", "lon",    business records: NAME.PSG, a card of the
+//       "name", "street",       first map's extent whose records stand in
+//       "city", "state", "zip", layer 188; an absent key is an absent value
+//       "nation", "tel", "web"}]
+//     "photos": [{"lat", "lon", panoramic photos: NAME.PP, records in layer
+//       "id", "stem", "folder", 184 with their identifier, picture-name stem
+//       "file", "pixels": [W, H]}] and folder, and each picture FILE in the
+//                               card's FOLDER ('\' for '/'), a JPEG made by
+//                               cjpeg from four quarters as for "topdown"
+//     "pilot": {"PATH": "text"} pilot-book pages under dizevuzo/charts/pb/
 //     "topdown": [{             aerial photos: the photo index NAME.AP and
 //       "file": "P1.JPG",       a JPEG each under DIZEVUZO/CHARTS/TOPDOWN/
 //       "bounds": [S, W, N, E], (made by cjpeg from a picture of four
@@ -38,6 +52,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -47,6 +62,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kReaderMaxOvz = 14;
+
+// The folder of the spec file, which names other files relative to it.
+fs::path spec_folder;
 
 // The latitude (radians) of a northing, as the card reader takes it.
 double merc_lat(double northing) {
@@ -216,6 +234,132 @@ void write_topdown(const chartcard::JSON& photos, const fs::path& folder, const 
     write_file(folder / (base + ".AP"), chartcard::write_card(scene));
 }
 
+// The texts of a companion card's language; add gives a text's resource
+// identifier (the reader takes identifiers from 9 on).
+struct TEXTS {
+    chartcard::LANGUAGE language{"EN", false, {}, 16};
+    int add(const std::string& text) {
+        const int id = static_cast<int>(language.texts.size()) + 9;
+        language.texts[id] = text;
+        return id;
+    }
+};
+
+chartcard::FEATURE point_at(const chartcard::JSON& at, int object) {
+    if (!at.has("lat") || !at.has("lon")) throw std::runtime_error("a record needs lat and lon");
+    chartcard::FEATURE f;
+    f.object = object;
+    f.east = chartcard::easting_of(at["lon"].number);
+    f.north = chartcard::northing_of(at["lat"].number);
+    return f;
+}
+
+// A card of the chart's first map's extent with one layer a record (the
+// presence masks are per layer, so records of one class may differ in
+// which attributes they carry).
+void write_companion(const chartcard::JSON& c, const std::vector<chartcard::FEATURE>& features,
+                     int layer_code, const TEXTS& texts, const fs::path& path) {
+    if (c["maps"].items.empty()) throw std::runtime_error("a chart needs a map");
+    const chartcard::JSON& first = c["maps"].items[0];
+    chartcard::JSON extent;
+    extent.kind = chartcard::JSON::KIND::Object;
+    extent.members["bounds"] = first["bounds"];
+    extent.members["min_field"] = first["min_field"];
+    chartcard::SCENE scene = chartcard::parse_scene("{\"maps\":[" + map_json(extent, 1) + "]}");
+    for (const chartcard::FEATURE& f : features) {
+        chartcard::LAYER layer;
+        layer.code = layer_code;
+        chartcard::ITEM item;
+        item.type = 40;
+        item.members = {f};
+        layer.items = {item};
+        scene.maps[0].layers.push_back(layer);
+    }
+    scene.languages = {texts.language};
+    write_file(path, chartcard::write_card(scene));
+}
+
+void write_psg(const chartcard::JSON& c, const fs::path& path) {
+    // The record's keys and the attributes that carry them; T attributes
+    // are texts of the card's language.
+    static const struct {
+        const char* key;
+        const char* acronym;
+        bool resource;
+    } kFields[] = {{"name", "OBJNAM", true}, {"street", "strnam", true},
+                   {"city", "citynm", true}, {"state", "stanam", true},
+                   {"zip", "zipcde", false}, {"nation", "NATION", false},
+                   {"tel", "telnum", false}, {"web", "websit", false}};
+    TEXTS texts;
+    std::vector<chartcard::FEATURE> features;
+    for (const chartcard::JSON& r : c["psg"].items) {
+        chartcard::FEATURE f = point_at(r, 214);
+        for (const auto& field : kFields) {
+            if (!r.has(field.key)) continue;
+            chartcard::ATTRIBUTE a;
+            if (field.resource)
+                a.number = texts.add(r[field.key].text);
+            else
+                a.text = r[field.key].text;
+            f.attributes[field.acronym] = a;
+        }
+        features.push_back(f);
+    }
+    write_companion(c, features, 188, texts, path);
+}
+
+void write_photos(const chartcard::JSON& c, const fs::path& card, const fs::path& path) {
+    TEXTS texts;
+    std::vector<chartcard::FEATURE> features;
+    for (const chartcard::JSON& p : c["photos"].items) {
+        chartcard::FEATURE f = point_at(p, 215);
+        chartcard::ATTRIBUTE id, stem, folder;
+        id.number = p.num("id", 0);
+        stem.number = p.num("stem", 0);
+        std::string where = p["folder"].text;
+        folder.number = texts.add(where);
+        f.attributes = {{"uniqid", id}, {"imgfil", stem}, {"flpath", folder}};
+        features.push_back(f);
+        for (char& ch : where)
+            if (ch == '\\') ch = '/';
+        const std::string file = p["file"].text;
+        const chartcard::JSON& px = p["pixels"];
+        if (where.empty() || where[0] == '/' || where.find("..") != std::string::npos ||
+            file.empty() || file.find('/') != std::string::npos || px.items.size() != 2)
+            throw std::runtime_error("a photo has a folder inside the card, a file and pixels");
+        const int w = static_cast<int>(px.items[0].number),
+                  h = static_cast<int>(px.items[1].number);
+        if (w < 2 || h < 2 || w > 4096 || h > 4096)
+            throw std::runtime_error("a photo is 2 to 4096 pixels wide and high");
+        const fs::path jpeg = card / where / file;
+        const fs::path picture = card / where / (file + ".ppm");
+        write_file(picture, quarters_picture(w, h));
+        run_cjpeg(picture, jpeg);
+        fs::remove(picture);
+    }
+    write_companion(c, features, 184, texts, path);
+}
+
+// Where a port-services section after the chart's records starts: the
+// chart's length, which the one address of the port directory does not
+// change.
+uint32_t section_address(chartcard::SCENE scene) {
+    scene.port_directory = true;
+    scene.ports = {0};
+    return static_cast<uint32_t>(chartcard::write_card(scene).size());
+}
+
+// The chart's bytes with a port-services section (its offsets from its own
+// start) after its records.
+chartcard::BYTES with_section(chartcard::SCENE scene, const chartcard::BYTES& section) {
+    const uint32_t at = section_address(scene);
+    scene.port_directory = true;
+    scene.ports = {at};
+    chartcard::BYTES bytes = chartcard::write_card(scene);
+    bytes.insert(bytes.end(), section.begin(), section.end());
+    return bytes;
+}
+
 void write_chart(const chartcard::JSON& c, const fs::path& folder) {
     std::string file = c["file"].text;
     if (file.empty()) throw std::runtime_error("a chart needs a file name");
@@ -227,6 +371,23 @@ void write_chart(const chartcard::JSON& c, const fs::path& folder) {
     chartcard::SCENE scene = chartcard::parse_scene("{\"maps\":[" + maps + "]}");
     const std::string base = file.substr(0, file.find('.'));
     if (c.has("topdown")) write_topdown(c["topdown"], folder, base);
+    const fs::path card = folder.parent_path().parent_path();
+    if (c.has("psg")) write_psg(c, folder / (base + ".PSG"));
+    if (c.has("photos")) write_photos(c, card, folder / (base + ".PP"));
+    for (const auto& [path, page] : c["pilot"].members) {
+        if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos)
+            throw std::runtime_error("a pilot-book page's path lies inside the book: " + path);
+        write_file(card / "dizevuzo" / "charts" / "pb" / path,
+                   std::vector<uint8_t>(page.text.begin(), page.text.end()));
+    }
+    if (c.has("stations")) {
+        std::ifstream in(spec_folder / c["stations"].text, std::ios::binary);
+        const std::vector<uint8_t> section((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+        if (section.empty()) throw std::runtime_error("no station section: " + c["stations"].text);
+        write_file(folder / file, with_section(scene, section));
+        return;
+    }
     if (!c.has("ports")) {
         write_file(folder / file, chartcard::write_card(scene));
         return;
@@ -243,19 +404,13 @@ void write_chart(const chartcard::JSON& c, const fs::path& folder) {
         write_file(folder / file, chartcard::write_card(scene));
         return;
     }
-    // The same sites as a section of the chart file itself, after the
-    // chart's records: its address is the chart's length, which the one
-    // address of the port directory does not change.
-    scene.port_directory = true;
-    scene.ports = {0};
-    const uint32_t at = static_cast<uint32_t>(chartcard::write_card(scene).size());
-    scene.ports = {at};
-    chartcard::BYTES bytes = chartcard::write_card(scene);
+    // The same sites as a section of the chart file itself.
     ports.frame.kind = 2;
-    ports.frame.address = at;
+    ports.frame.address = section_address(scene);
     const chartcard::BYTES section = portcard::write_card(ports);
-    bytes.insert(bytes.end(), section.begin() + at, section.end());
-    write_file(folder / file, bytes);
+    write_file(folder / file,
+               with_section(
+                   scene, chartcard::BYTES(section.begin() + ports.frame.address, section.end())));
 }
 
 } // namespace
@@ -274,6 +429,7 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     try {
         const chartcard::JSON spec = chartcard::parse_json(text.str());
+        spec_folder = fs::path(argv[1]).parent_path();
         const fs::path card = argv[2];
         fs::create_directories(card);
         if (spec.has("name")) write_file(card / (spec["name"].text + ".ID"), {});

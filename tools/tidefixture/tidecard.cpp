@@ -139,8 +139,9 @@ U32 TC_CARD_BUILDER::add_station(U16 table_id, U16 method, U16 reference_kind, U
     return 12 + 6 * static_cast<U32>(v.size() - 1);
 }
 
-std::vector<U8> TC_CARD_BUILDER::build() const {
+std::vector<U8> TC_CARD_BUILDER::build(bool data_header) const {
     portcard::CARD c;
+    c.frame.data_header = data_header;
     c.languages = {{1, "English"}};
     c.tokens = {{"Port"}, {"Tide station"}, {"Current station"}};
     // Items 1 to 12 are plain; 13 and 14 own the station tables, so that an

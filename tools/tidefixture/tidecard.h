@@ -71,7 +71,9 @@ class TC_CARD_BUILDER {
     // no site takes is written as a plain port with no station).
     void add_site(const TC_CARD_SITE& site) { sites_.push_back(site); }
     void set_common(const std::vector<U8>& common) { common_ = common; }
-    std::vector<U8> build() const;
+    // With data_header false the card is framed as a chart file's own
+    // section (offsets from its start, no header before the directory).
+    std::vector<U8> build(bool data_header = true) const;
     // The card straight from the builder, opened.
     TC_CARD card() const;
 

@@ -4,7 +4,10 @@
 // writes the same constants as JSON for the independent predictor the tests
 // compare with.
 //
-//   tidefixture HARMONICS.tcd stations.txt OUT.bp2 OUT.json
+//   tidefixture HARMONICS.tcd stations.txt OUT.bp2 OUT.json [OUT.section]
+//
+// OUT.section is the same card without its data header: the bytes of a
+// chart file's own port-services section, wherever in the file it starts.
 //
 // Only constituents that match a row of the engine's constituent table are
 // packed (by name for the standard constituents, by speed for the others);
@@ -108,8 +111,9 @@ struct PACKED {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: tidefixture HARMONICS.tcd stations.txt OUT.bp2 OUT.json\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: tidefixture HARMONICS.tcd stations.txt OUT.bp2 OUT.json "
+                             "[OUT.section]\n");
         return 2;
     }
     if (!open_tide_db(argv[1])) {
@@ -286,6 +290,12 @@ int main(int argc, char** argv) {
     out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
     std::ofstream js(argv[4]);
     js << json.str();
+    if (argc == 6) {
+        const std::vector<U8> section = builder.build(false);
+        std::ofstream sf(argv[5], std::ios::binary);
+        sf.write((const char*)section.data(), (std::streamsize)section.size());
+        if (!sf) return 1;
+    }
     std::fprintf(stderr, "tidefixture: %d stations, %zu bytes\n", port, bytes.size());
     return out && js ? 0 : 1;
 }
