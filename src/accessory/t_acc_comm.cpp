@@ -53,6 +53,11 @@ class UartPort final : public AccLinkPort {
             out[n++] = static_cast<U8>(c);
         return n;
     }
+    void discard() override {
+        U16 c = 0;
+        while (L_QUEUE_Get(Q_RECEIVE_UART1, &c) == 0) {
+        }
+    }
 
   private:
     int fd_;
@@ -112,6 +117,10 @@ void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port, AccLinkTiming 
     // Saved before anything is decoded: the reply may land in the request's
     // buffer.
     const U8 unit = m->u32TxCount > 0 ? m->pu8Transmit[0] : 0;
+    // A late reply to an earlier request, whole or in part, is not this
+    // request's.
+    port.discard();
+    s_parser = AccReplyParser{};
     port.send(frame, n);
     // The limit holds even for a line that keeps sending without ever
     // completing a frame: every character restarts the silence, and a bus
@@ -128,8 +137,8 @@ void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port, AccLinkTiming 
             m->error = ERROR_TIMEOUT;
             return;
         }
-        // A whole batch runs through the parser, so what follows a frame is
-        // parsed too and the next exchange starts where the line stands.
+        // A whole batch runs through the parser; what follows this
+        // request's reply is dropped when the next request is sent.
         for (size_t i = 0; i < got; ++i) {
             if (!T_ACC_COMM_bRxChar(s_parser, chars[i]) || done) continue;
             ACC_COMM_ERROR e = s_parser.error;

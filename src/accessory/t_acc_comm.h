@@ -36,6 +36,11 @@ class AccLinkPort {
     // Waits up to `ms` for characters; how many were put into `out` (0
     // when the line stayed silent).
     virtual size_t receive(U8* out, size_t capacity, U32 ms) = 0;
+    // Drops what the line sent that no one has read yet. The units speak
+    // only when asked, so before a request that can only be a reply that
+    // came after its exchange gave up, and taken as the next request's
+    // reply it would answer the wrong request.
+    virtual void discard() {}
 };
 
 // How long the link waits for a reply: the silence that ends the wait, and

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,13 +19,18 @@ class ScriptedPort final : public AccLinkPort {
     std::deque<std::string> batches;
     std::string tail;
     std::vector<U32> waits;
+    // What the line holds before the request: a reply that came late.
+    std::string unread;
     void send(const U8* bytes, size_t count) override {
         sent.append(reinterpret_cast<const char*>(bytes), count);
     }
+    void discard() override { unread.clear(); }
     size_t receive(U8* out, size_t capacity, U32 ms) override {
         waits.push_back(ms);
         std::string b = tail;
-        if (!batches.empty()) {
+        if (!unread.empty()) {
+            b = std::exchange(unread, {});
+        } else if (!batches.empty()) {
             b = batches.front();
             batches.pop_front();
         }
@@ -65,6 +71,20 @@ TEST(AccessoryLink, AReplyInPiecesIsCollectedAndAnotherUnitsIgnored) {
     T_ACC_COMM_vTxRx(&x.m, port);
     EXPECT_EQ(x.m.error, ERROR_NO_ERROR);
     EXPECT_EQ(x.buffer, (std::vector<U8>{1, 3, 2, 1, 2, 0xF7, 0}));
+}
+
+// A reply that came after its exchange gave up (the unit's 0x0102, or a
+// part of one) is dropped: the request sent next gets its own reply.
+TEST(AccessoryLink, ALateReplyIsNotTakenForTheNextRequestsReply) {
+    for (const char* late : {":0103020102F7\r\n", ":010302"}) {
+        ScriptedPort port;
+        port.unread = late;
+        port.batches = {":0103020304F3\r\n"};
+        Exchange x({1, 3, 0, 0, 0, 1}, 7);
+        T_ACC_COMM_vTxRx(&x.m, port);
+        EXPECT_EQ(x.m.error, ERROR_NO_ERROR) << late;
+        EXPECT_EQ(x.buffer, (std::vector<U8>{1, 3, 2, 3, 4, 0xF3, 0})) << late;
+    }
 }
 
 TEST(AccessoryLink, OnlyAnotherUnitsReplyEndsInATimeOut) {
