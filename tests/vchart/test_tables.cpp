@@ -74,6 +74,8 @@ TEST(S57Tables, TheCardsOwnRowsAreKept) {
         {159, {191, 70,  76,  77,  84,  88,  90, 96,  109, 117, 130,
                131, 134, 143, 144, 149, 151, 98, 188, 193, 194}},
         {201, {191, 109, 98, 164, 188, 199, 193, 194}},
+        {214, {191, 109, 98,  204, 205, 223, 224, 225, 226, 202,
+               106, 221, 212, 211, 210, 222, 206, 188, 193, 194}},
         {215, {191, 109, 98, 110, 118, 188, 213, 214, 85, 96, 193, 194}},
         {203, {}},
     };
@@ -175,7 +177,7 @@ TEST(S57Tables, GeneratedListsFollowTheCatalogue) {
     std::map<std::string, std::vector<std::string>> catalogue; // acronym: fields
     for (const auto& row : read_csv("s57objectclasses.csv"))
         catalogue[row.at(2)] = row;
-    const std::set<int> fixed = {41, 42, 71, 136, 159, 201, 203, 215};
+    const std::set<int> fixed = {41, 42, 71, 136, 159, 201, 203, 214, 215};
     int checked = 0;
     for (int c = 1; c <= 217; ++c) {
         if ((c >= 160 && c <= 199) || fixed.count(c) != 0) continue;
@@ -203,7 +205,7 @@ TEST(S57Tables, GeneratedListsFollowTheCatalogue) {
         EXPECT_EQ(list_of(static_cast<UCHAR>(c)), want) << o->cAcronym;
         ++checked;
     }
-    EXPECT_EQ(checked, 159 + 18 - 8); // every defined class but the fixed ones
+    EXPECT_EQ(checked, 159 + 18 - 9); // every defined class but the fixed ones
 
     // Value texts: each enumerated attribute's catalogue meanings, first
     // letter capitalised, at its text index (the quoted ones replace them).
