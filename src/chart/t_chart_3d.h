@@ -2,10 +2,22 @@
 #pragma once
 
 #include "chart/t_chart_nav.h"
+#include "core/message.h"
 #include "core/types.h"
 #include "graphics/g_types.h"
 #include "graphics/qv3d/qvDisplay.h"
 #include "ui/u_view.h"
+
+// A dataset's or a tile's extent in world map metres.
+typedef struct {
+    S32 s32South, s32West, s32North, s32East;
+} BOX_BOUNDS;
+
+// The freeze mail (CMD_ID_FREEZE_3D_LAYER).
+typedef struct {
+    GENERIC_MESSAGE header;
+    BOOLEAN bFreeze;
+} MSG_FREEZE_3D_LAYER;
 
 // Sets up the photo image toolkit with its load buffer and tile caches (under
 // RES_IIT). Called once by the platform set-up.
@@ -19,8 +31,19 @@ void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer);
 // TRUE stops the 3D chart from changing its picture while the screen is
 // frozen; FALSE resumes.
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze);
-// The bird's-eye pane of the views that show one.
+// The bird's-eye pane of the views that show one: the newest complete 3D
+// frame, "Loading Charts" while there is none, or the 2D perspective view
+// when the 3D chart has nothing to draw. Writes IBP3 (TRUE: 3D).
 void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// Copies of the view and the renderer of the published frame; TRUE when
+// one is published.
+BOOLEAN T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(NAV_VIEW_INFO* pNVI, qvDisplay* pDisplay);
+// The open dataset's tiles: their count and, when not 0, their extents.
+void T_CHART_3D_vGetTilesInCurrentDataset(BOX_BOUNDS** ppBounds, int* pnCount);
+// One tile's texture of a type into the caller's map; the tile's shade and
+// height textures fused with the height colours into a 512 x 512 image.
+void T_CHART_3D_vReadTexture(U32 u32TileIndex, U32 u32Type, U8* u8pMap);
+void T_CHART_3D_vFuseShadeHeight(U32 u32TileIndex, U8* u8pImage);
 
 // ---- the 3D view stack, camera, projection and clipping -------------------
 //
