@@ -2,6 +2,7 @@
 // the least behaviour that keeps it correct.
 #include "chart/t_chart.h"
 #include "chart/t_chart_3d.h"
+#include "chart/t_chart_3d_internal.h"
 #include "chart/t_chart_nav.h"
 #include "core/lsvc.h"
 #include "core/h_database.h"
@@ -9,33 +10,14 @@
 #include "graphics/graphics.h"
 
 #include "core/l_utils.h"
-#include "host/host_dev.h"
 
-#include <fcntl.h>
-
-// The screen dump needs the graphics plane whether or not a 3D chart is
-// drawn; reading it is all the 3D chart does for the dump.
-void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer) {
-    constexpr size_t kPlaneBytes = 800 * 480 * 2;
-    if (!pu32Buffer) return;
-    int fd = host_open("/dev/fb0", O_RDONLY);
-    if (fd <= 0) return;
-    auto* out = reinterpret_cast<unsigned char*>(pu32Buffer);
-    size_t done = 0;
-    while (done < kPlaneBytes) {
-        ssize_t n = host_read(fd, out + done, kPlaneBytes - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    host_close(fd);
-}
+#include <algorithm>
 
 // Nothing is navigated to through the chart view yet: no target text.
 void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8*, BOOLEAN) {
     if (pacStr) pacStr[0] = '\0';
 }
 
-// The bird's-eye pane is left plain white.
 namespace {
 void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colour) {
     const WINDOW_LOCATION& w = pWindow->drawWindow;
@@ -45,9 +27,20 @@ void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colo
                       static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
 }
 } // namespace
-void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+// The 2D perspective view is not built: its pane is left plain white, its
+// camera is centred on the pane with the eye 2^(scale - 6) map metres behind
+// the centre, and the 3D frame gets no overlay.
+void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
     if (pBitmap && pWindow) fill_pane(pBitmap, pWindow, 0xFFFF);
 }
+void T_CHART_vCalculateHighwayParameters(NAV_VIEW_INFO* pNVI, S32 s32ClipLeft, S32 s32ClipRight,
+                                         LAYER_ID) {
+    pNVI->CenterOffset = POINT{(s32ClipLeft + s32ClipRight + 1) / 2, 455};
+    const S32 scale = std::clamp<S32>(pNVI->nChartScale, 6, 30);
+    pNVI->nEyeOffsetMM = static_cast<S32>(U32{1} << (scale - 6));
+}
+void T_CHART_vSetPremierHighwayViewCustomColor(U32) {}
+void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO*, LAYER_ID) {}
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
                                                                  WINDOW_SPECIFICATION_POINTER) {}
 

@@ -5,8 +5,7 @@
 #include "chart/t_chart_aerial.h"
 #include "chart/t_chart_nav.h"
 
-// No 3D chart renders and no snapshot preview is shown.
-void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) {}
+// No snapshot preview is shown.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
 // The waypoint manager's chart preview draws nothing: its frame shows only
 // the outline.

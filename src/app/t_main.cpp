@@ -1,5 +1,4 @@
 // Main: brings the unit up in the main thread and idles.
-#include "app/pending.h"
 #include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"

@@ -32,6 +32,12 @@
 //       "pixels": [W, H],       quarters: red north-west, green north-east,
 //       "zoom": [LOW, HIGH]}]   blue south-west, white south-east)
 //   }]
+//   "dataset": [{              terrain datasets (one object or a list),
+//     "file": "BAY",           written by damwrite as BAY.DDS, BAY.D2T and
+//     "bounds": [S, W, N, E],  3D/ tiles under DIZEVUZO/CHARTS/, with an
+//     "depth": 12.5            empty TopDown/ folder beside them; depth in
+//   }]                         metres below the water: one number, or rows
+//                              of a regular grid, north row first
 //   "raw": {"PATH": "text"}    files as given, PATH relative to the card
 //
 // A map's resolution is chosen so that the reader derives the given
@@ -48,6 +54,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -193,6 +200,92 @@ void run_cjpeg(const fs::path& picture, const fs::path& jpeg) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("cjpeg failed on " + picture.string());
+}
+
+// Runs a program with its arguments; no shell is involved.
+void run(std::vector<std::string> args, const char* what) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error(std::string("cannot run ") + what);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(std::string(what) + " failed");
+}
+
+// A terrain dataset through damwrite: the depths as an ESRI ASCII grid of
+// heights over the bounds in map metres, tiles of 64 cells with 512-pixel
+// shade and height images.
+void write_dataset(const chartcard::JSON& d, const fs::path& folder) {
+    const std::string file = d["file"].text;
+    if (file.empty() || file.find('/') != std::string::npos || file.find('.') != std::string::npos)
+        throw std::runtime_error("a dataset needs a plain file name without extension");
+    const chartcard::JSON& b = d["bounds"];
+    if (b.items.size() != 4) throw std::runtime_error("a dataset has bounds [S, W, N, E]");
+    const int32_t south = chartcard::northing_of(b.items[0].number);
+    const int32_t west = chartcard::easting_of(b.items[1].number);
+    const int32_t north = chartcard::northing_of(b.items[2].number);
+    const int32_t east = chartcard::easting_of(b.items[3].number);
+    if (!(north > south && east > west)) throw std::runtime_error("a dataset's bounds are empty");
+    std::vector<std::vector<double>> depth;
+    const chartcard::JSON& z = d["depth"];
+    if (z.kind == chartcard::JSON::KIND::Number) {
+        depth.assign(2, std::vector<double>(2, z.number));
+    } else {
+        for (const chartcard::JSON& row : z.items) {
+            depth.emplace_back();
+            for (const chartcard::JSON& v : row.items)
+                depth.back().push_back(v.number);
+        }
+        if (depth.size() < 2 || depth[0].size() < 2)
+            throw std::runtime_error("a dataset's depth grid has at least 2 x 2 points");
+        for (const auto& row : depth)
+            if (row.size() != depth[0].size())
+                throw std::runtime_error("a dataset's depth rows differ in length");
+    }
+    // The grid spans the bounds; it is sampled bilinearly at whole map
+    // metres per cell ("cell", by default a 256th of the longer side).
+    const int64_t spanX = int64_t{east} - west, spanY = int64_t{north} - south;
+    const int64_t cell = d.has("cell") ? static_cast<int64_t>(d["cell"].number)
+                                       : std::max<int64_t>(1, (std::max(spanX, spanY) + 255) / 256);
+    if (cell < 1) throw std::runtime_error("a dataset's cell is at least one map metre");
+    const size_t cols = static_cast<size_t>((spanX + cell - 1) / cell) + 1;
+    const size_t rows = static_cast<size_t>((spanY + cell - 1) / cell) + 1;
+    if (cols > 4097 || rows > 4097)
+        throw std::runtime_error("a dataset has at most 4097 points a side");
+    auto sample = [&](size_t r, size_t c) {
+        // r counts from the north row, as the depth rows do.
+        const double fy = static_cast<double>(r) * static_cast<double>(depth.size() - 1) /
+                          static_cast<double>(rows - 1);
+        const double fx = static_cast<double>(c) * static_cast<double>(depth[0].size() - 1) /
+                          static_cast<double>(cols - 1);
+        const size_t y0 = std::min(static_cast<size_t>(fy), depth.size() - 2);
+        const size_t x0 = std::min(static_cast<size_t>(fx), depth[0].size() - 2);
+        const double ty = fy - static_cast<double>(y0), tx = fx - static_cast<double>(x0);
+        const double top = depth[y0][x0] * (1 - tx) + depth[y0][x0 + 1] * tx;
+        const double bottom = depth[y0 + 1][x0] * (1 - tx) + depth[y0 + 1][x0 + 1] * tx;
+        return top * (1 - ty) + bottom * ty;
+    };
+    fs::create_directories(folder / "TopDown");
+    fs::create_directories(folder);
+    const fs::path asc = folder / (file + ".asc");
+    {
+        std::ofstream g(asc);
+        g << "ncols " << cols << "\nnrows " << rows << "\nxllcorner " << west << "\nyllcorner "
+          << south << "\ncellsize " << cell << "\n";
+        for (size_t r = 0; r < rows; ++r) {
+            for (size_t c = 0; c < cols; ++c)
+                g << -sample(r, c) << ' ';
+            g << '\n';
+        }
+    }
+    run({DAMWRITE, asc.string(), (folder / (file + ".DDS")).string(), "--images", "jpeg",
+         "--image-size", "512"},
+        "damwrite");
+    fs::remove(asc);
 }
 
 // The chart's photo index and its photos.
@@ -436,6 +529,10 @@ int main(int argc, char** argv) {
         const fs::path folder = card / "DIZEVUZO" / "CHARTS";
         for (const chartcard::JSON& c : spec["charts"].items)
             write_chart(c, folder);
+        const chartcard::JSON& datasets = spec["dataset"];
+        if (datasets.kind == chartcard::JSON::KIND::Object) write_dataset(datasets, folder);
+        for (const chartcard::JSON& d : datasets.items)
+            write_dataset(d, folder);
         for (const auto& [path, content] : spec["raw"].members) {
             if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos)
                 throw std::runtime_error("a raw file's path lies inside the card: " + path);

@@ -1,0 +1,15 @@
+# The 3D chart in a whole unit: the harbour card with a terrain dataset of
+# chartfixture, a fix fed on the NMEA port, the bird's-eye view rendered
+# through Mesa.
+korvid_test(test_chart3d_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart3d_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT "KORVID_SCHED=normal;EGL_PLATFORM=surfaceless;LIBGL_ALWAYS_SOFTWARE=1"
+             TIMEOUT 900
+)
+target_compile_definitions(test_chart3d_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
+  BAY_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d.json"
+  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
+  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
+  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+add_dependencies(test_chart3d_unit korvid chartfixture nvram_probe)

@@ -1,0 +1,103 @@
+// The bird's-eye view over a terrain dataset in a whole unit: a card with
+// the dataset of chartfixture, a fix in its middle fed on the NMEA port,
+// and the 3D frame drawn through Mesa's OpenGL ES (surfaceless, llvmpipe)
+// under the overlay, as a person sees it at the scales where the 3D view
+// runs, and the 2D perspective back outside them.
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/nmea.h"
+#include "support/screen.h"
+#include "support/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace support;
+
+class Chart3D : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        unit_ = std::make_unique<Unit>([](const std::string& root) {
+            const std::string cmd =
+                std::string(CHARTFIXTURE) + " " + BAY_SPEC + " '" + root + "/cards/0' > /dev/null";
+            ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+            ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+        });
+        ASSERT_TRUE(unit_->started()) << unit_->log();
+        fd_ = unit_->far_end("ttyS0");
+        ASSERT_GE(fd_, 0);
+        // The fix never lapses while the test waits on a slow machine.
+        feeder_ = std::thread([this] {
+            while (!stop_) {
+                for (const std::string& body :
+                     {std::string("GPGGA,000000,4330.000,N,01020.000,E,1,08,0.9,1.0,M,0.0,M,,"),
+                      std::string("GPRMC,000000,A,4330.000,N,01020.000,E,0.0,30.0,121226,,,A")}) {
+                    const std::string line = nmea_sentence(body);
+                    if (write(fd_, line.data(), line.size()) < 0) break;
+                }
+                usleep(250000);
+            }
+        });
+    }
+    void TearDown() override {
+        stop_ = true;
+        if (feeder_.joinable()) feeder_.join();
+    }
+    Unit& u() { return *unit_; }
+    void set(const std::string& key, const std::string& value) {
+        ASSERT_TRUE(u().control("setting " + key + " " + value));
+        ASSERT_TRUE(eventually([&] { return u().setting(key) == value; })) << key;
+    }
+    std::unique_ptr<Unit> unit_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread feeder_;
+};
+
+TEST_F(Chart3D, TheBirdsEyeViewShowsTheTerrainAtTheScalesOf3D) {
+    ASSERT_TRUE(eventually([&] { return u().logged("3D chart: 1 datasets"); })) << u().log();
+    ASSERT_FALSE(u().logged("3D chart: no EGL display"))
+        << "this machine has no EGL display with OpenGL ES 2 (Mesa's surfaceless platform, "
+           "libegl-mesa0 and libgles2): the 3D view cannot be drawn";
+    ASSERT_TRUE(eventually([&] { return !u().setting("ILAT").empty(); })) << u().log();
+    set("SP3E", "1");
+    set("SNBS", "16");
+    set("CVEW", "23");
+    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200))
+        << "IBP3 " << u().setting("IBP3") << " CVEW " << u().setting("CVEW");
+    // The terrain under water fills the picture below the overlay: most
+    // pixels are of the height colours' blue and green side, none of them
+    // the overlay's colour key.
+    std::vector<U16> px;
+    auto watery = [&] {
+        size_t blue = 0, key = 0;
+        for (U16 p : px) {
+            const int r = (p >> 11) << 3, b = (p & 31) << 3;
+            blue += b > r && p != 0;
+            key += p == 0x8401;
+        }
+        return key == 0 && blue > px.size() * 3 / 4;
+    };
+    ASSERT_TRUE(eventually([&] { return u().screenshot(px) && watery(); }, 60000, 500))
+        << matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_terrain", px, 800,
+                          480);
+    for (const char* scale : {"21", "15", "22"}) {
+        set("SNBS", scale);
+        const bool runs = std::string(scale) == "21";
+        if (runs)
+            ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200));
+        else
+            ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200))
+                << "scale " << scale;
+    }
+}
+
+} // namespace
