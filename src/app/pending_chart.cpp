@@ -43,7 +43,6 @@ void T_NAV_vAisCPALimit(void) {
 void T_NAV_vAisTargetList(void) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
 }
-// The bird's-eye pane is left plain white.
 namespace {
 void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colour) {
     const WINDOW_LOCATION& w = pWindow->drawWindow;
@@ -53,9 +52,6 @@ void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colo
                       static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
 }
 } // namespace
-void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
-    if (pBitmap && pWindow) fill_pane(pBitmap, pWindow, 0xFFFF);
-}
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
                                                                  WINDOW_SPECIFICATION_POINTER) {}
 
