@@ -7,6 +7,7 @@
 // that plotter picture; and the information panel filled at the harbour's
 // port (goal: under 200 ms).
 #include "chart/t_chart.h"
+#include "chart/t_chart_highway.h"
 #include "chart/t_chart_pool.h"
 #include "chart/t_chart_setup.h"
 #include "chart/t_chart_view.h"
@@ -21,7 +22,9 @@
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
+#include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/raster/gp_gl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -274,6 +277,44 @@ void BM_FrameBlockCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameBlockCopy)->Unit(benchmark::kMillisecond);
+
+// The bird's-eye pane drawn anew in 2D perspective by the harbour (land,
+// coast lines, navaids, grid, sky; goal: under 50 ms, shown beside the
+// time), the saved frame given up before each drawing.
+void BM_HighwayPaneAtHarbour(benchmark::State& state) {
+    harbour_card_set_up();
+    const auto put = [](FOURCHARID key, S32 v) {
+        H_DATABASE_bUpdateEverythingS32(key, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    };
+    put(FCID("SNBS"), 16);
+    put(FCID("IPFI"), 1);
+    put(FCID("ILAT"), static_cast<S32>(chartcard::northing_of(43.50)));
+    put(FCID("ILON"), static_cast<S32>(chartcard::easting_of(10.33)));
+    H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 60.0f, P_NORMAL, D_UNKNOWN, nullptr,
+                                      DB_NO_TIMEOUT);
+    // The raster palette the view task's drawing uses.
+    gr_SetColorPalette(&gCOLOR_pcolColorTable[148]);
+    std::vector<U32> pixels(800 * 480 / 2);
+    BITMAP header{};
+    BITMAP* frame = G_BUFFERS_pCreateBitmap(800, 480, &header, pixels.data());
+    WINDOW_SPECIFICATION spec{};
+    spec.currentLayer = BIRDS_EYE_VIEW_PRIORITY;
+    spec.activeWindow = SPLIT_FULL_WINDOW;
+    spec.drawWindowType = SPLIT_FULL_WINDOW;
+    spec.drawWindow = WINDOW_LOCATION{0, 479, 799, 0};
+    for (auto _ : state) {
+        double seconds = 0;
+        in_chart_task([&] {
+            s_stateMain.bInvalidateSavedBitmap = true;
+            const auto t0 = std::chrono::steady_clock::now();
+            T_CHART_vDrawHighwayView(frame, &spec);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.counters["goal_ms"] = 50;
+}
+BENCHMARK(BM_HighwayPaneAtHarbour)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The information panel filled for the harbour (goal: under 200 ms from the
 // request to the last line): the port-services card of portinfo.json set up

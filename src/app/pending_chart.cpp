@@ -27,19 +27,8 @@ void fill_pane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow, COLOR colo
                       static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
 }
 } // namespace
-// The 2D perspective view is not built: its pane is left plain white, its
-// camera is centred on the pane with the eye 2^(scale - 6) map metres behind
-// the centre, and the 3D frame gets no overlay.
-void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
-    if (pBitmap && pWindow) fill_pane(pBitmap, pWindow, 0xFFFF);
-}
-void T_CHART_vCalculateHighwayParameters(NAV_VIEW_INFO* pNVI, S32 s32ClipLeft, S32 s32ClipRight,
-                                         LAYER_ID) {
-    pNVI->CenterOffset = POINT{(s32ClipLeft + s32ClipRight + 1) / 2, 455};
-    const S32 scale = std::clamp<S32>(pNVI->nChartScale, 6, 30);
-    pNVI->nEyeOffsetMM = static_cast<S32>(U32{1} << (scale - 6));
-}
-void T_CHART_vSetPremierHighwayViewCustomColor(U32) {}
+// The perspective overlay of the 3D frame is not built: the frame is shown
+// without one.
 void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO*, LAYER_ID) {}
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
                                                                  WINDOW_SPECIFICATION_POINTER) {}

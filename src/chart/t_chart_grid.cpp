@@ -31,15 +31,17 @@ constexpr double dLatLonLineSpacingCartography[] = {
 static_assert(std::size(dLatLonLineSpacing) == kLastScale - kFirstScale + 1);
 static_assert(std::size(dLatLonLineSpacingCartography) == kLastScale - kFirstScale + 1);
 
-// Palette colour of a line at |value| degrees: whole degrees, whole
-// minutes, the rest.
-SLONG line_colour(double value) {
+} // namespace
+
+SLONG T_CHART_nGridLineColour(double value) {
     const double degrees = std::fmod(std::fabs(value), 1.0);
     if (degrees < kHalfSecond || degrees > 1.0 - kHalfSecond) return 16;
     const double minutes = std::fmod(std::fabs(value), 1.0 / 60);
     if (minutes < kHalfSecond || minutes > 1.0 / 60 - kHalfSecond) return 17;
     return 18;
 }
+
+namespace {
 
 void draw(NAV_VIEW_INFO* pNVI, POINT a, POINT b) {
     U_NAV_vConvertMMToPixel(&a, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
@@ -62,13 +64,13 @@ BOOLEAN T_CHART_bRenderLatLonPair(NAV_VIEW_INFO* pNVI, POSITION posStep, S32 nLi
     POINT mm{};
     if (gp_is_error(nv_DegrToMeter(&wgs, &mm))) return FALSE;
     BOOLEAN drawn = FALSE;
-    gr_SetColor(&pNVI->GrContext, line_colour(posStep.lat));
+    gr_SetColor(&pNVI->GrContext, T_CHART_nGridLineColour(posStep.lat));
     const S32 y = mm.y - pNVI->ptCenterMM.y;
     if (-nLimitsMM <= y && y <= nLimitsMM) {
         draw(pNVI, {nLimitsMM, y}, {-nLimitsMM, y});
         drawn = TRUE;
     }
-    gr_SetColor(&pNVI->GrContext, line_colour(posStep.lon));
+    gr_SetColor(&pNVI->GrContext, T_CHART_nGridLineColour(posStep.lon));
     S64 x = S64{mm.x} - pNVI->ptCenterMM.x;
     if (x > kWorldHalf) x -= CHART_WORLD_WIDTH_MM;
     if (x < -kWorldHalf) x += CHART_WORLD_WIDTH_MM;

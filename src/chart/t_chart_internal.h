@@ -33,3 +33,10 @@ void T_CHART_vResetSpeedHistory(void);
 BOOLEAN T_CHART_bHeadingFrozen(F32* pfHeading);
 // Freezes the heading course up starts from (or lets it go).
 void T_CHART_vFreezeHeading(BOOLEAN bFrozen, F32 fHeading);
+// What the bird's-eye pane shares with the chart view's main pane: the
+// saved frame (an 800 x 480 bitmap on its buffer), whether the waypoint
+// manager's chart window holds the chart, and the view drawn last (a
+// different one invalidates the saved frames).
+BITMAP* T_CHART_pSavedFrame(BITMAP* pHeader);
+BOOLEAN T_CHART_bChartInPopupWindow(void);
+void T_CHART_vNoteView(S32 eView);

@@ -291,6 +291,20 @@ const NAV_VIEW_INFO* T_CHART_pSavedNVI(void) {
     return &s_NVI;
 }
 
+BITMAP* T_CHART_pSavedFrame(BITMAP* pHeader) {
+    return saved_bitmap(pHeader);
+}
+
+BOOLEAN T_CHART_bChartInPopupWindow(void) {
+    return s_bHasChartInPopupWindow ? TRUE : FALSE;
+}
+
+void T_CHART_vNoteView(S32 eView) {
+    if (eView == s_eView) return;
+    s_eView = eView;
+    s_stateMain.bInvalidateSavedBitmap = true;
+}
+
 void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
     if (!pBitmap || !psWindowSpec) return;
     const WINDOW_LOCATION& w = psWindowSpec->drawWindow;

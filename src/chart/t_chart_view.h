@@ -127,6 +127,9 @@ void T_CHART_vRenderMapBorders(MAPDIRECTORY2** pMapDirectory, NAV_VIEW_INFO* pNV
 // Grid spacing in degrees at a chart scale (clamped into 8..25), over a
 // chart picture or without one.
 double T_CHART_dGridSpacing(S32 nChartScale, BOOLEAN bHasCartography);
+// Palette colour of a grid line at |value| degrees: whole degrees, whole
+// minutes, the rest.
+SLONG T_CHART_nGridLineColour(double value);
 void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI, BOOLEAN bHasCartography);
 BOOLEAN T_CHART_bRenderLatLonPair(NAV_VIEW_INFO* pNVI, POSITION posStep, S32 nLimitsMM, S32 Datum);
 void T_CHART_vLayerCodeCallbackLatLonLines(PLTK_WINDOWINFO* pChartWinInfo, UCHAR ucLayerCode);

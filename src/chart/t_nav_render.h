@@ -53,6 +53,25 @@ void T_NAV_vRenderCurosrLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_NAV_vRenderAIS(ais_DeviceInfo* pAisInfo, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 
+// Perspective pictures (the bird's-eye views): the same items drawn in the
+// view's perspective projection, clipped to the ground it shows. Points
+// are map metres; the polyline's are relative to the view centre.
+void T_NAV_vRenderPerspectivePolyLineMM(POINT* pptBuffer, S32 nPointCount, NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack,
+                                   U32 u32Style, U32 u32Color);
+void T_NAV_vRenderPerspectiveLorpath(NAV_VIEW_INFO* pNVI, LORPATH* pLorpath, int nFirst, int nLast,
+                                     U32 u32Color, U32 u32Style, BOOLEAN bStartIcon,
+                                     BOOLEAN bEndIcon);
+// An icon centred on a point.
+void T_NAV_vRenderPerspectiveLorpathIcon(NAV_VIEW_INFO* pNVI, POINT pt, const ICON* pIcon);
+// The boat's wire model, drawn as at scale 18 so that it keeps its size.
+void T_NAV_vRenderPerspectiveBoat(NAV_VIEW_INFO* pNVI);
+// An AIS target from behind, with its MMSI (the caller holds RES_AIS_DATA).
+void T_NAV_vRenderPerspectiveAis(ais_DeviceInfo* pAisInfo, NAV_VIEW_INFO* pNVI);
+// The navigation overlay of a perspective picture and its heading posts.
+void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI);
+void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI);
+
 // The proximity list the waypoint renderer fills and the chart overlay
 // flags: at most 3000 waypoint indexes a frame, further candidates are not
 // recorded.

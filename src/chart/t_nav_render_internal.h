@@ -3,6 +3,7 @@
 // and the colours of the raster palette.
 #pragma once
 
+#include "chart/t_chart_highway.h"
 #include "chart/t_chart_nav.h"
 #include "core/h_database.h"
 #include "core/types.h"
@@ -207,6 +208,15 @@ FlagSide flag_side(const POINT& pt, S32 F, S32 hR, S32 top, S32 right);
 // "..."); empty when not even "..." fits.
 void cut_name(const char* name, S32 room, S32 iconWidth, char* out, size_t size);
 
+// A track's palette colour as the palette shows it: the colours that
+// would vanish on its background swapped.
+inline U32 track_colour(U32 colour, U32 palette) {
+    if (colour == 15 && palette == 1) return 0;
+    if (colour == 12 && palette == 2) return 15;
+    if (colour == 0 && palette == 3) return 15;
+    return colour;
+}
+
 // Colour of a colour-by-depth track segment: depth in centimetres, SNTN in
 // metres, the palette SPAL.
 COLOR depth_colour(U16 depth, float sntn, U32 palette);
@@ -214,5 +224,41 @@ COLOR depth_colour(U16 depth, float sntn, U32 palette);
 // The ship family (0 dredge, 1 cargo, 2 passenger, 3 tug, 4 law, 5 tow,
 // 6 sail, 7 unknown) of an AIS ship type.
 S32 ais_family(U32 u32ShipType);
+
+// --- Perspective pictures.
+
+// The perspective projection of a view with its eye offset and pixel scale
+// (the boat and the precision scaling use others than the view's own).
+struct PerspView {
+    NAV_VIEW_INFO* nvi;
+    S32 eye;
+    S32 ppm;
+    HIGHWAY_TESTS test(const POINT& p) const;
+    POINT project(POINT p, S32 altitude = 0) const;
+    bool clip(POINT* a, POINT* b) const;
+};
+PerspView persp_view(NAV_VIEW_INFO* pNVI);
+// Whether a segment with both ends out of view may still cross it: not when
+// both fail one side or the back, nor when both lie between the sides but
+// beyond the horizon.
+bool persp_may_cross(const HIGHWAY_TESTS& a, const HIGHWAY_TESTS& b);
+// The clip-and-draw walk of a perspective polyline (points relative to the
+// centre): a line where both ends show, the visible part where one does;
+// bDraw FALSE only moves the pen (a gap in a track).
+struct PerspLine {
+    PerspView view;
+    POINT prev{};
+    S32 prevAlt = 0;
+    HIGHWAY_TESTS prevTests{};
+    void first(const POINT& p, S32 altitude = 0);
+    void next(const POINT& p, S32 altitude = 0, bool bDraw = true);
+};
+// An icon with its lower-left corner centred below a map point that shows:
+// TRUE when drawn, with the corner and the projected point.
+bool persp_icon(NAV_VIEW_INFO* pNVI, const POINT& mm, const ICON* icon, POINT* pCorner,
+                POINT* pProjected);
+// A text in the 11 x 14 font centred over such an icon.
+void persp_label(NAV_VIEW_INFO* pNVI, const ICON* icon, const POINT& corner, S32 pointY,
+                 COLOR colour, const char* text);
 
 } // namespace navoverlay

@@ -220,12 +220,7 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
     BOOLEAN shown = TRUE;
     if (bCurrentTrack && db_read_valid_bool(FCID("SCTV"), &shown) && !shown) return;
     const U32 palette = db_stored_u32(FCID("SPAL"), 0);
-    if (u32Color == 15 && palette == 1)
-        u32Color = 0;
-    else if (u32Color == 12 && palette == 2)
-        u32Color = 15;
-    else if (u32Color == 0 && palette == 3)
-        u32Color = 15;
+    u32Color = track_colour(u32Color, palette);
     if (U_CHART_GENERIC_bIsPOSMode()) return;
     GR_CONTEXT* gc = &pNVI->GrContext;
     if (u32Style != kTrackStyleBreadcrumbs) {

@@ -4,6 +4,7 @@
 // polyline against shapely, and the faults mended on the way (the stored
 // waypoint record is never written, nothing is spaced by a scale-bar row
 // below scale 8, the proximity list stops at its size).
+#include "chart/t_chart_highway.h"
 #include "chart/t_nav_render.h"
 #include "chart/t_nav_render_internal.h"
 #include "core/h_database.h"
@@ -412,3 +413,42 @@ TEST(OverlayNotices, TheTrackMemoryWarningFitsItsBitmap) {
 }
 
 } // namespace
+
+// The boat's wire model in the perspective view: drawn as at scale 18, so a
+// boat at the same place on screen has the same size at every scale.
+TEST_F(Pane, ThePerspectiveBoatKeepsItsSizeAtEveryScale) {
+    struct Box {
+        S32 left = 800, right = -1, top = -1, bottom = 480;
+        bool operator==(const Box&) const = default;
+    };
+    const auto boat_at = [&](S32 s) {
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        scale(s);
+        nvi_.nEyeOffsetMM = T_CHART_nCalculateHighwayEyeOffsetMM(s);
+        nvi_.nPixelsPerMMM = T_CHART_nCalculateHighwayPixelsPerMMM(s);
+        nvi_.CenterOffset = POINT{513, 455};
+        // Two eye offsets ahead: the same screen place at every scale.
+        nvi_.ptBoatMM = POINT{0, 2 * nvi_.nEyeOffsetMM};
+        nvi_.fBoatHeading = 30.0f;
+        T_NAV_vRenderPerspectiveBoat(&nvi_);
+        Box b;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x)
+                if (G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y) != 0xFFFF) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::max(b.top, y);
+                    b.bottom = std::min(b.bottom, y);
+                }
+        return b;
+    };
+    const Box at18 = boat_at(18);
+    ASSERT_GT(at18.right - at18.left, 10) << "the boat is drawn";
+    for (S32 s : {16, 20})
+        EXPECT_TRUE(boat_at(s) == at18) << "scale " << s;
+    // Beyond the horizon nothing is drawn.
+    G_BMP_vSet(bitmap_, 0xFFFF);
+    nvi_.ptBoatMM = POINT{0, 4 * nvi_.nEyeOffsetMM + 1};
+    T_NAV_vRenderPerspectiveBoat(&nvi_);
+    EXPECT_EQ(inked(), 0);
+}

@@ -36,6 +36,7 @@ target_compile_definitions(test_overlay_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
   KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
   OVERLAY_CHECK="${CMAKE_CURRENT_LIST_DIR}/overlay_position_check.py"
+  BIRDSEYE_CHECK="${CMAKE_CURRENT_LIST_DIR}/birdseye_position_check.py"
   AISGEN_DIR="${CMAKE_SOURCE_DIR}/tools/aisgen"
   NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>"
   NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")

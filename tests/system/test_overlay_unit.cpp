@@ -115,6 +115,39 @@ std::vector<Place> waypoint_places() {
     return p;
 }
 
+// Ships by type around the boat: a dredger (54), a cargo ship (70), a law
+// enforcement vessel (55), a sailing boat (36) and one of no family (90).
+struct Ship {
+    long mmsi;
+    int type;
+    Place at;
+    int cog; // tenths of degrees
+};
+const Ship kShips[] = {
+    {211000054, 54, {kBoatLat + 0.006, kBoatLon - 0.010}, 900},
+    {211000070, 70, {kBoatLat + 0.009, kBoatLon + 0.004}, 2250},
+    {211000055, 55, {kBoatLat - 0.005, kBoatLon + 0.012}, 3150},
+    {211000036, 36, {kBoatLat - 0.008, kBoatLon - 0.006}, 450},
+    {211000090, 90, {kBoatLat + 0.002, kBoatLon + 0.016}, 1800},
+};
+
+std::string ship_sentences() {
+    std::string code = "for m, t, lat, lon, cog in (";
+    for (const Ship& s : kShips) {
+        char row[160];
+        snprintf(row, sizeof row, "(%ld, %d, %.7f, %.7f, %d), ", s.mmsi, s.type, s.at.lat, s.at.lon,
+                 s.cog);
+        code += row;
+    }
+    code += "):\n"
+            "    p, f = g.armour(g.msg123({'mmsi': m, 'lat': int(round(lat * 600000)),\n"
+            "        'lon': int(round(lon * 600000)), 'cog': cog, 'sog': 40, 'heading': 511}))\n"
+            "    print(''.join(g.sentences(p, f)), end='')\n"
+            "    p, f = g.armour(g.msg5({'mmsi': m, 'name': 'SHIP%d' % t, 'shiptype': t}))\n"
+            "    print(''.join(g.sentences(p, f, seq='1')), end='')\n";
+    return aisgen(code);
+}
+
 class OverlayUnit : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -193,6 +226,55 @@ class OverlayUnit : public ::testing::Test {
         if (!ok) return ::testing::AssertionFailure() << out;
         return ::testing::AssertionSuccess();
     }
+    // The ships on the AIS port until the pool holds every one with its
+    // name: the first write can meet a port not yet open, and a ship
+    // missing from the picture is a different one.
+    bool feed_ships() {
+        const int ais = u().far_end("ttySC0");
+        const std::string sentences = ship_sentences();
+        if (ais < 0 || sentences.empty()) return false;
+        return eventually([&] {
+            if (write(ais, sentences.data(), sentences.size()) < 0) return false;
+            const std::string dump = u().dump("ais");
+            for (const Ship& s : kShips)
+                if (dump.find(std::to_string(s.mmsi)) == std::string::npos ||
+                    dump.find("name SHIP" + std::to_string(s.type)) == std::string::npos)
+                    return false;
+            return true;
+        });
+    }
+    // The symbols of COLOUR (their fill's centre DX, DY from the point) at
+    // the places that show in the bird's-eye view, where the perspective
+    // projection of pyproj's map metres puts them.
+    ::testing::AssertionResult where_birdseye_puts(const std::vector<Place>& places,
+                                                   const std::string& colour, const char* dx,
+                                                   const char* dy) {
+        std::string out;
+        const bool ok = eventually(
+            [&] {
+                std::vector<U16> px;
+                if (!steady_screen(u(), px, [] {})) return false;
+                const std::string raw = u().path("/host/birdseye.raw");
+                FILE* f = fopen(raw.c_str(), "wb");
+                if (!f) return false;
+                fwrite(px.data(), sizeof(U16), px.size(), f);
+                fclose(f);
+                std::string cmd = "/usr/bin/python3 " BIRDSEYE_CHECK " " + raw;
+                for (const char* key : {"ILON", "ILAT", "IHDG", "IBCX", "IBCY", "IBEO", "IBPM"})
+                    cmd += " " + u().setting(key);
+                cmd += " " + colour + " " + dx + " " + dy;
+                for (const Place& p : places) {
+                    char v[64];
+                    snprintf(v, sizeof v, " %.7f %.7f", p.lat, p.lon);
+                    cmd += v;
+                }
+                out = command_output(cmd + " 2>&1; echo status $?").value_or("(did not run)");
+                return out.find("status 0") != std::string::npos;
+            },
+            60000, 1000);
+        if (!ok) return ::testing::AssertionFailure() << out;
+        return ::testing::AssertionSuccess();
+    }
     std::unique_ptr<Unit> unit_;
     Fix fix_; // ends before the unit goes
 };
@@ -221,57 +303,10 @@ TEST_F(OverlayUnit, WaypointsFlagsRingsAndGridWhereProjPutsThem) {
                                 WAYPOINT_FILL, u().setting("ILON"), u().setting("ILAT")));
 }
 
-// Ships by type around the boat: a dredger (54), a cargo ship (70), a law
-// enforcement vessel (55), a sailing boat (36) and one of no family (90).
-struct Ship {
-    long mmsi;
-    int type;
-    Place at;
-    int cog; // tenths of degrees
-};
-const Ship kShips[] = {
-    {211000054, 54, {kBoatLat + 0.006, kBoatLon - 0.010}, 900},
-    {211000070, 70, {kBoatLat + 0.009, kBoatLon + 0.004}, 2250},
-    {211000055, 55, {kBoatLat - 0.005, kBoatLon + 0.012}, 3150},
-    {211000036, 36, {kBoatLat - 0.008, kBoatLon - 0.006}, 450},
-    {211000090, 90, {kBoatLat + 0.002, kBoatLon + 0.016}, 1800},
-};
-
-std::string ship_sentences() {
-    std::string code = "for m, t, lat, lon, cog in (";
-    for (const Ship& s : kShips) {
-        char row[160];
-        snprintf(row, sizeof row, "(%ld, %d, %.7f, %.7f, %d), ", s.mmsi, s.type, s.at.lat, s.at.lon,
-                 s.cog);
-        code += row;
-    }
-    code += "):\n"
-            "    p, f = g.armour(g.msg123({'mmsi': m, 'lat': int(round(lat * 600000)),\n"
-            "        'lon': int(round(lon * 600000)), 'cog': cog, 'sog': 40, 'heading': 511}))\n"
-            "    print(''.join(g.sentences(p, f)), end='')\n"
-            "    p, f = g.armour(g.msg5({'mmsi': m, 'name': 'SHIP%d' % t, 'shiptype': t}))\n"
-            "    print(''.join(g.sentences(p, f, seq='1')), end='')\n";
-    return aisgen(code);
-}
-
 TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
     set("SNCS", "17");
     ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
-    const int ais = u().far_end("ttySC0");
-    ASSERT_GE(ais, 0);
-    const std::string sentences = ship_sentences();
-    ASSERT_FALSE(sentences.empty());
-    ASSERT_TRUE(eventually([&] {
-        if (write(ais, sentences.data(), sentences.size()) < 0) return false;
-        // Every ship with its name: the first write can meet a port not
-        // yet open, and a ship missing from the picture is a different one.
-        const std::string dump = u().dump("ais");
-        for (const Ship& s : kShips)
-            if (dump.find(std::to_string(s.mmsi)) == std::string::npos ||
-                dump.find("name SHIP" + std::to_string(s.type)) == std::string::npos)
-                return false;
-        return true;
-    })) << u().dump("ais");
+    ASSERT_TRUE(feed_ships()) << u().dump("ais");
     EXPECT_TRUE(shows("overlay_ais"));
     // The cargo ship's green hull where pyproj puts it, before and after the
     // view is panned with the cursor.
@@ -302,3 +337,35 @@ TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
 }
 
 } // namespace
+
+// The bird's-eye view without a terrain dataset: water, the harbour's land
+// and coast in perspective under a sky band, the heading posts, waypoint
+// pins, AIS ships from behind and the boat's wire model. The projection's
+// published parameters, and pins and ships where the perspective of
+// pyproj's map metres puts them.
+TEST_F(OverlayUnit, TheBirdsEyeViewInPerspective) {
+    ASSERT_TRUE(feed_ships()) << u().dump("ais");
+    set("SNBS", "16");
+    set("CVEW", "23");
+    // Not navigating: the centre column of the full-screen view is 513;
+    // an eye offset of 2^10 map metres, 11 x 2^16 pixels per 2^20.
+    const std::pair<const char*, const char*> published[] = {
+        {"IBCX", "513"}, {"IBCY", "455"}, {"IBEO", "1024"}, {"IBPM", "720896"}, {"IBCR", "799"}};
+    for (const auto& [key, value] : published)
+        EXPECT_TRUE(eventually([&] { return u().setting(key) == value; }))
+            << key << " " << u().setting(key);
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no steady screen";
+    eventually(
+        [&] {
+            std::vector<U16> px;
+            if (!steady_screen(u(), px, [] {})) return false;
+            last = matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "birdseye_harbour",
+                                  px, 800, kH);
+            return static_cast<bool>(last);
+        },
+        60000, 500);
+    EXPECT_TRUE(last);
+    // The pins are dark on the white palette: their grey outline.
+    EXPECT_TRUE(where_birdseye_puts(waypoint_places(), "0x424A", "0", "15"));
+    EXPECT_TRUE(where_birdseye_puts({kShips[1].at}, CARGO_FILL, "0", "4.5"));
+}

@@ -1,0 +1,229 @@
+// The bird's-eye views' perspective: the projection's parameters at every
+// scale and the centre column of each pane with the items published for
+// the chart overlay, the four edges of the visible ground, the limits of
+// that ground along map lines against a shapely trapezoid and circle, and
+// the sky band's rounded edge column by column.
+#include "chart/t_chart_highway.h"
+
+#include "core/h_database.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "support/command.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <size_t N> S32 fetched(const char (&key)[N]) {
+    S32 v = -1;
+    BOOLEAN valid = FALSE;
+    H_DATABASE_bFetchS32(FCID(key), &v, &valid, nullptr);
+    return v;
+}
+
+GP_ROTCONTEXT heading(double degrees) {
+    GP_ROTCONTEXT rc{};
+    gr_ResetRotationContext(&rc);
+    gr_SetRotationAngle(&rc, degrees);
+    return rc;
+}
+
+TEST(HighwayGeometry, EyeOffsetAndPixelScaleKeepThePictureAtEveryScale) {
+    EXPECT_EQ(T_CHART_nCalculateHighwayEyeOffsetMM(16), 1024);
+    EXPECT_EQ(T_CHART_nCalculateHighwayPixelsPerMMM(16), 11 * 65536);
+    for (S32 s = 8; s <= 25; ++s) {
+        const S64 E = T_CHART_nCalculateHighwayEyeOffsetMM(s);
+        const S64 P = T_CHART_nCalculateHighwayPixelsPerMMM(s);
+        EXPECT_EQ(E, S64{1} << (s - 6)) << s;
+        // One eye offset across at the centre's distance spans 704 pixels.
+        EXPECT_EQ((E * P) >> 20, 704) << s;
+    }
+}
+
+TEST(HighwayGeometry, CentreColumnOfEachPaneAndThePublishedItems) {
+    struct CASE {
+        LAYER_ID view;
+        S32 left, right;
+        U32 navigating;
+        S32 centre;
+    } const cases[] = {
+        {BIRDS_EYE_VIEW_PRIORITY, 0, 799, 0, 513},
+        {BIRDS_EYE_VIEW_PRIORITY, 0, 799, 3, 626},
+        {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 400, 799, 0, 599},
+        // The readout column stays clear of a pane from the screen's edge.
+        {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 0, 399, 0, 160 + (399 - 160) / 2},
+        {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 0, 399, 2, 160 + (399 - 160) / 2},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " clip " << c.left << ".."
+                                        << c.right << " INIP " << c.navigating);
+        H_DATABASE_bUpdateEverythingU32(FCID("INIP"), c.navigating, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+        NAV_VIEW_INFO nvi{};
+        nvi.nChartScale = 20;
+        T_CHART_vCalculateHighwayParameters(&nvi, c.left, c.right, c.view);
+        EXPECT_EQ(nvi.CenterOffset.x, c.centre);
+        EXPECT_EQ(nvi.CenterOffset.y, 455);
+        EXPECT_EQ(fetched("IBCX"), c.centre);
+        EXPECT_EQ(fetched("IBCY"), 455);
+        EXPECT_EQ(fetched("IBEO"), 1 << 14);
+        EXPECT_EQ(fetched("IBPM"), 11 << 12);
+        EXPECT_EQ(fetched("IBCR"), c.right);
+    }
+}
+
+TEST(HighwayGeometry, TheFourEdgesOfTheVisibleGround) {
+    const S32 E = 1024;
+    const GP_ROTCONTEXT north = heading(0);
+    struct CASE {
+        POINT p;
+        bool right, left, back, horizon;
+    } const cases[] = {
+        {{0, -E / 2}, true, true, true, true},      // half an eye offset behind
+        {{0, -E / 2 - 1}, true, true, false, true}, // one metre farther back
+        {{0, 4 * E}, true, true, true, true},       // on the horizon
+        {{0, 4 * E + 1}, true, true, true, false},
+        {{E, 2 * E - E}, true, true, true, true}, // on the right edge: 2u - v = E
+        {{E + 1, E}, false, true, true, true},
+        {{-E - 1, E}, true, false, true, true},
+        {{0, -E}, true, true, false, true}, // the eye
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p.x << ", " << c.p.y);
+        const HIGHWAY_TESTS t = T_CHART_sHighwayTests(&c.p, &north, E);
+        EXPECT_EQ(t.bRight, c.right);
+        EXPECT_EQ(t.bLeft, c.left);
+        EXPECT_EQ(t.bBack, c.back);
+        EXPECT_EQ(t.bHorizon, c.horizon);
+    }
+    // Heading east: ahead is +x.
+    const GP_ROTCONTEXT east = heading(90);
+    const POINT ahead{3 * E, 0}, behind{-E, 0};
+    EXPECT_TRUE(T_CHART_sHighwayTests(&ahead, &east, E).visible());
+    EXPECT_FALSE(T_CHART_sHighwayTests(&behind, &east, E).visible());
+    S32 lo = 0, hi = 0;
+    GP_ROTCONTEXT rc = north;
+    EXPECT_FALSE(T_CHART_bPerspectiveLimitsY(4 * E + 1, &lo, &hi, &rc, E));
+    EXPECT_FALSE(T_CHART_bPerspectiveLimitsX(-4 * E - 1, &lo, &hi, &rc, E));
+}
+
+TEST(HighwayGeometry, LimitsAlongMapLinesAsAShapelyTrapezoidAndCircle) {
+    struct CASE {
+        char axis;
+        S32 E;
+        GP_ROTCONTEXT rc;
+        S32 v;
+    };
+    std::vector<CASE> cases;
+    std::mt19937 rng(58);
+    for (int n = 0; n < 400; ++n) {
+        const S32 E = S32{1} << std::uniform_int_distribution<int>(4, 19)(rng);
+        const double h = std::uniform_real_distribution<double>(0, 360)(rng);
+        const S32 v = std::uniform_int_distribution<S32>(-9 * E / 2, 9 * E / 2)(rng);
+        cases.push_back({n % 2 ? 'X' : 'Y', E, heading(h), v});
+    }
+    std::ostringstream in;
+    for (const CASE& c : cases)
+        in << c.axis << ' ' << c.E << ' ' << c.rc.IntSinAngle << ' ' << c.rc.IntCosAngle << ' '
+           << c.v << '\n';
+    support::TempDir dir;
+    const std::string file = dir / "limits.txt";
+    std::ofstream(file) << in.str();
+    const auto out = support::command_output(
+        "/usr/bin/python3 " CHART_TEST_DIR "/highway_limits_oracle.py " + file);
+    ASSERT_TRUE(out) << "highway_limits_oracle.py";
+    std::istringstream expect(*out);
+    for (CASE& c : cases) {
+        std::string want;
+        std::getline(expect, want);
+        S32 lo = 0, hi = 0;
+        const BOOLEAN got = c.axis == 'Y' ? T_CHART_bPerspectiveLimitsY(c.v, &lo, &hi, &c.rc, c.E)
+                                          : T_CHART_bPerspectiveLimitsX(c.v, &lo, &hi, &c.rc, c.E);
+        SCOPED_TRACE(testing::Message() << c.axis << " E " << c.E << " s " << c.rc.IntSinAngle
+                                        << " c " << c.rc.IntCosAngle << " line " << c.v
+                                        << ": shapely " << want << ", got " << lo << " " << hi);
+        // Each bound is an integer quotient truncated toward zero: within
+        // two map metres of the exact edge.
+        if (want == "-") {
+            EXPECT_TRUE(!got || hi - lo <= 2);
+            continue;
+        }
+        double a = 0, b = 0;
+        std::istringstream(want) >> a >> b;
+        if (b - a <= 2) continue; // a sliver: either answer is right
+        ASSERT_TRUE(got);
+        EXPECT_NEAR(lo, a, 2.0);
+        EXPECT_NEAR(hi, b, 2.0);
+    }
+}
+
+class HighwaySky : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::vector<COLOR> table(256, 0x0000);
+        table[97] = kSky;
+        gCOLOR_pcolColorTable = table.data();
+        pixels_.assign(800 * 480 / 2, 0);
+        nvi_.pBitmap = G_BUFFERS_pCreateBitmap(800, 480, &header_, pixels_.data());
+    }
+    bool sky(S32 x, S32 y) {
+        // Rows of the buffer run from the top.
+        return G_PIXEL_colorGetPhysicalPixel(nvi_.pBitmap, x, 479 - y) == kSky;
+    }
+    static constexpr COLOR kSky = 0x4494;
+    std::vector<U32> pixels_; // two pixels a word
+    BITMAP header_{};
+    NAV_VIEW_INFO nvi_{};
+};
+
+TEST_F(HighwaySky, TheStepsRoundTheHorizonsEnds) {
+    struct CASE {
+        S32 centre;
+        bool premier;
+        S32 row;
+        S32 leftEnd;    // last sky column of the left part, -1 none
+        S32 rightStart; // first sky column of the right part, -1 none
+    } const cases[] = {
+        // Navigating, full screen: 626 - 328 = 298; 626 + 328 - 1 = 953 lies
+        // beyond the pane, so no right part.
+        {626, false, 375, 298, -1},
+        {513, false, 384, 513 - 36, 513 + 36 - 1},
+        {513, false, 380, 513 - 218, 513 + 218 - 1},
+        // Over the 3D frame the steps start at row 360.
+        {513, true, 360, 513 - 315, -1},
+        {513, true, 384, 513 - 45, 513 + 45 - 1},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << "centre " << c.centre << " row " << c.row);
+        std::fill(pixels_.begin(), pixels_.end(), 0);
+        nvi_.CenterOffset = POINT{c.centre, 455};
+        nvi_.bPremierRender = c.premier ? TRUE : FALSE;
+        T_CHART_vDrawHighwaySky(&nvi_, 0, 799);
+        EXPECT_TRUE(sky(0, c.row));
+        EXPECT_TRUE(sky(c.leftEnd, c.row));
+        EXPECT_FALSE(sky(c.leftEnd + 1, c.row));
+        if (c.rightStart < 0) {
+            EXPECT_FALSE(sky(799, c.row));
+        } else {
+            EXPECT_FALSE(sky(c.rightStart - 1, c.row));
+            EXPECT_TRUE(sky(c.rightStart, c.row));
+            EXPECT_TRUE(sky(799, c.row));
+        }
+        // From the horizon circle's row up the band is whole; below the
+        // steps nothing.
+        for (S32 x : {0, c.centre, 799}) {
+            EXPECT_TRUE(sky(x, 385));
+            EXPECT_TRUE(sky(x, 479));
+            EXPECT_FALSE(sky(x, c.premier ? 359 : 374));
+        }
+    }
+}
+
+} // namespace
