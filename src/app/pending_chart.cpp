@@ -58,16 +58,3 @@ void T_CHART_3D_vDrawPremier(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWind
 }
 void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
                                                                  WINDOW_SPECIFICATION_POINTER) {}
-
-// The weather pane is filled plainly; the scale of its zoom level is
-// published as the weather chart's scale, as the chart would.
-void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
-    if (pBitmap && pWindow) fill_pane(pBitmap, pWindow, 0xFFFF);
-    S32 zoom = 0;
-    if (!db_read_valid_s32(FCID("SNCW"), &zoom) || zoom < 8 || zoom > 31) return;
-    const S32 scale = static_cast<S32>(U32{1} << (32 - zoom));
-    S32 now = 0;
-    if (db_read_valid_s32(FCID("IWPM"), &now) && now == scale) return;
-    H_DATABASE_bUpdateEverythingS32(FCID("IWPM"), scale, P_NORMAL, D_UNKNOWN, nullptr,
-                                    DB_NO_TIMEOUT);
-}

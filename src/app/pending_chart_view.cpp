@@ -8,8 +8,3 @@
 // No 3D chart renders and no snapshot preview is shown.
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) {}
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
-// The waypoint manager's chart preview draws nothing: its frame shows only
-// the outline.
-void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
-void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION_POINTER, const POINT*,
-                                     const U16*) {}
