@@ -85,22 +85,14 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
         s_stateLeft.bInvalidateSavedBitmap = true;
     }
     settle_saved_state(pState, m, &nvi, true);
-    BITMAP savedHeader;
-    BITMAP* saved = saved_bitmap(&savedHeader);
-    const auto keep_saved_picture = [&] {
-        T_CHART_vCopyBitmap(pBitmap, saved, psWindowSpec);
-        nvi.ptCenterRel = m.nvi.ptCenterRel;
-        nvi.nPixelsPerMMM = m.nvi.nPixelsPerMMM;
-    };
     if (unchanged(pState)) {
-        keep_saved_picture();
+        show_saved(pBitmap, psWindowSpec, m, &nvi);
     } else {
         pState->bBitmapUpdateAvailable = false;
         BOOLEAN overzoom = FALSE, covered = FALSE, complete = FALSE;
         const BOOLEAN found =
             T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom, &covered,
                                         &complete, TRUE, FALSE, CHART_TYPE_MAIN);
-        const RENDERING_STATE now = pState->eSavedBitmapState;
         const Picture picture = picture_case(pState, found, covered, complete);
         if (picture == Picture::covering) {
             show_covering(&nvi, pState, m, overzoom, w);
@@ -112,17 +104,11 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
             pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
             quick_picture(&nvi, pState, w, m, kPopupRules);
         } else {
-            keep_saved_picture();
-            if (now == SBS_FAST_IN_PROGRESS || now == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) {
-                continue_quick_picture(&nvi, pState, m, kPopupRules);
-                scale_bar(&nvi, w);
-            }
+            show_saved_and_continue(pBitmap, psWindowSpec, &nvi, pState, m, kPopupRules);
         }
         H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN,
                                         nullptr, DB_NO_TIMEOUT);
-        T_CHART_vCopyBitmap(saved, pBitmap, psWindowSpec);
-        m.nvi = nvi;
-        m.nvi.pBitmap = nullptr;
+        keep_frame(pBitmap, psWindowSpec, m, nvi);
     }
     T_CHART_vDrawUpperRightStrings(&pane, psWindowSpec, nvi.nWindowWidth,
                                    mapOffset ? &lang::Map_Offset_Active : nullptr, chart_notice(m),

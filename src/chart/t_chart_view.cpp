@@ -282,6 +282,32 @@ void show_covering(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m
     pState->eSavedBitmapState = SBS_COMPLETE;
 }
 
+void show_saved(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, const PaneMemory& m,
+                NAV_VIEW_INFO* nvi) {
+    BITMAP header;
+    T_CHART_vCopyBitmap(pBitmap, saved_bitmap(&header), psWindowSpec);
+    nvi->ptCenterRel = m.nvi.ptCenterRel;
+    nvi->nPixelsPerMMM = m.nvi.nPixelsPerMMM;
+}
+
+void show_saved_and_continue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                             NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m,
+                             const QuickRules& rules) {
+    const RENDERING_STATE now = pState->eSavedBitmapState;
+    show_saved(pBitmap, psWindowSpec, m, nvi);
+    if (now != SBS_FAST_IN_PROGRESS && now != SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) return;
+    continue_quick_picture(nvi, pState, m, rules);
+    scale_bar(nvi, psWindowSpec->drawWindow);
+}
+
+void keep_frame(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, PaneMemory& m,
+                const NAV_VIEW_INFO& nvi) {
+    BITMAP header;
+    T_CHART_vCopyBitmap(saved_bitmap(&header), pBitmap, psWindowSpec);
+    m.nvi = nvi;
+    m.nvi.pBitmap = nullptr;
+}
+
 const LANG_TEXT* chart_notice(const PaneMemory& m) {
     if (!s_bChartsAvailable) return &lang::Loading_Charts;
     return m.noChart ? &lang::No_Chart : nullptr;

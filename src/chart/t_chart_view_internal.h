@@ -69,6 +69,17 @@ Picture picture_case(const CHART_BITMAP_STATE* pState, BOOLEAN found, BOOLEAN co
 // A covering picture placed: scale bar, chart task free, frame complete.
 void show_covering(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m, BOOLEAN overzoom,
                    const WINDOW_LOCATION& w);
+// The saved frame shown again: its columns copied into the pane and its
+// picture's placement taken into nvi.
+void show_saved(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, const PaneMemory& m,
+                NAV_VIEW_INFO* nvi);
+// The saved frame shown again, and a quick picture in progress continued.
+void show_saved_and_continue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                             NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m,
+                             const QuickRules& rules);
+// The pane kept as the saved frame, with its record.
+void keep_frame(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, PaneMemory& m,
+                const NAV_VIEW_INFO& nvi);
 // The middle corner notice.
 const LANG_TEXT* chart_notice(const PaneMemory& m);
 // The nominal pixels per 2^20 map metres of a chart scale.

@@ -96,23 +96,15 @@ void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
         pState->eSavedBitmapState = SBS_NONE;
     }
     settle_saved_state(pState, m, &nvi, false);
-    BITMAP savedHeader;
-    BITMAP* saved = saved_bitmap(&savedHeader);
-    const auto keep_saved_picture = [&] {
-        T_CHART_vCopyBitmap(pBitmap, saved, psWindowSpec);
-        nvi.ptCenterRel = m.nvi.ptCenterRel;
-        nvi.nPixelsPerMMM = m.nvi.nPixelsPerMMM;
-    };
     const bool lakeCard = U_CHART_GENERIC_bIsChartCardOpen() != FALSE;
     if (unchanged(pState)) {
-        keep_saved_picture();
+        show_saved(pBitmap, psWindowSpec, m, &nvi);
     } else {
         pState->bBitmapUpdateAvailable = false;
         BOOLEAN overzoom = FALSE, covered = FALSE, complete = FALSE;
         const BOOLEAN found =
             T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom, &covered,
                                         &complete, FALSE, FALSE, CHART_TYPE_MAIN);
-        const RENDERING_STATE now = pState->eSavedBitmapState;
         const Picture picture = picture_case(pState, found, covered, complete);
         if (picture == Picture::covering) {
             show_covering(&nvi, pState, m, overzoom, w);
@@ -132,19 +124,13 @@ void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
             if (lakeCard) return;
             quick_picture(&nvi, pState, w, m, kWeatherRules);
         } else {
-            keep_saved_picture();
-            if (now == SBS_FAST_IN_PROGRESS || now == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) {
-                continue_quick_picture(&nvi, pState, m, kWeatherRules);
-                scale_bar(&nvi, w);
-            }
+            show_saved_and_continue(pBitmap, psWindowSpec, &nvi, pState, m, kWeatherRules);
         }
         // Published on either side of a split view: the weather task places
         // its picture by it.
         H_DATABASE_bUpdateEverythingS32(FCID("IWPM"), nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN,
                                         nullptr, DB_NO_TIMEOUT);
-        T_CHART_vCopyBitmap(saved, pBitmap, psWindowSpec);
-        m.nvi = nvi;
-        m.nvi.pBitmap = nullptr;
+        keep_frame(pBitmap, psWindowSpec, m, nvi);
     }
     T_CHART_vDrawUpperRightStrings(
         &pane, psWindowSpec, nvi.nWindowWidth, mapOffset ? &lang::Map_Offset_Active : nullptr,
