@@ -7,8 +7,3 @@
 
 // No snapshot preview is shown.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
-// The waypoint manager's chart preview draws nothing: its frame shows only
-// the outline.
-void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
-void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION_POINTER, const POINT*,
-                                     const U16*) {}

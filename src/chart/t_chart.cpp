@@ -385,6 +385,11 @@ void redraw_tick() {
     // store borrows the pixels.
     if (T_CHART_bPixelStoreLent()) return;
     S32 scale = 0;
+    // The waypoint manager's chart window has the renders to itself.
+    if (s_bHasChartInPopupWindow && db_read_valid_s32(FCID("INCN"), &scale)) {
+        T_CHART_bBackgroundRender(static_cast<U32>(scale), CHART_TYPE_POPUP, TRUE);
+        return;
+    }
     if (db_read_valid_s32(FCID("SNCS"), &scale))
         T_CHART_bBackgroundRender(static_cast<U32>(scale), CHART_TYPE_MAIN, TRUE);
     if (db_read_valid_s32(FCID("SNCL"), &scale))

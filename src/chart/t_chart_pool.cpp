@@ -86,6 +86,9 @@ std::atomic<bool> s_bDetailedRenderingInProgress;
 std::atomic<bool> s_bChartsAvailable;
 std::atomic<bool> s_bUpdateAutoZoomScale;
 std::atomic<bool> s_bChartDeclutterEnable;
+std::atomic<bool> s_bHasChartInPopupWindow;
+std::atomic<S32> s_nChartInPopupWindowCenterX;
+std::atomic<S32> s_nChartInPopupWindowCenterY;
 
 void T_CHART_vInit(void) {
     MutexHold hold(RES_CHART_IMAGES);

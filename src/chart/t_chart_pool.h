@@ -78,6 +78,13 @@ extern std::atomic<bool> s_bDetailedRenderingInProgress;
 extern std::atomic<bool> s_bChartsAvailable;
 extern std::atomic<bool> s_bUpdateAutoZoomScale;
 extern std::atomic<bool> s_bChartDeclutterEnable;
+// The waypoint manager's chart window is shown, and the map point (map
+// metres) it is centred on: while it is, the chart task renders only its
+// picture. A render that reads the centre while it changes takes one half
+// of the old one; the next render corrects it.
+extern std::atomic<bool> s_bHasChartInPopupWindow;
+extern std::atomic<S32> s_nChartInPopupWindowCenterX;
+extern std::atomic<S32> s_nChartInPopupWindowCenterY;
 
 // Builds the pool at task start: every image unused, each with its bitmap
 // on its own buffer of the pixel store.

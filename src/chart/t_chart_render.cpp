@@ -347,7 +347,10 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType, BOOLEA
                   H_DATABASE_bFetchS32(FCID("ICLN"), &cursorLon, &valid, nullptr) &&
                   H_DATABASE_bFetchFloat(FCID("ICHH"), &cursorHeading, &valid, nullptr);
     bool hasOffset = false;
-    if (cursor) {
+    if (eChartType == CHART_TYPE_POPUP) {
+        nvi.ptCenterMM = POINT{s_nChartInPopupWindowCenterX, s_nChartInPopupWindowCenterY};
+        nvi.fHeading = heading;
+    } else if (cursor) {
         nvi.ptCenterMM = POINT{cursorLon, cursorLat};
         nvi.fHeading = cursorHeading;
     } else {

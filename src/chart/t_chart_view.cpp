@@ -8,6 +8,7 @@
 #include "chart/t_chart_internal.h"
 #include "chart/t_chart_setup.h"
 #include "chart/t_chart_view.h"
+#include "chart/t_chart_view_internal.h"
 #include "chart/u_chart_generic.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -44,30 +45,50 @@ void T_CHART_vRegisterOverlay(T_CHART_OVERLAY_FP pfnOverlay, T_CHART_SAVED_TRACK
 
 namespace {
 
+constexpr S32 kReadoutColumn = 160;
+constexpr S32 kDownriggerPanel = 156;
+constexpr F32 kNoOffsetCourse = -380.0f;
+
+using chart_pane::PaneMemory;
+PaneMemory s_main;
+NAV_VIEW_INFO& s_NVI = s_main.nvi;
+S32& s_nWindowWidth = s_main.windowWidth;
+bool& s_bOverzoom = s_main.overzoom;
+bool& s_bNoChart = s_main.noChart;
+constexpr chart_pane::QuickRules kChartRules{};
+
+} // namespace
+
+namespace chart_pane {
+
 // The saved frame: the screen's size. A larger frame is refused loudly
 // rather than written past the buffer.
 constexpr S32 kSavedW = G_SCREEN_WIDTH;
 constexpr S32 kSavedH = G_SCREEN_HEIGHT;
-constexpr S32 kReadoutColumn = 160;
-constexpr S32 kDownriggerPanel = 156;
-constexpr F32 kNoOffsetCourse = -380.0f;
 constexpr S32 kRotationKeep = 4;
 
 U32 s_SavedBuffer[kSavedW * kSavedH / 2];
-NAV_VIEW_INFO s_NVI;
 S32 s_eView = NO_VIEW_PRIORITY;
-S32 s_nWindowWidth = -1;
-bool s_bOverzoom;
-bool s_bNoChart;
+// One flag for every pane: whichever pane paused the chart task, the next
+// one that needs no quick picture lets it go.
 bool s_bChartTaskSleeping;
-bool s_bHasChartInPopupWindow;
-MAPCONTEXT2 s_FastMapContext;
 
 BITMAP* saved_bitmap(BITMAP* header) {
     return G_BUFFERS_pCreateBitmap(kSavedW, kSavedH, header, s_SavedBuffer);
 }
 
-COLOR table(U32 entry) {
+bool frame_too_large(const BITMAP* pBitmap) {
+    if (pBitmap->pixels_wide_full_screen <= kSavedW && pBitmap->pixels_high_full_screen <= kSavedH)
+        return false;
+    static bool told;
+    if (!told)
+        log_me("chart view: a %dx%d frame is larger than the saved frame; not drawn",
+               pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen);
+    told = true;
+    return true;
+}
+
+static COLOR table(U32 entry) {
     return gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[entry] : 0;
 }
 
@@ -77,6 +98,26 @@ void fill_pane(BITMAP* pBitmap, const WINDOW_LOCATION& w) {
     G_BOX_vDrawFilled(pBitmap, table(100), &at,
                       static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
                       static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
+}
+
+BITMAP pane_bitmap(const BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+    BITMAP pane = *pBitmap;
+    pane.s32ClipLeft = pane.s32ClipLeft_full_screen = w.s32ClipLeft;
+    pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
+    pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
+    pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
+    return pane;
+}
+
+void init_context(NAV_VIEW_INFO* nvi, const BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+    gr_InitGC(&nvi->GrContext, pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen,
+              pBitmap->pBuffer);
+    gr_SetPatternStatus(&nvi->GrContext, FALSE);
+    gr_SetBitmapZoom(&nvi->GrContext, 1, 1);
+    gr_SetBitmapDirection(&nvi->GrContext, 0);
+    gr_SetTranspAttr(&nvi->GrContext, 0, 15);
+    gr_SetClipArea(&nvi->GrContext, w.s32ClipLeft, w.s32ClipBottom,
+                   w.s32ClipRight + 1 - w.s32ClipLeft, nvi->nWindowHeight);
 }
 
 void wake_chart_task() {
@@ -92,7 +133,7 @@ void pause_chart_task() {
     L_SEMA_Signal(SEMA_CHART_SLEEP);
 }
 
-void send_wake_up_mail() {
+static void send_wake_up_mail() {
     auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
     if (!m) return;
     m->Cmd = CMD_ID_CHART_WAKE_UP;
@@ -104,40 +145,48 @@ void scale_bar(NAV_VIEW_INFO* nvi, const WINDOW_LOCATION& w) {
                               std_11x14_font_def_ptr);
 }
 
-void advance_fast(CHART_BITMAP_STATE* pState) {
+S32 nominal_pixels(S32 nChartScale) {
+    return static_cast<S32>(1u << (32 - std::clamp(nChartScale, 2, 31)));
+}
+
+static void advance_fast(CHART_BITMAP_STATE* pState) {
     pState->eSavedBitmapState = pState->eSavedBitmapState == SBS_FAST_IN_PROGRESS
                                     ? SBS_FAST_COMPLETE
                                     : SBS_PARTIAL_PLUS_FAST_COMPLETE;
 }
 
-// The no-chart picture: grid and saved tracks at the nominal scale.
-void no_chart(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, bool borders) {
-    nvi->nPixelsPerMMM = static_cast<S32>(1u << (32 - std::clamp(nvi->nChartScale, 2, 31)));
+// The no-chart picture: grid (and saved tracks) at the nominal scale.
+static void no_chart(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m, bool borders,
+                     const QuickRules& rules) {
+    nvi->nPixelsPerMMM = nominal_pixels(nvi->nChartScale);
     T_CHART_vRenderLatLonLines(nvi, FALSE);
     if (borders) T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, nvi);
-    if (const auto f = s_pfnSavedTracks.load()) f(nvi, FALSE);
-    s_bNoChart = true;
-    s_bOverzoom = false;
+    if (rules.savedTracks)
+        if (const auto f = s_pfnSavedTracks.load()) f(nvi, FALSE);
+    m.noChart = true;
+    m.overzoom = false;
     pState->eSavedBitmapState = SBS_COMPLETE;
 }
 
 // A quick outline picture, started afresh (step 19 of a draw).
-void quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, const WINDOW_LOCATION& w) {
+void quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, const WINDOW_LOCATION& w,
+                   PaneMemory& m, const QuickRules& rules) {
     if (!s_bChartsAvailable || nvi->nChartScale < 8) {
-        no_chart(nvi, pState, false);
+        no_chart(nvi, pState, m, false, rules);
         scale_bar(nvi, w);
         return;
     }
     pause_chart_task();
-    T_CHART_vInitializeMapContext(&s_FastMapContext, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+    T_CHART_vInitializeMapContext(&m.fast, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
     const ERRORCODE chosen = chart_recover(T_CHART_NO_CHART, [&]() -> ERRORCODE {
         MutexHold library(RES_CHART_MMC);
         return T_CHART_eChooseView(CHART_FILETYPE_NV2, nvi->nChartScale, &nvi->ptOffsetCenterMM,
-                                   &s_FastMapContext, &nvi->ptCenterRel, 6, nullptr, nullptr, TRUE);
+                                   &m.fast, &nvi->ptCenterRel, 6, nullptr, nullptr,
+                                   rules.chartView);
     });
-    const MAPHEADER2& h = s_FastMapContext.sMapHeader;
+    const MAPHEADER2& h = m.fast.sMapHeader;
     if (chosen == GP_OK && h.slTopInMercatorMeters != h.slBottomInMercatorMeters) {
-        nvi->nPixelsPerMMM = T_CHART_nPixelsPerMMM(&s_FastMapContext);
+        nvi->nPixelsPerMMM = T_CHART_nPixelsPerMMM(&m.fast);
         BOOLEAN grid = FALSE;
         if (db_read_valid_bool(FCID("SCLG"), &grid) && grid) T_CHART_vRenderLatLonLines(nvi, TRUE);
         RESOURCECONTEXT2* res = nullptr;
@@ -145,22 +194,129 @@ void quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, const WINDOW_
             if (s_Charts.pResourceContext[i] &&
                 s_Charts.pResourceContext[i]->iChartDeviceId == h.iChartDeviceId)
                 res = s_Charts.pResourceContext[i];
-        if (T_CHART_eRenderFastMap(&s_FastMapContext, res, nvi, FALSE) == GP_OK) {
-            T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, nvi);
+        if (T_CHART_eRenderFastMap(&m.fast, res, nvi, FALSE) == GP_OK) {
+            if (rules.bordersAfterFast) T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, nvi);
             wake_chart_task();
             send_wake_up_mail();
             advance_fast(pState);
         } else {
             L_SEMA_Signal(SEMA_VIEW_UPDATE);
         }
-        s_bNoChart = false;
-        s_bOverzoom = s_FastMapContext.sChartView.iScaling < 0;
+        m.noChart = false;
+        m.overzoom = m.fast.sChartView.iScaling < 0;
     } else {
-        no_chart(nvi, pState, true);
+        no_chart(nvi, pState, m, true, rules);
         wake_chart_task();
     }
     scale_bar(nvi, w);
 }
+
+void continue_quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m,
+                            const QuickRules& rules) {
+    if (T_CHART_eRenderFastMap(&m.fast, nullptr, nvi, TRUE) == GP_OK) {
+        if (rules.bordersAfterFast) T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, nvi);
+        wake_chart_task();
+        advance_fast(pState);
+    } else {
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    }
+}
+
+// The saved frame stays when the view moved by under half a pixel, turned by
+// at most 4 degrees and kept its scale.
+bool saved_frame_holds(const NAV_VIEW_INFO& saved, const NAV_VIEW_INFO& nvi) {
+    if (saved.nPixelsPerMMM <= 0) return false;
+    if (T_CHART_nAbsRotationDiff(saved.nChartRotation, nvi.nChartRotation) > kRotationKeep)
+        return false;
+    if (saved.nChartScale != nvi.nChartScale) return false;
+    const S64 half = ((S64{1} << 20) / saved.nPixelsPerMMM) / 2;
+    return std::llabs(S64{saved.ptCenterMM.x} - nvi.ptCenterMM.x) < half &&
+           std::llabs(S64{saved.ptCenterMM.y} - nvi.ptCenterMM.y) < half;
+}
+
+void settle_saved_state(CHART_BITMAP_STATE* pState, const PaneMemory& m, NAV_VIEW_INFO* nvi,
+                        bool keepRotation) {
+    if (pState->bInvalidateSavedBitmap.exchange(false)) {
+        pState->eSavedBitmapState = SBS_NONE;
+    } else if (pState->eSavedBitmapState != SBS_NONE) {
+        if (saved_frame_holds(m.nvi, *nvi)) {
+            nvi->ptCenterMM = m.nvi.ptCenterMM;
+            if (keepRotation) {
+                nvi->nChartRotation = m.nvi.nChartRotation;
+                nvi->RotContext = m.nvi.RotContext;
+            }
+        } else {
+            pState->eSavedBitmapState = SBS_NONE;
+        }
+    }
+}
+
+bool unchanged(const CHART_BITMAP_STATE* pState) {
+    const RENDERING_STATE state = pState->eSavedBitmapState;
+    return !pState->bBitmapUpdateAvailable &&
+           (state == SBS_FAST_COMPLETE || state == SBS_PARTIAL_PLUS_FAST_COMPLETE ||
+            state == SBS_COMPLETE);
+}
+
+Picture picture_case(const CHART_BITMAP_STATE* pState, BOOLEAN found, BOOLEAN covered,
+                     BOOLEAN complete) {
+    const RENDERING_STATE now = pState->eSavedBitmapState;
+    // A partial picture stays under its quick picture until a finished one
+    // replaces it.
+    const bool partialIncomplete =
+        (now == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS || now == SBS_PARTIAL_PLUS_FAST_COMPLETE) &&
+        !complete;
+    if (found && covered && !partialIncomplete) return Picture::covering;
+    if (found && !covered &&
+        (now == SBS_NONE || now == SBS_FAST_COMPLETE || now == SBS_PARTIAL_PLUS_FAST_COMPLETE))
+        return Picture::partial;
+    return now == SBS_NONE ? Picture::nothing : Picture::saved;
+}
+
+void show_covering(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m, BOOLEAN overzoom,
+                   const WINDOW_LOCATION& w) {
+    m.overzoom = overzoom != FALSE;
+    m.noChart = false;
+    scale_bar(nvi, w);
+    wake_chart_task();
+    pState->eSavedBitmapState = SBS_COMPLETE;
+}
+
+void show_saved(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, const PaneMemory& m,
+                NAV_VIEW_INFO* nvi) {
+    BITMAP header;
+    T_CHART_vCopyBitmap(pBitmap, saved_bitmap(&header), psWindowSpec);
+    nvi->ptCenterRel = m.nvi.ptCenterRel;
+    nvi->nPixelsPerMMM = m.nvi.nPixelsPerMMM;
+}
+
+void show_saved_and_continue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                             NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m,
+                             const QuickRules& rules) {
+    const RENDERING_STATE now = pState->eSavedBitmapState;
+    show_saved(pBitmap, psWindowSpec, m, nvi);
+    if (now != SBS_FAST_IN_PROGRESS && now != SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) return;
+    continue_quick_picture(nvi, pState, m, rules);
+    scale_bar(nvi, psWindowSpec->drawWindow);
+}
+
+void keep_frame(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, PaneMemory& m,
+                const NAV_VIEW_INFO& nvi) {
+    BITMAP header;
+    T_CHART_vCopyBitmap(saved_bitmap(&header), pBitmap, psWindowSpec);
+    m.nvi = nvi;
+    m.nvi.pBitmap = nullptr;
+}
+
+const LANG_TEXT* chart_notice(const PaneMemory& m) {
+    if (!s_bChartsAvailable) return &lang::Loading_Charts;
+    return m.noChart ? &lang::No_Chart : nullptr;
+}
+
+} // namespace chart_pane
+
+namespace {
+using namespace chart_pane;
 
 void auto_zoom(bool left) {
     BOOLEAN on = FALSE, may = FALSE, overridden = FALSE;
@@ -222,18 +378,6 @@ bool vessel_offset(NAV_VIEW_INFO* nvi, S32 nPixelsPerMMM, S32 downrigger, U32 or
     }
     H_DATABASE_bUpdateValueFloat(left ? FCID("OLPC") : FCID("OMPC"), nvi->fBoatHeading, P_NORMAL);
     return applied;
-}
-
-// The saved frame stays when the view moved by under half a pixel, turned by
-// at most 4 degrees and kept its scale.
-bool saved_frame_holds(const NAV_VIEW_INFO& nvi) {
-    if (s_NVI.nPixelsPerMMM <= 0) return false;
-    if (T_CHART_nAbsRotationDiff(s_NVI.nChartRotation, nvi.nChartRotation) > kRotationKeep)
-        return false;
-    if (s_NVI.nChartScale != nvi.nChartScale) return false;
-    const S64 half = ((S64{1} << 20) / s_NVI.nPixelsPerMMM) / 2;
-    return std::llabs(S64{s_NVI.ptCenterMM.x} - nvi.ptCenterMM.x) < half &&
-           std::llabs(S64{s_NVI.ptCenterMM.y} - nvi.ptCenterMM.y) < half;
 }
 
 } // namespace
@@ -315,14 +459,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
                         psWindowSpec->drawWindowType == psWindowSpec->activeWindow;
     CHART_BITMAP_STATE* pState = left ? &s_stateLeft : &s_stateMain;
     const FOURCHARID scaleKey = left ? FCID("SNCL") : FCID("SNCS");
-    if (pBitmap->pixels_wide_full_screen > kSavedW || pBitmap->pixels_high_full_screen > kSavedH) {
-        static bool told;
-        if (!told)
-            log_me("chart view: a %dx%d frame is larger than the saved frame; not drawn",
-                   pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen);
-        told = true;
-        return;
-    }
+    if (frame_too_large(pBitmap)) return;
 
     // 1, 2: auto zoom, and the waypoint manager's chart window.
     auto_zoom(left);
@@ -347,11 +484,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
         return;
     }
     // 4: the pane bitmap.
-    BITMAP pane = *pBitmap;
-    pane.s32ClipLeft = pane.s32ClipLeft_full_screen = w.s32ClipLeft;
-    pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
-    pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
-    pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
+    BITMAP pane = pane_bitmap(pBitmap, w);
     nvi.pBitmap = &pane;
     // 5: the cursor.
     U32 cursorOn = 0;
@@ -386,20 +519,13 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
     nvi.nChartRotation = rotation;
     const S32 requestedRotation = rotation;
     // 8: the raster context on the frame, clipped to the pane.
-    gr_InitGC(&nvi.GrContext, pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen,
-              pBitmap->pBuffer);
-    gr_SetPatternStatus(&nvi.GrContext, FALSE);
-    gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
-    gr_SetBitmapDirection(&nvi.GrContext, 0);
-    gr_SetTranspAttr(&nvi.GrContext, 0, 15);
     nvi.nWindowWidth = w.s32ClipRight + 1 - w.s32ClipLeft;
     nvi.nWindowHeight = pBitmap->pixels_high_full_screen;
+    init_context(&nvi, pBitmap, w);
     if (nvi.nWindowWidth != s_nWindowWidth) {
         s_nWindowWidth = nvi.nWindowWidth;
         pState->eSavedBitmapState = SBS_NONE;
     }
-    gr_SetClipArea(&nvi.GrContext, w.s32ClipLeft, w.s32ClipBottom, nvi.nWindowWidth,
-                   nvi.nWindowHeight);
     // 9: the centre pixel and the margins a cached picture must cover.
     S32 borders[4];
     T_CHART_vPaneCentre(w.s32ClipLeft, w.s32ClipRight, w.s32ClipBottom, nvi.nWindowHeight,
@@ -425,8 +551,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
         T_CHART_vUpdateVesselOffset(0, 0, left ? TRUE : FALSE);
     } else {
         offset =
-            vessel_offset(&nvi, static_cast<S32>(1u << (32 - std::clamp(nvi.nChartScale, 2, 31))),
-                          downrigger, orientation, left);
+            vessel_offset(&nvi, nominal_pixels(nvi.nChartScale), downrigger, orientation, left);
     }
     const bool mapOffset = T_CHART_bApplyMapOffset(&nvi.ptCenterMM, &nvi.ptOffsetCenterMM) != FALSE;
     // 14, 15: the saved frame's state.
@@ -438,7 +563,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
     if (pState->bInvalidateSavedBitmap.exchange(false)) {
         pState->eSavedBitmapState = SBS_NONE;
     } else if (pState->eSavedBitmapState != SBS_NONE) {
-        if (saved_frame_holds(nvi)) {
+        if (saved_frame_holds(s_NVI, nvi)) {
             nvi.ptCenterMM = s_NVI.ptCenterMM;
             nvi.nChartRotation = s_NVI.nChartRotation;
             nvi.RotContext = s_NVI.RotContext;
@@ -465,7 +590,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
         BOOLEAN found = T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom,
                                                     &covered, &complete, TRUE,
                                                     offset ? TRUE : nvi.bCursorActive, paneValue);
-        const S32 nominal = static_cast<S32>(1u << (32 - std::clamp(nvi.nChartScale, 2, 31)));
+        const S32 nominal = nominal_pixels(nvi.nChartScale);
         if (found && offset &&
             (nvi.nChartRotation != requestedRotation || nvi.nPixelsPerMMM != nominal)) {
             vessel_offset(&nvi, nvi.nPixelsPerMMM, downrigger, orientation, left);
@@ -474,26 +599,18 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
                                                 &covered, &complete, TRUE, TRUE, paneValue);
         }
         const RENDERING_STATE now = pState->eSavedBitmapState;
-        const bool partialIncomplete =
-            (now == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS || now == SBS_PARTIAL_PLUS_FAST_COMPLETE) &&
-            !complete;
-        if (found && covered && !partialIncomplete) {
+        const Picture picture = picture_case(pState, found, covered, complete);
+        if (picture == Picture::covering) {
             // 18: a covering picture.
-            s_bOverzoom = overzoom;
-            s_bNoChart = false;
-            scale_bar(&nvi, w);
-            wake_chart_task();
-            pState->eSavedBitmapState = SBS_COMPLETE;
-        } else if (found && !covered &&
-                   (now == SBS_NONE || now == SBS_FAST_COMPLETE ||
-                    now == SBS_PARTIAL_PLUS_FAST_COMPLETE)) {
+            show_covering(&nvi, pState, s_main, overzoom, w);
+        } else if (picture == Picture::partial) {
             if (U_CHART_GENERIC_bIsChartCardOpen()) {
                 scale_bar(&nvi, w);
             } else {
                 pState->eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
-                quick_picture(&nvi, pState, w);
+                quick_picture(&nvi, pState, w, s_main, kChartRules);
             }
-        } else if (now == SBS_NONE) {
+        } else if (picture == Picture::nothing) {
             // 18a: no usable picture.
             fill_pane(pBitmap, w);
             if (U_CHART_GENERIC_bIsChartCardOpen()) {
@@ -501,27 +618,20 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
                     nvi.ptCenterRel = s_NVI.ptCenterRel;
                     nvi.nPixelsPerMMM = s_NVI.nPixelsPerMMM;
                 } else {
-                    nvi.nPixelsPerMMM =
-                        static_cast<S32>(1u << (32 - std::clamp(nvi.nChartScale, 2, 31)));
+                    nvi.nPixelsPerMMM = nominal_pixels(nvi.nChartScale);
                 }
                 loading = true;
                 scale_bar(&nvi, w);
             } else {
                 pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
-                quick_picture(&nvi, pState, w);
+                quick_picture(&nvi, pState, w, s_main, kChartRules);
             }
         } else {
             T_CHART_vCopyBitmap(pBitmap, saved, psWindowSpec);
             nvi.ptCenterRel = s_NVI.ptCenterRel;
             nvi.nPixelsPerMMM = s_NVI.nPixelsPerMMM;
             if (now == SBS_FAST_IN_PROGRESS || now == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) {
-                if (T_CHART_eRenderFastMap(&s_FastMapContext, nullptr, &nvi, TRUE) == GP_OK) {
-                    T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, &nvi);
-                    wake_chart_task();
-                    advance_fast(pState);
-                } else {
-                    L_SEMA_Signal(SEMA_VIEW_UPDATE);
-                }
+                continue_quick_picture(&nvi, pState, s_main, kChartRules);
                 scale_bar(&nvi, w);
             }
         }

@@ -146,6 +146,12 @@ typedef void (*T_CHART_OVERLAY_FP)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWay
                                    BOOLEAN bLeftPane);
 typedef void (*T_CHART_SAVED_TRACKS_FP)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_CHART_vRegisterOverlay(T_CHART_OVERLAY_FP pfnOverlay, T_CHART_SAVED_TRACKS_FP pfnTracks);
+// The same for the weather pane's navigation overlay and the items the
+// waypoint manager's chart window shows (list ended by 0xFFFF).
+typedef void (*T_CHART_WEATHER_OVERLAY_FP)(NAV_VIEW_INFO* pNVI);
+typedef void (*T_CHART_TWR_SELECTED_FP)(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
+void T_CHART_vRegisterWeatherOverlay(T_CHART_WEATHER_OVERLAY_FP pfnOverlay);
+void T_CHART_vRegisterPopupOverlay(T_CHART_TWR_SELECTED_FP pfnSelected);
 
 // The navigation overlay of a 2D chart pane.
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);

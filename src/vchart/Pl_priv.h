@@ -94,6 +94,9 @@ enum : UCHAR {
 
 // Symbol bitmap slots and pattern slots of the raster library.
 enum : UCHAR {
+    // The chart's port-service sites (port, tide and current stations),
+    // which the chart task draws over a finished picture from table 0.
+    PL_SLOT_SITES = 0,
     PL_SLOT_NAVAIDS = 53,
     PL_SLOT_POINT = 55,
     PL_SLOT_SMALLWRO = 56,

@@ -25,6 +25,7 @@ PATTERNS = {
     5: ("kPattern105x105", 105, 105, 34),
 }
 SYMBOLS = {
+    0: ("Sites", 27, 27, 13),
     53: ("Navaids", 32, 28, 179),
     55: ("Point", 29, 33, 54),
     56: ("SmallWRO", 14, 12, 12),

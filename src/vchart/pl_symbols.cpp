@@ -7,9 +7,10 @@
 namespace {
 
 // The order in which the bitmap tables are registered.
-constexpr UCHAR kBitmapOrder[] = {
-    PL_SLOT_LIGHTS,    PL_SLOT_SMALL_LIGHTS, PL_SLOT_NAVAIDS, PL_SLOT_POINT,     PL_SLOT_SMALLWRO,
-    PL_SLOT_SMNAVAIDS, PL_SLOT_TRACKROUTE,   PL_SLOT_WRO,     PL_SLOT_PANORAMIC, PL_SLOT_PSGII};
+constexpr UCHAR kBitmapOrder[] = {PL_SLOT_SITES,     PL_SLOT_LIGHTS,     PL_SLOT_SMALL_LIGHTS,
+                                  PL_SLOT_NAVAIDS,   PL_SLOT_POINT,      PL_SLOT_SMALLWRO,
+                                  PL_SLOT_SMNAVAIDS, PL_SLOT_TRACKROUTE, PL_SLOT_WRO,
+                                  PL_SLOT_PANORAMIC, PL_SLOT_PSGII};
 constexpr UCHAR kPatternOrder[] = {PL_PATTERN_8, PL_PATTERN_16, PL_PATTERN_64, PL_PATTERN_104,
                                    PL_PATTERN_105};
 

@@ -21,6 +21,7 @@
 #include "nav/u_nav_geometry.h"
 #include "terrain/iit/iit.h"
 #include "vchart/Gp_error.h"
+#include "vchart/Pl_defs.h"
 
 #include <gtest/gtest.h>
 
@@ -560,9 +561,9 @@ TEST_F(HarbourPhotos, TurnedThePhotoFollowsTheViewsRotationAndTheRestKeepsTheCha
 
 // The harbour's one site is a port. Its port services are a file of their
 // own, which the sites are not drawn from: the test lends that table to the
-// chart's own slot, as if the chart held the port services itself. Table 0
-// holds no bitmaps of ours: the test registers solid 4 x 4 squares in it,
-// one colour per entry.
+// chart's own slot, as if the chart held the port services itself. In
+// place of the unit's icons of table 0 the test registers solid 4 x 4
+// squares, one colour per entry.
 class HarbourSites : public HarbourPhotos {
   protected:
     void SetUp() override {
@@ -608,6 +609,8 @@ class HarbourSites : public HarbourPhotos {
         gr_InitGC(&nvi_.GrContext, 1024, 768, image_->pBitmap->pBuffer);
         gr_SetBitmapZoom(&nvi_.GrContext, 1, 1);
         gr_SetBitmapDirection(&nvi_.GrContext, 0);
+        // As a render leaves it: entry 7 is transparent.
+        gr_SetTranspAttr(&nvi_.GrContext, 1, 7);
         nvi_.ptOffsetCenterMM = POINT{port_.x + 100 * kMetresPerPixel, port_.y};
         nvi_.CenterOffset = POINT{512, 384};
         nvi_.nPixelsPerMMM = kPixelsPerMMM;
@@ -638,6 +641,24 @@ TEST_F(HarbourSites, APortIsDrawnBelowScale16AroundItsPivot) {
         EXPECT_EQ(pixel(402, 374), c.drawn ? 0xF800 : kChart) << c.scale;
         EXPECT_EQ(pixel(403, 375), kChart) << c.scale;
         EXPECT_EQ(pixel(412, 384), kChart) << c.scale;
+    }
+}
+
+// The unit's own table 0, as the plotter's bring-up registers it: the port
+// is a 27 x 27 picture centred on the port, nothing drawn beyond it.
+TEST_F(HarbourSites, ThePortIconOfTheRegisteredTableIsCentredOnThePort) {
+    ASSERT_EQ(plt_InstallPatternsAndBitmaps(), GP_OK);
+    G_BMP_vSet(image_->pBitmap, kChart);
+    EXPECT_EQ(draw(12), GP_OK);
+    struct CASE {
+        S32 dx, dy;
+        bool drawn;
+    };
+    for (const CASE c : {CASE{0, 0, true}, CASE{-11, 0, true}, CASE{11, 0, true},
+                         CASE{0, -11, true}, CASE{0, 11, true}, CASE{-13, 0, false},
+                         CASE{14, 0, false}, CASE{0, -14, false}, CASE{0, 14, false}}) {
+        const bool drawn = pixel(412 + c.dx, 384 + c.dy) != kChart;
+        EXPECT_EQ(drawn, c.drawn) << c.dx << "," << c.dy;
     }
 }
 

@@ -7,14 +7,17 @@ Usage: weather_blend_check.py RAW BOAT_X KIND
                                          "KIND VALUE UNDER ALPHA RESULT" a line
 
 RAW holds 800 x 480 RGB565 pixels, top row first, little-endian. The chart
-under the weather is plain white. KIND "current" or "forecast" names the
+under the weather is a chart pane without charts: white with grid lines,
+its scale bar and corner notices; the colours of the pane east of the boat,
+where no weather lies, are taken as the chart's. KIND "current" or "forecast" names the
 colour table. Written from the overlay's rule, apart from the unit's code:
 a weather pixel becomes, channel by channel (5-bit red, 6-bit green, 5-bit
 blue), (colour x (256 - a) + chart x a) / 256 with a = 86, the normal
 palette's byte of the alpha vector 0x8C8C56. With the colour grid alone
 (and the alert squares' outline colour) every pixel of the pane left of
-the boat is white or one of those blends, and some are; every pixel right
-of it is white. Prints what it found; exits 1 on a mismatch.
+the boat is a chart colour or one of those blends over white or over a
+chart colour, and some are blends over white; no pixel right of it is a
+blend. Prints what it found; exits 1 on a mismatch.
 """
 import sys
 
@@ -66,11 +69,15 @@ def main():
     pane = px[:480 - 45, 160:]
     west = pane[:, :boat_x - 160 - 8]
     east = pane[:, boat_x - 160 + 8:]
-    allowed = np.array(sorted(blends | {WHITE, ALERT}), dtype=np.uint16)
+    chart = set(int(c) for c in np.unique(east)) | {WHITE}
+    over_chart = set()
+    for under in chart:
+        over_chart |= set(int(b) for b in blend(colours, under))
+    allowed = np.array(sorted(over_chart | chart | {ALERT}), dtype=np.uint16)
     bad_west = ~np.isin(west, allowed)
-    weather = np.isin(west, np.array(sorted(blends), dtype=np.uint16))
-    bad_east = east != WHITE
-    print("west weather pixels %d, other %d; east not white %d" %
+    weather = np.isin(west, np.array(sorted(blends - chart), dtype=np.uint16))
+    bad_east = np.isin(east, np.array(sorted(blends - chart), dtype=np.uint16))
+    print("west weather pixels %d, other %d; east weather pixels %d" %
           (int(weather.sum()), int(bad_west.sum()), int(bad_east.sum())))
     if bad_west.any():
         y, x = np.argwhere(bad_west)[0]

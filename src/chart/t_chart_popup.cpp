@@ -1,0 +1,117 @@
+// The waypoint manager's chart window: a small chart centred on the item
+// the user chose, at the scale INCN, with the boat and the chosen items on
+// it. It is drawn like a chart pane on the main pane's saved frame; while it
+// is shown the chart task renders only its picture and the other chart
+// panes stay plain.
+#include "chart/t_chart_nav.h"
+#include "chart/t_chart_setup.h"
+#include "chart/t_chart_view_internal.h"
+#include "chart/u_chart_generic.h"
+#include "core/h_database.h"
+#include "core/lsvc.h"
+#include "lang/chart.h"
+
+namespace {
+using namespace chart_pane;
+
+PaneMemory s_popup;
+constexpr QuickRules kPopupRules{TRUE, false, false};
+T_CHART_TWR_SELECTED_FP s_pfnSelected;
+
+} // namespace
+
+void T_CHART_vRegisterPopupOverlay(T_CHART_TWR_SELECTED_FP pfnSelected) {
+    s_pfnSelected = pfnSelected;
+}
+
+void T_CHART_vEnableChartInPopupWindow(BOOLEAN bEnable) {
+    s_bHasChartInPopupWindow = bEnable != FALSE;
+    if (bEnable) return;
+    // Every chart pane is drawn anew from fresh pictures once the window
+    // has gone.
+    s_stateMain.bInvalidateSavedBitmap = true;
+    s_stateLeft.bInvalidateSavedBitmap = true;
+    s_stateXMWeather.bInvalidateSavedBitmap = true;
+    s_bInvalidateChartImages = true;
+}
+
+void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                                     const POINT* pChartCenterPosition,
+                                     const U16* pTwrItemsToShow) {
+    if (!s_bHasChartInPopupWindow || !pBitmap || !psWindowSpec || !pChartCenterPosition ||
+        frame_too_large(pBitmap))
+        return;
+    s_nChartInPopupWindowCenterX = pChartCenterPosition->x;
+    s_nChartInPopupWindowCenterY = pChartCenterPosition->y;
+    const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+    CHART_BITMAP_STATE* pState = &s_stateMain;
+    PaneMemory& m = s_popup;
+
+    NAV_VIEW_INFO nvi{};
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchS32(FCID("INCN"), &nvi.nChartScale, &valid, nullptr) ||
+        !T_CHART_bCheckErrorConditions(&nvi.ptBoatMM.y, &nvi.ptBoatMM.x, &nvi.fBoatHeading)) {
+        fill_pane(pBitmap, w);
+        return;
+    }
+    BITMAP pane = pane_bitmap(pBitmap, w);
+    nvi.pBitmap = &pane;
+    nvi.ptCenterMM = *pChartCenterPosition;
+    nvi.fHeading = nvi.fBoatHeading;
+    const bool mapOffset = T_CHART_bApplyMapOffset(&nvi.ptCenterMM, &nvi.ptOffsetCenterMM) != FALSE;
+    gr_ResetRotationContext(&nvi.RotContext);
+    S32 rotation = T_CHART_s32GetChartOrientationAngle(FALSE);
+    if (rotation >= 360) rotation -= 360;
+    if (rotation != 0) gr_SetRotationAngle(&nvi.RotContext, rotation);
+    nvi.nChartRotation = rotation;
+
+    // The window's own rectangle, centred in it: no readout column.
+    nvi.nWindowWidth = w.s32ClipRight + 1 - w.s32ClipLeft;
+    nvi.nWindowHeight = w.s32ClipTop + 1 - w.s32ClipBottom;
+    init_context(&nvi, pBitmap, w);
+    if (nvi.nWindowWidth != m.windowWidth) {
+        m.windowWidth = nvi.nWindowWidth;
+        pState->eSavedBitmapState = SBS_NONE;
+    }
+    nvi.CenterOffset =
+        POINT{w.s32ClipLeft + nvi.nWindowWidth / 2, w.s32ClipBottom + nvi.nWindowHeight / 2};
+    T_CHART_vSetBorderPixels(
+        nvi.CenterOffset.x, w.s32ClipLeft + nvi.nWindowWidth - nvi.CenterOffset.x,
+        nvi.CenterOffset.y, pBitmap->pixels_high_full_screen - nvi.CenterOffset.y);
+
+    if (psWindowSpec->currentLayer != s_eView) {
+        s_eView = psWindowSpec->currentLayer;
+        s_stateMain.bInvalidateSavedBitmap = true;
+        s_stateLeft.bInvalidateSavedBitmap = true;
+    }
+    settle_saved_state(pState, m, &nvi, true);
+    if (unchanged(pState)) {
+        show_saved(pBitmap, psWindowSpec, m, &nvi);
+    } else {
+        pState->bBitmapUpdateAvailable = false;
+        BOOLEAN overzoom = FALSE, covered = FALSE, complete = FALSE;
+        const BOOLEAN found =
+            T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom, &covered,
+                                        &complete, TRUE, FALSE, CHART_TYPE_MAIN);
+        const Picture picture = picture_case(pState, found, covered, complete);
+        if (picture == Picture::covering) {
+            show_covering(&nvi, pState, m, overzoom, w);
+        } else if (picture == Picture::partial) {
+            pState->eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
+            quick_picture(&nvi, pState, w, m, kPopupRules);
+        } else if (picture == Picture::nothing) {
+            fill_pane(pBitmap, w);
+            pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
+            quick_picture(&nvi, pState, w, m, kPopupRules);
+        } else {
+            show_saved_and_continue(pBitmap, psWindowSpec, &nvi, pState, m, kPopupRules);
+        }
+        H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN,
+                                        nullptr, DB_NO_TIMEOUT);
+        keep_frame(pBitmap, psWindowSpec, m, nvi);
+    }
+    T_CHART_vDrawUpperRightStrings(&pane, psWindowSpec, nvi.nWindowWidth,
+                                   mapOffset ? &lang::Map_Offset_Active : nullptr, chart_notice(m),
+                                   m.overzoom ? &lang::Overzoom : nullptr);
+    if (s_pfnSelected) s_pfnSelected(&nvi, const_cast<U16*>(pTwrItemsToShow));
+}
