@@ -16,6 +16,7 @@
 #include "nav/t_nav.h"
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_internal.h"
+#include "nav/t_nav_items.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
@@ -84,13 +85,39 @@ void draw_waypoints(NAV_VIEW_INFO* pNVI, const S32* declutter, U32 hold, BOOLEAN
     }
 }
 
+void draw_navigated_lorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+    MutexHold nav(RES_NAV_DATA);
+    const navengine::NavLorpathState s = navengine::nav_lorpath_state();
+    if (!s.pLorpath || s.pLorpath->tHeader.nCount == 0) return;
+    switch (s.eLpthType) {
+    case LORPATH_TYPE_FTC:
+        T_NAV_QUILLON_vRenderFTCLorpath(pNVI, bRadar);
+        break;
+    case LORPATH_TYPE_RECORDING:
+        T_NAV_QUILLON_vRenderRecordingLorpath(pNVI, bRadar);
+        break;
+    case LORPATH_TYPE_REGULAR:
+        if (s.u16wpt != kNone) T_NAV_vRenderRouteToLorpath(pNVI, bRadar);
+        break;
+    default: // a backtrack is the current track itself
+        break;
+    }
+}
+
 void draw_lorpaths(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     MutexHold nav(RES_NAV_DATA);
+    const U32 moving = T_NAV_u32MoveCopyLorpathId();
     for (U16 i = 0; i < 50; ++i) {
         LORPATH* p = T_NAV_pGetLorpath(i);
         if (p && p->tHeader.nCount != 0 && T_NAV_bGetLorpathVisibility(i))
-            T_NAV_vRenderLorpath(p, pNVI, bRadar, TRUE, TRUE, FALSE);
+            T_NAV_vRenderLorpath(p, pNVI, bRadar, TRUE, TRUE, i == moving);
     }
+    const LORPATH* preview = T_NAV_pGetMoveCopyLorpath();
+    if (preview && preview->tHeader.nCount != 0 && preview->tHeader.u32Visible != 0) {
+        T_NAV_vRenderLorpath(const_cast<LORPATH*>(preview), pNVI, bRadar, TRUE, TRUE, FALSE);
+        T_NAV_vRenderMoveCopyLorpathOffsetArrow(pNVI, bRadar);
+    }
+    draw_navigated_lorpath(pNVI, bRadar);
     const LORPATH* contour = navengine::contour_lorpath();
     if (contour && contour->tHeader.u32Visible != 0)
         T_NAV_vRenderLorpath(const_cast<LORPATH*>(contour), pNVI, bRadar, FALSE, FALSE, FALSE);
