@@ -1,9 +1,8 @@
 // AIS targets (ship symbol by type and state, course line, collision marks,
 // MMSI) and the alarm rings (drift circle, arrival circle, off-course
-// corridor) over a chart pane or the radar picture; the recorded paths.
+// corridor) over a chart pane or the radar picture.
 #include "chart/t_nav_render.h"
 #include "chart/t_nav_render_internal.h"
-#include "chart/u_chart_generic.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
@@ -17,7 +16,6 @@
 #include "wpmanager/t_nav_edit.h"
 
 #include <cstdio>
-#include <cstring>
 
 using namespace navoverlay;
 
@@ -248,76 +246,4 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
         }
     }
     pen_reset(pNVI);
-}
-
-void T_NAV_vRenderLorpath(LORPATH* pLorpath, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
-                          BOOLEAN bShowStart, BOOLEAN bShowEnd, BOOLEAN bUseMoveCopyStyle) {
-    static POINT ptLorpathPoint[NAV_MAX_LORPATH_POINTS];
-    if (!pLorpath || !pNVI || !pNVI->pBitmap) return;
-    const U32 n = std::min<U32>(pLorpath->tHeader.nCount, NAV_MAX_LORPATH_POINTS);
-    if (n == 0) return;
-    const S32 V = vis_limit(pNVI, bRadar);
-    const POINT lo = rel(pLorpath->tHeader.ptLowerLeft, pNVI);
-    const POINT hi = rel(pLorpath->tHeader.ptUpperRight, pNVI);
-    if (lo.x > V || lo.y > V || hi.x < -V || hi.y < -V) {
-        pLorpath->tHeader.u32DisplayedOnChart = 0;
-        return;
-    }
-    pLorpath->tHeader.u32DisplayedOnChart = 1;
-    for (U32 i = 0; i < n; ++i)
-        ptLorpathPoint[i] = rel(pLorpath->aTrackPoints[i], pNVI);
-    if (U_CHART_GENERIC_bIsPOSMode()) return;
-    pen_rgb(pNVI, COLOR_vGetQuillonColorDef(pLorpath->tHeader.u32Color), STD_PEN, 1);
-    if (bUseMoveCopyStyle) {
-        gr_SetPatternType(&pNVI->GrContext, 0x31);
-        gr_SetPatternIndex(&pNVI->GrContext, 0);
-        gr_ResetPattern(&pNVI->GrContext);
-        gr_SetPatternStatus(&pNVI->GrContext, TRUE);
-    } else if (pLorpath->tHeader.u32Style == 1) {
-        gr_SetDrawingTool(&pNVI->GrContext, BRUSH);
-        gr_SetPixelSize(&pNVI->GrContext, 2);
-    }
-    T_NAV_vRenderPolyLineMM(ptLorpathPoint, static_cast<S32>(n), pNVI, bRadar);
-    pen_reset(pNVI);
-    const S32 L = proj_limit(pNVI, bRadar);
-    const auto icon_at = [&](const ICON* icon, POINT p, POINT* corner) {
-        if (!inside_open(p, L)) return false;
-        project(&p, pNVI, bRadar);
-        *corner = icon_corner(icon, p);
-        G_ICON_vPut(pNVI->pBitmap, icon, corner);
-        return true;
-    };
-    POINT corner{};
-    if (bShowStart && icon_at(&lorpathStart_icon, ptLorpathPoint[0], &corner)) {
-        char name[13];
-        std::memcpy(name, pLorpath->tHeader.sName, 12);
-        name[12] = '\0';
-        POINT at{corner.x + 1 + static_cast<S32>(G_ICON_u32GetWidth(&lorpathStart_icon)),
-                 corner.y + static_cast<S32>(G_ICON_u32GetHeight(&lorpathStart_icon)) / 2 - 7};
-        G_STRING_vPut(pNVI->pBitmap, table(bRadar ? 35 : 101), &at, std_11x14_font_def_ptr,
-                      reinterpret_cast<const BYTE*>(name));
-    }
-    if (bShowEnd) icon_at(&lorpathEnd_icon, ptLorpathPoint[n - 1], &corner);
-}
-
-void T_NAV_vRenderCurosrLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
-    if (!pNVI || !pNVI->pBitmap) return;
-    const U32 index = db_stored_u32(FCID("ICIT"), 0xFFFF);
-    if (index == 0xFFFF) return;
-    const LORPATH* path = T_NAV_pGetLorpath(static_cast<U16>(index));
-    if (!path || path->tHeader.nCount == 0) return;
-    POINT p = rel(path->aTrackPoints[0], pNVI);
-    if (!inside_open(p, proj_limit(pNVI, bRadar))) return;
-    project(&p, pNVI, bRadar);
-    const POINT corner = icon_corner(&lorpathStart_icon, p);
-    G_ICON_vPut(pNVI->pBitmap, &lorpathStart_icon, &corner);
-    char name[13];
-    std::memcpy(name, path->tHeader.sName, 12);
-    name[12] = '\0';
-    const auto* bytes = reinterpret_cast<const BYTE*>(name);
-    POINT at{corner.x + 1 + static_cast<S32>(G_ICON_u32GetWidth(&lorpathStart_icon)),
-             corner.y + static_cast<S32>(G_ICON_u32GetHeight(&lorpathStart_icon)) / 2 - 8};
-    const U32 w = G_STRING_u32GetWidth(std_16x17_font_def_ptr, bytes);
-    G_BOX_vDrawFilled(pNVI->pBitmap, table(100), &at, w + 1, 19);
-    G_STRING_vPut(pNVI->pBitmap, table(bRadar ? 35 : 101), &at, std_16x17_font_def_ptr, bytes);
 }

@@ -16,6 +16,7 @@
 #include "nav/t_nav.h"
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_internal.h"
+#include "nav/t_nav_items.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
@@ -23,7 +24,7 @@
 #include "ui/u_view.h"
 #include "wpmanager/t_nav_group.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <vector>
 
 using namespace navoverlay;
@@ -84,31 +85,71 @@ void draw_waypoints(NAV_VIEW_INFO* pNVI, const S32* declutter, U32 hold, BOOLEAN
     }
 }
 
+void draw_navigated_lorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+    MutexHold nav(RES_NAV_DATA);
+    const navengine::NavLorpathState s = navengine::nav_lorpath_state();
+    if (!s.pLorpath || s.pLorpath->tHeader.nCount == 0) return;
+    switch (s.eLpthType) {
+    case LORPATH_TYPE_FTC:
+        T_NAV_QUILLON_vRenderFTCLorpath(pNVI, bRadar);
+        break;
+    case LORPATH_TYPE_RECORDING:
+        T_NAV_QUILLON_vRenderRecordingLorpath(pNVI, bRadar);
+        break;
+    case LORPATH_TYPE_REGULAR:
+        if (s.u16wpt != kNone) T_NAV_vRenderRouteToLorpath(pNVI, bRadar);
+        break;
+    default: // a backtrack is the current track itself
+        break;
+    }
+}
+
 void draw_lorpaths(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     MutexHold nav(RES_NAV_DATA);
+    const U32 moving = T_NAV_u32MoveCopyLorpathId();
     for (U16 i = 0; i < 50; ++i) {
         LORPATH* p = T_NAV_pGetLorpath(i);
         if (p && p->tHeader.nCount != 0 && T_NAV_bGetLorpathVisibility(i))
-            T_NAV_vRenderLorpath(p, pNVI, bRadar, TRUE, TRUE, FALSE);
+            T_NAV_vRenderLorpath(p, pNVI, bRadar, TRUE, TRUE, i == moving);
     }
+    const LORPATH* preview = T_NAV_pGetMoveCopyLorpath();
+    if (preview && preview->tHeader.nCount != 0 && preview->tHeader.u32Visible != 0) {
+        T_NAV_vRenderLorpath(const_cast<LORPATH*>(preview), pNVI, bRadar, TRUE, TRUE, FALSE);
+        T_NAV_vRenderMoveCopyLorpathOffsetArrow(pNVI, bRadar);
+    }
+    draw_navigated_lorpath(pNVI, bRadar);
     const LORPATH* contour = navengine::contour_lorpath();
     if (contour && contour->tHeader.u32Visible != 0)
         T_NAV_vRenderLorpath(const_cast<LORPATH*>(contour), pNVI, bRadar, FALSE, FALSE, FALSE);
 }
 
-double rhumb_metres(const POINT& a, const POINT& b) {
-    double bearing = 0, nm = 0;
-    POSITION pa{}, pb{};
-    nv_RouteAngle(&a, &b, &bearing);
-    nv_MeterToDegr(&a, &pa);
-    nv_MeterToDegr(&b, &pb);
-    nv_CalcDistance(&pa, &pb, bearing, &nm);
-    return dConvertToInternal(nm, D_DISTANCE, U_NAUT_MILES);
-}
+// The rhumb distance in metres from one origin to many points: the
+// origin's latitude and longitude are worked out once.
+class RhumbFrom {
+  public:
+    explicit RhumbFrom(const POINT& origin) : origin_(origin) {
+        nv_MeterToDegr(&origin_, &degrees_);
+    }
+    double metres_to(const POINT& p) const {
+        double bearing = 0, nm = 0;
+        POSITION to{};
+        nv_RouteAngle(&origin_, &p, &bearing);
+        nv_MeterToDegr(&p, &to);
+        nv_CalcDistance(&degrees_, &to, bearing, &nm);
+        return dConvertToInternal(nm, D_DISTANCE, U_NAUT_MILES);
+    }
+
+  private:
+    POINT origin_;
+    POSITION degrees_{};
+};
 
 void draw_proximity_flags(NAV_VIEW_INFO* pNVI, bool cursor) {
     U32 count = T_NAV_u32ProximityCount();
     if (count == 0) return;
+    // Only the distance the flags are sorted by and labelled with is
+    // worked out: with the cursor active, from the view centre.
+    const RhumbFrom from(cursor ? pNVI->ptCenterMM : pNVI->ptBoatMM);
     std::vector<WP_NODE> nodes;
     nodes.reserve(count);
     for (U32 n = 0; n < count; ++n) {
@@ -116,18 +157,27 @@ void draw_proximity_flags(NAV_VIEW_INFO* pNVI, bool cursor) {
         if (!w) continue;
         WP_NODE node{};
         node.ptWyptMM = w->pt;
-        node.fDistToBoat = static_cast<F32>(rhumb_metres(pNVI->ptBoatMM, w->pt));
-        node.fDistToCenter = static_cast<F32>(rhumb_metres(pNVI->ptCenterMM, w->pt));
+        const F32 d = static_cast<F32>(from.metres_to(w->pt));
+        (cursor ? node.fDistToCenter : node.fDistToBoat) = d;
         nodes.push_back(node);
     }
-    std::qsort(nodes.data(), nodes.size(), sizeof(WP_NODE),
-               cursor ? T_NAV_iProximitySortCenter : T_NAV_iProximitySortBoat);
+    // Only the nearest ten are wanted: they are picked, not the whole list
+    // sorted. Equal distances keep the order the waypoints were drawn in,
+    // as a stable sort of the whole list would.
+    const auto compare = cursor ? T_NAV_iProximitySortCenter : T_NAV_iProximitySortBoat;
+    std::vector<U32> order(nodes.size());
+    for (U32 n = 0; n < order.size(); ++n)
+        order[n] = n;
     count = std::min<U32>(static_cast<U32>(nodes.size()), kMaxFlags);
+    std::partial_sort(order.begin(), order.begin() + count, order.end(), [&](U32 a, U32 b) {
+        const int c = compare(&nodes[a], &nodes[b]);
+        return c != 0 ? c < 0 : a < b;
+    });
     for (U32 n = count; n-- > 0;) {
-        POINT flag = rel(nodes[n].ptWyptMM, pNVI);
+        const WP_NODE& node = nodes[order[n]];
+        POINT flag = rel(node.ptWyptMM, pNVI);
         U_NAV_vConvertMMToPixel(&flag, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
-        T_NAV_vDrawProximityFlag(pNVI, &flag,
-                                 cursor ? nodes[n].fDistToCenter : nodes[n].fDistToBoat);
+        T_NAV_vDrawProximityFlag(pNVI, &flag, cursor ? node.fDistToCenter : node.fDistToBoat);
     }
 }
 

@@ -48,6 +48,14 @@ void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_NAV_vRenderLorpath(LORPATH* pLorpath, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
                           BOOLEAN bShowStart, BOOLEAN bShowEnd, BOOLEAN bUseMoveCopyStyle);
 void T_NAV_vRenderCurosrLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+// The direction arrow of a path being moved or copied, on the view centre.
+void T_NAV_vRenderMoveCopyLorpathOffsetArrow(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+// The path the autopilot navigates: a stored path with its approach, the
+// contour-following leg, the path being recorded (the caller holds
+// RES_NAV_DATA).
+void T_NAV_vRenderRouteToLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_QUILLON_vRenderFTCLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_QUILLON_vRenderRecordingLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 
 // AIS targets (the caller holds RES_AIS_DATA) and the alarm rings.
 void T_NAV_vRenderAIS(ais_DeviceInfo* pAisInfo, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);

@@ -130,6 +130,10 @@ inline POINT along(const POINT& p, S32 len, S32 deg) {
     return POINT{p.x + fx(len, U_NAV_nIntSin(deg)), p.y + fx(len, U_NAV_nIntCos(deg))};
 }
 
+// Which of the 73 direction arrows of a path being moved or copied shows
+// the direction (degrees): 0 for -180, 36 for 0, 72 for 180.
+U32 offset_arrow_index(F32 fDirection);
+
 // Metres to pixels at the pane's scale and the centre's latitude.
 S32 metres_to_pixels(const NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, double metres);
 // Metres to map metres at the centre's latitude.

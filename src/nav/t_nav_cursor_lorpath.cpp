@@ -262,6 +262,10 @@ const LORPATH* T_NAV_pGetMoveCopyLorpath(void) {
     return &s_tMoveCopyLpth;
 }
 
+U32 T_NAV_u32MoveCopyLorpathId(void) {
+    return s_u32MoveCopyLpthId;
+}
+
 void T_NAV_vCopyCursorLorpath(void) {
     U_MENU_vClearMenus();
     S32 c = 1;

@@ -142,6 +142,18 @@ extern U32 s_u32NetworkPingMask;
 // call) and the path they hold.
 void lorpath_command(int sub, void* pData);
 const LORPATH* current_lorpath(void);
+// The recorded-path navigation as the chart overlays draw it: a copy taken
+// under RES_NAV_DATA, which the caller holds.
+struct NavLorpathState {
+    LORPATH* pLorpath;
+    BOOLEAN bToStart;
+    U16 u16wpt;       // the waypoint the approach starts from
+    U32 u32ClosestTP; // the path point joined first
+    U32 eLpthType;    // LORPATH_TYPE
+    BOOLEAN bValidBoatPos;
+    POINT ptBoatAtFTCSegStart; // the boat when the contour leg began
+};
+NavLorpathState nav_lorpath_state(void);
 
 // --- Cursor (t_nav_cursor.cpp) and keys (t_nav_keys.cpp) ---------------------------------
 // ICTD and ICND for a cursor at p, in the chart datum.

@@ -67,6 +67,8 @@ void T_NAV_vResetMoveCopyLorpath(void);
 void T_NAV_vUpdateMoveCopyLorpath(void);
 // The working copy of a move or copy (drawn while it has points).
 const LORPATH* T_NAV_pGetMoveCopyLorpath(void);
+// The stored path being moved or copied; 0xFFFF none.
+U32 T_NAV_u32MoveCopyLorpathId(void);
 void T_NAV_vDeleteCursorLorpath(void);
 void T_NAV_vEditCursorLorpath(void);
 // TRUE when path n is the regular path the autopilot navigation follows.

@@ -160,6 +160,13 @@ const LORPATH* current_lorpath(void) {
     return s_tNavLpthData.pLorpath;
 }
 
+NavLorpathState nav_lorpath_state(void) {
+    const ST_NAV_LORPATH_DATA& d = s_tNavLpthData;
+    return NavLorpathState{d.pLorpath,           d.bToStart,  d.u16wpt,
+                           d.u32ClosestTP,       d.eLpthType, d.bValidBoatPos,
+                           d.ptBoatAtFTCSegStart};
+}
+
 void drop_nav_lorpath(const LORPATH* pKeep) {
     NavDataLock lock;
     // A report that hands back the record already held keeps it.

@@ -113,3 +113,15 @@ U32 T_NAV_u32ProximityCount(void) {
 S32 T_NAV_nProximityEntry(U32 n) {
     return n < s_prox.size() ? static_cast<U16>(s_prox[n]) : -1;
 }
+void T_NAV_vRenderMoveCopyLorpathOffsetArrow(NAV_VIEW_INFO*, BOOLEAN bRadar) {
+    note("move arrow", -1, 0, 0, 0, bRadar);
+}
+void T_NAV_vRenderRouteToLorpath(NAV_VIEW_INFO*, BOOLEAN bRadar) {
+    note("navigated path", -1, 0, 0, 0, bRadar);
+}
+void T_NAV_QUILLON_vRenderFTCLorpath(NAV_VIEW_INFO*, BOOLEAN bRadar) {
+    note("contour leg", -1, 0, 0, 0, bRadar);
+}
+void T_NAV_QUILLON_vRenderRecordingLorpath(NAV_VIEW_INFO*, BOOLEAN bRadar) {
+    note("recording path", -1, 0, 0, 0, bRadar);
+}

@@ -1,9 +1,10 @@
 // The navigation overlay renderers' rules: the boat icon's step and size,
 // the course marks' units and times, the proximity flag's text, side and
 // list, name cutting, colour by depth, the AIS ship families, the clipped
-// polyline against shapely, and the faults mended on the way (the stored
-// waypoint record is never written, nothing is spaced by a scale-bar row
-// below scale 8, the proximity list stops at its size).
+// polyline against shapely, the move arrow of a recorded path, and the
+// faults mended on the way (the stored waypoint record is never written,
+// nothing is spaced by a scale-bar row below scale 8, the proximity list
+// stops at its size).
 #include "chart/t_chart_highway.h"
 #include "chart/t_nav_render.h"
 #include "chart/t_nav_render_internal.h"
@@ -392,6 +393,54 @@ TEST_F(Pane, AWaypointOutsideTheSquareIsNotDrawn) {
     w.pt = POINT{25599, 0};
     T_NAV_vRenderWaypoint(0, &w, &nvi_, 0, FALSE, FALSE);
     EXPECT_EQ(inked(), 0) << "projected beyond the bitmap, clipped by it";
+}
+
+TEST(OverlayPaths, TheMoveArrowFollowsTheDirectionInWholeDegrees) {
+    struct CASE {
+        F32 direction;
+        U32 arrow;
+    };
+    // 36 points up; truncated towards zero, so -3 is still up and -7 the
+    // first step left; past either end the end arrow.
+    const CASE cases[] = {{-3.0f, 36},  {7.0f, 37},   {-7.0f, 35},  {0.0f, 36},
+                          {4.9f, 36},   {250.0f, 72}, {180.0f, 72}, {180.9f, 72},
+                          {-180.0f, 0}, {-181.0f, 0}, {-1.0e9f, 0}, {NAN, 0}};
+    for (const CASE& c : cases)
+        EXPECT_EQ(offset_arrow_index(c.direction), c.arrow) << c.direction;
+}
+
+TEST_F(Pane, TheMoveArrowIsCentredOnTheViewAndTurns) {
+    const auto ink_box = [&](S32 box[4]) {
+        box[0] = box[1] = 10000;
+        box[2] = box[3] = -1;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x)
+                if (G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y) != 0xFFFF) {
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], y);
+                    box[2] = std::max(box[2], x);
+                    box[3] = std::max(box[3], y);
+                }
+    };
+    std::vector<U16> up;
+    for (F32 direction : {0.0f, 90.0f}) {
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        put_f32("IPID", direction);
+        T_NAV_vRenderMoveCopyLorpathOffsetArrow(&nvi_, FALSE);
+        S32 box[4];
+        ink_box(box);
+        ASSERT_GE(box[2], 0) << direction;
+        EXPECT_LE(std::abs((box[0] + box[2]) / 2 - 400), 1) << direction;
+        EXPECT_LE(std::abs((box[1] + box[3]) / 2 - 240), 1) << direction;
+        std::vector<U16> px;
+        for (S32 y = 228; y < 252; ++y)
+            for (S32 x = 388; x < 412; ++x)
+                px.push_back(G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y));
+        if (up.empty())
+            up = px;
+        else
+            EXPECT_NE(px, up) << "the arrow did not turn";
+    }
 }
 
 } // namespace

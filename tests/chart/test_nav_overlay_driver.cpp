@@ -8,6 +8,7 @@
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
+#include "nav/t_nav_internal.h"
 #include "nav/u_nav_geometry.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
@@ -247,6 +248,30 @@ TEST_F(Driver, TheRadarDrawsHiddenWaypointsAndNoStoredRoutes) {
     EXPECT_TRUE(g_overlay_calls[0].ais);
     EXPECT_FALSE(g_overlay_calls[0].nav);
     EXPECT_TRUE(g_overlay_calls[0].radar);
+}
+
+TEST_F(Driver, ThePathBeingRecordedIsDrawnUnderTheLockWhileAnAutopilotIsKnown) {
+    put_u32("SIUF", 1);
+    POINT start{100, kY};
+    navengine::lorpath_command(3, &start); // recording starts
+    T_NAV_vDrawChartOverlay(&nvi_, FALSE, FALSE);
+    std::vector<std::string> got = names();
+    ASSERT_EQ(std::count(got.begin(), got.end(), "recording path"), 1) << joined(got);
+    for (const OverlayCall& c : g_overlay_calls)
+        if (c.what == "recording path") EXPECT_TRUE(c.nav);
+    // Without an autopilot seen before, no recorded path layer at all.
+    g_overlay_calls.clear();
+    put_u32("SIUF", 0);
+    T_NAV_vDrawChartOverlay(&nvi_, FALSE, FALSE);
+    got = names();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "recording path"), 0) << joined(got);
+    // Once it ends, nothing is left to draw.
+    navengine::lorpath_command(2, nullptr);
+    g_overlay_calls.clear();
+    put_u32("SIUF", 1);
+    T_NAV_vDrawChartOverlay(&nvi_, FALSE, FALSE);
+    got = names();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "recording path"), 0) << joined(got);
 }
 
 TEST_F(Driver, TheTenNearestCandidatesGetFlagsTheNearestDrawnLast) {

@@ -303,6 +303,20 @@ TEST_F(OverlayUnit, WaypointsFlagsRingsAndGridWhereProjPutsThem) {
                                 WAYPOINT_FILL, u().setting("ILON"), u().setting("ILAT")));
 }
 
+// The target rings around the nearest waypoint, then the trolling grid,
+// turned by 30 degrees, around another: each labelled from the scale bar.
+// The store numbers its waypoints from 2: M01 is 2, M03 is 4.
+TEST_F(OverlayUnit, TargetRingsAndTrollingGrid) {
+    set("SNCS", "16");
+    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
+    set("ITWP", "2");
+    EXPECT_TRUE(shows("overlay_target_rings"));
+    set("ITWP", "65535");
+    ASSERT_TRUE(u().control("settingf SNGA 30"));
+    set("IGWP", "4");
+    EXPECT_TRUE(shows("overlay_trolling_grid"));
+}
+
 TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
     set("SNCS", "17");
     ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
