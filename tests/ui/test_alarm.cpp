@@ -473,16 +473,23 @@ const std::vector<std::string> kHidden = {
 } // namespace
 
 // The mails about the alarm menus alone: with NMEA 2000 data the data's own
-// offset, unit and gateway menus come and go too.
+// offset, unit, gateway, view and readout menus come and go too (the
+// readouts with the instrument view the unit shows). A line is "+ Parent /
+// Item ..." or "- Parent / Item".
 std::vector<std::string> alarm_lines(const std::vector<std::string>& lines) {
+    static const char* const kAlarmParents[] = {"Alarms", "NMEA2K Depth", "NMEA2K Environment",
+                                                "NMEA2K Engine"};
     std::vector<std::string> out;
-    for (const std::string& l : lines)
-        if (l.find(" Setup / ") == std::string::npos &&
-            l.find(" Accessories / ") == std::string::npos &&
-            l.find(" NMEA2K Data Offset / ") == std::string::npos &&
-            l.find(" NMEA2K Sources / ") == std::string::npos &&
-            l.find(" Views / ") == std::string::npos)
-            out.push_back(l);
+    for (const std::string& l : lines) {
+        const size_t slash = l.find(" / ");
+        if (l.size() < 2 || slash == std::string::npos) continue;
+        const std::string parent = l.substr(2, slash - 2);
+        for (const char* p : kAlarmParents)
+            if (parent == p) {
+                out.push_back(l);
+                break;
+            }
+    }
     return out;
 }
 
