@@ -220,7 +220,7 @@ struct CHART_VIEW_FRAME {
     std::vector<U32> pixels = std::vector<U32>(800 * 480 / 2);
     BITMAP header{};
     BITMAP* frame = nullptr;
-    WINDOW_SPECIFICATION spec{};
+    WINDOW_SPECIFICATION pane_window{};
     CHART_VIEW_FRAME() {
         harbour_card_set_up();
         H_DATABASE_bUpdateEverythingS32(FCID("SNCS"), 14, P_NORMAL, D_UNKNOWN, nullptr,
@@ -228,12 +228,12 @@ struct CHART_VIEW_FRAME {
         H_DATABASE_bUpdateEverythingU32(FCID("IPFI"), 1, P_NORMAL, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);
         frame = G_BUFFERS_pCreateBitmap(800, 480, &header, pixels.data());
-        spec.currentLayer = CHART_VIEW_PRIORITY;
-        spec.activeWindow = SPLIT_FULL_WINDOW;
-        spec.drawWindowType = SPLIT_FULL_WINDOW;
-        spec.drawWindow = WINDOW_LOCATION{0, 479, 799, 0};
+        pane_window.currentLayer = CHART_VIEW_PRIORITY;
+        pane_window.activeWindow = SPLIT_FULL_WINDOW;
+        pane_window.drawWindowType = SPLIT_FULL_WINDOW;
+        pane_window.drawWindow = WINDOW_LOCATION{0, 479, 799, 0};
         in_chart_task([] { T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN, TRUE); });
-        in_chart_task([this] { T_CHART_vDrawChartView(frame, &spec); });
+        in_chart_task([this] { T_CHART_vDrawChartView(frame, &pane_window); });
         if (T_CHART_eSavedState(FALSE) != SBS_COMPLETE) std::abort();
     }
 };
@@ -250,7 +250,7 @@ void chart_view_bench(benchmark::State& state, bool announced) {
         in_chart_task([&] {
             if (announced) s_stateMain.bBitmapUpdateAvailable = true;
             const auto t0 = std::chrono::steady_clock::now();
-            T_CHART_vDrawChartView(f.frame, &f.spec);
+            T_CHART_vDrawChartView(f.frame, &f.pane_window);
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         });
         state.SetIterationTime(seconds);
@@ -297,17 +297,17 @@ void BM_HighwayPaneAtHarbour(benchmark::State& state) {
     std::vector<U32> pixels(800 * 480 / 2);
     BITMAP header{};
     BITMAP* frame = G_BUFFERS_pCreateBitmap(800, 480, &header, pixels.data());
-    WINDOW_SPECIFICATION spec{};
-    spec.currentLayer = BIRDS_EYE_VIEW_PRIORITY;
-    spec.activeWindow = SPLIT_FULL_WINDOW;
-    spec.drawWindowType = SPLIT_FULL_WINDOW;
-    spec.drawWindow = WINDOW_LOCATION{0, 479, 799, 0};
+    WINDOW_SPECIFICATION pane_window{};
+    pane_window.currentLayer = BIRDS_EYE_VIEW_PRIORITY;
+    pane_window.activeWindow = SPLIT_FULL_WINDOW;
+    pane_window.drawWindowType = SPLIT_FULL_WINDOW;
+    pane_window.drawWindow = WINDOW_LOCATION{0, 479, 799, 0};
     for (auto _ : state) {
         double seconds = 0;
         in_chart_task([&] {
             s_stateMain.bInvalidateSavedBitmap = true;
             const auto t0 = std::chrono::steady_clock::now();
-            T_CHART_vDrawHighwayView(frame, &spec);
+            T_CHART_vDrawHighwayView(frame, &pane_window);
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         });
         state.SetIterationTime(seconds);

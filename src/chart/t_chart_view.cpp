@@ -662,9 +662,9 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
 void T_CHART_vDrawChartOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
                                U32 u32Width, U32 u32Height) {
     if (!pBitmap || !psWindowSpec) return;
-    WINDOW_SPECIFICATION spec = *psWindowSpec;
-    spec.drawWindow.s32ClipRight = static_cast<S32>(u32Width);
-    T_CHART_vDrawChartView(pBitmap, &spec);
+    WINDOW_SPECIFICATION pane_window = *psWindowSpec;
+    pane_window.drawWindow.s32ClipRight = static_cast<S32>(u32Width);
+    T_CHART_vDrawChartView(pBitmap, &pane_window);
     const S32 left = psWindowSpec->drawWindow.s32ClipLeft;
     const POINT outer{left - 4, static_cast<S32>(u32Height)};
     G_BOX_vDrawFilled(pBitmap, table(35), &outer, 5, 480);

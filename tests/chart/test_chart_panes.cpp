@@ -101,8 +101,8 @@ class ChartPanes : public ::testing::Test {
         const auto* p = reinterpret_cast<const COLOR*>(pixels_.data());
         return p[(479 - y) * 800 + x];
     }
-    static WINDOW_SPECIFICATION spec(LAYER_ID view, SPLIT_WINDOW_TYPE draw,
-                                     SPLIT_WINDOW_TYPE active, WINDOW_LOCATION w) {
+    static WINDOW_SPECIFICATION pane_window(LAYER_ID view, SPLIT_WINDOW_TYPE draw,
+                                            SPLIT_WINDOW_TYPE active, WINDOW_LOCATION w) {
         WINDOW_SPECIFICATION s{};
         s.currentLayer = view;
         s.drawWindowType = draw;
@@ -118,26 +118,28 @@ class ChartPanes : public ::testing::Test {
 TEST_F(ChartPanes, TheWeatherPaneIsCentredAsAChartPaneAndPublishesItsScaleOnEitherSide) {
     const struct {
         const char* what;
-        WINDOW_SPECIFICATION spec;
+        WINDOW_SPECIFICATION pane_window;
         POINT centre;
         std::array<S32, 4> borders; // left, right, bottom, top
     } cases[] = {
         // The full view keeps its 160 readout columns out of the centre but
         // not out of the left margin.
         {"full view",
-         spec(XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {0, 479, 799, 0}),
+         pane_window(XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW,
+                     {0, 479, 799, 0}),
          {480, 240},
          {480, 320, 240, 240}},
         // The right pane of chart plus weather while the chart side is
         // active: no cursor, and still its scale published.
         {"inactive right pane",
-         spec(CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, SPLIT_LEFT_WINDOW,
-              {400, 479, 799, 0}),
+         pane_window(CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, SPLIT_LEFT_WINDOW,
+                     {400, 479, 799, 0}),
          {600, 240},
          {200, 200, 240, 240}},
         // A pane of its own height: the top margin is the frame's.
         {"short pane",
-         spec(XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {200, 299, 599, 100}),
+         pane_window(XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW,
+                     {200, 299, 599, 100}),
          {400, 200},
          {200, 200, 200, 280}},
     };
@@ -146,8 +148,8 @@ TEST_F(ChartPanes, TheWeatherPaneIsCentredAsAChartPaneAndPublishesItsScaleOnEith
         put_s32(FCID("SNCW"), ++zoom);
         put_s32(FCID("IWPM"), 0);
         clear();
-        WINDOW_SPECIFICATION s = c.spec;
-        const WINDOW_LOCATION& w = c.spec.drawWindow;
+        WINDOW_SPECIFICATION s = c.pane_window;
+        const WINDOW_LOCATION& w = c.pane_window.drawWindow;
         T_CHART_vDrawWeatherView(screen_, &s);
         EXPECT_EQ(get_s32(FCID("IWPM")), 1 << (32 - zoom)) << c.what;
         EXPECT_EQ(borders(), c.borders) << c.what;
@@ -170,8 +172,8 @@ TEST_F(ChartPanes, TheWeatherPaneIsCentredAsAChartPaneAndPublishesItsScaleOnEith
 TEST_F(ChartPanes, TheWeatherPaneStaysNorthUpAndGivesWayToTheChartWindow) {
     // Heading up with the boat heading east: the chart view turns, the
     // weather pane does not, and its frame is the same as north up.
-    WINDOW_SPECIFICATION s =
-        spec(XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {0, 479, 799, 0});
+    WINDOW_SPECIFICATION s = pane_window(XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW,
+                                         SPLIT_FULL_WINDOW, {0, 479, 799, 0});
     clear();
     T_CHART_vDrawWeatherView(screen_, &s);
     const std::vector<U32> northUp = pixels_;
@@ -197,7 +199,7 @@ TEST_F(ChartPanes, TheChartWindowIsCentredInItsOwnRectangleAtItsOwnScale) {
     const POINT centre{1000400, 5000300};
     const U16 items[] = {3, 0x8801, 0xFFFF};
     WINDOW_SPECIFICATION s =
-        spec(NO_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {400, 479, 799, 0});
+        pane_window(NO_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {400, 479, 799, 0});
     // Not enabled: nothing drawn, no overlay.
     clear();
     T_CHART_vDrawChartInPopupWindow(screen_, &s, &centre, items);
@@ -224,7 +226,7 @@ TEST_F(ChartPanes, TheChartWindowIsCentredInItsOwnRectangleAtItsOwnScale) {
 
 TEST_F(ChartPanes, ClosingTheChartWindowHasEveryPaneDrawnAnew) {
     WINDOW_SPECIFICATION chart =
-        spec(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {0, 479, 799, 0});
+        pane_window(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {0, 479, 799, 0});
     T_CHART_vDrawChartView(screen_, &chart);
     T_CHART_vDrawChartView(screen_, &chart);
     ASSERT_EQ(T_CHART_eSavedState(FALSE), SBS_COMPLETE);

@@ -78,13 +78,13 @@ std::vector<std::string> panel_lines(const std::string& dump) {
 class ChartInfo : public ::testing::Test {
   protected:
     void SetUp() override { start(PORTINFO_SPEC, "4330.600,N,01019.000,E"); }
-    // A unit with the card `spec` describes in slot 0 and a fix at `at`.
-    void start(const std::string& spec, const std::string& at,
+    // A unit with the card `description` describes in slot 0 and a fix at `at`.
+    void start(const std::string& description, const std::string& at,
                const std::string& settings = "SQCD=1", const std::string& time = "000000") {
-        spec_ = spec;
+        description_ = description;
         unit_ = std::make_unique<Unit>([&](const std::string& root) {
-            const std::string cmd =
-                std::string(CHARTFIXTURE) + " " + spec + " '" + root + "/cards/0' > /dev/null";
+            const std::string cmd = std::string(CHARTFIXTURE) + " " + description + " '" + root +
+                                    "/cards/0' > /dev/null";
             ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
             ASSERT_TRUE(seed_settings(root, settings));
         });
@@ -152,8 +152,8 @@ class ChartInfo : public ::testing::Test {
     }
     // chart_info_check.py on the panel's dump.
     std::string check(const std::string& dump, const std::string& args) {
-        return faults(std::string("/usr/bin/python3 ") + CHART_INFO_CHECK + " " + spec_ + " '" +
-                      saved(dump) + "' " + args);
+        return faults(std::string("/usr/bin/python3 ") + CHART_INFO_CHECK + " " + description_ +
+                      " '" + saved(dump) + "' " + args);
     }
     // INFO closes the panel.
     void close_panel() {
@@ -177,7 +177,7 @@ class ChartInfo : public ::testing::Test {
             60000, 500);
         return last;
     }
-    std::string spec_;
+    std::string description_;
     std::unique_ptr<Unit> unit_;
     Fix fix_; // ends before the unit goes
 };

@@ -19,6 +19,7 @@
 #include "nmea/ais/t_nmea_ais.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
 #include "support/command.h"
+#include "support/need.h"
 
 #include <gtest/gtest.h>
 
@@ -714,7 +715,7 @@ TEST_F(TargetList, RightWithoutABoatPositionRefusesTheMoveAndThePoolStaysFree) {
 // --- Route information against RhumbSolve ----------------------------------------------
 
 TEST_F(EditDialogs, RouteLegsAgreeWithRhumbSolveAndTurnMagneticWithTheVariation) {
-    if (!support::have_program("RhumbSolve")) GTEST_SKIP() << "RhumbSolve is not installed";
+    KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
     const double pts[][2] = {{45.0, -81.0}, {45.5, -80.2}, {44.8, -79.9}};
     std::vector<U16> ids;
     for (const auto& p : pts) {

@@ -70,8 +70,8 @@ namespace {
 
 constexpr int kReaderMaxOvz = 14;
 
-// The folder of the spec file, which names other files relative to it.
-fs::path spec_folder;
+// The folder of the card description, which names other files relative to it.
+fs::path description_folder;
 
 // The latitude (radians) of a northing, as the card reader takes it.
 double merc_lat(double northing) {
@@ -474,7 +474,7 @@ void write_chart(const chartcard::JSON& c, const fs::path& folder) {
                    std::vector<uint8_t>(page.text.begin(), page.text.end()));
     }
     if (c.has("stations")) {
-        std::ifstream in(spec_folder / c["stations"].text, std::ios::binary);
+        std::ifstream in(description_folder / c["stations"].text, std::ios::binary);
         const std::vector<uint8_t> section((std::istreambuf_iterator<char>(in)),
                                            std::istreambuf_iterator<char>());
         if (section.empty()) throw std::runtime_error("no station section: " + c["stations"].text);
@@ -521,19 +521,19 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     try {
-        const chartcard::JSON spec = chartcard::parse_json(text.str());
-        spec_folder = fs::path(argv[1]).parent_path();
+        const chartcard::JSON description = chartcard::parse_json(text.str());
+        description_folder = fs::path(argv[1]).parent_path();
         const fs::path card = argv[2];
         fs::create_directories(card);
-        if (spec.has("name")) write_file(card / (spec["name"].text + ".ID"), {});
+        if (description.has("name")) write_file(card / (description["name"].text + ".ID"), {});
         const fs::path folder = card / "DIZEVUZO" / "CHARTS";
-        for (const chartcard::JSON& c : spec["charts"].items)
+        for (const chartcard::JSON& c : description["charts"].items)
             write_chart(c, folder);
-        const chartcard::JSON& datasets = spec["dataset"];
+        const chartcard::JSON& datasets = description["dataset"];
         if (datasets.kind == chartcard::JSON::KIND::Object) write_dataset(datasets, folder);
         for (const chartcard::JSON& d : datasets.items)
             write_dataset(d, folder);
-        for (const auto& [path, content] : spec["raw"].members) {
+        for (const auto& [path, content] : description["raw"].members) {
             if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos)
                 throw std::runtime_error("a raw file's path lies inside the card: " + path);
             write_file(card / path, std::vector<uint8_t>(content.text.begin(), content.text.end()));
