@@ -6,6 +6,7 @@
 // compared with a reviewed golden.
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/nmea_fix.h"
 #include "support/screen.h"
 #include "support/unit.h"
 
@@ -25,46 +26,6 @@
 namespace {
 
 using namespace support;
-
-std::string checksummed(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
-// A fix sent every quarter second by a thread of its own, so that it never
-// lapses while the test waits on a slow machine. `at` is the position as the
-// sentences write it ("4330.600,N,01019.000,E"), `time` the UTC time of
-// day of 12 December 2026 ("133000").
-class Fix {
-  public:
-    void start(int fd, const std::string& at, const std::string& time) {
-        fd_ = fd;
-        thread_ = std::thread([this, at, time] {
-            while (!stop_) {
-                for (const std::string& body :
-                     {"GPGGA," + time + "," + at + ",1,08,0.9,1.0,M,0.0,M,,",
-                      "GPRMC," + time + ",A," + at + ",0.0,60.0,121226,,,A"}) {
-                    const std::string line = checksummed(body);
-                    if (write(fd_, line.data(), line.size()) < 0) return;
-                }
-                usleep(250000);
-            }
-        });
-    }
-    ~Fix() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-
-  private:
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 std::vector<std::string> panel_lines(const std::string& dump) {
     std::vector<std::string> out;
@@ -91,7 +52,9 @@ class ChartInfo : public ::testing::Test {
         ASSERT_TRUE(unit_->started()) << unit_->log();
         const int fd = unit_->far_end("ttyS0");
         ASSERT_GE(fd, 0);
-        fix_.start(fd, at, time);
+        fix_.move_to(at);
+        fix_.at_time(time);
+        fix_.start(fd);
     }
     Unit& u() { return *unit_; }
     void set(const std::string& key, const std::string& value) {
@@ -179,7 +142,7 @@ class ChartInfo : public ::testing::Test {
     }
     std::string description_;
     std::unique_ptr<Unit> unit_;
-    Fix fix_; // ends before the unit goes
+    SteadyFix fix_; // ends before the unit goes
 };
 
 TEST_F(ChartInfo, NearestPortPutsTheCursorOnTheHarbourAndListsItInThePanel) {

@@ -6,6 +6,7 @@
 // values move).
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/nmea_fix.h"
 #include "support/screen.h"
 #include "support/unit.h"
 
@@ -24,56 +25,6 @@ namespace {
 using namespace support;
 
 constexpr int kChartX = 160, kChartW = 640, kH = 480;
-
-std::string checksummed(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
-// A fix with a course (the heading of a unit without a compass), sent
-// every quarter second by a thread of its own, so that it never lapses
-// while the test waits on a slow machine.
-class Fix {
-  public:
-    void start(int fd) {
-        fd_ = fd;
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                send();
-                usleep(250000);
-            }
-        });
-    }
-    ~Fix() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    void move_to(const std::string& lat, const std::string& lon) {
-        std::lock_guard<std::mutex> hold(lock_);
-        lat_ = lat;
-        lon_ = lon;
-    }
-
-  private:
-    void send() {
-        std::lock_guard<std::mutex> hold(lock_);
-        for (const std::string& body :
-             {"GPGGA,000000," + lat_ + "," + lon_ + ",1,08,0.9,1.0,M,0.0,M,,",
-              "GPRMC,000000,A," + lat_ + "," + lon_ + ",0.0," + course_ + ",121226,,,A"}) {
-            const std::string line = checksummed(body);
-            if (write(fd_, line.data(), line.size()) < 0) return;
-        }
-    }
-    int fd_ = -1;
-    std::mutex lock_;
-    std::string lat_ = "4330.000,N", lon_ = "01019.800,E", course_ = "60.0";
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 class ChartView : public ::testing::Test {
   protected:
@@ -136,7 +87,7 @@ class ChartView : public ::testing::Test {
         return ::testing::AssertionSuccess() << out;
     }
     std::unique_ptr<Unit> unit_;
-    Fix fix_; // ends before the unit goes
+    SteadyFix fix_; // ends before the unit goes
 };
 
 TEST_F(ChartView, TheHarbourAroundTheBoatAsAPersonSeesIt) {
@@ -187,7 +138,7 @@ TEST_F(ChartView, TheHarbourAroundTheBoatAsAPersonSeesIt) {
     EXPECT_GT(inked(490, 800), 5000); // the land by the harbour
     // Far from the harbour: the grid and "No Chart".
     set("CVEW", "28");
-    fix_.move_to("3000.000,N", "08000.000,W");
+    fix_.move_to("3000.000,N,08000.000,W");
     ASSERT_TRUE(eventually([&] { return u().setting("ILON").rfind('-', 0) == 0; }));
     EXPECT_TRUE(shows("chart_no_chart"));
     // Its meridians and parallels where PROJ's Mercator puts their round

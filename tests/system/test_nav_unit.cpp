@@ -5,6 +5,7 @@
 // on the chart view the cursor moves and MARK and GOTO use it;
 // formatting the navigation folders from the Setup menu asks first and ends
 // the program with status 5; deleting all navigation data empties the store.
+#include "support/nmea_fix.h"
 #include "support/files.h"
 #include "support/pty.h"
 #include "support/unit.h"
@@ -74,21 +75,12 @@ TEST(NavUnit, SimulatorSailsAndManOverboardPublishesTheNavigationValues) {
     EXPECT_LT(value(s, "IBRG"), 360.0);
 }
 
-std::string checksummed(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 // A fix moving north by about 18 m per call.
 void send_fix(int fd, int n) {
     char body[96];
     snprintf(body, sizeof body, "GPGGA,0000%02d,3000.%03d,N,08000.000,W,2,08,1.0,1.0,M,0.0,M,,",
              n % 60, 100 + 10 * n);
-    const std::string line = checksummed(body);
+    const std::string line = support::nmea_sentence(body);
     ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
 }
 
@@ -96,7 +88,7 @@ void send_fix(int fd, int n) {
 void send_fix_and_course(int fd) {
     send_fix(fd, 0);
     const std::string line =
-        checksummed("GPRMC,000000,A,3000.100,N,08000.000,W,0.0,90.0,121226,,,A");
+        support::nmea_sentence("GPRMC,000000,A,3000.100,N,08000.000,W,0.0,90.0,121226,,,A");
     ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
 }
 

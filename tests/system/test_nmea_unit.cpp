@@ -4,6 +4,7 @@
 // and garbage on every port around them. What the unit shows is read back
 // with the control FIFO's settings dump and compared with what PROJ and
 // Python's calendar make of the same log.
+#include "support/nmea_fix.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
@@ -36,15 +37,6 @@ using support::Unit;
 
 std::string slurp(const std::string& path) {
     return support::read_file(path);
-}
-
-std::string checksummed(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
 }
 
 bool write_all(int fd, const std::string& s) {
@@ -94,7 +86,7 @@ std::string make_log(Unit& u, const std::string& name, const std::string& args) 
 // (fix indicator 2) is repeated.
 bool wait_for_gps_input(Unit& u, int fd) {
     const std::string probe =
-        checksummed("GPGGA,000000,0100.000,N,00100.000,E,2,05,1.0,1.0,M,0.0,M,,");
+        support::nmea_sentence("GPGGA,000000,0100.000,N,00100.000,E,2,05,1.0,1.0,M,0.0,M,,");
     return eventually(
         [&] {
             write_all(fd, probe);
@@ -326,7 +318,7 @@ TEST(NmeaUnit, LogAtTheFullRateIsParsedOrCounted) {
     const RxCounts before = rx_counts(u, 0);
     ASSERT_TRUE(write_all(fd, all));
     const std::string marker =
-        checksummed("GPGGA,000002,0300.000,N,00300.000,E,3,05,1.0,1.0,M,0.0,M,,");
+        support::nmea_sentence("GPGGA,000002,0300.000,N,00300.000,E,3,05,1.0,1.0,M,0.0,M,,");
     long markers = 0;
     ASSERT_TRUE(eventually(
         [&] {
@@ -391,7 +383,7 @@ TEST(NmeaUnit, AisAt38400BesideASilentReceiverLosesNone) {
     std::atomic<int> questions{0};
     std::thread receiver([&] {
         const std::string fix =
-            checksummed("GPGGA,000000,0100.000,N,00100.000,E,2,05,1.0,1.0,M,0.0,M,,");
+            support::nmea_sentence("GPGGA,000000,0100.000,N,00100.000,E,2,05,1.0,1.0,M,0.0,M,,");
         std::string heard;
         while (!stop) {
             write_all(gps, fix);
@@ -551,8 +543,8 @@ TEST(NmeaUnit, OutputParsesWithAnIndependentParser) {
         << why;
     // A fix at 48 07.038 N 11 31.000 E, 5 knots, course 84.4.
     const std::string fix =
-        checksummed("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
-        checksummed("GPRMC,123519,A,4807.038,N,01131.000,E,005.0,084.4,230312,003.1,W");
+        support::nmea_sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+        support::nmea_sentence("GPRMC,123519,A,4807.038,N,01131.000,E,005.0,084.4,230312,003.1,W");
     EXPECT_TRUE(output_passes(
         u, fd, "fix 48.1173 11.516667 5.0 84.4", [&] { write_all(fd, fix); }, &why))
         << why;
@@ -591,9 +583,9 @@ TEST(NmeaUnit, OutputTimesAreUtcAndHeadingsAreTheUnits) {
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
     const std::string fix =
-        checksummed("GPRMC,120025,A,4807.038,N,01131.000,E,005.0,084.4,150694,003.1,W") +
-        checksummed("GPGGA,120025,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
-        checksummed("GPHDT,123.4,T");
+        support::nmea_sentence("GPRMC,120025,A,4807.038,N,01131.000,E,005.0,084.4,150694,003.1,W") +
+        support::nmea_sentence("GPGGA,120025,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+        support::nmea_sentence("GPHDT,123.4,T");
     std::string all;
     std::vector<std::string> got;
     EXPECT_TRUE(eventually(
@@ -671,8 +663,8 @@ TEST(NmeaUnit, AisTargetsOutliveAGpsClockThatStepsBack) {
 
     auto clock_at = [&](const std::string& date, U32 when) {
         return eventually([&] {
-            write_all(gps,
-                      checksummed("GPRMC,120000,A,5400.000,N,01000.000,E,0.0,0.0," + date + ",,"));
+            write_all(gps, support::nmea_sentence("GPRMC,120000,A,5400.000,N,01000.000,E,0.0,0.0," +
+                                                  date + ",,"));
             return number(settings(u), "IDTM") == when;
         });
     };
@@ -741,8 +733,8 @@ TEST(NmeaUnit, GarbageOnEveryPortIsDroppedAndLogged) {
         usleep(300000);
     }
     // The task still reads both ports: a good sentence after the noise counts.
-    ASSERT_TRUE(
-        write_all(gps, checksummed("GPGGA,000001,0200.000,N,00200.000,E,3,05,1.0,1.0,M,0.0,M,,")));
+    ASSERT_TRUE(write_all(
+        gps, support::nmea_sentence("GPGGA,000001,0200.000,N,00200.000,E,3,05,1.0,1.0,M,0.0,M,,")));
     EXPECT_TRUE(eventually([&] { return number(settings(u), "IPFI") == 3; }));
     EXPECT_TRUE(u.alive());
     EXPECT_TRUE(eventually([&] { return u.logged("NMEA: source 6 dropped"); }));

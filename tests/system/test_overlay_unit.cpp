@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/nmea_fix.h"
 #include "support/screen.h"
 #include "support/unit.h"
 
@@ -35,15 +36,6 @@ constexpr int kChartX = 160, kChartW = 640, kH = 480;
 // The boat by the harbour of the card.
 constexpr double kBoatLat = 43.5, kBoatLon = 10.33;
 
-std::string checksummed(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 // Map metres of a position: the unit's Mercator of the reduced latitude.
 void map_metres(double lat, double lon, long* x, long* y) {
     const double R = 6378388.0, d = M_PI / 180.0;
@@ -51,46 +43,6 @@ void map_metres(double lat, double lon, long* x, long* y) {
     *x = std::lround(R * lon * d);
     *y = std::lround(R * std::log(std::tan(M_PI / 4 + phi / 2)));
 }
-
-// A fix with speed and course every quarter second from a thread of its
-// own, so that it never lapses while the test waits on a slow machine.
-class Fix {
-  public:
-    void start(int fd) {
-        fd_ = fd;
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                send();
-                usleep(250000);
-            }
-        });
-    }
-    ~Fix() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    void motion(const std::string& knots, const std::string& course) {
-        std::lock_guard<std::mutex> hold(lock_);
-        knots_ = knots;
-        course_ = course;
-    }
-
-  private:
-    void send() {
-        std::lock_guard<std::mutex> hold(lock_);
-        for (const std::string& body :
-             {std::string("GPGGA,000000,4330.000,N,01019.800,E,1,08,0.9,1.0,M,0.0,M,,"),
-              "GPRMC,000000,A,4330.000,N,01019.800,E," + knots_ + "," + course_ + ",121226,,,A"}) {
-            const std::string line = checksummed(body);
-            if (write(fd_, line.data(), line.size()) < 0) return;
-        }
-    }
-    int fd_ = -1;
-    std::mutex lock_;
-    std::string knots_ = "0.0", course_ = "60.0";
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // AIS sentences of our encoder: `code` is Python with aisgen imported as g.
 std::string aisgen(const std::string& code) {
@@ -276,7 +228,7 @@ class OverlayUnit : public ::testing::Test {
         return ::testing::AssertionSuccess();
     }
     std::unique_ptr<Unit> unit_;
-    Fix fix_; // ends before the unit goes
+    SteadyFix fix_; // ends before the unit goes
 };
 
 TEST_F(OverlayUnit, TheBoatAndItsCourseProjectionInEachStyle) {
