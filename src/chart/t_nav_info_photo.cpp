@@ -90,7 +90,8 @@ void load_picture(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     char* kept = static_cast<char*>(H_MEMORY_pvMalloc(static_cast<U32>(name.size() + 1)));
-    memcpy(kept, name.c_str(), name.size() + 1);
+    // No memory left: the picture is still shown, without its name.
+    if (kept) memcpy(kept, name.c_str(), name.size() + 1);
     BOOLEAN loaded = FALSE;
     {
         MutexHold iit(RES_IIT);
