@@ -2,6 +2,7 @@
 // chart runs here, asked for by mail, so the asking task carries on. Results
 // fill the information panel, open the pilot-book viewer or move the cursor.
 #include "chart/t_chart_info.h"
+#include "chart/t_chart_info_internal.h"
 
 #include "chart/t_chart.h"
 #include "chart/t_chart_setup.h"
@@ -192,7 +193,9 @@ void handle_request(const MSG_CHART_INFO_REQUEST* m) {
     }
 }
 
-void handle_mail(MSGHEADER* h) {
+} // namespace
+
+void T_CHART_INFO_vHandleMail(MSGHEADER* h) {
     const auto* g = reinterpret_cast<const GENERIC_MESSAGE*>(h);
     switch (g->Cmd) {
     case CMD_ID_NEW_DATA:
@@ -215,6 +218,8 @@ void handle_mail(MSGHEADER* h) {
         break;
     }
 }
+
+namespace {
 
 std::string dump_text() {
     return T_NAV_INFO_sDumpText();
@@ -247,7 +252,7 @@ void T_CHART_INFO_vMain(void) {
     for (;;) {
         L_SEMA_Wait(SEMA_MBOX_CHART_INFO);
         while (MSGHEADER* h = L_MBOX_Receive(M_CHART_INFO)) {
-            handle_mail(h);
+            T_CHART_INFO_vHandleMail(h);
             mail_dispose(h);
         }
     }

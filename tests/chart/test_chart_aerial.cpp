@@ -6,6 +6,8 @@
 // toolkit into an image, north up and turned.
 #include "chart/t_chart_aerial.h"
 #include "chart/t_chart_aerial_internal.h"
+#include "chart/t_chart_info.h"
+#include "chart/t_chart_info_internal.h"
 #include "chart/t_chart_pool.h"
 #include "chart/t_chart_setup.h"
 #include "chart/u_chart_cache.h"
@@ -15,6 +17,8 @@
 #include "chartinfo/tides/tc_external.h"
 #include "core/h_database.h"
 #include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "nav/t_nav_alarm.h"
 #include "graphics/raster/gp_gl.h"
 #include "core/lsvc.h"
 #include "graphics/graphics.h"
@@ -665,6 +669,42 @@ TEST_F(HarbourSites, ThePortIconOfTheRegisteredTableIsCentredOnThePort) {
 TEST_F(HarbourSites, ACardGoneDuringTheDrawIsReportedAndNoMutexStaysHeld) {
     U_CHART_CACHE_vCloseAllChartFiles();
     EXPECT_EQ(draw(12), 0x8100u);
+    for (RESOURCE m = 1; m <= NUM_MUTEXES; ++m)
+        EXPECT_EQ(L_MUTEX_GetOwnerTaskID(m), 0) << "mutex " << m << " is held";
+}
+
+bool signalled(SEMA s) {
+    return L_SEMA_GetWaitingTaskID(s) == -lsSEMA_DONE;
+}
+
+// "Nearest Port" from a boat a kilometre north of the port, in the chart
+// information task: the port is found and the cursor put on it; once the
+// card's files are gone the search ends at its recovery point and the user
+// gets the no-port note with the bad click, and no lock stays held.
+TEST_F(HarbourSites, ANearestPortSearchWithTheCardPulledGivesTheNoteAndTheBadClick) {
+    H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), port_.y + 1000, P_NORMAL, D_POSITION_LAT_MM,
+                                    nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingS32(FCID("ILON"), port_.x, P_NORMAL, D_POSITION_LON_MM, nullptr,
+                                    DB_NO_TIMEOUT);
+    const auto search = [] {
+        L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+        MSG_CHART_INFO_MENU mail{};
+        mail.header.Cmd = CMD_ID_CHART_INFO_MENU;
+        mail.selection = INFO_MENU_NEAREST_PORT;
+        EXPECT_TRUE(chart_test::in_task(
+            CHARTINFOTASK, [&] { T_CHART_INFO_vHandleMail(reinterpret_cast<MSGHEADER*>(&mail)); }));
+    };
+    search();
+    S32 lat = 0, lon = 0;
+    EXPECT_TRUE(db_read_valid_s32(FCID("ICLT"), &lat) && db_read_valid_s32(FCID("ICLN"), &lon));
+    EXPECT_EQ(lat, port_.y);
+    EXPECT_EQ(lon, port_.x);
+    EXPECT_FALSE(signalled(SEMA_KEYCLICK_BAD));
+
+    U_CHART_CACHE_vCloseAllChartFiles();
+    search();
+    EXPECT_TRUE(signalled(SEMA_KEYCLICK_BAD));
+    EXPECT_STREQ(T_NAV_pGetNavUINoteText(), "No Port information is available in this chart");
     for (RESOURCE m = 1; m <= NUM_MUTEXES; ++m)
         EXPECT_EQ(L_MUTEX_GetOwnerTaskID(m), 0) << "mutex " << m << " is held";
 }
