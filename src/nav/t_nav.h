@@ -190,6 +190,10 @@ U16 T_NAV_u16GetDepth(void);
 void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* pKey);
 // The INFO key and the "Chart Info" action.
 void T_NAV_vHandleInfo(void);
+// INFO in a weather pane goes to the handler the weather panes register
+// (they stand above the navigation task); none registered, the chart's.
+typedef void (*T_NAV_WEATHER_INFO_FP)(void);
+void T_NAV_vRegisterWeatherInfoKey(T_NAV_WEATHER_INFO_FP pfnInfo);
 
 // --- Marks and position hold ------------------------------------------------------------------
 void T_NAV_vHandleNamedMark(const char* sWaypointName);

@@ -34,6 +34,7 @@ constexpr double kSnapPixels = 6.0;
 
 S32 s_nSnapCount = 0;
 POINT s_ptLastSnap = {0, 0};
+T_NAV_WEATHER_INFO_FP s_pfnWeatherInfo = nullptr;
 
 // The pixel vector (x right, y up) of each direction 1 (up) to 8 (up-left).
 constexpr S32 kDirX[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
@@ -356,12 +357,19 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
         T_NAV_vHandleGoTo();
         break;
     case KEY_MASK_INFO:
-        T_NAV_vHandleInfo();
+        if (s_pfnWeatherInfo && T_NAV_WEATHER_bIsMyWeatherCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT))
+            s_pfnWeatherInfo();
+        else
+            T_NAV_vHandleInfo();
         break;
     default:
         click(FALSE);
         break;
     }
+}
+
+void T_NAV_vRegisterWeatherInfoKey(T_NAV_WEATHER_INFO_FP pfnInfo) {
+    s_pfnWeatherInfo = pfnInfo;
 }
 
 void T_NAV_vHandleInfo(void) {

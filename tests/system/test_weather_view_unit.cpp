@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <regex>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -159,7 +160,7 @@ TEST(WeatherViewUnit, StormWestOfTheBoatOverTheChartWithLegendsAndDetailLevels) 
     // The colour grid alone: each pixel west of the boat white, an alert
     // outline or the blend of a weather colour over the chart; none east.
     ASSERT_TRUE(set(u, "SWLD", "1"));
-    ASSERT_TRUE(set(u, "CVEW", "105"));
+    ASSERT_TRUE(support::show_view(u, "105"));
     // The boat: the pane's centre moved 80 pixels right for the readouts.
     const std::string raw = u.path("/view105.raw");
     const std::string check =
@@ -184,8 +185,102 @@ TEST(WeatherViewUnit, StormWestOfTheBoatOverTheChartWithLegendsAndDetailLevels) 
     ASSERT_TRUE(set(u, "SWLC", "0"));
     EXPECT_TRUE(pane_matches(u, "weather_view_forecast"));
     ASSERT_TRUE(set(u, "SWLC", "1"));
-    ASSERT_TRUE(set(u, "CVEW", "106"));
+    ASSERT_TRUE(support::show_view(u, "106"));
     EXPECT_TRUE(pane_matches(u, "weather_split_view"));
+}
+
+// A rectangle of the settled pane (pane pixels), against its golden: the
+// banner and the panel without the storm's picture around them, whose
+// tiles come in their own time.
+::testing::AssertionResult pane_region_matches(Unit& u, const std::string& name, int x, int y,
+                                               int w, int h) {
+    std::vector<U16> pane;
+    if (!steady_pane(u, pane)) return ::testing::AssertionFailure() << "the pane never settled";
+    std::vector<U16> region;
+    for (int r = y; r < y + h; ++r)
+        region.insert(region.end(), pane.begin() + r * 640 + x, pane.begin() + r * 640 + x + w);
+    return support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name, region, w, h);
+}
+
+// What a command prints.
+std::string output(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[256];
+    while (p && fgets(buf, sizeof buf, p))
+        out += buf;
+    if (p) pclose(p);
+    return out;
+}
+
+// The panel's lines from its dump, each in brackets as the builder prints
+// them, up to the position lines. The panel wraps a line wider than itself
+// onto indented lines (indent 1), which join their line again here.
+std::string panel_lines(const std::string& dump) {
+    std::istringstream in(dump);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("line ", 0) != 0) continue;
+        const std::string text = l.substr(l.find(' ', 5) + 1);
+        if (text.rfind("Latitude: ", 0) == 0) break;
+        if (l.rfind("line 1 ", 0) == 0 && !lines.empty())
+            lines.back() += text;
+        else
+            lines.push_back(text);
+    }
+    std::string out;
+    for (const std::string& l : lines)
+        out += "[" + l + "]\n";
+    return out;
+}
+
+// A storm over the boat: its alerts put the warning banner up at the foot of
+// the weather view. INFO with the cursor asks the receiver for the cursor's
+// cell, and the information panel shows that cell's lines as the builder
+// written apart from the unit makes them from the two words the receiver
+// answered.
+TEST(WeatherViewUnit, AStormOverTheBoatRaisesTheBannerAndInfoShowsTheCursorsCell) {
+    KORVID_NEED(need_peer(), "python3-pymodbus, python3-numpy");
+    WeatherUnit w("--weather-storm 28.0,-81.75,0.5,0.95");
+    ASSERT_TRUE(w.start()) << w.u.log() << (w.rx ? w.rx->log() : "");
+    Unit& u = w.u;
+    Receiver& rx = *w.rx;
+    ASSERT_TRUE(support::show_view(u, "105"));
+    ASSERT_TRUE(eventually(
+        [&] { return u.setting("IXCC") != "" && u.setting("IXCC") != "invalid"; }, 60000))
+        << u.log();
+    EXPECT_TRUE(pane_region_matches(u, "weather_alert_banner", 108, 221, 424, 40));
+
+    // EXIT steps through the queued alerts until the banner is gone and the
+    // keys are the chart's again; then the cursor two steps west of the
+    // boat, and INFO.
+    for (int i = 0; i < 20 && support::key_user(u, "INFO") == "M_XMWEATHER"; ++i)
+        ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_XMWEATHER"));
+    ASSERT_EQ(support::key_user(u, "INFO"), "M_NAV");
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_NAV"));
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.setting("ICAC") == "1"; })) << u.log();
+    ASSERT_TRUE(support::press_when_taken(u, "INFO", "M_NAV"));
+    std::string dump;
+    ASSERT_TRUE(eventually(
+        [&] {
+            dump = u.dump("info-panel");
+            return dump.find("open 1") != std::string::npos &&
+                   dump.find("retrieving 0") != std::string::npos &&
+                   dump.find("line ") != std::string::npos;
+        },
+        60000, 200))
+        << dump << u.log();
+    std::smatch m;
+    const std::string log = rx.log();
+    static const std::regex kPoint("point -?[0-9]+ -?[0-9]+ current ([0-9a-f]{4}) advisory "
+                                   "([0-9a-f]{4})");
+    ASSERT_TRUE(std::regex_search(log, m, kPoint)) << log;
+    const std::string builder = output(std::string(kPython) + " " KORVID_INFO_BUILDER " grid 0x" +
+                                       m[1].str() + " 0x" + m[2].str() + " 1");
+    ASSERT_FALSE(builder.empty());
+    EXPECT_EQ(panel_lines(dump), builder) << dump;
+    EXPECT_TRUE(pane_region_matches(u, "weather_info_grid", 128, 20, 380, 272));
 }
 
 // Rows 100 to 199 of the pane: the "XM Info" box.
@@ -226,7 +321,7 @@ TEST(WeatherViewUnit, DiagnosticsClearMemoryAlertAndInformationScreens) {
     ASSERT_TRUE(w.start()) << w.u.log() << (w.rx ? w.rx->log() : "");
     Unit& u = w.u;
     Receiver& rx = *w.rx;
-    ASSERT_TRUE(set(u, "CVEW", "105"));
+    ASSERT_TRUE(support::show_view(u, "105"));
 
     ASSERT_TRUE(open_weather_item(u, "XM Diagnostic")) << u.dump("menu");
     ASSERT_TRUE(eventually([&] { return support::key_user(u, "DOWN") == "M_XMWEATHER"; }));
