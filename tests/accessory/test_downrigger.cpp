@@ -9,8 +9,13 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_sema.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "sonar/t_n_history.h"
 #include "support/task.h"
 #include "support/wait.h"
 
@@ -490,6 +495,134 @@ TEST_F(DownriggerModel, KeyScripts) {
     EXPECT_EQ(afterTwo, 3);
 }
 
+// The click a key gives: "good", "bad" or "none".
+std::string click_of(const MSG_KEY_CHANGE& m) {
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+    T_DOWNRIGGER_vHandleKeys(&m);
+    const bool good = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_GOOD) == -lsSEMA_DONE;
+    const bool bad = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_BAD) == -lsSEMA_DONE;
+    return good && bad ? "both" : good ? "good" : bad ? "bad" : "none";
+}
+
+MSG_KEY_CHANGE zoom_key(bool in) {
+    MSG_KEY_CHANGE k{};
+    k.state = KEY_DOWN;
+    k.count = 1;
+    k.key = in ? 0x20 : 0x40;
+    return k;
+}
+
+TEST_F(DownriggerModel, KeysOnTheViews) {
+    downriggers(2);
+    s_bAccessoryUnit = true;
+    s_aDownrigger[0].bDownriggerActive = 1;
+    s_aDownrigger[0].u32ManualDepth = 80; // 20 ft
+    T_DOWNRIGGER_vUpdateTabs(FALSE);
+    struct Held {
+        int event;
+        float depth;
+        std::string click;
+    };
+    std::vector<Held> held;
+    std::string idleNorth, idleState, saved;
+    std::vector<std::string> zooms;
+    U32 pending = 0;
+    support::run_as_task(DOWNRIGGERTASK, [&] {
+        // North on a downrigger that is not active: refused, no control.
+        s_u8ActiveDownrigger = 1;
+        idleNorth = click_of(key("N"));
+        idleState = s_DLMenuCtrl.eState == NO_STATE ? "none" : "control";
+        // South held on the active manual one at 20 ft: a foot a press for
+        // nine events, then 5 ft, from the fiftieth 10 ft; one click.
+        s_u8ActiveDownrigger = 0;
+        for (int e = 1; e <= 52; ++e) {
+            MSG_KEY_CHANGE k = key("S");
+            k.count = static_cast<U16>(e);
+            const std::string c = click_of(k);
+            held.push_back({e, s_aMenuTabs[1].fManualDepth, c});
+        }
+        // The second after the last press: the tab is kept and written.
+        dl_edit_timeout();
+        saved = s_DLMenuCtrl.eState == NO_STATE ? "none" : "control";
+        pending = s_nPendingSequence;
+        // Zoom only on the chart/downrigger view, within the scales.
+        H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, P_NORMAL,
+                                        D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+        for (const auto& [scale, in] :
+             std::vector<std::pair<U32, bool>>{{8, true}, {9, true}, {25, false}, {24, false}}) {
+            H_DATABASE_bUpdateEverythingU32(FCID("SNCS"), scale, P_NORMAL, D_UNKNOWN, nullptr,
+                                            DB_NO_TIMEOUT);
+            const std::string c = click_of(zoom_key(in));
+            zooms.push_back(c + " " + std::to_string(db_stored_u32(FCID("SNCS"), 0)));
+        }
+        H_DATABASE_bUpdateValueU32(FCID("CVEW"), DOWNRIGGER_VIEW_PRIORITY, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("SNCS"), 12, P_NORMAL);
+        zooms.push_back(click_of(zoom_key(true)) + " " +
+                        std::to_string(db_stored_u32(FCID("SNCS"), 0)));
+    });
+    ASSERT_TRUE(support::wait_task_done(DOWNRIGGERTASK));
+    EXPECT_EQ(idleNorth, "bad");
+    EXPECT_EQ(idleState, "none");
+    const std::map<int, float> depths = {{1, 21},   {9, 29},   {10, 34},
+                                         {49, 229}, {50, 239}, {52, 259}};
+    for (const Held& h : held) {
+        if (depths.count(h.event)) {
+            EXPECT_FLOAT_EQ(h.depth, depths.at(h.event)) << h.event;
+        }
+        EXPECT_EQ(h.click, h.event == 1 ? "good" : "none") << h.event;
+    }
+    EXPECT_EQ(saved, "none");
+    EXPECT_EQ(db_stored_u32(dl_setting_key(0, 11), 0), 259u * 4) << "SD1D";
+    EXPECT_EQ(s_aDownrigger[0].bConfigChanged, 1);
+    EXPECT_TRUE(pending & DL_SEQ_CONFIG);
+    EXPECT_EQ(zooms, (std::vector<std::string>{"bad 8", "good 8", "bad 25", "good 25", "bad 12"}));
+}
+
+TEST_F(DownriggerModel, OpeningWithFiveDownriggers) {
+    downriggers(5);
+    support::run_as_task(DOWNRIGGERTASK, [] { T_DOWNRIGGER_vEditDownriggerSetup(); });
+    ASSERT_TRUE(support::wait_task_done(DOWNRIGGERTASK));
+    EXPECT_EQ(s_DLMenuCtrl.u8ValidNumLinks, 2);
+    EXPECT_EQ(s_DLMenuCtrl.u8NumTabs, 7);
+    EXPECT_EQ(tab_names(), (std::vector<std::string>{"1", "2", "3", "4", "5", "All"}));
+    EXPECT_STREQ(s_aMenuTabs[0].tabName, "Links");
+    EXPECT_EQ(s_DLMenuCtrl.eState, TAB_SELECT);
+    EXPECT_EQ(s_DLMenuCtrl.u8activeMenuTab, 1);
+}
+
+// The full-screen view before the sonar windows exist: it draws the
+// columns on a plain background and returns rather than waiting for them.
+TEST_F(DownriggerModel, TheViewDrawsItsColumnsWithoutTheSonarWindows) {
+    downriggers(3);
+    const U8 masks[4] = {0x20, 0x18, 0, 0}; // downriggers 2 and 3 in link A
+    std::copy(masks, masks + 4, s_aSavedLinks);
+    s_aDownrigger[1].u8LinkNo = s_aDownrigger[2].u8LinkNo = 1;
+    s_u8ActiveDownrigger = 1;
+    const COLOR background = 0x07FF, lit = 0xF81F;
+    gCOLOR_pcolColorTable[128] = background;
+    gCOLOR_pcolColorTable[233] = lit;
+    gbSonarWindowsSetup = FALSE;
+    BITMAP* bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+    ASSERT_NE(bmp, nullptr);
+    T_DOWNRIGGER_vDrawDownriggerView(bmp, nullptr);
+    const S32 w = downrigger_1_activeHighlighted_icon.nWidth;
+    const S32 x0 = 800 - 3 * (w + 3);
+    const U16* px = reinterpret_cast<const U16*>(bmp->pBuffer);
+    // Rows far from the weights at 25 ft of the plain 100 ft range.
+    for (int row : {2, 477}) {
+        const U16* r = px + row * 800;
+        EXPECT_EQ(r[x0 - 3], background) << row;
+        EXPECT_EQ(r[x0 + 1], background) << "column 1 is not lit " << row;
+        // Columns 2 and 3, the selected one and its link, are lit.
+        EXPECT_EQ(r[x0 + 1 + (w + 3)], lit) << row;
+        EXPECT_EQ(r[x0 + 1 + (w + 3) + w + 1], lit) << row;
+        EXPECT_EQ(r[x0 + 1 + 2 * (w + 3)], lit) << row;
+        EXPECT_EQ(r[799 - 1], lit) << row;
+    }
+    G_BUFFERS_vFreeBitmap(bmp);
+}
+
 // ---- The driver as a task
 
 // The link unit as the fake link answers it: registers, and faults by kind.
@@ -659,6 +792,26 @@ TEST_F(DownriggerDriver, ParkRefusedWithCodeTwoEndsAtOnceAndTimeoutsKeepTheFlags
         [&] { return static_cast<size_t>(requests_to(DL_REG_COMMAND)) >= stops + 3; }));
     EXPECT_TRUE(support::eventually([] { return s_nActiveSequence == 0; }));
     EXPECT_EQ(static_cast<size_t>(requests_to(DL_REG_COMMAND)), stops + 3);
+    EXPECT_EQ(s_aDownrigger[1].bDownriggerActive, 1) << "a stop-all that failed stopped nothing";
+
+    // A park of both that times out three times on the first: tried three
+    // times in all, and both still wait to be parked.
+    {
+        std::lock_guard<std::mutex> l(link_.lock);
+        link_.timeouts[dl_block_register(0)] = 3;
+    }
+    const int parks = writes(dl_block_register(0), 0);
+    s_aDownrigger[0].bParkPending = s_aDownrigger[1].bParkPending = 1;
+    dl_request(DL_SEQ_PARK);
+    ASSERT_TRUE(support::eventually([&] {
+        std::lock_guard<std::mutex> l(link_.lock);
+        return link_.timeouts[dl_block_register(0)] == 0;
+    }));
+    EXPECT_TRUE(support::eventually([] { return s_nActiveSequence == 0; }));
+    EXPECT_EQ(writes(dl_block_register(0), 0), parks + 3);
+    EXPECT_EQ(s_aDownrigger[0].bParkPending, 1);
+    EXPECT_EQ(s_aDownrigger[1].bParkPending, 1);
+    EXPECT_EQ(writes(dl_block_register(1), 0), 0) << "the sequence ended at the first";
 }
 
 TEST_F(DownriggerDriver, AStatusOfSevenIsRefused) {
