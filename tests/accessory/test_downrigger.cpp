@@ -17,10 +17,12 @@
 #include "graphics/icons.h"
 #include "sonar/t_n_history.h"
 #include "support/task.h"
+#include "unitlink/t_gateway.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -468,6 +470,7 @@ TEST_F(DownriggerModel, KeyScripts) {
     DL_EDIT_STATE state = NO_STATE;
     U8 afterTwo = 0;
     std::string exitShows;
+    U32 changedMode = 0, droppedMode = 0;
     support::run_as_task(DOWNRIGGERTASK, [&] {
         T_DOWNRIGGER_vEditDownriggerSetup();
         // To the links page; downriggers 1 and 3 into link A; back to the
@@ -478,9 +481,12 @@ TEST_F(DownriggerModel, KeyScripts) {
         // A settings tab changed and left: "Save Changes?", west drops the
         // change, a second exit closes the dialog.
         press({"E", "S", "E"});
+        changedMode = s_aMenuTabs[1].dlTempSettings.u32Mode;
         press({"EXIT"});
         exitShows = s_DLMenuCtrl.bConfirmActive ? "confirm" : "none";
-        press({"W", "EXIT"});
+        press({"W"});
+        droppedMode = s_aMenuTabs[1].dlTempSettings.u32Mode;
+        press({"EXIT"});
         // Closed: east from downrigger 2 selects 4 (3 is reached through 1).
         s_u8ActiveDownrigger = 1;
         press({"E"});
@@ -491,18 +497,23 @@ TEST_F(DownriggerModel, KeyScripts) {
     EXPECT_EQ(state, TAB_SELECT);
     EXPECT_EQ(s_aSavedLinks[1], 0x28);
     EXPECT_EQ(exitShows, "confirm");
+    EXPECT_EQ(changedMode, static_cast<U32>(DL_MODE_CYCLE));
+    EXPECT_EQ(droppedMode, static_cast<U32>(DL_MODE_MANUAL)) << "west reloads the tab";
     EXPECT_FALSE(s_DLMenuCtrl.bMenuActive);
     EXPECT_EQ(afterTwo, 3);
 }
 
-// The click a key gives: "good", "bad" or "none".
-std::string click_of(const MSG_KEY_CHANGE& m) {
+// The click an action gives: "good", "bad" or "none".
+std::string click_of(const std::function<void()>& action) {
     L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
     L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
-    T_DOWNRIGGER_vHandleKeys(&m);
+    action();
     const bool good = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_GOOD) == -lsSEMA_DONE;
     const bool bad = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_BAD) == -lsSEMA_DONE;
     return good && bad ? "both" : good ? "good" : bad ? "bad" : "none";
+}
+std::string click_of(const MSG_KEY_CHANGE& m) {
+    return click_of([&] { T_DOWNRIGGER_vHandleKeys(&m); });
 }
 
 MSG_KEY_CHANGE zoom_key(bool in) {
@@ -577,6 +588,76 @@ TEST_F(DownriggerModel, KeysOnTheViews) {
     EXPECT_EQ(s_aDownrigger[0].bConfigChanged, 1);
     EXPECT_TRUE(pending & DL_SEQ_CONFIG);
     EXPECT_EQ(zooms, (std::vector<std::string>{"bad 8", "good 8", "bad 25", "good 25", "bad 12"}));
+}
+
+// Activate All takes every downrigger whose target lies within its reel
+// and deepest depth and no other; one that fails brings the message and the
+// refused click, and the other head unit is told only of those taken.
+TEST_F(DownriggerModel, ActivateAllTakesOnlyTheDownriggersWithinReach) {
+    struct Case {
+        const char* what;
+        U32 mode1, mode2, manual2;
+        std::vector<int> flagged;
+        std::string click;
+        bool message;
+        std::vector<U16> passedOn;
+    };
+    const Case cases[] = {
+        {"both within reach",
+         DL_MODE_MANUAL,
+         DL_MODE_MANUAL,
+         44,
+         {1, 1},
+         "good",
+         false,
+         {DL_CMD_ACTIVATE_ALL}},
+        {"the second's depth is its reel",
+         DL_MODE_MANUAL,
+         DL_MODE_MANUAL,
+         1600,
+         {1, 0},
+         "bad",
+         true,
+         {DL_CMD_ACTIVATE_1}},
+        {"the first has no mode",
+         0,
+         DL_MODE_MANUAL,
+         44,
+         {0, 1},
+         "bad",
+         true,
+         {DL_CMD_ACTIVATE_1 + 1}},
+        {"neither", 0, DL_MODE_MANUAL, 1520, {0, 0}, "bad", true, {}},
+    };
+    downriggers(2);
+    s_bGwReady = true;
+    for (const Case& c : cases) {
+        s_aDownrigger[0].u32Mode = c.mode1;
+        s_aDownrigger[1].u32Mode = c.mode2;
+        s_aDownrigger[1].u32ManualDepth = c.manual2;
+        s_aDownrigger[0].bModeChanged = s_aDownrigger[1].bModeChanged = 0;
+        s_nPendingSequence = 0;
+        s_eAccesoryStatus = ACCESSORY_READY;
+        std::string click;
+        std::vector<U16> passedOn;
+        support::run_as_task(DOWNRIGGERTASK, [&] {
+            click = click_of(T_DOWNRIGGER_vActivateAllMenuCmd);
+            while (auto* m = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(L_MBOX_Receive(M_GATEWAY))) {
+                if (m->datatype == GW_DL_Command) passedOn.push_back(*static_cast<U16*>(m->gwdata));
+                H_MEMORY_vFree(m->gwdata);
+                H_MEMORY_vFree(m);
+            }
+        });
+        ASSERT_TRUE(support::wait_task_done(DOWNRIGGERTASK));
+        EXPECT_EQ(std::vector<int>({s_aDownrigger[0].bModeChanged, s_aDownrigger[1].bModeChanged}),
+                  c.flagged)
+            << c.what;
+        const bool any = c.flagged != std::vector<int>{0, 0};
+        EXPECT_EQ(s_nPendingSequence == DL_SEQ_ACTIVATE, any) << c.what;
+        EXPECT_EQ(click, c.click) << c.what;
+        EXPECT_EQ(s_eAccesoryStatus == ACCESSORY_DEPTH_TOO_SHALLOW, c.message) << c.what;
+        EXPECT_EQ(passedOn, c.passedOn) << c.what;
+    }
 }
 
 TEST_F(DownriggerModel, OpeningWithFiveDownriggers) {
@@ -759,6 +840,19 @@ TEST_F(DownriggerDriver, StartWritesTheDefaultsAndHoldsARunawayWeight) {
     EXPECT_TRUE(support::eventually([] { return writes(127, 148) == 1 && writes(114, 1) == 1; }));
     EXPECT_EQ(db_stored_u32(FCID("SD1R"), 0), 1600u);
     EXPECT_EQ(db_stored_u32(FCID("SD2R"), 0), 1600u);
+}
+
+// The sonar's 10 m are 131 quarter-feet at register 32, every tick, the
+// last average standing in until the next depth comes.
+TEST_F(DownriggerDriver, TheSonarDepthGoesToRegister32) {
+    run();
+    found(DL_SOFTWARE_VERSION);
+    ASSERT_TRUE(configured());
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), 10.0f, P_NORMAL, D_DEPTH, nullptr,
+                                      DB_NO_TIMEOUT);
+    EXPECT_TRUE(support::eventually([] { return writes(DL_REG_DEPTH, 131) >= 3; }, 10000))
+        << writes(DL_REG_DEPTH, 131);
+    EXPECT_EQ(s_u16DrAvgDepth, 131);
 }
 
 TEST_F(DownriggerDriver, ParkRefusedWithCodeTwoEndsAtOnceAndTimeoutsKeepTheFlags) {
