@@ -208,12 +208,14 @@ bool close_menus(Unit& u) {
         10000, 500);
 }
 
-::testing::AssertionResult activate_all(Unit& u) {
+// Runs the Zipmenu's "Activate All"; `zipmenu` gets the menu as it opened.
+::testing::AssertionResult activate_all(Unit& u, std::string* zipmenu = nullptr) {
     // MENU opens the view's own menu first.
     ::testing::AssertionResult pressed = support::press_when_taken(u, "MENU", "M_MENU");
     if (!pressed) return pressed;
     if (!eventually([&] { return u.dump("menu").rfind("menu none", 0) != 0; }))
         return ::testing::AssertionFailure() << "no Zipmenu";
+    if (zipmenu) *zipmenu = u.dump("menu");
     ::testing::AssertionResult at = support::menu_step_to(u, "DOWN", "Activate All");
     if (!at) return at;
     return support::menu_keys(u, "RIGHT");
@@ -256,8 +258,12 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "103"; })) << u.log();
 
     // Activate All: each manual downrigger gets its depth (+13), then its
-    // mode (+0 = 1), and the link unit moves the weights.
-    ASSERT_TRUE(activate_all(u)) << u.dump("menu");
+    // mode (+0 = 1), and the link unit moves the weights. Two downriggers
+    // are offered one by one as well.
+    std::string zipmenu;
+    ASSERT_TRUE(activate_all(u, &zipmenu)) << u.dump("menu");
+    for (const char* item : {"Stop All", "Park All", "Park Single", "Activate Single"})
+        EXPECT_NE(zipmenu.find(item), std::string::npos) << item << "\n" << zipmenu;
     std::vector<Request> rs;
     ASSERT_TRUE(eventually([&] {
         rs = requests(bus.log());
@@ -344,7 +350,11 @@ TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
     ASSERT_TRUE(u.control("setting CVEW 103"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "103"; })) << u.log();
     const size_t tones = support::read_file(u.path("/host/tones.log")).size();
-    ASSERT_TRUE(activate_all(u)) << u.dump("menu");
+    // One downrigger: only the commands to all are offered.
+    std::string zipmenu;
+    ASSERT_TRUE(activate_all(u, &zipmenu)) << u.dump("menu");
+    EXPECT_NE(zipmenu.find("Park All"), std::string::npos) << zipmenu;
+    EXPECT_EQ(zipmenu.find("Single"), std::string::npos) << zipmenu;
     ASSERT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: zone alarm raised"); }, 30000))
         << u.log() << bus.log();
     EXPECT_TRUE(
