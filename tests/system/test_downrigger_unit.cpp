@@ -197,6 +197,21 @@ TEST(DownriggerUnit, ReprogrammedConfiguredFedAndProbed) {
     return ::testing::AssertionSuccess();
 }
 
+// The pulses of the downrigger alarm's tones in lines of host/tones.log
+// ("tone FREQ Hz START STOP LENGTH"): 400 ms at 1500, 2500 or 3500 Hz.
+int alarm_pulses(const std::string& tones) {
+    int n = 0;
+    std::istringstream in(tones);
+    for (std::string line; std::getline(in, line);) {
+        int hz = 0;
+        double start = 0, stop = 0, length = 0;
+        if (sscanf(line.c_str(), "tone %d Hz %lf %lf %lf", &hz, &start, &stop, &length) != 4)
+            continue;
+        n += (hz == 1500 || hz == 2500 || hz == 3500) && length > 380 && length < 800;
+    }
+    return n;
+}
+
 // Leaves the menus without leaving the view: EXIT only while a menu shows.
 bool close_menus(Unit& u) {
     return eventually(
@@ -357,8 +372,13 @@ TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
     EXPECT_EQ(zipmenu.find("Single"), std::string::npos) << zipmenu;
     ASSERT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: zone alarm raised"); }, 30000))
         << u.log() << bus.log();
-    EXPECT_TRUE(
-        eventually([&] { return support::read_file(u.path("/host/tones.log")).size() > tones; }));
+    // Its tone: two 400 ms pulses at one of its pitches (the key clicks
+    // sound lower and shorter).
+    std::string played;
+    EXPECT_TRUE(eventually([&] {
+        played = support::read_file(u.path("/host/tones.log")).substr(tones);
+        return alarm_pulses(played) >= 2;
+    })) << played;
     // The alarm stays up (EXIT would cancel it, and a cancelled alarm
     // clears without a message).
 
