@@ -16,6 +16,7 @@
 #include "core/mail_payload.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "host/host_dev.h"
 #include "lang/accessory.h"
 #include "lang/radar.h"
 #include "lang/system.h"
@@ -628,6 +629,7 @@ void T_DOWNRIGGER_vMain(void) {
     s_bRunSystemFlag = s_bGatewayUnit = s_bAccessoryUnit = s_bUnitFound = s_bPOS_mode = false;
     for (DOWNRIGGER_CONTROL& d : s_aDownrigger)
         d = DOWNRIGGER_CONTROL{};
+    host_control_add_dump("downrigger", dl_dump_text);
     static const SEMA list[] = {SEMA_MBOX_DOWNRIGGER, SEMA_TIMEOUT_DR, SEMA_TIMER_DOWNRIGGER, 0};
     for (;;) {
         const ERC s = L_SEMA_WaitMultiple(list);

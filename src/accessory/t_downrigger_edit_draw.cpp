@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -390,4 +392,59 @@ void T_DOWNRIGGER_vDrawEditDownrigger(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
     else
         draw_settings(pBitmap);
     if (c.bConfirmActive) draw_confirm(pBitmap);
+}
+
+std::string dl_dump_text(void) {
+    static const char* const kStates[] = {
+        "?",        "tab",        "link-select", "link-edit", "link-save", "mode",       "depth",
+        "offset",   "wave",       "max-depth",   "upper",     "lower",     "cycle-time", "pic",
+        "speed-up", "speed-down", "park",        "reel",      "save",      "control",    "none"};
+    MutexHold hold(RES_DOWNLINK);
+    const DL_MENU_CTRL& c = s_DLMenuCtrl;
+    const U32 state = c.eState;
+    std::string out = std::string("dialog ") + (c.bMenuActive ? "open" : "none") + "\n";
+    out += std::string("state ") + (state < std::size(kStates) ? kStates[state] : "?") + "\n";
+    out += "selected " + std::to_string(s_u8ActiveDownrigger + 1) + "\n";
+    char line[96];
+    for (int i = 0; i < s_u8NumDownRiggers && i < DL_MAX_DOWNRIGGERS; ++i) {
+        const DOWNRIGGER_CONTROL& d = s_aDownrigger[i];
+        std::snprintf(line, sizeof line, "downrigger %d mode %u reported %u depth %u active %d\n",
+                      i + 1, static_cast<unsigned>(d.u32Mode),
+                      static_cast<unsigned>(d.u32ReportedMode),
+                      static_cast<unsigned>(d.u32CurrentDepthFtX4), d.bDownriggerActive ? 1 : 0);
+        out += line;
+    }
+    if (!c.bMenuActive) return out;
+    out += "tabs";
+    for (int t = 0; t < c.u8NumTabs && t < DL_MAX_TABS; ++t)
+        out += std::string(" ") + s_aMenuTabs[t].tabName;
+    std::snprintf(line, sizeof line, "\ntab %d row %d column %d confirm %d changes %d\n",
+                  c.u8activeMenuTab, c.u8MenuVertPos, c.u8MenuHorizPos, c.bConfirmActive ? 1 : 0,
+                  c.bSaveSettings ? 1 : 0);
+    out += line;
+    if (c.u8activeMenuTab == 0) {
+        // One mark a downrigger: x in the link, . free for it, - not offered.
+        for (int l = 0; l < DL_MAX_LINKS; ++l) {
+            out += std::string("link ") + static_cast<char>('A' + l) + " ";
+            for (DL_LINK_STATUS s : s_eLinks[l].eLinkStatus)
+                out += s == IN_LINK ? 'x' : s == NOT_IN_LINK ? '.' : '-';
+            out += "\n";
+        }
+        return out;
+    }
+    if (c.u8activeMenuTab + 1 >= c.u8NumTabs) return out;
+    // The settings page's rows as drawn, "> " before the one being edited.
+    const DL_MENU_TAB& t = s_aMenuTabs[c.u8activeMenuTab];
+    for (const DL_TAB_SETTINGS& r : s_aTabSettings) {
+        if (!r.bvalid) continue;
+        char value[32] = "";
+        S32 w = 0;
+        if (r.eCurState == EDIT_MODE)
+            std::snprintf(value, sizeof value, "%s", mode_name(t.dlTempSettings.u32Mode));
+        else
+            value_text(t, r.eCurState, value, &w);
+        out += std::string("row ") + (c.eState == r.eCurState ? "> " : "") +
+               (*r.pSettingName)[nCurrentLanguage] + " " + value + "\n";
+    }
+    return out;
 }

@@ -10,6 +10,7 @@
 #include "ui/u_keyboard.h"
 
 #include <atomic>
+#include <string>
 
 // The request kinds, carried in private1.
 enum : U32 {
@@ -212,6 +213,11 @@ void T_DOWNRIGGER_vHandleKeys(const MSG_KEY_CHANGE* pMsg);
 void dl_close_dialog(void);
 void dl_reset_edit(void);
 void dl_edit_timeout(void);
+// The control FIFO's "downrigger" dump: the selected downrigger, each
+// reported downrigger's mode, reported mode, depth and state, and while the
+// edit dialog is open its tabs, tab, row, column, confirmation and pending
+// changes, with the link cells or the settings rows of the tab shown.
+std::string dl_dump_text(void);
 
 // For tests: back to the state of a fresh task.
 void dl_reset_driver(void);

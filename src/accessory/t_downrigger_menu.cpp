@@ -153,19 +153,30 @@ void T_DOWNRIGGER_vActivateAllMenuCmd(void) {
         L_SEMA_Signal(SEMA_KEYCLICK_BAD);
         return;
     }
+    bool passed[DL_MAX_DOWNRIGGERS] = {};
     bool any = false, all = true;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && i < DL_MAX_DOWNRIGGERS; ++i) {
         const DOWNRIGGER_CONTROL& d = s_aDownrigger[i];
-        const bool ok = d.u32Mode >= DL_MODE_MANUAL && d.u32Mode <= DL_MODE_BOTTOM_TRACK &&
-                        dl_activation_allowed(&d);
-        any = any || ok;
-        all = all && ok;
+        passed[i] = d.u32Mode >= DL_MODE_MANUAL && d.u32Mode <= DL_MODE_BOTTOM_TRACK &&
+                    dl_activation_allowed(&d);
+        any = any || passed[i];
+        all = all && passed[i];
     }
     if (any) {
-        for (int i = 0; i < n; ++i)
-            s_aDownrigger[i].bModeChanged = 1;
+        // Only the downriggers that passed: one whose target lies beyond
+        // its reel or deepest depth stays as it is, as the message says.
+        for (int i = 0; i < n && i < DL_MAX_DOWNRIGGERS; ++i)
+            if (passed[i]) s_aDownrigger[i].bModeChanged = 1;
         dl_request(DL_SEQ_ACTIVATE);
-        if (s_bGwReady) dl_send_command(DL_CMD_ACTIVATE_ALL);
+        if (s_bGwReady) {
+            if (all) {
+                dl_send_command(DL_CMD_ACTIVATE_ALL);
+            } else {
+                for (int i = 0; i < n && i < DL_MAX_DOWNRIGGERS; ++i)
+                    if (passed[i])
+                        dl_send_command(static_cast<DL_REMOTE_CMDS>(DL_CMD_ACTIVATE_1 + i));
+            }
+        }
         if (all) {
             L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
             return;

@@ -11,6 +11,7 @@
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "lang/accessory.h"
 #include "unitlink/t_gateway.h"
 
@@ -267,12 +268,19 @@ BOOLEAN T_DOWNRIGGER_bHandleResponse(MSG_SEND_2_ACCESSORY* pMsg, TX_FUNCTION* pf
     return FALSE;
 }
 
+// A link unit that keeps answering out of shape is retried every tick:
+// its refusals are logged a few a second.
+namespace {
+LOG_LIMIT s_refusedLog = {"DOWNRIGGER refused replies", 0, 0, 0};
+} // namespace
+
 void dl_handle_reply(MSG_SEND_2_ACCESSORY* m) {
     const ReplyRow* r = row_of(m->private1);
     if (r) {
         s_bReplyShaped = shape_good(m, *r);
         if (!s_bReplyShaped && U_ACCESSORY_bTransmitGood(m))
-            log_me("DOWNRIGGER: reply of kind %u refused: not what was asked", m->private1);
+            log_limited(&s_refusedLog, "DOWNRIGGER: reply of kind %u refused: not what was asked",
+                        m->private1);
         const BOOLEAN on = T_DOWNRIGGER_bHandleResponse(
             m, r->retry, r->retryParameter, &s_nResponseRetryCount, r->followOn,
             r->followOnParameter, r->error ? T_DOWNRIGGER_vHandleSequenceError : nullptr, 0);

@@ -9,13 +9,20 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_sema.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "graphics/icons.h"
+#include "sonar/t_n_history.h"
 #include "support/task.h"
+#include "unitlink/t_gateway.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -463,6 +470,7 @@ TEST_F(DownriggerModel, KeyScripts) {
     DL_EDIT_STATE state = NO_STATE;
     U8 afterTwo = 0;
     std::string exitShows;
+    U32 changedMode = 0, droppedMode = 0;
     support::run_as_task(DOWNRIGGERTASK, [&] {
         T_DOWNRIGGER_vEditDownriggerSetup();
         // To the links page; downriggers 1 and 3 into link A; back to the
@@ -473,9 +481,12 @@ TEST_F(DownriggerModel, KeyScripts) {
         // A settings tab changed and left: "Save Changes?", west drops the
         // change, a second exit closes the dialog.
         press({"E", "S", "E"});
+        changedMode = s_aMenuTabs[1].dlTempSettings.u32Mode;
         press({"EXIT"});
         exitShows = s_DLMenuCtrl.bConfirmActive ? "confirm" : "none";
-        press({"W", "EXIT"});
+        press({"W"});
+        droppedMode = s_aMenuTabs[1].dlTempSettings.u32Mode;
+        press({"EXIT"});
         // Closed: east from downrigger 2 selects 4 (3 is reached through 1).
         s_u8ActiveDownrigger = 1;
         press({"E"});
@@ -486,8 +497,211 @@ TEST_F(DownriggerModel, KeyScripts) {
     EXPECT_EQ(state, TAB_SELECT);
     EXPECT_EQ(s_aSavedLinks[1], 0x28);
     EXPECT_EQ(exitShows, "confirm");
+    EXPECT_EQ(changedMode, static_cast<U32>(DL_MODE_CYCLE));
+    EXPECT_EQ(droppedMode, static_cast<U32>(DL_MODE_MANUAL)) << "west reloads the tab";
     EXPECT_FALSE(s_DLMenuCtrl.bMenuActive);
     EXPECT_EQ(afterTwo, 3);
+}
+
+// The click an action gives: "good", "bad" or "none".
+std::string click_of(const std::function<void()>& action) {
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+    action();
+    const bool good = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_GOOD) == -lsSEMA_DONE;
+    const bool bad = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_BAD) == -lsSEMA_DONE;
+    return good && bad ? "both" : good ? "good" : bad ? "bad" : "none";
+}
+std::string click_of(const MSG_KEY_CHANGE& m) {
+    return click_of([&] { T_DOWNRIGGER_vHandleKeys(&m); });
+}
+
+MSG_KEY_CHANGE zoom_key(bool in) {
+    MSG_KEY_CHANGE k{};
+    k.state = KEY_DOWN;
+    k.count = 1;
+    k.key = in ? 0x20 : 0x40;
+    return k;
+}
+
+TEST_F(DownriggerModel, KeysOnTheViews) {
+    downriggers(2);
+    s_bAccessoryUnit = true;
+    s_aDownrigger[0].bDownriggerActive = 1;
+    s_aDownrigger[0].u32ManualDepth = 80; // 20 ft
+    T_DOWNRIGGER_vUpdateTabs(FALSE);
+    struct Held {
+        int event;
+        float depth;
+        std::string click;
+    };
+    std::vector<Held> held;
+    std::string idleNorth, idleState, saved;
+    std::vector<std::string> zooms;
+    U32 pending = 0;
+    support::run_as_task(DOWNRIGGERTASK, [&] {
+        // North on a downrigger that is not active: refused, no control.
+        s_u8ActiveDownrigger = 1;
+        idleNorth = click_of(key("N"));
+        idleState = s_DLMenuCtrl.eState == NO_STATE ? "none" : "control";
+        // South held on the active manual one at 20 ft: a foot a press for
+        // nine events, then 5 ft, from the fiftieth 10 ft; one click.
+        s_u8ActiveDownrigger = 0;
+        for (int e = 1; e <= 52; ++e) {
+            MSG_KEY_CHANGE k = key("S");
+            k.count = static_cast<U16>(e);
+            const std::string c = click_of(k);
+            held.push_back({e, s_aMenuTabs[1].fManualDepth, c});
+        }
+        // The second after the last press: the tab is kept and written.
+        dl_edit_timeout();
+        saved = s_DLMenuCtrl.eState == NO_STATE ? "none" : "control";
+        pending = s_nPendingSequence;
+        // Zoom only on the chart/downrigger view, within the scales.
+        H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, P_NORMAL,
+                                        D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+        for (const auto& [scale, in] :
+             std::vector<std::pair<U32, bool>>{{8, true}, {9, true}, {25, false}, {24, false}}) {
+            H_DATABASE_bUpdateEverythingU32(FCID("SNCS"), scale, P_NORMAL, D_UNKNOWN, nullptr,
+                                            DB_NO_TIMEOUT);
+            const std::string c = click_of(zoom_key(in));
+            zooms.push_back(c + " " + std::to_string(db_stored_u32(FCID("SNCS"), 0)));
+        }
+        H_DATABASE_bUpdateValueU32(FCID("CVEW"), DOWNRIGGER_VIEW_PRIORITY, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("SNCS"), 12, P_NORMAL);
+        zooms.push_back(click_of(zoom_key(true)) + " " +
+                        std::to_string(db_stored_u32(FCID("SNCS"), 0)));
+    });
+    ASSERT_TRUE(support::wait_task_done(DOWNRIGGERTASK));
+    EXPECT_EQ(idleNorth, "bad");
+    EXPECT_EQ(idleState, "none");
+    const std::map<int, float> depths = {{1, 21},   {9, 29},   {10, 34},
+                                         {49, 229}, {50, 239}, {52, 259}};
+    for (const Held& h : held) {
+        if (depths.count(h.event)) {
+            EXPECT_FLOAT_EQ(h.depth, depths.at(h.event)) << h.event;
+        }
+        EXPECT_EQ(h.click, h.event == 1 ? "good" : "none") << h.event;
+    }
+    EXPECT_EQ(saved, "none");
+    EXPECT_EQ(db_stored_u32(dl_setting_key(0, 11), 0), 259u * 4) << "SD1D";
+    EXPECT_EQ(s_aDownrigger[0].bConfigChanged, 1);
+    EXPECT_TRUE(pending & DL_SEQ_CONFIG);
+    EXPECT_EQ(zooms, (std::vector<std::string>{"bad 8", "good 8", "bad 25", "good 25", "bad 12"}));
+}
+
+// Activate All takes every downrigger whose target lies within its reel
+// and deepest depth and no other; one that fails brings the message and the
+// refused click, and the other head unit is told only of those taken.
+TEST_F(DownriggerModel, ActivateAllTakesOnlyTheDownriggersWithinReach) {
+    struct Case {
+        const char* what;
+        U32 mode1, mode2, manual2;
+        std::vector<int> flagged;
+        std::string click;
+        bool message;
+        std::vector<U16> passedOn;
+    };
+    const Case cases[] = {
+        {"both within reach",
+         DL_MODE_MANUAL,
+         DL_MODE_MANUAL,
+         44,
+         {1, 1},
+         "good",
+         false,
+         {DL_CMD_ACTIVATE_ALL}},
+        {"the second's depth is its reel",
+         DL_MODE_MANUAL,
+         DL_MODE_MANUAL,
+         1600,
+         {1, 0},
+         "bad",
+         true,
+         {DL_CMD_ACTIVATE_1}},
+        {"the first has no mode",
+         0,
+         DL_MODE_MANUAL,
+         44,
+         {0, 1},
+         "bad",
+         true,
+         {DL_CMD_ACTIVATE_1 + 1}},
+        {"neither", 0, DL_MODE_MANUAL, 1520, {0, 0}, "bad", true, {}},
+    };
+    downriggers(2);
+    s_bGwReady = true;
+    for (const Case& c : cases) {
+        s_aDownrigger[0].u32Mode = c.mode1;
+        s_aDownrigger[1].u32Mode = c.mode2;
+        s_aDownrigger[1].u32ManualDepth = c.manual2;
+        s_aDownrigger[0].bModeChanged = s_aDownrigger[1].bModeChanged = 0;
+        s_nPendingSequence = 0;
+        s_eAccesoryStatus = ACCESSORY_READY;
+        std::string click;
+        std::vector<U16> passedOn;
+        support::run_as_task(DOWNRIGGERTASK, [&] {
+            click = click_of(T_DOWNRIGGER_vActivateAllMenuCmd);
+            while (auto* m = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(L_MBOX_Receive(M_GATEWAY))) {
+                if (m->datatype == GW_DL_Command) passedOn.push_back(*static_cast<U16*>(m->gwdata));
+                H_MEMORY_vFree(m->gwdata);
+                H_MEMORY_vFree(m);
+            }
+        });
+        ASSERT_TRUE(support::wait_task_done(DOWNRIGGERTASK));
+        EXPECT_EQ(std::vector<int>({s_aDownrigger[0].bModeChanged, s_aDownrigger[1].bModeChanged}),
+                  c.flagged)
+            << c.what;
+        const bool any = c.flagged != std::vector<int>{0, 0};
+        EXPECT_EQ(s_nPendingSequence == DL_SEQ_ACTIVATE, any) << c.what;
+        EXPECT_EQ(click, c.click) << c.what;
+        EXPECT_EQ(s_eAccesoryStatus == ACCESSORY_DEPTH_TOO_SHALLOW, c.message) << c.what;
+        EXPECT_EQ(passedOn, c.passedOn) << c.what;
+    }
+}
+
+TEST_F(DownriggerModel, OpeningWithFiveDownriggers) {
+    downriggers(5);
+    support::run_as_task(DOWNRIGGERTASK, [] { T_DOWNRIGGER_vEditDownriggerSetup(); });
+    ASSERT_TRUE(support::wait_task_done(DOWNRIGGERTASK));
+    EXPECT_EQ(s_DLMenuCtrl.u8ValidNumLinks, 2);
+    EXPECT_EQ(s_DLMenuCtrl.u8NumTabs, 7);
+    EXPECT_EQ(tab_names(), (std::vector<std::string>{"1", "2", "3", "4", "5", "All"}));
+    EXPECT_STREQ(s_aMenuTabs[0].tabName, "Links");
+    EXPECT_EQ(s_DLMenuCtrl.eState, TAB_SELECT);
+    EXPECT_EQ(s_DLMenuCtrl.u8activeMenuTab, 1);
+}
+
+// The full-screen view before the sonar windows exist: it draws the
+// columns on a plain background and returns rather than waiting for them.
+TEST_F(DownriggerModel, TheViewDrawsItsColumnsWithoutTheSonarWindows) {
+    downriggers(3);
+    const U8 masks[4] = {0x20, 0x18, 0, 0}; // downriggers 2 and 3 in link A
+    std::copy(masks, masks + 4, s_aSavedLinks);
+    s_aDownrigger[1].u8LinkNo = s_aDownrigger[2].u8LinkNo = 1;
+    s_u8ActiveDownrigger = 1;
+    const COLOR background = 0x07FF, lit = 0xF81F;
+    gCOLOR_pcolColorTable[128] = background;
+    gCOLOR_pcolColorTable[233] = lit;
+    gbSonarWindowsSetup = FALSE;
+    BITMAP* bmp = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+    ASSERT_NE(bmp, nullptr);
+    T_DOWNRIGGER_vDrawDownriggerView(bmp, nullptr);
+    const S32 w = downrigger_1_activeHighlighted_icon.nWidth;
+    const S32 x0 = 800 - 3 * (w + 3);
+    const U16* px = reinterpret_cast<const U16*>(bmp->pBuffer);
+    // Rows far from the weights at 25 ft of the plain 100 ft range.
+    for (int row : {2, 477}) {
+        const U16* r = px + row * 800;
+        EXPECT_EQ(r[x0 - 3], background) << row;
+        EXPECT_EQ(r[x0 + 1], background) << "column 1 is not lit " << row;
+        // Columns 2 and 3, the selected one and its link, are lit.
+        EXPECT_EQ(r[x0 + 1 + (w + 3)], lit) << row;
+        EXPECT_EQ(r[x0 + 1 + (w + 3) + w + 1], lit) << row;
+        EXPECT_EQ(r[x0 + 1 + 2 * (w + 3)], lit) << row;
+        EXPECT_EQ(r[799 - 1], lit) << row;
+    }
+    G_BUFFERS_vFreeBitmap(bmp);
 }
 
 // ---- The driver as a task
@@ -628,6 +842,19 @@ TEST_F(DownriggerDriver, StartWritesTheDefaultsAndHoldsARunawayWeight) {
     EXPECT_EQ(db_stored_u32(FCID("SD2R"), 0), 1600u);
 }
 
+// The sonar's 10 m are 131 quarter-feet at register 32, every tick, the
+// last average standing in until the next depth comes.
+TEST_F(DownriggerDriver, TheSonarDepthGoesToRegister32) {
+    run();
+    found(DL_SOFTWARE_VERSION);
+    ASSERT_TRUE(configured());
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), 10.0f, P_NORMAL, D_DEPTH, nullptr,
+                                      DB_NO_TIMEOUT);
+    EXPECT_TRUE(support::eventually([] { return writes(DL_REG_DEPTH, 131) >= 3; }, 10000))
+        << writes(DL_REG_DEPTH, 131);
+    EXPECT_EQ(s_u16DrAvgDepth, 131);
+}
+
 TEST_F(DownriggerDriver, ParkRefusedWithCodeTwoEndsAtOnceAndTimeoutsKeepTheFlags) {
     run();
     found(DL_SOFTWARE_VERSION);
@@ -659,6 +886,26 @@ TEST_F(DownriggerDriver, ParkRefusedWithCodeTwoEndsAtOnceAndTimeoutsKeepTheFlags
         [&] { return static_cast<size_t>(requests_to(DL_REG_COMMAND)) >= stops + 3; }));
     EXPECT_TRUE(support::eventually([] { return s_nActiveSequence == 0; }));
     EXPECT_EQ(static_cast<size_t>(requests_to(DL_REG_COMMAND)), stops + 3);
+    EXPECT_EQ(s_aDownrigger[1].bDownriggerActive, 1) << "a stop-all that failed stopped nothing";
+
+    // A park of both that times out three times on the first: tried three
+    // times in all, and both still wait to be parked.
+    {
+        std::lock_guard<std::mutex> l(link_.lock);
+        link_.timeouts[dl_block_register(0)] = 3;
+    }
+    const int parks = writes(dl_block_register(0), 0);
+    s_aDownrigger[0].bParkPending = s_aDownrigger[1].bParkPending = 1;
+    dl_request(DL_SEQ_PARK);
+    ASSERT_TRUE(support::eventually([&] {
+        std::lock_guard<std::mutex> l(link_.lock);
+        return link_.timeouts[dl_block_register(0)] == 0;
+    }));
+    EXPECT_TRUE(support::eventually([] { return s_nActiveSequence == 0; }));
+    EXPECT_EQ(writes(dl_block_register(0), 0), parks + 3);
+    EXPECT_EQ(s_aDownrigger[0].bParkPending, 1);
+    EXPECT_EQ(s_aDownrigger[1].bParkPending, 1);
+    EXPECT_EQ(writes(dl_block_register(1), 0), 0) << "the sequence ended at the first";
 }
 
 TEST_F(DownriggerDriver, AStatusOfSevenIsRefused) {

@@ -2,7 +2,9 @@
 // of its accessory port (tools/accsim): our firmware sent to a unit of
 // another version with its messages, the reset and the polls after it,
 // the defaults written and read back, the probe and its info box; the Zipmenu's Activate All, the
-// cursor key moving a weight; the sonar depth fed to it, and the zone alarm.
+// cursor key moving a weight and picking the next; the sonar depth fed to it, and the zone alarm;
+// a weight found cycling against its settings held where it is; the edit dialog's links and a
+// linked tab saved for both its downriggers.
 #include "support/accsim.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -195,6 +197,21 @@ TEST(DownriggerUnit, ReprogrammedConfiguredFedAndProbed) {
     return ::testing::AssertionSuccess();
 }
 
+// The pulses of the downrigger alarm's tones in lines of host/tones.log
+// ("tone FREQ Hz START STOP LENGTH"): 400 ms at 1500, 2500 or 3500 Hz.
+int alarm_pulses(const std::string& tones) {
+    int n = 0;
+    std::istringstream in(tones);
+    for (std::string line; std::getline(in, line);) {
+        int hz = 0;
+        double start = 0, stop = 0, length = 0;
+        if (sscanf(line.c_str(), "tone %d Hz %lf %lf %lf", &hz, &start, &stop, &length) != 4)
+            continue;
+        n += (hz == 1500 || hz == 2500 || hz == 3500) && length > 380 && length < 800;
+    }
+    return n;
+}
+
 // Leaves the menus without leaving the view: EXIT only while a menu shows.
 bool close_menus(Unit& u) {
     return eventually(
@@ -206,15 +223,28 @@ bool close_menus(Unit& u) {
         10000, 500);
 }
 
-::testing::AssertionResult activate_all(Unit& u) {
+// Runs the Zipmenu's "Activate All"; `zipmenu` gets the menu as it opened.
+::testing::AssertionResult activate_all(Unit& u, std::string* zipmenu = nullptr) {
     // MENU opens the view's own menu first.
     ::testing::AssertionResult pressed = support::press_when_taken(u, "MENU", "M_MENU");
     if (!pressed) return pressed;
     if (!eventually([&] { return u.dump("menu").rfind("menu none", 0) != 0; }))
         return ::testing::AssertionFailure() << "no Zipmenu";
+    if (zipmenu) *zipmenu = u.dump("menu");
     ::testing::AssertionResult at = support::menu_step_to(u, "DOWN", "Activate All");
     if (!at) return at;
     return support::menu_keys(u, "RIGHT");
+}
+
+// Presses `key` once the downrigger task takes it and waits until its dump
+// shows `shows`: each key of a script lands where the last one left.
+::testing::AssertionResult dl_press(Unit& u, const std::string& key, const std::string& shows) {
+    ::testing::AssertionResult pressed = support::press_when_taken(u, key, "M_DOWNRIGGER");
+    if (!pressed) return pressed;
+    if (eventually([&] { return u.dump("downrigger").find(shows) != std::string::npos; }, 10000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << key << " does not show \"" << shows << "\":\n"
+                                         << u.dump("downrigger");
 }
 
 // The index of the first request like `what` with `data`, -1 for none.
@@ -243,8 +273,12 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "103"; })) << u.log();
 
     // Activate All: each manual downrigger gets its depth (+13), then its
-    // mode (+0 = 1), and the link unit moves the weights.
-    ASSERT_TRUE(activate_all(u)) << u.dump("menu");
+    // mode (+0 = 1), and the link unit moves the weights. Two downriggers
+    // are offered one by one as well.
+    std::string zipmenu;
+    ASSERT_TRUE(activate_all(u, &zipmenu)) << u.dump("menu");
+    for (const char* item : {"Stop All", "Park All", "Park Single", "Activate Single"})
+        EXPECT_NE(zipmenu.find(item), std::string::npos) << item << "\n" << zipmenu;
     std::vector<Request> rs;
     ASSERT_TRUE(eventually([&] {
         rs = requests(bus.log());
@@ -287,6 +321,10 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
                 return true;
         return false;
     })) << bus.log();
+
+    // Cursor east picks the next downrigger, and from the last the first.
+    ASSERT_TRUE(dl_press(u, "RIGHT", "selected 2\n"));
+    ASSERT_TRUE(dl_press(u, "RIGHT", "selected 1\n"));
 }
 
 TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
@@ -327,11 +365,20 @@ TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
     ASSERT_TRUE(u.control("setting CVEW 103"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "103"; })) << u.log();
     const size_t tones = support::read_file(u.path("/host/tones.log")).size();
-    ASSERT_TRUE(activate_all(u)) << u.dump("menu");
+    // One downrigger: only the commands to all are offered.
+    std::string zipmenu;
+    ASSERT_TRUE(activate_all(u, &zipmenu)) << u.dump("menu");
+    EXPECT_NE(zipmenu.find("Park All"), std::string::npos) << zipmenu;
+    EXPECT_EQ(zipmenu.find("Single"), std::string::npos) << zipmenu;
     ASSERT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: zone alarm raised"); }, 30000))
         << u.log() << bus.log();
-    EXPECT_TRUE(
-        eventually([&] { return support::read_file(u.path("/host/tones.log")).size() > tones; }));
+    // Its tone: two 400 ms pulses at one of its pitches (the key clicks
+    // sound lower and shorter).
+    std::string played;
+    EXPECT_TRUE(eventually([&] {
+        played = support::read_file(u.path("/host/tones.log")).substr(tones);
+        return alarm_pulses(played) >= 2;
+    })) << played;
     // The alarm stays up (EXIT would cancel it, and a cancelled alarm
     // clears without a message).
 
@@ -346,6 +393,150 @@ TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
          at = log.find("zone alarm raised", at + 1))
         ++raised;
     EXPECT_EQ(raised, 1u) << log;
+}
+
+// The first request like `what` from index `from` on, -1 for none.
+int index_from(const std::vector<Request>& rs, const std::string& what, size_t from) {
+    for (size_t i = from; i < rs.size(); ++i)
+        if (rs[i].what == what) return static_cast<int>(i);
+    return -1;
+}
+
+// The screen's edit dialog: its box from (183, 1) upwards, 434 x 391.
+constexpr int kDialogX = 183, kDialogY = 480 - 392, kDialogW = 434, kDialogH = 391;
+
+// The dialog once it holds still on the screen.
+bool settled_dialog(Unit& u, std::vector<U16>& dialog) {
+    std::vector<U16> px, last;
+    return eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            dialog = crop(px, kDialogX, kDialogY, kDialogW, kDialogH);
+            if (dialog == last) return true;
+            last = dialog;
+            return false;
+        },
+        20000, 300);
+}
+
+TEST(DownriggerUnit, ARunawayWeightHeldThenTheEditDialogLinksAndSaves) {
+    KORVID_NEED(need_peer(), "python3-pymodbus");
+    // Downrigger 1 cycles between 10 and 12 ft once it is told to.
+    Unit u(
+        [](const std::string& root) {
+            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SD1L=40 SD1H=48"));
+        },
+        {"KORVID_SONAR_PINGS=0"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "DOWNRIGGERTASK");
+    // Four downriggers; the first, manual by its settings, reported
+    // cycling 300 ft down, as after a restart of the unit alone.
+    BusUnits bus(u, "--unit 4,DurmelLink,4,1,3000 --downrigger 4 --dl-count 4 --dl-modes 2 "
+                    "--dl-depths 1200");
+    ASSERT_TRUE(bus.ready()) << bus.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return u.setting("AC04") == "1"; }, 60000)) << u.log();
+
+    // It is held where it is: its depth to +13 (register 95), then manual
+    // (+0 = 1, register 82), and the weight stays at that depth.
+    std::vector<Request> rs;
+    int hold = -1, manual = -1;
+    ASSERT_TRUE(eventually([&] {
+        rs = requests(bus.log());
+        hold = index_from(rs, "fc 16 reg 95 count 1", 0);
+        manual = hold < 0 ? -1 : index_from(rs, "fc 16 reg 82 count 1", hold);
+        return manual >= 0;
+    })) << bus.log();
+    const int held = static_cast<int>(strtol(rs[hold].data.c_str(), nullptr, 16));
+    EXPECT_GT(held, 0) << rs[hold].data;
+    EXPECT_LE(held, 1200) << rs[hold].data;
+    EXPECT_EQ(rs[manual].data, "0001");
+    const std::string stays =
+        "downrigger 1 mode 1 reported 1 depth " + std::to_string(held) + " active 0\n";
+    EXPECT_TRUE(eventually([&] { return u.dump("downrigger").find(stays) != std::string::npos; }))
+        << stays << u.dump("downrigger");
+
+    // The dialog: Accessories, "DurmelLink", "Downrigger Setup".
+    ASSERT_TRUE(support::show_view(u, "103"));
+    ASSERT_TRUE(support::open_main_menu(u));
+    const bool there = u.dump("menu").find("tab Accessories") != std::string::npos;
+    ASSERT_TRUE(support::menu_keys(u, there ? "DOWN" : "LEFT DOWN")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "DurmelLink")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Downrigger Setup")) << u.dump("menu");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_MENU"));
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("downrigger").find("tabs Links 1 2 3 4 All\ntab 1 ") != std::string::npos;
+    })) << u.dump("downrigger");
+
+    // Links A = downriggers 1 and 3, by keys, and saved.
+    struct Step {
+        const char* key;
+        const char* shows;
+    };
+    const Step links[] = {
+        {"LEFT", "tab 0 row 0 column 0"},
+        {"DOWN", "state link-select\n"},
+        {"RIGHT", "tab 0 row 1 column 1"},
+        {"DOWN", "link A x...--\nlink B -...--\n"},
+        {"RIGHT", "tab 0 row 1 column 2"},
+        {"RIGHT", "tab 0 row 1 column 3"},
+        {"DOWN", "link A x.x.--\nlink B -.-.--\n"},
+        {"EXIT", "tab 0 row 1 column 0"},
+        {"DOWN", "tab 0 row 2 column 0"},
+        {"DOWN", "tab 0 row 3 column 0"},
+        {"DOWN", "state link-save\n"},
+        {"RIGHT", "tabs Links 13 2 4 All\ntab 0 row 0 column 0 "},
+    };
+    for (const Step& s : links)
+        ASSERT_TRUE(dl_press(u, s.key, s.shows));
+    EXPECT_NE(u.dump("downrigger").find("state tab\n"), std::string::npos);
+    std::vector<U16> dialog;
+    ASSERT_TRUE(settled_dialog(u, dialog));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "downrigger_dialog_links", dialog, kDialogW, kDialogH));
+
+    // Tab "13" to cycling, its upper limit raised past the lower one,
+    // which goes deeper with it.
+    const Step edit[] = {
+        {"RIGHT", "tab 1 row 0"},
+        {"DOWN", "row > Mode Manual\n"},
+        {"RIGHT", "row > Mode Cycle\nrow Upper Limit 10ft\nrow Lower Limit 12ft\n"},
+        {"DOWN", "row > Upper Limit 10ft\n"},
+        {"RIGHT", "row > Upper Limit 11ft\nrow Lower Limit 12ft\n"},
+        {"RIGHT", "row > Upper Limit 12ft\nrow Lower Limit 13ft\n"},
+        {"RIGHT", "row > Upper Limit 13ft\nrow Lower Limit 14ft\n"},
+        {"EXIT", "confirm 1 changes 1\n"},
+    };
+    for (const Step& s : edit)
+        ASSERT_TRUE(dl_press(u, s.key, s.shows));
+    ASSERT_TRUE(settled_dialog(u, dialog));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "downrigger_dialog_save_changes", dialog, kDialogW,
+                                        kDialogH));
+
+    // Yes: both members of the link keep the same thirteen settings.
+    const size_t before = requests(bus.log()).size();
+    ASSERT_TRUE(dl_press(u, "RIGHT", "confirm 0 changes 0\n"));
+    ASSERT_TRUE(eventually([&] { return u.setting("SD3L") == "52"; })) << u.setting("SD3L");
+    for (const char* s : {"M", "F", "U", "C", "W", "I", "R", "P", "O", "L", "H", "D", "B"})
+        EXPECT_EQ(u.setting(std::string("SD1") + s), u.setting(std::string("SD3") + s)) << s;
+    EXPECT_EQ(u.setting("SD1M"), "2");
+    EXPECT_EQ(u.setting("SD1L"), "52");
+    EXPECT_EQ(u.setting("SD1H"), "56");
+    // Both blocks go to the link unit, idle ones from +1: limits 52 and 56.
+    ASSERT_TRUE(eventually([&] {
+        rs = requests(bus.log());
+        int written = 0;
+        for (size_t i = before; i < rs.size(); ++i)
+            written +=
+                (rs[i].what == "fc 16 reg 83 count 12" || rs[i].what == "fc 16 reg 147 count 12") &&
+                rs[i].data.substr(36, 8) == "00340038";
+        return written == 2;
+    })) << bus.log();
+
+    // Exit closes the dialog.
+    ASSERT_TRUE(dl_press(u, "EXIT", "dialog none\n"));
 }
 
 } // namespace
