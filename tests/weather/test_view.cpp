@@ -7,6 +7,7 @@
 #include "weather/t_xmweather_data_internal.h"
 #include "weather/t_xmweather_internal.h"
 
+#include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_mutex.h"
@@ -342,6 +343,36 @@ TEST_F(WeatherView, LoopPlaybackShowsEachCaptureTwiceAndTheLiveFrameThrice) {
         T_XMWEATHER_vAdvanceLoopPlayback();
         EXPECT_EQ(s_nPlaybackLoopIdx, XMW_LIVE_FRAME);
     }
+}
+
+// Two captures taken at 1000 s and 1900 s: while one of them is shown, its
+// time stands beside the signal bar; the live frame shows none, as the view
+// does without loop playback.
+TEST_F(WeatherView, LoopPlaybackPutsTheCapturesTimeBesideTheSignalBar) {
+    s_nNextLoopPlaybackImageCaptureIdx = 0;
+    for (U32& t : s_au32LoopPlaybackImageTimestamp)
+        t = 0;
+    // 24-hour times: 00:16 and 00:31.
+    H_DATABASE_bUpdateEverythingS32(FCID("SITF"), 4, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    for (U32 t : {1000u, 1900u}) {
+        H_DATABASE_bUpdateEverythingU32(FCID("IDTM"), t, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+        T_XMWEATHER_vCaptureLoopPlayback();
+    }
+    const auto drawn = [](bool playback, int frame) {
+        s_bWeatherLoopPlayback = playback ? TRUE : FALSE;
+        s_nPlaybackLoopIdx = frame;
+        Picture p;
+        T_XMWEATHER_vDrawSignalStrengthandLabel(&p.bitmap, nullptr);
+        return p.buffer;
+    };
+    const auto plain = drawn(false, XMW_LIVE_FRAME);
+    const auto first = drawn(true, 0);
+    const auto second = drawn(true, 1);
+    EXPECT_EQ(drawn(true, XMW_LIVE_FRAME), plain);
+    EXPECT_NE(first, plain);
+    EXPECT_NE(second, plain);
+    EXPECT_NE(second, first);
 }
 
 // The lines of the unit, as UTF-8 (in the font's character set 0).
