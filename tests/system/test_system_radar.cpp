@@ -595,6 +595,10 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     SCOPED_TRACE("Radar Ready goes by itself");
     EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vShowMessage 3 Radar Ready"); }));
     EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vClearMessage 3"); }, 15000));
+    const double ready = logged_at(u.log(), "T_RADAR_vClearMessage 3") -
+                         logged_at(u.log(), "T_RADAR_vShowMessage 3 Radar Ready");
+    EXPECT_GE(ready, 2.9);
+    EXPECT_LE(ready, 4.5);
 
     ASSERT_TRUE(to_radar_view(u));
     for (int i = 0; i < 7; ++i) // 0.125 NM to 3 NM
