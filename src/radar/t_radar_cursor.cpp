@@ -210,16 +210,21 @@ void T_RADAR_vHandleCursor(U32 u32Direction, U32 u32Count, BOOLEAN bMove) {
     handle_cursor(u32Direction, u32Count, bMove != FALSE);
 }
 
+// The cursor is looked at under the same lock as it is ended: a
+// re-placement that saw it active before it ended would start it anew at
+// the boat.
 void T_RADAR_vReplaceCursor(void) {
+    std::lock_guard<std::mutex> lock(s_cursorLock);
     BOOLEAN active = FALSE, valid = FALSE;
     if (!H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, &valid, nullptr) || !valid || !active)
         return;
     if (!T_RADAR_bIsMyRadarView(static_cast<U32>(UNKNOWN_VIEW), static_cast<U32>(UNKNOWN_VIEW)))
         return;
-    T_RADAR_vHandleCursor(0, 0, FALSE);
+    handle_cursor(0, 0, false);
 }
 
 void T_RADAR_vMakeCursorInactive(void) {
+    std::lock_guard<std::mutex> lock(s_cursorLock);
     BOOLEAN active = FALSE, valid = FALSE;
     if (!H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, &valid, nullptr) || !active) return;
     U_KEYBOARD_bUnregisterKeys(M_RADAR, kCursorKeys);

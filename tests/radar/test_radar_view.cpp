@@ -19,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -485,6 +487,33 @@ TEST_F(RadarCursor, StepsTurnsAndStaysInside) {
     T_RADAR_vUpdateCursorPosition();
     EXPECT_EQ(db_s32("ICPY"), 479 - 10);
     EXPECT_NEAR(db_s32("ICLT") - 1000500, 229 * 8, 1);
+}
+
+// The navigation task re-places the cursor on its tick while the radar view
+// task ends it (EXIT, another view): a re-placement under way when the
+// cursor ends must not bring it back at the boat.
+TEST_F(RadarCursor, AReplacementNeverBringsBackAnEndedCursor) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread nav([&] {
+        while (!stop) {
+            T_RADAR_vUpdateCursorPosition();
+            ++rounds;
+        }
+    });
+    int revived = 0;
+    for (int i = 0; i < 1500 && revived == 0; ++i) {
+        T_RADAR_vHandleCursor(CURSOR_NORTH, 2, TRUE);
+        T_RADAR_vMakeCursorInactive();
+        // Two more rounds: one under way has ended, one has begun after.
+        const int seen = rounds;
+        while (rounds < seen + 2)
+            std::this_thread::yield();
+        revived += db("ICAC") != 0;
+    }
+    stop = true;
+    nav.join();
+    EXPECT_EQ(revived, 0);
 }
 
 // With the navigation overlay on, a cursor within 10 pixels of a waypoint

@@ -22,6 +22,7 @@
 namespace {
 
 using support::eventually;
+using support::logged_at;
 using support::Unit;
 
 constexpr const char* kPython = "/usr/bin/python3";
@@ -47,20 +48,6 @@ std::vector<Request> requests(const std::string& log) {
         }
     }
     return out;
-}
-
-// The monotonic time the unit's log gives the `n`-th line (from 1) that
-// holds `text`; -1 when there is none. A log line starts with the seconds
-// since the last line and then the monotonic clock.
-double logged_at(const std::string& log, const std::string& text, int n = 1) {
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(text) == std::string::npos || --n > 0) continue;
-        double since = 0, at = -1;
-        sscanf(line.c_str(), "%lf %lf", &since, &at);
-        return at;
-    }
-    return -1;
 }
 
 // The identity polls of one cycle: 30 down to 1, each unit once.

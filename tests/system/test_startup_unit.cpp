@@ -22,6 +22,7 @@
 namespace {
 
 using support::eventually;
+using support::logged_at;
 using support::seed_settings;
 using support::Unit;
 
@@ -89,16 +90,6 @@ std::unique_ptr<Unit> on_startup_menu(const std::function<std::unique_ptr<Unit>(
             return nullptr;
         }
     }
-}
-
-// The unit's clock (the log's second column) on the first line holding
-// `text`; -1 when there is none.
-double logged_at(const std::string& log, const std::string& text) {
-    const size_t i = log.find(text);
-    if (i == std::string::npos) return -1;
-    const size_t start = log.rfind('\n', i) == std::string::npos ? 0 : log.rfind('\n', i) + 1;
-    double delta = 0, clock = -1;
-    return sscanf(log.c_str() + start, "%lf %lf", &delta, &clock) == 2 ? clock : -1;
 }
 
 // Presses the start-up menu's keys, each once the menu takes it.

@@ -26,6 +26,7 @@ extern char** environ;
 
 namespace {
 
+using support::logged_at;
 using support::Unit;
 using unit_test::eventually;
 using unit_test::sh;
@@ -362,7 +363,8 @@ TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
 
 // A client unit finds the master, joins its group, registers 10 s later and
 // mirrors its radar; its changes reach the master and the sensor, and while
-// the master transmits the client shows the same echoes.
+// the master transmits the client shows the same echoes. The master's link
+// lost and back: the client tells its user once, and EXIT ends that.
 TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     RadarNetwork n({}, nullptr, 1);
     ASSERT_TRUE(n.ok());
@@ -382,6 +384,13 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
         [&] { return c.logged("T_RADAR_CLIENT_bRegisterForNetworkData register with master"); },
         30000));
     EXPECT_TRUE(m.logged("T_RADAR_SERVER_bSynchronizeNewClientControls send current values"));
+    // Joined at one tick of the 10 s search, registered at the next.
+    const double joined =
+        logged_at(c.log(), "T_RADAR_CLIENT_vSetupNetworkInterface added multicast");
+    const double registered =
+        logged_at(c.log(), "T_RADAR_CLIENT_bRegisterForNetworkData register with master");
+    EXPECT_GE(registered - joined, 9.5);
+    EXPECT_LE(registered - joined, 15.0);
     ASSERT_TRUE(eventually([&] { return state_is(c, "3"); }));
     EXPECT_TRUE(eventually([&] {
         for (const char* k : {"SRMC", "SG00", "SG16", "SS02", "SS16", "SRRI", "SRTD", "SRMB"})
@@ -396,7 +405,20 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     EXPECT_TRUE(eventually([&] { return m.setting("SG00") == "140"; }));
     EXPECT_TRUE(eventually([&] { return c.setting("SG00") == "140"; }));
     EXPECT_TRUE(eventually([&] { return frames(n, "frame 24478C0D"); }));
-    EXPECT_TRUE(c.logged("T_RADAR_CLIENT_vSendSettingToRadarServer CRGN 140"));
+    // Sent once: the master's echo sets the mirror, so it is not sent back.
+    EXPECT_EQ(c.logged_count("T_RADAR_CLIENT_vSendSettingToRadarServer CRGN"), 1u);
+
+    SCOPED_TRACE("timed transmission is not stopped by the client's CRXT 0");
+    m.control("setting CRXT 1");
+    ASSERT_TRUE(eventually([&] { return c.setting("CRXT") == "1" && state_is(m, "9"); }));
+    c.control("setting CRXT 0");
+    EXPECT_TRUE(
+        eventually([&] { return m.logged("T_RADAR_SERVER_bHandleSettingChange Fcid CRXT  0"); }));
+    EXPECT_EQ(m.setting("CRXT"), "1");
+    // Only transmission off ends it, and both with it.
+    c.control("setting CRXM 0");
+    EXPECT_TRUE(eventually([&] { return m.setting("CRXT") == "0" && state_is(m, "3"); }));
+    EXPECT_TRUE(eventually([&] { return c.setting("CRXT") == "0" && state_is(c, "3"); }));
 
     SCOPED_TRACE("ZOOM on the client walks the master's ranges");
     ASSERT_TRUE(to_radar_view(c));
@@ -427,8 +449,17 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     // It was transmitting: the user is told once, and transmission is off.
     EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vShowMessage 7 Radar communication"); }));
     EXPECT_TRUE(eventually([&] { return c.setting("CRXM") == "0"; }));
+    // EXIT ends the message before its 10 s are up.
+    ASSERT_TRUE(radar_keys(c, "EXIT"));
+    EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vClearMessage 7"); }));
+    const std::string log = c.log();
+    EXPECT_LT(logged_at(log, "T_RADAR_vClearMessage 7") -
+                  logged_at(log, "T_RADAR_vShowMessage 7 Radar communication"),
+              9.5)
+        << log;
     EXPECT_TRUE(eventually([&] { return n.groups(kClient).find("239.1.0.1") != std::string::npos; },
                            60000));
+    EXPECT_EQ(c.logged_count("T_RADAR_vShowMessage 7"), 1u) << "told once";
 }
 
 // Any GMSG peer may register with the master: it gets the 54 radar values in
@@ -551,8 +582,9 @@ TEST_F(SystemRadar, SimulatorBringsTheRadarUpAndTransmits) {
 // The adjustments as a person makes them on the master: a marker created
 // from the hot menu and kept with INFO, another thrown away with EXIT; the
 // heading line and the blanked sector through the installation menu, each
-// step going to the sensor; the picture blank in the sector; and the
-// messages: "Radar Ready" goes by itself, a failed tune stays until EXIT.
+// step going to the sensor, and one ended by leaving the view; the picture
+// blank in the sector; and the messages: "Radar Ready" goes by itself, a
+// failed tune stays until EXIT.
 TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     RadarNetwork n({}, nullptr, 0, 0, {"--tune", "never"});
     ASSERT_TRUE(n.ok());
@@ -563,6 +595,10 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     SCOPED_TRACE("Radar Ready goes by itself");
     EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vShowMessage 3 Radar Ready"); }));
     EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vClearMessage 3"); }, 15000));
+    const double ready = logged_at(u.log(), "T_RADAR_vClearMessage 3") -
+                         logged_at(u.log(), "T_RADAR_vShowMessage 3 Radar Ready");
+    EXPECT_GE(ready, 2.9);
+    EXPECT_LE(ready, 4.5);
 
     ASSERT_TRUE(to_radar_view(u));
     for (int i = 0; i < 7; ++i) // 0.125 NM to 3 NM
@@ -628,8 +664,21 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     ASSERT_TRUE(radar_keys(u, "INFO"));
     EXPECT_EQ(u.setting("SRHA"), "1");
 
+    SCOPED_TRACE("leaving the radar view ends a running adjustment as EXIT does");
+    ASSERT_TRUE(installation_item(u, "Adjust Heading Line")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(radar_keys(u, "RIGHT", 2));
+    EXPECT_TRUE(eventually([&] { return u.setting("SRHA") == "3"; }));
+    EXPECT_NE(u.dump("menu").find(" hidden"), std::string::npos) << u.dump("menu");
+    u.control("setting CVEW 49");
+    EXPECT_TRUE(eventually([&] { return u.setting("SRHA") == "1"; })) << u.setting("SRHA");
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").find(" hidden") == std::string::npos; }))
+        << u.dump("menu");
+    EXPECT_NE(support::key_user(u, "INFO"), "M_RADAR");
+
     u.keys("EXIT EXIT EXIT EXIT");
     EXPECT_TRUE(eventually([&] { return u.dump("menu") == "menu none\n"; }));
+    ASSERT_TRUE(to_radar_view(u));
 
     SCOPED_TRACE("spokes 50 to 98 are blank while transmitting");
     u.control("setting SRHA 0");

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <sstream>
 #include <cstring>
 #include <fcntl.h>
@@ -104,6 +105,24 @@ std::string Unit::log() const {
 
 bool Unit::logged(const std::string& text) const {
     return log().find(text) != std::string::npos;
+}
+
+size_t Unit::logged_count(const std::string& text) const {
+    std::istringstream in(log());
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+double logged_at(const std::string& log, const std::string& text, int n) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(text) == std::string::npos || --n > 0) continue;
+        double since = 0, at = -1;
+        return std::sscanf(line.c_str(), "%lf %lf", &since, &at) == 2 ? at : -1;
+    }
+    return -1;
 }
 
 bool Unit::pending(const char* task) const {

@@ -51,6 +51,8 @@ class Unit {
     const std::string& root() const { return root_; }
     std::string log() const;
     bool logged(const std::string& text) const;
+    // How many lines of the log hold `text`.
+    size_t logged_count(const std::string& text) const;
     // True when the named task runs its pending entry (its subsystem is not
     // in this build). The name must be one of the task table's.
     bool pending(const char* task) const;
@@ -149,6 +151,10 @@ std::string key_user(Unit& u, const std::string& key);
                                        const std::string& mailbox,
                                        const std::function<bool(const std::string&)>& done,
                                        int most, std::string& shown);
+
+// The unit's clock in seconds (a log line's second column) on the `n`-th
+// line (from 1) of `log` that holds `text`; -1 when there is none.
+double logged_at(const std::string& log, const std::string& text, int n = 1);
 
 // True when `name` is a task of the task table (a guard on a misspelt name
 // must fail, not skip for ever).
