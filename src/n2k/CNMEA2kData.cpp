@@ -278,6 +278,10 @@ void CNMEA2kData::vHandleSpeedFuncV(CNMEA2kData* p, U32 item, float* v) {
         *v *= 0.53995680809021f;
     else if (u != U_KPH)
         *v = 0;
+    // Recorded like the other quantities: the data view takes a new unit
+    // text when it sees the unit change, whichever view was on screen when
+    // the user changed it.
+    m_CurrentUnit[item] = u;
 }
 
 void CNMEA2kData::vHandleDistanceFuncV(CNMEA2kData* p, U32 item, float* v) {

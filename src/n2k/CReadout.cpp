@@ -99,6 +99,11 @@ U32 keyed_slots(U32 view) {
         trim, cat, &lang::RdItem_Engine_Trim_Angle, 2                                              \
     }
 
+void register_categories() {
+    for (const Category& c : kCategories)
+        U_MENU_bRegisterSubMenu(c.text, c.priority, nullptr, M_BASIC);
+}
+
 } // namespace
 
 const READITEMINFO ReadItemInfoArray[N2K_READOUT_ITEMS] = {
@@ -140,9 +145,10 @@ const READITEMINFO ReadItemInfoArray[N2K_READOUT_ITEMS] = {
 
 CReadout* CReadout::s_pInstance = nullptr;
 
+// The view task and the menu task may ask first: made once.
 CReadout* CReadout::pGetInstance() {
-    if (!s_pInstance) s_pInstance = new CReadout;
-    return s_pInstance;
+    static CReadout* const instance = s_pInstance = new CReadout;
+    return instance;
 }
 
 // The menu task alone publishes its own mailbox key: nothing is written here.
@@ -150,8 +156,7 @@ CReadout::CReadout()
     : m_u32SlotCount(0), m_pIcon(nullptr), m_Fcid(nullptr), m_CurrentSlotIndex(0),
       m_CurrentString(nullptr), m_BoxBChoices{}, m_u32BoxBValues{}, m_u32ChoicesB(0),
       m_u32CurrentView(0), m_bSubMenuItemActivated(FALSE) {
-    for (const Category& c : kCategories)
-        U_MENU_bRegisterSubMenu(c.text, c.priority, nullptr, M_BASIC);
+    register_categories();
     InitMenuItems();
     m_MapFcid[NMEA2K_GAGUE_VIEW] = CGAGUVIEWEFICD.rows;
     m_MapFcid[NMEA2K_ENGINE_VIEW] = CENGINEVIEWEFICD.rows;
@@ -193,6 +198,7 @@ U32 CReadout::vGetCurrentSelectorMenuIndex(DATA_ID dataId) {
 }
 
 void CReadout::InitMenuItems() {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
     for (U32 c = 0; c < N2K_CATEGORIES; ++c) {
         m_BoxBChoices[c] = kCategories[c].text;
         m_u32BoxBValues[c] = c;
@@ -208,10 +214,12 @@ void CReadout::InitMenuItems() {
 }
 
 void CReadout::InitReadout(U32 u32View) {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
     m_Fcid = GetReadoutFcid(u32View);
 }
 
 void CReadout::UpdateMenuItems() {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
     m_bSubMenuItemActivated = FALSE;
     InitMenuItems();
     m_pIcon = nullptr;
@@ -228,6 +236,10 @@ void CReadout::UpdateMenuItems() {
     }
     for (U32 j = 0; j < m_u32SlotCount; ++j)
         m_ItemMap[j] = aSubMenuItems[j];
+    // The categories again: the singleton can be made (by the view task's
+    // first view change) before the menu task takes registrations, and the
+    // menu task files a sub-menu it knows only once.
+    register_categories();
     U_MENU_bRegisterMainSubMenu(&lang::Select_Readouts, &lang::Setup, MENU_DIGITAL_READOUTS,
                                 nullptr, aSelectReadouts, nullptr, 1, M_ADVANCED);
     for (U32 j = 0; j < m_u32SlotCount; ++j)
@@ -239,6 +251,7 @@ void CReadout::UpdateMenuItems() {
 }
 
 void CReadout::vRegisterReadoutItems(U32 u32Slot) {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
     if (m_bSubMenuItemActivated || m_u32SlotCount == 0) return;
     CNMEA2kData* data = CNMEA2kData::pGetInstance();
     U32 mask = 0, shift = 0;
@@ -272,6 +285,7 @@ void CReadout::vCorrectSelectorMenuItem(U32 u32View) {
 }
 
 void CReadout::pGetCurrentItemName(U32 u32Slot, LANG_TEXT** ppText) {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
     InitMenuItems();
     m_CurrentSlotIndex = u32Slot;
     if (!m_Fcid || u32Slot >= m_u32SlotCount) return;
@@ -294,11 +308,13 @@ BOOLEAN CReadout::bIsReadoutDataSourceSelected(U32 u32Item) {
 }
 
 BOOLEAN CReadout::SetSelected(U32 u32Item) {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
     if (!m_Fcid || m_CurrentSlotIndex >= m_u32SlotCount) return FALSE;
     return H_DATABASE_bUpdateValueU32(m_Fcid[m_CurrentSlotIndex].DataFCID, u32Item, P_NORMAL);
 }
 
 BOOLEAN CReadout::IsSelected(U32 u32Item) {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
     if (!m_Fcid) return u32Item == 0 ? TRUE : FALSE;
     if (m_CurrentSlotIndex >= m_u32SlotCount) return FALSE;
     U32 v = 0;
@@ -308,6 +324,7 @@ BOOLEAN CReadout::IsSelected(U32 u32Item) {
 }
 
 void CReadout::unRegisterALLReadoutSubMenuItems(U32) {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
     for (auto* n = m_ItemMap.begin(); n; n = n->pNext)
         U_MENU_bUnregisterSubMenuItem(&lang::Select_Readouts, n->second);

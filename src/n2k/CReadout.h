@@ -10,6 +10,8 @@
 #include "n2k/CObject.h"
 #include "n2k/datadict.h"
 
+#include <mutex>
+
 typedef struct _tag_ReadoutFCID {
     FOURCHARID IndexFCID;
     FOURCHARID DataFCID;
@@ -42,9 +44,18 @@ class CReadout : public CObject {
     void vRegisterReadoutItems(U32 u32Slot);
     void vCorrectSelectorMenuItem(U32 u32View);
     void pGetCurrentItemName(U32 u32Slot, LANG_TEXT** ppText);
-    void SetDataSlot(U32 u32Slot) { m_CurrentSlotIndex = u32Slot; }
-    void vResetActivateSubMenStatus() { m_bSubMenuItemActivated = FALSE; }
-    BOOLEAN bGetSubMenuStatus() const { return m_bSubMenuItemActivated; }
+    void SetDataSlot(U32 u32Slot) {
+        std::lock_guard<std::recursive_mutex> g(m_lock);
+        m_CurrentSlotIndex = u32Slot;
+    }
+    void vResetActivateSubMenStatus() {
+        std::lock_guard<std::recursive_mutex> g(m_lock);
+        m_bSubMenuItemActivated = FALSE;
+    }
+    BOOLEAN bGetSubMenuStatus() {
+        std::lock_guard<std::recursive_mutex> g(m_lock);
+        return m_bSubMenuItemActivated;
+    }
     static BOOLEAN bSelectReadoutDataSource(U32 u32Item);
     static BOOLEAN bIsReadoutDataSourceSelected(U32 u32Item);
     BOOLEAN SetSelected(U32 u32Item);
@@ -68,4 +79,8 @@ class CReadout : public CObject {
 
   private:
     static CReadout* s_pInstance;
+    // The view task rebuilds the menus when the view changes while the menu
+    // task edits a slot through them: one at a time. Taken after the menu
+    // task's own lock, never before it.
+    std::recursive_mutex m_lock;
 };

@@ -128,6 +128,10 @@ struct STATE {
     MENU_ITEM* pReturnTo;
     BOOLEAN bMenuItemActive, bShowMenuList, bMenuHidden, bConfirmActive, repeatActive,
         bLoopSelections, bQuickConfigMenuDisplayed, bActivatingMainMenu;
+    // "Select Readouts" of an instrument view is open: the cursor's slot
+    // decides which items its category sub-menus list, and INFO opens the
+    // category of the slot under the cursor.
+    BOOLEAN bReadoutMenuActivate;
     S32 s32MainMenuOffset;
     TIMER_INFO* pExitTimer;
 
@@ -192,6 +196,8 @@ void T_MENU_vActivateHotMenu(void);
 void T_MENU_vActivateMainMenu(void);
 void T_MENU_vUpdateActiveHotMenu(void);
 void T_MENU_vActivateSubMenu(S32 subMenuID);
+// Opens the registered sub-menu of that name (by address).
+void T_MENU_vActiveSubMenuByMenuName(LANG_TEXT* pName);
 void T_MENU_vActivateInfoMenu(const MSG_ACTIVATE_INFO_MENU* pMessage);
 void T_MENU_vActivateFloatingMenu(const MSG_ACTIVATE_FLOATING_MENU* pMessage);
 void T_MENU_vRegisterSingleCenteredMenuItem(const MSG_ADD_SINGLE_CENTERED_MENU_ITEM* pMessage);

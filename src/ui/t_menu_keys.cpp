@@ -8,6 +8,7 @@
 #include "core/u_convert.h"
 #include "lang/menus.h"
 #include "lang/nav.h"
+#include "n2k/gui.h"
 #include "ui/t_menu_internal.h"
 #include "ui/t_startup.h"
 #include "ui/t_view.h"
@@ -651,9 +652,13 @@ void T_MENU_vHandleCursorKey(const MSG_KEY_CHANGE* pMsg) {
     switch (pMsg->cursor) {
     case CURSOR_NORTH:
         T_MENU_vHandleCursorKeyNorth();
+        if (s.bReadoutMenuActivate)
+            GUI_vRegisterReadoutSubMenuItems(static_cast<U32>(s.activeMenuItemIndex));
         break;
     case CURSOR_SOUTH:
         T_MENU_vHandleCursorKeySouth();
+        if (s.bReadoutMenuActivate)
+            GUI_vRegisterReadoutSubMenuItems(static_cast<U32>(s.activeMenuItemIndex));
         break;
     case CURSOR_EAST:
         T_MENU_vHandleCursorKeySide(true, pMsg->count, n);
@@ -692,6 +697,7 @@ void T_MENU_vHandleMenuKey(ACTIVE_MENU activeMenu) {
     case MAIN_SUB_MENU_1:
     case MAIN_SUB_MENU_2:
     case MAIN_SUB_MENU_3:
+        GUI_vResetReadoutSubMenuStatus();
         T_MENU_vDoRemoveMenus(FALSE);
         good_click();
         break;
@@ -703,6 +709,8 @@ void T_MENU_vHandleMenuKey(ACTIVE_MENU activeMenu) {
     default:
         break;
     }
+    GUI_vResetReadoutSubMenuStatus();
+    s.bReadoutMenuActivate = FALSE;
 }
 
 void leave_level() {
@@ -710,6 +718,7 @@ void leave_level() {
     const bool mainSub = s.activeMenu >= MAIN_SUB_MENU && s.activeMenu <= MAIN_SUB_MENU_3;
     if (mainSub) {
         s.BottomMenuItem = s.MenuItemRange[level - 1].bottom;
+        GUI_vUpdateReadoutMenuItems();
         if (level == 1) s.u32LastMainMenuIndex = static_cast<U32>(s.MenuItemRange[0].selection);
     }
     s.pReturnTo = s.subMenuCallingItem[level];
@@ -776,6 +785,8 @@ void T_MENU_vHandleExitKey(ACTIVE_MENU activeMenu) {
     case MAIN_SUB_MENU_2:
     case MAIN_SUB_MENU_3:
     case INFO_SUB_MENU:
+        // Leaving the readout slots' list ends the choosing of readouts.
+        if (it && it->control == M_SELECTION_BOX) s.bReadoutMenuActivate = FALSE;
         if (s.bConfirmActive)
             withdraw_confirm();
         else if (is_expanded(it))
@@ -787,6 +798,7 @@ void T_MENU_vHandleExitKey(ACTIVE_MENU activeMenu) {
         break;
     }
     good_click();
+    GUI_vResetReadoutSubMenuStatus();
 }
 
 void T_MENU_vHandleGotoKey() {
@@ -816,7 +828,26 @@ void T_MENU_vHandleInfoKey() {
         return;
     }
     bool acted = false;
-    if (it && it->control == M_CHECK_LIST && it->parameters.checkList.setCheck) {
+    if (s.bReadoutMenuActivate) {
+        if (!GUI_vGetReadoutSubMenuStatus()) {
+            // On a readout slot: open the category it shows, listing the
+            // items that fit the slot.
+            s.MenuItemRange[s.menuLevel].selection = s.activeMenuItemIndex;
+            s.u32LastMainMenuIndex = static_cast<U32>(s.activeMenuItemIndex);
+            LANG_TEXT* category = nullptr;
+            GUI_pGetCurrentItemName(static_cast<U32>(s.activeMenuItemIndex), &category);
+            const S32 level = s.menuLevel;
+            T_MENU_vActiveSubMenuByMenuName(category);
+            // An empty category has sounded its bad click already.
+            if (s.menuLevel != level) good_click();
+            return;
+        }
+        if (it && it->control == M_CHECK_LIST && it->parameters.checkList.setCheck) {
+            it->parameters.checkList.setCheck(it->parameters.checkList.context);
+            acted = true;
+        }
+    } else if (it && it->control == M_CHECK_LIST && it->parameters.checkList.setCheck &&
+               !GUI_vGetReadoutSubMenuStatus()) {
         it->parameters.checkList.setCheck(it->parameters.checkList.context);
         acted = true;
     }

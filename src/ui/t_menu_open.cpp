@@ -7,6 +7,8 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
+#include "lang/readouts.h"
+#include "n2k/gui.h"
 #include "ui/t_menu_internal.h"
 #include "ui/u_keyboard.h"
 #include "ui/ui_clock.h"
@@ -214,8 +216,15 @@ void T_MENU_vUpdateActiveHotMenu(void) {
 void T_MENU_vActivateSubMenu(S32 subMenuID) {
     if (subMenuID < 0 || subMenuID >= kSubMenus || s.subMenus[subMenuID].list.numMenuItems <= 0) {
         bad_click();
+        GUI_vResetReadoutSubMenuStatus();
         return;
     }
+    // The readout slots of the instrument view on screen are being chosen.
+    const MENU_ITEM* calling = selected_item();
+    const LAYER_ID view = current_view();
+    if (view >= NMEA2K_DATA_VIEW && view <= NMEA2K_ONEENGINE_VIEW && calling &&
+        calling->pMenuTitle == &lang::Select_Readouts)
+        s.bReadoutMenuActivate = TRUE;
     // The state arrays hold four levels below the top menu.
     if (s.menuLevel >= kLevels) {
         log_me("menu: a fifth sub-menu level is refused");
@@ -263,6 +272,16 @@ void T_MENU_vActivateSubMenu(S32 subMenuID) {
     s.TopSubMenuItem = 0;
     s.activeMenuItemIndex = 0;
     T_MENU_vUpdateActiveMenuList();
+}
+
+void T_MENU_vActiveSubMenuByMenuName(LANG_TEXT* pName) {
+    for (S32 i = 0; i <= s.SubMenuIndex && i < kSubMenus; ++i) {
+        if (pName && s.subMenus[i].menuRegistered && s.subMenus[i].pSubMenuName == pName) {
+            T_MENU_vActivateSubMenu(i);
+            return;
+        }
+    }
+    GUI_vResetReadoutSubMenuStatus();
 }
 
 void T_MENU_vActivateInfoMenu(const MSG_ACTIVATE_INFO_MENU* pMessage) {

@@ -9,9 +9,12 @@
 #include "n2k/CReadout.h"
 #include "n2k/gui.h"
 #include "n2k/n2k_views.h"
+#include "lang/n2k.h"
+#include "support/golden.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,12 @@ std::string text_of(double value, DATA_TYPE type, DATA_ID item) {
 
 void set_u32(const char (&key)[5], U32 v) {
     H_DATABASE_bUpdateValueU32(FCID(key), v, P_NORMAL);
+}
+
+::testing::AssertionResult screen_is(const std::string& golden, const BITMAP* b) {
+    const U16* p = reinterpret_cast<const U16*>(b->pBuffer);
+    return support::matches_golden(KORVID_N2K_GOLDENS, KORVID_N2K_ACTUAL, golden,
+                                   std::vector<U16>(p, p + 800 * 480), 800, 480);
 }
 
 } // namespace
@@ -309,4 +318,78 @@ TEST_F(ViewsTest, AFirstRunStoresEverySlotsDefault) {
     EXPECT_EQ(0u, CReadout::vGetCurrentSelectorMenuIndex(DI_MAX));
     GUI_bStop();
     EXPECT_EQ(nullptr, n2k_view(NMEA2K_ENGINE_VIEW));
+}
+
+// The data view keeps its titles and units in its own static picture: a
+// new unit shows in the values at once and in the unit texts from the next
+// frame, when that picture is drawn again. Another window going leaves the
+// picture to the data view.
+TEST_F(ViewsTest, TheDataViewShowsANewUnitOneFrameAfterItsValues) {
+    GUI_bStart();
+    GUI_bRunStart();
+    CNMEA2kData* data = CNMEA2kData::pGetInstance();
+    const U32 was = data->u32GetUnitType(DI_SPEED_THROUGH_WATER);
+    data->vHandleUnitChanged(D_SPEED, U_KPH);
+    receive(DI_SPEED_THROUGH_WATER, device("Speed Sensor", 0, "4"), 36);
+    receive(DI_DEPTH, device("Depth Sounder", 0, "6"), 2);
+    CView* view = n2k_view(NMEA2K_DATA_VIEW);
+    ASSERT_NE(nullptr, view);
+    BITMAP* b = G_BUFFERS_pCreateBitmap(800, 480, nullptr, nullptr);
+    view->Draw(b, 0, 0);
+    view->Draw(b, 0, 0);
+    {
+        tGAUGE_TEXT row[1] = {};
+        CDigitalWnd other;
+        other.Initiaze(row, 1, nullptr, 0);
+    }
+    ASSERT_NE(nullptr, CDigitalWnd::pScreenBitmap);
+
+    data->vHandleUnitChanged(D_SPEED, U_MPH);
+    view->Draw(b, 0, 0);
+    EXPECT_TRUE(screen_is("n2k_data_mph_first_frame", b)) << "mph values under kph units";
+    view->Draw(b, 0, 0);
+    EXPECT_TRUE(screen_is("n2k_data_mph_next_frame", b)) << "mph values and units";
+
+    data->vHandleUnitChanged(D_SPEED, was);
+    G_BUFFERS_vFreeBitmap(b);
+    GUI_bStop();
+    EXPECT_EQ(nullptr, CDigitalWnd::pScreenBitmap);
+}
+
+// The readout selectors show the category of the item each slot shows,
+// whatever was stored for them, once the menus are built for the view on
+// screen; choosing an item for the slot being edited writes its key.
+TEST_F(ViewsTest, ReadoutSelectorsFollowTheSlotsItems) {
+    auto item = [](const char* key) {
+        U32 v = 0xFFFF;
+        H_DATABASE_bFetchU32(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]), &v, nullptr, nullptr);
+        return v;
+    };
+    CReadout* r = CReadout::pGetInstance();
+    set_u32("SR58", DI_DEPTH);
+    set_u32("SR57", 7);
+    set_u32("SR02", DI_ENGINE_HOURS1);
+    set_u32("SR01", 0);
+    struct Case {
+        S32 view;
+        const char* key;
+        U32 category;
+    };
+    for (const Case& c : {Case{NMEA2K_GAGUE_VIEW, "SR01", 6}, Case{NMEA2K_DATA_VIEW, "SR57", 2}}) {
+        H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.view, P_NORMAL);
+        r->UpdateMenuItems();
+        EXPECT_EQ(c.category, item(c.key)) << c.key;
+    }
+    // The data view is on screen: slot 3 (Readout 4) opens its category.
+    LANG_TEXT* category = nullptr;
+    r->pGetCurrentItemName(3, &category);
+    EXPECT_EQ(&lang::RdCat_Depth, category);
+    EXPECT_TRUE(r->bGetSubMenuStatus());
+    CReadout::bSelectReadoutDataSource(DI_SPEED_OVER_GROUND_GPS_SPEED);
+    EXPECT_EQ(static_cast<U32>(DI_SPEED_OVER_GROUND_GPS_SPEED), item("SR58"));
+    EXPECT_TRUE(CReadout::bIsReadoutDataSourceSelected(DI_SPEED_OVER_GROUND_GPS_SPEED));
+    EXPECT_FALSE(CReadout::bIsReadoutDataSourceSelected(DI_DEPTH));
+    r->vResetActivateSubMenStatus();
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), 0, P_NORMAL);
+    r->UpdateMenuItems();
 }

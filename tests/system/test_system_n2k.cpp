@@ -14,6 +14,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +280,72 @@ std::string slot_line(unit_test::Unit& u, int view, int slot) {
     return r;
 }
 
+// The row the cursor is on, without its value; empty when none is.
+std::string cursor_row(const std::string& menu) {
+    std::istringstream in(menu);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("> ", 0) == 0) return line.substr(2, line.find('\t') - 2);
+    return {};
+}
+
+// The rows of the open list, walked with DOWN from the cursor until it
+// comes round again.
+::testing::AssertionResult rows_of(unit_test::Unit& u, std::vector<std::string>& rows) {
+    rows.clear();
+    for (int n = 0; n < 60; ++n) {
+        const std::string row = cursor_row(u.dump("menu"));
+        if (!rows.empty() && row == rows.front()) return ::testing::AssertionSuccess();
+        rows.push_back(row);
+        if (auto r = support::menu_keys(u, "DOWN"); !r) return r;
+    }
+    return ::testing::AssertionFailure() << "the list does not come round:\n" << u.dump("menu");
+}
+
+// MENU until the main menu shows, then LEFT to the tab.
+::testing::AssertionResult open_tab(unit_test::Unit& u, const std::string& tab) {
+    std::string shown;
+    auto r = support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown);
+    if (r)
+        r = support::press_until(
+            u, "menu", "LEFT", "M_MENU",
+            [&](const std::string& t) { return has_line(t, "tab " + tab); }, 14, shown);
+    return r;
+}
+
+// Setup, "Select Readouts": the slot selectors of the view on screen.
+::testing::AssertionResult open_readouts(unit_test::Unit& u) {
+    auto r = open_tab(u, "Setup");
+    if (r) r = support::menu_step_to(u, "DOWN", "Select Readouts");
+    if (r) r = support::menu_keys(u, "RIGHT");
+    if (r && !eventually([&] { return cursor_row(u.dump("menu")) == "Readout 1"; }))
+        r = ::testing::AssertionFailure() << "no slots:\n" << u.dump("menu");
+    return r;
+}
+
+// MENU closes every menu.
+::testing::AssertionResult close_menus(unit_test::Unit& u) {
+    std::string shown;
+    return support::press_until(
+        u, "menu", "MENU", "M_MENU", [](const std::string& t) { return t == "menu none\n"; }, 2,
+        shown);
+}
+
+std::string numbered(const char* text, int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i)
+        s += std::string(text) + " " + std::to_string(i) + ",";
+    return s;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string s;
+    for (const std::string& r : rows)
+        s += r + ",";
+    return s;
+}
+
 } // namespace
 
 // The four instrument views draw the generator's values: local time 7:30
@@ -328,6 +397,8 @@ TEST_F(SystemN2k, TheFourViewsDrawTheGeneratorsValues) {
         EXPECT_TRUE(eventually([&] {
             return slot_line(u, 67, 1) == "view 67 1 158\tBaro.\tIn.Hg\t29.91";
         })) << slot_line(u, 67, 1);
+        ASSERT_TRUE(u.control("setting SR54 67")); // engine hours: 12:34:56 of running
+        EXPECT_TRUE(eventually([&] { return value(67, 1) == "12:34"; })) << slot_line(u, 67, 1);
         ASSERT_TRUE(u.control("setting SR54 155"));
 
         for (const auto& [view, golden] :
@@ -335,6 +406,20 @@ TEST_F(SystemN2k, TheFourViewsDrawTheGeneratorsValues) {
                                                       {68, "n2k_gauge_view"},
                                                       {69, "n2k_engine_view"},
                                                       {70, "n2k_one_engine_view"}}) {
+            SCOPED_TRACE(golden);
+            ASSERT_TRUE(u.control("setting CVEW " + std::to_string(view)));
+            EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == std::to_string(view); }));
+            EXPECT_TRUE(screen_is(u, golden));
+        }
+        // Miles per hour: the speed gauges run 0 to 120, the data view's
+        // boxes read "mph" (the first frame after the change still shows
+        // the old unit; the view's own test shows both frames).
+        ASSERT_TRUE(u.control("setting SUSP 6"));
+        EXPECT_TRUE(eventually([&] {
+            return slot_line(u, 67, 2) == "view 67 2 2\tSOG\tmph\t22.4";
+        })) << slot_line(u, 67, 2);
+        for (const auto& [view, golden] : std::vector<std::pair<int, std::string>>{
+                 {68, "n2k_gauge_view_mph"}, {67, "n2k_data_view_mph"}}) {
             SCOPED_TRACE(golden);
             ASSERT_TRUE(u.control("setting CVEW " + std::to_string(view)));
             EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == std::to_string(view); }));
@@ -350,4 +435,134 @@ TEST_F(SystemN2k, TheFourViewsDrawTheGeneratorsValues) {
     EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs));
     EXPECT_TRUE(eventually([&] { return u.setting("IVND") == "1"; }, kLimitMs));
     EXPECT_EQ("0", u.setting("IVNG"));
+}
+
+// By keys, with the data view on screen: Setup, "Select Readouts",
+// "Readout 4" set to the category "Speed", INFO opens that category with
+// the items that fit the slot, and "Speed Over Ground" there binds the
+// slot. The selectors show the category of each slot's item whatever was
+// stored for them; the gauge view has ten slots, an engine view six.
+TEST_F(SystemN2kKeys, ReadoutsAreChosenByKeys) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "");
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
+    ASSERT_TRUE(u.control("setting CVEW 68"));
+    EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == "68"; }));
+    ASSERT_TRUE(u.control("setting SR57 7")); // "Wind" for the course over ground
+    ASSERT_TRUE(u.control("setting CVEW 67"));
+    EXPECT_TRUE(eventually([&] { return u.setting("SR57") == "3"; })) << "Vessel";
+    EXPECT_TRUE(eventually([&] {
+        const std::string line = slot_line(u, 67, 3);
+        return line.rfind("view 67 3 123\tCOG\t", 0) == 0 && line.ends_with("\t123.5");
+    })) << slot_line(u, 67, 3);
+
+    ASSERT_TRUE(open_readouts(u));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Readout 4\tVessel"));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "LEFT", "M_MENU",
+        [](const std::string& t) { return has_line(t, "> Readout 4\tSpeed"); }, 3, shown))
+        << shown;
+    EXPECT_EQ("1", u.setting("SR57"));
+    ASSERT_TRUE(support::menu_keys(u, "INFO"));
+    std::vector<std::string> items;
+    ASSERT_TRUE(rows_of(u, items));
+    EXPECT_EQ("Speed Through Water,Speed Over Ground,", joined(items));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Speed Over Ground"));
+    ASSERT_TRUE(support::menu_keys(u, "INFO"));
+    EXPECT_TRUE(eventually([&] { return u.setting("SR58") == "2"; })) << u.dump("settings");
+    EXPECT_TRUE(eventually([&] { return slot_line(u, 67, 3) == "view 67 3 2\tSOG\tkph\t36.0"; }))
+        << slot_line(u, 67, 3);
+    // Back in the slots: the cursor still on "Readout 4".
+    ASSERT_TRUE(support::menu_keys(u, "EXIT"));
+    EXPECT_TRUE(eventually([&] { return has_line(u.dump("menu"), "> Readout 4\tSpeed"); }))
+        << u.dump("menu");
+    ASSERT_TRUE(close_menus(u));
+
+    struct Slots {
+        int view;
+        int count;
+    };
+    for (const Slots& s : {Slots{68, 10}, Slots{69, 6}, Slots{67, 9}}) {
+        SCOPED_TRACE(s.view);
+        ASSERT_TRUE(u.control("setting CVEW " + std::to_string(s.view)));
+        EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == std::to_string(s.view); }));
+        // The menu task files the new view's selectors a little after the
+        // view changed: the list is read again until it has settled.
+        std::string got;
+        EXPECT_TRUE(eventually([&] {
+            std::vector<std::string> rows;
+            if (!open_readouts(u) || !rows_of(u, rows) || !close_menus(u)) return false;
+            got.clear();
+            for (const std::string& r : rows)
+                got += r.substr(0, r.find('\t')) + ",";
+            return got == numbered("Readout", 1, s.count);
+        })) << got;
+    }
+    // Built again for the data view: slot 3's selector shows "Speed".
+    EXPECT_EQ("1", u.setting("SR57"));
+    EXPECT_EQ("2", u.setting("SR58"));
+}
+
+// The instrument views follow the data and the user's choices: while data
+// flows the "Views" tab offers the four, and "Hidden" on "NMEA2K Data Box"
+// takes the data view out of the view pop-up; one engine heard offers the
+// one-engine page alone. When the data stops everything is hidden and the
+// selectors go; when it comes again the choices come back, and a second
+// engine offers both engine pages.
+TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
+    unit_test::Unit& u = unit();
+    {
+        Generator gen(net(), "--stop engine2");
+        EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
+        EXPECT_TRUE(eventually([&] {
+            return u.setting("SVNE") == "0" && u.setting("SVN1") == "1";
+        })) << u.dump("settings");
+        ASSERT_TRUE(open_tab(u, "Views"));
+        // A choice the user never made shows no value; the engine pages'
+        // were made by the engines heard.
+        for (const char* row : {"NMEA2K Two Engine View\tHidden", "NMEA2K One Engine View\tVisible",
+                                "NMEA2K Gauge View", "NMEA2K Data Box"})
+            EXPECT_TRUE(support::menu_step_to(u, "DOWN", row));
+        ASSERT_TRUE(support::menu_keys(u, "RIGHT LEFT"));
+        EXPECT_TRUE(eventually([&] {
+            return has_line(u.dump("menu"), "> NMEA2K Data Box\tHidden");
+        })) << u.dump("menu");
+        EXPECT_TRUE(eventually([&] {
+            return u.setting("SVND") == "0" && u.setting("IVND") == "0";
+        })) << u.dump("settings");
+        ASSERT_TRUE(close_menus(u));
+
+        // The view pop-up's "Data" group.
+        u.keys("VIEW:hold=2500");
+        EXPECT_TRUE(eventually([&] { return u.dump("menu").rfind("menu hot\n", 0) == 0; }))
+            << u.dump("menu");
+        ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Data"));
+        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+        std::vector<std::string> views;
+        ASSERT_TRUE(rows_of(u, views));
+        EXPECT_EQ("NMEA2K Gauge View,NMEA2K One Engine View,", joined(views));
+        ASSERT_TRUE(support::menu_keys(u, "EXIT EXIT"));
+    }
+    // No data: SNID 0 once the gateway has been silent long enough.
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "0"; }, kLimitMs));
+    std::printf("SNID 0 after %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
+    for (const char* k : {"IVND", "IVNG", "IVNE", "IVN1"})
+        EXPECT_TRUE(eventually([&] { return u.setting(k) == "0"; })) << k;
+    ASSERT_TRUE(open_tab(u, "Views"));
+    std::vector<std::string> rows;
+    ASSERT_TRUE(support::menu_keys(u, "DOWN"));
+    ASSERT_TRUE(rows_of(u, rows));
+    EXPECT_EQ(std::string::npos, joined(rows).find("NMEA2K")) << joined(rows);
+    ASSERT_TRUE(close_menus(u));
+
+    Generator again(net(), "");
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs));
+    EXPECT_TRUE(eventually([&] { return u.setting("SVNE") == "1" && u.setting("SVN1") == "1"; }))
+        << u.dump("settings");
+    EXPECT_TRUE(eventually([&] { return u.setting("IVNG") == "1" && u.setting("IVNE") == "1"; }))
+        << u.dump("settings");
+    EXPECT_EQ("0", u.setting("IVND"));
 }

@@ -27,7 +27,8 @@ The devices (their source texts: a line "N2KGEN", then maker, model and
 "Instance n" separated by commas, then a serial number line):
 
   engine1  engine2  two engine monitors (RPM 2500 and 3100, oil pressure,
-                    temperatures, check-engine flag 0)
+                    temperatures, check-engine flag 0; the first also its
+                    running time, 12:34:56)
   tank1    tank2    two tank senders (fuel level 0.5 and 0.75)
   depth1   depth2   two depth sounders (2.0 m and 40.0 m)
   speed             a speed log (through the water 100 km/h)
@@ -102,7 +103,8 @@ F, U = D_FLOAT, D_UNSIGNED32
 # Item numbers, as the unit numbers them.
 DEVICES = {
     "engine1": (text("Engine Monitor", 0, "5100000001"),
-                [(42, F, 2500), (71, F, 300), (75, F, 90), (95, F, 80), (178, U, 0)]),
+                [(42, F, 2500), (71, F, 300), (75, F, 90), (95, F, 80), (178, U, 0),
+                 (67, U, 45296)]),
     "engine2": (text("Engine Monitor", 1, "5100000002"),
                 [(42, F, 3100), (71, F, 310), (75, F, 92), (95, F, 82), (178, U, 0)]),
     "tank1": (text("Tank Sender", 0, "5100000003"), [(47, F, 0.5)]),
