@@ -373,7 +373,7 @@ bool mark(Unit& u, const std::string& done) {
 
 // Both units take part at once on a fresh link; a mark on either reaches
 // the other's store as a shared waypoint at the same place, a grid
-// rotation goes across once, and so does a man overboard.
+// rotation goes across once, and so do a man overboard and its end.
 TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     Unit a, b;
@@ -455,6 +455,20 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     ASSERT_TRUE(eventually([&] { return !(mobB = mob(flash_waypoints(b))).empty(); }, kLinkMs))
         << flash_waypoints(b);
     EXPECT_EQ(mobB, mob(flash_waypoints(a))) << "the same name and place";
+
+    // "Cancel MOB Navigation" from A's hot menu ends it on B too.
+    ASSERT_TRUE(support::press_when_taken(a, "MENU", "M_MENU"));
+    ASSERT_TRUE(support::menu_step_to(a, "DOWN", "Cancel MOB")) << a.dump("menu");
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (support::key_user(a, "RIGHT") == "M_MENU") a.keys("RIGHT");
+            return a.setting("INIP") == "0";
+        },
+        kLinkMs, 2000))
+        << a.dump("menu");
+    EXPECT_TRUE(eventually([&] { return b.setting("INIP") == "0"; }, kLinkMs))
+        << b.log() << gw.log();
+    EXPECT_EQ(gw.count("head A command 0x0001"), 1u) << gw.log();
 }
 
 std::vector<std::string> names(const std::string& listing) {
