@@ -51,7 +51,7 @@ wire() { # reads registers-per-read
 
 # shellcheck disable=SC2046
 start check 10 --mode-a 5 $(link_waypoints 2950)
-wait_for "grep -q 'reg $((0x6000 + 2900)) count 50' $dir/check.gw" ||
+wait_for "grep -q 'reg $((0x6000 + 2900)) count 50' $dir/check.gw 2>/dev/null" ||
   { echo "no participation check" >&2; exit 1; }
 check=$(span "$dir/check.gw" "reg 24576 count" "reg $((0x6000 + 2900)) count 50")
 
@@ -68,7 +68,7 @@ layer_keys() {
 }
 wait_for layer_keys || { echo "the sync menu has no keys" >&2; exit 1; }
 KORVID_ROOT=$dir/recv scripts/keys DOWN DOWN RIGHT RIGHT
-wait_for "grep -q 'reg $((0x1000 + 500)) count 15' $dir/recv.gw" ||
+wait_for "grep -q 'reg $((0x1000 + 500)) count 15' $dir/recv.gw 2>/dev/null" ||
   { echo "the receive did not end" >&2; exit 1; }
 recv=$(span "$dir/recv.gw" "reg 4097 count 15" "reg $((0x1000 + 500)) count 15")
 

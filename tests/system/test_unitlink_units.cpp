@@ -4,9 +4,10 @@
 // position, clock and depth, and an alarm setting on a shared depth is the
 // same on both. The gateway's firmware gate and download, a linked unit of
 // incompatible software, and the removal of the link on an Ethernet network.
-// The shared navigation data: marks, synchronisations and their screens,
-// the set-up menu by the room on both sides, the status screen, erasing
-// the link, and a gateway pulled out during a synchronisation.
+// The shared navigation data: marks, man overboard, synchronisations and
+// their screens, the set-up menu by the room on both sides, sending once,
+// the status screen, erasing the link, a gateway pulled out during a
+// synchronisation, and a unit pulled out of its head during its own.
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
@@ -328,10 +329,8 @@ TEST(UnitLinkUnits, AnIncompatibleLinkedUnitRaisesTheAlarmAndGetsNoData) {
     EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 80"), 0u) << gw.log();
 }
 
-// The waypoints of a unit's flash store: "wp NAME X Y KIND LOCKED" lines.
-std::string store_waypoints(Unit& u) {
-    const std::string cmd =
-        "KORVID_ROOT='" + u.path("") + "' KORVID_SCHED=normal " NAVSTORE_PROBE " waypoints";
+// What a shell command prints.
+std::string output_of(const std::string& cmd) {
     std::string out;
     if (FILE* f = popen(cmd.c_str(), "r")) {
         char buf[256];
@@ -341,6 +340,18 @@ std::string store_waypoints(Unit& u) {
         pclose(f);
     }
     return out;
+}
+
+// The waypoints of a unit's flash files as tools/navseed reads them back:
+// "wp NAME X Y KIND LOCKED" lines in slot order.
+std::string flash_waypoints(Unit& u) {
+    return output_of("/usr/bin/python3 " KORVID_NAVSEED " '" + u.path("") + "' --list");
+}
+
+// The waypoints of a unit's flash store: "wp NAME X Y KIND LOCKED" lines.
+std::string store_waypoints(Unit& u) {
+    return output_of("KORVID_ROOT='" + u.path("") +
+                     "' KORVID_SCHED=normal " NAVSTORE_PROBE " waypoints");
 }
 
 // Presses MARK once the navigation task takes it (a menu or alarm box over
@@ -361,9 +372,9 @@ bool mark(Unit& u, const std::string& done) {
 }
 
 // Both units take part at once on a fresh link; a mark on either reaches
-// the other's store as a shared waypoint at the same place, and a grid
-// rotation goes across once.
-TEST(UnitLinkUnits, TwoUnitsShareMarksAndTheGridRotation) {
+// the other's store as a shared waypoint at the same place, a grid
+// rotation goes across once, and so do a man overboard and its end.
+TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     Unit a, b;
     ASSERT_TRUE(a.started()) << a.log();
@@ -426,21 +437,38 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksAndTheGridRotation) {
     EXPECT_TRUE(near(a, "SNGA", 45.7, 1e-4)) << a.setting("SNGA");
     EXPECT_EQ(gw.count("head A command 0x802D"), 1u) << gw.log();
     EXPECT_EQ(gw.count("head B command"), 0u) << gw.log();
-}
 
-// The waypoints of a unit's flash files as tools/navseed reads them back:
-// "wp NAME X Y KIND LOCKED" lines in slot order.
-std::string flash_waypoints(Unit& u) {
-    std::string out;
-    if (FILE* f = popen(("/usr/bin/python3 " KORVID_NAVSEED " '" + u.path("") + "' --list").c_str(),
-                        "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        pclose(f);
-    }
-    return out;
+    // Man overboard by a held GOTO on A: B stores the man-overboard
+    // waypoint at A's place and steers to it.
+    a.keys("GOTO:hold=3000");
+    ASSERT_TRUE(eventually([&] { return a.setting("INIP") == "1"; }, kLinkMs)) << a.log();
+    ASSERT_TRUE(eventually([&] { return b.setting("INIP") == "1"; }, kLinkMs))
+        << b.log() << gw.log();
+    EXPECT_EQ(gw.count("head A waypoint man-overboard "), 1u) << gw.log();
+    auto mob = [](const std::string& listing) {
+        std::istringstream in(listing);
+        for (std::string l; std::getline(in, l);)
+            if (l.size() > 4 && l.compare(l.size() - 4, 4, " 3 0") == 0) return l;
+        return std::string();
+    };
+    std::string mobB;
+    ASSERT_TRUE(eventually([&] { return !(mobB = mob(flash_waypoints(b))).empty(); }, kLinkMs))
+        << flash_waypoints(b);
+    EXPECT_EQ(mobB, mob(flash_waypoints(a))) << "the same name and place";
+
+    // "Cancel MOB Navigation" from A's hot menu ends it on B too.
+    ASSERT_TRUE(support::press_when_taken(a, "MENU", "M_MENU"));
+    ASSERT_TRUE(support::menu_step_to(a, "DOWN", "Cancel MOB")) << a.dump("menu");
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (support::key_user(a, "RIGHT") == "M_MENU") a.keys("RIGHT");
+            return a.setting("INIP") == "0";
+        },
+        kLinkMs, 2000))
+        << a.dump("menu");
+    EXPECT_TRUE(eventually([&] { return b.setting("INIP") == "0"; }, kLinkMs))
+        << b.log() << gw.log();
+    EXPECT_EQ(gw.count("head A command 0x0001"), 1u) << gw.log();
 }
 
 std::vector<std::string> names(const std::string& listing) {
@@ -453,6 +481,19 @@ std::vector<std::string> names(const std::string& listing) {
         out.push_back(name);
     }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Names of the waypoints a head wrote as new, in order.
+std::vector<std::string> sent_waypoints(const Gateway& gw, const char* head) {
+    std::vector<std::string> out;
+    std::istringstream in(gw.log());
+    const std::string tag = std::string("head ") + head + " waypoint new \"";
+    for (std::string line; std::getline(in, line);)
+        if (const size_t at = line.find(tag); at != std::string::npos) {
+            const size_t from = at + tag.size();
+            out.push_back(line.substr(from, line.find('"', from) - from));
+        }
     return out;
 }
 
@@ -488,6 +529,20 @@ std::vector<int> sync_commands(const Gateway& gw, const char* head) {
     return out;
 }
 
+// A link at sequence 7 that holds LINK1 and LINK2: a unit that has not
+// met it offers the sync menu.
+constexpr const char* kLinkAtSeven =
+    "--sequence 7 --waypoint LINK1,10000,20000 --waypoint LINK2,30000,40000";
+
+// Waits until the gateway is up and both units offer the sync menu.
+void both_offered(Unit& a, Unit& b, const Gateway& gw) {
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    for (Unit* u : {&a, &b})
+        ASSERT_TRUE(
+            eventually([&] { return u->logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
+            << u->log() << gw.log();
+}
+
 // Both units changed while apart from a link at sequence 7: each offers the
 // sync menu. B keeps the network's data, then A merges; B then applies what
 // A's merge put on the link and closes the cycle.
@@ -498,13 +553,8 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
     Unit b(seeded({"SYNB1,1500,1500"}));
     ASSERT_TRUE(a.started()) << a.log();
     ASSERT_TRUE(b.started()) << b.log();
-    Gateway gw(a, b.path("/host/ttyS1"),
-               "--sequence 7 --waypoint LINK1,10000,20000 --waypoint LINK2,30000,40000");
-    ASSERT_TRUE(gw.ready()) << gw.log();
-    for (Unit* u : {&a, &b})
-        ASSERT_TRUE(
-            eventually([&] { return u->logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
-            << u->log() << gw.log();
+    Gateway gw(a, b.path("/host/ttyS1"), kLinkAtSeven);
+    ASSERT_NO_FATAL_FAILURE(both_offered(a, b, gw));
     ASSERT_TRUE(layer_has_keys(a)) << a.log();
     ASSERT_TRUE(layer_has_keys(b)) << b.log();
     expect_screen(a, "unitlink_sync_menu");
@@ -629,6 +679,43 @@ TEST(UnitLinkUnits, TheSetUpMenuLeavesOutWhatDoesNotFit) {
     EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "4"; })) << a.log();
 }
 
+// A unit with shared and locked waypoints meets an empty link and is
+// asked how to take part: "Send shared data once" puts its shared
+// waypoints on the link, not its locked ones, keeps its store as it was
+// and leaves it apart.
+TEST(UnitLinkUnits, SendSharedDataOnce) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    constexpr int kShared = 5, kLocked = 20;
+    std::string seed = "/usr/bin/python3 " KORVID_NAVSEED;
+    for (int i = 0; i < kShared; ++i)
+        seed += " --waypoint SH" + std::to_string(i) + "," + std::to_string(1000 * i) + ",7000";
+    for (int i = 0; i < kLocked; ++i)
+        seed +=
+            " --waypoint LK" + std::to_string(i) + "," + std::to_string(10 * i) + ",9000,locked";
+    Unit a([&](const std::string& root) {
+        const std::string cmd = seed + " '" + root + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    });
+    ASSERT_TRUE(a.started()) << a.log();
+    const std::string before = flash_waypoints(a);
+    Gateway gw(a, "-", "--mode-a 5");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually(
+        [&] { return a.logged("PEERWEAVE: not taking part; the set-up menu decides"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    a.keys("DOWN RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 finished"); }, kLinkMs))
+        << a.log();
+    std::vector<std::string> sent = sent_waypoints(gw, "A");
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, std::vector<std::string>({"SH0", "SH1", "SH2", "SH3", "SH4"}));
+    EXPECT_EQ(names(flash_waypoints(a)), names(before));
+    EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "4"; })) << a.log();
+    a.keys("EXIT EXIT");
+}
+
 // EXIT while a synchronisation runs asks first; "No" goes back to it and
 // the synchronisation finishes. The counts behind the question move on
 // with the synchronisation: the question's box is compared.
@@ -662,17 +749,22 @@ TEST(UnitLinkUnits, ExitDuringASynchronisationAsksFirst) {
     a.keys("EXIT EXIT");
 }
 
+// `n` waypoints MANY0, MANY1 ... to seed, and their names sorted.
+void many_waypoints(int n, std::vector<std::string>& seeds, std::vector<std::string>& sorted) {
+    for (int i = 0; i < n; ++i) {
+        seeds.push_back("MANY" + std::to_string(i) + "," + std::to_string(1000 * i) + ",5000");
+        sorted.push_back("MANY" + std::to_string(i));
+    }
+    std::sort(sorted.begin(), sorted.end());
+}
+
 // The gateway pulled out while this unit sends its data: the
 // synchronisation fails, the unit stops taking part and keeps every
 // waypoint once; put back, the gateway offers the choice again.
 TEST(UnitLinkUnits, ALinkLostDuringASynchronisationLeavesTheStoreWhole) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     std::vector<std::string> many, want;
-    for (int i = 0; i < 40; ++i) {
-        many.push_back("MANY" + std::to_string(i) + "," + std::to_string(1000 * i) + ",5000");
-        want.push_back("MANY" + std::to_string(i));
-    }
-    std::sort(want.begin(), want.end());
+    many_waypoints(40, many, want);
     Unit a(seeded(many));
     ASSERT_TRUE(a.started()) << a.log();
     Gateway gw(a, "-", "--sequence 7");
@@ -707,6 +799,59 @@ TEST(UnitLinkUnits, ALinkLostDuringASynchronisationLeavesTheStoreWhole) {
     ASSERT_TRUE(layer_has_keys(a)) << a.log();
     a.keys("EXIT");
     EXPECT_TRUE(eventually([&] { return support::key_user(a, "EXIT") != "M_GATEWAY_NAV"; }));
+}
+
+// B takes part; A's "Keep Data on this Unit" runs and A is pulled out of
+// its head part-way. A's synchronisation fails and A keeps its store
+// whole; B, whose linked unit went while it synchronised, runs a tracked
+// synchronisation of its own and ends with what the link holds: its own
+// two and the waypoints A sent before it went (A's run deletes the link's
+// earlier items only once all of its own are sent).
+TEST(UnitLinkUnits, TheLinkedUnitLostDuringItsSynchronisationLeavesATrackedOneHere) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    std::vector<std::string> many, want;
+    many_waypoints(40, many, want);
+    Unit a(seeded(many));
+    Unit b(seeded({"SYNB1,1500,1500"}));
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    Gateway gw(a, b.path("/host/ttyS1"), kLinkAtSeven);
+    ASSERT_NO_FATAL_FAILURE(both_offered(a, b, gw));
+    ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    // B: "Keep Data on the Network", "Yes"; its results closed.
+    b.keys("DOWN DOWN RIGHT RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return b.logged("PEERWEAVE: synchronisation 2 finished"); }, kLinkMs))
+        << b.log();
+    ASSERT_TRUE(eventually([&] { return b.setting("CNLC") == "1"; })) << b.log();
+    ASSERT_EQ(names(flash_waypoints(b)), std::vector<std::string>({"LINK1", "LINK2"}));
+    b.keys("EXIT EXIT");
+
+    // A: "Keep Data on this Unit", "Yes"; pulled out after a few waypoints.
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    a.keys("DOWN RIGHT RIGHT");
+    ASSERT_TRUE(eventually([&] { return gw.count("head A waypoint new \"MANY5\"") > 0; }, kLinkMs))
+        << gw.log();
+    gw.command("unplug A");
+    ASSERT_TRUE(eventually([&] { return gw.count("head A unplugged") == 1; })) << gw.log();
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 failed"); }, 4 * kLinkMs))
+        << a.log();
+    EXPECT_NE(a.setting("CNLC"), "1");
+    EXPECT_EQ(names(flash_waypoints(a)), want);
+
+    ASSERT_TRUE(eventually([&] { return b.setting("RONL") == "0"; }, kLinkMs)) << b.log();
+    ASSERT_TRUE(
+        eventually([&] { return b.logged("PEERWEAVE: synchronisation 4 finished"); }, 4 * kLinkMs))
+        << b.log() << gw.log();
+    EXPECT_FALSE(b.logged("PEERWEAVE: synchronisation 4 failed"));
+    std::vector<std::string> onLink = sent_waypoints(gw, "A");
+    ASSERT_FALSE(onLink.empty());
+    EXPECT_LT(onLink.size(), want.size()) << "A was pulled out before it had sent them all";
+    onLink.insert(onLink.end(), {"LINK1", "LINK2"});
+    std::sort(onLink.begin(), onLink.end());
+    EXPECT_EQ(names(flash_waypoints(b)), onLink);
+    EXPECT_EQ(b.setting("CNLC"), "1") << "B still takes part";
 }
 
 } // namespace
