@@ -419,6 +419,9 @@ void T_NAV_vHandleGPSDetected(void) {
                                           T_NAV_vSaveCurrentTrack, TRUE, M_BASIC, w.view, w.split);
         }
     }
+    // The store was loaded before the views had their menus: waypoints it
+    // already held would get their cursor-to item only at the next change.
+    T_NAV_vUpdateCursorToWaypointMenuRegistration();
     put_s32(FCID("ITAW"), 0, D_TIME);
     put_float(FCID("IXTE"), 0.0f, D_DISTANCE);
     put_float(FCID("IBRG"), 0.0f, D_HEADING);

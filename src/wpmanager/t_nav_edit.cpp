@@ -212,6 +212,33 @@ void close(void) {
     redraw();
 }
 
+void close_with_click(void) {
+    close();
+    click(true);
+}
+
+bool list_up(S32* pos, S32* top, S32 first) {
+    if (*pos <= first) return false;
+    --*pos;
+    if (*pos < *top) *top = *pos;
+    return true;
+}
+
+bool list_down(S32* pos, S32* top, U32 count, S32 rows) {
+    if (*pos >= static_cast<S32>(count) - 1) return false;
+    ++*pos;
+    if (*pos > *top + rows - 1) ++*top;
+    return true;
+}
+
+bool pick(S32 pos, U32 count, const U16* indexes, U16* pIndex) {
+    const bool entry = pos >= 0 && static_cast<U32>(pos) < count;
+    if (entry) *pIndex = indexes[pos];
+    close();
+    if (!entry) click(false);
+    return entry;
+}
+
 NAV_FORMAT_ENUM position_format(void) {
     U32 f = 0;
     if (!db_read_stored_u32(FCID("SIPF"), &f) || f < F_DD_DDDDD || f > F_DD_MM_SS)

@@ -267,14 +267,12 @@ void T_NAV_vAisLimitsSave(void) {
             H_DATABASE_bUpdateValueU32(FCID("STCP"), r.nTCPA, P_NORMAL);
         }
     }
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
 }
 
 void T_NAV_vAisLimitsCancel(void) {
     MutexHold edit(RES_NAV_EDIT);
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
 }
 
 // --- Target list -----------------------------------------------------------------------
@@ -322,8 +320,7 @@ void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex) {
 BOOLEAN T_NAV_EDIT_bEditAisListHandleKeys(const MSG_KEY_CHANGE* pKey) {
     AIS_LIST_RECORD& r = s_AisList;
     if (pKey->key == KEY_MASK_EXIT) {
-        navedit::close();
-        navedit::click(true);
+        navedit::close_with_click();
         return TRUE;
     }
     if (pKey->key != KEY_MASK_CURSOR) {

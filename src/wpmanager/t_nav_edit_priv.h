@@ -313,6 +313,15 @@ void open(NAV_EDIT_STATE state, LANG_TEXT* pTitle,
           void (*pfnDraw)(BITMAP*, WINDOW_SPECIFICATION_POINTER) = nullptr);
 // Closes the open dialog (nothing when none is open).
 void close(void);
+// EXIT of a list, and the no answer of its question: closes it, good click.
+void close_with_click(void);
+// Up and down in a list whose first row is `first` and which shows `rows`
+// rows, the first shown row following; false at either end.
+bool list_up(S32* pos, S32* top, S32 first);
+bool list_down(S32* pos, S32* top, U32 count, S32 rows);
+// A list's pick: closes the dialog and gives entry `pos` of `indexes`;
+// false, with the bad click, when `pos` is no entry of the `count`.
+bool pick(S32 pos, U32 count, const U16* indexes, U16* pIndex);
 // The position format of SIPF, F_DD_MM_MMM when it is missing.
 NAV_FORMAT_ENUM position_format(void);
 // SNWS as the waypoint lists take it: values above 3 as 3, 0 when missing.

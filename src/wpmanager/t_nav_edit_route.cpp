@@ -82,8 +82,7 @@ void T_NAV_EDIT_vRouteInfoSetup(U32 nIndex, LANG_TEXT* pTitle) {
 BOOLEAN navedit_route_info_keys(const MSG_KEY_CHANGE* pKey) {
     RTE_INFO_RECORD& r = s_RteInfo;
     if (pKey->key == KEY_MASK_EXIT) {
-        navedit::close();
-        navedit::click(true);
+        navedit::close_with_click();
         return TRUE;
     }
     if (pKey->key != KEY_MASK_CURSOR) return FALSE;
@@ -141,15 +140,12 @@ BOOLEAN T_NAV_vSelectRouteHandleKeys(const MSG_KEY_CHANGE* pKey) {
     const S32 first = r.bAskDirection ? -1 : 0;
     switch (pKey->cursor) {
     case CURSOR_NORTH:
-        if (r.nPosition <= first) return navedit::click(false), TRUE;
-        --r.nPosition;
-        if (r.nPosition < r.nTop) r.nTop = r.nPosition;
+        if (!navedit::list_up(&r.nPosition, &r.nTop, first)) return navedit::click(false), TRUE;
         navedit::first_click(pKey);
         break;
     case CURSOR_SOUTH:
-        if (r.nPosition >= static_cast<S32>(r.nCount) - 1) return navedit::click(false), TRUE;
-        ++r.nPosition;
-        if (r.nPosition > r.nTop + 7) ++r.nTop;
+        if (!navedit::list_down(&r.nPosition, &r.nTop, r.nCount, 8))
+            return navedit::click(false), TRUE;
         navedit::first_click(pKey);
         break;
     case CURSOR_EAST:
@@ -181,12 +177,8 @@ BOOLEAN T_NAV_vSelectRouteHandleKeys(const MSG_KEY_CHANGE* pKey) {
 void T_NAV_vSRSelect(void) {
     MutexHold edit(RES_NAV_EDIT);
     RTE_SEL_RECORD& r = s_RteSel;
-    if (r.nPosition < 0 || static_cast<U32>(r.nPosition) >= r.nCount) {
-        navedit::close();
-        return navedit::click(false);
-    }
-    const U16 index = r.au16SortedIndexes[r.nPosition];
-    navedit::close();
+    U16 index = 0;
+    if (!navedit::pick(r.nPosition, r.nCount, r.au16SortedIndexes, &index)) return;
     if (r.pSelect)
         r.pSelect(index, r.bReverse);
     else
@@ -195,8 +187,7 @@ void T_NAV_vSRSelect(void) {
 
 void T_NAV_vSRCancel(void) {
     MutexHold edit(RES_NAV_EDIT);
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
 }
 
 // --- Share routes ----------------------------------------------------------------------
@@ -336,8 +327,7 @@ void T_NAV_EDIT_vSaveSharedRoutes(void) {
 void T_NAV_EDIT_vDoSaveSharedRoutes(void) {
     MutexHold edit(RES_NAV_EDIT);
     T_NAV_EDIT_vSaveSharedRoutes();
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
 }
 
 // --- Edit a route ----------------------------------------------------------------------

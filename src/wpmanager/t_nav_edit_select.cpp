@@ -37,22 +37,6 @@ void list_points(void) {
     s_TwrPointSel.nCount = n > 0 ? static_cast<U32>(n) : 0;
 }
 
-// Up and down in a list whose first row is `first` and which shows `rows`
-// rows; FALSE at either end.
-bool list_up(S32* pos, S32* top, S32 first) {
-    if (*pos <= first) return false;
-    --*pos;
-    if (*pos < *top) *top = *pos;
-    return true;
-}
-
-bool list_down(S32* pos, S32* top, U32 count, S32 rows) {
-    if (*pos >= static_cast<S32>(count) - 1) return false;
-    ++*pos;
-    if (*pos > *top + rows - 1) ++*top;
-    return true;
-}
-
 // The next or previous of the three waypoint orders: name, time, distance
 // (a stored order beyond them steps to time either way).
 bool step_order(NAV_WPT_SORT_ORDER* o, bool forward) {
@@ -123,8 +107,7 @@ BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*pfnPicked)(S32), LANG_TEXT* pConf
 BOOLEAN navedit_select_waypoint_keys(const MSG_KEY_CHANGE* pKey) {
     WPT_SEL_RECORD& r = s_WptSel;
     if (pKey->key == KEY_MASK_EXIT) {
-        navedit::close();
-        navedit::click(true);
+        navedit::close_with_click();
         return TRUE;
     }
     if (pKey->key != KEY_MASK_CURSOR) return FALSE;
@@ -137,7 +120,7 @@ BOOLEAN navedit_select_waypoint_keys(const MSG_KEY_CHANGE* pKey) {
             r.nPosition = last;
             r.nTop = last - 8 < -1 ? -1 : last - 8;
             navedit::first_click(pKey);
-        } else if (list_up(&r.nPosition, &r.nTop, -1)) {
+        } else if (navedit::list_up(&r.nPosition, &r.nTop, -1)) {
             navedit::first_click(pKey);
         }
         break;
@@ -146,7 +129,7 @@ BOOLEAN navedit_select_waypoint_keys(const MSG_KEY_CHANGE* pKey) {
             if (!s_bLakeListMode) return navedit::click(false), TRUE;
             r.nPosition = r.nTop = -1;
             navedit::first_click(pKey);
-        } else if (list_down(&r.nPosition, &r.nTop, r.nCount, 9)) {
+        } else if (navedit::list_down(&r.nPosition, &r.nTop, r.nCount, 9)) {
             navedit::first_click(pKey);
         }
         break;
@@ -174,13 +157,10 @@ BOOLEAN navedit_select_waypoint_keys(const MSG_KEY_CHANGE* pKey) {
 
 void T_NAV_vSWSelect(void) {
     MutexHold edit(RES_NAV_EDIT);
-    if (s_WptSel.nPosition < 0 || static_cast<U32>(s_WptSel.nPosition) >= s_WptSel.nCount) {
-        navedit::close();
-        return navedit::click(false);
-    }
-    const U16 index = s_WptSel.au16SortedIndexes[s_WptSel.nPosition];
+    U16 index = 0;
+    if (!navedit::pick(s_WptSel.nPosition, s_WptSel.nCount, s_WptSel.au16SortedIndexes, &index))
+        return;
     const bool lake = s_bLakeListMode;
-    navedit::close();
     if (lake && s_WptSel.pSelectLake)
         s_WptSel.pSelectLake(index);
     else if (!lake && s_WptSel.pSelect)
@@ -268,21 +248,20 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP fn, LANG_TEXT* pConf
 BOOLEAN T_NAV_vSelectTwrPointHandleKeys(const MSG_KEY_CHANGE* pKey) {
     TWR_POINT_SEL_RECORD& r = s_TwrPointSel;
     if (pKey->key == KEY_MASK_EXIT) {
-        navedit::close();
-        navedit::click(true);
+        navedit::close_with_click();
         return TRUE;
     }
     if (pKey->key != KEY_MASK_CURSOR) return FALSE;
     const S32 lastOrder = r.bQuillonConnected ? NAV_WPT_SORT_BY_LORPATHS : NAV_WPT_SORT_BY_ROUTES;
     switch (pKey->cursor) {
     case CURSOR_NORTH:
-        if (list_up(&r.nPosition, &r.nTop, -1))
+        if (navedit::list_up(&r.nPosition, &r.nTop, -1))
             navedit::first_click(pKey);
         else
             navedit::click(false);
         break;
     case CURSOR_SOUTH:
-        if (list_down(&r.nPosition, &r.nTop, r.nCount, 9))
+        if (navedit::list_down(&r.nPosition, &r.nTop, r.nCount, 9))
             navedit::first_click(pKey);
         else
             navedit::click(false);
@@ -349,20 +328,19 @@ BOOLEAN T_NAV_EDIT_bSelectTrackSetup(NAV_EDIT_INDEX_FP pSelect, LANG_TEXT* pConf
 BOOLEAN navedit_select_track_keys(const MSG_KEY_CHANGE* pKey) {
     TRK_SEL_RECORD& r = s_TrkSel;
     if (pKey->key == KEY_MASK_EXIT) {
-        navedit::close();
-        navedit::click(true);
+        navedit::close_with_click();
         return TRUE;
     }
     if (pKey->key != KEY_MASK_CURSOR) return FALSE;
     switch (pKey->cursor) {
     case CURSOR_NORTH:
-        if (list_up(&r.nPosition, &r.nTop, 0))
+        if (navedit::list_up(&r.nPosition, &r.nTop, 0))
             navedit::first_click(pKey);
         else
             navedit::click(false);
         break;
     case CURSOR_SOUTH:
-        if (list_down(&r.nPosition, &r.nTop, r.nCount, 9))
+        if (navedit::list_down(&r.nPosition, &r.nTop, r.nCount, 9))
             navedit::first_click(pKey);
         else
             navedit::click(false);
@@ -386,12 +364,9 @@ BOOLEAN navedit_select_track_keys(const MSG_KEY_CHANGE* pKey) {
 
 void T_NAV_vSTSelect(void) {
     MutexHold edit(RES_NAV_EDIT);
-    if (s_TrkSel.nPosition < 0 || static_cast<U32>(s_TrkSel.nPosition) >= s_TrkSel.nCount) {
-        navedit::close();
-        return navedit::click(false);
-    }
-    const U16 index = s_TrkSel.au16SortedIndexes[s_TrkSel.nPosition];
-    navedit::close();
+    U16 index = 0;
+    if (!navedit::pick(s_TrkSel.nPosition, s_TrkSel.nCount, s_TrkSel.au16SortedIndexes, &index))
+        return;
     if (s_TrkSel.pSelect)
         s_TrkSel.pSelect(index);
     else
@@ -400,6 +375,5 @@ void T_NAV_vSTSelect(void) {
 
 void T_NAV_vSTCancel(void) {
     MutexHold edit(RES_NAV_EDIT);
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
 }

@@ -300,8 +300,7 @@ void T_NAV_vEDTSave(void) {
         H_DATABASE_bUpdateValueU32(FCID("SNRC"), r.u32ColorSetting, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("SNDC"), r.u32ActualColor, P_NORMAL);
     }
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
 }
 
 void T_NAV_vECTSave(void) {
@@ -310,8 +309,7 @@ void T_NAV_vECTSave(void) {
     if (r.bStyleDirty) H_DATABASE_bUpdateValueU32(FCID("SNCP"), r.u32Style, P_NORMAL);
     if (r.bColorDirty) H_DATABASE_bUpdateValueU32(FCID("SNCC"), r.u32ActualColor, P_NORMAL);
     if (r.bVisibleDirty) H_DATABASE_bUpdateValueBoolean(FCID("SCTV"), r.bVisible, P_NORMAL);
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
     if (r.bStyleDirty || r.bColorDirty) T_CHART_vReRenderAll();
 }
 

@@ -509,12 +509,10 @@ void T_NAV_EDIT_vSaveSharedWaypoints(void) {
 void T_NAV_EDIT_vDoSaveSharedWaypoints(void) {
     MutexHold edit(RES_NAV_EDIT);
     T_NAV_EDIT_vSaveSharedWaypoints();
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
 }
 
 void T_NAV_vSWCancel(void) {
     MutexHold edit(RES_NAV_EDIT);
-    navedit::close();
-    navedit::click(true);
+    navedit::close_with_click();
 }

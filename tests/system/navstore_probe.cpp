@@ -7,6 +7,10 @@
 //   navstore_probe dump    load and print "wp <name>", "group <name>",
 //                          "route <name>", "path <name>" and
 //                          "track <points> <last x>"
+//   navstore_probe links   load and print, for every group, "links <group>:"
+//                          and the names of the items linked into it in link
+//                          order, each after a blank ("route:" and "group:"
+//                          before the names of routes and groups)
 //   navstore_probe waypoints
 //                          load and print "wp <name> <x> <y> <kind> <locked>"
 //                          for every waypoint
@@ -90,6 +94,37 @@ int main(int argc, char** argv) {
         }
         printf("track %u %d\n", static_cast<unsigned>(s_track->sHeader.u16Count),
                static_cast<int>(s_track->sHeader.ptLast.x));
+        return 0;
+    }
+    if (mode == "links") {
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+            const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+            if (WP_KIND(w) != WP_KIND_GROUP_HEADER) continue;
+            printf("links %.12s:", w->sName);
+            // The body slots as the flash holds them; a chain that runs on
+            // past the table's size loops.
+            U16 b = reinterpret_cast<const GROUP_HEADER_V1*>(w)->u16FirstBodyIndex;
+            for (int hops = 0; b != NAV_NO_ID && hops < NAV_MAX_WAYPOINTS; ++hops) {
+                const GROUP_SLOT* slot = T_NAV_pGetGroupSlot(b);
+                if (!slot || (slot->body.u8Status & WP_KIND_MASK) != WP_KIND_GROUP_BODY) break;
+                for (U16 id : slot->body.u16Item) {
+                    if (id == NAV_NO_ID) continue;
+                    if (NAV_IS_ROUTE_ID(id)) {
+                        printf(" route:%.20s", T_NAV_pGetRoute(NAV_ROUTE_INDEX(id))->sName);
+                    } else if (const GROUP_SLOT* g =
+                                   NAV_IS_GROUP_ID(id) ? T_NAV_pGetGroupSlot(id) : nullptr) {
+                        printf(" group:%.12s", g->header.sName);
+                    } else if (const WAYPOINT* c =
+                                   NAV_IS_WAYPOINT_ID(id) ? T_NAV_pGetWaypoint(id) : nullptr) {
+                        printf(" %.12s", c->sName);
+                    } else {
+                        printf(" #%u", static_cast<unsigned>(id));
+                    }
+                }
+                b = slot->body.u16NextIndex;
+            }
+            printf("\n");
+        }
         return 0;
     }
     if (mode == "waypoints") {

@@ -170,26 +170,8 @@ template <typename Feed, typename Done> bool fed_until(Feed feed, Done done, int
 // past it). The view is ready for the cursor once its pane has been drawn
 // and published its scale: a cursor key before that only clicks.
 template <typename Feed> bool to_chart_view(Unit& u, Feed feed) {
-    const bool there = eventually(
-        [&] {
-            feed();
-            const std::string was = u.setting("CVEW");
-            if (was == "28") return true;
-            const std::string user = support::key_user(u, "VIEW");
-            if (user == "M_MENU" || user == "M_ALARM") {
-                // The quick set-up, or a box over the view.
-                if (support::key_user(u, "EXIT") == user) u.keys("EXIT");
-                eventually([&] { return support::key_user(u, "VIEW") != user; }, 5000, 50);
-                return false;
-            }
-            if (user != "M_VIEWKEY") return false;
-            u.keys("VIEW");
-            fed_until(
-                feed, [&] { return u.setting("CVEW") != was; }, 5000);
-            return u.setting("CVEW") == "28";
-        },
-        60000, 100);
-    return there && fed_until(feed, [&] { return !u.setting("ICPM").empty(); });
+    return support::to_chart_view(u, feed) &&
+           fed_until(feed, [&] { return !u.setting("ICPM").empty(); });
 }
 
 // Presses `key` for the navigation task until `done`, as a person presses

@@ -6,7 +6,6 @@
 // the cursor onto it, and "CPA Limits" are edited and saved. Each dialog's
 // screen is a reviewed golden.
 #include "support/command.h"
-#include "support/golden.h"
 #include "support/unit.h"
 
 #include <unistd.h>
@@ -51,18 +50,7 @@ class NavEditUnit : public ::testing::Test {
     // Presses one key of the open dialog and waits until the edit dump
     // shows `want`.
     ::testing::AssertionResult press(const std::string& key, const std::string& want) {
-        ::testing::AssertionResult pressed = support::press_when_taken(u, key, "M_NAV");
-        if (!pressed) return pressed;
-        std::string shown;
-        if (!eventually(
-                [&] {
-                    shown = u.dump("edit");
-                    return shown.find(want) != std::string::npos;
-                },
-                10000))
-            return ::testing::AssertionFailure() << key << " does not show \"" << want << "\":\n"
-                                                 << shown;
-        return ::testing::AssertionSuccess();
+        return support::press_shows(u, "edit", key, "M_NAV", want);
     }
 
     // MENU, a tab, its item and RIGHT (and, for a list, the list item and
@@ -113,25 +101,8 @@ class NavEditUnit : public ::testing::Test {
     // counted from the top), once it and the dump hold still: what lies
     // around it shows the running simulator.
     ::testing::AssertionResult screen_is(const std::string& golden, int x0, int top, int w, int h) {
-        ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
-        std::vector<U16> px, before;
-        eventually(
-            [&] {
-                const std::string shown = u.dump("edit");
-                if (!u.screenshot(px)) return false;
-                std::vector<U16> now;
-                for (int y = top; y < top + h; ++y)
-                    now.insert(now.end(), px.begin() + y * 800 + x0, px.begin() + y * 800 + x0 + w);
-                if (u.dump("edit") != shown || now != before) {
-                    before = now;
-                    return false;
-                }
-                last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden,
-                                               now, w, h);
-                return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
-            },
-            60000, 300);
-        return last;
+        return support::still_region_is(u, "edit", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        golden, x0, w, {{top, h}});
     }
 
     Unit u;

@@ -5,13 +5,21 @@
 // zoom keys within 8 ... 25, MARK adding a highlighted waypoint, GOTO on a
 // waypoint closing the manager, a path 20 groups deep, and EXIT EXIT. The
 // manager's screens are compared with reviewed goldens (the part right of
-// the view strip it leaves at the left).
+// the view strip it leaves at the left). The chart view's waypoint and
+// point lists, which read the same store, are worked here too.
+#include "support/command.h"
+#include "support/nmea_fix.h"
 #include "support/unit.h"
-#include "support/golden.h"
 
+#include <csignal>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,7 +50,9 @@ std::string rows(const std::string& dump) {
 
 class WpmUnit : public ::testing::Test {
   protected:
-    WpmUnit() : u(seeded, {"KORVID_SIMULATOR=1"}) {}
+    explicit WpmUnit(const std::function<void(const std::string&)>& prepare = seeded,
+                     std::vector<std::string> env = {"KORVID_SIMULATOR=1"})
+        : u(prepare, std::move(env)) {}
 
     // Presses one key of the open manager once and waits until the dump
     // changes to show `want` (a part of it).
@@ -93,25 +103,22 @@ class WpmUnit : public ::testing::Test {
 
     // The manager's part of the screen, once it and the dump hold still.
     ::testing::AssertionResult screen_is(const std::string& golden) {
-        ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
-        std::vector<U16> px, before;
-        eventually(
-            [&] {
-                const std::string shown = u.dump("wpm");
-                if (!u.screenshot(px)) return false;
-                std::vector<U16> now;
-                for (int y = 0; y < 480; ++y)
-                    now.insert(now.end(), px.begin() + y * 800 + 160, px.begin() + y * 800 + 800);
-                if (u.dump("wpm") != shown || now != before) {
-                    before = now;
-                    return false;
-                }
-                last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden,
-                                               now, 640, 480);
-                return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
-            },
-            60000, 300);
-        return last;
+        return support::still_region_is(u, "wpm", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        golden, 160, 640, {{0, 480}});
+    }
+
+    // Presses one key of the open edit dialog and waits until its dump
+    // shows `want`.
+    ::testing::AssertionResult edit_press(const std::string& key, const std::string& want) {
+        return support::press_shows(u, "edit", key, "M_NAV", want);
+    }
+
+    // A dialog of the chart view: its title box and its frame, one under
+    // the other; between and beside them the chart under the sailing boat
+    // shows.
+    ::testing::AssertionResult dialog_is(const std::string& golden, int x0, int w) {
+        return support::still_region_is(u, "edit", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        golden, x0, w, {{20, 50}, {75, 296}});
     }
 
     Unit u;
@@ -357,6 +364,259 @@ TEST_F(WpmUnit, RoutesPlannedReorderedAndShownByKeys) {
     EXPECT_NE(d.find("popup form Waypoint Settings\n"), std::string::npos) << d;
     EXPECT_NE(d.find("field Default waypoint icon: 0\n"), std::string::npos) << d;
     ASSERT_TRUE(press("EXIT", "manager closed"));
+}
+
+// On the chart view, "Cursor To Waypoint" of the view's menu lists the
+// store's waypoints by name, time and distance (RIGHT and LEFT on the order
+// row, which is kept in SNWS) and brings the cursor onto the chosen one;
+// GOTO without the cursor opens the point list, whose orders end at routes
+// without an autopilot, and its waypoint starts navigation. Both lists are
+// reviewed goldens.
+TEST_F(WpmUnit, CursorToWaypointInEachOrderAndGotoThroughThePointList) {
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(
+        eventually([&] { return u.setting("ILAT") != "invalid" && !u.setting("ILAT").empty(); }));
+    ASSERT_TRUE(support::to_chart_view(u)) << u.log();
+    ASSERT_TRUE(support::menu_keys(u, "MENU"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Cursor To Waypoint")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("edit").rfind("dialog select-waypoint\n", 0) == 0;
+    })) << u.dump("edit")
+        << u.log();
+    // Names compare byte by byte: capitals first.
+    EXPECT_EQ(rows(u.dump("edit")), "> Sort By: Name|Alpha|Charlie|Pike|bravo|");
+    // The title box and the list's frame, which is as wide as its order row.
+    EXPECT_TRUE(dialog_is("navedit_select_waypoint", 338, 284));
+
+    // The probe put the waypoints 2 km apart along one line: the distance
+    // order is that line's, from the end nearer the boat.
+    const double bx = atof(u.setting("ILON").c_str()), by = atof(u.setting("ILAT").c_str());
+    const auto far = [&](double dx) { return std::hypot(1000 + dx - bx, 2000 + dx / 2 - by); };
+    const std::string near_first = "> Sort By: Distance|Alpha|bravo|Charlie|Pike|";
+    const std::string far_first = "> Sort By: Distance|Pike|Charlie|bravo|Alpha|";
+    const struct {
+        const char* key;
+        const char* order;
+        std::string rows;
+        const char* snws;
+    } steps[] = {
+        {"RIGHT", "Time", "> Sort By: Time|Pike|Charlie|bravo|Alpha|", "1"},
+        {"RIGHT", "Distance", far(0) < far(6000) ? near_first : far_first, "2"},
+        {"LEFT", "Time", "> Sort By: Time|Pike|Charlie|bravo|Alpha|", "1"},
+        {"LEFT", "Name", "> Sort By: Name|Alpha|Charlie|Pike|bravo|", "0"},
+        {"RIGHT", "Time", "> Sort By: Time|Pike|Charlie|bravo|Alpha|", "1"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::string(s.key) + " to " + s.order);
+        ASSERT_TRUE(edit_press(s.key, std::string("row > Sort By: ") + s.order + "\n"));
+        EXPECT_EQ(rows(u.dump("edit")), s.rows);
+        EXPECT_TRUE(eventually([&] { return u.setting("SNWS") == s.snws; })) << u.setting("SNWS");
+    }
+    // Charlie, the second newest: the cursor goes onto it and the list closes.
+    ASSERT_TRUE(edit_press("DOWN", "row > Pike\n"));
+    ASSERT_TRUE(edit_press("DOWN", "row > Charlie\n"));
+    ASSERT_TRUE(edit_press("RIGHT", "dialog none\n"));
+    EXPECT_TRUE(eventually([&] {
+        return u.setting("ICAC") == "1" && u.setting("ICLN") == "5000" &&
+               u.setting("ICLT") == "4000";
+    })) << u.setting("ICAC")
+        << " " << u.setting("ICLN") << " " << u.setting("ICLT");
+
+    // The view's menu stayed under the list: EXIT closes it, the next EXIT
+    // ends the cursor; GOTO then asks for a point, in the kept order.
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (support::key_user(u, "EXIT") == "M_NAV") return true;
+            u.keys("EXIT");
+            return false;
+        },
+        support::kWaitLimitMs, 700))
+        << u.dump("menu");
+    ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.setting("ICAC") == "0"; }));
+    ASSERT_TRUE(support::press_when_taken(u, "GOTO", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.dump("edit").rfind("dialog select-point\n", 0) == 0; }))
+        << u.dump("edit") << u.log();
+    EXPECT_EQ(rows(u.dump("edit")).rfind("> Sort By: Time|", 0), 0u) << u.dump("edit");
+    // Right to the routes, the last order without an autopilot: each end of
+    // the route is a point.
+    for (const char* order : {"Distance", "Waypoints", "Stayvors", "Routes"})
+        ASSERT_TRUE(edit_press("RIGHT", std::string("row > Sort By: ") + order + "\n"));
+    EXPECT_EQ(rows(u.dump("edit")), "> Sort By: Routes|Trip to start|Trip to end|");
+    EXPECT_EQ(u.setting("SNWS"), "5");
+    ASSERT_TRUE(edit_press("LEFT", "row > Sort By: Stayvors\n"));
+    ASSERT_TRUE(edit_press("LEFT", "row > Sort By: Waypoints\n"));
+    const std::string waypoints = rows(u.dump("edit"));
+    EXPECT_NE(waypoints.find("|Charlie|"), std::string::npos) << waypoints;
+    EXPECT_EQ(waypoints.find("Trip"), std::string::npos) << waypoints;
+    EXPECT_TRUE(dialog_is("navedit_select_point", 289, 382));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "edit", "DOWN", "M_NAV",
+        [](const std::string& d) { return d.find("row > Charlie\n") != std::string::npos; }, 4,
+        shown));
+    ASSERT_TRUE(edit_press("RIGHT", "dialog none\n"));
+    EXPECT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << "navigation runs";
+    EXPECT_TRUE(eventually([&] { return u.logged("Navigation started toward waypoint Charlie"); }))
+        << u.log();
+}
+
+// The seeded store with a card in the slot, and a still boat of a steady
+// fix instead of the simulator: what the forms show of the boat's place and
+// of the time holds still for their goldens.
+class WpmCardUnit : public WpmUnit {
+  protected:
+    WpmCardUnit()
+        : WpmUnit(
+              [](const std::string& root) {
+                  seeded(root);
+                  std::filesystem::create_directories(root + "/cards/0");
+              },
+              {}) {}
+    void SetUp() override {
+        ASSERT_TRUE(u.started()) << u.log();
+        const int fd = u.far_end("ttyS0");
+        ASSERT_GE(fd, 0);
+        fix_.start(fd);
+        ASSERT_TRUE(eventually([&] {
+            return u.setting("ILAT") != "invalid" && !u.setting("ILAT").empty();
+        })) << u.log();
+    }
+
+    // The manager's low or high bar, or a row of its list, by UP or DOWN
+    // until the dump shows `want`.
+    ::testing::AssertionResult walk_to(const std::string& key, const std::string& want) {
+        std::string shown;
+        return support::press_until(
+            u, "wpm", key, "M_NAV",
+            [&](const std::string& d) { return d.find(want) != std::string::npos; }, 12, shown);
+    }
+
+    // The manager's options menu from the list: its first item "New".
+    ::testing::AssertionResult options() {
+        ::testing::AssertionResult up = walk_to("UP", "manager open browse options");
+        if (!up) return up;
+        return press("RIGHT", "item > New\n");
+    }
+
+    // A store probe over the unit's root once the unit has stopped.
+    std::string probe(const std::string& mode) {
+        const auto out = support::command_output(
+            "KORVID_ROOT='" + u.root() + "' KORVID_SCHED=normal " NAVSTORE_PROBE " " + mode);
+        return out ? *out : "";
+    }
+
+    support::SteadyFix fix_; // ends before the unit goes
+};
+
+// By keys: a waypoint created at the boat (its form a reviewed golden), a
+// new group filled with it and with Alpha, Charlie renamed, Alpha and the
+// new group marked and exported to the card (its file decoded apart from
+// the store: exactly those items and their groups); after the unit stops,
+// the flash holds those records and links.
+TEST_F(WpmCardUnit, CreatedFilledRenamedAndExportedByKeysAndKeptInFlash) {
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(options());
+    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
+    ASSERT_TRUE(press("DOWN", "item > New Waypoint\n"));
+    ASSERT_TRUE(press("RIGHT", "popup form Create New Waypoint\n"));
+    std::string d = u.dump("wpm");
+    EXPECT_NE(d.find("field > Name: WP001\n"), std::string::npos) << d;
+    EXPECT_TRUE(screen_is("wpm_create_waypoint"));
+    ASSERT_TRUE(walk_to("DOWN", "field > Save\n"));
+    ASSERT_TRUE(press("RIGHT", "waypoint WP001\n"));
+    EXPECT_EQ(u.dump("wpm").find("popup"), std::string::npos) << u.dump("wpm");
+
+    // A new group, then its items picked from the default group.
+    ASSERT_TRUE(options());
+    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
+    ASSERT_TRUE(press("RIGHT", "popup form Create New Group\n"));
+    d = u.dump("wpm");
+    EXPECT_NE(d.find("field > Name: GP001\n"), std::string::npos) << d;
+    ASSERT_TRUE(walk_to("DOWN", "field > Add Items\n"));
+    ASSERT_TRUE(press("RIGHT", "manager open edit-group"));
+    // Each pick shows its note for two seconds.
+    ASSERT_TRUE(walk_to("DOWN", "row > waypoint WP001\n"));
+    ASSERT_TRUE(press("RIGHT", "WP001 added to Group"));
+    ASSERT_TRUE(walk_to("UP", "row > waypoint Alpha\n"));
+    ASSERT_TRUE(press("RIGHT", "Alpha added to Group"));
+    ASSERT_TRUE(press("EXIT", "manager open edit-group options"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse"));
+    ASSERT_TRUE(walk_to("DOWN", "row > group GP001\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Open\n"));
+    ASSERT_TRUE(press("RIGHT", "path Home/GP001\n"));
+    EXPECT_EQ(rows(u.dump("wpm")), "> waypoint Alpha|waypoint WP001|");
+    ASSERT_TRUE(press("LEFT", "row > group GP001\n"));
+
+    // Charlie renamed: its first letter stepped on, then saved.
+    ASSERT_TRUE(walk_to("UP", "row > waypoint Charlie\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Edit\n"));
+    ASSERT_TRUE(press("RIGHT", "popup form Edit Waypoint\n"));
+    // Into the name and out again show as the row they were on.
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(press("UP", "field > Name: Dharlie\n"));
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_NAV"));
+    ASSERT_TRUE(walk_to("DOWN", "field > Save\n"));
+    ASSERT_TRUE(press("RIGHT", "waypoint Dharlie\n"));
+    EXPECT_EQ(u.dump("wpm").find("Charlie"), std::string::npos) << u.dump("wpm");
+
+    // Alpha and the new group marked for the card, then exported.
+    ASSERT_TRUE(options());
+    ASSERT_TRUE(press("DOWN", "item > Select Multiple and . . .\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Delete\n"));
+    ASSERT_TRUE(press("DOWN", "item > Export\n"));
+    ASSERT_TRUE(press("RIGHT", "manager open multi-select"));
+    ASSERT_TRUE(walk_to("DOWN", "row > waypoint Alpha\n"));
+    ASSERT_TRUE(press("RIGHT", "row > * waypoint Alpha\n"));
+    // A group asks whether to open it or to mark it.
+    ASSERT_TRUE(walk_to("DOWN", "row > group GP001\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Open\n"));
+    ASSERT_TRUE(press("DOWN", "item > Select\n"));
+    ASSERT_TRUE(press("RIGHT", "row > * group GP001\n"));
+    ASSERT_TRUE(press("EXIT", "manager open multi-select options"));
+    // The card's file is written over: the question, answered yes.
+    ASSERT_TRUE(press("RIGHT", "confirm Save tracks, waypoints and routes to MMC/SD"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse"));
+    const std::string file = u.path("/cards/0/KORVID/DATA.QWR");
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(file); }, 30000)) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.logged("Nav data successfully exported"); }, 30000))
+        << u.log();
+    const auto decoded = support::command_output("python3 " NAV_STREAM_DECODER " '" + file + "'");
+    ASSERT_TRUE(decoded);
+    // Waypoints by name; the groups' header and body slots carry none.
+    std::multiset<std::string> waypoints, others;
+    std::istringstream lines(*decoded);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream w(line);
+        std::string kind, index, what, name;
+        w >> kind >> index >> what >> name;
+        if (kind == "slot" && what == "waypoint")
+            waypoints.insert(name);
+        else
+            others.insert(kind + " " + what);
+    }
+    EXPECT_EQ(waypoints, (std::multiset<std::string>{"Alpha", "WP001"})) << *decoded;
+    for (const std::string& o : others)
+        EXPECT_TRUE(o == "slot group" || o == "slot body") << o << " in\n" << *decoded;
+    EXPECT_EQ(others.count("slot group"), 2u) << "the new group and Home:\n" << *decoded;
+    ASSERT_TRUE(press("EXIT", "manager open browse options"));
+    ASSERT_TRUE(press("EXIT", "manager closed"));
+
+    // The flash after the unit stopped.
+    u.send_signal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return !u.alive(); }));
+    const std::string links = probe("links");
+    EXPECT_NE(links.find("links GP001: WP001 Alpha\n"), std::string::npos) << links;
+    EXPECT_NE(links.find("links Home: Alpha bravo Dharlie route:Trip group:Empty group:Lakes "
+                         "group:Level01 WP001 group:GP001\n"),
+              std::string::npos)
+        << links;
+    const std::string wps = probe("dump");
+    for (const char* record : {"wp Alpha\n", "wp bravo\n", "wp Dharlie\n", "wp Pike\n",
+                               "wp WP001\n", "group GP001\n", "route Trip\n"})
+        EXPECT_NE(wps.find(record), std::string::npos) << record << wps;
+    EXPECT_EQ(wps.find("Charlie"), std::string::npos) << wps;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The edit dialogs over a real store: the edit-waypoint key table in both
 // of its forms, the field editors' edge cases, the three track dialogs'
 // tables, the AIS limits and target list, the route legs against
-// GeographicLib's RhumbSolve, and the too-much-data question.
+// GeographicLib's RhumbSolve, the too-much-data question, and the waypoint,
+// point and route lists' keys.
 #include "manager_fixture.h"
 
 #include "wpmanager/t_nav_edit.h"
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -789,6 +792,196 @@ TEST_F(EditDialogs, LockAllKeepsWaypointsOfSharedRoutesShared) {
     EXPECT_EQ(cursor(CURSOR_EAST), G);
     EXPECT_EQ(s_WptShare.eSortBy, NAV_WPT_SORT_BY_DISTANCE);
     EXPECT_EQ(cursor(CURSOR_EAST), B);
+}
+
+// --- Selection lists -------------------------------------------------------------------
+
+std::vector<U32> s_picked;
+void picked(U16 id) {
+    s_picked.push_back(id);
+}
+const ST_POINT_TYPE_INDEX* s_pointPicked = nullptr;
+void point_picked(const ST_POINT_TYPE_INDEX* p) {
+    s_pointPicked = p;
+    // Called before the list closes.
+    s_picked.push_back(s_eNavEditState);
+}
+std::vector<std::pair<U32, BOOLEAN>> s_routePicked;
+void route_picked(U32 index, BOOLEAN reverse) {
+    s_routePicked.push_back({index, reverse});
+}
+
+class SelectLists : public EditDialogs {
+  protected:
+    void SetUp() override {
+        EditDialogs::SetUp();
+        s_picked.clear();
+        s_pointPicked = nullptr;
+        s_routePicked.clear();
+    }
+    static void store_order(U32 v) {
+        H_DATABASE_bUpdateEverythingU32(FCID("SNWS"), v, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+    }
+    static U32 stored_order() {
+        U32 v = 99;
+        db_read_stored_u32(FCID("SNWS"), &v);
+        return v;
+    }
+    static void autopilot(bool on) {
+        H_DATABASE_bUpdateEverythingBoolean(FCID("IPNE"), on ? TRUE : FALSE, P_NORMAL, D_UNKNOWN,
+                                            nullptr, DB_NO_TIMEOUT);
+    }
+    // One step of a list's keys: the click, and the order and row after it.
+    struct Step {
+        CURSOR_POSITION dir;
+        Click click;
+        S32 order;
+        S32 position;
+    };
+    template <typename Record> static void walk(const Record& r, const std::vector<Step>& steps) {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step& s = steps[i];
+            SCOPED_TRACE(std::string("step ") + std::to_string(i) + " " +
+                         kDirNames[s.dir == CURSOR_NORTH   ? 0
+                                   : s.dir == CURSOR_EAST  ? 1
+                                   : s.dir == CURSOR_SOUTH ? 2
+                                                           : 3]);
+            EXPECT_EQ(click_name(cursor(s.dir)), click_name(s.click));
+            EXPECT_EQ(static_cast<S32>(r.eSortBy), s.order);
+            EXPECT_EQ(r.nPosition, s.position);
+        }
+    }
+};
+
+// Name, time and distance on the order row (a stored order past them
+// opens as "Waypoints" and steps to time either way); the order is kept in
+// SNWS; an entry is picked on the right only, after the list closes.
+TEST_F(SelectLists, TheWaypointListStepsItsThreeOrdersAndPicksOnTheRight) {
+    const U16 b = waypoint("b", root, 30), a = waypoint("A", root, 10), c = waypoint("C", root, 20);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(picked, nullptr, &lang::Wpm_Name, 1));
+    ASSERT_EQ(s_eNavEditState, NAV_EDIT_SELECT_WAYPOINT);
+    EXPECT_EQ(s_WptSel.nCount, 3u);
+    EXPECT_EQ(s_WptSel.au16SortedIndexes[0], a);
+    EXPECT_EQ(s_WptSel.au16SortedIndexes[2], b) << "byte order: capitals first";
+    walk(s_WptSel, {
+                       {CURSOR_NORTH, B, 0, -1}, // the waypoint list does not go round
+                       {CURSOR_WEST, B, 0, -1},
+                       {CURSOR_EAST, G, 1, -1},
+                       {CURSOR_EAST, G, 2, -1},
+                       {CURSOR_EAST, B, 2, -1},
+                       {CURSOR_WEST, G, 1, -1},
+                   });
+    EXPECT_EQ(stored_order(), 1u);
+    EXPECT_EQ(s_WptSel.au16SortedIndexes[0], b) << "newest first";
+    EXPECT_EQ(s_WptSel.au16SortedIndexes[1], c);
+    walk(s_WptSel, {
+                       {CURSOR_SOUTH, G, 1, 0},
+                       {CURSOR_WEST, B, 1, 0}, // nothing is picked on the left
+                       {CURSOR_SOUTH, G, 1, 1},
+                       {CURSOR_SOUTH, G, 1, 2},
+                       {CURSOR_SOUTH, B, 1, 2},
+                   });
+    EXPECT_TRUE(s_picked.empty());
+    EXPECT_EQ(cursor(CURSOR_EAST), Click::none) << "the caller clicks";
+    EXPECT_EQ(s_eNavEditState, NAV_EDIT_NONE);
+    EXPECT_EQ(s_picked, std::vector<U32>{a});
+
+    store_order(5);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(picked, nullptr, &lang::Wpm_Name, 1));
+    EXPECT_EQ(s_WptSel.eSortBy, NAV_WPT_SORT_BY_WAYPOINTS);
+    walk(s_WptSel, {{CURSOR_EAST, G, 1, -1}});
+    store_order(3);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(picked, nullptr, &lang::Wpm_Name, 1));
+    walk(s_WptSel, {{CURSOR_WEST, G, 1, -1}});
+    EXPECT_EQ(press(KEY_MASK_EXIT), G);
+    EXPECT_EQ(s_eNavEditState, NAV_EDIT_NONE);
+}
+
+TEST_F(SelectLists, AnEmptyWaypointListOpensNothing) {
+    EXPECT_FALSE(T_NAV_EDIT_bSelectWaypointSetup(picked, nullptr, &lang::Wpm_Name, 1));
+    EXPECT_EQ(s_eNavEditState, NAV_EDIT_NONE);
+}
+
+// The point list's orders end at routes without the autopilot, where a
+// stored order of recorded paths opens as routes; with it they go on to
+// recorded paths. An empty list opens all the same, its order row alone.
+TEST_F(SelectLists, ThePointListsOrdersEndAtRoutesOrWithTheAutopilotAtPaths) {
+    autopilot(false);
+    store_order(NAV_WPT_SORT_BY_LORPATHS);
+    EXPECT_FALSE(T_NAV_EDIT_bSelectTWRPointSetup(point_picked, nullptr, &lang::Wpm_Name, 1, TRUE));
+    ASSERT_EQ(s_eNavEditState, NAV_EDIT_SELECT_TWR_POINT);
+    walk(s_TwrPointSel, {
+                            {CURSOR_EAST, B, 5, -1},
+                            {CURSOR_SOUTH, B, 5, -1},
+                            {CURSOR_NORTH, B, 5, -1},
+                            {CURSOR_WEST, G, 4, -1},
+                        });
+    EXPECT_EQ(stored_order(), 4u);
+    EXPECT_EQ(press(KEY_MASK_EXIT), G);
+
+    autopilot(true);
+    store_order(NAV_WPT_SORT_BY_ROUTES);
+    T_NAV_EDIT_bSelectTWRPointSetup(point_picked, nullptr, &lang::Wpm_Name, 1, TRUE);
+    walk(s_TwrPointSel, {{CURSOR_EAST, G, 6, -1}, {CURSOR_EAST, B, 6, -1}});
+    EXPECT_EQ(stored_order(), 6u);
+    store_order(0);
+    T_NAV_EDIT_bSelectTWRPointSetup(point_picked, nullptr, &lang::Wpm_Name, 1, TRUE);
+    walk(s_TwrPointSel, {{CURSOR_WEST, B, 0, -1}});
+    EXPECT_EQ(press(KEY_MASK_EXIT), G);
+}
+
+TEST_F(SelectLists, APointIsHandedToTheCallerBeforeTheListClosesAndStaysReadable) {
+    autopilot(false);
+    store_order(NAV_WPT_SORT_BY_NAME);
+    const U16 a = waypoint("A", root), b = waypoint("B", root);
+    route("R", {a, b}, root);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(point_picked, nullptr, &lang::Wpm_Name, 1, TRUE));
+    walk(s_TwrPointSel, {{CURSOR_SOUTH, G, 0, 0}});
+    const ST_POINT_TYPE_INDEX first = s_TwrPointSel.atSortedList[0];
+    EXPECT_EQ(cursor(CURSOR_EAST), Click::none);
+    EXPECT_EQ(s_picked, std::vector<U32>{NAV_EDIT_SELECT_TWR_POINT});
+    EXPECT_EQ(s_eNavEditState, NAV_EDIT_NONE);
+    ASSERT_NE(s_pointPicked, nullptr);
+    EXPECT_EQ(std::memcmp(s_pointPicked, &first, sizeof first), 0);
+}
+
+// The route list asks for the direction on its first row when told to:
+// right reverses, left goes forward again, each once; the pick hands the
+// route and the direction over.
+TEST_F(SelectLists, TheRouteListsDirectionRowAndItsPick) {
+    const U16 a = waypoint("A", root), b = waypoint("B", root);
+    route("R1", {a, b}, root);
+    const U16 second = route("R2", {b, a}, root);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectRouteSetup(TRUE, route_picked, nullptr, &lang::Wpm_Name));
+    ASSERT_EQ(s_RteSel.nPosition, -1);
+    const struct {
+        CURSOR_POSITION dir;
+        Click click;
+        BOOLEAN reverse;
+        S32 position;
+    } steps[] = {
+        {CURSOR_NORTH, B, FALSE, -1}, {CURSOR_WEST, B, FALSE, -1}, {CURSOR_EAST, G, TRUE, -1},
+        {CURSOR_EAST, B, TRUE, -1},   {CURSOR_SOUTH, G, TRUE, 0},  {CURSOR_SOUTH, G, TRUE, 1},
+        {CURSOR_SOUTH, B, TRUE, 1},   {CURSOR_WEST, B, TRUE, 1},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(click_name(cursor(s.dir)), click_name(s.click));
+        EXPECT_EQ(s_RteSel.bReverse, s.reverse);
+        EXPECT_EQ(s_RteSel.nPosition, s.position);
+    }
+    EXPECT_EQ(cursor(CURSOR_EAST), Click::none);
+    EXPECT_EQ(s_eNavEditState, NAV_EDIT_NONE);
+    ASSERT_EQ(s_routePicked.size(), 1u);
+    EXPECT_EQ(s_routePicked[0].first, static_cast<U32>(second - NAV_ID_ROUTE_BASE));
+    EXPECT_EQ(s_routePicked[0].second, TRUE);
+
+    // Without the question the list starts on its first route.
+    ASSERT_TRUE(T_NAV_EDIT_bSelectRouteSetup(FALSE, route_picked, nullptr, &lang::Wpm_Name));
+    EXPECT_EQ(s_RteSel.nPosition, 0);
+    EXPECT_EQ(cursor(CURSOR_NORTH), B);
+    EXPECT_EQ(press(KEY_MASK_EXIT), G);
+    EXPECT_EQ(s_eNavEditState, NAV_EDIT_NONE);
 }
 
 } // namespace

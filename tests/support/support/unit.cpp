@@ -2,6 +2,7 @@
 
 #include "support/command.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/pty.h"
 
 #include "core/lsvc.h"
@@ -317,6 +318,74 @@ std::string key_user(Unit& u, const std::string& key) {
                                              << u.log();
     u.keys(key);
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult press_shows(Unit& u, const std::string& what, const std::string& key,
+                                       const std::string& mailbox, const std::string& want,
+                                       int limit_ms) {
+    ::testing::AssertionResult pressed = press_when_taken(u, key, mailbox);
+    if (!pressed) return pressed;
+    std::string shown;
+    if (eventually([&] { return (shown = u.dump(what)).find(want) != std::string::npos; },
+                   limit_ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << key << " does not show \"" << want << "\":\n" << shown;
+}
+
+::testing::AssertionResult to_chart_view(Unit& u, const std::function<void()>& feed) {
+    const bool there = eventually(
+        [&] {
+            feed();
+            const std::string was = u.setting("CVEW");
+            if (was == "28") return true;
+            const std::string user = key_user(u, "VIEW");
+            if (user == "M_MENU" || user == "M_ALARM") {
+                if (key_user(u, "EXIT") == user) u.keys("EXIT");
+                eventually([&] { return key_user(u, "VIEW") != user; }, 5000, 50);
+                return false;
+            }
+            if (user != "M_VIEWKEY") return false;
+            u.keys("VIEW");
+            eventually(
+                [&] {
+                    feed();
+                    return u.setting("CVEW") != was;
+                },
+                5000, 300);
+            return u.setting("CVEW") == "28";
+        },
+        60000, 100);
+    if (there) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no chart view (CVEW " << u.setting("CVEW") << ")";
+}
+
+::testing::AssertionResult still_region_is(Unit& u, const std::string& what,
+                                           const std::string& golden_dir,
+                                           const std::string& actual_dir, const std::string& name,
+                                           int x0, int w,
+                                           const std::vector<std::pair<int, int>>& bands) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    std::vector<U16> px, before;
+    int h = 0;
+    for (const auto& b : bands)
+        h += b.second;
+    eventually(
+        [&] {
+            const std::string shown = u.dump(what);
+            if (!u.screenshot(px)) return false;
+            std::vector<U16> now;
+            for (const auto& b : bands)
+                for (int y = b.first; y < b.first + b.second; ++y)
+                    now.insert(now.end(), px.begin() + y * 800 + x0, px.begin() + y * 800 + x0 + w);
+            if (u.dump(what) != shown || now != before) {
+                before = now;
+                return false;
+            }
+            last = matches_golden(golden_dir, actual_dir, name, now, w, h);
+            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+        },
+        60000, 300);
+    return last;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace support {
@@ -133,6 +134,27 @@ std::string key_user(Unit& u, const std::string& key);
 // key pressed before its user has taken the keypad is lost.
 ::testing::AssertionResult press_when_taken(Unit& u, const std::string& key,
                                             const std::string& mailbox);
+
+// Presses `key` once `mailbox` takes it and waits (up to `limit_ms`) until
+// the dump `what` ("edit", "wpm" ...) shows `want`.
+::testing::AssertionResult press_shows(Unit& u, const std::string& what, const std::string& key,
+                                       const std::string& mailbox, const std::string& want,
+                                       int limit_ms = 10000);
+// Steps the views with VIEW to the chart view (CVEW 28), one press at a
+// time, each seen to change the view, closing with EXIT what holds the keys
+// over it (the quick set-up, a box); `feed` runs at every look (a fix the
+// test feeds by hand).
+::testing::AssertionResult to_chart_view(
+    Unit& u, const std::function<void()>& feed = [] {});
+// Columns x0 .. x0 + w - 1 of the screen in bands of rows {top, height},
+// one under the other, compared with the golden `name` once they and the
+// dump `what` hold still: a dialog's boxes without what shows between and
+// beside them.
+::testing::AssertionResult still_region_is(Unit& u, const std::string& what,
+                                           const std::string& golden_dir,
+                                           const std::string& actual_dir, const std::string& name,
+                                           int x0, int w,
+                                           const std::vector<std::pair<int, int>>& bands);
 
 // Presses `key` ("DOWN", "UP") in the open menu, one press at a time, each
 // seen to move the selection, until the selected row starts with `row`.
