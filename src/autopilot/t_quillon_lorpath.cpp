@@ -53,7 +53,7 @@ U32 store_received(const GMSG_QUILN_U_LORPATH* rec) {
         result = QL_STATUS_FAIL;
     } else if (T_NAV_u16FindLorpathTrackPoints(p) == kNone) {
         const U16 index = T_NAV_u16SaveLorpathFromQuillon(p);
-        QL_MULTIPOINT_DATA* up = upload_record();
+        quillon::QL_MULTIPOINT_DATA* up = upload_record();
         if (index == kNone) {
             result = QL_STATUS_FAIL;
             if (up != nullptr) ++up->nLpthCount;
