@@ -759,9 +759,12 @@ void on_new_data(const MESSAGE_NEW_DATA* n) {
     } else if (k == FCID("CTRE")) {
         T_QUILLON_vRegister_BackTrack_Zipmenu(v != 0 && s_bNavAllowed ? FALSE : TRUE);
     } else if (k == FCID("IPFI")) {
-        // The entries of a running recording stay until it ends.
-        if (!nav_state().bRecordActive)
-            T_QUILLON_vRegister_Record_Menu(v != 0 && s_bNavAllowed ? FALSE : TRUE, TRUE);
+        // With a fix a path can be recorded: on the autopilot while its
+        // navigation is allowed, else by the unit itself once an autopilot
+        // has been known (as the menu set-up offers it). The entries of a
+        // running recording stay until it ends.
+        const bool offer = v != 0 && (s_bNavAllowed || s_bPreviouslyFound);
+        if (!nav_state().bRecordActive) T_QUILLON_vRegister_Record_Menu(offer ? FALSE : TRUE, TRUE);
     } else if (k == kIPRP) {
         T_QUILLON_vSendGmsgCmdOneParam(QL_CMD_SET_PROP, v & 0xFF);
     } else if (k == kIPPT) {

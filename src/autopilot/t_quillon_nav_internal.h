@@ -179,6 +179,8 @@ void T_QUILLON_vEndAutoUpload(void);
 
 // Recorded paths on the link.
 namespace quillon {
+// A zeroed path record from the allocator, null when there is none.
+LORPATH* new_lorpath(void);
 // A received path whose counts can be used: an even member count of at
 // most two per point a path holds; to follow, at least one point and a
 // target below the point count.

@@ -51,12 +51,6 @@ NavState& st() {
     return nav_state();
 }
 
-LORPATH* new_lorpath(void) {
-    auto* p = static_cast<LORPATH*>(H_MEMORY_pvMallocNoWait(static_cast<U32>(sizeof(LORPATH))));
-    if (p != nullptr) std::memset(static_cast<void*>(p), 0, sizeof *p);
-    return p;
-}
-
 bool boat_position(POINT* pt) {
     S32 x = 0, y = 0;
     BOOLEAN vx = FALSE, vy = FALSE;

@@ -170,6 +170,47 @@ class Autopilot : public ::testing::Test {
         }
         return n;
     }
+    // True while a box of the navigation task holds the keys (its
+    // confirmations take them as a dialog box, usage 6).
+    bool navigation_box_up() {
+        std::istringstream in(unit().dump("keys"));
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("EXIT ", 0) == 0) return line.rfind("EXIT M_NAV:6", 0) == 0;
+        return false;
+    }
+    // A row of the main menu's Accessories tab chosen by keys.
+    void accessories_action(const std::string& row) {
+        ASSERT_TRUE(support::open_main_menu(unit()));
+        std::string shown;
+        ASSERT_TRUE(support::press_until(
+            unit(), "menu", "LEFT", "M_MENU",
+            [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
+            << shown;
+        ASSERT_TRUE(support::menu_keys(unit(), "DOWN"));
+        ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", row));
+        ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    }
+    // The GPS on a track (gpssim's arguments), the autopilot's navigation
+    // switched off and the chart view shown: the unit records by itself.
+    void gps_on_track_without_autopilot_navigation(const std::string& gps_args) {
+        ASSERT_NO_FATAL_FAILURE(gps_at("45.5,8.25", gps_args));
+        // The navigation task has taken the GPS (its first fix names the
+        // heading box's item).
+        ASSERT_TRUE(eventually([&] {
+            return unit().setting("BHDG") == std::to_string(FCID("IHDG"));
+        })) << unit().setting("BHDG");
+        ASSERT_TRUE(unit().control("setting SINE 0"));
+        ASSERT_TRUE(eventually([&] { return unit().setting("IPNE") == "0"; }));
+        ASSERT_TRUE(keys_free());
+        ASSERT_TRUE(unit().control("setting CVEW 28"));
+        ASSERT_TRUE(support::view_settled(unit(), "28"));
+    }
+    void record_lorpath_by_keys() {
+        ASSERT_NO_FATAL_FAILURE(accessories_action("Record Lorpath"));
+        ASSERT_TRUE(eventually([&] { return unit().setting("IPRA") == "1"; })) << unit().log();
+        unit().keys("EXIT EXIT EXIT");
+    }
     // Presses MENU on the chart view until the quick menu shows; its rows.
     std::string quick_menu() {
         std::string shown;
@@ -251,6 +292,9 @@ constexpr int kChartX = 160, kChartW = 640;
 // The main menu, over the data boxes.
 constexpr int kMainMenuW = 450, kMainMenuH = 440;
 constexpr int kBearingBoxY = 192, kBearingBoxW = 158, kBearingBoxH = 98;
+// Inside the navigation task's question box, which stands over whatever
+// the screen shows (here a boat under way).
+constexpr int kQuestionX = 130, kQuestionY = 200, kQuestionW = 540, kQuestionH = 80;
 
 // Puts the chart cursor `map_metres` from the boat at a rhumb bearing of
 // `degrees`: map metres are conformal, so the rhumb line is straight on
@@ -588,12 +632,10 @@ TEST_F(Autopilot, GotoAtTheCursorAndTheHeadingOfTheCursor) {
         unit(), "menu", "MENU", "M_MENU",
         [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
         << shown;
-    EXPECT_TRUE(eventually([&] {
-        shown = unit().dump("menu");
-        return shown.find("Cancel AutoPilot") != std::string::npos &&
-               shown.find("AutoPilot Adjust") != std::string::npos;
-    })) << shown;
     EXPECT_EQ(shown.find("Cancel Quillon Navigation"), std::string::npos) << shown;
+    // The rows past the seventh show as the selection moves down.
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "Cancel AutoPilot")) << shown;
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "AutoPilot Adjust"));
     unit().keys("EXIT");
     ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
     ql("status-change 23 0");
@@ -872,14 +914,14 @@ TEST_F(Autopilot, AnAutomaticUploadKeepsWhatItLoaded) {
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }
 
-// A store with room for one more waypoint: an upload of two stores the
-// first and not the second, so its end removes the first again and tells
-// the user to make room.
+// A store nearly full (its group records take slots too): an upload of 80
+// waypoints stores the first ones and not the rest, so its end removes
+// what it stored and tells the user to make room.
 class AutopilotFullStore : public Autopilot {
   protected:
     void prepare(const std::string& root) override {
         std::string args;
-        for (int i = 0; i < 2999; ++i)
+        for (int i = 0; i < 2700; ++i)
             args += " --waypoint F" + std::to_string(i) + "," + std::to_string(1000 + i) + ",5000";
         ASSERT_EQ(sh(std::string(KORVID_NAVSEED) + " " + root + args), 0);
     }
@@ -892,18 +934,34 @@ TEST_F(AutopilotFullStore, AnUploadThatDidNotFitIsRolledBackWithANote) {
     ASSERT_TRUE(unit().control("setting SIAU 1"));
     ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=39"}, from)) << ql_log();
     from = ql_size();
-    ql("upload-waypoint LASTROOM 45.5 8.25");
-    ASSERT_TRUE(ql_waits({"recv UPLOAD_WP_ACK", "flags=0x1"}, from)) << ql_log();
-    ql("upload-waypoint NOROOM 45.501 8.25");
-    ASSERT_TRUE(ql_waits({"recv UPLOAD_WP_ACK", "flags=0x2"}, from)) << ql_log();
+    for (int i = 0; i < 80; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "upload-waypoint ROOM%03d %.4f 8.25", i,
+                      45.5 + 0.0001 * i);
+        ql(line);
+    }
+    ASSERT_TRUE(eventually([&] { return ql_count({"recv UPLOAD_WP_ACK"}, from) == 80; }))
+        << ql_log();
+    const size_t stored = ql_count({"recv UPLOAD_WP_ACK", "flags=0x1"}, from);
+    ASSERT_GE(stored, 1u) << ql_log();
+    ASSERT_LT(stored, 80u) << ql_log();
     from = ql_size();
     ql("query-waypoints 2000 1 3 45.5 8.25");
-    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=1"}, from)) << ql_log();
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=" + std::to_string(stored)}, from))
+        << ql_log();
     ql("command 40 0");
     from = ql_size();
     ql("query-waypoints 2000 1 3 45.5 8.25");
     ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=0"}, from)) << ql_log();
-    EXPECT_TRUE(steady_golden("autopilot_upload_rolled_back", 0, 0, 800, 480));
+    // Removing them from a full store takes the unit a while.
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::vector<U16> px;
+            return unit().screenshot(px);
+        },
+        300000, 1000));
+    // Inside the note, which stands over the moving sonar picture.
+    EXPECT_TRUE(steady_golden("autopilot_upload_rolled_back", 218, 214, 524, 52));
 }
 
 // Recording by keys as a new user would, with the autopilot there but its
@@ -928,15 +986,10 @@ TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
             track << std::setprecision(10) << lat << "," << lon << "\n";
         }
     }
-    ASSERT_NO_FATAL_FAILURE(gps_at("45.5,8.25", "--track " + dir() + "/track"));
-    ASSERT_TRUE(unit().control("setting SINE 0"));
-    ASSERT_TRUE(eventually([&] { return unit().setting("IPNE") == "0"; }));
+    ASSERT_NO_FATAL_FAILURE(
+        gps_on_track_without_autopilot_navigation("--track " + dir() + "/track"));
     EXPECT_EQ(unit().setting("SIID"), "1");
-    ASSERT_TRUE(keys_free());
-    ASSERT_TRUE(unit().control("setting CVEW 28"));
-    ASSERT_TRUE(support::view_settled(unit(), "28"));
-
-    // Accessories > "Record Lorpath" once the boat moves.
+    // "Record Lorpath" once the boat moves.
     ASSERT_TRUE(eventually(
         [&] {
             std::ifstream log(dir() + "/gps.log");
@@ -947,32 +1000,16 @@ TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
             return fixes >= 60;
         },
         120000, 200));
-    ASSERT_TRUE(support::open_main_menu(unit()));
-    std::string shown;
-    ASSERT_TRUE(support::press_until(
-        unit(), "menu", "LEFT", "M_MENU",
-        [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
-        << shown;
-    ASSERT_TRUE(support::menu_keys(unit(), "DOWN"));
-    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Record Lorpath"));
-    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
-    ASSERT_TRUE(eventually([&] { return unit().setting("IPRA") == "1"; })) << unit().log();
-    unit().keys("EXIT EXIT EXIT");
+    ASSERT_NO_FATAL_FAILURE(record_lorpath_by_keys());
 
     // Some twenty fixes on, stopped from the main menu, and kept.
     const long start = std::stol(unit().setting("ILAT"));
     ASSERT_TRUE(
         eventually([&] { return std::stol(unit().setting("ILAT")) > start + 700; }, 120000));
-    ASSERT_TRUE(support::open_main_menu(unit()));
-    ASSERT_TRUE(support::press_until(
-        unit(), "menu", "LEFT", "M_MENU",
-        [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
-        << shown;
-    ASSERT_TRUE(support::menu_keys(unit(), "DOWN"));
-    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Stop Recording Lorpath"));
-    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
-    ASSERT_TRUE(eventually([&] { return support::key_user(unit(), "EXIT") == "M_NAV"; }));
-    EXPECT_TRUE(steady_golden("autopilot_save_lorpath_question", kChartX, 0, kChartW, 480));
+    ASSERT_NO_FATAL_FAILURE(accessories_action("Stop Recording Lorpath"));
+    ASSERT_TRUE(eventually([&] { return navigation_box_up(); })) << unit().dump("keys");
+    EXPECT_TRUE(steady_golden("autopilot_save_lorpath_question", kQuestionX, kQuestionY, kQuestionW,
+                              kQuestionH));
     ASSERT_TRUE(support::press_when_taken(unit(), "RIGHT", "M_NAV"));
     ASSERT_TRUE(eventually([&] { return unit().setting("SIID") == "2"; })) << unit().log();
     EXPECT_TRUE(eventually([&] { return unit().setting("IPRA") == "0"; }));
@@ -1002,10 +1039,8 @@ TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
     ASSERT_TRUE(unit().control("setting SINE 1"));
     ASSERT_TRUE(eventually([&] { return unit().setting("IPNE") == "1"; }));
     from = ql_size();
-    ASSERT_TRUE(support::press_until(
-        unit(), "menu", "MENU", "M_MENU",
-        [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
-        << shown;
+    const std::string shown = quick_menu();
+    ASSERT_NE(shown.find("BackTrack"), std::string::npos) << shown;
     ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "BackTrack"));
     ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
     ASSERT_TRUE(ql_waits({"recv FOLLOW_LORPATH", "flags=0x8"}, from)) << ql_log() << unit().log();
@@ -1017,6 +1052,39 @@ TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
         EXPECT_GE(rhumb_metres(track[i - 1], track[i]), 10.0 * 0.998) << i;
     }
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
+// A local recording under way long enough: at 352 points it stops by
+// itself and asks "Save Current Lorpath?"; No keeps nothing and SIID as it
+// was.
+TEST_F(Autopilot, ALocalRecordingStopsByItselfAtItsLastPoint) {
+    KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // North at 25 m a fix, two fixes a second: each one-second step of the
+    // recording finds the boat moved.
+    {
+        std::ofstream track(dir() + "/track");
+        for (int i = 0; i < 40; ++i)
+            track << "45.5,8.25\n";
+        const auto out =
+            support::command_output("for s in $(seq 25 25 22500); do echo 45.5 8.25 0 $s; done | "
+                                    "RhumbSolve -e 6378388 0 -p 9");
+        track << out.value_or("");
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        gps_on_track_without_autopilot_navigation("--interval 0.5 --track " + dir() + "/track"));
+    ASSERT_NO_FATAL_FAILURE(record_lorpath_by_keys());
+    // 351 steps of a second each.
+    ASSERT_TRUE(eventually([&] { return navigation_box_up(); }, 480000, 1000)) << unit().log();
+    EXPECT_EQ(unit().setting("IPRA"), "1") << "the recording ends with the answer";
+    EXPECT_TRUE(steady_golden("autopilot_save_lorpath_at_its_limit", kQuestionX, kQuestionY,
+                              kQuestionW, kQuestionH));
+    ASSERT_TRUE(support::press_when_taken(unit(), "EXIT", "M_NAV"));
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPRA") == "0"; }));
+    EXPECT_EQ(unit().setting("SIID"), "1");
+    size_t from = ql_size();
+    ql("query-lorpaths 60000 45.5 8.25");
+    EXPECT_TRUE(ql_waits({"recv LORPATH_LIST", "count=0"}, from)) << ql_log();
 }
 
 } // namespace
