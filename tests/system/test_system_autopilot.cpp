@@ -1040,8 +1040,7 @@ TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
     ASSERT_TRUE(eventually([&] { return unit().setting("IPNE") == "1"; }));
     from = ql_size();
     const std::string shown = quick_menu();
-    ASSERT_NE(shown.find("BackTrack"), std::string::npos) << shown;
-    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "BackTrack"));
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "BackTrack")) << shown;
     ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
     ASSERT_TRUE(ql_waits({"recv FOLLOW_LORPATH", "flags=0x8"}, from)) << ql_log() << unit().log();
     const auto track = points_of(ql_line({"recv FOLLOW_LORPATH", "flags=0x8"}, from));
@@ -1060,22 +1059,21 @@ TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
 TEST_F(Autopilot, ALocalRecordingStopsByItselfAtItsLastPoint) {
     KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
     ASSERT_NO_FATAL_FAILURE(connect());
-    // North at 25 m a fix, two fixes a second: each one-second step of the
-    // recording finds the boat moved.
+    // North at 25 m a fix, a fix a second.
     {
         std::ofstream track(dir() + "/track");
         for (int i = 0; i < 40; ++i)
             track << "45.5,8.25\n";
         const auto out =
-            support::command_output("for s in $(seq 25 25 22500); do echo 45.5 8.25 0 $s; done | "
+            support::command_output("for s in $(seq 25 25 15000); do echo 45.5 8.25 0 $s; done | "
                                     "RhumbSolve -e 6378388 0 -p 9");
         track << out.value_or("");
     }
     ASSERT_NO_FATAL_FAILURE(
-        gps_on_track_without_autopilot_navigation("--interval 0.5 --track " + dir() + "/track"));
+        gps_on_track_without_autopilot_navigation("--track " + dir() + "/track"));
     ASSERT_NO_FATAL_FAILURE(record_lorpath_by_keys());
-    // 351 steps of a second each.
-    ASSERT_TRUE(eventually([&] { return navigation_box_up(); }, 480000, 1000)) << unit().log();
+    // 351 steps of a second each, some more where a step saw no new fix.
+    ASSERT_TRUE(eventually([&] { return navigation_box_up(); }, 520000, 1000)) << unit().log();
     EXPECT_EQ(unit().setting("IPRA"), "1") << "the recording ends with the answer";
     EXPECT_TRUE(steady_golden("autopilot_save_lorpath_at_its_limit", kQuestionX, kQuestionY,
                               kQuestionW, kQuestionH));

@@ -23,7 +23,7 @@ one line each ("text $PUBX,04", "ubx 06 08 ok", "sirf 133 ok", "baud 38400",
 "mode binary"), with "bad" for a frame whose checksum is wrong.
 
 With --track the fixes follow a scripted track: FILE holds one "LAT,LON"
-a line, one fix each interval (default 1 s), the last one kept once the
+(or "LAT LON ...") a line, one fix each interval (default 1 s), the last one kept once the
 track ends; positions are then given to 0.00001 minute (2 cm), so that
 steps of a few metres keep their length. Each fix is logged ("fix N").
 """
@@ -215,7 +215,8 @@ def main():
         r.interval = a.interval
         if a.track:
             with open(a.track) as f:
-                r.track = [tuple(float(v) for v in line.replace(",", " ").split())
+                # Further columns (RhumbSolve's area) are passed over.
+                r.track = [tuple(float(v) for v in line.replace(",", " ").split()[:2])
                            for line in f if line.strip()]
         r.run(a.seconds)
     return 0
