@@ -1075,8 +1075,9 @@ TEST_F(Autopilot, ALocalRecordingStopsByItselfAtItsLastPoint) {
     // 351 steps of a second each, some more where a step saw no new fix.
     ASSERT_TRUE(eventually([&] { return navigation_box_up(); }, 520000, 1000)) << unit().log();
     EXPECT_EQ(unit().setting("IPRA"), "1") << "the recording ends with the answer";
-    EXPECT_TRUE(steady_golden("autopilot_save_lorpath_at_its_limit", kQuestionX, kQuestionY,
-                              kQuestionW, kQuestionH));
+    // The same box as a recording stopped by keys.
+    EXPECT_TRUE(steady_golden("autopilot_save_lorpath_question", kQuestionX, kQuestionY, kQuestionW,
+                              kQuestionH));
     ASSERT_TRUE(support::press_when_taken(unit(), "EXIT", "M_NAV"));
     EXPECT_TRUE(eventually([&] { return unit().setting("IPRA") == "0"; }));
     EXPECT_EQ(unit().setting("SIID"), "1");
