@@ -71,8 +71,10 @@ class Autopilot : public ::testing::Test {
         s << f.rdbuf();
         return s.str();
     }
-    // The first qlsim log line after `from` (an offset) holding every part.
-    std::string ql_line(const std::vector<std::string>& parts, size_t from = 0) const {
+    // The qlsim log lines after `from` (an offset) holding every part.
+    std::vector<std::string> ql_lines(const std::vector<std::string>& parts,
+                                      size_t from = 0) const {
+        std::vector<std::string> out;
         const std::string log = ql_log();
         for (size_t at = from, end; at < log.size(); at = end + 1) {
             end = log.find('\n', at);
@@ -81,9 +83,14 @@ class Autopilot : public ::testing::Test {
             bool all = true;
             for (const std::string& p : parts)
                 all = all && line.find(p) != std::string::npos;
-            if (all) return line;
+            if (all) out.push_back(line);
         }
-        return "";
+        return out;
+    }
+    // The first of them.
+    std::string ql_line(const std::vector<std::string>& parts, size_t from = 0) const {
+        const std::vector<std::string> all = ql_lines(parts, from);
+        return all.empty() ? "" : all.front();
     }
     bool ql_waits(const std::vector<std::string>& parts, size_t from = 0) {
         return eventually([&] { return !ql_line(parts, from).empty(); });
@@ -155,20 +162,8 @@ class Autopilot : public ::testing::Test {
 
     static std::string script() { return std::string(KORVID_SYSTEM_TEST_DIR) + "/netns.sh"; }
     const std::string& dir() const { return dir_; }
-    // The number of qlsim log lines after `from` holding every part.
     size_t ql_count(const std::vector<std::string>& parts, size_t from = 0) const {
-        size_t n = 0;
-        const std::string log = ql_log();
-        for (size_t at = from, end; at < log.size(); at = end + 1) {
-            end = log.find('\n', at);
-            if (end == std::string::npos) end = log.size();
-            const std::string line = log.substr(at, end - at);
-            bool all = true;
-            for (const std::string& p : parts)
-                all = all && line.find(p) != std::string::npos;
-            n += all;
-        }
-        return n;
+        return ql_lines(parts, from).size();
     }
     // True while a box of the navigation task holds the keys (its
     // confirmations take them as a dialog box, usage 6).
