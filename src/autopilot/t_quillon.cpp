@@ -429,9 +429,14 @@ BOOLEAN T_QUILLON_bGmsgAck(MBOX, GMSG_INFO*, void*, void*) {
     return TRUE;
 }
 
-// Rows of recorded paths, contours and the waypoint exchange, which are
-// not built yet: they decode and change nothing.
-BOOLEAN handled_later(MBOX, GMSG_INFO*, void*, void*) {
+// The autopilot's acknowledgement of a path sent to be followed: nothing
+// to do.
+BOOLEAN T_QUILLON_bGmsgFollowLorpathAck(MBOX, GMSG_INFO*, void*, void*) {
+    return TRUE;
+}
+// A deletion mark taken: the next one.
+BOOLEAN T_QUILLON_bGmsgMarkMultiple(MBOX, GMSG_INFO*, void*, void*) {
+    T_QUILLON_vMarkMultiple();
     return TRUE;
 }
 
@@ -586,9 +591,9 @@ BOOLEAN T_QUILLON_bGmsgScreenshot(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     return TRUE;
 }
 
-// Store acknowledgements step the export of navigation data, which is
-// built with the command interface; none is in progress before then.
+// The autopilot's acknowledgement of an exported item: the next one.
 BOOLEAN store_ack(MBOX, GMSG_INFO*, void*, void*) {
+    T_QUILLON_vPresetData();
     return TRUE;
 }
 
@@ -602,12 +607,13 @@ const GMSG_MAP_INFO s_QUILLON_MsgMapInfo[] = {
     QL_ROW(GMSG_ID_QUILN_U_STORE_LORPATH_ACK, store_ack, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILLON_QUERY_LORPATHS, T_QUILLON_bGmsgQueryLorpaths, &DT_QUILLON_QUERY),
     QL_ROW(GMSG_ID_QUILLON_GET_LORPATH_DATA, T_QUILLON_bGmsgGetLorpathData, &DT_UNSIGNED32),
-    QL_ROW(GMSG_ID_QUILN_U_FOLLOW_LORPATH, handled_later, &DT_QUILN_U_LORPATH),
-    QL_ROW(GMSG_ID_QUILN_U_FOLLOW_LORPATH_ACK, handled_later, &DT_QUILN_U_LORPATH),
-    QL_ROW(GMSG_ID_QUILN_U_START_RECORDING, handled_later, &DT_QUILN_U_LORPATH_HDR),
+    QL_ROW(GMSG_ID_QUILN_U_FOLLOW_LORPATH, T_QUILLON_bGmsgFollowLorpath, &DT_QUILN_U_LORPATH),
+    QL_ROW(GMSG_ID_QUILN_U_FOLLOW_LORPATH_ACK, T_QUILLON_bGmsgFollowLorpathAck,
+           &DT_QUILN_U_LORPATH),
+    QL_ROW(GMSG_ID_QUILN_U_START_RECORDING, T_QUILLON_bGmsgRecordLorpath, &DT_QUILN_U_LORPATH_HDR),
     QL_ROW(GMSG_ID_QUILLON_UPLOAD_LORPATH, T_QUILLON_bGmsgUploadLorpath, &DT_QUILN_U_LORPATH),
     QL_ROW(GMSG_ID_QUILN_U_DELETE_LORPATH, T_QUILLON_bGmsgDeleteLorpath, &DT_QUILN_U_LORPATH),
-    QL_ROW(GMSG_ID_QUILLON_MARKFOR_UID_ACK, handled_later, &DT_UNSIGNED64),
+    QL_ROW(GMSG_ID_QUILLON_MARKFOR_UID_ACK, T_QUILLON_bGmsgMarkMultiple, &DT_UNSIGNED64),
     QL_ROW(GMSG_ID_QUILN_U_STORE_WAYPOINT, T_QUILLON_bGmsgStoreWaypoint, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_STORE_WP_ACK, store_ack, &DT_QUILN_U_WAYPOINT),
     QL_ROW(GMSG_ID_QUILN_U_GOTO_WAYPOINT, T_QUILLON_bGmsgGoToWaypoint, &DT_QUILN_U_WAYPOINT),
@@ -706,6 +712,7 @@ void tick() {
     if (n.bRecordActive || n.bStayvorActive || n.bFTContourActive)
         H_DATABASE_bUpdateValueS32(FCID("IETM"),
                                    static_cast<S32>(now_idtm() - n.u32ActiveStartTime), P_NORMAL);
+    quillon::record_tick();
     if (s_bUnitFound && ++s_u32TimeoutCounter > kLostAfterTicks) {
         T_QUILLON_vHandleUnitFound(FALSE);
         U_GMSG_bDisconnect(kMailbox, &s_sQuillonAddress);
@@ -749,6 +756,15 @@ void on_new_data(const MESSAGE_NEW_DATA* n) {
         T_QUILLON_vCursorActiveChanged(v);
     } else if (k == FCID("ICWP")) {
         T_QUILLON_vCursorWaypointChanged(v);
+    } else if (k == FCID("CTRE")) {
+        T_QUILLON_vRegister_BackTrack_Zipmenu(v != 0 && s_bNavAllowed ? FALSE : TRUE);
+    } else if (k == FCID("IPFI")) {
+        // With a fix a path can be recorded: on the autopilot while its
+        // navigation is allowed, else by the unit itself once an autopilot
+        // has been known (as the menu set-up offers it). The entries of a
+        // running recording stay until it ends.
+        const bool offer = v != 0 && (s_bNavAllowed || s_bPreviouslyFound);
+        if (!nav_state().bRecordActive) T_QUILLON_vRegister_Record_Menu(offer ? FALSE : TRUE, TRUE);
     } else if (k == kIPRP) {
         T_QUILLON_vSendGmsgCmdOneParam(QL_CMD_SET_PROP, v & 0xFF);
     } else if (k == kIPPT) {

@@ -50,19 +50,25 @@ void delete_waypoint_on_autopilot(const WAYPOINT* w) {
     send_to_autopilot(GMSG_ID_QUILN_U_DELETE_WAYPOINT, &DT_QUILN_U_WAYPOINT, &rec);
 }
 
-void not_built(const QUILLON_DATA_MSG* m) {
-    log_me("T_QUILLON: command %u dropped: recorded paths, contours and the waypoint "
-           "exchange are not built yet",
-           static_cast<unsigned>(m->eQuillonCmd));
+// A request to go somewhere while a path is recorded waits behind the
+// question whether to keep the recording.
+bool deferred(QUILLON_DATA_MSG* m, RECORD_CONFIRM_OPTIONS eOption) {
+    LORPATH* contour = eOption == POSTREC_START_FTC ? static_cast<LORPATH*>(m->pMsgData) : nullptr;
+    if (!defer_while_recording(eOption, m->u32ItemIndex, m->u32SubIndex, m->u32flags, contour))
+        return false;
+    if (contour != nullptr) m->pMsgData = nullptr;
+    return true;
 }
 
-void navigation_command(const QUILLON_DATA_MSG* m) {
+void navigation_command(QUILLON_DATA_MSG* m) {
     switch (m->eQuillonCmd) {
     case QL_CMD_GOTO_WAYPOINT:
-        T_QUILLON_vGotoWaypointIndex(m->u32ItemIndex, m->u32flags);
+        if (!deferred(m, POSTREC_GOTO_WAYPOINT))
+            T_QUILLON_vGotoWaypointIndex(m->u32ItemIndex, m->u32flags);
         break;
     case QL_CMD_GOTO_ROUTE:
-        T_QUILLON_vGotoRouteIndex(m->u32ItemIndex, m->u32flags, m->u32SubIndex);
+        if (!deferred(m, POSTREC_TRAVEL_ROUTE))
+            T_QUILLON_vGotoRouteIndex(m->u32ItemIndex, m->u32flags, m->u32SubIndex);
         break;
     case QL_CMD_SKIP_NEXT_ROUTEPT:
     case QL_CMD_REVERSE_NAV:
@@ -88,7 +94,8 @@ void navigation_command(const QUILLON_DATA_MSG* m) {
         }
         break;
     case QL_CMD_GOTO_LORPATH:
-        T_QUILLON_vGotoLorpathIndex(m->u32ItemIndex, m->u32flags);
+        if (!deferred(m, POSTREC_GOTO_LORPATH))
+            T_QUILLON_vGotoLorpathIndex(m->u32ItemIndex, m->u32flags);
         break;
     case QL_CMD_DELETE_LORPATH:
         if (m->pMsgData != nullptr)
@@ -96,10 +103,15 @@ void navigation_command(const QUILLON_DATA_MSG* m) {
                          0);
         break;
     case QL_CMD_GOTO_BACKTRACK:
-        follow_stored_lorpath(m->u32ItemIndex, kFollowBackTrack);
+        // No index: the user's request, which builds the path first.
+        if (m->u32ItemIndex == kNone)
+            back_track_request();
+        else
+            follow_stored_lorpath(m->u32ItemIndex, kFollowBackTrack);
         break;
     case QL_CMD_START_FTC:
-        T_QUILLON_vStartFollowContourData(static_cast<LORPATH*>(m->pMsgData));
+        if (!deferred(m, POSTREC_START_FTC))
+            T_QUILLON_vStartFollowContourData(static_cast<LORPATH*>(m->pMsgData));
         break;
     case QL_CMD_EXTEND_FTC:
         T_QUILLON_vUpdateFollowContour(static_cast<LORPATH*>(m->pMsgData), 0x20);
@@ -109,7 +121,12 @@ void navigation_command(const QUILLON_DATA_MSG* m) {
         break;
     case QL_CMD_PRESET_DATA:
     case QL_CMD_DELETE_DATA:
-        not_built(m);
+        if (m->pMsgData == nullptr) break;
+        if (m->eQuillonCmd == QL_CMD_PRESET_DATA)
+            start_export(static_cast<::QL_MULTIPOINT_DATA*>(m->pMsgData));
+        else
+            start_multi_delete(static_cast<::QL_MULTIPOINT_DATA*>(m->pMsgData));
+        m->pMsgData = nullptr;
         break;
     default:
         break;
@@ -119,8 +136,12 @@ void navigation_command(const QUILLON_DATA_MSG* m) {
 } // namespace
 
 void T_QUILLON_vHandleCommandMail(QUILLON_DATA_MSG* pMsg) {
+    // A recording and the answer to its question are the unit's own
+    // business, with or without an autopilot.
     if (pMsg->eQuillonCmd == QL_CMD_START_RECORD) {
-        not_built(pMsg);
+        T_QUILLON_vRecord(pMsg->u32flags);
+    } else if (pMsg->eQuillonCmd == QL_CMD_SAVE_RECORD) {
+        record_answer(pMsg->u32flags != 0);
     } else if (s_bUnitFound && !connected_command(pMsg) && s_bNavAllowed) {
         navigation_command(pMsg);
     }

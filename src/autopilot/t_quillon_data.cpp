@@ -193,7 +193,7 @@ BOOLEAN T_QUILLON_bSaveGmsgWaypoint(const GMSG_QUILN_U_WAYPOINT* pRecord, BOOLEA
     const U16 index = T_NAV_u16SaveWaypointFromQuillon(&w);
     n.u16LastSavedWaypt = index;
     n.u16TempWaypt = index;
-    QL_MULTIPOINT_DATA* up = upload_record();
+    quillon::QL_MULTIPOINT_DATA* up = upload_record();
     if (index == kNone) {
         if (up != nullptr) ++up->nWayptCount;
         return FALSE;
@@ -258,7 +258,7 @@ BOOLEAN T_QUILLON_bGmsgDeleteWaypoint(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 
 namespace {
 
-QL_MULTIPOINT_DATA s_tUpload;
+quillon::QL_MULTIPOINT_DATA s_tUpload;
 bool s_bUploadActive = false;
 
 // The note of a finished upload: the text's pieces around its two '#'.
@@ -278,7 +278,7 @@ std::string loaded_note(const char* text, U32 paths, U32 waypoints) {
 
 bool quillon::s_bSyncAfterUpload = false;
 
-QL_MULTIPOINT_DATA* quillon::upload_record(void) {
+quillon::QL_MULTIPOINT_DATA* quillon::upload_record(void) {
     return s_bUploadActive ? &s_tUpload : nullptr;
 }
 
@@ -295,7 +295,7 @@ std::string quillon::upload_end_note(U32 u32Paths, U32 u32Waypoints) {
 }
 
 void T_QUILLON_vStartAutoUpload(void) {
-    s_tUpload = QL_MULTIPOINT_DATA{};
+    s_tUpload = quillon::QL_MULTIPOINT_DATA{};
     s_tUpload.paWayptList.reserve(16);
     s_tUpload.paLpthList.reserve(16);
     s_bUploadActive = true;
@@ -304,7 +304,7 @@ void T_QUILLON_vStartAutoUpload(void) {
 
 void T_QUILLON_vEndAutoUpload(void) {
     if (!s_bUploadActive) return;
-    QL_MULTIPOINT_DATA& u = s_tUpload;
+    quillon::QL_MULTIPOINT_DATA& u = s_tUpload;
     if (u.nWayptCount != 0 || u.nLpthCount != 0) {
         T_NAV_ALARM_vSetNavUIRawNote(lang::Too_Much_Quillon_Data[nCurrentLanguage]);
         for (auto i = u.paWayptList.rbegin(); i != u.paWayptList.rend(); ++i)
@@ -315,7 +315,7 @@ void T_QUILLON_vEndAutoUpload(void) {
         const std::string note = upload_end_note(u.nLpthSent, u.nWayptSent);
         T_NAV_ALARM_vSetNavUIRawNote(note.c_str());
     }
-    s_tUpload = QL_MULTIPOINT_DATA{};
+    s_tUpload = quillon::QL_MULTIPOINT_DATA{};
     s_bUploadActive = false;
     if (quillon::s_bSyncAfterUpload) {
         quillon::s_bSyncAfterUpload = false;

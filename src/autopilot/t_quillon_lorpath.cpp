@@ -30,12 +30,6 @@ U32 points_hash(const S32* pWords, U32 nWords) {
                            static_cast<int>(nWords));
 }
 
-LORPATH* new_lorpath(void) {
-    auto* p = static_cast<LORPATH*>(H_MEMORY_pvMallocNoWait(static_cast<U32>(sizeof(LORPATH))));
-    if (p != nullptr) std::memset(static_cast<void*>(p), 0, sizeof *p);
-    return p;
-}
-
 U16 token_path(const GMSG_INFO* pMsgInfo) {
     QUILLON_GMSG_TOKEN t;
     t.u64Token = pMsgInfo->pMsgHeader->u64Token;
@@ -53,7 +47,7 @@ U32 store_received(const GMSG_QUILN_U_LORPATH* rec) {
         result = QL_STATUS_FAIL;
     } else if (T_NAV_u16FindLorpathTrackPoints(p) == kNone) {
         const U16 index = T_NAV_u16SaveLorpathFromQuillon(p);
-        QL_MULTIPOINT_DATA* up = upload_record();
+        quillon::QL_MULTIPOINT_DATA* up = upload_record();
         if (index == kNone) {
             result = QL_STATUS_FAIL;
             if (up != nullptr) ++up->nLpthCount;
@@ -66,6 +60,12 @@ U32 store_received(const GMSG_QUILN_U_LORPATH* rec) {
 }
 
 } // namespace
+
+LORPATH* quillon::new_lorpath(void) {
+    auto* p = static_cast<LORPATH*>(H_MEMORY_pvMallocNoWait(static_cast<U32>(sizeof(LORPATH))));
+    if (p != nullptr) std::memset(static_cast<void*>(p), 0, sizeof *p);
+    return p;
+}
 
 bool quillon::lorpath_record_ok(const GMSG_QUILN_U_LORPATH* rec, bool bFollow) {
     if (rec == nullptr) return false;

@@ -7,6 +7,7 @@
 #include "autopilot/t_quillon_nav_internal.h"
 #include "autopilot/u_nav_quillon.h"
 #include "autopilot/u_quillon.h"
+#include "autopilot/u_quillon_client.h"
 #include "core/h_database.h"
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
@@ -67,6 +68,7 @@ const Entry kResumeNav = {&lang::Resume_Navigation, MENU_QLZIPMENU_RESUME_NAV,
                           T_QUILLON_vResumeNavigation};
 const Entry kReverseNav = {&lang::Reverse_Navigation, MENU_QLZIPMENU_REVERSE,
                            T_QUILLON_vReverseNavigation};
+const Entry kBackTrack = {&lang::BackTrack, MENU_QLZIPMENU_BACKTRACK, T_QUILLON_vStartBackTrack};
 const Entry kAutoPilot = {&lang::AutoPilot, MENU_QLZIPMENU_AUTOPILOT, T_QUILLON_vStartAutoPilot};
 const Entry kCancelAutoPilot = {&lang::Cancel_AutoPilot, MENU_QLZIPMENU_CANCEL_AP,
                                 T_QUILLON_vCancelAutoPilot};
@@ -232,6 +234,7 @@ void register_alarms(bool bRemove) {
 void T_QUILLON_vSetupDynamicMenuItems(void) {
     const bool allowed = s_bNavAllowed;
     if (allowed) {
+        T_QUILLON_vRegister_BackTrack_Zipmenu(FALSE);
         T_QUILLON_vRegister_AutoPilot_Zipmenu(FALSE, FALSE);
         T_QUILLON_vRegister_StayvorNow_Zipmenu(FALSE);
         register_alarms(false);
@@ -250,6 +253,7 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
     } else {
         register_alarms(true);
         T_QUILLON_vRegister_StayvorNow_Zipmenu(TRUE);
+        T_QUILLON_vRegister_BackTrack_Zipmenu(TRUE);
         T_QUILLON_vRegister_AutoPilot_Zipmenu(TRUE, FALSE);
         sub_remove(&lang::AutoPilot_Mode);
         sub_remove(&lang::Prop_Auto_On);
@@ -269,6 +273,7 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
     T_QUILLON_vRegister_StayvorHere_Zipmenu(TRUE);
     T_QUILLON_vRegister_SaveStayvor_Zipmenu(TRUE);
     T_QUILLON_vRegister_ResumeNav_Zipmenu(TRUE);
+    T_QUILLON_vRegister_StopRecord_Zipmenu(TRUE);
     T_QUILLON_vRegister_ReverseNav_Zipmenu(TRUE);
     T_QUILLON_vRegister_Cancel_Nav(FALSE);
 }
@@ -380,14 +385,34 @@ void T_QUILLON_vMarkStayvor(void) {
     click(true);
 }
 
-// Recording a path through the autopilot is not built yet: the mail reaches
-// the link task, which logs and drops it.
+// The recording belongs to the link task: these post their requests to it.
 void T_QUILLON_vStartRecord(void) {
     U_QUILLON_vRecord(TRUE);
+    click(true);
 }
 
 void T_QUILLON_vStopRecord(void) {
     U_QUILLON_vRecord(FALSE);
+    click(true);
+}
+
+void T_QUILLON_vStartBackTrack(void) {
+    u_quillon_post(QL_CMD_GOTO_BACKTRACK, 0, kNone, 0, nullptr);
+    click(true);
+}
+
+void T_QUILLON_vRegister_StopRecord_Zipmenu(BOOLEAN bRemove) {
+    if (bRemove)
+        U_MENU_bUnregisterHotMenuItem(&lang::Stop_Recording_Lorpath, USED_BY_ALL,
+                                      SPLIT_FULL_WINDOW);
+    else
+        U_MENU_bRegisterHotActionMenu(&lang::Stop_Recording_Lorpath, nullptr,
+                                      MENU_QLZIPMENU_STOP_RECORD, T_QUILLON_vStopRecord, FALSE,
+                                      M_BASIC, USED_BY_ALL, SPLIT_FULL_WINDOW);
+}
+
+void T_QUILLON_vRegister_BackTrack_Zipmenu(BOOLEAN bRemove) {
+    twelve(kBackTrack, bRemove != FALSE);
 }
 
 void T_QUILLON_vRegister_FTContour_Zipmenu(BOOLEAN bRemove, BOOLEAN bActive) {

@@ -64,12 +64,6 @@ void cancel_entry(bool on) {
     T_QUILLON_vRegister_Cancel_Nav(on ? TRUE : FALSE);
 }
 
-// The recordings and path reversals of the autopilot are not yet shown by
-// the navigation task; until then their notices are only logged.
-void path_notice(const char* what) {
-    log_me("T_QUILLON: %s (recorded paths and contours are not followed yet)", what);
-}
-
 // A recorded path followed is followed no more.
 void end_playback() {
     if (!st().bPlayBackActive) return;
@@ -110,10 +104,12 @@ void end_everything(U32 s) {
         st().bFTContourActive = false;
         st().bFTCinitiator = false;
     }
-    if (st().bRecordActive) {
+    // The unit's own recording goes on without the autopilot.
+    if (st().bRecordActive && !record_state().bFFrecord) {
         st().bRecordActive = false;
         put_bool(FCID("IPRA"), false);
-        path_notice("recording ended");
+        U_NAV_QUILLON_vLpthRecordingEnded();
+        T_QUILLON_vRegister_StopRecord_Zipmenu(TRUE);
         if (s == QUILLON_STATUS_DISCONNECTED)
             T_QUILLON_vRegister_Record_Menu(TRUE, FALSE);
         else
@@ -207,7 +203,7 @@ void apply_row(U32 s, U16& p) {
         set_point(&NavState::tLorpathEndPt,
                   get_point(toStart ? &NavState::tLorpathFirstPt : &NavState::tLorpathLastPt));
         set_mode(toStart ? QUILLON_LORPATH_REV_MODE : QUILLON_LORPATH_FWD_MODE);
-        path_notice(toStart ? "path reversed toward its start" : "path reversed toward its end");
+        U_NAV_QUILLON_vLpthNavReversed(toStart ? TRUE : FALSE, p);
         break;
     }
     case QUILLON_STATUS_ROUTE_TO_START:
@@ -261,6 +257,7 @@ void apply_row(U32 s, U16& p) {
         stop();
         U_NAV_QUILLON_vOnFTCEnded();
         T_QUILLON_vRegister_FTContour_Zipmenu(TRUE, FALSE);
+        if (get_u32(FCID("CTRE")) != 0) T_QUILLON_vRegister_BackTrack_Zipmenu(FALSE);
         n.bFTContourActive = false;
         n.bFTCinitiator = false;
         n.bNavigationActive = false;
@@ -269,8 +266,9 @@ void apply_row(U32 s, U16& p) {
         n.bRecordActive = (p & 0xFF) != 0;
         if (!n.bRecordActive) {
             T_QUILLON_vCancelNavigationPause();
-            path_notice("recording ended");
+            U_NAV_QUILLON_vLpthRecordingEnded();
             T_QUILLON_vRegister_Record_Menu(FALSE, TRUE);
+            T_QUILLON_vRegister_StopRecord_Zipmenu(TRUE);
         } else {
             if (n.bNavigationActive) {
                 stop();
@@ -278,6 +276,7 @@ void apply_row(U32 s, U16& p) {
                 n.bNavigationActive = false;
             }
             T_QUILLON_vRegister_Record_Menu(FALSE, FALSE);
+            T_QUILLON_vRegister_StopRecord_Zipmenu(FALSE);
         }
         put_bool(FCID("IPRA"), n.bRecordActive);
         break;
@@ -310,6 +309,7 @@ void apply_row(U32 s, U16& p) {
         n.bRecordActive = true;
         alarms_off();
         stop();
+        T_QUILLON_vRegister_StopRecord_Zipmenu(FALSE);
         T_QUILLON_vRegister_AutoPilot_Zipmenu(FALSE, TRUE);
         set_mode(QUILLON_RECORD_MODE);
         break;
@@ -354,8 +354,12 @@ void apply_row(U32 s, U16& p) {
     case QUILLON_STATUS_MOTOR_STATE:
         put_u32(FCID("IPMS"), p);
         break;
+    case QUILLON_STATUS_TWR_ERASED:
+        // The autopilot's data are gone: the export's first item.
+        if (export_active()) T_QUILLON_vPresetData();
+        break;
     default:
-        // 22, 25, 28 (an export's next step), 29, 30 and unknown values.
+        // 22, 25, 29, 30 and unknown values.
         break;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "autopilot/t_quillon_nav_state.h"
 #include "autopilot/u_quillon_msg.h"
+#include "autopilot/u_quillon_client.h"
 #include "autopilot/u_quillon_nav.h"
 #include "autopilot/u_quillonmsgs.h"
 #include "core/gmsg.h"
@@ -178,6 +179,8 @@ void T_QUILLON_vEndAutoUpload(void);
 
 // Recorded paths on the link.
 namespace quillon {
+// A zeroed path record from the allocator, null when there is none.
+LORPATH* new_lorpath(void);
 // A received path whose counts can be used: an even member count of at
 // most two per point a path holds; to follow, at least one point and a
 // target below the point count.
@@ -224,6 +227,62 @@ BOOLEAN T_QUILLON_bGmsgUpdateContour(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, v
 // The quick-menu entries while a contour is followed: the offset (only
 // when this unit computed the line), reverse and cancel.
 void T_QUILLON_vRegister_FTContour_Zipmenu(BOOLEAN bRemove, BOOLEAN bActive);
+
+// Recording a path, on the autopilot or locally, and the question at its end.
+namespace quillon {
+enum RECORD_CONFIRM_OPTIONS : U32 {
+    POSTREC_JUST_CONFIRM = 0,
+    POSTREC_START_BACKTRACK = 1,
+    POSTREC_GOTO_WAYPOINT = 2,
+    POSTREC_GOTO_LORPATH = 3,
+    POSTREC_TRAVEL_ROUTE = 4,
+    POSTREC_START_FTC = 5,
+};
+// Link task only.
+struct RecordState {
+    bool bFFrecord = false; // the running recording is the unit's own
+    RECORD_CONFIRM_OPTIONS eRecordConfirmation = POSTREC_JUST_CONFIRM;
+    U32 u32ConfirmIndex = 0;
+    U32 u32ConfirmSubIndex = 0;
+    U32 u32ConfirmFlags = 0;
+    LORPATH* pConfirmContour = nullptr; // the contour waiting behind the question, owned
+    U32 u32LorpathRecordCount = 0;      // points of the local recording
+    U32 u32DistTraveled = 0;            // its length, feet
+};
+RecordState& record_state(void);
+// The local recording's step, every tick.
+void record_tick(void);
+// The user's answer to "Save Current Lorpath?".
+void record_answer(bool bSave);
+// Keeps a navigation request behind the question while a recording runs
+// (TRUE); the contour block, if any, then belongs to the recording.
+bool defer_while_recording(RECORD_CONFIRM_OPTIONS eOption, U32 u32Index, U32 u32SubIndex,
+                           U32 u32Flags, LORPATH* pContour);
+// The user's back-track: after the question while recording, else at once.
+void back_track_request(void);
+} // namespace quillon
+void T_QUILLON_vRecord(U32 u32Flag);
+void T_QUILLON_vRecordConfirmation(quillon::RECORD_CONFIRM_OPTIONS ePostConfirm,
+                                   BOOLEAN bStopRecord);
+// The Yes and No of the question (navigation task's thread).
+void T_QUILLON_vSaveRecording(void);
+void T_QUILLON_vDiscardRecording(void);
+void T_QUILLON_vPostRecordConfirm(void);
+void T_QUILLON_vStartBackTrack(void);
+void T_QUILLON_vRegister_StopRecord_Zipmenu(BOOLEAN bRemove);
+void T_QUILLON_vRegister_BackTrack_Zipmenu(BOOLEAN bRemove);
+BOOLEAN T_QUILLON_bGmsgFollowLorpath(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+BOOLEAN T_QUILLON_bGmsgRecordLorpath(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
+
+// Export of chosen items to the autopilot and their deletion on both
+// sides, one item per answer; each takes over the mail's record.
+namespace quillon {
+void start_export(::QL_MULTIPOINT_DATA* pData);
+bool export_active(void);
+void start_multi_delete(::QL_MULTIPOINT_DATA* pData);
+} // namespace quillon
+void T_QUILLON_vPresetData(void);
+void T_QUILLON_vMarkMultiple(void);
 
 // The command mail (CMD_ID_QUILLON).
 void T_QUILLON_vHandleCommandMail(QUILLON_DATA_MSG* pMsg);

@@ -8,6 +8,7 @@
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "lang/autopilot.h"
 #include "lang/dialogs.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
@@ -331,7 +332,10 @@ BOOLEAN T_QUILLON_bGmsgCommand(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         T_QUILLON_vEndAutoUpload();
         break;
     case QL_CMD_RECORD_CONFIRM:
-        log_me("T_QUILLON: command %u of uploads and recordings is not handled yet", c->u32Command);
+        if (p != 0)
+            T_QUILLON_vRecordConfirmation(POSTREC_JUST_CONFIRM, FALSE);
+        else
+            T_NAV_CONF_vRemoveAllMatching(&lang::Save_Current_Lorpath);
         break;
     default:
         break;

@@ -113,7 +113,10 @@ BOOLEAN T_QUILLON_bCheckNavAllowed(void) {
         if (!s_bStartUp) T_QUILLON_vSetConfigItem(FCID("IPNE"), 1);
         U32 target = 0;
         H_DATABASE_bFetchU32(FCID("INIP"), &target, nullptr, nullptr);
-        if (target != 0) T_NAV_vEndNavigationNow();
+        if (target != 0)
+            T_NAV_vEndNavigationNow();
+        else if (quillon::nav_state().bRecordActive && quillon::record_state().bFFrecord)
+            T_QUILLON_vRecordConfirmation(quillon::POSTREC_JUST_CONFIRM, TRUE);
     } else {
         T_QUILLON_vSetConfigItem(FCID("IPNE"), 0);
     }

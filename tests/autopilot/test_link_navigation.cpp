@@ -7,6 +7,7 @@
 #include "autopilot/t_quillon_nav_internal.h"
 #include "autopilot/u_crcst.h"
 #include "autopilot/u_nav_quillon.h"
+#include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -14,7 +15,10 @@
 #include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "nav/nv_navig.h"
+#include "lang/autopilot.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_alarm.h"
+#include "nav/t_nav_items.h"
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_internal.h"
 #include "nav/u_nav_geometry.h"
@@ -217,7 +221,8 @@ TEST_F(LinkNavigation, TheMenuSetUpFollowsPermissionAndHistory) {
     } cases[] = {
         {true,
          true,
-         {"- 28/1> Cancel AutoPilot",
+         {"+ 28/1> BackTrack",
+          "- 28/1> Cancel AutoPilot",
           "- 28/1> AutoPilot Adjust",
           "+ 28/1> AutoPilot",
           "+ 28/1> Stayvor At Vessel",
@@ -238,6 +243,7 @@ TEST_F(LinkNavigation, TheMenuSetUpFollowsPermissionAndHistory) {
           "- 28/1> Stayvor At Cursor",
           "- 28/1> Save Stayvor",
           "- 28/1> Resume Navigation",
+          "- -1/1> Stop Recording Lorpath",
           "- 28/1> Reverse Navigation",
           "- -1/1> Cancel Quillon Navigation"}},
         {false,
@@ -247,6 +253,7 @@ TEST_F(LinkNavigation, TheMenuSetUpFollowsPermissionAndHistory) {
           "+ Alarms: Off Course Alarm",
           "+ Alarms: Arrival Alarm",
           "- 28/1> Stayvor At Vessel",
+          "- 28/1> BackTrack",
           "- 28/1> AutoPilot",
           "- 28/1> Cancel AutoPilot",
           "- 28/1> AutoPilot Adjust",
@@ -262,6 +269,7 @@ TEST_F(LinkNavigation, TheMenuSetUpFollowsPermissionAndHistory) {
           "- 28/1> Stayvor At Cursor",
           "- 28/1> Save Stayvor",
           "- 28/1> Resume Navigation",
+          "- -1/1> Stop Recording Lorpath",
           "- 28/1> Reverse Navigation",
           "- -1/1> Cancel Quillon Navigation"}},
     };
@@ -856,6 +864,342 @@ TEST_F(LinkPaths, TheAutopilotsContourShowsWithoutTheOffset) {
     r.u32commFlags = 0;
     deliver(T_QUILLON_bGmsgFollowContour, &r);
     EXPECT_EQ(L_MBOX_Receive(M_NAV), nullptr);
+}
+
+// --- Recording paths ---------------------------------------------------------------
+
+// The unit records by itself: an autopilot is there but navigation with it
+// is not enabled.
+class LinkRecording : public LinkPaths {
+  protected:
+    void SetUp() override {
+        LinkPaths::SetUp();
+        quillon::s_bNavEnabled = false;
+        H_DATABASE_bUpdateValueS32(FCID("SIID"), 1, P_NORMAL);
+        T_NAV_CONF_vReset();
+    }
+    void TearDown() override {
+        quillon::record_state() = quillon::RecordState{};
+        T_NAV_CONF_vReset();
+        LinkPaths::TearDown();
+    }
+    static void boat(POINT pt) {
+        H_DATABASE_bUpdateValueS32(FCID("ILON"), pt.x, P_NORMAL);
+        H_DATABASE_bUpdateValueS32(FCID("ILAT"), pt.y, P_NORMAL);
+    }
+    static POINT north(POINT from, S32 dy) { return {from.x, from.y + dy}; }
+    static float metres(POINT a, POINT b) {
+        return static_cast<float>(
+            dConvertFromInternal(T_NAV_fDistanceBetweenPoints(&a, &b), D_DISTANCE, U_METRES));
+    }
+    // The smallest northward step from `from` that the engine measures as
+    // 10 m or more.
+    static S32 ten_metres_from(POINT from) {
+        S32 dy = 1;
+        while (metres(from, north(from, dy)) < 10.0f)
+            ++dy;
+        return dy;
+    }
+    // What the navigation task does with the link's path mails; the
+    // points of the recording it was sent, in order.
+    static std::vector<POINT> run_navigation_mails() {
+        std::vector<POINT> points;
+        while (MSGHEADER* h = L_MBOX_Receive(M_NAV)) {
+            auto* m = reinterpret_cast<NAV_QUILLON_DATA_MSG*>(h);
+            if (m->eQlCmd == 2) {
+                if ((m->eQlSubCmd == 3 || m->eQlSubCmd == 4) && m->pData)
+                    points.push_back(*static_cast<POINT*>(m->pData));
+                navengine::lorpath_command(m->eQlSubCmd, m->pData);
+            } else if (m->pData) {
+                H_MEMORY_vFree(m->pData);
+            }
+            H_MEMORY_vFree(h);
+        }
+        return points;
+    }
+    static std::string active_name() {
+        char name[quillon::kActiveNameBytes] = {};
+        T_QUILLON_vGetActiveStr(name);
+        return name;
+    }
+    static const LORPATH* stored_named(const char* name) {
+        for (U16 i = 0; i < NAV_MAX_LORPATHS; ++i) {
+            const LORPATH* p = T_NAV_pGetLorpath(i);
+            if (p && p->tHeader.nCount > 0 && std::string(p->tHeader.sName) == name) return p;
+        }
+        return nullptr;
+    }
+    static bool save_question_up() {
+        return T_NAV_CONF_nQueued() == 1 &&
+               T_NAV_CONF_pFirstStatement() == &lang::Save_Current_Lorpath;
+    }
+};
+
+TEST_F(LinkRecording, APointIsTakenFromTenMetresOfTheLastOneAndTheSavedPathIsNamedFromSIID) {
+    const POINT start = centre();
+    boat(start);
+    T_QUILLON_vRecord(0);
+    EXPECT_EQ(T_NAV_CONF_nQueued(), 0) << "stopping no recording asks nothing";
+    T_QUILLON_vRecord(1);
+    ASSERT_TRUE(quillon::nav_state().bRecordActive);
+    ASSERT_TRUE(quillon::record_state().bFFrecord);
+    EXPECT_EQ(active_name(), "LP0002");
+    EXPECT_EQ(u32("IPRA"), 1u);
+    EXPECT_EQ(u32("SIID"), 1u) << "not advanced before the save";
+
+    // Three rounds: a step just short of 10 m from the last point taken is
+    // passed over, the next one taken.
+    std::vector<POINT> taken{start};
+    U32 feet = 0;
+    for (int round = 0; round < 3; ++round) {
+        const POINT last = taken.back();
+        const S32 ten = ten_metres_from(last);
+        const POINT shortOf = north(last, ten - 1), at = north(last, ten);
+        ASSERT_GT(metres(last, shortOf), 9.0f);
+        boat(shortOf);
+        quillon::record_tick();
+        EXPECT_EQ(quillon::record_state().u32LorpathRecordCount, taken.size()) << round;
+        boat(at);
+        quillon::record_tick();
+        EXPECT_EQ(quillon::record_state().u32LorpathRecordCount, taken.size() + 1) << round;
+        feet += static_cast<U32>(metres(last, at) / 0.3048);
+        taken.push_back(at);
+    }
+    const std::vector<POINT> sent = run_navigation_mails();
+    ASSERT_EQ(sent.size(), taken.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].x, taken[i].x) << i;
+        EXPECT_EQ(sent[i].y, taken[i].y) << i;
+    }
+
+    // Stop, then Yes: the path is stored with its length, SIID advances.
+    T_QUILLON_vRecord(0);
+    EXPECT_TRUE(save_question_up());
+    quillon::record_answer(true);
+    run_navigation_mails();
+    EXPECT_FALSE(quillon::nav_state().bRecordActive);
+    EXPECT_FALSE(quillon::record_state().bFFrecord);
+    EXPECT_EQ(u32("IPRA"), 0u);
+    EXPECT_EQ(u32("SIID"), 2u);
+    MutexHold hold(RES_NAV_DATA);
+    const LORPATH* p = stored_named("LP0002");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->tHeader.nCount, taken.size());
+    EXPECT_EQ(p->tHeader.u32TotalLengthFt, feet);
+    EXPECT_NE(p->tHeader.u64UID, 0u);
+    EXPECT_NE(p->tHeader.u32PointsHash, 0u);
+    EXPECT_EQ(p->tHeader.u32Color, 17u);
+    EXPECT_EQ(T_NAV_QUILLON_vGetRecordedLpth(), nullptr) << "the recording's path is released";
+}
+
+TEST_F(LinkRecording, ThePointLimitEndsTheRecordingWithOneQuestionAndNoKeepsSIID) {
+    POINT at = centre();
+    boat(at);
+    T_QUILLON_vRecord(1);
+    for (int i = 0; i < 400; ++i) {
+        at = north(at, 40); // some 28 m
+        boat(at);
+        quillon::record_tick();
+    }
+    EXPECT_EQ(quillon::record_state().u32LorpathRecordCount, NAV_MAX_LORPATH_POINTS);
+    EXPECT_FALSE(quillon::nav_state().bRecordActive);
+    EXPECT_TRUE(save_question_up());
+    EXPECT_EQ(run_navigation_mails().size(), NAV_MAX_LORPATH_POINTS);
+    // No: nothing is kept and the running number stays.
+    quillon::record_answer(false);
+    EXPECT_EQ(u32("SIID"), 1u);
+    EXPECT_EQ(stored_paths(), 0);
+    EXPECT_EQ(u32("IPRA"), 0u);
+    // A start while one runs is no second start.
+    T_QUILLON_vRecord(1);
+    at = north(at, 40);
+    boat(at);
+    quillon::record_tick();
+    const U32 points = quillon::record_state().u32LorpathRecordCount;
+    ASSERT_EQ(points, 2u);
+    T_QUILLON_vRecord(1);
+    EXPECT_EQ(quillon::record_state().u32LorpathRecordCount, points);
+}
+
+// A request to follow a path while recording waits behind the question and
+// is carried out after either answer: the follow gives the stored path the
+// hash of its points, which it lacked.
+TEST_F(LinkRecording, AFollowRequestWaitsBehindTheQuestionWhateverTheAnswer) {
+    for (bool yes : {true, false}) {
+        T_NAV_NVRAM_vErase();
+        T_NAV_vResetStore();
+        LORPATH made = path(4, yes ? "YES" : "NO");
+        const U16 index = T_NAV_u16LorpathAdd(&made);
+        ASSERT_NE(index, NAV_NO_ID);
+        boat(centre());
+        T_QUILLON_vRecord(1);
+        QUILLON_DATA_MSG m{};
+        m.msg.Cmd = CMD_ID_QUILLON;
+        m.eQuillonCmd = QL_CMD_GOTO_LORPATH;
+        m.u32ItemIndex = index;
+        T_QUILLON_vHandleCommandMail(&m);
+        EXPECT_TRUE(save_question_up()) << yes;
+        const auto hash = [&] {
+            MutexHold hold(RES_NAV_DATA);
+            return T_NAV_pGetLorpath(index)->tHeader.u32PointsHash;
+        };
+        EXPECT_EQ(hash(), 0u) << "not followed before the answer";
+        quillon::record_answer(yes);
+        EXPECT_NE(hash(), 0u) << yes;
+        EXPECT_EQ(quillon::record_state().eRecordConfirmation, quillon::POSTREC_JUST_CONFIRM);
+        run_navigation_mails();
+        T_NAV_CONF_vReset();
+    }
+}
+
+TEST_F(LinkPaths, AFollowedPathIsStoredOnceAndItsFlagsChooseWhatHappens) {
+    LORPATH p = path(6, "FOLLOW");
+    p.tHeader.u64UID = 0x1122334455667788ull;
+    p.tHeader.u32ClosestTP = 3;
+    std::vector<S32> words;
+    GMSG_QUILN_U_LORPATH r = record(p, words);
+    deliver(T_QUILLON_bGmsgStoreLorpath, &r);
+    ASSERT_EQ(stored_paths(), 1);
+    struct Case {
+        U32 flags;
+        bool recording;
+        int sub; // the navigation task's mail, -1 none
+        U32 mode;
+        int stored;
+    };
+    for (const Case& k : {
+             Case{0x0001, false, 0, quillon::QUILLON_LORPATH_REV_MODE, 1}, // toward its start
+             Case{0x0000, false, 0, quillon::QUILLON_LORPATH_FWD_MODE, 1}, // the known UID
+             Case{0x4000, true, -1, 0, 1},                                 // resumed: refused
+             Case{0x5000, false, 6, 0, 1}, // the autopilot's recording so far
+         }) {
+        quillon::nav_state().bRecordActive = k.recording;
+        quillon::nav_state().bPlayBackActive = false;
+        r.u32commFlags = k.flags;
+        deliver(T_QUILLON_bGmsgFollowLorpath, &r);
+        MSGHEADER* h = L_MBOX_Receive(M_NAV);
+        // A mail of the recording's end may come first.
+        while (h && reinterpret_cast<NAV_QUILLON_DATA_MSG*>(h)->eQlSubCmd == 5) {
+            H_MEMORY_vFree(h);
+            h = L_MBOX_Receive(M_NAV);
+        }
+        if (k.sub < 0) {
+            EXPECT_EQ(h, nullptr) << std::hex << k.flags;
+        } else {
+            ASSERT_NE(h, nullptr) << std::hex << k.flags;
+            auto* m = reinterpret_cast<NAV_QUILLON_DATA_MSG*>(h);
+            EXPECT_EQ(m->eQlSubCmd, k.sub) << std::hex << k.flags;
+            auto* s = static_cast<LPTH_NAV_START_MSG*>(m->pData);
+            ASSERT_NE(s, nullptr);
+            if (k.sub == 0) {
+                EXPECT_EQ(s->bToStart, (k.flags & 1) ? TRUE : FALSE);
+                EXPECT_EQ(s->nClosestTP, 3);
+                EXPECT_EQ(u32("IPMD"), k.mode);
+            } else {
+                EXPECT_EQ(u32("IPRA"), 1u);
+            }
+            H_MEMORY_vFree(s->pLorpath);
+            H_MEMORY_vFree(s);
+            H_MEMORY_vFree(h);
+        }
+        while (MSGHEADER* rest = L_MBOX_Receive(M_NAV)) {
+            auto* m = reinterpret_cast<NAV_QUILLON_DATA_MSG*>(rest);
+            if (m->pData) H_MEMORY_vFree(m->pData);
+            H_MEMORY_vFree(rest);
+        }
+        EXPECT_EQ(stored_paths(), k.stored) << std::hex << k.flags;
+    }
+    // A path not known yet is kept.
+    LORPATH q = path(6, "NEW");
+    q.aTrackPoints[2].y += 77;
+    q.tHeader.u64UID = 99;
+    GMSG_QUILN_U_LORPATH n = record(q, words);
+    quillon::nav_state().bRecordActive = false;
+    deliver(T_QUILLON_bGmsgFollowLorpath, &n);
+    EXPECT_EQ(stored_paths(), 2);
+    quillon::nav_state().bPlayBackActive = false;
+}
+
+TEST_F(LinkPaths, TheContourOffsetSliderKeepsToItsLimitsInEachUnit) {
+    quillon::nav_state().bFTCinitiator = true;
+    T_QUILLON_vRegister_FTContour_Zipmenu(FALSE, TRUE);
+    const MENU_LIMITS* limits = nullptr;
+    while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+            auto* m = reinterpret_cast<MSG_ADD_MENU_ITEM*>(g);
+            if (text(m->descriptor.pMenuName) == "Contour Offset")
+                limits = m->descriptor.parameters.slider.pLimits;
+        }
+        H_MEMORY_vFree(h);
+    }
+    ASSERT_NE(limits, nullptr);
+    struct Case {
+        UNIT_TYPE unit;
+        F32 low, high;
+    };
+    const Case want[] = {
+        {U_FEET, -300, 300}, {U_METRES, -91, 91}, {U_FATHOMS, -50, 50}, {U_NONE, -10, 10}};
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(limits[i].Units, want[i].unit) << i;
+        EXPECT_EQ(limits[i].fMinimum, want[i].low) << i;
+        EXPECT_EQ(limits[i].fMaximum, want[i].high) << i;
+        EXPECT_EQ(limits[i].fIncrement, 1.0f) << i;
+    }
+}
+
+// The waypoint manager's export and deletion: lists of two waypoints with
+// a free slot between them, and one path.
+class LinkMulti : public LinkPaths {
+  protected:
+    ::QL_MULTIPOINT_DATA* lists() {
+        w0 = waypoint(off(0, 0), WP_KIND_WAYPOINT, 1, "W0");
+        w1 = waypoint(off(0, 100), WP_KIND_WAYPOINT, 1, "W1");
+        LORPATH made = path(4, "P0");
+        p0 = T_NAV_u16LorpathAdd(&made);
+        auto* d =
+            static_cast<::QL_MULTIPOINT_DATA*>(H_MEMORY_pvMalloc(sizeof(::QL_MULTIPOINT_DATA)));
+        auto* wl = static_cast<U16*>(H_MEMORY_pvMalloc(3 * sizeof(U16)));
+        auto* pl = static_cast<U16*>(H_MEMORY_pvMalloc(sizeof(U16)));
+        wl[0] = w0;
+        wl[1] = 2999; // no waypoint
+        wl[2] = w1;
+        pl[0] = p0;
+        *d = ::QL_MULTIPOINT_DATA{3, 0, wl, 1, 0, pl};
+        return d;
+    }
+    U16 w0 = 0, w1 = 0, p0 = 0;
+};
+
+TEST_F(LinkMulti, ADeletionMarksOneItemPerAnswerAndPassesOverEmptySlots) {
+    quillon::start_multi_delete(lists());
+    ASSERT_NE(w0, w1) << w0;
+    ASSERT_NE(w1, NAV_NO_ID);
+    ASSERT_NE(p0, NAV_NO_ID);
+    EXPECT_EQ(kind_of(w0), WP_KIND_FREE);
+    EXPECT_EQ(kind_of(w1), WP_KIND_WAYPOINT) << "one item per step";
+    T_QUILLON_vMarkMultiple();
+    EXPECT_EQ(kind_of(w1), WP_KIND_FREE);
+    EXPECT_EQ(stored_paths(), 1);
+    T_QUILLON_vMarkMultiple();
+    EXPECT_EQ(stored_paths(), 0);
+    T_QUILLON_vMarkMultiple(); // the end: the record goes
+    T_QUILLON_vMarkMultiple(); // nothing left to step
+}
+
+TEST_F(LinkMulti, AnExportSendsEachItemOnceAndGoesOnPastOneItCannotSend) {
+    quillon::start_export(lists());
+    ASSERT_TRUE(quillon::export_active());
+    // The erase's report, then an acknowledgement per item: W0, W1, P0.
+    for (int step = 0; step < 3; ++step) {
+        T_QUILLON_vPresetData();
+        EXPECT_TRUE(quillon::export_active()) << step;
+    }
+    T_QUILLON_vPresetData();
+    EXPECT_FALSE(quillon::export_active());
+    // Exported items stay on the unit.
+    EXPECT_EQ(kind_of(w0), WP_KIND_WAYPOINT);
+    EXPECT_EQ(stored_paths(), 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@ target_compile_definitions(test_system_autopilot PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
                            KORVID_QLSIM="${CMAKE_SOURCE_DIR}/tools/qlsim/qlsim"
                            KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
+                           KORVID_NAVSEED="${CMAKE_SOURCE_DIR}/tools/navseed/navseed"
                            KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
                            KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
                            NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <random>
 #include <sstream>
 #include <string>
@@ -27,13 +28,18 @@ using unit_test::sh;
 // Two namespaces joined by a veth pair; the unit at 10.77.0.1, qlsim at .2.
 class Autopilot : public ::testing::Test {
   protected:
+    // What a test puts in the unit's root before it starts.
+    virtual void prepare(const std::string&) {}
     void SetUp() override {
         NEED_NETWORK();
         prefix_ = "kvq" + std::to_string(getpid()) + "-";
         ASSERT_EQ(sh(script() + " up " + prefix_ + " 2"), 0);
         up_ = true;
         unit_ = std::make_unique<unit_test::Unit>(
-            [](const std::string& root) { std::filesystem::create_directories(root + "/cards/0"); },
+            [this](const std::string& root) {
+                std::filesystem::create_directories(root + "/cards/0");
+                prepare(root);
+            },
             std::vector<std::string>{"KORVID_IFACE=eth0", "KORVID_SERIAL=240115010011"},
             std::vector<std::string>{}, prefix_ + "1");
         ASSERT_TRUE(unit_->started());
@@ -65,8 +71,10 @@ class Autopilot : public ::testing::Test {
         s << f.rdbuf();
         return s.str();
     }
-    // The first qlsim log line after `from` (an offset) holding every part.
-    std::string ql_line(const std::vector<std::string>& parts, size_t from = 0) const {
+    // The qlsim log lines after `from` (an offset) holding every part.
+    std::vector<std::string> ql_lines(const std::vector<std::string>& parts,
+                                      size_t from = 0) const {
+        std::vector<std::string> out;
         const std::string log = ql_log();
         for (size_t at = from, end; at < log.size(); at = end + 1) {
             end = log.find('\n', at);
@@ -75,9 +83,14 @@ class Autopilot : public ::testing::Test {
             bool all = true;
             for (const std::string& p : parts)
                 all = all && line.find(p) != std::string::npos;
-            if (all) return line;
+            if (all) out.push_back(line);
         }
-        return "";
+        return out;
+    }
+    // The first of them.
+    std::string ql_line(const std::vector<std::string>& parts, size_t from = 0) const {
+        const std::vector<std::string> all = ql_lines(parts, from);
+        return all.empty() ? "" : all.front();
     }
     bool ql_waits(const std::vector<std::string>& parts, size_t from = 0) {
         return eventually([&] { return !ql_line(parts, from).empty(); });
@@ -98,11 +111,11 @@ class Autopilot : public ::testing::Test {
     }
     // A GPS receiver (tools/gpssim) on the unit's first serial port, fixed
     // at a position; the test waits for the boat's position.
-    void gps_at(const std::string& lat_lon) {
+    void gps_at(const std::string& lat_lon, const std::string& more = "") {
         const std::string cmd = std::string("/usr/bin/python3 ") + KORVID_GPSSIM + " plain 4800 " +
                                 unit().path("/host/ttyS0") + " " + unit().path("/host/ttyS0.baud") +
-                                " " + dir_ + "/gps.log --seconds 1200 --position " + lat_lon +
-                                " >/dev/null 2>&1 & echo $! >" + dir_ + "/gps.pid";
+                                " " + dir_ + "/gps.log --seconds 1200 --position " + lat_lon + " " +
+                                more + " >/dev/null 2>&1 & echo $! >" + dir_ + "/gps.pid";
         ASSERT_EQ(sh(cmd), 0);
         ASSERT_TRUE(eventually([&] {
             const std::string v = unit().setting("ILAT");
@@ -148,6 +161,59 @@ class Autopilot : public ::testing::Test {
     }
 
     static std::string script() { return std::string(KORVID_SYSTEM_TEST_DIR) + "/netns.sh"; }
+    const std::string& dir() const { return dir_; }
+    size_t ql_count(const std::vector<std::string>& parts, size_t from = 0) const {
+        return ql_lines(parts, from).size();
+    }
+    // True while a box of the navigation task holds the keys (its
+    // confirmations take them as a dialog box, usage 6).
+    bool navigation_box_up() {
+        std::istringstream in(unit().dump("keys"));
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("EXIT ", 0) == 0) return line.rfind("EXIT M_NAV:6", 0) == 0;
+        return false;
+    }
+    // A row of the main menu's Accessories tab chosen by keys.
+    void accessories_action(const std::string& row) {
+        ASSERT_TRUE(support::open_main_menu(unit()));
+        std::string shown;
+        ASSERT_TRUE(support::press_until(
+            unit(), "menu", "LEFT", "M_MENU",
+            [](const std::string& t) { return has_line(t, "tab Accessories"); }, 12, shown))
+            << shown;
+        ASSERT_TRUE(support::menu_keys(unit(), "DOWN"));
+        ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", row));
+        ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    }
+    // The GPS on a track (gpssim's arguments), the autopilot's navigation
+    // switched off and the chart view shown: the unit records by itself.
+    void gps_on_track_without_autopilot_navigation(const std::string& gps_args) {
+        ASSERT_NO_FATAL_FAILURE(gps_at("45.5,8.25", gps_args));
+        // The navigation task has taken the GPS (its first fix names the
+        // heading box's item).
+        ASSERT_TRUE(eventually([&] {
+            return unit().setting("BHDG") == std::to_string(FCID("IHDG"));
+        })) << unit().setting("BHDG");
+        ASSERT_TRUE(unit().control("setting SINE 0"));
+        ASSERT_TRUE(eventually([&] { return unit().setting("IPNE") == "0"; }));
+        ASSERT_TRUE(keys_free());
+        ASSERT_TRUE(unit().control("setting CVEW 28"));
+        ASSERT_TRUE(support::view_settled(unit(), "28"));
+    }
+    void record_lorpath_by_keys() {
+        ASSERT_NO_FATAL_FAILURE(accessories_action("Record Lorpath"));
+        ASSERT_TRUE(eventually([&] { return unit().setting("IPRA") == "1"; })) << unit().log();
+        unit().keys("EXIT EXIT EXIT");
+    }
+    // Presses MENU on the chart view until the quick menu shows; its rows.
+    std::string quick_menu() {
+        std::string shown;
+        support::press_until(
+            unit(), "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown);
+        return shown;
+    }
 
   private:
     std::string prefix_;
@@ -221,6 +287,9 @@ constexpr int kChartX = 160, kChartW = 640;
 // The main menu, over the data boxes.
 constexpr int kMainMenuW = 450, kMainMenuH = 440;
 constexpr int kBearingBoxY = 192, kBearingBoxW = 158, kBearingBoxH = 98;
+// Inside the navigation task's question box, which stands over whatever
+// the screen shows (here a boat under way).
+constexpr int kQuestionX = 130, kQuestionY = 200, kQuestionW = 540, kQuestionH = 80;
 
 // Puts the chart cursor `map_metres` from the boat at a rhumb bearing of
 // `degrees`: map metres are conformal, so the rhumb line is straight on
@@ -558,12 +627,10 @@ TEST_F(Autopilot, GotoAtTheCursorAndTheHeadingOfTheCursor) {
         unit(), "menu", "MENU", "M_MENU",
         [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
         << shown;
-    EXPECT_TRUE(eventually([&] {
-        shown = unit().dump("menu");
-        return shown.find("Cancel AutoPilot") != std::string::npos &&
-               shown.find("AutoPilot Adjust") != std::string::npos;
-    })) << shown;
     EXPECT_EQ(shown.find("Cancel Quillon Navigation"), std::string::npos) << shown;
+    // The rows past the seventh show as the selection moves down.
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "Cancel AutoPilot")) << shown;
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "AutoPilot Adjust"));
     unit().keys("EXIT");
     ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
     ql("status-change 23 0");
@@ -622,15 +689,16 @@ TEST_F(Autopilot, TheAutopilotStoresSearchesReadsAndDeletesWaypoints) {
         return n == 12;
     })) << ql_log();
     EXPECT_EQ(ql_line({"recv STORE_WP_ACK", "flags=0x2"}, from), "") << ql_log();
-    // Each is a file of the flash store (beside the group records).
+    // Each is a record of the flash store, read back in the store's format.
+    std::string filed;
     EXPECT_TRUE(eventually([&] {
-        size_t files = 0;
-        const std::string dir = unit().root() + "/usr/korvid/wpts";
-        if (std::filesystem::exists(dir))
-            for (const auto& e : std::filesystem::directory_iterator(dir))
-                files += e.is_regular_file();
-        return files >= 12;
-    }));
+        filed =
+            support::command_output(std::string(KORVID_NAVSEED) + " " + unit().root() + " --list")
+                .value_or("");
+        for (const Place& p : places)
+            if (filed.find("wp " + p.name + " ") == std::string::npos) return false;
+        return true;
+    })) << filed;
 
     // A search of 2,000 m around the boat's point finds all twelve.
     from = ql_size();
@@ -701,6 +769,316 @@ TEST_F(Autopilot, TheAutopilotStoresSearchesReadsAndDeletesWaypoints) {
     ql("query-waypoints 2000 1 3 45.5 8.25");
     EXPECT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=11"}, from)) << ql_log();
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
+// "x,y x,y ..." after "points=" of a qlsim line.
+std::vector<std::pair<long, long>> points_of(const std::string& line) {
+    std::vector<std::pair<long, long>> out;
+    const size_t at = line.find("points=");
+    if (at == std::string::npos) return out;
+    std::istringstream in(line.substr(at + 7));
+    std::string pair;
+    while (in >> pair) {
+        const size_t comma = pair.find(',');
+        if (comma == std::string::npos) break;
+        out.emplace_back(std::stol(pair.substr(0, comma)), std::stol(pair.substr(comma + 1)));
+    }
+    return out;
+}
+
+// The first entry's index of a query list line ("entries=INDEX:NAME:...").
+std::string first_index(const std::string& line) {
+    const size_t at = line.find("entries=");
+    if (at == std::string::npos) return "";
+    return line.substr(at + 8, line.find(':', at) - at - 8);
+}
+
+// The rhumb distance in metres between two link positions (1/6,000,000
+// degree), by GeographicLib on the unit's sphere.
+double rhumb_metres(std::pair<long, long> a, std::pair<long, long> b) {
+    char cmd[200];
+    std::snprintf(cmd, sizeof cmd, "echo %.7f %.7f %.7f %.7f | RhumbSolve -e 6378388 0 -i -p 3",
+                  a.second / 6e6, a.first / 6e6, b.second / 6e6, b.first / 6e6);
+    double azimuth = 0, metres = -1;
+    std::istringstream(support::command_output(cmd).value_or("")) >> azimuth >> metres;
+    return metres;
+}
+
+// Recorded paths over the link, enciphered both ways: one of twenty points
+// stored, found by a search of 500 m and read back to the map metre the
+// store keeps; a free slot's none answer; a path longer than a path holds
+// refused with the unit answering on. Then a contour the autopilot follows:
+// the unit shows its mode and offers to reverse and cancel, not the offset,
+// which is only for lines this unit computed.
+TEST_F(Autopilot, PathsCrossTheLinkAndTheAutopilotsContourShows) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    size_t from = ql_size();
+    ql("store-lorpath TWENTY 20 45.5 8.25 40 4660");
+    ASSERT_TRUE(ql_waits({"recv STORE_LORPATH_ACK", "flags=0x1"}, from)) << ql_log();
+    const auto sent = points_of(ql_line({"sent STORE_LORPATH"}, from));
+    ASSERT_EQ(sent.size(), 20u);
+    EXPECT_TRUE(eventually([&] {
+        const std::string dir = unit().root() + "/usr/korvid/lorpaths";
+        return std::filesystem::exists(dir) && !std::filesystem::is_empty(dir);
+    }));
+
+    // Found within 500 m of a point 300 m north of its start, not within 200.
+    from = ql_size();
+    ql("query-lorpaths 500 45.5027 8.25");
+    ASSERT_TRUE(ql_waits({"recv LORPATH_LIST", "count=1"}, from)) << ql_log();
+    const std::string listed = ql_line({"recv LORPATH_LIST"}, from);
+    EXPECT_NE(listed.find(":TWENTY:"), std::string::npos) << listed;
+    from = ql_size();
+    ql("query-lorpaths 200 45.5027 8.25");
+    ASSERT_TRUE(ql_waits({"recv LORPATH_LIST", "count=0"}, from)) << ql_log();
+
+    // Read back: forty members, the request's flags, the identity sent, each
+    // point within the map metre the store keeps (under 100 link units).
+    const std::string index = first_index(listed);
+    from = ql_size();
+    ql("get-lorpath " + index + " 0x77");
+    ASSERT_TRUE(ql_waits({"recv LORPATH_DATA", "flags=0x77", "members=40"}, from)) << ql_log();
+    const std::string data = ql_line({"recv LORPATH_DATA"}, from);
+    EXPECT_NE(data.find("name='TWENTY'"), std::string::npos) << data;
+    EXPECT_NE(data.find("uid=0x0000000000001234"), std::string::npos) << data;
+    const auto back = points_of(data);
+    ASSERT_EQ(back.size(), sent.size()) << data;
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_NEAR(back[i].first, sent[i].first, 100) << i;
+        EXPECT_NEAR(back[i].second, sent[i].second, 100) << i;
+    }
+    // A free slot: type 255, no points.
+    from = ql_size();
+    ql("get-lorpath 49 1");
+    ASSERT_TRUE(ql_waits({"recv LORPATH_DATA", "type=255", "members=0"}, from)) << ql_log();
+
+    // 705 members: refused; the unit answers on.
+    from = ql_size();
+    ql("store-lorpath LONG 353 45.6 8.25 705");
+    ASSERT_TRUE(ql_waits({"recv STORE_LORPATH_ACK", "flags=0x2"}, from)) << ql_log();
+    ql("status 1 75");
+    ASSERT_TRUE(ql_waits({"recv STATUS_ACK"}, from)) << ql_log();
+    EXPECT_TRUE(unit().alive());
+
+    // The autopilot follows a contour of its own.
+    ASSERT_NO_FATAL_FAILURE(gps_at("45.5,8.25"));
+    ASSERT_TRUE(keys_free());
+    ASSERT_TRUE(unit().control("setting CVEW 28"));
+    ASSERT_TRUE(support::view_settled(unit(), "28"));
+    from = ql_size();
+    ql("follow-contour 12_ft 1 0 45.5,8.25 45.5005,8.2505 45.501,8.251 45.5015,8.2515");
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_CONTOUR_ACK", "flags=0x1"}, from)) << ql_log();
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPMD") == "9"; }))
+        << unit().setting("IPMD");
+    EXPECT_EQ(unit().setting("IPNO"), "1");
+    const std::string shown = quick_menu();
+    EXPECT_NE(shown.find("Reverse Navigation"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Cancel Quillon Navigation"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Contour Offset"), std::string::npos) << shown;
+    unit().keys("EXIT");
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
+// "Auto upload Data" switched on starts an upload; twenty waypoints and a
+// path loaded in it are all kept when the autopilot ends it.
+TEST_F(Autopilot, AnAutomaticUploadKeepsWhatItLoaded) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    size_t from = ql_size();
+    ASSERT_TRUE(unit().control("setting SIAU 1"));
+    ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=39"}, from)) << ql_log();
+    EXPECT_TRUE(ql_waits({"recv CONFIG_ITEM", "SIAU=1"}, from)) << ql_log();
+    from = ql_size();
+    for (int i = 0; i < 20; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "upload-waypoint UP%02d %.4f 8.25", i, 45.5 + 0.0005 * i);
+        ql(line);
+    }
+    ql("upload-lorpath UPPATH 5 45.52 8.25");
+    ASSERT_TRUE(eventually([&] { return ql_count({"recv UPLOAD_WP_ACK"}, from) == 20; }))
+        << ql_log();
+    EXPECT_EQ(ql_count({"recv UPLOAD_WP_ACK", "flags=0x1"}, from), 20u) << ql_log();
+    ASSERT_TRUE(ql_waits({"recv UPLOAD_LP_ACK", "flags=0x1"}, from)) << ql_log();
+    ql("command 40 0");
+    ASSERT_TRUE(ql_waits({"recv ACK"}, ql_size())) << ql_log();
+    // None rolled back.
+    from = ql_size();
+    ql("query-waypoints 5000 1 3 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=20"}, from)) << ql_log();
+    ql("query-lorpaths 5000 45.52 8.25");
+    EXPECT_TRUE(ql_waits({"recv LORPATH_LIST", "count=1"}, from)) << ql_log();
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
+// A store nearly full (its group records take slots too): an upload of 80
+// waypoints stores the first ones and not the rest, so its end removes
+// what it stored and tells the user to make room.
+class AutopilotFullStore : public Autopilot {
+  protected:
+    void prepare(const std::string& root) override {
+        std::string args;
+        for (int i = 0; i < 2700; ++i)
+            args += " --waypoint F" + std::to_string(i) + "," + std::to_string(1000 + i) + ",5000";
+        ASSERT_EQ(sh(std::string(KORVID_NAVSEED) + " " + root + args), 0);
+    }
+};
+
+TEST_F(AutopilotFullStore, AnUploadThatDidNotFitIsRolledBackWithANote) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(keys_free());
+    size_t from = ql_size();
+    ASSERT_TRUE(unit().control("setting SIAU 1"));
+    ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=39"}, from)) << ql_log();
+    from = ql_size();
+    for (int i = 0; i < 80; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "upload-waypoint ROOM%03d %.4f 8.25", i,
+                      45.5 + 0.0001 * i);
+        ql(line);
+    }
+    ASSERT_TRUE(eventually([&] { return ql_count({"recv UPLOAD_WP_ACK"}, from) == 80; }))
+        << ql_log();
+    const size_t stored = ql_count({"recv UPLOAD_WP_ACK", "flags=0x1"}, from);
+    ASSERT_GE(stored, 1u) << ql_log();
+    ASSERT_LT(stored, 80u) << ql_log();
+    from = ql_size();
+    ql("query-waypoints 2000 1 3 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=" + std::to_string(stored)}, from))
+        << ql_log();
+    ql("command 40 0");
+    from = ql_size();
+    ql("query-waypoints 2000 1 3 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv WAYPOINT_INFO", "value=0"}, from)) << ql_log();
+    // Removing them from a full store takes the unit a while.
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::vector<U16> px;
+            return unit().screenshot(px);
+        },
+        300000, 1000));
+    // Inside the note, which stands over the moving sonar picture.
+    EXPECT_TRUE(steady_golden("autopilot_upload_rolled_back", 218, 214, 524, 52));
+}
+
+// Recording by keys as a new user would, with the autopilot there but its
+// navigation switched off: "Record Lorpath" under Accessories while the
+// boat moves north in steps of 25 m, "Stop Recording Lorpath" and Yes. The
+// path is stored as LP0002 (SIID was 1) with points 10 m or more apart
+// and its length in feet, and SIID is 2. With the navigation on again,
+// "BackTrack" sends a path of the boat's track to the autopilot to follow.
+TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
+    KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // Standing still for a minute, then north at 25 m a fix.
+    {
+        std::ofstream track(dir() + "/track");
+        for (int i = 0; i < 60; ++i)
+            track << "45.5,8.25\n";
+        for (int i = 1; i <= 300; ++i) {
+            const auto out = support::command_output("echo 45.5 8.25 0 " + std::to_string(25 * i) +
+                                                     " | RhumbSolve -e 6378388 0 -p 9");
+            double lat = 0, lon = 0;
+            std::istringstream(out.value_or("")) >> lat >> lon;
+            track << std::setprecision(10) << lat << "," << lon << "\n";
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        gps_on_track_without_autopilot_navigation("--track " + dir() + "/track"));
+    EXPECT_EQ(unit().setting("SIID"), "1");
+    // "Record Lorpath" once the boat moves.
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::ifstream log(dir() + "/gps.log");
+            std::string l;
+            int fixes = 0;
+            while (std::getline(log, l))
+                fixes += l.rfind("fix ", 0) == 0;
+            return fixes >= 60;
+        },
+        120000, 200));
+    ASSERT_NO_FATAL_FAILURE(record_lorpath_by_keys());
+
+    // Some twenty fixes on, stopped from the main menu, and kept.
+    const long start = std::stol(unit().setting("ILAT"));
+    ASSERT_TRUE(
+        eventually([&] { return std::stol(unit().setting("ILAT")) > start + 700; }, 120000));
+    ASSERT_NO_FATAL_FAILURE(accessories_action("Stop Recording Lorpath"));
+    ASSERT_TRUE(eventually([&] { return navigation_box_up(); })) << unit().dump("keys");
+    EXPECT_TRUE(steady_golden("autopilot_save_lorpath_question", kQuestionX, kQuestionY, kQuestionW,
+                              kQuestionH));
+    ASSERT_TRUE(support::press_when_taken(unit(), "RIGHT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return unit().setting("SIID") == "2"; })) << unit().log();
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPRA") == "0"; }));
+
+    // Read back over the link: LP0002, its points 10 m or more apart, its
+    // length the sum of its steps in whole feet.
+    size_t from = ql_size();
+    ql("query-lorpaths 5000 45.5 8.25");
+    ASSERT_TRUE(ql_waits({"recv LORPATH_LIST", "count=1"}, from)) << ql_log();
+    const std::string listed = ql_line({"recv LORPATH_LIST"}, from);
+    ASSERT_NE(listed.find(":LP0002:"), std::string::npos) << listed;
+    from = ql_size();
+    ql("get-lorpath " + first_index(listed) + " 1");
+    ASSERT_TRUE(ql_waits({"recv LORPATH_DATA", "name='LP0002'"}, from)) << ql_log();
+    const std::string data = ql_line({"recv LORPATH_DATA"}, from);
+    const auto pts = points_of(data);
+    ASSERT_GE(pts.size(), 10u) << data;
+    double feet = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double m = rhumb_metres(pts[i - 1], pts[i]);
+        EXPECT_GE(m, 10.0 * 0.998) << i;
+        feet += std::floor(m / 0.3048 * 0.9982);
+    }
+    EXPECT_NEAR(static_cast<double>(field(data, "length")), feet, 1.0 + 0.002 * feet) << data;
+
+    // Navigation through the autopilot on again: "BackTrack".
+    ASSERT_TRUE(unit().control("setting SINE 1"));
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPNE") == "1"; }));
+    from = ql_size();
+    const std::string shown = quick_menu();
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "BackTrack")) << shown;
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_LORPATH", "flags=0x8"}, from)) << ql_log() << unit().log();
+    const auto track = points_of(ql_line({"recv FOLLOW_LORPATH", "flags=0x8"}, from));
+    ASSERT_GE(track.size(), 2u);
+    // Newest first, back toward the start: southward, 10 m or more apart.
+    for (size_t i = 1; i < track.size(); ++i) {
+        EXPECT_LT(track[i].second, track[i - 1].second) << i;
+        EXPECT_GE(rhumb_metres(track[i - 1], track[i]), 10.0 * 0.998) << i;
+    }
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
+// A local recording under way long enough: at 352 points it stops by
+// itself and asks "Save Current Lorpath?"; No keeps nothing and SIID as it
+// was.
+TEST_F(Autopilot, ALocalRecordingStopsByItselfAtItsLastPoint) {
+    KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // North at 25 m a fix, a fix a second.
+    {
+        std::ofstream track(dir() + "/track");
+        for (int i = 0; i < 40; ++i)
+            track << "45.5,8.25\n";
+        const auto out =
+            support::command_output("for s in $(seq 25 25 15000); do echo 45.5 8.25 0 $s; done | "
+                                    "RhumbSolve -e 6378388 0 -p 9");
+        track << out.value_or("");
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        gps_on_track_without_autopilot_navigation("--track " + dir() + "/track"));
+    ASSERT_NO_FATAL_FAILURE(record_lorpath_by_keys());
+    // 351 steps of a second each, some more where a step saw no new fix.
+    ASSERT_TRUE(eventually([&] { return navigation_box_up(); }, 520000, 1000)) << unit().log();
+    EXPECT_EQ(unit().setting("IPRA"), "1") << "the recording ends with the answer";
+    // The same box as a recording stopped by keys.
+    EXPECT_TRUE(steady_golden("autopilot_save_lorpath_question", kQuestionX, kQuestionY, kQuestionW,
+                              kQuestionH));
+    ASSERT_TRUE(support::press_when_taken(unit(), "EXIT", "M_NAV"));
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPRA") == "0"; }));
+    EXPECT_EQ(unit().setting("SIID"), "1");
+    size_t from = ql_size();
+    ql("query-lorpaths 60000 45.5 8.25");
+    EXPECT_TRUE(ql_waits({"recv LORPATH_LIST", "count=0"}, from)) << ql_log();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A simulated GPS receiver on the far end of a unit's serial port.
 
-  gpssim.py KIND BAUD PORT BAUDFILE LOG [--seconds N]
+  gpssim.py KIND BAUD PORT BAUDFILE LOG [--seconds N] [--position LAT,LON]
+            [--track FILE [--interval S]]
 
 KIND is one of
   plain  NMEA 0183 only; ignores every command
@@ -20,6 +21,11 @@ differ the receiver hears noise (dropped) and its words do not arrive
 (nothing is sent). Every command and frame it understands is logged to LOG,
 one line each ("text $PUBX,04", "ubx 06 08 ok", "sirf 133 ok", "baud 38400",
 "mode binary"), with "bad" for a frame whose checksum is wrong.
+
+With --track the fixes follow a scripted track: FILE holds one "LAT,LON"
+(or "LAT LON ...") a line, one fix each interval (default 1 s), the last one kept once the
+track ends; positions are then given to 0.00001 minute (2 cm), so that
+steps of a few metres keep their length. Each fix is logged ("fix N").
 """
 import argparse
 import os
@@ -56,6 +62,9 @@ class Receiver:
         self.binary = False
         self.buf = b""
         self.pending_baud = None
+        self.track = []
+        self.fix = 0
+        self.interval = 1.0
 
     def note(self, line):
         self.log.write(line + "\n")
@@ -73,6 +82,12 @@ class Receiver:
             os.write(self.fd, data)
 
     def talk(self):
+        if self.track:
+            at = min(self.fix, len(self.track) - 1)
+            self.where = nmea_position(*self.track[at], decimals=5)
+            if self.fix < len(self.track):
+                self.note("fix %d" % self.fix)
+            self.fix += 1
         if self.binary:
             payload = bytearray(91)
             payload[0] = 41
@@ -156,7 +171,7 @@ class Receiver:
             now = time.monotonic()
             if now >= next_talk:
                 self.talk()
-                next_talk = now + (0.2 if self.binary else 1.0)
+                next_talk = now + (0.2 if self.binary else self.interval)
             r, _, _ = select.select([self.fd], [], [], 0.02)
             if r:
                 data = os.read(self.fd, 4096)
@@ -171,11 +186,11 @@ class Receiver:
             self.pending_baud = None
 
 
-def nmea_position(lat, lon):
+def nmea_position(lat, lon, decimals=3):
     """Latitude and longitude fields of a sentence: ddmm.mmm,N,dddmm.mmm,E."""
     def field(v, degree_digits):
         d = int(abs(v))
-        return "%0*d%06.3f" % (degree_digits, d, (abs(v) - d) * 60)
+        return "%0*d%0*.*f" % (degree_digits, d, decimals + 3, decimals, (abs(v) - d) * 60)
     return "%s,%s,%s,%s" % (field(lat, 2), "N" if lat >= 0 else "S",
                             field(lon, 3), "E" if lon >= 0 else "W")
 
@@ -190,11 +205,19 @@ def main():
     ap.add_argument("--seconds", type=float, default=120)
     ap.add_argument("--position", default="48.1173,11.516667",
                     help="LAT,LON in degrees the fixes give (north and east positive)")
+    ap.add_argument("--track", help="a file of LAT,LON lines, one fix each")
+    ap.add_argument("--interval", type=float, default=1.0, help="seconds between fixes")
     a = ap.parse_args()
     fd = os.open(a.port, os.O_RDWR | os.O_NOCTTY)
     with open(a.log, "w") as log:
         r = Receiver(a.kind, a.baud, fd, a.baudfile, log)
         r.where = nmea_position(*(float(v) for v in a.position.split(",")))
+        r.interval = a.interval
+        if a.track:
+            with open(a.track) as f:
+                # Further columns (RhumbSolve's area) are passed over.
+                r.track = [tuple(float(v) for v in line.replace(",", " ").split()[:2])
+                           for line in f if line.strip()]
         r.run(a.seconds)
     return 0
 
