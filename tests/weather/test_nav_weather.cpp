@@ -8,6 +8,8 @@
 #include "nav/nv_navig.h"
 #include "weather/u_xmweather.h"
 
+#include "icon_palette.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,14 +25,7 @@ struct Pane {
     NAV_VIEW_INFO nvi{};
     Pane(const POINT& centre, const POINT& boat, S32 scale) {
         G_BUFFERS_pCreateBitmap(G_SCREEN_WIDTH, G_SCREEN_HEIGHT, &bitmap, buffer.data());
-        // Icons draw through a palette: one colour per entry, none the ground.
-        static std::vector<COLOR> palette = [] {
-            std::vector<COLOR> p(256);
-            for (size_t i = 0; i < p.size(); ++i)
-                p[i] = static_cast<COLOR>(0x0841 * (i % 31) + i);
-            return p;
-        }();
-        G_ICON_vSetIconPalette(palette.data());
+        use_distinct_icon_palette();
         nvi.pBitmap = &bitmap;
         nvi.ptCenterMM = centre;
         nvi.ptBoatMM = boat;

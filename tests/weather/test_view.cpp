@@ -18,6 +18,8 @@
 #include "support/command.h"
 #include "support/need.h"
 
+#include "icon_palette.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,15 +64,7 @@ MSG_KEY_CHANGE key(U32 mask, CURSOR_POSITION cursor = CURSOR_UP) {
 class WeatherView : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Icons draw through a palette; without one they draw nothing and
-        // every picture compared would be empty.
-        static std::vector<COLOR> palette = [] {
-            std::vector<COLOR> p(256);
-            for (size_t i = 0; i < p.size(); ++i)
-                p[i] = static_cast<COLOR>(0x0841 * (i % 31) + i);
-            return p;
-        }();
-        G_ICON_vSetIconPalette(palette.data());
+        use_distinct_icon_palette();
         xmw_view_reset();
         xmw_load_icon_halves();
         drain(M_XMWEATHER_DATA);
