@@ -13,13 +13,6 @@
 
 #include <algorithm>
 
-// Nothing is navigated to through the chart view yet: no target text.
-void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8*, BOOLEAN) {
-    if (pacStr) pacStr[0] = '\0';
-}
-
 // The perspective overlay of the 3D frame is not built: the frame is shown
 // without one.
 void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO*, LAYER_ID) {}
-void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP*,
-                                                                 WINDOW_SPECIFICATION_POINTER) {}

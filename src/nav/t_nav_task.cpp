@@ -12,8 +12,11 @@
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "graphics/icons.h"
+#include "chart/t_nav_infobox.h"
+#include "lang/chart.h"
 #include "lang/gps.h"
 #include "lang/nav.h"
+#include "lang/readouts.h"
 #include "lang/system.h"
 #include "lang/wpmanager.h"
 #include "nav/t_nav_alarm.h"
@@ -293,6 +296,12 @@ void lorpath_command(int sub, void* pData) {
 
 namespace {
 
+// An info box that draws itself, published as a pointer item.
+void put_box(FOURCHARID key, BOX_DRAW_FUNCTION* draw, LANG_TEXT* label) {
+    H_DATABASE_bUpdateEverythingVoidPointer(key, reinterpret_cast<void*>(draw), P_NORMAL, D_POINTER,
+                                            label ? *label : nullptr, DB_NO_TIMEOUT);
+}
+
 void handle_quillon(const GENERIC_MESSAGE* m) {
     const auto* q = reinterpret_cast<const NAV_QUILLON_DATA_MSG*>(m);
     if (q->eQlCmd == NAV_QL_CMD_FTC) {
@@ -429,6 +438,12 @@ void T_NAV_vHandleGPSDetected(void) {
     put_s32(FCID("ITTG"), -1, D_TIME);
     H_DATABASE_bUpdateEverythingU32(FCID("BHDG"), FCID("IHDG"), P_NORMAL, D_FCID, nullptr,
                                     DB_NO_TIMEOUT);
+    // The boxes that draw themselves are made known to the readout
+    // framework before their items name them.
+    T_NAV_INFOBOX_vRegisterBoxes();
+    put_box(FCID("BPOS"), IBRF_vRenderPositionInfoBox, &lang::Position);
+    put_box(FCID("BTIM"), IBRF_vRenderTimeDateInfoBox, &lang::Time_Date);
+    put_box(FCID("BTMO"), IBRF_vRenderTimeOnlyInfoBox, &lang::Time);
     H_DATABASE_bUpdateEverythingU32(FCID("BTAW"), FCID("ITAW"), P_NORMAL, D_FCID, nullptr,
                                     DB_NO_TIMEOUT);
     for (const char* k : {"BTTG", "QTTG"})
@@ -436,6 +451,8 @@ void T_NAV_vHandleGPSDetected(void) {
                                         P_NORMAL, D_FCID, nullptr, DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingU32(FCID("BBRG"), FCID("IBRG"), P_NORMAL, D_FCID, nullptr,
                                     DB_NO_TIMEOUT);
+    put_box(FCID("BCTD"), IBRF_vRenderCrossTrackOverErrorDistanceToGoInfoBox, nullptr);
+    put_box(FCID("BTSP"), IBRF_vRenderTimeToGoOverSpeedInfoBox, nullptr);
     H_DATABASE_bUpdateEverythingU32(FCID("BXTE"), FCID("IXTE"), P_NORMAL, D_FCID, nullptr,
                                     DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingU32(FCID("BDTG"), FCID("IDTG"), P_NORMAL, D_FCID, nullptr,

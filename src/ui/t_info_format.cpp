@@ -9,12 +9,12 @@
 // rather than running past the caller's buffer.
 #include "ui/t_info.h"
 
-#include "chart/t_chart_nav.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
 #include "nav/u_nav_position.h"
 #include "navstore/t_nav_store.h"
+#include "ui/t_info_boxes.h"
 #include "ui/t_info_internal.h"
 
 #include <cmath>
@@ -341,7 +341,8 @@ S32 T_INFO_nInfoStrings(char* sValue, const char** psUnits, BOOLEAN* pbDataValid
                 nValueStringSize);
     if (fcid == FCID("IDWP")) {
         char active[64] = "";
-        T_NAV_INFOBOX_vGetQuillonActiveStr(active, nullptr, FALSE);
+        if (T_INFO_ACTIVE_TARGET_FUNCTION* target = T_INFO_pfnActiveTarget())
+            target(active, nullptr, FALSE);
         active[T_INFO_VALUE_TEXT_MAX] = '\0';
         strcpy(sValue, active);
         units = "";

@@ -2,6 +2,7 @@
 // the left edge of sonar and chart views, with the rules between them, and
 // the bars drawn with it.
 #include "ui/t_info.h"
+#include "ui/t_info_boxes.h"
 
 #include "autopilot/u_quillon.h"
 #include "core/h_database.h"
@@ -40,19 +41,12 @@ bool navigating() {
 // pointer item's value is compared with them, never called as it is, since
 // anything may have been written into the item.
 constexpr BOX_DRAW_FUNCTION* kBoxDrawFunctions[] = {&IBRF_vRenderTripLogInfoBox};
-// Those the owners above the framework add; a slot once filled stays.
-constexpr size_t kAddedBoxes = 8;
+// Those the owners above the framework add (the accessories' and the
+// navigation's); a slot once filled stays.
+constexpr size_t kAddedBoxes = 12;
 std::array<std::atomic<BOX_DRAW_FUNCTION*>, kAddedBoxes> s_addedBoxes{};
 
-BOX_DRAW_FUNCTION* registered_draw_function(const void* p) {
-    for (BOX_DRAW_FUNCTION* f : kBoxDrawFunctions)
-        if (reinterpret_cast<const void*>(f) == p) return f;
-    for (const auto& slot : s_addedBoxes) {
-        BOX_DRAW_FUNCTION* f = slot.load();
-        if (f && reinterpret_cast<const void*>(f) == p) return f;
-    }
-    return nullptr;
-}
+std::atomic<T_INFO_ACTIVE_TARGET_FUNCTION*> s_pfnActiveTarget{nullptr};
 
 // Draws the box of one slot; TRUE when the slot counts as used.
 bool draw_slot(BITMAP* pBitmap, FOURCHARID slot, S32 y, bool radar, U32 lang) {
@@ -63,7 +57,7 @@ bool draw_slot(BITMAP* pBitmap, FOURCHARID slot, S32 y, bool radar, U32 lang) {
     DB_ATTRIBUTES boxAttr{};
     if (!H_DATABASE_bFetch(d.u32Val, &box, nullptr, &boxAttr)) return false;
     if (boxAttr.DataType == D_POINTER) {
-        if (BOX_DRAW_FUNCTION* draw = registered_draw_function(box.vpPointer)) {
+        if (BOX_DRAW_FUNCTION* draw = T_INFO_pfnBoxDrawFunction(box.vpPointer)) {
             POINT corner{0, y};
             draw(pBitmap, &corner, VIBD_DOWN, lang);
         }
@@ -159,6 +153,25 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap,
                                                 WINDOW_SPECIFICATION_POINTER pWindow) {
     if (flag_set(FCID("ICAC"))) fill(pBitmap, gCOLOR_pcolColorTable[128], 0, 431, 800, 49);
     T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, pWindow, POINT{-160, 431});
+}
+
+BOX_DRAW_FUNCTION* T_INFO_pfnBoxDrawFunction(const void* p) {
+    if (!p) return nullptr;
+    for (BOX_DRAW_FUNCTION* f : kBoxDrawFunctions)
+        if (reinterpret_cast<const void*>(f) == p) return f;
+    for (const auto& slot : s_addedBoxes) {
+        BOX_DRAW_FUNCTION* f = slot.load();
+        if (f && reinterpret_cast<const void*>(f) == p) return f;
+    }
+    return nullptr;
+}
+
+void T_INFO_vRegisterActiveTarget(T_INFO_ACTIVE_TARGET_FUNCTION* pfnTarget) {
+    s_pfnActiveTarget.store(pfnTarget);
+}
+
+T_INFO_ACTIVE_TARGET_FUNCTION* T_INFO_pfnActiveTarget(void) {
+    return s_pfnActiveTarget.load();
 }
 
 void T_INFO_vAddBoxDrawFunction(BOX_DRAW_FUNCTION* pfnDraw) {

@@ -13,7 +13,8 @@ pyproj's Mercator on a sphere of radius 6378388 m of the reduced latitude
 of the centre is drawn at x = CX + u E / (v + E) P / 2^20 and
 y = CY - E^2 / (2 (v + E)) P / 2^20; it shows only inside the region the
 view covers (the side edges 2u - v <= E and 2u + v >= -E, the back edge
-2v >= -E, within 4E of the centre). For each position that shows, the
+2v >= -E, within 4E of the centre) and right of the big-digit readout
+column, which covers the view's left 197 columns. For each position that shows, the
 pixels of COLOUR (the symbol's fill) within 8 pixels of the expected
 point moved by (DX, DY) are found; the centre of their bounding box must
 lie within 2 pixels of it. Prints what it found; exit 1 on a miss or when
@@ -26,6 +27,8 @@ import sys
 from pyproj import Proj
 
 W, H = 800, 480
+# The big-digit readouts over the view's left edge: their column and rules.
+READOUTS_RIGHT = 197
 
 
 def main():
@@ -52,6 +55,9 @@ def main():
         # The region is wider than the screen near the eye.
         if not (8 <= fx < W - 8 and 8 <= fy < H - 8):
             print("%.6f %.6f: off the screen" % (lat, lon))
+            continue
+        if fx < READOUTS_RIGHT + 8:
+            print("%.6f %.6f: under the readouts" % (lat, lon))
             continue
         shown += 1
         row = H - 1 - fy

@@ -33,6 +33,7 @@ constexpr int kChartX = 160, kChartW = 640, kH = 480;
 // ship's green.
 #define WAYPOINT_FILL "0xF800"
 #define CARGO_FILL "0x07E0"
+#define UNKNOWN_SHIP_FILL "0xB5B4"
 // The boat by the harbour of the card.
 constexpr double kBoatLat = 43.5, kBoatLon = 10.33;
 
@@ -306,11 +307,16 @@ TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
 
 // The bird's-eye view without a terrain dataset: water, the harbour's land
 // and coast in perspective under a sky band, the heading posts, waypoint
-// pins, AIS ships from behind and the boat's wire model. The projection's
+// pins, AIS ships from behind and the boat's wire model, under the big-digit
+// readouts. The projection's
 // published parameters, and pins and ships where the perspective of
 // pyproj's map metres puts them.
 TEST_F(OverlayUnit, TheBirdsEyeViewInPerspective) {
     ASSERT_TRUE(feed_ships()) << u().dump("ais");
+    // A flat bottom, so that the depth readout holds still.
+    ASSERT_TRUE(u().control("sonar-depth 12"));
+    ASSERT_TRUE(eventually([&] { return std::fabs(atof(u().setting("IDEP").c_str()) - 12) < 0.2; }))
+        << u().setting("IDEP");
     set("SNBS", "16");
     set("CVEW", "23");
     // Not navigating: the centre column of the full-screen view is 513;
@@ -333,5 +339,7 @@ TEST_F(OverlayUnit, TheBirdsEyeViewInPerspective) {
     EXPECT_TRUE(last);
     // The pins are dark on the white palette: their grey outline.
     EXPECT_TRUE(where_birdseye_puts(waypoint_places(), "0x424A", "0", "15"));
-    EXPECT_TRUE(where_birdseye_puts({kShips[1].at}, CARGO_FILL, "0", "4.5"));
+    // The cargo ship lies under the readout column: the ship of no family,
+    // in its light grey.
+    EXPECT_TRUE(where_birdseye_puts({kShips[4].at}, UNKNOWN_SHIP_FILL, "0", "4"));
 }
