@@ -603,8 +603,14 @@ void on_isen(DB_DATA_TYPE v, BOOLEAN valid) {
         db_SonarEnabled ? (s_u32LocalPingMask | s_u32NetworkPingMask) : s_u32NetworkPingMask;
     if (sources == 0) {
         g_HistoryTransducer.enable(FALSE);
+        s_lastEnabled.reset();
         return;
     }
+    // The start-up request of all settings repeats ISEN after the first
+    // enable, as it repeats the source masks: the same selection enabled
+    // again would take the sonar views away and register them anew.
+    if (s_lastEnabled == selection_now(sources)) return;
+    s_lastEnabled = selection_now(sources);
     g_HistoryTransducer.enable(TRUE);
     if ((sources & kSourceBit2D) && s_db_TransducerSelectArray[0] != 0)
         g_HistoryTransducer.enable_2d(static_cast<U8>(s_db_TransducerSelectArray[0]));

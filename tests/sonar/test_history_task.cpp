@@ -315,6 +315,35 @@ TEST(HistoryTask, ARepeatedSelectionDoesNotRebuildTheViews) {
     ASSERT_TRUE(handled());
 }
 
+// ISEN comes again with the sonar still on and nothing else changed (the
+// start-up request of all settings repeats it): the views stay; off and on
+// again runs the tables once more.
+TEST(HistoryTask, TheSonarSwitchedOnAgainKeepsTheViewsUnlessItWasOff) {
+    ASSERT_NO_FATAL_FAILURE(settled_on_transducer_two());
+    set_u32("ISEN", 1);
+    ASSERT_TRUE(handled());
+    {
+        std::lock_guard<std::mutex> l(g_enables.lock);
+        g_enables.calls.clear();
+    }
+    // The same value once more, as the settings store sends it at start-up.
+    auto* m = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
+    m->Header.Cmd = CMD_ID_NEW_DATA;
+    m->FourCharId = FCID("ISEN");
+    m->dbValue.u32Val = 1;
+    m->bValid = TRUE;
+    L_MBOX_Send(M_HISTORY, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    ASSERT_TRUE(handled());
+    EXPECT_TRUE(calls().empty());
+    set_u32("ISEN", 0);
+    set_u32("ISEN", 1);
+    ASSERT_TRUE(handled());
+    const auto c = calls();
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c[0], std::make_pair('e', U32{FALSE}));
+    EXPECT_EQ(c[1], std::make_pair('e', U32{TRUE}));
+}
+
 TEST(HistoryTask, UnknownDepthUnitFallsBackToTheModelsUnit) {
     start_history_task();
     set_u32("YUDP", U_METRES);
