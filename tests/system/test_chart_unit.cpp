@@ -94,8 +94,11 @@ TEST(ChartUnit, HarbourCardIsSetUpAndTheSelectionFollowsAPulledCard) {
     })) << charts;
     EXPECT_TRUE(has_line(charts, "name 0 -")) << charts;
 
-    // Put back, it is set up again.
-    write_harbour(u.path("/cards/0"));
+    // Put back, it is set up again. The card goes in whole, as a card does:
+    // written beside the slot and moved into it, so the unit never sees a
+    // card whose files are still being written.
+    write_harbour(u.path("/card-staging"));
+    fs::rename(u.path("/card-staging"), u.path("/cards/0"));
     EXPECT_TRUE(eventually([&] {
         charts = u.dump("charts");
         return has_line(charts, best);

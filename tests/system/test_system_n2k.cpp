@@ -551,6 +551,11 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
     for (const char* k : {"IVND", "IVNG", "IVNE", "IVN1"})
         EXPECT_TRUE(eventually([&] { return u.setting(k) == "0"; })) << k;
+    // The gateway was also the unit's position source: its silence may raise
+    // an alarm box, which holds the keys until closed, as a person would.
+    if (eventually([&] { return support::key_user(u, "EXIT") == "M_ALARM"; }, 10000))
+        for (int i = 0; i < 5 && support::key_user(u, "EXIT") == "M_ALARM"; ++i)
+            ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_ALARM"));
     ASSERT_TRUE(open_tab(u, "Views"));
     std::vector<std::string> rows;
     ASSERT_TRUE(support::menu_keys(u, "DOWN"));

@@ -8,7 +8,8 @@ Usage: weather_blend_check.py RAW BOAT_X KIND
 
 RAW holds 800 x 480 RGB565 pixels, top row first, little-endian. The chart
 under the weather is a chart pane without charts: white with grid lines,
-its scale bar and corner notices; the colours of the pane east of the boat,
+its scale bar (at the pane's left edge, left out) and corner notices; the
+colours of the pane east of the boat,
 where no weather lies, are taken as the chart's. KIND "current" or "forecast" names the
 colour table. Written from the overlay's rule, apart from the unit's code:
 a weather pixel becomes, channel by channel (5-bit red, 6-bit green, 5-bit
@@ -76,6 +77,11 @@ def main():
     allowed = np.array(sorted(over_chart | chart | {ALERT}), dtype=np.uint16)
     bad_west = ~np.isin(west, allowed)
     weather = np.isin(west, np.array(sorted(blends - chart), dtype=np.uint16))
+    # The chart's scale bar stands at the pane's left edge, level with the
+    # boat, over the weather: its pixels are the chart's own.
+    bar = (slice(200, 280), slice(0, 64))
+    bad_west[bar] = False
+    weather[bar] = False
     bad_east = np.isin(east, np.array(sorted(blends - chart), dtype=np.uint16))
     print("west weather pixels %d, other %d; east weather pixels %d" %
           (int(weather.sum()), int(bad_west.sum()), int(bad_east.sum())))
