@@ -172,7 +172,8 @@ TEST_F(NavEditUnit, CurrentTrackAppearanceAndSavedTracksDefaultsByKeys) {
     ASSERT_TRUE(eventually([&] {
         return u.dump("edit").find("value Color random\n") != std::string::npos;
     })) << u.dump("edit");
-    EXPECT_TRUE(screen_is("navedit_track_defaults", 289, 20, 382, 309));
+    // Short of the dialog's last rows, whose rounded corners show what lies behind.
+    EXPECT_TRUE(screen_is("navedit_track_defaults", 289, 20, 382, 304));
     ASSERT_TRUE(press("RIGHT", "field save\n"));
     ASSERT_TRUE(press("RIGHT", "dialog none\n"));
     EXPECT_TRUE(eventually([&] { return u.setting("SNRC") == "16"; })) << u.setting("SNRC");
