@@ -22,13 +22,6 @@
 
 namespace {
 
-// Half the world's width in map metres: a difference in x is taken the short
-// way round.
-constexpr S64 kHalfWorld = 20038300;
-constexpr S64 kWorld = 40076600;
-// The weather code's city table holds at most this many places.
-constexpr U32 kMaxCities = 156;
-
 void click(bool good) {
     L_SEMA_Signal(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
@@ -40,12 +33,14 @@ void draw_cities(NAV_VIEW_INFO* pNVI, S32 scale) {
     const S32 w = static_cast<S32>(G_ICON_u32GetWidth(&XM_city_icon));
     const S32 h = static_cast<S32>(G_ICON_u32GetHeight(&XM_city_icon));
     POSITION pos{};
-    for (U32 i = 0; i < kMaxCities && T_XMWEATHER_DATA_bGetCityLocation(i, &pos); ++i) {
+    // The city table answers FALSE past its last place.
+    for (U32 i = 0; T_XMWEATHER_DATA_bGetCityLocation(i, &pos); ++i) {
         POINT mm{};
         if (nv_Failed(nv_DegrToMeter(&pos, &mm))) continue;
         S64 dx = S64(mm.x) - pNVI->ptCenterMM.x;
-        if (dx > kHalfWorld) dx -= kWorld;
-        if (dx < -kHalfWorld) dx += kWorld;
+        // The short way round the world.
+        if (dx > NV_MAX_X) dx -= NV_WORLD_WIDTH;
+        if (dx < -NV_MAX_X) dx += NV_WORLD_WIDTH;
         const S64 dy = S64(mm.y) - pNVI->ptCenterMM.y;
         if (dx <= -limit || dx >= limit || dy <= -limit || dy >= limit) continue;
         POINT at{static_cast<S32>(dx), static_cast<S32>(dy)};
