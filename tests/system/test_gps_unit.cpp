@@ -57,7 +57,17 @@ struct Receiver {
 };
 
 // Starts the simulated receiver `kind` at `baud` on the unit's GPS port.
+// What the unit sent before the receiver was plugged in would have been
+// lost on a real line; the board's far end keeps it, so it is read away
+// first. A loaded machine may otherwise hand the receiver, once the unit's
+// scan is at the receiver's rate, a rate request meant for no one.
 pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log) {
+    if (const int fd = support::open_far_end(u.path("/host/ttyS0")); fd >= 0) {
+        char junk[512];
+        while (read(fd, junk, sizeof junk) > 0) {
+        }
+        close(fd);
+    }
     const std::string cmd = "exec python3 " GPS_SIM_TOOL " " + std::string(kind) + " " +
                             std::to_string(baud) + " " + u.path("/host/ttyS0") + " " +
                             u.path("/host/ttyS0.baud") + " " + log + " --seconds 300";

@@ -78,9 +78,15 @@ TEST(RemoteUnit, DongleButtonsMenusAndLoss) {
 
     // PLUS on the 2D sonar view steps Sensitivity in its single-centred
     // menu, which goes 2 s after the button.
+    // A press the line lost (the unit logs a release with no button) is
+    // pressed again, as a person would.
     const std::string sensitivity = u.setting("SSS2");
-    d.command("press PLUS 100");
-    ASSERT_TRUE(eventually([&] { return u.setting("SSS2") != sensitivity; })) << u.log();
+    bool stepped = false;
+    for (int i = 0; i < 3 && !stepped; ++i) {
+        d.command("press PLUS 100");
+        stepped = eventually([&] { return u.setting("SSS2") != sensitivity; }, 8000);
+    }
+    ASSERT_TRUE(stepped) << u.log();
     EXPECT_EQ(atoi(u.setting("SSS2").c_str()), atoi(sensitivity.c_str()) + 1);
     ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }, 10000))
         << u.dump("menu");

@@ -301,8 +301,20 @@ std::string cursor_row(const std::string& menu) {
     return ::testing::AssertionFailure() << "the list does not come round:\n" << u.dump("menu");
 }
 
+// An alarm box ("No GPS Receiver Connected" while the gateway is not yet
+// the position source, or its loss once it falls silent) takes the keys
+// until closed: EXIT closes it, as a person would, and leaves the menus
+// under it as they were.
+void close_alarm_boxes(unit_test::Unit& u) {
+    for (int i = 0; i < 5 && support::key_user(u, "EXIT") == "M_ALARM"; ++i)
+        if (!support::press_when_taken(u, "EXIT", "M_ALARM") ||
+            !eventually([&] { return support::key_user(u, "EXIT") != "M_ALARM"; }, 3000))
+            break;
+}
+
 // MENU until the main menu shows, then LEFT to the tab.
 ::testing::AssertionResult open_tab(unit_test::Unit& u, const std::string& tab) {
+    close_alarm_boxes(u);
     std::string shown;
     auto r = support::press_until(
         u, "menu", "MENU", "M_MENU",
@@ -326,10 +338,15 @@ std::string cursor_row(const std::string& menu) {
 
 // MENU closes every menu.
 ::testing::AssertionResult close_menus(unit_test::Unit& u) {
-    std::string shown;
-    return support::press_until(
-        u, "menu", "MENU", "M_MENU", [](const std::string& t) { return t == "menu none\n"; }, 2,
-        shown);
+    ::testing::AssertionResult r = ::testing::AssertionFailure();
+    for (int tries = 0; tries < 3 && !r; ++tries) {
+        close_alarm_boxes(u);
+        std::string shown;
+        r = support::press_until(
+            u, "menu", "MENU", "M_MENU", [](const std::string& t) { return t == "menu none\n"; }, 2,
+            shown);
+    }
+    return r;
 }
 
 std::string numbered(const char* text, int from, int to) {
@@ -554,8 +571,7 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
     // The gateway was also the unit's position source: its silence may raise
     // an alarm box, which holds the keys until closed, as a person would.
     if (eventually([&] { return support::key_user(u, "EXIT") == "M_ALARM"; }, 10000))
-        for (int i = 0; i < 5 && support::key_user(u, "EXIT") == "M_ALARM"; ++i)
-            ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_ALARM"));
+        close_alarm_boxes(u);
     ASSERT_TRUE(open_tab(u, "Views"));
     std::vector<std::string> rows;
     ASSERT_TRUE(support::menu_keys(u, "DOWN"));
