@@ -164,12 +164,6 @@ LANG_TEXT* s_pMessageBoxString = nullptr;
 TIMER_INFO* s_pConfTimer = nullptr;
 bool s_bMessageBox = false;
 
-U32 fetch_u32(FOURCHARID k) {
-    U32 v = 0;
-    H_DATABASE_bFetchU32(k, &v, nullptr, nullptr);
-    return v;
-}
-
 void key_to(MBOX to, U32 key, KEY_STATE state, CURSOR_POSITION cursor) {
     auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
     m->header.Cmd = CMD_ID_KEY_CHANGE;
@@ -192,14 +186,14 @@ void T_BTREMOTE_vChartZoom() {
 }
 
 void T_BTREMOTE_vRadarTransmission() {
-    if (fetch_u32(kCRXM))
+    if (db_stored_u32(kCRXM, 0))
         T_RADAR_vToggleStopTransmission();
     else
         T_RADAR_vToggleStartTransmission();
 }
 
 void T_BTREMOTE_vRadarTimedTransmission() {
-    if (fetch_u32(kCRXT))
+    if (db_stored_u32(kCRXT, 0))
         T_RADAR_vToggleStopTransmission();
     else
         T_RADAR_vToggleTimedTransmission();
@@ -357,10 +351,10 @@ REMOTE_KEY_VIEW btr_remote_view(S32 s32View, S32 s32Split, bool bLakeCharts) {
 }
 
 REMOTE_KEY_VIEW T_BTREMOTE_eActiveView(void) {
-    const bool lake = btr_lake_charts(fetch_u32(kSCSL), U_CHART_GENERIC_bIsLakeChartCard(0),
+    const bool lake = btr_lake_charts(db_stored_u32(kSCSL, 0), U_CHART_GENERIC_bIsLakeChartCard(0),
                                       U_CHART_GENERIC_bIsLakeChartCard(1));
-    return btr_remote_view(static_cast<S32>(fetch_u32(kCVEW)), static_cast<S32>(fetch_u32(kCVAS)),
-                           lake);
+    return btr_remote_view(static_cast<S32>(db_stored_u32(kCVEW, 0)),
+                           static_cast<S32>(db_stored_u32(kCVAS, 0)), lake);
 }
 
 U32 btr_assignment(REMOTE_KEY_VIEW eView, int nWord) {
@@ -460,15 +454,16 @@ void T_BTREMOTE_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
 }
 
 void btr_load_assignments(void) {
-    const U32 mark = fetch_u32(kSK01);
+    const U32 mark = db_stored_u32(kSK01, 0);
     for (int v = 0; v < REMOTE_VIEW_COUNT; ++v) {
         // The digit of a view: 1 sonar 2D ... 5 lake charts, 6 charts, 7 radar.
         static constexpr char kDigit[REMOTE_VIEW_COUNT] = {'1', '2', '3', '4', '6', '5', '7'};
         const char d = kDigit[v];
         s_u32ViewKeyDefs[v][1] = s_u32ViewKeyDefs[v][BTR_WORD_PLUS_MINUS] =
-            fetch_u32(MAKE_FOURCHARID('S', 'K', d, '2'));
-        s_u32ViewKeyDefs[v][BTR_WORD_MENU] = fetch_u32(MAKE_FOURCHARID('S', 'K', d, '3'));
-        s_u32ViewKeyDefs[v][BTR_WORD_MENU_HOLD] = fetch_u32(MAKE_FOURCHARID('S', 'K', d, '4'));
+            db_stored_u32(MAKE_FOURCHARID('S', 'K', d, '2'), 0);
+        s_u32ViewKeyDefs[v][BTR_WORD_MENU] = db_stored_u32(MAKE_FOURCHARID('S', 'K', d, '3'), 0);
+        s_u32ViewKeyDefs[v][BTR_WORD_MENU_HOLD] =
+            db_stored_u32(MAKE_FOURCHARID('S', 'K', d, '4'), 0);
         s_u32ViewKeyDefs[v][BTR_WORD_MARK_HOLD] = mark;
     }
     btr_mark_selected_rows();

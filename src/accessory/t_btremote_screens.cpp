@@ -119,14 +119,8 @@ const Branch kBranches[] = {
      REMOTE_VIEW_RADAR},
 };
 
-U32 fetch_u32(FOURCHARID k) {
-    U32 v = 0;
-    H_DATABASE_bFetchU32(k, &v, nullptr, nullptr);
-    return v;
-}
-
 bool lake_charts() {
-    return btr_lake_charts(fetch_u32(kSCSL), U_CHART_GENERIC_bIsLakeChartCard(0),
+    return btr_lake_charts(db_stored_u32(kSCSL, 0), U_CHART_GENERIC_bIsLakeChartCard(0),
                            U_CHART_GENERIC_bIsLakeChartCard(1));
 }
 
@@ -135,7 +129,7 @@ bool offered(REMOTE_KEY_VIEW view, FOURCHARID fcid) {
     if (view == REMOTE_VIEW_CHART_VEX &&
         (fcid == FCID("SCDC") || fcid == FCID("SCHZ") || fcid == FCID("SCHD")))
         return lake_charts();
-    if (fcid == FCID("SPCO")) return fetch_u32(kIPEN) != 0;
+    if (fcid == FCID("SPCO")) return db_stored_u32(kIPEN, 0) != 0;
     return true;
 }
 
@@ -154,7 +148,7 @@ bool show_row(const REMOTE_KEY_ACTION& r) {
     return offered(s_eBuildView, r.fcid);
 }
 bool show_mark_row(const REMOTE_KEY_ACTION& r) {
-    return r.pfn != T_QUILLON_vBluetoothRemoteStayvor || fetch_u32(kSIUF) != 0;
+    return r.pfn != T_QUILLON_vBluetoothRemoteStayvor || db_stored_u32(kSIUF, 0) != 0;
 }
 
 void setup_branch(const Branch& b, BOOLEAN bEnable) {
@@ -261,7 +255,7 @@ void btr_mark_selected_rows(void) {
     std::lock_guard<std::mutex> l(s_mapLock);
     build_map();
     for (const MapGroup& g : kMapGroups) {
-        const int row = btr_map_row(g.fcid, fetch_u32(g.fcid));
+        const int row = btr_map_row(g.fcid, db_stored_u32(g.fcid, 0));
         if (row >= 0) s_RemoteMenuMap[row].bIsSelected = TRUE;
     }
 }

@@ -175,12 +175,6 @@ bool chart_asleep() {
            L_SEMA_GetWaitingTaskID(SEMA_CHART_AWAKE) != -lsSEMA_DONE;
 }
 
-U32 fetch_u32(FOURCHARID k) {
-    U32 v = 0;
-    H_DATABASE_bFetchU32(k, &v, nullptr, nullptr);
-    return v;
-}
-
 // The legend frame from x0 to 799 at the bottom of the screen.
 void legend_frame(BITMAP* b, S32 x0) {
     box(b, entry(131), x0, 0, 800 - x0, kLegendHeight, true);
@@ -453,8 +447,9 @@ void T_XMWEATHER_vRenderXMWeatherCurrentInfoBox(BITMAP* b, POINT* ppt, VIB_DIREC
     static const ICON* const visibility[] = {&XMro_VisClear_icon, &XMro_VisPatchy_icon,
                                              &XMro_VisMarginal_icon, &XMro_VisPoor_icon};
     static const ICON* const winds[] = {&XMro_WindC_icon, &XMro_WindM_icon, &XMro_WindD_icon};
-    const U32 cond = fetch_u32(kIXCC), vis = fetch_u32(kIXCV), wind = fetch_u32(kIXCW);
-    const bool lightning = fetch_u32(kIXCL) != 0;
+    const U32 cond = db_stored_u32(kIXCC, 0), vis = db_stored_u32(kIXCV, 0),
+              wind = db_stored_u32(kIXCW, 0);
+    const bool lightning = db_stored_u32(kIXCL, 0) != 0;
     // Values past a table show "No Data" (weather) or nothing.
     const ICON& wi = *weather[cond < XMW_WEATHER_CODES ? cond : XMW_HATCH];
     const ICON* vi = vis < 4 ? visibility[vis] : nullptr;
@@ -474,8 +469,8 @@ void T_XMWEATHER_vRenderXMWeatherCurrentInfoBox(BITMAP* b, POINT* ppt, VIB_DIREC
 void T_XMWEATHER_vRenderXMWeatherForecastInfoBox(BITMAP* b, POINT* ppt, VIB_DIRECTION, U32 nLang) {
     static const ICON* const forecast[] = {&XMroF_Dry_icon, &XMroF_Rain_icon, &XMroF_Mix_icon,
                                            &XMroF_Snow_icon};
-    const bool storm = fetch_u32(kIXFS) != 0;
-    const U32 level = fetch_u32(kIXFW);
+    const bool storm = db_stored_u32(kIXFS, 0) != 0;
+    const U32 level = db_stored_u32(kIXFW, 0);
     const bool radar = T_RADAR_bIsMyRadarInfoView(static_cast<U32>(UNKNOWN_VIEW));
     T_INFO_vDrawInfoBar(b, 156, 94, ppt->x, ppt->y,
                         radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR);
