@@ -375,6 +375,7 @@ void declutter_ended() {
         T_CHART_LAYER_vProcessLayerChange(FCID("JL00"), (mask & 1u) ? TRUE : FALSE);
     T_CHART_vInvalidateChartImages();
     s_bChartDeclutterEnable = false;
+    log_me("chart: the declutter ended");
 }
 
 void redraw_tick() {

@@ -4,6 +4,7 @@
 
 #include "core/l_sema.h"
 #include "core/l_timer.h"
+#include "core/l_utils.h"
 #include "core/lsvc.h"
 
 namespace {
@@ -20,6 +21,7 @@ void T_CHART_vChartDeclutter(void) {
         if (s_clkChartDeclutter) {
             s_bChartDeclutterEnable = true;
             L_TIMER_Start(s_clkChartDeclutter, kDeclutterMs, 0, SEMA_CHART_CHART_DECLUTTER);
+            log_me("chart: decluttered for %d s", kDeclutterMs / 1000);
             s_bInvalidateChartImages = true;
         }
     }

@@ -12,7 +12,9 @@
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "graphics/icons.h"
+#include "chart/t_chart.h"
 #include "chart/t_nav_infobox.h"
+#include "lang/accessory.h"
 #include "lang/chart.h"
 #include "lang/gps.h"
 #include "lang/nav.h"
@@ -30,7 +32,9 @@
 #include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace navengine {
 TIMER_INFO* s_clkAutoZoom = nullptr;
@@ -427,6 +431,14 @@ void T_NAV_vHandleGPSDetected(void) {
             U_MENU_bRegisterHotActionMenu(&lang::Save_Current_Track, nullptr, MENU_SAVE_CTRACK,
                                           T_NAV_vSaveCurrentTrack, TRUE, M_BASIC, w.view, w.split);
         }
+        // The bird's-eye picture draws no chart detail to take away.
+        const bool birds_eye =
+            std::any_of(std::begin(s_a3DChartViews), std::end(s_a3DChartViews),
+                        [&](const NavWindow& b) { return b.view == w.view && b.split == w.split; });
+        if (!birds_eye)
+            U_MENU_bRegisterHotActionMenu(&lang::Chart_Declutter, nullptr, MENU_CHART_DECLUTTER,
+                                          T_CHART_vChartDeclutter, FALSE, M_ADVANCED, w.view,
+                                          w.split);
     }
     // The store was loaded before the views had their menus: waypoints it
     // already held would get their cursor-to item only at the next change.

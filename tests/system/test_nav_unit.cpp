@@ -499,3 +499,40 @@ TEST(NavUnit, DeleteAllLeavesAnEmptyStore) {
     EXPECT_EQ(after.find("path "), std::string::npos) << after;
     close(fd);
 }
+
+// In advanced mode the chart views' quick menu offers "Chart Declutter",
+// which takes the chart's detail away for a while (no confirmation) and
+// gives it back by itself; the bird's-eye view, which draws no chart detail,
+// does not offer it.
+TEST(NavUnit, ChartDeclutterIsOfferedOnTheChartViewsAndEndsByItself) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1 CUSR=2")); },
+           {"KORVID_SIMULATOR=1"});
+    ASSERT_TRUE(u.started()) << u.log();
+    NEED_TASK(u, "CHARTTASK");
+    ASSERT_TRUE(eventually([&] {
+        return u.setting("ILAT") != "invalid" && u.setting("ILAT") != "";
+    })) << "the simulator's first fix registers the navigation menus";
+    const auto quick_menu = [&](std::string& shown) {
+        return support::press_until(
+            u, "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown);
+    };
+    std::string shown;
+    ASSERT_TRUE(support::show_view(u, "23"));
+    ASSERT_TRUE(quick_menu(shown)) << shown;
+    EXPECT_EQ(shown.find("Chart Declutter"), std::string::npos) << shown;
+    u.keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
+
+    ASSERT_TRUE(support::show_view(u, "28"));
+    ASSERT_TRUE(quick_menu(shown)) << shown;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Chart Declutter")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(eventually([&] { return u.logged("chart: decluttered for 10 s"); }, 30000))
+        << u.log();
+    EXPECT_TRUE(eventually([&] { return u.logged("chart: the declutter ended"); }, 60000))
+        << "the detail comes back by itself";
+    const double on = support::logged_at(u.log(), "chart: decluttered"),
+                 off = support::logged_at(u.log(), "chart: the declutter ended");
+    EXPECT_NEAR(off - on, 10.0, 2.0);
+}
