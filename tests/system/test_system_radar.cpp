@@ -276,7 +276,7 @@ TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
     ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 30000));
     EXPECT_EQ(u.setting("SRMC"), "10");
     for (int i = 0; i <= 16; ++i) {
-        char g[8], s[8];
+        char g[16], s[16];
         std::snprintf(g, sizeof g, "SG%02d", i);
         std::snprintf(s, sizeof s, "SS%02d", i);
         EXPECT_EQ(u.setting(g), "200") << g;
@@ -477,6 +477,10 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     EXPECT_TRUE(eventually([&] {
         return n.groups(kClient).find("239.1.0.1") == std::string::npos;
     })) << n.groups(kClient);
+    // Meanwhile the master's user ends transmission: the master's snapshot
+    // then agrees with the client's reset, whenever its menu is looked at.
+    m.control("setting CRXM 0");
+    ASSERT_TRUE(eventually([&] { return m.setting("CRXM") == "0"; }));
     ASSERT_TRUE(n.link(kUnit, true));
     const std::string registeredLine =
         "T_RADAR_CLIENT_bRegisterForNetworkData register with master";
@@ -519,7 +523,7 @@ TEST_F(SystemRadar, MasterSendsItsRadarToAnyPeerAndTakesOnlyClientKeys) {
 
     std::vector<std::string> keys = {"CRSE", "SRMC", "CRXM", "CRXT",
                                      "SRIR", "SRHA", "SRPP", "CRSC"};
-    char k[8];
+    char k[16];
     for (int i = 0; i <= 16; ++i) {
         std::snprintf(k, sizeof k, "SS%02d", i);
         keys.push_back(k);
