@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <spawn.h>
 #include <sstream>
@@ -66,18 +67,14 @@ class RadarNetwork {
         ok_ = posix_spawnp(&sensor_, "ip", nullptr, nullptr, argv.data(), environ) == 0;
         env.push_back("KORVID_IFACE=eth0");
         // The quick configuration of the first start is done.
-        auto seeded = [prepare](const std::string& root) {
+        seeded_ = [prepare](const std::string& root) {
             if (!support::seed_settings(root, "SQCD=1")) ADD_FAILURE() << "settings not stored";
             if (prepare) prepare(root);
         };
-        unit_ = std::make_unique<Unit>(seeded, env, std::vector<std::string>{},
+        unit_ = std::make_unique<Unit>(seeded_, env, std::vector<std::string>{},
                                        prefix_ + std::to_string(kUnit));
-        for (int i = kClient; i <= units_; ++i) {
-            std::vector<std::string> clientEnv = {
-                "KORVID_IFACE=eth0", "KORVID_SERIAL=" + unit_test::UnitNetwork::name(i)};
-            clients_.push_back(std::make_unique<Unit>(seeded, clientEnv, std::vector<std::string>{},
-                                                      prefix_ + std::to_string(i)));
-        }
+        for (int i = kClient; i <= units_; ++i)
+            add_client(i, i);
     }
     ~RadarNetwork() {
         clients_.clear();
@@ -92,6 +89,14 @@ class RadarNetwork {
     bool ok() const { return ok_; }
     Unit& unit() { return *unit_; }
     Unit& client(int i = kClient) { return *clients_.at(static_cast<size_t>(i - kClient)); }
+    // A client unit in namespace `i` with the serial (so the MAC) of unit
+    // `as`: started in a spare namespace, the same unit at a new address.
+    Unit& add_client(int i, int as) {
+        std::vector<std::string> env = {"KORVID_IFACE=eth0",
+                                        "KORVID_SERIAL=" + unit_test::UnitNetwork::name(as)};
+        clients_.push_back(std::make_unique<Unit>(seeded_, env, std::vector<std::string>{}, ns(i)));
+        return *clients_.back();
+    }
     std::string ns(int i) const { return prefix_ + std::to_string(i); }
     std::string dir() const { return dir_; }
     bool link(int i, bool up) const {
@@ -115,6 +120,7 @@ class RadarNetwork {
     std::string prefix_, dir_;
     bool ok_ = false;
     pid_t sensor_ = -1;
+    std::function<void(const std::string&)> seeded_;
     std::unique_ptr<Unit> unit_;
     std::vector<std::unique_ptr<Unit>> clients_;
 };
@@ -225,6 +231,23 @@ double float_bits(const std::string& text) {
     return ::testing::AssertionSuccess();
 }
 
+// The hot menu MENU opens in a radar view, as the menu dump shows it; the
+// menu is closed again. "" when it did not open.
+std::string hot_menu(Unit& u) {
+    std::string shown;
+    if (!support::press_until(
+            u, "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
+        return "";
+    u.keys("EXIT");
+    if (!eventually([&] { return u.dump("menu") == "menu none\n"; })) ADD_FAILURE() << "still open";
+    return shown;
+}
+
+bool offers(const std::string& menu, const std::string& row) {
+    return menu.find(row) != std::string::npos;
+}
+
 off_t file_size(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
@@ -253,7 +276,7 @@ TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
     ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 30000));
     EXPECT_EQ(u.setting("SRMC"), "10");
     for (int i = 0; i <= 16; ++i) {
-        char g[8], s[8];
+        char g[16], s[16];
         std::snprintf(g, sizeof g, "SG%02d", i);
         std::snprintf(s, sizeof s, "SS%02d", i);
         EXPECT_EQ(u.setting(g), "200") << g;
@@ -361,18 +384,25 @@ TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
     EXPECT_TRUE(to_radar_view(u));
 }
 
+// The network's master and first client started, the master's sensor up.
+::testing::AssertionResult master_and_client_up(RadarNetwork& n) {
+    if (!n.ok()) return ::testing::AssertionFailure() << "no network";
+    if (!n.unit().started() || !n.client().started())
+        return ::testing::AssertionFailure() << "a unit did not start";
+    if (!eventually([&] { return state_is(n.unit(), "3"); }, 60000))
+        return ::testing::AssertionFailure() << "no sensor, CRSE " << n.unit().setting("CRSE");
+    return ::testing::AssertionSuccess();
+}
+
 // A client unit finds the master, joins its group, registers 10 s later and
 // mirrors its radar; its changes reach the master and the sensor, and while
 // the master transmits the client shows the same echoes. The master's link
 // lost and back: the client tells its user once, and EXIT ends that.
 TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     RadarNetwork n({}, nullptr, 1);
-    ASSERT_TRUE(n.ok());
+    ASSERT_TRUE(master_and_client_up(n));
     Unit& m = n.unit();
     Unit& c = n.client();
-    ASSERT_TRUE(m.started());
-    ASSERT_TRUE(c.started());
-    ASSERT_TRUE(eventually([&] { return state_is(m, "3"); }, 60000));
 
     SCOPED_TRACE("join, then register on the next tick");
     ASSERT_TRUE(eventually(
@@ -435,6 +465,9 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     EXPECT_TRUE(
         eventually([&] { return c.screenshot(px) && echoes_at_targets(px, 1852); }, 30000, 500))
         << echoes_at_targets(px, 1852);
+    std::string menu = hot_menu(c);
+    EXPECT_TRUE(offers(menu, "Stop Radar Transmission")) << menu;
+    EXPECT_FALSE(offers(menu, "Start Transmission")) << menu;
 
     SCOPED_TRACE("the master's link goes: the client leaves; back: it joins again");
     ASSERT_TRUE(n.link(kUnit, false));
@@ -444,11 +477,21 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     EXPECT_TRUE(eventually([&] {
         return n.groups(kClient).find("239.1.0.1") == std::string::npos;
     })) << n.groups(kClient);
+    // Meanwhile the master's user ends transmission: the master's snapshot
+    // then agrees with the client's reset, whenever its menu is looked at.
+    m.control("setting CRXM 0");
+    ASSERT_TRUE(eventually([&] { return m.setting("CRXM") == "0"; }));
     ASSERT_TRUE(n.link(kUnit, true));
-    EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vRestartTransmission"); }, 120000));
-    // It was transmitting: the user is told once, and transmission is off.
-    EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vShowMessage 7 Radar communication"); }));
+    const std::string registeredLine =
+        "T_RADAR_CLIENT_bRegisterForNetworkData register with master";
+    ASSERT_EQ(c.logged_count(registeredLine), 1u);
+    ASSERT_TRUE(eventually([&] { return c.logged("T_RADAR_vRestartTransmission"); }, 120000));
+    // It was transmitting: transmission is off (and its menus reset, by the
+    // same stop action) before the master's snapshot, a tick later, could
+    // say so; the user is told once.
     EXPECT_TRUE(eventually([&] { return c.setting("CRXM") == "0"; }));
+    ASSERT_EQ(c.logged_count(registeredLine), 1u) << "looked after the new registration (too slow)";
+    EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vShowMessage 7 Radar communication"); }));
     // EXIT ends the message before its 10 s are up.
     ASSERT_TRUE(radar_keys(c, "EXIT"));
     EXPECT_TRUE(eventually([&] { return c.logged("T_RADAR_vClearMessage 7"); }));
@@ -457,6 +500,10 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
                   logged_at(log, "T_RADAR_vShowMessage 7 Radar communication"),
               9.5)
         << log;
+    menu = hot_menu(c);
+    EXPECT_TRUE(offers(menu, "Start Transmission")) << menu;
+    EXPECT_TRUE(offers(menu, "Start Timed Transmission")) << menu;
+    EXPECT_FALSE(offers(menu, "Stop Radar Transmission")) << menu;
     EXPECT_TRUE(eventually([&] { return n.groups(kClient).find("239.1.0.1") != std::string::npos; },
                            60000));
     EXPECT_EQ(c.logged_count("T_RADAR_vShowMessage 7"), 1u) << "told once";
@@ -476,7 +523,7 @@ TEST_F(SystemRadar, MasterSendsItsRadarToAnyPeerAndTakesOnlyClientKeys) {
 
     std::vector<std::string> keys = {"CRSE", "SRMC", "CRXM", "CRXT",
                                      "SRIR", "SRHA", "SRPP", "CRSC"};
-    char k[8];
+    char k[16];
     for (int i = 0; i <= 16; ++i) {
         std::snprintf(k, sizeof k, "SS%02d", i);
         keys.push_back(k);
@@ -519,9 +566,68 @@ TEST_F(SystemRadar, MasterSendsItsRadarToAnyPeerAndTakesOnlyClientKeys) {
     EXPECT_EQ(p.count("change CRGN 140"), 1u) << "one entry, one echo";
 }
 
+// The registrations the master took: "ADDRESS mac MAC" for each, in order.
+std::vector<std::string> registrations(Unit& m) {
+    const std::string flag = "request->registerFlag = 1 u32Address = ";
+    std::vector<std::string> out;
+    std::istringstream in(m.log());
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(flag);
+        if (at == std::string::npos) continue;
+        std::string rest = line.substr(at + flag.size());
+        const size_t comma = rest.find(", mac = ");
+        if (comma != std::string::npos) rest.replace(comma, 8, " mac ");
+        out.push_back(rest);
+    }
+    return out;
+}
+
+// A client unit that vanishes without unregistering and comes back at
+// another address (the same unit: its serial, so its MAC) takes the place
+// of its old entry: it gets the snapshot again, and each change goes out
+// once, not also to the address it left.
+TEST_F(SystemRadar, ClientBackAtANewAddressIsListedOnce) {
+    constexpr int kNewAddress = kClient + 1;
+    RadarNetwork n({}, nullptr, 1, 1);
+    ASSERT_TRUE(master_and_client_up(n));
+    Unit& m = n.unit();
+    Unit& c = n.client();
+    ASSERT_TRUE(eventually(
+        [&] { return c.logged("T_RADAR_CLIENT_bRegisterForNetworkData register with master"); },
+        60000));
+    ASSERT_TRUE(eventually([&] { return state_is(c, "3"); }));
+
+    SCOPED_TRACE("gone without a word, back at a new address");
+    c.send_signal(SIGKILL);
+    ASSERT_TRUE(c.ended());
+    Unit& back = n.add_client(kNewAddress, kClient);
+    ASSERT_TRUE(back.started());
+    ASSERT_TRUE(eventually(
+        [&] { return back.logged("T_RADAR_CLIENT_bRegisterForNetworkData register with master"); },
+        60000));
+    ASSERT_TRUE(eventually([&] { return registrations(m).size() == 2; })) << m.log();
+    const std::vector<std::string> r = registrations(m);
+    EXPECT_NE(r[0].substr(0, 8), r[1].substr(0, 8)) << "two addresses";
+    EXPECT_EQ(r[0].substr(8), r[1].substr(8)) << "one MAC";
+    EXPECT_TRUE(eventually([&] {
+        return m.logged_count("T_RADAR_SERVER_bSynchronizeNewClientControls send current values") ==
+               2;
+    }));
+    EXPECT_TRUE(eventually([&] { return state_is(back, "3"); }));
+
+    SCOPED_TRACE("a change on the master goes to the one entry");
+    m.control("setting CRGN 141");
+    ASSERT_TRUE(eventually([&] { return back.setting("CRGN") == "141"; }));
+    // An entry left for the old address would come first in the table.
+    EXPECT_EQ(m.logged_count("T_RADAR_SERVER_vSendSettingsToNetworkDestinations Fcid CRGN  141"),
+              1u);
+}
+
 // One record of a recording as the image task writes it: "CRDR", a mail
-// header, Cmd and seven words, then an image packet of four sweeps.
-std::string recording_record(unsigned rangeIdx, unsigned gain, unsigned position) {
+// header, Cmd and seven words, then an image packet of four sweeps, every
+// sample byte `samples`.
+std::string recording_record(unsigned rangeIdx, unsigned gain, unsigned position,
+                             char samples = 0x77) {
     std::string r(kRecordSize, '\0');
     auto word = [&r](size_t at, unsigned v) {
         for (int i = 0; i < 4; ++i)
@@ -544,7 +650,7 @@ std::string recording_record(unsigned rangeIdx, unsigned gain, unsigned position
     r[p + 42] = static_cast<char>(position & 0xFF);
     r[p + 43] = static_cast<char>(position >> 8);
     for (size_t i = p + 44; i < p + 1068; ++i)
-        r[i] = static_cast<char>(0x77);
+        r[i] = samples;
     return r;
 }
 
@@ -567,6 +673,67 @@ TEST_F(SystemRadar, SimulatorPlaysTheRecordingInItsWorkingDirectory) {
     EXPECT_TRUE(eventually([&] { return u.logged("record skipped (range 40"); }));
     EXPECT_EQ(u.setting("SG04"), "150");
     EXPECT_NE(u.setting("CRGN"), "151") << "the skipped record's gain is never taken";
+}
+
+// A recording made on a master, copied as RadarRecording into a simulator
+// unit's working directory, plays back there in place of the sensor: the
+// simulator shows the recorded picture, at the range and gain the records
+// carry.
+TEST_F(SystemRadar, MastersRecordingPlaysBackInTheSimulator) {
+    const std::string kept = "/tmp/kvr" + std::to_string(getpid()) + "-recording";
+    {
+        RadarNetwork n;
+        ASSERT_TRUE(n.ok());
+        Unit& u = n.unit();
+        ASSERT_TRUE(u.started());
+        ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 60000));
+        ASSERT_TRUE(to_radar_view(u));
+        for (int i = 0; i < 4; ++i) // 0.125 NM to 1 NM
+            u.keys("ZOOM_OUT wait=300");
+        ASSERT_TRUE(eventually([&] { return u.setting("SRRI") == "4"; }));
+        // A gain no model starts with, so the simulator can only have it
+        // from the records.
+        u.control("setting CRGN 190");
+        ASSERT_TRUE(eventually([&] { return u.setting("SG04") == "190"; }));
+        u.control("setting CRXM 1");
+        ASSERT_TRUE(eventually([&] { return state_is(u, "9"); }));
+        const std::string file = u.root() + "/usr/korvid/RadarRecording1";
+        u.control("setting CRRD 1");
+        // Two turns and more of 256 packets.
+        ASSERT_TRUE(eventually([&] { return file_size(file) >= 600 * kRecordSize; }, 60000, 500));
+        u.control("setting CRRD 0");
+        ASSERT_TRUE(eventually([&] { return file_size(file) % kRecordSize == 0; }));
+        ASSERT_EQ(sh("cp " + file + " " + kept), 0);
+    }
+    // Behind it, three seconds of empty records of another gain: seen, and
+    // then the recorded gain again, they show the recording looping.
+    {
+        std::ofstream f(kept, std::ios::binary | std::ios::app);
+        for (unsigned i = 0; i < 150; ++i)
+            f << recording_record(4, 170, i * 4 % 1024, 0);
+    }
+    RadarNetwork n({"KORVID_SIMULATOR=1"}, [&kept](const std::string& root) {
+        sh("mkdir -p " + root + "/usr/korvid && cp " + kept + " " + root +
+           "/usr/korvid/RadarRecording");
+    });
+    sh("rm -f " + kept);
+    ASSERT_TRUE(n.ok());
+    // The live scene must not reach the picture: the sensor says nothing.
+    sh("touch " + n.silent());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return u.setting("CRXM") == "1" && state_is(u, "9"); }, 30000));
+    EXPECT_TRUE(eventually([&] { return u.setting("SRRI") == "4"; }));
+    EXPECT_TRUE(eventually([&] { return u.setting("CRGN") == "190"; }));
+    ASSERT_TRUE(to_radar_view(u));
+    EXPECT_TRUE(eventually([&] { return u.setting("CRGN") == "170"; }, 60000, 100));
+    EXPECT_TRUE(eventually([&] { return u.setting("CRGN") == "190"; }, 60000, 100));
+    // The empty records blanked part of the picture; the recording paints it
+    // again.
+    std::vector<U16> px;
+    EXPECT_TRUE(
+        eventually([&] { return u.screenshot(px) && echoes_at_targets(px, 1852); }, 30000, 500))
+        << echoes_at_targets(px, 1852);
 }
 
 TEST_F(SystemRadar, SimulatorBringsTheRadarUpAndTransmits) {
