@@ -528,6 +528,12 @@ bool db_read_stored_s32(FOURCHARID id, S32* out) {
 bool db_read_stored_f32(FOURCHARID id, F32* out) {
     return read_stored(id, out, &DB_DATA_TYPE::fVal);
 }
+bool db_read_stored_bool(FOURCHARID id, BOOLEAN* out) {
+    U32 v = 0;
+    if (!db_read_stored_u32(id, &v)) return false;
+    *out = static_cast<BOOLEAN>(v & 0xFF); // as H_DATABASE_bFetchBoolean stores it
+    return true;
+}
 void db_type_stored(FOURCHARID id, DATA_TYPE type, const char* const* label) {
     DbLock lock;
     DATABASE_ELEMENT* e = find(id);

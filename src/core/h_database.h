@@ -120,6 +120,7 @@ bool db_read_valid_bool(FOURCHARID id, BOOLEAN* out);
 bool db_read_stored_u32(FOURCHARID id, U32* out);
 bool db_read_stored_s32(FOURCHARID id, S32* out);
 bool db_read_stored_f32(FOURCHARID id, F32* out);
+bool db_read_stored_bool(FOURCHARID id, BOOLEAN* out);
 // Gives an item that holds a value (one restored from the store, which keeps
 // values only) its owner's quantity and label; value, priority and validity
 // stay, nobody is notified. Nothing for an item without a value.

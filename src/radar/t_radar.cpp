@@ -99,21 +99,6 @@ void click(bool good) {
     L_SEMA_Signal(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
 
-bool fetch_u32(const char (&key)[5], U32* out) {
-    U32 v = 0;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchU32(FCID(key), &v, &valid, nullptr)) return false;
-    *out = v;
-    return true;
-}
-
-bool fetch_bool(const char (&key)[5], BOOLEAN* out) {
-    U32 v = 0;
-    if (!fetch_u32(key, &v)) return false;
-    *out = v != 0 ? TRUE : FALSE;
-    return true;
-}
-
 // Rings, scale and ring interval from the stored range index; before the
 // first valid index (17 at start) the ring count stays as it is.
 void range_changed() {
@@ -461,7 +446,7 @@ void handle_mail(MSGHEADER* h) {
     case CMD_ID_RUN_SYSTEM: {
         s_bRunSystemFlag = TRUE;
         U32 state = 0;
-        if (fetch_u32("CCST", &state)) {
+        if (db_read_stored_u32(FCID("CCST"), &state)) {
             s_u32SystemState = state;
             if (state == STATE_POINT_OF_SALE) s_bPOS_mode = TRUE;
         }
@@ -494,18 +479,18 @@ void T_RADAR_vSetDefaults(BOOLEAN bFactory) {
     H_DATABASE_bUpdateEverythingFloat(FCID("CRV1"), s_fVrm[0], p, D_UNKNOWN, nullptr, 0);
     H_DATABASE_bUpdateEverythingFloat(FCID("CRV2"), s_fVrm[1], p, D_UNKNOWN, nullptr, 0);
 
-    fetch_u32("SRMC", &s_u32ModelCode);
-    fetch_u32("SRRC", &s_eRadarColorPalette);
-    fetch_bool("SRRR", &s_bRangeRingOverlayOn);
-    fetch_bool("SRBS", &s_bBearingScaleOn);
-    fetch_u32("SRRI", &s_u32RangeIdx);
+    db_read_stored_u32(FCID("SRMC"), &s_u32ModelCode);
+    db_read_stored_u32(FCID("SRRC"), &s_eRadarColorPalette);
+    db_read_stored_bool(FCID("SRRR"), &s_bRangeRingOverlayOn);
+    db_read_stored_bool(FCID("SRBS"), &s_bBearingScaleOn);
+    db_read_stored_u32(FCID("SRRI"), &s_u32RangeIdx);
     range_changed();
-    fetch_u32("SRRO", &s_eRadarOrientation);
-    fetch_bool("SRAO", &s_bAisOverlayOn);
-    fetch_bool("SRWO", &s_bNavigationOverlayOn);
-    fetch_u32("SRHA", &s_u32HeadingLineAdjustment);
-    fetch_u32("SRSB", &s_u32SectorBlankingStart);
-    fetch_u32("SRSE", &s_u32SectorBlankingEnd);
+    db_read_stored_u32(FCID("SRRO"), &s_eRadarOrientation);
+    db_read_stored_bool(FCID("SRAO"), &s_bAisOverlayOn);
+    db_read_stored_bool(FCID("SRWO"), &s_bNavigationOverlayOn);
+    db_read_stored_u32(FCID("SRHA"), &s_u32HeadingLineAdjustment);
+    db_read_stored_u32(FCID("SRSB"), &s_u32SectorBlankingStart);
+    db_read_stored_u32(FCID("SRSE"), &s_u32SectorBlankingEnd);
     s_eSectorBlankingState = (s_u32SectorBlankingStart != 0 || s_u32SectorBlankingEnd != 0)
                                  ? SECTOR_BLANKING_STATE_EXIST
                                  : SECTOR_BLANKING_STATE_NONE;

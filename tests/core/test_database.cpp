@@ -367,6 +367,9 @@ TEST_F(Database, ReadsWithAFallbackFollowTheirRule) {
         f = f32(kUntouched);
         EXPECT_EQ(db_read_stored_f32(r.id, &f), r.stored);
         EXPECT_EQ(bits(f), readStored);
+        b = kUntouched;
+        EXPECT_EQ(db_read_stored_bool(r.id, &b), r.stored);
+        EXPECT_EQ(b, r.stored ? TRUE : kUntouched);
     }
 }
 
