@@ -242,6 +242,21 @@ struct PerspView {
     bool clip(POINT* a, POINT* b) const;
 };
 PerspView persp_view(NAV_VIEW_INFO* pNVI);
+// A figure drawn at another eye offset (the boat at its reference scale, a
+// circle under precision scaling). Over a 3D frame the view is a copy of the
+// caller's pushed on the 3D view stack with that eye offset and its own
+// camera, popped again when the scope ends; in 2D it is the caller's own.
+class PerspScope {
+  public:
+    PerspScope(NAV_VIEW_INFO* pNVI, S32 eye, S32 ppm);
+    ~PerspScope();
+    PerspScope(const PerspScope&) = delete;
+    PerspScope& operator=(const PerspScope&) = delete;
+    PerspView view;
+
+  private:
+    bool pushed_;
+};
 // Whether a segment with both ends out of view may still cross it: not when
 // both fail one side or the back, nor when both lie between the sides but
 // beyond the horizon.
