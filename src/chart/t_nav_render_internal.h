@@ -156,7 +156,9 @@ void put_turned(BITMAP* pBitmap, const ICON* const* family, S32 step, const POIN
 template <typename Emit> void clip_polyline(const POINT* pts, S32 n, S32 L, Emit&& emit) {
     if (!pts || n <= 0) return;
     bool lastInside = inside_open(pts[0], L);
-    bool penAt = lastInside;
+    // Nothing has put the pen on the first point yet: the first piece
+    // starts with a move, or it would run from wherever the pen was left.
+    bool penAt = false;
     for (S32 i = 1; i < n; ++i) {
         const POINT Q = pts[i - 1], P = pts[i];
         if (lastInside && inside_open(P, L)) {

@@ -382,6 +382,24 @@ TEST_F(Pane, AWaypointWithATwelveCharacterNameIsDrawnWithoutTouchingItsRecord) {
     EXPECT_GE(right, 400 + 7 + nameWidth - 3);
 }
 
+// A polyline that starts in view starts at its first point, not where an
+// earlier drawing left the pen.
+TEST_F(Pane, APolylineStartsAtItsFirstPoint) {
+    pen_rgb(&nvi_, 0x0000, STD_PEN, 1);
+    gr_SetAbsPenPos(&nvi_.GrContext, 5, 5);
+    // 100 and 200 map metres east of the centre at scale 17 (32 to the pixel).
+    POINT pts[2] = {{3200, 0}, {6400, 0}};
+    T_NAV_vRenderPolyLineMM(pts, 2, &nvi_, FALSE);
+    // Ink only on the centre row (buffer row 239) from column 500 to 600.
+    int stray = 0;
+    for (S32 y = 0; y < 480; ++y)
+        for (S32 x = 0; x < 800; ++x)
+            stray += G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y) != 0xFFFF &&
+                     (y != 239 || x < 499 || x > 601);
+    EXPECT_GT(inked(), 90);
+    EXPECT_EQ(stray, 0);
+}
+
 TEST_F(Pane, AWaypointOutsideTheSquareIsNotDrawn) {
     WAYPOINT w{};
     w.u8Status = WP_KIND_WAYPOINT;

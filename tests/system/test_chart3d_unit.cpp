@@ -24,6 +24,9 @@ namespace {
 
 using namespace support;
 
+// The big-digit readouts cover the bird's-eye view's columns left of this.
+constexpr size_t kReadoutsRight = 200;
+
 class Chart3D : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -80,13 +83,17 @@ TEST_F(Chart3D, TheBirdsEyeViewShowsTheTerrainAtTheScalesOf3D) {
     // the overlay's colour key.
     std::vector<U16> px;
     auto watery = [&] {
-        size_t blue = 0, key = 0;
-        for (U16 p : px) {
+        size_t blue = 0, key = 0, all = 0;
+        for (size_t i = 0; i < px.size(); ++i) {
+            // The readouts stand over the view's left columns.
+            if (i % 800 < kReadoutsRight) continue;
+            const U16 p = px[i];
             const int r = (p >> 11) << 3, b = (p & 31) << 3;
             blue += b > r && p != 0;
             key += p == 0x8401;
+            ++all;
         }
-        return key == 0 && blue > px.size() * 3 / 4;
+        return key == 0 && blue > all * 3 / 4;
     };
     ASSERT_TRUE(eventually([&] { return u().screenshot(px) && watery(); }, 60000, 500))
         << matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_terrain", px, 800,
@@ -163,7 +170,7 @@ TEST_F(Chart3D, The2DPerspectiveOutlinesTheDatasetsTiles) {
     set("SCMB", "0");
     ASSERT_TRUE(eventually([&] { return steady_screen(u(), without, [] {}) && without != with; }));
     for (size_t i = 0; i < with.size(); ++i) {
-        if (with[i] != without[i]) {
+        if (with[i] != without[i] && i % 800 >= kReadoutsRight) {
             ASSERT_EQ(with[i], 0xFFF5) << "pixel " << i % 800 << "," << i / 800;
         }
     }
@@ -191,7 +198,8 @@ TEST_F(Chart3D, TheChartBesideTheBirdsEyeViewOutlinesWhatItSees) {
     U16 colour = 0;
     bool oneColour = true;
     for (size_t i = 0; i < with.size(); ++i) {
-        if (with[i] == without[i]) continue;
+        // The readouts left of column 200 show the sonar's changing depth.
+        if (with[i] == without[i] || i % 800 < kReadoutsRight) continue;
         ++changed;
         outside += static_cast<int>(i % 800) <= right;
         if (colour == 0) colour = with[i];
@@ -200,7 +208,12 @@ TEST_F(Chart3D, TheChartBesideTheBirdsEyeViewOutlinesWhatItSees) {
     EXPECT_GT(changed, 200u) << "the outline is drawn";
     EXPECT_EQ(outside, 0u) << "the outline stays in the chart pane right of column " << right;
     EXPECT_TRUE(oneColour) << "the outline has one colour";
-    EXPECT_TRUE(matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_outline", with,
+    // The readouts' depth changes with the sonar: the picture is compared
+    // right of them.
+    std::vector<U16> view = with;
+    for (size_t i = 0; i < view.size(); ++i)
+        if (i % 800 < kReadoutsRight) view[i] = 0;
+    EXPECT_TRUE(matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_outline", view,
                                800, 480));
 }
 
