@@ -5,8 +5,11 @@
 // 14 into a pooled 1024 x 768 image, which covers an 800 x 480 pane (goal:
 // under 300 ms: the task renders one image per pane per second), beside
 // that plotter picture; and the information panel filled at the harbour's
-// port (goal: under 200 ms).
+// port (goal: under 200 ms); the bird's-eye layer's copy of a published 3D
+// frame (goal: under 2 ms).
 #include "chart/t_chart.h"
+#include "chart/t_chart_3d.h"
+#include "chart/t_chart_3d_internal.h"
 #include "chart/t_chart_highway.h"
 #include "chart/t_chart_pool.h"
 #include "chart/t_chart_setup.h"
@@ -315,6 +318,30 @@ void BM_HighwayPaneAtHarbour(benchmark::State& state) {
     state.counters["goal_ms"] = 50;
 }
 BENCHMARK(BM_HighwayPaneAtHarbour)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The bird's-eye layer showing a published 3D frame: the copy of the
+// newest complete frame into the screen bitmap under the frame's lock
+// (goal: under 2 ms, so that the frame composition is not slowed).
+void BM_Premier3DLayerCopy(benchmark::State& state) {
+    std::vector<U32> pixels(800 * 480 / 2);
+    BITMAP header{};
+    BITMAP* frame = G_BUFFERS_pCreateBitmap(800, 480, &header, pixels.data());
+    WINDOW_SPECIFICATION pane_window{};
+    pane_window.currentLayer = BIRDS_EYE_VIEW_PRIORITY;
+    pane_window.drawWindow = WINDOW_LOCATION{0, 479, 799, 0};
+    in_chart_task([&] { t_chart_3d_publish_frame(800, 0x1234); });
+    for (auto _ : state) {
+        double seconds = 0;
+        in_chart_task([&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            T_CHART_3D_vDrawPremier(frame, &pane_window);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.counters["goal_ms"] = 2;
+}
+BENCHMARK(BM_Premier3DLayerCopy)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The information panel filled for the harbour (goal: under 200 ms from the
 // request to the last line): the port-services card of portinfo.json set up

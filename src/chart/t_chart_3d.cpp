@@ -485,6 +485,17 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
     }
 }
 
+void t_chart_3d_publish_frame(S32 nWindowWidth, COLOR fill) {
+    qvDisplay_Init(&s_Display, kWidth, kHeight, s_FrontBuffer, s_BackBuffer, nullptr);
+    MutexHold published(RES_CHART3D);
+    std::fill_n(reinterpret_cast<U16*>(s_Display.FrontBuffer), kPlanePixels, fill);
+    s_ActiveNVI = NAV_VIEW_INFO{};
+    s_ActiveNVI.nWindowWidth = nWindowWidth;
+    s_ActiveDisplay = s_Display;
+    s_bActiveBufferValid = true;
+    s_b3DDataAvailable = true;
+}
+
 BOOLEAN T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(NAV_VIEW_INFO* pNVI, qvDisplay* pDisplay) {
     MutexHold published(RES_CHART3D);
     *pNVI = s_ActiveNVI;

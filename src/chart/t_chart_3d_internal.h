@@ -74,6 +74,9 @@ BOOLEAN T_CHART_3D_bLoadDataset(CHART_3D_DIR_ENTRY* pEntry);
 void T_CHART_3D_vUpdateDamView(NAV_VIEW_INFO* pNVI);
 // One frame: cached tiles, at most one new one, the overlay, publication.
 void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI);
+// Publishes a frame of nWindowWidth columns filled with one colour, as a
+// finished render pass would, for the layer's tests and benches.
+void t_chart_3d_publish_frame(S32 nWindowWidth, COLOR fill);
 // "Loading Charts" in the window.
 void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 

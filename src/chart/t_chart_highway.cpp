@@ -196,6 +196,34 @@ bool T_CHART_bHighwaySegmentMayCross(const HIGHWAY_TESTS& a, const HIGHWAY_TESTS
     return !(between && !a.bHorizon && !b.bHorizon);
 }
 
+HIGHWAY_TESTS T_CHART_sPerspectiveTests(const NAV_VIEW_INFO* pNVI, const POINT* pRel,
+                                        S32 nEyeOffsetMM) {
+    if (!pNVI->bPremierRender) return T_CHART_sHighwayTests(pRel, &pNVI->RotContext, nEyeOffsetMM);
+    // The renderer's clip flags of the right and left planes, the back (and
+    // near) plane, and the horizon's distance.
+    return HIGHWAY_TESTS{T_CHART_3D_bIn3DView(pRel, 8, pNVI) != FALSE,
+                         T_CHART_3D_bIn3DView(pRel, 4, pNVI) != FALSE,
+                         T_CHART_3D_bIn3DView(pRel, 18, pNVI) != FALSE,
+                         T_CHART_3D_bIn3DView(pRel, 0, pNVI) != FALSE};
+}
+
+POINT T_CHART_ptPerspectiveProject(const NAV_VIEW_INFO* pNVI, POINT p, S32 nAltitude,
+                                   S32 nEyeOffsetMM, S32 nPixelsPerMMM) {
+    if (pNVI->bPremierRender)
+        T_CHART_3D_vProjectPoint(&p, nAltitude, &pNVI->ptOffsetCenterMM, &pNVI->ptDataOrigin,
+                                 nullptr);
+    else
+        U_NAV_vConvertMMToHighwayViewPixel(&p, nAltitude, &pNVI->RotContext, &pNVI->CenterOffset,
+                                           nPixelsPerMMM, nEyeOffsetMM);
+    return p;
+}
+
+BOOLEAN T_CHART_bPerspectiveClip(const NAV_VIEW_INFO* pNVI, POINT* pA, POINT* pB,
+                                 S32 nEyeOffsetMM) {
+    if (pNVI->bPremierRender) return T_CHART_3D_bClipLineTo3DView(pA, pB, &pNVI->RotContext, pNVI);
+    return U_NAV_bClipLineToHighwayView(pA, pB, &pNVI->RotContext, nEyeOffsetMM);
+}
+
 BOOLEAN T_CHART_bPerspectiveLimitsY(S32 nX, S32* nMinY, S32* nMaxY, GP_ROTCONTEXT* pRotContext,
                                     S32 nEyeOffsetMM) {
     const S64 E = nEyeOffsetMM, x = nX;
@@ -389,4 +417,38 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
     // 10: heading posts and the navigation overlay.
     if (const auto f = s_pfnCompass.load()) f(&nvi);
     if (const auto f = s_pfnOverlay.load()) f(&nvi);
+    // 11: where the 3D dataset's tiles lie.
+    U32 borders = 0;
+    if (H_DATABASE_bFetchU32(FCID("SCMB"), &borders, &valid, nullptr) && borders != 0)
+        T_CHART_vDrawHighwayTileOutlines(&nvi);
+}
+
+void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO* pNVI, LAYER_ID) {
+    if (!pNVI || !pNVI->pBitmap) return;
+    BITMAP* b = pNVI->pBitmap;
+    gr_InitGC(&pNVI->GrContext, b->pixels_wide, b->pixels_high, b->pBuffer);
+    gr_SetPatternStatus(&pNVI->GrContext, FALSE);
+    gr_SetBitmapZoom(&pNVI->GrContext, 1, 1);
+    gr_SetBitmapDirection(&pNVI->GrContext, 0);
+    gr_SetTranspAttr(&pNVI->GrContext, 0, 15);
+    T_CHART_vRenderPerspectiveLatLonLines(pNVI);
+    T_CHART_vDrawHighwaySky(pNVI, b->s32ClipLeft, b->s32ClipRight);
+    if (const auto f = s_pfnCompass.load()) f(pNVI);
+    if (const auto f = s_pfnOverlay.load()) f(pNVI);
+    U32 navaids = 0;
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchU32(FCID("SCSN"), &navaids, &valid, nullptr) || navaids == 0) return;
+    // The 3D chart task's own map context: the view task keeps the other.
+    static MAPCONTEXT2 s_PremierMapContext;
+    MAPCONTEXT2* map = &s_PremierMapContext;
+    T_CHART_vInitializeMapContext(map, kMapWidth, kMapHeight);
+    const ERRORCODE chosen = chart_recover(T_CHART_NO_CHART, [&]() -> ERRORCODE {
+        MutexHold library(RES_CHART_MMC);
+        return T_CHART_eChooseView(CHART_FILETYPE_NV2, pNVI->nChartScale - 2,
+                                   &pNVI->ptOffsetCenterMM, map, &pNVI->ptCenterRel,
+                                   kOverzoomLevels, nullptr, nullptr, TRUE);
+    });
+    if (chosen != GP_OK || map->sMapHeader.slResolutionX == 0 || map->sMapHeader.slResolutionY == 0)
+        return;
+    T_CHART_eRenderPerspectiveLandLineAndNavaids(map, pNVI, FALSE, TRUE);
 }

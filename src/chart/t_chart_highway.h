@@ -47,6 +47,16 @@ typedef struct {
 } HIGHWAY_TESTS;
 HIGHWAY_TESTS T_CHART_sHighwayTests(const POINT* pRel, const GP_ROTCONTEXT* pRotContext,
                                     S32 nEyeOffsetMM);
+// The same four tests, the projection and the segment clip of either kind
+// of perspective picture: the 3D frame's camera (bPremierRender; the view
+// record's clip values and the renderer's matrices) or the 2D perspective
+// with the eye offset and pixel scale given (the boat and scaled figures
+// use others than the view's own).
+HIGHWAY_TESTS T_CHART_sPerspectiveTests(const NAV_VIEW_INFO* pNVI, const POINT* pRel,
+                                        S32 nEyeOffsetMM);
+POINT T_CHART_ptPerspectiveProject(const NAV_VIEW_INFO* pNVI, POINT pRel, S32 nAltitude,
+                                   S32 nEyeOffsetMM, S32 nPixelsPerMMM);
+BOOLEAN T_CHART_bPerspectiveClip(const NAV_VIEW_INFO* pNVI, POINT* pA, POINT* pB, S32 nEyeOffsetMM);
 // Whether a segment whose ends are both invisible can still cross the
 // view: not when both fail one of the side or back tests, nor when both lie
 // between the side edges in front of the back edge and beyond the horizon.
@@ -72,6 +82,12 @@ void T_CHART_vDrawHighwaySky(NAV_VIEW_INFO* pNVI, S32 s32ClipLeft, S32 s32ClipRi
 // Writes colour-table entry 179 from the custom colours of the palette
 // (SPAL 2 black background, 3 blue, else white), entry 0..7.
 void T_CHART_vSetPremierHighwayViewCustomColor(U32 u32ColorIndex);
+// Grid, sky, heading posts, navigation overlay and navigation aids drawn
+// into a finished 3D frame (pNVI->pBitmap) whose view the 3D chart task
+// filled; eView is not used.
+void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO* pNVI, LAYER_ID eView);
+// The outlines of the open 3D dataset's tiles over a 2D perspective pane.
+void T_CHART_vDrawHighwayTileOutlines(NAV_VIEW_INFO* pNVI);
 
 // The overlay library sits above the chart view: it hands over its heading
 // posts and navigation overlay of perspective pictures at start-up. Until

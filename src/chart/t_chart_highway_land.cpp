@@ -7,7 +7,10 @@
 // exception releases.
 #include "chart/t_chart_highway.h"
 
+#include "chart/t_chart_3d.h"
 #include "chart/t_chart_view.h"
+#include "core/h_database.h"
+#include "graphics/color.h"
 #include "chart/u_chart_cache.h"
 #include "chart/u_poly.h"
 #include "core/h_memory.h"
@@ -35,6 +38,9 @@ constexpr UCHAR kLandAreaCode = 58;
 constexpr SLONG kLandColour = 26;
 constexpr SLONG kLand58Colour = 25;
 constexpr SLONG kLineColour = 27;
+// The tile outlines' colour: raster colour 31 is colour-table entry 179.
+constexpr SLONG kOutlineColour = 31;
+constexpr U32 kCustomColour = 179;
 
 // The filler and its mask: one 800 x 480 bit per pixel.
 GL_POLYFILL s_PolyFill_BirdsEye;
@@ -64,14 +70,13 @@ POINT relative(const MAPCONTEXT2* map, const NAV_VIEW_INFO* nvi, S32 x, S32 y) {
     return POINT{wrap(S64{p.x} - nvi->ptOffsetCenterMM.x), p.y - nvi->ptOffsetCenterMM.y};
 }
 
+// The view's own perspective: the 2D projection or the 3D frame's camera.
 HIGHWAY_TESTS tests(const NAV_VIEW_INFO* nvi, const POINT& p) {
-    return T_CHART_sHighwayTests(&p, &nvi->RotContext, nvi->nEyeOffsetMM);
+    return T_CHART_sPerspectiveTests(nvi, &p, nvi->nEyeOffsetMM);
 }
 
 POINT project(NAV_VIEW_INFO* nvi, POINT p) {
-    U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &nvi->RotContext, &nvi->CenterOffset,
-                                       nvi->nPixelsPerMMM, nvi->nEyeOffsetMM);
-    return p;
+    return T_CHART_ptPerspectiveProject(nvi, p, 0, nvi->nEyeOffsetMM, nvi->nPixelsPerMMM);
 }
 
 SINT cancelled() {
@@ -224,7 +229,7 @@ struct LineWalk {
             gr_DrawAbsLine(&nvi->GrContext, s.x, s.y);
         } else if (a || b || T_CHART_bHighwaySegmentMayCross(prevTests, t)) {
             POINT q0 = prev, q1 = p;
-            if (U_NAV_bClipLineToHighwayView(&q0, &q1, &nvi->RotContext, nvi->nEyeOffsetMM)) {
+            if (T_CHART_bPerspectiveClip(nvi, &q0, &q1, nvi->nEyeOffsetMM)) {
                 const POINT s0 = project(nvi, q0), s1 = project(nvi, q1);
                 gr_SetAbsPenPos(&nvi->GrContext, s0.x, s0.y);
                 gr_DrawAbsLine(&nvi->GrContext, s1.x, s1.y);
@@ -312,4 +317,31 @@ ERRORCODE T_CHART_eRenderPerspectiveLandLineAndNavaids(MAPCONTEXT2* pMapContext,
         MutexHold library(RES_CHART_MMC);
         return lines_and_navaids(pMapContext, pNVI, bLandLine != FALSE, bNavaids != FALSE);
     });
+}
+
+void T_CHART_vDrawHighwayTileOutlines(NAV_VIEW_INFO* pNVI) {
+    if (!pNVI || !gCOLOR_pcolColorTable) return;
+    BOX_BOUNDS* bounds = nullptr;
+    int count = 0;
+    T_CHART_3D_vGetTilesInCurrentDataset(&bounds, &count);
+    if (count <= 0 || !bounds) return;
+    U32 palette = 1;
+    db_read_valid_u32(FCID("SPAL"), &palette);
+    // Nothing restores the entry: the 3D frame sets its own before it draws.
+    gCOLOR_pcolColorTable[kCustomColour] = palette == 2 || palette == 3 ? 0xFFF5 : 0xC5F7;
+    gr_SetColor(&pNVI->GrContext, kOutlineColour);
+    const POINT& c = pNVI->ptOffsetCenterMM;
+    const auto corner = [&c](S32 x, S32 y) { return POINT{wrap(S64{x} - c.x), y - c.y}; };
+    // The 3D chart task may list another dataset's tiles while the pane is
+    // drawn: the walk stays within the count read under the lock and the
+    // static list, and a torn tile is an odd outline for one drawing.
+    for (int i = 0; i < count; ++i) {
+        const BOX_BOUNDS b = bounds[i];
+        LineWalk walk{pNVI};
+        walk.first(corner(b.s32West, b.s32South));
+        walk.next(corner(b.s32East, b.s32South));
+        walk.next(corner(b.s32East, b.s32North));
+        walk.next(corner(b.s32West, b.s32North));
+        walk.next(corner(b.s32West, b.s32South));
+    }
 }

@@ -3,6 +3,7 @@
 // AIS targets seen from behind with their MMSI, and icons at map points.
 // Every point is classified against the visible ground, and a segment with
 // an end out of view is clipped to it before it is projected.
+#include "chart/t_chart_3d.h"
 #include "chart/t_chart_highway.h"
 #include "chart/t_chart_view.h"
 #include "chart/t_nav_render.h"
@@ -13,9 +14,12 @@
 #include "graphics/icons.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_internal.h"
+#include "navstore/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
 #include "ui/u_fonts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +36,8 @@ constexpr U32 kTrackStyleDepth = 4;
 constexpr U32 kDepthTableEntry = 176;
 constexpr S32 kDepthPalette = 28;
 constexpr U32 kLorpathWide = 1;
+// Raster colour 31 is colour-table entry 179, the 3D frame's custom colour.
+constexpr S32 kCustomPalette = 31;
 
 // The boat as seen from above and behind: x to starboard, y forward, z up;
 // one unit is 8 map metres at the reference scale. A point either moves
@@ -96,17 +102,29 @@ PerspView persp_view(NAV_VIEW_INFO* pNVI) {
 }
 
 HIGHWAY_TESTS PerspView::test(const POINT& p) const {
-    return T_CHART_sHighwayTests(&p, &nvi->RotContext, eye);
+    return T_CHART_sPerspectiveTests(nvi, &p, eye);
 }
 
 POINT PerspView::project(POINT p, S32 altitude) const {
-    U_NAV_vConvertMMToHighwayViewPixel(&p, altitude, &nvi->RotContext, &nvi->CenterOffset, ppm,
-                                       eye);
-    return p;
+    return T_CHART_ptPerspectiveProject(nvi, p, altitude, eye, ppm);
 }
 
 bool PerspView::clip(POINT* a, POINT* b) const {
-    return U_NAV_bClipLineToHighwayView(a, b, &nvi->RotContext, eye) != FALSE;
+    return T_CHART_bPerspectiveClip(nvi, a, b, eye) != FALSE;
+}
+
+PerspScope::PerspScope(NAV_VIEW_INFO* pNVI, S32 eye, S32 ppm)
+    : view{pNVI, eye, ppm}, pushed_(pNVI->bPremierRender != FALSE) {
+    if (!pushed_) return;
+    NAV_VIEW_INFO* top = T_CHART_3D_pPush3DView();
+    *top = *pNVI;
+    top->nEyeOffsetMM = eye;
+    T_CHART_3D_vUpdate3DView(top);
+    view.nvi = top;
+}
+
+PerspScope::~PerspScope() {
+    if (pushed_) T_CHART_3D_pPop3DView();
 }
 
 bool persp_may_cross(const HIGHWAY_TESTS& a, const HIGHWAY_TESTS& b) {
@@ -264,7 +282,10 @@ void T_NAV_vRenderPerspectiveLorpath(NAV_VIEW_INFO* pNVI, LORPATH* pLorpath, int
 void T_NAV_vRenderPerspectiveBoat(NAV_VIEW_INFO* pNVI) {
     if (!pNVI) return;
     POINT p = rel(pNVI->ptBoatMM, pNVI);
-    if (!U_NAV_bDistanceLessThanOrEqual(p.x, p.y, 4 * pNVI->nEyeOffsetMM)) return;
+    const bool in3D = pNVI->bPremierRender != FALSE;
+    if (in3D ? !T_CHART_3D_bIn3DView(&p, 0, pNVI)
+             : !U_NAV_bDistanceLessThanOrEqual(p.x, p.y, 4 * pNVI->nEyeOffsetMM))
+        return;
     // Drawn as at the reference scale, so the boat keeps its size on screen.
     const S32 shift = pNVI->nChartScale - kReferenceScale;
     if (shift > 0) {
@@ -274,11 +295,21 @@ void T_NAV_vRenderPerspectiveBoat(NAV_VIEW_INFO* pNVI) {
         p.x = static_cast<S32>(static_cast<S64>(p.x) * (S64{1} << -shift));
         p.y = static_cast<S32>(static_cast<S64>(p.y) * (S64{1} << -shift));
     }
-    const PerspView v{pNVI, T_CHART_nCalculateHighwayEyeOffsetMM(kReferenceScale),
-                      T_CHART_nCalculateHighwayPixelsPerMMM(kReferenceScale)};
+    const PerspScope scope(pNVI, T_CHART_nCalculateHighwayEyeOffsetMM(kReferenceScale),
+                           T_CHART_nCalculateHighwayPixelsPerMMM(kReferenceScale));
+    const PerspView& v = scope.view;
     const S32 h = static_cast<S32>(std::lround(pNVI->fBoatHeading));
     const S64 S = S64{U_NAV_nIntSin(h)} * 8, C = S64{U_NAV_nIntCos(h)} * 8;
-    gr_SetColor(&pNVI->GrContext, 22);
+    GR_CONTEXT* gc = &v.nvi->GrContext;
+    if (in3D) {
+        // Over the terrain the model takes the frame's custom colour.
+        T_CHART_vSetPremierHighwayViewCustomColor(3);
+        gr_SetDrawingTool(gc, BRUSH);
+        gr_SetPixelSize(gc, 1);
+        gr_SetColor(gc, kCustomPalette);
+    } else {
+        gr_SetColor(gc, 22);
+    }
     PerspLine line{v};
     bool first = true;
     for (const COORDINATES_3D& m : kBoatModel) {
@@ -291,6 +322,7 @@ void T_NAV_vRenderPerspectiveBoat(NAV_VIEW_INFO* pNVI) {
             line.next(q, altitude);
         first = false;
     }
+    if (in3D) gr_SetDrawingTool(gc, STD_PEN);
 }
 
 void T_NAV_vRenderPerspectiveAis(ais_DeviceInfo* pAisInfo, NAV_VIEW_INFO* pNVI) {
@@ -315,4 +347,155 @@ void T_NAV_vRenderPerspectiveAis(ais_DeviceInfo* pAisInfo, NAV_VIEW_INFO* pNVI) 
     char mmsi[16];
     snprintf(mmsi, sizeof mmsi, "%ld", static_cast<long>(info.MMSI));
     persp_label(pNVI, icon, corner, at.y, table(101), mmsi);
+}
+
+namespace {
+
+constexpr S32 kRingColour = 23;
+constexpr S32 kSkippedColour = 7;
+constexpr U32 kNoWaypoint = 0xFFFF;
+
+// The waypoint an item names, when it exists and is in use.
+const WAYPOINT* named_waypoint(FOURCHARID key) {
+    U32 id = kNoWaypoint;
+    if (!db_read_stored_u32(key, &id) || id == kNoWaypoint) return nullptr;
+    const WAYPOINT* w = T_NAV_pGetWaypoint(static_cast<U16>(id));
+    return w && WP_KIND(w) != 0 ? w : nullptr;
+}
+
+// r x sin (16.16) >> 16 within 32-bit products: a radius of 2^15 or more
+// gives up its low bits first.
+S32 ring_offset(S64 r, S32 trig) {
+    if (r < 32768) return static_cast<S32>((r * trig) >> 16);
+    const S32 l = U_NAV_nIntLog2(static_cast<S32>(std::min<S64>(r, 0x7FFFFFFF)));
+    return static_cast<S32>(((r >> (l - 14)) * trig) >> (30 - l));
+}
+
+POINT ring_point(const POINT& c, S64 r, S32 degrees) {
+    const S32 a = ((degrees % 360) + 360) % 360;
+    return POINT{c.x + ring_offset(r, U_NAV_nIntSin(a)), c.y + ring_offset(r, U_NAV_nIntCos(a))};
+}
+
+// A ring walked in 5-degree steps; where it enters or leaves the view the
+// degrees just before the step are tried one by one, so that the ring
+// reaches within a degree of the view's edge.
+void target_ring(const PerspView& v, const POINT& c, S64 r) {
+    GR_CONTEXT* gc = &v.nvi->GrContext;
+    const auto shows = [&](S32 a, POINT* s) {
+        const POINT p = ring_point(c, r, a);
+        if (!v.test(p).visible()) return false;
+        *s = v.project(p);
+        return true;
+    };
+    bool prev = false;
+    for (S32 a = 0; a <= 360; a += 5) {
+        POINT s{};
+        const bool here = shows(a, &s);
+        if (here != prev) {
+            bool pen = prev;
+            for (S32 d = 4; d >= 1; --d) {
+                POINT q{};
+                if (!shows(a == 0 ? 360 - d : a - d, &q)) continue;
+                pen ? gr_DrawAbsLine(gc, q.x, q.y) : gr_SetAbsPenPos(gc, q.x, q.y);
+                pen = true;
+            }
+            if (here) pen ? gr_DrawAbsLine(gc, s.x, s.y) : gr_SetAbsPenPos(gc, s.x, s.y);
+        } else if (here) {
+            gr_DrawAbsLine(gc, s.x, s.y);
+        }
+        prev = here;
+    }
+}
+
+} // namespace
+
+void T_NAV_vRenderPerspectiveWaypointTarget(NAV_VIEW_INFO* pNVI) {
+    if (!pNVI || !pNVI->pBitmap) return;
+    const WAYPOINT* w = named_waypoint(FCID("ITWP"));
+    if (!w) return;
+    const SCALE_BAR_LENGTHS* row = T_NAV_pGetScaleBarLengths(pNVI->nChartScale - 2);
+    if (!row) return;
+    S64 u = metres_to_mm(pNVI, row->nMeters);
+    if (pNVI->bPremierRender) u /= 2;
+    POINT c = rel(w->pt, pNVI);
+    S32 eye = pNVI->nEyeOffsetMM, ppm = pNVI->nPixelsPerMMM;
+    if (ppm > 65535) {
+        // Precision scaling: the picture stays, the products fit.
+        const S32 k = U_NAV_nIntLog2(ppm) - 15;
+        c = POINT{c.x * (1 << k), c.y * (1 << k)};
+        eye <<= k;
+        u <<= k;
+        ppm >>= k;
+    }
+    const PerspScope scope(pNVI, eye, ppm);
+    pen(scope.view.nvi, kRingColour, BRUSH, 2);
+    for (S64 k = 1; k <= 3; ++k)
+        target_ring(scope.view, c, k * u);
+    pen_reset(scope.view.nvi);
+}
+
+void T_NAV_vRenderPerspectiveWaypointGrid(NAV_VIEW_INFO* pNVI) {
+    if (!pNVI || !pNVI->pBitmap) return;
+    const WAYPOINT* w = named_waypoint(FCID("IGWP"));
+    F32 angle = 0;
+    if (!w || !db_read_stored_f32(FCID("SNGA"), &angle)) return;
+    const SCALE_BAR_LENGTHS* row = T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
+    if (!row) return;
+    const S32 s = metres_to_mm(pNVI, row->nMeters);
+    GP_ROTCONTEXT rot{};
+    gr_ResetRotationContext(&rot);
+    gr_SetRotationAngle(&rot, angle);
+    const POINT c = rel(w->pt, pNVI);
+    const auto place = [&](POINT p) {
+        POINT r{};
+        U_NAV_vRotatePoint(&rot, &p, &r);
+        return POINT{r.x + c.x, r.y + c.y};
+    };
+    pen(pNVI, kRingColour, BRUSH, 2);
+    const PerspView v = persp_view(pNVI);
+    for (S32 k = 3; k >= -3; --k) {
+        const POINT ends[2][2] = {{place({-3 * s, k * s}), place({3 * s, k * s})},
+                                  {place({k * s, -3 * s}), place({k * s, 3 * s})}};
+        for (const auto& e : ends) {
+            POINT a = e[0], b = e[1];
+            if (!v.clip(&a, &b)) continue;
+            line(pNVI, v.project(a), v.project(b));
+        }
+    }
+    pen_reset(pNVI);
+}
+
+void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN) {
+    using navengine::s_CurrentRoute;
+    if (!pRoute || !pNVI) return;
+    const U32 n = std::min<U32>(pRoute->u32Word & RT_COUNT_MASK, NAV_MAX_ROUTE_POINTS);
+    const U32 travelled =
+        std::min<U32>(s_CurrentRoute.u32Word & RT_COUNT_MASK, NAV_MAX_ROUTE_POINTS);
+    if (n == 0) return;
+    bool skipped[NAV_MAX_ROUTE_POINTS] = {};
+    POINT pts[NAV_MAX_ROUTE_POINTS] = {};
+    bool known[NAV_MAX_ROUTE_POINTS] = {};
+    for (U32 i = 0; i < n; ++i) {
+        const U16 id = pRoute->anWaypoint[i];
+        skipped[i] = std::find(s_CurrentRoute.anWaypoint, s_CurrentRoute.anWaypoint + travelled,
+                               id) == s_CurrentRoute.anWaypoint + travelled;
+        if (const WAYPOINT* w = T_NAV_pGetWaypoint(id)) {
+            pts[i] = rel(w->pt, pNVI);
+            known[i] = true;
+        }
+    }
+    pen(pNVI, kSkippedColour, BRUSH, 2);
+    const WAYPOINT* origin =
+        travelled > 0 ? T_NAV_pGetWaypoint(s_CurrentRoute.anWaypoint[0]) : nullptr;
+    if (skipped[0] && origin && known[0]) {
+        POINT leg[2] = {rel(origin->pt, pNVI), pts[0]};
+        T_NAV_vRenderPerspectivePolyLineMM(leg, 2, pNVI);
+    }
+    for (U32 i = 1; i < n; ++i) {
+        if (!(skipped[i] || skipped[i - 1]) || !known[i] || !known[i - 1]) continue;
+        POINT leg[2] = {pts[i - 1], pts[i]};
+        T_NAV_vRenderPerspectivePolyLineMM(leg, 2, pNVI);
+    }
+    gr_SetDrawingTool(&pNVI->GrContext, STD_PEN);
+    gr_SetPixelSize(&pNVI->GrContext, 1);
 }

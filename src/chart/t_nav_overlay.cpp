@@ -226,7 +226,9 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
         T_NAV_vClearProximityList();
         draw_ais(pNVI, FALSE);
         draw_rings_and_grid(pNVI, FALSE);
-        // (The bird's-eye view's outline, not drawn yet, would lie here.)
+        if (U_VIEW_eCurrentView() == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY &&
+            setting_true(FCID("SPVO")))
+            T_NAV_vRenderPerspectiveOutline(pNVI);
         draw_travel(pNVI, FALSE);
         const S32* declutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
         const U32 hold = db_stored_u32(FCID("IPSL"), kNone);

@@ -76,6 +76,14 @@ void T_NAV_vRenderPerspectiveLorpathIcon(NAV_VIEW_INFO* pNVI, POINT pt, const IC
 void T_NAV_vRenderPerspectiveBoat(NAV_VIEW_INFO* pNVI);
 // An AIS target from behind, with its MMSI (the caller holds RES_AIS_DATA).
 void T_NAV_vRenderPerspectiveAis(ais_DeviceInfo* pAisInfo, NAV_VIEW_INFO* pNVI);
+// Three rings round the target-ring waypoint (ITWP) and the square grid
+// round the grid waypoint (IGWP) at SNGA degrees.
+void T_NAV_vRenderPerspectiveWaypointTarget(NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderPerspectiveWaypointGrid(NAV_VIEW_INFO* pNVI);
+// The legs of the saved route that the travelled route leaves out.
+void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+// On a chart pane, the ground the bird's-eye pane beside it shows.
+void T_NAV_vRenderPerspectiveOutline(NAV_VIEW_INFO* pNVI);
 // The navigation overlay of a perspective picture and its heading posts.
 void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI);
 void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI);

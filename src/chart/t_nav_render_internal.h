@@ -156,7 +156,9 @@ void put_turned(BITMAP* pBitmap, const ICON* const* family, S32 step, const POIN
 template <typename Emit> void clip_polyline(const POINT* pts, S32 n, S32 L, Emit&& emit) {
     if (!pts || n <= 0) return;
     bool lastInside = inside_open(pts[0], L);
-    bool penAt = lastInside;
+    // Nothing has put the pen on the first point yet: the first piece
+    // starts with a move, or it would run from wherever the pen was left.
+    bool penAt = false;
     for (S32 i = 1; i < n; ++i) {
         const POINT Q = pts[i - 1], P = pts[i];
         if (lastInside && inside_open(P, L)) {
@@ -242,6 +244,21 @@ struct PerspView {
     bool clip(POINT* a, POINT* b) const;
 };
 PerspView persp_view(NAV_VIEW_INFO* pNVI);
+// A figure drawn at another eye offset (the boat at its reference scale, a
+// circle under precision scaling). Over a 3D frame the view is a copy of the
+// caller's pushed on the 3D view stack with that eye offset and its own
+// camera, popped again when the scope ends; in 2D it is the caller's own.
+class PerspScope {
+  public:
+    PerspScope(NAV_VIEW_INFO* pNVI, S32 eye, S32 ppm);
+    ~PerspScope();
+    PerspScope(const PerspScope&) = delete;
+    PerspScope& operator=(const PerspScope&) = delete;
+    PerspView view;
+
+  private:
+    bool pushed_;
+};
 // Whether a segment with both ends out of view may still cross it: not when
 // both fail one side or the back, nor when both lie between the sides but
 // beyond the horizon.

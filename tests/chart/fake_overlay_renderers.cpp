@@ -86,6 +86,9 @@ void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO*, BOOLEAN bRadar) {
 void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO*, BOOLEAN bRadar) {
     note("grid", -1, 0, 0, 0, bRadar);
 }
+void T_NAV_vRenderPerspectiveOutline(NAV_VIEW_INFO*) {
+    note("outline");
+}
 void T_NAV_vRenderLorpath(LORPATH* pLorpath, NAV_VIEW_INFO*, BOOLEAN bRadar, BOOLEAN bShowStart,
                           BOOLEAN bShowEnd, BOOLEAN bUseMoveCopyStyle) {
     note("path", pLorpath ? pLorpath->tHeader.sName[2] - '0' : -1, bShowStart, bShowEnd,

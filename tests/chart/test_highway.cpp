@@ -3,6 +3,8 @@
 // the chart overlay, the four edges of the visible ground, the limits of
 // that ground along map lines against a shapely trapezoid and circle, and
 // the sky band's rounded edge column by column.
+#include "chart/t_chart_3d.h"
+#include "chart/t_chart_3d_internal.h"
 #include "chart/t_chart_highway.h"
 
 #include "core/h_database.h"
@@ -224,6 +226,45 @@ TEST_F(HighwaySky, TheStepsRoundTheHorizonsEnds) {
             EXPECT_FALSE(sky(x, c.premier ? 359 : 374));
         }
     }
+}
+
+// The bird's-eye layer copies the newest 3D frame into its window whole;
+// a frame of another width is not stretched: "Loading Charts" on the custom
+// colour stands in. IBP3 says 3D either way, and nothing outside the
+// window is touched.
+TEST(Premier3DLayer, AFrameIsCopiedOnlyIntoAWindowOfItsWidth) {
+    static std::vector<COLOR> table(256, 0x0000);
+    gCOLOR_pcolColorTable = table.data();
+    std::vector<U32> pixels(800 * 480 / 2, 0);
+    BITMAP header{};
+    BITMAP* b = G_BUFFERS_pCreateBitmap(800, 480, &header, pixels.data());
+    WINDOW_SPECIFICATION w{};
+    w.currentLayer = CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY;
+    w.drawWindow = WINDOW_LOCATION{0, 479, 399, 0};
+    constexpr COLOR kFrame = 0x1234;
+    const auto count = [&](COLOR c, S32 from, S32 to) {
+        size_t n = 0;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = from; x <= to; ++x)
+                n += G_PIXEL_colorGetPhysicalPixel(b, x, y) == c;
+        return n;
+    };
+    t_chart_3d_publish_frame(400, kFrame);
+    T_CHART_3D_vDrawPremier(b, &w);
+    EXPECT_EQ(count(kFrame, 0, 399), 400u * 480u);
+    EXPECT_EQ(count(0, 400, 799), 400u * 480u);
+    EXPECT_EQ(fetched("IBP3"), 1);
+
+    std::fill(pixels.begin(), pixels.end(), 0);
+    H_DATABASE_bUpdateEverythingU32(FCID("IBP3"), FALSE, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    t_chart_3d_publish_frame(800, kFrame);
+    T_CHART_3D_vDrawPremier(b, &w);
+    EXPECT_EQ(count(kFrame, 0, 799), 0u);
+    // Palette 1 (none set): the white background's custom colour 6.
+    EXPECT_GT(count(0xFFFF, 0, 399), 300u * 480u) << "the loading message's ground";
+    EXPECT_EQ(count(0, 400, 799), 400u * 480u);
+    EXPECT_EQ(fetched("IBP3"), 1);
 }
 
 } // namespace

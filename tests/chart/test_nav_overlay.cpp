@@ -5,12 +5,15 @@
 // faults mended on the way (the stored waypoint record is never written,
 // nothing is spaced by a scale-bar row below scale 8, the proximity list
 // stops at its size).
+#include "chart/t_chart_3d.h"
+#include "chart/t_chart_3d_internal.h"
 #include "chart/t_chart_highway.h"
 #include "chart/t_nav_render.h"
 #include "chart/t_nav_render_internal.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
+#include "graphics/icons.h"
 #include "lang/system.h"
 #include "lang/units.h"
 #include "ui/u_fonts.h"
@@ -379,6 +382,24 @@ TEST_F(Pane, AWaypointWithATwelveCharacterNameIsDrawnWithoutTouchingItsRecord) {
     EXPECT_GE(right, 400 + 7 + nameWidth - 3);
 }
 
+// A polyline that starts in view starts at its first point, not where an
+// earlier drawing left the pen.
+TEST_F(Pane, APolylineStartsAtItsFirstPoint) {
+    pen_rgb(&nvi_, 0x0000, STD_PEN, 1);
+    gr_SetAbsPenPos(&nvi_.GrContext, 5, 5);
+    // 100 and 200 map metres east of the centre at scale 17 (32 to the pixel).
+    POINT pts[2] = {{3200, 0}, {6400, 0}};
+    T_NAV_vRenderPolyLineMM(pts, 2, &nvi_, FALSE);
+    // Ink only on the centre row (buffer row 239) from column 500 to 600.
+    int stray = 0;
+    for (S32 y = 0; y < 480; ++y)
+        for (S32 x = 0; x < 800; ++x)
+            stray += G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y) != 0xFFFF &&
+                     (y != 239 || x < 499 || x > 601);
+    EXPECT_GT(inked(), 90);
+    EXPECT_EQ(stray, 0);
+}
+
 TEST_F(Pane, AWaypointOutsideTheSquareIsNotDrawn) {
     WAYPOINT w{};
     w.u8Status = WP_KIND_WAYPOINT;
@@ -501,3 +522,115 @@ TEST_F(Pane, ThePerspectiveBoatKeepsItsSizeAtEveryScale) {
     T_NAV_vRenderPerspectiveBoat(&nvi_);
     EXPECT_EQ(inked(), 0);
 }
+
+namespace {
+
+// The same items drawn into a 3D frame: the 3D chart's renderer and its own
+// view at the bottom of the view stack, looking north from a view centre
+// inside a dataset.
+class Frame3D : public Pane {
+  protected:
+    void SetUp() override {
+        Pane::SetUp();
+        qvDisplay_Init(&s_Display, 800, 480, nullptr, nullptr, nullptr);
+        g_CurDisplay = &s_Display;
+        at_scale(18);
+    }
+    void TearDown() override {
+        qvDisplay_Release(&s_Display);
+        g_CurDisplay = nullptr;
+    }
+    void at_scale(S32 s) {
+        scale(s);
+        s_NVI = nvi_;
+        s_NVI.bPremierRender = TRUE;
+        s_NVI.nEyeOffsetMM = T_CHART_nCalculateHighwayEyeOffsetMM(s);
+        s_NVI.nPixelsPerMMM = T_CHART_nCalculateHighwayPixelsPerMMM(s);
+        s_NVI.CenterOffset = POINT{513, 455};
+        s_NVI.ptCenterMM = POINT{1500000, 6000000};
+        s_NVI.ptOffsetCenterMM = s_NVI.ptCenterMM;
+        s_NVI.ptDataOrigin = POINT{1490000, 5990000};
+        t_chart_3d_forget_clip_cache();
+        T_CHART_3D_vUpdate3DView(&s_NVI);
+    }
+    struct Box {
+        S32 left = 800, right = -1, top = -1, bottom = 480;
+        bool operator==(const Box&) const = default;
+    };
+    Box ink_box(COLOR* pColour = nullptr) const {
+        Box b;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x)
+                if (const COLOR c = G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y); c != 0xFFFF) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::max(b.top, y);
+                    b.bottom = std::min(b.bottom, y);
+                    if (pColour) *pColour = c;
+                }
+        return b;
+    }
+};
+
+// Over the terrain the wire model is drawn with a camera of its own at the
+// reference scale, in the frame's custom colour, and the view stack is left
+// as found.
+TEST_F(Frame3D, TheBoatKeepsItsSizeAndLeavesTheViewStackAsFound) {
+    const auto boat_at = [&](S32 s, COLOR* colour) {
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        at_scale(s);
+        s_NVI.ptBoatMM = POINT{s_NVI.ptCenterMM.x, s_NVI.ptCenterMM.y + s_NVI.nEyeOffsetMM};
+        s_NVI.fBoatHeading = 30.0f;
+        T_NAV_vRenderPerspectiveBoat(&s_NVI);
+        EXPECT_EQ(t_chart_3d_stack_depth(), 0) << "scale " << s;
+        EXPECT_EQ(s_NVI.nEyeOffsetMM, T_CHART_nCalculateHighwayEyeOffsetMM(s));
+        return ink_box(colour);
+    };
+    COLOR colour = 0;
+    const Box at18 = boat_at(18, &colour);
+    ASSERT_GT(at18.right - at18.left, 10) << "the boat is drawn";
+    // Palette 1 (none set): the white background's custom colour 3.
+    EXPECT_EQ(colour, 0xE000);
+    for (S32 s : {16, 20}) {
+        const Box b = boat_at(s, nullptr);
+        EXPECT_NEAR(b.left, at18.left, 1) << "scale " << s;
+        EXPECT_NEAR(b.right, at18.right, 1) << "scale " << s;
+        EXPECT_NEAR(b.top, at18.top, 1) << "scale " << s;
+        EXPECT_NEAR(b.bottom, at18.bottom, 1) << "scale " << s;
+    }
+    // Beyond the 3D horizon nothing is drawn.
+    G_BMP_vSet(bitmap_, 0xFFFF);
+    s_NVI.ptBoatMM = POINT{s_NVI.ptCenterMM.x, s_NVI.ptCenterMM.y + s_NVI.nHorizonMM + 1};
+    T_NAV_vRenderPerspectiveBoat(&s_NVI);
+    EXPECT_EQ(inked(), 0);
+}
+
+// Icons stand where the 3D camera puts their point, centred above it.
+TEST_F(Frame3D, AnIconStandsWhereTheCameraProjectsItsPoint) {
+    // One eye offset ahead lies well inside the 3D horizon (about 1.3 eye
+    // offsets at this camera).
+    const POINT rel{300, s_NVI.nEyeOffsetMM};
+    POINT want = rel;
+    T_CHART_3D_vProjectPoint(&want, 0, &s_NVI.ptOffsetCenterMM, &s_NVI.ptDataOrigin, nullptr);
+    ASSERT_GT(want.x, 0);
+    ASSERT_LT(want.x, 800);
+    const ICON* icon = &Wpt_pin_icon;
+    const S32 w = static_cast<S32>(G_ICON_u32GetWidth(icon));
+    const S32 h = static_cast<S32>(G_ICON_u32GetHeight(icon));
+    T_NAV_vRenderPerspectiveLorpathIcon(
+        &s_NVI, POINT{s_NVI.ptCenterMM.x + rel.x, s_NVI.ptCenterMM.y + rel.y}, icon);
+    const Box b = ink_box();
+    ASSERT_LE(b.left, b.right) << "the icon is drawn";
+    EXPECT_GE(b.left, want.x - (w - 1) / 2);
+    EXPECT_LE(b.right, want.x - (w - 1) / 2 + w - 1);
+    // Buffer rows run from the top, the projection's rows from the bottom.
+    EXPECT_GE(479 - b.top, want.y);
+    EXPECT_LE(479 - b.bottom, want.y + h - 1);
+    // Behind the camera's bottom edge it is not drawn.
+    G_BMP_vSet(bitmap_, 0xFFFF);
+    T_NAV_vRenderPerspectiveLorpathIcon(
+        &s_NVI, POINT{s_NVI.ptCenterMM.x, s_NVI.ptCenterMM.y + s_NVI.nClipBottom - 200}, icon);
+    EXPECT_EQ(inked(), 0);
+}
+
+} // namespace

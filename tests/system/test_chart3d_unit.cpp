@@ -3,6 +3,7 @@
 // and the 3D frame drawn through Mesa's OpenGL ES (surfaceless, llvmpipe)
 // under the overlay, as a person sees it at the scales where the 3D view
 // runs, and the 2D perspective back outside them.
+#include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/nmea.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,9 @@
 namespace {
 
 using namespace support;
+
+// The big-digit readouts cover the bird's-eye view's columns left of this.
+constexpr size_t kReadoutsRight = 200;
 
 class Chart3D : public ::testing::Test {
   protected:
@@ -78,17 +83,57 @@ TEST_F(Chart3D, TheBirdsEyeViewShowsTheTerrainAtTheScalesOf3D) {
     // the overlay's colour key.
     std::vector<U16> px;
     auto watery = [&] {
-        size_t blue = 0, key = 0;
-        for (U16 p : px) {
+        size_t blue = 0, key = 0, all = 0;
+        for (size_t i = 0; i < px.size(); ++i) {
+            // The readouts stand over the view's left columns.
+            if (i % 800 < kReadoutsRight) continue;
+            const U16 p = px[i];
             const int r = (p >> 11) << 3, b = (p & 31) << 3;
             blue += b > r && p != 0;
             key += p == 0x8401;
+            ++all;
         }
-        return key == 0 && blue > px.size() * 3 / 4;
+        return key == 0 && blue > all * 3 / 4;
     };
     ASSERT_TRUE(eventually([&] { return u().screenshot(px) && watery(); }, 60000, 500))
         << matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_terrain", px, 800,
                           480);
+    // The ground below the horizon is coloured by the elevation colour map,
+    // as an independent computation from its seven stops gives it.
+    std::string out;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!u().screenshot(px)) return false;
+            const std::string raw = u().path("/host/chart3d.raw");
+            FILE* f = fopen(raw.c_str(), "wb");
+            if (!f) return false;
+            fwrite(px.data(), sizeof(U16), px.size(), f);
+            fclose(f);
+            out = command_output("/usr/bin/python3 " GROUND_CHECK " " + raw +
+                                 " 150 470 200 790 2>&1; echo status $?")
+                      .value_or("(did not run)");
+            return out.find("status 0") != std::string::npos;
+        },
+        60000, 1000))
+        << out;
+    // The perspective overlay lies over the frame: the sky band with its
+    // rounded horizon fills the top rows in the sky colour the 2D
+    // perspective view uses, and the heading posts stand on the horizon.
+    set("SNBS", "15");
+    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200));
+    U16 sky = 0;
+    ASSERT_TRUE(eventually([&] { return u().screenshot(px) && (sky = px[10 * 800 + 600]) != 0; }));
+    set("SNBS", "16");
+    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200));
+    const auto overlaid = [&] {
+        if (!u().screenshot(px)) return false;
+        for (int row : {0, 10, 20})
+            for (int col : {250, 600, 790})
+                if (px[static_cast<size_t>(row) * 800 + col] != sky) return false;
+        return watery();
+    };
+    ASSERT_TRUE(eventually(overlaid, 60000, 500)) << matches_golden(
+        KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_overlay", px, 800, 480);
     for (const char* scale : {"21", "15", "22"}) {
         set("SNBS", scale);
         const bool runs = std::string(scale) == "21";
@@ -98,6 +143,78 @@ TEST_F(Chart3D, TheBirdsEyeViewShowsTheTerrainAtTheScalesOf3D) {
             ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200))
                 << "scale " << scale;
     }
+}
+
+// Below the 3D scales the 2D perspective view shows where the open
+// dataset's tiles lie when map borders are on; on the blue palette in the
+// custom colour FFF5.
+TEST_F(Chart3D, The2DPerspectiveOutlinesTheDatasetsTiles) {
+    ASSERT_TRUE(eventually([&] { return u().logged("3D chart: 1 datasets"); })) << u().log();
+    ASSERT_TRUE(eventually([&] { return !u().setting("ILAT").empty(); })) << u().log();
+    set("SP3E", "1");
+    set("SNBS", "15");
+    set("CVEW", "23");
+    set("SPAL", "3");
+    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200));
+    set("SCMB", "1");
+    std::vector<U16> with, without;
+    // The 3D chart task lists the tiles once it has opened the dataset.
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!steady_screen(u(), with, [] {})) return false;
+            return std::count(with.begin(), with.end(), U16{0xFFF5}) > 100;
+        },
+        60000, 500))
+        << matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_tile_outlines",
+                          with, 800, 480);
+    set("SCMB", "0");
+    ASSERT_TRUE(eventually([&] { return steady_screen(u(), without, [] {}) && without != with; }));
+    for (size_t i = 0; i < with.size(); ++i) {
+        if (with[i] != without[i] && i % 800 >= kReadoutsRight) {
+            ASSERT_EQ(with[i], 0xFFF5) << "pixel " << i % 800 << "," << i / 800;
+        }
+    }
+}
+
+// In the chart-plus-bird's-eye view the chart pane outlines the ground
+// that the bird's-eye pane beside it shows: drawn with the outline switched
+// on, gone with it off, and nowhere but in the chart pane.
+TEST_F(Chart3D, TheChartBesideTheBirdsEyeViewOutlinesWhatItSees) {
+    ASSERT_TRUE(eventually([&] { return u().logged("3D chart: 1 datasets"); })) << u().log();
+    ASSERT_TRUE(eventually([&] { return !u().setting("ILAT").empty(); })) << u().log();
+    set("SP3E", "0");
+    set("SNBS", "16");
+    set("SNCS", "16");
+    set("CVEW", "25");
+    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200));
+    ASSERT_TRUE(eventually([&] { return !u().setting("IBCR").empty(); }));
+    const int right = std::stoi(u().setting("IBCR"));
+    set("SPVO", "1");
+    std::vector<U16> with, without;
+    ASSERT_TRUE(steady_screen(u(), with, [] {}));
+    set("SPVO", "0");
+    ASSERT_TRUE(eventually([&] { return steady_screen(u(), without, [] {}) && without != with; }));
+    size_t changed = 0, outside = 0;
+    U16 colour = 0;
+    bool oneColour = true;
+    for (size_t i = 0; i < with.size(); ++i) {
+        // The readouts left of column 200 show the sonar's changing depth.
+        if (with[i] == without[i] || i % 800 < kReadoutsRight) continue;
+        ++changed;
+        outside += static_cast<int>(i % 800) <= right;
+        if (colour == 0) colour = with[i];
+        oneColour = oneColour && with[i] == colour;
+    }
+    EXPECT_GT(changed, 200u) << "the outline is drawn";
+    EXPECT_EQ(outside, 0u) << "the outline stays in the chart pane right of column " << right;
+    EXPECT_TRUE(oneColour) << "the outline has one colour";
+    // The readouts' depth changes with the sonar: the picture is compared
+    // right of them.
+    std::vector<U16> view = with;
+    for (size_t i = 0; i < view.size(); ++i)
+        if (i % 800 < kReadoutsRight) view[i] = 0;
+    EXPECT_TRUE(matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_outline", view,
+                               800, 480));
 }
 
 } // namespace
