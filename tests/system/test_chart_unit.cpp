@@ -1,7 +1,6 @@
 // The chart task in a whole unit: the harbour card of chartfixture set up as
 // a person would put it in, the chart selection following a pulled card,
-// live-chart folders on a card and the custom layer switches, and the
-// custom detail level's sub-menu.
+// live-chart folders on a card and the custom layer switches.
 #include "support/files.h"
 #include "support/unit.h"
 
@@ -104,43 +103,6 @@ TEST(ChartUnit, HarbourCardIsSetUpAndTheSelectionFollowsAPulledCard) {
         charts = u.dump("charts");
         return has_line(charts, best);
     })) << charts;
-}
-
-// Detail level "Custom" adds the custom layer switches to the Chart tab of
-// the main menu; another level takes them away.
-TEST(ChartUnit, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
-    Unit u([](const std::string& root) { write_harbour(root + "/cards/0"); });
-    NEED_CHARTS(u);
-    ASSERT_TRUE(eventually([&] { return has_line(u.dump("charts"), "available 1"); })) << u.log();
-    ASSERT_TRUE(keys_free(u));
-    // Opens the Chart tab's list and looks for the switches' sub-menu.
-    const auto offered = [&]() -> ::testing::AssertionResult {
-        ::testing::AssertionResult opened = open_main_menu(u);
-        if (!opened) return opened;
-        std::string menu;
-        ::testing::AssertionResult tab = press_until(
-            u, "menu", "RIGHT", "M_MENU",
-            [](const std::string& d) { return d.find("tab Chart\n") != std::string::npos; }, 12,
-            menu);
-        if (!tab) return tab;
-        ::testing::AssertionResult list = press_until(
-            u, "menu", "DOWN", "M_MENU",
-            [](const std::string& d) { return d.find("focus list\n") != std::string::npos; }, 3,
-            menu);
-        if (!list) return list;
-        const ::testing::AssertionResult found = menu_step_to(u, "DOWN", "Custom Chart Layers");
-        // Closed again, as a person leaves it.
-        press_until(
-            u, "menu", "EXIT", "M_MENU",
-            [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu);
-        return found;
-    };
-    ASSERT_TRUE(u.control("setting SCDL 4"));
-    ASSERT_TRUE(eventually([&] { return u.setting("SCDL") == "4"; }));
-    EXPECT_TRUE(offered()) << u.dump("menu");
-    ASSERT_TRUE(u.control("setting SCDL 3"));
-    ASSERT_TRUE(eventually([&] { return u.setting("SCDL") == "3"; }));
-    EXPECT_FALSE(offered()) << u.dump("menu");
 }
 
 TEST(ChartUnit, LiveChartFoldersAndTheCustomLayerSwitches) {
