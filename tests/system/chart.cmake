@@ -21,7 +21,7 @@ target_compile_definitions(test_chart_view_unit PRIVATE CHARTFIXTURE="$<TARGET_F
   KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
   CHART_GRID_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_grid_check.py"
   CHART_LAND_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_land_check.py"
-  LAKE_BASE_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/lakebase.json"
+  LAKE_BASE_CARD="${CMAKE_SOURCE_DIR}/tools/chartfixture/lakebase.json"
   LAKECARD="$<TARGET_FILE:lakecard>"
   NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
 add_dependencies(test_chart_view_unit korvid chartfixture lakecard nvram_probe)

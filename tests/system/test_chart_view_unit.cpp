@@ -220,7 +220,7 @@ class LakeView : public ChartView {
   protected:
     void SetUp() override {
         start([](const std::string& root) {
-            write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_SPEC + " '" + root + "/usr/korvid'");
+            write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
             write(std::string(LAKECARD) + " '" + root + "/cards/0/' --at 43.5,10.33");
         });
     }
