@@ -57,15 +57,18 @@ BOOLEAN T_CHART_bApplyMapOffset(const POINT* pptIn, POINT* pptOut) {
     return TRUE;
 }
 
-S32 T_CHART_nPixelsPerMMM(const MAPCONTEXT2* pMapContext) {
+S32 T_CHART_nPixelsPerMMM(const MAPCONTEXT2* pMapContext, const POINT* pptCenterMM) {
     const MAPHEADER2& h = pMapContext->sMapHeader;
     const S64 height = S64{h.slTopInMercatorMeters} - h.slBottomInMercatorMeters;
     if (height == 0) return 0;
     const S64 v = ((S64{h.slResolutionY} << 20) + height / 2) / height;
     const SINT s = pMapContext->sMapZoom.iScaling;
     S64 r = s >= 0 ? v >> s : v << -s;
-    if (U_CHART_GENERIC_bIsChartCardOpen())
-        r = static_cast<S64>(r * U_CHART_GENERIC_fScaleAdjustment(nullptr));
+    if (U_CHART_GENERIC_bIsChartCardOpen()) {
+        const S32 raw = static_cast<S32>(r);
+        r = static_cast<S64>(
+            r * U_CHART_GENERIC_fScaleAdjustment(pptCenterMM ? &raw : nullptr, pptCenterMM));
+    }
     return static_cast<S32>(r);
 }
 
@@ -79,12 +82,15 @@ S32 T_CHART_nObjectTextLanguage(U32 nLanguage) {
     return 0;
 }
 
+bool T_CHART_bLiveChartFolders(void) {
+    return s_Gridwise.u32GridwiseDevice0TotalFolders != 0 ||
+           s_Gridwise.u32GridwiseDevice1TotalFolders != 0;
+}
+
 void T_CHART_vPicturePath(bool bRightPane, char path[9], U8* pTransparency) {
     memset(path, 0, 9);
     *pTransparency = 0;
-    const bool folders = s_Gridwise.u32GridwiseDevice0TotalFolders != 0 ||
-                         s_Gridwise.u32GridwiseDevice1TotalFolders != 0;
-    if (!folders) {
+    if (!T_CHART_bLiveChartFolders()) {
         char current[9] = {};
         U_CHART_GENERIC_vGetCurrentPathName(current);
         memcpy(path, current, 8);

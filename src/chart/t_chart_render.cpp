@@ -9,6 +9,7 @@
 #include "chart/t_chart_gridwise.h"
 #include "chart/t_chart_internal.h"
 #include "chart/t_chart_layer.h"
+#include "chart/t_chart_pool.h"
 #include "chart/t_chart_setup.h"
 #include "chart/t_chart_view.h"
 #include "chart/u_chart_cache.h"
@@ -21,6 +22,7 @@
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "lakechart/ChartLib.h"
 #include "vchart/xp_defs.h"
 
 #include <algorithm>
@@ -44,7 +46,6 @@ U32 s_VSMem_Inverse[kPolyMaskWords];
 S32 s_ePrevView = -2;
 NAV_VIEW_INFO s_RenderNVI;
 PLTK_WINDOWINFO s_Window;
-POINT s_CenterPixel;
 CHART_TYPE s_eRenderType;
 
 // The pane's offsets and view tests.
@@ -120,6 +121,28 @@ ERRORCODE draw_map(MAPCONTEXT2* map, const RESOURCECONTEXT2* resources,
     return gp_is_error(r) ? r : GP_OK;
 }
 
+// The lake or live-chart instance draws the whole picture in one call; the
+// render it gives up for the chart task (aborted) still passes the
+// checkpoint, which serves what asked for the abort.
+ERRORCODE lake_render(NAV_VIEW_INFO* nvi) {
+    const S32 asked = nvi->nPixelsPerMMM;
+    const ERRORCODE r = chart_recover(T_CHART_RENDER_ABANDONED, [&]() -> ERRORCODE {
+        MutexHold image(RES_TNW_VXIMAGE);
+        return U_CHART_GENERIC_vRenderChart(nvi);
+    });
+    if (r != GP_OK) {
+        if (T_CHART_bAbortDetailedRender()) T_CHART_bCheckpointDetailed();
+        return T_CHART_RENDER_ABANDONED;
+    }
+    // The library draws at its grid's nearest scale: the picture records
+    // the one drawn.
+    if (nvi->nPixelsPerMMM != asked && s_pNVI == nvi && s_pChartImage) {
+        MutexHold hold(RES_CHART_IMAGES);
+        s_pChartImage->nPixelsPerMMM = nvi->nPixelsPerMMM;
+    }
+    return GP_OK;
+}
+
 void setup_layers(MAPCONTEXT2* map, bool chartView) {
     U32 detail = 3;
     const bool haveDetail = db_read_valid_u32(FCID("SCDL"), &detail);
@@ -173,6 +196,247 @@ void store_parameters(CHART_IMAGE* image, const NAV_VIEW_INFO& nvi, S32 suitabil
     memcpy(image->PathID, path, sizeof image->PathID);
     image->GridwiseTransparency = transparency;
     image->Chart_Type = pane;
+}
+
+// What every pass of one background render shares.
+struct RENDER {
+    NAV_VIEW_INFO* nvi;
+    CHART_TYPE type;
+    BOOLEAN chartView;
+    bool hasOffset;
+    U8 pane;
+};
+
+// Takes a pooled image and sets the view record up to draw into it.
+CHART_IMAGE* take_image(NAV_VIEW_INFO& nvi, S32 rotation) {
+    CHART_IMAGE* image = T_CHART_pGetUnusedChartImage();
+    if (!image) return nullptr;
+    gr_InitGC(&nvi.GrContext, kImageW, kImageH, image->pBitmap->pBuffer);
+    gr_SetPatternStatus(&nvi.GrContext, FALSE);
+    gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
+    gr_SetBitmapDirection(&nvi.GrContext, 0);
+    gr_SetTranspAttr(&nvi.GrContext, 0, 15);
+    nvi.pBitmap = image->pBitmap;
+    nvi.CenterOffset = POINT{kImageW / 2, kImageH / 2};
+    gr_ResetRotationContext(&nvi.RotContext);
+    if (rotation != 0) gr_SetRotationAngle(&nvi.RotContext, rotation);
+    T_CHART_vInitializeMapContext(&image->MapContext, kImageW, kImageH);
+    return image;
+}
+
+// Points the lake instance at the slot and folder of a picture path.
+void reopen(const char* path) {
+    U32 slot = 0, row = GRIDWISE_BASE;
+    U_CHART_GENERIC_vGetDeviceAndFolderPath(path, &slot, &row);
+    U_CHART_GENERIC_vChartCardOpen_TarnwellDualMMCPath(slot, row, kImageW, kImageH);
+}
+
+// The view chosen for the image at the render's scale and centre.
+ERRORCODE choose(const RENDER& r, CHART_IMAGE* image, S32* suitability, BOOLEAN* covered) {
+    const S32 overzoom = U_CHART_GENERIC_bIsChartCardOpen() ? 24 : 6;
+    return library_step([&] {
+        return T_CHART_eChooseView(CHART_FILETYPE_NV2, r.nvi->nChartScale, &r.nvi->ptOffsetCenterMM,
+                                   &image->MapContext, &r.nvi->ptCenterRel, overzoom, suitability,
+                                   covered, r.chartView);
+    });
+}
+
+// The scale, centre and relative centre of the chosen view, stored in the
+// image with the picture's path and transparency.
+void place(const RENDER& r, CHART_IMAGE* image, S32 suitability, const char* path,
+           U8 transparency) {
+    NAV_VIEW_INFO& nvi = *r.nvi;
+    nvi.nPixelsPerMMM = T_CHART_nPixelsPerMMM(&image->MapContext, &nvi.ptOffsetCenterMM);
+    if (!U_CHART_GENERIC_bIsChartCardOpen()) {
+        const MAPVIEW2& v = image->MapContext.sMapView;
+        const POINT middle{(v.sPointLeftBottom.x + v.sPointRightTop.x) / 2,
+                           (v.sPointLeftBottom.y + v.sPointRightTop.y) / 2};
+        POINT mm{};
+        library_step([&] { return ch2_PixelToMeter(&image->MapContext, middle, &mm); });
+        nvi.ptOffsetCenterMM = mm;
+    }
+    T_CHART_vConvertMMtoRelPixel(&image->MapContext, &nvi.ptOffsetCenterMM, &nvi.ptCenterRel);
+    S32 east = 0, north = 0;
+    BOOLEAN valid = FALSE;
+    H_DATABASE_bFetchS32(FCID("SCON"), &east, &valid, nullptr);
+    H_DATABASE_bFetchS32(FCID("SCOT"), &north, &valid, nullptr);
+    nvi.ptCenterMM = T_CHART_ptOffsetPoint(nvi.ptOffsetCenterMM, -east, -north);
+    store_parameters(image, nvi, suitability, r.chartView != FALSE, path, transparency, r.pane);
+}
+
+// Chooses the view and draws the detailed picture into the image, unless
+// the existing picture is as good.
+void render_into(const RENDER& r, CHART_IMAGE* image, CHART_IMAGE* existing,
+                 BOOLEAN existingCovered, const char* path, U8 transparency) {
+    NAV_VIEW_INFO& nvi = *r.nvi;
+    S32 suitability = 0;
+    BOOLEAN covered = FALSE;
+    const ERRORCODE chosen = choose(r, image, &suitability, &covered);
+    const MAPHEADER2& h = image->MapContext.sMapHeader;
+    if (chosen != GP_OK || h.slTopInMercatorMeters == h.slBottomInMercatorMeters ||
+        (existing && existing != image && (existingCovered || !covered) &&
+         T_CHART_nAbsRotationDiff(existing->nChartRotation, nvi.nChartRotation) <= 5 &&
+         existing->nSuitability >= suitability)) {
+        T_CHART_vReturnUnusedChartImage(image);
+        return;
+    }
+    s_bDetailedRenderingInProgress = true;
+    place(r, image, suitability, path, transparency);
+    s_pChartImage = image;
+    s_pNVI = &nvi;
+    s_eRenderType = r.type;
+    RESOURCECONTEXT2* resources = resource_of(h.iChartDeviceId);
+    if (!resources) {
+        s_bDetailedRenderingInProgress = false;
+        return;
+    }
+    const ERRORCODE drawn =
+        T_CHART_eRenderDetailedMap(&image->MapContext, resources, &nvi, r.chartView);
+    if (drawn == GP_OK) {
+        if (r.chartView) {
+            T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, &nvi);
+            if (r.type != CHART_TYPE_POPUP) {
+                gr_SetTranspAttr(&nvi.GrContext, 0, 15);
+                T_NAV_vRenderSavedTracks(&nvi, FALSE);
+                gr_SetTranspAttr(&nvi.GrContext, 1, 7);
+            }
+        }
+        {
+            MutexHold hold(RES_CHART_IMAGES);
+            image->bRenderComplete = TRUE;
+        }
+        T_CHART_vSetUpdateFlags(r.chartView);
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        if (!U_CHART_GENERIC_bIsChartCardOpen()) {
+            library_step([&] { return T_CHART_eRenderBluePageInfo(&nvi); });
+            T_CHART_vSetUpdateFlags(r.chartView);
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        }
+    }
+    s_bDetailedRenderingInProgress = false;
+}
+
+void copy_path(char out[9], const char* path) {
+    memset(out, 0, 9);
+    memcpy(out, path, 8);
+}
+
+// A live-chart pane's picture that its lookups will no longer find.
+void make_invalid(CHART_IMAGE* image) {
+    MutexHold hold(RES_CHART_IMAGES);
+    memset(image->PathID, 0, sizeof image->PathID);
+    memcpy(image->PathID, "INVALID", 7);
+}
+
+// The blended picture of a live-chart overlay: the overlay over the base
+// with the user's weight; the overlay's transparent colour shows the base.
+void blend_pictures(CHART_IMAGE* image, const CHART_IMAGE* overlay, const CHART_IMAGE* base, U8 a) {
+    for (S32 x = 0; x < kImageW; ++x)
+        for (S32 y = 0; y < kImageH; ++y) {
+            const COLOR o = G_PIXEL_colorGetPhysicalPixel(overlay->pBitmap, x, y);
+            const COLOR b = G_PIXEL_colorGetPhysicalPixel(base->pBitmap, x, y);
+            G_PIXEL_vPut(image->pBitmap, x, kImageH - 1 - y, T_CHART_colorBlend(o, b, a));
+        }
+}
+
+// Sets the lake instance up for the overlay picture (or the base picture)
+// of a live-chart pane.
+void prepare_layer(const CHART_GRIDWISE_PANE& lc, bool overlay, char path[9], U8* transparency,
+                   U8 a) {
+    MutexHold image(RES_TNW_VXIMAGE);
+    s_bDetailedRenderingInProgress = true;
+    static int s_inProgress = 1;
+    SetOverlayInProgressTN(overlay ? &s_inProgress : nullptr);
+    if (overlay) ClSetLayerType(static_cast<int>(lc.u32SatelliteMapOption));
+    copy_path(path, overlay ? lc.sOverlay_GridwisePath : lc.sBase_GridwisePath);
+    reopen(path);
+    *transparency = overlay ? a : 0;
+}
+
+// Up to four passes of a live-chart overlay pane: the overlay picture and
+// the base picture are drawn (one a pass) and then blended into a third,
+// the one the pane shows. TRUE once the blended picture is there.
+bool overlay_passes(const RENDER& r, const CHART_GRIDWISE_PANE& lc, const char* combined, U8 a) {
+    NAV_VIEW_INFO& nvi = *r.nvi;
+    const NAV_VIEW_INFO saved = nvi;
+    char overlayPath[9], basePath[9];
+    copy_path(overlayPath, lc.sOverlay_GridwisePath);
+    copy_path(basePath, lc.sBase_GridwisePath);
+    const auto lookup = [&](const char* path, U8 transparency, BOOLEAN* covered) {
+        POINT rel{};
+        BOOLEAN c = FALSE;
+        CHART_IMAGE* found = T_CHART_pGetChartImage(
+            &nvi.ptOffsetCenterMM, nvi.nChartRotation, nvi.nChartScale, &rel, &c, r.chartView,
+            r.hasOffset ? TRUE : FALSE, path, transparency, r.pane);
+        if (covered) *covered = c;
+        return found;
+    };
+    for (int pass = 1; pass <= 4; ++pass) {
+        if (pass > 1) nvi = saved;
+        CHART_IMAGE* image = take_image(nvi, nvi.nChartRotation);
+        if (!image) return false;
+        bool renew = false;
+        if (pass == 1) {
+            BOOLEAN covered = FALSE;
+            if (CHART_IMAGE* shown = lookup(combined, a, &covered)) {
+                if (T_CHART_bIsChartImageSuitable(&nvi, image, shown, 0, 0, FALSE, r.chartView,
+                                                  covered)) {
+                    T_CHART_vReturnUnusedChartImage(image);
+                    T_CHART_vSetUpdateFlags(r.chartView);
+                    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+                    return true;
+                }
+                log_me("GW Not suitable Invalidate all images");
+                renew = true;
+                nvi = saved;
+            }
+        }
+        CHART_IMAGE* overlay = lookup(overlayPath, a, nullptr);
+        CHART_IMAGE* base = lookup(basePath, 0, nullptr);
+        if (renew) {
+            if (overlay) make_invalid(overlay);
+            if (base) make_invalid(base);
+            T_CHART_vReturnUnusedChartImage(image);
+            continue;
+        }
+        char path[9];
+        U8 transparency = 0;
+        if (overlay && base) {
+            S32 suitability = 0;
+            BOOLEAN covered = FALSE;
+            if (choose(r, image, &suitability, &covered) == GP_OK) {
+                place(r, image, suitability, combined, a);
+                blend_pictures(image, overlay, base, a);
+                {
+                    MutexHold hold(RES_CHART_IMAGES);
+                    image->bRenderComplete = TRUE;
+                    image->nChartScale = nvi.nChartScale;
+                }
+                if (lookup(combined, a, nullptr)) {
+                    T_CHART_vSetUpdateFlags(r.chartView);
+                    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+                    return true;
+                }
+            }
+            copy_path(path, combined);
+            transparency = a;
+        } else if (pass == 1) {
+            if (base) {
+                log_me("Gridwise - Making Base Chart invalid in the first pass");
+                make_invalid(base);
+            }
+            if (overlay) {
+                log_me("Gridwise - Making Overlay Chart invalid in the first pass");
+                make_invalid(overlay);
+            }
+            prepare_layer(lc, true, path, &transparency, a);
+        } else {
+            prepare_layer(lc, !overlay, path, &transparency, a);
+        }
+        render_into(r, image, nullptr, FALSE, path, transparency);
+        s_bDetailedRenderingInProgress = false;
+    }
+    return false;
 }
 
 } // namespace
@@ -243,7 +507,10 @@ ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2*
     s_Window.LayerCodeCallback = style != 0 && transparency < 100
                                      ? T_CHART_vLayerCodeCallbackDrawAerialPhotos
                                      : T_CHART_vLayerCodeCallbackLatLonLines;
-    if (!U_CHART_GENERIC_bIsChartCardOpen() && !U_CHART_GENERIC_bIsPOSMode()) {
+    if (U_CHART_GENERIC_bIsChartCardOpen() || U_CHART_GENERIC_bIsPOSMode()) {
+        r = lake_render(pNVI);
+        if (r != GP_OK) return r;
+    } else {
         r = draw_map(pMapContext, pResourceContext, &constants, bChartView != FALSE);
         if (r != GP_OK) return r;
         // The chart's panoramic photos, then (at full detail) its port guide.
@@ -378,90 +645,29 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType, BOOLEA
     s_ePrevView = view;
     const bool right = view == CHART_PLUS_CHART_VIEW_PRIORITY && eChartType == CHART_TYPE_MAIN;
     const U8 pane = eChartType == CHART_TYPE_LEFT ? CHART_TYPE_LEFT : CHART_TYPE_MAIN;
+    char noted[9] = {};
+    U_CHART_GENERIC_vGetCurrentPathName(noted);
+    SetOverlayInProgressTN(nullptr);
+    ClSetLayerType(
+        static_cast<int>((right ? s_Gridwise.right : s_Gridwise.main).u32SatelliteMapOption));
     char path[9] = {};
     U8 transparency = 0;
     T_CHART_vPicturePath(right, path, &transparency);
 
-    CHART_IMAGE* image = T_CHART_pGetUnusedChartImage();
-    if (!image) return FALSE;
-    gr_InitGC(&nvi.GrContext, kImageW, kImageH, image->pBitmap->pBuffer);
-    gr_SetPatternStatus(&nvi.GrContext, FALSE);
-    gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
-    gr_SetBitmapDirection(&nvi.GrContext, 0);
-    gr_SetTranspAttr(&nvi.GrContext, 0, 15);
-    nvi.pBitmap = image->pBitmap;
-    nvi.CenterOffset = POINT{kImageW / 2, kImageH / 2};
-    gr_ResetRotationContext(&nvi.RotContext);
-    if (rotation != 0) gr_SetRotationAngle(&nvi.RotContext, rotation);
-    T_CHART_vInitializeMapContext(&image->MapContext, kImageW, kImageH);
-
-    POINT rel{};
-    BOOLEAN existingCovered = FALSE;
-    CHART_IMAGE* existing = T_CHART_pGetChartImage(
-        &nvi.ptOffsetCenterMM, rotation, nvi.nChartScale, &rel, &existingCovered, bChartView,
-        hasOffset ? TRUE : FALSE, path, transparency, pane);
-    const S32 overzoom = U_CHART_GENERIC_bIsChartCardOpen() ? 24 : 6;
-    S32 suitability = 0;
-    BOOLEAN covered = FALSE;
-    const ERRORCODE chosen = library_step([&] {
-        return T_CHART_eChooseView(CHART_FILETYPE_NV2, nvi.nChartScale, &nvi.ptOffsetCenterMM,
-                                   &image->MapContext, &nvi.ptCenterRel, overzoom, &suitability,
-                                   &covered, bChartView);
-    });
-    const MAPHEADER2& h = image->MapContext.sMapHeader;
-    if (chosen != GP_OK || h.slTopInMercatorMeters == h.slBottomInMercatorMeters ||
-        (existing && existing != image && (existingCovered || !covered) &&
-         T_CHART_nAbsRotationDiff(existing->nChartRotation, rotation) <= 5 &&
-         existing->nSuitability >= suitability)) {
-        T_CHART_vReturnUnusedChartImage(image);
+    RENDER r{&nvi, eChartType, bChartView, hasOffset, pane};
+    const CHART_GRIDWISE_PANE& lc = right ? s_Gridwise.right : s_Gridwise.main;
+    if (transparency == 0) {
+        CHART_IMAGE* image = take_image(nvi, rotation);
+        if (!image) return FALSE;
+        // The instance follows the pane's live-chart folder.
+        if (T_CHART_bLiveChartFolders() && strncmp(noted, path, 8) != 0) reopen(path);
+        POINT rel{};
+        BOOLEAN existingCovered = FALSE;
+        CHART_IMAGE* existing = T_CHART_pGetChartImage(
+            &nvi.ptOffsetCenterMM, rotation, nvi.nChartScale, &rel, &existingCovered, bChartView,
+            hasOffset ? TRUE : FALSE, path, transparency, pane);
+        render_into(r, image, existing, existingCovered, path, transparency);
         return TRUE;
     }
-    nvi.nPixelsPerMMM = T_CHART_nPixelsPerMMM(&image->MapContext);
-    s_bDetailedRenderingInProgress = true;
-    if (!U_CHART_GENERIC_bIsChartCardOpen()) {
-        const MAPVIEW2& v = image->MapContext.sMapView;
-        const POINT middle{(v.sPointLeftBottom.x + v.sPointRightTop.x) / 2,
-                           (v.sPointLeftBottom.y + v.sPointRightTop.y) / 2};
-        POINT mm{};
-        library_step([&] { return ch2_PixelToMeter(&image->MapContext, middle, &mm); });
-        nvi.ptOffsetCenterMM = mm;
-    }
-    T_CHART_vConvertMMtoRelPixel(&image->MapContext, &nvi.ptOffsetCenterMM, &nvi.ptCenterRel);
-    S32 east = 0, north = 0;
-    H_DATABASE_bFetchS32(FCID("SCON"), &east, &valid, nullptr);
-    H_DATABASE_bFetchS32(FCID("SCOT"), &north, &valid, nullptr);
-    nvi.ptCenterMM = T_CHART_ptOffsetPoint(nvi.ptOffsetCenterMM, -east, -north);
-    store_parameters(image, nvi, suitability, bChartView != FALSE, path, transparency, pane);
-    s_pChartImage = image;
-    s_pNVI = &nvi;
-    s_eRenderType = eChartType;
-    RESOURCECONTEXT2* resources = resource_of(h.iChartDeviceId);
-    if (!resources) {
-        s_bDetailedRenderingInProgress = false;
-        return TRUE;
-    }
-    const ERRORCODE r = T_CHART_eRenderDetailedMap(&image->MapContext, resources, &nvi, bChartView);
-    if (r == GP_OK) {
-        if (bChartView) {
-            T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, &nvi);
-            if (eChartType != CHART_TYPE_POPUP) {
-                gr_SetTranspAttr(&nvi.GrContext, 0, 15);
-                T_NAV_vRenderSavedTracks(&nvi, FALSE);
-                gr_SetTranspAttr(&nvi.GrContext, 1, 7);
-            }
-        }
-        {
-            MutexHold hold(RES_CHART_IMAGES);
-            image->bRenderComplete = TRUE;
-        }
-        T_CHART_vSetUpdateFlags(bChartView);
-        L_SEMA_Signal(SEMA_VIEW_UPDATE);
-        if (!U_CHART_GENERIC_bIsChartCardOpen()) {
-            library_step([&] { return T_CHART_eRenderBluePageInfo(&nvi); });
-            T_CHART_vSetUpdateFlags(bChartView);
-            L_SEMA_Signal(SEMA_VIEW_UPDATE);
-        }
-    }
-    s_bDetailedRenderingInProgress = false;
-    return TRUE;
+    return overlay_passes(r, lc, path, transparency) ? TRUE : FALSE;
 }

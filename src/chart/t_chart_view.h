@@ -37,8 +37,11 @@ void T_CHART_vLayerCodeCallbackHidden(PLTK_WINDOWINFO* pChartWinInfo, UCHAR ucLa
 // Marks that a cached picture changed: of the chart panes, or of the
 // weather pane.
 void T_CHART_vSetUpdateFlags(BOOLEAN bChartView);
-// Pixels per 2^20 map metres of a chosen map context.
-S32 T_CHART_nPixelsPerMMM(const MAPCONTEXT2* pMapContext);
+// Pixels per 2^20 map metres of a chosen map context. While a lake or
+// live-chart instance is open the lake library's grid scale counts: with the
+// view's centre (map metres) the snapping factor is worked out for it, else
+// the last one is used.
+S32 T_CHART_nPixelsPerMMM(const MAPCONTEXT2* pMapContext, const POINT* pptCenterMM = nullptr);
 // The live-chart overlay blend of one pixel: the overlay over the base with
 // weight a of 256; magenta overlay pixels are transparent.
 COLOR T_CHART_colorBlend(COLOR overlay, COLOR base, U32 a);
@@ -52,6 +55,8 @@ POINT T_CHART_ptOffsetPoint(POINT p, S32 nEast, S32 nNorth);
 // base and overlay paths with the user's transparency. bRightPane: the right
 // pane of chart-plus-chart.
 void T_CHART_vPicturePath(bool bRightPane, char path[9], U8* pTransparency);
+// Either card slot holds live-chart folders.
+bool T_CHART_bLiveChartFolders(void);
 // The object-text language code of a user-interface language index.
 S32 T_CHART_nObjectTextLanguage(U32 nLanguage);
 

@@ -4,16 +4,24 @@
 
 #include "chart/t_chart.h"
 #include "chart/t_chart_nav.h"
+#include "chart/t_chart_pool.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/l_mbox.h"
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
+#include "core/message.h"
+#include "core/model_features.h"
 #include "core/system_state.h"
+#include "core/u_convert.h"
 #include "core/u_file.h"
+#include "graphics/graphics.h"
 #include "lakechart/ChartLib.h"
+#include "nav/nv_navig.h"
 #include "nav/u_nav_geometry.h"
+#include "platform/t_mmc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +64,8 @@ struct GRIDWISE_FOLDER_INFO {
 };
 
 constexpr int kChartInfoBufLen = 512;
+constexpr ERRORCODE kRendered = 0x80000000u;
+constexpr ERRORCODE kNotRendered = 0x8100u;
 
 struct INSTANCE {
     ClInstanceHandle hInstance;
@@ -135,6 +145,37 @@ void close_locked() {
     }
 }
 
+// The store demo shows the card service's prepared picture in place of a
+// render: GP_OK once the mail is on its way.
+ERRORCODE request_demo_picture(BITMAP* pBitmap) {
+    const MBOX mmc = db_task_mailbox(FCID("TMMC"));
+    if (mmc == 0) return kNotRendered;
+    auto* m =
+        static_cast<MSG_LOAD_TARNWELL_IMAGE*>(H_MEMORY_pvMalloc(sizeof(MSG_LOAD_TARNWELL_IMAGE)));
+    memset(m, 0, sizeof *m);
+    m->header.Cmd = CMD_ID_LOAD_TARNWELL_IMAGE;
+    m->pBitmap = pBitmap;
+    L_MBOX_Send(mmc, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    return kRendered;
+}
+
+// A depth setting (metres) in the card's depth unit: quarter metres on a
+// metric live-made card, else whole feet.
+int card_depth(FOURCHARID key, bool metric) {
+    F32 metres = 0;
+    if (!db_read_valid_f32(key, &metres)) return 0;
+    if (metric) return static_cast<int>(4.0 * metres);
+    return static_cast<int>(std::lround(dGenericConvert(metres, U_METRES, U_FEET)));
+}
+
+U32 setting_or(FOURCHARID key, U32 fallback) {
+    U32 v = 0;
+    return db_read_valid_u32(key, &v) ? v : fallback;
+}
+
+int abort_render(ClInstanceHandle, void*) {
+    return U_CHART_GENERIC_bAbortCallBack_Tarnwell(nullptr, nullptr) ? 1 : 0;
+}
 } // namespace
 
 // ------------------------------------------------------------- instance
@@ -226,6 +267,65 @@ BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {
 
 U_CHART_GENERIC_CHART_SOURCE_MODE U_CHART_GENERIC_eChartInstanceType(void) {
     return s_ChartInstanceType;
+}
+
+BOOLEAN U_CHART_GENERIC_bAbortCallBack_Tarnwell(void*, void*) {
+    return T_CHART_bAbortDetailedRender() ? TRUE : FALSE;
+}
+
+ERRORCODE U_CHART_GENERIC_vRenderChart(NAV_VIEW_INFO* pNVI) {
+    if (!pNVI || !pNVI->pBitmap) return kNotRendered;
+    if (U_CHART_GENERIC_bIsPOSMode()) return request_demo_picture(pNVI->pBitmap);
+    MutexHold hold(RES_CHART_GENERIC);
+    if (s_ChartInstanceType != CSM_TARNWELL) return kNotRendered;
+    INSTANCE& in = s_ChartInstance_Tarnwell;
+    if (!in.hInstance) return kRendered;
+    BITMAP* target = pNVI->pBitmap;
+    const S32 w = target->pixels_wide, h = target->pixels_high;
+    // The 8-bit buffer was sized for the area the instance was opened for.
+    if (w <= 0 || h <= 0 || static_cast<U64>(w) * static_cast<U64>(h) > s_u32BitmapBytes ||
+        !s_pucBitmap)
+        return kNotRendered;
+    ClBitmap bitmap{w, h, s_pucBitmap};
+    POSITION centre{};
+    nv_MeterToDegr(&pNVI->ptOffsetCenterMM, &centre);
+    const bool metric = !MODEL_bDomesticModel() && IsGridwiseMetric();
+    U32 orientation = 0;
+    const bool northUp = pNVI->nChartRotation == 0 &&
+                         db_read_valid_u32(FCID("SCOR"), &orientation) && orientation == 0;
+    ClRenderChartParams params{};
+    params.dblLatitude = centre.lat;
+    params.dblLongitude = centre.lon;
+    params.dblScale = metres_per_pixel(pNVI->nPixelsPerMMM, pNVI->ptOffsetCenterMM.y);
+    params.bIsNorthUp = northUp ? 1 : 0;
+    params.iHeadingRotation = pNVI->nChartRotation;
+    params.iLakeLevelOffset = card_depth(FCID("SCLO"), metric);
+    params.iHighLightTNLakes = 0;
+    params.iSeamless = 0;
+    params.iWantDepthColors = static_cast<int>(setting_or(FCID("SCDC"), 4));
+    params.iWantContourLines = static_cast<int>(setting_or(FCID("SCCL"), 1));
+    params.iHighlightDepth = card_depth(FCID("SCHD"), metric);
+    params.iHighlightDepthRange = card_depth(FCID("SCHR"), metric);
+    params.iSafetyDepth = card_depth(FCID("SCHZ"), metric);
+    params.bShowSafetyDepths = params.iSafetyDepth != 0 ? 1 : 0;
+    if (ClRenderChart(in.hInstance, &params, &bitmap, abort_render, nullptr) != clError_Success)
+        return kNotRendered;
+    const ClPalette* palette = in.pPalette;
+    for (S32 y = 0; y < h; ++y) {
+        const unsigned char* row = s_pucBitmap + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (S32 x = 0; x < w; ++x) {
+            const ClColor c = palette ? palette->colors[row[x]] : ClColor{0, 0, 0};
+            const COLOR colour = static_cast<COLOR>(((c.ucRed & 0xF8) << 8) +
+                                                    ((c.ucGreen & 0xFC) << 3) + (c.ucBlue >> 3));
+            G_PIXEL_vPut(target, x, y, colour);
+        }
+    }
+    // The library snaps the scale to its grid's.
+    const U16 scaling = U_NAV_u16ScalingMMPerKm(pNVI->ptOffsetCenterMM.y);
+    if (scaling != 0 && params.dblScale > 0.0)
+        pNVI->nPixelsPerMMM =
+            static_cast<S32>(std::lround((1024.0 / scaling * 1048576.0) / params.dblScale));
+    return kRendered;
 }
 
 double U_CHART_GENERIC_fScaleAdjustment(const S32* pnPixelsPerMMM, const POINT* pptCenterMM) {

@@ -67,6 +67,14 @@ void U_CHART_GENERIC_vChartCardClose(void);
 // TRUE while a lake or live-chart card is open (no lock).
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void);
 U_CHART_GENERIC_CHART_SOURCE_MODE U_CHART_GENERIC_eChartInstanceType(void);
+// Draws the open instance's chart around the view's offset centre at its
+// scale and rotation into pNVI's bitmap, and writes back the scale the
+// library snapped to: GP_OK when drawn (also when the store demo asked the
+// card service for its prepared picture), 0x8100 when not (nothing open, a
+// bitmap larger than the area opened for, a failed or aborted render).
+ERRORCODE U_CHART_GENERIC_vRenderChart(struct tag_NAV_VIEW_INFO* pNVI);
+// The lake render's abort test: the chart task wants the render given up.
+BOOLEAN U_CHART_GENERIC_bAbortCallBack_Tarnwell(void* pInstance, void* pData);
 // The factor by which the lake library changed the last view's scale; 1.0
 // with nothing open. With pnPixelsPerMMM and pptCenterMM (a view's scale
 // and centre) it is computed afresh and remembered.

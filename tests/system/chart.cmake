@@ -20,8 +20,11 @@ target_compile_definitions(test_chart_view_unit PRIVATE CHARTFIXTURE="$<TARGET_F
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
   KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
   CHART_GRID_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_grid_check.py"
+  CHART_LAND_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_land_check.py"
+  LAKE_BASE_CARD="${CMAKE_SOURCE_DIR}/tools/chartfixture/lakebase.json"
+  LAKECARD="$<TARGET_FILE:lakecard>"
   NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
-add_dependencies(test_chart_view_unit korvid chartfixture nvram_probe)
+add_dependencies(test_chart_view_unit korvid chartfixture lakecard nvram_probe)
 
 # The navigation overlays in a whole unit: the harbour card, a fix and AIS
 # fed on their ports, waypoints seeded by the store probe; reviewed goldens
