@@ -671,8 +671,9 @@ void both_offered(Unit& a, Unit& b, const Gateway& gw) {
 // decodes them: a waypoint renamed, then deleted; a waypoint that B's saved
 // route uses, deleted on A, stays on B locked; a route of seven points
 // renamed goes as four messages (six points, then one) and B keeps it
-// under its new name with its points; travelled in reverse on A, B
-// travels it in reverse too.
+// under its new name with its points; a point taken out of it goes as the
+// old and the new list, and B's route follows; travelled in reverse on A,
+// B travels it in reverse too.
 TEST(UnitLinkUnits, ManagerChangesOnOneUnitReachTheOther) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     // navseed writes a store in one run: each run numbers the slots anew.
@@ -758,12 +759,27 @@ TEST(UnitLinkUnits, ManagerChangesOnOneUnitReachTheOther) {
         kLinkMs))
         << flash_routes(b) << b.log();
 
+    // P1 taken out of S7: the old route's seven points, then from message
+    // 3 on (index offset 12) the new route's six; B's S7 follows.
+    ASSERT_TRUE(m.row_menu("route S7", {"Open"}));
+    ASSERT_TRUE(m.press("RIGHT", "path Home/S7\n"));
+    ASSERT_TRUE(m.delete_waypoint("P1"));
+    ASSERT_TRUE(eventually([&] { return gw.count("head A route modified ") == 1; }, kLinkMs))
+        << gw.log() << a.dump("wpm");
+    EXPECT_EQ(gw.count("head A route modified \"S7\"->\"S7\" M 4 records 6,1,6 offset 12"), 1u)
+        << gw.log();
+    EXPECT_TRUE(eventually(
+        [&] { return line_of(flash_routes(b), "rt S7 ") == "rt S7 0 P2,P3,P4,P5,P6,P7"; }, kLinkMs))
+        << flash_routes(b) << b.log();
+    EXPECT_EQ(gw.count("head A waypoint deleted \"P1\""), 0u) << "P1 stays a waypoint";
+    ASSERT_TRUE(m.press("LEFT", "row > route S7\n"));
+
     // S7 travelled in reverse on A: B travels it in reverse.
     ASSERT_TRUE(m.row_menu("route S7", {"Travel", "Reverse"}));
     ASSERT_TRUE(support::press_when_taken(a, "RIGHT", "M_NAV"));
     ASSERT_TRUE(eventually([&] { return gw.count("head A route travelled ") == 1; }, kLinkMs))
         << gw.log() << a.dump("wpm");
-    EXPECT_EQ(gw.count("head A route travelled \"S7\" M 3 records 6,1 reverse"), 1u) << gw.log();
+    EXPECT_EQ(gw.count("head A route travelled \"S7\" M 2 records 6 reverse"), 1u) << gw.log();
     EXPECT_TRUE(
         eventually([&] { return b.logged("Navigation begun along route S7 in reverse"); }, kLinkMs))
         << b.log();
