@@ -631,6 +631,19 @@ std::function<void(const std::string&)> seeded(const std::vector<std::string>& w
     };
 }
 
+// A store seeded with `shared` waypoints SH0, SH1 ... and `locked` locked
+// ones named `locked_name` and a number.
+std::function<void(const std::string&)> shared_and_locked(int shared, int locked,
+                                                          const std::string& locked_name) {
+    std::vector<std::string> waypoints;
+    for (int i = 0; i < shared; ++i)
+        waypoints.push_back("SH" + std::to_string(i) + "," + std::to_string(1000 * i) + ",7000");
+    for (int i = 0; i < locked; ++i)
+        waypoints.push_back(locked_name + std::to_string(i) + "," + std::to_string(10 * i) +
+                            ",9000,locked");
+    return seeded(waypoints);
+}
+
 // The unit-link layer has the keys (an alarm box over the view closed).
 bool layer_has_keys(Unit& u) {
     return eventually(
@@ -930,15 +943,7 @@ TEST(UnitLinkUnits, TheSetUpMenuLeavesOutWhatDoesNotFit) {
 TEST(UnitLinkUnits, TheSetUpMenuOfAFullStoreOffersToSendOnce) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     constexpr int kShared = 5, kLocked = 2761;
-    std::string seed = "/usr/bin/python3 " KORVID_NAVSEED;
-    for (int i = 0; i < kShared; ++i)
-        seed += " --waypoint SH" + std::to_string(i) + "," + std::to_string(1000 * i) + ",7000";
-    for (int i = 0; i < kLocked; ++i)
-        seed += " --waypoint L" + std::to_string(i) + "," + std::to_string(10 * i) + ",9000,locked";
-    Unit a([&](const std::string& root) {
-        const std::string cmd = seed + " '" + root + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-    });
+    Unit a(shared_and_locked(kShared, kLocked, "L"));
     ASSERT_TRUE(a.started()) << a.log();
     Gateway gw(a, "-", "--mode-a 5");
     ASSERT_TRUE(gw.ready()) << gw.log();
@@ -960,16 +965,7 @@ TEST(UnitLinkUnits, TheSetUpMenuOfAFullStoreOffersToSendOnce) {
 TEST(UnitLinkUnits, SendSharedDataOnce) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     constexpr int kShared = 5, kLocked = 20;
-    std::string seed = "/usr/bin/python3 " KORVID_NAVSEED;
-    for (int i = 0; i < kShared; ++i)
-        seed += " --waypoint SH" + std::to_string(i) + "," + std::to_string(1000 * i) + ",7000";
-    for (int i = 0; i < kLocked; ++i)
-        seed +=
-            " --waypoint LK" + std::to_string(i) + "," + std::to_string(10 * i) + ",9000,locked";
-    Unit a([&](const std::string& root) {
-        const std::string cmd = seed + " '" + root + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-    });
+    Unit a(shared_and_locked(kShared, kLocked, "LK"));
     ASSERT_TRUE(a.started()) << a.log();
     const std::string before = flash_waypoints(a);
     Gateway gw(a, "-", "--mode-a 5");
