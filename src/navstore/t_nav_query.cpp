@@ -259,8 +259,10 @@ void T_NAV_vGetWaypointStatus(S32* pnShared, S32* pnLocked, S32* pnAvailable) {
     for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
         const WAYPOINT* w = nav_own(i);
         const U8 kind = WP_KIND(w);
+        // Free slots the store never fills are no room: counted, a full
+        // store would still say it can take waypoints.
         if (kind == WP_KIND_FREE)
-            ++avail;
+            avail += nav_slot_takes_waypoint(i) ? 1 : 0;
         else if (WP_IS_WAYPOINT_KIND(kind))
             ++(WP_IS_LOCKED(w) ? locked : shared);
     }

@@ -219,6 +219,15 @@ U16 T_NAV_u16FindAvailableRoute(BOOLEAN bNotShared) {
     return static_cast<U16>(found);
 }
 
+bool nav_slot_takes_waypoint(S32 slot) {
+    if (slot < 1 || slot > kLastWaypointSlot) return false;
+    if (!partition_on()) return true;
+    // A side refuses the slot at its margin, and the separator follows the
+    // sides as they fill: a gap of one more slot each way can stay unfilled.
+    const S32 sep = g_nav.s_nSeperateWaypointIndex;
+    return sep < 0 || slot < sep - kWaypointMargin - 1 || slot > sep + kWaypointMargin + 1;
+}
+
 U16 nav_find_waypoint_slot(BOOLEAN bNotShared, U8 kind) {
     const S32 R = kind == WP_KIND_MOB ? 0 : kWaypointMargin;
     const bool on = partition_on();

@@ -112,4 +112,8 @@ void nav_rebuild_declutter_both(void);
 void nav_group_rename_links(U16 oldId, U16 newId);
 // The slot search of a waypoint add and the partition update after it.
 U16 nav_find_waypoint_slot(BOOLEAN bNotShared, U8 kind);
+// Whether a free slot of the own table can ever take a waypoint: slot 0
+// and the root's locked chain never do, nor does the gap the partition
+// keeps around its separator.
+bool nav_slot_takes_waypoint(S32 slot);
 void nav_waypoint_placed(S32 slot, const WAYPOINT* p);

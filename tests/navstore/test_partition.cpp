@@ -72,6 +72,29 @@ TEST_F(NavPartition, WaypointAddRepacksFirstWhenTheSharedSideTouchesTheMargin) {
     EXPECT_STREQ(T_NAV_pGetWaypoint(2998)->sName, "L30");
 }
 
+// The free slots the status reports are the waypoints the store still
+// takes: the gap the partition keeps around its separator and the slot of
+// the root's locked chain are no room, so a store filled to refusal has
+// none left, as the unit link's set-up menu must see it.
+TEST_F(NavPartition, FreeWaypointSlotsAreTheWaypointsTheStoreStillTakes) {
+    S32 shared = 0, locked = 0, free = 0;
+    T_NAV_vGetWaypointStatus(&shared, &locked, &free);
+    const S32 before = free;
+    S32 added = 0;
+    for (U32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        WAYPOINT w = make_waypoint(i % 3 == 0 ? WP_KIND_WAYPOINT | WP_NOT_SHARED : WP_KIND_WAYPOINT,
+                                   "F", static_cast<S32>(10 * i), 0, 100 + i);
+        if (T_NAV_u16WaypointAdd(&w, FALSE, TRUE) == NAV_NO_ID) break;
+        ++added;
+    }
+    T_NAV_vGetWaypointStatus(&shared, &locked, &free);
+    EXPECT_EQ(free, 0) << "shared " << shared << " locked " << locked;
+    // Before, the count is at most what the store took (the separator
+    // moves as the sides fill, so the gap is counted with a slot to spare).
+    EXPECT_LE(before, added);
+    EXPECT_GE(before, added - 2);
+}
+
 TEST_F(NavPartition, RouteRepackMovesTheLockedRouteWithLockedCopiesOfItsPoints) {
     // Slots 0 and 1 hold the root group's header and first body.
     put(3, WP_KIND_WAYPOINT, "A");

@@ -471,6 +471,130 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     EXPECT_EQ(gw.count("head A command 0x0001"), 1u) << gw.log();
 }
 
+// The routes of a unit's flash files as tools/navseed reads them back:
+// "rt NAME LOCKED P1,P2,..." lines in slot order.
+std::string flash_routes(Unit& u) {
+    return output_of("/usr/bin/python3 " KORVID_NAVSEED " '" + u.path("") + "' --list-routes");
+}
+
+// The line of a listing that starts with `start`, or "".
+std::string line_of(const std::string& listing, const std::string& start) {
+    std::istringstream in(listing);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(start, 0) == 0) return l;
+    return "";
+}
+
+// The waypoint manager worked by keys, as a person would.
+class Manager {
+  public:
+    explicit Manager(Unit& u) : u_(u) {}
+
+    // MENU, the Nav tab, "Waypoints, Routes, Tracks".
+    ::testing::AssertionResult open() {
+        // The start view may be any the unit found first: the sonar's.
+        ::testing::AssertionResult view = support::show_view(u_, "49");
+        if (!view) return view;
+        if (!support::keys_free(u_)) return ::testing::AssertionFailure() << "keys not free";
+        if (!support::open_main_menu(u_)) return ::testing::AssertionFailure() << "no main menu";
+        std::string menu;
+        ::testing::AssertionResult tab = support::press_until(
+            u_, "menu", "RIGHT", "M_MENU",
+            [](const std::string& d) { return d.find("tab Nav\n") != std::string::npos; }, 12,
+            menu);
+        if (!tab) return tab;
+        ::testing::AssertionResult list = support::press_until(
+            u_, "menu", "DOWN", "M_MENU",
+            [](const std::string& d) { return d.find("focus list\n") != std::string::npos; }, 3,
+            menu);
+        if (!list) return list;
+        const std::string item = "Waypoints, Routes, Tracks";
+        if (menu.find("> " + item + "\n") == std::string::npos &&
+            !support::menu_step_to(u_, "DOWN", item))
+            return ::testing::AssertionFailure() << "no item:\n" << u_.dump("menu");
+        if (!support::press_when_taken(u_, "RIGHT", "M_MENU"))
+            return ::testing::AssertionFailure() << "RIGHT is not the menu's";
+        if (!eventually([&] { return u_.dump("wpm").rfind("manager open browse list", 0) == 0; }))
+            return ::testing::AssertionFailure() << "not opened:\n" << u_.dump("wpm");
+        return ::testing::AssertionSuccess();
+    }
+
+    // One key, then the dump shows `want`.
+    ::testing::AssertionResult press(const std::string& key, const std::string& want) {
+        return support::press_shows(u_, "wpm", key, "M_NAV", want);
+    }
+
+    // RIGHT on a form's Save until the list shows `want`: a press the
+    // keypad lost is pressed again.
+    ::testing::AssertionResult save(const std::string& want) {
+        std::string shown;
+        return support::press_until(
+            u_, "wpm", "RIGHT", "M_NAV",
+            [&](const std::string& d) {
+                return d.find("popup") == std::string::npos && d.find(want) != std::string::npos;
+            },
+            3, shown);
+    }
+
+    // UP or DOWN until the dump shows `want`.
+    ::testing::AssertionResult walk_to(const std::string& key, const std::string& want) {
+        std::string shown;
+        return support::press_until(
+            u_, "wpm", key, "M_NAV",
+            [&](const std::string& d) { return d.find(want) != std::string::npos; }, 20, shown);
+    }
+
+    // The row `row` ("waypoint NAME"), its menu, then `items` stepped down
+    // to and opened in turn.
+    ::testing::AssertionResult row_menu(const std::string& row,
+                                        const std::vector<std::string>& items) {
+        const std::string d = u_.dump("wpm");
+        const std::string key =
+            d.find("row > ") != std::string::npos && d.find("row > ") < d.find("row " + row + "\n")
+                ? "DOWN"
+                : "UP";
+        ::testing::AssertionResult r = d.find("row > " + row + "\n") != std::string::npos
+                                           ? ::testing::AssertionSuccess()
+                                           : walk_to(key, "row > " + row + "\n");
+        if (!r) return r << u_.dump("wpm");
+        r = press("RIGHT", "item > ");
+        for (size_t i = 0; r && i < items.size(); ++i) {
+            r = u_.dump("wpm").find("item > " + items[i] + "\n") != std::string::npos
+                    ? ::testing::AssertionSuccess()
+                    : walk_to("DOWN", "item > " + items[i] + "\n");
+            if (r && i + 1 < items.size()) r = press("RIGHT", "item > ");
+        }
+        return r ? r : r << u_.dump("wpm");
+    }
+
+    // "Delete", "Selected" on the waypoint's row, and "Yes" when asked.
+    ::testing::AssertionResult delete_waypoint(const std::string& name) {
+        ::testing::AssertionResult r = row_menu("waypoint " + name, {"Delete", "Selected"});
+        if (!r) return r;
+        if (!support::press_when_taken(u_, "RIGHT", "M_NAV"))
+            return ::testing::AssertionFailure() << "RIGHT";
+        if (eventually([&] { return u_.dump("wpm").find("confirm ") != std::string::npos; },
+                       3000) &&
+            !support::press_when_taken(u_, "RIGHT", "M_NAV"))
+            return ::testing::AssertionFailure() << "RIGHT on the question";
+        return ::testing::AssertionSuccess();
+    }
+
+    // In an open form: into the name, its first letter one on (UP), out.
+    ::testing::AssertionResult next_first_letter(const std::string& name) {
+        if (!support::press_when_taken(u_, "RIGHT", "M_NAV"))
+            return ::testing::AssertionFailure() << "RIGHT";
+        ::testing::AssertionResult r = press("UP", "field > Name: " + name + "\n");
+        if (!r) return r << u_.dump("wpm");
+        if (!support::press_when_taken(u_, "LEFT", "M_NAV"))
+            return ::testing::AssertionFailure() << "LEFT";
+        return walk_to("DOWN", "field > Save\n");
+    }
+
+  private:
+    Unit& u_;
+};
+
 std::vector<std::string> names(const std::string& listing) {
     std::vector<std::string> out;
     std::istringstream in(listing);
@@ -507,6 +631,19 @@ std::function<void(const std::string&)> seeded(const std::vector<std::string>& w
     };
 }
 
+// A store seeded with `shared` waypoints SH0, SH1 ... and `locked` locked
+// ones named `locked_name` and a number.
+std::function<void(const std::string&)> shared_and_locked(int shared, int locked,
+                                                          const std::string& locked_name) {
+    std::vector<std::string> waypoints;
+    for (int i = 0; i < shared; ++i)
+        waypoints.push_back("SH" + std::to_string(i) + "," + std::to_string(1000 * i) + ",7000");
+    for (int i = 0; i < locked; ++i)
+        waypoints.push_back(locked_name + std::to_string(i) + "," + std::to_string(10 * i) +
+                            ",9000,locked");
+    return seeded(waypoints);
+}
+
 // The unit-link layer has the keys (an alarm box over the view closed).
 bool layer_has_keys(Unit& u) {
     return eventually(
@@ -541,6 +678,124 @@ void both_offered(Unit& a, Unit& b, const Gateway& gw) {
         ASSERT_TRUE(
             eventually([&] { return u->logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
             << u->log() << gw.log();
+}
+
+// Changes made in A's waypoint manager reach B through the link, as gwsim
+// decodes them: a waypoint renamed, then deleted; a waypoint that B's saved
+// route uses, deleted on A, stays on B locked; a route of seven points
+// renamed goes as four messages (six points, then one) and B keeps it
+// under its new name with its points; a point taken out of it goes as the
+// old and the new list, and B's route follows; travelled in reverse on A,
+// B travels it in reverse too.
+TEST(UnitLinkUnits, ManagerChangesOnOneUnitReachTheOther) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    // navseed writes a store in one run: each run numbers the slots anew.
+    auto store = [](const std::vector<std::string>& waypoints, const std::string& route) {
+        return [=](const std::string& root) {
+            std::string cmd = "/usr/bin/python3 " KORVID_NAVSEED " '" + root + "'";
+            for (const std::string& w : waypoints)
+                cmd += " --waypoint " + w;
+            cmd += " --route " + route;
+            ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+        };
+    };
+    const std::vector<std::string> both = {"EDITME,2000,3000", "LOCKME,4000,3000"};
+    std::vector<std::string> seedA = both;
+    std::string route = "R7:";
+    for (int i = 1; i <= 7; ++i) {
+        seedA.push_back("P" + std::to_string(i) + "," + std::to_string(1000 * i) + ",6000");
+        route += (i > 1 ? ",P" : "P") + std::to_string(i);
+    }
+    Unit a(store(seedA, route), {"KORVID_SIMULATOR=1"});
+    // B's own route through LOCKME.
+    Unit b(store(both, "RB:LOCKME"));
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    Gateway gw(a, b.path("/host/ttyS1"), "");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(
+        eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
+        << a.log() << b.log() << gw.log();
+
+    Manager m(a);
+    ASSERT_TRUE(m.open()) << a.log();
+
+    // EDITME renamed FDITME: B's copy is renamed in place.
+    ASSERT_TRUE(m.row_menu("waypoint EDITME", {"Edit"}));
+    ASSERT_TRUE(m.press("RIGHT", "popup form Edit Waypoint\n"));
+    ASSERT_TRUE(m.next_first_letter("FDITME"));
+    ASSERT_TRUE(m.save("waypoint FDITME\n"));
+    ASSERT_TRUE(
+        eventually([&] { return gw.count("head A waypoint edited-to \"FDITME\"") == 1; }, kLinkMs))
+        << gw.log();
+    EXPECT_EQ(gw.count("head A waypoint edited \"EDITME\" x 2000 y 3000"), 1u) << gw.log();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::vector<std::string> n = names(flash_waypoints(b));
+            return std::find(n.begin(), n.end(), "FDITME") != n.end() &&
+                   std::find(n.begin(), n.end(), "EDITME") == n.end();
+        },
+        kLinkMs))
+        << flash_waypoints(b);
+
+    // Deleted on A, deleted on B.
+    ASSERT_TRUE(m.delete_waypoint("FDITME"));
+    ASSERT_TRUE(
+        eventually([&] { return gw.count("head A waypoint deleted \"FDITME\"") == 1; }, kLinkMs))
+        << gw.log() << a.dump("wpm");
+    EXPECT_TRUE(
+        eventually([&] { return line_of(flash_waypoints(b), "wp FDITME ").empty(); }, kLinkMs))
+        << flash_waypoints(b);
+
+    // LOCKME, which B's route RB uses: deleted on A, locked on B.
+    ASSERT_TRUE(m.delete_waypoint("LOCKME"));
+    ASSERT_TRUE(
+        eventually([&] { return gw.count("head A waypoint deleted \"LOCKME\"") == 1; }, kLinkMs))
+        << gw.log();
+    EXPECT_TRUE(eventually(
+        [&] { return line_of(flash_waypoints(b), "wp LOCKME ") == "wp LOCKME 4000 3000 1 1"; },
+        kLinkMs))
+        << flash_waypoints(b);
+    EXPECT_EQ(line_of(flash_routes(b), "rt RB "), "rt RB 0 LOCKME");
+
+    // R7 renamed S7: one header of both routes, six points, one, the
+    // trailer; B stores S7 with the seven points it lacked.
+    ASSERT_TRUE(m.row_menu("route R7", {"Edit"}));
+    ASSERT_TRUE(m.press("RIGHT", "popup form Edit Route\n"));
+    ASSERT_TRUE(m.next_first_letter("S7"));
+    ASSERT_TRUE(m.save("route S7\n"));
+    ASSERT_TRUE(eventually([&] { return gw.count("head A route edited ") == 1; }, kLinkMs))
+        << gw.log();
+    EXPECT_EQ(gw.count("head A route edited \"R7\"->\"S7\" M 3 records 6,1"), 1u) << gw.log();
+    EXPECT_TRUE(eventually(
+        [&] { return line_of(flash_routes(b), "rt S7 ") == "rt S7 0 P1,P2,P3,P4,P5,P6,P7"; },
+        kLinkMs))
+        << flash_routes(b) << b.log();
+
+    // P1 taken out of S7: the old route's seven points, then from message
+    // 3 on (index offset 12) the new route's six; B's S7 follows.
+    ASSERT_TRUE(m.row_menu("route S7", {"Open"}));
+    ASSERT_TRUE(m.press("RIGHT", "path Home/S7\n"));
+    ASSERT_TRUE(m.delete_waypoint("P1"));
+    ASSERT_TRUE(eventually([&] { return gw.count("head A route modified ") == 1; }, kLinkMs))
+        << gw.log() << a.dump("wpm");
+    EXPECT_EQ(gw.count("head A route modified \"S7\"->\"S7\" M 4 records 6,1,6 offset 12"), 1u)
+        << gw.log();
+    EXPECT_TRUE(eventually(
+        [&] { return line_of(flash_routes(b), "rt S7 ") == "rt S7 0 P2,P3,P4,P5,P6,P7"; }, kLinkMs))
+        << flash_routes(b) << b.log();
+    EXPECT_EQ(gw.count("head A waypoint deleted \"P1\""), 0u) << "P1 stays a waypoint";
+    ASSERT_TRUE(m.press("LEFT", "row > route S7\n"));
+
+    // S7 travelled in reverse on A: B travels it in reverse.
+    ASSERT_TRUE(m.row_menu("route S7", {"Travel", "Reverse"}));
+    ASSERT_TRUE(support::press_when_taken(a, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return gw.count("head A route travelled ") == 1; }, kLinkMs))
+        << gw.log() << a.dump("wpm");
+    EXPECT_EQ(gw.count("head A route travelled \"S7\" M 2 records 6 reverse"), 1u) << gw.log();
+    EXPECT_TRUE(
+        eventually([&] { return b.logged("Navigation begun along route S7 in reverse"); }, kLinkMs))
+        << b.log();
 }
 
 // Both units changed while apart from a link at sequence 7: each offers the
@@ -679,6 +934,30 @@ TEST(UnitLinkUnits, TheSetUpMenuLeavesOutWhatDoesNotFit) {
     EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "4"; })) << a.log();
 }
 
+// A unit whose waypoint table is full meets an empty link: it cannot
+// receive, but can send its shared waypoints, so the set-up menu offers to
+// take part or to send once, not to receive once. 5 shared and 2761 locked
+// waypoints with the root group's header and 232 bodies that link them
+// fill the table: the one slot left is the gap between the shared and the
+// locked side, which takes no waypoint.
+TEST(UnitLinkUnits, TheSetUpMenuOfAFullStoreOffersToSendOnce) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    constexpr int kShared = 5, kLocked = 2761;
+    Unit a(shared_and_locked(kShared, kLocked, "L"));
+    ASSERT_TRUE(a.started()) << a.log();
+    Gateway gw(a, "-", "--mode-a 5");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually(
+        [&] { return a.logged("PEERWEAVE: not taking part; the set-up menu decides"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    expect_screen(a, "unitlink_setup_send_once");
+    EXPECT_EQ(names(flash_waypoints(a)).size(), size_t{kShared + kLocked});
+    // "Ignore Peerweave Network" closes it.
+    a.keys("UP RIGHT");
+    EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "4"; })) << a.log();
+}
+
 // A unit with shared and locked waypoints meets an empty link and is
 // asked how to take part: "Send shared data once" puts its shared
 // waypoints on the link, not its locked ones, keeps its store as it was
@@ -686,16 +965,7 @@ TEST(UnitLinkUnits, TheSetUpMenuLeavesOutWhatDoesNotFit) {
 TEST(UnitLinkUnits, SendSharedDataOnce) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     constexpr int kShared = 5, kLocked = 20;
-    std::string seed = "/usr/bin/python3 " KORVID_NAVSEED;
-    for (int i = 0; i < kShared; ++i)
-        seed += " --waypoint SH" + std::to_string(i) + "," + std::to_string(1000 * i) + ",7000";
-    for (int i = 0; i < kLocked; ++i)
-        seed +=
-            " --waypoint LK" + std::to_string(i) + "," + std::to_string(10 * i) + ",9000,locked";
-    Unit a([&](const std::string& root) {
-        const std::string cmd = seed + " '" + root + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-    });
+    Unit a(shared_and_locked(kShared, kLocked, "LK"));
     ASSERT_TRUE(a.started()) << a.log();
     const std::string before = flash_waypoints(a);
     Gateway gw(a, "-", "--mode-a 5");
