@@ -1,9 +1,10 @@
 // The navigation overlays in a whole unit, as a new user meets them: the
 // harbour card, a fix on the NMEA port and AIS on the AIS port. The boat
-// and its course projection in each style, waypoints with their proximity
-// flags, target rings and the trolling grid, AIS ships by type with their
-// MMSI, compared with reviewed goldens; waypoints and AIS targets drawn
-// where PROJ's Mercator puts them, before and after a pan.
+// and its course projection in each style with the north-up box, the
+// current track in its line styles, a GOTO along a route, waypoints with
+// their proximity flags, target rings and the trolling grid, AIS ships by
+// type with their MMSI, compared with reviewed goldens; waypoints and AIS
+// targets drawn where PROJ's Mercator puts them, before and after a pan.
 #include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"
