@@ -16,7 +16,7 @@ set(KORVID_UI_GROUP
 
 # The stand-in libraries of owners not built yet, one per owner (src/app):
 # what a program links when it wants every stand-in.
-set(KORVID_PENDING korvid_pending_chart)
+set(KORVID_PENDING)
 
 # korvid_library(NAME SOURCES...): the static library of one subsystem (or
 # sub-library), with src/ on the include path so headers are included as

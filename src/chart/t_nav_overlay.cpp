@@ -1,10 +1,12 @@
 // The navigation overlay of chart panes and of the radar picture: which
 // items are drawn, in which order (later lies on top), under which locks.
-// RES_NAV_DATA is taken before RES_AIS_DATA; the boat and the north-up box
-// are drawn after the navigation data is released.
+// RES_NAV_DATA is taken before RES_AIS_DATA; the boat, the north-up box and
+// the snapshot thumbnail's hand-off come after the navigation data is
+// released.
 #include "chart/t_chart_view.h"
 #include "chart/t_nav_render.h"
 #include "chart/t_nav_render_internal.h"
+#include "chart/t_nav_snapshot.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mutex.h"
@@ -268,6 +270,9 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
         T_NAV_vRenderNupArrow(pNVI);
         orientation_label(pNVI);
     }
+    // The thumbnail of a screenshot taken at the cursor's waypoint follows
+    // the cursor pane.
+    if (bRenderCursorWaypoint) T_NAV_vSnapshotHandOff(pNVI);
 }
 
 void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,

@@ -54,12 +54,12 @@ void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 n
     G_PIXEL_vPut(pDest, sat(S64{pptAnchor->x} - nY), sat(S64{pptAnchor->y} + nX), color);
 }
 
-void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
-                                      G_ICON_PUT_PIXEL_FUNCTION* pPutPixel, void* vpOther) {
-    if (pIcon == nullptr || pIcon->pBitmap == nullptr || s_pcolorLookup == nullptr) return;
+namespace {
+
+// Calls put(nX, nY, colour) for every drawn pixel of the icon, nY counted
+// upwards from its bottom row.
+template <typename Put> void decode(const ICON* pIcon, const COLOR* pal, Put&& put) {
     const S32 w = pIcon->nWidth, h = pIcon->nHeight;
-    if (w <= 0 || h <= 0) return;
-    const COLOR* pal = s_pcolorLookup;
     switch (pIcon->eCompression) {
     case ICON_PADDED_BITMAPS: {
         const auto* pic = static_cast<const BITMAP*>(pIcon->pBitmap);
@@ -68,7 +68,7 @@ void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const PO
             const S32 nY = h - 1 - row;
             for (S32 nX = 0; nX < w; ++nX) {
                 if (mask != nullptr && padded_nibble(mask, nX, row) == 0xF) continue;
-                pPutPixel(pDest, pptAnchor, nX, nY, pal[padded_nibble(pic, nX, row)], vpOther);
+                put(nX, nY, pal[padded_nibble(pic, nX, row)]);
             }
         }
         break;
@@ -86,7 +86,7 @@ void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const PO
                 const U8 index = nibble_at(pic, i);
                 if (transparent ? index == tcolor : (mask != nullptr && nibble_at(mask, i) == 0xF))
                     continue;
-                pPutPixel(pDest, pptAnchor, nX, nY, pal[index], vpOther);
+                put(nX, nY, pal[index]);
             }
         }
         break;
@@ -106,7 +106,7 @@ void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const PO
                 const U8 index = U_RLE_NIBBLE_u8GetNext(&pic);
                 const U8 m = use_mask ? U_RLE_NIBBLE_u8GetNext(&msk) : 0;
                 if (transparent ? index == tcolor : m == 15) continue;
-                pPutPixel(pDest, pptAnchor, nX, nY, pal[index], vpOther);
+                put(nX, nY, pal[index]);
             }
         }
         break;
@@ -114,6 +114,62 @@ void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const PO
     default:
         break;
     }
+}
+
+// The quarter turn a put function stands for, or -1 for any other.
+int quarter_of(G_ICON_PUT_PIXEL_FUNCTION* f) {
+    if (f == G_ICON_vRot0PutPixel) return 0;
+    if (f == G_ICON_vRot90PutPixel) return 1;
+    if (f == G_ICON_vRot180PutPixel) return 2;
+    if (f == G_ICON_vRot270PutPixel) return 3;
+    return -1;
+}
+
+// What the quarter-turn put functions do, with the clip taken once per icon
+// and each pixel written in place rather than through two calls: icons are
+// most of what the chart overlay draws.
+struct QuarterPut {
+    BITMAP* b;
+    Clip c;
+    S64 ax, ay;
+    int q;
+    void operator()(S32 nX, S32 nY, COLOR colour) const {
+        S64 x = ax + nX, y = ay + nY;
+        if (q == 1) {
+            x = ax + nY, y = ay - nX;
+        } else if (q == 2) {
+            x = ax - nX, y = ay - nY;
+        } else if (q == 3) {
+            x = ax - nY, y = ay + nX;
+        }
+        if (x < c.left || x > c.right || y < c.bottom || y > c.top) return;
+        *at(b, static_cast<S32>(x), static_cast<S32>(y)) = colour;
+    }
+    // FALSE when no pixel of a w x h icon can land inside the clip.
+    bool reaches(S32 w, S32 h) const {
+        const S64 ex = (q == 0 || q == 2) ? w - 1 : h - 1, ey = (q == 0 || q == 2) ? h - 1 : w - 1;
+        const S64 x0 = (q == 0 || q == 1) ? ax : ax - ex, y0 = (q == 0 || q == 3) ? ay : ay - ey;
+        return !c.empty() && x0 <= c.right && x0 + ex >= c.left && y0 <= c.top &&
+               y0 + ey >= c.bottom;
+    }
+};
+
+} // namespace
+
+void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
+                                      G_ICON_PUT_PIXEL_FUNCTION* pPutPixel, void* vpOther) {
+    if (pIcon == nullptr || pIcon->pBitmap == nullptr || s_pcolorLookup == nullptr) return;
+    const S32 w = pIcon->nWidth, h = pIcon->nHeight;
+    if (w <= 0 || h <= 0) return;
+    const int q = quarter_of(pPutPixel);
+    if (q >= 0 && pDest != nullptr) {
+        const QuarterPut put{pDest, logical_clip(pDest), pptAnchor->x, pptAnchor->y, q};
+        if (put.reaches(w, h)) decode(pIcon, s_pcolorLookup, put);
+        return;
+    }
+    decode(pIcon, s_pcolorLookup, [&](S32 nX, S32 nY, COLOR colour) {
+        pPutPixel(pDest, pptAnchor, nX, nY, colour, vpOther);
+    });
 }
 
 void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {

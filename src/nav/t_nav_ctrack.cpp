@@ -11,10 +11,12 @@
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "core/u_system.h"
+#include "host/host_dev.h"
 #include "nav/nv_navig.h"
 #include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/u_nav_geometry.h"
+#include "nav/u_nav_track.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace navengine {
 TRACK_V3 s_CurrentTrack;
@@ -204,6 +207,24 @@ void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback) {
 
 BOOLEAN ftc_nav_on(void) {
     return s_bFTCNavOn;
+}
+
+// The current track for the control FIFO's "track" dump: "count N", then
+// "point X Y DEPTH TYPE" per point (map metres, centimetres; type 1 normal,
+// 2 after a gap).
+std::string current_track_text(void) {
+    NavDataLock lock;
+    std::string out = "count " + std::to_string(s_CurrentTrack.sHeader.u16Count) + "\n";
+    U16 it = 0, depth = 0;
+    POINT p{};
+    for (TRACKPOINT_TYPE t;
+         (t = U_NAV_eScanTrack(&s_CurrentTrack, &it, &p, &depth)) != TRACKPOINT_INVALID;) {
+        char line[80];
+        snprintf(line, sizeof line, "point %d %d %u %d\n", static_cast<int>(p.x),
+                 static_cast<int>(p.y), static_cast<unsigned>(depth), static_cast<int>(t));
+        out += line;
+    }
+    return out;
 }
 
 } // namespace navengine

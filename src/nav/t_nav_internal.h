@@ -13,6 +13,7 @@
 #include "ui/u_view.h"
 
 #include <atomic>
+#include <string>
 
 namespace navengine {
 
@@ -119,6 +120,8 @@ void journal_new_deltas(U16 i);
 void reset_track_state(void);
 // The autopilot follows a contour: the current track ends at its last point.
 BOOLEAN ftc_nav_on(void);
+// The current track's points, one line each, for the control FIFO.
+std::string current_track_text(void);
 
 // --- Simulator (t_nav_sim.cpp) ------------------------------------------------------
 extern BOOLEAN s_bSimulatingSquare;

@@ -10,6 +10,7 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "host/host_dev.h"
 #include "core/system_state.h"
 #include "graphics/icons.h"
 #include "chart/t_chart.h"
@@ -89,6 +90,7 @@ void handle_reset_pos(void) {
 void handle_run_system(void) {
     if (demo_state()) T_NAV_vInitSimulation();
     rebuild_current_track();
+    host_control_add_dump("track", current_track_text);
     T_NAV_TWR_vInitialScan();
     L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
 }

@@ -71,6 +71,9 @@ void T_VIEW_vDrawCaptureReviewView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
 // NULL; `sema` is signalled when the picture is in. FALSE when no bitmap
 // could be had.
 BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA sema);
+// The border drawn round a screenshot shown full screen: five outlines in
+// entry 36 inset 0 to 4, one in 35 at 5.
+void T_VIEW_vDrawSnapshotPreviewBorder(BITMAP* pBitmap);
 // Quick-menu actions of the review (menu task thread).
 void T_VIEW_vStopPlayback(void);
 void T_VIEW_vToggleRecordingState(void);

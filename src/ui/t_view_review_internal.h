@@ -107,8 +107,6 @@ void view_review_load_slot(THUMBNAIL_HEADER_TYPE* pSlot, THUMBNAIL_TYPE eType, c
 void view_review_fill_from(const char* pcName, THUMBNAIL_TYPE eType, U32 u32Pos);
 // Gives the open screenshot's display buffer back unless it is shown.
 void view_review_free_image(void);
-// The review frame: five outlines in entry 36 inset 0 to 4, one in 35 at 5.
-void T_VIEW_vDrawSnapshotPreviewBorder(BITMAP* pBitmap);
 // The scroll bar's indicator for a list of n entries whose lowest shown
 // entry is at list position `lowest`: its lower end and length in pixels.
 void review_scroll_indicator(S32 n, S32 lowest, S32* pBottom, S32* pLength);

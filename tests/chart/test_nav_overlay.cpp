@@ -10,11 +10,13 @@
 #include "chart/t_chart_highway.h"
 #include "chart/t_nav_render.h"
 #include "chart/t_nav_render_internal.h"
+#include "chart/t_nav_snapshot.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "lang/system.h"
+#include "nmea/ais/t_nmea_ais_internal.h"
 #include "lang/units.h"
 #include "ui/u_fonts.h"
 
@@ -23,10 +25,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
+#include <memory>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -414,6 +418,155 @@ TEST_F(Pane, AWaypointOutsideTheSquareIsNotDrawn) {
     w.pt = POINT{25599, 0};
     T_NAV_vRenderWaypoint(0, &w, &nvi_, 0, FALSE, FALSE);
     EXPECT_EQ(inked(), 0) << "projected beyond the bitmap, clipped by it";
+}
+
+// A bounding box of pixels in the bitmap's coordinates (y upwards).
+struct Ink {
+    S32 left = 10000, bottom = 10000, right = -1, top = -1;
+    void add(S32 x, S32 y) {
+        left = std::min(left, x), right = std::max(right, x);
+        bottom = std::min(bottom, y), top = std::max(top, y);
+    }
+    bool any() const { return right >= 0; }
+    double cx() const { return (left + right) / 2.0; }
+    double cy() const { return (bottom + top) / 2.0; }
+};
+
+// The north-up box: the arrow, what the box alone does not show, stays
+// inside the box and turns about one point, whether north is up or, with
+// the cursor's heading at 90 degrees, to the left.
+TEST_F(Pane, TheNorthArrowTurnsAboutItsCentreInsideItsBox) {
+    nvi_.bCursorActive = TRUE;
+    const S32 bw = static_cast<S32>(G_ICON_u32GetWidth(&NupBox));
+    const S32 bh = static_cast<S32>(G_ICON_u32GetHeight(&NupBox));
+    const POINT box{790 - bw, 25};
+    G_ICON_vPut(bitmap_, &NupBox, &box);
+    std::vector<U16> plain;
+    for (S32 y = 0; y < 480; ++y)
+        for (S32 x = 0; x < 800; ++x)
+            plain.push_back(G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y));
+    std::vector<Ink> arrows;
+    for (const F32 heading : {0.0f, 90.0f}) {
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        put_f32("ICHH", heading);
+        T_NAV_vRenderNupArrow(&nvi_);
+        Ink all, head;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x) {
+                const U16 c = G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y);
+                if (c == plain[static_cast<size_t>(y * 800 + x)]) continue;
+                all.add(x, 479 - y);
+                if (c == 0xF800) head.add(x, 479 - y);
+            }
+        SCOPED_TRACE(heading);
+        ASSERT_TRUE(all.any() && head.any());
+        EXPECT_GT(all.left, box.x);
+        EXPECT_LT(all.right, box.x + bw - 1);
+        EXPECT_GT(all.bottom, box.y);
+        EXPECT_LT(all.top, box.y + bh - 1);
+        EXPECT_LE(std::abs(all.cy() - (box.y + bh / 2.0)), 2.0);
+        if (heading == 0.0f)
+            EXPECT_GT(head.cy(), all.cy() + 4) << "the red head points up";
+        else
+            EXPECT_LT(head.cx(), all.cx() - 4) << "the red head points left";
+        arrows.push_back(all);
+    }
+    EXPECT_LE(std::abs(arrows[0].cx() - arrows[1].cx()), 1.0);
+    EXPECT_LE(std::abs(arrows[0].cy() - arrows[1].cy()), 1.0);
+}
+
+// The thumbnail of a screenshot taken at a waypoint: its 200 x 120 picture
+// (bottom row first) in the frame above the waypoint, shifted left near the
+// right edge so the frame ends at the clip, and cut where the frame leaves
+// the bitmap on the left or at the bottom.
+TEST_F(Pane, TheSnapshotThumbnailSitsAboveItsWaypointAndStaysInTheBitmap) {
+    constexpr U16 kPicture = 0x1234, kBottomRow = 0x4321;
+    auto shot = std::make_unique<THUMBNAIL_DATA_FILE>();
+    for (S32 i = 0; i < 24000; ++i)
+        shot->ImageData[i] = i < 200 ? kBottomRow : kPicture;
+    THUMBNAIL_HEADER_TYPE thumbnail{};
+    thumbnail.eType = THUMBNAIL_IMAGE_TYPE;
+    thumbnail.snapshot = shot.get();
+    const S32 h = static_cast<S32>(G_ICON_u32GetWidth(&Waypointcursor_icon)) / 2;
+    struct CASE {
+        S32 px, py;           // the waypoint's pixel; scale 17 has 32 map metres a pixel
+        S32 left, right, low; // where the picture shows
+        S32 rows;
+    };
+    const CASE cases[] = {
+        {400, 240, 300, 499, 240 - h - 127, 120},
+        {780, 240, 592, 791, 240 - h - 127, 120}, // frame ends at column 798
+        {20, 240, 0, 119, 240 - h - 127, 120},    // 80 columns left of the bitmap
+        {400, 60, 300, 499, 0, 60 - h - 7},       // the lower rows below it
+    };
+    T_NAV_vSetSnapshotThumbnailPreview(&thumbnail);
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.px << "," << c.py);
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        shot->x = (c.px - 400) * 32;
+        shot->y = (c.py - 240) * 32;
+        T_NAV_vSnapshotHandOff(&nvi_);
+        T_NAV_vDrawPreviewThumbnail(bitmap_, nullptr);
+        Ink picture, bottom;
+        int n = 0;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x) {
+                const U16 v = G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y);
+                if (v == kPicture || v == kBottomRow) picture.add(x, 479 - y), ++n;
+                if (v == kBottomRow) bottom.add(x, 479 - y);
+            }
+        ASSERT_TRUE(picture.any());
+        EXPECT_EQ(picture.left, c.left);
+        EXPECT_EQ(picture.right, c.right);
+        EXPECT_EQ(picture.bottom, c.low);
+        EXPECT_EQ(n, (c.right - c.left + 1) * c.rows);
+        if (c.rows == 120) {
+            EXPECT_EQ(bottom.top, c.low) << "the picture's first row is its lowest";
+        }
+    }
+    // Once the cursor leaves the waypoint there is nothing to draw.
+    T_NAV_vSetSnapshotThumbnailPreview(nullptr);
+    G_BMP_vSet(bitmap_, 0xFFFF);
+    T_NAV_vDrawPreviewThumbnail(bitmap_, nullptr);
+    EXPECT_EQ(inked(), 0);
+    // Ending a full-screen preview that is not shown does nothing.
+    T_NAV_vUnRegisterSnapshotPreviewLayer();
+}
+
+// A cargo ship's state by the fill of its symbol: green while heard, grey
+// once unheard for 660 s, red in collision alarm even when it is stale too.
+TEST_F(Pane, AnAisTargetTurnsGreyWhenUnheardAndRedInAlarm) {
+    static U32 s_now = 100000;
+    U32 (*const unit_clock)(void) = ais_clock_seconds;
+    ais_clock_seconds = [] { return s_now; };
+    constexpr U16 kGreen = 0x07E0, kRed = 0xF800, kGrey = 0x8C94;
+    struct CASE {
+        U32 age;
+        BOOL alarm;
+        U16 fill;
+    };
+    const CASE cases[] = {
+        {0, FALSE, kGreen},   {659, FALSE, kGreen}, {660, FALSE, kGrey},
+        {5000, FALSE, kGrey}, {0, TRUE, kRed},      {5000, TRUE, kRed},
+    };
+    ais_DeviceInfo target{};
+    target.aisInfo.ShipType = 70;
+    target.aisInfo.validityFlag[MMSI_FLAG_INDEX] = TRUE;
+    target.aisInfo.MMSI = 211000070;
+    for (const CASE& c : cases) {
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        target.ReceiveLastTime = static_cast<UT_TIMEOFS>(s_now - c.age);
+        target.bAisAlarmActive = c.alarm;
+        T_NAV_vRenderAIS(&target, &nvi_, FALSE);
+        std::map<U16, int> fills;
+        for (S32 y = 230; y < 250; ++y)
+            for (S32 x = 390; x < 410; ++x)
+                ++fills[G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y)];
+        for (const U16 fill : {kGreen, kRed, kGrey})
+            EXPECT_EQ(fills[fill] > 0, fill == c.fill)
+                << "age " << c.age << " alarm " << c.alarm << " fill " << std::hex << fill;
+    }
+    ais_clock_seconds = unit_clock;
 }
 
 TEST(OverlayPaths, TheMoveArrowFollowsTheDirectionInWholeDegrees) {

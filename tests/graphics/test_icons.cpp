@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <vector>
 
@@ -220,6 +222,26 @@ TEST(GeneratedIcons, DrawInsideTheirBoxInEveryTurn) {
         SCOPED_TRACE(g_apIconNames[i]);
         const int w = icon->nWidth, h = icon->nHeight;
         ASSERT_GT(w, 0);
+        if (icon->eCompression == ICON_PNG_IMAGE32) {
+            // True-colour icons turn freely about a centre, never by
+            // quarters: turned about their middle they stay within the
+            // circle through their corners.
+            for (const double a : {0.0, 0.5, M_PI / 2, 2.5, M_PI, 4.5}) {
+                Canvas c(90, 90, 0x1234);
+                const POINT at{45, 45}, centre{w / 2, h / 2};
+                G_ICON_vPutRotatedAngle(c.bm(), icon, &at, &centre, a);
+                int drawn = 0;
+                const double r = std::hypot(w, h) / 2 + 2;
+                for (int y = 0; y < 90; ++y)
+                    for (int x = 0; x < 90; ++x) {
+                        if (c.at(x, y) == 0x1234) continue;
+                        ++drawn;
+                        ASSERT_LE(std::hypot(x - 45, y - 45), r) << "angle " << a;
+                    }
+                EXPECT_GT(drawn, w * h / 10) << "angle " << a;
+            }
+            continue;
+        }
         for (int rot = 0; rot < 4; ++rot) {
             Canvas c(90, 90, 0x1234);
             const POINT a{45, 45};

@@ -25,6 +25,10 @@
 //                          add the waypoints "M01", "M02", ... at the map
 //                          points, in the default group; print "id <id>"
 //                          for each
+//   navstore_probe trip X1 Y1 X2 Y2 ...
+//                          add the waypoints "T1", "T2", ... at the map
+//                          points and the route "Trip" through them in that
+//                          order, in the default group
 //   navstore_probe tree X Y
 //                          the waypoint manager's tree: into the default
 //                          group the waypoints "Alpha", "bravo", "Charlie"
@@ -175,6 +179,26 @@ int main(int argc, char** argv) {
             T_NAV_GROUP_DATA_bAddLink(group, id);
             printf("id %u\n", static_cast<unsigned>(id));
         }
+        return 0;
+    }
+    if (mode == "trip" && argc >= 6) {
+        const U16 group = T_NAV_GROUP_DATA_nGetDefaultGroup();
+        ROUTE r{};
+        for (int i = 2; i + 1 < argc && r.u32Word < static_cast<U32>(NAV_MAX_ROUTE_POINTS);
+             i += 2) {
+            WAYPOINT w{};
+            w.u8Status = WP_KIND_WAYPOINT;
+            w.pt = POINT{atoi(argv[i]), atoi(argv[i + 1])};
+            snprintf(w.sName, sizeof w.sName, "T%d", i / 2);
+            const U16 id = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+            if (id == NAV_NO_ID) return 1;
+            T_NAV_GROUP_DATA_bAddLink(group, id);
+            r.anWaypoint[r.u32Word++] = id;
+        }
+        r.u32DateTime = 1;
+        memcpy(r.sName, "Trip", 4);
+        T_NAV_vRouteStore(0, &r, FALSE, FALSE);
+        T_NAV_GROUP_DATA_bAddLink(group, static_cast<U16>(NAV_ID_ROUTE_BASE));
         return 0;
     }
     if (mode == "path" && argc == 4) {

@@ -1,9 +1,10 @@
 // The navigation overlays in a whole unit, as a new user meets them: the
 // harbour card, a fix on the NMEA port and AIS on the AIS port. The boat
-// and its course projection in each style, waypoints with their proximity
-// flags, target rings and the trolling grid, AIS ships by type with their
-// MMSI, compared with reviewed goldens; waypoints and AIS targets drawn
-// where PROJ's Mercator puts them, before and after a pan.
+// and its course projection in each style with the north-up box, the
+// current track in its line styles, a GOTO along a route, waypoints with
+// their proximity flags, target rings and the trolling grid, AIS ships by
+// type with their MMSI, compared with reviewed goldens; waypoints and AIS
+// targets drawn where PROJ's Mercator puts them, before and after a pan.
 #include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +45,19 @@ void map_metres(double lat, double lon, long* x, long* y) {
     const double phi = std::atan(0.9932811555305968 * std::tan(lat * d));
     *x = std::lround(R * lon * d);
     *y = std::lround(R * std::log(std::tan(M_PI / 4 + phi / 2)));
+}
+
+// A position as an NMEA sentence writes it: "4330.000,N,01019.800,E".
+std::string nmea_at(double lat, double lon) {
+    char at[48];
+    const auto part = [](double deg, int* whole) {
+        *whole = static_cast<int>(deg);
+        return (deg - *whole) * 60.0;
+    };
+    int la = 0, lo = 0;
+    const double lam = part(lat, &la), lom = part(lon, &lo);
+    snprintf(at, sizeof at, "%02d%06.3f,N,%03d%06.3f,E", la, lam, lo, lom);
+    return at;
 }
 
 // AIS sentences of our encoder: `code` is Python with aisgen imported as g.
@@ -103,21 +118,26 @@ std::string ship_sentences() {
 
 class OverlayUnit : public ::testing::Test {
   protected:
+    // What the store holds when the unit starts: the ring of waypoints.
+    virtual std::string store() const { return "marks" + map_points(waypoint_places()); }
+    static std::string map_points(const std::vector<Place>& places) {
+        std::string args;
+        for (const Place& w : places) {
+            long x = 0, y = 0;
+            map_metres(w.lat, w.lon, &x, &y);
+            args += " " + std::to_string(x) + " " + std::to_string(y);
+        }
+        return args;
+    }
     void SetUp() override {
         KORVID_NEED(have_program("python3"), "python3 (pyproj, aisgen)");
-        unit_ = std::make_unique<Unit>([](const std::string& root) {
+        unit_ = std::make_unique<Unit>([this](const std::string& root) {
             const std::string cmd = std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " '" + root +
                                     "/cards/0' > /dev/null";
             ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
             ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SAIS=1"));
-            std::string args = "marks";
-            for (const Place& w : waypoint_places()) {
-                long x = 0, y = 0;
-                map_metres(w.lat, w.lon, &x, &y);
-                args += " " + std::to_string(x) + " " + std::to_string(y);
-            }
             const std::string probe =
-                "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + " " + args;
+                "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + " " + store();
             ASSERT_EQ(system(probe.c_str()), 0) << probe;
         });
         ASSERT_TRUE(unit_->started()) << unit_->log();
@@ -243,6 +263,63 @@ TEST_F(OverlayUnit, TheBoatAndItsCourseProjectionInEachStyle) {
         set("SCCP", style);
         EXPECT_TRUE(shows(std::string("overlay_course_") + style)) << "SCCP " << style;
     }
+    // The north-up box at the lower right, its arrow up and its label.
+    set("SNUP", "1");
+    EXPECT_TRUE(shows("overlay_north_up"));
+}
+
+// The current track recorded as the boat moves in steps over bottoms of
+// 2, 10 and 25 metres, drawn thin, wide and coloured by depth (green fading
+// to black at SNTN, 20 m, and yellow deeper).
+TEST_F(OverlayUnit, TheCurrentTrackInEachStyleAndColouredByDepth) {
+    set("SNCS", "15");
+    set("SNTI", "1");
+    ASSERT_TRUE(u().control("settingf SNTD 5"));
+    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
+    const auto count = [&] {
+        const std::string d = u().dump("track");
+        return d.rfind("count ", 0) == 0 ? atoi(d.c_str() + 6) : -1;
+    };
+    int n = 0;
+    for (int k = 0; k < 15; ++k) {
+        const double depth = k < 5 ? 2 : k < 10 ? 10 : 25;
+        if (k % 5 == 0) {
+            ASSERT_TRUE(u().control("sonar-depth " + std::to_string(static_cast<int>(depth))));
+            // The sounder reads the bottom from the transducer: near the
+            // depth asked for, and steady over a flat bottom.
+            ASSERT_TRUE(eventually([&] {
+                const std::string a = u().setting("IDEP");
+                usleep(300000);
+                return std::fabs(atof(a.c_str()) - depth) < 0.3 && u().setting("IDEP") == a;
+            })) << u().setting("IDEP");
+        }
+        // Steps of about 110 m north, swinging east and west.
+        static const int kSwing[6] = {0, 40, 80, 40, 0, -40};
+        const int lon = 19800 + kSwing[k % 6], lat = 30000 + 60 * k;
+        char at[48];
+        snprintf(at, sizeof at, "43%02d.%03d,N,010%02d.%03d,E", lat / 1000, lat % 1000, lon / 1000,
+                 lon % 1000);
+        fix_.move_to(at);
+        ASSERT_TRUE(eventually([&] { return count() > n; })) << at << "\n" << u().dump("track");
+        n = count();
+    }
+    // Every point after the first at its bottom's depth, in centimetres.
+    const std::string track = u().dump("track");
+    std::istringstream lines(track);
+    std::string word;
+    int k = -1;
+    long x, y;
+    int depth, type;
+    while (lines >> word) {
+        if (word != "point" || !(lines >> x >> y >> depth >> type) || ++k == 0) continue;
+        const int want = k < 5 ? 200 : k < 10 ? 1000 : 2500;
+        EXPECT_NEAR(depth, want, 30) << "point " << k << "\n" << track;
+    }
+    EXPECT_EQ(k, 14) << track;
+    for (const char* style : {"2", "3", "4"}) {
+        set("SNCP", style);
+        EXPECT_TRUE(shows(std::string("overlay_track_") + style)) << "SNCP " << style;
+    }
 }
 
 TEST_F(OverlayUnit, WaypointsFlagsRingsAndGridWhereProjPutsThem) {
@@ -301,6 +378,58 @@ TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
     EXPECT_TRUE(where_proj_puts(cargo, CARGO_FILL, cx, cy));
     u().keys("EXIT");
     EXPECT_TRUE(eventually([&] { return u().setting("ICAC") == "0"; }));
+}
+
+// The route "Trip" of four waypoints north and east of the boat.
+const Place kTrip[4] = {{kBoatLat + 0.004, kBoatLon},
+                        {kBoatLat + 0.008, kBoatLon + 0.005},
+                        {kBoatLat + 0.006, kBoatLon + 0.012},
+                        {kBoatLat + 0.001, kBoatLon + 0.015}};
+
+// The route alone in the store.
+class OverlayTripUnit : public OverlayUnit {
+  protected:
+    std::string store() const override {
+        return "trip" + map_points(std::vector<Place>(std::begin(kTrip), std::end(kTrip)));
+    }
+};
+
+// GOTO offers the route; travelled from its first waypoint on, the passed
+// leg, the active one with the off-course corridor and the arrival circle
+// round its end, and the legs still to come.
+TEST_F(OverlayTripUnit, AGotoAlongARouteShowsItsLegsAndAlarmRings) {
+    set("SNCS", "16");
+    ASSERT_TRUE(u().control("settingf SNAA 150"));
+    ASSERT_TRUE(u().control("settingf SNAO 100"));
+    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
+    ASSERT_TRUE(support::press_when_taken(u(), "GOTO", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u().dump("edit").rfind("dialog select-point\n", 0) == 0; }))
+        << u().dump("edit") << u().log();
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u(), "edit", "RIGHT", "M_NAV",
+        [](const std::string& d) { return d.find("row > Sort By: Routes\n") != std::string::npos; },
+        8, shown))
+        << shown;
+    ASSERT_TRUE(support::press_until(
+        u(), "edit", "DOWN", "M_NAV",
+        [](const std::string& d) { return d.find("row > Trip to end\n") != std::string::npos; }, 4,
+        shown))
+        << shown;
+    ASSERT_TRUE(support::press_shows(u(), "edit", "RIGHT", "M_NAV", "dialog none\n"));
+    ASSERT_TRUE(eventually([&] { return u().setting("INIP") == "1"; })) << u().log();
+    // At the first waypoint the second becomes the target.
+    fix_.move_to(nmea_at(kTrip[0].lat, kTrip[0].lon));
+    ASSERT_TRUE(eventually([&] { return u().setting("INIP") == "2"; }))
+        << "INIP " << u().setting("INIP") << "\n"
+        << u().log();
+    const Place half{(kTrip[0].lat + kTrip[1].lat) / 2, (kTrip[0].lon + kTrip[1].lon) / 2};
+    fix_.move_to(nmea_at(half.lat, half.lon));
+    long x = 0, y = 0;
+    map_metres(half.lat, half.lon, &x, &y);
+    ASSERT_TRUE(eventually([&] { return std::labs(atol(u().setting("ILAT").c_str()) - y) < 20; }))
+        << u().setting("ILAT") << " for " << y;
+    EXPECT_TRUE(shows("overlay_goto_route"));
 }
 
 } // namespace

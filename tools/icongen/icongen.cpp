@@ -16,6 +16,13 @@
 //                   about its centre by whole degrees (nearest pixel),
 //                   with palette indexes optionally swapped (FROM=TO)
 //
+//   colour k 000000 character 'k' of a true-colour icon is RGB 000000
+//   colour . none   '.' of a true-colour icon is not drawn
+//   icon32 NupArrow 16 16
+//                   a true-colour icon (32-bit pixels, drawn without the
+//                   palette): the only kind the drawing code turns freely
+//                   about a centre, rather than by quarter turns
+//
 // '#' starts a comment line. Each icon becomes the most compact kind the
 // drawing code knows: a run-length stream with a transparent index (the
 // usual case), a run-length stream with a mask, or unpacked nibbles when the
@@ -23,6 +30,7 @@
 #include "graphics/u_rle_nibble.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -37,6 +45,7 @@ struct Icon {
     std::string name, where;
     int w = 0, h = 0;
     std::vector<int> px; // palette index, -1 = not drawn; top row first
+    bool full = false;   // px holds RGB 0xRRGGBB rather than palette indexes
 };
 
 int errors = 0;
@@ -68,6 +77,7 @@ void turn(std::istringstream& ls, const std::string& where, std::vector<Icon>& i
     out.where = where;
     out.w = src->w;
     out.h = src->h;
+    out.full = src->full;
     const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     const double cx = (src->w - 1) / 2.0, cy = (src->h - 1) / 2.0;
     for (int r = 0; r < out.h; ++r)
@@ -88,7 +98,7 @@ void turn(std::istringstream& ls, const std::string& where, std::vector<Icon>& i
 void read_file(const std::string& path, std::vector<Icon>& icons) {
     std::ifstream in(path);
     if (!in) return error(path, "cannot read");
-    std::map<char, int> legend;
+    std::map<char, int> legend, colours;
     std::string line;
     int n = 0;
     Icon* cur = nullptr;
@@ -110,10 +120,12 @@ void read_file(const std::string& path, std::vector<Icon>& icons) {
                                  " wide, expected " + std::to_string(cur->w));
                 continue;
             }
+            const auto& table = cur->full ? colours : legend;
             for (char c : line) {
-                auto it = legend.find(c);
-                if (it == legend.end()) {
-                    error(where, std::string("character '") + c + "' is not in the legend");
+                auto it = table.find(c);
+                if (it == table.end()) {
+                    error(where, std::string("character '") + c + "' is not in the " +
+                                     (cur->full ? "colours" : "legend"));
                     cur->px.push_back(-1);
                 } else {
                     cur->px.push_back(it->second);
@@ -138,10 +150,24 @@ void read_file(const std::string& path, std::vector<Icon>& icons) {
                 if (v < 0 || v > 15 || value.empty()) error(where, "palette index 0..15 or none");
                 legend[ch[0]] = v;
             }
-        } else if (word == "icon") {
+        } else if (word == "colour") {
+            std::string ch, value;
+            ls >> ch >> value;
+            char* rest = nullptr;
+            const long v = std::strtol(value.c_str(), &rest, 16);
+            if (ch.size() != 1)
+                error(where, "colour takes one character");
+            else if (value == "none")
+                colours[ch[0]] = -1;
+            else if (value.size() != 6 || *rest != '\0' || v < 0)
+                error(where, "colour RRGGBB (hexadecimal) or none");
+            else
+                colours[ch[0]] = static_cast<int>(v);
+        } else if (word == "icon" || word == "icon32") {
             icons.emplace_back();
             cur = &icons.back();
             cur->where = where;
+            cur->full = word == "icon32";
             if (!(ls >> cur->name >> cur->w >> cur->h) || cur->w <= 0 || cur->h <= 0) {
                 error(where, "icon NAME WIDTH HEIGHT");
                 cur->w = std::max(cur->w, 1);
@@ -183,7 +209,31 @@ void bytes(std::ostream& o, const std::string& id, const std::vector<unsigned ch
     o << "\n};\n";
 }
 
+// A true-colour icon: red, green, blue and alpha bytes per pixel, the bottom
+// row first as the bitmap's rows count upwards, never run-length coded (the
+// turning code reads pixels at random).
+void write_icon32(std::ostream& o, const Icon& ic) {
+    const std::string id = "s_" + ic.name;
+    std::vector<unsigned char> b;
+    for (int r = ic.h - 1; r >= 0; --r)
+        for (int c = 0; c < ic.w; ++c) {
+            const int v = ic.px[static_cast<size_t>(r * ic.w + c)];
+            if (v < 0) {
+                b.insert(b.end(), {0, 0, 0, 0});
+            } else {
+                b.insert(b.end(),
+                         {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                          static_cast<unsigned char>(v), 255});
+            }
+        }
+    o << "\n// " << ic.name << " (" << ic.where << ")\n";
+    bytes(o, id + "_bits", b);
+    o << "const ICON " << ic.name << " = {" << id << "_bits, nullptr, " << ic.w << ", " << ic.h
+      << ", ICON_PNG_IMAGE32};\n";
+}
+
 void write_icon(std::ostream& o, const Icon& ic) {
+    if (ic.full) return write_icon32(o, ic);
     std::set<int> used;
     bool any_clear = false;
     for (int p : ic.px) {
