@@ -156,6 +156,29 @@ TEST_F(Delete, AGroupEditCollectsWhatItRemovedOnlyWhenItEnds) {
     }
 }
 
+// A discard undoes the edit newest step first: a waypoint removed and then
+// linked again is in the group once after it, as before the edit.
+TEST_F(Delete, ADiscardUndoesTheGroupEditNewestStepFirst) {
+    const U16 g = group("G", root);
+    const U16 w = waypoint("W", g);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, w));
+    browse(g, w);
+    g_wpm.mode = MODE_EDIT_GROUP;
+    g_wpm.editGroup = g;
+    g_wpmUndoCount = 0;
+    T_NAV_GROUP_vRemoveItemConfirm();
+    ASSERT_FALSE(has(members_of(g), w));
+    // RIGHT on the waypoint in another group links it into the edited one.
+    ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(root, w));
+    g_wpm.input = STATE_ITEM_LIST;
+    EXPECT_EQ(cursor(CURSOR_EAST).good, 1u);
+    ASSERT_TRUE(has(members_of(g), w));
+    T_NAV_GROUP_vDiscardChangesConfirm();
+    const std::vector<U16> after = members_of(g);
+    EXPECT_EQ(std::count(after.begin(), after.end(), w), 1) << "linked once, as before";
+    EXPECT_TRUE(exists(w));
+}
+
 TEST_F(Delete, AGroupHoldingTheDefaultGroupGivesTheDefaultToTheRoot) {
     const U16 outer = group("OUTER", root);
     const U16 mid = group("MID", outer);
