@@ -42,8 +42,8 @@ class EditPictures : public wpm_test::Manager {
                                   std::pair{FCID("SITF"), 4}, std::pair{FCID("SIDF"), 0}})
             H_DATABASE_bUpdateEverythingS32(key, value, P_HIGHEST, D_UNKNOWN, nullptr,
                                             DB_NO_TIMEOUT);
-        for (auto [key, value] : {std::pair{FCID("SUDS"), U_NAUT_MILES_FT},
-                                  std::pair{FCID("SUHD"), U_DEG_TRUE}})
+        for (auto [key, value] :
+             {std::pair{FCID("SUDS"), U_NAUT_MILES_FT}, std::pair{FCID("SUHD"), U_DEG_TRUE}})
             H_DATABASE_bUpdateEverythingU32(key, value, P_HIGHEST, D_UNKNOWN, nullptr,
                                             DB_NO_TIMEOUT);
         // 14 November 2023 in the evening, a few minutes apart.
