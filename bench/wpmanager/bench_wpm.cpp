@@ -7,9 +7,10 @@
 //
 // Then a tree of 300 groups holding the own waypoints that fit beside them:
 // a search by name over it, beside its floor (the same case-blind match
-// over the names in an array), and "Select All and. . . Share" of the
-// locked tree, beside its floor, the 3 ms pause per item the unit link
-// counts on.
+// over the names in an array), and "Select All and. . . Share" of a
+// locked tree of 800 waypoints in the 300 groups (room left for the
+// copies), beside its floor, the 3 ms pause per item the unit link counts
+// on.
 //
 // The store lives under a temporary KORVID_ROOT of its own.
 #include "wpmanager/t_nav_group.h"
@@ -157,7 +158,7 @@ constexpr int kGroups = 300;
 
 // 300 locked groups under the root, the own waypoints dealt round them
 // until the table (which holds the groups' slots too) takes no more.
-U16 grouped_tree(int* pWaypoints) {
+U16 grouped_tree(int* pWaypoints, int most = NAV_MAX_WAYPOINTS) {
     H_DATABASE_vInit();
     U_CONVERT_vInitialiseConversionUtility();
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
@@ -180,7 +181,7 @@ U16 grouped_tree(int* pWaypoints) {
         groups.push_back(id);
     }
     int n = 0;
-    for (int i = 0; !groups.empty(); ++i) {
+    for (int i = 0; !groups.empty() && i < most; ++i) {
         WAYPOINT w{};
         w.u8Status = WP_KIND_WAYPOINT | WP_NOT_SHARED;
         w.u8Icon = static_cast<U8>((i * 7) % 72);
@@ -239,12 +240,16 @@ void BM_MatchTheNamesAlone(benchmark::State& state) {
 BENCHMARK(BM_MatchTheNamesAlone)->Unit(benchmark::kMillisecond);
 
 // Sharing the whole locked tree: a copy per waypoint and group, with the
-// pause per item of the root and the busy notice's second.
+// pause per item of the root and the busy notice's second. The old records
+// go only at the collection after the walk, so the tree holds no more
+// waypoints than leave room for their copies beside the groups' slots
+// (800 in the 300 groups); "shared" counts the waypoints shared after the
+// run, so a run cut short by a full table shows.
 void BM_SelectAllAndShare(benchmark::State& state) {
     int waypoints = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        grouped_tree(&waypoints);
+        grouped_tree(&waypoints, 800);
         T_NAV_GROUP_vSetup();
         state.ResumeTiming();
         T_NAV_GROUP_vSelectAllAndShare(0);
@@ -252,6 +257,12 @@ void BM_SelectAllAndShare(benchmark::State& state) {
         T_NAV_GROUP_vShutdown();
         state.ResumeTiming();
     }
+    int shared = 0;
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+        shared += w && WP_KIND(w) == WP_KIND_WAYPOINT && !WP_IS_LOCKED(w);
+    }
+    state.counters["shared"] = shared;
     state.counters["waypoints"] = waypoints;
     state.counters["root_items"] = kGroups;
     // What the pauses alone take: 3 ms per item of the root, one second of

@@ -173,8 +173,9 @@ void T_NAV_vGoToPoint(const ST_POINT_TYPE_INDEX* pEntry) {
         if (type == TWR_TYPE_WAYPOINT) {
             waypoint_goto(index, TRUE);
         } else if (type == TWR_TYPE_ROUTE) {
+            // The travel clicks good or bad itself: a second, bad click
+            // after it would tell a started route as refused.
             T_NAV_vTravelSelectedRoute(index, 0, forward ? FALSE : TRUE);
-            click(FALSE);
         } else {
             click(FALSE);
         }

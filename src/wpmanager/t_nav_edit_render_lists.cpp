@@ -278,7 +278,8 @@ void T_NAV_vRouteInfoRender(BITMAP* b) {
     const auto leg = [&](S32 y, double brg, double dtg) {
         UNIT_TYPE units = r.unitsDTG;
         char dist[32] = {};
-        T_INFO_vFormatDistance(dConvertFromInternal(dtg, D_DISTANCE, units), &units, dist);
+        // The formatter converts from the internal unit itself.
+        T_INFO_vFormatDistance(dtg, &units, dist);
         char d[64];
         std::snprintf(d, sizeof d, "%s%s", dist, H_DATABASE_pcUnitsString(units, L));
         text(b, 595 - width(small(), d), y, small(), d);

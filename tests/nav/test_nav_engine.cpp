@@ -9,6 +9,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "lang/nav.h"
@@ -428,6 +429,47 @@ TEST_F(NavEngine, ATravelWhosePointCannotBeEnteredKeepsItsTargetOnTheRoute) {
     EXPECT_EQ(u("IDWP"), A);
     EXPECT_EQ(s("CCRT"), -1) << "a failed travel does not name its route";
     (void)B;
+}
+
+// A route picked in GOTO's point list starts its travel with one click:
+// good when it starts, bad for a route that is not there.
+TEST_F(NavEngine, ARoutePickedInThePointListTravelsWithOneClickThatTellsTheOutcome) {
+    const U16 A = waypoint(1000, 2000000), B = waypoint(2000, 2000000), C = waypoint(3000, 2000000);
+    const U16 r = route({A, B, C});
+    boat(500, 1990000);
+    const auto clicks = [] {
+        const bool good = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_GOOD) == -lsSEMA_DONE;
+        const bool bad = L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_BAD) == -lsSEMA_DONE;
+        L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+        L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+        return std::string(good ? "good" : "") + (bad ? "bad" : "");
+    };
+    struct Case {
+        const char* what;
+        U16 route;
+        U32 end; // 1 the start, 2 the end
+        const char* click;
+        U16 first; // the first target, or NAV_NO_ID when nothing travels
+    } cases[] = {
+        {"towards the end: forward", r, 2, "good", A},
+        {"towards the start: reverse", r, 1, "good", C},
+        {"a free route slot", static_cast<U16>(r + 1), 2, "bad", NAV_NO_ID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicks();
+        const ST_POINT_TYPE_INDEX e = TWR_MAKE_ENTRY(TWR_TYPE_ROUTE, c.route, c.end);
+        T_NAV_vGoToPoint(&e);
+        EXPECT_EQ(clicks(), c.click);
+        if (c.first == NAV_NO_ID) {
+            EXPECT_EQ(u("INIP"), 0u);
+            continue;
+        }
+        EXPECT_EQ(s("CCRT"), r);
+        EXPECT_EQ(u("IDWP"), c.first);
+        T_NAV_vCancelNavigation();
+        press(KEY_MASK_EXIT); // "Save Current Route?": no
+    }
 }
 
 // --- Man overboard ---------------------------------------------------------------------------

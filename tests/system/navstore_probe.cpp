@@ -14,6 +14,10 @@
 //   navstore_probe waypoints
 //                          load and print "wp <name> <x> <y> <kind> <locked>"
 //                          for every waypoint
+//   navstore_probe flags   load and print "wp <name> <locked> <hidden>",
+//                          "group <name> <locked> <hidden>" and
+//                          "route <name> <locked> <hidden>" for every
+//                          waypoint, group and route
 //   navstore_probe routes X Y N
 //                          add waypoint "W" at map point (X, Y) and "V" 5 km
 //                          east of it, and N routes "R1".."RN" from W to V,
@@ -137,6 +141,24 @@ int main(int argc, char** argv) {
             if (!WP_IS_WAYPOINT_KIND(WP_KIND(w))) continue;
             printf("wp %.12s %d %d %d %d\n", w->sName, static_cast<int>(w->pt.x),
                    static_cast<int>(w->pt.y), WP_KIND(w), WP_IS_LOCKED(w) ? 1 : 0);
+        }
+        return 0;
+    }
+    if (mode == "flags") {
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+            const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+            const char* kind = WP_IS_WAYPOINT_KIND(WP_KIND(w))      ? "wp"
+                               : WP_KIND(w) == WP_KIND_GROUP_HEADER ? "group"
+                                                                    : nullptr;
+            if (kind)
+                printf("%s %.12s %d %d\n", kind, w->sName, (w->u8Status & WP_NOT_SHARED) ? 1 : 0,
+                       (w->u8Status & WP_HIDE) ? 1 : 0);
+        }
+        for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
+            const ROUTE* r = T_NAV_pGetRoute(i);
+            if (r && !RT_IS_FREE(r))
+                printf("route %.20s %d %d\n", r->sName, RT_IS_LOCKED(r) ? 1 : 0,
+                       (r->u32Word & RT_HIDE) ? 1 : 0);
         }
         return 0;
     }

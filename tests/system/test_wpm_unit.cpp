@@ -500,6 +500,85 @@ class WpmCardUnit : public WpmUnit {
         return press("RIGHT", "item > New\n");
     }
 
+    // The highlight moved onto the row `want` ("waypoint Alpha") of the
+    // shown list, up or down as it lies.
+    ::testing::AssertionResult to_row(const std::string& want) {
+        const std::string r = rows(u.dump("wpm"));
+        const size_t at = r.find(want + "|"), high = r.find("> ");
+        if (at == std::string::npos || high == std::string::npos)
+            return ::testing::AssertionFailure() << "no " << want << " or no highlight: " << r;
+        if (at == high + 2) return ::testing::AssertionSuccess();
+        return walk_to(at < high ? "UP" : "DOWN", "row > " + want + "\n");
+    }
+
+    // A "Select Multiple and . . ." run: the items marked in the browsed
+    // group, then "Done" on the low bar (and its question answered yes).
+    ::testing::AssertionResult multiple(const std::string& run,
+                                        const std::vector<std::string>& marked) {
+        ::testing::AssertionResult ok = options();
+        if (ok) ok = press("DOWN", "item > Select Multiple and . . .\n");
+        if (ok) ok = press("RIGHT", "item > Delete\n");
+        if (ok && run != "Delete") ok = walk_to("DOWN", "item > " + run + "\n");
+        if (ok) ok = press("RIGHT", "manager open multi-select");
+        for (const std::string& m : marked) {
+            if (ok) ok = to_row(m);
+            if (ok) ok = press("RIGHT", "row > * " + m + "\n");
+        }
+        if (ok) ok = press("EXIT", "manager open multi-select options");
+        if (!ok) return ok;
+        ::testing::AssertionResult pressed = support::press_when_taken(u, "RIGHT", "M_NAV");
+        if (!pressed) return pressed;
+        return answered_yes(
+            [](const std::string& d) {
+                return d.rfind("manager open browse", 0) == 0 && d.find("* ") == std::string::npos;
+            },
+            run);
+    }
+
+    // Waits until the dump satisfies `done`, answering yes (RIGHT) once to
+    // a question that shows meanwhile.
+    ::testing::AssertionResult answered_yes(const std::function<bool(const std::string&)>& done,
+                                            const std::string& what) {
+        std::string d;
+        bool answered = false;
+        if (!eventually([&] {
+                d = u.dump("wpm");
+                const bool asked = d.find("\nconfirm ") != std::string::npos;
+                if (asked && !answered && support::key_user(u, "RIGHT") == "M_NAV") {
+                    u.keys("RIGHT");
+                    answered = true;
+                }
+                return !asked && done(d);
+            }))
+            return ::testing::AssertionFailure() << what << " did not end:\n" << d;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Options, "Search By", the entry and its popup; `fill` sets the
+    // criterion; "Enter" shows the results.
+    ::testing::AssertionResult search(const std::string& by,
+                                      const std::function<::testing::AssertionResult()>& fill) {
+        ::testing::AssertionResult ok = options();
+        if (ok) ok = press("DOWN", "item > Select Multiple and . . .\n");
+        if (ok) ok = press("DOWN", "item > Search By\n");
+        if (ok) ok = press("RIGHT", "item > Name\n");
+        if (ok && by != "Name") ok = walk_to("DOWN", "item > " + by + "\n");
+        if (ok) ok = press("RIGHT", "popup form Search By " + by + "\n");
+        if (ok) ok = fill();
+        if (ok) ok = walk_to("DOWN", "field > Enter\n");
+        if (ok) ok = press("RIGHT", "manager open search list");
+        return ok;
+    }
+
+    // The result rows, sorted: the tree order is the list's own tests'.
+    std::multiset<std::string> results() {
+        std::multiset<std::string> out;
+        std::istringstream r(rows(u.dump("wpm")));
+        for (std::string row; std::getline(r, row, '|');)
+            out.insert(row.rfind("> ", 0) == 0 ? row.substr(2) : row);
+        return out;
+    }
+
     // A store probe over the unit's root once the unit has stopped.
     std::string probe(const std::string& mode) {
         const auto out = support::command_output(
@@ -600,7 +679,26 @@ TEST_F(WpmCardUnit, CreatedFilledRenamedAndExportedByKeysAndKeptInFlash) {
     for (const std::string& o : others)
         EXPECT_TRUE(o == "slot group" || o == "slot body") << o << " in\n" << *decoded;
     EXPECT_EQ(others.count("slot group"), 2u) << "the new group and Home:\n" << *decoded;
-    ASSERT_TRUE(press("EXIT", "manager open browse options"));
+
+    // The card pulled and put back (whole, as a card goes in) while the
+    // manager is open: the unit asks to load its data, and yes loads
+    // nothing twice; the list stays as it was.
+    const std::string listed = rows(u.dump("wpm"));
+    std::filesystem::rename(u.path("/cards/0"), u.path("/card-out"));
+    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 gone"); })) << u.log();
+    std::filesystem::rename(u.path("/card-out"), u.path("/cards/0"));
+    ASSERT_TRUE(eventually(
+        [&] {
+            return u.dump("wpm").find("confirm Upload Nav Data from SD card?\n") !=
+                   std::string::npos;
+        },
+        30000))
+        << u.dump("wpm") << u.log();
+    ASSERT_TRUE(answered_yes([&](const std::string&) { return u.logged("No new nav data found."); },
+                             "the import"))
+        << u.log();
+    EXPECT_EQ(rows(u.dump("wpm")), listed) << u.dump("wpm");
+    ASSERT_TRUE(walk_to("UP", "manager open browse options"));
     ASSERT_TRUE(press("EXIT", "manager closed"));
 
     // The flash after the unit stopped.
@@ -612,11 +710,169 @@ TEST_F(WpmCardUnit, CreatedFilledRenamedAndExportedByKeysAndKeptInFlash) {
                          "group:Level01 WP001 group:GP001\n"),
               std::string::npos)
         << links;
-    const std::string wps = probe("dump");
-    for (const char* record : {"wp Alpha\n", "wp bravo\n", "wp Dharlie\n", "wp Pike\n",
-                               "wp WP001\n", "group GP001\n", "route Trip\n"})
-        EXPECT_NE(wps.find(record), std::string::npos) << record << wps;
-    EXPECT_EQ(wps.find("Charlie"), std::string::npos) << wps;
+    // Exactly these records: the import added none.
+    std::multiset<std::string> records;
+    std::istringstream dumped(probe("dump"));
+    for (std::string line; std::getline(dumped, line);)
+        if (line.rfind("track ", 0) != 0 && line.rfind("group Level", 0) != 0) records.insert(line);
+    EXPECT_EQ(records, (std::multiset<std::string>{"wp Alpha", "wp bravo", "wp Dharlie", "wp Pike",
+                                                   "wp WP001", "group Home", "group Empty",
+                                                   "group Lakes", "group GP001", "route Trip"}));
+}
+
+// By keys in the default group: two new waypoints locked and one shared
+// back, one duplicated into one group and the other moved into another, a
+// waypoint hidden and one deleted; searches by date (the new ones are
+// today's), distance (they lie at the boat) and icon, whose result found in
+// the route is jumped to. After the unit stops, the flash holds each change.
+TEST_F(WpmCardUnit, LockShareDuplicateMoveHideDeleteAndSearchByKeysAndKeptInFlash) {
+    // Two waypoints at the still boat: a mark, and one by the form (a second
+    // mark there would find the first).
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(support::press_when_taken(u, "MARK", "M_NAV"));
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("wpm").find("row > waypoint WP001\n") != std::string::npos;
+    })) << u.dump("wpm");
+    ASSERT_TRUE(options());
+    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
+    ASSERT_TRUE(press("DOWN", "item > New Waypoint\n"));
+    ASSERT_TRUE(press("RIGHT", "field > Name: WP002\n"));
+    ASSERT_TRUE(walk_to("DOWN", "field > Save\n"));
+    ASSERT_TRUE(press("RIGHT", "row > waypoint WP002\n"));
+
+    // Both locked, then WP002 shared back.
+    ASSERT_TRUE(multiple("Lock", {"waypoint WP001", "waypoint WP002"}));
+    ASSERT_TRUE(multiple("Share", {"waypoint WP002"}));
+
+    // The locked WP001 duplicated into the shared Empty: the paste mode, the
+    // group, "Paste here"; the paste links a shared copy there.
+    ASSERT_TRUE(to_row("waypoint WP001"));
+    ASSERT_TRUE(press("RIGHT", "item > Edit\n"));
+    ASSERT_TRUE(walk_to("DOWN", "item > Duplicate\n"));
+    ASSERT_TRUE(press("RIGHT", "manager open paste"));
+    EXPECT_NE(u.dump("wpm").find("low Paste here\n"), std::string::npos) << u.dump("wpm");
+    ASSERT_TRUE(to_row("group Empty"));
+    ASSERT_TRUE(press("RIGHT", "path Home/Empty\n"));
+    ASSERT_TRUE(walk_to("UP", "manager open paste options"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse"));
+    ASSERT_TRUE(eventually([&] {
+        return rows(u.dump("wpm")).find("waypoint WP001|") != std::string::npos;
+    })) << u.dump("wpm");
+    EXPECT_NE(u.dump("wpm").find("path Home/Empty\n"), std::string::npos) << u.dump("wpm");
+    ASSERT_TRUE(walk_to("UP", "manager open browse list"));
+    ASSERT_TRUE(press("LEFT", "path Home\n"));
+    EXPECT_NE(rows(u.dump("wpm")).find("waypoint WP001|"), std::string::npos)
+        << "the locked one stays:\n"
+        << u.dump("wpm");
+
+    // The shared WP002 moved into the shared Lakes, beside Pike (the record
+    // itself); then Pike deleted there.
+    ASSERT_TRUE(to_row("waypoint WP002"));
+    ASSERT_TRUE(press("RIGHT", "item > Edit\n"));
+    ASSERT_TRUE(walk_to("DOWN", "item > Move\n"));
+    ASSERT_TRUE(press("RIGHT", "manager open paste"));
+    ASSERT_TRUE(to_row("group Lakes"));
+    ASSERT_TRUE(press("RIGHT", "path Home/Lakes\n"));
+    ASSERT_TRUE(walk_to("UP", "manager open paste options"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse"));
+    ASSERT_TRUE(eventually([&] {
+        const std::string r = rows(u.dump("wpm"));
+        return r.find("waypoint WP002|") != std::string::npos &&
+               r.find("waypoint Pike|") != std::string::npos;
+    })) << u.dump("wpm");
+    ASSERT_TRUE(walk_to("UP", "manager open browse list"));
+    ASSERT_TRUE(to_row("waypoint Pike"));
+    ASSERT_TRUE(press("RIGHT", "item > Edit\n"));
+    ASSERT_TRUE(press("DOWN", "item > Delete\n"));
+    ASSERT_TRUE(press("RIGHT", "item > Selected\n"));
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(
+        answered_yes([](const std::string& d) { return rows(d).find("Pike") == std::string::npos; },
+                     "Delete Selected"));
+    std::string d = u.dump("wpm");
+    EXPECT_NE(rows(d).find("waypoint WP002|"), std::string::npos) << d;
+    ASSERT_TRUE(walk_to("UP", "manager open browse list"));
+    ASSERT_TRUE(press("LEFT", "path Home\n"));
+    EXPECT_EQ(rows(u.dump("wpm")).find("WP002"), std::string::npos) << "moved:\n" << u.dump("wpm");
+
+    // Charlie hidden.
+    ASSERT_TRUE(multiple("Hide", {"waypoint Charlie"}));
+
+    // The two new waypoints where they are linked: WP001 locked in Home
+    // and its shared copy in Empty, WP002 in Lakes. The way out of the
+    // results: up to "Done" and RIGHT.
+    const std::multiset<std::string> fresh{"waypoint WP001", "waypoint WP001", "waypoint WP002"};
+    const auto leave_results = [&] {
+        ::testing::AssertionResult ok = press("UP", "manager open search options");
+        if (ok) ok = press("RIGHT", "manager open browse list");
+        return ok;
+    };
+
+    // Today's items (the preset date): the new ones.
+    ASSERT_TRUE(search("Date", [] { return ::testing::AssertionSuccess(); }));
+    EXPECT_EQ(results(), fresh) << u.dump("wpm");
+    ASSERT_TRUE(leave_results());
+
+    // Within 1 km of the boat (the unit's distance unit): the two new ones,
+    // which lie there.
+    ASSERT_TRUE(search("Distance", [&] {
+        ::testing::AssertionResult ok = walk_to("DOWN", "field > Dist. Max");
+        if (ok) ok = support::press_when_taken(u, "RIGHT", "M_NAV");
+        if (ok) ok = press("UP", "Max (km): 1");
+        if (ok) ok = support::press_when_taken(u, "LEFT", "M_NAV");
+        return ok;
+    }));
+    EXPECT_EQ(results(), fresh) << u.dump("wpm");
+    ASSERT_TRUE(leave_results());
+
+    // Icon 3: Alpha and Charlie in the group and again as the route's
+    // points; the route's Alpha jumped to.
+    ASSERT_TRUE(search("Icon", [&] {
+        ::testing::AssertionResult ok = support::press_when_taken(u, "RIGHT", "M_NAV");
+        std::string shown;
+        if (ok)
+            ok = support::press_until(
+                u, "wpm", "UP", "M_NAV",
+                [](const std::string& d) { return d.find("Icon: 3\n") != std::string::npos; }, 80,
+                shown);
+        if (ok) ok = support::press_when_taken(u, "LEFT", "M_NAV");
+        return ok;
+    }));
+    EXPECT_EQ(results(), (std::multiset<std::string>{"waypoint Alpha", "waypoint Alpha",
+                                                     "waypoint Charlie", "waypoint Charlie"}))
+        << u.dump("wpm");
+    d = u.dump("wpm");
+    // The tree lists the group's own links before the route's points.
+    ASSERT_TRUE(walk_to("DOWN", "row waypoint Charlie\nrow > waypoint Alpha\n")) << d;
+    // Jump To: the route's points, that Alpha highlighted; LEFT goes up to
+    // the route in its group.
+    ASSERT_TRUE(press("RIGHT", "item > Jump To\n"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse list"));
+    d = u.dump("wpm");
+    EXPECT_NE(d.find("high Reverse\n"), std::string::npos) << "a route is browsed:\n" << d;
+    EXPECT_EQ(rows(d), "> waypoint Alpha|waypoint bravo|waypoint Charlie|") << d;
+    ASSERT_TRUE(press("LEFT", "row > route Trip\n"));
+    ASSERT_TRUE(press("EXIT", "manager open browse options"));
+    ASSERT_TRUE(press("EXIT", "manager closed"));
+
+    // The flash after the unit stopped.
+    u.send_signal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return !u.alive(); }));
+    const std::string links = probe("links");
+    EXPECT_NE(links.find("links Empty: WP001\n"), std::string::npos) << links;
+    EXPECT_NE(links.find("links Lakes: WP002\n"), std::string::npos) << links;
+    const std::string flags = probe("flags");
+    for (const char* record : {"wp WP001 1 0\n", "wp WP001 0 0\n", "wp WP002 0 0\n",
+                               "wp Charlie 0 1\n", "wp Alpha 0 0\n", "route Trip 0 0\n"})
+        EXPECT_NE(flags.find(record), std::string::npos) << record << flags;
+    EXPECT_EQ(flags.find("wp Pike"), std::string::npos) << flags;
+    const std::string all = probe("dump");
+    size_t copies = 0;
+    for (size_t at = all.find("wp WP00"); at != std::string::npos; at = all.find("wp WP00", at + 1))
+        ++copies;
+    EXPECT_EQ(copies, 3u) << "WP001 locked and its shared copy, WP002 shared again (the "
+                             "copies replaced the records they were made of):\n"
+                          << all;
 }
 
 } // namespace

@@ -69,6 +69,15 @@ class Delete : public Manager {
         g_wpm.input = STATE_ITEM_LIST;
         ASSERT_EQ(wpm::highlighted_id(), highlight);
     }
+    // An edit of group g in which its member w is removed (answered yes).
+    void remove_in_edit(U16 g, U16 w) {
+        browse(g, w);
+        g_wpm.mode = MODE_EDIT_GROUP;
+        g_wpm.editGroup = g;
+        g_wpmUndoCount = 0;
+        T_NAV_GROUP_vRemoveItemConfirm();
+        ASSERT_FALSE(has(members_of(g), w));
+    }
 };
 
 TEST_F(Delete, AllInstancesLeaveEveryGroupAndRoutePointAlsoInALoopedTree) {
@@ -138,12 +147,7 @@ TEST_F(Delete, AGroupEditCollectsWhatItRemovedOnlyWhenItEnds) {
         SCOPED_TRACE(save ? "save" : "discard");
         const U16 g = group("G", root);
         const U16 w = waypoint("ONLY", g);
-        browse(g, w);
-        g_wpm.mode = MODE_EDIT_GROUP;
-        g_wpm.editGroup = g;
-        g_wpmUndoCount = 0;
-        T_NAV_GROUP_vRemoveItemConfirm();
-        EXPECT_FALSE(has(members_of(g), w));
+        remove_in_edit(g, w);
         EXPECT_TRUE(exists(w)) << "kept for the discard";
         if (save)
             T_NAV_GROUP_vClearGroupDeleteBackup();
@@ -154,6 +158,24 @@ TEST_F(Delete, AGroupEditCollectsWhatItRemovedOnlyWhenItEnds) {
         EXPECT_EQ(g_wpmUndoCount, 0u);
         T_NAV_GROUP_vShutdown();
     }
+}
+
+// A discard undoes the edit newest step first: a waypoint removed and then
+// linked again is in the group once after it, as before the edit.
+TEST_F(Delete, ADiscardUndoesTheGroupEditNewestStepFirst) {
+    const U16 g = group("G", root);
+    const U16 w = waypoint("W", g);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, w));
+    remove_in_edit(g, w);
+    // RIGHT on the waypoint in another group links it into the edited one.
+    ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(root, w));
+    g_wpm.input = STATE_ITEM_LIST;
+    EXPECT_EQ(cursor(CURSOR_EAST).good, 1u);
+    ASSERT_TRUE(has(members_of(g), w));
+    T_NAV_GROUP_vDiscardChangesConfirm();
+    const std::vector<U16> after = members_of(g);
+    EXPECT_EQ(std::count(after.begin(), after.end(), w), 1) << "linked once, as before";
+    EXPECT_TRUE(exists(w));
 }
 
 TEST_F(Delete, AGroupHoldingTheDefaultGroupGivesTheDefaultToTheRoot) {

@@ -263,4 +263,50 @@ TEST_F(Multi, ADeleteRunGivesTheDefaultGroupBackAndNoResumesIt) {
     EXPECT_EQ(g_wpm.mode, MODE_BROWSE);
 }
 
+// A locked group whose subgroup links it again: "Select All and. . . Share"
+// copies the tree into the shared part and "Lock" back again; each walk of
+// the loop ends, and the link gets its lists.
+TEST_F(Multi, SelectAllShareAndLockOfALoopedTreeEnd) {
+    const U16 a = locked_group(this, root, "A");
+    const U16 b = locked_group(this, a, "B");
+    const U16 w = waypoint("W", b);
+    // B's link to W becomes a link to A: the tree loops.
+    const U16 body = wpm::group_header(b)->u16FirstBodyIndex;
+    GROUP_SLOT slot = *T_NAV_pGetGroupSlot(body);
+    for (U16& id : slot.body.u16Item)
+        if (id == w) id = a;
+    ASSERT_TRUE(T_NAV_bSetGroupSlot(body, &slot));
+    browse(root);
+
+    const auto group_locked = [](U16 id) {
+        const GROUP_HEADER_V1* h = wpm::group_header(id);
+        return h && (h->u8Status & WP_NOT_SHARED) != 0;
+    };
+    const struct {
+        const char* run;
+        void (*all)(S32);
+        bool locked;
+        const char* call;
+    } runs[] = {{"share", T_NAV_GROUP_vSelectAllAndShare, false, "share"},
+                {"lock", T_NAV_GROUP_vSelectAllAndLock, true, nullptr}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.run);
+        g_managerFake = ManagerNeighbours{};
+        r.all(0);
+        if (r.call) {
+            ASSERT_EQ(g_managerFake.bulk.size(), 1u);
+            EXPECT_EQ(g_managerFake.bulk[0].call, r.call);
+        }
+        T_NAV_GROUP_bEnterGroup(root, NAV_NO_ID);
+        const U16 top = id_named("A");
+        ASSERT_NE(top, NAV_NO_ID);
+        EXPECT_EQ(group_locked(top), r.locked);
+        ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(top, NAV_NO_ID));
+        const U16 inner = id_named("B");
+        ASSERT_NE(inner, NAV_NO_ID) << "the copy holds B";
+        EXPECT_EQ(group_locked(inner), r.locked);
+        EXPECT_EQ(g_wpm.mode, MODE_BROWSE);
+    }
+}
+
 } // namespace
