@@ -12,23 +12,26 @@
 
 namespace {
 
-// The lock itself is an owner field guarded by a small mutex and a
-// condition on the monotonic clock, so a timed lock waits on that clock.
+// The lock itself is the owner field: taken and given back with one atomic
+// operation when nobody waits. A small mutex and a condition on the
+// monotonic clock serve the threads that must wait, so a timed lock waits
+// on that clock; an unlock takes them only when a waiter has announced
+// itself.
 struct MUTEX_INFO {
     std::atomic<TASK> OwningTaskID{0};
     std::atomic<S64> owner_key{0}; // who holds it (see holder_key)
     std::atomic<U32> NestLevel{0};
     kwait::Mutex MutexStruct{false};
     kwait::Cond released;
-    U32 waiters = 0; // blocked in lock(); guarded by MutexStruct
+    std::atomic<U32> waiters{0}; // blocked in lock(); changed under MutexStruct
 };
 
 // Counts the caller among a mutex's waiters while it blocks (a terminated
 // task leaves the wait by an exception).
 class Waiting {
   public:
-    explicit Waiting(MUTEX_INFO* m) : m_(m) { ++m_->waiters; }
-    ~Waiting() { --m_->waiters; }
+    explicit Waiting(MUTEX_INFO* m) : m_(m) { m_->waiters.fetch_add(1); }
+    ~Waiting() { m_->waiters.fetch_sub(1); }
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
 
@@ -46,6 +49,11 @@ MUTEX_INFO* rec(RESOURCE m) {
 }
 
 enum class Mode { Wait, Try, Timed };
+
+bool take(MUTEX_INFO* m, S64 key) {
+    S64 free = 0;
+    return m->owner_key.compare_exchange_strong(free, key);
+}
 
 // The holder of a resource mutex. Every thread that is not a task reports
 // task 70, but two such threads must not count as one owner (they would
@@ -69,22 +77,28 @@ ERC lock(RESOURCE id, Mode mode, S32 ticks) {
                            std::memory_order_relaxed);
         return -lsMUTEX_NESTED;
     }
-    kwait::Lock guard(m->MutexStruct);
-    // Only a timed lock needs the clock (a hot path takes its locks many
-    // times over: the chart cache takes one for every card read).
-    const timespec deadline = mode == Mode::Timed ? kwait::after_ms(ticks) : timespec{};
-    while (m->owner_key.load() != 0) {
+    if (!take(m, key)) {
         if (mode == Mode::Try) return -lsMUTEX_BUSY;
-        const Waiting waiting(m);
-        if (mode == Mode::Wait) {
-            m->released.wait(m->MutexStruct);
-        } else if (!m->released.wait_until(m->MutexStruct, deadline) && m->owner_key.load() != 0) {
-            return -lsMUTEX_BUSY;
+        kwait::Lock guard(m->MutexStruct);
+        // Only a timed lock needs the clock (a hot path takes its locks many
+        // times over: the chart cache takes one for every card read).
+        const timespec deadline = mode == Mode::Timed ? kwait::after_ms(ticks) : timespec{};
+        for (;;) {
+            const Waiting waiting(m);
+            // Announced first, then looked at again: an unlock between the
+            // first look and the announcement saw no waiter to wake, and
+            // one after it wakes this thread under the small mutex, which
+            // this thread holds until it sleeps.
+            if (take(m, key)) break;
+            if (mode == Mode::Wait) {
+                m->released.wait(m->MutexStruct);
+            } else if (!m->released.wait_until(m->MutexStruct, deadline)) {
+                if (take(m, key)) break;
+                return -lsMUTEX_BUSY;
+            }
         }
     }
-    // The small mutex orders these for every other thread that looks under
-    // it; the dumps read them as snapshots.
-    m->owner_key.store(key, std::memory_order_relaxed);
+    // The dumps read these as snapshots.
     m->OwningTaskID.store(me, std::memory_order_relaxed);
     m->NestLevel.store(1, std::memory_order_relaxed);
     return 0;
@@ -111,11 +125,16 @@ ERC L_MUTEX_Unlock(RESOURCE sMutexID) {
     // Only the owner changes the nesting count.
     m->NestLevel.store(nest - 1, std::memory_order_relaxed);
     if (nest > 1) return -lsMUTEX_NESTED;
-    kwait::Lock guard(m->MutexStruct);
     m->OwningTaskID.store(0, std::memory_order_relaxed);
-    m->owner_key.store(0, std::memory_order_relaxed);
-    // Most unlocks have nobody waiting: no signal then.
-    if (m->waiters != 0) m->released.signal();
+    m->owner_key.store(0);
+    // Most unlocks have nobody waiting: no small mutex and no signal then.
+    // A waiter announces itself before it looks at the owner, and this
+    // looks at the waiters after giving the lock up, so one of the two sees
+    // the other.
+    if (m->waiters.load() != 0) {
+        kwait::Lock guard(m->MutexStruct);
+        m->released.signal();
+    }
     return 0;
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 TEST(KernelMutex, NestedHoldsCountPerOwner) {
@@ -38,6 +42,36 @@ TEST(KernelMutex, OtherTaskIsRefusedOrWaits) {
     EXPECT_EQ(L_MUTEX_LockTime(RES_TRACE, 10000), 0);
     EXPECT_EQ(L_MUTEX_Unlock(RES_TRACE), 0);
     EXPECT_TRUE(support::wait_task_done(XMWEATHERDATATASK));
+}
+
+// Threads that take one mutex over and over, waiting and timed, exclude one
+// another and all finish: an unlock that overlooked a waiter about to sleep
+// would leave that waiter asleep for good.
+TEST(KernelMutex, ContendedLocksExcludeAndWakeEveryWaiter) {
+    constexpr int kThreads = 4, kRounds = 20000;
+    long counter = 0;
+    std::atomic<int> inside{0}, overlaps{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const ERC got =
+                    t % 2 ? L_MUTEX_LockTime(RES_TRACE, 60000) : L_MUTEX_LockWait(RES_TRACE);
+                if (got != 0) continue;
+                if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+                ++counter;
+                // Now and then the holder gives way, so others come to wait.
+                if (i % 8 == 0) std::this_thread::yield();
+                inside.fetch_sub(1);
+                L_MUTEX_Unlock(RES_TRACE);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
+    EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_TRACE), 0);
 }
 
 TEST(KernelMutex, BadNumbers) {
