@@ -535,12 +535,19 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
         EXPECT_TRUE(eventually([&] {
             return u.setting("SVNE") == "0" && u.setting("SVN1") == "1";
         })) << u.dump("settings");
-        ASSERT_TRUE(open_tab(u, "Views"));
         // A choice the user never made shows no value; the engine pages'
-        // were made by the engines heard.
-        for (const char* row : {"NMEA2K Two Engine View\tHidden", "NMEA2K One Engine View\tVisible",
-                                "NMEA2K Gauge View", "NMEA2K Data Box"})
-            EXPECT_TRUE(support::menu_step_to(u, "DOWN", row));
+        // were made by the engines heard. An alarm box that comes up on the
+        // way takes the keys: the walk starts again once it is closed.
+        ::testing::AssertionResult walked = ::testing::AssertionFailure();
+        for (int tries = 0; tries < 3 && !walked; ++tries) {
+            if (tries > 0) close_menus(u);
+            walked = open_tab(u, "Views");
+            for (const char* row :
+                 {"NMEA2K Two Engine View\tHidden", "NMEA2K One Engine View\tVisible",
+                  "NMEA2K Gauge View", "NMEA2K Data Box"})
+                if (walked) walked = support::menu_step_to(u, "DOWN", row);
+        }
+        ASSERT_TRUE(walked);
         ASSERT_TRUE(support::menu_keys(u, "RIGHT LEFT"));
         EXPECT_TRUE(eventually([&] {
             return has_line(u.dump("menu"), "> NMEA2K Data Box\tHidden");
@@ -572,10 +579,15 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
     // an alarm box, which holds the keys until closed, as a person would.
     if (eventually([&] { return support::key_user(u, "EXIT") == "M_ALARM"; }, 10000))
         close_alarm_boxes(u);
-    ASSERT_TRUE(open_tab(u, "Views"));
     std::vector<std::string> rows;
-    ASSERT_TRUE(support::menu_keys(u, "DOWN"));
-    ASSERT_TRUE(rows_of(u, rows));
+    ::testing::AssertionResult listed = ::testing::AssertionFailure();
+    for (int tries = 0; tries < 3 && !listed; ++tries) {
+        if (tries > 0) close_menus(u);
+        listed = open_tab(u, "Views");
+        if (listed) listed = support::menu_keys(u, "DOWN");
+        if (listed) listed = rows_of(u, rows);
+    }
+    ASSERT_TRUE(listed);
     EXPECT_EQ(std::string::npos, joined(rows).find("NMEA2K")) << joined(rows);
     ASSERT_TRUE(close_menus(u));
 
