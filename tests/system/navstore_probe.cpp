@@ -192,8 +192,6 @@ int main(int argc, char** argv) {
         for (int i = 2; i + 1 < argc; i += 2) {
             WAYPOINT w{};
             w.u8Status = WP_KIND_WAYPOINT;
-            // A waypoint without its creation time is no group's to link.
-            w.u32DateTime = static_cast<U32>(i / 2);
             w.pt = POINT{atoi(argv[i]), atoi(argv[i + 1])};
             char name[13];
             snprintf(name, sizeof name, "M%02d", i / 2);
@@ -212,7 +210,6 @@ int main(int argc, char** argv) {
              i += 2) {
             WAYPOINT w{};
             w.u8Status = WP_KIND_WAYPOINT;
-            w.u32DateTime = static_cast<U32>(i / 2);
             w.pt = POINT{atoi(argv[i]), atoi(argv[i + 1])};
             snprintf(w.sName, sizeof w.sName, "T%d", i / 2);
             const U16 id = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
