@@ -168,11 +168,6 @@ int card_depth(FOURCHARID key, bool metric) {
     return static_cast<int>(std::lround(dGenericConvert(metres, U_METRES, U_FEET)));
 }
 
-U32 setting_or(FOURCHARID key, U32 fallback) {
-    U32 v = 0;
-    return db_read_valid_u32(key, &v) ? v : fallback;
-}
-
 int abort_render(ClInstanceHandle, void*) {
     return U_CHART_GENERIC_bAbortCallBack_Tarnwell(nullptr, nullptr) ? 1 : 0;
 }
@@ -302,8 +297,8 @@ ERRORCODE U_CHART_GENERIC_vRenderChart(NAV_VIEW_INFO* pNVI) {
     params.iLakeLevelOffset = card_depth(FCID("SCLO"), metric);
     params.iHighLightTNLakes = 0;
     params.iSeamless = 0;
-    params.iWantDepthColors = static_cast<int>(setting_or(FCID("SCDC"), 4));
-    params.iWantContourLines = static_cast<int>(setting_or(FCID("SCCL"), 1));
+    params.iWantDepthColors = static_cast<int>(db_valid_u32(FCID("SCDC"), 4));
+    params.iWantContourLines = static_cast<int>(db_valid_u32(FCID("SCCL"), 1));
     params.iHighlightDepth = card_depth(FCID("SCHD"), metric);
     params.iHighlightDepthRange = card_depth(FCID("SCHR"), metric);
     params.iSafetyDepth = card_depth(FCID("SCHZ"), metric);
