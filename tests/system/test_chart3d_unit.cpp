@@ -183,6 +183,10 @@ TEST_F(Chart3D, TheChartBesideTheBirdsEyeViewOutlinesWhatItSees) {
     ASSERT_TRUE(eventually([&] { return u().logged("3D chart: 1 datasets"); })) << u().log();
     ASSERT_TRUE(eventually([&] { return !u().setting("ILAT").empty(); })) << u().log();
     set("SP3E", "0");
+    // The perspective pane outlines the dataset's tiles (map borders) only
+    // when the 3D task opened the dataset before 3D was switched off, which
+    // depends on how soon the test got here: the borders are switched off.
+    set("SCMB", "0");
     set("SNBS", "16");
     set("SNCS", "16");
     set("CVEW", "25");
