@@ -37,11 +37,6 @@ void put_u32(FOURCHARID k, U32 v) {
 void put_bool(FOURCHARID k, bool v) {
     H_DATABASE_bUpdateValueBoolean(k, v ? TRUE : FALSE, P_NORMAL);
 }
-U32 get_u32(FOURCHARID k) {
-    U32 v = 0;
-    H_DATABASE_bFetchU32(k, &v, nullptr, nullptr);
-    return v;
-}
 
 void alarms_off() {
     T_NAV_vUpdateQuillonAlarms(FALSE, FALSE);
@@ -199,7 +194,7 @@ void apply_row(U32 s, U16& p) {
         U_NAV_QUILLON_vLpthNavEnded();
         break;
     case QUILLON_STATUS_LORPATH_REVERSE: {
-        const bool toStart = get_u32(kIPMD) == QUILLON_LORPATH_FWD_MODE;
+        const bool toStart = db_stored_u32(kIPMD, 0) == QUILLON_LORPATH_FWD_MODE;
         set_point(&NavState::tLorpathEndPt,
                   get_point(toStart ? &NavState::tLorpathFirstPt : &NavState::tLorpathLastPt));
         set_mode(toStart ? QUILLON_LORPATH_REV_MODE : QUILLON_LORPATH_FWD_MODE);
@@ -219,8 +214,8 @@ void apply_row(U32 s, U16& p) {
                                                     : QUILLON_ROUTE_FWD_MODE);
         break;
     case QUILLON_STATUS_ROUTE_REVERSE:
-        set_mode(get_u32(kIPMD) == QUILLON_ROUTE_FWD_MODE ? QUILLON_ROUTE_REV_MODE
-                                                          : QUILLON_ROUTE_FWD_MODE);
+        set_mode(db_stored_u32(kIPMD, 0) == QUILLON_ROUTE_FWD_MODE ? QUILLON_ROUTE_REV_MODE
+                                                                   : QUILLON_ROUTE_FWD_MODE);
         T_NAV_bReverseCurrentRoute();
         break;
     case QUILLON_STATUS_ROUTEPT_ARRIVAL:
@@ -257,7 +252,7 @@ void apply_row(U32 s, U16& p) {
         stop();
         U_NAV_QUILLON_vOnFTCEnded();
         T_QUILLON_vRegister_FTContour_Zipmenu(TRUE, FALSE);
-        if (get_u32(FCID("CTRE")) != 0) T_QUILLON_vRegister_BackTrack_Zipmenu(FALSE);
+        if (db_stored_u32(FCID("CTRE"), 0) != 0) T_QUILLON_vRegister_BackTrack_Zipmenu(FALSE);
         n.bFTContourActive = false;
         n.bFTCinitiator = false;
         n.bNavigationActive = false;
@@ -328,7 +323,7 @@ void apply_row(U32 s, U16& p) {
         } else {
             if (p == 0xFFFD) p = n.u16LastSavedWaypt;
             if (n.bAutoPilotActive) {
-                n.u32ResumeHeading = get_u32(kIPAH);
+                n.u32ResumeHeading = db_stored_u32(kIPAH, 0);
                 put_u32(kIPAH, 0);
             }
             T_QUILLON_vRegister_StayvorNow_Zipmenu(TRUE);
@@ -376,7 +371,7 @@ void common_tail(bool bWasActive, U16 p) {
         T_QUILLON_vRegister_Record_Menu(active ? TRUE : FALSE, TRUE);
     if (active) {
         if (!bWasActive) {
-            n.u32ActiveStartTime = get_u32(FCID("IDTM"));
+            n.u32ActiveStartTime = db_stored_u32(FCID("IDTM"), 0);
             H_DATABASE_bUpdateValueS32(FCID("IETM"), 0, P_NORMAL);
             H_DATABASE_bUpdateValueFloat(FCID("IDST"), 0.0f, P_NORMAL);
         }

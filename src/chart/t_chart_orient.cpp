@@ -32,11 +32,6 @@ const OFFSET_KEYS& keys(BOOLEAN bLeftPane) {
     return bLeftPane ? kLeftKeys : kMainKeys;
 }
 
-bool fetch_f32(FOURCHARID id, F32* out) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchFloat(id, out, &valid, nullptr) != FALSE;
-}
-
 S32 rounded(F32 v) {
     return static_cast<S32>(lrintf(v));
 }
@@ -75,7 +70,8 @@ S32 T_CHART_s32GetChartOrientationAngle(BOOLEAN bCursorActive) {
     const bool haveOrientation =
         H_DATABASE_bFetchU32(FCID("SCOR"), &orientation, &orientationValid, nullptr) != FALSE;
     F32 cursorHeading = 0;
-    if (bCursorActive && fetch_f32(FCID("ICHH"), &cursorHeading)) return rounded(cursorHeading);
+    if (bCursorActive && db_read_stored_f32(FCID("ICHH"), &cursorHeading))
+        return rounded(cursorHeading);
 
     BOOLEAN pilotNavigates = FALSE, valid = FALSE;
     bool followsPath = false;
@@ -121,7 +117,7 @@ S32 T_CHART_s32GetChartOrientationAngle(BOOLEAN bCursorActive) {
     if (!s_bInstaneousHeading && gotHeading && (heading <= -0.05f || heading >= 0.05f)) {
         s_bInstaneousHeading = TRUE;
         F32 compass = 0;
-        s_fInstaneousHeading = fetch_f32(FCID("IHDC"), &compass) ? compass : heading;
+        s_fInstaneousHeading = db_read_stored_f32(FCID("IHDC"), &compass) ? compass : heading;
     }
     F32 frozen = 0;
     const S32 base =

@@ -8,6 +8,7 @@
 #include "core/l_utils.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -173,4 +174,12 @@ void host_devices_start() {
         host_control_start();
         host_presenter_start();
     });
+}
+
+bool host_boat_held() {
+    static const bool held = [] {
+        const char* v = getenv("KORVID_BOAT_HELD");
+        return v != nullptr && strcmp(v, "1") == 0;
+    }();
+    return held;
 }

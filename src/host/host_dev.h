@@ -44,3 +44,8 @@ void host_control_add_dump(const char* name, std::string (*dump)());
 // each ping answered so far, so that the same pings get the same times in
 // every run. False, and *ms untouched, while it answers for ever.
 bool host_sonar_ping_time_ms(uint32_t* ms);
+
+// KORVID_BOAT_HELD=1 keeps the simulator's boat where it starts, stopped, so
+// that a picture held for a test shows no speed, course or position that
+// follows how long the run took to get there. False when unset.
+bool host_boat_held();

@@ -11,6 +11,7 @@
 #include "core/lsvc.h"
 #include "core/model_features.h"
 #include "core/system_state.h"
+#include "host/host_dev.h"
 #include "lang/nav.h"
 #include "nav/datum.h"
 #include "nav/magvar.h"
@@ -66,9 +67,13 @@ TICKS s_TimeStamp = 0;
 U64 (*s_pfnStepClock)(void) = nullptr;
 U64 s_u64StepClockStamp = 0;
 
-// Milliseconds since the previous motion step (or the seeding).
+// Milliseconds since the previous motion step (or the seeding); none while
+// the host holds the boat.
 TICKS step_elapsed() {
-    if (!s_pfnStepClock) return L_TIMER_GetElapsed(&s_TimeStamp);
+    if (!s_pfnStepClock) {
+        const TICKS d = L_TIMER_GetElapsed(&s_TimeStamp);
+        return host_boat_held() ? 0 : d;
+    }
     const U64 now = s_pfnStepClock();
     const TICKS d = static_cast<TICKS>(now - s_u64StepClockStamp);
     s_u64StepClockStamp = now;

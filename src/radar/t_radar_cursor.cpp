@@ -46,16 +46,6 @@ POINT s_ptCurrentCursorPosition = {};
 POINT s_ptLastSnap = {};
 U16 s_u32CursorWaypoint = kNoWaypoint;
 
-bool fetch_s32(FOURCHARID id, S32* out) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchS32(id, out, &valid, nullptr) && valid;
-}
-
-bool fetch_float(FOURCHARID id, F32* out) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchFloat(id, out, &valid, nullptr) && valid;
-}
-
 // The compass angle of a cursor direction, north 0 clockwise.
 S32 direction_angle(U32 eCursor) {
     if (eCursor < CURSOR_NORTH || eCursor > CURSOR_NORTH_WEST) return 0;
@@ -117,8 +107,8 @@ void handle_cursor(U32 eCursor, U32 nCount, bool bCursorMove) {
     F32 heading = 0;
     const bool radarView = T_RADAR_bIsMyRadarView(static_cast<U32>(UNKNOWN_VIEW),
                                                   static_cast<U32>(UNKNOWN_VIEW)) != FALSE;
-    if (!radarView || !fetch_s32(FCID("ILAT"), &lat) || !fetch_s32(FCID("ILON"), &lon) ||
-        !fetch_float(FCID("IHDG"), &heading)) {
+    if (!radarView || !db_read_valid_s32(FCID("ILAT"), &lat) ||
+        !db_read_valid_s32(FCID("ILON"), &lon) || !db_read_valid_f32(FCID("IHDG"), &heading)) {
         if (bCursorMove) L_SEMA_Signal(SEMA_KEYCLICK_BAD);
         return;
     }
@@ -129,13 +119,14 @@ void handle_cursor(U32 eCursor, U32 nCount, bool bCursorMove) {
     }
     if (eCursor == CURSOR_ILLEGAL) return;
     F32 compass = 0;
-    if (fetch_float(FCID("IHDC"), &compass)) heading = compass;
+    if (db_read_valid_f32(FCID("IHDC"), &compass)) heading = compass;
     const POINT boat = {lon, lat};
 
     POINT cursor = {};
     F32 cursorHeading = 0;
-    if (!active || !fetch_s32(FCID("ICLT"), &cursor.y) || !fetch_s32(FCID("ICLN"), &cursor.x) ||
-        !fetch_float(FCID("ICHD"), &cursorHeading)) {
+    if (!active || !db_read_valid_s32(FCID("ICLT"), &cursor.y) ||
+        !db_read_valid_s32(FCID("ICLN"), &cursor.x) ||
+        !db_read_valid_f32(FCID("ICHD"), &cursorHeading)) {
         cursor = boat;
         cursorHeading = heading;
         H_DATABASE_bUpdateEverythingFloat(FCID("ICHD"), cursorHeading, P_NORMAL, D_HEADING, nullptr,

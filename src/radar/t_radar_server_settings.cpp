@@ -17,12 +17,6 @@ U32 s_u32ParkPosition = 0;
 BOOLEAN s_bSectorTransmissionStartSet = FALSE;
 BOOLEAN s_bSectorTransmissionEndSet = FALSE;
 
-void fetch_u32(const char (&key)[5], U32* copy) {
-    U32 v = 0;
-    BOOLEAN valid = FALSE;
-    if (H_DATABASE_bFetchU32(FCID(key), &v, &valid, nullptr)) *copy = v;
-}
-
 void write_u32(FOURCHARID id, U32 value, U32 priority) {
     H_DATABASE_bUpdateEverythingU32(id, value, priority, D_UNKNOWN, nullptr, 0);
 }
@@ -210,10 +204,10 @@ void T_RADAR_SERVER_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
 }
 
 void T_RADAR_SERVER_vResetLocalItems(void) {
-    fetch_u32("SRRI", &s_u32RangeIdx);
+    db_read_stored_u32(FCID("SRRI"), &s_u32RangeIdx);
     // A stored index outside the tables is limited before it indexes them.
     s_u32RangeIdx = radar_range_idx_limited(s_u32RangeIdx);
-    fetch_u32("SRMC", &s_u32ModelCode);
+    db_read_stored_u32(FCID("SRMC"), &s_u32ModelCode);
     for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i) {
         U32 v = 0;
         BOOLEAN valid = FALSE;
@@ -222,20 +216,20 @@ void T_RADAR_SERVER_vResetLocalItems(void) {
         if (H_DATABASE_bFetchU32(radar_table_key('S', i), &v, &valid, nullptr))
             s_STCTable.Data[i] = v;
     }
-    fetch_u32("SRTR", &s_u32TimedTransmissionOn);
-    fetch_u32("SRTP", &s_u32TimedTransmissionPause);
-    fetch_u32("SRTD", &s_u32TriggerDelay);
-    fetch_u32("SRMB", &s_u32MainBangSuppression);
-    fetch_u32("SRHA", &s_u32HeadingLineAdjustment);
-    fetch_u32("SRCT", &s_u32CoarseTune);
-    fetch_u32("SRFT", &s_u32FineTune);
-    fetch_u32("SRSB", &s_u32SectorTransmissionOffStart);
-    fetch_u32("SRSE", &s_u32SectorTransmissionOffEnd);
+    db_read_stored_u32(FCID("SRTR"), &s_u32TimedTransmissionOn);
+    db_read_stored_u32(FCID("SRTP"), &s_u32TimedTransmissionPause);
+    db_read_stored_u32(FCID("SRTD"), &s_u32TriggerDelay);
+    db_read_stored_u32(FCID("SRMB"), &s_u32MainBangSuppression);
+    db_read_stored_u32(FCID("SRHA"), &s_u32HeadingLineAdjustment);
+    db_read_stored_u32(FCID("SRCT"), &s_u32CoarseTune);
+    db_read_stored_u32(FCID("SRFT"), &s_u32FineTune);
+    db_read_stored_u32(FCID("SRSB"), &s_u32SectorTransmissionOffStart);
+    db_read_stored_u32(FCID("SRSE"), &s_u32SectorTransmissionOffEnd);
     F32 park = 0;
     BOOLEAN valid = FALSE;
     if (H_DATABASE_bFetchFloat(FCID("SRPP"), &park, &valid, nullptr)) s_fParkDegree = park;
-    fetch_u32("SRIR", &s_u32IR);
-    fetch_u32("SRFC", &s_u32FTC);
+    db_read_stored_u32(FCID("SRIR"), &s_u32IR);
+    db_read_stored_u32(FCID("SRFC"), &s_u32FTC);
     s_fRangeInNM = U_RADAR_fConvertIdxToRange(s_u32RangeIdx);
     H_DATABASE_bUpdateValueFloat(FCID("CRRG"), s_fRangeInNM, P_NORMAL);
     s_u32Gain = s_GainTable.Data[s_u32RangeIdx];
@@ -245,7 +239,7 @@ void T_RADAR_SERVER_vResetLocalItems(void) {
     s_u32ParkPosition = static_cast<U32>(s_fParkDegree * kSectorsPerDegree);
     s_u32MaxOperationRange = U_RADAR_u32MaxOperationalRange(s_u32ModelCode);
     U32 state = s_eRadarState;
-    fetch_u32("CRSE", &state);
+    db_read_stored_u32(FCID("CRSE"), &state);
     s_eRadarState = static_cast<RADAR_STATE>(state);
 }
 

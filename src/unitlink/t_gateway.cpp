@@ -811,12 +811,6 @@ bool sensor_recv_due(const SharedSensor& s, U32 t) {
     return (s_u16LocalRequest & s.regs.requestBit) || (*s.word & s.regs.attnMask());
 }
 
-F32 fetch_float(FOURCHARID key) {
-    F32 v = 0;
-    H_DATABASE_bFetchFloat(key, &v, nullptr, nullptr);
-    return v;
-}
-
 // Posts the sensor block write; false when there was nothing to write.
 bool send_sensor(SharedSensor& s) {
     const GwSensor& g = s.regs;
@@ -827,15 +821,15 @@ bool send_sensor(SharedSensor& s) {
     }
     U16 block[8] = {};
     if (s_u16RemoteRequest & g.requestBit) {
-        const F32 value = &s == &s_rDepth ? s_sDepth.average : fetch_float(s.value);
+        const F32 value = &s == &s_rDepth ? s_sDepth.average : db_stored_f32(s.value, 0.0f);
         gw_put_float(block, 3, value);
         if (*s.word & (g.pendOwnSetting | g.pendOwnCancel))
-            gw_put_float(block, 1, fetch_float(s.ownAlarm));
+            gw_put_float(block, 1, db_stored_f32(s.ownAlarm, 0.0f));
         if (*s.word & g.pendOwnCancel) block[0] = ALARM_MANUALLY_CANCELLED;
     }
     if ((s_u16LocalRequest & g.requestBit) &&
         (*s.word & (g.pendRemoteSetting | g.pendRemoteCancel))) {
-        gw_put_float(block, 5, fetch_float(s.remoteAlarm));
+        gw_put_float(block, 5, db_stored_f32(s.remoteAlarm, 0.0f));
         if (*s.word & g.pendRemoteCancel) block[7] = ALARM_MANUALLY_CANCELLED;
     }
     gw_write(s.sendKind, 0, range.first, block + (range.first - g.base), range.count());

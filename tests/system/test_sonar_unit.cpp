@@ -228,13 +228,16 @@ TEST(SonarUnit, TheSonarViewShowsTheBottomAndScrolls) {
     double lower = NAN;
     ASSERT_NO_FATAL_FAILURE(flat_bottom_in_the_sonar_view(u, &lower));
     const int bottom_row = static_cast<int>(12.0 / lower * 480.0);
+    // At the fastest chart speed a ping draws two columns: the history fills
+    // in half the pings, which a loaded machine gives slowly.
+    ASSERT_TRUE(u.control("setting SSSP 10"));
     std::vector<U16> first, later;
     // Once the bottom has scrolled across most of the history.
     EXPECT_TRUE(eventually(
         [&] {
             return u.screenshot(first) && columns_with_echo_near(first, bottom_row, 0, 600) > 570;
         },
-        120000))
+        240000))
         << "bottom expected near row " << bottom_row << " of 480 (range " << lower << " m)";
     // The colour bar: the strongest colour at the top, the weakest above
     // the background box at the bottom, all 30 pixels wide.
@@ -337,10 +340,11 @@ constexpr int kHeldPings = 1600;
 // end the depth lapses and blinks), and the simulator's banner, which
 // blinks by the clock (service mode lets it be switched off). The
 // temperature and speed readouts, which their tasks put into free slots,
-// stay: the water temperature is the coprocessor's steady one and the
-// simulated boat's speed settles.
+// stay: the water temperature is the coprocessor's steady one, and the
+// simulated boat is held where it starts (its speed on the square course
+// follows the clock, so a loaded machine showed another one).
 std::vector<std::string> held_unit_env() {
-    return {"KORVID_SIMULATOR=1", "KORVID_SONAR_PINGS=0"};
+    return {"KORVID_SIMULATOR=1", "KORVID_SONAR_PINGS=0", "KORVID_BOAT_HELD=1"};
 }
 
 void seed_held_unit(const std::string& root) {
