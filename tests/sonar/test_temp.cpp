@@ -50,6 +50,20 @@ std::string drain(MBOX m) {
     return out;
 }
 
+// Whether the alarm mails come to `want`: the task may mail after it
+// publishes the reading a test waits for, so they are gathered until they do
+// or the time limit passes.
+::testing::AssertionResult alarm_mails_are(const std::string& want) {
+    std::string got;
+    eventually([&] {
+        const std::string more = drain(M_ALARM);
+        if (!more.empty()) got += (got.empty() ? "" : " ") + more;
+        return got == want;
+    });
+    if (got == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "alarm mails \"" << got << "\", not \"" << want << "\"";
+}
+
 F32 get_f(FOURCHARID key, bool* valid = nullptr) {
     F32 v = 0;
     BOOLEAN ok = FALSE;
@@ -269,20 +283,20 @@ TEST_F(TempTask, AlarmMailsCancelAndRemoteSlots) {
     ASSERT_TRUE(reading(word_for(18.5f)));
     EXPECT_EQ(drain(M_ALARM), "");
     ASSERT_TRUE(reading(word_for(19.7f)));
-    EXPECT_EQ(drain(M_ALARM), "set:" + main + ":Temp Alarm");
+    EXPECT_TRUE(alarm_mails_are("set:" + main + ":Temp Alarm"));
     ASSERT_TRUE(reading(word_for(20.5f)));
     ASSERT_TRUE(reading(word_for(19.7f)));
     EXPECT_EQ(drain(M_ALARM), ""); // once only
     ASSERT_TRUE(reading(word_for(18.8f)));
     ASSERT_TRUE(reading(word_for(19.7f)));
-    EXPECT_EQ(drain(M_ALARM), "set:" + main + ":Temp Alarm"); // re-armed
+    EXPECT_TRUE(alarm_mails_are("set:" + main + ":Temp Alarm")); // re-armed
 
     // The user's cancel tells the linked unit; its cancel clears ours.
     ASSERT_NE(g_lastCancel, nullptr);
     g_lastCancel();
     EXPECT_EQ(drain(M_GATEWAY), "gw:" + std::to_string(GW_TP_Cancel_Temp_Alarm));
     T_TEMP_vRemotelyCancelledTempAlarm();
-    EXPECT_EQ(drain(M_ALARM), "clear:" + main);
+    EXPECT_TRUE(alarm_mails_are("clear:" + main));
 
     // A set point below 0.1 switches the alarm off and clears it.
     H_DATABASE_bUpdateValueFloat(FCID("SATM"), 0.05f, P_NORMAL);
@@ -290,8 +304,8 @@ TEST_F(TempTask, AlarmMailsCancelAndRemoteSlots) {
     // Every slot that follows the item is cleared: the transducer's (the
     // main alarm), the speed sensor's while it shares the item (the
     // auxiliary alarm) and the first network slot's.
-    EXPECT_EQ(drain(M_ALARM), "clear:" + main + " clear:" +
-                                  std::to_string(AUX_WATER_TEMPERATURE_ALARM) + " clear:" + main);
+    EXPECT_TRUE(alarm_mails_are("clear:" + main + " clear:" +
+                                std::to_string(AUX_WATER_TEMPERATURE_ALARM) + " clear:" + main));
     EXPECT_EQ(t_temp_slot(SENSOR_TRANSDUCER).eState, INITIAL_STATE);
 
     // The linked unit's temperature, with its own alarm, from above.
@@ -300,8 +314,8 @@ TEST_F(TempTask, AlarmMailsCancelAndRemoteSlots) {
         H_DATABASE_bUpdateEverythingFloat(FCID("IRTP"), t, P_NORMAL, D_TEMPERATURE, nullptr, 10);
         ASSERT_TRUE(reading(word_for(t + 5.0f)));
     }
-    EXPECT_EQ(drain(M_ALARM),
-              "set:" + std::to_string(REMOTE_WATER_TEMPERATURE_ALARM) + ":Remote Temp Alarm");
+    EXPECT_TRUE(alarm_mails_are("set:" + std::to_string(REMOTE_WATER_TEMPERATURE_ALARM) +
+                                ":Remote Temp Alarm"));
     EXPECT_EQ(t_temp_slot(SENSOR_REMOTE_TRANSDUCER).eState, WAITING_TO_DROP_BELOW_SP_LESS_HYST);
 }
 
