@@ -27,7 +27,7 @@ constexpr double kTileUnits = 400.0; // world units across a tile
 constexpr U16 kClear = 0x9E5C;
 
 std::unique_ptr<qvDisplay> s_display;
-std::vector<U32> s_front(W * H / 2), s_back(W * H / 2);
+std::vector<U32> s_front(static_cast<size_t>(W) * H / 2), s_back(static_cast<size_t>(W) * H / 2);
 std::vector<unsigned char> s_rgba(static_cast<size_t>(W) * H * 4);
 std::vector<U16> s_plane(static_cast<size_t>(W) * H);
 

@@ -146,6 +146,21 @@ TEST_F(Chart3D, TheBirdsEyeViewShowsTheTerrainAtTheScalesOf3D) {
     };
     ASSERT_TRUE(eventually(overlaid, 60000, 500)) << matches_golden(
         KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_overlay", px, 800, 480);
+    // What the overlay puts over the 3D frame, the terrain (Mesa's pixels)
+    // masked as the colour key it shows through: the sky band, the heading
+    // posts on the horizon and the boat's wire model, right of the readouts.
+    ::testing::AssertionResult frame = ::testing::AssertionFailure() << "no overlay";
+    eventually(
+        [&] {
+            if (!u().screenshot(px, true)) return false;
+            for (size_t i = 0; i < px.size(); ++i)
+                if (i % 800 < kReadoutsRight) px[i] = 0;
+            frame = matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_frame", px,
+                                   800, 480);
+            return static_cast<bool>(frame);
+        },
+        60000, 500);
+    EXPECT_TRUE(frame);
     for (const char* scale : {"21", "15", "22"}) {
         set("SNBS", scale);
         const bool runs = std::string(scale) == "21";
