@@ -304,20 +304,24 @@ class Chart3DPhoto : public Chart3D {
     const char* spec() const override { return BAY_PHOTO_SPEC; }
 };
 
+// The share of the picture below the horizon, right of the readouts, in
+// the photo's orange (shaded): the land draped with the photo.
+double orange_share(const std::vector<U16>& px) {
+    size_t orange = 0, all = 0;
+    for (size_t i = 150 * 800; i < px.size(); ++i) {
+        if (i % 800 < kReadoutsRight) continue;
+        const int r = (px[i] >> 11) << 3, g = ((px[i] >> 5) & 63) << 2, b = (px[i] & 31) << 3;
+        orange += r >= 64 && g * 10 < r * 7 && b * 3 < r;
+        ++all;
+    }
+    return static_cast<double>(orange) / static_cast<double>(all);
+}
+
 TEST_F(Chart3DPhoto, TheAerialOverlayDrapesThePhotoOverTheLand) {
     set("SP3O", "1");
     show_3d();
     std::vector<U16> px;
-    const auto orange_share = [&] {
-        size_t orange = 0, all = 0;
-        for (size_t i = 150 * 800; i < px.size(); ++i) {
-            if (i % 800 < kReadoutsRight) continue;
-            const int r = (px[i] >> 11) << 3, g = ((px[i] >> 5) & 63) << 2, b = (px[i] & 31) << 3;
-            orange += r >= 64 && g * 10 < r * 7 && b * 3 < r;
-            ++all;
-        }
-        return static_cast<double>(orange) / static_cast<double>(all);
-    };
+    const auto orange_share = [&] { return ::orange_share(px); };
     ASSERT_TRUE(eventually([&] { return u().screenshot(px) && orange_share() > 0.1; }, 60000, 500))
         << orange_share() << " "
         << matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_photo", px, 800,
@@ -327,6 +331,24 @@ TEST_F(Chart3DPhoto, TheAerialOverlayDrapesThePhotoOverTheLand) {
                            60000, 500))
         << orange_share();
     EXPECT_EQ(u().setting("IBP3"), "1");
+}
+
+// A photo link wider than the 512-pixel photo map is refused (the read
+// would run past the map): the tiles keep their height colours.
+class Chart3DBigPhoto : public Chart3D {
+  protected:
+    const char* spec() const override { return BAY_BIGPHOTO_SPEC; }
+};
+
+TEST_F(Chart3DBigPhoto, APhotoLinkWiderThanThePhotoMapIsRefused) {
+    set("SP3O", "1");
+    show_3d();
+    ASSERT_TRUE(eventually([&] { return u().logged("refuses photo link BIGPIC of width 1024"); }))
+        << u().log();
+    std::vector<U16> px;
+    ASSERT_TRUE(eventually(
+        [&] { return steady_screen(u(), px, [] {}) && u().setting("IBP3") == "1"; }, 60000, 500));
+    EXPECT_LT(orange_share(px), 0.005);
 }
 
 } // namespace

@@ -40,7 +40,8 @@
 //   }]                         of a regular grid, north row first; with
 //                              "photo" every tile is draped with its square
 //                              of TopDown/PIC.tpg (a checkerboard of orange
-//                              and grey tiles, each crossed in dark grey)
+//                              and grey tiles, each crossed in dark grey),
+//                              "photo_pixels" (256) pixels a side
 //   "raw": {"PATH": "text"}    files as given, PATH relative to the card
 //
 // A map's resolution is chosen so that the reader derives the given
@@ -294,6 +295,12 @@ void write_dataset(const chartcard::JSON& d, const fs::path& folder) {
         if (photo.empty() || photo.size() > 16 || photo.find('/') != std::string::npos)
             throw std::runtime_error("a dataset's photo is a plain name of 1 to 16 characters");
         args.insert(args.end(), {"--photo", photo});
+        if (d.has("photo_pixels")) {
+            const double px = d["photo_pixels"].number;
+            if (!(px >= 16 && px <= 2048))
+                throw std::runtime_error("a dataset's photo_pixels lie from 16 to 2048");
+            args.insert(args.end(), {"--photo-tile", std::to_string(static_cast<int>(px))});
+        }
     }
     run(args, "damwrite");
     fs::remove(asc);
