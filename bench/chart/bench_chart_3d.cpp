@@ -68,13 +68,16 @@ void read_back() {
     }
 }
 
-void frame() {
+void frame(bool readBack = true) {
     qvDisplay* d = s_display.get();
     qvDisplay_BeginScene(d);
     qvDisplay_ClearScene(d);
     for (int t = 0; t < kSide * kSide; ++t)
         qvDisplay_DrawTile(d, t, nullptr, 0, nullptr, nullptr, 0);
-    read_back();
+    if (readBack)
+        read_back();
+    else
+        glFinish();
     qvDisplay_DrawColorKey(d);
     qvDisplay_EndScene(d);
     qvDisplay_SwapBuffers(d);
@@ -128,6 +131,20 @@ void BM_Chart3DFrameOf64CachedTiles(benchmark::State& state) {
     state.counters["ground_share"] = static_cast<double>(ground) / static_cast<double>(W * H);
 }
 BENCHMARK(BM_Chart3DFrameOf64CachedTiles)->Unit(benchmark::kMillisecond);
+
+// The peers: the same frame without the read-back (what the rasteriser
+// takes), and the read-back alone.
+void BM_Chart3DDrawingOnly(benchmark::State& state) {
+    for (auto _ : state)
+        frame(false);
+}
+BENCHMARK(BM_Chart3DDrawingOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Chart3DReadBackOnly(benchmark::State& state) {
+    for (auto _ : state)
+        read_back();
+}
+BENCHMARK(BM_Chart3DReadBackOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
