@@ -440,29 +440,19 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
     if (s_IterTile == 0) qvDisplay_ClearScene(&s_Display);
 
     const int n = pNVI->nNumTiles;
-    int count = 0;
-    while (count < n) {
-        // A frame that resumes part-way round wraps to the start of the order.
-        const int at = s_IterTile % n;
-        const int tile = static_cast<int>(s_u32TileIdxArray[at]);
-        if (qvDisplay_CheckCache(tile)) {
-            const bool reload = s_bReloadTiles;
-            const int v = reload ? refine(tile, pNVI->nWaterHeightFixed) : 0;
+    const int count = t_chart_3d_walk_frame(
+        s_u32TileIdxArray, n, &s_IterTile, s_bGuiActivity,
+        [](int tile) { return qvDisplay_CheckCache(tile) != nullptr; },
+        [&](int tile, bool fresh) {
+            if (fresh) {
+                LoadTile(tile);
+                build_texture(tile, photo != FALSE);
+            }
+            const bool remesh = fresh || s_bReloadTiles;
+            const int v = remesh ? refine(tile, pNVI->nWaterHeightFixed) : 0;
             qvDisplay_DrawTile(&s_Display, tile, tmpFixedVerts, v, s_FusedTexture, tmpTexCoords,
-                               reload ? 1 : 0);
-            ++s_IterTile;
-            ++count;
-            continue;
-        }
-        if (s_bGuiActivity) break;
-        LoadTile(tile);
-        build_texture(tile, photo != FALSE);
-        const int v = refine(tile, pNVI->nWaterHeightFixed);
-        qvDisplay_DrawTile(&s_Display, tile, tmpFixedVerts, v, s_FusedTexture, tmpTexCoords, 1);
-        ++s_IterTile;
-        ++count;
-        break;
-    }
+                               remesh ? 1 : 0);
+        });
     present_plane();
     qvDisplay_DrawColorKey(&s_Display);
     qvDisplay_EndScene(&s_Display);
@@ -627,8 +617,7 @@ bool prepare_view(NAV_VIEW_INFO* v) {
     }
     if (!choose_dataset(v->ptOffsetCenterMM)) return false;
     if (!fetch("SNBS", &v->nChartScale) || v->nChartScale < 16 || v->nChartScale > 21) return false;
-    U32 exaggeration = 1;
-    v->u32VerticalExaggeration = fetch("SPVT", &exaggeration) ? exaggeration : 1;
+    v->u32VerticalExaggeration = t_chart_3d_vertical_exaggeration();
     S32 left = 0, right = kWidth - 1;
     v->nWindowWidth = kWidth;
     v->nWindowHeight = kHeight;
@@ -687,6 +676,15 @@ void idle() {
 }
 
 } // namespace
+
+U32 t_chart_3d_vertical_exaggeration(void) {
+    U32 exaggeration = 1;
+    return fetch("SPVT", &exaggeration) ? exaggeration : 1;
+}
+
+bool t_chart_3d_frozen(void) {
+    return s_bFreezeLayer;
+}
 
 void T_CHART_3D_vMain(void) {
     s_TaskPriority = L_TASK_GetPriority(L_TASK_GetID(0));

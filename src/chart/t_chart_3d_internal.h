@@ -4,6 +4,7 @@
 #include "chart/t_chart_3d.h"
 
 #include <atomic>
+#include <functional>
 
 // The 3D chart's renderer and the task's own view, entry 0 of the stack.
 extern qvDisplay s_Display;
@@ -48,6 +49,15 @@ void t_chart_3d_build_color_map(COLOR (*map)[256]);
 // coordinates; extents[i]: tile i's extents in the same.
 void t_chart_3d_order_tiles(const int* tiles, const DamRect* extents, int count, S64 x, S64 y,
                             U32* order);
+// One frame's walk along the drawing order of count tiles from *iter:
+// tiles the renderer holds are drawn from its cache; the first one it does
+// not hold is drawn anew (loaded, textured, refined) unless loadNone (the
+// cursor moves), and the frame ends there. A frame that resumes part-way
+// round wraps to the start of the order, so it never reads past the count.
+// Returns the tiles handled; *iter has moved on by as many.
+int t_chart_3d_walk_frame(const U32* order, int count, int* iter, bool loadNone,
+                          const std::function<bool(int)>& cached,
+                          const std::function<void(int tile, bool fresh)>& draw);
 // Appends the datasets ("*.DDS", any case) of the folder whose extents can
 // be read, while fewer than 64 are listed; returns the new count.
 U32 t_chart_3d_scan_folder(const char* folder, int slot, CHART_3D_DIR_ENTRY* dir, U32 count);
@@ -74,6 +84,10 @@ BOOLEAN T_CHART_3D_bLoadDataset(CHART_3D_DIR_ENTRY* pEntry);
 void T_CHART_3D_vUpdateDamView(NAV_VIEW_INFO* pNVI);
 // One frame: cached tiles, at most one new one, the overlay, publication.
 void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI);
+// SPVT when it is valid, else 1.
+U32 t_chart_3d_vertical_exaggeration(void);
+// Whether the freeze mail of the view task holds the rendering.
+bool t_chart_3d_frozen(void);
 // Publishes a frame of nWindowWidth columns filled with one colour, as a
 // finished render pass would, for the layer's tests and benches.
 void t_chart_3d_publish_frame(S32 nWindowWidth, COLOR fill);

@@ -7,6 +7,7 @@
 #include "core/ls_fs.h"
 #include "core/u_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,24 @@ void t_chart_3d_order_tiles(const int* tiles, const DamRect* extents, int count,
     // Far tiles still get drawn, after the near ones.
     for (int i = 0; i < count; ++i)
         if (ring[static_cast<size_t>(i)] >= CHART_3D_RINGS) order[n++] = static_cast<U32>(tiles[i]);
+}
+
+int t_chart_3d_walk_frame(const U32* order, int count, int* iter, bool loadNone,
+                          const std::function<bool(int)>& cached,
+                          const std::function<void(int tile, bool fresh)>& draw) {
+    count = std::clamp(count, 0, CHART_3D_MAX_DRAW_TILES);
+    int handled = 0;
+    while (handled < count) {
+        const int tile = static_cast<int>(order[*iter % count]);
+        const bool fresh = !cached(tile);
+        if (fresh && loadNone) break;
+        draw(tile, fresh);
+        ++*iter;
+        ++handled;
+        // At most one new tile a frame keeps the picture responsive.
+        if (fresh) break;
+    }
+    return handled;
 }
 
 U32 t_chart_3d_scan_folder(const char* folder, int slot, CHART_3D_DIR_ENTRY* dir, U32 count) {

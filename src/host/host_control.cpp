@@ -2,6 +2,8 @@
 // people and tests that drive and watch the unit.
 //
 //   screenshot [PATH]      the screen as PNG (default host/screen.png)
+//   screenshot-overlay [PATH]  the overlay page alone as PNG: the colour key
+//                          where the graphics plane would show through
 //   settings PATH          every settings item, "KEY TYPE VALUE" a line
 //   setting KEY VALUE      writes one U32 settings item (a unit's state a test needs)
 //   speed KNOTS            paddle-wheel speed, 0 to 100
@@ -179,12 +181,12 @@ bool host_control_command(const std::string& line) {
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
-    if (cmd == "screenshot") {
+    if (cmd == "screenshot" || cmd == "screenshot-overlay") {
         std::string path;
         in >> path;
         if (path.empty()) path = "host/screen.png";
         std::vector<U16> px;
-        host_screen_grab(px);
+        host_screen_grab(px, cmd == "screenshot-overlay");
         std::vector<U8> png;
         if (!host_png_encode(px.data(), HOST_SCREEN_W, HOST_SCREEN_H, png)) return false;
         return write_command_file("screenshot", path, png.data(), png.size());

@@ -28,8 +28,10 @@ constexpr U16 HOST_COLOR_KEY = 0x8401;
 // A handle of "/dev/fb0", "/dev/fb1" or "/dev/fb2" (n = 0..2).
 HostDevice* host_fb_open(int n);
 // The picture a person sees: the overlay page on display merged over the
-// graphics plane by the colour key (top row first, 800 x 480).
-void host_screen_grab(std::vector<U16>& pixels);
+// graphics plane by the colour key (top row first, 800 x 480); with
+// overlayOnly the overlay page alone, the colour key where the plane (the 3D
+// frame Mesa draws) would show through.
+void host_screen_grab(std::vector<U16>& pixels, bool overlayOnly = false);
 // Frames copied into "/dev/fb2" so far (the video-out sink) and page flips
 // of the overlay.
 U32 host_fb_flip_count();

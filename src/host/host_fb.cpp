@@ -177,7 +177,7 @@ U16* host_fb_graphics_plane() {
     return plane(0).mem.data();
 }
 
-void host_screen_grab(std::vector<U16>& pixels) {
+void host_screen_grab(std::vector<U16>& pixels, bool overlayOnly) {
     Plane& over = plane(1);
     Plane& gfx = plane(0);
     pixels.resize(kPagePixels);
@@ -187,7 +187,7 @@ void host_screen_grab(std::vector<U16>& pixels) {
     U16 key;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        keyed = over.key.key_type != 0;
+        keyed = over.key.key_type != 0 && !overlayOnly;
         key = static_cast<U16>(over.key.trans_key);
     }
     const U16* o = over.mem.data() + start;

@@ -1,6 +1,6 @@
 // The 3D chart's height colours against a Python reading of the colour
-// stops, the drawing order of the tiles around the camera, and the dataset
-// directory on a card.
+// stops, the drawing order of the tiles around the camera, one frame's walk
+// along it, and the dataset directory on a card.
 #include "chart/t_chart_3d_internal.h"
 
 #include "support/command.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -71,6 +72,59 @@ TEST(Chart3DOrder, TilesAreDrawnRingByRingThenTheFarOnes) {
         t_chart_3d_order_tiles(tiles.data(), c.extents.data(), static_cast<int>(tiles.size()), 0, 0,
                                order.data());
         EXPECT_EQ(order, c.order) << c.what;
+    }
+}
+
+// One frame along the order 10..14: where it resumes, which tiles the
+// renderer holds and whether the cursor moves decide what it draws.
+TEST(Chart3DFrame, AFrameDrawsCachedTilesAndAtMostOneNewOneWrappingRound) {
+    struct CASE {
+        const char* what;
+        int from;
+        std::vector<int> held;
+        bool cursor;
+        std::vector<int> drawn; // fresh ones negative
+        int to;
+    };
+    const CASE cases[] = {
+        {"all held from the start: the whole order",
+         0,
+         {10, 11, 12, 13, 14},
+         false,
+         {10, 11, 12, 13, 14},
+         5},
+        {"all held, resumed at 3: round to the start, five tiles, no further",
+         3,
+         {10, 11, 12, 13, 14},
+         false,
+         {13, 14, 10, 11, 12},
+         8},
+        {"resumed at 3, tile 11 not held: loaded last, the frame ends there",
+         3,
+         {10, 12, 13, 14},
+         false,
+         {13, 14, 10, -11},
+         7},
+        {"nothing held: one new tile only", 0, {}, false, {-10}, 1},
+        {"the cursor moves: no new tile at all", 1, {10, 12}, true, {}, 1},
+        {"the cursor moves: held tiles up to the first missing one",
+         4,
+         {14, 10},
+         true,
+         {14, 10},
+         6},
+    };
+    const U32 order[] = {10, 11, 12, 13, 14};
+    for (const CASE& c : cases) {
+        int iter = c.from;
+        std::vector<int> drawn;
+        const int n = t_chart_3d_walk_frame(
+            order, 5, &iter, c.cursor,
+            [&](int tile) { return std::find(c.held.begin(), c.held.end(), tile) != c.held.end(); },
+            [&](int tile, bool fresh) { drawn.push_back(fresh ? -tile : tile); });
+        EXPECT_EQ(drawn, c.drawn) << c.what;
+        EXPECT_EQ(n, static_cast<int>(c.drawn.size())) << c.what;
+        EXPECT_EQ(iter, c.to) << c.what;
     }
 }
 

@@ -2,7 +2,8 @@
 // scale and the centre column of each pane with the items published for
 // the chart overlay, the four edges of the visible ground, the limits of
 // that ground along map lines against a shapely trapezoid and circle, and
-// the sky band's rounded edge column by column.
+// the sky band's rounded edge column by column; the 3D layer's frame copy,
+// the 3D task's exaggeration and its freeze around a screen capture.
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_3d_internal.h"
 #include "chart/t_chart_highway.h"
@@ -12,13 +13,18 @@
 #include "graphics/graphics.h"
 #include "support/command.h"
 #include "support/files.h"
+#include "support/golden.h"
+#include "support/task.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -265,6 +271,75 @@ TEST(Premier3DLayer, AFrameIsCopiedOnlyIntoAWindowOfItsWidth) {
     EXPECT_GT(count(0xFFFF, 0, 399), 300u * 480u) << "the loading message's ground";
     EXPECT_EQ(count(0, 400, 799), 400u * 480u);
     EXPECT_EQ(fetched("IBP3"), 1);
+}
+
+// While no frame is published the full bird's-eye pane says "Loading
+// Charts" in custom colour 7 on custom colour 6, centred on the view's
+// centre column (513 in the full view without navigation); on the blue
+// palette that is white on black.
+TEST(Premier3DLayer, TheLoadingMessageBeforeTheFirstFrame) {
+    static std::vector<COLOR> table(256, 0x0000);
+    gCOLOR_pcolColorTable = table.data();
+    H_DATABASE_bUpdateEverythingU32(FCID("SPAL"), 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingS32(FCID("SNBS"), 16, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    std::vector<U16> pixels(800 * 480, 0);
+    BITMAP header{};
+    BITMAP* b = G_BUFFERS_pCreateBitmap(800, 480, &header, reinterpret_cast<U32*>(pixels.data()));
+    WINDOW_SPECIFICATION w{};
+    w.currentLayer = BIRDS_EYE_VIEW_PRIORITY;
+    w.drawWindow = WINDOW_LOCATION{0, 479, 799, 0};
+    T_CHART_3D_vChartLoading(b, &w);
+    H_DATABASE_vDeleteEntry(FCID("SPAL"));
+    EXPECT_TRUE(support::matches_golden(KORVID_CHART_GOLDENS, KORVID_CHART_ACTUAL,
+                                        "chart3d_loading", pixels, 800, 480));
+}
+
+// The exaggeration follows SPVT only while it holds a valid value.
+TEST(Premier3DTask, TheExaggerationIsOneWithoutAValidSetting) {
+    const FOURCHARID key = FCID("SPVT");
+    H_DATABASE_vDeleteEntry(key);
+    EXPECT_EQ(t_chart_3d_vertical_exaggeration(), 1u) << "absent";
+    // Valid for a second, then expired with 4 still stored.
+    H_DATABASE_bUpdateEverythingU32(key, 4, P_NORMAL, D_UNKNOWN, nullptr, 1);
+    EXPECT_EQ(t_chart_3d_vertical_exaggeration(), 4u);
+    BOOLEAN valid = TRUE;
+    for (int i = 0; i < 100 && valid; ++i) {
+        usleep(50000);
+        H_DATABASE_bFetch(key, nullptr, &valid, nullptr);
+    }
+    ASSERT_FALSE(valid);
+    EXPECT_EQ(t_chart_3d_vertical_exaggeration(), 1u) << "expired, 4 still stored";
+    H_DATABASE_vDeleteEntry(key);
+}
+
+// The view task freezes the 3D chart before a capture and thaws it after:
+// each call returns only once the 3D task has taken the mail, so the
+// capture never races a frame. The 3D task here takes its mail only when
+// the test lets it; a freeze that returned earlier is seen unfrozen.
+TEST(Premier3DTask, FreezingWaitsUntilTheTaskHasTakenIt) {
+    std::atomic<bool> open{false}, done{false};
+    support::run_as_task(CHART3DTASK, [&] {
+        while (!done) {
+            if (open) T_CHART_3D_vHandleMail();
+            usleep(1000);
+        }
+    });
+    for (const bool freeze : {true, false}) {
+        std::atomic<int> seen{-1};
+        support::run_as_task(VIEWTASK, [&] {
+            T_CHART_3D_vToggleDisplayUpdateFreeze(freeze ? TRUE : FALSE);
+            seen = t_chart_3d_frozen() ? 1 : 0;
+        });
+        // Long enough for a call that does not wait to come back.
+        for (int i = 0; i < 200 && seen < 0; ++i)
+            usleep(1000);
+        open = true;
+        ASSERT_TRUE(support::wait_task_done(VIEWTASK));
+        EXPECT_EQ(seen, freeze ? 1 : 0) << (freeze ? "freeze" : "thaw");
+        open = false;
+    }
+    done = true;
+    EXPECT_TRUE(support::wait_task_done(CHART3DTASK));
 }
 
 } // namespace

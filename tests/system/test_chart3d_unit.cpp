@@ -29,12 +29,16 @@ constexpr size_t kReadoutsRight = 200;
 
 class Chart3D : public ::testing::Test {
   protected:
+    // The card's description.
+    virtual const char* spec() const { return BAY_SPEC; }
+    // The settings stored before the unit starts.
+    virtual const char* seeds() const { return "SQCD=1"; }
     void SetUp() override {
-        unit_ = std::make_unique<Unit>([](const std::string& root) {
+        unit_ = std::make_unique<Unit>([this](const std::string& root) {
             const std::string cmd =
-                std::string(CHARTFIXTURE) + " " + BAY_SPEC + " '" + root + "/cards/0' > /dev/null";
+                std::string(CHARTFIXTURE) + " " + spec() + " '" + root + "/cards/0' > /dev/null";
             ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-            ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+            ASSERT_TRUE(seed_settings(root, seeds()));
         });
         ASSERT_TRUE(unit_->started()) << unit_->log();
         fd_ = unit_->far_end("ttyS0");
@@ -61,6 +65,35 @@ class Chart3D : public ::testing::Test {
         ASSERT_TRUE(u().control("setting " + key + " " + value));
         ASSERT_TRUE(eventually([&] { return u().setting(key) == value; })) << key;
     }
+    // Waits until the ground below the horizon is coloured by the elevation
+    // colour map, as an independent computation from its seven stops gives
+    // it; px: the picture, out: the check's last words.
+    bool ground_coloured(std::vector<U16>& px, std::string& out) {
+        return eventually(
+            [&] {
+                if (!u().screenshot(px)) return false;
+                const std::string raw = u().path("/host/chart3d.raw");
+                FILE* f = fopen(raw.c_str(), "wb");
+                if (!f) return false;
+                fwrite(px.data(), sizeof(U16), px.size(), f);
+                fclose(f);
+                out = command_output("/usr/bin/python3 " GROUND_CHECK " " + raw +
+                                     " 150 470 200 790 2>&1; echo status $?")
+                          .value_or("(did not run)");
+                return out.find("status 0") != std::string::npos;
+            },
+            60000, 1000);
+    }
+    // Waits until the bird's-eye view shows the 3D frame.
+    void show_3d() {
+        ASSERT_TRUE(eventually([&] { return u().logged("3D chart: 1 datasets"); })) << u().log();
+        ASSERT_TRUE(eventually([&] { return !u().setting("ILAT").empty(); })) << u().log();
+        set("SP3E", "1");
+        set("SNBS", "16");
+        set("CVEW", "23");
+        ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200))
+            << "IBP3 " << u().setting("IBP3") << " CVEW " << u().setting("CVEW");
+    }
     std::unique_ptr<Unit> unit_;
     int fd_ = -1;
     std::atomic<bool> stop_{false};
@@ -72,12 +105,7 @@ TEST_F(Chart3D, TheBirdsEyeViewShowsTheTerrainAtTheScalesOf3D) {
     ASSERT_FALSE(u().logged("3D chart: no EGL display"))
         << "this machine has no EGL display with OpenGL ES 2 (Mesa's surfaceless platform, "
            "libegl-mesa0 and libgles2): the 3D view cannot be drawn";
-    ASSERT_TRUE(eventually([&] { return !u().setting("ILAT").empty(); })) << u().log();
-    set("SP3E", "1");
-    set("SNBS", "16");
-    set("CVEW", "23");
-    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200))
-        << "IBP3 " << u().setting("IBP3") << " CVEW " << u().setting("CVEW");
+    show_3d();
     // The terrain under water fills the picture below the overlay: most
     // pixels are of the height colours' blue and green side, none of them
     // the overlay's colour key.
@@ -98,24 +126,8 @@ TEST_F(Chart3D, TheBirdsEyeViewShowsTheTerrainAtTheScalesOf3D) {
     ASSERT_TRUE(eventually([&] { return u().screenshot(px) && watery(); }, 60000, 500))
         << matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_terrain", px, 800,
                           480);
-    // The ground below the horizon is coloured by the elevation colour map,
-    // as an independent computation from its seven stops gives it.
     std::string out;
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!u().screenshot(px)) return false;
-            const std::string raw = u().path("/host/chart3d.raw");
-            FILE* f = fopen(raw.c_str(), "wb");
-            if (!f) return false;
-            fwrite(px.data(), sizeof(U16), px.size(), f);
-            fclose(f);
-            out = command_output("/usr/bin/python3 " GROUND_CHECK " " + raw +
-                                 " 150 470 200 790 2>&1; echo status $?")
-                      .value_or("(did not run)");
-            return out.find("status 0") != std::string::npos;
-        },
-        60000, 1000))
-        << out;
+    ASSERT_TRUE(ground_coloured(px, out)) << out;
     // The perspective overlay lies over the frame: the sky band with its
     // rounded horizon fills the top rows in the sky colour the 2D
     // perspective view uses, and the heading posts stand on the horizon.
@@ -134,6 +146,21 @@ TEST_F(Chart3D, TheBirdsEyeViewShowsTheTerrainAtTheScalesOf3D) {
     };
     ASSERT_TRUE(eventually(overlaid, 60000, 500)) << matches_golden(
         KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_overlay", px, 800, 480);
+    // What the overlay puts over the 3D frame, the terrain (Mesa's pixels)
+    // masked as the colour key it shows through: the sky band, the heading
+    // posts on the horizon and the boat's wire model, right of the readouts.
+    ::testing::AssertionResult frame = ::testing::AssertionFailure() << "no overlay";
+    eventually(
+        [&] {
+            if (!u().screenshot(px, true)) return false;
+            for (size_t i = 0; i < px.size(); ++i)
+                if (i % 800 < kReadoutsRight) px[i] = 0;
+            frame = matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_frame", px,
+                                   800, 480);
+            return static_cast<bool>(frame);
+        },
+        60000, 500);
+    EXPECT_TRUE(frame);
     for (const char* scale : {"21", "15", "22"}) {
         set("SNBS", scale);
         const bool runs = std::string(scale) == "21";
@@ -178,15 +205,19 @@ TEST_F(Chart3D, The2DPerspectiveOutlinesTheDatasetsTiles) {
 
 // In the chart-plus-bird's-eye view the chart pane outlines the ground
 // that the bird's-eye pane beside it shows: drawn with the outline switched
-// on, gone with it off, and nowhere but in the chart pane.
-TEST_F(Chart3D, TheChartBesideTheBirdsEyeViewOutlinesWhatItSees) {
+// on, gone with it off, and nowhere but in the chart pane. 3D is off from
+// the start, so the 3D task never opens the dataset and the perspective
+// pane outlines no tiles, although map borders are on.
+class Chart3DOff : public Chart3D {
+  protected:
+    const char* seeds() const override { return "SQCD=1 SP3E=0"; }
+};
+
+TEST_F(Chart3DOff, TheChartBesideTheBirdsEyeViewOutlinesWhatItSees) {
     ASSERT_TRUE(eventually([&] { return u().logged("3D chart: 1 datasets"); })) << u().log();
     ASSERT_TRUE(eventually([&] { return !u().setting("ILAT").empty(); })) << u().log();
-    set("SP3E", "0");
-    // The perspective pane outlines the dataset's tiles (map borders) only
-    // when the 3D task opened the dataset before 3D was switched off, which
-    // depends on how soon the test got here: the borders are switched off.
-    set("SCMB", "0");
+    ASSERT_EQ(u().setting("SP3E"), "0");
+    ASSERT_EQ(u().setting("SCMB"), "1");
     set("SNBS", "16");
     set("SNCS", "16");
     set("CVEW", "25");
@@ -219,6 +250,105 @@ TEST_F(Chart3D, TheChartBesideTheBirdsEyeViewOutlinesWhatItSees) {
         if (i % 800 < kReadoutsRight) view[i] = 0;
     EXPECT_TRUE(matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_outline", view,
                                800, 480));
+}
+
+// The cursor steers the camera: an arrow key takes the cursor in the
+// bird's-eye view and turns its heading 3 degrees a press; the 3D frame
+// follows the cursor's heading, and EXIT gives the view back to the boat.
+TEST_F(Chart3D, TheCursorSteersTheCamera) {
+    show_3d();
+    std::string out;
+    std::vector<U16> boat, steered;
+    ASSERT_TRUE(ground_coloured(boat, out)) << out;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (u().setting("ICAC") == "1") return true;
+            u().keys("RIGHT");
+            return eventually([&] { return u().setting("ICAC") == "1"; }, 10000, 200);
+        },
+        60000))
+        << u().log();
+    const double first = std::stod(u().setting("ICHD"));
+    u().keys("RIGHT RIGHT RIGHT RIGHT RIGHT");
+    ASSERT_TRUE(eventually([&] {
+        const double turned = std::stod(u().setting("ICHD")) - first;
+        return turned > 14.5 && turned < 15.5;
+    })) << "ICHD "
+        << u().setting("ICHD") << " from " << first;
+    // The terrain seen 15 degrees further round, still through the 3D path
+    // (the cursor's own marks stand over it, so only the change is asked).
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!steady_screen(u(), steered, [] {}) || u().setting("IBP3") != "1") return false;
+            size_t differ = 0;
+            for (size_t i = 150 * 800; i < steered.size(); ++i)
+                differ += i % 800 >= kReadoutsRight && steered[i] != boat[i];
+            return differ > 10000;
+        },
+        60000, 500));
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (u().setting("ICAC") == "0") return true;
+            u().keys("EXIT");
+            return eventually([&] { return u().setting("ICAC") == "0"; }, 10000, 200);
+        },
+        60000));
+    EXPECT_EQ(u().setting("IBP3"), "1");
+}
+
+// A dataset with a photo: with the 3D aerial overlay on, the land is
+// draped with the photo (its orange tiles, shaded); off, the land takes
+// the height colours again (sand, never orange).
+class Chart3DPhoto : public Chart3D {
+  protected:
+    const char* spec() const override { return BAY_PHOTO_SPEC; }
+};
+
+// The share of the picture below the horizon, right of the readouts, in
+// the photo's orange (shaded): the land draped with the photo.
+double orange_share(const std::vector<U16>& px) {
+    size_t orange = 0, all = 0;
+    for (size_t i = 150 * 800; i < px.size(); ++i) {
+        if (i % 800 < kReadoutsRight) continue;
+        const int r = (px[i] >> 11) << 3, g = ((px[i] >> 5) & 63) << 2, b = (px[i] & 31) << 3;
+        orange += r >= 64 && g * 10 < r * 7 && b * 3 < r;
+        ++all;
+    }
+    return static_cast<double>(orange) / static_cast<double>(all);
+}
+
+TEST_F(Chart3DPhoto, TheAerialOverlayDrapesThePhotoOverTheLand) {
+    set("SP3O", "1");
+    show_3d();
+    std::vector<U16> px;
+    const auto orange_share = [&] { return ::orange_share(px); };
+    ASSERT_TRUE(eventually([&] { return u().screenshot(px) && orange_share() > 0.1; }, 60000, 500))
+        << orange_share() << " "
+        << matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_photo", px, 800,
+                          480);
+    set("SP3O", "0");
+    ASSERT_TRUE(eventually([&] { return steady_screen(u(), px, [] {}) && orange_share() < 0.005; },
+                           60000, 500))
+        << orange_share();
+    EXPECT_EQ(u().setting("IBP3"), "1");
+}
+
+// A photo link wider than the 512-pixel photo map is refused (the read
+// would run past the map): the tiles keep their height colours.
+class Chart3DBigPhoto : public Chart3D {
+  protected:
+    const char* spec() const override { return BAY_BIGPHOTO_SPEC; }
+};
+
+TEST_F(Chart3DBigPhoto, APhotoLinkWiderThanThePhotoMapIsRefused) {
+    set("SP3O", "1");
+    show_3d();
+    ASSERT_TRUE(eventually([&] { return u().logged("refuses photo link BIGPIC of width 1024"); }))
+        << u().log();
+    std::vector<U16> px;
+    ASSERT_TRUE(eventually(
+        [&] { return steady_screen(u(), px, [] {}) && u().setting("IBP3") == "1"; }, 60000, 500));
+    EXPECT_LT(orange_share(px), 0.005);
 }
 
 } // namespace

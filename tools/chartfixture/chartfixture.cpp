@@ -35,9 +35,13 @@
 //   "dataset": [{              terrain datasets (one object or a list),
 //     "file": "BAY",           written by damwrite as BAY.DDS, BAY.D2T and
 //     "bounds": [S, W, N, E],  3D/ tiles under DIZEVUZO/CHARTS/, with an
-//     "depth": 12.5            empty TopDown/ folder beside them; depth in
-//   }]                         metres below the water: one number, or rows
-//                              of a regular grid, north row first
+//     "depth": 12.5,           empty TopDown/ folder beside them; depth in
+//     "photo": "PIC"           metres below the water: one number, or rows
+//   }]                         of a regular grid, north row first; with
+//                              "photo" every tile is draped with its square
+//                              of TopDown/PIC.tpg (a checkerboard of orange
+//                              and grey tiles, each crossed in dark grey),
+//                              "photo_pixels" (256) pixels a side
 //   "raw": {"PATH": "text"}    files as given, PATH relative to the card
 //
 // A map's resolution is chosen so that the reader derives the given
@@ -282,10 +286,30 @@ void write_dataset(const chartcard::JSON& d, const fs::path& folder) {
             g << '\n';
         }
     }
-    run({DAMWRITE, asc.string(), (folder / (file + ".DDS")).string(), "--images", "jpeg",
-         "--image-size", "512"},
-        "damwrite");
+    const fs::path dds = folder / (file + ".DDS");
+    std::vector<std::string> args{DAMWRITE, asc.string(), dds.string(), "--images", "jpeg"};
+    args.insert(args.end(), {"--image-size", "512"});
+    const std::string photo = d.has("photo") ? d["photo"].text : std::string();
+    if (d.has("photo")) {
+        // The 3D chart reads a photo name of at most 16 characters.
+        if (photo.empty() || photo.size() > 16 || photo.find('/') != std::string::npos)
+            throw std::runtime_error("a dataset's photo is a plain name of 1 to 16 characters");
+        args.insert(args.end(), {"--photo", photo});
+        if (d.has("photo_pixels")) {
+            const double px = d["photo_pixels"].number;
+            if (!(px >= 16 && px <= 2048))
+                throw std::runtime_error("a dataset's photo_pixels lie from 16 to 2048");
+            args.insert(args.end(), {"--photo-tile", std::to_string(static_cast<int>(px))});
+        }
+    }
+    run(args, "damwrite");
     fs::remove(asc);
+    if (!photo.empty()) {
+        const fs::path picture = folder / "TopDown" / (photo + ".ppm");
+        run({TPGWRITE, "write", picture.string(), (folder / "TopDown" / (photo + ".tpg")).string()},
+            "tpgwrite");
+        fs::remove(picture);
+    }
 }
 
 // The chart's photo index and its photos.

@@ -190,10 +190,10 @@ std::string Unit::setting(const std::string& key) {
     return it == all.end() ? "" : it->second;
 }
 
-bool Unit::screenshot(std::vector<U16>& px) {
+bool Unit::screenshot(std::vector<U16>& px, bool overlayOnly) {
     const std::string png = path("/host/shot.png");
     unlink(png.c_str());
-    if (!control("screenshot " + png)) return false;
+    if (!control((overlayOnly ? "screenshot-overlay " : "screenshot ") + png)) return false;
     int w = 0, h = 0;
     return eventually([&] { return host_png_read(png, px, w, h); }, kWaitLimitMs, 20) && w == 800 &&
            h == 480;

@@ -74,8 +74,10 @@ class Unit {
     std::map<std::string, std::string> settings();
     // The value of one item of that dump ("invalid" ...), "" when absent.
     std::string setting(const std::string& key);
-    // The screen through the control FIFO, 800 x 480 RGB565.
-    bool screenshot(std::vector<U16>& px);
+    // The screen through the control FIFO, 800 x 480 RGB565; with
+    // overlayOnly the overlay page alone (the colour key 0x8401 where the
+    // graphics plane shows through).
+    bool screenshot(std::vector<U16>& px, bool overlayOnly = false);
     // The far end of serial port `port` ("ttyS0" ...), see support/pty.h.
     int far_end(const char* port) const;
     // Presses keys with scripts/keys ("POWER", "MARK:hold=2500" ...).
