@@ -581,6 +581,37 @@ TEST_F(NavGroups, AStoreTooFullForTheTreeLosesNothingWhenRebuiltIntoGroups) {
             << "a waypoint filed again is an ordinary one";
 }
 
+// A flat store whose locked waypoints lie just above its shared ones: the
+// rebuild repacks them to a gap of 10 slots, then the root's header and
+// body fill two of them. A waypoint search keeps 6 slots each side of the
+// separator and repacks only when a side stands exactly at that margin, so
+// with the sides already inside it the store takes no waypoint again, with
+// nearly all its slots free. Disabled: the repack's gap, its trigger and
+// the full store's free count have to be settled together.
+TEST_F(NavGroups, DISABLED_AStoreRebuiltWithLockedWaypointsLowStillTakesWaypoints) {
+    begin_flat_store();
+    for (U16 i = 0; i < 25; ++i) {
+        const std::string name = (i < 5 ? "S" : "L") + std::to_string(i);
+        WAYPOINT w = make_waypoint(static_cast<U8>(WP_KIND_WAYPOINT | (i < 5 ? 0 : WP_NOT_SHARED)),
+                                   name.c_str(), 100 * i, 0, 100 + i);
+        T_NAV_NVRAM_vSaveWaypoint(&w, i, TRUE);
+    }
+    T_NAV_vInitTracksWaypointsRoutes();
+    set_upgrading(false);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    restart();
+    // Enough of each kind that the sides meet again and again.
+    for (int k = 0; k < 40; ++k)
+        for (bool locked : {false, true}) {
+            const std::string name = (locked ? "NL" : "NS") + std::to_string(k);
+            const U16 id = waypoint(name.c_str(), locked, 5000 + k);
+            ASSERT_NE(id, 0xFFFF) << name;
+            EXPECT_EQ(WP_IS_LOCKED(T_NAV_pGetWaypoint(id)), locked);
+        }
+    EXPECT_EQ(stored_waypoints().all.size(), 105u);
+    EXPECT_EQ(view_tree().fault, "");
+}
+
 TEST_F(NavGroups, StartUpFindsTheRootAnywhereAndReplacesABadUnitId) {
     // Move the root: a store whose root header lies at slot 40.
     GROUP_SLOT h = *slot(root());

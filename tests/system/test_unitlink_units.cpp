@@ -866,6 +866,40 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
         u->keys("EXIT EXIT");
 }
 
+// A unit meets a link at sequence 7 that holds LINK1 and LINK2: "Keep Data
+// on this Unit", "Yes" puts its five waypoints on the link and deletes what
+// the link held before (by slot), keeps its own store as it was, and takes
+// part.
+TEST(UnitLinkUnits, KeepDataOnThisUnit) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a(seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
+                   "SYNA5,5000,1000"}));
+    ASSERT_TRUE(a.started()) << a.log();
+    const std::string before = flash_waypoints(a);
+    Gateway gw(a, "-", kLinkAtSeven);
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return a.logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    a.keys("DOWN RIGHT RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 finished"); }, kLinkMs))
+        << a.log() << gw.log();
+    std::vector<std::string> sent = sent_waypoints(gw, "A");
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, std::vector<std::string>({"SYNA1", "SYNA2", "SYNA3", "SYNA4", "SYNA5"}));
+    // The link's slots 0 and 1 (LINK1, LINK2), each deleted by writing its
+    // number to its register, after A's waypoints went.
+    for (int slot : {0, 1})
+        EXPECT_EQ(gw.count("head A storage-write reg " + std::to_string(0x3000 + slot) + " value " +
+                           std::to_string(slot)),
+                  1u)
+            << gw.log();
+    EXPECT_EQ(names(flash_waypoints(a)), names(before));
+    EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "1"; })) << a.log();
+    a.keys("EXIT EXIT");
+}
+
 // The unit-link menu: "Peerweave Status" shows the link's storage and the
 // units; "Erase Peerweave" asks twice, then empties the link.
 TEST(UnitLinkUnits, StatusScreenThenErasePeerweave) {
@@ -987,7 +1021,9 @@ TEST(UnitLinkUnits, SendSharedDataOnce) {
 // A unit with five waypoints meets a link that holds LINK1 and LINK2 and is
 // asked how to take part: "Receive shared data once" takes the link's
 // waypoints into its store beside its own, writes nothing to the link, ends
-// with no command to 377 and leaves the unit apart.
+// with no command to 377 and leaves the unit apart. (Seeded with locked
+// waypoints too, the store takes none: see the store's test
+// DISABLED_AStoreRebuiltWithLockedWaypointsLowStillTakesWaypoints.)
 TEST(UnitLinkUnits, ReceiveSharedDataOnce) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     Unit a(shared_and_locked(5, 0, "LK"));
