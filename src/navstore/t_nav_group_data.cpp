@@ -15,6 +15,7 @@
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -289,6 +290,93 @@ void store_default_group(U16 group) {
 bool route_listed(const ROUTE* r) {
     const U32 n = RT_COUNT(r);
     return (n >= 1 && n <= NAV_MAX_ROUTE_POINTS) || r->u32DateTime != 0;
+}
+
+// The root's links in chain order, its shared part and then its locked one.
+std::vector<U16> root_links(U16 root) {
+    std::vector<U16> out;
+    const GROUP_SLOT* h = header_of(root);
+    U16 cur = h ? h->header.u16FirstBodyIndex : NAV_NO_ID;
+    for (int hops = 0; cur != NAV_NO_ID && hops < NAV_MAX_WAYPOINTS; ++hops) {
+        const GROUP_SLOT* b = body_of(cur);
+        if (!b) break;
+        for (U16 id : b->body.u16Item)
+            if (id != NAV_NO_ID) out.push_back(id);
+        cur = b->body.u16NextIndex;
+    }
+    return out;
+}
+
+bool is_user_waypoint(S32 slot) {
+    const U8 kind = WP_KIND(nav_own(slot));
+    return kind == WP_KIND_WAYPOINT || kind == WP_KIND_MOB;
+}
+
+// Marks a waypoint as kept outside every group, or as filed again, in
+// memory and in its file.
+void set_unfiled(U16 slot, bool unfiled) {
+    if (nav_nvram_unfiled(slot) == unfiled) return;
+    nav_nvram_set_unfiled(slot, unfiled);
+    T_NAV_NVRAM_vSaveWaypoint(nav_own(slot), slot, FALSE);
+}
+
+// A store may hold more records than the tree has slots left to link them
+// (bodies take waypoint slots too). Routes, tracks and paths have nothing
+// else that keeps them from the collection, so one that found no place takes
+// the place of the last waypoint linked in its part of the root; every
+// waypoint left without a link is then kept outside every group.
+void keep_what_found_no_place(U16 root) {
+    std::vector<U16> linked = root_links(root);
+    auto is_linked = [&](U16 id) {
+        return std::find(linked.begin(), linked.end(), id) != linked.end();
+    };
+    std::vector<U16> others;
+    for (S32 i = 0; i < NAV_MAX_ROUTES; ++i)
+        if (route_listed(T_NAV_pGetRoute(static_cast<U16>(i))))
+            others.push_back(static_cast<U16>(NAV_ID_ROUTE_BASE | i));
+    for (S32 i = 0; i < NAV_MAX_TRACKS; ++i)
+        if (T_NAV_pGetTrackHeader(static_cast<U16>(i))->u16Count != 0)
+            others.push_back(static_cast<U16>(NAV_ID_TRACK_BASE | g_grp.s_u7UnitID | i));
+    for (S32 i = 0; i < NAV_MAX_LORPATHS; ++i)
+        if (T_NAV_pGetLorpathHeader(static_cast<U16>(i))->nCount != 0)
+            others.push_back(static_cast<U16>(NAV_ID_LORPATH_BASE | i));
+    for (U16 item : others) {
+        if (is_linked(item) || !T_NAV_GROUP_DATA_bIsValidGroupNavData(item) ||
+            T_NAV_bHasSameContentLinkInTargetGroup(root, item))
+            continue;
+        const bool locked = item_locked(item);
+        for (auto it = linked.rbegin(); it != linked.rend(); ++it) {
+            if (!NAV_IS_OWN_WAYPOINT_ID(*it) || item_locked(*it) != locked) continue;
+            T_NAV_GROUP_DATA_bRemoveLink(root, *it);
+            break;
+        }
+        T_NAV_GROUP_DATA_bAddLink(root, item);
+        linked = root_links(root);
+    }
+    int kept = 0;
+    for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        if (!is_user_waypoint(i)) continue;
+        const bool unfiled = !is_linked(static_cast<U16>(i));
+        set_unfiled(static_cast<U16>(i), unfiled);
+        kept += unfiled;
+    }
+    if (kept > 0)
+        log_me("%d waypoints kept outside every group: the group tree has no room for them", kept);
+}
+
+// Waypoints kept outside every group are linked into the root as far as room
+// allows; the collection that follows clears the mark of each it reaches.
+void file_unfiled_waypoints(U16 root) {
+    std::vector<U16> list;
+    for (int lockedPass = 0; lockedPass < 2; ++lockedPass) {
+        list.clear();
+        for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+            if (nav_nvram_unfiled(static_cast<U16>(i)) && is_user_waypoint(i) &&
+                WP_IS_LOCKED(nav_own(i)) == (lockedPass == 1))
+                list.push_back(static_cast<U16>(i));
+        if (!list.empty())
+            T_NAV_GROUP_DATA_bAddLinks(root, list.data(), static_cast<S32>(list.size()));
+    }
 }
 
 } // namespace
@@ -765,6 +853,7 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     }
     if (root != NAV_NO_ID) {
         g_grp.u16RootGroup = root;
+        file_unfiled_waypoints(root);
         drop_missing_route_points();
         T_NAV_TWR_vStatisticWaypointStore(TRUE);
         T_NAV_TWR_vStatisticRouteStore(TRUE);
@@ -777,7 +866,10 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
         clear_locked_chain_slot();
         T_NAV_TWR_vStatisticWaypointStore(FALSE);
         T_NAV_TWR_vStatisticRouteStore(FALSE);
-        if (T_NAV_GROUP_DATA_bBuildRootGroup()) T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup();
+        if (T_NAV_GROUP_DATA_bBuildRootGroup()) {
+            T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup();
+            keep_what_found_no_place(g_grp.u16RootGroup);
+        }
     }
     U32 sndg = 0;
     if (H_DATABASE_bFetchU32(FCID("SNDG"), &sndg, nullptr, nullptr) && sndg <= 0xFFFF &&

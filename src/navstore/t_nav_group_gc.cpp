@@ -6,10 +6,12 @@
 #include "core/l_utils.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
+#include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +30,8 @@ static_assert(sizeof(Marks) == 3150, "one mark per item");
 
 Marks* s_marks = nullptr;
 bool s_rerun = false;
+// Own waypoints that a group links directly (not only as a route's point).
+std::bitset<NAV_MAX_WAYPOINTS> s_inGroup;
 
 GROUP_SLOT* header_of(U16 id) {
     return nav_group_slot_of_kind(id, WP_KIND_GROUP_HEADER);
@@ -62,6 +66,7 @@ bool mark_link(U16 link) {
         const WAYPOINT* w = nav_own(link);
         if (!WP_IS_WAYPOINT_KIND(WP_KIND(w)) || w->u32DateTime == 0) return false;
         s_marks->waypoint[link] = 1;
+        s_inGroup.set(link);
         return true;
     }
     if (NAV_IS_GROUP_ID(link)) {
@@ -208,9 +213,21 @@ void sweep() {
             ++routes;
         }
     for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
-        if (s_marks->waypoint[i]) continue;
         const U8 kind = WP_KIND(nav_own(i));
+        const bool unfiled = nav_nvram_unfiled(static_cast<U16>(i));
+        if (s_marks->waypoint[i]) {
+            // In a group again: an ordinary member of the tree from now on.
+            // One that is only a route's point stays kept when the route goes.
+            if (unfiled && s_inGroup[i]) {
+                nav_nvram_set_unfiled(static_cast<U16>(i), false);
+                T_NAV_NVRAM_vSaveWaypoint(nav_own(i), static_cast<U16>(i), FALSE);
+            }
+            continue;
+        }
         if (kind == WP_KIND_FREE || kind == WP_KIND_TEMPORARY) continue;
+        // Kept outside every group for want of room in the tree: no link
+        // was ever taken from it, so it is no deletion to carry out.
+        if (unfiled && (kind == WP_KIND_WAYPOINT || kind == WP_KIND_MOB)) continue;
         if (WP_IS_GROUP_KIND(kind)) {
             // Orphaned bodies and the headers of deleted groups; their files
             // go too, or they would come back at the next start.
@@ -247,6 +264,7 @@ void sweep() {
 // One pass; true when it asks for another.
 bool collect_once(U16 root) {
     memset(s_marks, 0, sizeof *s_marks);
+    s_inGroup.reset();
     s_rerun = false;
     g_grp.visitedHeaders.reset();
     g_grp.visitedHeaders.set(NAV_GROUP_SLOT(root));

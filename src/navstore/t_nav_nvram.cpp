@@ -11,6 +11,7 @@
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_stream.h"
 
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,8 @@ const char* const kSwitchMarker = "/usr/korvid/nav_switch";
 TRACK s_StaticTrack;
 
 int s_startupOverride = 0;
+// The waypoints kept outside every group, by slot.
+std::bitset<NAV_MAX_WAYPOINTS> s_unfiled;
 
 // While a replacement is staged, record writes go to the ".next" folders,
 // unsynced (one sync for the batch), and the first failed write is noted.
@@ -191,7 +194,10 @@ void scan_one(const NAV_SCAN_TABLES* t, const char* path, S32* pnOut) {
         if (!read_exact(f, rec, sizeof rec)) return short_record();
         nav_get_slot(rec, &t->pWaypoint[h.u16Index].wp, NavOrder::Little);
         if (pnOut && *pnOut < h.u16Index + 1) *pnOut = h.u16Index + 1;
-        T_NAV_DATA_vFixBadStayvorIcon(h.u16Index, h.u8Version, &t->pWaypoint[h.u16Index].wp);
+        s_unfiled[h.u16Index] = (h.u8Version & NAV_FILE_VERSION_UNFILED) != 0;
+        T_NAV_DATA_vFixBadStayvorIcon(h.u16Index,
+                                      static_cast<U8>(h.u8Version & ~NAV_FILE_VERSION_UNFILED),
+                                      &t->pWaypoint[h.u16Index].wp);
         break;
     }
     case NAV_FILE_ROUTE: {
@@ -247,7 +253,9 @@ void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index,
     if (u16Index >= NAV_MAX_WAYPOINTS || !flash_writable(bOverridePointOfSale)) return;
     U8 rec[NAV_WAYPOINT_BYTES];
     nav_put_slot(pWaypoint, rec, NavOrder::Little);
-    save_file(NAV_DIR_WAYPOINTS, NAV_FILE_WAYPOINT, 3, u16Index, rec, sizeof rec);
+    const bool unfiled = s_unfiled[u16Index] && WP_IS_WAYPOINT_KIND(WP_KIND(pWaypoint));
+    const U8 version = unfiled ? 3 | NAV_FILE_VERSION_UNFILED : 3;
+    save_file(NAV_DIR_WAYPOINTS, NAV_FILE_WAYPOINT, version, u16Index, rec, sizeof rec);
 }
 
 void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale) {
@@ -272,7 +280,17 @@ void T_NAV_NVRAM_vSaveLorpath(const LORPATH* pLorpath, U16 u16Index, BOOLEAN bOv
 }
 
 void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale) {
+    // The record is gone from memory even where the flash keeps its file.
+    if (u16Index < NAV_MAX_WAYPOINTS) s_unfiled[u16Index] = false;
     delete_file(NAV_DIR_WAYPOINTS, u16Index, bOverridePointOfSale);
+}
+
+bool nav_nvram_unfiled(U16 u16Index) {
+    return u16Index < NAV_MAX_WAYPOINTS && s_unfiled[u16Index];
+}
+
+void nav_nvram_set_unfiled(U16 u16Index, bool bUnfiled) {
+    if (u16Index < NAV_MAX_WAYPOINTS) s_unfiled[u16Index] = bUnfiled;
 }
 void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
     delete_file(NAV_DIR_ROUTES, u16Index, bOverridePointOfSale);
@@ -310,6 +328,8 @@ void T_NAV_NVRAM_vScanData(const NAV_SCAN_TABLES* pNavData, const char* pDirName
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeader, NAV_SLOT* pWaypoint, S32* pnWaypointsUsed,
                        ROUTE* pRoute) {
     const NAV_SCAN_TABLES t{pTrackHeader, pWaypoint, pRoute, nullptr};
+    // The marks come from the files alone.
+    s_unfiled.reset();
     T_NAV_NVRAM_vScanData(&t, NAV_DIR_WAYPOINTS, pnWaypointsUsed);
     T_NAV_NVRAM_vScanData(&t, NAV_DIR_ROUTES, nullptr);
     T_NAV_NVRAM_vScanData(&t, NAV_DIR_TRACKS, nullptr);
@@ -515,12 +535,14 @@ void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
 }
 
 void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
+    s_unfiled.reset();
     if (!flash_writable(bOverridePointOfSale)) return;
     remove_files_in(folder_of(NAV_DIR_WAYPOINTS).c_str());
     if (!s_staging) sync();
 }
 
 void T_NAV_NVRAM_vErase(void) {
+    s_unfiled.reset();
     for (const char* dir : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS,
                             NAV_DIR_CURRENT_TRACK, NAV_DIR_LORPATHS})
         T_NAV_NVRAM_vRemoveDir(host_map_path(dir).c_str());

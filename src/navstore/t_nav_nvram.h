@@ -25,6 +25,14 @@ typedef enum : U8 {
     NAV_FILE_LORPATH = 4,
 } NAV_FILE_TYPE;
 
+// The version byte of a waypoint file with this bit added: the waypoint is
+// kept outside every group because the group tree had no room for it (a
+// store of more waypoints than the tree can hold, rebuilt into groups).
+// Without it such a waypoint would look like one the user took out of its
+// group, and the next collection would delete it. Units that do not know the
+// bit read the record as before and rewrite it as version 3.
+constexpr U8 NAV_FILE_VERSION_UNFILED = 0x80;
+
 // The unit's folder paths (before mapping).
 extern const char* const NAV_DIR_WAYPOINTS; // "/usr/korvid/wpts"
 extern const char* const NAV_DIR_ROUTES;
@@ -42,6 +50,13 @@ void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverride
 void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vSaveLorpath(const LORPATH* pLorpath, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale);
+// Whether the waypoint in this slot is kept outside every group (see
+// NAV_FILE_VERSION_UNFILED). The mark comes from the slot's file at the
+// scan, goes into every later save of the slot, moves with the record
+// (nav_nvram_set_unfiled on the new slot) and ends when the slot's file is
+// deleted or the store is erased.
+bool nav_nvram_unfiled(U16 u16Index);
+void nav_nvram_set_unfiled(U16 u16Index, bool bUnfiled);
 void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteLorpath(U16 u16Index, BOOLEAN bOverridePointOfSale);

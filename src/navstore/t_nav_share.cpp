@@ -356,6 +356,8 @@ U16 T_NAV_u16MoveWaypoint(U16 nOldIndex) {
     if (g_nav.s_nMaxUsedWaypointIndex[0] < to + 1) g_nav.s_nMaxUsedWaypointIndex[0] = to + 1;
     ++g_nav.s_nWaypointsUsed[0];
     const U8 kind = WP_KIND(w);
+    // A waypoint kept outside every group stays so at its new slot.
+    nav_nvram_set_unfiled(static_cast<U16>(to), nav_nvram_unfiled(nOldIndex));
     if (kind == WP_KIND_WAYPOINT || kind == WP_KIND_MOB) {
         T_NAV_NVRAM_vSaveWaypoint(w, static_cast<U16>(to), FALSE);
         if (g_nav.s_bTemporarilyEnableCLWCUpdateForAllModels)

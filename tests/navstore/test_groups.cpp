@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -99,6 +101,26 @@ std::vector<U8> table_bytes() {
 
 class NavGroups : public NavStoreTest {
   protected:
+    // The flash of a store written before groups existed: empty, and no CCST
+    // yet (the start-up task has not written it); records go straight to
+    // the files, and T_NAV_vInitTracksWaypointsRoutes loads them.
+    void begin_flat_store() {
+        T_NAV_NVRAM_vErase();
+        T_NAV_vResetStore();
+        H_DATABASE_vInit();
+        set_upgrading(true);
+        T_NAV_NVRAM_vInit();
+    }
+    // The recorded path "Path" of two points in path slot 0's file.
+    static void save_path_zero() {
+        auto p = std::make_unique<LORPATH>();
+        memset(p.get(), 0, sizeof(LORPATH));
+        p->tHeader.nCount = 2;
+        p->tHeader.u32DateTime = 3;
+        p->tHeader.u64UID = 0x0000600000000009ull;
+        strcpy(p->tHeader.sName, "Path");
+        T_NAV_NVRAM_vSaveLorpath(p.get(), 0, TRUE);
+    }
     U16 root() { return T_NAV_GROUP_DATA_nGetRootGroup(); }
     U16 waypoint(const char* name, bool locked = false, S32 x = 1000, U8 kind = WP_KIND_WAYPOINT) {
         WAYPOINT w = make_waypoint(static_cast<U8>(kind | (locked ? WP_NOT_SHARED : 0)), name, x,
@@ -404,11 +426,7 @@ TEST_F(NavGroups, EqualContentSearchByKind) {
 TEST_F(NavGroups, UpgradeOfAFlatStoreLinksEverythingIntoANewRoot) {
     // A store written before groups existed: items from slot 1 on, no group
     // slots, and no CCST yet (the start-up task has not written it).
-    T_NAV_NVRAM_vErase();
-    T_NAV_vResetStore();
-    H_DATABASE_vInit();
-    set_upgrading(true);
-    T_NAV_NVRAM_vInit();
+    begin_flat_store();
     std::vector<U16> shared, locked;
     for (U16 i = 1; i <= 14; ++i) {
         WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, "Old", 10 * i, 0, 100 + i);
@@ -419,13 +437,7 @@ TEST_F(NavGroups, UpgradeOfAFlatStoreLinksEverythingIntoANewRoot) {
     T_NAV_NVRAM_vSaveWaypoint(&lw, 2990, TRUE);
     ROUTE r = make_route({1, 2}, "Old route");
     T_NAV_NVRAM_vSaveRoute(&r, 0, TRUE);
-    auto p = std::make_unique<LORPATH>();
-    memset(p.get(), 0, sizeof(LORPATH));
-    p->tHeader.nCount = 2;
-    p->tHeader.u32DateTime = 3;
-    p->tHeader.u64UID = 0x0000600000000009ull;
-    strcpy(p->tHeader.sName, "Path");
-    T_NAV_NVRAM_vSaveLorpath(p.get(), 0, TRUE);
+    save_path_zero();
     T_NAV_vInitTracksWaypointsRoutes();
 
     const U16 rootId = root();
@@ -452,6 +464,152 @@ TEST_F(NavGroups, UpgradeOfAFlatStoreLinksEverythingIntoANewRoot) {
     EXPECT_EQ(root(), rootId);
     EXPECT_EQ(table_bytes(), before);
     EXPECT_EQ(T_NAV_pGetLorpath(0)->tHeader.nCount, 2u);
+}
+
+// Names of the waypoints in the table, with those the tree links.
+struct StoredWaypoints {
+    std::set<std::string> all, linked;
+};
+
+// What of `want` is not in `got`.
+std::set<std::string> missing(const std::set<std::string>& want, const std::set<std::string>& got) {
+    std::set<std::string> out;
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                        std::inserter(out, out.end()));
+    return out;
+}
+
+StoredWaypoints stored_waypoints() {
+    StoredWaypoints s;
+    const TreeView v = view_tree();
+    std::set<U16> linked;
+    for (const auto& [group, links] : v.links)
+        linked.insert(links.begin(), links.end());
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+        if (!WP_IS_WAYPOINT_KIND(WP_KIND(w))) continue;
+        const std::string name(w->sName, strnlen(w->sName, sizeof w->sName));
+        s.all.insert(name);
+        if (linked.count(i)) s.linked.insert(name);
+    }
+    return s;
+}
+
+// A store of more waypoints than the tree has slots left to link (bodies
+// take waypoint slots too), rebuilt into groups: the waypoints that find no
+// place are kept outside every group instead of being collected, the route
+// and the recorded path keep their links, and room made later files the
+// waypoints left out. A waypoint the user takes out of the tree still goes.
+TEST_F(NavGroups, AStoreTooFullForTheTreeLosesNothingWhenRebuiltIntoGroups) {
+    begin_flat_store();
+    constexpr U16 kShared = 2860;
+    for (U16 i = 1; i <= kShared; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, name.c_str(), 10 * i, 0, 100 + i);
+        T_NAV_NVRAM_vSaveWaypoint(&w, i, TRUE);
+    }
+    for (U16 i = 0; i < 20; ++i) {
+        const std::string name = "L" + std::to_string(i);
+        WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT | WP_NOT_SHARED, name.c_str(), 7, 10 * i, 99);
+        T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(2998 - i), TRUE);
+    }
+    ROUTE r = make_route({kShared - 1, kShared}, "Last legs");
+    T_NAV_NVRAM_vSaveRoute(&r, 0, TRUE);
+    save_path_zero();
+    T_NAV_vInitTracksWaypointsRoutes();
+
+    const StoredWaypoints seeded = stored_waypoints();
+    ASSERT_EQ(seeded.all.size(), kShared + 20u);
+    ASSERT_LT(seeded.linked.size(), seeded.all.size()) << "the tree must run out of room";
+    EXPECT_EQ(view_tree().fault, "");
+    const std::vector<U16> rootLinks = links_of(root());
+    EXPECT_NE(std::find(rootLinks.begin(), rootLinks.end(), 0x8800), rootLinks.end());
+    EXPECT_NE(std::find(rootLinks.begin(), rootLinks.end(), 0x4C00), rootLinks.end());
+    // The file of a waypoint left out says so; one of a linked waypoint not.
+    U16 leftOut = 0xFFFF, filed = 0xFFFF;
+    for (U16 i = 1; i <= kShared; ++i) {
+        const bool in = seeded.linked.count("S" + std::to_string(i)) != 0;
+        (in ? filed : leftOut) = i;
+    }
+    ASSERT_NE(leftOut, 0xFFFF);
+    EXPECT_EQ(nav_read_file("/usr/korvid/wpts/" + std::to_string(leftOut)).at(5), 0x83);
+    EXPECT_EQ(nav_read_file("/usr/korvid/wpts/" + std::to_string(filed)).at(5), 3);
+
+    // Two starts, each with its collection, and a collection as the manager
+    // runs them: nothing goes.
+    set_upgrading(false);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    for (int start = 1; start <= 2; ++start) {
+        restart();
+        T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+        const StoredWaypoints now = stored_waypoints();
+        EXPECT_EQ(missing(seeded.all, now.all).size(), 0u) << "lost at start " << start;
+        EXPECT_EQ(now.all.size(), seeded.all.size());
+        EXPECT_EQ(view_tree().fault, "") << "start " << start;
+        EXPECT_FALSE(RT_IS_FREE(T_NAV_pGetRoute(0)));
+        EXPECT_EQ(T_NAV_pGetLorpath(0)->tHeader.nCount, 2u);
+    }
+
+    // The route's last point is one left out: taking the route away does
+    // not take the point with it.
+    const std::string lastPoint = "S" + std::to_string(kShared);
+    ASSERT_FALSE(seeded.linked.count(lastPoint));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(root(), 0x8800));
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+    EXPECT_TRUE(RT_IS_FREE(T_NAV_pGetRoute(0)));
+    EXPECT_TRUE(stored_waypoints().all.count(lastPoint));
+
+    // The user deletes 100 filed waypoints: they go, and the next start
+    // links waypoints left out into the room they made.
+    std::set<std::string> removed;
+    const StoredWaypoints before = stored_waypoints();
+    for (U16 i = 1; i <= kShared && removed.size() < 100; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        if (!before.linked.count(name) || i >= kShared - 1) continue;
+        ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(root(), i));
+        removed.insert(name);
+    }
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+    restart();
+    const StoredWaypoints after = stored_waypoints();
+    EXPECT_EQ(after.all, missing(seeded.all, removed));
+    EXPECT_GT(after.linked.size(), before.linked.size() - removed.size() + 80)
+        << "room made is used for the waypoints left out";
+    EXPECT_EQ(view_tree().fault, "");
+    if (after.linked.count("S" + std::to_string(leftOut)))
+        EXPECT_EQ(nav_read_file("/usr/korvid/wpts/" + std::to_string(leftOut)).at(5), 3)
+            << "a waypoint filed again is an ordinary one";
+}
+
+// A flat store whose locked waypoints lie just above its shared ones: the
+// rebuild repacks them to a gap of 10 slots, then the root's header and
+// body fill two of them. A waypoint search keeps 6 slots each side of the
+// separator and repacks only when a side stands exactly at that margin, so
+// with the sides already inside it the store takes no waypoint again, with
+// nearly all its slots free. Disabled: the repack's gap, its trigger and
+// the full store's free count have to be settled together.
+TEST_F(NavGroups, DISABLED_AStoreRebuiltWithLockedWaypointsLowStillTakesWaypoints) {
+    begin_flat_store();
+    for (U16 i = 0; i < 25; ++i) {
+        const std::string name = (i < 5 ? "S" : "L") + std::to_string(i);
+        WAYPOINT w = make_waypoint(static_cast<U8>(WP_KIND_WAYPOINT | (i < 5 ? 0 : WP_NOT_SHARED)),
+                                   name.c_str(), 100 * i, 0, 100 + i);
+        T_NAV_NVRAM_vSaveWaypoint(&w, i, TRUE);
+    }
+    T_NAV_vInitTracksWaypointsRoutes();
+    set_upgrading(false);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    restart();
+    // Enough of each kind that the sides meet again and again.
+    for (int k = 0; k < 40; ++k)
+        for (bool locked : {false, true}) {
+            const std::string name = (locked ? "NL" : "NS") + std::to_string(k);
+            const U16 id = waypoint(name.c_str(), locked, 5000 + k);
+            ASSERT_NE(id, 0xFFFF) << name;
+            EXPECT_EQ(WP_IS_LOCKED(T_NAV_pGetWaypoint(id)), locked);
+        }
+    EXPECT_EQ(stored_waypoints().all.size(), 105u);
+    EXPECT_EQ(view_tree().fault, "");
 }
 
 TEST_F(NavGroups, StartUpFindsTheRootAnywhereAndReplacesABadUnitId) {

@@ -1,5 +1,6 @@
 // A process killed at random moments of waypoint and route saves and
-// journal appends restarts every time with everything it had saved.
+// journal appends restarts every time with everything it had saved; a flash
+// store of more waypoints than the group tree can link keeps them all.
 #include "support/command.h"
 #include "support/wait.h"
 
@@ -89,6 +90,32 @@ TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {
     }
     EXPECT_GE(runs, 30);
     EXPECT_GT(done, 30) << "the runs saved too little to test anything";
+    EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
+}
+
+// A store written without groups, of more waypoints than the group tree has
+// slots left to link, as the seeding tool writes it: the first start builds
+// the tree, the next two collect, and every waypoint is still there.
+TEST(SystemNavstore, AFlatStoreTooFullForTheTreeKeepsEveryWaypointAcrossStarts) {
+    if (!support::have_program("python3")) GTEST_SKIP() << "python3 is not installed";
+    char tmpl[] = "/tmp/korvid-sysnav-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    constexpr int kWaypoints = 2767;
+    std::string seed = std::string("python3 ") + KORVID_NAVSEED + " " + root;
+    for (int i = 1; i <= kWaypoints; ++i)
+        seed += " --waypoint S" + std::to_string(i) + "," + std::to_string(100 * i) + ",5000";
+    ASSERT_EQ(support::run_command(seed), 0);
+    for (int start = 1; start <= 3; ++start) {
+        Result d = probe(root, "dump");
+        ASSERT_EQ(d.status, 0) << "start " << start;
+        std::istringstream lines(d.out);
+        std::set<std::string> have;
+        std::string word, name;
+        while (lines >> word)
+            if (word == "wp" && lines >> name) have.insert(name);
+        EXPECT_EQ(have.size(), static_cast<size_t>(kWaypoints)) << "start " << start;
+    }
     EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
 }
 

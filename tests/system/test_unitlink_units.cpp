@@ -671,6 +671,16 @@ std::vector<int> sync_commands(const Gateway& gw, const char* head) {
 constexpr const char* kLinkAtSeven =
     "--sequence 7 --waypoint LINK1,10000,20000 --waypoint LINK2,30000,40000";
 
+// Waits until the gateway is up and the unit, which does not take part,
+// shows the set-up menu with the keys.
+void set_up_menu_offered(Unit& a, const Gateway& gw) {
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually(
+        [&] { return a.logged("PEERWEAVE: not taking part; the set-up menu decides"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+}
+
 // Waits until the gateway is up and both units offer the sync menu.
 void both_offered(Unit& a, Unit& b, const Gateway& gw) {
     ASSERT_TRUE(gw.ready()) << gw.log();
@@ -856,6 +866,40 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
         u->keys("EXIT EXIT");
 }
 
+// A unit meets a link at sequence 7 that holds LINK1 and LINK2: "Keep Data
+// on this Unit", "Yes" puts its five waypoints on the link and deletes what
+// the link held before (by slot), keeps its own store as it was, and takes
+// part.
+TEST(UnitLinkUnits, KeepDataOnThisUnit) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a(seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
+                   "SYNA5,5000,1000"}));
+    ASSERT_TRUE(a.started()) << a.log();
+    const std::string before = flash_waypoints(a);
+    Gateway gw(a, "-", kLinkAtSeven);
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return a.logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    a.keys("DOWN RIGHT RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 finished"); }, kLinkMs))
+        << a.log() << gw.log();
+    std::vector<std::string> sent = sent_waypoints(gw, "A");
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, std::vector<std::string>({"SYNA1", "SYNA2", "SYNA3", "SYNA4", "SYNA5"}));
+    // The link's slots 0 and 1 (LINK1, LINK2), each deleted by writing its
+    // number to its register, after A's waypoints went.
+    for (int slot : {0, 1})
+        EXPECT_EQ(gw.count("head A storage-write reg " + std::to_string(0x3000 + slot) + " value " +
+                           std::to_string(slot)),
+                  1u)
+            << gw.log();
+    EXPECT_EQ(names(flash_waypoints(a)), names(before));
+    EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "1"; })) << a.log();
+    a.keys("EXIT EXIT");
+}
+
 // The unit-link menu: "Peerweave Status" shows the link's storage and the
 // units; "Erase Peerweave" asks twice, then empties the link.
 TEST(UnitLinkUnits, StatusScreenThenErasePeerweave) {
@@ -923,11 +967,7 @@ TEST(UnitLinkUnits, TheSetUpMenuLeavesOutWhatDoesNotFit) {
     for (int i = 0; i < 2940; ++i)
         link += " --waypoint L" + std::to_string(i) + "," + std::to_string(10 * i) + ",3000";
     Gateway gw(a, "-", link);
-    ASSERT_TRUE(gw.ready()) << gw.log();
-    ASSERT_TRUE(eventually(
-        [&] { return a.logged("PEERWEAVE: not taking part; the set-up menu decides"); }, kLinkMs))
-        << a.log();
-    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    ASSERT_NO_FATAL_FAILURE(set_up_menu_offered(a, gw));
     expect_screen(a, "unitlink_setup_receive_once");
     // "Ignore Peerweave Network" closes it.
     a.keys("UP RIGHT");
@@ -946,11 +986,7 @@ TEST(UnitLinkUnits, TheSetUpMenuOfAFullStoreOffersToSendOnce) {
     Unit a(shared_and_locked(kShared, kLocked, "L"));
     ASSERT_TRUE(a.started()) << a.log();
     Gateway gw(a, "-", "--mode-a 5");
-    ASSERT_TRUE(gw.ready()) << gw.log();
-    ASSERT_TRUE(eventually(
-        [&] { return a.logged("PEERWEAVE: not taking part; the set-up menu decides"); }, kLinkMs))
-        << a.log();
-    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    ASSERT_NO_FATAL_FAILURE(set_up_menu_offered(a, gw));
     expect_screen(a, "unitlink_setup_send_once");
     EXPECT_EQ(names(flash_waypoints(a)).size(), size_t{kShared + kLocked});
     // "Ignore Peerweave Network" closes it.
@@ -969,11 +1005,7 @@ TEST(UnitLinkUnits, SendSharedDataOnce) {
     ASSERT_TRUE(a.started()) << a.log();
     const std::string before = flash_waypoints(a);
     Gateway gw(a, "-", "--mode-a 5");
-    ASSERT_TRUE(gw.ready()) << gw.log();
-    ASSERT_TRUE(eventually(
-        [&] { return a.logged("PEERWEAVE: not taking part; the set-up menu decides"); }, kLinkMs))
-        << a.log();
-    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    ASSERT_NO_FATAL_FAILURE(set_up_menu_offered(a, gw));
     a.keys("DOWN RIGHT");
     ASSERT_TRUE(
         eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 finished"); }, kLinkMs))
@@ -982,6 +1014,35 @@ TEST(UnitLinkUnits, SendSharedDataOnce) {
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, std::vector<std::string>({"SH0", "SH1", "SH2", "SH3", "SH4"}));
     EXPECT_EQ(names(flash_waypoints(a)), names(before));
+    EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "4"; })) << a.log();
+    a.keys("EXIT EXIT");
+}
+
+// A unit with five waypoints meets a link that holds LINK1 and LINK2 and is
+// asked how to take part: "Receive shared data once" takes the link's
+// waypoints into its store beside its own, writes nothing to the link, ends
+// with no command to 377 and leaves the unit apart. (Seeded with locked
+// waypoints too, the store takes none: see the store's test
+// DISABLED_AStoreRebuiltWithLockedWaypointsLowStillTakesWaypoints.)
+TEST(UnitLinkUnits, ReceiveSharedDataOnce) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a(shared_and_locked(5, 0, "LK"));
+    ASSERT_TRUE(a.started()) << a.log();
+    const std::string before = flash_waypoints(a);
+    Gateway gw(a, "-", "--mode-a 5 --waypoint LINK1,10000,20000 --waypoint LINK2,30000,40000");
+    ASSERT_NO_FATAL_FAILURE(set_up_menu_offered(a, gw));
+    a.keys("DOWN DOWN RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 2 finished"); }, kLinkMs))
+        << a.log() << gw.log();
+    std::vector<std::string> want = names(before);
+    want.insert(want.end(), {"LINK1", "LINK2"});
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names(flash_waypoints(a)), want) << a.log() << gw.log();
+    EXPECT_EQ(sent_waypoints(gw, "A"), std::vector<std::string>());
+    EXPECT_EQ(gw.count("head A waypoint deleted"), 0u) << gw.log();
+    for (int command : sync_commands(gw, "A"))
+        EXPECT_TRUE(command == 1 || command == 2) << "A wrote " << command << " to 377";
     EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "4"; })) << a.log();
     a.keys("EXIT EXIT");
 }
