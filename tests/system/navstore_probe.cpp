@@ -199,9 +199,12 @@ int main(int argc, char** argv) {
             w.u8Status = WP_KIND_WAYPOINT;
             w.pt = POINT{atoi(argv[i + step - 2]), atoi(argv[i + step - 1])};
             char name[13];
-            if (named)
+            // A waypoint set by hand has a creation time: without one it takes
+            // no part in the chart's declutter, so its name is never cut.
+            if (named) {
                 snprintf(name, sizeof name, "%s", argv[i]);
-            else
+                w.u32DateTime = static_cast<U32>(1 + i);
+            } else
                 snprintf(name, sizeof name, "M%02d", i / 2);
             memcpy(w.sName, name, strlen(name));
             const U16 id = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
