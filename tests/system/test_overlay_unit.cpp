@@ -408,7 +408,9 @@ TEST_F(OverlayUnit, AisShipsTurnRedInAlarmAndGreyWhenUnheard) {
     ASSERT_TRUE(eventually([&] { return support::key_user(u(), "EXIT") != "M_ALARM"; }));
     EXPECT_EQ(alarm_of(211000036), 1) << u().dump("ais");
     ASSERT_TRUE(u().control("ais-age 211000070 700"));
-    EXPECT_TRUE(shows("overlay_ais_states"));
+    for (const Ship& s : kShips)
+        EXPECT_GE(alarm_of(s.mmsi), 0) << s.mmsi << " left the pool\n" << u().dump("ais");
+    EXPECT_TRUE(shows("overlay_ais_states")) << u().dump("ais");
 }
 
 // Waypoints with names of 12 characters: four in a row about 60 pixels
