@@ -213,14 +213,15 @@ void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN b
             last = s;
             if (type != TRACKPOINT_NORMAL) continue;
             gr_SetAbsPenPos(gc, s.x - 1, s.y - 1);
-            gr_PrintBitmapWithType(gc, bCurrentTrack ? 4 : 5, 0);
+            gr_PrintBitmapWithType(
+                gc, bCurrentTrack ? NAV_CURRENT_TRACKPOINT_BITMAP : NAV_SAVED_TRACKPOINT_BITMAP, 0);
         }
         return;
     }
     if (pTrack->sHeader.u16Count < (bCurrentTrack ? 1 : 2)) return;
     pen(pNVI, static_cast<S32>(u32Color), STD_PEN, 1);
     if (u32Style == kTrackStyleDashed) {
-        gr_SetPatternType(gc, 0x31);
+        gr_SetPatternType(gc, NAV_SHORT_DASH_PATTERN);
         gr_SetPatternIndex(gc, 0);
         gr_ResetPattern(gc);
         gr_SetPatternStatus(gc, TRUE);

@@ -123,7 +123,7 @@ void T_NAV_vRenderLorpath(LORPATH* pLorpath, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar
     pen_rgb(pNVI, COLOR_vGetQuillonColorDef(pLorpath->tHeader.u32Color), STD_PEN, 1);
     const LORPATH* preview = T_NAV_pGetMoveCopyLorpath();
     if (bUseMoveCopyStyle && preview && preview->tHeader.nCount != 0) {
-        gr_SetPatternType(&pNVI->GrContext, 0x31);
+        gr_SetPatternType(&pNVI->GrContext, NAV_SHORT_DASH_PATTERN);
         gr_SetPatternIndex(&pNVI->GrContext, 0);
         gr_ResetPattern(&pNVI->GrContext);
         gr_SetPatternStatus(&pNVI->GrContext, TRUE);

@@ -144,7 +144,7 @@ void T_NAV_vRenderRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
         U_NAV_vClipLineToBox(&a, &b, -L, L);
         project(&a, pNVI, bRadar);
         gr_SetColor(&pNVI->GrContext, 21);
-        gr_SetPatternType(&pNVI->GrContext, 0x31);
+        gr_SetPatternType(&pNVI->GrContext, NAV_SHORT_DASH_PATTERN);
         gr_SetPatternIndex(&pNVI->GrContext, 0);
         gr_ResetPattern(&pNVI->GrContext);
         gr_SetPatternStatus(&pNVI->GrContext, TRUE);
@@ -226,7 +226,7 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
     if (u32Style != kTrackStyleBreadcrumbs) {
         pen(pNVI, static_cast<S32>(u32Color), STD_PEN, 1);
         if (u32Style == kTrackStyleDashed) {
-            gr_SetPatternType(gc, 0x31);
+            gr_SetPatternType(gc, NAV_SHORT_DASH_PATTERN);
             gr_SetPatternIndex(gc, 0);
             gr_ResetPattern(gc);
             gr_SetPatternStatus(gc, TRUE);
@@ -255,7 +255,11 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
             if (std::abs(p.x - lastDot.x) > 3 || std::abs(p.y - lastDot.y) > 3) {
                 gr_SetAbsPenPos(gc, p.x - 1, p.y - 1);
                 lastDot = p;
-                if (type == TRACKPOINT_NORMAL) gr_PrintBitmapWithType(gc, bCurrentTrack ? 4 : 5, 0);
+                if (type == TRACKPOINT_NORMAL)
+                    gr_PrintBitmapWithType(gc,
+                                           bCurrentTrack ? NAV_CURRENT_TRACKPOINT_BITMAP
+                                                         : NAV_SAVED_TRACKPOINT_BITMAP,
+                                           0);
             }
         } else if (prevUsedNormal) {
             if (u32Style == kTrackStyleDepth) {

@@ -19,6 +19,8 @@
 //   NAME PATH              the text of a dump another subsystem added
 //                          (host_control_add_dump): "ais", "menu", "net-menu",
 //                          "discovery", "keys"
+//   NAME ARGS              a command another subsystem added
+//                          (host_control_add_command): "ais-age MMSI SECONDS"
 //
 // A PATH is a file under the root: relative to it, or absolute inside it.
 // Only a regular file is written (never the FIFOs, devices or links the
@@ -57,10 +59,14 @@ constexpr double kMinWaterCelsius = -40.0, kMaxWaterCelsius = 100.0;
 // More pings than a held test needs, and a count that fits every counter.
 constexpr double kMaxMorePings = 1000000.0;
 
-// Dumps other subsystems added: command name -> text maker.
+// Dumps and commands other subsystems added, by command name.
 std::mutex s_dump_lock;
 std::map<std::string, std::string (*)()>& dumps() {
     static std::map<std::string, std::string (*)()> m;
+    return m;
+}
+std::map<std::string, bool (*)(const std::string&)>& commands() {
+    static std::map<std::string, bool (*)(const std::string&)> m;
     return m;
 }
 
@@ -285,6 +291,17 @@ bool host_control_command(const std::string& line) {
         const std::string text = dump();
         return write_command_file(cmd.c_str(), path, text.data(), text.size());
     }
+    bool (*command)(const std::string&) = nullptr;
+    {
+        std::lock_guard<std::mutex> g(s_dump_lock);
+        auto it = commands().find(cmd);
+        if (it != commands().end()) command = it->second;
+    }
+    if (command) {
+        std::string args;
+        std::getline(in >> std::ws, args);
+        return command(args);
+    }
     unsigned code;
     int value;
     if (cmd == "key" && (in >> code >> value) && code <= 0xFFFF) {
@@ -300,6 +317,12 @@ void host_control_add_dump(const char* name, std::string (*dump)()) {
     if (!name || !dump) return;
     std::lock_guard<std::mutex> g(s_dump_lock);
     dumps()[name] = dump;
+}
+
+void host_control_add_command(const char* name, bool (*run)(const std::string& args)) {
+    if (!name || !run) return;
+    std::lock_guard<std::mutex> g(s_dump_lock);
+    commands()[name] = run;
 }
 
 void host_control_start() {

@@ -39,6 +39,10 @@ void host_serial_set_baud(const char* unit_path, unsigned baud);
 // control FIFO's thread.
 void host_control_add_dump(const char* name, std::string (*dump)());
 
+// Adds the control command "NAME ARGS": `run` gets the rest of the line and
+// returns whether it did what was asked. It runs in the control FIFO's thread.
+void host_control_add_command(const char* name, bool (*run)(const std::string& args));
+
 // While the emulated sonar coprocessor answers a fixed number of pings
 // (KORVID_SONAR_PINGS), its ping clock in milliseconds: a fixed step for
 // each ping answered so far, so that the same pings get the same times in

@@ -38,6 +38,15 @@ void T_NAV_vSetupAISMenuItems(void);
 // --- The navigation task --------------------------------------------------------------
 // Entry of task 16 NAVTASK; never returns.
 void T_NAV_vMain(void);
+
+// The raster library slots the navigation task fills at its start: the short
+// dashes (pattern slot) and the breadcrumb dots of the current and saved tracks
+// (bitmap slots, one entry each).
+constexpr U8 NAV_SHORT_DASH_PATTERN = 0x31;
+constexpr U8 NAV_CURRENT_TRACKPOINT_BITMAP = 4;
+constexpr U8 NAV_SAVED_TRACKPOINT_BITMAP = 5;
+// Registers them; the task calls it once before its loop.
+void T_NAV_vInitOverlayBitmaps(void);
 BOOLEAN T_NAV_bGPSDetected(void);
 // The waypoint-in-visible-group flags are recomputed on the next 5 s timer.
 void T_NAV_vActivateUpdateHideStatus(void);

@@ -354,6 +354,10 @@ void dispatch(GENERIC_MESSAGE* m) {
 }
 
 void start_task(void) {
+    // First of all: the chart panes may draw dashed map borders with the
+    // pattern as soon as a card is open, and a picture cached before it is
+    // registered would keep solid ones.
+    T_NAV_vInitOverlayBitmaps();
     s_clkAutoZoom = L_TIMER_Allocate();
     db_publish_task_mailbox(FCID("TNAV"), M_NAV, "Nav Task Mailbox");
     T_NAV_GROUP_vDumpStart();

@@ -779,6 +779,7 @@ void T_NMEA_vMain(void) {
     U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);
     T_NMEA_vAisInit();
     host_control_add_dump("ais", ais_pool_text);
+    host_control_add_command("ais-age", ais_age_command);
     host_control_add_dump("nmea-rx", nmea_rx_text);
     s_bPortScanTimeOut = FALSE;
     for (auto& port : s_aPortStatusArray)

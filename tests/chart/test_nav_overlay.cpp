@@ -15,6 +15,8 @@
 #include "core/u_convert.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "nav/t_nav.h"
+#include "nav/u_nav_track.h"
 #include "lang/system.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
 #include "lang/units.h"
@@ -324,6 +326,11 @@ class Pane : public ::testing::Test {
         nvi_ = NAV_VIEW_INFO{};
         nvi_.pBitmap = bitmap_;
         gr_InitGC(&nvi_.GrContext, 800, 480, bitmap_->pBuffer);
+        // The context as a chart pane sets it up.
+        gr_SetPatternStatus(&nvi_.GrContext, FALSE);
+        gr_SetBitmapZoom(&nvi_.GrContext, 1, 1);
+        gr_SetBitmapDirection(&nvi_.GrContext, 0);
+        gr_SetTranspAttr(&nvi_.GrContext, 0, 15);
         gr_ResetRotationContext(&nvi_.RotContext);
         nvi_.CenterOffset = POINT{400, 240};
         nvi_.nWindowWidth = 800;
@@ -343,6 +350,71 @@ class Pane : public ::testing::Test {
     BITMAP* bitmap_ = nullptr;
     NAV_VIEW_INFO nvi_{};
 };
+
+// A saved or current track along the centre row, its fourth point after a
+// break: breadcrumbs print a 3 x 3 dot at every point but the one after the
+// break (black for the current track, blue for a saved one), the short-dashed
+// line leaves gaps of its own, the thin and wide lines none.
+TEST_F(Pane, EachTrackStyleLeavesItsOwnMarks) {
+    T_NAV_vInitOverlayBitmaps();
+    static TRACK track;
+    U_NAV_vClearTrack(&track.sHeader);
+    // 32 map metres to the pixel at scale 17: columns 100, 300, 500, 600, 700.
+    const S32 xs[] = {-9600, -3200, 3200, 6400, 9600};
+    for (S32 k = 0; k < 5; ++k)
+        U_NAV_vAddTrackPoint(&track, xs[k], 0, 0, k == 3 ? TRUE : FALSE);
+    constexpr S32 kRow = 239;
+    constexpr U16 kWhite = 0xFFFF, kBlack = 0x0000, kBlue = 0x001F;
+    enum Look { DOTS, DASHES, SOLID };
+    struct CASE {
+        U32 style;
+        BOOLEAN current;
+        Look look;
+        U16 ink;
+    };
+    const CASE cases[] = {
+        {0, TRUE, DOTS, kBlack},   {0, FALSE, DOTS, kBlue},   {1, FALSE, DASHES, kBlack},
+        {2, FALSE, SOLID, kBlack}, {3, FALSE, SOLID, kBlack},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "style " << c.style << " current " << c.current);
+        G_BMP_vSet(bitmap_, kWhite);
+        T_NAV_vRenderTrack(&track, &nvi_, c.current, c.style, 0, FALSE);
+        const auto at = [&](S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y); };
+        std::map<U16, int> colours;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x)
+                if (at(x, y) != kWhite) ++colours[at(x, y)];
+        ASSERT_EQ(colours.size(), 1u);
+        EXPECT_EQ(colours.begin()->first, c.ink);
+        // Nothing between the point before the break and the one after it;
+        // a line is not joined to the point after the break either (only a
+        // point that follows a normal one is).
+        for (S32 x = 502; x < (c.look == DOTS ? 599 : 699); ++x)
+            EXPECT_EQ(at(x, kRow), kWhite) << x;
+        if (c.look == DOTS) {
+            EXPECT_EQ(colours[c.ink], 4 * 9);
+            for (const S32 x : {100, 300, 500, 700})
+                for (S32 dx = -1; dx <= 1; ++dx)
+                    for (S32 dy = -1; dy <= 1; ++dy)
+                        EXPECT_EQ(at(x + dx, kRow + dy), c.ink) << x + dx << "," << kRow + dy;
+            EXPECT_EQ(at(600, kRow), kWhite) << "a dot after the break";
+            continue;
+        }
+        int inked = 0, longest = 0, run = 0;
+        for (S32 x = 100; x <= 500; ++x) {
+            run = at(x, kRow) == c.ink ? run + 1 : 0;
+            inked += run > 0;
+            longest = std::max(longest, run);
+        }
+        if (c.look == SOLID) {
+            EXPECT_GE(inked, 399);
+        } else {
+            EXPECT_LE(longest, 5);
+            EXPECT_NEAR(inked, 200, 20);
+        }
+    }
+}
 
 TEST_F(Pane, CastingRingsNeedARowOfTheScaleBar) {
     put_f32("SNCR", 30.0f);

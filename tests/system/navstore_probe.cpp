@@ -29,6 +29,8 @@
 //                          add the waypoints "M01", "M02", ... at the map
 //                          points, in the default group; print "id <id>"
 //                          for each
+//   navstore_probe named NAME1 X1 Y1 NAME2 X2 Y2 ...
+//                          the same with the names given
 //   navstore_probe trip X1 Y1 X2 Y2 ...
 //                          add the waypoints "T1", "T2", ... at the map
 //                          points and the route "Trip" through them in that
@@ -187,14 +189,23 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (mode == "marks" && argc >= 4) {
+    // A name of 12 characters fills the record's field without a terminator.
+    const bool named = mode == "named";
+    if ((mode == "marks" && argc >= 4) || (named && argc >= 5)) {
         const U16 group = T_NAV_GROUP_DATA_nGetDefaultGroup();
-        for (int i = 2; i + 1 < argc; i += 2) {
+        const int step = named ? 3 : 2;
+        for (int i = 2; i + step - 1 < argc; i += step) {
             WAYPOINT w{};
             w.u8Status = WP_KIND_WAYPOINT;
-            w.pt = POINT{atoi(argv[i]), atoi(argv[i + 1])};
+            w.pt = POINT{atoi(argv[i + step - 2]), atoi(argv[i + step - 1])};
             char name[13];
-            snprintf(name, sizeof name, "M%02d", i / 2);
+            // A waypoint set by hand has a creation time: without one it takes
+            // no part in the chart's declutter, so its name is never cut.
+            if (named) {
+                snprintf(name, sizeof name, "%s", argv[i]);
+                w.u32DateTime = static_cast<U32>(1 + i);
+            } else
+                snprintf(name, sizeof name, "M%02d", i / 2);
             memcpy(w.sName, name, strlen(name));
             const U16 id = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
             if (id == NAV_NO_ID) return 1;

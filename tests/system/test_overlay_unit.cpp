@@ -269,8 +269,9 @@ TEST_F(OverlayUnit, TheBoatAndItsCourseProjectionInEachStyle) {
 }
 
 // The current track recorded as the boat moves in steps over bottoms of
-// 2, 10 and 25 metres, drawn thin, wide and coloured by depth (green fading
-// to black at SNTN, 20 m, and yellow deeper).
+// 2, 10 and 25 metres, drawn as breadcrumbs (a dot at each point), short
+// dashes, thin, wide and coloured by depth (green fading to black at SNTN,
+// 20 m, and yellow deeper).
 TEST_F(OverlayUnit, TheCurrentTrackInEachStyleAndColouredByDepth) {
     set("SNCS", "15");
     set("SNTI", "1");
@@ -316,7 +317,7 @@ TEST_F(OverlayUnit, TheCurrentTrackInEachStyleAndColouredByDepth) {
         EXPECT_NEAR(depth, want, 30) << "point " << k << "\n" << track;
     }
     EXPECT_EQ(k, 14) << track;
-    for (const char* style : {"2", "3", "4"}) {
+    for (const char* style : {"0", "1", "2", "3", "4"}) {
         set("SNCP", style);
         EXPECT_TRUE(shows(std::string("overlay_track_") + style)) << "SNCP " << style;
     }
@@ -380,6 +381,71 @@ TEST_F(OverlayUnit, AisShipsByTypeWithTheirMmsiWhereProjPutsThem) {
     EXPECT_TRUE(eventually([&] { return u().setting("ICAC") == "0"; }));
 }
 
+// The sailing boat, the nearest ship (0.546 NM; the dredger, next, lies at
+// 0.565), comes inside a CPA limit of 0.555 NM and turns red, and stays red
+// once its alarm box is put away; the cargo ship, unheard for 700 s (its
+// last report moved back, not waited for), turns grey; the others keep
+// their colours.
+TEST_F(OverlayUnit, AisShipsTurnRedInAlarmAndGreyWhenUnheard) {
+    set("SNCS", "15");
+    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
+    ASSERT_TRUE(feed_ships()) << u().dump("ais");
+    ASSERT_TRUE(u().control("setting STCP 0"));
+    ASSERT_TRUE(u().control("settingf SCPA 0.555"));
+    const auto alarm_of = [&](long mmsi) {
+        std::istringstream lines(u().dump("ais"));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("mmsi " + std::to_string(mmsi) + " ", 0) == 0)
+                return line.find(" alarm 1 ") != std::string::npos ? 1 : 0;
+        return -1;
+    };
+    ASSERT_TRUE(eventually([&] { return alarm_of(211000036) == 1; })) << u().dump("ais");
+    for (const Ship& s : kShips)
+        EXPECT_EQ(alarm_of(s.mmsi), s.type == 36 ? 1 : 0) << s.mmsi;
+    ASSERT_TRUE(eventually([&] { return support::key_user(u(), "EXIT") == "M_ALARM"; }));
+    u().keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return support::key_user(u(), "EXIT") != "M_ALARM"; }));
+    EXPECT_EQ(alarm_of(211000036), 1) << u().dump("ais");
+    ASSERT_TRUE(u().control("ais-age 211000070 700"));
+    for (const Ship& s : kShips)
+        EXPECT_GE(alarm_of(s.mmsi), 0) << s.mmsi << " left the pool\n" << u().dump("ais");
+    EXPECT_TRUE(shows("overlay_ais_states")) << u().dump("ais");
+}
+
+// Waypoints with names of 12 characters: four in a row about 60 pixels
+// apart at scale 16, and one alone to the south-west.
+struct Named {
+    const char* name;
+    Place at;
+};
+const Named kNamed[] = {
+    {"HARBOURMOUTH", {kBoatLat + 0.003, kBoatLon + 0.0040}},
+    {"BREAKWATER01", {kBoatLat + 0.003, kBoatLon + 0.0125}},
+    {"FISHINGSPOTS", {kBoatLat + 0.003, kBoatLon + 0.0210}},
+    {"OUTERMARKERS", {kBoatLat + 0.003, kBoatLon + 0.0295}},
+    {"LONESOMEBUOY", {kBoatLat - 0.004, kBoatLon - 0.0100}},
+};
+
+class OverlayNamesUnit : public OverlayUnit {
+  protected:
+    std::string store() const override {
+        std::string args = "named";
+        for (const Named& n : kNamed)
+            args += " " + std::string(n.name) + map_points({n.at});
+        return args;
+    }
+};
+
+// Names that would run into the next waypoint are cut to the room beside
+// the icon and end in "..."; the waypoint alone keeps its whole name.
+TEST_F(OverlayNamesUnit, CrowdedWaypointNamesEndInDots) {
+    set("SNCS", "16");
+    set("SNWD", "1");
+    ASSERT_TRUE(eventually([&] { return !u().setting("ICPM").empty(); })) << u().log();
+    EXPECT_TRUE(shows("overlay_names_cut"));
+}
+
 // The route "Trip" of four waypoints north and east of the boat.
 const Place kTrip[4] = {{kBoatLat + 0.004, kBoatLon},
                         {kBoatLat + 0.008, kBoatLon + 0.005},
@@ -396,12 +462,10 @@ class OverlayTripUnit : public OverlayUnit {
 
 // GOTO offers the route; travelled from its first waypoint on, the passed
 // leg, the active one with the off-course corridor and the arrival circle
-// round its end, and the legs still to come.
-// Disabled: the boat's current track, recorded while the unit sails
-// along the active leg, is in the picture, and how much of it there is
-// depends on how long the run took; the golden held on one machine only.
-// It comes back once the track is out of the picture or held still.
-TEST_F(OverlayTripUnit, DISABLED_AGotoAlongARouteShowsItsLegsAndAlarmRings) {
+// round its end, and the legs still to come. The current track is hidden:
+// how much of it the unit records on the way follows how long the run took.
+TEST_F(OverlayTripUnit, AGotoAlongARouteShowsItsLegsAndAlarmRings) {
+    set("SCTV", "0");
     set("SNCS", "16");
     ASSERT_TRUE(u().control("settingf SNAA 150"));
     ASSERT_TRUE(u().control("settingf SNAO 100"));

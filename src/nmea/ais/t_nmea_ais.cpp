@@ -176,12 +176,35 @@ std::string ais_pool_text(void) {
         if (t.validityFlag[NAME_FLAG_INDEX])
             snprintf(name, sizeof name, "%.*s", static_cast<int>(AIS_NAME_SIZE),
                      reinterpret_cast<const char*>(t.Name));
-        snprintf(line, sizeof line, "mmsi %lu %s sog %s cog %s name %s\n",
-                 static_cast<unsigned long>(t.MMSI), pos, sog, cog, name);
+        snprintf(line, sizeof line, "mmsi %lu %s sog %s cog %s alarm %d name %s\n",
+                 static_cast<unsigned long>(t.MMSI), pos, sog, cog,
+                 s_aAisDB.TargetStruct[i].bAisAlarmActive ? 1 : 0, name);
         out += line;
     }
     L_MUTEX_Unlock(RES_AIS_DATA);
     return out;
+}
+
+bool ais_age_command(const std::string& args) {
+    unsigned long mmsi = 0, seconds = 0;
+    char extra = 0;
+    if (sscanf(args.c_str(), "%lu %lu %c", &mmsi, &seconds, &extra) != 2 ||
+        seconds > kTimeoutSeconds) {
+        log_me("AIS: ais-age needs an MMSI and up to %u seconds", kTimeoutSeconds);
+        return false;
+    }
+    bool found = false;
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    for (UINT i = 0; i < s_aAisDB.NumOfTargets; ++i) {
+        ais_DeviceInfo& t = s_aAisDB.TargetStruct[i];
+        if (t.aisInfo.MMSI != mmsi) continue;
+        t.ReceiveLastTime = static_cast<UT_TIMEOFS>(static_cast<U32>(t.ReceiveLastTime) -
+                                                    static_cast<U32>(seconds));
+        found = true;
+    }
+    L_MUTEX_Unlock(RES_AIS_DATA);
+    if (!found) log_me("AIS: ais-age: no target %lu", mmsi);
+    return found;
 }
 
 int T_NMEA_s32GetAisIndex(ULONG nMMSI) {

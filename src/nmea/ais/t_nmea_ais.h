@@ -33,10 +33,14 @@ U32 T_NMEA_u32GetAisNumOfTargets(void);
 // Index of the target with that MMSI, or -1. Takes RES_AIS_DATA itself.
 int T_NMEA_s32GetAisIndex(ULONG nMMSI);
 // The pool as text, one target a line in pool order: "mmsi M lat DEG lon
-// DEG sog KNOTS cog DEG name NAME" ("-" for a value the target has not
-// sent; the name, last, may hold blanks). Takes
+// DEG sog KNOTS cog DEG alarm 0|1 name NAME" ("-" for a value the target has
+// not sent; the name, last, may hold blanks). Takes
 // RES_AIS_DATA itself; any thread may call it.
 std::string ais_pool_text(void);
+// The control command "ais-age MMSI SECONDS": the target was last heard
+// SECONDS (at most the time-out) earlier than it was, so a test can see it go
+// stale without waiting. FALSE for a bad line or an MMSI not in the pool.
+bool ais_age_command(const std::string& args);
 
 // CPA (nautical miles) and TCPA (minutes) of every target against the own
 // boat (ILAT, ILON, ISOG, and IHDC or else IHDG); nothing changes when the
