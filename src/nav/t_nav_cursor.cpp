@@ -19,6 +19,7 @@
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "sonar/t_n_history.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "chart/t_chart_nav.h"
@@ -389,3 +390,9 @@ void T_NAV_vEditLastWaypoint(void) {
 U16 T_NAV_u16GetDepth(void) {
     return depth_cm();
 }
+
+namespace {
+// The sonar cursor sets the boat-to-cursor distance and bearing too.
+const bool s_bSonarCursorRegistered =
+    (T_N_HISTORY_vSetCursorNavUpdate(T_NAV_vUpdateCursorDistAndBearing), true);
+} // namespace

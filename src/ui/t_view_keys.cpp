@@ -1,6 +1,5 @@
 // The view-key task: VIEW steps forward through the shown views, EXIT back;
 // the last view is restored at start and saved at shutdown.
-#include "chart/t_chart_nav.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
@@ -16,6 +15,8 @@ constexpr FOURCHARID kTVKY = FCID("TVKY"), kCVEW = FCID("CVEW"), kSVEW = FCID("S
                      kCCST = FCID("CCST");
 
 bool s_bFirstRun = true;
+// Set once before the tasks run (a static initializer of the chart library).
+void (*s_pfRemoveSnapshotPreview)(void) = nullptr;
 
 void write_view(LAYER_ID view) {
     H_DATABASE_bUpdateValueS32(kCVEW, view, P_NORMAL);
@@ -62,7 +63,7 @@ void T_VIEWKEY_vHandleRunSystem() {
 
 void T_VIEWKEY_vHandleKeys(const MSG_KEY_CHANGE* k) {
     if (k->key == KEY_MASK_VIEW) {
-        T_NAV_vUnRegisterSnapshotPreviewLayer();
+        if (s_pfRemoveSnapshotPreview) s_pfRemoveSnapshotPreview();
         T_VIEW_vSetNextBackgroundLayer();
         abandon_frame();
         L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
@@ -92,6 +93,10 @@ void T_VIEWKEY_vHandlePOSReset() {
 }
 
 } // namespace
+
+void T_VIEW_vSetSnapshotPreviewRemover(void (*pfRemove)(void)) {
+    s_pfRemoveSnapshotPreview = pfRemove;
+}
 
 void T_VIEWKEY_vMain(void) {
     db_publish_task_mailbox(kTVKY, M_VIEWKEY, "View Key Task Maibox");

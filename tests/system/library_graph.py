@@ -32,8 +32,6 @@ AWAITED = {
     ("korvid_platform", "korvid_sonar"): "a recording asks the sonar history for its ping times",
     ("korvid_ui", "korvid_navengine"): "the readout bars ask whether man overboard runs; the capture key marks",
     ("korvid_ui", "korvid_sonar"): "the start-up task asks whether a transducer is connected",
-    ("korvid_ui", "korvid_chart"): "the view keys take the snapshot preview away when the view changes",
-    ("korvid_sonar", "korvid_navengine"): "the sonar cursor updates the engine's cursor distance and bearing",
     ("korvid_sonar", "korvid_ethernet"): "the sonar history and ping client ask the source lists and the "
     "discovery client",
     ("korvid_nmea", "korvid_ethernet"): "the NMEA task takes a position from the data-item broadcasts",
