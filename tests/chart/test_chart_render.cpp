@@ -127,7 +127,7 @@ class HarbourRender : public ::testing::Test {
     }
 
     // The picture of the boat's position the chart view would find.
-    CHART_IMAGE* found(BOOLEAN* covered = nullptr) {
+    CHART_IMAGE* found(BOOLEAN* covered = nullptr, POINT* boatAt = nullptr) {
         POINT rel{};
         BOOLEAN c = FALSE;
         char path[9] = {};
@@ -136,6 +136,7 @@ class HarbourRender : public ::testing::Test {
         CHART_IMAGE* image = T_CHART_pGetChartImage(&boat_, 0, kScale, &rel, &c, TRUE, FALSE, path,
                                                     transparency, CHART_TYPE_MAIN);
         if (covered) *covered = c;
+        if (boatAt) *boatAt = rel;
         return image;
     }
 
@@ -166,6 +167,27 @@ TEST_F(HarbourRender, AWholeRenderIsPublishedCompleteAndNotDrawnTwice) {
     EXPECT_EQ(drawn(), nullptr);
     EXPECT_EQ(found(), image);
     EXPECT_TRUE(no_mutex_held());
+}
+
+// The coast east of the boat where the projection puts it: on the boat's
+// row, the first pixel that is not water lies where the land's west corner
+// (10.36 E on 43.50 N) falls at the picture's published scale. Map metres
+// east are 111323.8715697006 per degree of longitude, as PROJ's Mercator on
+// the sphere of 6378388 m gives them. A card whose absolute pixels are
+// not square in map metres draws the coast about 23 pixels short of it.
+TEST_F(HarbourRender, TheCoastLiesWhereTheProjectionPutsIt) {
+    render();
+    POINT at{};
+    CHART_IMAGE* image = found(nullptr, &at);
+    ASSERT_NE(image, nullptr);
+    ASSERT_GT(image->nPixelsPerMMM, 0);
+    const double corner = 10.36 * 111323.8715697006;
+    const double expect = at.x + (corner - boat_.x) * image->nPixelsPerMMM / 1048576.0;
+    const COLOR water = G_PIXEL_colorGetPhysicalPixel(image->pBitmap, at.x, at.y);
+    S32 x = at.x;
+    while (x < 1023 && G_PIXEL_colorGetPhysicalPixel(image->pBitmap, x, at.y) == water)
+        ++x;
+    EXPECT_NEAR(x, expect, 2.0) << "boat at " << at.x << ", scale " << image->nPixelsPerMMM;
 }
 
 // A chart setting changed while the render runs: the change reaches the

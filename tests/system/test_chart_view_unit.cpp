@@ -4,7 +4,9 @@
 // chart-plus-chart and far from any chart, compared with reviewed goldens
 // (the chart part of the screen, right of the readout column whose sonar
 // values move), with the land and the grid where PROJ's Mercator puts them;
-// and a lake card of lakecard drawn by the lake library around the boat.
+// the vessel offset of a moving boat; the custom detail level's layer
+// switches in the menu opened from the chart view; and a lake card of
+// lakecard drawn by the lake library around the boat.
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/nmea_fix.h"
@@ -14,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -52,6 +56,13 @@ class ChartView : public ::testing::Test {
         fix_.start(fd);
     }
     Unit& u() { return *unit_; }
+    // The harbour's chart is set up and the fix has reached the unit.
+    bool ready() {
+        return eventually([&] {
+            return u().dump("charts").find("available 1") != std::string::npos &&
+                   !u().setting("ILAT").empty();
+        });
+    }
     // Sets an item and waits for it, feeding the fix meanwhile.
     void set(const std::string& key, const std::string& value) {
         ASSERT_TRUE(u().control("setting " + key + " " + value));
@@ -128,10 +139,7 @@ class ChartView : public ::testing::Test {
 };
 
 TEST_F(ChartView, TheHarbourAroundTheBoatAsAPersonSeesIt) {
-    ASSERT_TRUE(eventually([&] {
-        return u().dump("charts").find("available 1") != std::string::npos &&
-               !u().setting("ILAT").empty();
-    })) << u().log();
+    ASSERT_TRUE(ready()) << u().log();
     set("SCLG", "1");
     set("SNCS", "17");
     set("CVEW", "28");
@@ -195,14 +203,9 @@ TEST_F(ChartView, TheHarbourAroundTheBoatAsAPersonSeesIt) {
 }
 
 // The harbour's land where PROJ's Mercator puts it, north up at scales 17
-// and 18. Not run yet: the chart's picture lies about 300 map metres west
-// of the projection (10 pixels at scale 17, 5 at 18; its grid lines with
-// it), while the boat and the no-chart grid sit where they should.
-TEST_F(ChartView, DISABLED_TheLandWhereProjPutsIt) {
-    ASSERT_TRUE(eventually([&] {
-        return u().dump("charts").find("available 1") != std::string::npos &&
-               !u().setting("ILAT").empty();
-    })) << u().log();
+// and 18.
+TEST_F(ChartView, TheLandWhereProjPutsIt) {
+    ASSERT_TRUE(ready()) << u().log();
     set("SCLG", "1");
     set("SNCS", "17");
     set("CVEW", "28");
@@ -211,6 +214,75 @@ TEST_F(ChartView, DISABLED_TheLandWhereProjPutsIt) {
     set("SNCS", "18");
     ASSERT_TRUE(eventually([&] { return u().setting("ICPM") != ""; }));
     EXPECT_TRUE(land_where_proj_puts_it());
+}
+
+// With the vessel offset on, a boat faster than the offset speed (5 mph)
+// is drawn towards the pane's edge behind it: the view's centre moves
+// ahead along the boat's heading to the rectangle a third of the window's
+// size around the middle (800 x 480: 266.7 x 160 pixels); heading 60
+// degrees north up, that ray leaves it through the right side, 30 degrees
+// above the horizontal. Slowed to a stop, the boat comes back to the middle.
+TEST_F(ChartView, TheVesselOffsetMovesTheBoatTowardsTheEdgeBehindIt) {
+    ASSERT_TRUE(ready()) << u().log();
+    set("SVOS", "1");
+    set("CVEW", "28");
+    fix_.motion("12.0", "60.0");
+    // The offsets are floats the settings list shows by their bits.
+    const auto offset = [&](const char* key) {
+        const std::string v = u().setting(key);
+        if (v.empty() || v == "invalid") return 0.0f;
+        const U32 bits = static_cast<U32>(std::stoul(v));
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    const auto icpm = [&] {
+        const std::string v = u().setting("ICPM");
+        return v.empty() || v == "invalid" ? 0.0 : std::stod(v);
+    };
+    ASSERT_TRUE(eventually([&] { return offset("OSXS") > 0 && icpm() > 0; })) << u().log();
+    const double perPixel = 1048576.0 / icpm();
+    EXPECT_NEAR(offset("OSXS") / perPixel, 800.0 / 3, 1.0);
+    EXPECT_NEAR(offset("OSYS") / perPixel, 800.0 / 3 * std::tan(M_PI / 6), 1.0);
+    fix_.motion("0.0", "60.0");
+    EXPECT_TRUE(eventually([&] { return offset("OSXS") == 0 && offset("OSYS") == 0; }));
+}
+
+// Detail level "Custom" adds the custom layer switches to the Chart tab of
+// the main menu, opened from the chart view; another level takes them away.
+// Not run yet: opened from the chart view with a fix, the Chart tab lists
+// no rows at all (DOWN leaves the focus on the tab row), so the sub-menu
+// cannot be reached.
+TEST_F(ChartView, DISABLED_TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
+    ASSERT_TRUE(ready()) << u().log();
+    ASSERT_TRUE(show_view(u(), "28"));
+    ASSERT_TRUE(keys_free(u(), "28"));
+    // Opens the Chart tab's list and looks for the switches' sub-menu.
+    const auto offered = [&]() -> ::testing::AssertionResult {
+        ::testing::AssertionResult opened = open_main_menu(u());
+        if (!opened) return opened;
+        std::string menu;
+        ::testing::AssertionResult tab = support::press_until(
+            u(), "menu", "RIGHT", "M_MENU",
+            [](const std::string& d) { return d.find("tab Chart\n") != std::string::npos; }, 12,
+            menu);
+        if (!tab) return tab;
+        ::testing::AssertionResult list = support::press_until(
+            u(), "menu", "DOWN", "M_MENU",
+            [](const std::string& d) { return d.find("focus list\n") != std::string::npos; }, 3,
+            menu);
+        if (!list) return list;
+        const ::testing::AssertionResult found = menu_step_to(u(), "DOWN", "Custom Chart Layers");
+        // Closed again, as a person leaves it.
+        support::press_until(
+            u(), "menu", "EXIT", "M_MENU",
+            [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu);
+        return found;
+    };
+    set("SCDL", "4");
+    EXPECT_TRUE(offered()) << u().dump("menu");
+    set("SCDL", "3");
+    EXPECT_FALSE(offered()) << u().dump("menu");
 }
 
 // A lake card in the top slot (lakecard's lakes around the fix) beside a

@@ -44,11 +44,13 @@
 //                              "photo_pixels" (256) pixels a side
 //   "raw": {"PATH": "text"}    files as given, PATH relative to the card
 //
-// A map's resolution is chosen so that the reader derives the given
-// min_field (metres per absolute pixel at the map's finest level) from its
-// extent: the height in absolute pixels is the power of two nearest to the
-// ground height over min_field, and the map's x resolution stretches its
-// card height to the exact ground distance that gives. The reader's
+// A map's absolute pixels are square in map metres, as the plotter draws
+// them (one pixel per so many metres both ways, the view's scale taken
+// from the height): the height in absolute pixels is the power of two
+// nearest to the ground height over min_field, and the width follows from
+// the map's extent. The reader derives its own min field from that (from a
+// northing span as long as the map is wide), near but not equal to
+// min_field, which picks only the power of two. The reader's
 // over-zoom limit is 14, so max_ovz may only say 14.
 #include "chartcard.h"
 #include "portcard.h"
@@ -132,15 +134,11 @@ std::string map_json(const chartcard::JSON& m, int code) {
     int k = static_cast<int>(std::lround(std::log2(ground(south, north) / minField)));
     if (k < 5 || k > 20) throw std::runtime_error("min_field does not suit the map's height");
     const double unitsY = std::ldexp(1.0, k) / 32.0;
-    // The northing whose ground distance from the south edge is
-    // min_field x 2^k, found by bisection.
-    const double want = minField * std::ldexp(1.0, k);
-    double lo = south, hi = south + 4 * (north - south);
-    for (int i = 0; i < 200; ++i) {
-        const double mid = (lo + hi) / 2;
-        (ground(south, mid) < want ? lo : hi) = mid;
-    }
-    const double unitsX = std::round(unitsY * (lo - south) / (north - south));
+    // Square pixels: the width in card units is to the height as the
+    // extent's width in map metres is to its height. Pixels of unequal
+    // sides would draw the map squeezed or stretched east-west against
+    // the view's scale, which comes from the height.
+    const double unitsX = std::round(unitsY * (east - west) / (north - south));
     std::string layers;
     const auto layer = [&](const std::string& text) {
         layers += (layers.empty() ? "" : ",") + text;
