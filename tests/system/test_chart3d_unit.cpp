@@ -224,11 +224,21 @@ TEST_F(Chart3DOff, TheChartBesideTheBirdsEyeViewOutlinesWhatItSees) {
     ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200));
     ASSERT_TRUE(eventually([&] { return !u().setting("IBCR").empty(); }));
     const int right = std::stoi(u().setting("IBCR"));
-    set("SPVO", "1");
+    // The readouts left of column 200 show the sonar's changing depth: two
+    // pictures differ for the outline only right of them.
+    const auto differs = [](const std::vector<U16>& a, const std::vector<U16>& b) {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i] && i % 800 >= kReadoutsRight) return true;
+        return false;
+    };
     std::vector<U16> with, without;
-    ASSERT_TRUE(steady_screen(u(), with, [] {}));
     set("SPVO", "0");
-    ASSERT_TRUE(eventually([&] { return steady_screen(u(), without, [] {}) && without != with; }));
+    ASSERT_TRUE(steady_screen(u(), without, [] {}));
+    set("SPVO", "1");
+    // The outline comes with the next drawing, which a loaded machine can
+    // keep waiting.
+    ASSERT_TRUE(
+        eventually([&] { return steady_screen(u(), with, [] {}) && differs(with, without); }));
     size_t changed = 0, outside = 0;
     U16 colour = 0;
     bool oneColour = true;
