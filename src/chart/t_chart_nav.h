@@ -109,6 +109,11 @@ typedef struct tag_NAV_VIEW_INFO {
     F32 fPixelsPerMM; // radar panes
 } NAV_VIEW_INFO;
 
+// The raster context of a pane record on the whole frame, clipped to the
+// pane `w` (nWindowHeight rows from its bottom): the overlays draw their
+// lines, patterns and bitmaps through it.
+void T_NAV_vInitPaneContext(NAV_VIEW_INFO* pNVI, const BITMAP* pBitmap, const WINDOW_LOCATION& w);
+
 // The navigation overlay and the AIS targets over the radar picture.
 void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
 void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI);

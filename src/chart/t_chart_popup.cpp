@@ -68,7 +68,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
     // The window's own rectangle, centred in it: no readout column.
     nvi.nWindowWidth = w.s32ClipRight + 1 - w.s32ClipLeft;
     nvi.nWindowHeight = w.s32ClipTop + 1 - w.s32ClipBottom;
-    init_context(&nvi, pBitmap, w);
+    T_NAV_vInitPaneContext(&nvi, pBitmap, w);
     if (nvi.nWindowWidth != m.windowWidth) {
         m.windowWidth = nvi.nWindowWidth;
         pState->eSavedBitmapState = SBS_NONE;

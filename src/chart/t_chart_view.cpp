@@ -109,17 +109,6 @@ BITMAP pane_bitmap(const BITMAP* pBitmap, const WINDOW_LOCATION& w) {
     return pane;
 }
 
-void init_context(NAV_VIEW_INFO* nvi, const BITMAP* pBitmap, const WINDOW_LOCATION& w) {
-    gr_InitGC(&nvi->GrContext, pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen,
-              pBitmap->pBuffer);
-    gr_SetPatternStatus(&nvi->GrContext, FALSE);
-    gr_SetBitmapZoom(&nvi->GrContext, 1, 1);
-    gr_SetBitmapDirection(&nvi->GrContext, 0);
-    gr_SetTranspAttr(&nvi->GrContext, 0, 15);
-    gr_SetClipArea(&nvi->GrContext, w.s32ClipLeft, w.s32ClipBottom,
-                   w.s32ClipRight + 1 - w.s32ClipLeft, nvi->nWindowHeight);
-}
-
 void wake_chart_task() {
     if (!s_bChartTaskSleeping) return;
     s_bChartTaskSleeping = false;
@@ -521,7 +510,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
     // 8: the raster context on the frame, clipped to the pane.
     nvi.nWindowWidth = w.s32ClipRight + 1 - w.s32ClipLeft;
     nvi.nWindowHeight = pBitmap->pixels_high_full_screen;
-    init_context(&nvi, pBitmap, w);
+    T_NAV_vInitPaneContext(&nvi, pBitmap, w);
     if (nvi.nWindowWidth != s_nWindowWidth) {
         s_nWindowWidth = nvi.nWindowWidth;
         pState->eSavedBitmapState = SBS_NONE;
@@ -670,4 +659,15 @@ void T_CHART_vDrawChartOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psW
     G_BOX_vDrawFilled(pBitmap, table(35), &outer, 5, 480);
     const POINT inner{left - 3, static_cast<S32>(u32Height)};
     G_BOX_vDrawFilled(pBitmap, table(32), &inner, 3, 480);
+}
+
+void T_NAV_vInitPaneContext(NAV_VIEW_INFO* pNVI, const BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+    gr_InitGC(&pNVI->GrContext, pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen,
+              pBitmap->pBuffer);
+    gr_SetPatternStatus(&pNVI->GrContext, FALSE);
+    gr_SetBitmapZoom(&pNVI->GrContext, 1, 1);
+    gr_SetBitmapDirection(&pNVI->GrContext, 0);
+    gr_SetTranspAttr(&pNVI->GrContext, 0, 15);
+    gr_SetClipArea(&pNVI->GrContext, w.s32ClipLeft, w.s32ClipBottom,
+                   w.s32ClipRight + 1 - w.s32ClipLeft, pNVI->nWindowHeight);
 }

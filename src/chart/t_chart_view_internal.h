@@ -35,9 +35,6 @@ bool frame_too_large(const BITMAP* pBitmap);
 void fill_pane(BITMAP* pBitmap, const WINDOW_LOCATION& w);
 // A copy of the bitmap clipped to the pane's rectangle.
 BITMAP pane_bitmap(const BITMAP* pBitmap, const WINDOW_LOCATION& w);
-// The raster context of a pane record on the whole frame, clipped to the
-// pane.
-void init_context(NAV_VIEW_INFO* nvi, const BITMAP* pBitmap, const WINDOW_LOCATION& w);
 // The chart task's libraries taken for the view task, and given back.
 void pause_chart_task();
 void wake_chart_task();

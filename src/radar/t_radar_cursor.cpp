@@ -31,7 +31,6 @@ WINDOW_LOCATION CursorWindow = {};
 
 namespace {
 
-constexpr U32 RADAR_NORTHUP = 2;
 constexpr U32 kCursorKeys = KEY_MASK_EXIT | KEY_MASK_INFO;
 constexpr U16 kNoWaypoint = 0xFFFF;
 constexpr S32 kSnapPixels = 10;

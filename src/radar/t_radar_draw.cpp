@@ -65,6 +65,11 @@ bool setup_nvi(BITMAP* pBitmap, const WINDOW_LOCATION& w) {
     s_NVI.pBitmap = pBitmap;
     s_NVI.nWindowWidth = w.s32ClipRight - w.s32ClipLeft + 1;
     s_NVI.nWindowHeight = w.s32ClipTop - w.s32ClipBottom + 1;
+    // The overlay draws its lines through the raster context and places
+    // every item through the rotation: without them its routes and tracks
+    // reached no buffer and every item sat on the boat.
+    T_NAV_vInitPaneContext(&s_NVI, pBitmap, w);
+    gr_ResetRotationContext(&s_NVI.RotContext);
     s_NVI.CenterOffset = s_centre;
     s_NVI.fPixelsPerMM = s_fPixelsPerMM;
     S32 lat = 0, lon = 0;
@@ -83,6 +88,8 @@ bool setup_nvi(BITMAP* pBitmap, const WINDOW_LOCATION& w) {
     if (H_DATABASE_bFetchFloat(FCID("IHDC"), &compass, &vHdc, nullptr)) heading = compass;
     s_NVI.ptCenterMM = {lon, lat};
     s_NVI.fHeading = heading;
+    // Head up the picture turns with the boat, as the cursor does.
+    if (s_eRadarOrientation != RADAR_NORTHUP) gr_SetRotationAngle(&s_NVI.RotContext, heading);
     return true;
 }
 

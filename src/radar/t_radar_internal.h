@@ -23,6 +23,8 @@ extern F32 s_fRadarRangeInterval;
 extern F32 s_fPixelsPerMM;
 extern U32 s_eRadarColorPalette;
 extern U32 s_eRadarOrientation;
+// The orientation in which north is up and the picture does not turn.
+constexpr U32 RADAR_NORTHUP = 2;
 extern BOOLEAN s_bRangeRingOverlayOn;
 extern BOOLEAN s_bBearingScaleOn;
 extern BOOLEAN s_bAisOverlayOn;

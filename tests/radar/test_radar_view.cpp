@@ -7,6 +7,9 @@
 #include "core/lsvc.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/raster/gp_gl.h"
+#include "nav/t_nav_internal.h"
+#include "nav/u_nav_track.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -492,6 +495,58 @@ TEST_F(RadarCursor, StepsTurnsAndStaysInside) {
 // The navigation task re-places the cursor on its tick while the radar view
 // task ends it (EXIT, another view): a re-placement under way when the
 // cursor ends must not bring it back at the boat.
+// With the navigation overlay on, the current track is drawn into the radar
+// pane where it lies: a track from the boat 800 m east is a line from the
+// centre 100 px (8 m a pixel) to the right north up, and straight up head up
+// at heading 90; nothing else of the picture changes.
+TEST_F(RadarCursor, TheNavigationOverlayDrawsTheTrackWhereItLies) {
+    s_bNavigationOverlayOn = TRUE;
+    set_u32("SCTV", 1);
+    set_u32("SNCP", 2); // a thin solid line
+    set_u32("SNCC", 1);
+    const TRACK_V3 saved = navengine::s_CurrentTrack;
+    const auto draw = [](Frame& f, bool track) {
+        U_NAV_vClearTrack(&navengine::s_CurrentTrack.sHeader);
+        for (S32 east = 0; track && east <= 800; east += 200)
+            U_NAV_vAddTrackPoint(&navengine::s_CurrentTrack, 2000000 + east, 1000000, 0, FALSE);
+        // The raster palette the platform sets up at start, the track's
+        // colour 1 in red.
+        const U16* palette = gl_pucPalette;
+        gCOLOR_pcolColorTable[149] = 0xF800;
+        gr_SetColorPalette(&gCOLOR_pcolColorTable[148]);
+        WINDOW_SPECIFICATION spec{
+            RADAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW, SPLIT_FULL_WINDOW, {0, 479, 799, 0}, FALSE, 0};
+        T_RADAR_vDrawView(f.b, &spec);
+        gl_pucPalette = palette;
+    };
+    struct Case {
+        const char* what;
+        U32 orientation;
+        S32 dx, dy; // the track's far end from the centre, pixels
+    } const cases[] = {{"north up", 2, 100, 0}, {"head up, heading 90", 1, 0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_eRadarOrientation = c.orientation;
+        Frame with, without;
+        draw(with, true);
+        draw(without, false);
+        int along = 0, elsewhere = 0;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x) {
+                if (with.at(x, y) == without.at(x, y)) continue;
+                // Within 2 px of the segment from the centre (480, 240).
+                const S32 rx = x - 480, ry = y - 240;
+                const bool near = c.dx != 0 ? std::abs(ry) <= 2 && rx >= -2 && rx <= c.dx + 2
+                                            : std::abs(rx) <= 2 && ry >= -2 && ry <= c.dy + 2;
+                ++(near ? along : elsewhere);
+            }
+        EXPECT_GT(along, 80);
+        EXPECT_EQ(elsewhere, 0);
+    }
+    navengine::s_CurrentTrack = saved;
+    s_bNavigationOverlayOn = FALSE;
+}
+
 TEST_F(RadarCursor, AReplacementNeverBringsBackAnEndedCursor) {
     std::atomic<bool> stop{false};
     std::atomic<int> rounds{0};
