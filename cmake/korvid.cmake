@@ -39,12 +39,18 @@ endfunction()
 # alone (scripts/test gives -O1: the test programs' own sources then compile
 # in half the time, while the code under test keeps the build's flags).
 set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
+# FILTER, when given, is the gtest filter of the tests CTest lists (the rest
+# can be listed by a second discovery with other properties).
 function(korvid_test name)
-  cmake_parse_arguments(KT "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(KT "" "FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
   target_compile_options(${name} PRIVATE ${KORVID_WARNINGS} ${KORVID_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} korvid_test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${KT_PROPERTIES})
+  if(KT_FILTER)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${KT_FILTER}" PROPERTIES ${KT_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${KT_PROPERTIES})
+  endif()
 endfunction()
 
 # korvid_tool(NAME SOURCES... LIBS libs...): a command-line tool of tools/.
