@@ -2,6 +2,7 @@
 // journal appends restarts every time with everything it had saved; a flash
 // store of more waypoints than the group tree can link keeps them all.
 #include "support/command.h"
+#include "support/need.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {
 // slots left to link, as the seeding tool writes it: the first start builds
 // the tree, the next two collect, and every waypoint is still there.
 TEST(SystemNavstore, AFlatStoreTooFullForTheTreeKeepsEveryWaypointAcrossStarts) {
-    if (!support::have_program("python3")) GTEST_SKIP() << "python3 is not installed";
+    KORVID_NEED(support::have_program("python3"), "python3 is needed for navseed");
     char tmpl[] = "/tmp/korvid-sysnav-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string root = tmpl;
