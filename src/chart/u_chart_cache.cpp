@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace {
@@ -58,7 +60,19 @@ typedef struct {
 } LOADED_BLOCK;
 
 FILE_CONTROL s_sFileControl[U_CHART_CACHE_MAX_FILES];
-CACHE_BLOCK s_sBlocks[NUM_BLOCKS];
+// The blocks are mapped rather than static: they hold card bytes and links
+// among themselves only, and a leak check (the sanitizer build) reads every
+// static byte at each program's end, 64 MiB of it here in every program
+// that links the cache. Pages are still given only as blocks are first used.
+CACHE_BLOCK* const s_sBlocks = [] {
+    void* p = mmap(nullptr, sizeof(CACHE_BLOCK) * NUM_BLOCKS, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        log_me("U_CHART_CACHE: no memory for the block cache");
+        abort();
+    }
+    return static_cast<CACHE_BLOCK*>(p);
+}();
 // The free pool is a stack whose top is s_psBlockPool, above the blocks
 // s_sBlocks[0 .. s_u32Untouched - 1] that were never used: the order the
 // whole array pushed at start (last element on top) gives, without writing

@@ -164,7 +164,8 @@ TEST(BoardUnit, PowerKeyOpensTheMenuOnTheScreen) {
     NEED_TASK(u, "VIEWTASK");
     std::vector<U16> before, after;
     ASSERT_TRUE(eventually([&] { return u.screenshot(before); }));
-    u.keys("POWER");
+    // Through scripts/keys, which the README gives people to press keys.
+    u.keys_by_script("POWER");
     // The menu's frame sits 6 rows below the top of the screen, centred
     // 80 pixels right of the middle.
     ASSERT_TRUE(eventually([&] {

@@ -108,7 +108,7 @@ TEST(RemoteUnit, DongleButtonsMenusAndLoss) {
     ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Options")) << u.dump("menu");
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Sync New Remote")) << u.dump("menu");
-    u.keys("RIGHT");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW126,04*") >= 2; }, 10000))
         << d.log();
     EXPECT_EQ(count(d.log(), "withheld $PZRW126,04*"), 1) << d.log();
@@ -296,7 +296,7 @@ TEST(RemoteUnit, MenuHeldAndPairingMessage) {
     ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Options")) << u.dump("menu");
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Sync New Remote")) << u.dump("menu");
-    u.keys("RIGHT");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW126,04*") >= 1; })) << d.log();
     ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
     std::vector<U16> message;

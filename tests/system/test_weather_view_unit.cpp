@@ -307,8 +307,8 @@ TEST(WeatherViewUnit, AStormOverTheBoatRaisesTheBannerAndInfoShowsTheCursorsCell
     if (auto r = support::menu_step_to(u, "DOWN", "XM Weather"); !r) return r;
     if (auto r = support::menu_keys(u, "RIGHT"); !r) return r;
     if (auto r = support::menu_step_to(u, "DOWN", item); !r) return r;
-    u.keys("RIGHT");
-    return ::testing::AssertionSuccess();
+    // Past the menu's quiet time after the move.
+    return support::menu_keys(u, "RIGHT");
 }
 
 // The diagnostics screen's two pages, its clear-memory question answered

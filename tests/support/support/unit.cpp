@@ -3,6 +3,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/keypad.h"
 #include "support/pty.h"
 
 #include "core/lsvc.h"
@@ -204,6 +205,11 @@ int Unit::far_end(const char* port) const {
 }
 
 void Unit::keys(const std::string& names) const {
+    const std::string failed = press_keys(root_, names, &pace_);
+    ASSERT_EQ(failed, "") << names;
+}
+
+void Unit::keys_by_script(const std::string& names) const {
     const std::string cmd =
         "KORVID_ROOT=" + shell_quote(root_) + " " + KORVID_KEYS_SCRIPT + " " + names;
     ASSERT_EQ(run_command(cmd), 0) << cmd;

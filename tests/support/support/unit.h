@@ -4,6 +4,7 @@
 // the serial lines, card folders) and watched through its log.
 #pragma once
 
+#include "support/keypad.h"
 #include "support/wait.h"
 
 #include "core/types.h"
@@ -80,11 +81,15 @@ class Unit {
     bool screenshot(std::vector<U16>& px, bool overlayOnly = false);
     // The far end of serial port `port` ("ttyS0" ...), see support/pty.h.
     int far_end(const char* port) const;
-    // Presses keys with scripts/keys ("POWER", "MARK:hold=2500" ...).
+    // Presses keys as scripts/keys does ("POWER", "MARK:hold=2500" ...),
+    // from this process (support/keypad.h).
     void keys(const std::string& names) const;
+    // The same through scripts/keys itself, so the script stays tested.
+    void keys_by_script(const std::string& names) const;
 
   private:
     std::string root_, log_;
+    mutable KeyPace pace_;
     bool simulator_ = false;
     pid_t pid_ = -1;
     int status_ = 0;
