@@ -419,7 +419,8 @@ TEST_F(Pane, EachTrackStyleLeavesItsOwnMarks) {
 
 // A go-to of four legs along the centre row, the boat on its way to each
 // point in turn: the legs already run (from the origin on), the active leg
-// and the legs still ahead, each in its own colour.
+// and the legs still ahead, each in its own colour; then a route joined at
+// a chosen point.
 TEST_F(Pane, ATravelledRouteShowsItsPassedActiveAndRemainingLegs) {
     using namespace navengine;
     put_u32("CCNC", 0);
@@ -445,6 +446,20 @@ TEST_F(Pane, ATravelledRouteShowsItsPassedActiveAndRemainingLegs) {
                 << "target " << target << " leg " << leg;
         }
     }
+    // Joined at its third point: the boat runs straight from the origin,
+    // 100 rows above the route, to it; the route's legs up to it are grey.
+    s_ptRoutePoint[0] = POINT{-300 * 32, 100 * 32};
+    s_bStartedRouteInMiddle = TRUE;
+    put_u32("INIP", 3);
+    s_nRoutePointTarget = 3;
+    G_BMP_vSet(bitmap_, 0xFFFF);
+    T_NAV_vRenderRoute(&s_CurrentRoute, &nvi_, FALSE);
+    const U16 joined[] = {0xFFFF, passed, passed, ahead};
+    for (S32 leg = 0; leg < 4; ++leg)
+        EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(bitmap_, 175 + 150 * leg, 239), joined[leg])
+            << "joined, leg " << leg;
+    EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(bitmap_, 325, 189), active);
+    s_bStartedRouteInMiddle = FALSE;
     s_nRoutePointUsed = 0;
     s_nRoutePointTarget = 1;
     s_CurrentRoute = ROUTE{};
