@@ -460,6 +460,7 @@ TEST_F(Pane, ATravelledRouteShowsItsPassedActiveAndRemainingLegs) {
             << "joined, leg " << leg;
     EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(bitmap_, 325, 189), active);
     s_bStartedRouteInMiddle = FALSE;
+    put_u32("INIP", 0);
     s_nRoutePointUsed = 0;
     s_nRoutePointTarget = 1;
     s_CurrentRoute = ROUTE{};
