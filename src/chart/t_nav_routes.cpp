@@ -119,8 +119,20 @@ void T_NAV_vRenderRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
         for (S32 i = 0; i < used; ++i)
             pts[i] = rel(s_ptRoutePoint[i], pNVI);
         const S32 target = std::clamp<S32>(s_nRoutePointTarget, 0, used);
+        // The part already run is entries 0 to target - 1: from the origin
+        // to the point the active leg starts at. Starting a point later
+        // would leave the first passed leg out and lay the last one under
+        // the active leg, so that no passed leg showed at all. A travel
+        // that joined the route at a chosen point runs its first leg
+        // straight from the origin: until it arrives, the route's legs up
+        // to that point (entries 1 to target) are the ones greyed.
         pen(pNVI, 7, BRUSH, 2);
-        if (target > 0) T_NAV_vRenderPolyLineMM(&pts[1], std::min(target, used - 1), pNVI, bRadar);
+        if (s_bStartedRouteInMiddle) {
+            if (target > 0)
+                T_NAV_vRenderPolyLineMM(&pts[1], std::min(target, used - 1), pNVI, bRadar);
+        } else if (target > 1) {
+            T_NAV_vRenderPolyLineMM(pts, target, pNVI, bRadar);
+        }
         if (autopilot)
             pNVI->GrContext.colour = COLOR_vGetQuillonColorDef(19);
         else

@@ -16,6 +16,7 @@
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_internal.h"
 #include "nav/u_nav_track.h"
 #include "lang/system.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
@@ -414,6 +415,55 @@ TEST_F(Pane, EachTrackStyleLeavesItsOwnMarks) {
             EXPECT_NEAR(inked, 200, 20);
         }
     }
+}
+
+// A go-to of four legs along the centre row, the boat on its way to each
+// point in turn: the legs already run (from the origin on), the active leg
+// and the legs still ahead, each in its own colour; then a route joined at
+// a chosen point.
+TEST_F(Pane, ATravelledRouteShowsItsPassedActiveAndRemainingLegs) {
+    using namespace navengine;
+    put_u32("CCNC", 0);
+    put_u32("IPNE", 0);
+    s_CurrentRoute = ROUTE{};
+    s_CurrentRoute.u32Word = 5;
+    s_pCurrentRoute = nullptr;
+    s_bStartedRouteInMiddle = FALSE;
+    // 32 map metres to the pixel at scale 17: columns 100, 250, 400, 550, 700.
+    for (S32 k = 0; k < 5; ++k)
+        s_ptRoutePoint[k] = POINT{(150 * k - 300) * 32, 0};
+    s_nRoutePointUsed = 5;
+    const U16 passed = gCOLOR_pcolColorTable[148 + 7], active = gCOLOR_pcolColorTable[148 + 10],
+              ahead = gCOLOR_pcolColorTable[148 + 21];
+    ASSERT_TRUE(passed != active && active != ahead && passed != ahead);
+    for (S32 target = 1; target <= 4; ++target) {
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        s_nRoutePointTarget = target;
+        T_NAV_vRenderRoute(&s_CurrentRoute, &nvi_, FALSE);
+        for (S32 leg = 0; leg < 4; ++leg) {
+            const U16 want = leg < target - 1 ? passed : leg == target - 1 ? active : ahead;
+            EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(bitmap_, 175 + 150 * leg, 239), want)
+                << "target " << target << " leg " << leg;
+        }
+    }
+    // Joined at its third point: the boat runs straight from the origin,
+    // 100 rows above the route, to it; the route's legs up to it are grey.
+    s_ptRoutePoint[0] = POINT{-300 * 32, 100 * 32};
+    s_bStartedRouteInMiddle = TRUE;
+    put_u32("INIP", 3);
+    s_nRoutePointTarget = 3;
+    G_BMP_vSet(bitmap_, 0xFFFF);
+    T_NAV_vRenderRoute(&s_CurrentRoute, &nvi_, FALSE);
+    const U16 joined[] = {0xFFFF, passed, passed, ahead};
+    for (S32 leg = 0; leg < 4; ++leg)
+        EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(bitmap_, 175 + 150 * leg, 239), joined[leg])
+            << "joined, leg " << leg;
+    EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(bitmap_, 325, 189), active);
+    s_bStartedRouteInMiddle = FALSE;
+    put_u32("INIP", 0);
+    s_nRoutePointUsed = 0;
+    s_nRoutePointTarget = 1;
+    s_CurrentRoute = ROUTE{};
 }
 
 TEST_F(Pane, CastingRingsNeedARowOfTheScaleBar) {

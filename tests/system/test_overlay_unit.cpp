@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -199,22 +200,47 @@ class OverlayUnit : public ::testing::Test {
         if (!ok) return ::testing::AssertionFailure() << out;
         return ::testing::AssertionSuccess();
     }
-    // The ships on the AIS port until the pool holds every one with its
-    // name: the first write can meet a port not yet open, and a ship
-    // missing from the picture is a different one.
+    // The ships on the AIS port until the pool holds every one: the first
+    // write can meet a port not yet open, and a ship missing from the
+    // picture is a different one. A copy is written again only after the
+    // unit has had a while to read the last one; and since a copy the unit
+    // reads late would refresh a ship after the test has changed it (its
+    // last report moved back), the feed ends with a target far out of
+    // sight: once the pool holds it, every copy before it has been read.
     bool feed_ships() {
         const int ais = u().far_end("ttySC0");
         const std::string sentences = ship_sentences();
-        if (ais < 0 || sentences.empty()) return false;
-        return eventually([&] {
-            if (write(ais, sentences.data(), sentences.size()) < 0) return false;
+        const std::string marker = aisgen(
+            "p, f = g.armour(g.msg123({'mmsi': 211000999, 'lat': int(round(44.5 * 600000)),\n"
+            "    'lon': int(round(10.33 * 600000)), 'cog': 0, 'sog': 0, 'heading': 511}))\n"
+            "print(''.join(g.sentences(p, f)), end='')\n");
+        if (ais < 0 || sentences.empty() || marker.empty()) return false;
+        // Each ship with its position as well as its name: the unit can
+        // miss the first sentences sent to a port that has been silent, and
+        // the first ship's position report leads them, so that the pool can
+        // hold that ship by its name alone, which draws nothing.
+        const auto all_in = [&] {
             const std::string dump = u().dump("ais");
-            for (const Ship& s : kShips)
-                if (dump.find(std::to_string(s.mmsi)) == std::string::npos ||
-                    dump.find("name SHIP" + std::to_string(s.type)) == std::string::npos)
+            for (const Ship& s : kShips) {
+                const std::string head = "mmsi " + std::to_string(s.mmsi) + " ";
+                const size_t at = dump.find(head);
+                if (at == std::string::npos) return false;
+                const std::string line = dump.substr(at, dump.find('\n', at) - at);
+                if (line.rfind(head + "lat -", 0) == 0 ||
+                    line.find(" name SHIP" + std::to_string(s.type)) == std::string::npos)
                     return false;
+            }
             return true;
-        });
+        };
+        const auto marked = [&] {
+            return u().dump("ais").find("mmsi 211000999 ") != std::string::npos;
+        };
+        const auto send = [&](const std::string& what, const std::function<bool()>& done) {
+            return eventually([&] {
+                return write(ais, what.data(), what.size()) >= 0 && eventually(done, 3000, 100);
+            });
+        };
+        return send(sentences, all_in) && send(marker, marked);
     }
     // The symbols of COLOUR (their fill's centre DX, DY from the point) at
     // the places that show in the bird's-eye view, where the perspective
