@@ -65,6 +65,10 @@ std::atomic<T_CHART_HIGHWAY_FP> s_pfnOverlay{nullptr};
 // The record of the last full drawing and the centre column of the last call.
 NAV_VIEW_INFO s_HighwayNVI;
 S32 s_nCenterOffsetX = -1;
+// An expedited redraw leaves the chart out to answer a key at once; the
+// frame it saves must not stand in for the whole picture afterwards, or a
+// view just entered would show no land until the boat moved.
+bool s_bHighwaySavedWhole = false;
 MAPCONTEXT2 s_HighwayMapContext;
 
 COLOR table(U32 entry) {
@@ -113,11 +117,12 @@ void fill_pane(BITMAP* pBitmap, const WINDOW_LOCATION& w, COLOR colour) {
 }
 
 // Land, grid and coast lines from the map of the centre, or the grid
-// alone when no chart serves the view.
-void draw_ground(NAV_VIEW_INFO* nvi, S32 scale, bool expedited) {
+// alone when no chart serves the view. False when the chart was left out
+// only because the redraw was an expedited one.
+bool draw_ground(NAV_VIEW_INFO* nvi, S32 scale, bool expedited) {
     if (!s_bChartsAvailable || scale < 8) {
         T_CHART_vRenderPerspectiveLatLonLines(nvi);
-        return;
+        return true;
     }
     MAPCONTEXT2* map = &s_HighwayMapContext;
     T_CHART_vInitializeMapContext(map, kMapWidth, kMapHeight);
@@ -130,7 +135,7 @@ void draw_ground(NAV_VIEW_INFO* nvi, S32 scale, bool expedited) {
     const MAPHEADER2& h = map->sMapHeader;
     if (chosen != GP_OK || h.slResolutionX == 0 || h.slResolutionY == 0) {
         T_CHART_vRenderPerspectiveLatLonLines(nvi);
-        return;
+        return !expedited;
     }
     T_CHART_eRenderPerspectiveLand(map, nvi);
     T_CHART_vRenderPerspectiveLatLonLines(nvi);
@@ -138,6 +143,7 @@ void draw_ground(NAV_VIEW_INFO* nvi, S32 scale, bool expedited) {
     BOOLEAN valid = FALSE;
     if (H_DATABASE_bFetchU32(FCID("SCSN"), &navaids, &valid, nullptr) && navaids != 0)
         T_CHART_eRenderPerspectiveLandLineAndNavaids(map, nvi, TRUE, TRUE);
+    return true;
 }
 
 } // namespace
@@ -396,8 +402,8 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
     T_CHART_vNoteView(view);
     BITMAP savedHeader;
     BITMAP* saved = T_CHART_pSavedFrame(&savedHeader);
-    if (oldCentre == nvi.CenterOffset.x && !s_stateMain.bInvalidateSavedBitmap &&
-        s_HighwayNVI.nChartScale == nvi.nChartScale &&
+    if (s_bHighwaySavedWhole && oldCentre == nvi.CenterOffset.x &&
+        !s_stateMain.bInvalidateSavedBitmap && s_HighwayNVI.nChartScale == nvi.nChartScale &&
         s_HighwayNVI.ptCenterMM.x == nvi.ptCenterMM.x &&
         s_HighwayNVI.ptCenterMM.y == nvi.ptCenterMM.y && s_HighwayNVI.fHeading == nvi.fHeading) {
         T_CHART_vCopyBitmap(pBitmap, saved, psWindowSpec);
@@ -407,7 +413,8 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
             s_stateMain.eSavedBitmapState = SBS_NONE;
         // 7, 8: water, ground, sky.
         fill_pane(pBitmap, w, table(96));
-        draw_ground(&nvi, nvi.nChartScale, psWindowSpec->bExpedited != FALSE);
+        s_bHighwaySavedWhole =
+            draw_ground(&nvi, nvi.nChartScale, psWindowSpec->bExpedited != FALSE);
         T_CHART_vDrawHighwaySky(&nvi, w.s32ClipLeft, w.s32ClipRight);
         // 9: keep everything but the posts and the overlay.
         T_CHART_vCopyBitmap(saved, pBitmap, psWindowSpec);

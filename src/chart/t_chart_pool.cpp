@@ -33,10 +33,16 @@ CHART_IMAGE* s_pOldest;
 U8* s_pbMallocPosition = s_aChartBitmapBuffer + CHART_PIXEL_STORE_BYTES;
 std::atomic<bool> s_bPixelStoreLent;
 
-S32 s_nBorderPixelsLeft;
-S32 s_nBorderPixelsRight;
-S32 s_nBorderPixelsBottom;
-S32 s_nBorderPixelsTop;
+// The margins of the last chart pane drawn. Until one is drawn they are
+// the full-screen pane's (centre 480, 240 of 800 x 480, the 160 readout
+// columns not counted): with no margins at all, the map chooser would take
+// any map holding the centre as covering the view, and a bird's-eye view
+// entered first would draw a small detail map that shows none of the land
+// around it.
+S32 s_nBorderPixelsLeft = 320;
+S32 s_nBorderPixelsRight = 320;
+S32 s_nBorderPixelsBottom = 240;
+S32 s_nBorderPixelsTop = 240;
 
 // Every usable image unused, the LRU list empty. Under RES_CHART_IMAGES.
 void link_all_unused() {

@@ -9,6 +9,7 @@ korvid_test(test_chart3d_unit
 )
 target_compile_definitions(test_chart3d_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
   BAY_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d.json"
+  HARBOUR_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json"
   BAY_PHOTO_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d_photo.json"
   BAY_BIGPHOTO_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d_bigphoto.json"
   GROUND_CHECK="${CMAKE_CURRENT_LIST_DIR}/ground_colours.py"

@@ -33,6 +33,8 @@ class Chart3D : public ::testing::Test {
     virtual const char* spec() const { return BAY_SPEC; }
     // The settings stored before the unit starts.
     virtual const char* seeds() const { return "SQCD=1"; }
+    // The boat's course over ground, in degrees.
+    virtual const char* course() const { return "30.0"; }
     void SetUp() override {
         unit_ = std::make_unique<Unit>([this](const std::string& root) {
             const std::string cmd =
@@ -48,7 +50,8 @@ class Chart3D : public ::testing::Test {
             while (!stop_) {
                 for (const std::string& body :
                      {std::string("GPGGA,000000,4330.000,N,01020.000,E,1,08,0.9,1.0,M,0.0,M,,"),
-                      std::string("GPRMC,000000,A,4330.000,N,01020.000,E,0.0,30.0,121226,,,A")}) {
+                      "GPRMC,000000,A,4330.000,N,01020.000,E,0.0," + std::string(course()) +
+                          ",121226,,,A"}) {
                     const std::string line = nmea_sentence(body);
                     if (write(fd_, line.data(), line.size()) < 0) break;
                 }
@@ -359,6 +362,42 @@ TEST_F(Chart3DBigPhoto, APhotoLinkWiderThanThePhotoMapIsRefused) {
     ASSERT_TRUE(eventually(
         [&] { return steady_screen(u(), px, [] {}) && u().setting("IBP3") == "1"; }, 60000, 500));
     EXPECT_LT(orange_share(px), 0.005);
+}
+
+// The harbour card without a dataset, on a unit whose first view after the
+// start is the bird's-eye view: no chart pane has been drawn before it. The
+// land 3 km east of the boat lies ahead at scale 16; the harbour entrance's
+// detail map holds the boat but none of that land, and the wider map that
+// holds it must be chosen. The fix holds still, so no later change of the
+// view redraws the first picture.
+class BirdsEyeFirst : public Chart3D {
+  protected:
+    const char* spec() const override { return HARBOUR_SPEC; }
+    const char* course() const override { return "90.0"; }
+};
+
+TEST_F(BirdsEyeFirst, TheFirstViewShowsTheHarboursLand) {
+    ASSERT_TRUE(eventually([&] {
+        return u().dump("charts").find("available 1") != std::string::npos &&
+               !u().setting("ILAT").empty();
+    })) << u().log();
+    set("SNBS", "16");
+    set("CVEW", "23");
+    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200));
+    // The land's fill on the white palette.
+    constexpr U16 kLand = 0xFFF5;
+    std::vector<U16> px;
+    size_t land = 0;
+    const bool shown = eventually(
+        [&] {
+            if (!u().screenshot(px)) return false;
+            land = 0;
+            for (size_t i = 0; i < px.size(); ++i)
+                land += i % 800 >= kReadoutsRight && px[i] == kLand;
+            return land > 3000;
+        },
+        60000, 500);
+    EXPECT_TRUE(shown) << land << " land pixels\n" << u().dump("charts");
 }
 
 } // namespace
