@@ -526,7 +526,9 @@ BOOLEAN T_NAV_GROUP_DATA_bDeleteGroup(U16 groupId) {
 
 // --- Links ----------------------------------------------------------------------------------
 
-BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 groupId, U16 itemId) {
+namespace {
+
+BOOLEAN add_link(U16 groupId, U16 itemId) {
     if (!NAV_IS_GROUP_ID(groupId)) {
         if (!NAV_IS_ROUTE_ID(groupId)) return FALSE;
         const WAYPOINT* w = nav_waypoint_of_id(itemId);
@@ -600,6 +602,25 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 groupId, U16 itemId) {
     }
     if (NAV_IS_GROUP_ID(itemId)) set_parent(itemId, groupId);
     return TRUE;
+}
+
+} // namespace
+
+BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 groupId, U16 itemId) {
+    NAV_GUARD();
+    if (add_link(groupId, itemId)) return TRUE;
+    // A waypoint just stored that the tree has no room to link would be
+    // collected as if the user had taken it out: it is kept outside every
+    // group instead, and a later start files it where room has been made.
+    if (NAV_IS_GROUP_ID(groupId) && NAV_IS_OWN_WAYPOINT_ID(itemId) && itemId < NAV_MAX_WAYPOINTS &&
+        is_user_waypoint(itemId) && T_NAV_GROUP_DATA_bIsValidGroupNavData(itemId) &&
+        !T_NAV_GROUP_DATA_bIsInAnyGroup(itemId) &&
+        !T_NAV_bHasSameContentLinkInTargetGroup(groupId, itemId)) {
+        set_unfiled(itemId, true);
+        log_me("waypoint %d kept outside every group: the group tree has no room for it",
+               static_cast<int>(itemId));
+    }
+    return FALSE;
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bAddLinks(U16 groupId, U16* pIds, S32 nCount) {

@@ -439,21 +439,27 @@ BOOLEAN T_NAV_bScanRoutes(S32* pState, ROUTE** ppRoute) {
 }
 
 BOOLEAN T_NAV_vRoomForWptOrGroup(BOOLEAN bLocked) {
-    const S32 sep = g_nav.s_nSeperateWaypointIndex;
     const bool on = !g_nav.s_bDisableShareLockSeperator;
     constexpr S32 R = 6;
-    S32 found;
-    if (!bLocked) {
-        const S32 limit = on ? sep - R : NAV_MAX_WAYPOINTS - 2;
-        for (found = 0; found <= limit && found <= NAV_MAX_WAYPOINTS - 2; ++found)
-            if (WP_KIND(nav_own(found)) == WP_KIND_FREE) break;
-    } else {
-        const S32 limit = on ? sep + R : 0;
-        for (found = NAV_MAX_WAYPOINTS - 2; found >= limit && found >= 0; --found)
-            if (WP_KIND(nav_own(found)) == WP_KIND_FREE) break;
-    }
-    if (!on) return TRUE;
-    return found != sep && found != sep - R && found != sep + R ? TRUE : FALSE;
+    auto room = [&] {
+        const S32 sep = g_nav.s_nSeperateWaypointIndex;
+        S32 found;
+        if (!bLocked) {
+            const S32 limit = on ? sep - R : NAV_MAX_WAYPOINTS - 2;
+            for (found = 0; found <= limit && found <= NAV_MAX_WAYPOINTS - 2; ++found)
+                if (WP_KIND(nav_own(found)) == WP_KIND_FREE) break;
+        } else {
+            const S32 limit = on ? sep + R : 0;
+            for (found = NAV_MAX_WAYPOINTS - 2; found >= limit && found >= 0; --found)
+                if (WP_KIND(nav_own(found)) == WP_KIND_FREE) break;
+        }
+        return !on || (found != sep && found != sep - R && found != sep + R);
+    };
+    if (room()) return TRUE;
+    // The add would repack before it gives up: the answer is the one after
+    // that repack, or the user is told the store is full when it is not.
+    T_NAV_TWR_vStatisticWaypointStore(FALSE);
+    return room() ? TRUE : FALSE;
 }
 
 U32 T_NAV_u32BoatPosToWayptinFt(U16 id) {

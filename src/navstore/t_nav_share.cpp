@@ -91,7 +91,28 @@ void report(S32 line) {
 
 constexpr U16 kWaypointRingEmpty = NAV_NO_ID;
 
+// The gap between the sides after which both take a waypoint again: the
+// search's margin each side of the separator, the separator itself and a
+// slot on each side beyond the margins.
+constexpr S32 kWaypointRepackGap = 2 * (kWaypointMargin + 2);
+
+S32 highest_free_waypoint_slot() {
+    for (S32 i = kLastWaypointSlot; i >= 1; --i)
+        if (slot_free(i)) return i;
+    return -1;
+}
+
+S32 lowest_free_waypoint_slot() {
+    for (S32 i = 2; i <= kLastWaypointSlot; ++i)
+        if (slot_free(i)) return i;
+    return NAV_MAX_WAYPOINTS;
+}
+
 // One waypoint repacking pass; false when it had to give up at once.
+// The locked side moves up into free slots above it, else the shared side
+// down into free slots below it. A move that would land between the sides
+// narrows the gap it is meant to widen: a store with no such room is full,
+// and the pass ends quietly.
 bool repack_waypoints(const std::vector<S32>& locked, const U16 ring[kWaypointRing], int wpos,
                       U16 moved[NAV_MAX_WAYPOINTS]) {
     size_t li = 0;
@@ -101,13 +122,15 @@ bool repack_waypoints(const std::vector<S32>& locked, const U16 ring[kWaypointRi
         waypoint_bounds(&shareMax, &lockMin);
         g_nav.s_nMaxShareWaypointIndex = shareMax;
         g_nav.s_nMinLockWaypointIndex = lockMin;
-        if (!(shareMax + 9 >= lockMin && shareMax != -1)) return true;
+        if (shareMax == -1 || lockMin - shareMax >= kWaypointRepackGap) return true;
         if (li >= locked.size() || locked[li] < 0) return true;
-        const U16 n = T_NAV_u16MoveWaypoint(static_cast<U16>(locked[li]));
-        if (n != NAV_NO_ID) {
-            moved[locked[li]] = n;
-            ++li;
-            continue;
+        if (highest_free_waypoint_slot() > locked[li]) {
+            const U16 n = T_NAV_u16MoveWaypoint(static_cast<U16>(locked[li]));
+            if (n != NAV_NO_ID) {
+                moved[locked[li]] = n;
+                ++li;
+                continue;
+            }
         }
         rp = rp == 0 ? kWaypointRing - 1 : rp - 1;
         if (rp == wpos) {
@@ -118,6 +141,7 @@ bool repack_waypoints(const std::vector<S32>& locked, const U16 ring[kWaypointRi
             report(__LINE__);
             return true;
         }
+        if (lowest_free_waypoint_slot() > ring[rp]) return true;
         const U16 m = T_NAV_u16MoveWaypoint(ring[rp]);
         if (m == NAV_NO_ID) {
             report(__LINE__);
@@ -228,19 +252,14 @@ bool nav_slot_takes_waypoint(S32 slot) {
     return sep < 0 || slot < sep - kWaypointMargin - 1 || slot > sep + kWaypointMargin + 1;
 }
 
-U16 nav_find_waypoint_slot(BOOLEAN bNotShared, U8 kind) {
-    const S32 R = kind == WP_KIND_MOB ? 0 : kWaypointMargin;
+namespace {
+
+U16 search_waypoint_slot(BOOLEAN bNotShared, S32 R) {
     const bool on = partition_on();
-    if (on) {
-        if (g_nav.s_nSeperateWaypointIndex - R == g_nav.s_nMaxShareWaypointIndex ||
-            g_nav.s_nSeperateWaypointIndex + R == g_nav.s_nMinLockWaypointIndex)
-            T_NAV_TWR_vStatisticWaypointStore(FALSE);
-        const S32 sep = g_nav.s_nSeperateWaypointIndex;
-        if (sep != 0 && g_nav.s_nMinLockWaypointIndex != 0 &&
-            (g_nav.s_nMaxShareWaypointIndex >= sep - R || sep + R >= g_nav.s_nMinLockWaypointIndex))
-            return NAV_NO_ID;
-    }
     const S32 sep = g_nav.s_nSeperateWaypointIndex;
+    if (on && sep != 0 && g_nav.s_nMinLockWaypointIndex != 0 &&
+        (g_nav.s_nMaxShareWaypointIndex >= sep - R || sep + R >= g_nav.s_nMinLockWaypointIndex))
+        return NAV_NO_ID;
     S32 found = NAV_MAX_WAYPOINTS;
     if (bNotShared) {
         const S32 low = on ? sep + R : 0;
@@ -263,6 +282,19 @@ U16 nav_find_waypoint_slot(BOOLEAN bNotShared, U8 kind) {
     if (on && (found == sep || found == sep - R || found == sep + R)) return NAV_NO_ID;
     if (!on && (found < 1 || found > kLastWaypointSlot || !slot_free(found))) return NAV_NO_ID;
     return static_cast<U16>(found);
+}
+
+} // namespace
+
+U16 nav_find_waypoint_slot(BOOLEAN bNotShared, U8 kind) {
+    const S32 R = kind == WP_KIND_MOB ? 0 : kWaypointMargin;
+    const U16 found = search_waypoint_slot(bNotShared, R);
+    if (found != NAV_NO_ID || !partition_on()) return found;
+    // A side at or inside its margin, wherever it stands: the sides may have
+    // met where free slots lie beyond them (locked waypoints low in a store
+    // rebuilt from a flat one). Repack, then look once more.
+    T_NAV_TWR_vStatisticWaypointStore(FALSE);
+    return search_waypoint_slot(bNotShared, R);
 }
 
 void nav_waypoint_placed(S32 slot, const WAYPOINT* p) {

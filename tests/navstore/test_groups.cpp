@@ -582,13 +582,11 @@ TEST_F(NavGroups, AStoreTooFullForTheTreeLosesNothingWhenRebuiltIntoGroups) {
 }
 
 // A flat store whose locked waypoints lie just above its shared ones: the
-// rebuild repacks them to a gap of 10 slots, then the root's header and
-// body fill two of them. A waypoint search keeps 6 slots each side of the
-// separator and repacks only when a side stands exactly at that margin, so
-// with the sides already inside it the store takes no waypoint again, with
-// nearly all its slots free. Disabled: the repack's gap, its trigger and
-// the full store's free count have to be settled together.
-TEST_F(NavGroups, DISABLED_AStoreRebuiltWithLockedWaypointsLowStillTakesWaypoints) {
+// rebuild has to move the locked ones out of the shared side's way, and a
+// waypoint search that finds a side at or inside its margin repacks before
+// it gives up, however it came there; the waypoint manager's room check
+// answers as the add would.
+TEST_F(NavGroups, AStoreRebuiltWithLockedWaypointsLowStillTakesWaypoints) {
     begin_flat_store();
     for (U16 i = 0; i < 25; ++i) {
         const std::string name = (i < 5 ? "S" : "L") + std::to_string(i);
@@ -600,16 +598,74 @@ TEST_F(NavGroups, DISABLED_AStoreRebuiltWithLockedWaypointsLowStillTakesWaypoint
     set_upgrading(false);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
     restart();
+    EXPECT_TRUE(T_NAV_vRoomForWptOrGroup(FALSE));
+    EXPECT_TRUE(T_NAV_vRoomForWptOrGroup(TRUE));
+    S32 shared = 0, locked = 0, free = 0;
+    T_NAV_vGetWaypointStatus(&shared, &locked, &free);
+    EXPECT_GT(free, 2900);
     // Enough of each kind that the sides meet again and again.
     for (int k = 0; k < 40; ++k)
-        for (bool locked : {false, true}) {
-            const std::string name = (locked ? "NL" : "NS") + std::to_string(k);
-            const U16 id = waypoint(name.c_str(), locked, 5000 + k);
+        for (bool lockedKind : {false, true}) {
+            const std::string name = (lockedKind ? "NL" : "NS") + std::to_string(k);
+            ASSERT_TRUE(T_NAV_vRoomForWptOrGroup(lockedKind)) << name;
+            const U16 id = waypoint(name.c_str(), lockedKind, 5000 + k);
             ASSERT_NE(id, 0xFFFF) << name;
-            EXPECT_EQ(WP_IS_LOCKED(T_NAV_pGetWaypoint(id)), locked);
+            EXPECT_EQ(WP_IS_LOCKED(T_NAV_pGetWaypoint(id)), lockedKind);
+            ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), id)) << name;
         }
     EXPECT_EQ(stored_waypoints().all.size(), 105u);
     EXPECT_EQ(view_tree().fault, "");
+    restart();
+    EXPECT_EQ(stored_waypoints().all.size(), 105u);
+}
+
+// A waypoint stored in the last free slot, to be linked as a mark is, when
+// the group it goes to needs a new body and no slot is left for one: it is
+// kept outside every group, not collected, and filed at the next start that
+// has room (the temporary waypoints that filled the table are gone then).
+// The table is filled with the separator switched off, as the manager does
+// for a moment, so that every slot is a waypoint's or a body's.
+TEST_F(NavGroups, AWaypointStoredWhereTheTreeHasNoRoomIsKept) {
+    // The root's locked body full, of links that take no waypoint slot.
+    const U16 point = waypoint("P", true);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), point));
+    for (int r = 0; r < 11; ++r) {
+        ROUTE rt = make_route({point}, "R", true, 800 + r);
+        const U16 ri = T_NAV_u16RouteAdd(&rt);
+        ASSERT_NE(ri, NAV_NO_ID);
+        ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), static_cast<U16>(0x8800 | ri)));
+    }
+    T_NAV_TWR_bDisableShareLockSeperator(TRUE);
+    T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+    for (int i = 0;; ++i) {
+        S32 shared = 0, locked = 0, free = 0;
+        T_NAV_vGetWaypointStatus(&shared, &locked, &free);
+        if (free <= 1) break;
+        ASSERT_NE(waypoint("T", false, i, WP_KIND_TEMPORARY), NAV_NO_ID);
+    }
+    T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+    const U16 last = waypoint("LAST", true);
+    ASSERT_NE(last, NAV_NO_ID);
+    T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(root(), last)) << "no slot for a body";
+    EXPECT_EQ(nav_read_file("/usr/korvid/wpts/" + std::to_string(last)).at(5), 0x83);
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+    EXPECT_TRUE(stored_waypoints().all.count("LAST"));
+    restart();
+    const StoredWaypoints now = stored_waypoints();
+    EXPECT_TRUE(now.all.count("LAST"));
+    EXPECT_TRUE(now.linked.count("LAST")) << "filed once the table had room";
+    EXPECT_EQ(view_tree().fault, "");
+
+    // Linking fails for reasons that are no want of room too: a waypoint
+    // already linked, or a twin of one the group holds, gets no mark.
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(root(), point));
+    WAYPOINT twin = *T_NAV_pGetWaypoint(point);
+    const U16 t = T_NAV_u16WaypointAdd(&twin, FALSE, TRUE);
+    ASSERT_NE(t, NAV_NO_ID);
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(root(), t));
+    EXPECT_EQ(nav_read_file("/usr/korvid/wpts/" + std::to_string(point)).at(5), 3);
+    EXPECT_EQ(nav_read_file("/usr/korvid/wpts/" + std::to_string(t)).at(5), 3);
 }
 
 TEST_F(NavGroups, StartUpFindsTheRootAnywhereAndReplacesABadUnitId) {

@@ -1018,15 +1018,16 @@ TEST(UnitLinkUnits, SendSharedDataOnce) {
     a.keys("EXIT EXIT");
 }
 
-// A unit with five waypoints meets a link that holds LINK1 and LINK2 and is
-// asked how to take part: "Receive shared data once" takes the link's
-// waypoints into its store beside its own, writes nothing to the link, ends
-// with no command to 377 and leaves the unit apart. (Seeded with locked
-// waypoints too, the store takes none: see the store's test
-// DISABLED_AStoreRebuiltWithLockedWaypointsLowStillTakesWaypoints.)
+// A unit with five shared and twenty locked waypoints meets a link that
+// holds LINK1 and LINK2 and is asked how to take part: "Receive shared data
+// once" takes the link's waypoints into its store beside its own, writes
+// nothing to the link, ends with no command to 377 and leaves the unit
+// apart. The seeded store is rebuilt into groups at the first start with
+// its locked waypoints just above the shared ones, which the store must
+// move out of the way to take any.
 TEST(UnitLinkUnits, ReceiveSharedDataOnce) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
-    Unit a(shared_and_locked(5, 0, "LK"));
+    Unit a(shared_and_locked(5, 20, "LK"));
     ASSERT_TRUE(a.started()) << a.log();
     const std::string before = flash_waypoints(a);
     Gateway gw(a, "-", "--mode-a 5 --waypoint LINK1,10000,20000 --waypoint LINK2,30000,40000");
