@@ -10,6 +10,7 @@
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "platform/t_mmc.h"
 #include "radar/t_radar.h"
 #include "sonar/t_n_history.h"
 #include "ui/u_menu.h"
@@ -240,3 +241,8 @@ void T_NAV_vSetBusyNotice(BOOLEAN notice) {
 }
 
 void T_NAV_vRefreshBusy(void) {}
+
+namespace {
+// A screenshot or a recording marks a waypoint named after its file.
+const bool s_bCardMarkRegistered = (T_MMC_vSetMarkHandler(T_NAV_vHandleNamedMarkWithIcon), true);
+} // namespace

@@ -36,6 +36,9 @@ bool mmc_card_root(U32 slot, char* out, size_t size);
 // A card path of the unit ("/mnt/mmc0/...") on the host board; any other
 // path unchanged.
 std::string card_host_path(const char* path);
+// Marks a waypoint named after a saved file through the engine's call
+// (T_MMC_vSetMarkHandler); *bMarkValid stays FALSE without it.
+void mmc_mark(const char* name, U8 icon, POINT* pt, BOOLEAN* valid);
 // Reads the current system state (CCST).
 bool mmc_read_state(U32& state);
 

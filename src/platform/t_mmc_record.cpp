@@ -12,7 +12,6 @@
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
 #include "host/host_cards.h"
-#include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
 #include "sonar/t_n_history.h"
@@ -417,7 +416,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     view_start_mail(base);
     POINT pt{0, 0};
     BOOLEAN valid = FALSE;
-    T_NAV_vHandleNamedMarkWithIcon(base, 28, &pt, &valid);
+    mmc_mark(base, 28, &pt, &valid);
     return TRUE;
 }
 
