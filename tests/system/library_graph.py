@@ -28,7 +28,6 @@ AWAITED = {
     ("korvid_navstore", "korvid_platform"): "the store's card export asks the card task for a folder",
     ("korvid_platform", "korvid_ui"): "the speed readout draws info boxes; the card tasks tell the review "
     "view a save or delete ended; PC Connect restores the factory settings",
-    ("korvid_platform", "korvid_sonar"): "a recording asks the sonar history for its ping times",
     ("korvid_ui", "korvid_navengine"): "the readout bars ask whether man overboard runs; the capture key marks",
     ("korvid_ui", "korvid_sonar"): "the start-up task asks whether a transducer is connected",
     ("korvid_sonar", "korvid_ethernet"): "the sonar history and ping client ask the source lists and the "
