@@ -117,3 +117,6 @@ U16 nav_find_waypoint_slot(BOOLEAN bNotShared, U8 kind);
 // keeps around its separator.
 bool nav_slot_takes_waypoint(S32 slot);
 void nav_waypoint_placed(S32 slot, const WAYPOINT* p);
+// The name of a waypoint added without one (T_NAV_vSetDefaultWaypointNamer);
+// NULL while no namer is handed in.
+const char* nav_default_waypoint_name(void);

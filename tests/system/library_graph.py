@@ -37,8 +37,6 @@ AWAITED = {
     "ticks, shut-down and reset, and registers its menu item",
     ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
     "new mark or a wipe, and show the store's notes",
-    ("korvid_navstore", "korvid_wpmanager_names"): "the store names a waypoint added without a name by "
-    "the manager's counter, which reads the store's highest number",
 }
 
 
