@@ -25,7 +25,6 @@ AWAITED = {
     # cut into a client library or a call-back registered at start-up.
     ("korvid_navstore", "korvid_navengine"): "the store asks the engine for its current route and track and "
     "drops the engine's waypoint menus",
-    ("korvid_navstore", "korvid_platform"): "the store's card export asks the card task for a folder",
     ("korvid_platform", "korvid_ui"): "the speed readout draws info boxes; the card tasks tell the review "
     "view a save or delete ended; PC Connect restores the factory settings",
     ("korvid_ui", "korvid_navengine"): "the readout bars ask whether man overboard runs; the capture key marks",
