@@ -31,7 +31,6 @@ AWAITED = {
     ("korvid_ui", "korvid_sonar"): "the start-up task asks whether a transducer is connected",
     ("korvid_sonar", "korvid_ethernet"): "the sonar history and ping client ask the source lists and the "
     "discovery client",
-    ("korvid_nmea", "korvid_ethernet"): "the NMEA task takes a position from the data-item broadcasts",
     ("korvid_navengine", "korvid_wpmanager"): "the navigation task hands the waypoint manager its keys, "
     "ticks, shut-down and reset, and registers its menu item",
     ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
