@@ -5,8 +5,9 @@ set(KORVID_WARNINGS -Wall -Wextra)
 # The user interface, the platform tasks, the navigation store and the
 # navigation engine still call one another through the few upward calls that
 # tests/system/library_graph.py lists as awaited (the store asks the engine
-# for its current route and track, a recording mark asks the engine), so a
-# program that links any of them takes them as one group the linker rescans.
+# for its current route and track, the card tasks tell the review view a save
+# ended), so a program that links any of them takes them as one group the
+# linker rescans.
 # The chart set-up and layer menus stand between the user interface and the
 # engine, which calls them, so they are of the group too.
 # The client calls below the platform (korvid_ui_client, korvid_sonar_client)

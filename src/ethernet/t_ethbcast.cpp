@@ -18,6 +18,7 @@
 #include "ethernet/t_ethernet_sources.h"
 #include "n2k/gui.h"
 #include "n2k/u_nmea_adaptor.h"
+#include "nmea/t_nmea.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -608,6 +609,10 @@ static const N2kNetCalls kNetCalls = {
     T_ETHERNET_vHandleNMEA2kNetSourceStatus,
     T_ETHBCAST_bFetctNMEA2kPosition,
 };
+
+// The NMEA task writes the network's position into its sentences.
+static const bool s_bNmeaPositionRegistered =
+    (T_NMEA_vSetNetworkPositionFetch(T_ETHBCAST_bFetctNMEA2kPosition), true);
 
 void T_ETHBCAST_vMain(void) {
     n2k_set_net_calls(&kNetCalls);

@@ -10,8 +10,10 @@
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "platform/t_mmc.h"
 #include "radar/t_radar.h"
 #include "sonar/t_n_history.h"
+#include "ui/t_view.h"
 #include "ui/u_menu.h"
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
@@ -240,3 +242,10 @@ void T_NAV_vSetBusyNotice(BOOLEAN notice) {
 }
 
 void T_NAV_vRefreshBusy(void) {}
+
+namespace {
+// A screenshot or a recording marks a waypoint named after its file.
+const bool s_bCardMarkRegistered = (T_MMC_vSetMarkHandler(T_NAV_vHandleNamedMarkWithIcon), true);
+// MARK marks while the screenshot function is off or a recording runs.
+const bool s_bViewMarkRegistered = (T_VIEW_vSetMarkHandler(T_NAV_vHandleMark), true);
+} // namespace

@@ -12,6 +12,7 @@
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "ui/t_info.h"
 #include "ui/t_view.h"
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_edit.h"
@@ -218,3 +219,8 @@ BOOLEAN T_NAV_bIsMOBInProgress(void) {
 U16 T_NAV_u16GetMOBWaypoint(void) {
     return s_u16MOBWaypoint;
 }
+
+namespace {
+// The bottom bars show the man-overboard panel while it runs.
+const bool s_bReadoutsRegistered = (T_INFO_vSetMOBInProgress(T_NAV_bIsMOBInProgress), true);
+} // namespace

@@ -21,7 +21,6 @@
 #include "navstore/t_nav_space.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
-#include "platform/t_mmc.h"
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
 
@@ -629,7 +628,7 @@ int T_NAV_DATA_nSplitString(char* pTemplate, char** pStringMarkers, int nMaxMess
 
 void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
     const char* folders[] = {kFolder, nullptr};
-    char* folder = T_MMC_pcDeviceMakeDirectory(folders, nullptr);
+    char* folder = nav_make_card_folder(folders);
     if (!folder) {
         T_NAV_ALARM_vSetNavUIRawNote(text(lang::Nav_Export_Failed));
         return;
@@ -650,7 +649,7 @@ void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
     static SELECT_EXPORT_DATA s_select;
     T_NAV_GROUP_vExportSelectedDataItems(&s_select);
     const char* folders[] = {kFolder, nullptr};
-    char* folder = T_MMC_pcDeviceMakeDirectory(folders, nullptr);
+    char* folder = nav_make_card_folder(folders);
     bool ok = folder != nullptr;
     if (folder) {
         const std::string dir = folder;

@@ -97,7 +97,7 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     WAYPOINT* w = nav_own(slot);
     *w = *pWaypoint;
     if (!bImport && w->sName[0] == '\0') {
-        const char* name = T_NAV_GROUP_pGetDefaultWaypointName();
+        const char* name = nav_default_waypoint_name();
         if (name) nav_copy_name(w->sName, sizeof w->sName, name);
         // A 12-character name carries no NUL.
         if (name && strlen(name) >= sizeof w->sName) memcpy(w->sName, name, sizeof w->sName);

@@ -14,7 +14,6 @@
 #include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
-#include "ethernet/t_ethbcast.h"
 #include "host/host_dev.h"
 #include "n2k/u_nmea_adaptor.h"
 #include "platform/t_uart.h"
@@ -698,7 +697,7 @@ void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg) {
     const FOURCHARID k = pMsg->fcid;
     if (k == FCID("ILTD")) {
         F32 lat = 0, lon = 0;
-        if (T_ETHBCAST_bFetctNMEA2kPosition(&lat, &lon)) {
+        if (nmea_fetch_network_position(&lat, &lon)) {
             T_NMEA_vPrintPosition(POSITION{lat, lon}, NMEA2kData.sPosition);
             NMEA2kData.u32Ready |= 0x10;
         }

@@ -279,6 +279,10 @@ void T_NMEA_vCompassCalibrationStop(void);
 
 // The task.
 void T_NMEA_vMain(void);
+// The data-item broadcasts stand above the NMEA task: they hand in at
+// start-up the call that gives the NMEA 2000 network's position (degrees).
+// Until they do, the network gives the NMEA output no position.
+void T_NMEA_vSetNetworkPositionFetch(BOOLEAN (*pfFetch)(F32* pfLat, F32* pfLon));
 // Creates or resets the source's slot from its row of the start-up table;
 // NULL for a source without a row.
 NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID);

@@ -89,6 +89,18 @@ void T_MMC_vDrawErrorMessage(void);
 // writable card with room, else the first folder created; NULL when none.
 // The path (ending without "/") belongs to the caller (H_MEMORY_vFree).
 char* T_MMC_pcDeviceMakeDirectory(const char* const* ppcFolders, const U32* pu32Sizes);
+// The navigation engine stands above the card task: it hands in at start-up
+// the call that marks a waypoint named after a new screenshot or recording
+// (name, icon, the place marked, whether one was found). Until it does, a
+// save marks nothing.
+void T_MMC_vSetMarkHandler(void (*pfMark)(const char* sName, U8 u8Icon, POINT* ptMark,
+                                          BOOLEAN* bMarkValid));
+// The sonar history stands above the card task: it hands in at start-up the
+// calls that clear it before a playback starts and give the ping times of
+// its newest (or, reversed, oldest) column. Until it does, the history holds
+// no column.
+void T_MMC_vSetHistoryCalls(void (*pfPrepareForPlayback)(void),
+                            void (*pfColumnPingTimes)(BOOLEAN bReverseScroll, U32* pu32TimeStamps));
 // The status of the last card operation and the name it names.
 SAVE_STATUS T_MMC_eSaveStatus(void);
 const char* T_MMC_pcStatusFileName(void);

@@ -36,6 +36,13 @@ bool mmc_card_root(U32 slot, char* out, size_t size);
 // A card path of the unit ("/mnt/mmc0/...") on the host board; any other
 // path unchanged.
 std::string card_host_path(const char* path);
+// Marks a waypoint named after a saved file through the engine's call
+// (T_MMC_vSetMarkHandler); *bMarkValid stays FALSE without it.
+void mmc_mark(const char* name, U8 icon, POINT* pt, BOOLEAN* valid);
+// The sonar history's calls (T_MMC_vSetHistoryCalls); without them nothing
+// is cleared and every ping time is 0.
+void mmc_history_prepare_for_playback(void);
+void mmc_history_column_ping_times(BOOLEAN bReverseScroll, U32* pu32TimeStamps);
 // Reads the current system state (CCST).
 bool mmc_read_state(U32& state);
 

@@ -12,10 +12,8 @@
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
 #include "host/host_cards.h"
-#include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
-#include "sonar/t_n_history.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 
@@ -417,7 +415,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     view_start_mail(base);
     POINT pt{0, 0};
     BOOLEAN valid = FALSE;
-    T_NAV_vHandleNamedMarkWithIcon(base, 28, &pt, &valid);
+    mmc_mark(base, 28, &pt, &valid);
     return TRUE;
 }
 
@@ -767,7 +765,7 @@ int choose_beam(PLAYBACK_MODE_TYPE mode, S32* pChosen) {
                 if (b != beam && R.delay[b] >= 0) R.delay[b] -= chosen;
         if (reverse_mode(mode)) {
             U32 hist[4] = {0, 0, 0, 0};
-            T_N_HISTORY_vLookupColumnPingTimeStamps(FALSE, hist);
+            mmc_history_column_ping_times(FALSE, hist);
             R.reverseOffset =
                 beam == 4
                     ? 0
@@ -803,7 +801,7 @@ bool answer_without_record(PLAYBACK_MODE_TYPE mode, PING_DESCRIPTOR* p, S32* pDe
     *pResult = READ_RESULT_NONE;
     switch (mode) {
     case PLAYBACK_MODE_BEGIN:
-        T_N_HISTORY_vPrepareForPlayback();
+        mmc_history_prepare_for_playback();
         publish_u(kCPSP, PLAYBACK_MODE_PAUSED_BEGIN);
         T_MMC_vSetPlaybackTransducer(nullptr, TRUE);
         T_MMC_vUpdateViewParameters(nullptr, mode);

@@ -10,7 +10,6 @@
 #include "core/ls_fs.h"
 #include "core/lsvc.h"
 #include "core/u_file.h"
-#include "nav/t_nav.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/t_mmc_record.h"
 #include "platform/u_mmc.h"
@@ -397,7 +396,7 @@ void T_MMC_vScreenDump(BITMAP* bm) {
     snprintf(base, sizeof base, "S%05d", static_cast<int>(n));
     POINT pt{0, 0};
     BOOLEAN wpValid = FALSE;
-    T_NAV_vHandleNamedMarkWithIcon(base, 29, &pt, &wpValid);
+    mmc_mark(base, 29, &pt, &wpValid);
     char pngName[16], datName[16];
     snprintf(pngName, sizeof pngName, "%s.PNG", base);
     snprintf(datName, sizeof datName, "%s.DAT", base);

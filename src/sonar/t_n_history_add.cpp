@@ -12,6 +12,7 @@
 #include "core/u_convert.h"
 #include "chart/t_chart_nav.h"
 #include "graphics/graphics.h"
+#include "platform/t_mmc.h"
 #include "platform/t_mmc_record.h"
 #include "sonar/s_fresamp.h"
 #include "sonar/s_transducer.h"
@@ -529,3 +530,11 @@ void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN bReverseScroll, U32* pu32Ti
         L_MUTEX_Unlock(RES_TSU);
     }
 }
+
+namespace {
+// A recording's playback clears the history and asks it for its ping times.
+const bool s_bCardCallsRegistered =
+    (T_MMC_vSetHistoryCalls(T_N_HISTORY_vPrepareForPlayback,
+                            T_N_HISTORY_vLookupColumnPingTimeStamps),
+     true);
+} // namespace

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The engine's man-overboard test (T_INFO_vSetMOBInProgress).
+BOOLEAN (*s_pfMOBInProgress)(void) = nullptr;
+
 // Bottom row of the cursor bar's value boxes, the bar's height and the row
 // of the rule under it.
 constexpr S32 kBarY = 434, kBarHeight = 46, kRuleY = 431;
@@ -205,6 +208,10 @@ S32 radar_readout(BITMAP* b, S32 x, S32 y) {
 
 } // namespace
 
+void T_INFO_vSetMOBInProgress(BOOLEAN (*pfInProgress)(void)) {
+    s_pfMOBInProgress = pfInProgress;
+}
+
 void info_draw_bottom_bars(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow,
                            S32 number_of_infoboxes) {
     const U32 lang = static_cast<U32>(nCurrentLanguage);
@@ -212,7 +219,7 @@ void info_draw_bottom_bars(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow
     const S32 clipLeft = pWindow ? pWindow->drawWindow.s32ClipLeft : 0;
     POINT pt{159, 0};
     if (flag_set(FCID("INIP")) || T_QUILLON_bIsStayvorActive() || flag_set(FCID("IPNO"))) {
-        if (T_NAV_bIsMOBInProgress()) {
+        if (s_pfMOBInProgress && s_pfMOBInProgress()) {
             if (radarView)
                 radar_readout(pBitmap, clipLeft, 0);
             else if (radar_split_view())

@@ -25,7 +25,6 @@
 #include "lang/system.h"
 #include "lang/views.h"
 #include "platform/dd_empty.h"
-#include "sonar/s_detect.h"
 #include "sonar/s_transducer.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_menu.h"
@@ -131,6 +130,8 @@ constexpr U32 kQuickWaterPriority = 5;
 TIMER_INFO* s_pTimer = nullptr;
 TIMER_INFO* s_pTick = nullptr;
 S32 s_s32TransducerConnectedTimer = 2000;
+// The sonar's transducer test (T_STARTUP_vSetTransducerDetect).
+BOOLEAN (*s_pfDetectTransducer)(void) = nullptr;
 int s_ageCountdown = kAgeTicks;
 bool s_bShutdown = false;
 bool s_bSvstChanged = false;
@@ -293,7 +294,7 @@ void check_language() {
 }
 
 void choose_state() {
-    BOOLEAN connected = S_DETECT_bTransducerConnected();
+    BOOLEAN connected = s_pfDetectTransducer ? s_pfDetectTransducer() : FALSE;
     U32 sden = 1, ssen = 1, sfef = 0, senu = kNoSerial;
     const bool haveSden = db_read_stored_u32(FCID("SDEN"), &sden);
     // A unit whose demonstration is off is treated as having a transducer.
@@ -573,6 +574,10 @@ void start_system() {
 }
 
 } // namespace startup
+
+void T_STARTUP_vSetTransducerDetect(BOOLEAN (*pfDetect)(void)) {
+    s_pfDetectTransducer = pfDetect;
+}
 
 void T_STARTUP_vMain(void) {
     T_STARTUP_vInit();

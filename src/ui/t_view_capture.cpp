@@ -2,7 +2,6 @@
 // when it reaches the view task) freezes the screen and hands the frozen
 // picture to the card service, which saves it, releases the freeze and
 // reports back here. With the function off MARK marks a waypoint.
-#include "chart/t_chart_nav.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
@@ -26,6 +25,8 @@ LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {kCaptureOff, kCaptureOn};
 
 bool s_bMarkRegistered = false;
+// The engine's mark (T_VIEW_vSetMarkHandler).
+void (*s_pfMark)(void) = nullptr;
 
 U32 capture_setting() {
     U32 v = kCaptureOff;
@@ -96,6 +97,10 @@ void T_VIEW_vScreenCapture(void) {
     L_MBOX_Send(mmc, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
 }
 
+void T_VIEW_vSetMarkHandler(void (*pfMark)(void)) {
+    s_pfMark = pfMark;
+}
+
 BOOLEAN view_capture_key(const MSG_KEY_CHANGE* pKey) {
     if (pKey->state != KEY_DOWN) return FALSE;
     if (pKey->key != KEY_MASK_MARK && pKey->key != KEY_MASK_SOFT_KEY_1) return FALSE;
@@ -103,7 +108,7 @@ BOOLEAN view_capture_key(const MSG_KEY_CHANGE* pKey) {
     // While recording MARK keeps marking waypoints.
     if (setting == kCaptureOff || review_state().eState == SR_VIEW_RECORDING) {
         if (pKey->key == KEY_MASK_MARK) {
-            T_NAV_vHandleMark();
+            if (s_pfMark) s_pfMark();
             click(true);
         } else {
             click(false);

@@ -23,6 +23,7 @@
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
+#include "platform/t_mmc_internal.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
@@ -451,6 +452,23 @@ TEST_F(NavKeys, MarkWithoutAFixOrOnAPaneWithoutCursorSavesNothing) {
     EXPECT_FALSE(valid);
     EXPECT_EQ(clicks(), "bad");
     EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 0);
+}
+
+// A screenshot's or a recording's mark reaches the engine through the call it
+// handed the card task at start-up, named after the saved file.
+TEST_F(NavKeys, CardSaveMarksAWaypointNamedAfterItsFile) {
+    POINT p{1, 1};
+    BOOLEAN valid = FALSE;
+    mmc_mark("S00001", 29, &p, &valid);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(p.x, kBoatX);
+    EXPECT_EQ(p.y, kBoatY);
+    const U16 id = T_NAV_nFindWaypointAtPosition(kBoatX, kBoatY, TRUE);
+    ASSERT_NE(id, NAV_NO_ID);
+    char name[16] = "";
+    T_NAV_vCopyWaypointName(id, name, sizeof name);
+    EXPECT_STREQ(name, "S00001");
+    EXPECT_EQ(T_NAV_pGetWaypoint(id)->u8Icon, 29);
 }
 
 // --- GOTO ----------------------------------------------------------------------------------

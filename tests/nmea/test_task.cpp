@@ -7,18 +7,18 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/u_convert.h"
-#include "ethernet/t_ethbcast.h"
 
 #include <gtest/gtest.h>
 
+namespace {
+
 // The network NMEA 2000 GPS of these tests stands at 49.5 N, 123.25 W.
-BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(F32* pfLat, F32* pfLon) {
+BOOLEAN network_position(F32* pfLat, F32* pfLon) {
     *pfLat = 49.5f;
     *pfLon = -123.25f;
     return TRUE;
 }
-
-namespace {
+const bool s_bNetworkPositionRegistered = (T_NMEA_vSetNetworkPositionFetch(network_position), true);
 
 using namespace ntest;
 

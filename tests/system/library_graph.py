@@ -25,22 +25,14 @@ AWAITED = {
     # cut into a client library or a call-back registered at start-up.
     ("korvid_navstore", "korvid_navengine"): "the store asks the engine for its current route and track and "
     "drops the engine's waypoint menus",
-    ("korvid_navstore", "korvid_platform"): "the store's card export asks the card task for a folder",
     ("korvid_platform", "korvid_ui"): "the speed readout draws info boxes; the card tasks tell the review "
     "view a save or delete ended; PC Connect restores the factory settings",
-    ("korvid_platform", "korvid_navengine"): "a screenshot or recording marks a waypoint",
-    ("korvid_platform", "korvid_sonar"): "a recording asks the sonar history for its ping times",
-    ("korvid_ui", "korvid_navengine"): "the readout bars ask whether man overboard runs; the capture key marks",
-    ("korvid_ui", "korvid_sonar"): "the start-up task asks whether a transducer is connected",
     ("korvid_sonar", "korvid_ethernet"): "the sonar history and ping client ask the source lists and the "
     "discovery client",
-    ("korvid_nmea", "korvid_ethernet"): "the NMEA task takes a position from the data-item broadcasts",
     ("korvid_navengine", "korvid_wpmanager"): "the navigation task hands the waypoint manager its keys, "
     "ticks, shut-down and reset, and registers its menu item",
     ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
     "new mark or a wipe, and show the store's notes",
-    ("korvid_navstore", "korvid_wpmanager_names"): "the store names a waypoint added without a name by "
-    "the manager's counter, which reads the store's highest number",
 }
 
 

@@ -11,7 +11,7 @@
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
-#include "platform/t_mmc.h"
+#include "navstore/t_nav_data.h"
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
 
@@ -117,7 +117,9 @@ void T_NAV_CONF_vSetup(LANG_TEXT* pStatement, NAV_CONF_FP pYes, NAV_CONF_FP) {
     g_fake.confirmYes = pYes;
 }
 
-char* T_MMC_pcDeviceMakeDirectory(const char* const* ppcFolders, const U32*) {
+namespace {
+// The card task's folder maker: the folder on card 0, when it is writable.
+char* make_card_folder(const char* const* ppcFolders, const U32*) {
     if (!g_fake.cardWritable) return nullptr;
     const std::string dir = host_map_path(std::string("/mnt/mmc0/") + ppcFolders[0]);
     std::filesystem::create_directories(dir);
@@ -125,6 +127,8 @@ char* T_MMC_pcDeviceMakeDirectory(const char* const* ppcFolders, const U32*) {
     memcpy(out, dir.c_str(), dir.size() + 1);
     return out;
 }
+const bool s_bFolderMakerRegistered = (T_NAV_DATA_vSetCardFolderMaker(make_card_folder), true);
+} // namespace
 
 void T_NAV_ALARM_vSetNavUIRawNote(const char* pString) {
     log(std::string("NavNote ") + pString);
