@@ -250,10 +250,7 @@ TEST_F(ChartView, TheVesselOffsetMovesTheBoatTowardsTheEdgeBehindIt) {
 
 // Detail level "Custom" adds the custom layer switches to the Chart tab of
 // the main menu, opened from the chart view; another level takes them away.
-// Not run yet: opened from the chart view with a fix, the Chart tab lists
-// no rows at all (DOWN leaves the focus on the tab row), so the sub-menu
-// cannot be reached.
-TEST_F(ChartView, DISABLED_TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
+TEST_F(ChartView, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
     ASSERT_TRUE(ready()) << u().log();
     ASSERT_TRUE(show_view(u(), "28"));
     ASSERT_TRUE(keys_free(u(), "28"));
