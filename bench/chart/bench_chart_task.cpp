@@ -17,6 +17,7 @@
 #include "chart/t_nav_info.h"
 #include "chartcard.h"
 #include "chartrender.h"
+#include "chart_task_jobs.h"
 
 #include "core/h_database.h"
 #include "core/l_mbox.h"
@@ -50,25 +51,9 @@ namespace fs = std::filesystem;
 constexpr int kCharts = 372;
 
 std::string s_root;
-std::atomic<std::function<void()>*> s_job{nullptr};
 
-// The chart task's thread runs the jobs: the card reads need its recovery
-// point.
-void chart_task() {
-    for (;;) {
-        if (std::function<void()>* job = s_job.load()) {
-            (*job)();
-            s_job = nullptr;
-        }
-        usleep(100);
-    }
-}
-
-void in_chart_task(std::function<void()> body) {
-    s_job = &body;
-    while (s_job.load())
-        usleep(100);
-}
+using bench_chart::chart_task;
+using bench_chart::in_chart_task;
 
 void start() {
     static bool done = false;

@@ -15,6 +15,7 @@
 #include "core/lsvc.h"
 #include "graphics/icons.h"
 #include "lang/autopilot.h"
+#include "lang/gps.h"
 #include "lang/dialogs.h"
 #include "lang/menus.h"
 #include "lang/nav.h"
@@ -249,7 +250,7 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
         U_MENU_bRegisterSubMenuSliderMenu(&lang::BackTrack_Distance, &lang::Acc_Quillon, nullptr,
                                           MENU_QUILLON_BACKTRACK, FCID("SIBT"), kBackTrackLimits,
                                           nullptr, nullptr, nullptr, M_BASIC);
-        U_MENU_bUnregisterMainMenuItem(&lang::Continuous_Navigation_Mode, &lang::Nav_Tab);
+        U_MENU_bUnregisterMainMenuItem(&lang::Continuous_Navigation_Mode, &lang::Nav);
     } else {
         register_alarms(true);
         T_QUILLON_vRegister_StayvorNow_Zipmenu(TRUE);
@@ -260,7 +261,7 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
         sub_remove(&lang::AutoPilot_Heading_Line);
         sub_remove(&lang::Arrival_Mode);
         sub_remove(&lang::BackTrack_Distance);
-        U_MENU_bRegisterMainSelectorMenu(&lang::Continuous_Navigation_Mode, &lang::Nav_Tab,
+        U_MENU_bRegisterMainSelectorMenu(&lang::Continuous_Navigation_Mode, &lang::Nav,
                                          MENU_CONT_NAV_MODE, FCID("SNCM"), 2, kOffOn, kOffOnValues,
                                          M_BASIC);
         H_DATABASE_bUpdateValueU32(FCID("IPAH"), 0, P_NORMAL);

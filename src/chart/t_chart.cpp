@@ -23,6 +23,7 @@
 #include "graphics/color.h"
 #include "host/host_dev.h"
 #include "lang/chart.h"
+#include "lang/wpmanager.h"
 #include "lang/nav.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_contour.h"
@@ -136,9 +137,9 @@ void live_chart_menu_items_gone(bool right) {
                                       SPLIT_RIGHT_WINDOW);
         return;
     }
-    U_MENU_bUnregisterMainMenuItem(&lang::Base_Layer, &lang::Chart_Tab);
-    U_MENU_bUnregisterMainMenuItem(&lang::Overlay_Transparency, &lang::Chart_Tab);
-    U_MENU_bUnregisterMainMenuItem(&lang::Overlay_Layer, &lang::Chart_Tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Base_Layer, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Overlay_Transparency, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Overlay_Layer, &lang::Chart);
 }
 
 bool both_slots_inserted() {

@@ -7,6 +7,7 @@
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "lang/chart.h"
+#include "lang/wpmanager.h"
 #include "lang/nav.h"
 #include "lang/system.h"
 #include "ui/menu_priority.h"
@@ -266,7 +267,7 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bSetup) {
     if (bSetup) {
         if (s_bMenuAdded) return;
         s_bMenuAdded = true;
-        U_MENU_bRegisterMainSubMenu(&lang::Custom_Chart_Layers, &lang::Chart_Tab,
+        U_MENU_bRegisterMainSubMenu(&lang::Custom_Chart_Layers, &lang::Chart,
                                     MENU_CUSTOM_DETAIL_SETUP, kCustomNames, kCustomNames, nullptr,
                                     1, M_BASIC);
         const U32 mask = layer_mask(0xFFFFFFFFu);
@@ -283,7 +284,7 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bSetup) {
     s_bMenuAdded = false;
     for (U32 row = 0; row < kMenuRows; ++row)
         U_MENU_bUnregisterSubMenuItem(&lang::Custom_Chart_Layers, s_sKwqLayerGroups[row].pTitle);
-    U_MENU_bUnregisterMainMenuItem(&lang::Custom_Chart_Layers, &lang::Chart_Tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Custom_Chart_Layers, &lang::Chart);
 }
 
 void T_CHART_LAYER_vProcessLayerChange(FOURCHARID fcid, BOOLEAN bNewState) {

@@ -4,6 +4,7 @@
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "lang/chart.h"
+#include "lang/wpmanager.h"
 #include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
 #include "platform/u_movinand.h"
@@ -63,7 +64,7 @@ void T_CHART_vRegisterChartSelectMenuItem(void) {
         if (T_CHART_READB_bIsFishNChipCard(1))
             add(&lang::Right_FishNChip_Card, CHART_SELECT_TOPFISHNCHIP);
     }
-    U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Select, &lang::Chart_Tab, MENU_CHART_SELECT,
+    U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Select, &lang::Chart, MENU_CHART_SELECT,
                                      FCID("SCSL"), u8ChartSelectList, ChartSelectList,
                                      ChartSelectValues, M_BASIC);
 }

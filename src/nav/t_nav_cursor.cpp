@@ -13,6 +13,7 @@
 #include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "lang/menus.h"
+#include "lang/wpmanager.h"
 #include "lang/nav.h"
 #include "nav/datum.h"
 #include "nav/nv_navig.h"
@@ -70,7 +71,7 @@ void write_cursor_degrees(const POINT& p) {
 namespace {
 
 void register_map_offset_item(LANG_TEXT* pName, void (*fn)(void)) {
-    U_MENU_bRegisterMainActionMenu(pName, &lang::Chart_Tab, MENU_MAP_OFFSET, fn, TRUE, M_ADVANCED);
+    U_MENU_bRegisterMainActionMenu(pName, &lang::Chart, MENU_MAP_OFFSET, fn, TRUE, M_ADVANCED);
 }
 
 void edit_waypoint(U16 id) {
@@ -106,10 +107,10 @@ void map_offset_toggle(void) {
     S32 lat = 0, lon = 0;
     if (db_read_valid_s32(FCID("SCOT"), &lat) && db_read_valid_s32(FCID("SCON"), &lon) &&
         (lat != 0 || lon != 0)) {
-        U_MENU_bUnregisterMainMenuItem(&lang::Set_Map_Offset, &lang::Chart_Tab);
+        U_MENU_bUnregisterMainMenuItem(&lang::Set_Map_Offset, &lang::Chart);
         register_map_offset_item(&lang::Clear_Map_Offset, T_NAV_vClearMapOffset);
     } else {
-        U_MENU_bUnregisterMainMenuItem(&lang::Clear_Map_Offset, &lang::Chart_Tab);
+        U_MENU_bUnregisterMainMenuItem(&lang::Clear_Map_Offset, &lang::Chart);
         register_map_offset_item(&lang::Set_Map_Offset, T_NAV_vSetMapOffset);
     }
 }
@@ -224,10 +225,10 @@ void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry) {
 
 void T_NAV_vRegisterLakeList(void) {
     if (U_CHART_GENERIC_nLakeListGetNumberOfRecords() > 0)
-        U_MENU_bRegisterMainActionMenu(&lang::Lake_List, &lang::Chart_Tab, MENU_CHART_LOCATIONS,
+        U_MENU_bRegisterMainActionMenu(&lang::Lake_List, &lang::Chart, MENU_CHART_LOCATIONS,
                                        T_NAV_vSelectLakeListToCursorTo, FALSE, M_BASIC);
     else
-        U_MENU_bUnregisterMainMenuItem(&lang::Lake_List, &lang::Chart_Tab);
+        U_MENU_bUnregisterMainMenuItem(&lang::Lake_List, &lang::Chart);
 }
 
 void T_NAV_vSelectLakeListToCursorTo(void) {

@@ -16,6 +16,8 @@
 #include "core/system_state.h"
 #include "graphics/icons.h"
 #include "lang/nav.h"
+#include "lang/gps.h"
+#include "lang/wpmanager.h"
 #include "lang/sonar.h"
 #include "lang/system.h"
 #include "nav/t_nav_alarm.h"
@@ -152,14 +154,14 @@ BOOLEAN navengine::is_chart_cursor_pane(S32 view, S32 split) {
 }
 
 void T_NAV_vRegisterChartDetailMenuItem(void) {
-    U_MENU_bUnregisterMainMenuItem(&lang::Chart_Detail_Level, &lang::Chart_Tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Chart_Detail_Level, &lang::Chart);
     U32 ipcs = 0;
     if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
         T_CHART_LAYER_vSetupCustomChartLayerMenu(FALSE);
         return;
     }
     const BOOLEAN custom = T_CHART_LAYER_bIsCustomNeeded();
-    U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Detail_Level, &lang::Chart_Tab,
+    U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Detail_Level, &lang::Chart,
                                      MENU_CHART_DETAIL_LEVEL, FCID("SCDL"), custom ? 5 : 4,
                                      kDetailTexts, kDetailValues, M_BASIC);
     U32 scdl = 0;
@@ -168,8 +170,8 @@ void T_NAV_vRegisterChartDetailMenuItem(void) {
 }
 
 void T_NAV_vRegisterWaypointAndRouteMenuItems(void) {
-    U_MENU_bUnregisterMainMenuItem(&lang::Waypoints, &lang::Nav_Tab);
-    U_MENU_bUnregisterMainMenuItem(&lang::Routes, &lang::Nav_Tab);
+    U_MENU_bUnregisterMainMenuItem(&lang::Waypoints, &lang::Nav);
+    U_MENU_bUnregisterMainMenuItem(&lang::Routes, &lang::Nav);
 }
 
 void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove) {

@@ -5,6 +5,8 @@
 
 #include "core/model_features.h"
 #include "lang/nav.h"
+#include "lang/gps.h"
+#include "lang/wpmanager.h"
 #include "lang/system.h"
 #include "lang/units.h"
 #include "ui/u_menu.h"
@@ -125,34 +127,30 @@ template <size_t N> constexpr U32 n_of(const Choice (&)[N]) {
     }
 
 const Selector kSelectors[] = {
-    SEL(lang::Auto_Zoom, lang::Chart_Tab, MENU_AUTO_ZOOM, "SAZM", kOffOn, M_ADVANCED),
-    SEL(lang::Auto_Range, lang::Chart_Tab, MENU_AUTO_RANGE, "SARS", kOffOn, M_ADVANCED),
-    SEL(lang::Vessel_Offset, lang::Chart_Tab, MENU_VESSEL_OFFSET, "SVOS", kOffOn, M_ADVANCED),
+    SEL(lang::Auto_Zoom, lang::Chart, MENU_AUTO_ZOOM, "SAZM", kOffOn, M_ADVANCED),
+    SEL(lang::Auto_Range, lang::Chart, MENU_AUTO_RANGE, "SARS", kOffOn, M_ADVANCED),
+    SEL(lang::Vessel_Offset, lang::Chart, MENU_VESSEL_OFFSET, "SVOS", kOffOn, M_ADVANCED),
     SEL(lang::Daylight_Saving_Time, lang::Setup, MENU_DST, "SDST", kOffOn, M_ADVANCED),
     SEL(lang::Position_Format, lang::Setup, MENU_POSITION_FORMAT, "SIPF", kPositionFormats,
         M_ADVANCED),
-    SEL(lang::Map_Datum, lang::Nav_Tab, MENU_MAP_DATUM, "SDTM", kDatums, M_ADVANCED),
-    SEL(lang::Course_Projection_Line, lang::Nav_Tab, MENU_COURSE_PROJECTION_LINE, "SCCP",
-        kProjection, M_BASIC),
-    SEL(lang::View_Outline_3D, lang::Nav_Tab, MENU_3D_VIEW_OUTLINE, "SPVO", kHiddenVisible,
+    SEL(lang::Map_Datum, lang::Nav, MENU_MAP_DATUM, "SDTM", kDatums, M_ADVANCED),
+    SEL(lang::Course_Projection_Line, lang::Nav, MENU_COURSE_PROJECTION_LINE, "SCCP", kProjection,
         M_BASIC),
-    SEL(lang::Continuous_Navigation_Mode, lang::Nav_Tab, MENU_CONT_NAV_MODE, "SNCM", kOffOn,
+    SEL(lang::View_Outline_3D, lang::Nav, MENU_3D_VIEW_OUTLINE, "SPVO", kHiddenVisible, M_BASIC),
+    SEL(lang::Continuous_Navigation_Mode, lang::Nav, MENU_CONT_NAV_MODE, "SNCM", kOffOn, M_BASIC),
+    SEL(lang::North_Up_Indicator, lang::Nav, MENU_NORTH_UP_INDICATOR, "SNUP", kOffOn, M_BASIC),
+    SEL(lang::Chart_Orientation, lang::Nav, MENU_CHART_ORIENTATION, "SCOR", kOrientation, M_BASIC),
+    SEL(lang::North_Reference, lang::Nav, MENU_NORTH_REFERENCE, "SUHD", kNorthReference, M_BASIC),
+    SEL(lang::Trackpoint_Interval, lang::Nav, MENU_TRACKPOINT_INTERVAL, "SNTI", kTrackInterval,
         M_BASIC),
-    SEL(lang::North_Up_Indicator, lang::Nav_Tab, MENU_NORTH_UP_INDICATOR, "SNUP", kOffOn, M_BASIC),
-    SEL(lang::Chart_Orientation, lang::Nav_Tab, MENU_CHART_ORIENTATION, "SCOR", kOrientation,
-        M_BASIC),
-    SEL(lang::North_Reference, lang::Nav_Tab, MENU_NORTH_REFERENCE, "SUHD", kNorthReference,
-        M_BASIC),
-    SEL(lang::Trackpoint_Interval, lang::Nav_Tab, MENU_TRACKPOINT_INTERVAL, "SNTI", kTrackInterval,
-        M_BASIC),
-    SEL(lang::Waypoint_Proximity_Flags, lang::Nav_Tab, MENU_WAYPOINT_PROXIMITY, "SNWP",
-        kHiddenVisible, M_ADVANCED),
-    SEL(lang::Waypoint_Decluttering, lang::Nav_Tab, MENU_WAYPOINT_DECLUTTERING, "SNWD", kOffOn,
+    SEL(lang::Waypoint_Proximity_Flags, lang::Nav, MENU_WAYPOINT_PROXIMITY, "SNWP", kHiddenVisible,
+        M_ADVANCED),
+    SEL(lang::Waypoint_Decluttering, lang::Nav, MENU_WAYPOINT_DECLUTTERING, "SNWD", kOffOn,
         M_ADVANCED),
 };
 
 const Slider kSliders[] = {
-    {&lang::Offset_Speed, &lang::Chart_Tab, MENU_OFFSET_SPEED, FCID("SNOS"), kOffsetSpeed, FALSE,
+    {&lang::Offset_Speed, &lang::Chart, MENU_OFFSET_SPEED, FCID("SNOS"), kOffsetSpeed, FALSE,
      nullptr, M_ADVANCED},
     {&lang::Off_Course_Alarm_Menu, &lang::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"),
      kAlarmDistance, TRUE, nullptr, M_BASIC},
@@ -160,13 +158,13 @@ const Slider kSliders[] = {
      TRUE, nullptr, M_BASIC},
     {&lang::Drift_Alarm_Menu, &lang::Alarms, MENU_DRIFT_ALARM, FCID("CNDA"), kAlarmDistance, TRUE,
      nullptr, M_BASIC},
-    {&lang::Trolling_Grid_Rotation, &lang::Nav_Tab, MENU_GRID_ROTATION, FCID("SNGA"), kRotation,
-     FALSE, &lang::Degrees, M_BASIC},
-    {&lang::Casting_Rings, &lang::Nav_Tab, MENU_CASTING_RINGS, FCID("SNCR"), kCastingRings, TRUE,
+    {&lang::Trolling_Grid_Rotation, &lang::Nav, MENU_GRID_ROTATION, FCID("SNGA"), kRotation, FALSE,
+     &lang::Degrees, M_BASIC},
+    {&lang::Casting_Rings, &lang::Nav, MENU_CASTING_RINGS, FCID("SNCR"), kCastingRings, TRUE,
      nullptr, M_BASIC},
-    {&lang::Track_Color_Range, &lang::Nav_Tab, MENU_TRACK_COLOR_BY_DEPTH_RANGE, FCID("SNTN"),
+    {&lang::Track_Color_Range, &lang::Nav, MENU_TRACK_COLOR_BY_DEPTH_RANGE, FCID("SNTN"),
      kColourRange, FALSE, nullptr, M_BASIC},
-    {&lang::Track_Min_Distance, &lang::Nav_Tab, MENU_TRACK_MIN_DISTANCE, FCID("SNTD"), kMinDistance,
+    {&lang::Track_Min_Distance, &lang::Nav, MENU_TRACK_MIN_DISTANCE, FCID("SNTD"), kMinDistance,
      FALSE, nullptr, M_ADVANCED},
 };
 

@@ -170,7 +170,13 @@ void T_MENU_vRegisterMenuItem(const MSG_ADD_MENU_ITEM* m) {
     bool rebuild = true;
     if (m->pTabName) {
         const S32 t = find_tab(m->pTabName);
-        if (t < 0) return;
+        if (t < 0) {
+            // Tabs are told apart by their title's text array, not its words:
+            // an item naming another array of the same words lands nowhere.
+            log_me("menu: no tab \"%s\" for the item \"%s\", item dropped", (*m->pTabName)[0],
+                   m->descriptor.pMenuName ? (*m->descriptor.pMenuName)[0] : "");
+            return;
+        }
         list = &s.mainMenuTabs[t].list;
     } else if (m->pSubMenuName) {
         const S32 i = find_sub(m->pSubMenuName);

@@ -14,6 +14,8 @@
 #include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "lang/nav.h"
+#include "lang/system.h"
+#include "lang/views.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_internal.h"
@@ -648,6 +650,36 @@ TEST_F(NavItems, FirstFixSelectorsKeepTheirListsAfterTheCall) {
         H_MEMORY_vFree(h);
     }
     EXPECT_GE(selectors, 15);
+}
+
+// The menu task tells tabs apart by their title's text array: an item
+// naming another array of the same words ("Chart") would land in no tab.
+TEST_F(NavItems, EveryMainMenuItemOfTheFirstFixNamesARegisteredTab) {
+    T_NAV_vHandleGPSDetected();
+    T_NAV_vRegisterChartDetailMenuItem();
+    // Besides the two of the first fix, the start-up task's tabs.
+    std::set<const void*> tabs = {&lang::Alarms, &lang::Setup, &lang::Views_tab,
+                                  &lang::Accessories_tab};
+    std::vector<std::pair<const void*, std::string>> items;
+    while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+        const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_REGISTER_MENU_TAB)
+            tabs.insert(reinterpret_cast<MSG_ADD_MENU_TAB*>(h)->pTabName);
+        if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+            const auto* m = reinterpret_cast<MSG_ADD_MENU_ITEM*>(h);
+            if (m->pTabName)
+                items.push_back(
+                    {m->pTabName, text(m->pTabName) + ": " + text(m->descriptor.pMenuName)});
+        }
+        H_MEMORY_vFree(h);
+    }
+    ASSERT_EQ(tabs.size(), 6u) << "the Nav and Chart tabs";
+    int chart = 0;
+    for (const auto& [tab, what] : items) {
+        EXPECT_TRUE(tabs.count(tab)) << what;
+        chart += what.rfind("Chart: ", 0) == 0;
+    }
+    EXPECT_GE(chart, 4) << "Auto Zoom, Auto Range, Vessel Offset, Chart Detail Level";
 }
 
 // --- Delete all, export, format -----------------------------------------------------------

@@ -4,7 +4,8 @@
 // chart-plus-chart and far from any chart, compared with reviewed goldens
 // (the chart part of the screen, right of the readout column whose sonar
 // values move), with the land and the grid where PROJ's Mercator puts them;
-// the vessel offset of a moving boat; the custom detail level's layer
+// the harbour's port icon by the coast, from the chart file's own port
+// services; the vessel offset of a moving boat; the custom detail level's layer
 // switches in the menu opened from the chart view; and a lake card of
 // lakecard drawn by the lake library around the boat.
 #include "support/files.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -216,6 +218,39 @@ TEST_F(ChartView, TheLandWhereProjPutsIt) {
     EXPECT_TRUE(land_where_proj_puts_it());
 }
 
+// The harbour's port, a site of the chart file's own port services by the
+// coast at 43.525 N 10.367 E, drawn by its icon east of a boat on its
+// parallel at 10.35 E, at scale 15 (ports show below 16): the icon centred
+// where the published scale puts the port.
+TEST_F(ChartView, TheHarbourPortIconWhereThePortIs) {
+    ASSERT_TRUE(ready()) << u().log();
+    fix_.move_to("4331.500,N,01021.000,E");
+    const auto lon = [&] {
+        const std::string x = u().setting("ILON");
+        return x.empty() ? 0L : std::stol(x);
+    };
+    // 10.35 E: 1152202 map metres.
+    ASSERT_TRUE(eventually([&] { return std::labs(lon() - 1152202) < 50; })) << u().log();
+    set("SNCS", "15");
+    set("CVEW", "28");
+    ASSERT_TRUE(shows("chart_port"));
+    constexpr long kPortX = 1154095; // 10.367 E
+    const double icpm = std::stod(u().setting("ICPM"));
+    const double want = 480 + (kPortX - lon()) * icpm / 1048576.0;
+    // The icon's inked columns on the boat's row band, near where it belongs.
+    std::vector<U16> px;
+    ASSERT_TRUE(steady_screen(u(), px, [] {}));
+    int left = 800, right = -1;
+    for (int r = 225; r < 255; ++r)
+        for (int x = static_cast<int>(want) - 25; x <= static_cast<int>(want) + 25 && x < 800; ++x)
+            if (px[r * 800 + x] != 0xFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left) << "no icon near column " << want;
+    EXPECT_NEAR((left + right) / 2.0, want, 1.5);
+}
+
 // With the vessel offset on, a boat faster than the offset speed (5 mph)
 // is drawn towards the pane's edge behind it: the view's centre moves
 // ahead along the boat's heading to the rectangle a third of the window's
@@ -250,10 +285,7 @@ TEST_F(ChartView, TheVesselOffsetMovesTheBoatTowardsTheEdgeBehindIt) {
 
 // Detail level "Custom" adds the custom layer switches to the Chart tab of
 // the main menu, opened from the chart view; another level takes them away.
-// Not run yet: opened from the chart view with a fix, the Chart tab lists
-// no rows at all (DOWN leaves the focus on the tab row), so the sub-menu
-// cannot be reached.
-TEST_F(ChartView, DISABLED_TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
+TEST_F(ChartView, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
     ASSERT_TRUE(ready()) << u().log();
     ASSERT_TRUE(show_view(u(), "28"));
     ASSERT_TRUE(keys_free(u(), "28"));
