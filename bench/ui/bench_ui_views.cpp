@@ -115,8 +115,7 @@ void start() {
     put(FCID("SCOR"), 0);
     put(FCID("SNCS"), 14);
     put(FCID("CVEW"), CHART_VIEW_PRIORITY);
-    H_DATABASE_bUpdateEverythingU32(FCID("IPFI"), 1, P_NORMAL, D_UNKNOWN, nullptr,
-                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(FCID("IPFI"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
     T_CHART_vSetBorderPixels(320, 320, 240, 240);
     in_chart_task([] { T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN, TRUE); });
     // The view task with the two views and the closing layer.
@@ -165,14 +164,21 @@ BENCHMARK(BM_ComposeSonarView)->Unit(benchmark::kMillisecond)->UseManualTime()->
 void BM_ComposeChartViewUnchanged(benchmark::State& state) {
     compose(state, CHART_VIEW_PRIORITY, [] {});
     if (T_CHART_eSavedState(FALSE) != SBS_COMPLETE)
-        state.SkipWithError(("saved frame state " + std::to_string(T_CHART_eSavedState(FALSE))).c_str());
+        state.SkipWithError(
+            ("saved frame state " + std::to_string(T_CHART_eSavedState(FALSE))).c_str());
 }
-BENCHMARK(BM_ComposeChartViewUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_ComposeChartViewUnchanged)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
 
 void BM_ComposeChartViewPlacesPicture(benchmark::State& state) {
     compose(state, CHART_VIEW_PRIORITY, [] { s_stateMain.bBitmapUpdateAvailable = true; });
 }
-BENCHMARK(BM_ComposeChartViewPlacesPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_ComposeChartViewPlacesPicture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
 
 } // namespace
 
