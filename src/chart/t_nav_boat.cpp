@@ -158,8 +158,10 @@ void marked_projection(NAV_VIEW_INFO* pNVI, const POINT& boat, const POINT& bow,
     }
 }
 
-void course_projection(NAV_VIEW_INFO* pNVI, const POINT& boat, F32 speed) {
-    const S32 h = static_cast<S32>(std::lround(pNVI->fBoatHeading));
+// H is the boat's heading on the pane: turned with a chart that is not north
+// up, as the boat icon is.
+void course_projection(NAV_VIEW_INFO* pNVI, const POINT& boat, F32 speed, F32 H) {
+    const S32 h = static_cast<S32>(std::lround(H));
     const S32 B = static_cast<S32>(G_ICON_u32GetHeight(&boat_icon_stationary));
     const POINT S = along(boat, B, h);
     const S32 L = reference_length(pNVI);
@@ -308,7 +310,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
         }
         const S32 step = heading_step(compass ? compassHeading : H);
         put_turned(bmp, &kBoatIcons[boat_icon_base(pNVI->nChartScale)], step, boat);
-        if (speed >= kStillSpeed) course_projection(pNVI, boat, speed);
+        if (speed >= kStillSpeed) course_projection(pNVI, boat, speed, H);
         if (headingLine && compass) {
             const S32 c = static_cast<S32>(std::lround(read_f32(FCID("IHDC"), 0)));
             const POINT start = along(boat, B / 2, c);

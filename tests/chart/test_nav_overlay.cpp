@@ -761,6 +761,33 @@ TEST(OverlayNotices, TheTrackMemoryWarningFitsItsBitmap) {
 
 // The boat's wire model in the perspective view: drawn as at scale 18, so a
 // boat at the same place on screen has the same size at every scale.
+// A chart turned heading up turns the course projection with the boat: a
+// boat heading east on a chart turned by 90 degrees is drawn, icon and
+// projection alike, as a boat heading north on a north-up chart.
+TEST_F(Pane, TheCourseProjectionTurnsWithAChartHeadingUp) {
+    put_f32("ISOG", 5.0f);
+    const auto drawn = [&](F32 heading, S32 rotation, const char* style) {
+        put_u32("SCCP", static_cast<U32>(atoi(style)));
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        scale(17);
+        nvi_.fBoatHeading = heading;
+        nvi_.nChartRotation = rotation;
+        T_NAV_vRenderBoat(&nvi_);
+        std::vector<U16> px;
+        for (S32 y = 0; y < 480; ++y)
+            for (S32 x = 0; x < 800; ++x)
+                px.push_back(G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y));
+        return px;
+    };
+    for (const char* style : {"1", "2"}) {
+        const std::vector<U16> northUp = drawn(0.0f, 0, style);
+        EXPECT_EQ(drawn(90.0f, 90, style), northUp) << "SCCP " << style;
+        EXPECT_NE(drawn(90.0f, 0, style), northUp) << "SCCP " << style;
+    }
+    put_f32("ISOG", 0.0f);
+    put_u32("SCCP", 1);
+}
+
 TEST_F(Pane, ThePerspectiveBoatKeepsItsSizeAtEveryScale) {
     struct Box {
         S32 left = 800, right = -1, top = -1, bottom = 480;
