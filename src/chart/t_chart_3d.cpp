@@ -6,6 +6,7 @@
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_3d_internal.h"
 #include "chart/t_chart_nav.h"
+#include "chart/t_chart_setup.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -50,6 +51,9 @@ constexpr int kPhotoNameMax = 16;
 constexpr S32 kRenderPassMs = 1000;
 constexpr S32 kCursorQuietMs = 500;
 constexpr S32 kIdlePollTicks = 1000;
+// How often the directory scan looks again whether the chart set-up it
+// waits for has ended.
+constexpr S32 kSetupPollTicks = 100;
 constexpr U32 kCustomColour = 179;
 constexpr S64 kNorthLimitMM = 15433198;
 
@@ -173,8 +177,24 @@ void raise_priority(bool raise) {
 
 // ---- directory and dataset --------------------------------------------------
 
+namespace {
+
+// Waits until no chart set-up of the chart task is under way. Each set-up
+// signals SEMA_CHART3D_SETUP at its end, but the semaphore holds one signal:
+// two set-ups before this task reads it leave one (a first start whose quick
+// set-up is left at once can do that), and a scan waiting for the lost one
+// would wait for ever, the task never drawing again. A set-up that has finished leaves nothing to
+// wait for.
+void wait_for_chart_setup() {
+    while (T_CHART_bSetupRunning())
+        L_SEMA_WaitTicks(SEMA_CHART3D_SETUP, kSetupPollTicks);
+    L_SEMA_SetPending(SEMA_CHART3D_SETUP);
+}
+
+} // namespace
+
 void T_CHART_3D_vSetup3dCharts(void) {
-    L_SEMA_Wait(SEMA_CHART3D_SETUP);
+    wait_for_chart_setup();
     forget_dataset();
     t_chart_3d_clear_directory(s_Chart3dDirectory, CHART_3D_MAX_DATASETS);
     s_u32Num3dCharts = 0;

@@ -15,6 +15,7 @@
 #include "core/u_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <cctype>
 #include <cmath>
@@ -438,7 +439,18 @@ void T_CHART_vForgetCharts(void) {
     }
 }
 
+namespace {
+// Chart set-ups under way (the chart task runs one at a time, but the 3D
+// chart task reads this from its own thread).
+std::atomic<int> s_setupsRunning{0};
+} // namespace
+
+BOOLEAN T_CHART_bSetupRunning(void) {
+    return s_setupsRunning.load() > 0 ? TRUE : FALSE;
+}
+
 void T_CHART_vSetupCharts(U32 nLanguage, BOOLEAN bZipmenu) {
+    ++s_setupsRunning;
     s_Gridwise.nActiveTarnwellDevice = -1;
     const char* language = T_CHART_pcChartLanguage(nLanguage);
     const SINT portLanguage = T_CHART_nPortLanguage(nLanguage);
@@ -460,6 +472,7 @@ void T_CHART_vSetupCharts(U32 nLanguage, BOOLEAN bZipmenu) {
         U_CHART_GENERIC_vChartCardClose();
         T_CHART_vResetMalloc();
     }
+    --s_setupsRunning;
     L_SEMA_Signal(SEMA_CHART3D_SETUP);
 }
 

@@ -71,6 +71,9 @@ SINT T_CHART_nPortLanguage(U32 nLanguage);
 // file; signals SEMA_CHART3D_SETUP at the end. bZipmenu: the right pane's
 // card changed.
 void T_CHART_vSetupCharts(U32 nLanguage, BOOLEAN bZipmenu);
+// TRUE while a chart set-up runs (its signal of SEMA_CHART3D_SETUP is still
+// to come).
+BOOLEAN T_CHART_bSetupRunning(void);
 // Closes every chart file and forgets every table (the first steps of a
 // chart set-up, and the cleaning after a card pulled during one).
 void T_CHART_vForgetCharts(void);

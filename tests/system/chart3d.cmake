@@ -13,6 +13,7 @@ target_compile_definitions(test_chart3d_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE
   BAY_PHOTO_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d_photo.json"
   BAY_BIGPHOTO_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d_bigphoto.json"
   GROUND_CHECK="${CMAKE_CURRENT_LIST_DIR}/ground_colours.py"
+  BIRDSEYE_CHECK="${CMAKE_CURRENT_LIST_DIR}/birdseye_position_check.py"
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
   KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
   NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")

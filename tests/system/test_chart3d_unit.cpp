@@ -35,6 +35,8 @@ class Chart3D : public ::testing::Test {
     virtual const char* seeds() const { return "SQCD=1"; }
     // The boat's course over ground, in degrees.
     virtual const char* course() const { return "30.0"; }
+    // The boat's fix as the sentences write it.
+    virtual const char* position() const { return "4330.000,N,01020.000,E"; }
     void SetUp() override {
         unit_ = std::make_unique<Unit>([this](const std::string& root) {
             const std::string cmd =
@@ -49,9 +51,9 @@ class Chart3D : public ::testing::Test {
         feeder_ = std::thread([this] {
             while (!stop_) {
                 for (const std::string& body :
-                     {std::string("GPGGA,000000,4330.000,N,01020.000,E,1,08,0.9,1.0,M,0.0,M,,"),
-                      "GPRMC,000000,A,4330.000,N,01020.000,E,0.0," + std::string(course()) +
-                          ",121226,,,A"}) {
+                     {"GPGGA,000000," + std::string(position()) + ",1,08,0.9,1.0,M,0.0,M,,",
+                      "GPRMC,000000,A," + std::string(position()) + ",0.0," +
+                          std::string(course()) + ",121226,,,A"}) {
                     const std::string line = nmea_sentence(body);
                     if (write(fd_, line.data(), line.size()) < 0) break;
                 }
@@ -364,6 +366,24 @@ TEST_F(Chart3DBigPhoto, APhotoLinkWiderThanThePhotoMapIsRefused) {
     EXPECT_LT(orange_share(px), 0.005);
 }
 
+// A first start, as a new owner meets the unit: the quick set-up is left with
+// EXIT as soon as it shows, and then the bird's-eye view is chosen. The 3D task's scan of the card
+// once waited for a chart set-up whose signal an earlier one had already taken, and the view stayed
+// 2D for good.
+class Chart3DFirstStart : public Chart3D {
+  protected:
+    const char* seeds() const override { return "SP3E=1"; }
+};
+
+TEST_F(Chart3DFirstStart, TheQuickSetUpLeftAtOnceStillGivesThe3DView) {
+    ASSERT_TRUE(eventually([&] { return u().logged("STARTUP: quick configuration"); }))
+        << u().log();
+    u().keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return u().logged("STARTUP: quick configuration done"); }))
+        << u().log();
+    show_3d();
+}
+
 // The harbour card without a dataset, on a unit whose first view after the
 // start is the bird's-eye view: no chart pane has been drawn before it. The
 // land 3 km east of the boat lies ahead at scale 16; the harbour entrance's
@@ -374,16 +394,21 @@ class BirdsEyeFirst : public Chart3D {
   protected:
     const char* spec() const override { return HARBOUR_SPEC; }
     const char* course() const override { return "90.0"; }
+    // Once the charts are set up and the fix is in, the bird's-eye view at
+    // scale 16 in its 2D perspective.
+    void show_perspective() {
+        ASSERT_TRUE(eventually([&] {
+            return u().dump("charts").find("available 1") != std::string::npos &&
+                   !u().setting("ILAT").empty();
+        })) << u().log();
+        set("SNBS", "16");
+        set("CVEW", "23");
+        ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200));
+    }
 };
 
 TEST_F(BirdsEyeFirst, TheFirstViewShowsTheHarboursLand) {
-    ASSERT_TRUE(eventually([&] {
-        return u().dump("charts").find("available 1") != std::string::npos &&
-               !u().setting("ILAT").empty();
-    })) << u().log();
-    set("SNBS", "16");
-    set("CVEW", "23");
-    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "0"; }, 60000, 200));
+    ASSERT_NO_FATAL_FAILURE(show_perspective());
     // The land's fill on the white palette.
     constexpr U16 kLand = 0xFFF5;
     std::vector<U16> px;
@@ -398,6 +423,47 @@ TEST_F(BirdsEyeFirst, TheFirstViewShowsTheHarboursLand) {
         },
         60000, 500);
     EXPECT_TRUE(shown) << land << " land pixels\n" << u().dump("charts");
+}
+
+// The harbour's navigation aids in perspective: the boat lies still, heading
+// east 400 m short of the buoy the harbour chart holds at 43.51 N 10.30 E, so
+// the buoy stands on the view's centre line with its foot where the
+// perspective of pyproj's map metres puts it: the middle of its red body,
+// 14 rows tall over the outline's foot row, 8 rows above that point.
+// The harbour entrance's detail map does not cover the view, so its own
+// buoys are not the ones drawn.
+class BirdsEyeNavaids : public BirdsEyeFirst {
+  protected:
+    const char* position() const override { return "4330.600,N,01017.700,E"; }
+};
+
+TEST_F(BirdsEyeNavaids, TheHarboursBuoyStandsAheadInPerspective) {
+    ASSERT_NO_FATAL_FAILURE(show_perspective());
+    ASSERT_TRUE(eventually([&] { return u().setting("IBPM") == "720896"; }));
+    const std::string raw = u().path("/host/navaids.raw");
+    std::vector<U16> px;
+    std::string out;
+    const bool placed = eventually(
+        [&] {
+            if (!u().screenshot(px)) return false;
+            FILE* f = fopen(raw.c_str(), "wb");
+            if (!f) return false;
+            fwrite(px.data(), sizeof(U16), px.size(), f);
+            fclose(f);
+            out = command_output("/usr/bin/python3 " BIRDSEYE_CHECK " " + raw + " " +
+                                 u().setting("ILON") + " " + u().setting("ILAT") + " 90 " +
+                                 u().setting("IBCX") + " " + u().setting("IBCY") + " " +
+                                 u().setting("IBEO") + " " + u().setting("IBPM") +
+                                 " 0xF800 0 8 43.51 10.30 2>&1; echo status $?")
+                      .value_or("(did not run)");
+            return out.find("status 0") != std::string::npos;
+        },
+        60000, 500);
+    ASSERT_TRUE(placed) << out;
+    for (size_t i = 0; i < px.size(); ++i)
+        if (i % 800 < kReadoutsRight) px[i] = 0;
+    EXPECT_TRUE(matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "birdseye_navaids", px,
+                               800, 480));
 }
 
 } // namespace
