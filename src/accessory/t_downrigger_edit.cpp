@@ -952,10 +952,15 @@ void dl_edit_timeout(void) {
 
 void T_DOWNRIGGER_vHandleKeys(const MSG_KEY_CHANGE* pMsg) {
     MutexHold hold(RES_DOWNLINK);
-    if (s_DLMenuCtrl.bMenuActive)
+    const bool open = s_DLMenuCtrl.bMenuActive;
+    if (open)
         keys_open(pMsg);
     else
         keys_closed(pMsg);
+    // The dialog is drawn only when the view task composes a frame: a key
+    // that changed it asks for one, else a box the key opened ("Save
+    // Changes?") stays unseen until something else redraws the screen.
+    if (open || s_DLMenuCtrl.bMenuActive) L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
 void dl_reset_edit(void) {
