@@ -54,6 +54,7 @@ std::string s_root;
 
 using bench_chart::chart_task;
 using bench_chart::in_chart_task;
+using bench_chart::set_up_harbour;
 
 void start() {
     static bool done = false;
@@ -162,16 +163,7 @@ void harbour_card_set_up() {
     start();
     const fs::path folder = s_root + "/mnt/mmc0/DIZEVUZO/CHARTS";
     fs::remove_all(folder);
-    const std::string cmd =
-        std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " " + s_root + "/mnt/mmc0 > /dev/null";
-    if (system(cmd.c_str()) != 0) std::abort();
-    in_chart_task([] {
-        T_CHART_vForgetCharts();
-        T_CHART_vResetMalloc();
-        T_CHART_vInit();
-        T_CHART_vSetupCharts(0, FALSE);
-    });
-    if (s_Charts.nNumCharts < 1) std::abort();
+    if (!set_up_harbour(s_root + "/mnt/mmc0")) std::abort();
     s_bChartsAvailable = true;
     const auto put = [](FOURCHARID key, S32 v) {
         H_DATABASE_bUpdateEverythingS32(key, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);

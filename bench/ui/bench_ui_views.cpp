@@ -50,6 +50,7 @@ S64 now_ns() {
 
 using bench_chart::chart_task;
 using bench_chart::in_chart_task;
+using bench_chart::set_up_harbour;
 
 // The two views, each stamped where the frame begins.
 void chart_view(BITMAP* b, WINDOW_SPECIFICATION_POINTER w) {
@@ -97,16 +98,7 @@ void start() {
     U_CHART_CACHE_vInit();
     H_DATABASE_bUpdateEverythingBoolean(FCID("CSD0"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);
-    const std::string cmd =
-        std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " " + root + "/mnt/mmc0 > /dev/null";
-    if (system(cmd.c_str()) != 0) std::abort();
-    in_chart_task([] {
-        T_CHART_vForgetCharts();
-        T_CHART_vResetMalloc();
-        T_CHART_vInit();
-        T_CHART_vSetupCharts(0, FALSE);
-    });
-    if (s_Charts.nNumCharts < 1) std::abort();
+    if (!set_up_harbour(root + "/mnt/mmc0")) std::abort();
     s_bChartsAvailable = true;
     put(FCID("ILAT"), chartcard::northing_of(43.50));
     put(FCID("ILON"), chartcard::easting_of(10.31));
