@@ -19,6 +19,8 @@
 #include "ui/u_fonts.h"
 #include "ui/u_keyboard.h"
 
+#include "view_bench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -31,14 +33,9 @@
 
 namespace {
 
-// When the view task began and finished drawing the last frame's layers.
-std::atomic<S64> g_frameStart{0}, g_frameEnd{0};
-
-S64 now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using bench_view::g_frameEnd;
+using bench_view::g_frameStart;
+using bench_view::now_ns;
 
 // The view: a full-screen gradient of horizontal bands.
 void view(BITMAP* b, WINDOW_SPECIFICATION_POINTER) {
@@ -84,17 +81,8 @@ void start() {
     static bool done = false;
     if (done) return;
     done = true;
-    char dir[] = "/tmp/korvid-bench-ui-XXXXXX";
-    setenv("KORVID_ROOT", mkdtemp(dir), 1);
-    setenv("KORVID_SCHED", "normal", 1);
-    setenv("KORVID_NO_WINDOW", "1", 1);
-    opt_nolog = TRUE;
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
+    bench_view::start_kernel("korvid-bench-ui");
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
-    L_TIMER_Release(L_TIMER_Allocate());
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
     H_DISPLAY_vInitScreen();
     L_TASK_vSetStartFunction(VIEWTASK, T_VIEW_vMain);
     L_TASK_vSetStartFunction(KBDTASK, T_KEYBOARD_vMain);

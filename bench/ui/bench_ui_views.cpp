@@ -25,6 +25,7 @@
 
 #include "../chart/chart_task_jobs.h"
 #include "../sonar/history_setup.h"
+#include "view_bench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,17 +41,12 @@
 
 namespace {
 
-std::atomic<S64> g_frameStart{0}, g_frameEnd{0};
-
-S64 now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 using bench_chart::chart_task;
 using bench_chart::in_chart_task;
 using bench_chart::set_up_harbour;
+using bench_view::g_frameEnd;
+using bench_view::g_frameStart;
+using bench_view::now_ns;
 
 // The two views, each stamped where the frame begins.
 void chart_view(BITMAP* b, WINDOW_SPECIFICATION_POINTER w) {
@@ -74,17 +70,7 @@ void start() {
     static bool done = false;
     if (done) return;
     done = true;
-    char dir[] = "/tmp/korvid-bench-ui-views-XXXXXX";
-    const std::string root = mkdtemp(dir);
-    setenv("KORVID_ROOT", root.c_str(), 1);
-    setenv("KORVID_SCHED", "normal", 1);
-    setenv("KORVID_NO_WINDOW", "1", 1);
-    opt_nolog = TRUE;
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    L_TIMER_Release(L_TIMER_Allocate());
-    for (MBOX m = 1; m <= NUM_MAILBOXES; ++m)
-        if (MailboxSemaphores[m] != 0) L_MBOX_DefineSema(m, MailboxSemaphores[m]);
+    const std::string root = bench_view::start_kernel("korvid-bench-ui-views");
     // The sonar history, full, with its own colours; the chart's colour
     // table after it, as the unit's.
     bench_history::setup(1);
