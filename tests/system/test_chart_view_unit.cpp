@@ -213,8 +213,11 @@ TEST_F(ChartView, TheLandWhereProjPutsIt) {
     set("CVEW", "28");
     ASSERT_TRUE(shows("chart_north_up"));
     EXPECT_TRUE(land_where_proj_puts_it());
+    // The pane publishes the new scale when it draws at it: until then the
+    // scale read would be the old one beside the new picture.
+    const std::string before = u().setting("ICPM");
     set("SNCS", "18");
-    ASSERT_TRUE(eventually([&] { return u().setting("ICPM") != ""; }));
+    ASSERT_TRUE(eventually([&] { return u().setting("ICPM") != before; })) << before;
     EXPECT_TRUE(land_where_proj_puts_it());
 }
 
