@@ -32,27 +32,73 @@ function(korvid_library name)
 endfunction()
 
 # korvid_test(NAME SOURCES... LIBS libs...): one GoogleTest program per
-# subsystem, registered with CTest test by test. It links the test support
-# library, whose main resets the kernel before every test, so the program
-# also runs whole as one process (a program with its own main keeps it).
+# subsystem. It links the test support library, whose main resets the
+# kernel before every test, so the tests of a program run in one process as
+# well as alone. CTest runs it suite by suite (cmake/korvid_suites.cmake):
+# one process per suite, since a program's start and end under the
+# sanitizers cost more than most tests. EACH_TEST, or KORVID_TEST_EACH set
+# in the folder (the whole-unit tests, each of which starts its own units
+# and is retried alone), registers it test by test: for tests that need a
+# process of their own.
 #
 # KORVID_TEST_CODE_FLAGS are added to the compile options of the test code
 # alone (scripts/test gives -O1: the test programs' own sources then compile
 # in half the time, while the code under test keeps the build's flags).
 set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 # FILTER, when given, is the gtest filter of the tests CTest lists (the rest
-# can be listed by a second discovery with other properties).
+# can be listed by a second discovery with other properties); test by test
+# only. PROPERTIES are the CTest properties of each test (or suite; a TIMEOUT
+# there is one test's, and a suite may take it once per test).
 function(korvid_test name)
-  cmake_parse_arguments(KT "" "FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(KT "EACH_TEST" "FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
   target_compile_options(${name} PRIVATE ${KORVID_WARNINGS} ${KORVID_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} korvid_test_support GTest::gtest GTest::gmock)
-  if(KT_FILTER)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${KT_FILTER}" PROPERTIES ${KT_PROPERTIES})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${KT_PROPERTIES})
+  if(KORVID_TEST_EACH OR KT_EACH_TEST)
+    if(KT_FILTER)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${KT_FILTER}" PROPERTIES ${KT_PROPERTIES})
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${KT_PROPERTIES})
+    endif()
+    return()
   endif()
+  if(KT_FILTER)
+    message(FATAL_ERROR "korvid_test(${name}): FILTER needs KORVID_TEST_EACH")
+  endif()
+  # The properties as set_tests_properties arguments, each quoted, the
+  # timeout apart (scripts/test gives every test 600 s).
+  set(timeout 600)
+  set(properties "")
+  set(expect_timeout FALSE)
+  foreach(p IN LISTS KT_PROPERTIES)
+    if(expect_timeout)
+      set(timeout ${p})
+      set(expect_timeout FALSE)
+    elseif(p STREQUAL "TIMEOUT")
+      set(expect_timeout TRUE)
+    else()
+      string(APPEND properties " [==[${p}]==]")
+    endif()
+  endforeach()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  set(ctest_file ${dir}/${name}_suites.cmake)
+  set(properties_file ${dir}/${name}_suite_properties.txt)
+  file(WRITE ${properties_file} "${properties}")
+  add_custom_command(
+    TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D WORKING_DIR=${dir}
+            -D CTEST_FILE=${ctest_file} -D PROPERTIES_FILE=${properties_file}
+            -D TEST_TIMEOUT=${timeout} -P ${KORVID_SUITES_SCRIPT}
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  # A change of the script links the program again, which runs it again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${KORVID_SUITES_SCRIPT})
+  # Before the program is built, CTest finds no file and lists nothing.
+  file(WRITE ${dir}/${name}_suites_include.cmake
+       "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${dir}/${name}_suites_include.cmake)
 endfunction()
+set(KORVID_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/korvid_suites.cmake)
 
 # korvid_tool(NAME SOURCES... LIBS libs...): a command-line tool of tools/.
 function(korvid_tool name)

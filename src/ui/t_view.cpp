@@ -367,6 +367,9 @@ void handle_mail(GENERIC_MESSAGE* m) {
 }
 
 void T_VIEW_vInit() {
+    // A task started again (a kernel restarted, as between tests) waits for
+    // the run-system mail again.
+    s_bRunSeen = false;
     H_DATABASE_bUpdateValueS32(kCVEW, NO_VIEW_PRIORITY, P_DEFAULT_SETTING);
     H_DATABASE_bRegisterForDataWithConditions(kCVEW, M_VIEW, TRUE, FALSE, FALSE);
     s_windowSpec.currentLayer = NO_VIEW_PRIORITY;

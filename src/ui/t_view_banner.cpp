@@ -227,6 +227,16 @@ void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER 
 }
 
 void view_banner_init(void) {
+    // The task starts with no banner shown and no timer of its own (a
+    // kernel started again, as between tests, has freed the old one).
+    s_state = STATE_STARTUP;
+    s_bSimPlaybackMsgEnabled = true;
+    s_bDisplaySimMessage = false;
+    s_bSonarRecordDispInProgress = s_bLpthRecordDispInProgress = false;
+    s_bShowSonarRecMsg = s_bShowLpthRecMsg = false;
+    s_ticks = 0;
+    s_pTimer = nullptr;
+    s_bRunSeen = false;
     H_DATABASE_bRegisterForDataWithConditions(kCSRE, M_VIEW, TRUE, FALSE, FALSE);
     H_DATABASE_bRegisterForDataWithConditions(kIPRA, M_VIEW, TRUE, FALSE, FALSE);
 }
