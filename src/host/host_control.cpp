@@ -4,6 +4,9 @@
 //   screenshot [PATH]      the screen as PNG (default host/screen.png)
 //   screenshot-overlay [PATH]  the overlay page alone as PNG: the colour key
 //                          where the graphics plane would show through
+//   screenshot-raw PATH, screenshot-overlay-raw PATH  the same as the
+//                          800 x 480 RGB565 pixels (little-endian, top row
+//                          first), for tests that look many times a second
 //   settings PATH          every settings item, "KEY TYPE VALUE" a line
 //   setting KEY VALUE      writes one U32 settings item (a unit's state a test needs)
 //   speed KNOTS            paddle-wheel speed, 0 to 100
@@ -187,13 +190,25 @@ bool host_control_command(const std::string& line) {
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
-    if (cmd == "screenshot" || cmd == "screenshot-overlay") {
+    if (cmd == "screenshot" || cmd == "screenshot-overlay" || cmd == "screenshot-raw" ||
+        cmd == "screenshot-overlay-raw") {
         std::string path;
         in >> path;
-        if (path.empty()) path = "host/screen.png";
-        std::vector<U16> px;
-        host_screen_grab(px, cmd == "screenshot-overlay");
-        std::vector<U8> png;
+        const bool raw = cmd.ends_with("-raw");
+        if (path.empty()) {
+            if (raw) {
+                log_me("host: %s needs a file name", cmd.c_str());
+                return false;
+            }
+            path = "host/screen.png";
+        }
+        // Kept from one screenshot to the next: tests ask many times a
+        // second, and fresh screen-sized buffers each time cost more than
+        // the copy (the commands run in this one thread).
+        static std::vector<U16> px;
+        static std::vector<U8> png;
+        host_screen_grab(px, cmd.starts_with("screenshot-overlay"));
+        if (raw) return write_command_file("screenshot", path, px.data(), px.size() * sizeof(U16));
         if (!host_png_encode(px.data(), HOST_SCREEN_W, HOST_SCREEN_H, png)) return false;
         return write_command_file("screenshot", path, png.data(), png.size());
     }

@@ -32,7 +32,10 @@ bool host_png_write_rgb(const std::string& path, const U8* rgb, int width, int h
 
 bool host_png_encode(const U16* pixels, int width, int height, std::vector<U8>& out) {
     if (!pixels || width <= 0 || height <= 0) return false;
-    std::vector<U8> rgb(static_cast<size_t>(width) * height * 3);
+    // Screen-sized, again and again: kept per thread rather than allocated
+    // (and cleared) for every picture.
+    thread_local std::vector<U8> rgb;
+    rgb.resize(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
         host_rgb565_to_rgb(pixels[i], &rgb[3 * i]);
     return encode_rgb(rgb.data(), width, height, out);
@@ -42,7 +45,8 @@ namespace {
 
 bool encode_rgb(const U8* rgb, int width, int height, std::vector<U8>& out) {
     if (!rgb || width <= 0 || height <= 0) return false;
-    std::vector<U8> raw;
+    thread_local std::vector<U8> raw, z;
+    raw.clear();
     raw.reserve(static_cast<size_t>(height) * (1 + width * 3));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0); // filter: none
@@ -50,16 +54,15 @@ bool encode_rgb(const U8* rgb, int width, int height, std::vector<U8>& out) {
         raw.insert(raw.end(), row, row + static_cast<size_t>(width) * 3);
     }
     uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<U8> z(zlen);
+    if (z.size() < zlen) z.resize(zlen);
     if (compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
         return false;
-    z.resize(zlen);
 
     out.assign(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE));
     const std::array<U8, 13> ihdr =
         png_ihdr_rgb8(static_cast<U32>(width), static_cast<U32>(height));
     png_chunk(out, "IHDR", ihdr.data(), static_cast<U32>(ihdr.size()));
-    chunk(out, "IDAT", z);
+    png_chunk(out, "IDAT", z.data(), static_cast<U32>(zlen));
     chunk(out, "IEND", {});
     return true;
 }

@@ -206,6 +206,21 @@ TEST(HostFrameBuffer, AnswersTheOverlayRequestsAndMergesByTheColourKey) {
     int w, h;
     ASSERT_TRUE(host_png_read(png, back, w, h));
     EXPECT_EQ(back, screen);
+    // And as raw pixels, the same picture, a second time from the buffers
+    // the first one left; the overlay page alone keeps its key colour.
+    const std::string raw = ptest::root() + "/shot.raw";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(host_control_command("screenshot-raw " + raw));
+        const std::string bytes = ptest::read_file(raw);
+        ASSERT_EQ(bytes.size(), screen.size() * 2);
+        EXPECT_EQ(memcmp(bytes.data(), screen.data(), bytes.size()), 0);
+    }
+    ASSERT_TRUE(host_control_command("screenshot-overlay-raw " + raw));
+    const std::string overlay = ptest::read_file(raw);
+    ASSERT_EQ(overlay.size(), screen.size() * 2);
+    EXPECT_EQ(overlay[0], static_cast<char>(0x01));
+    EXPECT_EQ(overlay[1], static_cast<char>(0x84));
+    EXPECT_FALSE(host_control_command("screenshot-raw"));
     EXPECT_FALSE(host_control_command("no-such-command 1"));
     EXPECT_FALSE(host_control_command("speed fast"));
     v.yoffset = 0;

@@ -129,12 +129,23 @@ class ChartView : public ::testing::Test {
     }
     // The harbour's land around the view's centre: the boat, or the cursor
     // while it is on.
+    // The pane draws a new scale's outline first and its filled land once
+    // the background render is done, which on a loaded machine can hold
+    // still long enough to pass for the settled picture: the check is made
+    // again until it holds, and its last answer is the one reported.
     ::testing::AssertionResult land_where_proj_puts_it() {
-        const bool cursor = u().setting("ICAC") == "1";
-        const std::string args = u().setting(cursor ? "ICLT" : "ILAT") + " " +
-                                 u().setting(cursor ? "ICLN" : "ILON") + " " + u().setting("ICPM") +
-                                 " 480 240 " + HARBOUR_SPEC;
-        return proj_check(CHART_LAND_CHECK, args);
+        ::testing::AssertionResult last = ::testing::AssertionFailure() << "not checked";
+        eventually(
+            [&] {
+                const bool cursor = u().setting("ICAC") == "1";
+                const std::string args = u().setting(cursor ? "ICLT" : "ILAT") + " " +
+                                         u().setting(cursor ? "ICLN" : "ILON") + " " +
+                                         u().setting("ICPM") + " 480 240 " + HARBOUR_SPEC;
+                last = proj_check(CHART_LAND_CHECK, args);
+                return static_cast<bool>(last);
+            },
+            60000, 1000);
+        return last;
     }
     std::unique_ptr<Unit> unit_;
     SteadyFix fix_; // ends before the unit goes

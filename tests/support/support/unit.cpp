@@ -191,13 +191,31 @@ std::string Unit::setting(const std::string& key) {
     return it == all.end() ? "" : it->second;
 }
 
+namespace {
+
+// A raw screenshot's 800 x 480 pixels, once the unit has put the whole file
+// in place (it renames a finished one there).
+bool read_raw_screen(const std::string& file, std::vector<U16>& px) {
+    constexpr size_t kPixels = 800 * 480;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    px.resize(kPixels);
+    const ssize_t n = read(fd, px.data(), kPixels * sizeof(U16));
+    char more;
+    const bool whole = n == static_cast<ssize_t>(kPixels * sizeof(U16)) && read(fd, &more, 1) == 0;
+    close(fd);
+    return whole;
+}
+
+} // namespace
+
 bool Unit::screenshot(std::vector<U16>& px, bool overlayOnly) {
-    const std::string png = path("/host/shot.png");
-    unlink(png.c_str());
-    if (!control((overlayOnly ? "screenshot-overlay " : "screenshot ") + png)) return false;
-    int w = 0, h = 0;
-    return eventually([&] { return host_png_read(png, px, w, h); }, kWaitLimitMs, 20) && w == 800 &&
-           h == 480;
+    // Raw pixels: the tests look many times a second, and a PNG would be
+    // compressed by the unit and inflated here each time.
+    const std::string raw = path("/host/shot.raw");
+    unlink(raw.c_str());
+    if (!control((overlayOnly ? "screenshot-overlay-raw " : "screenshot-raw ") + raw)) return false;
+    return eventually([&] { return read_raw_screen(raw, px); }, kWaitLimitMs, 20);
 }
 
 int Unit::far_end(const char* port) const {
