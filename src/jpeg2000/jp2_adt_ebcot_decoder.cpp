@@ -38,7 +38,30 @@ constexpr U32 visited(U32 row) {
 constexpr U32 SIG_ALL = 0x3FFFF;
 constexpr U32 SIG_OWN = sig_c(0) | sig_c(1) | sig_c(2) | sig_c(3);
 constexpr U32 VISITED_ALL = 0xFu << 28;
-constexpr U32 WIN_SELF = 0x10, WIN_NEIGHBOURS = 0x1EF;
+constexpr U32 WIN_NEIGHBOURS = 0x1EF;
+
+// Sets of rows of a column as marks at bit 3r (the shift of row r's
+// neighbourhood), so that a pass walks the rows it codes with a bit scan.
+constexpr U32 ALL_ROWS = 0x249;
+constexpr U32 row_marks(U32 rows) {
+    return rows >= 4 ? ALL_ROWS : ALL_ROWS & ((1u << (3 * rows)) - 1);
+}
+// Significant rows.
+constexpr U32 own_marks(U32 w) {
+    return (w >> 4) & ALL_ROWS;
+}
+// Rows coded by this bit-plane's significance pass.
+constexpr U32 visited_marks(U32 w) {
+    const U32 v = w >> 28;
+    return (v & 1) | ((v & 2) << 2) | ((v & 4) << 4) | ((v & 8) << 6);
+}
+// Rows not yet significant with a significant neighbour. Each row's three
+// bits fold into one, then three rows into the middle one's mark; the row's
+// own centre bit is clear wherever it counts.
+constexpr U32 sig_candidates(U32 w) {
+    const U32 g = (w | (w >> 1) | (w >> 2)) & 0x9249;
+    return (g | (g >> 3) | (g >> 6)) & ~(w >> 4) & ALL_ROWS;
+}
 
 // Context numbers: 0-8 significance, 9-13 sign, 14-16 refinement.
 constexpr U32 CX_RUN = 17, CX_UNI = 18;
@@ -123,10 +146,10 @@ inline U32 decode_sign(JP2_MQ_Decoder& mq, U32 w, U32 west, U32 east, U32 r) {
 
 void reset_contexts(JP2_MQ_Decoder& mq) {
     for (U32 i = 0; i < JP2_MQ_CONTEXTS; ++i)
-        mq.ctx[i] = 0;
-    mq.ctx[0] = 2 * 4;
-    mq.ctx[CX_RUN] = 2 * 3;
-    mq.ctx[CX_UNI] = 2 * 46;
+        mq.set(i, 0, 0);
+    mq.set(0, 4, 0);
+    mq.set(CX_RUN, 3, 0);
+    mq.set(CX_UNI, 46, 0);
 }
 
 struct Block_State {
@@ -170,23 +193,26 @@ struct Block_State {
         const S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
         U32* line = cols + cst + 1;
         for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
-            const U32 rows = H - y0 < 4 ? H - y0 : 4;
+            const U32 rows = row_marks(H - y0);
             S32* const mrow = mg + U64(y0) * W;
             for (U32 x = 0; x < W; ++x) {
                 U32* const p = line + x;
                 U32 w = *p;
-                // Only samples not yet significant next to a significant one take part.
-                if (!(w & SIG_ALL) || (w & SIG_OWN) == SIG_OWN) continue;
-                for (U32 r = 0; r < rows; ++r) {
-                    const U32 n = (w >> (3 * r)) & 0x1FF;
-                    if ((n & WIN_SELF) || !(n & WIN_NEIGHBOURS)) continue;
-                    U32 bit = RAW ? m.raw() : m.decode(sg[n]);
+                if (!(w & SIG_ALL)) continue;
+                // Only samples not yet significant next to a significant one
+                // take part; one that becomes significant can bring the rows
+                // below it in.
+                U32 todo = sig_candidates(w) & rows;
+                while (todo) {
+                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
+                    U32 bit = RAW ? m.raw() : m.decode(sg[(w >> at) & 0x1FF]);
                     if (bit) {
                         U32 neg = RAW ? m.raw() : decode_sign(m, w, p[-1], p[1], r);
                         become_significant(p, w, cst, vc, r, neg);
                         mrow[r * W + x] = neg ? -value : value;
                     }
                     w |= visited(r);
+                    todo = sig_candidates(w) & rows & (~1u << at);
                 }
                 *p = w;
             }
@@ -202,26 +228,30 @@ struct Block_State {
         const S32 half = S32(1) << plane;
         U32* line = cols + cst + 1;
         for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
-            const U32 rows = H - y0 < 4 ? H - y0 : 4;
             S32* const mrow = mg + U64(y0) * W;
             for (U32 x = 0; x < W; ++x) {
                 U32* const p = line + x;
                 U32 w = *p;
                 if (!(w & SIG_OWN)) continue;
-                for (U32 r = 0; r < rows; ++r) {
-                    if ((w & (sig_c(S32(r)) | visited(r))) != sig_c(S32(r))) continue;
+                // Significant before this bit-plane: not coded by its
+                // significance pass.
+                U32 todo = own_marks(w) & ~visited_marks(w);
+                if (!todo) continue;
+                do {
+                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
                     U32 bit;
                     if (RAW)
                         bit = m.raw();
                     else
-                        bit = m.decode((w & refined(r))                    ? 16
-                                       : ((w >> (3 * r)) & WIN_NEIGHBOURS) ? 15
-                                                                           : 14);
+                        bit = m.decode((w & refined(r))               ? 16
+                                       : ((w >> at) & WIN_NEIGHBOURS) ? 15
+                                                                      : 14);
                     S32& v = mrow[r * W + x];
                     const S32 d = bit ? half : -half;
                     v += v < 0 ? -d : d;
                     w |= refined(r);
-                }
+                    todo &= todo - 1;
+                } while (todo);
                 *p = w;
             }
         }
@@ -238,13 +268,19 @@ struct Block_State {
         const S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
         U32* line = cols + cst + 1;
         for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
-            const U32 rows = H - y0 < 4 ? H - y0 : 4;
+            const U32 rows = row_marks(H - y0);
             S32* const mrow = mg + U64(y0) * W;
             for (U32 x = 0; x < W; ++x) {
                 U32* const p = line + x;
                 U32 w = *p;
-                U32 start = 0;
-                if (rows == 4 && !(w & (SIG_ALL | VISITED_ALL))) {
+                // Rows neither significant nor coded by this bit-plane's
+                // significance pass.
+                U32 todo = rows & ~(own_marks(w) | visited_marks(w));
+                if (!todo) {
+                    *p = w & ~VISITED_ALL;
+                    continue;
+                }
+                if (rows == ALL_ROWS && !(w & (SIG_ALL | VISITED_ALL))) {
                     // Run-length mode: a whole column of insignificant samples
                     // with no significant neighbour.
                     if (!m.decode(CX_RUN)) continue;
@@ -253,15 +289,16 @@ struct Block_State {
                     U32 neg = decode_sign(m, w, p[-1], p[1], r);
                     become_significant(p, w, cst, vc, r, neg);
                     mrow[r * W + x] = neg ? -value : value;
-                    start = r + 1;
+                    todo &= ~1u << (3 * r);
                 }
-                for (U32 r = start; r < rows; ++r) {
-                    if (w & (sig_c(S32(r)) | visited(r))) continue;
-                    if (m.decode(sg[(w >> (3 * r)) & 0x1FF])) {
+                while (todo) {
+                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
+                    if (m.decode(sg[(w >> at) & 0x1FF])) {
                         U32 neg = decode_sign(m, w, p[-1], p[1], r);
                         become_significant(p, w, cst, vc, r, neg);
                         mrow[r * W + x] = neg ? -value : value;
                     }
+                    todo &= todo - 1;
                 }
                 *p = w & ~VISITED_ALL;
             }

@@ -6,12 +6,13 @@
 
 #include "core/types.h"
 
-// 16 bytes, so that an entry index scales by a shift.
+// 16 bytes; a context holds the byte offset of its entry in the table, which
+// an address takes as it stands.
 struct JP2_MQ_State {
     U32 qe;
     U32 mps;
-    U32 next_mps; // index of the entry after an MPS
-    U32 next_lps; // index of the entry after an LPS
+    U32 next_mps; // offset of the entry after an MPS
+    U32 next_lps; // offset of the entry after an LPS
 };
 
 namespace jp2_mq_detail {
@@ -37,7 +38,7 @@ constexpr Row kRows[47] = {
 struct Table {
     JP2_MQ_State s[94];
 };
-// Entry 2 * state + mps; transitions are entry indexes, so no MPS flip at run time.
+// Entry 2 * state + mps; transitions are entry offsets, so no MPS flip at run time.
 constexpr Table build() {
     Table t{};
     for (U32 i = 0; i < 47; ++i)
@@ -45,8 +46,9 @@ constexpr Table build() {
             JP2_MQ_State& e = t.s[2 * i + m];
             e.qe = kRows[i].qe;
             e.mps = m;
-            e.next_mps = 2 * kRows[i].nmps + m;
-            e.next_lps = 2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m);
+            e.next_mps = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nmps + m);
+            e.next_lps =
+                U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m));
         }
     return t;
 }
@@ -60,7 +62,12 @@ struct JP2_MQ_Decoder {
     U32 a, c;
     S32 ct;
     const U8* bp;
-    U32 ctx[JP2_MQ_CONTEXTS]; // state-table entry of each context
+    U32 ctx[JP2_MQ_CONTEXTS]; // offset of each context's state-table entry
+
+    // Sets a context to a state (0-46) and its MPS.
+    void set(U32 cx, U32 state, U32 mps) {
+        ctx[cx] = U32(sizeof(JP2_MQ_State)) * (2 * state + mps);
+    }
 
     __attribute__((always_inline)) void byte_in() {
         if (*bp == 0xFF) {
@@ -109,35 +116,26 @@ struct JP2_MQ_Decoder {
         if (ct == 0) byte_in();
     }
     __attribute__((always_inline)) U32 decode(U32 cx) {
-        const JP2_MQ_State& s = kJP2_MQ_States.s[ctx[cx]];
-        U32 d;
-        a -= s.qe;
-        if ((c >> 16) < s.qe) {
-            if (a < s.qe) {
-                d = s.mps;
-                ctx[cx] = s.next_mps;
-            } else {
-                d = 1 - s.mps;
-                ctx[cx] = s.next_lps;
-            }
-            a = s.qe;
-            renorm();
-        } else {
-            c -= s.qe << 16;
-            if ((a & 0x8000) == 0) {
-                if (a < s.qe) {
-                    d = 1 - s.mps;
-                    ctx[cx] = s.next_lps;
-                } else {
-                    d = s.mps;
-                    ctx[cx] = s.next_mps;
-                }
-                renorm();
-            } else {
-                d = s.mps;
-            }
+        const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
+            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + ctx[cx]);
+        const U32 qe = s.qe, am = a - qe;
+        // In the lower sub-interval the symbol is the LPS unless the
+        // conditional exchange applies (the interval left is below Qe); in the
+        // upper one it is the MPS unless that exchange applies. Computed
+        // without branches: the two are close to even in the busy contexts
+        // of a lossless image, where a branch would guess wrong half the time.
+        const U32 lower = (c >> 16) < qe;
+        const U32 lps = lower ^ U32(am < qe);
+        if (!lower && (am & 0x8000)) {
+            a = am;
+            c -= qe << 16;
+            return s.mps;
         }
-        return d;
+        a = lower ? qe : am;
+        c = lower ? c : c - (qe << 16);
+        ctx[cx] = lps ? s.next_lps : s.next_mps;
+        renorm();
+        return s.mps ^ lps;
     }
     __attribute__((always_inline)) U32 raw() {
         if (ct == 0) {
