@@ -58,9 +58,13 @@ inline constexpr jp2_mq_detail::Table kJP2_MQ_States = jp2_mq_detail::build();
 
 constexpr U32 JP2_MQ_CONTEXTS = 19;
 
+// The code register holds Chigh in bits 48-63 and up to 48 bits of the
+// bytes still to come beneath it (ct of them valid), so a renormalisation
+// shifts in one go and bytes are fetched a few at a time.
 struct JP2_MQ_Decoder {
-    U32 a, c;
+    U32 a;
     S32 ct;
+    U64 c;
     const U8* bp;
     U32 ctx[JP2_MQ_CONTEXTS]; // offset of each context's state-table entry
 
@@ -69,27 +73,33 @@ struct JP2_MQ_Decoder {
         ctx[cx] = U32(sizeof(JP2_MQ_State)) * (2 * state + mps);
     }
 
-    __attribute__((always_inline)) void byte_in() {
-        if (*bp == 0xFF) {
-            if (bp[1] > 0x8F) {
-                c += 0xFF00;
-                ct = 8;
+    // Appends bytes below the valid bits until at least 41 are there. bp is
+    // the last byte taken: after 0xFF the next byte brings seven bits, and a
+    // marker (0xFF then above 0x8F) is never passed but feeds 1 bits.
+    __attribute__((always_inline)) void fill() {
+        while (ct <= 40) {
+            if (*bp == 0xFF) {
+                if (bp[1] > 0x8F) {
+                    c += U64(0xFF) << (40 - ct);
+                    ct += 8;
+                } else {
+                    ++bp;
+                    c += U64(*bp) << (41 - ct);
+                    ct += 7;
+                }
             } else {
                 ++bp;
-                c += U32(*bp) << 9;
-                ct = 7;
+                c += U64(*bp) << (40 - ct);
+                ct += 8;
             }
-        } else {
-            ++bp;
-            c += U32(*bp) << 8;
-            ct = 8;
         }
     }
     // Starts an arithmetic-coded segment at start (its bytes end with 0xFF 0xFF).
     void init(const U8* start) {
         bp = start;
-        c = U32(*bp) << 16;
-        byte_in();
+        c = U64(*bp) << 48;
+        ct = 0;
+        fill();
         c <<= 7;
         ct -= 7;
         a = 0x8000;
@@ -100,41 +110,30 @@ struct JP2_MQ_Decoder {
         c = 0;
         ct = 0;
     }
-    __attribute__((always_inline)) void renorm() {
-        // Shift as many bits at once as the byte in hand still holds.
-        U32 n = static_cast<U32>(__builtin_clz(a)) - 16;
-        while (static_cast<S32>(n) > ct) {
-            a <<= ct;
-            c <<= ct;
-            n -= static_cast<U32>(ct);
-            ct = 0;
-            byte_in();
-        }
-        a <<= n;
-        c <<= n;
-        ct -= static_cast<S32>(n);
-        if (ct == 0) byte_in();
-    }
     __attribute__((always_inline)) U32 decode(U32 cx) {
         const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
             reinterpret_cast<const U8*>(kJP2_MQ_States.s) + ctx[cx]);
         const U32 qe = s.qe, am = a - qe;
+        const U64 q = U64(qe) << 48;
         // In the lower sub-interval the symbol is the LPS unless the
         // conditional exchange applies (the interval left is below Qe); in the
-        // upper one it is the MPS unless that exchange applies. Computed
-        // without branches: the two are close to even in the busy contexts
-        // of a lossless image, where a branch would guess wrong half the time.
-        const U32 lower = (c >> 16) < qe;
+        // upper one it is the MPS unless that exchange applies. The state
+        // moves on only when the interval needs renormalising. All of it
+        // without branches: the symbols are close to even in the busy
+        // contexts of a lossless image, where a branch guesses wrong half the
+        // time; the shift is by nothing when no renormalisation is due.
+        const U32 lower = c < q;
         const U32 lps = lower ^ U32(am < qe);
-        if (!lower && (am & 0x8000)) {
-            a = am;
-            c -= qe << 16;
-            return s.mps;
-        }
         a = lower ? qe : am;
-        c = lower ? c : c - (qe << 16);
-        ctx[cx] = lps ? s.next_lps : s.next_mps;
-        renorm();
+        c = lower ? c : c - q;
+        const U32 next = lps ? s.next_lps : s.next_mps;
+        ctx[cx] = a < 0x8000 ? next : ctx[cx];
+        // At most 15 bits, and at least 16 are always there.
+        const U32 n = static_cast<U32>(__builtin_clz(a)) - 16;
+        a <<= n;
+        c <<= n;
+        ct -= static_cast<S32>(n);
+        if (ct < 16) fill();
         return s.mps ^ lps;
     }
     __attribute__((always_inline)) U32 raw() {
@@ -153,6 +152,6 @@ struct JP2_MQ_Decoder {
             }
         }
         --ct;
-        return (c >> ct) & 1;
+        return static_cast<U32>(c >> ct) & 1;
     }
 };
