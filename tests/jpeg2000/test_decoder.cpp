@@ -541,10 +541,11 @@ TEST(Memory, BoundedByLineWidthNotArea) {
 
 // Dequantising a hand-made code-block. Words are as the code-block decoder
 // leaves them: the index shifted left by one, plus the midpoint bit of the
-// last decoded bit-plane, negated for a negative coefficient. No encoder here writes maxshift
-// background coefficients, so the region-of-interest cases are built by hand. Dequantises a 3 x 2
-// block, in a wider stride, whose only coefficient sits in the middle of row 1 (sample 4 of the
-// output).
+// last decoded bit-plane, negated for a negative coefficient. No encoder here
+// writes maxshift background coefficients, so the region-of-interest cases
+// are built by hand.
+// Dequantises a 3 x 2 block, in a wider stride, whose only coefficient sits
+// in the middle of row 1 (sample 4 of the output).
 void dequant_one(S32 word, bool negative, U32 shift, const JP2_Band& band,
                  const JP2_Dequant_Out& out) {
     const U32 stride = 5;
