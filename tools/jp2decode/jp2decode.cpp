@@ -124,11 +124,13 @@ S32 write_cb(const U8* s, S16 channel, U32 row, U32 col, U32 count, JP2_Property
     if (row >= p.h || col > p.w || count > p.w - col) return -1000;
     Component::Row& r = p.rows[row];
     if (r.v.empty()) {
+        // The decoder delivers each sample of a row once, and the row goes out
+        // when all have come, so a reused buffer needs no clearing.
         if (!p.spare.empty()) {
             r.v = std::move(p.spare.back());
             p.spare.pop_back();
         }
-        r.v.assign(p.w, 0);
+        r.v.resize(p.w);
     }
     for (U32 i = 0; i < count; ++i) {
         U32 v = 0;
