@@ -206,13 +206,14 @@ struct Block_State {
                 while (todo) {
                     const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
                     U32 bit = RAW ? m.raw() : m.decode(sg[(w >> at) & 0x1FF]);
+                    w |= visited(r);
+                    todo &= todo - 1;
                     if (bit) {
                         U32 neg = RAW ? m.raw() : decode_sign(m, w, p[-1], p[1], r);
                         become_significant(p, w, cst, vc, r, neg);
                         mrow[r * W + x] = neg ? -value : value;
+                        todo = sig_candidates(w) & rows & (~1u << at);
                     }
-                    w |= visited(r);
-                    todo = sig_candidates(w) & rows & (~1u << at);
                 }
                 *p = w;
             }
