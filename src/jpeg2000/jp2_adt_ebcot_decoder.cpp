@@ -8,28 +8,76 @@
 
 namespace {
 
-// Per-sample flags: significance of the eight neighbours (raster order of
-// the 3 x 3 neighbourhood), the signs of the four direct neighbours, and
-// the sample's own state.
-constexpr U32 F_NW = 1, F_N = 2, F_NE = 4, F_W = 8, F_E = 16, F_SW = 32, F_S = 64, F_SE = 128;
-constexpr U32 F_NNEG = 1u << 8, F_SNEG = 1u << 9, F_WNEG = 1u << 10, F_ENEG = 1u << 11;
-constexpr U32 F_SIG = 1u << 12, F_VISIT = 1u << 13, F_REFINED = 1u << 14, F_NEG = JP2_FLAG_NEG;
+// The state of a stripe column (four rows of one column) is one word, so a
+// pass learns from a single load whether the column has anything to do:
+//   bits 0-17   significance of the 3 x 6 neighbourhood, rows -1 to 4 of the
+//               stripe, three bits a row (west, centre, east), row k at 3(k+1);
+//   bits 18-23  signs of the centre column, rows -1 to 4;
+//   bits 24-27  refined once already, rows 0 to 3;
+//   bits 28-31  coded by this bit-plane's significance pass, rows 0 to 3.
+// The nine bits from 3r up are then the 3 x 3 neighbourhood of row r in
+// raster order, the sample itself in the middle.
+constexpr U32 sig_w(S32 row) {
+    return 1u << (3 * (row + 1));
+}
+constexpr U32 sig_c(S32 row) {
+    return 2u << (3 * (row + 1));
+}
+constexpr U32 sig_e(S32 row) {
+    return 4u << (3 * (row + 1));
+}
+constexpr U32 sign_of(S32 row) {
+    return 1u << (19 + row);
+}
+constexpr U32 refined(U32 row) {
+    return 1u << (24 + row);
+}
+constexpr U32 visited(U32 row) {
+    return 1u << (28 + row);
+}
+constexpr U32 SIG_ALL = 0x3FFFF;
+constexpr U32 SIG_OWN = sig_c(0) | sig_c(1) | sig_c(2) | sig_c(3);
+constexpr U32 VISITED_ALL = 0xFu << 28;
+constexpr U32 WIN_NEIGHBOURS = 0x1EF;
+
+// Sets of rows of a column as marks at bit 3r (the shift of row r's
+// neighbourhood), so that a pass walks the rows it codes with a bit scan.
+constexpr U32 ALL_ROWS = 0x249;
+constexpr U32 row_marks(U32 rows) {
+    return rows >= 4 ? ALL_ROWS : ALL_ROWS & ((1u << (3 * rows)) - 1);
+}
+// Significant rows.
+constexpr U32 own_marks(U32 w) {
+    return (w >> 4) & ALL_ROWS;
+}
+// Rows coded by this bit-plane's significance pass.
+constexpr U32 visited_marks(U32 w) {
+    const U32 v = w >> 28;
+    return (v & 1) | ((v & 2) << 2) | ((v & 4) << 4) | ((v & 8) << 6);
+}
+// Rows not yet significant with a significant neighbour. Each row's three
+// bits fold into one, then three rows into the middle one's mark; the row's
+// own centre bit is clear wherever it counts.
+constexpr U32 sig_candidates(U32 w) {
+    const U32 g = (w | (w >> 1) | (w >> 2)) & 0x9249;
+    return (g | (g >> 3) | (g >> 6)) & ~(w >> 4) & ALL_ROWS;
+}
 
 // Context numbers: 0-8 significance, 9-13 sign, 14-16 refinement.
 constexpr U32 CX_RUN = 17, CX_UNI = 18;
 
+// Significance contexts by band and 3 x 3 neighbourhood (raster order,
+// centre ignored): 0 for LL and LH, 1 for HL (H and V exchanged), 2 for HH.
 struct Sig_Tables {
-    U8 t[3][256];
+    U8 t[3][512];
 };
-// Significance contexts by band: 0 for LL and LH, 1 for HL (H and V
-// exchanged), 2 for HH.
 constexpr Sig_Tables build_sig() {
     Sig_Tables s{};
-    for (U32 f = 0; f < 256; ++f) {
-        U32 h = ((f & F_W) ? 1 : 0) + ((f & F_E) ? 1 : 0);
-        U32 v = ((f & F_N) ? 1 : 0) + ((f & F_S) ? 1 : 0);
-        U32 d = ((f & F_NW) ? 1 : 0) + ((f & F_NE) ? 1 : 0) + ((f & F_SW) ? 1 : 0) +
-                ((f & F_SE) ? 1 : 0);
+    for (U32 n = 0; n < 512; ++n) {
+        auto at = [&](U32 bit) { return (n >> bit) & 1; };
+        U32 h = at(3) + at(5);
+        U32 v = at(1) + at(7);
+        U32 d = at(0) + at(2) + at(6) + at(8);
         for (U32 o = 0; o < 2; ++o) {
             U32 a = o == 0 ? h : v, b = o == 0 ? v : h;
             U32 cx;
@@ -39,7 +87,7 @@ constexpr Sig_Tables build_sig() {
                 cx = b ? 7 : d ? 6 : 5;
             else
                 cx = b == 2 ? 4 : b == 1 ? 3 : d >= 2 ? 2 : d == 1 ? 1 : 0;
-            s.t[o][f] = static_cast<U8>(cx);
+            s.t[o][n] = static_cast<U8>(cx);
         }
         U32 hv = h + v;
         U32 cx;
@@ -51,23 +99,24 @@ constexpr Sig_Tables build_sig() {
             cx = hv >= 2 ? 5 : hv == 1 ? 4 : 3;
         else
             cx = hv >= 2 ? 2 : hv == 1 ? 1 : 0;
-        s.t[2][f] = static_cast<U8>(cx);
+        s.t[2][n] = static_cast<U8>(cx);
     }
     return s;
 }
 constexpr Sig_Tables kSig = build_sig();
 
-// Sign contexts indexed by the low 12 flag bits (neighbour significance and
-// the signs of the four direct neighbours): context in bits 0-6, XOR bit in bit 7.
+// Sign contexts indexed by the significance and sign of the four direct
+// neighbours (bits: N, N negative, S, S negative, W, W negative, E, E
+// negative): context in bits 0-6, XOR bit in bit 7.
 struct Sign_Table {
-    U8 t[4096];
+    U8 t[256];
 };
 constexpr Sign_Table build_sign() {
     Sign_Table t{};
-    for (U32 f = 0; f < 4096; ++f) {
-        auto contrib = [&](U32 sig, U32 neg) { return (f & sig) ? ((f & neg) ? -1 : 1) : 0; };
-        S32 h = contrib(F_W, F_WNEG) + contrib(F_E, F_ENEG);
-        S32 v = contrib(F_N, F_NNEG) + contrib(F_S, F_SNEG);
+    for (U32 f = 0; f < 256; ++f) {
+        auto contrib = [&](U32 at) { return (f >> at) & 1 ? ((f >> (at + 1)) & 1 ? -1 : 1) : 0; };
+        S32 h = contrib(4) + contrib(6);
+        S32 v = contrib(0) + contrib(2);
         h = h > 1 ? 1 : h < -1 ? -1 : h;
         v = v > 1 ? 1 : v < -1 ? -1 : v;
         U32 cx, x = 0;
@@ -84,84 +133,89 @@ constexpr Sign_Table build_sign() {
 }
 constexpr Sign_Table kSign = build_sign();
 
-inline U32 decode_sign(JP2_MQ_Decoder& mq, U32 f) {
-    U32 e = kSign.t[f & 0xFFF];
+// Decodes the sign of row r of the column whose state is w, between the
+// columns west and east of it.
+inline U32 decode_sign(JP2_MQ_Decoder& mq, U32 w, U32 west, U32 east, U32 r) {
+    const U32 n = w >> (3 * r), sg = w >> (18 + r);
+    const U32 f = ((n >> 1) & 1) | ((sg & 1) << 1) | ((n >> 5) & 4) | ((sg << 1) & 8) |
+                  ((n << 1) & 16) | (((west >> (19 + r)) & 1) << 5) | ((n << 1) & 64) |
+                  (((east >> (19 + r)) & 1) << 7);
+    U32 e = kSign.t[f];
     return mq.decode(e & 0x7F) ^ (e >> 7);
 }
 
 void reset_contexts(JP2_MQ_Decoder& mq) {
     for (U32 i = 0; i < JP2_MQ_CONTEXTS; ++i)
-        mq.ctx[i] = 0;
-    mq.ctx[0] = 2 * 4;
-    mq.ctx[CX_RUN] = 2 * 3;
-    mq.ctx[CX_UNI] = 2 * 46;
+        mq.set(i, 0, 0);
+    mq.set(0, 4, 0);
+    mq.set(CX_RUN, 3, 0);
+    mq.set(CX_UNI, 46, 0);
 }
 
 struct Block_State {
-    U32 w, h, stride;
-    U32* flags;    // (w + 2) x (h + 2)
-    S32* mag;      // magnitudes with one fractional bit, laid out like the flags
+    U32 w, h;
+    U32* cols;     // (stripes + 2) x (w + 2) column words, a border all round
+    S32* mag;      // w x h signed magnitudes with one fractional bit
     const U8* sig; // significance table of the band
     bool vcausal;
     JP2_MQ_Decoder mq;
 
-    // Members go to locals in the passes: stores through the flag pointer could
-    // otherwise alias the sizes, which would then be reloaded at every sample.
-    static void become_significant(U32* f, S32* mag, U32 stride, bool vcausal, U32 y, U32 i,
-                                   U32 neg, S32 value) {
-        mag[i] = value;
-        f[i] |= F_SIG | (neg ? F_NEG : 0);
-        f[i - 1] |= F_E | (neg ? F_ENEG : 0);
-        f[i + 1] |= F_W | (neg ? F_WNEG : 0);
-        f[i + stride - 1] |= F_NE;
-        f[i + stride] |= F_N | (neg ? F_NNEG : 0);
-        f[i + stride + 1] |= F_NW;
+    // Row r of the column at p (state w, stored by the caller) becomes
+    // significant. Members go to locals in the passes: stores through the
+    // column pointer could otherwise alias the sizes, which would then be
+    // reloaded at every sample.
+    static void become_significant(U32* p, U32& w, U32 cst, bool vcausal, U32 r, U32 neg) {
+        const S32 k = S32(r);
+        p[-1] |= sig_e(k);
+        w |= sig_c(k) | (neg ? sign_of(k) : 0);
+        p[1] |= sig_w(k);
         // Vertically causal: the stripe above never learns of this stripe.
-        if (!(vcausal && (y & 3) == 0)) {
-            f[i - stride - 1] |= F_SE;
-            f[i - stride] |= F_S | (neg ? F_SNEG : 0);
-            f[i - stride + 1] |= F_SW;
+        if (r == 0 && !vcausal) {
+            U32* q = p - cst;
+            q[-1] |= sig_e(4);
+            q[0] |= sig_c(4) | (neg ? sign_of(4) : 0);
+            q[1] |= sig_w(4);
+        } else if (r == 3) {
+            U32* q = p + cst;
+            q[-1] |= sig_e(-1);
+            q[0] |= sig_c(-1) | (neg ? sign_of(-1) : 0);
+            q[1] |= sig_w(-1);
         }
-    }
-
-    // Whether any sample of the stripe column has one of the flags.
-    static U32 column_any(const U32* flags, U32 stride, U32 i, U32 rows, U32 mask) {
-        U32 f = flags[i];
-        for (U32 k = 1; k < rows; ++k)
-            f |= flags[i + k * stride];
-        return f & mask;
     }
 
     template <bool RAW> void sig_pass(U32 plane) {
         // The coder registers live in a local copy for the whole pass.
         JP2_MQ_Decoder m = mq;
-        U32* const fl = flags;
         S32* const mg = mag;
-        const U32 st = stride, W = w, H = h;
+        const U32 W = w, H = h, cst = W + 2;
         const U8* const sg = sig;
         const bool vc = vcausal;
-        S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
-        for (U32 y0 = 0; y0 < H; y0 += 4) {
-            U32 y1 = y0 + 4 < H ? y0 + 4 : H;
+        const S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
+        U32* line = cols + cst + 1;
+        for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
+            const U32 rows = row_marks(H - y0);
+            S32* const mrow = mg + U64(y0) * W;
             for (U32 x = 0; x < W; ++x) {
-                U32 i = (y0 + 1) * st + x + 1;
-                // Only samples next to a significant one take part.
-                if (!column_any(fl, st, i, y1 - y0, 0xFF)) continue;
-                for (U32 y = y0; y < y1; ++y, i += st) {
-                    U32 f = fl[i];
-                    if ((f & F_SIG) || !(f & 0xFF)) continue;
-                    U32 bit = RAW ? m.raw() : m.decode(sg[f & 0xFF]);
+                U32* const p = line + x;
+                U32 w = *p;
+                if (!(w & SIG_ALL)) continue;
+                // Only samples not yet significant next to a significant one
+                // take part; one that becomes significant can bring the rows
+                // below it in.
+                U32 todo = sig_candidates(w) & rows;
+                while (todo) {
+                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
+                    U32 bit = RAW ? m.raw() : m.decode(sg[(w >> at) & 0x1FF]);
+                    w |= visited(r);
+                    todo &= todo - 1;
                     if (bit) {
-                        U32 neg;
-                        if (RAW) {
-                            neg = m.raw();
-                        } else {
-                            neg = decode_sign(m, f);
-                        }
-                        become_significant(fl, mg, st, vc, y, i, neg, value);
+                        U32 neg = RAW ? m.raw() : decode_sign(m, w, p[-1], p[1], r);
+                        become_significant(p, w, cst, vc, r, neg);
+                        mrow[r * W + x] = neg ? -value : value;
+                        todo = sig_candidates(w) & rows & (~1u << at);
                     }
-                    fl[i] |= F_VISIT;
                 }
+                *p = w;
             }
         }
         mq = m;
@@ -170,26 +224,36 @@ struct Block_State {
     template <bool RAW> void ref_pass(U32 plane) {
         // The coder registers live in a local copy for the whole pass.
         JP2_MQ_Decoder m = mq;
-        U32* const fl = flags;
         S32* const mg = mag;
-        const U32 st = stride, W = w, H = h;
-        S32 half = S32(1) << plane;
-        for (U32 y0 = 0; y0 < H; y0 += 4) {
-            U32 y1 = y0 + 4 < H ? y0 + 4 : H;
+        const U32 W = w, H = h, cst = W + 2;
+        const S32 half = S32(1) << plane;
+        U32* line = cols + cst + 1;
+        for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
+            S32* const mrow = mg + U64(y0) * W;
             for (U32 x = 0; x < W; ++x) {
-                U32 i = (y0 + 1) * st + x + 1;
-                if (!column_any(fl, st, i, y1 - y0, F_SIG)) continue;
-                for (U32 y = y0; y < y1; ++y, i += st) {
-                    U32 f = fl[i];
-                    if ((f & (F_SIG | F_VISIT)) != F_SIG) continue;
+                U32* const p = line + x;
+                U32 w = *p;
+                if (!(w & SIG_OWN)) continue;
+                // Significant before this bit-plane: not coded by its
+                // significance pass.
+                U32 todo = own_marks(w) & ~visited_marks(w);
+                if (!todo) continue;
+                do {
+                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
                     U32 bit;
                     if (RAW)
                         bit = m.raw();
                     else
-                        bit = m.decode((f & F_REFINED) ? 16 : (f & 0xFF) ? 15 : 14);
-                    mg[i] += bit ? half : -half;
-                    fl[i] = f | F_REFINED;
-                }
+                        bit = m.decode((w & refined(r))               ? 16
+                                       : ((w >> at) & WIN_NEIGHBOURS) ? 15
+                                                                      : 14);
+                    S32& v = mrow[r * W + x];
+                    const S32 d = bit ? half : -half;
+                    v += v < 0 ? -d : d;
+                    w |= refined(r);
+                    todo &= todo - 1;
+                } while (todo);
+                *p = w;
             }
         }
         mq = m;
@@ -198,43 +262,46 @@ struct Block_State {
     void cleanup_pass(U32 plane) {
         // The coder registers live in a local copy for the whole pass.
         JP2_MQ_Decoder m = mq;
-        U32* const fl = flags;
         S32* const mg = mag;
-        const U32 st = stride, W = w, H = h;
+        const U32 W = w, H = h, cst = W + 2;
         const U8* const sg = sig;
         const bool vc = vcausal;
-        S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
-        for (U32 y0 = 0; y0 < H; y0 += 4) {
-            U32 y1 = y0 + 4 < H ? y0 + 4 : H;
+        const S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
+        U32* line = cols + cst + 1;
+        for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
+            const U32 rows = row_marks(H - y0);
+            S32* const mrow = mg + U64(y0) * W;
             for (U32 x = 0; x < W; ++x) {
-                U32 i0 = (y0 + 1) * st + x + 1;
-                U32 start = y0;
-                if (y1 - y0 == 4) {
-                    constexpr U32 busy = F_SIG | F_VISIT | 0xFF;
-                    if (!((fl[i0] | fl[i0 + st] | fl[i0 + 2 * st] | fl[i0 + 3 * st]) & busy)) {
-                        // Run-length mode: a whole column of insignificant samples.
-                        if (!m.decode(CX_RUN)) continue;
-                        U32 r = m.decode(CX_UNI) << 1;
-                        r |= m.decode(CX_UNI);
-                        U32 y = y0 + r;
-                        U32 i = i0 + r * st;
-                        U32 neg = decode_sign(m, fl[i]);
-                        become_significant(fl, mg, st, vc, y, i, neg, value);
-                        start = y + 1;
-                    }
+                U32* const p = line + x;
+                U32 w = *p;
+                // Rows neither significant nor coded by this bit-plane's
+                // significance pass.
+                U32 todo = rows & ~(own_marks(w) | visited_marks(w));
+                if (!todo) {
+                    *p = w & ~VISITED_ALL;
+                    continue;
                 }
-                U32 i = i0 + (start - y0) * st;
-                for (U32 y = start; y < y1; ++y, i += st) {
-                    U32 f = fl[i];
-                    if (f & (F_SIG | F_VISIT)) continue;
-                    if (m.decode(sg[f & 0xFF])) {
-                        U32 neg = decode_sign(m, f);
-                        become_significant(fl, mg, st, vc, y, i, neg, value);
-                    }
+                if (rows == ALL_ROWS && !(w & (SIG_ALL | VISITED_ALL))) {
+                    // Run-length mode: a whole column of insignificant samples
+                    // with no significant neighbour.
+                    if (!m.decode(CX_RUN)) continue;
+                    U32 r = m.decode(CX_UNI) << 1;
+                    r |= m.decode(CX_UNI);
+                    U32 neg = decode_sign(m, w, p[-1], p[1], r);
+                    become_significant(p, w, cst, vc, r, neg);
+                    mrow[r * W + x] = neg ? -value : value;
+                    todo &= ~1u << (3 * r);
                 }
-                i = i0;
-                for (U32 y = y0; y < y1; ++y, i += st)
-                    fl[i] &= ~F_VISIT;
+                while (todo) {
+                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
+                    if (m.decode(sg[(w >> at) & 0x1FF])) {
+                        U32 neg = decode_sign(m, w, p[-1], p[1], r);
+                        become_significant(p, w, cst, vc, r, neg);
+                        mrow[r * W + x] = neg ? -value : value;
+                    }
+                    todo &= todo - 1;
+                }
+                *p = w & ~VISITED_ALL;
             }
         }
         mq = m;
@@ -309,17 +376,16 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
     bytes[at] = 0xFF;
     bytes[at + 1] = 0xFF;
 
-    const U32 stride = w + 2;
-    if (!ensure(m, sc->flags, sc->flags_cap, U64(stride) * (h + 2))) return JP2_ERR_MEMORY;
-    if (!ensure(m, sc->coef, sc->coef_cap, U64(stride) * (h + 2))) return JP2_ERR_MEMORY;
-    std::memset(sc->flags, 0, sizeof(U32) * stride * (h + 2));
-    std::memset(sc->coef, 0, sizeof(S32) * stride * (h + 2));
+    const U32 cst = w + 2, stripes = (h + 3) / 4;
+    if (!ensure(m, sc->flags, sc->flags_cap, U64(cst) * (stripes + 2))) return JP2_ERR_MEMORY;
+    if (!ensure(m, sc->coef, sc->coef_cap, U64(w) * h)) return JP2_ERR_MEMORY;
+    std::memset(sc->flags, 0, sizeof(U32) * cst * (stripes + 2));
+    std::memset(sc->coef, 0, sizeof(S32) * w * h);
 
     Block_State bs{};
     bs.w = w;
     bs.h = h;
-    bs.stride = stride;
-    bs.flags = sc->flags;
+    bs.cols = sc->flags;
     bs.mag = sc->coef;
     bs.sig = kSig.t[band->orient == 1 ? 1 : band->orient == 3 ? 2 : 0];
     const U8 style = tc->cod.style;
@@ -368,7 +434,6 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
         }
     }
 
-    JP2_Dequant_Block(band, w, h, sc->coef + stride + 1, sc->flags + stride + 1, stride,
-                      tc->roi_shift, out);
+    JP2_Dequant_Block(band, w, h, sc->coef, w, tc->roi_shift, out);
     return JP2_OK;
 }

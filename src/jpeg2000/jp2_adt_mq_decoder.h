@@ -6,12 +6,13 @@
 
 #include "core/types.h"
 
-// 16 bytes, so that an entry index scales by a shift.
+// 16 bytes; a context holds the byte offset of its entry in the table, which
+// an address takes as it stands.
 struct JP2_MQ_State {
     U32 qe;
     U32 mps;
-    U32 next_mps; // index of the entry after an MPS
-    U32 next_lps; // index of the entry after an LPS
+    U32 next_mps; // offset of the entry after an MPS
+    U32 next_lps; // offset of the entry after an LPS
 };
 
 namespace jp2_mq_detail {
@@ -37,7 +38,7 @@ constexpr Row kRows[47] = {
 struct Table {
     JP2_MQ_State s[94];
 };
-// Entry 2 * state + mps; transitions are entry indexes, so no MPS flip at run time.
+// Entry 2 * state + mps; transitions are entry offsets, so no MPS flip at run time.
 constexpr Table build() {
     Table t{};
     for (U32 i = 0; i < 47; ++i)
@@ -45,8 +46,9 @@ constexpr Table build() {
             JP2_MQ_State& e = t.s[2 * i + m];
             e.qe = kRows[i].qe;
             e.mps = m;
-            e.next_mps = 2 * kRows[i].nmps + m;
-            e.next_lps = 2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m);
+            e.next_mps = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nmps + m);
+            e.next_lps =
+                U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m));
         }
     return t;
 }
@@ -56,33 +58,48 @@ inline constexpr jp2_mq_detail::Table kJP2_MQ_States = jp2_mq_detail::build();
 
 constexpr U32 JP2_MQ_CONTEXTS = 19;
 
+// The code register holds Chigh in bits 48-63 and up to 48 bits of the
+// bytes still to come beneath it (ct of them valid), so a renormalisation
+// shifts in one go and bytes are fetched a few at a time.
 struct JP2_MQ_Decoder {
-    U32 a, c;
+    U32 a;
     S32 ct;
+    U64 c;
     const U8* bp;
-    U32 ctx[JP2_MQ_CONTEXTS]; // state-table entry of each context
+    U32 ctx[JP2_MQ_CONTEXTS]; // offset of each context's state-table entry
 
-    __attribute__((always_inline)) void byte_in() {
-        if (*bp == 0xFF) {
-            if (bp[1] > 0x8F) {
-                c += 0xFF00;
-                ct = 8;
+    // Sets a context to a state (0-46) and its MPS.
+    void set(U32 cx, U32 state, U32 mps) {
+        ctx[cx] = U32(sizeof(JP2_MQ_State)) * (2 * state + mps);
+    }
+
+    // Appends bytes below the valid bits until at least 41 are there. bp is
+    // the last byte taken: after 0xFF the next byte brings seven bits, and a
+    // marker (0xFF then above 0x8F) is never passed but feeds 1 bits.
+    __attribute__((always_inline)) void fill() {
+        while (ct <= 40) {
+            if (*bp == 0xFF) {
+                if (bp[1] > 0x8F) {
+                    c += U64(0xFF) << (40 - ct);
+                    ct += 8;
+                } else {
+                    ++bp;
+                    c += U64(*bp) << (41 - ct);
+                    ct += 7;
+                }
             } else {
                 ++bp;
-                c += U32(*bp) << 9;
-                ct = 7;
+                c += U64(*bp) << (40 - ct);
+                ct += 8;
             }
-        } else {
-            ++bp;
-            c += U32(*bp) << 8;
-            ct = 8;
         }
     }
     // Starts an arithmetic-coded segment at start (its bytes end with 0xFF 0xFF).
     void init(const U8* start) {
         bp = start;
-        c = U32(*bp) << 16;
-        byte_in();
+        c = U64(*bp) << 48;
+        ct = 0;
+        fill();
         c <<= 7;
         ct -= 7;
         a = 0x8000;
@@ -93,51 +110,31 @@ struct JP2_MQ_Decoder {
         c = 0;
         ct = 0;
     }
-    __attribute__((always_inline)) void renorm() {
-        // Shift as many bits at once as the byte in hand still holds.
-        U32 n = static_cast<U32>(__builtin_clz(a)) - 16;
-        while (static_cast<S32>(n) > ct) {
-            a <<= ct;
-            c <<= ct;
-            n -= static_cast<U32>(ct);
-            ct = 0;
-            byte_in();
-        }
+    __attribute__((always_inline)) U32 decode(U32 cx) {
+        const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
+            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + ctx[cx]);
+        const U32 qe = s.qe, am = a - qe;
+        const U64 q = U64(qe) << 48;
+        // In the lower sub-interval the symbol is the LPS unless the
+        // conditional exchange applies (the interval left is below Qe); in the
+        // upper one it is the MPS unless that exchange applies. The state
+        // moves on only when the interval needs renormalising. All of it
+        // without branches: the symbols are close to even in the busy
+        // contexts of a lossless image, where a branch guesses wrong half the
+        // time; the shift is by nothing when no renormalisation is due.
+        const U32 lower = c < q;
+        const U32 lps = lower ^ U32(am < qe);
+        a = lower ? qe : am;
+        c = lower ? c : c - q;
+        const U32 next = lps ? s.next_lps : s.next_mps;
+        ctx[cx] = a < 0x8000 ? next : ctx[cx];
+        // At most 15 bits, and at least 16 are always there.
+        const U32 n = static_cast<U32>(__builtin_clz(a)) - 16;
         a <<= n;
         c <<= n;
         ct -= static_cast<S32>(n);
-        if (ct == 0) byte_in();
-    }
-    __attribute__((always_inline)) U32 decode(U32 cx) {
-        const JP2_MQ_State& s = kJP2_MQ_States.s[ctx[cx]];
-        U32 d;
-        a -= s.qe;
-        if ((c >> 16) < s.qe) {
-            if (a < s.qe) {
-                d = s.mps;
-                ctx[cx] = s.next_mps;
-            } else {
-                d = 1 - s.mps;
-                ctx[cx] = s.next_lps;
-            }
-            a = s.qe;
-            renorm();
-        } else {
-            c -= s.qe << 16;
-            if ((a & 0x8000) == 0) {
-                if (a < s.qe) {
-                    d = 1 - s.mps;
-                    ctx[cx] = s.next_lps;
-                } else {
-                    d = s.mps;
-                    ctx[cx] = s.next_mps;
-                }
-                renorm();
-            } else {
-                d = s.mps;
-            }
-        }
-        return d;
+        if (ct < 16) fill();
+        return s.mps ^ lps;
     }
     __attribute__((always_inline)) U32 raw() {
         if (ct == 0) {
@@ -155,6 +152,6 @@ struct JP2_MQ_Decoder {
             }
         }
         --ct;
-        return (c >> ct) & 1;
+        return static_cast<U32>(c >> ct) & 1;
     }
 };

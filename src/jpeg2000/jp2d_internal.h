@@ -262,8 +262,6 @@ JP2_Error JP2_Tile_Read_Packets(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
 // jp2d_quant
 void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, const JP2_Tile_Component* tc,
                                       U32 comp, JP2_Comp_Decode* cd);
-// Sign bit of a sample in the code-block decoder's flag words.
-constexpr U32 JP2_FLAG_NEG = 1u << 15;
 // Where dequantised coefficients go: samples of the path (row stride in
 // samples); fixed_step is the band's step with its gain for the 16-bit 9/7 path.
 struct JP2_Dequant_Out {
@@ -272,12 +270,12 @@ struct JP2_Dequant_Out {
     void* out;
     U32 stride;
 };
-// Turns a decoded code-block (magnitudes with their midpoint bit, sign in
-// F_NEG of the flags, both with row stride `stride`) into coefficients of the
+// Turns a decoded code-block (magnitudes with their midpoint bit, negated for
+// negative coefficients, row stride `stride`) into coefficients of the
 // target's path. A maxshift region of interest of `roi_shift` bit-planes
 // brings the region's coefficients back down; background coefficients stay.
-void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, const U32* flags,
-                       U32 stride, U32 roi_shift, const JP2_Dequant_Out& out);
+void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, U32 stride,
+                       U32 roi_shift, const JP2_Dequant_Out& out);
 
 // jp2_adt_ebcot_decoder: decodes one code-block into the target (w x h samples).
 struct JP2_EBCOT_Scratch {

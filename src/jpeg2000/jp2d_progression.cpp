@@ -29,6 +29,7 @@ struct Packet_Reader {
     U32 part;
     U32 pos, end; // position in the current tile-part body
     U32 hpos;     // packed header position
+    U32 skip;     // decomposition levels the reduction leaves out
     bool stopped;
     JP2_Error error; // allocation failures end the decode; corrupt data only the tile
     Contribution* contrib;
@@ -259,6 +260,25 @@ JP2_Error read_packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer) {
     // Bodies follow in the order the header announced them; a body may run on
     // into the next tile-part, and one cut short by the end of the data ends the tile.
     JP2_Tile_Decode* td = pr.td;
+    const U32 NL = td->comps[c].NL;
+    if (r + (pr.skip < NL ? pr.skip : NL) > NL) {
+        // A resolution the reduction leaves out: its bodies are stepped over
+        // unread (the next header finds where the data ends).
+        for (U32 i = 0; i < ncontrib; ++i) {
+            U32 left = pr.contrib[i].len;
+            while (left > 0) {
+                if (pr.pos >= pr.end) {
+                    if (pr.part + 1 >= tile->part_count) return 1;
+                    pr.enter(pr.part + 1);
+                    continue;
+                }
+                const U32 len = left < pr.end - pr.pos ? left : pr.end - pr.pos;
+                pr.pos += len;
+                left -= len;
+            }
+        }
+        return JP2_OK;
+    }
     for (U32 i = 0; i < ncontrib; ++i) {
         const Contribution& ct = pr.contrib[i];
         JP2_Block& blk = res.bands[ct.band].blocks[ct.block];
@@ -580,6 +600,10 @@ JP2_Error JP2_Tile_Read_Packets(JP2_Decomp* d, U32 t, JP2_Tile_Decode* td) {
     pr.tile = tile;
     pr.td = td;
     pr.enter(0);
+    // Palette indices are decoded at full size (see the write stage).
+    if (!d->has_palette)
+        while ((1u << pr.skip) < d->reduction)
+            ++pr.skip;
     U32 maxres = 0;
     for (U32 c = 0; c < im->Csiz; ++c)
         if (td->comps[c].NL + 1u > maxres) maxres = td->comps[c].NL + 1u;

@@ -8,8 +8,8 @@ namespace {
 // Applies the region-of-interest shift to every magnitude word of the block;
 // value turns a word and its sign into the path's sample.
 template <typename T, typename F>
-void dequant_rows(U32 w, U32 h, const S32* mag, const U32* flags, U32 stride, U32 roi,
-                  const JP2_Dequant_Out& out, F value) {
+void dequant_rows(U32 w, U32 h, const S32* mag, U32 stride, U32 roi, const JP2_Dequant_Out& out,
+                  F value) {
     // A magnitude word carries one bit below the index (the midpoint of the
     // last decoded bit-plane), so the index is the word shifted right by one.
     // Whether a coefficient belongs to the region is decided on the index
@@ -18,12 +18,12 @@ void dequant_rows(U32 w, U32 h, const S32* mag, const U32* flags, U32 stride, U3
     const S32 thresh = roi ? S32(1) << roi : 0;
     for (U32 y = 0; y < h; ++y) {
         const S32* src = mag + U64(y) * stride;
-        const U32* fl = flags + U64(y) * stride;
         T* dst = static_cast<T*>(out.out) + U64(y) * out.stride;
         for (U32 x = 0; x < w; ++x) {
-            S32 v = src[x];
+            const bool neg = src[x] < 0;
+            S32 v = neg ? -src[x] : src[x];
             if (roi && (v >> 1) >= thresh) v >>= roi;
-            dst[x] = value(v, (fl[x] & JP2_FLAG_NEG) != 0);
+            dst[x] = value(v, neg);
         }
     }
 }
@@ -71,23 +71,23 @@ void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* im, const JP2_Tile_Compon
     }
 }
 
-void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, const U32* flags,
-                       U32 stride, U32 roi_shift, const JP2_Dequant_Out& out) {
+void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, U32 stride,
+                       U32 roi_shift, const JP2_Dequant_Out& out) {
     using jp2_lift::Path;
     switch (out.path) {
     case Path::Wide53:
-        dequant_rows<S32>(w, h, mag, flags, stride, roi_shift, out,
+        dequant_rows<S32>(w, h, mag, stride, roi_shift, out,
                           [](S32 v, bool neg) { return neg ? -(v >> 1) : v >> 1; });
         break;
     case Path::Narrow53:
         // A valid stream of this depth has coefficients within 16 bits.
-        dequant_rows<S16>(w, h, mag, flags, stride, roi_shift, out, [](S32 v, bool neg) {
+        dequant_rows<S16>(w, h, mag, stride, roi_shift, out, [](S32 v, bool neg) {
             return jp2_lift::sat16(neg ? -(v >> 1) : v >> 1);
         });
         break;
     case Path::Float97: {
         const F32 step = band->step;
-        dequant_rows<F32>(w, h, mag, flags, stride, roi_shift, out, [step](S32 v, bool neg) {
+        dequant_rows<F32>(w, h, mag, stride, roi_shift, out, [step](S32 v, bool neg) {
             F32 f = static_cast<F32>(v) * step;
             return neg ? -f : f;
         });
@@ -98,7 +98,7 @@ void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, const
         // 2^-28, so the product is the sample value at its 16-bit scale times
         // 2^16. The sign goes on before the shift, which rounds downwards.
         const S64 step = out.fixed_step;
-        dequant_rows<S16>(w, h, mag, flags, stride, roi_shift, out, [step](S32 v, bool neg) {
+        dequant_rows<S16>(w, h, mag, stride, roi_shift, out, [step](S32 v, bool neg) {
             const S64 p = step * v;
             return jp2_lift::sat16((neg ? -p : p) >> 16);
         });

@@ -541,18 +541,17 @@ TEST(Memory, BoundedByLineWidthNotArea) {
 
 // Dequantising a hand-made code-block. Words are as the code-block decoder
 // leaves them: the index shifted left by one, plus the midpoint bit of the
-// last decoded bit-plane. No encoder here writes maxshift background
-// coefficients, so the region-of-interest cases are built by hand.
+// last decoded bit-plane, negated for a negative coefficient. No encoder here
+// writes maxshift background coefficients, so the region-of-interest cases
+// are built by hand.
 // Dequantises a 3 x 2 block, in a wider stride, whose only coefficient sits
 // in the middle of row 1 (sample 4 of the output).
 void dequant_one(S32 word, bool negative, U32 shift, const JP2_Band& band,
                  const JP2_Dequant_Out& out) {
     const U32 stride = 5;
     S32 mag[2 * stride] = {};
-    U32 flags[2 * stride] = {};
-    mag[stride + 1] = word;
-    flags[stride + 1] = negative ? JP2_FLAG_NEG : 0;
-    JP2_Dequant_Block(&band, 3, 2, mag, flags, stride, shift, out);
+    mag[stride + 1] = negative ? -word : word;
+    JP2_Dequant_Block(&band, 3, 2, mag, stride, shift, out);
 }
 
 TEST(Dequantisation, HandMadeCodeBlock) {

@@ -911,6 +911,63 @@ TEST(TileParts, BadTilePartHeaderIsSkipped) {
 #endif
 }
 
+// A tile-part may end inside a packet (some encoders cut a tile so): the
+// packet goes on in the next tile-part. The one tile-part of a layered file
+// is cut in two at points through its body; each cut decodes like the
+// original, at full size and at reductions, which step over the bodies of
+// the resolutions they leave out and must still find the packets after them.
+TEST(TileParts, PacketRunsOnIntoTheNextTilePart) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    std::string base = work_dir() + "/runon";
+    std::vector<U32> one(1, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(96, 80, 1, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
+                    ".raw -F 96,80,1,8,u -n 3 -r 20,5,1 -o " + base + ".j2k"));
+    const std::vector<U8> file = read_file(base + ".j2k");
+    // The SOT of the only tile: FF 90, Lsot 10, Isot 0, then its SOD.
+    size_t sot = 0;
+    for (size_t k = 0; k + 14 < file.size() && !sot; ++k)
+        if (file[k] == 0xFF && file[k + 1] == 0x90 && file[k + 2] == 0 && file[k + 3] == 10)
+            sot = k;
+    ASSERT_NE(sot, 0u);
+    ASSERT_EQ(file[sot + 12], 0xFF);
+    ASSERT_EQ(file[sot + 13], 0x93);
+    U32 psot = 0;
+    for (int k = 0; k < 4; ++k)
+        psot = (psot << 8) | file[sot + 6 + k];
+    if (psot == 0) psot = U32(file.size() - 2 - sot);
+    const size_t body = sot + 14, body_end = sot + psot;
+    auto tile_part = [](std::vector<U8>& out, U8 index, const U8* data, size_t n) {
+        const U32 len = U32(14 + n);
+        const U8 header[14] = {0xFF,          0x90,         0,       10,    0, 0,    U8(len >> 24),
+                               U8(len >> 16), U8(len >> 8), U8(len), index, 2, 0xFF, 0x93};
+        out.insert(out.end(), header, header + 14);
+        out.insert(out.end(), data, data + n);
+    };
+    for (U32 reduce = 0; reduce <= 2; ++reduce) {
+        Decode_Options o;
+        o.reduce = reduce;
+        const Decoded ref = decode(Source{file}, o);
+        ASSERT_EQ(ref.result, 0);
+        for (U32 tenth = 1; tenth < 10; ++tenth) {
+            SCOPED_TRACE(testing::Message()
+                         << "reduce " << reduce << ", cut at " << tenth << "/10");
+            const size_t cut = body + (body_end - body) * tenth / 10;
+            std::vector<U8> split(file.begin(), file.begin() + long(sot));
+            tile_part(split, 0, &file[body], cut - body);
+            tile_part(split, 1, &file[cut], body_end - cut);
+            split.insert(split.end(), file.begin() + long(body_end), file.end());
+            const Decoded d = decode(Source{split}, o);
+            ASSERT_EQ(d.result, 0);
+            ASSERT_EQ(d.planes.size(), ref.planes.size());
+            EXPECT_EQ(d.planes[0].v, ref.planes[0].v);
+        }
+    }
+#endif
+}
+
 // Metadata: boxes before and after the codestream box, IPTC among the UUID
 // boxes, and the main header's comment.
 TEST(FileBoxes, MetadataGetters) {

@@ -44,6 +44,9 @@ struct Component {
         U32 filled = 0;
     };
     std::map<U32, Row> rows;
+    // Buffers of rows already written out, for the next rows: a tiled image
+    // passes through thousands of rows, and fresh ones cost page faults.
+    std::vector<std::vector<U32>> spare;
     bool complete(U32 r) const {
         auto it = rows.find(r);
         return it != rows.end() && it->second.filled >= w;
@@ -106,7 +109,10 @@ bool flush(Output& out) {
         for (const Sink& s : out.sinks)
             if (std::find(s.channels.begin(), s.channels.end(), c) != s.channels.end())
                 keep = std::min(keep, s.next < s.h ? source_row(cp, s.next, s.h) : cp.h);
-        cp.rows.erase(cp.rows.begin(), cp.rows.lower_bound(keep));
+        const auto end = cp.rows.lower_bound(keep);
+        for (auto it = cp.rows.begin(); it != end; ++it)
+            cp.spare.push_back(std::move(it->second.v));
+        cp.rows.erase(cp.rows.begin(), end);
     }
     return true;
 }
@@ -117,7 +123,15 @@ S32 write_cb(const U8* s, S16 channel, U32 row, U32 col, U32 count, JP2_Property
     Component& p = out->comps[channel];
     if (row >= p.h || col > p.w || count > p.w - col) return -1000;
     Component::Row& r = p.rows[row];
-    if (r.v.empty()) r.v.assign(p.w, 0);
+    if (r.v.empty()) {
+        // The decoder delivers each sample of a row once, and the row goes out
+        // when all have come, so a reused buffer needs no clearing.
+        if (!p.spare.empty()) {
+            r.v = std::move(p.spare.back());
+            p.spare.pop_back();
+        }
+        r.v.resize(p.w);
+    }
     for (U32 i = 0; i < count; ++i) {
         U32 v = 0;
         if (p.bps == 1) {
