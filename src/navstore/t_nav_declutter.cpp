@@ -113,6 +113,7 @@ PairBounds pair_bounds(IconBox box, S32 factor) {
 // A waypoint taking part in a table, with its position at hand.
 struct Placed {
     S32 id, x, y;
+    bool overlap; // its entry is DCLTR_OVERLAP, kept at hand for the sweep
 };
 
 // The waypoints taking part, sorted by height: a table pairs only those
@@ -123,13 +124,14 @@ Placed s_byHeight[NAV_FULL_WAYPOINT_IDS];
 
 // Pairs s with c, measured from s (the lower id, as a waypoint added alone
 // pairs them).
-void pair(const Placed& s, const Placed& c, const PairBounds& b, S32* table) {
+void pair(Placed& s, Placed& c, const PairBounds& b, S32* table) {
     const S32 dx = nav_wrap_dx(static_cast<S64>(c.x) - s.x);
     const S64 dy = std::clamp<S64>(static_cast<S64>(c.y) - s.y, -0x7FFFFFFF, 0x7FFFFFFF);
     if (!within(dy, b.y)) return;
     if (within(dx, b.x)) {
         table[s.id] = DCLTR_OVERLAP;
         table[c.id] = DCLTR_OVERLAP;
+        s.overlap = c.overlap = true;
     }
     if (dx > 0) {
         if (dx < table[s.id]) table[s.id] = dx;
@@ -143,7 +145,7 @@ void pair(const Placed& s, const Placed& c, const PairBounds& b, S32* table) {
 
 Placed placed(S32 id) {
     const WAYPOINT* w = nav_waypoint_of_id(static_cast<U16>(id));
-    return {id, w->pt.x, w->pt.y};
+    return {id, w->pt.x, w->pt.y, false};
 }
 
 } // namespace
@@ -154,11 +156,12 @@ void T_NAV_TWR_vSetDeclutterFlag(S32 nSrcIdx, S32 nCompareIdx, S32 nChartScale,
     NAV_GUARD();
     if (!takes_part(nSrcIdx)) return;
     const PairBounds bounds = pair_bounds(icon_box(), scale_factor(nChartScale));
-    const Placed src = placed(nSrcIdx);
+    Placed src = placed(nSrcIdx);
     S32 c = nCompareIdx - 1;
     while (next_id(&c)) {
         if (c == nSrcIdx || !takes_part(c)) continue;
-        pair(src, placed(c), bounds, s32DeclutterTable);
+        Placed other = placed(c);
+        pair(src, other, bounds, s32DeclutterTable);
     }
 }
 
@@ -169,21 +172,22 @@ void T_NAV_TWR_vDeclutterTable(S32* s32DeclutterTable, FOURCHARID fcid) {
     size_t n = 0;
     S32 id = -1;
     while (next_id(&id))
-        if (takes_part(id)) s_byHeight[n++] = placed(id);
+        if (takes_part(id)) {
+            s_byHeight[n] = placed(id);
+            s_byHeight[n++].overlap = s32DeclutterTable[id] == DCLTR_OVERLAP;
+        }
     std::sort(s_byHeight, s_byHeight + n, [](const Placed& a, const Placed& b) {
         return a.y != b.y ? a.y < b.y : a.id < b.id;
     });
     // Past either way's bound no pair is a row.
     const S64 rowLimit = std::max(bounds.y.up, bounds.y.down);
     for (size_t i = 0; i < n; ++i) {
-        const Placed& pi = s_byHeight[i];
+        Placed& pi = s_byHeight[i];
         for (size_t j = i + 1; j < n; ++j) {
-            const Placed& pj = s_byHeight[j];
+            Placed& pj = s_byHeight[j];
             if (static_cast<S64>(pj.y) - pi.y >= rowLimit) break;
             // An overlap is final: such a pair changes neither entry.
-            if (s32DeclutterTable[pi.id] == DCLTR_OVERLAP &&
-                s32DeclutterTable[pj.id] == DCLTR_OVERLAP)
-                continue;
+            if (pi.overlap && pj.overlap) continue;
             if (pi.id < pj.id)
                 pair(pi, pj, bounds, s32DeclutterTable);
             else
