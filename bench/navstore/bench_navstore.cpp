@@ -151,8 +151,8 @@ size_t read_store_files() {
 
 // A load and its floor are timed with the same cache state: each fills the
 // store, then reads every file once untimed, so both time warm pages and
-// directory entries (the first side of a run would otherwise read what the
-// fill left, the second after it too, and the ratio moved with the cache).
+// directory entries. Without that pass each side met whatever cache the
+// fill had left, and their ratio moved with it.
 void BM_LoadFullStoreAtStart(benchmark::State& state) {
     fill_filed_store();
     const S32 filed = T_NAV_TWR_nGetWaypointCount();
