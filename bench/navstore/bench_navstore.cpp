@@ -172,7 +172,7 @@ void BM_LoadFullStoreAtStart(benchmark::State& state) {
     state.counters["waypoints"] = static_cast<double>(T_NAV_TWR_nGetWaypointCount());
     state.counters["routes"] = static_cast<double>(shared + locked);
 }
-BENCHMARK(BM_LoadFullStoreAtStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadFullStoreAtStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The floor of that load: every file of the same full store read whole.
 void BM_ReadFullStoreFilesAlone(benchmark::State& state) {
@@ -183,7 +183,7 @@ void BM_ReadFullStoreFilesAlone(benchmark::State& state) {
         files = read_store_files();
     state.counters["files"] = static_cast<double>(files);
 }
-BENCHMARK(BM_ReadFullStoreFilesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadFullStoreFilesAlone)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_NearbySearch(benchmark::State& state) {
     fresh_store();
