@@ -3,7 +3,8 @@
 // loading a full store at start, and a nearby search over it. Beside the
 // first two, their floors in the same run: the same files written as the
 // store writes them (a new file synced, then renamed over the old), and
-// every file of the full store read.
+// every file of the full store read, both sides of the load timed with
+// warm caches.
 //
 // The store lives under a temporary KORVID_ROOT of its own.
 #include "core/h_database.h"
@@ -131,12 +132,34 @@ void fill_filed_store() {
     }
 }
 
+// Every file of the store read whole, as a plain program would: the floor
+// of a load. The number of files read.
+size_t read_store_files() {
+    static std::vector<char> buf(1 << 20);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(s_root + "/usr/korvid")) {
+        if (!e.is_regular_file()) continue;
+        const int fd = open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        while (read(fd, buf.data(), buf.size()) > 0)
+            ;
+        close(fd);
+        ++files;
+    }
+    return files;
+}
+
+// A load and its floor are timed with the same cache state: each fills the
+// store, then reads every file once untimed, so both time warm pages and
+// directory entries. Without that pass each side met whatever cache the
+// fill had left, and their ratio moved with it.
 void BM_LoadFullStoreAtStart(benchmark::State& state) {
     fill_filed_store();
     const S32 filed = T_NAV_TWR_nGetWaypointCount();
     S32 shared = 0, locked = 0, available = 0;
     T_NAV_vGetRouteStatus(&shared, &locked, &available);
     const S32 filedRoutes = shared + locked;
+    read_store_files();
     for (auto _ : state) {
         T_NAV_vResetStore();
         T_NAV_vInitTracksWaypointsRoutes();
@@ -149,29 +172,18 @@ void BM_LoadFullStoreAtStart(benchmark::State& state) {
     state.counters["waypoints"] = static_cast<double>(T_NAV_TWR_nGetWaypointCount());
     state.counters["routes"] = static_cast<double>(shared + locked);
 }
-BENCHMARK(BM_LoadFullStoreAtStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadFullStoreAtStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The floor of that load: every file of the same full store read whole.
 void BM_ReadFullStoreFilesAlone(benchmark::State& state) {
     fill_filed_store();
-    const std::string store = s_root + "/usr/korvid";
-    std::vector<char> buf(1 << 20);
+    read_store_files();
     size_t files = 0;
-    for (auto _ : state) {
-        files = 0;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(store)) {
-            if (!e.is_regular_file()) continue;
-            const int fd = open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            while (read(fd, buf.data(), buf.size()) > 0)
-                ;
-            close(fd);
-            ++files;
-        }
-    }
+    for (auto _ : state)
+        files = read_store_files();
     state.counters["files"] = static_cast<double>(files);
 }
-BENCHMARK(BM_ReadFullStoreFilesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadFullStoreFilesAlone)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_NearbySearch(benchmark::State& state) {
     fresh_store();

@@ -60,28 +60,33 @@ S32 fetch_scale(FOURCHARID fcid) {
     return db_stored_s32(fcid, 0);
 }
 
-// The pixel height of a downward height of `d` map metres at the pane's
-// scale. A pair measures its height from the waypoint of the lower id, so
-// either way up; the conversion rounds a downward height to no more pixels
-// than the same height upward, so that is the one taken here, lest a pair
-// be left out that the pair's own measure counts as a row.
-S64 pixel_down(S64 d, S32 factor) {
-    POINT px{0, -static_cast<S32>(std::min<S64>(d, 0x7FFFFFFF))};
+// Without rotation the conversion to pixels scales each axis alone and
+// never shrinks as a distance grows, so "less than a box in pixels" is a
+// bound on the distance in map metres, one for each sign (the rounding is
+// not symmetric: a height of 29.5 pixels is 29 downward and 30 upward).
+// The bounds are found once per table, so a pair is four comparisons
+// instead of two conversions.
+struct AxisBound {
+    S64 up, down; // least map metres, each way, that are a box or more
+};
+
+S64 pixels(S32 d, bool vertical, S32 factor) {
+    POINT px{vertical ? 0 : d, vertical ? d : 0};
     const POINT origin{0, 0};
     U_NAV_vConvertMMToPixelNoRotation(&px, &origin, factor);
-    return std::llabs(static_cast<S64>(px.y));
+    return std::llabs(static_cast<S64>(vertical ? px.y : px.x));
 }
 
-// The least height in map metres that is a box or more in pixels; none
-// (INT64_MAX) when no height is. The pixels grow with the height, so a
-// search finds it once per table instead of a conversion per pair.
-S64 row_height_limit(S32 factor, S64 box_h) {
+// The least distance `d` of 0..2^31 with pixels(sign * d) >= box (2^31 and
+// more when none is: no distance a pair can have).
+S64 least_distance(int sign, bool vertical, S32 factor, S64 box) {
     constexpr S64 kMost = 0x7FFFFFFF;
-    if (pixel_down(kMost, factor) < box_h) return INT64_MAX;
-    S64 lo = 0, hi = kMost; // pixel_down(hi) >= box_h
+    const auto at = [&](S64 d) { return pixels(static_cast<S32>(sign * d), vertical, factor); };
+    if (at(kMost) < box) return kMost + 1;
+    S64 lo = 0, hi = kMost; // at(hi) >= box
     while (lo < hi) {
         const S64 mid = lo + (hi - lo) / 2;
-        if (pixel_down(mid, factor) >= box_h)
+        if (at(mid) >= box)
             hi = mid;
         else
             lo = mid + 1;
@@ -89,38 +94,58 @@ S64 row_height_limit(S32 factor, S64 box_h) {
     return lo;
 }
 
+AxisBound axis_bound(bool vertical, S32 factor, S64 box) {
+    return {least_distance(1, vertical, factor, box), least_distance(-1, vertical, factor, box)};
+}
+
+bool within(S64 d, const AxisBound& b) {
+    return d >= 0 ? d < b.up : -d < b.down;
+}
+
+struct PairBounds {
+    AxisBound x, y;
+};
+
+PairBounds pair_bounds(IconBox box, S32 factor) {
+    return {axis_bound(false, factor, box.w), axis_bound(true, factor, box.h)};
+}
+
+// A waypoint taking part in a table, with its position at hand.
+struct Placed {
+    S32 id, x, y;
+    bool overlap; // its entry is DCLTR_OVERLAP, kept at hand for the sweep
+};
+
 // The waypoints taking part, sorted by height: a table pairs only those
 // less than an icon apart in height, and the pixel height grows with the
 // distance in the sort, so each is paired with its neighbours in the sort
 // up to the first one an icon away, not with every other waypoint.
-S32 s_byHeight[NAV_FULL_WAYPOINT_IDS];
+Placed s_byHeight[NAV_FULL_WAYPOINT_IDS];
 
-void pair(S32 s, S32 c, IconBox box, S32 factor, S32* table) {
-    const WAYPOINT* ws = nav_waypoint_of_id(static_cast<U16>(s));
-    const WAYPOINT* wc = nav_waypoint_of_id(static_cast<U16>(c));
-    const S32 dx = nav_wrap_dx(static_cast<S64>(wc->pt.x) - ws->pt.x);
-    const S64 dy64 = static_cast<S64>(wc->pt.y) - ws->pt.y;
-    const S32 dy = dy64 > 0x7FFFFFFF ? 0x7FFFFFFF
-                                     : (dy64 < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<S32>(dy64));
-    POINT px{dx, dy};
-    const POINT origin{0, 0};
-    U_NAV_vConvertMMToPixelNoRotation(&px, &origin, factor);
-    const S64 ax = std::llabs(static_cast<S64>(px.x));
-    const S64 ay = std::llabs(static_cast<S64>(px.y));
-    if (ax < box.w && ay < box.h) {
-        table[s] = DCLTR_OVERLAP;
-        table[c] = DCLTR_OVERLAP;
+// Pairs s with c, measured from s (the lower id, as a waypoint added alone
+// pairs them).
+void pair(Placed& s, Placed& c, const PairBounds& b, S32* table) {
+    const S32 dx = nav_wrap_dx(static_cast<S64>(c.x) - s.x);
+    const S64 dy = std::clamp<S64>(static_cast<S64>(c.y) - s.y, -0x7FFFFFFF, 0x7FFFFFFF);
+    if (!within(dy, b.y)) return;
+    if (within(dx, b.x)) {
+        table[s.id] = DCLTR_OVERLAP;
+        table[c.id] = DCLTR_OVERLAP;
+        s.overlap = c.overlap = true;
     }
-    if (ay < box.h) {
-        if (dx > 0) {
-            if (dx < table[s]) table[s] = dx;
-        } else if (dx < 0) {
-            if (-dx < table[c]) table[c] = -dx;
-        } else {
-            if (table[s] > 0) table[s] = 0;
-            if (table[c] > 0) table[c] = 0;
-        }
+    if (dx > 0) {
+        if (dx < table[s.id]) table[s.id] = dx;
+    } else if (dx < 0) {
+        if (-dx < table[c.id]) table[c.id] = -dx;
+    } else {
+        if (table[s.id] > 0) table[s.id] = 0;
+        if (table[c.id] > 0) table[c.id] = 0;
     }
+}
+
+Placed placed(S32 id) {
+    const WAYPOINT* w = nav_waypoint_of_id(static_cast<U16>(id));
+    return {id, w->pt.x, w->pt.y, false};
 }
 
 } // namespace
@@ -130,40 +155,43 @@ void T_NAV_TWR_vSetDeclutterFlag(S32 nSrcIdx, S32 nCompareIdx, S32 nChartScale,
     if (!s32DeclutterTable || nSrcIdx < 0 || nSrcIdx >= NAV_FULL_WAYPOINT_IDS) return;
     NAV_GUARD();
     if (!takes_part(nSrcIdx)) return;
-    const IconBox box = icon_box();
-    const S32 factor = scale_factor(nChartScale);
+    const PairBounds bounds = pair_bounds(icon_box(), scale_factor(nChartScale));
+    Placed src = placed(nSrcIdx);
     S32 c = nCompareIdx - 1;
     while (next_id(&c)) {
         if (c == nSrcIdx || !takes_part(c)) continue;
-        pair(nSrcIdx, c, box, factor, s32DeclutterTable);
+        Placed other = placed(c);
+        pair(src, other, bounds, s32DeclutterTable);
     }
 }
 
 void T_NAV_TWR_vDeclutterTable(S32* s32DeclutterTable, FOURCHARID fcid) {
     if (!s32DeclutterTable) return;
     NAV_GUARD();
-    const IconBox box = icon_box();
-    const S32 factor = scale_factor(fetch_scale(fcid));
+    const PairBounds bounds = pair_bounds(icon_box(), scale_factor(fetch_scale(fcid)));
     size_t n = 0;
     S32 id = -1;
     while (next_id(&id))
-        if (takes_part(id)) s_byHeight[n++] = id;
-    std::sort(s_byHeight, s_byHeight + n, [](S32 a, S32 b) {
-        const S32 ya = nav_waypoint_of_id(static_cast<U16>(a))->pt.y;
-        const S32 yb = nav_waypoint_of_id(static_cast<U16>(b))->pt.y;
-        return ya != yb ? ya < yb : a < b;
+        if (takes_part(id)) {
+            s_byHeight[n] = placed(id);
+            s_byHeight[n++].overlap = s32DeclutterTable[id] == DCLTR_OVERLAP;
+        }
+    std::sort(s_byHeight, s_byHeight + n, [](const Placed& a, const Placed& b) {
+        return a.y != b.y ? a.y < b.y : a.id < b.id;
     });
-    const S64 limit = row_height_limit(factor, box.h);
+    // Past either way's bound no pair is a row.
+    const S64 rowLimit = std::max(bounds.y.up, bounds.y.down);
     for (size_t i = 0; i < n; ++i) {
-        const WAYPOINT* wi = nav_waypoint_of_id(static_cast<U16>(s_byHeight[i]));
+        Placed& pi = s_byHeight[i];
         for (size_t j = i + 1; j < n; ++j) {
-            const WAYPOINT* wj = nav_waypoint_of_id(static_cast<U16>(s_byHeight[j]));
-            if (static_cast<S64>(wj->pt.y) - wi->pt.y >= limit) break;
-            // Each pair once, in the order of their ids as a waypoint added
-            // alone pairs them.
-            const S32 a = std::min(s_byHeight[i], s_byHeight[j]);
-            const S32 b = std::max(s_byHeight[i], s_byHeight[j]);
-            pair(a, b, box, factor, s32DeclutterTable);
+            Placed& pj = s_byHeight[j];
+            if (static_cast<S64>(pj.y) - pi.y >= rowLimit) break;
+            // An overlap is final: such a pair changes neither entry.
+            if (pi.overlap && pj.overlap) continue;
+            if (pi.id < pj.id)
+                pair(pi, pj, bounds, s32DeclutterTable);
+            else
+                pair(pj, pi, bounds, s32DeclutterTable);
         }
     }
 }

@@ -11,10 +11,12 @@
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_stream.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -143,43 +145,72 @@ bool read_exact(FILE* f, U8* p, size_t n) {
     return fread(p, 1, n, f) == n;
 }
 
-void scan_one(const NAV_SCAN_TABLES* t, const char* path, S32* pnOut) {
-    FILE* f = fopen(path, "rb");
-    if (!f) return;
-    U8 raw[NAV_FILE_HEADER_BYTES];
-    if (!read_exact(f, raw, sizeof raw)) {
-        fclose(f);
+// Reads on until `need` bytes are in `buf` (of `cap` bytes), asking for all
+// the room left each time: a record file arrives whole in one read.
+bool read_at_least(int fd, U8* buf, size_t cap, size_t* got, size_t need) {
+    while (*got < need) {
+        const ssize_t r = read(fd, buf + *got, cap - *got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        *got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// The largest part of a record file the scan keeps (a track's body is only
+// measured, not read).
+constexpr size_t kScanBytes =
+    NAV_FILE_HEADER_BYTES +
+    std::max({NAV_WAYPOINT_BYTES, NAV_ROUTE_BYTES, NAV_TRACK_HEADER_BYTES, NAV_LORPATH_BYTES});
+
+// One record file of the folder `dfd` (named `dir` in messages). A start
+// reads thousands of these: each is opened beside its folder, read in one
+// call into a buffer of the stack and closed, with no stream and no path
+// walk.
+void scan_one(const NAV_SCAN_TABLES* t, int dfd, const std::string& dir, const char* name,
+              S32* pnOut) {
+    const int fd = openat(dfd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    U8 buf[kScanBytes];
+    size_t got = 0;
+    const auto path = [&] { return dir + "/" + name; };
+    const auto record = [&](size_t bytes) {
+        return read_at_least(fd, buf, sizeof buf, &got, NAV_FILE_HEADER_BYTES + bytes);
+    };
+    if (!record(0)) {
+        close(fd);
         log_me("[%d]%s: %s shorter than its header, ignored", __LINE__, "T_NAV_NVRAM_vScanData",
-               path);
+               path().c_str());
         return;
     }
     FILE_HEADER h;
-    nav_get_file_header(raw, &h);
+    nav_get_file_header(buf, &h);
+    const U8* rec = buf + NAV_FILE_HEADER_BYTES;
     auto drop = [&](const char* why) {
-        fclose(f);
-        log_me("[%d]%s: %s %s, removed", __LINE__, "T_NAV_NVRAM_vScanData", path, why);
-        FS_Remove(path);
+        close(fd);
+        log_me("[%d]%s: %s %s, removed", __LINE__, "T_NAV_NVRAM_vScanData", path().c_str(), why);
+        FS_Remove(path().c_str());
     };
     auto short_record = [&] {
-        fclose(f);
+        close(fd);
         log_me("[%d]%s: %s shorter than its record, ignored", __LINE__, "T_NAV_NVRAM_vScanData",
-               path);
+               path().c_str());
     };
     auto unusable = [&] {
-        fclose(f);
+        close(fd);
         log_me("[%d]%s: %s holds a count beyond its record, ignored", __LINE__,
-               "T_NAV_NVRAM_vScanData", path);
+               "T_NAV_NVRAM_vScanData", path().c_str());
     };
     if (h.U32FSVersion != NAV_FS_VERSION) return drop("has a wrong format word");
     switch (h.u8Type) {
     case NAV_FILE_TRACK: {
         if (h.u16Index >= NAV_MAX_TRACKS) return drop("has a track index out of range");
         if (!t->pTrackHeader) break;
-        U8 rec[NAV_TRACK_HEADER_BYTES];
         // The header is all that stays in memory, but the body must be whole
         // for a load to be meaningful.
-        if (!read_exact(f, rec, sizeof rec) || fseek(f, 0, SEEK_END) != 0 ||
-            ftell(f) < static_cast<long>(NAV_FILE_HEADER_BYTES + NAV_TRACK_BYTES))
+        struct stat st;
+        if (!record(NAV_TRACK_HEADER_BYTES) || fstat(fd, &st) != 0 ||
+            st.st_size < static_cast<off_t>(NAV_FILE_HEADER_BYTES + NAV_TRACK_BYTES))
             return short_record();
         TRACK_HEADER th;
         nav_get_track_header(rec, &th);
@@ -190,8 +221,7 @@ void scan_one(const NAV_SCAN_TABLES* t, const char* path, S32* pnOut) {
     case NAV_FILE_WAYPOINT: {
         if (h.u16Index >= NAV_MAX_WAYPOINTS) return drop("has a slot index out of range");
         if (!t->pWaypoint) break;
-        U8 rec[NAV_WAYPOINT_BYTES];
-        if (!read_exact(f, rec, sizeof rec)) return short_record();
+        if (!record(NAV_WAYPOINT_BYTES)) return short_record();
         nav_get_slot(rec, &t->pWaypoint[h.u16Index].wp, NavOrder::Little);
         if (pnOut && *pnOut < h.u16Index + 1) *pnOut = h.u16Index + 1;
         s_unfiled[h.u16Index] = (h.u8Version & NAV_FILE_VERSION_UNFILED) != 0;
@@ -203,8 +233,7 @@ void scan_one(const NAV_SCAN_TABLES* t, const char* path, S32* pnOut) {
     case NAV_FILE_ROUTE: {
         if (h.u16Index >= NAV_MAX_ROUTES) return drop("has a route index out of range");
         if (!t->pRoute) break;
-        U8 rec[NAV_ROUTE_BYTES];
-        if (!read_exact(f, rec, sizeof rec)) return short_record();
+        if (!record(NAV_ROUTE_BYTES)) return short_record();
         ROUTE r;
         nav_get_route(rec, &r, NavOrder::Little);
         if (!T_NAV_NVRAM_bRouteUsable(&r)) return unusable();
@@ -214,10 +243,9 @@ void scan_one(const NAV_SCAN_TABLES* t, const char* path, S32* pnOut) {
     case NAV_FILE_LORPATH: {
         if (h.u16Index >= NAV_MAX_LORPATHS) return drop("has a path index out of range");
         if (!t->pLorpath) break;
-        auto rec = std::make_unique<U8[]>(NAV_LORPATH_BYTES);
-        if (!read_exact(f, rec.get(), NAV_LORPATH_BYTES)) return short_record();
+        if (!record(NAV_LORPATH_BYTES)) return short_record();
         auto lp = std::make_unique<LORPATH>();
-        nav_get_lorpath(rec.get(), lp.get());
+        nav_get_lorpath(rec, lp.get());
         if (!T_NAV_NVRAM_bLorpathUsable(lp.get())) return unusable();
         t->pLorpath[h.u16Index] = *lp;
         if (pnOut && *pnOut < h.u16Index + 1) *pnOut = h.u16Index + 1;
@@ -226,7 +254,7 @@ void scan_one(const NAV_SCAN_TABLES* t, const char* path, S32* pnOut) {
     default:
         break; // another type: kept on the flash, fills nothing
     }
-    fclose(f);
+    close(fd);
 }
 
 } // namespace
@@ -304,25 +332,26 @@ void T_NAV_NVRAM_vDeleteLorpath(U16 u16Index, BOOLEAN bOverridePointOfSale) {
 
 void T_NAV_NVRAM_vScanData(const NAV_SCAN_TABLES* pNavData, const char* pDirName, S32* pnOut) {
     const std::string dir = host_map_path(pDirName);
-    KORVID_DIR* d = FS_OpenDir(dir.c_str());
+    // The store's own folder, never a card: listed without a status call
+    // per entry, and every name taken before any file is removed.
+    DIR* d = opendir(dir.c_str());
     if (!d) return;
     std::vector<std::string> names;
-    while (KORVID_DIRENT* e = FS_ReadDir(d)) {
-        char name[256];
-        FS_DirEnt2Name(e, name);
-        names.emplace_back(name);
+    while (const dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
     }
-    FS_CloseDir(d);
+    const int dfd = dirfd(d);
     for (const std::string& name : names) {
-        const std::string path = dir + "/" + name;
         if (name.compare(0, sizeof kNewPrefix - 1, kNewPrefix) == 0) {
             // A replacement that a kill left unfinished: the record it was
             // to replace is still whole.
-            unlink(path.c_str());
+            unlinkat(dfd, name.c_str(), 0);
             continue;
         }
-        scan_one(pNavData, path.c_str(), pnOut);
+        scan_one(pNavData, dfd, dir, name.c_str(), pnOut);
     }
+    closedir(d);
 }
 
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeader, NAV_SLOT* pWaypoint, S32* pnWaypointsUsed,

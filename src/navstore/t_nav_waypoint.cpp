@@ -13,9 +13,11 @@
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -471,17 +473,30 @@ void T_NAV_TWR_vScanForDuplicates(void) {
     NAV_GUARD();
     memset(g_nav.s_bWaypointDuplicateTable, 0, sizeof g_nav.s_bWaypointDuplicateTable);
     memset(g_nav.s_nWaypointDuplicateTable, 0, sizeof g_nav.s_nWaypointDuplicateTable);
-    // Each equal pair marks its later member, which then names the last
-    // earlier member it was compared with.
-    S32 a = -1;
-    while (next_used(&a)) {
-        const WAYPOINT* wa = nav_waypoint_of_id(static_cast<U16>(a));
-        S32 b = a;
-        while (next_used(&b)) {
-            if (!T_NAV_bWaypointCompare(wa, nav_waypoint_of_id(static_cast<U16>(b)))) continue;
-            g_nav.s_bWaypointDuplicateTable[b] = TRUE;
-            g_nav.s_nWaypointDuplicateTable[b] = static_cast<U32>(a);
-        }
+    // Each waypoint equal to an earlier one is marked and names the last
+    // earlier one equal to it. Sorted by what the comparison looks at, then
+    // by id, equal waypoints lie together in id order, so that is the one
+    // before it in the sort: one sort instead of comparing every pair.
+    static U16 byRecord[NAV_FULL_WAYPOINT_IDS];
+    size_t n = 0;
+    for (S32 id = -1; next_used(&id);)
+        byRecord[n++] = static_cast<U16>(id);
+    const auto key = [](U16 id) {
+        const WAYPOINT* w = nav_waypoint_of_id(id);
+        return std::tie(w->pt.x, w->pt.y, w->u32DateTime, w->u8Icon, w->u16Depth);
+    };
+    std::sort(byRecord, byRecord + n, [&](U16 a, U16 b) {
+        if (key(a) != key(b)) return key(a) < key(b);
+        const int names = memcmp(nav_waypoint_of_id(a)->sName, nav_waypoint_of_id(b)->sName,
+                                 sizeof(WAYPOINT::sName));
+        return names != 0 ? names < 0 : a < b;
+    });
+    for (size_t k = 1; k < n; ++k) {
+        if (!T_NAV_bWaypointCompare(nav_waypoint_of_id(byRecord[k - 1]),
+                                    nav_waypoint_of_id(byRecord[k])))
+            continue;
+        g_nav.s_bWaypointDuplicateTable[byRecord[k]] = TRUE;
+        g_nav.s_nWaypointDuplicateTable[byRecord[k]] = byRecord[k - 1];
     }
 }
 

@@ -1,10 +1,14 @@
 // Queries: sorted lists within the caller's capacity, comparators with a
 // defined order, routes at a waypoint, nearby searches and iterators.
+#include "graphics/g_nav_icons.h"
+#include "graphics/graphics.h"
+#include "nav/u_nav_geometry.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_store_internal.h"
 #include "navstore_test.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -170,15 +174,59 @@ TEST_F(NavQueries, WaypointIteratorVisitsTablesWithSlotsOnly) {
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](U16 s) { return (s >> 12) == 1; }), 0);
 }
 
-// The declutter tables of a whole scan equal those of pairing every
-// waypoint with every other one, for clusters that overlap, share rows and
-// columns, and lie apart, at a near and a far scale.
+// What a declutter table holds, from the pixels of every pair of waypoints
+// measured from the lower id: the icons overlap, or the nearest waypoint to
+// the right in the same icon row.
+std::vector<S32> declutter_by_pixels(S32 nChartScale) {
+    const ICON* icon = g_NAV_Icons_Large[0];
+    const S64 w = static_cast<S64>(1.5 * G_ICON_u32GetWidth(icon));
+    const S64 h = static_cast<S64>(1.5 * G_ICON_u32GetHeight(icon));
+    const S32 factor = static_cast<S32>(1u << (32 - nChartScale));
+    std::vector<S32> table(NAV_FULL_WAYPOINT_IDS, DCLTR_NO_NEIGHBOUR);
+    std::vector<S32> ids;
+    for (S32 slot = 0; slot < NAV_MAX_WAYPOINTS; ++slot)
+        if (WP_KIND(T_NAV_pGetWaypoint(static_cast<U16>(slot))) == WP_KIND_WAYPOINT)
+            ids.push_back(slot);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        for (size_t j = i + 1; j < ids.size(); ++j) {
+            const S32 s = ids[i], c = ids[j];
+            const POINT ps = T_NAV_pGetWaypoint(static_cast<U16>(s))->pt;
+            const POINT pc = T_NAV_pGetWaypoint(static_cast<U16>(c))->pt;
+            const S32 dx = nav_wrap_dx(static_cast<S64>(pc.x) - ps.x);
+            POINT px{dx, pc.y - ps.y};
+            const POINT origin{0, 0};
+            U_NAV_vConvertMMToPixelNoRotation(&px, &origin, factor);
+            if (std::abs(px.y) >= h) continue;
+            if (std::abs(px.x) < w) table[s] = table[c] = DCLTR_OVERLAP;
+            if (dx == 0) {
+                for (S32* t : {&table[s], &table[c]})
+                    if (*t > 0) *t = 0;
+                continue;
+            }
+            S32& right = dx > 0 ? table[s] : table[c]; // an overlap (-1) stays
+            if (std::abs(dx) < right) right = std::abs(dx);
+        }
+    }
+    return table;
+}
+
+// The declutter tables of a whole scan, and those of pairing each waypoint
+// with every other one as an added waypoint is paired, equal the tables
+// from the pixels of every pair, for clusters that overlap, share rows and
+// columns, and lie apart, at a near and a far scale; one cluster lies on a
+// lattice of half pixels at scale 20 (128 map metres), where the rounding
+// of a distance differs with its sign.
 TEST_F(NavQueries, DeclutterScanEqualsPairingEveryWaypointWithEveryOther) {
     struct Case {
         unsigned seed;
         S32 spread; // map metres
         S32 nearScale, farScale;
-    } cases[] = {{1, 20000, 20, 14}, {2, 200000, 24, 18}, {3, 30, 28, 20}, {4, 5000000, 16, 10}};
+        S32 lattice; // positions are multiples of it (1: any)
+    } cases[] = {{1, 20000, 20, 14, 1},
+                 {2, 200000, 24, 18, 1},
+                 {3, 30, 28, 20, 1},
+                 {4, 5000000, 16, 10, 1},
+                 {5, 12800, 20, 21, 128}};
     int overlaps = 0, neighbours = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -186,10 +234,11 @@ TEST_F(NavQueries, DeclutterScanEqualsPairingEveryWaypointWithEveryOther) {
         H_DATABASE_bUpdateValueS32(FCID("SNCS"), c.nearScale, P_NORMAL);
         H_DATABASE_bUpdateValueS32(FCID("SNCL"), c.farScale, P_NORMAL);
         std::mt19937 rng(c.seed);
-        std::uniform_int_distribution<S32> at(-c.spread, c.spread);
+        std::uniform_int_distribution<S32> at(-c.spread / c.lattice, c.spread / c.lattice);
         for (int i = 0; i < 400; ++i) {
             // Every fifth on a shared row or column of another.
-            const S32 x = i % 5 == 1 ? 7 : at(rng), y = i % 5 == 2 ? -11 : at(rng);
+            const S32 x = i % 5 == 1 ? 7 : at(rng) * c.lattice,
+                      y = i % 5 == 2 ? -11 : at(rng) * c.lattice;
             char name[16];
             snprintf(name, sizeof name, "D%d", i);
             WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, name, x, y, 1000 + i);
@@ -201,7 +250,11 @@ TEST_F(NavQueries, DeclutterScanEqualsPairingEveryWaypointWithEveryOther) {
             T_NAV_TWR_vSetDeclutterFlag(id, id + 1, c.farScale, left.data());
         }
         T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
+        const std::vector<S32> nearPixels = declutter_by_pixels(c.nearScale),
+                               farPixels = declutter_by_pixels(c.farScale);
         for (S32 id = 0; id < NAV_FULL_WAYPOINT_IDS; ++id) {
+            ASSERT_EQ(right[id], nearPixels[id]) << "id " << id;
+            ASSERT_EQ(left[id], farPixels[id]) << "id " << id;
             ASSERT_EQ(g_nav.s_bDeclutterWaypoints[id], right[id]) << "id " << id;
             ASSERT_EQ(g_nav.s_bDeclutterWaypointsLeft[id], left[id]) << "id " << id;
             for (const S32 v : {right[id], left[id]}) {

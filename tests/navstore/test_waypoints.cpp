@@ -5,6 +5,8 @@
 #include "navstore_test.h"
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -121,6 +123,53 @@ TEST_F(NavWaypoints, DuplicatesIgnoreTheStatusByteButFindingDoesNot) {
     // Deleting one clears the mark on a rescan.
     EXPECT_TRUE(T_NAV_bDeleteWaypoint(earlier, FALSE));
     EXPECT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(later));
+}
+
+// Many equal waypoints in the own table and two networked ones: each marked
+// one names the last earlier waypoint equal to it (the one just before it
+// among its equals, not the first), as comparing every pair finds. The
+// variants differ in one compared field each, a name only after its end.
+TEST_F(NavWaypoints, DuplicateMarksEqualComparingEveryPair) {
+    WAYPOINT base = make_waypoint(WP_KIND_WAYPOINT, "Twin", 100, 200, 900);
+    std::vector<WAYPOINT> variants(6, base);
+    variants[1].pt.x = 101;
+    variants[2].u32DateTime = 901;
+    variants[3].u8Icon = 3;
+    variants[4].u16Depth = 7;
+    memcpy(variants[5].sName, "Twin\0\0\0\0\0\0\0X", 12);
+    std::mt19937 rng(43);
+    std::uniform_int_distribution<size_t> pick(0, variants.size() - 1);
+    T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+    for (int i = 0; i < 120; ++i) {
+        WAYPOINT w = variants[pick(rng)];
+        if (i % 3 == 0) w.u8Status |= WP_HIDE;
+        if (i % 10 == 0) {
+            ASSERT_NE(T_NAV_TWR_nAddNetworkWaypoint(NAV_NO_ID, &w, 1 + i % 20 / 10), NAV_NO_ID);
+            continue;
+        }
+        ASSERT_NE(T_NAV_u16WaypointAdd(&w, FALSE, FALSE), NAV_NO_ID);
+    }
+    T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+
+    std::vector<S32> ids;
+    for (S32 id = 0; id < NAV_FULL_WAYPOINT_IDS; ++id) {
+        const WAYPOINT* w = nav_waypoint_of_id(static_cast<U16>(id));
+        if (w && WP_KIND(w) == WP_KIND_WAYPOINT) ids.push_back(id);
+    }
+    ASSERT_EQ(ids.size(), 120u);
+    int marked = 0;
+    for (size_t j = 0; j < ids.size(); ++j) {
+        S32 last = -1;
+        for (size_t i = 0; i < j; ++i)
+            if (T_NAV_bWaypointCompare(nav_waypoint_of_id(static_cast<U16>(ids[i])),
+                                       nav_waypoint_of_id(static_cast<U16>(ids[j]))))
+                last = ids[i];
+        SCOPED_TRACE(ids[j]);
+        EXPECT_EQ(g_nav.s_bWaypointDuplicateTable[ids[j]], last >= 0 ? TRUE : FALSE);
+        if (last >= 0) EXPECT_EQ(g_nav.s_nWaypointDuplicateTable[ids[j]], static_cast<U32>(last));
+        marked += last >= 0;
+    }
+    EXPECT_GT(marked, 100);
 }
 
 TEST_F(NavWaypoints, DefaultNameCounterReadsWpNumbers) {
