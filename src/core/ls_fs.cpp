@@ -172,17 +172,22 @@ KORVID_DIRENT* FS_ReadDir(KORVID_DIR* pMDir) {
         if (!e) return nullptr;
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
         KORVID_DIRENT& out = pMDir->mdirent;
-        // A path that does not fit the 256-byte name ends the listing rather
-        // than naming another file.
+        // An entry whose path does not fit the 256-byte name, or that cannot
+        // be looked at (removed since the listing began, a link to nothing),
+        // is passed over with a word: the entries after it are still listed,
+        // where ending the listing would leave them unread without a word.
         if (snprintf(out.full_name, sizeof out.full_name, "%s/%s", pMDir->name, e->d_name) >=
             static_cast<int>(sizeof out.full_name)) {
-            log_me("FS_ReadDir: name too long in %s", pMDir->name);
-            return nullptr;
+            log_me("FS_ReadDir: name too long in %s, passed over", pMDir->name);
+            continue;
         }
         out.pDirent = e;
         struct stat st;
         if (stat(out.full_name, &st) != 0) {
-            if (errno != EOVERFLOW) return nullptr;
+            if (errno != EOVERFLOW) {
+                log_me("FS_ReadDir: %s: %s, passed over", out.full_name, strerror(errno));
+                continue;
+            }
             out.size = 0xFFFFFFFFu;
             out.attr = 0;
             return &out;

@@ -198,6 +198,12 @@ TEST(FileSystem, DirectoryIteratorAndStdioHelpers) {
     EXPECT_EQ(FS_ReadDir(d), nullptr); // only "." and ".."
     std::ofstream(std::string(dir) + "/a.txt") << "hello";
     ASSERT_EQ(mkdir((std::string(dir) + "/sub").c_str(), 0755), 0);
+    // Entries that cannot be looked at are passed over, wherever the
+    // listing meets them, and the rest is still listed.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(symlink("/nonexistent/korvid",
+                          (std::string(dir) + "/dangling-" + std::to_string(i)).c_str()),
+                  0);
     FS_RewindDir(d);
     std::set<std::string> names;
     while (KORVID_DIRENT* e = FS_ReadDir(d)) {
