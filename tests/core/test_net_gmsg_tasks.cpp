@@ -181,6 +181,18 @@ void owner_body(Owner* o) {
     U_GMSG_bUnregisterMailbox(o->mbox);
 }
 
+// The values 0 .. count - 1 reach the owner, each once, in that order.
+void expect_values_in_order(Owner& o, U32 count) {
+    ASSERT_TRUE(eventually([&] { return o.seen().size() >= count; }));
+    std::vector<U32> order;
+    for (const Event& e : o.seen())
+        order.push_back(e.value);
+    std::vector<U32> given(count);
+    for (U32 v = 0; v < count; ++v)
+        given[v] = v;
+    EXPECT_EQ(order, given);
+}
+
 class NetGmsgTasks : public ::testing::Test {
   protected:
     // Four loopback ports of this test: chosen from the process id, so that
@@ -323,14 +335,7 @@ TEST_F(NetGmsgTasks, WaitingAndNonWaitingSendsKeepTheirOrder) {
         }
         return all;
     }));
-    ASSERT_TRUE(eventually([&] { return b.seen().size() >= kCount; }));
-    std::vector<U32> order;
-    for (const Event& e : b.seen())
-        order.push_back(e.value);
-    std::vector<U32> given(kCount);
-    for (U32 v = 0; v < kCount; ++v)
-        given[v] = v;
-    EXPECT_EQ(order, given);
+    expect_values_in_order(b, kCount);
 }
 
 // An owner busy elsewhere holds at most kGmsgHeldLimit delivered messages:
@@ -364,14 +369,7 @@ TEST_F(NetGmsgTasks, ABusyOwnerHoldsABoundedNumberAndLosesNone) {
     EXPECT_TRUE(b.seen().empty());
 
     resume = true;
-    ASSERT_TRUE(eventually([&] { return b.seen().size() >= kCount; }));
-    std::vector<U32> order;
-    for (const Event& e : b.seen())
-        order.push_back(e.value);
-    std::vector<U32> given(kCount);
-    for (U32 v = 0; v < kCount; ++v)
-        given[v] = v;
-    EXPECT_EQ(order, given);
+    expect_values_in_order(b, kCount);
     EXPECT_TRUE(eventually([&] { return held() == 0; }));
 }
 
