@@ -85,11 +85,7 @@ BOOLEAN GSOCKET_bGetLocalAddress(U32* pu32Address, const char* pDevice) {
 BOOLEAN GSOCKET_bGetInterfaceFlags(U32* pu32Flags, const char* pDevice) {
     struct ifreq req;
     if (pu32Flags == nullptr || !host_net_ifreq(pDevice, &req)) return FALSE;
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return FALSE;
-    int r = ioctl(fd, SIOCGIFFLAGS, &req);
-    close(fd);
-    if (r < 0) return FALSE;
+    if (host_net_ioctl(SIOCGIFFLAGS, &req) < 0) return FALSE;
     *pu32Flags = static_cast<U16>(req.ifr_flags);
     return TRUE;
 }
@@ -97,11 +93,7 @@ BOOLEAN GSOCKET_bGetInterfaceFlags(U32* pu32Flags, const char* pDevice) {
 BOOLEAN GSOCKET_bGetMacAddress(unsigned char* pcMacAddress, const char* pDevice) {
     struct ifreq req;
     if (pcMacAddress == nullptr || !host_net_ifreq(pDevice, &req)) return FALSE;
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return FALSE;
-    int r = ioctl(fd, SIOCGIFHWADDR, &req);
-    close(fd);
-    if (r < 0) return FALSE;
+    if (host_net_ioctl(SIOCGIFHWADDR, &req) < 0) return FALSE;
     std::memcpy(pcMacAddress, req.ifr_hwaddr.sa_data, 6);
     return TRUE;
 }

@@ -39,6 +39,21 @@ MSGHEADER* unlink_head(MBOX_INFO& mb) {
     return m;
 }
 
+// Links a mail into a mailbox that holds some: past every mail of smaller
+// or equal priority, so equal priorities keep their arrival order.
+void insert(MBOX_INFO& mb, MSGHEADER* mhptr, PRIORITY sPriority) {
+    if (sPriority < mb.MboxHeadPtr->MsgPriority) {
+        mhptr->MsgNext = mb.MboxHeadPtr;
+        mb.MboxHeadPtr = mhptr;
+        return;
+    }
+    MSGHEADER* p = mb.MboxHeadPtr;
+    while (p->MsgNext && p->MsgNext->MsgPriority <= sPriority)
+        p = p->MsgNext;
+    mhptr->MsgNext = p->MsgNext;
+    p->MsgNext = mhptr;
+}
+
 // ms < 0: no limit.
 MSGHEADER* receive_wait(MBOX sMbox, S64 ms) {
     MBOX_INFO* mb = rec(sMbox);
@@ -58,22 +73,23 @@ ERC L_MBOX_Send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphor
     mhptr->task = L_TASK_GetID(0);
     mhptr->MsgNext = nullptr;
 
-    kwait::Lock lock(mb->MboxMutex);
-    if (mb->MboxHeadPtr == nullptr) {
-        mb->MboxHeadPtr = mhptr;
-        if (mb->MboxSemaphore != 0) L_SEMA_Signal(mb->MboxSemaphore);
+    SEMA arrival = 0;
+    {
+        kwait::Lock lock(mb->MboxMutex);
+        if (mb->MboxHeadPtr == nullptr) {
+            mb->MboxHeadPtr = mhptr;
+            arrival = mb->MboxSemaphore != 0 ? mb->MboxSemaphore : -1;
+        } else {
+            insert(*mb, mhptr, sPriority);
+        }
+    }
+    // The receiver is woken after the mailbox is given back, so that it
+    // does not run into the lock at once and sleep again. (As ever, it may
+    // find the box empty: a receiver that was draining it meanwhile took
+    // the mail.)
+    if (arrival != 0) {
+        if (arrival > 0) L_SEMA_Signal(arrival);
         mb->MboxCond.signal();
-    } else if (sPriority < mb->MboxHeadPtr->MsgPriority) {
-        mhptr->MsgNext = mb->MboxHeadPtr;
-        mb->MboxHeadPtr = mhptr;
-    } else {
-        // Past every mail of smaller or equal priority: equal priorities keep
-        // their arrival order.
-        MSGHEADER* p = mb->MboxHeadPtr;
-        while (p->MsgNext && p->MsgNext->MsgPriority <= sPriority)
-            p = p->MsgNext;
-        mhptr->MsgNext = p->MsgNext;
-        p->MsgNext = mhptr;
     }
     return 0;
 }

@@ -132,7 +132,10 @@ ERC L_MUTEX_Unlock(RESOURCE sMutexID) {
     // looks at the waiters after giving the lock up, so one of the two sees
     // the other.
     if (m->waiters.load() != 0) {
-        kwait::Lock guard(m->MutexStruct);
+        // Through the small mutex, so that a waiter between its last look
+        // and its sleep is asleep when the signal comes; signalled after it
+        // is given back, so the waiter does not wake into it held.
+        { kwait::Lock guard(m->MutexStruct); }
         m->released.signal();
     }
     return 0;

@@ -160,14 +160,25 @@ const char* state_word(U8 state) {
 ERC L_SEMA_Signal(SEMA sSemaphore) {
     SEMA_INFO* s = rec(sSemaphore);
     if (!s) return -lsSEMA_INVALID;
-    kwait::Lock lock(s->SemaMutex);
-    if (s->u8SemaState.load() & kSignalled) return -lsSEMA_OVERRUN;
-    s->u64FireTimestamp = L_CLOCK_qwGetTimeInNans();
-    s->u8SemaState.fetch_or(kSignalled);
-    if (s->waiter) {
-        kwait::Lock wl(s->waiter->mutex);
-        s->waiter->cond.signal();
+    ltask::WaitPoint* wake = nullptr;
+    {
+        kwait::Lock lock(s->SemaMutex);
+        if (s->u8SemaState.load() & kSignalled) return -lsSEMA_OVERRUN;
+        s->u64FireTimestamp = L_CLOCK_qwGetTimeInNans();
+        s->u8SemaState.fetch_or(kSignalled);
+        wake = s->waiter;
+        // Taking the waiter's mutex orders this signal with its scan: it
+        // has either not looked yet (and will see the flag) or sleeps on its
+        // condition, and then the signal below wakes it.
+        if (wake) {
+            wake->mutex.lock();
+            wake->mutex.unlock();
+        }
     }
+    // Woken with no lock of ours held, the waiter does not run into one and
+    // sleep again. Wait points outlive their threads; should the waiter
+    // have left meanwhile, this is a spurious wake of its next wait.
+    if (wake) wake->cond.signal();
     return 0;
 }
 

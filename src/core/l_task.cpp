@@ -16,6 +16,7 @@
 #include <sched.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -150,11 +151,51 @@ bool terminate_requested(int task) {
     return (*s_tasks)[task].terminate.load();
 }
 
+namespace {
+
+// The wait points of threads that are not tasks outlive their threads: a
+// semaphore's signaller wakes the wait point it found after giving the
+// semaphore up, when its waiter may have gone. An ended thread's point
+// serves the next such thread (a late wake of it is only a spurious one).
+class WaitPointLease {
+  public:
+    WaitPointLease() {
+        std::lock_guard<std::mutex> lock(pool_mutex());
+        if (pool().empty()) {
+            point_ = new WaitPoint();
+        } else {
+            point_ = pool().back();
+            pool().pop_back();
+        }
+    }
+    ~WaitPointLease() {
+        std::lock_guard<std::mutex> lock(pool_mutex());
+        pool().push_back(point_);
+    }
+    WaitPointLease(const WaitPointLease&) = delete;
+    WaitPointLease& operator=(const WaitPointLease&) = delete;
+    WaitPoint& point() { return *point_; }
+
+  private:
+    // Never destroyed: threads may end after the statics are gone.
+    static std::mutex& pool_mutex() {
+        static auto* m = new std::mutex;
+        return *m;
+    }
+    static std::vector<WaitPoint*>& pool() {
+        static auto* v = new std::vector<WaitPoint*>;
+        return *v;
+    }
+    WaitPoint* point_;
+};
+
+} // namespace
+
 WaitPoint& current_wait_point() {
     setup();
     if (tl_task != 0) return (*s_tasks)[tl_task].wait;
-    thread_local WaitPoint own;
-    return own;
+    thread_local WaitPointLease own;
+    return own.point();
 }
 
 bool end_all_tasks(int limit_ms, std::string& stuck) {

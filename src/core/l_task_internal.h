@@ -15,7 +15,8 @@ bool terminate_requested(int task);
 
 // The wait point of the calling thread: its task record's mutex and
 // condition for a task, a per-thread pair otherwise (so that several
-// threads that are not tasks never share one condition).
+// threads that are not tasks never share one condition). Either stays valid
+// after its thread has ended.
 struct WaitPoint {
     kwait::Mutex mutex{true};
     kwait::Cond cond;

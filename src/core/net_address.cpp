@@ -36,8 +36,8 @@ BOOLEAN T_ETHERNET_bIsAddressReady(void) {
     BOOLEAN ready = FALSE;
     if (GSOCKET_bGetInterfaceFlags(&flags, "eth0") ||
         GSOCKET_bGetInterfaceFlags(&flags, "eth0:avahi")) {
-        char text[16];
-        ready = (flags & IFF_RUNNING) != 0 && T_ETHERNET_vGetIPAddress(text) ? TRUE : FALSE;
+        U32 address = 0;
+        ready = (flags & IFF_RUNNING) != 0 && GSOCKET_bGetUnitAddress(&address) ? TRUE : FALSE;
     }
     if (ready) g_eSystemDataMode.store(e_SystemNetworkMode);
     H_DATABASE_bUpdateValueBoolean(kIERD, ready, P_NORMAL);

@@ -82,7 +82,8 @@ bool sender_address_allowed(const GSOCKET& connection, const GMSG_ADDRESS& named
 
 // Takes what has arrived on a connection of a TCP mailbox and mails each
 // complete message to the mailbox's owner, at most kMessagesPerNotice at a
-// time; an incomplete one stays with the connection until the rest comes.
+// time and no more once the owner holds its limit; an incomplete one stays
+// with the connection until the rest comes.
 // A connection that failed or that the peer closed is ended. Returns the
 // caller's reading reference of the connection.
 void read_connection(GMSG_REG_MAILBOX_NODE* node, GMSG_SOCKET_NODE* s) {
@@ -108,7 +109,7 @@ void read_connection(GMSG_REG_MAILBOX_NODE* node, GMSG_SOCKET_NODE* s) {
         mail->MsgInfo = info;
         if (!s->bAddressSet)
             U_GMSG_bUpdateSocketNodeAddress(mb, s, &mail->MsgInfo.pMsgHeader->SrcAddress);
-        U_GMSG_vDeliver(node, mail);
+        if (!U_GMSG_bDeliver(node, mail)) break;
     }
     U_GMSG_bReleaseSocketNode(mb, s, TRUE);
 }
@@ -117,7 +118,7 @@ void read_connection(GMSG_REG_MAILBOX_NODE* node, GMSG_SOCKET_NODE* s) {
 void read_datagram(GMSG_REG_MAILBOX_NODE* node) {
     auto* mail = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
     if (GMSG_bReceiveUDPSocket(&node->Mailbox.MsgObject.Socket, &mail->MsgInfo))
-        U_GMSG_vDeliver(node, mail);
+        U_GMSG_bDeliver(node, mail);
     else
         H_MEMORY_vFree(mail);
 }
@@ -155,7 +156,7 @@ void handle_new_message_ext(MSG_GMSG_NEW_MESSAGE_EXT* m) {
     } else {
         auto* mail = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GMSG_RECEIVE)));
         if (GMSG_bReceiveSocketAdapter(m->cpMessageBody, m->u32MessageLength, &mail->MsgInfo))
-            U_GMSG_vDeliver(node, mail);
+            U_GMSG_bDeliver(node, mail);
         else
             H_MEMORY_vFree(mail);
         U_GMSG_bReleaseMailboxNode(node, FALSE);

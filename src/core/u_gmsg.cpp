@@ -119,6 +119,12 @@ GMSG_REG_MAILBOX_NODE* find_by_id(MBOX Mailbox) {
 // senders never open two connections to one peer.
 std::mutex s_SendLock;
 
+// The socket task leaves a mailbox out while its owner holds its limit of
+// messages, or while another reads it (registry locked).
+bool held_back(const GMSG_REG_MAILBOX_NODE* pNode) {
+    return pNode->nHeld >= kGmsgHeldLimit || pNode->Mailbox.nReading > pNode->nHeld;
+}
+
 bool node_linked(GMSG_REG_MAILBOX_NODE* pNode) {
     for (GMSG_REG_MAILBOX_NODE* n = s_RegMailboxList.pHead; n != nullptr; n = n->pNext)
         if (n == pNode) return true;
@@ -216,7 +222,7 @@ BOOLEAN U_GMSG_bReleaseMailboxNode(GMSG_REG_MAILBOX_NODE* pNode, BOOLEAN bReadin
         if (pNode->Mailbox.bMarkForDelete) {
             if (pNode->Mailbox.nReading == 0 && pNode->Mailbox.nAccess == 0)
                 remove_mailbox_node(pNode);
-        } else if (bReading && count == 0 && pNode->bLeftOut) {
+        } else if (bReading && pNode->bLeftOut && !held_back(pNode)) {
             pNode->bLeftOut = false;
             watch_again = true;
         }
@@ -252,8 +258,9 @@ BOOLEAN U_GMSG_bGetMailboxPollSet(std::vector<struct pollfd>& fds, U32 u32NowMs)
     for (GMSG_REG_MAILBOX_NODE* n = s_RegMailboxList.pHead; n != nullptr; n = n->pNext) {
         GMSG_MAILBOX& mb = n->Mailbox;
         if (mb.bMarkForDelete) continue;
-        // A mailbox whose owner still holds messages is not read (flow control).
-        n->bLeftOut = mb.nReading > 0;
+        // A mailbox whose owner holds its limit of messages is not read
+        // (flow control).
+        n->bLeftOut = held_back(n);
         if (n->bLeftOut) continue;
         if (mb.u32AcceptPauseMs != 0 && static_cast<S32>(u32NowMs - mb.u32AcceptPausedUntil) < 0)
             watching = TRUE; // backing off: watched again once the pause is over
@@ -340,7 +347,7 @@ GMSG_SOCKET_NODE* U_GMSG_pAddNewSocketNode(GMSG_MAILBOX* pMailbox, const GMSG_AD
         // The answers to what is sent on a connection this side opened are
         // read at once, not after the socket task's next poll time-out. (The
         // socket task adds the connections it accepts to its set itself.)
-        watch = pAddress != nullptr && !node->bWriteOnly && pMailbox->nReading == 0;
+        watch = pAddress != nullptr && !node->bWriteOnly;
     }
     if (watch) signal_select();
     return node;
@@ -436,17 +443,27 @@ int U_GMSG_nSelectWakeFd(void) {
     return wake_fd();
 }
 
-void U_GMSG_vDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail) {
+bool U_GMSG_bDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail) {
     pMail->header.Cmd = CMD_ID_GMSG_RECEIVE;
     pMail->Mailbox = pNode->Mailbox.RtxcMailbox;
     pMail->__pRegNode = pNode;
-    U_GMSG_bAcquireMailboxNode(pNode, TRUE);
+    bool more;
+    {
+        RegLock lock;
+        U_GMSG_bAcquireMailboxNode(pNode, TRUE);
+        more = ++pNode->nHeld < kGmsgHeldLimit;
+    }
     if (L_MBOX_Send(pNode->Mailbox.RtxcMailbox, &pMail->header.msghdr, MSG_PRIORITY_NORMAL, 0) !=
         0) {
         GMSG_bFree(&pMail->MsgInfo);
         H_MEMORY_vFree(pMail);
+        {
+            RegLock lock;
+            --pNode->nHeld;
+        }
         U_GMSG_bReleaseMailboxNode(pNode, TRUE);
     }
+    return more;
 }
 
 BOOLEAN U_GMSG_bSendNow(MBOX Mailbox, GMSG_INFO* pMsgInfo) {
@@ -697,7 +714,10 @@ BOOLEAN handle_receive(MSG_GMSG_RECEIVE* pMsgReceive, bool dispatch) {
     bool gone;
     {
         RegLock lock;
-        if (linked) U_GMSG_bReleaseMailboxNode(node, TRUE);
+        if (linked) {
+            if (node->nHeld > 0) --node->nHeld;
+            U_GMSG_bReleaseMailboxNode(node, TRUE);
+        }
         gone = find_by_id(pMsgReceive->Mailbox) == nullptr;
     }
     if (gone) signal_select();

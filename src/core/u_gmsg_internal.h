@@ -13,10 +13,22 @@
 #include <poll.h>
 #include <vector>
 
+// The flow control of the layer: a mailbox whose owner holds this many
+// delivered messages not yet handled is not read until it has handled one,
+// so a slow owner holds back only its own traffic, and a bounded amount of
+// it. An owner that keeps up (one message in hand, as in a request and its
+// reply) leaves its sockets watched, and the socket task is not woken again
+// for every message it handles.
+constexpr int kGmsgHeldLimit = 8;
+
 typedef struct tag_GMSG_REG_MAILBOX_NODE {
     GMSG_MAILBOX Mailbox;
+    // Messages delivered to the owner and not yet handled by it (its share
+    // of the mailbox's reading references).
+    int nHeld;
     // The socket task's last poll set left the mailbox out while its owner
-    // held messages: the socket task is woken when the last one is handled.
+    // held kGmsgHeldLimit messages: the socket task is woken when the owner
+    // has handled one of them.
     bool bLeftOut;
     // Sends of this mailbox handed to the GMSG task and not yet made: while
     // there are any, a synchronous send queues behind them too, so a
@@ -39,11 +51,11 @@ BOOLEAN U_GMSG_bReleaseMailboxNode(GMSG_REG_MAILBOX_NODE* pNode, BOOLEAN bReadin
 BOOLEAN U_GMSG_bDeleteMailboxNode(GMSG_REG_MAILBOX_NODE* pNode);
 BOOLEAN U_GMSG_bDeleteMailboxNodeById(MBOX Mailbox);
 // Appends what the socket task watches: every mailbox socket (unless its
-// owner still holds delivered messages, or accepts are backing off) and its
-// connections that nobody reads. FALSE when there is nothing to watch now
-// or soon. The socket task is woken (SEMA_GMSG_SELECT and the descriptor
-// below) only when that set grows: a mailbox it left out has its last
-// message handled, or a connection is opened to send.
+// owner holds kGmsgHeldLimit delivered messages, or accepts are backing
+// off) and its connections that nobody reads. FALSE when there is nothing to
+// watch now or soon. The socket task is woken (SEMA_GMSG_SELECT and the
+// descriptor below) only when that set grows: a mailbox it left out has one
+// of its messages handled, or a connection is opened to send.
 BOOLEAN U_GMSG_bGetMailboxPollSet(std::vector<struct pollfd>& fds, U32 u32NowMs);
 // A failed accept for want of descriptors or memory: the listening socket
 // rests for a pause that doubles with each failure in a row (returned, ms);
@@ -80,8 +92,9 @@ BOOLEAN U_GMSG_bSendNow(MBOX Mailbox, GMSG_INFO* pMsgInfo);
 void U_GMSG_vQueuedSendDone(MBOX Mailbox);
 
 // Delivers a received message to the mailbox's owner (CMD_ID_GMSG_RECEIVE,
-// one more reading reference).
-void U_GMSG_vDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail);
+// one more reading reference). FALSE when the owner now holds
+// kGmsgHeldLimit messages: the caller reads no more for it.
+bool U_GMSG_bDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail);
 
 // A descriptor that becomes readable whenever the registry signals
 // SEMA_GMSG_SELECT (the socket task watches it beside the sockets and

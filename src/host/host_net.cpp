@@ -1,6 +1,7 @@
 // The unit's network interfaces on a PC: KORVID_IFACE or nothing.
 #include "host/host_net.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <net/if.h>
@@ -28,15 +29,32 @@ bool host_net_ifreq(const char* unit_name, struct ifreq* req) {
     return true;
 }
 
+int host_net_ioctl(unsigned long request, struct ifreq* req) {
+    // One socket for every query, opened at the first: the address check
+    // runs before every network message the unit sends, and a socket of its
+    // own per query was most of its cost. While none can be opened (no
+    // descriptor free) the queries fail, as they did before.
+    static std::atomic<int> s_fd{-1};
+    int fd = s_fd.load(std::memory_order_acquire);
+    if (fd < 0) {
+        const int mine = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (mine < 0) return -1;
+        int none = -1;
+        if (s_fd.compare_exchange_strong(none, mine)) {
+            fd = mine;
+        } else {
+            close(mine); // another thread's came first
+            fd = none;
+        }
+    }
+    return ioctl(fd, request, req);
+}
+
 bool host_net_ipv4_address(const char* unit_name, uint32_t* address) {
     struct ifreq req;
     if (address == nullptr || !host_net_ifreq(unit_name, &req)) return false;
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
     req.ifr_addr.sa_family = AF_INET;
-    int r = ioctl(fd, SIOCGIFADDR, &req);
-    close(fd);
-    if (r < 0) return false;
+    if (host_net_ioctl(SIOCGIFADDR, &req) < 0) return false;
     struct sockaddr_in sa;
     std::memcpy(&sa, &req.ifr_addr, sizeof(sa));
     *address = sa.sin_addr.s_addr;

@@ -18,6 +18,9 @@ std::string host_net_interface(const char* unit_name);
 // Clears the request and names that host interface in it; false when there
 // is none.
 bool host_net_ifreq(const char* unit_name, struct ifreq* req);
+// An interface query (SIOCGIFFLAGS, SIOCGIFADDR, SIOCGIFHWADDR ...) on a
+// datagram socket kept for all of them; ioctl's result and errno.
+int host_net_ioctl(unsigned long request, struct ifreq* req);
 // The IPv4 address (network byte order) of that host interface; false when
 // there is none or it has no address.
 bool host_net_ipv4_address(const char* unit_name, uint32_t* address);

@@ -10,8 +10,10 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "core/sudp.h"
+#include "core/u_gmsg_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,18 @@ void owner_body(Owner* o) {
     U_GMSG_bUnregisterMailbox(o->mbox);
 }
 
+// The values 0 .. count - 1 reach the owner, each once, in that order.
+void expect_values_in_order(Owner& o, U32 count) {
+    ASSERT_TRUE(eventually([&] { return o.seen().size() >= count; }));
+    std::vector<U32> order;
+    for (const Event& e : o.seen())
+        order.push_back(e.value);
+    std::vector<U32> given(count);
+    for (U32 v = 0; v < count; ++v)
+        given[v] = v;
+    EXPECT_EQ(order, given);
+}
+
 class NetGmsgTasks : public ::testing::Test {
   protected:
     // Four loopback ports of this test: chosen from the process id, so that
@@ -321,14 +335,42 @@ TEST_F(NetGmsgTasks, WaitingAndNonWaitingSendsKeepTheirOrder) {
         }
         return all;
     }));
-    ASSERT_TRUE(eventually([&] { return b.seen().size() >= kCount; }));
-    std::vector<U32> order;
-    for (const Event& e : b.seen())
-        order.push_back(e.value);
-    std::vector<U32> given(kCount);
-    for (U32 v = 0; v < kCount; ++v)
-        given[v] = v;
-    EXPECT_EQ(order, given);
+    expect_values_in_order(b, kCount);
+}
+
+// An owner busy elsewhere holds at most kGmsgHeldLimit delivered messages:
+// the rest stay on the connection, unread, and once the owner handles its
+// mail again every one comes, in order, none lost and none twice.
+TEST_F(NetGmsgTasks, ABusyOwnerHoldsABoundedNumberAndLosesNone) {
+    std::atomic<bool> resume{false};
+    struct Resume {
+        std::atomic<bool>& flag;
+        ~Resume() { flag = true; }
+    } resume_at_end{resume};
+    b.post([&] { support::eventually([&] { return resume.load(); }, 120000); });
+    auto held = [] {
+        L_MUTEX_LockWait(RES_GMSG_MBOX_LIST);
+        const GMSG_REG_MAILBOX_NODE* n = U_GMSG_pFindMailboxNodeById(M_SLPTEST);
+        const int count = n != nullptr ? n->nHeld : -1;
+        L_MUTEX_Unlock(RES_GMSG_MBOX_LIST);
+        return count;
+    };
+    constexpr U32 kCount = 3 * kGmsgHeldLimit;
+    ASSERT_TRUE(from_a([&] {
+        BOOLEAN all = TRUE;
+        for (U32 v = 0; v < kCount; ++v)
+            all &= U_GMSG_bSendMsgNoReply(a.mbox, &addrB, GMSG_ID_NOTIFY, &DT_UNSIGNED32, &v, 0);
+        return all;
+    }));
+    ASSERT_TRUE(eventually([&] { return held() == kGmsgHeldLimit; }));
+    // Many poll passes (7.5 ms each) later, still no more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(held(), kGmsgHeldLimit);
+    EXPECT_TRUE(b.seen().empty());
+
+    resume = true;
+    expect_values_in_order(b, kCount);
+    EXPECT_TRUE(eventually([&] { return held() == 0; }));
 }
 
 TEST_F(NetGmsgTasks, ClosedConnectionIsReportedAndUnreachablePeerFails) {
