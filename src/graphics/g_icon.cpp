@@ -262,6 +262,11 @@ struct QuarterPut {
         for (S64 y = y0; y <= y1; ++y)
             *at(b, static_cast<S32>(x0), static_cast<S32>(y)) = colour;
     }
+    // TRUE when the icon is not turned and all of it lies inside the clip.
+    bool upright_inside(S32 w, S32 h) const {
+        return q == 0 && ax >= c.left && ax + w - 1 <= c.right && ay >= c.bottom &&
+               ay + h - 1 <= c.top;
+    }
     // FALSE when no pixel of a w x h icon can land inside the clip.
     bool reaches(S32 w, S32 h) const {
         const S64 ex = (q == 0 || q == 2) ? w - 1 : h - 1, ey = (q == 0 || q == 2) ? h - 1 : w - 1;
@@ -290,6 +295,15 @@ void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const PO
         const U8 tcolor = *static_cast<const U8*>(pIcon->pMask);
         const COLOR* pal = s_pcolorLookup;
         if (const DecodedIcon* d = decoded_icon(pIcon, tcolor)) {
+            if (put.upright_inside(w, h)) {
+                // The common case (a waypoint on the chart): every run is a
+                // row piece inside the clip.
+                for (const IconRun& r : d->runs)
+                    std::fill_n(
+                        at(pDest, static_cast<S32>(put.ax + r.nX), static_cast<S32>(put.ay + r.nY)),
+                        r.len, pal[r.index]);
+                return;
+            }
             for (const IconRun& r : d->runs)
                 put.span(r.nX, r.nY, r.len, pal[r.index]);
             return;
