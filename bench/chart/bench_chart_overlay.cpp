@@ -173,18 +173,15 @@ void BM_ChartOverlayEmpty(benchmark::State& state) {
 double min_of(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
-BENCHMARK(BM_ChartOverlayFull)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(50)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", min_of)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ChartOverlayEmpty)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(50)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", min_of)
-    ->ReportAggregatesOnly(true);
+void measured(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(50)
+        ->Repetitions(7)
+        ->ComputeStatistics("min", min_of)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_ChartOverlayFull)->Apply(measured);
+BENCHMARK(BM_ChartOverlayEmpty)->Apply(measured);
 
 } // namespace
 
