@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,10 +138,19 @@ void fresh(bool data) {
 
 void run(benchmark::State& state, bool data) {
     opt_nolog = TRUE;
-    fresh(data);
+    // The store is filled once per kind, not per repetition: filling it
+    // writes 3000 waypoint files and takes seconds.
+    static int s_filled = -1;
+    if (s_filled != static_cast<int>(data)) {
+        fresh(data);
+        s_filled = static_cast<int>(data);
+    }
     Pane pane;
     pane.nvi.ptBoatMM = POINT{0, kBoatY};
     pane.nvi.ptCenterMM = POINT{0, kBoatY};
+    // One untimed frame first, as the view task has drawn many before: the
+    // pane's pages, the icons' runs and the caches are warm.
+    T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
     for (auto _ : state) {
         G_BMP_vSet(pane.nvi.pBitmap, 0xFFFF);
         T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
@@ -156,8 +166,22 @@ void BM_ChartOverlayFull(benchmark::State& state) {
 void BM_ChartOverlayEmpty(benchmark::State& state) {
     run(state, false);
 }
-BENCHMARK(BM_ChartOverlayFull)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ChartOverlayEmpty)->Unit(benchmark::kMillisecond)->Iterations(20);
+// A machine shared with other work stretches single frames (and even the
+// CPU time of a whole run) by up to twice: each figure is the mean of 50
+// frames, taken 7 times, and the minimum beside the median is the one that
+// shows the code rather than the machine.
+double min_of(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+void measured(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(50)
+        ->Repetitions(7)
+        ->ComputeStatistics("min", min_of)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_ChartOverlayFull)->Apply(measured);
+BENCHMARK(BM_ChartOverlayEmpty)->Apply(measured);
 
 } // namespace
 

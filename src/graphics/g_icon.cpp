@@ -2,6 +2,12 @@
 #include "graphics/g_internal.h"
 #include "graphics/u_rle_nibble.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 using namespace g_internal;
 
 namespace {
@@ -116,6 +122,96 @@ template <typename Put> void decode(const ICON* pIcon, const COLOR* pal, Put&& p
     }
 }
 
+// The run-length icons with a transparent colour (nearly all of them) as
+// runs of one palette index rather than pixel by pixel: run(nX, nY, len,
+// index) for every drawn run, cut at the ends of the icon's rows. Returns the
+// bytes of code it read.
+template <typename Run> size_t decode_transparent_runs(const ICON* pIcon, U8 tcolor, Run&& run) {
+    const S32 w = pIcon->nWidth;
+    const auto* code = static_cast<const U8*>(pIcon->pBitmap);
+    NIBBLE_RLE_STATE s;
+    U_RLE_NIBBLE_vInit(&s, code);
+    S32 nX = 0, nY = pIcon->nHeight - 1;
+    while (nY >= 0) {
+        U8 index = 0;
+        S32 n = rle_nibble_next_run(&s, &index);
+        while (n > 0 && nY >= 0) {
+            const S32 take = std::min(n, w - nX);
+            if (index != tcolor) run(nX, nY, take, index);
+            nX += take;
+            n -= take;
+            if (nX == w) {
+                nX = 0;
+                --nY;
+            }
+        }
+    }
+    // The stream's next nibble is the high one of an untouched byte, or the
+    // low one of a byte already read.
+    return static_cast<size_t>(s.pu8Data - code) + (s.bHighNibble ? 0 : 1);
+}
+
+// The decoded runs of the icons a thread draws, so that an icon drawn
+// thousands of times a frame (the waypoints of a busy chart) is decoded once.
+// Each use checks the entry against the icon record and the code bytes it
+// came from, so a record reused for another picture (one on the stack) is
+// never drawn stale. Per thread, so no lock. Only icons up to 32 x 32 pixels
+// are kept: an entry holds at most one 8-byte run a pixel plus its code, so
+// the 256 entries hold at most about 2.3 MB; the unit's icons take well under
+// a kilobyte each.
+struct IconRun {
+    S16 nX, nY, len;
+    U8 index;
+};
+struct DecodedIcon {
+    const ICON* icon = nullptr;
+    ICON record{};
+    U8 tcolor = 0;
+    std::vector<U8> code;
+    std::vector<IconRun> runs;
+};
+constexpr size_t kDecodedIcons = 256;
+constexpr S32 kMaxDecodedSide = 32;
+thread_local std::array<DecodedIcon, kDecodedIcons> t_decoded;
+
+bool same_record(const ICON& a, const ICON& b) {
+    return a.pBitmap == b.pBitmap && a.pMask == b.pMask && a.nWidth == b.nWidth &&
+           a.nHeight == b.nHeight && a.eCompression == b.eCompression;
+}
+
+// TRUE when `code` starts with the bytes kept. Compared a byte at a time up
+// to the first difference: a code that agrees so far decodes the same way
+// and so holds the next byte, one that differs is not read past it.
+bool same_code(const std::vector<U8>& kept, const U8* code) {
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] != code[i]) return false;
+    return true;
+}
+
+// The runs of a transparent run-length icon, decoded now or kept from
+// before; nullptr for an icon too large to keep.
+const DecodedIcon* decoded_icon(const ICON* pIcon, U8 tcolor) {
+    if (pIcon->nWidth > kMaxDecodedSide || pIcon->nHeight > kMaxDecodedSide) return nullptr;
+    const auto slot =
+        static_cast<size_t>((reinterpret_cast<uintptr_t>(pIcon) * 0x9E3779B97F4A7C15ull) >> 56);
+    DecodedIcon& e = t_decoded[slot % kDecodedIcons];
+    const auto* code = static_cast<const U8*>(pIcon->pBitmap);
+    if (e.icon == pIcon && same_record(e.record, *pIcon) && e.tcolor == tcolor &&
+        same_code(e.code, code))
+        return &e;
+    e.icon = pIcon;
+    e.record = *pIcon;
+    e.tcolor = tcolor;
+    e.runs.clear();
+    const size_t used =
+        decode_transparent_runs(pIcon, tcolor, [&](S32 nX, S32 nY, S32 len, U8 index) {
+            e.runs.push_back(
+                IconRun{static_cast<S16>(nX), static_cast<S16>(nY), static_cast<S16>(len), index});
+        });
+    e.code.assign(code, code + used);
+    return &e;
+}
+
 // The quarter turn a put function stands for, or -1 for any other.
 int quarter_of(G_ICON_PUT_PIXEL_FUNCTION* f) {
     if (f == G_ICON_vRot0PutPixel) return 0;
@@ -145,6 +241,32 @@ struct QuarterPut {
         if (x < c.left || x > c.right || y < c.bottom || y > c.top) return;
         *at(b, static_cast<S32>(x), static_cast<S32>(y)) = colour;
     }
+    // A run of `len` pixels of one colour from (nX, nY) rightwards: one
+    // clipped row or column of the bitmap whichever way the icon is turned.
+    void span(S32 nX, S32 nY, S32 len, COLOR colour) const {
+        S64 x0 = ax + nX, x1 = x0 + len - 1, y0 = ay + nY, y1 = y0;
+        if (q == 1) {
+            x0 = x1 = ax + nY, y1 = ay - nX, y0 = y1 - len + 1;
+        } else if (q == 2) {
+            x1 = ax - nX, x0 = x1 - len + 1, y0 = y1 = ay - nY;
+        } else if (q == 3) {
+            x0 = x1 = ax - nY, y0 = ay + nX, y1 = y0 + len - 1;
+        }
+        x0 = std::max<S64>(x0, c.left), x1 = std::min<S64>(x1, c.right);
+        y0 = std::max<S64>(y0, c.bottom), y1 = std::min<S64>(y1, c.top);
+        if (x0 > x1 || y0 > y1) return;
+        if (y0 == y1) {
+            std::fill_n(at(b, static_cast<S32>(x0), static_cast<S32>(y0)), x1 - x0 + 1, colour);
+            return;
+        }
+        for (S64 y = y0; y <= y1; ++y)
+            *at(b, static_cast<S32>(x0), static_cast<S32>(y)) = colour;
+    }
+    // TRUE when the icon is not turned and all of it lies inside the clip.
+    bool upright_inside(S32 w, S32 h) const {
+        return q == 0 && ax >= c.left && ax + w - 1 <= c.right && ay >= c.bottom &&
+               ay + h - 1 <= c.top;
+    }
     // FALSE when no pixel of a w x h icon can land inside the clip.
     bool reaches(S32 w, S32 h) const {
         const S64 ex = (q == 0 || q == 2) ? w - 1 : h - 1, ey = (q == 0 || q == 2) ? h - 1 : w - 1;
@@ -164,7 +286,31 @@ void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const PO
     const int q = quarter_of(pPutPixel);
     if (q >= 0 && pDest != nullptr) {
         const QuarterPut put{pDest, logical_clip(pDest), pptAnchor->x, pptAnchor->y, q};
-        if (put.reaches(w, h)) decode(pIcon, s_pcolorLookup, put);
+        if (!put.reaches(w, h)) return;
+        if (pIcon->eCompression != ICON_RLE_TRANSPARENT_COLOR) {
+            decode(pIcon, s_pcolorLookup, put);
+            return;
+        }
+        if (pIcon->pMask == nullptr) return;
+        const U8 tcolor = *static_cast<const U8*>(pIcon->pMask);
+        const COLOR* pal = s_pcolorLookup;
+        if (const DecodedIcon* d = decoded_icon(pIcon, tcolor)) {
+            if (put.upright_inside(w, h)) {
+                // The common case (a waypoint on the chart): every run is a
+                // row piece inside the clip.
+                for (const IconRun& r : d->runs)
+                    std::fill_n(
+                        at(pDest, static_cast<S32>(put.ax + r.nX), static_cast<S32>(put.ay + r.nY)),
+                        r.len, pal[r.index]);
+                return;
+            }
+            for (const IconRun& r : d->runs)
+                put.span(r.nX, r.nY, r.len, pal[r.index]);
+            return;
+        }
+        decode_transparent_runs(pIcon, tcolor, [&](S32 nX, S32 nY, S32 len, U8 index) {
+            put.span(nX, nY, len, pal[index]);
+        });
         return;
     }
     decode(pIcon, s_pcolorLookup, [&](S32 nX, S32 nY, COLOR colour) {

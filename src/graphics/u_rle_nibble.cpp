@@ -65,6 +65,19 @@ U8 U_RLE_NIBBLE_u8GetNext(NIBBLE_RLE_STATE* pState) {
     return pState->u8Nibble;
 }
 
+int rle_nibble_next_run(NIBBLE_RLE_STATE* pState, U8* pu8Value) {
+    if (pState->nRepeat > 0) {
+        const int n = pState->nRepeat;
+        pState->nRepeat = 0;
+        *pu8Value = pState->u8Nibble;
+        return n;
+    }
+    *pu8Value = U_RLE_NIBBLE_u8GetNext(pState);
+    const int n = 1 + pState->nRepeat;
+    pState->nRepeat = 0;
+    return n;
+}
+
 int U_RLE_NIBBLE_nCompress(const U8* pu8Long, U8* pu8Short, int nLength) {
     if (nLength <= 0) {
         pu8Short[0] = 0x00;

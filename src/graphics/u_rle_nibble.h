@@ -15,6 +15,11 @@ typedef struct tag_NIBBLE_RLE_STATE {
 
 void U_RLE_NIBBLE_vInit(NIBBLE_RLE_STATE* pState, const U8* pu8Data);
 U8 U_RLE_NIBBLE_u8GetNext(NIBBLE_RLE_STATE* pState);
+// The next run of equal nibbles as one step: its value in *pu8Value and its
+// length (1 to 128) as the result. Runs and single nibbles come out as the
+// same sequence U_RLE_NIBBLE_u8GetNext gives one by one, so the two calls may
+// be mixed on one state.
+int rle_nibble_next_run(NIBBLE_RLE_STATE* pState, U8* pu8Value);
 
 // Encodes nLength bytes (2 * nLength nibbles) into pu8Short; returns the
 // bytes written, or -1 when the code would not be shorter than the input.

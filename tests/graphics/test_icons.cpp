@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <set>
@@ -187,6 +188,76 @@ TEST_F(IconTest, QuarterTurns) {
         Canvas c(20, 20);
         G_ICON_vPutRotatedAngle(c.bm(), &icon, &a, &a, k.angle);
         EXPECT_EQ(c.at(k.x2, k.y2), 0x1002) << k.angle;
+    }
+}
+
+// A put function of the caller's own takes the pixel-by-pixel path; the
+// quarter-turn ones take the run path (and, drawn again, the kept runs).
+void own_rot_put(BITMAP* b, const POINT* a, S32 x, S32 y, COLOR c, void* other) {
+    const int rot = *static_cast<const int*>(other);
+    G_ICON_PUT_PIXEL_FUNCTION* f[] = {G_ICON_vRot0PutPixel, G_ICON_vRot90PutPixel,
+                                      G_ICON_vRot180PutPixel, G_ICON_vRot270PutPixel};
+    f[rot](b, a, x, y, c, nullptr);
+}
+
+bool same_pixels(const Canvas& a, const Canvas& b, U32 w, U32 h) {
+    return std::equal(a.raw(), a.raw() + w * h, b.raw());
+}
+
+TEST_F(IconTest, RunsDrawWhatThePixelsDrawInEveryTurnAndClip) {
+    constexpr U32 W = 40, H = 40;
+    // Inside, and hanging over each edge.
+    const POINT anchors[] = {{20, 20}, {-5, 3}, {35, 36}, {3, -6}, {30, 10}};
+    int compared = 0;
+    for (U32 i = 0; i < G_ICON_COUNT; ++i) {
+        const ICON* icon = g_apIconList[i];
+        if (icon->eCompression != ICON_RLE_TRANSPARENT_COLOR) continue;
+        SCOPED_TRACE(g_apIconNames[i]);
+        for (int rot = 0; rot < 4; ++rot)
+            for (const POINT& at : anchors) {
+                Canvas want(W, H, 0x7777), first(W, H, 0x7777), again(W, H, 0x7777);
+                int r = rot;
+                G_ICON_vDecompressAndPutIndirect(want.bm(), icon, &at, own_rot_put, &r);
+                G_ICON_vPutRotated(first.bm(), icon, &at, static_cast<G_ICON_ROTATION>(rot));
+                G_ICON_vPutRotated(again.bm(), icon, &at, static_cast<G_ICON_ROTATION>(rot));
+                ASSERT_TRUE(same_pixels(want, first, W, H))
+                    << "rot " << rot << " at " << at.x << "," << at.y;
+                ASSERT_TRUE(same_pixels(want, again, W, H)) << "rot " << rot << " again";
+                ASSERT_TRUE(first.guards_intact() && again.guards_intact());
+                ++compared;
+            }
+    }
+    EXPECT_GT(compared, 200 * 4 * 5);
+}
+
+TEST_F(IconTest, AnIconRecordGivenNewCodeDrawsTheNewPicture) {
+    // One record on the stack whose code buffer is rewritten between draws,
+    // as a caller reusing its buffer would: the second draw must not show
+    // runs kept from the first.
+    const U8 before[20] = {0, 1, 1, 1, 0, 2, 2, 2, 2, 2, 3, 0, 3, 0, 3, 4, 4, 4, 4, 4};
+    const U8 after[20] = {5, 5, 0, 0, 6, 0, 7, 7, 7, 0, 8, 8, 8, 8, 8, 0, 0, 9, 0, 0};
+    auto code_of = [](const U8* pic) {
+        std::vector<U8> packed(10), code(10);
+        for (int k = 0; k < 20; ++k)
+            packed[k / 2] |= static_cast<U8>(pic[k] << (k % 2 ? 0 : 4));
+        EXPECT_GT(U_RLE_NIBBLE_nCompress(packed.data(), code.data(), 10), 0);
+        return code;
+    };
+    std::vector<U8> code = code_of(before);
+    const U8 clear = 0;
+    const ICON icon{code.data(), &clear, 5, 4, ICON_RLE_TRANSPARENT_COLOR};
+    const POINT at{1, 1};
+    for (const U8* pic : {before, after, before}) {
+        const std::vector<U8> next = code_of(pic);
+        std::copy(next.begin(), next.end(), code.begin());
+        Canvas c(10, 10, 0x7777);
+        G_ICON_vPut(c.bm(), &icon, &at);
+        for (int r = 0; r < 4; ++r)
+            for (int x = 0; x < 5; ++x) {
+                const U8 v = pic[r * 5 + x];
+                ASSERT_EQ(c.at(1 + x, 1 + 3 - r), v == 0 ? 0x7777 : 0x1000 + v)
+                    << (pic == after ? "after" : "before") << " at " << x << "," << r;
+            }
     }
 }
 

@@ -243,33 +243,6 @@ SINT gr_GetFontDescender(FONTINDEX slot) {
 
 // ---- pixels ---------------------------------------------------------------
 
-void gf_SetBit(U32* word, SINT offset, U32 value, UCHAR mode) {
-    if (offset < 0 || offset >= 32) return;
-    const U32 c = (value & 0xFFFFu) << offset;
-    const U32 m = ~(0xFFFFu << offset);
-    switch (mode) {
-    case GR_MODE_REPLACE:
-        *word = (*word & m) | c;
-        break;
-    case GR_MODE_AND:
-        *word &= (c | m);
-        break;
-    case GR_MODE_OR:
-        *word |= c;
-        break;
-    case GR_MODE_XOR:
-        *word ^= c;
-        break;
-    default:
-        break;
-    }
-}
-
-void gf_PutPixel(GR_CONTEXT* gc, SINT x, SINT row) {
-    U32* w = gc->vsptr + static_cast<ptrdiff_t>(row) * gc->scrdim.rowsize + (x >> 1);
-    gf_SetBit(w, (x & 1) * 16, gc->colour, gc->mode);
-}
-
 U16 gf_GetPixel(const GR_CONTEXT* gc, SINT x, SINT row) {
     const U32 w = gc->vsptr[static_cast<ptrdiff_t>(row) * gc->scrdim.rowsize + (x >> 1)];
     return static_cast<U16>((x & 1) ? (w >> 16) : w);

@@ -5,13 +5,39 @@
 
 #include "graphics/raster/gp_gl.h"
 
+#include <cstddef>
 #include <cstdint>
 
-// One pixel in the context's colour and write mode.
-void gf_PutPixel(GR_CONTEXT* gc, SINT x, SINT row);
-U16 gf_GetPixel(const GR_CONTEXT* gc, SINT x, SINT row);
 // Writes a 16-bit value at bit offset 0 or 16 of one word in a write mode.
-void gf_SetBit(U32* word, SINT offset, U32 value, UCHAR mode);
+// Inline with gf_PutPixel: the line walkers call them for every pixel.
+inline void gf_SetBit(U32* word, SINT offset, U32 value, UCHAR mode) {
+    if (offset < 0 || offset >= 32) return;
+    const U32 c = (value & 0xFFFFu) << offset;
+    const U32 m = ~(0xFFFFu << offset);
+    switch (mode) {
+    case GR_MODE_REPLACE:
+        *word = (*word & m) | c;
+        break;
+    case GR_MODE_AND:
+        *word &= (c | m);
+        break;
+    case GR_MODE_OR:
+        *word |= c;
+        break;
+    case GR_MODE_XOR:
+        *word ^= c;
+        break;
+    default:
+        break;
+    }
+}
+
+// One pixel in the context's colour and write mode.
+inline void gf_PutPixel(GR_CONTEXT* gc, SINT x, SINT row) {
+    U32* w = gc->vsptr + static_cast<ptrdiff_t>(row) * gc->scrdim.rowsize + (x >> 1);
+    gf_SetBit(w, (x & 1) * 16, gc->colour, gc->mode);
+}
+U16 gf_GetPixel(const GR_CONTEXT* gc, SINT x, SINT row);
 // Advances the line-pattern cursor; 1 when the next pixel is drawn.
 SINT gf_CheckPattern(GR_CONTEXT* gc);
 void gf_ResetPattern(GR_CONTEXT* gc);
