@@ -2,6 +2,7 @@
 // defaults, the windows of the current view, the transducers the selected
 // sonar sources need, and which beams ping. It draws nothing; the sonar
 // views read SonarViewInfo under RES_S_INFO.
+#include "sonar/t_n_network.h"
 #include "sonar/t_n_history.h"
 
 #include "core/h_database.h"
@@ -16,7 +17,6 @@
 #include "core/model_features.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "ethernet/t_ethernet_sources.h"
 #include "lang/sonar.h"
 #include "lang/system.h"
 #include "platform/t_mmc_record.h"
@@ -626,10 +626,13 @@ void on_ssen(DB_DATA_TYPE v, BOOLEAN) {
         s_u32LocalPingMask = 0;
         return;
     }
-    T_ETHERNET_vRestoreSavedSonarSource(&s_u32LocalPingMask);
-    if (s_u32LocalPingMask & kSourceBit2D) T_ETHERNET_vNetsourceConnected(FCID("SN2D"), 0xFFFFFFFF);
-    if (s_u32LocalPingMask & kSourceBitKV) T_ETHERNET_vNetsourceConnected(FCID("SNKV"), 0xFFFFFFFF);
-    if (s_u32LocalPingMask & kSourceBitFV) T_ETHERNET_vNetsourceConnected(FCID("SNFV"), 0xFFFFFFFF);
+    sonar_network().pfRestoreSavedSonarSource(&s_u32LocalPingMask);
+    if (s_u32LocalPingMask & kSourceBit2D)
+        sonar_network().pfNetsourceConnected(FCID("SN2D"), 0xFFFFFFFF);
+    if (s_u32LocalPingMask & kSourceBitKV)
+        sonar_network().pfNetsourceConnected(FCID("SNKV"), 0xFFFFFFFF);
+    if (s_u32LocalPingMask & kSourceBitFV)
+        sonar_network().pfNetsourceConnected(FCID("SNFV"), 0xFFFFFFFF);
 }
 
 void on_ssto(DB_DATA_TYPE v, BOOLEAN) {

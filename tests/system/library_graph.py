@@ -27,8 +27,6 @@ AWAITED = {
     "drops the engine's waypoint menus",
     ("korvid_platform", "korvid_ui"): "the speed readout draws info boxes; the card tasks tell the review "
     "view a save or delete ended; PC Connect restores the factory settings",
-    ("korvid_sonar", "korvid_ethernet"): "the sonar history and ping client ask the source lists and the "
-    "discovery client",
     ("korvid_navengine", "korvid_wpmanager"): "the navigation task hands the waypoint manager its keys, "
     "ticks, shut-down and reset, and registers its menu item",
     ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
