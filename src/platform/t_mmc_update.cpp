@@ -1,4 +1,5 @@
 // Software update from a card.
+#include "platform/u_platform_ui.h"
 #include "platform/t_mmc_update.h"
 
 #include "core/h_database.h"
@@ -144,7 +145,7 @@ void write_update_name(const std::string& path) {
 
 [[noreturn]] void proceed(U32 slot, const std::string& path) {
     H_DATABASE_bUpdateValueBoolean(kSSRD, TRUE, P_NORMAL);
-    T_KEYBOARD_vRestoreFactoryDefaults();
+    platform_ui().pfRestoreFactoryDefaults();
     write_update_name(path);
     s_eReflashState = REFLASH_STARTING;
     format_message("Updating software to version #.###. Do not interrupt this operation!",

@@ -1,6 +1,7 @@
 // The PC Connect task: a PC program talks to the unit over serial channel 0
 // with short commands "#<letter>[argument]\r" and moves the navigation data
 // by XMODEM-1K.
+#include "platform/u_platform_ui.h"
 #include "platform/t_pcc.h"
 
 #include "core/h_database.h"
@@ -338,7 +339,7 @@ BOOLEAN T_PCC_bGetExGPSData(const char*) {
 // task's defaults, then the keyboard task restarts the unit.
 BOOLEAN T_PCC_bStartReFlash(const char*) {
     H_DATABASE_bUpdateValueBoolean(FCID("SSRD"), TRUE, P_NORMAL);
-    T_KEYBOARD_vRestoreFactoryDefaults();
+    platform_ui().pfRestoreFactoryDefaults();
     const MBOX kbd = db_task_mailbox(FCID("TKBD"));
     if (kbd == 0) return TRUE;
     auto* m =

@@ -25,8 +25,6 @@ AWAITED = {
     # cut into a client library or a call-back registered at start-up.
     ("korvid_navstore", "korvid_navengine"): "the store asks the engine for its current route and track and "
     "drops the engine's waypoint menus",
-    ("korvid_platform", "korvid_ui"): "the speed readout draws info boxes; the card tasks tell the review "
-    "view a save or delete ended; PC Connect restores the factory settings",
     ("korvid_navengine", "korvid_wpmanager"): "the navigation task hands the waypoint manager its keys, "
     "ticks, shut-down and reset, and registers its menu item",
     ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
