@@ -1,6 +1,7 @@
 // The networked units' waypoint tables: the bookkeeping between network
 // addresses and the mirror tables 1 to 3, and the change notifications of
 // the own table that the sharing code sends out.
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_network.h"
 
 #include "core/gsocket.h"
@@ -136,7 +137,7 @@ BOOLEAN T_NAV_NETWORK_bSetWaypointData(U32 u32Address, S32 s32First, S32 s32Coun
     }
     if (bulk) T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
     nav_unlock();
-    T_NAV_GROUP_vRefreshDirectory();
+    store_manager().pfRefreshDirectory();
     return result;
 }
 

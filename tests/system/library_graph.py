@@ -23,12 +23,8 @@ import sys
 AWAITED = {
     # Built owners that call each other both ways; each needs its upward calls
     # cut into a client library or a call-back registered at start-up.
-    ("korvid_navstore", "korvid_navengine"): "the store asks the engine for its current route and track and "
-    "drops the engine's waypoint menus",
     ("korvid_navengine", "korvid_wpmanager"): "the navigation task hands the waypoint manager its keys, "
     "ticks, shut-down and reset, and registers its menu item",
-    ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
-    "new mark or a wipe, and show the store's notes",
 }
 
 
