@@ -1,6 +1,7 @@
 // The current track: one point per due tick at the set interval and least
 // distance, mirrored into the flash journal so that it survives a power cut;
 // saved as a saved track, cleared, stopped and started from the menus.
+#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "core/l_clock.h"
@@ -292,12 +293,12 @@ void T_NAV_vStartTrack(void) {
 }
 
 void T_NAV_vCurrentTrackAppearance(void) {
-    T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+    nav_manager().pfCurrentTrackAppearanceSetup();
     click(TRUE);
 }
 
 void T_NAV_vTrackDefaults(void) {
-    T_NAV_EDIT_vTrackDefaultsSetup();
+    nav_manager().pfTrackDefaultsSetup();
     click(TRUE);
 }
 

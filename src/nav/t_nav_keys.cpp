@@ -4,6 +4,7 @@
 // along its heading in the 3D views), the zoom keys step the chart scale or,
 // held, declutter the chart, MARK and GOTO start their actions and INFO
 // opens the information menus.
+#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "chart/t_chart.h"
@@ -328,8 +329,8 @@ void reset_keys_for_test(void) {
 void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
     if (!k) return;
     if (take_track_warning_key()) return;
-    if (T_NAV_CONF_bHandleKeys(k) || T_NAV_GROUP_bHandleKeys(k) || T_NAV_EDIT_bHandleKeys(k) ||
-        T_NAV_INFO_bHandleKeys(k))
+    if (T_NAV_CONF_bHandleKeys(k) || nav_manager().pfGroupHandleKeys(k) ||
+        nav_manager().pfEditHandleKeys(k) || T_NAV_INFO_bHandleKeys(k))
         return;
     switch (k->key) {
     case KEY_MASK_EXIT:
@@ -349,7 +350,7 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
         break;
     case KEY_MASK_MARK:
         if (is_true(FCID("STOS")))
-            T_NAV_GROUP_vSelectWaypointIconForMark();
+            nav_manager().pfSelectWaypointIconForMark();
         else
             T_NAV_vHandleMark();
         break;
@@ -396,7 +397,7 @@ void T_NAV_vHandleInfo(void) {
     }
     const U16 path = T_NAV_nNearByCursorLorpath();
     if (path != NAV_NO_ID) {
-        T_NAV_GROUP_vSelectedLorpathInfo(path, FALSE);
+        nav_manager().pfSelectedLorpathInfo(path, FALSE);
     } else {
         POINT mm{x, y};
         POSITION deg{lat, lon};

@@ -1,6 +1,7 @@
 // Marks: the MARK key and the named marks of other tasks save a waypoint at
 // the cursor when one is active on a chart, radar or sonar pane, else at the
 // boat; the position-hold choices send the autopilot to hold at a waypoint.
+#include "navstore/t_nav_store_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
@@ -85,9 +86,9 @@ void save_mark(const char* sName, U8 u8Icon, const POINT& p, U16 depth, BOOLEAN 
         click(FALSE);
         return;
     }
-    T_NAV_GROUP_vSetWaypointVisible(id);
+    store_manager().pfSetWaypointVisible(id);
     T_NAV_GROUP_DATA_bAddLink(group, id < kFirstNetworkId ? id : NAV_NO_ID);
-    T_NAV_GROUP_vSetCurrentHighlight(id);
+    store_manager().pfSetCurrentHighlight(id);
     note_with_waypoint_name(createdNote, id);
     if (bCursor) T_NAV_vUpdateCursorWaypoint(id);
     request_redraw();

@@ -3,6 +3,7 @@
 // bearing, distance, cross-track error, closing speed, times and arrival
 // flags, which feed the navigation alarms; then the AIS alarms and the
 // boat-to-cursor values.
+#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
@@ -69,7 +70,7 @@ void walk_ais(void) {
         ++i;
     }
     L_MUTEX_Unlock(RES_AIS_DATA);
-    T_NMEA_vAisReportDroppedTargets(T_NAV_vDeleteTargetListIndex);
+    T_NMEA_vAisReportDroppedTargets(nav_manager().pfDeleteTargetListIndex);
 }
 
 void cursor_values(const POINT& boat) {

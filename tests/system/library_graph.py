@@ -20,12 +20,7 @@ import sys
 # owners that call it and calls back into them, as the owner it stands for
 # will; when that owner is built, its calls downward are registered at
 # start-up or its client calls move into a client library, and the edge goes.
-AWAITED = {
-    # Built owners that call each other both ways; each needs its upward calls
-    # cut into a client library or a call-back registered at start-up.
-    ("korvid_navengine", "korvid_wpmanager"): "the navigation task hands the waypoint manager its keys, "
-    "ticks, shut-down and reset, and registers its menu item",
-}
+AWAITED = {}
 
 
 def symbols(archive):
