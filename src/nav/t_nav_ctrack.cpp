@@ -1,7 +1,6 @@
 // The current track: one point per due tick at the set interval and least
 // distance, mirrored into the flash journal so that it survives a power cut;
 // saved as a saved track, cleared, stopped and started from the menus.
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "core/l_clock.h"
@@ -16,6 +15,7 @@
 #include "nav/nv_navig.h"
 #include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "nav/u_nav_geometry.h"
 #include "nav/u_nav_track.h"
 #include "navstore/t_nav_group_data.h"

@@ -5,8 +5,6 @@
 // Everything lives in settings items, so the chart, radar and sonar cursors
 // and the readouts read it without calling here; every call runs in the
 // caller's task.
-#include "navstore/t_nav_store_calls.h"
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
@@ -22,8 +20,10 @@
 #include "nav/datum.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "sonar/t_n_history.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"

@@ -3,8 +3,6 @@
 // A move or copy works on a shifted copy of the path that the chart draws
 // while the floating menu is open; a path the autopilot follows is
 // protected against deletion and editing.
-#include "navstore/t_nav_store_calls.h"
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
 
@@ -16,8 +14,10 @@
 #include "lang/readouts.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "ui/u_menu.h"
 #include "wpmanager/t_nav_group.h"
 

@@ -3,13 +3,13 @@
 // menu of its own in the current view pair, in one of five fixed slots
 // whose route index is kept in IRT0 to IRT4. Also the removal of the last
 // saved route's menu.
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
 
 #include "graphics/icons.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_menu.h"
 #include "wpmanager/t_nav_group.h"

@@ -4,7 +4,6 @@
 // along its heading in the 3D views), the zoom keys step the chart scale or,
 // held, declutter the chart, MARK and GOTO start their actions and INFO
 // opens the information menus.
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "chart/t_chart.h"
@@ -13,6 +12,7 @@
 #include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "nav/u_nav_geometry.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"

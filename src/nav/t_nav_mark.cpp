@@ -1,7 +1,6 @@
 // Marks: the MARK key and the named marks of other tasks save a waypoint at
 // the cursor when one is active on a chart, radar or sonar pane, else at the
 // boat; the position-hold choices send the autopilot to hold at a waypoint.
-#include "navstore/t_nav_store_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
@@ -11,6 +10,7 @@
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "platform/t_mmc.h"
 #include "radar/t_radar.h"
 #include "sonar/t_n_history.h"

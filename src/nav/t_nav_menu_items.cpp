@@ -4,7 +4,6 @@
 // hot menus that name a stored item, the navigation keys in chart views and
 // the chart-and-sonar split views. Each registration is guarded by its
 // flag, so repeated calls declare an item once.
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
 
@@ -22,6 +21,7 @@
 #include "lang/sonar.h"
 #include "lang/system.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_store.h"
 #include "radar/t_radar.h"
 #include "sonar/t_n_history.h"

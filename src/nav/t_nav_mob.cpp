@@ -1,8 +1,6 @@
 // Man overboard: the boat's position becomes a waypoint and the unit
 // navigates back to it at once, ending whatever navigation ran; the linked
 // unit may start and end it too.
-#include "navstore/t_nav_store_calls.h"
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
 
@@ -12,8 +10,10 @@
 #include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "ui/t_info.h"
 #include "ui/t_view.h"
 #include "unitlink/u_peerweave.h"

@@ -1,7 +1,6 @@
 // The navigation task's settings: their defaults at task start (stored
 // values kept) and at a factory reset (written over), and the reactions to
 // the items the task registered for.
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "core/l_sema.h"
@@ -16,6 +15,7 @@
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_items.h"
 #include "graphics/icons.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "platform/u_movinand.h"

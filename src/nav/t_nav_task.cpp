@@ -2,7 +2,6 @@
 // run-system, the set-up on the first fix and the autopilot's path commands.
 // It owns the current track, the current route and the simulated boat, and
 // runs the once-a-second navigation step.
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
 
@@ -25,6 +24,7 @@
 #include "lang/wpmanager.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_contour.h"
+#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_netshare.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"

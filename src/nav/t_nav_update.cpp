@@ -3,7 +3,6 @@
 // bearing, distance, cross-track error, closing speed, times and arrival
 // flags, which feed the navigation alarms; then the AIS alarms and the
 // boat-to-cursor values.
-#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_internal.h"
 
 #include "autopilot/u_quillon.h"
@@ -14,6 +13,7 @@
 #include "core/u_convert.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "nav/u_nav_track.h"
 #include "navstore/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"

@@ -1,11 +1,11 @@
 // The networked units' waypoint tables: the bookkeeping between network
 // addresses and the mirror tables 1 to 3, and the change notifications of
 // the own table that the sharing code sends out.
-#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_network.h"
 
 #include "core/gsocket.h"
 #include "core/l_utils.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"

@@ -1,5 +1,4 @@
 // Sonar recording writer and reader.
-#include "platform/u_platform_ui.h"
 #include "platform/t_mmc_record.h"
 
 #include "core/byte_cursor.h"
@@ -15,6 +14,7 @@
 #include "host/host_cards.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
+#include "platform/u_platform_ui.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 

@@ -1,5 +1,4 @@
 // Screenshots and the thumbnail list.
-#include "platform/u_platform_ui.h"
 #include "platform/t_mmc_snapshot.h"
 
 #include "core/byte_cursor.h"
@@ -14,6 +13,7 @@
 #include "platform/t_mmc_internal.h"
 #include "platform/t_mmc_record.h"
 #include "platform/u_mmc.h"
+#include "platform/u_platform_ui.h"
 #include "ui/t_view.h"
 
 #include <cmath>

@@ -1,5 +1,4 @@
 // Software update from a card.
-#include "platform/u_platform_ui.h"
 #include "platform/t_mmc_update.h"
 
 #include "core/h_database.h"
@@ -16,6 +15,7 @@
 #include "host/host_board.h"
 #include "nav/t_nav_alarm.h"
 #include "platform/t_mmc_internal.h"
+#include "platform/u_platform_ui.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"

@@ -1,7 +1,6 @@
 // The PC Connect task: a PC program talks to the unit over serial channel 0
 // with short commands "#<letter>[argument]\r" and moves the navigation data
 // by XMODEM-1K.
-#include "platform/u_platform_ui.h"
 #include "platform/t_pcc.h"
 
 #include "core/h_database.h"
@@ -21,6 +20,7 @@
 #include "lang/system.h"
 #include "platform/h_backlight.h"
 #include "platform/t_mmc_internal.h"
+#include "platform/u_platform_ui.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"

@@ -1,5 +1,4 @@
 // The speed task.
-#include "platform/u_platform_ui.h"
 #include "platform/t_speed.h"
 
 #include "core/h_database.h"
@@ -17,6 +16,7 @@
 #include "lang/system.h"
 #include "lang/units.h"
 #include "platform/h_speed.h"
+#include "platform/u_platform_ui.h"
 #include "radar/t_radar.h"
 #include "ui/t_info.h"
 #include "ui/u_fonts.h"

@@ -2,7 +2,6 @@
 // defaults, the windows of the current view, the transducers the selected
 // sonar sources need, and which beams ping. It draws nothing; the sonar
 // views read SonarViewInfo under RES_S_INFO.
-#include "sonar/t_n_network.h"
 #include "sonar/t_n_history.h"
 
 #include "core/h_database.h"
@@ -23,6 +22,7 @@
 #include "sonar/s_depth.h"
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_history_internal.h"
+#include "sonar/t_n_network.h"
 #include "sonar/t_n_ping.h"
 #include "sonar/u_ping.h"
 #include "ui/menu_priority.h"

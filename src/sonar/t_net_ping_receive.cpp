@@ -6,7 +6,6 @@
 // monitor alive and tells the 2D server how deep to ping. The registration
 // with a server, and a source's switch between this unit and the network,
 // run here in their callers' threads.
-#include "sonar/t_n_network.h"
 #include "sonar/t_net_ping_receive.h"
 
 #include "core/h_memory.h"
@@ -19,6 +18,7 @@
 #include "core/log_limit.h"
 #include "core/u_networkdest.h"
 #include "core/u_server_monitor.h"
+#include "sonar/t_n_network.h"
 #include "sonar/t_n_ping_internal.h"
 #include "sonar/t_n_ping_share.h"
 #include "sonar/t_n_process.h"
