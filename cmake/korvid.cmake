@@ -2,18 +2,14 @@
 
 set(KORVID_WARNINGS -Wall -Wextra)
 
-# The user interface, the platform tasks, the navigation store and the
-# navigation engine still call one another through the few upward calls that
-# tests/system/library_graph.py lists as awaited (the store asks the engine
-# for its current route and track, the card tasks tell the review view a save
-# ended), so a program that links any of them takes them as one group the
-# linker rescans.
-# The chart set-up and layer menus stand between the user interface and the
-# engine, which calls them, so they are of the group too.
-# The client calls below the platform (korvid_ui_client, korvid_sonar_client)
-# need no group.
-set(KORVID_UI_GROUP
-    "$<LINK_GROUP:RESCAN,korvid_ui,korvid_platform,korvid_navstore,korvid_navengine,korvid_wpmanager,korvid_wpmanager_names,korvid_chart>")
+# The libraries most programs above the platform take together: the user
+# interface, the platform tasks, the navigation store and engine, the
+# waypoint manager and the chart views. A plain list: the libraries form no
+# cycle (tests/system/library_graph.py), each names what it uses, and an
+# owner hands the libraries below it its calls at start-up, so they link in
+# one order.
+set(KORVID_UI_GROUP korvid_wpmanager korvid_navengine korvid_chart korvid_ui korvid_platform korvid_navstore
+    korvid_wpmanager_names)
 
 # The stand-in libraries of owners not built yet, one per owner (src/app):
 # what a program links when it wants every stand-in.

@@ -7,10 +7,12 @@
 #include "ethernet/t_ethbcast.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_ethernet_sources.h"
+#include "ethernet/t_slp_client.h"
 #include "core/u_convert.h"
 #include "n2k/u_nmea_adaptor.h"
 #include "nmea/t_nmea.h"
 #include "sonar/s_transducer.h"
+#include "sonar/t_n_network.h"
 #include "sonar/t_n_ping.h"
 #include "ui/t_startup.h"
 #include "lang/network.h"
@@ -502,3 +504,16 @@ void T_ETHERNET_vHandleNMEA2kNetSourceStatus(BOOLEAN bConnected, U8 u8col4) {
             U_NMEA_Adaptor_vRegisterToNMEA2kView(NMEA0183_GPS_DEVICE, EXTERNAL_NMEA0183_DEVICE);
     }
 }
+
+namespace {
+// The sonar, below this task, announces its own sources, restores the saved
+// choice of sources and asks the directory for a server's transducer and
+// stream group through these.
+constexpr SONAR_NETWORK_CALLS kSonarCalls = {
+    T_ETHERNET_vNetsourceConnected,
+    T_ETHERNET_vRestoreSavedSonarSource,
+    T_SLP_CLIENT_u32GetTransducerFromServerIP,
+    T_SLP_CLIENT_bGetMulticastAddressFromMAC,
+};
+const bool s_bSonarCallsRegistered = (T_N_PING_vSetNetworkCalls(&kSonarCalls), true);
+} // namespace

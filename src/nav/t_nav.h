@@ -173,6 +173,9 @@ F32 T_NAV_fRadarDistanceBetweenPoints(const POINT* pFrom, const POINT* pTo);
 void T_NAV_vRegisterLakeList(void);
 void T_NAV_vSelectLakeListToCursorTo(void);
 void T_NAV_vCursorToLakeList(S32 nLake);
+// Position (map metres) and chart scale of a lake-list record; nothing is
+// written for an invalid one.
+void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale);
 // Menu actions of the "Chart" tab.
 void T_NAV_vSetMapOffset(void);
 void T_NAV_vClearMapOffset(void);

@@ -15,6 +15,7 @@
 #include "nav/nv_navig.h"
 #include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "nav/u_nav_geometry.h"
 #include "nav/u_nav_track.h"
 #include "navstore/t_nav_group_data.h"
@@ -292,12 +293,12 @@ void T_NAV_vStartTrack(void) {
 }
 
 void T_NAV_vCurrentTrackAppearance(void) {
-    T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+    nav_manager().pfCurrentTrackAppearanceSetup();
     click(TRUE);
 }
 
 void T_NAV_vTrackDefaults(void) {
-    T_NAV_EDIT_vTrackDefaultsSetup();
+    nav_manager().pfTrackDefaultsSetup();
     click(TRUE);
 }
 

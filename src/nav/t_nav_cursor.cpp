@@ -9,6 +9,8 @@
 
 #include "autopilot/u_quillon.h"
 #include "chart/t_chart.h"
+#include "chart/u_chart_generic.h"
+#include "core/l_mutex.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
@@ -18,8 +20,10 @@
 #include "nav/datum.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "sonar/t_n_history.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -75,7 +79,7 @@ void register_map_offset_item(LANG_TEXT* pName, void (*fn)(void)) {
 }
 
 void edit_waypoint(U16 id) {
-    if (T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(id)) click(TRUE);
+    if (nav_manager().pfVerifyAndEditSpecifiedWaypoint(id)) click(TRUE);
 }
 
 void register_own_menu(const ViewPair& pair, BOOLEAN bHold) {
@@ -232,13 +236,22 @@ void T_NAV_vRegisterLakeList(void) {
 }
 
 void T_NAV_vSelectLakeListToCursorTo(void) {
-    if (T_NAV_EDIT_bSelectLakeListSetup(T_NAV_vCursorToLakeList, nullptr,
-                                        &lang::Select_Lake_Cursor)) {
+    if (nav_manager().pfSelectLakeListSetup(T_NAV_vCursorToLakeList, nullptr,
+                                            &lang::Select_Lake_Cursor)) {
         click(TRUE);
         return;
     }
     T_NAV_vSetNavUIError(&lang::Lake_List_Empty);
     click(FALSE);
+}
+
+void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale) {
+    if (!U_CHART_GENERIC_bLakeListIsRecordValid(nLake)) return;
+    MutexHold data(RES_NAV_DATA);
+    POSITION deg{U_CHART_GENERIC_fLakeListGetLatitude(nLake),
+                 U_CHART_GENERIC_fLakeListGetLongitude(nLake)};
+    if (pPoint) nv_DegrToMeter(&deg, pPoint);
+    if (pScale) *pScale = U_CHART_GENERIC_fLakeListGetChartScale(nLake);
 }
 
 void T_NAV_vCursorToLakeList(S32 nLake) {
@@ -365,7 +378,7 @@ void T_NAV_vDeleteSelectedWaypoint(U16 id) {
         // The autopilot finds its copy by the record as it was: name and position.
         const WAYPOINT* w = T_NAV_pGetWaypoint(id);
         const WAYPOINT before = w ? *w : WAYPOINT{};
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), id);
+        store_manager().pfDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), id);
         T_NAV_bDeleteWaypoint(id, FALSE);
         if (w) U_QUILLON_vDeleteWaypoint(&before);
     }

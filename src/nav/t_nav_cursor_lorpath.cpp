@@ -14,8 +14,10 @@
 #include "lang/readouts.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "ui/u_menu.h"
 #include "wpmanager/t_nav_group.h"
 
@@ -324,8 +326,8 @@ void T_NAV_vDeleteCursorLorpath(void) {
         }
         if (const LORPATH* p = stored_path(n)) U_QUILLON_vDeleteLorpath(p);
         T_NAV_bDeleteLorpath(n, FALSE);
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
-                                                 static_cast<U16>(NAV_ID_LORPATH_BASE + n));
+        store_manager().pfDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
+                                                      static_cast<U16>(NAV_ID_LORPATH_BASE + n));
     }
     T_NAV_vUpdateCursorLorpath(NAV_NO_ID);
     click(TRUE);
@@ -339,7 +341,7 @@ void T_NAV_vEditCursorLorpath(void) {
         click(FALSE);
         return;
     }
-    T_NAV_GROUP_vEditSelectedLorpath_Setup(n, 0);
+    nav_manager().pfEditSelectedLorpath(n, 0);
     click(TRUE);
 }
 

@@ -9,6 +9,7 @@
 #include "graphics/icons.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_menu.h"
 #include "wpmanager/t_nav_group.h"
@@ -82,7 +83,7 @@ void show_routes_of_cursor_waypoint(const NavWindow& w, U16 cursor) {
 
 // A slot holding -1 hands 0xFFFF to the dialog.
 void edit_slot(S32 slot) {
-    T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(static_cast<U16>(slot_route(slot) & 0xFFFF));
+    nav_manager().pfVerifyAndEditSpecifiedRoute(static_cast<U16>(slot_route(slot) & 0xFFFF));
 }
 
 } // namespace
@@ -187,7 +188,7 @@ void T_NAV_vEditLastSavedRoute(void) {
     S32 last = -1;
     DB_DATA_TYPE v;
     if (H_DATABASE_bFetch(FCID("CLRT"), &v, nullptr, nullptr)) last = v.s32Val;
-    T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(static_cast<U16>(last & 0xFFFF));
+    nav_manager().pfVerifyAndEditSpecifiedRoute(static_cast<U16>(last & 0xFFFF));
 }
 
 namespace navengine {

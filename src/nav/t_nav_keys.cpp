@@ -12,6 +12,7 @@
 #include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "nav/u_nav_geometry.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
@@ -328,8 +329,8 @@ void reset_keys_for_test(void) {
 void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
     if (!k) return;
     if (take_track_warning_key()) return;
-    if (T_NAV_CONF_bHandleKeys(k) || T_NAV_GROUP_bHandleKeys(k) || T_NAV_EDIT_bHandleKeys(k) ||
-        T_NAV_INFO_bHandleKeys(k))
+    if (T_NAV_CONF_bHandleKeys(k) || nav_manager().pfGroupHandleKeys(k) ||
+        nav_manager().pfEditHandleKeys(k) || T_NAV_INFO_bHandleKeys(k))
         return;
     switch (k->key) {
     case KEY_MASK_EXIT:
@@ -349,7 +350,7 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
         break;
     case KEY_MASK_MARK:
         if (is_true(FCID("STOS")))
-            T_NAV_GROUP_vSelectWaypointIconForMark();
+            nav_manager().pfSelectWaypointIconForMark();
         else
             T_NAV_vHandleMark();
         break;
@@ -396,7 +397,7 @@ void T_NAV_vHandleInfo(void) {
     }
     const U16 path = T_NAV_nNearByCursorLorpath();
     if (path != NAV_NO_ID) {
-        T_NAV_GROUP_vSelectedLorpathInfo(path, FALSE);
+        nav_manager().pfSelectedLorpathInfo(path, FALSE);
     } else {
         POINT mm{x, y};
         POSITION deg{lat, lon};

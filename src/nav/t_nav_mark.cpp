@@ -10,6 +10,7 @@
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "platform/t_mmc.h"
 #include "radar/t_radar.h"
 #include "sonar/t_n_history.h"
@@ -85,9 +86,9 @@ void save_mark(const char* sName, U8 u8Icon, const POINT& p, U16 depth, BOOLEAN 
         click(FALSE);
         return;
     }
-    T_NAV_GROUP_vSetWaypointVisible(id);
+    store_manager().pfSetWaypointVisible(id);
     T_NAV_GROUP_DATA_bAddLink(group, id < kFirstNetworkId ? id : NAV_NO_ID);
-    T_NAV_GROUP_vSetCurrentHighlight(id);
+    store_manager().pfSetCurrentHighlight(id);
     note_with_waypoint_name(createdNote, id);
     if (bCursor) T_NAV_vUpdateCursorWaypoint(id);
     request_redraw();

@@ -21,6 +21,7 @@
 #include "lang/sonar.h"
 #include "lang/system.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_store.h"
 #include "radar/t_radar.h"
 #include "sonar/t_n_history.h"
@@ -129,9 +130,9 @@ void T_NAV_vSetupAISMenuItems(void) {
                                         MENU_AIS_TRACK_OPTION, FCID("SAIS"), 2, kTrackingTexts,
                                         kOffOnValues, M_BASIC);
     U_MENU_bRegisterSubMenuActionMenu(&lang::CPA_Limits, &lang::AIS, nullptr, MENU_AIS_CPA_LIMIT,
-                                      T_NAV_vAisCPALimit, FALSE, M_BASIC);
+                                      nav_manager().pfAisCPALimit, FALSE, M_BASIC);
     U_MENU_bRegisterSubMenuActionMenu(&lang::Target_List, &lang::AIS, nullptr, MENU_AIS_TARGET_LIST,
-                                      T_NAV_vAisTargetList, FALSE, M_BASIC);
+                                      nav_manager().pfAisTargetList, FALSE, M_BASIC);
     U_MENU_bRegisterSubMenuSliderMenu(&lang::Target_Course_Line, &lang::AIS, nullptr,
                                       MENU_AIS_COURSE_LINE, FCID("STCL"), kCourseLine, &lang::Off,
                                       &lang::Course_Line_Top, nullptr, M_BASIC);
@@ -217,8 +218,8 @@ BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void) {
 }
 
 void T_NAV_vSelectWaypointToCursorTo(void) {
-    if (!T_NAV_EDIT_bSelectWaypointSetup(T_NAV_vCursorToWaypoint, nullptr,
-                                         &lang::Select_Waypoint_To_Cursor_To, 1)) {
+    if (!nav_manager().pfSelectWaypointSetup(T_NAV_vCursorToWaypoint, nullptr,
+                                             &lang::Select_Waypoint_To_Cursor_To, 1)) {
         T_NAV_vSetNavUIError(&lang::No_Saved_Waypoints);
         click(FALSE);
         return;
@@ -228,8 +229,8 @@ void T_NAV_vSelectWaypointToCursorTo(void) {
 
 // Refusals of the list are not told: the user hears the good click either way.
 void T_NAV_vSelectTWRPointToCursorTo(void) {
-    T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vCursorToTWRPoint, nullptr,
-                                    &lang::Select_Point_To_Cursor_To, 1, FALSE);
+    nav_manager().pfSelectTWRPointSetup(T_NAV_vCursorToTWRPoint, nullptr,
+                                        &lang::Select_Point_To_Cursor_To, 1, FALSE);
     click(TRUE);
 }
 
@@ -245,8 +246,8 @@ void T_NAV_vSelectPointToGoTo(void) {
         click(FALSE);
         return;
     }
-    if (!T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, nullptr, &lang::Select_Point_To_Go_To, 1,
-                                         TRUE)) {
+    if (!nav_manager().pfSelectTWRPointSetup(T_NAV_vGoToPoint, nullptr,
+                                             &lang::Select_Point_To_Go_To, 1, TRUE)) {
         click(FALSE);
         return;
     }

@@ -10,8 +10,10 @@
 #include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "ui/t_info.h"
 #include "ui/t_view.h"
 #include "unitlink/u_peerweave.h"
@@ -95,7 +97,7 @@ void T_NAV_vStartMOB(void) {
     const BOOLEAN ipne = is_true(FCID("IPNE"));
     {
         NavDataLock lock;
-        T_NAV_EDIT_vResetState();
+        nav_manager().pfEditResetState();
         end_for_mob();
         if (ipne) U_QUILLON_vStopGoto();
 
@@ -128,10 +130,10 @@ void T_NAV_vStartMOB(void) {
         U_PEERWEAVE_u16SendMOBStart(id);
         T_NAV_vStartMOBNavigation();
     }
-    if (!T_NAV_GROUP_vWindowExist())
+    if (!nav_manager().pfWindowExist())
         T_VIEW_vSetBackgroundLayer(CHART_VIEW_PRIORITY);
     else
-        T_NAV_GROUP_vRefreshDirectory();
+        store_manager().pfRefreshDirectory();
     T_NAV_vSetNavUINote(&lang::MOB_navigation_started, nullptr, FALSE);
 }
 

@@ -15,6 +15,7 @@
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_items.h"
 #include "graphics/icons.h"
+#include "nav/t_nav_manager_calls.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "platform/u_movinand.h"
@@ -239,8 +240,8 @@ void last_saved_route_menu(void) {
 
 void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     const U32 prio = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
-    T_NAV_GROUP_vReset();
-    T_NAV_EDIT_vReset(prio);
+    nav_manager().pfReset();
+    nav_manager().pfEditReset(prio);
     if (bForceFactoryDefaults) {
         put_u32(FCID("SWDI"), 0);
         put_bool(FCID("STOS"), FALSE);
@@ -338,7 +339,7 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         T_NAV_vRegisterWaypointAndRouteMenuItems();
     } else if (k == FCID("CLRT")) {
         if (m->bValid) last_saved_route_menu();
-        T_NAV_GROUP_vHandleNewData(k);
+        nav_manager().pfHandleNewData(k);
     } else if (k == FCID("CVEW")) {
         if (m->bValid) T_NAV_vCheckKeyRegistration(m->dbValue.s32Val, UNKNOWN_SPLIT);
         // A new view starts without the zoom and offset state of the last.
@@ -362,6 +363,6 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         }
     } else if (k == FCID("CLWC")) {
         // A new waypoint: the open manager lists it, highlighted.
-        T_NAV_GROUP_vHandleNewData(k);
+        nav_manager().pfHandleNewData(k);
     }
 }

@@ -24,6 +24,7 @@
 #include "lang/wpmanager.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_contour.h"
+#include "nav/t_nav_manager_calls.h"
 #include "nav/t_nav_netshare.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
@@ -331,7 +332,7 @@ void dispatch(GENERIC_MESSAGE* m) {
     switch (m->Cmd) {
     case CMD_ID_SHUTDOWN:
         T_NAV_vUnregisterForAllNetworkData();
-        T_NAV_GROUP_vShutdown();
+        nav_manager().pfShutdown();
         break;
     case CMD_ID_NEW_DATA:
         T_NAV_vHandleNewData(reinterpret_cast<const MESSAGE_NEW_DATA*>(m));
@@ -360,8 +361,8 @@ void start_task(void) {
     T_NAV_vInitOverlayBitmaps();
     s_clkAutoZoom = L_TIMER_Allocate();
     db_publish_task_mailbox(FCID("TNAV"), M_NAV, "Nav Task Mailbox");
-    T_NAV_GROUP_vDumpStart();
-    T_NAV_EDIT_vDumpStart();
+    nav_manager().pfGroupDumpStart();
+    nav_manager().pfEditDumpStart();
     s_fDistTraveled = -1.0f;
     s_u32NavStartTime = 0;
     s_bUpdateHideStatus = TRUE;
@@ -482,10 +483,10 @@ void T_NAV_vHandleGPSDetected(void) {
     }
     register_main_menu_items();
     U_MENU_bRegisterMainActionMenu(&lang::Waypoints_Routes_Tracks, &lang::Nav,
-                                   MENU_WAYPOINTS_ROUTES_TRACKS, T_NAV_GROUP_vSetup, FALSE,
+                                   MENU_WAYPOINTS_ROUTES_TRACKS, nav_manager().pfSetup, FALSE,
                                    M_BASIC);
     U_MENU_bRegisterMainActionMenu(&lang::Waypoint_Settings, &lang::Nav, MENU_WAYPOINT_SETTINGS,
-                                   T_NAV_GROUP_vWaypointSettings_Setup, FALSE, M_BASIC);
+                                   nav_manager().pfWaypointSettingsSetup, FALSE, M_BASIC);
     T_NAV_vRegisterCurrentTrackMenu(s_bTrackEnable);
     U_MENU_bRegisterMainActionMenu(&lang::Saved_Tracks_Defaults, &lang::Nav, MENU_TRACKS,
                                    T_NAV_vTrackDefaults, FALSE, M_BASIC);
@@ -516,14 +517,14 @@ void T_NAV_vMain(void) {
             }
             break;
         case SEMA_TIMER_NAV:
-            T_NAV_vHandleUpdateNAVUITimer();
+            nav_manager().pfHandleUpdateNAVUITimer();
             T_NAV_vHandleUpdateTimer();
             contour_offset_tick();
             break;
         case SEMA_TIMER_WAYPOINT_TIMER:
             // The overlays draw only waypoints of visible groups: recompute
             // which those are after a change (and once after the start).
-            if (s_bUpdateHideStatus.exchange(FALSE)) T_NAV_GROUP_vCheckWaypointInVisibleGroup();
+            if (s_bUpdateHideStatus.exchange(FALSE)) nav_manager().pfCheckWaypointInVisibleGroup();
             break;
         case SEMA_KEYBOARD_LONG_GOTO:
             if (s_u16MOBWaypoint == NAV_NO_ID) T_NAV_vStartMOB();

@@ -13,6 +13,7 @@
 #include "core/u_convert.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_manager_calls.h"
 #include "nav/u_nav_track.h"
 #include "navstore/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
@@ -69,7 +70,7 @@ void walk_ais(void) {
         ++i;
     }
     L_MUTEX_Unlock(RES_AIS_DATA);
-    T_NMEA_vAisReportDroppedTargets(T_NAV_vDeleteTargetListIndex);
+    T_NMEA_vAisReportDroppedTargets(nav_manager().pfDeleteTargetListIndex);
 }
 
 void cursor_values(const POINT& boat) {

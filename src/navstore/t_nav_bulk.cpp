@@ -7,6 +7,7 @@
 #include "lang/navstore.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_store_internal.h"
@@ -45,10 +46,10 @@ template <typename Deleted> MarkedWaypoints note_marked(Deleted deleted) {
 }
 
 void clear_marked(const MarkedWaypoints& m) {
-    if (m.cursor) T_NAV_vUpdateCursorWaypoint(NAV_NO_ID);
-    if (m.lastCreated) T_NAV_vUnregister_Last_Waypoint_Menu();
-    if (m.target) T_NAV_vRemoveTargetNow();
-    if (m.grid) T_NAV_vRemoveGridNow();
+    if (m.cursor) store_engine().pfUpdateCursorWaypoint(NAV_NO_ID);
+    if (m.lastCreated) store_engine().pfUnregisterLastWaypointMenu();
+    if (m.target) store_engine().pfRemoveTargetNow();
+    if (m.grid) store_engine().pfRemoveGridNow();
 }
 
 bool is_permanent_shared(const WAYPOINT* w) {
@@ -94,8 +95,8 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
         memset(&g_nav.s_RouteBackup[i], 0, sizeof(ROUTE));
         g_nav.s_RouteHashTable[i] = 0;
         --g_nav.s_nRoutesUsed;
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
-                                                 static_cast<U16>(NAV_ID_ROUTE_BASE + i));
+        store_manager().pfDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
+                                                      static_cast<U16>(NAV_ID_ROUTE_BASE + i));
         memset(r, 0, sizeof(ROUTE));
     }
     U_PEERWEAVE_vIncOfflineOperation();
@@ -105,8 +106,8 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
             ++i;
             continue;
         }
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
-                                                 static_cast<U16>(i));
+        store_manager().pfDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
+                                                      static_cast<U16>(i));
         T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
         free_own_slot(i);
         ++i;
@@ -121,8 +122,8 @@ void T_NAV_TWR_vDeleteSharedNavData(void) {
     nav_unlock();
 
     clear_marked(marked);
-    T_NAV_vUpdateCursorToWaypointMenuRegistration();
-    T_NAV_GROUP_vRefreshDirectory();
+    store_engine().pfUpdateCursorToWaypointMenuRegistration();
+    store_manager().pfRefreshDirectory();
 }
 
 void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
@@ -144,7 +145,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
             p->tHeader.nCount = 0;
             --g_nav.s_nLorpathsUsed;
         }
-        if (i % 5 == 4) T_NAV_vUpdateCursorToWaypointMenuRegistration();
+        if (i % 5 == 4) store_engine().pfUpdateCursorToWaypointMenuRegistration();
     }
 
     U_QUILLON_vDeleteAllTWR();
@@ -200,7 +201,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
     H_DATABASE_bUpdateValueS32(FCID("SWID"), 0, P_NORMAL);
     U_PEERWEAVE_vIncOfflineOperation();
     T_NAV_GROUP_DATA_bBuildRootGroup();
-    if (T_NAV_GROUP_vKeepInputStateMode() == 0) T_NAV_GROUP_vRefreshData();
+    if (store_manager().pfKeepInputStateMode() == 0) store_manager().pfRefreshData();
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
 
@@ -220,7 +221,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
     nav_unlock();
 
     clear_marked(marked);
-    T_NAV_vUpdateCursorToWaypointMenuRegistration();
-    T_NAV_vUnregister_Last_Saved_Route_Menu();
+    store_engine().pfUpdateCursorToWaypointMenuRegistration();
+    store_engine().pfUnregisterLastSavedRouteMenu();
     if (T_GATEWAY_NAV_bGatewayFound()) L_CLOCK_Sleep(5000);
 }

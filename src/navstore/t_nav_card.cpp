@@ -12,6 +12,7 @@
 #include "lang/navstore.h"
 #include "core/h_memory.h"
 #include "nav/t_nav_alarm.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_data.h"
 #include "navstore/t_nav_group_data.h"
@@ -647,7 +648,7 @@ void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
 void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
     // The list is fetched first: the manager's count is cleared by the fetch.
     static SELECT_EXPORT_DATA s_select;
-    T_NAV_GROUP_vExportSelectedDataItems(&s_select);
+    store_manager().pfExportSelectedDataItems(&s_select);
     const char* folders[] = {kFolder, nullptr};
     char* folder = nav_make_card_folder(folders);
     bool ok = folder != nullptr;
@@ -664,12 +665,12 @@ void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
         T_NAV_vFreeNavDataBuffer();
     }
     T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
-    T_NAV_GROUP_vReturnToBrowseState();
+    store_manager().pfReturnToBrowseState();
 }
 
 void T_NAV_DATA_vImportFromMMC(int nDeviceID) {
     s_imp.slot = nDeviceID;
-    T_NAV_CONF_vSetup(&lang::Nav_Import_Question, import_confirmed, nullptr);
+    store_engine().pfConfSetup(&lang::Nav_Import_Question, import_confirmed, nullptr);
 }
 
 BOOLEAN T_NAV_DATA_vGetMMCLoading(void) {

@@ -8,6 +8,7 @@
 #include "autopilot/u_quillon.h"
 #include "core/u_convert.h"
 #include "lang/navstore.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_group_internal.h"
 #include "navstore/t_nav_store_internal.h"
@@ -554,7 +555,7 @@ BOOLEAN add_link(U16 groupId, U16 itemId) {
     } else if (!NAV_IS_ANY_TRACK_ID(itemId) && !NAV_IS_LORPATH_ID(itemId)) {
         // Outside the manager's paste and move modes the id comes back
         // unchanged; inside them it may be a copy in the group's state.
-        const U16 got = T_NAV_GROUP_u16CopyContentForAddLink(groupLocked, groupId, itemId);
+        const U16 got = store_manager().pfCopyContentForAddLink(groupLocked, groupId, itemId);
         if (NAV_IS_GROUP_ID(itemId) && got != itemId) return TRUE;
         if (got == NAV_NO_ID) return FALSE;
         if (item_locked(got) != groupLocked) return TRUE;

@@ -5,6 +5,7 @@
 
 #include "core/gsocket.h"
 #include "core/l_utils.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_store.h"
 #include "wpmanager/t_nav_group.h"
@@ -136,7 +137,7 @@ BOOLEAN T_NAV_NETWORK_bSetWaypointData(U32 u32Address, S32 s32First, S32 s32Coun
     }
     if (bulk) T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
     nav_unlock();
-    T_NAV_GROUP_vRefreshDirectory();
+    store_manager().pfRefreshDirectory();
     return result;
 }
 

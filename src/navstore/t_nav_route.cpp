@@ -3,6 +3,7 @@
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "nav/t_nav.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store_internal.h"
@@ -146,7 +147,7 @@ BOOLEAN T_NAV_bDeleteRoute(U16 nIndex, BOOLEAN bOverridePointOfSale) {
         if (!RT_IS_LOCKED(slot)) {
             U_PEERWEAVE_u16SendRouteDelete(slot);
         } else {
-            T_NAV_vDeleteRouteMenuInZipmenuMenu(slot);
+            store_engine().pfDeleteRouteMenuInZipmenuMenu(slot);
             --g_nav.s_nNumberLockedRoutes;
             U_PEERWEAVE_u16SendStorageUpdate();
         }
@@ -159,7 +160,7 @@ BOOLEAN T_NAV_bDeleteRoute(U16 nIndex, BOOLEAN bOverridePointOfSale) {
     }
     U32 clrt = 0;
     if (H_DATABASE_bFetchU32(FCID("CLRT"), &clrt, nullptr, nullptr) && clrt == nIndex)
-        T_NAV_vUnregister_Last_Saved_Route_Menu();
+        store_engine().pfUnregisterLastSavedRouteMenu();
     return TRUE;
 }
 
@@ -228,7 +229,7 @@ BOOLEAN T_NAV_bProcessRouteWaypoints(U16 nOldIndex, U16 nNewIndex) {
 BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
     if (!pRoute) return TRUE;
     NAV_GUARD();
-    const ROUTE* cur = T_NAV_pGetCurrentRoute();
+    const ROUTE* cur = store_engine().pfGetCurrentRoute();
     if (!cur || RT_COUNT(cur) != RT_COUNT(pRoute) + 1) return TRUE;
     for (U32 i = 1; i < RT_POINTS(cur); ++i) {
         const WAYPOINT* a = nav_waypoint_of_id(cur->anWaypoint[i]);

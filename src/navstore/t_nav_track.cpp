@@ -7,6 +7,7 @@
 #include "core/u_convert.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
@@ -237,7 +238,7 @@ U16 T_NAV_u16LorpathAdd(LORPATH* pLorpath) {
         if (g_nav.s_nMaxUsedLorpathIndex < index + 1) g_nav.s_nMaxUsedLorpathIndex = index + 1;
         ++g_nav.s_nLorpathsUsed;
     }
-    T_NAV_vUpdateCursorToWaypointMenuRegistration();
+    store_engine().pfUpdateCursorToWaypointMenuRegistration();
     return index;
 }
 
@@ -284,7 +285,7 @@ BOOLEAN T_NAV_bDeleteLorpath(U16 nIndex, BOOLEAN bOverridePointOfSale) {
             deleted = TRUE;
         }
     }
-    T_NAV_vUpdateCursorToWaypointMenuRegistration();
+    store_engine().pfUpdateCursorToWaypointMenuRegistration();
     return deleted;
 }
 
@@ -350,7 +351,7 @@ U16 T_NAV_nFindNearbyLorpath(POINT ptMM, S32 nWidthMM, S32 nLengthMM) {
 
 void T_NAV_TWR_vCreateBackTrackLpth(float fSpacingInMeters) {
     NAV_GUARD();
-    const TRACK_V3* track = T_NAV_pGetCurrentTrackPtr();
+    const TRACK_V3* track = store_engine().pfGetCurrentTrackPtr();
     if (!track || track->sHeader.u16Count <= 4) return;
     auto path = std::make_unique<LORPATH>();
     memset(path.get(), 0, sizeof(LORPATH));

@@ -4,6 +4,7 @@
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "nav/t_nav.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store_internal.h"
@@ -133,9 +134,9 @@ U16 T_NAV_u16SaveWaypointFromQuillon(WAYPOINT* pWaypoint) {
     if (slot == NAV_NO_ID) return NAV_NO_ID;
     U_PEERWEAVE_u16SendWayPointAdd(nav_own(slot));
     if (WP_KIND(nav_own(slot)) != WP_KIND_TEMPORARY) {
-        T_NAV_GROUP_vSetWaypointVisible(slot);
+        store_manager().pfSetWaypointVisible(slot);
         T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), slot);
-        T_NAV_GROUP_vSetCurrentHighlight(slot);
+        store_manager().pfSetCurrentHighlight(slot);
     }
     return slot;
 }
@@ -232,7 +233,7 @@ void T_NAV_vProcessWaypointDeletion(U16 nIndex, BOOLEAN bUnLock) {
         }
     }
     if (bUnLock) nav_unlock();
-    T_NAV_vUpdateCursorToWaypointMenuRegistration();
+    store_engine().pfUpdateCursorToWaypointMenuRegistration();
 }
 
 void nav_waypoint_deleted(S32 nIndex) {
@@ -244,13 +245,13 @@ void nav_waypoint_deleted(S32 nIndex) {
     const U32 id = static_cast<U32>(nIndex);
     U32 v = 0;
     if (H_DATABASE_bFetchU32(FCID("ICWP"), &v, nullptr, nullptr) && v == id)
-        T_NAV_vUpdateCursorWaypoint(NAV_NO_ID);
+        store_engine().pfUpdateCursorWaypoint(NAV_NO_ID);
     if (H_DATABASE_bFetchU32(FCID("CLWC"), &v, nullptr, nullptr) && v == id)
-        T_NAV_vUnregister_Last_Waypoint_Menu();
+        store_engine().pfUnregisterLastWaypointMenu();
     if (H_DATABASE_bFetchU32(FCID("ITWP"), &v, nullptr, nullptr) && v == id)
-        T_NAV_vRemoveTargetNow();
+        store_engine().pfRemoveTargetNow();
     else if (H_DATABASE_bFetchU32(FCID("IGWP"), &v, nullptr, nullptr) && v == id)
-        T_NAV_vRemoveGridNow();
+        store_engine().pfRemoveGridNow();
 }
 
 BOOLEAN T_NAV_bDeleteWaypoint(U16 nIndex, BOOLEAN bOverridePointOfSale) {
@@ -293,7 +294,7 @@ void T_NAV_vRemoveWaypoint(U16 nIndex, BOOLEAN bUpdateStorage) {
         else
             --g_nav.s_nNumberSharedWaypoints;
         g_nav.s_WaypointHashTable[nIndex] = 0;
-        T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), nIndex);
+        store_manager().pfDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), nIndex);
         T_NAV_NVRAM_vDeleteWaypoint(nIndex, TRUE);
     }
     T_NAV_NETWORK_vDeleteWaypoint(nIndex, 1, 0);
@@ -516,7 +517,8 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 slotId, const GROUP_SLOT* pGroupSlot) {
     NAV_GUARD();
     const S32 slot = NAV_GROUP_SLOT(slotId);
     if (slot < 0) {
-        T_NAV_GROUP_vSetNavUIRawNoteWithTimeout("Set Group Slot ERR: SLOT INDEX INVALID !!!", 2);
+        store_manager().pfSetNavUIRawNoteWithTimeout("Set Group Slot ERR: SLOT INDEX INVALID !!!",
+                                                     2);
         return FALSE;
     }
     const U8 kind = pGroupSlot->header.u8Status & WP_KIND_MASK;
@@ -524,7 +526,7 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 slotId, const GROUP_SLOT* pGroupSlot) {
     // The second halfword is a body's next index.
     if (pGroupSlot->body.u16NextIndex == slotId ||
         pGroupSlot->body.u16NextIndex == (NAV_ID_GROUP_BASE | slot)) {
-        T_NAV_GROUP_vSetNavUIRawNoteWithTimeout("Set Group Slot ERR: SLOT LINK ITSELF !!!", 2);
+        store_manager().pfSetNavUIRawNoteWithTimeout("Set Group Slot ERR: SLOT LINK ITSELF !!!", 2);
         return FALSE;
     }
     if (slot < g_nav.s_nSeperateWaypointIndex) T_GATEWAY_bLocalSupportGroupNavData();
@@ -555,7 +557,8 @@ void T_NAV_vSaveGpWpSlot(U16 slotIndex, const U8* pSlotData) {
 void T_NAV_vDeleteGpWpSlot(U16 slotIndex) {
     if (slotIndex >= NAV_MAX_WAYPOINTS) return;
     NAV_GUARD();
-    if (waypoint_kind(WP_KIND(nav_own(slotIndex)))) T_NAV_vUpdateCurrentRouteArray(slotIndex);
+    if (waypoint_kind(WP_KIND(nav_own(slotIndex))))
+        store_engine().pfUpdateCurrentRouteArray(slotIndex);
     memset(nav_own(slotIndex), 0, sizeof(WAYPOINT));
     T_NAV_vUpdateWaypointHashTableItem(slotIndex);
     T_NAV_NVRAM_vDeleteWaypoint(slotIndex, FALSE);

@@ -14,6 +14,7 @@
 #include "host/host_cards.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/u_mmc.h"
+#include "platform/u_platform_ui.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 
@@ -538,7 +539,7 @@ void T_MMC_vCloseSonarMMCFiles(BOOLEAN bRemove) {
         if (!folder.empty()) T_MMC_vRemoveDirectory(folder.c_str());
     } else if (complete) {
         T_MMC_vInvalidateThumbNailList();
-        T_VIEW_vRecordingSaveComplete();
+        platform_ui().pfRecordingSaveComplete();
     }
     sync();
 }
@@ -589,7 +590,7 @@ void T_MMC_vUpdateViewParameters(PING_DESCRIPTOR* p, PLAYBACK_MODE_TYPE mode) {
     if (recording && W.blockKnown &&
         static_cast<S64>(W.freeKB) - static_cast<S64>(W.bytes / 1024) <= 200) {
         mmc_set_status(MMC_FULL, nullptr, true);
-        T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
+        platform_ui().pfSetSRViewState(SR_VIEW_THUMBNAILS);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/t_mmc_internal.h"
 #include "platform/t_mmc_record.h"
 #include "platform/u_mmc.h"
+#include "platform/u_platform_ui.h"
 #include "ui/t_view.h"
 
 #include <cmath>
@@ -265,7 +266,7 @@ void finish_save() {
     log_me("screenshot: %s", text);
     T_MMC_vInvalidateThumbNailList();
     L_SEMA_Signal(SEMA_VIEW_RELEASE_BITMAP);
-    T_VIEW_vSnapshotSaveComplete();
+    platform_ui().pfSnapshotSaveComplete();
 }
 
 bool write_side_file(FILE* f, const BITMAP* bm, BOOLEAN wpValid, POINT pt, const char* name) {
@@ -597,7 +598,7 @@ void T_MMC_vDeleteImages(const char* path) {
         mmc_set_file_name(path);
         renumber();
         mmc_set_status(DELETED, nullptr, true);
-        T_VIEW_vDeleteAllComplete();
+        platform_ui().pfDeleteAllComplete();
         return;
     }
     if (THUMBNAIL_FILE_NODE* n = find_path(path)) {
@@ -605,7 +606,7 @@ void T_MMC_vDeleteImages(const char* path) {
         renumber();
     }
     mmc_set_status(DELETED, nullptr, true);
-    T_VIEW_vDeleteComplete();
+    platform_ui().pfDeleteComplete();
 }
 
 namespace {

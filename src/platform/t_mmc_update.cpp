@@ -15,6 +15,7 @@
 #include "host/host_board.h"
 #include "nav/t_nav_alarm.h"
 #include "platform/t_mmc_internal.h"
+#include "platform/u_platform_ui.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
@@ -144,7 +145,7 @@ void write_update_name(const std::string& path) {
 
 [[noreturn]] void proceed(U32 slot, const std::string& path) {
     H_DATABASE_bUpdateValueBoolean(kSSRD, TRUE, P_NORMAL);
-    T_KEYBOARD_vRestoreFactoryDefaults();
+    platform_ui().pfRestoreFactoryDefaults();
     write_update_name(path);
     s_eReflashState = REFLASH_STARTING;
     format_message("Updating software to version #.###. Do not interrupt this operation!",

@@ -20,6 +20,7 @@
 #include "lang/system.h"
 #include "platform/h_backlight.h"
 #include "platform/t_mmc_internal.h"
+#include "platform/u_platform_ui.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
@@ -338,7 +339,7 @@ BOOLEAN T_PCC_bGetExGPSData(const char*) {
 // task's defaults, then the keyboard task restarts the unit.
 BOOLEAN T_PCC_bStartReFlash(const char*) {
     H_DATABASE_bUpdateValueBoolean(FCID("SSRD"), TRUE, P_NORMAL);
-    T_KEYBOARD_vRestoreFactoryDefaults();
+    platform_ui().pfRestoreFactoryDefaults();
     const MBOX kbd = db_task_mailbox(FCID("TKBD"));
     if (kbd == 0) return TRUE;
     auto* m =

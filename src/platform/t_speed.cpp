@@ -16,6 +16,7 @@
 #include "lang/system.h"
 #include "lang/units.h"
 #include "platform/h_speed.h"
+#include "platform/u_platform_ui.h"
 #include "radar/t_radar.h"
 #include "ui/t_info.h"
 #include "ui/u_fonts.h"
@@ -111,7 +112,7 @@ void first_speed(F32 speed) {
     H_DATABASE_bUpdateEverythingU32(kBSPD, kISPD, P_NORMAL, D_FCID, txtSpeed, DB_NO_TIMEOUT);
     BOOLEAN shown = FALSE, valid = FALSE;
     if (s_bPOS_mode || !H_DATABASE_bFetchBoolean(kSFSP, &shown, &valid, nullptr) || !shown) {
-        if (U_INFO_bDisplayInInfoBox(kBSPD, 4))
+        if (platform_ui().pfDisplayInInfoBox(kBSPD, 4))
             H_DATABASE_bUpdateValueBoolean(kSFSP, TRUE, P_NORMAL);
     }
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
@@ -266,8 +267,8 @@ void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION, U32 
     if (!pBitmap || !ppt || !H_DATABASE_bFetchFloat(kISPD, &v, nullptr, nullptr)) return;
     S32 x = ppt->x, y = ppt->y;
     const bool radar = T_RADAR_bIsMyRadarInfoView(static_cast<U32>(U_VIEW_eCurrentView()));
-    T_INFO_vDrawInfoBar(pBitmap, 156, 94, x, y,
-                        radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR);
+    platform_ui().pfDrawInfoBar(pBitmap, 156, 94, x, y,
+                                radar ? IBS_ALWAYS_BLACK_BAR : IBS_SEMITRANSPARENT_WHITE_BAR);
     const COLOR rule = gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[129] : 0;
     POINT p{x + 4, y + 59};
     G_BOX_vDrawFilled(pBitmap, rule, &p, 148, 2);
@@ -275,14 +276,14 @@ void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* ppt, VIB_DIRECTION, U32 
     G_ICON_vPut(pBitmap, &triplog_icon, &ip);
     const FONT_DEF* value = f15x21_font_def_ptr;
     const FONT_DEF* units = std_16x17_font_def_ptr;
-    T_INFO_nDrawInfoBox(pBitmap, 156, 33, x, y + 61, kSTLT, value, value, IBS_NONE,
-                        INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+    platform_ui().pfDrawInfoBox(pBitmap, 156, 33, x, y + 61, kSTLT, value, value, IBS_NONE,
+                                INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
     POINT vp{x + 77, y + 4};
     G_BOX_vDrawFilled(pBitmap, rule, &vp, 2, 55);
-    T_INFO_nDrawInfoBox(pBitmap, 77, 59, x, y, kSTLD, value, units, IBS_NONE,
-                        INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
-    T_INFO_nDrawInfoBox(pBitmap, 77, 59, x + 79, y, kITLS, value, units, IBS_NONE,
-                        INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+    platform_ui().pfDrawInfoBox(pBitmap, 77, 59, x, y, kSTLD, value, units, IBS_NONE,
+                                INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+    platform_ui().pfDrawInfoBox(pBitmap, 77, 59, x + 79, y, kITLS, value, units, IBS_NONE,
+                                INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
 }
 
 void T_SPEED_vMain(void) {

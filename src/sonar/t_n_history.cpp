@@ -16,13 +16,13 @@
 #include "core/model_features.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
-#include "ethernet/t_ethernet_sources.h"
 #include "lang/sonar.h"
 #include "lang/system.h"
 #include "platform/t_mmc_record.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_history_internal.h"
+#include "sonar/t_n_network.h"
 #include "sonar/t_n_ping.h"
 #include "sonar/u_ping.h"
 #include "ui/menu_priority.h"
@@ -626,10 +626,13 @@ void on_ssen(DB_DATA_TYPE v, BOOLEAN) {
         s_u32LocalPingMask = 0;
         return;
     }
-    T_ETHERNET_vRestoreSavedSonarSource(&s_u32LocalPingMask);
-    if (s_u32LocalPingMask & kSourceBit2D) T_ETHERNET_vNetsourceConnected(FCID("SN2D"), 0xFFFFFFFF);
-    if (s_u32LocalPingMask & kSourceBitKV) T_ETHERNET_vNetsourceConnected(FCID("SNKV"), 0xFFFFFFFF);
-    if (s_u32LocalPingMask & kSourceBitFV) T_ETHERNET_vNetsourceConnected(FCID("SNFV"), 0xFFFFFFFF);
+    sonar_network().pfRestoreSavedSonarSource(&s_u32LocalPingMask);
+    if (s_u32LocalPingMask & kSourceBit2D)
+        sonar_network().pfNetsourceConnected(FCID("SN2D"), 0xFFFFFFFF);
+    if (s_u32LocalPingMask & kSourceBitKV)
+        sonar_network().pfNetsourceConnected(FCID("SNKV"), 0xFFFFFFFF);
+    if (s_u32LocalPingMask & kSourceBitFV)
+        sonar_network().pfNetsourceConnected(FCID("SNFV"), 0xFFFFFFFF);
 }
 
 void on_ssto(DB_DATA_TYPE v, BOOLEAN) {

@@ -10,7 +10,7 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/u_networkdest.h"
-#include "ethernet/t_slp_client.h"
+#include "sonar/t_n_network.h"
 #include "sonar/t_n_ping_internal.h"
 #include "sonar/t_n_ping_share.h"
 #include "sonar/t_n_process.h"
@@ -114,7 +114,7 @@ void T_N_PING_vSetConnected(U16 u16Source) {
     const GMSG_ADDRESS server = server_of(u16Source);
     if (ip_of(server) == 0) return;
     net_ping_write_transducer(u16Source,
-                              T_SLP_CLIENT_u32GetTransducerFromServerIP(
+                              sonar_network().pfGetTransducerFromServerIP(
                                   ip_of(server), server.uAddr.Socket.u32Port, u16Source));
     const SERVER_MOINITOR_HANDLE_TYPE monitor = net_ping_monitor(u16Source);
     U_SERVER_MONITOR_vSetServerAddress(monitor, &server);

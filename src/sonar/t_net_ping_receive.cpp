@@ -18,7 +18,7 @@
 #include "core/log_limit.h"
 #include "core/u_networkdest.h"
 #include "core/u_server_monitor.h"
-#include "ethernet/t_slp_client.h"
+#include "sonar/t_n_network.h"
 #include "sonar/t_n_ping_internal.h"
 #include "sonar/t_n_ping_share.h"
 #include "sonar/t_n_process.h"
@@ -123,7 +123,7 @@ void remember_stream(U16 source, U32 u32Ip) {
     U32 mac = kMissingMac;
     H_DATABASE_bFetchU32(kSourceKeys[source], &mac, nullptr, nullptr);
     char group[17] = {};
-    if (!T_SLP_CLIENT_bGetMulticastAddressFromMAC(kServiceStrings[source], mac, group))
+    if (!sonar_network().pfGetMulticastAddressFromMAC(kServiceStrings[source], mac, group))
         std::snprintf(group, sizeof group, "239.%u.%u.%u", kGroupKind[source], (u32Ip >> 16) & 0xFF,
                       u32Ip >> 24);
     net_ping_set_stream_group(source, group);
@@ -296,8 +296,8 @@ BOOLEAN net_ping_receive_one(MSG_SUDP_IN_RECEIVE* pMessage) {
             // The ping itself waits for the ping task to mark the source
             // connected.
             net_ping_write_transducer(
-                s, T_SLP_CLIENT_u32GetTransducerFromServerIP(server.uAddr.Socket.u32Address,
-                                                             server.uAddr.Socket.u32Port, s));
+                s, sonar_network().pfGetTransducerFromServerIP(server.uAddr.Socket.u32Address,
+                                                               server.uAddr.Socket.u32Port, s));
         }
         if (state == NETWORK_CLIENT_STATE_CONNECTED) {
             U_SERVER_MONITOR_vReceivedMessage(net_ping_monitor(s));

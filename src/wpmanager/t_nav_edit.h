@@ -87,9 +87,6 @@ void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pW
 // with the good click when it opened and the bad one when it did not.
 void T_NAV_vAisCPALimit(void);
 void T_NAV_vAisTargetList(void);
-// Position (map metres) and chart scale of a lake-list record; nothing is
-// written for an invalid one.
-void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale);
 // Compares two texts folding A to Z to lower case: -1, 0 or 1.
 int T_NAV_EDIT_nStrcmpIgnoreCase(const char* s1, const char* s2);
 // Registers the control FIFO's "edit" dump.

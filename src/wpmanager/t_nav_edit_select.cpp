@@ -205,15 +205,6 @@ void T_NAV_EDIT_vGetSortedLakeLists(NAV_LAKELIST_SORT_ORDER eSortBy, U32* pnCoun
     *pnCount = n;
 }
 
-void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale) {
-    if (!U_CHART_GENERIC_bLakeListIsRecordValid(nLake)) return;
-    MutexHold data(RES_NAV_DATA);
-    POSITION deg{U_CHART_GENERIC_fLakeListGetLatitude(nLake),
-                 U_CHART_GENERIC_fLakeListGetLongitude(nLake)};
-    if (pPoint) nv_DegrToMeter(&deg, pPoint);
-    if (pScale) *pScale = U_CHART_GENERIC_fLakeListGetChartScale(nLake);
-}
-
 // --- Points of any kind ----------------------------------------------------------------
 
 BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(NAV_SELECT_POINT_FP fn, LANG_TEXT* pConfirmation,

@@ -20,20 +20,7 @@ import sys
 # owners that call it and calls back into them, as the owner it stands for
 # will; when that owner is built, its calls downward are registered at
 # start-up or its client calls move into a client library, and the edge goes.
-AWAITED = {
-    # Built owners that call each other both ways; each needs its upward calls
-    # cut into a client library or a call-back registered at start-up.
-    ("korvid_navstore", "korvid_navengine"): "the store asks the engine for its current route and track and "
-    "drops the engine's waypoint menus",
-    ("korvid_platform", "korvid_ui"): "the speed readout draws info boxes; the card tasks tell the review "
-    "view a save or delete ended; PC Connect restores the factory settings",
-    ("korvid_sonar", "korvid_ethernet"): "the sonar history and ping client ask the source lists and the "
-    "discovery client",
-    ("korvid_navengine", "korvid_wpmanager"): "the navigation task hands the waypoint manager its keys, "
-    "ticks, shut-down and reset, and registers its menu item",
-    ("korvid_navstore", "korvid_wpmanager"): "the store has the open waypoint manager list a change, a "
-    "new mark or a wipe, and show the store's notes",
-}
+AWAITED = {}
 
 
 def symbols(archive):

@@ -11,6 +11,7 @@
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_data.h"
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
@@ -112,10 +113,6 @@ void T_GATEWAY_NAV_vStartBulkDeleteAll(void) {
 void U_QUILLON_vDeleteAllTWR(void) {
     log("QuillonDeleteAll");
 }
-void T_NAV_CONF_vSetup(LANG_TEXT* pStatement, NAV_CONF_FP pYes, NAV_CONF_FP) {
-    log(std::string("Confirm ") + (*pStatement)[0]);
-    g_fake.confirmYes = pYes;
-}
 
 namespace {
 // The card task's folder maker: the folder on card 0, when it is writable.
@@ -141,72 +138,108 @@ void U_QUILLON_vFollowBackTrack(U32 index) {
     log("FollowBackTrack " + num(index));
 }
 
-void T_NAV_GROUP_vSetWaypointVisible(U16 id) {
+namespace {
+void fake_T_NAV_CONF_vSetup(LANG_TEXT* pStatement, NAV_CONF_FP pYes, NAV_CONF_FP) {
+    log(std::string("Confirm ") + (*pStatement)[0]);
+    g_fake.confirmYes = pYes;
+}
+void fake_T_NAV_GROUP_vSetWaypointVisible(U16 id) {
     log("SetWaypointVisible " + num(id));
 }
-void T_NAV_GROUP_vSetCurrentHighlight(U16 id) {
+void fake_T_NAV_GROUP_vSetCurrentHighlight(U16 id) {
     log("SetCurrentHighlight " + num(id));
 }
-void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
+void fake_T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(const char* pcText, U32) {
     log(std::string("Note ") + pcText);
 }
-void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 group, U16 item) {
+void fake_T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 group, U16 item) {
     log("DeleteAllInstances " + num(group) + " " + num(item));
     nav_group_remove_all_links(item);
 }
-S32 T_NAV_GROUP_vKeepInputStateMode(void) {
+S32 fake_T_NAV_GROUP_vKeepInputStateMode(void) {
     return 1;
 }
-void T_NAV_GROUP_vRefreshData(void) {
+void fake_T_NAV_GROUP_vRefreshData(void) {
     log("RefreshData");
 }
-void T_NAV_GROUP_vRefreshDirectory(void) {
+void fake_T_NAV_GROUP_vRefreshDirectory(void) {
     log("RefreshDirectory");
 }
 
-void T_NAV_vUpdateCursorWaypoint(U16 id) {
+void fake_T_NAV_vUpdateCursorWaypoint(U16 id) {
     log("UpdateCursorWaypoint " + num(id));
 }
-void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
+void fake_T_NAV_vUnregister_Last_Waypoint_Menu(void) {
     log("UnregisterLastWaypointMenu");
 }
-void T_NAV_vRemoveTargetNow(void) {
+void fake_T_NAV_vRemoveTargetNow(void) {
     log("RemoveTarget");
 }
-void T_NAV_vRemoveGridNow(void) {
+void fake_T_NAV_vRemoveGridNow(void) {
     log("RemoveGrid");
 }
-void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {}
-void T_NAV_vDeleteRouteMenuInZipmenuMenu(const ROUTE* r) {
+void fake_T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {}
+void fake_T_NAV_vDeleteRouteMenuInZipmenuMenu(const ROUTE* r) {
     log("EndRouteNavigation " + std::string(r->sName, strnlen(r->sName, 20)));
 }
-void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
+void fake_T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
     log("UnregisterLastSavedRouteMenu");
 }
-void T_NAV_vUpdateCurrentRouteArray(U16 id) {
+void fake_T_NAV_vUpdateCurrentRouteArray(U16 id) {
     log("UpdateCurrentRouteArray " + num(id));
 }
-ROUTE* T_NAV_pGetCurrentRoute(void) {
+ROUTE* fake_T_NAV_pGetCurrentRoute(void) {
     return &g_fake.currentRoute;
 }
-TRACK_V3* T_NAV_pGetCurrentTrackPtr(void) {
+TRACK_V3* fake_T_NAV_pGetCurrentTrackPtr(void) {
     return g_fake.currentTrack;
 }
 
-SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* p) {
+SELECT_EXPORT_DATA* fake_T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* p) {
     const size_t n = std::min<size_t>(g_fake.exportIds.size(), 3000);
     p->SelectedExportCount = static_cast<U16>(n);
     std::copy_n(g_fake.exportIds.begin(), n, p->SelectedExportIDs);
     g_fake.exportIds.clear();
     return p;
 }
-void T_NAV_GROUP_vReturnToBrowseState(void) {
+void fake_T_NAV_GROUP_vReturnToBrowseState(void) {
     log("ReturnToBrowseState");
 }
 // Outside the manager's paste and move modes, as the unit runs today.
-U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 item) {
+U16 fake_T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 item) {
     return item;
 }
+
+// The engine's and the manager's calls, recorded.
+constexpr NAV_STORE_ENGINE_CALLS kEngine = {
+    fake_T_NAV_pGetCurrentRoute,
+    fake_T_NAV_pGetCurrentTrackPtr,
+    fake_T_NAV_vUpdateCurrentRouteArray,
+    fake_T_NAV_vDeleteRouteMenuInZipmenuMenu,
+    fake_T_NAV_vUpdateCursorWaypoint,
+    fake_T_NAV_vUnregister_Last_Waypoint_Menu,
+    fake_T_NAV_vUnregister_Last_Saved_Route_Menu,
+    fake_T_NAV_vUpdateCursorToWaypointMenuRegistration,
+    fake_T_NAV_vRemoveTargetNow,
+    fake_T_NAV_vRemoveGridNow,
+    fake_T_NAV_CONF_vSetup,
+};
+constexpr NAV_STORE_MANAGER_CALLS kManager = {
+    fake_T_NAV_GROUP_vRefreshData,
+    fake_T_NAV_GROUP_vRefreshDirectory,
+    fake_T_NAV_GROUP_vKeepInputStateMode,
+    fake_T_NAV_GROUP_vReturnToBrowseState,
+    fake_T_NAV_GROUP_vSetWaypointVisible,
+    fake_T_NAV_GROUP_vSetCurrentHighlight,
+    fake_T_NAV_GROUP_vSetNavUIRawNoteWithTimeout,
+    fake_T_NAV_GROUP_vDeleteAllInstancesFromGroup,
+    fake_T_NAV_GROUP_u16CopyContentForAddLink,
+    fake_T_NAV_GROUP_vExportSelectedDataItems,
+};
+const bool s_bCallsRegistered =
+    (T_NAV_STORE_vSetEngineCalls(&kEngine), T_NAV_STORE_vSetManagerCalls(&kManager), true);
+} // namespace
+
 void U_QUILLON_vDeleteWptsLpths(U16 nW, U16* pW, U16 nL, U16* pL) {
     std::string s = "DeleteWptsLpths";
     for (U16 i = 0; i < nW; ++i)

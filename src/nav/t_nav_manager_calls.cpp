@@ -1,0 +1,49 @@
+// The waypoint manager's calls the engine makes (nav/t_nav_manager_calls.h).
+#include "nav/t_nav_manager_calls.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr NAV_MANAGER_CALLS kNoManager = {
+    [] {},
+    [] {},
+    [] {},
+    [](U32) {},
+    [] {},
+    [](FOURCHARID) {},
+    [] {},
+    [] {},
+    [] {},
+    [] {},
+    [] {},
+    []() -> BOOLEAN { return FALSE; },
+    [](const MSG_KEY_CHANGE*) -> BOOLEAN { return FALSE; },
+    [](const MSG_KEY_CHANGE*) -> BOOLEAN { return FALSE; },
+    [](U32, BOOLEAN) {},
+    [] {},
+    [] {},
+    [] {},
+    [](ULONG, int) {},
+    [](NAV_SELECT_WAYPOINT_FP, LANG_TEXT*, LANG_TEXT*, U32) -> BOOLEAN { return FALSE; },
+    [](NAV_SELECT_POINT_FP, LANG_TEXT*, LANG_TEXT*, U32, BOOLEAN) -> BOOLEAN { return FALSE; },
+    [](void (*)(S32), LANG_TEXT*, LANG_TEXT*) -> BOOLEAN { return FALSE; },
+    [](U16) -> BOOLEAN { return FALSE; },
+    [](U16) -> BOOLEAN { return FALSE; },
+    [](U16, U32) {},
+    [] {},
+    [] {},
+};
+
+constinit std::atomic<const NAV_MANAGER_CALLS*> s_pCalls{nullptr};
+
+} // namespace
+
+void T_NAV_vSetManagerCalls(const NAV_MANAGER_CALLS* pCalls) {
+    s_pCalls = pCalls;
+}
+
+const NAV_MANAGER_CALLS& nav_manager(void) {
+    const NAV_MANAGER_CALLS* p = s_pCalls.load();
+    return p ? *p : kNoManager;
+}

@@ -1,0 +1,49 @@
+// What the navigation store asks of the owners above it. The navigation
+// engine and the waypoint manager hand their calls in at start-up; until
+// they do, the store runs as in a unit without them: no current route or
+// track, no menus or cursor to update, no confirmation box (so no import),
+// no manager window to refresh, a deleted item's links dropped from every
+// group, and a link added as it stands.
+#pragma once
+
+#include "nav/t_nav_alarm.h"
+#include "navstore/nav_records.h"
+#include "wpmanager/t_nav_group.h"
+
+// The navigation engine's current route and track, cursor, target, menus and
+// confirmation box.
+struct NAV_STORE_ENGINE_CALLS {
+    ROUTE* (*pfGetCurrentRoute)(void);
+    TRACK_V3* (*pfGetCurrentTrackPtr)(void);
+    void (*pfUpdateCurrentRouteArray)(U16 u16WaypointId);
+    void (*pfDeleteRouteMenuInZipmenuMenu)(const ROUTE* pRoute);
+    void (*pfUpdateCursorWaypoint)(U16 u16WaypointId);
+    void (*pfUnregisterLastWaypointMenu)(void);
+    void (*pfUnregisterLastSavedRouteMenu)(void);
+    void (*pfUpdateCursorToWaypointMenuRegistration)(void);
+    void (*pfRemoveTargetNow)(void);
+    void (*pfRemoveGridNow)(void);
+    void (*pfConfSetup)(LANG_TEXT* pStatement, NAV_CONF_FP pYes, NAV_CONF_FP pNo);
+};
+
+// The waypoint manager's window, notes, group walks and selection.
+struct NAV_STORE_MANAGER_CALLS {
+    void (*pfRefreshData)(void);
+    void (*pfRefreshDirectory)(void);
+    S32 (*pfKeepInputStateMode)(void);
+    void (*pfReturnToBrowseState)(void);
+    void (*pfSetWaypointVisible)(U16 u16Id);
+    void (*pfSetCurrentHighlight)(U16 u16Id);
+    void (*pfSetNavUIRawNoteWithTimeout)(const char* pcText, U32 u32Ticks);
+    // Takes every link to itemId out of groupId and the groups under it.
+    void (*pfDeleteAllInstancesFromGroup)(U16 u16GroupId, U16 u16ItemId);
+    U16 (*pfCopyContentForAddLink)(BOOLEAN bLocked, U16 u16Group, U16 u16ItemId);
+    SELECT_EXPORT_DATA* (*pfExportSelectedDataItems)(SELECT_EXPORT_DATA* pExport);
+};
+
+// Held, not copied: *pCalls lives as long as the program.
+void T_NAV_STORE_vSetEngineCalls(const NAV_STORE_ENGINE_CALLS* pCalls);
+void T_NAV_STORE_vSetManagerCalls(const NAV_STORE_MANAGER_CALLS* pCalls);
+// The calls handed in, or the store's own answers without those owners.
+const NAV_STORE_ENGINE_CALLS& store_engine(void);
+const NAV_STORE_MANAGER_CALLS& store_manager(void);

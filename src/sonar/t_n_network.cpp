@@ -1,0 +1,31 @@
+// The Ethernet task's calls the sonar makes (sonar/t_n_network.h). They sit
+// in the sonar's client library so that the Ethernet task, in handing them
+// in, pulls nothing else of the sonar in.
+#include "sonar/t_n_network.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr SONAR_NETWORK_CALLS kAlone = {
+    [](U32, U32) {},
+    [](U32*) {},
+    [](U32, U32, U32) -> U32 { return 0; },
+    [](const char*, U32, char* pcGroup17) -> BOOLEAN {
+        pcGroup17[0] = '\0';
+        return FALSE;
+    },
+};
+
+constinit std::atomic<const SONAR_NETWORK_CALLS*> s_pCalls{nullptr};
+
+} // namespace
+
+void T_N_PING_vSetNetworkCalls(const SONAR_NETWORK_CALLS* pCalls) {
+    s_pCalls = pCalls;
+}
+
+const SONAR_NETWORK_CALLS& sonar_network(void) {
+    const SONAR_NETWORK_CALLS* p = s_pCalls.load();
+    return p ? *p : kAlone;
+}
