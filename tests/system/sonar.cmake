@@ -4,14 +4,8 @@
 korvid_test(test_sonar_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_sonar_unit.cpp
   LIBS korvid_host
-  FILTER "-*Held*"
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-# The held pictures run alone: beside a full machine the unit draws fewer of
-# the simulator's pings than it is given (it drops what it falls behind on),
-# and the picture comes out shifted by a few columns.
-gtest_discover_tests(test_sonar_unit DISCOVERY_TIMEOUT 60 TEST_FILTER "*Held*"
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 RUN_SERIAL TRUE)
 add_dependencies(test_sonar_unit korvid)
 target_compile_definitions(test_sonar_unit PRIVATE
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
