@@ -7,9 +7,9 @@ korvid_test(test_sonar_unit
   FILTER "-*Held*"
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-# The held pictures run alone: beside a full machine the unit draws fewer of
-# the simulator's pings than it is given (it drops what it falls behind on),
-# and the picture comes out shifted by a few columns.
+# The held pictures run alone: beside a full machine (eight of them at once
+# on two busy cores) some still come out a few columns apart or with another
+# zoom slice; three or five at once pass.
 gtest_discover_tests(test_sonar_unit DISCOVERY_TIMEOUT 60 TEST_FILTER "*Held*"
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 RUN_SERIAL TRUE)
 add_dependencies(test_sonar_unit korvid)

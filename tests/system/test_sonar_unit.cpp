@@ -332,6 +332,10 @@ namespace {
 // speed, the simulator giving one beam and then the other).
 constexpr int kHeldPings = 1600;
 
+// The depth the unit pings for at the end of its search for the bottom: the
+// deepest range of the simulator's transducer.
+constexpr double kDeepestSearchMetres = 500.0;
+
 // A unit in the simulator whose emulated coprocessor answers no ping until
 // the test lets it (the control's sonar-pings), then kHeldPings pings, and
 // then falls silent again, so that its sonar view holds one picture, the
@@ -385,6 +389,23 @@ std::string item(const std::map<std::string, std::string>& s, const char* key) {
         },
         120000, 200);
     if (!settled) return ::testing::AssertionFailure() << "the view does not stay on " << view;
+    // While the coprocessor is silent the unit searches for the bottom,
+    // sending a deeper command each time it asks, and the coprocessor keeps
+    // the answers of the last dozen commands it was given: the first pings
+    // the unit gets are those. The pings come only once the search has
+    // reached its deepest range, so that those answers are of deep commands,
+    // which ping both frequencies, in every run. On a slow machine the
+    // search was still shallower when the pings came; a shallow answer takes
+    // one ping of the simulator's recording where a deep one takes two, and
+    // the picture came out a few columns apart.
+    std::string depth;
+    const bool deepest = eventually(
+        [&] {
+            depth = u.setting("CSPD");
+            return !depth.empty() && std::strtod(depth.c_str(), nullptr) >= kDeepestSearchMetres;
+        },
+        120000, 200);
+    if (!deepest) return ::testing::AssertionFailure() << "the search stops at " << depth << " m";
     if (!u.control("sonar-pings " + std::to_string(kHeldPings)))
         return ::testing::AssertionFailure() << "sonar-pings refused";
     bool pinged = false;
