@@ -1,7 +1,7 @@
 // The waypoint manager's calls the engine makes (nav/t_nav_manager_calls.h).
 #include "nav/t_nav_manager_calls.h"
 
-#include <atomic>
+#include "core/handed_calls.h"
 
 namespace {
 
@@ -35,15 +35,14 @@ constexpr NAV_MANAGER_CALLS kNoManager = {
     [] {},
 };
 
-constinit std::atomic<const NAV_MANAGER_CALLS*> s_pCalls{nullptr};
+constinit HandedCalls<NAV_MANAGER_CALLS> s_calls{kNoManager};
 
 } // namespace
 
 void T_NAV_vSetManagerCalls(const NAV_MANAGER_CALLS* pCalls) {
-    s_pCalls = pCalls;
+    s_calls.hand_in(pCalls);
 }
 
 const NAV_MANAGER_CALLS& nav_manager(void) {
-    const NAV_MANAGER_CALLS* p = s_pCalls.load();
-    return p ? *p : kNoManager;
+    return s_calls.get();
 }

@@ -1,9 +1,8 @@
 // The calls of the owners above the store (navstore/t_nav_store_calls.h).
 #include "navstore/t_nav_store_calls.h"
 
+#include "core/handed_calls.h"
 #include "navstore/t_nav_group_data.h"
-
-#include <atomic>
 
 namespace {
 
@@ -38,25 +37,23 @@ constexpr NAV_STORE_MANAGER_CALLS kNoManager = {
     },
 };
 
-constinit std::atomic<const NAV_STORE_ENGINE_CALLS*> s_pEngine{nullptr};
-constinit std::atomic<const NAV_STORE_MANAGER_CALLS*> s_pManager{nullptr};
+constinit HandedCalls<NAV_STORE_ENGINE_CALLS> s_engine{kNoEngine};
+constinit HandedCalls<NAV_STORE_MANAGER_CALLS> s_manager{kNoManager};
 
 } // namespace
 
 void T_NAV_STORE_vSetEngineCalls(const NAV_STORE_ENGINE_CALLS* pCalls) {
-    s_pEngine = pCalls;
+    s_engine.hand_in(pCalls);
 }
 
 void T_NAV_STORE_vSetManagerCalls(const NAV_STORE_MANAGER_CALLS* pCalls) {
-    s_pManager = pCalls;
+    s_manager.hand_in(pCalls);
 }
 
 const NAV_STORE_ENGINE_CALLS& store_engine(void) {
-    const NAV_STORE_ENGINE_CALLS* p = s_pEngine.load();
-    return p ? *p : kNoEngine;
+    return s_engine.get();
 }
 
 const NAV_STORE_MANAGER_CALLS& store_manager(void) {
-    const NAV_STORE_MANAGER_CALLS* p = s_pManager.load();
-    return p ? *p : kNoManager;
+    return s_manager.get();
 }

@@ -1,7 +1,7 @@
 // The user interface's calls the platform tasks make (platform/u_platform_ui.h).
 #include "platform/u_platform_ui.h"
 
-#include <atomic>
+#include "core/handed_calls.h"
 
 namespace {
 
@@ -18,15 +18,14 @@ constexpr PLATFORM_UI_CALLS kNoUI = {
        INFO_JUSTIFICATION, U32) -> S32 { return 0; },
 };
 
-constinit std::atomic<const PLATFORM_UI_CALLS*> s_pCalls{nullptr};
+constinit HandedCalls<PLATFORM_UI_CALLS> s_calls{kNoUI};
 
 } // namespace
 
 void U_PLATFORM_vSetUICalls(const PLATFORM_UI_CALLS* pCalls) {
-    s_pCalls = pCalls;
+    s_calls.hand_in(pCalls);
 }
 
 const PLATFORM_UI_CALLS& platform_ui(void) {
-    const PLATFORM_UI_CALLS* p = s_pCalls.load();
-    return p ? *p : kNoUI;
+    return s_calls.get();
 }

@@ -3,7 +3,7 @@
 // in, pulls nothing else of the sonar in.
 #include "sonar/t_n_network.h"
 
-#include <atomic>
+#include "core/handed_calls.h"
 
 namespace {
 
@@ -17,15 +17,14 @@ constexpr SONAR_NETWORK_CALLS kAlone = {
     },
 };
 
-constinit std::atomic<const SONAR_NETWORK_CALLS*> s_pCalls{nullptr};
+constinit HandedCalls<SONAR_NETWORK_CALLS> s_calls{kAlone};
 
 } // namespace
 
 void T_N_PING_vSetNetworkCalls(const SONAR_NETWORK_CALLS* pCalls) {
-    s_pCalls = pCalls;
+    s_calls.hand_in(pCalls);
 }
 
 const SONAR_NETWORK_CALLS& sonar_network(void) {
-    const SONAR_NETWORK_CALLS* p = s_pCalls.load();
-    return p ? *p : kAlone;
+    return s_calls.get();
 }
