@@ -91,7 +91,6 @@ void T_ETHERNET_vHandleNetworkSource(NETSOURCE_ITEM* pSource);
 void T_ETHERNET_vSetupLocalSonarSources(void);
 void T_ETHERNET_vSetupLocalGPSSources(void);
 void T_ETHERNET_vSetupLocalTempSources(void);
-void T_ETHERNET_vRestoreSavedSonarSource(U32* pu32ELPM);
 // The dialog of a tab is dismissed (shown and confirmed cleared); a new
 // source of a kind whose dialog offered "Turn Off" shows the not-found one.
 void eth_dialog_clear(U8 tab);
