@@ -39,7 +39,8 @@ endfunction()
 #
 # KORVID_TEST_CODE_FLAGS are added to the compile options of the test code
 # alone (scripts/test gives -Og: the test programs' own sources then compile
-# in about a third of the time, while the code under test keeps the build's flags).
+# in about a third of the time, while the code under test keeps the build's
+# flags).
 set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 # FILTER, when given, is the gtest filter of the tests CTest lists (the rest
 # can be listed by a second discovery with other properties); test by test
