@@ -38,8 +38,9 @@ endfunction()
 # process of their own.
 #
 # KORVID_TEST_CODE_FLAGS are added to the compile options of the test code
-# alone (scripts/test gives -O1: the test programs' own sources then compile
-# in half the time, while the code under test keeps the build's flags).
+# alone (scripts/test gives -Og: the test programs' own sources then compile
+# in about a third of the time, while the code under test keeps the build's
+# flags).
 set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
 # FILTER, when given, is the gtest filter of the tests CTest lists (the rest
 # can be listed by a second discovery with other properties); test by test
@@ -123,7 +124,12 @@ function(korvid_fuzz name)
     add_test(NAME ${name}
              COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${name}> -runs=${KF_RUNS} -seed=1 -max_len=65536 '${work}' '${KF_CORPUS}'")
   else()
-    add_executable(${name} ${KF_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/support/replay_main.cpp)
+    # The replay main is the same for every target: compiled once (with
+    # <filesystem> under the sanitizers it costs more than most targets).
+    if(NOT TARGET korvid_fuzz_replay_main)
+      add_library(korvid_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/support/replay_main.cpp)
+    endif()
+    add_executable(${name} ${KF_SOURCES} $<TARGET_OBJECTS:korvid_fuzz_replay_main>)
     add_test(NAME ${name} COMMAND ${name} ${KF_CORPUS})
   endif()
   target_link_libraries(${name} PRIVATE ${KF_LIBS})

@@ -18,6 +18,7 @@
 #include "ui/u_view.h"
 
 #include <ctime>
+#include <initializer_list>
 
 namespace {
 

@@ -12,6 +12,7 @@
 // overtaking it. None is ever lost, and no task waits for memory while
 // holding the database.
 #include "core/h_database.h"
+#include "core/h_database_text.h"
 
 #include "core/h_memory.h"
 #include "core/l_clock.h"

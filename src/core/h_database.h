@@ -12,8 +12,6 @@
 #include "core/datatypes.h"
 #include "core/message.h"
 
-#include <string>
-
 typedef union {
     U32 RawData;
     U32 u32Val;
@@ -194,8 +192,3 @@ MBOX db_task_mailbox(FOURCHARID key);
 // the value was stored; FALSE when the item is not one an outsider may set
 // or a stronger writer owns it.
 BOOLEAN db_update_from_outside(FOURCHARID key, U32 value, U32 priority);
-
-// Every item that holds a value, one line each in key order, taken under one
-// hold of the lock: "KEY TYPE VALUE", the type by its DATA_TYPE name, the
-// value as stored (floats "%.9g", pointers in hex) or "invalid".
-std::string db_items_text(void);

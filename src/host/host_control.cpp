@@ -34,6 +34,7 @@
 #include "host/host_board.h"
 
 #include "core/h_database.h"
+#include "core/h_database_text.h"
 #include "core/l_sema.h"
 
 #include <cerrno>

@@ -8,6 +8,8 @@
 #include "lang/system.h"
 #include "lang/units.h"
 
+#include <initializer_list>
+
 namespace {
 
 const MENU_LIMITS DepthOffsetLimits[] = {{U_FEET, -10, 10, 0.1f},

@@ -27,6 +27,7 @@
 #include "ui/u_view.h"
 #include "unitlink/u_peerweave.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {

@@ -26,6 +26,7 @@
 #include "unitlink/u_peerweave.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <span>
 

@@ -4,6 +4,7 @@
 #include "support/wait.h"
 
 #include "core/h_database.h"
+#include "core/h_database_text.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
