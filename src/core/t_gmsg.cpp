@@ -351,8 +351,11 @@ void T_GMSG_vSocketMain(void) {
     raise_descriptor_limit();
     std::vector<struct pollfd> fds;
     bool wait = true;
+    bool watching = false; // the unit's links and addresses, for the sends
     for (;;) {
         if (wait || s_bShutdown.load()) {
+            if (watching) U_GMSG_vAddressWatched(FALSE);
+            watching = false;
             if (L_SEMA_Wait(SEMA_GMSG_SELECT) < 0) return;
             L_SEMA_SetPending(SEMA_GMSG_SELECT);
             wait = false;
@@ -368,6 +371,12 @@ void T_GMSG_vSocketMain(void) {
         }
         const int wake = U_GMSG_nSelectWakeFd();
         if (wake >= 0) fds.push_back({wake, POLLIN, 0});
+        const int changes = U_GMSG_nAddressWatchFd();
+        if (changes >= 0) {
+            fds.push_back({changes, POLLIN, 0});
+            if (!watching) U_GMSG_vAddressWatched(TRUE);
+            watching = true;
+        }
         const struct timespec tv = {0, 7500000};
         int r = ppoll(fds.data(), fds.size(), &tv, nullptr);
         if (r <= 0) {
@@ -380,6 +389,8 @@ void T_GMSG_vSocketMain(void) {
             if (p.fd == wake) {
                 U64 count;
                 (void)!read(wake, &count, sizeof count);
+            } else if (p.fd == changes) {
+                U_GMSG_vAddressWatchReadable();
             } else if ((p.revents & (POLLIN | POLLHUP)) != 0) {
                 socket_readable(p.fd, false);
             } else if ((p.revents & (POLLERR | POLLPRI)) != 0) {
