@@ -523,6 +523,11 @@ void U_GMSG_vAddressWatched(BOOLEAN bWatched) {
     forget_address();
 }
 
+int U_GMSG_nDeliverRoom(GMSG_REG_MAILBOX_NODE* pNode) {
+    RegLock lock;
+    return std::max(0, kGmsgHeldLimit - pNode->nHeld);
+}
+
 bool U_GMSG_bDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail) {
     pMail->header.Cmd = CMD_ID_GMSG_RECEIVE;
     pMail->Mailbox = pNode->Mailbox.RtxcMailbox;

@@ -96,6 +96,10 @@ void U_GMSG_vQueuedSendDone(MBOX Mailbox);
 // kGmsgHeldLimit messages: the caller reads no more for it.
 bool U_GMSG_bDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail);
 
+// How many more delivered messages the mailbox's owner may hold now (0 at
+// its limit).
+int U_GMSG_nDeliverRoom(GMSG_REG_MAILBOX_NODE* pNode);
+
 // A descriptor that becomes readable when a link or an IPv4 address of the
 // unit changes (-1 when there is none: then every send asks the interface);
 // the socket task watches it and calls U_GMSG_vAddressWatchReadable, after
