@@ -5,10 +5,11 @@
 // COUNT times. Every mailbox answers a request it has no handler for with a
 // status reply, so the far unit needs nothing of its own for this.
 //
-//   gmsg_asker ADDRESS PORT COUNT
+//   gmsg_asker ADDRESS PORT COUNT [SAMPLES]
 //
 // Prints the round-trip times (microseconds) and ends, also when the far
-// unit stops answering (5 s for one reply, 120 s for the whole run).
+// unit stops answering (5 s for one reply, 120 s for the whole run); with
+// SAMPLES, also appends each time to that file, one a line.
 #include "core/gmsg.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -98,6 +99,15 @@ void asker_task() {
     g_done = true;
 }
 
+// Appends the times, one a line (the script pools the rounds of a run).
+void append_samples(const char* path, const std::vector<double>& us) {
+    if (FILE* f = std::fopen(path, "a")) {
+        for (double x : us)
+            std::fprintf(f, "%.1f\n", x);
+        std::fclose(f);
+    }
+}
+
 double at(std::vector<double>& v, double fraction) {
     return v[std::min(v.size() - 1, static_cast<size_t>(fraction * static_cast<double>(v.size())))];
 }
@@ -105,8 +115,8 @@ double at(std::vector<double>& v, double fraction) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s ADDRESS PORT COUNT\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s ADDRESS PORT COUNT [SAMPLES]\n", argv[0]);
         return 64;
     }
     struct in_addr far;
@@ -142,6 +152,7 @@ int main(int argc, char** argv) {
     if (g_failed_at > 0) std::fprintf(stderr, "reply %d did not come; stopped\n", g_failed_at);
     std::vector<double>& us = g_us;
     if (us.empty()) return 1;
+    if (argc == 5) append_samples(argv[4], us);
     double sum = 0;
     for (double x : us)
         sum += x;

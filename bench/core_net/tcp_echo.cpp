@@ -3,8 +3,10 @@
 // no message layer. What GMSG adds over this is what the benchmark weighs.
 //
 //   tcp_echo serve PORT               answers one connection, then ends
-//   tcp_echo ask ADDRESS PORT COUNT   sends COUNT messages of kBytes bytes,
+//   tcp_echo ask ADDRESS PORT COUNT [SAMPLES]
+//                                     sends COUNT messages of kBytes bytes,
 //                                     each after the echo of the one before
+//                                     (and appends each time to SAMPLES)
 //
 // The asking side prints the round-trip times (microseconds) in the form
 // gmsg_asker uses and ends, also when the far side stops answering (5 s for
@@ -80,7 +82,7 @@ double at(std::vector<double>& v, double fraction) {
     return v[std::min(v.size() - 1, static_cast<size_t>(fraction * static_cast<double>(v.size())))];
 }
 
-int ask(const char* address, unsigned port, int count) {
+int ask(const char* address, unsigned port, int count, const char* samples) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
@@ -118,6 +120,13 @@ int ask(const char* address, unsigned port, int count) {
     }
     close(s);
     if (us.empty()) return 1;
+    if (samples != nullptr) {
+        if (FILE* f = std::fopen(samples, "a")) {
+            for (double x : us)
+                std::fprintf(f, "%.1f\n", x);
+            std::fclose(f);
+        }
+    }
     double sum = 0;
     for (double x : us)
         sum += x;
@@ -133,9 +142,10 @@ int ask(const char* address, unsigned port, int count) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "serve" && argc == 3) return serve(static_cast<unsigned>(std::atoi(argv[2])));
-    if (mode == "ask" && argc == 5)
+    if (mode == "ask" && (argc == 5 || argc == 6))
         return ask(argv[2], static_cast<unsigned>(std::atoi(argv[3])),
-                   std::max(1, std::min(100000, std::atoi(argv[4]))));
-    std::fprintf(stderr, "usage: %s serve PORT | ask ADDRESS PORT COUNT\n", argv[0]);
+                   std::max(1, std::min(100000, std::atoi(argv[4]))),
+                   argc == 6 ? argv[5] : nullptr);
+    std::fprintf(stderr, "usage: %s serve PORT | ask ADDRESS PORT COUNT [SAMPLES]\n", argv[0]);
     return 64;
 }

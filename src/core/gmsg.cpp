@@ -467,16 +467,45 @@ namespace {
 
 enum class Take { Done, Again, Closed, Error };
 
-// Reads up to n bytes without waiting; got grows by what came.
-Take take(int fd, U8* dst, U32 n, U32& got) {
+// Moves what the pass holds, up to dst[n], into dst; got grows by it.
+void from_pass(GMSG_READ_PASS* pass, U8* dst, U32 n, U32& got) {
+    const U32 k = std::min(n - got, pass->u32End - pass->u32At);
+    if (k == 0) return;
+    std::memcpy(dst + got, pass->au8Bytes + pass->u32At, k);
+    pass->u32At += k;
+    got += k;
+}
+
+// Fills dst up to n bytes without waiting: from the pass, then from the
+// socket while it may hold more. A small remainder is read through the
+// pass, as much as may follow it without completing more messages than the
+// pass allows (each is at least a header); a large one straight into dst.
+// A read shorter than asked found the socket empty.
+Take fill(int fd, U8* dst, U32 n, U32& got, GMSG_READ_PASS* pass) {
+    from_pass(pass, dst, n, got);
     while (got < n) {
-        ssize_t r = recv(fd, dst + got, std::min<U32>(n - got, kPieceBytes), MSG_DONTWAIT);
+        // The pass is empty here: from_pass took all of it.
+        if (!pass->bReadable || pass->u32MayComplete == 0) return Take::Again;
+        const U32 need = n - got;
+        const bool direct = need >= GMSG_READ_AHEAD;
+        const U32 follow = (pass->u32MayComplete - 1) * GMSG_HEADER_SIZE + GMSG_HEADER_SIZE - 1;
+        const U32 ask = direct ? std::min<U32>(need, kPieceBytes)
+                               : std::min<U32>(GMSG_READ_AHEAD, need + follow);
+        const ssize_t r = recv(fd, direct ? dst + got : pass->au8Bytes, ask, MSG_DONTWAIT);
         if (r > 0) {
-            got += static_cast<U32>(r);
+            if (static_cast<U32>(r) < ask) pass->bReadable = FALSE;
+            if (direct) {
+                got += static_cast<U32>(r);
+            } else {
+                pass->u32At = 0;
+                pass->u32End = static_cast<U32>(r);
+                from_pass(pass, dst, n, got);
+            }
             continue;
         }
         if (r == 0) return Take::Closed;
         if (errno == EINTR) continue;
+        pass->bReadable = FALSE;
         return errno == EAGAIN || errno == EWOULDBLOCK ? Take::Again : Take::Error;
     }
     return Take::Done;
@@ -499,8 +528,15 @@ BOOLEAN GMSG_bPartialExpired(const GMSG_PARTIAL_RECEIVE* pPartial, U32 u32NowMs)
                : FALSE;
 }
 
+void GMSG_vBeginReadPass(GMSG_READ_PASS* pPass, U32 u32MayComplete) {
+    pPass->u32At = pPass->u32End = 0;
+    pPass->bReadable = TRUE;
+    pPass->u32MayComplete = u32MayComplete;
+}
+
 GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE* pPartial,
-                                          GMSG_INFO* pMsgInfo, U32 u32NowMs) {
+                                          GMSG_INFO* pMsgInfo, U32 u32NowMs,
+                                          GMSG_READ_PASS* pPass) {
     GMSG_PARTIAL_RECEIVE* p = pPartial;
     auto fail = [&](const char* why) {
         if (why != nullptr) log_limited(&g_gmsg_peer_log, "%s", why);
@@ -509,7 +545,7 @@ GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE
     };
     if (p->pBlock == nullptr) {
         const U32 before = p->u32HeaderGot;
-        Take t = take(pSocket->nSocket, p->au8Header, GMSG_HEADER_SIZE, p->u32HeaderGot);
+        Take t = fill(pSocket->nSocket, p->au8Header, GMSG_HEADER_SIZE, p->u32HeaderGot, pPass);
         if (before == 0 && p->u32HeaderGot > 0)
             p->u32Deadline = u32NowMs + GMSG_PARTIAL_DEADLINE_MS;
         if (t == Take::Again) return GMSG_RECEIVE_PENDING;
@@ -537,8 +573,8 @@ GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE
         p->u32PayloadGot = 0;
     }
     const U32 size = p->pBlock->u32MsgSize;
-    Take t = take(pSocket->nSocket, reinterpret_cast<U8*>(p->pBlock) + GMSG_HEADER_SIZE, size,
-                  p->u32PayloadGot);
+    Take t = fill(pSocket->nSocket, reinterpret_cast<U8*>(p->pBlock) + GMSG_HEADER_SIZE, size,
+                  p->u32PayloadGot, pPass);
     if (t == Take::Again) return GMSG_RECEIVE_PENDING;
     if (t != Take::Done) {
         log_limited(&g_gmsg_peer_log, "GMSG_nReceiveSocket: msg body receive size error");
@@ -552,6 +588,7 @@ GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE
     pMsgInfo->bReceived = TRUE;
     p->pBlock = nullptr; // the message owns it now
     GMSG_vResetPartial(p);
+    if (pPass->u32MayComplete > 0) --pPass->u32MayComplete;
     return GMSG_RECEIVE_COMPLETE;
 }
 

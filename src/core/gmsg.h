@@ -137,12 +137,15 @@ BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GM
 BOOLEAN GMSG_bMatchReply(GMSG_MAILBOX* pMailbox, GMSG_INFO* pMsgInfo);
 
 // Receiving without waiting, as the GMSG socket task does: each step takes
-// what has arrived on the connection into its partial state. PENDING: more
-// is to come (the deadline runs from the message's first byte); COMPLETE:
-// the message is in pMsgInfo and the state is empty again; CLOSED: the peer
-// closed or reset the connection between two messages (nothing lost, not
-// logged); FAILED: closed within a message, malformed or oversized
-// (logged), the state is emptied.
+// what has arrived on the connection into its partial state, through the
+// reader's pass (a small message and those right behind it come in one
+// read; the socket is read only while the pass says it may hold more and
+// more messages may be completed). PENDING: more is to come (the deadline
+// runs from the message's first byte), and the pass holds nothing; COMPLETE:
+// the message is in pMsgInfo, the pass may hold bytes of the next ones;
+// CLOSED: the peer closed or reset the connection between two messages
+// (nothing lost, not logged); FAILED: closed within a message, malformed or
+// oversized (logged), the state is emptied.
 typedef enum {
     GMSG_RECEIVE_CLOSED = -2,
     GMSG_RECEIVE_FAILED = -1,
@@ -150,7 +153,9 @@ typedef enum {
     GMSG_RECEIVE_COMPLETE = 1
 } GMSG_RECEIVE_STEP;
 GMSG_RECEIVE_STEP GMSG_eReceiveSocketStep(GSOCKET* pSocket, GMSG_PARTIAL_RECEIVE* pPartial,
-                                          GMSG_INFO* pMsgInfo, U32 u32NowMs);
+                                          GMSG_INFO* pMsgInfo, U32 u32NowMs, GMSG_READ_PASS* pPass);
+// A pass that may read the socket and complete at most u32MayComplete messages.
+void GMSG_vBeginReadPass(GMSG_READ_PASS* pPass, U32 u32MayComplete);
 // Frees what a partial state holds and empties it.
 void GMSG_vResetPartial(GMSG_PARTIAL_RECEIVE* pPartial);
 BOOLEAN GMSG_bPartialHeld(const GMSG_PARTIAL_RECEIVE* pPartial);

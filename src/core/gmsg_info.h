@@ -121,6 +121,21 @@ typedef struct {
     U32 u32Deadline; // free-running ms; meaningful while bytes are held
 } GMSG_PARTIAL_RECEIVE;
 
+// One reader's pass over a connection: what it read and has not yet put
+// into a message, whether the socket may hold more (as after poll found it
+// readable; cleared once a read finds it empty), and how many more messages
+// it may complete. A read never takes in more whole messages than that, so
+// when they are done what is left is part of one message, and goes into the
+// connection's partial state like any piece.
+constexpr U32 GMSG_READ_AHEAD = 512;
+typedef struct {
+    U8 au8Bytes[GMSG_READ_AHEAD];
+    U32 u32At;
+    U32 u32End;
+    BOOLEAN bReadable;
+    U32 u32MayComplete;
+} GMSG_READ_PASS;
+
 // A message must be complete this long after its first byte arrived.
 constexpr U32 GMSG_PARTIAL_DEADLINE_MS = 5000;
 

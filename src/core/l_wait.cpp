@@ -5,7 +5,11 @@
 #include "core/l_task_internal.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace kwait {
 
@@ -47,30 +51,45 @@ int Mutex::lock_state() {
     return 1;
 }
 
-Cond::Cond() {
-    pthread_condattr_t attr;
-    must(pthread_condattr_init(&attr));
-    must(pthread_condattr_setclock(&attr, CLOCK_MONOTONIC));
-    must(pthread_cond_init(&c_, &attr));
-    pthread_condattr_destroy(&attr);
-}
-Cond::~Cond() {
-    pthread_cond_destroy(&c_);
-}
 void Cond::wait(Mutex& m) {
-    must(pthread_cond_wait(&c_, m.native()));
+    block(m, nullptr);
 }
 bool Cond::wait_until(Mutex& m, const timespec& deadline) {
-    int rc = pthread_cond_timedwait(&c_, m.native(), &deadline);
-    if (rc == ETIMEDOUT) return false;
-    must(rc);
+    return block(m, &deadline);
+}
+
+bool Cond::block(Mutex& m, const timespec* deadline) {
+    // The count is read under the mutex, before the caller's state can
+    // change again: a signal after that moves the count, and the futex wait
+    // then returns at once or is woken.
+    const U32 seen = signals_.load();
+    waiters_.fetch_add(1);
+    m.unlock();
+    // Absolute, on CLOCK_MONOTONIC (no FUTEX_CLOCK_REALTIME).
+    const long rc = syscall(SYS_futex, &signals_, FUTEX_WAIT_BITSET_PRIVATE, seen, deadline,
+                            nullptr, FUTEX_BITSET_MATCH_ANY);
+    const int err = rc == 0 ? 0 : errno;
+    m.lock();
+    waiters_.fetch_sub(1);
+    if (err == ETIMEDOUT) return false;
+    // EAGAIN: a signal came before the wait; EINTR: a spurious wake.
+    if (err != 0 && err != EAGAIN && err != EINTR) abort();
     return true;
 }
+
+void Cond::wake(int count) {
+    signals_.fetch_add(1);
+    // Seen after the count moved: a waiter not counted yet reads the new
+    // count before it sleeps, and does not.
+    if (waiters_.load() != 0)
+        syscall(SYS_futex, &signals_, FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
 void Cond::signal() {
-    must(pthread_cond_signal(&c_));
+    wake(1);
 }
 void Cond::broadcast() {
-    must(pthread_cond_broadcast(&c_));
+    wake(INT_MAX);
 }
 
 timespec now() {

@@ -1,6 +1,11 @@
 // The one wait/wake core under every kernel wait: a mutex, a condition
 // variable on CLOCK_MONOTONIC and absolute monotonic deadlines. Internal to
 // the kernel.
+//
+// The condition is a futex word counting signals rather than a
+// pthread_cond_t: a woken pthread waiter takes its mutex back marked as
+// contended, so every wake cost the waiter one more system call (a futex
+// wake that finds nobody) when it gave the mutex up.
 #pragma once
 
 #include "core/types.h"
@@ -29,10 +34,13 @@ class Mutex {
     pthread_mutex_t m_;
 };
 
+// Waits hold the mutex (once) and may return without a signal; a signal
+// wakes at least one thread waiting when it came, without a system call
+// when none waits. The caller changes what waiters look at under the mutex
+// before it signals, as with any condition variable.
 class Cond {
   public:
-    Cond();
-    ~Cond();
+    Cond() = default;
     Cond(const Cond&) = delete;
     Cond& operator=(const Cond&) = delete;
     void wait(Mutex& m);
@@ -42,7 +50,10 @@ class Cond {
     void broadcast();
 
   private:
-    pthread_cond_t c_;
+    bool block(Mutex& m, const timespec* deadline);
+    void wake(int count);
+    std::atomic<U32> signals_{0}; // the futex word
+    std::atomic<U32> waiters_{0};
 };
 
 class Lock {

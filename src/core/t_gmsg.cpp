@@ -82,17 +82,22 @@ bool sender_address_allowed(const GSOCKET& connection, const GMSG_ADDRESS& named
 
 // Takes what has arrived on a connection of a TCP mailbox and mails each
 // complete message to the mailbox's owner, at most kMessagesPerNotice at a
-// time and no more once the owner holds its limit; an incomplete one stays
+// time and no more than the owner may still hold; an incomplete one stays
 // with the connection until the rest comes.
 // A connection that failed or that the peer closed is ended. Returns the
 // caller's reading reference of the connection.
 void read_connection(GMSG_REG_MAILBOX_NODE* node, GMSG_SOCKET_NODE* s) {
     GMSG_MAILBOX* mb = &node->Mailbox;
     const U32 now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
-    for (int i = 0; i < kMessagesPerNotice; ++i) {
+    GMSG_READ_PASS pass;
+    GMSG_vBeginReadPass(&pass,
+                        static_cast<U32>(std::min(kMessagesPerNotice, U_GMSG_nDeliverRoom(node))));
+    for (;;) {
         GMSG_INFO info;
+        // Once the pass may complete no more, what it read goes into the
+        // connection's partial message and nothing more is read.
         const GMSG_RECEIVE_STEP step =
-            GMSG_eReceiveSocketStep(&s->MsgSocket.Socket, &s->Partial, &info, now);
+            GMSG_eReceiveSocketStep(&s->MsgSocket.Socket, &s->Partial, &info, now, &pass);
         if (step == GMSG_RECEIVE_PENDING) break;
         if (step != GMSG_RECEIVE_COMPLETE) {
             if (step == GMSG_RECEIVE_FAILED)
@@ -109,7 +114,7 @@ void read_connection(GMSG_REG_MAILBOX_NODE* node, GMSG_SOCKET_NODE* s) {
         mail->MsgInfo = info;
         if (!s->bAddressSet)
             U_GMSG_bUpdateSocketNodeAddress(mb, s, &mail->MsgInfo.pMsgHeader->SrcAddress);
-        if (!U_GMSG_bDeliver(node, mail)) break;
+        if (!U_GMSG_bDeliver(node, mail)) pass.u32MayComplete = 0;
     }
     U_GMSG_bReleaseSocketNode(mb, s, TRUE);
 }
@@ -351,8 +356,11 @@ void T_GMSG_vSocketMain(void) {
     raise_descriptor_limit();
     std::vector<struct pollfd> fds;
     bool wait = true;
+    bool watching = false; // the unit's links and addresses, for the sends
     for (;;) {
         if (wait || s_bShutdown.load()) {
+            if (watching) U_GMSG_vAddressWatched(FALSE);
+            watching = false;
             if (L_SEMA_Wait(SEMA_GMSG_SELECT) < 0) return;
             L_SEMA_SetPending(SEMA_GMSG_SELECT);
             wait = false;
@@ -368,6 +376,12 @@ void T_GMSG_vSocketMain(void) {
         }
         const int wake = U_GMSG_nSelectWakeFd();
         if (wake >= 0) fds.push_back({wake, POLLIN, 0});
+        const int changes = U_GMSG_nAddressWatchFd();
+        if (changes >= 0) {
+            fds.push_back({changes, POLLIN, 0});
+            if (!watching) U_GMSG_vAddressWatched(TRUE);
+            watching = true;
+        }
         const struct timespec tv = {0, 7500000};
         int r = ppoll(fds.data(), fds.size(), &tv, nullptr);
         if (r <= 0) {
@@ -380,6 +394,8 @@ void T_GMSG_vSocketMain(void) {
             if (p.fd == wake) {
                 U64 count;
                 (void)!read(wake, &count, sizeof count);
+            } else if (p.fd == changes) {
+                U_GMSG_vAddressWatchReadable();
             } else if ((p.revents & (POLLIN | POLLHUP)) != 0) {
                 socket_readable(p.fd, false);
             } else if ((p.revents & (POLLERR | POLLPRI)) != 0) {

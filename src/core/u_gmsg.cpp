@@ -15,10 +15,14 @@
 #include "ethernet/t_ethernet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +110,55 @@ void signal_select() {
     L_SEMA_Signal(SEMA_GMSG_SELECT);
     const U64 one = 1;
     if (wake_fd() >= 0) (void)!write(wake_fd(), &one, sizeof one);
+}
+
+// The unit's address is checked before every send, and asking the
+// interface costs two system calls and a settings write each time. The
+// answer is kept instead until the kernel reports a change of a link or of
+// an IPv4 address on a netlink socket, which the socket task watches; after
+// a report the next send asks again, and so does every send while the
+// socket task does not watch. The word holds a count of reports (above two
+// bits) and the answer kept (kAddressUnknown when none), so an answer asked
+// for before a report is never kept after it.
+constexpr U64 kAddressUnknown = 0, kAddressNotReady = 1, kAddressReady = 2;
+std::atomic<U64> s_AddressKept{kAddressUnknown};
+std::atomic<bool> s_AddressWatched{false};
+
+// Forgets the answer kept: the next count, with none, in one step.
+void forget_address() {
+    U64 kept = s_AddressKept.load(std::memory_order_acquire);
+    while (!s_AddressKept.compare_exchange_weak(kept, ((kept >> 2) + 1) << 2,
+                                                std::memory_order_acq_rel)) {
+    }
+}
+
+int address_watch_fd() {
+    static int fd = -1;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fd = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        if (fd < 0) return;
+        struct sockaddr_nl sa = {};
+        sa.nl_family = AF_NETLINK;
+        sa.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+        if (bind(fd, reinterpret_cast<struct sockaddr*>(&sa), sizeof sa) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    });
+    return fd;
+}
+
+bool address_ready() {
+    if (!s_AddressWatched.load(std::memory_order_acquire) || address_watch_fd() < 0)
+        return T_ETHERNET_bIsAddressReady() != FALSE;
+    U64 kept = s_AddressKept.load(std::memory_order_acquire);
+    if ((kept & 3) != kAddressUnknown) return (kept & 3) == kAddressReady;
+    const bool ready = T_ETHERNET_bIsAddressReady() != FALSE;
+    // Kept only when no change was reported while asking.
+    s_AddressKept.compare_exchange_strong(kept, (kept & ~U64{3}) |
+                                                    (ready ? kAddressReady : kAddressNotReady));
+    return ready;
 }
 
 GMSG_REG_MAILBOX_NODE* find_by_id(MBOX Mailbox) {
@@ -443,6 +496,38 @@ int U_GMSG_nSelectWakeFd(void) {
     return wake_fd();
 }
 
+int U_GMSG_nAddressWatchFd(void) {
+    return address_watch_fd();
+}
+
+void U_GMSG_vAddressWatchReadable(void) {
+    alignas(struct nlmsghdr) char buf[4096];
+    bool changed = false;
+    for (;;) {
+        const ssize_t n = recv(address_watch_fd(), buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && errno == ENOBUFS)) {
+            // A report, or reports lost to an overflow: as good as one.
+            changed = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    if (changed) forget_address();
+}
+
+void U_GMSG_vAddressWatched(BOOLEAN bWatched) {
+    // An answer kept from before (or kept while nobody watched) may be older
+    // than a report not yet read.
+    s_AddressWatched.store(bWatched != FALSE, std::memory_order_release);
+    forget_address();
+}
+
+int U_GMSG_nDeliverRoom(GMSG_REG_MAILBOX_NODE* pNode) {
+    RegLock lock;
+    return std::max(0, kGmsgHeldLimit - pNode->nHeld);
+}
+
 bool U_GMSG_bDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail) {
     pMail->header.Cmd = CMD_ID_GMSG_RECEIVE;
     pMail->Mailbox = pNode->Mailbox.RtxcMailbox;
@@ -469,7 +554,7 @@ bool U_GMSG_bDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail) {
 BOOLEAN U_GMSG_bSendNow(MBOX Mailbox, GMSG_INFO* pMsgInfo) {
     BOOLEAN sent = FALSE;
     GMSG_INFO* info = pMsgInfo;
-    if (!T_ETHERNET_bIsAddressReady()) {
+    if (!address_ready()) {
         // Nothing leaves a unit without an address.
     } else if (GMSG_REG_MAILBOX_NODE* node = U_GMSG_pAcquireMailboxNodeById(Mailbox, FALSE);
                node == nullptr) {

@@ -96,6 +96,21 @@ void U_GMSG_vQueuedSendDone(MBOX Mailbox);
 // kGmsgHeldLimit messages: the caller reads no more for it.
 bool U_GMSG_bDeliver(GMSG_REG_MAILBOX_NODE* pNode, MSG_GMSG_RECEIVE* pMail);
 
+// How many more delivered messages the mailbox's owner may hold now (0 at
+// its limit).
+int U_GMSG_nDeliverRoom(GMSG_REG_MAILBOX_NODE* pNode);
+
+// A descriptor that becomes readable when a link or an IPv4 address of the
+// unit changes (-1 when there is none: then every send asks the interface);
+// the socket task watches it and calls U_GMSG_vAddressWatchReadable, after
+// which the next send asks the interface again whether the unit has an
+// address, where it otherwise keeps the last answer. The socket task says
+// when it starts and stops watching (U_GMSG_vAddressWatched): while it does
+// not, every send asks.
+int U_GMSG_nAddressWatchFd(void);
+void U_GMSG_vAddressWatchReadable(void);
+void U_GMSG_vAddressWatched(BOOLEAN bWatched);
+
 // A descriptor that becomes readable whenever the registry signals
 // SEMA_GMSG_SELECT (the socket task watches it beside the sockets and
 // drains it).

@@ -554,6 +554,58 @@ TEST_F(NetGmsgTasks, MessageInPiecesIsDeliveredWhole) {
     }
 }
 
+// A stream of many messages, small ones and large ones, reaches the owner
+// whole, in order and each once, however it is cut into writes; more come
+// at once than one pass reads for a connection.
+TEST_F(NetGmsgTasks, AStreamOfSmallAndLargeMessagesArrivesWholeInOrder) {
+    GMSG_ADDRESS src;
+    GMSG_vMakeSocketAddress(&src, htonl(INADDR_LOOPBACK), 1);
+    // A message of `size` bare bytes: its owner records the size.
+    auto bare = [&](U32 size) {
+        GMSG_INFO info;
+        EXPECT_TRUE(GMSG_bCompose(&info, &src, &addrB, GMSG_ID_RADAR_RECEIVE_DATA, nullptr, nullptr,
+                                  0, GMSG_NO_TOKEN, 0, FALSE, 0));
+        info.pMsgHeader->u32MsgSize = size;
+        std::vector<U8> out(GMSG_HEADER_SIZE + size, static_cast<U8>(size));
+        gmsg_header_to_wire(info.pMsgHeader, out.data());
+        info.pMsgHeader->u32MsgSize = 0;
+        GMSG_bFree(&info);
+        return out;
+    };
+    std::vector<U8> stream;
+    std::vector<std::pair<GMSG_ID_TYPE, U32>> expected;
+    auto add = [&](const std::vector<U8>& m, GMSG_ID_TYPE id, U32 value) {
+        stream.insert(stream.end(), m.begin(), m.end());
+        expected.push_back({id, value});
+    };
+    for (U32 v = 0; v < 3 * kGmsgHeldLimit; ++v) {
+        add(message_bytes(src, addrB, GMSG_ID_NOTIFY, v), GMSG_ID_NOTIFY, v);
+        if (v % 7 == 3) add(bare(2000 + v), GMSG_ID_RADAR_RECEIVE_DATA, 2000 + v);
+        if (v % 5 == 1) add(bare(400 + v), GMSG_ID_RADAR_RECEIVE_DATA, 400 + v);
+    }
+    // Cut nowhere, within the second header, and within a large payload.
+    for (size_t cut : {stream.size(), size_t{76 + 30}, size_t{1000}}) {
+        SCOPED_TRACE(cut);
+        const size_t before = b.seen().size();
+        int c = connect_raw(b.port);
+        ASSERT_GE(c, 0);
+        ASSERT_EQ(send(c, stream.data(), cut, 0), static_cast<ssize_t>(cut));
+        if (cut < stream.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ASSERT_EQ(send(c, stream.data() + cut, stream.size() - cut, 0),
+                      static_cast<ssize_t>(stream.size() - cut));
+        }
+        ASSERT_TRUE(eventually([&] { return b.seen().size() >= before + expected.size(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // none comes twice
+        const std::vector<Event> seen = b.seen();
+        std::vector<std::pair<GMSG_ID_TYPE, U32>> got;
+        for (size_t i = before; i < seen.size(); ++i)
+            got.push_back({seen[i].id, seen[i].value});
+        EXPECT_EQ(got, expected);
+        close(c);
+    }
+}
+
 // Peers that send half a header and then nothing hold up nobody: another
 // peer's request is answered while they are still connected, and each of
 // them is closed by the unit once its message is overdue.
