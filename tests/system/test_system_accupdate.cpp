@@ -36,9 +36,10 @@ class Peer {
   public:
     Peer(const UnitNetwork& net, const std::string& dir, const std::string& args)
         : out_(dir + "/peer.out") {
-        const std::string cmd = "exec ip netns exec " + net.ns(2) + " python3 " ACCUPDATE_PEER +
-                                " --address " + UnitNetwork::address(2) + " --out " + out_ + " " +
-                                args + " 2>" + dir + "/peer.err";
+        const std::string cmd = "exec ip netns exec " + net.ns(2) +
+                                " " KORVID_PYTHON " " ACCUPDATE_PEER + " --address " +
+                                UnitNetwork::address(2) + " --out " + out_ + " " + args + " 2>" +
+                                dir + "/peer.err";
         pid_ = fork();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -74,6 +75,14 @@ class Peer {
         return ::testing::AssertionFailure()
                << "no line starting \"" << start << "\" from the peer:\n"
                << log();
+    }
+    // How many lines of the peer's log begin with `start`.
+    size_t count(const std::string& start) const {
+        std::istringstream in(log());
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.rfind(start, 0) == 0;
+        return n;
     }
     // The seconds after the peer's start given on a line beginning with
     // `start` and ending in " at S"; -1 when there is none after `after`.
@@ -157,7 +166,7 @@ class AccessoryUpdate : public ::testing::Test {
   protected:
     void SetUp() override {
         NEED_NETWORK();
-        KORVID_NEED(support::have_program("python3"), "python3 is needed");
+        KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
         net_ = std::make_unique<UnitNetwork>(
             2, [](int) { return std::string("SQCD=1"); }, 1,
             std::vector<std::string>{"KORVID_SONAR_PINGS=0"});
@@ -321,17 +330,21 @@ TEST_F(AccessoryUpdate, AnOlderFileIsOfferedOnlyWhenTheUserSaysSo) {
 
     for (const char* answer : {"LEFT", "EXIT"}) {
         SCOPED_TRACE(answer);
+        const size_t searches = peer().count("search service:ethacc");
         ASSERT_TRUE(support::press_when_taken(u, answer, "M_ETHUPDATE"));
         ASSERT_TRUE(updater_says("state searching"));
         EXPECT_TRUE(updater_says("registered 0"));
-        // Two search periods pass without the question.
+        // The search the answer starts and two more, a search period apart,
+        // pass without the question: counted as the peer hears them, so a
+        // loaded machine makes the wait longer only by what the unit is late.
         bool asked = false;
-        eventually(
+        EXPECT_TRUE(eventually(
             [&] {
                 asked = asked || has_line(u.dump("updater"), "state querying");
-                return false;
+                return peer().count("search service:ethacc") >= searches + 3;
             },
-            22000, 500);
+            kLimitMs, 500))
+            << peer().log();
         EXPECT_FALSE(asked);
         ASSERT_TRUE(pull_card());
         insert_card("gw.bin", card);
