@@ -4,7 +4,7 @@
 korvid_test(test_system_accupdate
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_accupdate.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2 COST 900
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
 target_compile_definitions(test_system_accupdate PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"

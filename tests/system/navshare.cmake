@@ -9,7 +9,7 @@ target_link_libraries(navshare_probe PRIVATE ${KORVID_UI_GROUP} korvid_fake_ethe
 korvid_test(test_system_navshare
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_navshare.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2 COST 1000
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
 target_compile_definitions(test_system_navshare PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"

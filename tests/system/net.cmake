@@ -1,15 +1,15 @@
 # Several whole units, each in its own network namespace (root only; the
 # tests say why they skip elsewhere and fail under CI without root). The
 # namespace tests (here, alarm.cmake, navshare.cmake) each start several
-# units, so each counts as two of CTest's slots; they are the longest, so
-# they start first. Their namespaces are named after the test's process, so
+# units, so each counts as two of CTest's slots (the long ones start first:
+# long_tests.ctest). Their namespaces are named after the test's process, so
 # they may run beside each other.
 korvid_test(test_system_network
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_network.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_system_sonarshare.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_system_netmenu.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2 COST 1000
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
 target_compile_definitions(test_system_network PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"

@@ -25,28 +25,29 @@ set -euo pipefail
 addr() { echo "10.77.0.$1"; }
 servaddr() { echo "10.77.0.$((100 + $1))"; }
 
+# One ip process per namespace (a batch of commands each): a test sets up
+# and takes down its namespaces every time, and an ip start costs more than
+# the change it makes.
 up() {
   local prefix=$1 n=$2 hub=${3:-} i
-  for ((i = 1; i <= n; i++)); do
-    ip netns add "$prefix$i"
-    ip -n "$prefix$i" link set lo up
-  done
+  for ((i = 1; i <= n; i++)); do echo "netns add $prefix$i"; done | ip -batch -
   if ((n == 2)) && [[ "$hub" != hub ]]; then
     ip link add eth0 netns "${prefix}1" type veth peer name eth0 netns "${prefix}2"
   else
     ip netns add "${prefix}hub"
-    ip -n "${prefix}hub" link add br0 type bridge
-    ip -n "${prefix}hub" link set br0 up
-    for ((i = 1; i <= n; i++)); do
-      ip -n "${prefix}hub" link add "p$i" type veth peer name eth0 netns "$prefix$i"
-      ip -n "${prefix}hub" link set "p$i" master br0 up
-    done
+    {
+      echo "link add br0 type bridge"
+      echo "link set br0 up"
+      for ((i = 1; i <= n; i++)); do
+        echo "link add p$i type veth peer name eth0 netns $prefix$i"
+        echo "link set p$i master br0 up"
+      done
+    } | ip -n "${prefix}hub" -batch -
   fi
   for ((i = 1; i <= n; i++)); do
-    ip -n "$prefix$i" addr add "$(addr "$i")/24" dev eth0
-    ip -n "$prefix$i" link set eth0 up
-    ip -n "$prefix$i" route add 224.0.0.0/4 dev eth0
-    ip -n "$prefix$i" route add 255.255.255.255/32 dev eth0
+    printf '%s\n' "link set lo up" "addr add $(addr "$i")/24 dev eth0" "link set eth0 up" \
+      "route add 224.0.0.0/4 dev eth0" "route add 255.255.255.255/32 dev eth0" |
+      ip -n "$prefix$i" -batch -
   done
 }
 
@@ -56,8 +57,11 @@ serv() {
 
 down() {
   local prefix=$1 n=$2 i
-  for ((i = 1; i <= n; i++)); do ip netns del "$prefix$i" 2>/dev/null || true; done
-  ip netns del "${prefix}hub" 2>/dev/null || true
+  # -force: a namespace that is already gone does not stop the others going.
+  {
+    for ((i = 1; i <= n; i++)); do echo "netns del $prefix$i"; done
+    echo "netns del ${prefix}hub"
+  } | ip -force -batch - 2>/dev/null || true
 }
 
 case "${1:-}" in

@@ -4,7 +4,7 @@
 korvid_test(test_system_radar
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_radar.cpp
   LIBS korvid_host
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 1500 PROCESSORS 2 COST 1000
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 1500 PROCESSORS 2
 )
 target_compile_definitions(test_system_radar PRIVATE
                            KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"

@@ -68,7 +68,7 @@ pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log
         }
         close(fd);
     }
-    const std::string cmd = "exec python3 " GPS_SIM_TOOL " " + std::string(kind) + " " +
+    const std::string cmd = "exec " KORVID_PYTHON " " GPS_SIM_TOOL " " + std::string(kind) + " " +
                             std::to_string(baud) + " " + u.path("/host/ttyS0") + " " +
                             u.path("/host/ttyS0.baud") + " " + log + " --seconds 300";
     const pid_t sim = fork();
@@ -101,7 +101,7 @@ void past_first_start(const std::string& root) {
 class GpsUnit : public ::testing::TestWithParam<Receiver> {};
 
 TEST_P(GpsUnit, ReceiverIsFoundSetUpAndDeliversFixes) {
-    KORVID_NEED(support::have_program("python3"), "python3 is needed");
+    KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
     const Receiver& r = GetParam();
     Unit u(past_first_start);
     ASSERT_TRUE(u.started());
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Receivers, GpsUnit, ::testing::ValuesIn(kReceivers),
 // no rate changes) and lets PC Connect have it, as a unit that never had
 // a receiver does.
 TEST(GpsUnitSilence, AReceiverThatFellSilentIsNotProbedForEverAndPcConnectAnswers) {
-    KORVID_NEED(support::have_program("python3"), "python3 is needed");
+    KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
     Unit u(past_first_start);
     ASSERT_TRUE(u.started());
     NEED_TASK(u, "NMEATASK");

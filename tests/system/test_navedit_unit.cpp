@@ -31,7 +31,7 @@ void seeded(const std::string& root) {
 std::string report(long mmsi, double lat, double lon) {
     char cmd[512];
     std::snprintf(cmd, sizeof cmd,
-                  "cd '%s' && python3 -c \"import aisgen; "
+                  "cd '%s' && " KORVID_PYTHON " -c \"import aisgen; "
                   "p,f=aisgen.armour(aisgen.msg123({'mmsi':%ld,'sog':50,'lat':%d,'lon':%d,"
                   "'cog':900,'heading':90,'second':10})); "
                   "print(''.join(aisgen.sentences(p,f)),end='')\"",

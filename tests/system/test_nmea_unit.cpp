@@ -67,7 +67,7 @@ double number(const std::map<std::string, std::string>& s, const std::string& ke
 std::map<std::string, std::string> oracle(const std::string& log) {
     std::map<std::string, std::string> out;
     const auto text =
-        support::command_output("python3 " NMEA_ORACLE " " + support::shell_quote(log));
+        support::command_output(KORVID_PYTHON " " NMEA_ORACLE " " + support::shell_quote(log));
     std::istringstream in(text.value_or(""));
     std::string key, value;
     while (in >> key >> value)
@@ -77,7 +77,8 @@ std::map<std::string, std::string> oracle(const std::string& log) {
 
 std::string make_log(Unit& u, const std::string& name, const std::string& args) {
     const std::string log = u.path("/" + name);
-    const std::string cmd = "python3 " NMEA_LOG_TOOL " " + support::shell_quote(log) + " " + args;
+    const std::string cmd =
+        KORVID_PYTHON " " NMEA_LOG_TOOL " " + support::shell_quote(log) + " " + args;
     EXPECT_EQ(support::run_command(cmd), 0) << cmd;
     return log;
 }
@@ -115,7 +116,7 @@ void expect_matches(const std::map<std::string, std::string>& got,
 }
 
 TEST(NmeaUnit, GeneratedLogMovesTheBoat) {
-    KORVID_NEED(have_program("python3") && have_program("proj"),
+    KORVID_NEED(have_program(KORVID_PYTHON) && have_program("proj"),
                 "python3 and proj (Debian proj-bin) are needed");
     Unit u;
     ASSERT_TRUE(u.started());
@@ -364,7 +365,7 @@ void open_gps_and_ais(Unit& u, int& gps, int& ais) {
 // that never answers the identification the unit sends it every 5.5 s:
 // none of the AIS sentences is lost while the unit asks.
 TEST(NmeaUnit, AisAt38400BesideASilentReceiverLosesNone) {
-    KORVID_NEED(have_program("python3"), "python3 is needed for the AIS log writer");
+    KORVID_NEED(have_program(KORVID_PYTHON), "python3 is needed for the AIS log writer");
     Unit u;
     int gps = -1, ais = -1;
     ASSERT_NO_FATAL_FAILURE(open_gps_and_ais(u, gps, ais));
@@ -399,7 +400,7 @@ TEST(NmeaUnit, AisAt38400BesideASilentReceiverLosesNone) {
     ASSERT_TRUE(eventually([&] { return questions > 0; }, 30000)) << u.log();
 
     std::string fleet =
-        *support::command_output("python3 " AIS_GEN_TOOL " bench --seed 3 --count 600");
+        *support::command_output(KORVID_PYTHON " " AIS_GEN_TOOL " bench --seed 3 --count 600");
     // Twelve seconds of the line: two or more rounds of questions.
     while (fleet.size() < 3840 * 12)
         fleet += fleet;
@@ -432,7 +433,7 @@ TEST(NmeaUnit, AisAt38400BesideASilentReceiverLosesNone) {
 }
 
 TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
-    KORVID_NEED(have_program("python3"), "python3 is needed for the AIS log writer");
+    KORVID_NEED(have_program(KORVID_PYTHON), "python3 is needed for the AIS log writer");
     Unit u([](const std::string& root) {
         ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SAIS=1"));
     });
@@ -452,7 +453,7 @@ TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
     // A fleet of vessels reporting at 4800 baud, the port's first rate:
     // slow enough that a busy machine never overruns the port's queue.
     const std::string log = u.path("/fleet.ais");
-    ASSERT_EQ(support::run_command("python3 " AIS_GEN_TOOL " bench --seed 7 --count 150 > " +
+    ASSERT_EQ(support::run_command(KORVID_PYTHON " " AIS_GEN_TOOL " bench --seed 7 --count 150 > " +
                                    support::shell_quote(log)),
               0);
     ASSERT_TRUE(write_paced(fd, slurp(log), 4800));
@@ -619,7 +620,7 @@ TEST(NmeaUnit, OutputTimesAreUtcAndHeadingsAreTheUnits) {
 std::string aisgen(const std::string& code) {
     const std::string dir =
         std::string(AIS_GEN_TOOL).substr(0, std::string(AIS_GEN_TOOL).rfind('/'));
-    return support::command_output("python3 -c " +
+    return support::command_output(KORVID_PYTHON " -c " +
                                    support::shell_quote("import sys; sys.path.insert(0, '" + dir +
                                                         "'); import aisgen as g\n" + code))
         .value_or("");
@@ -638,7 +639,7 @@ bool has_position(Unit& u, const std::string& mmsi) {
 // two-part type 5 messages interleaved on channels A and B under one
 // sequence identifier, both of which are read.
 TEST(NmeaUnit, AisTargetsOutliveAGpsClockThatStepsBack) {
-    KORVID_NEED(have_program("python3"), "python3 is needed for the AIS writer");
+    KORVID_NEED(have_program(KORVID_PYTHON), "python3 is needed for the AIS writer");
     Unit u([](const std::string& root) {
         ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SAIS=1"));
     });

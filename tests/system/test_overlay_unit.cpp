@@ -131,7 +131,7 @@ class OverlayUnit : public ::testing::Test {
         return args;
     }
     void SetUp() override {
-        KORVID_NEED(have_program("python3"), "python3 (pyproj, aisgen)");
+        KORVID_NEED(have_program(KORVID_PYTHON), "python3 (pyproj, aisgen)");
         unit_ = std::make_unique<Unit>([this](const std::string& root) {
             const std::string cmd = std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " '" + root +
                                     "/cards/0' > /dev/null";

@@ -137,7 +137,8 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     EXPECT_NE(text.find(std::string(stream.begin(), stream.begin() + 36)), std::string::npos);
     EXPECT_NE(text.find(std::string(b.begin(), b.end())), std::string::npos);
     // An independent decoder reads the same waypoints out of it.
-    const std::string cmd = "python3 " NAV_STREAM_DECODER " '" + u.path("/download.bin") + "'";
+    const std::string cmd =
+        KORVID_PYTHON " " NAV_STREAM_DECODER " '" + u.path("/download.bin") + "'";
     std::string decoded;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char line[256];

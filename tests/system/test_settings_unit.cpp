@@ -1,6 +1,7 @@
 // The settings of a whole unit: read from outside through the control FIFO,
 // kept over a restart and a stop by signal, and a damaged store that must
 // not stop the unit from starting.
+#include "support/command.h"
 #include "support/files.h"
 #include "support/unit.h"
 
@@ -26,7 +27,7 @@ std::string store_of(const std::string& root) {
 }
 
 void golden(const std::string& dir, const std::string& items) {
-    const std::string cmd = "mkdir -p '" + dir + "' && python3 " + KORVID_CORE_TEST_DIR +
+    const std::string cmd = "mkdir -p '" + dir + "' && " KORVID_PYTHON " " + KORVID_CORE_TEST_DIR +
                             "/nvram_golden.py '" + dir + "' " + items;
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
 }

@@ -36,9 +36,10 @@ class Peer {
   public:
     Peer(const UnitNetwork& net, const std::string& dir, const std::string& args)
         : out_(dir + "/peer.out") {
-        const std::string cmd = "exec ip netns exec " + net.ns(2) + " python3 " ACCUPDATE_PEER +
-                                " --address " + UnitNetwork::address(2) + " --out " + out_ + " " +
-                                args + " 2>" + dir + "/peer.err";
+        const std::string cmd = "exec ip netns exec " + net.ns(2) +
+                                " " KORVID_PYTHON " " ACCUPDATE_PEER + " --address " +
+                                UnitNetwork::address(2) + " --out " + out_ + " " + args + " 2>" +
+                                dir + "/peer.err";
         pid_ = fork();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -157,7 +158,7 @@ class AccessoryUpdate : public ::testing::Test {
   protected:
     void SetUp() override {
         NEED_NETWORK();
-        KORVID_NEED(support::have_program("python3"), "python3 is needed");
+        KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
         net_ = std::make_unique<UnitNetwork>(
             2, [](int) { return std::string("SQCD=1"); }, 1,
             std::vector<std::string>{"KORVID_SONAR_PINGS=0"});

@@ -167,7 +167,8 @@ TEST_F(SystemAlarm, AnAnswerOnOneUnitEndsTheAlarmOnItsPeer) {
     NEED_TASK(c, "ALARMTASK");
     // Its alarm task listens once the unit's address is ready.
     ASSERT_TRUE(eventually(
-        [&] { return sh("ip netns exec " + ns(3) + " ss -ltn | grep -q ':50752 '") == 0; }, 60000))
+        [&] { return sh("ip netns exec " + ns(3) + " ss -ltn | grep -q ':50752 '") == 0; }, 60000,
+        200))
         << c.log();
     a.send("peer " + address(2));
     b.send("peer " + address(1));

@@ -691,14 +691,17 @@ TEST_F(Autopilot, TheAutopilotStoresSearchesReadsAndDeletesWaypoints) {
     EXPECT_EQ(ql_line({"recv STORE_WP_ACK", "flags=0x2"}, from), "") << ql_log();
     // Each is a record of the flash store, read back in the store's format.
     std::string filed;
-    EXPECT_TRUE(eventually([&] {
-        filed =
-            support::command_output(std::string(KORVID_NAVSEED) + " " + unit().root() + " --list")
-                .value_or("");
-        for (const Place& p : places)
-            if (filed.find("wp " + p.name + " ") == std::string::npos) return false;
-        return true;
-    })) << filed;
+    EXPECT_TRUE(eventually(
+        [&] {
+            filed = support::command_output(std::string(KORVID_NAVSEED) + " " + unit().root() +
+                                            " --list")
+                        .value_or("");
+            for (const Place& p : places)
+                if (filed.find("wp " + p.name + " ") == std::string::npos) return false;
+            return true;
+        },
+        support::kWaitLimitMs, 500))
+        << filed; // a Python program each time
 
     // A search of 2,000 m around the boat's point finds all twelve.
     from = ql_size();

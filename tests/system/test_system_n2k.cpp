@@ -34,7 +34,7 @@ class Generator {
   public:
     Generator(const UnitNetwork& net, const std::string& args) {
         const std::string cmd = "exec ip netns exec " + net.ns(1) +
-                                " python3 " N2KGEN_TOOL " --quiet --interval 0.5 --to " +
+                                " " KORVID_PYTHON " " N2KGEN_TOOL " --quiet --interval 0.5 --to " +
                                 UnitNetwork::address(1) + " " + args;
         pid_ = fork();
         if (pid_ == 0) {
@@ -79,7 +79,7 @@ class SystemN2k : public ::testing::Test {
   protected:
     void SetUp() override {
         NEED_NETWORK();
-        KORVID_NEED(support::have_program("python3"), "python3 is needed");
+        KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
         const std::string stored = settings();
         net_ = std::make_unique<UnitNetwork>(1, [stored](int) { return stored; });
         ASSERT_TRUE(net_->ok()) << "the namespaces could not be made";

@@ -98,12 +98,12 @@ TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {
 // slots left to link, as the seeding tool writes it: the first start builds
 // the tree, the next two collect, and every waypoint is still there.
 TEST(SystemNavstore, AFlatStoreTooFullForTheTreeKeepsEveryWaypointAcrossStarts) {
-    KORVID_NEED(support::have_program("python3"), "python3 is needed for navseed");
+    KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed for navseed");
     char tmpl[] = "/tmp/korvid-sysnav-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string root = tmpl;
     constexpr int kWaypoints = 2767;
-    std::string seed = std::string("python3 ") + KORVID_NAVSEED + " " + root;
+    std::string seed = std::string(KORVID_PYTHON " ") + KORVID_NAVSEED + " " + root;
     for (int i = 1; i <= kWaypoints; ++i)
         seed += " --waypoint S" + std::to_string(i) + "," + std::to_string(100 * i) + ",5000";
     ASSERT_EQ(support::run_command(seed), 0);

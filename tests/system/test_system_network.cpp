@@ -309,7 +309,7 @@ TEST(SystemNetwork, OneUnitsSourceListHoldsTheOthersSourcesAndItsPickIsConnected
 // network GPS up after 10 s of silence, and not before.
 TEST(SystemNetwork, AUnitUsesTheOthersGpsAndGivesItUpWhenItFallsSilent) {
     NEED_NETWORK();
-    KORVID_NEED(support::have_program("python3"), "python3 is needed");
+    KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
     char pick[32];
     std::snprintf(pick, sizeof pick, "SNGP=0x%x", UnitNetwork::id(2));
     UnitNetwork net(2, [&](int i) { return i == 1 ? std::string(pick) : std::string(); });
@@ -317,7 +317,7 @@ TEST(SystemNetwork, AUnitUsesTheOthersGpsAndGivesItUpWhenItFallsSilent) {
     ASSERT_TRUE(net.unit(2).started());
     NEED_TASK(net.unit(2), "NMEATASK");
     unit_test::Unit& server = net.unit(2);
-    const std::string cmd = "exec python3 " GPS_SIM_TOOL " plain 38400 " +
+    const std::string cmd = "exec " KORVID_PYTHON " " GPS_SIM_TOOL " plain 38400 " +
                             server.path("/host/ttyS0") + " " + server.path("/host/ttyS0.baud") +
                             " " + server.path("/gpssim.log") + " --seconds 600";
     pid_t sim = fork();
@@ -645,7 +645,7 @@ TEST(SystemNetwork, UnitsFromAFirstStartShareTemperatureWaypointsAndAlarms) {
 // them), not by some for each message.
 TEST(SystemNetwork, MalformedMessagesAtAHighRateAddOnlyAFewLogLines) {
     NEED_NETWORK();
-    KORVID_NEED(support::have_program("python3"), "python3 is needed");
+    KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
     UnitNetwork net(1);
     ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
     unit_test::Unit& u = net.unit(1);
@@ -684,7 +684,7 @@ for i in range(3000):
     fclose(f);
     const size_t before = count(u.log(), "\n");
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(net.in(1, "python3 " + script + " " + UnitNetwork::address(1)), 0);
+    ASSERT_EQ(net.in(1, KORVID_PYTHON " " + script + " " + UnitNetwork::address(1)), 0);
     // The unit has read them once it says how many lines it left out.
     EXPECT_TRUE(eventually([&] { return u.logged("similar lines not logged"); })) << u.log();
     EXPECT_TRUE(u.alive());

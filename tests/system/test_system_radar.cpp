@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command.h"
 #include "support/golden.h"
 #include "support/screen.h"
 
@@ -125,10 +126,12 @@ class RadarNetwork {
     std::vector<std::unique_ptr<Unit>> clients_;
 };
 
-// The sensor's log checked by the independent frame builder.
+// The sensor's log checked by the independent frame builder: a Python
+// program each time, so a wait for it asks twice a second, not every 100 ms.
+constexpr int kFramesPollMs = 500;
 ::testing::AssertionResult frames(const RadarNetwork& n, const std::string& check) {
-    const std::string cmd = "python3 " + std::string(KORVID_SYSTEM_TEST_DIR) + "/radar_frames.py " +
-                            n.log() + " " + check;
+    const std::string cmd = KORVID_PYTHON " " + std::string(KORVID_SYSTEM_TEST_DIR) +
+                            "/radar_frames.py " + n.log() + " " + check;
     if (sh(cmd) == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "radar_frames.py " << check;
 }
@@ -287,7 +290,8 @@ TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
             << s;
     }
     // Two heartbeats 10 s apart need 20 s of a running master.
-    ASSERT_TRUE(eventually([&] { return frames(n, "startup"); }, 40000)) << frames(n, "startup");
+    ASSERT_TRUE(eventually([&] { return frames(n, "startup"); }, 40000, kFramesPollMs))
+        << frames(n, "startup");
 
     SCOPED_TRACE("the radar view and transmission");
     ASSERT_TRUE(to_radar_view(u));
@@ -434,7 +438,8 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     EXPECT_TRUE(eventually([&] { return m.setting("CRGN") == "140"; }));
     EXPECT_TRUE(eventually([&] { return m.setting("SG00") == "140"; }));
     EXPECT_TRUE(eventually([&] { return c.setting("SG00") == "140"; }));
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 24478C0D"); }));
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 24478C0D"); }, support::kWaitLimitMs,
+                           kFramesPollMs));
     // Sent once: the master's echo sets the mirror, so it is not sent back.
     EXPECT_EQ(c.logged_count("T_RADAR_CLIENT_vSendSettingToRadarServer CRGN"), 1u);
 
@@ -456,7 +461,8 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
         c.keys("ZOOM_OUT wait=300");
     EXPECT_TRUE(eventually([&] { return m.setting("SRRI") == "4"; }));
     EXPECT_TRUE(eventually([&] { return c.setting("SRRI") == "4"; }));
-    EXPECT_TRUE(eventually([&] { return frames(n, "range 1"); }));
+    EXPECT_TRUE(
+        eventually([&] { return frames(n, "range 1"); }, support::kWaitLimitMs, kFramesPollMs));
 
     SCOPED_TRACE("the master transmits: the client's view shows the echoes");
     m.control("setting CRXM 1");
@@ -810,7 +816,8 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     EXPECT_TRUE(eventually([&] { return u.setting("SRSB") == "1023"; }));
     EXPECT_EQ(u.setting("SRSE"), "2");
     // No heading-line offset: the sensor gets the spokes as they are.
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 269C03FF00020D"); }));
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 269C03FF00020D"); }, support::kWaitLimitMs,
+                           kFramesPollMs));
     ASSERT_TRUE(installation_item(u, "Clear Blank Sector")) << u.dump("menu");
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     EXPECT_TRUE(eventually([&] { return u.setting("SRSB") == "0" && u.setting("SRSE") == "0"; }));
@@ -825,9 +832,11 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(radar_keys(u, "RIGHT", 3));
     EXPECT_TRUE(eventually([&] { return u.setting("SRHA") == "1023"; }));
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 263003FF0D"); }));
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 263003FF0D"); }, support::kWaitLimitMs,
+                           kFramesPollMs));
     ASSERT_TRUE(radar_keys(u, "RIGHT", 2));
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 263000010D"); }));
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 263000010D"); }, support::kWaitLimitMs,
+                           kFramesPollMs));
     ASSERT_TRUE(radar_keys(u, "INFO"));
     EXPECT_EQ(u.setting("SRHA"), "1");
 
@@ -851,7 +860,8 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     u.control("setting SRHA 0");
     u.control("setting SRSB 50");
     u.control("setting SRSE 100");
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 269C003200640D"); }));
+    EXPECT_TRUE(eventually([&] { return frames(n, "frame 269C003200640D"); }, support::kWaitLimitMs,
+                           kFramesPollMs));
     u.control("setting CRXM 1");
     ASSERT_TRUE(eventually([&] { return state_is(u, "9"); }));
     std::vector<U16> px;

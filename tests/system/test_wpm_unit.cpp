@@ -661,7 +661,8 @@ TEST_F(WpmCardUnit, CreatedFilledRenamedAndExportedByKeysAndKeptInFlash) {
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(file); }, 30000)) << u.log();
     ASSERT_TRUE(eventually([&] { return u.logged("Nav data successfully exported"); }, 30000))
         << u.log();
-    const auto decoded = support::command_output("python3 " NAV_STREAM_DECODER " '" + file + "'");
+    const auto decoded =
+        support::command_output(KORVID_PYTHON " " NAV_STREAM_DECODER " '" + file + "'");
     ASSERT_TRUE(decoded);
     // Waypoints by name; the groups' header and body slots carry none.
     std::multiset<std::string> waypoints, others;

@@ -5,6 +5,13 @@
 #include <optional>
 #include <string>
 
+// The Python the tests run their peers, oracles and fixture writers with:
+// Debian's, the one that holds the Debian libraries scripts/install-deps
+// installs. A python3 found first on PATH may be another one, and a version
+// manager's stand-in for it runs a tree of shell scripts at every call
+// (a second and more of processor time each).
+#define KORVID_PYTHON "/usr/bin/python3"
+
 namespace support {
 
 // The text as one shell word ('...' with embedded quotes escaped).
