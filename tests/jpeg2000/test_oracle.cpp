@@ -106,6 +106,18 @@ bool run(const std::string& cmd) {
     return support::run_command(cmd + " >/dev/null 2>&1") == 0;
 }
 
+#if defined(KORVID_OPJ_COMPRESS)
+// A grey 8-bit picture of w x h, encoded by opj_compress with the options
+// given into base.j2k.
+bool encode_grey(const std::string& base, U32 w, U32 h, const std::string& options) {
+    const std::vector<U32> one(1, 1);
+    const std::string size = std::to_string(w) + "," + std::to_string(h);
+    return write_file(base + ".raw", make_raw(w, h, 1, 8, one, one)) &&
+           run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base + ".raw -F " + size + ",1,8,u " +
+               options + " -o " + base + ".j2k");
+}
+#endif
+
 // opj_decompress PGX output: one file per component ("<base>_<c>.pgx"),
 // header "PG ML + <depth> <w> <h>", then big-endian samples of 1 or 2 bytes.
 bool read_pgx(const std::string& base, const Decoded& ours, std::vector<std::vector<S32>>* out) {
@@ -390,10 +402,7 @@ TEST(Reduction, BeyondTheDecompositionLevels) {
     KORVID_NEED(false, "opj_compress not found at configure time");
 #else
     std::string base = work_dir() + "/beyond";
-    std::vector<U32> one(1, 1);
-    ASSERT_TRUE(write_file(base + ".raw", make_raw(150, 110, 1, 8, one, one)));
-    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
-                    ".raw -F 150,110,1,8,u -n 2 -o " + base + ".j2k"));
+    ASSERT_TRUE(encode_grey(base, 150, 110, "-n 2"));
     Source src{read_file(base + ".j2k")};
     Decoded full = decode(src);
     ASSERT_EQ(full.result, 0);
@@ -869,10 +878,7 @@ TEST(TileParts, BadTilePartHeaderIsSkipped) {
     KORVID_NEED(false, "opj_compress not found at configure time");
 #else
     std::string base = work_dir() + "/badtp";
-    std::vector<U32> one(1, 1);
-    ASSERT_TRUE(write_file(base + ".raw", make_raw(64, 64, 1, 8, one, one)));
-    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
-                    ".raw -F 64,64,1,8,u -t 32,32 -n 2 -o " + base + ".j2k"));
+    ASSERT_TRUE(encode_grey(base, 64, 64, "-t 32,32 -n 2"));
     Source good{read_file(base + ".j2k")};
     Decoded ref = decode(good);
     ASSERT_EQ(ref.result, 0);
@@ -921,10 +927,7 @@ TEST(TileParts, PacketRunsOnIntoTheNextTilePart) {
     KORVID_NEED(false, "opj_compress not found at configure time");
 #else
     std::string base = work_dir() + "/runon";
-    std::vector<U32> one(1, 1);
-    ASSERT_TRUE(write_file(base + ".raw", make_raw(96, 80, 1, 8, one, one)));
-    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
-                    ".raw -F 96,80,1,8,u -n 3 -r 20,5,1 -o " + base + ".j2k"));
+    ASSERT_TRUE(encode_grey(base, 96, 80, "-n 3 -r 20,5,1"));
     const std::vector<U8> file = read_file(base + ".j2k");
     // The SOT of the only tile: FF 90, Lsot 10, Isot 0, then its SOD.
     size_t sot = 0;
@@ -975,10 +978,7 @@ TEST(FileBoxes, MetadataGetters) {
     KORVID_NEED(false, "opj_compress not found at configure time");
 #else
     std::string base = work_dir() + "/meta";
-    std::vector<U32> one(1, 1);
-    ASSERT_TRUE(write_file(base + ".raw", make_raw(16, 16, 1, 8, one, one)));
-    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base +
-                    ".raw -F 16,16,1,8,u -n 2 -C hello -o " + base + ".j2k"));
+    ASSERT_TRUE(encode_grey(base, 16, 16, "-n 2 -C hello"));
     std::vector<U8> cs = read_file(base + ".j2k");
     const std::vector<U8> iptc = {0x33, 0xC7, 0xA4, 0xD2, 0xB8, 0x1D, 0x47, 0x23,
                                   0xA0, 0xBA, 0xF1, 0xA3, 0xE0, 0x97, 0xAD, 0x38};
