@@ -1,7 +1,9 @@
 // libFuzzer target: a GMSG byte stream as a peer could send it. The bytes
 // are read as messages from a connection (header, size check, payload),
-// each payload is deserialized by every payload descriptor of the layer,
-// and the same bytes are offered as an assembled block.
+// as the blocking reader does and as the socket task does (step by step in
+// read passes, the stream arriving in two pieces); each payload is
+// deserialized by every payload descriptor of the layer, and the same
+// bytes are offered as an assembled block.
 #include "core/database_msg.h"
 #include "core/gmsg.h"
 #include "core/h_memory.h"
@@ -61,6 +63,53 @@ void parse_all(GMSG_INFO* info) {
     }
 }
 
+bool write_all(int fd, const uint8_t* data, size_t size) {
+    size_t sent = 0;
+    while (sent < size) {
+        ssize_t n = write(fd, data + sent, size - sent);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The socket task's way: passes that may complete 1 to 8 messages each,
+// over a stream whose second half comes after the first has been read.
+void read_in_steps(const uint8_t* data, size_t size) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds) != 0) return;
+    int sndbuf = 1 << 20;
+    setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+    GSOCKET s = {};
+    s.nSocket = fds[0];
+    s.bNonBlocking = TRUE;
+    GMSG_PARTIAL_RECEIVE partial = {};
+    const U32 per_pass = size > 0 ? 1 + data[0] % 8 : 1;
+    const size_t half = size / 2;
+    bool ended = false;
+    for (int piece = 0; piece < 2 && !ended; ++piece) {
+        const bool sent = piece == 0 ? write_all(fds[1], data, half)
+                                     : write_all(fds[1], data + half, size - half);
+        if (piece == 1 || !sent) close(fds[1]); // the peer is gone after its last piece
+        for (int pass_no = 0; pass_no < 256 && !ended; ++pass_no) {
+            GMSG_READ_PASS pass;
+            GMSG_vBeginReadPass(&pass, per_pass);
+            GMSG_INFO info;
+            GMSG_RECEIVE_STEP step;
+            while ((step = GMSG_eReceiveSocketStep(&s, &partial, &info, 0, &pass)) ==
+                   GMSG_RECEIVE_COMPLETE) {
+                parse_all(&info);
+                GMSG_bFree(&info);
+            }
+            if (step == GMSG_RECEIVE_PENDING && pass.u32MayComplete > 0) break; // all read
+            if (step == GMSG_RECEIVE_CLOSED || step == GMSG_RECEIVE_FAILED) ended = true;
+        }
+        if (!sent) ended = true;
+    }
+    GMSG_vResetPartial(&partial);
+    close(fds[0]);
+}
+
 } // namespace
 
 // Free blocks of every partition: a run must give back all it took.
@@ -85,12 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds) != 0) return 0;
     int sndbuf = 1 << 20;
     setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
-    size_t sent = 0;
-    while (sent < size) {
-        ssize_t n = write(fds[1], data + sent, size - sent);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-    }
+    write_all(fds[1], data, size);
     close(fds[1]); // the peer is gone: nothing is waited for
     GSOCKET s = {};
     s.nSocket = fds[0];
@@ -102,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GMSG_bFree(&info);
     }
     close(fds[0]);
+    read_in_steps(data, size);
 
     if (size > 0 && size <= 65536) {
         U8* block = static_cast<U8*>(H_MEMORY_pvMalloc(static_cast<U32>(size)));
