@@ -136,6 +136,11 @@ constexpr int kFramesPollMs = 500;
     return ::testing::AssertionFailure() << "radar_frames.py " << check;
 }
 
+// The check holds within the usual limit.
+bool frames_come(const RadarNetwork& n, const std::string& check) {
+    return eventually([&] { return frames(n, check); }, support::kWaitLimitMs, kFramesPollMs);
+}
+
 bool state_is(Unit& u, const std::string& state) {
     return u.setting("CRSE") == state;
 }
@@ -438,8 +443,7 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     EXPECT_TRUE(eventually([&] { return m.setting("CRGN") == "140"; }));
     EXPECT_TRUE(eventually([&] { return m.setting("SG00") == "140"; }));
     EXPECT_TRUE(eventually([&] { return c.setting("SG00") == "140"; }));
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 24478C0D"); }, support::kWaitLimitMs,
-                           kFramesPollMs));
+    EXPECT_TRUE(frames_come(n, "frame 24478C0D"));
     // Sent once: the master's echo sets the mirror, so it is not sent back.
     EXPECT_EQ(c.logged_count("T_RADAR_CLIENT_vSendSettingToRadarServer CRGN"), 1u);
 
@@ -461,8 +465,7 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
         c.keys("ZOOM_OUT wait=300");
     EXPECT_TRUE(eventually([&] { return m.setting("SRRI") == "4"; }));
     EXPECT_TRUE(eventually([&] { return c.setting("SRRI") == "4"; }));
-    EXPECT_TRUE(
-        eventually([&] { return frames(n, "range 1"); }, support::kWaitLimitMs, kFramesPollMs));
+    EXPECT_TRUE(frames_come(n, "range 1"));
 
     SCOPED_TRACE("the master transmits: the client's view shows the echoes");
     m.control("setting CRXM 1");
@@ -816,8 +819,7 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     EXPECT_TRUE(eventually([&] { return u.setting("SRSB") == "1023"; }));
     EXPECT_EQ(u.setting("SRSE"), "2");
     // No heading-line offset: the sensor gets the spokes as they are.
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 269C03FF00020D"); }, support::kWaitLimitMs,
-                           kFramesPollMs));
+    EXPECT_TRUE(frames_come(n, "frame 269C03FF00020D"));
     ASSERT_TRUE(installation_item(u, "Clear Blank Sector")) << u.dump("menu");
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     EXPECT_TRUE(eventually([&] { return u.setting("SRSB") == "0" && u.setting("SRSE") == "0"; }));
@@ -832,11 +834,9 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(radar_keys(u, "RIGHT", 3));
     EXPECT_TRUE(eventually([&] { return u.setting("SRHA") == "1023"; }));
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 263003FF0D"); }, support::kWaitLimitMs,
-                           kFramesPollMs));
+    EXPECT_TRUE(frames_come(n, "frame 263003FF0D"));
     ASSERT_TRUE(radar_keys(u, "RIGHT", 2));
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 263000010D"); }, support::kWaitLimitMs,
-                           kFramesPollMs));
+    EXPECT_TRUE(frames_come(n, "frame 263000010D"));
     ASSERT_TRUE(radar_keys(u, "INFO"));
     EXPECT_EQ(u.setting("SRHA"), "1");
 
@@ -860,8 +860,7 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     u.control("setting SRHA 0");
     u.control("setting SRSB 50");
     u.control("setting SRSE 100");
-    EXPECT_TRUE(eventually([&] { return frames(n, "frame 269C003200640D"); }, support::kWaitLimitMs,
-                           kFramesPollMs));
+    EXPECT_TRUE(frames_come(n, "frame 269C003200640D"));
     u.control("setting CRXM 1");
     ASSERT_TRUE(eventually([&] { return state_is(u, "9"); }));
     std::vector<U16> px;
