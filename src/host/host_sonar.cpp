@@ -19,13 +19,22 @@
 // for each ping answered (about the time one takes), so that what the unit
 // derives from the pings' times (the depth's smoothing and publication, the
 // bottom tracker, the automatic range's hold) is the same in every run too.
+// Such a unit is also answered by what it has consumed: a command the unit
+// moves on from loses its unread answers, an answer is made only when the
+// unit reads, and a ping is answered only once the unit has processed the
+// one before (its ping descriptors are back in their pool). Which answers
+// the unit draws, and what it knew when it asked for each, then does not
+// depend on how busy the machine is.
 #include "host/host_emul.h"
 
 #include "core/byte_cursor.h"
+#include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/lsvc.h"
 #include "platform/h_coproc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -78,6 +87,10 @@ struct State {
     // microseconds, from a start a little after the clock's zero (a stamp of
     // 0 stands for none in places).
     U64 ping_clock_us = kPingClockStartUs;
+    // Free ping descriptors of the unit when the last held ping was
+    // answered: the level the pool comes back to once that ping has been
+    // processed (see wait_until_consumed).
+    S32 free_descriptors = 0;
     std::deque<std::vector<U8>> frames;
     std::vector<U8> command; // the last command frame, which the coprocessor repeats
 };
@@ -245,6 +258,39 @@ bool listens(const std::vector<U8>& f) {
     return ByteReader(&f[kSamplesAt], 2).u16le() > kCheckSamples;
 }
 
+// A frame comes no sooner than the echoes of its samples have come back;
+// the command line's pause can only make it slower.
+U64 echo_time_us(const std::vector<U8>& f) {
+    return std::max<U64>(std::min<U64>((f.size() / 3) * 26, 150000), opt_sleeper);
+}
+
+bool held(const State& s) {
+    return s.answer_limit != UINT64_MAX;
+}
+
+// How long a held ping waits at most for the unit to process the one before.
+// Only a unit whose ping takes more descriptors than before (another kind of
+// ping) waits this long, once: the level it then reaches is the one that
+// counts from there on.
+constexpr auto kConsumeBound = std::chrono::seconds(10);
+
+// The unit's ping task takes the descriptors of a ping from their pool
+// before it reads the answer, and hands them to the processing task, which
+// gives each back once it has found the depth in it. The pool is back at the
+// level it had when the last ping was answered once that ping has been
+// processed; until then the unit asks with what it knew a ping or more ago,
+// and how far behind it is follows the machine's load.
+void wait_until_consumed(S32 level) {
+    const auto deadline = std::chrono::steady_clock::now() + kConsumeBound;
+    while (L_QUEUE_Inquire(Q_PING) < level) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            log_me("host: held sonar ping answered before the last one was processed");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 class SonarDevice : public HostDevice {
   public:
     ssize_t write(const void* buf, size_t count) override {
@@ -256,42 +302,69 @@ class SonarDevice : public HostDevice {
         State& s = st();
         std::lock_guard<std::mutex> lock(s.lock);
         s.command.assign(cmd, cmd + COPROC_MULTI_TX_SIZE);
-        execute(s);
+        if (held(s)) {
+            // Unread answers belong to a command the unit has moved on
+            // from; the new command is answered when the unit reads.
+            s.frames.clear();
+        } else {
+            execute(s);
+        }
         return static_cast<ssize_t>(count);
     }
 
     ssize_t read(void* buf, size_t count) override {
-        std::vector<U8> f;
-        U64 us = 0;
-        {
-            State& s = st();
-            std::lock_guard<std::mutex> lock(s.lock);
-            // Fallen silent: the unit rests and asks again, as with a
-            // coprocessor that does not answer.
-            if (s.answered >= s.answer_limit) return 0;
-            // Like the real coprocessor, it keeps running the last command
-            // until it gets another one.
-            if (s.frames.empty() && !s.command.empty()) execute(s);
-            if (s.frames.empty()) return 0;
-            f = std::move(s.frames.front());
-            s.frames.pop_front();
-            // The coprocessor answers no sooner than the echoes of the
-            // samples asked for have come back; the command line's pause can
-            // only make it slower. Answering sooner would ping hundreds of
-            // times a second and move the scene's bottom far faster than any
-            // real bottom, and faster than the unit's bottom tracker may
-            // follow.
-            const U64 echo_us = std::min<U64>((f.size() / 3) * 26, 150000);
-            us = std::max<U64>(echo_us, opt_sleeper);
-            if (listens(f)) {
-                ++s.answered;
-                s.ping_clock_us += kPingClockStepUs;
-            }
+        State& s = st();
+        std::unique_lock<std::mutex> lock(s.lock);
+        // Fallen silent: the unit rests and asks again, as with a
+        // coprocessor that does not answer.
+        if (s.answered >= s.answer_limit) return 0;
+        if (!held(s)) return read_free(s, lock, buf, count);
+        const S32 level = s.free_descriptors;
+        lock.unlock();
+        wait_until_consumed(level);
+        lock.lock();
+        if (s.answered >= s.answer_limit) return 0;
+        if (s.frames.empty() && !s.command.empty()) execute(s);
+        if (s.frames.empty()) return 0;
+        std::vector<U8> f = std::move(s.frames.front());
+        s.frames.pop_front();
+        if (listens(f)) {
+            ++s.answered;
+            s.ping_clock_us += kPingClockStepUs;
+            s.free_descriptors = L_QUEUE_Inquire(Q_PING);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        lock.unlock();
+        // The answer still takes as long as its echoes: the unit's views
+        // draw what each ping adds before the next comes, as they do with
+        // a real coprocessor.
+        std::this_thread::sleep_for(std::chrono::microseconds(echo_time_us(f)));
+        return give(f, buf, count);
+    }
+
+  private:
+    static ssize_t give(const std::vector<U8>& f, void* buf, size_t count) {
         size_t n = std::min(count, f.size());
         if (buf) memcpy(buf, f.data(), n);
         return static_cast<ssize_t>(n);
+    }
+
+    // A coprocessor that answers for ever, paced by the echoes.
+    static ssize_t read_free(State& s, std::unique_lock<std::mutex>& lock, void* buf,
+                             size_t count) {
+        // Like the real coprocessor, it keeps running the last command
+        // until it gets another one.
+        if (s.frames.empty() && !s.command.empty()) execute(s);
+        if (s.frames.empty()) return 0;
+        std::vector<U8> f = std::move(s.frames.front());
+        s.frames.pop_front();
+        // Answering sooner than the echoes would ping hundreds of times a
+        // second and move the scene's bottom far faster than any real
+        // bottom, and faster than the unit's bottom tracker may follow.
+        const U64 us = echo_time_us(f);
+        if (listens(f)) ++s.answered;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        return give(f, buf, count);
     }
 };
 
@@ -356,6 +429,7 @@ void host_sonar_reset(unsigned seed) {
     s.pings = 0;
     s.answered = 0;
     s.ping_clock_us = kPingClockStartUs;
+    s.free_descriptors = 0;
     s.frames.clear();
     s.command.clear();
     s.transducer = true;

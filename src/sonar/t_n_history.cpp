@@ -669,7 +669,17 @@ void on_yudp(DB_DATA_TYPE v, BOOLEAN) {
 }
 
 void on_idep(DB_DATA_TYPE v, BOOLEAN valid) {
-    s_fCurrentDepth = valid ? v.fVal : 0.0f;
+    // The notification can arrive after the processing task has published a
+    // newer depth and taken it for the ranges (T_N_HISTORY_vAddColumns):
+    // both read the depth the settings hold now, under RES_S_INFO, so an
+    // older one never replaces it.
+    F32 depth = 0.0f;
+    BOOLEAN now_valid = FALSE;
+    if (!H_DATABASE_bFetchFloat(FCID("IDEP"), &depth, &now_valid, nullptr)) {
+        depth = v.fVal;
+        now_valid = valid;
+    }
+    s_fCurrentDepth = now_valid ? depth : 0.0f;
     vSelectPingMode();
 }
 

@@ -364,6 +364,40 @@ TEST(HistoryTask, UnknownDepthUnitFallsBackToTheModelsUnit) {
     ASSERT_TRUE(handled());
 }
 
+// The depth's notifications reach the history task while the processing
+// task moves on and the column add takes the newest depth for the ranges: a
+// notification that comes late never brings back what the settings no
+// longer hold.
+TEST(HistoryTask, ALateDepthNotificationLeavesTheNewestDepth) {
+    start_history_task();
+    const auto late = [](F32 depth, BOOLEAN valid) {
+        auto* m = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
+        m->Header.Cmd = CMD_ID_NEW_DATA;
+        m->FourCharId = FCID("IDEP");
+        m->dbValue.fVal = depth;
+        m->bValid = valid;
+        L_MBOX_Send(M_HISTORY, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0);
+        return handled();
+    };
+    set_f("IDEP", 20.0f);
+    ASSERT_TRUE(handled());
+    ASSERT_TRUE(late(10.0f, TRUE)) << "an older depth";
+    EXPECT_EQ(s_fCurrentDepth.load(), 20.0f);
+    ASSERT_TRUE(late(0.0f, FALSE)) << "an older lapse";
+    EXPECT_EQ(s_fCurrentDepth.load(), 20.0f);
+    // The published depth lapses as it does when no ping comes: by its
+    // time-out. An older depth that arrives after that brings none back.
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), 20.0f, P_NORMAL, D_DEPTH, nullptr, 1);
+    ASSERT_TRUE(eventually([] {
+        BOOLEAN valid = TRUE;
+        return H_DATABASE_bFetchFloat(FCID("IDEP"), nullptr, &valid, nullptr) && !valid;
+    }));
+    ASSERT_TRUE(late(10.0f, TRUE)) << "an older depth after the lapse";
+    EXPECT_EQ(s_fCurrentDepth.load(), 0.0f);
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), 0.0f, P_NORMAL, D_DEPTH, nullptr,
+                                      DB_NO_TIMEOUT);
+}
+
 // --- The cursor and zoom keys ---------------------------------------------------
 
 namespace {
