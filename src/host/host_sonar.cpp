@@ -21,10 +21,12 @@
 // bottom tracker, the automatic range's hold) is the same in every run too.
 // Such a unit is also answered by what it has consumed: a command the unit
 // moves on from loses its unread answers, an answer is made only when the
-// unit reads, and a ping is answered only once the unit has processed the
-// one before (its ping descriptors are back in their pool). Which answers
-// the unit draws, and what it knew when it asked for each, then does not
-// depend on how busy the machine is.
+// unit reads, and the unit can start a ping only once it has processed the
+// one before (its pool of ping descriptors is kept empty meanwhile). Which
+// answers the unit draws, and what it knew when it asked for each, then does
+// not depend on how busy the machine is, nor on how long an answer takes:
+// a held unit is answered after the command line's pause alone, as fast as
+// it takes its pings, its time going by the ping clock.
 #include "host/host_emul.h"
 
 #include "core/byte_cursor.h"
@@ -44,6 +46,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -87,16 +90,19 @@ struct State {
     // microseconds, from a start a little after the clock's zero (a stamp of
     // 0 stands for none in places).
     U64 ping_clock_us = kPingClockStartUs;
-    // Free ping descriptors of the unit when the last held ping was
-    // answered: the level the pool comes back to once that ping has been
-    // processed (see wait_until_consumed).
-    S32 free_descriptors = 0;
+    // The unit's free ping descriptors, taken out of its pool while it is
+    // held (see keep_pool_empty), and when a held ping was last read.
+    std::vector<void*> borrowed;
+    std::chrono::steady_clock::time_point last_held_read;
+    bool watching = false;
     std::deque<std::vector<U8>> frames;
     std::vector<U8> command; // the last command frame, which the coprocessor repeats
 };
 
 State& st() {
-    static State s;
+    // Never destroyed: the thread that watches a held unit's pool runs to
+    // the end of the process.
+    static State& s = *new State;
     static const bool configured = [] {
         // KORVID_TRANSDUCER=off starts the unit with no transducer connected.
         const char* t = getenv("KORVID_TRANSDUCER");
@@ -268,26 +274,48 @@ bool held(const State& s) {
     return s.answer_limit != UINT64_MAX;
 }
 
-// How long a held ping waits at most for the unit to process the one before.
-// Only a unit whose ping takes more descriptors than before (another kind of
-// ping) waits this long, once: the level it then reaches is the one that
-// counts from there on.
-constexpr auto kConsumeBound = std::chrono::seconds(10);
+// The unit's ping task takes a ping's descriptors from their pool before it
+// decides how deep to ping (from the depth published so far), and the
+// processing task gives each back once it has found and published the depth
+// in it. With descriptors to spare, the ping task would decide on the next
+// ping while the one before is still being processed, and whether that
+// ping's depth counted would follow the machine's load. A held unit's pool
+// is kept empty while it is answered: the next ping starts only with the
+// descriptors of the one before, once that one has been processed.
+void watch_pool(State& s);
 
-// The unit's ping task takes the descriptors of a ping from their pool
-// before it reads the answer, and hands them to the processing task, which
-// gives each back once it has found the depth in it. The pool is back at the
-// level it had when the last ping was answered once that ping has been
-// processed; until then the unit asks with what it knew a ping or more ago,
-// and how far behind it is follows the machine's load.
-void wait_until_consumed(S32 level) {
-    const auto deadline = std::chrono::steady_clock::now() + kConsumeBound;
-    while (L_QUEUE_Inquire(Q_PING) < level) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            log_me("host: held sonar ping answered before the last one was processed");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+void keep_pool_empty(State& s) {
+    s.last_held_read = std::chrono::steady_clock::now();
+    void* d = nullptr;
+    while (L_QUEUE_Inquire(Q_PING) > 0 && L_QUEUE_Get(Q_PING, &d) == 0)
+        s.borrowed.push_back(d);
+    if (!s.borrowed.empty() && !s.watching) {
+        s.watching = true;
+        std::thread([&s] { watch_pool(s); }).detach();
+    }
+}
+
+// Once the unit is no longer answered, it has its whole pool again.
+void give_pool_back(State& s) {
+    for (void* d : s.borrowed)
+        if (L_QUEUE_Put(Q_PING, &d) != 0) log_me("host: a held ping descriptor could not go back");
+    s.borrowed.clear();
+}
+
+// A held unit's pings follow each other within milliseconds. One that reads
+// no answer for this long waits for descriptors the ping before did not
+// take (a null ping takes one, a down ping two, a side ping three).
+constexpr auto kHeldPingStall = std::chrono::seconds(2);
+
+void watch_pool(State& s) {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::lock_guard<std::mutex> lock(s.lock);
+        if (s.borrowed.empty() ||
+            std::chrono::steady_clock::now() - s.last_held_read < kHeldPingStall)
+            continue;
+        log_me("host: the held sonar gives back the ping descriptors a stalled unit waits for");
+        give_pool_back(s);
     }
 }
 
@@ -317,13 +345,15 @@ class SonarDevice : public HostDevice {
         std::unique_lock<std::mutex> lock(s.lock);
         // Fallen silent: the unit rests and asks again, as with a
         // coprocessor that does not answer.
-        if (s.answered >= s.answer_limit) return 0;
-        if (!held(s)) return read_free(s, lock, buf, count);
-        const S32 level = s.free_descriptors;
-        lock.unlock();
-        wait_until_consumed(level);
-        lock.lock();
-        if (s.answered >= s.answer_limit) return 0;
+        if (s.answered >= s.answer_limit) {
+            give_pool_back(s);
+            return 0;
+        }
+        if (!held(s)) {
+            give_pool_back(s);
+            return read_free(s, lock, buf, count);
+        }
+        keep_pool_empty(s);
         if (s.frames.empty() && !s.command.empty()) execute(s);
         if (s.frames.empty()) return 0;
         std::vector<U8> f = std::move(s.frames.front());
@@ -331,13 +361,9 @@ class SonarDevice : public HostDevice {
         if (listens(f)) {
             ++s.answered;
             s.ping_clock_us += kPingClockStepUs;
-            s.free_descriptors = L_QUEUE_Inquire(Q_PING);
         }
         lock.unlock();
-        // The answer still takes as long as its echoes: the unit's views
-        // draw what each ping adds before the next comes, as they do with
-        // a real coprocessor.
-        std::this_thread::sleep_for(std::chrono::microseconds(echo_time_us(f)));
+        std::this_thread::sleep_for(std::chrono::microseconds(opt_sleeper));
         return give(f, buf, count);
     }
 
@@ -429,7 +455,7 @@ void host_sonar_reset(unsigned seed) {
     s.pings = 0;
     s.answered = 0;
     s.ping_clock_us = kPingClockStartUs;
-    s.free_descriptors = 0;
+    give_pool_back(s);
     s.frames.clear();
     s.command.clear();
     s.transducer = true;

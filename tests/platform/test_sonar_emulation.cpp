@@ -3,7 +3,9 @@
 
 #include "core/h_database.h"
 #include "core/l_clock.h"
+#include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/lsvc.h"
 #include "host/host_dev.h"
 #include "host/host_emul.h"
 #include "platform/h_coproc.h"
@@ -165,6 +167,74 @@ TEST(SonarEmulation, ThePingLimitEndsTheAnswersAfterThatManyPings) {
     EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35);
     host_close(fd);
     host_sonar_reset(1);
+}
+
+// A held unit starts a ping only with the descriptors of the one before,
+// once it has processed that one: its pool stays empty while it is
+// answered. Once it is no longer answered it has every descriptor back, none
+// lost and none twice; and a unit that waits for more descriptors than its
+// last ping gave back (a null ping takes one, a down ping two) gets them
+// back after a stall rather than waiting for ever.
+TEST(SonarEmulation, AHeldUnitsPoolIsEmptyWhileItIsAnsweredAndWholeAfter) {
+    static void* store[8];
+    ASSERT_EQ(L_QUEUE_Define(Q_PING, sizeof(void*), 8, store, 0), 0);
+    static int descriptors[5];
+    for (int& d : descriptors) {
+        void* p = &d;
+        ASSERT_EQ(L_QUEUE_Put(Q_PING, &p), 0);
+    }
+    auto take = [] {
+        void* p = nullptr;
+        EXPECT_EQ(L_QUEUE_GetWaitSeconds(Q_PING, &p, 10), 0);
+        return p;
+    };
+    auto give = [](void* p) { ASSERT_EQ(L_QUEUE_Put(Q_PING, &p), 0); };
+    host_sonar_reset(1);
+    host_sonar_limit_pings(2);
+    int fd = host_open("/dev/sonar0", O_RDWR);
+    ASSERT_GE(fd, 0);
+    const auto ping = command(2, {200, TXMODE_TIMER}, 400, 50, {83, TXMODE_TIMER});
+    ASSERT_EQ(host_write(fd, ping.data(), ping.size()), 187);
+    std::vector<U8> frame(COPROC_PING_BLOCK_SIZE);
+    for (int i = 0; i < 2; ++i) {
+        void* a = take();
+        void* b = take();
+        EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35) << "ping " << i;
+        EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 0) << "ping " << i;
+        give(a); // processed
+        give(b);
+    }
+    // The limit is reached: the pool is whole again.
+    void* a = take();
+    EXPECT_EQ(host_read(fd, frame.data(), frame.size()), 0);
+    give(a);
+    std::vector<void*> back;
+    for (void* p = nullptr; L_QUEUE_Get(Q_PING, &p) == 0;)
+        back.push_back(p);
+    std::vector<void*> all;
+    for (int& d : descriptors)
+        all.push_back(&d);
+    std::sort(back.begin(), back.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(back, all);
+    for (void* p : all)
+        give(p);
+    // A null ping, then a ping that takes two.
+    ASSERT_TRUE(host_sonar_more_pings(2));
+    a = take();
+    EXPECT_GT(host_read(fd, frame.data(), frame.size()), 35);
+    give(a);
+    a = take();
+    void* b = take(); // only after the stall
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    give(a);
+    give(b);
+    host_close(fd);
+    host_sonar_limit_pings(UINT64_MAX);
+    host_sonar_reset(1);
+    EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 5);
+    L_QUEUE_Purge(Q_PING);
 }
 
 TEST(SonarEmulation, SameSeedSameFramesAndNoEchoWithoutTransducer) {

@@ -4,14 +4,8 @@
 korvid_test(test_sonar_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_sonar_unit.cpp
   LIBS korvid_host
-  FILTER "-*HeldZoom*"
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-# The held zoom pictures run alone: beside a full machine (eight held
-# pictures at once on two busy cores) the zoom slice still comes out another
-# one now and then, while the other held pictures hold.
-gtest_discover_tests(test_sonar_unit DISCOVERY_TIMEOUT 60 TEST_FILTER "*HeldZoom*"
-  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 RUN_SERIAL TRUE)
 add_dependencies(test_sonar_unit korvid)
 target_compile_definitions(test_sonar_unit PRIVATE
   KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"

@@ -390,14 +390,13 @@ std::string item(const std::map<std::string, std::string>& s, const char* key) {
         120000, 200);
     if (!settled) return ::testing::AssertionFailure() << "the view does not stay on " << view;
     // While the coprocessor is silent the unit searches for the bottom,
-    // sending a deeper command each time it asks, and the coprocessor keeps
-    // the answers of the last dozen commands it was given: the first pings
-    // the unit gets are those. The pings come only once the search has
-    // reached its deepest range, so that those answers are of deep commands,
-    // which ping both frequencies, in every run. On a slow machine the
-    // search was still shallower when the pings came; a shallow answer takes
-    // one ping of the simulator's recording where a deep one takes two, and
-    // the picture came out a few columns apart.
+    // sending a deeper command each time it asks, and the first ping it gets
+    // answers the command it sent last. The pings come only once the search
+    // has reached its deepest range, so that the first ones are of deep
+    // commands, which ping both frequencies, in every run. On a slow machine
+    // the search was still shallower when the pings came; a shallow answer
+    // takes one ping of the simulator's recording where a deep one takes
+    // two, and the picture came out a few columns apart.
     std::string depth;
     const bool deepest = eventually(
         [&] {
