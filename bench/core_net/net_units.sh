@@ -12,7 +12,10 @@
 # COUNT / ROUNDS each, so that a change of load on the machine during the
 # run falls on both; each median is taken over all its side's rounds.
 # Bounded: each asker stops after COUNT replies, 5 s without one or 120 s in
-# all; the unit, its root and the namespaces go at the end.
+# all; the unit, its root and the namespaces go at the end. The machine's
+# load average is printed before and after the timed rounds: on a shared
+# machine the hand-offs between threads that GMSG adds over the echo wait
+# longer for a processor as the load grows, and the ratio with them.
 #
 #   bench/core_net/net_units.sh [BUILD] [COUNT] [ROUNDS]
 #                                  (BUILD: build/bench, COUNT: 2000, ROUNDS: 4)
@@ -57,6 +60,7 @@ ip netns exec "${prefix}1" ss -ltn | grep -q ':50560 ' || { echo "the unit did n
 timeout 150 ip netns exec "${prefix}2" "$asker" "$("$netns" addr 1)" 50560 500 >/dev/null
 : >"$root/echo.samples"
 : >"$root/gmsg.samples"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 1; round <= rounds; round++)); do
   # The echo server ends with its connection: one a round.
   ip netns exec "${prefix}1" "$echo_prog" serve 40007 &
@@ -68,6 +72,7 @@ for ((round = 1; round <= rounds; round++)); do
   timeout 150 ip netns exec "${prefix}2" "$asker" "$("$netns" addr 1)" 50560 "$per_round" \
     "$root/gmsg.samples" >/dev/null
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 # min, median, mean, p99 and max of one side's pooled times.
 summary() {
   sort -n "$1" | awk -v what="$2" '{ v[NR] = $1; sum += $1 }
