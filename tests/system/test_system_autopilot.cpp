@@ -1075,7 +1075,7 @@ TEST_F(AutopilotQuickSteps, ALocalRecordingStopsByItselfAtItsLastPoint) {
         std::ofstream track(dir() + "/track");
         track << "45.5,8.25\n";
         const auto out =
-            support::command_output("for s in $(seq 25 25 100000); do echo 45.5 8.25 0 $s; done | "
+            support::command_output("for s in $(seq 25 25 200000); do echo 45.5 8.25 0 $s; done | "
                                     "RhumbSolve -e 6378388 0 -p 9");
         track << out.value_or("");
     }
