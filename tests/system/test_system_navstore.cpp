@@ -42,6 +42,7 @@ struct Churn {
     int status = 0;
     std::string out;
     long start_us = 0;
+    bool stuck = false; // killed by the bound, never having saved
 };
 
 Churn churn_killed(const std::string& root, std::mt19937& rng, long start_us) {
@@ -79,6 +80,7 @@ Churn churn_killed(const std::string& root, std::mt19937& rng, long start_us) {
             if (kill_at < 0) kill_at = now_us + random_us(0, 600000);
         }
         if ((kill_at >= 0 && now_us >= kill_at) || now_us >= stuck_us) {
+            c.stuck = kill_at < 0;
             kill(pid, SIGKILL);
             waitpid(pid, &st, 0);
             break;
@@ -139,6 +141,7 @@ TEST(SystemNavstore, KilledDuringSavesAndAppendsLosesNothingSaved) {
     long start_us = 0;
     for (int run = 0; run < 30 || (done <= 30 && run < 90); ++run) {
         const Churn c = churn_killed(root, rng, start_us);
+        ASSERT_FALSE(c.stuck) << "run " << run << " never saved:\n" << c.out;
         ASSERT_EQ(c.status, -SIGKILL) << "run " << run << " did not start:\n" << c.out;
         start_us = c.start_us;
         // A kill before the start had shown what it found leaves nothing
