@@ -18,6 +18,7 @@
 #include "core/slp.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "host/host_dev.h"
 #include "lang/autopilot.h"
 #include "lang/dialogs.h"
 #include "lang/system.h"
@@ -707,12 +708,21 @@ void T_QUILLON_vRegisterQuillonService(void) {
 
 namespace {
 
+// The timer fires every recording step; a unit's step is its whole tick.
+// Shorter steps (a test's, host_record_step_ms) look at the boat more often
+// while the rest of the tick keeps its second.
+U32 s_u32StepMsInTick = 0;
+
 void tick() {
+    s_u32StepMsInTick += host_record_step_ms();
+    const bool whole = s_u32StepMsInTick >= kTickMs;
+    if (whole) s_u32StepMsInTick -= kTickMs;
     const NavState& n = nav_state();
-    if (n.bRecordActive || n.bStayvorActive || n.bFTContourActive)
+    if (whole && (n.bRecordActive || n.bStayvorActive || n.bFTContourActive))
         H_DATABASE_bUpdateValueS32(FCID("IETM"),
                                    static_cast<S32>(now_idtm() - n.u32ActiveStartTime), P_NORMAL);
     quillon::record_tick();
+    if (!whole) return;
     if (s_bUnitFound && ++s_u32TimeoutCounter > kLostAfterTicks) {
         T_QUILLON_vHandleUnitFound(FALSE);
         U_GMSG_bDisconnect(kMailbox, &s_sQuillonAddress);
@@ -794,7 +804,9 @@ void handle_mail(MSGHEADER* h) {
                 U_RESET_vReset(FALSE, FALSE);
             }
         }
-        L_TIMER_Start(s_pQuillonTimer, kTickMs, kTickMs, SEMA_TIMER_QUILLON);
+        s_u32StepMsInTick = 0;
+        L_TIMER_Start(s_pQuillonTimer, host_record_step_ms(), host_record_step_ms(),
+                      SEMA_TIMER_QUILLON);
         break;
     case CMD_ID_GMSG_RECEIVE:
         U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(h));

@@ -183,3 +183,18 @@ bool host_boat_held() {
     }();
     return held;
 }
+
+uint32_t host_record_step_ms() {
+    static const uint32_t step = [] {
+        const char* v = getenv("KORVID_RECORD_STEP_MS");
+        if (v == nullptr) return 1000u;
+        char* end = nullptr;
+        const unsigned long n = strtoul(v, &end, 10);
+        if (end == v || *end != '\0' || n < 10 || n > 1000) {
+            log_me("host: KORVID_RECORD_STEP_MS=%s is no step of 10 to 1000 ms; it stays 1000", v);
+            return 1000u;
+        }
+        return static_cast<uint32_t>(n);
+    }();
+    return step;
+}

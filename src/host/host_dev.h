@@ -53,3 +53,10 @@ bool host_sonar_ping_time_ms(uint32_t* ms);
 // that a picture held for a test shows no speed, course or position that
 // follows how long the run took to get there. False when unset.
 bool host_boat_held();
+
+// KORVID_RECORD_STEP_MS=N (10 to 1000) makes the autopilot link task look at
+// the boat's position every N ms while the unit records a path by itself,
+// so that a test reaches a recording's last point without sitting through a
+// second a point; every other duty of that task keeps its one-second tick.
+// 1000, the unit's own step, when unset.
+uint32_t host_record_step_ms();

@@ -1,9 +1,10 @@
 // The navigation store in a process of its own, for the power-cut test: it
 // drives the real store and journal over KORVID_ROOT.
 //
-//   navstore_probe churn   load, then for k = 1, 2, ...: add waypoint "N<k>",
-//                          store route 0 as "R<k>", journal a track point at
-//                          x = 10 k; print "saved <k> <slot>"; never ends
+//   navstore_probe churn   load and print what dump prints, then for
+//                          k = 1, 2, ...: add waypoint "N<k>", store route 0
+//                          as "R<k>", journal a track point at x = 10 k;
+//                          print "saved <k> <slot>"; never ends
 //   navstore_probe dump    load and print "wp <name>", "group <name>",
 //                          "route <name>", "path <name>" and
 //                          "track <points> <last x>"
@@ -81,6 +82,25 @@ void record(S32 x) {
     T_NAV_NVRAM_vAddCurrentTrackPoint(s_track.get(), last, last, FALSE);
 }
 
+// What the store holds: waypoints, groups, route 0, paths and the track.
+void dump() {
+    for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+        // Group slots (the root group is built again after a delete-all)
+        // are no waypoints.
+        if (WP_IS_WAYPOINT_KIND(WP_KIND(w))) printf("wp %.12s\n", w->sName);
+        if (WP_KIND(w) == WP_KIND_GROUP_HEADER) printf("group %.12s\n", w->sName);
+    }
+    const ROUTE* r = T_NAV_pGetRoute(0);
+    if (!RT_IS_FREE(r)) printf("route %.20s\n", r->sName);
+    for (U16 i = 0; i < NAV_MAX_LORPATHS; ++i) {
+        const LORPATH_HEADER* h = T_NAV_pGetLorpathHeader(i);
+        if (h != nullptr && h->nCount != 0) printf("path %.12s\n", h->sName);
+    }
+    printf("track %u %d\n", static_cast<unsigned>(s_track->sHeader.u16Count),
+           static_cast<int>(s_track->sHeader.ptLast.x));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,21 +109,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     load();
     if (mode == "dump") {
-        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
-            const WAYPOINT* w = T_NAV_pGetWaypoint(i);
-            // Group slots (the root group is built again after a delete-all)
-            // are no waypoints.
-            if (WP_IS_WAYPOINT_KIND(WP_KIND(w))) printf("wp %.12s\n", w->sName);
-            if (WP_KIND(w) == WP_KIND_GROUP_HEADER) printf("group %.12s\n", w->sName);
-        }
-        const ROUTE* r = T_NAV_pGetRoute(0);
-        if (!RT_IS_FREE(r)) printf("route %.20s\n", r->sName);
-        for (U16 i = 0; i < NAV_MAX_LORPATHS; ++i) {
-            const LORPATH_HEADER* h = T_NAV_pGetLorpathHeader(i);
-            if (h != nullptr && h->nCount != 0) printf("path %.12s\n", h->sName);
-        }
-        printf("track %u %d\n", static_cast<unsigned>(s_track->sHeader.u16Count),
-               static_cast<int>(s_track->sHeader.ptLast.x));
+        dump();
         return 0;
     }
     if (mode == "links") {
@@ -297,6 +303,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "churn") {
+        // What this start found, before anything is changed.
+        dump();
+        fflush(stdout);
         // Continue after the points of earlier runs.
         U32 k = s_track->sHeader.u16Count ? static_cast<U32>(s_track->sHeader.ptLast.x / 10) : 0;
         for (;;) {

@@ -326,14 +326,8 @@ TEST_F(AccessoryUpdate, AnOlderFileIsOfferedOnlyWhenTheUserSaysSo) {
         ASSERT_TRUE(updater_says("state searching"));
         EXPECT_TRUE(updater_says("registered 0"));
         // Two search periods pass without the question.
-        bool asked = false;
-        eventually(
-            [&] {
-                asked = asked || has_line(u.dump("updater"), "state querying");
-                return false;
-            },
-            22000, 500);
-        EXPECT_FALSE(asked);
+        EXPECT_TRUE(support::holds_for(
+            [&] { return !has_line(u.dump("updater"), "state querying"); }, 22000, 500));
         ASSERT_TRUE(pull_card());
         insert_card("gw.bin", card);
         ASSERT_TRUE(updater_says(question));

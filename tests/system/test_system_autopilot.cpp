@@ -30,6 +30,10 @@ class Autopilot : public ::testing::Test {
   protected:
     // What a test puts in the unit's root before it starts.
     virtual void prepare(const std::string&) {}
+    // The unit's environment.
+    virtual std::vector<std::string> environment() const {
+        return {"KORVID_IFACE=eth0", "KORVID_SERIAL=240115010011"};
+    }
     void SetUp() override {
         NEED_NETWORK();
         prefix_ = "kvq" + std::to_string(getpid()) + "-";
@@ -40,8 +44,7 @@ class Autopilot : public ::testing::Test {
                 std::filesystem::create_directories(root + "/cards/0");
                 prepare(root);
             },
-            std::vector<std::string>{"KORVID_IFACE=eth0", "KORVID_SERIAL=240115010011"},
-            std::vector<std::string>{}, prefix_ + "1");
+            environment(), std::vector<std::string>{}, prefix_ + "1");
         ASSERT_TRUE(unit_->started());
         dir_ = unit_->root() + "/qlsim";
         std::filesystem::create_directories(dir_);
@@ -971,11 +974,10 @@ TEST_F(AutopilotFullStore, AnUploadThatDidNotFitIsRolledBackWithANote) {
 TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
     KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
     ASSERT_NO_FATAL_FAILURE(connect());
-    // Standing still for a minute, then north at 25 m a fix.
+    // Standing still until the unit is set up, then north at 25 m a fix.
     {
         std::ofstream track(dir() + "/track");
-        for (int i = 0; i < 60; ++i)
-            track << "45.5,8.25\n";
+        track << "45.5,8.25\n";
         for (int i = 1; i <= 300; ++i) {
             const auto out = support::command_output("echo 45.5 8.25 0 " + std::to_string(25 * i) +
                                                      " | RhumbSolve -e 6378388 0 -p 9");
@@ -984,18 +986,17 @@ TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
             track << std::setprecision(10) << lat << "," << lon << "\n";
         }
     }
-    ASSERT_NO_FATAL_FAILURE(
-        gps_on_track_without_autopilot_navigation("--track " + dir() + "/track"));
+    ASSERT_NO_FATAL_FAILURE(gps_on_track_without_autopilot_navigation(
+        "--track " + dir() + "/track --hold " + dir() + "/go"));
     EXPECT_EQ(unit().setting("SIID"), "1");
     // "Record Lorpath" once the boat moves.
+    std::ofstream(dir() + "/go").close();
     ASSERT_TRUE(eventually(
         [&] {
             std::ifstream log(dir() + "/gps.log");
-            std::string l;
-            int fixes = 0;
-            while (std::getline(log, l))
-                fixes += l.rfind("fix ", 0) == 0;
-            return fixes >= 60;
+            for (std::string l; std::getline(log, l);)
+                if (l == "fix 1") return true;
+            return false;
         },
         120000, 200));
     ASSERT_NO_FATAL_FAILURE(record_lorpath_by_keys());
@@ -1051,27 +1052,39 @@ TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }
 
+// A recording that steps every 100 ms rather than every second, so that it
+// reaches its last point in about a minute, not six.
+class AutopilotQuickSteps : public Autopilot {
+  protected:
+    std::vector<std::string> environment() const override {
+        std::vector<std::string> env = Autopilot::environment();
+        env.push_back("KORVID_RECORD_STEP_MS=100");
+        return env;
+    }
+};
+
 // A local recording under way long enough: at 352 points it stops by
 // itself and asks "Save Current Lorpath?"; No keeps nothing and SIID as it
 // was.
-TEST_F(Autopilot, ALocalRecordingStopsByItselfAtItsLastPoint) {
+TEST_F(AutopilotQuickSteps, ALocalRecordingStopsByItselfAtItsLastPoint) {
     KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
     ASSERT_NO_FATAL_FAILURE(connect());
-    // North at 25 m a fix, a fix a second.
+    // Standing still until the recording runs, then north at 25 m a fix,
+    // two fixes a step, far enough for a recording slowed by a busy machine.
     {
         std::ofstream track(dir() + "/track");
-        for (int i = 0; i < 40; ++i)
-            track << "45.5,8.25\n";
+        track << "45.5,8.25\n";
         const auto out =
-            support::command_output("for s in $(seq 25 25 15000); do echo 45.5 8.25 0 $s; done | "
+            support::command_output("for s in $(seq 25 25 200000); do echo 45.5 8.25 0 $s; done | "
                                     "RhumbSolve -e 6378388 0 -p 9");
         track << out.value_or("");
     }
-    ASSERT_NO_FATAL_FAILURE(
-        gps_on_track_without_autopilot_navigation("--track " + dir() + "/track"));
+    ASSERT_NO_FATAL_FAILURE(gps_on_track_without_autopilot_navigation(
+        "--track " + dir() + "/track --interval 0.05 --hold " + dir() + "/go"));
     ASSERT_NO_FATAL_FAILURE(record_lorpath_by_keys());
-    // 351 steps of a second each, some more where a step saw no new fix.
-    ASSERT_TRUE(eventually([&] { return navigation_box_up(); }, 520000, 1000)) << unit().log();
+    std::ofstream(dir() + "/go").close();
+    // 351 steps, some more where a step saw no new fix.
+    ASSERT_TRUE(eventually([&] { return navigation_box_up(); }, 520000, 500)) << unit().log();
     EXPECT_EQ(unit().setting("IPRA"), "1") << "the recording ends with the answer";
     // The same box as a recording stopped by keys.
     EXPECT_TRUE(steady_golden("autopilot_save_lorpath_question", kQuestionX, kQuestionY, kQuestionW,

@@ -2,7 +2,7 @@
 """A simulated GPS receiver on the far end of a unit's serial port.
 
   gpssim.py KIND BAUD PORT BAUDFILE LOG [--seconds N] [--position LAT,LON]
-            [--track FILE [--interval S]]
+            [--track FILE [--interval S] [--hold FILE]]
 
 KIND is one of
   plain  NMEA 0183 only; ignores every command
@@ -26,6 +26,8 @@ With --track the fixes follow a scripted track: FILE holds one "LAT,LON"
 (or "LAT LON ...") a line, one fix each interval (default 1 s), the last one kept once the
 track ends; positions are then given to 0.00001 minute (2 cm), so that
 steps of a few metres keep their length. Each fix is logged ("fix N").
+With --hold the fixes stay at the track's first line, unlogged, until the
+hold FILE exists: a test lets the boat go once the unit is set up.
 """
 import argparse
 import os
@@ -65,6 +67,7 @@ class Receiver:
         self.track = []
         self.fix = 0
         self.interval = 1.0
+        self.hold = None
 
     def note(self, line):
         self.log.write(line + "\n")
@@ -82,7 +85,10 @@ class Receiver:
             os.write(self.fd, data)
 
     def talk(self):
-        if self.track:
+        if self.track and self.hold and not os.path.exists(self.hold):
+            # Standing at the track's start until the go.
+            self.where = nmea_position(*self.track[0], decimals=5)
+        elif self.track:
             at = min(self.fix, len(self.track) - 1)
             self.where = nmea_position(*self.track[at], decimals=5)
             if self.fix < len(self.track):
@@ -207,12 +213,14 @@ def main():
                     help="LAT,LON in degrees the fixes give (north and east positive)")
     ap.add_argument("--track", help="a file of LAT,LON lines, one fix each")
     ap.add_argument("--interval", type=float, default=1.0, help="seconds between fixes")
+    ap.add_argument("--hold", help="a FILE: the track stands at its first fix until FILE exists")
     a = ap.parse_args()
     fd = os.open(a.port, os.O_RDWR | os.O_NOCTTY)
     with open(a.log, "w") as log:
         r = Receiver(a.kind, a.baud, fd, a.baudfile, log)
         r.where = nmea_position(*(float(v) for v in a.position.split(",")))
         r.interval = a.interval
+        r.hold = a.hold
         if a.track:
             with open(a.track) as f:
                 # Further columns (RhumbSolve's area) are passed over.

@@ -279,12 +279,37 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
 }
 
 ::testing::AssertionResult show_view(Unit& u, const std::string& view) {
-    ::testing::AssertionResult settled = ::testing::AssertionFailure();
-    for (int i = 0; i < 3 && !settled; ++i)
-        settled = u.control("setting CVEW " + view)
-                      ? view_settled(u, view)
-                      : ::testing::AssertionFailure() << "the control FIFO took nothing";
-    return settled;
+    // A view asked for before it has registered is replaced by another ("view
+    // N is not there"): it is asked for again once the screen holds still on
+    // that other one, not after a whole wait's limit.
+    constexpr auto kSteady = std::chrono::milliseconds(1500);
+    int asked = 0;
+    bool taken = false;
+    auto since = std::chrono::steady_clock::now();
+    std::string seen;
+    const bool ok = eventually(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!taken || (seen != view && now - since >= kSteady)) {
+                taken = u.control("setting CVEW " + view);
+                asked += taken;
+                seen.clear();
+                since = now;
+                return false;
+            }
+            const std::string v = u.setting("CVEW");
+            if (v != seen) {
+                seen = v;
+                since = now;
+            }
+            return v == view && now - since >= kSteady;
+        },
+        3 * kWaitLimitMs);
+    if (ok) return ::testing::AssertionSuccess();
+    if (asked == 0) return ::testing::AssertionFailure() << "the control FIFO took nothing";
+    return ::testing::AssertionFailure() << "the view does not settle on " << view << " (CVEW "
+                                         << seen << ", asked " << asked << " times)\n"
+                                         << u.log();
 }
 
 ::testing::AssertionResult keys_free(Unit& u, const std::string& view) {

@@ -39,4 +39,14 @@ bool eventually(const std::function<bool()>& cond, int limit_ms, int poll_ms) {
     return cond();
 }
 
+bool holds_for(const std::function<bool()>& cond, int window_ms, int poll_ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(window_ms);
+    while (Clock::now() < end) {
+        if (!cond()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(poll_ms, 1)));
+    }
+    return cond();
+}
+
 } // namespace support

@@ -21,4 +21,11 @@ double wait_scale();
 // often, down to every 100 ms (or `poll_ms` when that is longer).
 bool eventually(const std::function<bool()>& cond, int limit_ms = kWaitLimitMs, int poll_ms = 5);
 
+// Polls `cond` every `poll_ms` for `window_ms`: false as soon as it is
+// false, true when it held at every look. The window is not stretched by
+// the load: it stands for periods of the unit's own timers (a question that
+// must not come back within two of them), which a busy machine does not
+// lengthen.
+bool holds_for(const std::function<bool()>& cond, int window_ms, int poll_ms = 100);
+
 } // namespace support
