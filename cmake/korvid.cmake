@@ -42,6 +42,10 @@ endfunction()
 # in about a third of the time, while the code under test keeps the build's
 # flags).
 set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
+# Eight a batch: cold, the test programs' own sources then take about 60 %
+# less compile time than one unit a file, as much as sixteen saves, while a
+# changed file recompiles a batch of about 12 s instead of a file of 5 s
+# (sixteen: 20 s).
 set(KORVID_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit (0: all of a program, -1: none)")
 # The sources of a test program compile in batches of
 # KORVID_TEST_UNITY_BATCH, each batch as one unit that includes them
@@ -62,7 +66,7 @@ function(korvid_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVID_TEST_UNITY_BATCH})
     # Every batched source is an included file of its batch: GCC would take
     # a fixture in an anonymous namespace for one declared in a header.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_compile_options(${name} PRIVATE ${KORVID_WARNINGS} ${KORVID_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} korvid_test_support GTest::gtest GTest::gmock)
