@@ -42,6 +42,19 @@ endfunction()
 # in about a third of the time, while the code under test keeps the build's
 # flags).
 set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
+# Eight a batch: cold, the test programs' own sources then take about 60 %
+# less compile time than one unit a file, as much as sixteen saves, while a
+# changed file recompiles a batch of about 12 s instead of a file of 5 s
+# (sixteen: 20 s).
+set(KORVID_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit (0: all of a program, -1: none)")
+# The sources of a test program compile in batches of
+# KORVID_TEST_UNITY_BATCH, each batch as one unit that includes them
+# (CMake's unity build): GoogleTest's headers are parsed and its templates
+# instantiated once a batch instead of once a file. A test source's helpers
+# therefore share their unit with the other files of its batch: where two
+# files would clash, a file's helpers and tests live in a namespace named
+# after the file. A source that cannot share a unit is marked
+# SKIP_UNITY_BUILD_INCLUSION, with the reason beside it.
 # FILTER, when given, is the gtest filter of the tests CTest lists (the rest
 # can be listed by a second discovery with other properties); test by test
 # only. PROPERTIES are the CTest properties of each test (or suite; a TIMEOUT
@@ -49,6 +62,12 @@ set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test p
 function(korvid_test name)
   cmake_parse_arguments(KT "EACH_TEST" "FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
+  if(KORVID_TEST_UNITY_BATCH GREATER_EQUAL 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVID_TEST_UNITY_BATCH})
+    # Every batched source is an included file of its batch: GCC would take
+    # a fixture in an anonymous namespace for one declared in a header.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_compile_options(${name} PRIVATE ${KORVID_WARNINGS} ${KORVID_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} korvid_test_support GTest::gtest GTest::gmock)
   if(KORVID_TEST_EACH OR KT_EACH_TEST)

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+namespace test_barometer {
 
 TEST(BarometerTrend, RateAlarmAndArrowFollowTheSteps) {
     struct Case {
@@ -307,4 +307,4 @@ TEST_F(BarometerDriver, AnImplausibleHistoryIsReadFourTimesMoreThenTaken) {
     EXPECT_TRUE(ibar_is(0.0f));
 }
 
-} // namespace
+} // namespace test_barometer

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_downrigger {
 
 void put16(U8* p, U16 v) {
     p[0] = static_cast<U8>(v >> 8);
@@ -929,4 +929,4 @@ TEST_F(DownriggerDriver, AnOtherVersionGetsOurImage) {
     EXPECT_EQ(s_eAccesoryStatus, ACCESSORY_PROGRAMMING);
 }
 
-} // namespace
+} // namespace test_downrigger

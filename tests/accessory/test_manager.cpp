@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_manager {
 
 constexpr U32 kUnit = 9;
 constexpr MBOX kDriver = M_DOWNRIGGER;
@@ -323,4 +323,4 @@ TEST_F(AccessoryManager, ConnectionTestsFollowTheirItems) {
     EXPECT_NE(d.find("GPS\tCONNECTED\n"), std::string::npos) << d;
 }
 
-} // namespace
+} // namespace test_manager

@@ -36,7 +36,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace test_chart_render {
 
 void put_u32(FOURCHARID key, U32 v) {
     H_DATABASE_bUpdateEverythingU32(key, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
@@ -418,4 +418,4 @@ TEST_F(LakeRender, WhatCannotBeDrawnIsReportedUndrawn) {
     EXPECT_TRUE(no_mutex_held());
 }
 
-} // namespace
+} // namespace test_chart_render

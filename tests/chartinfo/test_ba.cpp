@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace {
+namespace test_ba {
 
 using namespace tc_test;
 
@@ -387,4 +387,4 @@ TEST(BA, EqualNeapRatesAndMerging) {
     EXPECT_EQ(a.Type, 6);
 }
 
-} // namespace
+} // namespace test_ba

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace test_service {
 
 using namespace tc_test;
 
@@ -192,9 +192,9 @@ TEST(Service, Settings) {
         EXPECT_DOUBLE_EQ(a[i].Intensity, e[i].Intensity);
 }
 
-} // namespace
+} // namespace test_service
 
-namespace {
+namespace test_service {
 
 // One day a month over the years the 32-bit local seconds can hold: every
 // station answers; the day counts stay plausible.
@@ -217,9 +217,9 @@ TEST(Service, AcrossTheYears) {
     }
 }
 
-} // namespace
+} // namespace test_service
 
-namespace {
+namespace test_service {
 
 // Station records of random bytes and lengths, under every method: the
 // service answers with a code and never reads outside what it copied.
@@ -268,4 +268,4 @@ TEST(Service, RandomRecordsNeverCrash) {
     }
 }
 
-} // namespace
+} // namespace test_service

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace test_database {
 
 struct Note {
     FOURCHARID id;
@@ -536,4 +536,4 @@ TEST(DatabaseStress, ConcurrentWritersAndReaders) {
     EXPECT_EQ(mails.load(), static_cast<size_t>(3 * kWrites));
 }
 
-} // namespace
+} // namespace test_database

@@ -13,7 +13,7 @@ static void record_layer_setup(BOOLEAN) {
     ++g_layer_setups;
 }
 
-namespace {
+namespace test_profile {
 
 DB_DATA_TYPE v(U32 x) {
     DB_DATA_TYPE d;
@@ -100,4 +100,4 @@ TEST_F(Profiles, ChartNonMenuAndRange) {
     EXPECT_EQ(g_layer_setups, 1);
 }
 
-} // namespace
+} // namespace test_profile

@@ -29,7 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace test_slp_client {
 
 // The temperature sensors the registration sees (the temperature task is
 // not built; this program stands in for it).
@@ -445,8 +445,8 @@ TEST_F(SlpClient, DiscoveryTestTaskAnnouncesItsServicesOnceSwitchedOn) {
     EXPECT_EQ(announced("MyServiceC").size(), 1u);
 }
 
-} // namespace
+} // namespace test_slp_client
 
 BOOLEAN T_TEMP_bIsSensorPresent(U32 u32Sensor) {
-    return u32Sensor < 2 && g_sensor[u32Sensor] ? TRUE : FALSE;
+    return u32Sensor < 2 && test_slp_client::g_sensor[u32Sensor] ? TRUE : FALSE;
 }

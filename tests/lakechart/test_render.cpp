@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace {
+namespace test_render {
 
 namespace fs = std::filesystem;
 using laketest::base_params;
@@ -293,4 +293,4 @@ TEST_F(LakeRender, BrokenCardsAreRefusedOrReportADataErrorWithoutACrash) {
     }
 }
 
-} // namespace
+} // namespace test_render

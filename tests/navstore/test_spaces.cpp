@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace test_spaces {
 
 constexpr U16 kCfff = 0xCFFF;
 
@@ -243,4 +243,4 @@ TEST_F(NavSpaces, WithoutASpaceTheOperationsActOnTheUnit) {
     EXPECT_EQ(WP_KIND(T_NAV_pGetWaypoint(a)), WP_KIND_FREE);
 }
 
-} // namespace
+} // namespace test_spaces

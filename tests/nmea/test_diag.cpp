@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace test_diag {
 
 U32 packed(int number, int elevation, int azimuth, int ratio, bool in_use) {
     return static_cast<U32>(number) | static_cast<U32>(elevation) << 8 |
@@ -208,4 +208,4 @@ TEST(DiagView, ReviewedPictureOfAFixedSky) {
                                         800, 480));
 }
 
-} // namespace
+} // namespace test_diag

@@ -40,7 +40,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace test_cards {
 
 using ptest::eventually;
 
@@ -1330,9 +1330,9 @@ TEST(FlashStore, RawDeviceOnlyUnderARootOrWhenConfigured) {
     EXPECT_EQ(std::string(U_MOVINAND_pcRawDevice()), host_map_path("/dev/mmcblk0"));
 }
 
-} // namespace
+} // namespace test_cards
 
-namespace {
+namespace test_cards {
 
 // Random bytes where a card file is expected: every reader gives up cleanly.
 TEST(CardInput, RandomBytesAreRejectedWithoutHarm) {
@@ -1397,4 +1397,4 @@ TEST(CardInput, RandomBytesAreRejectedWithoutHarm) {
     }
 }
 
-} // namespace
+} // namespace test_cards

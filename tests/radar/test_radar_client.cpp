@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace test_radar_client {
 
 std::vector<RADAR_SETTING_CHANGE> g_forwarded;
 std::vector<radarRequestDataType> g_requests;
@@ -278,4 +278,4 @@ TEST(RadarClientLog, StateNamesForEveryValue) {
     EXPECT_STREQ(radar_state_name(0xFFFFFFFFu), "RADAR_STATE_UNKNOWN");
 }
 
-} // namespace
+} // namespace test_radar_client

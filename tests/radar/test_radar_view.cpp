@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace test_radar_view {
 
 U32 db(const char (&key)[5]) {
     U32 v = 0xDEAD;
@@ -599,4 +599,4 @@ TEST_F(RadarCursor, SnapsToAWaypointNearbyAndLetsGoFurtherOn) {
     s_bNavigationOverlayOn = FALSE;
 }
 
-} // namespace
+} // namespace test_radar_view

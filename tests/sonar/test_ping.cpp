@@ -30,11 +30,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace test_ping {
 
-void set_u32(const char* k, U32 v) {
-    H_DATABASE_bUpdateValueU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, P_NORMAL);
-}
+using stest::set_u32;
+
 void set_f(const char* k, F32 v) {
     H_DATABASE_bUpdateValueFloat(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), v, P_NORMAL);
 }
@@ -445,9 +444,9 @@ TEST_F(Ping, PlaybackOfARecordingTheUnitWrotePacesAndPausesAtTheEnd) {
     EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 21);
 }
 
-} // namespace
+} // namespace test_ping
 
-namespace {
+namespace test_ping {
 
 void notify(const char* key, U32 value) {
     MESSAGE_NEW_DATA m{};
@@ -525,9 +524,9 @@ TEST_F(Ping, TransducerChangeSetsTheMaskAndKeepsTheSideViewSane) {
     EXPECT_EQ(db_stored_u32(FCID("ELPM"), 0) & 1u, 0u);
 }
 
-} // namespace
+} // namespace test_ping
 
-namespace {
+namespace test_ping {
 
 // Whether the next side-scan ping builds a new frame: CSSD is written with
 // every frame built.
@@ -581,4 +580,4 @@ TEST_F(LivePing, SideScanFramesFollowTheWantedSourcesAndTheirCycle) {
     EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 21);
 }
 
-} // namespace
+} // namespace test_ping

@@ -30,7 +30,7 @@
 
 using support::eventually;
 
-namespace {
+namespace test_ping_client {
 
 constexpr U32 kServer = 0x1405A8C0; // 192.168.5.20, first octet lowest
 constexpr U32 kOther = 0x1505A8C0;  // 192.168.5.21
@@ -203,8 +203,6 @@ class NetClient : public ::testing::Test {
     }
     static S32 free_descriptors() { return L_QUEUE_Inquire(Q_PING); }
 };
-
-} // namespace
 
 // What task 67 makes of one datagram: only a well-formed ping of a
 // connected source reaches processing; everything else is dropped with its
@@ -509,3 +507,5 @@ TEST_F(NetClient, TaskTakesTheStreamFromItsMailbox) {
     }));
     EXPECT_EQ(got, "ping:0:64");
 }
+
+} // namespace test_ping_client

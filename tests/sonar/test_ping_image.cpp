@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace test_ping_image {
 
 U32 le32(const std::vector<U8>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<U32>(b[at + 3]) << 24;
@@ -161,4 +161,4 @@ TEST(PingImage, ImagesThatDoNotHoldWhatTheyClaimAreRefused) {
     EXPECT_EQ(d.SimulatedFishList.u8NumberOfTargets, FISH_TARGETS_PER_LIST);
 }
 
-} // namespace
+} // namespace test_ping_image

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_tracker {
 
 constexpr U32 P = 26;
 
@@ -119,4 +119,4 @@ TEST(SecondReturn, RecognisedByARawPeakAtTwiceTheDepth) {
     EXPECT_EQ(t.u32LastLockedDepthMicroseconds, 0u);
 }
 
-} // namespace
+} // namespace test_tracker

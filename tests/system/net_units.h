@@ -24,6 +24,9 @@ namespace unit_test {
 using support::eventually;
 using support::Unit;
 
+// How long units on one network may take to find each other's services.
+inline constexpr int kDiscoveryLimitMs = 120000;
+
 inline int sh(const std::string& command) {
     int rc = system(command.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -16,11 +16,10 @@ namespace {
 using support::press_until;
 using unit_test::eventually;
 using unit_test::has_line;
+using unit_test::kDiscoveryLimitMs;
 using unit_test::line_starting;
 using unit_test::Unit;
 using unit_test::UnitNetwork;
-
-constexpr int kDiscoveryLimitMs = 120000;
 
 // A part of the screen (x and y from the top left), row by row.
 struct Area {

@@ -24,6 +24,7 @@ namespace {
 using support::press_until;
 using unit_test::eventually;
 using unit_test::has_line;
+using unit_test::kDiscoveryLimitMs;
 using unit_test::line_starting;
 using unit_test::UnitNetwork;
 
@@ -45,8 +46,6 @@ size_t count(const std::string& text, const std::string& what) {
         ++n;
     return n;
 }
-
-constexpr int kDiscoveryLimitMs = 120000;
 
 // The discovery cycles unit u has ended, as its "discovery" dump says (-1
 // when the dump does not come).

@@ -21,9 +21,9 @@
 namespace {
 
 using unit_test::eventually;
+using unit_test::kDiscoveryLimitMs;
 using unit_test::UnitNetwork;
 
-constexpr int kDiscoveryLimitMs = 120000;
 // A lost server is noticed at the latest when its silence passes the
 // server monitor's 60 s.
 constexpr int kLossLimitMs = 90000;

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace test_datetime {
 
 using namespace uitest;
 using namespace datetime;
@@ -193,4 +193,4 @@ TEST_F(DateTime, DialogAndQuestionPictures) {
     EXPECT_TRUE(matches_golden("datetime_question", c.pixels(), 800, 480));
 }
 
-} // namespace
+} // namespace test_datetime

@@ -26,7 +26,7 @@
 #include <mutex>
 #include <random>
 
-namespace {
+namespace test_store_demo {
 
 using namespace uitest;
 
@@ -551,4 +551,4 @@ TEST_F(StoreDemo, LayerDrawsTheBalloonWithItsOfferAndTheExitBoxOrTheError) {
     L_MUTEX_Unlock(RES_POS_TUTORIAL);
 }
 
-} // namespace
+} // namespace test_store_demo

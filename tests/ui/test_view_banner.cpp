@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_view_banner {
 
 using namespace uitest;
 
@@ -138,4 +138,4 @@ TEST_F(ViewBanner, SuppressionHidesTheStateBannerButNotARecording) {
     EXPECT_TRUE(matches_golden("banner_simulation", settled_screen(), 800, 480));
 }
 
-} // namespace
+} // namespace test_view_banner

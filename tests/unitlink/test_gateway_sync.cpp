@@ -29,7 +29,7 @@
 // the host board reads the root once.
 const std::string kOwnRoot = support::make_program_root("korvid-unitlink");
 
-namespace {
+namespace test_gateway_sync {
 
 using gwtest::Request;
 
@@ -685,4 +685,4 @@ TEST_F(Sync, OwnCapacityAnswersTheStore) {
     EXPECT_EQ(T_GATEWAY_NAV_s16AvailableLocalRoutes(), 50);
 }
 
-} // namespace
+} // namespace test_gateway_sync

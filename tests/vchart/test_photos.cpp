@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_photos {
 
 using chartcard::PHOTO;
 using chartcard::PHOTO_ITEM;
@@ -207,4 +207,4 @@ TEST_F(Photos, AChainThatLoopsEnds) {
     }));
 }
 
-} // namespace
+} // namespace test_photos

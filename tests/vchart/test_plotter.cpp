@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_plotter {
 
 using chartcard::ATTRIBUTE;
 using chartcard::CARD_POINT;
@@ -544,4 +544,4 @@ TEST_F(Plotter, ScenesMatchTheirGoldensAndRenderAlike) {
     }
 }
 
-} // namespace
+} // namespace test_plotter

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_view {
 
 std::string output(const std::string& cmd) {
     const auto out = support::command_output(cmd);
@@ -565,4 +565,4 @@ TEST_F(WeatherView, DiagnosticsValuesReadAsTheirFormats) {
     EXPECT_DOUBLE_EQ(xmw_bcd(0x9990), 999.0);
 }
 
-} // namespace
+} // namespace test_view

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace test_edit_dialogs {
 
 using wpm_test::Manager;
 
@@ -984,4 +984,4 @@ TEST_F(SelectLists, TheRouteListsDirectionRowAndItsPick) {
     EXPECT_EQ(s_eNavEditState, NAV_EDIT_NONE);
 }
 
-} // namespace
+} // namespace test_edit_dialogs

@@ -11,7 +11,7 @@
 #include "wpmanager/t_nav_group_actions.h"
 #include "wpmanager/t_nav_group_forms.h"
 
-namespace {
+namespace test_multi {
 
 using wpm_test::Manager;
 
@@ -309,4 +309,4 @@ TEST_F(Multi, SelectAllShareAndLockOfALoopedTreeEnd) {
     }
 }
 
-} // namespace
+} // namespace test_multi

@@ -17,7 +17,7 @@
 
 using namespace aistest;
 
-namespace {
+namespace test_ais_pool {
 
 // The unit's clock as the tests set it.
 U32 s_u32Clock = 0;
@@ -32,9 +32,9 @@ struct ListCall {
 };
 std::vector<ListCall> s_listCalls;
 
-} // namespace
+} // namespace test_ais_pool
 
-namespace {
+namespace test_ais_pool {
 
 // The target list's upkeep, recorded with whether the caller still held the
 // pool lock (it must not: the list takes its own lock first).
@@ -427,4 +427,4 @@ TEST(AisRegistration, NumberTextsInTheThreeBases) {
     }
 }
 
-} // namespace
+} // namespace test_ais_pool
