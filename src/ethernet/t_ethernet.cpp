@@ -16,6 +16,7 @@
 #include "core/u_convert.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "host/host_dev.h"
+#include "n2k/nmea2ksource.h"
 #include "platform/t_tone.h"
 #include "lang/network.h"
 
@@ -264,6 +265,10 @@ void T_ETHERNET_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
     T_ETHERNET_vSetupNetworkMenus();
     eth_broadcast_restore_default();
     if (bForceFactoryDefaults) H_DATABASE_bUpdateValueBoolean(kSGPD, FALSE, P_NORMAL);
+    // The lists are empty now, while the gateways heard so far go on
+    // sending: their GPS receivers are listed (and at a first start one is
+    // chosen) again.
+    NMEA2kSource_vTellGPSSourcesAgain();
 }
 
 void T_ETHERNET_vInitialize(void) {

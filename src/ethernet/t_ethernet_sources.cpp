@@ -282,6 +282,18 @@ const char* T_ETHERNET_vGetModelFromEnum(U32 model) {
     return texts[model];
 }
 
+namespace {
+bool listed_nmea2k_gps(const NetSourceMenu& list, const char* name) {
+    if (name == nullptr) return false;
+    const size_t len = strnlen(name, kNmea2kText);
+    for (const NETSOURCE_ITEM* e = list.pHeadItem; e != nullptr; e = e->pNextItem)
+        if (e->eModel == ETH_MODEL_NMEA2K && strnlen(e->nmea2kSourceInfo, kNmea2kText) == len &&
+            std::memcmp(e->nmea2kSourceInfo, name, len) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 col4Val,
                               U32 u32UniqueID, NET_SOURCE_TYPE eType, BOOLEAN bSaved) {
     log_me("T_ETHERNET_vAddNetSource: %.12s model %u col3 %u col4 %u id 0x%x type %u saved %d\n",
@@ -298,6 +310,8 @@ void T_ETHERNET_vAddNetSource(const char* name, U32 modelName, U32 col3Val, U32 
         if (s_tabs[tab].typeData != eType) continue;
         U32 id = u32UniqueID;
         if (eType == TEMP_SOURCE) id = (id & 0x3FFFFFFF) | (static_cast<U32>(tab % 4) << 30);
+        // A gateway's GPS is listed once, however often the lists are told.
+        if (nmea2k && listed_nmea2k_gps(s_sourceLists[tab], name)) continue;
         NETSOURCE_ITEM* n =
             nmea2k ? T_ETHERNET_pCreateNMEA2kGPSSource(name, col3Val, col4Val, eType, &nmea2kSaved)
                    : new_item(name, modelName, col3Val, col4Val, id, eType, bSaved);

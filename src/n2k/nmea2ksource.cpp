@@ -42,6 +42,10 @@ struct NMEA2kSourceInfo {
     U8 u8SelectedSourceInstance;
     U32 u32TimeStamp[2];
     U32 u32Id;
+    // A GPS as the network source lists were told of it: the data item it
+    // was first heard with (0: not told) and its place among the sources.
+    U32 u32ToldItem;
+    U32 u32ToldPlace;
 };
 
 struct NMEA2kSourceInstance {
@@ -339,6 +343,8 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, 
 
     if (kind == e_NMEA2kSourceGPS) {
         if (NMEA2kSelectedGPSSource[0] == 0) copy_text(NMEA2kSelectedGPSSource, pSourceInfo);
+        s->u32ToldItem = dataId;
+        s->u32ToldPlace = before;
         // The source lists' lock comes before this one (the Ethernet task
         // holds it when it selects a GPS here): they are told after release.
         lock.reset();
@@ -527,6 +533,36 @@ void NMEA2kSource_vSelectNMEA2kGPS(char* pSourceInfo, BOOLEAN bSave) {
         return;
     }
     printf("Didn't find NMEA2k GPS!\n");
+}
+
+void NMEA2kSource_vTellGPSSourcesAgain(void) {
+    struct Told {
+        char text[N2K_SOURCE_TEXT];
+        U32 item, place;
+    };
+    std::vector<Told> told;
+    {
+        MutexHold lock(RES_NMEASRC_MGR);
+        const auto& list = s_NMEADataSources[e_NMEA2kSourceGPS].m_list;
+        // Oldest first, as they were first heard.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if ((*it)->u32ToldItem == 0) continue;
+            Told t{};
+            std::memcpy(t.text, (*it)->info, N2K_SOURCE_TEXT);
+            t.item = (*it)->u32ToldItem;
+            t.place = (*it)->u32ToldPlace;
+            told.push_back(t);
+        }
+    }
+    BOOLEAN sim = FALSE;
+    const N2kNetCalls* net = n2k_net_calls();
+    if (told.empty() || (H_DATABASE_bFetchBoolean(kCSIM, &sim, nullptr, nullptr) && sim) ||
+        net == nullptr)
+        return;
+    for (Told& t : told)
+        if (net->addNetSource)
+            net->addNetSource(t.text, 255, t.item, t.place, t.place, kGpsSourceType, 1);
+    if (net->switchGps) net->switchGps();
 }
 
 void NMEA2kSource_vRemoveAllSouceList(void) {

@@ -70,6 +70,11 @@ BOOLEAN NMEA2kSource_bGPSAvailable(void);
 BOOLEAN NMEA2kSource_bIsSelectedNMEA2kGPS(U32 dataId, char* pSourceInfo);
 void NMEA2kSource_vSelectNMEA2kGPS(char* pSourceInfo, BOOLEAN bSave);
 void NMEA2kSource_vRemoveAllSouceList(void);
+// Tells the network source lists again of every GPS they were told of: they
+// are told of a GPS once, when it is first heard, and the Ethernet code
+// empties its lists at its start and at a factory reset, while the gateways
+// it heard before go on sending.
+void NMEA2kSource_vTellGPSSourcesAgain(void);
 
 // The upward calls the source manager makes of the Ethernet code, which
 // registers them when its broadcast receiver starts; none are made before.

@@ -181,15 +181,11 @@ TEST_F(SystemN2k, InstrumentAlarmsAndTheDepthOffsetFollowTheSettings) {
 // a knot on its way), and the satellites the unit keeps carry
 // the numbers the receiver sent (PRN 1, 5, 12 and 20).
 //
-// The gateway comes on once the unit's first start has set up its source
-// lists. The unit is told of a gateway's GPS once, when it is first heard,
-// and setting up the lists empties them: a GPS heard before then is not
-// listed, and so not chosen, until the unit starts again.
+// The gateway comes on at once, and so is often heard before the unit's
+// first start has set up its source lists, which empties them: its GPS is
+// listed and chosen all the same.
 TEST_F(SystemN2k, TheGatewaysGpsBecomesThePositionSource) {
     unit_test::Unit& u = unit();
-    ASSERT_TRUE(eventually(
-        [&] { return u.log().find("T_ETHERNET_vFirstStart") != std::string::npos; }, kLimitMs))
-        << u.log();
     Generator gen(net(), "");
     std::map<std::string, std::string> s;
     auto number = [&](const char* key) {
