@@ -100,8 +100,8 @@ struct State {
 };
 
 State& st() {
-    // Never destroyed: the thread that watches a held unit's pool runs to
-    // the end of the process.
+    // Never destroyed: the thread that watches a held unit's pool may still
+    // be running when the process ends.
     static State& s = *new State;
     static const bool configured = [] {
         // KORVID_TRANSDUCER=off starts the unit with no transducer connected.
@@ -311,9 +311,12 @@ void watch_pool(State& s) {
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         std::lock_guard<std::mutex> lock(s.lock);
-        if (s.borrowed.empty() ||
-            std::chrono::steady_clock::now() - s.last_held_read < kHeldPingStall)
-            continue;
+        // Nothing held back: the watch ends, and starts again with a hold.
+        if (s.borrowed.empty()) {
+            s.watching = false;
+            return;
+        }
+        if (std::chrono::steady_clock::now() - s.last_held_read < kHeldPingStall) continue;
         log_me("host: the held sonar gives back the ping descriptors a stalled unit waits for");
         give_pool_back(s);
     }
