@@ -48,13 +48,13 @@ set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test p
 # (sixteen: 20 s).
 set(KORVID_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit (0: all of a program, -1: none)")
 # The sources of a test program compile in batches of
-# KORVID_TEST_UNITY_BATCH, each batch as one unit that includes them
-# (CMake's unity build): GoogleTest's headers are parsed and its templates
-# instantiated once a batch instead of once a file. A test source's helpers
-# therefore share their unit with the other files of its batch: where two
-# files would clash, a file's helpers and tests live in a namespace named
-# after the file. A source that cannot share a unit is marked
-# SKIP_UNITY_BUILD_INCLUSION, with the reason beside it.
+# KORVID_TEST_UNITY_BATCH, each batch as one unit that includes them:
+# GoogleTest's headers are parsed and its templates instantiated once a
+# batch instead of once a file. A test source's helpers therefore share
+# their unit with the other files of its batch: where two files would clash,
+# a file's helpers and tests live in a namespace named after the file. A
+# source that cannot share a unit is marked SKIP_UNITY_BUILD_INCLUSION, with
+# the reason beside it.
 # FILTER, when given, is the gtest filter of the tests CTest lists (the rest
 # can be listed by a second discovery with other properties); test by test
 # only. PROPERTIES are the CTest properties of each test (or suite; a TIMEOUT
@@ -63,7 +63,10 @@ function(korvid_test name)
   cmake_parse_arguments(KT "EACH_TEST" "FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
   if(KORVID_TEST_UNITY_BATCH GREATER_EQUAL 0)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVID_TEST_UNITY_BATCH})
+    # At the end of the folder: its CMakeLists may add sources or mark one
+    # after this call. (A deferred call reads its arguments when it runs,
+    # so the name is written into it now.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL korvid_test_batches [[${name}]])")
     # Every batched source is an included file of its batch: GCC would take
     # a fixture in an anonymous namespace for one declared in a header.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -115,6 +118,46 @@ function(korvid_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${dir}/${name}_suites_include.cmake)
 endfunction()
 set(KORVID_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/korvid_suites.cmake)
+
+# The batches of a test program's sources (korvid_test). CMake's own unity
+# build would do the same, but its batch files include the sources by their
+# absolute paths, so the compiler cache, which is shared by the checkouts of
+# a machine, missed every batch in a checkout at another path (a CI run's
+# fresh clone). These include them relative to the batch file, which lies at
+# the same place under every checkout's build folder.
+function(korvid_test_batches name)
+  get_target_property(sources ${name} SOURCES)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
+  set(batch "")
+  set(count 0)
+  set(index 0)
+  set(batches "")
+  foreach(source IN LISTS sources)
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT source MATCHES "\\.cpp$" OR skip)
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+    file(RELATIVE_PATH path ${dir} ${path})
+    string(APPEND batch "#include \"${path}\"\n")
+    set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR count "${count} + 1")
+    if(count EQUAL KORVID_TEST_UNITY_BATCH)
+      # Written only when it differs, so that a new configure rebuilds
+      # nothing.
+      file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${batch}")
+      list(APPEND batches ${dir}/batch_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${batch}")
+    list(APPEND batches ${dir}/batch_${index}.cpp)
+  endif()
+  target_sources(${name} PRIVATE ${batches})
+endfunction()
 
 # korvid_tool(NAME SOURCES... LIBS libs...): a command-line tool of tools/.
 function(korvid_tool name)
