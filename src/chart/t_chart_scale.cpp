@@ -123,18 +123,37 @@ U32 T_CHART_u32ScaleBarPixels(S32 nPixelsPerMMM, U32 nMeters, S32 nCenterYMM) {
     return ((((static_cast<U32>(nPixelsPerMMM) * nMeters + 512) >> 10) * perKm) + 0x80000) >> 20;
 }
 
+namespace {
+
+S32 bar_pixels(const NAV_VIEW_INFO* pNVI, const SCALE_BAR_LENGTHS* row) {
+    return static_cast<S32>(
+        T_CHART_u32ScaleBarPixels(pNVI->nPixelsPerMMM, row->nMeters, pNVI->ptCenterMM.y));
+}
+
+} // namespace
+
+S32 T_CHART_nScaleBarShift(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition) {
+    if (nXPosition >= kReadoutColumn) return 0;
+    const S32 L = bar_pixels(pNVI, T_NAV_pGetScaleBarLengths(pNVI->nChartScale));
+    const S32 b = nYPosition - L / 2;
+    return T_INFO_nBoxWidth_TrackChartView(b - 1, L + b + 1);
+}
+
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition,
                                const FONT_DEF* pFont) {
+    if (!pNVI) return;
+    T_CHART_vRenderChartScaleAt(
+        pNVI, nXPosition + T_CHART_nScaleBarShift(pNVI, nXPosition, nYPosition), nYPosition, pFont);
+}
+
+void T_CHART_vRenderChartScaleAt(NAV_VIEW_INFO* pNVI, S32 X, S32 nYPosition,
+                                 const FONT_DEF* pFont) {
     if (!pNVI || !pNVI->pBitmap || !pFont) return;
     const SCALE_BAR_LENGTHS* row = T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
     const U8 alpha = T_INFO_u8ConvertAlphaVector(kBackingAlpha);
     if (U_CHART_GENERIC_bIsPOSMode()) return;
-    const S32 L = static_cast<S32>(
-        T_CHART_u32ScaleBarPixels(pNVI->nPixelsPerMMM, row->nMeters, pNVI->ptCenterMM.y));
+    const S32 L = bar_pixels(pNVI, row);
     const S32 b = nYPosition - L / 2;
-    if (nXPosition < kReadoutColumn)
-        nXPosition += T_INFO_nBoxWidth_TrackChartView(b - 1, L + b + 1);
-    const S32 X = nXPosition;
     BITMAP* bmp = pNVI->pBitmap;
     const COLOR backing = colour(128), dark = colour(104), light = colour(105);
     const auto box = [&](S32 x, S32 y, S32 w, S32 h) {

@@ -129,9 +129,21 @@ static void send_wake_up_mail() {
     L_MBOX_Send(M_CHART, &m->msghdr, 3, 0);
 }
 
-void scale_bar(NAV_VIEW_INFO* nvi, const WINDOW_LOCATION& w) {
-    T_CHART_vRenderChartScale(nvi, w.s32ClipLeft + 2, w.s32ClipBottom + nvi->nWindowHeight / 2,
-                              std_11x14_font_def_ptr);
+static S32 scale_bar_shift(const NAV_VIEW_INFO& nvi, const WINDOW_LOCATION& w) {
+    return T_CHART_nScaleBarShift(&nvi, w.s32ClipLeft + 2, w.s32ClipBottom + nvi.nWindowHeight / 2);
+}
+
+void scale_bar(NAV_VIEW_INFO* nvi, const WINDOW_LOCATION& w, PaneMemory& m) {
+    // The readouts are asked once, so the bar lies where it is recorded
+    // even when they change meanwhile.
+    m.barWindow = w;
+    m.barShift = scale_bar_shift(*nvi, w);
+    T_CHART_vRenderChartScaleAt(nvi, w.s32ClipLeft + 2 + m.barShift,
+                                w.s32ClipBottom + nvi->nWindowHeight / 2, std_11x14_font_def_ptr);
+}
+
+bool scale_bar_moved(const PaneMemory& m) {
+    return scale_bar_shift(m.nvi, m.barWindow) != m.barShift;
 }
 
 S32 nominal_pixels(S32 nChartScale) {
@@ -162,7 +174,7 @@ void quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, const WINDOW_
                    PaneMemory& m, const QuickRules& rules) {
     if (!s_bChartsAvailable || nvi->nChartScale < 8) {
         no_chart(nvi, pState, m, false, rules);
-        scale_bar(nvi, w);
+        scale_bar(nvi, w, m);
         return;
     }
     pause_chart_task();
@@ -197,7 +209,7 @@ void quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, const WINDOW_
         no_chart(nvi, pState, m, true, rules);
         wake_chart_task();
     }
-    scale_bar(nvi, w);
+    scale_bar(nvi, w, m);
 }
 
 void continue_quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m,
@@ -228,7 +240,7 @@ void settle_saved_state(CHART_BITMAP_STATE* pState, const PaneMemory& m, NAV_VIE
     if (pState->bInvalidateSavedBitmap.exchange(false)) {
         pState->eSavedBitmapState = SBS_NONE;
     } else if (pState->eSavedBitmapState != SBS_NONE) {
-        if (saved_frame_holds(m.nvi, *nvi)) {
+        if (saved_frame_holds(m.nvi, *nvi) && !scale_bar_moved(m)) {
             nvi->ptCenterMM = m.nvi.ptCenterMM;
             if (keepRotation) {
                 nvi->nChartRotation = m.nvi.nChartRotation;
@@ -266,7 +278,7 @@ void show_covering(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m
                    const WINDOW_LOCATION& w) {
     m.overzoom = overzoom != FALSE;
     m.noChart = false;
-    scale_bar(nvi, w);
+    scale_bar(nvi, w, m);
     wake_chart_task();
     pState->eSavedBitmapState = SBS_COMPLETE;
 }
@@ -286,7 +298,7 @@ void show_saved_and_continue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWin
     show_saved(pBitmap, psWindowSpec, m, nvi);
     if (now != SBS_FAST_IN_PROGRESS && now != SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) return;
     continue_quick_picture(nvi, pState, m, rules);
-    scale_bar(nvi, psWindowSpec->drawWindow);
+    scale_bar(nvi, psWindowSpec->drawWindow, m);
 }
 
 void keep_frame(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, PaneMemory& m,
@@ -552,7 +564,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
     if (pState->bInvalidateSavedBitmap.exchange(false)) {
         pState->eSavedBitmapState = SBS_NONE;
     } else if (pState->eSavedBitmapState != SBS_NONE) {
-        if (saved_frame_holds(s_NVI, nvi)) {
+        if (saved_frame_holds(s_NVI, nvi) && !scale_bar_moved(s_main)) {
             nvi.ptCenterMM = s_NVI.ptCenterMM;
             nvi.nChartRotation = s_NVI.nChartRotation;
             nvi.RotContext = s_NVI.RotContext;
@@ -594,7 +606,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
             show_covering(&nvi, pState, s_main, overzoom, w);
         } else if (picture == Picture::partial) {
             if (U_CHART_GENERIC_bIsChartCardOpen()) {
-                scale_bar(&nvi, w);
+                scale_bar(&nvi, w, s_main);
             } else {
                 pState->eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
                 quick_picture(&nvi, pState, w, s_main, kChartRules);
@@ -610,7 +622,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
                     nvi.nPixelsPerMMM = nominal_pixels(nvi.nChartScale);
                 }
                 loading = true;
-                scale_bar(&nvi, w);
+                scale_bar(&nvi, w, s_main);
             } else {
                 pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
                 quick_picture(&nvi, pState, w, s_main, kChartRules);
@@ -621,7 +633,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
             nvi.nPixelsPerMMM = s_NVI.nPixelsPerMMM;
             if (now == SBS_FAST_IN_PROGRESS || now == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) {
                 continue_quick_picture(&nvi, pState, s_main, kChartRules);
-                scale_bar(&nvi, w);
+                scale_bar(&nvi, w, s_main);
             }
         }
         // 20: publish the scale and keep the frame.

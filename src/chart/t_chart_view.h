@@ -120,8 +120,13 @@ typedef struct tag_SCALE_BAR_LENGTHS {
 const SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
 // The bar's length in pixels.
 U32 T_CHART_u32ScaleBarPixels(S32 nPixelsPerMMM, U32 nMeters, S32 nCenterYMM);
+// How far right T_CHART_vRenderChartScale moves a bar it is given at
+// (nXPosition, nYPosition), to clear the readouts beside it (0 or 160).
+S32 T_CHART_nScaleBarShift(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition);
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition,
                                const FONT_DEF* pFont);
+// The bar at exactly X, moved for no readout.
+void T_CHART_vRenderChartScaleAt(NAV_VIEW_INFO* pNVI, S32 X, S32 nYPosition, const FONT_DEF* pFont);
 void T_CHART_vDrawUpperRightStrings(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
                                     S32 nWindowWidth, const LANG_TEXT* pString1,
                                     const LANG_TEXT* pString2, const LANG_TEXT* pString3);

@@ -15,6 +15,10 @@ struct PaneMemory {
     bool noChart = false;
     S32 windowWidth = -1;
     MAPCONTEXT2 fast{}; // the quick picture's map, kept for its continuation
+    // Where the saved frame's scale bar was drawn, and how far right it was
+    // moved to clear the readouts.
+    WINDOW_LOCATION barWindow{};
+    S32 barShift = 0;
 };
 
 // How a pane draws its quick picture.
@@ -38,7 +42,14 @@ BITMAP pane_bitmap(const BITMAP* pBitmap, const WINDOW_LOCATION& w);
 // The chart task's libraries taken for the view task, and given back.
 void pause_chart_task();
 void wake_chart_task();
-void scale_bar(NAV_VIEW_INFO* nvi, const WINDOW_LOCATION& w);
+// The scale bar of the frame drawn for nvi in w, its place kept in m.
+void scale_bar(NAV_VIEW_INFO* nvi, const WINDOW_LOCATION& w, PaneMemory& m);
+// A saved frame's scale bar was placed for the readouts then beside it. The
+// column can change while the frame is kept (the navigation task makes its
+// readouts known at start, maybe after the first frame; the user turns a
+// readout off), and the bar would then stay under the readouts or apart
+// from them: such a frame is drawn again.
+bool scale_bar_moved(const PaneMemory& m);
 // A quick outline picture started afresh, and one continued; the state
 // advances when it finishes.
 void quick_picture(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, const WINDOW_LOCATION& w,

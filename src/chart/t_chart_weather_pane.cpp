@@ -112,7 +112,7 @@ void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
             pState->eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
             if (lakeCard) {
                 continue_quick_picture(&nvi, pState, m, kWeatherRules);
-                scale_bar(&nvi, w);
+                scale_bar(&nvi, w, m);
             } else {
                 quick_picture(&nvi, pState, w, m, kWeatherRules);
             }

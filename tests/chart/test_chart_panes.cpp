@@ -195,6 +195,38 @@ TEST_F(ChartPanes, TheWeatherPaneStaysNorthUpAndGivesWayToTheChartWindow) {
     EXPECT_EQ(at(400, 240), kBackground);
 }
 
+// The scale bar is moved right of the readout beside it. A readout made
+// known after the frame was drawn (the navigation task's boxes come at its
+// start, maybe after the first frame) or taken away draws the kept frame
+// again, with the bar where the column now leaves room for it.
+TEST_F(ChartPanes, TheScaleBarFollowsTheReadoutColumnBesideAKeptFrame) {
+    constexpr COLOR kDark = 0x0104; // colour 104, the bar's dark line
+    const COLOR before = gCOLOR_pcolColorTable[104];
+    gCOLOR_pcolColorTable[104] = kDark;
+    // The middle readout slot names the position box, not yet made known.
+    H_DATABASE_bUpdateEverythingU32(FCID("SIS3"), FCID("BPOS"), P_NORMAL, D_FCID, nullptr,
+                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(FCID("BPOS"), 0, P_NORMAL, D_FCID, nullptr, DB_NO_TIMEOUT);
+    WINDOW_SPECIFICATION s = pane_window(XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW,
+                                         SPLIT_FULL_WINDOW, {0, 479, 799, 0});
+    s_stateXMWeather.bInvalidateSavedBitmap = true;
+    const auto bar_at = [&](S32 x) {
+        clear();
+        T_CHART_vDrawWeatherView(screen_, &s);
+        return at(x, 240) == kDark;
+    };
+    EXPECT_TRUE(bar_at(2)) << "no readout beside the bar";
+    static int box = 0;
+    H_DATABASE_bUpdateEverythingVoidPointer(FCID("BPOS"), &box, P_NORMAL, D_POINTER, nullptr,
+                                            DB_NO_TIMEOUT);
+    EXPECT_TRUE(bar_at(162)) << "the position box made known";
+    EXPECT_FALSE(at(2, 240) == kDark);
+    H_DATABASE_bUpdateEverythingU32(FCID("SIS3"), 0, P_NORMAL, D_FCID, nullptr, DB_NO_TIMEOUT);
+    EXPECT_TRUE(bar_at(2)) << "the readout turned off";
+    EXPECT_FALSE(at(162, 240) == kDark);
+    gCOLOR_pcolColorTable[104] = before;
+}
+
 TEST_F(ChartPanes, TheChartWindowIsCentredInItsOwnRectangleAtItsOwnScale) {
     const POINT centre{1000400, 5000300};
     const U16 items[] = {3, 0x8801, 0xFFFF};
