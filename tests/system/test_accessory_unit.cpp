@@ -70,13 +70,17 @@ std::vector<Cycle> cycles(const std::vector<Request>& rs, double from = 0) {
     return out;
 }
 
-// Requests to `unit` logged in (from, to]. Both logs give milliseconds, and
-// the unit can act on a reply within the millisecond the request came in:
-// a request logged at `to` itself came first.
+// Requests to `unit` logged in (from, to]. Both logs give milliseconds of
+// the same clock, but the unit's log cuts the time to its millisecond and
+// the bus's log rounds it: a request that came just before the unit logged
+// `to` can show up to 1 ms after it (a run on two cores saw the fourth poll
+// 1 ms after the report it led to). The window is widened by that much on
+// both sides; the polls to one unit are far more apart.
 size_t count_in(const std::vector<Request>& rs, int unit, double from, double to) {
+    constexpr double kRounding = 0.0015;
     size_t n = 0;
     for (const Request& r : rs)
-        n += r.unit == unit && r.at > from && r.at <= to;
+        n += r.unit == unit && r.at > from - kRounding && r.at <= to + kRounding;
     return n;
 }
 
