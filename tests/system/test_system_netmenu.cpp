@@ -35,12 +35,13 @@ std::vector<U16> cut(const std::vector<U16>& px, const Area& a) {
 
 // The source panel: from x 159 to the right edge. The status tab's panel
 // ends 17 rows above the screen's bottom, where only its "more" tab at the
-// right edge is the panel's: the view beside it is blanked.
+// right edge (its 120 columns) is the panel's: the view beside it, up to
+// the tab's border, is blanked.
 std::vector<U16> panel(const std::vector<U16>& px, bool status) {
     std::vector<U16> out = cut(px, {159, 0, 641, 480});
     if (status)
         for (int y = 463; y < 480; ++y)
-            for (int x = 0; x < 641 - 121; ++x)
+            for (int x = 0; x < 641 - 120; ++x)
                 out[static_cast<size_t>(y * 641 + x)] = 0;
     return out;
 }
