@@ -104,7 +104,9 @@ TEST_F(Pool, LookupByPositionAgainstTheMargins) {
         CHART_IMAGE* got = lookup(5000 + c.dx, 5000 + c.dy, 14, 0, FALSE, &covered, &at);
         EXPECT_EQ(got == img, c.found) << c.dx << "," << c.dy;
         EXPECT_EQ(covered != FALSE, c.covered) << c.dx << "," << c.dy;
-        if (got) EXPECT_EQ(at.x, 512 + c.dx);
+        if (got) {
+            EXPECT_EQ(at.x, 512 + c.dx);
+        }
     }
 }
 

@@ -78,7 +78,9 @@ TEST(ChartPredicates, TheTableOfViewsAndPanes) {
         EXPECT_EQ(T_NAV_bIsMyChartPlusChartLeftView(c.view, c.split) != FALSE, c.left);
         EXPECT_EQ(T_NAV_bIsMyBirdsEyeCursorView(c.view, c.split) != FALSE, c.birdsCursor);
         EXPECT_EQ(T_NAV_WEATHER_bIsMyWeatherCursorView(c.view, c.split) != FALSE, c.weatherCursor);
-        if (c.split == F) EXPECT_EQ(T_NAV_WEATHER_bIsMyWeatherView(c.view) != FALSE, c.weather);
+        if (c.split == F) {
+            EXPECT_EQ(T_NAV_WEATHER_bIsMyWeatherView(c.view) != FALSE, c.weather);
+        }
     }
 }
 

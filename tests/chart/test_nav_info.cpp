@@ -131,7 +131,9 @@ TEST_F(InfoPanel, WrapsAtTheLineWidthAndCutsAWordWiderThanALine) {
         const std::vector<Line> got = lines();
         SCOPED_TRACE(c.what);
         expect_wrapped(c.text, c.indent, got);
-        if (c.pieces) EXPECT_EQ(got.size(), c.pieces);
+        if (c.pieces) {
+            EXPECT_EQ(got.size(), c.pieces);
+        }
         // Progress: no piece is a lone character unless the font cannot fit two.
         EXPECT_LT(got.size(), c.text.size());
     }
@@ -147,13 +149,17 @@ TEST_F(InfoPanel, AShortLineKeepsItsFirst42CharactersAndAnEmptyLineIsALine) {
         }
     ASSERT_TRUE(add("", 0));
     ASSERT_TRUE(add("Latitude: N 43", 1));
-    if (!narrow.empty()) ASSERT_TRUE(add(narrow, 0));
+    if (!narrow.empty()) {
+        ASSERT_TRUE(add(narrow, 0));
+    }
     const std::vector<Line> got = lines();
     ASSERT_EQ(got.size(), narrow.empty() ? 2u : 3u);
     EXPECT_EQ(got[0].text, "");
     EXPECT_EQ(got[1].indent, 1u);
     EXPECT_EQ(got[1].text, "Latitude: N 43");
-    if (!narrow.empty()) EXPECT_EQ(got[2].text, narrow.substr(0, 42));
+    if (!narrow.empty()) {
+        EXPECT_EQ(got[2].text, narrow.substr(0, 42));
+    }
 }
 
 TEST_F(InfoPanel, RefusesLine287AndEveryLineOnceClosed) {

@@ -258,7 +258,9 @@ TEST_F(Driver, ThePathBeingRecordedIsDrawnUnderTheLockWhileAnAutopilotIsKnown) {
     std::vector<std::string> got = names();
     ASSERT_EQ(std::count(got.begin(), got.end(), "recording path"), 1) << joined(got);
     for (const OverlayCall& c : g_overlay_calls)
-        if (c.what == "recording path") EXPECT_TRUE(c.nav);
+        if (c.what == "recording path") {
+            EXPECT_TRUE(c.nav);
+        }
     // Without an autopilot seen before, no recorded path layer at all.
     g_overlay_calls.clear();
     put_u32("SIUF", 0);

@@ -576,9 +576,10 @@ TEST_F(NavGroups, AStoreTooFullForTheTreeLosesNothingWhenRebuiltIntoGroups) {
     EXPECT_GT(after.linked.size(), before.linked.size() - removed.size() + 80)
         << "room made is used for the waypoints left out";
     EXPECT_EQ(view_tree().fault, "");
-    if (after.linked.count("S" + std::to_string(leftOut)))
+    if (after.linked.count("S" + std::to_string(leftOut))) {
         EXPECT_EQ(nav_read_file("/usr/korvid/wpts/" + std::to_string(leftOut)).at(5), 3)
             << "a waypoint filed again is an ordinary one";
+    }
 }
 
 // A flat store whose locked waypoints lie just above its shared ones: the

@@ -166,7 +166,9 @@ TEST_F(NavWaypoints, DuplicateMarksEqualComparingEveryPair) {
                 last = ids[i];
         SCOPED_TRACE(ids[j]);
         EXPECT_EQ(g_nav.s_bWaypointDuplicateTable[ids[j]], last >= 0 ? TRUE : FALSE);
-        if (last >= 0) EXPECT_EQ(g_nav.s_nWaypointDuplicateTable[ids[j]], static_cast<U32>(last));
+        if (last >= 0) {
+            EXPECT_EQ(g_nav.s_nWaypointDuplicateTable[ids[j]], static_cast<U32>(last));
+        }
         marked += last >= 0;
     }
     EXPECT_GT(marked, 100);

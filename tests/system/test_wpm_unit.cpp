@@ -155,7 +155,9 @@ TEST_F(WpmUnit, BrowsingSortingAndTheMenusByKeys) {
         SCOPED_TRACE(o.label);
         ASSERT_TRUE(press("RIGHT", std::string("sort ") + o.label + "\n"));
         d = u.dump("wpm");
-        if (*o.rows) EXPECT_EQ(rows(d), o.rows);
+        if (*o.rows) {
+            EXPECT_EQ(rows(d), o.rows);
+        }
     }
     // Back to A to Z, down to Options and open it: "New" and its items.
     for (const char* label : {"Distance", "Oldest", "Newest", "Z to A", "A to Z"})

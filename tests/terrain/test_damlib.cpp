@@ -721,7 +721,9 @@ TEST(DamPolyLineTest, ResamplesAtEvenDistances) {
     for (int i = 1; i < 12; ++i) {
         const float step = std::hypot(lx[i] - lx[i - 1], ly[i] - ly[i - 1]);
         // The step across the corner cuts it.
-        if (i != 5 && i != 6) EXPECT_NEAR(step, 1.0f, 1e-4) << i;
+        if (i != 5 && i != 6) {
+            EXPECT_NEAR(step, 1.0f, 1e-4) << i;
+        }
     }
     const int fx[] = {0, 24, 24}, fy[] = {0, 32, 80};
     int gx[3], gy[3];

@@ -471,7 +471,9 @@ TEST_F(Search, LineDistancesAgreeWithShapely) {
         ASSERT_EQ(vertices.size(), 5u);
         for (size_t i = 0; i < vertices.size(); ++i) {
             EXPECT_NEAR(vertices[i].distance, want[vertices[i].id].second, 1e-6);
-            if (i > 0) EXPECT_LE(vertices[i - 1].distance, vertices[i].distance);
+            if (i > 0) {
+                EXPECT_LE(vertices[i - 1].distance, vertices[i].distance);
+            }
         }
         // Segments: the lines whose box holds the point, within the rounding
         // of the perpendicular's foot to whole pixels (either way).

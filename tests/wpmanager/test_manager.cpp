@@ -59,7 +59,9 @@ TEST_F(Manager, EnteringAGroupShowsThePageThatHoldsTheHighlightedId) {
         EXPECT_EQ(g_wpm.firstShown, c.first);
         EXPECT_EQ(g_wpm.highlight, c.highlight);
         EXPECT_EQ(g_wpm.showCount, c.rows);
-        if (c.index >= 0) EXPECT_EQ(wpm::highlighted_id(), h);
+        if (c.index >= 0) {
+            EXPECT_EQ(wpm::highlighted_id(), h);
+        }
     }
 }
 
@@ -106,8 +108,9 @@ TEST_F(Manager, ComparatorsAreStrictWeakOrdersThatBreakTiesById) {
         g_wpm.sortOrder = o;
         ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, NAV_NO_ID));
         std::vector<std::string> names = shown_names();
-        if (o == SORTBY_ATOZ || o == SORTBY_ZTOA)
+        if (o == SORTBY_ATOZ || o == SORTBY_ZTOA) {
             EXPECT_EQ(names, (std::vector<std::string>{"Zulu", "Zulu", "Zulu", "alpha", "alpha"}));
+        }
         // Within equal keys the ids ascend; the icon order's name pass
         // exchanges items as it goes, so its equal names may end either way.
         if (o == SORTBY_ICON) continue;
@@ -115,7 +118,9 @@ TEST_F(Manager, ComparatorsAreStrictWeakOrdersThatBreakTiesById) {
             char a[21], b[21];
             wpm::name_of(g_wpm.list[i - 1], a, sizeof a);
             wpm::name_of(g_wpm.list[i], b, sizeof b);
-            if (strcmp(a, b) == 0) EXPECT_LT(g_wpm.list[i - 1], g_wpm.list[i]);
+            if (strcmp(a, b) == 0) {
+                EXPECT_LT(g_wpm.list[i - 1], g_wpm.list[i]);
+            }
         }
     }
 }
