@@ -227,14 +227,20 @@ TEST(SonarUnit, TheSonarViewShowsTheBottomAndScrolls) {
     NEED_SONAR(u);
     double lower = NAN;
     ASSERT_NO_FATAL_FAILURE(flat_bottom_in_the_sonar_view(u, &lower));
-    const int bottom_row = static_cast<int>(12.0 / lower * 480.0);
     // At the fastest chart speed a ping draws two columns: the history fills
     // in half the pings, which a loaded machine gives slowly.
     ASSERT_TRUE(u.control("setting SSSP 10"));
     std::vector<U16> first, later;
-    // Once the bottom has scrolled across most of the history.
+    // Once the bottom has scrolled across most of the history. The automatic
+    // range can still settle after the first range deeper than the bottom
+    // (on a loaded machine it went from one to the next during the wait):
+    // the bottom's row follows the range shown.
+    int bottom_row = 0;
     EXPECT_TRUE(eventually(
         [&] {
+            lower = float_bits_of(u, "CSLD");
+            if (!(lower > 12.0)) return false;
+            bottom_row = static_cast<int>(12.0 / lower * 480.0);
             return u.screenshot(first) && columns_with_echo_near(first, bottom_row, 0, 600) > 570;
         },
         240000))
