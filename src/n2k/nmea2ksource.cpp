@@ -280,6 +280,29 @@ BOOLEAN NMEA2kSource_bCheckNMEA2KGateway(U32 dataId, U32 u32Value, char*) {
     return TRUE;
 }
 
+namespace {
+
+// The network source lists are told of a GPS (not while the simulator
+// runs), and asked to choose again.
+const N2kNetCalls* lists_to_tell() {
+    BOOLEAN sim = FALSE;
+    if (H_DATABASE_bFetchBoolean(kCSIM, &sim, nullptr, nullptr) && sim) return nullptr;
+    return n2k_net_calls();
+}
+
+void tell_gps_source(char* text, U32 item, U32 place) {
+    const N2kNetCalls* net = lists_to_tell();
+    if (net && net->addNetSource)
+        net->addNetSource(text, 255, item, place, place, kGpsSourceType, 1);
+}
+
+void switch_gps() {
+    const N2kNetCalls* net = lists_to_tell();
+    if (net && net->switchGps) net->switchGps();
+}
+
+} // namespace
+
 BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, U8* pu8Instance) {
     if (!m_bInited) {
         printf("Fatal error not init \n");
@@ -348,13 +371,8 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, 
         // The source lists' lock comes before this one (the Ethernet task
         // holds it when it selects a GPS here): they are told after release.
         lock.reset();
-        BOOLEAN sim = FALSE;
-        const N2kNetCalls* net = n2k_net_calls();
-        if (!(H_DATABASE_bFetchBoolean(kCSIM, &sim, nullptr, nullptr) && sim) && net) {
-            if (net->addNetSource)
-                net->addNetSource(pSourceInfo, 255, dataId, before, before, kGpsSourceType, 1);
-            if (net->switchGps) net->switchGps();
-        }
+        tell_gps_source(pSourceInfo, dataId, before);
+        switch_gps();
     }
     return TRUE;
 }
@@ -554,15 +572,10 @@ void NMEA2kSource_vTellGPSSourcesAgain(void) {
             told.push_back(t);
         }
     }
-    BOOLEAN sim = FALSE;
-    const N2kNetCalls* net = n2k_net_calls();
-    if (told.empty() || (H_DATABASE_bFetchBoolean(kCSIM, &sim, nullptr, nullptr) && sim) ||
-        net == nullptr)
-        return;
+    if (told.empty()) return;
     for (Told& t : told)
-        if (net->addNetSource)
-            net->addNetSource(t.text, 255, t.item, t.place, t.place, kGpsSourceType, 1);
-    if (net->switchGps) net->switchGps();
+        tell_gps_source(t.text, t.item, t.place);
+    switch_gps();
 }
 
 void NMEA2kSource_vRemoveAllSouceList(void) {
