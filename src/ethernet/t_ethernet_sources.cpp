@@ -482,6 +482,11 @@ void eth_sources_defaults(BOOLEAN bForce) {
         H_DATABASE_bUpdateValueU32(s_tabs[t].fcid, 0xFFFFFFFF, P_NORMAL);
         H_DATABASE_bUpdateValueU32(s_tabs[t].info, 0xFFFFFFFF, P_NORMAL);
     }
+    // The position source goes back to automatic here, and not in the NMEA
+    // task's own reset: this task then chooses a network GPS afresh, and the
+    // NMEA task, busy with its receiver, can take the reset seconds later
+    // and would put that choice back to automatic.
+    H_DATABASE_bUpdateValueU32(FCID("SGPP"), ID_AUTO_SELECT, P_NORMAL);
 }
 
 void T_ETHERNET_vUpdateDisplayStrings(void) {

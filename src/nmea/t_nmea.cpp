@@ -598,7 +598,9 @@ void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     put_default(FCID("SNGE"), TRUE, prio, D_UNKNOWN);
     put_default(FCID("SNNE"), TRUE, prio, D_UNKNOWN);
     put_default(FCID("SVGD"), FALSE, prio, D_UNKNOWN, lang::GPS_Diagnostic_View);
-    put_default(FCID("SGPP"), ID_AUTO_SELECT, prio, D_UNKNOWN);
+    // A factory reset of the position source is the Ethernet task's: it
+    // chooses a network GPS right after it.
+    if (!bForceFactoryDefaults) put_default(FCID("SGPP"), ID_AUTO_SELECT, prio, D_UNKNOWN);
     put_default(FCID("SLBL"), TRUE, prio, D_UNKNOWN);
     put_default(FCID("SAIS"), FALSE, prio, D_UNKNOWN);
     put_default(FCID("STCL"), 300, prio, D_TIME);

@@ -342,6 +342,13 @@ BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE* pMsg) {
         }
     } else if (s_bUsingNetworkServer) {
         unregister_from_server();
+    } else {
+        // No network GPS was in use, so nothing changes. The discovery
+        // client sends such a mail when it first looks at the GPS choice;
+        // taken late, it would put the position source chosen meanwhile
+        // (a gateway's GPS at the first start) back to automatic, and take
+        // a local compass's menus away.
+        return TRUE;
     }
     H_DATABASE_bUpdateValueU32(FCID("SGPP"), ID_AUTO_SELECT, P_NORMAL);
     H_DATABASE_bUpdateEverythingU32(FCID("GPSC"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);

@@ -8,6 +8,7 @@
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_ethernet_sources.h"
 #include "ethernet/t_slp_client_internal.h"
+#include "nmea/t_nmea.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,27 @@ TEST_F(Sources, GatewayGpsStoredAsChosenIsChosenAgain) {
     H_DATABASE_bFetchU32(FCID("SGPP"), &priority, nullptr, nullptr);
     EXPECT_EQ(priority, 10u);
     EXPECT_EQ(T_ETHBCAST_u8GPSCount(), 2);
+    T_ETHBCAST_vRestoreDefault();
+}
+
+// A factory reset reaches every task at once. This task puts the position
+// source back to automatic and chooses the gateway's GPS; the NMEA task,
+// taking the same reset seconds later, leaves that choice alone.
+TEST_F(Sources, AFactoryResetTakenLateByTheNmeaTaskKeepsTheGatewayGpsChosen) {
+    auto sgpp = [] {
+        U32 v = 0;
+        H_DATABASE_bFetchU32(FCID("SGPP"), &v, nullptr, nullptr);
+        return v;
+    };
+    H_DATABASE_bUpdateValueU32(FCID("SGPP"), 6, P_NORMAL);
+    eth_sources_defaults(TRUE);
+    EXPECT_EQ(sgpp(), 13u);
+    char gps[64] = "GW\nA\n77";
+    T_ETHERNET_vAddNetSource(gps, ETH_MODEL_NMEA2K, 129, 0, 0, GPS_SOURCE, TRUE);
+    ASSERT_TRUE(T_ETHERNET_bSelectNetSource(ETH_GPS_TAB, eth_list_head(ETH_GPS_TAB), FALSE));
+    EXPECT_EQ(sgpp(), 10u);
+    T_NMEA_vSetDefaultSettings(TRUE);
+    EXPECT_EQ(sgpp(), 10u);
     T_ETHBCAST_vRestoreDefault();
 }
 

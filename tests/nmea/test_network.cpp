@@ -1,6 +1,8 @@
 // GPS sharing: each client of the service counts its own failed sends.
 #include "nmea_test.h"
 
+#include "core/gmsg.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +49,19 @@ TEST(NmeaNetwork, ADeadClientIsDroppedAtItsTwelfthFailureAndAHealthyOneNever) {
     EXPECT_EQ(drops(repeat({{0, false}, {1, false}}, 20)), std::make_pair(22, 23));
     // A healthy client stays however many sends fail elsewhere.
     EXPECT_EQ(drops(repeat({{1, true}}, 100)), std::make_pair(-1, -1));
+}
+
+// An unregistration that finds no network GPS in use changes nothing: the
+// position source chosen meanwhile stands.
+TEST(NmeaNetwork, AnUnregistrationWithNoServerInUseLeavesThePositionSource) {
+    H_DATABASE_bUpdateValueU32(FCID("SGPP"), 10, P_NORMAL);
+    NETWORK_REGISTER_4DATA_MESSAGE m{};
+    m.header.Cmd = CMD_ID_NETWORK_REGISTER_4DATA;
+    m.bRegister = FALSE;
+    EXPECT_TRUE(T_NMEA_bHandleServerConnection(&m.header));
+    U32 sgpp = 0;
+    H_DATABASE_bFetchU32(FCID("SGPP"), &sgpp, nullptr, nullptr);
+    EXPECT_EQ(sgpp, 10u);
 }
 
 } // namespace

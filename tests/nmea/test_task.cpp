@@ -107,7 +107,8 @@ TEST(Defaults, StoredSettingsWinUnlessForced) {
     EXPECT_EQ(s32(FCID("STCL")), 300);
     T_NMEA_vSetDefaultSettings(TRUE);
     EXPECT_EQ(u32(FCID("SAIS")) & 0xFF, 0u);
-    EXPECT_EQ(u32(FCID("SGPP")), static_cast<U32>(ID_AUTO_SELECT));
+    // The position source is reset by the Ethernet task, which chooses again.
+    EXPECT_EQ(u32(FCID("SGPP")), static_cast<U32>(ID_EXTERNAL_GPS));
 }
 
 // The task runs as NMEATASK with no serial task: its receive queue is fed
