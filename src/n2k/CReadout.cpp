@@ -61,7 +61,9 @@ LANG_TEXT* const aSubMenuItems[16] = {
 
 LANG_TEXT* const aSelectReadouts[1] = {&lang::Select_Readouts};
 
-// The previous view UpdateMenuItems built the menus for.
+// The previous view UpdateMenuItems built the menus for; kNoView once they
+// were taken away.
+constexpr U32 kNoView = 0xFFFFFFFF;
 U32 s_u32LastView = 0;
 
 bool instrument_view(U32 v) {
@@ -330,5 +332,9 @@ void CReadout::unRegisterALLReadoutSubMenuItems(U32) {
         U_MENU_bUnregisterSubMenuItem(&lang::Select_Readouts, n->second);
     m_ItemMap.clear();
     U_MENU_bUnregisterMainMenuItem(&lang::Select_Readouts, &lang::Setup);
+    // The next update files the menus again, for whatever view is on
+    // screen: a view change taken after the next one came finds that view
+    // already filed, and would otherwise leave "Select Readouts" away.
+    s_u32LastView = kNoView;
     L_CLOCK_Sleep(5);
 }

@@ -10,7 +10,10 @@
 #include "n2k/gui.h"
 #include "n2k/n2k_views.h"
 #include "lang/n2k.h"
+#include "lang/readouts.h"
 #include "support/golden.h"
+#include "core/l_mbox.h"
+#include "ui/u_menu.h"
 
 #include <cstring>
 #include <string>
@@ -392,4 +395,43 @@ TEST_F(ViewsTest, ReadoutSelectorsFollowTheSlotsItems) {
     r->vResetActivateSubMenStatus();
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), 0, P_NORMAL);
     r->UpdateMenuItems();
+}
+
+// A view change is taken by the instrument task some time after the view
+// came. Two changes taken late, both after the second view is on screen:
+// the first files the data view's menus, the second takes them away and
+// files them again, so "Select Readouts" stays in the Setup tab.
+TEST_F(ViewsTest, TwoViewChangesTakenLateLeaveTheReadoutMenuFiled) {
+    H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), M_MENU, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NO_TIMEOUT);
+    // The last mail about the "Select Readouts" row: + filed, - taken away.
+    auto last_readout_mail = [] {
+        char last = 0;
+        while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+            const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+            if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM &&
+                reinterpret_cast<MSG_ADD_MENU_ITEM*>(h)->descriptor.pMenuName ==
+                    &lang::Select_Readouts)
+                last = '+';
+            if (g->Cmd == CMD_ID_UNREGISTER_MENU_ITEM &&
+                reinterpret_cast<MSG_REMOVE_MENU*>(h)->pMenuName == &lang::Select_Readouts)
+                last = '-';
+            H_MEMORY_vDumpMail(h);
+        }
+        return last;
+    };
+    last_readout_mail();
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), NMEA2K_DATA_VIEW, P_NORMAL);
+    MESSAGE_NEW_DATA change{};
+    change.FourCharId = FCID("CVEW");
+    for (S32 view : {NMEA2K_GAGUE_VIEW, NMEA2K_DATA_VIEW}) {
+        SCOPED_TRACE(view);
+        change.dbValue.s32Val = view;
+        GUI_vHandleNewData(&change);
+        EXPECT_EQ('+', last_readout_mail());
+    }
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), 0, P_NORMAL);
+    GUI_vHandleNewData(&change);
+    last_readout_mail();
+    H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), 0, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT);
 }
