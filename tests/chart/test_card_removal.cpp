@@ -5,6 +5,7 @@
 #include "chart/u_chart_cache_internal.h"
 #include "chart_test_support.h"
 
+#include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "support/task.h"
 #include "support/wait.h"
@@ -29,14 +30,24 @@ struct READER {
     std::atomic<int> good_after_close{0}; // reads begun after the close that worked
 };
 
+constexpr int kGoodBeforeRemoval = 50;
+
 std::atomic<bool> s_stop;
+std::atomic<bool> s_removed;
 std::atomic<bool> s_closed;
 
 // A batch of reads under the chart-library lock, as a task holds it across
 // a library call; a failure leaves the batch, and the lock, at once.
+// Before the card goes a reader stops at its share of good batches: one
+// that ran on alone would bring the whole file into the cache, and after
+// the removal it would read on from the cache without ever failing.
 void read_until_stopped(READER* r) {
     U32 x = r->seed;
     while (!s_stop.load()) {
+        if (!s_removed.load() && r->good.load() > kGoodBeforeRemoval) {
+            L_CLOCK_Sleep(1);
+            continue;
+        }
         const bool after_close = s_closed.load();
         const BOOLEAN ok = chart_recover([&] {
             MutexHold library(RES_CHART_MMC);
@@ -63,6 +74,7 @@ void read_until_stopped(READER* r) {
 TEST(CardRemoval, ReadersRecoverFromAPulledCardAndHoldNoMutex) {
     U_CHART_CACHE_vInit();
     s_stop = false;
+    s_removed = false;
     s_closed = false;
     std::array<READER, 2> readers;
     const TASK tasks[2] = {CHARTTASK, CHARTINFOTASK};
@@ -76,11 +88,24 @@ TEST(CardRemoval, ReadersRecoverFromAPulledCardAndHoldNoMutex) {
     }
     for (int i = 0; i < 2; ++i)
         support::run_as_task(tasks[i], [r = &readers[i]] { read_until_stopped(r); });
-    ASSERT_TRUE(support::eventually([&] { return readers[0].good > 50 && readers[1].good > 50; }));
+    // The readers hold the array: they end before it goes, however the
+    // test ends.
+    struct StopReaders {
+        const TASK* tasks;
+        ~StopReaders() {
+            s_stop = true;
+            for (int i = 0; i < 2; ++i)
+                support::wait_task_done(tasks[i]);
+        }
+    } stop_readers{tasks};
+    ASSERT_TRUE(support::eventually([&] {
+        return readers[0].good > kGoodBeforeRemoval && readers[1].good > kGoodBeforeRemoval;
+    }));
 
     // The card goes: its folder is removed under the readers. Blocks read
     // before may still be served; the next block each needs fails.
     std::filesystem::remove_all(chart_test::host("/mnt/mmc0/DIZEVUZO"));
+    s_removed = true;
     ASSERT_TRUE(
         support::eventually([&] { return readers[0].failed > 20 && readers[1].failed > 20; }));
     // The chart task closes the card's files when it hears the slot
