@@ -160,6 +160,47 @@ function(korvid_test_batches name)
   target_sources(${name} PRIVATE ${batches})
 endfunction()
 
+# korvid_test_path_definitions(TARGET NAME PATH...): definitions of the
+# test or benchmark program TARGET, each NAME the absolute PATH of a file or
+# folder of the checkout or the build folder, as a const char* made at run
+# time (support/paths.h) from the path relative to its root. The compiler
+# cache, shared by the checkouts of a machine, serves an object to a
+# checkout at another path (a CI run's fresh clone) only when neither its
+# command nor its text holds the checkout's path: with the absolute path in
+# a definition, every source of the program missed it. A PATH with a
+# generator expression ($<TARGET_FILE:...>) is a file the build makes. The
+# value is no string literal: a use site joins it to text at run time
+# (std::string(NAME) + " ...").
+function(korvid_test_path_definitions target)
+  set(pairs ${ARGN})
+  set(definitions "")
+  while(pairs)
+    list(POP_FRONT pairs name path)
+    if(NOT path)
+      message(FATAL_ERROR "korvid_test_path_definitions(${target}): ${name} has no path")
+    endif()
+    string(GENEX_STRIP "${path}" plain)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_source)
+    if(NOT plain STREQUAL path)
+      set(call "build_path(\"$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>\")")
+    elseif(in_build)
+      # First: the build folder may lie in the checkout.
+      file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${path})
+      set(call "build_path(\"${relative}\")")
+    elseif(in_source)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      set(call "source_path(\"${relative}\")")
+    else()
+      message(FATAL_ERROR "korvid_test_path_definitions(${target}): ${name} (${path}) is in neither "
+                          "the checkout nor the build folder: a plain definition serves")
+    endif()
+    list(APPEND definitions "${name}=support::${call}")
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${definitions})
+  target_link_libraries(${target} PRIVATE korvid_test_paths)
+endfunction()
+
 # korvid_tool(NAME SOURCES... LIBS libs...): a command-line tool of tools/.
 function(korvid_tool name)
   cmake_parse_arguments(KT "" "" "SOURCES;LIBS" ${ARGN})
