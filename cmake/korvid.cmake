@@ -62,6 +62,7 @@ set(KORVID_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in on
 function(korvid_test name)
   cmake_parse_arguments(KT "EACH_TEST" "FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL korvid_test_check_paths [[${name}]])")
   if(KORVID_TEST_UNITY_BATCH GREATER_EQUAL 0)
     # At the end of the folder: its CMakeLists may add sources or mark one
     # after this call. (A deferred call reads its arguments when it runs,
@@ -199,6 +200,26 @@ function(korvid_test_path_definitions target)
   endwhile()
   target_compile_definitions(${target} PRIVATE ${definitions})
   target_link_libraries(${target} PRIVATE korvid_test_paths)
+endfunction()
+
+# Run at the end of a test program's folder (korvid_test): a definition
+# that holds a path of the checkout or the build folder, not given through
+# korvid_test_path_definitions, stops the configuration: every source of
+# the program would miss the compiler cache in another checkout.
+function(korvid_test_check_paths name)
+  get_target_property(definitions ${name} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  foreach(definition IN LISTS definitions)
+    string(REGEX REPLACE "\\$<PATH:RELATIVE_PATH,.*>" "" rest "${definition}")
+    string(FIND "${rest}" "${CMAKE_SOURCE_DIR}" in_source)
+    string(FIND "${rest}" "${CMAKE_BINARY_DIR}" in_build)
+    if(in_source GREATER_EQUAL 0 OR in_build GREATER_EQUAL 0 OR rest MATCHES "\\$<TARGET_FILE")
+      message(FATAL_ERROR "${name}: the definition ${definition} holds a path of the checkout or "
+                          "the build: give it with korvid_test_path_definitions")
+    endif()
+  endforeach()
 endfunction()
 
 # korvid_tool(NAME SOURCES... LIBS libs...): a command-line tool of tools/.

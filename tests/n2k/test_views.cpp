@@ -11,6 +11,7 @@
 #include "n2k/n2k_views.h"
 #include "lang/n2k.h"
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <cstring>
 #include <string>
