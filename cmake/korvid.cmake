@@ -62,6 +62,7 @@ set(KORVID_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in on
 function(korvid_test name)
   cmake_parse_arguments(KT "EACH_TEST" "FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL korvid_test_check_paths [[${name}]])")
   if(KORVID_TEST_UNITY_BATCH GREATER_EQUAL 0)
     # At the end of the folder: its CMakeLists may add sources or mark one
     # after this call. (A deferred call reads its arguments when it runs,
@@ -158,6 +159,67 @@ function(korvid_test_batches name)
     write_batch()
   endif()
   target_sources(${name} PRIVATE ${batches})
+endfunction()
+
+# korvid_test_path_definitions(TARGET NAME PATH...): definitions of the
+# test or benchmark program TARGET, each NAME the absolute PATH of a file or
+# folder of the checkout or the build folder, as a const char* made at run
+# time (support/paths.h) from the path relative to its root. The compiler
+# cache, shared by the checkouts of a machine, serves an object to a
+# checkout at another path (a CI run's fresh clone) only when neither its
+# command nor its text holds the checkout's path: with the absolute path in
+# a definition, every source of the program missed it. A PATH with a
+# generator expression ($<TARGET_FILE:...>) is a file the build makes. The
+# value is no string literal: a use site joins it to text at run time
+# (std::string(NAME) + " ...").
+function(korvid_test_path_definitions target)
+  set(pairs ${ARGN})
+  set(definitions "")
+  while(pairs)
+    list(POP_FRONT pairs name path)
+    if(NOT path)
+      message(FATAL_ERROR "korvid_test_path_definitions(${target}): ${name} has no path")
+    endif()
+    string(GENEX_STRIP "${path}" plain)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_source)
+    if(NOT plain STREQUAL path)
+      set(call "build_path(\"$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>\")")
+    elseif(in_build)
+      # First: the build folder may lie in the checkout.
+      file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${path})
+      set(call "build_path(\"${relative}\")")
+    elseif(in_source)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      set(call "source_path(\"${relative}\")")
+    else()
+      message(FATAL_ERROR "korvid_test_path_definitions(${target}): ${name} (${path}) is in neither "
+                          "the checkout nor the build folder: a plain definition serves")
+    endif()
+    list(APPEND definitions "${name}=support::${call}")
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${definitions})
+  target_link_libraries(${target} PRIVATE korvid_test_paths)
+endfunction()
+
+# Run at the end of a test program's folder (korvid_test): a definition
+# that holds a path of the checkout or the build folder, not given through
+# korvid_test_path_definitions, stops the configuration: every source of
+# the program would miss the compiler cache in another checkout.
+function(korvid_test_check_paths name)
+  get_target_property(definitions ${name} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  foreach(definition IN LISTS definitions)
+    string(REGEX REPLACE "\\$<PATH:RELATIVE_PATH,.*>" "" rest "${definition}")
+    string(FIND "${rest}" "${CMAKE_SOURCE_DIR}" in_source)
+    string(FIND "${rest}" "${CMAKE_BINARY_DIR}" in_build)
+    if(in_source GREATER_EQUAL 0 OR in_build GREATER_EQUAL 0 OR rest MATCHES "\\$<TARGET_FILE")
+      message(FATAL_ERROR "${name}: the definition ${definition} holds a path of the checkout or "
+                          "the build: give it with korvid_test_path_definitions")
+    endif()
+  endforeach()
 endfunction()
 
 # korvid_tool(NAME SOURCES... LIBS libs...): a command-line tool of tools/.

@@ -18,6 +18,7 @@
 #include "navstore/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "wpmanager/t_nav_group.h"
+#include "support/paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +53,8 @@ void put(const char* key, U32 v) {
 // 150 targets on a ring around the boat, each with a course and speed.
 void ais_targets() {
     const std::string code =
-        "import sys; sys.path.insert(0, '" AISGEN_DIR "'); import aisgen as g, math\n"
+        std::string("import sys; sys.path.insert(0, '") + AISGEN_DIR +
+        "'); import aisgen as g, math\n"
         "for k in range(150):\n"
         "    a = k * 2.4\n"
         "    lat = 40.0 + 0.02 * math.cos(a)\n"

@@ -29,6 +29,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/raster/gp_gl.h"
+#include "support/paths.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_pool.h"
 #include "chart/t_chart_setup.h"
+#include "support/paths.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 
 #include "chartinfo/tides/gp_tc.h"
 #include "tidecard.h"
+#include "support/paths.h"
 
 #include <benchmark/benchmark.h>
 

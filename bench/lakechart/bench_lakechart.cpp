@@ -5,6 +5,7 @@
 // its track (goal: under a second), beside a peer in the same run: the
 // LZO decompression alone of the same tiles, the floor of a full render.
 #include "lakechart/lakechart_internal.h"
+#include "support/paths.h"
 
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
@@ -30,7 +31,8 @@ struct FIXTURE {
         char tmpl[] = "/tmp/korvid-bench-lake-XXXXXX";
         if (mkdtemp(tmpl) == nullptr) std::abort();
         root = std::string(tmpl) + "/";
-        if (std::system(("env -u KORVID_ROOT " LAKECARD_BIN " " + root).c_str()) != 0) std::abort();
+        const std::string write = std::string("env -u KORVID_ROOT ") + LAKECARD_BIN + " " + root;
+        if (std::system(write.c_str()) != 0) std::abort();
         ClSetHeap(heap.data(), static_cast<unsigned>(heap.size()));
         inst = ClCreateInstance(root.c_str());
         if (inst == nullptr) std::abort();

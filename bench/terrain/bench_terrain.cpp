@@ -3,6 +3,7 @@
 // chart task sets the library up. Triangles per second are reported as
 // counters, so the two passes can be compared side by side.
 #include "terrain/damlib/DamLib.h"
+#include "support/paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +25,9 @@ struct Fixture {
     Fixture() {
         char tmpl[] = "/tmp/bench_terrain.XXXXXX";
         const std::string dir = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
-        const std::string cmd = "/usr/bin/python3 " TERRAIN_BENCH_ASC " " + dir +
-                                "/topo.asc && " TERRAIN_BENCH_DAMWRITE " " + dir + "/topo.asc " +
-                                dir + "/TOPO.DDS --tile 64 --blocks variable";
+        const std::string cmd = std::string("/usr/bin/python3 ") + TERRAIN_BENCH_ASC + " " + dir +
+                                "/topo.asc && " + TERRAIN_BENCH_DAMWRITE + " " + dir +
+                                "/topo.asc " + dir + "/TOPO.DDS --tile 64 --blocks variable";
         if (std::system(cmd.c_str()) != 0) std::abort();
         if (InitDamLib(1 << 20, load.data(), 4096, 4096, blocks.data()) != 1) std::abort();
         if (OpenDataset((dir + "/TOPO.DDS").c_str()) != 1) std::abort();

@@ -4,6 +4,7 @@
 // the link parses the peer's.
 #include "support/command.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

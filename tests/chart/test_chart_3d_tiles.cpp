@@ -5,6 +5,7 @@
 
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ namespace {
 TEST(Chart3DColours, TheColourMapIsTheStopsInterpolatedAndShaded) {
     static COLOR map[256][256];
     t_chart_3d_build_color_map(map);
-    const auto out =
-        support::command_output("/usr/bin/python3 " CHART_TEST_DIR "/colormap_oracle.py");
+    const auto out = support::command_output(std::string("/usr/bin/python3 ") + CHART_TEST_DIR +
+                                             "/colormap_oracle.py");
     ASSERT_TRUE(out.has_value());
     std::istringstream in(*out);
     for (int j = 0; j < 256; ++j)

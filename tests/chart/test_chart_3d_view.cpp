@@ -8,6 +8,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -293,8 +294,8 @@ TEST_F(View3D, RandomSegmentsClipAsShapelyCutsThem) {
         }
     }
     f.close();
-    const auto out = support::command_output(
-        "/usr/bin/python3 " CHART_TEST_DIR "/clip3d_oracle.py " + support::shell_quote(input));
+    const auto out = support::command_output(std::string("/usr/bin/python3 ") + CHART_TEST_DIR +
+                                             "/clip3d_oracle.py " + support::shell_quote(input));
     ASSERT_TRUE(out.has_value());
     std::istringstream answers(*out);
     int seen = 0, unseen = 0;

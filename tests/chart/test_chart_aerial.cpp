@@ -26,6 +26,7 @@
 #include "terrain/iit/iit.h"
 #include "vchart/Gp_error.h"
 #include "vchart/Pl_defs.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,7 @@
 #include "nav/nv_navig.h"
 #include "nav/u_nav_geometry.h"
 #include "ui/u_view.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

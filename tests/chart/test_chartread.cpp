@@ -2,6 +2,7 @@
 // says which reads); any difference fails with the script's report.
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,10 @@ namespace {
 TEST(Chartread, AgreesWithPythonStructOnRandomFiles) {
     support::TempDir dir("korvid-chartread");
     // The files lie outside this program's host root: the tool maps nothing.
-    const int status = support::run_command("env -u KORVID_ROOT python3 " CHART_TEST_DIR
-                                            "/chartread_oracle.py " CHARTREAD_BIN " " +
-                                            support::shell_quote(dir.path()) + " > " +
-                                            support::shell_quote(dir / "report.txt") + " 2>&1");
+    const int status = support::run_command(
+        std::string("env -u KORVID_ROOT python3 ") + CHART_TEST_DIR + "/chartread_oracle.py " +
+        CHARTREAD_BIN + " " + support::shell_quote(dir.path()) + " > " +
+        support::shell_quote(dir / "report.txt") + " 2>&1");
     EXPECT_EQ(status, 0) << support::read_file(dir / "report.txt");
 }
 

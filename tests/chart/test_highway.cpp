@@ -14,6 +14,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/task.h"
 
 #include <gtest/gtest.h>
@@ -144,8 +145,8 @@ TEST(HighwayGeometry, LimitsAlongMapLinesAsAShapelyTrapezoidAndCircle) {
     support::TempDir dir;
     const std::string file = dir / "limits.txt";
     std::ofstream(file) << in.str();
-    const auto out = support::command_output(
-        "/usr/bin/python3 " CHART_TEST_DIR "/highway_limits_oracle.py " + file);
+    const auto out = support::command_output(std::string("/usr/bin/python3 ") + CHART_TEST_DIR +
+                                             "/highway_limits_oracle.py " + file);
     ASSERT_TRUE(out) << "highway_limits_oracle.py";
     std::istringstream expect(*out);
     for (CASE& c : cases) {

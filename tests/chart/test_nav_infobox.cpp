@@ -17,6 +17,7 @@
 #include "ui/t_info_internal.h"
 
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -25,6 +25,7 @@
 
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -273,8 +274,8 @@ TEST(OverlayPolyline, VisiblePiecesMatchShapely) {
     support::TempDir dir;
     const std::string file = dir / "polyline.txt";
     std::ofstream(file) << in.str();
-    const auto out =
-        support::command_output("/usr/bin/python3 " CHART_TEST_DIR "/polyline_oracle.py " + file);
+    const auto out = support::command_output(std::string("/usr/bin/python3 ") + CHART_TEST_DIR +
+                                             "/polyline_oracle.py " + file);
     ASSERT_TRUE(out) << "polyline_oracle.py";
     std::istringstream expect(*out);
     for (const auto& l : lines) {

@@ -19,6 +19,7 @@
 
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,8 @@ class Driver : public ::testing::Test {
         const auto out = support::command_output(
             "/usr/bin/python3 -c " +
             support::shell_quote(
-                "import sys; sys.path.insert(0, '" AISGEN_DIR "'); import aisgen as g\n"
+                std::string("import sys; sys.path.insert(0, '") + AISGEN_DIR +
+                "'); import aisgen as g\n"
                 "for m, lat in (" +
                 mmsi_and_lat +
                 ",):\n"

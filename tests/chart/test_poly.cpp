@@ -6,6 +6,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -146,8 +147,8 @@ TEST(Poly, ClippedAreasEqualShapelysIntersection) {
             f << '\n';
         }
     }
-    const auto out = support::command_output("/usr/bin/python3 " CHART_TEST_DIR "/poly_oracle.py " +
-                                             support::shell_quote(input));
+    const auto out = support::command_output(std::string("/usr/bin/python3 ") + CHART_TEST_DIR +
+                                             "/poly_oracle.py " + support::shell_quote(input));
     ASSERT_TRUE(out.has_value());
     std::istringstream areas(*out);
     size_t longest = 0;

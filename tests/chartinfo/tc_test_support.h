@@ -6,6 +6,7 @@
 #include "tidecard.h"
 
 #include "support/command.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "tc_test_support.h"
 
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "tc_test_support.h"
 
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 // Settings persistence: byte-exact files against an independent writer, the
 // restore at task start, the layout check, the save rules and the erase.
+#include "support/paths.h"
 #include "support/task.h"
 #include "support/wait.h"
 

@@ -8,6 +8,7 @@
 #include "core/lsvc.h"
 
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

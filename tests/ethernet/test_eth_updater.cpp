@@ -8,6 +8,7 @@
 #include "ethernet/t_eth_updater_internal.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

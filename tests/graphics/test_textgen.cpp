@@ -3,6 +3,7 @@
 // table, every text of which is declared in exactly one group header.
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "jpeg2000/jp2d_internal.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

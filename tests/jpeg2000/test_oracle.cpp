@@ -8,6 +8,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "lake_test_support.h"
 
 #include "support/command.h"
+#include "support/paths.h"
 
 #include <fstream>
 
@@ -28,8 +29,8 @@ Heap::~Heap() {
 }
 
 bool write_lakecard(const std::string& dir, const std::string& extra) {
-    return support::run_command("env -u KORVID_ROOT " LAKECARD_BIN " " + support::shell_quote(dir) +
-                                " " + extra) == 0;
+    return support::run_command(std::string("env -u KORVID_ROOT ") + LAKECARD_BIN + " " +
+                                support::shell_quote(dir) + " " + extra) == 0;
 }
 
 void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {

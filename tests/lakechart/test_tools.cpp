@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using support::shell_quote;
 
 std::string lakerender(const support::TempDir& dir, const std::string& steps, int* status) {
     *status = support::run_command("cd " + shell_quote(dir.path()) + " && env -u KORVID_ROOT " +
-                                   LAKERENDER_BIN " " + shell_quote(dir / "card") + " " + steps +
+                                   LAKERENDER_BIN + " " + shell_quote(dir / "card") + " " + steps +
                                    " > out.txt 2> err.txt");
     return support::read_file(dir / "out.txt");
 }
@@ -28,9 +29,8 @@ TEST(LakeTools, APythonReaderFindsEveryTileTrueToTheDepthField) {
     KORVID_NEED(support::run_command("/usr/bin/python3 -c 'import lzo, numpy' 2>/dev/null") == 0,
                 "python3-lzo and python3-numpy");
     support::TempDir dir("korvid-lake-tools");
-    const std::string cmd = "env -u KORVID_ROOT /usr/bin/python3 " LAKE_TEST_DIR
-                            "/lake_tile_reader.py " LAKECARD_BIN " " +
-                            shell_quote(dir.path());
+    const std::string cmd = std::string("env -u KORVID_ROOT /usr/bin/python3 ") + LAKE_TEST_DIR +
+                            "/lake_tile_reader.py " + LAKECARD_BIN + " " + shell_quote(dir.path());
     const auto out = support::command_output(cmd + " 2>&1");
     ASSERT_TRUE(out.has_value()) << support::command_output(cmd + " 2>&1 || true").value_or("");
     EXPECT_NE(out->find("tiles checked"), std::string::npos) << *out;
@@ -41,8 +41,8 @@ TEST(LakeTools, ACardWrittenOutsideTheProjectShowsTheRuleColoursAndBrokenCopiesA
                 "python3-lzo and python3-pil");
     KORVID_NEED(support::have_program("GeoConvert"), "GeoConvert (geographiclib-tools)");
     support::TempDir dir("korvid-lake-outside");
-    const std::string cmd = "env -u KORVID_ROOT /usr/bin/python3 " LAKE_TEST_DIR
-                            "/lake_card_writer.py " LAKERENDER_BIN " " +
+    const std::string cmd = std::string("env -u KORVID_ROOT /usr/bin/python3 ") + LAKE_TEST_DIR +
+                            "/lake_card_writer.py " + LAKERENDER_BIN + " " +
                             shell_quote(dir.path()) + " 2>&1";
     const auto out = support::command_output(cmd);
     ASSERT_TRUE(out.has_value()) << support::command_output(cmd + " || true").value_or("");
@@ -51,9 +51,9 @@ TEST(LakeTools, ACardWrittenOutsideTheProjectShowsTheRuleColoursAndBrokenCopiesA
 
 TEST(LakeTools, LakerenderPrintsTheCardItsRendersAndTheLakes) {
     support::TempDir dir("korvid-lake-tools");
-    ASSERT_EQ(
-        support::run_command("env -u KORVID_ROOT " LAKECARD_BIN " " + shell_quote(dir / "card")),
-        0);
+    ASSERT_EQ(support::run_command(std::string("env -u KORVID_ROOT ") + LAKECARD_BIN + " " +
+                                   shell_quote(dir / "card")),
+              0);
     int status = -1;
     const std::string out = lakerender(
         dir, "34.325,-83.9583,2,0,a.png 34.325,-83.9583,2,30,b.png pixel:34.325,-83.9583 lakes",
@@ -71,7 +71,7 @@ TEST(LakeTools, LakerenderPrintsTheCardItsRendersAndTheLakes) {
     EXPECT_EQ((lakerender(dir, "34.3,-83.9,2,0", &status), status), 2) << "a bad step";
     EXPECT_EQ((lakerender(dir, "34.3,-83.9,2,0,x.png,bogus", &status), status), 2);
     support::TempDir none("korvid-lake-none");
-    EXPECT_EQ(support::run_command("env -u KORVID_ROOT " LAKERENDER_BIN " " +
+    EXPECT_EQ(support::run_command(std::string("env -u KORVID_ROOT ") + LAKERENDER_BIN + " " +
                                    shell_quote(none.path()) + " lakes > " +
                                    shell_quote(none / "out.txt")),
               1);
@@ -80,9 +80,9 @@ TEST(LakeTools, LakerenderPrintsTheCardItsRendersAndTheLakes) {
 
 TEST(LakeTools, LakerenderListsCursorTextsPicksAndTracks) {
     support::TempDir dir("korvid-lake-tools");
-    ASSERT_EQ(
-        support::run_command("env -u KORVID_ROOT " LAKECARD_BIN " " + shell_quote(dir / "card")),
-        0);
+    ASSERT_EQ(support::run_command(std::string("env -u KORVID_ROOT ") + LAKECARD_BIN + " " +
+                                   shell_quote(dir / "card")),
+              0);
     // The boat ramp, 23 m from the big lake's 25-foot ring; beside the
     // pond's 20-foot ring at its east end, and the big lake's wide middle.
     double n0 = 0, e0 = 0;
@@ -117,9 +117,9 @@ TEST(LakeTools, LakerenderListsCursorTextsPicksAndTracks) {
 
 TEST(LakeTools, RendersMatchTheirGoldens) {
     support::TempDir dir("korvid-lake-goldens");
-    ASSERT_EQ(
-        support::run_command("env -u KORVID_ROOT " LAKECARD_BIN " " + shell_quote(dir / "card")),
-        0);
+    ASSERT_EQ(support::run_command(std::string("env -u KORVID_ROOT ") + LAKECARD_BIN + " " +
+                                   shell_quote(dir / "card")),
+              0);
     const struct {
         const char* name;
         const char* step;
@@ -147,8 +147,8 @@ TEST(LakeTools, RendersMatchTheirGoldens) {
         std::vector<U16> px;
         int w = 0, h = 0;
         ASSERT_TRUE(host_png_read(dir / (std::string(c.name) + ".png"), px, w, h)) << c.name;
-        EXPECT_TRUE(
-            support::matches_golden(LAKE_TEST_DIR "/goldens", LAKE_ACTUAL_DIR, c.name, px, w, h));
+        EXPECT_TRUE(support::matches_golden(std::string(LAKE_TEST_DIR) + "/goldens",
+                                            LAKE_ACTUAL_DIR, c.name, px, w, h));
     }
 }
 

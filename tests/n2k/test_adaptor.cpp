@@ -13,6 +13,7 @@
 
 #include "support/command.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -178,8 +179,9 @@ TEST_F(AdaptorTest, PynmeaReadsTheSatelliteSentences) {
             if (!g.empty()) out << g << "\n";
         out << s.gsa << "\n";
     }
-    const auto read = support::command_output("/usr/bin/python3 " KORVID_N2K_SATELLITE_CHECK " " +
-                                              support::shell_quote(path));
+    const auto read =
+        support::command_output(std::string("/usr/bin/python3 ") + KORVID_N2K_SATELLITE_CHECK +
+                                " " + support::shell_quote(path));
     std::remove(path);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ("gsv 2 1 7 3/13/103/44 9/19/109/0 14/24/114/0 22/32/122/0\n"

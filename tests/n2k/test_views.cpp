@@ -12,6 +12,7 @@
 #include "lang/n2k.h"
 #include "lang/readouts.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "core/l_mbox.h"
 #include "ui/u_menu.h"
 

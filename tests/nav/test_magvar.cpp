@@ -6,6 +6,7 @@
 #include "oracle.h"
 
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

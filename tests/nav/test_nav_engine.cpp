@@ -26,6 +26,7 @@
 #include "ui/u_keyboard.h"
 
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "navstore/t_nav_stream.h"
 #include "navstore/t_nav_group_internal.h"
 #include "navstore_test.h"
+#include "support/paths.h"
 
 #include <cstring>
 #include <filesystem>
@@ -48,8 +49,8 @@ class NavCard : public NavStoreTest {
         return s;
     }
     void fixtures() {
-        const std::string cmd = "python3 " KORVID_NAVSTORE_TEST_DIR "/nav_card_fixtures.py '" +
-                                nav_path("/fixtures") + "'";
+        const std::string cmd = std::string("python3 ") + KORVID_NAVSTORE_TEST_DIR +
+                                "/nav_card_fixtures.py '" + nav_path("/fixtures") + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
     void use_card(const char* which) {

@@ -4,6 +4,7 @@
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_store.h"
 #include "navstore_test.h"
+#include "support/paths.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -27,8 +28,8 @@ const Fixtures& fixtures() {
     static const Fixtures fx = [] {
         Fixtures f;
         f.dir = nav_test_root() + "/fixtures";
-        const std::string cmd = "mkdir -p " + f.dir +
-                                " && python3 " KORVID_NAVSTORE_TEST_DIR "/nav_fixtures.py " + f.dir;
+        const std::string cmd = "mkdir -p " + f.dir + " && python3 " + KORVID_NAVSTORE_TEST_DIR +
+                                "/nav_fixtures.py " + f.dir;
         EXPECT_EQ(system(cmd.c_str()), 0);
         std::ifstream c(f.dir + "/check.txt");
         std::string name;

@@ -3,6 +3,7 @@
 #include "nmea_test.h"
 
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include "graphics/graphics.h"
 #include "nav/u_nav_geometry.h"

@@ -17,6 +17,7 @@
 #include "radar/t_radar.h"
 #include "radar/t_radar_internal.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "ui/t_info.h"
 
 #include <gtest/gtest.h>
@@ -271,8 +272,8 @@ struct Frame {
 };
 
 ::testing::AssertionResult golden(const std::string& name, const Frame& f) {
-    return support::matches_golden(KORVID_RADAR_TEST_DIR "/goldens", KORVID_RADAR_ACTUAL, name,
-                                   f.pixels(), 800, 480);
+    return support::matches_golden(std::string(KORVID_RADAR_TEST_DIR) + "/goldens",
+                                   KORVID_RADAR_ACTUAL, name, f.pixels(), 800, 480);
 }
 
 TEST(RadarOverlay, ShadingCoversTheSpokesOfTheSectorWithinTheRange) {

@@ -3,6 +3,7 @@
 
 #include "support/boot.h"
 #include "support/kernel.h"
+#include "support/paths.h"
 
 #include "core/h_database.h"
 
@@ -25,7 +26,8 @@ const std::string& root() {
 }
 
 std::string oracle(const std::string& args) {
-    const std::string cmd = "/usr/bin/python3 '" KORVID_SONAR_TEST_DIR "/sonar_oracle.py' " + args;
+    const std::string cmd =
+        std::string("/usr/bin/python3 '") + KORVID_SONAR_TEST_DIR + "/sonar_oracle.py' " + args;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return "";
     std::string out;

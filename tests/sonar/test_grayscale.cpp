@@ -9,6 +9,7 @@
 #include "sonar/s_fresamp.h"
 #include "sonar/s_grayscale.h"
 #include "sonar/s_tsu.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,8 @@ std::vector<std::string> run_oracle(const std::string& cases) {
     if (!f) return {};
     fputs(cases.c_str(), f);
     fclose(f);
-    const std::string cmd =
-        "/usr/bin/python3 '" KORVID_SONAR_TEST_DIR "/history_oracle.py' '" + path + "'";
+    const std::string cmd = std::string("/usr/bin/python3 '") + KORVID_SONAR_TEST_DIR +
+                            "/history_oracle.py' '" + path + "'";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {};
     std::string out;

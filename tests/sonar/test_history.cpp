@@ -22,6 +22,7 @@
 #include "sonar/t_n_history_internal.h"
 #include "sonar/t_n_process_internal.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "ui/t_info_internal.h"
 
 #include <gtest/gtest.h>
@@ -737,8 +738,8 @@ std::vector<U16> frame(DRAW_FUNCTION* draw, S32 view,
 }
 
 ::testing::AssertionResult golden(const std::string& name, const std::vector<U16>& px) {
-    return support::matches_golden(KORVID_SONAR_TEST_DIR "/goldens", KORVID_SONAR_ACTUAL, name, px,
-                                   800, 480);
+    return support::matches_golden(std::string(KORVID_SONAR_TEST_DIR) + "/goldens",
+                                   KORVID_SONAR_ACTUAL, name, px, 800, 480);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "host/host_board.h"
 #include "sonar/s_synthsim.h"
 #include "sonar/s_synthsim_internal.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

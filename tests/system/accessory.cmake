@@ -6,7 +6,7 @@ korvid_test(test_accessory_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_accessory_unit PRIVATE
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
+korvid_test_path_definitions(test_accessory_unit
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(test_accessory_unit korvid)

@@ -9,8 +9,8 @@ korvid_test(test_system_alarm
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
-target_compile_definitions(test_system_alarm PRIVATE
-                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
-                           ALARM_PROBE="$<TARGET_FILE:alarm_probe>"
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_system_alarm
+  KORVID_SYSTEM_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}
+  ALARM_PROBE $<TARGET_FILE:alarm_probe>
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_system_alarm alarm_probe nvram_probe korvid)

@@ -5,12 +5,12 @@ korvid_test(test_system_autopilot
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 600 PROCESSORS 2
 )
-target_compile_definitions(test_system_autopilot PRIVATE
-                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
-                           KORVID_QLSIM="${CMAKE_SOURCE_DIR}/tools/qlsim/qlsim"
-                           KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
-                           KORVID_NAVSEED="${CMAKE_SOURCE_DIR}/tools/navseed/navseed"
-                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_system_autopilot
+  KORVID_SYSTEM_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}
+  KORVID_QLSIM ${CMAKE_SOURCE_DIR}/tools/qlsim/qlsim
+  KORVID_GPSSIM ${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py
+  KORVID_NAVSEED ${CMAKE_SOURCE_DIR}/tools/navseed/navseed
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_system_autopilot korvid nvram_probe)

@@ -6,6 +6,7 @@ korvid_test(test_board_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 # The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
-target_compile_definitions(test_board_unit PRIVATE KORVID_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/run"
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_board_unit
+  KORVID_RUN_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/run
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_board_unit korvid nvram_probe)

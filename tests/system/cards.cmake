@@ -6,7 +6,8 @@ korvid_test(test_cards_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 # The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
-target_compile_definitions(test_cards_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
+korvid_test_path_definitions(test_cards_unit
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(test_cards_unit korvid nvram_probe)

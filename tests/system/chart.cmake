@@ -4,8 +4,9 @@ korvid_test(test_chart_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_chart_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
-  HARBOUR_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json")
+korvid_test_path_definitions(test_chart_unit
+  CHARTFIXTURE $<TARGET_FILE:chartfixture>
+  HARBOUR_SPEC ${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json)
 add_dependencies(test_chart_unit korvid chartfixture)
 
 # The chart panes in a whole unit: the harbour card, a fix fed on the NMEA
@@ -15,15 +16,16 @@ korvid_test(test_chart_view_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_chart_view_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
-  HARBOUR_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json"
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
-  CHART_GRID_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_grid_check.py"
-  CHART_LAND_CHECK="${CMAKE_CURRENT_LIST_DIR}/chart_land_check.py"
-  LAKE_BASE_CARD="${CMAKE_SOURCE_DIR}/tools/chartfixture/lakebase.json"
-  LAKECARD="$<TARGET_FILE:lakecard>"
-  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_chart_view_unit
+  CHARTFIXTURE $<TARGET_FILE:chartfixture>
+  HARBOUR_SPEC ${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  CHART_GRID_CHECK ${CMAKE_CURRENT_LIST_DIR}/chart_grid_check.py
+  CHART_LAND_CHECK ${CMAKE_CURRENT_LIST_DIR}/chart_land_check.py
+  LAKE_BASE_CARD ${CMAKE_SOURCE_DIR}/tools/chartfixture/lakebase.json
+  LAKECARD $<TARGET_FILE:lakecard>
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_chart_view_unit korvid chartfixture lakecard nvram_probe)
 
 # The navigation overlays in a whole unit: the harbour card, a fix and AIS
@@ -34,13 +36,14 @@ korvid_test(test_overlay_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_overlay_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
-  HARBOUR_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json"
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
-  OVERLAY_CHECK="${CMAKE_CURRENT_LIST_DIR}/overlay_position_check.py"
-  BIRDSEYE_CHECK="${CMAKE_CURRENT_LIST_DIR}/birdseye_position_check.py"
-  AISGEN_DIR="${CMAKE_SOURCE_DIR}/tools/aisgen"
-  NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>"
-  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_overlay_unit
+  CHARTFIXTURE $<TARGET_FILE:chartfixture>
+  HARBOUR_SPEC ${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  OVERLAY_CHECK ${CMAKE_CURRENT_LIST_DIR}/overlay_position_check.py
+  BIRDSEYE_CHECK ${CMAKE_CURRENT_LIST_DIR}/birdseye_position_check.py
+  AISGEN_DIR ${CMAKE_SOURCE_DIR}/tools/aisgen
+  NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_overlay_unit korvid chartfixture navstore_probe nvram_probe)

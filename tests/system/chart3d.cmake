@@ -7,14 +7,15 @@ korvid_test(test_chart3d_unit
   PROPERTIES ENVIRONMENT "KORVID_SCHED=normal;EGL_PLATFORM=surfaceless;LIBGL_ALWAYS_SOFTWARE=1"
              TIMEOUT 900
 )
-target_compile_definitions(test_chart3d_unit PRIVATE CHARTFIXTURE="$<TARGET_FILE:chartfixture>"
-  BAY_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d.json"
-  HARBOUR_SPEC="${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json"
-  BAY_PHOTO_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d_photo.json"
-  BAY_BIGPHOTO_SPEC="${CMAKE_CURRENT_LIST_DIR}/bay3d_bigphoto.json"
-  GROUND_CHECK="${CMAKE_CURRENT_LIST_DIR}/ground_colours.py"
-  BIRDSEYE_CHECK="${CMAKE_CURRENT_LIST_DIR}/birdseye_position_check.py"
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
-  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_chart3d_unit
+  CHARTFIXTURE $<TARGET_FILE:chartfixture>
+  BAY_SPEC ${CMAKE_CURRENT_LIST_DIR}/bay3d.json
+  HARBOUR_SPEC ${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json
+  BAY_PHOTO_SPEC ${CMAKE_CURRENT_LIST_DIR}/bay3d_photo.json
+  BAY_BIGPHOTO_SPEC ${CMAKE_CURRENT_LIST_DIR}/bay3d_bigphoto.json
+  GROUND_CHECK ${CMAKE_CURRENT_LIST_DIR}/ground_colours.py
+  BIRDSEYE_CHECK ${CMAKE_CURRENT_LIST_DIR}/birdseye_position_check.py
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_chart3d_unit korvid chartfixture nvram_probe)

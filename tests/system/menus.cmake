@@ -5,5 +5,5 @@ korvid_test(test_menu_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_menu_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_menu_unit NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_menu_unit korvid nvram_probe)

@@ -6,6 +6,7 @@ korvid_test(test_nav_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_nav_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
-  NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>")
+korvid_test_path_definitions(test_nav_unit
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>
+  NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>)
 add_dependencies(test_nav_unit korvid nvram_probe navstore_probe)

@@ -6,9 +6,9 @@ korvid_test(test_navedit_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_navedit_unit PRIVATE
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
-                           AIS_GEN_DIR="${CMAKE_SOURCE_DIR}/tools/aisgen"
-                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
+korvid_test_path_definitions(test_navedit_unit
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>
+  AIS_GEN_DIR ${CMAKE_SOURCE_DIR}/tools/aisgen
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(test_navedit_unit korvid nvram_probe)

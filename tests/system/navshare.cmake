@@ -11,8 +11,8 @@ korvid_test(test_system_navshare
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
-target_compile_definitions(test_system_navshare PRIVATE
-                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
-                           NAVSHARE_PROBE="$<TARGET_FILE:navshare_probe>"
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_system_navshare
+  KORVID_SYSTEM_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}
+  NAVSHARE_PROBE $<TARGET_FILE:navshare_probe>
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_system_navshare navshare_probe nvram_probe)

@@ -6,6 +6,7 @@ target_link_libraries(navstore_probe PRIVATE ${KORVID_UI_GROUP} korvid_navstore 
                       korvid_core korvid_host_base korvid_fake_ethernet korvid_fake_history)
 korvid_test(test_system_navstore SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_navstore.cpp
             LIBS korvid_core)
-target_compile_definitions(test_system_navstore PRIVATE NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>"
-                           KORVID_NAVSEED="${CMAKE_SOURCE_DIR}/tools/navseed/navseed")
+korvid_test_path_definitions(test_system_navstore
+  NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>
+  KORVID_NAVSEED ${CMAKE_SOURCE_DIR}/tools/navseed/navseed)
 add_dependencies(test_system_navstore navstore_probe)

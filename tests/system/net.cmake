@@ -11,11 +11,10 @@ korvid_test(test_system_network
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
-target_compile_definitions(test_system_network PRIVATE
-                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
-                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
-target_compile_definitions(test_system_network PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
-target_compile_definitions(test_system_network PRIVATE
-                           GPS_SIM_TOOL="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py")
+korvid_test_path_definitions(test_system_network
+  KORVID_SYSTEM_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>
+  GPS_SIM_TOOL ${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py)
 add_dependencies(test_system_network korvid nvram_probe)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "support/files.h"
+#include "support/paths.h"
 #include <gtest/gtest.h>
 #include "support/need.h"
 #include "support/probe.h"

@@ -6,12 +6,13 @@ korvid_test(test_nmea_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_nmea_unit PRIVATE NMEA_LOG_TOOL="${CMAKE_SOURCE_DIR}/tools/nmealog/make_nmea_log.py"
-                           NMEA_ORACLE="${CMAKE_CURRENT_LIST_DIR}/nmea_oracle.py"
-                           NMEA_OUT_CHECK="${CMAKE_CURRENT_LIST_DIR}/nmea_out_check.py"
-                           AIS_GEN_TOOL="${CMAKE_SOURCE_DIR}/tools/aisgen/aisgen.py"
-                           AIS_CAT="$<TARGET_FILE:aiscat>"
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_nmea_unit
+  NMEA_LOG_TOOL ${CMAKE_SOURCE_DIR}/tools/nmealog/make_nmea_log.py
+  NMEA_ORACLE ${CMAKE_CURRENT_LIST_DIR}/nmea_oracle.py
+  NMEA_OUT_CHECK ${CMAKE_CURRENT_LIST_DIR}/nmea_out_check.py
+  AIS_GEN_TOOL ${CMAKE_SOURCE_DIR}/tools/aisgen/aisgen.py
+  AIS_CAT $<TARGET_FILE:aiscat>
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 # The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.
 add_dependencies(test_nmea_unit korvid aiscat nvram_probe)
 
@@ -22,6 +23,7 @@ korvid_test(test_gps_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_gps_unit PRIVATE GPS_SIM_TOOL="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_gps_unit
+  GPS_SIM_TOOL ${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_gps_unit korvid nvram_probe)

@@ -5,10 +5,10 @@ korvid_test(test_pcc_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_pcc_unit PRIVATE
-                           NAV_STREAM_DECODER="${CMAKE_CURRENT_LIST_DIR}/nav_stream_decode.py"
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
-                           NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>"
-                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
+korvid_test_path_definitions(test_pcc_unit
+  NAV_STREAM_DECODER ${CMAKE_CURRENT_LIST_DIR}/nav_stream_decode.py
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>
+  NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(test_pcc_unit korvid nvram_probe navstore_probe)

@@ -6,8 +6,8 @@ korvid_test(test_pilotbook_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_pilotbook_unit PRIVATE
-  KORVID_PBCARD="${CMAKE_SOURCE_DIR}/tools/pbcard/pbcard"
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
+korvid_test_path_definitions(test_pilotbook_unit
+  KORVID_PBCARD ${CMAKE_SOURCE_DIR}/tools/pbcard/pbcard
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(test_pilotbook_unit korvid)

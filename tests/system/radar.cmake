@@ -6,14 +6,14 @@ korvid_test(test_system_radar
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 1500 PROCESSORS 2
 )
-target_compile_definitions(test_system_radar PRIVATE
-                           KORVID_SYSTEM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
-                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
-                           KORVID_RADARSENSOR="$<TARGET_FILE:radarsensor>"
-                           KORVID_RADAR_SCENE="${CMAKE_SOURCE_DIR}/src/host/radarsensor.scene")
-target_compile_definitions(test_system_radar PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
-                           RADARSHARE_PROBE="$<TARGET_FILE:radarshare_probe>")
+korvid_test_path_definitions(test_system_radar
+  KORVID_SYSTEM_TEST_DIR ${CMAKE_CURRENT_LIST_DIR}
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  KORVID_RADARSENSOR $<TARGET_FILE:radarsensor>
+  KORVID_RADAR_SCENE ${CMAKE_SOURCE_DIR}/src/host/radarsensor.scene
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>
+  RADARSHARE_PROBE $<TARGET_FILE:radarshare_probe>)
 add_dependencies(test_system_radar korvid nvram_probe radarsensor radarshare_probe)
 
 # A GMSG peer of the radar master that is no unit.

@@ -7,9 +7,9 @@ korvid_test(test_sonar_unit
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 add_dependencies(test_sonar_unit korvid)
-target_compile_definitions(test_sonar_unit PRIVATE
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
+korvid_test_path_definitions(test_sonar_unit
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR})
 # The cursor test seeds a unit past its first start through the settings probe.
-target_compile_definitions(test_sonar_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_sonar_unit NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_sonar_unit nvram_probe)

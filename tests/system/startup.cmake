@@ -6,8 +6,8 @@ korvid_test(test_startup_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_startup_unit PRIVATE
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
-target_compile_definitions(test_startup_unit PRIVATE NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_startup_unit
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_startup_unit korvid nvram_probe)

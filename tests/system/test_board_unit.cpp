@@ -4,6 +4,7 @@
 // that need a task of a subsystem not yet built skip with a message.
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include "host/host_emul.h"

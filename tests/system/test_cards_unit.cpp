@@ -4,6 +4,7 @@
 // behaviour is covered task by task in tests/platform.
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include "host/host_emul.h"

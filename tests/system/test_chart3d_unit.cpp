@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/nmea.h"
+#include "support/paths.h"
 #include "support/screen.h"
 #include "support/unit.h"
 
@@ -82,7 +83,7 @@ class Chart3D : public ::testing::Test {
                 if (!f) return false;
                 fwrite(px.data(), sizeof(U16), px.size(), f);
                 fclose(f);
-                out = command_output("/usr/bin/python3 " GROUND_CHECK " " + raw +
+                out = command_output(std::string("/usr/bin/python3 ") + GROUND_CHECK + " " + raw +
                                      " 150 470 200 790 2>&1; echo status $?")
                           .value_or("(did not run)");
                 return out.find("status 0") != std::string::npos;
@@ -450,8 +451,8 @@ TEST_F(BirdsEyeNavaids, TheHarboursBuoyStandsAheadInPerspective) {
             if (!f) return false;
             fwrite(px.data(), sizeof(U16), px.size(), f);
             fclose(f);
-            out = command_output("/usr/bin/python3 " BIRDSEYE_CHECK " " + raw + " " +
-                                 u().setting("ILON") + " " + u().setting("ILAT") + " 90 " +
+            out = command_output(std::string("/usr/bin/python3 ") + BIRDSEYE_CHECK + " " + raw +
+                                 " " + u().setting("ILON") + " " + u().setting("ILAT") + " 90 " +
                                  u().setting("IBCX") + " " + u().setting("IBCY") + " " +
                                  u().setting("IBEO") + " " + u().setting("IBPM") +
                                  " 0xF800 0 8 43.51 10.30 2>&1; echo status $?")

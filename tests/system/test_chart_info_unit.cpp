@@ -7,6 +7,7 @@
 #include "support/golden.h"
 #include "support/need.h"
 #include "support/nmea_fix.h"
+#include "support/paths.h"
 #include "support/screen.h"
 #include "support/unit.h"
 
@@ -286,7 +287,8 @@ class Tides : public ChartInfo {
 };
 
 TEST_F(Tides, NearestTideStationListsTheDaysTidesAndDrawsTheDayGraph) {
-    KORVID_NEED(access(TC_NODE_MODULES "/@neaps/tide-predictor", R_OK) == 0,
+    const std::string predictor = std::string(TC_NODE_MODULES) + "/@neaps/tide-predictor";
+    KORVID_NEED(access(predictor.c_str(), R_OK) == 0,
                 "@neaps/tide-predictor, the independent predictor");
     chart_view();
     chart_info("Nearest Tide Station");

@@ -2,6 +2,7 @@
 // a person would put it in, the chart selection following a pulled card,
 // live-chart folders on a card and the custom layer switches.
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <gtest/gtest.h>

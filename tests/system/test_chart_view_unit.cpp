@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/nmea_fix.h"
+#include "support/paths.h"
 #include "support/screen.h"
 #include "support/unit.h"
 

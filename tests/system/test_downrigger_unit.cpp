@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <cstdlib>

@@ -7,6 +7,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/pty.h"
 #include "support/unit.h"
 #include "support/wait.h"
@@ -68,9 +69,10 @@ pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log
         }
         close(fd);
     }
-    const std::string cmd = "exec " KORVID_PYTHON " " GPS_SIM_TOOL " " + std::string(kind) + " " +
-                            std::to_string(baud) + " " + u.path("/host/ttyS0") + " " +
-                            u.path("/host/ttyS0.baud") + " " + log + " --seconds 300";
+    const std::string cmd = std::string("exec " KORVID_PYTHON " ") + GPS_SIM_TOOL + " " +
+                            std::string(kind) + " " + std::to_string(baud) + " " +
+                            u.path("/host/ttyS0") + " " + u.path("/host/ttyS0.baud") + " " + log +
+                            " --seconds 300";
     const pid_t sim = fork();
     if (sim == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));

@@ -7,6 +7,7 @@
 // the program with status 5; deleting all navigation data empties the store.
 #include "support/nmea_fix.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/pty.h"
 #include "support/unit.h"
 
@@ -206,7 +207,7 @@ void boat_position(std::string* lat, std::string* lon) {
 // The store probe over a unit's root; its output.
 std::string store_probe(const std::string& root, const std::string& args) {
     const std::string cmd =
-        "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " NAVSTORE_PROBE " " + args;
+        "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + " " + args;
     std::string out;
     if (FILE* f = popen(cmd.c_str(), "r")) {
         char buf[256];

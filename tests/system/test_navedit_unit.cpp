@@ -6,6 +6,7 @@
 // the cursor onto it, and "CPA Limits" are edited and saved. Each dialog's
 // screen is a reviewed golden.
 #include "support/command.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <unistd.h>

@@ -8,6 +8,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/unit.h"
 #include "support/wait.h"
 
@@ -66,8 +67,8 @@ double number(const std::map<std::string, std::string>& s, const std::string& ke
 
 std::map<std::string, std::string> oracle(const std::string& log) {
     std::map<std::string, std::string> out;
-    const auto text =
-        support::command_output(KORVID_PYTHON " " NMEA_ORACLE " " + support::shell_quote(log));
+    const auto text = support::command_output(std::string(KORVID_PYTHON " ") + NMEA_ORACLE + " " +
+                                              support::shell_quote(log));
     std::istringstream in(text.value_or(""));
     std::string key, value;
     while (in >> key >> value)
@@ -77,8 +78,8 @@ std::map<std::string, std::string> oracle(const std::string& log) {
 
 std::string make_log(Unit& u, const std::string& name, const std::string& args) {
     const std::string log = u.path("/" + name);
-    const std::string cmd =
-        KORVID_PYTHON " " NMEA_LOG_TOOL " " + support::shell_quote(log) + " " + args;
+    const std::string cmd = std::string(KORVID_PYTHON " ") + NMEA_LOG_TOOL + " " +
+                            support::shell_quote(log) + " " + args;
     EXPECT_EQ(support::run_command(cmd), 0) << cmd;
     return log;
 }
@@ -399,8 +400,8 @@ TEST(NmeaUnit, AisAt38400BesideASilentReceiverLosesNone) {
     });
     ASSERT_TRUE(eventually([&] { return questions > 0; }, 30000)) << u.log();
 
-    std::string fleet =
-        *support::command_output(KORVID_PYTHON " " AIS_GEN_TOOL " bench --seed 3 --count 600");
+    std::string fleet = *support::command_output(std::string(KORVID_PYTHON " ") + AIS_GEN_TOOL +
+                                                 " bench --seed 3 --count 600");
     // Twelve seconds of the line: two or more rounds of questions.
     while (fleet.size() < 3840 * 12)
         fleet += fleet;
@@ -453,15 +454,16 @@ TEST(NmeaUnit, AisLogOnTheAisPortFillsThePool) {
     // A fleet of vessels reporting at 4800 baud, the port's first rate:
     // slow enough that a busy machine never overruns the port's queue.
     const std::string log = u.path("/fleet.ais");
-    ASSERT_EQ(support::run_command(KORVID_PYTHON " " AIS_GEN_TOOL " bench --seed 7 --count 150 > " +
-                                   support::shell_quote(log)),
+    ASSERT_EQ(support::run_command(std::string(KORVID_PYTHON " ") + AIS_GEN_TOOL +
+                                   " bench --seed 7 --count 150 > " + support::shell_quote(log)),
               0);
     ASSERT_TRUE(write_paced(fd, slurp(log), 4800));
     close(fd);
 
     // What the unit's decoder makes of the same log: every position each
     // vessel reported ("-" included: a report without one clears it).
-    const auto decoded = support::command_output(AIS_CAT " " + support::shell_quote(log));
+    const auto decoded =
+        support::command_output(std::string(AIS_CAT) + " " + support::shell_quote(log));
     ASSERT_TRUE(decoded.has_value());
     std::map<std::string, std::vector<std::pair<double, double>>> want;
     std::istringstream in(*decoded);
@@ -519,9 +521,9 @@ bool output_passes(Unit& u, int fd, const std::string& args, const std::function
                 got += drain(fd);
             }
             std::ofstream(capture, std::ios::binary) << got;
-            const auto r = support::run_killed_after("/usr/bin/python3 " NMEA_OUT_CHECK " " +
-                                                         capture + " " + args,
-                                                     u.path("/check.txt"));
+            const auto r = support::run_killed_after(
+                std::string("/usr/bin/python3 ") + NMEA_OUT_CHECK + " " + capture + " " + args,
+                u.path("/check.txt"));
             *why = support::read_file(u.path("/check.txt"));
             return r.status == 0;
         },

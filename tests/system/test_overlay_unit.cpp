@@ -10,6 +10,7 @@
 #include "support/golden.h"
 #include "support/need.h"
 #include "support/nmea_fix.h"
+#include "support/paths.h"
 #include "support/screen.h"
 #include "support/unit.h"
 
@@ -64,9 +65,8 @@ std::string nmea_at(double lat, double lon) {
 // AIS sentences of our encoder: `code` is Python with aisgen imported as g.
 std::string aisgen(const std::string& code) {
     return command_output("/usr/bin/python3 -c " +
-                          shell_quote("import sys; sys.path.insert(0, '" AISGEN_DIR
-                                      "'); import aisgen as g\n" +
-                                      code))
+                          shell_quote(std::string("import sys; sys.path.insert(0, '") + AISGEN_DIR +
+                                      "'); import aisgen as g\n" + code))
         .value_or("");
 }
 
@@ -185,8 +185,9 @@ class OverlayUnit : public ::testing::Test {
                 if (!f) return false;
                 fwrite(px.data(), sizeof(U16), px.size(), f);
                 fclose(f);
-                std::string cmd = "/usr/bin/python3 " OVERLAY_CHECK " " + raw + " " + x + " " + y +
-                                  " " + u().setting("ICPM") + " 480 240 " + colour;
+                std::string cmd = std::string("/usr/bin/python3 ") + OVERLAY_CHECK + " " + raw +
+                                  " " + x + " " + y + " " + u().setting("ICPM") + " 480 240 " +
+                                  colour;
                 for (const Place& p : places) {
                     char v[64];
                     snprintf(v, sizeof v, " %.7f %.7f", p.lat, p.lon);
@@ -258,7 +259,7 @@ class OverlayUnit : public ::testing::Test {
                 if (!f) return false;
                 fwrite(px.data(), sizeof(U16), px.size(), f);
                 fclose(f);
-                std::string cmd = "/usr/bin/python3 " BIRDSEYE_CHECK " " + raw;
+                std::string cmd = std::string("/usr/bin/python3 ") + BIRDSEYE_CHECK + " " + raw;
                 for (const char* key : {"ILON", "ILAT", "IHDG", "IBCX", "IBCY", "IBEO", "IBPM"})
                     cmd += " " + u().setting(key);
                 cmd += " " + colour + " " + dx + " " + dy;

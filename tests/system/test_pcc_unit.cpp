@@ -5,6 +5,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/pty.h"
 #include "support/unit.h"
 #include "support/wait.h"
@@ -138,7 +139,7 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     EXPECT_NE(text.find(std::string(b.begin(), b.end())), std::string::npos);
     // An independent decoder reads the same waypoints out of it.
     const std::string cmd =
-        KORVID_PYTHON " " NAV_STREAM_DECODER " '" + u.path("/download.bin") + "'";
+        std::string(KORVID_PYTHON " ") + NAV_STREAM_DECODER + " '" + u.path("/download.bin") + "'";
     std::string decoded;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char line[256];

@@ -3,6 +3,7 @@
 // it (scrolling, the focus through links and buttons, GOTO), the pages the
 // buttons lead to, the pane against reviewed goldens, and the card pulled.
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include "core/types.h"

@@ -8,6 +8,7 @@
 #include "support/accsim.h"
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <map>

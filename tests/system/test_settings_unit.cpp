@@ -3,6 +3,7 @@
 // not stop the unit from starting.
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include "core/lsvc.h"

@@ -5,6 +5,7 @@
 // match their reviewed goldens.
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/unit.h"
 #include "support/wait.h"
 

@@ -6,6 +6,7 @@
 // settings task.
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <chrono>

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include "support/command.h"
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <algorithm>
 #include <csignal>
@@ -36,10 +37,9 @@ class Peer {
   public:
     Peer(const UnitNetwork& net, const std::string& dir, const std::string& args)
         : out_(dir + "/peer.out") {
-        const std::string cmd = "exec ip netns exec " + net.ns(2) +
-                                " " KORVID_PYTHON " " ACCUPDATE_PEER + " --address " +
-                                UnitNetwork::address(2) + " --out " + out_ + " " + args + " 2>" +
-                                dir + "/peer.err";
+        const std::string cmd = "exec ip netns exec " + net.ns(2) + " " KORVID_PYTHON " " +
+                                ACCUPDATE_PEER + " --address " + UnitNetwork::address(2) +
+                                " --out " + out_ + " " + args + " 2>" + dir + "/peer.err";
         pid_ = fork();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));

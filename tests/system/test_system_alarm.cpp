@@ -6,6 +6,7 @@
 #include "net_units.h"
 
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "net_units.h"
 #include "support/command.h"
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

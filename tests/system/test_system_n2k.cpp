@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "support/command.h"
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <cmath>
 #include <csignal>
@@ -33,8 +34,8 @@ constexpr int kLimitMs = 120000;
 class Generator {
   public:
     Generator(const UnitNetwork& net, const std::string& args) {
-        const std::string cmd = "exec ip netns exec " + net.ns(1) +
-                                " " KORVID_PYTHON " " N2KGEN_TOOL " --quiet --interval 0.5 --to " +
+        const std::string cmd = "exec ip netns exec " + net.ns(1) + " " KORVID_PYTHON " " +
+                                N2KGEN_TOOL + " --quiet --interval 0.5 --to " +
                                 UnitNetwork::address(1) + " " + args;
         pid_ = fork();
         if (pid_ == 0) {

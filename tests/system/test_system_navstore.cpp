@@ -3,6 +3,7 @@
 // store of more waypoints than the group tree can link keeps them all.
 #include "support/command.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "net_units.h"
 
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/command.h"
+#include "support/paths.h"
 
 #include <chrono>
 #include <cmath>
@@ -316,9 +317,10 @@ TEST(SystemNetwork, AUnitUsesTheOthersGpsAndGivesItUpWhenItFallsSilent) {
     ASSERT_TRUE(net.unit(2).started());
     NEED_TASK(net.unit(2), "NMEATASK");
     unit_test::Unit& server = net.unit(2);
-    const std::string cmd = "exec " KORVID_PYTHON " " GPS_SIM_TOOL " plain 38400 " +
-                            server.path("/host/ttyS0") + " " + server.path("/host/ttyS0.baud") +
-                            " " + server.path("/gpssim.log") + " --seconds 600";
+    const std::string cmd = std::string("exec " KORVID_PYTHON " ") + GPS_SIM_TOOL +
+                            " plain 38400 " + server.path("/host/ttyS0") + " " +
+                            server.path("/host/ttyS0.baud") + " " + server.path("/gpssim.log") +
+                            " --seconds 600";
     pid_t sim = fork();
     if (sim == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));

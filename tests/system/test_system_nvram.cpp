@@ -2,6 +2,7 @@
 // restarts with every slot, and each of the two data blocks, holding its old
 // or its new value.
 #include "support/command.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 
 #include "support/command.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/screen.h"
 
 #include <chrono>

@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <bit>
@@ -61,8 +62,8 @@ class Gateway {
   public:
     Gateway(Unit& a, const std::string& b_port, const std::string& args)
         : log_(a.path("/gwsim.log")), control_(a.path("/gwsim.control")),
-          child_("/usr/bin/python3 " KORVID_GWSIM " " + a.path("/host/ttyS1") + " " + b_port + " " +
-                 args + " --log " + log_ + " --control " + control_) {}
+          child_(std::string("/usr/bin/python3 ") + KORVID_GWSIM + " " + a.path("/host/ttyS1") +
+                 " " + b_port + " " + args + " --log " + log_ + " --control " + control_) {}
     bool ready() const {
         return eventually([&] { return log().find("ready") != std::string::npos; });
     }
@@ -130,9 +131,9 @@ TEST(UnitLinkUnits, TwoUnitsSharePositionClockDepthAndAlarmSettings) {
     constexpr double kLat = 45.5, kLon = -8.25;
     char where[64];
     std::snprintf(where, sizeof where, "%.6f,%.6f", kLat, kLon);
-    Child gps("/usr/bin/python3 " KORVID_GPSSIM " plain 4800 " + a.path("/host/ttyS0") + " " +
-              a.path("/host/ttyS0.baud") + " " + a.path("/gpssim.log") +
-              " --seconds 600 --position " + where);
+    Child gps(std::string("/usr/bin/python3 ") + KORVID_GPSSIM + " plain 4800 " +
+              a.path("/host/ttyS0") + " " + a.path("/host/ttyS0.baud") + " " +
+              a.path("/gpssim.log") + " --seconds 600 --position " + where);
     ASSERT_TRUE(a.control("sonar-depth 12"));
     ASSERT_TRUE(b.control("sonar-depth 30"));
     Gateway gw(a, b.path("/host/ttyS1"), "");
@@ -345,13 +346,14 @@ std::string output_of(const std::string& cmd) {
 // The waypoints of a unit's flash files as tools/navseed reads them back:
 // "wp NAME X Y KIND LOCKED" lines in slot order.
 std::string flash_waypoints(Unit& u) {
-    return output_of("/usr/bin/python3 " KORVID_NAVSEED " '" + u.path("") + "' --list");
+    return output_of(std::string("/usr/bin/python3 ") + KORVID_NAVSEED + " '" + u.path("") +
+                     "' --list");
 }
 
 // The waypoints of a unit's flash store: "wp NAME X Y KIND LOCKED" lines.
 std::string store_waypoints(Unit& u) {
-    return output_of("KORVID_ROOT='" + u.path("") +
-                     "' KORVID_SCHED=normal " NAVSTORE_PROBE " waypoints");
+    return output_of("KORVID_ROOT='" + u.path("") + "' KORVID_SCHED=normal " + NAVSTORE_PROBE +
+                     " waypoints");
 }
 
 // Presses MARK once the navigation task takes it (a menu or alarm box over
@@ -380,10 +382,10 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     ASSERT_TRUE(a.started()) << a.log();
     ASSERT_TRUE(b.started()) << b.log();
     auto gps = [](Unit& u, const char* where) {
-        return std::make_unique<Child>("/usr/bin/python3 " KORVID_GPSSIM " plain 4800 " +
-                                       u.path("/host/ttyS0") + " " + u.path("/host/ttyS0.baud") +
-                                       " " + u.path("/gpssim.log") + " --seconds 900 --position " +
-                                       where);
+        return std::make_unique<Child>(std::string("/usr/bin/python3 ") + KORVID_GPSSIM +
+                                       " plain 4800 " + u.path("/host/ttyS0") + " " +
+                                       u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
+                                       " --seconds 900 --position " + where);
     };
     const auto gpsA = gps(a, "45.500000,-8.250000");
     const auto gpsB = gps(b, "45.600000,-8.100000");
@@ -474,7 +476,8 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
 // The routes of a unit's flash files as tools/navseed reads them back:
 // "rt NAME LOCKED P1,P2,..." lines in slot order.
 std::string flash_routes(Unit& u) {
-    return output_of("/usr/bin/python3 " KORVID_NAVSEED " '" + u.path("") + "' --list-routes");
+    return output_of(std::string("/usr/bin/python3 ") + KORVID_NAVSEED + " '" + u.path("") +
+                     "' --list-routes");
 }
 
 // The line of a listing that starts with `start`, or "".
@@ -624,7 +627,7 @@ std::vector<std::string> sent_waypoints(const Gateway& gw, const char* head) {
 // A store seeded before the unit starts.
 std::function<void(const std::string&)> seeded(const std::vector<std::string>& waypoints) {
     return [waypoints](const std::string& root) {
-        std::string cmd = "/usr/bin/python3 " KORVID_NAVSEED " '" + root + "'";
+        std::string cmd = std::string("/usr/bin/python3 ") + KORVID_NAVSEED + " '" + root + "'";
         for (const std::string& w : waypoints)
             cmd += " --waypoint " + w;
         ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
@@ -702,7 +705,7 @@ TEST(UnitLinkUnits, ManagerChangesOnOneUnitReachTheOther) {
     // navseed writes a store in one run: each run numbers the slots anew.
     auto store = [](const std::vector<std::string>& waypoints, const std::string& route) {
         return [=](const std::string& root) {
-            std::string cmd = "/usr/bin/python3 " KORVID_NAVSEED " '" + root + "'";
+            std::string cmd = std::string("/usr/bin/python3 ") + KORVID_NAVSEED + " '" + root + "'";
             for (const std::string& w : waypoints)
                 cmd += " --waypoint " + w;
             cmd += " --route " + route;
@@ -950,7 +953,7 @@ TEST(UnitLinkUnits, StatusScreenThenErasePeerweave) {
 // take part or to receive once, not to send once.
 TEST(UnitLinkUnits, TheSetUpMenuLeavesOutWhatDoesNotFit) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
-    std::string seed = "/usr/bin/python3 " KORVID_NAVSEED;
+    std::string seed = std::string("/usr/bin/python3 ") + KORVID_NAVSEED;
     for (const char* kind : {"SH", "LK"})
         for (int i = 0; i < 20; ++i)
             seed += std::string(" --waypoint ") + kind + std::to_string(i) + "," +

@@ -9,6 +9,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ TEST(WeatherUnit, PollBlocksSummaryAttentionAndAlerts) {
     rx.command("block-fault " + corner(10, baseLat, baseLon) + " silent 3");
     rx.command("block-fault " + corner(12, baseLat, baseLon) + " exception2 1");
     rx.command("block-fault " + corner(14, baseLat, baseLon) + " busy 4");
-    Peer gps(std::string(kPython) + " " KORVID_GPSSIM " plain 38400 " + u.path("/host/ttyS0") +
+    Peer gps(std::string(kPython) + " " + KORVID_GPSSIM + " plain 38400 " + u.path("/host/ttyS0") +
              " " + u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
              " --seconds 900 --position 28.0,-81.75");
     ASSERT_TRUE(u.started());

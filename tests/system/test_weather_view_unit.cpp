@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <csignal>
@@ -60,8 +61,8 @@ class Receiver : public support::BusUnits {
 };
 
 std::string gps_command(Unit& u) {
-    return std::string(kPython) + " " KORVID_GPSSIM " plain 38400 " + u.path("/host/ttyS0") + " " +
-           u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
+    return std::string(kPython) + " " + KORVID_GPSSIM + " plain 38400 " + u.path("/host/ttyS0") +
+           " " + u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
            " --seconds 900 --position 28.0,-81.75";
 }
 
@@ -164,7 +165,7 @@ TEST(WeatherViewUnit, StormWestOfTheBoatOverTheChartWithLegendsAndDetailLevels) 
     // The boat: the pane's centre moved 80 pixels right for the readouts.
     const std::string raw = u.path("/view105.raw");
     const std::string check =
-        std::string(kPython) + " " KORVID_BLEND_CHECK " " + raw + " 480 current";
+        std::string(kPython) + " " + KORVID_BLEND_CHECK + " " + raw + " 480 current";
     std::vector<U16> px;
     EXPECT_TRUE(eventually(
         [&] {
@@ -276,8 +277,8 @@ TEST(WeatherViewUnit, AStormOverTheBoatRaisesTheBannerAndInfoShowsTheCursorsCell
     static const std::regex kPoint("point -?[0-9]+ -?[0-9]+ current ([0-9a-f]{4}) advisory "
                                    "([0-9a-f]{4})");
     ASSERT_TRUE(std::regex_search(log, m, kPoint)) << log;
-    const std::string builder = output(std::string(kPython) + " " KORVID_INFO_BUILDER " grid 0x" +
-                                       m[1].str() + " 0x" + m[2].str() + " 1");
+    const std::string builder = output(std::string(kPython) + " " + KORVID_INFO_BUILDER +
+                                       " grid 0x" + m[1].str() + " 0x" + m[2].str() + " 1");
     ASSERT_FALSE(builder.empty());
     EXPECT_EQ(panel_lines(dump), builder) << dump;
     EXPECT_TRUE(pane_region_matches(u, "weather_info_grid", 128, 20, 380, 272));

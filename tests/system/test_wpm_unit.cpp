@@ -9,6 +9,7 @@
 // point lists, which read the same store, are worked here too.
 #include "support/command.h"
 #include "support/nmea_fix.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include <csignal>
@@ -32,7 +33,7 @@ using support::Unit;
 void seeded(const std::string& root) {
     ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SFVR=7660 SAGS=5 SAGE=5"));
     const std::string cmd =
-        "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " NAVSTORE_PROBE " tree 1000 2000";
+        "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + " tree 1000 2000";
     ASSERT_EQ(system(cmd.c_str()), 0);
 }
 
@@ -584,7 +585,7 @@ class WpmCardUnit : public WpmUnit {
     // A store probe over the unit's root once the unit has stopped.
     std::string probe(const std::string& mode) {
         const auto out = support::command_output(
-            "KORVID_ROOT='" + u.root() + "' KORVID_SCHED=normal " NAVSTORE_PROBE " " + mode);
+            "KORVID_ROOT='" + u.root() + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + " " + mode);
         return out ? *out : "";
     }
 
@@ -663,8 +664,8 @@ TEST_F(WpmCardUnit, CreatedFilledRenamedAndExportedByKeysAndKeptInFlash) {
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(file); }, 30000)) << u.log();
     ASSERT_TRUE(eventually([&] { return u.logged("Nav data successfully exported"); }, 30000))
         << u.log();
-    const auto decoded =
-        support::command_output(KORVID_PYTHON " " NAV_STREAM_DECODER " '" + file + "'");
+    const auto decoded = support::command_output(std::string(KORVID_PYTHON " ") +
+                                                 NAV_STREAM_DECODER + " '" + file + "'");
     ASSERT_TRUE(decoded);
     // Waypoints by name; the groups' header and body slots carry none.
     std::multiset<std::string> waypoints, others;

@@ -8,12 +8,12 @@ korvid_test(test_unitlink_units
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_unitlink_units PRIVATE
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
-  KORVID_GWSIM="${CMAKE_SOURCE_DIR}/tools/gwsim/gwsim"
-  KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
-  KORVID_NAVSEED="${CMAKE_SOURCE_DIR}/tools/navseed/navseed"
-  KORVID_NAVCALC="$<TARGET_FILE:navcalc>"
-  NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>")
+korvid_test_path_definitions(test_unitlink_units
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  KORVID_GWSIM ${CMAKE_SOURCE_DIR}/tools/gwsim/gwsim
+  KORVID_GPSSIM ${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py
+  KORVID_NAVSEED ${CMAKE_SOURCE_DIR}/tools/navseed/navseed
+  KORVID_NAVCALC $<TARGET_FILE:navcalc>
+  NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>)
 add_dependencies(test_unitlink_units korvid navcalc navstore_probe)

@@ -8,7 +8,7 @@ korvid_test(test_weather_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_weather_unit PRIVATE
-  KORVID_WXGEN="${CMAKE_SOURCE_DIR}/tools/wxgen/wxgen"
-  KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py")
+korvid_test_path_definitions(test_weather_unit
+  KORVID_WXGEN ${CMAKE_SOURCE_DIR}/tools/wxgen/wxgen
+  KORVID_GPSSIM ${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py)
 add_dependencies(test_weather_unit korvid)

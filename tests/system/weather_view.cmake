@@ -8,11 +8,11 @@ korvid_test(test_weather_view_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
-target_compile_definitions(test_weather_view_unit PRIVATE
-  KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-  KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}"
-  KORVID_GPSSIM="${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py"
-  KORVID_BLEND_CHECK="${CMAKE_CURRENT_LIST_DIR}/weather_blend_check.py"
-  KORVID_INFO_BUILDER="${CMAKE_SOURCE_DIR}/tests/weather/weather_info_builder.py"
-  NVRAM_PROBE="$<TARGET_FILE:nvram_probe>")
+korvid_test_path_definitions(test_weather_view_unit
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  KORVID_GPSSIM ${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py
+  KORVID_BLEND_CHECK ${CMAKE_CURRENT_LIST_DIR}/weather_blend_check.py
+  KORVID_INFO_BUILDER ${CMAKE_SOURCE_DIR}/tests/weather/weather_info_builder.py
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_weather_view_unit korvid nvram_probe)

@@ -4,10 +4,10 @@ korvid_test(test_wpm_unit
   LIBS korvid_host
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 1500
 )
-target_compile_definitions(test_wpm_unit PRIVATE
-                           NVRAM_PROBE="$<TARGET_FILE:nvram_probe>"
-                           NAVSTORE_PROBE="$<TARGET_FILE:navstore_probe>"
-                           NAV_STREAM_DECODER="${CMAKE_CURRENT_LIST_DIR}/nav_stream_decode.py"
-                           KORVID_SYSTEM_GOLDENS="${CMAKE_CURRENT_LIST_DIR}/goldens"
-                           KORVID_SYSTEM_ACTUAL="${CMAKE_CURRENT_BINARY_DIR}")
+korvid_test_path_definitions(test_wpm_unit
+  NVRAM_PROBE $<TARGET_FILE:nvram_probe>
+  NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>
+  NAV_STREAM_DECODER ${CMAKE_CURRENT_LIST_DIR}/nav_stream_decode.py
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(test_wpm_unit korvid nvram_probe navstore_probe)

@@ -2,6 +2,7 @@
 
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <cstdio>
 #include <fstream>

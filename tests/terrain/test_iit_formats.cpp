@@ -6,6 +6,7 @@
 
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "terrain/iit/iit_internal.h"
 #include "terrain/iit/jpeg_interface.h"
 #include "terrain/iit/lw_interface.h"

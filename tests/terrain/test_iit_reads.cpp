@@ -6,6 +6,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "terrain/iit/iit_internal.h"
 #include "terrain/iit/tpglib.h"
 

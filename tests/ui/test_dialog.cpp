@@ -8,6 +8,7 @@
 #include "graphics/icons.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
+#include "support/paths.h"
 
 #include <cstdio>
 #include <fstream>

@@ -17,6 +17,7 @@
 #include "ui/u_fonts.h"
 #include "ui/u_dialog.h"
 #include "ui/u_info.h"
+#include "support/paths.h"
 
 #include <cstring>
 #include <fstream>
@@ -142,7 +143,8 @@ std::vector<std::string> oracle(const std::vector<Case>& cases) {
     mkdir(dir.c_str(), 0755);
     const std::string in = dir + "/readouts.json", out = dir + "/readouts.txt";
     std::ofstream(in) << to_json(cases);
-    const std::string cmd = "python3 " KORVID_READOUT_ORACLE " " + in + " > " + out;
+    const std::string cmd =
+        std::string("python3 ") + KORVID_READOUT_ORACLE + " " + in + " > " + out;
     EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
     std::vector<std::string> lines;
     std::ifstream f(out);

@@ -7,6 +7,7 @@
 #include "support/golden.h"
 #include "support/boot.h"
 #include "support/kernel.h"
+#include "support/paths.h"
 #include "support/unit.h"
 
 #include "core/h_memory.h"

@@ -10,6 +10,7 @@
 // the two agree when the shared waypoints sit in the same slots.
 #include "navstore/t_nav_store.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "unitlink/gateway_nav_records.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ for line in open(sys.argv[2]):
     close(df);
     std::vector<unsigned> out;
     const std::string cmd =
-        std::string("/usr/bin/python3 ") + program + " " KORVID_GWSIM " " + data;
+        std::string("/usr/bin/python3 ") + program + " " + KORVID_GWSIM + " " + data;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         unsigned v;
         while (fscanf(p, "%u", &v) == 1)

@@ -5,6 +5,7 @@
 #include "chartcard.h"
 #include "support/command.h"
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,18 @@ using support::shell_quote;
 class ChartObjects : public ::testing::Test {
   protected:
     void SetUp() override {
-        const int status = support::run_command("env -u KORVID_ROOT " CHARTCARD_BIN
-                                                " " CHARTOBJECTS_DIR "/harbour.json " +
-                                                shell_quote(dir_ / "H.NV2"));
+        const int status =
+            support::run_command(std::string("env -u KORVID_ROOT ") + CHARTCARD_BIN + " " +
+                                 CHARTOBJECTS_DIR + "/harbour.json " + shell_quote(dir_ / "H.NV2"));
         ASSERT_EQ(status, 0);
     }
     // The tool's lines at a position in degrees.
     std::vector<std::string> at(double lon, double lat, const std::string& args = "") {
         const std::string where = std::to_string(chartcard::easting_of(lon)) + "," +
                                   std::to_string(chartcard::northing_of(lat));
-        const auto out = support::command_output("env -u KORVID_ROOT " CHARTOBJECTS_BIN " " +
-                                                 shell_quote(dir_ / "H.NV2") + " --map 0 --at " +
-                                                 where + " " + args);
+        const auto out = support::command_output(
+            std::string("env -u KORVID_ROOT ") + CHARTOBJECTS_BIN + " " +
+            shell_quote(dir_ / "H.NV2") + " --map 0 --at " + where + " " + args);
         EXPECT_TRUE(out.has_value());
         std::vector<std::string> lines;
         std::istringstream in(out.value_or(""));
@@ -91,7 +92,7 @@ TEST_F(ChartObjects, DescribesWhatIsAtAPosition) {
 TEST_F(ChartObjects, RefusesBadArguments) {
     for (const char* args : {"--lang xx", "--unit yd", "--at 5", "--radius -1", "--bogus"}) {
         const int status =
-            support::run_command("env -u KORVID_ROOT " CHARTOBJECTS_BIN " " +
+            support::run_command(std::string("env -u KORVID_ROOT ") + CHARTOBJECTS_BIN + " " +
                                  shell_quote(dir_ / "H.NV2") + " --map 0 " + args + " 2>/dev/null");
         EXPECT_EQ(status, 1) << args;
     }

@@ -11,6 +11,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "vchart/Pl_defs.h"
 
 #include <gtest/gtest.h>
@@ -466,7 +467,7 @@ TEST_F(Plotter, ChartrenderDrawsACardAsACommand) {
     }
     auto run = [&](const std::string& args) {
         return support::run_command("cd " + support::shell_quote(dir.path()) +
-                                    " && env -u KORVID_ROOT " + CHARTRENDER_BIN " " + args +
+                                    " && env -u KORVID_ROOT " + CHARTRENDER_BIN + " " + args +
                                     " > out.txt 2> err.txt");
     };
     EXPECT_EQ(run("T.NV2 --map 0 --center 50000,50000 --zoom 14 --out a.png --safety 5 --night"),
@@ -503,10 +504,12 @@ TEST_F(Plotter, ScenesMatchTheirGoldensAndRenderAlike) {
         const std::string json = dir / (std::string(s.scene) + ".json");
         const std::string card = dir / (std::string(s.scene) + ".NV2");
         const std::string printed = dir / (std::string(s.scene) + ".txt");
-        ASSERT_EQ(support::run_command("python3 " VCHART_TEST_DIR "/plotter_scenes.py " +
-                                       std::string(s.scene) + " " + json + " > " + printed),
+        ASSERT_EQ(support::run_command(std::string("python3 ") + VCHART_TEST_DIR +
+                                       "/plotter_scenes.py " + std::string(s.scene) + " " + json +
+                                       " > " + printed),
                   0);
-        ASSERT_EQ(support::run_command("env -u KORVID_ROOT " CHARTCARD_BIN " " + json + " " + card),
+        ASSERT_EQ(support::run_command(std::string("env -u KORVID_ROOT ") + CHARTCARD_BIN + " " +
+                                       json + " " + card),
                   0);
         // The scene's centre and zoom, then its options, as chartrender takes them.
         std::istringstream line(support::read_file(printed));
@@ -533,7 +536,8 @@ TEST_F(Plotter, ScenesMatchTheirGoldensAndRenderAlike) {
             for (SINT row = 0; row < chartrender::kHeight; ++row)
                 for (SINT x = 0; x < chartrender::kWidth; ++x)
                     px.push_back(r.at(x, row));
-            EXPECT_TRUE(support::matches_golden(VCHART_TEST_DIR "/goldens", VCHART_ACTUAL_DIR,
+            EXPECT_TRUE(support::matches_golden(std::string(VCHART_TEST_DIR) + "/goldens",
+                                                VCHART_ACTUAL_DIR,
                                                 std::string("plotter_") + s.scene + "_" + name, px,
                                                 chartrender::kWidth, chartrender::kHeight));
             if (mode == PL_DISPMODE_DAY) {

@@ -7,6 +7,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 #include "vchart/Gp2Chart.h"
 #include "vchart_test_support.h"
 
@@ -168,8 +169,8 @@ std::string oracle(const std::string& input) {
     support::TempDir dir("korvid-search-oracle");
     { std::ofstream(dir / "in.txt") << input; }
     const auto out =
-        support::command_output("/usr/bin/python3 " VCHART_TEST_DIR "/search_oracle.py < " +
-                                support::shell_quote(dir / "in.txt"));
+        support::command_output(std::string("/usr/bin/python3 ") + VCHART_TEST_DIR +
+                                "/search_oracle.py < " + support::shell_quote(dir / "in.txt"));
     EXPECT_TRUE(out.has_value());
     return out.value_or("");
 }

@@ -4,6 +4,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,10 @@ RUN write_and_dump(const support::TempDir& dir, const std::string& scene,
     { std::ofstream(dir / "scene.json") << scene; }
     // The card lies outside this program's host root: the tools map nothing.
     const std::string env = "env -u KORVID_ROOT ";
-    const int written = run_command(env + CHARTCARD_BIN " " + shell_quote(dir / "scene.json") +
+    const int written = run_command(env + CHARTCARD_BIN + " " + shell_quote(dir / "scene.json") +
                                     " " + shell_quote(dir / "CARD.NV2"));
     EXPECT_EQ(written, 0) << scene;
-    const int status = run_command(env + CHARTCARD_DUMP_BIN " " + shell_quote(dir / "CARD.NV2") +
+    const int status = run_command(env + CHARTCARD_DUMP_BIN + " " + shell_quote(dir / "CARD.NV2") +
                                    " " + args + " > " + shell_quote(dir / "out.txt") + " 2>&1");
     return {status, support::read_file(dir / "out.txt")};
 }
@@ -103,10 +104,10 @@ TEST(ChartcardTools, CoastRingsOfABoxAreClosedAndInsideIt) {
     KORVID_NEED(support::have_program("gmt"), "gmt (gmt, gmt-gshhg-low)");
     support::TempDir dir("korvid-vchart");
     // An island wholly inside the box.
-    const int status =
-        run_command("python3 " VCHART_TEST_DIR "/../../tools/chartcard/coast_rings.py "
-                    "14.6 54.9 15.3 55.35 > " +
-                    shell_quote(dir / "rings.json"));
+    const int status = run_command(std::string("python3 ") + VCHART_TEST_DIR +
+                                   "/../../tools/chartcard/coast_rings.py "
+                                   "14.6 54.9 15.3 55.35 > " +
+                                   shell_quote(dir / "rings.json"));
     ASSERT_EQ(status, 0);
     const std::string check = "import json,sys\n"
                               "d=json.load(open(sys.argv[1]))\n"
@@ -160,10 +161,10 @@ TEST(ChartcardTools, TheDumpListsDepthsTextsPortsAndPhotos) {
     std::ofstream(dir / "photos.json") << photos;
     const std::string card = "/mnt/mmc0/DIZEVUZO/CHARTS/PHOTOS.AP";
     const std::string env = "env KORVID_ROOT=" + shell_quote(dir.path()) + " ";
-    ASSERT_EQ(run_command(env + CHARTCARD_BIN " " + shell_quote(dir / "photos.json") + " " +
+    ASSERT_EQ(run_command(env + CHARTCARD_BIN + " " + shell_quote(dir / "photos.json") + " " +
                           shell_quote(dir.path() + card)),
               0);
-    ASSERT_EQ(run_command(env + CHARTCARD_DUMP_BIN " " + card + " --photos 0 0 2000 100 1.0 > " +
+    ASSERT_EQ(run_command(env + CHARTCARD_DUMP_BIN + " " + card + " --photos 0 0 2000 100 1.0 > " +
                           shell_quote(dir / "photos.txt")),
               0);
     const std::string listing = support::read_file(dir / "photos.txt");
@@ -180,9 +181,10 @@ TEST(ChartcardTools, TheDumpListsDepthsTextsPortsAndPhotos) {
 TEST(ChartcardTools, AStraitWrittenAndReadBackEqualsItsScene) {
     KORVID_NEED(support::have_program("gmt"), "gmt (gmt, gmt-gshhg-low)");
     support::TempDir dir("korvid-vchart");
-    const int status = run_command(
-        "python3 " VCHART_TEST_DIR "/vchart_scene.py " CHARTCARD_BIN " " CHARTCARD_DUMP_BIN " " +
-        shell_quote(dir.path()) + " > " + shell_quote(dir / "report.txt") + " 2>&1");
+    const int status =
+        run_command(std::string("python3 ") + VCHART_TEST_DIR + "/vchart_scene.py " +
+                    CHARTCARD_BIN + " " + CHARTCARD_DUMP_BIN + " " + shell_quote(dir.path()) +
+                    " > " + shell_quote(dir / "report.txt") + " 2>&1");
     EXPECT_EQ(status, 0) << support::read_file(dir / "report.txt");
 }
 
@@ -194,11 +196,12 @@ TEST_P(Oracle, AgreesWithTheReference) {
         KORVID_NEED(support::have_program(program), program);
     support::TempDir dir("korvid-vchart-oracle");
     std::string command =
-        "env -u KORVID_ROOT python3 " VCHART_TEST_DIR "/vchart_oracle.py " + check;
+        std::string("env -u KORVID_ROOT python3 ") + VCHART_TEST_DIR + "/vchart_oracle.py " + check;
     if (check == "conversions")
-        command += " " CHARTCARD_BIN " " CHARTCARD_DUMP_BIN " " + shell_quote(dir.path());
+        command += std::string(" ") + CHARTCARD_BIN + " " + CHARTCARD_DUMP_BIN + " " +
+                   shell_quote(dir.path());
     else
-        command += " " CHARTCALC_BIN;
+        command += std::string(" ") + CHARTCALC_BIN;
     const int status = run_command(command + " > " + shell_quote(dir / "report.txt") + " 2>&1");
     EXPECT_EQ(status, 0) << support::read_file(dir / "report.txt");
 }

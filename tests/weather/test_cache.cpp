@@ -14,6 +14,7 @@
 #include "graphics/icons.h"
 #include "support/command.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "support/command.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "graphics/icons.h"
 #include "support/command.h"
 #include "support/need.h"
+#include "support/paths.h"
 
 #include "icon_palette.h"
 
@@ -78,7 +79,7 @@ class WeatherView : public ::testing::Test {
 
 TEST_F(WeatherView, BlendOfEveryColourEntryAgreesWithTheNumpyReference) {
     KORVID_NEED(have_numpy(), "python3-numpy");
-    std::istringstream in(output("/usr/bin/python3 " KORVID_BLEND_CHECK " table"));
+    std::istringstream in(output(std::string("/usr/bin/python3 ") + KORVID_BLEND_CHECK + " table"));
     int rows = 0;
     std::string kind;
     U32 v, under, a, result;
@@ -388,7 +389,8 @@ std::vector<std::string> unit_lines(const XM_WEATHER_FORMAT_STRUCT& b, U32 upto)
 
 std::vector<std::string> builder_lines(const std::string& args) {
     std::vector<std::string> out;
-    std::istringstream in(output("/usr/bin/python3 " KORVID_INFO_BUILDER " " + args));
+    std::istringstream in(
+        output(std::string("/usr/bin/python3 ") + KORVID_INFO_BUILDER + " " + args));
     for (std::string l; std::getline(in, l);)
         out.push_back(l);
     return out;

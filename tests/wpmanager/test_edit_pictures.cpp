@@ -17,6 +17,7 @@
 #include "nav/nv_navig.h"
 #include "nav/u_nav_track.h"
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "nav/t_nav_alarm.h"
 #include "nav/u_nav_position.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "wpmanager/t_nav_group_actions.h"
 #include "wpmanager/t_nav_group_forms.h"
 

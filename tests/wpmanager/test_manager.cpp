@@ -21,6 +21,7 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "support/files.h"
+#include "support/paths.h"
 #include "manager_fixture.h"
 #include "support/golden.h"
 

@@ -10,6 +10,7 @@
 
 #include "nmea/ais/AIS_Manager.h"
 #include "nmea/ais/AISReader.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "support/accsim.h"
 
 #include "support/files.h"
+#include "support/paths.h"
 
 #include <csignal>
 #include <cstdio>

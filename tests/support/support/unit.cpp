@@ -4,6 +4,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/keypad.h"
+#include "support/paths.h"
 #include "support/pty.h"
 
 #include "core/lsvc.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/keypad.h"
+#include "support/paths.h"
 #include "support/wait.h"
 
 #include "core/types.h"
