@@ -192,10 +192,21 @@ std::vector<U16> crop(const std::vector<U16>& px, int x, int y, int w, int h) {
 constexpr int kBoxW = 160, kBoxH = 96;
 
 // Waits until two screenshots in a row agree and gives that picture.
-bool steady_screen(Unit& u, std::vector<U16>& px) {
-    std::vector<U16> before;
-    return eventually(
-        [&] { return u.screenshot(px) && px == before ? true : (before = px, false); }, 20000, 300);
+// Waits until the part of the screen matches the golden: a setting's change
+// is drawn at the view's next drawing, which a loaded machine can hold back
+// longer than a screen takes to look steady. The last comparison otherwise.
+::testing::AssertionResult screen_part_is(Unit& u, const std::string& golden, int x, int y, int w,
+                                          int h) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    eventually(
+        [&] {
+            std::vector<U16> px;
+            return u.screenshot(px) &&
+                   (last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                                   golden, crop(px, x, y, w, h), w, h));
+        },
+        20000, 300);
+    return last;
 }
 
 TEST(BarometerUnit, PressureAndBatteryAlarmsThenOffline) {
@@ -231,11 +242,7 @@ TEST(BarometerUnit, PressureAndBatteryAlarmsThenOffline) {
     ASSERT_TRUE(u.control("setting SIS1 " + std::to_string(FCID("BBAR"))));
     ASSERT_TRUE(eventually([&] { return u.setting("SIS1") == std::to_string(FCID("BBAR")); }))
         << u.setting("SIS1");
-    std::vector<U16> px;
-    ASSERT_TRUE(steady_screen(u, px));
-    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
-                                        "barometer_info_box_rising", crop(px, 0, row, kBoxW, kBoxH),
-                                        kBoxW, kBoxH));
+    EXPECT_TRUE(screen_part_is(u, "barometer_info_box_rising", 0, row, kBoxW, kBoxH));
 
     // Silenced, the sensor goes offline after four missed polls and IBAR
     // lapses a second later; the box then blinks.
@@ -246,6 +253,7 @@ TEST(BarometerUnit, PressureAndBatteryAlarmsThenOffline) {
     std::vector<std::vector<U16>> seen;
     EXPECT_TRUE(eventually(
         [&] {
+            std::vector<U16> px;
             if (!u.screenshot(px)) return false;
             const std::vector<U16> box = crop(px, 0, row, kBoxW, kBoxH);
             for (const auto& b : seen)
@@ -277,11 +285,8 @@ TEST(BarometerUnit, ViewInItsThreePalettes) {
     for (const char* palette : {"1", "2", "3"}) {
         ASSERT_TRUE(u.control(std::string("setting SPAL ") + palette));
         ASSERT_TRUE(eventually([&] { return u.setting("SPAL") == palette; }));
-        std::vector<U16> px;
-        ASSERT_TRUE(steady_screen(u, px));
-        EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
-                                            std::string("barometer_view_palette_") + palette,
-                                            crop(px, 160, 0, 640, 480), 640, 480));
+        EXPECT_TRUE(
+            screen_part_is(u, std::string("barometer_view_palette_") + palette, 160, 0, 640, 480));
     }
 }
 
