@@ -183,10 +183,18 @@ TEST(SystemNetwork, UnitsFindEachOthersServicesAndTheWireCarriesThem) {
     UnitNetwork net(2);
     ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
     const std::string pcap = net.unit(1).path("/link.pcap");
-    // The capture runs inside unit 1's namespace, on its link only.
+    // The capture runs inside unit 1's namespace, on its link only. It can
+    // take seconds to start on a loaded machine, after the units' first
+    // exchanges: each discovery cycle asks for every list again, so the
+    // capture is ended once both units have run two cycles after it began.
     ASSERT_EQ(net.in(1, "sh -c 'tshark -q -i eth0 -f \"udp port 427\" -w " + pcap +
-                            " >/dev/null 2>&1 & echo $! > " + pcap + ".pid'"),
+                            " >/dev/null 2>" + pcap + ".err & echo $! > " + pcap + ".pid'"),
               0);
+    ASSERT_TRUE(eventually(
+        [&] { return support::read_file(pcap + ".err").find("Capturing on") != std::string::npos; },
+        60000))
+        << support::read_file(pcap + ".err");
+    const long capturedFrom[2] = {cycles(net.unit(1)), cycles(net.unit(2))};
     ASSERT_TRUE(eventually([&] { return net.unit(2).control("setting GPSI 1"); }));
     ASSERT_EQ(
         unit_test::sh("ip -n " + net.ns(2) + " addr add 10.77.0.102/24 dev eth0 label eth0:serv"),
@@ -201,6 +209,10 @@ TEST(SystemNetwork, UnitsFindEachOthersServicesAndTheWireCarriesThem) {
                 << net.unit(i).log();
     }
     // Both units' own lists go out in attribute replies, decoded by tshark.
+    for (int i : {1, 2})
+        EXPECT_TRUE(eventually([&] { return cycles(net.unit(i)) >= capturedFrom[i - 1] + 2; },
+                               kDiscoveryLimitMs))
+            << "unit " << i;
     unit_test::sh("kill $(cat " + pcap + ".pid); sleep 1");
     const std::string decoded = net.unit(1).path("/link.txt");
     const std::string lists = net.unit(1).path("/lists.txt");
