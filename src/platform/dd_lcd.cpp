@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -123,8 +122,10 @@ void DD_LCD_vDisplayScreen(U32* pBuffer) {
             }
         }
     }
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    // No finished child is reaped here: the driver starts none that it
+    // leaves running (the video-out script is waited for), and taking any
+    // child's end would take it from whoever waits for it, whose command
+    // then reads as failed (a station's ping, a system() call).
 }
 
 void Neon_ChromaBlit16(U16* pDst, const U16* pBg, const U16* pFg, int count, U16 key) {

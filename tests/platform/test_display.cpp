@@ -6,9 +6,11 @@
 #include "platform/dd_lcd.h"
 #include "platform/h_display.h"
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -123,3 +125,26 @@ TEST(Display, VideoOutCommandsAreRecordedAndDetectionReadsTheFile) {
 }
 
 } // namespace
+
+// Frames shown while a command runs leave the command its own ending: a
+// station's loopback ping run again and again beside a thread that shows
+// frames reads as passed every time.
+TEST(Display, ShowingFramesLeavesACommandItsExitStatus) {
+    H_DISPLAY_vInitScreen();
+    ASSERT_TRUE(DD_LCD_bInitialised());
+    U32* frame = H_DISPLAY_pu32GetDisplayBuffer();
+    ASSERT_NE(frame, nullptr);
+    unsetenv("KORVID_ALLOW_SHELL");
+    std::atomic<bool> stop{false};
+    std::thread shower([&] {
+        while (!stop)
+            DD_LCD_vDisplayScreen(frame);
+    });
+    int failed = 0;
+    for (int i = 0; i < 40; ++i)
+        if (host_run_station_command("ping -c 1 127.0.0.1 > /dev/null") != 0) ++failed;
+    stop = true;
+    shower.join();
+    DD_LCD_vFreeDisplayBuffer(frame);
+    EXPECT_EQ(failed, 0);
+}
