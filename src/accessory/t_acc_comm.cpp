@@ -8,11 +8,13 @@
 #include "core/l_utils.h"
 #include "core/mail_payload.h"
 #include "host/host_dev.h"
+#include "platform/dd_uart.h"
 #include "platform/t_uart.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 namespace {
@@ -58,6 +60,14 @@ class UartPort final : public AccLinkPort {
         while (L_QUEUE_Get(Q_RECEIVE_UART1, &c) == 0) {
         }
     }
+    // Characters in the tty that the serial driver has not read yet, or in
+    // its ring that the serial task has not moved to the queue yet: on a
+    // busy unit a reply can wait there past the link's silence.
+    bool arriving() override {
+        int held = 0;
+        return DD_UART_bRxCharAvail(kChannel) ||
+               (host_ioctl(fd_, FIONREAD, &held) == 0 && held > 0);
+    }
 
   private:
     int fd_;
@@ -87,6 +97,21 @@ int open_port() {
     if (host_ioctl(fd, kBoardRequest, reinterpret_cast<void*>(std::uintptr_t{1})) != 0)
         fatal(__LINE__, "t_acc_comm error on ioctl");
     return fd;
+}
+
+// Drops what the line holds before a request, waiting up to `ms` for what
+// is still on its way up: the units speak only when asked, so all of it is
+// a reply that came after its exchange gave up, and taken as the next
+// request's reply it would answer the wrong request.
+void drop_late_replies(AccLinkPort& port, U32 ms) {
+    const U64 end = L_CLOCK_qwGetTimeInMillis() + ms;
+    U8 chars[ACC_FRAME_BUFFER];
+    while (port.arriving()) {
+        const U64 now = L_CLOCK_qwGetTimeInMillis();
+        if (now >= end) break;
+        port.receive(chars, sizeof chars, static_cast<U32>(end - now));
+    }
+    port.discard();
 }
 
 void handle_mail(MSGHEADER* h, AccLinkPort& port, AccLinkTiming timing) {
@@ -119,7 +144,7 @@ void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port, AccLinkTiming 
     const U8 unit = m->u32TxCount > 0 ? m->pu8Transmit[0] : 0;
     // A late reply to an earlier request, whole or in part, is not this
     // request's.
-    port.discard();
+    drop_late_replies(port, timing.silenceMs);
     s_parser = AccReplyParser{};
     port.send(frame, n);
     // The limit holds even for a line that keeps sending without ever
@@ -133,6 +158,9 @@ void T_ACC_COMM_vTxRx(MSG_SEND_2_ACCESSORY* m, AccLinkPort& port, AccLinkTiming 
         const U32 wait =
             now >= end ? 0 : static_cast<U32>(std::min<U64>(timing.silenceMs, end - now));
         const size_t got = wait ? port.receive(chars, sizeof chars, wait) : 0;
+        // Characters the port has but has not handed up yet end no
+        // silence: the line was not silent, the unit was slow.
+        if (got == 0 && wait && port.arriving()) continue;
         if (got == 0) {
             m->error = ERROR_TIMEOUT;
             return;

@@ -41,6 +41,11 @@ class AccLinkPort {
     // came after its exchange gave up, and taken as the next request's
     // reply it would answer the wrong request.
     virtual void discard() {}
+    // True while characters the line sent are on their way to receive():
+    // the port has them, but has not handed them up yet (on the unit, the
+    // serial task has not moved them to its queue). They are no silence
+    // of the line, and what discard() is to drop.
+    virtual bool arriving() { return false; }
 };
 
 // How long the link waits for a reply: the silence that ends the wait, and

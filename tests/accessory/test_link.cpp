@@ -21,14 +21,28 @@ class ScriptedPort final : public AccLinkPort {
     std::vector<U32> waits;
     // What the line holds before the request: a reply that came late.
     std::string unread;
+    // Characters the port has but has not handed up yet, as a unit whose
+    // serial task runs late holds them: the next `slow` waits end empty,
+    // then they come before anything else. `answer` reaches the port so
+    // when the request is sent.
+    std::string climbing, answer;
+    int slow = 0;
     void send(const U8* bytes, size_t count) override {
         sent.append(reinterpret_cast<const char*>(bytes), count);
+        if (!answer.empty()) climbing = std::exchange(answer, {});
     }
     void discard() override { unread.clear(); }
+    bool arriving() override { return !climbing.empty(); }
     size_t receive(U8* out, size_t capacity, U32 ms) override {
         waits.push_back(ms);
         std::string b = tail;
-        if (!unread.empty()) {
+        if (!climbing.empty()) {
+            if (slow > 0) {
+                --slow;
+                return 0;
+            }
+            b = std::exchange(climbing, {});
+        } else if (!unread.empty()) {
             b = std::exchange(unread, {});
         } else if (!batches.empty()) {
             b = batches.front();
@@ -74,17 +88,34 @@ TEST(AccessoryLink, AReplyInPiecesIsCollectedAndAnotherUnitsIgnored) {
 }
 
 // A reply that came after its exchange gave up (the unit's 0x0102, or a
-// part of one) is dropped: the request sent next gets its own reply.
+// part of one) is dropped: the request sent next gets its own reply. So is
+// one still on its way up in the unit when the request goes.
 TEST(AccessoryLink, ALateReplyIsNotTakenForTheNextRequestsReply) {
     for (const char* late : {":0103020102F7\r\n", ":010302"}) {
-        ScriptedPort port;
-        port.unread = late;
-        port.batches = {":0103020304F3\r\n"};
-        Exchange x({1, 3, 0, 0, 0, 1}, 7);
-        T_ACC_COMM_vTxRx(&x.m, port);
-        EXPECT_EQ(x.m.error, ERROR_NO_ERROR) << late;
-        EXPECT_EQ(x.buffer, (std::vector<U8>{1, 3, 2, 3, 4, 0xF3, 0})) << late;
+        for (const bool up : {true, false}) {
+            ScriptedPort port;
+            (up ? port.unread : port.climbing) = late;
+            port.batches = {":0103020304F3\r\n"};
+            Exchange x({1, 3, 0, 0, 0, 1}, 7);
+            T_ACC_COMM_vTxRx(&x.m, port);
+            EXPECT_EQ(x.m.error, ERROR_NO_ERROR) << late << " up " << up;
+            EXPECT_EQ(x.buffer, (std::vector<U8>{1, 3, 2, 3, 4, 0xF3, 0})) << late << " up " << up;
+        }
     }
+}
+
+// A reply that reached the unit within the silence but came up from its
+// serial driver only later is the reply, not a time-out (after which the
+// request would go again, and a write be done twice).
+TEST(AccessoryLink, AReplyTheUnitHandsUpLateIsNoSilence) {
+    ScriptedPort port;
+    port.answer = ":0103020304F3\r\n";
+    port.slow = 2;
+    Exchange x({1, 3, 0, 0, 0, 1}, 7);
+    T_ACC_COMM_vTxRx(&x.m, port);
+    EXPECT_EQ(x.m.error, ERROR_NO_ERROR);
+    EXPECT_EQ(x.buffer, (std::vector<U8>{1, 3, 2, 3, 4, 0xF3, 0}));
+    EXPECT_EQ(port.waits.size(), 3u);
 }
 
 TEST(AccessoryLink, OnlyAnotherUnitsReplyEndsInATimeOut) {

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <algorithm>
@@ -212,7 +213,28 @@ void steady_screen(Unit& u) {
     })) << u.log();
 }
 
+// The accessory task's notes stand over every view one after another,
+// each until the first frame drawn 7 s after its first: "Accessory
+// PEERWEAVE Connected" comes when the gateway first answered after the
+// unit's start-up search had given up on it, as it can on a loaded
+// machine, where frames also come slowly. Waits until the last has gone.
+void accessory_notes_over(Unit& u) {
+    constexpr const char* kNote = "ACCTASK: Accessory ";
+    const size_t notes = u.logged_count(kNote);
+    if (notes == 0) return;
+    const double over = support::logged_at(u.log(), kNote) + 7.0 * static_cast<double>(notes) + 3.0;
+    ASSERT_TRUE(eventually(
+        [&] {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) >=
+                   over;
+        },
+        kLinkMs));
+}
+
 void expect_screen(Unit& u, const char* golden) {
+    ASSERT_NO_FATAL_FAILURE(accessory_notes_over(u));
     std::vector<U16> px, before;
     ASSERT_TRUE(eventually(
         [&] { return u.screenshot(px) && px == before ? true : (before = px, false); }, 6000, 100));
@@ -684,13 +706,17 @@ void set_up_menu_offered(Unit& a, const Gateway& gw) {
     ASSERT_TRUE(layer_has_keys(a)) << a.log();
 }
 
-// Waits until the gateway is up and both units offer the sync menu.
+// Waits until the gateway is up, both units offer the sync menu and each
+// has the other on line: a unit can offer its menu before the other one
+// has come, and its screens then show the other unit apart, unnamed.
 void both_offered(Unit& a, Unit& b, const Gateway& gw) {
     ASSERT_TRUE(gw.ready()) << gw.log();
     for (Unit* u : {&a, &b})
         ASSERT_TRUE(
             eventually([&] { return u->logged("PEERWEAVE: synchronisation offered"); }, kLinkMs))
             << u->log() << gw.log();
+    ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
+        << a.log() << b.log() << gw.log();
 }
 
 // Changes made in A's waypoint manager reach B through the link, as gwsim
