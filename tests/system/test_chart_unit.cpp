@@ -94,6 +94,10 @@ TEST(ChartUnit, HarbourCardIsSetUpAndTheSelectionFollowsAPulledCard) {
         return has_line(charts, "available 1") && !has_prefix(charts, "chart ");
     })) << charts;
     EXPECT_TRUE(has_line(charts, "name 0 -")) << charts;
+    // The chart task can find the card gone by a failed read before the
+    // card task has noticed the slot empty; a card back within the card
+    // task's look would be taken as never pulled.
+    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 gone"); })) << u.log();
 
     // Put back, it is set up again. The card goes in whole, as a card does:
     // written beside the slot and moved into it, so the unit never sees a
