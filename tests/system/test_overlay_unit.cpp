@@ -153,9 +153,20 @@ class OverlayUnit : public ::testing::Test {
         set("CVEW", "28");
     }
     Unit& u() { return *unit_; }
+    // Written again while the unit shows another value: a view asked for
+    // before the unit offers it (the chart view while the card's charts are
+    // still being set up) is refused for one it has.
     void set(const std::string& key, const std::string& value) {
         ASSERT_TRUE(u().control("setting " + key + " " + value));
-        ASSERT_TRUE(eventually([&] { return u().setting(key) == value; })) << key;
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (u().setting(key) == value) return true;
+                u().control("setting " + key + " " + value);
+                return false;
+            },
+            support::kWaitLimitMs, 500))
+            << key << "\n"
+            << u().log();
     }
     ::testing::AssertionResult shows(const std::string& name) {
         ::testing::AssertionResult last = ::testing::AssertionFailure() << "no steady screen";
