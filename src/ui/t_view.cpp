@@ -294,7 +294,13 @@ void on_new_data(MESSAGE_NEW_DATA* n) {
         view_review_setting_changed(k, n->dbValue);
         if (!banner) {
             view_capture_setting_changed(k, n->dbValue);
-            view_layers_setting_changed(k, n->dbValue);
+            // With nothing on the screen the next frame shows a view its
+            // setting has just turned on: as with a view that registers,
+            // nothing else may ask for a redraw (a store demonstration
+            // whose views were all hidden at the start stayed grey).
+            if (view_layers_setting_changed(k, n->dbValue) &&
+                s_windowSpec.currentLayer == NO_VIEW_PRIORITY)
+                L_SEMA_Signal(SEMA_VIEW_UPDATE);
         }
     }
 }

@@ -233,6 +233,22 @@ TEST_F(ViewTask, ViewThatIsGoneGivesGreyAndTheNextView) {
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
         return at(screen(), 400, 400) == 0x4208;
     }));
+    // A view turned on by its display setting while nothing is shown is
+    // shown without a further redraw request too: a unit whose only views
+    // were hidden at the start otherwise stayed grey until a key or a
+    // script asked for a view.
+    ASSERT_TRUE(unregister_layer(COLOR_TEST7_PRIORITY));
+    const FOURCHARID shown = FCID("TVWA");
+    H_DATABASE_bUpdateEverythingBoolean(shown, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    ASSERT_TRUE(register_layer(fill_window, COLOR_TEST6_PRIORITY, USED_BY_NONE, 0x0410, shown));
+    set_view(VIDEO_OUT_COLOR_BAR_PRIORITY);
+    ASSERT_TRUE(eventually([&] {
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        return current_view() == NO_VIEW_PRIORITY;
+    }));
+    L_CLOCK_Sleep(300);
+    H_DATABASE_bUpdateValueBoolean(shown, TRUE, P_NORMAL);
+    ASSERT_TRUE(eventually([] { return current_view() == COLOR_TEST6_PRIORITY; }));
 }
 
 TEST_F(ViewTask, ScreenshotFreezesTheScreenButAlarmsStayVisible) {
