@@ -145,9 +145,10 @@ TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
         },
         [](Unit& u) {
             // A look that took more than 3 s could lose the keys to the
-            // menu's time-out.
+            // menu's time-out. The view task may draw the splash again
+            // after the menu is chosen: the menu is waited for.
             const auto seen = std::chrono::steady_clock::now();
-            EXPECT_TRUE(screen_is(u, "startup_menu"));
+            EXPECT_TRUE(screen_becomes(u, "startup_menu"));
             if (std::chrono::steady_clock::now() - seen > std::chrono::seconds(3)) return false;
             if (!press_menu_keys(u, {"DOWN", "RIGHT"})) return false;
             // The keys won when the menu closed before its 5 s time-out; a
@@ -161,7 +162,7 @@ TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
     ASSERT_TRUE(started);
     Unit& u = *started;
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kDisclaimer; })) << u.log();
-    EXPECT_TRUE(screen_is(u, "startup_disclaimer"));
+    EXPECT_TRUE(screen_becomes(u, "startup_disclaimer"));
     EXPECT_EQ(u.setting("CCST"), "1"); // still starting
 
     // Any key acknowledges it; the simulator runs and the start-up screens
