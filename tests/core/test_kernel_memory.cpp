@@ -1,5 +1,6 @@
 // The fixed-block allocator: partition choice, fall-back, waiting, realloc,
 // mail disposal and the fatal limit.
+#include "support/files.h"
 #include "support/task.h"
 #include "support/wait.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,8 +62,21 @@ TEST(KernelMemory, ExhaustedPartitionFallsBackThenWaitsForTheSmallest) {
             held[m].push_back(q);
     EXPECT_EQ(H_MEMORY_pvMallocNoWait(20), nullptr);
     std::atomic<void*> got{nullptr};
-    std::thread waiter([&] { got.store(H_MEMORY_pvMalloc(20)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::atomic<pid_t> waiter_tid{0};
+    std::thread waiter([&] {
+        waiter_tid.store(gettid());
+        got.store(H_MEMORY_pvMalloc(20));
+    });
+    // The waiter asleep in its wait before the partition-2 block is freed:
+    // one that came to its request later would rightly take that block.
+    // (Expected, not asserted: the waiter is joined below either way.)
+    EXPECT_TRUE(support::eventually([&] {
+        if (waiter_tid.load() == 0) return false;
+        const std::string stat =
+            support::read_file("/proc/self/task/" + std::to_string(waiter_tid.load()) + "/stat");
+        const size_t name_end = stat.rfind(')');
+        return name_end != std::string::npos && stat.compare(name_end + 2, 1, "S") == 0;
+    }));
     L_MEM_Free(2, held[2].back());
     held[2].pop_back();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
