@@ -90,16 +90,18 @@ TEST(CardsUnit, ScreenshotKeyWritesThePngAndItsPreview) {
     ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
     u.keys("MARK:hold=2500");
     const std::string png = u.path("/cards/0/SNAPSHOT/S00001.PNG");
-    ASSERT_TRUE(eventually([&] { return fs::exists(u.path("/cards/0/SNAPSHOT/S00001.DAT")); }));
+    // Both files are whole once the success is told: the preview is
+    // written after the picture. The unit has no fix: the picture is saved
+    // without a waypoint, and only the success is told, with no error on
+    // top of it.
+    ASSERT_TRUE(eventually([&] { return u.logged("screenshot: Successfully saved S00001.PNG"); }))
+        << u.log();
+    EXPECT_FALSE(u.logged("GPS Fix required")) << u.log();
+    ASSERT_TRUE(fs::exists(u.path("/cards/0/SNAPSHOT/S00001.DAT")));
     EXPECT_EQ(fs::file_size(u.path("/cards/0/SNAPSHOT/S00001.DAT")), 48032u);
     if (access("/usr/bin/pngcheck", X_OK) == 0) {
         EXPECT_EQ(system(("pngcheck -q '" + png + "'").c_str()), 0);
     }
-    // The unit has no fix: the picture is saved without a waypoint, and
-    // only the success is told, with no error on top of it.
-    ASSERT_TRUE(eventually([&] { return u.logged("screenshot: Successfully saved S00001.PNG"); }))
-        << u.log();
-    EXPECT_FALSE(u.logged("GPS Fix required")) << u.log();
 }
 
 // A card without room says so, and nothing is written to it.
