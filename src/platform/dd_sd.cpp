@@ -8,6 +8,7 @@
 #include "host/host_board.h"
 #include "host/host_cards.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@ typedef struct {
 } SD_STATUS;
 
 SD_STATUS s_sSDStatus[2];
+std::atomic<U32> s_removals[2];
 pthread_t s_hw_thread = 0;
 
 bool valid_slot(U32 slot) {
@@ -76,6 +78,7 @@ void* DD_SD_vThread(void*) {
             if (last_mask[n - 1] == ev.mask) continue;
             log_me(ev.mask & IN_CREATE ? "DD_SD inserting MMC %d" : "DD_SD removing MMC %d", n);
             last_mask[n - 1] = ev.mask;
+            if (ev.mask & IN_DELETE) s_removals[n - 1].fetch_add(1);
             L_CLOCK_Sleep(2000);
             L_SEMA_Signal(SEMA_TIMER_MMC);
         }
@@ -197,6 +200,10 @@ void DD_SD_vInit(void) {
 BOOLEAN DD_SD_bIsCardPresent(U32 slot) {
     if (!valid_slot(slot)) return FALSE;
     return DD_SD_vFindDevice(s_sSDStatus[slot]);
+}
+
+U32 DD_SD_u32Removals(U32 slot) {
+    return valid_slot(slot) ? s_removals[slot].load() : 0;
 }
 
 BOOLEAN DD_SD_bInitCard(U32 slot) {

@@ -17,6 +17,10 @@ typedef enum : U32 {
 
 void DD_SD_vInit(void);
 BOOLEAN DD_SD_bIsCardPresent(U32 slot);
+// How many times the watcher has seen the slot's card go. A card pulled and
+// put back (or another put in) before the card task looks is present
+// again by then: only this count shows that it went.
+U32 DD_SD_u32Removals(U32 slot);
 BOOLEAN DD_SD_bInitCard(U32 slot);
 void DD_SD_vUmount(U32 slot);
 BOOLEAN DD_SD_bIsHardwareWriteEnabled(U32 slot);

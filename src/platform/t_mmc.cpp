@@ -48,6 +48,8 @@ constexpr FOURCHARID kCTCU = FCID("CTCU"), kCCST = FCID("CCST"), kINIP = FCID("I
 TIMER_INFO* s_pStartTimer = nullptr;
 bool s_bShutdown = false;
 bool s_bFirstCheck = true;
+// The driver's removal count of each slot when its card was set up.
+U32 s_u32RemovalsSeen[2] = {0, 0};
 U64 s_u64MessageShown = 0;
 U64 s_u64ImportShown = 0;
 
@@ -99,7 +101,9 @@ void card_check() {
     for (U32 slot = 0; slot < 2; ++slot) {
         CARD_FLAGS& f = s_sCardFlags[slot];
         if (f.bCardPresent) {
-            if (!DD_SD_bIsCardPresent(slot)) {
+            // A card that went and is back (the same or another) went too:
+            // its mount and everything read from it are gone with it.
+            if (!DD_SD_bIsCardPresent(slot) || DD_SD_u32Removals(slot) != s_u32RemovalsSeen[slot]) {
                 no_card_flags(f);
                 log_me("MMC card in slot %u gone", slot);
                 H_DATABASE_bUpdateValueBoolean(kCSD[slot], FALSE, P_NORMAL);
@@ -111,7 +115,10 @@ void card_check() {
             continue;
         }
         no_card_flags(f);
+        // Read first: a removal while the card is set up is seen next time.
+        const U32 removals = DD_SD_u32Removals(slot);
         if (!DD_SD_bInitCard(slot)) continue;
+        s_u32RemovalsSeen[slot] = removals;
         f.bCardPresent = 1;
         if (DD_SD_bIsHardwareWriteEnabled(slot)) {
             f.bHardwareWP = 0;

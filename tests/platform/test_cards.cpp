@@ -101,6 +101,26 @@ TEST(CardTask, InsertedCardIsPublishedAndGetsTheProfile) {
     EXPECT_TRUE(eventually([] { return DD_SD_eReadCardType(1) == NO_CARD_PRESENT; }));
 }
 
+// A card swapped for another before the card task looks (the driver wakes
+// it two seconds after a card goes) went all the same: the other card is
+// set up and gets its profile.
+TEST(CardTask, ACardSwappedQuicklyForAnotherIsSetUp) {
+    start_cards();
+    ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TMMC")) == M_MMC; }));
+    fs::create_directories(card(1));
+    ASSERT_TRUE(eventually([] { return card_ready(1); }, 20000));
+    ASSERT_TRUE(fs::exists(card(1) + "/profile.txt"));
+    fs::remove_all(card(1));
+    // Once the board has taken the card out (its device node is gone),
+    // another goes in at once.
+    ASSERT_TRUE(eventually([] { return !fs::exists(ptest::root() + "/dev/mmcblk2"); }));
+    fs::create_directories(card(1));
+    EXPECT_TRUE(eventually([] { return fs::exists(card(1) + "/profile.txt"); }, 20000));
+    EXPECT_TRUE(eventually([] { return card_ready(1); }));
+    fs::remove_all(card(1));
+    ASSERT_TRUE(eventually([] { return !card_ready(1); }, 20000));
+}
+
 TEST(CardTask, LockedCardMountsReadOnlyAndIsNeverWritten) {
     fs::create_directories(card(0));
     write_bytes(card(0) + ".locked", {});
