@@ -83,11 +83,17 @@ int code_of(const std::string& key) {
     return seen;
 }
 
-// The right-hand window of the screen: the pane as a person sees it.
+// The right-hand window of the screen: the pane as a person sees it. The
+// chart pane's note of no GPS receiver can come up late, over the book: it
+// is closed with EXIT, as a person would.
 ::testing::AssertionResult pane_matches(Unit& u, const std::string& name, int width) {
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "no screenshot";
     const int left = 800 - width;
     eventually([&] {
+        if (key_user(u, "EXIT") == "M_ALARM") {
+            u.keys("EXIT");
+            return false;
+        }
         std::vector<U16> px;
         if (!u.screenshot(px) || px.size() != 800u * 480u) return false;
         std::vector<U16> cut(static_cast<size_t>(width) * 480);
