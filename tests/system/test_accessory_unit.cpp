@@ -187,10 +187,13 @@ TEST(AccessoryUnit, TheNotSupportedMessageShowsOverSystemStatus) {
                 "python3-pymodbus");
     Unit u;
     ASSERT_TRUE(u.booted()) << u.log();
+    // System Status is chosen while the splash shows: once its time-out has
+    // started the unit, the choice is not taken (and on a loaded machine
+    // the bus below can take longer than the splash to come up).
+    ASSERT_TRUE(u.control("setting CCST 7"));
     // Silent until the screen behind the message has settled.
     BusUnits bus(u, "--unit 9,NINE --mode 9=silent");
     ASSERT_TRUE(bus.ready()) << bus.log();
-    ASSERT_TRUE(u.control("setting CCST 7"));
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "151"; })) << u.log();
     ASSERT_TRUE(eventually([&] {
         const std::string v = u.setting("IVLT"), t = u.setting("ITMP");
