@@ -352,8 +352,11 @@ TEST_F(Autopilot, TheLinkConnectsConfiguresMirrorsAndNoticesSilence) {
     const U32 word = static_cast<U32>(std::stoul(ack.substr(ack.find("value=") + 6), nullptr, 16));
     const U32 want = expected_word(depth, temp);
     EXPECT_EQ(word & 0xFFFF0000u, want & 0xFFFF0000u) << ack;
-    // The sonar may move the depth by a hair between the answer and the dump.
-    EXPECT_NEAR(static_cast<double>(word & 0xFFF), static_cast<double>(want & 0xFFF), 1.0) << ack;
+    // The sonar's depth wanders around the one asked for, and can move
+    // between the answer and the dump (by 0.6 m under load): the answer's
+    // feet are those of a depth within the half metre waited for above.
+    EXPECT_GE(word & 0xFFF, expected_word(11.45, temp) & 0xFFF) << ack << " depth " << depth;
+    EXPECT_LE(word & 0xFFF, expected_word(12.55, temp) & 0xFFF) << ack << " depth " << depth;
     EXPECT_TRUE(eventually([&] { return unit().setting("IPRP") == "1"; }));
     EXPECT_FLOAT_EQ(setting_float(unit(), "IPPT"), 37.5f);
     for (const char* key : {"IPUF", "SIUF", "IPNE"})
