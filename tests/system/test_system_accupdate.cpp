@@ -380,7 +380,10 @@ TEST_F(AccessoryUpdate, AnAutopilotRefusingTheFileShowsTheFailure) {
     const std::string unitLog = u.log();
     const double ready = log_time(unitLog, "MMC card in slot 1 ready");
     ASSERT_GT(ready, 0) << unitLog;
-    EXPECT_GE(log_time(unitLog, "type 346 version 200 size 3000") - ready, 2.0) << unitLog;
+    // The 2 s run from the card's ready setting, which the card task
+    // publishes just before it writes its "ready" line: the line can come a
+    // little later (1.998 s was seen on a loaded machine).
+    EXPECT_GE(log_time(unitLog, "type 346 version 200 size 3000") - ready, 1.9) << unitLog;
     start_peer("autopilot --version 100 --file C --nak-at-end");
     ASSERT_TRUE(peer().says("refused"));
     EXPECT_TRUE(updater_says("text Software Download Failed"));
