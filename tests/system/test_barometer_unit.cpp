@@ -10,6 +10,7 @@
 #include "support/golden.h"
 #include "support/need.h"
 #include "support/paths.h"
+#include "support/screen.h"
 #include "support/unit.h"
 
 #include <cmath>
@@ -23,6 +24,7 @@
 namespace {
 
 using support::BusUnits;
+using support::crop;
 using support::eventually;
 using support::Unit;
 
@@ -178,20 +180,11 @@ TEST(BarometerUnit, FoundReadPolledAndSetFromTheMenu) {
     EXPECT_EQ(rs[before + 23].what, "fc 3 reg 16 count 24");
 }
 
-// The pixels of a part of the screen, top row first.
-std::vector<U16> crop(const std::vector<U16>& px, int x, int y, int w, int h) {
-    std::vector<U16> out;
-    for (int r = y; r < y + h; ++r)
-        out.insert(out.end(), px.begin() + r * 800 + x, px.begin() + r * 800 + x + w);
-    return out;
-}
-
 // Readout slot 1, at the top of the left column. The unit asks for a free
 // slot for the box, and a first start has none free: the test puts it
 // there as a person would choose it.
 constexpr int kBoxW = 160, kBoxH = 96;
 
-// Waits until two screenshots in a row agree and gives that picture.
 // Waits until the part of the screen matches the golden: a setting's change
 // is drawn at the view's next drawing, which a loaded machine can hold back
 // longer than a screen takes to look steady. The last comparison otherwise.

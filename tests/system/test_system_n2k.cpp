@@ -12,7 +12,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -318,36 +317,21 @@ void close_alarm_boxes(unit_test::Unit& u) {
             break;
 }
 
-// Presses `key` (up to `most` times) until the menu shows what `done`
-// looks for. A source lost a while after the others raises its alarm box
-// late, over the menu: the box is closed with EXIT before each press, as a
-// person would, where waiting for the menu to get the key back would wait
-// for ever.
-::testing::AssertionResult menu_press_until(unit_test::Unit& u, const std::string& key,
-                                            const std::function<bool(const std::string&)>& done,
-                                            int most) {
-    std::string shown = u.dump("menu");
-    for (int n = 0; !done(shown); ++n) {
-        if (n == most)
-            return ::testing::AssertionFailure()
-                   << most << " presses of " << key << " do not reach it:\n"
-                   << shown;
-        close_alarm_boxes(u);
-        const std::string before = shown;
-        ::testing::AssertionResult pressed = support::menu_keys(u, key);
-        if (!pressed) return pressed;
-        eventually([&] { return (shown = u.dump("menu")) != before; }, 10000, 20);
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// MENU until the main menu shows, then LEFT to the tab.
+// MENU until the main menu shows, then LEFT to the tab. A source lost a
+// while after the others raises its alarm box late, over the menu: the box
+// is closed with EXIT before each press, as a person would, where waiting
+// for the menu to get the key back would wait for ever.
 ::testing::AssertionResult open_tab(unit_test::Unit& u, const std::string& tab) {
-    auto r = menu_press_until(
-        u, "MENU", [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3);
+    std::string shown;
+    const auto close_boxes = [&] { close_alarm_boxes(u); };
+    auto r = support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown, close_boxes);
     if (r)
-        r = menu_press_until(
-            u, "LEFT", [&](const std::string& t) { return has_line(t, "tab " + tab); }, 14);
+        r = support::press_until(
+            u, "menu", "LEFT", "M_MENU",
+            [&](const std::string& t) { return has_line(t, "tab " + tab); }, 14, shown,
+            close_boxes);
     return r;
 }
 

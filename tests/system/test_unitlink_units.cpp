@@ -19,7 +19,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <algorithm>
@@ -217,20 +216,13 @@ void steady_screen(Unit& u) {
 // each until the first frame drawn 7 s after its first: "Accessory
 // PEERWEAVE Connected" comes when the gateway first answered after the
 // unit's start-up search had given up on it, as it can on a loaded
-// machine, where frames also come slowly. Waits until the last has gone.
+// machine. Waits until the task holds none (the frame that drops the last
+// draws it no more).
 void accessory_notes_over(Unit& u) {
-    constexpr const char* kNote = "ACCTASK: Accessory ";
-    const size_t notes = u.logged_count(kNote);
-    if (notes == 0) return;
-    const double over = support::logged_at(u.log(), kNote) + 7.0 * static_cast<double>(notes) + 3.0;
     ASSERT_TRUE(eventually(
-        [&] {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) >=
-                   over;
-        },
-        kLinkMs));
+        [&] { return ("\n" + u.dump("accessories")).find("\nmessage ") == std::string::npos; },
+        kLinkMs, 500))
+        << u.dump("accessories");
 }
 
 void expect_screen(Unit& u, const char* golden) {

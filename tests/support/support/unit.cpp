@@ -491,13 +491,15 @@ std::string selected_row(const std::string& menu) {
 ::testing::AssertionResult press_until(Unit& u, const std::string& what, const std::string& key,
                                        const std::string& mailbox,
                                        const std::function<bool(const std::string&)>& done,
-                                       int most, std::string& shown) {
+                                       int most, std::string& shown,
+                                       const std::function<void()>& before_press) {
     shown = u.dump(what);
     for (int n = 0; !done(shown); ++n) {
         if (n == most)
             return ::testing::AssertionFailure()
                    << most << " presses of " << key << " do not reach it:\n"
                    << shown;
+        if (before_press) before_press();
         const std::string before = shown;
         ::testing::AssertionResult pressed =
             mailbox == "M_MENU" ? menu_keys(u, key) : press_when_taken(u, key, mailbox);

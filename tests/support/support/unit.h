@@ -176,11 +176,13 @@ std::string key_user(Unit& u, const std::string& key);
 // `done`, at most `most` times: each press once `mailbox` takes the key (in
 // the menus as menu_keys presses), the next once the last one's change was
 // seen (or, for one that changed nothing, after a while). `shown` is left
-// with the last dump read.
+// with the last dump read. `before`, when given, runs before each press
+// (to close what may have come over the menu meanwhile, say).
 ::testing::AssertionResult press_until(Unit& u, const std::string& what, const std::string& key,
                                        const std::string& mailbox,
                                        const std::function<bool(const std::string&)>& done,
-                                       int most, std::string& shown);
+                                       int most, std::string& shown,
+                                       const std::function<void()>& before = nullptr);
 
 // The unit's clock in seconds (a log line's second column) on the `n`-th
 // line (from 1) of `log` that holds `text`; -1 when there is none.
