@@ -462,9 +462,17 @@ std::string last_command() {
 
 TEST(DisplayTask, VideoOutWaitsForATelevisionThenSwitchesTheEncoder) {
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("SQCD"), TRUE, P_NORMAL);
     ptest::start_task_once(DISPTASK, T_DISPLAY_vMain);
     ASSERT_TRUE(eventually([] { return db_task_mailbox(FCID("TDSP")) == M_DISPLAY; }));
     send_bare(M_DISPLAY, CMD_ID_RUN_SYSTEM);
+    // The task writes the setting's default before it asks to hear of its
+    // changes: a power key queued behind the start tells when it has done
+    // both (its menu opens).
+    key_in_order(KEY_MASK_POWER);
+    ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == TRUE; }));
+    key_in_order(KEY_MASK_VIEW);
+    ASSERT_TRUE(eventually([] { return T_DISPLAY_bMenuOpen() == FALSE; }));
     ASSERT_TRUE(eventually([] {
         U32 v = 9;
         return H_DATABASE_bFetchU32(FCID("SVOM"), &v, nullptr, nullptr) && v == 0;
