@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <random>
 #include <sstream>
 #include <string>
@@ -114,17 +113,34 @@ class Autopilot : public ::testing::Test {
         ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=36 p1=1"})) << ql_log();
     }
     // A GPS receiver (tools/gpssim) on the unit's first serial port, fixed
-    // at a position; the test waits for the boat's position.
-    void gps_at(const std::string& lat_lon, const std::string& more = "") {
+    // at a position (or on a track: gpssim's further arguments). It is
+    // switched on with the unit, before anything else, as a receiver is: the
+    // unit tries the port's rates only for its first seconds and then keeps
+    // the rate it has, so a receiver started later at another rate is never
+    // heard.
+    void start_gps(const std::string& lat_lon, const std::string& more = "") {
         const std::string cmd = std::string("/usr/bin/python3 ") + KORVID_GPSSIM + " plain 4800 " +
                                 unit().path("/host/ttyS0") + " " + unit().path("/host/ttyS0.baud") +
                                 " " + dir_ + "/gps.log --seconds 1200 --position " + lat_lon + " " +
                                 more + " >/dev/null 2>&1 & echo $! >" + dir_ + "/gps.pid";
         ASSERT_EQ(sh(cmd), 0);
+    }
+    // The boat's position from it.
+    void wait_for_fix() {
         ASSERT_TRUE(eventually([&] {
             const std::string v = unit().setting("ILAT");
             return !v.empty() && v != "invalid";
         })) << unit().log();
+    }
+    // A track north from 45.5, 8.25 in steps of 25 m (RhumbSolve on the
+    // international ellipsoid), for start_gps's --track.
+    void write_track_north(int metres) {
+        std::ofstream track(dir_ + "/track");
+        track << "45.5,8.25\n";
+        const auto out = support::command_output("for s in $(seq 25 25 " + std::to_string(metres) +
+                                                 "); do echo 45.5 8.25 0 $s; done | "
+                                                 "RhumbSolve -e 6378388 0 -p 9");
+        track << out.value_or("");
     }
     // The chart cursor made active by the cursor keys, pressed again when a
     // press went to a box that came up at that moment.
@@ -190,10 +206,10 @@ class Autopilot : public ::testing::Test {
         ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", row));
         ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
     }
-    // The GPS on a track (gpssim's arguments), the autopilot's navigation
-    // switched off and the chart view shown: the unit records by itself.
-    void gps_on_track_without_autopilot_navigation(const std::string& gps_args) {
-        ASSERT_NO_FATAL_FAILURE(gps_at("45.5,8.25", gps_args));
+    // The GPS's fix taken, the autopilot's navigation switched off and the
+    // chart view shown: the unit records by itself.
+    void fix_without_autopilot_navigation() {
+        ASSERT_NO_FATAL_FAILURE(wait_for_fix());
         // The navigation task has taken the GPS (its first fix names the
         // heading box's item).
         ASSERT_TRUE(eventually([&] {
@@ -559,8 +575,9 @@ TEST_F(Autopilot, NavigationFollowsTheAutopilotsReports) {
 // autopilot's heading mode changes the quick menu, and "AutoPilot" steers
 // the cursor's bearing.
 TEST_F(Autopilot, GotoAtTheCursorAndTheHeadingOfTheCursor) {
+    ASSERT_NO_FATAL_FAILURE(start_gps("45.5,8.25"));
     ASSERT_NO_FATAL_FAILURE(connect());
-    ASSERT_NO_FATAL_FAILURE(gps_at("45.5,8.25"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_fix());
     ql("answer-goto on");
     ASSERT_TRUE(keys_free());
     ASSERT_TRUE(unit().control("setting CVEW 28"));
@@ -821,6 +838,7 @@ double rhumb_metres(std::pair<long, long> a, std::pair<long, long> b) {
 // the unit shows its mode and offers to reverse and cancel, not the offset,
 // which is only for lines this unit computed.
 TEST_F(Autopilot, PathsCrossTheLinkAndTheAutopilotsContourShows) {
+    ASSERT_NO_FATAL_FAILURE(start_gps("45.5,8.25"));
     ASSERT_NO_FATAL_FAILURE(connect());
     size_t from = ql_size();
     ql("store-lorpath TWENTY 20 45.5 8.25 40 4660");
@@ -871,7 +889,7 @@ TEST_F(Autopilot, PathsCrossTheLinkAndTheAutopilotsContourShows) {
     EXPECT_TRUE(unit().alive());
 
     // The autopilot follows a contour of its own.
-    ASSERT_NO_FATAL_FAILURE(gps_at("45.5,8.25"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_fix());
     ASSERT_TRUE(keys_free());
     ASSERT_TRUE(unit().control("setting CVEW 28"));
     ASSERT_TRUE(support::view_settled(unit(), "28"));
@@ -977,21 +995,12 @@ TEST_F(AutopilotFullStore, AnUploadThatDidNotFitIsRolledBackWithANote) {
 // "BackTrack" sends a path of the boat's track to the autopilot to follow.
 TEST_F(Autopilot, ALocalRecordingByKeysAndABackTrack) {
     KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
-    ASSERT_NO_FATAL_FAILURE(connect());
     // Standing still until the unit is set up, then north at 25 m a fix.
-    {
-        std::ofstream track(dir() + "/track");
-        track << "45.5,8.25\n";
-        for (int i = 1; i <= 300; ++i) {
-            const auto out = support::command_output("echo 45.5 8.25 0 " + std::to_string(25 * i) +
-                                                     " | RhumbSolve -e 6378388 0 -p 9");
-            double lat = 0, lon = 0;
-            std::istringstream(out.value_or("")) >> lat >> lon;
-            track << std::setprecision(10) << lat << "," << lon << "\n";
-        }
-    }
-    ASSERT_NO_FATAL_FAILURE(gps_on_track_without_autopilot_navigation(
-        "--track " + dir() + "/track --hold " + dir() + "/go"));
+    write_track_north(25 * 300);
+    ASSERT_NO_FATAL_FAILURE(
+        start_gps("45.5,8.25", "--track " + dir() + "/track --hold " + dir() + "/go"));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(fix_without_autopilot_navigation());
     EXPECT_EQ(unit().setting("SIID"), "1");
     // "Record Lorpath" once the boat moves.
     std::ofstream(dir() + "/go").close();
@@ -1072,19 +1081,13 @@ class AutopilotQuickSteps : public Autopilot {
 // was.
 TEST_F(AutopilotQuickSteps, ALocalRecordingStopsByItselfAtItsLastPoint) {
     KORVID_NEED(support::have_program("RhumbSolve"), "RhumbSolve (geographiclib-tools)");
-    ASSERT_NO_FATAL_FAILURE(connect());
     // Standing still until the recording runs, then north at 25 m a fix,
     // two fixes a step, far enough for a recording slowed by a busy machine.
-    {
-        std::ofstream track(dir() + "/track");
-        track << "45.5,8.25\n";
-        const auto out =
-            support::command_output("for s in $(seq 25 25 200000); do echo 45.5 8.25 0 $s; done | "
-                                    "RhumbSolve -e 6378388 0 -p 9");
-        track << out.value_or("");
-    }
-    ASSERT_NO_FATAL_FAILURE(gps_on_track_without_autopilot_navigation(
-        "--track " + dir() + "/track --interval 0.05 --hold " + dir() + "/go"));
+    write_track_north(200000);
+    ASSERT_NO_FATAL_FAILURE(start_gps(
+        "45.5,8.25", "--track " + dir() + "/track --interval 0.05 --hold " + dir() + "/go"));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(fix_without_autopilot_navigation());
     ASSERT_NO_FATAL_FAILURE(record_lorpath_by_keys());
     std::ofstream(dir() + "/go").close();
     // 351 steps, some more where a step saw no new fix.
