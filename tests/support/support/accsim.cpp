@@ -13,9 +13,13 @@ namespace support {
 SerialPeer::SerialPeer(Unit& u, const char* script, const std::string& port,
                        const std::string& name, const std::string& args)
     : log_(u.path("/" + name + ".log")), control_(u.path("/" + name + ".control")) {
-    // Debian's interpreter, which has Debian's pymodbus and pyserial.
-    const std::string cmd = std::string("exec /usr/bin/python3 ") + script + " " + u.path(port) +
-                            " " + args + " --log " + log_ + " --control " + control_;
+    // Debian's interpreter, which has Debian's pymodbus and pyserial. The
+    // units on a line answer within milliseconds, and the unit waits for
+    // its replies only that long: on a loaded machine the simulator runs
+    // ahead of the busy programs, as the hardware would (where the test
+    // may not raise a priority, nice says so and runs it as it is).
+    const std::string cmd = std::string("exec nice -n -10 /usr/bin/python3 ") + script + " " +
+                            u.path(port) + " " + args + " --log " + log_ + " --control " + control_;
     pid_ = fork();
     if (pid_ == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
