@@ -121,14 +121,14 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     fwrite(stream.data(), 1, stream.size(), f);
     fclose(f);
     EXPECT_EQ(talk(fd, "#E\r"), "#ACK\n\r");
-    EXPECT_EQ(run_lrzsz(u, {"sx", "--1k", "upload.bin"}), 0);
+    EXPECT_EQ(run_lrzsz(u, {"sx", "--1k", "upload.bin"}), 0) << u.log();
     EXPECT_TRUE(eventually([&] {
         return talk(fd, "#I\r").find("#W:2/3000,") != std::string::npos;
     })) << u.log();
 
     // The unit's stream read back by rx holds both waypoints as sent.
     EXPECT_EQ(talk(fd, "#e\r"), "#ACK\n\r");
-    EXPECT_EQ(run_lrzsz(u, {"rx", "-c", "download.bin"}), 0);
+    EXPECT_EQ(run_lrzsz(u, {"rx", "-c", "download.bin"}), 0) << u.log();
     FILE* g = fopen(u.path("/download.bin").c_str(), "rb");
     ASSERT_TRUE(g);
     std::vector<unsigned char> got(200000);
