@@ -28,7 +28,11 @@ using unit_test::eventually;
 using unit_test::has_line;
 using unit_test::UnitNetwork;
 
-constexpr int kLimitMs = 120000;
+// The gateway's data shows within seconds and its silence in about 6 s. A
+// minute, stretched up to eight times on a loaded machine, still tells a
+// stuck unit from a slow one, and a wait that fails reports (with the
+// unit's log) before the test's own time limit stops the program.
+constexpr int kLimitMs = 60000;
 
 // n2kgen running in the unit's namespace until the object goes.
 class Generator {
@@ -453,12 +457,12 @@ TEST_F(SystemN2k, TheFourViewsDrawTheGeneratorsValues) {
         }
     }
     // The generator stopped: no data, the views hidden.
-    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "0"; }, kLimitMs));
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "0"; }, kLimitMs)) << u.log();
     for (const char* k : {"IVND", "IVNG", "IVNE", "IVN1"})
         EXPECT_TRUE(eventually([&] { return u.setting(k) == "0"; })) << k;
     ASSERT_TRUE(u.control("setting SVNG 0")); // chosen while hidden: remembered
     Generator again(net(), "");
-    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs));
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
     EXPECT_TRUE(eventually([&] { return u.setting("IVND") == "1"; }, kLimitMs));
     EXPECT_EQ("0", u.setting("IVNG"));
 }
@@ -579,7 +583,7 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
     }
     // No data: SNID 0 once the gateway has been silent long enough.
     const auto stopped = std::chrono::steady_clock::now();
-    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "0"; }, kLimitMs));
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "0"; }, kLimitMs)) << u.log();
     std::printf("SNID 0 after %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
     for (const char* k : {"IVND", "IVNG", "IVNE", "IVN1"})
@@ -601,7 +605,7 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
     ASSERT_TRUE(close_menus(u));
 
     Generator again(net(), "");
-    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs));
+    EXPECT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
     EXPECT_TRUE(eventually([&] { return u.setting("SVNE") == "1" && u.setting("SVN1") == "1"; }))
         << u.dump("settings");
     EXPECT_TRUE(eventually([&] { return u.setting("IVNG") == "1" && u.setting("IVNE") == "1"; }))
