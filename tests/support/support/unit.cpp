@@ -499,7 +499,14 @@ std::string selected_row(const std::string& menu) {
             return ::testing::AssertionFailure()
                    << most << " presses of " << key << " do not reach it:\n"
                    << shown;
-        if (before_press) before_press();
+        // A box that comes up after the step and before the press takes the
+        // key in its turn: the step runs again until the key is the
+        // mailbox's (where it never is, the press below says who has it).
+        if (before_press)
+            eventually([&] {
+                before_press();
+                return key_user(u, key) == mailbox;
+            });
         const std::string before = shown;
         ::testing::AssertionResult pressed =
             mailbox == "M_MENU" ? menu_keys(u, key) : press_when_taken(u, key, mailbox);

@@ -177,7 +177,8 @@ std::string key_user(Unit& u, const std::string& key);
 // the menus as menu_keys presses), the next once the last one's change was
 // seen (or, for one that changed nothing, after a while). `shown` is left
 // with the last dump read. `before`, when given, runs before each press
-// (to close what may have come over the menu meanwhile, say).
+// (to close what may have come over the menu meanwhile, say), and again
+// until `mailbox` has the key.
 ::testing::AssertionResult press_until(Unit& u, const std::string& what, const std::string& key,
                                        const std::string& mailbox,
                                        const std::function<bool(const std::string&)>& done,

@@ -24,8 +24,10 @@ double wait_scale() {
 
 bool eventually(const std::function<bool()>& cond, int limit_ms, int poll_ms) {
     using Clock = std::chrono::steady_clock;
-    const auto end =
-        Clock::now() + std::chrono::milliseconds(static_cast<long>(limit_ms * wait_scale()));
+    const long stretched =
+        std::max(static_cast<long>(limit_ms),
+                 std::min(static_cast<long>(limit_ms * wait_scale()), long{kLongestStretchedMs}));
+    const auto end = Clock::now() + std::chrono::milliseconds(stretched);
     // Quick at first, for what is nearly there, then gentler: many conditions
     // ask the unit for a dump, and a unit asked every few milliseconds for
     // half a minute has less time for what the test waits for.

@@ -16,9 +16,14 @@ constexpr int kWaitLimitMs = 30000;
 // machine five times over-committed a healthy one is five times slower.
 double wait_scale();
 
+constexpr int kLongestStretchedMs = 600000;
+
 // Polls `cond` until it is true (true) or `limit_ms` times wait_scale()
 // passed (the last answer of `cond`): every `poll_ms` at first, then less
-// often, down to every 100 ms (or `poll_ms` when that is longer).
+// often, down to every 100 ms (or `poll_ms` when that is longer). The load
+// stretches a wait to at most kLongestStretchedMs (a longer limit is kept
+// as it is): a test program is stopped after 15 minutes, and a wait that
+// fails must say so, and what it saw, before that.
 bool eventually(const std::function<bool()>& cond, int limit_ms = kWaitLimitMs, int poll_ms = 5);
 
 // Polls `cond` every `poll_ms` for `window_ms`: false as soon as it is
