@@ -58,12 +58,16 @@ class Child {
 };
 
 // The gateway: a head on A's accessory port and one on B's ("-" for none).
+// Like the bus simulators it runs at a raised priority: the unit waits for
+// a head's reply only as long as the hardware takes, and a reply late on a
+// loaded machine made the unit send its request again.
 class Gateway {
   public:
     Gateway(Unit& a, const std::string& b_port, const std::string& args)
         : log_(a.path("/gwsim.log")), control_(a.path("/gwsim.control")),
-          child_(std::string("/usr/bin/python3 ") + KORVID_GWSIM + " " + a.path("/host/ttyS1") +
-                 " " + b_port + " " + args + " --log " + log_ + " --control " + control_) {}
+          child_(std::string("nice -n -10 /usr/bin/python3 ") + KORVID_GWSIM + " " +
+                 a.path("/host/ttyS1") + " " + b_port + " " + args + " --log " + log_ +
+                 " --control " + control_) {}
     bool ready() const {
         return eventually([&] { return log().find("ready") != std::string::npos; });
     }
