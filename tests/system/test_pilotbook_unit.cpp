@@ -90,10 +90,7 @@ int code_of(const std::string& key) {
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "no screenshot";
     const int left = 800 - width;
     eventually([&] {
-        if (key_user(u, "EXIT") == "M_ALARM") {
-            u.keys("EXIT");
-            return false;
-        }
+        support::close_alarm_boxes(u);
         std::vector<U16> px;
         if (!u.screenshot(px) || px.size() != 800u * 480u) return false;
         std::vector<U16> cut(static_cast<size_t>(width) * 480);

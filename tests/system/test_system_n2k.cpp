@@ -310,24 +310,15 @@ std::string cursor_row(const std::string& menu) {
     return ::testing::AssertionFailure() << "the list does not come round:\n" << u.dump("menu");
 }
 
-// An alarm box ("No GPS Receiver Connected" while the gateway is not yet
-// the position source, or its loss once it falls silent) takes the keys
-// until closed: EXIT closes it, as a person would, and leaves the menus
-// under it as they were.
-void close_alarm_boxes(unit_test::Unit& u) {
-    for (int i = 0; i < 5 && support::key_user(u, "EXIT") == "M_ALARM"; ++i)
-        if (!support::press_when_taken(u, "EXIT", "M_ALARM") ||
-            !eventually([&] { return support::key_user(u, "EXIT") != "M_ALARM"; }, 3000))
-            break;
-}
-
-// MENU until the main menu shows, then LEFT to the tab. A source lost a
-// while after the others raises its alarm box late, over the menu: the box
-// is closed with EXIT before each press, as a person would, where waiting
-// for the menu to get the key back would wait for ever.
+// MENU until the main menu shows, then LEFT to the tab. An alarm box ("No
+// GPS Receiver Connected" while the gateway is not yet the position source,
+// or its loss once it falls silent) takes the keys until closed, and a
+// source lost a while after the others raises its box late, over the menu:
+// boxes are closed with EXIT before each press, as a person would, where
+// waiting for the menu to get the key back would wait for ever.
 ::testing::AssertionResult open_tab(unit_test::Unit& u, const std::string& tab) {
     std::string shown;
-    const auto close_boxes = [&] { close_alarm_boxes(u); };
+    const auto close_boxes = [&] { support::close_alarm_boxes(u); };
     auto r = support::press_until(
         u, "menu", "MENU", "M_MENU",
         [](const std::string& t) { return t.rfind("menu main\n", 0) == 0; }, 3, shown, close_boxes);
@@ -353,7 +344,7 @@ void close_alarm_boxes(unit_test::Unit& u) {
 ::testing::AssertionResult close_menus(unit_test::Unit& u) {
     ::testing::AssertionResult r = ::testing::AssertionFailure();
     for (int tries = 0; tries < 3 && !r; ++tries) {
-        close_alarm_boxes(u);
+        support::close_alarm_boxes(u);
         std::string shown;
         r = support::press_until(
             u, "menu", "MENU", "M_MENU", [](const std::string& t) { return t == "menu none\n"; }, 2,
@@ -591,7 +582,7 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
     // The gateway was also the unit's position source: its silence may raise
     // an alarm box, which holds the keys until closed, as a person would.
     if (eventually([&] { return support::key_user(u, "EXIT") == "M_ALARM"; }, 10000))
-        close_alarm_boxes(u);
+        support::close_alarm_boxes(u);
     std::vector<std::string> rows;
     ::testing::AssertionResult listed = ::testing::AssertionFailure();
     for (int tries = 0; tries < 3 && !listed; ++tries) {

@@ -359,6 +359,13 @@ std::string key_user(Unit& u, const std::string& key) {
     return "";
 }
 
+void close_alarm_boxes(Unit& u) {
+    for (int i = 0; i < 5 && key_user(u, "EXIT") == "M_ALARM"; ++i)
+        if (!press_when_taken(u, "EXIT", "M_ALARM") ||
+            !eventually([&] { return key_user(u, "EXIT") != "M_ALARM"; }, 3000))
+            break;
+}
+
 ::testing::AssertionResult press_when_taken(Unit& u, const std::string& key,
                                             const std::string& mailbox) {
     std::string seen;

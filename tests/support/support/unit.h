@@ -138,6 +138,11 @@ inline bool seed_settings(const std::string& root, const std::string& items) {
 // The mailbox a press of `key` ("MENU", "UP" ...) goes to now ("M_MENU"),
 // from the unit's "keys" dump; "" when no one takes it.
 std::string key_user(Unit& u, const std::string& key);
+
+// Closes with EXIT, as a person would, the alarm boxes that hold the keys
+// (a source lost after the others raises its box late), at most five, each
+// once the box has the key; returns when none holds it.
+void close_alarm_boxes(Unit& u);
 // Waits until a press of `key` goes to `mailbox` and presses it once: a
 // key pressed before its user has taken the keypad is lost.
 ::testing::AssertionResult press_when_taken(Unit& u, const std::string& key,
