@@ -1,5 +1,7 @@
 // The navigation store in a process of its own, for the power-cut test: it
-// drives the real store and journal over KORVID_ROOT.
+// drives the real store and journal over KORVID_ROOT. The reading modes
+// (dump, links, waypoints, flags) load a copy of the store's folders, so
+// that they may look at a running unit's store.
 //
 //   navstore_probe churn   load and print what dump prints, then for
 //                          k = 1, 2, ...: add waypoint "N<k>", store route 0
@@ -55,6 +57,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -101,12 +104,57 @@ void dump() {
            static_cast<int>(s_track->sHeader.ptLast.x));
 }
 
+// A copy of the store's folders under a root of its own, which KORVID_ROOT
+// then names. The store's start-up tidies its folders: it deletes records
+// that nothing links, removes a record replacement it takes as left by a
+// kill, finishes or drops a staged switch and writes flagged records again.
+// On a running unit's own folders that undid the unit's writes in flight: a
+// new mark, written just before its group's link, was deleted for good.
+// A file renamed or removed while it is copied is skipped: each file is
+// whole, and a poll looks again.
+class StoreCopy {
+  public:
+    StoreCopy() {
+        namespace fs = std::filesystem;
+        const char* root = getenv("KORVID_ROOT");
+        char dir[] = "/tmp/navstore_probe-XXXXXX";
+        if (!root || !*root || !mkdtemp(dir)) return;
+        dir_ = dir;
+        std::error_code ec;
+        const fs::path from = fs::path(root) / "usr/korvid";
+        for (auto it = fs::recursive_directory_iterator(from, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const fs::path to = fs::path(dir_) / "usr/korvid" / it->path().lexically_relative(from);
+            std::error_code skip;
+            if (it->is_directory(skip))
+                fs::create_directories(to, skip);
+            else if (it->is_regular_file(skip))
+                fs::copy_file(it->path(), to, skip);
+        }
+        setenv("KORVID_ROOT", dir_.c_str(), 1);
+    }
+    bool made() const { return !dir_.empty(); }
+    ~StoreCopy() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    StoreCopy(const StoreCopy&) = delete;
+    StoreCopy& operator=(const StoreCopy&) = delete;
+
+  private:
+    std::string dir_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     opt_nolog = TRUE;
     if (argc < 2) return 2;
     const std::string mode = argv[1];
+    std::unique_ptr<StoreCopy> copy;
+    if (mode == "dump" || mode == "links" || mode == "waypoints" || mode == "flags")
+        copy = std::make_unique<StoreCopy>();
+    if (copy && getenv("KORVID_ROOT") && !copy->made()) return 3; // never the unit's own folders
     load();
     if (mode == "dump") {
         dump();
