@@ -38,13 +38,14 @@ std::string talk(int fd, const std::string& s, int wait_ms = 10000) {
     return support::ask(fd, s, {"\r\n", "\n\r"}, wait_ms);
 }
 
-// Starts an lrzsz program with the port's far end as its stdin and stdout.
-pid_t start_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
+// Starts an lrzsz program with the port's far end as its stdout, and as its
+// stdin unless `input` names another descriptor.
+pid_t start_lrzsz(const Unit& u, const std::vector<std::string>& argv, int input = -1) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd = open(u.path("/host/ttyS0").c_str(), O_RDWR | O_NOCTTY);
         if (fd < 0 || chdir(u.path("").c_str()) != 0) _exit(126);
-        dup2(fd, 0);
+        dup2(input >= 0 ? input : fd, 0);
         dup2(fd, 1);
         std::vector<char*> a;
         for (const std::string& s : argv)
@@ -56,12 +57,43 @@ pid_t start_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
     return pid;
 }
 
-// Runs an lrzsz program as above to its end: its exit status.
-int run_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
-    const pid_t pid = start_lrzsz(u, argv);
+// Its exit status once it has ended.
+int exit_status(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs an lrzsz program as above to its end: its exit status.
+int run_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
+    return exit_status(start_lrzsz(u, argv));
+}
+
+// Runs `rx -c file` to its end, its input through a pipe that cat fills from
+// the far end: its exit status. rx empties its terminal's input right after
+// each ACK it writes. On a real line the unit's answer to that ACK cannot
+// have come yet; over the board's pseudo-terminals it can, when a loaded
+// machine holds rx up between the two calls, and rx then waited in vain for
+// the EOT it had thrown away. A pipe is not emptied.
+int run_rx(const Unit& u, const std::string& file) {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) return -1;
+    const pid_t cat = fork();
+    if (cat == 0) {
+        const int fd = open(u.path("/host/ttyS0").c_str(), O_RDONLY | O_NOCTTY);
+        if (fd < 0) _exit(126);
+        dup2(fd, 0);
+        dup2(p[1], 1);
+        execl("/bin/cat", "cat", nullptr);
+        _exit(127);
+    }
+    const pid_t rx = start_lrzsz(u, {"rx", "-c", file}, p[0]);
+    close(p[0]);
+    close(p[1]);
+    const int status = exit_status(rx);
+    kill(cat, SIGTERM);
+    waitpid(cat, nullptr, 0);
+    return status;
 }
 
 void be16(std::vector<unsigned char>* v, unsigned x) {
@@ -128,7 +160,7 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
 
     // The unit's stream read back by rx holds both waypoints as sent.
     EXPECT_EQ(talk(fd, "#e\r"), "#ACK\n\r");
-    EXPECT_EQ(run_lrzsz(u, {"rx", "-c", "download.bin"}), 0) << u.log();
+    EXPECT_EQ(run_rx(u, "download.bin"), 0) << u.log();
     FILE* g = fopen(u.path("/download.bin").c_str(), "rb");
     ASSERT_TRUE(g);
     std::vector<unsigned char> got(200000);
