@@ -1099,7 +1099,7 @@ TEST(UnitLinkUnits, ExitDuringASynchronisationAsksFirst) {
     a.keys("LEFT");
     ASSERT_TRUE(
         eventually([&] { return a.logged("PEERWEAVE: synchronisation 1 finished"); }, 4 * kLinkMs))
-        << a.log();
+        << a.log() << gw.log();
     EXPECT_FALSE(a.logged("PEERWEAVE: synchronisation 1 failed"));
     EXPECT_EQ(gw.count("head A waypoint new \"MANY799\""), 1u);
     EXPECT_TRUE(eventually([&] { return a.setting("CNLC") == "1"; })) << a.log();
