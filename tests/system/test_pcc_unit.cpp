@@ -57,10 +57,10 @@ pid_t start_lrzsz(const Unit& u, const std::vector<std::string>& argv, int input
     return pid;
 }
 
-// Its exit status once it has ended.
+// Its exit status once it has ended; -1 for a program that did not start.
 int exit_status(pid_t pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -87,12 +87,14 @@ int run_rx(const Unit& u, const std::string& file) {
         execl("/bin/cat", "cat", nullptr);
         _exit(127);
     }
-    const pid_t rx = start_lrzsz(u, {"rx", "-c", file}, p[0]);
+    const pid_t rx = cat > 0 ? start_lrzsz(u, {"rx", "-c", file}, p[0]) : -1;
     close(p[0]);
     close(p[1]);
     const int status = exit_status(rx);
-    kill(cat, SIGTERM);
-    waitpid(cat, nullptr, 0);
+    if (cat > 0) { // never kill(-1, ...): that is every process
+        kill(cat, SIGTERM);
+        waitpid(cat, nullptr, 0);
+    }
     return status;
 }
 
