@@ -8,6 +8,7 @@
 // their screens, the set-up menu by the room on both sides, sending once,
 // the status screen, erasing the link, a gateway pulled out during a
 // synchronisation, and a unit pulled out of its head during its own.
+#include "support/accsim.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
@@ -57,27 +58,13 @@ class Child {
     pid_t pid_ = -1;
 };
 
-// The gateway: a head on A's accessory port and one on B's ("-" for none).
-// Like the bus simulators it runs at a raised priority: the unit waits for
-// a head's reply only as long as the hardware takes, and a reply late on a
-// loaded machine made the unit send its request again.
-class Gateway {
+// The gateway: a head on A's accessory port and one on B's ("-" for none),
+// a serial peer like the bus simulators (at their raised priority: a reply
+// late on a loaded machine made the unit send its request again).
+class Gateway : public support::SerialPeer {
   public:
     Gateway(Unit& a, const std::string& b_port, const std::string& args)
-        : log_(a.path("/gwsim.log")), control_(a.path("/gwsim.control")),
-          child_(std::string("nice -n -10 /usr/bin/python3 ") + KORVID_GWSIM + " " +
-                 a.path("/host/ttyS1") + " " + b_port + " " + args + " --log " + log_ +
-                 " --control " + control_) {}
-    bool ready() const {
-        return eventually([&] { return log().find("ready") != std::string::npos; });
-    }
-    std::string log() const { return support::read_file(log_); }
-    void command(const std::string& line) const {
-        if (FILE* f = fopen(control_.c_str(), "w")) {
-            fprintf(f, "%s\n", line.c_str());
-            fclose(f);
-        }
-    }
+        : SerialPeer(a, KORVID_GWSIM, "/host/ttyS1", "gwsim", b_port + " " + args) {}
     // Lines of the log that hold `text`.
     size_t count(const std::string& text) const {
         std::istringstream in(log());
@@ -86,10 +73,6 @@ class Gateway {
             n += line.find(text) != std::string::npos;
         return n;
     }
-
-  private:
-    std::string log_, control_;
-    Child child_;
 };
 
 bool have_pymodbus() {
