@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +19,15 @@ inline std::string make_root(const char* tag) {
     if (mkdtemp(tmpl.data()) == nullptr) std::abort();
     const std::string d = tmpl + "/";
     if (std::system(("mkdir -p " + d + "Tarnwl").c_str()) != 0) std::abort();
+    // Removed at exit, so that a replay or a campaign leaves no folder
+    // behind; kept apart from the caller's copy, which may be destroyed
+    // before the exit handler runs.
+    static char kept[256];
+    std::snprintf(kept, sizeof kept, "%s", tmpl.c_str());
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(kept, ec);
+    });
     return d;
 }
 

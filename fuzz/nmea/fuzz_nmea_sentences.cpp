@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -26,7 +27,14 @@ NMEA_PORT_INFO* s_network = nullptr;
 
 void set_up() {
     static char root[] = "/tmp/korvid-fuzz-nmea-XXXXXX";
-    if (mkdtemp(root)) setenv("KORVID_ROOT", root, 1);
+    if (mkdtemp(root)) {
+        setenv("KORVID_ROOT", root, 1);
+        // A replay or a campaign leaves no folder behind.
+        atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        });
+    }
     opt_nolog = TRUE;
     H_DATABASE_vInit();
     U_CONVERT_vInitialiseConversionUtility();

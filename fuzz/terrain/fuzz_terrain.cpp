@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,17 @@ constexpr int kCapacity = 3 * 4096;
 std::string work_dir() {
     static std::string dir;
     if (dir.empty()) {
-        char tmpl[] = "/tmp/fuzz_terrain.XXXXXX";
-        dir = mkdtemp(tmpl) != nullptr ? std::string(tmpl) + "/" : std::string("/tmp/");
+        static char tmpl[] = "/tmp/fuzz_terrain.XXXXXX";
+        if (mkdtemp(tmpl) != nullptr) {
+            dir = std::string(tmpl) + "/";
+            // A replay or a campaign leaves no folder behind.
+            atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(tmpl, ec);
+            });
+        } else {
+            dir = "/tmp/";
+        }
     }
     return dir;
 }

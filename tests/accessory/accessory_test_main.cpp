@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     support::reset_kernel_before_each_test(support::boot_kernel);
     const int rc = RUN_ALL_TESTS();
-    // The tasks run on; leave without running destructors under them.
+    // The tasks run on; leave without running destructors under them (nor
+    // exit handlers: the root goes first).
+    support::remove_program_root();
     _exit(rc);
 }

@@ -20,18 +20,26 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+// The program root, kept where static destructors cannot reach it before
+// the exit handler.
+char s_programRoot[256];
+} // namespace
+
 std::string make_program_root(const std::string& prefix) {
     std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
     const std::string root = mkdtemp(tmpl.data()) ? tmpl : "/tmp/" + prefix;
     setenv("KORVID_ROOT", root.c_str(), 1);
-    // Kept where static destructors cannot reach it before the exit handler.
-    static char kept[256];
-    snprintf(kept, sizeof kept, "%s", root.c_str());
-    atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(kept, ec);
-    });
+    snprintf(s_programRoot, sizeof s_programRoot, "%s", root.c_str());
+    atexit(remove_program_root);
     return root;
+}
+
+void remove_program_root() {
+    if (s_programRoot[0] == 0) return;
+    std::error_code ec;
+    std::filesystem::remove_all(s_programRoot, ec);
+    s_programRoot[0] = 0;
 }
 
 std::string read_file(const std::string& path) {

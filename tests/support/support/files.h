@@ -28,6 +28,9 @@ class TempDir {
 // The host board reads the root once: call it while static objects are
 // made, before anything maps a path.
 std::string make_program_root(const std::string& prefix);
+// Removes that folder now: for a program that leaves by _exit, which runs
+// no exit handlers.
+void remove_program_root();
 
 // The whole file as text ("" when it cannot be read).
 std::string read_file(const std::string& path);
