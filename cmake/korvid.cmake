@@ -38,10 +38,11 @@ endfunction()
 # process of their own.
 #
 # KORVID_TEST_CODE_FLAGS are added to the compile options of the test code
-# alone (scripts/test gives -Og: the test programs' own sources then compile
-# in about a third of the time, while the code under test keeps the build's
-# flags).
-set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test programs' own sources")
+# alone: the test programs' own sources, and in bench/ and tools/ the
+# benchmarks' and the fixture tools' (scripts/test gives -O0: they then
+# compile in a fraction of the time, while the code under test keeps the
+# build's flags).
+set(KORVID_TEST_CODE_FLAGS "" CACHE STRING "Extra compile options for the test, benchmark and tool programs' own sources")
 # Eight a batch: cold, the test programs' own sources then take about 60 %
 # less compile time than one unit a file, as much as sixteen saves, while a
 # changed file recompiles a batch of about 12 s instead of a file of 5 s
