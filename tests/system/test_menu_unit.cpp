@@ -63,7 +63,6 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
                 if (u.setting(k) != before[k]) edited = k;
             return !edited.empty();
         })) << u.log();
-        after = u.setting(edited);
         // EXIT goes back to the tab bar; left wraps to the last tab,
         // "Accessories", where the card's "Screen Snapshot" is turned on.
         ASSERT_EQ(u.setting("SCSC"), "0");
@@ -89,6 +88,11 @@ TEST(MenuUnit, KeypadEditsASettingThatSurvivesARestart) {
         EXPECT_EQ(u.setting("CMNU"), kNoMenu);
         u.keys("POWER");
 
+        // The value the unit holds when it stops is the one that must come
+        // back. Read as soon as the edit showed, a later step would count as
+        // lost: a press that lasts half a second repeats, and on a loaded
+        // host the unit may see the short press of RIGHT last that long.
+        after = u.setting(edited);
         ASSERT_TRUE(support::stop_and_keep_store(u, kept));
     }
     Unit again(support::kept_store(kept));
