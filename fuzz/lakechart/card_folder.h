@@ -7,27 +7,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
+
+#include "../support/work_dir.h"
 
 namespace lakefuzz {
 
 // The folder ("/tmp/korvid-fuzz-TAG-XXXXXX/") with its "Tarnwl" card folder.
 inline std::string make_root(const char* tag) {
-    std::string tmpl = std::string("/tmp/korvid-fuzz-") + tag + "-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    const std::string d = tmpl + "/";
+    const std::string made = fuzzwork::make_work_dir(tag);
+    if (made.empty()) std::abort();
+    const std::string d = made + "/";
     if (std::system(("mkdir -p " + d + "Tarnwl").c_str()) != 0) std::abort();
-    // Removed at exit, so that a replay or a campaign leaves no folder
-    // behind; kept apart from the caller's copy, which may be destroyed
-    // before the exit handler runs.
-    static char kept[256];
-    std::snprintf(kept, sizeof kept, "%s", tmpl.c_str());
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(kept, ec);
-    });
     return d;
 }
 

@@ -12,11 +12,11 @@
 #include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "platform/t_uart.h"
+#include "../support/work_dir.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -26,15 +26,8 @@ NMEA_PORT_INFO* s_serial = nullptr;
 NMEA_PORT_INFO* s_network = nullptr;
 
 void set_up() {
-    static char root[] = "/tmp/korvid-fuzz-nmea-XXXXXX";
-    if (mkdtemp(root)) {
-        setenv("KORVID_ROOT", root, 1);
-        // A replay or a campaign leaves no folder behind.
-        atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(root, ec);
-        });
-    }
+    const std::string root = fuzzwork::make_work_dir("nmea");
+    if (!root.empty()) setenv("KORVID_ROOT", root.c_str(), 1);
     opt_nolog = TRUE;
     H_DATABASE_vInit();
     U_CONVERT_vInitialiseConversionUtility();

@@ -6,14 +6,13 @@
 // decoded as far as they go, and its images and validity map are decoded at
 // the sizes the record gives (when small); a profile crosses the dataset.
 #include "terrain/damlib/DamLib.h"
+#include "../support/work_dir.h"
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,17 +25,8 @@ constexpr int kCapacity = 3 * 4096;
 std::string work_dir() {
     static std::string dir;
     if (dir.empty()) {
-        static char tmpl[] = "/tmp/fuzz_terrain.XXXXXX";
-        if (mkdtemp(tmpl) != nullptr) {
-            dir = std::string(tmpl) + "/";
-            // A replay or a campaign leaves no folder behind.
-            atexit([] {
-                std::error_code ec;
-                std::filesystem::remove_all(tmpl, ec);
-            });
-        } else {
-            dir = "/tmp/";
-        }
+        dir = fuzzwork::make_work_dir("terrain");
+        dir = dir.empty() ? std::string("/tmp/") : dir + "/";
     }
     return dir;
 }
