@@ -311,11 +311,14 @@ TEST_F(Ping, RecordingRateLimitSpacesPingsOnlyWhileRecording) {
     vRecordPingRateDelay();
     const U64 unlimited = L_CLOCK_qwGetTimeInMillis() - t0;
     g_ping.u32MaxPingsPerSecond = 2;
-    vRecordPingRateDelay();
+    // From before the ping that starts the two gaps: read after it, the
+    // clock could already be a few milliseconds into the first gap on a
+    // loaded machine (993 ms were measured).
     t0 = L_CLOCK_qwGetTimeInMillis();
     vRecordPingRateDelay();
     vRecordPingRateDelay();
-    EXPECT_GE(L_CLOCK_qwGetTimeInMillis() - t0, 999u); // two gaps of 500 ms
+    vRecordPingRateDelay();
+    EXPECT_GE(L_CLOCK_qwGetTimeInMillis() - t0, 999u); // at least two gaps of 500 ms
     (void)unlimited;
 }
 

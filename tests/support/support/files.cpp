@@ -28,10 +28,14 @@ char s_programRoot[256];
 
 std::string make_program_root(const std::string& prefix) {
     std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
-    const std::string root = mkdtemp(tmpl.data()) ? tmpl : "/tmp/" + prefix;
+    const bool made = mkdtemp(tmpl.data()) != nullptr;
+    const std::string root = made ? tmpl : "/tmp/" + prefix;
     setenv("KORVID_ROOT", root.c_str(), 1);
-    snprintf(s_programRoot, sizeof s_programRoot, "%s", root.c_str());
-    atexit(remove_program_root);
+    // Only a folder of its own is removed: the fallback may be another's.
+    if (made) {
+        snprintf(s_programRoot, sizeof s_programRoot, "%s", root.c_str());
+        atexit(remove_program_root);
+    }
     return root;
 }
 
