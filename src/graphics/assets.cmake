@@ -10,12 +10,17 @@ set(KORVID_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the D
 set(gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${gen}/graphics)
 
-set(font_list ${CMAKE_SOURCE_DIR}/assets/fonts/fonts.txt)
+# The generators run in the checkout and are given their sources by paths
+# relative to it, which they name in the comments of what they write: with
+# the checkout's own path there, the shared compiler cache missed these
+# sources in every fresh clone.
+set(font_list assets/fonts/fonts.txt)
 add_custom_command(
   OUTPUT ${gen}/graphics/g_fontdata.cpp ${gen}/graphics/g_fontdata.h
   COMMAND fontgen bitmap ${font_list} ${KORVID_FONT_DIR} ${gen}/graphics/g_fontdata.cpp
           ${gen}/graphics/g_fontdata.h
-  DEPENDS fontgen ${font_list}
+  DEPENDS fontgen ${CMAKE_SOURCE_DIR}/${font_list}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Rendering the bitmap fonts"
   VERBATIM)
 
@@ -26,12 +31,15 @@ add_custom_command(
   COMMENT "Building the built-in TrueType face"
   VERBATIM)
 
-file(GLOB icon_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/icons/*.icons)
+file(GLOB icon_sources RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/assets/icons/*.icons)
 list(SORT icon_sources)
+list(TRANSFORM icon_sources PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE icon_files)
 add_custom_command(
   OUTPUT ${gen}/graphics/icons.cpp ${gen}/graphics/icons.h
   COMMAND icongen ${gen}/graphics/icons.cpp ${gen}/graphics/icons.h ${icon_sources}
-  DEPENDS icongen ${icon_sources}
+  DEPENDS icongen ${icon_files}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Converting the icons"
   VERBATIM)
 
