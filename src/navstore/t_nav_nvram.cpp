@@ -6,6 +6,7 @@
 #include "core/h_database.h"
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/ls_fs.h"
 #include "host/host_board.h"
 #include "navstore/nav_codec.h"
@@ -58,6 +59,12 @@ std::bitset<NAV_MAX_WAYPOINTS> s_unfiled;
 // unsynced (one sync for the batch), and the first failed write is noted.
 bool s_staging = false;
 bool s_stagingFailed = false;
+
+// A record that cannot be written (a full or failing flash) keeps its old
+// file, and the store in memory holds the new one until the next start: a
+// person saving a waypoint sees nothing, so the log says it, at most a few
+// lines a second when every write fails.
+LOG_LIMIT s_writeFailureLog{"nav store: records not written", 0, 0, 0};
 
 // Test seams: see t_nav_nvram_internal.h.
 int s_failWritesFrom = 0;
@@ -120,9 +127,13 @@ void save_file(const char* dir, U8 type, U8 version, U16 index, const U8* record
               (s_staging || fdatasync(fd) == 0);
     if (fd >= 0 && close(fd) != 0) ok = false;
     if (!ok || rename(tmp.c_str(), (folder + "/" + std::to_string(index)).c_str()) != 0) {
-        if (s_staging && !s_stagingFailed)
+        const int err = errno;
+        if (!s_staging)
+            log_limited(&s_writeFailureLog, "nav store: %s/%u not written: %s", folder.c_str(),
+                        static_cast<unsigned>(index), strerror(err));
+        else if (!s_stagingFailed)
             log_me("nav store: %s/%u not written: %s", folder.c_str(), static_cast<unsigned>(index),
-                   strerror(errno));
+                   strerror(err));
         if (s_staging) s_stagingFailed = true;
         unlink(tmp.c_str());
         return;

@@ -646,4 +646,18 @@ TEST_F(NavReplace, AFailedWriteKeepsTheOldSet) {
     }
 }
 
+// Outside a replacement too, a record that cannot be written keeps the file
+// it would have replaced, and the log says so: the unit shows the new
+// waypoint until a restart, which finds the stored set.
+TEST_F(NavReplace, AFailedRecordWriteIsLoggedAndKeepsTheStoredSet) {
+    nav_nvram_fail_writes_from(1);
+    testing::internal::CaptureStdout();
+    add_waypoint(WP_KIND_WAYPOINT, "LOST", 30, 40, 200);
+    const std::string log = testing::internal::GetCapturedStdout();
+    nav_nvram_fail_writes_from(0);
+    EXPECT_NE(log.find("not written: No space left on device"), std::string::npos) << log;
+    restart();
+    EXPECT_EQ(store(), oldSet);
+}
+
 } // namespace
