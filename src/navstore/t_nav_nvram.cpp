@@ -128,13 +128,15 @@ void save_file(const char* dir, U8 type, U8 version, U16 index, const U8* record
     if (fd >= 0 && close(fd) != 0) ok = false;
     if (!ok || rename(tmp.c_str(), (folder + "/" + std::to_string(index)).c_str()) != 0) {
         const int err = errno;
-        if (!s_staging)
+        if (!s_staging) {
             log_limited(&s_writeFailureLog, "nav store: %s/%u not written: %s", folder.c_str(),
                         static_cast<unsigned>(index), strerror(err));
-        else if (!s_stagingFailed)
+        } else if (!s_stagingFailed) {
+            // One line for a replacement, which fails as a whole.
             log_me("nav store: %s/%u not written: %s", folder.c_str(), static_cast<unsigned>(index),
                    strerror(err));
-        if (s_staging) s_stagingFailed = true;
+            s_stagingFailed = true;
+        }
         unlink(tmp.c_str());
         return;
     }
