@@ -214,7 +214,8 @@ void reverse_bookkeeping() {
     }
 }
 
-void process_column(BEAM Beam, BlendRange range, BOOLEAN playback) {
+// One column of a beam into its store and its windows' rings.
+void add_column(BEAM Beam, BlendRange range, BOOLEAN playback) {
     BEAM_INFO& info = s_sBeamInfo[Beam];
     BEAM_INFO& combined = s_sBeamInfo[BEAM_COMBINED];
     const BOOLEAN reverse = s_bReverseScroll;
@@ -341,6 +342,18 @@ void process_column(BEAM Beam, BlendRange range, BOOLEAN playback) {
         else
             S_FISHID_vDuplicateFishTargetListInHistory(&combined.FishHistory);
     }
+}
+
+// The store and the rings take a column together, under the rings' lock,
+// which the view task's total screen update holds (before the store's) while
+// it renders a ring from the store. Between the store's append and the
+// ring's draw, such an update drew the new column from the store and the add
+// drew it once more: one column too many at the newest edge, until the next
+// total update.
+void process_column(BEAM Beam, BlendRange range, BOOLEAN playback) {
+    L_MUTEX_LockWait(RES_HISTORY);
+    add_column(Beam, range, playback);
+    L_MUTEX_Unlock(RES_HISTORY);
     if (playback && s_bReverseScroll) reverse_bookkeeping();
     bForceResample = FALSE;
 }

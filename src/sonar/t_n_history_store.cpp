@@ -365,8 +365,9 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
     const BEAM beam = pSonarWindow->Beam;
     if (beam > BEAM_COMBINED || h->pBmp == nullptr) return;
     const U32 height = std::min<U32>(u32ScreenHeight, HISTORY_WIDTH);
-    // The add appends under each lock alone; holding both here, in ascending
-    // order, keeps the store and the ring in step for the whole run.
+    // The add holds the rings' lock across its store append and its ring
+    // draw; holding both here, in the same order, keeps the store and the
+    // ring in step for the whole run.
     L_MUTEX_LockWait(h->Resource);
     L_MUTEX_LockWait(RES_TSU);
     const U32 hwidth = width_of(h);
