@@ -413,8 +413,12 @@ class MenuTap {
     MBOX menu_;
 };
 
+// SNID stands for a gateway heard: the instruments' tick, on the view
+// task's next frame, writes it back from what it hears (nothing here) and
+// the state. The test writes it above that tick's priority, so that the
+// value the alarm task reads is the step's.
 void set_state(U32 snid, U32 ccst) {
-    H_DATABASE_bUpdateValueU32(FCID("SNID"), snid, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SNID"), snid, P_TESTMODE);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), ccst, P_NORMAL);
     drain();
 }
