@@ -7,15 +7,23 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace ptest {
 namespace {
 
+bool s_deathTestChild = false, s_madeRoot = false;
+
+// A root of the program's own. The child of a death test runs this program
+// again, with its parent's root in the environment: it works there, as a
+// root of its own would stay (the child only exits).
 std::string make_root() {
+    if (const char* parent = getenv("KORVID_ROOT"); s_deathTestChild && parent) return parent;
     char tmpl[] = "/tmp/korvid-platform-XXXXXX";
     const char* d = mkdtemp(tmpl);
+    s_madeRoot = d != nullptr;
     return d ? d : "/tmp";
 }
 
@@ -50,6 +58,9 @@ const std::string& root() {
 } // namespace ptest
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test"))
+            ptest::s_deathTestChild = true;
     setenv("KORVID_ROOT", ptest::root().c_str(), 1);
     setenv("KORVID_SCHED", "normal", 1);
     setenv("KORVID_NO_WINDOW", "1", 1);
@@ -58,7 +69,7 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new ptest::EmptyCardSlots());
     int rc = RUN_ALL_TESTS();
     std::error_code ec;
-    if (ptest::root().rfind("/tmp/korvid-platform-", 0) == 0 && !getenv("KORVID_KEEP_ROOT"))
+    if (ptest::s_madeRoot && !getenv("KORVID_KEEP_ROOT"))
         std::filesystem::remove_all(ptest::root(), ec);
     // The tasks run on; leave without running destructors under them.
     _exit(rc);
