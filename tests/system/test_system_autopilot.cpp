@@ -467,7 +467,9 @@ TEST_F(Autopilot, TheLinkConnectsConfiguresMirrorsAndNoticesSilence) {
     // its socket; a new registration gets the regular 8 keys.
     ql("period 0 0 0");
     ASSERT_TRUE(eventually([&] { return unit().logged("Quillon Disconnected"); }, 60000));
-    EXPECT_EQ(unit().setting("IPUF"), "0");
+    // The note comes first, the flag just after it.
+    EXPECT_TRUE(eventually([&] { return unit().setting("IPUF") == "0"; }))
+        << unit().setting("IPUF");
     EXPECT_TRUE(ql_waits({"closed by the unit"})) << ql_log();
     from = ql_size();
     ql("register 0x0201FFFF");
