@@ -2,8 +2,8 @@
 # tests say why they skip elsewhere and fail under CI without root). The
 # namespace tests (here, alarm.cmake, navshare.cmake) each start several
 # units, so each counts as two of CTest's slots (the long ones start first:
-# long_tests.ctest). Their namespaces are named after the test's process, so
-# they may run beside each other.
+# tests/test-costs.txt). Their namespaces are named after the test's process,
+# so they may run beside each other.
 korvid_test(test_system_network
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_network.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_system_sonarshare.cpp
