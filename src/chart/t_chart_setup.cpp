@@ -320,7 +320,9 @@ void setup_entry(S32 k, const char* language, SINT portLanguage, bool guarded) {
                 bp_ResetBPTable(t);
                 bp_SetBluePagesStatus(t, kind, address);
                 bp_ReadBPTableAddr(t, chartId);
-                if (gp_is_error(bp_SetLanguage(t, portLanguage))) bp_SetLanguage(t, 1);
+                // A language the card lacks answers a soft code, not an error:
+                // anything but success falls back to the card's first language.
+                if (bp_SetLanguage(t, portLanguage) != BP_SUCCESS) bp_SetLanguage(t, 1);
                 *slot = t;
             });
         };

@@ -194,6 +194,26 @@ TEST_F(ChartInfo, NearestPortPutsTheCursorOnTheHarbourAndListsItInThePanel) {
     close_panel();
 }
 
+// A unit in German (port-services language 4) with a card whose port
+// services are in English alone: the services are listed in the card's
+// first language instead of as empty lines.
+class ChartInfoGerman : public ChartInfo {
+  protected:
+    void SetUp() override { start(PORTINFO_SPEC, "4330.600,N,01019.000,E", "SQCD=1 SLNG=5"); }
+};
+
+TEST_F(ChartInfoGerman, PortServicesFallBackToTheCardsFirstLanguage) {
+    chart_view();
+    ASSERT_EQ(u().setting("SLNG"), "5");
+    chart_info("Nearest Port");
+    const std::string dump = filled_panel();
+    const std::vector<std::string> lines = panel_lines(dump);
+    for (const char* service : {"0 PORT: Harbour", "1 Harbour", "2 Fuel", "2 Water"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), service), lines.end()) << service << "\n"
+                                                                               << dump;
+    close_panel();
+}
+
 // Two charts of the same harbour, each with the port at the same place:
 // the nearest port is found at an equal distance in both, and the panel
 // lists it once (the second chart's entry is a duplicate).
