@@ -259,7 +259,7 @@ std::string status_text(ETH_UPDATE_STATE st) {
 
 void T_ETH_UPDATER_vDrawMessage(BITMAP* bm, ETH_UPDATE_STATE st) {
     U_DIALOG_vDrawDialog(bm, status_text(st).c_str(), std_11x14_font_def_ptr, 2, 533, nullptr,
-                         nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+                         nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
 }
 
 // The control dump "updater": the state, the registered entry, the text the
