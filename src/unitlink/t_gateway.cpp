@@ -1533,8 +1533,10 @@ void gw_handle_mail(MSGHEADER* h) {
         handle_reply(reinterpret_cast<MSG_SEND_2_ACCESSORY*>(h));
         return;
     case CMD_ID_GATEWAY_DATA: {
+        // Every kind carries what it says in its payload: a mail without
+        // one is disposed of and changes nothing.
         auto* d = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h);
-        T_GATEWAY_vHandleNewGWData(d);
+        if (d->gwdata) T_GATEWAY_vHandleNewGWData(d);
         d->gwdata = nullptr;
         break;
     }

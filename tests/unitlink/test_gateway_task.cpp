@@ -137,6 +137,29 @@ TEST_F(GatewayTask, EthernetRemovesTheLink) {
     EXPECT_TRUE(log.empty());
 }
 
+// A device mail carries its state in its payload: one without a payload is
+// disposed of and changes nothing, where it once took the device as gone.
+TEST_F(GatewayTask, ADataMailWithoutPayloadChangesNothing) {
+    constexpr U16 kTempSensor = 0x0400; // the host status's temperature bit
+    link(0, 0);
+    const auto device = [&](bool withPayload) {
+        auto* m = mail<GATEWAY_DATA_MESSAGE>(CMD_ID_GATEWAY_DATA);
+        m->datatype = GW_TP_Sensor_OnOffLine;
+        if (withPayload) {
+            m->gwdata = H_MEMORY_pvMalloc(1);
+            *static_cast<U8*>(m->gwdata) = 1;
+        }
+        gw_handle_mail(&m->msg.msghdr);
+        tick(2);
+    };
+    device(true);
+    ASSERT_NE(gw_state().localHostStatus & kTempSensor, 0);
+    log.clear();
+    device(false);
+    EXPECT_NE(gw_state().localHostStatus & kTempSensor, 0);
+    EXPECT_FALSE(logged("write 65/")) << "no host status is written for an empty mail";
+}
+
 // A depth alarm setting the linked unit changed on our depth reaches YSDA
 // and is not sent back; the same value again sets no echo flag, so the next
 // change made here is still sent.
