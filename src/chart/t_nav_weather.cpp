@@ -78,15 +78,16 @@ void T_NAV_WEATHER_vHandleXMWeatherInfo(void) {
     }
     S32 x = 0, y = 0, scale = 0;
     F32 lat = 0, lon = 0;
+    // The search reaches ten of the pane's pixels: before the pane has
+    // published its scale there is no distance to ask with.
     if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x) ||
-        !db_read_valid_f32(FCID("ICTD"), &lat) || !db_read_valid_f32(FCID("ICND"), &lon)) {
+        !db_read_valid_f32(FCID("ICTD"), &lat) || !db_read_valid_f32(FCID("ICND"), &lon) ||
+        !db_read_valid_s32(FCID("IWPM"), &scale) || scale <= 0) {
         click(false);
         return;
     }
     click(true);
-    // Ten pixels of the weather pane in map metres.
-    const S32 distance =
-        db_read_valid_s32(FCID("IWPM"), &scale) && scale > 0 ? 10485760 / scale : 0;
+    const S32 distance = 10485760 / scale;
     T_NAV_INFO_vSetup(FALSE, FALSE);
     POINT mm{x, y};
     POSITION deg{lat, lon};

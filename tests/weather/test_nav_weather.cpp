@@ -1,8 +1,11 @@
 // The weather pane's navigation overlay: a marker on each weather city
 // in the pane, placed by the short way round the world, over the boat.
 #include "chart/t_nav_render.h"
+#include "chart/t_nav_info.h"
+#include "chart/t_nav_info_internal.h"
 #include "chart/t_nav_weather.h"
 #include "core/h_database.h"
+#include "core/l_sema.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "nav/nv_navig.h"
@@ -72,6 +75,44 @@ TEST(WeatherPaneOverlay, CitiesAreMarkedTheShortWayRoundTheWorld) {
         EXPECT_EQ(got.buffer, want.buffer) << c.east;
         EXPECT_NE(got.buffer, Pane(centre, boat, kScale).buffer) << "nothing drawn";
     }
+}
+
+// INFO with the cursor in the weather pane: the search distance is ten of
+// the pane's pixels, so before the pane has published its scale there is
+// none to ask with: a bad click and no panel, never a division by zero.
+TEST(WeatherInfo, WithTheCursorOpensThePanelOnlyOnceThePaneHasAScale) {
+    struct Case {
+        const char* what;
+        bool valid;
+        S32 scale;
+        bool opens;
+    };
+    const auto s32 = [](const char* key, S32 v, bool valid) {
+        H_DATABASE_bUpdateEverythingS32(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]), v,
+                                        P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+        if (!valid) H_DATABASE_vDeleteEntry(MAKE_FOURCHARID(key[0], key[1], key[2], key[3]));
+    };
+    H_DATABASE_bUpdateEverythingU32(FCID("ICAC"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    s32("ICLT", 5000000, true);
+    s32("ICLN", 1100000, true);
+    H_DATABASE_bUpdateEverythingFloat(FCID("ICTD"), 43.5f, P_NORMAL, D_UNKNOWN, nullptr,
+                                      DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingFloat(FCID("ICND"), 10.3f, P_NORMAL, D_UNKNOWN, nullptr,
+                                      DB_NO_TIMEOUT);
+    for (const Case& c : {Case{"never published", false, 0, false}, Case{"zero", true, 0, false},
+                          Case{"drawn", true, 1048576, true}}) {
+        SCOPED_TRACE(c.what);
+        nav_info::reset_for_test();
+        s32("IWPM", c.scale, c.valid);
+        L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+        L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+        T_NAV_WEATHER_vHandleXMWeatherInfo();
+        EXPECT_EQ(T_NAV_INFO_bIsOpen() != FALSE, c.opens);
+        const SEMA done = c.opens ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD;
+        EXPECT_EQ(L_SEMA_GetWaitingTaskID(done), -lsSEMA_DONE);
+    }
+    nav_info::reset_for_test();
 }
 
 } // namespace
