@@ -492,10 +492,15 @@ ERRORCODE process_point(POINT_CALL& c) {
         return draw_landmark(c);
     case 84:
         return draw_seabed(c);
-    case 88:
+    case 88: {
+        // Under one degree the chart is drawn unrotated, and so are the
+        // lights' sectors, or they would stand askew to their buoys.
+        const double angle =
+            pl_rotation_degrees(c.k->pRotateInfo) != 0 ? c.k->pRotateInfo->AngleRad : 0.0;
         return pl_DrawNavaids(c.m, c.f, c.w->ptrGC, c.sym, &c.sym->sPivot, c.position.x,
-                              c.position.y, c.k->pRotateInfo ? c.k->pRotateInfo->AngleRad : 0.0,
-                              c.sym->cText, c.k->LightSectorsOn, c.P(), c.navaids, c.lights, FALSE);
+                              c.position.y, angle, c.sym->cText, c.k->LightSectorsOn, c.P(),
+                              c.navaids, c.lights, FALSE);
+    }
     case 92:
         return draw_obstruction(c);
     case 104:

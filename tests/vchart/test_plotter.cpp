@@ -339,6 +339,13 @@ TEST_F(Plotter, RotationUnderOneDegreeIsNoneAndLargerTurnsAboutTheCentre) {
     const RENDER straight = render({contours, soundings}, o);
     o.rotate = 0.9;
     EXPECT_EQ(render({contours, soundings}, o).picture.words, straight.picture.words);
+    // A light's sector lines and arc too.
+    o.rotate = 0;
+    o.sectors = PL_TOGGLE_ON;
+    const RENDER light = render({lights({sector_light(45, 135)})}, o);
+    o.rotate = 0.9;
+    EXPECT_EQ(render({lights({sector_light(45, 135)})}, o).picture.words, light.picture.words);
+    o.sectors = options().sectors;
     o.rotate = 30;
     const RENDER turned = render({contours, soundings}, o);
     EXPECT_NE(turned.picture.words, straight.picture.words);
