@@ -357,6 +357,9 @@ void handle_mail(MSGHEADER* h) {
         // A unit key while the remote holds the keys.
         const auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(h);
         T_BTREMOTE_vClearDataBar();
+        // The pairing message tells the user that the unit's VIEW key ends
+        // it. That key's mask is 0x0002; the 8 once written beside it is
+        // EXIT's mask, and EXIT only hides the data bar here.
         if (k->key == KEY_MASK_VIEW) btr_remove_pairing();
         break;
     }

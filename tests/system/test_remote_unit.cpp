@@ -291,19 +291,33 @@ TEST(RemoteUnit, MenuHeldAndPairingMessage) {
     })) << "the box goes 2 s after the action";
     EXPECT_EQ(u.setting("SSSV"), stepped) << "the release after a hold does nothing";
 
-    ASSERT_TRUE(open_accessories(u));
-    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Wireless Remote")) << u.dump("menu");
-    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Options")) << u.dump("menu");
-    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Sync New Remote")) << u.dump("menu");
-    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-    ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW126,04*") >= 1; })) << d.log();
-    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
+    const auto sync_new_remote = [&](int requests) {
+        ASSERT_TRUE(open_accessories(u));
+        ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Wireless Remote")) << u.dump("menu");
+        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+        ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Options")) << u.dump("menu");
+        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+        ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Sync New Remote")) << u.dump("menu");
+        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+        ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW126,04*") >= requests; }))
+            << d.log();
+        ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
+    };
+    sync_new_remote(1);
     std::vector<U16> message;
     ASSERT_TRUE(boxed_part(u, kMessageX, kMessageY, kMessageW, kMessageH, behind, message));
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         "remote_pairing_message", message, kMessageW, kMessageH));
+    // The unit's VIEW key, which the message holds, gives up the pairing.
+    const std::string holder = support::key_user(u, "VIEW");
+    ASSERT_FALSE(holder.empty());
+    ASSERT_TRUE(support::press_when_taken(u, "VIEW", holder));
+    EXPECT_TRUE(eventually([&] {
+        return u.screenshot(px) && crop(px, kMessageX, kMessageY, kMessageW, kMessageH) != message;
+    })) << "VIEW takes the message away";
+    EXPECT_EQ(u.setting("CVEW"), "49") << "and does not step the view";
+    sync_new_remote(2);
+    ASSERT_TRUE(boxed_part(u, kMessageX, kMessageY, kMessageW, kMessageH, behind, message));
     d.command("mode 05");
     EXPECT_TRUE(eventually([&] {
         return u.screenshot(px) && crop(px, kMessageX, kMessageY, kMessageW, kMessageH) != message;
