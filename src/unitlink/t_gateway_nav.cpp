@@ -531,10 +531,17 @@ void gateway_found(bool found) {
 void remove_peerweave() {
     U_MENU_vClearMenus();
     T_GATEWAY_NAV_vRemoveNavDataView();
-    if (g_gwn.found) reset_everything();
+    // The gateway goes with the link: an NLUF change already on its way
+    // then finds nothing to reset, and registers no items again.
+    if (g_gwn.found) {
+        reset_everything();
+        g_gwn.found = false;
+        g_peerweave.gatewayFound = false;
+    }
     for (FOURCHARID k : {kNLUF, kRONL, kRNLC, kSNGA})
         H_DATABASE_vUnregisterMailbox(k, M_GATEWAY_NAV);
     s_bNotifications = false;
+    gwn_remove_menu_items();
 }
 
 void send_rotation(F32 rotation) {
@@ -617,9 +624,12 @@ bool follow_on(MSG_SEND_2_ACCESSORY* m, U16* r) {
     case RESPONSE_STARTUP_SEQUENCE__IDENTIFY_REMOTE:
         process_identification(r);
         sync_runtime_settings();
+        // The start-up is not complete until the decision has run: a
+        // synchronisation of the linked unit met here runs first, and its
+        // end runs the decision (the changes made while apart, the set-up
+        // menu of a unit with no connection mode).
         if (s_bRemoteSyncStatus) {
-            s_bStartupComplete = true;
-            remote_sync_change(true);
+            gwn_remote_sync_change(true);
         } else {
             startup_decision();
         }
@@ -743,15 +753,23 @@ void remote_sync_tick() {
         s_bSyncCompletionPending = false;
         g_gwn.remoteSync = false;
         g_peerweave.remoteSync = false;
-        start_timer(kTickMs);
-        if (s_bStartupComplete)
-            gwn_refresh_counts();
-        else
+        if (s_bStartupComplete) {
+            T_GATEWAY_NAV_vRemoteSyncComplete();
+        } else {
+            start_timer(kTickMs);
             startup_decision();
+        }
     }
 }
 
 } // namespace
+
+// The linked unit's synchronisation has ended: its counts are read anew and
+// the tick goes back to its idle pace.
+void T_GATEWAY_NAV_vRemoteSyncComplete(void) {
+    gwn_read_storage_status(GWN_REQUEST_STORAGE_STATUS, 0);
+    gwn_start_timer(kTickMs, kTickMs);
+}
 
 // --- Shared with the synchronisations ---------------------------------------------------
 

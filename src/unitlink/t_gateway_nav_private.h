@@ -72,6 +72,8 @@ bool gwn_route_complete(const ROUTE* r);
 
 // Of the task (t_gateway_nav.cpp), for the synchronisations.
 void gwn_start_timer(S32 firstMs, S32 periodMs);
+// The end of the linked unit's synchronisation once the start-up had completed.
+void T_GATEWAY_NAV_vRemoteSyncComplete(void);
 void gwn_update_connection_mode(NAVLINK_CONNECTION_MODE mode);
 void gwn_set_participating_flag(bool remote, bool on);
 void gwn_handle_storage_status(const U16* r, bool load);
@@ -116,6 +118,8 @@ void gwn_view_request(PeerweaveRequest r);
 void T_GATEWAY_NAV_vRemoveNavDataView(void);
 void T_GATEWAY_NAV_vHandleKey(MSGHEADER* pMail);
 void T_GATEWAY_NAV_vSetupMenuItems(BOOLEAN bParticipating);
+// Takes the unit-link items and their "Peerweave" entry out of the menus.
+void gwn_remove_menu_items(void);
 void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_GATEWAY_NAV_vStartSyncView(BOOLEAN bUsurpCView, GWNAVDATA_VIEW_STATE eViewState);
 void T_GATEWAY_NAV_vStartupSetupMenu(void);

@@ -15,6 +15,7 @@
 #include "graphics/icons.h"
 #include "lang/menus.h"
 #include "lang/nav.h"
+#include "lang/system.h"
 #include "lang/unitlink.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_store.h"
@@ -675,6 +676,13 @@ void T_GATEWAY_NAV_vSetupMenuItems(BOOLEAN bParticipating) {
     else
         U_MENU_bRegisterSubMenuActionMenu(&lang::Start_Participating, &lang::NavLink, nullptr,
                                           MENU_GATEWAY_START_PARTICIPATION, start, FALSE, M_BASIC);
+}
+
+void gwn_remove_menu_items(void) {
+    for (LANG_TEXT* t : {&lang::Peerweave_Status, &lang::Erase_Peerweave,
+                         &lang::Start_Participating, &lang::Stop_Participating})
+        U_MENU_bUnregisterSubMenuItem(&lang::NavLink, t);
+    U_MENU_bUnregisterMainMenuItem(&lang::NavLink, &lang::Accessories_tab);
 }
 
 void T_GATEWAY_NAV_vStartSyncView(BOOLEAN bUsurpCView, GWNAVDATA_VIEW_STATE eViewState) {

@@ -8,6 +8,8 @@
 #include "core/l_task.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "lang/menus.h"
+#include "lang/unitlink.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -15,8 +17,10 @@
 #include "unitlink/gateway_nav_records.h"
 #include "unitlink/t_gateway_nav_internal.h"
 #include "unitlink/u_peerweave_internal.h"
+#include "ui/u_menu.h"
 
 #include <atomic>
+#include <set>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -538,6 +542,69 @@ TEST_F(NavTask, StartUpDecision) {
         EXPECT_EQ(gwn_status()->qwRteEmpty, 1) << c.what;
         EXPECT_EQ(gwn_status()->u1Model, 288u) << c.what;
     }
+}
+
+// The linked unit is synchronising when this unit starts: the start-up
+// waits for that synchronisation, and its end runs the decision, which
+// offers the changes made here while apart.
+TEST_F(NavTask, StartUpDuringTheLinkedUnitsSynchronisationDecidesAtItsEnd) {
+    put("SGNC", 1);
+    put("SGSQ", 0);
+    regs[65] |= 0x0100; // its status: synchronising
+    found();
+    GwnState s = gwn_state();
+    EXPECT_FALSE(s.startupComplete);
+    EXPECT_FALSE(s.syncMenuOffered);
+    regs[65] &= static_cast<U16>(~0x0100);
+    const U8 done = 0;
+    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &done, sizeof done);
+    pump();
+    tick(3);
+    s = gwn_state();
+    EXPECT_TRUE(s.startupComplete);
+    EXPECT_TRUE(s.syncMenuOffered) << "the change made while apart is offered";
+}
+
+// An Ethernet network in place of the link: the gateway link task sets
+// NLEF and then clears NLUF. The unit-link items and their "Peerweave"
+// entry under Accessories go, and stay gone.
+TEST_F(NavTask, LeavingTheLinkForEthernetRemovesItsMenuItems) {
+    // The menu task's mailbox is a recorder: what stays registered is
+    // followed from its mails.
+    H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), M_MENU, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NO_TIMEOUT);
+    std::set<const LANG_TEXT*> shown;
+    const auto follow = [&] {
+        while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+            const auto* g = reinterpret_cast<const GENERIC_MESSAGE*>(h);
+            if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM)
+                shown.insert(reinterpret_cast<MSG_ADD_MENU_ITEM*>(h)->descriptor.pMenuName);
+            else if (g->Cmd == CMD_ID_UNREGISTER_MENU_ITEM)
+                shown.erase(reinterpret_cast<MSG_REMOVE_MENU*>(h)->pMenuName);
+            mail_dispose(h);
+        }
+    };
+    const std::vector<const LANG_TEXT*> items{&lang::NavLink, &lang::Peerweave_Status,
+                                              &lang::Erase_Peerweave, &lang::Stop_Participating,
+                                              &lang::Start_Participating};
+    const auto count = [&] {
+        size_t n = 0;
+        for (const LANG_TEXT* t : items)
+            n += shown.count(t);
+        return n;
+    };
+    found();
+    follow();
+    ASSERT_EQ(count(), 4u) << "the entry, status, erase and stop participating";
+    put("NLEF", 1);
+    put("NLUF", 0);
+    pump();
+    follow();
+    EXPECT_EQ(count(), 0u);
+    tick(3);
+    follow();
+    EXPECT_EQ(count(), 0u);
+    H_DATABASE_vDeleteEntry(FCID("TMNU"));
 }
 
 TEST_F(NavTask, OneRecordPerAttentionWord) {
