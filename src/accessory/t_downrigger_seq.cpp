@@ -14,6 +14,7 @@
 #include "core/log_limit.h"
 #include "lang/accessory.h"
 #include "unitlink/t_gateway.h"
+#include "unitlink/u_peerweave.h"
 
 namespace {
 
@@ -296,7 +297,9 @@ void dl_handle_reply(MSG_SEND_2_ACCESSORY* m) {
 // ---- The scheduler
 
 void dl_schedule(void) {
-    if (s_nActiveSequence != 0) return;
+    // While two linked units synchronise their navigation data the bus is
+    // theirs: every sequence waits, and the counts are not polled.
+    if (s_nActiveSequence != 0 || T_GATEWAY_NAV_bIsSyncInProgress()) return;
     if (count() == 0) {
         if (u8TimerCtr >= kCountPollTicks) {
             if (on_bus()) T_DOWNRIGGER_vUpdateActiveUnits(0);

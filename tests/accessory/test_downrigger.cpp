@@ -18,6 +18,7 @@
 #include "sonar/t_n_history.h"
 #include "support/task.h"
 #include "unitlink/t_gateway.h"
+#include "unitlink/u_peerweave_internal.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -906,6 +907,22 @@ TEST_F(DownriggerDriver, ParkRefusedWithCodeTwoEndsAtOnceAndTimeoutsKeepTheFlags
     EXPECT_EQ(s_aDownrigger[0].bParkPending, 1);
     EXPECT_EQ(s_aDownrigger[1].bParkPending, 1);
     EXPECT_EQ(writes(dl_block_register(1), 0), 0) << "the sequence ended at the first";
+}
+
+// While two linked units synchronise their navigation data no sequence
+// starts; the park waits and goes out once they are done.
+TEST_F(DownriggerDriver, ASynchronisationOfTheLinkHoldsEverySequence) {
+    run();
+    found(DL_SOFTWARE_VERSION);
+    ASSERT_TRUE(configured());
+    const int before = writes(dl_block_register(0), 0);
+    g_peerweave.remoteSync = true;
+    s_aDownrigger[0].bParkPending = 1;
+    dl_request(DL_SEQ_PARK);
+    EXPECT_FALSE(
+        support::eventually([&] { return writes(dl_block_register(0), 0) > before; }, 1500));
+    g_peerweave.remoteSync = false;
+    EXPECT_TRUE(support::eventually([&] { return writes(dl_block_register(0), 0) == before + 1; }));
 }
 
 TEST_F(DownriggerDriver, AStatusOfSevenIsRefused) {
