@@ -1,6 +1,7 @@
 // AIS targets (ship symbol by type and state, course line, collision marks,
 // MMSI) and the alarm rings (drift circle, arrival circle, off-course
 // corridor) over a chart pane or the radar picture.
+#include "autopilot/u_quillon.h"
 #include "chart/t_nav_render.h"
 #include "chart/t_nav_render_internal.h"
 #include "core/h_database.h"
@@ -218,12 +219,14 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     const bool haveDest = inip >= 0 && static_cast<U32>(inip) < n &&
                           waypoint_position(s_CurrentRoute.anWaypoint[inip], &dest);
     if (!continued && wantArrival && arrival != 0 && (haveDest || pathMode)) {
-        if (!pathMode || haveDest) {
-            if (apColour) pNVI->GrContext.colour = COLOR_vGetQuillonColorDef(16);
-            circle(pNVI, bRadar, dest, static_cast<S64>(static_cast<S32>(arrival)) * S / 1024, 0,
-                   360);
-            gr_SetColor(&pNVI->GrContext, 20);
-        }
+        // Along a recorded path the autopilot arrives at the path's end,
+        // not at a waypoint of the route.
+        POINT centre = dest;
+        if (pathMode) T_QUILLON_vGetLorpathEndPt(&centre);
+        if (apColour) pNVI->GrContext.colour = COLOR_vGetQuillonColorDef(16);
+        circle(pNVI, bRadar, centre, static_cast<S64>(static_cast<S32>(arrival)) * S / 1024, 0,
+               360);
+        gr_SetColor(&pNVI->GrContext, 20);
     }
     if (!apNav && !continued && offCourse != 0 && haveDest && inip >= 1 &&
         waypoint_position(s_CurrentRoute.anWaypoint[inip - 1], &origin)) {

@@ -11,8 +11,10 @@
 #include "chart/t_nav_render.h"
 #include "chart/t_nav_render_internal.h"
 #include "chart/t_nav_snapshot.h"
+#include "autopilot/t_quillon_nav_state.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
+#include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "nav/t_nav.h"
@@ -464,6 +466,49 @@ TEST_F(Pane, ATravelledRouteShowsItsPassedActiveAndRemainingLegs) {
     put_u32("INIP", 0);
     s_nRoutePointUsed = 0;
     s_nRoutePointTarget = 1;
+    s_CurrentRoute = ROUTE{};
+}
+
+// The arrival circle while the autopilot follows a recorded path: around
+// the path's end, in the autopilot's colour.
+TEST_F(Pane, TheAutopilotsArrivalCircleSurroundsWhereItArrives) {
+    using namespace navengine;
+    put_u32("CCNC", 0);
+    put_u32("IPNO", 1);
+    put_f32("SIOC", 0);
+    // 100 pixels at 32 map metres to the pixel, in the map's unit.
+    const S32 S = U_NAV_u16ScalingMMPerKm(0);
+    put_f32("SIAA", static_cast<F32>(100 * 32 * 1024 / S));
+    const U16 colour = COLOR_vGetQuillonColorDef(16);
+    // The path ends 200 pixels right of the centre.
+    s_CurrentRoute = ROUTE{};
+    s_CurrentRoute.u32Word = 2;
+    quillon::set_point(&quillon::NavState::tLorpathEndPt, POINT{200 * 32, 0});
+    struct Case {
+        U32 mode;
+        S32 centreX;
+    };
+    for (const Case& c : {Case{1, 600}, Case{2, 600}}) {
+        SCOPED_TRACE(c.mode);
+        put_u32("IPMD", c.mode);
+        put_u32("INIP", 1);
+        G_BMP_vSet(bitmap_, 0xFFFF);
+        T_NAV_vRenderAlarmLimits(&nvi_, FALSE);
+        // The ring crosses the centre row 100 pixels either side of its
+        // centre.
+        const auto ring_at = [&](S32 x) {
+            for (S32 dx = -2; dx <= 2; ++dx)
+                for (S32 dy = -2; dy <= 2; ++dy)
+                    if (G_PIXEL_colorGetPhysicalPixel(bitmap_, x + dx, 240 + dy) == colour)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(ring_at(c.centreX - 100) && ring_at(c.centreX + 100));
+    }
+    put_u32("IPNO", 0);
+    put_u32("IPMD", 0);
+    put_u32("INIP", 0);
+    quillon::set_point(&quillon::NavState::tLorpathEndPt, POINT{});
     s_CurrentRoute = ROUTE{};
 }
 
