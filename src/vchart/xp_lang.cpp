@@ -260,6 +260,13 @@ void xp_GetResourceText(UINT16 usObjectCode, ULONG ulId, char* pBuffer) {
         pBuffer[std::min<UINT16>(length, XP_TEXT_SIZE - 1)] = 0;
 }
 
+// A stored text attribute as it was stored, never more than its room.
+static void stored_text(const XP_ATTRIB_VALUE& v, char* pBuffer) {
+    const SINT n = std::clamp(v.sString.iNoOfCharsInString, 0, XP_STRING_ROOM - 1);
+    const SINT stored = static_cast<SINT>(strnlen(v.sString.cString, XP_STRING_ROOM - 1));
+    ut_strncpy(pBuffer, v.sString.cString, std::min(n, stored));
+}
+
 void xp_getstring_from_attrib_value(UINT16 usObjectCode, UINT16 usAttributeCode,
                                     const XP_OBJECT_VALUE* pValue, char* pBuffer) {
     const XP_ATTRIB_VALUE& v = pValue->unAttributeValue;
@@ -287,13 +294,9 @@ void xp_getstring_from_attrib_value(UINT16 usObjectCode, UINT16 usAttributeCode,
         std::snprintf(number, sizeof number, "%u", v.ulUnsignedInteger);
         copy_bounded(pBuffer, number);
         break;
-    case CH2_ATTR_STRING: {
-        // Never more than was stored.
-        const SINT n = std::clamp(v.sString.iNoOfCharsInString, 0, XP_STRING_ROOM - 1);
-        const SINT stored = static_cast<SINT>(strnlen(v.sString.cString, XP_STRING_ROOM - 1));
-        ut_strncpy(pBuffer, v.sString.cString, std::min(n, stored));
+    case CH2_ATTR_STRING:
+        stored_text(v, pBuffer);
         break;
-    }
     case CH2_ATTR_TEXT:
         xp_GetResourceText(usObjectCode, v.ulUnsignedInteger, pBuffer);
         break;
@@ -453,7 +456,7 @@ ERRORCODE xp_GetDetailedLanguageStrings(const XP_OBJ_DESCR* pDescr, SINT iEntry,
     switch (ch2_GetAttributeStorageType(code)) {
     case 'A':
     case 'S':
-        xp_getstring_from_attrib_value(object, code, &v, value);
+        stored_text(v.unAttributeValue, value);
         break;
     case 'B':
     case 'T':
@@ -496,9 +499,10 @@ ERRORCODE xp_GetDetailedLanguageStrings(const XP_OBJ_DESCR* pDescr, SINT iEntry,
     const bool missing = value[0] == 0 && fixed == nullptr;
     if (missing) copy_bounded(value, xp_GetLangSystemTextResourcesString(XP_ROW_NOT_AVAILABLE));
     std::memset(pLine, 0, XP_TEXT_SIZE);
+    // A port-services guide's lines are values alone, at the same indent.
     const char* label =
         object == kPortServices ? nullptr : xp_GetExtendS57AttributeEncodingText(code);
-    xp_FormatLineString(label, value, object == kPortServices ? 0 : 1, pLine, XP_TEXT_SIZE);
+    xp_FormatLineString(label, value, 1, pLine, XP_TEXT_SIZE);
     return GP_OK;
 }
 

@@ -319,6 +319,14 @@ TEST_F(ObjectTexts, LineHelpers) {
     EXPECT_STREQ(line, "  Colour: Data not available");
     xp_GetDetailedLanguageStrings(&d.d, 2, 0, line);
     EXPECT_STREQ(line, "  Value of sounding: 4 m");
+    // A stored text keeps its case; a port-services guide's line has no
+    // label and the indent of every attribute line.
+    const DESCR named = DESCR().object(14).string(106, "North Pier", 10);
+    xp_GetDetailedLanguageStrings(&named.d, 1, 0, line);
+    EXPECT_EQ(std::string(line).substr(std::string(line).find(": ") + 2), "North Pier") << line;
+    const DESCR guide = DESCR().object(214).string(106, "North Pier", 10);
+    xp_GetDetailedLanguageStrings(&guide.d, 1, 0, line);
+    EXPECT_STREQ(line, " North Pier");
 }
 
 // The English examples of the single-object rules and the builders.
