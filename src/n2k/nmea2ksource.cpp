@@ -5,6 +5,7 @@
 // texts cannot grow the heap without end.
 #include "n2k/nmea2ksource.h"
 
+#include "core/log_limit.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -519,14 +520,19 @@ BOOLEAN NMEA2kSource_bIsSourceLost(U32 kind, U8 u8Instance, U32 u32Now) {
     }
     if (!f) return FALSE;
     const U32* items = first_loss_item(kind, u8Instance);
+    // The loss check runs on every pass of the instruments: its lines are
+    // limited, however long a source stays lost.
+    static LOG_LIMIT s_lossLog{"N2K loss check", 0, 0, 0};
     if (!items) {
-        printf("pDataIDArray is NULL !!!\n");
+        log_limited(&s_lossLog, "pDataIDArray is NULL !!!");
         f = 0;
         return TRUE;
     }
     DB_DATA_TYPE v{};
     U32 stamp = 0;
-    if (DataMgr_bGetData(items[0], &v, &stamp) && v.u32Val != N2K_NO_VALUE) return FALSE;
+    const bool read = DataMgr_bGetData(items[0], &v, &stamp) != FALSE;
+    if (read && v.u32Val != N2K_NO_VALUE) return FALSE;
+    if (!read) log_limited(&s_lossLog, "Invalid DataId !!!! ");
     f = 0;
     return TRUE;
 }
