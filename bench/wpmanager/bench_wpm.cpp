@@ -73,7 +73,8 @@ U16 full_root() {
         w.u8Icon = static_cast<U8>((i * 7) % 72);
         w.u32DateTime = 1700000000u + static_cast<U32>((i * 7919) % 100000);
         w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
-        snprintf(w.sName, sizeof w.sName, "%c%c%d", 'A' + (i * 13) % 26, 'a' + (i * 5) % 26, i);
+        snprintf(w.sName, sizeof w.sName, "%c%c%u", 'A' + (i * 13) % 26, 'a' + (i * 5) % 26,
+                 static_cast<U16>(i));
         const U16 id = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
         if (id == NAV_NO_ID || !T_NAV_GROUP_DATA_bAddLink(home, id)) {
             if (id != NAV_NO_ID) T_NAV_bDeleteWaypoint(id, FALSE);
@@ -100,7 +101,7 @@ U16 full_root() {
         w.u8Icon = static_cast<U8>(i % 72);
         w.u32DateTime = 1700000000u + static_cast<U32>(i);
         w.pt = POINT{-i * 300, i * 300};
-        snprintf(w.sName, sizeof w.sName, "Peer%d", i);
+        snprintf(w.sName, sizeof w.sName, "Peer%u", static_cast<U16>(i));
         T_NAV_TWR_nAddNetworkWaypoint(static_cast<U16>(i), &w, 1);
     }
     return home;
@@ -187,7 +188,8 @@ U16 grouped_tree(int* pWaypoints, int most = NAV_MAX_WAYPOINTS) {
         w.u8Icon = static_cast<U8>((i * 7) % 72);
         w.u32DateTime = 1700000000u + static_cast<U32>(i);
         w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
-        snprintf(w.sName, sizeof w.sName, "%c%c%d", 'A' + (i * 13) % 26, 'a' + (i * 5) % 26, i);
+        snprintf(w.sName, sizeof w.sName, "%c%c%u", 'A' + (i * 13) % 26, 'a' + (i * 5) % 26,
+                 static_cast<U16>(i));
         const U16 id = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
         if (id == NAV_NO_ID) break;
         if (!T_NAV_GROUP_DATA_bAddLink(groups[static_cast<size_t>(i) % groups.size()], id)) {

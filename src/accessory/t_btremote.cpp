@@ -170,10 +170,6 @@ void T_BTREMOTE_vHandleBtKeyPressHold(REMOTE_KEY k) {
     }
 }
 
-bool is_view_button(S32 k) {
-    return k == REMOTE_KEY_VIEW1 || k == REMOTE_KEY_VIEW2;
-}
-
 void press(REMOTE_KEY k, U32 stamp) {
     if ((s_eKey == REMOTE_KEY_VIEW1 && k == REMOTE_KEY_VIEW2) ||
         (s_eKey == REMOTE_KEY_VIEW2 && k == REMOTE_KEY_VIEW1)) {

@@ -358,10 +358,6 @@ void update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
     gwn_update_connection_mode(mode);
 }
 
-void start_setup_menu_config() {
-    gwn_start_setup_menu_config();
-}
-
 void reset_everything() {
     const bool keepPending = g_gwn.participating && g_gwn.remoteSync && gwn_sync_initiated_local();
     s_tRemoteIdentification = {};

@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
             WAYPOINT w{};
             w.u8Status = WP_KIND_WAYPOINT;
             w.pt = POINT{atoi(argv[i]), atoi(argv[i + 1])};
-            snprintf(w.sName, sizeof w.sName, "T%d", i / 2);
+            snprintf(w.sName, sizeof w.sName, "T%u", static_cast<U16>(i / 2));
             const U16 id = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
             if (id == NAV_NO_ID) return 1;
             T_NAV_GROUP_DATA_bAddLink(group, id);

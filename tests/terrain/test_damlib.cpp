@@ -85,6 +85,13 @@ struct RecordOptions {
     Bytes validity;
 };
 
+// The default options with `change` made to them.
+template <typename F> RecordOptions options(F change) {
+    RecordOptions o;
+    change(o);
+    return o;
+}
+
 // A tile record with fixed-size blocks: tree 0 in block 0, tree 1 in block 1.
 Bytes make_record(const Grid& g, const RecordOptions& o = {}) {
     const int m = g.n - 1;
@@ -403,9 +410,9 @@ TEST_F(DamLibTest, CorruptRecordsAreRefused) {
         const char* what;
         RecordOptions o;
     } cases[] = {
-        {"level count 24", {.levelOverride = 24}},
-        {"block above the cache's", {.blockSize = 16384}},
-        {"grid size 1", {.gridSizeOverride = 1}},
+        {"level count 24", options([](RecordOptions& o) { o.levelOverride = 24; })},
+        {"block above the cache's", options([](RecordOptions& o) { o.blockSize = 16384; })},
+        {"grid size 1", options([](RecordOptions& o) { o.gridSizeOverride = 1; })},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(open({{"T0", 0, 0, 16}}, make_record(kPlane, c.o), 17), 1) << c.what;

@@ -295,7 +295,7 @@ TEST_F(Sync, UniqueCountsOfTheParticipationCheck) {
         SetUp();
         std::vector<U16> hashes, ids;
         for (int i = 0; i < c.unitSlots; ++i) {
-            char name[8];
+            char name[16];
             snprintf(name, sizeof name, "W%d", i);
             ids.push_back(add(waypoint(name, i, i)));
         }
