@@ -24,6 +24,10 @@ namespace {
 
 constexpr int kGatewayReceiveMs = 30000;
 constexpr int kQuillonReceiveMs = 3000;
+// A gateway that has not connected for this long (or has not come back
+// after a transfer broke off) has left: the update ends as failed instead
+// of showing as running for good.
+constexpr U64 kGatewayGoneMs = 60000;
 
 U32 s_u32RegisteredVersion = 0;
 BOOLEAN s_bQuillonSvcRegistered = FALSE;
@@ -423,8 +427,20 @@ void T_ETH_UPDATER_vHandleConnection(void) {
         return;
     }
     L_CLOCK_Sleep(1000);
+    U64 heard = L_CLOCK_qwGetTimeInMillis();
     for (;;) {
-        if (wait_readable(listener.fd, 1000) != Wait::Ready) continue;
+        if (wait_readable(listener.fd, 1000) != Wait::Ready) {
+            if (L_CLOCK_qwGetTimeInMillis() - heard < kGatewayGoneMs) continue;
+            gw_log("no gateway came back");
+            T_ETH_UPDATER_vUnRegisterService(e.updateName, s_u32RegisteredVersion, e.fileSize,
+                                             e.crcVal);
+            e.bClientReady = FALSE;
+            s_eUpdateState = ERROR_UPDATING;
+            s_s8RegisteredIndex = 0;
+            eth_updater_redraw();
+            eth_updater_restart_timer(5000, 0);
+            return;
+        }
         Socket gw(accept(listener.fd, nullptr, nullptr));
         if (gw.fd < 0) {
             // A failing accept must not spin: pause before the next one.
@@ -436,6 +452,7 @@ void T_ETH_UPDATER_vHandleConnection(void) {
         const U32 packet = gateway_steps(gw.fd, e);
         if (packet != 0 && gateway_data(gw.fd, e, packet)) break;
         gw_log("no accept");
+        heard = L_CLOCK_qwGetTimeInMillis();
     }
     s_eUpdateState = FINISHED_UPDATING;
     e.bQueried = FALSE;

@@ -15,6 +15,9 @@ once, with the seconds since start where timing matters.
         [--stall-after BYTES]   the first attempt falls silent after that
                                 many data bytes; a second connection then
                                 fetches the file
+        [--leave-after BYTES]   the only attempt closes its connection after
+                                that many data bytes, and the gateway is
+                                heard no more
   accupdate_peer.py autopilot --address A --version 100 --file C --out FILE
         [--nak-at-end]          refuse the file at END_OF_FILE
 """
@@ -188,6 +191,7 @@ class Gateway:
         self.keep_version = a.keep_version
         self.go = a.go
         self.stall_after = a.stall_after
+        self.leave_after = a.leave_after
         self.own = a.address
         self.done = threading.Event()
 
@@ -195,7 +199,7 @@ class Gateway:
         return "service:ethacc.veldrane:%04d:00000001:00000000://%s,60000" % (
             self.version, self.own)
 
-    def exchange(self, host, port, offer, name, stall_after=None):
+    def exchange(self, host, port, offer, name, stall_after=None, leave_after=None):
         """One attempt; True when the unit took "DONE"."""
         packet = self.packets.pop(0) if len(self.packets) > 1 else self.packets[0]
         conn = socket.create_connection((host, port), timeout=120)
@@ -229,6 +233,9 @@ class Gateway:
             data = b""
             while len(data) < size1:
                 n = min(packet, size1 - len(data))
+                if leave_after is not None and len(data) + n > leave_after:
+                    log("%s leaves at %d" % (name, len(data)))
+                    return False
                 if stall_after is not None and len(data) + n > stall_after:
                     log("%s stalls at %d" % (name, len(data)))
                     # Silent from here: wait until the unit lets go.
@@ -272,6 +279,11 @@ class Gateway:
             while self.go and not os.path.exists(self.go):
                 time.sleep(0.2)
             host, port = offer.split("://")[1].split(",")
+            if self.leave_after is not None:
+                # The gateway goes mid-transfer and is gone for good.
+                self.exchange(host, int(port), offer, "gateway", leave_after=self.leave_after)
+                self.done.wait()
+                return
             if self.stall_after is not None:
                 # A second gateway waits its turn while the first one stalls.
                 second = threading.Thread(target=lambda: (time.sleep(2), self.exchange(
@@ -394,6 +406,7 @@ def main():
     ap.add_argument("--keep-version", action="store_true")
     ap.add_argument("--go")
     ap.add_argument("--stall-after", type=int)
+    ap.add_argument("--leave-after", type=int)
     ap.add_argument("--file", default="C")
     ap.add_argument("--nak-at-end", action="store_true")
     ap.add_argument("--out", required=True)

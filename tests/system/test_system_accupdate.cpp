@@ -306,6 +306,18 @@ TEST_F(AccessoryUpdate, AStalledGatewayGivesWayToTheNext) {
     EXPECT_TRUE(updater_says("text Update Successful!"));
 }
 
+// A gateway that leaves mid-transfer and does not come back: the update
+// ends as failed once the unit has waited a minute for it, and the box says
+// so instead of "Updating Accessory" staying over every view.
+TEST_F(AccessoryUpdate, AGatewayThatLeavesMidTransferEndsAsAFailure) {
+    start_peer("gateway --version 1200 --packets 1024 --leave-after 2048");
+    insert_card("gw.bin", "--type 110 --version 1234 --size 5000");
+    ASSERT_TRUE(peer().says("gateway leaves at 2048"));
+    ASSERT_TRUE(updater_says("state updating"));
+    EXPECT_TRUE(updater_says("text Software Download Failed", 180000));
+    EXPECT_TRUE(updater_says("registered 0"));
+}
+
 // A gateway running a later version than the card's: the question; no (or
 // EXIT) is not asked again until the card comes back; yes offers the file
 // as version 9999 while the steps still carry its own.
