@@ -92,6 +92,56 @@ U32 pixel_size(U32 h) {
     return h * 60 / 44;
 }
 
+// Keeps a copy of a glyph's bitmap in the module's list.
+void keep(unsigned char ch, U32 h, Glyph& g) {
+    const size_t bytes = static_cast<size_t>(g.rows) * static_cast<size_t>(g.pitch);
+    auto* e = static_cast<ST*>(H_MEMORY_pvMalloc(sizeof(ST)));
+    auto* copy = static_cast<unsigned char*>(H_MEMORY_pvMalloc(static_cast<U32>(bytes)));
+    std::memcpy(copy, g.buffer, bytes);
+    e->ch = static_cast<char>(ch);
+    e->height = h;
+    e->top = g.top;
+    e->bit3 = grBitmap{g.rows, g.width, g.pitch, copy};
+    e->i_list.next = s_listCacheBuffer.next;
+    e->i_list.prev = &s_listCacheBuffer;
+    s_listCacheBuffer.next->prev = &e->i_list;
+    s_listCacheBuffer.next = &e->i_list;
+    g.buffer = copy;
+}
+
+// FreeType's small-bitmap cache keeps a glyph's top, advance and pitch in
+// signed bytes and answers an empty bitmap for a glyph beyond 127 pixels
+// (the digits of a 130-pixel readout): such a glyph is rendered here, at a
+// size of its own so the caches' sizes are left alone, and kept in the
+// module's list.
+bool render_large(unsigned char ch, U32 h, Glyph& g) {
+    if (ch == ' ' || s_FontFace == nullptr) return false;
+    FT_Size size = nullptr;
+    if (FT_New_Size(s_FontFace, &size) != 0) return false;
+    FT_Size before = s_FontFace->size;
+    FT_Activate_Size(size);
+    bool ok = false;
+    const FT_UInt gi = FT_Get_Char_Index(s_FontFace, ch);
+    if (FT_Set_Pixel_Sizes(s_FontFace, 0, pixel_size(h)) == 0 && gi != 0 &&
+        FT_Load_Glyph(s_FontFace, gi, FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot slot = s_FontFace->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        if (bm.rows > 0 && bm.width > 0 && bm.pitch > 0 && bm.buffer != nullptr) {
+            g = Glyph{};
+            g.top = slot->bitmap_top;
+            g.rows = static_cast<int>(bm.rows);
+            g.width = static_cast<int>(bm.width);
+            g.pitch = bm.pitch;
+            g.buffer = bm.buffer;
+            keep(ch, h, g);
+            ok = true;
+        }
+    }
+    FT_Activate_Size(before);
+    FT_Done_Size(size);
+    return ok;
+}
+
 // Finds the glyph of character ch at text height h, from the module's list
 // or through FreeType's caches. False: the character is skipped.
 bool get_glyph(unsigned char ch, U32 h, bool add, Glyph& g) {
@@ -126,25 +176,12 @@ bool get_glyph(unsigned char ch, U32 h, bool add, Glyph& g) {
     g.pitch = sbit->pitch;
     g.buffer = sbit->buffer;
     if (g.empty() || g.pitch <= 0) {
+        if (render_large(ch, h, g)) return true;
         g.rows = g.width = 0;
         g.buffer = nullptr;
         return true;
     }
-    if (add) {
-        const size_t bytes = static_cast<size_t>(g.rows) * static_cast<size_t>(g.pitch);
-        auto* e = static_cast<ST*>(H_MEMORY_pvMalloc(sizeof(ST)));
-        auto* copy = static_cast<unsigned char*>(H_MEMORY_pvMalloc(static_cast<U32>(bytes)));
-        std::memcpy(copy, g.buffer, bytes);
-        e->ch = static_cast<char>(ch);
-        e->height = h;
-        e->top = g.top;
-        e->bit3 = grBitmap{g.rows, g.width, g.pitch, copy};
-        e->i_list.next = s_listCacheBuffer.next;
-        e->i_list.prev = &s_listCacheBuffer;
-        s_listCacheBuffer.next->prev = &e->i_list;
-        s_listCacheBuffer.next = &e->i_list;
-        g.buffer = copy;
-    }
+    if (add) keep(ch, h, g);
     return true;
 }
 

@@ -215,6 +215,11 @@ TEST(RemoteUnit, DataBarBatteryGauge) {
     ASSERT_TRUE(steady_part(u, 760, 0, 40, 52, gauge));
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         "remote_battery_15", gauge, 40, 52));
+    // The supply voltage's readout, bottom left, in its large digits.
+    std::vector<U16> voltage;
+    ASSERT_TRUE(steady_part(u, 0, 240, 400, 240, voltage));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "remote_data_bar_voltage", voltage, 400, 240));
 }
 
 // Parts of the screen inside the confirmation box and the pairing message,
