@@ -93,6 +93,11 @@ std::string field_value(const EDIT_FIELD& f) {
         return "";
     case EDIT_TYPE_SAVE:
         return "";
+    case EDIT_TYPE_ICON_VAR:
+    case EDIT_TYPE_COLOR:
+    case EDIT_TYPE_TRACKSTYLE:
+        // A choice among pictures: its number (Shared 1, locked 0).
+        return std::to_string(v);
     default:
         if (f.candidate_mask)
             return utf8(std::string(f.value_string, strnlen(f.value_string, f.string_len)).c_str());

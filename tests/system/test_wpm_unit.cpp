@@ -605,6 +605,7 @@ TEST_F(WpmCardUnit, CreatedFilledRenamedAndExportedByKeysAndKeptInFlash) {
     ASSERT_TRUE(press("RIGHT", "popup form Create New Waypoint\n"));
     std::string d = u.dump("wpm");
     EXPECT_NE(d.find("field > Name: WP001\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("field Shared: 1\n"), std::string::npos) << d;
     EXPECT_TRUE(screen_is("wpm_create_waypoint"));
     ASSERT_TRUE(walk_to("DOWN", "field > Save\n"));
     ASSERT_TRUE(press("RIGHT", "waypoint WP001\n"));
