@@ -175,6 +175,45 @@ TEST_F(RadarView, SubMenuHooks) {
     radar_view::s_eRadarState = RADAR_STATE_NOT_PRESENT;
 }
 
+// The question after an auto tune: "Yes" starts transmitting, "No" does
+// not, and unanswered the update timer's expiry withdraws it; each ends the
+// question's timer.
+TEST_F(RadarView, TheQuestionAfterAnAutoTune) {
+    struct Case {
+        const char* what;
+        U32 key;
+        CURSOR_POSITION cursor;
+        bool transmits;
+    };
+    const Case cases[] = {
+        {"yes", KEY_MASK_CURSOR, CURSOR_EAST, true},
+        {"no", KEY_MASK_CURSOR, CURSOR_WEST, false},
+        {"EXIT", KEY_MASK_EXIT, CURSOR_NORTH, false},
+        {"no answer within 20 s", 0, CURSOR_NORTH, false},
+    };
+    T_NAV_CONF_vReset();
+    T_RADAR_vClearMessage(RADAR_READY_MSG);
+    for (const Case& c : cases) {
+        H_DATABASE_bUpdateEverythingBoolean(FCID("CRXM"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, 0);
+        T_RADAR_vConfirmStartTransmission();
+        ASSERT_EQ(T_NAV_CONF_pFirstStatement(), &lang::Radar_Auto_Tune_Complete) << c.what;
+        EXPECT_TRUE(radar_timer_exists(SEMA_TIMER_RADAR_UPDATE)) << c.what;
+        if (c.key != 0) {
+            MSG_KEY_CHANGE k = {};
+            k.key = c.key;
+            k.state = KEY_DOWN;
+            k.cursor = c.cursor;
+            EXPECT_TRUE(T_NAV_CONF_bHandleKeys(&k)) << c.what;
+        } else {
+            T_RADAR_vHandleTimer();
+        }
+        EXPECT_EQ(T_NAV_CONF_nQueued(), 0) << c.what;
+        EXPECT_EQ(db("CRXM") != 0, c.transmits) << c.what;
+        if (c.key != 0) EXPECT_FALSE(radar_timer_exists(SEMA_TIMER_RADAR_UPDATE)) << c.what;
+        radar_stop_timer(SEMA_TIMER_RADAR_UPDATE);
+    }
+}
+
 TEST_F(RadarView, MarkerCreatedWithDefaultsAndAccepted) {
     T_RADAR_vHandleEblVrm1();
     EXPECT_TRUE(s_bEblVrmInProgress);
