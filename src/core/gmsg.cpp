@@ -596,8 +596,9 @@ BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo) {
     clear_info(pMsgInfo);
     auto* block = static_cast<U8*>(H_MEMORY_pvMalloc(GMSG_BLOCK_INITIAL));
     std::memset(block, 0, GMSG_BLOCK_INITIAL);
+    GSOCKET_ADDRESS from;
     int n = GSOCKET_nReceiveFrom(pListenSocket, reinterpret_cast<char*>(block + GMSG_HEADER_SIZE),
-                                 kUdpReceiveMax);
+                                 kUdpReceiveMax, &from);
     if (n < 0) {
         log_limited(&g_gmsg_peer_log, "GMSG_nReceiveUDPSocket: msg receive error");
         H_MEMORY_vFree(block);
@@ -611,6 +612,9 @@ BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo) {
     auto* h = reinterpret_cast<GMSG_HEADER*>(block);
     h->u32MsgSize = static_cast<U32>(n);
     h->u32MsgId = GMSG_ID_RADAR_RECEIVE_DATA;
+    // A raw datagram has no header of its own: its sender is the one the
+    // socket saw, so its owner can tell who sent it.
+    GMSG_vMakeSocketAddress(&h->SrcAddress, from.u32Address, from.u32Port);
     pMsgInfo->pMsgHeader = h;
     pMsgInfo->pRawMsg = block + GMSG_HEADER_SIZE;
     pMsgInfo->bReceived = TRUE;

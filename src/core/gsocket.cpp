@@ -266,12 +266,21 @@ int GSOCKET_nReceive(GSOCKET* pSocket, char* pData, int nMaxData) {
     return static_cast<int>(n);
 }
 
-int GSOCKET_nReceiveFrom(GSOCKET* pSocket, char* pData, int nMaxData) {
-    ssize_t n =
-        recvfrom(pSocket->nSocket, pData, static_cast<size_t>(nMaxData), 0, nullptr, nullptr);
+int GSOCKET_nReceiveFrom(GSOCKET* pSocket, char* pData, int nMaxData, GSOCKET_ADDRESS* pFrom) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    ssize_t n = recvfrom(pSocket->nSocket, pData, static_cast<size_t>(nMaxData), 0,
+                         reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) {
         log_me("GSOCKET_nReceiveFrom: socket receive failure");
         return -1;
+    }
+    if (pFrom != nullptr) {
+        std::memset(pFrom, 0, sizeof *pFrom);
+        if (from.sin_family == AF_INET) {
+            pFrom->u32Address = from.sin_addr.s_addr;
+            pFrom->u32Port = ntohs(from.sin_port);
+        }
     }
     return static_cast<int>(n);
 }
@@ -314,4 +323,8 @@ BOOLEAN MUTEX_bUnlock(GMUTEX* pMutex) {
 
 BOOLEAN MUTEX_bTryLock(GMUTEX* pMutex) {
     return L_MUTEX_Lock(static_cast<RESOURCE>(*pMutex)) == -lsMUTEX_BUSY ? FALSE : TRUE;
+}
+
+BOOLEAN GSOCKET_bIsOwnAddress(U32 u32Address) {
+    return host_net_is_own_address(u32Address) ? TRUE : FALSE;
 }

@@ -40,6 +40,8 @@ BOOLEAN GSOCKET_bGetInterfaceFlags(U32* pu32Flags, const char* pDevice);
 BOOLEAN GSOCKET_bGetMacAddress(unsigned char* pcMacAddress, const char* pDevice);
 // The address of "eth0", else of "eth0:avahi".
 BOOLEAN GSOCKET_bGetUnitAddress(U32* pu32Address);
+// TRUE when u32Address (network byte order) is one of this machine's own.
+BOOLEAN GSOCKET_bIsOwnAddress(U32 u32Address);
 
 BOOLEAN GSOCKET_bOpenSocket(int* pSocket, struct sockaddr_in* pSockAddr, const char* hostname,
                             U32 u32IPaddress, U16 u16PortNumber, BOOLEAN bSetLinger, BOOLEAN bUdp);
@@ -66,7 +68,9 @@ int GSOCKET_nSendGather(GSOCKET* pSocket, const char* pFirst, int nFirst, const 
                         int nSecond);
 // Bytes received (0 also when nothing waits on a non-blocking socket), -1 on error.
 int GSOCKET_nReceive(GSOCKET* pSocket, char* pData, int nMaxData);
-int GSOCKET_nReceiveFrom(GSOCKET* pSocket, char* pData, int nMaxData);
+// One datagram; its sender into *pFrom when pFrom is given.
+int GSOCKET_nReceiveFrom(GSOCKET* pSocket, char* pData, int nMaxData,
+                         GSOCKET_ADDRESS* pFrom = nullptr);
 // Peeks without waiting; the data stays in the socket.
 int GSOCKET_nDataAvailable(GSOCKET* pSocket, char* pData, int nMaxData);
 int GSOCKET_nDataAvailableUdp(GSOCKET* pSocket, char* pData, int nMaxData);

@@ -2,6 +2,10 @@
 #include "host/host_net.h"
 
 #include <atomic>
+#include <chrono>
+#include <ifaddrs.h>
+#include <mutex>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 #include <net/if.h>
@@ -63,4 +67,29 @@ bool host_net_ipv4_address(const char* unit_name, uint32_t* address) {
 
 bool host_net_unit_address(uint32_t* address) {
     return host_net_ipv4_address("eth0", address) || host_net_ipv4_address("eth0:avahi", address);
+}
+
+bool host_net_is_own_address(uint32_t address) {
+    static std::mutex lock;
+    static std::vector<uint32_t> own;
+    static std::chrono::steady_clock::time_point read{};
+    static bool ever = false;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto now = std::chrono::steady_clock::now();
+    if (!ever || now - read >= std::chrono::seconds(5)) {
+        own.clear();
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) == 0) {
+            for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next)
+                if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_INET)
+                    own.push_back(
+                        reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+            freeifaddrs(list);
+        }
+        read = now;
+        ever = true;
+    }
+    for (uint32_t a : own)
+        if (a == address) return true;
+    return false;
 }

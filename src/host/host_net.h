@@ -26,3 +26,8 @@ int host_net_ioctl(unsigned long request, struct ifreq* req);
 bool host_net_ipv4_address(const char* unit_name, uint32_t* address);
 // The unit's own address: that of "eth0", else of "eth0:avahi".
 bool host_net_unit_address(uint32_t* address);
+// True when `address` (network byte order) is one of this host's own IPv4
+// addresses: a datagram from it was sent on this machine (a broadcast of
+// the unit's own comes back to its socket). The list is read again at most
+// every few seconds.
+bool host_net_is_own_address(uint32_t address);

@@ -176,7 +176,9 @@ void T_NAV_CONF_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (L_MUTEX_LockTime(RES_NAV_CONF, 100) != 0) return;
     if (!s_Queue.empty()) {
         const ConfBox& b = s_Queue.front();
-        // The statement as broken into the box's lines (at most ten).
+        // The statement as broken into the box's lines (at most ten),
+        // joined by blanks: the dialog breaks the text into its lines again
+        // and has no glyph for a line feed (it drew a black box there).
         char text[kMaxLines * 101 + 1];
         size_t n = 0;
         for (int i = 0; i < b.nLines; ++i) {
@@ -184,7 +186,7 @@ void T_NAV_CONF_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
             if (len > 100) len = 100;
             memcpy(text + n, b.lines[i].pcStartOfText, len);
             n += len;
-            if (i + 1 < b.nLines) text[n++] = '\n';
+            if (i + 1 < b.nLines) text[n++] = ' ';
         }
         text[n] = 0;
         U_DIALOG_vDrawDialogWithConfirm(pBitmap, text, std_16x17_font_def_ptr, 7,

@@ -139,3 +139,19 @@ BOOLEAN radar_sensor_msg_parse(const U8* pData, size_t size, RADAR_SENSOR_MSG* p
     if (!ok) std::memset(pMsg, 0, sizeof *pMsg);
     return ok;
 }
+
+BOOLEAN radar_sensor_source_take(RADAR_SENSOR_SOURCE* pSource, U32 u32Address, U32 u32Port,
+                                 const RADAR_SENSOR_MSG* pMsg, BOOLEAN bSearching) {
+    if (pSource->bFound && pSource->u32Address == u32Address && pSource->u32Port == u32Port)
+        return TRUE;
+    if (!bSearching || pMsg->eKind != RadarSensorMsgKind::Reply || pMsg->u8Code != 0xA9)
+        return FALSE;
+    // The address the answer names, in the order received: network order.
+    U32 named = 0;
+    std::memcpy(&named, pMsg->au8Address, sizeof named);
+    if (named != u32Address || u32Address == 0) return FALSE;
+    pSource->bFound = TRUE;
+    pSource->u32Address = u32Address;
+    pSource->u32Port = u32Port;
+    return TRUE;
+}

@@ -72,3 +72,21 @@ typedef struct {
 // Reads one datagram. FALSE when it is refused (empty, unknown lead, or
 // shorter than its layout); the record is then cleared.
 BOOLEAN radar_sensor_msg_parse(const U8* pData, size_t size, RADAR_SENSOR_MSG* pMsg);
+
+// The sender the radar master takes the sensor's datagrams from. Any host
+// on the link can send to the sensor port, so the sensor is the one that
+// answered the IP-address request with the address it sends from; from then
+// on only datagrams from that address and port are the sensor's. While no
+// sensor is present (none found yet, or the one found fell silent) such an
+// answer finds the sensor anew: a sensor replaced, or given another address.
+typedef struct {
+    BOOLEAN bFound;
+    U32 u32Address; // network byte order
+    U32 u32Port;
+} RADAR_SENSOR_SOURCE;
+
+// TRUE when the datagram read into *pMsg, from u32Address (network byte
+// order) and u32Port, is the sensor's; it may find the sensor (bSearching:
+// no sensor is present now).
+BOOLEAN radar_sensor_source_take(RADAR_SENSOR_SOURCE* pSource, U32 u32Address, U32 u32Port,
+                                 const RADAR_SENSOR_MSG* pMsg, BOOLEAN bSearching);

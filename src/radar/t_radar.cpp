@@ -16,6 +16,7 @@
 #include "core/system_state.h"
 #include "core/u_convert.h"
 #include "lang/radar.h"
+#include "nav/t_nav_alarm.h"
 #include "radar/t_radar_internal.h"
 #include "radar/t_radar_server.h"
 #include "radar/u_radar.h"
@@ -179,6 +180,7 @@ void state_changed(U32 n) {
         T_RADAR_vClearMessage(RADAR_IS_TUNING_MSG);
         U_MENU_vRestoreMenus();
         if (s_u32AutoTune == 1) {
+            if (!s_bRemoteStartedAutoTune) T_RADAR_vConfirmStartTransmission();
             s_u32AutoTune = 0;
             H_DATABASE_bUpdateValueU32(FCID("CRAT"), 0, P_NORMAL);
             s_bRemoteStartedAutoTune = FALSE;
@@ -583,6 +585,7 @@ void T_RADAR_vHandleTimer(void) {
         T_RADAR_vClearMessage(RADAR_RESTART_TRANSMISSION);
         s_bRadarRestartTransmissionMsg = FALSE;
     } else {
+        T_NAV_CONF_vRemoveAllMatching(&lang::Radar_Auto_Tune_Complete);
         U_MENU_vRestoreMenus();
     }
 }

@@ -76,6 +76,14 @@ void T_RADAR_vAddParkAntennaMenu(void);
 BOOLEAN T_RADAR_bHandleTune(void);
 void T_RADAR_vHandleAutoTune(void);
 void T_RADAR_vHandleManualTune(void);
+// The question after an auto tune this unit started, and its answers.
+void T_RADAR_vConfirmStartTransmission(void);
+void T_RADAR_vConfirmSelect(void);
+void T_RADAR_vConfirmCancel(void);
+// Asked by the menu task as the user opens a sub-menu: the installation
+// sub-menu only in a radar view, the trigger-delay one prepares the range,
+// the tuning ones start or guard a tune. FALSE keeps the sub-menu closed.
+BOOLEAN radar_sub_menu_opening(LANG_TEXT* pSubMenuName);
 
 // The picture (t_radar_draw.cpp).
 void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

@@ -1,14 +1,19 @@
 // The radar's menus and actions: the hot-menu items of both radar views
 // (transmission, gain, sea and rain clutter, range), the Accessories ->
-// Radar tree, and the transmission and tuning actions. The actions run in
-// whichever thread calls them (menu task, radar server or client, handheld
-// remote) and end as menu mails and writes of CRXM, CRXT, CRAT and CRMT.
+// Radar tree with the checks the menu task asks for as its sub-menus open,
+// and the transmission and tuning actions with the question after an auto
+// tune. The actions run in whichever thread calls them (menu task, radar
+// server or client, handheld remote) and end as menu mails and writes of
+// CRXM, CRXT, CRAT and CRMT.
 #include "core/h_database.h"
 #include "core/l_sema.h"
+#include "core/l_utils.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
+#include "graphics/icons.h"
 #include "lang/radar.h"
 #include "lang/system.h"
+#include "nav/t_nav_alarm.h"
 #include "radar/t_radar.h"
 #include "radar/t_radar_internal.h"
 #include "radar/t_radar_server.h"
@@ -75,22 +80,22 @@ void register_range_item(const ViewPair& v) {
         d.fVal = s_RadarRangeInNMTable[i];
         s_aRangeValues[i] = d.u32Val;
     }
-    U_MENU_bRegisterHotSelectorMenu(&lang::Radar_Range, nullptr, prio(78), FCID("CRRG"),
+    U_MENU_bRegisterHotSelectorMenu(&lang::Radar_Range, &Radar_range_icon, prio(78), FCID("CRRG"),
                                     range_count(), kRangeTexts, s_aRangeValues, M_BASIC, v.view,
                                     v.split);
 }
 
 void register_start_items(const ViewPair& v) {
-    U_MENU_bRegisterHotActionMenu(&lang::Radar_Start_Transmission, nullptr, prio(72),
+    U_MENU_bRegisterHotActionMenu(&lang::Radar_Start_Transmission, &Radar_start_icon, prio(72),
                                   T_RADAR_vToggleStartTransmission, FALSE, M_BASIC, v.view,
                                   v.split);
-    U_MENU_bRegisterHotActionMenu(&lang::Radar_Start_Timed_Transmission, nullptr, prio(73),
-                                  T_RADAR_vToggleTimedTransmission, FALSE, M_BASIC, v.view,
-                                  v.split);
+    U_MENU_bRegisterHotActionMenu(&lang::Radar_Start_Timed_Transmission, &Radar_start_icon,
+                                  prio(73), T_RADAR_vToggleTimedTransmission, FALSE, M_BASIC,
+                                  v.view, v.split);
 }
 
 void register_stop_item(const ViewPair& v) {
-    U_MENU_bRegisterHotActionMenu(&lang::Radar_Stop_Transmission, nullptr, prio(74),
+    U_MENU_bRegisterHotActionMenu(&lang::Radar_Stop_Transmission, &Radar_stop_icon, prio(74),
                                   T_RADAR_vToggleStopTransmission, FALSE, M_BASIC, v.view, v.split);
 }
 
@@ -143,7 +148,45 @@ void register_trigger_delay_items() {
     sub_slider(&lang::Radar_Trigger_Delay, &lang::Radar_Trigger_Delay, 8, "SRTD", kByte);
 }
 
+// The installation settings act on the picture on screen: outside a radar
+// view they are refused with a note that says why.
+BOOLEAN installation_opening() {
+    constexpr U32 kCurrent = static_cast<U32>(UNKNOWN_VIEW);
+    if (T_RADAR_bIsMyRadarView(kCurrent, kCurrent)) return TRUE;
+    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    T_NAV_vSetNavUINoteWithTimeout(&lang::Radar_Change_To_Radar_View, nullptr, 5, FALSE);
+    return FALSE;
+}
+
+// The trigger delay is set at 0.25 NM: the view task prepares the range.
+BOOLEAN trigger_delay_opening() {
+    L_SEMA_Signal(SEMA_RADAR_TRIGGER_DELAY);
+    return TRUE;
+}
+
+BOOLEAN manual_tune_opening() {
+    T_RADAR_vHandleManualTune();
+    return TRUE;
+}
+
+struct SubMenuHook {
+    LANG_TEXT* pName;
+    BOOLEAN (*pfnOpening)(void);
+};
+constexpr SubMenuHook kSubMenuHooks[] = {
+    {&lang::Radar_Installation, installation_opening},
+    {&lang::Radar_Trigger_Delay, trigger_delay_opening},
+    {&lang::Radar_Manual_Tune, manual_tune_opening},
+    {&lang::Radar_Tune, T_RADAR_bHandleTune},
+};
+
 } // namespace
+
+BOOLEAN radar_sub_menu_opening(LANG_TEXT* pSubMenuName) {
+    for (const SubMenuHook& h : kSubMenuHooks)
+        if (h.pName == pSubMenuName) return h.pfnOpening();
+    return TRUE;
+}
 
 // ---------------------------------------------------------------------------
 // Hot menus
@@ -176,12 +219,12 @@ void T_RADAR_vSetupHotMenus(void) {
             register_stop_item(v);
         else
             register_start_items(v);
-        U_MENU_bRegisterHotSliderMenu(&lang::Radar_STC, nullptr, prio(75), FCID("CRSC"), kByte,
-                                      nullptr, nullptr, nullptr, M_BASIC, v.view, v.split);
-        U_MENU_bRegisterHotSliderMenu(&lang::Radar_Gain, nullptr, prio(76), FCID("CRGN"), kByte,
-                                      nullptr, nullptr, nullptr, M_BASIC, v.view, v.split);
-        U_MENU_bRegisterHotSliderMenu(&lang::Radar_FTC, nullptr, prio(77), FCID("SRFC"), kFtc,
-                                      nullptr, nullptr, nullptr, M_BASIC, v.view, v.split);
+        U_MENU_bRegisterHotSliderMenu(&lang::Radar_STC, &Radar_stc_icon, prio(75), FCID("CRSC"),
+                                      kByte, nullptr, nullptr, nullptr, M_BASIC, v.view, v.split);
+        U_MENU_bRegisterHotSliderMenu(&lang::Radar_Gain, &Radar_gain_icon, prio(76), FCID("CRGN"),
+                                      kByte, nullptr, nullptr, nullptr, M_BASIC, v.view, v.split);
+        U_MENU_bRegisterHotSliderMenu(&lang::Radar_FTC, &Radar_ftc_icon, prio(77), FCID("SRFC"),
+                                      kFtc, nullptr, nullptr, nullptr, M_BASIC, v.view, v.split);
         register_range_item(v);
     }
 }
@@ -348,8 +391,11 @@ void T_RADAR_vToggleTimedTransmission(void) {
     H_DATABASE_bUpdateValueBoolean(FCID("CRXT"), TRUE, P_NORMAL);
 }
 
+// Tuning drives the sensor itself: not in simulation, in the shop's demo,
+// or before the system runs.
 BOOLEAN T_RADAR_bHandleTune(void) {
     if (s_u32SystemState == STATE_NORMAL_RUN) return TRUE;
+    T_RADAR_vShowMessage(RADAR_NOT_ALLOWED_MSG);
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return FALSE;
 }
@@ -360,6 +406,8 @@ void T_RADAR_vHandleAutoTune(void) {
         H_DATABASE_bUpdateValueU32(FCID("CRAT"), 0, P_NORMAL);
         return;
     }
+    if (s_eRadarState == RADAR_STATE_ACTIVE && !radar_message_showing())
+        T_RADAR_vShowMessage(RADAR_AUTO_TUNE_MSG);
     s_u32AutoTune = 1;
     H_DATABASE_bUpdateValueU32(FCID("CRAT"), 1, P_NORMAL);
     U_MENU_vHideMenus();
@@ -369,10 +417,33 @@ void T_RADAR_vHandleAutoTune(void) {
 void T_RADAR_vHandleManualTune(void) {
     U32 next = FALSE;
     if (s_u32ManualTune == 0) {
-        if (s_eRadarState == RADAR_STATE_ACTIVE) U_MENU_vHideMenus();
+        if (s_eRadarState == RADAR_STATE_ACTIVE) {
+            T_RADAR_vShowMessage(RADAR_MANUAL_TUNE_MSG);
+            U_MENU_vHideMenus();
+        }
         L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
         next = TRUE;
     }
     s_u32ManualTune = next;
     H_DATABASE_bUpdateValueU32(FCID("CRMT"), next, P_NORMAL);
+}
+
+// The question after an auto tune this unit started; unanswered, the update
+// timer withdraws it after 20 s.
+void T_RADAR_vConfirmStartTransmission(void) {
+    log_me("T_RADAR_vConfirmStartTransmission");
+    T_NAV_CONF_vSetup(&lang::Radar_Auto_Tune_Complete, T_RADAR_vConfirmSelect,
+                      T_RADAR_vConfirmCancel);
+    T_RADAR_vStartTimer(20000, 0, SEMA_TIMER_RADAR_UPDATE);
+}
+
+void T_RADAR_vConfirmSelect(void) {
+    radar_stop_timer(SEMA_TIMER_RADAR_UPDATE);
+    U_MENU_vRestoreMenus();
+    T_RADAR_vToggleStartTransmission();
+}
+
+void T_RADAR_vConfirmCancel(void) {
+    radar_stop_timer(SEMA_TIMER_RADAR_UPDATE);
+    U_MENU_vRestoreMenus();
 }

@@ -185,6 +185,9 @@ void handle_warmup_timer() {
         log_me("T_RADAR_SERVER warm-up timer expired");
         T_RADAR_SERVER_vCancelTimer(SEMA_TIMER_RADAR_WARMUP);
         if (s_eRadarState == RADAR_STATE_NOT_PRESENT) {
+            // Datagrams count as the sensor's only once it has said where it
+            // is: asked first, its answer to the status request counts too.
+            if (!radar_server_sensor_found()) U_RADAR_SERVER_vOnIPRequest();
             U_RADAR_SERVER_vSendReadStatusMessage();
             U_RADAR_SERVER_vPresetValuesRequest();
         }
@@ -430,6 +433,9 @@ void T_RADAR_SERVER_vMain(void) {
             handle_warmup_timer();
             break;
         case SEMA_TIMER_RADAR_HEARTBEAT:
+            // Without a sensor, a sensor switched on later (or one at a new
+            // address) is found by its answer, before it answers the beat.
+            if (s_eRadarState == RADAR_STATE_NOT_PRESENT) U_RADAR_SERVER_vOnIPRequest();
             U_RADAR_SERVER_vSendHeartBeat();
             T_RADAR_SERVER_vCheckHeartBeatResponse();
             break;

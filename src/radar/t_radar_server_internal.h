@@ -81,6 +81,8 @@ void T_RADAR_SERVER_vHandleNewData(const MESSAGE_NEW_DATA* pMsg);
 void radar_server_store_tables(void);
 
 // The image hand-on (t_radar_server_msg.cpp).
+// Whether the sensor has been found: it answered the IP-address request.
+BOOLEAN radar_server_sensor_found(void);
 void T_RADAR_SERVER_vSendSectorBlankToRadarData(U32 u32Start, U32 u32End);
 // One image packet (length bounded by the caller to 4272) to the image task.
 void T_RADAR_SERVER_vSendToRadarData(const U8* pPacket, U32 step, U32 position, U32 length,

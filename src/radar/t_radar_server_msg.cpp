@@ -11,6 +11,7 @@
 #include "radar/u_radar_server_cmd.h"
 #include "ui/u_view.h"
 
+#include <arpa/inet.h>
 #include <cstring>
 
 namespace {
@@ -23,6 +24,9 @@ U32 s_SensorIP[4] = {};
 U32 s_SubnetMask[4] = {};
 int nOldSweepNumber = -1;
 LOG_LIMIT s_dropLog = {"radar sensor", 0, 0, 0};
+LOG_LIMIT s_strangerLog = {"radar: datagrams not from the sensor", 0, 0, 0};
+RADAR_SENSOR_SOURCE s_SensorSource = {FALSE, 0, 0};
+U32 s_u32StrangerDatagrams = 0;
 
 struct ErrorBit {
     U8 letter;
@@ -181,6 +185,10 @@ void handle_image(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
 
 } // namespace
 
+BOOLEAN radar_server_sensor_found(void) {
+    return s_SensorSource.bFound;
+}
+
 void T_RADAR_SERVER_vSendToRadarData(const U8* pPacket, U32 step, U32 position, U32 length,
                                      U32 perRotation, U32 perPacket) {
     radar_send_image(pPacket, step, position, length, perRotation, perPacket, s_u32RangeIdx,
@@ -199,6 +207,28 @@ BOOLEAN T_RADAR_SERVER_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void
     if (!radar_sensor_msg_parse(raw, size, &m)) {
         log_limited(&s_dropLog, "radar: a sensor datagram of %u bytes dropped", size);
         return TRUE;
+    }
+    // Only the sensor found may move the radar's state or draw echoes.
+    const GSOCKET_ADDRESS& from = pMsgInfo->pMsgHeader->SrcAddress.uAddr.Socket;
+    const BOOLEAN wasFound = s_SensorSource.bFound;
+    const U32 wasAddress = s_SensorSource.u32Address;
+    if (!radar_sensor_source_take(&s_SensorSource, from.u32Address, from.u32Port, &m,
+                                  s_eRadarState == RADAR_STATE_NOT_PRESENT)) {
+        // The commands broadcast from this socket come back to it.
+        if (from.u32Port == RADAR_SENSOR_PORT_NUMBER && GSOCKET_bIsOwnAddress(from.u32Address))
+            return TRUE;
+        ++s_u32StrangerDatagrams;
+        char address[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &from.u32Address, address, sizeof address);
+        log_limited(&s_strangerLog,
+                    "radar: a datagram from %s:%u is not the sensor's, dropped (%u so far)",
+                    address, from.u32Port, s_u32StrangerDatagrams);
+        return TRUE;
+    }
+    if (!wasFound || wasAddress != s_SensorSource.u32Address) {
+        char address[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &from.u32Address, address, sizeof address);
+        log_me("radar: the sensor is at %s:%u", address, from.u32Port);
     }
     switch (m.eKind) {
     case RadarSensorMsgKind::Reply:

@@ -33,6 +33,8 @@ RadarShareSendFn s_pfSend = nullptr;
 int s_pRecordingFile = -1;
 LOG_LIMIT s_refusedLog = {"radar clients", 0, 0, 0};
 LOG_LIMIT s_recordLog = {"radar playback", 0, 0, 0};
+LOG_LIMIT s_strangerLog = {"radar: changes not from a client", 0, 0, 0};
+U32 s_u32StrangerChanges = 0;
 
 BOOLEAN send(MBOX mbox, const GMSG_ADDRESS* to, GMSG_ID_TYPE id, const G_DATA_TYPE* type,
              void* data, const GMSG_ALT_TRANSPORT* alt) {
@@ -97,6 +99,16 @@ void send_snapshot(const GMSG_ADDRESS* to) {
     for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i)
         T_RADAR_SERVER_vSendSettingsToNetworkDestination(to, radar_table_key('G', i),
                                                          s_GainTable.Data[i]);
+}
+
+// A setting change counts only from a unit that registered as a client.
+bool registered_client(const GMSG_ADDRESS* from) {
+    if (s_pNetworkDestinations == nullptr || from == nullptr) return false;
+    const GMSG_ADDRESS a = client_address(from);
+    U32 index = 0, word = 0;
+    while (GMSG_ADDRESS* d = U_NETWORKDEST_gapNext(s_pNetworkDestinations, &index, &word))
+        if (GMSG_bAddressEqual(d, &a)) return true;
+    return false;
 }
 
 bool has_clients() {
@@ -225,7 +237,16 @@ BOOLEAN T_RADAR_SERVER_bHandleNewRegisterRequest(MBOX, GMSG_INFO* pMsgInfo, void
 BOOLEAN T_RADAR_SERVER_bHandleSettingChange(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     if (pMsgInfo == nullptr) return TRUE;
     const auto* c = static_cast<const RADAR_SETTING_CHANGE*>(pMsgInfo->pStructMsg);
-    if (c == nullptr) return TRUE;
+    if (c == nullptr || pMsgInfo->pMsgHeader == nullptr) return TRUE;
+    if (!registered_client(&pMsgInfo->pMsgHeader->SrcAddress)) {
+        ++s_u32StrangerChanges;
+        log_limited(&s_strangerLog,
+                    "T_RADAR_SERVER_bHandleSettingChange: %08X from %08X, no registered client, "
+                    "dropped (%u so far)",
+                    c->FourCharId, pMsgInfo->pMsgHeader->SrcAddress.uAddr.Socket.u32Address,
+                    s_u32StrangerChanges);
+        return TRUE;
+    }
     const FOURCHARID id = c->FourCharId;
     log_change("T_RADAR_SERVER_bHandleSettingChange", id, c->dbValue);
     // Any peer can reach this port: it may change only what a client's user

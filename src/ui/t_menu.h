@@ -48,3 +48,15 @@ void T_MENU_vUpdateActivateMenu(ACTIVE_MENU activeMenu);
 void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer);
 // Opens the first-start quick configuration menu.
 void T_MENU_vActivateQuickMenu(void);
+
+// Sub-menus whose opening an owner above the user interface guards or
+// prepares (the radar's installation and tuning sub-menus), recognised by
+// their name's text array. The owner hands the call in at start-up; without
+// it every sub-menu opens.
+typedef struct {
+    // Runs in the menu task's thread as the user opens the sub-menu named
+    // pSubMenuName, before it opens; FALSE keeps it closed (the call gave
+    // the user the reason).
+    BOOLEAN (*pfnSubMenuOpening)(LANG_TEXT* pSubMenuName);
+} MENU_SUB_MENU_CALLS;
+void T_MENU_vSetSubMenuCalls(const MENU_SUB_MENU_CALLS* pCalls);

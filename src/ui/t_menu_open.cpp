@@ -4,6 +4,7 @@
 // keeps EXIT with the menu task for 400 ms after a menu closes, so that an
 // EXIT pressed once too often does not reach the task beneath.
 #include "core/h_memory.h"
+#include "core/handed_calls.h"
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_utils.h"
@@ -27,6 +28,9 @@ constexpr U32 kMenuKeys = 0xFB8A;
 constexpr U32 kMenuKeysClose = 0xFB92;
 constexpr U32 kMenuKeysAll = 0xFB9A;
 constexpr U32 kQuickKeys = 0xFFEE;
+
+constexpr MENU_SUB_MENU_CALLS kEveryOneOpens = {[](LANG_TEXT*) -> BOOLEAN { return TRUE; }};
+constinit HandedCalls<MENU_SUB_MENU_CALLS> s_subMenuCalls{kEveryOneOpens};
 
 LAYER_ID current_view() {
     S32 v = NO_VIEW_PRIORITY;
@@ -231,6 +235,7 @@ void T_MENU_vActivateSubMenu(S32 subMenuID) {
         bad_click();
         return;
     }
+    if (!s_subMenuCalls.get().pfnSubMenuOpening(s.subMenus[subMenuID].pSubMenuName)) return;
     refresh(s.subMenus[subMenuID].list);
     s.callingMenu[s.menuLevel] = s.activeMenu;
     s.MenuItemRange[s.menuLevel].selection = s.activeMenuItemIndex;
@@ -404,6 +409,10 @@ void T_MENU_vExitTimerFired(void) {
 } // namespace tmenu
 
 using namespace tmenu;
+
+void T_MENU_vSetSubMenuCalls(const MENU_SUB_MENU_CALLS* pCalls) {
+    s_subMenuCalls.hand_in(pCalls);
+}
 
 // The calls below come from other tasks; each takes RES_MENU so that no
 // other thread touches the lists while the menu task changes them (the

@@ -246,4 +246,44 @@ TEST(RadarSensorMsg, ShortAndOversizedDatagramsAreRefused) {
     }
 }
 
+// Who the master takes the sensor's datagrams from: the sender of an
+// answer to the IP-address request that names its own address, found while
+// no sensor is present; after that only that address and port.
+TEST(RadarSensorSource, FoundByItsAddressAnswerAndOnlyItAfterwards) {
+    const U32 sensor = 0x0A00A8C0u, other = 0x0B00A8C0u; // 192.168.0.10 and .11
+    auto parsed = [](std::vector<U8> bytes) {
+        RADAR_SENSOR_MSG m;
+        EXPECT_TRUE(radar_sensor_msg_parse(bytes.data(), bytes.size(), &m));
+        return m;
+    };
+    const RADAR_SENSOR_MSG ipOfSensor = parsed({'#', 0xA9, 192, 168, 0, 10, 0x0D});
+    const RADAR_SENSOR_MSG ipOfOther = parsed({'#', 0xA9, 192, 168, 0, 11, 0x0D});
+    const RADAR_SENSOR_MSG countdown = parsed({'$', 'a', 5, 0x0D});
+    struct Step {
+        const char* what;
+        U32 address, port;
+        const RADAR_SENSOR_MSG* msg;
+        bool searching, taken;
+    };
+    const Step steps[] = {
+        {"nothing before the sensor has said where it is", sensor, 10001, &countdown, true, false},
+        {"an answer naming another address", sensor, 10001, &ipOfOther, true, false},
+        {"the sensor's answer finds it", sensor, 10001, &ipOfSensor, true, true},
+        {"then the sensor", sensor, 10001, &countdown, false, true},
+        {"not its address", other, 10001, &countdown, false, false},
+        {"not its port", sensor, 10002, &countdown, false, false},
+        {"another's own answer while the sensor is present", other, 10001, &ipOfOther, false,
+         false},
+        {"the sensor lost: another's own answer finds it anew", other, 10001, &ipOfOther, true,
+         true},
+        {"and the first one is a stranger now", sensor, 10001, &countdown, false, false},
+    };
+    RADAR_SENSOR_SOURCE source = {FALSE, 0, 0};
+    for (const Step& s : steps)
+        EXPECT_EQ(radar_sensor_source_take(&source, s.address, s.port, s.msg,
+                                           s.searching ? TRUE : FALSE) != FALSE,
+                  s.taken)
+            << s.what;
+}
+
 } // namespace

@@ -41,10 +41,15 @@ U32 db(const char (&key)[5]) {
     return v;
 }
 
-void feed(const Bytes& datagram) {
+// The sensor of these tests: 192.168.0.10, port 10001.
+constexpr U32 kSensorAddress = 0x0A00A8C0u;
+constexpr U32 kSensorPort = 10001;
+
+void feed(const Bytes& datagram, U32 address = kSensorAddress, U32 port = kSensorPort) {
     std::vector<U8> block(sizeof(GMSG_HEADER) + datagram.size());
     auto* h = reinterpret_cast<GMSG_HEADER*>(block.data());
     std::memset(h, 0, sizeof *h);
+    GMSG_vMakeSocketAddress(&h->SrcAddress, address, port);
     h->u32MsgSize = static_cast<U32>(datagram.size());
     h->u32MsgId = GMSG_ID_RADAR_RECEIVE_DATA;
     std::memcpy(block.data() + sizeof(GMSG_HEADER), datagram.data(), datagram.size());
@@ -54,12 +59,13 @@ void feed(const Bytes& datagram) {
     EXPECT_TRUE(T_RADAR_SERVER_bHandleDataRecieve(M_RADAR_SERVER, &info, nullptr, nullptr));
 }
 
-Bytes image_packet() {
+Bytes image_packet(U8 position = 0) {
     Bytes p(1068, 0);
     p[0] = '{';
     p[37] = 4;
     p[39] = 0x02; // 512 samples
     p[41] = 0x04; // 1024 sweeps
+    p[42] = position;
     return p;
 }
 
@@ -67,6 +73,8 @@ class RadarServer : public ::testing::Test {
   protected:
     void SetUp() override {
         radar_srv::s_eRadarState = RADAR_STATE_NOT_PRESENT;
+        // The sensor says where it is (again, when an earlier test found it).
+        feed({'#', 0xA9, 192, 168, 0, 10, 0x0D});
         radar_srv::s_u32ModelCode = 0;
         radar_srv::s_u32RadarLastResponse = 0;
         std::memset(&radar_srv::s_GainTable, 0, sizeof radar_srv::s_GainTable);
@@ -116,6 +124,54 @@ TEST_F(RadarServer, StandbyStatusOrHeartbeatBringsALostSensorUp) {
     T_RADAR_SERVER_vSetRadarState(RADAR_STATE_NOT_PRESENT);
     feed({'#', 0xAB, 0x11, 0x0D});
     EXPECT_EQ(db("CRSE"), static_cast<U32>(RADAR_STATE_READY));
+}
+
+// Any host on the link can send to the sensor port: only the sensor found
+// moves the radar's state or reaches the picture.
+TEST_F(RadarServer, DatagramsOfOtherSendersChangeNothing) {
+    constexpr U32 kStranger = 0x0B00A8C0u; // 192.168.0.11
+    feed({'&', 'a', 0x11, 0x0D});
+    ASSERT_EQ(db("CRSE"), static_cast<U32>(RADAR_STATE_READY));
+    Bytes standby(67, 0);
+    standby[0] = '#';
+    standby[1] = 0x9A;
+    standby[2] = 0x01;
+    struct Case {
+        const char* what;
+        Bytes datagram;
+        U32 address, port;
+    };
+    const Case cases[] = {
+        {"count-down", {'$', 'a', 30, 0x0D}, kStranger, kSensorPort},
+        {"image data", image_packet(8), kStranger, kSensorPort},
+        {"transmit on", {'#', 't', 0x11, 0x0D}, kStranger, kSensorPort},
+        {"the sensor's address, another port", image_packet(12), kSensorAddress, 40000},
+        {"an address answer naming itself",
+         {'#', 0xA9, 192, 168, 0, 11, 0x0D},
+         kStranger,
+         kSensorPort},
+        {"then its image data", image_packet(16), kStranger, kSensorPort},
+        {"an address answer naming the sensor",
+         {'#', 0xA9, 192, 168, 0, 10, 0x0D},
+         kStranger,
+         kSensorPort},
+        {"a model code", {'#', 'r', 9, 0x0D}, kStranger, kSensorPort},
+    };
+    radar_srv::s_eCurrentView = RADAR_VIEW_PRIORITY;
+    const U32 model = db("SRMC");
+    for (const Case& c : cases) {
+        feed(c.datagram, c.address, c.port);
+        EXPECT_EQ(db("CRSE"), static_cast<U32>(RADAR_STATE_READY)) << c.what;
+        EXPECT_EQ(radar_srv::s_u32RadarLastResponse, 0u) << c.what;
+        EXPECT_EQ(db("SRMC"), model) << c.what;
+        EXPECT_EQ(L_MBOX_Receive(M_RADAR_DATA), nullptr) << c.what << ": reached the picture";
+    }
+    feed(image_packet(20));
+    EXPECT_EQ(db("CRSE"), static_cast<U32>(RADAR_STATE_ACTIVE)) << "the sensor's own still count";
+    MSGHEADER* picture = L_MBOX_Receive(M_RADAR_DATA);
+    EXPECT_NE(picture, nullptr) << "the sensor's own reach the picture";
+    if (picture) H_MEMORY_vDumpMail(picture);
+    radar_srv::s_eCurrentView = 0;
 }
 
 TEST_F(RadarServer, ModelCodeLoadsItsDefaultTablesOnce) {
@@ -226,8 +282,10 @@ void register_client(const GMSG_ADDRESS& from, U32 mac, U32 flag = 1) {
     deliver(T_RADAR_SERVER_bHandleNewRegisterRequest, from, radarRequestDataType{flag, mac});
 }
 
-void change(FOURCHARID key, U32 value) {
-    deliver(T_RADAR_SERVER_bHandleSettingChange, peer(9, 50113),
+// A change from the client at 192.168.0.9 (registered first by the tests
+// that send one), or from another peer.
+void change(FOURCHARID key, U32 value, const GMSG_ADDRESS& from = peer(9, 50113)) {
+    deliver(T_RADAR_SERVER_bHandleSettingChange, from,
             RADAR_SETTING_CHANGE{CMD_ID_RADAR_SETTING_CHANGE, key, value, TRUE});
 }
 
@@ -352,9 +410,16 @@ TEST_F(RadarShare, RegistrationsKeepOneEntryPerClient) {
     EXPECT_TRUE(g_sent.empty()) << "a refused client gets no snapshot";
 }
 
-// A change from the network is written only for the keys a client
-// forwards; the unit's identity and state are not for any peer to set.
+// A change from the network is written only when a registered client sends
+// it, and only for the keys a client forwards; the unit's identity and
+// state are not for any peer to set.
 TEST_F(RadarShare, ClientChangesAreTakenOnlyForForwardedKeys) {
+    H_DATABASE_bUpdateValueU32(FCID("CRGN"), 100, P_NORMAL);
+    change(FCID("CRGN"), 141);
+    EXPECT_EQ(db("CRGN"), 100u) << "not registered yet";
+    register_client(peer(9, 40000), 0x99);
+    change(FCID("CRGN"), 142, peer(8, 50113));
+    EXPECT_EQ(db("CRGN"), 100u) << "another peer";
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5555, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
     change(FCID("SMAC"), 0x6666);
@@ -386,6 +451,7 @@ TEST_F(RadarShare, ClientChangesAreTakenOnlyForForwardedKeys) {
 }
 
 TEST_F(RadarShare, TimedTransmissionStopsOnlyByTransmissionOff) {
+    register_client(peer(9, 40000), 0x99);
     H_DATABASE_bUpdateValueBoolean(FCID("CRXT"), TRUE, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), TRUE, P_NORMAL);
     change(FCID("CRXT"), 0);

@@ -8,6 +8,8 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/raster/gp_gl.h"
+#include "lang/radar.h"
+#include "nav/t_nav_alarm.h"
 #include "nav/t_nav_internal.h"
 #include "nav/u_nav_track.h"
 #include "navstore/t_nav_init.h"
@@ -98,6 +100,119 @@ class RadarView : public ::testing::Test {
         bad_click();
     }
 };
+
+// TRUE when the semaphore was signalled since the last call.
+bool signalled(SEMA sema) {
+    const bool was = L_SEMA_GetWaitingTaskID(sema) == -lsSEMA_DONE;
+    L_SEMA_SetPending(sema);
+    return was;
+}
+
+// What the menu task's question gets as the user opens a sub-menu: the
+// installation settings only in a radar view, with a note elsewhere; the
+// trigger delay prepares the range; manual tune toggles; tune only in
+// normal run; every other sub-menu opens untouched.
+TEST_F(RadarView, SubMenuHooks) {
+    struct Case {
+        const char* what;
+        LANG_TEXT* name;
+        S32 view, split;
+        U32 systemState, radarState;
+        bool opens, badClick, triggerDelay;
+        U32 manualTune; // CRMT afterwards
+        const char* message;
+        const char* note;
+    };
+    const char* const changeView = lang::Radar_Change_To_Radar_View[0];
+    const char* const notAllowed = lang::Radar_Not_Allowed[0];
+    const char* const stopped = lang::Radar_will_Trune[0];
+    const Case cases[] = {
+        {"installation in the radar view", &lang::Radar_Installation, 65, 1, 3, 3, true, false,
+         false, 0, nullptr, nullptr},
+        {"installation in the radar half", &lang::Radar_Installation, 66, 3, 3, 3, true, false,
+         false, 0, nullptr, nullptr},
+        {"installation in the chart half", &lang::Radar_Installation, 66, 2, 3, 3, false, true,
+         false, 0, nullptr, changeView},
+        {"installation in a chart view", &lang::Radar_Installation, 49, 1, 3, 3, false, true, false,
+         0, nullptr, changeView},
+        {"trigger delay", &lang::Radar_Trigger_Delay, 65, 1, 3, 3, true, false, true, 0, nullptr,
+         nullptr},
+        {"manual tune, not transmitting", &lang::Radar_Manual_Tune, 65, 1, 3, 3, true, false, false,
+         1, nullptr, nullptr},
+        {"manual tune again: off", &lang::Radar_Manual_Tune, 65, 1, 3, 3, true, false, false, 0,
+         nullptr, nullptr},
+        {"manual tune while transmitting", &lang::Radar_Manual_Tune, 65, 1, 3, 9, true, false,
+         false, 1, stopped, nullptr},
+        {"tune in normal run", &lang::Radar_Tune, 65, 1, 3, 3, true, false, false, 1, nullptr,
+         nullptr},
+        {"tune in simulation", &lang::Radar_Tune, 65, 1, 4, 3, false, true, false, 1, notAllowed,
+         nullptr},
+        {"tune before the system runs", &lang::Radar_Tune, 65, 1, 0, 3, false, true, false, 1,
+         notAllowed, nullptr},
+        {"another sub-menu", &lang::Radar_Menu, 49, 1, 4, 3, true, false, false, 1, nullptr,
+         nullptr},
+    };
+    s_u32ManualTune = 0;
+    set_u32("CRMT", 0);
+    for (const Case& c : cases) {
+        set_s32("CVEW", c.view);
+        set_s32("CVAS", c.split);
+        radar_view::s_u32SystemState = c.systemState;
+        radar_view::s_eRadarState = c.radarState;
+        T_RADAR_vClearMessage(RADAR_NOT_ALLOWED_MSG);
+        T_NAV_ALARM_vSetNavUIRawNote("");
+        bad_click();
+        signalled(SEMA_RADAR_TRIGGER_DELAY);
+        EXPECT_EQ(radar_sub_menu_opening(c.name) != FALSE, c.opens) << c.what;
+        EXPECT_EQ(bad_click(), c.badClick) << c.what;
+        EXPECT_EQ(signalled(SEMA_RADAR_TRIGGER_DELAY), c.triggerDelay) << c.what;
+        EXPECT_EQ(db("CRMT"), c.manualTune) << c.what;
+        EXPECT_STREQ(radar_message_showing(), c.message) << c.what;
+        EXPECT_STREQ(T_NAV_pGetNavUINoteText(), c.note ? c.note : "") << c.what;
+    }
+    T_RADAR_vClearMessage(RADAR_NOT_ALLOWED_MSG);
+    s_u32ManualTune = 0;
+    radar_view::s_eRadarState = RADAR_STATE_NOT_PRESENT;
+}
+
+// The question after an auto tune: "Yes" starts transmitting, "No" does
+// not, and unanswered the update timer's expiry withdraws it; each ends the
+// question's timer.
+TEST_F(RadarView, TheQuestionAfterAnAutoTune) {
+    struct Case {
+        const char* what;
+        U32 key;
+        CURSOR_POSITION cursor;
+        bool transmits;
+    };
+    const Case cases[] = {
+        {"yes", KEY_MASK_CURSOR, CURSOR_EAST, true},
+        {"no", KEY_MASK_CURSOR, CURSOR_WEST, false},
+        {"EXIT", KEY_MASK_EXIT, CURSOR_NORTH, false},
+        {"no answer within 20 s", 0, CURSOR_NORTH, false},
+    };
+    T_NAV_CONF_vReset();
+    T_RADAR_vClearMessage(RADAR_READY_MSG);
+    for (const Case& c : cases) {
+        H_DATABASE_bUpdateEverythingBoolean(FCID("CRXM"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, 0);
+        T_RADAR_vConfirmStartTransmission();
+        ASSERT_EQ(T_NAV_CONF_pFirstStatement(), &lang::Radar_Auto_Tune_Complete) << c.what;
+        EXPECT_TRUE(radar_timer_exists(SEMA_TIMER_RADAR_UPDATE)) << c.what;
+        if (c.key != 0) {
+            MSG_KEY_CHANGE k = {};
+            k.key = c.key;
+            k.state = KEY_DOWN;
+            k.cursor = c.cursor;
+            EXPECT_TRUE(T_NAV_CONF_bHandleKeys(&k)) << c.what;
+        } else {
+            T_RADAR_vHandleTimer();
+        }
+        EXPECT_EQ(T_NAV_CONF_nQueued(), 0) << c.what;
+        EXPECT_EQ(db("CRXM") != 0, c.transmits) << c.what;
+        if (c.key != 0) EXPECT_FALSE(radar_timer_exists(SEMA_TIMER_RADAR_UPDATE)) << c.what;
+        radar_stop_timer(SEMA_TIMER_RADAR_UPDATE);
+    }
+}
 
 TEST_F(RadarView, MarkerCreatedWithDefaultsAndAccepted) {
     T_RADAR_vHandleEblVrm1();

@@ -49,7 +49,8 @@ class RadarNetwork {
   public:
     explicit RadarNetwork(std::vector<std::string> env = {},
                           std::function<void(const std::string&)> prepare = nullptr,
-                          int clients = 0, int spare = 0, std::vector<std::string> sensorArgs = {})
+                          int clients = 0, int spare = 0, std::vector<std::string> sensorArgs = {},
+                          bool firstStart = false)
         : units_(2 + clients), count_(2 + clients + spare) {
         prefix_ = "kvr" + std::to_string(getpid()) + "-";
         dir_ = "/tmp/" + prefix_ + "sensor";
@@ -68,9 +69,11 @@ class RadarNetwork {
         argv.push_back(nullptr);
         ok_ = posix_spawnp(&sensor_, "ip", nullptr, nullptr, argv.data(), environ) == 0;
         env.push_back("KORVID_IFACE=eth0");
-        // The quick configuration of the first start is done.
-        seeded_ = [prepare](const std::string& root) {
-            if (!support::seed_settings(root, "SQCD=1")) ADD_FAILURE() << "settings not stored";
+        // The quick configuration of the first start is done (unless the
+        // test starts as a new owner does).
+        seeded_ = [prepare, firstStart](const std::string& root) {
+            if (!firstStart && !support::seed_settings(root, "SQCD=1"))
+                ADD_FAILURE() << "settings not stored";
             if (prepare) prepare(root);
         };
         unit_ = std::make_unique<Unit>(seeded_, env, std::vector<std::string>{},
@@ -209,9 +212,8 @@ double float_bits(const std::string& text) {
     return f;
 }
 
-// Opens Accessories -> Radar -> Installation in the main menu and selects
-// `row` there.
-::testing::AssertionResult installation_item(Unit& u, const std::string& row) {
+// Opens Accessories -> Radar in the main menu and selects `row` there.
+::testing::AssertionResult radar_menu_item(Unit& u, const std::string& row) {
     ::testing::AssertionResult r = support::open_main_menu(u);
     if (!r) return r;
     std::string shown;
@@ -222,12 +224,20 @@ double float_bits(const std::string& text) {
     if (!r) return r;
     r = support::menu_keys(u, "DOWN");
     if (!r) return r;
-    for (const char* sub : {"Radar", "Installation"}) {
-        r = support::menu_step_to(u, "DOWN", sub);
-        if (!r) return r;
-        r = support::menu_keys(u, "RIGHT");
-        if (!r) return r;
-    }
+    r = support::menu_step_to(u, "DOWN", "Radar");
+    if (!r) return r;
+    r = support::menu_keys(u, "RIGHT");
+    if (!r) return r;
+    return support::menu_step_to(u, "DOWN", row);
+}
+
+// Opens Accessories -> Radar -> Installation in the main menu and selects
+// `row` there.
+::testing::AssertionResult installation_item(Unit& u, const std::string& row) {
+    ::testing::AssertionResult r = radar_menu_item(u, "Installation");
+    if (!r) return r;
+    r = support::menu_keys(u, "RIGHT");
+    if (!r) return r;
     return support::menu_step_to(u, "DOWN", row);
 }
 
@@ -890,6 +900,151 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     ASSERT_TRUE(radar_keys(u, "EXIT"));
     EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vClearMessage 5"); }));
     EXPECT_EQ(u.setting("CRAT"), "0");
+}
+
+// Steps the views with VIEW, one press at a time, each seen to change the
+// view, until `view` is on the screen and its radar keys are taken.
+::testing::AssertionResult view_by_keys(Unit& u, const std::string& view) {
+    const bool there = eventually(
+        [&] {
+            const std::string was = u.setting("CVEW");
+            if (was == view) return true;
+            if (!support::press_when_taken(u, "VIEW", "M_VIEWKEY")) return false;
+            eventually([&] { return u.setting("CVEW") != was; }, 5000, 300);
+            return u.setting("CVEW") == view;
+        },
+        60000, 100);
+    if (!there) return ::testing::AssertionFailure() << "view " << u.setting("CVEW");
+    if (eventually([&] { return support::key_user(u, "ZOOM_IN") == "M_RADAR"; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the radar keys not taken";
+}
+
+// Closes the menus and what holds EXIT over them (a note's box) with EXIT.
+::testing::AssertionResult no_menu(Unit& u) {
+    if (eventually([&] {
+            if (u.dump("menu") == "menu none\n") return true;
+            support::close_alarm_boxes(u);
+            if (support::key_user(u, "EXIT") == "M_MENU") u.keys("EXIT");
+            return false;
+        }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << u.dump("menu");
+}
+
+bool menu_shows(Unit& u, const std::string& row) {
+    return eventually([&] { return u.dump("menu").find(row) != std::string::npos; });
+}
+
+// From a first start, by keys as a new owner would: the installation
+// settings are refused outside a radar view; the radar view's hot menu shows
+// its controls with their icons; "Tune" opens, "Auto Tune" runs on the
+// sensor and then asks whether to transmit, and "No" leaves the radar in
+// standby; "Manual Tune" puts the sensor into its manual tune, which a step
+// of "Fine" ends without a question.
+TEST_F(SystemRadar, TuneAndManualTuneByKeysFromAFirstStart) {
+    RadarNetwork n({}, nullptr, 0, 0, {}, true);
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(support::keys_free(u));
+    ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 60000));
+
+    SCOPED_TRACE("installation outside a radar view: refused, with the reason");
+    ASSERT_TRUE(radar_menu_item(u, "Installation")) << u.dump("menu");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_MENU"));
+    EXPECT_TRUE(eventually([&] {
+        return u.logged("Change to a radar view before adjusting the installation settings");
+    }));
+    EXPECT_NE(u.dump("menu").find("> Installation"), std::string::npos) << u.dump("menu");
+    ASSERT_TRUE(no_menu(u));
+
+    SCOPED_TRACE("the radar view's hot menu");
+    ASSERT_TRUE(view_by_keys(u, "65"));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
+        << shown;
+    EXPECT_TRUE(support::still_region_is(u, "menu", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                         "radar_hot_menu", 160, 640, {{0, 480}}));
+    ASSERT_TRUE(no_menu(u));
+
+    SCOPED_TRACE("Tune, then Auto Tune: the question");
+    ASSERT_TRUE(installation_item(u, "Tune")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(menu_shows(u, "> Auto Tune")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vShowMessage 2 Radar Tuning"); }));
+    ASSERT_TRUE(eventually([&] { return u.logged("T_RADAR_vConfirmStartTransmission"); }, 30000));
+    EXPECT_TRUE(support::still_region_is(u, "menu", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                         "radar_auto_tune_question", 120, 560, {{170, 140}}));
+    EXPECT_EQ(u.setting("CRAT"), "0");
+
+    SCOPED_TRACE("No: the radar stays in standby");
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_NAV"));
+    EXPECT_TRUE(eventually([&] { return support::key_user(u, "LEFT") != "M_NAV"; }));
+    EXPECT_TRUE(state_is(u, "3"));
+    EXPECT_EQ(u.setting("CRXM"), "0");
+
+    SCOPED_TRACE("Manual Tune, ended by a step of Fine");
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Manual Tune")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(eventually([&] { return u.logged("radar state RADAR_STATE_MANUAL_TUNE"); }));
+    EXPECT_TRUE(eventually([&] { return u.setting("CRMT") == "0"; }));
+    ASSERT_TRUE(menu_shows(u, "> Fine")) << u.dump("menu");
+    const std::string fine = u.setting("SRFT");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(eventually([&] { return u.setting("SRFT") != fine; })) << u.dump("menu");
+    EXPECT_TRUE(
+        eventually([&] { return u.logged_count("radar state RADAR_STATE_TUNING_DONE") >= 2; }));
+    EXPECT_TRUE(eventually([&] { return state_is(u, "3"); }));
+    EXPECT_EQ(u.logged_count("T_RADAR_vConfirmStartTransmission"), 1u) << "asked once";
+}
+
+// A host on the link that is not the sensor sends from the sensor port what
+// a sensor would (its own address, a count-down, a status, transmission off,
+// a model code, a turn of echoes everywhere): the master drops and counts
+// it all, and neither the picture nor the radar's state changes.
+TEST_F(SystemRadar, AStrangersFramesChangeNothing) {
+    constexpr int kStranger = kClient;
+    RadarNetwork n({}, nullptr, 0, 1);
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 60000));
+    ASSERT_TRUE(to_radar_view(u));
+    for (int i = 0; i < 4; ++i) // 0.125 NM to 1 NM
+        u.keys("ZOOM_OUT wait=300");
+    ASSERT_TRUE(eventually([&] { return u.setting("SRRI") == "4"; }));
+    u.control("setting CRXM 1");
+    ASSERT_TRUE(eventually([&] { return state_is(u, "9"); }));
+    std::vector<U16> px;
+    auto picture = [&] {
+        return support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                       "radar_view_1nm", support::crop(px, 160, 0, 640, 480), 640,
+                                       480);
+    };
+    ASSERT_TRUE(eventually([&] { return u.screenshot(px) && picture(); }, 30000, 500)) << picture();
+    const std::string model = u.setting("SRMC");
+    const size_t states = u.logged_count("radar state");
+
+    const std::string out = n.dir() + "/stranger";
+    ASSERT_EQ(sh("ip netns exec " + n.ns(kStranger) + " " KORVID_PYTHON " " +
+                 std::string(KORVID_SYSTEM_TEST_DIR) + "/radar_stranger.py 10.77.0.1 > " + out),
+              0);
+    std::ifstream in(out);
+    int sent = 0;
+    in >> sent;
+    ASSERT_GT(sent, 256);
+    // The last one comes 1.5 s after the rest, so its line is written.
+    const std::string last =
+        "from 10.77.0.3:10001 is not the sensor's, dropped (" + std::to_string(sent) + " so far)";
+    ASSERT_TRUE(eventually([&] { return u.logged(last); })) << u.log();
+    EXPECT_TRUE(state_is(u, "9")) << u.setting("CRSE");
+    EXPECT_EQ(u.logged_count("radar state"), states) << "the state never moved";
+    EXPECT_EQ(u.setting("SRMC"), model);
+    EXPECT_TRUE(u.screenshot(px) && picture()) << picture();
 }
 
 // The radar cursor in the simulator, whose boat moves: one pixel for a

@@ -470,6 +470,38 @@ TEST_F(MenuTask, MainMenuNestsASubMenuAndEditsThere) {
     EXPECT_EQ(cmnu(), NO_MENU);
 }
 
+// An owner above the menus is asked, by the sub-menu's name, before one of
+// its sub-menus opens, and may keep it closed.
+LANG_TEXT* s_pAskedFor = nullptr;
+bool s_bRefuse = false;
+BOOLEAN ask_owner(LANG_TEXT* pName) {
+    s_pAskedFor = pName;
+    return s_bRefuse ? FALSE : TRUE;
+}
+
+TEST_F(MenuTask, AnOwnerMayKeepItsSubMenuClosed) {
+    static constexpr MENU_SUB_MENU_CALLS kOwner = {ask_owner};
+    T_MENU_vSetSubMenuCalls(&kOwner);
+    for (bool refuse : {true, false}) {
+        s_bRefuse = refuse;
+        s_pAskedFor = nullptr;
+        press("MENU");
+        press("MENU");
+        ASSERT_EQ(cmnu(), MAIN_MENU);
+        pass_time();
+        press("RIGHT");
+        press("DOWN");
+        pass_time();
+        press("RIGHT");
+        EXPECT_EQ(s_pAskedFor, &kMoreMenu) << refuse;
+        EXPECT_EQ(cmnu(), refuse ? MAIN_MENU : MAIN_SUB_MENU) << refuse;
+        close_all();
+        MenuLock lock; // the next round starts from the same tab
+        tmenu::s.activeTab = ALARM_TAB_PRIORITY;
+    }
+    T_MENU_vSetSubMenuCalls(nullptr);
+}
+
 TEST_F(MenuTask, ConfirmedActionRunsOnTheSecondRight) {
     press("MENU");
     ASSERT_EQ(cmnu(), ZIPMENU_MENU);
