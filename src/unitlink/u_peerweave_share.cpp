@@ -1,6 +1,5 @@
-// The manager's bulk share and unshare runs and the store's bulk add after a
-// card import: the lists pass to the navigation link task, or are freed
-// while this unit does not take part.
+// The manager's bulk share and unshare runs: the lists pass to the
+// navigation link task, or are freed while this unit does not take part.
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "unitlink/u_peerweave_internal.h"
@@ -24,18 +23,4 @@ void T_GATEWAY_NAV_vStartBulkRouteShare(U16 u16MaxinList, BOOLEAN* pShareChanges
 
 void T_GATEWAY_NAV_vStartBulkWayptShare(U16 u16MaxinList, BOOLEAN* pShareChanges) {
     T_GATEWAY_NAV_vStartBulkShare(0, nullptr, u16MaxinList, pShareChanges);
-}
-
-void T_GATEWAY_NAV_vStartBulkAdd(U16 numWaypts, U8** pWayptList, U16 numRoutes, U8** pRouteList) {
-    U8* waypoints = pWayptList ? *pWayptList : nullptr;
-    U8* routes = pRouteList ? *pRouteList : nullptr;
-    if (!T_GATEWAY_NAV_bIsParticipating() || (numWaypts == 0 && numRoutes == 0)) {
-        for (U8** list : {pWayptList, pRouteList}) {
-            if (list && *list) H_MEMORY_vFree(*list);
-            if (list) *list = nullptr;
-        }
-        return;
-    }
-    const PeerweaveBulkAdd b{numWaypts, waypoints, numRoutes, routes};
-    peerweave_request(PeerweaveRequest::BulkAdd, &b, sizeof b);
 }
