@@ -304,6 +304,38 @@ TEST_F(NavCard, ImportHandsTheSharedItemsItAddedToTheLinksBulkAdd) {
     EXPECT_EQ(bulk_add(), "StartBulkAdd W 0: R 0:");
 }
 
+// A card whose group holds a route the unit already has elsewhere: the
+// unit's route is linked into the group (not copied) and handed to the
+// bulk add again, since the card's route is shared.
+TEST_F(NavCard, ARouteTheUnitHoldsElsewhereIsLinkedIntoTheCardsGroup) {
+    fixtures();
+    use_card("new");
+    import();
+    ASSERT_EQ(g_nav.s_nRoutesUsed, 1);
+    U16 out = NAV_NO_ID;
+    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i)
+        if (strncmp(T_NAV_pGetRoute(i)->sName, "OUT", 20) == 0) out = i;
+    ASSERT_NE(out, NAV_NO_ID);
+    use_card("moved");
+    g_fake.confirmYes = nullptr;
+    T_NAV_DATA_vImportFromMMC(0);
+    g_fake.calls.clear();
+    ASSERT_TRUE(g_fake.confirmYes);
+    g_fake.confirmYes();
+    EXPECT_EQ(g_nav.s_nRoutesUsed, 1) << "no second copy";
+    EXPECT_EQ(g_fake.count("StartBulkAdd W 0: R 1: " + std::to_string(out)), 1);
+    GROUP_HEADER_V1 reef{};
+    strcpy(reef.sName, "Reef");
+    reef.u8Status = WP_KIND_GROUP_HEADER;
+    reef.u8Icon = 3;
+    reef.u32DateTime = 500;
+    const U16 g =
+        T_NAV_u16FindInGroup(FIND_GROUPHEADER_IN_GROUP, &reef, T_NAV_GROUP_DATA_nGetRootGroup());
+    ASSERT_NE(g, NAV_NO_ID);
+    S32 steps = 0;
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInGroup(g, static_cast<U16>(NAV_ID_ROUTE_BASE | out), &steps));
+}
+
 TEST_F(NavCard, WithoutRoomOnTheLinkedUnitTheImportHandsItNothing) {
     fixtures();
     g_fake.linkWaypointRoom = 0;
