@@ -11,10 +11,6 @@ set(KORVID_WARNINGS -Wall -Wextra)
 set(KORVID_UI_GROUP korvid_wpmanager korvid_navengine korvid_chart korvid_ui korvid_platform korvid_navstore
     korvid_wpmanager_names)
 
-# The stand-in libraries of owners not built yet, one per owner (src/app):
-# what a program links when it wants every stand-in.
-set(KORVID_PENDING)
-
 # korvid_library(NAME SOURCES...): the static library of one subsystem (or
 # sub-library), with src/ on the include path so headers are included as
 # "core/l_task.h".

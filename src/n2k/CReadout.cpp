@@ -5,6 +5,7 @@
 #include "core/l_sema.h"
 #include "core/l_clock.h"
 #include "core/lsvc.h"
+#include "graphics/icons.h"
 #include "n2k/CNMEA2kData.h"
 #include "ui/menu_priority.h"
 #include "ui/u_menu.h"
@@ -77,19 +78,43 @@ U32 current_view() {
     return static_cast<U32>(v);
 }
 
-// The slots a view binds from its keys.
-U32 keyed_slots(U32 view) {
+// Each slot's picture: its view with the slot marked.
+const ICON* const aNMEA2KReadoutsDataIcons[9] = {
+    &N2K_data_readout1_icon, &N2K_data_readout2_icon, &N2K_data_readout3_icon,
+    &N2K_data_readout4_icon, &N2K_data_readout5_icon, &N2K_data_readout6_icon,
+    &N2K_data_readout7_icon, &N2K_data_readout8_icon, &N2K_data_readout9_icon,
+};
+const ICON* const aNMEA2KReadoutsGaugeIcons[10] = {
+    &N2K_gauge_readout1_icon,  &N2K_gauge_readout2_icon, &N2K_gauge_readout3_icon,
+    &N2K_gauge_readout4_icon,  &N2K_gauge_readout5_icon, &N2K_gauge_readout6_icon,
+    &N2K_gauge_readout7_icon,  &N2K_gauge_readout8_icon, &N2K_gauge_readout9_icon,
+    &N2K_gauge_readout10_icon,
+};
+const ICON* const aNMEA2KReadoutsEngineIcons[6] = {
+    &N2K_engine_readout1_icon, &N2K_engine_readout2_icon, &N2K_engine_readout3_icon,
+    &N2K_engine_readout4_icon, &N2K_engine_readout5_icon, &N2K_engine_readout6_icon,
+};
+
+// The slots a view binds from its keys, with their pictures.
+struct ViewSlots {
+    U32 count;
+    const ICON* const* icons;
+};
+ViewSlots view_slots(U32 view) {
     switch (view) {
     case NMEA2K_DATA_VIEW:
-        return 9;
+        return {9, aNMEA2KReadoutsDataIcons};
     case NMEA2K_GAGUE_VIEW:
-        return 10;
+        return {10, aNMEA2KReadoutsGaugeIcons};
     case NMEA2K_ENGINE_VIEW:
     case NMEA2K_ONEENGINE_VIEW:
-        return 6;
+        return {6, aNMEA2KReadoutsEngineIcons};
     default:
-        return 0;
+        return {0, nullptr};
     }
+}
+U32 keyed_slots(U32 view) {
+    return view_slots(view).count;
 }
 
 #define N2K_ENGINE_ITEMS(cat, rpm, hours, rate, oilp, oilt, coolant, boost, temp, trim)            \
@@ -229,7 +254,9 @@ void CReadout::UpdateMenuItems() {
     if (m_u32CurrentView == s_u32LastView) return;
     s_u32LastView = m_u32CurrentView;
     InitReadout(m_u32CurrentView);
-    m_u32SlotCount = keyed_slots(m_u32CurrentView);
+    const ViewSlots slots = view_slots(m_u32CurrentView);
+    m_u32SlotCount = slots.count;
+    m_pIcon = slots.icons;
     if (m_u32SlotCount == 0) {
         for (U32 j = 0; j < 6; ++j)
             m_ItemMap[j] = aSubMenuItems[j];
@@ -243,9 +270,9 @@ void CReadout::UpdateMenuItems() {
     // menu task files a sub-menu it knows only once.
     register_categories();
     U_MENU_bRegisterMainSubMenu(&lang::Select_Readouts, &lang::Setup, MENU_DIGITAL_READOUTS,
-                                nullptr, aSelectReadouts, nullptr, 1, M_ADVANCED);
+                                nullptr, aSelectReadouts, m_pIcon, 1, M_ADVANCED);
     for (U32 j = 0; j < m_u32SlotCount; ++j)
-        U_MENU_bRegisterSubMenuSelectorMenu(aSubMenuItems[j], &lang::Select_Readouts, nullptr,
+        U_MENU_bRegisterSubMenuSelectorMenu(aSubMenuItems[j], &lang::Select_Readouts, m_pIcon[j],
                                             static_cast<MENU_PRIORITY>(j + 5), m_Fcid[j].IndexFCID,
                                             m_u32ChoicesB, m_BoxBChoices, m_u32BoxBValues, M_BASIC);
     vRegisterReadoutItems(0);

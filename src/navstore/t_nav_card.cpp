@@ -206,8 +206,33 @@ struct Import {
     int tracks = 0, waypoints = 0, routes = 0, groups = 0, lorpaths = 0;
     std::vector<U16> match = std::vector<U16>(NAV_MAX_WAYPOINTS, NAV_NO_ID);
     std::string dir;
+    // The unit's waypoint and route slots added as shared, one byte a slot
+    // (1: send to the linked unit); handed to the unit link's bulk add,
+    // which owns them from then on.
+    U8* bulkWaypoints = nullptr;
+    U8* bulkRoutes = nullptr;
+    U16 nBulkWaypoints = 0, nBulkRoutes = 0;
 };
 Import s_imp;
+
+void clear_bulk_tables() {
+    if (!s_imp.bulkWaypoints)
+        s_imp.bulkWaypoints = static_cast<U8*>(H_MEMORY_pvCalloc(NAV_MAX_WAYPOINTS, 1));
+    else
+        memset(s_imp.bulkWaypoints, 0, NAV_MAX_WAYPOINTS);
+    if (!s_imp.bulkRoutes)
+        s_imp.bulkRoutes = static_cast<U8*>(H_MEMORY_pvCalloc(NAV_MAX_ROUTES, 1));
+    else
+        memset(s_imp.bulkRoutes, 0, NAV_MAX_ROUTES);
+    s_imp.nBulkWaypoints = s_imp.nBulkRoutes = 0;
+}
+
+// Marks a unit slot for the linked unit's bulk add, once.
+void mark_for_link(U8* table, U16 slot, U16* count) {
+    if (!table || table[slot] == 1) return;
+    table[slot] = 1;
+    ++*count;
+}
 
 std::string ext_of(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -283,6 +308,7 @@ void lock_for_link(U8* status, S16 room) {
 
 void read_waypoint_file(FILE* f, long size) {
     std::fill(s_imp.match.begin(), s_imp.match.end(), NAV_NO_ID);
+    clear_bulk_tables();
     const S16 wpRoom = T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints();
     const S16 rtRoom = T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes();
     bool firstGroup = true;
@@ -367,7 +393,10 @@ U16 unit_waypoint_for(const WAYPOINT* src) {
     if (found != NAV_NO_ID) return found;
     const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
     if (slot == NAV_NO_ID) return NAV_NO_ID;
-    if (!WP_IS_LOCKED(&w)) U_PEERWEAVE_vIncOfflineOperation();
+    if (!WP_IS_LOCKED(&w)) {
+        mark_for_link(s_imp.bulkWaypoints, slot, &s_imp.nBulkWaypoints);
+        U_PEERWEAVE_vIncOfflineOperation();
+    }
     ++s_imp.waypoints;
     return slot;
 }
@@ -396,6 +425,11 @@ std::unique_ptr<NavItem> card_track(const TRACK_HEADER* want) {
 
 bool insert_route(const ROUTE* src, U16 parent) {
     if (T_NAV_bFindRouteInGroup(src, nav_import_space(), parent)) return true;
+    const U16 same = T_NAV_u16FindRouteEx(src, nav_import_space());
+    if (same != NAV_NO_ID) {
+        if (!RT_IS_LOCKED(src)) mark_for_link(s_imp.bulkRoutes, same, &s_imp.nBulkRoutes);
+        return link_under(parent, static_cast<U16>(NAV_ID_ROUTE_BASE | same));
+    }
     ROUTE r{};
     r.u32Word = src->u32Word & (RT_HIDE | RT_NOT_SHARED);
     r.u32DateTime = src->u32DateTime;
@@ -403,6 +437,7 @@ bool insert_route(const ROUTE* src, U16 parent) {
     const U16 index = T_NAV_u16FindAvailableRoute(RT_IS_LOCKED(&r));
     if (index == NAV_NO_ID) return false;
     T_NAV_vRouteStore(index, &r, FALSE, FALSE);
+    if (!RT_IS_LOCKED(&r)) mark_for_link(s_imp.bulkRoutes, index, &s_imp.nBulkRoutes);
     const U16 id = static_cast<U16>(NAV_ID_ROUTE_BASE | index);
     if (!link_under(parent, id)) return false;
     ++s_imp.routes;
@@ -606,6 +641,11 @@ void insert_into_unit() {
         note = (note + " " + text(lang::Nav_Import_Out_Of_Memory)).substr(0, kNoteMax);
     T_NAV_ALARM_vSetNavUIRawNote(note.c_str());
     U_PEERWEAVE_u16SendStorageUpdate();
+    // The tables go to the unit link, which frees them.
+    T_GATEWAY_NAV_vStartBulkAdd(s_imp.nBulkWaypoints, &s_imp.bulkWaypoints, s_imp.nBulkRoutes,
+                                &s_imp.bulkRoutes);
+    s_imp.bulkWaypoints = s_imp.bulkRoutes = nullptr;
+    s_imp.nBulkWaypoints = s_imp.nBulkRoutes = 0;
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
 }
 

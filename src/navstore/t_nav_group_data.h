@@ -112,6 +112,8 @@ U16 T_NAV_u16FindInGroup(COMPARE_STYLE compareStyle, const void* pDataInMMC, U16
 // Group `index` has a route member equal to the route at pDataInMMC, whose
 // points name waypoints of data space pData (own waypoints when null).
 BOOLEAN T_NAV_bFindRouteInGroup(const ROUTE* pDataInMMC, NAV_DATA_SPACE* pData, U16 index);
+// The first unit route equal to pRoute (compared as above), or 0xFFFF.
+U16 T_NAV_u16FindRouteEx(const ROUTE* pRoute, NAV_DATA_SPACE* pData);
 // Group indexGroup already holds a member with the content of the unit's
 // item nUidLinkToAdd.
 BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 indexGroup, U16 nUidLinkToAdd);

@@ -151,6 +151,19 @@ BOOLEAN T_NAV_bFindRouteInGroup(const ROUTE* pDataInMMC, NAV_DATA_SPACE* pData, 
                : FALSE;
 }
 
+U16 T_NAV_u16FindRouteEx(const ROUTE* pRoute, NAV_DATA_SPACE* pData) {
+    if (!pRoute) return NAV_NO_ID;
+    NAV_GUARD();
+    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i) {
+        const ROUTE* own = T_NAV_pGetRoute(i);
+        if (!own || RT_IS_FREE(own)) continue;
+        if (pData ? route_equals_space_route(own, pRoute, pData)
+                  : T_NAV_bCompareRoutes(own, pRoute) != FALSE)
+            return i;
+    }
+    return NAV_NO_ID;
+}
+
 BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 indexGroup, U16 nUidLinkToAdd) {
     NAV_GUARD();
     const GROUP_SLOT* h = group_header(indexGroup);

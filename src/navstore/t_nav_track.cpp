@@ -1,6 +1,7 @@
 // Saved tracks (headers in memory, bodies in flash) with their display
 // settings, recorded paths, their closest points and nearby search, the
-// back-track path for the autopilot, and the waypoint evaluation.
+// back-track path for the autopilot, the waypoint evaluation and the AIS
+// target nearest a point.
 #include "autopilot/u_quillon.h"
 #include "core/h_database.h"
 #include "core/l_utils.h"
@@ -11,7 +12,9 @@
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store_internal.h"
 #include "navstore/t_nav_nvram.h"
+#include "navstore/t_nav_ais.h"
 #include "navstore/t_nav_store.h"
+#include "nmea/ais/t_nmea_ais.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -412,4 +415,33 @@ void T_NAV_TWR_vEvalWP(U16 nIndex, double* dLat, double* dLon, float* fDist) {
     double brg = 0.0, nm = 0.0;
     bearing_distance(boat_position(), w->pt, &brg, &nm);
     if (fDist) *fDist = static_cast<float>(dConvertToInternal(nm, D_DISTANCE, U_NAUT_MILES));
+}
+
+BOOLEAN T_NAV_bFindNearbyAisTarget(const POINT* pPoint, double fMaxNm, ais_DeviceInfo** ppTarget) {
+    if (ppTarget) *ppTarget = nullptr;
+    BOOLEAN on = FALSE;
+    if (!pPoint || !ppTarget || !db_read_valid_bool(FCID("SAIS"), &on) || !on) return FALSE;
+    POSITION from{};
+    if (nv_Failed(nv_MeterToDegr(pPoint, &from))) return FALSE;
+    // Each target taken narrows the search to its own distance, so a later
+    // one at the same distance replaces it. Whether there is a limit at all
+    // is kept apart from its value: a target right at the point (distance
+    // 0) must not open the search to every distance again.
+    bool bounded = fMaxNm > 0;
+    double limit = fMaxNm;
+    ais_DeviceInfo* t = nullptr;
+    for (int i = 0; T_NMEA_bScanAisPoints(i, &t); ++i) {
+        const aisTargetINFO& a = t->aisInfo;
+        if (!a.validTarget || !a.validityFlag[SHIPPOS_FLAG_INDEX]) continue;
+        const POSITION to{a.Latitude, a.Longitude};
+        POINT at{};
+        double brg = 0.0, nm = 0.0;
+        if (nv_Failed(nv_DegrToMeter(&to, &at)) || !bearing_distance(*pPoint, at, &brg, &nm))
+            continue;
+        if (bounded && nm > limit) continue;
+        *ppTarget = t;
+        limit = nm;
+        bounded = true;
+    }
+    return *ppTarget ? TRUE : FALSE;
 }

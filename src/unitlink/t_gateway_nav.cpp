@@ -802,6 +802,12 @@ void request(PeerweaveRequest r, void* payload) {
             gwn_start_bulk_share(b->nRoutes, b->pRoutes, b->nWaypoints, b->pWaypoints);
         }
         break;
+    case PeerweaveRequest::BulkAdd:
+        if (payload) {
+            const auto* b = static_cast<const PeerweaveBulkAdd*>(payload);
+            gwn_start_bulk_add(b->nWaypoints, b->pWaypoints, b->nRoutes, b->pRoutes);
+        }
+        break;
     case PeerweaveRequest::BulkDeleteAll:
         gwn_start_bulk_delete_all();
         break;

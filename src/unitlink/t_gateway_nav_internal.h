@@ -346,7 +346,6 @@ void gwn_set_sync_pause(S32 ms);
 void T_GATEWAY_NAV_vSendStartSync(BOOLEAN bLocallyInitiated, BOOLEAN bFullParticipation,
                                   GATEWAY_PARTICIPATION_MODE eParticipationMode);
 void T_GATEWAY_NAV_vStartParticipating(void);
-void T_GATEWAY_NAV_vStartBulkAdd(U16 numWaypts, U8** pWayptList, U16 numRoutes, U8** pRouteList);
 void T_GATEWAY_NAV_vResetEverythingRemote(void);
 void T_GATEWAY_NAV_vResetEverythingGateway(void);
 

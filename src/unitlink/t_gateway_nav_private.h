@@ -107,6 +107,7 @@ bool gwn_sync_running(void);
 bool gwn_sync_running_local(void);
 void gwn_cancel_sync(void);
 void gwn_free_sync_results(void);
+void gwn_start_bulk_add(U16 nWaypoints, U8* pWaypoints, U16 nRoutes, U8* pRoutes);
 void gwn_start_bulk_share(U16 nRoutes, U8* pRoutes, U16 nWaypoints, U8* pWaypoints);
 void gwn_start_bulk_delete_all(void);
 // The participation check before the set-up menu.

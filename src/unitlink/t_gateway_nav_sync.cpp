@@ -1101,23 +1101,24 @@ void T_GATEWAY_NAV_vStartParticipating(void) {
     click(true);
 }
 
-void T_GATEWAY_NAV_vStartBulkAdd(U16 numWaypts, U8** pWayptList, U16 numRoutes, U8** pRouteList) {
-    if (g_gwn.participating && !s_bLocalSyncInProgress && (numWaypts || numRoutes)) {
-        new_records();
-        rec().u16WaypointCount = numWaypts;
-        rec().u16RouteCount = numRoutes;
-        rec().u16MaxWayptUsed = T_NAV_TWR_u16GetMaxUsedWaypoint();
-        rec().u16MaxRouteUsed = T_NAV_TWR_u16GetMaxUsedRoute();
-        rec().pWayptFlags = pWayptList ? *pWayptList : nullptr;
-        rec().pRouteFlags = pRouteList ? *pRouteList : nullptr;
-        T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
-        T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_BULK_ADD);
+// Bulk add: the lists (one byte per slot of the store's tables) pass to the
+// synchronisation, which frees them.
+void gwn_start_bulk_add(U16 nWaypoints, U8* pWaypoints, U16 nRoutes, U8* pRoutes) {
+    if (!g_gwn.participating || s_bLocalSyncInProgress || (nWaypoints == 0 && nRoutes == 0)) {
+        if (pWaypoints) H_MEMORY_vFree(pWaypoints);
+        if (pRoutes) H_MEMORY_vFree(pRoutes);
         return;
     }
-    for (U8** list : {pWayptList, pRouteList}) {
-        if (list && *list) H_MEMORY_vFree(*list);
-        if (list) *list = nullptr;
-    }
+    new_records();
+    rec().u16WaypointCount = nWaypoints;
+    rec().u16RouteCount = nRoutes;
+    // A list not given has nothing to send.
+    rec().u16MaxWayptUsed = pWaypoints ? T_NAV_TWR_u16GetMaxUsedWaypoint() : 0;
+    rec().u16MaxRouteUsed = pRoutes ? T_NAV_TWR_u16GetMaxUsedRoute() : 0;
+    rec().pWayptFlags = pWaypoints;
+    rec().pRouteFlags = pRoutes;
+    T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
+    T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_BULK_ADD);
 }
 
 // Bulk share: the lists (one byte per slot, of the lengths given) pass to

@@ -117,4 +117,11 @@ void T_GATEWAY_NAV_vDeleteSharedNavData(void);
 void T_GATEWAY_NAV_vStartBulkShare(U16 u16MaxinListRt, BOOLEAN* pShareChangesRt,
                                    U16 u16MaxinListWpt, BOOLEAN* pShareChangesWpt);
 void T_GATEWAY_NAV_vStartBulkRouteShare(U16 u16MaxinList, BOOLEAN* pShareChanges);
+// After a card import: sends the waypoints and routes flagged 1 (one byte
+// per slot of this unit; numWaypts and numRoutes of them) to the shared
+// storage. While this unit takes part and a count is not 0 the lists
+// (from H_MEMORY_pvMalloc) pass to the link, which frees them, and the
+// caller's pointers are left as they are; otherwise each list is freed here
+// and the caller's pointer set to null.
+void T_GATEWAY_NAV_vStartBulkAdd(U16 numWaypts, U8** pWayptList, U16 numRoutes, U8** pRouteList);
 void T_GATEWAY_NAV_vStartBulkWayptShare(U16 u16MaxinList, BOOLEAN* pShareChanges);

@@ -56,6 +56,7 @@ enum class PeerweaveRequest : U32 {
     BulkDeleteAll,
     DeleteShared,
     DoDeleteShared,
+    BulkAdd,
 };
 // The payload of a bulk share: the lists pass to the task.
 struct PeerweaveBulkShare {
@@ -63,5 +64,12 @@ struct PeerweaveBulkShare {
     U8* pRoutes;
     U16 nWaypoints;
     U8* pWaypoints;
+};
+// The payload of a bulk add: the lists pass to the task.
+struct PeerweaveBulkAdd {
+    U16 nWaypoints;
+    U8* pWaypoints;
+    U16 nRoutes;
+    U8* pRoutes;
 };
 void peerweave_request(PeerweaveRequest request, const void* pPayload = nullptr, size_t size = 0);

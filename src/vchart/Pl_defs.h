@@ -274,6 +274,30 @@ ERRORCODE pl_DrawNavaids(const MAPCONTEXT2* pMap, const FEATURECONTEXT2* pFeatur
                          PL_POINT_SYMBOL* pSymbol, POINT* pPivot, SINT x, SINT y, DOUBLE dRotation,
                          char* pText, PL_TOGGLE LightSectorsOn, SINT iP, NAVAID_GROUPDATA* pNavaids,
                          LIGHT_GROUPDATA* pLights, BOOL bObjInfo);
+// The symbol of the group's navaid or light (pl_ProcessNavaidBitmaps or
+// pl_ProcessLightBitmaps) in *pHead; success, or the view-range query's
+// failure.
+ERRORCODE pl_DrawNavaidGroup(const MAPCONTEXT2* pMap, UINT32* pHead, POINT* pPivot, UCHAR ucClass,
+                             const NAVAID_DATA* pData, char* pText, SINT iP);
+ERRORCODE pl_DrawLightGroup(const MAPCONTEXT2* pMap, UINT32* pHead, POINT* pPivot, UCHAR ucCarrier,
+                            const LIGHT_DATA* pData, char* pText, SINT iP, BOOL bObjInfo);
+// The object-information form of the navaid rule: collects the feature
+// (lights without sectors) and fills its symbol; a light or navaid beyond
+// the 30 of its spot gives success without a symbol. Clears both tables
+// when the feature closes its group; draws nothing.
+ERRORCODE pl_navaid_info(const MAPCONTEXT2* pMap, const FEATURECONTEXT2* pFeature,
+                         PL_POINT_SYMBOL* pSymbol, SINT iP, NAVAID_GROUPDATA* pNavaids,
+                         LIGHT_GROUPDATA* pLights, BOOL bObjInfo);
+// The point symbol of one feature for the object-information display: the
+// point drawer's rules with a cleared record (no symbol, slot 255), read
+// through the pivot table the drawer selected last, without the drawer's
+// default symbols (a layer without a rule of its own gives none); navaids
+// and lights as pl_navaid_info. Draws nothing.
+ERRORCODE plr_GetPointData(PLTK_WINDOWINFO* pWindow, const PLT_CONSTDBASE* pConst,
+                           MAPCONTEXT2* pMap, const RESOURCECONTEXT2* pResources,
+                           const FEATURECONTEXT2* pFeature, UCHAR ucLayerCode, BOOL bObjInfo,
+                           PL_POINT_SYMBOL* pSymbol, NAVAID_GROUPDATA* pNavaids,
+                           LIGHT_GROUPDATA* pLights, UINT32 ulCategory);
 UINT32 pl_ProcessNavaidBitmaps(const MAPCONTEXT2* pMap, UCHAR ucClass, const NAVAID_DATA* pData,
                                POINT* pPivot, SINT iP, ERRORCODE* pResult);
 UINT32 pl_ProcessLightBitmaps(const MAPCONTEXT2* pMap, UCHAR ucCarrier, const LIGHT_DATA* pData,

@@ -148,8 +148,15 @@ typedef struct {
 // The generated tables by slot (null for a slot without one).
 const PL_SYMBOL_TABLE* pl_symbol_table(UCHAR ucSlot);
 const PL_PATTERN_TABLE* pl_pattern_table(UCHAR ucSlot);
-// The pivot of a symbol, (0, 0) for one the table does not hold.
+// The pivot of a symbol, (0, 0) for one the table does not hold; the point
+// symbols' by the pivot table the point drawer selected last.
 POINT pl_symbol_pivot(UCHAR ucSlot, SINT iIndex);
+// The point symbols' pivot tables (54 entries): the chart's
+// (Pivot_Table_Point_PLTK) or the object-information display's
+// (Pivot_Table_Point_ObjInfo).
+const PL_PIVOT* pl_point_pivot_table(BOOL bObjInfo);
+// Selects the table the point symbols' pivots are read through.
+void pl_select_point_pivots(BOOL bObjInfo);
 
 // ------------------------------------------------------------ attributes
 

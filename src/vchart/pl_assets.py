@@ -10,7 +10,9 @@ each padded to whole bytes. Symbols: 4 bits a pixel (the high nibble the
 left pixel of a byte), rows bottom first as the raster library prints them,
 each padded to a multiple of 4 bytes; the pivot is turned into a count of
 rows from the bottom, so that the pen at the position minus the pivot puts
-the marked pixel on the position. Every table must have exactly its size and
+the marked pixel on the position. The point symbols (slot 55) have a second
+pivot table for the object-information display, from the optional pivot a
+symbol's header gives after its own (the chart's pivot when none). Every table must have exactly its size and
 count: a missing or misshapen picture stops the build.
 """
 
@@ -103,9 +105,21 @@ def convert_patterns(path):
     return out
 
 
+POINT_SLOT = 55
+
+
 def convert_symbols(path):
     tables = {slot: {} for slot in SYMBOLS}
-    for (slot, index, w, h, px, py), rows, head in blocks(path, "symbol"):
+    info_pivots = {}
+    for fields, rows, head in blocks(path, "symbol"):
+        if len(fields) not in (6, 8):
+            fail(f"'{head}': 'symbol SLOT INDEX WIDTH HEIGHT PIVOTX PIVOTY [INFOX INFOY]'")
+        slot, index, w, h, px, py = fields[:6]
+        if len(fields) == 8:
+            ix, iy = fields[6:]
+            if slot != POINT_SLOT or not (0 <= ix < w and 0 <= iy < h):
+                fail(f"'{head}': an object-information pivot only inside a point symbol")
+            info_pivots[index] = (ix, h - 1 - iy)
         if slot not in SYMBOLS:
             fail(f"no symbol slot {slot}")
         _, tw, th, count = SYMBOLS[slot]
@@ -133,8 +147,17 @@ def convert_symbols(path):
         data = b"".join(tables[slot][i][0] for i in range(count))
         pivots = ",".join(f"{{{tables[slot][i][1][0]},{tables[slot][i][1][1]}}}" for i in range(count))
         out.append(f"const UCHAR Icon_Table_{name}[{len(data)}] = {{{c_bytes(data)}}};")
-        out.append(f"const PL_PIVOT Pivot_Table_{name}[{count}] = {{{pivots}}};")
+        out.append(f"const PL_PIVOT {pivot_name(slot)}[{count}] = {{{pivots}}};")
+        if slot == POINT_SLOT:
+            info = [info_pivots.get(i, tables[slot][i][1]) for i in range(count)]
+            text = ",".join(f"{{{x},{y}}}" for x, y in info)
+            out.append(f"const PL_PIVOT Pivot_Table_Point_ObjInfo[{count}] = {{{text}}};")
     return out
+
+
+def pivot_name(slot):
+    """The chart's pivot table of a slot (the point symbols have two)."""
+    return "Pivot_Table_Point_PLTK" if slot == POINT_SLOT else f"Pivot_Table_{SYMBOLS[slot][0]}"
 
 
 def convert_palette(path):
@@ -175,8 +198,11 @@ def main():
     lines.append("    switch (ucSlot) {")
     for slot, (name, w, h, count) in SYMBOLS.items():
         size = ((w + 1) // 2 + 3) // 4 * 4 * h
-        lines.append(f"    case {slot}: {{ static const PL_SYMBOL_TABLE t{{Icon_Table_{name}, {w}, {h}, {size}, {count}, Pivot_Table_{name}}}; return &t; }}")
+        lines.append(f"    case {slot}: {{ static const PL_SYMBOL_TABLE t{{Icon_Table_{name}, {w}, {h}, {size}, {count}, {pivot_name(slot)}}}; return &t; }}")
     lines += ["    default: return nullptr;", "    }", "}", ""]
+    lines.append("const PL_PIVOT* pl_point_pivot_table(BOOL bObjInfo) {")
+    lines.append("    return bObjInfo ? Pivot_Table_Point_ObjInfo : Pivot_Table_Point_PLTK;")
+    lines += ["}", ""]
     lines.append("const U16* plt_GetChartPalette(PL_DISPLAYMODE mode) {")
     lines.append("    return mode == PL_DISPMODE_NIGHT ? kPaletteNight : mode == PL_DISPMODE_BRIGHT ? kPaletteBright : kPaletteDay;")
     lines += ["}", ""]

@@ -607,7 +607,110 @@ void set_symbol(PL_POINT_SYMBOL* sym, UINT32 head) {
     sym->ucZoomX = sym->ucZoomY = 1;
 }
 
+// Reads a light into the next entry of the group (its sectors only when
+// asked); PL_ERR_GROUP_FULL when the group holds 30 lights already: a 31st
+// is refused rather than written past the table.
+ERRORCODE collect_light(const MAPCONTEXT2* map, const FEATURECONTEXT2* f, LIGHT_GROUPDATA* g,
+                        bool sectors) {
+    if (g->iIndex + 1 >= PL_GROUP_ENTRIES) return PL_ERR_GROUP_FULL;
+    const SINT i = g->iIndex + 1;
+    LIGHT_DATA& l = g->sLightData[i];
+    SECTOR_DATA& s = g->sSectorData[i];
+    ERRORCODE r;
+    if ((r = read_list(map, f, "COLOUR", l.ulColour, nullptr)) != GP_OK) return r;
+    if ((r = read_list(map, f, "CATLIT", l.ulCatlit, nullptr)) != GP_OK) return r;
+    if ((r = read_list(map, f, "LITVIS", l.ulLitvis, nullptr)) != GP_OK) return r;
+    const PL_ATTR v = pl_read(map, f, "VALNMR");
+    if (gp_is_error(v.result)) return v.result;
+    l.fValnmr =
+        v.ok() && v.info.ucAttributeType == CH2_ATTR_FLOAT ? v.info.uAttributeValue.fFloat : 0;
+    s = SECTOR_DATA{-1.0, -1.0, FALSE};
+    if (sectors) {
+        if ((r = read_sector(map, f, "SECTR1", &s.fSectr1, &s.bIsSectorPresent)) != GP_OK) return r;
+        if ((r = read_sector(map, f, "SECTR2", &s.fSectr2, &s.bIsSectorPresent)) != GP_OK) return r;
+    }
+    g->iIndex = i;
+    return GP_OK;
+}
+
+// Reads a navaid into the next entry of the group; PL_ERR_GROUP_FULL when it
+// holds 30 navaids already.
+ERRORCODE collect_navaid(const MAPCONTEXT2* map, const FEATURECONTEXT2* f, NAVAID_GROUPDATA* g) {
+    if (g->iIndex + 1 >= PL_GROUP_ENTRIES) return PL_ERR_GROUP_FULL;
+    const SINT i = g->iIndex + 1;
+    NAVAID_DATA& d = g->sNavaidData[i];
+    g->ucObjtype[i] = f->sFeatureRecordInfo.ucS57Type;
+    ERRORCODE r;
+    if ((r = read_list(map, f, "COLOUR", d.ulColour, &d.iNoInList)) != GP_OK) return r;
+    if ((r = read_enum(map, f, "CATRAS", &d.ulCatras)) != GP_OK) return r;
+    if ((r = read_enum(map, f, "TOPSHP", &d.ulTopshp)) != GP_OK) return r;
+    if ((r = read_enum(map, f, "MARSYS", &d.ulMarsys)) != GP_OK) return r;
+    if ((r = read_enum(map, f, "BOYSHP", &d.ulBoyshp)) != GP_OK) return r;
+    if ((r = read_enum(map, f, "BCNSHP", &d.ulBcnshp)) != GP_OK) return r;
+    if ((r = read_enum(map, f, "CATCAM", &d.ulCatcam)) != GP_OK) return r;
+    g->iIndex = i;
+    return GP_OK;
+}
+
+// The carrier class a light passes on: 16 when it stands on a buoy or a
+// beacon of the group (P 2), or on a buoy other than a cardinal one (P 1).
+UCHAR light_carrier(const NAVAID_GROUPDATA* g, SINT iP) {
+    UCHAR carrier = 0;
+    for (SINT j = 0; j <= g->iIndex; ++j) {
+        const UCHAR c = g->ucObjtype[j];
+        if (iP == PL_TOGGLE_INT && ((c >= 5 && c <= 9) || (c >= 11 && c <= 16))) carrier = 16;
+        if (iP == PL_TOGGLE_US && c >= 12 && c <= 16) carrier = 16;
+    }
+    return carrier;
+}
+
 } // namespace
+
+ERRORCODE pl_DrawNavaidGroup(const MAPCONTEXT2* pMap, UINT32* pHead, POINT* pPivot, UCHAR ucClass,
+                             const NAVAID_DATA* pData, char* pText, SINT iP) {
+    (void)pText;
+    ERRORCODE r = GP_OK;
+    *pHead = pl_ProcessNavaidBitmaps(pMap, ucClass, pData, pPivot, iP, &r);
+    return r;
+}
+
+ERRORCODE pl_DrawLightGroup(const MAPCONTEXT2* pMap, UINT32* pHead, POINT* pPivot, UCHAR ucCarrier,
+                            const LIGHT_DATA* pData, char* pText, SINT iP, BOOL bObjInfo) {
+    (void)pText;
+    ERRORCODE r = GP_OK;
+    *pHead = pl_ProcessLightBitmaps(pMap, ucCarrier, pData, pPivot, iP, bObjInfo, &r);
+    return r;
+}
+
+ERRORCODE pl_navaid_info(const MAPCONTEXT2* pMap, const FEATURECONTEXT2* pFeature,
+                         PL_POINT_SYMBOL* pSymbol, SINT iP, NAVAID_GROUPDATA* pNavaids,
+                         LIGHT_GROUPDATA* pLights, BOOL bObjInfo) {
+    const UCHAR cls = pFeature->sFeatureRecordInfo.ucS57Type;
+    ERRORCODE r;
+    UINT32 head;
+    if (cls == PL_LIGHTS) {
+        r = collect_light(pMap, pFeature, pLights, false);
+        if (r == GP_OK)
+            r = pl_DrawLightGroup(pMap, &head, &pSymbol->sPivot, light_carrier(pNavaids, iP),
+                                  &pLights->sLightData[pLights->iIndex], pSymbol->cText, iP,
+                                  bObjInfo);
+    } else {
+        r = collect_navaid(pMap, pFeature, pNavaids);
+        if (r == GP_OK)
+            r = pl_DrawNavaidGroup(pMap, &head, &pSymbol->sPivot, cls,
+                                   &pNavaids->sNavaidData[pNavaids->iIndex], pSymbol->cText, iP);
+    }
+    // A light or navaid beyond the 30 of its spot has no symbol here.
+    if (r == PL_ERR_GROUP_FULL)
+        r = GP_OK;
+    else if (r == GP_OK)
+        set_symbol(pSymbol, head);
+    if (r == GP_OK && !pFeature->sFeatureRecordInfo.bGroupFlag) {
+        pl_ClearNavaidGroupData(pNavaids);
+        pl_ClearLightGroupData(pLights);
+    }
+    return r;
+}
 
 ERRORCODE pl_is_near(const MAPCONTEXT2* pMap, bool* pbNear) {
     DOUBLE range = 0;
@@ -735,39 +838,15 @@ ERRORCODE pl_DrawNavaids(const MAPCONTEXT2* pMap, const FEATURECONTEXT2* pFeatur
                          PL_POINT_SYMBOL* pSymbol, POINT* pPivot, SINT x, SINT y, DOUBLE dRotation,
                          char* pText, PL_TOGGLE LightSectorsOn, SINT iP, NAVAID_GROUPDATA* pNavaids,
                          LIGHT_GROUPDATA* pLights, BOOL bObjInfo) {
-    (void)pText;
     const UCHAR cls = pFeature->sFeatureRecordInfo.ucS57Type;
     ERRORCODE r = GP_OK;
     if (cls == PL_LIGHTS) {
-        // The table has room for 30 lights at one spot; a 31st is refused
-        // rather than written past it.
-        if (pLights->iIndex + 1 >= PL_GROUP_ENTRIES) return PL_ERR_GROUP_FULL;
-        const SINT i = pLights->iIndex + 1;
+        if ((r = collect_light(pMap, pFeature, pLights, LightSectorsOn == PL_TOGGLE_ON)) != GP_OK)
+            return r;
+        const SINT i = pLights->iIndex;
         LIGHT_DATA& l = pLights->sLightData[i];
-        SECTOR_DATA& s = pLights->sSectorData[i];
-        if ((r = read_list(pMap, pFeature, "COLOUR", l.ulColour, nullptr)) != GP_OK) return r;
-        if ((r = read_list(pMap, pFeature, "CATLIT", l.ulCatlit, nullptr)) != GP_OK) return r;
-        if ((r = read_list(pMap, pFeature, "LITVIS", l.ulLitvis, nullptr)) != GP_OK) return r;
-        const PL_ATTR v = pl_read(pMap, pFeature, "VALNMR");
-        if (gp_is_error(v.result)) return v.result;
-        l.fValnmr =
-            v.ok() && v.info.ucAttributeType == CH2_ATTR_FLOAT ? v.info.uAttributeValue.fFloat : 0;
-        s = SECTOR_DATA{-1.0, -1.0, FALSE};
-        if (LightSectorsOn == PL_TOGGLE_ON) {
-            if ((r = read_sector(pMap, pFeature, "SECTR1", &s.fSectr1, &s.bIsSectorPresent)) !=
-                GP_OK)
-                return r;
-            if ((r = read_sector(pMap, pFeature, "SECTR2", &s.fSectr2, &s.bIsSectorPresent)) !=
-                GP_OK)
-                return r;
-        }
-        pLights->iIndex = i;
-        UCHAR carrier = 0;
-        for (SINT j = 0; j <= pNavaids->iIndex; ++j) {
-            const UCHAR c = pNavaids->ucObjtype[j];
-            if (iP == PL_TOGGLE_INT && ((c >= 5 && c <= 9) || (c >= 11 && c <= 16))) carrier = 16;
-            if (iP == PL_TOGGLE_US && c >= 12 && c <= 16) carrier = 16;
-        }
+        const SECTOR_DATA& s = pLights->sSectorData[i];
+        const UCHAR carrier = light_carrier(pNavaids, iP);
         UINT32 head;
         if (s.bIsSectorPresent) {
             if (iP == PL_TOGGLE_INT) {
@@ -782,26 +861,17 @@ ERRORCODE pl_DrawNavaids(const MAPCONTEXT2* pMap, const FEATURECONTEXT2* pFeatur
                 head = point_symbol(52);
             }
             *pPivot = pl_symbol_pivot(pl_head_slot(head), pl_head_index(head));
-        } else {
-            head = pl_ProcessLightBitmaps(pMap, carrier, &l, pPivot, iP, bObjInfo, &r);
-            if (r != GP_OK) return r;
+        } else if ((r = pl_DrawLightGroup(pMap, &head, pPivot, carrier, &l, pText, iP, bObjInfo)) !=
+                   GP_OK) {
+            return r;
         }
         set_symbol(pSymbol, head);
     } else {
-        if (pNavaids->iIndex + 1 >= PL_GROUP_ENTRIES) return PL_ERR_GROUP_FULL;
-        const SINT i = pNavaids->iIndex + 1;
-        NAVAID_DATA& d = pNavaids->sNavaidData[i];
-        pNavaids->ucObjtype[i] = cls;
-        if ((r = read_list(pMap, pFeature, "COLOUR", d.ulColour, &d.iNoInList)) != GP_OK) return r;
-        if ((r = read_enum(pMap, pFeature, "CATRAS", &d.ulCatras)) != GP_OK) return r;
-        if ((r = read_enum(pMap, pFeature, "TOPSHP", &d.ulTopshp)) != GP_OK) return r;
-        if ((r = read_enum(pMap, pFeature, "MARSYS", &d.ulMarsys)) != GP_OK) return r;
-        if ((r = read_enum(pMap, pFeature, "BOYSHP", &d.ulBoyshp)) != GP_OK) return r;
-        if ((r = read_enum(pMap, pFeature, "BCNSHP", &d.ulBcnshp)) != GP_OK) return r;
-        if ((r = read_enum(pMap, pFeature, "CATCAM", &d.ulCatcam)) != GP_OK) return r;
-        pNavaids->iIndex = i;
-        const UINT32 head = pl_ProcessNavaidBitmaps(pMap, cls, &d, pPivot, iP, &r);
-        if (r != GP_OK) return r;
+        if ((r = collect_navaid(pMap, pFeature, pNavaids)) != GP_OK) return r;
+        UINT32 head;
+        if ((r = pl_DrawNavaidGroup(pMap, &head, pPivot, cls,
+                                    &pNavaids->sNavaidData[pNavaids->iIndex], pText, iP)) != GP_OK)
+            return r;
         set_symbol(pSymbol, head);
     }
     pSymbol->sPivot = *pPivot;

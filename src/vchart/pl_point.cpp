@@ -53,6 +53,7 @@ struct POINT_CALL {
     POINT position;
     NAVAID_GROUPDATA* navaids;
     LIGHT_GROUPDATA* lights;
+    BOOL objInfo = FALSE;
     UCHAR cls() const { return f->sFeatureRecordInfo.ucS57Type; }
     SINT P() const { return k->PresentationType; }
     bool night() const { return k->DispMode == PL_DISPMODE_NIGHT; }
@@ -421,7 +422,7 @@ ERRORCODE draw_track_route(POINT_CALL& c) {
     } else {
         symbol(c, PL_SLOT_TRACKROUTE, index);
     }
-    gr_SetColor(c.w->ptrGC, 0);
+    if (c.w && c.w->ptrGC) gr_SetColor(c.w->ptrGC, 0);
     const PL_ATTR ch = pl_read(c.m, c.f, "COMCHA");
     if (gp_is_error(ch.result)) return ch.result;
     text_of(c, ch);
@@ -478,21 +479,63 @@ ERRORCODE draw_obstruction(POINT_CALL& c) {
     return GP_OK;
 }
 
-ERRORCODE process_point(POINT_CALL& c) {
+// The symbol rule of a layer code with a rule of its own other than the
+// navaids' (into *pResult); false for a code without one.
+bool class_rule(POINT_CALL& c, ERRORCODE* pResult) {
     switch (c.code) {
     case 16:
-        return draw_annotation(c);
+        *pResult = draw_annotation(c);
+        return true;
     case 28:
-        return draw_control_point(c);
+        *pResult = draw_control_point(c);
+        return true;
     case 32:
-        return by_presentation(c, PL_PYLONS, 17, 9, 9);
+        *pResult = by_presentation(c, PL_PYLONS, 17, 9, 9);
+        return true;
     case 48:
-        return by_presentation(c, PL_MARCUL, 23, 16, 16);
+        *pResult = by_presentation(c, PL_MARCUL, 23, 16, 16);
+        return true;
     case 64:
-        return draw_landmark(c);
+        *pResult = draw_landmark(c);
+        return true;
     case 84:
-        return draw_seabed(c);
-    case 88: {
+        *pResult = draw_seabed(c);
+        return true;
+    case 92:
+        *pResult = draw_obstruction(c);
+        return true;
+    case 104:
+        *pResult = draw_ports(c);
+        return true;
+    case 124:
+        *pResult = draw_rocks(c);
+        return true;
+    case 128:
+        *pResult = draw_services(c);
+        return true;
+    case 136:
+        *pResult = draw_shoreline(c);
+        return true;
+    case 148:
+        *pResult = draw_track_route(c);
+        return true;
+    case 176:
+        *pResult = draw_wrecks(c);
+        return true;
+    case 184:
+        *pResult = draw_panoramic(c);
+        return true;
+    case 188:
+        *pResult = draw_port_services(c);
+        return true;
+    default:
+        return false;
+    }
+}
+
+ERRORCODE process_point(POINT_CALL& c) {
+    pl_select_point_pivots(c.objInfo);
+    if (c.code == kNavaids) {
         // Under one degree the chart is drawn unrotated, and so are the
         // lights' sectors, or they would stand askew to their buoys.
         const double angle =
@@ -501,33 +544,14 @@ ERRORCODE process_point(POINT_CALL& c) {
                               c.position.y, angle, c.sym->cText, c.k->LightSectorsOn, c.P(),
                               c.navaids, c.lights, FALSE);
     }
-    case 92:
-        return draw_obstruction(c);
-    case 104:
-        return draw_ports(c);
-    case 124:
-        return draw_rocks(c);
-    case 128:
-        return draw_services(c);
-    case 136:
-        return draw_shoreline(c);
-    case 148:
-        return draw_track_route(c);
-    case 176:
-        return draw_wrecks(c);
-    case 184:
-        return draw_panoramic(c);
-    case 188:
-        return draw_port_services(c);
-    default: {
-        const POINT_ROW& row = kPointDrawData[plu_GetIndex(c.code) & 63];
-        if (row.has)
-            point(c, row.index);
-        else
-            none(c);
-        return GP_OK;
-    }
-    }
+    ERRORCODE r = GP_OK;
+    if (class_rule(c, &r)) return r;
+    const POINT_ROW& row = kPointDrawData[plu_GetIndex(c.code) & 63];
+    if (row.has)
+        point(c, row.index);
+    else
+        none(c);
+    return GP_OK;
 }
 
 // The origin of an annotation's text by its justification.
@@ -688,4 +712,29 @@ ERRORCODE pltr_DrawPointLayer(PLTK_WINDOWINFO* pWindow, const PLT_CONSTDBASE* pC
         }
         if (++features % 64 == 0 && pl_checkpoint(pWindow)) return PL_ERR_ABANDONED;
     }
+}
+
+ERRORCODE plr_GetPointData(PLTK_WINDOWINFO* pWindow, const PLT_CONSTDBASE* pConst,
+                           MAPCONTEXT2* pMap, const RESOURCECONTEXT2* pResources,
+                           const FEATURECONTEXT2* pFeature, UCHAR ucLayerCode, BOOL bObjInfo,
+                           PL_POINT_SYMBOL* pSymbol, NAVAID_GROUPDATA* pNavaids,
+                           LIGHT_GROUPDATA* pLights, UINT32 ulCategory) {
+    pSymbol->ucSlot = PL_NO_SLOT;
+    pSymbol->ucIndex = PL_NO_SYMBOL;
+    pSymbol->ucZoomX = pSymbol->ucZoomY = 1;
+    pSymbol->cText[0] = 0;
+    pSymbol->sPivot = POINT{0, 0};
+    if (ucLayerCode == kNavaids)
+        return pl_navaid_info(pMap, pFeature, pSymbol, pConst->PresentationType, pNavaids, pLights,
+                              bObjInfo);
+    const POINT at{pFeature->sFeatureRecordInfo.lxViewCoordinates,
+                   pFeature->sFeatureRecordInfo.lyViewCoordinates};
+    POINT_CALL call{pWindow,    pConst,  pMap, pResources, pFeature, ucLayerCode,
+                    ulCategory, pSymbol, at,   pNavaids,   pLights,  bObjInfo};
+    // The drawer's rules, read through the pivot table it selected last; a
+    // layer without a rule of its own has no symbol here (the drawer's
+    // defaults are not used).
+    ERRORCODE r = GP_OK;
+    class_rule(call, &r);
+    return r;
 }

@@ -14,6 +14,10 @@ constexpr UCHAR kBitmapOrder[] = {PL_SLOT_SITES,     PL_SLOT_LIGHTS,     PL_SLOT
 constexpr UCHAR kPatternOrder[] = {PL_PATTERN_8, PL_PATTERN_16, PL_PATTERN_64, PL_PATTERN_104,
                                    PL_PATTERN_105};
 
+// The pivot table the point symbols are read through: the chart's until
+// the point drawer selects one.
+const PL_PIVOT* Pivot_Table_Point = nullptr;
+
 } // namespace
 
 ERRORCODE plt_InstallPatternsAndBitmaps(void) {
@@ -35,8 +39,14 @@ ERRORCODE plt_InstallPatternsAndBitmaps(void) {
     return first;
 }
 
+void pl_select_point_pivots(BOOL bObjInfo) {
+    Pivot_Table_Point = pl_point_pivot_table(bObjInfo);
+}
+
 POINT pl_symbol_pivot(UCHAR ucSlot, SINT iIndex) {
     const PL_SYMBOL_TABLE* t = pl_symbol_table(ucSlot);
     if (t == nullptr || iIndex < 0 || iIndex >= t->count) return POINT{0, 0};
-    return POINT{t->pivots[iIndex].x, t->pivots[iIndex].y};
+    const PL_PIVOT* pivots =
+        ucSlot == PL_SLOT_POINT && Pivot_Table_Point ? Pivot_Table_Point : t->pivots;
+    return POINT{pivots[iIndex].x, pivots[iIndex].y};
 }

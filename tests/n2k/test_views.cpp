@@ -16,7 +16,10 @@
 #include "core/l_mbox.h"
 #include "ui/u_menu.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -396,6 +399,49 @@ TEST_F(ViewsTest, ReadoutSelectorsFollowTheSlotsItems) {
     r->vResetActivateSubMenStatus();
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), 0, P_NORMAL);
     r->UpdateMenuItems();
+}
+
+// Each slot's selector carries its own picture of the view; the two engine
+// views share theirs.
+TEST_F(ViewsTest, ReadoutSelectorsCarryTheirSlotsPictures) {
+    H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), M_MENU, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NO_TIMEOUT);
+    // The pictures of the "Readout n" selectors filed, in slot order.
+    auto selector_icons = [] {
+        std::vector<const ICON*> icons;
+        while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+            const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+            if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+                const auto* m = reinterpret_cast<MSG_ADD_MENU_ITEM*>(h);
+                if (m->pSubMenuName == &lang::Select_Readouts) icons.push_back(m->pMenuIcon);
+            }
+            H_MEMORY_vDumpMail(h);
+        }
+        return icons;
+    };
+    CReadout* r = CReadout::pGetInstance();
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), 0, P_NORMAL);
+    r->UpdateMenuItems();
+    selector_icons();
+    std::map<S32, std::vector<const ICON*>> seen;
+    for (const auto& [view, slots] :
+         {std::pair{NMEA2K_DATA_VIEW, 9u}, std::pair{NMEA2K_GAGUE_VIEW, 10u},
+          std::pair{NMEA2K_ENGINE_VIEW, 6u}, std::pair{NMEA2K_ONEENGINE_VIEW, 6u}}) {
+        H_DATABASE_bUpdateValueS32(FCID("CVEW"), view, P_NORMAL);
+        r->UpdateMenuItems();
+        const std::vector<const ICON*> icons = selector_icons();
+        ASSERT_EQ(icons.size(), slots) << view;
+        EXPECT_EQ(std::set<const ICON*>(icons.begin(), icons.end()).size(), slots)
+            << view << ": one picture a slot";
+        EXPECT_EQ(std::count(icons.begin(), icons.end(), nullptr), 0) << view;
+        seen[view] = icons;
+    }
+    EXPECT_EQ(seen[NMEA2K_ENGINE_VIEW], seen[NMEA2K_ONEENGINE_VIEW]);
+    EXPECT_NE(seen[NMEA2K_DATA_VIEW][0], seen[NMEA2K_GAGUE_VIEW][0]);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), 0, P_NORMAL);
+    r->UpdateMenuItems();
+    selector_icons();
+    H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), 0, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT);
 }
 
 // A view change is taken by the instrument task some time after the view

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes two hand-made memory-card folders of navigation data with struct,
+"""Writes three hand-made memory-card folders of navigation data with struct,
 independently of korvid's stream code, from the card file layouts: items
 of an 8-byte header {type u8, version u8, size u16 BE, index u16 BE,
 reserved u16} and a big-endian record.
@@ -11,6 +11,7 @@ reserved u16} and a big-endian record.
   OUTDIR/new/KORVID  a grouped card: root "Home" with its two chain heads,
                      a sub-group "Reef" holding a waypoint, a route over
                      two waypoints, a version-3 track.
+  OUTDIR/moved/KORVID  the grouped card with its route in "Reef".
 
 usage: nav_card_fixtures.py OUTDIR
 """
@@ -95,14 +96,17 @@ def old_card(out):
           item(4, 1, 0, lorpath(2, 4000, "PATH1", 0x600000000000ABCD, [(1, 2), (3, 4)])))
 
 
-def new_card(out):
-    d = os.path.join(out, "new", "KORVID")
+def new_card(out, name="new", route_in_reef=False):
+    """The grouped card; with route_in_reef its route OUT is a member of the
+    group Reef instead of Home."""
+    d = os.path.join(out, name, "KORVID")
     root, shared_head, reef, reef_body, wa, wb, wc = 0, 1, 2, 3, 4, 5, 6
+    route_id = [0x8800 | 0]
+    home = [0xC000 | reef, wa, wb] + ([] if route_in_reef else route_id) + [0x8000 | 0x40 | 5]
     qwr = item(2, 3, root, group_header(0x10, 1, 0, 0xFFFF, 0xC000 | shared_head, "Home"))
-    qwr += item(2, 3, shared_head,
-                group_body(0x11, 0xCFFF, [0xC000 | reef, wa, wb, 0x8800 | 0, 0x8000 | 0x40 | 5]))
+    qwr += item(2, 3, shared_head, group_body(0x11, 0xCFFF, home))
     qwr += item(2, 3, reef, group_header(0x10, 3, 500, 0xC000 | root, 0xC000 | reef_body, "Reef"))
-    qwr += item(2, 3, reef_body, group_body(0x11, 0xFFFF, [wc]))
+    qwr += item(2, 3, reef_body, group_body(0x11, 0xFFFF, [wc] + (route_id if route_in_reef else [])))
     qwr += item(2, 3, wa, waypoint(0x01, 2, 1100, -7000, 8000, "ALPHA", 40))
     qwr += item(2, 3, wb, waypoint(0x03, 9, 1101, -7100, 8100, "MOB1"))
     qwr += item(2, 3, wc, waypoint(0x01, 4, 1102, -7200, 8200, "REEF1"))
@@ -118,6 +122,7 @@ def main():
     out = sys.argv[1]
     old_card(out)
     new_card(out)
+    new_card(out, "moved", route_in_reef=True)
 
 
 main()

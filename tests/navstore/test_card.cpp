@@ -278,6 +278,75 @@ TEST_F(NavCard, AGroupedCardImportsItsTree) {
     EXPECT_EQ(g_nav.s_nRoutesUsed, 1);
 }
 
+// The shared items an import adds go to the unit link's bulk add by their
+// slots in this unit; locked ones, items the unit already holds, and items
+// locked for want of room on the linked unit do not.
+TEST_F(NavCard, ImportHandsTheSharedItemsItAddedToTheLinksBulkAdd) {
+    fixtures();
+    auto bulk_add = [] {
+        for (const std::string& c : g_fake.calls)
+            if (c.rfind("StartBulkAdd", 0) == 0) return c;
+        return std::string("none");
+    };
+    auto slot = [](const char* name) { return std::to_string(find(name) - T_NAV_pGetWaypoint(0)); };
+    auto route = [](const char* name) {
+        for (U16 i = 0; i < NAV_MAX_ROUTES; ++i)
+            if (strncmp(T_NAV_pGetRoute(i)->sName, name, 20) == 0) return std::to_string(i);
+        return std::string("none");
+    };
+    use_card("old");
+    import();
+    const std::string buoy = slot("BUOY"), sv = slot("SV001");
+    EXPECT_EQ(bulk_add(), "StartBulkAdd W 2: " + std::min(buoy, sv) + " " + std::max(buoy, sv) +
+                              " R 1: " + route("HOME RUN"))
+        << "ICE is locked";
+    import();
+    EXPECT_EQ(bulk_add(), "StartBulkAdd W 0: R 0:");
+}
+
+// A card whose group holds a route the unit already has elsewhere: the
+// unit's route is linked into the group (not copied) and handed to the
+// bulk add again, since the card's route is shared.
+TEST_F(NavCard, ARouteTheUnitHoldsElsewhereIsLinkedIntoTheCardsGroup) {
+    fixtures();
+    use_card("new");
+    import();
+    ASSERT_EQ(g_nav.s_nRoutesUsed, 1);
+    U16 out = NAV_NO_ID;
+    for (U16 i = 0; i < NAV_MAX_ROUTES; ++i)
+        if (strncmp(T_NAV_pGetRoute(i)->sName, "OUT", 20) == 0) out = i;
+    ASSERT_NE(out, NAV_NO_ID);
+    use_card("moved");
+    g_fake.confirmYes = nullptr;
+    T_NAV_DATA_vImportFromMMC(0);
+    g_fake.calls.clear();
+    ASSERT_TRUE(g_fake.confirmYes);
+    g_fake.confirmYes();
+    EXPECT_EQ(g_nav.s_nRoutesUsed, 1) << "no second copy";
+    EXPECT_EQ(g_fake.count("StartBulkAdd W 0: R 1: " + std::to_string(out)), 1);
+    GROUP_HEADER_V1 reef{};
+    strcpy(reef.sName, "Reef");
+    reef.u8Status = WP_KIND_GROUP_HEADER;
+    reef.u8Icon = 3;
+    reef.u32DateTime = 500;
+    const U16 g =
+        T_NAV_u16FindInGroup(FIND_GROUPHEADER_IN_GROUP, &reef, T_NAV_GROUP_DATA_nGetRootGroup());
+    ASSERT_NE(g, NAV_NO_ID);
+    S32 steps = 0;
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInGroup(g, static_cast<U16>(NAV_ID_ROUTE_BASE | out), &steps));
+}
+
+TEST_F(NavCard, WithoutRoomOnTheLinkedUnitTheImportHandsItNothing) {
+    fixtures();
+    g_fake.linkWaypointRoom = 0;
+    g_fake.linkRouteRoom = 0;
+    use_card("new");
+    EXPECT_EQ(import().rfind("Loaded 1 tracks, 3 waypoints", 0), 0u);
+    EXPECT_EQ(g_fake.count("StartBulkAdd W 0: R 0:"), 1);
+    ASSERT_TRUE(find("ALPHA"));
+    EXPECT_TRUE(WP_IS_LOCKED(find("ALPHA")));
+}
+
 TEST_F(NavCard, SplitStringCutsAtTheMarks) {
     char t[] = "Loaded # tracks.";
     char* p[4];

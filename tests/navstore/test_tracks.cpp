@@ -1,12 +1,19 @@
-// Saved tracks with their display settings, recorded paths and the
-// back-track path.
+// Saved tracks with their display settings, recorded paths, the
+// back-track path and the nearest AIS target.
+#include "ais_test.h"
+#include "nav/nv_navig.h"
+#include "navstore/t_nav_ais.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
 #include "navstore_test.h"
 
+#include "nmea/ais/t_nmea_ais.h"
+
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +136,58 @@ TEST_F(NavTracks, BackTrackTakesPointsNewestFirstAndStopsAtAGap) {
     EXPECT_EQ(q->tHeader.nCount, 3u);
     EXPECT_STREQ(q->tHeader.sName, "LP0002");
     g_fake.currentTrack = nullptr;
+}
+
+// Each target narrows the search to its distance, so of two at the same
+// distance the later in the pool (the higher MMSI) is the answer; a target
+// right at the point is not given up for a farther one.
+TEST_F(NavTracks, NearestAisTargetTakesTheLaterOfEqualDistances) {
+    struct Target {
+        long long mmsi;
+        double north; // degrees from the point
+        bool position = true;
+    };
+    struct Case {
+        const char* what;
+        bool shown;
+        double limitNm;
+        std::vector<Target> targets;
+        long long found; // 0: none
+    };
+    // 0.01 degrees of latitude are 0.6 nautical miles.
+    const std::vector<Case> cases{
+        {"two at one spot: the later", true, 0, {{201000001, 0.01}, {201000002, 0.01}}, 201000002},
+        {"nearer first", true, 0, {{201000001, 0.01}, {201000002, 0.02}}, 201000001},
+        {"nearer later", true, 0, {{201000001, 0.02}, {201000002, 0.01}}, 201000002},
+        {"at the point, then farther", true, 0, {{201000001, 0}, {201000002, 0.02}}, 201000001},
+        {"beyond the limit", true, 0.5, {{201000001, 0.01}}, 0},
+        {"within the limit", true, 1.0, {{201000001, 0.01}}, 201000001},
+        {"no position", true, 0, {{201000001, 0.01, false}}, 0},
+        {"targets not shown", false, 0, {{201000001, 0.01}}, 0},
+    };
+    const POSITION at{50.0, -4.0};
+    POINT pt{};
+    ASSERT_FALSE(nv_Failed(nv_DegrToMeter(&at, &pt)));
+    for (const Case& c : cases) {
+        T_NMEA_vAisInit();
+        H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), c.shown ? TRUE : FALSE, P_NORMAL,
+                                            D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+        for (const Target& t : c.targets) {
+            aistest::PosA p;
+            p.mmsi = t.mmsi;
+            if (t.position) {
+                p.lat = aistest::minutes(at.lat + t.north);
+                p.lon = aistest::minutes(at.lon);
+            }
+            std::string line = aistest::sentence(p);
+            ASSERT_EQ(T_NMEA_u32AisHandleVDM(line.data(), 0), AIS_OK) << c.what;
+        }
+        ais_DeviceInfo* found = reinterpret_cast<ais_DeviceInfo*>(1);
+        const BOOLEAN any = T_NAV_bFindNearbyAisTarget(&pt, c.limitNm, &found);
+        EXPECT_EQ(any != FALSE, c.found != 0) << c.what;
+        EXPECT_EQ(found ? static_cast<long long>(found->aisInfo.MMSI) : 0, c.found) << c.what;
+    }
+    T_NMEA_vAisInit();
 }
 
 } // namespace

@@ -16,10 +16,9 @@ import os
 import subprocess
 import sys
 
-# Edges still in the graph, each with why. A stand-in library is above the
-# owners that call it and calls back into them, as the owner it stands for
-# will; when that owner is built, its calls downward are registered at
-# start-up or its client calls move into a client library, and the edge goes.
+# Edges still in the graph, each with why, should one ever be needed for a
+# while (an owner whose calls downward are not yet registered at start-up or
+# moved into a client library). It is empty: keep it so.
 AWAITED = {}
 
 

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <algorithm>
@@ -494,8 +495,9 @@ class Manager {
   public:
     explicit Manager(Unit& u) : u_(u) {}
 
-    // MENU, the Nav tab, "Waypoints, Routes, Tracks".
-    ::testing::AssertionResult open() {
+    // MENU, the Nav tab, "Waypoints, Routes, Tracks"; the manager shows
+    // `opened` (an empty store's opens on its options).
+    ::testing::AssertionResult open(const std::string& opened = "manager open browse list") {
         // The start view may be any the unit found first: the sonar's.
         ::testing::AssertionResult view = support::show_view(u_, "49");
         if (!view) return view;
@@ -518,7 +520,7 @@ class Manager {
             return ::testing::AssertionFailure() << "no item:\n" << u_.dump("menu");
         if (!support::press_when_taken(u_, "RIGHT", "M_MENU"))
             return ::testing::AssertionFailure() << "RIGHT is not the menu's";
-        if (!eventually([&] { return u_.dump("wpm").rfind("manager open browse list", 0) == 0; }))
+        if (!eventually([&] { return u_.dump("wpm").rfind(opened, 0) == 0; }))
             return ::testing::AssertionFailure() << "not opened:\n" << u_.dump("wpm");
         return ::testing::AssertionSuccess();
     }
@@ -610,6 +612,68 @@ std::vector<std::string> names(const std::string& listing) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// A card put into A while both units take part: what the import added as
+// shared (two waypoints and a route) goes to the link in one bulk add and
+// reaches B; the card's locked waypoint does not.
+TEST(UnitLinkUnits, ACardImportSendsWhatItAddedToTheLink) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    // The simulator gives A a position, and with it the Nav tab.
+    Unit a(nullptr, {"KORVID_SIMULATOR=1"}), b;
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    Gateway gw(a, b.path("/host/ttyS1"), "");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(
+        eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
+        << a.log() << b.log() << gw.log();
+
+    // The question shows in the open manager.
+    Manager m(a);
+    ASSERT_TRUE(m.open("manager open browse options")) << a.log();
+    // The card (BUOY and SV001 shared, ICE locked, the route HOME RUN over
+    // the first two), written apart and put in whole.
+    const std::string cmd =
+        std::string("/usr/bin/python3 ") + NAV_CARD_FIXTURES + " '" + a.path("/fixtures") + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    std::filesystem::create_directories(a.path("/card-in"));
+    std::filesystem::copy(a.path("/fixtures/old/KORVID"), a.path("/card-in/KORVID"),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::rename(a.path("/card-in"), a.path("/cards/0"));
+    bool answered = false;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const bool asked =
+                a.dump("wpm").find("confirm Upload Nav Data from SD card?") != std::string::npos;
+            if (asked && !answered && support::key_user(a, "RIGHT") == "M_NAV") {
+                a.keys("RIGHT");
+                answered = true;
+            }
+            return answered && !asked;
+        },
+        kLinkMs))
+        << a.dump("wpm") << a.log();
+    ASSERT_TRUE(eventually([&] { return a.logged("Loaded 1 tracks, 3 waypoints"); }, kLinkMs))
+        << a.log();
+
+    EXPECT_TRUE(eventually(
+        [&] {
+            return gw.count("head A waypoint new \"BUOY\"") == 1 &&
+                   gw.count("head A waypoint new \"SV001\"") == 1 &&
+                   gw.count("head A route new \"HOME RUN\"") == 1;
+        },
+        kLinkMs))
+        << gw.log() << a.log();
+    EXPECT_EQ(gw.count("head A waypoint new \"ICE\""), 0u) << gw.log();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::string w = flash_waypoints(b);
+            return !line_of(w, "wp BUOY ").empty() && !line_of(w, "wp SV001 ").empty();
+        },
+        kLinkMs))
+        << flash_waypoints(b) << b.log();
+    EXPECT_TRUE(line_of(flash_waypoints(b), "wp ICE ").empty()) << flash_waypoints(b);
 }
 
 // Names of the waypoints a head wrote as new, in order.

@@ -14,6 +14,7 @@ korvid_test_path_definitions(test_unitlink_units
   KORVID_GWSIM ${CMAKE_SOURCE_DIR}/tools/gwsim/gwsim
   KORVID_GPSSIM ${CMAKE_SOURCE_DIR}/tools/gpssim/gpssim.py
   KORVID_NAVSEED ${CMAKE_SOURCE_DIR}/tools/navseed/navseed
+  NAV_CARD_FIXTURES ${CMAKE_SOURCE_DIR}/tests/navstore/nav_card_fixtures.py
   KORVID_NAVCALC $<TARGET_FILE:navcalc>
   NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>)
 add_dependencies(test_unitlink_units korvid navcalc navstore_probe)

@@ -1,6 +1,7 @@
 // The terrain dataset library against datasets built here from a height
 // function: heights at grid vertices, whole-tile meshes, and records that are
 // refused or drawn coarser.
+#include "core/h_memory.h"
 #include "terrain/damlib/DamLib.h"
 #include "terrain/damlib/dam_internal.h"
 
@@ -279,6 +280,48 @@ TEST_F(DamLibTest, HeightMapBandsMapToClasses) {
         EXPECT_EQ(map[3 * k], 4) << k;
     const float notBelowZero[] = {0, 1, 5};
     EXPECT_EQ(SetHeightMap(2, notBelowZero, colours), 0);
+}
+
+// A colour map from a file: what the file holds, the rest white; a file
+// that cannot be opened leaves the map all white and fails.
+TEST_F(DamLibTest, HeightMapFromAFile) {
+    write_file(dir_ / "short.map", Bytes{1, 2, 3, 4});
+    ASSERT_EQ(LoadHeightMap((dir_ / "short.map").c_str()), 1);
+    const unsigned char* map = DamLib_HeightColorMap();
+    EXPECT_EQ(std::vector<int>(map, map + 6), std::vector<int>({1, 2, 3, 4, 255, 255}));
+    EXPECT_EQ(map[767], 255);
+    EXPECT_EQ(LoadHeightMap((dir_ / "missing.map").c_str()), 0);
+    EXPECT_EQ(map[0], 255);
+}
+
+// The loaded size counts the stages in state 3 of both trees; releasing
+// every tile keeps one with a stage in state 2.
+TEST_F(DamLibTest, TileStatisticsAndReleasingEveryTile) {
+    ASSERT_EQ(open({{"T0", 0, 0, 16}, {"T1", 16, 0, 16}}, make_record(kPlane), 17), 1);
+    EXPECT_EQ(DatasetMgr_GetTileSuperTileId(0), -1) << "no supertiles";
+    EXPECT_EQ(DatasetMgr_GetTileLastUsedStage(0), -1) << "not loaded";
+    ASSERT_EQ(LoadTile(0), 1);
+    ASSERT_EQ(LoadTile(1), 1);
+    DamTile* t = gDatasetMgr.tileObjects[0];
+    if (t->stageState) H_MEMORY_vFree(t->stageState);
+    t->stageState = static_cast<int32_t*>(H_MEMORY_pvMalloc(3 * sizeof(int32_t)));
+    t->stageCount = 3;
+    const int32_t states[3] = {1, 3, 3};
+    for (int s = 0; s < 3; ++s) {
+        t->stageState[s] = states[s];
+        t->trees[0]->stageSize[s] = 100u << s;
+        t->trees[1]->stageSize[s] = 10u << s;
+    }
+    EXPECT_EQ(DatasetMgr_GetTileLoadedSize(0), 200 + 20 + 400 + 40);
+    EXPECT_EQ(DatasetMgr_GetTileLastUsedStage(0), 0);
+    t->stageState[0] = 2;
+    DatasetMgr_ReleaseAllTileInfo();
+    int loaded[4];
+    ASSERT_EQ(GetLoadedTiles(loaded, 4), 1);
+    EXPECT_EQ(loaded[0], 0);
+    t->stageState[0] = 1;
+    DatasetMgr_ReleaseAllTileInfo();
+    EXPECT_EQ(GetLoadedTiles(loaded, 4), 0);
 }
 
 TEST_F(DamLibTest, InitRefusesTooManyBlocksAndASecondInit) {

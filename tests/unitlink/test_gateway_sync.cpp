@@ -20,7 +20,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 // A root folder of this test program, one per process: without it the store
@@ -539,6 +542,57 @@ TEST_F(Sync, BulkDeleteRemovesRoutesFromTheLastAndLowersTheOfflineCountByTwo) {
     EXPECT_EQ(removes,
               std::vector<std::string>({"write 8288/1 3", "write 8256/1 2", "write 8224/1 1"}));
     EXPECT_EQ(gwtest::u32("SGNC"), 3u);
+}
+
+// The card import's bulk add: the flagged waypoints, then the flagged
+// routes, go to the link's storage, nothing else; without taking part the
+// lists are freed and nothing goes to the link task.
+TEST_F(Sync, BulkAddSendsTheFlaggedWaypointsThenTheFlaggedRoutes) {
+    const U16 a = add(waypoint("A", 1, 1)), b = add(waypoint("B", 2, 2)),
+              c = add(waypoint("C", 3, 3));
+    const U16 r = add_route("R", {a, c});
+    ASSERT_NE(r, 0xFFFF);
+    auto lists = [&] {
+        auto* w = static_cast<U8*>(H_MEMORY_pvCalloc(NAV_MAX_WAYPOINTS, 1));
+        auto* rt = static_cast<U8*>(H_MEMORY_pvCalloc(NAV_MAX_ROUTES, 1));
+        w[a] = w[c] = 1;
+        rt[r] = 1;
+        return std::make_pair(w, rt);
+    };
+    auto [w, rt] = lists();
+    T_GATEWAY_NAV_vStartBulkAdd(2, &w, 1, &rt);
+    EXPECT_EQ(w, nullptr) << "freed while this unit does not take part";
+    EXPECT_EQ(rt, nullptr);
+    EXPECT_EQ(L_MBOX_Receive(M_GATEWAY_NAV), nullptr);
+
+    found();
+    ASSERT_TRUE(T_GATEWAY_NAV_bIsParticipating());
+    link_storage(0, 0, 0, 0);
+    // Room for routes on either side (nothing in the link fills this unit's
+    // maximum counts).
+    g_gwn.status.qwRteEmpty = 50;
+    g_gwn.status.u1MaxRoutes = g_gwn.status.u2MaxRoutes = 50;
+    std::tie(w, rt) = lists();
+    T_GATEWAY_NAV_vStartBulkAdd(2, &w, 1, &rt);
+    serve();
+    run_out();
+    // What went to the storage: the new waypoints' records (their first
+    // registers) and the new routes' first pages.
+    std::vector<std::string> stored;
+    for (const std::string& l : log) {
+        if (l.rfind("write 384/", 0) == 0) stored.push_back("route");
+        if (l.rfind("write 369/", 0) != 0) continue;
+        std::istringstream in(l.substr(l.find(' ', 6) + 1));
+        std::vector<U16> values;
+        for (U16 v; in >> v;)
+            values.push_back(v);
+        values.resize(GW_WAYPOINT_REGISTERS);
+        stored.push_back(values == record(*T_NAV_pGetWaypoint(a))   ? "A"
+                         : values == record(*T_NAV_pGetWaypoint(b)) ? "B"
+                         : values == record(*T_NAV_pGetWaypoint(c)) ? "C"
+                                                                    : "?");
+    }
+    EXPECT_EQ(stored, std::vector<std::string>({"A", "C", "route"}));
 }
 
 TEST_F(Sync, ExitDuringASynchronisationAsksAndNoReturnsToIt) {

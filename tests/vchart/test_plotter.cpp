@@ -13,6 +13,7 @@
 #include "support/golden.h"
 #include "support/paths.h"
 #include "vchart/Pl_defs.h"
+#include "vchart/Pl_priv.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,100 @@ TEST_F(Plotter, A31stLightAtOneSpotEndsTheLayer) {
         std::vector<FEATURE> group(static_cast<size_t>(count), sector_light(10, 20));
         EXPECT_EQ(render({lights(group)}, options()).result, result) << count;
     }
+}
+
+// ------------------------------------------------ object-information symbols
+
+struct INFO_SYMBOL {
+    ERRORCODE result;
+    SINT slot, index, pivot_x, pivot_y;
+    SINT lights_left; // lights in the group table after the feature
+};
+
+// plr_GetPointData for every feature of the card's first layer, with the
+// point pivots last selected for the object-information display or not.
+std::vector<INFO_SYMBOL> info_symbols(const LAYER& layer, UCHAR code, BOOL info_pivots) {
+    std::vector<INFO_SYMBOL> out;
+    const SINT id = vchart_test::open_card(chartcard::write_card(scene_of({layer})));
+    EXPECT_TRUE(vchart_test::read_card([&] {
+        MAPCONTEXT2 map{};
+        vchart_test::load_map(id, &map);
+        auto lc = std::make_unique<LAYERCONTEXT2>();
+        ASSERT_EQ(ch2_GetLayer(&map, lc.get(), 1), GP_OK);
+        PLT_CONSTDBASE k{};
+        k.PresentationType = PL_TOGGLE_INT;
+        k.DispMode = PL_DISPMODE_DAY;
+        NAVAID_GROUPDATA navaids;
+        LIGHT_GROUPDATA lights;
+        pl_ClearNavaidGroupData(&navaids);
+        pl_ClearLightGroupData(&lights);
+        pl_select_point_pivots(info_pivots);
+        auto s = std::make_unique<PL_POINT_SYMBOL>();
+        FEATURECONTEXT2 f{};
+        while (ch2_GetFeature(&map, lc.get(), &f, 0) == GP_OK) {
+            const ERRORCODE r = plr_GetPointData(nullptr, &k, &map, nullptr, &f, code, TRUE,
+                                                 s.get(), &navaids, &lights, 0);
+            out.push_back({r, s->ucSlot, s->ucIndex, s->sPivot.x, s->sPivot.y, lights.iIndex + 1});
+        }
+        pl_select_point_pivots(FALSE);
+    }));
+    return out;
+}
+
+TEST_F(Plotter, ObjectInformationSymbolsFollowTheDrawersRulesWithoutItsDefaults) {
+    LAYER station;
+    station.code = 128;
+    station.items.push_back(one(40, point(PL_CGUSTA, kCentre, kCentre)));
+    LAYER plain;
+    plain.code = 12; // the drawer's default symbol 0
+    plain.items.push_back(one(40, point(PL_CGUSTA, kCentre, kCentre)));
+    const struct {
+        const char* what;
+        const LAYER& layer;
+        BOOL info_pivots;
+        SINT slot, index;
+        POINT pivot;
+    } cases[] = {
+        {"a coast-guard station, object-information pivots",
+         station,
+         TRUE,
+         55,
+         3,
+         {pl_point_pivot_table(TRUE)[3].x, pl_point_pivot_table(TRUE)[3].y}},
+        {"a coast-guard station, the chart's pivots",
+         station,
+         FALSE,
+         55,
+         3,
+         {pl_point_pivot_table(FALSE)[3].x, pl_point_pivot_table(FALSE)[3].y}},
+        {"a layer with only a default symbol", plain, TRUE, PL_NO_SLOT, PL_NO_SYMBOL, {0, 0}},
+    };
+    ASSERT_NE(pl_point_pivot_table(TRUE)[3].x, pl_point_pivot_table(FALSE)[3].x)
+        << "the two tables differ for symbol 3";
+    for (const auto& c : cases) {
+        const std::vector<INFO_SYMBOL> got =
+            info_symbols(c.layer, static_cast<UCHAR>(c.layer.code), c.info_pivots);
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_EQ(got[0].result, GP_OK) << c.what;
+        EXPECT_EQ(std::vector<SINT>({got[0].slot, got[0].index, got[0].pivot_x, got[0].pivot_y}),
+                  std::vector<SINT>({c.slot, c.index, c.pivot.x, c.pivot.y}))
+            << c.what;
+    }
+}
+
+// A 31st light at one spot has no symbol but no failure either, and the
+// light that closes the spot empties the group tables.
+TEST_F(Plotter, ObjectInformationForAFullSpotOfLights) {
+    std::vector<FEATURE> group(31, sector_light(10, 20));
+    const std::vector<INFO_SYMBOL> got = info_symbols(lights(group), 88, TRUE);
+    ASSERT_EQ(got.size(), 31u);
+    EXPECT_EQ(got[0].slot, PL_SLOT_SMALL_LIGHTS)
+        << "the object-information form takes the small lights";
+    EXPECT_NE(got[0].index, PL_NO_SYMBOL);
+    EXPECT_EQ(got[29].lights_left, 30);
+    EXPECT_EQ(got[30].result, GP_OK);
+    EXPECT_EQ(got[30].index, PL_NO_SYMBOL);
+    EXPECT_EQ(got[30].lights_left, 0) << "the last of the spot clears the tables";
 }
 
 // ------------------------------------------------------------------ soundings

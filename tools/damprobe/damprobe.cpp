@@ -5,9 +5,11 @@
 //                                          every tile's triangles at a screen error
 //   damprobe FILE.DDS --profile X0 Y0 X1 Y1 N
 //                                          heights at N points along a line
-//   damprobe FILE.DDS --texture TILE KIND SIZE OUT.pnm
+//   damprobe FILE.DDS --texture TILE KIND SIZE OUT.pnm [COLOURS]
 //                                          a tile's image (0 colour, 1 height
-//                                          map, 2 shading, 3 composite) as PGM/PPM
+//                                          map, 2 shading, 3 composite) as PGM/PPM;
+//                                          the composite's height colours from
+//                                          COLOURS (256 RGB triples) when given
 // World units throughout, exaggeration 1. A refused dataset gives one line
 // and status 1.
 #include "terrain/damlib/DamLib.h"
@@ -151,7 +153,12 @@ int texture(int argc, char** argv) {
         std::printf("damprobe: tile %d has no image of kind %d\n", tile, kind);
         return 1;
     }
-    if (kind == 3) {
+    if (kind == 3 && argc > 4) {
+        if (LoadHeightMap(argv[4]) != 1) {
+            std::printf("damprobe: cannot read %s\n", argv[4]);
+            return 1;
+        }
+    } else if (kind == 3) {
         // The composite's colours: water blue, land green.
         static const float heights[3] = {-100.0f, 0.0f, 100.0f};
         static const unsigned char colours[6] = {40, 90, 200, 60, 170, 60};
@@ -180,7 +187,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: damprobe FILE.DDS X Y [X Y ...] | --mesh ERROR OUT.obj [--camera X,Y,Z --dir "
-            "DX,DY,DZ] | --profile X0 Y0 X1 Y1 N | --texture TILE KIND SIZE OUT.pnm\n");
+            "DX,DY,DZ] | --profile X0 Y0 X1 Y1 N | --texture TILE KIND SIZE OUT.pnm [COLOURS]\n");
         return 2;
     }
     if (InitDamLib(kLoadBuffer, sLoadBuffer.data(), kBlocks, kBlockSize, sBlocks.data()) != 1 ||

@@ -205,11 +205,15 @@ int DatasetMgr_Open(const char* path) {
     return 1;
 }
 
+void DatasetMgr_ReleaseAllTileInfo() {
+    for (int i = 0; i < gDatasetMgr.tileCount; ++i)
+        DatasetMgr_ReleaseTile(i);
+}
+
 void DatasetMgr_CloseDataset() {
     DatasetMgr& m = gDatasetMgr;
     if (!m.isOpen) return;
-    for (int i = 0; i < m.tileCount; ++i)
-        DatasetMgr_ReleaseTile(i);
+    DatasetMgr_ReleaseAllTileInfo();
     gDatasetFileName[0] = 0;
     m.isOpen = 0;
 }
@@ -346,4 +350,24 @@ int DatasetMgr_GetTileLoadedStages(int index) {
     while (k + 1 < count && t->stageState[k + 1] == 3)
         ++k;
     return k;
+}
+
+int DatasetMgr_GetTileLoadedSize(int index) {
+    const DamTile* t = gDatasetMgr.tileObjects[index];
+    if (t == nullptr) return 0;
+    int size = 0;
+    for (int s = 0; s < t->stageCount && s < kDamTreeStages; ++s)
+        if (t->stageState[s] == 3)
+            for (const DamTree* tree : t->trees)
+                size += static_cast<int>(tree->stageSize[s]);
+    return size;
+}
+
+int DatasetMgr_GetTileLastUsedStage(int index) {
+    const DamTile* t = gDatasetMgr.tileObjects[index];
+    return t == nullptr ? -1 : t->lastUsedStage;
+}
+
+int DatasetMgr_GetTileSuperTileId(int index) {
+    return gDatasetMgr.supertileCount == 0 ? -1 : gDatasetMgr.tileFiles[index].supertileId;
 }

@@ -6,6 +6,7 @@
 #include "core/h_memory.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -486,6 +487,16 @@ int SetHeightMap(int count, const float* heights, const unsigned char* colours) 
 int SetHeightMapBits(const unsigned char* bits) {
     if (bits == nullptr) return 0;
     std::memcpy(gHeightColorMap, bits, sizeof gHeightColorMap);
+    return 1;
+}
+
+int LoadHeightMap(const char* path) {
+    std::memset(gHeightColorMap, 255, sizeof gHeightColorMap);
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return 0;
+    // A short file leaves the rest of the map white.
+    (void)std::fread(gHeightColorMap, 1, sizeof gHeightColorMap, f);
+    std::fclose(f);
     return 1;
 }
 

@@ -177,3 +177,7 @@ int GetTextureLink(int tile, int resolution, char* name, int* left, int* top, in
 // Height colour map.
 int SetHeightMap(int count, const float* heights, const unsigned char* colours);
 int SetHeightMapBits(const unsigned char* bits);
+// Fills the map with 255, then reads up to its 768 bytes (256 RGB triples,
+// entry k the colour of height class 255 - k) from the file; 0 when the
+// file cannot be opened.
+int LoadHeightMap(const char* path);

@@ -151,6 +151,14 @@ int DatasetMgr_LoadTile(int index);
 int DatasetMgr_ReleaseTile(int index);
 int DatasetMgr_LoadTileStage(int index, int stage);
 int DatasetMgr_GetTileLoadedStages(int index);
+// Of a loaded tile: the data size of its stages in state 3 in both trees.
+int DatasetMgr_GetTileLoadedSize(int index);
+// The tile's last used stage, -1 when it is not loaded.
+int DatasetMgr_GetTileLastUsedStage(int index);
+// The supertile the tile belongs to, -1 for a dataset without supertiles.
+int DatasetMgr_GetTileSuperTileId(int index);
+// Releases every loaded tile that has no stage in state 2.
+void DatasetMgr_ReleaseAllTileInfo();
 void DatasetMgr_GetTileFileInfo(int index, char* path, uint32_t* offset);
 void DatasetMgr_InitTileInfoFix(int index);
 void DatasetMgr_InitSupertileInfoFix(int index);
@@ -252,10 +260,16 @@ struct DamNode {
     const uint8_t* blockEnd;
 };
 
+// A tile has at most this many stages.
+constexpr int kDamTreeStages = 16;
+
 struct DamTree {
     DamTile* tile;
     uint16_t levelCount;
     uint16_t apexNormal, leftNormal, rightNormal;
+    // The data size of each stage (nothing in the unit fills the stage
+    // buffers, so these stay 0 unless a caller supplies stage data).
+    uint32_t stageSize[kDamTreeStages];
     int blockCount, firstBlock;
     DamNode nodes[25];
     int depth;
@@ -279,6 +293,7 @@ struct DamTile {
     uint8_t* stageInfo;
     int32_t* stageState;
     uint16_t stageCount;
+    int32_t lastUsedStage;
     int32_t loadedBlockCount;
     int32_t blockDataStart;
     uint32_t* blockOffsets;

@@ -1,7 +1,7 @@
 // Recording fakes of what the waypoint manager hands the unit link's bulk
 // runs: each call's counts and list entries, copied before the list is freed
-// as the owner would. They replace the stand-ins of pending_unitlink_bulk.cpp
-// whole. What it hands the autopilot link goes through the link's own client
+// as the owner would. They replace the unit link's client calls for bulk
+// runs whole. What it hands the autopilot link goes through the link's own client
 // calls as command mails; quillon_exports() reads them from the link task's
 // mailbox, where no task takes them in a test.
 #pragma once

@@ -1,5 +1,5 @@
 // Recording fakes of the navigation store's neighbours (fakes/store_neighbours.h).
-// The answers are the stand-ins' or the unit's with nothing connected, unless
+// The answers are the unit's with nothing connected, unless
 // a test steers them through g_fake.
 #include "fakes/store_neighbours.h"
 
@@ -109,6 +109,27 @@ BOOLEAN T_GATEWAY_NAV_bGatewayFound(void) {
 }
 void T_GATEWAY_NAV_vStartBulkDeleteAll(void) {
     log("StartBulkDeleteAll");
+}
+// "StartBulkAdd W n: slots R n: slots", the flagged slots of each list; the
+// lists are freed as the link does when this unit does not take part.
+void T_GATEWAY_NAV_vStartBulkAdd(U16 numWaypts, U8** pWayptList, U16 numRoutes, U8** pRouteList) {
+    std::string line = "StartBulkAdd";
+    const struct {
+        const char* name;
+        U16 n;
+        U8** list;
+        U16 size;
+    } lists[] = {{"W", numWaypts, pWayptList, NAV_MAX_WAYPOINTS},
+                 {"R", numRoutes, pRouteList, NAV_MAX_ROUTES}};
+    for (const auto& l : lists) {
+        line += std::string(" ") + l.name + " " + num(l.n) + ":";
+        if (!l.list || !*l.list) continue;
+        for (U16 i = 0; i < l.size; ++i)
+            if ((*l.list)[i] == 1) line += " " + num(i);
+        H_MEMORY_vFree(*l.list);
+        *l.list = nullptr;
+    }
+    log(line);
 }
 void U_QUILLON_vDeleteAllTWR(void) {
     log("QuillonDeleteAll");
