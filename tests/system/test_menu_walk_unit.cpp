@@ -2,7 +2,8 @@
 // start (EXIT closes the quick set-up): MENU opens the main menu, RIGHT steps
 // the tab bar, DOWN walks each tab's list to its end, and the rows read from
 // the "menu" dump are those of menu_rows.txt for the unit's situation: no
-// fix, a fix (the simulator), a vector chart card, a lake-chart card.
+// fix, a fix (the simulator), a vector chart card, a lake-chart card. Then
+// MENU opens the hot menu of each view the table names.
 #include "support/files.h"
 #include "support/unit.h"
 
@@ -24,10 +25,12 @@ struct Rows {
     std::vector<std::string> today, whole;
 };
 
-// situation -> tab title -> rows, tabs in the order of the tab bar.
+// situation -> tab title -> rows, tabs in the order of the tab bar; view ->
+// the rows of the hot menu MENU opens in that view.
 struct Situation {
     std::vector<std::string> tabs;
     std::map<std::string, Rows> rows;
+    std::vector<std::pair<std::string, Rows>> hot;
 };
 
 std::map<std::string, Situation> read_table() {
@@ -46,6 +49,11 @@ std::map<std::string, Situation> read_table() {
             const std::string title = line.substr(awaited_tab ? 6 : 4);
             if (!awaited_tab) sit->tabs.push_back(title);
             rows = &sit->rows[title];
+            continue;
+        }
+        if (line.rfind("hot ", 0) == 0 && sit) {
+            sit->hot.emplace_back(line.substr(4), Rows{});
+            rows = &sit->hot.back().second;
             continue;
         }
         if (!rows) continue;
@@ -134,6 +142,38 @@ void walk(Unit& u, const std::string& name) {
         ASSERT_TRUE(menu_keys(u, "RIGHT"));
     }
     EXPECT_EQ(joined(tabs), joined(want.tabs)) << "the tab bar (" << name << ")";
+
+    // Each view's hot menu: EXIT leaves the main menu, MENU in the view
+    // opens its hot menu, whose rows the dump shows whole.
+    for (const auto& [view, hot] : want.hot) {
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (u.dump("menu").rfind("menu none", 0) == 0) return true;
+                u.keys("EXIT");
+                return false;
+            },
+            kWaitLimitMs, 500));
+        ASSERT_TRUE(show_view(u, view)) << u.log();
+        std::vector<std::string> rows;
+        eventually(
+            [&] {
+                if (u.dump("menu").rfind("menu hot", 0) != 0) {
+                    if (press_when_taken(u, "MENU", "M_MENU"))
+                        eventually([&] { return u.dump("menu").rfind("menu hot", 0) == 0; }, 10000);
+                    return false;
+                }
+                rows.clear();
+                std::istringstream in(u.dump("menu"));
+                std::string line;
+                std::getline(in, line);
+                while (std::getline(in, line))
+                    if (line.size() > 2) rows.push_back(line.substr(2, line.find('\t') - 2));
+                return rows == hot.today;
+            },
+            kWaitLimitMs, 1000);
+        EXPECT_EQ(joined(rows), joined(hot.today))
+            << "hot menu of view " << view << " (" << name << ")";
+    }
 }
 
 // Runs a fixture writer quietly.
