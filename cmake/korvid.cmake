@@ -17,7 +17,11 @@ set(KORVID_UI_GROUP korvid_wpmanager korvid_navengine korvid_chart korvid_ui kor
 function(korvid_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${KORVID_WARNINGS})
+  # Each function in a section of its own, so that the program keeps a
+  # relocation for every reference between two functions (even static ones
+  # of one file), from which tests/system/uncalled_functions.py finds the
+  # functions nothing calls.
+  target_compile_options(${name} PRIVATE ${KORVID_WARNINGS} -ffunction-sections)
   target_link_libraries(${name} PUBLIC Threads::Threads)
   # The library graph test reads every library.
   set_property(GLOBAL APPEND PROPERTY KORVID_LIBRARIES ${name})

@@ -23,3 +23,9 @@ foreach(lib IN LISTS korvid_libraries)
 endforeach()
 add_test(NAME LibraryGraph.HasNoCycle
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py ${korvid_library_files})
+
+# Every function of src/ has a caller in the program, or is listed with the
+# reason it has none.
+add_test(NAME ProgramSymbols.EveryFunctionHasACaller
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.py $<TARGET_FILE:korvid>
+                 ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.txt)

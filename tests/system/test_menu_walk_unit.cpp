@@ -1,0 +1,223 @@
+// Every tab of the main menu walked by keys, as a person would after a first
+// start (EXIT closes the quick set-up): MENU opens the main menu, RIGHT steps
+// the tab bar, DOWN walks each tab's list to its end, and the rows read from
+// the "menu" dump are those of menu_rows.txt for the unit's situation: no
+// fix, a fix (the simulator), a vector chart card, a lake-chart card. Then
+// MENU opens the hot menu of each view the table names.
+#include "support/files.h"
+#include "support/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace menu_walk {
+
+using namespace support;
+
+// One menu of the table: its rows as the unit shows them today (rows marked
+// "+ " left out, "- " kept) and as they are to be.
+struct Rows {
+    std::vector<std::string> today, whole;
+};
+
+// situation -> tab title -> rows, tabs in the order of the tab bar; view ->
+// the rows of the hot menu MENU opens in that view.
+struct Situation {
+    std::vector<std::string> tabs;
+    std::map<std::string, Rows> rows;
+    std::vector<std::pair<std::string, Rows>> hot;
+};
+
+std::map<std::string, Situation> read_table() {
+    std::map<std::string, Situation> out;
+    std::ifstream in(MENU_ROWS);
+    Situation* sit = nullptr;
+    Rows* rows = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("situation ", 0) == 0) {
+            sit = &out[line.substr(10)];
+            continue;
+        }
+        const bool awaited_tab = line.rfind("+ tab ", 0) == 0;
+        if ((awaited_tab || line.rfind("tab ", 0) == 0) && sit) {
+            const std::string title = line.substr(awaited_tab ? 6 : 4);
+            if (!awaited_tab) sit->tabs.push_back(title);
+            rows = &sit->rows[title];
+            continue;
+        }
+        if (line.rfind("hot ", 0) == 0 && sit) {
+            sit->hot.emplace_back(line.substr(4), Rows{});
+            rows = &sit->hot.back().second;
+            continue;
+        }
+        if (!rows) continue;
+        const std::string row = line.substr(line.size() > 2 && line[1] == ' ' ? 2 : 0);
+        if (line.rfind("+ ", 0) != 0) rows->today.push_back(line.rfind("- ", 0) == 0 ? row : line);
+        if (line.rfind("- ", 0) != 0) rows->whole.push_back(line.rfind("+ ", 0) == 0 ? row : line);
+    }
+    return out;
+}
+
+std::string line_starting(const std::string& dump, const std::string& prefix) {
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return "";
+}
+
+// The title of the selected row ("> Title<TAB>value"), "" when none is.
+std::string selected(const std::string& dump) {
+    const std::string row = line_starting(dump, "> ");
+    return row.substr(0, row.find('\t'));
+}
+
+// From the tab bar: DOWN enters the list on its first row and walks it; DOWN
+// on the last row goes back to the tab bar.
+::testing::AssertionResult tab_rows(Unit& u, std::vector<std::string>& rows) {
+    rows.clear();
+    for (int n = 0; n < 80; ++n) {
+        ::testing::AssertionResult ok = menu_keys(u, "DOWN");
+        if (!ok) return ok;
+        const std::string dump = u.dump("menu");
+        const std::string row = selected(dump);
+        if (row.empty() && line_starting(dump, "focus ") == "tab")
+            return ::testing::AssertionSuccess();
+        if (row.empty() || (!rows.empty() && row == rows.back()))
+            return ::testing::AssertionFailure() << "DOWN does not walk the list:\n" << dump;
+        rows.push_back(row);
+    }
+    return ::testing::AssertionFailure() << "no end to the list";
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string out;
+    for (const std::string& r : rows)
+        out += "  " + r + "\n";
+    return out;
+}
+
+// Walks every tab from the first and compares the tab bar and each tab's
+// rows with the table's for `name`.
+void walk(Unit& u, const std::string& name) {
+    const auto table = read_table();
+    ASSERT_TRUE(table.count(name)) << "no situation " << name << " in " << MENU_ROWS;
+    const Situation& want = table.at(name);
+    // The simulator registers its sonar views again as it starts, and the
+    // view shown meanwhile may give way: the sonar view is put on the screen
+    // first, then what holds the keys over it is closed.
+    ASSERT_TRUE(show_view(u, "49")) << u.log();
+    ASSERT_TRUE(keys_free(u));
+    ASSERT_TRUE(open_main_menu(u));
+    std::vector<std::string> tabs;
+    for (int n = 0; n < 16; ++n) {
+        const std::string tab = line_starting(u.dump("menu"), "tab ");
+        ASSERT_FALSE(tab.empty()) << u.dump("menu");
+        if (!tabs.empty() && tab == tabs.front()) break;
+        tabs.push_back(tab);
+        // A tab's rows are registered by the tasks as they come up (the
+        // sonar's once its transducer is set up, the instruments' once the
+        // simulator's data comes): a tab that differs is walked again.
+        const auto it = want.rows.find(tab);
+        std::vector<std::string> rows;
+        ::testing::AssertionResult walked = ::testing::AssertionSuccess();
+        eventually(
+            [&] {
+                walked = tab_rows(u, rows);
+                return !walked || (it != want.rows.end() && rows == it->second.today);
+            },
+            kWaitLimitMs, 1000);
+        ASSERT_TRUE(walked);
+        if (it == want.rows.end()) {
+            ADD_FAILURE() << "tab " << tab << " is not in the table:\n" << joined(rows);
+        } else {
+            EXPECT_EQ(joined(rows), joined(it->second.today))
+                << "tab " << tab << " (" << name << ")";
+        }
+        ASSERT_TRUE(menu_keys(u, "RIGHT"));
+    }
+    EXPECT_EQ(joined(tabs), joined(want.tabs)) << "the tab bar (" << name << ")";
+
+    // Each view's hot menu: EXIT leaves the main menu, MENU in the view
+    // opens its hot menu, whose rows the dump shows whole.
+    for (const auto& [view, hot] : want.hot) {
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (u.dump("menu").rfind("menu none", 0) == 0) return true;
+                u.keys("EXIT");
+                return false;
+            },
+            kWaitLimitMs, 500));
+        ASSERT_TRUE(show_view(u, view)) << u.log();
+        std::vector<std::string> rows;
+        eventually(
+            [&] {
+                if (u.dump("menu").rfind("menu hot", 0) != 0) {
+                    if (press_when_taken(u, "MENU", "M_MENU"))
+                        eventually([&] { return u.dump("menu").rfind("menu hot", 0) == 0; }, 10000);
+                    return false;
+                }
+                rows.clear();
+                std::istringstream in(u.dump("menu"));
+                std::string line;
+                std::getline(in, line);
+                while (std::getline(in, line))
+                    if (line.size() > 2) rows.push_back(line.substr(2, line.find('\t') - 2));
+                return rows == hot.today;
+            },
+            kWaitLimitMs, 1000);
+        EXPECT_EQ(joined(rows), joined(hot.today))
+            << "hot menu of view " << view << " (" << name << ")";
+    }
+}
+
+// Runs a fixture writer quietly.
+void write(const std::string& cmd) {
+    ASSERT_EQ(system((cmd + " > /dev/null").c_str()), 0) << cmd;
+}
+
+TEST(MenuWalkUnit, WithoutAFix) {
+    Unit u;
+    ASSERT_TRUE(u.started()) << u.log();
+    walk(u, "no fix");
+}
+
+TEST(MenuWalkUnit, WithAFix) {
+    Unit u(nullptr, {"KORVID_SIMULATOR=1"});
+    ASSERT_TRUE(u.started()) << u.log();
+    walk(u, "fix");
+}
+
+TEST(MenuWalkUnit, WithAVectorChartCard) {
+    Unit u(
+        [](const std::string& root) {
+            write(std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " '" + root + "/cards/0'");
+        },
+        {"KORVID_SIMULATOR=1"});
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("charts").find("available 1") != std::string::npos;
+    })) << u.log();
+    walk(u, "vector chart card");
+}
+
+TEST(MenuWalkUnit, WithALakeChartCard) {
+    Unit u(
+        [](const std::string& root) {
+            // A vector base map in the unit's own store, as a unit holds one,
+            // and the lake card in slot 0.
+            write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
+            write(std::string(LAKECARD) + " '" + root + "/cards/0/' --at 43.5,10.33");
+        },
+        {"KORVID_SIMULATOR=1"});
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("IPCS") == "1"; })) << u.log();
+    walk(u, "lake chart card");
+}
+
+} // namespace menu_walk
