@@ -18,6 +18,7 @@
 
 #include "host/host_emul.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <cmath>
@@ -577,6 +578,39 @@ bool menu_shows(Unit& u, const std::string& want, std::string& shown) {
 
 // Screen pixels as the card's picture of them reads back: the card keeps
 // eight bits a colour with the low bits zero, which the reader scales.
+// The 120 rows of 200 pixels of a screenshot's preview file (big-endian
+// RGB565 after a 32-byte header, bottom row first), top row first; empty
+// when it cannot be read.
+std::vector<U16> preview_of(const std::string& path) {
+    const std::string d = support::read_file(path);
+    std::vector<U16> px;
+    if (d.size() != 32 + 2 * 200 * 120) return px;
+    for (int row = 119; row >= 0; --row)
+        for (int i = 0; i < 200; ++i) {
+            const size_t at = 32 + 2 * (static_cast<size_t>(row) * 200 + i);
+            px.push_back(
+                static_cast<U16>(static_cast<U8>(d[at]) << 8 | static_cast<U8>(d[at + 1])));
+        }
+    return px;
+}
+
+// Whether the screen shows the preview somewhere, row for row.
+bool shows_preview(const std::vector<U16>& screen, const std::vector<U16>& preview) {
+    if (screen.size() != 800 * 480 || preview.size() != 200 * 120) return false;
+    const auto row_at = [&](int x, int y, int r) {
+        return std::equal(preview.begin() + r * 200, preview.begin() + (r + 1) * 200,
+                          screen.begin() + (y + r) * 800 + x);
+    };
+    for (int y = 0; y + 120 <= 480; ++y)
+        for (int x = 0; x + 200 <= 800; ++x) {
+            int r = 0;
+            while (r < 120 && row_at(x, y, r))
+                ++r;
+            if (r == 120) return true;
+        }
+    return false;
+}
+
 std::vector<U16> as_read_from_png(std::vector<U16> px) {
     for (U16& c : px) {
         const int r = (c >> 11) << 3, g = ((c >> 5) & 0x3F) << 2, b = (c & 0x1F) << 3;
@@ -698,6 +732,11 @@ TEST(NavMenusUnit, ViewSnapshotShowsThePictureTakenAtTheWaypoint) {
     ASSERT_TRUE(nav_press_until(u, "RIGHT", feed, [&] { return u.setting("ICAC") == "1"; }))
         << u.log();
     ASSERT_NE(cursor_onto_waypoint(u, "LEFT", feed), "") << u.log();
+    // Beside the waypoint, the picture's preview.
+    const std::vector<U16> preview = preview_of(u.path("/cards/0/SNAPSHOT/S00001.DAT"));
+    std::vector<U16> px;
+    EXPECT_TRUE(eventually([&] { return u.screenshot(px) && shows_preview(px, preview); }))
+        << "no thumbnail by the waypoint";
     ASSERT_TRUE(press_for(u, "INFO", "M_NAV", feed)) << u.log();
     std::string shown;
     ASSERT_TRUE(menu_shows(u, "menu info\n> Chart Info\n  View Snapshot\n", shown)) << shown;
