@@ -673,6 +673,31 @@ TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
     EXPECT_TRUE(u.logged("Navigation started toward waypoint W")) << u.log();
 }
 
+// With two stored routes through the cursor waypoint the GoTo menu offers
+// the point and one "Route" entry a route; a route's "Forward from Point"
+// travels that route onwards from the waypoint.
+TEST(NavMenusUnit, GotoOnAWaypointOfTwoRoutesOffersEachRoute) {
+    const auto [x, y] = fix_map_metres();
+    Unit u([&](const std::string& root) {
+        EXPECT_EQ(
+            store_probe(root, "routes " + std::to_string(x + 100) + " " + std::to_string(y) + " 2"),
+            "");
+    });
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(fed_on_chart_view(u, fixes));
+    const auto feed = [] {};
+    ASSERT_NE(cursor_onto_waypoint(u, "RIGHT", feed), "") << u.log();
+    ASSERT_TRUE(press_for(u, "GOTO", "M_NAV", feed)) << u.log();
+    std::string shown;
+    ASSERT_TRUE(menu_shows(u, "menu info\n> Go To Point\n  Route\n  Route\n", shown))
+        << shown << u.log();
+    // Down to the first route, right opens its choices, right again takes
+    // the first, "Forward from Point".
+    ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT RIGHT"));
+    ASSERT_TRUE(fed_until(feed, [&] { return u.setting("INIP") == "1"; })) << u.log();
+    EXPECT_EQ(u.setting("CCRT"), u.setting("IRT0")) << "the route of the first slot";
+}
+
 // MARK makes a waypoint, and with it the hot menu "Waypoint" of the last
 // one made: its "Edit" opens the edit dialog on the new waypoint.
 TEST(NavMenusUnit, MarkThenTheLastWaypointsHotMenuEditsIt) {
