@@ -643,33 +643,47 @@ template <typename Feed> std::string cursor_onto_waypoint(Unit& u, const char* k
     return id;
 }
 
+// The `prepare` of a first start whose store holds `n` routes from the
+// waypoint "W", 100 m east of the boat (ahead of the cursor's first step),
+// to "V".
+std::function<void(const std::string&)> routes_ahead(int n) {
+    const auto [x, y] = fix_map_metres();
+    return [=](const std::string& root) {
+        EXPECT_EQ(store_probe(root, "routes " + std::to_string(x + 100) + " " + std::to_string(y) +
+                                        " " + std::to_string(n)),
+                  "");
+    };
+}
+
+// On the chart view the cursor goes onto "W" and GOTO is pressed, which
+// opens the menu `menu` (the menu dump's whole text).
+::testing::AssertionResult goto_on_waypoint_ahead(Unit& u, std::optional<FixFeeder>& fixes,
+                                                  const std::string& menu) {
+    const auto feed = [] {};
+    ::testing::AssertionResult ok = fed_on_chart_view(u, fixes);
+    if (ok && cursor_onto_waypoint(u, "RIGHT", feed).empty())
+        ok = ::testing::AssertionFailure() << "the cursor never reached W";
+    if (ok) ok = press_for(u, "GOTO", "M_NAV", feed);
+    std::string shown;
+    if (ok && !menu_shows(u, menu, shown)) ok = ::testing::AssertionFailure() << shown;
+    if (!ok) ok << "\n" << u.log();
+    return ok;
+}
+
 // GOTO with the cursor on a waypoint that a stored route passes through
 // opens the "GoTo Menu" with the point's and the route's choices; "Go To
 // Point" starts navigation to the waypoint.
 TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
-    const auto [x, y] = fix_map_metres();
-    // The route's first waypoint "W" lies 100 m east of the boat, ahead of
-    // the cursor's first step; the unit starts for the first time.
-    Unit u([&](const std::string& root) {
-        EXPECT_EQ(
-            store_probe(root, "routes " + std::to_string(x + 100) + " " + std::to_string(y) + " 1"),
-            "");
-    });
+    Unit u(routes_ahead(1));
     std::optional<FixFeeder> fixes;
-    ASSERT_TRUE(fed_on_chart_view(u, fixes));
-    const auto feed = [] {};
-    ASSERT_NE(cursor_onto_waypoint(u, "RIGHT", feed), "") << u.log();
-    ASSERT_TRUE(press_for(u, "GOTO", "M_NAV", feed)) << u.log();
-    std::string shown;
-    ASSERT_TRUE(menu_shows(u,
-                           "menu info\n> Go To Point\n  Forward from Point\n  Reverse from Point\n"
-                           "  Travel Forward\n  Travel Reverse\n",
-                           shown))
-        << shown << u.log();
+    ASSERT_TRUE(
+        goto_on_waypoint_ahead(u, fixes,
+                               "menu info\n> Go To Point\n  Forward from Point\n"
+                               "  Reverse from Point\n  Travel Forward\n  Travel Reverse\n"));
     EXPECT_TRUE(steady_part_is(u, "nav_goto_menu", 0, 0, 276, 330));
     EXPECT_EQ(u.setting("INIP"), "0") << "nothing starts before a choice";
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-    ASSERT_TRUE(fed_until(feed, [&] { return u.setting("INIP") == "1"; })) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
     EXPECT_TRUE(u.logged("Navigation started toward waypoint W")) << u.log();
 }
 
@@ -677,24 +691,13 @@ TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
 // the point and one "Route" entry a route; a route's "Forward from Point"
 // travels that route onwards from the waypoint.
 TEST(NavMenusUnit, GotoOnAWaypointOfTwoRoutesOffersEachRoute) {
-    const auto [x, y] = fix_map_metres();
-    Unit u([&](const std::string& root) {
-        EXPECT_EQ(
-            store_probe(root, "routes " + std::to_string(x + 100) + " " + std::to_string(y) + " 2"),
-            "");
-    });
+    Unit u(routes_ahead(2));
     std::optional<FixFeeder> fixes;
-    ASSERT_TRUE(fed_on_chart_view(u, fixes));
-    const auto feed = [] {};
-    ASSERT_NE(cursor_onto_waypoint(u, "RIGHT", feed), "") << u.log();
-    ASSERT_TRUE(press_for(u, "GOTO", "M_NAV", feed)) << u.log();
-    std::string shown;
-    ASSERT_TRUE(menu_shows(u, "menu info\n> Go To Point\n  Route\n  Route\n", shown))
-        << shown << u.log();
+    ASSERT_TRUE(goto_on_waypoint_ahead(u, fixes, "menu info\n> Go To Point\n  Route\n  Route\n"));
     // Down to the first route, right opens its choices, right again takes
     // the first, "Forward from Point".
     ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT RIGHT"));
-    ASSERT_TRUE(fed_until(feed, [&] { return u.setting("INIP") == "1"; })) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
     EXPECT_EQ(u.setting("CCRT"), u.setting("IRT0")) << "the route of the first slot";
 }
 
