@@ -19,8 +19,15 @@ const char* text_of(const LANG_TEXT* t) {
 
 void notice(BITMAP* pBitmap, const char* text, U16 width) {
     if (!pBitmap) return;
+    // A centred box sits 80 pixels right of the screen's centre, over the
+    // views' readout column; one too wide for that (the track warning's, as
+    // wide as the screen) would run off the right edge and lose the ends of
+    // its lines, so it is centred on the screen.
+    const S32 w = pBitmap->pixels_wide;
+    const JUSTIFICATION box =
+        (w - width) / 2 + 80 + width > w ? JUSTIFICATION_SCREEN_CENTER : JUSTIFICATION_CENTER;
     U_DIALOG_vDrawDialog(pBitmap, text, std_11x14_font_def_ptr, kLineGap, width, nullptr, nullptr,
-                         JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
+                         JUSTIFICATION_CENTER, box);
 }
 
 } // namespace

@@ -138,6 +138,11 @@ BOOLEAN T_NAV_bShowSnapshotPreview(BITMAP* pImage) {
     return TRUE;
 }
 
+BOOLEAN T_NAV_bSnapshotPreviewShown(void) {
+    std::lock_guard<std::mutex> hold(s_previewLock);
+    return s_bSnapshotPreviewImage ? TRUE : FALSE;
+}
+
 void T_NAV_vRenderViewSnapshot(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (!pBitmap) return;
     {

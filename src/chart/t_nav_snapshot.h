@@ -21,6 +21,8 @@ void T_NAV_vSnapshotHandOff(const NAV_VIEW_INFO* pNVI);
 // T_NAV_vUnRegisterSnapshotPreviewLayer. FALSE, and nothing taken, when
 // there is no picture or one is already shown.
 BOOLEAN T_NAV_bShowSnapshotPreview(BITMAP* pImage);
+// A screenshot is shown over the view.
+BOOLEAN T_NAV_bSnapshotPreviewShown(void);
 
 // Layer draw functions: the thumbnail with its frame and connector, and the
 // full-screen preview with its border.

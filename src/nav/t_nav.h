@@ -202,6 +202,9 @@ U16 T_NAV_u16GetDepth(void);
 void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* pKey);
 // The INFO key and the "Chart Info" action.
 void T_NAV_vHandleInfo(void);
+// The "View Snapshot" action: the screenshot taken at the cursor waypoint,
+// over the whole view, until EXIT.
+void T_NAV_vViewSnapshot(void);
 // INFO in a weather pane goes to the handler the weather panes register
 // (they stand above the navigation task); none registered, the chart's.
 typedef void (*T_NAV_WEATHER_INFO_FP)(void);

@@ -11,6 +11,7 @@
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "core/u_system.h"
+#include "chart/t_chart_nav.h"
 #include "host/host_dev.h"
 #include "nav/nv_navig.h"
 #include "lang/nav.h"
@@ -21,6 +22,7 @@
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
+#include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "lang/dialogs.h"
@@ -63,6 +65,8 @@ void memory_warning(S32 interval) {
     }
     if (!s_bTrackingMemoryWarning) {
         NAV_LOG("less than ten minutes of current track left");
+        U_VIEW_bRegisterLayer(T_NAV_vTrackMemoryWarning, INFO_TRACKING_MEMORY_WARNING_LAYER,
+                              USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
         U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                  REGISTER_VIEW);
         s_bTrackingMemoryWarning = TRUE;
@@ -71,6 +75,7 @@ void memory_warning(S32 interval) {
         return;
     }
     if (s_bTrackingMemoryWarningDisplayed && ++s_u8TrackingMemoryWarningTime > 10) {
+        U_VIEW_bUnRegisterLayer(INFO_TRACKING_MEMORY_WARNING_LAYER);
         U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_MASK_EXIT);
         s_bTrackingMemoryWarningDisplayed = FALSE;
     }
@@ -128,6 +133,7 @@ namespace navengine {
 BOOLEAN take_track_warning_key(void) {
     if (!s_bTrackingMemoryWarningDisplayed) return FALSE;
     s_bTrackingMemoryWarningDisplayed = FALSE;
+    U_VIEW_bUnRegisterLayer(INFO_TRACKING_MEMORY_WARNING_LAYER);
     U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_MASK_EXIT);
     return TRUE;
 }
@@ -327,7 +333,10 @@ void T_NAV_vRegisterCurrentTrackMenu(BOOLEAN bTracking) {
 
 BOOLEAN T_NAV_bWipeFlash(void) {
     click(TRUE);
-    request_redraw();
+    U_VIEW_bRegisterLayer(T_NAV_vBusyFormatNoticeDisplay, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0,
+                          TRUE, nullptr, nullptr, nullptr);
+    T_VIEW_vRequestExpeditedViewUpdate();
+    // Time for the notice to be drawn before the keys stop and the folders go.
     L_CLOCK_Sleep(1000);
     // No key may start anything while the folders go.
     L_TASK_Terminate(KBDTASK);

@@ -28,6 +28,8 @@
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "chart/t_chart_nav.h"
+#include "chart/t_nav_snapshot.h"
+#include "platform/t_mmc_snapshot.h"
 #include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
 
@@ -51,6 +53,33 @@ ViewPair current_pair(void) {
     return {v, v == CHART_VIEW_PRIORITY ? SPLIT_FULL_WINDOW : U_VIEW_eCurrentSplit()};
 }
 
+// The screenshot taken at the cursor waypoint, shown beside it; null when
+// none is. Set in the navigation and menu tasks, read by the keys.
+std::atomic<THUMBNAIL_HEADER_TYPE*> s_pSnapshotThumbnailPreview{nullptr};
+
+void forget_preview(void) {
+    if (!s_pSnapshotThumbnailPreview.exchange(nullptr)) return;
+    T_NAV_vSetSnapshotThumbnailPreview(nullptr);
+}
+
+// The preview of waypoint `id`: the one shown stays when it was taken at
+// the waypoint's place; otherwise the card's list is asked. The lookup
+// reloads the one record the chart may be drawing, so it runs under the
+// lock the chart's drawing takes.
+void preview_for(U16 id) {
+    NavDataLock lock;
+    if (const THUMBNAIL_HEADER_TYPE* shown = s_pSnapshotThumbnailPreview) {
+        POINT p{};
+        if (shown->snapshot && waypoint_position(id, &p) && p.x == shown->snapshot->x &&
+            p.y == shown->snapshot->y)
+            return;
+        forget_preview();
+    }
+    THUMBNAIL_HEADER_TYPE* found = T_MMC_pFindThumbNailInListByLocation(id);
+    s_pSnapshotThumbnailPreview = found;
+    T_NAV_vSetSnapshotThumbnailPreview(found);
+}
+
 // The boat's course for the cursor: the compass heading when there is one.
 BOOLEAN boat_heading(F32* h) {
     if (db_read_valid_f32(FCID("IHDC"), h)) return TRUE;
@@ -60,6 +89,10 @@ BOOLEAN boat_heading(F32* h) {
 } // namespace
 
 namespace navengine {
+THUMBNAIL_HEADER_TYPE* cursor_snapshot(void) {
+    return s_pSnapshotThumbnailPreview;
+}
+
 void write_cursor_degrees(const POINT& p) {
     POSITION pos{};
     nv_MeterToDegr(&p, &pos);
@@ -163,6 +196,7 @@ void T_NAV_vMoveCursorToWaypoint(const POINT* pPoint) {
         return;
     }
     boat_heading(&hdg);
+    forget_preview();
     BOOLEAN active = FALSE;
     if (!H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, nullptr, nullptr) || !active)
         T_NAV_vMakeCursorActive();
@@ -348,6 +382,7 @@ void T_NAV_vUpdateCursorWaypoint(U16 id) {
     put_u32(FCID("ICWP"), id);
     const ViewPair pair = current_pair();
     if (id == NAV_NO_ID) {
+        forget_preview();
         U_MENU_bUnregisterHotMenuItem(&lang::Cursor_Waypoint_Title, pair.view, pair.split);
         T_NAV_vUnregister_Routes_Under_Cursor_Menu(pair.view, pair.split, -1);
         return;
@@ -364,6 +399,7 @@ void T_NAV_vUpdateCursorWaypoint(U16 id) {
     } else {
         register_network_menu(pair, bHold);
     }
+    preview_for(id);
 }
 
 void T_NAV_vDeleteSelectedWaypoint(U16 id) {

@@ -9,6 +9,7 @@
 #include "core/l_timer.h"
 #include "navstore/nav_records.h"
 #include "nav/t_nav.h"
+#include "platform/t_mmc_snapshot.h"
 #include "ui/menu_priority.h"
 #include "ui/u_view.h"
 
@@ -159,6 +160,8 @@ struct NavLorpathState {
 NavLorpathState nav_lorpath_state(void);
 
 // --- Cursor (t_nav_cursor.cpp) and keys (t_nav_keys.cpp) ---------------------------------
+// The screenshot shown beside the cursor waypoint; null when none is.
+THUMBNAIL_HEADER_TYPE* cursor_snapshot(void);
 // ICTD and ICND for a cursor at p, in the chart datum.
 void write_cursor_degrees(const POINT& p);
 // "Set Map Offset" or "Clear Map Offset", as the stored offset asks.
@@ -168,6 +171,8 @@ BOOLEAN take_track_warning_key(void);
 
 // The main-menu items of the first fix.
 void register_main_menu_items(void);
+// The info menus "Waypoint Info" and "GoTo Menu" (run-system).
+void register_info_menus(void);
 
 // --- Menu items (t_nav_menu_items.cpp) -------------------------------------------------
 // The nine 2D chart panes and the two 3D chart panes.

@@ -8,6 +8,7 @@
 
 #include "chart/t_chart.h"
 #include "chart/t_chart_nav.h"
+#include "chart/t_nav_snapshot.h"
 #include "core/l_clock.h"
 #include "lang/nav.h"
 #include "nav/nv_navig.h"
@@ -16,6 +17,7 @@
 #include "nav/u_nav_geometry.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_keyboard.h"
+#include "ui/t_view.h"
 #include "ui/u_menu.h"
 #include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
@@ -317,6 +319,14 @@ void cursor_key(const MSG_KEY_CHANGE* k) {
         cursor_2d(k, boat);
 }
 
+// INFO on a waypoint with a screenshot: its chart information or the
+// screenshot.
+void open_waypoint_info(void) {
+    static LANG_TEXT* const kEntries[] = {&lang::Chart_Info, &lang::View_Snapshot};
+    U_MENU_ActivateInfoMenu(&lang::Waypoint_Info, kEntries, 2);
+    click(TRUE);
+}
+
 } // namespace
 
 namespace navengine {
@@ -332,6 +342,12 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
     if (T_NAV_CONF_bHandleKeys(k) || nav_manager().pfGroupHandleKeys(k) ||
         nav_manager().pfEditHandleKeys(k) || T_NAV_INFO_bHandleKeys(k))
         return;
+    // A screenshot over the view takes every key; EXIT ends it.
+    if (T_NAV_bSnapshotPreviewShown()) {
+        if (k->key == KEY_MASK_EXIT) T_NAV_vUnRegisterSnapshotPreviewLayer();
+        click(k->key == KEY_MASK_EXIT ? TRUE : FALSE);
+        return;
+    }
     switch (k->key) {
     case KEY_MASK_EXIT:
         if (is_true(FCID("ICAC"))) {
@@ -360,6 +376,8 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
     case KEY_MASK_INFO:
         if (s_pfnWeatherInfo && T_NAV_WEATHER_bIsMyWeatherCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT))
             s_pfnWeatherInfo();
+        else if (cursor_snapshot())
+            open_waypoint_info();
         else
             T_NAV_vHandleInfo();
         break;
@@ -367,6 +385,22 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
         click(FALSE);
         break;
     }
+}
+
+void T_NAV_vViewSnapshot(void) {
+    const THUMBNAIL_HEADER_TYPE* t = cursor_snapshot();
+    // The picture is loaded into a display buffer of its own, which only the
+    // end of the preview gives back: never while one is shown.
+    if (!t || t->bWrongSizeThumbnail || T_NAV_bSnapshotPreviewShown()) {
+        click(FALSE);
+        return;
+    }
+    BITMAP* image = nullptr;
+    if (!T_VIEW_bRequestSnapshotImage(&image, t->sName, 0) || !T_NAV_bShowSnapshotPreview(image)) {
+        click(FALSE);
+        return;
+    }
+    click(TRUE);
 }
 
 void T_NAV_vRegisterWeatherInfoKey(T_NAV_WEATHER_INFO_FP pfnInfo) {

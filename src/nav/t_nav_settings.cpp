@@ -9,6 +9,7 @@
 #include "core/system_state.h"
 #include "core/u_convert.h"
 #include "lang/dialogs.h"
+#include "lang/menus.h"
 #include "lang/nav.h"
 #include "lang/views.h"
 #include "nav/t_nav_alarm.h"
@@ -210,6 +211,28 @@ void on_state(U32 state) {
     s_eLastState = static_cast<SYSTEM_STATE>(state);
 }
 
+LANG_TEXT* const kLastWaypointChoices[] = {&lang::Waypoint_Edit, &lang::Waypoint_Delete,
+                                           &lang::GoTo_,         &lang::Waypoint_Target,
+                                           &lang::Waypoint_Grid, &lang::Stayvor};
+const MENU_ACTION_FP kLastWaypointActions[] = {T_NAV_vEditLastWaypoint, T_NAV_vDeleteLastWaypoint,
+                                               T_NAV_vGoToLastWaypoint, T_NAV_vTargetLastWaypoint,
+                                               T_NAV_vGridLastWaypoint, T_NAV_vStayvorLastWaypoint};
+constexpr BOOLEAN kLastWaypointConfirm[] = {FALSE, TRUE, FALSE, FALSE, FALSE, FALSE};
+
+// The hot menu of the waypoint made last, in every navigation view. Position
+// hold is offered while the autopilot navigates, and never to a waypoint
+// that already holds a position.
+void last_waypoint_menu(U16 id) {
+    const BOOLEAN hold =
+        is_true(FCID("IPNE")) && T_NAV_u8GetWaypointIcon(id) != WP_ICON_POSITION_HOLD;
+    for (const NavWindow& w : s_aNavViews)
+        U_MENU_bRegisterHotActionListMenu(&lang::Waypoint_MRC, nullptr, MENU_LAST_CREATED_WYPT,
+                                          kLastWaypointChoices, kLastWaypointActions, hold ? 6 : 5,
+                                          M_BASIC, w.view, w.split, FCID("CLWC"),
+                                          kLastWaypointConfirm);
+    s_bLastWaypointMenuCreated = TRUE;
+}
+
 LANG_TEXT* const kLastRouteChoices[] = {&lang::Travel_Forward, &lang::Travel_Reverse,
                                         &lang::Edit_Choice, &lang::Delete_Choice};
 const MENU_ACTION_FP kLastRouteActions[] = {T_NAV_vTravelForward, T_NAV_vTravelReverse,
@@ -330,6 +353,17 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         // cursor path's menu its choices.
         if (T_NAV_bCursorToWaypointMenuCreated()) T_NAV_vUnregister_CursorTo_Waypoint_Menu();
         T_NAV_vUpdateCursorToWaypointMenuRegistration();
+        // The last waypoint's choices change with the setting too; a
+        // waypoint deleted since keeps its menu away.
+        T_NAV_vUnregister_Last_Waypoint_Menu();
+        POINT p{};
+        const U16 last = static_cast<U16>(db_valid_u32(FCID("CLWC"), NAV_NO_ID));
+        BOOLEAN exists = FALSE;
+        {
+            NavDataLock lock;
+            exists = waypoint_position(last, &p);
+        }
+        if (exists) last_waypoint_menu(last);
         const U16 path = static_cast<U16>(db_valid_u32(FCID("ICIT"), NAV_NO_ID));
         if (path != NAV_NO_ID) {
             T_NAV_vUpdateCursorLorpath(NAV_NO_ID);
@@ -362,6 +396,9 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
             s_bCurrentActiveRouteMenuCreated = TRUE;
         }
     } else if (k == FCID("CLWC")) {
+        if (!s_bLastWaypointMenuCreated && m->bValid)
+            last_waypoint_menu(static_cast<U16>(m->dbValue.u32Val));
+        T_NAV_vUpdateCursorToWaypointMenuRegistration();
         // A new waypoint: the open manager lists it, highlighted.
         nav_manager().pfHandleNewData(k);
     }

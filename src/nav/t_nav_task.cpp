@@ -89,6 +89,7 @@ void handle_reset_pos(void) {
 }
 
 void handle_run_system(void) {
+    register_info_menus();
     if (demo_state()) T_NAV_vInitSimulation();
     rebuild_current_track();
     host_control_add_dump("track", current_track_text);

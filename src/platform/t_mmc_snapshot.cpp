@@ -8,8 +8,10 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
+#include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "core/u_file.h"
+#include "navstore/t_nav_store.h"
 #include "platform/t_mmc_internal.h"
 #include "platform/t_mmc_record.h"
 #include "platform/u_mmc.h"
@@ -650,6 +652,36 @@ void T_MMC_vLoad_Snapshot_Thumbnail(char* path, void* dest) {
         c = r.u16be();
     card_sizes(path, h);
     H_MEMORY_vFree(path);
+}
+
+THUMBNAIL_HEADER_TYPE* T_MMC_pFindThumbNailInListByLocation(U32 u32WaypointIndex) {
+    static THUMBNAIL_DATA_FILE s_found;
+    static THUMBNAIL_HEADER_TYPE s_header;
+    POINT at{};
+    {
+        MutexHold nav(RES_NAV_DATA);
+        const WAYPOINT* w = u32WaypointIndex < NAV_NO_ID
+                                ? T_NAV_pGetWaypoint(static_cast<U16>(u32WaypointIndex))
+                                : nullptr;
+        if (!w || !WP_IS_WAYPOINT_KIND(WP_KIND(w))) return nullptr;
+        at = w->pt;
+    }
+    std::lock_guard<std::recursive_mutex> lock(s_listLock);
+    ensure_list();
+    for (const THUMBNAIL_FILE_NODE* n = s_tfnThumbNailListHead; n; n = n->next) {
+        // A screenshot taken without a mark has no place: its point is no
+        // match for a waypoint at (0, 0).
+        if (n->eType != THUMBNAIL_IMAGE_TYPE || !n->eCapture.bDateTimeValid || n->pt.x != at.x ||
+            n->pt.y != at.y)
+            continue;
+        s_header = THUMBNAIL_HEADER_TYPE{};
+        s_header.eType = THUMBNAIL_IMAGE_TYPE;
+        s_header.snapshot = &s_found;
+        snprintf(s_header.sName, sizeof s_header.sName, "%s%s", n->cFilePath, n->cFileName);
+        T_MMC_vLoad_Snapshot_Thumbnail(U_UTILS_strdup(s_header.sName), &s_header);
+        return &s_header;
+    }
+    return nullptr;
 }
 
 void T_MMC_vLoad_Recording_Header(char* path, void* dest) {

@@ -53,6 +53,12 @@ THUMBNAIL_TYPE T_MMC_eFindPreviousThumbNailImage(const char* pcCurrent, char* pc
                                                  U32* pu32Position);
 THUMBNAIL_TYPE T_MMC_eFindLatestThumbnail(THUMBNAIL_TYPE eType, char* pcName, U32* pu32Position);
 void T_MMC_vBuildThumbNailList(void);
+// The screenshot taken at a waypoint: the newest listed image whose capture
+// mark stands on the waypoint's point, its preview loaded and sName its
+// side file's path. Null when none does, the list is empty or the index
+// names no waypoint. The record is one for the program, loaded again by
+// every call: the caller stops showing the last one first.
+THUMBNAIL_HEADER_TYPE* T_MMC_pFindThumbNailInListByLocation(U32 u32WaypointIndex);
 
 // The PNG encoding of a screen bitmap (800 x 480 rows of the buffer) into
 // a file: TRUE when written whole. Progress (rows done) is shown by the message layer.

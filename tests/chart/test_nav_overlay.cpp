@@ -789,6 +789,23 @@ TEST_F(Pane, TheMoveArrowIsCentredOnTheViewAndTurns) {
 
 namespace {
 
+// The track warning's box is as wide as the screen: it stays on it whole
+// (outlined in columns 1 and 798) instead of sitting right of the centre as
+// the narrower notices do.
+TEST_F(Pane, TheTrackMemoryWarningStaysOnTheScreen) {
+    T_NAV_vTrackMemoryWarning(bitmap_, nullptr);
+    const auto inked = [&](S32 x) {
+        int n = 0;
+        for (S32 y = 0; y < 480; ++y)
+            n += G_PIXEL_colorGetPhysicalPixel(bitmap_, x, y) != 0xFFFF;
+        return n;
+    };
+    EXPECT_EQ(inked(0), 0);
+    EXPECT_GT(inked(1), 0);
+    EXPECT_GT(inked(798), 0);
+    EXPECT_EQ(inked(799), 0);
+}
+
 TEST(OverlayNotices, TheTrackMemoryWarningFitsItsBitmap) {
     struct CASE {
         U32 text;

@@ -619,6 +619,39 @@ TEST_F(NavItems, SettingsChangesRebuildTheMenusThatFollowThem) {
     EXPECT_EQ(key_mails().size(), 3u) << "the chart pane of chart and sonar takes the keys";
 }
 
+// A new waypoint brings the hot menu of the last one made, once, into every
+// navigation pane; with the autopilot navigating it also offers position
+// hold, but never for a waypoint that holds a position already; deleting
+// the waypoint takes the menu away, and the setting does not bring it back.
+TEST_F(NavItems, TheLastWaypointsMenuFollowsTheNewWaypointAndTheAutopilotSetting) {
+    const U16 w = waypoint(100000, 3000000, "W");
+    changed("CLWC", w);
+    changed("CLWC", w);
+    menus.drain();
+    const std::string at = pane(CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW) + "> Waypoint =";
+    EXPECT_EQ(menus.panes_of("Waypoint"), nav_panes());
+    EXPECT_EQ(menus.items.count(at + " Edit Delete? Go To Target Grid"), 1u);
+    changed("IPNE", TRUE);
+    menus.drain();
+    EXPECT_EQ(menus.items.count(at + " Edit Delete? Go To Target Grid Stayvor"), 1u);
+    EXPECT_EQ(menus.panes_of("Waypoint"), nav_panes());
+
+    T_NAV_bDeleteWaypoint(w, FALSE);
+    changed("IPNE", FALSE);
+    menus.drain();
+    EXPECT_TRUE(menus.panes_of("Waypoint").empty()) << "a deleted waypoint has no menu";
+
+    WAYPOINT hold = {};
+    hold.u8Status = WP_KIND_WAYPOINT;
+    hold.u8Icon = WP_ICON_POSITION_HOLD;
+    hold.pt = POINT{101000, 3000000};
+    const U16 h = T_NAV_nAddWaypoint(&hold, FALSE);
+    changed("IPNE", TRUE);
+    changed("CLWC", h);
+    menus.drain();
+    EXPECT_EQ(menus.items.count(at + " Edit Delete? Go To Target Grid"), 1u);
+}
+
 // The menu task reads a selector's lists long after the declaring call has
 // returned: they must not live on the caller's stack.
 __attribute__((noinline)) U32 scribble_stack(int depth) {

@@ -38,6 +38,9 @@
 //                          add the waypoints "T1", "T2", ... at the map
 //                          points and the route "Trip" through them in that
 //                          order, in the default group
+//   navstore_probe track X Y N
+//                          journal N current-track points, the first at
+//                          map point (X, Y), each 10 m east of the last
 //   navstore_probe tree X Y
 //                          the waypoint manager's tree: into the default
 //                          group the waypoints "Alpha", "bravo", "Charlie"
@@ -76,10 +79,10 @@ void load() {
 }
 
 // The recorder's part: one point into the ring and its step into the journal.
-void record(S32 x) {
+void record(S32 x, S32 y = 0) {
     TRACK_HEADER& h = s_track->sHeader;
     const U16 before = h.u16Count;
-    U_NAV_vAddTrackPoint(s_track.get(), x, 0, 0, FALSE);
+    U_NAV_vAddTrackPoint(s_track.get(), x, y, 0, FALSE);
     if (before == 0) return;
     const U16 last = static_cast<U16>((h.u16FirstDelta + h.u16Count - 2) % TRACK_MAX_DELTAS);
     T_NAV_NVRAM_vAddCurrentTrackPoint(s_track.get(), last, last, FALSE);
@@ -286,6 +289,12 @@ int main(int argc, char** argv) {
         memcpy(r.sName, "Trip", 4);
         T_NAV_vRouteStore(0, &r, FALSE, FALSE);
         T_NAV_GROUP_DATA_bAddLink(group, static_cast<U16>(NAV_ID_ROUTE_BASE));
+        return 0;
+    }
+    if (mode == "track" && argc == 5) {
+        const S32 x = atoi(argv[2]), y = atoi(argv[3]), n = atoi(argv[4]);
+        for (S32 i = 0; i < n; ++i)
+            record(x + 10 * i, y);
         return 0;
     }
     if (mode == "path" && argc == 4) {

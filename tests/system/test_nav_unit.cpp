@@ -5,12 +5,20 @@
 // on the chart view the cursor moves and MARK and GOTO use it;
 // formatting the navigation folders from the Setup menu asks first and ends
 // the program with status 5; deleting all navigation data empties the store.
+// From a first start, by keys: GOTO on a route's waypoint opens the GoTo
+// menu, MARK brings the last waypoint's hot menu, a screenshot taken at a
+// waypoint is shown from INFO, and a nearly full track warns.
 #include "support/nmea_fix.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/paths.h"
 #include "support/pty.h"
+#include "support/screen.h"
 #include "support/unit.h"
 
+#include "host/host_emul.h"
+
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <cmath>
@@ -19,7 +27,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -537,3 +547,294 @@ TEST(NavUnit, ChartDeclutterIsOfferedOnTheChartViewsAndEndsByItself) {
                  off = support::logged_at(u.log(), "chart: the declutter ended");
     EXPECT_NEAR(off - on, 10.0, 2.0);
 }
+
+namespace {
+
+// The boat of send_fix (30°00.100' N, 80°00.000' W) in map metres, as the
+// unit computes it (the README gives the rule): {x, y}.
+std::pair<long, long> fix_map_metres() {
+    constexpr double kRadius = 6378388.0, kPi = 3.14159265358979323846;
+    const double lat = (30.0 + 0.1 / 60.0) * kPi / 180.0, lon = -80.0 * kPi / 180.0;
+    const double reduced = atan(0.9932811555305968 * tan(lat));
+    return {lround(kRadius * lon), lround(kRadius * log(tan(kPi / 4 + reduced / 2)))};
+}
+
+// Waits until the menu dump shows `want` (its whole text); the last dump
+// read is left in `shown`.
+bool menu_shows(Unit& u, const std::string& want, std::string& shown) {
+    return eventually([&] { return (shown = u.dump("menu")) == want; }, 20000);
+}
+
+// The rows x0 .. x0 + w - 1, y0 .. y0 + h - 1 of a screen that holds still,
+// compared with the golden `name`.
+::testing::AssertionResult steady_part_is(Unit& u, const std::string& name, int x0, int y0, int w,
+                                          int h) {
+    std::vector<U16> px;
+    if (!support::steady_screen(u, px, [] {}))
+        return ::testing::AssertionFailure() << "the screen never held still";
+    return support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
+                                   support::crop(px, x0, y0, w, h), w, h);
+}
+
+// Screen pixels as the card's picture of them reads back: the card keeps
+// eight bits a colour with the low bits zero, which the reader scales.
+// The 120 rows of 200 pixels of a screenshot's preview file (big-endian
+// RGB565 after a 32-byte header, bottom row first), top row first; empty
+// when it cannot be read.
+std::vector<U16> preview_of(const std::string& path) {
+    const std::string d = support::read_file(path);
+    std::vector<U16> px;
+    if (d.size() != 32 + 2 * 200 * 120) return px;
+    for (int row = 119; row >= 0; --row)
+        for (int i = 0; i < 200; ++i) {
+            const size_t at = 32 + 2 * (static_cast<size_t>(row) * 200 + i);
+            px.push_back(
+                static_cast<U16>(static_cast<U8>(d[at]) << 8 | static_cast<U8>(d[at + 1])));
+        }
+    return px;
+}
+
+// Whether the screen shows the preview somewhere, row for row.
+bool shows_preview(const std::vector<U16>& screen, const std::vector<U16>& preview) {
+    if (screen.size() != 800 * 480 || preview.size() != 200 * 120) return false;
+    const auto row_at = [&](int x, int y, int r) {
+        return std::equal(preview.begin() + r * 200, preview.begin() + (r + 1) * 200,
+                          screen.begin() + (y + r) * 800 + x);
+    };
+    for (int y = 0; y + 120 <= 480; ++y)
+        for (int x = 0; x + 200 <= 800; ++x) {
+            int r = 0;
+            while (r < 120 && row_at(x, y, r))
+                ++r;
+            if (r == 120) return true;
+        }
+    return false;
+}
+
+std::vector<U16> as_read_from_png(std::vector<U16> px) {
+    for (U16& c : px) {
+        const int r = (c >> 11) << 3, g = ((c >> 5) & 0x3F) << 2, b = (c & 0x1F) << 3;
+        c = static_cast<U16>(((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 |
+                             ((b * 31 + 127) / 255));
+    }
+    return px;
+}
+
+// A unit's fix fed from a thread of its own from now on, and its chart view
+// on the screen, reached by keys (past the quick set-up of a first start).
+::testing::AssertionResult fed_on_chart_view(Unit& u, std::optional<FixFeeder>& fixes) {
+    if (!u.started()) return ::testing::AssertionFailure() << u.log();
+    const int fd = u.far_end("ttyS0");
+    if (fd < 0) return ::testing::AssertionFailure() << "no NMEA port";
+    fixes.emplace(fd);
+    if (!to_chart_view(u, [] {})) return ::testing::AssertionFailure() << u.log();
+    return ::testing::AssertionSuccess();
+}
+
+// The cursor key pressed for the navigation task until the cursor stands
+// on a waypoint; its id.
+template <typename Feed> std::string cursor_onto_waypoint(Unit& u, const char* key, Feed feed) {
+    std::string id;
+    const auto on_waypoint = [&] {
+        id = u.setting("ICWP");
+        return !id.empty() && id != "65535";
+    };
+    if (!nav_press_until(u, key, feed, on_waypoint)) return "";
+    return id;
+}
+
+// The `prepare` of a first start whose store holds `n` routes from the
+// waypoint "W", 100 m east of the boat (ahead of the cursor's first step),
+// to "V".
+std::function<void(const std::string&)> routes_ahead(int n) {
+    const auto [x, y] = fix_map_metres();
+    return [=](const std::string& root) {
+        EXPECT_EQ(store_probe(root, "routes " + std::to_string(x + 100) + " " + std::to_string(y) +
+                                        " " + std::to_string(n)),
+                  "");
+    };
+}
+
+// On the chart view the cursor goes onto "W" and GOTO is pressed, which
+// opens the menu `menu` (the menu dump's whole text).
+::testing::AssertionResult goto_on_waypoint_ahead(Unit& u, std::optional<FixFeeder>& fixes,
+                                                  const std::string& menu) {
+    const auto feed = [] {};
+    ::testing::AssertionResult ok = fed_on_chart_view(u, fixes);
+    if (ok && cursor_onto_waypoint(u, "RIGHT", feed).empty())
+        ok = ::testing::AssertionFailure() << "the cursor never reached W";
+    if (ok) ok = press_for(u, "GOTO", "M_NAV", feed);
+    std::string shown;
+    if (ok && !menu_shows(u, menu, shown)) ok = ::testing::AssertionFailure() << shown;
+    if (!ok) ok << "\n" << u.log();
+    return ok;
+}
+
+// GOTO with the cursor on a waypoint that a stored route passes through
+// opens the "GoTo Menu" with the point's and the route's choices; "Go To
+// Point" starts navigation to the waypoint.
+TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
+    Unit u(routes_ahead(1));
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(
+        goto_on_waypoint_ahead(u, fixes,
+                               "menu info\n> Go To Point\n  Forward from Point\n"
+                               "  Reverse from Point\n  Travel Forward\n  Travel Reverse\n"));
+    EXPECT_TRUE(steady_part_is(u, "nav_goto_menu", 0, 0, 276, 330));
+    EXPECT_EQ(u.setting("INIP"), "0") << "nothing starts before a choice";
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
+    EXPECT_TRUE(u.logged("Navigation started toward waypoint W")) << u.log();
+}
+
+// With two stored routes through the cursor waypoint the GoTo menu offers
+// the point and one "Route" entry a route; a route's "Forward from Point"
+// travels that route onwards from the waypoint.
+TEST(NavMenusUnit, GotoOnAWaypointOfTwoRoutesOffersEachRoute) {
+    Unit u(routes_ahead(2));
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(goto_on_waypoint_ahead(u, fixes, "menu info\n> Go To Point\n  Route\n  Route\n"));
+    // Down to the first route, right opens its choices, right again takes
+    // the first, "Forward from Point".
+    ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
+    EXPECT_EQ(u.setting("CCRT"), u.setting("IRT0")) << "the route of the first slot";
+}
+
+// MARK makes a waypoint, and with it the hot menu "Waypoint" of the last
+// one made: its "Edit" opens the edit dialog on the new waypoint.
+TEST(NavMenusUnit, MarkThenTheLastWaypointsHotMenuEditsIt) {
+    Unit u;
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(fed_on_chart_view(u, fixes));
+    const auto feed = [] {};
+    ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] {
+        return u.logged("Waypoint WP001 Created");
+    })) << u.log();
+    std::string shown;
+    // The note of the mark holds the keys for a while; MENU waits for it.
+    ASSERT_TRUE(press_for(u, "MENU", "M_MENU", feed)) << u.log();
+    ASSERT_TRUE(eventually([&] { return (shown = u.dump("menu")).rfind("menu hot", 0) == 0; }))
+        << shown;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Waypoint")) << u.dump("menu");
+    // Right opens its choices, the first one chosen; right again runs it.
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(steady_part_is(u, "nav_last_waypoint_menu", 320, 190, 410, 160));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    // The waypoint manager's form of the waypoint.
+    std::string wpm;
+    EXPECT_TRUE(eventually([&] {
+        wpm = u.dump("wpm");
+        return wpm.find("manager open waypoint-settings") != std::string::npos &&
+               wpm.find("WP001") != std::string::npos;
+    })) << wpm;
+}
+
+// With "Screen Snapshot" on, MARK saves the screen on the card and marks a
+// waypoint named after the picture. The cursor on that waypoint shows the
+// picture's thumbnail, INFO offers "View Snapshot", and that shows the
+// whole picture over the view until EXIT.
+TEST(NavMenusUnit, ViewSnapshotShowsThePictureTakenAtTheWaypoint) {
+    // No transducer: the picture's depth readout stays as it is.
+    Unit u(
+        [](const std::string& root) {
+            ASSERT_EQ(system(("mkdir -p '" + root + "/cards/0'").c_str()), 0);
+        },
+        {"KORVID_TRANSDUCER=off"});
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(fed_on_chart_view(u, fixes));
+    const auto feed = [] {};
+    // "Screen Snapshot" is on the last tab of the main menu, "Accessories".
+    ASSERT_TRUE(support::open_main_menu(u));
+    ASSERT_TRUE(support::menu_keys(u, "LEFT DOWN"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Screen Snapshot")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.setting("SCSC") == "2"; })) << u.log();
+    u.keys("EXIT EXIT");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
+    ASSERT_TRUE(press_for(u, "MARK", "M_VIEW", feed)) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.logged("screenshot: Successfully saved S00001.PNG"); }))
+        << u.log();
+    // The picture's waypoint is at the boat: the cursor leaves it and comes
+    // back onto it.
+    ASSERT_TRUE(nav_press_until(u, "RIGHT", feed, [&] { return u.setting("ICAC") == "1"; }))
+        << u.log();
+    ASSERT_NE(cursor_onto_waypoint(u, "LEFT", feed), "") << u.log();
+    // Beside the waypoint, the picture's preview.
+    const std::vector<U16> preview = preview_of(u.path("/cards/0/SNAPSHOT/S00001.DAT"));
+    std::vector<U16> px;
+    EXPECT_TRUE(eventually([&] { return u.screenshot(px) && shows_preview(px, preview); }))
+        << "no thumbnail by the waypoint";
+    ASSERT_TRUE(press_for(u, "INFO", "M_NAV", feed)) << u.log();
+    std::string shown;
+    ASSERT_TRUE(menu_shows(u, "menu info\n> Chart Info\n  View Snapshot\n", shown)) << shown;
+    ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT"));
+    // The picture fills the screen inside the preview's border of six
+    // pixels.
+    std::vector<U16> picture;
+    int w = 0, h = 0;
+    ASSERT_TRUE(host_png_read(u.path("/cards/0/SNAPSHOT/S00001.PNG"), picture, w, h));
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 480);
+    std::vector<U16> screen;
+    EXPECT_TRUE(eventually([&] {
+        return u.screenshot(screen) && as_read_from_png(support::crop(screen, 6, 6, 788, 468)) ==
+                                           support::crop(picture, 6, 6, 788, 468);
+    })) << "the picture is not on the screen";
+    EXPECT_TRUE(steady_part_is(u, "nav_snapshot_preview", 0, 0, 800, 480));
+    ASSERT_TRUE(press_for(u, "EXIT", "M_NAV", feed)) << u.log();
+    EXPECT_TRUE(eventually([&] {
+        return u.screenshot(screen) && as_read_from_png(support::crop(screen, 6, 6, 788, 468)) !=
+                                           support::crop(picture, 6, 6, 788, 468);
+    })) << "EXIT ends the preview";
+}
+
+// A current track with less than ten minutes of room left at its interval
+// warns, over whatever view is shown, once the next point is due; the next
+// key the navigation task takes puts the warning away.
+TEST(NavMenusUnit, ANearlyFullCurrentTrackWarns) {
+    const auto [x, y] = fix_map_metres();
+    // A whole ring of points ending well west of the boat, journalled by a
+    // unit that recorded for six hours.
+    Unit u([&](const std::string& root) {
+        EXPECT_EQ(store_probe(root, "track " + std::to_string(x - 300000) + " " +
+                                        std::to_string(y) + " 21836"),
+                  "");
+    });
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(eventually([&] { return logged_points(u.log()) >= 0; }, 60000)) << u.log();
+    ASSERT_GE(logged_points(u.log()), 21300) << u.log();
+    ASSERT_TRUE(support::keys_free(u));
+    // The warning's place before it can come: it needs the first fix.
+    constexpr int kX = 4, kY = 215, kW = 792, kH = 50;
+    std::vector<U16> before;
+    ASSERT_TRUE(u.screenshot(before));
+    before = support::crop(before, kX, kY, kW, kH);
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    const FixFeeder fixes(fd);
+    const auto feed = [] {};
+    ASSERT_TRUE(
+        eventually([&] { return u.logged("less than ten minutes of current track left"); }, 90000))
+        << u.log();
+    // The box lies over the moving sonar picture: its inside is on the
+    // screen once two screens in a row agree there on something new.
+    std::vector<U16> box, last;
+    ASSERT_TRUE(eventually([&] {
+        std::vector<U16> px;
+        if (!u.screenshot(px)) return false;
+        box = support::crop(px, kX, kY, kW, kH);
+        return box != before && box == std::exchange(last, box);
+    })) << "the warning never showed";
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "nav_track_memory_warning", box, kW, kH));
+    // The next key the navigation task takes puts it away (it goes by
+    // itself after ten passes of the step too).
+    if (support::key_user(u, "EXIT") == "M_NAV") u.keys("EXIT");
+    EXPECT_TRUE(eventually([&] {
+        std::vector<U16> px;
+        return u.screenshot(px) && support::crop(px, kX, kY, kW, kH) != box;
+    })) << "the warning stays";
+}
+
+} // namespace
