@@ -230,16 +230,15 @@ bool overlay_allowed(BOOLEAN bZipmenu) {
 // card choice, the main pane the chart selection, each falling back to the
 // slot that has folders.
 bool base_slot_selected(U32 u32Slot, U32 u32Slot0Folders, U32 u32Slot1Folders, BOOLEAN bZipmenu) {
-    const bool other = bZipmenu ? db_valid_u32(FCID("CACR"), 0) == 1
-                                : db_valid_u32(FCID("SCSL"), 0) == 4;
+    const bool other =
+        bZipmenu ? db_valid_u32(FCID("CACR"), 0) == 1 : db_valid_u32(FCID("SCSL"), 0) == 4;
     if (u32Slot == 0) return !other || u32Slot1Folders == 0;
     return other || u32Slot0Folders == 0;
 }
 
 } // namespace
 
-void T_NAV_vRegisterBaseChartMenuItem(U32 u32Slot0Folders, U32 u32Slot1Folders,
-                                      BOOLEAN bZipmenu) {
+void T_NAV_vRegisterBaseChartMenuItem(U32 u32Slot0Folders, U32 u32Slot1Folders, BOOLEAN bZipmenu) {
     LayerList& list = s_BaseLists[bZipmenu ? 1 : 0];
     const U32 folders[2] = {u32Slot0Folders, u32Slot1Folders};
     for (U32 slot = 0; slot < 2; ++slot) {

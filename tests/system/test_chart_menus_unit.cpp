@@ -39,9 +39,8 @@ const std::set<std::string> kAlways = {"Chart Select", "Auto Zoom", "Auto Range"
                                        "Offset Speed"};
 // A vector chart card's items.
 const std::set<std::string> kVector = {
-    "Shaded Depth",  "Chart Detail Level",         "Map Borders",
-    "Lat/Lon Grid",  "Spot Soundings",             "Navaids on Bird's Eye View",
-    "Set Map Offset", "Set Simulation Position"};
+    "Shaded Depth",   "Chart Detail Level",         "Map Borders",    "Lat/Lon Grid",
+    "Spot Soundings", "Navaids on Bird's Eye View", "Set Map Offset", "Set Simulation Position"};
 // A lake chart card's items (its lake list has lakes).
 const std::set<std::string> kLake = {"Lat/Lon Grid",
                                      "Navaids on Bird's Eye View",
@@ -115,8 +114,8 @@ class ChartMenus : public ::testing::Test {
                             std::inserter(missing, missing.end()));
         std::set_difference(seen.begin(), seen.end(), want.begin(), want.end(),
                             std::inserter(extra, extra.end()));
-        return ::testing::AssertionFailure() << "missing:" << listed(missing)
-                                             << "\nnot expected:" << listed(extra);
+        return ::testing::AssertionFailure()
+               << "missing:" << listed(missing) << "\nnot expected:" << listed(extra);
     }
 
     // Opens the Chart tab, steps its list to `row` and presses `keys` there
@@ -202,9 +201,11 @@ TEST_F(ChartMenus, VectorCardItemsAndWhatTheyDo) {
     ASSERT_TRUE(eventually([&] { return u().setting("ICLN") != u().setting("ILON"); }));
     const std::string lat = u().setting("ICLT"), lon = u().setting("ICLN");
     ASSERT_TRUE(in_chart_tab("Set Simulation Position", "RIGHT RIGHT"));
-    EXPECT_TRUE(eventually([&] { return u().setting("SNLT") == lat && u().setting("SNLN") == lon; }))
-        << "SNLT " << u().setting("SNLT") << " SNLN " << u().setting("SNLN") << ", cursor " << lat
-        << " " << lon;
+    EXPECT_TRUE(eventually([&] {
+        return u().setting("SNLT") == lat && u().setting("SNLN") == lon;
+    })) << "SNLT "
+        << u().setting("SNLT") << " SNLN " << u().setting("SNLN") << ", cursor " << lat << " "
+        << lon;
 }
 
 // A lake card around the boat: the lake chart's items in place of the
@@ -244,7 +245,8 @@ TEST_F(ChartMenus, LakeCardItemsAndTheContourLines) {
         const std::vector<U16> now = chart_pane();
         without = now.empty() ? lined : black(now);
         return without < lined / 4;
-    })) << lined << " black pixels with the lines, " << without << " without";
+    })) << lined
+        << " black pixels with the lines, " << without << " without";
 }
 
 // Live-chart layer folders (GW/ and FV/, each a lake card of their own)

@@ -313,13 +313,18 @@ TEST_F(ChartView, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
     set("SCDL", "4");
     ASSERT_TRUE(main_tab_rows(u(), "Chart", rows));
     ASSERT_TRUE(offered()) << ::testing::PrintToString(rows);
-    std::vector<std::string> others;
-    for (const std::string& r : rows)
-        if (r.rfind("Custom Chart Layers", 0) != 0) others.push_back(r);
+    // The other rows by their titles (the detail level's value changes).
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const std::string& r : rows)
+            if (r.rfind("Custom Chart Layers", 0) != 0) out.push_back(r.substr(0, r.find('\t')));
+        return out;
+    };
+    const std::vector<std::string> others = titles();
     set("SCDL", "3");
     ASSERT_TRUE(main_tab_rows(u(), "Chart", rows));
     EXPECT_FALSE(offered()) << ::testing::PrintToString(rows);
-    EXPECT_EQ(rows, others) << "the other rows stay";
+    EXPECT_EQ(titles(), others) << "the other rows stay";
 }
 
 // A lake card in the top slot (lakecard's lakes around the fix) beside a
