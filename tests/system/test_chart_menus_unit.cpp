@@ -3,10 +3,12 @@
 // alone: with the harbour card of chartfixture the vector chart's items,
 // with a lake card of lakecard the lake chart's, and with live-chart layer
 // folders beside the lake card the layer selectors too, each compared with
-// the table of the items the card brings; then what the items do to the
-// chart: "Lat/Lon Grid" draws the grid (a reviewed golden), "Contour Lines"
-// takes the lake's depth lines away, "Set Simulation Position" moves the
-// simulator's start to the cursor.
+// the table of the items the card brings, and the layer selectors also in
+// the quick pop-up of the right pane of chart-plus-chart; then what the
+// items do to the chart: "Lat/Lon Grid" draws the grid (a reviewed golden),
+// "Contour Lines" takes the lake's depth lines away, "Base Layer" opens
+// another layer, "Set Simulation Position" moves the simulator's start to
+// the cursor.
 #include "support/golden.h"
 #include "support/nmea_fix.h"
 #include "support/paths.h"
@@ -262,6 +264,27 @@ TEST_F(ChartMenus, LiveChartFoldersBringTheLayerSelectors) {
     const std::string before = u().setting("CCAB");
     ASSERT_TRUE(in_chart_tab("Base Layer", "RIGHT"));
     EXPECT_TRUE(eventually([&] { return u().setting("CCAB") != before; })) << u().log();
+
+    // The right pane of chart-plus-chart: its quick pop-up, once that side
+    // is made the active one there, offers the same three.
+    ASSERT_TRUE(show_view(u(), "26"));
+    std::string shown;
+    const auto pop_up = [&] {
+        return press_until(
+            u(), "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown);
+    };
+    ASSERT_TRUE(pop_up()) << shown;
+    if (u().setting("CVAS") != "3") {
+        ASSERT_TRUE(menu_step_to(u(), "DOWN", "Active Side")) << u().dump("menu");
+        ASSERT_TRUE(menu_keys(u(), "RIGHT"));
+        ASSERT_TRUE(eventually([&] { return u().setting("CVAS") == "3"; })) << u().log();
+        u().keys("EXIT");
+        ASSERT_TRUE(eventually([&] { return u().dump("menu").rfind("menu none", 0) == 0; }));
+        ASSERT_TRUE(pop_up()) << shown;
+    }
+    for (const char* row : {"Base Layer\t", "Overlay\t", "Overlay Transparency\t"})
+        EXPECT_TRUE(menu_step_to(u(), "DOWN", row)) << row;
 }
 
 } // namespace
