@@ -273,7 +273,11 @@ void remove_chart_card_choice(void) {
 }
 
 void register_lake_chart_set(void) {
+    // The vector chart's own items go: a lake card has no shaded depth, map
+    // borders or spot soundings to set.
     U_MENU_bUnregisterMainMenuItem(&lang::Shaded_Depth, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Map_Borders, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Spot_Soundings, &lang::Chart);
     T_NAV_vRegisterChartDetailMenuItem();
     register_selector(kLatLonGrid, kLatLonGrid.choices, kLatLonGrid.count);
     register_selector(kNavaids, kNavaids.choices, kNavaids.count);

@@ -566,6 +566,70 @@ TEST_F(NavItems, AisAlarmDistanceAndChartDetailItems) {
     EXPECT_EQ(held(), ais) << "the AIS items stay";
 }
 
+// The Chart tab follows the kind of card open: a vector card's items, or a
+// lake card's, each set taking the other's away; with lake data in both
+// slots the right pane of chart-plus-chart offers the choice of card.
+TEST_F(NavItems, ChartCardSetsReplaceEachOther) {
+    const std::string root = getenv("KORVID_ROOT");
+    const std::string right = pane(CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+    const auto chart_tab = [&] {
+        std::set<std::string> out;
+        for (const std::string& i : menus.items)
+            if (i.rfind("Chart: ", 0) == 0) out.insert(i.substr(7));
+        return out;
+    };
+    const auto card_choice = [&] {
+        const auto it = menus.choices_of.find(right + "> Chart Card");
+        return it == menus.choices_of.end() ? std::string() : it->second;
+    };
+    const std::set<std::string> vector = {"Shaded Depth",
+                                          "Chart Detail Level",
+                                          "Map Borders",
+                                          "Lat/Lon Grid",
+                                          "Spot Soundings",
+                                          "Navaids on Bird's Eye View",
+                                          "Set Simulation Position",
+                                          "Set Map Offset"};
+    const std::set<std::string> lake = {"Lat/Lon Grid",
+                                        "Navaids on Bird's Eye View",
+                                        "Set Simulation Position",
+                                        "Depth Colors",
+                                        "Contour Lines",
+                                        "Depth Highlight",
+                                        "Depth Highlight Range (+/-)",
+                                        "Water Level Offset",
+                                        "Shallow Water Highlight"};
+    // A lake card's own folder in each slot.
+    for (U32 slot = 0; slot < 2; ++slot) {
+        const std::string at = root + "/mnt/mmc" + std::to_string(slot) + "/Tarnwl";
+        std::filesystem::create_directories(at);
+        std::ofstream(at + "/setup.bin") << "x";
+        U_CHART_GENERIC_vScanGridwiseFolders(slot);
+    }
+    set_u("IPCS", 0);
+    navengine::register_chart_card_menu_items();
+    menus.drain();
+    EXPECT_EQ(chart_tab(), vector);
+    EXPECT_EQ(card_choice(), "");
+    set_u("IPCS", 1);
+    navengine::register_chart_card_menu_items();
+    menus.drain();
+    EXPECT_EQ(chart_tab(), lake);
+    EXPECT_EQ(card_choice(), "Left Chart Card=0 Right Chart Card=1");
+    // The card in slot 1 gone: no choice is left.
+    std::filesystem::remove_all(root + "/mnt/mmc1");
+    U_CHART_GENERIC_vScanGridwiseFolders(1);
+    navengine::register_chart_card_menu_items();
+    menus.drain();
+    EXPECT_EQ(card_choice(), "");
+    set_u("IPCS", 0);
+    navengine::register_chart_card_menu_items();
+    menus.drain();
+    EXPECT_EQ(chart_tab(), vector);
+    std::filesystem::remove_all(root + "/mnt/mmc0");
+    U_CHART_GENERIC_vScanGridwiseFolders(0);
+}
+
 // The live-chart layer selectors offer the layer folders of a card, by
 // folder: a base layer's value is its layer number plus one with the
 // satellite blends after the first entry, an overlay's its layer number
