@@ -6,6 +6,7 @@
 // Then the actions: copy and move of a recorded path, delete all, format,
 // and the refusals that must write nothing.
 #include "nav_settings.h"
+#include "support/chart_items.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -582,23 +583,8 @@ TEST_F(NavItems, ChartCardSetsReplaceEachOther) {
         const auto it = menus.choices_of.find(right + "> Chart Card");
         return it == menus.choices_of.end() ? std::string() : it->second;
     };
-    const std::set<std::string> vector = {"Shaded Depth",
-                                          "Chart Detail Level",
-                                          "Map Borders",
-                                          "Lat/Lon Grid",
-                                          "Spot Soundings",
-                                          "Navaids on Bird's Eye View",
-                                          "Set Simulation Position",
-                                          "Set Map Offset"};
-    const std::set<std::string> lake = {"Lat/Lon Grid",
-                                        "Navaids on Bird's Eye View",
-                                        "Set Simulation Position",
-                                        "Depth Colors",
-                                        "Contour Lines",
-                                        "Depth Highlight",
-                                        "Depth Highlight Range (+/-)",
-                                        "Water Level Offset",
-                                        "Shallow Water Highlight"};
+    const std::set<std::string>& vector = support::kVectorChartItems;
+    const std::set<std::string>& lake = support::kLakeChartItems;
     // A lake card's own folder in each slot.
     for (U32 slot = 0; slot < 2; ++slot) {
         const std::string at = root + "/mnt/mmc" + std::to_string(slot) + "/Tarnwl";

@@ -9,6 +9,7 @@
 // "Contour Lines" takes the lake's depth lines away, "Base Layer" opens
 // another layer, "Set Simulation Position" moves the simulator's start to
 // the cursor.
+#include "support/chart_items.h"
 #include "support/golden.h"
 #include "support/nmea_fix.h"
 #include "support/paths.h"
@@ -36,31 +37,19 @@ void write(const std::string& cmd) {
     ASSERT_EQ(system((cmd + " > /dev/null").c_str()), 0) << cmd;
 }
 
-// Every card: the items the chart side always has in the Chart tab.
-const std::set<std::string> kAlways = {"Chart Select", "Auto Zoom", "Auto Range", "Vessel Offset",
-                                       "Offset Speed"};
-// A vector chart card's items.
-const std::set<std::string> kVector = {
-    "Shaded Depth",   "Chart Detail Level",         "Map Borders",    "Lat/Lon Grid",
-    "Spot Soundings", "Navaids on Bird's Eye View", "Set Map Offset", "Set Simulation Position"};
-// A lake chart card's items (its lake list has lakes).
-const std::set<std::string> kLake = {"Lat/Lon Grid",
-                                     "Navaids on Bird's Eye View",
-                                     "Set Simulation Position",
-                                     "Lake List",
-                                     "Depth Colors",
-                                     "Contour Lines",
-                                     "Depth Highlight",
-                                     "Depth Highlight Range (+/-)",
-                                     "Water Level Offset",
-                                     "Shallow Water Highlight"};
-// Live-chart layer folders on the card add the layer selectors.
-const std::set<std::string> kLiveChart = {"Base Layer", "Overlay", "Overlay Transparency"};
-
 std::set<std::string> operator+(std::set<std::string> a, const std::set<std::string>& b) {
     a.insert(b.begin(), b.end());
     return a;
 }
+
+// Every card: the items the chart side always has in the Chart tab.
+const std::set<std::string> kAlways = {"Chart Select", "Auto Zoom", "Auto Range", "Vessel Offset",
+                                       "Offset Speed"};
+// A vector chart card's items, and a lake card's with its lake list.
+const std::set<std::string>& kVector = kVectorChartItems;
+const std::set<std::string> kLake = kLakeChartItems + std::set<std::string>{"Lake List"};
+// Live-chart layer folders on the card add the layer selectors.
+const std::set<std::string> kLiveChart = {"Base Layer", "Overlay", "Overlay Transparency"};
 
 // A row's title, without the value the dump writes after a tab.
 std::string title(const std::string& row) {
