@@ -310,9 +310,11 @@ void register_vector_chart_set(void) {
     for (const Selector& s : kVectorSelectors)
         register_selector(s, s.choices, s.count);
     register_set_simulation_position();
+    // The lake chart's own items go, its lake list with them.
     for (const Slider& s : kLakeSliders)
         U_MENU_bUnregisterMainMenuItem(s.name, &lang::Chart);
     U_MENU_bUnregisterMainMenuItem(kContourLines.name, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Lake_List, &lang::Chart);
     navengine::remove_live_chart_menu_items();
     remove_chart_card_choice();
     navengine::register_map_offset_menu();

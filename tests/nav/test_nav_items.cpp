@@ -17,6 +17,7 @@
 #include "lang/nav.h"
 #include "lang/system.h"
 #include "lang/views.h"
+#include "lang/wpmanager.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_internal.h"
@@ -608,6 +609,9 @@ TEST_F(NavItems, ChartCardSetsReplaceEachOther) {
     navengine::register_chart_card_menu_items();
     menus.drain();
     EXPECT_EQ(card_choice(), "");
+    // (A card with lakes in its list has it in the tab as well.)
+    U_MENU_bRegisterMainActionMenu(&lang::Lake_List, &lang::Chart, MENU_CHART_LOCATIONS,
+                                   T_NAV_vSelectLakeListToCursorTo, FALSE, M_BASIC);
     set_u("IPCS", 0);
     navengine::register_chart_card_menu_items();
     menus.drain();
