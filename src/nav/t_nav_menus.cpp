@@ -123,7 +123,8 @@ constexpr MENU_LIMITS kColourRange[] = {{U_METRES, 20, 1000, 20},
 constexpr MENU_LIMITS kMinDistance[] = {
     {U_METRES, 1, 100, 1}, {U_FEET, 1, 300, 1}, {U_NONE, 1, 100, 1}};
 
-// The chart card's depth settings, by display unit.
+// The chart card's items: the map borders' choices and the depth sliders'
+// limits by display unit.
 constexpr Choice kMapBorders[] = {
     {&lang::Hidden, 0}, {&lang::MMC_SD_Only, 1}, {&lang::All_Visible, 2}};
 constexpr MENU_LIMITS kShadedDepth[] = {
