@@ -173,6 +173,12 @@ BOOLEAN take_track_warning_key(void);
 void register_main_menu_items(void);
 // The info menus "Waypoint Info" and "GoTo Menu" (run-system).
 void register_info_menus(void);
+// The Chart tab's items for the kind of chart card open (IPCS): the
+// lake-chart set or the vector-chart set, each taking the other's away.
+void register_chart_card_menu_items(void);
+// The live-chart base layer and overlay items gone from the Chart tab and
+// from the right pane of chart-plus-chart.
+void remove_live_chart_menu_items(void);
 
 // --- Menu items (t_nav_menu_items.cpp) -------------------------------------------------
 // The nine 2D chart panes and the two 3D chart panes.

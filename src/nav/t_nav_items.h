@@ -79,6 +79,13 @@ LORPATH* T_NAV_QUILLON_vGetRecordedLpth(void);
 // --- Navigation and chart menu items ------------------------------------------------------
 void T_NAV_vRegisterChartDetailMenuItem(void);
 void T_NAV_vRegisterWaypointAndRouteMenuItems(void);
+// The live-chart "Base Layer" selector, or "Overlay" with "Overlay
+// Transparency", offering the layer folders of the cards (the folder sets
+// counted on each slot, 0 none): in the Chart tab, or with bZipmenu in the
+// quick pop-up of the right pane of chart-plus-chart.
+void T_NAV_vRegisterBaseChartMenuItem(U32 u32Slot0Folders, U32 u32Slot1Folders, BOOLEAN bZipmenu);
+void T_NAV_vRegisterOverlayChartMenuItem(U32 u32Slot0Folders, U32 u32Slot1Folders,
+                                         BOOLEAN bZipmenu);
 void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove);
 void T_NAV_vUnregister_CursorTo_Waypoint_Menu(void);
 BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void);

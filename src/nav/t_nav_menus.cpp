@@ -3,12 +3,18 @@
 // the kind of chart card changes), by table.
 #include "nav/t_nav_internal.h"
 
+#include "chart/u_chart_generic.h"
+#include "chart/t_chart_setup.h"
 #include "core/model_features.h"
+#include "lang/accessory.h"
+#include "lang/chart.h"
 #include "lang/nav.h"
 #include "lang/gps.h"
 #include "lang/wpmanager.h"
 #include "lang/system.h"
 #include "lang/units.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_items.h"
 #include "ui/u_menu.h"
 
 namespace {
@@ -117,6 +123,24 @@ constexpr MENU_LIMITS kColourRange[] = {{U_METRES, 20, 1000, 20},
 constexpr MENU_LIMITS kMinDistance[] = {
     {U_METRES, 1, 100, 1}, {U_FEET, 1, 300, 1}, {U_NONE, 1, 100, 1}};
 
+// The chart card's items: the map borders' choices and the depth sliders'
+// limits by display unit.
+constexpr Choice kMapBorders[] = {
+    {&lang::Hidden, 0}, {&lang::MMC_SD_Only, 1}, {&lang::All_Visible, 2}};
+constexpr MENU_LIMITS kShadedDepth[] = {
+    {U_METRES, 0, 60, 1}, {U_FEET, 0, 180, 1}, {U_FATHOMS, 0, 30, 1}, {U_NONE, 0, 10, 1}};
+constexpr MENU_LIMITS kDepthColors[] = {{U_NONE, 0, 10, 1}};
+constexpr MENU_LIMITS kHighlightDepth[] = {
+    {U_METRES, 0, 260, 0.25f}, {U_FEET, 0, 800, 1}, {U_FATHOMS, 0, 130, 1}, {U_NONE, 0, 260, 1}};
+constexpr MENU_LIMITS kHighlightRange[] = {
+    {U_METRES, 0, 20, 0.25f}, {U_FEET, 0, 60, 1}, {U_FATHOMS, 0, 10, 1}, {U_NONE, 0, 10, 1}};
+constexpr MENU_LIMITS kWaterLevel[] = {{U_METRES, -60, 10, 0.25f},
+                                       {U_FEET, -200, 30, 1},
+                                       {U_FATHOMS, -33, 5, 1},
+                                       {U_NONE, -20, 10, 1}};
+constexpr MENU_LIMITS kShallowWater[] = {
+    {U_METRES, 0, 10, 0.25f}, {U_FEET, 0, 30, 1}, {U_FATHOMS, 0, 5, 1}, {U_NONE, 0, 10, 1}};
+
 template <size_t N> constexpr U32 n_of(const Choice (&)[N]) {
     return N;
 }
@@ -168,6 +192,43 @@ const Slider kSliders[] = {
      FALSE, nullptr, M_ADVANCED},
 };
 
+// Both chart-card sets.
+const Selector kLatLonGrid =
+    SEL(lang::Lat_Lon_Grid, lang::Chart, MENU_LAT_LON_GRID, "SCLG", kHiddenVisible, M_BASIC);
+const Selector kNavaids = SEL(lang::Navaids_On_Birds_Eye_View, lang::Chart,
+                              MENU_NAVAIDS_ON_BIRDS_EYE_VIEW, "SCSN", kHiddenVisible, M_BASIC);
+// A vector chart card's own.
+const Selector kVectorSelectors[] = {
+    SEL(lang::Map_Borders, lang::Chart, MENU_MAP_BORDERS, "SCMB", kMapBorders, M_BASIC),
+    kLatLonGrid,
+    SEL(lang::Spot_Soundings, lang::Chart, MENU_SPOT_SOUNDINGS, "SCSS", kHiddenVisible, M_BASIC),
+    kNavaids,
+};
+const Slider kShadedDepthSlider = {
+    &lang::Shaded_Depth, &lang::Chart, MENU_SHADED_DEPTH, FCID("SCSD"),
+    kShadedDepth,        TRUE,         nullptr,           M_BASIC};
+// A lake chart card's own, in this order; the contour lines are the only
+// selector among them.
+const Slider kLakeSliders[] = {
+    {&lang::Depth_Colors, &lang::Chart, MENU_DEPTH_COLORS, FCID("SCDC"), kDepthColors, TRUE,
+     nullptr, M_BASIC},
+    {&lang::Depth_Highlight, &lang::Chart, MENU_HIGHLIGHT_DEPTH, FCID("SCHD"), kHighlightDepth,
+     TRUE, nullptr, M_BASIC},
+    {&lang::Depth_Highlight_Range, &lang::Chart, MENU_HIGHLIGHT_DEPTH_RANGE, FCID("SCHR"),
+     kHighlightRange, FALSE, nullptr, M_BASIC},
+    {&lang::Water_Level_Offset, &lang::Chart, MENU_LAKE_LEVEL_OFFSET, FCID("SCLO"), kWaterLevel,
+     FALSE, nullptr, M_BASIC},
+    {&lang::Shallow_Water_Highlight, &lang::Chart, MENU_SAFETY_DEPTH, FCID("SCHZ"), kShallowWater,
+     FALSE, nullptr, M_BASIC},
+};
+const Selector kContourLines =
+    SEL(lang::Contour_Lines, lang::Chart, MENU_CONTOUR_LINES, "SCCL", kHiddenVisible, M_BASIC);
+
+// The right pane of chart-plus-chart chooses its card when both slots hold
+// lake-chart data.
+LANG_TEXT* const kChartCards[] = {&lang::Left_Chart_Card, &lang::Right_Chart_Card};
+constexpr U32 kChartCardValues[] = {0, 1};
+
 // The menu task keeps the addresses of a selector's lists for as long as the
 // item is declared, so each selector's lists live here, one set per key
 // (registered again on a chart card change, then rewritten in place).
@@ -176,7 +237,7 @@ struct SelectorLists {
     LANG_TEXT* texts[64];
     U32 values[64];
 };
-SelectorLists s_aSelectorLists[24];
+SelectorLists s_aSelectorLists[32];
 
 void register_selector(const Selector& s, const Choice* choices, U32 count) {
     SelectorLists* lists = nullptr;
@@ -196,17 +257,87 @@ void register_selector(const Selector& s, const Choice* choices, U32 count) {
                                      lists->values, s.level);
 }
 
+void register_slider(const Slider& s) {
+    U_MENU_bRegisterMainSliderMenu(s.name, s.tab, s.prio, s.key, s.limits,
+                                   s.offAtLow ? &lang::Off : nullptr, nullptr, s.suffix, s.level);
+}
+
+void register_set_simulation_position(void) {
+    U_MENU_bRegisterMainActionMenu(&lang::Set_Simulation_Position, &lang::Chart,
+                                   MENU_SET_SIMULATION_POSITION,
+                                   T_NAV_vSetBoatSimulationStartPosition, TRUE, M_ADVANCED);
+}
+
+void remove_chart_card_choice(void) {
+    U_MENU_bUnregisterHotMenuItem(&lang::Chart_Card, CHART_PLUS_CHART_VIEW_PRIORITY,
+                                  SPLIT_RIGHT_WINDOW);
+}
+
+void register_lake_chart_set(void) {
+    // The vector chart's own items go: a lake card has no shaded depth, map
+    // borders or spot soundings to set.
+    U_MENU_bUnregisterMainMenuItem(&lang::Shaded_Depth, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Map_Borders, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Spot_Soundings, &lang::Chart);
+    T_NAV_vRegisterChartDetailMenuItem();
+    register_selector(kLatLonGrid, kLatLonGrid.choices, kLatLonGrid.count);
+    register_selector(kNavaids, kNavaids.choices, kNavaids.count);
+    register_set_simulation_position();
+    if (U_CHART_GENERIC_bIsLakeChartCard(0) && U_CHART_GENERIC_bIsLakeChartCard(1))
+        U_MENU_bRegisterHotSelectorMenu(&lang::Chart_Card, nullptr, MENU_SELECT_TN_CHART_CARD,
+                                        FCID("CACR"), 2, kChartCards, kChartCardValues, M_BASIC,
+                                        CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+    else
+        remove_chart_card_choice();
+    const U32 folders0 = T_CHART_vGetGridwiseMask(0), folders1 = T_CHART_vGetGridwiseMask(1);
+    if (folders0 != 0 || folders1 != 0) {
+        for (BOOLEAN zip : {FALSE, TRUE}) {
+            T_NAV_vRegisterBaseChartMenuItem(folders0, folders1, zip);
+            T_NAV_vRegisterOverlayChartMenuItem(folders0, folders1, zip);
+        }
+    }
+    T_NAV_vRegisterLakeList();
+    register_slider(kLakeSliders[0]);
+    register_selector(kContourLines, kContourLines.choices, kContourLines.count);
+    for (size_t i = 1; i < std::size(kLakeSliders); ++i)
+        register_slider(kLakeSliders[i]);
+    U_MENU_bUnregisterMainMenuItem(&lang::Set_Map_Offset, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Clear_Map_Offset, &lang::Chart);
+}
+
+void register_vector_chart_set(void) {
+    register_slider(kShadedDepthSlider);
+    T_NAV_vRegisterChartDetailMenuItem();
+    for (const Selector& s : kVectorSelectors)
+        register_selector(s, s.choices, s.count);
+    register_set_simulation_position();
+    // The lake chart's own items go, its lake list with them.
+    for (const Slider& s : kLakeSliders)
+        U_MENU_bUnregisterMainMenuItem(s.name, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(kContourLines.name, &lang::Chart);
+    U_MENU_bUnregisterMainMenuItem(&lang::Lake_List, &lang::Chart);
+    navengine::remove_live_chart_menu_items();
+    remove_chart_card_choice();
+    navengine::register_map_offset_menu();
+}
+
 } // namespace
 
 namespace navengine {
+
+void register_chart_card_menu_items(void) {
+    U32 ipcs = 0;
+    if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == CSM_TARNWELL)
+        register_lake_chart_set();
+    else
+        register_vector_chart_set();
+}
 
 void register_main_menu_items(void) {
     for (const Selector& s : kSelectors)
         register_selector(s, s.choices, s.count);
     for (const Slider& s : kSliders)
-        U_MENU_bRegisterMainSliderMenu(s.name, s.tab, s.prio, s.key, s.limits,
-                                       s.offAtLow ? &lang::Off : nullptr, nullptr, s.suffix,
-                                       s.level);
+        register_slider(s);
     const BOOLEAN home = MODEL_bDomesticModel();
     const Selector zone =
         SEL(lang::Local_Time_Zone, lang::Setup, MENU_TIME_ZONE, "SLTZ", kTimeZones, M_ADVANCED);
@@ -221,7 +352,6 @@ void register_main_menu_items(void) {
             SEL(lang::Time_Format, lang::Setup, MENU_TIME_FORMAT, "SITF", kTimeFormats, M_ADVANCED),
             kTimeFormats, n_of(kTimeFormats));
     }
-    register_map_offset_menu();
 }
 
 } // namespace navengine

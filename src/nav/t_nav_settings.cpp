@@ -123,7 +123,7 @@ struct ViewSwitch {
 const ViewSwitch kViews[] = {
     {FCID("SVNA"), TRUE, &lang::Chart_View},
     {FCID("SVHI"), TRUE, &lang::Birds_Eye_View},
-    {FCID("SVCH"), FALSE, nullptr},
+    {FCID("SVCH"), FALSE, &lang::Chart_Pilot_Book_Combo_View},
     {FCID("SZCH"), 50, nullptr},
     {FCID("SVCB"), TRUE, &lang::Chart_Birds_Eye_Combo_View},
     {FCID("SZCB"), 50, nullptr},

@@ -14,6 +14,7 @@
 #include "core/system_state.h"
 #include "graphics/icons.h"
 #include "chart/t_chart.h"
+#include "chart/t_chart_setup.h"
 #include "chart/t_nav_infobox.h"
 #include "lang/accessory.h"
 #include "lang/chart.h"
@@ -444,9 +445,9 @@ void T_NAV_vHandleGPSDetected(void) {
             std::any_of(std::begin(s_a3DChartViews), std::end(s_a3DChartViews),
                         [&](const NavWindow& b) { return b.view == w.view && b.split == w.split; });
         if (!birds_eye)
-            U_MENU_bRegisterHotActionMenu(&lang::Chart_Declutter, nullptr, MENU_CHART_DECLUTTER,
-                                          T_CHART_vChartDeclutter, FALSE, M_ADVANCED, w.view,
-                                          w.split);
+            U_MENU_bRegisterHotActionMenu(&lang::Chart_Declutter, &ChartDeClutter_icon,
+                                          MENU_CHART_DECLUTTER, T_CHART_vChartDeclutter, FALSE,
+                                          M_ADVANCED, w.view, w.split);
     }
     // The store was loaded before the views had their menus: waypoints it
     // already held would get their cursor-to item only at the next change.
@@ -481,8 +482,11 @@ void T_NAV_vHandleGPSDetected(void) {
     if (!s_bNavAndChartTabsRegistered) {
         U_MENU_bRegisterTab(&lang::Nav, NAV_TAB_PRIORITY, &NavTab_icon, M_BASIC);
         U_MENU_bRegisterTab(&lang::Chart, CHART_TAB_PRIORITY, &ChartTab_icon, M_BASIC);
+        // The chart set-up offered its selection before the tab existed.
+        T_CHART_vCallRegisterChartSelectMenuItem();
     }
     register_main_menu_items();
+    register_chart_card_menu_items();
     U_MENU_bRegisterMainActionMenu(&lang::Waypoints_Routes_Tracks, &lang::Nav,
                                    MENU_WAYPOINTS_ROUTES_TRACKS, nav_manager().pfSetup, FALSE,
                                    M_BASIC);

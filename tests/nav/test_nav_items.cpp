@@ -6,6 +6,7 @@
 // Then the actions: copy and move of a recorded path, delete all, format,
 // and the refusals that must write nothing.
 #include "nav_settings.h"
+#include "support/chart_items.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -16,10 +17,12 @@
 #include "lang/nav.h"
 #include "lang/system.h"
 #include "lang/views.h"
+#include "lang/wpmanager.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
+#include "chart/u_chart_generic.h"
 #include "navstore/t_nav_init.h"
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
@@ -28,7 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -54,7 +60,10 @@ std::string pane(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
 struct Menus {
     // Title arrays of several items may share a text ("Route").
     std::multiset<std::string> items;
-    int registered = 0;                // item registrations seen
+    int registered = 0; // item registrations seen
+    // A text selector's choices by its place ("Chart: Base Layer"), as
+    // "Title=value" separated by spaces.
+    std::map<std::string, std::string> choices_of;
     std::vector<std::string> floating; // titles of floating menus registered
 
     void drain() {
@@ -106,12 +115,22 @@ struct Menus {
                                (p.bConfirm && p.bConfirm[i] ? "?" : "");
             }
             held[{at, m->descriptor.pMenuName}] = {at, choices};
+            if (m->descriptor.control == M_SELECTION_BOX) {
+                const M_SELECTION_BOX_PARAMETERS& p = m->descriptor.parameters.selector;
+                std::string list;
+                for (U32 i = 0; p.pSelectionList && i < p.numberSelections; ++i)
+                    list += (i ? " " : "") + text(p.pSelectionList[i]) + "=" +
+                            std::to_string(p.pSelectionValueArray[i]);
+                choices_of[at] = list;
+            }
             break;
         }
         case CMD_ID_UNREGISTER_MENU_ITEM: {
             auto* m = reinterpret_cast<MSG_REMOVE_MENU*>(g);
-            held.erase({place(m->pTabName, m->pSubMenuName, m->view, m->splitType, m->pMenuName),
-                        m->pMenuName});
+            const std::string at =
+                place(m->pTabName, m->pSubMenuName, m->view, m->splitType, m->pMenuName);
+            held.erase({at, m->pMenuName});
+            choices_of.erase(at);
             break;
         }
         case CMD_ID_REGISTER_FLOATING_MENU:
@@ -547,6 +566,143 @@ TEST_F(NavItems, AisAlarmDistanceAndChartDetailItems) {
     T_NAV_vRegisterChartDetailMenuItem();
     menus.drain();
     EXPECT_EQ(held(), ais) << "the AIS items stay";
+}
+
+// The Chart tab follows the kind of card open: a vector card's items, or a
+// lake card's, each set taking the other's away; with lake data in both
+// slots the right pane of chart-plus-chart offers the choice of card.
+TEST_F(NavItems, ChartCardSetsReplaceEachOther) {
+    const std::string root = getenv("KORVID_ROOT");
+    const std::string right = pane(CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+    const auto chart_tab = [&] {
+        std::set<std::string> out;
+        for (const std::string& i : menus.items)
+            if (i.rfind("Chart: ", 0) == 0) out.insert(i.substr(7));
+        return out;
+    };
+    const auto card_choice = [&] {
+        const auto it = menus.choices_of.find(right + "> Chart Card");
+        return it == menus.choices_of.end() ? std::string() : it->second;
+    };
+    const std::set<std::string>& vector = support::kVectorChartItems;
+    const std::set<std::string>& lake = support::kLakeChartItems;
+    // A lake card's own folder in each slot.
+    for (U32 slot = 0; slot < 2; ++slot) {
+        const std::string at = root + "/mnt/mmc" + std::to_string(slot) + "/Tarnwl";
+        std::filesystem::create_directories(at);
+        std::ofstream(at + "/setup.bin") << "x";
+        U_CHART_GENERIC_vScanGridwiseFolders(slot);
+    }
+    set_u("IPCS", 0);
+    navengine::register_chart_card_menu_items();
+    menus.drain();
+    EXPECT_EQ(chart_tab(), vector);
+    EXPECT_EQ(card_choice(), "");
+    set_u("IPCS", 1);
+    navengine::register_chart_card_menu_items();
+    menus.drain();
+    EXPECT_EQ(chart_tab(), lake);
+    EXPECT_EQ(card_choice(), "Left Chart Card=0 Right Chart Card=1");
+    // The card in slot 1 gone: no choice is left.
+    std::filesystem::remove_all(root + "/mnt/mmc1");
+    U_CHART_GENERIC_vScanGridwiseFolders(1);
+    navengine::register_chart_card_menu_items();
+    menus.drain();
+    EXPECT_EQ(card_choice(), "");
+    // (A card with lakes in its list has it in the tab as well.)
+    U_MENU_bRegisterMainActionMenu(&lang::Lake_List, &lang::Chart, MENU_CHART_LOCATIONS,
+                                   T_NAV_vSelectLakeListToCursorTo, FALSE, M_BASIC);
+    set_u("IPCS", 0);
+    navengine::register_chart_card_menu_items();
+    menus.drain();
+    EXPECT_EQ(chart_tab(), vector);
+    std::filesystem::remove_all(root + "/mnt/mmc0");
+    U_CHART_GENERIC_vScanGridwiseFolders(0);
+}
+
+// The live-chart layer selectors offer the layer folders of a card, by
+// folder: a base layer's value is its layer number plus one with the
+// satellite blends after the first entry, an overlay's its layer number
+// after "Off"; a card of the satellite folder and one other has no
+// overlay; the main pane takes its layers from the slot the chart
+// selection names, the right pane from its card choice.
+TEST_F(NavItems, LiveChartSelectorsOfferTheFoldersOfTheChosenCard) {
+    const std::string root = getenv("KORVID_ROOT");
+    const std::string right = pane(CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+    const std::string kDefault = "Default=1", kSatellite = "Satellite-Only=2",
+                      kBlends = "Satellite + Contour=38 Satellite-Land=37";
+    const struct Case {
+        std::vector<std::string> slot0, slot1; // folders holding a lake chart ("" the root)
+        U32 scsl, cacr, csd1;
+        std::string base, overlay, rightBase, rightOverlay; // "" none
+    } cases[] = {
+        {{"", "AER", "GW", "FV"},
+         {},
+         0,
+         0,
+         0,
+         kDefault + " " + kBlends + " " + kSatellite + " Contours 1=3 Side Imaging 1=7",
+         "Off=0 Satellite-Only=1 Contours 1=2 Side Imaging 1=6",
+         kDefault + " " + kBlends + " " + kSatellite + " Contours 1=3 Side Imaging 1=7",
+         "Off=0 Satellite-Only=1 Contours 1=2 Side Imaging 1=6"},
+        {{"AER", "GW"},
+         {},
+         0,
+         0,
+         0,
+         kSatellite + " " + kBlends + " Contours 1=3",
+         "",
+         kSatellite + " " + kBlends + " Contours 1=3",
+         ""},
+        {{"GW", "FV"},
+         {"", "FV", "IMG"},
+         4,
+         0,
+         1,
+         kDefault + " Side Imaging 1=7 Imagery 1=11",
+         "",
+         "Contours 1=3 Side Imaging 1=7",
+         "Off=0 Contours 1=2 Side Imaging 1=6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        U32 folders[2] = {0, 0};
+        for (U32 slot = 0; slot < 2; ++slot) {
+            const std::string card = root + "/mnt/mmc" + std::to_string(slot);
+            std::filesystem::remove_all(card);
+            for (const std::string& dir : slot ? c.slot1 : c.slot0) {
+                const std::string at = card + "/" + dir + (dir.empty() ? "" : "/") + "Tarnwl";
+                std::filesystem::create_directories(at);
+                std::ofstream(at + "/setup.bin") << "x";
+            }
+            folders[slot] = U_CHART_GENERIC_vScanGridwiseFolders(slot);
+        }
+        set_u("SCSL", c.scsl);
+        set_u("CACR", c.cacr);
+        set_u("CSD0", 1);
+        set_u("CSD1", c.csd1);
+        navengine::remove_live_chart_menu_items();
+        for (BOOLEAN zip : {FALSE, TRUE}) {
+            T_NAV_vRegisterBaseChartMenuItem(folders[0], folders[1], zip);
+            T_NAV_vRegisterOverlayChartMenuItem(folders[0], folders[1], zip);
+        }
+        menus.drain();
+        const auto shown = [&](const std::string& at) {
+            const auto it = menus.choices_of.find(at);
+            return it == menus.choices_of.end() ? std::string() : it->second;
+        };
+        const auto held = [&](const std::string& at) { return menus.items.count(at) == 1; };
+        EXPECT_EQ(shown("Chart: Base Layer"), c.base);
+        EXPECT_EQ(shown("Chart: Overlay"), c.overlay);
+        EXPECT_EQ(held("Chart: Overlay Transparency"), !c.overlay.empty());
+        EXPECT_EQ(shown(right + "> Base Layer"), c.rightBase);
+        EXPECT_EQ(shown(right + "> Overlay"), c.rightOverlay);
+        EXPECT_EQ(held(right + "> Overlay Transparency"), !c.rightOverlay.empty());
+    }
+    for (U32 slot = 0; slot < 2; ++slot) {
+        std::filesystem::remove_all(root + "/mnt/mmc" + std::to_string(slot));
+        U_CHART_GENERIC_vScanGridwiseFolders(slot);
+    }
 }
 
 TEST_F(NavItems, ChartViewsTakeTheZoomInfoAndCursorKeysOthersReleaseThem) {

@@ -47,3 +47,20 @@ korvid_test_path_definitions(test_overlay_unit
   NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>
   NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_overlay_unit korvid chartfixture navstore_probe nvram_probe)
+
+# The Chart tab of the main menu from a first start, by keys: the items of a
+# vector card, a lake card and live-chart layer folders against the tables of
+# what each card brings, and what the items do to the chart.
+korvid_test(test_chart_menus_unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart_menus_unit.cpp
+  LIBS korvid_host
+  PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
+)
+korvid_test_path_definitions(test_chart_menus_unit
+  CHARTFIXTURE $<TARGET_FILE:chartfixture>
+  HARBOUR_SPEC ${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json
+  KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens
+  KORVID_SYSTEM_ACTUAL ${CMAKE_CURRENT_BINARY_DIR}
+  LAKE_BASE_CARD ${CMAKE_SOURCE_DIR}/tools/chartfixture/lakebase.json
+  LAKECARD $<TARGET_FILE:lakecard>)
+add_dependencies(test_chart_menus_unit korvid chartfixture lakecard)

@@ -304,54 +304,27 @@ TEST_F(ChartView, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
     ASSERT_TRUE(ready()) << u().log();
     ASSERT_TRUE(show_view(u(), "28"));
     ASSERT_TRUE(keys_free(u(), "28"));
-    // Opens the Chart tab's list and walks it down, row by row, to its end
-    // (where DOWN goes back to the tab bar): its rows.
-    std::string rows;
-    const auto list_rows = [&]() -> ::testing::AssertionResult {
-        rows.clear();
-        ::testing::AssertionResult opened = open_main_menu(u());
-        if (!opened) return opened;
-        std::string menu;
-        ::testing::AssertionResult tab = support::press_until(
-            u(), "menu", "RIGHT", "M_MENU",
-            [](const std::string& d) { return d.find("tab Chart\n") != std::string::npos; }, 12,
-            menu);
-        if (!tab) return tab;
-        ::testing::AssertionResult list = support::press_until(
-            u(), "menu", "DOWN", "M_MENU",
-            [](const std::string& d) { return d.find("focus list\n") != std::string::npos; }, 3,
-            menu);
-        if (!list) return list;
-        ::testing::AssertionResult walked = support::press_until(
-            u(), "menu", "DOWN", "M_MENU",
-            [&](const std::string& d) {
-                // A row once, though a slow press may show it twice.
-                const size_t at = d.find("\n> ");
-                const std::string row =
-                    at == std::string::npos ? "" : d.substr(at + 3, d.find('\n', at + 3) - at - 2);
-                if (!row.empty() && rows != row && !rows.ends_with("\n" + row)) rows += row;
-                return d.find("focus tab\n") != std::string::npos;
-            },
-            60, menu);
-        // Closed again, as a person leaves it.
-        support::press_until(
-            u(), "menu", "EXIT", "M_MENU",
-            [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu);
-        return walked;
-    };
+    std::vector<std::string> rows;
     const auto offered = [&] {
-        return rows.find("\nCustom Chart Layers") != std::string::npos ||
-               rows.rfind("Custom Chart Layers", 0) == 0;
+        return std::any_of(rows.begin(), rows.end(), [](const std::string& r) {
+            return r.rfind("Custom Chart Layers", 0) == 0;
+        });
     };
     set("SCDL", "4");
-    ASSERT_TRUE(list_rows());
-    ASSERT_TRUE(offered()) << rows;
-    std::string others = rows;
-    others.erase(others.find("Custom Chart Layers\n"), 20);
+    ASSERT_TRUE(main_tab_rows(u(), "Chart", rows));
+    ASSERT_TRUE(offered()) << ::testing::PrintToString(rows);
+    // The other rows by their titles (the detail level's value changes).
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const std::string& r : rows)
+            if (r.rfind("Custom Chart Layers", 0) != 0) out.push_back(r.substr(0, r.find('\t')));
+        return out;
+    };
+    const std::vector<std::string> others = titles();
     set("SCDL", "3");
-    ASSERT_TRUE(list_rows());
-    EXPECT_FALSE(offered()) << rows;
-    EXPECT_EQ(rows, others) << "the other rows stay";
+    ASSERT_TRUE(main_tab_rows(u(), "Chart", rows));
+    EXPECT_FALSE(offered()) << ::testing::PrintToString(rows);
+    EXPECT_EQ(titles(), others) << "the other rows stay";
 }
 
 // A lake card in the top slot (lakecard's lakes around the fix) beside a

@@ -1,7 +1,8 @@
 // The pilot book in a whole unit: a card written by tools/pbcard in slot 0,
 // view 29 with the book's pane on the right, the keys a person presses in
 // it (scrolling, the focus through links and buttons, GOTO), the pages the
-// buttons lead to, the pane against reviewed goldens, and the card pulled.
+// buttons lead to, the pane against reviewed goldens, and the card pulled;
+// the view offered in the Views tab of the main menu and reached by keys.
 #include "support/golden.h"
 #include "support/paths.h"
 #include "support/unit.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 #include <string>
@@ -228,6 +230,45 @@ TEST(PilotBookUnit, ThePaneShowsTheBookAndItsKeysLeadThroughIt) {
     fs::remove_all(u.path("/cards/0"));
     ASSERT_TRUE(eventually([&] { return u.setting("IPPB") == "0"; })) << u.log();
     EXPECT_TRUE(eventually([&] { return u.setting("CVEW") != "29"; }));
+}
+
+// From a first start with the book's card in, as a person finds it: the
+// Views tab lists the chart-plus-pilot-book view (hidden at first); made
+// visible there, VIEW steps to it.
+TEST(PilotBookUnit, TheViewsTabOffersTheBookAndVIEWThenReachesIt) {
+    Unit u(write_card);
+    ASSERT_TRUE(u.started()) << u.log();
+    NEED_TASK(u, "HTMLTASK");
+    ASSERT_TRUE(eventually([&] { return u.setting("IPPB") == "1"; })) << u.log();
+    ASSERT_TRUE(keys_free(u));
+    const std::string row = "Chart/Pilot Book Combo View";
+    std::vector<std::string> rows;
+    ASSERT_TRUE(main_tab_rows(u, "Views", rows));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), row + "\tHidden"), rows.end())
+        << ::testing::PrintToString(rows);
+
+    ASSERT_TRUE(open_main_menu(u));
+    std::string menu;
+    ASSERT_TRUE(press_until(
+        u, "menu", "RIGHT", "M_MENU",
+        [](const std::string& d) { return d.find("tab Views\n") != std::string::npos; }, 12, menu));
+    ASSERT_TRUE(menu_keys(u, "DOWN"));
+    ASSERT_TRUE(menu_step_to(u, "DOWN", row));
+    ASSERT_TRUE(menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.setting("SVCH") == "1"; })) << u.log();
+    press_until(
+        u, "menu", "EXIT", "M_MENU",
+        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu);
+    // VIEW steps through the views shown, one press at a time.
+    std::string seen;
+    for (int press = 0; press < 40 && u.setting("CVEW") != "29"; ++press) {
+        close_alarm_boxes(u);
+        const std::string was = u.setting("CVEW");
+        seen += " " + was;
+        ASSERT_TRUE(press_when_taken(u, "VIEW", "M_VIEWKEY"));
+        eventually([&] { return u.setting("CVEW") != was; }, 5000, 100);
+    }
+    EXPECT_EQ(u.setting("CVEW"), "29") << "views passed:" << seen;
 }
 
 } // namespace

@@ -473,6 +473,38 @@ std::string selected_row(const std::string& menu) {
     return ::testing::AssertionFailure() << key << " does not reach \"" << row << "\":\n" << menu;
 }
 
+::testing::AssertionResult main_tab_rows(Unit& u, const std::string& tab,
+                                         std::vector<std::string>& rows) {
+    rows.clear();
+    ::testing::AssertionResult opened = open_main_menu(u);
+    if (!opened) return opened;
+    std::string menu;
+    ::testing::AssertionResult at_tab = press_until(
+        u, "menu", "RIGHT", "M_MENU",
+        [&](const std::string& d) { return d.find("tab " + tab + "\n") != std::string::npos; }, 12,
+        menu);
+    if (!at_tab) return at_tab;
+    ::testing::AssertionResult list = press_until(
+        u, "menu", "DOWN", "M_MENU",
+        [](const std::string& d) { return d.find("focus list\n") != std::string::npos; }, 3, menu);
+    if (!list) return list;
+    ::testing::AssertionResult walked = press_until(
+        u, "menu", "DOWN", "M_MENU",
+        [&](const std::string& d) {
+            // A row once, though a slow press may show it twice.
+            const std::string row = selected_row(d);
+            if (row.size() > 2 && (rows.empty() || rows.back() != row.substr(2)))
+                rows.push_back(row.substr(2));
+            return d.find("focus tab\n") != std::string::npos;
+        },
+        80, menu);
+    // Closed again, as a person leaves it.
+    press_until(
+        u, "menu", "EXIT", "M_MENU",
+        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu);
+    return walked;
+}
+
 ::testing::AssertionResult menu_keys(Unit& u, const std::string& keys) {
     std::istringstream in(keys);
     std::string key;

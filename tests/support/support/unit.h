@@ -173,6 +173,14 @@ void close_alarm_boxes(Unit& u);
 // seen to move the selection, until the selected row starts with `row`.
 ::testing::AssertionResult menu_step_to(Unit& u, const std::string& key, const std::string& row);
 
+// Opens the main menu from the view on the screen, steps the tab bar to
+// `tab`, walks its list down row by row to its end (where DOWN goes back to
+// the tab bar) and closes the menu again, as a person looks a tab over:
+// `rows` gets each row once as the dump shows it (the title, and a tab and
+// the value after it where it has one).
+::testing::AssertionResult main_tab_rows(Unit& u, const std::string& tab,
+                                         std::vector<std::string>& rows);
+
 // Presses `keys` ("RIGHT DOWN DOWN RIGHT") in the menus, each once the menu
 // task takes it and the next only once the menu shows what the last did.
 ::testing::AssertionResult menu_keys(Unit& u, const std::string& keys);
