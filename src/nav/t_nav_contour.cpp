@@ -676,21 +676,20 @@ void T_NAV_QUILLON_vOnSetNewAPHeading(void) {
 }
 
 void T_NAV_vHandleGoTo_ShowFollowContour(void) {
-    ContourPick& p = s_tContourPick;
-    if (!p.pContourAddr) {
-        click(FALSE);
-        return;
-    }
-    for (int& a : p.anAzimuthFromStart)
-        a = quarter_turns(a);
-    p.bInGoToContourMenu = FALSE;
+    // A menu action: the navigation task may end the pick meanwhile, and
+    // does so under the same lock.
     {
         VxImageLock lock;
-        // The session may have gone while the menu was open.
-        if (p.pContourAddr) {
-            set_library_path(sGridwiseQuillonPath);
-            TNWQuillonEnableSelectionImage(p.pContourAddr, kWayColours, 1, 0);
+        ContourPick& p = s_tContourPick;
+        if (!p.pContourAddr) {
+            click(FALSE);
+            return;
         }
+        for (int& a : p.anAzimuthFromStart)
+            a = quarter_turns(a);
+        p.bInGoToContourMenu = FALSE;
+        set_library_path(sGridwiseQuillonPath);
+        TNWQuillonEnableSelectionImage(p.pContourAddr, kWayColours, 1, 0);
         T_CHART_vReRenderAll();
         p.bChartRefreshReqd = TRUE;
     }
