@@ -10,7 +10,6 @@
 #include "autopilot/u_nav_quillon.h"
 #include "autopilot/u_quillon.h"
 #include "chart/t_chart_nav.h"
-#include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
