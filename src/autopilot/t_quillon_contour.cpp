@@ -34,32 +34,33 @@ void to_link_units(LORPATH* p) {
     }
 }
 
-bool send_contour(LORPATH* p, U32 u32Flags) {
+// The contour line in link units as the link record, its coordinate list
+// allocated; false when there is nothing to send.
+bool to_link_record(LORPATH* p, GMSG_QUILN_U_LORPATH* rec) {
     if (p == nullptr || p->tHeader.nCount == 0) return false;
     to_link_units(p);
-    GMSG_QUILN_U_LORPATH rec{};
-    if (!T_QUILLON_bLorpathToGmsg(&rec, p, TRUE, FALSE)) return false;
-    rec.u32commFlags = u32Flags;
-    send_to_autopilot(GMSG_ID_QUILN_U_FOLLOW_LORPATH, &DT_QUILN_U_LORPATH, &rec);
-    H_MEMORY_vFree(rec.daPoints.pData);
-    return true;
+    return T_QUILLON_bLorpathToGmsg(rec, p, TRUE, FALSE) != FALSE;
 }
 
-// A received contour as a store path: null when it cannot be used.
-LORPATH* received_contour(const GMSG_QUILN_U_LORPATH* rec) {
-    if (!lorpath_record_ok(rec, true)) return nullptr;
-    auto* p = static_cast<LORPATH*>(H_MEMORY_pvMallocNoWait(static_cast<U32>(sizeof(LORPATH))));
-    if (p != nullptr && !T_QUILLON_bGmsgToLorpath(rec, p)) {
-        H_MEMORY_vFree(p);
-        return nullptr;
-    }
-    return p;
+void send_line(GMSG_QUILN_U_LORPATH* rec, U32 u32Flags) {
+    rec->u32commFlags = u32Flags;
+    send_to_autopilot(GMSG_ID_QUILN_U_FOLLOW_LORPATH, &DT_QUILN_U_LORPATH, rec);
+    H_MEMORY_vFree(rec->daPoints.pData);
 }
 
+// The received contour into the working record; on failure the record is
+// freed.
+bool convert_contour(const GMSG_QUILN_U_LORPATH* rec, LORPATH* p) {
+    if (lorpath_record_ok(rec, true) && T_QUILLON_bGmsgToLorpath(rec, p)) return true;
+    H_MEMORY_vFree(p);
+    return false;
+}
+
+// The autopilot's own name of the contour it follows: kept, not sent back.
 void name_from(const LORPATH* p) {
     char name[12] = {};
     std::memcpy(name, p->tHeader.sName, 11);
-    T_QUILLON_vSetActiveStr(name);
+    set_active_name_here(name);
 }
 
 } // namespace
@@ -73,16 +74,21 @@ std::string quillon::contour_active_name(const char* sPickText) {
 }
 
 void T_QUILLON_vStartFollowContourData(LORPATH* pFTCdata) {
-    if (pFTCdata == nullptr || pFTCdata->tHeader.nCount == 0) return;
+    GMSG_QUILN_U_LORPATH rec{};
+    if (!to_link_record(pFTCdata, &rec)) return;
+    // The autopilot learns the line's name with the line itself.
     char text[sizeof pFTCdata->tHeader.sName + 1] = {};
     std::memcpy(text, pFTCdata->tHeader.sName, sizeof pFTCdata->tHeader.sName);
-    T_QUILLON_vSetActiveStr(contour_active_name(text).c_str());
-    if (!send_contour(pFTCdata, kContourStart)) return;
+    set_active_name_here(contour_active_name(text).c_str());
+    send_line(&rec, kContourStart);
+    // While the autopilot follows a contour it cannot back-track.
+    T_QUILLON_vRegister_BackTrack_Zipmenu(TRUE);
     nav_state().bFTCinitiator = true;
 }
 
 void T_QUILLON_vUpdateFollowContour(LORPATH* pFTCdata, U32 u32LorpathFlag) {
-    send_contour(pFTCdata, u32LorpathFlag);
+    GMSG_QUILN_U_LORPATH rec{};
+    if (to_link_record(pFTCdata, &rec)) send_line(&rec, u32LorpathFlag);
     if (u32LorpathFlag == kContourExtended) nav_state().bExtendInProgress = false;
 }
 
@@ -93,12 +99,13 @@ BOOLEAN T_QUILLON_bGmsgFollowContour(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         answer_path(pMsgInfo, GMSG_ID_QUILLON_FOLLOW_CONTOUR_ACK, QL_STATUS_FAIL);
         return TRUE;
     }
-    if (rec != nullptr && (rec->u32commFlags & 0x4000) && n.bFTContourActive) {
+    LORPATH* p = nullptr;
+    if ((rec != nullptr && (rec->u32commFlags & 0x4000) && n.bFTContourActive) ||
+        (p = new_lorpath()) == nullptr) {
         answer_path(pMsgInfo, GMSG_ID_QUILLON_FOLLOW_CONTOUR_ACK, QL_STATUS_SUCCESS);
         return TRUE;
     }
-    LORPATH* p = received_contour(rec);
-    if (p == nullptr) {
+    if (!convert_contour(rec, p)) {
         answer_path(pMsgInfo, GMSG_ID_QUILLON_FOLLOW_CONTOUR_ACK, QL_STATUS_FAIL);
         return TRUE;
     }
@@ -132,8 +139,8 @@ BOOLEAN T_QUILLON_bGmsgUpdateContour(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         answer_path(pMsgInfo, GMSG_ID_QUILLON_UPDATE_CONTOUR_ACK, QL_STATUS_SUCCESS);
         return TRUE;
     }
-    LORPATH* p = received_contour(rec);
-    if (p == nullptr) {
+    LORPATH* p = new_lorpath();
+    if (p == nullptr || !convert_contour(rec, p)) {
         answer_path(pMsgInfo, GMSG_ID_QUILLON_UPDATE_CONTOUR_ACK, QL_STATUS_FAIL);
         return TRUE;
     }

@@ -52,8 +52,7 @@ void set_name_locked(const char* name) {
         std::memcpy(st().acActiveNameStr, name, strnlen(name, sizeof st().acActiveNameStr - 1));
 }
 void name_clear() {
-    std::lock_guard<std::mutex> lock(st().mutex);
-    set_name_locked(nullptr);
+    set_active_name_here(nullptr);
 }
 void cancel_entry(bool on) {
     T_QUILLON_vRegister_Cancel_Nav(on ? TRUE : FALSE);
@@ -503,6 +502,11 @@ BOOLEAN T_QUILLON_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         op_status(o);
     answer_u32(pMsgInfo, GMSG_ID_QUILLON_ACK, QL_STATUS_SUCCESS);
     return TRUE;
+}
+
+void quillon::set_active_name_here(const char* pacNewStr) {
+    std::lock_guard<std::mutex> lock(st().mutex);
+    set_name_locked(pacNewStr);
 }
 
 void T_QUILLON_vSetActiveStr(const char* pacNewStr) {

@@ -58,6 +58,11 @@ typedef enum : U16 {
 // Status mirroring.
 void T_QUILLON_vStatusChange(U32 eStatusEnum, U16 u16StatusParam);
 void T_QUILLON_vSetActiveStr(const char* pacNewStr);
+namespace quillon {
+// The active name (its first 11 characters) without telling the autopilot:
+// a name the autopilot gave, or one of the unit's own that it need not know.
+void set_active_name_here(const char* pacNewStr);
+} // namespace quillon
 BOOLEAN T_QUILLON_bGmsgStatusChange(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
 BOOLEAN T_QUILLON_bGmsgOpStatus(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);
 BOOLEAN T_QUILLON_bGmsgNameChange(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*);

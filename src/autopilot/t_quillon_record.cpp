@@ -74,15 +74,6 @@ S32 stored_siid() {
     return v;
 }
 
-// The active name without telling the autopilot: a local recording is the
-// unit's alone.
-void set_name_here(const char* name) {
-    std::lock_guard<std::mutex> lock(st().mutex);
-    std::memset(st().acActiveNameStr, 0, sizeof st().acActiveNameStr);
-    if (name != nullptr)
-        std::memcpy(st().acActiveNameStr, name, strnlen(name, sizeof st().acActiveNameStr - 1));
-}
-
 std::string active_name() {
     std::lock_guard<std::mutex> lock(st().mutex);
     return std::string(st().acActiveNameStr, strnlen(st().acActiveNameStr, kActiveNameBytes));
@@ -151,7 +142,7 @@ void start_local_recording() {
     }
     char name[16];
     std::snprintf(name, sizeof name, "LP%04d", static_cast<int>(stored_siid() + 1));
-    set_name_here(name);
+    set_active_name_here(name);
     set_point(&NavState::tNavOriginPt, here);
     set_point(&NavState::tLorpathStartPt, here);
     set_point(&NavState::tLorpathCurrentPt, here);
@@ -298,7 +289,7 @@ BOOLEAN T_QUILLON_bGmsgFollowLorpath(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     }
     char name[kActiveNameBytes] = {};
     std::memcpy(name, p->tHeader.sName, kActiveNameBytes - 1);
-    set_name_here(name);
+    set_active_name_here(name);
     if (soFar) {
         U_NAV_QUILLON_vLpthRecordingSync(p);
         T_QUILLON_vStatusChange(QUILLON_STATUS_RECORDING, 1);
@@ -356,7 +347,7 @@ BOOLEAN T_QUILLON_bGmsgRecordLorpath(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         char name[QUILLON_NAME_UNITS + 1] = {};
         U_UNICODE_vToVX(name, h->uName, QUILLON_NAME_UNITS, t_quillon_language());
         name[kActiveNameBytes - 1] = '\0';
-        set_name_here(name);
+        set_active_name_here(name);
         U_NAV_QUILLON_vLpthRecordingStarted(&at);
         T_QUILLON_vStatusChange(QUILLON_STATUS_RECORDING, 1);
     }

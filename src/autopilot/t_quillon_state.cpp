@@ -15,9 +15,6 @@
 
 namespace {
 
-// The heading-adjust request to the navigation task.
-constexpr int kNavQlAdjustHeading = 3;
-
 bool read_bool(FOURCHARID k) {
     BOOLEAN b = FALSE;
     return H_DATABASE_bFetchBoolean(k, &b, nullptr, nullptr) && b;
@@ -137,6 +134,6 @@ void U_NAV_QUILLON_vDisplayAutopilotAdjustMenu(void) {
     if (m == nullptr) return;
     std::memset(static_cast<void*>(m), 0, sizeof *m);
     m->header.Cmd = CMD_ID_NAV_QUILLON;
-    m->eQlCmd = kNavQlAdjustHeading;
+    m->eQlCmd = NAV_QL_CMD_HEADING;
     if (L_MBOX_Send(M_NAV, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
 }

@@ -48,6 +48,9 @@ void U_QUILLON_vSendCommandOneParam(U32 u32Command, U32 u32Param);
 void U_QUILLON_vFollowContour(POINT* pPoints, S32 nCount, const char* pachPickText);
 void U_QUILLON_vExtendFTContour(POINT* pPoints, S32 nCount);
 void U_QUILLON_vOffsetFTContour(POINT* pPoints, S32 nCount);
+// The followed contour's name as the autopilot shows it (at most 11
+// characters): set and sent to the autopilot from the caller's thread.
+void U_QUILLON_vUpdateContourStr(const char* pacName);
 // Asks the autopilot to delete its copy of a waypoint (the record as it was).
 void U_QUILLON_vDeleteWaypoint(const WAYPOINT* pWaypoint);
 // Asks the autopilot to follow recorded path `index`, towards its start or end.

@@ -28,3 +28,11 @@ void u_quillon_free_data(QUILLON_CMD eCmd, void* pMsgData);
 void* u_quillon_copy(const void* pSource, size_t size);
 // Model 347 of a software update is the remote.
 bool u_quillon_is_remote_model(U32 u32Model);
+
+// What the link task hands the client calls at start-up: the calls that
+// reach into it from the caller's thread. Without the link task they do
+// nothing.
+typedef struct {
+    void (*pfSetActiveStr)(const char* pacNewStr);
+} QUILLON_CLIENT_CALLS;
+void U_QUILLON_vSetLinkCalls(const QUILLON_CLIENT_CALLS* pCalls);

@@ -6,11 +6,16 @@
 #include "autopilot/u_quillon.h"
 #include "autopilot/u_quillon_client.h"
 #include "core/h_memory.h"
+#include "core/handed_calls.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+void no_link_name(const char*) {}
+constexpr QUILLON_CLIENT_CALLS kNoLink = {no_link_name};
+constinit HandedCalls<QUILLON_CLIENT_CALLS> s_link{kNoLink};
 
 void post_contour(QUILLON_CMD eCmd, const POINT* pPoints, S32 nCount, const char* pachName) {
     auto* p = static_cast<LORPATH*>(H_MEMORY_pvMallocNoWait(static_cast<U32>(sizeof(LORPATH))));
@@ -34,6 +39,12 @@ void U_QUILLON_vExtendFTContour(POINT* pPoints, S32 nCount) {
 }
 void U_QUILLON_vOffsetFTContour(POINT* pPoints, S32 nCount) {
     post_contour(QL_CMD_OFFSET_FTC, pPoints, nCount, nullptr);
+}
+void U_QUILLON_vUpdateContourStr(const char* pacName) {
+    s_link.get().pfSetActiveStr(pacName);
+}
+void U_QUILLON_vSetLinkCalls(const QUILLON_CLIENT_CALLS* pCalls) {
+    s_link.hand_in(pCalls);
 }
 void U_QUILLON_vStopGoto(void) {
     u_quillon_post(QL_CMD_STOP_GOTO, 0, 0, 0, nullptr);

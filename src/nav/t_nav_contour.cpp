@@ -1,16 +1,21 @@
-// Contour following for the trolling-motor autopilot: the session from the
-// first track to its end, the minimum-depth question, the offset changes,
-// and the small autopilot helpers (leg start, waypoint at a position, the
-// new-heading menu's exit).
+// Contour following for the trolling-motor autopilot: the pick of a contour
+// under the cursor and the menu that follows it, the session from the first
+// track to its end, the minimum-depth question, the offset and lake-level
+// changes, and the small autopilot helpers (leg start, waypoint at a
+// position, the new-heading menu).
 #include "nav/t_nav_contour.h"
 
+#include "autopilot/u_nav_quillon.h"
 #include "autopilot/u_quillon.h"
 #include "chart/t_chart.h"
+#include "chart/u_chart_generic.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
+#include "graphics/icons.h"
+#include "lang/autopilot.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
 #include "nav/nv_navig.h"
@@ -22,6 +27,7 @@
 #include "ui/t_alarm.h"
 #include "ui/u_menu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +50,15 @@ constexpr FTC_RGBQUAD cFTC_BlackColor = {0, 0, 0, 0};
 constexpr TONE_BURST kDepthAlarmTone = {1, 2, {{{3500.0f, 2500.0f, 1500.0f}, 400, 50}}, 0};
 constexpr TONE_BURST kDepthAlarmReminderTone = {
     1, 1, {{{3500.0f, 2500.0f, 1500.0f}, 400, 1500}}, 0};
+// A pick session asks the library for at most this many track points, this
+// many metres apart.
+constexpr int kPickTrackPoints = 60;
+constexpr double kPickTrackSpacing = 8.0;
+// The two ways of the picked contour as the selection image draws them.
+constexpr FTC_RGBQUAD kWayColours[2] = {{0x52, 0x7C, 0xFF, 0x00}, {0xFF, 0xFF, 0x00, 0x00}};
+// The pick menu's offset slider: about a hundred metres either side.
+constexpr MENU_LIMITS kContourOffsetLimits[] = {
+    {U_FEET, -300, 300, 1}, {U_METRES, -91, 91, 1}, {U_FATHOMS, -50, 50, 1}, {U_NONE, -10, 10, 1}};
 
 struct FTCDATA_STRUCT {
     char achPickText[32];
@@ -253,6 +268,63 @@ void send_depth_alarm(void) {
     if (L_MBOX_Send(mbox, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
 }
 
+// Releases the pick session; the caller holds RES_TNW_VXIMAGE.
+void release_pick(void) {
+    if (!s_tContourPick.pContourAddr) return;
+    TNWQuillonClear(s_tContourPick.pContourAddr);
+    s_tContourPick.pContourAddr = nullptr;
+}
+
+// A pick session at the map point, on the first chart folder for contour
+// following that has a contour there; the caller holds RES_TNW_VXIMAGE.
+void open_pick(POINT at) {
+    POSITION pos = {};
+    if (nv_MeterToDegr(&at, &pos) != NV_OK) return;
+    char paths[2][8] = {};
+    const int n = T_CHART_nGetFTCPaths(paths);
+    for (int i = 0; i < n && i < 2 && !s_tContourPick.pContourAddr; ++i) {
+        T_CHART_vSetQuillonPath(paths[i]);
+        if (!IsFTCCompatible()) continue;
+        ContourPick& p = s_tContourPick;
+        p.pContourAddr = U_CHART_GENERIC_vTNWPilotInit(
+            pos.lat, pos.lon, kPickTrackPoints, kPickTrackSpacing, p.achPickText,
+            &p.nPickDepthActual, p.anAzimuthFromStart, p.anDeeperFlag, p.anUserPicked);
+        if (p.pContourAddr) {
+            p.achPickText[sizeof p.achPickText - 1] = '\0';
+            memset(sGridwiseQuillonPath, 0, sizeof sGridwiseQuillonPath);
+            memcpy(sGridwiseQuillonPath, paths[i], sizeof paths[i]);
+        }
+    }
+}
+
+// The actions of a floating menu, in their order.
+struct FloatingAction {
+    LANG_TEXT* pName;
+    MENU_PRIORITY priority;
+    MENU_ACTION_FP fn;
+};
+template <size_t N> void floating_actions(LANG_TEXT* pMenu, const FloatingAction (&actions)[N]) {
+    for (const FloatingAction& a : actions)
+        U_MENU_bRegisterFloatingMenuActionExtItem(pMenu, a.pName, nullptr, FALSE, FALSE, a.priority,
+                                                  a.fn, FALSE, M_BASIC);
+}
+
+void open_goto_contour_menu(void) {
+    static const FloatingAction kActions[] = {
+        {&lang::Follow_the_Contour, MENU_FOLLOW_CONTOUR, T_NAV_vHandleGoTo_ShowFollowContour},
+        {&lang::GoTo_Position, MENU_FOLLOW_CONTOUR, T_NAV_vHandleGoTo_GoToCursorPosition}};
+    s_tContourPick.bInGoToContourMenu = TRUE;
+    U_MENU_bRegisterFloatingMenu(&lang::GoTo_, T_NAV_vHandleGoTo_GoToCursorPosition,
+                                 T_NAV_vClearContour, FALSE, nullptr);
+    floating_actions(&lang::GoTo_, kActions);
+    U_MENU_ActivateFloatingMenu(&lang::GoTo_);
+}
+
+// The nearest multiple of 90 degrees, in whole degrees.
+int quarter_turns(int a) {
+    return (a + 45) / 90 * 90;
+}
+
 } // namespace
 
 namespace navengine {
@@ -305,6 +377,67 @@ void contour_offset_new_data(const MESSAGE_NEW_DATA* m) {
     } else {
         put_float(FCID("IPFO"), offset_internal(s_tFTCData.fCtrOffsetInMeters), D_DISTANCE);
     }
+}
+
+void contour_goto_at_cursor(POINT cursor, BOOLEAN bSonarCursorView) {
+    {
+        VxImageLock lock;
+        if (!bSonarCursorView && is_true(FCID("SCCL")) && is_true(FCID("IPNE"))) {
+            release_pick();
+            click(TRUE);
+            F32 dx = 0.0f, dy = 0.0f;
+            db_read_valid_f32(FCID("SCON"), &dx);
+            db_read_valid_f32(FCID("SCOT"), &dy);
+            open_pick(POINT{cursor.x + static_cast<S32>(dx), cursor.y + static_cast<S32>(dy)});
+            if (s_tContourPick.pContourAddr)
+                open_goto_contour_menu();
+            else
+                T_NAV_vHandleGoTo_Waypoint(NAV_NO_ID, FALSE);
+        } else {
+            T_NAV_vHandleGoTo_Waypoint(NAV_NO_ID, TRUE);
+        }
+    }
+    request_redraw();
+}
+
+void contour_leave_pick(void) {
+    VxImageLock lock;
+    s_tContourPick.bInGoToContourMenu = FALSE;
+    s_tContourPick.bChartRefreshReqd = FALSE;
+    release_pick();
+    U_MENU_vClearMenus();
+}
+
+void show_new_heading_menu(void) {
+    U_MENU_vClearMenus();
+    F32 brg = 0.0f;
+    db_read_valid_f32(FCID("IBRG"), &brg);
+    put_u32(FCID("IPAO"), brg > 0.0f ? static_cast<U32>(brg) : 0);
+    U_MENU_bRegisterFloatingMenu(&lang::Navigate_Lorpath, nullptr,
+                                 T_NAV_QUILLON_vOnNewAPHeadingMenuExit, FALSE, nullptr);
+    U_MENU_bRegisterFloatingMenuAngleAdjustItem(
+        &lang::Navigate_Lorpath, &lang::Adjust_Direction, nullptr, T_NAV_QUILLON_vOnSetNewAPHeading,
+        MENU_LPTH_NAV_TO_START, FCID("IPAO"), 0, 360, 1, TRUE, &lang::Set_New_Heading,
+        &Radar_Check_icon_B, M_BASIC);
+    U_MENU_ActivateFloatingMenu(&lang::Navigate_Lorpath);
+    s_bDisplayAPNewHeadingLine = TRUE;
+    click(TRUE);
+}
+
+void contour_lake_level(void) {
+    if (!s_tFTCData.pQuillonStructAddr) return;
+    {
+        VxImageLock lock;
+        if (!s_tFTCData.pQuillonStructAddr) return;
+        T_NAV_QUILLON_vCheckForMinDepth(s_tFTCData.pQuillonStructAddr);
+    }
+    F32 level = 0.0f;
+    db_read_valid_f32(FCID("SCLO"), &level);
+    const long feet = std::lround(dConvertFromInternal(level, D_DEPTH, U_FEET));
+    const long depth = std::max(0L, s_tFTCData.nPickDepthActual + feet);
+    char text[32];
+    snprintf(text, sizeof text, "%ld feet", depth);
+    U_QUILLON_vUpdateContourStr(text);
 }
 
 void contour_reset(void) {
@@ -535,4 +668,43 @@ U16 T_NAV_QUILLON_u16GetOrCreateWaypointIdAtPos(const POINT* pt) {
 
 void T_NAV_QUILLON_vOnNewAPHeadingMenuExit(void) {
     s_bDisplayAPNewHeadingLine = FALSE;
+}
+
+void T_NAV_QUILLON_vOnSetNewAPHeading(void) {
+    U_QUILLON_vAdjustAutoPilot(db_valid_u32(FCID("IPAO"), 0));
+    s_bDisplayAPNewHeadingLine = FALSE;
+}
+
+void T_NAV_vHandleGoTo_ShowFollowContour(void) {
+    // A menu action: the navigation task may end the pick meanwhile, and
+    // does so under the same lock.
+    {
+        VxImageLock lock;
+        ContourPick& p = s_tContourPick;
+        if (!p.pContourAddr) {
+            click(FALSE);
+            return;
+        }
+        for (int& a : p.anAzimuthFromStart)
+            a = quarter_turns(a);
+        p.bInGoToContourMenu = FALSE;
+        set_library_path(sGridwiseQuillonPath);
+        TNWQuillonEnableSelectionImage(p.pContourAddr, kWayColours, 1, 0);
+        T_CHART_vReRenderAll();
+        p.bChartRefreshReqd = TRUE;
+    }
+    U_MENU_vClearMenus();
+    H_DATABASE_vUnregisterMailbox(FCID("IPFO"), M_NAV);
+    put_float(FCID("IPFO"), 0.0f, D_DISTANCE);
+    click(TRUE);
+    static const FloatingAction kWays[] = {
+        {&lang::Navigate_To_Start, MENU_FOLLOW_CONTOUR, U_NAV_QUILLON_vFollowContour_1},
+        {&lang::Navigate_To_End, MENU_FOLLOW_CONTOUR, U_NAV_QUILLON_vFollowContour_2}};
+    U_MENU_bRegisterFloatingMenu(&lang::Follow_the_Contour, nullptr, T_NAV_vClearContour, FALSE,
+                                 nullptr);
+    floating_actions(&lang::Follow_the_Contour, kWays);
+    U_MENU_bRegisterFloatingMenuSliderItem(
+        &lang::Follow_the_Contour, &lang::Contour_Offset, nullptr, MENU_CONTOUR_OFFSET,
+        FCID("IPFO"), kContourOffsetLimits, nullptr, nullptr, nullptr, M_BASIC);
+    U_MENU_ActivateFloatingMenu(&lang::Follow_the_Contour);
 }

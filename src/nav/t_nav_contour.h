@@ -24,6 +24,7 @@ struct NAV_QUILLON_DATA_MSG {
 };
 constexpr int NAV_QL_CMD_FTC = 1;
 constexpr int NAV_QL_CMD_LPTH = 2;
+constexpr int NAV_QL_CMD_HEADING = 3;
 
 // Recorded-path events (eQlCmd 2): the navigation start and its reversal
 // carry an LPTH_NAV_START_MSG, the recording's start and points a POINT,
@@ -94,6 +95,11 @@ void T_NAV_vUpdateQuillonOWT(const POINT* pt, BOOLEAN bInitStartTime);
 U16 T_NAV_QUILLON_u16GetOrCreateWaypointIdAtPos(const POINT* pt);
 // Exit call-back of the autopilot's new-heading menu.
 void T_NAV_QUILLON_vOnNewAPHeadingMenuExit(void);
+// The new-heading menu's check item: the heading set goes to the autopilot.
+void T_NAV_QUILLON_vOnSetNewAPHeading(void);
+// GOTO choice "Follow the Contour": the picked contour shows its two ways
+// and the menu that follows one of them opens.
+void T_NAV_vHandleGoTo_ShowFollowContour(void);
 
 namespace navengine {
 
@@ -123,6 +129,17 @@ void contour_offset_tick(void);
 void contour_offset_new_data(const MESSAGE_NEW_DATA* m);
 // Back to no session, for the task start and tests.
 void contour_reset(void);
+// GOTO with nothing under the cursor at (x, y), map metres: a pick session
+// on the lake chart and the menu offering to follow its contour, or else a
+// go-to to the cursor position. From the navigation task's key handling.
+void contour_goto_at_cursor(POINT cursor, BOOLEAN bSonarCursorView);
+// A go-to to the cursor position from a go-to menu leaves the pick: its
+// session is released and every menu closes.
+void contour_leave_pick(void);
+// The autopilot asks for a new heading: the menu that sets it.
+void show_new_heading_menu(void);
+// SCLO changed: the followed contour's depths and name follow the lake level.
+void contour_lake_level(void);
 
 // The navigation copy of the path the autopilot steers (t_nav_task.cpp):
 // dropped (its temporary approach waypoint with it), or taken over from an

@@ -5,11 +5,11 @@
 // becomes the current route and is announced to the linked unit; with it on
 // the request goes to the autopilot once the place is within its reach.
 #include "nav/t_nav_internal.h"
+#include "nav/t_nav_contour.h"
 
 #include "autopilot/u_nav_quillon.h"
 #include "autopilot/u_quillon.h"
 #include "chart/t_chart_nav.h"
-#include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
@@ -141,7 +141,7 @@ void T_NAV_vHandleGoTo_Waypoint(U32 nCursorWaypoint, BOOLEAN bSignalKeyClick) {
 }
 
 void T_NAV_vHandleGoTo_GoToCursorPosition(void) {
-    U_MENU_vClearMenus();
+    contour_leave_pick();
     T_NAV_vHandleGoTo_Waypoint(T_NAV_nCursorWaypoint(), TRUE);
 }
 
@@ -275,10 +275,7 @@ void T_NAV_vHandleGoTo(void) {
         open_lorpath_menu(path);
         return;
     }
-    // Contour following from the key is offered by the lake chart's pick
-    // session; without one the go-to is to the cursor position.
-    L_MUTEX_LockWait(RES_TNW_VXIMAGE);
-    T_NAV_vHandleGoTo_Waypoint(NAV_NO_ID, TRUE);
-    L_MUTEX_Unlock(RES_TNW_VXIMAGE);
-    request_redraw();
+    // Nothing under the cursor: with autopilot navigation a contour there
+    // may be followed; otherwise the go-to is to the cursor position.
+    contour_goto_at_cursor(POINT{cx, cy}, s_bSonarCursorView);
 }

@@ -385,6 +385,8 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         put_float(FCID("OLLC"), -380.0f);
     } else if (k == FCID("IPOT") || k == FCID("IPFO")) {
         contour_offset_new_data(m);
+    } else if (k == FCID("SCLO")) {
+        contour_lake_level();
     } else if (k == FCID("SNTN")) {
         request_redraw();
     } else if (k == FCID("IPID") || k == FCID("IPIO")) {

@@ -315,15 +315,10 @@ void handle_quillon(const GENERIC_MESSAGE* m) {
     const auto* q = reinterpret_cast<const NAV_QUILLON_DATA_MSG*>(m);
     if (q->eQlCmd == NAV_QL_CMD_FTC) {
         T_NAV_QUILLON_vExecuteFTCCmd(const_cast<NAV_QUILLON_DATA_MSG*>(q));
-    } else if (q->eQlCmd == 2) {
+    } else if (q->eQlCmd == NAV_QL_CMD_LPTH) {
         lorpath_command(q->eQlSubCmd, q->pData);
-    } else if (q->eQlCmd == 3 && q->eQlSubCmd == 0) {
-        // A new heading for the autopilot starts from the bearing to the target.
-        U_MENU_vClearMenus();
-        F32 brg = 0;
-        db_read_valid_f32(FCID("IBRG"), &brg);
-        put_u32(FCID("IPAO"), brg > 0 ? static_cast<U32>(brg) : 0);
-        click(TRUE);
+    } else if (q->eQlCmd == NAV_QL_CMD_HEADING && q->eQlSubCmd == 0) {
+        show_new_heading_menu();
     } else {
         NAV_LOG("autopilot command %d.%d not handled", q->eQlCmd, q->eQlSubCmd);
     }

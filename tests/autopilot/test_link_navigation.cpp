@@ -716,6 +716,11 @@ class LinkPaths : public LinkData {
         r.daPoints = {static_cast<int>(words.size()), words.data()};
         return r;
     }
+    static std::string active_name() {
+        char name[16] = {};
+        T_QUILLON_vGetActiveStr(name);
+        return name;
+    }
     static S32 stored_paths() {
         U16 order[NAV_MAX_LORPATHS];
         S32 n = 0;
@@ -797,10 +802,19 @@ TEST_F(LinkPaths, AContourTravelsInLinkUnitsUnderItsDepthsName) {
     std::memcpy(c.tHeader.sName, "12 ft", 5);
     c.aTrackPoints[0] = {1000000, 1000000};
     c.aTrackPoints[1] = {1000100, 1000000};
+    menu_mails();
     T_QUILLON_vStartFollowContourData(&c);
     EXPECT_EQ(c.aTrackPoints[0].x, 6000000);
     EXPECT_EQ(c.aTrackPoints[0].y, 6000000);
     EXPECT_TRUE(quillon::nav_state().bFTCinitiator);
+    EXPECT_EQ(active_name(), "Contour 12");
+    // No back-track while the contour is followed, in any chart window.
+    const std::vector<std::string> mails = menu_mails();
+    EXPECT_EQ(std::count_if(mails.begin(), mails.end(),
+                            [](const std::string& l) {
+                                return l.rfind("- ", 0) == 0 && l.find("> BackTrack") != l.npos;
+                            }),
+              12);
     EXPECT_EQ(quillon::contour_active_name("12 ft"), "Contour 12");
     EXPECT_EQ(quillon::contour_active_name("deep"), "Contour 0");
     // Nothing without points.
@@ -808,6 +822,42 @@ TEST_F(LinkPaths, AContourTravelsInLinkUnitsUnderItsDepthsName) {
     LORPATH empty{};
     T_QUILLON_vStartFollowContourData(&empty);
     EXPECT_FALSE(quillon::nav_state().bFTCinitiator);
+}
+
+// A contour's name from the navigation task is the active name (and goes
+// to the autopilot); one the autopilot gives is kept as it stands.
+TEST_F(LinkPaths, AContoursNameIsTheActiveName) {
+    U_QUILLON_vUpdateContourStr("22 feet and more");
+    EXPECT_EQ(active_name(), "22 feet and");
+    LORPATH p = path(5, "14 ft");
+    std::vector<S32> words;
+    GMSG_QUILN_U_LORPATH r = record(p, words);
+    deliver(T_QUILLON_bGmsgFollowContour, &r);
+    EXPECT_EQ(active_name(), "14 ft");
+    LORPATH q = path(5, "16 ft");
+    GMSG_QUILN_U_LORPATH u = record(q, words);
+    u.u32commFlags = 0x20;
+    deliver(T_QUILLON_bGmsgUpdateContour, &u);
+    EXPECT_EQ(active_name(), "16 ft");
+}
+
+// Without a working record for the autopilot's contour the unit does
+// nothing: no contour following, no name, nothing for the navigation task.
+TEST_F(LinkPaths, AFollowWithoutMemoryForItsRecordDoesNothing) {
+    LORPATH p = path(5, "14 ft");
+    std::vector<S32> words;
+    GMSG_QUILN_U_LORPATH r = record(p, words);
+    quillon::set_active_name_here("BEFORE");
+    std::vector<void*> held;
+    while (void* b = H_MEMORY_pvMallocNoWait(static_cast<U32>(sizeof(LORPATH))))
+        held.push_back(b);
+    deliver(T_QUILLON_bGmsgFollowContour, &r);
+    for (void* b : held)
+        H_MEMORY_vFree(b);
+    EXPECT_EQ(active_name(), "BEFORE");
+    EXPECT_FALSE(quillon::nav_state().bFTContourActive);
+    EXPECT_NE(u32("IPMD", 0), 9u);
+    EXPECT_EQ(L_MBOX_Receive(M_NAV), nullptr);
 }
 
 TEST_F(LinkPaths, TheAutopilotsContourShowsWithoutTheOffset) {

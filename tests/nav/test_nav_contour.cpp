@@ -19,6 +19,7 @@
 #include "nav/t_nav_internal.h"
 #include "navstore/t_nav_store.h"
 #include "ui/t_alarm.h"
+#include "ui/u_menu.h"
 
 #include "nav_store_reset.h"
 
@@ -171,12 +172,93 @@ Case extension(const char* name, S32 target, const char* from_lon) {
             nullptr};
 }
 
+// The menu task's mails as lines: floating menus with their GOTO and EXIT
+// calls, their items, their showing, and the closing of every menu.
+std::string fn_name(MENU_ACTION_FP f) {
+    static const std::pair<MENU_ACTION_FP, const char*> kNames[] = {
+        {nullptr, "-"},
+        {T_NAV_vHandleGoTo_GoToCursorPosition, "go-to-cursor"},
+        {T_NAV_vHandleGoTo_ShowFollowContour, "show-follow-contour"},
+        {T_NAV_vClearContour, "clear-contour"},
+        {U_NAV_QUILLON_vFollowContour_1, "follow-1"},
+        {U_NAV_QUILLON_vFollowContour_2, "follow-2"},
+        {T_NAV_QUILLON_vOnNewAPHeadingMenuExit, "heading-exit"},
+        {T_NAV_QUILLON_vOnSetNewAPHeading, "set-heading"},
+    };
+    for (const auto& [fn, name] : kNames)
+        if (fn == f) return name;
+    return "?";
+}
+
+std::string key_name(FOURCHARID k) {
+    return std::string{static_cast<char>(k), static_cast<char>(k >> 8), static_cast<char>(k >> 16),
+                       static_cast<char>(k >> 24)};
+}
+
+std::vector<std::string> menu_mails(void) {
+    std::vector<std::string> out;
+    while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_REGISTER_FLOATING_MENU) {
+            auto* m = reinterpret_cast<MSG_ADD_FLOATING_MENU*>(h);
+            out.push_back(text("floating '%s' goto %s exit %s", (*m->pFloatingMenuName)[0],
+                               fn_name(m->GoToKeyHandler).c_str(),
+                               fn_name(m->ExitKeyHandler).c_str()));
+        } else if (g->Cmd == CMD_ID_REGISTER_FLOATING_MENU_ITEM) {
+            auto* m = reinterpret_cast<MSG_ADD_MENU_ITEM*>(h);
+            const MENU_DESCRIPTOR& d = m->descriptor;
+            std::string line = text("'%s' %d", (*d.pMenuName)[0], d.menuPriority);
+            if (d.control == M_ACTION_EXT) {
+                line += " " + fn_name(d.parameters.actionExt.pt2Function);
+            } else if (d.control == M_ANGLE_ADJUST) {
+                const M_ANGLE_ADJUST_PARAMETERS& a = d.parameters.angleadjust;
+                line +=
+                    text(" angle %s %d..%d/%d%s check '%s'%s info ", key_name(a.FourCharId).c_str(),
+                         a.minValue.s32Val, a.maxValue.s32Val, a.stepValue.s32Val,
+                         a.bWrapOver ? " wrap" : "", a.pChkItemName ? (*a.pChkItemName)[0] : "",
+                         a.pChkIcon ? " icon" : "") +
+                    fn_name(a.fnCbOnInfo);
+            } else {
+                line += " slider " + key_name(d.parameters.slider.FourCharId);
+                for (const MENU_LIMITS* l = d.parameters.slider.pLimits; l; ++l) {
+                    line +=
+                        text(" %d:%g..%g/%g", l->Units, l->fMinimum, l->fMaximum, l->fIncrement);
+                    if (l->Units == U_NONE) break;
+                }
+            }
+            out.push_back(text("item in '%s' ", (*m->pTabName)[0]) + line);
+        } else if (g->Cmd == CMD_ID_ACTIVATE_FLOATING_MENU) {
+            out.push_back(
+                text("show '%s'",
+                     (*reinterpret_cast<MSG_ACTIVATE_FLOATING_MENU*>(h)->pFloatingMenuName)[0]));
+        } else if (g->Cmd == CMD_ID_CLEAR_MENU) {
+            out.push_back("clear menus");
+        }
+        H_MEMORY_vDumpMail(h);
+    }
+    return out;
+}
+
+// The commands posted to the autopilot link, as "command item".
+std::vector<std::string> link_mails(void) {
+    std::vector<std::string> out;
+    while (MSGHEADER* h = L_MBOX_Receive(M_QUILLON)) {
+        auto* m = reinterpret_cast<QUILLON_DATA_MSG*>(h);
+        out.push_back(text("%d %u", static_cast<int>(m->eQuillonCmd),
+                           static_cast<unsigned>(m->u32ItemIndex)));
+        if (m->pMsgData) H_MEMORY_vFree(m->pMsgData);
+        H_MEMORY_vFree(h);
+    }
+    return out;
+}
+
 class NavContour : public ::testing::Test {
   protected:
     void SetUp() override {
         nav_test::fresh_settings_and_store();
         navengine::reset_all_for_test();
         db_publish_task_mailbox(FCID("TALR"), M_ALARM, "Alarm Task Mailbox");
+        db_publish_task_mailbox(FCID("TMNU"), M_MENU, "Menu Task Mailbox");
         fresh();
     }
     void TearDown() override {
@@ -195,6 +277,10 @@ class NavContour : public ::testing::Test {
         g_replies.clear();
         g_next_id = 1;
         g_target_index = 0;
+        g_ftc_paths = {"0"};
+        g_ftc_compatible = true;
+        g_open_folder.clear();
+        g_pick_folder = "0";
         set_f("IPFO", 2.0f);
         H_DATABASE_bUpdateValueU32(FCID("IPMD"), 0, P_NORMAL);
         H_DATABASE_bUpdateValueBoolean(FCID("IPNO"), FALSE, P_NORMAL);
@@ -202,6 +288,8 @@ class NavContour : public ::testing::Test {
         H_DATABASE_vUnregisterMailbox(FCID("IPOT"), M_NAV);
         nav_notifications();
         drain_alarms();
+        menu_mails();
+        link_mails();
         g_calls.clear();
         click();
     }
@@ -666,6 +754,274 @@ TEST_F(NavContour, AnswersTheDepthQuestionAndClosesThePick) {
                  }
          }},
     });
+}
+
+// The cursor for a go-to, at 45 degrees north, 93 west; the boat nearby.
+POINT cursor_here(void) {
+    POINT c = {};
+    const POSITION p = {45.0, -93.0};
+    nv_DegrToMeter(&p, &c);
+    H_DATABASE_bUpdateValueS32(FCID("ICLT"), c.y, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("ICLN"), c.x, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), c.y - 100, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), c.x - 100, P_NORMAL);
+    return c;
+}
+
+// The pick's request at a map point, as the fake writes it.
+std::string pilot_at(POINT at, const char* result) {
+    POSITION p = {};
+    nv_MeterToDegr(&at, &p);
+    return text("pilot %.5f %.5f 60 8.0 -> %s", p.lat, p.lon, result);
+}
+
+void set_bool(const char (&k)[5], BOOLEAN v) {
+    H_DATABASE_bUpdateValueBoolean(FCID(k), v, P_NORMAL);
+}
+
+// GOTO with nothing under the cursor, as the key handling calls it.
+void goto_at_cursor(BOOLEAN bSonar = FALSE) {
+    navengine::contour_goto_at_cursor(cursor_here(), bSonar);
+}
+
+BOOLEAN temporary_waypoint_at(POINT at) {
+    const U16 id = T_NAV_nFindWaypointAtPosition(at.x, at.y, FALSE);
+    const WAYPOINT* w = id == NAV_NO_ID ? nullptr : T_NAV_pGetWaypoint(id);
+    return w && WP_KIND(w) == WP_KIND_TEMPORARY ? TRUE : FALSE;
+}
+
+const std::vector<std::string> kGoToContourMenu = {
+    "floating 'Go To' goto go-to-cursor exit clear-contour",
+    "item in 'Go To' 'Follow the Contour' 655 show-follow-contour",
+    "item in 'Go To' 'GoTo Position' 655 go-to-cursor", "show 'Go To'"};
+
+// GOTO on open water with autopilot navigation and contour lines shown: the
+// chart folders for contour following are tried in order for a contour at
+// the cursor, and the first pick offers to follow it; otherwise, and
+// without those settings, the go-to goes to the cursor position.
+TEST_F(NavContour, GotoOnOpenWaterPicksTheContourThere) {
+    struct Pick {
+        const char* name;
+        std::vector<std::string> paths;
+        bool compatible;
+        BOOLEAN sccl, ipne, sonar;
+        bool picked;
+        std::function<std::vector<std::string>(POINT)> calls;
+        const char* click;
+    };
+    const std::vector<Pick> cases = {
+        {"the first folder with a contour opens the pick",
+         {"0A2", "0"},
+         true,
+         TRUE,
+         TRUE,
+         FALSE,
+         true,
+         [](POINT c) {
+             return std::vector<std::string>{"paths 2", "path 0A2", pilot_at(c, "none"), "path 0",
+                                             pilot_at(c, "#1")};
+         },
+         "good"},
+        {"a card that cannot follow contours is passed over, and the go-to is silent",
+         {"0"},
+         false,
+         TRUE,
+         TRUE,
+         FALSE,
+         false,
+         [](POINT) {
+             return std::vector<std::string>{"paths 1", "path 0"};
+         },
+         "good"},
+        {"no contour at the cursor",
+         {"0A2"},
+         true,
+         TRUE,
+         TRUE,
+         FALSE,
+         false,
+         [](POINT c) {
+             return std::vector<std::string>{"paths 1", "path 0A2", pilot_at(c, "none")};
+         },
+         "good"},
+        {"contour lines hidden",
+         {"0"},
+         true,
+         FALSE,
+         TRUE,
+         FALSE,
+         false,
+         [](POINT) { return std::vector<std::string>{}; },
+         "good"},
+        {"autopilot navigation off: the unit's own go-to and its note",
+         {"0"},
+         true,
+         TRUE,
+         FALSE,
+         FALSE,
+         false,
+         [](POINT) { return std::vector<std::string>{"alarm mail 58"}; },
+         "good"},
+        {"a sonar cursor",
+         {"0"},
+         true,
+         TRUE,
+         TRUE,
+         TRUE,
+         false,
+         [](POINT) { return std::vector<std::string>{}; },
+         "good"},
+    };
+    for (const Pick& k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        g_ftc_paths = k.paths;
+        g_ftc_compatible = k.compatible;
+        set_bool("SCCL", k.sccl);
+        set_bool("IPNE", k.ipne);
+        const POINT c = cursor_here();
+        goto_at_cursor(k.sonar);
+        drain_alarms();
+        EXPECT_EQ(g_calls, k.calls(c));
+        EXPECT_STREQ(click(), k.click);
+        const std::vector<std::string> menus = menu_mails();
+        if (k.picked) {
+            EXPECT_EQ(id_of(s_tContourPick.pContourAddr), 1);
+            EXPECT_STREQ(navengine::sGridwiseQuillonPath, "0");
+            EXPECT_STREQ(s_tContourPick.achPickText, "20 feet");
+            EXPECT_TRUE(s_tContourPick.bInGoToContourMenu);
+            EXPECT_EQ(menus, kGoToContourMenu);
+            EXPECT_FALSE(temporary_waypoint_at(c));
+        } else {
+            EXPECT_EQ(s_tContourPick.pContourAddr, nullptr);
+            EXPECT_TRUE(menus.empty());
+            EXPECT_TRUE(temporary_waypoint_at(c));
+        }
+        // The next case starts without the go-to and its waypoint.
+        T_NAV_vEndNavigationNow();
+        T_NAV_bDeleteWaypoint(T_NAV_nFindWaypointAtPosition(c.x, c.y, FALSE), TRUE);
+    }
+}
+
+TEST_F(NavContour, APickReplacesTheLastAndLooksWhereTheOffsetsPutIt) {
+    set_bool("SCCL", TRUE);
+    set_bool("IPNE", TRUE);
+    pick();
+    set_f("SCON", 1000.0f);
+    set_f("SCOT", -2000.0f);
+    const POINT c = cursor_here();
+    goto_at_cursor();
+    drain_alarms();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"clear #1", "paths 1", "path 0",
+                                                 pilot_at(POINT{c.x + 1000, c.y - 2000}, "#2")}));
+    EXPECT_EQ(id_of(s_tContourPick.pContourAddr), 2);
+}
+
+// "Follow the Contour": the pick shows its two ways in their colours and
+// the menu to follow one of them, with the offset from zero; "GoTo
+// Position" leaves the pick for a go-to to the cursor.
+TEST_F(NavContour, TheFollowTheContourMenuAndTheGoToThatLeavesIt) {
+    T_NAV_vHandleGoTo_ShowFollowContour();
+    EXPECT_STREQ(click(), "bad") << "no pick";
+    EXPECT_TRUE(menu_mails().empty());
+
+    pick();
+    s_tContourPick.bInGoToContourMenu = TRUE;
+    const int azimuths[][2] = {{44, 45}, {134, 135}, {314, 316}};
+    const int rounded[][2] = {{0, 90}, {90, 180}, {270, 360}};
+    for (size_t i = 0; i < std::size(azimuths); ++i) {
+        s_tContourPick.anAzimuthFromStart[0] = azimuths[i][0];
+        s_tContourPick.anAzimuthFromStart[1] = azimuths[i][1];
+        g_calls.clear();
+        menu_mails();
+        H_DATABASE_bRegisterForDataWithConditions(FCID("IPFO"), M_NAV, TRUE, FALSE, FALSE);
+        T_NAV_vHandleGoTo_ShowFollowContour();
+        EXPECT_EQ(s_tContourPick.anAzimuthFromStart[0], rounded[i][0]) << azimuths[i][0];
+        EXPECT_EQ(s_tContourPick.anAzimuthFromStart[1], rounded[i][1]) << azimuths[i][1];
+    }
+    drain_alarms();
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{
+                  "path LAKE0001", "selection #1 ff7c52 00ffff width 1 dashed 0", "rerender"}));
+    EXPECT_STREQ(click(), "good");
+    EXPECT_FALSE(s_tContourPick.bInGoToContourMenu);
+    EXPECT_TRUE(s_tContourPick.bChartRefreshReqd);
+    EXPECT_FLOAT_EQ(get_f("IPFO"), 0.0f);
+    set_f("IPFO", 3.0f);
+    EXPECT_TRUE(nav_notifications().empty()) << "the offset is the menu's now";
+    EXPECT_EQ(menu_mails(),
+              (std::vector<std::string>{
+                  "clear menus", "floating 'Follow the Contour' goto - exit clear-contour",
+                  "item in 'Follow the Contour' 'Navigate to Start' 655 follow-1",
+                  "item in 'Follow the Contour' 'Navigate to End' 655 follow-2",
+                  "item in 'Follow the Contour' 'Contour Offset' 656 slider IPFO "
+                  "11:-300..300/1 10:-91..91/1 12:-50..50/1 0:-10..10/1",
+                  "show 'Follow the Contour'"}));
+
+    // "GoTo Position" from the pick's menu: the pick goes, the menus close
+    // and the go-to is to the cursor.
+    g_calls.clear();
+    const POINT c = cursor_here();
+    T_NAV_vHandleGoTo_GoToCursorPosition();
+    drain_alarms();
+    // The pick is released before the go-to starts and notes it.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"clear #1", "alarm mail 58"}));
+    EXPECT_EQ(s_tContourPick.pContourAddr, nullptr);
+    EXPECT_FALSE(s_tContourPick.bChartRefreshReqd);
+    EXPECT_EQ(menu_mails(), (std::vector<std::string>{"clear menus"}));
+    EXPECT_TRUE(temporary_waypoint_at(c));
+}
+
+// A new lake level: the followed contour's depths are checked again and its
+// name shows the picked depth moved by the level, in whole feet, never
+// below 0.
+TEST_F(NavContour, TheLakeLevelRenamesTheFollowedContour) {
+    struct Level {
+        F32 metres;
+        const char* name;
+    };
+    for (const Level& k : {Level{0.0f, "name '120 feet'"}, Level{0.6096f, "name '122 feet'"},
+                           Level{-1.0f, "name '117 feet'"}, Level{-40.0f, "name '0 feet'"}}) {
+        SCOPED_TRACE(k.metres);
+        fresh();
+        followed();
+        set_f("SCLO", k.metres);
+        MESSAGE_NEW_DATA m = {};
+        m.FourCharId = FCID("SCLO");
+        m.dbValue.fVal = k.metres;
+        m.bValid = TRUE;
+        T_NAV_vHandleNewData(&m);
+        drain_alarms();
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"depths #2", "alarm clear 11", k.name}));
+    }
+    fresh();
+    MESSAGE_NEW_DATA m = {};
+    m.FourCharId = FCID("SCLO");
+    m.bValid = TRUE;
+    T_NAV_vHandleNewData(&m);
+    drain_alarms();
+    EXPECT_TRUE(g_calls.empty()) << "no contour followed";
+}
+
+// The autopilot asks for a new heading: the menu starts from the bearing in
+// whole degrees and draws the proposed line until the heading is set or
+// the menu left; setting it sends it to the autopilot.
+TEST_F(NavContour, TheNewHeadingMenuSendsTheHeadingSet) {
+    set_f("IBRG", 123.9f);
+    navengine::show_new_heading_menu();
+    EXPECT_EQ(db_valid_u32(FCID("IPAO"), 0), 123u);
+    EXPECT_STREQ(click(), "good");
+    EXPECT_TRUE(navengine::s_bDisplayAPNewHeadingLine);
+    EXPECT_EQ(menu_mails(),
+              (std::vector<std::string>{
+                  "clear menus", "floating 'Navigate Lorpath' goto - exit heading-exit",
+                  "item in 'Navigate Lorpath' 'Adjust Direction' 566 angle IPAO 0..360/1 wrap "
+                  "check 'Set New Heading' icon info set-heading",
+                  "show 'Navigate Lorpath'"}));
+    H_DATABASE_bUpdateValueU32(FCID("IPAO"), 200, P_NORMAL);
+    T_NAV_QUILLON_vOnSetNewAPHeading();
+    EXPECT_EQ(link_mails(), (std::vector<std::string>{"25 200"}));
+    EXPECT_FALSE(navengine::s_bDisplayAPNewHeadingLine);
 }
 
 // The autopilot's waypoint at a position: the own waypoint there, else a

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -307,6 +309,8 @@ constexpr int kChartX = 160, kChartW = 640;
 // The main menu, over the data boxes.
 constexpr int kMainMenuW = 450, kMainMenuH = 440;
 constexpr int kBearingBoxY = 192, kBearingBoxW = 158, kBearingBoxH = 98;
+// The floating menu of contour following, at the top left.
+constexpr int kContourMenuW = 290, kContourMenuH = 214;
 // Inside the navigation task's question box, which stands over whatever
 // the screen shows (here a boat under way).
 constexpr int kQuestionX = 130, kQuestionY = 200, kQuestionW = 540, kQuestionH = 80;
@@ -901,6 +905,8 @@ TEST_F(Autopilot, PathsCrossTheLinkAndTheAutopilotsContourShows) {
     EXPECT_TRUE(eventually([&] { return unit().setting("IPMD") == "9"; }))
         << unit().setting("IPMD");
     EXPECT_EQ(unit().setting("IPNO"), "1");
+    // The autopilot named its contour itself: no name change goes back.
+    EXPECT_EQ(ql_line({"recv NAME_CHANGE"}, from), "") << ql_log();
     const std::string shown = quick_menu();
     EXPECT_NE(shown.find("Reverse Navigation"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Cancel Quillon Navigation"), std::string::npos) << shown;
@@ -1107,3 +1113,213 @@ TEST_F(AutopilotQuickSteps, ALocalRecordingStopsByItselfAtItsLastPoint) {
 }
 
 } // namespace
+
+// The autopilot's heading mode, by keys from a first start: "AutoPilot
+// Adjust" in the chart view's quick menu opens "Adjust Direction" at the
+// bearing in whole degrees; three steps right and INFO set the new heading,
+// which goes to the autopilot.
+TEST_F(Autopilot, TheHeadingAdjustmentReachesTheAutopilot) {
+    ASSERT_NO_FATAL_FAILURE(start_gps("45.5,8.25"));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(wait_for_fix());
+    ASSERT_TRUE(keys_free());
+    ASSERT_TRUE(support::to_chart_view(unit()));
+    ql("status-change 23 91");
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPAH") == "91"; }));
+    ASSERT_TRUE(quick_menu().rfind("menu hot", 0) == 0) << unit().dump("menu");
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "AutoPilot Adjust"));
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    ASSERT_TRUE(eventually([&] {
+        const std::string m = unit().dump("menu");
+        return m.rfind("menu floating", 0) == 0 && m.find("Adjust Direction") != std::string::npos;
+    })) << unit().dump("menu");
+    const double bearing = setting_number(unit(), "IBRG");
+    const long start = std::stol(unit().setting("IPAO"));
+    EXPECT_EQ(start, static_cast<long>(bearing)) << bearing;
+    for (long want = start + 1; want <= start + 3; ++want) {
+        // The menu lets a side key go by for half a second after it opened.
+        std::this_thread::sleep_for(std::chrono::milliseconds(650));
+        ASSERT_TRUE(support::press_when_taken(unit(), "RIGHT", "M_MENU"));
+        ASSERT_TRUE(eventually([&] {
+            return unit().setting("IPAO") == std::to_string(want % 360);
+        })) << unit().setting("IPAO");
+    }
+    const size_t from = ql_size();
+    ASSERT_TRUE(support::press_when_taken(unit(), "INFO", "M_MENU"));
+    EXPECT_TRUE(
+        ql_waits({"recv COMMAND", "cmd=25 p1=" + std::to_string((start + 3) % 360) + " "}, from))
+        << ql_log();
+    EXPECT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+}
+
+// A lake card of lakecard around 43.5 N, 10.33 E (beside the vector base
+// map of the unit's store that the lake chart is drawn over), its pond
+// 2600 m east and 1700 m south of there (UTM metres), and the boat on the
+// pond: a 30-foot bowl of 500 m whose 20-foot ring has a radius of
+// 500 / sqrt(3) m.
+class AutopilotOnALake : public Autopilot {
+  protected:
+    void prepare(const std::string& root) override {
+        ASSERT_EQ(sh(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root +
+                     "/usr/korvid' >/dev/null"),
+                  0);
+        ASSERT_EQ(
+            sh(std::string(LAKECARD) + " '" + root + "/cards/0/' --at " + kLake + " >/dev/null"),
+            0);
+    }
+    static constexpr const char* kLake = "43.5,10.33";
+    static constexpr double kLakeLat = 43.5, kLakeLon = 10.33;
+    static constexpr double kPondE = 2600, kPondN = -1700;
+    // Degrees of the point east and north of the card's origin by UTM
+    // metres (GeoConvert, WGS 84, as the card).
+    static std::pair<double, double> at(double east, double north) {
+        const auto origin = utm(kLakeLat, kLakeLon);
+        const auto out =
+            support::command_output("echo '32n " + std::to_string(origin.first + east) + " " +
+                                    std::to_string(origin.second + north) + "' | GeoConvert -p 6");
+        std::istringstream in(out.value_or(""));
+        double lat = NAN, lon = NAN;
+        in >> lat >> lon;
+        return {lat, lon};
+    }
+    // UTM metres (zone 32) of a position.
+    static std::pair<double, double> utm(double lat, double lon) {
+        const auto out =
+            support::command_output("echo '" + std::to_string(lat) + " " + std::to_string(lon) +
+                                    "' | GeoConvert -u -z 32 -p 3");
+        std::istringstream in(out.value_or(""));
+        std::string zone;
+        double e = NAN, n = NAN;
+        in >> zone >> e >> n;
+        return {e, n};
+    }
+    static std::string degrees(std::pair<double, double> p) {
+        char s[64];
+        std::snprintf(s, sizeof s, "%.6f,%.6f", p.first, p.second);
+        return s;
+    }
+};
+
+// Map metres (README: Mercator of the reduced latitude on a sphere of
+// 6378388 m) of a position, as the settings hold them.
+std::pair<long, long> map_metres(double lat, double lon) {
+    constexpr double R = 6378388.0, k = 0.9932811555305968;
+    const double reduced = std::atan(k * std::tan(lat * M_PI / 180.0));
+    return {std::lround(lon * M_PI / 180.0 * R),
+            std::lround(R * std::log(std::tan(M_PI / 4 + reduced / 2)))};
+}
+
+// By keys from a first start, on the chart view with the lake card and the
+// autopilot's navigation: GOTO with the cursor on the pond's 20-foot ring
+// offers "Follow the Contour"; it shows the ring's two ways and the menu
+// to follow one; "Navigate to Start" sends the contour line to the
+// autopilot (flags 0x10, named by its depth) along the ring, without a name
+// change of its own, and takes "BackTrack" out of the quick menu.
+TEST_F(AutopilotOnALake, FollowTheContourSendsTheRingToTheAutopilot) {
+    KORVID_NEED(support::have_program("GeoConvert"), "GeoConvert (geographiclib-tools)");
+    const auto boat = at(kPondE, kPondN);
+    // Inside the ring at its eastern end, where it runs north and south.
+    const auto pick = at(kPondE + 277, kPondN + 10);
+    ASSERT_NO_FATAL_FAILURE(start_gps(degrees(boat)));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(wait_for_fix());
+    ASSERT_TRUE(keys_free());
+    ASSERT_TRUE(support::to_chart_view(unit()));
+    ASSERT_TRUE(eventually([&] {
+        return unit().setting("IPCS") == "1" && unit().setting("IPNE") == "1" &&
+               unit().dump("charts").find("available 1") != std::string::npos;
+    })) << unit().log();
+    // Closer, by keys, until the pond's ring fills a good part of the pane.
+    ASSERT_TRUE(eventually([&] {
+        const std::string scale = unit().setting("SNCS");
+        if (scale == "13") return true;
+        support::press_when_taken(unit(), "ZOOM_IN", "M_NAV");
+        eventually([&] { return unit().setting("SNCS") != scale; }, 5000);
+        return false;
+    })) << unit().setting("SNCS");
+    // Before: the quick menu offers to back-track.
+    std::string shown = quick_menu();
+    ASSERT_TRUE(shown.rfind("menu hot", 0) == 0) << shown;
+    EXPECT_TRUE(support::menu_step_to(unit(), "DOWN", "BackTrack")) << unit().dump("menu");
+    unit().keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+
+    // The cursor comes up by keys and is put on the pick (precise places are
+    // beyond the cursor keys' steps).
+    ASSERT_TRUE(cursor_active()) << unit().log();
+    const auto c = map_metres(pick.first, pick.second);
+    unit().control("setting ICLN " + std::to_string(static_cast<U32>(c.first)));
+    unit().control("setting ICLT " + std::to_string(static_cast<U32>(c.second)));
+    // Within the autopilot's reach: some 277 m from the boat.
+    ASSERT_TRUE(eventually([&] { return std::fabs(setting_number(unit(), "ICBD") - 277) < 5; }))
+        << unit().setting("ICBD");
+
+    ASSERT_TRUE(support::press_when_taken(unit(), "GOTO", "M_NAV"));
+    ASSERT_TRUE(eventually([&] {
+        shown = unit().dump("menu");
+        return shown.rfind("menu floating", 0) == 0;
+    })) << unit().log();
+    EXPECT_EQ(shown, "menu floating\n> Follow the Contour\n  GoTo Position\n");
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    ASSERT_TRUE(eventually([&] {
+        shown = unit().dump("menu");
+        return shown.find("Navigate to Start") != std::string::npos;
+    })) << shown;
+    EXPECT_NE(shown.find("Navigate to End"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Contour Offset"), std::string::npos) << shown;
+    EXPECT_EQ(unit().setting("IPFO"), "0") << "the offset starts from the contour";
+    // The menu over the data boxes, and the chart pane: the pond's 20-foot
+    // ring in its two ways' colours (RGB565) from the pick east of the boat,
+    // once the chart has been drawn again with them.
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::vector<U16> px;
+            if (!unit().screenshot(px)) return false;
+            return std::count(px.begin(), px.end(), 0xFBEA) > 100 &&
+                   std::count(px.begin(), px.end(), 0x07FF) > 100;
+        },
+        120000, 500));
+    EXPECT_TRUE(
+        steady_golden("autopilot_follow_the_contour_menu", 0, 0, kContourMenuW, kContourMenuH));
+    EXPECT_TRUE(steady_golden("autopilot_follow_the_contour", kChartX, 0, kChartW, 480));
+
+    const size_t from = ql_size();
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_LORPATH", "flags=0x10"}, from)) << ql_log() << unit().log();
+    const std::string line = ql_line({"recv FOLLOW_LORPATH", "flags=0x10"}, from);
+    EXPECT_NE(line.find("name='20 feet'"), std::string::npos) << line;
+    // Every point on the ring, within a few metres.
+    std::istringstream points(line.substr(line.find("points=") + 7));
+    std::string input;
+    int n = 0;
+    for (std::string xy; points >> xy; ++n) {
+        const long x = std::stol(xy.substr(0, xy.find(','))),
+                   y = std::stol(xy.substr(xy.find(',') + 1));
+        input += std::to_string(y / 6e6) + " " + std::to_string(x / 6e6) + "\n";
+    }
+    EXPECT_GE(n, 30) << line;
+    const auto origin = utm(kLakeLat, kLakeLon);
+    std::ofstream(dir() + "/points") << input;
+    std::istringstream utm_points(
+        support::command_output("GeoConvert -u -z 32 -p 2 < " + dir() + "/points").value_or(""));
+    const double ring = 500 / std::sqrt(3.0);
+    int checked = 0;
+    for (std::string zone; utm_points >> zone; ++checked) {
+        double e = 0, nn = 0;
+        utm_points >> e >> nn;
+        EXPECT_NEAR(std::hypot(e - origin.first - kPondE, nn - origin.second - kPondN), ring, 5)
+            << e << " " << nn;
+    }
+    EXPECT_EQ(checked, n);
+    // The line carried its name; the unit sends no name change of its own.
+    EXPECT_EQ(ql_line({"recv NAME_CHANGE"}, from), "") << ql_log();
+    // A new lake level renames the contour followed: its depth moved by the
+    // level, to the autopilot as a name change.
+    ASSERT_TRUE(unit().control("settingf SCLO 0.6096"));
+    EXPECT_TRUE(ql_waits({"recv NAME_CHANGE", "name='22 feet'"}, from)) << ql_log();
+    // And back-tracking is no more on offer.
+    EXPECT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+    shown = quick_menu();
+    ASSERT_TRUE(shown.rfind("menu hot", 0) == 0) << shown;
+    EXPECT_FALSE(support::menu_step_to(unit(), "DOWN", "BackTrack")) << unit().dump("menu");
+}

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace contour_fake {
 
@@ -22,6 +24,10 @@ std::deque<Reply> g_replies;
 std::set<FTC_FOLLOWER*> g_live;
 int g_next_id = 1;
 S32 g_target_index = 0;
+std::vector<std::string> g_ftc_paths;
+bool g_ftc_compatible = true;
+std::string g_open_folder;
+std::string g_pick_folder;
 
 std::string text(const char* fmt, ...) {
     char buf[256];
@@ -115,7 +121,7 @@ int* GetFTCTrackDepths(FTC_FOLLOWER* pFollower, int* pnCount) {
 }
 
 BOOLEAN IsFTCCompatible(void) {
-    return TRUE;
+    return g_ftc_compatible ? TRUE : FALSE;
 }
 
 void TNWQuillonClear(FTC_FOLLOWER* pFollower) {
@@ -130,25 +136,50 @@ void TNWQuillonEnableSelectedContourHighlight(FTC_FOLLOWER* pFollower, unsigned 
     note(text("highlight #%d 0x%08x %d", id_of(pFollower), colour, width));
 }
 
-int TNWQuillonEnableSelectionImage(FTC_FOLLOWER* pFollower, const FTC_RGBQUAD*, int, int) {
-    note(text("selection #%d", id_of(pFollower)));
+int TNWQuillonEnableSelectionImage(FTC_FOLLOWER* pFollower, const FTC_RGBQUAD colours[2], int width,
+                                   int dashed) {
+    std::string call = text("selection #%d", id_of(pFollower));
+    for (int i = 0; i < 2; ++i)
+        call += text(" %02x%02x%02x%s", colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue,
+                     colours[i].rgbReserved ? "+" : "");
+    note(call + text(" width %d dashed %d", width, dashed));
     return pFollower ? 1 : 0;
 }
 
 // --- The chart views --------------------------------------------------------------
 
-int T_CHART_nGetFTCPaths(char (*)[8]) {
-    return 0;
+int T_CHART_nGetFTCPaths(char (*paths)[8]) {
+    const int n = static_cast<int>(std::min<size_t>(g_ftc_paths.size(), 2));
+    for (int i = 0; i < n; ++i)
+        snprintf(paths[i], 8, "%s", g_ftc_paths[static_cast<size_t>(i)].c_str());
+    note(text("paths %d", n));
+    return n;
 }
 void T_CHART_vSetQuillonPath(const char* pachFolder) {
     note(text("path %.8s", pachFolder));
+    g_open_folder = std::string(pachFolder, strnlen(pachFolder, 8));
 }
 void T_CHART_vReRenderAll(void) {
     note("rerender");
 }
-FTC_FOLLOWER* U_CHART_GENERIC_vTNWPilotInit(double, double, int, double, char*, int*, int*, int*,
-                                            int*) {
-    return nullptr;
+FTC_FOLLOWER* U_CHART_GENERIC_vTNWPilotInit(double dLatitude, double dLongitude, int maxTrackPoints,
+                                            double dSpacing, char* pachText, int* pnDepth,
+                                            int* pnAzimuth, int* pnDeeper, int* pnPicked) {
+    FTC_FOLLOWER* f = nullptr;
+    if (g_open_folder == g_pick_folder) {
+        f = make_follower({}, {}, false);
+        snprintf(pachText, 32, "20 feet");
+        *pnDepth = 20;
+        pnAzimuth[0] = 134;
+        pnAzimuth[1] = 316;
+        pnDeeper[0] = -1;
+        pnDeeper[1] = 1;
+        pnPicked[0] = 1;
+        pnPicked[1] = -1;
+    }
+    note(text("pilot %.5f %.5f %d %.1f", dLatitude, dLongitude, maxTrackPoints, dSpacing) +
+         (f ? text(" -> #%d", f->id) : " -> none"));
+    return f;
 }
 
 // --- The autopilot link -------------------------------------------------------------
@@ -164,6 +195,9 @@ void U_QUILLON_vOffsetFTContour(POINT* pPoints, S32 nCount) {
 }
 void U_QUILLON_vStopGoto(void) {
     note("stop");
+}
+void U_QUILLON_vUpdateContourStr(const char* pacName) {
+    note(text("name '%s'", pacName));
 }
 S32 T_QUILLON_vGetLorpathTargetIndex(void) {
     return g_target_index;

@@ -41,6 +41,14 @@ extern std::set<FTC_FOLLOWER*> g_live;
 extern int g_next_id;
 // The autopilot's target point on its path.
 extern S32 g_target_index;
+// The chart folders the chart views offer for contour following, whether
+// the open card supports it, the folder last opened, and the folder on
+// which a pick finds a contour ("20 feet", azimuths 134 and 316 degrees,
+// the deeper water left of the first way and right of the second).
+extern std::vector<std::string> g_ftc_paths;
+extern bool g_ftc_compatible;
+extern std::string g_open_folder;
+extern std::string g_pick_folder;
 
 std::string text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Alarm mails join the record where they were sent.
