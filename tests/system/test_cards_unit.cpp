@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -330,13 +331,19 @@ TEST(CardsUnit, ADamagedRecordingPlaysToItsEnd) {
     // The review lists the card's recordings as it draws: no sign of that
     // but the picture, so this one step keeps a pause.
     u.keys("wait=1500");
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_VIEW"));
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "11"; })) << u.log();
     // Every beam has ended: the playback pauses at the end.
     EXPECT_TRUE(eventually([&] { return u.setting("CPSP") == "16"; }, 60000)) << u.log();
     EXPECT_TRUE(u.alive()) << u.log();
     EXPECT_FALSE(u.logged("Invalid beam")) << u.log();
-    EXPECT_TRUE(u.logged("playback: ping")) << u.log();
+    // The 25 damaged pings are said in a line, then a count every 5 s.
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_GE(u.logged_count("playback: ping"), 1u) << u.log();
+    EXPECT_LE(u.logged_count("playback: ping"), static_cast<size_t>(seconds / 5 + 1)) << u.log();
 }
 
 // The review's capacity box for a screenshot on top: the card's own size
