@@ -42,6 +42,13 @@ write("proprietary", nmea("PUBXEPE,2.5") + nmea("PSRFEPE,100,A,1.2,3.4,5.6,7.8")
       + nmea("PZRW160,-3,12,") + nmea("PZRW151,5,1,2,3,4,5,0.5,0.25,")
       + nmea("PZRW151,1,10,20,30,") + nmea("GPTXT,01,01,02,ANTSTATUS=OK"))
 write("ais", nmea("AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0", "!"))
+# The wireless remote's dongle as tools/donglesim speaks it: hello, an
+# operating mode, a heartbeat with the battery level, a key pressed and
+# released, an acknowledgement; then a key byte out of range and fields cut
+# short.
+write("dongle", nmea("PZRW102") + nmea("PZRW101,01,02") + nmea("PZRW103,5A")
+      + nmea("PZRW100,39,01,00") + nmea("PZRW100,39,00,00") + nmea("PZRW125,4F")
+      + nmea("PZRW100,FF,01,00") + nmea("PZRW100,3") + nmea("PZRW101,") + nmea("PZRW103"))
 write("no_checksum", b"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n")
 write("ubx", ubx(0x01, 0x02, bytes(20) + struct.pack("<I", 2500) + bytes(4))
       + ubx(0x01, 0x12, struct.pack("<Iii", 0, 150, -80) + bytes(20) + struct.pack("<i", 100000)))

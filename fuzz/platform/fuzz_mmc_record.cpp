@@ -1,14 +1,24 @@
 // Sonar recordings come from memory cards: the fuzzer's bytes become the
 // 64-byte header and one beam's index and record files of a recording, and
-// the playback reader is driven through them in a sequence of modes.
+// the playback is driven through them in a sequence of modes as the ping
+// task's playback step drives it, each ping it delivers going on through
+// the processing task's chain (gain, depth, fish scan, history).
 //
 // Input: 8 mode bytes (mode = byte % 16 + 1; bit 4 asks for a seek before
 // the read), a beam byte (beam = byte % 5; bit 7 gives the next beam the
 // same files too), the 64 header bytes, a big-endian u16 index length, the
 // index, and the record file.
 #include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/l_utils.h"
+#include "core/system_state.h"
 #include "platform/ping_descriptor.h"
 #include "platform/t_mmc_record.h"
+#include "sonar/t_n_ping_internal.h"
+#include "sonar/t_n_process.h"
+#include "sonar/t_n_process_internal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +63,25 @@ void remove_recording() {
     rmdir(g_root.c_str());
 }
 
+// The processing task's part: every ping the playback handed on is one the
+// chain takes, and goes through it.
+void run_processing() {
+    while (MSGHEADER* h = L_MBOX_Receive(M_PROCESS)) {
+        auto* m = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (m->Cmd == CMD_ID_SONAR_PROCESS_PING) {
+            const PING_DESCRIPTOR* d = reinterpret_cast<PING_MESSAGE*>(m)->pReturnDescriptor;
+            if (d == nullptr || ping_refusal(d, false) != nullptr) __builtin_trap();
+        }
+        process_handle_mail(m);
+        H_MEMORY_vDumpMail(h);
+    }
+}
+
+bool paused(U32 mode) {
+    return mode == PLAYBACK_MODE_PAUSED || mode == PLAYBACK_MODE_PAUSED_BEGIN ||
+           mode == PLAYBACK_MODE_PAUSED_END;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -61,7 +90,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!root) abort();
     setenv("KORVID_ROOT", root, 1);
     setenv("KORVID_NO_WINDOW", "1", 1);
+    opt_nolog = TRUE;
     H_DATABASE_vInit();
+    ping_reset();
+    vInitialisePingDescriptorQueue();
+    process_reset();
+    g_process.u32SystemState = STATE_PLAYBACK;
+    U_PING_vSetSystemState(STATE_PLAYBACK);
+    U_PING_vSetPlayback(TRUE);
+    // A connected network source makes the playback pace by the clock
+    // instead of sleeping; every step is made due at once.
+    U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_360);
     g_root = root;
     g_dir = g_root + "/R00001";
     if (mkdir(g_dir.c_str(), 0700) != 0) abort();
@@ -95,25 +134,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static std::vector<U8> samples(RECORD_MAX_SAMPLES);
     if (!T_MMC_bOpenPlaybackFile(TRUE, (g_dir + ".DAT").c_str())) __builtin_trap();
-    BOOLEAN needSeek = FALSE;
+    g_ping.bNeedSeekPing = FALSE;
     for (int call = 0; call < 24; ++call) {
         const uint8_t m = modes[call % 8];
+        const auto mode = static_cast<PLAYBACK_MODE_TYPE>(m % 16 + 1);
         if (m & 0x10) {
             const S32 stamps[4] = {static_cast<S32>(h.u32TotalTimeMs % 100000), -1,
                                    static_cast<S32>(h.u32FirstPingPeriodMs % 100000), 0};
             T_MMC_vSeekPingsInPlaybackFile(stamps);
-            needSeek = TRUE;
+            g_ping.bNeedSeekPing = TRUE;
         }
-        PING_DESCRIPTOR p{};
-        p.pu8RawSonarData = samples.data();
-        S32 delay = 0;
-        const U32 r = T_MMC_u32ReadPingFromMMC(
-            &p, &delay, static_cast<PLAYBACK_MODE_TYPE>(m % 16 + 1), &needSeek);
-        // A delivered ping never claims more samples than the buffer holds.
-        if (r == READ_RESULT_PING &&
-            (p.u32NumberOfSamples > RECORD_MAX_SAMPLES || delay < 0 || delay > 4000))
-            __builtin_trap();
+        if (paused(mode)) {
+            // The playback step reads nothing while paused (it sleeps): the
+            // reader alone is driven in these modes.
+            PING_DESCRIPTOR p{};
+            p.pu8RawSonarData = samples.data();
+            S32 delay = 0;
+            const U32 r = T_MMC_u32ReadPingFromMMC(&p, &delay, mode, &g_ping.bNeedSeekPing);
+            // A delivered ping never claims more samples than the buffer holds.
+            if (r == READ_RESULT_PING &&
+                (p.u32NumberOfSamples > RECORD_MAX_SAMPLES || delay < 0 || delay > 4000))
+                __builtin_trap();
+            continue;
+        }
+        g_ping.u32PlaybackMode = mode;
+        g_ping.u32TimeOfNextRecordedPing = 0;
+        T_N_PING_vRecordPlayback();
+        run_processing();
     }
     T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+    // Every descriptor is back in the pool.
+    if (L_QUEUE_Inquire(Q_PING) != static_cast<S32>(PING_DESCRIPTOR_COUNT)) __builtin_trap();
     return 0;
 }

@@ -26,7 +26,8 @@ BOOLEAN no_network(const GMSG_ADDRESS*, GMSG_ID_TYPE, void*, BOOLEAN) {
 void drain_processing() {
     while (MSGHEADER* h = L_MBOX_Receive(M_PROCESS)) {
         PING_DESCRIPTOR* d = reinterpret_cast<PING_MESSAGE*>(h)->pReturnDescriptor;
-        if (d->u32NumberOfSamples > PING_MAX_SAMPLES || d->Beam >= 5) __builtin_trap();
+        // Only pings the processing chain takes reach it.
+        if (ping_refusal(d, true) != nullptr) __builtin_trap();
         volatile U8 sum = 0;
         for (U32 i = 0; i < d->u32NumberOfSamples; ++i)
             sum = static_cast<U8>(sum + d->pu8RawSonarData[i]);

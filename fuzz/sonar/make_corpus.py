@@ -93,6 +93,8 @@ write("corpus_net_ping", "claims_more", b"\x00" + ping_image(0, 83000, echo(100,
 write("corpus_net_ping", "too_many", b"\x00" + ping_image(1, 200000, echo(64, 10), count=55001))
 write("corpus_net_ping", "short", b"\x00" + ping_image(1, 200000, [])[:100])
 write("corpus_net_ping", "bad_beam", b"\x02" + ping_image(7, 200000, echo(50, 10)))
+# Beam 4 reached the fish scan, which stops the unit on it.
+write("corpus_net_ping", "beam_4", b"\x00" + ping_image(4, 200000, echo(50, 10)))
 write("corpus_net_ping", "no_source", b"\x03" + ping_image(1, 200000, echo(50, 10)))
 
 

@@ -42,6 +42,12 @@ UINT32 ch2_ReadLong(CHARTCONTEXT2* c) {
            static_cast<UINT32>(b[2]) << 16 | static_cast<UINT32>(b[3]) << 24;
 }
 
+// A photo's image file is on the card when the index names one, and missing
+// when its name is empty: both ways through the lookups that check.
+BOOL ap_CheckFile(SINT, const char* pFilePath) {
+    return pFilePath != nullptr && pFilePath[0] != 0;
+}
+
 U32 U_CHART_CACHE_u32GetChartFileSize(U32) {
     return static_cast<U32>(s_size);
 }

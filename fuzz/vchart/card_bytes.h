@@ -1,6 +1,7 @@
 // The card accessors of the vector chart fuzz targets: the fuzzer's bytes
 // are a whole card, and a read past their end throws chart_read_failed, as
-// the block cache does for a short file.
+// the block cache does for a short file. A photo card's image files are
+// there when the index names them.
 #pragma once
 
 #include "vchart/Gp2Chart.h"

@@ -277,8 +277,8 @@ void log_limited(LOG_LIMIT* src, const char* format, ...) {
     {
         std::lock_guard<std::mutex> guard(s_limit_lock);
         const S64 now = monotonic_ms();
-        if (now - src->s64SecondStartMs >= 1000) {
-            src->s64SecondStartMs = now;
+        if (now - src->s64PeriodStartMs >= LOG_LIMIT_PERIOD_MS) {
+            src->s64PeriodStartMs = now;
             src->u32Lines = 0;
             dropped = src->u32Dropped;
             src->u32Dropped = 0;
@@ -318,15 +318,15 @@ void log_limited_flush(void) {
         for (size_t i = 0; i < s_limit_pending_count; ++i) {
             LOG_LIMIT* src = s_limit_pending[i];
             if (src->u32Dropped == 0) continue;
-            if (now - src->s64SecondStartMs < 1000) {
+            if (now - src->s64PeriodStartMs < LOG_LIMIT_PERIOD_MS) {
                 s_limit_pending[kept++] = src;
                 continue;
             }
-            // The second is over and no line came to say the count.
+            // The period is over and no line came to say the count.
             counts[n++] = {src->pcName, src->u32Dropped};
             src->u32Dropped = 0;
             src->u32Lines = 0;
-            src->s64SecondStartMs = now;
+            src->s64PeriodStartMs = now;
         }
         s_limit_pending_count = kept;
     }

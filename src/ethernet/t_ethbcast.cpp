@@ -10,6 +10,7 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "core/u_crc16.h"
@@ -443,7 +444,9 @@ void T_ETHBCAST_vAddGPSinfo(const char* name, U32 serial, U8 slot) {
     if (s_u8GPSNum >= kGpsSlots) {
         // The list is full: the receiver is not followed, and nothing past
         // the list is written.
-        log_me("T_ETHBCAST_vAddGPSinfo: GPS list full, %.20s not kept\n", name);
+        // Any host can broadcast new receivers without end.
+        static LOG_LIMIT s_fullLog = {"T_ETHBCAST: GPS list full", 0, 0, 0};
+        log_limited(&s_fullLog, "T_ETHBCAST_vAddGPSinfo: GPS list full, %.20s not kept\n", name);
         return;
     }
     GPS_INFO& g = s_GPSinfo[s_u8GPSNum++];

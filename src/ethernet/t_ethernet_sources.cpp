@@ -4,6 +4,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "ethernet/t_ethbcast.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "ethernet/t_ethernet_sources.h"
@@ -164,7 +165,9 @@ NETSOURCE_ITEM* T_ETHERNET_pCreateNMEA2kGPSSource(const char* name, U32 col3Val,
     *pSaved = false;
     char unitName[13], instance[13];
     if (name == nullptr || !T_ETHERNET_bDivideSourceInfo(name, unitName, instance)) {
-        log_me("Wrong source: %d,%d,%d\n", col3Val, col4Val, eType);
+        // The names come from the network, from any host.
+        static LOG_LIMIT s_wrongLog = {"Wrong source", 0, 0, 0};
+        log_limited(&s_wrongLog, "Wrong source: %d,%d,%d\n", col3Val, col4Val, eType);
         return nullptr;
     }
     auto* item = static_cast<NETSOURCE_ITEM*>(H_MEMORY_pvMalloc(sizeof(NETSOURCE_ITEM)));

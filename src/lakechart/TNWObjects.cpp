@@ -118,7 +118,8 @@ bool cell_file_open(CellFile* cf, const char* path) {
     cf->levels = static_cast<S32>(r.u32le());
     cf->root = static_cast<S32>(r.u32le());
     const long body = length - kTrailer;
-    if (!read || cf->fan < 0 || cf->fan + 1 > kMaxPairs || cf->levels < 1 ||
+    // The fan is any 32-bit number a card holds: compared, never added to.
+    if (!read || cf->fan < 0 || cf->fan > kMaxPairs - 1 || cf->levels < 1 ||
         cf->levels > kMaxIndexLevels || cf->root < 0 ||
         cf->root > body - (static_cast<long>(cf->fan) + 1) * 8) {
         // Once per file: every enumeration opens it again.

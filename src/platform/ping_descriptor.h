@@ -74,3 +74,32 @@ typedef struct {
     FISH_TARGET_LIST SimulatedFishList;
     BOOLEAN bIsLocal; // from this unit's own transducer or a recording
 } PING_DESCRIPTOR;
+
+// What the processing chain takes from a ping that comes from outside (a
+// card recording, another unit). A ping beyond these limits is refused
+// before it reaches the chain: the fish scan and the transmit code stop the
+// unit on a beam they do not know, as they should for one of our own.
+//
+// Transmit frequencies: a band around the transducers the unit drives (50
+// to 800 kHz; its gain curves cover no more).
+constexpr U32 PING_MIN_FREQUENCY_HZ = 20000;
+constexpr U32 PING_MAX_FREQUENCY_HZ = 1000000;
+// Echo time of the unit's deepest ping: its most samples of 26 us.
+constexpr U64 PING_MAX_ECHO_MICROSECONDS = U64{PING_MAX_SAMPLES} * 26;
+
+// Why the chain cannot take the ping, or nullptr when it can: a beam other
+// than 0 to 3 (or the short transmission's, where bShortTransmit allows it),
+// more samples than its buffers hold, a frequency outside the band, samples
+// without a sample period, or more echo time than the deepest ping.
+inline const char* ping_refusal(const PING_DESCRIPTOR* p, bool bShortTransmit) {
+    if (p->Beam > 3 && !(bShortTransmit && p->Beam == BEAM_SHORT_TRANSMIT)) return "no such beam";
+    if (p->u32NumberOfSamples > PING_MAX_SAMPLES) return "too many samples";
+    if (p->u32TransmitFrequencyHertz < PING_MIN_FREQUENCY_HZ ||
+        p->u32TransmitFrequencyHertz > PING_MAX_FREQUENCY_HZ)
+        return "transmit frequency out of range";
+    if (p->u32NumberOfSamples != 0 && p->u32SamplePeriodMicroSeconds == 0)
+        return "no sample period";
+    if (U64{p->u32SamplePeriodMicroSeconds} * p->u32NumberOfSamples > PING_MAX_ECHO_MICROSECONDS)
+        return "depth range beyond the deepest ping";
+    return nullptr;
+}

@@ -11,6 +11,7 @@
 #include "core/l_task.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
 #include "core/message.h"
 #include "core/system_state.h"
@@ -684,11 +685,13 @@ BOOLEAN checksum_maps(std::string* buf) {
 }
 
 BOOLEAN linux_command(std::string* buf) {
-    log_me("Trying system command %s\n", buf->c_str());
+    // A station line can send refused commands without end.
+    static LOG_LIMIT s_commandLog = {"inline test: station commands", 0, 0, 0};
+    log_limited(&s_commandLog, "Trying system command %s\n", buf->c_str());
     if (host_run_station_command(*buf) == 0) {
         *buf = "Command Completed Successfully!\n\r";
     } else {
-        log_me("syscmd failed! %s", strerror(errno));
+        log_limited(&s_commandLog, "syscmd failed! %s", strerror(errno));
         *buf = "Error in system command!\n\r";
     }
     return TRUE;

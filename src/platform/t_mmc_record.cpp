@@ -10,6 +10,7 @@
 #include "core/l_task.h"
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
 #include "host/host_cards.h"
 #include "platform/t_mmc_internal.h"
@@ -645,6 +646,9 @@ void T_MMC_vSeekPingsInPlaybackFile(const S32* stamps) {
 
 namespace {
 
+// Damaged records on a card: a flood of them is counted, not logged each.
+LOG_LIMIT s_badRecordLog = {"playback: damaged records", 0, 0, 0};
+
 // Record marks the reader accepts.
 constexpr U32 kRecordMagics[] = {RECORD_MAGIC, RECORD_MAGIC_SIMULATED, 0xC0DEABC0u, 0xC0DEABC1u};
 // A call skips at most this many records with another mark.
@@ -890,11 +894,13 @@ RecordNotes parse_record(FILE* sn, PING_DESCRIPTOR* p, int beam, PLAYBACK_MODE_T
         if (tag == EOF) break;
         const int id = tag & 0x3F;
         if (id == kSamplesId) {
-            U32 n = p->u32NumberOfSamples;
-            if (n > RECORD_MAX_SAMPLES) n = RECORD_MAX_SAMPLES;
+            notes.samples = true;
+            // A count beyond the buffer stays as it is, and the ping is
+            // refused for it.
+            const U32 n = p->u32NumberOfSamples;
+            if (n > RECORD_MAX_SAMPLES) break;
             size_t got = p->pu8RawSonarData ? fread(p->pu8RawSonarData, 1, n, sn) : 0;
             p->u32NumberOfSamples = static_cast<U32>(got);
-            notes.samples = true;
             break;
         }
         static constexpr size_t kBySizeClass[4] = {0, 1, 4, 8};
@@ -909,6 +915,16 @@ RecordNotes parse_record(FILE* sn, PING_DESCRIPTOR* p, int beam, PLAYBACK_MODE_T
         if (notes.skipped) break;
     }
     return notes;
+}
+
+// Why a recorded ping cannot be played, or nullptr: what the processing
+// chain refuses, and a time stamp other than its index entry's (the two are
+// written together) or beyond what the reader's times hold.
+const char* record_refusal(const PING_DESCRIPTOR* p) {
+    if (const char* why = ping_refusal(p, false)) return why;
+    if (R.curTime < 0 || p->u32TimeStampMilliSeconds != static_cast<U32>(R.curTime))
+        return "time stamp not its index entry's";
+    return nullptr;
 }
 
 // What a played ping tells the rest of the unit: position, heading, speed
@@ -962,6 +978,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
     if (answer_without_record(mode, p, pDelay, &result)) return result;
 
     const bool reverse = reverse_mode(mode);
+    const PING_DESCRIPTOR cleared = *p;
     for (int bad = 0;; ++bad) {
         const NextRecord next = next_record(beam, reverse);
         if (next == NextRecord::LastPassed) {
@@ -979,7 +996,8 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
         if (std::find(std::begin(kRecordMagics), std::end(kRecordMagics), magic) ==
             std::end(kRecordMagics)) {
             if (bad >= kBadRecordsPerCall) {
-                log_me("playback: records with a wrong mark skipped (beam %d)", beam);
+                log_limited(&s_badRecordLog,
+                            "playback: records with a wrong mark skipped (beam %d)", beam);
                 *pDelay = 100;
                 return READ_RESULT_NONE;
             }
@@ -993,6 +1011,18 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
         // A record cut off before its samples has none: the count it gave
         // describes bytes that are not in the buffer.
         if (!notes.samples) p->u32NumberOfSamples = 0;
+        if (const char* why = record_refusal(p)) {
+            log_limited(&s_badRecordLog, "playback: ping %u of beam %d skipped: %s",
+                        static_cast<unsigned>(p->u32PingIndex), beam, why);
+            // The next record starts from the descriptor as it came, not
+            // from this one's fields.
+            *p = cleared;
+            if (bad >= kBadRecordsPerCall) {
+                *pDelay = 100;
+                return READ_RESULT_NONE;
+            }
+            continue;
+        }
         p->bSimulated = FALSE;
         p->Location.bPositionValid = notes.lat && notes.lon ? TRUE : FALSE;
         p->bReversePing = reverse ? TRUE : FALSE;

@@ -10,6 +10,7 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
 #include "radar/radar_image.h"
 #include "radar/t_radar_server.h"
@@ -117,10 +118,13 @@ void T_RADAR_DATA_vProcessRadarData(const MSG_RADAR_DATA* pMsg) {
         MutexHold hold(RES_RADAR_DATA);
         r = radar_queue_packet(&s_RadarRawData, pMsg);
     }
+    // Frames come from the network at the sensor's rate: a run of bad ones
+    // is counted, not logged each.
+    static LOG_LIMIT s_refusedLog = {"radar data refused", 0, 0, 0};
     if (r == RadarQueueResult::Refused)
-        log_me("WARNING: radar data of %u bytes refused", pMsg->u32DataLen);
+        log_limited(&s_refusedLog, "WARNING: radar data of %u bytes refused", pMsg->u32DataLen);
     else if (r == RadarQueueResult::Partly)
-        log_me("WARNING: Control buffer full, discarding data");
+        log_limited(&s_refusedLog, "WARNING: Control buffer full, discarding data");
     T_RADAR_DATA_vRadarRecord(pMsg);
 }
 

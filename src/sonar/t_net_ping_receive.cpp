@@ -145,9 +145,14 @@ void write_sonar_view_enable() {
     H_DATABASE_bUpdateValueBoolean(kISEN, off ? FALSE : TRUE, P_NORMAL);
 }
 
-// The model shows a 2D ping only on a beam it has.
+// A ping the processing chain cannot take (a beam it does not know stops
+// the unit), and a 2D ping on a beam the model does not have.
 bool refused(const PING_DESCRIPTOR* d, int source) {
-    if (d->Beam >= 5) return true;
+    if (const char* why = ping_refusal(d, true)) {
+        log_limited(&s_refused_pings_log, "T_NET_PING_RECEIVE: ping of beam %u refused: %s\n",
+                    static_cast<unsigned>(d->Beam), why);
+        return true;
+    }
     if (source != SONAR_SOURCE_2D) return false;
     const U32 beams = S_TRANSDUCER_u32GetBeamsSupportedByModel();
     switch (d->u32TransmitFrequencyHertz) {

@@ -3,6 +3,7 @@
 #include "core/gmsg.h"
 #include "core/h_memory.h"
 #include "core/lsvc.h"
+#include "support/log_flood.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,40 @@ TEST(NetGmsg, AssembledBlockMustHoldItsPayload) {
     ASSERT_TRUE(GMSG_bReceiveSocketAdapter(make(10, 10), GMSG_HEADER_SIZE + 10, &info));
     EXPECT_EQ(static_cast<U8*>(info.pRawMsg)[9], 7);
     GMSG_bFree(&info);
+}
+
+// Any peer can send malformed messages without end: blocks shorter than
+// they claim and payloads that do not parse leave a line and a count, not
+// two lines each.
+TEST(NetGmsg, AFloodOfMalformedMessagesLogsAFewLines) {
+    static const GMSG_MAP_INFO kMap[] = {
+        {GMSG_ID_STATUS, [](MBOX, GMSG_INFO*, void*, void*) -> BOOLEAN { return TRUE; },
+         &DT_GMSG_STATUS, nullptr, nullptr},
+        {0, nullptr, nullptr, nullptr, nullptr}};
+    GMSG_MAILBOX mb = {};
+    mb.pMsgMapInfoArray = kMap;
+    std::string out;
+    const size_t lines = support::lines_logged(
+        [&] {
+            for (int i = 0; i < 15000; ++i) {
+                U8* block = static_cast<U8*>(H_MEMORY_pvMalloc(GMSG_HEADER_SIZE + 10));
+                GMSG_HEADER h = header(100);
+                std::memcpy(block, &h, sizeof h);
+                GMSG_INFO refused;
+                GMSG_bReceiveSocketAdapter(block, GMSG_HEADER_SIZE + 10, &refused);
+                GMSG_STATUS st = {};
+                GMSG_INFO info;
+                if (!GMSG_bCompose(&info, nullptr, nullptr, GMSG_ID_STATUS, &DT_GMSG_STATUS, &st, 0,
+                                   0, 0, FALSE, 0))
+                    continue;
+                info.bReceived = TRUE;
+                info.pMsgHeader->u32MsgSize = 12; // less than the structure needs
+                GMSG_bHandleMsg(&mb, &info);
+                GMSG_bFree(&info);
+            }
+        },
+        "", &out);
+    EXPECT_LE(lines, 3u) << out.substr(0, 2000);
 }
 
 TEST(NetGmsg, RequestsExpireOnceAndTokensAreUnique) {

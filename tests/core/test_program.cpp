@@ -168,8 +168,8 @@ TEST(Program, RepeatedLinesOfASourceAreCountedNotWritten) {
     for (int i = 0; i < 1000; ++i)
         log_limited(&hostile, "bad frame %d", i);
     log_limited(&other, "a line of another source");
-    // The source's second is over: the count, then its next line.
-    hostile.s64SecondStartMs -= 1000;
+    // The source's period is over: the count, then its next line.
+    hostile.s64PeriodStartMs -= LOG_LIMIT_PERIOD_MS;
     log_limited(&hostile, "bad frame again");
     log_limited(&hostile, "bad frame %d", 1001);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -177,33 +177,34 @@ TEST(Program, RepeatedLinesOfASourceAreCountedNotWritten) {
     for (size_t at = out.find("bad frame"); at != std::string::npos;
          at = out.find("bad frame", at + 1))
         ++lines;
-    EXPECT_EQ(lines, LOG_LIMIT_LINES + 2) << out;
-    for (const char* said :
-         {"bad frame 0\r\n", "bad frame 2\r\n", "a line of another source\r\n",
-          "hostile: 997 similar lines not logged\r\n", "bad frame again\r\n", "bad frame 1001\r\n"})
+    // The first line of each period; the rest only as a count.
+    EXPECT_EQ(lines, 2 * LOG_LIMIT_LINES) << out;
+    for (const char* said : {"bad frame 0\r\n", "a line of another source\r\n",
+                             "hostile: 999 similar lines not logged\r\n", "bad frame again\r\n"})
         EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
-    EXPECT_EQ(out.find("bad frame 3\r\n"), std::string::npos) << out;
+    for (const char* held : {"bad frame 1\r\n", "bad frame 1001\r\n"})
+        EXPECT_EQ(out.find(held), std::string::npos) << held << "\n" << out;
 }
 
-// A flood that stops still gets its count said, once its second is over,
+// A flood that stops still gets its count said, once its period is over,
 // though no later line of the source comes to say it.
 TEST(Program, TheCountOfAFloodThatStopsIsSaid) {
     static LOG_LIMIT flood = {"flood", 0, 0, 0};
     testing::internal::CaptureStdout();
     for (int i = 0; i < 10; ++i)
         log_limited(&flood, "bad datagram %d", i);
-    // Within the second nothing is said yet; once it is over, the count is.
+    // Within the period nothing is said yet; once it is over, the count is.
     log_limited_flush();
     const std::string early = testing::internal::GetCapturedStdout();
     EXPECT_EQ(early.find("similar lines"), std::string::npos) << early;
     testing::internal::CaptureStdout();
-    flood.s64SecondStartMs -= 1000;
+    flood.s64PeriodStartMs -= LOG_LIMIT_PERIOD_MS;
     log_limited_flush();
     log_limited_flush();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("flood: 7 similar lines not logged\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("flood: 9 similar lines not logged\r\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("similar lines"), out.rfind("similar lines")) << "said once\n" << out;
-    // The source starts a fresh second: its next lines are written.
+    // The source starts a fresh period: its next line is written.
     testing::internal::CaptureStdout();
     log_limited(&flood, "bad datagram again");
     EXPECT_NE(testing::internal::GetCapturedStdout().find("bad datagram again"), std::string::npos);

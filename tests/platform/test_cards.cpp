@@ -5,6 +5,7 @@
 #include "platform_test.h"
 
 #include "support/mail.h"
+#include "support/recording.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -560,61 +561,9 @@ TEST(CardImages, BuiltInPicturesAreCompletePngFilesOfTheirSizes) {
 
 // ---- Sonar recordings -----------------------------------------------------
 
-// A recording laid out byte by byte, independently of the writer.
-struct Ping {
-    U8 beam;
-    U32 time;
-    U8 cycles;
-    std::vector<U8> samples;
-    U32 magic = 0xC0DEAB21u;
-};
-
-void write_recording(const std::string& dir, const std::vector<Ping>& pings) {
-    fs::create_directories(dir + "/R00001");
-    std::vector<U8> son[5], idx[5];
-    U32 index = 0;
-    for (const Ping& p : pings) {
-        std::vector<U8>& s = son[p.beam];
-        be(idx[p.beam], p.time);
-        be(idx[p.beam], static_cast<U32>(s.size()));
-        be(s, p.magic);
-        auto f4 = [&](U8 tag, U32 v) {
-            s.push_back(tag);
-            be(s, v);
-        };
-        auto f1 = [&](U8 tag, U8 v) {
-            s.push_back(tag);
-            s.push_back(v);
-        };
-        f4(0x80, index++);
-        f4(0x81, p.time);
-        f4(0x82, 1000);
-        f4(0x83, 2000);
-        f4(0x84, 0x10000u | 1234);
-        f4(0x85, 0x10000u | 55);
-        f4(0x87, 0);
-        f1(0x50, p.beam);
-        f1(0x51, 1);
-        f4(0x92, 200000);
-        f1(0x53, p.cycles);
-        f1(0x54, 3);
-        f4(0x95, 50);
-        f1(0x56, 4);
-        f1(0x57, 5);
-        f4(0xA0, static_cast<U32>(p.samples.size()));
-        s.push_back(0x21);
-        s.insert(s.end(), p.samples.begin(), p.samples.end());
-    }
-    for (int b = 0; b < 5; ++b) {
-        if (son[b].empty()) continue;
-        char n[32];
-        snprintf(n, sizeof n, "/R00001/B%03d.SON", b);
-        write_bytes(dir + n, son[b]);
-        snprintf(n, sizeof n, "/R00001/B%03d.IDX", b);
-        write_bytes(dir + n, idx[b]);
-    }
-    write_bytes(dir + "/R00001.DAT", std::vector<U8>(64, 0));
-}
+// Recordings laid out byte by byte, independently of the writer.
+using Ping = support::RecordedPing;
+using support::write_recording;
 
 struct Played {
     U32 result;
@@ -770,6 +719,10 @@ TEST(Recording, FieldsAreReadByTheirIdAndUnknownTagsSkippedBySize) {
     s.push_back(9);
     s.push_back(0x54); // transmit power
     s.push_back(3);
+    s.push_back(0x92); // transmit frequency and sample period, as the chain needs them
+    be(s, 83000);
+    s.push_back(0x95);
+    be(s, 26);
     s.push_back(0xA0); // sample count
     be(s, 2);
     s.insert(s.end(), {0x21, 7, 8});
@@ -825,10 +778,17 @@ TEST(Recording, CorruptOrTruncatedFilesAreSkippedNeverFollowed) {
     for (const Played& p : v)
         EXPECT_LE(p.delay, 2000);
 
+    // A record that claims more samples than it holds gives those it has;
+    // one that claims more than the buffer holds is skipped.
     std::vector<U8> huge;
     be(huge, 0xC0DEAB21u);
+    huge.push_back(0x92);
+    be(huge, 200000);
+    huge.push_back(0x95);
+    be(huge, 26);
     huge.push_back(0xA0);
-    be(huge, 0xFFFFFFFFu);
+    const size_t countAt = huge.size();
+    be(huge, 50);
     huge.push_back(0x21);
     huge.insert(huge.end(), 10, 9);
     write_bytes(son, huge);
@@ -844,10 +804,14 @@ TEST(Recording, CorruptOrTruncatedFilesAreSkippedNeverFollowed) {
     EXPECT_EQ(p.u32NumberOfSamples, 10u);
     // The same record cut off before its samples: the count it gave was
     // delivered with no samples behind it.
-    huge.resize(9);
-    write_bytes(son, huge);
+    std::vector<U8> cut(huge.begin(), huge.begin() + static_cast<long>(countAt) + 4);
+    write_bytes(son, cut);
     EXPECT_EQ(first_ping(dir + "/R00001.DAT", samples, &p), READ_RESULT_PING);
     EXPECT_EQ(p.u32NumberOfSamples, 0u);
+    for (int i = 0; i < 4; ++i)
+        huge[countAt + i] = 0xFF;
+    write_bytes(son, huge);
+    EXPECT_EQ(first_ping(dir + "/R00001.DAT", samples, &p), READ_RESULT_END);
     S32 delay = 0;
     BOOLEAN seek = FALSE;
     // A recording folder with no beam files does not open.
@@ -870,6 +834,64 @@ TEST(Recording, CorruptOrTruncatedFilesAreSkippedNeverFollowed) {
         EXPECT_LE(delay, 2000);
     }
     T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+}
+
+// A record whose fields the sonar chain cannot take is skipped with the
+// others of its call, and the records after it play as before: a beam it
+// does not know stopped the unit in the fish scan.
+TEST(Recording, PingsTheChainCannotTakeAreSkipped) {
+    const struct {
+        const char* what;
+        void (*damage)(Ping&);
+    } rows[] = {
+        {"beam 7", [](Ping& p) { p.beamField = 7; }},
+        {"beam 4", [](Ping& p) { p.beamField = 4; }},
+        {"short-transmit beam", [](Ping& p) { p.beamField = 255; }},
+        {"sample count past the buffer", [](Ping& p) { p.countField = RECORD_MAX_SAMPLES + 1; }},
+        {"no frequency", [](Ping& p) { p.frequency = 0; }},
+        {"frequency of 5 MHz", [](Ping& p) { p.frequency = 5000000; }},
+        {"samples without a period", [](Ping& p) { p.period = 0; }},
+        {"deeper than the deepest ping", [](Ping& p) { p.period = 100000; }},
+        {"time other than its index's", [](Ping& p) { p.timeField = 12345; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string dir = ptest::root() + "/damaged";
+        fs::remove_all(dir);
+        std::vector<Ping> pings;
+        for (U32 i = 0; i < 8; ++i)
+            pings.push_back({static_cast<U8>(i % 2), i * 100, 8, std::vector<U8>(200, 9)});
+        // One bad ping, then six in a row: more than a call skips.
+        row.damage(pings[1]);
+        for (U32 i = 0; i < 6; ++i) {
+            Ping bad{0, 800 + i * 100, 8, std::vector<U8>(200, 9)};
+            row.damage(bad);
+            pings.push_back(bad);
+        }
+        pings.push_back({0, 1400, 8, std::vector<U8>(200, 9)});
+        pings.push_back({0, 1500, 8, std::vector<U8>(200, 9)});
+        write_recording(dir, pings);
+
+        std::vector<U8> samples(RECORD_MAX_SAMPLES);
+        ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (dir + "/R00001.DAT").c_str()));
+        BOOLEAN needSeek = FALSE;
+        std::vector<U32> seen;
+        for (int call = 0; call < 40; ++call) {
+            PING_DESCRIPTOR p{};
+            p.Beam = BEAM_SHORT_TRANSMIT; // as the playback clears it
+            p.pu8RawSonarData = samples.data();
+            S32 delay = 0;
+            if (T_MMC_u32ReadPingFromMMC(&p, &delay, PLAYBACK_MODE_FORWARD, &needSeek) !=
+                READ_RESULT_PING)
+                continue;
+            EXPECT_EQ(ping_refusal(&p, false), nullptr) << p.u32PingIndex;
+            seen.push_back(p.u32PingIndex);
+        }
+        T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+        // The last ping of each beam only ends it.
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (std::vector<U32>{0, 2, 3, 4, 5, 6, 14})) << row.what;
+    }
 }
 
 TEST(CardLinks, NoPathOnACardLeadsOutsideItAndDeletionsGoByName) {
@@ -953,8 +975,24 @@ TEST(Recording, WriterLayoutAndHeader) {
     EXPECT_EQ(be32(&h[52]), 1067u);
     EXPECT_EQ(be32(&h[56]), 40u);
     EXPECT_EQ(be32(&h[60]), 0x10u);
-    // It plays back through the reader.
+    // Beam 4 is recorded but never played: the processing has no such beam.
     auto v = play(card(0) + "/RECORD/R00001.DAT", PLAYBACK_MODE_FORWARD, 3);
+    EXPECT_TRUE(delivered(v).empty());
+    // Pings of a beam the processing has play back through the reader.
+    ASSERT_TRUE(T_MMC_bOpenSonarMMCFiles());
+    for (U32 i = 0; i < 3; ++i) {
+        PING_DESCRIPTOR p{};
+        p.Beam = 1;
+        p.u8TransmitCycles = 8;
+        p.u32TransmitFrequencyHertz = 200000;
+        p.u32SamplePeriodMicroSeconds = 26;
+        p.u32NumberOfSamples = 1000;
+        p.pu8RawSonarData = samples.data();
+        p.u32TimeStampMilliSeconds = 7000 + i * 40;
+        T_MMC_vSaveRawDataToMMC(&p);
+    }
+    T_MMC_vCloseSonarMMCFiles(FALSE);
+    v = play(card(0) + "/RECORD/R00002.DAT", PLAYBACK_MODE_FORWARD, 3);
     EXPECT_EQ(delivered(v), (std::vector<U32>{0, 1}));
     // Deleting all recordings removes the header and the folder.
     auto* d = new_mail<MSG_DELETE_IMAGE>(CMD_ID_DELETE_IMAGE);
@@ -963,6 +1001,7 @@ TEST(Recording, WriterLayoutAndHeader) {
     ASSERT_TRUE(eventually([] { return T_MMC_eSaveStatus() == DELETED; }));
     EXPECT_FALSE(fs::exists(rec));
     EXPECT_FALSE(fs::exists(rec + ".DAT"));
+    EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00002.DAT"));
 }
 
 // ---- Update from card -----------------------------------------------------

@@ -3,7 +3,11 @@
 #include "platform_test.h"
 
 #include "core/h_database.h"
+#include "core/l_sema.h"
+#include "core/lsvc.h"
 #include "platform/h_inlinetest.h"
+#include "platform/t_inlinetest.h"
+#include "support/log_flood.h"
 
 #include <algorithm>
 #include <array>
@@ -158,6 +162,30 @@ TEST(InlineTestChecks, TheParametersAreStoredFieldByFieldLittleEndian) {
     EXPECT_EQ(w[V3_TEST_PARAMETERS_BYTES / 2 - 1], 0x1234);
     for (size_t i = V3_TEST_PARAMETERS_BYTES / 2; i < std::size(w); ++i)
         ASSERT_EQ(w[i], 0) << i;
+}
+
+// A station line can send refused commands without end: a flood of them
+// leaves a line and a count, not two lines each.
+TEST(InlineTestChecks, RefusedStationCommandsLogAFewLines) {
+    static char replies[4096];
+    ASSERT_EQ(L_QUEUE_Define(Q_TRANSMIT_UART0, 1, sizeof replies, replies, 0), 0);
+    std::string out;
+    const size_t tried = support::lines_logged(
+        [] {
+            for (int i = 0; i < 2000; ++i) {
+                for (char c : std::string("#ltouch /tmp/korvid-station-was-here\r"))
+                    inlinetest_feed(static_cast<U8>(c));
+                char reply;
+                while (L_QUEUE_Get(Q_TRANSMIT_UART0, &reply) == 0) {
+                }
+            }
+        },
+        "system command", &out);
+    size_t failed = 0;
+    for (size_t at = out.find("syscmd failed"); at != std::string::npos;
+         at = out.find("syscmd failed", at + 1))
+        ++failed;
+    EXPECT_LE(tried + failed, 3u) << out;
 }
 
 } // namespace

@@ -245,6 +245,14 @@ TEST_F(NetClient, ReceivedPingsReachProcessingOnlyWhenWhole) {
          false},
         {"an empty datagram", "239.0.5.20", {}, false},
         {"beam 5", "239.0.5.20", with([](PING_DESCRIPTOR& d) { d.Beam = 5; }), false},
+        // The fish scan stops the unit on a beam it does not know.
+        {"beam 4", "239.0.5.20", with([](PING_DESCRIPTOR& d) { d.Beam = 4; }), false},
+        {"a short-transmit ping", "239.0.5.20",
+         with([](PING_DESCRIPTOR& d) { d.Beam = BEAM_SHORT_TRANSMIT; }), true},
+        {"no frequency", "239.0.5.20",
+         with([](PING_DESCRIPTOR& d) { d.u32TransmitFrequencyHertz = 0; }), false},
+        {"samples without a period", "239.0.5.20",
+         with([](PING_DESCRIPTOR& d) { d.u32SamplePeriodMicroSeconds = 0; }), false},
         {"50 kHz", "239.0.5.20",
          with([](PING_DESCRIPTOR& d) { d.u32TransmitFrequencyHertz = 50000; }), has50},
     };

@@ -5,6 +5,7 @@
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/paths.h"
+#include "support/recording.h"
 #include "support/unit.h"
 
 #include "host/host_emul.h"
@@ -15,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -283,6 +285,65 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
     EXPECT_TRUE(eventually([&] { return u.setting("CCST") == "3"; })) << u.log();
     EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
     EXPECT_EQ(u.setting("CPSP"), "13");
+}
+
+// A recording from a card whose pings name beams the sonar has not (and
+// other fields its processing cannot take) plays to its end: those pings
+// are skipped, a few lines say so, and the unit runs on. A beam outside 0
+// to 3 reached the fish scan and reset the unit.
+TEST(CardsUnit, ADamagedRecordingPlaysToItsEnd) {
+    Unit u([](const std::string& root) {
+        ASSERT_TRUE(seed_settings(root, "SQCD=1")); // no quick set-up on top
+        std::vector<RecordedPing> pings;
+        std::vector<uint8_t> echo(400, 6);
+        std::fill(echo.begin() + 200, echo.begin() + 230, 200);
+        for (uint32_t i = 0; i < 40; ++i) {
+            RecordedPing p{static_cast<uint8_t>(i % 2), i * 100, 8, echo};
+            switch (i % 8) {
+            case 2:
+                p.beamField = 7;
+                break;
+            case 3:
+                p.beamField = 4;
+                break;
+            case 4:
+                p.countField = 60000;
+                break;
+            case 5:
+                p.frequency = 0;
+                break;
+            case 7:
+                p.timeField = 99999;
+                break;
+            default:
+                break;
+            }
+            pings.push_back(p);
+        }
+        write_recording(root + "/cards/0/RECORD", pings);
+    });
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
+    ASSERT_TRUE(u.control("setting CVEW 71"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
+    // The review lists the card's recordings as it draws: no sign of that
+    // but the picture, so this one step keeps a pause.
+    u.keys("wait=1500");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_VIEW"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "11"; })) << u.log();
+    // Every beam has ended: the playback pauses at the end.
+    EXPECT_TRUE(eventually([&] { return u.setting("CPSP") == "16"; }, 60000)) << u.log();
+    EXPECT_TRUE(u.alive()) << u.log();
+    EXPECT_FALSE(u.logged("Invalid beam")) << u.log();
+    // The 25 damaged pings are said in a line, then a count every 5 s.
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_GE(u.logged_count("playback: ping"), 1u) << u.log();
+    EXPECT_LE(u.logged_count("playback: ping"), static_cast<size_t>(seconds / 5 + 1)) << u.log();
 }
 
 // The review's capacity box for a screenshot on top: the card's own size

@@ -1,6 +1,7 @@
 #include "nmea/ais/AIS_Manager.h"
 
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "nmea/framing/nmea_framing.h"
 #include "nmea/ais/AISReader.h"
 #include "nmea/ais/DmDecoder.h"
@@ -14,6 +15,9 @@
 namespace ais_manager {
 
 namespace {
+
+// Sentences any transmitter in range can make bad: counted, not logged each.
+LOG_LIMIT s_badInputLog = {"AIS: refused input", 0, 0, 0};
 
 // Formatters and their codes; a fifth row follows in the table but lookups
 // stop after the first four.
@@ -469,7 +473,8 @@ ERRORCODE AISManager::ais_DecodeSentence(const char* pSentence, unsigned& total,
     // A fragment number beyond the count belongs to no message.
     if ((errors & 0x3) == 0 && fragment > count) errors |= 0x2;
     if (errors != 0) {
-        log_me("AIS: VDM fields refused (0x%X): %.*s", errors, line_length(pSentence), pSentence);
+        log_limited(&s_badInputLog, "AIS: VDM fields refused (0x%X): %.*s", errors,
+                    line_length(pSentence), pSentence);
         return vdm.result = AIS_ERR_FIELD;
     }
 
@@ -482,9 +487,9 @@ ERRORCODE AISManager::ais_DecodeSentence(const char* pSentence, unsigned& total,
     AisReadOutcome outcome = AisReadOutcome::Ok;
     vdm.message = AISReader().ReadAISBlob(fields[4], fill, &outcome);
     if (outcome == AisReadOutcome::Malformed || outcome == AisReadOutcome::Short) {
-        log_me("AIS: payload %s: %.*s",
-               outcome == AisReadOutcome::Short ? "too short" : "malformed", line_length(pSentence),
-               pSentence);
+        log_limited(&s_badInputLog, "AIS: payload %s: %.*s",
+                    outcome == AisReadOutcome::Short ? "too short" : "malformed",
+                    line_length(pSentence), pSentence);
         return vdm.result = AIS_ERR_FIELD;
     }
     return vdm.result;
@@ -519,8 +524,8 @@ AISManager::Partial& AISManager::startPartial(U32 source, char channel, unsigned
             if (p.age < slot->age) slot = &p;
     }
     if (slot->used)
-        log_me("AIS: unfinished message %u of source %u dropped", slot->sequence,
-               static_cast<unsigned>(slot->source));
+        log_limited(&s_badInputLog, "AIS: unfinished message %u of source %u dropped",
+                    slot->sequence, static_cast<unsigned>(slot->source));
     *slot = Partial{};
     slot->used = true;
     slot->source = source;
@@ -539,16 +544,17 @@ ERRORCODE AISManager::addFragment(const char* pPayload, U32 source, aisDataVDM& 
     } else {
         p = findPartial(source, vdm.channel, vdm.sequence);
         if (p == nullptr || p->total != vdm.total || p->next != vdm.number) {
-            log_me("AIS: fragment %u of %u (message %u, source %u) out of order, dropped",
-                   vdm.number, vdm.total, vdm.sequence, static_cast<unsigned>(source));
+            log_limited(&s_badInputLog,
+                        "AIS: fragment %u of %u (message %u, source %u) out of order, dropped",
+                        vdm.number, vdm.total, vdm.sequence, static_cast<unsigned>(source));
             if (p != nullptr) p->used = false; // what it held can no longer complete
             return AIS_ERR_FIELD;
         }
     }
     const size_t n = strnlen(pPayload, AIS_FIELD_SIZE);
     if (p->count + n >= p->payload.size()) {
-        log_me("AIS: message %u of source %u too long, dropped", vdm.sequence,
-               static_cast<unsigned>(source));
+        log_limited(&s_badInputLog, "AIS: message %u of source %u too long, dropped", vdm.sequence,
+                    static_cast<unsigned>(source));
         p->used = false;
         return AIS_ERR_FIELD;
     }
@@ -564,9 +570,9 @@ ERRORCODE AISManager::addFragment(const char* pPayload, U32 source, aisDataVDM& 
         AISReader().ReadAISBlob(p->payload.data(), static_cast<int>(vdm.fillBits), &outcome);
     if (vdm.message) return AIS_OK;
     if (outcome != AisReadOutcome::Unsupported)
-        log_me("AIS: message %u of source %u %s, dropped", vdm.sequence,
-               static_cast<unsigned>(source),
-               outcome == AisReadOutcome::Short ? "too short" : "malformed");
+        log_limited(&s_badInputLog, "AIS: message %u of source %u %s, dropped", vdm.sequence,
+                    static_cast<unsigned>(source),
+                    outcome == AisReadOutcome::Short ? "too short" : "malformed");
     return AIS_ERR_FIELD;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/l_clock.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "nmea/ais/AIS_Manager.h"
 
 #include <cstring>
@@ -114,17 +115,23 @@ ERRORCODE ais_RemoveTarget(AISPOOL* pPool, UINT nIndex) {
     return AIS_OK;
 }
 
+namespace {
+// Any vessel in radio range makes a full pool say so: counted, not logged each.
+LOG_LIMIT s_poolFullLog = {"AIS: pool full", 0, 0, 0};
+} // namespace
+
 ERRORCODE ais_InsertTarget(AISPOOL* pPool, const aisTargetINFO* pInfo, U32 u32Time) {
     if (pPool == nullptr || pInfo == nullptr) return AIS_ERR_NULL;
     if (pPool->NumOfTargets >= AIS_MAX_TARGETS) {
         const int victim = oldest_quiet_entry(*pPool, u32Time);
         if (victim < 0) {
-            log_me("AIS: pool full of targets in alarm, MMSI %u not kept",
-                   static_cast<unsigned>(pInfo->MMSI));
+            log_limited(&s_poolFullLog, "AIS: pool full of targets in alarm, MMSI %u not kept",
+                        static_cast<unsigned>(pInfo->MMSI));
             return AIS_ERR_POOL_FULL;
         }
-        log_me("AIS: pool full, MMSI %u replaces MMSI %u", static_cast<unsigned>(pInfo->MMSI),
-               static_cast<unsigned>(pPool->TargetStruct[victim].aisInfo.MMSI));
+        log_limited(&s_poolFullLog, "AIS: pool full, MMSI %u replaces MMSI %u",
+                    static_cast<unsigned>(pInfo->MMSI),
+                    static_cast<unsigned>(pPool->TargetStruct[victim].aisInfo.MMSI));
         ais_RemoveTarget(pPool, static_cast<UINT>(victim));
     }
     UINT at = 0;

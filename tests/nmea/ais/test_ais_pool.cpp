@@ -3,6 +3,8 @@
 // states.
 #include "ais_test.h"
 
+#include "support/log_flood.h"
+
 #include "core/h_database.h"
 #include "core/l_mutex.h"
 #include "core/l_task.h"
@@ -105,6 +107,28 @@ TEST(AisPool, EntriesMoveWithTheirStateButAlarmTextsStayWithTheirSlots) {
     for (UINT bad : {3u, 150u, 1000u})
         EXPECT_EQ(ais_RemoveTarget(&pool, bad), AIS_OK);
     EXPECT_EQ(mmsis(pool), (std::vector<ULONG>{5, 20, 30}));
+}
+
+// Every vessel in range makes a full pool say so: a flood of new MMSIs
+// leaves a line and a count, not a line each.
+TEST(AisPool, AFullPoolFloodedWithNewVesselsLogsAFewLines) {
+    static AISPOOL pool;
+    ais_InitStruct(&pool);
+    for (UINT i = 0; i < AIS_MAX_TARGETS; ++i) {
+        const aisTargetINFO t = target(1000 + i);
+        ASSERT_EQ(ais_InsertTarget(&pool, &t, i), AIS_OK);
+    }
+    std::string out;
+    const size_t lines = support::lines_logged(
+        [] {
+            for (ULONG m = 0; m < 5000; ++m) {
+                const aisTargetINFO t = target(200000000 + m);
+                ais_InsertTarget(&pool, &t, 1000 + m);
+            }
+        },
+        "AIS: pool full", &out);
+    EXPECT_LE(lines, 2u) << out;
+    EXPECT_EQ(pool.NumOfTargets, AIS_MAX_TARGETS);
 }
 
 TEST(AisPool, CopyOfNoTargetOnlyClearsTheDestinationsFlag) {

@@ -1,6 +1,7 @@
 // The VDM sentence layer: field rules, reassembly of fragments, payload
 // lengths, and the whole-sentence checks.
 #include "ais_test.h"
+#include "support/log_flood.h"
 
 #include "nmea/ais/AIS_Manager.h"
 #include "nmea/ais/AISReader.h"
@@ -223,6 +224,25 @@ TEST_F(AisSentence, FragmentsJoinOnlyInOrderFromOneSourceChannelAndSequence) {
     EXPECT_EQ(decode(pool, a[1], 6, 5), AIS_OK);
     EXPECT_EQ(decode(pool, b[1], 6, 5), AIS_OK);
     EXPECT_EQ(mmsis(pool), (std::vector<ULONG>{211000010, 211000020}));
+}
+
+// A transmitter can send broken sentences without end: they leave a line
+// and a count, not a line each.
+TEST_F(AisSentence, AFloodOfBrokenSentencesLogsAFewLines) {
+    const Armoured a = armour(msg(voyage(211000060)));
+    const std::vector<std::string> parts = vdm_parts(a, "4");
+    std::string out;
+    const size_t lines = support::lines_logged(
+        [&] {
+            for (U32 i = 0; i < 5000; ++i) {
+                decode(pool, parts[1], i, 5);                        // an orphan fragment
+                decode(pool, vdm(a.payload.substr(0, 10), 0), i, 5); // too short
+                decode(pool, "!AIVDM,1,1,,A,,0*26", i, 5);           // no payload
+            }
+        },
+        "AIS: ", &out);
+    EXPECT_LE(lines, 2u) << out;
+    EXPECT_EQ(pool.NumOfTargets, 0u);
 }
 
 TEST_F(AisSentence, FragmentCountMustMatchTheStartedMessage) {
