@@ -254,6 +254,11 @@ void U_CHART_GENERIC_vChartCardOpen_TarnwellDualMMCPath(U32 nDevice, U32 PathIdx
 void U_CHART_GENERIC_vChartCardClose(void) {
     MutexHold hold(RES_CHART_GENERIC);
     close_locked();
+    // Every caller takes the chart task's library memory back next: buffers
+    // a refused open kept for the next open would lie in what the pool and
+    // the next set-up hand out again, and the next heap would share them.
+    s_pucHeap = s_pucBitmap = nullptr;
+    s_u32HeapBytes = s_u32BitmapBytes = 0;
 }
 
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -354,27 +356,98 @@ TEST_F(ChartView, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
     EXPECT_EQ(rows, others) << "the other rows stay";
 }
 
-// A lake card in the top slot (lakecard's lakes around the fix) beside a
-// vector base map of the unit's own store, as a unit holds one: the chart
-// view shows the lake library's picture of the lake around the boat.
+// The unit's own store with a vector base map, as a unit holds one.
+void write_base_map(const std::string& root) {
+    write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
+}
+
+// A lake card of lakecard's lakes around the fix, written into `dir`.
+void write_lake_card(const std::string& dir) {
+    write(std::string(LAKECARD) + " '" + dir + "/' --at 43.5,10.33");
+}
+
+// A lake card in the top slot beside the base map: the chart view shows the
+// lake library's picture of the lake around the boat.
 class LakeView : public ChartView {
   protected:
     void SetUp() override {
         start([](const std::string& root) {
-            write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
-            write(std::string(LAKECARD) + " '" + root + "/cards/0/' --at 43.5,10.33");
+            write_base_map(root);
+            write_lake_card(root + "/cards/0");
         });
+    }
+    // The lake card open, the fix in: the chart view at scale 16.
+    ::testing::AssertionResult lake_pane() {
+        if (!eventually([&] {
+                return u().dump("charts").find("available 1") != std::string::npos &&
+                       u().setting("IPCS") == "1" && !u().setting("ILAT").empty();
+            }))
+            return ::testing::AssertionFailure() << "no lake card open\n" << u().log();
+        set("SNCS", "16");
+        set("CVEW", "28");
+        return ::testing::AssertionSuccess();
     }
 };
 
 TEST_F(LakeView, TheLakeAroundTheBoat) {
-    ASSERT_TRUE(eventually([&] {
-        return u().dump("charts").find("available 1") != std::string::npos &&
-               u().setting("IPCS") == "1" && !u().setting("ILAT").empty();
-    })) << u().log();
+    ASSERT_TRUE(lake_pane());
+    EXPECT_TRUE(shows("chart_lake"));
+}
+
+// Overwrites four bytes of a card file at `offset` (from its end when
+// negative), little-endian as the card's numbers are.
+void patch(const std::string& path, long offset, U32 value) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good()) << path;
+    if (offset < 0)
+        f.seekp(offset, std::ios::end);
+    else
+        f.seekp(offset);
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    f.write(bytes, 4);
+    ASSERT_TRUE(f.good()) << path;
+}
+
+// Lake cards put in and pulled while the unit runs, beside the base map.
+class LakeCards : public ChartView {
+  protected:
+    void SetUp() override { start(write_base_map); }
+    // A lake card, damaged by `damage` (given its Tarnwl folder), goes in
+    // whole: written beside the slot and moved into it.
+    void insert(const std::function<void(const std::string&)>& damage) {
+        const std::string staging = u().path("/card-staging");
+        write_lake_card(staging);
+        damage(staging + "/Tarnwl/");
+        std::filesystem::rename(staging, u().path("/cards/0"));
+    }
+    // Pulled, and the card task has seen the slot empty.
+    void pull() {
+        const size_t before = u().logged_count("MMC card in slot 0 gone");
+        std::filesystem::remove_all(u().path("/cards/0"));
+        ASSERT_TRUE(eventually([&] {
+            return u().logged_count("MMC card in slot 0 gone") > before;
+        })) << u().log();
+    }
+};
+
+// A card refused for its grid table, pulled, then a good card put in and
+// pulled: the lake library's memory is whole again for the good card, which
+// draws, and its pull closes it.
+TEST_F(LakeCards, AGoodCardAfterARefusedOneOpensAndCloses) {
+    ASSERT_TRUE(ready()) << u().log();
     set("SNCS", "16");
     set("CVEW", "28");
+    insert([](const std::string& dir) { patch(dir + "mngrddef.bin", 0, 99); });
+    ASSERT_TRUE(eventually([&] { return u().logged("lake card: bad grid table"); })) << u().log();
+    EXPECT_EQ(u().setting("IPCS"), "0");
+    pull();
+    insert([](const std::string&) {});
+    ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "1"; })) << u().log();
     EXPECT_TRUE(shows("chart_lake"));
+    pull();
+    ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "0"; })) << u().log();
+    EXPECT_TRUE(u().alive()) << u().log();
 }
 
 } // namespace
