@@ -450,4 +450,29 @@ TEST_F(LakeCards, AGoodCardAfterARefusedOneOpensAndCloses) {
     EXPECT_TRUE(u().alive()) << u().log();
 }
 
+// A card whose tiles cannot be read (every tile file claims a tile size past
+// any tile's) is tried a few times; then the pane says so, and the card is
+// read no more.
+class DamagedLakeCard : public LakeView {
+  protected:
+    void SetUp() override {
+        start([](const std::string& root) {
+            write_base_map(root);
+            write_lake_card(root + "/cards/0");
+            for (int grid = 1; grid <= 4; ++grid)
+                patch(root + "/cards/0/Tarnwl/mn" + std::to_string(grid) + "A.bin", -24,
+                      0x7FFFFFFF);
+        });
+    }
+};
+
+TEST_F(DamagedLakeCard, IsGivenUpAfterAFewTriesAndThePaneSaysSo) {
+    ASSERT_TRUE(lake_pane());
+    ASSERT_TRUE(eventually([&] { return u().logged("cannot be read; not drawn any more"); }))
+        << u().log();
+    const size_t tries = u().logged_count("lake card: bad tile file");
+    EXPECT_TRUE(shows("chart_lake_unreadable"));
+    EXPECT_EQ(u().logged_count("lake card: bad tile file"), tries) << "read again";
+}
+
 } // namespace
