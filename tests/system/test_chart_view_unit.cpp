@@ -100,6 +100,15 @@ class ChartView : public ::testing::Test {
             60000, 500);
         return last;
     }
+    // The steady screen as it is now, against the golden (no second try: a
+    // stale picture that a later redraw would replace fails here).
+    ::testing::AssertionResult shows_now(const std::string& name) {
+        std::vector<U16> px;
+        if (!steady_screen(u(), px, [] {}))
+            return ::testing::AssertionFailure() << "no steady screen";
+        return matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
+                              crop(px, kChartX, 0, kChartW, kH), kChartW, kH);
+    }
     // The steady screen handed to a python3-pyproj check with its
     // arguments after the screen's file.
     ::testing::AssertionResult proj_check(const char* script, const std::string& args) {
@@ -354,6 +363,24 @@ TEST_F(ChartView, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
     ASSERT_TRUE(list_rows());
     EXPECT_FALSE(offered()) << rows;
     EXPECT_EQ(rows, others) << "the other rows stay";
+}
+
+// A pulled card's chart leaves the screen once the unit has set its charts
+// up without it, though the boat stands still and nothing else changes.
+TEST_F(ChartView, APulledCardsChartLeavesTheScreen) {
+    ASSERT_TRUE(ready()) << u().log();
+    set("SCLG", "1");
+    set("SNCS", "17");
+    set("CVEW", "28");
+    EXPECT_TRUE(shows("chart_north_up"));
+    std::filesystem::remove_all(u().path("/cards/0"));
+    ASSERT_TRUE(eventually([&] { return u().logged("MMC card in slot 0 gone"); })) << u().log();
+    ASSERT_TRUE(eventually([&] {
+        const std::string charts = u().dump("charts");
+        return charts.find("available 1") != std::string::npos &&
+               charts.find("\nchart ") == std::string::npos;
+    })) << u().dump("charts");
+    EXPECT_TRUE(shows_now("chart_card_pulled"));
 }
 
 // The unit's own store with a vector base map, as a unit holds one.
