@@ -383,6 +383,23 @@ TEST_F(ChartView, APulledCardsChartLeavesTheScreen) {
     EXPECT_TRUE(shows_now("chart_card_pulled"));
 }
 
+// A fix between the map's edge (about 79.9 degrees) and 80 degrees is not
+// taken: the unit reports no fix rather than a boat its maps, cursor and
+// distances cannot hold. One just inside the edge is taken.
+TEST_F(ChartView, AFixPastTheMapsEdgeIsNotTaken) {
+    ASSERT_TRUE(ready()) << u().log();
+    const auto lat = [&] {
+        const std::string v = u().setting("ILAT");
+        return v.empty() || v == "invalid" ? 0L : std::stol(v);
+    };
+    fix_.move_to("7953.900,N,01020.000,E"); // 79.8983 N
+    ASSERT_TRUE(eventually([&] { return lat() > 15430000; })) << u().setting("ILAT");
+    EXPECT_LE(lat(), 15433198);
+    fix_.move_to("7957.000,N,01020.000,E"); // 79.95 N
+    EXPECT_TRUE(eventually([&] { return u().setting("IPFI") == "0"; })) << u().setting("IPFI");
+    EXPECT_LE(lat(), 15433198);
+}
+
 // The unit's own store with a vector base map, as a unit holds one.
 void write_base_map(const std::string& root) {
     write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
