@@ -383,6 +383,34 @@ TEST_F(ChartView, APulledCardsChartLeavesTheScreen) {
     EXPECT_TRUE(shows_now("chart_card_pulled"));
 }
 
+// Zoomed out step by step past what the harbour's coarsest map can show:
+// every step draws the pane at the scale asked for (the map smaller, or the
+// chartless grid), so the picture and its scale bar change with each press,
+// and the bar stays within the pane.
+TEST_F(ChartView, EveryZoomStepOutDrawsAtTheScaleAskedFor) {
+    ASSERT_TRUE(ready()) << u().log();
+    set("SCLG", "1");
+    set("SNCS", "17");
+    set("CVEW", "28");
+    ASSERT_TRUE(shows("chart_north_up"));
+    const auto icpm = [&] {
+        const std::string v = u().setting("ICPM");
+        return v.empty() || v == "invalid" ? 0.0 : std::stod(v);
+    };
+    for (int scale = 18; scale <= 25; ++scale) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(press_until("ZOOM_OUT", [&] {
+            return u().setting("SNCS") == std::to_string(scale);
+        })) << u().log();
+        // Within a factor of two of the scale's nominal 2^(32 - scale)
+        // pixels per 2^20 map metres: a map's own zoom steps, or exactly
+        // that for the grid.
+        const double nominal = std::ldexp(1.0, 32 - scale);
+        EXPECT_TRUE(eventually([&] { return icpm() >= nominal / 2 && icpm() <= nominal * 2; }))
+            << "ICPM " << icpm() << " for " << nominal;
+    }
+}
+
 // A fix between the map's edge (about 79.9 degrees) and 80 degrees is not
 // taken: the unit reports no fix rather than a boat its maps, cursor and
 // distances cannot hold. One just inside the edge is taken.
