@@ -100,6 +100,14 @@ class ChartView : public ::testing::Test {
             60000, 500);
         return last;
     }
+    // The harbour north up at scale 17 with its grid, as its golden shows it.
+    ::testing::AssertionResult harbour_north_up() {
+        if (!ready()) return ::testing::AssertionFailure() << "no charts or no fix\n" << u().log();
+        set("SCLG", "1");
+        set("SNCS", "17");
+        set("CVEW", "28");
+        return shows("chart_north_up");
+    }
     // The steady screen as it is now, against the golden (no second try: a
     // stale picture that a later redraw would replace fails here).
     ::testing::AssertionResult shows_now(const std::string& name) {
@@ -230,11 +238,7 @@ TEST_F(ChartView, TheHarbourAroundTheBoatAsAPersonSeesIt) {
 // The harbour's land where PROJ's Mercator puts it, north up at scales 17
 // and 18.
 TEST_F(ChartView, TheLandWhereProjPutsIt) {
-    ASSERT_TRUE(ready()) << u().log();
-    set("SCLG", "1");
-    set("SNCS", "17");
-    set("CVEW", "28");
-    ASSERT_TRUE(shows("chart_north_up"));
+    ASSERT_TRUE(harbour_north_up());
     EXPECT_TRUE(land_where_proj_puts_it());
     // The pane publishes the new scale when it draws at it: until then the
     // scale read would be the old one beside the new picture.
@@ -368,11 +372,7 @@ TEST_F(ChartView, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
 // A pulled card's chart leaves the screen once the unit has set its charts
 // up without it, though the boat stands still and nothing else changes.
 TEST_F(ChartView, APulledCardsChartLeavesTheScreen) {
-    ASSERT_TRUE(ready()) << u().log();
-    set("SCLG", "1");
-    set("SNCS", "17");
-    set("CVEW", "28");
-    EXPECT_TRUE(shows("chart_north_up"));
+    ASSERT_TRUE(harbour_north_up());
     std::filesystem::remove_all(u().path("/cards/0"));
     ASSERT_TRUE(eventually([&] { return u().logged("MMC card in slot 0 gone"); })) << u().log();
     ASSERT_TRUE(eventually([&] {
@@ -388,11 +388,7 @@ TEST_F(ChartView, APulledCardsChartLeavesTheScreen) {
 // chartless grid), so the picture and its scale bar change with each press,
 // and the bar stays within the pane.
 TEST_F(ChartView, EveryZoomStepOutDrawsAtTheScaleAskedFor) {
-    ASSERT_TRUE(ready()) << u().log();
-    set("SCLG", "1");
-    set("SNCS", "17");
-    set("CVEW", "28");
-    ASSERT_TRUE(shows("chart_north_up"));
+    ASSERT_TRUE(harbour_north_up());
     const auto icpm = [&] {
         const std::string v = u().setting("ICPM");
         return v.empty() || v == "invalid" ? 0.0 : std::stod(v);
