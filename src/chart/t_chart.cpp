@@ -117,6 +117,12 @@ void invalidate_saved_bitmaps() {
     s_stateXMWeather.bInvalidateSavedBitmap = true;
 }
 
+void discard_pictures() {
+    s_bInvalidateChartImages = true;
+    invalidate_saved_bitmaps();
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
 // Discards what the settings change made stale and has the view draw again.
 void invalidate(FOURCHARID key, bool images, bool fromCheckpoint) {
     if (images) s_bInvalidateChartImages = true;
@@ -563,12 +569,16 @@ void T_CHART_vReloadCharts(U32 nLanguage, BOOLEAN bZipmenu) {
     std::lock_guard<std::mutex> tables(s_tablesLock);
     H_DATABASE_bUpdateValueBoolean(FCID("IPEN"), FALSE, P_NORMAL);
     s_bChartsAvailable = false;
+    // Every picture and saved frame was drawn from the charts forgotten
+    // here (a pulled or swapped card's among them): none is shown again.
+    discard_pictures();
     T_CHART_vForgetCharts();
     T_NAV_QUILLON_vOnTarnwellCardOpen();
     U_CHART_GENERIC_vChartCardClose();
     T_CHART_vResetMalloc();
     T_CHART_vSetupCharts(nLanguage, bZipmenu);
     s_bChartsAvailable = true;
+    discard_pictures();
 }
 
 void T_CHART_vSwitchDualMMC(SPLIT_WINDOW_TYPE CurrentSide) {

@@ -133,6 +133,10 @@ ERRORCODE T_CHART_eChooseView(CHART_FILETYPE eChartFileType, S32 nChartScale,
             const S32 N = best[j];
             const MAPHEADER2& h = dir->sMapHeader[j];
             if (N - Z > S) continue;
+            // A map drawn no smaller than its whole extent would show a
+            // scale other than the one asked for: past it the pane is
+            // chartless at the scale asked.
+            if (S + h.sEnvLim.iMaxOvz - N > h.iMaxScale) continue;
             if (lower.exists() && N <= lower.best) continue;
             if (higher.exists() && N >= higher.best) continue;
             if (!centre_inside(h, c)) continue;

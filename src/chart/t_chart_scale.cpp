@@ -119,15 +119,22 @@ const SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale) {
 }
 
 U32 T_CHART_u32ScaleBarPixels(S32 nPixelsPerMMM, U32 nMeters, S32 nCenterYMM) {
-    const U32 perKm = U_NAV_u16ScalingMMPerKm(nCenterYMM);
-    return ((((static_cast<U32>(nPixelsPerMMM) * nMeters + 512) >> 10) * perKm) + 0x80000) >> 20;
+    // In 64 bits: a long bar on a detailed picture passes 2^32 on the way.
+    const U64 perKm = U_NAV_u16ScalingMMPerKm(nCenterYMM);
+    const U64 pixels = static_cast<U64>(static_cast<U32>(nPixelsPerMMM));
+    const U64 length = ((((pixels * nMeters + 512) >> 10) * perKm) + 0x80000) >> 20;
+    return length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<U32>(length);
 }
 
 namespace {
 
+// Far longer than any pane, and far from the S32 ends the drawing adds to.
+constexpr U32 kLongestBar = 1u << 20;
+
 S32 bar_pixels(const NAV_VIEW_INFO* pNVI, const SCALE_BAR_LENGTHS* row) {
     return static_cast<S32>(
-        T_CHART_u32ScaleBarPixels(pNVI->nPixelsPerMMM, row->nMeters, pNVI->ptCenterMM.y));
+        std::min(T_CHART_u32ScaleBarPixels(pNVI->nPixelsPerMMM, row->nMeters, pNVI->ptCenterMM.y),
+                 kLongestBar));
 }
 
 } // namespace

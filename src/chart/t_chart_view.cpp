@@ -575,6 +575,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
     BITMAP savedHeader;
     BITMAP* saved = saved_bitmap(&savedHeader);
     bool loading = false;
+    bool unreadable = false;
     const RENDERING_STATE state = pState->eSavedBitmapState;
     const bool completeState = state == SBS_FAST_COMPLETE ||
                                state == SBS_PARTIAL_PLUS_FAST_COMPLETE || state == SBS_COMPLETE;
@@ -621,7 +622,9 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
                 } else {
                     nvi.nPixelsPerMMM = nominal_pixels(nvi.nChartScale);
                 }
-                loading = true;
+                // A card the renders gave up on is no longer loading.
+                unreadable = U_CHART_GENERIC_bCardUnreadable() != FALSE;
+                loading = !unreadable;
                 scale_bar(&nvi, w, s_main);
             } else {
                 pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
@@ -648,6 +651,8 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
     const LANG_TEXT* second = nullptr;
     if (!s_bChartsAvailable || loading)
         second = &lang::Loading_Charts;
+    else if (unreadable)
+        second = &lang::Chart_Card_Unreadable;
     else if (s_bNoChart)
         second = &lang::No_Chart;
     T_CHART_vDrawUpperRightStrings(&pane, psWindowSpec, nvi.nWindowWidth,

@@ -24,6 +24,7 @@
 #include "platform/t_mmc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,12 @@ U8* s_pucBitmap;
 U32 s_u32BitmapBytes;
 char s_pcChartInfoBuf[kChartInfoBufLen + 1];
 char s_ChartPath[8];
+// A card whose data cannot be read fails every render the same way, once a
+// second for ever; after a few renders in a row have failed on its data the
+// card counts as unreadable until another card or folder is opened.
+constexpr int kReadAttempts = 3;
+std::atomic<int> s_nDataFailures{0};
+std::atomic<bool> s_bUnreadable{false};
 GRIDWISE_FOLDER_INFO s_GridwiseFolders[2];
 double s_dScaleAdjustment = 1.0;
 char s_acHiDefCode[3];
@@ -123,7 +130,13 @@ double metres_per_pixel(S32 nPixelsPerMMM, S32 nLatMM) {
     return (1024.0 / scaling) * 1048576.0 / nPixelsPerMMM;
 }
 
+void forget_read_failures() {
+    s_nDataFailures = 0;
+    s_bUnreadable = false;
+}
+
 void close_locked() {
+    forget_read_failures();
     if (s_ChartInstanceType == CSM_TARNWELL) {
         INSTANCE& in = s_ChartInstance_Tarnwell;
         if (in.hChartInfoEnum) ClEndEnumObjectsText(in.hChartInfoEnum);
@@ -246,6 +259,7 @@ void U_CHART_GENERIC_vChartCardOpen_TarnwellDualMMCPath(U32 nDevice, U32 PathIdx
     MutexHold hold(RES_CHART_GENERIC);
     if (!is_open_tarnwell() || nDevice > 1 || PathIdx >= MAX_GRIDWISE_DIR) return;
     const std::string root = folder_of(nDevice, PathIdx);
+    forget_read_failures();
     ClCreatePath(s_ChartInstance_Tarnwell.hInstance, root.c_str());
     memset(s_ChartPath, 0, sizeof s_ChartPath);
     snprintf(s_ChartPath, sizeof s_ChartPath, "%u%s", nDevice, Gridwise_Folders[PathIdx].Path_ID);
@@ -254,6 +268,15 @@ void U_CHART_GENERIC_vChartCardOpen_TarnwellDualMMCPath(U32 nDevice, U32 PathIdx
 void U_CHART_GENERIC_vChartCardClose(void) {
     MutexHold hold(RES_CHART_GENERIC);
     close_locked();
+    // Every caller takes the chart task's library memory back next: buffers
+    // a refused open kept for the next open would lie in what the pool and
+    // the next set-up hand out again, and the next heap would share them.
+    s_pucHeap = s_pucBitmap = nullptr;
+    s_u32HeapBytes = s_u32BitmapBytes = 0;
+}
+
+BOOLEAN U_CHART_GENERIC_bCardUnreadable(void) {
+    return s_ChartInstanceType == CSM_TARNWELL && s_bUnreadable ? TRUE : FALSE;
 }
 
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {
@@ -275,6 +298,7 @@ ERRORCODE U_CHART_GENERIC_vRenderChart(NAV_VIEW_INFO* pNVI) {
     if (s_ChartInstanceType != CSM_TARNWELL) return kNotRendered;
     INSTANCE& in = s_ChartInstance_Tarnwell;
     if (!in.hInstance) return kRendered;
+    if (s_bUnreadable) return kNotRendered;
     BITMAP* target = pNVI->pBitmap;
     const S32 w = target->pixels_wide, h = target->pixels_high;
     // The 8-bit buffer was sized for the area the instance was opened for.
@@ -303,8 +327,13 @@ ERRORCODE U_CHART_GENERIC_vRenderChart(NAV_VIEW_INFO* pNVI) {
     params.iHighlightDepthRange = card_depth(FCID("SCHR"), metric);
     params.iSafetyDepth = card_depth(FCID("SCHZ"), metric);
     params.bShowSafetyDepths = params.iSafetyDepth != 0 ? 1 : 0;
-    if (ClRenderChart(in.hInstance, &params, &bitmap, abort_render, nullptr) != clError_Success)
-        return kNotRendered;
+    const ClError rendered = ClRenderChart(in.hInstance, &params, &bitmap, abort_render, nullptr);
+    if (rendered == clError_ChartDbAccess && ++s_nDataFailures >= kReadAttempts) {
+        s_bUnreadable = true;
+        log_me("lake card: %s cannot be read; not drawn any more", s_ChartPath);
+    }
+    if (rendered != clError_Success) return kNotRendered;
+    s_nDataFailures = 0;
     const ClPalette* palette = in.pPalette;
     for (S32 y = 0; y < h; ++y) {
         const unsigned char* row = s_pucBitmap + static_cast<size_t>(y) * static_cast<size_t>(w);

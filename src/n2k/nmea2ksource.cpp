@@ -12,6 +12,7 @@
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "n2k/CNMEA2kData.h"
 #include "n2k/NMEA2kDataOffset.h"
 #include "n2k/dataMgr.h"
 #include "n2k/datadict.h"
@@ -210,6 +211,41 @@ bool is_float_type(DATA_TYPE t) {
     return t != D_UNSIGNED32 && t != D_SIGNED32;
 }
 
+// Whether the views read an item's stored value as a whole number (times,
+// dates and counts) rather than as a float's bits; uncatalogued items (the
+// engine's alarm states) are read whole.
+bool read_whole(U32 item) {
+    for (const DATA_SOURCE_PROPERTY& p : sNema2KDataProperty) {
+        if (static_cast<U32>(p.DataId) != item) continue;
+        switch (p.DataType) {
+        case D_TIME:
+        case D_DATETIME:
+        case D_LONG_TIME:
+        case D_SIGNED32:
+        case D_UNSIGNED32:
+        case D_POINTER:
+        case D_POSITION_LAT:
+        case D_POSITION_LON:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value as the views read item `item`: a gateway sends counts and
+// quantities such as pressures as whole numbers, which the store keeps as
+// the float they stand for when the item is read as a float.
+DB_DATA_TYPE stored_value(U32 item, DATA_TYPE dataType, U32 u32Value) {
+    DB_DATA_TYPE v{};
+    v.u32Val = u32Value;
+    if (is_float_type(dataType) || read_whole(item)) return v;
+    v.fVal = dataType == D_SIGNED32 ? static_cast<F32>(static_cast<S32>(u32Value))
+                                    : static_cast<F32>(u32Value);
+    return v;
+}
+
 // Under the source lock: the selection rule of a kind and instance.
 void select_at(NMEA2kSourceInstance& k, U8 instance, U32 position) {
     const U8 bit = static_cast<U8>(instance == 2 ? 2 : 1);
@@ -390,9 +426,9 @@ BOOLEAN NMEA2kSource_bUpdateData(U32 u32SourceIndex, U8 u8SelectedInstance, U32 
     BOOLEAN ok = TRUE;
     for (U32 n = 1; n <= 2; ++n) {
         if (!(u8SelectedInstance & n)) continue;
-        DB_DATA_TYPE v{};
-        v.u32Val = u32Value;
-        if (GUI_bDataAdjustOffset(dataId)) v.fVal = received + offsets[dataId];
+        // The second instance is read as the item after this one.
+        DB_DATA_TYPE v = stored_value(dataId + n - 1, dataType, u32Value);
+        if (GUI_bDataAdjustOffset(dataId)) v.fVal += offsets[dataId];
         if (dataId == DI_HEADING_TRUE || dataId == DI_HEADING_MAGNETIC) {
             F32 h = std::fmod(v.fVal, 360.0f);
             if (h < 0) h += 360.0f;

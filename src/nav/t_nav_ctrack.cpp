@@ -3,6 +3,7 @@
 // saved as a saved track, cleared, stopped and started from the menus.
 #include "nav/t_nav_internal.h"
 
+#include "chart/t_chart.h"
 #include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
@@ -260,6 +261,8 @@ void T_NAV_vSaveCurrentTrack(void) {
                                                              T_NAV_GROUP_DATA_u16Getu7UnitID())
                                           : NAV_NO_ID;
     T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), id);
+    // The saved track is drawn into the cached chart images, which predate it.
+    T_CHART_vReRenderAll();
     U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
     T_NAV_NVRAM_vEraseCurrentTrack();
     char saved[24] = {};

@@ -9,6 +9,8 @@
 
 #include "nav/u_nav_track.h"
 
+#include "nav/nv_navig.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,7 +18,7 @@ namespace {
 
 constexpr S64 kMaxX = 20038300;
 constexpr S64 kWorldWidth = 40076600;
-constexpr S64 kMaxY = 15433198;
+constexpr S64 kMaxY = NV_MAX_Y; // the map's limit, which positions keep too
 constexpr S64 kMaxStep = 32767;
 constexpr S16 kGapFirst = 32767;
 constexpr S16 kGapSecond = -32768;

@@ -108,7 +108,10 @@ BOOLEAN T_NMEA_bParseLatLon(char** ppSentence, ITEM_PRIORITY GPSSourceWritePrior
 
 BOOLEAN T_NMEA_bUpdateLatLon(const POSITION* NewPos, U32 TimeOfPos, ITEM_PRIORITY DBWritePriority) {
     POINT mm;
-    if (nv_DegrToMeter(NewPos, &mm) != ERRORCODE_SUCCESS) return FALSE;
+    // A fix is taken only where the map goes (about 79.9 degrees): beyond
+    // it the grid, the cursor and every distance from the boat fail.
+    if (nv_DegrToMeter(NewPos, &mm) != ERRORCODE_SUCCESS || mm.y > NV_MAX_Y || mm.y < -NV_MAX_Y)
+        return FALSE;
     nmea_put_s32(FCID("ILAT"), mm.y, DBWritePriority, D_POSITION_LAT_MM);
     nmea_put_s32(FCID("ILON"), mm.x, DBWritePriority, D_POSITION_LON_MM);
     s_fMagVar = static_cast<F32>(dMagneticVariation(0, NewPos->lat, NewPos->lon, TimeOfPos));

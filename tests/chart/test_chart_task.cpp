@@ -314,6 +314,7 @@ MAPHEADER2 header(S32 west, S32 south, S32 east, S32 north) {
     h.slRightInMercatorMeters = east;
     h.slTopInMercatorMeters = north;
     h.slResolutionX = h.slResolutionY = 1 << 24;
+    h.iMaxScale = 15; // as the reader derives it: the largest n with 2^n <= 32 x 2^24 / 2^14
     h.sEnvLim = CH2_ENV_LIMITS;
     return h;
 }
@@ -389,6 +390,11 @@ TEST_F(Chooser, EdgeCases) {
     EXPECT_EQ(west, 1000);
     // More than 6 levels below every best scale there: nothing.
     EXPECT_FALSE(choose(7, POINT{3000, 50000}, 6, &west, &suit, &covered));
+    // Wider than the maps there can be drawn (zoom 16 + 14 - 14 = 16, past
+    // their whole extent at 15): nothing, rather than a picture at another
+    // scale.
+    EXPECT_TRUE(choose(15, POINT{50000, 50000}, 6, &west, &suit, &covered));
+    EXPECT_FALSE(choose(16, POINT{50000, 50000}, 6, &west, &suit, &covered));
     // Across the 180th meridian.
     EXPECT_TRUE(choose(12, POINT{-20030000, 50000}, 6, &west, &suit, &covered));
     EXPECT_EQ(west, 20000000);

@@ -229,6 +229,10 @@ TEST(ChartPane, GridSpacingAndScaleBarRowsKeepToTheirTables) {
     // metres) is about 62 pixels.
     const U32 px = T_CHART_u32ScaleBarPixels(1 << 16, 1000, 0);
     EXPECT_NEAR(static_cast<double>(px), 1000.0 / 16.0, 1.0);
+    // A 500 km bar on a detailed picture (2^14 pixels per 2^20 map metres)
+    // passes 2^32 on the way: its length does not wrap.
+    const U32 far = T_CHART_u32ScaleBarPixels(1 << 14, 500000, 0);
+    EXPECT_NEAR(static_cast<double>(far), 500000.0 / 64.0 * 1019.0 / 1024.0, 1.0);
 }
 
 TEST(LiveChartBlend, WeightsAndTheTransparentColour) {

@@ -165,6 +165,38 @@ TEST_F(SourceTest, NonFiniteFloatsAreNotStored) {
     EXPECT_EQ(0xFFFFFFF0u, stored(DI_CHECK_ENGINE));
 }
 
+// An item the views read as a float, sent as a whole number, is kept as the
+// float it stands for (both instances); times, dates and alarm states stay
+// whole numbers.
+TEST_F(SourceTest, WholeNumbersAreKeptAsTheViewsReadThem) {
+    receive(DI_ENGINE0_RPM, kEngineA, 1);
+    receive(DI_ENGINE0_RPM, kEngineB, 1);
+    const struct {
+        U32 item;
+        const std::string& source;
+        U32 sent;
+        DATA_TYPE type;
+        U32 read; // as stored: the item read, and its bits
+        F32 asFloat;
+        U32 whole;
+    } cases[] = {
+        {DI_ENGINE0_OIL_PRESSURE, kEngineA, 300, D_UNSIGNED32, DI_ENGINE0_OIL_PRESSURE, 300, 0},
+        {DI_ENGINE0_OIL_PRESSURE, kEngineB, 310, D_UNSIGNED32, DI_ENGINE1_OIL_PRESSURE, 310, 0},
+        {DI_BOOST_PRESSURE, kEngineA, 12, D_UNSIGNED32, DI_BOOST_PRESSURE, 12, 0},
+        {DI_ENGINE_TRIM_ANGLE, kEngineA, 0xFFFFFFFBu, D_SIGNED32, DI_ENGINE_TRIM_ANGLE, -5, 0},
+        {DI_ENGINE_HOURS, kEngineA, 45296, D_UNSIGNED32, DI_ENGINE_HOURS, 0, 45296},
+        {DI_CHECK_ENGINE, kEngineA, 1, D_UNSIGNED32, DI_CHECK_ENGINE, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        receive_raw(c.item, c.source, c.sent, c.type);
+        if (c.whole != 0)
+            EXPECT_EQ(c.whole, stored(c.read));
+        else
+            EXPECT_FLOAT_EQ(c.asFloat, stored_f(c.read));
+    }
+}
+
 TEST_F(SourceTest, ValuesTurnStaleAfterTenSeconds) {
     receive(DI_DEPTH, kSounderA, 3);
     advance(10000);

@@ -6,6 +6,7 @@
 #include "nav_key_mails.h"
 #include "oracle.h"
 
+#include "chart/t_chart_pool.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
@@ -718,9 +719,15 @@ TEST_F(NavEngine, TrackPointsNeedAFixAndTheLeastDistanceMeasuredAcrossTheSeam) {
     EXPECT_EQ(rebuilt.sHeader.ptLast.x, t->sHeader.ptLast.x);
     EXPECT_EQ(rebuilt.sHeader.ptLast.y, t->sHeader.ptLast.y);
 
+    // The saved track is drawn into the cached chart pictures: they are all
+    // made anew, as are the panes' saved frames.
+    s_bInvalidateChartImages = false;
+    s_stateMain.bInvalidateSavedBitmap = false;
     T_NAV_vSaveCurrentTrack();
     EXPECT_EQ(t->sHeader.u16Count, 0u);
     EXPECT_NE(T_NAV_pGetTrackHeader(0), nullptr);
+    EXPECT_TRUE(s_bInvalidateChartImages);
+    EXPECT_TRUE(s_stateMain.bInvalidateSavedBitmap);
     T_NAV_NVRAM_vScanCurrentTrack(&rebuilt);
     EXPECT_EQ(rebuilt.sHeader.u16Count, 0u) << "saving empties the journal";
 }

@@ -54,6 +54,9 @@ TEST(Position, LatitudeAndLongitudeFields) {
         "4916.45,N,12311.12",
         "4916.45,X,1,E,",
         "8130.00,N,00000.00,E,",
+        // Past the map's edge at about 79.9 degrees, though within 80.
+        "7957.00,N,00000.00,E,",
+        "7954.00,S,00000.00,E,",
         "",
     };
     for (const char* r : refused) {
@@ -68,6 +71,10 @@ TEST(Position, LatitudeAndLongitudeFields) {
         char* q = copy.data();
         T_NMEA_bParseLatLon(&q, P_EXTERNAL_GPS, nullptr, nullptr);
     }
+    // The map's last row of latitude still takes a fix.
+    char edge[] = "7953.99,N,00000.00,E,";
+    char* e = edge;
+    EXPECT_TRUE(T_NMEA_bParseLatLon(&e, P_EXTERNAL_GPS, nullptr, nullptr));
     // The east/west field may end the text.
     char last[] = "0000.00,S,00000.00,E";
     char* q = last;

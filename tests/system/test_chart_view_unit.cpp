@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -97,6 +99,23 @@ class ChartView : public ::testing::Test {
             },
             60000, 500);
         return last;
+    }
+    // The harbour north up at scale 17 with its grid, as its golden shows it.
+    ::testing::AssertionResult harbour_north_up() {
+        if (!ready()) return ::testing::AssertionFailure() << "no charts or no fix\n" << u().log();
+        set("SCLG", "1");
+        set("SNCS", "17");
+        set("CVEW", "28");
+        return shows("chart_north_up");
+    }
+    // The steady screen as it is now, against the golden (no second try: a
+    // stale picture that a later redraw would replace fails here).
+    ::testing::AssertionResult shows_now(const std::string& name) {
+        std::vector<U16> px;
+        if (!steady_screen(u(), px, [] {}))
+            return ::testing::AssertionFailure() << "no steady screen";
+        return matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
+                              crop(px, kChartX, 0, kChartW, kH), kChartW, kH);
     }
     // The steady screen handed to a python3-pyproj check with its
     // arguments after the screen's file.
@@ -219,11 +238,7 @@ TEST_F(ChartView, TheHarbourAroundTheBoatAsAPersonSeesIt) {
 // The harbour's land where PROJ's Mercator puts it, north up at scales 17
 // and 18.
 TEST_F(ChartView, TheLandWhereProjPutsIt) {
-    ASSERT_TRUE(ready()) << u().log();
-    set("SCLG", "1");
-    set("SNCS", "17");
-    set("CVEW", "28");
-    ASSERT_TRUE(shows("chart_north_up"));
+    ASSERT_TRUE(harbour_north_up());
     EXPECT_TRUE(land_where_proj_puts_it());
     // The pane publishes the new scale when it draws at it: until then the
     // scale read would be the old one beside the new picture.
@@ -327,27 +342,178 @@ TEST_F(ChartView, TheCustomDetailLevelPutsTheLayerSwitchesInTheChartTab) {
     EXPECT_EQ(titles(), others) << "the other rows stay";
 }
 
-// A lake card in the top slot (lakecard's lakes around the fix) beside a
-// vector base map of the unit's own store, as a unit holds one: the chart
-// view shows the lake library's picture of the lake around the boat.
+// A pulled card's chart leaves the screen once the unit has set its charts
+// up without it, though the boat stands still and nothing else changes.
+TEST_F(ChartView, APulledCardsChartLeavesTheScreen) {
+    ASSERT_TRUE(harbour_north_up());
+    std::filesystem::remove_all(u().path("/cards/0"));
+    ASSERT_TRUE(eventually([&] { return u().logged("MMC card in slot 0 gone"); })) << u().log();
+    ASSERT_TRUE(eventually([&] {
+        const std::string charts = u().dump("charts");
+        return charts.find("available 1") != std::string::npos &&
+               charts.find("\nchart ") == std::string::npos;
+    })) << u().dump("charts");
+    EXPECT_TRUE(shows_now("chart_card_pulled"));
+}
+
+// Zoomed out step by step past what the harbour's coarsest map can show:
+// every step draws the pane at the scale asked for (the map smaller, or the
+// chartless grid), so the picture and its scale bar change with each press,
+// and the bar stays within the pane.
+TEST_F(ChartView, EveryZoomStepOutDrawsAtTheScaleAskedFor) {
+    ASSERT_TRUE(harbour_north_up());
+    const auto icpm = [&] {
+        const std::string v = u().setting("ICPM");
+        return v.empty() || v == "invalid" ? 0.0 : std::stod(v);
+    };
+    for (int scale = 18; scale <= 25; ++scale) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(press_until("ZOOM_OUT", [&] {
+            return u().setting("SNCS") == std::to_string(scale);
+        })) << u().log();
+        // Within a factor of two of the scale's nominal 2^(32 - scale)
+        // pixels per 2^20 map metres: a map's own zoom steps, or exactly
+        // that for the grid.
+        const double nominal = std::ldexp(1.0, 32 - scale);
+        EXPECT_TRUE(eventually([&] { return icpm() >= nominal / 2 && icpm() <= nominal * 2; }))
+            << "ICPM " << icpm() << " for " << nominal;
+    }
+}
+
+// A fix between the map's edge (about 79.9 degrees) and 80 degrees is not
+// taken: the unit reports no fix rather than a boat its maps, cursor and
+// distances cannot hold. One just inside the edge is taken.
+TEST_F(ChartView, AFixPastTheMapsEdgeIsNotTaken) {
+    ASSERT_TRUE(ready()) << u().log();
+    const auto lat = [&] {
+        const std::string v = u().setting("ILAT");
+        return v.empty() || v == "invalid" ? 0L : std::stol(v);
+    };
+    fix_.move_to("7953.900,N,01020.000,E"); // 79.8983 N
+    ASSERT_TRUE(eventually([&] { return lat() > 15430000; })) << u().setting("ILAT");
+    EXPECT_LE(lat(), 15433198);
+    fix_.move_to("7957.000,N,01020.000,E"); // 79.95 N
+    EXPECT_TRUE(eventually([&] { return u().setting("IPFI") == "0"; })) << u().setting("IPFI");
+    EXPECT_LE(lat(), 15433198);
+}
+
+// The unit's own store with a vector base map, as a unit holds one.
+void write_base_map(const std::string& root) {
+    write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
+}
+
+// A lake card of lakecard's lakes around the fix, written into `dir`.
+void write_lake_card(const std::string& dir) {
+    write(std::string(LAKECARD) + " '" + dir + "/' --at 43.5,10.33");
+}
+
+// A lake card in the top slot beside the base map: the chart view shows the
+// lake library's picture of the lake around the boat.
 class LakeView : public ChartView {
   protected:
     void SetUp() override {
         start([](const std::string& root) {
-            write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
-            write(std::string(LAKECARD) + " '" + root + "/cards/0/' --at 43.5,10.33");
+            write_base_map(root);
+            write_lake_card(root + "/cards/0");
         });
+    }
+    // The lake card open, the fix in: the chart view at scale 16.
+    ::testing::AssertionResult lake_pane() {
+        if (!eventually([&] {
+                return u().dump("charts").find("available 1") != std::string::npos &&
+                       u().setting("IPCS") == "1" && !u().setting("ILAT").empty();
+            }))
+            return ::testing::AssertionFailure() << "no lake card open\n" << u().log();
+        set("SNCS", "16");
+        set("CVEW", "28");
+        return ::testing::AssertionSuccess();
     }
 };
 
 TEST_F(LakeView, TheLakeAroundTheBoat) {
-    ASSERT_TRUE(eventually([&] {
-        return u().dump("charts").find("available 1") != std::string::npos &&
-               u().setting("IPCS") == "1" && !u().setting("ILAT").empty();
-    })) << u().log();
+    ASSERT_TRUE(lake_pane());
+    EXPECT_TRUE(shows("chart_lake"));
+}
+
+// Overwrites four bytes of a card file at `offset` (from its end when
+// negative), little-endian as the card's numbers are.
+void patch(const std::string& path, long offset, U32 value) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good()) << path;
+    if (offset < 0)
+        f.seekp(offset, std::ios::end);
+    else
+        f.seekp(offset);
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    f.write(bytes, 4);
+    ASSERT_TRUE(f.good()) << path;
+}
+
+// Lake cards put in and pulled while the unit runs, beside the base map.
+class LakeCards : public ChartView {
+  protected:
+    void SetUp() override { start(write_base_map); }
+    // A lake card, damaged by `damage` (given its Tarnwl folder), goes in
+    // whole: written beside the slot and moved into it.
+    void insert(const std::function<void(const std::string&)>& damage) {
+        const std::string staging = u().path("/card-staging");
+        write_lake_card(staging);
+        damage(staging + "/Tarnwl/");
+        std::filesystem::rename(staging, u().path("/cards/0"));
+    }
+    // Pulled, and the card task has seen the slot empty.
+    void pull() {
+        const size_t before = u().logged_count("MMC card in slot 0 gone");
+        std::filesystem::remove_all(u().path("/cards/0"));
+        ASSERT_TRUE(eventually([&] {
+            return u().logged_count("MMC card in slot 0 gone") > before;
+        })) << u().log();
+    }
+};
+
+// A card refused for its grid table, pulled, then a good card put in and
+// pulled: the lake library's memory is whole again for the good card, which
+// draws, and its pull closes it.
+TEST_F(LakeCards, AGoodCardAfterARefusedOneOpensAndCloses) {
+    ASSERT_TRUE(ready()) << u().log();
     set("SNCS", "16");
     set("CVEW", "28");
+    insert([](const std::string& dir) { patch(dir + "mngrddef.bin", 0, 99); });
+    ASSERT_TRUE(eventually([&] { return u().logged("lake card: bad grid table"); })) << u().log();
+    EXPECT_EQ(u().setting("IPCS"), "0");
+    pull();
+    insert([](const std::string&) {});
+    ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "1"; })) << u().log();
     EXPECT_TRUE(shows("chart_lake"));
+    pull();
+    ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "0"; })) << u().log();
+    EXPECT_TRUE(u().alive()) << u().log();
+}
+
+// A card whose tiles cannot be read (every tile file claims a tile size past
+// any tile's) is tried a few times; then the pane says so, and the card is
+// read no more.
+class DamagedLakeCard : public LakeView {
+  protected:
+    void SetUp() override {
+        start([](const std::string& root) {
+            write_base_map(root);
+            write_lake_card(root + "/cards/0");
+            for (int grid = 1; grid <= 4; ++grid)
+                patch(root + "/cards/0/Tarnwl/mn" + std::to_string(grid) + "A.bin", -24,
+                      0x7FFFFFFF);
+        });
+    }
+};
+
+TEST_F(DamagedLakeCard, IsGivenUpAfterAFewTriesAndThePaneSaysSo) {
+    ASSERT_TRUE(lake_pane());
+    ASSERT_TRUE(eventually([&] { return u().logged("cannot be read; not drawn any more"); }))
+        << u().log();
+    const size_t tries = u().logged_count("lake card: bad tile file");
+    EXPECT_TRUE(shows("chart_lake_unreadable"));
+    EXPECT_EQ(u().logged_count("lake card: bad tile file"), tries) << "read again";
 }
 
 } // namespace

@@ -603,3 +603,32 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
         << u.dump("settings");
     EXPECT_EQ("0", u.setting("IVND"));
 }
+
+// The unit's own NMEA 2000 simulation sends its pressures as unsigned whole
+// numbers: each shows the value it stands for, not the float its bits
+// would make (a tiny number, read 0).
+TEST(SystemN2kSimulation, PressuresSentAsWholeNumbersShowTheirValues) {
+    unit_test::Unit u(nullptr, {"KORVID_SIMULATOR=1"});
+    ASSERT_TRUE(u.started()) << u.log();
+    std::string text;
+    const auto reading = [&](int item) {
+        const std::string key = "\nitem " + std::to_string(item) + " ";
+        const size_t at = text.find(key);
+        if (at == std::string::npos || text[at + key.size()] == '-') return -1.0;
+        return std::stod(text.substr(at + key.size()));
+    };
+    // Oil pressure of both engines, coolant and boost pressure: each
+    // simulated row sweeps whole numbers from 5 upwards.
+    const int items[] = {71, 72, 87, 91};
+    ASSERT_TRUE(eventually(
+        [&] {
+            text = u.dump("n2k");
+            for (int item : items)
+                if (reading(item) < 0) return false;
+            return true;
+        },
+        kLimitMs))
+        << text;
+    for (int item : items)
+        EXPECT_GT(reading(item), 0.5) << item << "\n" << text;
+}
