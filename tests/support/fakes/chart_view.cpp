@@ -9,7 +9,6 @@ FakeChartView g_fake_chart_view;
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze) {
     if (bFreeze) ++g_fake_chart_view.freezes_3d;
 }
-void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {}
 // The waypoint manager's chart preview, as its stand-in: it draws nothing.
 void T_CHART_vEnableChartInPopupWindow(BOOLEAN) {}
 void T_CHART_vDrawChartInPopupWindow(BITMAP*, WINDOW_SPECIFICATION_POINTER, const POINT*,
