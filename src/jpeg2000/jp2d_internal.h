@@ -139,8 +139,7 @@ struct JP2_Band {
     JP2_Block* blocks;
     JP2_Precinct_Band* precs; // one per precinct of the resolution
     S32 Mb;
-    F32 step;       // irreversible step size
-    S32 fixed_step; // the step of the 16-bit 9/7 path, in units of 2^-28 before its gain
+    F32 step; // irreversible step size
 };
 
 struct JP2_Resolution {
@@ -263,10 +262,9 @@ JP2_Error JP2_Tile_Read_Packets(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
 void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, const JP2_Tile_Component* tc,
                                       U32 comp, JP2_Comp_Decode* cd);
 // Where dequantised coefficients go: samples of the path (row stride in
-// samples); fixed_step is the band's step with its gain for the 16-bit 9/7 path.
+// samples).
 struct JP2_Dequant_Out {
     jp2_lift::Path path;
-    S32 fixed_step;
     void* out;
     U32 stride;
 };

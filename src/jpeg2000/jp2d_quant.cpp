@@ -61,12 +61,6 @@ void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* im, const JP2_Tile_Compon
             double step = std::ldexp(1.0 + mant / 2048.0, bits + gain - expn);
             // Code-block values carry one fractional bit.
             band.step = static_cast<F32>(step * 0.5);
-            // The 16-bit path keeps samples at 2^(13 - G - B) of their value,
-            // leaving the guard bits and three more as headroom. Its step is
-            // a fixed-point number with 28 fractional bits, truncated; a
-            // hostile exponent that asks for more than 31 bits gets the most.
-            double fixed = std::ldexp(1.0 + mant / 2048.0, 28 + gain - S32(q.guard) - expn);
-            band.fixed_step = fixed >= 2147483647.0 ? 2147483647 : static_cast<S32>(fixed);
         }
     }
 }
@@ -90,17 +84,6 @@ void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, U32 s
         dequant_rows<F32>(w, h, mag, stride, roi_shift, out, [step](S32 v, bool neg) {
             F32 f = static_cast<F32>(v) * step;
             return neg ? -f : f;
-        });
-        break;
-    }
-    case Path::Fixed97: {
-        // The word is twice the reconstructed index; the step is in units of
-        // 2^-28, so the product is the sample value at its 16-bit scale times
-        // 2^16. The sign goes on before the shift, which rounds downwards.
-        const S64 step = out.fixed_step;
-        dequant_rows<S16>(w, h, mag, stride, roi_shift, out, [step](S32 v, bool neg) {
-            const S64 p = step * v;
-            return jp2_lift::sat16((neg ? -p : p) >> 16);
         });
         break;
     }

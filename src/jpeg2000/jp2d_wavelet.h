@@ -28,19 +28,15 @@ template <jp2_lift::Path P> struct JP2_Band_Buffer {
     using T = jp2_lift::Sample<P>;
     const JP2_Band* band;
     JP2_Band_Window win;
-    S32 fixed_step; // 9/7 fixed point: the band's step with its synthesis gain
     U32 width, rows;
     T* store;
     T* zero;
     U32 next_row;
     S64 loaded; // block row held in the store, -1 for none
 
-    JP2_Error init(JP2_Memory* m, const JP2_Band* b, const JP2_Band_Window& w, F32 gain) {
+    JP2_Error init(JP2_Memory* m, const JP2_Band* b, const JP2_Band_Window& w) {
         band = b;
         win = w;
-        // Rounded to the nearest; a hostile exponent may ask for more than 32 bits.
-        double fs = double(static_cast<F32>(b->fixed_step) * gain) + 0.5;
-        fixed_step = fs >= 2147483647.0 ? 2147483647 : static_cast<S32>(fs);
         width = b->x1 > b->x0 ? b->x1 - b->x0 : 0;
         rows = 1u << b->ycb;
         if (b->y1 > b->y0 && b->y1 - b->y0 < rows) rows = b->y1 - b->y0;
@@ -71,7 +67,7 @@ template <jp2_lift::Path P> struct JP2_Band_Buffer {
                 if (!blk.first_piece || blk.x0 >= win.x1 || blk.x1 <= win.x0) continue;
                 T* out = store + U64(blk.y0 - top) * width + (blk.x0 - band->x0);
                 JP2_Error e = JP2_EBCOT_Decode_Block(cx.d, cx.td, cx.tc, band, &blk, cx.scratch,
-                                                     {P, fixed_step, out, width});
+                                                     {P, out, width});
                 if (e && !cx.error) cx.error = e;
             }
         }
@@ -172,17 +168,6 @@ template <jp2_lift::Path P> struct JP2_Wavelet_Level {
                 for (U32 i = 0; i < n; ++i)
                     out[i] = o[i] - jp2_lift::kAlpha * (a[i] + b[i]);
             }
-        } else if constexpr (P == jp2_lift::Path::Fixed97) {
-            // Stage s lifts with the s-th coefficient, on the rows of stage
-            // s - 2 (the input for the first two) between those of stage s - 1.
-            constexpr S32 kCoef[5] = {0, jp2_lift::kFixDelta, jp2_lift::kFixGamma,
-                                      jp2_lift::kFixBeta, jp2_lift::kFixAlpha};
-            const T* a = stage(cx, s - 1, k - 1);
-            const T* b = stage(cx, s - 1, k + 1);
-            const T* y = s <= 2 ? input(cx, k) : stage(cx, s - 2, k);
-            const S32 c = kCoef[s];
-            for (U32 i = 0; i < n; ++i)
-                out[i] = jp2_lift::lift_fixed(y[i], c, a[i], b[i]);
         } else {
             if (s == 1) {
                 const T* y = input(cx, k);

@@ -1,7 +1,6 @@
-// Lifting arithmetic of the inverse wavelets on the decoder's four sample
-// paths: 9/7 in float and in 16-bit fixed point, 5/3 in 32-bit and 16-bit
-// integers. One-dimensional horizontal synthesis of a row and the vertical
-// lifting steps on whole lines. Symmetric extension at both ends follows the
+// Lifting arithmetic of the inverse wavelets on the decoder's three sample
+// paths: 9/7 in float, 5/3 in 32-bit and 16-bit integers. One-dimensional horizontal synthesis of a
+// row and the vertical lifting steps on whole lines. Symmetric extension at both ends follows the
 // standard's whole-sample mirroring.
 #pragma once
 
@@ -10,35 +9,31 @@
 namespace jp2_lift {
 
 // How the samples of a tile-component travel from dequantisation to the
-// sample conversion. The narrow paths halve the line memory of components of
-// up to 11 bits (5/3) or 16 bits (9/7).
+// sample conversion. The narrow path halves the line memory of 5/3
+// components of up to 11 bits. The 9/7 transform always works in float: a
+// 16-bit fixed point keeps too few fractional bits (less than one sample
+// step at 12 bits) to decode as the common decoders do, within one level.
 enum class Path : U8 {
     Float97,  // 32-bit float, natural scale, the K scaling in the lifting
-    Fixed97,  // 16-bit, sample times 2^(13 - G - B), the K scaling in the steps
     Wide53,   // 32-bit integers
     Narrow53, // 16-bit integers
 };
 
 template <Path P> struct Sample_Of { using type = S32; };
 template <> struct Sample_Of<Path::Float97> { using type = F32; };
-template <> struct Sample_Of<Path::Fixed97> { using type = S16; };
 template <> struct Sample_Of<Path::Narrow53> { using type = S16; };
 template <Path P> using Sample = typename Sample_Of<P>::type;
-template <Path P> constexpr bool kIrreversible = P == Path::Float97 || P == Path::Fixed97;
+template <Path P> constexpr bool kIrreversible = P == Path::Float97;
 
 constexpr F32 kAlpha = -1.586134342059924f;
 constexpr F32 kBeta = -0.052980118572961f;
 constexpr F32 kGamma = 0.882911075530934f;
 constexpr F32 kDelta = 0.443506852043971f;
 constexpr F32 kK = 1.230174104914001f;
-constexpr F32 kInvK = static_cast<F32>(1.0 / 1.230174104914001);
-constexpr F32 kInvK2 = static_cast<F32>(1.0 / (1.230174104914001 * 1.230174104914001));
-
-// The four 9/7 coefficients times 65536, rounded.
-constexpr S32 kFixDelta = 29066;
-constexpr S32 kFixGamma = 57862;
-constexpr S32 kFixBeta = -3472;
-constexpr S32 kFixAlpha = -103949;
+// The high-pass scaling the common decoders use: 0.81286621, 3.3e-5 below
+// 1/K. At 16 bits that is up to two levels on strong edges, so it is taken
+// as they take it.
+constexpr F32 kInvK = 1.625732422f / 2;
 
 // Margin samples kept on both sides of a line for the mirrored neighbours.
 constexpr U32 kMargin = 4;
@@ -63,12 +58,6 @@ inline S32 predict53(S32 a, S32 b) {
 // a wrapped one.
 inline S16 sat16(S64 v) {
     return static_cast<S16>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
-// One fixed-point 9/7 step, X - c (a + b) with c in 1/65536, rounded half up.
-// The product is taken in 64 bits: a + b of 16-bit samples times the alpha
-// coefficient leaves 32-bit range.
-inline S16 lift_fixed(S16 x, S32 c, S16 a, S16 b) {
-    return sat16(S64(x) - ((S64(c) * (S32(a) + S32(b)) + 32768) >> 16));
 }
 
 inline S64 mirror(S64 i, S64 n) {
@@ -146,15 +135,6 @@ void synthesize_row(const Sample<P>* low, U32 sn, const Sample<P>* high, U32 dn,
         extend(out, n);
         for (S64 i = he; i < S64(n); i += 2)
             out[i] -= kAlpha * (out[i - 1] + out[i + 1]);
-    } else if constexpr (P == Path::Fixed97) {
-        // The K scaling is already in the bands' dequantisation steps.
-        // Delta, gamma, beta, alpha: on low, high, low and high samples.
-        constexpr S32 kSteps[4] = {kFixDelta, kFixGamma, kFixBeta, kFixAlpha};
-        for (U32 st = 0; st < 4; ++st) {
-            extend(out, n);
-            for (S64 i = st % 2 ? he : le; i < S64(n); i += 2)
-                out[i] = lift_fixed(out[i], kSteps[st], out[i - 1], out[i + 1]);
-        }
     } else {
         extend(out, n);
         for (S64 i = le; i < S64(n); i += 2)

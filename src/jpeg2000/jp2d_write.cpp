@@ -18,23 +18,6 @@ struct Comp_Region {
 
 using jp2_lift::Path;
 
-// The synthesis gain of one band on the 9/7 fixed-point path, whose lifting
-// leaves out the K scaling of the standard: low-pass samples are scaled by K
-// and high-pass ones by 1/K in each direction a resolution is filtered in.
-// cumulative is what the resolutions above this one add.
-F32 band_gain(const JP2_Resolution& rs, U32 orient, F32 cumulative) {
-    if (orient == 0) return cumulative;
-    const bool wide = rs.x1 - rs.x0 > 1, high = rs.y1 - rs.y0 > 1;
-    F32 f = 1.0f;
-    if (wide && high)
-        f = orient == 3 ? jp2_lift::kInvK2 : 1.0f;
-    else if (wide)
-        f = orient == 2 ? jp2_lift::kK : jp2_lift::kInvK;
-    else if (high)
-        f = orient == 1 ? jp2_lift::kK : jp2_lift::kInvK;
-    return f * cumulative;
-}
-
 template <Path P> struct Comp_Pipeline {
     U32 R;
     JP2_Band_Buffer<P>* bands;    // 1 + 3R
@@ -53,15 +36,6 @@ template <Path P> struct Comp_Pipeline {
         }
         U64 fx0 = U64(reg.x0) << k, fx1 = U64(reg.x1) << k;
         U64 fy0 = U64(reg.y0) << k, fy1 = U64(reg.y1) << k;
-        // Gains grow from 1 at the highest decoded resolution downwards.
-        F32 gains[JP2_MAX_LEVELS + 1];
-        F32 cumulative = 1.0f;
-        for (U32 r = R + 1; r-- > 0;) {
-            gains[r] = cumulative;
-            const JP2_Resolution& rs = cd.res[r];
-            if (rs.x1 - rs.x0 > 1) cumulative *= jp2_lift::kK;
-            if (rs.y1 - rs.y0 > 1) cumulative *= jp2_lift::kK;
-        }
         for (U32 r = 0; r <= R; ++r) {
             const JP2_Resolution& rs = cd.res[r];
             U32 nb = r == 0 ? cd.NL : cd.NL - r + 1;
@@ -76,8 +50,7 @@ template <Path P> struct Comp_Pipeline {
             };
             JP2_Band_Window w{lo(fx0), hi(fx1), lo(fy0), hi(fy1)};
             for (U32 b = 0; b < rs.nbands; ++b) {
-                F32 g = band_gain(rs, rs.bands[b].orient, gains[r]);
-                JP2_Error e = bands[r == 0 ? 0 : 1 + 3 * (r - 1) + b].init(m, &rs.bands[b], w, g);
+                JP2_Error e = bands[r == 0 ? 0 : 1 + 3 * (r - 1) + b].init(m, &rs.bands[b], w);
                 if (e) return e;
             }
         }
@@ -134,9 +107,7 @@ struct Magnify {
 
 struct Comp_State {
     Path path;
-    S32 fix_shift; // 9/7 fixed point: the samples' scale is 2^-fix_shift
     Comp_Pipeline<Path::Float97> pf;
-    Comp_Pipeline<Path::Fixed97> px;
     Comp_Pipeline<Path::Wide53> pw;
     Comp_Pipeline<Path::Narrow53> pn;
     U32 rx0, rx1, ry0, ry1; // tile-component bounds at the decoded resolution
@@ -176,7 +147,6 @@ void convert_and_pack(const JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 
 
 // Pulls the next line of the component into its integer line, or float
 // samples into fl when given (for the irreversible component transform).
-// Fixed-point samples keep their scale (see descale).
 bool fetch(Comp_State& cs, U32 n, F32* fl) {
     switch (cs.path) {
     case Path::Float97: {
@@ -196,9 +166,8 @@ bool fetch(Comp_State& cs, U32 n, F32* fl) {
         std::memcpy(cs.line, src, sizeof(S32) * n);
         return true;
     }
-    case Path::Fixed97:
     case Path::Narrow53: {
-        const S16* src = cs.path == Path::Fixed97 ? cs.px.next() : cs.pn.next();
+        const S16* src = cs.pn.next();
         if (!src) return false;
         for (U32 i = 0; i < n; ++i)
             cs.line[i] = src[i];
@@ -206,19 +175,6 @@ bool fetch(Comp_State& cs, U32 n, F32* fl) {
     }
     }
     return false;
-}
-
-// Fixed-point samples to sample values, rounded to the nearest (halves up).
-void descale(Comp_State& cs, U32 n) {
-    const S32 k = cs.fix_shift;
-    if (k > 0) {
-        const S32 half = S32(1) << (k - 1);
-        for (U32 i = 0; i < n; ++i)
-            cs.line[i] = (cs.line[i] + half) >> k;
-    } else {
-        for (U32 i = 0; i < n; ++i)
-            cs.line[i] = S32(U32(cs.line[i]) << -k);
-    }
 }
 
 S32 clamp_to_int(F32 v) {
@@ -354,25 +310,18 @@ JP2_Error set_up_scale(JP2_Memory* m, Comp_State& s, const JP2_Tile_Component& t
     return sc.acc && sc.count && sc.line ? JP2_OK : JP2_ERR_MEMORY;
 }
 
-// The sample path of component c in this tile. Components deep enough to
-// need it, signed ones (whose precision byte reads as 129 and more) and all
-// of them when the caller asks take the 32-bit paths: 12 bits of 5/3
+// The sample path of component c in this tile. The 9/7 transform always
+// takes the float path (see Path). 5/3 components deep enough to need it,
+// signed ones (whose precision byte reads as 129 and more) and all of them
+// when the caller asks take the 32-bit integers: 12 bits of 5/3
 // coefficients, with the component transform's extra bit and the wavelet's
-// growth, no longer fit 16 bits, and the 9/7 fixed point keeps 13 bits of
-// scale. The component transform mixes the first three components' samples,
-// so on the fixed-point path they must share one scale.
+// growth, no longer fit 16 bits.
 Path choose_path(const Tile_Run& run, U32 c) {
     const JP2_Decomp* d = run.d;
-    const JP2_Tile& tile = d->image->tiles[run.t];
-    const JP2_Tile_Component& tc = tile.comps[c];
+    const JP2_Tile_Component& tc = d->image->tiles[run.t].comps[c];
     const U8 prec = static_cast<U8>(d->image->precision[c]);
-    const bool reversible = tc.cod.transform == 1;
-    bool wide = d->wide || prec >= (reversible ? 12 : 17);
-    if (!wide && !reversible && run.mct && c < 3)
-        for (U32 j = 0; j < 3; ++j)
-            if (tile.comps[j].quant.guard != tc.quant.guard) wide = true;
-    if (reversible) return wide ? Path::Wide53 : Path::Narrow53;
-    return wide ? Path::Float97 : Path::Fixed97;
+    if (tc.cod.transform != 1) return Path::Float97;
+    return d->wide || prec >= 12 ? Path::Wide53 : Path::Narrow53;
 }
 
 // Bounds, scale stage, wavelet pipeline and line buffers of component c.
@@ -400,16 +349,11 @@ JP2_Error set_up_component(Tile_Run& run, U32 c) {
         e = set_up_scale(m, s, tc, res, k, d->has_palette);
     if (e) return e;
     s.path = choose_path(run, c);
-    const U32 bits = U32(std::abs(S32(d->image->precision[c])));
-    s.fix_shift = 13 - S32(tc.quant.guard) - S32(bits);
     auto build = [&](auto& pipeline) {
         pipeline.cx = &run.cxs[c];
         return pipeline.init(m, run.td.comps[c], R, run.wins[c], k);
     };
-    e = s.path == Path::Float97   ? build(s.pf)
-        : s.path == Path::Fixed97 ? build(s.px)
-        : s.path == Path::Wide53  ? build(s.pw)
-                                  : build(s.pn);
+    e = s.path == Path::Float97 ? build(s.pf) : s.path == Path::Wide53 ? build(s.pw) : build(s.pn);
     if (e) return e;
     const U32 n = s.rx1 - s.rx0;
     if (n > run.maxw) run.maxw = n;
@@ -474,21 +418,6 @@ JP2_Error write_transformed_row(Tile_Run& run) {
             cs[1].line[i] = clamp_to_int(y[i] - 0.34413f * u[i] - 0.71414f * v[i]);
             cs[2].line[i] = clamp_to_int(y[i] + 1.772f * u[i]);
         }
-    } else if (cs[0].path == Path::Fixed97) {
-        // The constants in 1/65536, on the scaled samples; 64-bit products
-        // keep hostile samples from overflowing.
-        S32 *y = cs[0].line, *u = cs[1].line, *v = cs[2].line;
-        for (U32 i = 0; i < n; ++i) {
-            const S64 cb = u[i], cr = v[i];
-            S16 r = jp2_lift::sat16(y[i] + ((91881 * cr + 32768) >> 16));
-            S16 g = jp2_lift::sat16(y[i] + ((-22553 * cb - 46802 * cr + 32768) >> 16));
-            S16 b = jp2_lift::sat16(y[i] + ((116130 * cb + 32768) >> 16));
-            y[i] = r;
-            u[i] = g;
-            v[i] = b;
-        }
-        for (U32 j = 0; j < 3; ++j)
-            descale(cs[j], n);
     } else {
         S32 *y = cs[0].line, *u = cs[1].line, *v = cs[2].line;
         for (U32 i = 0; i < n; ++i) {
@@ -515,7 +444,6 @@ JP2_Error write_component_row(Tile_Run& run, U32 c) {
     if (n) {
         if (!fetch(s, n, nullptr)) return JP2_ERR_SYNTAX;
         if (run.cxs[c].error) return run.cxs[c].error;
-        if (s.path == Path::Fixed97) descale(s, n);
         e = write_line(run.d, c, s, run.regs[c]);
     }
     ++s.next_row;
@@ -577,7 +505,6 @@ void release_run(Tile_Run& run) {
             jp2_free(m, s.mag.tmp);
             jp2_free(m, s.mag.line);
             s.pf.release(m);
-            s.px.release(m);
             s.pw.release(m);
             s.pn.release(m);
             jp2_free(m, s.line);

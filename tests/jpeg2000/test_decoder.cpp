@@ -584,83 +584,66 @@ TEST(Dequantisation, HandMadeCodeBlock) {
             F32 f[6];
         } out{};
         dequant_one(c.word, c.negative, c.shift, band,
-                    {c.reversible ? jp2_lift::Path::Wide53 : jp2_lift::Path::Float97, 0, out.i, 3});
+                    {c.reversible ? jp2_lift::Path::Wide53 : jp2_lift::Path::Float97, out.i, 3});
         double got = c.reversible ? double(out.i[4]) : double(out.f[4]);
         EXPECT_EQ(got, c.want);
         EXPECT_EQ(out.i[0], 0);
     }
 }
 
-// The 16-bit paths on hand-made words: the fixed-point 9/7 path multiplies
-// by its step in 1/65536 with the sign on before the shift, the 5/3 one keeps
-// the index; both saturate what a hostile stream makes too big.
-TEST(Dequantisation, SixteenBitPaths) {
+// The 16-bit 5/3 path on hand-made words keeps the index and saturates what
+// a hostile stream makes too big.
+TEST(Dequantisation, SixteenBitPath) {
     using jp2_lift::Path;
     struct Case {
-        Path path;
-        S32 fixed_step;
         U32 shift;
         S32 word;
         bool negative;
         S16 want;
     } const cases[] = {
-        {Path::Fixed97, 1 << 16, 0, 2 * 6 + 1, false, 13},     // one unit per half index
-        {Path::Fixed97, 3 << 15, 0, 2 * 6 + 1, false, 19},     // 19.5 rounds down
-        {Path::Fixed97, 3 << 15, 0, 2 * 6 + 1, true, -20},     // -19.5 rounds down too
-        {Path::Fixed97, 1 << 16, 5, 2 * 20 + 1, false, 41},    // background, not shifted
-        {Path::Fixed97, 1 << 16, 5, 2 * 64 + 1, false, 4},     // region: 129 >> 5
-        {Path::Fixed97, 0x7FFFFFFF, 0, 1 << 30, false, 32767}, // saturated
-        {Path::Fixed97, 0x7FFFFFFF, 0, 1 << 30, true, -32768}, //
-        {Path::Narrow53, 0, 0, 2 * 37 + 1, true, -37},         // the exact index
-        {Path::Narrow53, 0, 5, 2 * 40 + 1, false, 1},          // region
-        {Path::Narrow53, 0, 5, 2 * 31 + 1, false, 31},         // background
-        {Path::Narrow53, 0, 0, 2 * 40000 + 1, false, 32767},   // saturated
-        {Path::Narrow53, 0, 0, 2 * 40000 + 1, true, -32768},   //
+        {0, 2 * 37 + 1, true, -37},       // the exact index
+        {5, 2 * 40 + 1, false, 1},        // region
+        {5, 2 * 31 + 1, false, 31},       // background
+        {0, 2 * 40000 + 1, false, 32767}, // saturated
+        {0, 2 * 40000 + 1, true, -32768}, //
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "path " << int(c.path) << " step " << c.fixed_step
-                                        << " shift " << c.shift << " word " << c.word);
+        SCOPED_TRACE(testing::Message() << "shift " << c.shift << " word " << c.word);
         S16 out[6] = {1, 1, 1, 1, 1, 1};
-        dequant_one(c.word, c.negative, c.shift, JP2_Band{}, {c.path, c.fixed_step, out, 3});
+        dequant_one(c.word, c.negative, c.shift, JP2_Band{}, {Path::Narrow53, out, 3});
         EXPECT_EQ(out[4], c.want);
         EXPECT_EQ(out[0], 0);
     }
 }
 
-// Single lifting steps of the 16-bit paths: the fixed-point coefficients
-// round half up after the product, the 5/3 terms round down, and results
-// saturate instead of wrapping.
+// Single lifting steps of the 16-bit path: the 5/3 terms round down, and
+// results saturate instead of wrapping.
 TEST(Lifting, SixteenBitSteps) {
     using namespace jp2_lift;
     struct Case {
         const char* what;
         S16 got, want;
     } const cases[] = {
-        {"delta, a + b = 1: (29066 + 32768) >> 16 = 0", lift_fixed(100, kFixDelta, 1, 0), 100},
-        {"alpha, a + b = 1: (-103949 + 32768) >> 16 = -2", lift_fixed(100, kFixAlpha, 0, 1), 102},
-        {"gamma, a + b = 100: 88.29 rounds to 88", lift_fixed(0, kFixGamma, 60, 40), -88},
-        {"beta, a + b = -200: 10.6 rounds to 11", lift_fixed(5, kFixBeta, -100, -100), -6},
-        {"alpha at the limit: saturated", lift_fixed(32767, kFixAlpha, 32767, 32767), 32767},
-        {"gamma at the limit: saturated", lift_fixed(-32768, kFixGamma, 32767, 32767), -32768},
         {"5/3 update, a + b = -3: subtracts -1", update<Path::Narrow53>(7, -1, -2), 8},
         {"5/3 predict, a + b = -3: adds -2", predict<Path::Narrow53>(7, -1, -2), 5},
         {"5/3 predict saturated", predict<Path::Narrow53>(32000, 32000, 32000), 32767},
-        {"halving a lone high-pass sample: a shift", halve<Path::Fixed97>(-5), -3},
+        {"halving a lone high-pass sample: a shift", halve<Path::Narrow53>(-5), -3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;
 }
 
-// The wide-arithmetic property and the component depth choose the paths:
-// 8-bit components keep 16-bit lines unless the property asks for 32 bits,
-// 16-bit 5/3 components always take 32-bit ones.
+// The wide-arithmetic property and the component depth choose the 5/3
+// paths: 8-bit components keep 16-bit lines unless the property asks for 32
+// bits, 16-bit ones always take 32-bit ones; 9/7 components always take the
+// float path.
 TEST(WideArithmetic, ChoosesTheLineWidth) {
     struct Case {
         const char* file;
         bool narrow_by_default;
     } const cases[] = {
         {"grey_53.j2k", true},
-        {"rgb_97_tiles.j2k", true},
+        {"rgb_97_tiles.j2k", false},
         {"grey16_layers.j2k", false},
     };
     for (const Case& c : cases) {
@@ -689,10 +672,10 @@ TEST(WideArithmetic, ChoosesTheLineWidth) {
 }
 
 // Quantisation steps a valid stream never has (no guard bits with the
-// largest exponents, seven guard bits with none) on the 16-bit 9/7 path: the
-// steps and products saturate, samples stay in range and nothing overflows
+// largest exponents, seven guard bits with none) on the 9/7 path: samples
+// stay in range and nothing overflows
 // (the sanitizer build halts on integer overflow).
-TEST(HostileInput, ExtremeStepsOnTheFixedPointPath) {
+TEST(HostileInput, ExtremeStepsOnTheIrreversiblePath) {
     const std::vector<U8> good = read_file(kFixtures + "/rgb_97_tiles.j2k");
     ASSERT_FALSE(good.empty());
     auto be16 = [](const std::vector<U8>& b, size_t i) { return U32(b.at(i) << 8 | b.at(i + 1)); };

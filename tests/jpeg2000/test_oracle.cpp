@@ -89,6 +89,13 @@ const Matrix_Case kCases[] = {
     {"grey12_53", 90, 70, 1, 12, nullptr, "", "j2k", 0, true},
     {"grey12_97", 90, 70, 1, 12, nullptr, "-I -r 6", "j2k", 1, false},
     {"rgb12_97", 90, 70, 3, 12, nullptr, "-I", "j2k", 1, false},
+    // Irreversible at high precision, without a rate limit and with a
+    // lossless-rate last layer: the float path matches within one level.
+    {"grey12_97_n4", 150, 110, 1, 12, nullptr, "-I -n 4", "j2k", 1, false},
+    {"rgb12_97_layers", 150, 110, 3, 12, nullptr, "-I -n 4 -r 20,5,1", "j2k", 1, false},
+    {"rgb8_97_layers", 150, 110, 3, 8, nullptr, "-I -r 30,10,1", "j2k", 1, false},
+    {"grey16_97_n4", 150, 110, 1, 16, nullptr, "-I -n 4", "j2k", 1, false},
+    {"rgb16_97_layers", 150, 110, 3, 16, nullptr, "-I -r 20,5,1", "j2k", 1, false},
     {"grey16_53", 90, 70, 1, 16, nullptr, "", "j2k", 0, false},
     {"grey16_97", 90, 70, 1, 16, nullptr, "-I", "j2k", 1, false},
     {"rgb16_jp2", 90, 70, 3, 16, nullptr, "-r 3", "jp2", 0, false},
@@ -164,15 +171,6 @@ void compare(const Decoded& ours, const std::vector<std::vector<S32>>& ref, U32 
     }
 }
 
-// How far the 9/7 fixed-point path may stray from OpenJPEG's float decode.
-// It keeps 13 bits of scale less the guard bits (2 here), so one of its
-// units is 2^(bits - 11) samples; rounding in the lifting steps was measured
-// at up to 16 units (2 samples at 8 bits, 22 at 12, 300 at 16) over these
-// images, against 1 sample for the float path.
-U32 narrow_tolerance(U32 bits) {
-    return bits <= 8 ? 2 : 16u << (bits - 11);
-}
-
 class Oracle : public ::testing::TestWithParam<Matrix_Case> {};
 
 TEST_P(Oracle, MatchesOpenJPEG) {
@@ -220,15 +218,26 @@ TEST_P(Oracle, MatchesOpenJPEG) {
         std::vector<std::vector<S32>> refp;
         ASSERT_TRUE(read_pgx(ref, ours, &refp)) << "size mismatch at reduce " << reduce;
         const std::string what = "reduce " + std::to_string(reduce);
-        // The 32-bit paths; by default components of 11 bits or less (5/3)
-        // and of 16 bits or less (9/7) take the 16-bit ones, the 5/3 one as
-        // exact as the wide one.
+        // The 32-bit paths; by default 5/3 components of 11 bits or less
+        // take the 16-bit one, as exact. 9/7 ones always work in float.
         compare(wide, refp, mc.tolerance, "wide, " + what);
-        compare(ours, refp, mc.tolerance ? narrow_tolerance(mc.bits) : 0, what);
-        // The property chooses the path: the fixed point rounds differently.
-        if (mc.tolerance && reduce == 0) {
-            EXPECT_NE(ours.planes[0].v, wide.planes[0].v);
+        compare(ours, refp, mc.tolerance, what);
+#if defined(KORVID_GRK_DECOMPRESS)
+        // The second common decoder, where installed, on one thread, for the
+        // precision of the irreversible path (on some reversible streams
+        // with image offsets or POC it refuses or departs from OpenJPEG).
+        if (mc.tolerance) {
+            const std::string grk = base + "_grk_r" + std::to_string(reduce);
+            const std::string gdec = std::string(KORVID_GRK_DECOMPRESS) + " -H 1 -i " + file +
+                                     " -o " + grk + ".pgx -r " + std::to_string(reduce);
+            ASSERT_TRUE(run(gdec)) << gdec;
+            std::vector<std::vector<S32>> grkp;
+            ASSERT_TRUE(read_pgx(grk, ours, &grkp)) << "size mismatch at reduce " << reduce;
+            compare(ours, grkp, mc.tolerance, "Grok, " + what);
         }
+#endif
+        for (size_t c = 0; mc.tolerance && c < ours.planes.size(); ++c)
+            EXPECT_EQ(ours.planes[c].v, wide.planes[c].v) << what << " component " << c;
         for (const Plane& p : ours.planes)
             for (S32 v : p.v)
                 ASSERT_GE(v, 0) << "sample never written";
@@ -435,7 +444,7 @@ TEST(Reduction, BeyondTheDecompositionLevels) {
 }
 
 // The command-line tool writes what opj_decompress writes, full and reduced
-// (within the rounding of the fixed-point path that this 8-bit 9/7 file takes).
+// (within one level on this 9/7 file).
 TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
 #if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS) || !defined(KORVID_JP2DECODE)
     KORVID_NEED(false, "opj_compress/opj_decompress not found at configure time");
@@ -465,8 +474,7 @@ TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
         ASSERT_EQ(ref.size(), size_t(w) * h * 3);
         for (size_t i = 0; i < size_t(w) * h; ++i)
             for (size_t c = 0; c < 3; ++c)
-                ASSERT_LE(std::abs(int(ppm[off + 3 * i + c]) - int(ref[c * w * h + i])),
-                          S32(narrow_tolerance(8)));
+                ASSERT_LE(std::abs(int(ppm[off + 3 * i + c]) - int(ref[c * w * h + i])), 1);
     }
     // A region of the reduced image is the crop of the reduced image.
     ASSERT_TRUE(run(std::string(KORVID_JP2DECODE) + " " + base + ".jp2 " + base +
@@ -1144,7 +1152,7 @@ TEST(Tlm, SameOutputWithAndWithoutTheIndex) {
 #else
     const Tlm_Case cases[] = {
         {"tlm_tiles_r", 130, 100, 3, "-t 32,32 -TP R -n 3", 0},
-        {"tlm_tiles_l_97", 130, 100, 3, "-t 48,40 -TP L -r 10,5,2 -I", narrow_tolerance(8)},
+        {"tlm_tiles_l_97", 130, 100, 3, "-t 48,40 -TP L -r 10,5,2 -I", 1},
         {"tlm_offsets_c", 130, 100, 3, "-t 40,30 -d 13,7 -T 5,3 -n 3 -TP C", 0},
         {"tlm_poc", 128, 96, 3, "-POC T1=0,0,1,3,2,CPRL/T1=0,0,2,6,3,LRCP -r 4,2 -n 4", 0},
         {"tlm_sop_eph", 100, 80, 1, "-t 32,32 -SOP -EPH -TP R -p RPCL", 0},
