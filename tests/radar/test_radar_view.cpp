@@ -209,7 +209,9 @@ TEST_F(RadarView, TheQuestionAfterAnAutoTune) {
         }
         EXPECT_EQ(T_NAV_CONF_nQueued(), 0) << c.what;
         EXPECT_EQ(db("CRXM") != 0, c.transmits) << c.what;
-        if (c.key != 0) EXPECT_FALSE(radar_timer_exists(SEMA_TIMER_RADAR_UPDATE)) << c.what;
+        if (c.key != 0) {
+            EXPECT_FALSE(radar_timer_exists(SEMA_TIMER_RADAR_UPDATE)) << c.what;
+        }
         radar_stop_timer(SEMA_TIMER_RADAR_UPDATE);
     }
 }
