@@ -23,6 +23,8 @@
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
+#include <atomic>
+
 namespace radar_view {
 
 U32 s_eRadarState = RADAR_STATE_NOT_PRESENT;
@@ -66,6 +68,8 @@ BOOLEAN s_bKeysRegistered = FALSE;
 BOOLEAN s_bUnitFound = FALSE;
 BOOLEAN s_bViewSetup = FALSE;
 BOOLEAN s_bRemoteStartedAutoTune = FALSE;
+// Set by the radar server's thread before it writes the lost state.
+std::atomic<bool> s_bLostWhileTransmitting{false};
 
 // The task's three timers, by semaphore; the blink counters of the banners.
 struct TaskTimer {
@@ -169,7 +173,13 @@ void state_changed(U32 n) {
     if (n >= RADAR_STATE_STANDBY) T_RADAR_vUnitFound(TRUE);
     if (o <= RADAR_STATE_STANDBY && n >= RADAR_STATE_READY && !s_bPOS_mode)
         T_RADAR_vShowMessage(RADAR_READY_MSG);
-    if (o != RADAR_STATE_NOT_PRESENT && n == RADAR_STATE_NOT_PRESENT) T_RADAR_vUnitFound(FALSE);
+    if (o != RADAR_STATE_NOT_PRESENT && n == RADAR_STATE_NOT_PRESENT) {
+        T_RADAR_vUnitFound(FALSE);
+        // The echoes stopped with the sensor: say so over the view that
+        // replaces the radar's, rather than leave the user guessing.
+        if (s_bLostWhileTransmitting.exchange(false))
+            T_RADAR_vShowMessage(RADAR_RESTART_TRANSMISSION);
+    }
     s_eRadarState = n;
     switch (n) {
     case RADAR_STATE_AUTO_TUNE:
@@ -214,6 +224,10 @@ void view_changed(U32 view) {
     } else if (!mine && s_bKeysRegistered) {
         U_KEYBOARD_bUnregisterKeys(M_RADAR, kViewKeys);
         s_bKeysRegistered = FALSE;
+        // The lost radar's message stays over the next view and keeps EXIT.
+        if (s_bRadarRestartTransmissionMsg)
+            U_KEYBOARD_bRegisterKeys(M_RADAR, KEY_MASK_EXIT, KEY_DOWN, TRUE, TRUE, NOT_CURSOR_KEY,
+                                     REGISTER_DIALOG_BOX);
     }
     // An adjustment left running would keep the menus hidden with no key
     // to end it: leaving the radar view ends it as EXIT does.
@@ -383,8 +397,11 @@ bool message_keys(const MSG_KEY_CHANGE* k) {
 }
 
 void handle_key(const MSG_KEY_CHANGE* k) {
-    if (!T_RADAR_bIsMyRadarView(static_cast<U32>(UNKNOWN_VIEW), static_cast<U32>(UNKNOWN_VIEW)))
+    if (!T_RADAR_bIsMyRadarView(static_cast<U32>(UNKNOWN_VIEW), static_cast<U32>(UNKNOWN_VIEW))) {
+        // The lost radar's message stands over any view: EXIT ends it there.
+        if (s_bRadarRestartTransmissionMsg) message_keys(k);
         return;
+    }
     if (T_RADAR_bHandleAdjustmentKeys(k) || message_keys(k)) return;
     switch (k->key) {
     case KEY_MASK_EXIT:
@@ -538,6 +555,10 @@ void T_RADAR_vMain(void) {
             break;
         }
     }
+}
+
+void radar_note_lost_while_transmitting(void) {
+    s_bLostWhileTransmitting = true;
 }
 
 void T_RADAR_vRestartTransmission(void) {

@@ -141,7 +141,7 @@ void handle_mail(MSGHEADER* h) {
         if (simulated())
             T_RADAR_SERVER_vStartTimer(kWarmupMs, kWarmupMs, SEMA_TIMER_RADAR_WARMUP);
         else
-            U_RADAR_SERVER_vPresetValuesRequest();
+            U_RADAR_SERVER_vOnPresetValuesRequest();
         break;
     case CMD_ID_RUN_SYSTEM: {
         U32 state = 0;
@@ -268,6 +268,17 @@ void T_RADAR_SERVER_vPostWarmupProcessing(void) {
     T_RADAR_SERVER_vSetupForTransmission();
 }
 
+void radar_server_sensor_transmits(void) {
+    // A sensor found (again) while it transmits: its echoes come, so the
+    // unit's transmission is on too, and its stop reaches the sensor.
+    if (s_eRadarState == RADAR_STATE_NOT_PRESENT && !s_bTransmissionOn &&
+        s_u32SystemState == STATE_NORMAL_RUN) {
+        log_me("T_RADAR_SERVER the sensor came back transmitting: transmission on");
+        T_RADAR_vToggleStartTransmission();
+    }
+    T_RADAR_SERVER_vSetRadarState(RADAR_STATE_ACTIVE);
+}
+
 void radar_server_auto_tune_start(void) {
     if (U_RADAR_SERVER_bAutoTuneStart()) {
         T_RADAR_SERVER_vSetRadarState(RADAR_STATE_AUTO_TUNE);
@@ -317,6 +328,7 @@ void T_RADAR_SERVER_vCheckHeartBeatResponse(void) {
     if (s_u32RadarLastResponse != 0 &&
         radar_server_now() - s_u32RadarLastResponse >= kLossSeconds) {
         if (s_bTransmissionOn) {
+            radar_note_lost_while_transmitting();
             T_RADAR_vToggleStopTransmission();
             T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
         }
@@ -363,13 +375,14 @@ void T_RADAR_SERVER_vSetupForTransmission(void) {
 
 void T_RADAR_SERVER_vHandleTimedTransmissionTimer(void) {
     if (s_pTimedTransmissionTimer == nullptr) return;
+    U_RADAR_SERVER_vOnTimedTransmissionTimer();
     const BOOLEAN wasOn = s_bTimedTransmissionOn;
     if (s_u32SystemState == STATE_NORMAL_RUN) {
         if (wasOn) {
             U_RADAR_SERVER_bStopTransmission();
             T_RADAR_vLoadStandbyMessageLayer(TRUE);
         } else {
-            U_RADAR_SERVER_vStartTransmission();
+            U_RADAR_SERVER_vOnStartTransmission();
             T_RADAR_vLoadStandbyMessageLayer(FALSE);
         }
     }

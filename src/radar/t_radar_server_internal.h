@@ -43,6 +43,8 @@ void T_RADAR_SERVER_vPostWarmupProcessing(void);
 void T_RADAR_SERVER_vSetupForTransmission(void);
 void T_RADAR_SERVER_vCheckHeartBeatResponse(void);
 void radar_server_heartbeat_reply(void);
+// The sensor reports transmission (a transmit reply or an image packet).
+void radar_server_sensor_transmits(void);
 void radar_server_auto_tune_start(void);
 
 namespace radar_srv {
@@ -102,11 +104,19 @@ void radar_server_close_recording(void);
 // to the sensor by broadcast.
 BOOLEAN U_RADAR_SERVER_bSendMessageToRadar(void);
 void U_RADAR_SERVER_vStartTransmission(void);
+void U_RADAR_SERVER_vOnStartTransmission(void);
 BOOLEAN U_RADAR_SERVER_bStopTransmission(void);
 void U_RADAR_SERVER_vSendReadStatusMessage(void);
+void U_RADAR_SERVER_vOnStatusRequest(void);
 void U_RADAR_SERVER_vSendHeartBeat(void);
 void U_RADAR_SERVER_vOnIPRequest(void);
 void U_RADAR_SERVER_vPresetValuesRequest(void);
+void U_RADAR_SERVER_vOnPresetValuesRequest(void);
+void U_RADAR_SERVER_vOnTimedTransmissionTimer(void);
+void U_RADAR_SERVER_vOnDefaultUnknown_62(void);
+void U_RADAR_SERVER_vOnDefaultUnknown_9b(void);
+void U_RADAR_SERVER_vOnDefaultUnknown_fb(void);
+void U_RADAR_SERVER_vOnDefaultUnknown_fc(void);
 void U_RADAR_SERVER_vWarmupACK(void);
 void U_RADAR_SERVER_vAutoTuneDone(U8 u8Value);
 BOOLEAN U_RADAR_SERVER_bAutoTuneStart(void);

@@ -92,7 +92,7 @@ void parse_sector_blank(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
 
 void transmit_reply(U8 value) {
     if (value == 0x11) {
-        T_RADAR_SERVER_vSetRadarState(RADAR_STATE_ACTIVE);
+        radar_server_sensor_transmits();
     } else if (value == 0x00) {
         if (s_eRadarState == RADAR_STATE_AUTO_TUNING_START)
             radar_server_auto_tune_start();
@@ -169,7 +169,7 @@ void handle_image(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
     s_u32RadarLastResponse = radar_server_now();
     if (s_eRadarState < RADAR_STATE_AUTO_TUNING_START) {
         log_me("T_RADAR_SERVER_bHandleDataRecieve received data, setting active");
-        T_RADAR_SERVER_vSetRadarState(RADAR_STATE_ACTIVE);
+        radar_server_sensor_transmits();
     } else if (s_eRadarState == RADAR_STATE_AUTO_TUNE) {
         s_u32AutoTuneStartTime = 0;
     }

@@ -37,15 +37,21 @@ BOOLEAN U_RADAR_SERVER_bSendMessageToRadar(void) {
                                      U_RADAR_SERVER_u32OutMsgLength());
 }
 
-void U_RADAR_SERVER_vStartTransmission(void) {
+void U_RADAR_SERVER_vOnStartTransmission(void) {
     send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 't', 0x11), "vOnStartTransmission UDP Send failed");
+}
+void U_RADAR_SERVER_vStartTransmission(void) {
+    U_RADAR_SERVER_vOnStartTransmission();
 }
 BOOLEAN U_RADAR_SERVER_bStopTransmission(void) {
     return send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 't', 0x00),
                 "vOnStopTransmission UDP Send failed");
 }
-void U_RADAR_SERVER_vSendReadStatusMessage(void) {
+void U_RADAR_SERVER_vOnStatusRequest(void) {
     send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0x9A, 0x11), "vOnStatusRequest UDP Send failed");
+}
+void U_RADAR_SERVER_vSendReadStatusMessage(void) {
+    U_RADAR_SERVER_vOnStatusRequest();
 }
 void U_RADAR_SERVER_vSendHeartBeat(void) {
     send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0xAB, 0x11), "vSendHeartBeat UDP Send failed");
@@ -68,6 +74,14 @@ void U_RADAR_SERVER_vPresetValuesRequest(void) {
          "vOnPresetValuesRequest::ModelCode UDP Send failed");
     send(U_RADAR_SERVER_nSerialNumber(), "vOnPresetValuesRequest::SerialNumber UDP Send failed");
 }
+
+void U_RADAR_SERVER_vOnPresetValuesRequest(void) {
+    U_RADAR_SERVER_vPresetValuesRequest();
+}
+
+// The timed cycle's tick needs nothing of the command module: the cycle
+// sends its own start and stop commands.
+void U_RADAR_SERVER_vOnTimedTransmissionTimer(void) {}
 
 void U_RADAR_SERVER_vWarmupACK(void) {
     send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_HASH, 'a', 0x11), "vWarmupACK UDP Send failed");
@@ -197,16 +211,28 @@ void U_RADAR_SERVER_vOnAntennaRotationSpeed(U32 v) {
 void U_RADAR_SERVER_vOnDemoMode(U32 v) {
     send(U_RADAR_SERVER_nDemoMode(v), kSetupFailed);
 }
+void U_RADAR_SERVER_vOnDefaultUnknown_62(void) {
+    send(U_RADAR_SERVER_nDefaultUnknown_62(), kSetupFailed);
+}
+void U_RADAR_SERVER_vOnDefaultUnknown_9b(void) {
+    send(U_RADAR_SERVER_nDefaultUnknown_9b(), kSetupFailed);
+}
+void U_RADAR_SERVER_vOnDefaultUnknown_fb(void) {
+    send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0xFB, 0x00), kSetupFailed);
+}
+void U_RADAR_SERVER_vOnDefaultUnknown_fc(void) {
+    send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0xFC, 0x01), kSetupFailed);
+}
 
 void T_RADAR_SERVER_vSetDefaultValues(void) {
     U_RADAR_SERVER_vOnRadarData(512, 1024, 4, 4);
     U_RADAR_SERVER_vOnSetTransferMode(34);
     U_RADAR_SERVER_vOnSetImageSize(480);
-    send(U_RADAR_SERVER_nDefaultUnknown_62(), kSetupFailed);
+    U_RADAR_SERVER_vOnDefaultUnknown_62();
     U_RADAR_SERVER_vOnAntennaRotationSpeed(0);
     U_RADAR_SERVER_vOnDemoMode(0);
     U_RADAR_SERVER_vOnBroadcastSetting(FALSE);
-    send(U_RADAR_SERVER_nDefaultUnknown_9b(), kSetupFailed);
-    send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0xFB, 0x00), kSetupFailed);
-    send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0xFC, 0x01), kSetupFailed);
+    U_RADAR_SERVER_vOnDefaultUnknown_9b();
+    U_RADAR_SERVER_vOnDefaultUnknown_fb();
+    U_RADAR_SERVER_vOnDefaultUnknown_fc();
 }

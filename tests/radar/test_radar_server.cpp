@@ -12,6 +12,7 @@
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "core/system_state.h"
 #include "core/u_networkdest.h"
 #include "radar/radar_image.h"
 #include "radar/t_radar_internal.h"
@@ -208,6 +209,44 @@ TEST_F(RadarServer, AutoTuneDoneEndsReady) {
     feed({'$', 'A', '3', 0x0D});
     EXPECT_EQ(db("CRSE"), static_cast<U32>(RADAR_STATE_READY));
     EXPECT_EQ(radar_srv::s_u32AutoTuneStartTime, 0u);
+}
+
+// A sensor that is found transmitting (back after a loss, or at start) turns
+// the unit's transmission on, so the menus offer to stop it; a sensor still
+// sending after the user's stop (or in playback's states) does not.
+TEST_F(RadarServer, SensorFoundTransmittingTurnsTransmissionOn) {
+    struct Case {
+        const char* what;
+        RADAR_STATE before;
+        U32 systemState;
+        Bytes datagram;
+        BOOLEAN on;
+    };
+    const Case cases[] = {
+        {"image packet of a sensor not present", RADAR_STATE_NOT_PRESENT, STATE_NORMAL_RUN,
+         image_packet(), TRUE},
+        {"transmit reply of a sensor not present",
+         RADAR_STATE_NOT_PRESENT,
+         STATE_NORMAL_RUN,
+         {'#', 't', 0x11, 0x0D},
+         TRUE},
+        {"image packet after a stop", RADAR_STATE_READY, STATE_NORMAL_RUN, image_packet(), FALSE},
+        {"image packet in simulation", RADAR_STATE_NOT_PRESENT, STATE_SIMULATION, image_packet(),
+         FALSE},
+    };
+    const U32 systemState = radar_srv::s_u32SystemState;
+    for (const Case& c : cases) {
+        H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), FALSE, P_NORMAL);
+        radar_srv::s_bTransmissionOn = FALSE;
+        radar_srv::s_u32SystemState = c.systemState;
+        T_RADAR_SERVER_vSetRadarState(c.before);
+        feed(c.datagram);
+        BOOLEAN on = !c.on;
+        H_DATABASE_bFetchBoolean(FCID("CRXM"), &on, nullptr, nullptr);
+        EXPECT_EQ(on, c.on) << c.what;
+        EXPECT_EQ(db("CRSE"), static_cast<U32>(RADAR_STATE_ACTIVE)) << c.what;
+    }
+    radar_srv::s_u32SystemState = systemState;
 }
 
 // Where the picture's centre falls, and the colours of its values.

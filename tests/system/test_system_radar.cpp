@@ -404,6 +404,67 @@ TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
     EXPECT_TRUE(to_radar_view(u));
 }
 
+// The master started, its sensor ready, the radar view on its screen.
+::testing::AssertionResult ready_in_radar_view(RadarNetwork& n) {
+    if (!n.ok()) return ::testing::AssertionFailure() << "no network";
+    if (!n.unit().started()) return ::testing::AssertionFailure() << "the unit did not start";
+    if (!eventually([&] { return state_is(n.unit(), "3"); }, 60000))
+        return ::testing::AssertionFailure() << "no sensor, CRSE " << n.unit().setting("CRSE");
+    return to_radar_view(n.unit());
+}
+
+// How often the sensor heard the stop command.
+size_t stops_heard(const RadarNetwork& n) {
+    std::ifstream in(n.log());
+    std::string line;
+    size_t count = 0;
+    while (std::getline(in, line))
+        if (line.find(" rx 26 74 00 0D") != std::string::npos) ++count;
+    return count;
+}
+
+// The sensor's cable is pulled while it transmits: once the unit declares it
+// lost, the user is told over the view that replaces the radar's, and EXIT
+// ends that there. The cable back, the sensor (which never heard the stop)
+// still transmits: the unit follows it, so its menu offers the stop, and the
+// stop reaches the sensor.
+TEST_F(SystemRadar, SensorLostWhileTransmittingIsToldAndBackTransmittingCanBeStopped) {
+    RadarNetwork n;
+    ASSERT_TRUE(ready_in_radar_view(n));
+    Unit& u = n.unit();
+    u.control("setting CRXM 1");
+    ASSERT_TRUE(eventually([&] { return state_is(u, "9"); }));
+
+    SCOPED_TRACE("the cable pulled");
+    ASSERT_TRUE(n.link(kSensor, false));
+    const size_t stopsBefore = stops_heard(n);
+    ASSERT_TRUE(eventually([&] { return state_is(u, "0"); }, 60000));
+    EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vShowMessage 7 Radar communication"); }));
+    EXPECT_TRUE(eventually([&] { return u.setting("CVEW") != "65"; }));
+    u.keys("EXIT");
+    EXPECT_TRUE(eventually([&] { return u.logged("T_RADAR_vClearMessage 7"); }));
+    const std::string log = u.log();
+    EXPECT_LT(logged_at(log, "T_RADAR_vClearMessage 7") -
+                  logged_at(log, "T_RADAR_vShowMessage 7 Radar communication"),
+              9.5)
+        << "EXIT did not end it";
+    EXPECT_EQ(u.setting("CRXM"), "0");
+
+    SCOPED_TRACE("the cable back, the sensor still transmitting");
+    ASSERT_TRUE(n.link(kSensor, true));
+    ASSERT_TRUE(eventually([&] { return state_is(u, "9") && u.setting("CRXM") == "1"; }, 60000))
+        << "CRSE " << u.setting("CRSE") << " CRXM " << u.setting("CRXM");
+    ASSERT_TRUE(to_radar_view(u));
+    u.keys("MENU");
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("menu").find("> Stop Radar Transmission") != std::string::npos;
+    })) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    EXPECT_TRUE(eventually([&] { return u.setting("CRXM") == "0" && state_is(u, "3"); }));
+    EXPECT_GT(stops_heard(n), stopsBefore) << "the sensor was never told to stop";
+    u.keys("EXIT");
+}
+
 // The network's master and first client started, the master's sensor up.
 ::testing::AssertionResult master_and_client_up(RadarNetwork& n) {
     if (!n.ok()) return ::testing::AssertionFailure() << "no network";
@@ -703,11 +764,8 @@ TEST_F(SystemRadar, MastersRecordingPlaysBackInTheSimulator) {
     const std::string kept = "/tmp/kvr" + std::to_string(getpid()) + "-recording";
     {
         RadarNetwork n;
-        ASSERT_TRUE(n.ok());
+        ASSERT_TRUE(ready_in_radar_view(n));
         Unit& u = n.unit();
-        ASSERT_TRUE(u.started());
-        ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 60000));
-        ASSERT_TRUE(to_radar_view(u));
         for (int i = 0; i < 4; ++i) // 0.125 NM to 1 NM
             u.keys("ZOOM_OUT wait=300");
         ASSERT_TRUE(eventually([&] { return u.setting("SRRI") == "4"; }));
