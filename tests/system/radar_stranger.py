@@ -7,7 +7,8 @@ the sensor port, what a sensor would, each datagram made from its layout here
 In order: an answer to the address request naming itself, a warm-up
 count-down, a status reply of a sensor warming up, a transmission-off reply,
 a model code, then a whole turn of image packets with an echo in every
-sample; a pause of 1.5 s; and a last count-down. Prints the number of
+sample; a pause of 6 s, longer than the period of the unit's limited
+log lines, so the last one's line is written; and a last count-down. Prints the number of
 datagrams sent, once all are out.
 """
 import socket
@@ -55,7 +56,7 @@ def main():
     for d in sent:
         s.sendto(d, (unit, 10001))
         time.sleep(0.002)
-    time.sleep(1.5)
+    time.sleep(6)
     last = bytes([ord("$"), ord("a"), 5, CR])
     s.sendto(last, (unit, 10001))
     print(len(sent) + 1, flush=True)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,10 +21,20 @@ namespace menu_walk {
 using namespace support;
 
 // One menu of the table: its rows as the unit shows them today (rows marked
-// "+ " left out, "- " kept) and as they are to be.
+// "+ " left out, "- " kept) and as they are to be; rows marked "? " may show
+// or not, as they come with a task's timing, and are left out of both.
 struct Rows {
-    std::vector<std::string> today, whole;
+    std::vector<std::string> today, whole, optional;
 };
+
+// `rows` without the rows that may show or not.
+std::vector<std::string> without(const std::vector<std::string>& rows, const Rows& table) {
+    std::vector<std::string> out;
+    for (const std::string& r : rows)
+        if (std::find(table.optional.begin(), table.optional.end(), r) == table.optional.end())
+            out.push_back(r);
+    return out;
+}
 
 // situation -> tab title -> rows, tabs in the order of the tab bar; view ->
 // the rows of the hot menu MENU opens in that view.
@@ -57,6 +68,10 @@ std::map<std::string, Situation> read_table() {
             continue;
         }
         if (!rows) continue;
+        if (line.rfind("? ", 0) == 0) {
+            rows->optional.push_back(line.substr(2));
+            continue;
+        }
         const std::string row = line.substr(line.size() > 2 && line[1] == ' ' ? 2 : 0);
         if (line.rfind("+ ", 0) != 0) rows->today.push_back(line.rfind("- ", 0) == 0 ? row : line);
         if (line.rfind("- ", 0) != 0) rows->whole.push_back(line.rfind("+ ", 0) == 0 ? row : line);
@@ -129,14 +144,15 @@ void walk(Unit& u, const std::string& name) {
         eventually(
             [&] {
                 walked = tab_rows(u, rows);
-                return !walked || (it != want.rows.end() && rows == it->second.today);
+                return !walked ||
+                       (it != want.rows.end() && without(rows, it->second) == it->second.today);
             },
             kWaitLimitMs, 1000);
         ASSERT_TRUE(walked);
         if (it == want.rows.end()) {
             ADD_FAILURE() << "tab " << tab << " is not in the table:\n" << joined(rows);
         } else {
-            EXPECT_EQ(joined(rows), joined(it->second.today))
+            EXPECT_EQ(joined(without(rows, it->second)), joined(it->second.today))
                 << "tab " << tab << " (" << name << ")";
         }
         ASSERT_TRUE(menu_keys(u, "RIGHT"));
@@ -168,10 +184,10 @@ void walk(Unit& u, const std::string& name) {
                 std::getline(in, line);
                 while (std::getline(in, line))
                     if (line.size() > 2) rows.push_back(line.substr(2, line.find('\t') - 2));
-                return rows == hot.today;
+                return without(rows, hot) == hot.today;
             },
             kWaitLimitMs, 1000);
-        EXPECT_EQ(joined(rows), joined(hot.today))
+        EXPECT_EQ(joined(without(rows, hot)), joined(hot.today))
             << "hot menu of view " << view << " (" << name << ")";
     }
 }

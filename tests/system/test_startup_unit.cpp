@@ -372,7 +372,10 @@ TEST(StartupUnit, TheSimulatorAndTheStoreDemonstrationShowTheirBanner) {
         }
         ASSERT_TRUE(eventually([&] { return u.setting("CCST") == c.state; }, 30000)) << u.log();
         // The sonar views' text, for both states; the banner blinks, so it
-        // may take one hidden phase to come.
+        // may take one hidden phase to come. Without a transducer the sonar
+        // views register late, and the view task may have shown another
+        // view meanwhile: the sonar view is put on the screen first.
+        ASSERT_TRUE(support::show_view(u, "49")) << u.log();
         std::vector<U16> px;
         ASSERT_TRUE(eventually([&] { return u.screenshot(px) && banner_shown(px); }, 30000))
             << u.log();

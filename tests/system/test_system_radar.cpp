@@ -1095,7 +1095,8 @@ TEST_F(SystemRadar, AStrangersFramesChangeNothing) {
     int sent = 0;
     in >> sent;
     ASSERT_GT(sent, 256);
-    // The last one comes 1.5 s after the rest, so its line is written.
+    // The last one comes 6 s after the rest, past the limited log's period,
+    // so its line is written.
     const std::string last =
         "from 10.77.0.3:10001 is not the sensor's, dropped (" + std::to_string(sent) + " so far)";
     ASSERT_TRUE(eventually([&] { return u.logged(last); })) << u.log();
