@@ -332,6 +332,34 @@ TEST_F(LinkNavigation, AHoldBorrowsAWaypointAndGivesItBack) {
     }
 }
 
+// The autopilot's go-to whose record leaves the origin unset (zeros): the
+// leg starts at the boat; a set origin is kept.
+TEST_F(LinkNavigation, AGotoWithoutAnOriginStartsAtTheBoat) {
+    quillon::s_bNavAllowed = true;
+    const POINT boat = at(45.0, -93.0), target = at(45.01, -93.0), given = at(44.99, -93.0);
+    H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), boat.y, P_NORMAL, D_POSITION_LAT_MM, nullptr,
+                                    DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingS32(FCID("ILON"), boat.x, P_NORMAL, D_POSITION_LON_MM, nullptr,
+                                    DB_NO_TIMEOUT);
+    struct Case {
+        const char* what;
+        bool originSet;
+        POINT want;
+    } cases[] = {{"no origin", false, boat}, {"an origin", true, given}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GMSG_QUILN_U_WAYPOINT rec = record_at(target, 0);
+        if (c.originSet)
+            ASSERT_TRUE(U_QUILLON_bConvertMM2LL(&given, &rec.s32OriginPtY, &rec.s32OriginPtX));
+        deliver(T_QUILLON_bGmsgGoToWaypoint, &rec);
+        const POINT origin = quillon::get_point(&quillon::NavState::tNavOriginPt);
+        EXPECT_NEAR(origin.x, c.want.x, 2);
+        EXPECT_NEAR(origin.y, c.want.y, 2);
+        T_QUILLON_vStatusChange(QUILLON_STATUS_GOWAYPT_CANCEL, 0);
+        reset_state();
+    }
+}
+
 TEST_F(LinkNavigation, AHoldAtTheCursorIsNamedFromTheWaypointCounter) {
     H_DATABASE_bUpdateValueS32(FCID("SWID"), 41, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("ICWP"), quillon::kNone, P_NORMAL);
