@@ -717,17 +717,19 @@ void tick() {
     s_u32StepMsInTick += host_record_step_ms();
     const bool whole = s_u32StepMsInTick >= kTickMs;
     if (whole) s_u32StepMsInTick -= kTickMs;
+    // A second's steps in their order: the peer's loss first, so that what
+    // it ends is neither timed nor recorded on the second it goes; then
+    // the elapsed time, the local recording and the advertisement.
+    if (whole && s_bUnitFound && ++s_u32TimeoutCounter > kLostAfterTicks) {
+        T_QUILLON_vHandleUnitFound(FALSE);
+        U_GMSG_bDisconnect(kMailbox, &s_sQuillonAddress);
+    }
     const NavState& n = nav_state();
     if (whole && (n.bRecordActive || n.bStayvorActive || n.bFTContourActive))
         H_DATABASE_bUpdateValueS32(FCID("IETM"),
                                    static_cast<S32>(now_idtm() - n.u32ActiveStartTime), P_NORMAL);
     quillon::record_tick();
-    if (!whole) return;
-    if (s_bUnitFound && ++s_u32TimeoutCounter > kLostAfterTicks) {
-        T_QUILLON_vHandleUnitFound(FALSE);
-        U_GMSG_bDisconnect(kMailbox, &s_sQuillonAddress);
-    }
-    T_QUILLON_vRegisterQuillonService();
+    if (whole) T_QUILLON_vRegisterQuillonService();
 }
 
 // ---------------------------------------------------------------------------
