@@ -642,7 +642,9 @@ TEST_F(Autopilot, GotoAtTheCursorAndTheHeadingOfTheCursor) {
         [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
         << shown;
     EXPECT_NE(shown.find("Cancel Quillon Navigation"), std::string::npos) << shown;
-    EXPECT_TRUE(steady_golden("autopilot_goto_quick_menu", kChartX, 0, kChartW, 480));
+    // The menu box alone: the course line below it moves by a pixel with
+    // the boat's last position.
+    EXPECT_TRUE(steady_golden("autopilot_goto_quick_menu", kChartX + 126, 0, 386, 418));
     unit().keys("EXIT");
     ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
 
