@@ -349,8 +349,9 @@ TEST_F(LinkNavigation, AGotoWithoutAnOriginStartsAtTheBoat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GMSG_QUILN_U_WAYPOINT rec = record_at(target, 0);
-        if (c.originSet)
+        if (c.originSet) {
             ASSERT_TRUE(U_QUILLON_bConvertMM2LL(&given, &rec.s32OriginPtY, &rec.s32OriginPtX));
+        }
         deliver(T_QUILLON_bGmsgGoToWaypoint, &rec);
         const POINT origin = quillon::get_point(&quillon::NavState::tNavOriginPt);
         EXPECT_NEAR(origin.x, c.want.x, 2);

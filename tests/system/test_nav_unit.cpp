@@ -813,7 +813,6 @@ TEST(NavMenusUnit, ANearlyFullCurrentTrackWarns) {
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
     const FixFeeder fixes(fd);
-    const auto feed = [] {};
     ASSERT_TRUE(
         eventually([&] { return u.logged("less than ten minutes of current track left"); }, 90000))
         << u.log();
