@@ -52,6 +52,16 @@ const char* const kDongle = "--battery 15 --heartbeat 2";
     return support::menu_keys(u, there ? "DOWN" : "LEFT DOWN");
 }
 
+// Accessories, Wireless Remote, Options, "Sync New Remote", by keys.
+::testing::AssertionResult sync_new_remote(Unit& u) {
+    ::testing::AssertionResult ok = open_accessories(u);
+    for (const char* row : {"Wireless Remote", "Options", "Sync New Remote"}) {
+        if (ok) ok = support::menu_step_to(u, "DOWN", row);
+        if (ok) ok = support::menu_keys(u, "RIGHT");
+    }
+    return ok << u.dump("menu");
+}
+
 bool connected(Unit& u) {
     return u.setting("IBTR") == "1" && u.setting("IBTD") == "1";
 }
@@ -103,13 +113,7 @@ TEST(RemoteUnit, DongleButtonsMenusAndLoss) {
     // A request the dongle leaves unacknowledged goes once more a second
     // later: the pairing request of "Sync New Remote".
     d.command("withhold 1");
-    ASSERT_TRUE(open_accessories(u));
-    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Wireless Remote")) << u.dump("menu");
-    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Options")) << u.dump("menu");
-    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Sync New Remote")) << u.dump("menu");
-    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(sync_new_remote(u));
     ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW126,04*") >= 2; }, 10000))
         << d.log();
     EXPECT_EQ(count(d.log(), "withheld $PZRW126,04*"), 1) << d.log();
@@ -296,19 +300,13 @@ TEST(RemoteUnit, MenuHeldAndPairingMessage) {
     })) << "the box goes 2 s after the action";
     EXPECT_EQ(u.setting("SSSV"), stepped) << "the release after a hold does nothing";
 
-    const auto sync_new_remote = [&](int requests) {
-        ASSERT_TRUE(open_accessories(u));
-        ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Wireless Remote")) << u.dump("menu");
-        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-        ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Options")) << u.dump("menu");
-        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-        ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Sync New Remote")) << u.dump("menu");
-        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    const auto pairing = [&](int requests) {
+        ASSERT_TRUE(sync_new_remote(u));
         ASSERT_TRUE(eventually([&] { return count(d.log(), "rx $PZRW126,04*") >= requests; }))
             << d.log();
         ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
     };
-    sync_new_remote(1);
+    pairing(1);
     std::vector<U16> message;
     ASSERT_TRUE(boxed_part(u, kMessageX, kMessageY, kMessageW, kMessageH, behind, message));
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
@@ -321,7 +319,7 @@ TEST(RemoteUnit, MenuHeldAndPairingMessage) {
         return u.screenshot(px) && crop(px, kMessageX, kMessageY, kMessageW, kMessageH) != message;
     })) << "VIEW takes the message away";
     EXPECT_EQ(u.setting("CVEW"), "49") << "and does not step the view";
-    sync_new_remote(2);
+    pairing(2);
     ASSERT_TRUE(boxed_part(u, kMessageX, kMessageY, kMessageW, kMessageH, behind, message));
     d.command("mode 05");
     EXPECT_TRUE(eventually([&] {
