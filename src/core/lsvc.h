@@ -582,8 +582,7 @@ struct QUEUE_PARAM {
     U32 QParamDepth; // elements
 };
 
-// The entry function of every task. Tasks whose subsystem is not built yet
-// have their entry in the application's pending list.
+// The entry function of every task.
 void rtxcbug(void);
 void T_UART_vMain(void);
 void T_DUMMY_vMain(void);

@@ -1,7 +1,7 @@
 // What a mail hands over to its receiver besides itself, by command (the
 // commands are in core/message.h). A task that handles a mail takes the
 // payload as its handler says; a receiver that does not handle it (a task
-// not built yet, a test harness) disposes of it with mail_dispose, so that
+// that ignores the command, a test harness) disposes of it with mail_dispose, so that
 // no payload is lost on the way. The rule holds whether or not the sender
 // waits: what a waiting sender keeps (a buffer it reads back, a bitmap it
 // draws into) is no payload.

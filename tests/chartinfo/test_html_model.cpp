@@ -10,6 +10,7 @@
 #include "host/host_board.h"
 
 #include "support/command.h"
+#include "support/golden.h"
 #include "support/need.h"
 #include "support/paths.h"
 
@@ -57,7 +58,7 @@ class HtmlModel : public ::testing::Test {
 
 TEST_F(HtmlModel, TagListsOfTheBuildersRulesMatchTheirGoldens) {
     KORVID_NEED(support::have_program("xmllint"), "xmllint (libxml2-utils)");
-    const bool regenerate = std::getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+    const bool regenerate = support::regenerating_goldens();
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(kPages)) {
         ++pages;

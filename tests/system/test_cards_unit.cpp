@@ -384,7 +384,7 @@ TEST(CardsUnit, TheReviewShowsTheCardsOwnSize) {
             if (same < 6) return false;
             last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                            "unit_review_capacity", box, kW, kH);
-            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+            return static_cast<bool>(last) || support::regenerating_goldens();
         },
         60000, 500);
     EXPECT_TRUE(last);

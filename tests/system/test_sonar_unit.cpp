@@ -449,7 +449,7 @@ std::string item(const std::map<std::string, std::string>& s, const char* key) {
             last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px,
                                            800, 480);
             // A golden written anew is written once.
-            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+            return static_cast<bool>(last) || support::regenerating_goldens();
         },
         120000, 500);
     return last;

@@ -123,7 +123,7 @@ std::string offer_for(U32 version, const std::string& made) {
 // While goldens are regenerated the first such band is written.
 ::testing::AssertionResult band_is(unit_test::Unit& u, const std::string& golden) {
     constexpr int kY = 150, kH = 180;
-    const bool regenerating = std::getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+    const bool regenerating = support::regenerating_goldens();
     std::vector<U16> px, band, before;
     ::testing::AssertionResult r = ::testing::AssertionFailure() << "no steady box on the screen";
     eventually(

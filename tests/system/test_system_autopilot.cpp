@@ -172,10 +172,10 @@ class Autopilot : public ::testing::Test {
                 }
                 last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name,
                                                now, w, h);
-                return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+                return static_cast<bool>(last) || support::regenerating_goldens();
             },
             60000, 300);
-        if (before.empty() || last || getenv("KORVID_REGENERATE_GOLDENS") != nullptr) return last;
+        if (before.empty() || last || support::regenerating_goldens()) return last;
         // A picture that never settled: its last frame beside the golden.
         support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, name + "_unsettled",
                                 before, w, h);

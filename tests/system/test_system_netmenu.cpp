@@ -67,7 +67,7 @@ steady_screen_is(Unit& u, const std::string& golden,
             }
             last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, now,
                                            width, height);
-            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+            return static_cast<bool>(last) || support::regenerating_goldens();
         },
         60000, 300);
     return last;

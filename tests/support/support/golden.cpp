@@ -50,12 +50,16 @@ void write_actual(const std::string& path, const std::vector<U16>& px, int width
 
 } // namespace
 
+bool regenerating_goldens() {
+    const char* regen = getenv("KORVID_REGENERATE_GOLDENS");
+    return regen && *regen == '1';
+}
+
 ::testing::AssertionResult matches_golden(const std::string& golden_dir,
                                           const std::string& actual_dir, const std::string& name,
                                           const std::vector<U16>& px, int width, int height) {
     const std::string golden = golden_dir + "/" + name + ".png";
-    const char* regen = getenv("KORVID_REGENERATE_GOLDENS");
-    if (regen && *regen == '1') {
+    if (regenerating_goldens()) {
         host_png_write(golden, px.data(), width, height);
         return ::testing::AssertionFailure() << "wrote " << golden << ": look at it, then commit";
     }

@@ -439,7 +439,7 @@ void close_alarm_boxes(Unit& u) {
                 return false;
             }
             last = matches_golden(golden_dir, actual_dir, name, now, w, h);
-            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+            return static_cast<bool>(last) || regenerating_goldens();
         },
         60000, 300);
     return last;
