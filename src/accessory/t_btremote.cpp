@@ -387,19 +387,6 @@ U8 btr_battery(void) {
     return s_u8Battery;
 }
 
-void btr_reset(void) {
-    s_eDongleOpMode = DONGLE_OP_MODE_NOT_PRESENT;
-    s_s64LastBluetoothRemoteHB = 0;
-    s_eKey = s_eLastKey = REMOTE_KEY_NONE;
-    s_u32PressStamp = 0;
-    s_bDoublePress = s_bLastPressHold = false;
-    s_eLastRequestType = BLUETOOTH_TYPE_NONE;
-    s_u8LastRequestValue = s_u8LastMessageChecksum = 0;
-    s_u8Battery = 0;
-    // A fresh kernel has fresh timers.
-    s_pButtonTimer = s_pAckTimer = s_pHeartbeatTimer = nullptr;
-}
-
 void T_BTREMOTE_vMain(void) {
     db_publish_task_mailbox(kTBTR, M_BT_REMOTE, "Bluetooth Remote Task Maibox");
     static const char* const kChanges[] = {

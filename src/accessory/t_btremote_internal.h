@@ -73,11 +73,8 @@ void btr_remove_pairing(void);
 bool btr_pairing(void);
 bool btr_data_bar_shown(void);
 void btr_toggle_data_page(void);
-bool btr_menus_set_up(void);
 void btr_rebuild_branch(FOURCHARID fcid);
 // The menu map's rows selected by the stored assignments.
 void btr_mark_selected_rows(void);
 // The confirmation box is gone.
 void btr_free_message_box(void);
-// Back to a fresh task (tests).
-void btr_reset(void);

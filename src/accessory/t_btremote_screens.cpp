@@ -290,10 +290,6 @@ void btr_copy_statement(char (&dest)[BTR_STATEMENT_SIZE], const char* pSource) {
     dest[n] = '\0';
 }
 
-bool btr_menus_set_up(void) {
-    return s_bMenusSetUp;
-}
-
 void T_BTREMOTE_vSetupAccessoryMenu(BOOLEAN bEnable) {
     if (bEnable && s_bMenusSetUp) return;
     if (bEnable) {

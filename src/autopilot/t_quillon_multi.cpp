@@ -58,7 +58,7 @@ void quillon::start_export(::QL_MULTIPOINT_DATA* pData) {
     T_NAV_ALARM_vSetNavUIRawNote(lang::Exporting_To_Quillon[nCurrentLanguage]);
     take_record(pData);
     s_bPreloadActive = true;
-    T_QUILLON_vSendGmsgCmdNoParam(QL_CMD_ERASE_TWR);
+    T_QUILLON_vEraseQuillonData();
 }
 
 bool quillon::export_active(void) {

@@ -288,7 +288,7 @@ ERRORCODE bp_FillSpecificOtherDataInfo(BPTABLE* table, SINT port, OTHERDATA_INFO
                 rc = bp_FillAttributeValue(table, info, type, kind);
                 return rc == BP_MORE ? BP_SUCCESS : rc;
             }
-            if ((rc = skip(table, info, type, kind)) != BP_SUCCESS) return rc;
+            if ((rc = bp_SkipAttributeValue(table, info, type, kind)) != BP_SUCCESS) return rc;
         }
         const ERRORCODE rc = bp_FillSectionContext(table, port, info);
         if (rc == BP_NO_MORE) return BP_NOTHING;

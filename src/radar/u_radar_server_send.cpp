@@ -115,7 +115,7 @@ void U_RADAR_SERVER_vOnSetSTC(U32 v) {
 void U_RADAR_SERVER_vOnSetFTC(U32 level) {
     const U8 byte = radar_ftc_byte(level);
     log_me("Set FTC %u  value 0x%02x", level, byte);
-    send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 'F', byte), "vOnSetFTC UDP Send failed");
+    send(U_RADAR_SERVER_nFTCAdjustment(byte), "vOnSetFTC UDP Send failed");
 }
 void U_RADAR_SERVER_vOnSetIR(U32 v) {
     log_me("Set IR value%u", v);

@@ -18,6 +18,7 @@
 #include "core/log_limit.h"
 #include "core/u_networkdest.h"
 #include "core/u_server_monitor.h"
+#include "sonar/s_transducer.h"
 #include "sonar/t_n_network.h"
 #include "sonar/t_n_ping_internal.h"
 #include "sonar/t_n_ping_share.h"
@@ -228,8 +229,13 @@ void net_ping_write_transducer(U16 u16Source, U32 u32Transducer) {
 }
 
 void net_ping_mask_bit(FOURCHARID key, U32* pu32Copy, U16 u16Source, bool bOn) {
-    const U32 mask = db_stored_u32(key, 0), bit = 1u << u16Source;
-    const U32 next = bOn ? (mask | bit) : (mask & ~bit);
+    const U32 mask = db_stored_u32(key, 0);
+    U32 next = mask;
+    const auto source = static_cast<NET_SOURCE_TYPE>(u16Source);
+    if (bOn)
+        S_TRANSDUCER_vSetElementBit(&next, source);
+    else
+        S_TRANSDUCER_vUnsetElementBit(&next, source);
     if (next != mask) H_DATABASE_bUpdateValueU32(key, next, P_NORMAL);
     *pu32Copy = next;
 }

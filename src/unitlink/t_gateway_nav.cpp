@@ -426,10 +426,6 @@ void gwn_remote_sync_change(bool on) {
     g_peerweave.remoteSync = g_gwn.remoteSync;
 }
 
-bool gwn_startup_complete(void) {
-    return s_bStartupComplete;
-}
-
 namespace {
 
 // --- Start-up ---------------------------------------------------------------------
@@ -910,10 +906,6 @@ GwnState gwn_state(void) {
 }
 
 const PEERWEAVE_STATUS* gwn_status(void) {
-    return &g_gwn.status;
-}
-
-PEERWEAVE_STATUS* gwn_status_for_drawing(void) {
     return &g_gwn.status;
 }
 

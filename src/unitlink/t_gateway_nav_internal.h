@@ -296,9 +296,6 @@ struct GwnState {
 };
 GwnState gwn_state(void);
 const PEERWEAVE_STATUS* gwn_status(void);
-PEERWEAVE_STATUS* gwn_status_for_drawing(void);
-const ROUTE_MULTI_MESSAGE* gwn_route_write(void);
-const ROUTE_MULTI_MESSAGE* gwn_route_read(void);
 
 // The model code recorded for SMDL.
 MODEL_TYPE gwn_model_of(U32 u32Smdl);
@@ -333,7 +330,6 @@ struct GwnSyncState {
     bool nextReady;
 };
 GwnSyncState gwn_sync_state(void);
-const PEERWEAVE_SYNC_DATA* gwn_sync_data(void);
 const PEERWEAVE_SYNC_RESULTS* gwn_sync_results(void);
 struct GwnUniqueCounts {
     S16 unitWypts, unitRtes, qwWypts, qwRtes;

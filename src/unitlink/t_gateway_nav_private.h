@@ -78,7 +78,6 @@ void gwn_update_connection_mode(NAVLINK_CONNECTION_MODE mode);
 void gwn_set_participating_flag(bool remote, bool on);
 void gwn_handle_storage_status(const U16* r, bool load);
 void gwn_remote_sync_change(bool on);
-bool gwn_startup_complete(void);
 void gwn_forget_remote(void);
 void gwn_put_u32(FOURCHARID key, U32 value);
 

@@ -810,11 +810,3 @@ void gwn_nav_failed(MSG_SEND_2_ACCESSORY* m, U32 tag) {
     if (!row || (tag == RESPONSE_NAVDATA_COMMAND && m->private2 != 0)) return;
     if (s_ptActiveNavDataMsg && s_ptActiveNavDataMsg->datatype == row->kind) release(true);
 }
-
-const ROUTE_MULTI_MESSAGE* gwn_route_write(void) {
-    return &s_tRouteWrite;
-}
-
-const ROUTE_MULTI_MESSAGE* gwn_route_read(void) {
-    return &s_tRouteRead;
-}

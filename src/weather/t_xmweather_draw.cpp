@@ -230,12 +230,15 @@ COLOR xmw_blend(COLOR c, COLOR old, U8 a) {
 void T_XMWEATHER_vOverlayWeather_ColorGrid(BITMAP* b, const WINDOW_LOCATION& w,
                                            const XmwPlacement& p) {
     const U8 a = T_INFO_u8ConvertAlphaVector(kAlphaVector);
-    // Every byte a pixel can hold has a colour: values past the table (the
-    // no-data cross-hatch in forecast mode) show as "No Data".
+    // Every byte a pixel can hold has a colour: the selection's table holds
+    // 15 or 4 entries, and values past it (the no-data cross-hatch in
+    // forecast mode) show as "No Data" rather than read beyond it.
+    const XMWEATHER_DATA_SELECTION selection = xmw_selection();
+    const U16* table = U_XMWEATHER_pGetWeatherPalette(selection);
+    const int entries = selection == XMWEATHER_CURRENT_DATA ? XMW_WEATHER_CODES : 4;
     COLOR palette[256];
     for (int v = 0; v < 256; ++v)
-        palette[v] =
-            static_cast<COLOR>(U_XMWEATHER_u32GetWeatherColor(static_cast<U8>(v), xmw_selection()));
+        palette[v] = v < entries ? table[v] : XMW_NO_DATA_COLOR;
     const bool capture = showing_capture();
     const XMWEATHER_OVERLAY_TILE* set = capture && s_nPlaybackLoopIdx < 3
                                             ? s_aLoopPlaybackImage[s_nPlaybackLoopIdx]

@@ -1,9 +1,9 @@
 // The weather view task driven call by call: the blend of the weather
-// colours against a numpy reference, values past their tables, the winner
-// of a pixel's votes, the icon anchors, a tile scrolled out of the window
-// and a stale tile response, the warning ring and the key rules, loop
-// playback, the information lines against a builder written apart from
-// the unit's code, and the diagnostics and confirmation screens.
+// colours against a numpy reference, values past their tables (on the grid
+// too), the winner of a pixel's votes, the icon anchors, a tile scrolled out
+// of the window and a stale tile response, the warning ring and the key
+// rules, loop playback, the information lines against a builder written
+// apart from the unit's code, and the diagnostics and confirmation screens.
 #include "weather/t_xmweather_data_internal.h"
 #include "weather/t_xmweather_internal.h"
 
@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,13 +157,19 @@ struct Picture {
         const POINT p{x, y};
         G_ICON_vPut(&bitmap, &i, &p);
     }
+    // The pixel at (x, y), y counted upwards from the screen's bottom row.
+    COLOR at(S32 x, S32 y) const {
+        const S32 row = static_cast<S32>(bitmap.pixels_high_full_screen) - 1 - y;
+        return reinterpret_cast<const COLOR*>(buffer.data())[row * G_SCREEN_WIDTH + x];
+    }
 };
 
-TEST_F(WeatherView, IconsStartCentredOnThePixelAndStepRightByHalfWidths) {
-    const S32 scale = 4096, m = 256;
+// Tile 0 placed with its south-west corner on the window's centre pixel
+// (400, 240), so its cell (x, y) lies at pixel (400 + x, 240 + y).
+struct CentredTile {
+    static constexpr S32 scale = 4096, m = 256;
     const POINT centre{-9100000, 3200000};
     XMWEATHER_OVERLAY_TILE& t = s_aXMWeatherOverlayTiles[0];
-    t.Header = {{centre.x, centre.y + 128 * m}, {centre.x + 128 * m, centre.y}, scale, TRUE};
     const XmwPlacement p{{400, 240},
                          centre,
                          m,
@@ -172,6 +179,16 @@ TEST_F(WeatherView, IconsStartCentredOnThePixelAndStepRightByHalfWidths) {
                          centre.y + 240 * m,
                          centre.y - 240 * m};
     const WINDOW_LOCATION w{0, 479, 799, 0};
+    CentredTile() {
+        t.Header = {{centre.x, centre.y + 128 * m}, {centre.x + 128 * m, centre.y}, scale, TRUE};
+    }
+};
+
+TEST_F(WeatherView, IconsStartCentredOnThePixelAndStepRightByHalfWidths) {
+    CentredTile tile;
+    XMWEATHER_OVERLAY_TILE& t = tile.t;
+    const XmwPlacement& p = tile.p;
+    const WINDOW_LOCATION& w = tile.w;
     struct Case {
         U8 flags;
         std::vector<const ICON*> icons; // in their order, the wind last
@@ -200,6 +217,31 @@ TEST_F(WeatherView, IconsStartCentredOnThePixelAndStepRightByHalfWidths) {
             if (!wind) x += uw;
         }
         EXPECT_EQ(got.buffer, want.buffer) << int(c.flags);
+    }
+}
+
+TEST_F(WeatherView, GridCellsTakeTheSelectionsColourAndNoDataPastItsTable) {
+    CentredTile tile;
+    XMWEATHER_OVERLAY_TILE& t = tile.t;
+    const XmwPlacement& p = tile.p;
+    const WINDOW_LOCATION& w = tile.w;
+    // The last entry of each table, the cross-hatch (past the forecast
+    // table), the last current code and a byte past both tables.
+    const U8 values[] = {1, 3, XMW_HATCH, 14, 200};
+    memset(t.aWeather, 0, sizeof t.aWeather);
+    for (size_t i = 0; i < std::size(values); ++i)
+        t.aWeather[i][0] = values[i];
+    const U8 a = T_INFO_u8ConvertAlphaVector(0x8C8C56);
+    for (auto sel : {XMWEATHER_CURRENT_DATA, XMWEATHER_FORECAST_DATA}) {
+        s_bDisplayCurrentData = sel == XMWEATHER_CURRENT_DATA ? TRUE : FALSE;
+        Picture got;
+        T_XMWEATHER_vOverlayWeather_ColorGrid(&got.bitmap, w, p);
+        for (size_t i = 0; i < std::size(values); ++i) {
+            const COLOR want = xmw_blend(
+                static_cast<COLOR>(U_XMWEATHER_u32GetWeatherColor(values[i], sel)), 0xFFFF, a);
+            EXPECT_EQ(got.at(400 + static_cast<S32>(i), 240), want)
+                << int(sel) << " value " << int(values[i]);
+        }
     }
 }
 
