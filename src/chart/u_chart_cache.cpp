@@ -356,7 +356,7 @@ U32 U_CHART_CACHE_u32OpenChartFile(CHART_DEVICE device, const char* pbyteFileNam
     fc.eChartFileType = eChartFileType;
     fc.s32EchartIndex = fc.s32BluePages2Index = fc.s32PanphoIndex = fc.s32PsgIndex = fc.s32ApIndex =
         -1;
-    strcpy(fc.cFileName, name);
+    U_FILE_vIsolateFileName(pbyteFileName, fc.cFileName); // fits: measured above
     return id;
 }
 

@@ -30,7 +30,7 @@ void* DD_UTIL_Memcpy(void* d, const void* s, size_t n) {
     return memcpy(d, s, n);
 }
 void* DD_UTIL_FastMemcpyProxy(void* d, const void* s, size_t n) {
-    return memcpy(d, s, n);
+    return DD_UTIL_Memcpy(d, s, n);
 }
 void* DD_UTIL_MemcpyProxy(void* d, const void* s, size_t n) {
     return memcpy(d, s, n);

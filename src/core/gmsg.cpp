@@ -333,11 +333,6 @@ BOOLEAN GMSG_bMsgAvailableAll(GSOCKET* pSocket, GMSG_HEADER* pHeader, BOOLEAN bU
     return bUdp ? GMSG_bMsgAvailableUdp(pSocket) : GMSG_bMsgAvailable(pSocket, pHeader);
 }
 
-int GMSG_nHeaderBytesWaiting(GSOCKET* pSocket) {
-    char buf[GMSG_HEADER_SIZE];
-    return GSOCKET_nDataAvailable(pSocket, buf, GMSG_HEADER_SIZE);
-}
-
 // ---------------------------------------------------------------------------
 // Receiving
 // ---------------------------------------------------------------------------

@@ -124,9 +124,6 @@ BOOLEAN GMSG_bAcceptMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket);
 BOOLEAN GMSG_bMsgAvailable(GSOCKET* pSocket, GMSG_HEADER* pHeader);
 BOOLEAN GMSG_bMsgAvailableUdp(GSOCKET* pSocket);
 BOOLEAN GMSG_bMsgAvailableAll(GSOCKET* pSocket, GMSG_HEADER* pHeader, BOOLEAN bUdp);
-// Bytes waiting on a connection (peeked, at most a header); 0 when the peer
-// closed it, -1 when nothing waits or on error.
-int GMSG_nHeaderBytesWaiting(GSOCKET* pSocket);
 
 // Reads one message; a header split across reads is awaited (5 s), a
 // payload size beyond GMSG_MAX_PAYLOAD fails the receive.

@@ -211,12 +211,13 @@ BOOLEAN GSOCKET_bAccept(GSOCKET* pListenSocket, GSOCKET* pConnectSocket, BOOLEAN
         errno = err;
         return FALSE;
     }
-    set_flags(fd, bNonBlocking);
+    std::memset(pConnectSocket, 0, sizeof(*pConnectSocket));
+    pConnectSocket->nSocket = fd;
+    // A failure is logged; the connection is kept.
+    GSOCKET_bSetNonBlocking(pConnectSocket, bNonBlocking);
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one));
     no_delay(fd);
-    std::memset(pConnectSocket, 0, sizeof(*pConnectSocket));
-    pConnectSocket->nSocket = fd;
     pConnectSocket->Address.u32Address = sa.sin_addr.s_addr;
     pConnectSocket->Address.u32Port = ntohs(sa.sin_port);
     pConnectSocket->bNonBlocking = bNonBlocking;

@@ -155,6 +155,14 @@ const char* state_word(U8 state) {
     return kWords[state & 3];
 }
 
+// One semaphore's wait, until the deadline (none: without limit).
+ERC wait_one(SEMA sSemaphore, const timespec* deadline) {
+    if (!rec(sSemaphore)) return -lsSEMA_INVALID;
+    SEMA list[2] = {sSemaphore, 0};
+    ERC rc = wait_list(list, deadline);
+    return rc > 0 ? 0 : rc;
+}
+
 } // namespace
 
 ERC L_SEMA_Signal(SEMA sSemaphore) {
@@ -214,23 +222,19 @@ ERC L_SEMA_GetWaitingTaskID(SEMA sSemaphore) {
 }
 
 ERC L_SEMA_Wait(SEMA sSemaphore) {
-    if (!rec(sSemaphore)) return -lsSEMA_INVALID;
-    SEMA list[2] = {sSemaphore, 0};
-    ERC rc = wait_list(list, nullptr);
-    return rc > 0 ? 0 : rc;
+    return wait_one(sSemaphore, nullptr);
 }
 
 ERC L_SEMA_WaitTicks(SEMA sSemaphore, S32 sTicks) {
-    if (!rec(sSemaphore)) return -lsSEMA_INVALID;
-    SEMA list[2] = {sSemaphore, 0};
-    timespec deadline = kwait::after_ms(sTicks);
-    ERC rc = wait_list(list, &deadline);
-    return rc > 0 ? 0 : rc;
+    timespec deadline;
+    L_CLOCK_PrepTimeoutTicks(&deadline, sTicks);
+    return wait_one(sSemaphore, &deadline);
 }
 
 ERC L_SEMA_WaitSeconds(SEMA sSemaphore, S32 sSeconds) {
-    return L_SEMA_WaitTicks(sSemaphore,
-                            sSeconds < 0 ? 0 : (sSeconds > 2000000 ? 2000000000 : sSeconds * 1000));
+    timespec deadline;
+    L_CLOCK_PrepTimeoutSeconds(&deadline, sSeconds < 0 ? 0 : sSeconds);
+    return wait_one(sSemaphore, &deadline);
 }
 
 ERC L_SEMA_WaitMultiple(const SEMA* list) {

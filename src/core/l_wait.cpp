@@ -40,9 +40,6 @@ void Mutex::lock() {
 void Mutex::unlock() {
     must(pthread_mutex_unlock(&m_));
 }
-bool Mutex::try_lock() {
-    return pthread_mutex_trylock(&m_) == 0;
-}
 int Mutex::lock_state() {
     if (pthread_mutex_trylock(&m_) == 0) {
         pthread_mutex_unlock(&m_);

@@ -25,7 +25,6 @@ class Mutex {
     Mutex& operator=(const Mutex&) = delete;
     void lock();
     void unlock();
-    bool try_lock();
     // 1 while some thread holds it (for the dumps; a snapshot only).
     int lock_state();
     pthread_mutex_t* native() { return &m_; }

@@ -1,9 +1,11 @@
 #include "graphics/graphics.h"
 #include "graphics/g_internal.h"
 
+#include "core/dd_util.h"
 #include "core/l_utils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace g_internal;
@@ -38,10 +40,17 @@ void G_BMP_vCopyRegion(BITMAP* pbitmapSource, BITMAP* pbitmapDestination, PIXEL 
     if (len <= 0) return;
     const COLOR* src = pixels(pbitmapSource);
     COLOR* dst = pixels(pbitmapDestination);
-    for (S64 row = 0; row < nrows; ++row)
-        std::memmove(dst + row * pbitmapDestination->__u32PixelWidthOfBuffer + d,
-                     src + row * pbitmapSource->__u32PixelWidthOfBuffer + s,
-                     static_cast<size_t>(len) * sizeof(COLOR));
+    const size_t bytes = static_cast<size_t>(len) * sizeof(COLOR);
+    for (S64 row = 0; row < nrows; ++row) {
+        COLOR* to = dst + row * pbitmapDestination->__u32PixelWidthOfBuffer + d;
+        const COLOR* from = src + row * pbitmapSource->__u32PixelWidthOfBuffer + s;
+        // The fast copy takes areas apart; a copy inside one buffer may overlap.
+        const auto t = reinterpret_cast<uintptr_t>(to), f = reinterpret_cast<uintptr_t>(from);
+        if (t < f + bytes && f < t + bytes)
+            std::memmove(to, from, bytes);
+        else
+            DD_UTIL_FastMemcpyProxy(to, from, bytes);
+    }
 }
 
 void G_BMP_vPlaceLogicalOnLogical(const BITMAP* pDestBitmap, const POINT* pLogicalDest,

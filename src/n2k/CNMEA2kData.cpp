@@ -50,12 +50,6 @@ U32 unit_or_item(FOURCHARID key, CNMEA2kData* p, U32 item) {
 CNMEA2kData* CNMEA2kData::m_pInstance = nullptr;
 U32 CNMEA2kData::m_CurrentUnit[N2K_ITEM_COUNT];
 
-CNMEA2kDataInfo::CNMEA2kDataInfo(const DATA_SOURCE_PROPERTY* p)
-    : m_DataId(p->DataId), m_DataType(p->DataType), m_pName(p->pName), m_pUnit(p->pUnit),
-      m_s32DefaultMax(p->s32DefaultMax), m_s32DefaultMin(p->s32DefaultMin),
-      m_u32MajorMark(p->u32MajorMark), m_u32MinorMark(p->u32MinorMark), m_UnitType(p->UnitType),
-      m_fRatio(static_cast<F32>(p->fRatio)), m_u64TemplateViewMask(p->u64C400TemplateViewMask) {}
-
 CNMEA2kData::CNMEA2kData() {
     std::memset(m_CurrentUnit, 0, sizeof m_CurrentUnit);
 }

@@ -34,7 +34,12 @@ constexpr U32 N2K_UNIT_TEXT = 64;
 
 class CNMEA2kDataInfo {
   public:
-    explicit CNMEA2kDataInfo(const DATA_SOURCE_PROPERTY* p);
+    explicit CNMEA2kDataInfo(const DATA_SOURCE_PROPERTY* p)
+        : m_DataId(p->DataId), m_DataType(p->DataType), m_pName(p->pName), m_pUnit(p->pUnit),
+          m_s32DefaultMax(p->s32DefaultMax), m_s32DefaultMin(p->s32DefaultMin),
+          m_u32MajorMark(p->u32MajorMark), m_u32MinorMark(p->u32MinorMark), m_UnitType(p->UnitType),
+          m_fRatio(static_cast<F32>(p->fRatio)), m_u64TemplateViewMask(p->u64C400TemplateViewMask) {
+    }
     ~CNMEA2kDataInfo() = default;
 
     DATA_ID m_DataId;

@@ -34,7 +34,9 @@ U32 n2k_raised_alarms(U32* pOut, U32 max);
 // A source text as the source menus show it (out: 64 bytes).
 void n2k_source_display_name(const char* text, char* out);
 // The NMEA 0183 satellite number of an entry of the adaptor's satellite
-// table (0 to 63).
-U8 n2k_satellite_number(U32 entry);
+// table (0 to 63): GNSS PRN n is n, the SBAS (WAAS) entries are 33 onward.
+constexpr U8 n2k_satellite_number(U32 entry) {
+    return static_cast<U8>(entry + 1);
+}
 // Adds the control FIFO's "n2k" dump.
 void n2k_add_dump(void);

@@ -61,12 +61,6 @@ U8 fix_type(U32 raw) {
 
 } // namespace
 
-// The satellite number of a table entry as NMEA 0183 numbers it: GNSS PRN n
-// is n, the SBAS (WAAS) entries are 33 onward.
-U8 n2k_satellite_number(U32 entry) {
-    return static_cast<U8>(entry + 1);
-}
-
 void U_NMEA_Adaptor_vRegisterToNMEA2kView(NMEA0183_DEVICE_TYPE, DATASOURCE_DEVICE_TYPE) {
     s_bNMEA2kGPSActive = FALSE;
 }

@@ -140,29 +140,30 @@ bool same_slot(S32 a, S32 b) {
 bool mergeable(S32 j, U16 hash) {
     const U8 kind = WP_KIND(nav_own(j));
     return kind != WP_KIND_FREE && kind != WP_KIND_GROUP_HEADER && kind != WP_KIND_GROUP_BODY &&
-           g_nav.s_WaypointHashTable[j] == hash;
+           T_NAV_TWR_pu16GetWaypointsHash()[j] == hash;
 }
 
 bool origin_candidate(S32 i) {
     const U8 kind = WP_KIND(nav_own(i));
-    return s_marks->waypoint[i] && g_nav.s_WaypointHashTable[i] != 0 &&
+    return s_marks->waypoint[i] && T_NAV_TWR_pu16GetWaypointsHash()[i] != 0 &&
            kind != WP_KIND_GROUP_HEADER && kind != WP_KIND_GROUP_BODY;
 }
 
 void merge_duplicate_waypoints() {
-    const S32 maxShare = g_nav.s_nMaxShareWaypointIndex;
+    const U16* hashes = T_NAV_TWR_pu16GetWaypointsHash();
+    const S32 maxShare = T_NAV_s16GetMaxShareWaypointIndex();
     for (S32 i = 0; i <= maxShare && i < NAV_MAX_WAYPOINTS; ++i) {
         if (!origin_candidate(i)) continue;
-        const U16 hash = g_nav.s_WaypointHashTable[i];
-        for (S32 j = i + 1; j <= g_nav.s_nMaxShareWaypointIndex && j < NAV_MAX_WAYPOINTS; ++j)
+        const U16 hash = hashes[i];
+        for (S32 j = i + 1; j <= T_NAV_s16GetMaxShareWaypointIndex() && j < NAV_MAX_WAYPOINTS; ++j)
             if (mergeable(j, hash) && same_slot(i, j))
                 T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(FALSE, TRUE, static_cast<U16>(i),
                                                                static_cast<U16>(j));
     }
-    const S32 minLock = g_nav.s_nMinLockWaypointIndex < 0 ? 0 : g_nav.s_nMinLockWaypointIndex;
+    const S32 minLock = std::max<S32>(T_NAV_s16GetMinLockWaypointIndex(), 0);
     for (S32 i = NAV_MAX_WAYPOINTS - 2; i >= minLock; --i) {
         if (!origin_candidate(i)) continue;
-        const U16 hash = g_nav.s_WaypointHashTable[i];
+        const U16 hash = hashes[i];
         for (S32 j = i - 1; j >= minLock; --j)
             if (mergeable(j, hash) && same_slot(i, j))
                 T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(TRUE, TRUE, static_cast<U16>(i),
@@ -181,13 +182,13 @@ void merge_duplicate_routes() {
                                                        static_cast<U16>(NAV_ID_ROUTE_BASE | r),
                                                        static_cast<U16>(NAV_ID_ROUTE_BASE | s));
     };
-    for (S32 r = 0; r <= g_nav.s_nMaxShareRouteIndex && r < NAV_MAX_ROUTES; ++r) {
+    for (S32 r = 0; r <= T_NAV_s16GetMaxShareRouteIndex() && r < NAV_MAX_ROUTES; ++r) {
         if (!s_marks->route[r]) continue;
-        for (S32 s = r + 1; s <= g_nav.s_nMaxShareRouteIndex && s < NAV_MAX_ROUTES; ++s)
+        for (S32 s = r + 1; s <= T_NAV_s16GetMaxShareRouteIndex() && s < NAV_MAX_ROUTES; ++s)
             if (!RT_IS_FREE(T_NAV_pGetRoute(static_cast<U16>(s))) && same_route(r, s))
                 merge(false, r, s);
     }
-    const S32 minLock = g_nav.s_nMinLockRouteIndex < 0 ? 0 : g_nav.s_nMinLockRouteIndex;
+    const S32 minLock = std::max<S32>(T_NAV_s16GetMinLockRouteIndex(), 0);
     for (S32 r = NAV_MAX_ROUTES - 1; r >= minLock; --r) {
         if (!s_marks->route[r]) continue;
         for (S32 s = r - 1; s >= minLock; --s)

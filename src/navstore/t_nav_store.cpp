@@ -79,10 +79,6 @@ bool nav_link_has_waypoint_room(void) {
     return T_GATEWAY_NAV_s16GetPeerweaveEmptyWaypoints() >= 1;
 }
 
-bool nav_link_has_route_room(void) {
-    return T_GATEWAY_NAV_s16GetPeerweaveEmptyRoutes() >= 1;
-}
-
 void nav_copy_name(char* dst, size_t dstSize, const char* src) {
     if (dstSize == 0) return;
     size_t i = 0;

@@ -95,9 +95,8 @@ const char* nav_lock_owner_site(void);
 // --- Shared helpers ---------------------------------------------------------------
 // IDTM, 0 when missing or invalid.
 U32 nav_now(void);
-// The link has room for another shared waypoint / route.
+// The link has room for another shared waypoint.
 bool nav_link_has_waypoint_room(void);
-bool nav_link_has_route_room(void);
 // Copies at most n characters of a name; the last place of the
 // destination always ends it.
 void nav_copy_name(char* dst, size_t dstSize, const char* src);

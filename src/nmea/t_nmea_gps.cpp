@@ -371,10 +371,6 @@ void T_NMEA_vResetGPS(NMEA_RESET eNMEAReset, GPS_SOURCE_ID eSourceID) {
     mail_self(&m->Header);
 }
 
-BOOLEAN nmea_ext_gps_connected(void) {
-    return s_bExtGPSConnected;
-}
-
 void nmea_set_ext_gps_connected(void) {
     s_bExtGPSConnected = TRUE;
 }

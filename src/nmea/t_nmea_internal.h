@@ -130,8 +130,7 @@ void nmea_sirf_checksum(U8* pFrame, size_t size);
 extern const U8 u8SwitchToNMEAMsg[32];
 // GPSC = 0, the compass forgotten (once, until it is found again).
 void nmea_compass_disconnected(void);
-// The external GPS has delivered a fix sentence since start.
-BOOLEAN nmea_ext_gps_connected(void);
+// Records that the external GPS has delivered a fix sentence since start.
 void nmea_set_ext_gps_connected(void);
 
 // NMEA 0183 output (t_nmea_out.cpp).

@@ -14,6 +14,7 @@
 #include "core/system_state.h"
 #include "core/t_nvram.h"
 #include "core/u_convert.h"
+#include "core/u_hex.h"
 #include "core/u_system.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
@@ -89,14 +90,21 @@ void T_PCC_vSendResponse(const char* text) {
     put_text("\r\n");
 }
 
+// Eight upper-case hexadecimal digits, most significant first.
+std::string hex_word(U32 value) {
+    const U8 bytes[4] = {static_cast<U8>(value >> 24), static_cast<U8>(value >> 16),
+                         static_cast<U8>(value >> 8), static_cast<U8>(value)};
+    char digits[8];
+    U_HEX_v2ASCII(bytes, digits, sizeof bytes);
+    return std::string(digits, sizeof digits);
+}
+
 std::string item_text(FOURCHARID id, U32 value) {
-    char buf[16];
     // The key's first character is its lowest byte, the order '#s' reads
     // it in, so a PC can write back what it read.
-    snprintf(buf, sizeof buf, "%c%c%c%c0x%08X", static_cast<char>(id), static_cast<char>(id >> 8),
-             static_cast<char>(id >> 16), static_cast<char>(id >> 24),
-             static_cast<unsigned>(value));
-    return buf;
+    const char key[4] = {static_cast<char>(id), static_cast<char>(id >> 8),
+                         static_cast<char>(id >> 16), static_cast<char>(id >> 24)};
+    return std::string(key, sizeof key) + "0x" + hex_word(value);
 }
 
 // What is sent after this goes out at the new rate: the serial task's reply
@@ -128,9 +136,7 @@ BOOLEAN T_PCC_bSendModel(const char*) {
         send_nak();
         return TRUE;
     }
-    char buf[12];
-    snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(v));
-    T_PCC_vSendResponse(buf);
+    T_PCC_vSendResponse(hex_word(v).c_str());
     return TRUE;
 }
 BOOLEAN T_PCC_bGetNavDataSpace(const char*) {

@@ -35,8 +35,8 @@ constexpr QueuePair s_queues[] = {{Q_TRANSMIT_UART0, Q_RECEIVE_UART0},
 // Valid while RES_XMODEM is held.
 QueuePair s_port{Q_TRANSMIT_UART0, Q_RECEIVE_UART0};
 
-U32 now_ms() {
-    return H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+U32 now_ticks() {
+    return H_TICK_u32ReadFreeRunningTimerInSystemTicks();
 }
 
 class XmodemLock {
@@ -77,8 +77,8 @@ bool send_block(U8 number, const U8* data, U32 count) {
 }
 
 void pause_ms(U32 ms) {
-    const U32 start = now_ms();
-    while (H_TICK_u32ElapsedTime(start, now_ms()) < ms)
+    const U32 start = now_ticks();
+    while (H_TICK_u32ElapsedTime(start, now_ticks()) < ms)
         L_CLOCK_Sleep(1);
 }
 
@@ -96,10 +96,10 @@ U16 xmodem_crc(const U8* p, size_t n) {
 }
 
 XMODEM_STAT U_XMODEM_eReceiveCharacter(U8* pu8Char, U32 u32Timeout) {
-    const U32 start = now_ms();
+    const U32 start = now_ticks();
     for (;;) {
         U16 e;
-        const U32 spent = H_TICK_u32ElapsedTime(start, now_ms());
+        const U32 spent = H_TICK_u32ElapsedTime(start, now_ticks());
         if (spent >= u32Timeout) return XMODEM_TIMEOUT;
         if (L_QUEUE_GetWaitTicks(s_port.rx, &e, static_cast<S32>(u32Timeout - spent)) == 0) {
             *pu8Char = static_cast<U8>(e);
@@ -136,14 +136,14 @@ BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes,
     s_port = s_queues[u8Port];
 
     // The receiver asks for CRC mode with 'C'; anything else is ignored.
-    for (U32 start = now_ms();;) {
+    for (U32 start = now_ticks();;) {
         U8 c;
         if (get(&c, kSecond)) {
             if (c == CRC_C) break;
-            start = now_ms();
+            start = now_ticks();
             continue;
         }
-        if (H_TICK_u32ElapsedTime(start, now_ms()) > kStartLimit - 1) return FALSE;
+        if (H_TICK_u32ElapsedTime(start, now_ticks()) > kStartLimit - 1) return FALSE;
     }
 
     U8 number = 1;
@@ -240,8 +240,8 @@ BOOLEAN U_XMODEM_bReceiveChecked(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBuffe
     // Start phase: 'C' until the sender answers.
     size_t length = 0;
     bool eot = false;
-    for (const U32 start = now_ms(); length == 0 && !eot;) {
-        if (H_TICK_u32ElapsedTime(start, now_ms()) > kStartLimit - 1) return finish(FALSE);
+    for (const U32 start = now_ticks(); length == 0 && !eot;) {
+        if (H_TICK_u32ElapsedTime(start, now_ticks()) > kStartLimit - 1) return finish(FALSE);
         if (!put(CRC_C)) return finish(FALSE);
         U8 c;
         if (!get(&c, kSecond)) continue;
@@ -293,8 +293,8 @@ BOOLEAN U_XMODEM_bReceiveChecked(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBuffe
         // header are skipped but do not lengthen the wait, so a noisy line
         // cannot keep the transfer (and the store it writes) for ever.
         length = 0;
-        for (const U32 start = now_ms(); length == 0 && !eot;) {
-            const U32 gone = H_TICK_u32ElapsedTime(start, now_ms());
+        for (const U32 start = now_ticks(); length == 0 && !eot;) {
+            const U32 gone = H_TICK_u32ElapsedTime(start, now_ticks());
             if (gone > kHeaderWait - 1) return finish(FALSE);
             U8 c;
             if (!get(&c, std::min(kSecond, kHeaderWait - gone))) continue;

@@ -233,6 +233,23 @@ TEST(Copies, RegionCopiesColumnsOfEveryRow) {
     EXPECT_TRUE(d.guards_intact());
 }
 
+// A window moved within one bitmap: source and destination columns overlap
+// on every row, in either direction.
+TEST(Copies, RegionWithinOneBitmapMovesOverlappingColumnsWhole) {
+    for (const auto& [from, to] : {std::pair{2, 5}, std::pair{5, 2}}) {
+        Canvas c(16, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x)
+                c.set(x, y, static_cast<COLOR>(y * 16 + x));
+        G_BMP_vCopyRegion(c.bm(), c.bm(), from, to, 8);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(c.at(x, y), (x >= to && x < to + 8) ? y * 16 + x - to + from : y * 16 + x)
+                    << from << "->" << to << " at " << x << "," << y;
+        EXPECT_TRUE(c.guards_intact());
+    }
+}
+
 TEST(Copies, RegionFromATallSourceIsLoggedAndCutToTheDestination) {
     Canvas s(8, 600, 0x0F0F), d(8, 480);
     testing::internal::CaptureStdout();

@@ -141,6 +141,10 @@ TEST(PccUnit, CommandsAndTheNavigationStreamBothWaysThroughLrzsz) {
     EXPECT_EQ(talk(fd, "#X\r"), "#NAK\n\r");
     EXPECT_EQ(talk(fd, "#T \r", 1000), "") << "a command without argument needs CR";
     EXPECT_EQ(talk(fd, "#c\r"), "#3,3,3\r\n");
+    // The model: the eight upper-case digits that '#R' gives for its item.
+    const std::string model = talk(fd, "#RSMDL\r");
+    ASSERT_EQ(model.rfind("#SMDL0x", 0), 0u) << model;
+    EXPECT_EQ(talk(fd, "#M\r"), "#" + model.substr(7));
     EXPECT_EQ(talk(fd, "#V\r").rfind("#Ver.", 0), 0u);
     // A fresh store: no waypoints, routes or tracks; the group tree's root
     // chains and the default group, of which the default group shows.
