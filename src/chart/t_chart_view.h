@@ -68,8 +68,6 @@ BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nCli
                                     BOOLEAN bChartView, BOOLEAN bHasOffset, U32 nLeftPane);
 ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2* pResourceContext,
                                  NAV_VIEW_INFO* pNVI, BOOLEAN bContinue);
-// The GPS notice state the position check last reported (0 none yet).
-S32 T_CHART_nGPSState(void);
 // The fast render's time budget in milliseconds (tests shorten it; below 0
 // every check finds it spent).
 void T_CHART_vSetFastRenderBudget(S32 nMs);
