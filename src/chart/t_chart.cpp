@@ -607,18 +607,6 @@ void T_CHART_vHandlePaletteChange(U32 u32Palette) {
     COLOR_vSetColorTableSection(148, 48, cartography);
 }
 
-S32 T_CHART_s32GetSpeedRange(double dMph) {
-    if (dMph < 6.0) return 0;
-    if (dMph <= 20.0) return 1;
-    if (dMph <= 49.0) return 2;
-    return 3;
-}
-
-S32 T_CHART_s32GetAutoZoomScale(double dMph) {
-    constexpr S32 kScales[] = {0, 13, 14, 15};
-    return kScales[T_CHART_s32GetSpeedRange(dMph)];
-}
-
 BOOLEAN T_CHART_bCrossSpeedRangeAt(double dMph) {
     const S32 r = T_CHART_s32GetSpeedRange(dMph);
     S32* h = s32LastSpeedRange;

@@ -158,10 +158,6 @@ ERRORCODE fast_render(MAPCONTEXT2* map, NAV_VIEW_INFO* pNVI, BOOLEAN bContinue) 
 
 } // namespace
 
-S32 T_CHART_nGPSState(void) {
-    return s_GPSState;
-}
-
 void T_CHART_vSetFastRenderBudget(S32 nMs) {
     s_s64BudgetMs = nMs;
 }

@@ -19,10 +19,6 @@ void T_CHART_vReloadCharts(U32 nLanguage, BOOLEAN bZipmenu);
 void T_CHART_vSwitchDualMMC(SPLIT_WINDOW_TYPE CurrentSide);
 // Loads the chart colours of a palette setting (2 blue, 3 black, else white).
 void T_CHART_vHandlePaletteChange(U32 u32Palette);
-// Auto zoom: the speed range (0 below 6 mph, 1 to 20, 2 to 49, 3 above) and
-// its scale index (0, 13, 14, 15).
-S32 T_CHART_s32GetSpeedRange(double dMph);
-S32 T_CHART_s32GetAutoZoomScale(double dMph);
 // One second's speed sample into the range history: TRUE when a new range
 // holds on its third sample (a jump over two ranges is absorbed).
 BOOLEAN T_CHART_bCrossSpeedRangeAt(double dMph);

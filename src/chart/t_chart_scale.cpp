@@ -137,25 +137,8 @@ S32 bar_pixels(const NAV_VIEW_INFO* pNVI, const SCALE_BAR_LENGTHS* row) {
                  kLongestBar));
 }
 
-} // namespace
-
-S32 T_CHART_nScaleBarShift(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition) {
-    if (nXPosition >= kReadoutColumn) return 0;
-    const S32 L = bar_pixels(pNVI, T_NAV_pGetScaleBarLengths(pNVI->nChartScale));
-    const S32 b = nYPosition - L / 2;
-    return T_INFO_nBoxWidth_TrackChartView(b - 1, L + b + 1);
-}
-
-void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition,
-                               const FONT_DEF* pFont) {
-    if (!pNVI) return;
-    T_CHART_vRenderChartScaleAt(
-        pNVI, nXPosition + T_CHART_nScaleBarShift(pNVI, nXPosition, nYPosition), nYPosition, pFont);
-}
-
-void T_CHART_vRenderChartScaleAt(NAV_VIEW_INFO* pNVI, S32 X, S32 nYPosition,
-                                 const FONT_DEF* pFont) {
-    if (!pNVI || !pNVI->pBitmap || !pFont) return;
+void draw_bar(NAV_VIEW_INFO* pNVI, S32 X, S32 nYPosition, const FONT_DEF* pFont) {
+    if (!pNVI->pBitmap || !pFont) return;
     const SCALE_BAR_LENGTHS* row = T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
     const U8 alpha = T_INFO_u8ConvertAlphaVector(kBackingAlpha);
     if (U_CHART_GENERIC_bIsPOSMode()) return;
@@ -189,6 +172,25 @@ void T_CHART_vRenderChartScaleAt(NAV_VIEW_INFO* pNVI, S32 X, S32 nYPosition,
     box(X + 2, t - 1, static_cast<S32>(G_STRING_u32GetWidth(pFont, bytes)), h + 2);
     POINT at{X + 3, t};
     G_STRING_vPut(bmp, dark, &at, pFont, bytes);
+}
+
+} // namespace
+
+S32 T_CHART_nScaleBarShift(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition) {
+    if (nXPosition >= kReadoutColumn) return 0;
+    const S32 L = bar_pixels(pNVI, T_NAV_pGetScaleBarLengths(pNVI->nChartScale));
+    const S32 b = nYPosition - L / 2;
+    return T_INFO_nBoxWidth_TrackChartView(b - 1, L + b + 1);
+}
+
+void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition,
+                               const FONT_DEF* pFont, S32* pnShift) {
+    if (!pNVI) return;
+    // The readouts are asked once, so the bar lies where the shift reports
+    // even when they change meanwhile.
+    const S32 shift = T_CHART_nScaleBarShift(pNVI, nXPosition, nYPosition);
+    if (pnShift) *pnShift = shift;
+    draw_bar(pNVI, nXPosition + shift, nYPosition, pFont);
 }
 
 void T_CHART_vDrawUpperRightStrings(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,

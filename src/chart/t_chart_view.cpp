@@ -134,12 +134,11 @@ static S32 scale_bar_shift(const NAV_VIEW_INFO& nvi, const WINDOW_LOCATION& w) {
 }
 
 void scale_bar(NAV_VIEW_INFO* nvi, const WINDOW_LOCATION& w, PaneMemory& m) {
-    // The readouts are asked once, so the bar lies where it is recorded
-    // even when they change meanwhile.
+    // The move the bar was drawn with is kept, so a change of the readouts
+    // beside it is seen (scale_bar_moved).
     m.barWindow = w;
-    m.barShift = scale_bar_shift(*nvi, w);
-    T_CHART_vRenderChartScaleAt(nvi, w.s32ClipLeft + 2 + m.barShift,
-                                w.s32ClipBottom + nvi->nWindowHeight / 2, std_11x14_font_def_ptr);
+    T_CHART_vRenderChartScale(nvi, w.s32ClipLeft + 2, w.s32ClipBottom + nvi->nWindowHeight / 2,
+                              std_11x14_font_def_ptr, &m.barShift);
 }
 
 bool scale_bar_moved(const PaneMemory& m) {
@@ -327,7 +326,7 @@ void auto_zoom(bool left) {
     if (!on || !(may || overridden)) return;
     F32 sog = 0;
     db_read_valid_f32(FCID("ISOG"), &sog);
-    const S32 scale = T_CHART_nAutoZoomScaleForMph(dGenericConvert(sog * 3.6, U_KPH, U_MPH));
+    const S32 scale = T_CHART_s32GetAutoZoomScale(dGenericConvert(sog * 3.6, U_KPH, U_MPH));
     if (scale != 0 && s_bUpdateAutoZoomScale.exchange(false))
         H_DATABASE_bUpdateValueS32(left ? FCID("SNCL") : FCID("SNCS"), scale, P_NORMAL);
 }
@@ -383,11 +382,16 @@ bool vessel_offset(NAV_VIEW_INFO* nvi, S32 nPixelsPerMMM, S32 downrigger, U32 or
 
 } // namespace
 
-S32 T_CHART_nAutoZoomScaleForMph(double dMph) {
+S32 T_CHART_s32GetSpeedRange(double dMph) {
     if (dMph < 6.0) return 0;
-    if (dMph <= 20.0) return 13;
-    if (dMph <= 49.0) return 14;
-    return 15;
+    if (dMph <= 20.0) return 1;
+    if (dMph <= 49.0) return 2;
+    return 3;
+}
+
+S32 T_CHART_s32GetAutoZoomScale(double dMph) {
+    constexpr S32 kScales[] = {0, 13, 14, 15};
+    return kScales[T_CHART_s32GetSpeedRange(dMph)];
 }
 
 S32 T_CHART_nAutoRangeScale(S32 nDx, S32 nDy, S32 nWindowWidth, S32 nWindowHeight) {

@@ -68,8 +68,6 @@ BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nCli
                                     BOOLEAN bChartView, BOOLEAN bHasOffset, U32 nLeftPane);
 ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2* pResourceContext,
                                  NAV_VIEW_INFO* pNVI, BOOLEAN bContinue);
-// The GPS notice state the position check last reported (0 none yet).
-S32 T_CHART_nGPSState(void);
 // The fast render's time budget in milliseconds (tests shorten it; below 0
 // every check finds it spent).
 void T_CHART_vSetFastRenderBudget(S32 nMs);
@@ -86,8 +84,10 @@ void T_CHART_vDrawChartOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psW
 RENDERING_STATE T_CHART_eSavedState(BOOLEAN bLeftPane);
 // The pane record of the last frame saved.
 const NAV_VIEW_INFO* T_CHART_pSavedNVI(void);
-// Auto zoom: the scale for a speed in mph (0 below 6 mph).
-S32 T_CHART_nAutoZoomScaleForMph(double dMph);
+// Auto zoom: the speed range of a speed in mph (0 below 6 mph, 1 to 20, 2
+// to 49, 3 above) and its scale index (0, 13, 14, 15).
+S32 T_CHART_s32GetSpeedRange(double dMph);
+S32 T_CHART_s32GetAutoZoomScale(double dMph);
 // Auto range to the destination: the scale that shows both points on a
 // pane of the given size (map metres apart), before it is compared.
 S32 T_CHART_nAutoRangeScale(S32 nDx, S32 nDy, S32 nWindowWidth, S32 nWindowHeight);
@@ -123,10 +123,10 @@ U32 T_CHART_u32ScaleBarPixels(S32 nPixelsPerMMM, U32 nMeters, S32 nCenterYMM);
 // How far right T_CHART_vRenderChartScale moves a bar it is given at
 // (nXPosition, nYPosition), to clear the readouts beside it (0 or 160).
 S32 T_CHART_nScaleBarShift(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition);
+// The scale bar; *pnShift (when given) gets the move it was drawn with, so a
+// pane can tell later whether the readouts beside it have changed.
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition,
-                               const FONT_DEF* pFont);
-// The bar at exactly X, moved for no readout.
-void T_CHART_vRenderChartScaleAt(NAV_VIEW_INFO* pNVI, S32 X, S32 nYPosition, const FONT_DEF* pFont);
+                               const FONT_DEF* pFont, S32* pnShift = nullptr);
 void T_CHART_vDrawUpperRightStrings(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
                                     S32 nWindowWidth, const LANG_TEXT* pString1,
                                     const LANG_TEXT* pString2, const LANG_TEXT* pString3);

@@ -425,11 +425,6 @@ U32 forecast_icon_line(int nIcon) {
     return nIcon < 3 ? s_Info.u8IconDayLineNumber[nIcon] : s_Info.u8IconNightLineNumber[nIcon - 3];
 }
 
-void empty_lines(void) {
-    drop_lines();
-    publish();
-}
-
 } // namespace nav_info
 
 // ------------------------------------------------------------ public calls

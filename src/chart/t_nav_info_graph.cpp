@@ -365,10 +365,6 @@ void T_NAV_INFO_vRedrawGraph(void) {
     nav_info::set_graph_present(drawn);
 }
 
-BITMAP* nav_info::graph_bitmap_for_test(void) {
-    return s_Graph.pGraphBitmap;
-}
-
 void nav_info::graph_draw_samples_for_test(BITMAP* pBitmap, const TIDE* pTides,
                                            const CURRENT* pCurrents, S32 nDate, SLONG offset) {
     G_BMP_vSet(pBitmap, colour(kBackground));

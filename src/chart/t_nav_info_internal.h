@@ -34,8 +34,6 @@ BOOLEAN photo_mode(void);
 U32 language(void);
 NAV_FORMAT_ENUM position_format(void);
 void set_title(LANG_TEXT* pTitle);
-// Frees every line and empties the panel (it stays open).
-void empty_lines(void);
 // The photo's name (an allocator block the panel then owns, or null) and
 // whether its picture is loaded.
 void set_photo(char* pName, BOOLEAN bPresent);
@@ -57,8 +55,6 @@ BOOLEAN graph_start(BPTABLE* pTable, SINT nSiteCode, S32 nDate, BOOLEAN bTide);
 BOOLEAN graph_exists(void);
 // The 640 x 480 photo bitmap on the shared pixel store (the graph goes).
 BITMAP* photo_bitmap(void);
-// The graph's pixels, for tests (null without a graph).
-BITMAP* graph_bitmap_for_test(void);
 void set_retrieving(BOOLEAN bRetrieving);
 
 // Replaces the text of the first line equal (over 44 characters) to pOld

@@ -221,6 +221,11 @@ void T_NAV_vStayvorLastWaypoint(void);
 BOOLEAN T_NAV_bIsBusyNotice(void);
 void T_NAV_vSetBusyNotice(BOOLEAN notice);
 void T_NAV_vRefreshBusy(void);
+// The please-wait notice around a long navigation-data operation: start
+// shows it and waits a second for it to be drawn (blocking the caller),
+// stop hides it; the caller pairs the two.
+void T_NAV_vStartBusy(void);
+void T_NAV_vStopBusy(void);
 
 // --- Go-to --------------------------------------------------------------------------------
 void T_NAV_vHandleGoTo(void);

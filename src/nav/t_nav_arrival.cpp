@@ -10,6 +10,7 @@
 #include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_items.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_menu.h"
 #include "unitlink/u_peerweave.h"
@@ -139,8 +140,7 @@ void T_NAV_vEndNavigationNow(void) {
     s_CurrentRoute.u32Word = RT_NOT_SHARED;
     s_pCurrentRoute = nullptr;
     s_bCurrentRouteIsInReverse = FALSE;
-    remove_hot_everywhere(&lang::Reverse);
-    s_bCurrentActiveRouteMenuCreated = FALSE;
+    T_NAV_vUnregister_Current_Traveling_Route_Menu();
     put_bool(FCID("CCNC"), FALSE);
     if (s_s16UnifiedRouteSave != NAV_NO_ID) {
         if (s_bUnifiedTempRoute) {

@@ -129,10 +129,6 @@ BOOLEAN T_NAV_QUILLON_bIsLorpathUnderNavigation(U32 u32Lorpath) {
     return nav && p && same_path(nav, p);
 }
 
-void T_NAV_QUILLON_vClearNavLorpathInfo(void) {
-    lorpath_command(2, nullptr);
-}
-
 LORPATH* T_NAV_QUILLON_vGetRecordedLpth(void) {
     return const_cast<LORPATH*>(current_lorpath());
 }

@@ -5,6 +5,7 @@
 
 #include "autopilot/u_quillon.h"
 #include "chart/t_chart_nav.h"
+#include "core/l_clock.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr U8 kStayvorIcon = WP_ICON_POSITION_HOLD;
 constexpr U16 kFirstNetworkId = 3000;
+constexpr S32 kBusyNoticeMs = 1000;
 
 std::atomic<BOOLEAN> s_bProcessingData{FALSE};
 
@@ -243,6 +245,21 @@ void T_NAV_vSetBusyNotice(BOOLEAN notice) {
 }
 
 void T_NAV_vRefreshBusy(void) {}
+
+void T_NAV_vStartBusy(void) {
+    T_NAV_vSetBusyNotice(TRUE);
+    U_VIEW_bRegisterLayer(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+                          nullptr, nullptr);
+    T_VIEW_vRequestExpeditedViewUpdate();
+    // The notice is to be on screen before the work starts: only the
+    // calling task waits, the view task draws meanwhile.
+    L_CLOCK_Sleep(kBusyNoticeMs);
+}
+
+void T_NAV_vStopBusy(void) {
+    T_NAV_vSetBusyNotice(FALSE);
+    U_VIEW_bUnRegisterLayer(NOTE_LAYER);
+}
 
 namespace {
 // A screenshot or a recording marks a waypoint named after its file.

@@ -279,15 +279,11 @@ void lorpath_command(int sub, void* pData) {
         return;
     }
     case 5:
-        if (s_tNavLpthData.pLorpath) {
-            free_path();
-            drop_approach_waypoint();
-        }
+        if (s_tNavLpthData.pLorpath) T_NAV_QUILLON_vClearNavLorpathInfo();
         return;
     case 6:
         if (!start || !start->pLorpath) break;
-        free_path();
-        drop_approach_waypoint();
+        T_NAV_QUILLON_vClearNavLorpathInfo();
         need_box(start->pLorpath);
         s_tNavLpthData.pLorpath = start->pLorpath;
         s_tNavLpthData.eLpthType = static_cast<LORPATH_TYPE>(start->eLpthType);
@@ -302,6 +298,12 @@ void lorpath_command(int sub, void* pData) {
 }
 
 } // namespace navengine
+
+void T_NAV_QUILLON_vClearNavLorpathInfo(void) {
+    NavDataLock lock;
+    free_path();
+    drop_approach_waypoint();
+}
 
 namespace {
 

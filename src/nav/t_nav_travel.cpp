@@ -6,6 +6,7 @@
 #include "autopilot/u_quillon.h"
 #include "lang/nav.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_items.h"
 #include "navstore/t_nav_store.h"
 #include "unitlink/u_peerweave.h"
 
@@ -29,8 +30,7 @@ void end_before_build(void) {
     s_pEndNavigationComplete = nullptr;
     T_NAV_vEndNavigationNow();
     restart_autozoom_timer();
-    remove_hot_everywhere(&lang::Reverse);
-    s_bCurrentActiveRouteMenuCreated = FALSE;
+    T_NAV_vUnregister_Current_Traveling_Route_Menu();
 }
 
 void note_travel(const char* name, BOOLEAN bReverse) {

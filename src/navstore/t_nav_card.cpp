@@ -389,7 +389,7 @@ U16 unit_waypoint_for(const WAYPOINT* src) {
     w.u32DateTime = src->u32DateTime;
     w.pt = src->pt;
     memcpy(w.sName, src->sName, sizeof w.sName);
-    const U16 found = T_NAV_TWR_u16FindWaypoint(&w);
+    const U16 found = store_manager().pfFindWaypoint(&w);
     if (found != NAV_NO_ID) return found;
     const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
     if (slot == NAV_NO_ID) return NAV_NO_ID;
@@ -511,6 +511,7 @@ bool insert_member(U16 id, U16 parent) {
             found = T_NAV_GROUP_DATA_nNewGroup(&nh);
             if (found == NAV_NO_ID || !link_under(parent, found)) return false;
             ++s_imp.groups;
+            store_manager().pfUpdateGroupNameCounter();
         }
         return insert_group(id, found);
     }

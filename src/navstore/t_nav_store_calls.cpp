@@ -3,6 +3,7 @@
 
 #include "core/handed_calls.h"
 #include "navstore/t_nav_group_data.h"
+#include "navstore/t_nav_store.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ constexpr NAV_STORE_MANAGER_CALLS kNoManager = {
         p->SelectedExportCount = 0;
         return p;
     },
+    T_NAV_TWR_u16FindWaypoint,
+    [] {},
 };
 
 constinit HandedCalls<NAV_STORE_ENGINE_CALLS> s_engine{kNoEngine};

@@ -3,7 +3,8 @@
 // they do, the store runs as in a unit without them: no current route or
 // track, no menus or cursor to update, no confirmation box (so no import),
 // no manager window to refresh, a deleted item's links dropped from every
-// group, and a link added as it stands.
+// group, a link added as it stands, an equal waypoint found by the store's
+// own comparison and no group names to count.
 #pragma once
 
 #include "nav/t_nav_alarm.h"
@@ -39,6 +40,11 @@ struct NAV_STORE_MANAGER_CALLS {
     void (*pfDeleteAllInstancesFromGroup)(U16 u16GroupId, U16 u16ItemId);
     U16 (*pfCopyContentForAddLink)(BOOLEAN bLocked, U16 u16Group, U16 u16ItemId);
     SELECT_EXPORT_DATA* (*pfExportSelectedDataItems)(SELECT_EXPORT_DATA* pExport);
+    // The own waypoint equal in content to the record (an import links it
+    // rather than adding a copy), 0xFFFF for none.
+    U16 (*pfFindWaypoint)(const WAYPOINT* pWaypoint);
+    // An import made a group: the default group name moves on.
+    void (*pfUpdateGroupNameCounter)(void);
 };
 
 // Held, not copied: *pCalls lives as long as the program.

@@ -21,6 +21,7 @@
 #include "ui/u_fonts.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+#include "ui/u_palette.h"
 #include "ui/u_view.h"
 
 #include <algorithm>
@@ -649,6 +650,7 @@ void T_DISPLAY_vMain(void) {
     }
     H_DATABASE_bUpdateEverythingU32(kSPAL, 1, P_DEFAULT_SETTING, D_UNKNOWN, txtColorPalette,
                                     DB_NO_TIMEOUT);
+    U_PALETTE_vRegisterMenuItem();
     L_SEMA_Signal(SEMA_DISPINIT_COMPLETE);
     static const SEMA list[] = {SEMA_MBOX_DISPLAY, SEMA_TIMER_DISPLAY1, SEMA_TIMER_DISPLAY2,
                                 SEMA_TIMER_CHECK_VIDEO_OUT, 0};

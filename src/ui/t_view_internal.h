@@ -54,8 +54,6 @@ LAYER_ID view_next_shown(LAYER_ID current);
 LAYER_ID T_VIEWKEY_vSetPriorBackgroundLayer(LAYER_ID current);
 // Resets every shown/hidden flag of a view to its default (position reset).
 void view_layers_restore_defaults(void);
-// Frees the whole registry (tests).
-void view_layers_clear(void);
 
 // The picture of a frozen screen, or NULL (view task).
 BITMAP* view_frozen_bitmap(void);

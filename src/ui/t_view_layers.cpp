@@ -264,22 +264,6 @@ void view_layers_restore_defaults(void) {
             H_DATABASE_bUpdateValueBoolean(p->fcidDisplay, p->bDefault, P_NORMAL);
 }
 
-void view_layers_clear(void) {
-    ListLock lock;
-    LAYER_ITEM* p = s_playerHeadPointer;
-    s_playerHeadPointer = nullptr;
-    while (p) {
-        LAYER_ITEM* next = p->next;
-        for (LAYER_ITEM* s = p->pSplit; s;) {
-            LAYER_ITEM* n = s->pSplit;
-            H_MEMORY_vFree(s);
-            s = n;
-        }
-        H_MEMORY_vFree(p);
-        p = next;
-    }
-}
-
 BOOLEAN T_VIEW_bIsLayerActive(LAYER_ID TargeLayer) {
     ListLock lock;
     return find_main(TargeLayer) ? TRUE : FALSE;

@@ -108,12 +108,6 @@ U16 copy_group(U16 from, U16 parent, bool notShared, GroupSet& copied) {
 
 namespace wpm {
 
-U16 copy_group_content(U16 from, U16 toParent, bool notShared) {
-    MutexHold lock(RES_NAV_DATA);
-    GroupSet copied;
-    return copy_group(from, toParent, notShared, copied);
-}
-
 U16 copy_route_content(const ROUTE* pEditRoute) {
     MutexHold lock(RES_NAV_DATA);
     const bool notShared = route_locked(pEditRoute);
@@ -141,7 +135,9 @@ U16 copy_route_content(const ROUTE* pEditRoute) {
 } // namespace wpm
 
 U16 T_NAV_GROUP_u16CopySelectedGroupContent(U16 fromGroup, U16 toParentGroup, BOOLEAN bNotShared) {
-    return wpm::copy_group_content(fromGroup, toParentGroup, bNotShared != FALSE);
+    MutexHold lock(RES_NAV_DATA);
+    GroupSet copied;
+    return copy_group(fromGroup, toParentGroup, bNotShared != FALSE, copied);
 }
 
 U16 T_NAV_GROUP_u16CopyRouteContent(ROUTE* pEditRoute) {
@@ -181,7 +177,8 @@ U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestinationLocked, U16 destina
     case WpmKind::group: {
         const GROUP_HEADER_V1* h = wpm::group_header(itemId);
         if (!h || ((h->u8Status & WP_NOT_SHARED) != 0) == locked) return itemId;
-        return wpm::copy_group_content(itemId, destinationGroup, locked);
+        return T_NAV_GROUP_u16CopySelectedGroupContent(itemId, destinationGroup,
+                                                       bDestinationLocked);
     }
     default:
         return itemId;

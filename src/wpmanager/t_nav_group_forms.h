@@ -111,7 +111,6 @@ void open_form(POPUP_EDIT_WINDOW* w, LANG_TEXT* title, EDIT_FIELD* rows, S32 hei
 // The two-icon lists of the Shared and Visible rows.
 const ICON* const* share_icons(void);
 const ICON* const* show_icons(void);
-U16 copy_group_content(U16 from, U16 toParent, bool notShared);
 U16 copy_route_content(const ROUTE* pEditRoute);
 // A save whose share change the store refused: the error, and the form
 // stays open on the unchanged record.

@@ -4,11 +4,13 @@
 #include "navstore/t_nav_store_calls.h"
 #include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
+#include "wpmanager/t_nav_group_forms.h"
 
 namespace {
 // The store, below the manager, has the open window list a change, a new
-// mark or a wipe, walks the groups for a deleted item's links and takes the
-// selection of a card export through these.
+// mark or a wipe, walks the groups for a deleted item's links, takes the
+// selection of a card export and has a card import find equal waypoints and
+// count new groups through these.
 constexpr NAV_STORE_MANAGER_CALLS kStoreCalls = {
     T_NAV_GROUP_vRefreshData,
     T_NAV_GROUP_vRefreshDirectory,
@@ -20,6 +22,8 @@ constexpr NAV_STORE_MANAGER_CALLS kStoreCalls = {
     T_NAV_GROUP_vDeleteAllInstancesFromGroup,
     T_NAV_GROUP_u16CopyContentForAddLink,
     T_NAV_GROUP_vExportSelectedDataItems,
+    T_NAV_GROUP_u16FindWaypoint,
+    T_NAV_GROUP_vUpdateGroupNameCounter,
 };
 // The navigation engine, below the manager, hands it the navigation task's
 // start-up, shut-down, resets, ticks and keys, and opens its lists and forms

@@ -9,10 +9,8 @@
 #include "wpmanager/t_nav_group_priv.h"
 
 #include "autopilot/u_quillon.h"
-#include "chart/t_chart_nav.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
-#include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "core/lsvc.h"
 #include "lang/dialogs.h"
@@ -23,8 +21,6 @@
 #include "nav/t_nav_items.h"
 #include "navstore/t_nav_group_data.h"
 #include "navstore/t_nav_store.h"
-#include "ui/t_view.h"
-#include "ui/u_view.h"
 #include "unitlink/u_peerweave.h"
 
 #include <cstdio>
@@ -34,7 +30,6 @@ namespace {
 
 // Long enough for the view task to draw the notice before the work holds
 // the store.
-constexpr S32 kBusyNoticeMs = 1000;
 
 struct Bulk {
     U8 mode = 0;
@@ -245,16 +240,13 @@ void start_busy(void) {
         if (e != -lsMUTEX_NESTED) break;
         ++levels;
     }
-    U_VIEW_bRegisterLayer(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
-                          nullptr, nullptr);
-    T_VIEW_vRequestExpeditedViewUpdate();
-    L_CLOCK_Sleep(kBusyNoticeMs);
+    T_NAV_vStartBusy();
     for (int i = 0; i < levels; ++i)
         L_MUTEX_LockWait(RES_NAV_DATA);
 }
 
 void stop_busy(void) {
-    U_VIEW_bUnRegisterLayer(NOTE_LAYER);
+    T_NAV_vStopBusy();
 }
 
 void end_run(void) {

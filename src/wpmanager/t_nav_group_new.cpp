@@ -133,8 +133,8 @@ void save_group(void* pData, U16 id) {
     } else {
         // A group changes partition as a copy of itself and its content.
         const bool wasDefault = T_NAV_GROUP_DATA_nGetDefaultGroup() == id;
-        const U16 copy =
-            wpm::copy_group_content(id, h.u16ParentIndex, (form->u8Status & WP_NOT_SHARED) != 0);
+        const U16 copy = T_NAV_GROUP_u16CopySelectedGroupContent(
+            id, h.u16ParentIndex, (form->u8Status & WP_NOT_SHARED) != 0 ? TRUE : FALSE);
         if (copy == NAV_NO_ID) {
             wpm::refuse_share_change(&lang::No_Groups);
             return;

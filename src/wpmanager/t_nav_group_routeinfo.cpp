@@ -242,7 +242,7 @@ BOOLEAN T_NAV_GROUP_bEnterRouteForRouteInfo(U16 u16Route, U16 u16Highlight) {
 
 void T_NAV_GROUP_vRouteInfoSetup(U16 u16Route) {
     MutexHold lock(RES_NAV_DATA);
-    if (!enter_route_for_info(u16Route, NAV_NO_ID)) return;
+    if (!T_NAV_GROUP_bEnterRouteForRouteInfo(u16Route, NAV_NO_ID)) return;
     compute_legs();
 }
 

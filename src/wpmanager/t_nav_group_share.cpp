@@ -291,7 +291,8 @@ S32 T_NAV_GROUP_s32HandleShareLockSelectedItem(U16 uId, U16 uParentGpIndex,
         const GROUP_HEADER_V1* h = wpm::group_header(uId);
         if (!h || ((h->u8Status & WP_NOT_SHARED) != 0) == locked) return 1;
         const bool wasDefault = T_NAV_GROUP_DATA_nGetDefaultGroup() == uId;
-        const U16 copy = wpm::copy_group_content(uId, uParentGpIndex, locked);
+        const U16 copy =
+            T_NAV_GROUP_u16CopySelectedGroupContent(uId, uParentGpIndex, bDestNotShared);
         if (copy == NAV_NO_ID) return -1;
         if (wasDefault) T_NAV_GROUP_DATA_bSetDefaultGroup(copy);
         T_NAV_GROUP_DATA_bRemoveLink(uParentGpIndex, uId);
@@ -333,7 +334,10 @@ S32 T_NAV_GROUP_s32ChangeAllItemShareOrHide(U16 indexGroup, CHANGE_ITEM_MODE cha
                         id, indexGroup, changeMode == CHANGE_ITEM_TO_LOCK ? TRUE : FALSE) < 0)
                     return -1;
             } else {
-                set_hidden(id, changeMode == CHANGE_ITEM_TO_HIDE);
+                if (changeMode == CHANGE_ITEM_TO_HIDE)
+                    T_NAV_GROUP_vHideOneItem(id);
+                else
+                    T_NAV_GROUP_vShowOneItem(id);
             }
             if (k == WpmKind::lorpath)
                 if (const LORPATH* p = T_NAV_pGetLorpath(id & 0x3F))

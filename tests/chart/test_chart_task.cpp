@@ -10,6 +10,7 @@
 #include "chart/t_chart_layer.h"
 #include "chart/t_chart_pool.h"
 #include "chart/t_chart_setup.h"
+#include "chart/t_chart_view.h"
 #include "chart/u_chart_cache.h"
 #include "chart/u_chart_generic.h"
 #include "chart_test_support.h"

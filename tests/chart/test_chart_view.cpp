@@ -187,7 +187,7 @@ TEST(ChartPane, AutoZoomAutoRangeCentreAndMapOffset) {
         S32 scale;
     } zoom[] = {{5.9, 0}, {6.0, 13}, {20.0, 13}, {49.0, 14}, {49.1, 15}};
     for (const auto& z : zoom)
-        EXPECT_EQ(T_CHART_nAutoZoomScaleForMph(z.mph), z.scale) << z.mph;
+        EXPECT_EQ(T_CHART_s32GetAutoZoomScale(z.mph), z.scale) << z.mph;
     // 1000 map metres east-west on an 800-wide pane: q = 671088, scale 13,
     // one more as the table adds.
     EXPECT_EQ(T_CHART_nAutoRangeScale(1000, 0, 800, 480), 14);

@@ -957,6 +957,35 @@ std::set<std::string> view_panes(std::set<std::string> held = {}) {
     return held;
 }
 
+// The please-wait notice of a long operation: its layer and the flag the
+// manager reads are there from the start to the stop, and only then.
+TEST_F(NavItems, TheBusyNoticeIsShownAndFlaggedFromStartToStop) {
+    db_publish_task_mailbox(FCID("TVUE"), M_VIEW, "View Task Mailbox");
+    view_panes();
+    const auto note_layer_mails = [] {
+        std::vector<U32> cmds;
+        while (MSGHEADER* h = L_MBOX_Receive(M_VIEW)) {
+            const auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+            const LAYER_ID layer = g->Cmd == CMD_ID_REGISTER_LAYER
+                                       ? reinterpret_cast<const MSG_REGISTER_LAYER*>(h)->layer
+                                   : g->Cmd == CMD_ID_UNREGISTER_LAYER
+                                       ? reinterpret_cast<const MSG_UNREGISTER_LAYER*>(h)->layer
+                                       : NO_VIEW_PRIORITY;
+            if (layer == NOTE_LAYER) cmds.push_back(g->Cmd);
+            H_MEMORY_vFree(h);
+        }
+        return cmds;
+    };
+    EXPECT_FALSE(T_NAV_bIsBusyNotice());
+    T_NAV_vStartBusy();
+    EXPECT_TRUE(T_NAV_bIsBusyNotice());
+    EXPECT_EQ(note_layer_mails(), std::vector<U32>{CMD_ID_REGISTER_LAYER});
+    T_NAV_vStopBusy();
+    EXPECT_FALSE(T_NAV_bIsBusyNotice());
+    EXPECT_EQ(note_layer_mails(), std::vector<U32>{CMD_ID_UNREGISTER_LAYER});
+    H_DATABASE_vDeleteEntry(FCID("TVUE"));
+}
+
 TEST_F(NavItems, TheChartViewsComeWithTheFixAndTheSonarCombinationFollowsTheSonar) {
     db_publish_task_mailbox(FCID("TVUE"), M_VIEW, "View Task Mailbox");
     view_panes();

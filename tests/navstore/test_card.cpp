@@ -257,6 +257,7 @@ TEST_F(NavCard, AGroupedCardImportsItsTree) {
     fixtures();
     use_card("new");
     EXPECT_EQ(import(), "Loaded 1 tracks, 3 waypoints 1 routes and 1 groups.");
+    EXPECT_EQ(g_fake.count("UpdateGroupNameCounter"), 1) << "the new group moves the names on";
     const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
     GROUP_HEADER_V1 reef{};
     strcpy(reef.sName, "Reef");
@@ -273,6 +274,7 @@ TEST_F(NavCard, AGroupedCardImportsItsTree) {
     ASSERT_TRUE(find("MOB1"));
     EXPECT_EQ(WP_KIND(find("MOB1")), WP_KIND_MOB);
     EXPECT_EQ(import(), "No new nav data found.");
+    EXPECT_EQ(g_fake.count("UpdateGroupNameCounter"), 0) << "the group was found";
     restart();
     EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 3);
     EXPECT_EQ(g_nav.s_nRoutesUsed, 1);

@@ -190,6 +190,37 @@ TEST_F(Forms, SharedChangedAtTheRootCopiesTheItemIntoTheOtherPartition) {
     EXPECT_TRUE(row(3).bDisabled) << "below the root Shared is fixed";
 }
 
+// The waypoint an import links rather than copies: equal in kind, sharing,
+// icon, depth, time, position and name; being hidden does not matter.
+TEST_F(Forms, AnEqualWaypointIsFoundByContentWhateverItsVisibility) {
+    const U16 id = waypoint("REEF1", root, 500, 3, {1000, 2000});
+    const WAYPOINT stored = *T_NAV_pGetWaypoint(id);
+    struct Case {
+        const char* what;
+        void (*change)(WAYPOINT&);
+        bool found;
+    } cases[] = {
+        {"the same", [](WAYPOINT&) {}, true},
+        {"hidden", [](WAYPOINT& w) { w.u8Status |= WP_HIDE; }, true},
+        {"locked", [](WAYPOINT& w) { w.u8Status |= WP_NOT_SHARED; }, false},
+        {"man overboard",
+         [](WAYPOINT& w) {
+             w.u8Status = static_cast<U8>((w.u8Status & ~WP_KIND_MASK) | WP_KIND_MOB);
+         },
+         false},
+        {"another icon", [](WAYPOINT& w) { w.u8Icon = 4; }, false},
+        {"another depth", [](WAYPOINT& w) { w.u16Depth = 7; }, false},
+        {"another time", [](WAYPOINT& w) { w.u32DateTime = 501; }, false},
+        {"moved", [](WAYPOINT& w) { w.pt.y = 2001; }, false},
+        {"renamed", [](WAYPOINT& w) { w.sName[4] = '2'; }, false},
+    };
+    for (const Case& c : cases) {
+        WAYPOINT w = stored;
+        c.change(w);
+        EXPECT_EQ(T_NAV_GROUP_u16FindWaypoint(&w), c.found ? id : NAV_NO_ID) << c.what;
+    }
+}
+
 TEST_F(Forms, TheWaypointFormKeepsOrParsesItsPositionAndChecksItsLimits) {
     const POINT exact{-9812345, 5591234};
     const U16 w = waypoint("POS", root, 1, 0, exact);

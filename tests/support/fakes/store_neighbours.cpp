@@ -256,6 +256,8 @@ constexpr NAV_STORE_MANAGER_CALLS kManager = {
     fake_T_NAV_GROUP_vDeleteAllInstancesFromGroup,
     fake_T_NAV_GROUP_u16CopyContentForAddLink,
     fake_T_NAV_GROUP_vExportSelectedDataItems,
+    T_NAV_TWR_u16FindWaypoint,
+    [] { log("UpdateGroupNameCounter"); },
 };
 const bool s_bCallsRegistered =
     (T_NAV_STORE_vSetEngineCalls(&kEngine), T_NAV_STORE_vSetManagerCalls(&kManager), true);
