@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ok && d.kind == DongleKind::None) __builtin_trap();
     const bool acknowledged = d.kind == DongleKind::Status || d.kind == DongleKind::Hello;
     if (d.bAcknowledge != acknowledged) __builtin_trap();
-    const char* star = std::strchr(text.get(), '*');
+    // The checksum characters follow the first '*' of the fields.
+    const char* comma = std::strchr(text.get(), ',');
+    const char* star = comma ? std::strchr(comma, '*') : nullptr;
     for (char c : d.acAck)
         if (c != '0' && (star == nullptr || std::memchr(star, c, 3) == nullptr)) __builtin_trap();
     return 0;

@@ -104,4 +104,3 @@ void baro_graph_bars(const S32 s[BAROMETER_HISTORY_SLOTS], int nOffset,
     bars[BAROMETER_GRAPH_BARS - 1] = s[0] - mid + 50;
     *pMidpoint = mid;
 }
-

@@ -52,4 +52,3 @@ U32 baro_first_poll_ms(U16 u16Countdown);
 // follows slot 0) and the graph's midpoint, all in tenths of a hectopascal.
 void baro_graph_bars(const S32 slots[BAROMETER_HISTORY_SLOTS], int nOffset,
                      S32 bars[BAROMETER_GRAPH_BARS], S32* pMidpoint);
-

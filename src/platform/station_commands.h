@@ -36,8 +36,7 @@ struct StationFramer {
 
 // The row of a command table (rows with u8FunctionCode and bHasData) that
 // a letter names, or NULL; and the same as a lookup for the framer.
-template <typename Row, size_t N>
-const Row* station_command_row(const Row (&rows)[N], U8 u8Code) {
+template <typename Row, size_t N> const Row* station_command_row(const Row (&rows)[N], U8 u8Code) {
     for (const Row& row : rows)
         if (row.u8FunctionCode == u8Code) return &row;
     return nullptr;
