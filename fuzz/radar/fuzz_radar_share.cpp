@@ -3,20 +3,11 @@
 // its rotation and fits the datagram and the mail; its sweeps are then
 // queued and unpacked into the polar picture as the image task does, and a
 // sector blank's spokes stay within the turn.
-#include "radar/radar_image.h"
-#include "radar/radar_sensor_msg.h"
+#include "image_mail.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
-
-namespace {
-RADAR_RAW_DATA_STRUCT* raw() {
-    static auto* r = new RADAR_RAW_DATA_STRUCT();
-    return r;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RADAR_SHARE_MSG m;
@@ -33,18 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (h.u32Length > size || h.u32Length > RADAR_IMAGE_MAX_SIZE ||
         h.u16Position >= h.u16SweepsPerRotation)
         __builtin_trap();
-    // As the client mails it (radar_send_image).
-    static MSG_RADAR_DATA mail;
-    std::memset(&mail, 0, sizeof mail);
-    mail.u32Step = 4096u / h.u16SweepsPerRotation;
-    mail.u32SweepPosition = h.u16Position;
-    mail.u32DataLen = h.u32Length;
-    mail.u32SweepsPerRevolution = h.u16SweepsPerRotation;
-    mail.u32SweepsPerPacket = h.u8Sweeps;
-    std::memcpy(mail.u32Data, data, h.u32Length);
-    RADAR_RAW_DATA_STRUCT* r = raw();
-    if (radar_queue_full(r)) radar_unpack(r);
-    radar_queue_packet(r, &mail);
-    radar_unpack(r);
+    fuzzradar::queue_image(data, h);
     return 0;
 }
