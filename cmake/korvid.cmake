@@ -231,16 +231,23 @@ function(korvid_tool name)
   target_link_libraries(${name} PRIVATE ${KT_LIBS})
 endfunction()
 
-# korvid_fuzz(NAME SOURCES... LIBS libs... CORPUS dir RUNS n): a fuzz target.
-# In the libFuzzer build (clang, KORVID_BUILD_FUZZ; scripts/fuzz) it is a
-# libFuzzer program, and CTest runs it for a fixed number of inputs from the
-# committed seed corpus. In the sanitizer build of the tests it is a plain
-# program with the replay main of fuzz/support, and CTest runs every input of
-# the corpus through it once, so CI builds the tree only once.
+# korvid_fuzz(NAME SOURCES... LIBS libs... CORPUS dir RUNS n [TIMEOUT s]): a
+# fuzz target. In the libFuzzer build (clang, KORVID_BUILD_FUZZ; scripts/fuzz)
+# it is a libFuzzer program, and CTest runs it for a fixed number of inputs
+# from the committed seed corpus. In the sanitizer build of the tests it is a
+# plain program with the replay main of fuzz/support, and CTest runs every
+# input of the corpus through it once, so CI builds the tree only once. In
+# both, one input running longer than TIMEOUT seconds (30 by default: a
+# generous bound for the sanitizer build on a slow machine) fails the test:
+# the corpora keep the slow inputs fuzzing found, whose work must stay
+# bounded by their size.
 function(korvid_fuzz name)
-  cmake_parse_arguments(KF "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KF "" "CORPUS;RUNS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT KF_RUNS)
     set(KF_RUNS 20000)
+  endif()
+  if(NOT KF_TIMEOUT)
+    set(KF_TIMEOUT 30)
   endif()
   if(KORVID_BUILD_FUZZ)
     add_executable(${name} ${KF_SOURCES})
@@ -248,7 +255,7 @@ function(korvid_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     add_test(NAME ${name}
-             COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${name}> -runs=${KF_RUNS} -seed=1 -max_len=65536 '${work}' '${KF_CORPUS}'")
+             COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${name}> -runs=${KF_RUNS} -seed=1 -max_len=65536 -timeout=${KF_TIMEOUT} '${work}' '${KF_CORPUS}'")
   else()
     # The replay main is the same for every target: compiled once (with
     # <filesystem> under the sanitizers it costs more than most targets).
@@ -256,7 +263,7 @@ function(korvid_fuzz name)
       add_library(korvid_fuzz_replay_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/support/replay_main.cpp)
     endif()
     add_executable(${name} ${KF_SOURCES} $<TARGET_OBJECTS:korvid_fuzz_replay_main>)
-    add_test(NAME ${name} COMMAND ${name} ${KF_CORPUS})
+    add_test(NAME ${name} COMMAND ${name} -timeout=${KF_TIMEOUT} ${KF_CORPUS})
   endif()
   target_link_libraries(${name} PRIVATE ${KF_LIBS})
   add_dependencies(korvid_fuzzers ${name})

@@ -50,7 +50,7 @@ constexpr U16 kRegCountdown = 14, kRegStatus = 15, kRegHistory = 16;
 constexpr U16 kFirstClearedRegister = 17, kLastClearedRegister = 39;
 constexpr U32 kReadCapacity = 56, kWriteCapacity = 10;
 constexpr U16 kTrendingOn = 0x0082, kTrendingOff = 0x0002;
-constexpr U8 kSelfTestBatteryLow = 0x40, kTrendingValid = 0x80;
+constexpr U8 kSelfTestBatteryLow = 0x40;
 constexpr S32 kPollMs = 300000;
 constexpr U32 kRetries = 3;
 constexpr S32 kBadTrendLimit = 4;
@@ -391,16 +391,16 @@ void poll_step() {
 
 // ---- Replies
 
-void status_reply(const U8* rx) {
-    su8_SelfTestResult = rx[5];
-    const U16 countdown = static_cast<U16>(rx[3] << 8 | rx[4]);
-    T_BAROMETER_vCheckBarometerAlarms(rx[5]);
-    if (rx[6] & kTrendingValid)
+void status_reply(const U8* regs) {
+    const BaroStatus status = baro_decode_status(regs);
+    su8_SelfTestResult = status.u8SelfTest;
+    T_BAROMETER_vCheckBarometerAlarms(status.u8SelfTest);
+    if (status.bTrendingValid)
         send_full_read();
     else
         T_BAROMETER_vClearHistory();
     write_trending();
-    start_poll_timer(static_cast<S32>(baro_first_poll_ms(countdown)));
+    start_poll_timer(static_cast<S32>(baro_first_poll_ms(status.u16Countdown)));
     if (sb_gatewayUnit) return;
     const U8 selfTest = su8_SelfTestResult;
     send_gateway(GW_BP_SelfTest_Data, &selfTest, 1);
@@ -411,14 +411,9 @@ void status_reply(const U8* rx) {
         H_DATABASE_bRegisterForDataWithConditions(kNLUF, M_BAROMETER, TRUE, FALSE, FALSE);
 }
 
-void decode(const U8* v, S32 out[BAROMETER_SENSOR_SAMPLES]) {
-    for (int i = 0; i < BAROMETER_SENSOR_SAMPLES; ++i)
-        out[i] = static_cast<S32>(v[2 * i] << 8 | v[2 * i + 1]);
-}
-
-void periodic_reply(const U8* rx) {
+void periodic_reply(const U8* regs) {
     S32 values[BAROMETER_SENSOR_SAMPLES];
-    decode(rx + 3, values);
+    baro_decode_samples(regs, values);
     {
         MutexHold hold(RES_BAROMETER);
         if (baro_same_history_locked(values)) return;
@@ -429,11 +424,11 @@ void periodic_reply(const U8* rx) {
 }
 
 // TRUE when the full read is to be made again.
-bool full_reply(const U8* rx) {
+bool full_reply(const U8* regs) {
     S32 newest = 0;
     {
         MutexHold hold(RES_BAROMETER);
-        baro_store_registers_locked(rx + 3);
+        baro_store_registers_locked(regs);
         baro_history_loaded_locked();
         newest = baro_slots_locked()[1];
     }
@@ -479,18 +474,19 @@ void handle_reply(MSG_SEND_2_ACCESSORY* m) {
         return;
     }
     s_u32Retries = 0;
+    const U8* regs = m->pu8Receive + 3;
     switch (kind) {
     case KIND_STATUS:
         if (!s_bRunSystemFlag)
             send_status_read();
         else
-            status_reply(m->pu8Receive);
+            status_reply(regs);
         break;
     case KIND_PERIODIC:
-        periodic_reply(m->pu8Receive);
+        periodic_reply(regs);
         break;
     case KIND_FULL:
-        if (full_reply(m->pu8Receive)) {
+        if (full_reply(regs)) {
             L_CLOCK_Sleep(kBadTrendPauseMs);
             send_full_read();
         }
@@ -565,12 +561,8 @@ void post_alarm_mail(GENERIC_MESSAGE* m) {
 } // namespace
 
 bool baro_reply_good(const MSG_SEND_2_ACCESSORY* m, int nRegisters) {
-    if (m->error != ERROR_NO_ERROR || !m->pu8Receive || (m->pu8Receive[1] & 0x80)) return false;
-    if (nRegisters == 0) return true;
-    // A read reply must carry every register asked for: the values past a
-    // short reply would be whatever the buffer held.
-    const U32 bytes = 2 * static_cast<U32>(nRegisters);
-    return m->u32RxCount >= 3 + bytes && m->pu8Receive[1] == kRead && m->pu8Receive[2] == bytes;
+    return m->error == ERROR_NO_ERROR &&
+           baro_reply_registers(m->pu8Receive, m->u32RxCount, nRegisters) != nullptr;
 }
 
 bool baro_demo_mode(void) {

@@ -4,40 +4,10 @@
 #pragma once
 
 #include "accessory/t_barometer.h"
+#include "accessory/t_barometer_regs.h"
 #include "accessory/t_acc_comm.h"
 #include "graphics/g_types.h"
 #include "ui/t_alarm.h"
-
-// Newest samples below this (tenths of a hectopascal) are no pressure.
-constexpr S32 BAROMETER_PLAUSIBLE_SAMPLE = 8000;
-constexpr int BAROMETER_GRAPH_BARS = 13;
-
-// What the trend says.
-struct BaroRate {
-    float rate; // mean step over the steps walked, hPa
-    float sum;  // the steps added up, hPa
-    int steps;  // 0 to 4
-    bool alarm; // one step exceeded a quarter of the threshold
-};
-// Walks trend[1..4] while each is above 800 hPa; threshold 0 is "off".
-BaroRate baro_rate(const float trend[BAROMETER_TREND_VALUES], float fThreshold);
-
-enum class BaroArrow { Up, Down, Level };
-BaroArrow baro_arrow(float fRate);
-enum class BaroWeather { Sun, SunCloud, Cloud, CloudRain };
-BaroWeather baro_weather(float fSum, float fPressure);
-
-// exp(altitude / 8500 m): the factor from the sensor's pressure to sea level.
-double baro_altitude_factor(double dMetres);
-// The trend from history slots 1..4 (tenths): newest first.
-void baro_trend_from_history(const S32 slots[BAROMETER_HISTORY_SLOTS],
-                             float trend[BAROMETER_TREND_VALUES]);
-// The first poll after a status read whose register 14 is u16Countdown.
-U32 baro_first_poll_ms(U16 u16Countdown);
-// The view's 13 bars from the history (slots p, p + 2, ...; the last bar
-// follows slot 0) and the graph's midpoint, all in tenths of a hectopascal.
-void baro_graph_bars(const S32 slots[BAROMETER_HISTORY_SLOTS], int nOffset,
-                     S32 bars[BAROMETER_GRAPH_BARS], S32* pMidpoint);
 
 // A copy of the history and the trend (under RES_BAROMETER).
 struct BaroSnapshot {

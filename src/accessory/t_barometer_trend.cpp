@@ -14,17 +14,11 @@
 #include "ui/u_info.h"
 
 #include <atomic>
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 
 constexpr FOURCHARID kIBAR = FCID("IBAR"), kBBAR = FCID("BBAR"), kSBAO = FCID("SBAO"),
                      kSBPO = FCID("SBPO"), kSBPA = FCID("SBPA"), kSF01 = FCID("SF01");
-// The scale height of the air, metres.
-constexpr double kScaleHeight = 8500.0;
-constexpr float kPlausibleTrend = 800.0f;
-constexpr float kLevelRate = 0.125f;
 
 // Guarded by RES_BAROMETER.
 S32 s_aTrendHistoryArray[BAROMETER_HISTORY_SLOTS];
@@ -64,71 +58,6 @@ void publish_info_box_once() {
 
 } // namespace
 
-BaroRate baro_rate(const float trend[BAROMETER_TREND_VALUES], float fThreshold) {
-    BaroRate r{0.0f, 0.0f, 0, false};
-    for (int i = 1; i < BAROMETER_TREND_VALUES && trend[i] > kPlausibleTrend; ++i) {
-        const float step = trend[i - 1] - trend[i];
-        r.sum += step;
-        ++r.steps;
-        if (fThreshold > 0.0f && std::fabs(step) > fThreshold / 4.0f) r.alarm = true;
-    }
-    r.rate = r.steps ? r.sum / static_cast<float>(r.steps) : 0.0f;
-    return r;
-}
-
-BaroArrow baro_arrow(float fRate) {
-    if (fRate > kLevelRate) return BaroArrow::Up;
-    if (fRate < -kLevelRate) return BaroArrow::Down;
-    return BaroArrow::Level;
-}
-
-BaroWeather baro_weather(float fSum, float fPressure) {
-    if (fSum < -0.5f || fPressure < 1002.0f) return BaroWeather::CloudRain;
-    if (fPressure < 1009.0f) return BaroWeather::Cloud;
-    if (fPressure < 1016.0f) return BaroWeather::SunCloud;
-    return BaroWeather::Sun;
-}
-
-double baro_altitude_factor(double dMetres) {
-    return std::exp(dMetres / kScaleHeight);
-}
-
-void baro_trend_from_history(const S32 s[BAROMETER_HISTORY_SLOTS],
-                             float trend[BAROMETER_TREND_VALUES]) {
-    // The sums in integers, the rest in float.
-    trend[0] = static_cast<float>(s[1]) / 10.0f;
-    trend[1] = static_cast<float>(s[1] + s[2]) / 20.0f;
-    trend[2] = static_cast<float>(s[2]) / 10.0f;
-    trend[3] = static_cast<float>(s[2] + s[3]) / 20.0f;
-    trend[4] = static_cast<float>(s[3] + s[4]) / 20.0f;
-}
-
-U32 baro_first_poll_ms(U16 u16Countdown) {
-    // The sensor counts down to its next sample in 16 s steps; the read
-    // comes 20 s after it.
-    return static_cast<U32>(u16Countdown) * 16000u + 20000u;
-}
-
-void baro_graph_bars(const S32 s[BAROMETER_HISTORY_SLOTS], int nOffset,
-                     S32 bars[BAROMETER_GRAPH_BARS], S32* pMidpoint) {
-    const int p = nOffset & 1;
-    S32 largest = 0, smallest = s[0];
-    for (int k = 0; k < BAROMETER_GRAPH_BARS && p + 2 * k < BAROMETER_HISTORY_SLOTS; ++k) {
-        const S32 v = s[p + 2 * k];
-        if (v <= 0) continue;
-        if (v > largest) largest = v;
-        if (v < smallest) smallest = v;
-    }
-    const S32 mid = largest - (largest - smallest) / 2;
-    for (int k = 0; k < BAROMETER_GRAPH_BARS; ++k) {
-        const int j = p + 2 * k;
-        const S32 v = j < BAROMETER_HISTORY_SLOTS ? s[j] : 0;
-        bars[BAROMETER_GRAPH_BARS - 1 - k] = v <= 0 ? 0 : v - mid + 50;
-    }
-    bars[BAROMETER_GRAPH_BARS - 1] = s[0] - mid + 50;
-    *pMidpoint = mid;
-}
-
 BaroSnapshot baro_snapshot(void) {
     MutexHold hold(RES_BAROMETER);
     BaroSnapshot snap{};
@@ -151,8 +80,7 @@ void baro_history_loaded_locked(void) {
 }
 
 void baro_store_registers_locked(const U8* v) {
-    for (int i = 0; i < BAROMETER_SENSOR_SAMPLES; ++i)
-        s_aTrendHistoryArray[1 + i] = static_cast<S32>(v[2 * i] << 8 | v[2 * i + 1]);
+    baro_decode_samples(v, s_aTrendHistoryArray + 1);
 }
 
 bool baro_same_history_locked(const S32 values[BAROMETER_SENSOR_SAMPLES]) {

@@ -27,7 +27,10 @@ bool start_message(SUDP_REASSEMBLY* s, const U8* datagram, const char* malloc_te
         log_limited(&g_sudp_receive_log, "%s", malloc_text);
         return false;
     }
-    std::memset(s->messageBuffer, 0, count * SUDP_PAYLOAD_SIZE);
+    // The buffer is not cleared: a message completes only once every part
+    // has filled its whole slot, and a datagram's work stays that of its
+    // own bytes (a part 0 announcing 800 parts would otherwise cost 800 KB
+    // of writes for every 1040 bytes sent).
     std::memcpy(s->messageBuffer, datagram + SUDP_HEADER_SIZE, SUDP_PAYLOAD_SIZE);
     s->state = SUDP_RECEIVE_READ_MESSAGE;
     s->currentMessageSequenceNumber = s->thisMessageSequenceNumber;

@@ -19,63 +19,6 @@
 #include <string>
 #include <vector>
 
-// --- Payload descriptors ----------------------------------------------------------------
-
-namespace {
-const G_DATA_TYPE* const DT_NAV_REQUEST_DATA_MEMBER_LIST[] = {&DT_UNSIGNED32, &DT_UNSIGNED32,
-                                                              nullptr};
-const G_DATA_TYPE* const DT_DYNAMIC_WAYPOINT_ARRAY_TYPE_MEMBER_LIST[] = {&DT_WAYPOINT_TYPE,
-                                                                         nullptr};
-const G_DATA_TYPE* const DT_DYNAMIC_WAYPOINT_ARRAY_SLICE_MEMBER_LIST[] = {
-    &DT_SIGNED32, &DT_SIGNED32, &DT_SIGNED32, &DT_DYNAMIC_WAYPOINT_ARRAY_TYPE, nullptr};
-} // namespace
-
-const G_DATA_TYPE DT_NAV_REQUEST_DATA = {"DT_NAV_REQUEST_DATA",
-                                         G_DF_STRUCT,
-                                         G_DU_NONE,
-                                         1,
-                                         nullptr,
-                                         nullptr,
-                                         static_cast<int>(sizeof(NAVRequestDataType)),
-                                         4,
-                                         DATATYPE_STANDARD_OPS,
-                                         nullptr,
-                                         DT_NAV_REQUEST_DATA_MEMBER_LIST};
-const G_DATA_TYPE DT_WAYPOINT_TYPE = {"DT_WAYPOINT_TYPE",
-                                      G_DF_OPAQUE,
-                                      G_DU_NONE,
-                                      1,
-                                      nullptr,
-                                      nullptr,
-                                      static_cast<int>(NAV_WAYPOINT_BYTES),
-                                      4,
-                                      DATATYPE_STANDARD_OPS,
-                                      nullptr,
-                                      nullptr};
-const G_DATA_TYPE DT_DYNAMIC_WAYPOINT_ARRAY_TYPE = {"DT_DYNAMIC_WAYPOINT_ARRAY_TYPE",
-                                                    G_DF_DYNAMIC_ARRAY,
-                                                    G_DU_NONE,
-                                                    0,
-                                                    nullptr,
-                                                    nullptr,
-                                                    static_cast<int>(sizeof(DYNAMIC_ARRAY)),
-                                                    4,
-                                                    DATATYPE_STANDARD_OPS,
-                                                    nullptr,
-                                                    DT_DYNAMIC_WAYPOINT_ARRAY_TYPE_MEMBER_LIST};
-const G_DATA_TYPE DT_DYNAMIC_WAYPOINT_ARRAY_SLICE = {
-    "DT_DYNAMIC_WAYPOINT_ARRAY_SLICE",
-    G_DF_STRUCT,
-    G_DU_NONE,
-    1,
-    nullptr,
-    nullptr,
-    static_cast<int>(sizeof(DynamicWaypointArraySlice)),
-    4,
-    DATATYPE_STANDARD_OPS,
-    nullptr,
-    DT_DYNAMIC_WAYPOINT_ARRAY_SLICE_MEMBER_LIST};
-
 namespace {
 
 constexpr U16 kNavServicePort = SERVICE_PORT_VX_NAV_BASE;
@@ -239,12 +182,8 @@ BOOLEAN T_NAV_bHandleRecieveWaypointArraySlice(MBOX, GMSG_INFO* pMsgInfo, void*,
         log_address("slice dropped, not a peer:", ip);
         return TRUE;
     }
-    const DYNAMIC_ARRAY& a = s->dwtDynamicArray;
-    const int n = a.pData != nullptr && a.nMembers > 0 ? a.nMembers : 0;
-    std::vector<WAYPOINT> records(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        nav_get_slot(static_cast<const U8*>(a.pData) + static_cast<size_t>(i) * NAV_WAYPOINT_BYTES,
-                     &records[static_cast<size_t>(i)], NavOrder::Little);
+    const std::vector<WAYPOINT> records = nav_share_slice_records(s);
+    const int n = static_cast<int>(records.size());
     T_NAV_NETWORK_bSetWaypointData(ip, s->s32StartIndex, s->s32Count,
                                    n > 0 ? records.data() : nullptr, n,
                                    static_cast<NAV_NETWORK_OP>(s->s32NetworkOperation));

@@ -8,6 +8,8 @@
 #include "core/gmsg.h"
 #include "navstore/t_nav_network.h"
 
+#include <vector>
+
 constexpr GMSG_ID_TYPE GMSG_ID_VX_NAV_UNKNOWN = GMSG_ID(SERVICE_CLASS_VX_NAV, 0);
 constexpr GMSG_ID_TYPE GMSG_ID_NAV_REQUEST_DATA = GMSG_ID(SERVICE_CLASS_VX_NAV, 1);
 constexpr GMSG_ID_TYPE GMSG_ID_NAV_RECEIVE_DATA = GMSG_ID(SERVICE_CLASS_VX_NAV, 2);
@@ -34,6 +36,10 @@ extern const G_DATA_TYPE DT_NAV_REQUEST_DATA;
 extern const G_DATA_TYPE DT_WAYPOINT_TYPE;
 extern const G_DATA_TYPE DT_DYNAMIC_WAYPOINT_ARRAY_TYPE;
 extern const G_DATA_TYPE DT_DYNAMIC_WAYPOINT_ARRAY_SLICE;
+
+// The records a received slice carries, in their order (its array's
+// members, each a stored 28-byte record as the serializer delivered it).
+std::vector<WAYPOINT> nav_share_slice_records(const DynamicWaypointArraySlice* pSlice);
 
 // The handlers of the navigation mailbox's GMSG messages; they run in the
 // navigation task. Always TRUE.

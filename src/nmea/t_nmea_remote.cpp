@@ -6,6 +6,8 @@
 
 #include "nmea/t_nmea_internal.h"
 
+#include "nmea/framing/nmea_dongle.h"
+
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
@@ -23,9 +25,6 @@
 
 namespace {
 
-// A dongle sentence is read from a copy of at most this many characters.
-constexpr size_t kDongleCopy = 150;
-
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {FALSE, TRUE};
 constexpr MENU_LIMITS kHeadingOffsetLimits[] = {{U_NONE, -30.0f, 30.0f, 1.0f}};
@@ -35,13 +34,6 @@ constexpr MENU_LIMITS kHeadingRateLimits[] = {{U_NONE, 1.0f, 10.0f, 1.0f}};
 LANG_TEXT* aGPSReceiverOverrideChoices[7];
 U32 aGPSReceiverOverrideValues[7];
 U32 s_nOverrideChoices = 0;
-
-// Two upper-case hex characters; a character up to '9' counts as its digit,
-// any other as its code minus 55 ('A' is 10).
-U8 hex_byte(const char* p) {
-    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 55; };
-    return static_cast<U8>(digit(p[0]) * 16 + digit(p[1]));
-}
 
 // The transmit port of the external GPS source, or -1 without one.
 int gps_port() {
@@ -57,7 +49,7 @@ U8 send_sentence(int port, char* text) {
     if (port >= 0)
         U_UART_bTransmitData(static_cast<U8>(port), reinterpret_cast<const U8*>(text),
                              static_cast<int>(strlen(text)));
-    return star ? hex_byte(star + 1) : 0;
+    return star ? dongle_hex_byte(star + 1) : 0;
 }
 
 void send_compass(const char* format, int value) {
@@ -86,10 +78,9 @@ void generic_to_remote(REMOTE_MSG_TYPE type, U8 value) {
 }
 
 // "$PZRW125,hh*" with the two checksum characters of the sentence heard.
-void acknowledge(const char* star) {
+void acknowledge(const char (&ack)[2]) {
     char text[32];
-    snprintf(text, sizeof text - 5, "$PZRW125,%c%c*", star[1] ? star[1] : '0',
-             star[1] && star[2] ? star[2] : '0');
+    snprintf(text, sizeof text - 5, "$PZRW125,%c%c*", ack[0], ack[1]);
     send_sentence(gps_port(), text);
 }
 
@@ -122,53 +113,38 @@ void drop_mode_answer() {
 
 void T_NMEA_vHandleDongleSentence(char* pSentence, NMEA_PORT_INFO* pPort) {
     (void)pPort;
-    if (!pSentence) return;
-    char copy[kDongleCopy + 1];
-    const size_t n = strnlen(pSentence, kDongleCopy);
-    memcpy(copy, pSentence, n);
-    copy[n] = 0;
-    char* id_end = strchr(copy, ',');
-    if (!id_end || id_end - copy != 7) return;
-    const int number = atoi(copy + 4);
-    char* f = id_end + 1;
-    char* star = strchr(f, '*');
-    switch (number) {
-    case 100: { // key byte, state byte, a third field, '*'
-        char* c1 = strchr(f, ',');
-        char* c2 = c1 ? strchr(c1 + 1, ',') : nullptr;
-        if (!c1 || !c2 || !star || c1 - f < 2 || c2 - c1 < 3 || star < c2) return;
+    DongleSentence d;
+    if (!nmea_dongle_parse(pSentence, &d)) return;
+    if (d.bAcknowledge) acknowledge(d.acAck);
+    switch (d.kind) {
+    case DongleKind::Button: {
         auto* m = remote_mail<MSG_BLUETOOTH_REMOTE_BUTTON>(BLUETOOTH_TYPE_BUTTON);
         if (!m) return;
-        m->eRemoteKey = static_cast<REMOTE_KEY>(static_cast<U8>(hex_byte(f) - 0x39));
-        m->eRemoteKeyState = static_cast<REMOTE_KEY_STATE>(hex_byte(c1 + 1));
+        m->eRemoteKey = static_cast<REMOTE_KEY>(d.u8Key);
+        m->eRemoteKeyState = static_cast<REMOTE_KEY_STATE>(d.u8State);
         m->u32Timestamp = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
         to_remote(&m->Header);
         break;
     }
-    case 101: { // status type byte, status characters up to '*'
-        char* c1 = strchr(f, ',');
-        if (!c1 || !star || c1 - f < 2 || star < c1) return;
-        acknowledge(star);
+    case DongleKind::Status: {
         auto* m = remote_mail<MSG_BLUETOOTH_REMOTE_STATUS>(BLUETOOTH_TYPE_STATUS);
         if (!m) return;
-        m->eStatusType = static_cast<REMOTE_STATUS_TYPE>(hex_byte(f));
-        const size_t count = static_cast<size_t>(star - (c1 + 1));
-        memcpy(m->au8Status, c1 + 1, count < sizeof m->au8Status ? count : sizeof m->au8Status);
+        m->eStatusType = static_cast<REMOTE_STATUS_TYPE>(d.u8Value);
+        static_assert(sizeof m->au8Status == sizeof d.au8Status);
+        memcpy(m->au8Status, d.au8Status, sizeof m->au8Status);
         to_remote(&m->Header);
         break;
     }
-    case 102:
-        if (!star) return;
-        acknowledge(star);
+    case DongleKind::Hello:
         generic_to_remote(BLUETOOTH_TYPE_HELLO, 0);
         break;
-    case 103:
-    case 125:
-        if (!star || star - f < 2) return;
-        generic_to_remote(number == 103 ? BLUETOOTH_TYPE_HEARTBEAT : BLUETOOTH_TYPE_ACK,
-                          hex_byte(f));
+    case DongleKind::Heartbeat:
+        generic_to_remote(BLUETOOTH_TYPE_HEARTBEAT, d.u8Value);
         break;
-    default:
+    case DongleKind::Ack:
+        generic_to_remote(BLUETOOTH_TYPE_ACK, d.u8Value);
+        break;
+    case DongleKind::None:
         break;
     }
 }

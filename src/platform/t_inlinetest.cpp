@@ -26,6 +26,7 @@
 #include "platform/dd_sd.h"
 #include "platform/h_coproc.h"
 #include "platform/h_inlinetest.h"
+#include "platform/station_commands.h"
 #include "platform/t_uart.h"
 #include "sonar/s_coproc.h"
 #include "sonar/s_demultiplex.h"
@@ -50,11 +51,9 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 512;
 constexpr const char* kWaiting = "Waiting for Test Command";
 constexpr const char* kChecksums = "/usr/korvid/DIZEVUZO/CHARTS/shoalmark.md5";
 constexpr U32 kRunPassed = 0x40000000;
-constexpr int kMaxFields = 16;
 
 enum TEST_TYPE : S32 {
     WAITING_FOR_TEST = 0,
@@ -87,11 +86,6 @@ struct TEST_COMMAND {
     BOOLEAN bHasData;
 };
 
-enum RX_STATE { RX_WAIT_PREFIX = 1, RX_WAIT_COMMAND = 2, RX_WAIT_DATA = 3, RX_WAIT_CR = 4 };
-
-RX_STATE s_eRxState = RX_WAIT_PREFIX;
-const TEST_COMMAND* s_pCommand = nullptr;
-std::string s_buffer;
 bool s_bInTest = false;
 bool s_bListening = false;
 S32 s_nCurrentTest = WAITING_FOR_TEST;
@@ -189,26 +183,6 @@ TEST_RESULT reading(FOURCHARID key, bool needValid, S32* pDisplay, S32 min, S32 
     return *pDisplay >= min && *pDisplay <= max ? PASS : FAIL;
 }
 
-// The comma-separated fields of a test command; a field beginning with
-// 'F' counts as 1.
-std::vector<std::string> scan_strs(const std::string& arg) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (out.size() < kMaxFields) {
-        const size_t end = arg.find(',', pos);
-        out.push_back(arg.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
-    return out;
-}
-
-S32 field_int(const std::vector<std::string>& f, size_t i) {
-    if (i >= f.size() || f[i].empty()) return 0;
-    if (f[i][0] == 'F') return 1;
-    return static_cast<S32>(strtol(f[i].c_str(), nullptr, 10));
-}
-
 std::string pass_fail(TEST_RESULT r) {
     return r == PASS ? "Pass " : "Fail ";
 }
@@ -236,7 +210,7 @@ void show_result(const std::string& text) {
 
 // A beam index from the station, or -1 (logged) when no beam has it.
 S32 beam_index(const std::vector<std::string>& f) {
-    const S32 beam = field_int(f, 1);
+    const S32 beam = station_field_int(f, 1);
     if (beam >= 0 && static_cast<U32>(beam) < kBeams) return beam;
     log_me("inline test: no sonar beam %d", static_cast<int>(beam));
     return -1;
@@ -274,15 +248,15 @@ void begin_backlight_test(bool steps) {
 
 void begin_sonar_test(const std::vector<std::string>& f, S32 beam) {
     V3_BEAM_DATA& b = s_params.aBeamData[beam];
-    b.s16TransmitFrequency = static_cast<S16>(field_int(f, 2));
-    b.s16RecieverNumber = static_cast<S16>(field_int(f, 3));
-    b.s16Bandwidth = static_cast<S16>(field_int(f, 4));
-    b.s16MinSignalLevel = static_cast<S16>(field_int(f, 5));
-    b.s16MaxSignalLevel = static_cast<S16>(field_int(f, 6));
-    b.s16MinDepth = static_cast<S16>(field_int(f, 7));
-    b.s16MaxDepth = static_cast<S16>(field_int(f, 8));
-    b.s16NoiseFloor = static_cast<S16>(field_int(f, 9));
-    s_nBeamTimeoutMs = field_int(f, 10);
+    b.s16TransmitFrequency = static_cast<S16>(station_field_int(f, 2));
+    b.s16RecieverNumber = static_cast<S16>(station_field_int(f, 3));
+    b.s16Bandwidth = static_cast<S16>(station_field_int(f, 4));
+    b.s16MinSignalLevel = static_cast<S16>(station_field_int(f, 5));
+    b.s16MaxSignalLevel = static_cast<S16>(station_field_int(f, 6));
+    b.s16MinDepth = static_cast<S16>(station_field_int(f, 7));
+    b.s16MaxDepth = static_cast<S16>(station_field_int(f, 8));
+    b.s16NoiseFloor = static_cast<S16>(station_field_int(f, 9));
+    s_nBeamTimeoutMs = station_field_int(f, 10);
     s_nFailedPings = 0;
     s_bReportSonar = true;
     {
@@ -327,11 +301,11 @@ void sonar_test_tick() {
 // marked, or the strongest echo.
 std::string sonar_tuning(const std::vector<std::string>& f, S32 beam) {
     V3_BEAM_DATA& b = s_params.aBeamData[beam];
-    b.s16TransmitFrequency = static_cast<S16>(field_int(f, 2));
-    b.s16RecieverNumber = static_cast<S16>(field_int(f, 3));
-    b.s16Bandwidth = static_cast<S16>(field_int(f, 4));
-    const S64 position = field_int(f, 5);
-    const S32 mode = field_int(f, 6);
+    b.s16TransmitFrequency = static_cast<S16>(station_field_int(f, 2));
+    b.s16RecieverNumber = static_cast<S16>(station_field_int(f, 3));
+    b.s16Bandwidth = static_cast<S16>(station_field_int(f, 4));
+    const S64 position = station_field_int(f, 5);
+    const S32 mode = station_field_int(f, 6);
     {
         Guard g;
         s_u32Beam = static_cast<U32>(beam);
@@ -419,26 +393,26 @@ void store_test_parameters() {
 }
 
 BOOLEAN run_test(std::string* buf) {
-    const std::vector<std::string> f = scan_strs(*buf);
-    const S32 n = field_int(f, 0);
+    const std::vector<std::string> f = station_fields(*buf);
+    const S32 n = station_field_int(f, 0);
     set_current_test(n);
     S32 shown = 0;
     TEST_RESULT r = PENDING;
     char line[160];
     switch (n) {
     case TESTING_KEYPAD:
-        begin_keypad_test(field_int(f, 1));
+        begin_keypad_test(station_field_int(f, 1));
         buf->clear();
         break;
     case TESTING_DISPLAY:
-        begin_display_test(field_int(f, 1) != 0);
+        begin_display_test(station_field_int(f, 1) != 0);
         buf->clear();
         break;
     case TESTING_CONTRAST:
         buf->clear();
         break;
     case TESTING_BACK_LIGHT:
-        begin_backlight_test(field_int(f, 1) != 0);
+        begin_backlight_test(station_field_int(f, 1) != 0);
         buf->clear();
         break;
     case TESTING_BUZZER:
@@ -471,10 +445,11 @@ BOOLEAN run_test(std::string* buf) {
         show_result(*buf);
         break;
     case TESTING_SPEED:
-        s_params.s16MaxSpeed = static_cast<S16>(field_int(f, 1));
-        s_params.s16MinSpeed = static_cast<S16>(field_int(f, 2));
-        r = repeat(field_int(f, 3), [&] {
-            return H_INLINETEST_eTestSpeed(&shown, field_int(f, 2), field_int(f, 1));
+        s_params.s16MaxSpeed = static_cast<S16>(station_field_int(f, 1));
+        s_params.s16MinSpeed = static_cast<S16>(station_field_int(f, 2));
+        r = repeat(station_field_int(f, 3), [&] {
+            return H_INLINETEST_eTestSpeed(&shown, station_field_int(f, 2),
+                                           station_field_int(f, 1));
         });
         if (r == PENDING) {
             *buf = "Paddle Wheel Test --No speed detected\n\r";
@@ -487,11 +462,11 @@ BOOLEAN run_test(std::string* buf) {
     case TESTING_TRANSDUCER_WATER_TEMPERATURE:
     case TESTING_SPEED_WATER_TEMPERATURE: {
         const bool transducer = n == TESTING_TRANSDUCER_WATER_TEMPERATURE;
-        r = repeat(field_int(f, 3), [&] {
-            return transducer ? H_INLINETEST_eTestTransducerWaterTemperatue(&shown, field_int(f, 2),
-                                                                            field_int(f, 1))
-                              : H_INLINETEST_eTestSpeedWaterTemperatue(&shown, field_int(f, 2),
-                                                                       field_int(f, 1));
+        r = repeat(station_field_int(f, 3), [&] {
+            return transducer ? H_INLINETEST_eTestTransducerWaterTemperatue(
+                                    &shown, station_field_int(f, 2), station_field_int(f, 1))
+                              : H_INLINETEST_eTestSpeedWaterTemperatue(
+                                    &shown, station_field_int(f, 2), station_field_int(f, 1));
         });
         if (r == PENDING) {
             *buf = "#NAK\n\r";
@@ -505,22 +480,23 @@ BOOLEAN run_test(std::string* buf) {
         if (r == PASS) {
             S16* limits =
                 transducer ? &s_params.s16MaxTransducerTemp : &s_params.s16MaxPaddleWheelTemp;
-            limits[0] = static_cast<S16>(field_int(f, 1));
-            limits[1] = static_cast<S16>(field_int(f, 2));
+            limits[0] = static_cast<S16>(station_field_int(f, 1));
+            limits[1] = static_cast<S16>(station_field_int(f, 2));
         }
         break;
     }
     case TESTING_ACCESSORY_PORT:
-        r = repeat(field_int(f, 1), [] { return H_INLINETEST_eAccessoryPort(); });
+        r = repeat(station_field_int(f, 1), [] { return H_INLINETEST_eAccessoryPort(); });
         snprintf(line, sizeof line, "%s, %d\n\r", ("Accessory Port Test " + pass_fail(r)).c_str(),
                  r == PASS ? 1 : 0);
         *buf = line;
         break;
     case TESTING_BATTERY_VOLTAGE:
-        s_params.s16MaxVoltage = static_cast<S16>(field_int(f, 1));
-        s_params.s16MinVoltage = static_cast<S16>(field_int(f, 2));
-        r = repeat(field_int(f, 3), [&] {
-            return H_INLINETEST_eBatteryVoltage(&shown, field_int(f, 1), field_int(f, 2));
+        s_params.s16MaxVoltage = static_cast<S16>(station_field_int(f, 1));
+        s_params.s16MinVoltage = static_cast<S16>(station_field_int(f, 2));
+        r = repeat(station_field_int(f, 3), [&] {
+            return H_INLINETEST_eBatteryVoltage(&shown, station_field_int(f, 1),
+                                                station_field_int(f, 2));
         });
         snprintf(line, sizeof line, "%s, %d\n\r", ("Battery Test " + pass_fail(r)).c_str(),
                  static_cast<int>(shown));
@@ -539,7 +515,7 @@ BOOLEAN run_test(std::string* buf) {
     }
     case TESTING_MMC:
     case TESTING_IF_MMC_CARD_PRESENT: {
-        const S32 slot = field_int(f, 1);
+        const S32 slot = station_field_int(f, 1);
         if (slot != 0 && slot != 1) {
             // Only two slots have a name.
             *buf = "#NAK\n\r";
@@ -730,6 +706,12 @@ constexpr TEST_COMMAND s_tLookupCommand[] = {
     {run_test, 't', TRUE},          {checksum_maps, 'm', FALSE}, {linux_command, 'l', TRUE},
     {gpu_check, 'p', FALSE},        {echo, 'i', TRUE},           {echo, 'f', TRUE},
 };
+
+bool lookup_command(U8 code, BOOLEAN* pbHasData) {
+    return station_lookup(s_tLookupCommand, code, pbHasData);
+}
+
+StationFramer s_framer{lookup_command};
 
 // Polls until the condition holds. The unit would wait for good; a task
 // that never comes must not keep the station from its answer, so the wait
@@ -952,38 +934,12 @@ void draw_sonar(BITMAP* bm) {
 } // namespace
 
 BOOLEAN inlinetest_feed(U8 c) {
-    BOOLEAN keep = TRUE;
-    switch (s_eRxState) {
-    case RX_WAIT_PREFIX:
-        if (c == '#') {
-            s_buffer.clear();
-            s_eRxState = RX_WAIT_COMMAND;
-        }
-        break;
-    case RX_WAIT_COMMAND:
-        s_pCommand = nullptr;
-        for (const TEST_COMMAND& row : s_tLookupCommand)
-            if (row.u8FunctionCode == c) s_pCommand = &row;
-        if (!s_pCommand)
-            s_eRxState = RX_WAIT_PREFIX;
-        else
-            s_eRxState = s_pCommand->bHasData ? RX_WAIT_DATA : RX_WAIT_CR;
-        break;
-    case RX_WAIT_DATA:
-        if (c != '\r' && c != '\n' && s_buffer.size() < kBufferSize - 1) {
-            s_buffer.push_back(static_cast<char>(c));
-            break;
-        }
-        [[fallthrough]];
-    case RX_WAIT_CR:
-        if (c == '\r' || c == '\n' || s_eRxState == RX_WAIT_DATA) {
-            keep = s_pCommand->pFunction(&s_buffer);
-            if (!s_buffer.empty()) send(s_buffer);
-        }
-        s_buffer.clear();
-        s_eRxState = RX_WAIT_PREFIX;
-        break;
-    }
+    if (station_feed(s_framer, c) != StationEvent::Command) return TRUE;
+    const TEST_COMMAND* cmd = station_command_row(s_tLookupCommand, s_framer.u8Code);
+    std::string buffer = std::move(s_framer.arg);
+    s_framer.arg.clear();
+    const BOOLEAN keep = cmd->pFunction(&buffer);
+    if (!buffer.empty()) send(buffer);
     return keep;
 }
 

@@ -29,7 +29,7 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
-#include "nmea/framing/nmea_framing.h"
+#include "platform/station_commands.h"
 #include "platform/t_uart.h"
 #include "platform/u_xmodem.h"
 
@@ -44,7 +44,6 @@
 namespace {
 
 constexpr U8 kPort = 0;
-constexpr size_t kArgMax = 511;
 constexpr U32 kFastBaud = 115200;
 constexpr U32 kNormalBaud = 38400;
 constexpr U32 kAllKeysButPower = 0xFFFE;
@@ -59,11 +58,6 @@ struct PC_COMMAND {
 // What the wipe command 'W' removes.
 enum WHAT_2_KILL : U32 { KILL_NVR = 1, KILL_NAV = 2, KILL_ALL = KILL_NVR | KILL_NAV };
 
-enum RX_STATE { RX_WAIT_PREFIX = 1, RX_WAIT_COMMAND = 2, RX_WAIT_DATA = 3, RX_WAIT_CR = 4 };
-
-RX_STATE s_eRxState = RX_WAIT_PREFIX;
-const PC_COMMAND* s_pCommand = nullptr;
-std::string s_arg;
 bool s_bModeActive = false;
 bool s_bFirstOn = true;
 U32 s_u32PreviousSystemState = 0;
@@ -222,30 +216,16 @@ BOOLEAN T_PCC_bSendSItems(const char* arg) {
 BOOLEAN T_PCC_bWriteSettings(const char* arg) {
     const size_t n = arg ? strlen(arg) : 0;
     if (n == 0 || n == 4) return T_PCC_bSendSItems(arg);
-    // Items of 14 characters: key, two skipped characters ("0x"), eight
-    // hexadecimal digits; a comma between items is optional.
-    size_t pos = 0;
     int refused = 0;
-    while (pos + 14 <= n) {
-        const char* p = arg + pos;
-        U32 v = 0;
-        bool ok = true;
-        for (int k = 6; k < 14; ++k) {
-            const int d = hex_digit(p[k]);
-            ok = ok && d >= 0;
-            v = (v << 4) | static_cast<U32>(d < 0 ? 0 : d);
-        }
-        if (!ok) break;
+    for (const StationSetting& item : station_settings(std::string_view(arg, n))) {
         // A PC sets only the unit's existing number items: a pointer item
         // overwritten with a number would be called by whoever draws it.
-        if (db_update_from_outside(MAKE_FOURCHARID(p[0], p[1], p[2], p[3]), v, P_NORMAL)) {
+        if (db_update_from_outside(item.id, item.u32Value, P_NORMAL)) {
             T_PCC_vSendAck();
         } else {
             ++refused;
             send_nak();
         }
-        pos += 14;
-        if (pos < n && arg[pos] == ',') ++pos;
     }
     if (refused) log_me("PC Connect: %d items not written", refused);
     L_SEMA_Signal(SEMA_NVRAM_UPDATE);
@@ -445,6 +425,12 @@ constexpr PC_COMMAND s_tLookupCommand[] = {
     {T_PCC_bSendExGPSData, 'e', TRUE},
 };
 
+bool lookup_command(U8 code, BOOLEAN* pbHasData) {
+    return station_lookup(s_tLookupCommand, code, pbHasData);
+}
+
+StationFramer s_framer{lookup_command};
+
 void draw_block(BITMAP* pBitmap, const char* text, const POINT* at) {
     U_DIALOG_u32DrawMessageBlock(pBitmap, text, mmc_font_11x14(), 0, JUSTIFICATION_CENTER,
                                  JUSTIFICATION_TOP, at, static_cast<U32>(pBitmap->pixels_wide),
@@ -479,48 +465,29 @@ void leave_mode() {
     L_SEMA_Signal(SEMA_CLEAR_ALARMS);
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
     s_bModeActive = false;
-    s_eRxState = RX_WAIT_PREFIX;
+    s_framer.eState = StationFramer::WAIT_PREFIX;
 }
 
 } // namespace
 
 BOOLEAN pcc_feed(U8 c) {
-    BOOLEAN keep = TRUE;
-    switch (s_eRxState) {
-    case RX_WAIT_PREFIX:
-        if (c == '#') s_eRxState = RX_WAIT_COMMAND;
-        break;
-    case RX_WAIT_COMMAND:
-        s_pCommand = nullptr;
-        for (const PC_COMMAND& row : s_tLookupCommand)
-            if (row.u8FunctionCode == c) {
-                s_pCommand = &row;
-                break;
-            }
-        if (!s_pCommand) {
-            send_nak();
-            s_eRxState = RX_WAIT_PREFIX;
-        } else if (s_pCommand->bHasData) {
-            s_arg.clear();
-            s_eRxState = RX_WAIT_DATA;
-        } else {
-            s_eRxState = RX_WAIT_CR;
+    switch (station_feed(s_framer, c)) {
+    case StationEvent::Unknown:
+        send_nak();
+        return TRUE;
+    case StationEvent::Command: {
+        const PC_COMMAND* cmd = station_command_row(s_tLookupCommand, s_framer.u8Code);
+        // What a command with an argument answers does not end the mode.
+        if (cmd->bHasData) {
+            cmd->pFunction(s_framer.arg.c_str());
+            return TRUE;
         }
-        break;
-    case RX_WAIT_DATA:
-        if (c == '\r' || c == '\n' || s_arg.size() >= kArgMax) {
-            s_eRxState = RX_WAIT_PREFIX;
-            s_pCommand->pFunction(s_arg.c_str());
-        } else {
-            s_arg.push_back(static_cast<char>(c));
-        }
-        break;
-    case RX_WAIT_CR:
-        s_eRxState = RX_WAIT_PREFIX;
-        if (c == '\r' || c == '\n') keep = s_pCommand->pFunction(nullptr);
+        return cmd->pFunction(nullptr);
+    }
+    case StationEvent::None:
         break;
     }
-    return keep;
+    return TRUE;
 }
 
 void T_PCC_vSetPCConnectMode(void) {

@@ -7,22 +7,17 @@
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
 #include "core/lsvc.h"
-#include "core/u_crc16.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr U8 SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, NAK = 0x15, CAN = 0x18, CRC_C = 'C';
+constexpr U8 STX = 0x02, EOT = 0x04, ACK = 0x06, NAK = 0x15, CAN = 0x18, CRC_C = 'C';
 constexpr U8 PAD = 0x1A;
 constexpr size_t kBlock = 1024;
-constexpr size_t kShortBlock = 128;
 constexpr U32 kSecond = 1000;
 constexpr U32 kStartLimit = 120000;
-constexpr U32 kHeaderWait = 5000;
 constexpr int kAttempts = 10;
-constexpr int kMaxErrors = 10;
 
 struct QueuePair {
     QUEUE tx, rx;
@@ -82,18 +77,7 @@ void pause_ms(U32 ms) {
         L_CLOCK_Sleep(1);
 }
 
-// Outcome of reading one block after its header.
-enum class Block { Good, Repeat, Bad, Abort };
-
 } // namespace
-
-U16 xmodem_crc(const U8* p, size_t n) {
-    U16 crc = 0;
-    for (size_t i = 0; i < n; ++i)
-        crc = U_CRC16_u16CrcByte(p[i], crc);
-    crc = U_CRC16_u16CrcByte(0, crc);
-    return U_CRC16_u16CrcByte(0, crc);
-}
 
 XMODEM_STAT U_XMODEM_eReceiveCharacter(U8* pu8Char, U32 u32Timeout) {
     const U32 start = now_ticks();
@@ -186,29 +170,6 @@ BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes,
     return U_XMODEM_eFetchAndCompareCharacter(ACK) == XMODEM_OK ? TRUE : FALSE;
 }
 
-namespace {
-
-// Reads the rest of a block after its header into dst; checks number,
-// complement and CRC.
-Block read_block(U8 expected, size_t length, U8* dst, U8* scratch) {
-    U8 number, complement;
-    if (!get(&number, kSecond) || !get(&complement, kSecond)) return Block::Bad;
-    if (complement != static_cast<U8>(255 - number)) return Block::Bad;
-    for (size_t i = 0; i < length; ++i)
-        if (!get(&scratch[i], kSecond)) return Block::Bad;
-    U8 crc[2];
-    if (!get(&crc[0], kSecond) || !get(&crc[1], kSecond)) return Block::Bad;
-    if (ByteReader(crc, sizeof crc).u16be() != xmodem_crc(scratch, length)) return Block::Bad;
-    // A sender that missed our ACK sends the last block again: it is
-    // acknowledged and dropped.
-    if (number == static_cast<U8>(expected - 1)) return Block::Repeat;
-    if (number != expected) return Block::Bad;
-    if (dst != scratch) memcpy(dst, scratch, length);
-    return Block::Good;
-}
-
-} // namespace
-
 BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
                           RECEIVE_BLOCK_FUNCTION pfnBlock, void* pParam) {
     return U_XMODEM_bReceiveChecked(u8Port, pcBuffer, ps32SizeOfBufferBytes, pfnBlock, pParam,
@@ -221,120 +182,13 @@ BOOLEAN U_XMODEM_bReceiveChecked(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBuffe
     if (u8Port > 3 || !pcBuffer || !ps32SizeOfBufferBytes) return FALSE;
     XmodemLock lock;
     s_port = s_queues[u8Port];
-    const S32 room = *ps32SizeOfBufferBytes;
-    S32 bytes = 0;
-    static U8 scratch[kBlock]; // under RES_XMODEM
-
-    bool flushed = false;
-    auto flush = [&] {
-        if (flushed) return;
-        flushed = true;
-        *ps32SizeOfBufferBytes = bytes;
-        if (pfnBlock) pfnBlock(0, nullptr, pParam);
+    const XmodemLine line{
+        [](void*, U8* c, U32 ms) { return get(c, ms); },
+        [](void*, U8 c) { return put(c); },
+        [](void*) { return drain(); },
+        [](void*) { U_XMODEM_vAbortReceive(); },
+        [](void*) { return now_ticks(); },
+        nullptr,
     };
-    auto finish = [&](BOOLEAN r) {
-        flush();
-        return r;
-    };
-
-    // Start phase: 'C' until the sender answers.
-    size_t length = 0;
-    bool eot = false;
-    for (const U32 start = now_ticks(); length == 0 && !eot;) {
-        if (H_TICK_u32ElapsedTime(start, now_ticks()) > kStartLimit - 1) return finish(FALSE);
-        if (!put(CRC_C)) return finish(FALSE);
-        U8 c;
-        if (!get(&c, kSecond)) continue;
-        if (c == SOH) length = kShortBlock;
-        if (c == STX) length = kBlock;
-        if (c == EOT) eot = true;
-        if (c == CAN && get(&c, kSecond) && c == CAN) return finish(FALSE);
-    }
-
-    U8 expected = 1;
-    int errors = 0;
-    int received = 0;
-    // A block was refused and not yet sent again whole: an EOT now means
-    // the sender gave that block up.
-    bool missing = false;
-    while (!eot) {
-        const S32 stored = pfnBlock ? 0 : bytes;
-        if (room - stored < static_cast<S32>(length)) {
-            U_XMODEM_vAbortReceive();
-            return finish(FALSE);
-        }
-        const Block b = read_block(expected, length, pfnBlock ? pcBuffer : pcBuffer + bytes,
-                                   pfnBlock ? pcBuffer : scratch);
-        if (b == Block::Good) {
-            if (pfnBlock) {
-                pfnBlock(static_cast<U32>(length), pcBuffer, pParam);
-                bytes = static_cast<S32>(length);
-            } else {
-                bytes += static_cast<S32>(length);
-            }
-            ++expected;
-            ++received;
-            errors = 0;
-            missing = false;
-            put(ACK);
-        } else if (b == Block::Repeat) {
-            missing = false;
-            put(ACK);
-        } else {
-            drain();
-            put(NAK);
-            missing = true;
-            if (++errors > kMaxErrors) {
-                U_XMODEM_vAbortReceive();
-                return finish(FALSE);
-            }
-        }
-        // The next header, within 5 s of our answer: characters that are no
-        // header are skipped but do not lengthen the wait, so a noisy line
-        // cannot keep the transfer (and the store it writes) for ever.
-        length = 0;
-        for (const U32 start = now_ticks(); length == 0 && !eot;) {
-            const U32 gone = H_TICK_u32ElapsedTime(start, now_ticks());
-            if (gone > kHeaderWait - 1) return finish(FALSE);
-            U8 c;
-            if (!get(&c, std::min(kSecond, kHeaderWait - gone))) continue;
-            if (c == SOH)
-                length = kShortBlock;
-            else if (c == STX)
-                length = kBlock;
-            else if (c == EOT)
-                eot = true;
-            else if (c == CAN && get(&c, kHeaderWait) && c == CAN)
-                return finish(FALSE);
-        }
-    }
-    flush();
-
-    // End handshake: NAK the first EOT, ACK the second. A transfer that
-    // brought no block, or lost one, or whose data the caller refuses,
-    // answers every EOT with NAK until the sender gives up.
-    bool whole = received > 0 && !missing;
-    put(NAK);
-    bool acked = false;
-    for (int tries = 0, eots = 0; tries < kAttempts && !acked && eots < 2 * kAttempts; ++tries) {
-        U8 c;
-        if (!get(&c, kSecond)) {
-            if (!whole && eots > 0) break; // the sender stopped offering its end
-            continue;
-        }
-        if (c == CAN) break;
-        if (c != EOT) continue;
-        ++eots;
-        tries = 0;
-        if (whole && pfnEnd && !pfnEnd(pParam)) whole = false;
-        pfnEnd = nullptr; // asked once
-        if (whole) {
-            put(ACK);
-            acked = true;
-        } else {
-            put(NAK);
-        }
-    }
-    if (!acked && whole) U_XMODEM_vAbortReceive();
-    return acked ? TRUE : FALSE;
+    return xmodem_receive(line, pcBuffer, ps32SizeOfBufferBytes, pfnBlock, pParam, pfnEnd);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "platform/xmodem_receive.h"
 
 typedef U8 BYTE;
 
@@ -21,18 +22,11 @@ typedef enum {
 
 // Fills the buffer (1024 bytes) with the next data; 0 when none is left.
 typedef U32 (*TRANSMIT_BLOCK_FUNCTION)(U8* pu8Buffer, void* pParam);
-// Takes each accepted block (128 or 1024 bytes at the start of the buffer);
-// called once more with length 0 and no buffer when the transfer ends,
-// whatever the outcome.
-typedef void (*RECEIVE_BLOCK_FUNCTION)(U32 u32Length, U8* pu8Buffer, void* pParam);
 
 // TRUE when the receiver acknowledged the end of transmission. With a
 // call-back pcBuffer is its 1024-byte work buffer and the size is ignored.
 BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes,
                            TRANSMIT_BLOCK_FUNCTION pfnBlock, void* pParam);
-// Decides, once every block arrived and the block call-back had its end
-// call, whether the data is taken: FALSE answers the sender's end with NAK.
-typedef BOOLEAN (*RECEIVE_END_FUNCTION)(void* pParam);
 
 // *ps32SizeOfBufferBytes: room on entry; on return the bytes stored (no
 // call-back) or the length of the last accepted block (with one). TRUE only
@@ -56,6 +50,3 @@ XMODEM_STAT U_XMODEM_eTransmitCharacter(U8 u8Char, U32 u32Timeout);
 XMODEM_STAT U_XMODEM_eFetchAndCompareCharacter(U8 u8Expected);
 // Eight CAN characters.
 void U_XMODEM_vAbortReceive(void);
-
-// The XMODEM-CRC of a block (0x31C3 for "123456789").
-U16 xmodem_crc(const U8* p, size_t n);

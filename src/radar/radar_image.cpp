@@ -2,6 +2,7 @@
 #include "radar/radar_image.h"
 
 #include "core/byte_cursor.h"
+#include "radar/u_radar.h"
 
 #include <array>
 #include <cmath>
@@ -14,6 +15,7 @@ constexpr U32 kOuterR2 = 512 * 512; // the disc's edge, radius squared
 constexpr U32 kInnerR2 = 4;         // pixels closer to the centre stay unwritten
 constexpr U32 kRecordMarker = 4;
 constexpr U32 kRecordHeader = 16;
+constexpr U32 kPacketHeader = 44;
 
 std::array<float, 512> make_tangent_table() {
     std::array<float, 512> t{};
@@ -137,4 +139,9 @@ bool radar_record_decode(const U8* pRecord, size_t size, MSG_RADAR_DATA* pMsg) {
     pMsg->u32Gain = r.u32le();
     r.copy(pMsg->u32Data, sizeof pMsg->u32Data);
     return r.ok();
+}
+
+bool radar_record_playable(const MSG_RADAR_DATA* pMsg) {
+    return pMsg->u32RangeIdx < RADAR_RANGE_COUNT && pMsg->u32DataLen >= kPacketHeader &&
+           pMsg->u32DataLen <= sizeof pMsg->u32Data;
 }

@@ -79,3 +79,7 @@ template <class Put> void radar_walk_spokes(U32 yMax, U32 r2Min, U32 r2Max, Put&
 void radar_record_encode(const MSG_RADAR_DATA* pMsg, U8 out[RADAR_RECORD_SIZE]);
 // FALSE (and the mail cleared) when the record does not start "CRDR".
 bool radar_record_decode(const U8* pRecord, size_t size, MSG_RADAR_DATA* pMsg);
+// Whether a record read from a recording may be played: a range index of
+// the range table and a packet length from the 44-byte header to the 4272
+// bytes a packet holds. A recording is outside input like any other.
+bool radar_record_playable(const MSG_RADAR_DATA* pMsg);

@@ -96,19 +96,27 @@ BOOLEAN read_sensor_message(size_t size, const U8* p, RADAR_SENSOR_MSG* m) {
     return TRUE;
 }
 
-BOOLEAN read_image(ByteReader r, size_t size, RADAR_SENSOR_MSG* m) {
-    if (size < RADAR_IMAGE_HEADER_SIZE) return FALSE;
-    RADAR_IMAGE_HEADER& h = m->image;
+// The header of an image packet, its length as it claims it.
+bool read_image_header(const U8* p, size_t size, RADAR_IMAGE_HEADER* h) {
+    if (size < RADAR_IMAGE_HEADER_SIZE) return false;
+    ByteReader r(p, size);
     r.skip(15);
-    h.u8ImageErrors = r.u8(); // 15
-    r.skip(21);               // 16 to 36
-    h.u8Sweeps = r.u8();      // 37
-    h.u16Samples = r.u16le();
-    h.u16SweepsPerRotation = r.u16le();
-    h.u16Position = r.u16le();
-    if (!r.ok()) return FALSE;
-    h.u32Length = RADAR_IMAGE_HEADER_SIZE + static_cast<U32>(h.u8Sweeps) * (h.u16Samples / 2u);
-    if (h.u32Length > size || h.u32Length > RADAR_IMAGE_MAX_SIZE) return FALSE;
+    h->u8ImageErrors = r.u8(); // 15
+    r.skip(21);                // 16 to 36
+    h->u8Sweeps = r.u8();      // 37
+    h->u16Samples = r.u16le();
+    h->u16SweepsPerRotation = r.u16le();
+    h->u16Position = r.u16le();
+    h->u32Length = RADAR_IMAGE_HEADER_SIZE + static_cast<U32>(h->u8Sweeps) * (h->u16Samples / 2u);
+    return r.ok();
+}
+
+bool image_fits(const RADAR_IMAGE_HEADER& h, size_t size) {
+    return h.u32Length <= size && h.u32Length <= RADAR_IMAGE_MAX_SIZE;
+}
+
+BOOLEAN read_image(const U8* p, size_t size, RADAR_SENSOR_MSG* m) {
+    if (!read_image_header(p, size, &m->image) || !image_fits(m->image, size)) return FALSE;
     m->eKind = RadarSensorMsgKind::Image;
     return TRUE;
 }
@@ -131,7 +139,7 @@ BOOLEAN radar_sensor_msg_parse(const U8* pData, size_t size, RADAR_SENSOR_MSG* p
         ok = read_sensor_message(size, pData, pMsg);
         break;
     case '{':
-        ok = read_image(r, size, pMsg);
+        ok = read_image(pData, size, pMsg);
         break;
     default:
         break;
@@ -154,4 +162,48 @@ BOOLEAN radar_sensor_source_take(RADAR_SENSOR_SOURCE* pSource, U32 u32Address, U
     pSource->u32Address = u32Address;
     pSource->u32Port = u32Port;
     return TRUE;
+}
+
+void radar_share_msg_parse(const U8* pData, size_t size, RADAR_SHARE_MSG* pMsg) {
+    std::memset(pMsg, 0, sizeof *pMsg);
+    if (pData == nullptr || size == 0) return;
+    pMsg->u8Lead = pData[0];
+    switch (pData[0]) {
+    case '&':
+        pMsg->eKind = RadarShareKind::KeepAlive;
+        return;
+    case '{': {
+        pMsg->eKind = RadarShareKind::Image;
+        RADAR_IMAGE_HEADER& h = pMsg->image;
+        if (!read_image_header(pData, size, &h))
+            pMsg->eImage = RadarShareImage::Short;
+        else if (h.u16Position >= h.u16SweepsPerRotation)
+            pMsg->eImage = RadarShareImage::OutsideRotation;
+        else if (!image_fits(h, size))
+            pMsg->eImage = RadarShareImage::TooLong;
+        else
+            pMsg->eImage = RadarShareImage::Good;
+        return;
+    }
+    case '#':
+        if (size >= 6 && pData[1] == 0x9C) {
+            ByteReader r(pData + 2, 4);
+            pMsg->eKind = RadarShareKind::SectorBlank;
+            pMsg->u16SectorStart = r.u16be();
+            pMsg->u16SectorEnd = r.u16be();
+        } else {
+            pMsg->eKind = RadarShareKind::Ignored;
+        }
+        return;
+    default:
+        pMsg->eKind = RadarShareKind::Unknown;
+        return;
+    }
+}
+
+U32 radar_sector_spoke(U16 u16Raw, U32 u32HeadingAdjustment) {
+    // Unsigned arithmetic, as the sensor's offset is applied: the low 10 bits.
+    U32 v = u16Raw + 2u * u32HeadingAdjustment - 2048u;
+    if (v > 1023) v &= 1023;
+    return v;
 }

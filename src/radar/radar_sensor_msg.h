@@ -73,6 +73,27 @@ typedef struct {
 // shorter than its layout); the record is then cleared.
 BOOLEAN radar_sensor_msg_parse(const U8* pData, size_t size, RADAR_SENSOR_MSG* pMsg);
 
+// What a client unit reads of the datagrams the master forwards to its
+// group: image packets, sector blanks ('#' 0x9C, the spokes as the sensor
+// sent them) and keep-alives ('&').
+enum class RadarShareKind : U8 { KeepAlive, Image, SectorBlank, Ignored, Unknown };
+// An image packet is drawn only when it is Good: its header whole, its
+// first sweep inside the rotation, and its sweeps within the datagram and
+// the 4272 bytes a packet may hold (TooLong: its length as it claims it).
+enum class RadarShareImage : U8 { Short, OutsideRotation, TooLong, Good };
+typedef struct {
+    RadarShareKind eKind;
+    U8 u8Lead;
+    RadarShareImage eImage;
+    RADAR_IMAGE_HEADER image;
+    U16 u16SectorStart;
+    U16 u16SectorEnd;
+} RADAR_SHARE_MSG;
+void radar_share_msg_parse(const U8* pData, size_t size, RADAR_SHARE_MSG* pMsg);
+// A sector-blank spoke (0 to 1023) from its raw value with the heading
+// line's adjustment.
+U32 radar_sector_spoke(U16 u16Raw, U32 u32HeadingAdjustment);
+
 // The sender the radar master takes the sensor's datagrams from. Any host
 // on the link can send to the sensor port, so the sensor is the one that
 // answered the IP-address request with the address it sends from; from then

@@ -21,6 +21,7 @@
 #include "radar/t_radar.h"
 #include "radar/t_radar_client_internal.h"
 #include "radar/t_radar_data.h"
+#include "radar/radar_sensor_msg.h"
 #include "radar/t_radar_server.h"
 #include "radar/u_radar.h"
 #include "radar/u_radar_share.h"
@@ -36,8 +37,6 @@ constexpr U32 kRejoinMs = 30000;
 constexpr U32 kMasterRunning = 3; // the master's announced state: normal run
 constexpr U32 kAnyMac = 0xFFFFFFFFu;
 constexpr F32 kSectorsPerDegree = 2.8444445f; // 1024 / 360
-constexpr U32 kImageHeader = 44;
-constexpr U32 kMaxDataLen = RADAR_DATA_WORDS * 4;
 
 const GMSG_MAP_INFO s_RADAR_CLIENT_MsgMapInfo[] = {
     {GMSG_ID_RADAR_SETTING_CHANGE, T_RADAR_CLIENT_bHandleSettingChange, &DT_RADAR_SETTING_CHANGE,
@@ -370,55 +369,48 @@ void handle_new_data(const MESSAGE_NEW_DATA* m) {
     }
 }
 
-void handle_image(const U8* p, U32 n) {
+void handle_image(const U8* p, const RADAR_SHARE_MSG& m, U32 n) {
     s_u32RadarTransmissionReceived = now_ms();
-    if (!radar_view_shown() || n < kImageHeader) return;
-    const U32 perPacket = p[37];
-    const U32 samples = p[38] | static_cast<U32>(p[39]) << 8;
-    const U32 perRotation = p[40] | static_cast<U32>(p[41]) << 8;
-    const U32 position = p[42] | static_cast<U32>(p[43]) << 8;
-    if (position >= perRotation || static_cast<S32>(position) == s_s32LastSweep) return;
-    const U32 length = perPacket * (samples / 2) + kImageHeader;
+    if (!radar_view_shown() || m.eImage == RadarShareImage::Short) return;
+    const RADAR_IMAGE_HEADER& h = m.image;
+    if (m.eImage == RadarShareImage::OutsideRotation ||
+        static_cast<S32>(h.u16Position) == s_s32LastSweep)
+        return;
     // The length comes from the packet's own header: it must fit both the
     // datagram and the mail.
-    if (length > kMaxDataLen || length > n) {
+    if (m.eImage == RadarShareImage::TooLong) {
         log_limited(&s_dropLog, "T_RADAR_CLIENT: an image packet of %u bytes claims %u, dropped", n,
-                    length);
+                    h.u32Length);
         return;
     }
-    s_s32LastSweep = static_cast<S32>(position);
-    radar_send_image(p, 4096 / perRotation, position, length, perRotation, perPacket, s_u32RangeIdx,
-                     s_u32Gain);
-}
-
-U32 sector_value(const U8* p) {
-    // Unsigned arithmetic, as the sensor's offset is applied: the low 10 bits.
-    U32 v = 256u * p[0] + p[1] + 2u * s_u32HeadingLineAdjustment - 2048u;
-    if (v > 1023) v &= 1023;
-    return v;
+    s_s32LastSweep = static_cast<S32>(h.u16Position);
+    radar_send_image(p, 4096 / h.u16SweepsPerRotation, h.u16Position, h.u32Length,
+                     h.u16SweepsPerRotation, h.u8Sweeps, s_u32RangeIdx, s_u32Gain);
 }
 
 void handle_datagram(const U8* p, U32 n) {
     if (p == nullptr || n == 0) return;
-    switch (p[0]) {
-    case '&':
+    RADAR_SHARE_MSG m;
+    radar_share_msg_parse(p, n, &m);
+    switch (m.eKind) {
+    case RadarShareKind::KeepAlive:
+    case RadarShareKind::Ignored:
         break;
-    case '{':
-        handle_image(p, n);
+    case RadarShareKind::Image:
+        handle_image(p, m, n);
         break;
-    case '#':
-        if (n >= 6 && p[1] == 0x9C) {
-            const U32 start = sector_value(p + 2);
-            const U32 end = sector_value(p + 4);
-            log_me("T_RADAR_CLIENT_vParseSectorBlank start %d  end %d offset %d",
-                   static_cast<int>(start), static_cast<int>(end),
-                   static_cast<int>(s_u32HeadingLineAdjustment));
-            T_RADAR_CLIENT_vSendSectorBlankToRadarData(start, end);
-        }
+    case RadarShareKind::SectorBlank: {
+        const U32 start = radar_sector_spoke(m.u16SectorStart, s_u32HeadingLineAdjustment);
+        const U32 end = radar_sector_spoke(m.u16SectorEnd, s_u32HeadingLineAdjustment);
+        log_me("T_RADAR_CLIENT_vParseSectorBlank start %d  end %d offset %d",
+               static_cast<int>(start), static_cast<int>(end),
+               static_cast<int>(s_u32HeadingLineAdjustment));
+        T_RADAR_CLIENT_vSendSectorBlankToRadarData(start, end);
         break;
-    default:
+    }
+    case RadarShareKind::Unknown:
         log_limited(&s_dropLog, "T_RADAR_CLIENT_bHandleReceiveSUDP message type not handled 0x%02x",
-                    p[0]);
+                    m.u8Lead);
         break;
     }
 }

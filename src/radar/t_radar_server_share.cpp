@@ -26,8 +26,6 @@ namespace {
 constexpr U32 kAnyMac = 0xFFFFFFFFu;
 constexpr size_t kMarker = 4;
 constexpr size_t kRecordBody = RADAR_RECORD_SIZE - kMarker;
-constexpr U32 kMinDataLen = 44;
-constexpr U32 kMaxDataLen = RADAR_DATA_WORDS * 4;
 
 RadarShareSendFn s_pfSend = nullptr;
 int s_pRecordingFile = -1;
@@ -147,8 +145,7 @@ void play_record(const U8* record) {
     radar_record_decode(record, RADAR_RECORD_SIZE, &m);
     // A record is outside input like any other: a range index past the
     // tables or a length the packet cannot hold costs its tick.
-    if (m.u32RangeIdx >= RADAR_RANGE_COUNT || m.u32DataLen < kMinDataLen ||
-        m.u32DataLen > kMaxDataLen) {
+    if (!radar_record_playable(&m)) {
         log_limited(&s_recordLog,
                     "T_RADAR_SERVER_vSimulateRadar: record skipped (range %u, %u bytes)",
                     m.u32RangeIdx, m.u32DataLen);

@@ -94,3 +94,68 @@ GwNavCommand gw_decode_nav_command(U16 w) {
     if (high == 0 && w >= 1 && w <= 7) return {GwNavCommand::Command, w};
     return {GwNavCommand::None, 0};
 }
+
+U32 gw_route_list_count(const ROUTE* pRoute) {
+    return std::min<U32>(RT_COUNT(pRoute) & 0xFFFF, NAV_MAX_ROUTE_POINTS);
+}
+
+GwRoutePage gw_take_route_page(ROUTE_MULTI_MESSAGE& b, GwRouteSeriesKind kind, const U16* r, int n,
+                               const GwRouteSink& sink, const char** ppWhy) {
+    constexpr U16 kNoIndex = 0xFFFF;
+    constexpr int kMaxSeries = 19; // two full routes and a trailer
+    auto refuse = [&](const char* why) {
+        *ppWhy = why;
+        return GwRoutePage::Refused;
+    };
+    if (n < GW_ROUTE_MSG_HEAD) return refuse("short message");
+    const int m = r[0], M = r[1];
+    if (m != b.u16Message_Number || M < 1 || M > kMaxSeries || (m > 0 && M != b.u16Max_Messages))
+        return refuse("out of order");
+    ROUTE& moving = b.bOldNotNew ? b.tOld_Route : b.tNew_Route;
+    if (m == 0) {
+        if (n < (kind.bTwoRoutes ? GW_ROUTE_HEADER2_REGISTERS : GW_ROUTE_HEADER_REGISTERS))
+            return refuse("short header");
+        b.u16Max_Messages = static_cast<U16>(M);
+        b.u16Waypoint_Count = r[2];
+        gw_get_route_head(r + 3, &moving);
+        if (kind.bTwoRoutes) gw_get_route_head(r + 17, &b.tNew_Route);
+        // A route holds at most 50 points: a bigger count is no route.
+        const bool tooLong = (RT_COUNT(&b.tOld_Route) & 0xFFFF) > NAV_MAX_ROUTE_POINTS ||
+                             (RT_COUNT(&b.tNew_Route) & 0xFFFF) > NAV_MAX_ROUTE_POINTS;
+        if (tooLong) return refuse("more than 50 points");
+        // Entries the messages do not bring would stay unset.
+        const int want = kind.bModified
+                             ? gw_route_series_max_modified(gw_route_list_count(&b.tOld_Route),
+                                                            gw_route_list_count(&b.tNew_Route))
+                             : gw_route_series_max(gw_route_list_count(&moving));
+        if (M != want) return refuse("wrong number of messages");
+        // Entries a message leaves out are no waypoint.
+        for (U16& e : b.tOld_Route.anWaypoint)
+            e = kNoIndex;
+        for (U16& e : b.tNew_Route.anWaypoint)
+            e = kNoIndex;
+    } else if (m == M) {
+        if (n < GW_ROUTE_TRAILER_READ) return refuse("short trailer");
+        b.u16Waypoint_Count = r[2];
+        if (sink.pfTrailer) sink.pfTrailer(sink.pContext, r);
+        return GwRoutePage::Complete;
+    } else {
+        b.u16Waypoint_Count = r[2];
+        const int asked = (n - GW_ROUTE_MSG_HEAD) / GW_WAYPOINT_REGISTERS;
+        const int k = std::min<int>({r[2], asked, GW_ROUTE_PER_MESSAGE});
+        for (int i = 0; i < k; ++i) {
+            WAYPOINT w;
+            gw_get_waypoint(r + GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * i, &w);
+            const int e = gw_route_entry(m, b.u16Index_Offset, i);
+            if (e < 0) continue; // past the route's 50 entries
+            moving.anWaypoint[e] = sink.pfWaypoint(sink.pContext, &w, kind.bTravel);
+        }
+    }
+    if (kind.bModified && b.bOldNotNew &&
+        static_cast<U32>(m) * GW_ROUTE_PER_MESSAGE >= gw_route_list_count(&b.tOld_Route)) {
+        b.bOldNotNew = FALSE;
+        b.u16Index_Offset = static_cast<U16>(m * GW_ROUTE_PER_MESSAGE);
+    }
+    b.u16Message_Number = static_cast<U16>(m + 1);
+    return GwRoutePage::More;
+}

@@ -44,6 +44,49 @@ int gw_route_message_count(U32 n, int m, U16 u16IndexOffset);
 // The route entry record i of message m lands in, or -1 past entry 49.
 int gw_route_entry(int m, U16 u16IndexOffset, int i);
 
+// A route series being sent or received: the message it is at, the last
+// message, the route or routes it moves, and where the moving route's
+// entries of the current message start.
+typedef struct {
+    BOOLEAN bActive;
+    BOOLEAN bOldNotNew;
+    U16 u16Message_Number;
+    U16 u16Max_Messages;
+    ROUTE tOld_Route;
+    ROUTE tNew_Route;
+    U16 u16Waypoint_Count;
+    U16 u16Index_Offset;
+} ROUTE_MULTI_MESSAGE;
+
+// A route's entries as a series moves them: its count, at most 50 (a
+// travelled route carries its reverse flag in bit 16).
+U32 gw_route_list_count(const ROUTE* pRoute);
+
+// What a received series is: one route, or an old and a new one (an
+// edited or a modified route); a modified route's old list comes first;
+// a travelled route's new waypoints are temporary.
+struct GwRouteSeriesKind {
+    bool bTwoRoutes;
+    bool bModified;
+    bool bTravel;
+};
+// What the receiver of a series asks of the store and the link: the
+// index of a received waypoint (found, or added; 0xFFFF when it cannot
+// be), and the trailer's registers 3 to 10 (the link's sequence and
+// counts, the sender's counts) when they are to be recorded.
+struct GwRouteSink {
+    U16 (*pfWaypoint)(void* pContext, WAYPOINT* pWaypoint, bool bTemporary);
+    void (*pfTrailer)(void* pContext, const U16* pu16Registers);
+    void* pContext;
+};
+enum class GwRoutePage { More, Complete, Refused };
+// Takes message b.u16Message_Number of a series, n registers read (its
+// number, the series' last message, then its records). A message out of
+// order, a route of more than 50 points, a series of the wrong length or
+// a short trailer is refused, *ppWhy then saying why.
+GwRoutePage gw_take_route_page(ROUTE_MULTI_MESSAGE& b, GwRouteSeriesKind kind, const U16* r, int n,
+                               const GwRouteSink& sink, const char** ppWhy);
+
 // What a received navigation command word asks.
 struct GwNavCommand {
     enum Kind { None, Rotate, Command } kind;

@@ -7,6 +7,7 @@
 #include "core/model_features.h"
 #include "graphics/g_types.h"
 #include "navstore/nav_records.h"
+#include "unitlink/gateway_nav_records.h"
 #include "unitlink/gateway_registers.h"
 #include "unitlink/t_gateway.h"
 #include "unitlink/u_peerweave.h"
@@ -146,17 +147,6 @@ typedef struct {
     MODEL_TYPE u2Model;
     S16 u2MaxWaypoints, u2MaxRoutes;
 } PEERWEAVE_STATUS;
-
-typedef struct {
-    BOOLEAN bActive;
-    BOOLEAN bOldNotNew;
-    U16 u16Message_Number;
-    U16 u16Max_Messages;
-    ROUTE tOld_Route;
-    ROUTE tNew_Route;
-    U16 u16Waypoint_Count;
-    U16 u16Index_Offset;
-} ROUTE_MULTI_MESSAGE;
 
 typedef enum : U32 {
     GATEWAY_SEND = 1,

@@ -24,7 +24,6 @@ namespace {
 constexpr FOURCHARID kSNGA = FCID("SNGA"), kRMNU = FCID("RMNU");
 constexpr U32 kPriority = 2;
 constexpr U16 kNoIndex = 0xFFFF;
-constexpr int kMaxSeries = 19; // two full routes and a trailer
 
 GATEWAY_DATA_MESSAGE* s_ptActiveNavDataMsg = nullptr;
 ROUTE_MULTI_MESSAGE s_tRouteRead{};
@@ -96,8 +95,7 @@ const ROUTE& moving_route(const ROUTE_MULTI_MESSAGE& b) {
 }
 
 U32 list_count(const ROUTE* r) {
-    // A travelled route carries its reverse flag in bit 16.
-    return std::min<U32>(RT_COUNT(r) & 0xFFFF, NAV_MAX_ROUTE_POINTS);
+    return gw_route_list_count(r);
 }
 
 bool two_route_kind(U32 tag) {
@@ -614,68 +612,44 @@ void gwn_read_route_page(const ROUTE_MULTI_MESSAGE& b, U32 tag, U16 base) {
     gwn_read(tag, 0, static_cast<U16>(base + m), n);
 }
 
+namespace {
+
+// A waypoint of a received route: the stored one it equals, or added.
+U16 route_waypoint(void*, WAYPOINT* w, bool temporary) {
+    U16 id = T_NAV_TWR_u16FindWaypoint(w);
+    if (id == kNoIndex) {
+        if (temporary) WP_SET_KIND(w, WP_KIND_TEMPORARY);
+        id = T_NAV_u16WaypointAdd(w, TRUE, TRUE);
+    }
+    return id;
+}
+
+void record_trailer(void*, const U16* t) {
+    gwn_record_link_sequence(static_cast<U32>(t[3]) << 16 | t[4]);
+    gwn_record_link_counts(t[5], t[6]);
+    gwn_record_sender_counts(t[7], t[8], t[9], t[10]);
+}
+
+} // namespace
+
 // One message of a route series read into b.
 RoutePage gwn_take_route_page(ROUTE_MULTI_MESSAGE& b, U32 tag, const U16* r, int n,
                               bool bTrailerCounts) {
-    const int m = r[0], M = r[1];
-    auto refuse = [&](const char* why) {
-        log_me("PEERWEAVE: received route message %d of %d refused: %s", m, M, why);
-        return RoutePage::Refused;
-    };
-    if (m != b.u16Message_Number || M < 1 || M > kMaxSeries || (m > 0 && M != b.u16Max_Messages))
-        return refuse("out of order");
-    b.u16Max_Messages = static_cast<U16>(M);
-    b.u16Waypoint_Count = r[2];
-    if (m == 0) {
-        gw_get_route_head(r + 3, b.bOldNotNew ? &b.tOld_Route : &b.tNew_Route);
-        if (two_route_read(tag)) gw_get_route_head(r + 17, &b.tNew_Route);
-        // A route holds at most 50 points: a bigger count is no route.
-        const bool tooLong = (RT_COUNT(&b.tOld_Route) & 0xFFFF) > NAV_MAX_ROUTE_POINTS ||
-                             (RT_COUNT(&b.tNew_Route) & 0xFFFF) > NAV_MAX_ROUTE_POINTS;
-        if (tooLong) return refuse("more than 50 points");
-        // Entries the messages do not bring would stay unset.
-        const int want =
-            tag == REQUEST_MODIFIED_ROUTE
-                ? gw_route_series_max_modified(list_count(&b.tOld_Route), list_count(&b.tNew_Route))
-                : gw_route_series_max(list_count(&moving_route(b)));
-        if (M != want) return refuse("wrong number of messages");
-        // Entries a message leaves out are no waypoint.
-        for (U16& e : b.tOld_Route.anWaypoint)
-            e = kNoIndex;
-        for (U16& e : b.tNew_Route.anWaypoint)
-            e = kNoIndex;
-    } else if (m == M) {
-        if (n < GW_ROUTE_TRAILER_READ) return refuse("short trailer");
-        if (bTrailerCounts) {
-            gwn_record_link_sequence(static_cast<U32>(r[3]) << 16 | r[4]);
-            gwn_record_link_counts(r[5], r[6]);
-            gwn_record_sender_counts(r[7], r[8], r[9], r[10]);
-        }
+    const GwRouteSeriesKind kind{two_route_read(tag), tag == REQUEST_MODIFIED_ROUTE,
+                                 tag == REQUEST_TRAVEL_ROUTE};
+    const GwRouteSink sink{route_waypoint, bTrailerCounts ? record_trailer : nullptr, nullptr};
+    const int m = n > 0 ? r[0] : 0, M = n > 1 ? r[1] : 0;
+    const char* why = "";
+    switch (gw_take_route_page(b, kind, r, n, sink, &why)) {
+    case GwRoutePage::More:
+        return RoutePage::More;
+    case GwRoutePage::Complete:
         return RoutePage::Complete;
-    } else {
-        ROUTE& route = b.bOldNotNew ? b.tOld_Route : b.tNew_Route;
-        const int asked = (n - GW_ROUTE_MSG_HEAD) / GW_WAYPOINT_REGISTERS;
-        const int k = std::min<int>({r[2], asked, GW_ROUTE_PER_MESSAGE});
-        for (int i = 0; i < k; ++i) {
-            WAYPOINT w;
-            gw_get_waypoint(r + GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * i, &w);
-            const int e = gw_route_entry(m, b.u16Index_Offset, i);
-            if (e < 0) continue; // past the route's 50 entries
-            U16 id = T_NAV_TWR_u16FindWaypoint(&w);
-            if (id == kNoIndex) {
-                if (tag == REQUEST_TRAVEL_ROUTE) WP_SET_KIND(&w, WP_KIND_TEMPORARY);
-                id = T_NAV_u16WaypointAdd(&w, TRUE, TRUE);
-            }
-            route.anWaypoint[e] = id;
-        }
+    case GwRoutePage::Refused:
+        break;
     }
-    if (tag == REQUEST_MODIFIED_ROUTE && b.bOldNotNew &&
-        static_cast<U32>(m) * GW_ROUTE_PER_MESSAGE >= list_count(&b.tOld_Route)) {
-        b.bOldNotNew = FALSE;
-        b.u16Index_Offset = static_cast<U16>(m * GW_ROUTE_PER_MESSAGE);
-    }
-    b.u16Message_Number = static_cast<U16>(m + 1);
-    return RoutePage::More;
+    log_me("PEERWEAVE: received route message %d of %d refused: %s", m, M, why);
+    return RoutePage::Refused;
 }
 
 bool gwn_route_complete(const ROUTE* r) {

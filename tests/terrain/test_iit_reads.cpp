@@ -7,13 +7,18 @@
 #include "support/files.h"
 #include "support/need.h"
 #include "support/paths.h"
+#include "core/h_memory.h"
 #include "terrain/iit/iit_internal.h"
+#include "terrain/iit/lw_interface.h"
 #include "terrain/iit/tpglib.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <vector>
 
 using namespace iittest;
 
@@ -329,4 +334,29 @@ TEST(IitFrontEnd, CorruptPhotosFailTheirRead) {
         for (unsigned char b : dest.pixels)
             ASSERT_EQ(b, 0x33) << c.name;
     }
+}
+
+// The JPEG 2000 decoder's requests never wait for a block: with the pool
+// empty (every block the largest request fits taken) a request fails at
+// once, so a codestream asking for more than the pool holds fails its
+// decode instead of waiting for blocks nobody gives back.
+TEST(IitDecoderMemory, AnExhaustedPoolFailsTheRequestInsteadOfWaiting) {
+    std::vector<void*> held;
+    while (void* p = H_MEMORY_pvMallocNoWait(H_MEMORY_MAX_REQUEST))
+        held.push_back(p);
+    ASSERT_FALSE(held.empty());
+    auto request =
+        std::async(std::launch::async, [] { return Lw_Malloc(H_MEMORY_MAX_REQUEST, 0); });
+    const bool answered = request.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    // A request that waits gets a block once these are back.
+    for (void* p : held)
+        H_MEMORY_vFree(p);
+    void* got = request.get();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(got, nullptr);
+    H_MEMORY_vFree(got);
+    // With blocks back the same request is served.
+    void* again = Lw_Malloc(H_MEMORY_MAX_REQUEST, 0);
+    EXPECT_NE(again, nullptr);
+    Lw_Free(again, 0);
 }

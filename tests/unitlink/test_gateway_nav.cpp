@@ -19,6 +19,7 @@
 #include "unitlink/u_peerweave_internal.h"
 #include "ui/u_menu.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <cstring>
@@ -82,6 +83,73 @@ TEST(NavRecords, RouteSeriesMessagesAndTheirWaypoints) {
     EXPECT_EQ(gw_route_entry(9, 0, 2), -1);
     EXPECT_EQ(gw_route_entry(20, 0, 0), -1);
     EXPECT_EQ(gw_route_message_count(80, 12, 0), 0);
+}
+
+// A series received message by message: each refusal says why, and a whole
+// series of 7 waypoints lands in entries 0 to 6 with the rest no waypoint.
+TEST(NavRecords, RouteSeriesReceivedAndRefused) {
+    const GwRouteSink sink{[](void* p, WAYPOINT*, bool) { return (*static_cast<U16*>(p))++; },
+                           nullptr, nullptr};
+    const GwRouteSeriesKind one{false, false, false};
+    // Message m of a series of last message M: head, then registers.
+    auto message = [](int m, int M, int k, int n) {
+        std::vector<U16> r(static_cast<size_t>(std::max(n, 3)));
+        r[0] = static_cast<U16>(m);
+        r[1] = static_cast<U16>(M);
+        r[2] = static_cast<U16>(k);
+        r.resize(static_cast<size_t>(n));
+        return r;
+    };
+    auto header = [&](U32 count, int M, int n = GW_ROUTE_HEADER_REGISTERS) {
+        std::vector<U16> r = message(0, M, 0, n);
+        ROUTE route{};
+        RT_SET_COUNT(&route, count);
+        if (n >= GW_ROUTE_HEADER_REGISTERS) gw_put_route_head(r.data() + 3, &route);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<U16>> messages; // the last one is refused
+        const char* why;
+    };
+    const Case cases[] = {
+        {"two registers", {message(0, 1, 0, 2)}, "short message"},
+        {"a header cut short", {header(7, 3, GW_ROUTE_HEADER_REGISTERS - 1)}, "short header"},
+        {"message 1 first", {message(1, 3, 6, 93)}, "out of order"},
+        {"no last message", {header(0, 0)}, "out of order"},
+        {"51 points", {header(51, 10)}, "more than 50 points"},
+        {"a series too short", {header(14, 3)}, "wrong number of messages"},
+        {"another last message", {header(7, 3), message(1, 4, 6, 93)}, "out of order"},
+        {"a short trailer",
+         {header(0, 1), message(1, 1, 0, GW_ROUTE_TRAILER_READ - 1)},
+         "short trailer"},
+    };
+    for (const Case& c : cases) {
+        ROUTE_MULTI_MESSAGE b{};
+        U16 next = 0;
+        const GwRouteSink counting{sink.pfWaypoint, nullptr, &next};
+        const char* why = nullptr;
+        GwRoutePage page = GwRoutePage::More;
+        for (const auto& r : c.messages)
+            page = gw_take_route_page(b, one, r.data(), static_cast<int>(r.size()), counting, &why);
+        EXPECT_EQ(page, GwRoutePage::Refused) << c.what;
+        EXPECT_STREQ(why, c.why) << c.what;
+    }
+
+    ROUTE_MULTI_MESSAGE b{};
+    U16 next = 100;
+    const GwRouteSink counting{sink.pfWaypoint, nullptr, &next};
+    const char* why = nullptr;
+    const std::vector<std::vector<U16>> series = {
+        header(7, 3), message(1, 3, 6, 3 + 6 * GW_WAYPOINT_REGISTERS),
+        message(2, 3, 1, 3 + GW_WAYPOINT_REGISTERS), message(3, 3, 0, GW_ROUTE_TRAILER_READ)};
+    for (size_t i = 0; i < series.size(); ++i)
+        EXPECT_EQ(gw_take_route_page(b, one, series[i].data(), static_cast<int>(series[i].size()),
+                                     counting, &why),
+                  i + 1 < series.size() ? GwRoutePage::More : GwRoutePage::Complete)
+            << "message " << i << " " << (why ? why : "");
+    for (int e = 0; e < NAV_MAX_ROUTE_POINTS; ++e)
+        EXPECT_EQ(b.tNew_Route.anWaypoint[e], e < 7 ? 100 + e : 0xFFFF) << "entry " << e;
 }
 
 TEST(NavRecords, CommandWords) {

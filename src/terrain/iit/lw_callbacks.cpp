@@ -9,9 +9,12 @@
 
 void* Lw_Malloc(S32 size, JP2_Property_Value) {
     // The allocator resets the unit for a block it cannot serve; a file can
-    // ask for any size, so such a request fails the decode instead.
+    // ask for any size, so such a request fails the decode instead. Nor may
+    // a file's requests wait for a block: the decoder holds what it has,
+    // so a codestream asking for more than the pool holds would wait for
+    // ever (for blocks only it could give back).
     if (size <= 0 || static_cast<U32>(size) > H_MEMORY_MAX_REQUEST) return nullptr;
-    return H_MEMORY_pvMalloc(static_cast<U32>(size));
+    return H_MEMORY_pvMallocNoWait(static_cast<U32>(size));
 }
 
 S32 Lw_Free(void* ptr, JP2_Property_Value) {
