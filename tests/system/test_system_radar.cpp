@@ -494,7 +494,11 @@ TEST_F(SystemRadar, ClientUnitShowsAndDrivesTheMastersRadar) {
     ASSERT_TRUE(eventually(
         [&] { return c.logged("T_RADAR_CLIENT_bRegisterForNetworkData register with master"); },
         30000));
-    EXPECT_TRUE(m.logged("T_RADAR_SERVER_bSynchronizeNewClientControls send current values"));
+    // The master answers the registration when its datagram arrives, after
+    // the client has logged sending it.
+    EXPECT_TRUE(eventually([&] {
+        return m.logged("T_RADAR_SERVER_bSynchronizeNewClientControls send current values");
+    }));
     // Joined at one tick of the 10 s search, registered at the next.
     const double joined =
         logged_at(c.log(), "T_RADAR_CLIENT_vSetupNetworkInterface added multicast");
