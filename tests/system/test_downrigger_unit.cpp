@@ -492,6 +492,9 @@ TEST(DownriggerUnit, ARunawayWeightHeldThenTheEditDialogLinksAndSaves) {
     ASSERT_TRUE(eventually([&] {
         return u.dump("downrigger").find("tabs Links 1 2 3 4 All\ntab 1 ") != std::string::npos;
     })) << u.dump("downrigger");
+    // The menu it was chosen from has gone from behind it.
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
 
     // Links A = downriggers 1 and 3, by keys, and saved.
     struct Step {
