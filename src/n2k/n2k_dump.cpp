@@ -67,8 +67,8 @@ std::string view_lines() {
                     value = t.szValue;
             }
             out += "view " + std::to_string(layer) + " " + std::to_string(i) + " " +
-                   std::to_string(s.item) + "\t" + utf8(trimmed(s.hasName ? s.name : "")) +
-                   "\t" + utf8(trimmed(s.hasUnit ? s.unit : "")) + "\t" + utf8(value) + "\n";
+                   std::to_string(s.item) + "\t" + utf8(trimmed(s.hasName ? s.name : "")) + "\t" +
+                   utf8(trimmed(s.hasUnit ? s.unit : "")) + "\t" + utf8(value) + "\n";
         }
     }
     return out;

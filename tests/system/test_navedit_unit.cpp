@@ -288,8 +288,7 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
     // The limit is stored as the float it is, and the dump shows it so.
     EXPECT_TRUE(eventually([&] { return std::abs(atof(u.setting("SCPA").c_str()) - cpa) < 1e-3; }))
         << u.setting("SCPA") << " for " << raised;
-    EXPECT_NE(u.dump("settings").find("\nSCPA D_FLOAT "), std::string::npos)
-        << u.dump("settings");
+    EXPECT_NE(u.dump("settings").find("\nSCPA D_FLOAT "), std::string::npos) << u.dump("settings");
     close(fd);
 }
 
