@@ -375,6 +375,24 @@ bool mark(Unit& u, const std::string& done) {
         kLinkMs, 1000);
 }
 
+// A GPS receiver at `where` ("LAT,LON") on a unit's first serial port.
+std::unique_ptr<Child> gps_at(Unit& u, const std::string& where) {
+    return std::make_unique<Child>(std::string("/usr/bin/python3 ") + KORVID_GPSSIM +
+                                   " plain 4800 " + u.path("/host/ttyS0") + " " +
+                                   u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
+                                   " --seconds 900 --position " + where);
+}
+
+// Two fresh units linked through `gw`, both taking part.
+::testing::AssertionResult fresh_link(Unit& a, Unit& b, Gateway& gw) {
+    if (!gw.ready()) return ::testing::AssertionFailure() << gw.log();
+    if (!eventually([&] { return linked(a) && linked(b); }, kLinkMs))
+        return ::testing::AssertionFailure() << a.log() << b.log() << gw.log();
+    if (!eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
+        return ::testing::AssertionFailure() << a.log() << b.log();
+    return ::testing::AssertionSuccess();
+}
+
 // Both units take part at once on a fresh link; a mark on either reaches
 // the other's store as a shared waypoint at the same place, a grid
 // rotation goes across once, and so do a man overboard and its end.
@@ -383,22 +401,11 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     Unit a, b;
     ASSERT_TRUE(a.started()) << a.log();
     ASSERT_TRUE(b.started()) << b.log();
-    auto gps = [](Unit& u, const char* where) {
-        return std::make_unique<Child>(std::string("/usr/bin/python3 ") + KORVID_GPSSIM +
-                                       " plain 4800 " + u.path("/host/ttyS0") + " " +
-                                       u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
-                                       " --seconds 900 --position " + where);
-    };
-    const auto gpsA = gps(a, "45.500000,-8.250000");
-    const auto gpsB = gps(b, "45.600000,-8.100000");
+    const auto gpsA = gps_at(a, "45.500000,-8.250000");
+    const auto gpsB = gps_at(b, "45.600000,-8.100000");
     Gateway gw(a, b.path("/host/ttyS1"), "");
-    ASSERT_TRUE(gw.ready()) << gw.log();
-    ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
-        << a.log() << b.log() << gw.log();
     // Fresh units on a fresh link join without the synchronisation menu.
-    ASSERT_TRUE(
-        eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
-        << a.log() << b.log();
+    ASSERT_TRUE(fresh_link(a, b, gw));
     EXPECT_FALSE(a.logged("PEERWEAVE: synchronisation offered"));
     EXPECT_FALSE(b.logged("PEERWEAVE: synchronisation offered"));
 
@@ -493,20 +500,9 @@ TEST(UnitLinkUnits, MarksMadeOnBothUnitsAtOnceGetNamesOfTheirOwn) {
     Unit a, b;
     ASSERT_TRUE(a.started()) << a.log();
     ASSERT_TRUE(b.started()) << b.log();
-    auto gps = [](Unit& u, const char* where) {
-        return std::make_unique<Child>(std::string("/usr/bin/python3 ") + KORVID_GPSSIM +
-                                       " plain 4800 " + u.path("/host/ttyS0") + " " +
-                                       u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
-                                       " --seconds 900 --position " + where);
-    };
     std::unique_ptr<Child> gpsA, gpsB;
     Gateway gw(a, b.path("/host/ttyS1"), "");
-    ASSERT_TRUE(gw.ready()) << gw.log();
-    ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
-        << a.log() << b.log() << gw.log();
-    ASSERT_TRUE(
-        eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
-        << a.log() << b.log();
+    ASSERT_TRUE(fresh_link(a, b, gw));
     constexpr size_t kRounds = 3;
     for (size_t round = 1; round <= kRounds; ++round) {
         // Each round's marks at new places: a mark where one stands is
@@ -516,9 +512,9 @@ TEST(UnitLinkUnits, MarksMadeOnBothUnitsAtOnceGetNamesOfTheirOwn) {
         gpsB.reset();
         char at[64];
         std::snprintf(at, sizeof at, "%.6f,-8.250000", 45.5 + 0.01 * static_cast<double>(round));
-        gpsA = gps(a, at);
+        gpsA = gps_at(a, at);
         std::snprintf(at, sizeof at, "%.6f,-8.100000", 45.6 + 0.01 * static_cast<double>(round));
-        gpsB = gps(b, at);
+        gpsB = gps_at(b, at);
         ASSERT_TRUE(eventually(
             [&] {
                 const std::string la = a.setting("ILAT"), lb = b.setting("ILAT");
