@@ -15,6 +15,7 @@
 #include "lang/accessory.h"
 #include "ui/u_fonts.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
 #include "unitlink/t_gateway.h"
 
 #include <algorithm>
@@ -898,6 +899,9 @@ S32 T_DOWNRIGGER_s32FormatValueString(float value, char* out, DL_EDIT_STATE sett
 // ---- Opening and closing the dialog, the time-out
 
 void T_DOWNRIGGER_vEditDownriggerSetup(void) {
+    // The dialog takes the screen and the keys: the menu it was chosen from
+    // goes, or it would stand half covered behind the dialog.
+    U_MENU_vClearMenus();
     MutexHold hold(RES_DOWNLINK);
     U_KEYBOARD_bRegisterKeys(M_DOWNRIGGER, kKeysButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                              REGISTER_DIALOG_BOX);

@@ -269,6 +269,24 @@ BOOLEAN T_DOWNRIGGER_bHandleResponse(MSG_SEND_2_ACCESSORY* pMsg, TX_FUNCTION* pf
     return FALSE;
 }
 
+namespace {
+// The status poll went unanswered three times: what the weights do is no
+// longer known. The bus manager gives the unit up only a minute later;
+// until then, and until a status proves a state again, the views show the
+// weights as unknown rather than running.
+void status_lost() {
+    {
+        MutexHold hold(RES_DOWNLINK);
+        for (int i = 0; i < count(); ++i) {
+            if (!s_aDownrigger[i].bDownriggerActive) continue;
+            s_aDownrigger[i].bDownriggerActive = 0;
+            s_aDownrigger[i].bCommsPowerLoss = 1;
+        }
+    }
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+} // namespace
+
 // A link unit that keeps answering out of shape is retried every tick:
 // its refusals are logged a few a second.
 namespace {
@@ -288,6 +306,7 @@ void dl_handle_reply(MSG_SEND_2_ACCESSORY* m) {
         if (!on && r->kind == DL_KIND_RESET &&
             s_eAccesoryStatus == ACCESSORY_PROGRAMMING_SUCCESSFUL)
             s_eAccesoryStatus = ACCESSORY_FATAL_ERROR_RESETING;
+        if (!on && r->kind == DL_KIND_STATUS && !U_ACCESSORY_bTransmitGood(m)) status_lost();
         s_pu8Reply = nullptr;
         s_bReplyShaped = true;
     }

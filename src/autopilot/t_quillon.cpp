@@ -785,6 +785,16 @@ void on_new_data(const MESSAGE_NEW_DATA* n) {
     }
 }
 
+// A closed connection from the autopilot's address is a loss known at once:
+// waiting out the silent ticks would leave its navigation on the screen.
+void on_peer_closed(const GMSG_ADDRESS& a) {
+    if (!s_bUnitFound || a.uAddr.Socket.u32Address != s_sQuillonAddress.uAddr.Socket.u32Address)
+        return;
+    log_me("T_QUILLON: the autopilot closed its connection");
+    T_QUILLON_vHandleUnitFound(FALSE);
+    U_GMSG_bDisconnect(kMailbox, &s_sQuillonAddress);
+}
+
 void handle_mail(MSGHEADER* h) {
     auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
     switch (g->Cmd) {
@@ -812,6 +822,9 @@ void handle_mail(MSGHEADER* h) {
         break;
     case CMD_ID_GMSG_RECEIVE:
         U_GMSG_bHandleReceive(reinterpret_cast<MSG_GMSG_RECEIVE*>(h));
+        break;
+    case CMD_ID_GMSG_DISCONNECT:
+        on_peer_closed(reinterpret_cast<const MSG_GMSG_DISCONNECT*>(h)->Address);
         break;
     case CMD_ID_QUILLON:
         // The command's block is released (or kept) by the command itself.

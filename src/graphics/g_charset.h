@@ -132,3 +132,9 @@ inline std::string g_charset_utf8(int set, const char* text) {
     }
     return out;
 }
+
+// A text of language `lang` (SLNG) as UTF-8, in that language's set.
+inline std::string g_language_utf8(int lang, const char* text) {
+    return g_charset_utf8(lang >= 0 && lang < G_LANGUAGE_COUNT ? g_aLanguageCharset[lang] : 0,
+                          text);
+}

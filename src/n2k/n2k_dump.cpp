@@ -3,6 +3,8 @@
 // item's value and unit as the views would show them, the bound slots of
 // every view with their texts as drawn, and the alarms the instruments have
 // raised.
+#include "core/u_convert.h"
+#include "graphics/g_charset.h"
 #include "host/host_dev.h"
 #include "n2k/CDataSource.h"
 #include "n2k/CNMEA2kData.h"
@@ -14,6 +16,12 @@
 #include <string>
 
 namespace {
+
+// The unit's texts are in the language's one-byte set; the dump is UTF-8
+// ("°C", not the font's byte for the degree sign).
+std::string utf8(const std::string& s) {
+    return g_language_utf8(nCurrentLanguage, s.c_str());
+}
 
 const char* const kKindNames[e_NMEA2kSourceMAX] = {
     "engine",    "tank",     "speed",    "depth", "attitude", "heading",  "tempair",
@@ -59,8 +67,8 @@ std::string view_lines() {
                     value = t.szValue;
             }
             out += "view " + std::to_string(layer) + " " + std::to_string(i) + " " +
-                   std::to_string(s.item) + "\t" + trimmed(s.hasName ? s.name : "") + "\t" +
-                   trimmed(s.hasUnit ? s.unit : "") + "\t" + value + "\n";
+                   std::to_string(s.item) + "\t" + utf8(trimmed(s.hasName ? s.name : "")) + "\t" +
+                   utf8(trimmed(s.hasUnit ? s.unit : "")) + "\t" + utf8(value) + "\n";
         }
     }
     return out;
@@ -74,7 +82,7 @@ std::string n2k_dump_text() {
         U32 pos = 0;
         n2k_source_rows(kind, [&](const N2kSourceRow& r) {
             out += std::string("source ") + kKindNames[kind] + " " + std::to_string(pos++) + " " +
-                   selection(r.selected) + " " + one_line(r.text) + "\n";
+                   selection(r.selected) + " " + utf8(one_line(r.text)) + "\n";
         });
     }
     CNMEA2kData* data = CNMEA2kData::pGetInstance();
@@ -88,8 +96,8 @@ std::string n2k_dump_text() {
         std::string u = unit;
         while (!u.empty() && u.back() == ' ')
             u.pop_back();
-        out +=
-            "item " + std::to_string(row.DataId) + " " + value + " " + (u.empty() ? "-" : u) + "\n";
+        out += "item " + std::to_string(row.DataId) + " " + value + " " +
+               (u.empty() ? "-" : utf8(u)) + "\n";
     }
     out += view_lines();
     U32 raised[128];

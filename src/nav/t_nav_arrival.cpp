@@ -89,9 +89,17 @@ void T_NAV_vEndNavigationNow(void) {
     const U32 inip = db_valid_u32(FCID("INIP"), 0);
     put_u32(FCID("INIP"), 0);
     put_s32(FCID("CCRT"), -1);
+    // A route still shown counts as navigation even when INIP was cleared
+    // first (the autopilot's route end does, and its link may be gone by
+    // then): its hot items and temporary points go with it.
+    BOOLEAN shown = FALSE;
+    {
+        NavDataLock lock;
+        shown = RT_COUNT(&s_CurrentRoute) != 0;
+    }
 
-    if (inip != 0 || ipne) {
-        if (inip != 0 && !ipne) remove_hot_full(&lang::Cancel_Navigation);
+    if (inip != 0 || shown || ipne) {
+        if ((inip != 0 || shown) && !ipne) remove_hot_full(&lang::Cancel_Navigation);
         remove_hot_full(&lang::Reset_XTE);
         if (s_u16MOBWaypoint == NAV_NO_ID) {
             remove_hot_everywhere(&lang::Skip_Next_Waypoint);

@@ -12,6 +12,7 @@
 #include "core/system_state.h"
 #include "graphics/icons.h"
 #include "lang/radar.h"
+#include "lang/readouts.h"
 #include "lang/system.h"
 #include "nav/t_nav_alarm.h"
 #include "radar/t_radar.h"
@@ -36,7 +37,7 @@ constexpr MENU_PRIORITY prio(U32 p) {
 
 constexpr MENU_LIMITS kByte[] = {{U_NONE, 0, 255, 1}};
 constexpr MENU_LIMITS kFtc[] = {{U_NONE, 0, 8, 1}};
-constexpr MENU_LIMITS kMinute[] = {{U_NONE, 0, 60, 1}};
+constexpr MENU_LIMITS kSeconds[] = {{U_NONE, 0, 60, 1}};
 constexpr MENU_LIMITS kDegrees[] = {{U_NONE, 0, 360, 1}};
 
 // The range lists: the first 17, 16 or 14 entries, by model code.
@@ -114,9 +115,9 @@ void remove_tab_stop() {
 }
 
 void sub_slider(LANG_TEXT* title, LANG_TEXT* sub, U32 p, const char (&key)[5],
-                const MENU_LIMITS* limits) {
+                const MENU_LIMITS* limits, LANG_TEXT* suffix = nullptr) {
     U_MENU_bRegisterSubMenuSliderMenu(title, sub, nullptr, prio(p), FCID(key), limits, nullptr,
-                                      nullptr, nullptr, M_BASIC);
+                                      nullptr, suffix, M_BASIC);
 }
 
 void sub_selector(LANG_TEXT* title, U32 p, const char (&key)[5], U32 n, LANG_TEXT* const* texts,
@@ -323,8 +324,10 @@ void T_RADAR_vSetupAccessoryMenu(BOOLEAN bEnable) {
         s_bInstallationMenuSetup = TRUE;
         U_MENU_bRegisterMainSubMenu(&lang::Radar_Menu, &lang::Accessories_tab, MENU_RADAR,
                                     kRadarSub, kRadarSub, nullptr, 1, M_BASIC);
-        sub_slider(&lang::Radar_Transmission_Time, &lang::Radar_Menu, 5, "SRTR", kMinute);
-        sub_slider(&lang::Radar_Standby_Time, &lang::Radar_Menu, 6, "SRTP", kMinute);
+        // Both times are in seconds, which the items' type does not say.
+        sub_slider(&lang::Radar_Transmission_Time, &lang::Radar_Menu, 5, "SRTR", kSeconds,
+                   &lang::sec);
+        sub_slider(&lang::Radar_Standby_Time, &lang::Radar_Menu, 6, "SRTP", kSeconds, &lang::sec);
         sub_entry(&lang::Radar_Installation, &lang::Radar_Menu, 7, kInstallationSub);
         sub_selector(&lang::Radar_Interference_Rejection, 8, "SRIR", 4, kIrTexts, kIrValues);
         sub_selector(&lang::Radar_Colors, 9, "SRRC", 3, kPaletteTexts, kPaletteValues);

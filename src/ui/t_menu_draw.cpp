@@ -632,6 +632,15 @@ void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
     T_MENU_vDrawMenuActiveItem(pBitmap, psWindowSpec);
 }
 
+void confirm_title(const MENU_ITEM* it, char* out, size_t n) {
+    const M_ACTION_LIST_PARAMETERS& l = it->parameters.actionList;
+    if (is_action_list(it) && l.pActionListChoices && it->value.u32Val < l.numberChoices)
+        snprintf(out, n, "%s %s", text(l.pActionListChoices[it->value.u32Val]),
+                 text(it->pMenuTitle));
+    else
+        snprintf(out, n, "%s", text(it->pMenuTitle));
+}
+
 void T_MENU_vDrawConfirmMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (!pBitmap) return;
     MenuLock lock;
@@ -639,14 +648,7 @@ void T_MENU_vDrawConfirmMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER)
     MENU_ITEM* it = selected_item();
     if (!it) return;
     char title[96];
-    if ((it->control == M_ACTION_LIST || it->control == M_ACTION_LIST_SHRUNKEN) &&
-        it->parameters.actionList.pActionListChoices &&
-        it->value.u32Val < it->parameters.actionList.numberChoices)
-        snprintf(title, sizeof title, "%s %s",
-                 text(it->parameters.actionList.pActionListChoices[it->value.u32Val]),
-                 text(it->pMenuTitle));
-    else
-        snprintf(title, sizeof title, "%s", text(it->pMenuTitle));
+    confirm_title(it, title, sizeof title);
     const char* confirm = text(&lang::Confirm);
     const char* yes = text(&lang::Yes);
     const char* no = text(&lang::No);

@@ -17,8 +17,7 @@ namespace {
 // A text of the menus in the language's one-byte set, as UTF-8: the dump is
 // read as text ("°C", not the font's byte for the degree sign).
 std::string utf8(const char* s) {
-    const int lang = nCurrentLanguage;
-    return g_charset_utf8(lang >= 0 && lang < G_LANGUAGE_COUNT ? g_aLanguageCharset[lang] : 0, s);
+    return g_language_utf8(nCurrentLanguage, s);
 }
 
 std::string text(LANG_TEXT* t) {
@@ -50,7 +49,8 @@ const char* kind_name(ACTIVE_MENU m) {
 // One line: the menu's kind (and "hidden" while it is), then for the main
 // menu the open tab and whether the cursor is in the tab bar or the list,
 // then the rows in the window the menu draws, "> " before the selected one
-// and the value after a tab.
+// and the value after a tab, under an open action list its choices, and
+// the confirmation box's title while it is up.
 std::string menu_text() {
     MenuLock lock;
     std::string out = std::string("menu ") + kind_name(s.activeMenu);
@@ -76,6 +76,19 @@ std::string menu_text() {
         out += text(it->pMenuTitle);
         if (it->value_string[0] != '\0') out += "\t" + utf8(it->value_string);
         out += "\n";
+        // An open action list shows its choices beside its title.
+        const M_ACTION_LIST_PARAMETERS& l = it->parameters.actionList;
+        if (is_action_list(it) && l.bIsActive && l.pActionListChoices)
+            for (U32 c = 0; c < l.numberChoices; ++c)
+                out += std::string(c == it->value.u32Val ? "choice > " : "choice ") +
+                       text(l.pActionListChoices[c]) + "\n";
+    }
+    if (s.bConfirmActive) {
+        if (const MENU_ITEM* it = selected_item()) {
+            char title[96];
+            confirm_title(it, title, sizeof title);
+            out += "confirm " + utf8(title) + "\n";
+        }
     }
     return out;
 }

@@ -164,6 +164,12 @@ bool is_sub_menu(ACTIVE_MENU m);
 S32& top_row(void);
 void write_cmnu(ACTIVE_MENU m);
 MENU_ITEM* selected_item(void);
+inline bool is_action_list(const MENU_ITEM* it) {
+    return it->control == M_ACTION_LIST || it->control == M_ACTION_LIST_SHRUNKEN;
+}
+// The title of the confirmation box over `it`: the chosen action of an
+// action list before the item's title, else the title (the language's set).
+void confirm_title(const MENU_ITEM* it, char* out, size_t n);
 // Handles one mail with RES_MENU held; the mail stays the caller's.
 void T_MENU_vHandleMail(GENERIC_MESSAGE* m);
 // Empties every table and the open-menu state (start, and tests).

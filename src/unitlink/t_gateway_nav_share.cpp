@@ -17,7 +17,9 @@
 #include "wpmanager/t_nav_group.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -305,6 +307,48 @@ void after_waypoint(U16 bit, bool directory, bool hidden) {
     if (hidden) T_NAV_vActivateUpdateHideStatus();
 }
 
+// A default name: "WP" and digits only, as the store gives an unnamed mark.
+bool default_name(const WAYPOINT& w) {
+    if (w.sName[0] != 'W' || w.sName[1] != 'P') return false;
+    size_t n = 2;
+    while (n < sizeof w.sName && w.sName[n] >= '0' && w.sName[n] <= '9')
+        ++n;
+    return n > 2 && (n == sizeof w.sName || w.sName[n] == '\0');
+}
+
+// An order both units agree on between two different waypoints of one name:
+// by date, then place, icon and depth (equal in all of them, they would be
+// one waypoint).
+bool before(const WAYPOINT& a, const WAYPOINT& b) {
+    return std::tie(a.u32DateTime, a.pt.x, a.pt.y, a.u8Icon, a.u16Depth) <
+           std::tie(b.u32DateTime, b.pt.x, b.pt.y, b.u8Icon, b.u16Depth);
+}
+
+// Marks made on both units at once take the same default name, each unit
+// counting from what it holds. Of two waypoints of one default name the
+// earlier in the order above gives way, on the unit that finds the clash
+// as the other's arrives: it takes the next free default name, and the
+// rename goes to the other unit as an edit. The other unit, finding its own
+// waypoint the later one, keeps it; both end with two names.
+void give_way_to_received_name(U16 received) {
+    const WAYPOINT* got = T_NAV_pGetWaypoint(received);
+    if (!got || !default_name(*got)) return;
+    for (U16 id = 0; id < NAV_MAX_WAYPOINTS; ++id) {
+        const WAYPOINT* own = T_NAV_pGetWaypoint(id);
+        if (id == received || !own || WP_KIND(own) != WP_KIND_WAYPOINT || WP_IS_LOCKED(own) ||
+            std::memcmp(own->sName, got->sName, sizeof own->sName) != 0 || !before(*own, *got))
+            continue;
+        WAYPOINT renamed = *own;
+        std::memset(renamed.sName, 0, sizeof renamed.sName);
+        std::snprintf(renamed.sName, sizeof renamed.sName, "%s",
+                      T_NAV_GROUP_pGetDefaultWaypointName());
+        log_me("PEERWEAVE: waypoint %.12s made here at once with the linked unit's is now %.12s",
+               got->sName, renamed.sName);
+        U_PEERWEAVE_u16SendWayPointEdit(id, &renamed);
+        T_NAV_vSaveWaypoint(id, &renamed, FALSE, FALSE);
+    }
+}
+
 void process_add_waypoint(const U16* r) {
     gwn_record_link_sequence(static_cast<U32>(r[0]) << 16 | r[1]);
     gwn_record_link_counts(r[2], -1);
@@ -314,7 +358,10 @@ void process_add_waypoint(const U16* r) {
     const U16 id = T_NAV_TWR_u16FindWaypoint(&w);
     if (id == kNoIndex) {
         const U16 added = T_NAV_u16WaypointAdd(&w, TRUE, TRUE);
-        if (added != kNoIndex) link_into_root(added);
+        if (added != kNoIndex) {
+            link_into_root(added);
+            give_way_to_received_name(added);
+        }
         refresh_and_report();
     } else if (const WAYPOINT* s = T_NAV_pGetWaypoint(id); s && WP_IS_LOCKED(s)) {
         T_NAV_vSaveWaypoint(id, &w, TRUE, TRUE);

@@ -48,6 +48,9 @@ bool s_bLocalSyncInProgress = false;
 bool s_bAbortLocalSync = false;
 bool s_bSyncInitiatedLocal = false;
 bool s_bScreenShotSaved = false;
+// The linked unit asked for a tracked synchronisation while this unit's own
+// ran: it runs once the own one has ended.
+bool s_bTrackedSyncHeld = false;
 U32 s_u32ScreenShotStatus = 0;
 int s_nSyncTicks = 0;
 S32 s_nStartPauseMs = 500;
@@ -150,6 +153,7 @@ S16 route_room() {
 // --- The end of every synchronisation --------------------------------------------------
 
 void finish_sync();
+void run_held_tracked_sync();
 
 // The end of the work, good or failed: tracking stopped, storage read.
 void local_sync_complete() {
@@ -231,7 +235,8 @@ void finish_sync() {
         gwn_update_connection_mode(NAVLINK_CONNECT_FULL);
         T_GATEWAY_NAV_vSetupMenuItems(TRUE);
     }
-    if (mode != GATEWAY_RECEIVE && mode != GATEWAY_HASH_COMPARE) {
+    const bool endCommand = mode != GATEWAY_RECEIVE && mode != GATEWAY_HASH_COMPARE;
+    if (endCommand) {
         if (s_bSyncInitiatedLocal && g_gwn.remoteOnLine && g_gwn.remoteParticipating)
             write_command(RESPONSE_START_REMOTE_SYNC, NDC_START_REMOTE_TRACKED_SYNC);
         else
@@ -242,6 +247,17 @@ void finish_sync() {
            failed ? "failed" : "finished");
     gwn_set_view_state(GWNAVDATA_SYNC_COMPLETE);
     gwn_start_timer(kIdleTickMs, kIdleTickMs);
+    // A held request follows at once, or after the end command is taken.
+    if (!endCommand) run_held_tracked_sync();
+}
+
+void run_held_tracked_sync() {
+    if (!s_bTrackedSyncHeld) return;
+    s_bTrackedSyncHeld = false;
+    if (!g_gwn.participating) return;
+    log_me("PEERWEAVE: the linked unit's held synchronisation starts");
+    T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
+    T_GATEWAY_NAV_vSendStartSync(FALSE, TRUE, GATEWAY_TRACKED_SYNC);
 }
 
 // --- Sending this unit's data --------------------------------------------------------
@@ -1169,9 +1185,11 @@ bool gwn_sync_reply_good(U32 tag, const U16* r, int n) {
         T_GATEWAY_NAV_vProcessNDSyncAttn(r[0]);
         return true;
     }
-    if (tag == RESPONSE_BULK_TRACKED_DELETE || tag == RESPONSE_START_REMOTE_SYNC ||
-        tag == RESPONSE_CANCEL_SYNC_VIEW)
+    if (tag == RESPONSE_BULK_TRACKED_DELETE || tag == RESPONSE_START_REMOTE_SYNC) {
+        run_held_tracked_sync();
         return true;
+    }
+    if (tag == RESPONSE_CANCEL_SYNC_VIEW) return true;
     // Replies of a synchronisation that has gone (the gateway lost, a
     // reset) have nothing to continue.
     if (!s_ptPeerweaveSync) return true;
@@ -1293,7 +1311,7 @@ void gwn_sync_reset(void) {
     s_tSyncMode = SYNC_NOT_RUNNING;
     s_u16SyncCount = 0;
     s_bNextSyncReady = s_bLocalSyncInProgress = s_bAbortLocalSync = false;
-    s_bSyncInitiatedLocal = s_bScreenShotSaved = false;
+    s_bSyncInitiatedLocal = s_bScreenShotSaved = s_bTrackedSyncHeld = false;
     s_u32ScreenShotStatus = 0;
     s_nSyncTicks = 0;
     s_UnitUniqueWypts = s_UnitUniqueRtes = s_qwUniqueWypts = s_qwUniqueRtes = 0;
@@ -1323,7 +1341,15 @@ void T_GATEWAY_NAV_vSendCancelSyncView(void) {
 }
 
 void T_GATEWAY_NAV_vProcessNavDataSyncCmd(U16 value) {
-    if (value == NDC_START_REMOTE_TRACKED_SYNC && g_gwn.participating) {
+    // Both units may synchronise at once: the linked unit's request that
+    // comes while this unit's own runs would be refused and its data never
+    // taken here. It waits for the own one to end.
+    const bool ownRunning = s_bLocalSyncInProgress && s_ptPeerweaveSync &&
+                            s_ptPeerweaveSync->eSyncMode != GATEWAY_HASH_COMPARE;
+    if (value == NDC_START_REMOTE_TRACKED_SYNC && g_gwn.participating && ownRunning) {
+        log_me("PEERWEAVE: the linked unit's synchronisation waits for this unit's own");
+        s_bTrackedSyncHeld = true;
+    } else if (value == NDC_START_REMOTE_TRACKED_SYNC && g_gwn.participating) {
         T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
         T_GATEWAY_NAV_vSendStartSync(FALSE, TRUE, GATEWAY_TRACKED_SYNC);
     } else if (value == NDC_CANCEL_SYNC_VIEW && (gwn_view_state() == GWNAVDATA_SYNC_VIEW ||

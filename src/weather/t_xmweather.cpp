@@ -294,6 +294,20 @@ void close_alert() {
     U_VIEW_bUnRegisterLayer(XMWEATHER_ALERT_INFO_LAYER);
 }
 
+// The warnings and the connection alert speak for a receiver: once it is
+// lost they would stand over every view with nothing behind them.
+void drop_receiver_boxes() {
+    memset(s_as8WarningAndAlertType, -1, sizeof s_as8WarningAndAlertType);
+    s_u32CurrentWarningAndAlertIdx = s_u32NextWarningAndAlertIdx = 0;
+    if (s_bWarningBannerInUse) {
+        s_bWarningBannerInUse = FALSE;
+        xmw_sync_keys();
+        U_VIEW_bUnRegisterLayer(XMWEATHER_ALERT_BANNER_LAYER);
+    }
+    if (s_bXMAlertMessageDisplayed) close_alert();
+    signal(SEMA_VIEW_UPDATE);
+}
+
 } // namespace
 
 // ---- State
@@ -565,6 +579,7 @@ void T_XMWEATHER_vHandleWarningAlertBanner(U8 u8AlertType) {
 void T_XMWEATHER_vHandleUnitFound(BOOLEAN bUnitFound) {
     if (!bUnitFound) {
         T_XMWEATHER_vUnitFound(false);
+        drop_receiver_boxes();
         return;
     }
     if (!s_bRunSystemFlag) {

@@ -255,7 +255,10 @@ void T_NAV_vAisLimitsSave(void) {
         float cpa = 0;
         if (std::sscanf(r.sCPA, "%f", &cpa) == 1) {
             r.fCPA = cpa;
-            H_DATABASE_bUpdateValueFloat(FCID("SCPA"), r.fCPA, P_NORMAL);
+            // Written with its type: nothing else creates the item, and an
+            // untyped one would be read (and shown) as an integer.
+            H_DATABASE_bUpdateEverythingFloat(FCID("SCPA"), r.fCPA, P_NORMAL, D_FLOAT, nullptr,
+                                              DB_NO_TIMEOUT);
         }
     }
     if (r.bTCPADirty) {

@@ -21,7 +21,7 @@
 namespace {
 
 std::string utf8(U32 nLang, const char* s) {
-    return g_charset_utf8(nLang < G_LANGUAGE_COUNT ? g_aLanguageCharset[nLang] : 0, s);
+    return g_language_utf8(static_cast<int>(nLang), s);
 }
 
 std::string T(LANG_TEXT* t, U32 nLang) {

@@ -17,8 +17,7 @@
 namespace {
 
 std::string utf8(const char* s) {
-    const int lang = nCurrentLanguage;
-    return g_charset_utf8(lang >= 0 && lang < G_LANGUAGE_COUNT ? g_aLanguageCharset[lang] : 0, s);
+    return g_language_utf8(nCurrentLanguage, s);
 }
 
 const char* mode_name(GROUP_MGR_MODE m) {

@@ -326,6 +326,29 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
     // Cursor east picks the next downrigger, and from the last the first.
     ASSERT_TRUE(dl_press(u, "RIGHT", "selected 2\n"));
     ASSERT_TRUE(dl_press(u, "RIGHT", "selected 1\n"));
+
+    // The link unit falls silent (the bus pulled): once its status polls go
+    // unanswered the weights show as unknown, while the bus manager still
+    // counts the unit online (it gives it up only a minute later).
+    ASSERT_NE(u.dump("downrigger").find("active 1"), std::string::npos) << u.dump("downrigger");
+    bus.command("mode 4 silent");
+    ASSERT_TRUE(eventually(
+        [&] { return u.dump("downrigger").find("active 1") == std::string::npos; }, 30000))
+        << u.dump("downrigger");
+    EXPECT_NE(u.dump("accessories").find("unit 4 online"), std::string::npos)
+        << u.dump("accessories");
+    last.clear();
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            columns = crop(px, 729, 0, 71, 480);
+            if (columns == last) return true;
+            last = columns;
+            return false;
+        },
+        30000, 500));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "downrigger_columns_unknown", columns, 71, 480));
 }
 
 TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
@@ -469,6 +492,9 @@ TEST(DownriggerUnit, ARunawayWeightHeldThenTheEditDialogLinksAndSaves) {
     ASSERT_TRUE(eventually([&] {
         return u.dump("downrigger").find("tabs Links 1 2 3 4 All\ntab 1 ") != std::string::npos;
     })) << u.dump("downrigger");
+    // The menu it was chosen from has gone from behind it.
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
 
     // Links A = downriggers 1 and 3, by keys, and saved.
     struct Step {

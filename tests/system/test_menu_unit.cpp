@@ -187,4 +187,40 @@ TEST(MenuUnit, MenuDumpWritesTheDegreeSignAsUtf8) {
     }
 }
 
+// An action list opened by RIGHT shows its choices, DOWN moves among them,
+// and a choice that asks first shows the confirmation box; the dump says so
+// as the screen does.
+TEST(MenuUnit, MenuDumpShowsAnActionListsChoicesAndTheConfirmation) {
+    // The simulator's fix brings the "Nav" tab with the track's list.
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); },
+           {"KORVID_SIMULATOR=1"});
+    NEED_MENUS(u);
+    ASSERT_TRUE(support::keys_free(u, u.setting("CVEW")));
+    ASSERT_TRUE(support::open_main_menu(u));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "RIGHT", "M_MENU",
+        [](const std::string& d) { return d.find("tab Nav\n") != std::string::npos; }, 12, shown))
+        << shown;
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Current Track")) << u.dump("menu");
+    EXPECT_EQ(u.dump("menu").find("choice "), std::string::npos) << u.dump("menu");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_MENU"));
+    const std::string open = "> Current Track\nchoice > Save\nchoice Clear\nchoice Appearance\n"
+                             "choice Stop Tracking\n";
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").find(open) != std::string::npos; }))
+        << u.dump("menu");
+    ASSERT_TRUE(support::press_when_taken(u, "DOWN", "M_MENU"));
+    EXPECT_TRUE(eventually([&] {
+        return u.dump("menu").find("choice Save\nchoice > Clear\n") != std::string::npos;
+    })) << u.dump("menu");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_MENU"));
+    EXPECT_TRUE(eventually([&] {
+        return u.dump("menu").find("\nconfirm Clear Current Track\n") != std::string::npos;
+    })) << u.dump("menu");
+    // No: the box goes and the track stays.
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_MENU"));
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").find("confirm ") == std::string::npos; }))
+        << u.dump("menu");
+}
+
 } // namespace

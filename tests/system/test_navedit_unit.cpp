@@ -73,8 +73,7 @@ class NavEditUnit : public ::testing::Test {
         if (!list) return list;
         for (const std::string& step : path) {
             // "ITEM" opens an item; "ITEM=N" runs choice N of its action list
-            // (RIGHT shows the list at its first choice, DOWN steps it; the
-            // menu dump does not show the choice).
+            // (RIGHT shows the list at its first choice, DOWN steps it).
             const size_t eq = step.find('=');
             const std::string item = step.substr(0, eq);
             menu = u.dump("menu");
@@ -286,17 +285,10 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
     ASSERT_TRUE(eventually([&] { return u.dump("edit") == "dialog none\n"; })) << u.dump("edit");
     const double cpa = atof(raised.c_str() + raised.find("value CPA ") + 10);
     EXPECT_NE(before, raised);
-    // Nobody gives SCPA a quantity, so the dump shows the float's bits.
-    const auto scpa = [&] {
-        const std::string v = u.setting("SCPA");
-        if (v.find('.') != std::string::npos) return atof(v.c_str());
-        const U32 bits = static_cast<U32>(strtoul(v.c_str(), nullptr, 10));
-        float f = 0;
-        memcpy(&f, &bits, sizeof f);
-        return static_cast<double>(f);
-    };
-    EXPECT_TRUE(eventually([&] { return std::abs(scpa() - cpa) < 1e-3; }))
+    // The limit is stored as the float it is, and the dump shows it so.
+    EXPECT_TRUE(eventually([&] { return std::abs(atof(u.setting("SCPA").c_str()) - cpa) < 1e-3; }))
         << u.setting("SCPA") << " for " << raised;
+    EXPECT_NE(u.dump("settings").find("\nSCPA D_FLOAT "), std::string::npos) << u.dump("settings");
     close(fd);
 }
 

@@ -575,6 +575,38 @@ TEST_F(Autopilot, NavigationFollowsTheAutopilotsReports) {
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }
 
+// The autopilot leaves while it travels a route: its close is seen at once,
+// and the route ends on the unit with the quick menu's route items, which
+// would otherwise stay and do nothing.
+TEST_F(Autopilot, ARouteEndsWithItsItemsWhenTheAutopilotLeaves) {
+    ASSERT_NO_FATAL_FAILURE(start_gps("45.5,8.25"));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(wait_for_fix());
+    ASSERT_TRUE(keys_free());
+    ASSERT_TRUE(unit().control("setting CVEW 28"));
+    ASSERT_TRUE(support::view_settled(unit(), "28"));
+    const size_t from = ql_size();
+    ql("route AP_ROUTE 0 3 45.5,8.25 45.51,8.26 45.52,8.27");
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_ROUTE_ACK", "value=1"}, from)) << ql_log();
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPMD") == "7"; }))
+        << unit().setting("IPMD");
+    std::string shown = quick_menu();
+    EXPECT_NE(shown.find("Skip Next Waypoint"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Save Current Route"), std::string::npos) << shown;
+    unit().keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+
+    ql("quit");
+    ASSERT_TRUE(eventually([&] { return unit().logged("the autopilot closed its connection"); }))
+        << unit().log();
+    EXPECT_TRUE(eventually([&] { return unit().logged("Quillon Disconnected"); }));
+    EXPECT_TRUE(eventually([&] { return unit().setting("INIP") == "0"; }));
+    ASSERT_TRUE(support::keys_free(unit(), "28"));
+    shown = quick_menu();
+    EXPECT_EQ(shown.find("Skip Next Waypoint"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Save Current Route"), std::string::npos) << shown;
+}
+
 // A person with a GPS fix on the chart view: the "Quillon" sub-menu; the
 // cursor moved off the boat by keys and GOTO hand the cursor's point to the
 // autopilot, whose own go-to and progress the unit then shows; the

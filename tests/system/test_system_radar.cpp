@@ -826,6 +826,13 @@ TEST_F(SystemRadar, SimulatorBringsTheRadarUpAndTransmits) {
     ASSERT_TRUE(eventually([&] { return state_is(u, "3") || state_is(u, "9"); }, 30000));
     EXPECT_EQ(u.setting("SRMC"), "6");
     EXPECT_TRUE(eventually([&] { return u.setting("CRXM") == "1" && state_is(u, "9"); }, 30000));
+
+    // The timed transmission's two times say they are seconds.
+    ASSERT_TRUE(support::keys_free(u, u.setting("CVEW")));
+    ASSERT_TRUE(radar_menu_item(u, "Installation")) << u.dump("menu");
+    const std::string menu = u.dump("menu");
+    EXPECT_NE(menu.find("\n  Transmission Time\t30sec\n"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\n  Standby Time\t30sec\n"), std::string::npos) << menu;
 }
 
 // The adjustments as a person makes them on the master: a marker created

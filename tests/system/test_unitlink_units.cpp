@@ -375,6 +375,24 @@ bool mark(Unit& u, const std::string& done) {
         kLinkMs, 1000);
 }
 
+// A GPS receiver at `where` ("LAT,LON") on a unit's first serial port.
+std::unique_ptr<Child> gps_at(Unit& u, const std::string& where) {
+    return std::make_unique<Child>(std::string("/usr/bin/python3 ") + KORVID_GPSSIM +
+                                   " plain 4800 " + u.path("/host/ttyS0") + " " +
+                                   u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
+                                   " --seconds 900 --position " + where);
+}
+
+// Two fresh units linked through `gw`, both taking part.
+::testing::AssertionResult fresh_link(Unit& a, Unit& b, Gateway& gw) {
+    if (!gw.ready()) return ::testing::AssertionFailure() << gw.log();
+    if (!eventually([&] { return linked(a) && linked(b); }, kLinkMs))
+        return ::testing::AssertionFailure() << a.log() << b.log() << gw.log();
+    if (!eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
+        return ::testing::AssertionFailure() << a.log() << b.log();
+    return ::testing::AssertionSuccess();
+}
+
 // Both units take part at once on a fresh link; a mark on either reaches
 // the other's store as a shared waypoint at the same place, a grid
 // rotation goes across once, and so do a man overboard and its end.
@@ -383,22 +401,11 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     Unit a, b;
     ASSERT_TRUE(a.started()) << a.log();
     ASSERT_TRUE(b.started()) << b.log();
-    auto gps = [](Unit& u, const char* where) {
-        return std::make_unique<Child>(std::string("/usr/bin/python3 ") + KORVID_GPSSIM +
-                                       " plain 4800 " + u.path("/host/ttyS0") + " " +
-                                       u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
-                                       " --seconds 900 --position " + where);
-    };
-    const auto gpsA = gps(a, "45.500000,-8.250000");
-    const auto gpsB = gps(b, "45.600000,-8.100000");
+    const auto gpsA = gps_at(a, "45.500000,-8.250000");
+    const auto gpsB = gps_at(b, "45.600000,-8.100000");
     Gateway gw(a, b.path("/host/ttyS1"), "");
-    ASSERT_TRUE(gw.ready()) << gw.log();
-    ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
-        << a.log() << b.log() << gw.log();
     // Fresh units on a fresh link join without the synchronisation menu.
-    ASSERT_TRUE(
-        eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
-        << a.log() << b.log();
+    ASSERT_TRUE(fresh_link(a, b, gw));
     EXPECT_FALSE(a.logged("PEERWEAVE: synchronisation offered"));
     EXPECT_FALSE(b.logged("PEERWEAVE: synchronisation offered"));
 
@@ -473,6 +480,79 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     EXPECT_TRUE(eventually([&] { return b.setting("INIP") == "0"; }, kLinkMs))
         << b.log() << gw.log();
     EXPECT_EQ(gw.count("head A command 0x0001"), 1u) << gw.log();
+}
+
+// The names of a unit's stored waypoints, sorted.
+std::vector<std::string> waypoint_names(Unit& u) {
+    std::vector<std::string> names;
+    std::istringstream in(store_waypoints(u));
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("wp ", 0) == 0) names.push_back(l.substr(3, l.find(' ', 3) - 3));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Marks made on both units at the same moment, a few times over: each unit
+// ends with every mark of both, no two of them under one name, and the two
+// units agree on the names.
+TEST(UnitLinkUnits, MarksMadeOnBothUnitsAtOnceGetNamesOfTheirOwn) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a, b;
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    std::unique_ptr<Child> gpsA, gpsB;
+    Gateway gw(a, b.path("/host/ttyS1"), "");
+    ASSERT_TRUE(fresh_link(a, b, gw));
+    constexpr size_t kRounds = 3;
+    for (size_t round = 1; round <= kRounds; ++round) {
+        // Each round's marks at new places: a mark where one stands is
+        // refused.
+        const std::string wasA = a.setting("ILAT"), wasB = b.setting("ILAT");
+        gpsA.reset();
+        gpsB.reset();
+        char at[64];
+        std::snprintf(at, sizeof at, "%.6f,-8.250000", 45.5 + 0.01 * static_cast<double>(round));
+        gpsA = gps_at(a, at);
+        std::snprintf(at, sizeof at, "%.6f,-8.100000", 45.6 + 0.01 * static_cast<double>(round));
+        gpsB = gps_at(b, at);
+        ASSERT_TRUE(eventually(
+            [&] {
+                const std::string la = a.setting("ILAT"), lb = b.setting("ILAT");
+                return la != wasA && lb != wasB && la != "invalid" && lb != "invalid" &&
+                       !la.empty() && !lb.empty();
+            },
+            kLinkMs))
+            << a.setting("ILAT") << " " << b.setting("ILAT");
+        // Both take MARK (a box over the view closed first), then both
+        // presses go out together.
+        for (Unit* u : {&a, &b})
+            ASSERT_TRUE(eventually(
+                [&] {
+                    const std::string user = support::key_user(*u, "MARK");
+                    if ((user == "M_MENU" || user == "M_ALARM") &&
+                        support::key_user(*u, "EXIT") == user)
+                        u->keys("EXIT");
+                    return user == "M_NAV";
+                },
+                kLinkMs, 500))
+                << u->dump("keys");
+        a.keys("MARK");
+        b.keys("MARK");
+        for (Unit* u : {&a, &b})
+            ASSERT_TRUE(eventually([&] { return u->logged_count("Created") >= round; }, kLinkMs))
+                << u->log();
+    }
+    std::vector<std::string> na, nb;
+    EXPECT_TRUE(eventually(
+        [&] {
+            na = waypoint_names(a);
+            nb = waypoint_names(b);
+            return na.size() == 2 * kRounds && na == nb &&
+                   std::adjacent_find(na.begin(), na.end()) == na.end();
+        },
+        kLinkMs, 1000))
+        << ::testing::PrintToString(na) << " on A, " << ::testing::PrintToString(nb) << " on B\n"
+        << gw.log();
 }
 
 // The routes of a unit's flash files as tools/navseed reads them back:

@@ -284,6 +284,26 @@ TEST(WeatherViewUnit, AStormOverTheBoatRaisesTheBannerAndInfoShowsTheCursorsCell
     EXPECT_TRUE(pane_region_matches(u, "weather_info_grid", 128, 20, 380, 272));
 }
 
+// The receiver falls silent under a warning: when the bus gives it up the
+// banner goes with the weather views, and the keys are the chart's again.
+TEST(WeatherViewUnit, ALostReceiverTakesItsWarningBannerAlong) {
+    KORVID_NEED(need_peer(), "python3-pymodbus, python3-numpy");
+    WeatherUnit w("--weather-storm 28.0,-81.75,0.5,0.95");
+    ASSERT_TRUE(w.start()) << w.u.log() << (w.rx ? w.rx->log() : "");
+    Unit& u = w.u;
+    ASSERT_TRUE(support::show_view(u, "105"));
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "INFO") == "M_XMWEATHER"; }, 90000))
+        << u.dump("keys") << u.log();
+    w.rx->command("mode 5 silent");
+    ASSERT_TRUE(eventually(
+        [&] { return u.dump("accessories").find("unit 5 offline") != std::string::npos; }, 180000,
+        1000))
+        << u.dump("accessories");
+    EXPECT_TRUE(eventually([&] { return u.setting("CVEW") != "105"; })) << u.setting("CVEW");
+    EXPECT_TRUE(eventually([&] { return support::key_user(u, "INFO") != "M_XMWEATHER"; }))
+        << u.dump("keys");
+}
+
 // Rows 100 to 199 of the pane: the "XM Info" box.
 ::testing::AssertionResult info_box_matches(Unit& u, const std::string& name) {
     std::vector<U16> pane;

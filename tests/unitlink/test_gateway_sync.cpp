@@ -729,6 +729,28 @@ TEST_F(Sync, LosingTheLinkedUnitDuringItsSynchronisationStartsATrackedOneHere) {
     EXPECT_TRUE(gwn_state().participating);
 }
 
+// Both units synchronise at once: the linked unit's request for a tracked
+// synchronisation comes while this unit's merge runs. It is not lost: it
+// runs once the merge has ended and its end command is taken.
+TEST_F(Sync, TheLinkedUnitsRequestDuringAnOwnSynchronisationRunsAfterIt) {
+    add(waypoint("MINE", 10, 10));
+    found();
+    link_storage(0, 0, 0, 0);
+    g_gwn.local = NAVLINK_CONNECT_FULL;
+    T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_BOTH);
+    serve();
+    ASSERT_TRUE(gwn_sync_state().local);
+    T_GATEWAY_NAV_vProcessNavDataSyncCmd(NDC_START_REMOTE_TRACKED_SYNC);
+    serve();
+    EXPECT_EQ(gwn_sync_data() ? gwn_sync_data()->eSyncMode : 0, GATEWAY_BOTH)
+        << "the own synchronisation goes on";
+    run_out();
+    // The merge's opening storage, then the tracked one's.
+    EXPECT_EQ(lines("read 50/8").size(), 2u);
+    EXPECT_FALSE(gwn_sync_state().local);
+    EXPECT_TRUE(gwn_state().participating);
+}
+
 TEST_F(Sync, OwnCapacityAnswersTheStore) {
     add(waypoint("A", 1, 1));
     add(waypoint("B", 2, 2, WP_KIND_WAYPOINT | WP_NOT_SHARED));
