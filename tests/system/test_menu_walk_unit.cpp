@@ -2,8 +2,12 @@
 // start (EXIT closes the quick set-up): MENU opens the main menu, RIGHT steps
 // the tab bar, DOWN walks each tab's list to its end, and the rows read from
 // the "menu" dump are those of menu_rows.txt for the unit's situation: no
-// fix, a fix (the simulator), a vector chart card, a lake-chart card. Then
-// MENU opens the hot menu of each view the table names.
+// fix, a fix (the simulator), a vector chart card, a lake-chart card, the
+// emulated radar, autopilot and unit-link gateway. Then MENU opens the hot
+// menu of each view the table names, and RIGHT each sub-menu it names.
+#include "gateway_peer.h"
+#include "qlsim_link.h"
+#include "radar_network.h"
 #include "support/files.h"
 #include "support/unit.h"
 
@@ -36,13 +40,33 @@ std::vector<std::string> without(const std::vector<std::string>& rows, const Row
     return out;
 }
 
+// A sub-menu of the main menu: the view it is opened from, the tab and the
+// rows that lead to it, and its rows.
+struct Sub {
+    std::string view;
+    std::vector<std::string> path;
+    Rows rows;
+};
+
 // situation -> tab title -> rows, tabs in the order of the tab bar; view ->
-// the rows of the hot menu MENU opens in that view.
+// the rows of the hot menu MENU opens in that view; the sub-menus.
 struct Situation {
     std::vector<std::string> tabs;
     std::map<std::string, Rows> rows;
     std::vector<std::pair<std::string, Rows>> hot;
+    std::vector<Sub> subs;
 };
+
+// "Accessories > Radar > Installation" as its parts.
+std::vector<std::string> path_of(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0;;) {
+        const size_t end = text.find(" > ", at);
+        out.push_back(text.substr(at, end - at));
+        if (end == std::string::npos) return out;
+        at = end + 3;
+    }
+}
 
 std::map<std::string, Situation> read_table() {
     std::map<std::string, Situation> out;
@@ -65,6 +89,13 @@ std::map<std::string, Situation> read_table() {
         if (line.rfind("hot ", 0) == 0 && sit) {
             sit->hot.emplace_back(line.substr(4), Rows{});
             rows = &sit->hot.back().second;
+            continue;
+        }
+        if (line.rfind("sub ", 0) == 0 && sit) {
+            const size_t space = line.find(' ', 4);
+            sit->subs.push_back(
+                {line.substr(4, space - 4), path_of(line.substr(space + 1)), Rows{}});
+            rows = &sit->subs.back().rows;
             continue;
         }
         if (!rows) continue;
@@ -117,6 +148,83 @@ std::string joined(const std::vector<std::string>& rows) {
     return out;
 }
 
+// EXIT until no menu is open.
+::testing::AssertionResult menus_closed(Unit& u) {
+    if (eventually(
+            [&] {
+                if (u.dump("menu").rfind("menu none", 0) == 0) return true;
+                u.keys("EXIT");
+                return false;
+            },
+            kWaitLimitMs, 500))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the menus do not close:\n" << u.dump("menu");
+}
+
+// DOWN until the selected row is `row`, in the list of the open menu.
+::testing::AssertionResult step_to(Unit& u, const std::string& row) {
+    std::vector<std::string> seen;
+    for (int n = 0; n < 80; ++n) {
+        const std::string at = selected(u.dump("menu"));
+        if (at == row) return ::testing::AssertionSuccess();
+        if (std::find(seen.begin(), seen.end(), at) != seen.end()) break;
+        seen.push_back(at);
+        ::testing::AssertionResult ok = menu_keys(u, "DOWN");
+        if (!ok) return ok;
+    }
+    return ::testing::AssertionFailure() << "no row " << row << " in:\n" << joined(seen);
+}
+
+// The rows of the open hot menu or sub-menu, from the selected one on: the
+// window shows seven at most, so DOWN walks them, which on the last row goes
+// back to the first.
+::testing::AssertionResult list_rows(Unit& u, std::vector<std::string>& rows) {
+    rows.clear();
+    for (int n = 0; n < 80; ++n) {
+        const std::string row = selected(u.dump("menu"));
+        if (!rows.empty() && row == rows.front()) return ::testing::AssertionSuccess();
+        if (row.empty() || (!rows.empty() && row == rows.back()))
+            return ::testing::AssertionFailure() << "DOWN does not walk the list:\n"
+                                                 << u.dump("menu");
+        rows.push_back(row);
+        ::testing::AssertionResult ok = menu_keys(u, "DOWN");
+        if (!ok) return ok;
+    }
+    return ::testing::AssertionFailure() << "no end to the list";
+}
+
+// From `view`, opens the main menu, its tab path[0] and then each sub-menu
+// path[1] ... with RIGHT on its row, and walks the last one's rows.
+::testing::AssertionResult sub_rows(Unit& u, const Sub& sub, std::vector<std::string>& rows) {
+    rows.clear();
+    ::testing::AssertionResult ok = menus_closed(u);
+    if (ok) ok = show_view(u, sub.view);
+    // A chart window without a receiver says so in a box that holds the
+    // keys until EXIT.
+    if (ok && !eventually([&] {
+            close_alarm_boxes(u);
+            return key_user(u, "MENU") == "M_MENU";
+        }))
+        ok = ::testing::AssertionFailure() << "MENU goes to " << key_user(u, "MENU");
+    if (ok) ok = open_main_menu(u);
+    std::string shown;
+    if (ok)
+        ok = press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [&](const std::string& d) { return line_starting(d, "tab ") == sub.path[0]; }, 16,
+            shown);
+    if (ok) ok = menu_keys(u, "DOWN");
+    for (size_t i = 1; ok && i < sub.path.size(); ++i) {
+        ok = step_to(u, sub.path[i]);
+        const std::string before = u.dump("menu");
+        if (ok) ok = menu_keys(u, "RIGHT");
+        if (ok && u.dump("menu") == before)
+            ok = ::testing::AssertionFailure() << sub.path[i] << " does not open:\n"
+                                               << before << u.log();
+    }
+    return ok ? list_rows(u, rows) : ok;
+}
+
 // Walks every tab from the first and compares the tab bar and each tab's
 // rows with the table's for `name`.
 void walk(Unit& u, const std::string& name) {
@@ -160,35 +268,43 @@ void walk(Unit& u, const std::string& name) {
     EXPECT_EQ(joined(tabs), joined(want.tabs)) << "the tab bar (" << name << ")";
 
     // Each view's hot menu: EXIT leaves the main menu, MENU in the view
-    // opens its hot menu, whose rows the dump shows whole.
+    // opens its hot menu, whose rows DOWN walks. A chart window without a
+    // receiver says so in a box that holds the keys until EXIT.
     for (const auto& [view, hot] : want.hot) {
-        ASSERT_TRUE(eventually(
-            [&] {
-                if (u.dump("menu").rfind("menu none", 0) == 0) return true;
-                u.keys("EXIT");
-                return false;
-            },
-            kWaitLimitMs, 500));
+        ASSERT_TRUE(menus_closed(u));
         ASSERT_TRUE(show_view(u, view)) << u.log();
         std::vector<std::string> rows;
+        ::testing::AssertionResult walked = ::testing::AssertionSuccess();
         eventually(
             [&] {
                 if (u.dump("menu").rfind("menu hot", 0) != 0) {
+                    close_alarm_boxes(u);
                     if (press_when_taken(u, "MENU", "M_MENU"))
                         eventually([&] { return u.dump("menu").rfind("menu hot", 0) == 0; }, 10000);
                     return false;
                 }
-                rows.clear();
-                std::istringstream in(u.dump("menu"));
-                std::string line;
-                std::getline(in, line);
-                while (std::getline(in, line))
-                    if (line.size() > 2) rows.push_back(line.substr(2, line.find('\t') - 2));
-                return without(rows, hot) == hot.today;
+                walked = list_rows(u, rows);
+                return !walked || without(rows, hot) == hot.today;
             },
             kWaitLimitMs, 1000);
+        ASSERT_TRUE(walked);
         EXPECT_EQ(joined(without(rows, hot)), joined(hot.today))
             << "hot menu of view " << view << " (" << name << ")";
+    }
+
+    // Each sub-menu the table names, opened by keys from its view.
+    for (const Sub& sub : want.subs) {
+        std::vector<std::string> rows;
+        ::testing::AssertionResult walked = ::testing::AssertionSuccess();
+        eventually(
+            [&] {
+                walked = sub_rows(u, sub, rows);
+                return !walked || without(rows, sub.rows) == sub.rows.today;
+            },
+            kWaitLimitMs, 1000);
+        ASSERT_TRUE(walked);
+        EXPECT_EQ(joined(without(rows, sub.rows)), joined(sub.rows.today))
+            << "sub-menu " << sub.path.back() << " (" << name << ")";
     }
 }
 
@@ -234,6 +350,46 @@ TEST(MenuWalkUnit, WithALakeChartCard) {
     ASSERT_TRUE(u.started()) << u.log();
     ASSERT_TRUE(eventually([&] { return u.setting("IPCS") == "1"; })) << u.log();
     walk(u, "lake chart card");
+}
+
+// The radar sensor in standby: the "Radar" entry of the Accessories tab,
+// its installation menus (opened in the radar view) and the radar views'
+// hot menus.
+TEST(MenuWalkUnit, WithARadar) {
+    NEED_NETWORK();
+    unit_test::RadarNetwork n;
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("CRSE") == "3"; }, 60000)) << u.log();
+    walk(u, "radar");
+}
+
+// A fix from a GPS receiver, then the autopilot found, with navigation
+// through it allowed.
+TEST(MenuWalkUnit, WithAnAutopilot) {
+    NEED_NETWORK();
+    unit_test::QlSimLink link(nullptr, {"KORVID_IFACE=eth0", "KORVID_SERIAL=240115010011"});
+    ASSERT_TRUE(link.ok());
+    ASSERT_TRUE(link.start_gps("45.5,8.25"));
+    Unit& u = link.unit();
+    // The navigation task has taken the fix (its first fix names the
+    // heading box's item).
+    ASSERT_TRUE(eventually([&] { return u.setting("BHDG") == std::to_string(FCID("IHDG")); }))
+        << u.log();
+    ASSERT_NO_FATAL_FAILURE(link.connect());
+    walk(u, "autopilot");
+}
+
+// The unit-link gateway found and the link up.
+TEST(MenuWalkUnit, WithAUnitLink) {
+    KORVID_NEED(unit_test::have_pymodbus(), "python3-pymodbus");
+    Unit u;
+    ASSERT_TRUE(u.started()) << u.log();
+    unit_test::Gateway gw(u, "-", "");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("NLUF") == "1"; }, 60000)) << u.log();
+    walk(u, "unit link");
 }
 
 } // namespace menu_walk
