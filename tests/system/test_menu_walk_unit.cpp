@@ -40,21 +40,21 @@ std::vector<std::string> without(const std::vector<std::string>& rows, const Row
     return out;
 }
 
-// A sub-menu of the main menu: the view it is opened from, the tab and the
-// rows that lead to it, and its rows.
-struct Sub {
+// A menu opened from a view: its hot menu, or a sub-menu of the main menu;
+// the rows that lead to it (for a sub-menu, first the tab), and its rows.
+struct Menu {
+    bool hot;
     std::string view;
     std::vector<std::string> path;
     Rows rows;
 };
 
-// situation -> tab title -> rows, tabs in the order of the tab bar; view ->
-// the rows of the hot menu MENU opens in that view; the sub-menus.
+// situation -> tab title -> rows, tabs in the order of the tab bar; the hot
+// menus and sub-menus in the order of the table.
 struct Situation {
     std::vector<std::string> tabs;
     std::map<std::string, Rows> rows;
-    std::vector<std::pair<std::string, Rows>> hot;
-    std::vector<Sub> subs;
+    std::vector<Menu> menus;
 };
 
 // "Accessories > Radar > Installation" as its parts.
@@ -86,16 +86,17 @@ std::map<std::string, Situation> read_table() {
             rows = &sit->rows[title];
             continue;
         }
-        if (line.rfind("hot ", 0) == 0 && sit) {
-            sit->hot.emplace_back(line.substr(4), Rows{});
-            rows = &sit->hot.back().second;
-            continue;
-        }
-        if (line.rfind("sub ", 0) == 0 && sit) {
+        const bool hot = line.rfind("hot ", 0) == 0;
+        if ((hot || line.rfind("sub ", 0) == 0) && sit) {
             const size_t space = line.find(' ', 4);
-            sit->subs.push_back(
-                {line.substr(4, space - 4), path_of(line.substr(space + 1)), Rows{}});
-            rows = &sit->subs.back().rows;
+            std::vector<std::string> path;
+            if (space != std::string::npos) {
+                std::string rest = line.substr(space + 1);
+                if (hot && rest.rfind("> ", 0) == 0) rest.erase(0, 2); // "hot 28 > Row"
+                path = path_of(rest);
+            }
+            sit->menus.push_back({hot, line.substr(4, space - 4), path, Rows{}});
+            rows = &sit->menus.back().rows;
             continue;
         }
         if (!rows) continue;
@@ -193,12 +194,13 @@ std::string joined(const std::vector<std::string>& rows) {
     return ::testing::AssertionFailure() << "no end to the list";
 }
 
-// From `view`, opens the main menu, its tab path[0] and then each sub-menu
-// path[1] ... with RIGHT on its row, and walks the last one's rows.
-::testing::AssertionResult sub_rows(Unit& u, const Sub& sub, std::vector<std::string>& rows) {
+// From the menu's view, opens its hot menu with MENU, or the main menu and
+// its tab path[0]; then each menu path[...] with RIGHT on its row, and walks
+// the last one's rows.
+::testing::AssertionResult menu_rows(Unit& u, const Menu& m, std::vector<std::string>& rows) {
     rows.clear();
     ::testing::AssertionResult ok = menus_closed(u);
-    if (ok) ok = show_view(u, sub.view);
+    if (ok) ok = show_view(u, m.view);
     // A chart window without a receiver says so in a box that holds the
     // keys until EXIT.
     if (ok && !eventually([&] {
@@ -206,27 +208,36 @@ std::string joined(const std::vector<std::string>& rows) {
             return key_user(u, "MENU") == "M_MENU";
         }))
         ok = ::testing::AssertionFailure() << "MENU goes to " << key_user(u, "MENU");
-    if (ok) ok = open_main_menu(u);
     std::string shown;
-    if (ok)
+    size_t from = 0;
+    if (ok && m.hot) {
         ok = press_until(
-            u, "menu", "RIGHT", "M_MENU",
-            [&](const std::string& d) { return line_starting(d, "tab ") == sub.path[0]; }, 16,
-            shown);
-    if (ok) ok = menu_keys(u, "DOWN");
-    for (size_t i = 1; ok && i < sub.path.size(); ++i) {
-        ok = step_to(u, sub.path[i]);
+            u, "menu", "MENU", "M_MENU",
+            [](const std::string& d) { return d.rfind("menu hot", 0) == 0; }, 3, shown);
+    } else if (ok) {
+        ok = open_main_menu(u);
+        if (ok)
+            ok = press_until(
+                u, "menu", "RIGHT", "M_MENU",
+                [&](const std::string& d) { return line_starting(d, "tab ") == m.path[0]; }, 16,
+                shown);
+        if (ok) ok = menu_keys(u, "DOWN");
+        from = 1;
+    }
+    for (size_t i = from; ok && i < m.path.size(); ++i) {
+        ok = step_to(u, m.path[i]);
         const std::string before = u.dump("menu");
         if (ok) ok = menu_keys(u, "RIGHT");
         if (ok && u.dump("menu") == before)
-            ok = ::testing::AssertionFailure() << sub.path[i] << " does not open:\n"
+            ok = ::testing::AssertionFailure() << m.path[i] << " does not open:\n"
                                                << before << u.log();
     }
     return ok ? list_rows(u, rows) : ok;
 }
 
 // Walks every tab from the first and compares the tab bar and each tab's
-// rows with the table's for `name`.
+// rows with the table's for `name`, then each hot menu and sub-menu the
+// table names for it.
 void walk(Unit& u, const std::string& name) {
     const auto table = read_table();
     ASSERT_TRUE(table.count(name)) << "no situation " << name << " in " << MENU_ROWS;
@@ -236,9 +247,12 @@ void walk(Unit& u, const std::string& name) {
     // first, then what holds the keys over it is closed.
     ASSERT_TRUE(show_view(u, "49")) << u.log();
     ASSERT_TRUE(keys_free(u));
-    ASSERT_TRUE(open_main_menu(u));
+    // A situation that names no tab names only menus opened from views.
+    if (!want.tabs.empty()) {
+        ASSERT_TRUE(open_main_menu(u));
+    }
     std::vector<std::string> tabs;
-    for (int n = 0; n < 16; ++n) {
+    for (int n = 0; n < 16 && !want.tabs.empty(); ++n) {
         const std::string tab = line_starting(u.dump("menu"), "tab ");
         ASSERT_FALSE(tab.empty()) << u.dump("menu");
         if (!tabs.empty() && tab == tabs.front()) break;
@@ -267,44 +281,21 @@ void walk(Unit& u, const std::string& name) {
     }
     EXPECT_EQ(joined(tabs), joined(want.tabs)) << "the tab bar (" << name << ")";
 
-    // Each view's hot menu: EXIT leaves the main menu, MENU in the view
-    // opens its hot menu, whose rows DOWN walks. A chart window without a
-    // receiver says so in a box that holds the keys until EXIT.
-    for (const auto& [view, hot] : want.hot) {
-        ASSERT_TRUE(menus_closed(u));
-        ASSERT_TRUE(show_view(u, view)) << u.log();
+    // Each hot menu and sub-menu of the table, opened by keys from its view
+    // once EXIT has closed what was open.
+    for (const Menu& m : want.menus) {
         std::vector<std::string> rows;
         ::testing::AssertionResult walked = ::testing::AssertionSuccess();
         eventually(
             [&] {
-                if (u.dump("menu").rfind("menu hot", 0) != 0) {
-                    close_alarm_boxes(u);
-                    if (press_when_taken(u, "MENU", "M_MENU"))
-                        eventually([&] { return u.dump("menu").rfind("menu hot", 0) == 0; }, 10000);
-                    return false;
-                }
-                walked = list_rows(u, rows);
-                return !walked || without(rows, hot) == hot.today;
+                walked = menu_rows(u, m, rows);
+                return !walked || without(rows, m.rows) == m.rows.today;
             },
             kWaitLimitMs, 1000);
         ASSERT_TRUE(walked);
-        EXPECT_EQ(joined(without(rows, hot)), joined(hot.today))
-            << "hot menu of view " << view << " (" << name << ")";
-    }
-
-    // Each sub-menu the table names, opened by keys from its view.
-    for (const Sub& sub : want.subs) {
-        std::vector<std::string> rows;
-        ::testing::AssertionResult walked = ::testing::AssertionSuccess();
-        eventually(
-            [&] {
-                walked = sub_rows(u, sub, rows);
-                return !walked || without(rows, sub.rows) == sub.rows.today;
-            },
-            kWaitLimitMs, 1000);
-        ASSERT_TRUE(walked);
-        EXPECT_EQ(joined(without(rows, sub.rows)), joined(sub.rows.today))
-            << "sub-menu " << sub.path.back() << " (" << name << ")";
+        EXPECT_EQ(joined(without(rows, m.rows)), joined(m.rows.today))
+            << (m.hot ? "hot menu of view " + m.view : "sub-menu")
+            << (m.path.empty() ? "" : " " + m.path.back()) << " (" << name << ")";
     }
 }
 
@@ -379,6 +370,12 @@ TEST(MenuWalkUnit, WithAnAutopilot) {
         << u.log();
     ASSERT_NO_FATAL_FAILURE(link.connect());
     walk(u, "autopilot");
+
+    // The autopilot holds a heading of its own: the chart's hot menu offers
+    // to adjust it, in the floating menu "Navigate Lorpath".
+    link.ql("status-change 23 91");
+    ASSERT_TRUE(eventually([&] { return u.setting("IPAH") == "91"; })) << u.log();
+    walk(u, "autopilot heading");
 }
 
 // The unit-link gateway found and the link up.
@@ -390,6 +387,23 @@ TEST(MenuWalkUnit, WithAUnitLink) {
     ASSERT_TRUE(gw.ready()) << gw.log();
     ASSERT_TRUE(eventually([&] { return u.setting("NLUF") == "1"; }, 60000)) << u.log();
     walk(u, "unit link");
+}
+
+// A barometer, two downriggers and a weather receiver, each a unit of the
+// emulated accessory bus.
+TEST(MenuWalkUnit, WithBusAccessories) {
+    KORVID_NEED(unit_test::have_pymodbus(), "python3-pymodbus");
+    Unit u;
+    ASSERT_TRUE(u.booted()) << u.log();
+    support::BusUnits bus(u, "--unit 1,BAROVANE --barometer 1 "
+                             "--unit 4,DurmelLink,4,1,3000 --downrigger 4 --dl-count 2 "
+                             "--unit 5,WEATHER,5,1,1020 --weather 5");
+    ASSERT_TRUE(bus.ready()) << bus.log();
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(
+        eventually([&] { return u.setting("AC01") == "1" && u.setting("SVDR") == "1"; }, 60000))
+        << u.log() << bus.log();
+    walk(u, "bus accessories");
 }
 
 } // namespace menu_walk
