@@ -2,8 +2,12 @@
 // start (EXIT closes the quick set-up): MENU opens the main menu, RIGHT steps
 // the tab bar, DOWN walks each tab's list to its end, and the rows read from
 // the "menu" dump are those of menu_rows.txt for the unit's situation: no
-// fix, a fix (the simulator), a vector chart card, a lake-chart card. Then
-// MENU opens the hot menu of each view the table names.
+// fix, a fix (the simulator), a vector chart card, a lake-chart card, the
+// emulated radar, autopilot and unit-link gateway. Then MENU opens the hot
+// menu of each view the table names, and RIGHT each sub-menu it names.
+#include "gateway_peer.h"
+#include "qlsim_link.h"
+#include "radar_network.h"
 #include "support/files.h"
 #include "support/unit.h"
 
@@ -36,13 +40,33 @@ std::vector<std::string> without(const std::vector<std::string>& rows, const Row
     return out;
 }
 
-// situation -> tab title -> rows, tabs in the order of the tab bar; view ->
-// the rows of the hot menu MENU opens in that view.
+// A menu opened from a view: its hot menu, or a sub-menu of the main menu;
+// the rows that lead to it (for a sub-menu, first the tab), and its rows.
+struct Menu {
+    bool hot;
+    std::string view;
+    std::vector<std::string> path;
+    Rows rows;
+};
+
+// situation -> tab title -> rows, tabs in the order of the tab bar; the hot
+// menus and sub-menus in the order of the table.
 struct Situation {
     std::vector<std::string> tabs;
     std::map<std::string, Rows> rows;
-    std::vector<std::pair<std::string, Rows>> hot;
+    std::vector<Menu> menus;
 };
+
+// "Accessories > Radar > Installation" as its parts.
+std::vector<std::string> path_of(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0;;) {
+        const size_t end = text.find(" > ", at);
+        out.push_back(text.substr(at, end - at));
+        if (end == std::string::npos) return out;
+        at = end + 3;
+    }
+}
 
 std::map<std::string, Situation> read_table() {
     std::map<std::string, Situation> out;
@@ -62,9 +86,17 @@ std::map<std::string, Situation> read_table() {
             rows = &sit->rows[title];
             continue;
         }
-        if (line.rfind("hot ", 0) == 0 && sit) {
-            sit->hot.emplace_back(line.substr(4), Rows{});
-            rows = &sit->hot.back().second;
+        const bool hot = line.rfind("hot ", 0) == 0;
+        if ((hot || line.rfind("sub ", 0) == 0) && sit) {
+            const size_t space = line.find(' ', 4);
+            std::vector<std::string> path;
+            if (space != std::string::npos) {
+                std::string rest = line.substr(space + 1);
+                if (hot && rest.rfind("> ", 0) == 0) rest.erase(0, 2); // "hot 28 > Row"
+                path = path_of(rest);
+            }
+            sit->menus.push_back({hot, line.substr(4, space - 4), path, Rows{}});
+            rows = &sit->menus.back().rows;
             continue;
         }
         if (!rows) continue;
@@ -117,8 +149,95 @@ std::string joined(const std::vector<std::string>& rows) {
     return out;
 }
 
+// EXIT until no menu is open.
+::testing::AssertionResult menus_closed(Unit& u) {
+    if (eventually(
+            [&] {
+                if (u.dump("menu").rfind("menu none", 0) == 0) return true;
+                u.keys("EXIT");
+                return false;
+            },
+            kWaitLimitMs, 500))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the menus do not close:\n" << u.dump("menu");
+}
+
+// DOWN until the selected row is `row`, in the list of the open menu.
+::testing::AssertionResult step_to(Unit& u, const std::string& row) {
+    std::vector<std::string> seen;
+    for (int n = 0; n < 80; ++n) {
+        const std::string at = selected(u.dump("menu"));
+        if (at == row) return ::testing::AssertionSuccess();
+        if (std::find(seen.begin(), seen.end(), at) != seen.end()) break;
+        seen.push_back(at);
+        ::testing::AssertionResult ok = menu_keys(u, "DOWN");
+        if (!ok) return ok;
+    }
+    return ::testing::AssertionFailure() << "no row " << row << " in:\n" << joined(seen);
+}
+
+// The rows of the open hot menu or sub-menu, from the selected one on: the
+// window shows seven at most, so DOWN walks them, which on the last row goes
+// back to the first.
+::testing::AssertionResult list_rows(Unit& u, std::vector<std::string>& rows) {
+    rows.clear();
+    for (int n = 0; n < 80; ++n) {
+        const std::string row = selected(u.dump("menu"));
+        if (!rows.empty() && row == rows.front()) return ::testing::AssertionSuccess();
+        if (row.empty() || (!rows.empty() && row == rows.back()))
+            return ::testing::AssertionFailure() << "DOWN does not walk the list:\n"
+                                                 << u.dump("menu");
+        rows.push_back(row);
+        ::testing::AssertionResult ok = menu_keys(u, "DOWN");
+        if (!ok) return ok;
+    }
+    return ::testing::AssertionFailure() << "no end to the list";
+}
+
+// From the menu's view, opens its hot menu with MENU, or the main menu and
+// its tab path[0]; then each menu path[...] with RIGHT on its row, and walks
+// the last one's rows.
+::testing::AssertionResult menu_rows(Unit& u, const Menu& m, std::vector<std::string>& rows) {
+    rows.clear();
+    ::testing::AssertionResult ok = menus_closed(u);
+    if (ok) ok = show_view(u, m.view);
+    // A chart window without a receiver says so in a box that holds the
+    // keys until EXIT.
+    if (ok && !eventually([&] {
+            close_alarm_boxes(u);
+            return key_user(u, "MENU") == "M_MENU";
+        }))
+        ok = ::testing::AssertionFailure() << "MENU goes to " << key_user(u, "MENU");
+    std::string shown;
+    size_t from = 0;
+    if (ok && m.hot) {
+        ok = press_until(
+            u, "menu", "MENU", "M_MENU",
+            [](const std::string& d) { return d.rfind("menu hot", 0) == 0; }, 3, shown);
+    } else if (ok) {
+        ok = open_main_menu(u);
+        if (ok)
+            ok = press_until(
+                u, "menu", "RIGHT", "M_MENU",
+                [&](const std::string& d) { return line_starting(d, "tab ") == m.path[0]; }, 16,
+                shown);
+        if (ok) ok = menu_keys(u, "DOWN");
+        from = 1;
+    }
+    for (size_t i = from; ok && i < m.path.size(); ++i) {
+        ok = step_to(u, m.path[i]);
+        const std::string before = u.dump("menu");
+        if (ok) ok = menu_keys(u, "RIGHT");
+        if (ok && u.dump("menu") == before)
+            ok = ::testing::AssertionFailure() << m.path[i] << " does not open:\n"
+                                               << before << u.log();
+    }
+    return ok ? list_rows(u, rows) : ok;
+}
+
 // Walks every tab from the first and compares the tab bar and each tab's
-// rows with the table's for `name`.
+// rows with the table's for `name`, then each hot menu and sub-menu the
+// table names for it.
 void walk(Unit& u, const std::string& name) {
     const auto table = read_table();
     ASSERT_TRUE(table.count(name)) << "no situation " << name << " in " << MENU_ROWS;
@@ -128,9 +247,12 @@ void walk(Unit& u, const std::string& name) {
     // first, then what holds the keys over it is closed.
     ASSERT_TRUE(show_view(u, "49")) << u.log();
     ASSERT_TRUE(keys_free(u));
-    ASSERT_TRUE(open_main_menu(u));
+    // A situation that names no tab names only menus opened from views.
+    if (!want.tabs.empty()) {
+        ASSERT_TRUE(open_main_menu(u));
+    }
     std::vector<std::string> tabs;
-    for (int n = 0; n < 16; ++n) {
+    for (int n = 0; n < 16 && !want.tabs.empty(); ++n) {
         const std::string tab = line_starting(u.dump("menu"), "tab ");
         ASSERT_FALSE(tab.empty()) << u.dump("menu");
         if (!tabs.empty() && tab == tabs.front()) break;
@@ -159,36 +281,21 @@ void walk(Unit& u, const std::string& name) {
     }
     EXPECT_EQ(joined(tabs), joined(want.tabs)) << "the tab bar (" << name << ")";
 
-    // Each view's hot menu: EXIT leaves the main menu, MENU in the view
-    // opens its hot menu, whose rows the dump shows whole.
-    for (const auto& [view, hot] : want.hot) {
-        ASSERT_TRUE(eventually(
-            [&] {
-                if (u.dump("menu").rfind("menu none", 0) == 0) return true;
-                u.keys("EXIT");
-                return false;
-            },
-            kWaitLimitMs, 500));
-        ASSERT_TRUE(show_view(u, view)) << u.log();
+    // Each hot menu and sub-menu of the table, opened by keys from its view
+    // once EXIT has closed what was open.
+    for (const Menu& m : want.menus) {
         std::vector<std::string> rows;
+        ::testing::AssertionResult walked = ::testing::AssertionSuccess();
         eventually(
             [&] {
-                if (u.dump("menu").rfind("menu hot", 0) != 0) {
-                    if (press_when_taken(u, "MENU", "M_MENU"))
-                        eventually([&] { return u.dump("menu").rfind("menu hot", 0) == 0; }, 10000);
-                    return false;
-                }
-                rows.clear();
-                std::istringstream in(u.dump("menu"));
-                std::string line;
-                std::getline(in, line);
-                while (std::getline(in, line))
-                    if (line.size() > 2) rows.push_back(line.substr(2, line.find('\t') - 2));
-                return without(rows, hot) == hot.today;
+                walked = menu_rows(u, m, rows);
+                return !walked || without(rows, m.rows) == m.rows.today;
             },
             kWaitLimitMs, 1000);
-        EXPECT_EQ(joined(without(rows, hot)), joined(hot.today))
-            << "hot menu of view " << view << " (" << name << ")";
+        ASSERT_TRUE(walked);
+        EXPECT_EQ(joined(without(rows, m.rows)), joined(m.rows.today))
+            << (m.hot ? "hot menu of view " + m.view : "sub-menu")
+            << (m.path.empty() ? "" : " " + m.path.back()) << " (" << name << ")";
     }
 }
 
@@ -234,6 +341,69 @@ TEST(MenuWalkUnit, WithALakeChartCard) {
     ASSERT_TRUE(u.started()) << u.log();
     ASSERT_TRUE(eventually([&] { return u.setting("IPCS") == "1"; })) << u.log();
     walk(u, "lake chart card");
+}
+
+// The radar sensor in standby: the "Radar" entry of the Accessories tab,
+// its installation menus (opened in the radar view) and the radar views'
+// hot menus.
+TEST(MenuWalkUnit, WithARadar) {
+    NEED_NETWORK();
+    unit_test::RadarNetwork n;
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("CRSE") == "3"; }, 60000)) << u.log();
+    walk(u, "radar");
+}
+
+// A fix from a GPS receiver, then the autopilot found, with navigation
+// through it allowed.
+TEST(MenuWalkUnit, WithAnAutopilot) {
+    NEED_NETWORK();
+    unit_test::QlSimLink link(nullptr, {"KORVID_IFACE=eth0", "KORVID_SERIAL=240115010011"});
+    ASSERT_TRUE(link.ok());
+    ASSERT_TRUE(link.start_gps("45.5,8.25"));
+    Unit& u = link.unit();
+    // The navigation task has taken the fix (its first fix names the
+    // heading box's item).
+    ASSERT_TRUE(eventually([&] { return u.setting("BHDG") == std::to_string(FCID("IHDG")); }))
+        << u.log();
+    ASSERT_NO_FATAL_FAILURE(link.connect());
+    walk(u, "autopilot");
+
+    // The autopilot holds a heading of its own: the chart's hot menu offers
+    // to adjust it, in the floating menu "Navigate Lorpath".
+    link.ql("status-change 23 91");
+    ASSERT_TRUE(eventually([&] { return u.setting("IPAH") == "91"; })) << u.log();
+    walk(u, "autopilot heading");
+}
+
+// The unit-link gateway found and the link up.
+TEST(MenuWalkUnit, WithAUnitLink) {
+    KORVID_NEED(unit_test::have_pymodbus(), "python3-pymodbus");
+    Unit u;
+    ASSERT_TRUE(u.started()) << u.log();
+    unit_test::Gateway gw(u, "-", "");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("NLUF") == "1"; }, 60000)) << u.log();
+    walk(u, "unit link");
+}
+
+// A barometer, two downriggers and a weather receiver, each a unit of the
+// emulated accessory bus.
+TEST(MenuWalkUnit, WithBusAccessories) {
+    KORVID_NEED(unit_test::have_pymodbus(), "python3-pymodbus");
+    Unit u;
+    ASSERT_TRUE(u.booted()) << u.log();
+    support::BusUnits bus(u, "--unit 1,BAROVANE --barometer 1 "
+                             "--unit 4,DurmelLink,4,1,3000 --downrigger 4 --dl-count 2 "
+                             "--unit 5,WEATHER,5,1,1020 --weather 5");
+    ASSERT_TRUE(bus.ready()) << bus.log();
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(
+        eventually([&] { return u.setting("AC01") == "1" && u.setting("SVDR") == "1"; }, 60000))
+        << u.log() << bus.log();
+    walk(u, "bus accessories");
 }
 
 } // namespace menu_walk

@@ -1,9 +1,7 @@
-// The autopilot link against the emulated autopilot (tools/qlsim, its
-// cipher from python3-cryptography): the unit in one network namespace,
-// qlsim in another on a veth pair. qlsim finds the unit by SLP, registers,
-// authenticates and reports its status; it logs every message, decoded and
-// checked, which the test reads.
-#include "net_units.h"
+// The autopilot link against the emulated autopilot (qlsim_link.h): qlsim
+// finds the unit by SLP, registers, authenticates and reports its status;
+// it logs every message, decoded and checked, which the test reads.
+#include "qlsim_link.h"
 #include "support/command.h"
 #include "support/golden.h"
 #include "support/paths.h"
@@ -27,7 +25,7 @@ using unit_test::eventually;
 using unit_test::has_line;
 using unit_test::sh;
 
-// Two namespaces joined by a veth pair; the unit at 10.77.0.1, qlsim at .2.
+// The unit and qlsim on their link (qlsim_link.h).
 class Autopilot : public ::testing::Test {
   protected:
     // What a test puts in the unit's root before it starts.
@@ -38,94 +36,29 @@ class Autopilot : public ::testing::Test {
     }
     void SetUp() override {
         NEED_NETWORK();
-        prefix_ = "kvq" + std::to_string(getpid()) + "-";
-        ASSERT_EQ(sh(script() + " up " + prefix_ + " 2"), 0);
-        up_ = true;
-        unit_ = std::make_unique<unit_test::Unit>(
-            [this](const std::string& root) {
-                std::filesystem::create_directories(root + "/cards/0");
-                prepare(root);
-            },
-            environment(), std::vector<std::string>{}, prefix_ + "1");
-        ASSERT_TRUE(unit_->started());
-        dir_ = unit_->root() + "/qlsim";
-        std::filesystem::create_directories(dir_);
-        std::ofstream(dir_ + "/control").close();
-        const std::string cmd = "ip netns exec " + prefix_ + "2 " + KORVID_QLSIM +
-                                " --seed 71 --control " + dir_ + "/control --log " + dir_ +
-                                "/log >" + dir_ + "/out 2>&1 & echo $! >" + dir_ + "/pid";
-        ASSERT_EQ(sh(cmd), 0);
+        link_ = std::make_unique<unit_test::QlSimLink>(
+            [this](const std::string& root) { prepare(root); }, environment());
+        ASSERT_TRUE(link_->ok());
     }
-    void TearDown() override {
-        for (const char* file : {"/pid", "/gps.pid"}) {
-            std::ifstream pid(dir_ + file);
-            long n = 0;
-            if (pid >> n && n > 0) kill(static_cast<pid_t>(n), SIGTERM);
-        }
-        unit_.reset();
-        if (up_) sh(script() + " down " + prefix_ + " 2 >/dev/null 2>&1");
-    }
+    void TearDown() override { link_.reset(); }
 
-    // One command to qlsim.
-    void ql(const std::string& line) {
-        std::ofstream(dir_ + "/control", std::ios::app) << line << "\n";
-    }
-    std::string ql_log() const {
-        std::ifstream f(dir_ + "/log");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    // The qlsim log lines after `from` (an offset) holding every part.
+    void ql(const std::string& line) { link_->ql(line); }
+    std::string ql_log() const { return link_->ql_log(); }
     std::vector<std::string> ql_lines(const std::vector<std::string>& parts,
                                       size_t from = 0) const {
-        std::vector<std::string> out;
-        const std::string log = ql_log();
-        for (size_t at = from, end; at < log.size(); at = end + 1) {
-            end = log.find('\n', at);
-            if (end == std::string::npos) end = log.size();
-            const std::string line = log.substr(at, end - at);
-            bool all = true;
-            for (const std::string& p : parts)
-                all = all && line.find(p) != std::string::npos;
-            if (all) out.push_back(line);
-        }
-        return out;
+        return link_->ql_lines(parts, from);
     }
-    // The first of them.
     std::string ql_line(const std::vector<std::string>& parts, size_t from = 0) const {
-        const std::vector<std::string> all = ql_lines(parts, from);
-        return all.empty() ? "" : all.front();
+        return link_->ql_line(parts, from);
     }
     bool ql_waits(const std::vector<std::string>& parts, size_t from = 0) {
-        return eventually([&] { return !ql_line(parts, from).empty(); });
+        return link_->ql_waits(parts, from);
     }
     size_t ql_size() const { return ql_log().size(); }
-    unit_test::Unit& unit() { return *unit_; }
-
-    // qlsim registers, authenticates and reports on a period; the unit
-    // answers with navigation allowed.
-    void connect() {
-        ASSERT_TRUE(ql_waits({"found service:Quillon.veldrane"})) << ql_log();
-        ql("register 0x0201FFFF");
-        ASSERT_TRUE(ql_waits({"recv STARTUP_CONFIG"})) << ql_log();
-        ql("auth");
-        ASSERT_TRUE(ql_waits({"recv AUTH", "check AUTH ok"})) << ql_log();
-        ql("period 3 1 75");
-        ASSERT_TRUE(ql_waits({"recv COMMAND", "cmd=36 p1=1"})) << ql_log();
-    }
-    // A GPS receiver (tools/gpssim) on the unit's first serial port, fixed
-    // at a position (or on a track: gpssim's further arguments). It is
-    // switched on with the unit, before anything else, as a receiver is: the
-    // unit tries the port's rates only for its first seconds and then keeps
-    // the rate it has, so a receiver started later at another rate is never
-    // heard.
+    unit_test::Unit& unit() { return link_->unit(); }
+    void connect() { link_->connect(); }
     void start_gps(const std::string& lat_lon, const std::string& more = "") {
-        const std::string cmd = std::string("/usr/bin/python3 ") + KORVID_GPSSIM + " plain 4800 " +
-                                unit().path("/host/ttyS0") + " " + unit().path("/host/ttyS0.baud") +
-                                " " + dir_ + "/gps.log --seconds 1200 --position " + lat_lon + " " +
-                                more + " >/dev/null 2>&1 & echo $! >" + dir_ + "/gps.pid";
-        ASSERT_EQ(sh(cmd), 0);
+        ASSERT_TRUE(link_->start_gps(lat_lon, more));
     }
     // The boat's position from it.
     void wait_for_fix() {
@@ -137,7 +70,7 @@ class Autopilot : public ::testing::Test {
     // A track north from 45.5, 8.25 in steps of 25 m (RhumbSolve on the
     // international ellipsoid), for start_gps's --track.
     void write_track_north(int metres) {
-        std::ofstream track(dir_ + "/track");
+        std::ofstream track(dir() + "/track");
         track << "45.5,8.25\n";
         const auto out = support::command_output("for s in $(seq 25 25 " + std::to_string(metres) +
                                                  "); do echo 45.5 8.25 0 $s; done | "
@@ -182,8 +115,7 @@ class Autopilot : public ::testing::Test {
         return last;
     }
 
-    static std::string script() { return std::string(KORVID_SYSTEM_TEST_DIR) + "/netns.sh"; }
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return link_->dir(); }
     size_t ql_count(const std::vector<std::string>& parts, size_t from = 0) const {
         return ql_lines(parts, from).size();
     }
@@ -238,10 +170,7 @@ class Autopilot : public ::testing::Test {
     }
 
   private:
-    std::string prefix_;
-    bool up_ = false;
-    std::string dir_;
-    std::unique_ptr<unit_test::Unit> unit_;
+    std::unique_ptr<unit_test::QlSimLink> link_;
 };
 
 std::string token_of(const std::string& line) {

@@ -8,6 +8,7 @@
 // their screens, the set-up menu by the room on both sides, sending once,
 // the status screen, erasing the link, a gateway pulled out during a
 // synchronisation, and a unit pulled out of its head during its own.
+#include "gateway_peer.h"
 #include "support/accsim.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -59,26 +60,8 @@ class Child {
     pid_t pid_ = -1;
 };
 
-// The gateway: a head on A's accessory port and one on B's ("-" for none),
-// a serial peer like the bus simulators (at their raised priority: a reply
-// late on a loaded machine made the unit send its request again).
-class Gateway : public support::SerialPeer {
-  public:
-    Gateway(Unit& a, const std::string& b_port, const std::string& args)
-        : SerialPeer(a, KORVID_GWSIM, "/host/ttyS1", "gwsim", b_port + " " + args) {}
-    // Lines of the log that hold `text`.
-    size_t count(const std::string& text) const {
-        std::istringstream in(log());
-        size_t n = 0;
-        for (std::string line; std::getline(in, line);)
-            n += line.find(text) != std::string::npos;
-        return n;
-    }
-};
-
-bool have_pymodbus() {
-    return system("/usr/bin/python3 -c 'import pymodbus' 2>/dev/null") == 0;
-}
+using unit_test::Gateway;
+using unit_test::have_pymodbus;
 
 double number(const std::string& s) {
     if (s.empty() || s == "invalid") return NAN;
