@@ -333,11 +333,21 @@ void register_chart_card_menu_items(void) {
         register_vector_chart_set();
 }
 
+// While navigation goes through the autopilot, its own alarms and modes
+// stand in for the unit's off-course and arrival alarms and its continuous
+// navigation: the autopilot took these items away when it was found, and a
+// first fix that comes later must not bring them back next to its own.
+static bool autopilot_owns(FOURCHARID key) {
+    U32 ipne = 0;
+    const bool autopilot = db_read_valid_u32(FCID("IPNE"), &ipne) && ipne != 0;
+    return autopilot && (key == FCID("SNAO") || key == FCID("SNAA") || key == FCID("SNCM"));
+}
+
 void register_main_menu_items(void) {
     for (const Selector& s : kSelectors)
-        register_selector(s, s.choices, s.count);
+        if (!autopilot_owns(s.key)) register_selector(s, s.choices, s.count);
     for (const Slider& s : kSliders)
-        register_slider(s);
+        if (!autopilot_owns(s.key)) register_slider(s);
     const BOOLEAN home = MODEL_bDomesticModel();
     const Selector zone =
         SEL(lang::Local_Time_Zone, lang::Setup, MENU_TIME_ZONE, "SLTZ", kTimeZones, M_ADVANCED);

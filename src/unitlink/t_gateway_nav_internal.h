@@ -320,6 +320,7 @@ struct GwnSyncState {
     bool nextReady;
 };
 GwnSyncState gwn_sync_state(void);
+const PEERWEAVE_SYNC_DATA* gwn_sync_data(void);
 const PEERWEAVE_SYNC_RESULTS* gwn_sync_results(void);
 struct GwnUniqueCounts {
     S16 unitWypts, unitRtes, qwWypts, qwRtes;

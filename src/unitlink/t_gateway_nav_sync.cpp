@@ -1366,6 +1366,10 @@ GwnSyncState gwn_sync_state(void) {
                         s_u16SyncCount,         s_bNextSyncReady};
 }
 
+const PEERWEAVE_SYNC_DATA* gwn_sync_data(void) {
+    return s_ptPeerweaveSync;
+}
+
 const PEERWEAVE_SYNC_RESULTS* gwn_sync_results(void) {
     return s_ptSyncResults;
 }

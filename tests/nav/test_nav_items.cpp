@@ -841,6 +841,28 @@ TEST_F(NavItems, FirstFixSelectorsKeepTheirListsAfterTheCall) {
     EXPECT_GE(selectors, 15);
 }
 
+// An autopilot found before the first fix has taken the unit's own alarms
+// and continuous navigation away: the first fix leaves them out while
+// navigation goes through the autopilot, and registers them otherwise.
+TEST_F(NavItems, FirstFixLeavesTheAutopilotsItemsToItWhileItNavigates) {
+    const std::set<std::string> owned = {"Off Course Alarm", "Arrival Alarm",
+                                         "Continuous Navigation Mode"};
+    for (const BOOLEAN through_autopilot : {TRUE, FALSE}) {
+        SCOPED_TRACE(through_autopilot ? "through the autopilot" : "without it");
+        H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), through_autopilot, P_NORMAL);
+        navengine::register_main_menu_items();
+        std::set<std::string> seen;
+        while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
+            const auto* m = reinterpret_cast<MSG_ADD_MENU_ITEM*>(h);
+            if (m->header.Cmd == CMD_ID_REGISTER_MENU_ITEM &&
+                owned.count(text(m->descriptor.pMenuName)))
+                seen.insert(text(m->descriptor.pMenuName));
+            H_MEMORY_vFree(h);
+        }
+        EXPECT_EQ(seen, through_autopilot ? std::set<std::string>{} : owned);
+    }
+}
+
 // The menu task tells tabs apart by their title's text array: an item
 // naming another array of the same words ("Chart") would land in no tab.
 TEST_F(NavItems, EveryMainMenuItemOfTheFirstFixNamesARegisteredTab) {
