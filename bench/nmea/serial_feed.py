@@ -48,6 +48,25 @@ def wait_for(cond, limit=60.0, step=0.05):
     return None
 
 
+def thread_cpu(pid, names):
+    """(the threads called one of `names`, whole process) CPU seconds so far."""
+    part = total = 0.0
+    task_dir = "/proc/%d/task" % pid
+    for tid in os.listdir(task_dir):
+        try:
+            with open("%s/%s/stat" % (task_dir, tid)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        t = (int(fields[11]) + int(fields[12])) / TICK
+        total += t
+        if name in names:
+            part += t
+    return part, total
+
+
 class Unit:
     def __init__(self, program):
         self.root = tempfile.mkdtemp(prefix="korvid-bench-")
@@ -90,21 +109,7 @@ class Unit:
 
     def cpu(self):
         """(path threads, whole process) CPU seconds so far."""
-        path = total = 0
-        task_dir = "/proc/%d/task" % self.proc.pid
-        for tid in os.listdir(task_dir):
-            try:
-                with open("%s/%s/stat" % (task_dir, tid)) as f:
-                    stat = f.read()
-            except OSError:
-                continue
-            name = stat[stat.index("(") + 1:stat.rindex(")")]
-            fields = stat[stat.rindex(")") + 2:].split()
-            t = (int(fields[11]) + int(fields[12])) / TICK
-            total += t
-            if name in PATH_THREADS:
-                path += t
-        return path, total
+        return thread_cpu(self.proc.pid, PATH_THREADS)
 
     def far(self, port):
         return os.open(os.path.join(self.root, "host", port), os.O_RDWR | os.O_NOCTTY)
