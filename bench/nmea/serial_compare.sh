@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The serial receive path of a running unit beside gpsd's gpsdecode, in one
-# run: CPU per sentence at the GPS port's full rate, and sentences written
+# The serial receive path of a running unit beside gpsd's gpsdecode (and the
+# gpsd daemon, when installed), in one run: CPU per sentence at the GPS
+# port's full rate, and sentences written
 # against sentences parsed at full rate and at 38400 baud (the GPS port
 # alone, and the AIS port beside a receiver that never answers the unit's
 # identification). Details in serial_feed.py.

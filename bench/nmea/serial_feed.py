@@ -9,8 +9,9 @@ The unit runs under a root of its own (simulator off, no window, normal
 scheduling). Three cases, one line each:
 
   full     LOG's first N sentences into the GPS port as fast as it takes
-           them; the unit's CPU per sentence beside gpsdecode's on the same
-           bytes (ratio taken in this run)
+           them; the unit's CPU per sentence beside gpsdecode's, and the
+           gpsd daemon's when it is installed, on the same bytes (ratios
+           taken in this run)
   gps38400 LOG into the GPS port at 38400 baud for S seconds
   ais38400 AIS_LOG into the AIS port at 38400 baud for S seconds while a GPS
            receiver that never answers an identification talks on the GPS
@@ -46,6 +47,25 @@ def wait_for(cond, limit=60.0, step=0.05):
             return v
         time.sleep(step)
     return None
+
+
+def thread_cpu(pid, names):
+    """(the threads called one of `names`, whole process) CPU seconds so far."""
+    part = total = 0.0
+    task_dir = "/proc/%d/task" % pid
+    for tid in os.listdir(task_dir):
+        try:
+            with open("%s/%s/stat" % (task_dir, tid)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        t = (int(fields[11]) + int(fields[12])) / TICK
+        total += t
+        if name in names:
+            part += t
+    return part, total
 
 
 class Unit:
@@ -90,21 +110,7 @@ class Unit:
 
     def cpu(self):
         """(path threads, whole process) CPU seconds so far."""
-        path = total = 0
-        task_dir = "/proc/%d/task" % self.proc.pid
-        for tid in os.listdir(task_dir):
-            try:
-                with open("%s/%s/stat" % (task_dir, tid)) as f:
-                    stat = f.read()
-            except OSError:
-                continue
-            name = stat[stat.index("(") + 1:stat.rindex(")")]
-            fields = stat[stat.rindex(")") + 2:].split()
-            t = (int(fields[11]) + int(fields[12])) / TICK
-            total += t
-            if name in PATH_THREADS:
-                path += t
-        return path, total
+        return thread_cpu(self.proc.pid, PATH_THREADS)
 
     def far(self, port):
         return os.open(os.path.join(self.root, "host", port), os.O_RDWR | os.O_NOCTTY)
@@ -217,17 +223,39 @@ def proc_cpu(pid):
 
 def gpsdecode_cpu(data):
     """CPU seconds of gpsdecode reading `data` from a socat pty pair, and of
-    socat. Neither ends when the writer hangs up: both are stopped once
-    gpsdecode's CPU time has stood still for a second after the last byte."""
+    socat."""
+    return pty_peer_cpu(data, lambda b: ["gpsdecode"], True)
+
+
+def gpsd_cpu(data):
+    """CPU seconds of the gpsd daemon reading `data` as its device from a
+    socat pty pair (read-only, not waiting for clients, a port of its own on
+    loopback), and of socat."""
+    port = str(20000 + os.getpid() % 20000)
+    return pty_peer_cpu(data, lambda b: ["gpsd", "-N", "-n", "-b", "-S", port, b], False)
+
+
+def pty_peer_cpu(data, command, from_stdin):
+    """CPU seconds of a reader of `data` from a socat pty pair (`command` of
+    the far end's path; the far end is its standard input when
+    `from_stdin`), and of socat. Neither ends when the writer hangs up: both
+    are stopped once the reader's CPU time has stood still for a second
+    after the last byte."""
     d = tempfile.mkdtemp(prefix="korvid-gpsd-")
     a, b = os.path.join(d, "a"), os.path.join(d, "b")
     socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for(lambda: os.path.exists(a) and os.path.exists(b), 10)
-    inp = os.open(b, os.O_RDONLY | os.O_NOCTTY)
-    dec = subprocess.Popen(["gpsdecode"], stdin=inp, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    os.close(inp)
+    if from_stdin:
+        inp = os.open(b, os.O_RDONLY | os.O_NOCTTY)
+        dec = subprocess.Popen(command(b), stdin=inp, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        os.close(inp)
+    else:
+        dec = subprocess.Popen(command(b), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        # The daemon opens its device once it is up.
+        time.sleep(1.0)
     out = os.open(a, os.O_WRONLY | os.O_NOCTTY)
     write_all(out, data)
     last, since = -1.0, time.monotonic()
@@ -287,6 +315,7 @@ def case_full(program, lines):
     finally:
         unit.close()
     dec, socat = gpsdecode_cpu(data)
+    gpsd = gpsd_cpu(data)[0] if shutil.which("gpsd") else None
     n = len(lines)
     parsed = max(after[0] - before[0], 1)
     # CPU seconds per 100,000 sentences: the unit's per sentence it parsed
@@ -298,6 +327,8 @@ def case_full(program, lines):
            "path / gpsdecode %.2f, unit / gpsdecode %.2f; %.0f sentences/s" %
            (per(path1 - path0), per(unit_cpu), per(dec, n), per(socat, n),
             per(path1 - path0) / per(dec, n), per(unit_cpu) / per(dec, n), parsed / wall))
+    if gpsd is not None:
+        cpu += "; gpsd %.2f, unit / gpsd %.2f" % (per(gpsd, n), per(unit_cpu) / per(gpsd, n))
     report("full", n, before, after, cpu)
 
 

@@ -11,18 +11,27 @@
 // later notification to that mailbox joins the line behind it rather than
 // overtaking it. None is ever lost, and no task waits for memory while
 // holding the database.
+//
+// An item that changes faster than a listener of its changes reads does not
+// pile up mails: while the listener's last notification of that item still
+// waits unread in its mailbox, a new value of the same validity rewrites it
+// there (the latest value wins; every changed item still gets its mail, and
+// a change of validity always a mail of its own). A listener that asked for
+// every update gets a mail for each.
 #include "core/h_database.h"
 #include "core/h_database_text.h"
 
 #include "core/h_memory.h"
-#include "core/l_clock.h"
 #include "core/l_mbox.h"
+#include "core/l_mbox_internal.h"
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -71,8 +80,12 @@ struct Pending {
     BOOLEAN valid;
 };
 
+// Whole seconds are all the time stamps need: the coarse clock gives them
+// without reading the processor's counter (every write takes one).
 U32 now_seconds() {
-    return static_cast<U32>(L_CLOCK_qwGetTimeInMillis() / 1000);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<U32>(now.tv_sec);
 }
 
 // The four letters of a key are its four bytes, the first in the lowest,
@@ -84,22 +97,49 @@ U32 chain_of(FOURCHARID id) {
     return (id * 0x9E3779B1u) >> 23;
 }
 
-// Builds and sends one notification in `block`.
-void send_in(void* block, const Pending& p) {
+// Builds one notification in `block`.
+MESSAGE_NEW_DATA* build_in(void* block, const Pending& p) {
     auto* m = static_cast<MESSAGE_NEW_DATA*>(block);
     memset(m, 0, sizeof *m);
     m->Header.Cmd = CMD_ID_NEW_DATA;
     m->FourCharId = p.id;
     m->dbValue = p.value;
     m->bValid = p.valid;
+    return m;
+}
+
+// Builds and sends one notification in `block`.
+void send_in(void* block, const Pending& p) {
+    MESSAGE_NEW_DATA* m = build_in(block, p);
     if (L_MBOX_Send(p.mbox, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
 }
 
+// A queued, unread notification of the same item and validity.
+bool same_item(const MSGHEADER* h, const void* context) {
+    const auto* p = static_cast<const Pending*>(context);
+    const auto* m = reinterpret_cast<const MESSAGE_NEW_DATA*>(h);
+    return h->MsgPriority == MSG_PRIORITY_NORMAL && h->sema == 0 &&
+           m->Header.Cmd == CMD_ID_NEW_DATA && m->FourCharId == p->id;
+}
+
+// The newer value replaces the one the listener has not read yet; a change
+// of validity is told apart, in a mail of its own.
+bool refresh(MSGHEADER* h, const void* context) {
+    const auto* p = static_cast<const Pending*>(context);
+    auto* m = reinterpret_cast<MESSAGE_NEW_DATA*>(h);
+    if (m->bValid != p->valid) return false;
+    m->dbValue = p->value;
+    return true;
+}
+
 // Notifications that found no free block, one line per mailbox in the
-// order of the writes. A line is emptied by one thread at a time.
+// order of the writes. A line is emptied by one thread at a time. Lines
+// grow only under the database's lock, so a writer there that sees a line's
+// count at zero may mail past the outbox's own lock.
 struct Outbox {
     std::mutex lock;
     std::deque<Pending> line[NUM_MAILBOXES + 1];
+    std::atomic<U32> waiting[NUM_MAILBOXES + 1] = {};
     bool emptying[NUM_MAILBOXES + 1] = {};
 };
 // Never destroyed: tasks may still write while the process ends.
@@ -130,6 +170,7 @@ void empty_line(MBOX mbox) {
         // made meanwhile queued up behind it.
         send_in(block, line.front());
         line.pop_front();
+        s_outbox.waiting[mbox].fetch_sub(1);
     }
 }
 
@@ -148,25 +189,42 @@ class DbLock {
     DbLock(const DbLock&) = delete;
     DbLock& operator=(const DbLock&) = delete;
 
-    void notify(MBOX mbox, const DATABASE_ELEMENT& e) {
+    // latest_only: the mailbox wants the item's latest value, not every
+    // write, so an unread notification of it may take the new value.
+    void notify(MBOX mbox, const DATABASE_ELEMENT& e, bool latest_only) {
         const Pending p{mbox, e.Id, e.dbValue,
                         static_cast<BOOLEAN>(e.Condition.bInvalid ? FALSE : TRUE)};
         if (mbox < 1 || mbox > NUM_MAILBOXES) return; // no such mailbox: nobody to tell
-        std::lock_guard<std::mutex> lock(s_outbox.lock);
-        std::deque<Pending>& line = s_outbox.line[mbox];
-        if (line.empty()) {
-            if (void* block = H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA))) {
-                send_in(block, p);
-                return;
-            }
+        // Behind waiting notifications a new one must wait too: neither
+        // merged into an older mail nor sent past them.
+        if (s_outbox.waiting[mbox].load() == 0) {
+            void* block = H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA));
+            MSGHEADER* mail = block ? &build_in(block, p)->Header.msghdr : nullptr;
+            const MailDelivery done = mbox_merge_or_send(
+                mbox, mail, MSG_PRIORITY_NORMAL, latest_only ? same_item : nullptr, refresh, &p);
+            if (done == MailDelivery::sent) return;
+            if (block) H_MEMORY_vFree(block);
+            if (done == MailDelivery::merged || block) return;
         }
-        line.push_back(p);
+        std::lock_guard<std::mutex> lock(s_outbox.lock);
+        s_outbox.line[mbox].push_back(p);
+        s_outbox.waiting[mbox].fetch_add(1);
         if (std::find(waiting_.begin(), waiting_.end(), mbox) == waiting_.end())
             waiting_.push_back(mbox);
     }
 
   private:
     std::vector<MBOX> waiting_;
+};
+
+// A hold for reading only: no notification is made under it, so it has no
+// outbox lines to empty afterwards.
+class ReadLock {
+  public:
+    ReadLock() { L_MUTEX_LockWait(RES_DATABASE); }
+    ~ReadLock() { L_MUTEX_Unlock(RES_DATABASE); }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
 };
 
 DATABASE_ELEMENT* find(FOURCHARID id) {
@@ -214,7 +272,7 @@ void notify_matching(DbLock& lock, DATABASE_ELEMENT& e, MBOX except) {
         if ((r->Condition.bChanged && e.Condition.bChanged) ||
             (r->Condition.bUpdated && e.Condition.bUpdated) ||
             (r->Condition.bInvalid && e.Condition.bInvalid))
-            lock.notify(r->Mailbox, e);
+            lock.notify(r->Mailbox, e, r->Condition.bUpdated == FALSE);
     }
 }
 
@@ -441,13 +499,15 @@ void H_DATABASE_vInit(void) {
         std::lock_guard<std::mutex> lock(s_outbox.lock);
         for (std::deque<Pending>& line : s_outbox.line)
             line.clear();
+        for (std::atomic<U32>& n : s_outbox.waiting)
+            n.store(0);
     }
     L_MUTEX_Unlock(RES_DATABASE);
 }
 
 BOOLEAN H_DATABASE_bFetch(FOURCHARID FourCharId, DB_DATA_TYPE* pdbDestination, BOOLEAN* pbValid,
                           DB_ATTRIBUTES* pExtra) {
-    DbLock lock;
+    ReadLock lock;
     const DATABASE_ELEMENT* e = find(FourCharId);
     if (!e || !e->bCreated) {
         if (pbValid) *pbValid = FALSE;
@@ -732,7 +792,7 @@ void H_DATABASE_vSendMailboxAllRegisteredItems(MBOX cmMailbox) {
             if (!n->Element.bCreated) continue;
             for (MAILBOX_LIST_NODE* r = n->Element.pMboxList; r; r = r->pNext) {
                 if (r->Mailbox == cmMailbox) {
-                    lock.notify(cmMailbox, n->Element);
+                    lock.notify(cmMailbox, n->Element, false);
                     break;
                 }
             }
@@ -747,7 +807,7 @@ void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cMatch, MBOX cmMailbox) {
             if (!n->Element.bCreated) continue;
             if (cMatch != 0 && static_cast<U8>(n->Element.Id & 0xFF) != static_cast<U8>(cMatch))
                 continue;
-            lock.notify(cmMailbox, n->Element);
+            lock.notify(cmMailbox, n->Element, false);
         }
     }
 }

@@ -1,5 +1,6 @@
 // Mailboxes and mails.
 #include "core/l_mbox.h"
+#include "core/l_mbox_internal.h"
 
 #include "core/l_clock.h"
 #include "core/l_reset_internal.h"
@@ -21,11 +22,9 @@ struct MBOX_INFO {
     kwait::Cond MboxCond;
 };
 
-std::array<MBOX_INFO, NUM_MAILBOXES + 1>* s_mboxes;
-std::once_flag s_once;
-
+// Made on first use (a local static: its guard is one load once made).
 MBOX_INFO* rec(MBOX m) {
-    std::call_once(s_once, [] { s_mboxes = new std::array<MBOX_INFO, NUM_MAILBOXES + 1>(); });
+    static auto* const s_mboxes = new std::array<MBOX_INFO, NUM_MAILBOXES + 1>();
     if (m < 1 || m > NUM_MAILBOXES) return nullptr;
     return &(*s_mboxes)[m];
 }
@@ -63,35 +62,66 @@ MSGHEADER* receive_wait(MBOX sMbox, S64 ms) {
     return unlink_head(*mb);
 }
 
+void stamp(MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore) {
+    mhptr->sema = sSemaphore;
+    mhptr->MsgPriority = sPriority;
+    mhptr->task = L_TASK_GetID(0);
+    mhptr->MsgNext = nullptr;
+}
+
+// Queues a stamped mail; called with the mailbox held. What arrives in an
+// empty mailbox is announced (see announce) once the mailbox is given back.
+SEMA link_locked(MBOX_INFO& mb, MSGHEADER* mhptr, PRIORITY sPriority) {
+    if (mb.MboxHeadPtr == nullptr) {
+        mb.MboxHeadPtr = mhptr;
+        return mb.MboxSemaphore != 0 ? mb.MboxSemaphore : -1;
+    }
+    insert(mb, mhptr, sPriority);
+    return 0;
+}
+
+// The receiver is woken after the mailbox is given back, so that it does
+// not run into the lock at once and sleep again. (As ever, it may find the
+// box empty: a receiver that was draining it meanwhile took the mail.)
+void announce(MBOX_INFO& mb, SEMA arrival) {
+    if (arrival == 0) return;
+    if (arrival > 0) L_SEMA_Signal(arrival);
+    mb.MboxCond.signal();
+}
+
 } // namespace
 
 ERC L_MBOX_Send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore) {
     MBOX_INFO* mb = rec(sMbox);
     if (!mb || !mhptr) return -lsMBOX_INVALID;
-    mhptr->sema = sSemaphore;
-    mhptr->MsgPriority = sPriority;
-    mhptr->task = L_TASK_GetID(0);
-    mhptr->MsgNext = nullptr;
-
+    stamp(mhptr, sPriority, sSemaphore);
     SEMA arrival = 0;
     {
         kwait::Lock lock(mb->MboxMutex);
-        if (mb->MboxHeadPtr == nullptr) {
-            mb->MboxHeadPtr = mhptr;
-            arrival = mb->MboxSemaphore != 0 ? mb->MboxSemaphore : -1;
-        } else {
-            insert(*mb, mhptr, sPriority);
-        }
+        arrival = link_locked(*mb, mhptr, sPriority);
     }
-    // The receiver is woken after the mailbox is given back, so that it
-    // does not run into the lock at once and sleep again. (As ever, it may
-    // find the box empty: a receiver that was draining it meanwhile took
-    // the mail.)
-    if (arrival != 0) {
-        if (arrival > 0) L_SEMA_Signal(arrival);
-        mb->MboxCond.signal();
-    }
+    announce(*mb, arrival);
     return 0;
+}
+
+MailDelivery mbox_merge_or_send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority,
+                                bool (*same)(const MSGHEADER*, const void*),
+                                bool (*merge)(MSGHEADER*, const void*), const void* context) {
+    MBOX_INFO* mb = rec(sMbox);
+    if (!mb) return MailDelivery::none;
+    if (mhptr) stamp(mhptr, sPriority, 0);
+    SEMA arrival = 0;
+    {
+        kwait::Lock lock(mb->MboxMutex);
+        MSGHEADER* last = nullptr;
+        for (MSGHEADER* m = same ? mb->MboxHeadPtr : nullptr; m; m = m->MsgNext)
+            if (same(m, context)) last = m;
+        if (last != nullptr && merge(last, context)) return MailDelivery::merged;
+        if (!mhptr) return MailDelivery::none;
+        arrival = link_locked(*mb, mhptr, sPriority);
+    }
+    announce(*mb, arrival);
+    return MailDelivery::sent;
 }
 
 namespace {

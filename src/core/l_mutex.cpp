@@ -39,11 +39,10 @@ class Waiting {
     MUTEX_INFO* m_;
 };
 
-std::array<MUTEX_INFO, NUM_MUTEXES + 1>* s_mutexes;
-std::once_flag s_once;
-
+// Made on first use (a local static: its guard is one load once made, where
+// a once flag cost a call and two thread-local writes on every lock).
 MUTEX_INFO* rec(RESOURCE m) {
-    std::call_once(s_once, [] { s_mutexes = new std::array<MUTEX_INFO, NUM_MUTEXES + 1>(); });
+    static auto* const s_mutexes = new std::array<MUTEX_INFO, NUM_MUTEXES + 1>();
     if (m < 1 || m > NUM_MUTEXES) return nullptr;
     return &(*s_mutexes)[m];
 }

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -64,8 +65,18 @@ POSITION s_GpsPosition = {26.3041, 78.47445};
 std::atomic<int> s_sockBroadcast{0};
 std::atomic<bool> s_bBroadcastReady{false};
 
-U8 s_rxBuffer[1024];
+// A wake takes up to this many datagrams in one call, and the socket holds
+// a burst of a busy network's items while the task is away: a 96-byte item
+// takes about 1 KiB of the receive buffer, so 4 MiB hold 4,000 of them.
+constexpr unsigned kRxBatch = 32;
+constexpr int kRxBufferBytes = 4 << 20;
+
+U8 s_rxBuffer[kRxBatch][1024];
 U8 s_workBuffer[1024];
+
+// Datagrams the kernel dropped because the socket was full.
+LOG_LIMIT s_droppedLog = {"T_ETHBCAST: datagrams dropped", 0, 0, 0};
+U32 s_dropped = 0; // the kernel's count on the open socket, last seen
 
 U32 now_ms() {
     return H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
@@ -331,6 +342,91 @@ void close_broadcast_socket() {
     if (s > 0) close(s);
 }
 
+// A larger receive buffer than the system's default where the system
+// allows it (forced when the unit may, else as far as the limit goes), and
+// the kernel's count of drops on every datagram.
+void size_for_bursts(int rx) {
+    const int bytes = kRxBufferBytes;
+    if (setsockopt(rx, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        setsockopt(rx, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    const int on = 1;
+    setsockopt(rx, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+    s_dropped = 0;
+}
+
+// The kernel's running count of datagrams dropped on the socket, from a
+// datagram's control data; `previous` when it carries none.
+U32 drop_count(msghdr& h, U32 previous) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL ||
+            c->cmsg_len < CMSG_LEN(sizeof(U32)))
+            continue;
+        U32 n;
+        std::memcpy(&n, CMSG_DATA(c), sizeof n);
+        return n;
+    }
+    return previous;
+}
+
+void handle_datagram(const U8* data, size_t got) {
+    std::memset(s_workBuffer, 0, sizeof s_workBuffer);
+    std::memcpy(s_workBuffer, data, got);
+    ETH_SINGLE_DATA_ITEM_PACKET item;
+    if (T_ETHBCAST_bCheckPacket(s_workBuffer, static_cast<U32>(got), &item)) process(item);
+}
+
+// Waits for datagrams (a quarter second at most) and handles every one the
+// socket holds, in batches: one wake for a burst rather than one for each
+// datagram. False when the socket failed and must be opened again.
+bool receive_ready(int rx) {
+    pollfd p = {rx, POLLIN, 0};
+    const int ready = poll(&p, 1, 250);
+    if (ready == 0) {
+        pause_ms(1); // a point where the task can be ended
+        return true;
+    }
+    if (ready < 0) {
+        log_me("wrong packet got:%d\r\n", -1);
+        return false;
+    }
+    static mmsghdr s_msgs[kRxBatch];
+    static iovec s_iov[kRxBatch];
+    alignas(cmsghdr) static U8 s_control[kRxBatch][CMSG_SPACE(sizeof(U32))];
+    for (;;) {
+        for (unsigned i = 0; i < kRxBatch; ++i) {
+            s_iov[i] = {s_rxBuffer[i], sizeof s_rxBuffer[i]};
+            s_msgs[i] = {};
+            s_msgs[i].msg_hdr.msg_iov = &s_iov[i];
+            s_msgs[i].msg_hdr.msg_iovlen = 1;
+            s_msgs[i].msg_hdr.msg_control = s_control[i];
+            s_msgs[i].msg_hdr.msg_controllen = sizeof s_control[i];
+        }
+        const int n = recvmmsg(rx, s_msgs, kRxBatch, MSG_DONTWAIT, nullptr);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+        if (n <= 0) {
+            log_me("wrong packet got:%d\r\n", n);
+            return false;
+        }
+        U32 dropped = s_dropped;
+        for (int i = 0; i < n; ++i)
+            dropped = drop_count(s_msgs[i].msg_hdr, dropped);
+        if (dropped != s_dropped) {
+            log_limited(&s_droppedLog, "T_ETHBCAST: %u datagrams dropped by a full socket\n",
+                        dropped - s_dropped);
+            s_dropped = dropped;
+        }
+        for (int i = 0; i < n; ++i) {
+            // An empty datagram ends the socket as a failed read does.
+            if (s_msgs[i].msg_len == 0) {
+                log_me("wrong packet got:%d\r\n", 0);
+                return false;
+            }
+            handle_datagram(s_rxBuffer[i], s_msgs[i].msg_len);
+        }
+        if (n < static_cast<int>(kRxBatch)) return true;
+    }
+}
+
 void receive_loop() {
     for (;;) {
         if (!T_ETHERNET_bIsAddressReady()) {
@@ -349,23 +445,8 @@ void receive_loop() {
             any.sin_addr.s_addr = htonl(INADDR_ANY);
             if (bind(rx, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0)
                 log_me("T_ETHBCAST: port %u not bound\n", ETH_BCAST_PORT);
-            for (;;) {
-                pollfd p = {rx, POLLIN, 0};
-                const int ready = poll(&p, 1, 250);
-                if (ready == 0) {
-                    pause_ms(1); // a point where the task can be ended
-                    continue;
-                }
-                const ssize_t got = ready > 0 ? recv(rx, s_rxBuffer, sizeof s_rxBuffer, 0) : -1;
-                if (got <= 0) {
-                    log_me("wrong packet got:%d\r\n", static_cast<int>(got));
-                    break;
-                }
-                std::memset(s_workBuffer, 0, sizeof s_workBuffer);
-                std::memcpy(s_workBuffer, s_rxBuffer, static_cast<size_t>(got));
-                ETH_SINGLE_DATA_ITEM_PACKET item;
-                if (T_ETHBCAST_bCheckPacket(s_workBuffer, static_cast<U32>(got), &item))
-                    process(item);
+            size_for_bursts(rx);
+            while (receive_ready(rx)) {
             }
             close(rx);
         }
