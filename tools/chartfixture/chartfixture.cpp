@@ -6,7 +6,8 @@
 //   "charts": [{               one chart file each, under DIZEVUZO/CHARTS/
 //     "file": "HARBOUR"        its name; ".NV2" unless it has an extension
 //     "maps": [{"bounds": [S, W, N, E] (degrees), "min_field": F,
-//               "max_ovz": 14, "land": [[[lon, lat]...]...],
+//               "max_ovz": 14, "land": [RING or [OUTLINE, HOLE...]...]
+//               (each a ring [[lon, lat]...]),
 //               "coast": [[[lon, lat]...]...], "navaids": [[lon, lat]...],
 //               "objects": {"NAME": [lon, lat]}}]
 //     "ports": "..." or ["...", ...]  a portcard description: NAME.BP2
@@ -108,12 +109,23 @@ std::string ring(const chartcard::JSON& r) {
     return s + "]}";
 }
 
+// A ring, or an area's outline followed by its holes: the area's paths.
+std::string paths(const chartcard::JSON& r) {
+    const bool holes = !r.items.empty() && !r.items[0].items.empty() &&
+                       r.items[0].items[0].kind == chartcard::JSON::KIND::Array;
+    if (!holes) return "[" + ring(r) + "]";
+    std::string s;
+    for (size_t i = 0; i < r.items.size(); ++i)
+        s += std::string(i ? "," : "") + "[" + ring(r.items[i]) + "]";
+    return s;
+}
+
 std::string area_features(const chartcard::JSON& rings, int object) {
     std::string s;
     for (size_t i = 0; i < rings.items.size(); ++i) {
         s += i ? "," : "";
-        s += "{\"object\":" + std::to_string(object) + ",\"zoom\":[0,15],\"paths\":[[" +
-             ring(rings.items[i]) + "]]}";
+        s += "{\"object\":" + std::to_string(object) + ",\"zoom\":[0,15],\"paths\":[" +
+             paths(rings.items[i]) + "]}";
     }
     return s;
 }
