@@ -441,6 +441,11 @@ BYTES encode_attribute(const std::string& acronym, const ATTRIBUTE& a, const FEA
     case 'G':
     case 'B':
     case 'T':
+        // The value is a text's identifier: the characters themselves would
+        // be written as identifier 0, which reads as the reader's error text.
+        if (!a.text.empty())
+            throw std::runtime_error("attribute: " + acronym +
+                                     " is a text identifier of the card's language, not a string");
         put_u16(&b, marked ? (unknown ? 1 : 2) : static_cast<uint16_t>(fits(0, 0xFFFF)));
         break;
     case 'H':
