@@ -117,6 +117,22 @@ void put_cell(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32
     std::snprintf(l1, sizeof l1, "%s", text);
     l2[0] = '\0';
     if (text_width(font, text) > width) T_ETHERNET_vBreakASCIIStringInTwo(text, l1, l2);
+    // A text without a blank to break at ("ACME,GPS,Ins") is wrapped where
+    // the column ends, after its last comma there when it has one; what is
+    // still too wide is cut, so no text runs into the next column.
+    if (l2[0] == '\0' && text_width(font, l1) > width) {
+        const std::string whole = l1;
+        size_t fit = 0;
+        while (fit < whole.size() && text_width(font, whole.substr(0, fit + 1).c_str()) <= width)
+            ++fit;
+        const size_t comma = whole.rfind(',', fit == 0 ? 0 : fit - 1);
+        const size_t cut = comma != std::string::npos && comma + 1 < fit ? comma + 1 : fit;
+        std::snprintf(l1, sizeof l1, "%s", whole.substr(0, cut).c_str());
+        std::snprintf(l2, sizeof l2, "%s", whole.substr(cut).c_str());
+    }
+    for (char* line : {l1, l2})
+        for (size_t n = std::strlen(line); n > 0 && text_width(font, line) > width;)
+            line[--n] = '\0';
     if (l2[0] == '\0') {
         POINT at{left, rowTop - 28 - fh / 2};
         G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l1));

@@ -8,6 +8,7 @@
 #include "support/command.h"
 #include "support/golden.h"
 #include "support/paths.h"
+#include "support/screen.h"
 
 #include <cmath>
 #include <csignal>
@@ -262,6 +263,53 @@ TEST_F(SystemN2kKeys, NoneForTheSecondEngineEmptiesItsItems) {
     EXPECT_TRUE(shows(u, "item 43 - RPM"));
     EXPECT_TRUE(shows(u, "source engine 2 2 KWQ|None"));
     EXPECT_TRUE(shows(u, "item 42 2500.000 RPM"));
+}
+
+// Network Source Setup's GPS tab lists the gateway's GPS by its source
+// text: a model of twelve characters without a blank ("ACME,GPS,Ins") is
+// wrapped after its last comma inside its column, not drawn over the type
+// column's "NMEA2K". The panel is a reviewed golden.
+TEST_F(SystemN2kKeys, AModelWithoutBlanksStaysInItsColumn) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "--source 'gps=N2KGEN|ACME,GPS,Instance 0|5100000010'");
+    ASSERT_TRUE(unit_test::open_network_item(u, "Network Source Setup"));
+    // The tabs settle first: the unit's second temperature sensor adds a
+    // tab, which would move the open one.
+    std::string shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = u.dump("net-menu");
+        return unit_test::line_starting(shown, "tabs ", "T2") &&
+               unit_test::line_starting(shown, "tabs ", "GPS");
+    })) << shown;
+    ASSERT_TRUE(support::press_until(
+        u, "net-menu", "RIGHT", "M_ETHERNET",
+        [](const std::string& t) { return unit_test::line_starting(t, "tabs ", "[GPS]"); }, 10,
+        shown))
+        << shown;
+    EXPECT_TRUE(eventually([&] {
+        shown = u.dump("net-menu");
+        return shown.find("5100000010 | ACME,GPS,Ins | NMEA2K | Fix") != std::string::npos;
+    })) << shown;
+    // The panel, right of the readout column, while the GPS tab is open
+    // before and after the picture (a tab that comes late moves the open
+    // one: RIGHT goes back to the GPS tab).
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    eventually(
+        [&] {
+            shown = u.dump("net-menu");
+            if (!unit_test::line_starting(shown, "tabs ", "[GPS]")) {
+                u.keys("RIGHT");
+                return false;
+            }
+            std::vector<U16> px;
+            if (!support::steady_screen(u, px, [] {}) || u.dump("net-menu") != shown) return false;
+            last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                           "net_sources_gps_n2k",
+                                           support::crop(px, 159, 0, 641, 480), 641, 480);
+            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+        },
+        kLimitMs);
+    EXPECT_TRUE(last) << shown;
 }
 
 namespace {
