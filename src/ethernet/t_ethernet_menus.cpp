@@ -14,6 +14,7 @@
 #include "ui/u_fonts.h"
 #include "lang/network.h"
 #include "lang/system.h"
+#include "nmea/t_nmea.h"
 
 #include <algorithm>
 #include <atomic>
@@ -232,6 +233,20 @@ struct StatusRow {
     bool grey; // no saved entry, or a source not seen now
 };
 
+// " (not sent: Date, Speed)" for what an NMEA 2000 GPS lacks, "" for nothing.
+std::string nmea2k_lacks_text(U32 lacks) {
+    const int lang = nCurrentLanguage;
+    const struct {
+        U32 bit;
+        LANG_TEXT* name;
+    } kParts[] = {
+        {0x1, &lang::Status_Date}, {0x100, &lang::Status_Heading}, {0x1000, &lang::Status_Speed}};
+    std::string text;
+    for (const auto& part : kParts)
+        if (lacks & part.bit) text += std::string(text.empty() ? " " : ", ") + (*part.name)[lang];
+    return text.empty() ? text : " (" + std::string(lang::Status_Not_Sent[lang]) + text + ")";
+}
+
 // The rows the status tab shows from its top row on, at most six.
 std::vector<StatusRow> status_rows() {
     struct Row {
@@ -252,6 +267,11 @@ std::vector<StatusRow> status_rows() {
         std::string text = name;
         if (kRows[i].tab >= 4 && kRows[i].tab < 8 && saved != nullptr && saved->col3Str[0] != '\0')
             text += std::string(" ") + saved->col3Str;
+        // A chosen NMEA 2000 GPS gives the unit no position until it has sent
+        // its date, heading and speed too: the row says what it has not sent.
+        if (kRows[i].tab == ETH_GPS_TAB && saved != nullptr && saved->eModel == ETH_MODEL_NMEA2K &&
+            !saved->bGrayed)
+            text += nmea2k_lacks_text(nmea2k_gps_lacks());
         rows.push_back({kRows[i].label, text, saved == nullptr || saved->bGrayed});
     }
     return rows;

@@ -3,6 +3,7 @@
 
   n2kgen.py [--to ADDRESS] [--port PORT] [--interval SECONDS] [--cycles N]
             [--stop DEVICE] [--set DEVICE:ITEM=VALUE]... [--source DEVICE=TEXT]...
+            [--drop DEVICE:ITEM]...
             [--hostile] [--quiet]
 
 Every interval (0.5 s) it sends one cycle: the gateway's heartbeat and each
@@ -42,7 +43,7 @@ The devices (their source texts: a line "N2KGEN", then maker, model and
 --stop DEVICE leaves one device out; --set DEVICE:ITEM=VALUE changes one
 value (ITEM is the item number; the value is sent as the item's type);
 --source DEVICE=TEXT gives a device another source text ("|" for each line
-break);
+break); --drop DEVICE:ITEM leaves one item of a device out;
 --hostile adds, each cycle, items a broken or hostile peer could send:
 non-finite floats, a source text of all 64 bytes, invented sources.
 Each datagram sent is printed, one line: "DEVICE ITEM VALUE".
@@ -151,6 +152,7 @@ def main():
     p.add_argument("--stop", action="append", default=[], choices=sorted(DEVICES))
     p.add_argument("--set", action="append", default=[], metavar="DEVICE:ITEM=VALUE")
     p.add_argument("--source", action="append", default=[], metavar="DEVICE=TEXT")
+    p.add_argument("--drop", action="append", default=[], metavar="DEVICE:ITEM")
     p.add_argument("--hostile", action="store_true")
     p.add_argument("--quiet", action="store_true")
     a = p.parse_args()
@@ -170,6 +172,12 @@ def main():
                 break
         else:
             rows.append((item, F, float(value)))
+
+    for s in a.drop:
+        dev, _, item = s.partition(":")
+        if dev not in values or not item.isdigit():
+            p.error("bad --drop %s" % s)
+        values[dev] = [row for row in values[dev] if row[0] != int(item)]
 
     sources = {name: source for name, (source, _) in DEVICES.items()}
     for s in a.source:
