@@ -129,7 +129,9 @@ const char* const kWind = SIM_DEVICE("KVD,Wind Vane", "0", "4100000009");
 
 constexpr DATA_TYPE F = D_FLOAT, U = D_UNSIGNED32;
 
-// Row 0 is a placeholder; rows with step 0 are never sent.
+// Row 0 is a placeholder; rows with step 0 are never sent. The date is
+// seconds since 1970, as the unit's own date item: a day a step from 25
+// January 2011 for 400 days (a float holds each of them exactly).
 const DATAID_TABLE data_id_setting[105] = {
     {0, 0, 0, 0, F, kSimPlain, 10},                           // DI_NULL
     {1, 1, 10, 30, F, kSpeedLog, 10},                         // DI_SPEED_THROUGH_WATER
@@ -191,7 +193,7 @@ const DATAID_TABLE data_id_setting[105] = {
     {133, 1, -8, 8, F, kGps, 10},                             // DI_ROLL
     {145, 0, 0, 0, U, kGps, 10},                              // DI_TIMER
     {146, 1, 14400, 79800, U, kGps, 10},                      // DI_CURRENT_LOCAL_TIME
-    {147, 1, 15000, 15400, U, kGps, 10},                      // DI_CURRENT_LOCAL_DATE
+    {147, 86400, 1296000000, 1330560000, U, kGps, 10},        // DI_CURRENT_LOCAL_DATE
     {149, 1, 14400, 79800, U, kGps, 10},                      // DI_UTC_TIME
     {151, 1, 0, 86400, U, kGps, 10},                          // DI_TRIP_ELAPSED_TIME
     {152, 0, 0, 0, F, kGps, 10},                              // DI_GPS_ODOMETER_LOG

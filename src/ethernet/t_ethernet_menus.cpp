@@ -14,6 +14,7 @@
 #include "ui/u_fonts.h"
 #include "lang/network.h"
 #include "lang/system.h"
+#include "nmea/t_nmea.h"
 
 #include <algorithm>
 #include <atomic>
@@ -117,6 +118,22 @@ void put_cell(BITMAP* bmp, const FONT_DEF* font, const char* text, S32 left, S32
     std::snprintf(l1, sizeof l1, "%s", text);
     l2[0] = '\0';
     if (text_width(font, text) > width) T_ETHERNET_vBreakASCIIStringInTwo(text, l1, l2);
+    // A text without a blank to break at ("ACME,GPS,Ins") is wrapped where
+    // the column ends, after its last comma there when it has one; what is
+    // still too wide is cut, so no text runs into the next column.
+    if (l2[0] == '\0' && text_width(font, l1) > width) {
+        const std::string whole = l1;
+        size_t fit = 0;
+        while (fit < whole.size() && text_width(font, whole.substr(0, fit + 1).c_str()) <= width)
+            ++fit;
+        const size_t comma = whole.rfind(',', fit == 0 ? 0 : fit - 1);
+        const size_t cut = comma != std::string::npos && comma + 1 < fit ? comma + 1 : fit;
+        std::snprintf(l1, sizeof l1, "%s", whole.substr(0, cut).c_str());
+        std::snprintf(l2, sizeof l2, "%s", whole.substr(cut).c_str());
+    }
+    for (char* line : {l1, l2})
+        for (size_t n = std::strlen(line); n > 0 && text_width(font, line) > width;)
+            line[--n] = '\0';
     if (l2[0] == '\0') {
         POINT at{left, rowTop - 28 - fh / 2};
         G_STRING_vPut(bmp, color, &at, font, reinterpret_cast<const BYTE*>(l1));
@@ -216,6 +233,20 @@ struct StatusRow {
     bool grey; // no saved entry, or a source not seen now
 };
 
+// " (not sent: Date, Speed)" for what an NMEA 2000 GPS lacks, "" for nothing.
+std::string nmea2k_lacks_text(U32 lacks) {
+    const int lang = nCurrentLanguage;
+    const struct {
+        U32 bit;
+        LANG_TEXT* name;
+    } kParts[] = {
+        {0x1, &lang::Status_Date}, {0x100, &lang::Status_Heading}, {0x1000, &lang::Status_Speed}};
+    std::string text;
+    for (const auto& part : kParts)
+        if (lacks & part.bit) text += std::string(text.empty() ? " " : ", ") + (*part.name)[lang];
+    return text.empty() ? text : " (" + std::string(lang::Status_Not_Sent[lang]) + text + ")";
+}
+
 // The rows the status tab shows from its top row on, at most six.
 std::vector<StatusRow> status_rows() {
     struct Row {
@@ -236,6 +267,11 @@ std::vector<StatusRow> status_rows() {
         std::string text = name;
         if (kRows[i].tab >= 4 && kRows[i].tab < 8 && saved != nullptr && saved->col3Str[0] != '\0')
             text += std::string(" ") + saved->col3Str;
+        // A chosen NMEA 2000 GPS gives the unit no position until it has sent
+        // its date, heading and speed too: the row says what it has not sent.
+        if (kRows[i].tab == ETH_GPS_TAB && saved != nullptr && saved->eModel == ETH_MODEL_NMEA2K &&
+            !saved->bGrayed)
+            text += nmea2k_lacks_text(nmea2k_gps_lacks());
         rows.push_back({kRows[i].label, text, saved == nullptr || saved->bGrayed});
     }
     return rows;

@@ -24,6 +24,7 @@
 #include "lang/system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -102,6 +103,9 @@ struct {
     F32 fAlt;
     F32 fHDOP;
 } NMEA2kData;
+
+// The gathered bits, for the network source panel's status (any task).
+std::atomic<U32> s_u32NMEA2kReady{0};
 
 LANG_TEXT* const kOnOffTexts[] = {&lang::Off, &lang::On};
 constexpr U32 kOnOffValues[] = {FALSE, TRUE};
@@ -725,6 +729,7 @@ void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg) {
     } else if (k == FCID("IALT")) {
         NMEA2kData.fAlt = pMsg->dbdata.fVal;
     }
+    s_u32NMEA2kReady.store(NMEA2kData.u32Ready);
     NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_NMEA2K_GPS];
     if (NMEA2kData.u32Ready != 0x1111 || !p) return;
     // The "*55" is no checksum: synthesised sentences are not checked.
@@ -823,4 +828,9 @@ void T_NMEA_vMain(void) {
             break;
         }
     }
+}
+
+U32 nmea2k_gps_lacks(void) {
+    const U32 ready = s_u32NMEA2kReady.load();
+    return ready & 0x10 ? ~ready & 0x1101 : 0;
 }

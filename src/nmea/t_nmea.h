@@ -338,5 +338,10 @@ void T_NMEA_vGPSDetectedByID(GPS_SOURCE_ID eSourceID);
 void T_NMEA_vConfigureGPS(S32 eView);
 void T_NMEA_vResetGPS(NMEA_RESET eNMEAReset, GPS_SOURCE_ID eSourceID);
 
+// What an NMEA 2000 GPS whose position has come has not sent yet, while
+// its position is held back until everything has: 0x1 its date and time,
+// 0x100 its heading, 0x1000 its speed; 0 before any position (any task).
+U32 nmea2k_gps_lacks(void);
+
 // A recognised fix or satellite sentence (or valid binary frame) arrived.
 void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo);

@@ -138,4 +138,18 @@ TEST(EthBroadcast, SimulatedItemsSweepBetweenTheirLimits) {
     EXPECT_EQ(T_SIMULATION_fValue(kEngineHours), 224);
 }
 
+// The simulated date is seconds since 1970, as the unit's own date and the
+// instruments' date readout take it (not a count of days, which reads as
+// 01/01/70): a day in 2011, a day further every ten ticks.
+TEST(EthBroadcast, TheSimulatedDateIsSecondsSince1970) {
+    T_SIMULATION_vClearIDMAP();
+    constexpr U32 kDate = 60;
+    T_SIMULATION_vTick();
+    const F32 first = T_SIMULATION_fValue(kDate);
+    EXPECT_EQ(first, 1296000000.0f); // 25 January 2011
+    for (int tick = 2; tick <= 10; ++tick)
+        T_SIMULATION_vTick();
+    EXPECT_EQ(T_SIMULATION_fValue(kDate) - first, 86400.0f);
+}
+
 } // namespace

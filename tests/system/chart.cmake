@@ -25,6 +25,8 @@ korvid_test_path_definitions(test_chart_view_unit
   CHART_LAND_CHECK ${CMAKE_CURRENT_LIST_DIR}/chart_land_check.py
   LAKE_BASE_CARD ${CMAKE_SOURCE_DIR}/tools/chartfixture/lakebase.json
   LAKECARD $<TARGET_FILE:lakecard>
+  BASEMAP ${CMAKE_SOURCE_DIR}/tools/basemap/basemap.py
+  BASEMAP_CACHE ${CMAKE_BINARY_DIR}/basemap
   NVRAM_PROBE $<TARGET_FILE:nvram_probe>)
 add_dependencies(test_chart_view_unit korvid chartfixture lakecard nvram_probe)
 

@@ -435,6 +435,44 @@ TEST_F(LakeView, TheLakeAroundTheBoat) {
     EXPECT_TRUE(shows("chart_lake"));
 }
 
+// The world base map a unit's root is given (tools/basemap), in its store.
+void write_world_map(const std::string& root) {
+    write(std::string(BASEMAP) + " '" + root + "/usr/korvid' --chartfixture " + CHARTFIXTURE +
+          " --cache " + BASEMAP_CACHE);
+}
+
+// A unit with its world base map and no card.
+class WorldMap : public ChartView {
+  protected:
+    void SetUp() override { start(write_world_map); }
+};
+
+// With no card the unit shows its own chart: the land and coasts of the
+// Mediterranean around the fix at the coarsest scale.
+TEST_F(WorldMap, ShowsTheWorldWithoutACard) {
+    ASSERT_TRUE(ready()) << u().log();
+    set("SNCS", "25");
+    set("CVEW", "28");
+    EXPECT_TRUE(shows("chart_world"));
+}
+
+// A lake card beside the world base map: the lake library's picture of the
+// lake around the boat, at the zoom the world map's own steps give it.
+class WorldAndLake : public LakeView {
+  protected:
+    void SetUp() override {
+        start([](const std::string& root) {
+            write_world_map(root);
+            write_lake_card(root + "/cards/0");
+        });
+    }
+};
+
+TEST_F(WorldAndLake, TheLakeDrawsOverTheWorldMap) {
+    ASSERT_TRUE(lake_pane());
+    EXPECT_TRUE(shows("chart_world_lake"));
+}
+
 // Overwrites four bytes of a card file at `offset` (from its end when
 // negative), little-endian as the card's numbers are.
 void patch(const std::string& path, long offset, U32 value) {

@@ -8,10 +8,12 @@
 #include "support/command.h"
 #include "support/golden.h"
 #include "support/paths.h"
+#include "support/screen.h"
 
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,6 +74,27 @@ class Generator {
             limit))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no line \"" << line << "\" in\n" << text;
+}
+
+// The network source panel (right of the readout column, `height` rows
+// from the top) against a golden, taken while the panel's dump stays the
+// same; `ready` is asked first each turn (and may press a key).
+::testing::AssertionResult panel_is(unit_test::Unit& u, const std::string& golden, int height,
+                                    const std::function<bool(const std::string&)>& ready) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    std::string shown;
+    eventually(
+        [&] {
+            shown = u.dump("net-menu");
+            if (!ready(shown)) return false;
+            std::vector<U16> px;
+            if (!support::steady_screen(u, px, [] {}) || u.dump("net-menu") != shown) return false;
+            last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden,
+                                           support::crop(px, 159, 0, 641, height), 641, height);
+            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+        },
+        kLimitMs);
+    return last << "\n" << shown;
 }
 
 const std::string kEngine1 = "N2KGEN|KVG,Engine Monitor,Instance 0|5100000001";
@@ -269,6 +292,90 @@ TEST_F(SystemN2kKeys, NoneForTheSecondEngineEmptiesItsItems) {
     EXPECT_TRUE(shows(u, "item 43 - RPM"));
     EXPECT_TRUE(shows(u, "source engine 2 2 KWQ|None"));
     EXPECT_TRUE(shows(u, "item 42 2500.000 RPM"));
+}
+
+// Network Source Setup's GPS tab lists the gateway's GPS by its source
+// text: a model of twelve characters without a blank ("ACME,GPS,Ins") is
+// wrapped after its last comma inside its column, not drawn over the type
+// column's "NMEA2K". The panel is a reviewed golden.
+TEST_F(SystemN2kKeys, AModelWithoutBlanksStaysInItsColumn) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "--source 'gps=N2KGEN|ACME,GPS,Instance 0|5100000010'");
+    ASSERT_TRUE(unit_test::open_network_item(u, "Network Source Setup"));
+    // The tabs settle first: the unit's second temperature sensor adds a
+    // tab, which would move the open one.
+    std::string shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = u.dump("net-menu");
+        return unit_test::line_starting(shown, "tabs ", "T2") &&
+               unit_test::line_starting(shown, "tabs ", "GPS");
+    })) << shown;
+    ASSERT_TRUE(support::press_until(
+        u, "net-menu", "RIGHT", "M_ETHERNET",
+        [](const std::string& t) { return unit_test::line_starting(t, "tabs ", "[GPS]"); }, 10,
+        shown))
+        << shown;
+    EXPECT_TRUE(eventually([&] {
+        shown = u.dump("net-menu");
+        return shown.find("5100000010 | ACME,GPS,Ins | NMEA2K | Fix") != std::string::npos;
+    })) << shown;
+    // The GPS tab open before and after the picture (a tab that comes late
+    // moves the open one: RIGHT goes back to the GPS tab).
+    EXPECT_TRUE(panel_is(u, "net_sources_gps_n2k", 480, [&](const std::string& t) {
+        if (unit_test::line_starting(t, "tabs ", "[GPS]")) return true;
+        u.keys("RIGHT");
+        return false;
+    }));
+}
+
+// A gateway's GPS that sends no date gives the unit no position (the
+// sentences made of its data need the date and time). Chosen by keys in
+// Network Source Setup, the status tab says what it has not sent.
+TEST_F(SystemN2kKeys, AGpsWithoutADateIsShownLackingIt) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "--drop gps:147");
+    ASSERT_TRUE(unit_test::open_network_item(u, "Network Source Setup"));
+    std::string shown;
+    const auto tab = [&](const char* label) {
+        return support::press_until(
+            u, "net-menu", "RIGHT", "M_ETHERNET",
+            [label](const std::string& t) { return unit_test::line_starting(t, "tabs ", label); },
+            10, shown);
+    };
+    ASSERT_TRUE(tab("[GPS]")) << shown;
+    // DOWN onto the receiver, RIGHT chooses it, EXIT back to the tabs.
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("net-menu").find("5100000010 | ") != std::string::npos;
+    })) << u.dump("net-menu");
+    ASSERT_TRUE(support::press_until(
+        u, "net-menu", "DOWN", "M_ETHERNET",
+        [](const std::string& t) { return t.find("> [") != std::string::npos; }, 3, shown))
+        << shown;
+    ASSERT_TRUE(support::press_until(
+        u, "net-menu", "RIGHT", "M_ETHERNET",
+        [](const std::string& t) { return t.find("[x] 5100000010") != std::string::npos; }, 3,
+        shown))
+        << shown;
+    ASSERT_TRUE(support::press_until(
+        u, "net-menu", "EXIT", "M_ETHERNET",
+        [](const std::string& t) { return t.rfind("panel tabs", 0) == 0; }, 3, shown))
+        << shown;
+    ASSERT_TRUE(tab("[Status]")) << shown;
+    // The GPS row is the seventh: DOWN scrolls it into the six shown.
+    ASSERT_TRUE(support::press_until(
+        u, "net-menu", "DOWN", "M_ETHERNET",
+        [](const std::string& t) { return t.find("  GPS | ") != std::string::npos; }, 3, shown))
+        << shown;
+    EXPECT_TRUE(eventually([&] {
+        shown = u.dump("net-menu");
+        return has_line(shown, "  GPS | 5100000010 (not sent: Date)");
+    })) << shown;
+    // The panel above its bottom rows, where the view beside the status
+    // tab's "more" shows through.
+    EXPECT_TRUE(
+        panel_is(u, "net_status_gps_lacking", 460, [](const std::string&) { return true; }));
+    const std::string lat = u.setting("ILTD");
+    EXPECT_TRUE(lat.empty() || lat == "invalid") << lat;
 }
 
 namespace {

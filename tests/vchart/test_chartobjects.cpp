@@ -89,6 +89,32 @@ TEST_F(ChartObjects, DescribesWhatIsAtAPosition) {
     EXPECT_EQ(raw[2].substr(0, 10), "point 143 ");
 }
 
+// The named object of chartfixture's harbour card is told by its name: the
+// name is a text of the card's language, and a name given to the writer as
+// characters where the card holds a text's identifier is refused (it would
+// read back as the reader's error text).
+TEST_F(ChartObjects, ANamedObjectOfTheFixtureCardIsToldByItsName) {
+    const int written = support::run_command(std::string("env -u KORVID_ROOT ") + CHARTFIXTURE_BIN +
+                                             " " + HARBOUR_FIXTURE_SPEC + " " +
+                                             shell_quote(dir_ / "fixture") + " > /dev/null");
+    ASSERT_EQ(written, 0);
+    const std::string where = std::to_string(chartcard::easting_of(10.325)) + "," +
+                              std::to_string(chartcard::northing_of(43.50));
+    const auto out = support::command_output(
+        std::string("env -u KORVID_ROOT ") + CHARTOBJECTS_BIN + " " +
+        shell_quote(dir_ / "fixture/DIZEVUZO/CHARTS/HARBOUR.NV2") + " --map 1 --at " + where);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, "point: Green lateral buoy (nun, i.e.conical shape) \"Outer Mole\".\n");
+    chartcard::FEATURE buoy;
+    buoy.object = 14;
+    chartcard::ATTRIBUTE name;
+    name.text = "Outer Mole";
+    EXPECT_THROW(chartcard::encode_attribute("OBJNAM", name, buoy), std::runtime_error);
+    name = {};
+    name.number = 9;
+    EXPECT_EQ(chartcard::encode_attribute("OBJNAM", name, buoy), (chartcard::BYTES{9, 0}));
+}
+
 TEST_F(ChartObjects, RefusesBadArguments) {
     for (const char* args : {"--lang xx", "--unit yd", "--at 5", "--radius -1", "--bogus"}) {
         const int status =

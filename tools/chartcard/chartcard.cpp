@@ -125,8 +125,11 @@ CARD_POINT card_point_of(const MAP& m, double lon, double lat) {
     const double w = static_cast<double>(m.east) - m.west,
                  h = static_cast<double>(m.north) - m.south;
     if (w <= 0 || h <= 0) throw std::runtime_error("scene: lonlat needs a map with an extent");
-    const double x = std::round(m.resolution_x * (easting_of(lon) - m.west) / w);
-    const double y = std::round(m.resolution_y * (northing_of(lat) - m.south) / h);
+    // In doubles: a world-wide map's metres times its units overflow 32 bits.
+    const double x =
+        std::round(m.resolution_x * (static_cast<double>(easting_of(lon)) - m.west) / w);
+    const double y =
+        std::round(m.resolution_y * (static_cast<double>(northing_of(lat)) - m.south) / h);
     return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 

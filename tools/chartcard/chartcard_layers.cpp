@@ -25,9 +25,14 @@ const ATTRIBUTEENCODING2& attribute_of(const std::string& acronym) {
     throw std::runtime_error("attribute: no code for " + acronym);
 }
 
+// A count or length that does not fit the record's width: the record takes
+// the next wider one.
+struct TOO_NARROW : std::runtime_error {
+    TOO_NARROW() : std::runtime_error("record: a count outgrows its width") {}
+};
+
 void put_width(BYTES* b, int width, uint32_t v) {
-    if ((width == 1 && v > 0xFF) || (width == 2 && v > 0xFFFF))
-        throw std::runtime_error("record: a count outgrows its width");
+    if ((width == 1 && v > 0xFF) || (width == 2 && v > 0xFFFF)) throw TOO_NARROW();
     for (int i = 0; i < width; ++i)
         b->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -295,7 +300,12 @@ class CHAIN {
         }
         BYTES d;
         for (int width : {1, 2, 4}) {
-            d = data(i, width);
+            try {
+                d = data(i, width);
+            } catch (const TOO_NARROW&) {
+                if (width == 4) throw;
+                continue;
+            }
             const size_t limit = width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFF;
             if (d.size() <= limit) {
                 form.width = width;
@@ -431,6 +441,11 @@ BYTES encode_attribute(const std::string& acronym, const ATTRIBUTE& a, const FEA
     case 'G':
     case 'B':
     case 'T':
+        // The value is a text's identifier: the characters themselves would
+        // be written as identifier 0, which reads as the reader's error text.
+        if (!a.text.empty())
+            throw std::runtime_error("attribute: " + acronym +
+                                     " is a text identifier of the card's language, not a string");
         put_u16(&b, marked ? (unknown ? 1 : 2) : static_cast<uint16_t>(fits(0, 0xFFFF)));
         break;
     case 'H':

@@ -6,10 +6,14 @@
 //   "charts": [{               one chart file each, under DIZEVUZO/CHARTS/
 //     "file": "HARBOUR"        its name; ".NV2" unless it has an extension
 //     "maps": [{"bounds": [S, W, N, E] (degrees), "min_field": F,
-//               "max_ovz": 14, "land": [[[lon, lat]...]...],
+//               "max_ovz": 14, "land": [RING or [OUTLINE, HOLE...]...]
+//               (each a ring [[lon, lat]...]),
 //               "coast": [[[lon, lat]...]...], "navaids": [[lon, lat]...],
 //               "objects": {"NAME": [lon, lat]}}]
-//     "ports": "..." or ["...", ...]  a portcard description: NAME.BP2
+//     "ports": "..." or ["...", ...]  a portcard description: NAME.BP2;
+//              or [{"name", "lat", "lon", ports by their keys, in English:
+//                "services": ["Fuel", ...], "tel", "qual" (0, a port),
+//                "range" (6)}]
 //     "ports_in_chart": true    the same sites also as the chart file's own
 //                               port-services section
 //     "stations": "PATH"        a station card framed as a section
@@ -108,18 +112,40 @@ std::string ring(const chartcard::JSON& r) {
     return s + "]}";
 }
 
+// A ring, or an area's outline followed by its holes: the area's paths.
+std::string paths(const chartcard::JSON& r) {
+    const bool holes = !r.items.empty() && !r.items[0].items.empty() &&
+                       r.items[0].items[0].kind == chartcard::JSON::KIND::Array;
+    if (!holes) return "[" + ring(r) + "]";
+    std::string s;
+    for (size_t i = 0; i < r.items.size(); ++i)
+        s += std::string(i ? "," : "") + "[" + ring(r.items[i]) + "]";
+    return s;
+}
+
 std::string area_features(const chartcard::JSON& rings, int object) {
     std::string s;
     for (size_t i = 0; i < rings.items.size(); ++i) {
         s += i ? "," : "";
-        s += "{\"object\":" + std::to_string(object) + ",\"zoom\":[0,15],\"paths\":[[" +
-             ring(rings.items[i]) + "]]}";
+        s += "{\"object\":" + std::to_string(object) + ",\"zoom\":[0,15],\"paths\":[" +
+             paths(rings.items[i]) + "]}";
     }
     return s;
 }
 
-// One map of the scene.
-std::string map_json(const chartcard::JSON& m, int code) {
+// The texts of a card's language; add gives a text's resource
+// identifier (the reader takes identifiers from 9 on).
+struct TEXTS {
+    chartcard::LANGUAGE language{"EN", false, {}, 16};
+    int add(const std::string& text) {
+        const int id = static_cast<int>(language.texts.size()) + 9;
+        language.texts[id] = text;
+        return id;
+    }
+};
+
+// One map of the scene; the names of its objects go into the card's texts.
+std::string map_json(const chartcard::JSON& m, int code, TEXTS* texts) {
     const chartcard::JSON& b = m["bounds"];
     if (b.items.size() != 4) throw std::runtime_error("a map's bounds are [S, W, N, E]");
     const double minField = m.num("min_field", 0);
@@ -158,10 +184,11 @@ std::string map_json(const chartcard::JSON& m, int code) {
                               "\"attributes\":{\"BOYSHP\":2,\"COLOUR\":[3]},\"lonlat\":") +
                   lonlat(p) + "}}";
     if (!points.empty()) layer("{\"code\":88,\"records\":[" + points + "]}");
+    // A name is a text of the card's language, named by its identifier.
     for (const auto& [name, p] : m["objects"].members)
         layer("{\"code\":88,\"records\":[{\"type\":40,\"feature\":{\"object\":14,"
-              "\"zoom\":[0,15],\"attributes\":{\"BOYSHP\":1,\"COLOUR\":[4],\"OBJNAM\":\"" +
-              name + "\"},\"lonlat\":" + lonlat(p) + "}}]}");
+              "\"zoom\":[0,15],\"attributes\":{\"BOYSHP\":1,\"COLOUR\":[4],\"OBJNAM\":" +
+              std::to_string(texts->add(name)) + "},\"lonlat\":" + lonlat(p) + "}}]}");
     return "{\"code\":" + std::to_string(code) + ",\"type\":1,\"metres\":[" + num(west) + "," +
            num(south) + "," + num(east) + "," + num(north) + "],\"resolution\":[" + num(unitsX) +
            "," + num(unitsY) + "],\"layers\":[" + layers + "]}";
@@ -349,17 +376,6 @@ void write_topdown(const chartcard::JSON& photos, const fs::path& folder, const 
     write_file(folder / (base + ".AP"), chartcard::write_card(scene));
 }
 
-// The texts of a companion card's language; add gives a text's resource
-// identifier (the reader takes identifiers from 9 on).
-struct TEXTS {
-    chartcard::LANGUAGE language{"EN", false, {}, 16};
-    int add(const std::string& text) {
-        const int id = static_cast<int>(language.texts.size()) + 9;
-        language.texts[id] = text;
-        return id;
-    }
-};
-
 chartcard::FEATURE point_at(const chartcard::JSON& at, int object) {
     if (!at.has("lat") || !at.has("lon")) throw std::runtime_error("a record needs lat and lon");
     chartcard::FEATURE f;
@@ -380,7 +396,9 @@ void write_companion(const chartcard::JSON& c, const std::vector<chartcard::FEAT
     extent.kind = chartcard::JSON::KIND::Object;
     extent.members["bounds"] = first["bounds"];
     extent.members["min_field"] = first["min_field"];
-    chartcard::SCENE scene = chartcard::parse_scene("{\"maps\":[" + map_json(extent, 1) + "]}");
+    TEXTS none;
+    chartcard::SCENE scene =
+        chartcard::parse_scene("{\"maps\":[" + map_json(extent, 1, &none) + "]}");
     for (const chartcard::FEATURE& f : features) {
         chartcard::LAYER layer;
         layer.code = layer_code;
@@ -475,15 +493,67 @@ chartcard::BYTES with_section(chartcard::SCENE scene, const chartcard::BYTES& se
     return bytes;
 }
 
+// A word of a portcard description: quoted, so that blanks stay in it.
+std::string quoted(const std::string& text, const char* what) {
+    if (text.empty() || text.find_first_of("\"\n") != std::string::npos)
+        throw std::runtime_error(std::string("a port's ") + what +
+                                 " is a text without double quotes or line breaks");
+    return "\"" + text + "\"";
+}
+
+// The portcard description of ports given by their keys, in English: each
+// a port site with its plain services (one item each, in a "Harbour" group)
+// and its telephone number as the "Tel." field of a descriptive table.
+std::string ports_description(const chartcard::JSON& ports) {
+    std::vector<std::string> services;
+    bool tel = false;
+    for (const chartcard::JSON& p : ports.items) {
+        if (p.kind != chartcard::JSON::KIND::Object || !p.has("name") || !p.has("lat") ||
+            !p.has("lon"))
+            throw std::runtime_error("a port has a name, lat and lon");
+        tel = tel || p.has("tel");
+        for (const chartcard::JSON& s : p["services"].items)
+            if (std::find(services.begin(), services.end(), s.text) == services.end())
+                services.push_back(s.text);
+    }
+    std::string d = "kind 3\nlanguage 1 English\ntoken harbour Harbour\n";
+    d += "group harbour 1 harbour\n";
+    for (size_t i = 0; i < services.size(); ++i) {
+        d += "token s" + std::to_string(i) + " " + quoted(services[i], "service") + "\n";
+        d += "item s" + std::to_string(i) + " " + std::to_string(i + 3) + " s" + std::to_string(i) +
+             " harbour\n";
+    }
+    if (tel) d += "token tel Tel.\nitem info 2 tel\ntable 256 info\ndesc 256\nfield 256 1 0 tel\n";
+    for (size_t i = 0; i < ports.items.size(); ++i) {
+        const chartcard::JSON& p = ports.items[i];
+        const std::string site = "p" + std::to_string(i);
+        d += "site " + site + " deg " + num(p["lat"].number) + " " + num(p["lon"].number) + " " +
+             quoted(p["name"].text, "name") + " qual " + num(p.num("qual", 0)) + " range " +
+             num(p.num("range", 6)) + "\n";
+        for (const chartcard::JSON& s : p["services"].items) {
+            const size_t k = static_cast<size_t>(
+                std::find(services.begin(), services.end(), s.text) - services.begin());
+            d += "service " + site + " s" + std::to_string(k) + "\n";
+        }
+        if (p.has("tel")) {
+            d += "service " + site + " info desc 256\n";
+            d += "values " + site + " 256 " + quoted(p["tel"].text, "tel") + "\n";
+        }
+    }
+    return d;
+}
+
 void write_chart(const chartcard::JSON& c, const fs::path& folder) {
     std::string file = c["file"].text;
     if (file.empty()) throw std::runtime_error("a chart needs a file name");
     if (file.find('.') == std::string::npos) file += ".NV2";
     std::string maps;
     int code = 1;
+    TEXTS names;
     for (const chartcard::JSON& m : c["maps"].items)
-        maps += (maps.empty() ? "" : ",") + map_json(m, code++);
+        maps += (maps.empty() ? "" : ",") + map_json(m, code++, &names);
     chartcard::SCENE scene = chartcard::parse_scene("{\"maps\":[" + maps + "]}");
+    if (!names.language.texts.empty()) scene.languages = {names.language};
     const std::string base = file.substr(0, file.find('.'));
     if (c.has("topdown")) write_topdown(c["topdown"], folder, base);
     const fs::path card = folder.parent_path().parent_path();
@@ -508,10 +578,13 @@ void write_chart(const chartcard::JSON& c, const fs::path& folder) {
         return;
     }
     std::string text;
-    if (c["ports"].kind == chartcard::JSON::KIND::String)
-        text = c["ports"].text;
+    const chartcard::JSON& given = c["ports"];
+    if (given.kind == chartcard::JSON::KIND::String)
+        text = given.text;
+    else if (!given.items.empty() && given.items[0].kind == chartcard::JSON::KIND::Object)
+        text = ports_description(given);
     else
-        for (const chartcard::JSON& line : c["ports"].items)
+        for (const chartcard::JSON& line : given.items)
             text += line.text + "\n";
     portcard::CARD ports = portcard::parse_description(text);
     write_file(folder / (base + ".BP2"), portcard::write_card(ports));

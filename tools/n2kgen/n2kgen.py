@@ -2,7 +2,9 @@
 """An NMEA 2000 gateway's data-item broadcasts, for units under test.
 
   n2kgen.py [--to ADDRESS] [--port PORT] [--interval SECONDS] [--cycles N]
-            [--stop DEVICE] [--set DEVICE:ITEM=VALUE]... [--hostile] [--quiet]
+            [--stop DEVICE] [--set DEVICE:ITEM=VALUE]... [--source DEVICE=TEXT]...
+            [--drop DEVICE:ITEM]...
+            [--hostile] [--quiet]
 
 Every interval (0.5 s) it sends one cycle: the gateway's heartbeat and each
 device's items, as 96-byte item packets in UDP datagrams to ADDRESS:PORT
@@ -40,6 +42,8 @@ The devices (their source texts: a line "N2KGEN", then maker, model and
 
 --stop DEVICE leaves one device out; --set DEVICE:ITEM=VALUE changes one
 value (ITEM is the item number; the value is sent as the item's type);
+--source DEVICE=TEXT gives a device another source text ("|" for each line
+break); --drop DEVICE:ITEM leaves one item of a device out;
 --hostile adds, each cycle, items a broken or hostile peer could send:
 non-finite floats, a source text of all 64 bytes, invented sources.
 Each datagram sent is printed, one line: "DEVICE ITEM VALUE".
@@ -147,6 +151,8 @@ def main():
     p.add_argument("--cycles", type=int, default=0, help="0: until stopped")
     p.add_argument("--stop", action="append", default=[], choices=sorted(DEVICES))
     p.add_argument("--set", action="append", default=[], metavar="DEVICE:ITEM=VALUE")
+    p.add_argument("--source", action="append", default=[], metavar="DEVICE=TEXT")
+    p.add_argument("--drop", action="append", default=[], metavar="DEVICE:ITEM")
     p.add_argument("--hostile", action="store_true")
     p.add_argument("--quiet", action="store_true")
     a = p.parse_args()
@@ -167,6 +173,19 @@ def main():
         else:
             rows.append((item, F, float(value)))
 
+    for s in a.drop:
+        dev, _, item = s.partition(":")
+        if dev not in values or not item.isdigit():
+            p.error("bad --drop %s" % s)
+        values[dev] = [row for row in values[dev] if row[0] != int(item)]
+
+    sources = {name: source for name, (source, _) in DEVICES.items()}
+    for s in a.source:
+        dev, _, source = s.partition("=")
+        if dev not in sources or not source or len(source) > 63:
+            p.error("bad --source %s" % s)
+        sources[dev] = source.replace("|", "\n")
+
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
     out = sys.stdout
@@ -174,10 +193,10 @@ def main():
     cycle = 0
     while a.cycles == 0 or cycle < a.cycles:
         sends = [("gateway", HEARTBEAT_ITEM, U, HEARTBEAT_VALUE, GATEWAY)]
-        for name, (source, _) in DEVICES.items():
+        for name in DEVICES:
             if name in a.stop:
                 continue
-            sends += [(name, item, t, v, source) for item, t, v in values[name]]
+            sends += [(name, item, t, v, sources[name]) for item, t, v in values[name]]
         if a.hostile:
             sends += hostile(cycle)
         for name, item, t, v, source in sends:
