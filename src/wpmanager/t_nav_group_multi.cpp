@@ -149,7 +149,7 @@ void delete_selected_items(void) {
     T_NAV_GROUP_vSendNavDataBeingDeletedToQuillon();
 }
 
-void cancel_delete_selected(void) {
+void T_NAV_GROUP_vCancelDeleteSelectedItemsEx(void) {
     resume(T_NAV_GROUP_vDeleteSelectedConfirm, GROUP_MULTI_SELECT_DELETE);
     wpm::click(true);
 }
@@ -388,7 +388,7 @@ void T_NAV_GROUP_vSelectMultipleAndExportToQuillon(S32) {
 
 void T_NAV_GROUP_vDeleteSelectedConfirm(void) {
     g_wpm.confYes = delete_selected_items;
-    g_wpm.confNo = cancel_delete_selected;
+    g_wpm.confNo = T_NAV_GROUP_vCancelDeleteSelectedItemsEx;
     T_NAV_CONF_vSetup(&lang::Confirm_deletion, T_NAV_GROUP_vNavConfYes, T_NAV_GROUP_vNavConfNo);
 }
 
