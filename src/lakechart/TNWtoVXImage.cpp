@@ -82,11 +82,15 @@ int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long lo
             const long long y1 =
                 std::min<long long>(static_cast<long long>(tile->dstY) + tile->dstH, p.height);
             if (x1 > x0 && y1 > y0) *covered += (x1 - x0) * (y1 - y0);
-            if (inst != nullptr)
+            if (inst != nullptr) {
+                const uint32_t start = GetClockTicks();
                 TransparentStretchVXBits(&inst->chartImage, tile->dstX, tile->dstY, tile->dstW,
                                          tile->dstH, tile->srcX, tile->srcY, tile->srcW, tile->srcH,
                                          tile->pixels, tile->height, tile->width, tile->colourCount,
                                          tile->palette, 0, RGBQUAD4{});
+                ++g_stats.NumStretchCalls;
+                g_stats.TotStretchTime += GetClockTicks() - start;
+            }
             cl_free(tile);
             if (p.callback != nullptr && p.callback(inst, p.callbackArg) != 0) {
                 GetTNWImageTerminate();
@@ -183,6 +187,10 @@ int ConvertVexmarColors(int count, RGBQUAD4* palette) {
 }
 
 int TarnwellToVexmarImage(ClInstance* inst, const AssemblyParams& p, int* pDataError) {
+    g_stats = ClStatistics{};
+    if (p.lakeLevelOffset == -1 && g_parms.AllowDbug) Dbug = 1;
+    const uint32_t start = GetClockTicks();
+    ++g_stats.NumImageCalls;
     *pDataError = 0;
     cl_set_depth_rules(p.lakeLevelOffset, p.depthColours, p.contourLines, p.highlightDepth,
                        p.highlightRange, p.safety, p.safetyDepth);
@@ -211,5 +219,7 @@ int TarnwellToVexmarImage(ClInstance* inst, const AssemblyParams& p, int* pDataE
         result = pass(inst, p, m, lv, &covered, pDataError);
         if (result == 0 || lv <= kLastPassLevel || covered >= pixelsPerScreen) break;
     }
+    if (result == 0) ++g_stats.nImageAborts;
+    g_stats.TotImageTime = GetClockTicks() - start;
     return result;
 }
