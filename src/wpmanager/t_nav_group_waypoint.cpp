@@ -127,7 +127,7 @@ EDIT_FIELD s_iconRows[] = {
 POPUP_EDIT_WINDOW s_iconWindow;
 POINT s_posSavedBeforeMark;
 
-void save_mark_icon(void* pData, U16) {
+void T_NAV_GROUP_vSaveWaypointIcon(void* pData, U16) {
     T_NAV_vHandleNamedMarkWithoutUpdatingPos(nullptr, *static_cast<const U8*>(pData),
                                              &s_posSavedBeforeMark, nullptr);
     s_posSavedBeforeMark = POINT{0, 0};
@@ -509,7 +509,7 @@ void T_NAV_GROUP_vSelectWaypointIconForMark(void) {
         icon = 0;
         H_DATABASE_bUpdateValueU32(FCID("SWDI"), 0, P_NORMAL);
     }
-    wpm::open_icon_form(save_mark_icon, nullptr);
+    wpm::open_icon_form(T_NAV_GROUP_vSaveWaypointIcon, nullptr);
     s_iconRows[0].left_part_percent = s_iconRows[1].left_part_percent = 60;
     s_pickIcon[0] = static_cast<char>(icon_index(kAll, static_cast<U8>(icon)));
     s_iconWindow.parent.pDestoryFunc = T_NAV_GROUP_vExitDialog;
