@@ -64,8 +64,8 @@ RGBQUAD4 line_colour(int d1) {
     return DepthColor(h, h, HighlightDepth, HighlightDepthRange, ShowDepthColors);
 }
 
-int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long long* covered,
-         int* pDataError) {
+int TarnwellToVexmarImage2(ClInstance* inst, const AssemblyParams& p, double m, int level,
+                           long long* covered, int* pDataError) {
     const int hw = static_cast<int>(p.width * 0.5 * m), hh = static_cast<int>(p.height * 0.5 * m);
     g_image.bounds =
         ImageBounds{p.centreX - 1 - hw, p.centreY - 1 - hh, p.centreX + hw + 1, p.centreY + hh + 1};
@@ -84,10 +84,9 @@ int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long lo
             if (x1 > x0 && y1 > y0) *covered += (x1 - x0) * (y1 - y0);
             if (inst != nullptr) {
                 const uint32_t start = GetClockTicks();
-                TransparentStretchVXBits(&inst->chartImage, tile->dstX, tile->dstY, tile->dstW,
-                                         tile->dstH, tile->srcX, tile->srcY, tile->srcW, tile->srcH,
-                                         tile->pixels, tile->height, tile->width, tile->colourCount,
-                                         tile->palette, 0, RGBQUAD4{});
+                StretchVXBits(inst, tile->dstX, tile->dstY, tile->dstW, tile->dstH, tile->srcX,
+                              tile->srcY, tile->srcW, tile->srcH, tile->pixels, tile->width,
+                              tile->height, tile->colourCount, tile->palette);
                 ++g_stats.NumStretchCalls;
                 g_stats.TotStretchTime += GetClockTicks() - start;
             }
@@ -216,7 +215,7 @@ int TarnwellToVexmarImage(ClInstance* inst, const AssemblyParams& p, int* pDataE
     int result = 1;
     for (int lv = level; lv >= 0; --lv) {
         long long covered = 0;
-        result = pass(inst, p, m, lv, &covered, pDataError);
+        result = TarnwellToVexmarImage2(inst, p, m, lv, &covered, pDataError);
         if (result == 0 || lv <= kLastPassLevel || covered >= pixelsPerScreen) break;
     }
     if (result == 0) ++g_stats.nImageAborts;

@@ -83,6 +83,11 @@ int TransparentStretchVXBits(Bitmap* dst, int dx, int dy, int dw, int dh, int sx
                              int sh, const unsigned char* src, int srcHeight, int srcWidth,
                              int colourCount, const RGBQUAD4* quads, int transparent,
                              RGBQUAD4 transparentColour);
+// A tile into the instance's working image, every pixel drawn (no
+// transparent colour).
+int StretchVXBits(ClInstance* inst, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
+                  const unsigned char* src, int srcWidth, int srcHeight, int colourCount,
+                  const RGBQUAD4* quads);
 
 // ---- File layer and read cache -------------------------------------------------
 FILE* db_fopen(const char* path, const char* mode);
