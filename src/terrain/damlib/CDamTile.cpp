@@ -428,7 +428,7 @@ const uint8_t* DamTile_BlockData(DamTile* t, int block, bool viaCallback) {
 }
 
 // The bitmap holds (n - 1)^2 bits rounded up to whole bytes.
-static int load_validity(DamTile* t) {
+static int DamTile_LoadValidityMap(DamTile* t) {
     if (t->validityOffset == 0 || t->validityMap != nullptr) return 0;
     if (t->validityLength > kDamMaxValidityCoded) return -23;
     const uint64_t cells = static_cast<uint64_t>(t->gridSize - 1) * (t->gridSize - 1);
@@ -457,7 +457,7 @@ static int load_validity(DamTile* t) {
 
 int DamTile_IsValidPoint(DamTile* t, int column, int row) {
     if (t->validityOffset == 0) return 1;
-    if (t->validityMap == nullptr && load_validity(t) != 0) return 0;
+    if (t->validityMap == nullptr && DamTile_LoadValidityMap(t) != 0) return 0;
     if (column < 0 || row < 0 || column >= t->gridSize - 1 || row >= t->gridSize - 1) return 0;
     const uint64_t bit = static_cast<uint64_t>(t->gridSize - 1) * row + column;
     return (t->validityMap[bit >> 3] & (0x80 >> (bit & 7))) != 0 ? 1 : 0;
@@ -465,7 +465,7 @@ int DamTile_IsValidPoint(DamTile* t, int column, int row) {
 
 int DamTile_GetValidityMap(DamTile* t, DamTexture* image) {
     if (t->validityOffset == 0) return 0;
-    if (t->validityMap == nullptr && load_validity(t) != 0) return 0;
+    if (t->validityMap == nullptr && DamTile_LoadValidityMap(t) != 0) return 0;
     const unsigned long side = static_cast<unsigned long>(t->gridSize - 1);
     if (image->width != side || image->height != side || image->image == nullptr) return 0;
     const int bpp = image->bytesPerPixel;
