@@ -114,7 +114,7 @@ bool corners_on_grid(const RecordHeader& h) {
     return true;
 }
 
-void load_aux(DamTile* t, FILE* f, uint32_t recordOffset, uint32_t auxOffset) {
+void DamTile_LoadAuxiliaryData(DamTile* t, FILE* f, uint32_t recordOffset, uint32_t auxOffset) {
     uint8_t raw[4];
     if (!read_at(f, static_cast<long>(recordOffset) + auxOffset, raw, 4)) return;
     const uint32_t count = ByteReader(raw, 4).u32le();
@@ -168,7 +168,7 @@ void DamTile_Destructor(DamTile* t) {
     t->stageInfo = nullptr;
     t->stageState = nullptr;
     t->blockOffsets = nullptr;
-    DamBlock_DiscardAll(t);
+    DamTile_DiscardAllBlocks(t);
     if (t->validityMap != nullptr) H_MEMORY_vFree(t->validityMap);
     t->validityMap = nullptr;
 }
@@ -300,7 +300,7 @@ int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int
                 return -11;
             }
     }
-    if (h.auxOffset != 0) load_aux(t, f, recordOffset, h.auxOffset);
+    if (h.auxOffset != 0) DamTile_LoadAuxiliaryData(t, f, recordOffset, h.auxOffset);
     std::fclose(f);
     return 0;
 }
