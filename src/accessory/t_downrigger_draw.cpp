@@ -137,7 +137,7 @@ void draw_marker(BITMAP* b, const ICON* icon, S32 areaLeft, S32 y, S32 value) {
     put_right(b, 131, areaLeft - 2, y - 8, std_16x17_font_def_ptr, text);
 }
 
-void draw_columns(BITMAP* b, const Scale& s, S32 firstX, S32 areaLeft) {
+void T_DOWNRIGGER_vDrawDownriggerColumns(BITMAP* b, const Scale& s, S32 firstX, S32 areaLeft) {
     const int n = s_u8NumDownRiggers;
     const int active = std::min<int>(s_u8ActiveDownrigger, std::max(0, n - 1));
     const S32 w = downrigger_1_activeHighlighted_icon.nWidth;
@@ -221,7 +221,7 @@ void draw_view(BITMAP* b, WINDOW_SPECIFICATION_POINTER w, S32 pictureRight, S32 
         T_N_HISTORY_vDrawSonarOverlay(b, static_cast<U32>(std::max<S32>(0, pictureRight)), &lower,
                                       &upper, w ? w->bExpedited : FALSE, 0);
     const Scale s{static_cast<S32>(lower), static_cast<S32>(upper), 0};
-    draw_columns(b, s, firstX, pictureRight);
+    T_DOWNRIGGER_vDrawDownriggerColumns(b, s, firstX, pictureRight);
     if (s_u8NumDownRiggers == 0 &&
         (s_eAccesoryStatus == ACCESSORY_NOT_FOUND || s_eAccesoryStatus == ACCESSORY_READY))
         dl_show_message(ACCESSORY_NO_DOWNRIGGERS_FOUND);

@@ -29,46 +29,48 @@ struct ZipView {
 constexpr ZipView kZipViews[] = {{DOWNRIGGER_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
                                  {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_LEFT_WINDOW}};
 
-void park1() {
+void T_DOWNRIGGER_vPark1MenuCmd() {
     dl_park(1);
 }
-void park2() {
+void T_DOWNRIGGER_vPark2MenuCmd() {
     dl_park(2);
 }
-void park3() {
+void T_DOWNRIGGER_vPark3MenuCmd() {
     dl_park(3);
 }
-void park4() {
+void T_DOWNRIGGER_vPark4MenuCmd() {
     dl_park(4);
 }
-void park5() {
+void T_DOWNRIGGER_vPark5MenuCmd() {
     dl_park(5);
 }
-void park6() {
+void T_DOWNRIGGER_vPark6MenuCmd() {
     dl_park(6);
 }
-void activate1() {
+void T_DOWNRIGGER_vActivate1MenuCmd() {
     dl_activate(1);
 }
-void activate2() {
+void T_DOWNRIGGER_vActivate2MenuCmd() {
     dl_activate(2);
 }
-void activate3() {
+void T_DOWNRIGGER_vActivate3MenuCmd() {
     dl_activate(3);
 }
-void activate4() {
+void T_DOWNRIGGER_vActivate4MenuCmd() {
     dl_activate(4);
 }
-void activate5() {
+void T_DOWNRIGGER_vActivate5MenuCmd() {
     dl_activate(5);
 }
-void activate6() {
+void T_DOWNRIGGER_vActivate6MenuCmd() {
     dl_activate(6);
 }
-const MENU_ACTION_FP aParkFunctions[DL_MAX_DOWNRIGGERS] = {park1, park2, park3,
-                                                           park4, park5, park6};
-const MENU_ACTION_FP aActivateFunctions[DL_MAX_DOWNRIGGERS] = {activate1, activate2, activate3,
-                                                               activate4, activate5, activate6};
+const MENU_ACTION_FP aParkFunctions[DL_MAX_DOWNRIGGERS] = {
+    T_DOWNRIGGER_vPark1MenuCmd, T_DOWNRIGGER_vPark2MenuCmd, T_DOWNRIGGER_vPark3MenuCmd,
+    T_DOWNRIGGER_vPark4MenuCmd, T_DOWNRIGGER_vPark5MenuCmd, T_DOWNRIGGER_vPark6MenuCmd};
+const MENU_ACTION_FP aActivateFunctions[DL_MAX_DOWNRIGGERS] = {
+    T_DOWNRIGGER_vActivate1MenuCmd, T_DOWNRIGGER_vActivate2MenuCmd, T_DOWNRIGGER_vActivate3MenuCmd,
+    T_DOWNRIGGER_vActivate4MenuCmd, T_DOWNRIGGER_vActivate5MenuCmd, T_DOWNRIGGER_vActivate6MenuCmd};
 LANG_TEXT* const kNumbers[DL_MAX_DOWNRIGGERS] = {&lang::Dl_1, &lang::Dl_2, &lang::Dl_3,
                                                  &lang::Dl_4, &lang::Dl_5, &lang::Dl_6};
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};

@@ -713,7 +713,9 @@ namespace {
 // while the rest of the tick keeps its second.
 U32 s_u32StepMsInTick = 0;
 
-void tick() {
+} // namespace
+
+void quillon::tick() {
     s_u32StepMsInTick += host_record_step_ms();
     const bool whole = s_u32StepMsInTick >= kTickMs;
     if (whole) s_u32StepMsInTick -= kTickMs;
@@ -731,6 +733,8 @@ void tick() {
     quillon::record_tick();
     if (whole) T_QUILLON_vRegisterQuillonService();
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Settings notifications

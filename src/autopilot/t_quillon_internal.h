@@ -27,6 +27,9 @@ extern U32 s_u32TimeoutCounter;
 // An autopilot has been connected to this unit at least once (SIUF).
 extern bool s_bPreviouslyFound;
 
+// One step of the task's timer: each whole second, the peer's loss, the
+// elapsed time, the local recording and the advertisement, in that order.
+void tick();
 // Sends to the autopilot's registered address with token 0.
 void send_to_autopilot(GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType, void* pData);
 // Answers a received message: to its sender, with its token.

@@ -214,7 +214,7 @@ void T_QUILLON_vRegister_Record_Menu(BOOLEAN bRemove, BOOLEAN bStartNotStop) {
 
 namespace {
 
-void register_alarms(bool bRemove) {
+void T_QUILLON_vRegister_Quillon_Alarms(bool bRemove) {
     if (!bRemove) {
         T_NAV_vRegisterArrivalAlarms(TRUE);
         U_MENU_bRegisterSubMenuSliderMenu(
@@ -230,6 +230,22 @@ void register_alarms(bool bRemove) {
     }
 }
 
+void T_QUILLON_vRegister_AutoPilot_Mode(bool remove) {
+    if (remove)
+        sub_remove(&lang::AutoPilot_Mode);
+    else
+        sub_selector(&lang::AutoPilot_Mode, MENU_QUILLON_AUTOPILOT_MODE, FCID("SATO"), kModes,
+                     kModeValues, 2);
+}
+
+void T_QUILLON_vRegister_AutoProp(bool remove) {
+    if (remove)
+        sub_remove(&lang::Prop_Auto_On);
+    else
+        sub_selector(&lang::Prop_Auto_On, MENU_QUILLON_AUTO_PROP, FCID("SIAP"), kOffOn,
+                     kOffOnValues, 2);
+}
+
 } // namespace
 
 void T_QUILLON_vSetupDynamicMenuItems(void) {
@@ -238,11 +254,9 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
         T_QUILLON_vRegister_BackTrack_Zipmenu(FALSE);
         T_QUILLON_vRegister_AutoPilot_Zipmenu(FALSE, FALSE);
         T_QUILLON_vRegister_StayvorNow_Zipmenu(FALSE);
-        register_alarms(false);
-        sub_selector(&lang::AutoPilot_Mode, MENU_QUILLON_AUTOPILOT_MODE, FCID("SATO"), kModes,
-                     kModeValues, 2);
-        sub_selector(&lang::Prop_Auto_On, MENU_QUILLON_AUTO_PROP, FCID("SIAP"), kOffOn,
-                     kOffOnValues, 2);
+        T_QUILLON_vRegister_Quillon_Alarms(false);
+        T_QUILLON_vRegister_AutoPilot_Mode(false);
+        T_QUILLON_vRegister_AutoProp(false);
         sub_selector(&lang::AutoPilot_Heading_Line, MENU_QUILLON_HEADING_LINE, FCID("SIHL"), kOffOn,
                      kOffOnValues, 2);
         sub_selector(&lang::Arrival_Mode, MENU_QUILLON_NAVCOMPLETE, FCID("SINC"), kArrivalModes,
@@ -252,12 +266,12 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
                                           nullptr, nullptr, nullptr, M_BASIC);
         U_MENU_bUnregisterMainMenuItem(&lang::Continuous_Navigation_Mode, &lang::Nav);
     } else {
-        register_alarms(true);
+        T_QUILLON_vRegister_Quillon_Alarms(true);
         T_QUILLON_vRegister_StayvorNow_Zipmenu(TRUE);
         T_QUILLON_vRegister_BackTrack_Zipmenu(TRUE);
         T_QUILLON_vRegister_AutoPilot_Zipmenu(TRUE, FALSE);
-        sub_remove(&lang::AutoPilot_Mode);
-        sub_remove(&lang::Prop_Auto_On);
+        T_QUILLON_vRegister_AutoPilot_Mode(true);
+        T_QUILLON_vRegister_AutoProp(true);
         sub_remove(&lang::AutoPilot_Heading_Line);
         sub_remove(&lang::Arrival_Mode);
         sub_remove(&lang::BackTrack_Distance);

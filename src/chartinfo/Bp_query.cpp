@@ -98,7 +98,7 @@ SINT bounded_length(const char* name) {
 // The name search over a range. Forwards the range is [Start, End);
 // backwards it runs from End (the last record of the index at most) down
 // to Start, both included.
-ERRORCODE read_ports_for_name(BPTABLE* t, const char* name, bool first_only, BP_RANGE* range,
+ERRORCODE bp_ReadPortsForName(BPTABLE* t, const char* name, bool first_only, BP_RANGE* range,
                               UINT32* first_match, bool backward, SINT* list, SINT capacity) {
     const SINT length = bounded_length(name);
     if (length > MAX_SEARCH_TEXT) return BP_NO_NAME;
@@ -253,7 +253,7 @@ ERRORCODE bp_GetPortCodesByName(BPTABLE* table, const char* name, BOOLEAN first_
     else if (restart)
         *range = whole;
     UINT32 first_match = 0;
-    rc = read_ports_for_name(table, name, first_only != 0, range, &first_match, false, list,
+    rc = bp_ReadPortsForName(table, name, first_only != 0, range, &first_match, false, list,
                              capacity);
     if (bp_IsHardError(rc)) return rc;
     return bp::with_presence(table, rc);
@@ -282,7 +282,7 @@ ERRORCODE bp_GetSiteCodesByName(BPTABLE* table, const char* name, BOOLEAN first_
     }
     if (bp_IsHardError(rc)) return rc;
     UINT32 first_match = 0;
-    rc = read_ports_for_name(table, name, first_only != 0, &range, &first_match, backward, list,
+    rc = bp_ReadPortsForName(table, name, first_only != 0, &range, &first_match, backward, list,
                              capacity);
     if (bp_IsHardError(rc)) return rc;
     const bool matched = list[0] > 0;

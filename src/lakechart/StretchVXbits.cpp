@@ -126,3 +126,10 @@ int TransparentStretchVXBits(Bitmap* dst, int dx, int dy, int dw, int dh, int sx
         ExpandCopyBitmap(dst, dx, dy, dw, dh, sx, sy, sw, sh, src, srcHeight, srcWidth, lut);
     return 0;
 }
+
+int StretchVXBits(ClInstance* inst, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
+                  const unsigned char* src, int srcWidth, int srcHeight, int colourCount,
+                  const RGBQUAD4* quads) {
+    return TransparentStretchVXBits(&inst->chartImage, dx, dy, dw, dh, sx, sy, sw, sh, src,
+                                    srcHeight, srcWidth, colourCount, quads, 0, RGBQUAD4{});
+}

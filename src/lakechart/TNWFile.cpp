@@ -9,13 +9,17 @@
 // goes to the file and is not cached.
 #include "lakechart/lakechart_internal.h"
 
+#include "core/l_clock.h"
 #include "core/ls_fs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
 int READ_BUFFER_SIZE = 1048576;
+int Dbug = 0;
+ClStatistics g_stats{};
 
 namespace {
 
@@ -202,8 +206,24 @@ int db_fclose(FILE* f) {
     return LS_fclose(f);
 }
 
-int db_fread(void* buffer, int /*tag*/, int count, FILE* f) {
-    return BufferedRead(f, CurrentOpenFile, count, buffer);
+uint32_t GetClockTicks(void) {
+    return Dbug ? H_TICK_u32ReadFreeRunningTimerInMilliSeconds() : 0;
+}
+
+int db_fread(void* buffer, int tag, int count, FILE* f) {
+    const uint32_t start = GetClockTicks();
+    const int slot = CurrentOpenFile;
+    const int got = BufferedRead(f, slot, count, buffer);
+    const uint32_t took = GetClockTicks() - start;
+    ++g_stats.numreads;
+    if (count > 0) g_stats.totread += static_cast<unsigned long>(count);
+    g_stats.totreadtime += took;
+    if (tag >= 0 && tag < kReadTags) {
+        ++g_stats.readloc[tag];
+        g_stats.readtim[tag] += took;
+    }
+    if (slot >= 0 && slot < kFileSlots && cache_on()) g_stats.filetim[slot] += took;
+    return got;
 }
 
 int db_fseek(FILE* f, long offset, int whence) {
@@ -214,7 +234,11 @@ int db_fseek(FILE* f, long offset, int whence) {
             FilePos[CurrentOpenFile] = FileLength[CurrentOpenFile] + offset;
         return 0;
     }
-    return std::fseek(f, offset, whence);
+    const uint32_t start = GetClockTicks();
+    const int result = std::fseek(f, offset, whence);
+    ++g_stats.numseek;
+    g_stats.maxseektime = std::max<unsigned long>(g_stats.maxseektime, GetClockTicks() - start);
+    return result;
 }
 
 long db_ftell(FILE* f) {

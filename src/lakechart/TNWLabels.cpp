@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -215,10 +216,34 @@ bool draw_names(const Pass& p) {
     return true;
 }
 
+// The statistics of the render, a few lines about the image centre (world
+// metres, north up), drawn while timing is on.
+void draw_statistics(ClDrawContext* ctx, int centreX, int centreY, double mpp, int width,
+                     int height) {
+    constexpr int kSize = 16;
+    constexpr unsigned kColour = 164, kOutline = 0xffffff;
+    const ClStatistics& s = g_stats;
+    char lines[4][128];
+    std::snprintf(lines[0], sizeof(lines[0]), "%dx%d at %d %d, %.2f m/px, offset %d", width, height,
+                  centreX, centreY, mpp, DepthOffset);
+    std::snprintf(lines[1], sizeof(lines[1]), "image %lu ms, %lu stretches %lu ms, text %lu ms",
+                  s.TotImageTime, s.NumStretchCalls, s.TotStretchTime, s.TotTextTime);
+    std::snprintf(lines[2], sizeof(lines[2]), "%lu reads, %lu bytes, %lu ms", s.numreads, s.totread,
+                  s.totreadtime);
+    std::snprintf(lines[3], sizeof(lines[3]), "%lu seeks, longest %lu ms, %lu card reads",
+                  s.numseek, s.maxseektime, db_card_reads());
+    const double step = (kSize + 4) * mpp;
+    for (int i = 0; i < 4; ++i)
+        VXDisplayTextChar(ctx, lines[i], static_cast<int>(strnlen(lines[i], sizeof(lines[i]))),
+                          centreX, static_cast<int>(centreY + (1.5 - i) * step), 0, kSize, kColour,
+                          kOutline);
+}
+
 } // namespace
 
 int TNWPostRotationProcessing(ClDrawContext* ctx, int width, int height, int centreX, int centreY,
                               double mpp, int contourLines, ClAbortCallback callback, void* arg) {
+    const uint32_t start = GetClockTicks();
     g_image.width = width;
     g_image.height = height;
     g_image.metersPerPixel = mpp;
@@ -255,6 +280,10 @@ int TNWPostRotationProcessing(ClDrawContext* ctx, int width, int height, int cen
     if (!ok) {
         ClearReadBuffer(0, -1);
         ClearQuillonTileBuffer();
+    }
+    if (ok && Dbug) {
+        g_stats.TotTextTime = GetClockTicks() - start;
+        draw_statistics(ctx, centreX, centreY, mpp, width, height);
     }
     return ok ? 1 : 0;
 }

@@ -64,8 +64,8 @@ RGBQUAD4 line_colour(int d1) {
     return DepthColor(h, h, HighlightDepth, HighlightDepthRange, ShowDepthColors);
 }
 
-int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long long* covered,
-         int* pDataError) {
+int TarnwellToVexmarImage2(ClInstance* inst, const AssemblyParams& p, double m, int level,
+                           long long* covered, int* pDataError) {
     const int hw = static_cast<int>(p.width * 0.5 * m), hh = static_cast<int>(p.height * 0.5 * m);
     g_image.bounds =
         ImageBounds{p.centreX - 1 - hw, p.centreY - 1 - hh, p.centreX + hw + 1, p.centreY + hh + 1};
@@ -82,11 +82,14 @@ int pass(ClInstance* inst, const AssemblyParams& p, double m, int level, long lo
             const long long y1 =
                 std::min<long long>(static_cast<long long>(tile->dstY) + tile->dstH, p.height);
             if (x1 > x0 && y1 > y0) *covered += (x1 - x0) * (y1 - y0);
-            if (inst != nullptr)
-                TransparentStretchVXBits(&inst->chartImage, tile->dstX, tile->dstY, tile->dstW,
-                                         tile->dstH, tile->srcX, tile->srcY, tile->srcW, tile->srcH,
-                                         tile->pixels, tile->height, tile->width, tile->colourCount,
-                                         tile->palette, 0, RGBQUAD4{});
+            if (inst != nullptr) {
+                const uint32_t start = GetClockTicks();
+                StretchVXBits(inst, tile->dstX, tile->dstY, tile->dstW, tile->dstH, tile->srcX,
+                              tile->srcY, tile->srcW, tile->srcH, tile->pixels, tile->width,
+                              tile->height, tile->colourCount, tile->palette);
+                ++g_stats.NumStretchCalls;
+                g_stats.TotStretchTime += GetClockTicks() - start;
+            }
             cl_free(tile);
             if (p.callback != nullptr && p.callback(inst, p.callbackArg) != 0) {
                 GetTNWImageTerminate();
@@ -183,6 +186,10 @@ int ConvertVexmarColors(int count, RGBQUAD4* palette) {
 }
 
 int TarnwellToVexmarImage(ClInstance* inst, const AssemblyParams& p, int* pDataError) {
+    g_stats = ClStatistics{};
+    if (p.lakeLevelOffset == -1 && g_parms.AllowDbug) Dbug = 1;
+    const uint32_t start = GetClockTicks();
+    ++g_stats.NumImageCalls;
     *pDataError = 0;
     cl_set_depth_rules(p.lakeLevelOffset, p.depthColours, p.contourLines, p.highlightDepth,
                        p.highlightRange, p.safety, p.safetyDepth);
@@ -208,8 +215,10 @@ int TarnwellToVexmarImage(ClInstance* inst, const AssemblyParams& p, int* pDataE
     int result = 1;
     for (int lv = level; lv >= 0; --lv) {
         long long covered = 0;
-        result = pass(inst, p, m, lv, &covered, pDataError);
+        result = TarnwellToVexmarImage2(inst, p, m, lv, &covered, pDataError);
         if (result == 0 || lv <= kLastPassLevel || covered >= pixelsPerScreen) break;
     }
+    if (result == 0) ++g_stats.nImageAborts;
+    g_stats.TotImageTime = GetClockTicks() - start;
     return result;
 }

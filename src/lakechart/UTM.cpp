@@ -3,6 +3,9 @@
 // a forward-checked refinement of the inverse).
 #include "lakechart/lakechart_internal.h"
 
+#include "core/ls_fs.h"
+
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -179,4 +182,119 @@ bool cl_geo_to_grid(double lat, double lon, int zone, int hemisphere, double* ea
     *easting = e;
     *northing = n;
     return true;
+}
+
+void ConvertLatLontoUTM(DPOINT* point, int zone, char* zoneText, int hemisphere) {
+    double easting = 0, northing = 0;
+    LLtoUTM(kWgs84, point->y, point->x, &northing, &easting, zone, zoneText, hemisphere);
+    point->x = easting;
+    point->y = northing;
+}
+
+void ConvertUTMtoLatLon(DPOINT* point, int zone, int hemisphere) {
+    double lat = 0, lon = 0;
+    UTMtoLL(kWgs84, point->y, point->x, zone, hemisphere, &lat, &lon);
+    point->x = lon;
+    point->y = lat;
+}
+
+namespace {
+
+// Truncation toward zero that stays defined for what the series gives far
+// from the zone: saturated at the int range, 0 for a value that is not a
+// number.
+int truncate_metres(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+int GeoToBitmapCoord(double lat, double lon, int zone, int* easting, int* northing) {
+    double e = 0, n = 0;
+    Convert_Geodetic_To_UTM(lat, lon, zone, nullptr, &e, &n, g_card.hemisphere);
+    *easting = truncate_metres(e);
+    *northing = truncate_metres(n);
+    return 0;
+}
+
+// ---- Local grid correction ("LLTRAN.txt" of the card folder) ----------------
+
+namespace {
+
+constexpr int kGridHeaderBytes = 100;
+
+struct GridCell {
+    bool valid;
+    double xMin, yMin, xMax, yMax, BASX, BASY, A1, B1, C1, A2, B2, C2;
+};
+GridCell s_gridCell{};
+
+void cell_apply(const GridCell& c, DPOINT* p) {
+    const double dx = p->x - c.BASX, dy = p->y - c.BASY;
+    p->x = c.A1 + c.B1 * dx + c.C1 * dy;
+    p->y = c.A2 + c.C2 * dx + c.B2 * dy;
+}
+
+// The cell of the file that holds the point, parsed; false (nothing
+// changed) for a missing or short file, a header or record that does not
+// parse, or a point outside the grid.
+bool load_cell(const DPOINT* p, GridCell* out) {
+    char path[sizeof(g_card.path) + 16];
+    std::snprintf(path, sizeof(path), "%sLLTRAN.txt", g_card.path);
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    bool ok = false;
+    char header[kGridHeaderBytes + 1] = {};
+    int n = 0, recordBytes = 0;
+    double cellW = 0, cellH = 0, originX = 0, originY = 0;
+    char* record = nullptr;
+    if (std::fread(header, 1, kGridHeaderBytes, f) == kGridHeaderBytes &&
+        std::sscanf(header, "%i %i %lf %lf %lf %lf", &n, &recordBytes, &cellW, &cellH, &originX,
+                    &originY) == 6 &&
+        n > 0 && recordBytes > 2 && cellW != 0 && cellH != 0) {
+        // A cell index is 0 .. n - 1: index n would name the first cell of
+        // the next row.
+        const double row = std::trunc((p->y - originY) / cellH);
+        const double col = std::trunc((p->x - originX) / cellW);
+        if (row >= 0 && row < n && col >= 0 && col < n) {
+            const long long k = static_cast<long long>(col) + static_cast<long long>(row) * n;
+            const long long at = kGridHeaderBytes + k * recordBytes; // n, row, col < 2^31
+            record = static_cast<char*>(cl_malloc_checked(static_cast<long long>(recordBytes) + 1));
+            if (record != nullptr && at <= LONG_MAX &&
+                std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 &&
+                std::fread(record, 1, static_cast<size_t>(recordBytes), f) ==
+                    static_cast<size_t>(recordBytes)) {
+                record[recordBytes] = '\0';
+                GridCell c{};
+                double unused = 0;
+                ok = std::sscanf(record + 2, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
+                                 &c.xMin, &c.yMin, &c.xMax, &c.yMax, &c.BASX, &c.BASY, &c.A1, &c.B1,
+                                 &c.C1, &c.A2, &c.B2, &c.C2, &unused) >= 12;
+                c.valid = ok;
+                if (ok) *out = c;
+            }
+        }
+    }
+    if (record != nullptr) cl_free(record);
+    LS_fclose(f);
+    return ok;
+}
+
+} // namespace
+
+void ConvertUTMtoLatLon_grid(DPOINT* point, int reload) {
+    const auto cell_holds = [](const GridCell& c, const DPOINT* p) {
+        return c.valid && p->x >= c.xMin && p->x <= c.xMax && p->y >= c.yMin && p->y <= c.yMax;
+    };
+    if (reload == 0 && cell_holds(s_gridCell, point)) {
+        cell_apply(s_gridCell, point);
+        return;
+    }
+    GridCell c{};
+    if (!load_cell(point, &c)) return;
+    s_gridCell = c;
+    if (cell_holds(s_gridCell, point)) cell_apply(s_gridCell, point);
 }

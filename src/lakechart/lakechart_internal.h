@@ -83,6 +83,11 @@ int TransparentStretchVXBits(Bitmap* dst, int dx, int dy, int dw, int dh, int sx
                              int sh, const unsigned char* src, int srcHeight, int srcWidth,
                              int colourCount, const RGBQUAD4* quads, int transparent,
                              RGBQUAD4 transparentColour);
+// A tile into the instance's working image, every pixel drawn (no
+// transparent colour).
+int StretchVXBits(ClInstance* inst, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
+                  const unsigned char* src, int srcWidth, int srcHeight, int colourCount,
+                  const RGBQUAD4* quads);
 
 // ---- File layer and read cache -------------------------------------------------
 FILE* db_fopen(const char* path, const char* mode);
@@ -202,6 +207,25 @@ extern int g_eLayerType;
 extern int DepthOffset;
 extern void* g_bRenderingOverlay;
 
+// ---- Diagnostics --------------------------------------------------------------
+// Statistics of one render, reset by each assembly. Times are in
+// milliseconds and count only while Dbug is on (a render with lake level
+// offset -1 on a card whose set-up allows it turns it on for good); the
+// counts always run. The post-rotation pass draws them while Dbug is on.
+constexpr int kReadTags = 36;  // call sites of db_fread
+constexpr int kFileSlots = 33; // the name table's slots
+struct ClStatistics {
+    unsigned long NumImageCalls, nImageAborts, NumStretchCalls;
+    unsigned long TotStretchTime, TotImageTime, TotTextTime;
+    unsigned long numreads, totread, totreadtime, numseek, maxseektime;
+    unsigned long readloc[kReadTags], readtim[kReadTags], filetim[kFileSlots];
+};
+extern ClStatistics g_stats;
+extern int Dbug;
+// The free-running millisecond clock while Dbug is on, else 0: timing
+// costs nothing unless asked for.
+uint32_t GetClockTicks(void);
+
 struct AssemblyParams {
     int width, height, centreX, centreY;
     double* pMetersPerPixel;
@@ -231,6 +255,18 @@ int Convert_Geodetic_To_UTM(double lat, double lon, int zone, int* zoneNumber, d
 // more than 60 degrees from the zone's meridian, or off the int range.
 bool cl_geo_to_grid(double lat, double lon, int zone, int hemisphere, double* easting,
                     double* northing);
+// A point (longitude, latitude) becomes (easting, northing) in the zone, and
+// back; WGS-84.
+void ConvertLatLontoUTM(DPOINT* point, int zone, char* zoneText, int hemisphere);
+void ConvertUTMtoLatLon(DPOINT* point, int zone, int hemisphere);
+// Whole metres (truncated toward zero) in the zone and the card's
+// hemisphere; always 0.
+int GeoToBitmapCoord(double lat, double lon, int zone, int* easting, int* northing);
+// The local grid correction of the card folder's "LLTRAN.txt": the point
+// moves by the affine transform of the cell that holds it. One cell is kept;
+// reload != 0 reads the file again. A missing file, a point outside the
+// grid or outside its cell leaves the point as it is.
+void ConvertUTMtoLatLon_grid(DPOINT* point, int reload);
 
 // ---- Instance ----------------------------------------------------------------
 struct LakeRecord {

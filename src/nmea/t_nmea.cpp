@@ -167,7 +167,7 @@ void adapt_to_nmea2k(U32 item, FOURCHARID target, DB_DATA_TYPE value, DATA_TYPE 
 void handle_new_data(const MESSAGE_NEW_DATA* m) {
     const FOURCHARID k = m->FourCharId;
     if (k == FCID("IERD")) {
-        T_NMEA_vSetupNetworkInterface();
+        T_NMEA_SetupNetworkInterface();
     } else if (k == FCID("CCST")) {
         s_u32SystemState = m->dbValue.u32Val;
     } else if (k == FCID("SNOE")) {
@@ -759,7 +759,7 @@ void T_NMEA_vMain(void) {
     register_for(FCID("CCST"), 1, 0, 0);
     register_for(FCID("SFEF"), 1, 0, 0);
     register_for(FCID("IERD"), 1, 0, 0);
-    T_NMEA_vSetupNetworkInterface();
+    T_NMEA_SetupNetworkInterface();
     register_for(FCID("CVEW"), 1, 0, 0);
     H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
                                         DB_NO_TIMEOUT);

@@ -305,7 +305,7 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 // Completes a sentence to send: the XOR of the characters between the first
 // '$' and the first '*' as two upper-case hex digits after the '*', then CR
 // LF NUL. The buffer must have room for five bytes after the '*'.
-void nmea_complete_sentence(char* pSentence);
+void T_NMEA_vAppendChecksum(char* pSentence);
 
 // Position, course and speed.
 BOOLEAN T_NMEA_bParseLatLon(char** ppSentence, ITEM_PRIORITY GPSSourceWritePriority,

@@ -97,7 +97,7 @@ void send_text(U8 port, const char* command) {
     const size_t n = strnlen(command, sizeof text - 1);
     memcpy(text, command, n);
     text[n] = 0;
-    nmea_complete_sentence(text);
+    T_NMEA_vAppendChecksum(text);
     send_bytes(port, reinterpret_cast<const U8*>(text), strlen(text));
 }
 

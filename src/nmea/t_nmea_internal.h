@@ -254,7 +254,7 @@ void nmea_network_shutdown(void);
 void T_NMEA_vRequestGPSMessageDetail(BOOLEAN bDetail);
 void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID eSourceID);
-void T_NMEA_vSetupNetworkInterface(void);
+void T_NMEA_SetupNetworkInterface(void);
 BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE* pMsg, BOOLEAN bServer);
 BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE* pMsg);
 void T_NMEA_vHandleDongleSentence(char* pSentence, NMEA_PORT_INFO* pPort);

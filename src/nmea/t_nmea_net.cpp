@@ -287,7 +287,7 @@ BOOLEAN nmea_has_diag_client(U32 eSourceID) {
     return FALSE;
 }
 
-void T_NMEA_vSetupNetworkInterface(void) {
+void T_NMEA_SetupNetworkInterface(void) {
     if (s_bNetworkSetUp || !T_ETHERNET_bIsAddressReady()) return;
     s_bNetworkSetUp = TRUE;
     U_GMSG_bRegisterMailbox(M_NMEA, RES_NMEA, SEMA_GMSG_NMEA, s_NMEA_MsgMapInfo, kNmeaServicePort);

@@ -37,7 +37,7 @@ void emit(const char* format, ...) {
     const int n = vsnprintf(text, sizeof text - 5, format, ap);
     va_end(ap);
     if (n < 0 || static_cast<size_t>(n) >= sizeof text - 5) return;
-    nmea_complete_sentence(text);
+    T_NMEA_vAppendChecksum(text);
     U_UART_bTransmitData(0, reinterpret_cast<const U8*>(text), static_cast<int>(strlen(text)));
 }
 

@@ -44,7 +44,7 @@ int gps_port() {
 // Completes and sends a sentence written without its checksum ("...*");
 // returns the checksum byte.
 U8 send_sentence(int port, char* text) {
-    nmea_complete_sentence(text);
+    T_NMEA_vAppendChecksum(text);
     const char* star = strchr(text, '*');
     if (port >= 0)
         U_UART_bTransmitData(static_cast<U8>(port), reinterpret_cast<const U8*>(text),

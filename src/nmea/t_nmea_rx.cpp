@@ -83,7 +83,7 @@ void handle_ubx(NMEA_PORT_INFO* p, const NmeaFrame& f) {
         put_epe(p, epe);
         char text[64];
         snprintf(text, sizeof text - 5, "$PUBXEPE,%f*", static_cast<double>(epe));
-        nmea_complete_sentence(text);
+        T_NMEA_vAppendChecksum(text);
         T_NMEA_bSendToNetworkDestinations(text + 1, p->eSourceID);
     } else if (id == 0x12 && p->bCalculateCOG) {
         payload.seek(4);
@@ -295,7 +295,7 @@ std::string nmea_rx_text(void) {
     return out;
 }
 
-void nmea_complete_sentence(char* pSentence) {
+void T_NMEA_vAppendChecksum(char* pSentence) {
     char* dollar = strchr(pSentence, '$');
     char* star = strchr(pSentence, '*');
     if (!star) return;

@@ -67,21 +67,21 @@ std::atomic<bool> s_bShowWarningWindow{false};
 // program's start, and goes on at 3 after 9.
 int s_nLightIndex = 0;
 
-void put_text(const char* s) {
+void T_PCC_vSendString(const char* s) {
     for (; *s; ++s)
         L_QUEUE_PutWait(Q_TRANSMIT_UART0, s);
 }
 
 void T_PCC_vSendAck() {
-    put_text("#ACK\n\r");
+    T_PCC_vSendString("#ACK\n\r");
 }
 void send_nak() {
-    put_text("#NAK\n\r");
+    T_PCC_vSendString("#NAK\n\r");
 }
 void T_PCC_vSendResponse(const char* text) {
-    put_text("#");
-    put_text(text);
-    put_text("\r\n");
+    T_PCC_vSendString("#");
+    T_PCC_vSendString(text);
+    T_PCC_vSendString("\r\n");
 }
 
 // Eight upper-case hexadecimal digits, most significant first.

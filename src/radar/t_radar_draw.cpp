@@ -52,7 +52,7 @@ POINT radar_view_centre(const WINDOW_LOCATION& w) {
 
 namespace {
 
-void draw_bearing_scale(const BITMAP* b) {
+void T_RADAR_vDrawBearingScale(const BITMAP* b) {
     // The heading line: two one-pixel lines from the centre to the top.
     for (S32 dx = -1; dx <= 0; ++dx) {
         const POINT from = {s_centre.x + dx, s_centre.y};
@@ -61,7 +61,7 @@ void draw_bearing_scale(const BITMAP* b) {
     }
 }
 
-bool setup_nvi(BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+bool T_RADAR_bSetupNVI(BITMAP* pBitmap, const WINDOW_LOCATION& w) {
     s_NVI.pBitmap = pBitmap;
     s_NVI.nWindowWidth = w.s32ClipRight - w.s32ClipLeft + 1;
     s_NVI.nWindowHeight = w.s32ClipTop - w.s32ClipBottom + 1;
@@ -101,7 +101,7 @@ void line_from_centre(const BITMAP* b, COLOR c, double angle) {
 
 // The markers that are not being edited: a two-pixel bearing line and a
 // two-pixel range ring each.
-void draw_ebl_vrm(const BITMAP* b) {
+void T_RADAR_vDrawEblVrm(const BITMAP* b) {
     for (U32 i = 0; i < 2; ++i) {
         if (s_bEblVrmInProgress && s_u8EblVrm == i + 1) continue;
         const COLOR c = s_u32EblVrmColor[i];
@@ -132,7 +132,7 @@ void draw_cursor_line(BITMAP* b) {
     G_LINE_vDraw(b, gCOLOR_pcolColorTable[kCursorLineEntry], &s_centre, &to);
 }
 
-void draw_echoes(BITMAP* b, const WINDOW_LOCATION& w) {
+void T_RADAR_vColorBitmap(BITMAP* b, const WINDOW_LOCATION& w) {
     const S32 width = w.s32ClipRight - w.s32ClipLeft + 1;
     const S32 height = w.s32ClipTop - w.s32ClipBottom + 1;
     const S32 t = w.s32ClipLeft < kLeftStrip ? kLeftStrip : 0;
@@ -193,6 +193,46 @@ F32 T_RADAR_fCalcPixelsPerMM(void) {
     return d == 0 ? 0.0f : static_cast<F32>(kRadius) / static_cast<F32>(std::abs(d));
 }
 
+namespace {
+
+// The range rings on the background, two pixels wide.
+void T_RADAR_vDrawRangeRingOverlay() {
+    if (!s_bRangeRingOverlayOn || s_u8NumberOfRangeRings == 0) return;
+    const U32 step = 2 * kRadius / s_u8NumberOfRangeRings;
+    for (U32 i = 1; i <= s_u8NumberOfRangeRings; ++i) {
+        G_CIRCLE_vDraw(&s_PreDrawnBitmap, kRingColour, &s_centre, step * i - 1);
+        G_CIRCLE_vDraw(&s_PreDrawnBitmap, kRingColour, &s_centre, step * i);
+    }
+}
+
+// The background bitmap, made on the first draw.
+void T_RADAR_vInitPreDrawnBitmap(const WINDOW_LOCATION& w) {
+    if (s_bBitmapInit) return;
+    G_BUFFERS_pCreateBitmap(800, 480, &s_PreDrawnBitmap, nullptr);
+    G_BMP_vSet(&s_PreDrawnBitmap, 0);
+    s_bBitmapInit = s_PreDrawnBitmap.pBuffer != nullptr;
+    s_window = w;
+}
+
+// The background under the window's clip.
+void T_RADAR_vCopyBitmap(BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+    const POINT from = {w.s32ClipLeft, w.s32ClipBottom};
+    G_BMP_vPlaceLogicalOnLogical(pBitmap, &from, &s_PreDrawnBitmap, &from,
+                                 static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
+                                 static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
+}
+
+void T_RADAR_vDrawSectorBlankingLines(BITMAP* pBitmap) {
+    if (s_u32SectorBlankingStart == s_u32SectorBlankingEnd || s_eRadarState <= RADAR_STATE_READY ||
+        s_bSectorBlankingInProgress)
+        return;
+    const COLOR c = gCOLOR_pcolColorTable[kSectorColourEntry];
+    line_from_centre(pBitmap, c, s_u32SectorBlankingStart * 2 * M_PI / 1024);
+    line_from_centre(pBitmap, c, s_u32SectorBlankingEnd * 2 * M_PI / 1024);
+}
+
+} // namespace
+
 void T_RADAR_vPreDrawView(void) {
     s_bPreDrawViewReady = FALSE;
     if (!s_bBitmapInit) {
@@ -200,14 +240,8 @@ void T_RADAR_vPreDrawView(void) {
         return;
     }
     G_BMP_vSet(&s_PreDrawnBitmap, 0);
-    if (s_bRangeRingOverlayOn && s_u8NumberOfRangeRings != 0) {
-        const U32 step = 2 * kRadius / s_u8NumberOfRangeRings;
-        for (U32 i = 1; i <= s_u8NumberOfRangeRings; ++i) {
-            G_CIRCLE_vDraw(&s_PreDrawnBitmap, kRingColour, &s_centre, step * i - 1);
-            G_CIRCLE_vDraw(&s_PreDrawnBitmap, kRingColour, &s_centre, step * i);
-        }
-    }
-    if (s_bBearingScaleOn) draw_bearing_scale(&s_PreDrawnBitmap);
+    T_RADAR_vDrawRangeRingOverlay();
+    if (s_bBearingScaleOn) T_RADAR_vDrawBearingScale(&s_PreDrawnBitmap);
     s_bPreDrawViewReady = TRUE;
 }
 
@@ -219,13 +253,8 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
     BOOLEAN timed = FALSE, valid = FALSE;
     H_DATABASE_bFetchBoolean(FCID("CRXT"), &timed, &valid, nullptr);
     s_centre = radar_view_centre(w);
-    const bool nviGood = setup_nvi(pBitmap, w);
-    if (!s_bBitmapInit) {
-        G_BUFFERS_pCreateBitmap(800, 480, &s_PreDrawnBitmap, nullptr);
-        G_BMP_vSet(&s_PreDrawnBitmap, 0);
-        s_bBitmapInit = s_PreDrawnBitmap.pBuffer != nullptr;
-        s_window = w;
-    }
+    const bool nviGood = T_RADAR_bSetupNVI(pBitmap, w);
+    T_RADAR_vInitPreDrawnBitmap(w);
     if (!s_bBitmapInit) return;
     const U32 view = static_cast<U32>(pWindow->currentLayer);
     if (view != eLastView || w.s32ClipLeft != u32LeftEdge) {
@@ -237,17 +266,9 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
         return;
     }
     G_BMP_vSet(pBitmap, 0);
-    const POINT from = {w.s32ClipLeft, w.s32ClipBottom};
-    G_BMP_vPlaceLogicalOnLogical(pBitmap, &from, &s_PreDrawnBitmap, &from,
-                                 static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
-                                 static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
-    if (s_eRadarState > RADAR_STATE_READY || timed) draw_echoes(pBitmap, w);
-    if (s_u32SectorBlankingStart != s_u32SectorBlankingEnd && s_eRadarState > RADAR_STATE_READY &&
-        !s_bSectorBlankingInProgress) {
-        const COLOR c = gCOLOR_pcolColorTable[kSectorColourEntry];
-        line_from_centre(pBitmap, c, s_u32SectorBlankingStart * 2 * M_PI / 1024);
-        line_from_centre(pBitmap, c, s_u32SectorBlankingEnd * 2 * M_PI / 1024);
-    }
+    T_RADAR_vCopyBitmap(pBitmap, w);
+    if (s_eRadarState > RADAR_STATE_READY || timed) T_RADAR_vColorBitmap(pBitmap, w);
+    T_RADAR_vDrawSectorBlankingLines(pBitmap);
     draw_cursor_line(pBitmap);
     if (s_bNavigationOverlayOn) {
         // In radar plus chart only the active pane draws the cursor items;
@@ -258,7 +279,7 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
         T_NAV_vDrawRadarOverlay(&s_NVI, activePane ? TRUE : FALSE, leftPane ? TRUE : FALSE);
     }
     if (s_bAisOverlayOn && nviGood) T_NAV_vDrawRadarAisOverlay(&s_NVI);
-    draw_ebl_vrm(pBitmap);
+    T_RADAR_vDrawEblVrm(pBitmap);
     // The overlay layer draws the boxes over its instruction box while an
     // adjustment runs.
     if (!radar_take_readout_box_drawn() && !radar_adjustment_in_progress())

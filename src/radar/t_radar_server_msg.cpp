@@ -58,7 +58,7 @@ void parse_model_code(U8 code) {
     radar_server_store_tables();
 }
 
-void parse_status(const RADAR_STATUS_REPLY& s) {
+void T_RADAR_SERVER_vParseStatusReadMessage(const RADAR_STATUS_REPLY& s) {
     if ((s.u8Flags & 0x01) != 0 && s_eRadarState == RADAR_STATE_NOT_PRESENT) {
         log_me("T_RADAR_SERVER_vPostWarmupProcessing()   RadarState NOT_PRESENT");
         T_RADAR_SERVER_vPostWarmupProcessing();
@@ -117,7 +117,7 @@ void handle_reply(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
         transmit_reply(m.u8Value);
         break;
     case 0x9A:
-        parse_status(m.status);
+        T_RADAR_SERVER_vParseStatusReadMessage(m.status);
         break;
     case 0x9C:
         parse_sector_blank(m, raw, size);

@@ -370,7 +370,7 @@ void vUpdateDatabaseNormal(TEMP_SENSOR_INDEX i) {
     if (!s.bMenusUp) {
         sensor_found(i);
         // A network slot's menus come and go with the count of network
-        // sources (vUpdateNetworkTempMenus).
+        // sources (T_TEMP_vUpdateNetworkTempMenus).
         if (!s.bNetworkSensor) {
             vInitializeMenus(i);
             if (!s_bNetworkFound)
@@ -480,7 +480,7 @@ void remote_reading(TEMP_SENSOR_INDEX i, const MESSAGE_NEW_DATA& n) {
 // A network slot shows this unit's transducer or speed-sensor temperature
 // when its source names this unit (by its MAC, plus 0x1000000 for the speed
 // sensor); any other source is another unit's, which the sharing side feeds.
-void set_network_source(TEMP_SENSOR_INDEX i, U32 source) {
+void T_TEMP_vSetNetworkSource(TEMP_SENSOR_INDEX i, U32 source) {
     if (!s_bNetworkFound) return;
     TEMP_SENSOR_CONTROL& s = s_sTempControl[i];
     s.u32NetworkSource = source;
@@ -524,7 +524,7 @@ const NetSlotMenu kNetMenus[4] = {
 // The network slots' menus follow the count of temperature sources on the
 // network: on a start over (or fewer sources) the local sensors' menus come
 // back, then each new source's slot gets its alarm slider and readout.
-void vUpdateNetworkTempMenus(U32 count, BOOLEAN init) {
+void T_TEMP_vUpdateNetworkTempMenus(U32 count, BOOLEAN init) {
     if (init || count < s_u32NetworkTempCount) {
         for (U32 b = 0; b < 4; ++b) {
             s_sTempControl[SENSOR_TEMP1 + b].bMenusUp = FALSE;
@@ -547,7 +547,7 @@ void vUpdateNetworkTempMenus(U32 count, BOOLEAN init) {
             U32 source = kNone;
             BOOLEAN valid = FALSE;
             if (H_DATABASE_bFetchU32(kSNT[b], &source, &valid, nullptr) && valid)
-                set_network_source(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + b), source);
+                T_TEMP_vSetNetworkSource(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + b), source);
         }
     }
     if (s_bNetworkFound) {
@@ -592,14 +592,14 @@ void new_data(const MESSAGE_NEW_DATA& n) {
         if (n.bValid) new_calibration(k, n.dbValue.fVal);
     } else if (k == kSFEF) {
         s_bNetworkFound = n.bValid && n.dbValue.u32Val != 0;
-        vUpdateNetworkTempMenus(0, TRUE);
+        T_TEMP_vUpdateNetworkTempMenus(0, TRUE);
     } else if (const FOURCHARID* p = std::find(std::begin(kSNT), std::end(kSNT), k);
                p != std::end(kSNT)) {
-        set_network_source(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + (p - kSNT)),
-                           n.bValid ? n.dbValue.u32Val : kNone);
+        T_TEMP_vSetNetworkSource(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + (p - kSNT)),
+                                 n.bValid ? n.dbValue.u32Val : kNone);
     } else if (k == kITMC) {
         const U32 count = n.bValid ? n.dbValue.u32Val : 0;
-        vUpdateNetworkTempMenus(count, count == 0);
+        T_TEMP_vUpdateNetworkTempMenus(count, count == 0);
     } else if (k == kCCST) {
         if (n.bValid) point_of_sale(n.dbValue.u32Val == STATE_POINT_OF_SALE);
     }
@@ -879,7 +879,7 @@ void T_TEMP_vMain(void) {
         register_item(kSNT[n - SENSOR_TEMP1]);
     }
     // Also applies the source selections.
-    vUpdateNetworkTempMenus(0, TRUE);
+    T_TEMP_vUpdateNetworkTempMenus(0, TRUE);
 
     if (!MODEL_bDomesticModel()) {
         static LANG_TEXT* choices[] = {&lang::Degrees_C, &lang::Degrees_F};

@@ -69,6 +69,15 @@ S32 find_info(LANG_TEXT* name) {
     return -1;
 }
 
+// While hidden, an open menu stays open but is not drawn.
+void T_MENU_vHideMenus() {
+    s.bMenuHidden = TRUE;
+}
+
+void T_MENU_vRestoreMenus() {
+    s.bMenuHidden = FALSE;
+}
+
 S32 find_floating(LANG_TEXT* name) {
     for (S32 i = 0; name && i < kFloatingMenus; ++i)
         if (s.floatingMenus[i].pFloatingMenuName == name) return i;
@@ -764,10 +773,10 @@ void T_MENU_vHandleMail(GENERIC_MESSAGE* m) {
         T_MENU_vDoRemoveMenus(FALSE);
         break;
     case CMD_ID_HIDE_MENU:
-        s.bMenuHidden = TRUE;
+        T_MENU_vHideMenus();
         break;
     case CMD_ID_RESTORE_MENU:
-        s.bMenuHidden = FALSE;
+        T_MENU_vRestoreMenus();
         break;
     case CMD_ID_KEY_CHANGE: {
         const auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(m);

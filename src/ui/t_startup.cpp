@@ -410,6 +410,12 @@ void T_STARTUP_vInit() {
     s_eDisclaimerState = DISCLAIMER_INACTIVE;
 }
 
+// The system runs: every task of the list hears it, in the list's order.
+void T_STARTUP_vStartSystem() {
+    for (MBOX m : kRunSystemMailboxes)
+        send_bare(m, CMD_ID_RUN_SYSTEM);
+}
+
 void run_system() {
     s_bSystemStarted = TRUE;
     stop_timer();
@@ -447,8 +453,7 @@ void run_system() {
             set_u32("SSRD", FALSE);
         }
     }
-    for (MBOX m : kRunSystemMailboxes)
-        send_bare(m, CMD_ID_RUN_SYSTEM);
+    T_STARTUP_vStartSystem();
     s_pTick = L_TIMER_Start(nullptr, kTickMs, kTickMs, SEMA_TIMER_DBPOLL);
     if (!s_pTick) fatal(__LINE__, "Timer Problems");
     U_VIEW_bUnRegisterLayer(STARTUP_SPLASH_VIEW_PRIORITY);

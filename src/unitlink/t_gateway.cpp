@@ -429,7 +429,7 @@ void write_changed_words() {
         write_request();
 }
 
-void choose_source(bool write) {
+void T_GATEWAY_vCheckGpsOverride(bool write) {
     BOOLEAN valid = FALSE;
     U32 sgpp = 0;
     H_DATABASE_bFetchU32(kSGPP, &sgpp, &valid, nullptr);
@@ -523,7 +523,7 @@ void update_remote_status(U16 n) {
             s_u32GPS_Sources &= ~SRC_REMOTE_INTERNAL;
             put_u32(kGPSR, 0);
         }
-        choose_source(false);
+        T_GATEWAY_vCheckGpsOverride(false);
     }
     if (changed & HS_EXTERNAL_GPS) {
         if (n & HS_EXTERNAL_GPS) {
@@ -533,7 +533,7 @@ void update_remote_status(U16 n) {
             s_u32GPS_Sources &= ~SRC_REMOTE_EXTERNAL;
             put_u32(kGPSX, 0);
         }
-        choose_source(false);
+        T_GATEWAY_vCheckGpsOverride(false);
     }
     s_u16RemoteStatus = n;
     if (changed & HS_DOWNRIGGER) {
@@ -764,7 +764,7 @@ void process_startup_status(const U16* r) {
         s_u32GPS_Sources |= SRC_EXTERNAL;
     }
     watch(kSGPP, true, false, false);
-    choose_source(false);
+    T_GATEWAY_vCheckGpsOverride(false);
     watch(kSSEN, true, false, false);
     BOOLEAN ssen = FALSE;
     if (db_read_valid_bool(kSSEN, &ssen) && ssen) {
@@ -847,11 +847,16 @@ bool recv_sensor(SharedSensor& s) {
 
 void run_chain(Step from);
 
-void send_position(bool satellites) {
+void T_GATEWAY_vSendRemoteGpsPosition() {
+    U16 regs[GW_GPS_POSITION_REGISTERS] = {};
+    gw_pack_gps(&s_sPosition, nullptr, regs);
+    gw_write(RESPONSE_SEND_GPS_POS, 0, GW_REG_GPS, regs, GW_GPS_POSITION_REGISTERS);
+}
+
+void T_GATEWAY_vSendRemoteGpsSatellite() {
     U16 regs[GW_GPS_SATELLITE_REGISTERS] = {};
-    gw_pack_gps(&s_sPosition, satellites ? &s_sSatellites : nullptr, regs);
-    gw_write(satellites ? RESPONSE_SEND_GPS_SAT : RESPONSE_SEND_GPS_POS, 0, GW_REG_GPS, regs,
-             satellites ? GW_GPS_SATELLITE_REGISTERS : GW_GPS_POSITION_REGISTERS);
+    gw_pack_gps(&s_sPosition, &s_sSatellites, regs);
+    gw_write(RESPONSE_SEND_GPS_SAT, 0, GW_REG_GPS, regs, GW_GPS_SATELLITE_REGISTERS);
 }
 
 // Posts the transfer of one step; false when the step does not run now.
@@ -861,7 +866,10 @@ bool run_step(Step step) {
     switch (step) {
     case S1:
         if (!(R & (DR_REMOTE_EXT_GPS | DR_REMOTE_INT_GPS))) return false;
-        send_position((R & DR_SATELLITES) && t % 4 == 3);
+        if ((R & DR_SATELLITES) && t % 4 == 3)
+            T_GATEWAY_vSendRemoteGpsSatellite();
+        else
+            T_GATEWAY_vSendRemoteGpsPosition();
         return true;
     case S2:
         return sensor_send_due(s_rDepth, t) && send_sensor(s_rDepth);
@@ -900,7 +908,7 @@ void run_chain(Step from) {
         if (run_step(static_cast<Step>(s))) return;
 }
 
-void parse_gps(const U16* regs, int count, ITEM_PRIORITY priority) {
+void T_GATEWAY_vParseGpsPosition(const U16* regs, int count, ITEM_PRIORITY priority) {
     GW_GPS_READING g;
     gw_unpack_gps(regs, count, &g);
     H_DATABASE_bUpdateEverythingU32(kIDTM, g.Time, priority, D_DATETIME, nullptr, kGpsTimeout);
@@ -949,7 +957,15 @@ void process_gps(MSG_SEND_2_ACCESSORY* m, int count) {
     if (db_read_valid_u32(kSGPP, &sgpp) && sgpp == static_cast<U32>(source))
         priority = P_SELECTED_GPS_OVERRIDE;
     H_DATABASE_bUpdateEverythingU32(kCGPS, source, priority, D_UNKNOWN, nullptr, kGpsTimeout);
-    parse_gps(regs, count, priority);
+    T_GATEWAY_vParseGpsPosition(regs, count, priority);
+}
+
+void T_GATEWAY_vProcessGpsPosition(MSG_SEND_2_ACCESSORY* m) {
+    process_gps(m, GW_GPS_POSITION_REGISTERS);
+}
+
+void T_GATEWAY_vProcessGpsSatellite(MSG_SEND_2_ACCESSORY* m) {
+    process_gps(m, GW_GPS_SATELLITE_REGISTERS);
 }
 
 // Writes a received alarm setting. Its echo flag is set only when the
@@ -1013,12 +1029,12 @@ void gps_attention(U16 w) {
     if (w == 0) return;
     if (w & 0x4000) {
         s_u32GPS_Sources |= SRC_GATEWAY;
-        choose_source(true);
+        T_GATEWAY_vCheckGpsOverride(true);
         T_NMEA_vGPSDetectedByID(ID_GATEWAY_ATTACHED_GPS);
         gw_write_one(RESPONSE_CLEAR_GPS_ATTENTION, GW_REG_GPS_ATTENTION, 0x4000);
     } else if (w & 0x8000) {
         s_u32GPS_Sources &= ~SRC_GATEWAY;
-        choose_source(true);
+        T_GATEWAY_vCheckGpsOverride(true);
         put_bool(kGPSG, false);
         gw_write_one(RESPONSE_CLEAR_GPS_ATTENTION, GW_REG_GPS_ATTENTION, 0x8000);
     } else {
@@ -1208,9 +1224,12 @@ void handle_reply(MSG_SEND_2_ACCESSORY* m) {
     case RESPONSE_RECV_GPS_SAT: {
         const Outcome o = judge(m, C_GPS, true);
         if (o == Outcome::Retried) break;
-        if (o == Outcome::Good)
-            process_gps(m, kind == RESPONSE_RECV_GPS_SAT ? GW_GPS_SATELLITE_REGISTERS
-                                                         : GW_GPS_POSITION_REGISTERS);
+        if (o == Outcome::Good) {
+            if (kind == RESPONSE_RECV_GPS_SAT)
+                T_GATEWAY_vProcessGpsSatellite(m);
+            else
+                T_GATEWAY_vProcessGpsPosition(m);
+        }
         run_chain(R2);
         break;
     }
@@ -1418,9 +1437,9 @@ void handle_new_data(const MESSAGE_NEW_DATA* n) {
         const U32 src = k == kGPSE ? SRC_EXTERNAL : (1u << ID_INTERNAL_GPS);
         set_local_bit(bit, on);
         s_u32GPS_Sources = on ? (s_u32GPS_Sources | src) : (s_u32GPS_Sources & ~src);
-        choose_source(false);
+        T_GATEWAY_vCheckGpsOverride(false);
     } else if (k == kSGPP) {
-        choose_source(false);
+        T_GATEWAY_vCheckGpsOverride(false);
     } else if (k == kCVEW) {
         const U16 L = s_u16LocalRequest;
         if (L & DR_POSITION) {

@@ -396,7 +396,7 @@ void sync_runtime_settings() {
     }
 }
 
-void remote_sync_change(bool on) {
+void T_GATEWAY_NAV_vRemoteSyncChange(bool on) {
     s_bRemoteSyncStatus = on;
     if (!s_bStartupComplete && !g_gwn.remoteSync) return;
     gwn_remote_sync_change(on);
@@ -721,7 +721,7 @@ void handle_gateway_data(GATEWAY_DATA_MESSAGE* d) {
         gwn_read_storage_status(REQUEST_STORAGE_DBSEQ_STATUS, 0);
         break;
     case GW_ND_Remote_SyncStatus:
-        remote_sync_change(*static_cast<const U8*>(d->gwdata) != 0);
+        T_GATEWAY_NAV_vRemoteSyncChange(*static_cast<const U8*>(d->gwdata) != 0);
         break;
     case GW_GN_NavData_Attn: {
         U16 w = 0;
@@ -845,7 +845,7 @@ void gwn_handle_mail(MSGHEADER* h) {
         handle_new_data(reinterpret_cast<MESSAGE_NEW_DATA*>(h));
         break;
     case CMD_ID_KEY_CHANGE:
-        T_GATEWAY_NAV_vHandleKey(h);
+        T_GATEWAY_NAV_vHandleKeys(h);
         return;
     case CMD_ID_RUN_SYSTEM:
         s_mboxAcc = U_ACCESSORY_mboxFetchAccessoryTaskMailbox();

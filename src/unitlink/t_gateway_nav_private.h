@@ -116,8 +116,13 @@ void gwn_view_request(PeerweaveRequest r);
 
 // The unit-link layer and its menus (t_gateway_nav_view.cpp).
 void T_GATEWAY_NAV_vRemoveNavDataView(void);
-void T_GATEWAY_NAV_vHandleKey(MSGHEADER* pMail);
+void T_GATEWAY_NAV_vHandleKeys(MSGHEADER* pMail);
 void T_GATEWAY_NAV_vSetupMenuItems(BOOLEAN bParticipating);
+// The menu actions of "Peerweave Status", "Erase Peerweave" and "Stop
+// Participating".
+void T_GATEWAY_NAV_vPeerweaveStatus(void);
+void T_GATEWAY_NAV_vErasePeerweave(void);
+void T_GATEWAY_NAV_vStopParticipating(void);
 // Takes the unit-link items and their "Peerweave" entry out of the menus.
 void gwn_remove_menu_items(void);
 void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

@@ -185,7 +185,7 @@ void write_change(const SendRow& row, GATEWAY_DATA_MESSAGE* m) {
 }
 
 // Algorithm of a change taken from the data mailbox, and of its retry.
-void handle_new_nav_data(GATEWAY_DATA_MESSAGE* m) {
+void T_GATEWAY_NAV_vHandleNewNavData(GATEWAY_DATA_MESSAGE* m) {
     auto drop = [&] {
         if (s_ptActiveNavDataMsg == m) {
             s_ptActiveNavDataMsg = nullptr;
@@ -722,7 +722,7 @@ void gwn_send_change(MSGHEADER* h) {
         mail_dispose(h);
         return;
     }
-    handle_new_nav_data(reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h));
+    T_GATEWAY_NAV_vHandleNewNavData(reinterpret_cast<GATEWAY_DATA_MESSAGE*>(h));
 }
 
 void gwn_receive_attention(U16 word) {
@@ -812,7 +812,7 @@ bool gwn_nav_retry(MSG_SEND_2_ACCESSORY* m, U32 tag) {
         write_route_message(row->tag, row->reg);
         return true;
     }
-    handle_new_nav_data(s_ptActiveNavDataMsg);
+    T_GATEWAY_NAV_vHandleNewNavData(s_ptActiveNavDataMsg);
     return true;
 }
 

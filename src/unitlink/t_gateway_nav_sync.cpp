@@ -152,11 +152,11 @@ S16 route_room() {
 
 // --- The end of every synchronisation --------------------------------------------------
 
-void finish_sync();
+void T_GATEWAY_NAV_vFinishSync();
 void run_held_tracked_sync();
 
 // The end of the work, good or failed: tracking stopped, storage read.
-void local_sync_complete() {
+void T_GATEWAY_NAV_vLocalSyncComplete() {
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
     free_lists();
     s_bAbortLocalSync = false;
@@ -174,22 +174,27 @@ void local_sync_complete() {
 void success() {
     if (!s_ptPeerweaveSync) return;
     rec().bSyncFailed = FALSE;
-    local_sync_complete();
+    T_GATEWAY_NAV_vLocalSyncComplete();
 }
 
-void sync_failed() {
+// The success of a single write whose next step the tick runs.
+void T_GATEWAY_NAV_vSignalNextSync() {
+    s_bNextSyncReady = true;
+}
+
+void T_GATEWAY_NAV_vSyncFailed() {
     if (!s_ptPeerweaveSync) return;
     rec().bSyncFailed = TRUE;
-    local_sync_complete();
+    T_GATEWAY_NAV_vLocalSyncComplete();
 }
 
-void end_sync_failed() {
+void T_GATEWAY_NAV_vEndSyncFailed() {
     if (!s_ptPeerweaveSync) return;
     rec().bSyncFailed = TRUE;
-    finish_sync();
+    T_GATEWAY_NAV_vFinishSync();
 }
 
-void sync_complete(const U16* r) {
+void T_GATEWAY_NAV_vSyncComplete(const U16* r) {
     s_tSyncMode = SYNC_NOT_RUNNING;
     if (!s_ptPeerweaveSync) return;
     gwn_handle_storage_status(r, !rec().bSyncFailed);
@@ -207,10 +212,10 @@ void sync_complete(const U16* r) {
                             res.u16UnitWayptShares | res.u16UnitRouteAdds | res.u16UnitRouteDels |
                             res.u16UnitRouteLocks | res.u16UnitRouteShares) != 0;
     }
-    finish_sync();
+    T_GATEWAY_NAV_vFinishSync();
 }
 
-void finish_sync() {
+void T_GATEWAY_NAV_vFinishSync() {
     const bool failed = rec().bSyncFailed;
     const GATEWAY_PARTICIPATION_MODE mode = rec().eSyncMode;
     if (failed) {
@@ -267,7 +272,7 @@ void send_route_page();
 
 void write_waypoint(U16 slot, U32 tag, U16 reg) {
     const WAYPOINT* w = waypoint_at(slot);
-    if (!w) return sync_failed();
+    if (!w) return T_GATEWAY_NAV_vSyncFailed();
     U16 r[GW_WAYPOINT_REGISTERS + 2];
     gw_put_waypoint(r, w);
     const GwnCounts c = gwn_refresh_counts();
@@ -565,7 +570,7 @@ template <typename Done> void take_route_page(U32 tag, U16 base, const U16* r, i
     if (!s_tSyncRoute.bActive) return;
     switch (gwn_take_route_page(s_tSyncRoute, tag, r, n, false)) {
     case RoutePage::Refused:
-        return sync_failed();
+        return T_GATEWAY_NAV_vSyncFailed();
     case RoutePage::More:
         return read_link_route_page(tag, base);
     case RoutePage::Complete: {
@@ -1040,7 +1045,7 @@ void start_local_sync() {
         s_tSyncMode = SYNC_REMOVE_ROUTE;
         return next_remove_route();
     default:
-        return sync_failed();
+        return T_GATEWAY_NAV_vSyncFailed();
     }
 }
 
@@ -1195,12 +1200,12 @@ bool gwn_sync_reply_good(U32 tag, const U16* r, int n) {
     if (!s_ptPeerweaveSync) return true;
     if (is_step_tag(tag) && gwn_sync_running() && s_bAbortLocalSync) {
         log_me("PEERWEAVE: synchronisation cancelled");
-        sync_failed();
+        T_GATEWAY_NAV_vSyncFailed();
         return true;
     }
     switch (tag) {
     case GWN_REQUEST_SYNC_STORAGE_STATUS:
-        sync_complete(r);
+        T_GATEWAY_NAV_vSyncComplete(r);
         break;
     case RESPONSE_STOPTRACKING_ENDSYNC:
         gwn_read(GWN_REQUEST_SYNC_STORAGE_STATUS, 0, GWN_REG_SEQUENCE, kClosingStatusRegisters);
@@ -1241,7 +1246,7 @@ bool gwn_sync_reply_good(U32 tag, const U16* r, int n) {
         next_bulk_delete_waypoint();
         break;
     default: // single writes whose next step the tick runs
-        s_bNextSyncReady = true;
+        T_GATEWAY_NAV_vSignalNextSync();
         break;
     }
     return true;
@@ -1250,8 +1255,8 @@ bool gwn_sync_reply_good(U32 tag, const U16* r, int n) {
 void gwn_sync_failed(U32 tag) {
     if (!s_ptPeerweaveSync) return;
     if (tag == GWN_REQUEST_SYNC_STORAGE_STATUS || tag == RESPONSE_STOPTRACKING_ENDSYNC)
-        return end_sync_failed();
-    if (is_step_tag(tag)) sync_failed();
+        return T_GATEWAY_NAV_vEndSyncFailed();
+    if (is_step_tag(tag)) T_GATEWAY_NAV_vSyncFailed();
 }
 
 bool gwn_sync_tick(void) {

@@ -64,7 +64,7 @@ void sel_ignore();
 void sel_merge();
 void sel_keep_unit();
 void sel_keep_network();
-void return_to_setup();
+void T_GATEWAY_NAV_vReturnToSetupMenu();
 
 const GATEWAY_MENU_ITEM s_setupMenuItems[4] = {
     {&lang::Fully_Participate, sel_full, static_cast<GWNAVDATA_VIEW_STATE>(0)},
@@ -76,7 +76,8 @@ const GATEWAY_MENU_ITEM s_syncMenuItems[4] = {
     {&lang::Merge_Both_Sets, sel_merge, static_cast<GWNAVDATA_VIEW_STATE>(0)},
     {&lang::Keep_Unit_Data, sel_keep_unit, GWNAVDATA_OVERWRITE_NETWORK},
     {&lang::Keep_Network_Data, sel_keep_network, GWNAVDATA_OVERWRITE_UNIT},
-    {&lang::Return_Previous_Menu, return_to_setup, static_cast<GWNAVDATA_VIEW_STATE>(0)},
+    {&lang::Return_Previous_Menu, T_GATEWAY_NAV_vReturnToSetupMenu,
+     static_cast<GWNAVDATA_VIEW_STATE>(0)},
 };
 
 GWNAVDATA_VIEW_STATE s_eNavDataViewState = GWNAVDATA_NO_VIEW;
@@ -224,7 +225,7 @@ void sel_keep_network() {
     start_full(GATEWAY_RECEIVE);
 }
 
-void return_to_setup() {
+void T_GATEWAY_NAV_vReturnToSetupMenu() {
     MutexHold hold(RES_PEERWEAVE);
     click(true);
     start_setup_menu();
@@ -289,7 +290,8 @@ void icon(BITMAP* b, const ICON* i, S32 x, S32 y) {
     G_ICON_vPut(b, i, &p);
 }
 
-POINT draw_header(BITMAP* b, const char* title, const char* message, const ICON* pIcon) {
+POINT T_GATEWAY_NAV_pointDrawMenuHeader(BITMAP* b, const char* title, const char* message,
+                                        const ICON* pIcon) {
     const FONT_DEF* f = std_11x14_font_def_ptr;
     const S32 W = static_cast<S32>(b->pixels_wide);
     const S32 x0 = (W - 540) / 2 + 157, x1 = (W - 540) / 2 + 160;
@@ -356,14 +358,14 @@ S32 draw_rows(BITMAP* b, POINT P, bool syncMenu) {
 }
 
 void draw_setup_menu(BITMAP* b) {
-    const POINT P =
-        draw_header(b, text(&lang::Peerweave_Setup), text(&lang::Peerweave_Setup_Message), nullptr);
+    const POINT P = T_GATEWAY_NAV_pointDrawMenuHeader(
+        b, text(&lang::Peerweave_Setup), text(&lang::Peerweave_Setup_Message), nullptr);
     draw_rows(b, P, false);
 }
 
-void draw_sync_menu(BITMAP* b) {
-    const POINT P = draw_header(b, text(&lang::Peerweave_Sync), text(&lang::Peerweave_Sync_Message),
-                                &changes_icon);
+void T_GATEWAY_NAV_vDrawSyncMenu(BITMAP* b) {
+    const POINT P = T_GATEWAY_NAV_pointDrawMenuHeader(
+        b, text(&lang::Peerweave_Sync), text(&lang::Peerweave_Sync_Message), &changes_icon);
     const S32 last = draw_rows(b, P, true);
     const S32 R = std::max<S32>(14, icon_h(&Waypoint1_icon)) + 12;
     const S32 T = last - 3 * R - 2;
@@ -416,7 +418,7 @@ void draw_sync_menu(BITMAP* b) {
     }
 }
 
-void draw_confirm(BITMAP* b, const char* question) {
+void T_GATEWAY_NAV_vDrawConfirmMenu(BITMAP* b, const char* question) {
     const FONT_DEF* f = std_16x17_font_def_ptr;
     LINEOFTEXT lines[U_DIALOG_MAX_LINES];
     const U16 n = U_DIALOG_u16ExtractTextIntoLines(question, lines, f, 533);
@@ -652,15 +654,27 @@ void gwn_view_reset(void) {
     s_bUnitChanged = s_bNetworkChanged = false;
 }
 
+// The submenu's actions run in the menu task: each hands its request to the
+// navigation link task, which owns the state they change.
+void T_GATEWAY_NAV_vPeerweaveStatus(void) {
+    peerweave_request(PeerweaveRequest::ShowStatus);
+}
+
+void T_GATEWAY_NAV_vErasePeerweave(void) {
+    peerweave_request(PeerweaveRequest::ErasePeerweave);
+}
+
+void T_GATEWAY_NAV_vStopParticipating(void) {
+    peerweave_request(PeerweaveRequest::StopParticipating);
+}
+
 void T_GATEWAY_NAV_vSetupMenuItems(BOOLEAN bParticipating) {
-    static const MENU_ACTION_FP status = [] { peerweave_request(PeerweaveRequest::ShowStatus); };
-    static const MENU_ACTION_FP erase = [] { peerweave_request(PeerweaveRequest::ErasePeerweave); };
+    static const MENU_ACTION_FP status = T_GATEWAY_NAV_vPeerweaveStatus;
+    static const MENU_ACTION_FP erase = T_GATEWAY_NAV_vErasePeerweave;
     static const MENU_ACTION_FP start = [] {
         peerweave_request(PeerweaveRequest::StartParticipating);
     };
-    static const MENU_ACTION_FP stop = [] {
-        peerweave_request(PeerweaveRequest::StopParticipating);
-    };
+    static const MENU_ACTION_FP stop = T_GATEWAY_NAV_vStopParticipating;
     // Registered again each time: the menu task does not look for an entry
     // already there, so each goes first.
     for (LANG_TEXT* t : {&lang::Peerweave_Status, &lang::Erase_Peerweave,
@@ -753,16 +767,16 @@ void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
         break;
     case GWNAVDATA_OVERWRITE_NETWORK:
     case GWNAVDATA_OVERWRITE_UNIT:
-        draw_sync_menu(pBitmap);
-        draw_confirm(pBitmap, confirm_text(state));
+        T_GATEWAY_NAV_vDrawSyncMenu(pBitmap);
+        T_GATEWAY_NAV_vDrawConfirmMenu(pBitmap, confirm_text(state));
         break;
     case GWNAVDATA_CONFIRM_1:
     case GWNAVDATA_CONFIRM_2:
-        draw_confirm(pBitmap, confirm_text(state));
+        T_GATEWAY_NAV_vDrawConfirmMenu(pBitmap, confirm_text(state));
         break;
     case GWNAVDATA_CONFIRM_3:
         T_GATEWAY_NAV_vDrawStatusScreen(pBitmap);
-        draw_confirm(pBitmap, confirm_text(state));
+        T_GATEWAY_NAV_vDrawConfirmMenu(pBitmap, confirm_text(state));
         break;
     case GWNAVDATA_SYNC_COMPLETE:
         T_GATEWAY_NAV_vDrawStatusScreen(pBitmap);
@@ -772,7 +786,7 @@ void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
         draw_setup_menu(pBitmap);
         break;
     case GWNAVDATA_SYNC_MENU:
-        draw_sync_menu(pBitmap);
+        T_GATEWAY_NAV_vDrawSyncMenu(pBitmap);
         break;
     default:
         ERROR_error("t_gateway_nav", __LINE__, "Error Peerweave View Not Valid");
@@ -780,7 +794,7 @@ void T_GATEWAY_NAV_vDrawSyncView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
     }
 }
 
-void T_GATEWAY_NAV_vHandleKey(MSGHEADER* pMail) {
+void T_GATEWAY_NAV_vHandleKeys(MSGHEADER* pMail) {
     auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(pMail);
     if (k->state == KEY_DOWN) {
         bool good;

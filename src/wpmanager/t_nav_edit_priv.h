@@ -51,6 +51,23 @@ typedef enum : S32 {
     WPT_EDIT_STATE_COUNT = 12,
 } WPT_EDIT_STATE;
 
+// The waypoint dialog's rows, top to bottom. Row f is highlighted in state
+// WPT_EDIT_NAME + 2 f and has its value changed in the state after it.
+typedef enum : S32 {
+    WPT_FIELD_NAME = 0,
+    WPT_FIELD_LAT = 1,
+    WPT_FIELD_LON = 2,
+    WPT_FIELD_ICON = 3,
+    WPT_FIELD_SHARE = 4,
+    WPT_FIELD_SAVE = 5,
+    WPT_FIELD_COUNT = 6,
+} WPT_FIELD;
+
+constexpr WPT_EDIT_STATE wpt_field_state(WPT_FIELD f) {
+    return static_cast<WPT_EDIT_STATE>(WPT_EDIT_NAME + 2 * f);
+}
+static_assert(wpt_field_state(WPT_FIELD_SAVE) == WPT_EDIT_SAVE);
+
 typedef enum : S32 {
     TRK_EDIT_NONE = 0,
     TRK_EDIT_NAME = 1,

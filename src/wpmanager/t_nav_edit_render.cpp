@@ -189,47 +189,52 @@ void T_NAV_vEditWaypointRender(BITMAP* b) {
     title(b, L);
     char name[sizeof(WAYPOINT::sName) + 1] = {};
     std::memcpy(name, r.Waypoint.sName, sizeof(WAYPOINT::sName));
+    // The rows' baselines, 45 pixels apart.
+    constexpr S32 kBaseline[WPT_FIELD_COUNT] = {351, 306, 261, 216, 171, 126};
+    const auto highlighted = [s](WPT_FIELD f) { return s == wpt_field_state(f); };
+    const auto changing = [s](WPT_FIELD f) { return s == wpt_field_state(f) + 1; };
     struct Row {
         LANG_TEXT* label;
-        S32 baseline;
-        WPT_EDIT_STATE row;
+        WPT_FIELD field;
         const char* value;
     };
-    const Row texts[] = {{&lang::Wpm_Name, 351, WPT_EDIT_NAME, name},
-                         {&lang::Wpm_Latitude, 306, WPT_EDIT_LAT, r.sLat},
-                         {&lang::Wpm_Longitude, 261, WPT_EDIT_LON, r.sLon}};
+    const Row texts[] = {{&lang::Wpm_Name, WPT_FIELD_NAME, name},
+                         {&lang::Wpm_Latitude, WPT_FIELD_LAT, r.sLat},
+                         {&lang::Wpm_Longitude, WPT_FIELD_LON, r.sLon}};
     for (const Row& row : texts) {
-        const bool changing = s == row.row + 1;
-        label(b, T(row.label, L), row.baseline, s == row.row);
-        if (!mob || row.row == WPT_EDIT_NAME) value_box(b, 432, row.baseline, 232, changing);
-        if (changing)
-            edit_text(b, 440, row.baseline, big(), row.value, r.nPosition);
+        const S32 y = kBaseline[row.field];
+        label(b, T(row.label, L), y, highlighted(row.field));
+        if (!mob || row.field == WPT_FIELD_NAME) value_box(b, 432, y, 232, changing(row.field));
+        if (changing(row.field))
+            edit_text(b, 440, y, big(), row.value, r.nPosition);
         else
-            text(b, 440, row.baseline, big(), row.value);
+            text(b, 440, y, big(), row.value);
     }
-    label(b, T(&lang::Wpm_Icon, L), 216, s == WPT_EDIT_ICON);
+    const S32 iconY = kBaseline[WPT_FIELD_ICON];
+    label(b, T(&lang::Wpm_Icon, L), iconY, highlighted(WPT_FIELD_ICON));
     if (!mob) {
-        if (s == WPT_EDIT_ICON_VALUE) box(b, 100, 433, 212, 34, 34, 3, true);
-        box(b, kMark, 432, 211, 36, 36, 3, false);
+        if (changing(WPT_FIELD_ICON)) box(b, 100, 433, iconY - 4, 34, 34, 3, true);
+        box(b, kMark, 432, iconY - 5, 36, 36, 3, false);
     }
     if (r.Waypoint.u8Icon <= NAV_ICON_LAST && g_NAV_Icons_Large[r.Waypoint.u8Icon]) {
         const ICON* ic = g_NAV_Icons_Large[r.Waypoint.u8Icon];
         const S32 w = static_cast<S32>(G_ICON_u32GetWidth(ic));
         const S32 h = static_cast<S32>(G_ICON_u32GetHeight(ic));
-        const POINT at{433 + (175 - 5 * w) / 10, 212 + (175 - 5 * h) / 10};
+        const POINT at{433 + (175 - 5 * w) / 10, iconY - 4 + (175 - 5 * h) / 10};
         G_ICON_vPut(b, ic, &at);
     }
     if (navedit::link_found()) {
-        label(b, T(&lang::Wpm_Shared, L), 171, s == WPT_EDIT_SHARE);
+        const S32 y = kBaseline[WPT_FIELD_SHARE];
+        label(b, T(&lang::Wpm_Shared, L), y, highlighted(WPT_FIELD_SHARE));
         const char* yes = T(&lang::Yes, L);
         const char* no = T(&lang::No, L);
         const S32 w = std::max(width(big(), yes), width(big(), no)) + 8;
-        value_box(b, 432, 171, w + 8, s == WPT_EDIT_SHARE_VALUE);
+        value_box(b, 432, y, w + 8, changing(WPT_FIELD_SHARE));
         const bool locked = WP_IS_LOCKED(&r.Waypoint) &&
                             !T_NAV_TWR_bIsWaypointInSharedRoute(static_cast<U16>(r.nIndex));
-        text(b, 440, 171, big(), locked ? no : yes);
+        text(b, 440, y, big(), locked ? no : yes);
     }
-    save_row(b, T(&lang::Save, L), 295, 126, s == WPT_EDIT_SAVE);
+    save_row(b, T(&lang::Save, L), 295, kBaseline[WPT_FIELD_SAVE], highlighted(WPT_FIELD_SAVE));
     footer(b, 290, 24, 380, 76);
     created_line(b, 306, 38, r.Waypoint.u32DateTime, L, true, 654);
     if (r.Waypoint.u16Depth != 0) {

@@ -177,7 +177,8 @@ void page_of(U16 highlightId) {
     }
 }
 
-void compute_centre(const U16* ids, U16 count, POINT* pCentre, POINT* pMin, POINT* pMax) {
+void T_NAV_GROUP_vComputeCenterPosition(const U16* ids, U16 count, POINT* pCentre, POINT* pMin,
+                                        POINT* pMax) {
     bool any = false;
     POINT lo{0, 0}, hi{0, 0};
     for (U16 i = 0; i < count; ++i) {
@@ -203,7 +204,7 @@ void compute_centre(const U16* ids, U16 count, POINT* pCentre, POINT* pMin, POIN
                          static_cast<S32>((static_cast<S64>(lo.y) + hi.y) / 2)};
 }
 
-void show_group_list(U16 groupId) {
+void T_NAV_GROUP_vShowGroupList(U16 groupId) {
     ::show_group_list(groupId, 0);
 }
 
@@ -229,7 +230,7 @@ void T_NAV_GROUP_vComputeChartScale(void) {
             }
         break;
     case WpmKind::group:
-        wpm::show_group_list(id);
+        wpm::T_NAV_GROUP_vShowGroupList(id);
         break;
     case WpmKind::waypoint:
     case WpmKind::peer:
@@ -250,7 +251,7 @@ void T_NAV_GROUP_vComputeChartScale(void) {
         break;
     }
     if (g_wpm.previewCount == 0) return;
-    wpm::compute_centre(g_wpm.preview, g_wpm.previewCount, nullptr, &lo, &hi);
+    wpm::T_NAV_GROUP_vComputeCenterPosition(g_wpm.preview, g_wpm.previewCount, nullptr, &lo, &hi);
     H_DATABASE_bUpdateValueS32(FCID("INCN"), wpm::scale_for(lo, hi), P_NORMAL);
 }
 

@@ -237,13 +237,14 @@ void preview(BITMAP* b) {
         if (const ROUTE* r = wpm::route_of(id))
             for (U32 i = 0; i < RT_POINTS(r); ++i)
                 pts[k++] = r->anWaypoint[i];
-        wpm::compute_centre(pts, k, &g_wpm.previewCentre, nullptr, nullptr);
+        wpm::T_NAV_GROUP_vComputeCenterPosition(pts, k, &g_wpm.previewCentre, nullptr, nullptr);
         break;
     }
     case WpmKind::group:
         n = std::min<U16>(g_wpm.previewCount, WPM_LIST_MAX);
         std::copy_n(g_wpm.preview, n, g_wpm.onChart);
-        wpm::compute_centre(g_wpm.preview, n, &g_wpm.previewCentre, nullptr, nullptr);
+        wpm::T_NAV_GROUP_vComputeCenterPosition(g_wpm.preview, n, &g_wpm.previewCentre, nullptr,
+                                                nullptr);
         break;
     case WpmKind::track:
         g_wpm.onChart[n++] = id;
@@ -301,7 +302,7 @@ MenuPlace menu_place(S32 count, S32 width, POINT anchor, bool centred) {
     return MenuPlace{A, anchor.x + width >= 800 ? anchor.x + width - 799 : 0};
 }
 
-BOOLEAN menu_draw(BITMAP* b, GROUP_MGR_MENU_ITEM* first, POINT anchor, bool centred) {
+BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* b, GROUP_MGR_MENU_ITEM* first, POINT anchor, bool centred) {
     if (!first) return FALSE;
     const S32 h = H();
     S32 count = 0, widest = 0;
@@ -330,7 +331,7 @@ BOOLEAN menu_draw(BITMAP* b, GROUP_MGR_MENU_ITEM* first, POINT anchor, bool cent
         }
     }
     if (open && open->first_child)
-        menu_draw(b, open->first_child, POINT{anchor.x + W - S, openY}, true);
+        T_NAV_GROUP_bMenuDraw(b, open->first_child, POINT{anchor.x + W - S, openY}, true);
     return TRUE;
 }
 
@@ -342,7 +343,7 @@ S32 wpm_text_width(const char* s) {
 
 void T_NAV_GROUP_vMenuWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {
     auto* w = reinterpret_cast<POPUP_MENU_WINDOW*>(pWindow);
-    wpm::menu_draw(pBitmap, w->pMenu, pWindow->ptAnchor, w->bVeticalCentered != FALSE);
+    wpm::T_NAV_GROUP_bMenuDraw(pBitmap, w->pMenu, pWindow->ptAnchor, w->bVeticalCentered != FALSE);
 }
 
 void T_NAV_GROUP_vDrawAlarmMessage(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {

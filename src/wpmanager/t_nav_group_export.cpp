@@ -34,7 +34,7 @@ void resume(void (*done)(void), GROUP_MGR_MULTI_SELECT_MODE mode) {
     wpm::click(true);
 }
 
-void do_export(void) {
+void T_NAV_GROUP_vDoExportSelectedItems(void) {
     // The card task reads the count in its own time: it is set first.
     s_u16SelectedForExportCount = g_wpm.selectedCount;
     T_NAV_vExportSelectNavData();
@@ -45,11 +45,11 @@ void do_export(void) {
     T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, NAV_NO_ID);
 }
 
-void cancel_export(void) {
+void T_NAV_GROUP_vCancelExportSelectedItems(void) {
     resume(T_NAV_GROUP_vExportSelectedItems, GROUP_MULTI_SELECT_EXPORT);
 }
 
-void do_export_to_quillon(void) {
+void T_NAV_GROUP_vDoExportSelectedItemsToQuillon(void) {
     const U16 n = g_wpm.selectedCount;
     auto* waypoints = static_cast<U16*>(H_MEMORY_pvMallocNoWait(std::max<U32>(n, 1) * 2));
     auto* paths = static_cast<U16*>(H_MEMORY_pvMallocNoWait(std::max<U32>(n, 1) * 2));
@@ -81,7 +81,7 @@ void do_export_to_quillon(void) {
     wpm::end_run();
 }
 
-void cancel_export_to_quillon(void) {
+void T_NAV_GROUP_vCancelExportSelectedItemsToQuillon(void) {
     resume(T_NAV_GROUP_vExportSelectedItemsToQuillon, GROUP_MULTI_SELECT_EXPORT_TO_QUILLON);
 }
 
@@ -119,7 +119,8 @@ void follow_lorpath(bool toStart) {
 } // namespace
 
 void T_NAV_GROUP_vExportSelectedItems(void) {
-    T_NAV_CONF_vSetup(&lang::Chartplotter_save, do_export, cancel_export);
+    T_NAV_CONF_vSetup(&lang::Chartplotter_save, T_NAV_GROUP_vDoExportSelectedItems,
+                      T_NAV_GROUP_vCancelExportSelectedItems);
     wpm::click(true);
 }
 
@@ -133,7 +134,8 @@ SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pEx
 }
 
 void T_NAV_GROUP_vExportSelectedItemsToQuillon(void) {
-    T_NAV_CONF_vSetup(&lang::Overwrite_Quillon, do_export_to_quillon, cancel_export_to_quillon);
+    T_NAV_CONF_vSetup(&lang::Overwrite_Quillon, T_NAV_GROUP_vDoExportSelectedItemsToQuillon,
+                      T_NAV_GROUP_vCancelExportSelectedItemsToQuillon);
     wpm::click(true);
 }
 

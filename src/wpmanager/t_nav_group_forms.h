@@ -85,11 +85,11 @@ void end_run(void);
 // Bulk runs of share (1) and lock (2) changes: flags per waypoint slot and
 // route index, the replaced record's id or index, and at the end the lists
 // handed to the unit link.
-void start_bulk(U8 mode);
+BOOLEAN T_NAV_GROUP_bStartBulkMode(U8 mode); // always TRUE
 U8 bulk_mode(void);
 void flag_waypoint(U16 id, U8 flag, U16 replaced);
 void flag_route(U16 index, U8 flag, U16 replaced);
-void stop_bulk(void);
+BOOLEAN T_NAV_GROUP_bStopBulkMode(void); // always TRUE
 // The icon numbers of an icon category (0 "All"), and the eight names.
 std::span<const U16> icon_category(U8 category);
 LANG_TEXT* const* icon_category_names(void);

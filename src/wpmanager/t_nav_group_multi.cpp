@@ -144,7 +144,7 @@ void delete_selected_items(void) {
     T_NAV_GROUP_vSendNavDataBeingDeletedToQuillon();
 }
 
-void cancel_delete_selected(void) {
+void T_NAV_GROUP_vCancelDeleteSelectedItemsEx(void) {
     resume(T_NAV_GROUP_vDeleteSelectedConfirm, GROUP_MULTI_SELECT_DELETE);
     wpm::click(true);
 }
@@ -257,13 +257,14 @@ void end_run(void) {
     reenter_browsed();
 }
 
-void start_bulk(U8 mode) {
+BOOLEAN T_NAV_GROUP_bStartBulkMode(U8 mode) {
     memset(s_bulk.wptFlag, 0, sizeof s_bulk.wptFlag);
     memset(s_bulk.rtFlag, 0, sizeof s_bulk.rtFlag);
     std::fill(std::begin(s_bulk.wptDelete), std::end(s_bulk.wptDelete), NAV_NO_ID);
     std::fill(std::begin(s_bulk.rtDelete), std::end(s_bulk.rtDelete), NAV_NO_ID);
     s_bulk.mode = mode;
     U_PEERWEAVE_bEnableSingleSend(FALSE);
+    return TRUE;
 }
 
 U8 bulk_mode(void) {
@@ -282,7 +283,7 @@ void flag_route(U16 index, U8 flag, U16 replaced) {
     if (replaced != NAV_NO_ID) s_bulk.rtDelete[index] = replaced;
 }
 
-void stop_bulk(void) {
+BOOLEAN T_NAV_GROUP_bStopBulkMode(void) {
     const U8 m = s_bulk.mode;
     U_PEERWEAVE_bEnableSingleSend(TRUE);
     U16 nR = 0, nW = 0;
@@ -297,6 +298,7 @@ void stop_bulk(void) {
     else if (routes)
         T_GATEWAY_NAV_vStartBulkRouteShare(nR, routes);
     s_bulk.mode = 0;
+    return TRUE;
 }
 
 } // namespace wpm
@@ -380,7 +382,7 @@ void T_NAV_GROUP_vSelectMultipleAndExportToQuillon(S32) {
 
 void T_NAV_GROUP_vDeleteSelectedConfirm(void) {
     g_wpm.confYes = delete_selected_items;
-    g_wpm.confNo = cancel_delete_selected;
+    g_wpm.confNo = T_NAV_GROUP_vCancelDeleteSelectedItemsEx;
     T_NAV_CONF_vSetup(&lang::Confirm_deletion, T_NAV_GROUP_vNavConfYes, T_NAV_GROUP_vNavConfNo);
 }
 

@@ -68,7 +68,7 @@ void select_name_row(EDIT_FIELD* rows) {
     rows[0].highlight = 0;
 }
 
-BOOLEAN update_group(POPUP_EDIT_WINDOW* w) {
+BOOLEAN T_NAV_GROUP_bUpdateEditDataGroup(POPUP_EDIT_WINDOW* w) {
     auto* h = static_cast<GROUP_HEADER_V1*>(w->pData);
     memset(h->sName, 0, sizeof h->sName);
     wpm::copy_form_name(h->sName, sizeof h->sName, s_groupName);
@@ -109,7 +109,7 @@ void save_new_group(const GROUP_HEADER_V1* form) {
     T_NAV_vActivateUpdateHideStatus();
 }
 
-void save_group(void* pData, U16 id) {
+void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 id) {
     const auto* form = static_cast<const GROUP_HEADER_V1*>(pData);
     if (strcmp(form->sName, " ") == 0) {
         g_wpmUndoCount = 0;
@@ -177,8 +177,8 @@ void open_group_form(LANG_TEXT* title, U16 id, bool newGroup) {
              T_NAV_GROUP_sGetCreateTimeText(s_groupCopy.u32DateTime));
     const S32 h = static_cast<S32>(wpm::font_height());
     wpm::open_form(&s_groupWindow, title, s_groupRows, (h + 15) * 6 - 9, s_groupFooter);
-    s_groupWindow.pUpdateDataFunc = update_group;
-    s_groupWindow.pSaveFunc = save_group;
+    s_groupWindow.pUpdateDataFunc = T_NAV_GROUP_bUpdateEditDataGroup;
+    s_groupWindow.pSaveFunc = T_NAV_GROUP_vSaveGroupHeader;
     s_groupWindow.pData = &s_groupCopy;
     s_groupWindow.u32Index = id;
 }

@@ -102,7 +102,7 @@ U16 in_state(U16 id, bool L, U16 dest, bool* copied) {
     }
 }
 
-void save_icon_for_selected(void* pData, U16) {
+void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pData, U16) {
     const U8 icon = *static_cast<const U8*>(pData);
     for (U16 i = 0; i < g_wpm.selectedCount; ++i) {
         const U16 id = g_wpm.selected[i];
@@ -117,7 +117,7 @@ void save_icon_for_selected(void* pData, U16) {
     wpm::end_run();
 }
 
-void cancel_icon_for_selected(U16) {
+void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U16) {
     g_wpm.multiSelectDone = T_NAV_GROUP_vSetWaypointIconForSelectedItems;
     g_wpm.multiSelectKind = GROUP_MULTI_SELECT_SETWAYPOINTICON;
 }
@@ -232,5 +232,6 @@ void T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(S32) {
 }
 
 void T_NAV_GROUP_vSetWaypointIconForSelectedItems(void) {
-    wpm::open_icon_form(save_icon_for_selected, cancel_icon_for_selected);
+    wpm::open_icon_form(T_NAV_GROUP_vSaveWaypointIconForMultiSelect,
+                        T_NAV_GROUP_vCancelWaypointIconForMultiSelect);
 }

@@ -265,8 +265,9 @@ void page_of(U16 highlightId);
 // The preview's chart-scale exponent (8 ... 25) for a bounding box in map
 // metres.
 S32 scale_for(POINT lo, POINT hi);
-void show_group_list(U16 groupId);
-void compute_centre(const U16* ids, U16 count, POINT* pCentre, POINT* pMin, POINT* pMax);
+void T_NAV_GROUP_vShowGroupList(U16 groupId);
+void T_NAV_GROUP_vComputeCenterPosition(const U16* ids, U16 count, POINT* pCentre, POINT* pMin,
+                                        POINT* pMax);
 U16 highlighted_id(void);
 void go_up(void);
 // The group's parent, or 0xFFFF.
@@ -288,7 +289,7 @@ void close_popup(POPUP_WINDOW* w);
 // Drawing (t_nav_group_draw.cpp).
 U32 font_height(void);
 void draw_arrowhead(BITMAP* b, S32 tipX, S32 midY);
-BOOLEAN menu_draw(BITMAP* b, GROUP_MGR_MENU_ITEM* first, POINT anchor, bool centred);
+BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* b, GROUP_MGR_MENU_ITEM* first, POINT anchor, bool centred);
 // Where a menu list of `count` items `width` wide goes for an anchor: how
 // many items lie above the anchor, and how far it moves left to stay on the
 // screen.

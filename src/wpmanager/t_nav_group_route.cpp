@@ -158,7 +158,7 @@ void save_new_route(const ROUTE* form) {
     g_wpm.editGroup = id;
 }
 
-BOOLEAN update_save_as(POPUP_EDIT_WINDOW* w) {
+BOOLEAN T_NAV_GROUP_bUpdateSaveAsDataRoute(POPUP_EDIT_WINDOW* w) {
     auto* c = static_cast<ROUTE*>(w->pData);
     memset(c->sName, 0, sizeof c->sName);
     wpm::copy_form_name(c->sName, sizeof c->sName, s_saveAsName);
@@ -174,7 +174,7 @@ BOOLEAN update_save_as(POPUP_EDIT_WINDOW* w) {
     return TRUE;
 }
 
-void save_as(void* pData, U16 sourceId) {
+void T_NAV_GROUP_vSaveAsRouteHeader(void* pData, U16 sourceId) {
     const auto* c = static_cast<const ROUTE*>(pData);
     if (wpm::kind_of(sourceId) == WpmKind::route) T_NAV_bStoreOldRoute(NAV_ROUTE_INDEX(sourceId));
     ROUTE r = *c;
@@ -322,8 +322,8 @@ void T_NAV_GROUP_vSaveAsRoute(S32) {
     s_saveAsCopy = ROUTE{};
     wpm::open_form(&s_saveAsWindow, &lang::Save_as_Route, s_saveAsRows,
                    3 * (static_cast<S32>(wpm::font_height()) + 15), nullptr);
-    s_saveAsWindow.pUpdateDataFunc = update_save_as;
-    s_saveAsWindow.pSaveFunc = save_as;
+    s_saveAsWindow.pUpdateDataFunc = T_NAV_GROUP_bUpdateSaveAsDataRoute;
+    s_saveAsWindow.pSaveFunc = T_NAV_GROUP_vSaveAsRouteHeader;
     s_saveAsWindow.pData = &s_saveAsCopy;
     s_saveAsWindow.u32Index = id;
 }

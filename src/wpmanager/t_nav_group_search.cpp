@@ -107,7 +107,7 @@ int month_days(int month, int year) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-BOOLEAN update(POPUP_EDIT_WINDOW*) {
+BOOLEAN T_NAV_GROUP_bUpdateSearchDate(POPUP_EDIT_WINDOW*) {
     switch (s_mode) {
     case SEARCHBY_NAME: {
         size_t n = strnlen(s_name, sizeof s_name);
@@ -243,11 +243,11 @@ void show_from_top(void) {
     if (g_wpm.listCount == 0) g_wpm.highlight = NAV_NO_ID;
 }
 
-void root_path(void) {
+void T_NAV_GROUP_vGetRootPath(void) {
     T_NAV_GROUP_vGenerateGroupPath(T_NAV_GROUP_DATA_nGetRootGroup());
 }
 
-void run_search(void*, U16) {
+void T_NAV_GROUP_vSearchData(void*, U16) {
     MutexHold lock(RES_NAV_DATA);
     g_wpm.listCount = 0;
     std::fill(std::begin(g_wpm.show), std::end(g_wpm.show), NAV_NO_ID);
@@ -258,7 +258,7 @@ void run_search(void*, U16) {
     g_wpm.mode = MODE_SEARCH;
     g_wpm.input = STATE_ITEM_LIST;
     show_from_top();
-    root_path();
+    T_NAV_GROUP_vGetRootPath();
 }
 
 void open(LANG_TEXT* title, SearchBy mode, int rows) {
@@ -270,8 +270,8 @@ void open(LANG_TEXT* title, SearchBy mode, int rows) {
     s_rows[rows] = EDIT_FIELD{};
     wpm::open_form(&s_window, title, s_rows,
                    (rows + 1) * (static_cast<S32>(wpm::font_height()) + 15), nullptr);
-    s_window.pUpdateDataFunc = update;
-    s_window.pSaveFunc = run_search;
+    s_window.pUpdateDataFunc = T_NAV_GROUP_bUpdateSearchDate;
+    s_window.pSaveFunc = T_NAV_GROUP_vSearchData;
     s_window.pData = &s_search;
     s_window.u32Index = static_cast<U16>(mode);
 }
@@ -318,7 +318,7 @@ void search_delete(void) {
     }
     --g_wpm.listCount;
     show_from_top();
-    root_path();
+    T_NAV_GROUP_vGetRootPath();
     T_NAV_vActivateUpdateHideStatus();
 }
 
@@ -442,7 +442,7 @@ void T_NAV_GROUP_vExitSearch(void) {
     const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
     if (root != NAV_NO_ID) {
         T_NAV_GROUP_bEnterGroup(root, NAV_NO_ID);
-        root_path();
+        T_NAV_GROUP_vGetRootPath();
     }
     g_wpm.pathDepth = 1;
     g_wpmSearchbyFlag = 0;

@@ -156,7 +156,7 @@ void out_of_memory(void) {
 
 void share_lock_selected(bool notShared) {
     wpm::start_busy();
-    wpm::start_bulk(notShared ? 2 : 1);
+    wpm::T_NAV_GROUP_bStartBulkMode(notShared ? 2 : 1);
     bool full = false;
     for (U16 i = 0; i < g_wpm.selectedCount; ++i) {
         const U16 id = g_wpm.selected[i], parent = g_wpm.selectedParent[i];
@@ -171,7 +171,7 @@ void share_lock_selected(bool notShared) {
     T_NAV_GROUP_vSwitchToBrowseMode();
     T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_NO_ID);
     g_wpm.selectedCount = 0;
-    wpm::stop_bulk();
+    wpm::T_NAV_GROUP_bStopBulkMode();
     wpm::stop_busy();
     if (full) out_of_memory();
 }

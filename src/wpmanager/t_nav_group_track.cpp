@@ -106,7 +106,7 @@ void enter_again(void) {
     T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, wpm::highlighted_id());
 }
 
-BOOLEAN update_track(POPUP_EDIT_WINDOW* w) {
+BOOLEAN T_NAV_GROUP_bUpdateEditDataTrack(POPUP_EDIT_WINDOW* w) {
     auto* info = static_cast<TRACK_INFO*>(w->pData);
     memset(info->trackHeader.sName, 0, sizeof info->trackHeader.sName);
     wpm::copy_form_name(info->trackHeader.sName, sizeof info->trackHeader.sName, s_trackName);
@@ -117,7 +117,7 @@ BOOLEAN update_track(POPUP_EDIT_WINDOW* w) {
 }
 
 // Only what changed is written: an unchanged form writes nothing.
-void save_track(void* pData, U16 id) {
+void T_NAV_GROUP_vSaveTrack(void* pData, U16 id) {
     const auto* info = static_cast<const TRACK_INFO*>(pData);
     if (!own_track(id)) return;
     const U16 index = NAV_TRACK_INDEX(id);
@@ -134,7 +134,7 @@ void save_track(void* pData, U16 id) {
     enter_again();
 }
 
-BOOLEAN update_save_as(POPUP_EDIT_WINDOW* w) {
+BOOLEAN T_NAV_GROUP_bUpdateEditDataSaveAsTrack(POPUP_EDIT_WINDOW* w) {
     auto* h = static_cast<TRACK_HEADER*>(w->pData);
     memset(h->sName, 0, sizeof h->sName);
     wpm::copy_form_name(h->sName, sizeof h->sName, s_saveAsName);
@@ -149,7 +149,7 @@ BOOLEAN update_save_as(POPUP_EDIT_WINDOW* w) {
 
 // The whole body is copied into a block of its own, so the loaded track is
 // released as soon as it is copied.
-void save_as(void* pData, U16 id) {
+void T_NAV_GROUP_vDoSaveAsTrack(void* pData, U16 id) {
     const auto* h = static_cast<const TRACK_HEADER*>(pData);
     if (!own_track(id)) return;
     const U16 index = NAV_TRACK_INDEX(id);
@@ -182,7 +182,7 @@ void save_as(void* pData, U16 id) {
     H_MEMORY_vFree(copy);
 }
 
-BOOLEAN update_lorpath(POPUP_EDIT_WINDOW* w) {
+BOOLEAN T_NAV_GROUP_bUpdateEditDataLorpath(POPUP_EDIT_WINDOW* w) {
     auto* info = static_cast<LORPATH_INFO*>(w->pData);
     memset(info->LorpathHeader.sName, 0, sizeof info->LorpathHeader.sName);
     wpm::copy_form_name(info->LorpathHeader.sName, sizeof info->LorpathHeader.sName, s_pathName);
@@ -192,7 +192,7 @@ BOOLEAN update_lorpath(POPUP_EDIT_WINDOW* w) {
     return TRUE;
 }
 
-void save_lorpath(void* pData, U16 id) {
+void T_NAV_GROUP_vSaveLorpath(void* pData, U16 id) {
     const auto* info = static_cast<const LORPATH_INFO*>(pData);
     if (!NAV_IS_LORPATH_ID(id)) return;
     const U16 index = NAV_LORPATH_INDEX(id);
@@ -247,8 +247,8 @@ void T_NAV_GROUP_vEditTrack(S32) {
     T_NAV_GROUP_vEditTrackStyleChange(nullptr);
     select_name_row(s_trackRows);
     wpm::open_form(&s_trackWindow, &lang::Edit_Track, s_trackRows, form_height(), s_trackFooter);
-    s_trackWindow.pUpdateDataFunc = update_track;
-    s_trackWindow.pSaveFunc = save_track;
+    s_trackWindow.pUpdateDataFunc = T_NAV_GROUP_bUpdateEditDataTrack;
+    s_trackWindow.pSaveFunc = T_NAV_GROUP_vSaveTrack;
     s_trackWindow.pData = &s_trackInfo;
     s_trackWindow.u32Index = id;
 }
@@ -263,8 +263,8 @@ void T_NAV_GROUP_vSaveAsTrack(S32) {
     select_name_row(s_saveAsRows);
     wpm::open_form(&s_saveAsWindow, &lang::Save_as_Track, s_saveAsRows,
                    3 * (static_cast<S32>(wpm::font_height()) + 15), nullptr);
-    s_saveAsWindow.pUpdateDataFunc = update_save_as;
-    s_saveAsWindow.pSaveFunc = save_as;
+    s_saveAsWindow.pUpdateDataFunc = T_NAV_GROUP_bUpdateEditDataSaveAsTrack;
+    s_saveAsWindow.pSaveFunc = T_NAV_GROUP_vDoSaveAsTrack;
     s_saveAsWindow.pData = &s_saveAsHeader;
     s_saveAsWindow.u32Index = id;
 }
@@ -293,8 +293,8 @@ void T_NAV_GROUP_vEditSelectedLorpath_Setup(U16 u16Lorpath, U32 u32Mode) {
     s_pathRows[kColor].bInactive = FALSE;
     select_name_row(s_pathRows);
     wpm::open_form(&s_pathWindow, &lang::Edit_Lorpath, s_pathRows, form_height(), s_pathFooter);
-    s_pathWindow.pUpdateDataFunc = update_lorpath;
-    s_pathWindow.pSaveFunc = save_lorpath;
+    s_pathWindow.pUpdateDataFunc = T_NAV_GROUP_bUpdateEditDataLorpath;
+    s_pathWindow.pSaveFunc = T_NAV_GROUP_vSaveLorpath;
     s_pathWindow.pData = &s_pathInfo;
     s_pathWindow.u32Index = u16Lorpath < NAV_MAX_LORPATHS
                                 ? static_cast<U16>(NAV_ID_LORPATH_BASE + u16Lorpath)

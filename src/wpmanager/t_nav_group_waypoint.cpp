@@ -127,7 +127,7 @@ EDIT_FIELD s_iconRows[] = {
 POPUP_EDIT_WINDOW s_iconWindow;
 POINT s_posSavedBeforeMark;
 
-void save_mark_icon(void* pData, U16) {
+void T_NAV_GROUP_vSaveWaypointIcon(void* pData, U16) {
     T_NAV_vHandleNamedMarkWithoutUpdatingPos(nullptr, *static_cast<const U8*>(pData),
                                              &s_posSavedBeforeMark, nullptr);
     s_posSavedBeforeMark = POINT{0, 0};
@@ -249,7 +249,7 @@ void enter_again(U16 highlight) {
     T_NAV_vActivateUpdateHideStatus();
 }
 
-BOOLEAN update_save_as(POPUP_EDIT_WINDOW* w) {
+BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* w) {
     auto* c = static_cast<WAYPOINT*>(w->pData);
     const WAYPOINT* src = T_NAV_pGetWaypoint(w->u32Index);
     if (!src) return FALSE;
@@ -264,7 +264,7 @@ BOOLEAN update_save_as(POPUP_EDIT_WINDOW* w) {
     return TRUE;
 }
 
-void save_as(void* pData, U16) {
+void T_NAV_GROUP_vWaypointSaveAs(void* pData, U16) {
     WAYPOINT w = *static_cast<WAYPOINT*>(pData);
     const U16 id = T_NAV_nAddWaypoint(&w, FALSE);
     if (id == NAV_NO_ID) return;
@@ -445,8 +445,8 @@ void T_NAV_GROUP_vSaveAsWaypoint(S32) {
     s_saveAsCopy = *w;
     wpm::open_form(&s_saveAsWindow, &lang::Save_As, s_saveAsRows,
                    3 * (static_cast<S32>(wpm::font_height()) + 15), nullptr);
-    s_saveAsWindow.pUpdateDataFunc = update_save_as;
-    s_saveAsWindow.pSaveFunc = save_as;
+    s_saveAsWindow.pUpdateDataFunc = T_NAV_GROUP_vUpdateSaveAsDataWaypoint;
+    s_saveAsWindow.pSaveFunc = T_NAV_GROUP_vWaypointSaveAs;
     s_saveAsWindow.pData = &s_saveAsCopy;
     s_saveAsWindow.u32Index = id;
 }
@@ -509,7 +509,7 @@ void T_NAV_GROUP_vSelectWaypointIconForMark(void) {
         icon = 0;
         H_DATABASE_bUpdateValueU32(FCID("SWDI"), 0, P_NORMAL);
     }
-    wpm::open_icon_form(save_mark_icon, nullptr);
+    wpm::open_icon_form(T_NAV_GROUP_vSaveWaypointIcon, nullptr);
     s_iconRows[0].left_part_percent = s_iconRows[1].left_part_percent = 60;
     s_pickIcon[0] = static_cast<char>(icon_index(kAll, static_cast<U8>(icon)));
     s_iconWindow.parent.pDestoryFunc = T_NAV_GROUP_vExitDialog;
@@ -557,7 +557,7 @@ EDIT_FIELD s_settingsRows[] = {
 };
 POPUP_EDIT_WINDOW s_settingsWindow;
 
-BOOLEAN update_settings(POPUP_EDIT_WINDOW* pWindow) {
+BOOLEAN T_NAV_GROUP_vUpdateEditWaypointSettings(POPUP_EDIT_WINDOW* pWindow) {
     auto* s = static_cast<WAYPOINT_SETTINGS*>(pWindow->pData);
     const EDIT_FIELD& icon = pWindow->pEditFields[1];
     const auto* list = static_cast<const U16*>(icon.pDisplayList);
@@ -568,7 +568,7 @@ BOOLEAN update_settings(POPUP_EDIT_WINDOW* pWindow) {
 }
 
 // The edit window gives the click of the key that saved.
-void save_settings(void* pData, U16) {
+void T_NAV_GROUP_vSaveWaypointSettings(void* pData, U16) {
     const auto* s = static_cast<const WAYPOINT_SETTINGS*>(pData);
     s_u8DefaultWaypointIcon = s->u8DefaultWaypointIcon;
     s_bTurnOnSelectionForMark = s->s_bTurnOnSelection;
@@ -615,8 +615,8 @@ void T_NAV_GROUP_vEditWaypointSettingsDiag(S32) {
     s_settingsWindow.parent.pKeyHandleFunc = T_NAV_GROUP_bEditWaypointSettingsWindowHandleKeys;
     s_settingsWindow.parent.pDestoryFunc = T_NAV_GROUP_vExitDialog;
     s_settingsWindow.bOutside = TRUE;
-    s_settingsWindow.pUpdateDataFunc = update_settings;
-    s_settingsWindow.pSaveFunc = save_settings;
+    s_settingsWindow.pUpdateDataFunc = T_NAV_GROUP_vUpdateEditWaypointSettings;
+    s_settingsWindow.pSaveFunc = T_NAV_GROUP_vSaveWaypointSettings;
     s_settingsWindow.pData = &s_settings;
     s_settingsWindow.u32Index = NAV_NO_ID;
 }

@@ -1282,3 +1282,42 @@ TEST_F(LinkMulti, AnExportSendsEachItemOnceAndGoesOnPastOneItCannotSend) {
 }
 
 } // namespace
+
+namespace {
+
+// The tick's order within a second: the peer's loss is judged before the
+// elapsed time is written, so the second on which the autopilot is lost
+// neither times nor keeps the position hold that the loss ends.
+TEST_F(LinkNavigation, TheTickJudgesThePeersLossBeforeItTimesTheNavigation) {
+    struct Case {
+        const char* what;
+        U32 silentTicks; // before this tick
+        bool lost;
+        S32 ietm;
+    };
+    const Case cases[] = {
+        {"a tick while the autopilot reports", 5, false, 100},
+        {"the twentieth silent tick", 19, true, -7},
+    };
+    for (const Case& c : cases) {
+        quillon::s_bUnitFound = true;
+        quillon::s_u32TimeoutCounter = c.silentTicks;
+        quillon::NavState& n = quillon::nav_state();
+        n.bStayvorActive = true;
+        n.u32ActiveStartTime = 900;
+        H_DATABASE_bUpdateValueU32(FCID("IDTM"), 1000, P_NORMAL);
+        H_DATABASE_bUpdateValueS32(FCID("IETM"), -7, P_NORMAL);
+        quillon::tick();
+        EXPECT_EQ(quillon::s_bUnitFound.load(), !c.lost) << c.what;
+        S32 ietm = 0;
+        ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("IETM"), &ietm, nullptr, nullptr)) << c.what;
+        EXPECT_EQ(ietm, c.ietm) << c.what;
+        if (c.lost) {
+            EXPECT_FALSE(n.bStayvorActive) << "the loss ends the hold";
+        }
+        reset_state();
+        menu_mails();
+    }
+}
+
+} // namespace

@@ -294,3 +294,50 @@ TEST_F(LakeRender, BrokenCardsAreRefusedOrReportADataErrorWithoutACrash) {
 }
 
 } // namespace test_render
+
+namespace test_render {
+
+// The statistics of a render: counts always, times and the lines drawn
+// about the centre only once a render with lake level offset -1 on a card
+// that allows it has switched timing on, which then stays on.
+TEST_F(LakeRender, ALakeLevelOffsetOfMinusOneSwitchesTimingOnWhereTheCardAllowsIt) {
+    Heap heap(7 * kW * kH);
+    struct Case {
+        const char* what;
+        int allow, offset, dbugAfter;
+    };
+    const Case cases[] = {
+        {"offset -1, not allowed", 0, -1, 0},
+        {"allowed, offset 0", 1, 0, 0},
+        {"allowed, offset -1", 1, -1, 1},
+        {"on for good: offset 0 again", 1, 0, 1},
+    };
+    Dbug = 0;
+    std::vector<unsigned char> untimed;
+    for (const Case& c : cases) {
+        ClInstanceHandle inst = ClCreateInstance(root().c_str());
+        ASSERT_NE(inst, nullptr);
+        g_parms.AllowDbug = c.allow;
+        ClRenderChartParams p = base_params();
+        p.iLakeLevelOffset = c.offset;
+        ASSERT_EQ(render(inst, p).error, clError_Success) << c.what;
+        EXPECT_EQ(Dbug, c.dbugAfter) << c.what;
+        EXPECT_EQ(g_stats.NumImageCalls, 1u) << c.what << ": reset by each assembly";
+        EXPECT_EQ(g_stats.nImageAborts, 0u) << c.what;
+        EXPECT_GT(g_stats.NumStretchCalls, 0u) << c.what;
+        EXPECT_GT(g_stats.numreads, 0u) << c.what;
+        EXPECT_GT(g_stats.totread, 0u) << c.what;
+        if (c.dbugAfter == 0) {
+            EXPECT_EQ(g_stats.TotImageTime + g_stats.TotStretchTime + g_stats.totreadtime, 0u)
+                << c.what << ": no clock is read while timing is off";
+            if (c.offset == -1) untimed = pixels_;
+        } else if (c.offset == -1) {
+            EXPECT_NE(pixels_, untimed) << "the statistics are drawn about the centre";
+        }
+        ClDestroyInstance(inst);
+    }
+    Dbug = 0;
+    g_parms.AllowDbug = 0;
+}
+
+} // namespace test_render

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -92,6 +94,107 @@ TEST(LakeUtm, PositionsTheZoneCannotTakeAreRefused) {
     for (const Case& c : cases) {
         double e = 0, n = 0;
         EXPECT_EQ(cl_geo_to_grid(c.lat, c.lon, 17, 1, &e, &n), c.ok) << c.what;
+    }
+}
+
+TEST(LakeUtm, PointWrappersRoundTripAndWholeMetresTruncateTowardZero) {
+    for (double lat : {-33.9, 0.2, 47.5})
+        for (double lon : {4.0, 9.0, 13.7}) {
+            DPOINT p{lon, lat};
+            char text[8] = "";
+            const int hemisphere = lat < 0 ? 0 : 1;
+            ConvertLatLontoUTM(&p, 32, text, hemisphere);
+            double e, n;
+            LLtoUTM(23, lat, lon, &n, &e, 32, nullptr, hemisphere);
+            EXPECT_EQ(p.x, e);
+            EXPECT_EQ(p.y, n);
+            ConvertUTMtoLatLon(&p, 32, hemisphere);
+            EXPECT_NEAR(p.y, lat, 1e-6) << "about 0.1 m";
+            EXPECT_NEAR(p.x, lon, 1e-6);
+        }
+    const int saved = g_card.hemisphere;
+    g_card.hemisphere = 1;
+    int e = 0, n = 0;
+    EXPECT_EQ(GeoToBitmapCoord(-0.001, 9.0, 32, &e, &n), 0);
+    EXPECT_EQ(n, -110) << "-110.57 m south of the equator, truncated toward zero";
+    EXPECT_EQ(e, 500000);
+    EXPECT_EQ(GeoToBitmapCoord(89.9, -170.0, 32, &e, &n), 0)
+        << "far from the zone the series runs away: the metres saturate";
+    g_card.hemisphere = saved;
+}
+
+// The local grid correction: a 2 x 2 grid of 1000 m cells from (1000,
+// 2000); cell 1 (column 1, row 0) shifts by (+5, -7) and swaps in a shear.
+class LakeUtmGrid : public testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = g_card;
+        std::snprintf(g_card.path, sizeof(g_card.path), "%s/", dir_.path().c_str());
+        ConvertUTMtoLatLon_grid(&far_, 1); // no cell cached from another test
+    }
+    void TearDown() override { g_card = saved_; }
+    void write_grid(const std::string& header) {
+        constexpr int R = 200;
+        std::string file = header;
+        file.resize(100, ' ');
+        const char* cells[4] = {
+            "  1000 2000 2000 3000 1000 2000 1000 1 0 2000 1 0 0",
+            "  2000 2000 3000 3000 2000 2000 2005 1 0.001 1993 1 0.002 0",
+            "  1000 3000 2000 4000 1000 3000 1000 1 0 3000 1 0 0",
+            "  2000 3000 3000 4000 2000 3000 2000 1 0 3000 1 0 0",
+        };
+        for (const char* c : cells) {
+            std::string record = c;
+            record.resize(R, ' ');
+            file += record;
+        }
+        laketest::write_text(dir_ / "LLTRAN.txt", file);
+    }
+    laketest::Heap heap_{1 << 20}; // the record is read into the library's heap
+    support::TempDir dir_{"korvid-lake-grid"};
+    CardState saved_ = g_card;
+    DPOINT far_{-1e9, -1e9};
+};
+
+TEST_F(LakeUtmGrid, APointMovesByItsCellsTransformAndTheCellIsKept) {
+    write_grid("2 200 1000 1000 1000 2000");
+    struct Case {
+        const char* what;
+        DPOINT in;
+        int reload;
+        DPOINT out;
+    };
+    const Case cases[] = {
+        {"inside cell 1", {2500, 2300}, 0, {2505 + 0.3, 1993 + 500 * 0.002 + 300}},
+        {"outside the grid", {500, 2300}, 0, {500, 2300}},
+        {"the last column", {3500, 2300}, 0, {3500, 2300}},
+    };
+    for (const Case& c : cases) {
+        DPOINT p = c.in;
+        ConvertUTMtoLatLon_grid(&p, c.reload);
+        EXPECT_DOUBLE_EQ(p.x, c.out.x) << c.what;
+        EXPECT_DOUBLE_EQ(p.y, c.out.y) << c.what;
+    }
+    DPOINT p{2500, 2300};
+    ConvertUTMtoLatLon_grid(&p, 0); // caches cell 1
+    std::filesystem::remove(dir_ / "LLTRAN.txt");
+    p = {2600, 2400};
+    ConvertUTMtoLatLon_grid(&p, 0);
+    EXPECT_DOUBLE_EQ(p.x, 2605 + 0.4) << "the kept cell serves without the file";
+    p = {2600, 2400};
+    ConvertUTMtoLatLon_grid(&p, 1);
+    EXPECT_DOUBLE_EQ(p.x, 2600) << "a reload without the file changes nothing";
+}
+
+TEST_F(LakeUtmGrid, FilesThatDoNotDescribeAGridChangeNothing) {
+    const char* headers[] = {"", "2 200 0 1000 1000 2000", "2 2 1000 1000 1000 2000",
+                             "-2 200 1000 1000 1000 2000", "2 99999999 1000 1000 1000 2000"};
+    for (const char* h : headers) {
+        write_grid(h);
+        DPOINT p{2500, 2300};
+        ConvertUTMtoLatLon_grid(&p, 1);
+        EXPECT_EQ(p.x, 2500) << "header \"" << h << "\"";
+        EXPECT_EQ(p.y, 2300) << "header \"" << h << "\"";
     }
 }
 

@@ -227,7 +227,7 @@ TEST(Framing, SentenceCompletion) {
     for (const auto& c : cases) {
         char buf[64] = {};
         strcpy(buf, c.in);
-        nmea_complete_sentence(buf);
+        T_NMEA_vAppendChecksum(buf);
         EXPECT_STREQ(buf, c.out) << c.in;
     }
 }

@@ -29,3 +29,10 @@ add_test(NAME LibraryGraph.HasNoCycle
 add_test(NAME ProgramSymbols.EveryFunctionHasACaller
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.py $<TARGET_FILE:korvid>
                  ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.txt)
+
+# Every interface name of the module documents names code in src/, or is
+# listed with the reason it does not.
+add_test(NAME InterfaceNames.AppearInSource
+         COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/apinames/apinames.py check ${CMAKE_SOURCE_DIR}/src
+                 ${CMAKE_SOURCE_DIR}/tools/apinames/names.txt
+                 ${CMAKE_SOURCE_DIR}/tools/apinames/exceptions.txt)

@@ -111,8 +111,15 @@ OFFSET_RATIO blend_current(const SECONDARY_CURRENT_DATA* d, fixed weight) {
                       fixed_multiply(weight, fixed_subtract(d->flood_ratio, d->ebb_ratio)))};
 }
 
+// The speed offset and ratio for a primary speed, weighted by its size
+// within the window.
+OFFSET_RATIO interpolate_current_data(S32 speed, const SECONDARY_CURRENT_DATA* d,
+                                      const EXTREMES_WINDOW* w) {
+    return blend_current(d, size_weight(w, speed));
+}
+
 S32 corrected_speed(const SECONDARY_CURRENT_DATA* d, const EXTREMES_WINDOW* w, S32 v) {
-    OFFSET_RATIO o = blend_current(d, size_weight(w, v));
+    OFFSET_RATIO o = interpolate_current_data(v, d, w);
     return round_fixed_to_int(fixed_multiply_int(o.ratio, v)) + o.offset;
 }
 

@@ -114,7 +114,7 @@ bool corners_on_grid(const RecordHeader& h) {
     return true;
 }
 
-void load_aux(DamTile* t, FILE* f, uint32_t recordOffset, uint32_t auxOffset) {
+void DamTile_LoadAuxiliaryData(DamTile* t, FILE* f, uint32_t recordOffset, uint32_t auxOffset) {
     uint8_t raw[4];
     if (!read_at(f, static_cast<long>(recordOffset) + auxOffset, raw, 4)) return;
     const uint32_t count = ByteReader(raw, 4).u32le();
@@ -168,7 +168,7 @@ void DamTile_Destructor(DamTile* t) {
     t->stageInfo = nullptr;
     t->stageState = nullptr;
     t->blockOffsets = nullptr;
-    DamBlock_DiscardAll(t);
+    DamTile_DiscardAllBlocks(t);
     if (t->validityMap != nullptr) H_MEMORY_vFree(t->validityMap);
     t->validityMap = nullptr;
 }
@@ -300,7 +300,7 @@ int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int
                 return -11;
             }
     }
-    if (h.auxOffset != 0) load_aux(t, f, recordOffset, h.auxOffset);
+    if (h.auxOffset != 0) DamTile_LoadAuxiliaryData(t, f, recordOffset, h.auxOffset);
     std::fclose(f);
     return 0;
 }
@@ -428,7 +428,7 @@ const uint8_t* DamTile_BlockData(DamTile* t, int block, bool viaCallback) {
 }
 
 // The bitmap holds (n - 1)^2 bits rounded up to whole bytes.
-static int load_validity(DamTile* t) {
+static int DamTile_LoadValidityMap(DamTile* t) {
     if (t->validityOffset == 0 || t->validityMap != nullptr) return 0;
     if (t->validityLength > kDamMaxValidityCoded) return -23;
     const uint64_t cells = static_cast<uint64_t>(t->gridSize - 1) * (t->gridSize - 1);
@@ -457,7 +457,7 @@ static int load_validity(DamTile* t) {
 
 int DamTile_IsValidPoint(DamTile* t, int column, int row) {
     if (t->validityOffset == 0) return 1;
-    if (t->validityMap == nullptr && load_validity(t) != 0) return 0;
+    if (t->validityMap == nullptr && DamTile_LoadValidityMap(t) != 0) return 0;
     if (column < 0 || row < 0 || column >= t->gridSize - 1 || row >= t->gridSize - 1) return 0;
     const uint64_t bit = static_cast<uint64_t>(t->gridSize - 1) * row + column;
     return (t->validityMap[bit >> 3] & (0x80 >> (bit & 7))) != 0 ? 1 : 0;
@@ -465,7 +465,7 @@ int DamTile_IsValidPoint(DamTile* t, int column, int row) {
 
 int DamTile_GetValidityMap(DamTile* t, DamTexture* image) {
     if (t->validityOffset == 0) return 0;
-    if (t->validityMap == nullptr && load_validity(t) != 0) return 0;
+    if (t->validityMap == nullptr && DamTile_LoadValidityMap(t) != 0) return 0;
     const unsigned long side = static_cast<unsigned long>(t->gridSize - 1);
     if (image->width != side || image->height != side || image->image == nullptr) return 0;
     const int bpp = image->bytesPerPixel;

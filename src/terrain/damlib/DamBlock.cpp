@@ -135,7 +135,7 @@ void DamBlock_Touch(DamBlockRec* r) {
 
 // Only a block that finished loading counts in its owner's loaded blocks: a
 // block left loading by a failed read is returned without touching the count.
-void DamBlock_Discard(DamBlockRec* r) {
+void DamTile_DiscardBlock(DamBlockRec* r) {
     DamBlockCache& c = gBlockCache;
     DamTile* owner = r->owner;
     if (owner == nullptr) return;
@@ -155,10 +155,10 @@ void DamBlock_Discard(DamBlockRec* r) {
 
 // Every slot holding a block gives it back, whatever its state, so no record
 // outlives the tile that owned it.
-void DamBlock_DiscardAll(DamTile* tile) {
+void DamTile_DiscardAllBlocks(DamTile* tile) {
     for (int s = 0; s < tile->blockCount && s < 1024; ++s) {
         const int id = tile->blockSlots[s];
-        if (id >= 0 && id < gBlockCache.blockCount) DamBlock_Discard(&gBlockCache.blocks[id]);
+        if (id >= 0 && id < gBlockCache.blockCount) DamTile_DiscardBlock(&gBlockCache.blocks[id]);
         tile->blockSlots[s] = -1;
     }
 }
@@ -173,14 +173,14 @@ void DamBlock_BeginNewRefinement() {
     link_front(m);
 }
 
-int DamBlock_ReleaseUnused(int count) {
+int DamTile_ReleaseUnusedBlocks(int count) {
     DamBlockCache& c = gBlockCache;
     if (!linked(&c.marker) || count <= 0) return 0;
     const int before = c.loadedCount;
     for (int i = 0; i < count; ++i) {
         DamBlockRec* r = c.tail.prev;
         if (r == &c.marker || r == &c.head) break;
-        DamBlock_Discard(r);
+        DamTile_DiscardBlock(r);
     }
     return before - c.loadedCount;
 }

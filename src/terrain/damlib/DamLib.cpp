@@ -251,7 +251,7 @@ int GetLoadedTiles(int* out, int maximum) {
 
 int DiscardAllTileBlocks(int index) {
     if (bad(index)) return -1;
-    if (DamTile* t = gDatasetMgr.tileObjects[index]) DamBlock_DiscardAll(t);
+    if (DamTile* t = gDatasetMgr.tileObjects[index]) DamTile_DiscardAllBlocks(t);
     return 0;
 }
 
@@ -281,7 +281,7 @@ void BeginNewRefinement() {
 }
 
 int DiscardUnusedBlocks(int count) {
-    return DamBlock_ReleaseUnused(count);
+    return DamTile_ReleaseUnusedBlocks(count);
 }
 
 DamLoadBlockCallback SetLoadBlockCallback(DamLoadBlockCallback callback) {

@@ -199,9 +199,9 @@ int InitLoadBuffer(int size, void* buffer);
 void ReleaseLoadBuffer();
 DamBlockRec* DamBlock_Acquire(DamTile* tile, int slot);
 void DamBlock_Touch(DamBlockRec* r);
-void DamBlock_Discard(DamBlockRec* r);
-void DamBlock_DiscardAll(DamTile* tile);
-int DamBlock_ReleaseUnused(int count);
+void DamTile_DiscardBlock(DamBlockRec* r);
+void DamTile_DiscardAllBlocks(DamTile* tile);
+int DamTile_ReleaseUnusedBlocks(int count);
 void DamBlock_BeginNewRefinement();
 
 // ---- camera ----
