@@ -75,35 +75,49 @@ void place(VECTORCONTEXT2* v, const CHARTVIEW2* view, UINT32 x, UINT32 y) {
 }
 
 // The step bytes of a block, taken from the card a cache block's run at a
-// time rather than through one locked read each. Address advances by every
-// byte used, so it stands where reading byte by byte leaves it: when the
-// buffer fills, and on a failed read, which throws from the same byte.
+// time rather than through one locked read each. Address is brought up to
+// the bytes used before each card read and when the reader goes (also when
+// a failed read unwinds it), so it stands where reading byte by byte leaves
+// it: when the buffer fills, and on a failed read, which throws from the
+// same byte.
 class STEP_BYTES {
   public:
     explicit STEP_BYTES(CHARTCONTEXT2* c) : c_(c) {}
+    ~STEP_BYTES() { sync(); }
+    STEP_BYTES(const STEP_BYTES&) = delete;
+    STEP_BYTES& operator=(const STEP_BYTES&) = delete;
     UCHAR byte() {
         if (at_ == len_) {
+            sync();
+            at_ = len_ = 0;
             len_ = ch2_PeekRun(run_, sizeof(run_), c_);
-            at_ = 0;
         }
-        ++c_->Address;
+        ++used_;
         return run_[at_++];
     }
     // A word that straddles the run's end is read as one, as it always was:
     // a failure then leaves Address where a word read leaves it.
     UINT32 word() {
         if (len_ - at_ < 2) {
+            sync();
             at_ = len_ = 0;
             return static_cast<UINT32>(ch2_ReadWord(c_));
         }
-        const UINT32 lo = byte();
-        return lo | (static_cast<UINT32>(byte()) << 8);
+        const UINT32 lo = run_[at_], hi = run_[at_ + 1];
+        at_ += 2;
+        used_ += 2;
+        return lo | (hi << 8);
     }
 
   private:
+    void sync() {
+        c_->Address += used_;
+        used_ = 0;
+    }
     CHARTCONTEXT2* c_;
-    UCHAR run_[512];
+    UINT32 used_ = 0; // bytes used that Address does not count yet
     SINT at_ = 0, len_ = 0;
+    UCHAR run_[512];
 };
 
 // The two splits of a step code at a scaling, reading its following bytes.
