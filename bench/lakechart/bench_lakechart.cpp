@@ -4,12 +4,15 @@
 // image reused, only the rotated copy) and a contour-following pick with
 // its track (goal: under a second), beside a peer in the same run: the
 // LZO decompression alone of the same tiles, the floor of a full render.
+// A decoding pass over every tile of a grid, nothing drawn, has the same
+// peer tile for tile (goal: at most 1.5 times its time per tile).
 #include "lakechart/lakechart_internal.h"
 #include "support/paths.h"
 
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,32 +120,93 @@ void BM_PickAndTrackOnThePond(benchmark::State& state) {
 }
 BENCHMARK(BM_PickAndTrackOnThePond)->Unit(benchmark::kMillisecond);
 
+// The tile records of a tile file up to its chain's end (at most `most`),
+// each decompressed by liblzo2 alone.
+struct PAYLOADS {
+    std::vector<unsigned char> file;
+    std::vector<std::pair<size_t, size_t>> at; // payload offset, length
+    explicit PAYLOADS(const std::string& name, size_t most) {
+        std::ifstream in(name, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+        for (size_t pos = 0; pos + 8 <= file.size() && at.size() < most;) {
+            int32_t id, length;
+            std::memcpy(&id, &file[pos], 4);
+            std::memcpy(&length, &file[pos + 4], 4);
+            if (length < 0) break;
+            at.push_back({pos + 8, static_cast<size_t>(length)});
+            pos += 8 + static_cast<size_t>(length);
+        }
+        if (at.empty()) std::abort();
+    }
+    void decompress(std::vector<unsigned char>* out) const {
+        for (const auto& [pos, length] : at) {
+            lzo_uint got = out->size();
+            if (lzo1x_decompress_safe(&file[pos], length, out->data(), &got, nullptr) != LZO_E_OK)
+                std::abort();
+        }
+        benchmark::DoNotOptimize(out->data());
+    }
+};
+
+// Time per tile as a counter beside the tiles counted.
+void count_tiles(benchmark::State& state, unsigned long tiles) {
+    state.counters["tiles"] = static_cast<double>(tiles);
+    state.counters["per_tile"] = benchmark::Counter(static_cast<double>(tiles),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
 // The peer: LZO decompression of the finest grid's first 16 tiles, the
 // number a full render at 2 m/px decodes.
 void BM_PeerDecompress16Tiles(benchmark::State& state) {
-    FIXTURE& f = fixture();
-    std::ifstream in(f.root + "Tarnwl/mn4A.bin", std::ios::binary);
-    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), {});
-    std::vector<std::pair<size_t, size_t>> payloads;
-    for (size_t at = 0; at + 8 <= file.size() && payloads.size() < 16;) {
-        int32_t id, length;
-        std::memcpy(&id, &file[at], 4);
-        std::memcpy(&length, &file[at + 4], 4);
-        if (length < 0) break;
-        payloads.push_back({at + 8, static_cast<size_t>(length)});
-        at += 8 + static_cast<size_t>(length);
-    }
+    const PAYLOADS p(fixture().root + "Tarnwl/mn4A.bin", 16);
     std::vector<unsigned char> out(256 * 256 * 2);
-    for (auto _ : state) {
-        for (const auto& [at, length] : payloads) {
-            lzo_uint got = out.size();
-            if (lzo1x_decompress_safe(&file[at], length, out.data(), &got, nullptr) != LZO_E_OK)
-                std::abort();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state)
+        p.decompress(&out);
 }
 BENCHMARK(BM_PeerDecompress16Tiles)->Unit(benchmark::kMillisecond);
+
+// A decoding pass over every tile of one grid's first tile file, nothing
+// drawn (the pass's file reads, index look-ups, decompression, run-length
+// expansion and the palette's spare entries), beside its peer below: the
+// LZO decompression alone of the same records. Grid 1 is the coarsest, its
+// tiles mostly empty and small; grid 3 the finest.
+void BM_DecodeEveryTileOfAGrid(benchmark::State& state) {
+    fixture();
+    const int level = static_cast<int>(state.range(0));
+    if (level >= g_card.numGrids) std::abort();
+    const GridDef& g = g_card.grids[level];
+    g_image.bounds = ImageBounds{g.minX, g.minY, g.maxX, g.maxY};
+    unsigned long tiles = 0;
+    for (auto _ : state) {
+        int error = 0;
+        if (!GetTNWImageInit(kW, kH, (g.minX + g.maxX) / 2, (g.minY + g.maxY) / 2, g.metersPerPixel,
+                             level, 'A', &error))
+            std::abort();
+        const unsigned long before = cl_tiles_decoded();
+        while (TileImage* t = GetTNWImageTile(&error))
+            cl_free(t);
+        GetTNWImageTerminate();
+        if (error) std::abort();
+        tiles = cl_tiles_decoded() - before;
+    }
+    count_tiles(state, tiles);
+}
+BENCHMARK(BM_DecodeEveryTileOfAGrid)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_PeerDecompressEveryTileOfAGrid(benchmark::State& state) {
+    FIXTURE& f = fixture();
+    const int level = static_cast<int>(state.range(0));
+    if (level >= g_card.numGrids) std::abort();
+    const PAYLOADS p(f.root + "Tarnwl/" + g_card.prefix + std::to_string(g_card.grids[level].id) +
+                         "A.bin",
+                     SIZE_MAX);
+    std::vector<unsigned char> out(256 * 256 * 2);
+    for (auto _ : state)
+        p.decompress(&out);
+    count_tiles(state, p.at.size());
+}
+BENCHMARK(BM_PeerDecompressEveryTileOfAGrid)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

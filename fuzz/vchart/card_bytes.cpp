@@ -42,6 +42,16 @@ UINT32 ch2_ReadLong(CHARTCONTEXT2* c) {
            static_cast<UINT32>(b[2]) << 16 | static_cast<UINT32>(b[3]) << 24;
 }
 
+// Runs end where the card's 512-byte blocks do, as the block cache's do.
+SINT ch2_PeekRun(UCHAR* Buffer, SINT NumberOfBytes, const CHARTCONTEXT2* c) {
+    constexpr size_t kBlock = 512;
+    if (NumberOfBytes <= 0 || c->Address >= s_size) throw chart_read_failed();
+    const size_t n = std::min({static_cast<size_t>(NumberOfBytes), s_size - c->Address,
+                               kBlock - c->Address % kBlock});
+    std::copy(s_card + c->Address, s_card + c->Address + n, Buffer);
+    return static_cast<SINT>(n);
+}
+
 // A photo's image file is on the card when the index names one, and missing
 // when its name is empty: both ways through the lookups that check.
 BOOL ap_CheckFile(SINT, const char* pFilePath) {

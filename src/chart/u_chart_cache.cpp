@@ -266,6 +266,23 @@ bool copy_locked(CHARTCONTEXT2* ctx, UCHAR* out, U32 n) {
     return true;
 }
 
+// Copies the bytes at the context's address up to the end of the block
+// that holds them (at most n, n > 0) into out, leaving the address as it
+// is: the count, 0 when not even the first byte could be read.
+U32 peek_locked(const CHARTCONTEXT2* ctx, UCHAR* out, U32 n) {
+    const U32 id = static_cast<U32>(ctx->ChartId);
+    if (!is_open(id)) return 0;
+    const U32 offset = ctx->Address & (BLOCK_SIZE - 1);
+    const CACHE_BLOCK* b = find_block(id, ctx->Address - offset);
+    if (!b || offset >= b->u32Valid) return 0;
+    U32 piece = b->u32Valid - offset;
+    if (piece > n) piece = n;
+    // The byte whose address would wrap is never delivered (see copy_locked).
+    if (piece > 0xFFFFFFFFu - ctx->Address) piece = 0xFFFFFFFFu - ctx->Address;
+    memcpy(out, b->data + offset, piece);
+    return piece;
+}
+
 void read_bytes(CHARTCONTEXT2* ctx, UCHAR* out, U32 n) {
     bool ok;
     {
@@ -509,6 +526,17 @@ void ch2_ReadBlock(UCHAR* Buffer, SINT NumberOfBytes, CHARTCONTEXT2* pChartConte
     // A negative count is no size at all: read as a run past any file's end.
     if (NumberOfBytes < 0) read_failed();
     read_bytes(pChartContext, Buffer, static_cast<U32>(NumberOfBytes));
+}
+
+SINT ch2_PeekRun(UCHAR* Buffer, SINT NumberOfBytes, const CHARTCONTEXT2* pChartContext) {
+    if (NumberOfBytes <= 0) read_failed();
+    U32 got;
+    {
+        MutexHold hold(RES_CHART_CACHE);
+        got = peek_locked(pChartContext, Buffer, static_cast<U32>(NumberOfBytes));
+    }
+    if (got == 0) read_failed();
+    return static_cast<SINT>(got);
 }
 
 // ----------------------------------------------------------- aerial photos

@@ -151,6 +151,12 @@ SINT ch2_ReadWord(CHARTCONTEXT2* pChartContext);
 UINT32 ch2_ReadLong(CHARTCONTEXT2* pChartContext);
 // Copies NumberOfBytes bytes (0 copies nothing) into Buffer.
 void ch2_ReadBlock(UCHAR* Buffer, SINT NumberOfBytes, CHARTCONTEXT2* pChartContext);
+// Copies the bytes at Address, up to the end of the cache block that holds
+// them and at most NumberOfBytes (> 0), into Buffer without advancing
+// Address: the count, at least 1. For decoders that read a byte at a time
+// and advance Address by what they use; a first byte that cannot be read
+// throws as ch2_ReadByte does.
+SINT ch2_PeekRun(UCHAR* Buffer, SINT NumberOfBytes, const CHARTCONTEXT2* pChartContext);
 
 // ----------------------------------------------------------- aerial photos
 

@@ -168,15 +168,49 @@ Search index_search(int cand, long* recordAt, int* next) {
     return result;
 }
 
+// Runs are copied in fixed-size pieces, cheaper than copies of their own
+// size; most runs fit the first piece.
+constexpr int kPiece = 32;
+
+// Writes the n (1..128) bytes that `put(at, size)` copies to dst + out in
+// pieces of kPiece bytes while they fit the capacity: the bytes past the
+// run are written again by the runs after it.
+template <typename PUT> void put_run(int out, int n, int capacity, PUT put) {
+    if (out + n + kPiece > capacity) {
+        put(0, n);
+        return;
+    }
+    for (int at = 0; at < n; at += kPiece)
+        put(at, kPiece);
+}
+
 // Expands a tile's run-length stream: the count of bytes written, or 0 when
-// the stream is malformed or would exceed `capacity`.
-int expand(const unsigned char* s, int length, unsigned char* dst, int capacity) {
+// the stream is malformed or would exceed `capacity`. Counting adds each
+// value written to `uses`, a run at once, so a tile's colours cost its
+// stream rather than its pixels.
+template <bool Counting>
+int expand(const unsigned char* s, int length, unsigned char* dst, int capacity, unsigned* uses) {
+    // Literals alternate between two tables: a value repeated next door
+    // then does not wait for its own count.
+    unsigned odd[256] = {};
     int in = 0, out = 0;
     while (in < length) {
         const int c = static_cast<signed char>(s[in++]);
         if (c > 0) {
             if (in + c > length || out + c > capacity) return 0;
-            std::memcpy(dst + out, s + in, static_cast<size_t>(c));
+            const unsigned char* from = s + in;
+            // The pieces must not read past the stream either.
+            put_run(out, c, in + c + kPiece > length ? 0 : capacity, [&](int at, int size) {
+                std::memcpy(dst + out + at, from + at, static_cast<size_t>(size));
+            });
+            if constexpr (Counting) {
+                int i = 0;
+                for (; i + 1 < c; i += 2) {
+                    ++uses[from[i]];
+                    ++odd[from[i + 1]];
+                }
+                if (i < c) ++uses[from[i]];
+            }
             in += c;
             out += c;
         } else {
@@ -184,10 +218,16 @@ int expand(const unsigned char* s, int length, unsigned char* dst, int capacity)
             const unsigned char v = s[in++];
             if (c == 0) continue;
             if (out - c > capacity) return 0;
-            std::memset(dst + out, v, static_cast<size_t>(-c));
+            put_run(out, -c, capacity, [&](int at, int size) {
+                std::memset(dst + out + at, v, static_cast<size_t>(size));
+            });
+            if constexpr (Counting) uses[v] += static_cast<unsigned>(-c);
             out -= c;
         }
     }
+    if constexpr (Counting)
+        for (int i = 0; i < 256; ++i)
+            uses[i] += odd[i];
     return out;
 }
 
@@ -201,7 +241,8 @@ TileImage* decode_tile(int id, const unsigned char* payload, int length, int* pD
         return nullptr;
     }
     unsigned char* image = reinterpret_cast<unsigned char*>(tile + 1);
-    if (!DecompressTile(image, capacity, payload, length)) {
+    unsigned uses[256] = {};
+    if (!DecompressTile(image, capacity, payload, length, uses)) {
         cl_free(tile);
         *pDataError = 1;
         return nullptr;
@@ -230,7 +271,10 @@ TileImage* decode_tile(int id, const unsigned char* payload, int length, int* pD
     tile->boundsMaxY = b.maxY;
     std::memcpy(tile->palette, image + kBmpHeaders, sizeof(tile->palette));
     tile->pixels = image + kBmpHeaders + kBmpPalette;
-    GetLeastUsedPaletteEntry(tile);
+    // The counts took in the headers and palette too.
+    for (int i = 0; i < kBmpHeaders + kBmpPalette; ++i)
+        --uses[image[i]];
+    GetLeastUsedPaletteEntry(tile, uses);
     return tile;
 }
 
@@ -519,10 +563,11 @@ void cl_forget_subfile_bounds(void) {
 }
 
 int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* dst, int capacity) {
-    return expand(stream, length, dst, capacity);
+    return expand<false>(stream, length, dst, capacity, nullptr);
 }
 
-int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length) {
+int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length,
+                   unsigned* uses) {
     if (!lzo_ready() || length <= 0 || capacity <= 0) return 0;
     // Room for the run-length stream of an image that filled the capacity
     // with literals (one count byte per 127).
@@ -533,18 +578,23 @@ int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payloa
     const int rc =
         lzo1x_decompress_safe(payload, static_cast<lzo_uint>(length), scratch, &got, nullptr);
     int expanded = 0;
-    if (rc == LZO_E_OK) expanded = expand(scratch, static_cast<int>(got), dst, capacity);
+    if (rc == LZO_E_OK)
+        expanded = uses ? expand<true>(scratch, static_cast<int>(got), dst, capacity, uses)
+                        : expand<false>(scratch, static_cast<int>(got), dst, capacity, nullptr);
     cl_free(scratch);
     // A tile that expands short of its pixels is as broken as one that
     // overflows: its missing rows would be whatever the heap held.
     return expanded == capacity ? 1 : 0;
 }
 
-int GetLeastUsedPaletteEntry(TileImage* tile) {
-    unsigned uses[256] = {};
-    const size_t n = static_cast<size_t>(tile->width) * tile->height;
-    for (size_t i = 0; i < n; ++i)
-        ++uses[tile->pixels[i]];
+int GetLeastUsedPaletteEntry(TileImage* tile, const unsigned* pixelUses) {
+    unsigned counted[256] = {};
+    if (pixelUses == nullptr) {
+        const size_t n = static_cast<size_t>(tile->width) * tile->height;
+        for (size_t i = 0; i < n; ++i)
+            ++counted[tile->pixels[i]];
+    }
+    const unsigned* uses = pixelUses ? pixelUses : counted;
     if (uses[255] == 0) {
         int u = 254;
         while (u >= 0 && uses[u] == 0)

@@ -180,9 +180,14 @@ int GetTNWImageInit(int width, int height, int centreX, int centreY, double mpp,
 TileImage* GetTNWImageTile(int* pDataError);
 void GetTNWImageTerminate(void);
 int ImageBoundsInFileBounds(int level, int* pSubFile);
-int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length);
+// With `uses`, also counts how often each value was written (256 counts).
+int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length,
+                   unsigned* uses = nullptr);
 int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* dst, int capacity);
-int GetLeastUsedPaletteEntry(TileImage* tile);
+// Sets the tile's spare palette entries; `pixelUses` (256 counts of the
+// tile's pixel values), when the caller has them, spares a pass over the
+// pixels.
+int GetLeastUsedPaletteEntry(TileImage* tile, const unsigned* pixelUses = nullptr);
 // Reads the tile of cell `id` of a grid level directly (error 2: the grid
 // has no columns; 1: not found or not decodable). With useCache the tile
 // goes into the five-tile cache, which owns it (the least recently used

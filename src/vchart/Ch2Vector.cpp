@@ -74,19 +74,65 @@ void place(VECTORCONTEXT2* v, const CHARTVIEW2* view, UINT32 x, UINT32 y) {
     }
 }
 
+// The step bytes of a block, taken from the card a cache block's run at a
+// time rather than through one locked read each. Address is brought up to
+// the bytes used before each card read and when the reader goes (also when
+// a failed read unwinds it), so it stands where reading byte by byte leaves
+// it: when the buffer fills, and on a failed read, which throws from the
+// same byte.
+class STEP_BYTES {
+  public:
+    explicit STEP_BYTES(CHARTCONTEXT2* c) : c_(c) {}
+    ~STEP_BYTES() { sync(); }
+    STEP_BYTES(const STEP_BYTES&) = delete;
+    STEP_BYTES& operator=(const STEP_BYTES&) = delete;
+    UCHAR byte() {
+        if (at_ == len_) {
+            sync();
+            at_ = len_ = 0;
+            len_ = ch2_PeekRun(run_, sizeof(run_), c_);
+        }
+        ++used_;
+        return run_[at_++];
+    }
+    // A word that straddles the run's end is read as one, as it always was:
+    // a failure then leaves Address where a word read leaves it.
+    UINT32 word() {
+        if (len_ - at_ < 2) {
+            sync();
+            at_ = len_ = 0;
+            return static_cast<UINT32>(ch2_ReadWord(c_));
+        }
+        const UINT32 lo = run_[at_], hi = run_[at_ + 1];
+        at_ += 2;
+        used_ += 2;
+        return lo | (hi << 8);
+    }
+
+  private:
+    void sync() {
+        c_->Address += used_;
+        used_ = 0;
+    }
+    CHARTCONTEXT2* c_;
+    UINT32 used_ = 0; // bytes used that Address does not count yet
+    SINT at_ = 0, len_ = 0;
+    UCHAR run_[512];
+};
+
 // The two splits of a step code at a scaling, reading its following bytes.
-void step_of(CHARTCONTEXT2* c, UCHAR code, SINT s, SPLIT* x, SPLIT* y) {
+void step_of(STEP_BYTES* c, UCHAR code, SINT s, SPLIT* x, SPLIT* y) {
     const auto& shorts = kTables.glShortTab[s];
     const auto& mediums = kTables.glMediumTab[s];
     if (code == kMedium) {
-        *x = mediums[static_cast<UCHAR>(ch2_ReadByte(c))];
-        *y = mediums[static_cast<UCHAR>(ch2_ReadByte(c))];
+        *x = mediums[c->byte()];
+        *y = mediums[c->byte()];
     } else if ((code & 0xF0) == 0x80) {
-        *x = mediums[static_cast<UCHAR>(ch2_ReadByte(c))];
+        *x = mediums[c->byte()];
         *y = shorts[code].y;
     } else if ((code & 0x0F) == 0x08) {
         *x = shorts[code].x;
-        *y = mediums[static_cast<UCHAR>(ch2_ReadByte(c))];
+        *y = mediums[c->byte()];
     } else {
         *x = shorts[code].x;
         *y = shorts[code].y;
@@ -97,16 +143,16 @@ enum class CODE { End, Absolute, Step };
 
 // Reads one step code: the block's end (remainders reset), an absolute
 // position (the point placed), or a relative step (its splits at scaling s).
-CODE next_code(CHARTCONTEXT2* c, const CHARTVIEW2* view, VECTORCONTEXT2* v, SINT s, SPLIT* x,
+CODE next_code(STEP_BYTES* c, const CHARTVIEW2* view, VECTORCONTEXT2* v, SINT s, SPLIT* x,
                SPLIT* y) {
-    const UCHAR code = static_cast<UCHAR>(ch2_ReadByte(c));
+    const UCHAR code = c->byte();
     if (code == kEndOfBlock) {
         v->iRemdX = v->iRemdY = 0;
         return CODE::End;
     }
     if (code == kAbsolute) {
-        const UINT32 ax = static_cast<UINT32>(ch2_ReadWord(c));
-        const UINT32 ay = static_cast<UINT32>(ch2_ReadWord(c));
+        const UINT32 ax = c->word();
+        const UINT32 ay = c->word();
         place(v, view, ax, ay);
         return CODE::Absolute;
     }
@@ -234,9 +280,10 @@ ERRORCODE ch2_ScaleVector(CHARTCONTEXT2* pCursor, const CHARTVIEW2* pView, VECTO
     const SINT s = std::clamp(pView->iScaling, 0, CH2_MAX_VECTOR_SCALING);
     const SINT m = 1 << s;
     VECTORCONTEXT2& v = *pVector;
+    STEP_BYTES bytes(pCursor);
     for (;;) {
         SPLIT x{}, y{};
-        const CODE code = next_code(pCursor, pView, &v, s, &x, &y);
+        const CODE code = next_code(&bytes, pView, &v, s, &x, &y);
         if (code == CODE::End) return GP_OK;
         if (code == CODE::Step) {
             const SINT qx = carry(&v.iRemdX, x.q, x.r, m);
@@ -255,9 +302,10 @@ ERRORCODE ch2_OverzoomVector(CHARTCONTEXT2* pCursor, const CHARTVIEW2* pView,
                              VECTORCONTEXT2* pVector, MAPDATA2* pData) {
     const S64 k = S64{1} << std::clamp(-pView->iScaling, 0, 31);
     VECTORCONTEXT2& v = *pVector;
+    STEP_BYTES bytes(pCursor);
     for (;;) {
         SPLIT x{}, y{};
-        const CODE code = next_code(pCursor, pView, &v, 0, &x, &y);
+        const CODE code = next_code(&bytes, pView, &v, 0, &x, &y);
         if (code == CODE::End) return GP_OK;
         if (code == CODE::Step) {
             v.iAbsoluteX = wrap_int(static_cast<S64>(v.iAbsoluteX) + x.q * k);

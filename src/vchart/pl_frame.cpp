@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -259,9 +261,17 @@ bool pl_checkpoint(const PLTK_WINDOWINFO* pWindow) {
 // ---------------------------------------------------------------- attributes
 
 UINT16 pl_attribute_code(std::string_view acronym) {
-    for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable)
-        if (e.cStorageType != 0 && acronym == e.cAcronym) return e.usAttributeCode;
-    return 0;
+    // The drawers ask by acronym for every feature they draw: the table is
+    // indexed once rather than searched each time. The first stored entry
+    // of an acronym is the one a search would find.
+    static const std::unordered_map<std::string_view, UINT16> codes = [] {
+        std::unordered_map<std::string_view, UINT16> m;
+        for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable)
+            if (e.cStorageType != 0) m.emplace(e.cAcronym, e.usAttributeCode);
+        return m;
+    }();
+    const auto found = codes.find(acronym);
+    return found == codes.end() ? 0 : found->second;
 }
 
 SLONG PL_ATTR::first(SLONG fallback) const {

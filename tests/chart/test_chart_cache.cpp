@@ -91,6 +91,34 @@ TEST_F(ChartCache, BlockCopiesArriveWholeAndAnEmptyCopyLeavesTheAddress) {
     EXPECT_EQ(untouched, 0x5A);
 }
 
+// A run ends at the end of its block or at the end of the file, whichever
+// comes first, and leaves the address where it was; a run with nothing to
+// deliver fails as a byte read there does.
+TEST_F(ChartCache, RunsEndAtTheirBlockOrTheFileAndLeaveTheAddress) {
+    const auto bytes = pattern(std::string(kCharts) + "X.NV2", 1000);
+    const U32 id = open("X.NV2");
+    ASSERT_NE(id, U_CHART_CACHE_NO_CHART);
+    struct CASE {
+        U32 at;
+        SINT asked;
+        SINT got; // 0: the run fails
+    };
+    const CASE cases[] = {{0, 512, 512},  {500, 512, 12}, {500, 5, 5},  {512, 600, 488},
+                          {990, 512, 10}, {999, 2, 1},    {1000, 1, 0}, {0, 0, 0}};
+    ASSERT_TRUE(in_task(CHARTTASK, [&] {
+        for (const CASE& c : cases) {
+            CHARTCONTEXT2 ctx{static_cast<SINT>(id), c.at, 4};
+            std::vector<UCHAR> out(600, 0xEE);
+            SINT got = 0;
+            const BOOLEAN ok = chart_recover([&] { got = ch2_PeekRun(out.data(), c.asked, &ctx); });
+            EXPECT_EQ(ok ? got : 0, c.got) << c.asked << " at " << c.at;
+            EXPECT_EQ(ctx.Address, c.at);
+            EXPECT_EQ(ctx.ReadingType, 4);
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.got, bytes.begin() + c.at)) << c.at;
+        }
+    }));
+}
+
 // A read that runs past the end of the file fails, also inside the file's
 // last block, whose bytes past the end were never read: the block there may
 // hold another file's bytes from before.

@@ -10,6 +10,7 @@
 #include "graphics/raster/gl_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -119,10 +120,16 @@ ERRORCODE paint_mask(const U32* mask, SINT wordsPerRow, const GL_BOUNDINGBOX& ar
             } else if (bits == 0) {
                 if (runStart >= 0) span(runStart, r, base - runStart), runStart = -1;
             } else {
-                for (SINT k = 0; k < 32; ++k) {
-                    const bool set = (bits >> k) & 1u;
-                    if (set && runStart < 0) runStart = base + k;
-                    if (!set && runStart >= 0)
+                // From one run boundary of the word to the next: the next set
+                // bit starts a run, the next clear bit ends one; a run that
+                // reaches the word's end goes on into the next word.
+                for (SINT k = 0; k < 32;) {
+                    const U32 rest = (runStart < 0 ? bits : ~bits) >> k;
+                    if (rest == 0) break;
+                    k += std::countr_zero(rest);
+                    if (runStart < 0)
+                        runStart = base + k;
+                    else
                         span(runStart, r, base + k - runStart), runStart = -1;
                 }
             }
