@@ -78,6 +78,7 @@ struct Pending {
     FOURCHARID id;
     DB_DATA_TYPE value;
     BOOLEAN valid;
+    DB_DATA_TYPE before; // the value before this change
 };
 
 // Whole seconds are all the time stamps need: the coarse clock gives them
@@ -105,6 +106,7 @@ MESSAGE_NEW_DATA* build_in(void* block, const Pending& p) {
     m->FourCharId = p.id;
     m->dbValue = p.value;
     m->bValid = p.valid;
+    m->dbBefore = p.before;
     return m;
 }
 
@@ -128,6 +130,7 @@ bool refresh(MSGHEADER* h, const void* context) {
     const auto* p = static_cast<const Pending*>(context);
     auto* m = reinterpret_cast<MESSAGE_NEW_DATA*>(h);
     if (m->bValid != p->valid) return false;
+    if (memcmp(&m->dbBefore, &p->value, sizeof p->value) == 0) return false;
     m->dbValue = p->value;
     return true;
 }
@@ -191,9 +194,9 @@ class DbLock {
 
     // latest_only: the mailbox wants the item's latest value, not every
     // write, so an unread notification of it may take the new value.
-    void notify(MBOX mbox, const DATABASE_ELEMENT& e, bool latest_only) {
+    void notify(MBOX mbox, const DATABASE_ELEMENT& e, bool latest_only, DB_DATA_TYPE before) {
         const Pending p{mbox, e.Id, e.dbValue,
-                        static_cast<BOOLEAN>(e.Condition.bInvalid ? FALSE : TRUE)};
+                        static_cast<BOOLEAN>(e.Condition.bInvalid ? FALSE : TRUE), before};
         if (mbox < 1 || mbox > NUM_MAILBOXES) return; // no such mailbox: nobody to tell
         // Behind waiting notifications a new one must wait too: neither
         // merged into an older mail nor sent past them.
@@ -266,13 +269,13 @@ bool same_value(const DB_DATA_TYPE& a, const DB_DATA_TYPE& b) {
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
-void notify_matching(DbLock& lock, DATABASE_ELEMENT& e, MBOX except) {
+void notify_matching(DbLock& lock, DATABASE_ELEMENT& e, MBOX except, DB_DATA_TYPE before) {
     for (MAILBOX_LIST_NODE* r = e.pMboxList; r; r = r->pNext) {
         if (r->Mailbox == 0 || r->Mailbox == except) continue;
         if ((r->Condition.bChanged && e.Condition.bChanged) ||
             (r->Condition.bUpdated && e.Condition.bUpdated) ||
             (r->Condition.bInvalid && e.Condition.bInvalid))
-            lock.notify(r->Mailbox, e, r->Condition.bUpdated == FALSE);
+            lock.notify(r->Mailbox, e, r->Condition.bUpdated == FALSE, before);
     }
 }
 
@@ -305,6 +308,7 @@ BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes
     // One chain walk for the common case of an existing item.
     DATABASE_ELEMENT* existing = find(id);
     DATABASE_ELEMENT& e = existing ? *existing : *find_or_create(id, attrs ? &initial : nullptr);
+    const DB_DATA_TYPE before = e.dbValue;
     if (accepts(e, priority)) {
         store_accepted(e, value, priority);
         if (attrs && existing) {
@@ -317,7 +321,7 @@ BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes
         // A refused write still gives attributes to an item that has none.
         e.ExtraData = initial;
     }
-    notify_matching(lock, e, except);
+    notify_matching(lock, e, except, before);
     e.Condition.bChanged = FALSE;
     e.Condition.bUpdated = FALSE;
     return same_value(e.dbValue, value) ? FALSE : TRUE;
@@ -334,7 +338,7 @@ void invalidate(DbLock& lock, DATABASE_ELEMENT& e) {
     e.Condition.bUpdated = TRUE;
     e.Condition.bChanged = TRUE;
     e.Condition.bInvalid = TRUE;
-    notify_matching(lock, e, 0);
+    notify_matching(lock, e, 0, e.dbValue);
     e.Condition.bChanged = FALSE;
     e.Condition.bUpdated = FALSE;
 }
@@ -792,7 +796,7 @@ void H_DATABASE_vSendMailboxAllRegisteredItems(MBOX cmMailbox) {
             if (!n->Element.bCreated) continue;
             for (MAILBOX_LIST_NODE* r = n->Element.pMboxList; r; r = r->pNext) {
                 if (r->Mailbox == cmMailbox) {
-                    lock.notify(cmMailbox, n->Element, false);
+                    lock.notify(cmMailbox, n->Element, false, n->Element.dbValue);
                     break;
                 }
             }
@@ -807,7 +811,7 @@ void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cMatch, MBOX cmMailbox) {
             if (!n->Element.bCreated) continue;
             if (cMatch != 0 && static_cast<U8>(n->Element.Id & 0xFF) != static_cast<U8>(cMatch))
                 continue;
-            lock.notify(cmMailbox, n->Element, false);
+            lock.notify(cmMailbox, n->Element, false, n->Element.dbValue);
         }
     }
 }
@@ -847,8 +851,9 @@ BOOLEAN db_update_from_outside(FOURCHARID key, U32 value, U32 priority) {
     const DATA_TYPE type = e->ExtraData.DataType;
     if (type == D_MAILBOX || storage_format(type) == DF_VOID_POINTER) return FALSE;
     if (!accepts(*e, priority)) return FALSE;
+    const DB_DATA_TYPE before = e->dbValue;
     store_accepted(*e, from_u32(value), priority);
-    notify_matching(lock, *e, 0);
+    notify_matching(lock, *e, 0, before);
     e->Condition.bChanged = FALSE;
     e->Condition.bUpdated = FALSE;
     return TRUE;

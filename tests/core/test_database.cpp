@@ -155,6 +155,13 @@ TEST_F(Database, UnreadChangesTakeTheLatestValue) {
     H_DATABASE_bUpdateValueU32(a, 6, P_NORMAL);
     H_DATABASE_bUpdateValueU32(a, 7, P_NORMAL);
     EXPECT_EQ(values(drain(M_SLPTEST)), (Seen{{a, 5}, {a, 0xFFFFFFFFu}, {a, 7}}));
+    // Off and on again before the listener reads: a return to the value it
+    // knows is not merged away, so it sees both changes; a third value then
+    // rewrites the last mail.
+    H_DATABASE_bUpdateValueU32(a, 0, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(a, 7, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(a, 9, P_NORMAL);
+    EXPECT_EQ(values(drain(M_SLPTEST)), (Seen{{a, 0}, {a, 9}}));
     drain(M_SOCKET);
 }
 
