@@ -3,18 +3,22 @@
 // confirmation box and the quick menu. Each draw takes RES_MENU for the
 // whole frame so a menu never changes half-drawn; widths are measured from
 // the texts and controls of the shown entries at every draw.
+#include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
+#include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "lang/menus.h"
 #include "lang/nav.h"
+#include "navstore/t_nav_store.h"
 #include "ui/t_menu_internal.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace tmenu {
@@ -104,6 +108,161 @@ const ICON* choice_icon(const MENU_ITEM* it) {
     return p.pSelectionIcons[p.CurSelection];
 }
 
+// ---- row titles
+//
+// Entries that act on a record (a route or waypoint under the cursor, the
+// last one made, the route travelled) carry its name after their title.
+// The records are copied while the widths are measured, so drawing the rows
+// needs no look-up; the buffers are only touched under RES_MENU.
+
+constexpr S32 kCursoredRoutes = 5;
+ROUTE s_CursoredRouteList[kCursoredRoutes];
+ROUTE s_LastSavedRoute;
+ROUTE s_CurrentTravelingRoute;
+WAYPOINT s_CursorWaypoint;
+WAYPOINT s_LastCreatedWaypoint;
+LORPATH_HEADER s_CursorLorpathHeader;
+
+using Titles = RowTitles;
+
+constexpr U8 kStayvorIcon = 71; // 'G', the position-hold waypoint
+
+bool is_action_list_with_record(const MENU_ITEM* it) {
+    return it->control == M_ACTION_LIST && it->parameters.actionList.FourCharId != 0;
+}
+
+bool is_travelled_route_entry(const MENU_ITEM* it) {
+    return it->control == M_ACTION && it->priority == MENU_CURRENT_ACTIVE_ROUTE;
+}
+
+// The slot (0 to 4) of a key "IRT0" to "IRT4", else -1.
+S32 cursored_route_slot(FOURCHARID key) {
+    for (S32 i = 0; i < kCursoredRoutes; ++i) {
+        const char k[5] = {'I', 'R', 'T', static_cast<char>('0' + i), 0};
+        if (key == FCID(k)) return i;
+    }
+    return -1;
+}
+
+// A record index held in a settings value; anything beyond 16 bits names
+// no record (a route number of -1 must not wrap onto a slot).
+U16 record_index(U32 v) {
+    return v > 0xFFFF ? NAV_NO_ID : static_cast<U16>(v);
+}
+
+const ICON* waypoint_icon(const WAYPOINT& w) {
+    return g_NAV_Icons_Large[w.u8Icon < g_NAV_u32IconsLargeCount ? w.u8Icon : 0];
+}
+
+// Copies a record's name into `out`; record names need not end in a NUL.
+template <size_t N> void name_of(const char (&name)[N], char* out, size_t size) {
+    size_t n = 0;
+    while (n + 1 < size && n < N && name[n]) {
+        out[n] = name[n];
+        ++n;
+    }
+    out[n] = 0;
+}
+
+// Copies the record an entry acts on into its name buffer (and gives a
+// waypoint's or path's entry that record's icon). An action list keyed to
+// anything else is a programming error the unit cannot recover from.
+void copy_record(MENU_ITEM* it) {
+    if (is_travelled_route_entry(it)) {
+        S32 route = -1;
+        memset(&s_CurrentTravelingRoute, 0, sizeof s_CurrentTravelingRoute);
+        if (H_DATABASE_bFetchS32(FCID("CCRT"), &route, nullptr, nullptr) && route >= 0)
+            T_NAV_vCopyRoute(record_index(static_cast<U32>(route)), &s_CurrentTravelingRoute);
+        return;
+    }
+    if (!is_action_list_with_record(it)) return;
+    const FOURCHARID key = it->parameters.actionList.FourCharId;
+    U32 v = 0xFFFFFFFF;
+    H_DATABASE_bFetchU32(key, &v, nullptr, nullptr);
+    if (const S32 slot = cursored_route_slot(key); slot >= 0) {
+        memset(&s_CursoredRouteList[slot], 0, sizeof(ROUTE));
+        T_NAV_vCopyRoute(record_index(v), &s_CursoredRouteList[slot]);
+    } else if (key == FCID("ICWP") || key == FCID("CLWC")) {
+        WAYPOINT& w = key == FCID("ICWP") ? s_CursorWaypoint : s_LastCreatedWaypoint;
+        memset(&w, 0, sizeof w);
+        T_NAV_vCopyWaypoint(record_index(v), &w);
+        it->pMenuIcon = waypoint_icon(w);
+    } else if (key == FCID("ICIT")) {
+        memset(&s_CursorLorpathHeader, 0, sizeof s_CursorLorpathHeader);
+        T_NAV_vCopyLorpathHeader(static_cast<U16>(v & 0xFF), &s_CursorLorpathHeader);
+        it->pMenuIcon = &Quillon_Lorpath_icon;
+    } else if (key == FCID("CLRT")) {
+        memset(&s_LastSavedRoute, 0, sizeof s_LastSavedRoute);
+        T_NAV_vCopyRoute(record_index(v), &s_LastSavedRoute);
+    } else {
+        ERROR_error(__FILE_NAME__, __LINE__, "FCID Not in menu list");
+        U_RESET_vReset(FALSE, FALSE);
+    }
+}
+
+// The name an entry carries after its title under `rule`, from the buffers
+// copy_record filled; false when it carries none.
+bool appended_name(const MENU_ITEM* it, Titles rule, char* out, size_t size) {
+    out[0] = 0;
+    if (rule == Titles::plain) return false;
+    if (is_travelled_route_entry(it)) {
+        if (rule != Titles::full) return false;
+        S32 route = -1;
+        if (!H_DATABASE_bFetchS32(FCID("CCRT"), &route, nullptr, nullptr) || route < 0)
+            return false;
+        name_of(s_CurrentTravelingRoute.sName, out, size);
+        return true;
+    }
+    if (!is_action_list_with_record(it)) return false;
+    const FOURCHARID key = it->parameters.actionList.FourCharId;
+    if (const S32 slot = cursored_route_slot(key); slot >= 0) {
+        name_of(s_CursoredRouteList[slot].sName, out, size);
+        return true;
+    }
+    if (rule != Titles::full) return false;
+    if (key == FCID("ICWP"))
+        name_of(s_CursorWaypoint.sName, out, size);
+    else if (key == FCID("CLWC"))
+        name_of(s_LastCreatedWaypoint.sName, out, size);
+    else if (key == FCID("ICIT"))
+        name_of(s_CursorLorpathHeader.sName, out, size);
+    else if (key == FCID("CLRT"))
+        name_of(s_LastSavedRoute.sName, out, size);
+    else
+        return false;
+    return true;
+}
+
+// The title before any name: a waypoint entry whose waypoint holds a
+// position is titled after that.
+const char* base_title(const MENU_ITEM* it, Titles rule) {
+    if (rule == Titles::full && it->control == M_ACTION_LIST) {
+        const FOURCHARID key = it->parameters.actionList.FourCharId;
+        if ((key == FCID("CLWC") && s_LastCreatedWaypoint.u8Icon == kStayvorIcon) ||
+            (key == FCID("ICWP") && s_CursorWaypoint.u8Icon == kStayvorIcon))
+            return text(&lang::Stayvor);
+    }
+    return text(it->pMenuTitle);
+}
+
+// The title a row shows, held for drawing it.
+struct RowTitle {
+    char s[96];
+    RowTitle(const MENU_ITEM* it, Titles rule) { row_title(it, rule, s, sizeof s); }
+};
+
+// The width of the title as measured for the row: the plain title (or the
+// position-hold one when wider), and for an entry that carries a name the
+// widths of "-" and of that name.
+S32 measured_title_width(const MENU_ITEM* it) {
+    S32 w =
+        std::max(width(f16(), text(it->pMenuTitle)), width(f16(), base_title(it, Titles::full)));
+    char name[24];
+    if (appended_name(it, Titles::full, name, sizeof name))
+        w += width(f16(), "-") + width(f16(), name);
+    return w;
+}
+
 // Digits of a whole number.
 S32 digits(double x) {
     x = std::fabs(x);
@@ -142,7 +301,7 @@ bool icons_beside_titles() {
 
 // The title and control widths of one entry.
 S32 entry_width(MENU_ITEM* it, bool selected) {
-    const S32 title = width(f16(), text(it->pMenuTitle));
+    const S32 title = measured_title_width(it);
     const S32 value = width(f16(), it->value_string);
     S32 T = title + 10 + value, C = 0;
     const CONTROL_PARAMETERS& p = it->parameters;
@@ -215,11 +374,24 @@ S32 entry_width(MENU_ITEM* it, bool selected) {
     return std::max(T, C);
 }
 
+} // namespace
+
+void row_title(const MENU_ITEM* it, RowTitles rule, char* out, size_t size) {
+    if (!out || size == 0) return;
+    char name[24];
+    if (appended_name(it, rule, name, sizeof name))
+        snprintf(out, size, "%s %s", base_title(it, rule), name);
+    else
+        snprintf(out, size, "%s", base_title(it, rule));
+}
+
+namespace {
+
 // ---- rows
 
 // A row: box, icon, title and value, as unselected rows show them.
-void draw_row(BITMAP* b, MENU_ITEM* it, S32 x, S32 y, S32 w, bool withIcon, S32 valueGap,
-              U32 fill = kColLightBlue, U32 outline = kColNavy, U32 ink = kColTitle) {
+void draw_row(BITMAP* b, MENU_ITEM* it, S32 x, S32 y, S32 w, bool withIcon, Titles titles,
+              S32 valueGap, U32 fill = kColLightBlue, U32 outline = kColNavy, U32 ink = kColTitle) {
     box(b, fill, x, y, w, kRowHeight, true);
     box(b, outline, x, y, w, kRowHeight, false);
     S32 tx = x + 6;
@@ -231,7 +403,7 @@ void draw_row(BITMAP* b, MENU_ITEM* it, S32 x, S32 y, S32 w, bool withIcon, S32 
         icon(b, it->pMenuIcon, x + 4, y + (kRowHeight - it->pMenuIcon->nHeight) / 2);
         tx = x + 4 + it->pMenuIcon->nWidth + 6;
     }
-    if (!onlyIcon) put(b, f16(), ink, tx, centred(y, kRowHeight, f16()), text(it->pMenuTitle));
+    if (!onlyIcon) put(b, f16(), ink, tx, centred(y, kRowHeight, f16()), RowTitle(it, titles).s);
     if (const ICON* ic = choice_icon(it)) {
         icon(b, ic, x + w - valueGap - ic->nWidth, y + (kRowHeight - ic->nHeight) / 2);
     } else {
@@ -266,8 +438,9 @@ void T_MENU_vDrawMenuActiveItem(BITMAP* b, WINDOW_SPECIFICATION_POINTER) {
         tx += icon_w(&Radar_hdg_left_icon) + 4;
     }
     if (!(it->control == M_ACTION_EXT && it->parameters.actionExt.bDispIconOnly)) {
-        put(b, f16(), kColBlack, tx, ty, text(it->pMenuTitle));
-        tx += width(f16(), text(it->pMenuTitle));
+        const RowTitle title(it, Titles::full);
+        put(b, f16(), kColBlack, tx, ty, title.s);
+        tx += width(f16(), title.s);
     }
     if (it->control == M_ANGLE_ADJUST) icon(b, &Radar_hdg_right_icon, tx + 4, ty);
     if (it->control != M_SELECTION_BOX)
@@ -373,13 +546,14 @@ void T_MENU_vDrawMoreDownTab(BITMAP* b, const POINT* pAnchor, U32 w, BOOLEAN bUp
 
 // The visible rows from the top row, hanging from `top`; the selected
 // row's corner is kept for its control.
-void draw_rows(BITMAP* b, S32 x, S32 top, S32 w, S32 first, S32 last, bool withIcon, S32 valueGap,
-               U32 fill = kColLightBlue, U32 outline = kColNavy, U32 ink = kColTitle) {
+void draw_rows(BITMAP* b, S32 x, S32 top, S32 w, S32 first, S32 last, bool withIcon, Titles titles,
+               S32 valueGap, U32 fill = kColLightBlue, U32 outline = kColNavy,
+               U32 ink = kColTitle) {
     for (S32 i = first; i <= last && i < s.numActiveMenuItems; ++i) {
         MENU_ITEM* it = s.activeMenuList[i];
         if (!it) continue;
         const S32 y = top - (i - first) * kRowPitch - kRowHeight + 1;
-        draw_row(b, it, x, y, w, withIcon, valueGap, fill, outline, ink);
+        draw_row(b, it, x, y, w, withIcon, titles, valueGap, fill, outline, ink);
         if (i == s.activeMenuItemIndex) s.activeItemAnchor = {x, y};
     }
 }
@@ -432,6 +606,7 @@ U32 T_MENU_u32FindMinMenuWidths(S32 numMenuItems) {
             MENU_ITEM* it = s.activeMenuList[i];
             if (!it) continue;
             T_MENU_vUpdateDisplayStrings(it, FALSE);
+            copy_record(it);
             W = std::max(W, entry_width(it, it == sel));
         }
     }
@@ -489,7 +664,7 @@ void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
         no_menus(pBitmap, x, top, W);
         return;
     }
-    draw_rows(pBitmap, x, top, W, s.TopMenuItem, s.BottomMenuItem, true, 4);
+    draw_rows(pBitmap, x, top, W, s.TopMenuItem, s.BottomMenuItem, true, Titles::full, 4);
     if (s.TopMenuItem > 0 || s.BottomMenuItem < n - 1) {
         POINT a{x, kHotTop - outerH + 1};
         T_MENU_vDrawMoreDownTab(pBitmap, &a, static_cast<U32>(W), s.TopMenuItem > 0,
@@ -564,7 +739,8 @@ void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psW
     if (n <= 0) {
         no_menus(pBitmap, x0 + 2, top - 1, W);
     } else {
-        draw_rows(pBitmap, x0 + 2, top - 1, W, s.TopMenuItem, s.BottomMenuItem, false, 2);
+        draw_rows(pBitmap, x0 + 2, top - 1, W, s.TopMenuItem, s.BottomMenuItem, false,
+                  Titles::plain, 2);
         if (s.TopMenuItem > 0 || s.BottomMenuItem < n - 1) {
             POINT a{x0 + 2, top - 1};
             T_MENU_vDrawMoreDownTab(pBitmap, &a, static_cast<U32>(W), s.TopMenuItem > 0,
@@ -623,7 +799,7 @@ void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
         no_menus(pBitmap, x + 2, y - 1, W);
         return;
     }
-    draw_rows(pBitmap, x + 2, y - 1, W, top, bottom, false, 4);
+    draw_rows(pBitmap, x + 2, y - 1, W, top, bottom, false, Titles::routes, 4);
     if (top > 0 || bottom < n - 1) {
         POINT a{x + 2, y - 1};
         T_MENU_vDrawMoreDownTab(pBitmap, &a, static_cast<U32>(W), top > 0, bottom < n - 1, FALSE,
@@ -728,7 +904,7 @@ void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
     const S32 top = y + Hpanel - 30;
     s.minMenuWidth = static_cast<U32>(W - 4);
     draw_rows(pBitmap, x + 2, top, W - 4, s.TopMenuItem, std::min(s.TopMenuItem + 2, n - 1), false,
-              4, kColLightBlue, kColPanelText, kColPanelText);
+              Titles::plain, 4, kColLightBlue, kColPanelText, kColPanelText);
     T_MENU_vDrawMenuActiveItem(pBitmap, psWindowSpec);
 }
 

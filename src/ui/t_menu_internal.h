@@ -222,6 +222,14 @@ void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
 void T_MENU_vDrawConfirmMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 U32 T_MENU_u32FindMinMenuWidths(S32 numMenuItems);
+// Which titles rows show: the main and quick menus the plain title, the
+// sub-menu layer's rows the names of the routes under the cursor, hot-menu
+// rows and every selected row the whole rule (a position-hold waypoint's
+// title, the name of the record an entry acts on).
+enum class RowTitles { plain, routes, full };
+// The title of an entry as a row shows it under `rule`, from the records
+// copied by the last T_MENU_u32FindMinMenuWidths.
+void row_title(const MENU_ITEM* it, RowTitles rule, char* out, size_t size);
 
 // ---- the shown menu as text (t_menu_dump.cpp)
 // Adds the control FIFO's "menu PATH".

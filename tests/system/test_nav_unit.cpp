@@ -688,12 +688,14 @@ TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
 }
 
 // With two stored routes through the cursor waypoint the GoTo menu offers
-// the point and one "Route" entry a route; a route's "Forward from Point"
-// travels that route onwards from the waypoint.
+// the point and one "Route" entry a route, each row named after its route;
+// a route's "Forward from Point" travels that route onwards from the
+// waypoint.
 TEST(NavMenusUnit, GotoOnAWaypointOfTwoRoutesOffersEachRoute) {
     Unit u(routes_ahead(2));
     std::optional<FixFeeder> fixes;
     ASSERT_TRUE(goto_on_waypoint_ahead(u, fixes, "menu info\n> Go To Point\n  Route\n  Route\n"));
+    EXPECT_TRUE(steady_part_is(u, "nav_goto_routes", 0, 0, 174, 210));
     // Down to the first route, right opens its choices, right again takes
     // the first, "Forward from Point".
     ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT RIGHT"));
@@ -702,7 +704,8 @@ TEST(NavMenusUnit, GotoOnAWaypointOfTwoRoutesOffersEachRoute) {
 }
 
 // MARK makes a waypoint, and with it the hot menu "Waypoint" of the last
-// one made: its "Edit" opens the edit dialog on the new waypoint.
+// one made, titled with the new waypoint's name and shown with its icon:
+// its "Edit" opens the edit dialog on the new waypoint.
 TEST(NavMenusUnit, MarkThenTheLastWaypointsHotMenuEditsIt) {
     Unit u;
     std::optional<FixFeeder> fixes;

@@ -11,9 +11,13 @@
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "graphics/color.h"
+#include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "lang/nav.h"
 #include "lang/system.h"
+#include "navstore/t_nav_init.h"
+#include "navstore/t_nav_store.h"
 #include "ui/t_menu.h"
 #include "ui/t_menu_internal.h"
 #include "ui/u_menu.h"
@@ -22,7 +26,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -736,6 +742,139 @@ TEST_F(MenuTask, FifthSubMenuLevelIsRefused) {
         EXPECT_EQ(tmenu::selected_item()->pMenuTitle, &kL5) << "still in the fourth level";
     }
     U_MENU_bUnregisterTab(&kDeepTab);
+}
+
+// ---- row titles
+
+LANG_TEXT kAct = TEXT22("Act");
+LANG_TEXT* const kActChoices[] = {&kAct};
+const MENU_ACTION_FP kActActions[] = {on_goto};
+
+// An entry as the menu task files it: an action list keyed to the record it
+// acts on, or an action.
+tmenu::MENU_ITEM entry(LANG_TEXT* title, MENU_CONTROL control, FOURCHARID key,
+                       MENU_PRIORITY prio = MENU_PRIORITY_1) {
+    tmenu::MENU_ITEM it{};
+    it.pMenuTitle = title;
+    it.control = control;
+    it.priority = prio;
+    if (control == M_ACTION_LIST) {
+        M_ACTION_LIST_PARAMETERS& p = it.parameters.actionList;
+        p.pActionListChoices = kActChoices;
+        p.numberChoices = 1;
+        p.pt2Function = kActActions;
+        p.FourCharId = key;
+    }
+    return it;
+}
+
+void set_u32(FOURCHARID key, U32 v, DATA_TYPE type) {
+    H_DATABASE_bUpdateEverythingU32(key, v, P_NORMAL, type, nullptr, DB_NO_TIMEOUT);
+}
+
+S32 text_width(const char* t) {
+    return static_cast<S32>(
+        G_STRING_u32GetWidth(std_16x17_font_def_ptr, reinterpret_cast<const BYTE*>(t)));
+}
+
+// Entries that act on a stored record carry its name (and a waypoint's or
+// path's entry its icon) in the rows that show the whole title; the
+// sub-menu layer names only the routes under the cursor, the main menu
+// none. A waypoint that holds a position titles its entry "Stayvor". The
+// row is measured wide enough for what it shows.
+TEST_F(MenuTask, RowsNameTheRecordsTheirEntriesActOn) {
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+    WAYPOINT hold{}, mark{};
+    hold.u8Status = mark.u8Status = WP_KIND_WAYPOINT;
+    hold.u8Icon = 71;
+    memcpy(hold.sName, "HARBOUR GATE", sizeof hold.sName); // twelve: no zero
+    mark.u8Icon = 3;
+    mark.pt = {2000, 1000};
+    memcpy(mark.sName, "REEF", 4);
+    const U16 holdId = T_NAV_nAddWaypoint(&hold, FALSE), markId = T_NAV_nAddWaypoint(&mark, FALSE);
+    ASSERT_NE(holdId, NAV_NO_ID);
+    ASSERT_NE(markId, NAV_NO_ID);
+    ROUTE route{};
+    memcpy(route.sName, "Loop", 4);
+    route.anWaypoint[0] = holdId;
+    route.anWaypoint[1] = markId;
+    RT_SET_COUNT(&route, 2);
+    const U16 routeId = T_NAV_nAddRoute(&route);
+    ASSERT_NE(routeId, NAV_NO_ID);
+    auto path = std::make_unique<LORPATH>();
+    memcpy(path->tHeader.sName, "Shore", 5);
+    path->tHeader.nCount = 2;
+    path->aTrackPoints[1] = {500, 500};
+    const U16 pathId = T_NAV_u16LorpathAdd(path.get());
+    ASSERT_NE(pathId, NAV_NO_ID);
+    set_u32(FCID("CLWC"), holdId, D_WAYPOINT);
+    set_u32(FCID("ICWP"), markId, D_WAYPOINT);
+    set_u32(FCID("IRT2"), routeId, D_UNSIGNED32);
+    set_u32(FCID("CLRT"), routeId, D_UNSIGNED32);
+    set_u32(FCID("ICIT"), pathId, D_UNSIGNED32);
+    set_u32(FCID("CCRT"), routeId, D_SIGNED32);
+
+    tmenu::MENU_ITEM items[] = {
+        entry(&lang::Waypoint_MRC, M_ACTION_LIST, FCID("CLWC")),
+        entry(&lang::Cursor_Waypoint_Title, M_ACTION_LIST, FCID("ICWP")),
+        entry(&lang::Route, M_ACTION_LIST, FCID("IRT2")),
+        entry(&lang::Route, M_ACTION_LIST, FCID("CLRT")),
+        entry(&lang::Lorpath, M_ACTION_LIST, FCID("ICIT")),
+        entry(&lang::Reverse, M_ACTION, 0, MENU_CURRENT_ACTIVE_ROUTE),
+        entry(&kAct, M_ACTION_LIST, 0),
+    };
+    struct Want {
+        const char* full;
+        const char* routes;
+        const char* plain;
+        const ICON* icon;
+    };
+    const Want want[] = {
+        {"Stayvor HARBOUR GATE", "Waypoint", "Waypoint", g_NAV_Icons_Large[71]},
+        {"Waypoint REEF", "Waypoint", "Waypoint", g_NAV_Icons_Large[3]},
+        {"Route Loop", "Route Loop", "Route", nullptr},
+        {"Route Loop", "Route", "Route", nullptr},
+        {"Lorpath Shore", "Lorpath", "Lorpath", &Quillon_Lorpath_icon},
+        {"Reverse Loop", "Reverse", "Reverse", nullptr},
+        {"Act", "Act", "Act", nullptr},
+    };
+    constexpr S32 n = static_cast<S32>(std::size(items));
+    const auto title = [](const tmenu::MENU_ITEM& it, tmenu::RowTitles rule) {
+        char t[96];
+        tmenu::row_title(&it, rule, t, sizeof t);
+        return std::string(t);
+    };
+    {
+        MenuLock lock;
+        const S16 shown = tmenu::s.numActiveMenuItems;
+        tmenu::MENU_ITEM* saved[n];
+        std::copy_n(tmenu::s.activeMenuList, n, saved);
+        for (S32 i = 0; i < n; ++i)
+            tmenu::s.activeMenuList[i] = &items[i];
+        tmenu::s.numActiveMenuItems = n;
+        const S32 W = static_cast<S32>(tmenu::T_MENU_u32FindMinMenuWidths(n));
+        for (S32 i = 0; i < n; ++i) {
+            SCOPED_TRACE(want[i].full);
+            EXPECT_EQ(title(items[i], tmenu::RowTitles::full), want[i].full);
+            EXPECT_EQ(title(items[i], tmenu::RowTitles::routes), want[i].routes);
+            EXPECT_EQ(title(items[i], tmenu::RowTitles::plain), want[i].plain);
+            EXPECT_EQ(items[i].pMenuIcon, want[i].icon);
+            // Icon, title and the row's margins fit in the row.
+            const S32 icon = items[i].pMenuIcon ? items[i].pMenuIcon->nWidth + 6 : 0;
+            EXPECT_GE(W, 4 + icon + text_width(want[i].full) + 4);
+        }
+        // Not travelling: the action carries no name.
+        set_u32(FCID("CCRT"), static_cast<U32>(-1), D_SIGNED32);
+        tmenu::T_MENU_u32FindMinMenuWidths(n);
+        EXPECT_EQ(title(items[5], tmenu::RowTitles::full), "Reverse");
+        std::copy_n(saved, n, tmenu::s.activeMenuList);
+        tmenu::s.numActiveMenuItems = shown;
+    }
+    T_NAV_bDeleteLorpath(pathId, TRUE);
+    T_NAV_bDeleteRoute(routeId, TRUE);
+    T_NAV_bDeleteWaypoint(markId, TRUE);
+    T_NAV_bDeleteWaypoint(holdId, TRUE);
 }
 
 } // namespace
