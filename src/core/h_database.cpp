@@ -11,19 +11,11 @@
 // later notification to that mailbox joins the line behind it rather than
 // overtaking it. None is ever lost, and no task waits for memory while
 // holding the database.
-//
-// An item that changes faster than a listener of its changes reads does not
-// pile up mails: while the listener's last notification of that item still
-// waits unread in its mailbox, a new value of the same validity rewrites it
-// there (the latest value wins; every changed item still gets its mail, and
-// a change of validity always a mail of its own). A listener that asked for
-// every update gets a mail for each.
 #include "core/h_database.h"
 #include "core/h_database_text.h"
 
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
-#include "core/l_mbox_internal.h"
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 
@@ -78,7 +70,6 @@ struct Pending {
     FOURCHARID id;
     DB_DATA_TYPE value;
     BOOLEAN valid;
-    DB_DATA_TYPE before; // the value before this change
 };
 
 // Whole seconds are all the time stamps need: the coarse clock gives them
@@ -106,7 +97,6 @@ MESSAGE_NEW_DATA* build_in(void* block, const Pending& p) {
     m->FourCharId = p.id;
     m->dbValue = p.value;
     m->bValid = p.valid;
-    m->dbBefore = p.before;
     return m;
 }
 
@@ -114,25 +104,6 @@ MESSAGE_NEW_DATA* build_in(void* block, const Pending& p) {
 void send_in(void* block, const Pending& p) {
     MESSAGE_NEW_DATA* m = build_in(block, p);
     if (L_MBOX_Send(p.mbox, &m->Header.msghdr, MSG_PRIORITY_NORMAL, 0) != 0) H_MEMORY_vFree(m);
-}
-
-// A queued, unread notification of the same item and validity.
-bool same_item(const MSGHEADER* h, const void* context) {
-    const auto* p = static_cast<const Pending*>(context);
-    const auto* m = reinterpret_cast<const MESSAGE_NEW_DATA*>(h);
-    return h->MsgPriority == MSG_PRIORITY_NORMAL && h->sema == 0 &&
-           m->Header.Cmd == CMD_ID_NEW_DATA && m->FourCharId == p->id;
-}
-
-// The newer value replaces the one the listener has not read yet; a change
-// of validity is told apart, in a mail of its own.
-bool refresh(MSGHEADER* h, const void* context) {
-    const auto* p = static_cast<const Pending*>(context);
-    auto* m = reinterpret_cast<MESSAGE_NEW_DATA*>(h);
-    if (m->bValid != p->valid) return false;
-    if (memcmp(&m->dbBefore, &p->value, sizeof p->value) == 0) return false;
-    m->dbValue = p->value;
-    return true;
 }
 
 // Notifications that found no free block, one line per mailbox in the
@@ -192,22 +163,17 @@ class DbLock {
     DbLock(const DbLock&) = delete;
     DbLock& operator=(const DbLock&) = delete;
 
-    // latest_only: the mailbox wants the item's latest value, not every
-    // write, so an unread notification of it may take the new value.
-    void notify(MBOX mbox, const DATABASE_ELEMENT& e, bool latest_only, DB_DATA_TYPE before) {
+    void notify(MBOX mbox, const DATABASE_ELEMENT& e) {
         const Pending p{mbox, e.Id, e.dbValue,
-                        static_cast<BOOLEAN>(e.Condition.bInvalid ? FALSE : TRUE), before};
+                        static_cast<BOOLEAN>(e.Condition.bInvalid ? FALSE : TRUE)};
         if (mbox < 1 || mbox > NUM_MAILBOXES) return; // no such mailbox: nobody to tell
-        // Behind waiting notifications a new one must wait too: neither
-        // merged into an older mail nor sent past them.
+        // Behind waiting notifications a new one must wait too, not
+        // overtake them.
         if (s_outbox.waiting[mbox].load() == 0) {
-            void* block = H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA));
-            MSGHEADER* mail = block ? &build_in(block, p)->Header.msghdr : nullptr;
-            const MailDelivery done = mbox_merge_or_send(
-                mbox, mail, MSG_PRIORITY_NORMAL, latest_only ? same_item : nullptr, refresh, &p);
-            if (done == MailDelivery::sent) return;
-            if (block) H_MEMORY_vFree(block);
-            if (done == MailDelivery::merged || block) return;
+            if (void* block = H_MEMORY_pvMallocNoWait(sizeof(MESSAGE_NEW_DATA))) {
+                send_in(block, p);
+                return;
+            }
         }
         std::lock_guard<std::mutex> lock(s_outbox.lock);
         s_outbox.line[mbox].push_back(p);
@@ -269,13 +235,13 @@ bool same_value(const DB_DATA_TYPE& a, const DB_DATA_TYPE& b) {
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
-void notify_matching(DbLock& lock, DATABASE_ELEMENT& e, MBOX except, DB_DATA_TYPE before) {
+void notify_matching(DbLock& lock, DATABASE_ELEMENT& e, MBOX except) {
     for (MAILBOX_LIST_NODE* r = e.pMboxList; r; r = r->pNext) {
         if (r->Mailbox == 0 || r->Mailbox == except) continue;
         if ((r->Condition.bChanged && e.Condition.bChanged) ||
             (r->Condition.bUpdated && e.Condition.bUpdated) ||
             (r->Condition.bInvalid && e.Condition.bInvalid))
-            lock.notify(r->Mailbox, e, r->Condition.bUpdated == FALSE, before);
+            lock.notify(r->Mailbox, e);
     }
 }
 
@@ -308,7 +274,6 @@ BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes
     // One chain walk for the common case of an existing item.
     DATABASE_ELEMENT* existing = find(id);
     DATABASE_ELEMENT& e = existing ? *existing : *find_or_create(id, attrs ? &initial : nullptr);
-    const DB_DATA_TYPE before = e.dbValue;
     if (accepts(e, priority)) {
         store_accepted(e, value, priority);
         if (attrs && existing) {
@@ -321,7 +286,7 @@ BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes
         // A refused write still gives attributes to an item that has none.
         e.ExtraData = initial;
     }
-    notify_matching(lock, e, except, before);
+    notify_matching(lock, e, except);
     e.Condition.bChanged = FALSE;
     e.Condition.bUpdated = FALSE;
     return same_value(e.dbValue, value) ? FALSE : TRUE;
@@ -338,7 +303,7 @@ void invalidate(DbLock& lock, DATABASE_ELEMENT& e) {
     e.Condition.bUpdated = TRUE;
     e.Condition.bChanged = TRUE;
     e.Condition.bInvalid = TRUE;
-    notify_matching(lock, e, 0, e.dbValue);
+    notify_matching(lock, e, 0);
     e.Condition.bChanged = FALSE;
     e.Condition.bUpdated = FALSE;
 }
@@ -796,7 +761,7 @@ void H_DATABASE_vSendMailboxAllRegisteredItems(MBOX cmMailbox) {
             if (!n->Element.bCreated) continue;
             for (MAILBOX_LIST_NODE* r = n->Element.pMboxList; r; r = r->pNext) {
                 if (r->Mailbox == cmMailbox) {
-                    lock.notify(cmMailbox, n->Element, false, n->Element.dbValue);
+                    lock.notify(cmMailbox, n->Element);
                     break;
                 }
             }
@@ -811,7 +776,7 @@ void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cMatch, MBOX cmMailbox) {
             if (!n->Element.bCreated) continue;
             if (cMatch != 0 && static_cast<U8>(n->Element.Id & 0xFF) != static_cast<U8>(cMatch))
                 continue;
-            lock.notify(cmMailbox, n->Element, false, n->Element.dbValue);
+            lock.notify(cmMailbox, n->Element);
         }
     }
 }
@@ -851,9 +816,8 @@ BOOLEAN db_update_from_outside(FOURCHARID key, U32 value, U32 priority) {
     const DATA_TYPE type = e->ExtraData.DataType;
     if (type == D_MAILBOX || storage_format(type) == DF_VOID_POINTER) return FALSE;
     if (!accepts(*e, priority)) return FALSE;
-    const DB_DATA_TYPE before = e->dbValue;
     store_accepted(*e, from_u32(value), priority);
-    notify_matching(lock, *e, 0, before);
+    notify_matching(lock, *e, 0);
     e->Condition.bChanged = FALSE;
     e->Condition.bUpdated = FALSE;
     return TRUE;

@@ -63,11 +63,6 @@ typedef struct {
     FOURCHARID FourCharId;
     DB_DATA_TYPE dbValue;
     BOOLEAN bValid;
-    // The value before the change this mail tells: a later change that
-    // returns to it is mailed on its own instead of rewriting this mail,
-    // so that an item set and reset before its listener reads (a switch
-    // turned off and on again) is seen both ways.
-    DB_DATA_TYPE dbBefore;
 } MESSAGE_NEW_DATA;
 
 // Iterator of H_DATABASE_bFetchNextBeginningWith: zero it, set cMatch.

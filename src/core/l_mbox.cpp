@@ -1,6 +1,5 @@
 // Mailboxes and mails.
 #include "core/l_mbox.h"
-#include "core/l_mbox_internal.h"
 
 #include "core/l_clock.h"
 #include "core/l_reset_internal.h"
@@ -102,26 +101,6 @@ ERC L_MBOX_Send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphor
     }
     announce(*mb, arrival);
     return 0;
-}
-
-MailDelivery mbox_merge_or_send(MBOX sMbox, MSGHEADER* mhptr, PRIORITY sPriority,
-                                bool (*same)(const MSGHEADER*, const void*),
-                                bool (*merge)(MSGHEADER*, const void*), const void* context) {
-    MBOX_INFO* mb = rec(sMbox);
-    if (!mb) return MailDelivery::none;
-    if (mhptr) stamp(mhptr, sPriority, 0);
-    SEMA arrival = 0;
-    {
-        kwait::Lock lock(mb->MboxMutex);
-        MSGHEADER* last = nullptr;
-        for (MSGHEADER* m = same ? mb->MboxHeadPtr : nullptr; m; m = m->MsgNext)
-            if (same(m, context)) last = m;
-        if (last != nullptr && merge(last, context)) return MailDelivery::merged;
-        if (!mhptr) return MailDelivery::none;
-        arrival = link_locked(*mb, mhptr, sPriority);
-    }
-    announce(*mb, arrival);
-    return MailDelivery::sent;
 }
 
 namespace {

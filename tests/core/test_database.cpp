@@ -125,46 +125,6 @@ TEST_F(Database, NotificationsFollowTheWishes) {
     drain(M_SOCKET);
 }
 
-// A listener of changes that has not read yet finds each changed item once,
-// with its latest value, in the order the items first changed; a change of
-// validity is a mail of its own; a listener of every update gets every one.
-TEST_F(Database, UnreadChangesTakeTheLatestValue) {
-    const FOURCHARID a = FCID("ILAT"), b = FCID("ILON");
-    for (FOURCHARID k : {a, b})
-        H_DATABASE_bRegisterForDataWithConditions(k, M_SLPTEST, TRUE, FALSE, FALSE);
-    H_DATABASE_bRegisterForDataWithConditions(a, M_SOCKET, FALSE, FALSE, TRUE);
-    auto values = [](const std::vector<Note>& notes) {
-        std::vector<std::pair<FOURCHARID, U32>> v;
-        for (const Note& n : notes)
-            v.emplace_back(n.id, n.valid ? n.value : 0xFFFFFFFFu);
-        return v;
-    };
-    using Seen = std::vector<std::pair<FOURCHARID, U32>>;
-    H_DATABASE_bUpdateValueU32(a, 1, P_NORMAL);
-    H_DATABASE_bUpdateValueU32(a, 2, P_NORMAL);
-    H_DATABASE_bUpdateValueU32(b, 5, P_NORMAL);
-    H_DATABASE_bUpdateValueU32(a, 3, P_NORMAL);
-    EXPECT_EQ(values(drain(M_SLPTEST)), (Seen{{a, 3}, {b, 5}}));
-    EXPECT_EQ(values(drain(M_SOCKET)), (Seen{{a, 1}, {a, 2}, {a, 3}}));
-    // What the listener took out is its own: a new change is a new mail.
-    H_DATABASE_bUpdateValueU32(a, 4, P_NORMAL);
-    EXPECT_EQ(values(drain(M_SLPTEST)), (Seen{{a, 4}}));
-    // Valid, invalid, valid again: three mails, the last one the latest.
-    H_DATABASE_bUpdateValueU32(a, 5, P_NORMAL);
-    H_DATABASE_vRelinquishOwnership(a);
-    H_DATABASE_bUpdateValueU32(a, 6, P_NORMAL);
-    H_DATABASE_bUpdateValueU32(a, 7, P_NORMAL);
-    EXPECT_EQ(values(drain(M_SLPTEST)), (Seen{{a, 5}, {a, 0xFFFFFFFFu}, {a, 7}}));
-    // Off and on again before the listener reads: a return to the value it
-    // knows is not merged away, so it sees both changes; a third value then
-    // rewrites the last mail.
-    H_DATABASE_bUpdateValueU32(a, 0, P_NORMAL);
-    H_DATABASE_bUpdateValueU32(a, 7, P_NORMAL);
-    H_DATABASE_bUpdateValueU32(a, 9, P_NORMAL);
-    EXPECT_EQ(values(drain(M_SLPTEST)), (Seen{{a, 0}, {a, 9}}));
-    drain(M_SOCKET);
-}
-
 // Every block of the allocator held by the test, so that the database's
 // notifications find none; the test hands single blocks back.
 class HeldBlocks {
