@@ -687,6 +687,22 @@ TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
     EXPECT_TRUE(u.logged("Navigation started toward waypoint W")) << u.log();
 }
 
+// While navigating, the chart view's readout column holds the values
+// toward the waypoint; each label and value stays inside its column.
+TEST(NavMenusUnit, TheNavigationReadoutsStayInsideTheirColumn) {
+    Unit u(routes_ahead(1));
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(
+        goto_on_waypoint_ahead(u, fixes,
+                               "menu info\n> Go To Point\n  Forward from Point\n"
+                               "  Reverse from Point\n  Travel Forward\n  Travel Reverse\n"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
+    // The time to go over the speed at the column's foot, and the chart's
+    // edge right of the divider.
+    EXPECT_TRUE(steady_part_is(u, "nav_readout_column", 0, 384, 176, 96));
+}
+
 // With two stored routes through the cursor waypoint the GoTo menu offers
 // the point and one "Route" entry a route; a route's "Forward from Point"
 // travels that route onwards from the waypoint.
