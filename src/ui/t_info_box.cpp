@@ -140,6 +140,17 @@ void draw_propeller(BITMAP* b, S32 x, S32 titleY) {
     }
 }
 
+// The title of an item in the language, or none.
+const char* title_text(FOURCHARID fcid, U32 nLang) {
+    const char* text = nullptr;
+    const bool numbered = db_stored_u32(FCID("SFEF"), 0) == 1;
+    for (const TitleRow& r : kTitles)
+        if (r.item == fcid)
+            text = (numbered && r.numbered ? r.numbered
+                                           : r.title)[nLang < NUMBER_OF_LANGUAGES ? nLang : 0];
+    return text;
+}
+
 } // namespace
 
 void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 nBoxWidth, S32 nHeight, S32 nXPosition,
@@ -184,12 +195,7 @@ void T_INFO_vDrawInfoBar(BITMAP* pBitmap, S32 nBoxWidth, S32 nHeight, S32 nXPosi
 
 void T_INFO_vDrawInfoBoxTitle(BITMAP* pBitmap, POINT* ppt, FOURCHARID fcid,
                               const FONT_DEF* pUnitsFont, U32 nLang) {
-    const char* text = nullptr;
-    const bool numbered = db_stored_u32(FCID("SFEF"), 0) == 1;
-    for (const TitleRow& r : kTitles)
-        if (r.item == fcid)
-            text = (numbered && r.numbered ? r.numbered
-                                           : r.title)[nLang < NUMBER_OF_LANGUAGES ? nLang : 0];
+    const char* text = title_text(fcid, nLang);
     if (!text) return;
     if (pUnitsFont == std_11x14_font_def_ptr) ppt->x += 2, ppt->y += 1;
     POINT at = *ppt;
@@ -280,6 +286,12 @@ S32 T_INFO_nDrawDigitsInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 n
     } else {
         POINT u{at.x + 2, at.y + 2};
         put(pBitmap, text, &u, pUnitsFont, units);
+        // A title longer than the room right of x + 106 ends 2 pixels inside
+        // the box instead of running over its edge into the next pane.
+        if (const char* title = title_text(fcid, nLang); title && pUnitsFont) {
+            const S32 shift = pUnitsFont == std_11x14_font_def_ptr ? 2 : 0;
+            titleAt.x = std::min(titleAt.x, x + width - 2 - shift - width_of(pUnitsFont, title));
+        }
     }
     T_INFO_vDrawInfoBoxTitle(pBitmap, &titleAt, fcid, pUnitsFont, nLang);
     if (fcid == FCID("ISOG") || fcid == FCID("ISPD")) draw_propeller(pBitmap, x, titleAt.y);

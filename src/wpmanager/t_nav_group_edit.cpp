@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 using ui_draw::box;
 using ui_draw::put;
@@ -50,6 +53,37 @@ bool g_keepFormOpen = false;
 void refuse_share_change(LANG_TEXT* error) {
     T_NAV_vSetNavUIError(error);
     g_keepFormOpen = true;
+}
+
+namespace {
+// Each open form's row values as it opened, by its rows (a form may open
+// over another one).
+std::map<const EDIT_FIELD*, std::vector<std::string>> s_openedValues;
+
+std::string row_value(const EDIT_FIELD& f) {
+    std::string v = f.value_string
+                        ? std::string(f.value_string,
+                                      strnlen(f.value_string, std::max<size_t>(f.string_len, 1)))
+                        : std::string();
+    v.erase(v.find_last_not_of(' ') + 1);
+    return v;
+}
+} // namespace
+
+void remember_form_values(const EDIT_FIELD* rows) {
+    std::vector<std::string>& values = s_openedValues[rows];
+    values.clear();
+    for (const EDIT_FIELD* f = rows; f && f->name; ++f)
+        values.push_back(row_value(*f));
+}
+
+bool form_values_changed(const EDIT_FIELD* rows) {
+    const auto it = s_openedValues.find(rows);
+    if (it == s_openedValues.end()) return true;
+    size_t n = 0;
+    for (const EDIT_FIELD* f = rows; f && f->name; ++f, ++n)
+        if (n >= it->second.size() || row_value(*f) != it->second[n]) return true;
+    return n != it->second.size();
 }
 } // namespace wpm
 
@@ -214,7 +248,9 @@ void key_left(POPUP_EDIT_WINDOW* w, EDIT_FIELD& f) {
 }
 
 void key_exit(POPUP_EDIT_WINDOW* w) {
-    if (w->bDirty) {
+    // Steps that came back to where the form started change nothing worth
+    // asking about.
+    if (w->bDirty && wpm::form_values_changed(w->pEditFields)) {
         g_wpm.confYes = T_NAV_GROUP_vEditWindowSaveAndExit;
         g_wpm.confNo = T_NAV_GROUP_vEditWindowCancelAndExit;
         T_NAV_CONF_vSetup(&lang::Save_Changes, T_NAV_GROUP_vNavConfYes, T_NAV_GROUP_vNavConfNo);

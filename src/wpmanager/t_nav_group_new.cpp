@@ -205,6 +205,7 @@ void open_form(POPUP_EDIT_WINDOW* w, LANG_TEXT* title, EDIT_FIELD* rows, S32 hei
         nullptr, nullptr};
     w->pEditFields = rows;
     w->bDirty = FALSE;
+    wpm::remember_form_values(rows);
     g_wpm.popup = &w->parent;
     wpm::redraw();
 }

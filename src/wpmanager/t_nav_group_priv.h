@@ -282,6 +282,11 @@ U8 item_icon_key(U16 id);
 U32 item_date(U16 id);
 double item_distance(U16 id);
 
+// The values a form's rows hold as it opens, and whether any row now holds
+// another one (trailing blanks aside) (t_nav_group_edit.cpp).
+void remember_form_values(const EDIT_FIELD* rows);
+bool form_values_changed(const EDIT_FIELD* rows);
+
 // Keys and menus (t_nav_group_keys.cpp).
 void open_menu(POPUP_MENU_WINDOW* w, GROUP_MGR_MENU_ITEM* first, POINT anchor, bool centred);
 void close_popup(POPUP_WINDOW* w);

@@ -672,7 +672,8 @@ std::function<void(const std::string&)> routes_ahead(int n) {
 
 // GOTO with the cursor on a waypoint that a stored route passes through
 // opens the "GoTo Menu" with the point's and the route's choices; "Go To
-// Point" starts navigation to the waypoint.
+// Point" starts navigation to the waypoint; the chart view's readout column
+// then holds the values toward it, each label inside the column.
 TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
     Unit u(routes_ahead(1));
     std::optional<FixFeeder> fixes;
@@ -685,6 +686,9 @@ TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
     EXPECT_TRUE(u.logged("Navigation started toward waypoint W")) << u.log();
+    // The time to go over the speed at the column's foot, and the chart's
+    // edge right of the divider.
+    EXPECT_TRUE(steady_part_is(u, "nav_readout_column", 0, 384, 176, 96));
 }
 
 // With two stored routes through the cursor waypoint the GoTo menu offers

@@ -278,6 +278,59 @@ TEST_F(Forms, TheWaypointFormKeepsOrParsesItsPositionAndChecksItsLimits) {
     }
 }
 
+// EXIT asks "Save Changes?" only when a row holds another value than the
+// form opened with: steps that come back, or the cursor moved along a name,
+// close the form without the question.
+TEST_F(Forms, ExitAsksToSaveOnlyWhenAValueDiffersFromTheOpenedOne) {
+    const U16 w = waypoint("W", root);
+    const U16 g = group("G", root);
+    const U16 r = route("R", {w}, root);
+    struct Case {
+        const char* what;
+        void (*open)(S32);
+        U16 id;
+        std::vector<CURSOR_POSITION> keys;
+        bool asks;
+    } cases[] = {
+        {"waypoint name stepped up and back",
+         T_NAV_GROUP_vEditWaypoint,
+         w,
+         {CURSOR_EAST, CURSOR_NORTH, CURSOR_SOUTH},
+         false},
+        {"waypoint name: the cursor moved along it",
+         T_NAV_GROUP_vEditWaypoint,
+         w,
+         {CURSOR_EAST, CURSOR_EAST, CURSOR_EAST, CURSOR_WEST},
+         false},
+        {"waypoint name stepped", T_NAV_GROUP_vEditWaypoint, w, {CURSOR_EAST, CURSOR_NORTH}, true},
+        {"group name stepped up and back",
+         T_NAV_GROUP_vEditGroup,
+         g,
+         {CURSOR_EAST, CURSOR_SOUTH, CURSOR_NORTH},
+         false},
+        {"group name stepped", T_NAV_GROUP_vEditGroup, g, {CURSOR_EAST, CURSOR_SOUTH}, true},
+        {"route name stepped up and back",
+         T_NAV_GROUP_vEditRoute,
+         r,
+         {CURSOR_EAST, CURSOR_NORTH, CURSOR_SOUTH},
+         false},
+        {"route name stepped", T_NAV_GROUP_vEditRoute, r, {CURSOR_EAST, CURSOR_NORTH}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        browse(root, c.id);
+        c.open(0);
+        ASSERT_NE(form(), nullptr);
+        for (CURSOR_POSITION k : c.keys)
+            cursor(k);
+        key(KEY_MASK_EXIT);
+        EXPECT_EQ(T_NAV_CONF_nQueued() > 0, c.asks);
+        EXPECT_EQ(form() != nullptr, c.asks) << "the form stays open under the question";
+        if (form()) T_NAV_GROUP_vEditWindowCancelAndExit();
+        T_NAV_CONF_vReset();
+    }
+}
+
 TEST_F(Forms, ACategoryResetsTheIconToItsFirstAndAManOverboardIconIsFixed) {
     const U16 fish = waypoint("FISH", root, 1, 53);
     browse(root, fish);
