@@ -897,8 +897,11 @@ TEST_F(Autopilot, AnAutomaticUploadKeepsWhatItLoaded) {
         << ql_log();
     EXPECT_EQ(ql_count({"recv UPLOAD_WP_ACK", "flags=0x1"}, from), 20u) << ql_log();
     ASSERT_TRUE(ql_waits({"recv UPLOAD_LP_ACK", "flags=0x1"}, from)) << ql_log();
+    // Counted from before the command: its answer may come before the
+    // next look at the log.
+    from = ql_size();
     ql("command 40 0");
-    ASSERT_TRUE(ql_waits({"recv ACK"}, ql_size())) << ql_log();
+    ASSERT_TRUE(ql_waits({"recv ACK"}, from)) << ql_log();
     // None rolled back.
     from = ql_size();
     ql("query-waypoints 5000 1 3 45.5 8.25");
