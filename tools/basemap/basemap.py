@@ -264,7 +264,9 @@ def main():
         shutil.copyfile(written, target)
         if cached:
             os.makedirs(a.cache, exist_ok=True)
-            part = cached + ".part"
+            # A name of this process's own: units started at once may
+            # write the same card side by side.
+            part = "%s.%d.part" % (cached, os.getpid())
             shutil.copyfile(written, part)
             os.replace(part, cached)
 
