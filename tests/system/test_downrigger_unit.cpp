@@ -297,15 +297,20 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
     ASSERT_TRUE(close_menus(u)) << u.dump("menu");
     ASSERT_EQ(u.setting("CVEW"), "103");
     std::vector<U16> px, columns, last;
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!u.screenshot(px)) return false;
-            columns = crop(px, 729, 0, 71, 480);
-            if (columns == last) return true;
-            last = columns;
-            return false;
-        },
-        30000, 500));
+    // The columns once two screenshots in a row agree.
+    auto still_columns = [&] {
+        last.clear();
+        return eventually(
+            [&] {
+                if (!u.screenshot(px)) return false;
+                columns = crop(px, 729, 0, 71, 480);
+                if (columns == last) return true;
+                last = columns;
+                return false;
+            },
+            30000, 500);
+    };
+    ASSERT_TRUE(still_columns());
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         "downrigger_columns_active", columns, 71, 480));
 
@@ -337,16 +342,7 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
         << u.dump("downrigger");
     EXPECT_NE(u.dump("accessories").find("unit 4 online"), std::string::npos)
         << u.dump("accessories");
-    last.clear();
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!u.screenshot(px)) return false;
-            columns = crop(px, 729, 0, 71, 480);
-            if (columns == last) return true;
-            last = columns;
-            return false;
-        },
-        30000, 500));
+    ASSERT_TRUE(still_columns());
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         "downrigger_columns_unknown", columns, 71, 480));
 }
