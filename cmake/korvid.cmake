@@ -270,6 +270,9 @@ function(korvid_fuzz name)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
   # Where scripts/fuzz finds the seeds of a campaign.
   set_property(GLOBAL APPEND PROPERTY KORVID_FUZZ_CORPORA "${name}=${KF_CORPUS}")
+  # The structure test that keeps task libraries out of fuzz targets reads
+  # every target's links.
+  set_property(GLOBAL APPEND PROPERTY KORVID_FUZZ_TARGETS ${name})
 endfunction()
 
 # The fuzz targets register their CTest runs from fuzz/; ctest run in the

@@ -1,11 +1,12 @@
-// Datagrams of the data-item broadcasts: each goes through the receiver's
-// check and, when it passes, into the NMEA 2000 source manager, the store
-// and the GPS adaptor as the receiver hands it over; then every catalogue
-// item is read and converted and the loss check runs, as the views and the
-// view task's tick would. The input is a run of records: two bytes of
-// length (little-endian), that many bytes of datagram, and one byte that
-// moves the instruments' clock on by that many hundred milliseconds.
-#include "ethernet/t_ethbcast.h"
+// Datagrams of the data-item broadcasts: each goes through the item packet
+// check (korvid_ethernet_items) and, when it passes, into the NMEA 2000
+// source manager, the store and the GPS adaptor as the broadcast task hands
+// it over, without the task; then every catalogue item is read and
+// converted and the loss check runs, as the views and the view task's tick
+// would. The input is a run of records: two bytes of length
+// (little-endian), that many bytes of datagram, and one byte that moves the
+// instruments' clock on by that many hundred milliseconds.
+#include "ethernet/items/t_ethbcast_packet.h"
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -48,6 +49,7 @@ void drain(MBOX m) {
 
 void hand_over(ETH_SINGLE_DATA_ITEM_PACKET& item) {
     if (NMEA2kSource_bCheckNMEA2KGateway(item.dataId, item.value, item.sourceInfo)) return;
+    if (!n2k_value_taken(item.dataType, item.value)) return;
     U32 index = 0xFFFFFFFF;
     U8 instance = 0;
     NMEA2kSource_bSaveSource(item.dataId, item.sourceInfo, &index, &instance);

@@ -207,10 +207,6 @@ void send_clear(U32 priority) {
     if (L_MBOX_Send(M_ALARM, &m->header.msghdr, 2, 0) != 0) H_MEMORY_vFree(m);
 }
 
-bool is_float_type(DATA_TYPE t) {
-    return t != D_UNSIGNED32 && t != D_SIGNED32;
-}
-
 // Whether the views read an item's stored value as a whole number (times,
 // dates and counts) rather than as a float's bits; uncatalogued items (the
 // engine's alarm states) are read whole.
@@ -240,7 +236,7 @@ bool read_whole(U32 item) {
 DB_DATA_TYPE stored_value(U32 item, DATA_TYPE dataType, U32 u32Value) {
     DB_DATA_TYPE v{};
     v.u32Val = u32Value;
-    if (is_float_type(dataType) || read_whole(item)) return v;
+    if (n2k_is_float_type(dataType) || read_whole(item)) return v;
     v.fVal = dataType == D_SIGNED32 ? static_cast<F32>(static_cast<S32>(u32Value))
                                     : static_cast<F32>(u32Value);
     return v;
@@ -417,11 +413,7 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, 
 BOOLEAN NMEA2kSource_bUpdateData(U32 u32SourceIndex, U8 u8SelectedInstance, U32 dataId,
                                  DATA_TYPE dataType, U32 u32Value) {
     if ((u8SelectedInstance & 3) == 0 || dataId >= DI_MAX) return FALSE;
-    F32 received;
-    std::memcpy(&received, &u32Value, sizeof received);
-    // A float from the network that is not finite would poison every
-    // conversion after it: it is not stored.
-    if (is_float_type(dataType) && !std::isfinite(received)) return FALSE;
+    if (!n2k_value_taken(dataType, u32Value)) return FALSE;
     const F32* offsets = GUI_pGetDataOffsetArray();
     BOOLEAN ok = TRUE;
     for (U32 n = 1; n <= 2; ++n) {

@@ -9,6 +9,9 @@
 #include "core/datatypes.h"
 #include "core/types.h"
 
+#include <bit>
+#include <cmath>
+
 typedef enum : U32 {
     e_NMEA2kSourceEngine = 0,
     e_NMEA2kSourceTank = 1,
@@ -28,6 +31,18 @@ typedef enum : U32 {
 
 constexpr U32 N2K_SOURCE_TEXT = 64;
 constexpr U32 N2K_GATEWAY_HEARTBEAT = 0xAA55A55Au;
+
+// An item's 32 bits hold a float unless its type is one of the two whole
+// ones.
+inline bool n2k_is_float_type(U32 dataType) {
+    return dataType != D_UNSIGNED32 && dataType != D_SIGNED32;
+}
+// A float item from the network that is not a finite number is not taken:
+// a gateway has no business sending one, and every conversion and use after
+// it would carry it on.
+inline bool n2k_value_taken(U32 dataType, U32 u32Value) {
+    return !n2k_is_float_type(dataType) || std::isfinite(std::bit_cast<F32>(u32Value));
+}
 
 // The kind of an item (e_NMEA2kSourceMAX for none).
 U32 u32GetSourceType(U32 dataId);

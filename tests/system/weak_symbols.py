@@ -25,8 +25,13 @@ AWAITING_UI = set()
 
 
 def task_entries(table_source):
+    """The task table's entries; None (said why) when the table reads short."""
     with open(table_source, encoding="utf-8") as f:
-        return set(re.findall(r"^#pragma weak (\w+)", f.read(), re.M))
+        entries = set(re.findall(r"^#pragma weak (\w+)", f.read(), re.M))
+    if len(entries) < 60:
+        print(f"only {len(entries)} task entries found in {table_source}")
+        return None
+    return entries
 
 
 def weak_symbols(program):
@@ -82,8 +87,7 @@ def main():
         print(__doc__)
         return 2
     entries = task_entries(sys.argv[2])
-    if len(entries) < 60:
-        print(f"only {len(entries)} task entries found in {sys.argv[2]}")
+    if entries is None:
         return 1
     symbols = weak_symbols(sys.argv[1])
     bad = offenders(symbols, entries)
