@@ -524,16 +524,10 @@ void register_for(FOURCHARID key, BOOLEAN bChanged, BOOLEAN bInvalid, BOOLEAN bU
 } // namespace
 
 NMEA_PORT_INFO* s_NMEAPortInfo[PORT_INDEX_MAX];
-PORT_SCAN_STATUS s_aPortStatusArray[4];
-U32 s_u32SystemState = STATE_STARTUP;
 BOOLEAN s_bIgnoreInput = TRUE;
 BOOLEAN s_sbNmeaOutOn = FALSE;
 S8 s_s8AcquisitionPeriod = 0;
-BOOLEAN s_bAisMenuSetup = FALSE;
-BOOLEAN s_bcompassIdentified = FALSE;
-BOOLEAN s_bNMEA2kGPSAlive = FALSE;
 BOOLEAN s_balready_disconnected = TRUE;
-U32 u32NMEA2kTimeOut = 0;
 
 PORT_INDEX nmea_port_index(U32 eSourceID) {
     if (eSourceID < ID_NETWORK_GPS || eSourceID > ID_EXTERNAL_AIS2) return PORT_INDEX_INVALID;

@@ -93,6 +93,8 @@ bool nmea_fetch_network_position(F32* pfLat, F32* pfLon);
 // Logs a dropped frame or stray bytes of a source, at most once a second per
 // source with the count of what was dropped since.
 void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why);
+// A whole frame of a serial source, checked by the framing, to its reader.
+void nmea_take_frame(NMEA_PORT_INFO* pPort, const NmeaFrame& frame);
 // The "nmea-rx" dump: per serial source since start, a line
 // "source ID uart N frames F dropped D stray S queue-drops Q": whole frames
 // its framing gave, frames and stray bytes it dropped, and bytes its port's

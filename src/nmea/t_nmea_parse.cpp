@@ -1,19 +1,21 @@
 // Sentence dispatch: one table from sentence id to parser, and the parsers
 // of GGA, HDT, HDM, ROT, the position-error sentences and the heading
-// compass. The helpers every parser of the task uses live here too.
+// compass. The helpers every parser uses live here too, with the calls the
+// task hands in and the part of the task's state the parsers share with it.
 #include "nmea/t_nmea.h"
 
 #include "nmea/ais/t_nmea_ais.h"
+#include "nmea/nmea_sentence_calls.h"
 #include "nmea/t_nmea_internal.h"
 
 #include "core/h_memory.h"
+#include "core/handed_calls.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "n2k/u_nmea_adaptor.h"
-#include "nav/t_nav.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +53,8 @@ void parse_gsa(char* f, NMEA_PORT_INFO* p) {
 }
 void parse_txt(char*, NMEA_PORT_INFO* p) {
     // A receiver that talks text has restarted: set it up again.
-    if (p->ePortType == NMEA_PORT_TYPE_SERIAL) T_NMEA_vInitializeGPS(NMEA_RESET_HOT, p);
+    if (p->ePortType == NMEA_PORT_TYPE_SERIAL)
+        nmea_sentence_calls().pfInitializeGPS(NMEA_RESET_HOT, p);
 }
 void parse_pubx(char* f, NMEA_PORT_INFO* p) {
     p->eGPSType = GPS_TYPE_UBLOX;
@@ -144,7 +147,7 @@ bool is_dongle(const char* id) {
 bool handle_ais(char* pSentence, const char* id, NMEA_PORT_INFO* p) {
     const bool first = !s_bAisMenuSetup;
     if (first) {
-        T_NAV_vSetupAISMenuItems();
+        nmea_sentence_calls().pfSetupAISMenuItems();
         s_bAisMenuSetup = TRUE;
         p->bChannelIsAIS = TRUE;
     }
@@ -184,7 +187,43 @@ void parse_heading(char* f, NMEA_PORT_INFO* p, FOURCHARID key, F32* pPart, GATEW
     nmea_send_gateway(p, kind, pPart, sizeof(F32));
 }
 
+void alone_detected(NMEA_PORT_INFO*) {}
+void alone_initialize(NMEA_RESET, NMEA_PORT_INFO*) {}
+void alone_switch(NMEA_SERIAL_INFO*) {}
+void alone_nothing() {}
+void alone_dongle(char*, NMEA_PORT_INFO*) {}
+BOOLEAN alone_send(const char*, GPS_SOURCE_ID) {
+    return FALSE;
+}
+BOOLEAN alone_shown() {
+    return FALSE;
+}
+void alone_drop(NMEA_PORT_INFO*, const char*) {}
+
+constexpr NMEA_SENTENCE_CALLS kAlone = {
+    alone_detected, alone_initialize, alone_switch, alone_nothing, alone_nothing,
+    alone_dongle,   alone_send,       alone_shown,  alone_drop,
+};
+HandedCalls<NMEA_SENTENCE_CALLS> s_calls(kAlone);
+
 } // namespace
+
+// Defined with the parsers, which read and write them, so that they link
+// without the task.
+PORT_SCAN_STATUS s_aPortStatusArray[4];
+U32 s_u32SystemState = STATE_STARTUP;
+BOOLEAN s_bAisMenuSetup = FALSE;
+BOOLEAN s_bcompassIdentified = FALSE;
+BOOLEAN s_bNMEA2kGPSAlive = FALSE;
+U32 u32NMEA2kTimeOut = 0;
+
+void nmea_sentences_hand_in(const NMEA_SENTENCE_CALLS* pCalls) {
+    s_calls.hand_in(pCalls);
+}
+
+const NMEA_SENTENCE_CALLS& nmea_sentence_calls(void) {
+    return s_calls.get();
+}
 
 char* NmeaFields::next() {
     if (!p_) return nullptr;
@@ -264,11 +303,11 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
     id[idn] = 0;
 
     if (is_dongle(id)) {
-        T_NMEA_vHandleDongleSentence(pSentence, p);
+        nmea_sentence_calls().pfHandleDongleSentence(pSentence, p);
         return;
     }
     if (p->ePortType == NMEA_PORT_TYPE_SERIAL || p->ePortType == NMEA_PORT_TYPE_GATEWAY)
-        T_NMEA_bSendToNetworkDestinations(pSentence, p->eSourceID);
+        nmea_sentence_calls().pfSendToNetworkDestinations(pSentence, p->eSourceID);
     if (s_u32SystemState == STATE_PLAYBACK) return;
     p->bSentenceReceived = TRUE;
     if (is_ais(id, idn)) {
@@ -293,12 +332,12 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
         if (count_fields(fields) >= row.min_fields) {
             row.parse(fields, p);
         } else {
-            nmea_log_drop(p, "sentence with too few fields");
+            nmea_sentence_calls().pfLogDrop(p, "sentence with too few fields");
         }
-        T_NMEA_vGPSDetected(p);
+        nmea_sentence_calls().pfGPSDetected(p);
         return;
     }
-    T_NMEA_vGPSDetected(p);
+    nmea_sentence_calls().pfGPSDetected(p);
 }
 
 void nmea_parse_gga(char* f, NMEA_PORT_INFO* p) {
@@ -460,7 +499,7 @@ void nmea_parse_compass(char* f, NMEA_PORT_INFO* p, int nSentence) {
         }
     }
     if (!s_bcompassIdentified) {
-        T_NMEA_vSetupCompassMenus();
+        nmea_sentence_calls().pfSetupCompassMenus();
         s_bcompassIdentified = TRUE;
     }
 }

@@ -6,12 +6,13 @@
 
 #include "nmea/t_nmea_internal.h"
 
-#include "chart/t_chart_nav.h"
+#include "nmea/nmea_sentence_calls.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "nav/datum.h"
 #include "nav/magvar.h"
+#include "nav/nv_navig.h"
 
 #include <cmath>
 #include <cstdio>
@@ -242,8 +243,7 @@ void T_NMEA_vParseRMC(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo) {
         H_DATABASE_bUpdateEverythingU32(FCID("IDTM"), when, p->GPSWritePriority, D_DATETIME,
                                         nullptr, kSourceTimeout);
         L_UTILS_vSetSysDate(when);
-        if (T_NAV_bIsMyChartView(UNKNOWN_VIEW) || T_NAV_bIsMyBirdsEyeView(UNKNOWN_VIEW))
-            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        if (nmea_sentence_calls().pfPositionViewShown()) L_SEMA_Signal(SEMA_VIEW_UPDATE);
     }
     if (part) {
         part->Time = when;

@@ -29,8 +29,6 @@ KERNEL = "korvid_core"
 
 # Fuzz targets that still link a task library, each with why.
 AWAITED = {
-    "fuzz_nmea_sentences": "the sentence parsers write the settings database and set the receiver up "
-                           "again themselves; they leave the NMEA task when they give records",
     "fuzz_mmc_record": "the recording's pings are read by the card task's playback, inside the platform",
     "fuzz_mmc_update": "the update file's head is read inside the card task",
     "fuzz_mmc_profile": "the profile file is read inside the card task",
