@@ -5,6 +5,8 @@
 #include "core/t_nvram.h"
 #include "core/types.h"
 
+#include <cstddef>
+
 typedef struct {
     int numVerNumX1000;
     VERSION_INFO sVersionInfo;
@@ -16,6 +18,11 @@ BOOLEAN T_MMC_bFillProfileStruct(MMC_PROFILE_DATA* pProfile);
 BOOLEAN T_MMC_bWriteProfileFile(U32 slot);
 BOOLEAN T_MMC_bComparePersonalizationData(char pcTexts[4][21]);
 void T_MMC_vUpdatePersonalizationData(char pcTexts[4][21]);
+// The settings keys of the twelve identity values, in the file's order.
+extern const char* const MMC_PROFILE_IDS[12];
+// Copies at most n characters of pcText into a field of size bytes, ended
+// by a zero.
+void mmc_profile_copy_field(char* pcOut, size_t size, const char* pcText, size_t n);
 // The profile text of a record (what the unit writes).
 int T_MMC_nFormatProfile(const MMC_PROFILE_DATA* pProfile, char* pcOut, int nSize);
 // Parses a profile text; FALSE when malformed or incomplete.
