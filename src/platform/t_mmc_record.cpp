@@ -311,31 +311,6 @@ F32 meters_lon_to_deg(S32 x) {
 
 } // namespace
 
-void T_MMC_vDecodeRecordHeader(const U8* raw, SONAR_RECORD_THUMB_HEADER* h) {
-    if (!raw || !h) return;
-    ByteReader r(raw, 64);
-    h->u8Version = r.u8();
-    h->u8WaterType = r.u8();
-    h->u8BatteryVoltage = r.u8();
-    h->bWaypointValid = r.u8();
-    h->u32ModelNumber = r.u32be();
-    h->u32Temperature = r.u32be();
-    h->u32Pressure = r.u32be();
-    h->RecordingStartWaypoint.u8Status = r.u8();
-    h->RecordingStartWaypoint.u8Icon = r.u8();
-    h->RecordingStartWaypoint.u16Depth = r.u16be();
-    h->RecordingStartWaypoint.u32DateTime = r.u32be();
-    h->RecordingStartWaypoint.x = static_cast<S32>(r.u32be());
-    h->RecordingStartWaypoint.y = static_cast<S32>(r.u32be());
-    r.copy(h->RecordingStartWaypoint.cName, 12);
-    h->RecordingStartWaypoint.cName[11] = 0;
-    h->u32NumberOfPings = r.u32be();
-    h->u32TotalTimeMs = r.u32be();
-    h->u32PingSizeBytes = r.u32be();
-    h->u32FirstPingPeriodMs = r.u32be();
-    h->u32BeamMask = r.u32be();
-}
-
 void T_MMC_vRemoveDirectory(const char* path) {
     if (!path) return;
     // Only the files a recording is made of, by name: whatever else is in

@@ -636,20 +636,7 @@ void T_MMC_vLoad_Snapshot_Thumbnail(char* path, void* dest) {
         fclose(f);
     }
     h->bWrongSizeThumbnail = got != THUMBNAIL_FILE_BYTES ? TRUE : FALSE;
-    THUMBNAIL_DATA_FILE* t = h->snapshot;
-    ByteReader r(raw.data(), THUMBNAIL_FILE_BYTES);
-    t->Version = r.u8();
-    t->WaypointValid = r.u8();
-    t->Priority = r.u8();
-    r.skip(3);
-    t->u16Depth = r.u16be();
-    t->u32DateTime = r.u32be();
-    t->x = static_cast<S32>(r.u32be());
-    t->y = static_cast<S32>(r.u32be());
-    r.copy(t->cName, 12);
-    t->cName[11] = 0;
-    for (COLOR& c : t->ImageData)
-        c = r.u16be();
+    T_MMC_vDecodeThumbnail(raw.data(), h->snapshot);
     card_sizes(path, h);
     H_MEMORY_vFree(path);
 }

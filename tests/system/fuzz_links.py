@@ -31,7 +31,6 @@ KERNEL = "korvid_core"
 AWAITED = {
     "fuzz_mmc_record": "the recording's pings are read by the card task's playback, inside the platform",
     "fuzz_mmc_update": "the update file's head is read inside the card task",
-    "fuzz_mmc_thumbnail": "the review's previews are read inside the card task",
     "fuzz_pos_script": "the position script is read inside the user-interface library",
     "fuzz_sonar_frame": "the coprocessor's ping frame is checked inside the ping task",
     "fuzz_sonar_recording": "a recording's pings are read by the ping task's playback",
