@@ -29,11 +29,14 @@ KERNEL = "korvid_core"
 
 # Fuzz targets that still link a task library, each with why.
 AWAITED = {
-    "fuzz_mmc_record": "the recording's pings are read by the card task's playback, inside the platform",
+    "fuzz_mmc_record": "a recording's pings go on through the sonar's playback and processing, "
+                       "inside the sonar's task library",
     "fuzz_mmc_update": "the update file's head is read inside the card task",
-    "fuzz_pos_script": "the position script is read inside the user-interface library",
-    "fuzz_sonar_frame": "the coprocessor's ping frame is checked inside the ping task",
-    "fuzz_sonar_recording": "a recording's pings are read by the ping task's playback",
+    "fuzz_pos_script": "the store-demo script is played into the user interface and its layer drawn",
+    "fuzz_sonar_frame": "the frame's pings go through the signal chain (depth, detection, fish, "
+                        "gain), which lies in the sonar's task library",
+    "fuzz_sonar_recording": "the simulator's recording reader and the signal chain lie in the "
+                            "sonar's task library",
     "fuzz_nav_stream": "the navigation item stream is read by the store, which links the user interface",
     "fuzz_nav_card": "the navigation card files are read by the store, which links the user interface",
 }
