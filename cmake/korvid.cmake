@@ -27,6 +27,24 @@ function(korvid_library name)
   set_property(GLOBAL APPEND PROPERTY KORVID_LIBRARIES ${name})
 endfunction()
 
+# korvid_firmware_image(VAR NAME HEADER SYMBOL SIZE_CONSTANT SIZE SEED): a
+# bus unit's firmware stand-in, written as a source at build time by
+# tools/fwimage (which the bus unit emulations load to check a download);
+# VAR receives the source's path. HEADER declares SYMBOL and SIZE_CONSTANT.
+function(korvid_firmware_image var name header symbol size_constant size seed)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  file(MAKE_DIRECTORY ${dir})
+  set(out ${dir}/${name}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/fwimage/fwimage ${out} ${header} ${symbol}
+            ${size_constant} ${size} ${seed}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/fwimage/fwimage
+    COMMENT "Writing the firmware image ${name}"
+    VERBATIM)
+  set(${var} ${out} PARENT_SCOPE)
+endfunction()
+
 # korvid_test(NAME SOURCES... LIBS libs...): one GoogleTest program per
 # subsystem. It links the test support library, whose main resets the
 # kernel before every test, so the tests of a program run in one process as

@@ -57,15 +57,11 @@ FOURCHARID key_of(char a, char b, U32 id) {
 }
 
 U32 system_state() {
-    U32 s = 0;
-    return db_read_valid_u32(kCCST, &s) ? s : 0;
+    return db_valid_u32(kCCST, 0);
 }
 
 MBOX driver_of(U32 id) {
-    DB_DATA_TYPE d{};
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetch(key_of('X', 'X', id), &d, &valid, nullptr) || !valid) return 0;
-    return static_cast<MBOX>(d.u32Val);
+    return static_cast<MBOX>(db_valid_u32(key_of('X', 'X', id), 0));
 }
 
 void save_particulars(UNIT_STATUS& u, const MSG_SEND_2_ACCESSORY* m) {

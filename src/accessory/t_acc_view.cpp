@@ -90,11 +90,6 @@ SUPPORTED_ACCESSORY* new_entry() {
     return static_cast<SUPPORTED_ACCESSORY*>(H_MEMORY_pvCalloc(1, sizeof(SUPPORTED_ACCESSORY)));
 }
 
-bool item_valid(FOURCHARID key, DB_DATA_TYPE* d) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetch(key, d, &valid, nullptr) && valid;
-}
-
 bool bus_unit_connected(U8 id) {
     U32 state = 0;
     if (db_read_valid_u32(FCID("CCST"), &state) && state == STATE_POINT_OF_SALE) return true;
@@ -109,7 +104,7 @@ void update_connection_status() {
             continue;
         }
         DB_DATA_TYPE d{};
-        if (!item_valid(e->FourCharId, &d)) {
+        if (!db_read_valid_u32(e->FourCharId, &d.u32Val)) {
             e->bConnected = FALSE;
             continue;
         }
@@ -117,13 +112,13 @@ void update_connection_status() {
         bool on = true;
         if (k == kISTW) {
             DB_DATA_TYPE t{};
-            on = d.fVal != 0.0f || item_valid(kITMS, &t);
+            on = d.fVal != 0.0f || db_read_valid_u32(kITMS, &t.u32Val);
         } else if (k == FCID("IRDR") || k == FCID("IBTR") || k == FCID("IBTD") ||
                    k == FCID("SNID") || k == kIPUF) {
             on = d.u32Val != 0;
         } else if (k == kIPFI) {
             DB_DATA_TYPE g{};
-            if (item_valid(kGPSC, &g) && g.u32Val == 5) {
+            if (db_read_valid_u32(kGPSC, &g.u32Val) && g.u32Val == 5) {
                 e->FourCharId = kGPSC;
                 e->pAccessoryName = &lang::Acc_GPS_Heading;
             } else {
@@ -132,7 +127,8 @@ void update_connection_status() {
         } else if (k == kGPSC) {
             if (d.u32Val == 0) {
                 DB_DATA_TYPE f{};
-                const bool fix = item_valid(kIPFI, &f) && (f.u32Val == 1 || f.u32Val == 2);
+                const bool fix =
+                    db_read_valid_u32(kIPFI, &f.u32Val) && (f.u32Val == 1 || f.u32Val == 2);
                 if (fix) {
                     e->FourCharId = kIPFI;
                     e->pAccessoryName = &lang::Acc_GPS;

@@ -67,23 +67,6 @@ constexpr float kAlarmClearHeight = 20; // 5 ft, quarter-feet
 constexpr U32 kInfoAlpha = 0x8C8C56;
 constexpr U32 kKeysButCursor = 0xFFEF, kCursorKey = 0x10;
 
-// Our own firmware for the link unit, computed by the compiler: a 32-bit
-// xorshift from a seed of our own, one low byte a step. The link unit's
-// emulation (tools/accsim) makes the same bytes to check what it receives.
-constexpr U32 kCodeSeed = 0x444C3330u;
-constexpr std::array<U8, DL_CODE_SIZE> make_image() {
-    std::array<U8, DL_CODE_SIZE> a{};
-    U32 s = kCodeSeed;
-    for (size_t i = 0; i < a.size(); ++i) {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        a[i] = static_cast<U8>(s);
-    }
-    return a;
-}
-constinit std::array<U8, DL_CODE_SIZE> s_u8downrigger_code = make_image();
-
 MBOX s_mboxLink = 0;
 U16 s_u16SoftwareVersion = 0;
 void* s_vpDownloadControl = nullptr;
@@ -214,7 +197,8 @@ void check_version_and_start() {
            DL_SOFTWARE_VERSION);
     dl_show_message(ACCESSORY_PROGRAMMING);
     dl_release_tick();
-    U8* code = s_u8downrigger_code.data() + DL_CODE_SKIP;
+    // The download only reads the image.
+    U8* code = const_cast<U8*>(s_u8downrigger_code.data()) + DL_CODE_SKIP;
     const U32 size = DL_CODE_SIZE - DL_CODE_SKIP;
     s_vpDownloadControl = U_ACCESSORY_pvStartCodeDownload(
         DOWNRIGGER_ADDRESS, code, size, M_DOWNRIGGER, U_ACCESSORY_u32CalculateLRC(code, size),
@@ -354,6 +338,10 @@ void handle_mail(MSGHEADER* h) {
         break;
     case CMD_ID_UNIT_FOUND:
         handle_unit_found(reinterpret_cast<MSG_UNIT_FOUND*>(h));
+        break;
+    case CMD_ID_UNIT_RESET:
+        // The banner's restart after new firmware.
+        dl_start_tick(kTickMs);
         break;
     case CMD_ID_ATTENTION:
         dl_send_write1(DL_KIND_WRITE, DL_REG_ATTENTION, 0);

@@ -1,12 +1,14 @@
 // What the downrigger driver draws, all in the view task: the message
 // layer about the link unit, the probe's info box, the two downrigger
 // views with their columns and the info layer.
+#include "accessory/reprogram_banner.h"
 #include "accessory/t_downrigger_internal.h"
 #include "chart/t_chart_nav.h"
 #include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
+#include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
@@ -28,10 +30,7 @@ namespace {
 constexpr FOURCHARID kIST1 = FCID("IST1"), kBST1 = FCID("BST1"), kSFMT = FCID("SFMT"),
                      kICAC = FCID("ICAC"), kSIS1 = FCID("SIS1");
 constexpr U32 kMessageHold = 15000; // 3 s of the 200 us clock
-constexpr S32 kTickMs = 500;
 constexpr int kBoxWidth = 156, kBoxHeight = 94;
-
-U32 s_u32MessageTime = 0;
 
 COLOR col(int i) {
     return gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[i] : 0;
@@ -241,13 +240,13 @@ void probe_title(VTP_TYPES kind, LANG_TEXT** title) {
 
 void T_DOWNRIGGER_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (!pBitmap) return;
-    const U32 now = H_TICK_u32ReadFreeRunningTimer();
-    if (s_eAccesoryStatus != s_eOldAccessoryStatus) {
-        s_eOldAccessoryStatus = s_eAccesoryStatus.load();
-        s_u32MessageTime = now;
-    }
-    const ACCESSORY_STATUS s = s_eAccesoryStatus;
-    const bool held = H_TICK_u32ElapsedTime(s_u32MessageTime, now) > kMessageHold;
+    static ReprogramBanner<ACCESSORY_STATUS> s_banner{s_eAccesoryStatus, s_eOldAccessoryStatus};
+    // The restart runs in the task: its tick starts again.
+    const auto restart = [] { mail_unit_reset(M_DOWNRIGGER, DOWNRIGGER_ADDRESS); };
+    // The reprogramming outcomes move on in the banner's frame; the text
+    // drawn is that of the status the frame saw.
+    const auto frame = s_banner.frame(kMessageHold, restart);
+    const ACCESSORY_STATUS s = frame.status;
     const char* text = message_of(s);
     if (s == ACCESSORY_NO_DOWNRIGGERS_FOUND &&
         (!downrigger_view(U_VIEW_eCurrentView()) || s_u8NumDownRiggers != 0)) {
@@ -265,21 +264,7 @@ void T_DOWNRIGGER_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     // readout column, where it would run off the edge.
     U_DIALOG_vDrawDialog(pBitmap, text, std_16x17_font_def_ptr, 0, width, nullptr, nullptr,
                          JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
-    if (!held) return;
-    switch (s) {
-    case ACCESSORY_FATAL_ERROR_REPROGRAMMING:
-        settle(ACCESSORY_FOUND);
-        break;
-    case ACCESSORY_PROGRAMMING_SUCCESSFUL:
-        settle(ACCESSORY_READY);
-        dl_start_tick(kTickMs);
-        break;
-    case ACCESSORY_DEPTH_TOO_SHALLOW:
-        settle(ACCESSORY_READY);
-        break;
-    default:
-        break;
-    }
+    if (frame.held && s == ACCESSORY_DEPTH_TOO_SHALLOW) settle(ACCESSORY_READY);
 }
 
 // ---- The probe's info box

@@ -9,8 +9,15 @@
 #include "accessory/t_downrigger_regs.h"
 #include "ui/u_keyboard.h"
 
+#include <array>
 #include <atomic>
 #include <string>
+
+// Our own firmware for the link unit: a 32-bit xorshift from a seed of our
+// own, one low byte a step, written as a source at build time by
+// tools/fwimage, which the link unit's emulation (tools/accsim) loads to
+// check what it receives.
+extern const std::array<U8, DL_CODE_SIZE> s_u8downrigger_code;
 
 // The request kinds, carried in private1.
 enum : U32 {

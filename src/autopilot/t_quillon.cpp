@@ -152,12 +152,6 @@ U32 now_idtm() {
     return t;
 }
 
-U32 stored_raw(FOURCHARID k) {
-    DB_DATA_TYPE v{};
-    H_DATABASE_bFetch(k, &v, nullptr, nullptr);
-    return v.RawData;
-}
-
 // SIBT travels as thousandths of a metre.
 U32 sibt_on_link() {
     F32 m = 0;
@@ -334,7 +328,7 @@ void T_QUILLON_vQuillonConfigSync(void) {
         if (stamp != 0) H_DATABASE_bUpdateValueU32(kSICT, stamp, P_NORMAL);
     }
     for (U32 i = 0; i < n; ++i)
-        items[i] = {keys[i], keys[i] == kSIBT ? sibt_on_link() : stored_raw(keys[i])};
+        items[i] = {keys[i], keys[i] == kSIBT ? sibt_on_link() : db_stored_u32(keys[i], 0)};
     GMSG_QUILLON_CFGLIST list = {stamp, n, {static_cast<int>(n), items}};
     send_to_autopilot(GMSG_ID_QUILLON_STARTUP_CONFIG, &DT_QUILLON_CFGLIST, &list);
     H_MEMORY_vFree(items);

@@ -28,6 +28,7 @@
 #include "ui/u_menu.h"
 #include "ui/u_view.h"
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -35,21 +36,16 @@ namespace {
 using namespace quillon;
 
 // The chart windows that offer the autopilot's entries, in the order they
-// are registered.
-constexpr VIEW_AND_SPLIT s_aReqZipmenuViews[] = {
-    {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-    {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-    {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-};
+// are registered: the navigation windows but the full-screen weather view,
+// which takes none of them.
+constexpr auto s_aReqZipmenuViews = [] {
+    std::array<VIEW_AND_SPLIT, 12> a{};
+    size_t n = 0;
+    for (const NavWindow& w : s_aNavViews)
+        if (w.view != XMWEATHER_VIEW_PRIORITY || w.split != SPLIT_FULL_WINDOW)
+            a[n++] = {w.view, w.split};
+    return a;
+}();
 
 struct Entry {
     LANG_TEXT* title;
@@ -135,12 +131,6 @@ void next_stayvor_name(char* name, size_t size) {
     ++id;
     H_DATABASE_bUpdateValueS32(FCID("SWID"), id, P_NORMAL);
     std::snprintf(name, size, "SV%03d", static_cast<int>(id));
-}
-
-U32 fetch_u32_or(FOURCHARID k, U32 fallback) {
-    U32 v = fallback;
-    if (!H_DATABASE_bFetchU32(k, &v, nullptr, nullptr)) return fallback;
-    return v;
 }
 
 } // namespace
@@ -356,12 +346,12 @@ void T_QUILLON_vStartAutoPilot(void) {
 }
 
 void T_QUILLON_vStayvorHere(void) {
-    U32 wp = fetch_u32_or(FCID("ICWP"), kNone);
+    U32 wp = db_stored_u32(FCID("ICWP"), kNone);
     if (wp == kNone) {
         char name[16] = {};
         next_stayvor_name(name, sizeof name);
         T_NAV_vHandleNamedMarkWithIcon(name, WP_ICON_POSITION_HOLD, nullptr, nullptr);
-        wp = fetch_u32_or(FCID("ICWP"), kNone);
+        wp = db_stored_u32(FCID("ICWP"), kNone);
     }
     GMSG_QUILN_U_WAYPOINT rec{};
     bool ok = false;

@@ -13,14 +13,7 @@
 
 #include <cstring>
 
-namespace {
-
-bool read_bool(FOURCHARID k) {
-    BOOLEAN b = FALSE;
-    return H_DATABASE_bFetchBoolean(k, &b, nullptr, nullptr) && b;
-}
-
-} // namespace
+namespace {} // namespace
 
 quillon::NavState& quillon::nav_state() {
     static NavState s;
@@ -101,16 +94,17 @@ void T_QUILLON_vGetActiveStr(char* pacStr) {
 }
 
 BOOLEAN U_NAV_QUILLON_bIsQuillonNavigationEnabled(void) {
-    return read_bool(FCID("IPNE"));
+    return db_stored_flag(FCID("IPNE"));
 }
 
 BOOLEAN U_NAV_QUILLON_bIsQuillonConnectedBefore(void) {
-    return read_bool(FCID("SIUF"));
+    return db_stored_flag(FCID("SIUF"));
 }
 
 BOOLEAN U_NAV_QUILLON_bIsLorpathNavActive(void) {
     U32 mode = 0;
-    if (!read_bool(FCID("IPNO")) || !H_DATABASE_bFetchU32(FCID("IPMD"), &mode, nullptr, nullptr))
+    if (!db_stored_flag(FCID("IPNO")) ||
+        !H_DATABASE_bFetchU32(FCID("IPMD"), &mode, nullptr, nullptr))
         return FALSE;
     return mode == quillon::QUILLON_LORPATH_REV_MODE || mode == quillon::QUILLON_LORPATH_FWD_MODE;
 }

@@ -19,11 +19,6 @@ constexpr U32 kExtHeading = 0x20000004u;
 constexpr U32 kExtPropState = 0x40000001u;
 constexpr U32 kExtThrust = 0x40000002u;
 
-bool valid_float(FOURCHARID k, F32* v) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchFloat(k, v, &valid, nullptr) && valid;
-}
-
 // The extended status carries each value + 0.5 as a U32, unclamped; a
 // value below zero keeps its two's-complement pattern.
 U32 ext_value(double v) {
@@ -51,8 +46,8 @@ bool connected_or_starting() {
 
 U32 T_QUILLON_u32StatusWord(void) {
     F32 depth = 0, temp = 0;
-    const bool d = valid_float(FCID("IDEP"), &depth);
-    const bool t = valid_float(FCID("ITMP"), &temp);
+    const bool d = db_read_valid_f32(FCID("IDEP"), &depth);
+    const bool t = db_read_valid_f32(FCID("ITMP"), &temp);
     return U_QUILLON_u32StatusWord(d, d ? dConvertFromInternal(depth, D_DEPTH, U_FEET) : 0, t,
                                    t ? dConvertFromInternal(temp, D_TEMPERATURE, U_FAHRENHEIT) : 0);
 }
@@ -87,12 +82,12 @@ BOOLEAN T_QUILLON_bGmsgExtStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         }
         items[n++] = {kExtConnected, 1};
         F32 v = 0;
-        if (valid_float(FCID("IDEP"), &v))
+        if (db_read_valid_f32(FCID("IDEP"), &v))
             items[n++] = {kExtDepth, ext_value(dConvertFromInternal(v, D_DEPTH, U_FEET))};
-        if (valid_float(FCID("ITMP"), &v))
+        if (db_read_valid_f32(FCID("ITMP"), &v))
             items[n++] = {kExtWaterTemp,
                           ext_value(dConvertFromInternal(v, D_TEMPERATURE, U_FAHRENHEIT))};
-        if (valid_float(FCID("IHDM"), &v)) items[n++] = {kExtHeading, ext_value(v)};
+        if (db_read_valid_f32(FCID("IHDM"), &v)) items[n++] = {kExtHeading, ext_value(v)};
     }
     s_u32TimeoutCounter = 0;
     GMSG_QUILLON_CFGLIST answerList = {0, n, {static_cast<int>(n), items}};

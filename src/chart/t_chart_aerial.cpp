@@ -54,11 +54,6 @@ S32 wrap_x(S64 x) {
     return static_cast<S32>(x);
 }
 
-U32 setting_or(FOURCHARID key, U32 fallback) {
-    U32 value = fallback;
-    return db_read_valid_u32(key, &value) ? value : fallback;
-}
-
 ItlImage buffer_image(COLOR* pixels, S32 width, S32 height) {
     return ItlImage{reinterpret_cast<unsigned char*>(pixels), width, height, 2,
                     static_cast<unsigned int>(width * height * 2)};
@@ -122,7 +117,7 @@ void draw_photos(CHART_IMAGE* image, NAV_VIEW_INFO* nvi) {
     const S32 height =
         std::min<S32>(static_cast<S32>(bmp->__u32PixelHeightOfBuffer), aerial::kFinalHeight);
     const MAPVIEW2& v = image->MapContext.sMapView;
-    const bool northUp = setting_or(FCID("SCOR"), 0) == 0;
+    const bool northUp = db_valid_u32(FCID("SCOR"), 0) == 0;
     PHOTO_TARGET t{};
     t.nApChartId = ap;
     t.ptViewCentreMM = nvi->ptOffsetCenterMM;
@@ -161,7 +156,7 @@ void draw_photos(CHART_IMAGE* image, NAV_VIEW_INFO* nvi) {
                        aerial::kFinalWidth / 2, aerial::kFinalHeight / 2,
                        static_cast<float>(image->nChartRotation), ITL_METHOD_NEAREST);
     }
-    const U8 a = aerial::chart_weight(setting_or(FCID("SPOT"), kDefaultTransparency));
+    const U8 a = aerial::chart_weight(db_valid_u32(FCID("SPOT"), kDefaultTransparency));
     // A turned view's buffer starts as one colour, not as the chart: blending
     // it where no photo lies would tint the chart only while it is turned.
     const COLOR background = gCOLOR_pcolColorTable[aerial::kPhotoBackgroundColour];
@@ -311,7 +306,7 @@ BOOLEAN site_icon(U32 u32Qualifier, S32 nChartScale, S32* pEntry, S32* pPivot) {
 } // namespace aerial
 
 void T_CHART_vLayerCodeCallbackDrawAerialPhotos(PLTK_WINDOWINFO* pChartWinInfo, UCHAR ucLayerCode) {
-    const U32 style = setting_or(FCID("SPCO"), PREMIER_OVERLAY_HIDDEN);
+    const U32 style = db_valid_u32(FCID("SPCO"), PREMIER_OVERLAY_HIDDEN);
     if (style == PREMIER_OVERLAY_LAND && ucLayerCode == kLandLayer) return;
     if (style == PREMIER_OVERLAY_LAND_AND_WATER &&
         ch2_GetLayerTypeFromLayerCode(ucLayerCode) == kAreaLayerType)

@@ -43,15 +43,6 @@ const char* text_of(const LANG_TEXT* t) {
     return s ? s : (*t)[0];
 }
 
-F32 read_f32(FOURCHARID key, F32 fallback) {
-    F32 v = fallback;
-    return db_read_stored_f32(key, &v) ? v : fallback;
-}
-U32 read_u32(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    return db_read_stored_u32(key, &v) ? v : fallback;
-}
-
 S32 reference_length(const NAV_VIEW_INFO* pNVI) {
     S32 L = static_cast<S32>(0.9 * pNVI->nWindowHeight);
     const S32 cap = (pNVI->pBitmap && pNVI->pBitmap->s32ClipLeft == 0) ? pNVI->nWindowWidth - 160
@@ -105,8 +96,8 @@ void marked_projection(NAV_VIEW_INFO* pNVI, const POINT& boat, const POINT& bow,
     const MarkUnit unit = mark_unit(s, known, sdus);
     const double theta = (pNVI->fBoatHeading - 90.0) * M_PI / 180.0 - pNVI->RotContext.AngleRad;
     const double u = std::sin(theta), v = std::cos(theta);
-    const bool swapped =
-        read_u32(FCID("SCOR"), 0) == 0 && pNVI->fBoatHeading > 90.0f && pNVI->fBoatHeading < 270.0f;
+    const bool swapped = db_stored_u32(FCID("SCOR"), 0) == 0 && pNVI->fBoatHeading > 90.0f &&
+                         pNVI->fBoatHeading < 270.0f;
     BITMAP* bmp = pNVI->pBitmap;
     const COLOR textColour = table(37);
     const char* unitText = text_of(unit.text);
@@ -165,7 +156,7 @@ void course_projection(NAV_VIEW_INFO* pNVI, const POINT& boat, F32 speed, F32 H)
     const S32 B = static_cast<S32>(G_ICON_u32GetHeight(&boat_icon_stationary));
     const POINT S = along(boat, B, h);
     const S32 L = reference_length(pNVI);
-    switch (read_u32(FCID("SCCP"), 1)) {
+    switch (db_stored_u32(FCID("SCCP"), 1)) {
     case 0:
         return;
     case 2: {
@@ -293,10 +284,10 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
         pen(pNVI, 21, STD_PEN, 1);
         line(pNVI, boat, pNVI->CenterOffset);
     }
-    const F32 speed = read_f32(FCID("ISOG"), 0);
-    const bool compass = read_u32(FCID("GPSC"), 0) == GPS_TYPE_COMPASS;
-    F32 compassHeading = read_f32(FCID("IHDC"), 0);
-    const bool headingLine = read_u32(FCID("SNHL"), 0) != 0;
+    const F32 speed = db_stored_f32(FCID("ISOG"), 0);
+    const bool compass = db_stored_u32(FCID("GPSC"), 0) == GPS_TYPE_COMPASS;
+    F32 compassHeading = db_stored_f32(FCID("IHDC"), 0);
+    const bool headingLine = db_stored_u32(FCID("SNHL"), 0) != 0;
     const S32 B = static_cast<S32>(G_ICON_u32GetHeight(&boat_icon_stationary));
     if (speed < kStillSpeed && !compass) {
         const S32 w = static_cast<S32>(G_ICON_u32GetWidth(&boat_icon_stationary));
@@ -312,7 +303,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
         put_turned(bmp, &kBoatIcons[boat_icon_base(pNVI->nChartScale)], step, boat);
         if (speed >= kStillSpeed) course_projection(pNVI, boat, speed, H);
         if (headingLine && compass) {
-            const S32 c = static_cast<S32>(std::lround(read_f32(FCID("IHDC"), 0)));
+            const S32 c = static_cast<S32>(std::lround(db_stored_f32(FCID("IHDC"), 0)));
             const POINT start = along(boat, B / 2, c);
             const S32 D = static_cast<S32>(std::hypot(800.0 - boat.x, 480.0 - boat.y));
             const POINT end = along(start, D, c);
@@ -323,13 +314,14 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
     }
     // Autopilot heading lines.
     const bool newHeading = navengine::s_bDisplayAPNewHeadingLine.load();
-    if (read_u32(FCID("IPAH"), 0) == 0 || (read_u32(FCID("SIHL"), 0) == 0 && !newHeading)) return;
-    const U32 bearing = static_cast<U32>(read_f32(FCID("IBRG"), 0));
+    if (db_stored_u32(FCID("IPAH"), 0) == 0 || (db_stored_u32(FCID("SIHL"), 0) == 0 && !newHeading))
+        return;
+    const U32 bearing = static_cast<U32>(db_stored_f32(FCID("IBRG"), 0));
     if (!newHeading) {
         T_NAV_vRenderHeadingLine(pNVI, bearing, boat, B, 20);
     } else {
         T_NAV_vRenderHeadingLine(pNVI, bearing, boat, B, 8);
-        T_NAV_vRenderHeadingLine(pNVI, read_u32(FCID("IPAO"), 0), boat, B, 20);
+        T_NAV_vRenderHeadingLine(pNVI, db_stored_u32(FCID("IPAO"), 0), boat, B, 20);
     }
 }
 

@@ -111,7 +111,7 @@ void arrival_and_corridor(NAV_VIEW_INFO* pNVI) {
     using namespace navengine;
     const U32 inip = db_stored_u32(FCID("INIP"), 0);
     const U32 n = std::min<U32>(s_CurrentRoute.u32Word & RT_COUNT_MASK, NAV_MAX_ROUTE_POINTS);
-    const bool autopilot = setting_true(FCID("IPNO"));
+    const bool autopilot = db_flag(FCID("IPNO"));
     bool path = false, arrivalAllowed = true;
     F32 offCourse = 0, arrival = 0;
     bool have = false;
@@ -126,7 +126,7 @@ void arrival_and_corridor(NAV_VIEW_INFO* pNVI) {
                db_read_stored_f32(FCID("SNAA"), &arrival);
     }
     if (s_u16MOBWaypoint.load() != kNone || !have || (inip == 0 && !path)) return;
-    const bool ended = setting_true(FCID("CCNC"));
+    const bool ended = db_flag(FCID("CCNC"));
     POINT dest{}, legEnd{}, origin{};
     bool haveDest = false;
     if (path) {
@@ -179,8 +179,8 @@ void route(NAV_VIEW_INFO* pNVI) {
     const ROUTE* r = &s_CurrentRoute;
     const U32 n = RT_POINTS(r);
     if (n == 0) return;
-    const bool autopilot = setting_true(FCID("IPNE"));
-    if (s_u16MOBWaypoint.load() == kNone && setting_true(FCID("CCNC"))) {
+    const bool autopilot = db_flag(FCID("IPNE"));
+    if (s_u16MOBWaypoint.load() == kNone && db_flag(FCID("CCNC"))) {
         POINT last{};
         if (!waypoint_at(r->anWaypoint[n - 1], &last)) return;
         pen(pNVI, 20, BRUSH, 1);
@@ -252,7 +252,7 @@ void waypoints(NAV_VIEW_INFO* pNVI) {
 }
 
 void ais(NAV_VIEW_INFO* pNVI) {
-    const bool shown = setting_true(FCID("SAIS"));
+    const bool shown = db_flag(FCID("SAIS"));
     MutexHold lock(RES_AIS_DATA);
     if (!shown) return;
     ais_DeviceInfo* target = nullptr;
@@ -342,7 +342,7 @@ void T_NAV_vRenderPerspectiveOutline(NAV_VIEW_INFO* pNVI) {
     if (!pNVI || !pNVI->pBitmap) return;
     S32 target = 0;
     if (!db_read_valid_s32(FCID("IBCR"), &target)) return;
-    const bool in3D = setting_true(FCID("IBP3"));
+    const bool in3D = db_flag(FCID("IBP3"));
     POINT camera{};
     F32 heading = 0;
     if (in3D) {
@@ -361,7 +361,7 @@ void T_NAV_vRenderPerspectiveOutline(NAV_VIEW_INFO* pNVI) {
         S32 lat = 0, lon = 0;
         if (T_NAV_bIsMyBirdsEyeCursorView(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY,
                                           U_VIEW_eCurrentSplit()) &&
-            setting_true(FCID("ICAC")) && db_read_valid_s32(FCID("ICLN"), &lon) &&
+            db_flag(FCID("ICAC")) && db_read_valid_s32(FCID("ICLN"), &lon) &&
             db_read_valid_s32(FCID("ICLT"), &lat) && db_read_valid_f32(FCID("ICHD"), &heading)) {
             camera = POINT{lon, lat};
         } else {

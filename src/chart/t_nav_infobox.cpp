@@ -35,23 +35,6 @@ constexpr FOURCHARID kColumn2Nav[4] = {FCID("BXTE"), FCID("BHDG"), FCID("BBRG"),
 constexpr FOURCHARID kBigTenths[] = {FCID("ISPD"), FCID("ISOG"), FCID("IDTG"), FCID("IDEP"),
                                      FCID("ITMP"), FCID("ITMS"), FCID("IVLT")};
 
-bool read_u32(FOURCHARID key, U32* v, bool* valid = nullptr) {
-    BOOLEAN ok = FALSE;
-    const bool exists = H_DATABASE_bFetchU32(key, v, &ok, nullptr) != FALSE;
-    if (valid) *valid = exists && ok;
-    return exists;
-}
-
-bool non_zero(FOURCHARID key) {
-    return T_INFO_bFCIDNonZero(key) != FALSE;
-}
-
-bool setting_true(FOURCHARID key) {
-    U32 v = 0;
-    bool valid = false;
-    return read_u32(key, &v, &valid) && valid && v != 0;
-}
-
 // The radar's info views draw black bars with white text; every other view
 // half-transparent white bars with the readout colour.
 bool radar_view() {
@@ -102,7 +85,7 @@ bool shown(bool valid) {
 // Two values over one another, the upper above a divider.
 void dual_box(BITMAP* b, const POINT* pt, FOURCHARID upper, FOURCHARID lower, U32 lang) {
     if (!b || !pt) return;
-    if (!non_zero(FCID("INIP")) && !setting_true(FCID("IPNO"))) return;
+    if (!db_flag(FCID("INIP")) && !db_flag(FCID("IPNO"))) return;
     const S32 x = pt->x, y = pt->y;
     T_INFO_vDrawInfoBar(b, kBoxW, kBoxH, x, y, bar_style());
     fill(b, 129, x + 4, y + 46, 148, 2);
@@ -115,16 +98,13 @@ void dual_box(BITMAP* b, const POINT* pt, FOURCHARID upper, FOURCHARID lower, U3
 // The autopilot mode in which it follows a track of its own: its time and
 // distance stand for the route's.
 bool autopilot_track_mode() {
-    U32 mode = 0;
-    bool valid = false;
-    return read_u32(FCID("IPMD"), &mode, &valid) && valid && mode == 9;
+    return db_valid_u32(FCID("IPMD"), 0) == 9;
 }
 
 // The unit's clock, when it is known.
 bool clock_time(time_t* when) {
     U32 t = 0;
-    bool valid = false;
-    if (!read_u32(FCID("IDTM"), &t, &valid) || !valid) return false;
+    if (!db_read_valid_u32(FCID("IDTM"), &t)) return false;
     *when = static_cast<time_t>(t);
     return true;
 }
@@ -163,7 +143,7 @@ void big_box(BITMAP* b, FOURCHARID selection, S32 x, S32 y, U32 lang) {
         const FOURCHARID item = d.u32Val;
         if (item == 0) return;
         U32 sonar = 0;
-        if (item == FCID("IDEP") && read_u32(FCID("ISEN"), &sonar) && sonar == 0) {
+        if (item == FCID("IDEP") && db_read_stored_u32(FCID("ISEN"), &sonar) && sonar == 0) {
             fill(b, 128, x, y, kBigW, kBigH);
             return;
         }
@@ -276,7 +256,7 @@ void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap
                                                                  WINDOW_SPECIFICATION_POINTER) {
     if (!pBitmap) return;
     const U32 lang = static_cast<U32>(nCurrentLanguage);
-    if (non_zero(FCID("INIP")) || T_QUILLON_bIsStayvorActive()) {
+    if (db_flag(FCID("INIP")) || T_QUILLON_bIsStayvorActive()) {
         big_column(pBitmap, kColumn1Nav, 0, lang);
         big_column(pBitmap, kColumn2Nav, 196, lang);
         POINT bar{392, 0};

@@ -18,11 +18,6 @@ constexpr U16 kNoWaypoint = 0xFFFF;
 // A name as the info bar shows it: at most twelve characters.
 constexpr size_t kNameBytes = 13;
 
-bool read_u32(FOURCHARID key, U32* v, bool needValid) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, v, &valid, nullptr) && (valid || !needValid);
-}
-
 // The last point of the route being travelled.
 U16 final_waypoint() {
     MutexHold nav(RES_NAV_DATA);
@@ -40,14 +35,14 @@ void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8* pu8WayPtIcon, BOOLEAN 
     pacStr[0] = '\0';
     U16 id = kNoWaypoint;
     U32 u = 0;
-    if (read_u32(FCID("INIP"), &u, true) && u != 0) {
+    if (db_flag(FCID("INIP"))) {
         if (bFinal)
             id = final_waypoint();
-        else if (read_u32(FCID("IDWP"), &u, false))
+        else if (db_read_stored_u32(FCID("IDWP"), &u))
             id = static_cast<U16>(u);
     } else {
         // A mode the autopilot reported once still names its item.
-        const U32 mode = read_u32(FCID("IPMD"), &u, false) ? u : 0;
+        const U32 mode = db_stored_u32(FCID("IPMD"), 0);
         if (mode == 1 || mode == 2 || mode == 9) {
             char name[kNameBytes + 3] = "";
             T_QUILLON_vGetActiveStr(name);

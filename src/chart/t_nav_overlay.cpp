@@ -52,7 +52,7 @@ void draw_travel(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
 }
 
 void draw_ais(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
-    const bool shown = setting_true(FCID("SAIS"));
+    const bool shown = db_flag(FCID("SAIS"));
     MutexHold ais(RES_AIS_DATA);
     if (!shown) return;
     ais_DeviceInfo* target = nullptr;
@@ -222,14 +222,13 @@ const bool s_bRegistered =
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
                              BOOLEAN bLeftPane) {
     if (!pNVI || !pNVI->pBitmap) return;
-    const bool cursor = setting_true(FCID("ICAC"));
+    const bool cursor = db_flag(FCID("ICAC"));
     {
         MutexHold nav(RES_NAV_DATA);
         T_NAV_vClearProximityList();
         draw_ais(pNVI, FALSE);
         draw_rings_and_grid(pNVI, FALSE);
-        if (U_VIEW_eCurrentView() == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY &&
-            setting_true(FCID("SPVO")))
+        if (U_VIEW_eCurrentView() == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && db_flag(FCID("SPVO")))
             T_NAV_vRenderPerspectiveOutline(pNVI);
         draw_travel(pNVI, FALSE);
         const S32* declutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
@@ -253,7 +252,7 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
         }
         T_NAV_vRenderRoute(&navengine::s_CurrentRoute, pNVI, FALSE);
         draw_waypoints(pNVI, declutter, hold, FALSE);
-        if (setting_true(FCID("SIUF"))) draw_lorpaths(pNVI, FALSE);
+        if (db_flag(FCID("SIUF"))) draw_lorpaths(pNVI, FALSE);
         if (hold != kNone) {
             if (WAYPOINT* w = T_NAV_pGetWaypoint(static_cast<U16>(hold)))
                 T_NAV_vRenderWaypoint(static_cast<S32>(hold), w, pNVI,
@@ -266,7 +265,7 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
         }
     }
     T_NAV_vRenderBoat(pNVI);
-    if (setting_true(FCID("SNUP"))) {
+    if (db_flag(FCID("SNUP"))) {
         T_NAV_vRenderNupArrow(pNVI);
         orientation_label(pNVI);
     }
@@ -284,7 +283,7 @@ void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     const S32* declutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
     const U32 hold = db_stored_u32(FCID("IPSL"), kNone);
     draw_waypoints(pNVI, declutter, hold, TRUE);
-    if (setting_true(FCID("SIUF"))) {
+    if (db_flag(FCID("SIUF"))) {
         draw_lorpaths(pNVI, TRUE);
         if (hold != kNone) {
             if (WAYPOINT* w = T_NAV_pGetWaypoint(static_cast<U16>(hold)))

@@ -86,12 +86,6 @@ inline void project(POINT* p, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
         U_NAV_vConvertMMToPixel(p, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
 }
 
-// TRUE only for a setting that holds a valid TRUE.
-inline bool setting_true(FOURCHARID key) {
-    BOOLEAN v = FALSE;
-    return db_read_valid_bool(key, &v) && v;
-}
-
 // The distance display unit; FALSE when it cannot be read. The unit keeps
 // it under SUDS, the key the unit conversions read.
 inline bool distance_unit(U32* unit) {

@@ -85,11 +85,11 @@ void T_NAV_vRenderPolyLineMM(POINT* pptBuffer, S32 nPointCount, NAV_VIEW_INFO* p
 void T_NAV_vRenderRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     using namespace navengine;
     if (!pRoute || !pNVI || route_count(pRoute) == 0) return;
-    const bool autopilot = setting_true(FCID("IPNE"));
+    const bool autopilot = db_flag(FCID("IPNE"));
     const U32 n = route_count(pRoute);
     POINT last{};
     const bool lastExists = waypoint_at(pRoute->anWaypoint[n - 1], &last);
-    if (s_u16MOBWaypoint.load() == 0xFFFF && setting_true(FCID("CCNC"))) {
+    if (s_u16MOBWaypoint.load() == 0xFFFF && db_flag(FCID("CCNC"))) {
         if (!lastExists) return;
         pen(pNVI, 20, BRUSH, 1);
         clipped_line(pNVI, rel(pNVI->ptBoatMM, pNVI), rel(last, pNVI), bRadar);

@@ -525,6 +525,12 @@ BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID id, BOOLEAN* pValue, BOOLEAN* pbVali
 U32 db_valid_u32(FOURCHARID id, U32 fallback, bool* pbValid) {
     return valid_or(id, fallback, pbValid, &DB_DATA_TYPE::u32Val);
 }
+S32 db_valid_s32(FOURCHARID id, S32 fallback, bool* pbValid) {
+    return valid_or(id, fallback, pbValid, &DB_DATA_TYPE::s32Val);
+}
+F32 db_valid_f32(FOURCHARID id, F32 fallback, bool* pbValid) {
+    return valid_or(id, fallback, pbValid, &DB_DATA_TYPE::fVal);
+}
 U32 db_stored_u32(FOURCHARID id, U32 fallback, bool* pbValid) {
     return stored_or(id, fallback, pbValid, &DB_DATA_TYPE::u32Val);
 }
@@ -533,6 +539,17 @@ S32 db_stored_s32(FOURCHARID id, S32 fallback, bool* pbValid) {
 }
 F32 db_stored_f32(FOURCHARID id, F32 fallback, bool* pbValid) {
     return stored_or(id, fallback, pbValid, &DB_DATA_TYPE::fVal);
+}
+bool db_flag(FOURCHARID id) {
+    const Reading r = reading(id);
+    return r.valid && r.data.u32Val != 0;
+}
+bool db_stored_flag(FOURCHARID id) {
+    const Reading r = reading(id);
+    return r.stored && r.data.u32Val != 0;
+}
+bool db_exists(FOURCHARID id) {
+    return reading(id).stored;
 }
 bool db_read_valid_u32(FOURCHARID id, U32* out) {
     return read_valid(id, out, &DB_DATA_TYPE::u32Val);

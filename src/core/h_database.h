@@ -102,11 +102,21 @@ BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID FourCharId, BOOLEAN* pValue, BOOLEAN
 // db_valid_*: the value when the item holds a valid one, else fallback
 // (*pbValid, when given, tells which).
 U32 db_valid_u32(FOURCHARID id, U32 fallback, bool* pbValid = nullptr);
+S32 db_valid_s32(FOURCHARID id, S32 fallback, bool* pbValid = nullptr);
+F32 db_valid_f32(FOURCHARID id, F32 fallback, bool* pbValid = nullptr);
 // db_stored_*: the value whatever its valid flag, fallback only when the
 // item holds none (*pbValid, when given, tells whether the value was valid).
 U32 db_stored_u32(FOURCHARID id, U32 fallback, bool* pbValid = nullptr);
 S32 db_stored_s32(FOURCHARID id, S32 fallback, bool* pbValid = nullptr);
 F32 db_stored_f32(FOURCHARID id, F32 fallback, bool* pbValid = nullptr);
+// db_flag: true when the item holds a valid, non-zero value (the whole
+// 32 bits: a count or an index reads as set as a BOOLEAN does).
+bool db_flag(FOURCHARID id);
+// db_stored_flag: true when the item holds a non-zero value, whatever its
+// valid flag.
+bool db_stored_flag(FOURCHARID id);
+// db_exists: true when the item holds a value, valid or not.
+bool db_exists(FOURCHARID id);
 // db_read_valid_*: true when the item holds a valid value, written to *out;
 // *out is left as it was otherwise.
 bool db_read_valid_u32(FOURCHARID id, U32* out);

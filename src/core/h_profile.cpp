@@ -201,9 +201,8 @@ void restore(const Profile* current, const Profile& reference, int slots) {
 }
 
 U32 selected(FOURCHARID key) {
-    U32 v = 0;
-    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr) || v >= PROFILE_COUNT) v = 0;
-    return v;
+    const U32 v = db_stored_u32(key, 0);
+    return v < PROFILE_COUNT ? v : 0;
 }
 
 // Stores a menu item's value in the slot of the current profile that holds

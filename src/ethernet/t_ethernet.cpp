@@ -13,6 +13,7 @@
 #include "core/l_timer.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "ethernet/t_ethernet_internal.h"
 #include "host/host_dev.h"
@@ -36,7 +37,6 @@ constexpr FOURCHARID kTETH = FCID("TETH"), kIELK = FCID("IELK"), kIEIF = FCID("I
                      kELPM = FCID("ELPM"), kENPM = FCID("ENPM"), kIFTS = FCID("IFTS"),
                      kIFTA = FCID("IFTA"), kSLNG = FCID("SLNG");
 
-constexpr U32 STATE_INLINE_TEST = 9;
 constexpr U32 kFirstBootSources = 0x13; // 2D, down-imaging and GPS
 // The temperature task says when it has found its sensors; a unit whose
 // temperature task never says so is not held up longer than this.

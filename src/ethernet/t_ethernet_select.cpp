@@ -45,9 +45,6 @@ U32 s_u32SonarSourceTimeout[4] = {};
 U32 s_u32GPSSourceTimeout = 0;
 bool s_bAssignedTransTemp = false, s_bAssignedAuxTemp = false;
 
-U32 fetch(FOURCHARID key, U32 otherwise, bool* valid = nullptr) {
-    return db_valid_u32(key, otherwise, valid);
-}
 void put(FOURCHARID key, U32 value) {
     H_DATABASE_bUpdateValueU32(key, value, P_NORMAL);
 }
@@ -61,14 +58,14 @@ U32 kind_bit(U32 kind) {
 // Clears the kind's bit of the mask of the entry's origin (own or network).
 void clear_ping_bit(U32 kind, bool own) {
     const FOURCHARID key = own ? kELPM : kENPM;
-    const U32 mask = fetch(key, 0);
+    const U32 mask = db_valid_u32(key, 0);
     if ((mask & kind_bit(kind)) != 0) put(key, mask & ~kind_bit(kind));
 }
 
 void set_ping_bit(U32 kind, bool own) {
     const FOURCHARID set = own ? kELPM : kENPM, other = own ? kENPM : kELPM;
-    put(set, fetch(set, 0) | kind_bit(kind));
-    const U32 o = fetch(other, 0);
+    put(set, db_valid_u32(set, 0) | kind_bit(kind));
+    const U32 o = db_valid_u32(other, 0);
     if ((o & kind_bit(kind)) != 0) put(other, o & ~kind_bit(kind));
 }
 
@@ -95,7 +92,7 @@ NETSOURCE_ITEM* find_in(U8 tab, U32 id, U32 col3) {
 }
 
 NETSOURCE_ITEM* own_entry(U8 tab, U32 col3, bool auxBit) {
-    const U32 own = fetch(kSMAC, kNone) & 0xFFFFFF;
+    const U32 own = db_valid_u32(kSMAC, kNone) & 0xFFFFFF;
     for (NETSOURCE_ITEM* p = eth_list_head(tab); p != nullptr; p = p->pNextItem)
         if ((p->id & 0xFFFFFF) == own && p->eCol3Val == col3 &&
             (!auxBit || (p->id & 0x01000000) != 0))
@@ -104,7 +101,7 @@ NETSOURCE_ITEM* own_entry(U8 tab, U32 col3, bool auxBit) {
 }
 
 void grey_own(U32 kind, U32 col3) {
-    const U32 own = fetch(kSMAC, kNone);
+    const U32 own = db_valid_u32(kSMAC, kNone);
     for (U8 tab = 0; tab <= ETH_GPS_TAB; ++tab) {
         if (eth_tab(tab)->typeData != kind) continue;
         for (NETSOURCE_ITEM* p = eth_list_head(tab); p != nullptr; p = p->pNextItem)
@@ -137,7 +134,7 @@ BOOLEAN T_ETHERNET_bSelectNetSource(S32 s32Tab, NETSOURCE_ITEM* pSourceToSelect,
     if (s32Tab < 0 || s32Tab > static_cast<S32>(ETH_GPS_TAB) || pSourceToSelect == nullptr)
         return FALSE;
     const U8 tab = static_cast<U8>(s32Tab);
-    const U32 smac = fetch(kSMAC, kNone);
+    const U32 smac = db_valid_u32(kSMAC, kNone);
     bool toLocal = false, toNetwork = false;
     U32 kind = 0, transducer = 0, netId = 0;
     {
@@ -208,7 +205,7 @@ BOOLEAN T_ETHERNET_bToggleNetSource(S32 s32Tab, NETSOURCE_ITEM* pSourceToSelect)
     if (s32Tab < 0 || s32Tab > static_cast<S32>(ETH_GPS_TAB) || pSourceToSelect == nullptr)
         return FALSE;
     const U8 tab = static_cast<U8>(s32Tab);
-    const U32 smac = fetch(kSMAC, kNone) & 0xFFFFFF;
+    const U32 smac = db_valid_u32(kSMAC, kNone) & 0xFFFFFF;
     NetDialogLock lock;
     const U32 kind = eth_tab(tab)->typeData;
     bool changed = false, originChanged = false;
@@ -228,7 +225,7 @@ BOOLEAN T_ETHERNET_bToggleNetSource(S32 s32Tab, NETSOURCE_ITEM* pSourceToSelect)
         changed = true;
         if (is_sonar_tab(tab)) {
             if (p->bSelected) {
-                originChanged = (fetch(own ? kELPM : kENPM, 0) & kind_bit(kind)) == 0;
+                originChanged = (db_valid_u32(own ? kELPM : kENPM, 0) & kind_bit(kind)) == 0;
                 set_ping_bit(kind, own);
             } else {
                 clear_ping_bit(kind, own);
@@ -247,7 +244,7 @@ bool eth_nmea2k_gps_saved(const char* text) {
         return false;
     for (int k = 0; k < 16; ++k) {
         bool keyValid = false;
-        const U32 v = fetch(kNmea2kNameKeys[k], 0, &keyValid);
+        const U32 v = db_valid_u32(kNmea2kNameKeys[k], 0, &keyValid);
         if (!keyValid) return false;
         for (int b = 0; b < 4; ++b)
             if (static_cast<U8>(text[k * 4 + b]) != static_cast<U8>(v >> (8 * b))) return false;
@@ -293,7 +290,7 @@ void T_ETHERNET_vSaveNetSource(U8 tab) {
             U_NMEA_Adaptor_vRegisterToNMEA2kView(NMEA0183_GPS_DEVICE, EXTERNAL_NMEA0183_DEVICE);
             H_DATABASE_bUpdateValueBoolean(kSGPD, FALSE, P_NORMAL);
             bool valid = false;
-            const U32 own = fetch(kSMAC, 0, &valid) & 0xFFFFFF;
+            const U32 own = db_valid_u32(kSMAC, 0, &valid) & 0xFFFFFF;
             U32 priority = kGpsNetwork;
             if (!valid)
                 priority = kGpsNone;
@@ -342,8 +339,8 @@ BOOLEAN T_ETHERNET_bSetDefaultLocalSource(NET_SOURCE_TYPE eType, U32 u32Index) {
     }
     if (eType == GPS_SOURCE) {
         bool smacValid = false, gpseValid = false;
-        fetch(kSMAC, 0, &smacValid);
-        const U32 gpse = fetch(kGPSE, 0, &gpseValid);
+        db_valid_u32(kSMAC, 0, &smacValid);
+        const U32 gpse = db_valid_u32(kGPSE, 0, &gpseValid);
         if (smacValid && gpseValid && gpse != 0) {
             NetDialogLock lock;
             if (NETSOURCE_ITEM* p = own_entry(ETH_GPS_TAB, 0, false))
@@ -357,7 +354,7 @@ BOOLEAN T_ETHERNET_bSetDefaultLocalSource(NET_SOURCE_TYPE eType, U32 u32Index) {
 void T_ETHERNET_vSetDefaultTemp(U8 tab) {
     if (tab < 4 || tab > 7) return;
     bool valid = false;
-    fetch(kSMAC, 0, &valid);
+    db_valid_u32(kSMAC, 0, &valid);
     if (!valid) return;
     NetDialogLock lock;
     const bool trans = T_TEMP_bIsSensorPresent(0), aux = T_TEMP_bIsSensorPresent(1);
@@ -419,16 +416,16 @@ void eth_sources_timer_tick() {
 
 void T_ETHERNET_vSetupLocalSonarSources(void) {
     bool v = false;
-    const bool enabled = fetch(kSSEN, 0, &v) != 0 && v;
+    const bool enabled = db_valid_u32(kSSEN, 0, &v) != 0 && v;
     bool tv = false;
-    U32 detected = fetch(kITXD, 0, &tv);
+    U32 detected = db_valid_u32(kITXD, 0, &tv);
     if (!tv || detected == kNone) detected = 0;
     const U32 model = T_SLP_CLIENT_u32GetDeviceModelNameEnum();
     char name[13];
     T_ETHERNET_vGetUnitName(name, THIS_UNIT_NAME);
     bool stsValid = false, smacValid = false;
-    const U32 sts = fetch(kSSTS, 0, &stsValid);
-    const U32 smac = fetch(kSMAC, 0, &smacValid);
+    const U32 sts = db_valid_u32(kSSTS, 0, &stsValid);
+    const U32 smac = db_valid_u32(kSMAC, 0, &smacValid);
     if (enabled && detected == 1 && stsValid && smacValid) {
         const U32 sources = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(sts & 0xFF));
         if ((sources & 1) != 0)
@@ -447,9 +444,9 @@ void T_ETHERNET_vSetupLocalSonarSources(void) {
 
 void T_ETHERNET_vSetupLocalGPSSources(void) {
     bool smacValid = false, gpseValid = false;
-    const U32 smac = fetch(kSMAC, 0, &smacValid);
+    const U32 smac = db_valid_u32(kSMAC, 0, &smacValid);
     if (!smacValid) return;
-    const U32 gpse = fetch(kGPSE, 0, &gpseValid);
+    const U32 gpse = db_valid_u32(kGPSE, 0, &gpseValid);
     if (gpseValid && gpse != 0) {
         char name[13];
         T_ETHERNET_vGetUnitName(name, THIS_UNIT_NAME);
@@ -464,7 +461,7 @@ void T_ETHERNET_vSetupLocalGPSSources(void) {
 void T_ETHERNET_vSetupLocalTempSources(void) {
     s_bAssignedTransTemp = s_bAssignedAuxTemp = false;
     bool smacValid = false;
-    const U32 smac = fetch(kSMAC, 0, &smacValid) & 0xFFFFFF;
+    const U32 smac = db_valid_u32(kSMAC, 0, &smacValid) & 0xFFFFFF;
     if (!smacValid) return;
     char name[13];
     T_ETHERNET_vGetUnitName(name, THIS_UNIT_NAME);
@@ -493,8 +490,8 @@ void T_ETHERNET_vSetupNetworkMenus(void) {
     for (U8 tab = 0; tab <= ETH_GPS_TAB; ++tab) {
         EthTabMenuCtrl* t = eth_tab(tab);
         bool v1 = false, v2 = false;
-        const U32 saved = fetch(t->fcid, kNone, &v1);
-        const U32 info = fetch(t->info, kNone, &v2);
+        const U32 saved = db_valid_u32(t->fcid, kNone, &v1);
+        const U32 info = db_valid_u32(t->info, kNone, &v2);
         if (v1 && v2 && saved != kNone && info != kNone) {
             if ((info & 0xFF) != t->typeData) {
                 log_me("Wrong source at tab - %d Source Type - %d\n", tab, info & 0xFF);
@@ -526,19 +523,19 @@ void T_ETHERNET_vRestoreSavedSonarSource(U32* pu32ELPM) {
         }
         const EthTabMenuCtrl* t = eth_tab(tab);
         bool v1 = false, v2 = false;
-        const U32 saved = fetch(t->fcid, kNone, &v1);
-        const U32 info = fetch(t->info, kNone, &v2);
+        const U32 saved = db_valid_u32(t->fcid, kNone, &v1);
+        const U32 info = db_valid_u32(t->info, kNone, &v2);
         bool local = false;
         if (v1 && v2 && saved != kNone && info != kNone) {
             NetDialogLock lock;
             const NETSOURCE_ITEM* p =
                 (info & 0xFF) == t->typeData ? find_in(tab, saved, (info >> 16) & 0xFF) : nullptr;
-            local = p != nullptr && (p->id & 0xFFFFFF) == (fetch(kSMAC, kNone) & 0xFFFFFF);
+            local = p != nullptr && (p->id & 0xFFFFFF) == (db_valid_u32(kSMAC, kNone) & 0xFFFFFF);
         } else {
             local = T_STARTUP_bIsSonarTransducerDetected();
         }
         if (local && T_N_PING_vSwitchToLocalSonar(static_cast<U16>(t->typeData)))
-            mask = fetch(kELPM, 0) | kind_bit(t->typeData);
+            mask = db_valid_u32(kELPM, 0) | kind_bit(t->typeData);
     }
     if (pu32ELPM != nullptr) *pu32ELPM = mask;
 }
@@ -551,9 +548,9 @@ void eth_sources_new_data(FOURCHARID key) {
     case FCID("IFTS"):
     case FCID("IFTA"): {
         T_ETHERNET_vSetupLocalTempSources();
-        const U32 tabs = fetch(FCID("ITMC"), 0);
+        const U32 tabs = db_valid_u32(FCID("ITMC"), 0);
         for (U8 tab = 4; tab < 4 + tabs && tab < 8; ++tab)
-            if (fetch(eth_tab(tab)->fcid, kNone) == kNone) T_ETHERNET_vSetDefaultTemp(tab);
+            if (db_valid_u32(eth_tab(tab)->fcid, kNone) == kNone) T_ETHERNET_vSetDefaultTemp(tab);
         return;
     }
     case FCID("ITXD"):
@@ -566,7 +563,8 @@ void eth_sources_new_data(FOURCHARID key) {
     case FCID("GPSE"):
     case FCID("GPSI"):
         T_ETHERNET_vSetupLocalGPSSources();
-        if (fetch(FCID("SNGP"), kNone) == kNone) T_ETHERNET_bSetDefaultLocalSource(GPS_SOURCE, 0);
+        if (db_valid_u32(FCID("SNGP"), kNone) == kNone)
+            T_ETHERNET_bSetDefaultLocalSource(GPS_SOURCE, 0);
         return;
     default:
         return;

@@ -57,12 +57,6 @@ S64 local_offset() {
     return 60 * static_cast<S64>(zone) + (dst ? 3600 : 0);
 }
 
-U32 setting_u32(FOURCHARID key, U32 fallback) {
-    U32 v = fallback;
-    if (!H_DATABASE_bFetchU32(key, &v, nullptr, nullptr)) return fallback;
-    return v;
-}
-
 // The calendar date of seconds since 1970 (every fourth year from 1972 a
 // leap year, which holds from 1970 to 2099).
 void civil_date(S64 seconds, int* year, int* month, int* day) {
@@ -97,8 +91,8 @@ void format_position(N2kValueText* out) {
         std::snprintf(out->szValue, sizeof out->szValue, "%s", kNone);
         return;
     }
-    const U32 state = setting_u32(FCID("CCST"), 0);
-    U32 format = setting_u32(FCID("SIPF"), F_DD_MM_MMM);
+    const U32 state = db_stored_u32(FCID("CCST"), 0);
+    U32 format = db_stored_u32(FCID("SIPF"), F_DD_MM_MMM);
     if (state == STATE_POINT_OF_SALE || state == STATE_SIMULATION) format = F_DD_DDDDD;
     char a[NAV_POSITION_TEXT_SIZE] = {}, b[NAV_POSITION_TEXT_SIZE] = {};
     U_NAV_vFormatPosition(D_POSITION_LAT, lat, a, static_cast<NAV_FORMAT_ENUM>(format), 0,
@@ -121,7 +115,7 @@ void format_time(const DB_DATA_TYPE* d, DATA_ID id, N2kValueText* out) {
     if (id != DI_UTC_TIME) t += local_offset();
     t = ((t % 86400) + 86400) % 86400;
     const int hour = static_cast<int>(t / 3600), minute = static_cast<int>(t / 60 % 60);
-    const U32 format = setting_u32(FCID("SITF"), 0);
+    const U32 format = db_stored_u32(FCID("SITF"), 0);
     if (format == F_24HOUR) {
         std::snprintf(out->szValue, sizeof out->szValue, "%d:%02d", hour, minute);
     } else if (format == F_12HOUR) {
@@ -151,7 +145,7 @@ void format_by_item(const DB_DATA_TYPE* d, DATA_ID id, N2kValueText* out) {
     } else if (id >= DI_ENGINE0_RPM && id <= DI_ENGINE3_RPM) {
         std::snprintf(s, n, "%d", whole(d->fVal));
     } else if (id == DI_BAROMETRIC_PRESSURE) {
-        if (setting_u32(FCID("SUPN"), 0) == U_PSI)
+        if (db_stored_u32(FCID("SUPN"), 0) == U_PSI)
             std::snprintf(s, n, "%0.2f", static_cast<double>(d->fVal));
         else
             std::snprintf(s, n, "%d", whole(d->fVal));
@@ -302,7 +296,7 @@ void CDigitalWnd::FormatValue(const DB_DATA_TYPE* pData, DATA_TYPE eType, DATA_I
     case D_DATETIME: {
         int y = 0, m = 0, d = 0;
         civil_date(static_cast<S64>(pData->u32Val) + local_offset(), &y, &m, &d);
-        const U32 format = setting_u32(FCID("SIDF"), F_MMDDYY);
+        const U32 format = db_stored_u32(FCID("SIDF"), F_MMDDYY);
         if (format == F_MMDDYY)
             std::snprintf(s, n, "%02d/%02d/%2d", m, d, y % 100);
         else if (format == F_DDMMYY)

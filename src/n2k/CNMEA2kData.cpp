@@ -24,10 +24,6 @@ void put(char* out, LANG_TEXT& text) {
 }
 
 // A settings value with its validity; false when missing or invalid.
-bool valid_u32(FOURCHARID key, U32* out) {
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, out, &valid, nullptr) && valid;
-}
 
 bool is_fuel_economy(U32 item) {
     return item >= DI_FUEL_ECONOMY_MPG && item <= DI_FUEL_ECONOMY_MPG3;
@@ -342,7 +338,7 @@ void CNMEA2kData::vHandleVolumeFuncV(CNMEA2kData* p, U32 item, float* v) {
 
 void CNMEA2kData::vHandleHeadingFuncV(CNMEA2kData*, U32 item, float* v) {
     U32 u = U_DEG_TRUE;
-    if (!valid_u32(kSUHD, &u)) u = U_DEG_TRUE;
+    if (!db_read_valid_u32(kSUHD, &u)) u = U_DEG_TRUE;
     if (u == U_DEG_MAGNETIC) {
         F32 var = 0;
         BOOLEAN valid = FALSE;
@@ -362,7 +358,7 @@ void CNMEA2kData::vHandleTimeFuncV(CNMEA2kData* p, U32 item, float*) {
         U32 t = 0;
         std::lock_guard<std::recursive_mutex> g(p->m_lock);
         if (CNMEA2kDataInfo* i = p->info(item))
-            i->m_UnitType = valid_u32(kIDTM, &t) && t != 0 ? U_NONE : NUMBER_OF_UNIT_TYPES;
+            i->m_UnitType = db_read_valid_u32(kIDTM, &t) && t != 0 ? U_NONE : NUMBER_OF_UNIT_TYPES;
     }
     m_CurrentUnit[item] = p->u32GetUnitType(item);
 }
@@ -451,7 +447,7 @@ void CNMEA2kData::vHandleVolumeFuncU(CNMEA2kData* p, U32 item, char* out) {
 
 void CNMEA2kData::vHandleHeadingFuncU(CNMEA2kData*, U32, char* out) {
     U32 u = U_DEG_TRUE;
-    if (!valid_u32(kSUHD, &u)) u = U_DEG_TRUE;
+    if (!db_read_valid_u32(kSUHD, &u)) u = U_DEG_TRUE;
     put(out, u == U_DEG_MAGNETIC ? lang::Mid_Degree_M : lang::Mid_Degree_T);
 }
 
@@ -476,7 +472,7 @@ void CNMEA2kData::vHandleTimeFuncU(CNMEA2kData* p, U32 item, char* out) {
         return;
     }
     U32 idtm = 0;
-    if (!valid_u32(kIDTM, &idtm) || idtm == 0) {
+    if (!db_read_valid_u32(kIDTM, &idtm) || idtm == 0) {
         put(out, lang::Mid_AM_PM);
         return;
     }

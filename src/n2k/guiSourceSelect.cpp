@@ -68,9 +68,7 @@ LANG_TEXT* item_name(U32 k) {
 
 void ensure_unit(FOURCHARID key, U32 value) {
     U32 v = 0;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchU32(key, &v, &valid, nullptr) || !valid)
-        H_DATABASE_bUpdateValueU32(key, value, P_NORMAL);
+    if (!db_read_valid_u32(key, &v)) H_DATABASE_bUpdateValueU32(key, value, P_NORMAL);
 }
 
 } // namespace

@@ -8,6 +8,30 @@
 #include "ui/u_keyboard.h"
 #include "ui/u_view.h"
 
+// The navigation windows: the thirteen pairs of view and split in which the
+// hot items of the engine are registered and removed, in that order. The
+// autopilot's entries go in the same windows but the full-screen weather
+// view.
+struct NavWindow {
+    LAYER_ID view;
+    SPLIT_WINDOW_TYPE split;
+};
+inline constexpr NavWindow s_aNavViews[13] = {
+    {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
+    {RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
+};
+
 // Creates (or reuses) a waypoint named sWaypointName with icon u8Icon at the
 // current mark position (cursor, sonar cursor or boat). ptMark receives the
 // position used and bMarkValid whether one was known; either may be null.

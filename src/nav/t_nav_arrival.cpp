@@ -72,7 +72,7 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FP pComplete) {
         write_leg_track(inip);
         if (pComplete) pComplete();
         put_bool(FCID("IARO"), FALSE);
-    } else if (is_true(FCID("IPNO"))) {
+    } else if (db_flag(FCID("IPNO"))) {
         // The autopilot decides what follows the last point.
         if (bInip && inip != 0) write_leg_track(inip);
     } else {
@@ -85,7 +85,7 @@ void T_NAV_vOnArrival(NAV_COMPLETE_FP pComplete) {
 
 void T_NAV_vEndNavigationNow(void) {
     T_NAV_CONF_vRemoveAllMatching(&lang::Save_Current_Route);
-    const BOOLEAN ipne = is_true(FCID("IPNE"));
+    const BOOLEAN ipne = db_flag(FCID("IPNE"));
     const U32 inip = db_valid_u32(FCID("INIP"), 0);
     put_u32(FCID("INIP"), 0);
     put_s32(FCID("CCRT"), -1);
@@ -194,13 +194,13 @@ void T_NAV_vCancelNavigation(void) {
 }
 
 void T_NAV_vEndNavigationOnly(void) {
-    if (is_true(FCID("IPNE"))) U_QUILLON_vSendCommandOneParam(QL_CMD_CLR_ROUTE_CONFIRM, 0);
+    if (db_flag(FCID("IPNE"))) U_QUILLON_vSendCommandOneParam(QL_CMD_CLR_ROUTE_CONFIRM, 0);
     T_NAV_vEndNavigationNow();
     click(TRUE);
 }
 
 void T_NAV_vSaveRouteAndEndNavigation(void) {
-    if (is_true(FCID("IPNE"))) U_QUILLON_vSendCommandOneParam(QL_CMD_CLR_ROUTE_CONFIRM, 0x80000);
+    if (db_flag(FCID("IPNE"))) U_QUILLON_vSendCommandOneParam(QL_CMD_CLR_ROUTE_CONFIRM, 0x80000);
     T_NAV_vSaveCurrentRoute();
     T_NAV_vEndNavigationNow();
     click(TRUE);

@@ -23,16 +23,6 @@ NavDataLock::~NavDataLock() {
     L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
-BOOLEAN readable(FOURCHARID key) {
-    DB_DATA_TYPE v;
-    return H_DATABASE_bFetch(key, &v, nullptr, nullptr);
-}
-
-BOOLEAN is_true(FOURCHARID key) {
-    BOOLEAN b = FALSE;
-    return db_read_valid_bool(key, &b) && b;
-}
-
 void put_u32(FOURCHARID key, U32 v, DATA_TYPE type) {
     H_DATABASE_bUpdateEverythingU32(key, v, P_NORMAL, type, nullptr, DB_NO_TIMEOUT);
 }
@@ -66,22 +56,6 @@ U16 depth_cm(void) {
     if (d > 655.35f) d = 655.35f;
     return static_cast<U16>(lrint(d * 100.0));
 }
-
-const NavWindow s_aNavViews[13] = {
-    {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-    {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-    {CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {XMWEATHER_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_XMWEATHER_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-};
 
 void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
                              BOOLEAN bConfirm) {

@@ -382,7 +382,7 @@ void contour_offset_new_data(const MESSAGE_NEW_DATA* m) {
 void contour_goto_at_cursor(POINT cursor, BOOLEAN bSonarCursorView) {
     {
         VxImageLock lock;
-        if (!bSonarCursorView && is_true(FCID("SCCL")) && is_true(FCID("IPNE"))) {
+        if (!bSonarCursorView && db_flag(FCID("SCCL")) && db_flag(FCID("IPNE"))) {
             release_pick();
             click(TRUE);
             F32 dx = 0.0f, dy = 0.0f;

@@ -194,7 +194,7 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U32 nIndex, const POINT* ptOrigin) {
         remove_hot_everywhere(&lang::Clear_Current_Track);
         remove_hot_everywhere(&lang::Save_Current_Track);
     }
-    if (!is_true(FCID("IPNE")))
+    if (!db_flag(FCID("IPNE")))
         register_hot_full(&lang::Cancel_Navigation, MENU_CANCEL_NAV, T_NAV_vCancelNavigation, TRUE);
     register_hot_full(&lang::Reset_XTE, MENU_RESET_XTE, T_NAV_vResetXTE, FALSE);
     return TRUE;
@@ -303,7 +303,7 @@ void T_NAV_vSkipNextWaypoint(void) {
         click(FALSE);
         return;
     }
-    if (is_true(FCID("IPNE"))) {
+    if (db_flag(FCID("IPNE"))) {
         U_QUILLON_vSkipNextRoutePt();
     } else {
         T_NAV_vSkipCurrentRouteWaypoint();

@@ -84,8 +84,7 @@ void memory_warning(S32 interval) {
 
 // The least distance between points in map metres at latitude y.
 S32 threshold_mm(S32 y) {
-    F32 d = 5.0f;
-    if (!db_read_valid_f32(FCID("SNTD"), &d)) d = 5.0f;
+    const F32 d = db_valid_f32(FCID("SNTD"), 5.0f);
     const long k = lrint(static_cast<double>(U_NAV_u16ScalingMMPerKm(y)) * d);
     return static_cast<S32>(k / 1024);
 }

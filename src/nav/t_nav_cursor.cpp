@@ -327,7 +327,7 @@ F32 T_NAV_fRadarDistanceBetweenPoints(const POINT* pFrom, const POINT* pTo) {
 }
 
 void T_NAV_vSetMapOffset(void) {
-    if (!is_true(FCID("ICAC"))) {
+    if (!db_flag(FCID("ICAC"))) {
         T_NAV_vSetNavUINote(&lang::Set_Map_Offset_Note, nullptr, FALSE);
         click(FALSE);
         return;
@@ -388,7 +388,7 @@ void T_NAV_vUpdateCursorWaypoint(U16 id) {
         return;
     }
     T_NAV_vUnregister_Routes_Under_Cursor_Menu(pair.view, pair.split, -1);
-    const BOOLEAN bHold = is_true(FCID("IPNE")) && T_NAV_u8GetWaypointIcon(id) != kStayvorIcon;
+    const BOOLEAN bHold = db_flag(FCID("IPNE")) && T_NAV_u8GetWaypointIcon(id) != kStayvorIcon;
     if (T_NAV_TWR_bIsLocalWaypoint(id)) {
         register_own_menu(pair, bHold);
         S32 routes[5] = {-1, -1, -1, -1, -1};

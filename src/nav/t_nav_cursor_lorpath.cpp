@@ -143,7 +143,7 @@ void T_NAV_vUpdateCursorLorpath(U16 u16Lorpath) {
     U32 n = 0;
     add_choice(&n, &lang::Edit_Choice, T_NAV_vEditCursorLorpath, FALSE);
     add_choice(&n, &lang::Delete_Choice, T_NAV_vDeleteCursorLorpath, TRUE);
-    if (is_true(FCID("IPNE"))) {
+    if (db_flag(FCID("IPNE"))) {
         add_choice(&n, &lang::Navigate_to_Start, T_NAV_vNavigateToStartCursorLorpath, FALSE);
         add_choice(&n, &lang::Navigate_to_End, T_NAV_vNavigateToEndCursorLorpath, FALSE);
     }

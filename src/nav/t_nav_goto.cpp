@@ -35,7 +35,7 @@ BOOLEAN s_bSonarCursorView = FALSE;
 
 // The common step of every waypoint go-to.
 void waypoint_goto(U16 id, BOOLEAN bClick) {
-    if (is_true(FCID("IPNE"))) {
+    if (db_flag(FCID("IPNE"))) {
         U_QUILLON_vGotoWaypoint(id, T_NAV_u8GetWaypointIcon(id) == WP_ICON_POSITION_HOLD);
         if (bClick) click(TRUE);
         return;
@@ -169,7 +169,7 @@ void T_NAV_vGoToPoint(const ST_POINT_TYPE_INDEX* pEntry) {
     const U16 index = TWR_INDEX(pEntry);
     const U32 type = TWR_TYPE(pEntry);
     const BOOLEAN forward = TWR_ROUTE_START_END(pEntry) == 2;
-    if (!is_true(FCID("IPNE"))) {
+    if (!db_flag(FCID("IPNE"))) {
         if (type == TWR_TYPE_WAYPOINT) {
             waypoint_goto(index, TRUE);
         } else if (type == TWR_TYPE_ROUTE) {
@@ -220,7 +220,7 @@ void T_NAV_vHandleGoTo(void) {
     const BOOLEAN cursorPane =
         T_NAV_bIsMyChartCursorView(view, split) || s_bSonarCursorView ||
         T_RADAR_bIsMyRadarView(static_cast<U32>(view), static_cast<U32>(split));
-    if (!cursorPane || !is_true(FCID("ICAC"))) {
+    if (!cursorPane || !db_flag(FCID("ICAC"))) {
         T_NAV_vSelectPointToGoTo();
         return;
     }
@@ -232,10 +232,10 @@ void T_NAV_vHandleGoTo(void) {
     }
     U16 path = NAV_NO_ID, wp = NAV_NO_ID;
     if (!s_bSonarCursorView) {
-        if (is_true(FCID("IPUF"))) path = T_NAV_nNearByCursorLorpath();
+        if (db_flag(FCID("IPUF"))) path = T_NAV_nNearByCursorLorpath();
         wp = T_NAV_nCursorWaypoint();
     }
-    const BOOLEAN autopilot = is_true(FCID("IPNE"));
+    const BOOLEAN autopilot = db_flag(FCID("IPNE"));
     if (autopilot && wp == NAV_NO_ID && path != NAV_NO_ID) {
         if (!U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(path)) {
             far_note();
@@ -249,7 +249,7 @@ void T_NAV_vHandleGoTo(void) {
             far_note();
             return;
         }
-    } else if (path != NAV_NO_ID && is_true(FCID("IPUF"))) {
+    } else if (path != NAV_NO_ID && db_flag(FCID("IPUF"))) {
         T_NAV_vSetNavUINoteWithTimeout(&lang::Cannot_Follow_Lorpath, nullptr, kFarNoteTicks, FALSE);
         click(FALSE);
         return;

@@ -27,11 +27,7 @@ class NavDataLock {
     NavDataLock& operator=(const NavDataLock&) = delete;
 };
 
-// --- Settings helpers (the readers with a fallback are the database's db_*).
-// Readable at all (a value, valid or not).
-BOOLEAN readable(FOURCHARID key);
-// TRUE only for an item that holds a valid TRUE.
-BOOLEAN is_true(FOURCHARID key);
+// --- Settings helpers (the readers are the database's db_*).
 void put_u32(FOURCHARID key, U32 v, DATA_TYPE type = D_UNKNOWN);
 void put_s32(FOURCHARID key, S32 v, DATA_TYPE type = D_UNKNOWN);
 void put_float(FOURCHARID key, F32 v, DATA_TYPE type = D_UNKNOWN);
@@ -41,13 +37,7 @@ BOOLEAN boat_position(POINT* p);
 // Depth IDEP in centimetres, limited to 655.35 m; 0 when unreadable.
 U16 depth_cm(void);
 
-// --- The navigation windows: the thirteen pairs of view and split in which
-// the hot items of the engine are registered and removed.
-struct NavWindow {
-    LAYER_ID view;
-    SPLIT_WINDOW_TYPE split;
-};
-extern const NavWindow s_aNavViews[13];
+// --- The navigation windows (s_aNavViews, nav/t_nav.h).
 void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
                              BOOLEAN bConfirm);
 void remove_hot_everywhere(LANG_TEXT* pName);

@@ -78,7 +78,7 @@ BOOLEAN scale_item(FOURCHARID key, S64* s) {
 // The active cursor's position and heading; FALSE when inactive or unreadable.
 BOOLEAN active_cursor(POINT* p, F32* heading) {
     S32 x = 0, y = 0;
-    if (!is_true(FCID("ICAC")) || !db_read_valid_s32(FCID("ICLT"), &y) ||
+    if (!db_flag(FCID("ICAC")) || !db_read_valid_s32(FCID("ICLT"), &y) ||
         !db_read_valid_s32(FCID("ICLN"), &x) || !db_read_valid_f32(FCID("ICHD"), heading))
         return FALSE;
     *p = POINT{x, y};
@@ -311,8 +311,7 @@ void cursor_key(const MSG_KEY_CHANGE* k) {
         click(FALSE);
         return;
     }
-    F32 course = hdg;
-    db_read_valid_f32(FCID("IHDC"), &course);
+    const F32 course = db_valid_f32(FCID("IHDC"), hdg);
     if (T_NAV_bIsMyBirdsEyeCursorView(view, split))
         cursor_3d(k, boat, course);
     else
@@ -350,7 +349,7 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
     }
     switch (k->key) {
     case KEY_MASK_EXIT:
-        if (is_true(FCID("ICAC"))) {
+        if (db_flag(FCID("ICAC"))) {
             T_NAV_vMakeCursorInactive();
             click(TRUE);
         } else {
@@ -365,7 +364,7 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
         zoom_key(k);
         break;
     case KEY_MASK_MARK:
-        if (is_true(FCID("STOS")))
+        if (db_flag(FCID("STOS")))
             nav_manager().pfSelectWaypointIconForMark();
         else
             T_NAV_vHandleMark();
@@ -408,7 +407,7 @@ void T_NAV_vRegisterWeatherInfoKey(T_NAV_WEATHER_INFO_FP pfnInfo) {
 }
 
 void T_NAV_vHandleInfo(void) {
-    if (!is_true(FCID("ICAC"))) {
+    if (!db_flag(FCID("ICAC"))) {
         POINT boat{};
         if (!boat_position(&boat)) {
             T_NAV_vSetNavUIError(&lang::Fix_Required);

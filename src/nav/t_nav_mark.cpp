@@ -45,7 +45,7 @@ MarkPlace mark_place(void) {
     if (T_NAV_bIsMyChartCursorView(view, split) ||
         T_RADAR_bIsMyRadarView(static_cast<U32>(view), static_cast<U32>(split)))
         return MarkPlace::Cursor;
-    if (T_N_HISTORY_bIsMyCursorView(view, split) && is_true(FCID("ICLV")))
+    if (T_N_HISTORY_bIsMyCursorView(view, split) && db_flag(FCID("ICLV")))
         return MarkPlace::SonarCursor;
     return MarkPlace::Refused;
 }
@@ -173,7 +173,7 @@ BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark) {
         if (cursor_point(ptMark)) return TRUE;
         break;
     case MarkPlace::SonarCursor:
-        if (readable(FCID("ICDP")) && cursor_point(ptMark)) return TRUE;
+        if (db_exists(FCID("ICDP")) && cursor_point(ptMark)) return TRUE;
         break;
     case MarkPlace::Refused:
         break;
@@ -218,7 +218,7 @@ void T_NAV_vStayvorCursorWaypoint(void) {
         return;
     }
     U_MENU_vClearMenus();
-    if (is_true(FCID("IPNE")))
+    if (db_flag(FCID("IPNE")))
         U_QUILLON_vGotoWaypoint(id, TRUE);
     else
         T_NAV_bWaypointToCurrentRoute(id);
@@ -229,7 +229,7 @@ void T_NAV_vStayvorLastWaypoint(void) {
     const U16 id = static_cast<U16>(db_valid_u32(FCID("CLWC"), NAV_NO_ID));
     if (!hold_within_reach(id)) return;
     U_MENU_vClearMenus();
-    if (is_true(FCID("IPNE"))) {
+    if (db_flag(FCID("IPNE"))) {
         U_QUILLON_vGotoWaypoint(id, T_NAV_u8GetWaypointIcon(id) == kStayvorIcon);
     } else if (T_NAV_bWaypointToCurrentRoute(id)) {
         U_PEERWEAVE_u16SendAddToTravelRoute(id);

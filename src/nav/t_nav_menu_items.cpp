@@ -197,7 +197,7 @@ void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
         return;
     }
     if (s_bCursorToWaypointMenuCreated) return;
-    const BOOLEAN points = is_true(FCID("IPNE"));
+    const BOOLEAN points = db_flag(FCID("IPNE"));
     LANG_TEXT* title = points ? &lang::Cursor_To : &lang::Cursor_To_Waypoint;
     MENU_ACTION_FP fn = points ? T_NAV_vSelectTWRPointToCursorTo : T_NAV_vSelectWaypointToCursorTo;
     for (const NavWindow& w : s_aChartViews)
@@ -356,7 +356,7 @@ void T_NAV_vRegisterChartViews(void) {
           "SZCC");
     // With the sonar on, the combined views follow the transducers; without
     // it they stay as they are.
-    if (is_true(FCID("ISEN"))) {
+    if (db_flag(FCID("ISEN"))) {
         T_NAV_vEnableSonar2DDisplays(db_valid_u32(FCID("YST1"), 0) != 0 ? TRUE : FALSE);
         const U32 side = db_valid_u32(FCID("YST3"), 0);
         T_NAV_vEnableSonarAdvancedDisplays(side != 0 ? TRUE : FALSE, side);

@@ -94,7 +94,7 @@ void untarget(void) {
 } // namespace
 
 void T_NAV_vStartMOB(void) {
-    const BOOLEAN ipne = is_true(FCID("IPNE"));
+    const BOOLEAN ipne = db_flag(FCID("IPNE"));
     {
         NavDataLock lock;
         nav_manager().pfEditResetState();
@@ -201,7 +201,7 @@ void T_NAV_vStopMOB(void) {
 }
 
 void T_NAV_vCancelMOB(void) {
-    const BOOLEAN ipne = is_true(FCID("IPNE"));
+    const BOOLEAN ipne = db_flag(FCID("IPNE"));
     const U32 inip = db_valid_u32(FCID("INIP"), 0);
     put_u32(FCID("INIP"), 0);
     if (inip != 0 || ipne) remove_hot_full(&lang::Cancel_MOB);

@@ -224,7 +224,7 @@ constexpr BOOLEAN kLastWaypointConfirm[] = {FALSE, TRUE, FALSE, FALSE, FALSE, FA
 // that already holds a position.
 void last_waypoint_menu(U16 id) {
     const BOOLEAN hold =
-        is_true(FCID("IPNE")) && T_NAV_u8GetWaypointIcon(id) != WP_ICON_POSITION_HOLD;
+        db_flag(FCID("IPNE")) && T_NAV_u8GetWaypointIcon(id) != WP_ICON_POSITION_HOLD;
     for (const NavWindow& w : s_aNavViews)
         U_MENU_bRegisterHotActionListMenu(&lang::Waypoint_MRC, nullptr, MENU_LAST_CREATED_WYPT,
                                           kLastWaypointChoices, kLastWaypointActions, hold ? 6 : 5,
@@ -276,8 +276,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
         put_bool(FCID("SAZM"), FALSE);
         put_bool(FCID("SARS"), FALSE);
     } else {
-        F32 snos = 2.2352045f;
-        db_read_valid_f32(FCID("SNOS"), &snos);
+        const F32 snos = db_valid_f32(FCID("SNOS"), 2.2352045f);
         H_DATABASE_bUpdateEverythingFloat(FCID("SNOS"), snos, P_DEFAULT_SETTING, D_SPEED, nullptr,
                                           DB_NO_TIMEOUT);
         U32 v = 0;

@@ -272,7 +272,7 @@ void T_NAV_vInitSimulation(void) {
 }
 
 void T_NAV_vSetBoatSimulationStartPosition(void) {
-    if (!is_true(FCID("ICAC"))) {
+    if (!db_flag(FCID("ICAC"))) {
         T_NAV_vSetNavUINote(&lang::Set_Sim_Position_Note, nullptr, FALSE);
         click(FALSE);
         return;

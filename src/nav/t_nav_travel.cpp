@@ -67,7 +67,7 @@ void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse) {
         click(FALSE);
         return;
     }
-    if (is_true(FCID("IPNE"))) {
+    if (db_flag(FCID("IPNE"))) {
         if (RT_COUNT(r) == 0) {
             click(FALSE);
             return;
@@ -264,7 +264,7 @@ void T_NAV_vTravelCursoredRouteFromPoint(U32 u32Index, BOOLEAN bReverse) {
 }
 
 void T_NAV_vReverseRoute(void) {
-    if (is_true(FCID("IPNE"))) {
+    if (db_flag(FCID("IPNE"))) {
         U_QUILLON_vReverseRoute();
         return;
     }

@@ -75,7 +75,7 @@ void walk_ais(void) {
 
 void cursor_values(const POINT& boat) {
     S32 lat = 0, lon = 0;
-    if (is_true(FCID("ICAC")) && db_read_valid_s32(FCID("ICLT"), &lat) &&
+    if (db_flag(FCID("ICAC")) && db_read_valid_s32(FCID("ICLT"), &lat) &&
         db_read_valid_s32(FCID("ICLN"), &lon)) {
         const POINT cursor = {lon, lat};
         T_NAV_vUpdateCursorDistAndBearing(&boat, &cursor);
@@ -240,7 +240,7 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
 
     const U32 state = db_valid_u32(FCID("CCST"), 0);
     if (state == STATE_POINT_OF_SALE || state == STATE_SIMULATION) {
-        if (readable(FCID("ISOG")) && readable(FCID("IHDG")) && readable(FCID("IDTM")))
+        if (db_exists(FCID("ISOG")) && db_exists(FCID("IHDG")) && db_exists(FCID("IDTM")))
             simulator_step(&L.boat);
     }
 
@@ -256,7 +256,7 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
         record_track_point(L.boat, FALSE);
     }
 
-    L.ipno = is_true(FCID("IPNO"));
+    L.ipno = db_flag(FCID("IPNO"));
     const U32 ipmd = db_valid_u32(FCID("IPMD"), 0);
     if (L.ipno && (ipmd == kLorpathRevMode || ipmd == kLorpathFwdMode)) {
         T_QUILLON_vGetLorpathCurrentPt(&L.boat);
@@ -331,7 +331,7 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
     }
 
     if (L.ipno && T_QUILLON_bIsNavigationPaused()) put_s32(FCID("ITTG"), 0, D_TIME);
-    if (is_true(FCID("SAIS"))) walk_ais();
+    if (db_flag(FCID("SAIS"))) walk_ais();
     cursor_values(L.boat);
     return TRUE;
 }

@@ -60,7 +60,7 @@ void T_NAV_vDeleteAllNavData(void) {
         click(FALSE);
         return;
     }
-    const BOOLEAN linked = T_GATEWAY_NAV_bIsParticipating() && is_true(FCID("NLUF"));
+    const BOOLEAN linked = T_GATEWAY_NAV_bIsParticipating() && db_flag(FCID("NLUF"));
     T_NAV_CONF_vSetup(linked ? &lang::Delete_All_Network : &lang::Delete_All_TWR,
                       T_NAV_vDoDeleteAllNavData, nullptr);
     click(TRUE);

@@ -56,10 +56,6 @@ bool next_id(S32* pId) {
     }
 }
 
-S32 fetch_scale(FOURCHARID fcid) {
-    return db_stored_s32(fcid, 0);
-}
-
 // Without rotation the conversion to pixels scales each axis alone and
 // never shrinks as a distance grows, so "less than a box in pixels" is a
 // bound on the distance in map metres, one for each sign (the rounding is
@@ -168,7 +164,7 @@ void T_NAV_TWR_vSetDeclutterFlag(S32 nSrcIdx, S32 nCompareIdx, S32 nChartScale,
 void T_NAV_TWR_vDeclutterTable(S32* s32DeclutterTable, FOURCHARID fcid) {
     if (!s32DeclutterTable) return;
     NAV_GUARD();
-    const PairBounds bounds = pair_bounds(icon_box(), scale_factor(fetch_scale(fcid)));
+    const PairBounds bounds = pair_bounds(icon_box(), scale_factor(db_stored_s32(fcid, 0)));
     size_t n = 0;
     S32 id = -1;
     while (next_id(&id))
@@ -213,8 +209,8 @@ void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable) {
 
 void T_NAV_TWR_vDeclutterWaypointsAdd(S32 nAddIndex) {
     NAV_GUARD();
-    T_NAV_TWR_vSetDeclutterFlag(nAddIndex, 0, fetch_scale(FCID("SNCS")),
+    T_NAV_TWR_vSetDeclutterFlag(nAddIndex, 0, db_stored_s32(FCID("SNCS"), 0),
                                 g_nav.s_bDeclutterWaypoints);
-    T_NAV_TWR_vSetDeclutterFlag(nAddIndex, 0, fetch_scale(FCID("SNCL")),
+    T_NAV_TWR_vSetDeclutterFlag(nAddIndex, 0, db_stored_s32(FCID("SNCL"), 0),
                                 g_nav.s_bDeclutterWaypointsLeft);
 }

@@ -8,6 +8,7 @@
 #include "core/l_utils.h"
 #include "core/log_limit.h"
 #include "core/ls_fs.h"
+#include "core/system_state.h"
 #include "host/host_board.h"
 #include "navstore/nav_codec.h"
 #include "navstore/t_nav_stream.h"
@@ -33,7 +34,6 @@ const char* const NAV_DIR_CURRENT_TRACK = "/usr/korvid/cr_track";
 
 namespace {
 
-constexpr U32 STATE_POINT_OF_SALE = 6;
 // A replacement is written under this prefix and renamed over the record;
 // one left by a kill is removed by the next scan.
 constexpr char kNewPrefix[] = ".new";

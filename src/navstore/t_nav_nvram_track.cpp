@@ -4,6 +4,7 @@
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
+#include "core/system_state.h"
 #include "host/host_board.h"
 #include "nav/nv_navig.h"
 #include "navstore/nav_codec.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr U32 STATE_NORMAL_RUN = 3;
 // Past this many bytes the next append rolls "track.2" over to "track.1".
 constexpr S32 kRollOverBytes = 131019;
 constexpr S16 kGapFirst = 0x7FFF;
@@ -28,9 +28,7 @@ constexpr S16 kGapSecond = static_cast<S16>(0x8000);
 S32 s_currentTrackOffset = 0;
 
 bool normal_run() {
-    U32 state = 0;
-    return H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) &&
-           state == STATE_NORMAL_RUN;
+    return db_stored_u32(FCID("CCST"), 0) == STATE_NORMAL_RUN;
 }
 
 std::string journal_path(const char* name) {

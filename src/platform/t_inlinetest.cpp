@@ -728,10 +728,6 @@ bool wait_until(const std::function<bool()>& ready, S32 pollMs, const char* what
     return true;
 }
 
-bool key_exists(FOURCHARID key) {
-    return H_DATABASE_bFetch(key, nullptr, nullptr, nullptr);
-}
-
 // Sends one command and waits up to 1000 ticks for its acknowledgement.
 void command_task(MBOX mbox, CMD_ID cmd) {
     auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
@@ -774,10 +770,10 @@ void enter_test_state() {
     }
     H_DATABASE_bUpdateValueU32(FCID("CVEW"), IN_LINE_TEST_LAYER, P_TESTMODE);
     L_SEMA_Signal(SEMA_CLEAR_ALARMS);
-    wait_until([] { return key_exists(FCID("TSMG")); }, 1, "the history task");
+    wait_until([] { return db_exists(FCID("TSMG")); }, 1, "the history task");
     stop_other_tasks();
     command_task(M_ACCESSORY, CMD_ID_RUN_SYSTEM);
-    wait_until([] { return key_exists(FCID("TBAT")); }, 5, "the battery task");
+    wait_until([] { return db_exists(FCID("TBAT")); }, 5, "the battery task");
     L_TASK_SetPriority(UARTTASK, 1);
     // The station owns the NMEA ports for the loop-back test.
     U_UART_bRegisterForChannel(2, 0, 0);

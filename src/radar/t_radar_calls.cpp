@@ -20,10 +20,7 @@ std::atomic<S32 (*)(BITMAP*, S32, S32)> s_pfnDrawReadoutBoxes{nullptr};
 std::atomic<void (*)(void)> s_pfnUpdateCursorPosition{nullptr};
 
 U32 current(FOURCHARID key, U32 given, S32 none) {
-    if (given != kCurrent) return given;
-    S32 v = none;
-    if (!H_DATABASE_bFetchS32(key, &v, nullptr, nullptr)) return static_cast<U32>(none);
-    return static_cast<U32>(v);
+    return given != kCurrent ? given : static_cast<U32>(db_stored_s32(key, none));
 }
 
 U32 view_of(U32 view) {

@@ -178,16 +178,7 @@ BOOLEAN fahrenheit(UNIT_TYPE u) {
 }
 
 UNIT_TYPE read_units() {
-    U32 u = U_CELSIUS;
-    H_DATABASE_bFetchU32(kSUTE, &u, nullptr, nullptr);
-    return u == U_FAHRENHEIT ? U_FAHRENHEIT : U_CELSIUS;
-}
-
-F32 read_float(FOURCHARID key) {
-    F32 v = 0.0f;
-    if (key == 0) return 0.0f;
-    H_DATABASE_bFetchFloat(key, &v, nullptr, nullptr);
-    return v;
+    return db_stored_u32(kSUTE, U_CELSIUS) == U_FAHRENHEIT ? U_FAHRENHEIT : U_CELSIUS;
 }
 
 void set_units(TEMP_SENSOR_CONTROL& s, UNIT_TYPE u) {
@@ -203,7 +194,7 @@ void register_item(FOURCHARID key) {
 // alarm cleared.
 void read_set_point(TEMP_SENSOR_INDEX i) {
     TEMP_SENSOR_CONTROL& s = s_sTempControl[i];
-    s.fAlarmSetpoint = read_float(s.fcidAlarmItem);
+    s.fAlarmSetpoint = db_stored_f32(s.fcidAlarmItem, 0.0f);
     s.bAlarmEnabled = s.fAlarmSetpoint >= kAlarmOn;
 }
 
@@ -303,7 +294,7 @@ void vInitializeMenus(TEMP_SENSOR_INDEX i) {
     aux.fcidCalibrationItem = kSCAX;
     aux.eTempAlarmState = INITIAL_STATE;
     read_set_point(SENSOR_PADDLEWHEEL);
-    aux.fCalibration = read_float(kSCAX);
+    aux.fCalibration = db_stored_f32(kSCAX, 0.0f);
     register_item(kSATX);
     register_item(kSCAX);
     U_MENU_bRegisterMainSliderMenu(&lang::Aux_Temp_Offset, &lang::Setup, MENU_TEMP_OFFSET, kSCAX,
@@ -450,15 +441,15 @@ void unit_change(UNIT_TYPE to) {
     const UNIT_TYPE from = s_sTempControl[SENSOR_TRANSDUCER].eUnits;
     if (from != to) {
         const F32 factor = fahrenheit(to) ? kCelsiusToFahrenheit : kFahrenheitToCelsius;
-        const F32 scat = std::clamp(read_float(kSCAT) * factor, -10.0f, 10.0f);
-        const F32 scax = std::clamp(read_float(kSCAX) * factor, -10.0f, 10.0f);
+        const F32 scat = std::clamp(db_stored_f32(kSCAT, 0.0f) * factor, -10.0f, 10.0f);
+        const F32 scax = std::clamp(db_stored_f32(kSCAX, 0.0f) * factor, -10.0f, 10.0f);
         H_DATABASE_bUpdateValueFloat(kSCAX, scax, P_NORMAL);
         H_DATABASE_bUpdateValueFloat(kSCAT, scat, P_NORMAL);
     }
     for (TEMP_SENSOR_CONTROL& s : s_sTempControl) {
         set_units(s, to);
         if (s.fcidCalibrationItem)
-            s.fCalibration = read_float(s.fcidCalibrationItem);
+            s.fCalibration = db_stored_f32(s.fcidCalibrationItem, 0.0f);
         else if (s.bNetworkSensor)
             s.fCalibration = 0.0f;
     }
@@ -646,7 +637,7 @@ void start_local_slot(TEMP_SENSOR_INDEX i, FOURCHARID adc) {
     s.u32AdcTimeOut = a.u32TimeOut;
     s.fcidAlarmItem = kSlots[i].alarm;
     s.fcidCalibrationItem = kSlots[i].calibration;
-    s.fCalibration = read_float(s.fcidCalibrationItem);
+    s.fCalibration = db_stored_f32(s.fcidCalibrationItem, 0.0f);
     read_set_point(i);
     new_adc_word(i, word);
     register_item(adc);

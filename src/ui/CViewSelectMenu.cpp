@@ -105,13 +105,8 @@ constexpr FOURCHARID kSNID = FCID("SNID");
 // with a rebuild is seen at the next one.
 std::array<std::atomic<BOOLEAN>, viewInfo.size()> s_bRegistered{};
 
-bool flag_on(FOURCHARID key) {
-    BOOLEAN v = FALSE, valid = FALSE;
-    return H_DATABASE_bFetchBoolean(key, &v, &valid, nullptr) && valid && v;
-}
-
 bool offered(size_t i) {
-    return s_bRegistered[i].load() && flag_on(viewInfo[i].fcid);
+    return s_bRegistered[i].load() && db_flag(viewInfo[i].fcid);
 }
 
 void register_group(Group g) {

@@ -87,10 +87,6 @@ LANG_TEXT &txtSmallTenths = lang::Small_tenths, &txtLargeTenths = lang::Large_te
           &txtNoTenths = lang::No_tenths;
 LANG_TEXT &txtMeters = lang::Meters, &txtFeet = lang::Feet, &txtFathoms = lang::Fathoms;
 
-bool item_exists(FOURCHARID key) {
-    return key != 0 && H_DATABASE_bFetch(key, nullptr, nullptr, nullptr);
-}
-
 void set_defaults(U32 priority) {
     for (const SlotDefault& d : kDefaults)
         H_DATABASE_bUpdateEverythingU32(d.slot, d.box, priority, D_FCID, nullptr, DB_NO_TIMEOUT);
@@ -237,12 +233,11 @@ BOOLEAN T_INFO_bFCIDIsValidSelection(FOURCHARID fcid) {
     DB_DATA_TYPE d{};
     DB_ATTRIBUTES a{};
     if (!H_DATABASE_bFetch(fcid, &d, nullptr, &a) || a.DataType != D_FCID) return FALSE;
-    return item_exists(d.u32Val) ? TRUE : FALSE;
+    return d.u32Val != 0 && db_exists(d.u32Val) ? TRUE : FALSE;
 }
 
 BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid) {
-    U32 v = 0;
-    return db_read_valid_u32(fcid, &v) && v != 0 ? TRUE : FALSE;
+    return db_flag(fcid) ? TRUE : FALSE;
 }
 
 BOOLEAN info_slot_used(FOURCHARID slot) {
@@ -254,7 +249,7 @@ BOOLEAN info_slot_used(FOURCHARID slot) {
     DB_ATTRIBUTES boxAttr{};
     if (!H_DATABASE_bFetch(d.u32Val, &box, nullptr, &boxAttr)) return FALSE;
     if (boxAttr.DataType == D_POINTER) return TRUE;
-    return boxAttr.DataType == D_FCID && item_exists(box.u32Val) ? TRUE : FALSE;
+    return boxAttr.DataType == D_FCID && box.u32Val != 0 && db_exists(box.u32Val) ? TRUE : FALSE;
 }
 
 static S32 box_width(S32 nMinY, S32 nMaxY, const FOURCHARID* table) {

@@ -33,16 +33,6 @@ BOOLEAN (*s_pfMOBInProgress)(void) = nullptr;
 constexpr S32 kBarY = 434, kBarHeight = 46, kRuleY = 431;
 constexpr size_t kNameSize = 13; // 12 characters and the zero
 
-bool flag_set(FOURCHARID key) {
-    U32 v = 0;
-    return db_read_valid_u32(key, &v) && v != 0;
-}
-
-bool exists(FOURCHARID key) {
-    DB_DATA_TYPE d{};
-    return H_DATABASE_bFetch(key, &d, nullptr, nullptr) != FALSE;
-}
-
 void fill(BITMAP* b, COLOR c, S32 x, S32 y, S32 w, S32 h) {
     if (x < 0) w += x, x = 0;
     if (w <= 0 || h <= 0) return;
@@ -98,7 +88,7 @@ const ICON* large_icon(U8 index) {
 
 // The autopilot icon in the design the autopilot mode setting chooses.
 const ICON* autopilot_icon() {
-    return flag_set(FCID("SATO")) ? &Autopilot_icon : &Autopilot_legacy_icon;
+    return db_flag(FCID("SATO")) ? &Autopilot_icon : &Autopilot_legacy_icon;
 }
 
 // One labelled column of the cursor bar: the label right-aligned over the
@@ -218,7 +208,7 @@ void info_draw_bottom_bars(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow
     const bool radarView = U_VIEW_eCurrentView() == RADAR_VIEW_PRIORITY;
     const S32 clipLeft = pWindow ? pWindow->drawWindow.s32ClipLeft : 0;
     POINT pt{159, 0};
-    if (flag_set(FCID("INIP")) || T_QUILLON_bIsStayvorActive() || flag_set(FCID("IPNO"))) {
+    if (db_flag(FCID("INIP")) || T_QUILLON_bIsStayvorActive() || db_flag(FCID("IPNO"))) {
         if (s_pfMOBInProgress && s_pfMOBInProgress()) {
             if (radarView)
                 radar_readout(pBitmap, clipLeft, 0);
@@ -235,13 +225,13 @@ void info_draw_bottom_bars(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow
         return;
     }
     U32 heading = 0, mode = 0;
-    if (flag_set(FCID("IPUF")) && db_read_valid_u32(FCID("IPAH"), &heading) && heading != 0 &&
+    if (db_flag(FCID("IPUF")) && db_read_valid_u32(FCID("IPAH"), &heading) && heading != 0 &&
         !(db_read_valid_u32(FCID("IPMD"), &mode) && mode == 4))
         put_icon(pBitmap, autopilot_icon(), 159, 0);
 }
 
 void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER, POINT pt) {
-    if (!flag_set(FCID("ICAC"))) return;
+    if (!db_flag(FCID("ICAC"))) return;
     const COLOR* col = gCOLOR_pcolColorTable;
     const U32 lang = static_cast<U32>(nCurrentLanguage);
     const bool radar = T_RADAR_bIsMyRadarInfoView(static_cast<U32>(U_VIEW_eCurrentView())) != FALSE;
@@ -261,7 +251,7 @@ void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
     COLOR separator = rule;
     if (T_N_HISTORY_bIsMyCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT)) {
         separator = col[131];
-        if (flag_set(FCID("ICLV"))) {
+        if (db_flag(FCID("ICLV"))) {
             const S32 room = 780 - bx - iw;
             w = room / 4;
             const S32 width = iw + 4 * w + 20 + room % 4;
@@ -307,12 +297,12 @@ void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
     const S32 last = start + w + 2;
     put_icon(pBitmap, cursor, last - 6 - iw, 457 - ih / 2);
 
-    if (!exists(FCID("ICPX")) || !exists(FCID("ICPY"))) return;
+    if (!db_exists(FCID("ICPX")) || !db_exists(FCID("ICPY"))) return;
     if (radar) {
         U32 item = 0xFFFF;
         H_DATABASE_bFetchU32(FCID("ICIT"), &item, nullptr, nullptr);
         const ICON* mark =
-            exists(FCID("ICIT")) && item != 0xFFFF ? &Waypointcursor_icon : &RadarCursor_icon;
+            db_exists(FCID("ICIT")) && item != 0xFFFF ? &Waypointcursor_icon : &RadarCursor_icon;
         S32 x = 0, y = 0;
         H_DATABASE_bFetchS32(FCID("ICPX"), &x, nullptr, nullptr);
         H_DATABASE_bFetchS32(FCID("ICPY"), &y, nullptr, nullptr);
@@ -338,7 +328,7 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
     U32 mode = 0, view = 0, heading = 0;
     mode = db_stored_u32(FCID("IPMD"), 0); // an invalid mode still counts
     const bool hold = T_QUILLON_bIsStayvorActive() != FALSE;
-    const bool nav = hold || flag_set(FCID("IPNO"));
+    const bool nav = hold || db_flag(FCID("IPNO"));
     const bool headingSet = db_read_valid_u32(FCID("IPAH"), &heading) && heading != 0;
     S32 raise = 0;
     if (!T_RADAR_bIsMyRadarView(static_cast<U32>(UNKNOWN_VIEW), static_cast<U32>(UNKNOWN_SPLIT)) &&
@@ -351,7 +341,7 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
     const ICON* icon = nullptr;
     S32 ih = 0;
     U32 dest = 0;
-    if (flag_set(FCID("INIP")) && db_read_valid_u32(FCID("IDWP"), &dest)) {
+    if (db_flag(FCID("INIP")) && db_read_valid_u32(FCID("IDWP"), &dest)) {
         T_NAV_vCopyWaypointName(static_cast<U16>(dest), name, sizeof name);
         icon = large_icon(T_NAV_u8GetWaypointIcon(static_cast<U16>(dest)));
         ih = icon_h(icon);

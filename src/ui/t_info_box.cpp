@@ -74,12 +74,6 @@ const TitleRow kTitles[] = {
     {FCID("ITMO"), lang::Time, nullptr},
 };
 
-bool flag_true(FOURCHARID key) {
-    U32 v = 0;
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, &v, &valid, nullptr) && valid && v != 0;
-}
-
 bool radar_info_view() {
     return T_RADAR_bIsMyRadarInfoView(static_cast<U32>(U_VIEW_eCurrentView())) != FALSE;
 }
@@ -87,9 +81,9 @@ bool radar_info_view() {
 // Whether the value of `fcid` means nothing at the moment.
 bool dashed(FOURCHARID fcid) {
     const bool xte = fcid == FCID("IXTE");
-    if ((xte || fcid == FCID("IVMG")) && flag_true(FCID("SNCM")) && flag_true(FCID("CCNC")))
+    if ((xte || fcid == FCID("IVMG")) && db_flag(FCID("SNCM")) && db_flag(FCID("CCNC")))
         return true;
-    if (!flag_true(FCID("IPUF"))) return false;
+    if (!db_flag(FCID("IPUF"))) return false;
     const bool paused = T_QUILLON_bIsNavigationPaused() != FALSE;
     if (xte && paused) return true;
     const U32 mode = db_stored_u32(FCID("IPMD"), 0);
@@ -110,20 +104,19 @@ void put(BITMAP* b, COLOR c, POINT* at, const FONT_DEF* f, const char* s) {
 // The autopilot's propeller beside a speed readout whose title is at
 // `titleY`, with the cruise gauge after it while cruise control runs.
 void draw_propeller(BITMAP* b, S32 x, S32 titleY) {
-    if (!flag_true(FCID("IPUF")) || !U_NAV_QUILLON_bIsQuillonNavigationEnabled()) return;
+    if (!db_flag(FCID("IPUF")) || !U_NAV_QUILLON_bIsQuillonNavigationEnabled()) return;
     static const ICON* const kFrames[] = {&Propeller0_icon, &Propeller1_icon, &Propeller2_icon};
     const U32 mode = db_stored_u32(FCID("IPMD"), 0);
-    const bool cruise = flag_true(FCID("IPCA"));
+    const bool cruise = db_flag(FCID("IPCA"));
     U32 frame = 0;
-    if (flag_true(FCID("IPRP"))) {
+    if (db_flag(FCID("IPRP"))) {
         F32 thrust = 0.0f;
         if (!H_DATABASE_bFetchFloat(FCID("IPPT"), &thrust, nullptr, nullptr)) thrust = 0.0f;
         if (thrust == 0.0f)
             info_reset_propeller();
         else
             frame = info_propeller_index() % 3;
-    } else if (mode != 0 || db_stored_u32(FCID("IPAH"), 0) > 0 || cruise ||
-               flag_true(FCID("IPRA"))) {
+    } else if (mode != 0 || db_stored_u32(FCID("IPAH"), 0) > 0 || cruise || db_flag(FCID("IPRA"))) {
         // Ready but still: the still propeller blinks.
         info_reset_propeller();
         if (!T_INFO_bBlinkState()) return;

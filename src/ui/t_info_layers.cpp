@@ -27,14 +27,8 @@ constexpr FOURCHARID kSmallTenths[] = {FCID("ISOG"), FCID("ISPD"), FCID("ITMP"),
                                        FCID("IVLT"), FCID("ITMS"), FCID("IDEP"), FCID("IVMG"),
                                        FCID("IRTS"), FCID("IRTP"), FCID("ITMT")};
 
-bool flag_set(FOURCHARID key) {
-    U32 v = 0;
-    BOOLEAN valid = FALSE;
-    return H_DATABASE_bFetchU32(key, &v, &valid, nullptr) && valid && v != 0;
-}
-
 bool navigating() {
-    return flag_set(FCID("INIP"));
+    return db_flag(FCID("INIP"));
 }
 
 // The boxes that draw themselves: the only functions a slot may lead to. A
@@ -132,11 +126,11 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap,
 void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap,
                                                      WINDOW_SPECIFICATION_POINTER pWindow) {
     T_INFO_vSetAlpha(pWindow->u32User);
-    if (pWindow->currentLayer == SONAR_SIDEVIEW && !flag_set(FCID("SIRO"))) {
+    if (pWindow->currentLayer == SONAR_SIDEVIEW && !db_flag(FCID("SIRO"))) {
         T_INFO_vDrawInfoLayer_Instrumentation_Bare(pBitmap, pWindow);
         return;
     }
-    const bool nav = navigating() || flag_set(FCID("IPNO"));
+    const bool nav = navigating() || db_flag(FCID("IPNO"));
     T_INFO_vDrawInfoLayer_Instrumentation_Common(pBitmap, pWindow,
                                                  nav ? kInfoNavigationSlots : kInfoSonarSlots, 5);
 }
@@ -144,14 +138,14 @@ void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap,
 void T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(BITMAP* pBitmap,
                                                           WINDOW_SPECIFICATION_POINTER pWindow) {
     T_INFO_vSetAlpha(pWindow->u32User);
-    const bool nav = navigating() || T_QUILLON_bIsStayvorActive() || flag_set(FCID("IPNO"));
+    const bool nav = navigating() || T_QUILLON_bIsStayvorActive() || db_flag(FCID("IPNO"));
     T_INFO_vDrawInfoLayer_Instrumentation_Common(pBitmap, pWindow,
                                                  nav ? kInfoNavigationSlots : kInfoChartSlots, 5);
 }
 
 void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap,
                                                 WINDOW_SPECIFICATION_POINTER pWindow) {
-    if (flag_set(FCID("ICAC"))) fill(pBitmap, gCOLOR_pcolColorTable[128], 0, 431, 800, 49);
+    if (db_flag(FCID("ICAC"))) fill(pBitmap, gCOLOR_pcolColorTable[128], 0, 431, 800, 49);
     T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, pWindow, POINT{-160, 431});
 }
 

@@ -53,11 +53,6 @@ bool banner_state(SYSTEM_STATE s) {
     return s == STATE_SIMULATION || s == STATE_POINT_OF_SALE || s == STATE_PLAYBACK;
 }
 
-bool fetch_true(FOURCHARID key) {
-    BOOLEAN v = FALSE, valid = FALSE;
-    return H_DATABASE_bFetchBoolean(key, &v, &valid, nullptr) && valid && v;
-}
-
 bool recording() {
     return s_bSonarRecordDispInProgress || s_bLpthRecordDispInProgress;
 }
@@ -195,7 +190,7 @@ void T_VIEW_vHandleSimTimer(void) {
 }
 
 void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
-    if (!s_bDisplaySimMessage || fetch_true(kCDSM)) return;
+    if (!s_bDisplaySimMessage || db_flag(kCDSM)) return;
     const LAYER_ITEM* view = current_view(pWindow);
     if (!view) return;
     LANG_TEXT* t = state_text(view);
@@ -244,13 +239,13 @@ void view_banner_init(void) {
 void view_banner_run_system(void) {
     if (s_bRunSeen) return;
     s_bRunSeen = true;
-    if (fetch_true(kSMSU)) {
+    if (db_flag(kSMSU)) {
         // Service mode may switch the state banners off.
         BOOLEAN v = TRUE, valid = FALSE;
         if (!H_DATABASE_bFetchBoolean(kSMSG, &v, &valid, nullptr))
             H_DATABASE_bUpdateEverythingBoolean(kSMSG, TRUE, P_NORMAL, D_UNKNOWN,
                                                 lang::Simulation_Playback_Messages, DB_NO_TIMEOUT);
-        s_bSimPlaybackMsgEnabled = fetch_true(kSMSG);
+        s_bSimPlaybackMsgEnabled = db_flag(kSMSG);
         U_MENU_bRegisterMainSelectorMenu(&lang::Simulation_Playback_Messages, &lang::Setup,
                                          MENU_SIM_MSG_MODE, kSMSG, 2, kOffOn, kOffOnValues,
                                          M_BASIC);

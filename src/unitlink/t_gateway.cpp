@@ -2,6 +2,7 @@
 // firmware, the bus transfers and their retry rule, the start-up handshake,
 // the two units' status words, the attention handling and the 500 ms tick
 // whose chain of transfers shares position, depth and temperatures.
+#include "accessory/reprogram_banner.h"
 #include "accessory/t_acc.h"
 #include "accessory/t_barometer.h"
 #include "accessory/u_accessory.h"
@@ -600,10 +601,7 @@ void start_timer(S32 first) {
 
 void T_GATEWAY_vRestartAfterReset() {
     stop_timer();
-    auto* m = static_cast<MSG_UNIT_RESET*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_RESET)));
-    m->header.Cmd = CMD_ID_UNIT_RESET;
-    m->unitID = GATEWAY_ADDRESS;
-    L_MBOX_Send(M_ACCESSORY, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    mail_unit_reset(M_ACCESSORY, GATEWAY_ADDRESS);
     s_eStatus = GW_ACCESSORY_NOT_FOUND;
     s_bFound = false;
     put_bool(kNLUF, false);
@@ -1672,50 +1670,29 @@ void T_GATEWAY_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
 }
 
 void T_GATEWAY_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-    static GW_ACCESSORY_STATUS s_eSeen = GW_ACCESSORY_NOT_FOUND;
-    static U32 s_u32ChangedAt = 0;
-    const U32 now = H_TICK_u32ReadFreeRunningTimer();
-    const GW_ACCESSORY_STATUS status = s_eStatus;
-    if (status != s_eSeen) {
-        s_eSeen = status;
-        s_u32ChangedAt = now;
-    }
-    const bool held = H_TICK_u32ElapsedTime(s_u32ChangedAt, now) > kMessageHoldUnits;
+    static std::atomic<GW_ACCESSORY_STATUS> s_eSeen{GW_ACCESSORY_NOT_FOUND};
+    static ReprogramBanner<GW_ACCESSORY_STATUS> s_banner{s_eStatus, s_eSeen};
+    // The restart: a lost announcement to the task, as when the gateway
+    // goes, and a reset of the gateway, whose announcement starts it again.
+    const auto restart = [] {
+        auto* m = static_cast<MSG_UNIT_FOUND*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_FOUND)));
+        m->header.Cmd = CMD_ID_UNIT_FOUND;
+        m->state = FALSE;
+        L_MBOX_Send(M_GATEWAY, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+        mail_unit_reset(M_ACCESSORY, GATEWAY_ADDRESS);
+    };
     LANG_TEXT* text = nullptr;
-    switch (status) {
-    case GW_ACCESSORY_PROGRAMMING:
+    switch (s_banner.frame(kMessageHoldUnits, restart).text) {
+    case BannerText::Programming:
         text = &lang::Reprogramming_Peerweave;
         break;
-    case GW_ACCESSORY_FATAL_ERROR_REPROGRAMMING:
-        if (held) {
-            // Only if the task has not moved the status on meanwhile.
-            GW_ACCESSORY_STATUS expected = status;
-            s_eStatus.compare_exchange_strong(expected, GW_ACCESSORY_FOUND);
-        }
+    case BannerText::Failure:
         text = &lang::Reprogramming_Peerweave_Failure;
         break;
-    case GW_ACCESSORY_PROGRAMMING_SUCCESSFUL:
-    case GW_ACCESSORY_FATAL_ERROR_RESETING:
-        if (held) {
-            // The restart goes to the task as a mail, so its timer and state
-            // stay its own: a lost announcement does the same.
-            GW_ACCESSORY_STATUS expected = status;
-            if (s_eStatus.compare_exchange_strong(expected, GW_ACCESSORY_READY)) {
-                auto* m =
-                    static_cast<MSG_UNIT_FOUND*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_FOUND)));
-                m->header.Cmd = CMD_ID_UNIT_FOUND;
-                m->state = FALSE;
-                L_MBOX_Send(M_GATEWAY, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
-                auto* r =
-                    static_cast<MSG_UNIT_RESET*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_RESET)));
-                r->header.Cmd = CMD_ID_UNIT_RESET;
-                r->unitID = GATEWAY_ADDRESS;
-                L_MBOX_Send(M_ACCESSORY, &r->header.msghdr, MSG_PRIORITY_NORMAL, 0);
-            }
-        }
+    case BannerText::Success:
         text = &lang::Reprogramming_Peerweave_Success;
         break;
-    default:
+    case BannerText::None:
         U_VIEW_bUnRegisterLayer(GATEWAY_MESSAGE_LAYER);
         return;
     }

@@ -89,8 +89,9 @@ typedef enum : U32 {
 } GW_ACCESSORY_STATUS;
 
 // The firmware image the unit carries for the gateway: a stand-in of the
-// right size (deterministic xorshift bytes made at compile time, so a peer
-// can check a download byte for byte); the first 4 bytes are not sent.
+// right size (deterministic xorshift bytes written as a source at build time
+// by tools/fwimage, so a peer can check a download byte for byte); the first
+// 4 bytes are not sent.
 constexpr U32 GATEWAY_CODE_SIZE = 71556;
 constexpr U32 GATEWAY_CODE_SKIP = 4;
 extern const std::array<U8, GATEWAY_CODE_SIZE> s_u8gateway_code;

@@ -4,6 +4,7 @@
 // readers.
 #include "weather/t_xmweather_data.h"
 
+#include "accessory/reprogram_banner.h"
 #include "accessory/t_acc.h"
 #include "accessory/u_accessory.h"
 #include "core/h_database.h"
@@ -164,10 +165,7 @@ void T_XMWEATHER_DATA_vTransmitReset() {
 void T_XMWEATHER_DATA_vRestartAfterReset(U32) {
     s_eAccessoryStatus = ACCESSORY_NOT_FOUND;
     s_mboxAccComm = U_ACCESSORY_mboxFetchAccessoryTaskMailbox();
-    auto* m = static_cast<MSG_UNIT_RESET*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_RESET)));
-    m->header.Cmd = CMD_ID_UNIT_RESET;
-    m->unitID = WEATHERLINK_ADDRESS;
-    L_MBOX_Send(M_ACCESSORY, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
+    mail_unit_reset(M_ACCESSORY, WEATHERLINK_ADDRESS);
 }
 
 // The register block and reply size a read kind asks for.
@@ -414,6 +412,10 @@ void handle_mail(MSGHEADER* h) {
     case CMD_ID_RUN_SYSTEM:
         run_system();
         break;
+    case CMD_ID_UNIT_RESET:
+        // The banner's restart after new firmware.
+        T_XMWEATHER_DATA_vRestartAfterReset(0);
+        break;
     case CMD_ID_UNIT_FOUND:
         // Passed on to the view task, which owns it then.
         T_XMWEATHER_DATA_vHandleUnitFound(reinterpret_cast<MSG_UNIT_FOUND*>(h));
@@ -479,7 +481,7 @@ void init() {
 
 // Shared with the task's other files.
 MBOX s_mboxAccComm = 0;
-volatile ACCESSORY_STATUS s_eAccessoryStatus = ACCESSORY_NOT_FOUND;
+std::atomic<ACCESSORY_STATUS> s_eAccessoryStatus{ACCESSORY_NOT_FOUND};
 float s_fAlertRadius = 0;
 float s_fMinAlertRadius = 0;
 S32 s_s32MapScale = 0;
@@ -693,37 +695,22 @@ void T_XMWEATHER_DATA_vDrawDataAge(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
 }
 
 void T_XMWEATHER_DATA_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-    static ACCESSORY_STATUS s_eSeen = ACCESSORY_NOT_FOUND;
-    static U32 s_u32ChangedAt = 0;
-    const U32 now = H_TICK_u32ReadFreeRunningTimer();
-    ACCESSORY_STATUS status = s_eAccessoryStatus;
-    if (status != s_eSeen) {
-        s_eSeen = status;
-        s_u32ChangedAt = now;
-    }
-    const bool held = H_TICK_u32ElapsedTime(s_u32ChangedAt, now) > kMessageHoldUnits;
+    static std::atomic<ACCESSORY_STATUS> s_eSeen{ACCESSORY_NOT_FOUND};
+    static ReprogramBanner<ACCESSORY_STATUS> s_banner{s_eAccessoryStatus, s_eSeen};
+    // The restart runs in the task (T_XMWEATHER_DATA_vRestartAfterReset).
+    const auto restart = [] { mail_unit_reset(M_XMWEATHER_DATA, WEATHERLINK_ADDRESS); };
     LANG_TEXT* text = nullptr;
-    switch (status) {
-    case ACCESSORY_PROGRAMMING:
+    switch (s_banner.frame(kMessageHoldUnits, restart).text) {
+    case BannerText::Programming:
         text = &lang::Reprogramming_XMWeatherLink;
         break;
-    case ACCESSORY_FATAL_ERROR_REPROGRAMMING:
-        if (held) {
-            s_eAccessoryStatus = ACCESSORY_FOUND;
-            s_eSeen = ACCESSORY_FOUND;
-        }
+    case BannerText::Failure:
         text = &lang::Reprogramming_XMWeatherLink_Failure;
         break;
-    case ACCESSORY_PROGRAMMING_SUCCESSFUL:
-    case ACCESSORY_FATAL_ERROR_RESETING:
-        if (held) {
-            s_eAccessoryStatus = ACCESSORY_READY;
-            s_eSeen = ACCESSORY_READY;
-            T_XMWEATHER_DATA_vRestartAfterReset(0);
-        }
+    case BannerText::Success:
         text = &lang::Reprogramming_XMWeatherLink_Success;
         break;
-    default:
+    case BannerText::None:
         U_VIEW_bUnRegisterLayer(XMWEATHER_MESSAGE_LAYER);
         return;
     }

@@ -6,6 +6,8 @@
 #include "accessory/t_acc_comm.h"
 #include "weather/t_xmweather_data.h"
 
+#include <atomic>
+
 // Reply kind: the first private word of every request.
 typedef enum : U32 {
     RESPONSE_ACKNOWLEDGE = 1,
@@ -112,7 +114,7 @@ extern float s_fAlertRadius;
 extern float s_fMinAlertRadius;
 extern S32 s_s32MapScale;
 extern MBOX s_mboxAccComm;
-extern volatile ACCESSORY_STATUS s_eAccessoryStatus;
+extern std::atomic<ACCESSORY_STATUS> s_eAccessoryStatus;
 
 // Requests and the retry rule (t_xmweather_data.cpp).
 void xmw_read(RESPONSE_TYPE kind, U32 second, U16 reg, int count);

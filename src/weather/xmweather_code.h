@@ -1,8 +1,8 @@
 // The weather receiver's firmware as the unit carries it. Ours is a
 // stand-in of the right size: deterministic pseudo-random bytes (a 32-bit
 // xorshift from a fixed seed, one byte a step), written as a source at build
-// time (xmweather_code.py), so that a download can be checked byte for byte
-// by a peer that makes the same bytes.
+// time (tools/fwimage), so that a download can be checked byte for byte by a
+// peer that makes the same bytes.
 #pragma once
 
 #include "weather/XMWeather_registers.h"

@@ -18,13 +18,6 @@ namespace {
 // Numbers past 99999 would not fit the 11 characters of a name.
 constexpr S32 kMaxNameNumber = 99999;
 
-S32 fetch_counter(FOURCHARID key, S32 missing) {
-    S32 v = 0;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchS32(key, &v, &valid, nullptr) || !valid) return missing;
-    return v;
-}
-
 void write_counter(FOURCHARID key, S32 value) {
     H_DATABASE_bUpdateEverythingS32(key, value, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
 }
@@ -51,7 +44,7 @@ const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
 
 const char* T_NAV_GROUP_pGetDefaultGroupName(void) {
     static char name[16];
-    const S32 g = fetch_counter(FCID("SGID"), 1);
+    const S32 g = db_valid_s32(FCID("SGID"), 1);
     snprintf(name, sizeof name, "GP%03d",
              static_cast<int>(g > kMaxNameNumber ? kMaxNameNumber : g));
     write_counter(FCID("SGID"), g + 1);
@@ -60,7 +53,7 @@ const char* T_NAV_GROUP_pGetDefaultGroupName(void) {
 }
 
 void T_NAV_GROUP_vUpdateGroupNameCounter(void) {
-    write_counter(FCID("SGID"), fetch_counter(FCID("SGID"), 1) + 1);
+    write_counter(FCID("SGID"), db_valid_s32(FCID("SGID"), 1) + 1);
 }
 
 namespace {

@@ -77,12 +77,6 @@ EDIT_FIELD enter_row(void) {
                       FALSE,        nullptr, nullptr,        0, FALSE};
 }
 
-U32 setting(const FOURCHARID key) {
-    U32 v = 0;
-    H_DATABASE_bFetchU32(key, &v, nullptr, nullptr);
-    return v;
-}
-
 void date_text(U32 dateTime, char* out, size_t size) {
     char t[16] = "", d[16] = "";
     T_INFO_vFormatTime(static_cast<time_t>(dateTime), TRUE, TRUE, t, d, nullptr);
@@ -118,8 +112,9 @@ BOOLEAN T_NAV_GROUP_bUpdateSearchDate(POPUP_EDIT_WINDOW*) {
     }
     case SEARCHBY_DATE: {
         int m = 0, d = 0, y = 0;
-        if (setting(FCID("SIDF")) == 0 && (sscanf(s_date, "%d/%d/%d", &m, &d, &y) != 3 || m < 1 ||
-                                           m > 12 || d < 1 || d > month_days(m, 2000 + y)))
+        if (db_stored_u32(FCID("SIDF"), 0) == 0 &&
+            (sscanf(s_date, "%d/%d/%d", &m, &d, &y) != 3 || m < 1 || m > 12 || d < 1 ||
+             d > month_days(m, 2000 + y)))
             wpm::click(false);
         snprintf(s_search.date, sizeof s_search.date, "%s", s_date);
         break;
@@ -348,7 +343,7 @@ void T_NAV_GROUP_vSearchByName(S32) {
 void T_NAV_GROUP_vSearchByDistance(S32) {
     snprintf(s_min, sizeof s_min, "0       ");
     snprintf(s_max, sizeof s_max, "0       ");
-    const U32 unit = setting(FCID("SUDS"));
+    const U32 unit = db_stored_u32(FCID("SUDS"), 0);
     LANG_TEXT* lo = unit == U_KM           ? &lang::Dist_Min_km
                     : unit == U_STAT_MILES ? &lang::Dist_Min_sm
                                            : &lang::Dist_Min_nm;
@@ -362,9 +357,9 @@ void T_NAV_GROUP_vSearchByDistance(S32) {
 }
 
 void T_NAV_GROUP_vSearchByDate(S32) {
-    date_text(setting(FCID("IDTM")), s_date, sizeof s_date);
+    date_text(db_stored_u32(FCID("IDTM"), 0), s_date, sizeof s_date);
     static LANG_TEXT* const kOrders[] = {&lang::mm_dd_yy, &lang::dd_mm_yy, &lang::yy_mm_dd};
-    const U32 order = setting(FCID("SIDF"));
+    const U32 order = db_stored_u32(FCID("SIDF"), 0);
     s_rows[0] = text_row(kOrders[order < 3 ? order : 0], s_date, kDateLength, "99 99 99");
     s_rows[1] = enter_row();
     open(&lang::Search_By_Date, SEARCHBY_DATE, 2);

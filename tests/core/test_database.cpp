@@ -344,6 +344,14 @@ TEST_F(Database, ReadsWithAFallbackFollowTheirRule) {
         EXPECT_EQ(flag, r.valid);
         EXPECT_EQ(db_stored_s32(r.id, static_cast<S32>(kFallback)), static_cast<S32>(r.storedOr));
         EXPECT_EQ(bits(db_stored_f32(r.id, f32(kFallback))), r.storedOr);
+        flag = !r.valid;
+        EXPECT_EQ(db_valid_s32(r.id, static_cast<S32>(kFallback), &flag),
+                  static_cast<S32>(r.validOr));
+        EXPECT_EQ(flag, r.valid);
+        EXPECT_EQ(bits(db_valid_f32(r.id, f32(kFallback))), r.validOr);
+        EXPECT_EQ(db_flag(r.id), r.valid);
+        EXPECT_EQ(db_stored_flag(r.id), r.stored);
+        EXPECT_EQ(db_exists(r.id), r.stored);
 
         const U32 readValid = r.valid ? kBits : kUntouched;
         const U32 readStored = r.stored ? kBits : kUntouched;
@@ -372,6 +380,22 @@ TEST_F(Database, ReadsWithAFallbackFollowTheirRule) {
         b = kUntouched;
         EXPECT_EQ(db_read_stored_bool(r.id, &b), r.stored);
         EXPECT_EQ(b, r.stored ? TRUE : kUntouched);
+    }
+}
+
+TEST_F(Database, FlagsReadTheWholeValue) {
+    // A zero reads as clear whatever its validity; a count whose low byte is
+    // zero (an index past 255) reads as set, as a TRUE does.
+    const struct Row {
+        U32 value;
+        bool set;
+    } rows[] = {{0, false}, {TRUE, true}, {256, true}, {0x80000000u, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.value);
+        H_DATABASE_bUpdateValueU32(FCID("SFLG"), r.value, P_NORMAL);
+        EXPECT_EQ(db_flag(FCID("SFLG")), r.set);
+        EXPECT_EQ(db_stored_flag(FCID("SFLG")), r.set);
+        EXPECT_TRUE(db_exists(FCID("SFLG")));
     }
 }
 

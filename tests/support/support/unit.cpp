@@ -128,11 +128,6 @@ double logged_at(const std::string& log, const std::string& text, int n) {
     return -1;
 }
 
-bool Unit::pending(const char* task) const {
-    // "pending: " first, so that a task name inside a longer one does not match.
-    return logged("pending: " + std::string(task) + " is not built yet");
-}
-
 bool Unit::booted() {
     return eventually([&] { return logged("started task 69 "); }, kWaitLimitMs, 20);
 }
@@ -148,8 +143,6 @@ bool Unit::started() {
             const std::string v = setting("CVEW");
             return !v.empty() && v != "1" && v != "2" && v != "3";
         });
-    // The pending tasks say so as they start; give the last ones a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return ok;
 }
 

@@ -56,13 +56,10 @@ class Unit {
     bool logged(const std::string& text) const;
     // How many lines of the log hold `text`.
     size_t logged_count(const std::string& text) const;
-    // True when the named task runs its pending entry (its subsystem is not
-    // in this build). The name must be one of the task table's.
-    bool pending(const char* task) const;
-    // True once every task has started and has had a moment to say whether
-    // it is pending. The start-up screens are passed over at once: the state
-    // is written to CCST as the start-up menu's "Normal" row (or "Simulator"
-    // with KORVID_SIMULATOR=1) would, so no test waits for the 8 s splash.
+    // True once every task has started and the start-up screens are gone.
+    // They are passed over at once: the state is written to CCST as the
+    // start-up menu's "Normal" row (or "Simulator" with KORVID_SIMULATOR=1)
+    // would, so no test waits for the 8 s splash.
     bool started();
     // True once every task has started; the start-up screens stay up.
     bool booted();
@@ -208,10 +205,10 @@ bool is_task_name(const char* name);
 
 } // namespace support
 
-// Fails the test when the named task runs its pending entry: a whole-unit
-// test is written only for tasks that are built.
+// Fails the test when `name` is no task of the task table: the task a
+// whole-unit test is written for, named where the test starts its unit.
 #define NEED_TASK(u, name)                                                                         \
     do {                                                                                           \
+        (void)(u);                                                                                 \
         ASSERT_TRUE(::support::is_task_name(name)) << name << " is no task of the table";          \
-        ASSERT_FALSE((u).pending(name)) << name " runs its pending entry";                         \
     } while (0)
