@@ -16,13 +16,21 @@ add_test(NAME ProgramSymbols.OneParameterListPerName
 
 # The libraries link in one order: no cycle between them but the awaited
 # edges the script lists.
+# Each library's link line names exactly the libraries it calls: the file
+# below holds every library's direct link line, as CMake has it.
 get_property(korvid_libraries GLOBAL PROPERTY KORVID_LIBRARIES)
 set(korvid_library_files)
+set(korvid_library_links "")
 foreach(lib IN LISTS korvid_libraries)
   list(APPEND korvid_library_files $<TARGET_FILE:${lib}>)
+  string(APPEND korvid_library_links "${lib}: $<JOIN:$<TARGET_PROPERTY:${lib},LINK_LIBRARIES>, >\n")
 endforeach()
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt CONTENT "${korvid_library_links}")
 add_test(NAME LibraryGraph.HasNoCycle
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py ${korvid_library_files})
+add_test(NAME LibraryGraph.LinkLinesNameTheirCalls
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py
+                 --links ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt ${korvid_library_files})
 
 # Every function of src/ has a caller in the program, or is listed with the
 # reason it has none.
