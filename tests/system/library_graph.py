@@ -9,7 +9,7 @@ awaited edges below, each of which names why it is still there. An awaited
 edge that no longer exists, or that closes no cycle, fails too, so the list
 only shrinks.
 
-With --links, it checks each library's link line instead: a file of lines
+With --links, it also checks each library's link line: a file of lines
 "NAME: LIBRARY..." (the direct link line CMake has for each library) must
 name, among the korvid libraries, exactly those the library calls. A call
 missing from the line links only where another library happens to bring
@@ -143,9 +143,7 @@ def main():
     if len(libs) < 5:
         print(f"only {len(libs)} libraries given")
         return 1
-    if links:
-        return 1 if check_links(libs, edges, link_lines(links)) else 0
-    failed = False
+    failed = check_links(libs, edges, link_lines(links)) if links else False
     for a, b in sorted(AWAITED):
         if b not in edges.get(a, {}):
             print(f"awaited edge {a} -> {b} is gone: remove it from the list")

@@ -15,9 +15,9 @@ add_test(NAME ProgramSymbols.OneParameterListPerName
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/signatures.py ${signature_files})
 
 # The libraries link in one order: no cycle between them but the awaited
-# edges the script lists.
-# Each library's link line names exactly the libraries it calls: the file
-# below holds every library's direct link line, as CMake has it.
+# edges the script lists. And each library's link line names exactly the
+# libraries it calls: the file below holds every library's direct link
+# line, as CMake has it.
 get_property(korvid_libraries GLOBAL PROPERTY KORVID_LIBRARIES)
 set(korvid_library_files)
 set(korvid_library_links "")
@@ -26,9 +26,7 @@ foreach(lib IN LISTS korvid_libraries)
   string(APPEND korvid_library_links "${lib}: $<JOIN:$<TARGET_PROPERTY:${lib},LINK_LIBRARIES>, >\n")
 endforeach()
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt CONTENT "${korvid_library_links}")
-add_test(NAME LibraryGraph.HasNoCycle
-         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py ${korvid_library_files})
-add_test(NAME LibraryGraph.LinkLinesNameTheirCalls
+add_test(NAME LibraryGraph.LinksInOneOrderAsCalled
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py
                  --links ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt ${korvid_library_files})
 
