@@ -2,15 +2,6 @@
 
 set(KORVID_WARNINGS -Wall -Wextra)
 
-# The libraries most programs above the platform take together: the user
-# interface, the platform tasks, the navigation store and engine, the
-# waypoint manager and the chart views. A plain list: the libraries form no
-# cycle (tests/system/library_graph.py), each names what it uses, and an
-# owner hands the libraries below it its calls at start-up, so they link in
-# one order.
-set(KORVID_UI_GROUP korvid_wpmanager korvid_navengine korvid_chart korvid_ui korvid_platform korvid_navstore
-    korvid_wpmanager_names)
-
 # korvid_library(NAME SOURCES...): the static library of one subsystem (or
 # sub-library), with src/ on the include path so headers are included as
 # "core/l_task.h".

@@ -1,7 +1,7 @@
 // The overlay driver with recording renderers: what is drawn in which
 // order, under which locks and with which flags, over a chart pane and the
 // radar picture; the proximity flags of the ten nearest candidates.
-#include "fake_overlay_renderers.h"
+#include "fakes/overlay_renderers.h"
 
 #include "chart/t_chart_nav.h"
 #include "chart/t_chart_view.h"

@@ -2,7 +2,7 @@
 # network namespaces (root only).
 korvid_test(test_system_autopilot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_autopilot.cpp
-  LIBS korvid_host
+  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 600 PROCESSORS 2
 )
 korvid_test_path_definitions(test_system_autopilot

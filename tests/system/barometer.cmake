@@ -3,7 +3,7 @@
 # the poll, the menu, the alarms, going offline, the view and the info box.
 korvid_test(test_barometer_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_barometer_unit.cpp
-  LIBS korvid_host
+  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_barometer_unit

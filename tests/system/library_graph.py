@@ -9,7 +9,14 @@ awaited edges below, each of which names why it is still there. An awaited
 edge that no longer exists, or that closes no cycle, fails too, so the list
 only shrinks.
 
-Usage: library_graph.py LIBRARY.a...
+With --links, it also checks each library's link line: a file of lines
+"NAME: LIBRARY..." (the direct link line CMake has for each library) must
+name, among the korvid libraries, exactly those the library calls. A call
+missing from the line links only where another library happens to bring
+the callee; a library named but not called brings its whole graph into
+every program that links the caller.
+
+Usage: library_graph.py [--links FILE] LIBRARY.a...
 """
 import collections
 import os
@@ -93,12 +100,50 @@ def demangle(names):
     return out.split("\n")
 
 
+def link_lines(path):
+    """{library: set of names on its direct link line}."""
+    lines = {}
+    with open(path) as f:
+        for line in f:
+            name, sep, rest = line.partition(":")
+            if sep:
+                lines[name.strip()] = set(rest.split())
+    return lines
+
+
+def check_links(libs, edges, lines):
+    """Print every library whose link line differs from its calls."""
+    failed = False
+    for name in sorted(libs):
+        if name not in lines:
+            print(f"{name}: no link line given")
+            failed = True
+            continue
+        named = lines[name] & libs.keys()
+        called = set(edges.get(name, {}))
+        for b in sorted(called - named):
+            names = sorted(edges[name][b])
+            print(f"{name} calls {b} but does not link it: " + ", ".join(demangle(names[:4]))
+                  + (" ..." if len(names) > 4 else ""))
+            failed = True
+        for b in sorted(named - called):
+            print(f"{name} links {b} but calls nothing of it")
+            failed = True
+    if not failed:
+        print(f"{len(libs)} libraries, each linking exactly the libraries it calls")
+    return failed
+
+
 def main():
-    libs, edges = library_graph(sys.argv[1:])
+    args = sys.argv[1:]
+    links = None
+    if args[:1] == ["--links"]:
+        links, args = args[1], args[2:]
+    libs, edges = library_graph(args)
     if len(libs) < 5:
         print(f"only {len(libs)} libraries given")
         return 1
-    failed = False
+    failed = check_links(libs, edges, link_lines(links)) if links else False
     for a, b in sorted(AWAITED):
         if b not in edges.get(a, {}):
             print(f"awaited edge {a} -> {b} is gone: remove it from the list")

@@ -3,7 +3,7 @@
 # AIS target list fed by our own encoder on the AIS port.
 korvid_test(test_navedit_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_navedit_unit.cpp
-  LIBS korvid_host
+  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_navedit_unit

@@ -15,14 +15,20 @@ add_test(NAME ProgramSymbols.OneParameterListPerName
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/signatures.py ${signature_files})
 
 # The libraries link in one order: no cycle between them but the awaited
-# edges the script lists.
+# edges the script lists. And each library's link line names exactly the
+# libraries it calls: the file below holds every library's direct link
+# line, as CMake has it.
 get_property(korvid_libraries GLOBAL PROPERTY KORVID_LIBRARIES)
 set(korvid_library_files)
+set(korvid_library_links "")
 foreach(lib IN LISTS korvid_libraries)
   list(APPEND korvid_library_files $<TARGET_FILE:${lib}>)
+  string(APPEND korvid_library_links "${lib}: $<JOIN:$<TARGET_PROPERTY:${lib},LINK_LIBRARIES>, >\n")
 endforeach()
-add_test(NAME LibraryGraph.HasNoCycle
-         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py ${korvid_library_files})
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt CONTENT "${korvid_library_links}")
+add_test(NAME LibraryGraph.LinksInOneOrderAsCalled
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py
+                 --links ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt ${korvid_library_files})
 
 # Every function of src/ has a caller in the program, or is listed with the
 # reason it has none.

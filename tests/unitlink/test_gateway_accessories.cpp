@@ -1,61 +1,11 @@
 // The barometer and downrigger sharing of the gateway link task against a
-// scripted gateway, with drivers faked here: records of three downriggers
-// and a log of the barometer calls. The barometer attention served one bit
-// a read, the units and the zone alarm received and not echoed, the
-// settings transfer downrigger by downrigger.
+// scripted gateway, with the drivers' recording fake: records of three
+// downriggers and a log of the barometer calls. The barometer attention
+// served one bit a read, the units and the zone alarm received and not
+// echoed, the settings transfer downrigger by downrigger.
 #include "gateway_script.h"
 
-#include "accessory/t_barometer.h"
-#include "accessory/t_downrigger.h"
-
-namespace {
-
-std::vector<std::string> s_barometerCalls;
-DOWNRIGGER_CONTROL s_downriggers[3];
-int s_nDownriggers = 0;
-
-} // namespace
-
-// The drivers, faked: they record what the link asks of them.
-void T_BAROMETER_vGatewayUnitFound(BOOLEAN b) {
-    s_barometerCalls.push_back(b ? "found" : "lost");
-}
-void T_BAROMETER_vSyncConfig2Peerweave(U32) {
-    s_barometerCalls.push_back("sync config");
-}
-void T_BAROMETER_vSyncTrend2Peerweave(U32) {
-    s_barometerCalls.push_back("sync trend");
-}
-void T_BAROMETER_vClearHistory(void) {
-    s_barometerCalls.push_back("clear");
-}
-void T_BAROMETER_vCheckBarometerAlarms(U8 b) {
-    s_barometerCalls.push_back("self-test " + std::to_string(b));
-}
-void T_BAROMETER_vLoadTrendData(const U16* r) {
-    s_barometerCalls.push_back("trend " + std::to_string(r[0]));
-}
-void T_BAROMETER_vLoadSampleData(const U16* r) {
-    s_barometerCalls.push_back("sample " + std::to_string(r[0]));
-}
-void T_BAROMETER_vLoadCurrentTrend(void) {}
-void T_BAROMETER_vTrendNextSample(void) {}
-void T_BAROMETER_vUpdateDatabase(void) {}
-void T_DOWNRIGGER_vGatewayUnitFound(BOOLEAN) {}
-void T_DOWNRIGGER_vSyncConfig2Peerweave(void) {
-    for (int i = 0; i < s_nDownriggers; ++i)
-        s_downriggers[i].bSyncPending = TRUE;
-}
-DOWNRIGGER_CONTROL* T_DOWNRIGGER_pGetDownriggerConfig(U8 n) {
-    return n < s_nDownriggers ? &s_downriggers[n] : nullptr;
-}
-void T_DOWNRIGGER_vLoadDownriggerOpData(DR_OPERATIONAL_DATA* d) {
-    *d = DR_OPERATIONAL_DATA{};
-    d->u16NumDRs = static_cast<U16>(s_nDownriggers);
-}
-VTP_CONTROL* T_DOWNRIGGER_pGetVTPData(U8) {
-    return nullptr;
-}
+#include "fakes/accessory_drivers.h"
 
 namespace {
 
@@ -65,11 +15,11 @@ class GatewayAccessories : public GatewayTask {
   protected:
     void SetUp() override {
         GatewayTask::SetUp();
-        s_barometerCalls.clear();
-        s_nDownriggers = 0;
+        drivers = FakeAccessoryDrivers{};
         link(0x0001, 0);
         log.clear();
     }
+    FakeAccessoryDrivers& drivers = g_fake_accessory_drivers;
     // Hands every request to the scripted gateway, without a tick.
     std::vector<std::string> served() {
         log.clear();
@@ -99,7 +49,7 @@ TEST_F(GatewayAccessories, BarometerAttentionIsServedOneBitARead) {
         {0x0800, false, {"write 68/1 2048"}, {}},
     };
     for (const Case& c : cases) {
-        s_barometerCalls.clear();
+        drivers.barometer_calls.clear();
         gw_bp_attention(c.word, c.local);
         std::vector<std::string> sent = served();
         // The order of a read's acknowledgement and the next request may
@@ -108,7 +58,7 @@ TEST_F(GatewayAccessories, BarometerAttentionIsServedOneBitARead) {
         std::vector<std::string> want = c.sent;
         std::sort(want.begin(), want.end());
         EXPECT_EQ(sent, want) << std::hex << c.word;
-        EXPECT_EQ(s_barometerCalls, c.calls) << std::hex << c.word;
+        EXPECT_EQ(drivers.barometer_calls, c.calls) << std::hex << c.word;
     }
 }
 
@@ -146,12 +96,12 @@ TEST_F(GatewayAccessories, ZoneAlarmIsSentAndReceivedWithoutEcho) {
 }
 
 TEST_F(GatewayAccessories, SettingsGoDownriggerByDownrigger) {
-    s_nDownriggers = 3;
-    for (DOWNRIGGER_CONTROL& d : s_downriggers)
+    drivers.downrigger_count = 3;
+    for (DOWNRIGGER_CONTROL& d : drivers.downriggers)
         d = DOWNRIGGER_CONTROL{};
-    s_downriggers[1].bDownriggerActive = TRUE;
-    s_downriggers[1].bCommsPowerLoss = TRUE;
-    s_downriggers[2].u32MaxBottom = 0x12345;
+    drivers.downriggers[1].bDownriggerActive = TRUE;
+    drivers.downriggers[1].bCommsPowerLoss = TRUE;
+    drivers.downriggers[2].u32MaxBottom = 0x12345;
     gw_dl_sync();
     ASSERT_TRUE(gw_dl_send_step(0));
     const std::vector<std::string> sent = served();
@@ -164,7 +114,7 @@ TEST_F(GatewayAccessories, SettingsGoDownriggerByDownrigger) {
     EXPECT_NE(sent[1].find(" 21761 0 0 0"), std::string::npos) << sent[1];
     // Offset 16 of downrigger 3: the low 16 bits.
     EXPECT_EQ(sent[2].substr(sent[2].rfind(' ') + 1), std::to_string(0x2345));
-    for (const DOWNRIGGER_CONTROL& d : s_downriggers)
+    for (const DOWNRIGGER_CONTROL& d : drivers.downriggers)
         EXPECT_FALSE(d.bSyncPending);
     EXPECT_FALSE(gw_dl_send_step(0)) << "nothing more is pending";
 }

@@ -1,7 +1,5 @@
-// The overlay renderers as recorders of their calls, for the tests of the
-// overlay driver: each call is kept with its flags, the item it was given
-// and whether the navigation-data and AIS locks were held.
-#include "fake_overlay_renderers.h"
+// The recording fake of the overlay renderers (fakes/overlay_renderers.h).
+#include "fakes/overlay_renderers.h"
 
 #include "chart/t_nav_render.h"
 #include "core/l_mutex.h"

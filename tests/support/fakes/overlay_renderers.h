@@ -1,4 +1,7 @@
-// The recorded calls of the fake overlay renderers.
+// A recording fake of the navigation overlay renderers, for programs that
+// test the overlay driver without them: each call is kept with its flags,
+// the item it was given and whether the navigation-data and AIS locks were
+// held.
 #pragma once
 
 #include "core/types.h"
