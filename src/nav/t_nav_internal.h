@@ -37,7 +37,9 @@ BOOLEAN boat_position(POINT* p);
 // Depth IDEP in centimetres, limited to 655.35 m; 0 when unreadable.
 U16 depth_cm(void);
 
-// --- The navigation windows (s_aNavViews, nav/t_nav.h).
+// --- The navigation windows (nav/t_nav.h).
+using ::NavWindow;
+using ::s_aNavViews;
 void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
                              BOOLEAN bConfirm);
 void remove_hot_everywhere(LANG_TEXT* pName);

@@ -1,8 +1,12 @@
 // The register helpers: the requests they post and the values they read.
+#include "accessory/reprogram_banner.h"
+#include "accessory/t_downrigger.h"
 #include "accessory/u_accessory.h"
 
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,60 @@ TEST(AccessoryHelpers, WritesTooLongForOneFrameAreRefused) {
     H_MEMORY_vFree(b);
     U_ACCESSORY_vSendReceiveMessage(0, 0, M_ACC_COMM, M_ACC_REPLY, 0, 126, 1);
     EXPECT_EQ(posted(), nullptr);
+}
+
+// The banner of a bus unit's reprogramming: once an outcome has stood for
+// the hold, the view task moves it on, and a success restarts the task once;
+// a status the task set meanwhile is left as it is.
+int s_nRestarts = 0;
+void count_restart() {
+    ++s_nRestarts;
+}
+
+TEST(ReprogramBanner, AnOutcomeMovesOnOnceAfterTheHold) {
+    const struct Case {
+        const char* what;
+        ACCESSORY_STATUS outcome, after;
+        BannerText text;
+        int restarts;
+    } cases[] = {
+        {"success", ACCESSORY_PROGRAMMING_SUCCESSFUL, ACCESSORY_READY, BannerText::Success, 1},
+        {"failed reset", ACCESSORY_FATAL_ERROR_RESETING, ACCESSORY_READY, BannerText::Success, 1},
+        {"failed download", ACCESSORY_FATAL_ERROR_REPROGRAMMING, ACCESSORY_FOUND,
+         BannerText::Failure, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_nRestarts = 0;
+        std::atomic<ACCESSORY_STATUS> status{ACCESSORY_PROGRAMMING}, seen{ACCESSORY_NOT_FOUND};
+        ReprogramBanner<ACCESSORY_STATUS> banner{status, seen};
+        EXPECT_EQ(banner.frame(0, count_restart).text, BannerText::Programming);
+        status = c.outcome;
+        // The first frame of an outcome starts its hold.
+        EXPECT_EQ(banner.frame(0xFFFFFFFF, count_restart).text, c.text);
+        ASSERT_TRUE(support::eventually([&] {
+            banner.frame(0, count_restart);
+            return status.load() != c.outcome;
+        }));
+        EXPECT_EQ(status.load(), c.after);
+        EXPECT_EQ(banner.frame(0, count_restart).text, BannerText::None);
+        EXPECT_EQ(s_nRestarts, c.restarts);
+    }
+}
+
+TEST(ReprogramBanner, AStatusTheTaskSetMeanwhileWins) {
+    s_nRestarts = 0;
+    std::atomic<ACCESSORY_STATUS> status{ACCESSORY_PROGRAMMING_SUCCESSFUL},
+        seen{ACCESSORY_PROGRAMMING_SUCCESSFUL};
+    ReprogramBanner<ACCESSORY_STATUS> banner{status, seen};
+    // The task moved on (the unit was lost) after the frame read the outcome.
+    EXPECT_FALSE(banner.move_on(ACCESSORY_FATAL_ERROR_RESETING, ACCESSORY_READY));
+    EXPECT_EQ(status.load(), ACCESSORY_PROGRAMMING_SUCCESSFUL);
+    status = ACCESSORY_NOT_FOUND;
+    EXPECT_FALSE(banner.move_on(ACCESSORY_PROGRAMMING_SUCCESSFUL, ACCESSORY_READY));
+    EXPECT_EQ(status.load(), ACCESSORY_NOT_FOUND);
+    EXPECT_EQ(banner.frame(0, count_restart).text, BannerText::None);
+    EXPECT_EQ(s_nRestarts, 0);
 }
 
 } // namespace

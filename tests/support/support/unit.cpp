@@ -143,6 +143,11 @@ bool Unit::started() {
             const std::string v = setting("CVEW");
             return !v.empty() && v != "1" && v != "2" && v != "3";
         });
+    // The state write also sends every task the run-system mail, which each
+    // handles in its own time; a key pressed before its task has can go
+    // unanswered (the power key's menu stays shut). No sign yet tells that
+    // every task has handled it: give them a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return ok;
 }
 
