@@ -3,7 +3,6 @@
 # units it reports, PC Connect's pause, the bus message over System Status.
 korvid_test(test_accessory_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_accessory_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_accessory_unit

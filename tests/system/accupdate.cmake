@@ -3,7 +3,6 @@
 # other namespace tests).
 korvid_test(test_system_accupdate
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_accupdate.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
 korvid_test_path_definitions(test_system_accupdate

@@ -6,7 +6,6 @@ target_include_directories(alarm_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
 target_link_libraries(alarm_probe PRIVATE korvid_core korvid_platform korvid_ui)
 korvid_test(test_system_alarm
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_alarm.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
 korvid_test_path_definitions(test_system_alarm

@@ -2,7 +2,6 @@
 # network namespaces (root only).
 korvid_test(test_system_autopilot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_autopilot.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 600 PROCESSORS 2
 )
 korvid_test_path_definitions(test_system_autopilot

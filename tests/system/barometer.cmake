@@ -3,7 +3,6 @@
 # the poll, the menu, the alarms, going offline, the view and the info box.
 korvid_test(test_barometer_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_barometer_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_barometer_unit

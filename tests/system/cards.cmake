@@ -2,7 +2,6 @@
 # service task, screenshots, recordings and the update offer.
 korvid_test(test_cards_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cards_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 # The unit it runs (support/unit.h) is this build's korvid, or KORVID_TEST_BIN.

@@ -1,7 +1,6 @@
 # The chart task in a whole unit: cards written by chartfixture.
 korvid_test(test_chart_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_chart_unit
@@ -13,7 +12,6 @@ add_dependencies(test_chart_unit korvid chartfixture)
 # port, the chart views compared with reviewed goldens.
 korvid_test(test_chart_view_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart_view_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_chart_view_unit
@@ -35,7 +33,6 @@ add_dependencies(test_chart_view_unit korvid chartfixture lakecard nvram_probe)
 # and positions against python3-pyproj.
 korvid_test(test_overlay_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_overlay_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_overlay_unit
@@ -55,7 +52,6 @@ add_dependencies(test_overlay_unit korvid chartfixture navstore_probe nvram_prob
 # what each card brings, and what the items do to the chart.
 korvid_test(test_chart_menus_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart_menus_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_chart_menus_unit

@@ -3,7 +3,6 @@
 # through Mesa.
 korvid_test(test_chart3d_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart3d_unit.cpp
-  
   PROPERTIES ENVIRONMENT "KORVID_SCHED=normal;EGL_PLATFORM=surfaceless;LIBGL_ALWAYS_SOFTWARE=1"
              TIMEOUT 900
 )

@@ -3,7 +3,6 @@
 # stations (chartfixture), a fix fed on the NMEA port.
 korvid_test(test_chart_info_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart_info_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_chart_info_unit

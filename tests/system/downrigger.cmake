@@ -3,7 +3,6 @@
 # written, the depth fed, the probe and its info box.
 korvid_test(test_downrigger_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_downrigger_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_downrigger_unit

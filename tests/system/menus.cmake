@@ -2,7 +2,6 @@
 # edited setting kept over a restart, the power-key menu beside them.
 korvid_test(test_menu_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_menu_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_menu_unit NVRAM_PROBE $<TARGET_FILE:nvram_probe>)

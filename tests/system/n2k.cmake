@@ -2,7 +2,6 @@
 # broadcasting into it (root only, as the other namespace tests).
 korvid_test(test_system_n2k
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_n2k.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
 korvid_test_path_definitions(test_system_n2k

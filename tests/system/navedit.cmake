@@ -3,7 +3,6 @@
 # AIS target list fed by our own encoder on the AIS port.
 korvid_test(test_navedit_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_navedit_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_navedit_unit

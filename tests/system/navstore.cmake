@@ -2,9 +2,8 @@
 # journal appends, and a full store seeded without groups.
 add_executable(navstore_probe ${CMAKE_CURRENT_LIST_DIR}/navstore_probe.cpp)
 target_compile_options(navstore_probe PRIVATE ${KORVID_WARNINGS})
-target_link_libraries(navstore_probe PRIVATE korvid_core korvid_nav korvid_navstore korvid_fake_history)
-korvid_test(test_system_navstore SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_navstore.cpp
-            )
+target_link_libraries(navstore_probe PRIVATE korvid_core korvid_nav korvid_navstore)
+korvid_test(test_system_navstore SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_navstore.cpp)
 korvid_test_path_definitions(test_system_navstore
   NAVSTORE_PROBE $<TARGET_FILE:navstore_probe>
   KORVID_NAVSEED ${CMAKE_SOURCE_DIR}/tools/navseed/navseed)

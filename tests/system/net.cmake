@@ -8,7 +8,6 @@ korvid_test(test_system_network
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_network.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_system_sonarshare.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_system_netmenu.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2
 )
 korvid_test_path_definitions(test_system_network

@@ -3,7 +3,6 @@
 # gpsd's gpsfake; PROJ and Python's calendar give the expected values.
 korvid_test(test_nmea_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_nmea_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_nmea_unit
@@ -20,7 +19,6 @@ add_dependencies(test_nmea_unit korvid aiscat nvram_probe)
 # (tools/gpssim) on its GPS port, each talking only at its own rate.
 korvid_test(test_gps_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gps_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_gps_unit

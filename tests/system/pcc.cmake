@@ -2,7 +2,6 @@
 # ways over the far end of serial port 0, with lrzsz's sx and rx as the PC.
 korvid_test(test_pcc_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pcc_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_pcc_unit

@@ -3,7 +3,6 @@
 # against reviewed goldens, and the card pulled.
 korvid_test(test_pilotbook_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pilotbook_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_pilotbook_unit

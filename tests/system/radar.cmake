@@ -3,7 +3,6 @@
 # checked by an independent frame builder (radar_frames.py).
 korvid_test(test_system_radar
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_radar.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 1500 PROCESSORS 2
 )
 korvid_test_path_definitions(test_system_radar

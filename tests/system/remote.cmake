@@ -3,7 +3,6 @@
 # resends, pairing and the dongle lost.
 korvid_test(test_remote_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_remote_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_remote_unit

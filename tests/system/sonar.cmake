@@ -3,7 +3,6 @@
 # a fixed number of pings shows its golden sonar picture.
 korvid_test(test_sonar_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_sonar_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 add_dependencies(test_sonar_unit korvid)

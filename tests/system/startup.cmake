@@ -3,7 +3,6 @@
 # the factory reset from the menu kept over a restart.
 korvid_test(test_startup_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_startup_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_startup_unit

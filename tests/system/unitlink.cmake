@@ -5,7 +5,6 @@
 # shared waypoints, synchronisations and the unit-link screens.
 korvid_test(test_unitlink_units
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_unitlink_units.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_unitlink_units

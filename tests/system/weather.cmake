@@ -5,7 +5,6 @@
 # download.
 korvid_test(test_weather_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_weather_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_weather_unit

@@ -5,7 +5,6 @@
 # banner and alert, loop playback, and the receiver screens.
 korvid_test(test_weather_view_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_weather_view_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_weather_view_unit

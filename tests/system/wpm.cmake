@@ -1,7 +1,6 @@
 # The waypoint manager in a whole unit, worked by keys over a seeded store.
 korvid_test(test_wpm_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_wpm_unit.cpp
-  
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 1500
 )
 korvid_test_path_definitions(test_wpm_unit
