@@ -276,8 +276,11 @@ JP2_Error JP2_File_Build_Component_Map(JP2_Decomp* d);
 void JP2_File_Free_Boxes(JP2_Decomp* d);
 
 // jp2d_progression
-JP2_Error JP2_Tile_Build_Structures(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
-void JP2_Tile_Free_Structures(JP2_Memory* memory, const JP2_Image* image, JP2_Tile_Decode* td);
+JP2_Error JP2_Tile_Allocate_Resolution_to_Block_Arrays(JP2_Decomp* d, U32 tile,
+                                                       JP2_Tile_Decode* td);
+void JP2_Tile_Free_Resolution_to_Block_Arrays(JP2_Memory* memory, const JP2_Image* image,
+                                              JP2_Tile_Decode* td);
+void JP2_Component_Free_Resolution_to_Block_Arrays(JP2_Memory* memory, JP2_Comp_Decode& cd);
 JP2_Error JP2_Tile_Read_Packets(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
 
 // jp2d_quant

@@ -515,7 +515,7 @@ void release_run(Tile_Run& run) {
     jp2_free(m, run.cs);
     jp2_free(m, run.cxs);
     JP2_EBCOT_Scratch_Free(m, &run.scratch);
-    JP2_Tile_Free_Structures(m, run.d->image, &run.td);
+    JP2_Tile_Free_Resolution_to_Block_Arrays(m, run.d->image, &run.td);
 }
 
 // Decodes tile t line by line into the write call-back. The first error
@@ -533,7 +533,7 @@ JP2_Error decode_tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
     run.cs = jp2_alloc_array<Comp_State>(d->memory, im->Csiz);
     run.cxs = jp2_alloc_array<JP2_Decode_Context>(d->memory, im->Csiz);
     JP2_Error e = run.cs && run.cxs ? JP2_OK : JP2_ERR_MEMORY;
-    if (!e) e = JP2_Tile_Build_Structures(d, t, &run.td);
+    if (!e) e = JP2_Tile_Allocate_Resolution_to_Block_Arrays(d, t, &run.td);
     if (!e) e = JP2_Tile_Read_Packets(d, t, &run.td);
     run.mct = !d->mct_off && im->tiles[t].mct && im->Csiz >= 3;
     for (U32 c = 0; !e && c < im->Csiz; ++c)
