@@ -29,12 +29,17 @@ void* JP2_Memory_Realloc(JP2_Memory* memory, void* old, U64 old_size, U64 new_si
 void* JP2_Memory_Default_Malloc(S32 size, JP2_Property_Value param);
 S32 JP2_Memory_Default_Free(void* ptr, JP2_Property_Value param);
 
+// Array of n elements of a trivially constructible type whose contents are
+// left as they come, for buffers written before they are read, or null.
+template <typename T> T* jp2_alloc_array_uninit(JP2_Memory* memory, U64 n) {
+    if (n == 0 || n > (U64(1) << 40) / sizeof(T)) return nullptr;
+    return static_cast<T*>(JP2_Memory_Alloc(memory, n * sizeof(T)));
+}
 // Zeroed array of n elements of a trivially constructible type, or null.
 template <typename T> T* jp2_alloc_array(JP2_Memory* memory, U64 n) {
-    if (n == 0 || n > (U64(1) << 40) / sizeof(T)) return nullptr;
-    void* p = JP2_Memory_Alloc(memory, n * sizeof(T));
-    if (p) std::memset(p, 0, n * sizeof(T));
-    return static_cast<T*>(p);
+    T* p = jp2_alloc_array_uninit<T>(memory, n);
+    if (p) std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+    return p;
 }
 template <typename T> void jp2_free(JP2_Memory* memory, T*& p) {
     if (p) JP2_Memory_Free(memory, const_cast<void*>(static_cast<const void*>(p)));

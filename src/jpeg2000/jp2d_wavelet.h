@@ -47,7 +47,8 @@ JP2_Error JP2_Band_Buffer_New(JP2_Band_Buffer<P>& bb, JP2_Memory* m, const JP2_B
     bb.next_row = b->y0;
     bb.loaded = -1;
     if (bb.width == 0 || b->y1 <= b->y0) return JP2_OK;
-    bb.store = jp2_alloc_array<jp2_lift::Sample<P>>(m, U64(bb.width) * bb.rows);
+    // Cleared as each code-block row is loaded.
+    bb.store = jp2_alloc_array_uninit<jp2_lift::Sample<P>>(m, U64(bb.width) * bb.rows);
     bb.zero = jp2_alloc_array<jp2_lift::Sample<P>>(m, bb.width);
     return bb.store && bb.zero ? JP2_OK : JP2_ERR_MEMORY;
 }
@@ -72,14 +73,20 @@ const jp2_lift::Sample<P>* JP2_Band_Buffer_Get_Next_Line(JP2_Band_Buffer<P>& bb,
     if (top < band->y0) top = band->y0;
     if (S64(j) != bb.loaded) {
         bb.loaded = j;
-        std::memset(bb.store, 0, sizeof(T) * bb.width * bb.rows);
+        // The code-blocks of the row cover the store's width: a decoded block
+        // writes every sample of its own, the others read as zero.
         for (U32 i = 0; i < band->ncbx; ++i) {
             const JP2_Block& blk = band->blocks[U64(j) * band->ncbx + i];
-            if (!blk.first_piece || blk.x0 >= bb.win.x1 || blk.x1 <= bb.win.x0) continue;
             T* out = bb.store + U64(blk.y0 - top) * bb.width + (blk.x0 - band->x0);
-            JP2_Error e = JP2_EBCOT_Decode_Block(cx.d, cx.td, cx.tc, band, &blk, cx.scratch,
-                                                 {P, out, bb.width});
-            if (e && !cx.error) cx.error = e;
+            JP2_Error e = JP2_ERR_GENERAL;
+            if (blk.first_piece && blk.x0 < bb.win.x1 && blk.x1 > bb.win.x0) {
+                e = JP2_EBCOT_Decode_Block(cx.d, cx.td, cx.tc, band, &blk, cx.scratch,
+                                           {P, out, bb.width});
+                if (e && !cx.error) cx.error = e;
+            }
+            if (e)
+                for (U32 r = blk.y0; r < blk.y1; ++r)
+                    std::memset(out + U64(r - blk.y0) * bb.width, 0, sizeof(T) * (blk.x1 - blk.x0));
         }
     }
     return bb.store + U64(y - top) * bb.width;
@@ -119,7 +126,9 @@ template <jp2_lift::Path P> struct JP2_Wavelet_Level {
             for (auto& t : st)
                 t = -1;
         if (n == 0 || v1 <= v0) return JP2_OK;
-        lines = jp2_alloc_array<T>(m, U64(kStages) * kRing * (n + 2 * jp2_lift::kMargin));
+        // A line is read only after it was written (tag), its margins after
+        // they were mirrored.
+        lines = jp2_alloc_array_uninit<T>(m, U64(kStages) * kRing * (n + 2 * jp2_lift::kMargin));
         return lines ? JP2_OK : JP2_ERR_MEMORY;
     }
     void release(JP2_Memory* m) { jp2_free(m, lines); }
