@@ -623,6 +623,46 @@ JP2_Error JP2_Decompress_GetUUID_Id(JP2_Decomp_Handle d, S32 index, U8* id) {
     std::memcpy(id, d->meta[JP2_META_UUID][index].id, 16);
     return JP2_OK;
 }
+JP2_Error JP2_Decompress_GetUUID_Info_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_UINF, count);
+}
+
+JP2_Error JP2_Decompress_GetUUID_Info_Data(JP2_Decomp_Handle d, S32 index, U8** ids, S16* nu,
+                                           U8** location, U32* location_length) {
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
+    if (!ids || !nu || !location || !location_length) return JP2_ERR_NULL;
+    U8* data = nullptr;
+    U32 len = 0;
+    const JP2_Error e = meta_data(d, JP2_META_UINF, index, false, &data, &len);
+    if (e < 0) return e;
+    // The sub-boxes: where the list's identifiers and the location lie.
+    U32 ids_at = 0, count = 0, loc_at = 0, loc_len = 0;
+    for (U32 p = 0; U64(p) + 8 <= len;) {
+        ByteReader r(data + p, len - p);
+        const U32 lbox = r.u32be(), type = r.u32be();
+        const U32 end = lbox == 0 || lbox > len - p ? len : p + lbox;
+        if (lbox != 0 && lbox < 8) break; // also an extended length, which these never need
+        if (type == 0x756C7374 && end - p >= 10) { // "ulst"
+            const U32 n = r.u16be();
+            count = n < (end - p - 10) / 16 ? n : (end - p - 10) / 16;
+            ids_at = p + 10;
+        } else if (type == 0x75726C20 && end - p >= 12) { // "url "
+            loc_at = p + 12;
+            loc_len = end - loc_at;
+        }
+        p = end;
+    }
+    // The identifiers are handed out behind the content, as a copy.
+    if (!jp2_grow(d->memory, d->scratch, d->scratch_cap, U64(len) + 16 * U64(count) + 1))
+        return JP2_ERR_MEMORY;
+    if (count) std::memcpy(d->scratch + len, d->scratch + ids_at, 16 * size_t(count));
+    *ids = count ? d->scratch + len : nullptr;
+    *nu = S16(count);
+    *location = loc_len ? d->scratch + loc_at : nullptr;
+    *location_length = loc_len;
+    return e;
+}
+
 JP2_Error JP2_Decompress_GetIPTC_Num(JP2_Decomp_Handle d, S32* count) {
     S32 n = 0;
     JP2_Error e = meta_count(d, JP2_META_UUID, &n);
