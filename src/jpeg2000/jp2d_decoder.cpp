@@ -125,6 +125,9 @@ JP2_Error JP2_Decomp_Read_To_Codestream_Box(JP2_Decomp* d) {
     d->is_jp2 = JP2_File_Check_Format(d, &ftyp_end);
     if (!d->is_jp2) {
         d->codestream_start = 0;
+        // A signature box without a JP2 file-type box: no codestream starts
+        // there either.
+        if (ftyp_end) return JP2_ERR_SYNTAX;
         return JP2_Codestream_Get_Number_Components(d);
     }
     return JP2_File_Read_To_Codestream_Box(d, &d->codestream_start, ftyp_end);

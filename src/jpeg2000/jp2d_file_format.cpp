@@ -277,6 +277,7 @@ bool JP2_File_Check_Format(JP2_Decomp* d, U32* ftyp_end) {
     for (U32 i = 0; i < 3; ++i)
         if (JP2_Cache_Read_ULong(d->cache, 4 * i, &w[i])) w[0] = 0;
     if (w[0] != 12 || w[1] != T_SIGNATURE || w[2] != 0x0D0A870A) return false;
+    *ftyp_end = 12;
     // The file-type box must name the JP2 brand (or JPX, which reads as JP2) as its
     // brand or in its compatibility list; otherwise the data is no JP2 file.
     Box ftyp{};
@@ -289,7 +290,7 @@ bool JP2_File_Check_Format(JP2_Decomp* d, U32* ftyp_end) {
             jp2 = brand == BRAND_JP2 || brand == BRAND_JPX;
         }
     }
-    *ftyp_end = ftyp.end;
+    if (jp2) *ftyp_end = ftyp.end;
     return jp2;
 }
 

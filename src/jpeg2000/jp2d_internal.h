@@ -253,7 +253,8 @@ JP2_Error JP2_Codestream_Get_Number_Components(JP2_Decomp* d);
 
 // jp2d_file_format
 // Whether the data is a JP2 file: its signature box and a file-type box of
-// the JP2 brand; *ftyp_end is then where that box ends.
+// the JP2 brand; *ftyp_end is then where that box ends. It stays 0 when the
+// data does not begin with the signature box.
 bool JP2_File_Check_Format(JP2_Decomp* d, U32* ftyp_end);
 // Walks the boxes of a JP2 file from the end of its file-type box to the
 // codestream box, reading the header box on the way.
