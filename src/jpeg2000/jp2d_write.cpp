@@ -145,6 +145,13 @@ void _JP2_Format_Cast_Long(const JP2_Decomp* d, U32 c, const S32* line, U8* out,
     S32 hi = sgn ? (S32(1) << (bits - 1)) - 1 : S32((U32(1) << bits) - 1);
     S32 shift = sgn ? 0 : S32(1) << (bits - 1);
     U32 bps = bytes_per_sample(prec);
+    if (bps == 1) { // the common case, one byte a sample: no byte order to mind
+        for (U32 i = 0; i < n; ++i) {
+            S64 v = S64(line[i]) + shift;
+            out[i] = static_cast<U8>(v < lo ? lo : v > hi ? hi : v);
+        }
+        return;
+    }
     // Byte order 1 is the opposite of this host's.
     constexpr ByteOrder opposite =
         ByteOrder::native == ByteOrder::little ? ByteOrder::big : ByteOrder::little;
