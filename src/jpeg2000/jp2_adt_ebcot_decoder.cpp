@@ -144,7 +144,8 @@ inline U32 decode_sign(JP2_MQ_Decoder& mq, U32 w, U32 west, U32 east, U32 r) {
     return mq.decode(e & 0x7F) ^ (e >> 7);
 }
 
-void reset_contexts(JP2_MQ_Decoder& mq) {
+// Every context back to its initial state.
+void JP2_MQ_Decoder_Reset_States(JP2_MQ_Decoder& mq) {
     for (U32 i = 0; i < JP2_MQ_CONTEXTS; ++i)
         mq.set(i, 0, 0);
     mq.set(0, 4, 0);
@@ -220,93 +221,93 @@ struct Block_State {
         }
         mq = m;
     }
-
-    template <bool RAW> void ref_pass(U32 plane) {
-        // The coder registers live in a local copy for the whole pass.
-        JP2_MQ_Decoder m = mq;
-        S32* const mg = mag;
-        const U32 W = w, H = h, cst = W + 2;
-        const S32 half = S32(1) << plane;
-        U32* line = cols + cst + 1;
-        for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
-            S32* const mrow = mg + U64(y0) * W;
-            for (U32 x = 0; x < W; ++x) {
-                U32* const p = line + x;
-                U32 w = *p;
-                if (!(w & SIG_OWN)) continue;
-                // Significant before this bit-plane: not coded by its
-                // significance pass.
-                U32 todo = own_marks(w) & ~visited_marks(w);
-                if (!todo) continue;
-                do {
-                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
-                    U32 bit;
-                    if (RAW)
-                        bit = m.raw();
-                    else
-                        bit = m.decode((w & refined(r))               ? 16
-                                       : ((w >> at) & WIN_NEIGHBOURS) ? 15
-                                                                      : 14);
-                    S32& v = mrow[r * W + x];
-                    const S32 d = bit ? half : -half;
-                    v += v < 0 ? -d : d;
-                    w |= refined(r);
-                    todo &= todo - 1;
-                } while (todo);
-                *p = w;
-            }
-        }
-        mq = m;
-    }
-
-    void cleanup_pass(U32 plane) {
-        // The coder registers live in a local copy for the whole pass.
-        JP2_MQ_Decoder m = mq;
-        S32* const mg = mag;
-        const U32 W = w, H = h, cst = W + 2;
-        const U8* const sg = sig;
-        const bool vc = vcausal;
-        const S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
-        U32* line = cols + cst + 1;
-        for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
-            const U32 rows = row_marks(H - y0);
-            S32* const mrow = mg + U64(y0) * W;
-            for (U32 x = 0; x < W; ++x) {
-                U32* const p = line + x;
-                U32 w = *p;
-                // Rows neither significant nor coded by this bit-plane's
-                // significance pass.
-                U32 todo = rows & ~(own_marks(w) | visited_marks(w));
-                if (!todo) {
-                    *p = w & ~VISITED_ALL;
-                    continue;
-                }
-                if (rows == ALL_ROWS && !(w & (SIG_ALL | VISITED_ALL))) {
-                    // Run-length mode: a whole column of insignificant samples
-                    // with no significant neighbour.
-                    if (!m.decode(CX_RUN)) continue;
-                    U32 r = m.decode(CX_UNI) << 1;
-                    r |= m.decode(CX_UNI);
-                    U32 neg = decode_sign(m, w, p[-1], p[1], r);
-                    become_significant(p, w, cst, vc, r, neg);
-                    mrow[r * W + x] = neg ? -value : value;
-                    todo &= ~1u << (3 * r);
-                }
-                while (todo) {
-                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
-                    if (m.decode(sg[(w >> at) & 0x1FF])) {
-                        U32 neg = decode_sign(m, w, p[-1], p[1], r);
-                        become_significant(p, w, cst, vc, r, neg);
-                        mrow[r * W + x] = neg ? -value : value;
-                    }
-                    todo &= todo - 1;
-                }
-                *p = w & ~VISITED_ALL;
-            }
-        }
-        mq = m;
-    }
 };
+
+// Magnitude refinement pass of bit-plane `plane`.
+template <bool RAW> void JP2_EBCOT_Decoder_Refinement_C_Unrolled(Block_State& bs, U32 plane) {
+    // The coder registers live in a local copy for the whole pass.
+    JP2_MQ_Decoder m = bs.mq;
+    S32* const mg = bs.mag;
+    const U32 W = bs.w, H = bs.h, cst = W + 2;
+    const S32 half = S32(1) << plane;
+    U32* line = bs.cols + cst + 1;
+    for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
+        S32* const mrow = mg + U64(y0) * W;
+        for (U32 x = 0; x < W; ++x) {
+            U32* const p = line + x;
+            U32 w = *p;
+            if (!(w & SIG_OWN)) continue;
+            // Significant before this bit-plane: not coded by its
+            // significance pass.
+            U32 todo = own_marks(w) & ~visited_marks(w);
+            if (!todo) continue;
+            do {
+                const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
+                U32 bit;
+                if (RAW)
+                    bit = m.raw();
+                else
+                    bit = m.decode((w & refined(r)) ? 16 : ((w >> at) & WIN_NEIGHBOURS) ? 15 : 14);
+                S32& v = mrow[r * W + x];
+                const S32 d = bit ? half : -half;
+                v += v < 0 ? -d : d;
+                w |= refined(r);
+                todo &= todo - 1;
+            } while (todo);
+            *p = w;
+        }
+    }
+    bs.mq = m;
+}
+
+// Cleanup pass of bit-plane `plane`, with the run-length mode.
+void JP2_EBCOT_Decoder_Cleanup_C_Unrolled(Block_State& bs, U32 plane) {
+    // The coder registers live in a local copy for the whole pass.
+    JP2_MQ_Decoder m = bs.mq;
+    S32* const mg = bs.mag;
+    const U32 W = bs.w, H = bs.h, cst = W + 2;
+    const U8* const sg = bs.sig;
+    const bool vc = bs.vcausal;
+    const S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
+    U32* line = bs.cols + cst + 1;
+    for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
+        const U32 rows = row_marks(H - y0);
+        S32* const mrow = mg + U64(y0) * W;
+        for (U32 x = 0; x < W; ++x) {
+            U32* const p = line + x;
+            U32 w = *p;
+            // Rows neither significant nor coded by this bit-plane's
+            // significance pass.
+            U32 todo = rows & ~(own_marks(w) | visited_marks(w));
+            if (!todo) {
+                *p = w & ~VISITED_ALL;
+                continue;
+            }
+            if (rows == ALL_ROWS && !(w & (SIG_ALL | VISITED_ALL))) {
+                // Run-length mode: a whole column of insignificant samples
+                // with no significant neighbour.
+                if (!m.decode(CX_RUN)) continue;
+                U32 r = m.decode(CX_UNI) << 1;
+                r |= m.decode(CX_UNI);
+                U32 neg = decode_sign(m, w, p[-1], p[1], r);
+                Block_State::become_significant(p, w, cst, vc, r, neg);
+                mrow[r * W + x] = neg ? -value : value;
+                todo &= ~1u << (3 * r);
+            }
+            while (todo) {
+                const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
+                if (m.decode(sg[(w >> at) & 0x1FF])) {
+                    U32 neg = decode_sign(m, w, p[-1], p[1], r);
+                    Block_State::become_significant(p, w, cst, vc, r, neg);
+                    mrow[r * W + x] = neg ? -value : value;
+                }
+                todo &= todo - 1;
+            }
+            *p = w & ~VISITED_ALL;
+        }
+    }
+    bs.mq = m;
+}
 
 template <typename T> bool ensure(JP2_Memory* m, T*& p, U32& cap, U64 n) {
     if (n <= cap) return true;
@@ -391,7 +392,7 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
     const U8 style = tc->cod.style;
     bs.vcausal = style & 0x08;
     const bool bypass = style & 0x01, reset = style & 0x02, segsym = style & 0x20;
-    reset_contexts(bs.mq);
+    JP2_MQ_Decoder_Reset_States(bs.mq);
 
     const U32 planes = blk->numbps + tc->roi_shift;
     U32 max_passes = planes ? 3 * planes - 2 : 0;
@@ -399,11 +400,7 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
     S32 plane = S32(planes) - 1;
     U32 type = 2; // cleanup first
     for (S32 s = 0; s <= si && pass < max_passes; ++s) {
-        bool raw = bypass && pass >= 10 && type != 2;
-        if (raw)
-            bs.mq.init_raw(bytes + segs[s].start);
-        else
-            bs.mq.init(bytes + segs[s].start);
+        const bool raw = JP2_MQ_Decoder_Prepare_Bypass(bs.mq, bytes + segs[s].start, bypass, pass);
         for (U32 k = 0; k < segs[s].passes && pass < max_passes; ++k) {
             if (plane < 0) break;
             U32 p = static_cast<U32>(plane);
@@ -414,16 +411,16 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
                     bs.sig_pass<false>(p);
             } else if (type == 1) {
                 if (raw)
-                    bs.ref_pass<true>(p);
+                    JP2_EBCOT_Decoder_Refinement_C_Unrolled<true>(bs, p);
                 else
-                    bs.ref_pass<false>(p);
+                    JP2_EBCOT_Decoder_Refinement_C_Unrolled<false>(bs, p);
             } else {
-                bs.cleanup_pass(p);
+                JP2_EBCOT_Decoder_Cleanup_C_Unrolled(bs, p);
                 if (segsym)
                     for (U32 b = 0; b < 4; ++b)
                         bs.mq.decode(CX_UNI);
             }
-            if (reset) reset_contexts(bs.mq);
+            if (reset) JP2_MQ_Decoder_Reset_States(bs.mq);
             if (type == 2) {
                 type = 0;
                 --plane;

@@ -56,3 +56,13 @@ S32 JP2_Memory_Free(JP2_Memory* memory, void* ptr) {
     if (!memory || !ptr) return 0;
     return memory->release(static_cast<U8*>(ptr) - kHeader, memory->free_param);
 }
+
+void* JP2_Memory_Realloc(JP2_Memory* memory, void* old, U64 old_size, U64 new_size) {
+    if (new_size <= old_size) return nullptr;
+    U8* block = static_cast<U8*>(JP2_Memory_Alloc(memory, new_size));
+    if (!block) return nullptr;
+    if (old && old_size) std::memcpy(block, old, old_size);
+    std::memset(block + old_size, 0, new_size - old_size);
+    if (old) JP2_Memory_Free(memory, old);
+    return block;
+}

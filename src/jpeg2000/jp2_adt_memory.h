@@ -22,15 +22,24 @@ JP2_Error JP2_Memory_Delete(JP2_Memory** memory);
 // Null for a size of 0 or one that the 32-bit size of the call-back cannot carry.
 void* JP2_Memory_Alloc(JP2_Memory* memory, U64 size);
 S32 JP2_Memory_Free(JP2_Memory* memory, void* ptr);
+// A block of new_size bytes holding the old block's old_size bytes, the rest
+// zeroed, and the old block released; null (the old block kept) when no block
+// can be had or new_size is not above old_size.
+void* JP2_Memory_Realloc(JP2_Memory* memory, void* old, U64 old_size, U64 new_size);
 void* JP2_Memory_Default_Malloc(S32 size, JP2_Property_Value param);
 S32 JP2_Memory_Default_Free(void* ptr, JP2_Property_Value param);
 
+// Array of n elements of a trivially constructible type whose contents are
+// left as they come, for buffers written before they are read, or null.
+template <typename T> T* jp2_alloc_array_uninit(JP2_Memory* memory, U64 n) {
+    if (n == 0 || n > (U64(1) << 40) / sizeof(T)) return nullptr;
+    return static_cast<T*>(JP2_Memory_Alloc(memory, n * sizeof(T)));
+}
 // Zeroed array of n elements of a trivially constructible type, or null.
 template <typename T> T* jp2_alloc_array(JP2_Memory* memory, U64 n) {
-    if (n == 0 || n > (U64(1) << 40) / sizeof(T)) return nullptr;
-    void* p = JP2_Memory_Alloc(memory, n * sizeof(T));
-    if (p) std::memset(p, 0, n * sizeof(T));
-    return static_cast<T*>(p);
+    T* p = jp2_alloc_array_uninit<T>(memory, n);
+    if (p) std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+    return p;
 }
 template <typename T> void jp2_free(JP2_Memory* memory, T*& p) {
     if (p) JP2_Memory_Free(memory, const_cast<void*>(static_cast<const void*>(p)));
@@ -42,11 +51,9 @@ template <typename T> bool jp2_grow(JP2_Memory* memory, T*& p, U32& capacity, U6
     U64 cap = capacity ? capacity : 8;
     while (cap < need)
         cap *= 2;
-    if (cap > 0x7FFFFFFF) return false;
-    T* q = jp2_alloc_array<T>(memory, cap);
+    if (cap > 0x7FFFFFFF || cap > (U64(1) << 40) / sizeof(T)) return false;
+    T* q = static_cast<T*>(JP2_Memory_Realloc(memory, p, sizeof(T) * capacity, sizeof(T) * cap));
     if (!q) return false;
-    if (p) std::memcpy(static_cast<void*>(q), p, sizeof(T) * capacity);
-    jp2_free(memory, p);
     p = q;
     capacity = static_cast<U32>(cap);
     return true;

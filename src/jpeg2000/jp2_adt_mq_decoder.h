@@ -39,7 +39,7 @@ struct Table {
     JP2_MQ_State s[94];
 };
 // Entry 2 * state + mps; transitions are entry offsets, so no MPS flip at run time.
-constexpr Table build() {
+constexpr Table JP2_MQ_Build_States_Look_Up_Table() {
     Table t{};
     for (U32 i = 0; i < 47; ++i)
         for (U32 m = 0; m < 2; ++m) {
@@ -54,7 +54,8 @@ constexpr Table build() {
 }
 } // namespace jp2_mq_detail
 
-inline constexpr jp2_mq_detail::Table kJP2_MQ_States = jp2_mq_detail::build();
+inline constexpr jp2_mq_detail::Table kJP2_MQ_States =
+    jp2_mq_detail::JP2_MQ_Build_States_Look_Up_Table();
 
 constexpr U32 JP2_MQ_CONTEXTS = 19;
 
@@ -93,16 +94,6 @@ struct JP2_MQ_Decoder {
                 ct += 8;
             }
         }
-    }
-    // Starts an arithmetic-coded segment at start (its bytes end with 0xFF 0xFF).
-    void init(const U8* start) {
-        bp = start;
-        c = U64(*bp) << 48;
-        ct = 0;
-        fill();
-        c <<= 7;
-        ct -= 7;
-        a = 0x8000;
     }
     // Starts a raw segment.
     void init_raw(const U8* start) {
@@ -155,3 +146,28 @@ struct JP2_MQ_Decoder {
         return static_cast<U32>(c >> ct) & 1;
     }
 };
+
+// Starts an arithmetic-coded segment at start (its bytes end with 0xFF 0xFF).
+inline void JP2_MQ_Decoder_Init_J(JP2_MQ_Decoder& mq, const U8* start) {
+    mq.bp = start;
+    mq.c = U64(*mq.bp) << 48;
+    mq.ct = 0;
+    mq.fill();
+    mq.c <<= 7;
+    mq.ct -= 7;
+    mq.a = 0x8000;
+}
+
+// Starts the segment of coding pass `pass` (0 the first cleanup pass, then
+// significance, refinement and cleanup passes in turn) at start: with
+// selective bypass, significance and refinement passes from the tenth on are
+// raw. True when the segment is raw.
+inline bool JP2_MQ_Decoder_Prepare_Bypass(JP2_MQ_Decoder& mq, const U8* start, bool bypass,
+                                          U32 pass) {
+    const bool raw = bypass && pass >= 10 && pass % 3 != 0;
+    if (raw)
+        mq.init_raw(start);
+    else
+        JP2_MQ_Decoder_Init_J(mq, start);
+    return raw;
+}

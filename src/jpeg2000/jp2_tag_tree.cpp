@@ -1,6 +1,6 @@
 #include "jpeg2000/jp2_tag_tree.h"
 
-JP2_Error JP2_Tag_Tree_New(JP2_Memory* memory, JP2_Tag_Tree* t, U32 w, U32 h) {
+JP2_Error JP2_Tag_Init_Tree(JP2_Memory* memory, JP2_Tag_Tree* t, U32 w, U32 h) {
     U64 total = 0;
     U32 l = 0;
     U32 cw = w, ch = h;
@@ -20,7 +20,7 @@ JP2_Error JP2_Tag_Tree_New(JP2_Memory* memory, JP2_Tag_Tree* t, U32 w, U32 h) {
     t->value = jp2_alloc_array<S32>(memory, total);
     t->low = jp2_alloc_array<S32>(memory, total);
     if (!t->value || !t->low) {
-        JP2_Tag_Tree_Delete(memory, t);
+        JP2_Tag_Free_Tree(memory, t);
         return JP2_ERR_MEMORY;
     }
     for (U64 i = 0; i < total; ++i)
@@ -28,7 +28,7 @@ JP2_Error JP2_Tag_Tree_New(JP2_Memory* memory, JP2_Tag_Tree* t, U32 w, U32 h) {
     return JP2_OK;
 }
 
-void JP2_Tag_Tree_Delete(JP2_Memory* memory, JP2_Tag_Tree* t) {
+void JP2_Tag_Free_Tree(JP2_Memory* memory, JP2_Tag_Tree* t) {
     jp2_free(memory, t->value);
     jp2_free(memory, t->low);
 }

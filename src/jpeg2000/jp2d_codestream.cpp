@@ -75,7 +75,7 @@ void raise_max_nl(JP2_Image* im, U8 nl) {
     if (nl > im->max_NL) im->max_NL = nl;
 }
 
-JP2_Error read_cod(Header_State& hs, ByteReader& s, U32) {
+JP2_Error _JP2_Codestream_Read_COD(Header_State& hs, ByteReader& s, U32) {
     if (s.size() + 2 < 12) return JP2_ERR_SYNTAX;
     U32 scod = s.u8();
     U32 prog = s.u8();
@@ -114,7 +114,7 @@ U32 read_comp_index(ByteReader& s, const JP2_Image* im) {
     return im->Csiz <= 256 ? s.u8() : s.u16be();
 }
 
-JP2_Error read_coc(Header_State& hs, ByteReader& s, U32) {
+JP2_Error _JP2_Codestream_Read_COC(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
     U32 wide = im->Csiz > 256 ? 1 : 0;
     if (s.size() + 2 < 9 + wide) return JP2_ERR_SYNTAX;
@@ -174,7 +174,7 @@ JP2_Error read_quant_values(ByteReader& s, JP2_Quant& q) {
     return s.ok() ? JP2_OK : JP2_ERR_TRUNCATED;
 }
 
-JP2_Error read_qcd(Header_State& hs, ByteReader& s, U32) {
+JP2_Error _JP2_Codestream_Read_QCD(Header_State& hs, ByteReader& s, U32) {
     if (s.size() + 2 < 4) return JP2_ERR_SYNTAX;
     JP2_Quant q{};
     JP2_Error e = read_quant_values(s, q);
@@ -193,7 +193,7 @@ JP2_Error read_qcd(Header_State& hs, ByteReader& s, U32) {
     return JP2_OK;
 }
 
-JP2_Error read_qcc(Header_State& hs, ByteReader& s, U32) {
+JP2_Error _JP2_Codestream_Read_QCC(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
     if (s.size() + 2 < 5 || s.size() + 2 > 199) return JP2_ERR_SYNTAX;
     U32 comp = read_comp_index(s, im);
@@ -212,7 +212,7 @@ JP2_Error read_qcc(Header_State& hs, ByteReader& s, U32) {
     return JP2_OK;
 }
 
-JP2_Error read_rgn(Header_State& hs, ByteReader& s, U32) {
+JP2_Error _JP2_Codestream_Read_RGN(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
     U32 L = static_cast<U32>(s.size()) + 2;
     if (L != 5 && L != 6) return JP2_ERR_SYNTAX;
@@ -227,7 +227,7 @@ JP2_Error read_rgn(Header_State& hs, ByteReader& s, U32) {
     return JP2_OK;
 }
 
-JP2_Error read_poc(Header_State& hs, ByteReader& s, U32) {
+JP2_Error _JP2_Codestream_Read_POC(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
     U32 L = static_cast<U32>(s.size()) + 2;
     bool wide = im->Csiz > 256;
@@ -277,29 +277,26 @@ JP2_Error read_packed(Header_State& hs, ByteReader& s, U32 body_pos, U32 min_len
     return JP2_OK;
 }
 
-JP2_Error read_ppm(Header_State& hs, ByteReader& s, U32 pos) {
+JP2_Error _JP2_Codestream_Read_PPM(Header_State& hs, ByteReader& s, U32 pos) {
     return read_packed(hs, s, pos, 7);
 }
-JP2_Error read_ppt(Header_State& hs, ByteReader& s, U32 pos) {
+JP2_Error _JP2_Codestream_Read_PPT(Header_State& hs, ByteReader& s, U32 pos) {
     return read_packed(hs, s, pos, 4);
 }
 
 // A TLM segment is an index only: one that cannot be right is dropped with
 // the rest of the index (tile-parts are then found one after another), and
-// the codestream still decodes.
-JP2_Error read_tlm(Header_State& hs, ByteReader& s, U32 body_pos) {
-    JP2_Image* im = hs.d->image;
-    if (!im->tlm) {
-        im->tlm = jp2_alloc_array<JP2_TLM_Slot>(hs.d->memory, 256);
-        if (!im->tlm) return JP2_ERR_MEMORY;
-    }
+// the codestream still decodes. `s` holds the segment after Ltlm; pos is where
+// the segment's marker stands.
+JP2_Error JP2_TLM_Marker_Array_Read_and_Add_Marker(JP2_TLM_Marker_Array* tlm, JP2_Memory* memory,
+                                                   ByteReader& s, U32 tile_count, U32 pos) {
     const bool whole = s.size() >= 2;
     const U32 z = whole ? s.u8() : 0;  // Ztlm
     const U32 st = whole ? s.u8() : 0; // Stlm
     const U32 ts = (st >> 4) & 3;
     const U32 ps = (st >> 6) & 1 ? 4 : 2;
     const U32 rec = ts + ps;
-    JP2_TLM_Slot& slot = im->tlm[z];
+    JP2_TLM_Slot& slot = tlm->slot[z];
     const char* fault = !whole                   ? "too short"
                         : slot.used              ? "repeats its index"
                         : ts == 3 || (st & 0x8F) ? "has a reserved Stlm"
@@ -308,32 +305,40 @@ JP2_Error read_tlm(Header_State& hs, ByteReader& s, U32 body_pos) {
     const U32 n = fault ? 0 : static_cast<U32>(s.remaining() / rec);
     if (!fault) slot.used = true;
     if (!fault && n) {
-        slot.tile = jp2_alloc_array<U16>(hs.d->memory, n);
-        slot.length = jp2_alloc_array<U32>(hs.d->memory, n);
+        slot.tile = jp2_alloc_array<U16>(memory, n);
+        slot.length = jp2_alloc_array<U32>(memory, n);
         if (!slot.tile || !slot.length) return JP2_ERR_MEMORY;
     }
     for (U32 j = 0; j < n && !fault; ++j) {
         const U32 t = ts == 1 ? s.u8() : ts == 2 ? s.u16be() : j; // Ttlm
         slot.length[j] = ps == 4 ? s.u32be() : s.u16be();         // Ptlm
         slot.tile[j] = static_cast<U16>(t);
-        if (t >= im->tile_count) fault = "names a tile outside the image";
+        if (t >= tile_count) fault = "names a tile outside the image";
         // A tile-part holds at least its SOT segment and SOD: a shorter
         // length would walk the same tile-part again and again.
         else if (slot.length[j] < 14)
             fault = "gives a tile-part shorter than its SOT and SOD";
     }
     if (fault) {
-        im->tlm_bad = true;
-        log_me("JPEG 2000: TLM segment at %u %s; tile-parts will be found one after another",
-               body_pos - 4, fault);
+        tlm->bad = true;
+        log_me("JPEG 2000: TLM segment at %u %s; tile-parts will be found one after another", pos,
+               fault);
         return JP2_OK;
     }
     slot.count = n;
-    if (z + 1 > im->tlm_slots) im->tlm_slots = z + 1;
+    if (z + 1 > tlm->slots) tlm->slots = z + 1;
     return JP2_OK;
 }
 
-JP2_Error read_com(Header_State& hs, ByteReader& s, U32 body_pos) {
+JP2_Error _JP2_Codestream_Read_TLM(Header_State& hs, ByteReader& s, U32 body_pos) {
+    JP2_Image* im = hs.d->image;
+    if (!im->tlm) im->tlm = JP2_TLM_Marker_Array_New(hs.d->memory);
+    if (!im->tlm) return JP2_ERR_MEMORY;
+    return JP2_TLM_Marker_Array_Read_and_Add_Marker(im->tlm, hs.d->memory, s, im->tile_count,
+                                                    body_pos - 4);
+}
+
+JP2_Error _JP2_Codestream_Read_COM(Header_State& hs, ByteReader& s, U32 body_pos) {
     if (s.size() < 2) return JP2_ERR_SYNTAX;
     const U32 length = U32(s.size());
     if (s.u16be() > 1) return JP2_ERR_SYNTAX;
@@ -341,9 +346,9 @@ JP2_Error read_com(Header_State& hs, ByteReader& s, U32 body_pos) {
     return JP2_File_Meta_Data_Add(hs.d, JP2_META_COM, body_pos, length, nullptr);
 }
 
-JP2_Error build_tiles(JP2_Decomp* d);
+JP2_Error JP2_Tile_Array_New(JP2_Memory* memory, JP2_Image* im);
 
-JP2_Error read_siz(Header_State& hs, ByteReader& s, U32) {
+JP2_Error _JP2_Codestream_Read_SIZ(Header_State& hs, ByteReader& s, U32) {
     JP2_Image* im = hs.d->image;
     U32 L = static_cast<U32>(s.size()) + 2;
     // One SIZ per codestream: a second one would redefine what is built.
@@ -389,12 +394,27 @@ JP2_Error read_siz(Header_State& hs, ByteReader& s, U32) {
     im->tiles_x = static_cast<U32>(tx);
     im->tiles_y = static_cast<U32>(ty);
     im->tile_count = static_cast<U32>(tx * ty);
-    return build_tiles(hs.d);
+    return JP2_Tile_Array_New(hs.d->memory, im);
 }
 
-JP2_Error build_tiles(JP2_Decomp* d) {
-    JP2_Image* im = d->image;
-    im->tiles = jp2_alloc_array<JP2_Tile>(d->memory, im->tile_count);
+// Tile-component bounds of tile t (its tile bounds set).
+JP2_Error JP2_Component_Array_New(JP2_Memory* memory, JP2_Image* im, U32 t) {
+    JP2_Tile& tile = im->tiles[t];
+    tile.comps = jp2_alloc_array<JP2_Tile_Component>(memory, im->Csiz);
+    if (!tile.comps) return JP2_ERR_MEMORY;
+    for (U32 c = 0; c < im->Csiz; ++c) {
+        JP2_Tile_Component& tc = tile.comps[c];
+        tc.tcx0 = jp2_ceil_div(tile.tx0, im->XRsiz[c]);
+        tc.tcy0 = jp2_ceil_div(tile.ty0, im->YRsiz[c]);
+        tc.tcx1 = jp2_ceil_div(tile.tx1, im->XRsiz[c]);
+        tc.tcy1 = jp2_ceil_div(tile.ty1, im->YRsiz[c]);
+    }
+    return JP2_OK;
+}
+
+// The tiles of the grid that SIZ gave, with their bounds and tile-components.
+JP2_Error JP2_Tile_Array_New(JP2_Memory* memory, JP2_Image* im) {
+    im->tiles = jp2_alloc_array<JP2_Tile>(memory, im->tile_count);
     if (!im->tiles) return JP2_ERR_MEMORY;
     for (U32 t = 0; t < im->tile_count; ++t) {
         JP2_Tile& tile = im->tiles[t];
@@ -404,20 +424,13 @@ JP2_Error build_tiles(JP2_Decomp* d) {
         tile.ty0 = static_cast<U32>(y0 > im->YOsiz ? y0 : im->YOsiz);
         tile.tx1 = static_cast<U32>(x0 + im->XTsiz < im->Xsiz ? x0 + im->XTsiz : im->Xsiz);
         tile.ty1 = static_cast<U32>(y0 + im->YTsiz < im->Ysiz ? y0 + im->YTsiz : im->Ysiz);
-        tile.comps = jp2_alloc_array<JP2_Tile_Component>(d->memory, im->Csiz);
-        if (!tile.comps) return JP2_ERR_MEMORY;
-        for (U32 c = 0; c < im->Csiz; ++c) {
-            JP2_Tile_Component& tc = tile.comps[c];
-            tc.tcx0 = jp2_ceil_div(tile.tx0, im->XRsiz[c]);
-            tc.tcy0 = jp2_ceil_div(tile.ty0, im->YRsiz[c]);
-            tc.tcx1 = jp2_ceil_div(tile.tx1, im->XRsiz[c]);
-            tc.tcy1 = jp2_ceil_div(tile.ty1, im->YRsiz[c]);
-        }
+        JP2_Error e = JP2_Component_Array_New(memory, im, t);
+        if (e) return e;
     }
     return JP2_OK;
 }
 
-JP2_Error read_sot_body(ByteReader& s, const JP2_Image* im, U32* tile, U32* psot) {
+JP2_Error _JP2_Codestream_Read_SOT(ByteReader& s, const JP2_Image* im, U32* tile, U32* psot) {
     if (s.size() + 2 != 10) return JP2_ERR_SYNTAX;
     *tile = s.u16be();
     *psot = s.u32be();
@@ -436,11 +449,20 @@ struct Marker_Entry {
 // Which segments each header accepts, and who reads them. Markers not listed
 // are skipped by their length; the refused ones end the header with an error.
 constexpr Marker_Entry kMarkers[] = {
-    {M_SIZ, true, false, read_siz}, {M_COD, true, true, read_cod},  {M_COC, true, true, read_coc},
-    {M_QCD, true, true, read_qcd},  {M_QCC, true, true, read_qcc},  {M_RGN, true, true, read_rgn},
-    {M_POC, true, true, read_poc},  {M_PPM, true, false, read_ppm}, {M_PPT, false, true, read_ppt},
-    {M_TLM, true, false, read_tlm}, {M_COM, true, true, read_com},  {M_PLM, true, false, nullptr},
-    {M_PLT, false, true, nullptr},  {M_CRG, true, true, nullptr},
+    {M_SIZ, true, false, _JP2_Codestream_Read_SIZ},
+    {M_COD, true, true, _JP2_Codestream_Read_COD},
+    {M_COC, true, true, _JP2_Codestream_Read_COC},
+    {M_QCD, true, true, _JP2_Codestream_Read_QCD},
+    {M_QCC, true, true, _JP2_Codestream_Read_QCC},
+    {M_RGN, true, true, _JP2_Codestream_Read_RGN},
+    {M_POC, true, true, _JP2_Codestream_Read_POC},
+    {M_PPM, true, false, _JP2_Codestream_Read_PPM},
+    {M_PPT, false, true, _JP2_Codestream_Read_PPT},
+    {M_TLM, true, false, _JP2_Codestream_Read_TLM},
+    {M_COM, true, true, _JP2_Codestream_Read_COM},
+    {M_PLM, true, false, nullptr},
+    {M_PLT, false, true, nullptr},
+    {M_CRG, true, true, nullptr},
 };
 constexpr U16 kRefusedMain[] = {M_SOC, M_PLT, M_PPT, M_SOP, M_SOD, M_EOC};
 constexpr U16 kRefusedTile[] = {M_SOC, M_SIZ, M_TLM, M_PLM, M_PPM, M_SOT, M_SOP, M_EOC};
@@ -516,7 +538,7 @@ struct Part_Walk {
 
 // Every tile as the main header left it, and the PPM data unread, so that
 // every pass reads the same tile-parts afresh.
-void reset_pass(JP2_Decomp* d) {
+void JP2_Image_Decomp_Reset_Decoding_Handle(JP2_Decomp* d) {
     JP2_Image* im = d->image;
     const JP2_Tile& mt = im->main_tile;
     im->ppm_read = 0;
@@ -567,7 +589,7 @@ JP2_Error read_sot(JP2_Decomp* d, U32 p, U8* buffer, U32* tile, U32* psot) {
     JP2_Cache_Read(d->cache, p + 4, 8, &got, buffer);
     if (got < 8) return JP2_ERR_TRUNCATED;
     ByteReader s(buffer, 8);
-    if (read_sot_body(s, d->image, tile, psot)) return JP2_ERR_SYNTAX;
+    if (_JP2_Codestream_Read_SOT(s, d->image, tile, psot)) return JP2_ERR_SYNTAX;
     // A tile-part holds at least its SOT segment and SOD.
     return *psot == 0 || *psot >= 14 ? JP2_OK : JP2_ERR_SYNTAX;
 }
@@ -594,11 +616,22 @@ bool take_ppm(JP2_Decomp* d, JP2_Tile* t, JP2_Error* e) {
     return true;
 }
 
+// Reads the segments of the tile-part header whose SOT stands at *pos (and
+// was read) into tile t; *pos is left at its SOD.
+JP2_Error JP2_Codestream_Read_Tile_Header(Part_Walk& w, U32* pos, U32 tile) {
+    std::memset(w.slots, 0, sizeof(*w.slots));
+    Header_State hs{w.d, true, tile, w.slots};
+    *pos += 12;
+    w.d->image->tiles[tile].poc_insert = 0;
+    return read_segments(hs, pos, M_SOD, w.buffer);
+}
+
 // Reads the tile-part at p, whose SOT gave tile and psot: for a wanted tile
 // its header and where its packets lie; for another only its place in the
 // PPM data. A tile-part with a bad header is skipped. *stop is set where no
 // later tile-part can be read: the data or the PPM data end.
-JP2_Error read_tile_part(Part_Walk& w, U32 p, U32 tile, U32 psot, bool* stop) {
+JP2_Error JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(Part_Walk& w, U32 p, U32 tile,
+                                                              U32 psot, bool* stop) {
     JP2_Decomp* d = w.d;
     JP2_Image* im = d->image;
     JP2_Tile& t = im->tiles[tile];
@@ -609,11 +642,8 @@ JP2_Error read_tile_part(Part_Walk& w, U32 p, U32 tile, U32 psot, bool* stop) {
         return e;
     }
     t.touched = true;
-    std::memset(w.slots, 0, sizeof(*w.slots));
-    Header_State hs{d, true, tile, w.slots};
-    U32 q = p + 12;
-    t.poc_insert = 0;
-    const JP2_Error he = read_segments(hs, &q, M_SOD, w.buffer);
+    U32 q = p;
+    const JP2_Error he = JP2_Codestream_Read_Tile_Header(w, &q, tile);
     if (he == JP2_ERR_MEMORY) return he;
     if (he == JP2_ERR_TRUNCATED || he == JP2_ERR_DATA_END) {
         *stop = true;
@@ -648,7 +678,7 @@ JP2_Error read_tile_part(Part_Walk& w, U32 p, U32 tile, U32 psot, bool* stop) {
 // Walks every tile-part from the first SOT. Reading ends quietly where the
 // data ends or at EOC (a truncated file decodes what it holds); at an SOT
 // that fails its checks it ends too, since nothing after it can be found.
-JP2_Error read_sequential(Part_Walk& w) {
+JP2_Error JP2_Decomp_Read_All_Tile_Part_Headers_and_Packets(Part_Walk& w) {
     JP2_Decomp* d = w.d;
     U64 p = d->first_sot;
     for (;;) {
@@ -665,7 +695,8 @@ JP2_Error read_sequential(Part_Walk& w) {
             return JP2_OK;
         }
         bool stop = false;
-        const JP2_Error e = read_tile_part(w, U32(p), tile, psot, &stop);
+        const JP2_Error e =
+            JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(w, U32(p), tile, psot, &stop);
         if (e || stop || psot == 0) return e;
         p += psot;
     }
@@ -676,16 +707,18 @@ JP2_Error read_sequential(Part_Walk& w) {
 // disagrees with the codestream: a wanted tile-part is not where the index
 // puts it or has another tile or length, or the index ends before the
 // codestream does.
-JP2_Error read_indexed(Part_Walk& w, bool* agrees, U64* at) {
+JP2_Error JP2_TLM_Marker_Array_Read_Tile_Parts_and_Packet_Headers(Part_Walk& w, bool* agrees,
+                                                                  U64* at) {
     JP2_Decomp* d = w.d;
     JP2_Image* im = d->image;
     U64 left = 0;
-    for (U32 z = 0; z < im->tlm_slots; ++z)
-        left += im->tlm[z].count;
+    const JP2_TLM_Marker_Array* tlm = im->tlm;
+    for (U32 z = 0; z < tlm->slots; ++z)
+        left += tlm->slot[z].count;
     U64 p = d->first_sot;
     *agrees = false;
-    for (U32 z = 0; z < im->tlm_slots; ++z) {
-        const JP2_TLM_Slot& slot = im->tlm[z];
+    for (U32 z = 0; z < tlm->slots; ++z) {
+        const JP2_TLM_Slot& slot = tlm->slot[z];
         for (U32 j = 0; j < slot.count; ++j) {
             --left;
             *at = p;
@@ -699,7 +732,8 @@ JP2_Error read_indexed(Part_Walk& w, bool* agrees, U64* at) {
                     return JP2_OK;
             }
             bool stop = false;
-            const JP2_Error e = read_tile_part(w, U32(p), tile, psot, &stop);
+            const JP2_Error e =
+                JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(w, U32(p), tile, psot, &stop);
             if (e) return e;
             if (stop) {
                 *agrees = true;
@@ -716,6 +750,23 @@ JP2_Error read_indexed(Part_Walk& w, bool* agrees, U64* at) {
 }
 
 } // namespace
+
+JP2_TLM_Marker_Array* JP2_TLM_Marker_Array_New(JP2_Memory* memory) {
+    return jp2_alloc_array<JP2_TLM_Marker_Array>(memory, 1);
+}
+
+void JP2_TLM_Marker_Array_Delete(JP2_Memory* memory, JP2_TLM_Marker_Array** tlm) {
+    if (!*tlm) return;
+    for (JP2_TLM_Slot& slot : (*tlm)->slot) {
+        jp2_free(memory, slot.tile);
+        jp2_free(memory, slot.length);
+    }
+    jp2_free(memory, *tlm);
+}
+
+U32 JP2_TLM_Marker_Array_Get_Num_Markers(const JP2_TLM_Marker_Array* tlm) {
+    return tlm->slots;
+}
 
 JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start) {
     JP2_Image* im = d->image;
@@ -760,52 +811,65 @@ JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d) {
     Part_Walk w{d, static_cast<U8*>(JP2_Memory_Alloc(d->memory, 65536)),
                 jp2_alloc_array<Packed_Slots>(d->memory, 1)};
     JP2_Error e = w.buffer && w.slots ? JP2_OK : JP2_ERR_MEMORY;
-    if (!e) reset_pass(d);
-    if (!e && im->tlm_slots && !im->tlm_bad) {
+    if (!e) JP2_Image_Decomp_Reset_Decoding_Handle(d);
+    if (!e && im->tlm && JP2_TLM_Marker_Array_Get_Num_Markers(im->tlm) && !im->tlm->bad) {
         bool agrees = false;
         U64 at = 0;
-        e = read_indexed(w, &agrees, &at);
+        e = JP2_TLM_Marker_Array_Read_Tile_Parts_and_Packet_Headers(w, &agrees, &at);
         if (!e && !agrees) {
             // The index is not trusted again; the walk finds every tile-part.
             log_me("JPEG 2000: the TLM index disagrees with the codestream at %llu; tile-parts "
                    "are found one after another",
                    static_cast<unsigned long long>(at));
-            im->tlm_bad = true;
-            reset_pass(d);
-            e = read_sequential(w);
+            im->tlm->bad = true;
+            JP2_Image_Decomp_Reset_Decoding_Handle(d);
+            e = JP2_Decomp_Read_All_Tile_Part_Headers_and_Packets(w);
         }
     } else if (!e) {
-        e = read_sequential(w);
+        e = JP2_Decomp_Read_All_Tile_Part_Headers_and_Packets(w);
     }
     jp2_free(d->memory, w.buffer);
     jp2_free(d->memory, w.slots);
     return e;
 }
 
+JP2_Error JP2_Codestream_Get_Number_Components(JP2_Decomp* d) {
+    U16 csiz = 0;
+    if (JP2_Cache_Read_UShort(d->cache, 40, &csiz)) return JP2_ERR_DATA_END;
+    if (csiz == 0 || csiz > JP2_MAX_COMPONENTS) return JP2_ERR_COMPONENTS;
+    d->header_components = csiz;
+    return JP2_OK;
+}
+
+JP2_Image* JP2_Image_New(JP2_Memory* memory) {
+    return jp2_alloc_array<JP2_Image>(memory, 1);
+}
+
+void JP2_Component_Array_Delete(JP2_Memory* memory, JP2_Tile* tile) {
+    jp2_free(memory, tile->comps);
+}
+
+void JP2_Tile_Array_Delete(JP2_Memory* memory, JP2_Image* im) {
+    if (!im->tiles) return;
+    for (U32 t = 0; t < im->tile_count; ++t) {
+        JP2_Tile& tile = im->tiles[t];
+        jp2_free(memory, tile.poc);
+        jp2_free(memory, tile.parts);
+        jp2_free(memory, tile.headers);
+        JP2_Component_Array_Delete(memory, &tile);
+    }
+    jp2_free(memory, im->tiles);
+}
+
 void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image) {
     JP2_Image* im = *image;
     if (!im) return;
-    if (im->tiles) {
-        for (U32 t = 0; t < im->tile_count; ++t) {
-            JP2_Tile& tile = im->tiles[t];
-            jp2_free(memory, tile.poc);
-            jp2_free(memory, tile.parts);
-            jp2_free(memory, tile.headers);
-            jp2_free(memory, tile.comps);
-        }
-        jp2_free(memory, im->tiles);
-    }
+    JP2_Tile_Array_Delete(memory, im);
     jp2_free(memory, im->precision);
     jp2_free(memory, im->XRsiz);
     jp2_free(memory, im->YRsiz);
     jp2_free(memory, im->ppm);
-    if (im->tlm) {
-        for (U32 z = 0; z < 256; ++z) {
-            jp2_free(memory, im->tlm[z].tile);
-            jp2_free(memory, im->tlm[z].length);
-        }
-        jp2_free(memory, im->tlm);
-    }
+    JP2_TLM_Marker_Array_Delete(memory, &im->tlm);
     jp2_free(memory, im->main_comps);
     jp2_free(memory, im);
     *image = nullptr;

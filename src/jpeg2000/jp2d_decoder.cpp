@@ -8,8 +8,9 @@
 
 namespace {
 
-bool valid(const JP2_Decomp* d) {
-    return d && d->magic == JP2_MAGIC;
+// The test every entry point that takes a handle makes first.
+JP2_Error JP2_Decomp_Check_Handle_and_Timeout(const JP2_Decomp* d) {
+    return d && d->magic == JP2_MAGIC ? JP2_OK : JP2_ERR_HANDLE;
 }
 
 // Which component and tile GetProp reads a property from: component 0 and
@@ -116,14 +117,44 @@ void release(JP2_Decomp* d) {
     JP2_Memory_Delete(&m);
 }
 
+// Where the codestream starts: after the boxes of a JP2 file up to its
+// codestream box, or at 0 for a raw codestream. Either way the component
+// count is known afterwards.
+JP2_Error JP2_Decomp_Read_To_Codestream_Box(JP2_Decomp* d) {
+    U32 ftyp_end = 0;
+    d->is_jp2 = JP2_File_Check_Format(d, &ftyp_end);
+    if (!d->is_jp2) {
+        d->codestream_start = 0;
+        // A signature box without a JP2 file-type box: no codestream starts
+        // there either.
+        if (ftyp_end) return JP2_ERR_SYNTAX;
+        return JP2_Codestream_Get_Number_Components(d);
+    }
+    return JP2_File_Read_To_Codestream_Box(d, &d->codestream_start, ftyp_end);
+}
+
+// The handle over the read call-back, with its byte cache. *out stays null
+// when the handle itself could not be made; a handle made is valid, and
+// released on any failure.
+JP2_Error JP2_Decomp_New(JP2_Decomp** out, JP2_Memory* m, JP2_Callback_Read read,
+                         JP2_Property_Value read_param) {
+    JP2_Decomp* d = jp2_alloc_array<JP2_Decomp>(m, 1);
+    if (!d) return JP2_ERR_MEMORY;
+    d->memory = m;
+    d->read = read;
+    d->read_param = read_param;
+    d->magic = JP2_MAGIC;
+    JP2_File_CSpec_Init(d);
+    *out = d;
+    return JP2_Cache_New(&d->cache, m, read, read_param, 1);
+}
+
 JP2_Error start(JP2_Decomp* d) {
-    U32 start_pos = 0;
-    JP2_Error e = JP2_File_Read_To_Codestream(d, &start_pos);
+    JP2_Error e = JP2_Decomp_Read_To_Codestream_Box(d);
     if (e) return e;
-    d->codestream_start = start_pos;
-    d->image = jp2_alloc_array<JP2_Image>(d->memory, 1);
+    d->image = JP2_Image_New(d->memory);
     if (!d->image) return JP2_ERR_MEMORY;
-    e = JP2_Codestream_Read_Main_Header(d, start_pos);
+    e = JP2_Codestream_Read_Main_Header(d, d->codestream_start);
     if (e) return e;
     // A JP2 file without a colour description keeps code 0.
     if (!d->is_jp2) d->colour_space = d->mct ? JP2_COLOUR_SRGB : JP2_COLOUR_GREY;
@@ -159,17 +190,12 @@ JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc al
     JP2_Memory* m = nullptr;
     JP2_Error e = JP2_Memory_New(&m, alloc, alloc_param, release_cb, free_param);
     if (e) return e;
-    JP2_Decomp* d = jp2_alloc_array<JP2_Decomp>(m, 1);
+    JP2_Decomp* d = nullptr;
+    e = JP2_Decomp_New(&d, m, read, read_param);
     if (!d) {
         JP2_Memory_Delete(&m);
-        return JP2_ERR_MEMORY;
+        return e;
     }
-    d->memory = m;
-    d->read = read;
-    d->read_param = read_param;
-    e = JP2_Cache_New(&d->cache, m, read, read_param, 1);
-    d->magic = JP2_MAGIC;
-    d->cspec_in_force = -1;
     if (!e) e = start(d);
     // A block the cache could not hold looked like the end of the data.
     if (JP2_Cache_Take_Error(d->cache)) e = JP2_ERR_MEMORY;
@@ -182,13 +208,13 @@ JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc al
 }
 
 JP2_Error JP2_Decompress_End(JP2_Decomp_Handle d) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     release(d);
     return JP2_OK;
 }
 
 JP2_Error JP2_Decompress_GetProp(JP2_Decomp_Handle d, S32 id, S32* result, S32 tile, S16 channel) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!result) return JP2_ERR_NULL;
     *result = 0;
     const JP2_Image* im = d->image;
@@ -300,7 +326,7 @@ JP2_Error JP2_Decompress_GetProp(JP2_Decomp_Handle d, S32 id, S32* result, S32 t
 }
 
 JP2_Error JP2_Decompress_SetProp(JP2_Decomp_Handle d, S32 id, JP2_Property_Value value) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     const JP2_Image* im = d->image;
     switch (id) {
     case JP2_PROP_COLOUR_SPACE:
@@ -361,7 +387,7 @@ JP2_Error JP2_Decompress_SetProp(JP2_Decomp_Handle d, S32 id, JP2_Property_Value
 }
 
 JP2_Error JP2_Decompress_Region(JP2_Decomp_Handle d, JP2_Rect region) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!d->cache) return JP2_ERR_MEMORY;
     JP2_Cache_Take_Error(d->cache);
     const JP2_Error e = JP2_Write_Decode_Region(d, region);
@@ -375,7 +401,7 @@ JP2_Error JP2_Decompress_Image(JP2_Decomp_Handle d) {
 
 JP2_Error JP2_Decompress_GetPrecinct(JP2_Decomp_Handle d, U8* ppx, U8* ppy, S32 tile, S16 component,
                                      S32 resolution) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!ppx || !ppy) return JP2_ERR_NULL;
     const JP2_Image* im = d->image;
     if (component < 0 || component >= S32(im->Csiz)) return JP2_ERR_CHANNEL;
@@ -389,13 +415,13 @@ JP2_Error JP2_Decompress_GetPrecinct(JP2_Decomp_Handle d, U8* ppx, U8* ppy, S32 
 }
 
 JP2_Error JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle d) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     d->mct_off = true;
     return JP2_OK;
 }
 
 JP2_Error JP2_Decompress_GetPalette(JP2_Decomp_Handle d, const JP2_Palette** palette) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!palette) return JP2_ERR_NULL;
     *palette = d->has_palette ? &d->palette : nullptr;
     return JP2_OK;
@@ -403,7 +429,7 @@ JP2_Error JP2_Decompress_GetPalette(JP2_Decomp_Handle d, const JP2_Palette** pal
 
 JP2_Error JP2_Decompress_GetChannelDefs(JP2_Decomp_Handle d, const JP2_Channel_Def** defs,
                                         S32* count) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!defs || !count) return JP2_ERR_NULL;
     *defs = d->defs;
     *count = S32(d->ndefs);
@@ -428,7 +454,7 @@ S32 resolution_value(U32 num, U32 den, S32 exp, U64 scale, S32 extra_exp) {
 
 JP2_Error JP2_Decompress_GetResolution(JP2_Decomp_Handle d, S32* vertical, S32* horizontal,
                                        JP2_Resolution_Record* raw, S32 unit, S32 which) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!vertical || !horizontal) return JP2_ERR_NULL;
     if (which != 0 && which != 1) return JP2_ERR_RESOLUTION_BOX;
     if (unit < 0 || unit > 2) return JP2_ERR_RESOLUTION_UNIT;
@@ -445,7 +471,7 @@ JP2_Error JP2_Decompress_GetResolution(JP2_Decomp_Handle d, S32* vertical, S32* 
 }
 
 JP2_Error JP2_Decompress_GetColorSpec(JP2_Decomp_Handle d, S32* count, const S32** specs) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!count || !specs) return JP2_ERR_NULL;
     *count = S32(d->ncspec);
     *specs = nullptr;
@@ -464,13 +490,13 @@ JP2_Error JP2_Decompress_GetColorSpec(JP2_Decomp_Handle d, S32* count, const S32
 }
 
 JP2_Error JP2_Decompress_SetColorSpec(JP2_Decomp_Handle d, S32 index) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (index < 0) return JP2_ERR_CSPEC_INDEX;
     return JP2_File_CSpec_Set(d, U32(index));
 }
 
 JP2_Error JP2_Decompress_GetICC(JP2_Decomp_Handle d, U8** data, U32* length) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!data || !length) return JP2_ERR_NULL;
     if (d->colour_space != JP2_COLOUR_ICC || d->cspec_in_force < 0) return JP2_ERR_COLOUR_SPACE;
     const JP2_Decomp::CSpec& cs = d->cspecs[d->cspec_in_force];
@@ -482,7 +508,7 @@ JP2_Error JP2_Decompress_GetICC(JP2_Decomp_Handle d, U8** data, U32* length) {
 }
 
 JP2_Error JP2_Decompress_GetLAB(JP2_Decomp_Handle d, JP2_Lab* lab) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!lab) return JP2_ERR_NULL;
     if (d->colour_space != JP2_COLOUR_LAB || d->cspec_in_force < 0) return JP2_ERR_COLOUR_SPACE;
     const JP2_Decomp::CSpec& cs = d->cspecs[d->cspec_in_force];
@@ -528,7 +554,7 @@ const U8 kIptc[16] = {0x33, 0xC7, 0xA4, 0xD2, 0xB8, 0x1D, 0x47, 0x23,
                       0xA0, 0xBA, 0xF1, 0xA3, 0xE0, 0x97, 0xAD, 0x38};
 
 JP2_Error meta_count(JP2_Decomp* d, U32 kind, S32* count) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!count) return JP2_ERR_NULL;
     JP2_Error e = kind == JP2_META_COM ? JP2_OK : JP2_File_Read_Additional_Boxes(d);
     *count = S32(d->nmeta[kind]);
@@ -547,7 +573,7 @@ S32 meta_index(JP2_Decomp* d, U32 kind, S32 index, bool iptc) {
 // Reads an item's content into the scratch buffer; an item running to the
 // end of the data is read until the data ends.
 JP2_Error meta_data(JP2_Decomp* d, U32 kind, S32 index, bool iptc, U8** data, U32* length) {
-    if (!valid(d)) return JP2_ERR_HANDLE;
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
     if (!data || !length) return JP2_ERR_NULL;
     if (kind != JP2_META_COM) {
         JP2_Error e = JP2_File_Read_Additional_Boxes(d);
@@ -600,6 +626,46 @@ JP2_Error JP2_Decompress_GetUUID_Id(JP2_Decomp_Handle d, S32 index, U8* id) {
     std::memcpy(id, d->meta[JP2_META_UUID][index].id, 16);
     return JP2_OK;
 }
+JP2_Error JP2_Decompress_GetUUID_Info_Num(JP2_Decomp_Handle d, S32* count) {
+    return meta_count(d, JP2_META_UINF, count);
+}
+
+JP2_Error JP2_Decompress_GetUUID_Info_Data(JP2_Decomp_Handle d, S32 index, U8** ids, S16* nu,
+                                           U8** location, U32* location_length) {
+    if (JP2_Error bad = JP2_Decomp_Check_Handle_and_Timeout(d)) return bad;
+    if (!ids || !nu || !location || !location_length) return JP2_ERR_NULL;
+    U8* data = nullptr;
+    U32 len = 0;
+    const JP2_Error e = meta_data(d, JP2_META_UINF, index, false, &data, &len);
+    if (e < 0) return e;
+    // The sub-boxes: where the list's identifiers and the location lie.
+    U32 ids_at = 0, count = 0, loc_at = 0, loc_len = 0;
+    for (U32 p = 0; U64(p) + 8 <= len;) {
+        ByteReader r(data + p, len - p);
+        const U32 lbox = r.u32be(), type = r.u32be();
+        const U32 end = lbox == 0 || lbox > len - p ? len : p + lbox;
+        if (lbox != 0 && lbox < 8) break; // also an extended length, which these never need
+        if (type == 0x756C7374 && end - p >= 10) { // "ulst"
+            const U32 n = r.u16be();
+            count = n < (end - p - 10) / 16 ? n : (end - p - 10) / 16;
+            ids_at = p + 10;
+        } else if (type == 0x75726C20 && end - p >= 12) { // "url "
+            loc_at = p + 12;
+            loc_len = end - loc_at;
+        }
+        p = end;
+    }
+    // The identifiers are handed out behind the content, as a copy.
+    if (!jp2_grow(d->memory, d->scratch, d->scratch_cap, U64(len) + 16 * U64(count) + 1))
+        return JP2_ERR_MEMORY;
+    if (count) std::memcpy(d->scratch + len, d->scratch + ids_at, 16 * size_t(count));
+    *ids = count ? d->scratch + len : nullptr;
+    *nu = S16(count);
+    *location = loc_len ? d->scratch + loc_at : nullptr;
+    *location_length = loc_len;
+    return e;
+}
+
 JP2_Error JP2_Decompress_GetIPTC_Num(JP2_Decomp_Handle d, S32* count) {
     S32 n = 0;
     JP2_Error e = meta_count(d, JP2_META_UUID, &n);
@@ -617,7 +683,7 @@ JP2_Error JP2_Decompress_GetCOM_Num(JP2_Decomp_Handle d, S32* count) {
 }
 JP2_Error JP2_Decompress_GetCOM_Data(JP2_Decomp_Handle d, S32 index, S16* registration, U8** data,
                                      U32* length) {
-    if (valid(d) && !registration) return JP2_ERR_NULL;
+    if (JP2_Decomp_Check_Handle_and_Timeout(d) == JP2_OK && !registration) return JP2_ERR_NULL;
     JP2_Error e = meta_data(d, JP2_META_COM, index, false, data, length);
     if (e < 0) return e;
     // Rcom first; the comment follows it.

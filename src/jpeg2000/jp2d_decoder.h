@@ -194,6 +194,12 @@ JP2_Error JP2_Decompress_GetIP_Data(JP2_Decomp_Handle handle, S32 index, U8** da
 JP2_Error JP2_Decompress_GetUUID_Num(JP2_Decomp_Handle handle, S32* count);
 JP2_Error JP2_Decompress_GetUUID_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
 JP2_Error JP2_Decompress_GetUUID_Id(JP2_Decomp_Handle handle, S32 index, U8* id);
+// UUID-info boxes: the identifiers of the "ulst" box (nu of 16 bytes each)
+// and the location of the "url " box (after its version and flags); null
+// and 0 for a part the box lacks.
+JP2_Error JP2_Decompress_GetUUID_Info_Num(JP2_Decomp_Handle handle, S32* count);
+JP2_Error JP2_Decompress_GetUUID_Info_Data(JP2_Decomp_Handle handle, S32 index, U8** ids, S16* nu,
+                                           U8** location, U32* location_length);
 JP2_Error JP2_Decompress_GetIPTC_Num(JP2_Decomp_Handle handle, S32* count);
 JP2_Error JP2_Decompress_GetIPTC_Data(JP2_Decomp_Handle handle, S32 index, U8** data, U32* length);
 JP2_Error JP2_Decompress_GetCOM_Num(JP2_Decomp_Handle handle, S32* count);

@@ -209,15 +209,7 @@ JP2_Error read_colour(JP2_Decomp* d, const Box& b) {
             return JP2_ERR_TRUNCATED;
         }
     }
-    if (!jp2_grow(d->memory, d->cspecs, d->cspec_cap, U64(d->ncspec) + 1)) {
-        jp2_free(d->memory, cs.profile);
-        return JP2_ERR_MEMORY;
-    }
-    d->cspecs[d->ncspec++] = cs;
-    // The first colour description of the highest precedence is the one in force.
-    const S32 best = d->cspec_in_force < 0 ? -1000 : d->cspecs[d->cspec_in_force].precedence;
-    if (cs.precedence > best) return JP2_File_CSpec_Set(d, d->ncspec - 1);
-    return JP2_OK;
+    return JP2_File_CSpec_Add(d, cs);
 }
 
 // Lists a top-level metadata box; other boxes are left alone.
@@ -280,20 +272,12 @@ JP2_Error read_header_box(JP2_Decomp* d, const Box& header, bool* have_ihdr, boo
 
 } // namespace
 
-JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start) {
-    *start = 0;
+bool JP2_File_Check_Format(JP2_Decomp* d, U32* ftyp_end) {
     U32 w[3] = {};
     for (U32 i = 0; i < 3; ++i)
         if (JP2_Cache_Read_ULong(d->cache, 4 * i, &w[i])) w[0] = 0;
-    if (w[0] != 12 || w[1] != T_SIGNATURE || w[2] != 0x0D0A870A) {
-        // A raw codestream: Csiz sits at byte 40 (SOC, SIZ, Lsiz, Rsiz, eight sizes).
-        d->is_jp2 = false;
-        U16 csiz = 0;
-        if (JP2_Cache_Read_UShort(d->cache, 40, &csiz)) return JP2_ERR_DATA_END;
-        if (csiz == 0 || csiz > JP2_MAX_COMPONENTS) return JP2_ERR_COMPONENTS;
-        d->header_components = csiz;
-        return JP2_OK;
-    }
+    if (w[0] != 12 || w[1] != T_SIGNATURE || w[2] != 0x0D0A870A) return false;
+    *ftyp_end = 12;
     // The file-type box must name the JP2 brand (or JPX, which reads as JP2) as its
     // brand or in its compatibility list; otherwise the data is no JP2 file.
     Box ftyp{};
@@ -306,10 +290,14 @@ JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start) {
             jp2 = brand == BRAND_JP2 || brand == BRAND_JPX;
         }
     }
-    if (!jp2) return JP2_ERR_SYNTAX;
-    d->is_jp2 = true;
+    if (jp2) *ftyp_end = ftyp.end;
+    return jp2;
+}
+
+JP2_Error JP2_File_Read_To_Codestream_Box(JP2_Decomp* d, U32* start, U32 ftyp_end) {
+    *start = 0;
     bool have_ihdr = false, have_cmap = false;
-    U32 p = ftyp.end;
+    U32 p = ftyp_end;
     for (;;) {
         Box b{};
         JP2_Error e = read_box(d->cache, p, 0xFFFFFFFFu, &b);
@@ -478,19 +466,49 @@ JP2_Error JP2_File_Build_Component_Map(JP2_Decomp* d) {
 void JP2_File_Free_Boxes(JP2_Decomp* d) {
     JP2_Memory* m = d->memory;
     jp2_free(m, d->palette_block);
-    for (U32 i = 0; i < d->ncspec; ++i)
-        jp2_free(m, d->cspecs[i].profile);
-    jp2_free(m, d->cspecs);
-    for (U32 k = 0; k < 5; ++k)
-        jp2_free(m, d->meta[k]);
-    jp2_free(m, d->scratch);
-    jp2_free(m, d->cspec_out);
+    JP2_File_CSpec_Free(d);
+    JP2_File_Meta_Data_Free(d);
     jp2_free(m, d->palette.values);
     jp2_free(m, d->palette.sign);
     jp2_free(m, d->cmap);
     jp2_free(m, d->cdef);
     jp2_free(m, d->channel_map);
     jp2_free(m, d->defs);
+}
+
+void JP2_File_CSpec_Init(JP2_Decomp* d) {
+    d->ncspec = 0;
+    d->cspec_in_force = -1;
+}
+
+// Appends a colour description (taking its profile); the first of the
+// highest precedence is the one in force.
+JP2_Error JP2_File_CSpec_Add(JP2_Decomp* d, const JP2_Decomp::CSpec& cs) {
+    if (!jp2_grow(d->memory, d->cspecs, d->cspec_cap, U64(d->ncspec) + 1)) {
+        U8* profile = cs.profile;
+        jp2_free(d->memory, profile);
+        return JP2_ERR_MEMORY;
+    }
+    d->cspecs[d->ncspec++] = cs;
+    const S32 best = d->cspec_in_force < 0 ? -1000 : d->cspecs[d->cspec_in_force].precedence;
+    if (cs.precedence > best) return JP2_File_CSpec_Set(d, d->ncspec - 1);
+    return JP2_OK;
+}
+
+void JP2_File_CSpec_Free(JP2_Decomp* d) {
+    JP2_Memory* m = d->memory;
+    for (U32 i = 0; i < d->ncspec; ++i)
+        jp2_free(m, d->cspecs[i].profile);
+    jp2_free(m, d->cspecs);
+    jp2_free(m, d->cspec_out);
+    d->ncspec = d->cspec_cap = 0;
+}
+
+// The metadata lists and the getters' scratch buffer.
+void JP2_File_Meta_Data_Free(JP2_Decomp* d) {
+    for (U32 k = 0; k < 5; ++k)
+        jp2_free(d->memory, d->meta[k]);
+    jp2_free(d->memory, d->scratch);
 }
 
 JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i) {

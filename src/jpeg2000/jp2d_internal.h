@@ -75,6 +75,13 @@ struct JP2_TLM_Slot {
     U32* length;
 };
 
+// The TLM segments of the main header by Ztlm: an index of the tile-parts.
+struct JP2_TLM_Marker_Array {
+    JP2_TLM_Slot slot[256];
+    U32 slots; // highest Ztlm used plus 1
+    bool bad;  // a segment was malformed or disagreed with the codestream: unusable
+};
+
 struct JP2_Image {
     U16 Rsiz;
     U32 Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz;
@@ -90,11 +97,8 @@ struct JP2_Image {
     U8* ppm;
     U32 ppm_len, ppm_cap, ppm_read;
     bool has_ppm;
-    // TLM segments by Ztlm (256 slots once one is met); unusable when one of
-    // them was malformed.
-    JP2_TLM_Slot* tlm;
-    U32 tlm_slots;
-    bool tlm_bad;
+    // TLM segments, once one is met.
+    JP2_TLM_Marker_Array* tlm;
     // What the main header gave every tile: tile-part headers change their
     // tile's copy, and a decoding pass starts from this again.
     JP2_Tile main_tile;
@@ -235,17 +239,36 @@ JP2_Error JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32 start);
 // Reads the tile-part headers of the wanted tiles for one decoding pass,
 // through the TLM index when there is a sound one, else one after another.
 JP2_Error JP2_Codestream_Read_Tile_Parts(JP2_Decomp* d);
+JP2_Image* JP2_Image_New(JP2_Memory* memory);
 void JP2_Image_Delete(JP2_Memory* memory, JP2_Image** image);
+void JP2_Tile_Array_Delete(JP2_Memory* memory, JP2_Image* image);
+void JP2_Component_Array_Delete(JP2_Memory* memory, JP2_Tile* tile);
+JP2_TLM_Marker_Array* JP2_TLM_Marker_Array_New(JP2_Memory* memory);
+void JP2_TLM_Marker_Array_Delete(JP2_Memory* memory, JP2_TLM_Marker_Array** tlm);
+// Slots in use: the highest Ztlm plus 1.
+U32 JP2_TLM_Marker_Array_Get_Num_Markers(const JP2_TLM_Marker_Array* tlm);
+
+// Csiz of a raw codestream (SOC, SIZ, Lsiz, Rsiz and eight sizes stand before it).
+JP2_Error JP2_Codestream_Get_Number_Components(JP2_Decomp* d);
 
 // jp2d_file_format
-// Recognises a JP2 file and finds its codestream; a raw codestream starts at 0.
-JP2_Error JP2_File_Read_To_Codestream(JP2_Decomp* d, U32* start);
+// Whether the data is a JP2 file: its signature box and a file-type box of
+// the JP2 brand; *ftyp_end is then where that box ends. It stays 0 when the
+// data does not begin with the signature box.
+bool JP2_File_Check_Format(JP2_Decomp* d, U32* ftyp_end);
+// Walks the boxes of a JP2 file from the end of its file-type box to the
+// codestream box, reading the header box on the way.
+JP2_Error JP2_File_Read_To_Codestream_Box(JP2_Decomp* d, U32* start, U32 ftyp_end);
 enum { JP2_META_XML, JP2_META_IPR, JP2_META_UUID, JP2_META_UINF, JP2_META_COM };
 JP2_Error JP2_File_Meta_Data_Add(JP2_Decomp* d, U32 kind, U32 content, U32 length, const U8* id);
 // Lists the metadata boxes after the codestream box, once.
 JP2_Error JP2_File_Read_Additional_Boxes(JP2_Decomp* d);
 // Puts colour description i in force (a profile is checked first).
 JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i);
+void JP2_File_CSpec_Init(JP2_Decomp* d);
+JP2_Error JP2_File_CSpec_Add(JP2_Decomp* d, const JP2_Decomp::CSpec& cs);
+void JP2_File_CSpec_Free(JP2_Decomp* d);
+void JP2_File_Meta_Data_Free(JP2_Decomp* d);
 // jp2_icc
 U32 JP2_ICC_Space_Channels(U32 space);
 JP2_Error JP2_ICC_Check(const U8* profile, U32 length, bool* usable, U32* channels);
@@ -254,8 +277,11 @@ JP2_Error JP2_File_Build_Component_Map(JP2_Decomp* d);
 void JP2_File_Free_Boxes(JP2_Decomp* d);
 
 // jp2d_progression
-JP2_Error JP2_Tile_Build_Structures(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
-void JP2_Tile_Free_Structures(JP2_Memory* memory, const JP2_Image* image, JP2_Tile_Decode* td);
+JP2_Error JP2_Tile_Allocate_Resolution_to_Block_Arrays(JP2_Decomp* d, U32 tile,
+                                                       JP2_Tile_Decode* td);
+void JP2_Tile_Free_Resolution_to_Block_Arrays(JP2_Memory* memory, const JP2_Image* image,
+                                              JP2_Tile_Decode* td);
+void JP2_Component_Free_Resolution_to_Block_Arrays(JP2_Memory* memory, JP2_Comp_Decode& cd);
 JP2_Error JP2_Tile_Read_Packets(JP2_Decomp* d, U32 tile, JP2_Tile_Decode* td);
 
 // jp2d_quant

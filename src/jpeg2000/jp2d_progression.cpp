@@ -107,51 +107,72 @@ struct Packet_Reader {
     }
 };
 
-// Bit reader of packet headers, with the bit stuffing after 0xFF bytes.
-struct Bit_Reader {
+// Bit reader of packet headers, with the bit stuffing after 0xFF bytes. It
+// reads the tile's packet stream through the packet reader, whose position it
+// shares.
+struct JP2_Read_Bits {
     Packet_Reader* pr;
     U32 buf;
     S32 bits;
     bool overrun;
-
-    U32 bit() {
-        if (bits == 0) {
-            U8 b = 0;
-            bool stuffed = buf == 0xFF;
-            if (!pr->next_byte(&b)) {
-                overrun = true;
-                return 0;
-            }
-            buf = b;
-            bits = stuffed ? 7 : 8;
-        }
-        --bits;
-        return (buf >> bits) & 1;
-    }
-    U32 read(U32 n) {
-        U32 v = 0;
-        for (U32 i = 0; i < n; ++i)
-            v = (v << 1) | bit();
-        return v;
-    }
-    void align() {
-        if (buf == 0xFF) {
-            U8 b = 0;
-            if (!pr->next_byte(&b)) overrun = true;
-            buf = b;
-        }
-        bits = 0;
-    }
 };
 
-U32 decode_pass_count(Bit_Reader& br) {
-    if (!br.bit()) return 1;
-    if (!br.bit()) return 2;
-    U32 v = br.read(2);
+U32 JP2_Read_Bits_Get_Next_Bit(JP2_Read_Bits& br) {
+    if (br.bits == 0) {
+        U8 b = 0;
+        bool stuffed = br.buf == 0xFF;
+        if (!br.pr->next_byte(&b)) {
+            br.overrun = true;
+            return 0;
+        }
+        br.buf = b;
+        br.bits = stuffed ? 7 : 8;
+    }
+    --br.bits;
+    return (br.buf >> br.bits) & 1;
+}
+
+U32 read_bits(JP2_Read_Bits& br, U32 n) {
+    U32 v = 0;
+    for (U32 i = 0; i < n; ++i)
+        v = (v << 1) | JP2_Read_Bits_Get_Next_Bit(br);
+    return v;
+}
+
+// The end of a packet header: a byte holding only a stuffed bit is skipped.
+void JP2_Read_Bits_Byte_Align(JP2_Read_Bits& br) {
+    if (br.buf == 0xFF) {
+        U8 b = 0;
+        if (!br.pr->next_byte(&b)) br.overrun = true;
+        br.buf = b;
+    }
+    br.bits = 0;
+}
+
+// SOP marker segments precede the packet in the body, when the tile uses them.
+void JP2_Read_Bits_Skip_Optional_SOP_Marker(Packet_Reader& pr) {
+    if (pr.tile->sop && pr.body_byte_available() && pr.body_marker(0x91)) pr.pos += 6;
+}
+
+// An EPH marker ends the header, in the body or in the packed headers.
+void JP2_Read_Bits_Skip_EPH_Marker(Packet_Reader& pr) {
+    if (!pr.tile->eph) return;
+    U8 x = 0, y = 0;
+    if (pr.tile->packed) {
+        if (pr.peek2(&x, &y) && x == 0xFF && y == 0x92) pr.hpos += 2;
+    } else if (pr.body_byte_available() && pr.body_marker(0x92)) {
+        pr.pos += 2;
+    }
+}
+
+U32 decode_pass_count(JP2_Read_Bits& br) {
+    if (!JP2_Read_Bits_Get_Next_Bit(br)) return 1;
+    if (!JP2_Read_Bits_Get_Next_Bit(br)) return 2;
+    U32 v = read_bits(br, 2);
     if (v != 3) return 3 + v;
-    v = br.read(5);
+    v = read_bits(br, 5);
     if (v != 31) return 6 + v;
-    return 37 + br.read(7);
+    return 37 + read_bits(br, 7);
 }
 
 U32 floor_log2(U32 v) {
@@ -163,21 +184,20 @@ U32 floor_log2(U32 v) {
     return r;
 }
 
-// Reads one packet; 0 when read, 1 when the data ran out, negative on a corrupt header.
-JP2_Error read_packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer) {
-
+// Decodes the header of packet (c, r, k, layer) into the packet reader's
+// contributions (*ncontrib of them): 0 when read, 1 when the data ran out,
+// negative on a corrupt header.
+JP2_Error JP2_Packet_Decode_Header(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer,
+                                   U32* ncontrib_out) {
     JP2_Tile* tile = pr.tile;
     JP2_Resolution& res = pr.td->comps[c].res[r];
     const JP2_Tile_Component& tc = tile->comps[c];
-    if (!pr.available()) return 1;
-    const bool packed = tile->packed;
-    // SOP marker segments precede the packet in the body.
-    if (tile->sop && pr.body_byte_available() && pr.body_marker(0x91)) pr.pos += 6;
-    Bit_Reader br{&pr, 0, 0, false};
+    JP2_Read_Bits_Skip_Optional_SOP_Marker(pr);
+    JP2_Read_Bits br{&pr, 0, 0, false};
     U32 ncontrib = 0;
     const bool termall = tc.cod.style & 0x04;
     const bool bypass = tc.cod.style & 0x01;
-    if (br.bit()) {
+    if (JP2_Read_Bits_Get_Next_Bit(br)) {
         for (U32 bi = 0; bi < res.nbands; ++bi) {
             JP2_Band& band = res.bands[bi];
             JP2_Precinct_Band& pb = band.precs[k];
@@ -187,18 +207,15 @@ JP2_Error read_packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer) {
                     JP2_Block& blk = band.blocks[bidx];
                     U32 included;
                     if (!blk.included)
-                        included = JP2_Tag_Tree_Decode(&pb.incl, x, y, S32(layer) + 1, br);
+                        included = JP2_Tag_Rec_Read_Part_Tree(&pb.incl, x, y, S32(layer) + 1, br);
                     else
-                        included = br.bit();
+                        included = JP2_Read_Bits_Get_Next_Bit(br);
                     if (br.overrun) return 1;
                     if (!included) continue;
                     if (!blk.included) {
-                        S32 i = 0;
-                        while (!JP2_Tag_Tree_Decode(&pb.imsb, x, y, i, br)) {
-                            if (br.overrun) return 1;
-                            if (++i > 74) return JP2_ERR_SYNTAX;
-                        }
-                        S32 zbp = i - 1;
+                        S32 zbp = 0;
+                        JP2_Error e = JP2_Tag_Rec_Read_Tree(&pb.imsb, x, y, br, &zbp);
+                        if (e) return e;
                         S32 numbps = band.Mb - zbp;
                         if (numbps < 0 || numbps + tc.roi_shift > 30) return JP2_ERR_SYNTAX;
                         blk.numbps = static_cast<U8>(numbps);
@@ -206,7 +223,7 @@ JP2_Error read_packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer) {
                         blk.lblock = 3;
                     }
                     U32 n = decode_pass_count(br);
-                    while (br.bit()) {
+                    while (JP2_Read_Bits_Get_Next_Bit(br)) {
                         if (br.overrun) return 1;
                         if (++blk.lblock > 32) return JP2_ERR_SYNTAX;
                     }
@@ -233,7 +250,7 @@ JP2_Error read_packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer) {
                         }
                         U32 nbits = blk.lblock + floor_log2(take);
                         if (nbits > 32) return JP2_ERR_SYNTAX;
-                        U32 len = br.read(nbits);
+                        U32 len = read_bits(br, nbits);
                         if (br.overrun) return 1;
                         if (!jp2_grow(pr.d->memory, pr.contrib, pr.contrib_cap, U64(ncontrib) + 1))
                             return JP2_ERR_MEMORY;
@@ -247,16 +264,22 @@ JP2_Error read_packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer) {
             }
         }
     }
-    br.align();
+    JP2_Read_Bits_Byte_Align(br);
     if (br.overrun) return 1;
-    if (tile->eph) {
-        U8 x = 0, y = 0;
-        if (packed) {
-            if (pr.peek2(&x, &y) && x == 0xFF && y == 0x92) pr.hpos += 2;
-        } else if (pr.body_byte_available() && pr.body_marker(0x92)) {
-            pr.pos += 2;
-        }
-    }
+    JP2_Read_Bits_Skip_EPH_Marker(pr);
+    *ncontrib_out = ncontrib;
+    return JP2_OK;
+}
+
+// Reads packet (c, r, k, layer): its header, then where its code-block
+// bodies lie. 0 when read, 1 when the data ran out, negative on a corrupt header.
+JP2_Error _JP2_Prog_Decomp_Packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer) {
+    JP2_Tile* tile = pr.tile;
+    JP2_Resolution& res = pr.td->comps[c].res[r];
+    if (!pr.available()) return 1;
+    U32 ncontrib = 0;
+    JP2_Error he = JP2_Packet_Decode_Header(pr, c, r, k, layer, &ncontrib);
+    if (he) return he;
     // Bodies follow in the order the header announced them; a body may run on
     // into the next tile-part, and one cut short by the end of the data ends the tile.
     JP2_Tile_Decode* td = pr.td;
@@ -314,7 +337,7 @@ struct Volume {
 S32 visit(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 layer) {
     JP2_Resolution& res = pr.td->comps[c].res[r];
     if (res.next_layer[k] != layer) return 0;
-    JP2_Error e = read_packet(pr, c, r, k, layer);
+    JP2_Error e = _JP2_Prog_Decomp_Packet(pr, c, r, k, layer);
     if (e) {
         pr.stopped = true;
         if (e == JP2_ERR_MEMORY) pr.error = e;
@@ -387,105 +410,132 @@ S32 visit_position(Packet_Reader& pr, const Volume& v, U32 c, U32 r, U64 x, U64 
     return 0;
 }
 
-S32 run_volume(Packet_Reader& pr, U32 order, const Volume& v) {
-    JP2_Tile_Decode* td = pr.td;
-    const JP2_Tile* tile = pr.tile;
-    switch (order) {
-    case 0: // LRCP
-        for (U32 l = 0; l < v.LYE; ++l)
-            for (U32 r = v.RS; r < v.RE; ++r)
-                for (U32 c = v.CS; c < v.CE; ++c) {
-                    if (r > td->comps[c].NL) continue;
-                    U32 np = precinct_count(td->comps[c].res[r]);
-                    for (U32 k = 0; k < np; ++k)
-                        if (visit(pr, c, r, k, l)) return 1;
-                }
-        return 0;
-    case 1: // RLCP
+U64 volume_precincts(const JP2_Tile_Decode* td, U32 c0, U32 c1, U32 r0, U32 r1) {
+    U64 n = 0;
+    for (U32 c = c0; c < c1; ++c)
+        for (U32 r = r0; r < r1 && r <= td->comps[c].NL; ++r)
+            n += precinct_count(td->comps[c].res[r]);
+    return n;
+}
+
+U64 next_position(U64 p, U64 step) {
+    return p + step - (p % step);
+}
+
+// The orders: each returns 1 when the tile's packets stop (data exhausted or
+// corrupt), 0 when it went through its whole volume.
+S32 JP2_Prog_Decomp_LRCP(Packet_Reader& pr, const Volume& v) {
+    const JP2_Tile_Decode* td = pr.td;
+    for (U32 l = 0; l < v.LYE; ++l)
         for (U32 r = v.RS; r < v.RE; ++r)
-            for (U32 l = 0; l < v.LYE; ++l)
-                for (U32 c = v.CS; c < v.CE; ++c) {
-                    if (r > td->comps[c].NL) continue;
-                    U32 np = precinct_count(td->comps[c].res[r]);
-                    for (U32 k = 0; k < np; ++k)
-                        if (visit(pr, c, r, k, l)) return 1;
-                }
-        return 0;
-    default:
-        break;
-    }
+            for (U32 c = v.CS; c < v.CE; ++c) {
+                if (r > td->comps[c].NL) continue;
+                U32 np = precinct_count(td->comps[c].res[r]);
+                for (U32 k = 0; k < np; ++k)
+                    if (visit(pr, c, r, k, l)) return 1;
+            }
+    return 0;
+}
+
+S32 JP2_Prog_Decomp_RLCP(Packet_Reader& pr, const Volume& v) {
+    const JP2_Tile_Decode* td = pr.td;
+    for (U32 r = v.RS; r < v.RE; ++r)
+        for (U32 l = 0; l < v.LYE; ++l)
+            for (U32 c = v.CS; c < v.CE; ++c) {
+                if (r > td->comps[c].NL) continue;
+                U32 np = precinct_count(td->comps[c].res[r]);
+                for (U32 k = 0; k < np; ++k)
+                    if (visit(pr, c, r, k, l)) return 1;
+            }
+    return 0;
+}
+
+S32 JP2_Prog_Decomp_RPCL(Packet_Reader& pr, const Volume& v) {
+    const JP2_Tile* tile = pr.tile;
     U64 dx, dy;
-    position_steps(pr.d->image, td, v, &dx, &dy);
-    auto count = [&](U32 c0, U32 c1, U32 r0, U32 r1) {
-        U64 n = 0;
-        for (U32 c = c0; c < c1; ++c)
-            for (U32 r = r0; r < r1 && r <= td->comps[c].NL; ++r)
-                n += precinct_count(td->comps[c].res[r]);
-        return n;
-    };
-    auto next = [](U64 p, U64 step) { return p + step - (p % step); };
-    if (order == 2) { // RPCL
-        for (U32 r = v.RS; r < v.RE; ++r) {
-            U64 remaining = count(v.CS, v.CE, r, r + 1);
-            for (U64 y = tile->ty0; y < tile->ty1 && remaining; y = next(y, dy))
-                for (U64 x = tile->tx0; x < tile->tx1 && remaining; x = next(x, dx))
-                    for (U32 c = v.CS; c < v.CE; ++c)
-                        if (visit_position(pr, v, c, r, x, y, &remaining)) return 1;
-        }
-    } else if (order == 3) { // PCRL
-        U64 remaining = count(v.CS, v.CE, v.RS, v.RE);
-        for (U64 y = tile->ty0; y < tile->ty1 && remaining; y = next(y, dy))
-            for (U64 x = tile->tx0; x < tile->tx1 && remaining; x = next(x, dx))
+    position_steps(pr.d->image, pr.td, v, &dx, &dy);
+    for (U32 r = v.RS; r < v.RE; ++r) {
+        U64 remaining = volume_precincts(pr.td, v.CS, v.CE, r, r + 1);
+        for (U64 y = tile->ty0; y < tile->ty1 && remaining; y = next_position(y, dy))
+            for (U64 x = tile->tx0; x < tile->tx1 && remaining; x = next_position(x, dx))
                 for (U32 c = v.CS; c < v.CE; ++c)
-                    for (U32 r = v.RS; r < v.RE; ++r)
-                        if (visit_position(pr, v, c, r, x, y, &remaining)) return 1;
-    } else if (order == 4) { // CPRL
-        for (U32 c = v.CS; c < v.CE; ++c) {
-            U64 remaining = count(c, c + 1, v.RS, v.RE);
-            for (U64 y = tile->ty0; y < tile->ty1 && remaining; y = next(y, dy))
-                for (U64 x = tile->tx0; x < tile->tx1 && remaining; x = next(x, dx))
-                    for (U32 r = v.RS; r < v.RE; ++r)
-                        if (visit_position(pr, v, c, r, x, y, &remaining)) return 1;
-        }
+                    if (visit_position(pr, v, c, r, x, y, &remaining)) return 1;
     }
     return 0;
 }
 
-JP2_Error build_band(JP2_Decomp* d, JP2_Resolution& res, JP2_Band& band, const JP2_Coding& cod,
-                     const JP2_Tile_Component& tc, U32 r) {
-    JP2_Memory* m = d->memory;
-    U32 NL = cod.NL;
-    U32 nb = r == 0 ? NL : NL - r + 1;
-    U32 xob = band.orient & 1, yob = (band.orient >> 1) & 1;
-    S64 div = S64(1) << nb;
-    S64 half = nb ? S64(1) << (nb - 1) : 0;
-    band.x0 = static_cast<U32>(ceil_div_s(S64(tc.tcx0) - half * xob, div));
-    band.x1 = static_cast<U32>(ceil_div_s(S64(tc.tcx1) - half * xob, div));
-    band.y0 = static_cast<U32>(ceil_div_s(S64(tc.tcy0) - half * yob, div));
-    band.y1 = static_cast<U32>(ceil_div_s(S64(tc.tcy1) - half * yob, div));
-    U32 pex = r ? res.ppx - 1u : res.ppx, pey = r ? res.ppy - 1u : res.ppy;
-    band.xcb = static_cast<U8>(cod.xcb < pex ? cod.xcb : pex);
-    band.ycb = static_cast<U8>(cod.ycb < pey ? cod.ycb : pey);
-    if (band.x1 > band.x0 && band.y1 > band.y0) {
-        band.cbx_start = band.x0 >> band.xcb;
-        band.cby_start = band.y0 >> band.ycb;
-        band.ncbx = jp2_ceil_div_pow2(band.x1, band.xcb) - band.cbx_start;
-        band.ncby = jp2_ceil_div_pow2(band.y1, band.ycb) - band.cby_start;
-        U64 nblocks = U64(band.ncbx) * band.ncby;
-        band.blocks = jp2_alloc_array<JP2_Block>(m, nblocks);
-        if (!band.blocks) return JP2_ERR_MEMORY;
-        for (U32 j = 0; j < band.ncby; ++j)
-            for (U32 i = 0; i < band.ncbx; ++i) {
-                JP2_Block& b = band.blocks[U64(j) * band.ncbx + i];
-                U64 bx0 = U64(band.cbx_start + i) << band.xcb, by0 = U64(band.cby_start + j)
-                                                                     << band.ycb;
-                U64 bx1 = bx0 + (U64(1) << band.xcb), by1 = by0 + (U64(1) << band.ycb);
-                b.x0 = static_cast<U32>(bx0 > band.x0 ? bx0 : band.x0);
-                b.y0 = static_cast<U32>(by0 > band.y0 ? by0 : band.y0);
-                b.x1 = static_cast<U32>(bx1 < band.x1 ? bx1 : band.x1);
-                b.y1 = static_cast<U32>(by1 < band.y1 ? by1 : band.y1);
-            }
+S32 JP2_Prog_Decomp_PCRL(Packet_Reader& pr, const Volume& v) {
+    const JP2_Tile* tile = pr.tile;
+    U64 dx, dy;
+    position_steps(pr.d->image, pr.td, v, &dx, &dy);
+    U64 remaining = volume_precincts(pr.td, v.CS, v.CE, v.RS, v.RE);
+    for (U64 y = tile->ty0; y < tile->ty1 && remaining; y = next_position(y, dy))
+        for (U64 x = tile->tx0; x < tile->tx1 && remaining; x = next_position(x, dx))
+            for (U32 c = v.CS; c < v.CE; ++c)
+                for (U32 r = v.RS; r < v.RE; ++r)
+                    if (visit_position(pr, v, c, r, x, y, &remaining)) return 1;
+    return 0;
+}
+
+S32 JP2_Prog_Decomp_CPRL(Packet_Reader& pr, const Volume& v) {
+    const JP2_Tile* tile = pr.tile;
+    U64 dx, dy;
+    position_steps(pr.d->image, pr.td, v, &dx, &dy);
+    for (U32 c = v.CS; c < v.CE; ++c) {
+        U64 remaining = volume_precincts(pr.td, c, c + 1, v.RS, v.RE);
+        for (U64 y = tile->ty0; y < tile->ty1 && remaining; y = next_position(y, dy))
+            for (U64 x = tile->tx0; x < tile->tx1 && remaining; x = next_position(x, dx))
+                for (U32 r = v.RS; r < v.RE; ++r)
+                    if (visit_position(pr, v, c, r, x, y, &remaining)) return 1;
     }
+    return 0;
+}
+
+S32 run_volume(Packet_Reader& pr, U32 order, const Volume& v) {
+    switch (order) {
+    case 0:
+        return JP2_Prog_Decomp_LRCP(pr, v);
+    case 1:
+        return JP2_Prog_Decomp_RLCP(pr, v);
+    case 2:
+        return JP2_Prog_Decomp_RPCL(pr, v);
+    case 3:
+        return JP2_Prog_Decomp_PCRL(pr, v);
+    case 4:
+        return JP2_Prog_Decomp_CPRL(pr, v);
+    default:
+        return 0;
+    }
+}
+
+// The code-blocks of a band with their bounds in band coordinates.
+JP2_Error JP2_Block_Array_New(JP2_Memory* m, JP2_Band& band) {
+    if (band.x1 <= band.x0 || band.y1 <= band.y0) return JP2_OK;
+    band.cbx_start = band.x0 >> band.xcb;
+    band.cby_start = band.y0 >> band.ycb;
+    band.ncbx = jp2_ceil_div_pow2(band.x1, band.xcb) - band.cbx_start;
+    band.ncby = jp2_ceil_div_pow2(band.y1, band.ycb) - band.cby_start;
+    U64 nblocks = U64(band.ncbx) * band.ncby;
+    band.blocks = jp2_alloc_array<JP2_Block>(m, nblocks);
+    if (!band.blocks) return JP2_ERR_MEMORY;
+    for (U32 j = 0; j < band.ncby; ++j)
+        for (U32 i = 0; i < band.ncbx; ++i) {
+            JP2_Block& b = band.blocks[U64(j) * band.ncbx + i];
+            U64 bx0 = U64(band.cbx_start + i) << band.xcb, by0 = U64(band.cby_start + j)
+                                                                 << band.ycb;
+            U64 bx1 = bx0 + (U64(1) << band.xcb), by1 = by0 + (U64(1) << band.ycb);
+            b.x0 = static_cast<U32>(bx0 > band.x0 ? bx0 : band.x0);
+            b.y0 = static_cast<U32>(by0 > band.y0 ? by0 : band.y0);
+            b.x1 = static_cast<U32>(bx1 < band.x1 ? bx1 : band.x1);
+            b.y1 = static_cast<U32>(by1 < band.y1 ? by1 : band.y1);
+        }
+    return JP2_OK;
+}
+
+// One record per precinct of the resolution for the part of the band inside
+// it: its code-blocks and its two tag trees.
+JP2_Error JP2_Precinct_Array_New(JP2_Memory* m, const JP2_Resolution& res, JP2_Band& band, U32 r) {
+    const U32 pex = r ? res.ppx - 1u : res.ppx, pey = r ? res.ppy - 1u : res.ppy;
     U64 np = U64(res.pw) * res.ph;
     if (np == 0) return JP2_OK;
     band.precs = jp2_alloc_array<JP2_Precinct_Band>(m, np);
@@ -508,16 +558,79 @@ JP2_Error build_band(JP2_Decomp* d, JP2_Resolution& res, JP2_Band& band, const J
             pb.ncby =
                 static_cast<U32>(((y1 + (U64(1) << band.ycb) - 1) >> band.ycb) - band.cby_start) -
                 pb.cby0;
-            JP2_Error e = JP2_Tag_Tree_New(m, &pb.incl, pb.ncbx, pb.ncby);
-            if (!e) e = JP2_Tag_Tree_New(m, &pb.imsb, pb.ncbx, pb.ncby);
+            JP2_Error e = JP2_Tag_Init_Tree(m, &pb.incl, pb.ncbx, pb.ncby);
+            if (!e) e = JP2_Tag_Init_Tree(m, &pb.imsb, pb.ncbx, pb.ncby);
             if (e) return e;
         }
     return JP2_OK;
 }
 
+// Band geometry and code-block size of one band of resolution r.
+JP2_Error build_band(JP2_Decomp* d, JP2_Resolution& res, JP2_Band& band, const JP2_Coding& cod,
+                     const JP2_Tile_Component& tc, U32 r) {
+    U32 NL = cod.NL;
+    U32 nb = r == 0 ? NL : NL - r + 1;
+    U32 xob = band.orient & 1, yob = (band.orient >> 1) & 1;
+    S64 div = S64(1) << nb;
+    S64 half = nb ? S64(1) << (nb - 1) : 0;
+    band.x0 = static_cast<U32>(ceil_div_s(S64(tc.tcx0) - half * xob, div));
+    band.x1 = static_cast<U32>(ceil_div_s(S64(tc.tcx1) - half * xob, div));
+    band.y0 = static_cast<U32>(ceil_div_s(S64(tc.tcy0) - half * yob, div));
+    band.y1 = static_cast<U32>(ceil_div_s(S64(tc.tcy1) - half * yob, div));
+    U32 pex = r ? res.ppx - 1u : res.ppx, pey = r ? res.ppy - 1u : res.ppy;
+    band.xcb = static_cast<U8>(cod.xcb < pex ? cod.xcb : pex);
+    band.ycb = static_cast<U8>(cod.ycb < pey ? cod.ycb : pey);
+    JP2_Error e = JP2_Block_Array_New(d->memory, band);
+    if (!e) e = JP2_Precinct_Array_New(d->memory, res, band, r);
+    return e;
+}
+
+// The bands of resolution r.
+JP2_Error JP2_Band_Array_New(JP2_Decomp* d, JP2_Resolution& res, const JP2_Tile_Component& tc,
+                             U32 r) {
+    res.nbands = r == 0 ? 1 : 3;
+    for (U32 b = 0; b < res.nbands; ++b) {
+        res.bands[b].orient = static_cast<U8>(r == 0 ? 0 : b + 1);
+        JP2_Error e = build_band(d, res, res.bands[b], tc.cod, tc, r);
+        if (e) return e;
+    }
+    return JP2_OK;
+}
+
+// The resolutions of a tile-component, each with its precinct grid and bands.
+JP2_Error JP2_Resolution_Array_New(JP2_Decomp* d, const JP2_Tile_Component& tc,
+                                   JP2_Comp_Decode& cd) {
+    JP2_Memory* m = d->memory;
+    const JP2_Coding& cod = tc.cod;
+    cd.res = jp2_alloc_array<JP2_Resolution>(m, cod.NL + 1u);
+    if (!cd.res) return JP2_ERR_MEMORY;
+    for (U32 r = 0; r <= cod.NL; ++r) {
+        JP2_Resolution& res = cd.res[r];
+        U32 lev = cod.NL - r;
+        res.x0 = jp2_ceil_div_pow2(tc.tcx0, lev);
+        res.y0 = jp2_ceil_div_pow2(tc.tcy0, lev);
+        res.x1 = jp2_ceil_div_pow2(tc.tcx1, lev);
+        res.y1 = jp2_ceil_div_pow2(tc.tcy1, lev);
+        res.ppx = cod.precincts[r] & 0x0F;
+        res.ppy = cod.precincts[r] >> 4;
+        if (res.x1 > res.x0 && res.y1 > res.y0) {
+            res.pcx0 = res.x0 >> res.ppx;
+            res.pcy0 = res.y0 >> res.ppy;
+            res.pw = jp2_ceil_div_pow2(res.x1, res.ppx) - res.pcx0;
+            res.ph = jp2_ceil_div_pow2(res.y1, res.ppy) - res.pcy0;
+            U64 np = U64(res.pw) * res.ph;
+            res.next_layer = jp2_alloc_array<U16>(m, np);
+            if (!res.next_layer) return JP2_ERR_MEMORY;
+        }
+        JP2_Error e = JP2_Band_Array_New(d, res, tc, r);
+        if (e) return e;
+    }
+    return JP2_OK;
+}
+
 } // namespace
 
-JP2_Error JP2_Tile_Build_Structures(JP2_Decomp* d, U32 t, JP2_Tile_Decode* td) {
+JP2_Error JP2_Tile_Allocate_Resolution_to_Block_Arrays(JP2_Decomp* d, U32 t, JP2_Tile_Decode* td) {
     const JP2_Image* im = d->image;
     const JP2_Tile& tile = im->tiles[t];
     JP2_Memory* m = d->memory;
@@ -528,33 +641,8 @@ JP2_Error JP2_Tile_Build_Structures(JP2_Decomp* d, U32 t, JP2_Tile_Decode* td) {
         const JP2_Coding& cod = tc.cod;
         JP2_Comp_Decode& cd = td->comps[c];
         cd.NL = cod.NL;
-        cd.res = jp2_alloc_array<JP2_Resolution>(m, cod.NL + 1u);
-        if (!cd.res) return JP2_ERR_MEMORY;
-        for (U32 r = 0; r <= cod.NL; ++r) {
-            JP2_Resolution& res = cd.res[r];
-            U32 lev = cod.NL - r;
-            res.x0 = jp2_ceil_div_pow2(tc.tcx0, lev);
-            res.y0 = jp2_ceil_div_pow2(tc.tcy0, lev);
-            res.x1 = jp2_ceil_div_pow2(tc.tcx1, lev);
-            res.y1 = jp2_ceil_div_pow2(tc.tcy1, lev);
-            res.ppx = cod.precincts[r] & 0x0F;
-            res.ppy = cod.precincts[r] >> 4;
-            if (res.x1 > res.x0 && res.y1 > res.y0) {
-                res.pcx0 = res.x0 >> res.ppx;
-                res.pcy0 = res.y0 >> res.ppy;
-                res.pw = jp2_ceil_div_pow2(res.x1, res.ppx) - res.pcx0;
-                res.ph = jp2_ceil_div_pow2(res.y1, res.ppy) - res.pcy0;
-                U64 np = U64(res.pw) * res.ph;
-                res.next_layer = jp2_alloc_array<U16>(m, np);
-                if (!res.next_layer) return JP2_ERR_MEMORY;
-            }
-            res.nbands = r == 0 ? 1 : 3;
-            for (U32 b = 0; b < res.nbands; ++b) {
-                res.bands[b].orient = static_cast<U8>(r == 0 ? 0 : b + 1);
-                JP2_Error e = build_band(d, res, res.bands[b], cod, tc, r);
-                if (e) return e;
-            }
-        }
+        JP2_Error e = JP2_Resolution_Array_New(d, tc, cd);
+        if (e) return e;
         JP2_Dequant_Calculate_Step_Sizes(im, &tc, c, &cd);
         for (U32 r = 0; r <= cod.NL; ++r)
             for (U32 b = 0; b < cd.res[r].nbands; ++b)
@@ -563,29 +651,32 @@ JP2_Error JP2_Tile_Build_Structures(JP2_Decomp* d, U32 t, JP2_Tile_Decode* td) {
     return JP2_OK;
 }
 
-void JP2_Tile_Free_Structures(JP2_Memory* m, const JP2_Image* im, JP2_Tile_Decode* td) {
-    if (td->comps) {
-        for (U32 c = 0; c < im->Csiz; ++c) {
-            JP2_Comp_Decode& cd = td->comps[c];
-            if (!cd.res) continue;
-            for (U32 r = 0; r <= cd.NL; ++r) {
-                JP2_Resolution& res = cd.res[r];
-                for (U32 b = 0; b < res.nbands; ++b) {
-                    JP2_Band& band = res.bands[b];
-                    if (band.precs) {
-                        U64 np = U64(res.pw) * res.ph;
-                        for (U64 k = 0; k < np; ++k) {
-                            JP2_Tag_Tree_Delete(m, &band.precs[k].incl);
-                            JP2_Tag_Tree_Delete(m, &band.precs[k].imsb);
-                        }
-                    }
-                    jp2_free(m, band.precs);
-                    jp2_free(m, band.blocks);
+void JP2_Component_Free_Resolution_to_Block_Arrays(JP2_Memory* m, JP2_Comp_Decode& cd) {
+    if (!cd.res) return;
+    for (U32 r = 0; r <= cd.NL; ++r) {
+        JP2_Resolution& res = cd.res[r];
+        for (U32 b = 0; b < res.nbands; ++b) {
+            JP2_Band& band = res.bands[b];
+            if (band.precs) {
+                U64 np = U64(res.pw) * res.ph;
+                for (U64 k = 0; k < np; ++k) {
+                    JP2_Tag_Free_Tree(m, &band.precs[k].incl);
+                    JP2_Tag_Free_Tree(m, &band.precs[k].imsb);
                 }
-                jp2_free(m, res.next_layer);
             }
-            jp2_free(m, cd.res);
+            jp2_free(m, band.precs);
+            jp2_free(m, band.blocks);
         }
+        jp2_free(m, res.next_layer);
+    }
+    jp2_free(m, cd.res);
+}
+
+void JP2_Tile_Free_Resolution_to_Block_Arrays(JP2_Memory* m, const JP2_Image* im,
+                                              JP2_Tile_Decode* td) {
+    if (td->comps) {
+        for (U32 c = 0; c < im->Csiz; ++c)
+            JP2_Component_Free_Resolution_to_Block_Arrays(m, td->comps[c]);
         jp2_free(m, td->comps);
     }
     jp2_free(m, td->pieces);

@@ -33,47 +33,69 @@ template <jp2_lift::Path P> struct JP2_Band_Buffer {
     T* zero;
     U32 next_row;
     S64 loaded; // block row held in the store, -1 for none
+};
 
-    JP2_Error init(JP2_Memory* m, const JP2_Band* b, const JP2_Band_Window& w) {
-        band = b;
-        win = w;
-        width = b->x1 > b->x0 ? b->x1 - b->x0 : 0;
-        rows = 1u << b->ycb;
-        if (b->y1 > b->y0 && b->y1 - b->y0 < rows) rows = b->y1 - b->y0;
-        next_row = b->y0;
-        loaded = -1;
-        if (width == 0 || b->y1 <= b->y0) return JP2_OK;
-        store = jp2_alloc_array<T>(m, U64(width) * rows);
-        zero = jp2_alloc_array<T>(m, width);
-        return store && zero ? JP2_OK : JP2_ERR_MEMORY;
-    }
-    void release(JP2_Memory* m) {
-        jp2_free(m, store);
-        jp2_free(m, zero);
-    }
-    // The next row of the band (null for a band without samples).
-    const T* next(JP2_Decode_Context& cx) {
-        if (!store || next_row >= band->y1) return nullptr;
-        U32 y = next_row++;
-        if (y < win.y0 || y >= win.y1) return zero;
-        U32 j = (y >> band->ycb) - band->cby_start;
-        U32 top = static_cast<U32>(U64(band->cby_start + j) << band->ycb);
-        if (top < band->y0) top = band->y0;
-        if (S64(j) != loaded) {
-            loaded = j;
-            std::memset(store, 0, sizeof(T) * width * rows);
-            for (U32 i = 0; i < band->ncbx; ++i) {
-                const JP2_Block& blk = band->blocks[U64(j) * band->ncbx + i];
-                if (!blk.first_piece || blk.x0 >= win.x1 || blk.x1 <= win.x0) continue;
-                T* out = store + U64(blk.y0 - top) * width + (blk.x0 - band->x0);
-                JP2_Error e = JP2_EBCOT_Decode_Block(cx.d, cx.td, cx.tc, band, &blk, cx.scratch,
-                                                     {P, out, width});
+// The band buffer of band b, for what the window needs of it.
+template <jp2_lift::Path P>
+JP2_Error JP2_Band_Buffer_New(JP2_Band_Buffer<P>& bb, JP2_Memory* m, const JP2_Band* b,
+                              const JP2_Band_Window& w) {
+    bb.band = b;
+    bb.win = w;
+    bb.width = b->x1 > b->x0 ? b->x1 - b->x0 : 0;
+    bb.rows = 1u << b->ycb;
+    if (b->y1 > b->y0 && b->y1 - b->y0 < bb.rows) bb.rows = b->y1 - b->y0;
+    bb.next_row = b->y0;
+    bb.loaded = -1;
+    if (bb.width == 0 || b->y1 <= b->y0) return JP2_OK;
+    // Cleared as each code-block row is loaded.
+    bb.store = jp2_alloc_array_uninit<jp2_lift::Sample<P>>(m, U64(bb.width) * bb.rows);
+    bb.zero = jp2_alloc_array<jp2_lift::Sample<P>>(m, bb.width);
+    return bb.store && bb.zero ? JP2_OK : JP2_ERR_MEMORY;
+}
+
+template <jp2_lift::Path P> void JP2_Band_Buffer_Delete(JP2_Band_Buffer<P>& bb, JP2_Memory* m) {
+    jp2_free(m, bb.store);
+    jp2_free(m, bb.zero);
+}
+
+// The next row of the band (null for a band without samples): a row of
+// code-blocks is decoded into the store when its first row is asked for.
+template <jp2_lift::Path P>
+const jp2_lift::Sample<P>* JP2_Band_Buffer_Get_Next_Line(JP2_Band_Buffer<P>& bb,
+                                                         JP2_Decode_Context& cx) {
+    using T = jp2_lift::Sample<P>;
+    const JP2_Band* band = bb.band;
+    if (!bb.store || bb.next_row >= band->y1) return nullptr;
+    U32 y = bb.next_row++;
+    if (y < bb.win.y0 || y >= bb.win.y1) return bb.zero;
+    U32 j = (y >> band->ycb) - band->cby_start;
+    U32 top = static_cast<U32>(U64(band->cby_start + j) << band->ycb);
+    if (top < band->y0) top = band->y0;
+    if (S64(j) != bb.loaded) {
+        bb.loaded = j;
+        // The code-blocks of the row cover the store's width: a decoded block
+        // writes every sample of its own, the others read as zero.
+        for (U32 i = 0; i < band->ncbx; ++i) {
+            const JP2_Block& blk = band->blocks[U64(j) * band->ncbx + i];
+            T* out = bb.store + U64(blk.y0 - top) * bb.width + (blk.x0 - band->x0);
+            JP2_Error e = JP2_ERR_GENERAL;
+            if (blk.first_piece && blk.x0 < bb.win.x1 && blk.x1 > bb.win.x0) {
+                e = JP2_EBCOT_Decode_Block(cx.d, cx.td, cx.tc, band, &blk, cx.scratch,
+                                           {P, out, bb.width});
                 if (e && !cx.error) cx.error = e;
             }
+            if (e)
+                for (U32 r = blk.y0; r < blk.y1; ++r)
+                    std::memset(out + U64(r - blk.y0) * bb.width, 0, sizeof(T) * (blk.x1 - blk.x0));
         }
-        return store + U64(y - top) * width;
     }
-};
+    return bb.store + U64(y - top) * bb.width;
+}
+
+template <jp2_lift::Path P> struct JP2_Wavelet_Level;
+template <jp2_lift::Path P>
+const jp2_lift::Sample<P>* JP2_Wavelet_Synthesis_Next_Line(JP2_Wavelet_Level<P>& lv,
+                                                           JP2_Decode_Context& cx);
 
 template <jp2_lift::Path P> struct JP2_Wavelet_Level {
     using T = jp2_lift::Sample<P>;
@@ -104,7 +126,9 @@ template <jp2_lift::Path P> struct JP2_Wavelet_Level {
             for (auto& t : st)
                 t = -1;
         if (n == 0 || v1 <= v0) return JP2_OK;
-        lines = jp2_alloc_array<T>(m, U64(kStages) * kRing * (n + 2 * jp2_lift::kMargin));
+        // A line is read only after it was written (tag), its margins after
+        // they were mirrored.
+        lines = jp2_alloc_array_uninit<T>(m, U64(kStages) * kRing * (n + 2 * jp2_lift::kMargin));
         return lines ? JP2_OK : JP2_ERR_MEMORY;
     }
     void release(JP2_Memory* m) { jp2_free(m, lines); }
@@ -122,11 +146,12 @@ template <jp2_lift::Path P> struct JP2_Wavelet_Level {
             T* out = slot(0, r);
             const T *lo, *hi;
             if ((r & 1) == 0) {
-                lo = child ? child->next(cx) : (ll ? ll->next(cx) : nullptr);
-                hi = hl->next(cx);
+                lo = child ? JP2_Wavelet_Synthesis_Next_Line(*child, cx)
+                           : (ll ? JP2_Band_Buffer_Get_Next_Line(*ll, cx) : nullptr);
+                hi = JP2_Band_Buffer_Get_Next_Line(*hl, cx);
             } else {
-                lo = lh->next(cx);
-                hi = hh->next(cx);
+                lo = JP2_Band_Buffer_Get_Next_Line(*lh, cx);
+                hi = JP2_Band_Buffer_Get_Next_Line(*hh, cx);
             }
             jp2_lift::synthesize_row<P>(lo, sn, hi, dn, cas, out);
             tag[0][r % kRing] = r;
@@ -186,23 +211,26 @@ template <jp2_lift::Path P> struct JP2_Wavelet_Level {
         tag[s][k % kRing] = k;
         return out;
     }
-
-    // The next output row of this resolution, or null past its last row.
-    const T* next(JP2_Decode_Context& cx) {
-        if (next_out >= v1 || n == 0) return nullptr;
-        S64 k = next_out++;
-        if (v1 - v0 == 1) {
-            const T* y = input(cx, k);
-            if ((k & 1) == 0) return y;
-            T* out = slot(1, k);
-            for (U32 i = 0; i < n; ++i)
-                out[i] = jp2_lift::halve<P>(y[i]);
-            return out;
-        }
-        bool even = (k & 1) == 0;
-        if constexpr (jp2_lift::kIrreversible<P>)
-            return stage(cx, even ? 3 : 4, k);
-        else
-            return stage(cx, even ? 1 : 2, k);
-    }
 };
+
+// The next output row of this resolution, or null past its last row.
+template <jp2_lift::Path P>
+const jp2_lift::Sample<P>* JP2_Wavelet_Synthesis_Next_Line(JP2_Wavelet_Level<P>& lv,
+                                                           JP2_Decode_Context& cx) {
+    using T = jp2_lift::Sample<P>;
+    if (lv.next_out >= lv.v1 || lv.n == 0) return nullptr;
+    S64 k = lv.next_out++;
+    if (lv.v1 - lv.v0 == 1) {
+        const T* y = lv.input(cx, k);
+        if ((k & 1) == 0) return y;
+        T* out = lv.slot(1, k);
+        for (U32 i = 0; i < lv.n; ++i)
+            out[i] = jp2_lift::halve<P>(y[i]);
+        return out;
+    }
+    bool even = (k & 1) == 0;
+    if constexpr (jp2_lift::kIrreversible<P>)
+        return lv.stage(cx, even ? 3 : 4, k);
+    else
+        return lv.stage(cx, even ? 1 : 2, k);
+}

@@ -97,6 +97,28 @@ template <Path P> inline Sample<P> predict(Sample<P> x, Sample<P> a, Sample<P> b
         return wadd(x, predict53(a, b));
 }
 
+// One 9/7 lifting step on every other sample of a row from `first`, with
+// the row's ends mirrored first.
+inline void lift_row(F32* out, U32 n, U32 first, F32 coef) {
+    extend(out, n);
+    for (S64 i = first; i < S64(n); i += 2)
+        out[i] -= coef * (out[i - 1] + out[i + 1]);
+}
+
+// The 9/7 lifting of an interleaved row of n samples (n at least 2) in place,
+// the K scaling first; le and he are the local indexes of the first low and
+// high sample.
+inline void _JP2_Wavelet_Synthesis_Horizontal_Float(F32* out, U32 n, U32 le, U32 he) {
+    for (S64 i = le; i < S64(n); i += 2)
+        out[i] *= kK;
+    for (S64 i = he; i < S64(n); i += 2)
+        out[i] *= kInvK;
+    lift_row(out, n, le, kDelta);
+    lift_row(out, n, he, kGamma);
+    lift_row(out, n, le, kBeta);
+    lift_row(out, n, he, kAlpha);
+}
+
 // Horizontal synthesis: low (sn samples) and high (dn samples) interleave into
 // out (n = sn + dn samples, with kMargin writable samples on each side); cas
 // is 1 when the row starts at an odd coordinate (with a high-pass sample).
@@ -119,22 +141,7 @@ void synthesize_row(const Sample<P>* low, U32 sn, const Sample<P>* high, U32 dn,
     for (U32 j = 0; j < dn; ++j)
         out[he + 2 * j] = high ? high[j] : T(0);
     if constexpr (P == Path::Float97) {
-        for (S64 i = le; i < S64(n); i += 2)
-            out[i] *= kK;
-        for (S64 i = he; i < S64(n); i += 2)
-            out[i] *= kInvK;
-        extend(out, n);
-        for (S64 i = le; i < S64(n); i += 2)
-            out[i] -= kDelta * (out[i - 1] + out[i + 1]);
-        extend(out, n);
-        for (S64 i = he; i < S64(n); i += 2)
-            out[i] -= kGamma * (out[i - 1] + out[i + 1]);
-        extend(out, n);
-        for (S64 i = le; i < S64(n); i += 2)
-            out[i] -= kBeta * (out[i - 1] + out[i + 1]);
-        extend(out, n);
-        for (S64 i = he; i < S64(n); i += 2)
-            out[i] -= kAlpha * (out[i - 1] + out[i + 1]);
+        _JP2_Wavelet_Synthesis_Horizontal_Float(out, n, le, he);
     } else {
         extend(out, n);
         for (S64 i = le; i < S64(n); i += 2)

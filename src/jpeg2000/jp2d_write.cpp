@@ -18,66 +18,78 @@ struct Comp_Region {
 
 using jp2_lift::Path;
 
-template <Path P> struct Comp_Pipeline {
+// The inverse wavelet of one tile-component: the band buffers of the
+// resolutions decoded and the synthesis levels above the lowest.
+template <Path P> struct JP2_Wavelet_Decomp {
     U32 R;
     JP2_Band_Buffer<P>* bands;    // 1 + 3R
     JP2_Wavelet_Level<P>* levels; // R
     JP2_Decode_Context* cx;
-    using T = jp2_lift::Sample<P>;
+};
 
-    JP2_Error init(JP2_Memory* m, const JP2_Comp_Decode& cd, U32 res, const Comp_Region& reg,
-                   U32 k) {
-        R = res;
-        bands = jp2_alloc_array<JP2_Band_Buffer<P>>(m, 1 + 3 * U64(R));
-        if (!bands) return JP2_ERR_MEMORY;
-        if (R) {
-            levels = jp2_alloc_array<JP2_Wavelet_Level<P>>(m, R);
-            if (!levels) return JP2_ERR_MEMORY;
-        }
-        U64 fx0 = U64(reg.x0) << k, fx1 = U64(reg.x1) << k;
-        U64 fy0 = U64(reg.y0) << k, fy1 = U64(reg.y1) << k;
-        for (U32 r = 0; r <= R; ++r) {
-            const JP2_Resolution& rs = cd.res[r];
-            U32 nb = r == 0 ? cd.NL : cd.NL - r + 1;
-            auto lo = [&](U64 v) {
-                U64 b = nb >= 64 ? 0 : v >> nb;
-                return static_cast<U32>(b > kWindowMargin ? b - kWindowMargin : 0);
-            };
-            auto hi = [&](U64 v) {
-                U64 b = nb >= 64 ? 1 : (v + (U64(1) << nb) - 1) >> nb;
-                b += kWindowMargin;
-                return static_cast<U32>(b > 0xFFFFFFFFull ? 0xFFFFFFFFull : b);
-            };
-            JP2_Band_Window w{lo(fx0), hi(fx1), lo(fy0), hi(fy1)};
-            for (U32 b = 0; b < rs.nbands; ++b) {
-                JP2_Error e = bands[r == 0 ? 0 : 1 + 3 * (r - 1) + b].init(m, &rs.bands[b], w);
-                if (e) return e;
-            }
-        }
-        for (U32 r = 1; r <= R; ++r) {
-            JP2_Wavelet_Level<P>& lv = levels[r - 1];
-            lv.child = r > 1 ? &levels[r - 2] : nullptr;
-            lv.ll = r == 1 ? &bands[0] : nullptr;
-            lv.hl = &bands[1 + 3 * (r - 1)];
-            lv.lh = &bands[2 + 3 * (r - 1)];
-            lv.hh = &bands[3 + 3 * (r - 1)];
-            JP2_Error e = lv.init(m, cd.res[r], cd.res[r - 1]);
+template <Path P>
+JP2_Error JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp<P>& wd, JP2_Memory* m,
+                                 const JP2_Comp_Decode& cd, U32 res, const Comp_Region& reg,
+                                 U32 k) {
+    const U32 R = wd.R = res;
+    wd.bands = jp2_alloc_array<JP2_Band_Buffer<P>>(m, 1 + 3 * U64(R));
+    if (!wd.bands) return JP2_ERR_MEMORY;
+    if (R) {
+        wd.levels = jp2_alloc_array<JP2_Wavelet_Level<P>>(m, R);
+        if (!wd.levels) return JP2_ERR_MEMORY;
+    }
+    U64 fx0 = U64(reg.x0) << k, fx1 = U64(reg.x1) << k;
+    U64 fy0 = U64(reg.y0) << k, fy1 = U64(reg.y1) << k;
+    for (U32 r = 0; r <= R; ++r) {
+        const JP2_Resolution& rs = cd.res[r];
+        U32 nb = r == 0 ? cd.NL : cd.NL - r + 1;
+        auto lo = [&](U64 v) {
+            U64 b = nb >= 64 ? 0 : v >> nb;
+            return static_cast<U32>(b > kWindowMargin ? b - kWindowMargin : 0);
+        };
+        auto hi = [&](U64 v) {
+            U64 b = nb >= 64 ? 1 : (v + (U64(1) << nb) - 1) >> nb;
+            b += kWindowMargin;
+            return static_cast<U32>(b > 0xFFFFFFFFull ? 0xFFFFFFFFull : b);
+        };
+        JP2_Band_Window w{lo(fx0), hi(fx1), lo(fy0), hi(fy1)};
+        for (U32 b = 0; b < rs.nbands; ++b) {
+            JP2_Error e =
+                JP2_Band_Buffer_New(wd.bands[r == 0 ? 0 : 1 + 3 * (r - 1) + b], m, &rs.bands[b], w);
             if (e) return e;
         }
-        return JP2_OK;
     }
-    void release(JP2_Memory* m) {
-        if (bands)
-            for (U32 i = 0; i < 1 + 3 * R; ++i)
-                bands[i].release(m);
-        if (levels)
-            for (U32 i = 0; i < R; ++i)
-                levels[i].release(m);
-        jp2_free(m, bands);
-        jp2_free(m, levels);
+    for (U32 r = 1; r <= R; ++r) {
+        JP2_Wavelet_Level<P>& lv = wd.levels[r - 1];
+        lv.child = r > 1 ? &wd.levels[r - 2] : nullptr;
+        lv.ll = r == 1 ? &wd.bands[0] : nullptr;
+        lv.hl = &wd.bands[1 + 3 * (r - 1)];
+        lv.lh = &wd.bands[2 + 3 * (r - 1)];
+        lv.hh = &wd.bands[3 + 3 * (r - 1)];
+        JP2_Error e = lv.init(m, cd.res[r], cd.res[r - 1]);
+        if (e) return e;
     }
-    const T* next() { return R ? levels[R - 1].next(*cx) : bands[0].next(*cx); }
-};
+    return JP2_OK;
+}
+
+template <Path P> void JP2_Wavelet_Decomp_Delete(JP2_Wavelet_Decomp<P>& wd, JP2_Memory* m) {
+    if (wd.bands)
+        for (U32 i = 0; i < 1 + 3 * wd.R; ++i)
+            JP2_Band_Buffer_Delete(wd.bands[i], m);
+    if (wd.levels)
+        for (U32 i = 0; i < wd.R; ++i)
+            wd.levels[i].release(m);
+    jp2_free(m, wd.bands);
+    jp2_free(m, wd.levels);
+}
+
+// The next line of the tile-component at the decoded resolution: from the
+// top synthesis level, or straight from the LL band when none is synthesised.
+template <Path P>
+const jp2_lift::Sample<P>* JP2_Wavelet_Decomp_Next_Line(JP2_Wavelet_Decomp<P>& wd) {
+    return wd.R ? JP2_Wavelet_Synthesis_Next_Line(wd.levels[wd.R - 1], *wd.cx)
+                : JP2_Band_Buffer_Get_Next_Line(wd.bands[0], *wd.cx);
+}
 
 // Reduction left over when a tile-component has fewer levels than the
 // reduction asks for (or a palette, whose indices must not be filtered):
@@ -107,9 +119,9 @@ struct Magnify {
 
 struct Comp_State {
     Path path;
-    Comp_Pipeline<Path::Float97> pf;
-    Comp_Pipeline<Path::Wide53> pw;
-    Comp_Pipeline<Path::Narrow53> pn;
+    JP2_Wavelet_Decomp<Path::Float97> pf;
+    JP2_Wavelet_Decomp<Path::Wide53> pw;
+    JP2_Wavelet_Decomp<Path::Narrow53> pn;
     U32 rx0, rx1, ry0, ry1; // tile-component bounds at the decoded resolution
     U32 level_shift;        // decomposition levels skipped: rows lie 2^shift apart
     U32 next_row;
@@ -125,7 +137,7 @@ U32 bytes_per_sample(S32 precision) {
 }
 
 // Level shift, clipping to the precision and packing into the output format.
-void convert_and_pack(const JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 n) {
+void _JP2_Format_Cast_Long(const JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 n) {
     S32 prec = d->image->precision[c];
     bool sgn = prec < 0;
     U32 bits = sgn ? U32(-prec) : U32(prec);
@@ -133,6 +145,13 @@ void convert_and_pack(const JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 
     S32 hi = sgn ? (S32(1) << (bits - 1)) - 1 : S32((U32(1) << bits) - 1);
     S32 shift = sgn ? 0 : S32(1) << (bits - 1);
     U32 bps = bytes_per_sample(prec);
+    if (bps == 1) { // the common case, one byte a sample: no byte order to mind
+        for (U32 i = 0; i < n; ++i) {
+            S64 v = S64(line[i]) + shift;
+            out[i] = static_cast<U8>(v < lo ? lo : v > hi ? hi : v);
+        }
+        return;
+    }
     // Byte order 1 is the opposite of this host's.
     constexpr ByteOrder opposite =
         ByteOrder::native == ByteOrder::little ? ByteOrder::big : ByteOrder::little;
@@ -150,7 +169,7 @@ void convert_and_pack(const JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 
 bool fetch(Comp_State& cs, U32 n, F32* fl) {
     switch (cs.path) {
     case Path::Float97: {
-        const F32* src = cs.pf.next();
+        const F32* src = JP2_Wavelet_Decomp_Next_Line(cs.pf);
         if (!src) return false;
         if (fl) {
             std::memcpy(fl, src, sizeof(F32) * n);
@@ -161,13 +180,13 @@ bool fetch(Comp_State& cs, U32 n, F32* fl) {
         return true;
     }
     case Path::Wide53: {
-        const S32* src = cs.pw.next();
+        const S32* src = JP2_Wavelet_Decomp_Next_Line(cs.pw);
         if (!src) return false;
         std::memcpy(cs.line, src, sizeof(S32) * n);
         return true;
     }
     case Path::Narrow53: {
-        const S16* src = cs.pn.next();
+        const S16* src = JP2_Wavelet_Decomp_Next_Line(cs.pn);
         if (!src) return false;
         for (U32 i = 0; i < n; ++i)
             cs.line[i] = src[i];
@@ -184,14 +203,14 @@ S32 clamp_to_int(F32 v) {
 }
 
 // Writes the part of one output row (columns x0 to x1) that lies in the region.
-JP2_Error write_row(JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 row, U32 x0, U32 x1,
-                    const Comp_Region& reg) {
+JP2_Error JP2_Clip_and_Write_Decomp_Array(JP2_Decomp* d, U32 c, const S32* line, U8* out, U32 row,
+                                          U32 x0, U32 x1, const Comp_Region& reg) {
     if (row < reg.y0 || row >= reg.y1) return JP2_OK;
     U32 a = x0 > reg.x0 ? x0 : reg.x0;
     U32 b = x1 < reg.x1 ? x1 : reg.x1;
     if (a >= b) return JP2_OK;
     if (d->progress && d->progress(d->progress_param)) return JP2_ERR_STOPPED;
-    convert_and_pack(d, c, line + (a - x0), out, b - a);
+    _JP2_Format_Cast_Long(d, c, line + (a - x0), out, b - a);
     return d->write(out, static_cast<S16>(d->channel_of[c]), row - reg.y0, a - reg.x0, b - a,
                     d->write_param);
 }
@@ -207,12 +226,13 @@ JP2_Error flush_scaled(JP2_Decomp* d, U32 c, Comp_State& cs, const Comp_Region& 
     }
     U32 row = static_cast<U32>(sc.row);
     sc.row = -1;
-    return write_row(d, c, sc.line, cs.out, row, sc.out_x0, sc.out_x0 + sc.out_w, reg);
+    return JP2_Clip_and_Write_Decomp_Array(d, c, sc.line, cs.out, row, sc.out_x0,
+                                           sc.out_x0 + sc.out_w, reg);
 }
 
 // The m output rows of the held row, interpolated towards next.
-JP2_Error emit_magnified(JP2_Decomp* d, U32 c, Comp_State& cs, const S32* next,
-                         const Comp_Region& reg) {
+JP2_Error JP2_Scale_Upwards(JP2_Decomp* d, U32 c, Comp_State& cs, const S32* next,
+                            const Comp_Region& reg) {
     Magnify& mg = cs.mag;
     const U32 n = cs.rx1 - cs.rx0;
     const S64 m = mg.m;
@@ -224,26 +244,45 @@ JP2_Error emit_magnified(JP2_Decomp* d, U32 c, Comp_State& cs, const S32* next,
             for (U32 j = 0; j < mg.m; ++j)
                 mg.line[U64(x) * mg.m + j] = static_cast<S32>(mg.tmp[x] + S64(j) * step);
         }
-        JP2_Error e =
-            write_row(d, c, mg.line, cs.out, mg.row * mg.m + i, cs.rx0 * mg.m, cs.rx1 * mg.m, reg);
+        JP2_Error e = JP2_Clip_and_Write_Decomp_Array(d, c, mg.line, cs.out, mg.row * mg.m + i,
+                                                      cs.rx0 * mg.m, cs.rx1 * mg.m, reg);
         if (e) return e;
     }
     return JP2_OK;
 }
 
+// Gathers a decoded line into the output row of the scale stage: sample i
+// joins output sample i * out_w / in_w, summed for the mean, or for palette
+// indices the last one standing for it.
+void JP2_Scale_Downwards(Scale& sc, const S32* line) {
+    for (U32 i = 0; i < sc.in_w; ++i) {
+        U32 o = static_cast<U32>((U64(i) * sc.out_w) / sc.in_w);
+        if (sc.select) {
+            sc.acc[o] = line[i];
+            sc.count[o] = 1;
+        } else {
+            sc.acc[o] += line[i];
+            ++sc.count[o];
+        }
+    }
+}
+
 // Hands the decoded line of the component's current row on: straight to the
 // output, into the scale stage or into the magnification.
-JP2_Error write_line(JP2_Decomp* d, U32 c, Comp_State& cs, const Comp_Region& reg) {
+JP2_Error _JP2_Format_Decomp_Single_Line(JP2_Decomp* d, U32 c, Comp_State& cs,
+                                         const Comp_Region& reg) {
     Magnify& mg = cs.mag;
     if (mg.m > 1) {
-        JP2_Error e = mg.have ? emit_magnified(d, c, cs, cs.line, reg) : JP2_OK;
+        JP2_Error e = mg.have ? JP2_Scale_Upwards(d, c, cs, cs.line, reg) : JP2_OK;
         std::memcpy(mg.prev, cs.line, sizeof(S32) * (cs.rx1 - cs.rx0));
         mg.have = true;
         mg.row = cs.next_row;
         return e;
     }
     Scale& sc = cs.scale;
-    if (!sc.active) return write_row(d, c, cs.line, cs.out, cs.next_row, cs.rx0, cs.rx1, reg);
+    if (!sc.active)
+        return JP2_Clip_and_Write_Decomp_Array(d, c, cs.line, cs.out, cs.next_row, cs.rx0, cs.rx1,
+                                               reg);
     S64 orow = sc.out_y0 + (U64(cs.next_row - sc.in_y0) * sc.out_h) / sc.in_h;
     JP2_Error e = JP2_OK;
     if (orow != sc.row) {
@@ -252,16 +291,7 @@ JP2_Error write_line(JP2_Decomp* d, U32 c, Comp_State& cs, const Comp_Region& re
     } else if (sc.select) {
         return JP2_OK; // palette indices: the group's first row stands for it
     }
-    for (U32 i = 0; i < sc.in_w; ++i) {
-        U32 o = static_cast<U32>((U64(i) * sc.out_w) / sc.in_w);
-        if (sc.select) {
-            sc.acc[o] = cs.line[i];
-            sc.count[o] = 1;
-        } else {
-            sc.acc[o] += cs.line[i];
-            ++sc.count[o];
-        }
-    }
+    JP2_Scale_Downwards(sc, cs.line);
     return e;
 }
 
@@ -285,8 +315,8 @@ struct Tile_Run {
 
 // The scale stage of a component whose tile has fewer levels than the
 // reduction skips.
-JP2_Error set_up_scale(JP2_Memory* m, Comp_State& s, const JP2_Tile_Component& tc,
-                       const JP2_Resolution& res, U32 k, bool palette) {
+JP2_Error JP2_Scale_Init_Structure(JP2_Memory* m, Comp_State& s, const JP2_Tile_Component& tc,
+                                   const JP2_Resolution& res, U32 k, bool palette) {
     Scale& sc = s.scale;
     sc.active = true;
     sc.select = palette;
@@ -346,12 +376,12 @@ JP2_Error set_up_component(Tile_Run& run, U32 c) {
     s.next_row = s.ry0;
     JP2_Error e = JP2_OK;
     if (kc != k && res.x1 > res.x0 && res.y1 > res.y0)
-        e = set_up_scale(m, s, tc, res, k, d->has_palette);
+        e = JP2_Scale_Init_Structure(m, s, tc, res, k, d->has_palette);
     if (e) return e;
     s.path = choose_path(run, c);
-    auto build = [&](auto& pipeline) {
-        pipeline.cx = &run.cxs[c];
-        return pipeline.init(m, run.td.comps[c], R, run.wins[c], k);
+    auto build = [&](auto& wd) {
+        wd.cx = &run.cxs[c];
+        return JP2_Wavelet_Decomp_New(wd, m, run.td.comps[c], R, run.wins[c], k);
     };
     e = s.path == Path::Float97 ? build(s.pf) : s.path == Path::Wide53 ? build(s.pw) : build(s.pn);
     if (e) return e;
@@ -430,7 +460,7 @@ JP2_Error write_transformed_row(Tile_Run& run) {
     }
     JP2_Error e = JP2_OK;
     for (U32 j = 0; j < 3 && !e; ++j) {
-        e = write_line(run.d, j, cs[j], run.regs[j]);
+        e = _JP2_Format_Decomp_Single_Line(run.d, j, cs[j], run.regs[j]);
         ++cs[j].next_row;
     }
     return e;
@@ -444,10 +474,18 @@ JP2_Error write_component_row(Tile_Run& run, U32 c) {
     if (n) {
         if (!fetch(s, n, nullptr)) return JP2_ERR_SYNTAX;
         if (run.cxs[c].error) return run.cxs[c].error;
-        e = write_line(run.d, c, s, run.regs[c]);
+        e = _JP2_Format_Decomp_Single_Line(run.d, c, s, run.regs[c]);
     }
     ++s.next_row;
     return e;
+}
+
+// The line of component c at the current row, produced, converted and
+// written; with the component transform components 0 to 2 go together, with
+// component 0.
+JP2_Error JP2_Format_Decomp(Tile_Run& run, U32 c) {
+    if (run.mct && c < 3) return c == 0 ? write_transformed_row(run) : JP2_OK;
+    return write_component_row(run, c);
 }
 
 // Walks the reference-grid rows of the tile: at each row, every component
@@ -468,13 +506,7 @@ JP2_Error write_rows(Tile_Run& run) {
             const Comp_State& s = cs[c];
             if (s.next_row >= s.ry1 || ((U64(s.next_row) * im->YRsiz[c]) << s.level_shift) != ref)
                 continue;
-            JP2_Error e = JP2_OK;
-            if (run.mct && c < 3) {
-                if (c > 0) continue; // written with component 0
-                e = write_transformed_row(run);
-            } else {
-                e = write_component_row(run, c);
-            }
+            JP2_Error e = JP2_Format_Decomp(run, c);
             if (e) return e;
         }
     }
@@ -487,10 +519,19 @@ JP2_Error flush_components(Tile_Run& run) {
         Comp_State& s = run.cs[c];
         JP2_Error e = JP2_OK;
         if (s.scale.active) e = flush_scaled(run.d, c, s, run.regs[c]);
-        if (!e && s.mag.have) e = emit_magnified(run.d, c, s, s.mag.prev, run.regs[c]);
+        if (!e && s.mag.have) e = JP2_Scale_Upwards(run.d, c, s, s.mag.prev, run.regs[c]);
         if (e) return e;
     }
     return JP2_OK;
+}
+
+void JP2_Scale_Free_Structure(JP2_Memory* m, Comp_State& s) {
+    jp2_free(m, s.scale.acc);
+    jp2_free(m, s.scale.count);
+    jp2_free(m, s.scale.line);
+    jp2_free(m, s.mag.prev);
+    jp2_free(m, s.mag.tmp);
+    jp2_free(m, s.mag.line);
 }
 
 void release_run(Tile_Run& run) {
@@ -498,15 +539,10 @@ void release_run(Tile_Run& run) {
     if (run.cs) {
         for (U32 c = 0; c < run.d->image->Csiz; ++c) {
             Comp_State& s = run.cs[c];
-            jp2_free(m, s.scale.acc);
-            jp2_free(m, s.scale.count);
-            jp2_free(m, s.scale.line);
-            jp2_free(m, s.mag.prev);
-            jp2_free(m, s.mag.tmp);
-            jp2_free(m, s.mag.line);
-            s.pf.release(m);
-            s.pw.release(m);
-            s.pn.release(m);
+            JP2_Scale_Free_Structure(m, s);
+            JP2_Wavelet_Decomp_Delete(s.pf, m);
+            JP2_Wavelet_Decomp_Delete(s.pw, m);
+            JP2_Wavelet_Decomp_Delete(s.pn, m);
             jp2_free(m, s.line);
             jp2_free(m, s.out);
         }
@@ -515,13 +551,13 @@ void release_run(Tile_Run& run) {
     jp2_free(m, run.cs);
     jp2_free(m, run.cxs);
     JP2_EBCOT_Scratch_Free(m, &run.scratch);
-    JP2_Tile_Free_Structures(m, run.d->image, &run.td);
+    JP2_Tile_Free_Resolution_to_Block_Arrays(m, run.d->image, &run.td);
 }
 
 // Decodes tile t line by line into the write call-back. The first error
 // stops the decode and is the result.
-JP2_Error decode_tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
-                      const Comp_Region* wins) {
+JP2_Error JP2_Decomp_Decode_Tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
+                                 const Comp_Region* wins) {
     const JP2_Image* im = d->image;
     Tile_Run run{};
     run.d = d;
@@ -533,7 +569,7 @@ JP2_Error decode_tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
     run.cs = jp2_alloc_array<Comp_State>(d->memory, im->Csiz);
     run.cxs = jp2_alloc_array<JP2_Decode_Context>(d->memory, im->Csiz);
     JP2_Error e = run.cs && run.cxs ? JP2_OK : JP2_ERR_MEMORY;
-    if (!e) e = JP2_Tile_Build_Structures(d, t, &run.td);
+    if (!e) e = JP2_Tile_Allocate_Resolution_to_Block_Arrays(d, t, &run.td);
     if (!e) e = JP2_Tile_Read_Packets(d, t, &run.td);
     run.mct = !d->mct_off && im->tiles[t].mct && im->Csiz >= 3;
     for (U32 c = 0; !e && c < im->Csiz; ++c)
@@ -545,19 +581,13 @@ JP2_Error decode_tile(JP2_Decomp* d, U32 t, U32 k, const Comp_Region* regs,
     return e;
 }
 
-} // namespace
-
-JP2_Error JP2_Write_Decode_Region(JP2_Decomp* d, const JP2_Rect& region) {
-    JP2_Image* im = d->image;
-    JP2_Memory* m = d->memory;
-    if (!d->write) return JP2_ERR_NO_WRITE_CALLBACK;
-    U32 k = 0;
-    while ((1u << k) < d->reduction)
-        ++k;
+// The region (in output pixels of component 0; all zero for the whole image)
+// mapped to every component: regs what is written, wins what must be
+// decoded for it. JP2_ERR_EMPTY_REGION when it leaves a component empty.
+JP2_Error JP2_Partial_Decoding_Valid_Region(JP2_Decomp* d, const JP2_Rect& region, U32 k,
+                                            Comp_Region* regs, Comp_Region* wins) {
+    const JP2_Image* im = d->image;
     const U32 mag = d->magnification;
-    Comp_Region* regs = jp2_alloc_array<Comp_Region>(m, 2 * U64(im->Csiz));
-    if (!regs) return JP2_ERR_MEMORY;
-    Comp_Region* wins = regs + im->Csiz;
     JP2_Rect r = region;
     if (r.x0 == r.x1 && r.y0 == r.y1) r = {0, d->out_w[0], 0, d->out_h[0]};
     JP2_Error e = JP2_OK;
@@ -599,7 +629,13 @@ JP2_Error JP2_Write_Decode_Region(JP2_Decomp* d, const JP2_Rect& region) {
     }
     for (U32 c = 0; c < im->Csiz; ++c)
         if (regs[c].x0 >= regs[c].x1 || regs[c].y0 >= regs[c].y1) e = JP2_ERR_EMPTY_REGION;
-    for (U32 t = 0; t < im->tile_count && !e; ++t) {
+    return e;
+}
+
+// Which tiles the decoding pass needs: those that meet the region.
+void JP2_Partial_Decoding_Init(JP2_Decomp* d, U32 k, const Comp_Region* wins) {
+    JP2_Image* im = d->image;
+    for (U32 t = 0; t < im->tile_count; ++t) {
         bool wanted = false;
         for (U32 c = 0; c < im->Csiz; ++c) {
             const JP2_Tile_Component& tc = im->tiles[t].comps[c];
@@ -610,10 +646,27 @@ JP2_Error JP2_Write_Decode_Region(JP2_Decomp* d, const JP2_Rect& region) {
         }
         im->tiles[t].wanted = wanted;
     }
+}
+
+} // namespace
+
+JP2_Error JP2_Write_Decode_Region(JP2_Decomp* d, const JP2_Rect& region) {
+    JP2_Image* im = d->image;
+    JP2_Memory* m = d->memory;
+    if (!d->write) return JP2_ERR_NO_WRITE_CALLBACK;
+    U32 k = 0;
+    while ((1u << k) < d->reduction)
+        ++k;
+    Comp_Region* regs = jp2_alloc_array<Comp_Region>(m, 2 * U64(im->Csiz));
+    if (!regs) return JP2_ERR_MEMORY;
+    Comp_Region* wins = regs + im->Csiz;
+    JP2_Error e = JP2_Partial_Decoding_Valid_Region(d, region, k, regs, wins);
+    if (!e) JP2_Partial_Decoding_Init(d, k, wins);
     if (!e) e = JP2_Codestream_Read_Tile_Parts(d);
     // A tile without tile-parts has nothing to show: its lines are not written.
     for (U32 t = 0; t < im->tile_count && !e; ++t)
-        if (im->tiles[t].wanted && im->tiles[t].part_count) e = decode_tile(d, t, k, regs, wins);
+        if (im->tiles[t].wanted && im->tiles[t].part_count)
+            e = JP2_Decomp_Decode_Tile(d, t, k, regs, wins);
     jp2_free(m, regs);
     return e;
 }

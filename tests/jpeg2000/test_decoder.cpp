@@ -439,6 +439,34 @@ TEST(HostileInput, HeaderFieldsOutOfRange) {
     EXPECT_EQ(start_code(jp2), JP2_ERR_COMPONENTS);
 }
 
+// A JP2 file is one whose file-type box names the JP2 brand, as its brand or
+// in its compatibility list; data that begins with the signature box but
+// has no such file-type box is no codestream either.
+TEST(FileBoxes, FileTypeDecidesWhatIsAJp2File) {
+    const std::vector<U8> good = read_file(kFixtures + "/rgb_53.jp2");
+    ASSERT_GT(good.size(), 32u);
+    ASSERT_EQ(std::memcmp(&good[16], "ftypjp2 ", 8), 0);
+    auto with = [&](size_t at, const char* bytes, size_t n) {
+        std::vector<U8> f = good;
+        std::memcpy(&f[at], bytes, n);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::vector<U8> bytes;
+        JP2_Error code;
+    };
+    const Case cases[] = {
+        {"JP2 brand", good, JP2_OK},
+        {"JPX brand", with(20, "jpx ", 4), JP2_OK},
+        {"another brand listing JP2", with(20, "mjp2", 4), JP2_OK},
+        {"neither brand nor list", with(20, "mjp2\0\0\0\0mjp2", 12), JP2_ERR_SYNTAX},
+        {"file-type box of 19 bytes", with(12, "\0\0\0\x13", 4), JP2_ERR_SYNTAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(start_code(c.bytes), c.code) << c.what;
+}
+
 TEST(HostileInput, HugeImageWithTightAllocator) {
     // A 60000 x 60000 image: every allocation beyond the cap is refused, the
     // decoder reports it and releases what it had.

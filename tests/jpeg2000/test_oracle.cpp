@@ -996,7 +996,9 @@ TEST(FileBoxes, MetadataGetters) {
     std::vector<U8> before =
         cat({box("xml ", {'<', 'a', '/', '>'}), box("uuid", cat({iptc, {'I', 'P'}}))});
     f.insert(f.end() - long(cs.size() + 8), before.begin(), before.end());
-    std::vector<U8> after = cat({box("uuid", cat({other, {1, 2, 3}})), box("jp2i", {9, 9})});
+    std::vector<U8> info = box("uinf", cat({box("ulst", cat({{0, 2}, iptc, other})),
+                                            box("url ", {0, 0, 0, 0, 'a', '.', 'b'})}));
+    std::vector<U8> after = cat({box("uuid", cat({other, {1, 2, 3}})), box("jp2i", {9, 9}), info});
     f.insert(f.end(), after.begin(), after.end());
     Source src{f};
     JP2_Decomp_Handle h = nullptr;
@@ -1031,6 +1033,16 @@ TEST(FileBoxes, MetadataGetters) {
     // Asked again, the boxes after the codestream are not listed twice.
     ASSERT_EQ(JP2_Decompress_GetUUID_Num(h, &n), 0);
     EXPECT_EQ(n, 2);
+    // A UUID-info box: its list of identifiers and its location.
+    ASSERT_EQ(JP2_Decompress_GetUUID_Info_Num(h, &n), 0);
+    EXPECT_EQ(n, 1);
+    U8 *ids = nullptr, *loc = nullptr;
+    S16 nu = 0;
+    ASSERT_EQ(JP2_Decompress_GetUUID_Info_Data(h, 0, &ids, &nu, &loc, &len), 0);
+    ASSERT_EQ(nu, 2);
+    EXPECT_EQ(std::vector<U8>(ids, ids + 32), cat({iptc, other}));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(loc), len), "a.b");
+    EXPECT_EQ(JP2_Decompress_GetUUID_Info_Data(h, 1, &ids, &nu, &loc, &len), JP2_ERR_META_INDEX);
     ASSERT_EQ(JP2_Decompress_GetCOM_Num(h, &n), 0);
     ASSERT_EQ(n, 1);
     S16 reg = -1;

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,18 +39,17 @@ U32 read_cb(U8* dest, U32 offset, U32 length, JP2_Property_Value param) {
 // The rows of one component that are still being filled or still needed.
 struct Component {
     U32 w = 0, h = 0, bps = 1, maxval = 255;
+    // A row's samples as the decoder delivers them: bps bytes each.
     struct Row {
-        std::vector<U32> v;
+        std::unique_ptr<U8[]> v;
         U32 filled = 0;
     };
-    std::map<U32, Row> rows;
+    std::vector<Row> rows; // by row index, sized to the height
+    U32 dropped = 0;       // rows below this are written out and given back
     // Buffers of rows already written out, for the next rows: a tiled image
     // passes through thousands of rows, and fresh ones cost page faults.
-    std::vector<std::vector<U32>> spare;
-    bool complete(U32 r) const {
-        auto it = rows.find(r);
-        return it != rows.end() && it->second.filled >= w;
-    }
+    std::vector<std::unique_ptr<U8[]>> spare;
+    bool complete(U32 r) const { return r < rows.size() && rows[r].v && rows[r].filled >= w; }
 };
 
 // One output file: its channels, and the next row it writes.
@@ -67,6 +66,19 @@ struct Output {
     std::vector<Sink> sinks;
     bool failed = false;
 };
+
+// Sample x of a row of component c, as the decoder delivered it.
+U32 sample(const Component& c, const U8* row, U32 x) {
+    if (c.bps == 1) return row[x];
+    if (c.bps == 2) {
+        U16 u;
+        std::memcpy(&u, row + 2 * size_t(x), 2);
+        return u;
+    }
+    U32 v;
+    std::memcpy(&v, row + 4 * size_t(x), 4);
+    return v;
+}
 
 // The row of component c that output row y of a sink of height h shows.
 U32 source_row(const Component& c, U32 y, U32 h) {
@@ -86,10 +98,16 @@ bool flush(Output& out) {
             s.line.resize(size_t(s.w) * n * bytes);
             for (U32 k = 0; k < n; ++k) {
                 const Component& cp = out.comps[s.channels[k]];
-                const U32* src = cp.rows.at(source_row(cp, s.next, s.h)).v.data();
+                const U8* src = cp.rows[source_row(cp, s.next, s.h)].v.get();
                 U8* dst = s.line.data() + k * bytes;
+                if (cp.bps == 1 && bytes == 1 && s.w == cp.w && s.maxval >= 255) {
+                    for (U32 x = 0; x < s.w; ++x, dst += n)
+                        *dst = src[x];
+                    continue;
+                }
                 for (U32 x = 0; x < s.w; ++x, dst += n * bytes) {
-                    U32 v = src[s.w == cp.w ? x : static_cast<U32>(U64(x) * cp.w / s.w)];
+                    U32 v =
+                        sample(cp, src, s.w == cp.w ? x : static_cast<U32>(U64(x) * cp.w / s.w));
                     if (v > s.maxval) v = s.maxval;
                     if (bytes == 2) {
                         dst[0] = U8(v >> 8);
@@ -109,10 +127,8 @@ bool flush(Output& out) {
         for (const Sink& s : out.sinks)
             if (std::find(s.channels.begin(), s.channels.end(), c) != s.channels.end())
                 keep = std::min(keep, s.next < s.h ? source_row(cp, s.next, s.h) : cp.h);
-        const auto end = cp.rows.lower_bound(keep);
-        for (auto it = cp.rows.begin(); it != end; ++it)
-            cp.spare.push_back(std::move(it->second.v));
-        cp.rows.erase(cp.rows.begin(), end);
+        for (; cp.dropped < keep; ++cp.dropped)
+            if (cp.rows[cp.dropped].v) cp.spare.push_back(std::move(cp.rows[cp.dropped].v));
     }
     return true;
 }
@@ -123,28 +139,17 @@ S32 write_cb(const U8* s, S16 channel, U32 row, U32 col, U32 count, JP2_Property
     Component& p = out->comps[channel];
     if (row >= p.h || col > p.w || count > p.w - col) return -1000;
     Component::Row& r = p.rows[row];
-    if (r.v.empty()) {
+    if (!r.v) {
         // The decoder delivers each sample of a row once, and the row goes out
-        // when all have come, so a reused buffer needs no clearing.
+        // when all have come, so a buffer needs no clearing.
         if (!p.spare.empty()) {
             r.v = std::move(p.spare.back());
             p.spare.pop_back();
-        }
-        r.v.resize(p.w);
-    }
-    for (U32 i = 0; i < count; ++i) {
-        U32 v = 0;
-        if (p.bps == 1) {
-            v = s[i];
-        } else if (p.bps == 2) {
-            U16 u;
-            std::memcpy(&u, s + 2 * i, 2);
-            v = u;
         } else {
-            std::memcpy(&v, s + 4 * i, 4);
+            r.v.reset(new U8[size_t(p.w) * p.bps]);
         }
-        r.v[col + i] = v;
     }
+    std::memcpy(r.v.get() + size_t(col) * p.bps, s, size_t(count) * p.bps);
     r.filled += count;
     if (!flush(*out)) {
         out->failed = true;
@@ -248,6 +253,7 @@ int main(int argc, char** argv) {
         if (bits < 0) bits = -bits;
         p.w = U32(w);
         p.h = U32(hh);
+        p.rows.resize(p.h);
         p.bps = bits <= 8 ? 1 : bits <= 16 ? 2 : 4;
         p.maxval = bits >= 16 ? 65535 : (1u << bits) - 1;
         if (c > 0 && (p.w != out.comps[0].w || p.h != out.comps[0].h)) same_size = false;
