@@ -301,7 +301,8 @@ void add_sites(const POINT& p, double d) {
 // The objects of one search kind around p: points (1), lines (2), areas (3).
 void search_objects(MAPCONTEXT2* map, const POINT& p, SINT kind, FLOAT maxDistance);
 
-void convert_object_list(XP_OBJSLIST_CONTEXT* ctx) {
+// Turns the described objects of a search into panel lines.
+void T_NAV_INFO_vConvertObjectList(XP_OBJSLIST_CONTEXT* ctx) {
     std::string land;
     bool haveLand = false;
     const SINT n = std::min<SINT>(ctx->sObjsInfo.iMaxLines, XP_MAX_DESCRIPTIONS);
@@ -356,7 +357,7 @@ void search_objects(MAPCONTEXT2* map, const POINT& p, SINT kind, FLOAT maxDistan
         });
         if (!more) break;
     }
-    convert_object_list(ctx);
+    T_NAV_INFO_vConvertObjectList(ctx);
 }
 
 void append_value(std::string* line, const char* value, size_t n) {

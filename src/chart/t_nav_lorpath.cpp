@@ -73,7 +73,8 @@ void segment(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, const POINT& a, const POINT& b
 
 // An icon centred on the map point p, when p lies inside the projection
 // square; the icon's lower-left corner into *corner.
-bool icon_at(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, const ICON* icon, const POINT& p, POINT* corner) {
+bool T_NAV_vRenderLorpathIcon(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, const ICON* icon, const POINT& p,
+                              POINT* corner) {
     POINT at = rel(p, pNVI);
     if (!inside_open(at, proj_limit(pNVI, bRadar))) return false;
     project(&at, pNVI, bRadar);
@@ -134,8 +135,8 @@ void T_NAV_vRenderLorpath(LORPATH* pLorpath, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar
     T_NAV_vRenderPolyLineMM(ptLorpathPoint, static_cast<S32>(n), pNVI, bRadar);
     pen_reset(pNVI);
     POINT corner{};
-    if (bShowStart &&
-        icon_at(pNVI, bRadar, &lorpathStart_icon, pLorpath->aTrackPoints[0], &corner)) {
+    if (bShowStart && T_NAV_vRenderLorpathIcon(pNVI, bRadar, &lorpathStart_icon,
+                                               pLorpath->aTrackPoints[0], &corner)) {
         char name[13];
         std::memcpy(name, pLorpath->tHeader.sName, 12);
         name[12] = '\0';
@@ -144,7 +145,9 @@ void T_NAV_vRenderLorpath(LORPATH* pLorpath, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar
         G_STRING_vPut(pNVI->pBitmap, table(bRadar ? 35 : 101), &at, std_11x14_font_def_ptr,
                       reinterpret_cast<const BYTE*>(name));
     }
-    if (bShowEnd) icon_at(pNVI, bRadar, &lorpathEnd_icon, pLorpath->aTrackPoints[n - 1], &corner);
+    if (bShowEnd)
+        T_NAV_vRenderLorpathIcon(pNVI, bRadar, &lorpathEnd_icon, pLorpath->aTrackPoints[n - 1],
+                                 &corner);
 }
 
 void T_NAV_vRenderMoveCopyLorpathOffsetArrow(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
@@ -178,8 +181,8 @@ void T_NAV_vRenderRouteToLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
         pen_reset(pNVI);
     }
     POINT corner{};
-    icon_at(pNVI, bRadar, &lorpathStart_icon, path->aTrackPoints[0], &corner);
-    icon_at(pNVI, bRadar, &lorpathEnd_icon, path->aTrackPoints[n - 1], &corner);
+    T_NAV_vRenderLorpathIcon(pNVI, bRadar, &lorpathStart_icon, path->aTrackPoints[0], &corner);
+    T_NAV_vRenderLorpathIcon(pNVI, bRadar, &lorpathEnd_icon, path->aTrackPoints[n - 1], &corner);
 }
 
 void T_NAV_QUILLON_vRenderFTCLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
@@ -225,7 +228,8 @@ void T_NAV_vRenderCurosrLorpath(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     const LORPATH* path = T_NAV_pGetLorpath(static_cast<U16>(index));
     if (!path || path->tHeader.nCount == 0) return;
     POINT corner{};
-    if (!icon_at(pNVI, bRadar, &lorpathStart_icon, path->aTrackPoints[0], &corner)) return;
+    if (!T_NAV_vRenderLorpathIcon(pNVI, bRadar, &lorpathStart_icon, path->aTrackPoints[0], &corner))
+        return;
     char name[13];
     std::memcpy(name, path->tHeader.sName, 12);
     name[12] = '\0';

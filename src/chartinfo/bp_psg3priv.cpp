@@ -115,6 +115,18 @@ ERRORCODE bp_CheckValidDescTable(UINT32 id, SINT chart_id, UINT32 table_address,
     return BP_NOTHING;
 }
 
+// The iterator's value section: the site's values of one service, from the
+// service table at `data`.
+static void bp_FillDescSectionContext(OTHERDATA_INFO* info, UINT32 data, UINT32 start, UINT32 end) {
+    info->DescSection = SECTION_CONTEXT{data + start, data + end, data + start};
+}
+
+// The iterator's field section: the field descriptions of that service; the
+// next field to read stays where it was.
+static void bp_FillFieldSectionContext(OTHERDATA_INFO* info, UINT32 first, UINT32 last) {
+    info->FieldSection = SECTION_CONTEXT{first, last, info->FieldSection.uNextHandle};
+}
+
 ERRORCODE bp_FillSectionContext(BPTABLE* table, SINT port, OTHERDATA_INFO* info) {
     const INFOTABLE& map = table->ItemToTableTab;
     const INFOTABLE& fields = table->FieldDescriptiveTab;
@@ -147,14 +159,14 @@ ERRORCODE bp_FillSectionContext(BPTABLE* table, SINT port, OTHERDATA_INFO* info)
         const UINT32 start = bp::rd32(table, data + offset),
                      end = bp::rd32(table, data + offset + 4);
         if (start > end || data + static_cast<U64>(end) > data_end) return BP_ERR_BAD_OFFSET;
-        info->DescSection = SECTION_CONTEXT{data + start, data + end, data + start};
+        bp_FillDescSectionContext(info, data, start, end);
         const UINT32 rec = fields.BeginOfTabAddr + 12 + 8u * (h - 1);
         const UINT32 first = fields.BeginOfTabAddr + bp::rd32(table, rec + 4);
         // The last section ends where table 17 does.
         const UINT32 last = h < fields.nrecords ? fields.BeginOfTabAddr + bp::rd32(table, rec + 12)
                                                 : fields.EndOfTabAddr;
         if (first > last || last > fields.EndOfTabAddr) return BP_ERR_BAD_OFFSET;
-        info->FieldSection = SECTION_CONTEXT{first, last, info->FieldSection.uNextHandle};
+        bp_FillFieldSectionContext(info, first, last);
         return BP_SUCCESS;
     }
     return BP_NO_MORE;

@@ -603,7 +603,7 @@ void clear_follower(FTC_FOLLOWER* f) {
 }
 
 // A copy with its own (uninitialised) crossing list and no track.
-FTC_FOLLOWER* clone(const FTC_FOLLOWER* s) {
+FTC_FOLLOWER* CloneQuillon(const FTC_FOLLOWER* s) {
     auto* n = heap_array<FTC_FOLLOWER>(1);
     if (n == nullptr) return nullptr;
     std::memcpy(static_cast<void*>(n), s, sizeof(*n));
@@ -669,7 +669,7 @@ FTC_FOLLOWER* request(FTC_FOLLOWER* s, int option, double lon, double lat, doubl
         return nullptr;
     if (option >= 5 && (s->tracedPoints == nullptr || s->tracedCount <= 0)) return nullptr;
     const double r = g_card.grids[s->gridIndex].metersPerPixel;
-    FTC_FOLLOWER* n = clone(s);
+    FTC_FOLLOWER* n = CloneQuillon(s);
     if (n == nullptr) return nullptr;
     // The traced, work and track arrays come from the caller's point count:
     // the heap must hold them all before anything is traced.

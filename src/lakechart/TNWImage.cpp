@@ -52,14 +52,16 @@ unsigned long s_tiles = 0;
 bool s_lzoReady = false;
 bool s_lzoFailed = false;
 
-bool lzo_ready() {
+// Initialises the LZO library once; a failed initialisation is kept, and
+// every later decompression fails.
+int InitLZO() {
     if (!s_lzoReady && !s_lzoFailed) {
         if (lzo_init() == LZO_E_OK)
             s_lzoReady = true;
         else
             s_lzoFailed = true;
     }
-    return s_lzoReady;
+    return s_lzoReady ? 1 : 0;
 }
 
 void load_grid(int level) {
@@ -77,15 +79,16 @@ void load_grid(int level) {
     nGridRow = g.rows;
 }
 
-bool in_grid(long long x, long long y, int* id) {
-    if (x < GridMinX || y < GridMinY) return false;
+// The id of the grid cell holding the point, -1 outside the grid.
+int GridCellID(long long x, long long y) {
+    if (x < GridMinX || y < GridMinY) return -1;
     const long long col = (x - GridMinX) / GridWidth, row = (y - GridMinY) / GridHeight;
-    if (col >= nGridCol || row >= nGridRow) return false;
-    *id = static_cast<int>(col + row * nGridCol);
-    return true;
+    if (col >= nGridCol || row >= nGridRow) return -1;
+    return static_cast<int>(col + row * nGridCol);
 }
 
-ImageBounds cell_bounds(int id) {
+// The bounds of a cell of the loaded grid (which has columns).
+ImageBounds GetGridBounds(int id) {
     ImageBounds b;
     b.minX = GridMinX + (id % nGridCol) * GridWidth;
     b.maxX = b.minX + GridWidth;
@@ -102,7 +105,7 @@ int pixels(double metres) {
     return static_cast<int>(std::clamp(v, -1e8, 1e8));
 }
 
-void world_to_image(int x, int y, int* ix, int* iy) {
+void WorldPointToImagePoint(int x, int y, int* ix, int* iy) {
     *ix = g_image.width / 2 - pixels(g_image.centreX - static_cast<double>(x));
     *iy = g_image.height / 2 + pixels(g_image.centreY - static_cast<double>(y));
 }
@@ -253,10 +256,10 @@ TileImage* decode_tile(int id, const unsigned char* payload, int length, int* pD
     tile->srcX = tile->srcY = 0;
     tile->srcW = w;
     tile->srcH = h;
-    const ImageBounds b = cell_bounds(id);
+    const ImageBounds b = GetGridBounds(id);
     int x0, y0, x1, y1;
-    world_to_image(b.minX, b.maxY, &x0, &y0);
-    world_to_image(b.maxX, b.minY, &x1, &y1);
+    WorldPointToImagePoint(b.minX, b.maxY, &x0, &y0);
+    WorldPointToImagePoint(b.maxX, b.minY, &x1, &y1);
     tile->dstX = x0;
     tile->dstY = y0;
     tile->dstW = x1 - x0;
@@ -315,7 +318,7 @@ TileImage* read_record(int cand, long at, int* next, int* pDataError) {
 // Moves the iteration point so that the next advance lands on cell `id`.
 bool jump_to(int id, int cand) {
     if (id <= cand || id >= nGridCol * nGridRow) return false;
-    const ImageBounds b = cell_bounds(id);
+    const ImageBounds b = GetGridBounds(id);
     s_iterY = b.minY;
     if (b.maxY < g_image.bounds.minY) s_iterY = g_image.bounds.minY;
     s_iterX = static_cast<long long>(std::max(b.minX, g_image.bounds.minX)) - GridWidth;
@@ -419,13 +422,13 @@ TileImage* GetTNWImageTile(int* pDataError) {
     // Every step moves to a later cell, so a pass ends after at most one
     // visit per cell whatever the file says.
     for (long long guard = 0; guard <= static_cast<long long>(nGridCol) * nGridRow; ++guard) {
-        int cand = -1;
         s_iterX += GridWidth;
-        if (!in_grid(s_iterX, s_iterY, &cand) || !BoundsInBound(cell_bounds(cand), img, 1)) {
+        int cand = GridCellID(s_iterX, s_iterY);
+        if (cand < 0 || !BoundsInBound(GetGridBounds(cand), img, 1)) {
             s_iterX = std::max(img.minX, GridMinX);
             s_iterY = std::max<long long>(s_iterY + GridHeight, GridMinY);
-            if (!in_grid(s_iterX, s_iterY, &cand) || !BoundsInBound(cell_bounds(cand), img, 1))
-                return nullptr;
+            cand = GridCellID(s_iterX, s_iterY);
+            if (cand < 0 || !BoundsInBound(GetGridBounds(cand), img, 1)) return nullptr;
         }
         long at = -1;
         int next = -1;
@@ -566,21 +569,29 @@ int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* 
     return expand<false>(stream, length, dst, capacity, nullptr);
 }
 
+int DecompressBinaryRecord(unsigned char* dst, int capacity, const unsigned char* payload,
+                           int length) {
+    if (!InitLZO() || length <= 0 || capacity <= 0) return 0;
+    lzo_uint got = static_cast<lzo_uint>(capacity);
+    const int rc =
+        lzo1x_decompress_safe(payload, static_cast<lzo_uint>(length), dst, &got, nullptr);
+    return rc == LZO_E_OK ? static_cast<int>(got) : 0;
+}
+
 int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length,
                    unsigned* uses) {
-    if (!lzo_ready() || length <= 0 || capacity <= 0) return 0;
+    if (length <= 0 || capacity <= 0) return 0;
     // Room for the run-length stream of an image that filled the capacity
     // with literals (one count byte per 127).
     const long long room = static_cast<long long>(capacity) + capacity / 127 + 8;
+    if (room > INT_MAX) return 0;
     auto* scratch = static_cast<unsigned char*>(heap_block(room));
     if (scratch == nullptr) return 0;
-    lzo_uint got = static_cast<lzo_uint>(room);
-    const int rc =
-        lzo1x_decompress_safe(payload, static_cast<lzo_uint>(length), scratch, &got, nullptr);
+    const int got = DecompressBinaryRecord(scratch, static_cast<int>(room), payload, length);
     int expanded = 0;
-    if (rc == LZO_E_OK)
-        expanded = uses ? expand<true>(scratch, static_cast<int>(got), dst, capacity, uses)
-                        : expand<false>(scratch, static_cast<int>(got), dst, capacity, nullptr);
+    if (got > 0)
+        expanded = uses ? expand<true>(scratch, got, dst, capacity, uses)
+                        : expand<false>(scratch, got, dst, capacity, nullptr);
     cl_free(scratch);
     // A tile that expands short of its pixels is as broken as one that
     // overflows: its missing rows would be whatever the heap held.

@@ -57,6 +57,11 @@ bool prefix_ok(const char* p) {
     return true;
 }
 
+// The map prefix that names the card's files (up to 3 characters).
+void TNWSelectMap(const char* prefix) {
+    std::snprintf(g_card.prefix, sizeof(g_card.prefix), "%.3s", prefix);
+}
+
 bool read_setup(const char* folder) {
     char path[192];
     std::snprintf(path, sizeof(path), "%ssetup.bin", folder);
@@ -83,7 +88,7 @@ bool read_setup(const char* folder) {
     }
     g_card.utmZone = zone;
     g_card.maxDepthLayer = maxDepthLayer;
-    std::memcpy(g_card.prefix, prefix, 3);
+    TNWSelectMap(prefix);
     g_card.maxSubFileID = maxSub;
     g_card.hemisphere = hemisphere;
     return true;

@@ -184,6 +184,9 @@ int ImageBoundsInFileBounds(int level, int* pSubFile);
 int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length,
                    unsigned* uses = nullptr);
 int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* dst, int capacity);
+// The LZO step alone: the decompressed length, 0 on failure.
+int DecompressBinaryRecord(unsigned char* dst, int capacity, const unsigned char* payload,
+                           int length);
 // Sets the tile's spare palette entries; `pixelUses` (256 counts of the
 // tile's pixel values), when the caller has them, spares a pass over the
 // pixels.

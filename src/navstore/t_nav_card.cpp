@@ -11,6 +11,7 @@
 #include "core/u_convert.h"
 #include "lang/navstore.h"
 #include "core/h_memory.h"
+#include "core/l_sema.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_store_calls.h"
 #include "navstore/nav_codec.h"
@@ -22,6 +23,9 @@
 #include "navstore/t_nav_space.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
+#include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
+#include "ui/u_view.h"
 #include "unitlink/u_peerweave.h"
 #include "wpmanager/t_nav_group.h"
 
@@ -30,6 +34,7 @@
 #include <cstring>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,10 @@ const char* text(const LANG_TEXT& t) {
     return t[nCurrentLanguage];
 }
 constexpr size_t kNoteMax = 255;
+// The import's pauses after registering its box and after asking for it
+// to be drawn.
+constexpr S32 kBoxRegisterMs = 100;
+constexpr S32 kBoxDrawMs = 500;
 
 bool write_bytes(FILE* f, const U8* p, size_t n) {
     return fwrite(p, 1, n, f) == n;
@@ -650,6 +659,23 @@ void insert_into_unit() {
     T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
 }
 
+// The box that stands over every view while an export or import works.
+void show_box(DRAW_FUNCTION* draw) {
+    U_VIEW_bRegisterLayer(draw, NAV_DATA_LOAD_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+                          nullptr, nullptr);
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void hide_box(void) {
+    U_VIEW_bUnRegisterLayer(NAV_DATA_LOAD_MESSAGE_LAYER);
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void draw_box(BITMAP* pBitmap, const char* text, JUSTIFICATION textJustification) {
+    U_DIALOG_vDrawDialog(pBitmap, text, std_11x14_font_def_ptr, 2, 533, nullptr, nullptr,
+                         textJustification, JUSTIFICATION_CENTER);
+}
+
 void import_confirmed(void) {
     T_NAV_DATA_vDoImportFromMMC();
 }
@@ -668,6 +694,14 @@ int T_NAV_DATA_nSplitString(char* pTemplate, char** pStringMarkers, int nMaxMess
     return n;
 }
 
+void T_NAV_DATA_vDrawSavingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    draw_box(pBitmap, text(lang::Nav_Saving_Box), JUSTIFICATION_CENTER);
+}
+
+void T_NAV_DATA_vDrawLoadingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    draw_box(pBitmap, text(lang::Nav_Loading_Box), JUSTIFICATION_LEFT);
+}
+
 void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
     const char* folders[] = {kFolder, nullptr};
     char* folder = nav_make_card_folder(folders);
@@ -677,12 +711,14 @@ void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
     }
     const std::string dir = folder;
     H_MEMORY_vFree(folder);
+    show_box(T_NAV_DATA_vDrawSavingMessage);
     bool ok;
     {
         NAV_GUARD();
         clean_folder(dir);
         ok = export_slots_and_routes(dir) && export_tracks(dir) && export_lorpaths(dir);
     }
+    hide_box();
     T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
 }
 
@@ -696,14 +732,18 @@ void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
     if (folder) {
         const std::string dir = folder;
         H_MEMORY_vFree(folder);
-        NAV_GUARD();
-        clean_folder(dir);
-        T_NAV_vInitializeNavDataBuffer();
-        NAV_DATA_SPACE* space = T_NAV_nGetSelectNavDataSpace();
-        ok = nav_fill_selection_space(space, s_select.SelectedExportIDs,
-                                      s_select.SelectedExportCount) != NAV_NO_ID &&
-             export_selected(dir, space);
-        T_NAV_vFreeNavDataBuffer();
+        show_box(T_NAV_DATA_vDrawSavingMessage);
+        {
+            NAV_GUARD();
+            clean_folder(dir);
+            T_NAV_vInitializeNavDataBuffer();
+            NAV_DATA_SPACE* space = T_NAV_nGetSelectNavDataSpace();
+            ok = nav_fill_selection_space(space, s_select.SelectedExportIDs,
+                                          s_select.SelectedExportCount) != NAV_NO_ID &&
+                 export_selected(dir, space);
+            T_NAV_vFreeNavDataBuffer();
+        }
+        hide_box();
     }
     T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
     store_manager().pfReturnToBrowseState();
@@ -730,12 +770,22 @@ void T_NAV_DATA_vDoImportFromMMC(void) {
     if (!d) {
         s_imp.nothing = true;
     } else {
-        NAV_GUARD();
+        // The box goes up, and the store is taken, at the first file of a
+        // known kind; the pauses give the view the time to show it.
+        std::optional<NavLockGuard> lock;
         while (KORVID_DIRENT* e = FS_ReadDir(d)) {
             char name[256];
             FS_DirEnt2Name(e, name);
             const std::string ext = ext_of(name);
             if (ext != "QT" && ext != "QIT" && ext != "QWR") continue;
+            if (!lock) {
+                U_VIEW_bRegisterLayer(T_NAV_DATA_vDrawLoadingMessage, NAV_DATA_LOAD_MESSAGE_LAYER,
+                                      USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+                L_CLOCK_Sleep(kBoxRegisterMs);
+                L_SEMA_Signal(SEMA_VIEW_UPDATE);
+                L_CLOCK_Sleep(kBoxDrawMs);
+                lock.emplace(__FILE_NAME__, __LINE__);
+            }
             FILE* f = fs_open_regular((s_imp.dir + "/" + name).c_str(), "rb");
             if (!f) continue;
             const long size = file_size(f);
@@ -745,6 +795,10 @@ void T_NAV_DATA_vDoImportFromMMC(void) {
             fclose(f);
         }
         FS_CloseDir(d);
+        if (lock) {
+            lock.reset();
+            hide_box();
+        }
         if (!s_imp.taken) s_imp.nothing = true;
     }
     insert_into_unit();

@@ -2,12 +2,17 @@
 #pragma once
 
 #include "core/types.h"
+#include "ui/u_view.h"
 
 // Writes every track, waypoint, route and recorded path of the unit to the
 // card folder "KORVID" of a writable card. Runs in the card task.
 void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void);
 // The same for the items selected in the waypoint manager.
 void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void);
+// The boxes that stand over every view while an export writes and while an
+// import reads the card (layer NAV_DATA_LOAD_MESSAGE_LAYER).
+void T_NAV_DATA_vDrawSavingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NAV_DATA_vDrawLoadingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // The card task stands above the store: it hands in at start-up the call
 // that picks or makes the export folder on a writable card (as
 // T_MMC_pcDeviceMakeDirectory; the path is the caller's to free). Until it

@@ -901,7 +901,7 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
         store_default_group(g_grp.u16RootGroup);
 }
 
-BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
+BOOLEAN T_NAV_GROUP_DATA_bCreateRootGroupForLoading(void) {
     NAV_GUARD();
     const U16 id = T_NAV_nAllocGroupSlot(FALSE);
     if (id == NAV_NO_ID) return FALSE;
@@ -918,7 +918,13 @@ BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
     }
     g_grp.u16RootGroup = id;
     store_default_group(id);
-    return T_NAV_GROUP_DATA_bAddShareLockBody(id);
+    return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
+    NAV_GUARD();
+    return T_NAV_GROUP_DATA_bCreateRootGroupForLoading() &&
+           T_NAV_GROUP_DATA_bAddShareLockBody(g_grp.u16RootGroup);
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bAddShareLockBody(U16 groupId) {

@@ -72,6 +72,9 @@ BOOLEAN T_NAV_GROUP_DATA_bIsInVisibleGroup(U16 groupId, U16 itemId, S32* pCounte
 // store's start-up after the flash is loaded.
 void T_NAV_GROUP_DATA_vInitGroups(void);
 BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void);
+// The root header alone (no bodies), made the root and the default group;
+// FALSE when no slot is free.
+BOOLEAN T_NAV_GROUP_DATA_bCreateRootGroupForLoading(void);
 BOOLEAN T_NAV_GROUP_DATA_bAddShareLockBody(U16 groupId);
 void T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup(void);
 // Garbage collection from the root: unlinked items are deleted, identical

@@ -235,8 +235,8 @@ void item_complete() {
     NAV_DATA_STRUCTURE_HEADER h;
     nav_get_item_header(s_save.item.data(), &h);
     auto it = std::make_unique<NavItem>();
-    if (nav_item_decode(&h, s_save.item.data() + NAV_ITEM_HEADER_BYTES,
-                        s_save.have - NAV_ITEM_HEADER_BYTES, it.get())) {
+    if (T_NAV_DATA_nConvertRecord(&h, s_save.item.data() + NAV_ITEM_HEADER_BYTES,
+                                  s_save.have - NAV_ITEM_HEADER_BYTES, it.get())) {
         if (h.u8Type >= std::size(s_save.perType) ||
             ++s_save.perType[h.u8Type] > type_limit(h.u8Type)) {
             log_me("nav stream: more items of type %u than the unit holds, stream stopped",
@@ -361,7 +361,8 @@ long nav_item_record_bytes(const NAV_DATA_STRUCTURE_HEADER* p, long recordBytesI
     return -1;
 }
 
-bool nav_item_decode(const NAV_DATA_STRUCTURE_HEADER* h, const U8* rec, size_t n, NavItem* out) {
+bool T_NAV_DATA_nConvertRecord(const NAV_DATA_STRUCTURE_HEADER* h, const U8* rec, size_t n,
+                               NavItem* out) {
     const long want = nav_item_record_bytes(h, static_cast<long>(NAV_TRACK_BYTES));
     if (want < 0 || static_cast<size_t>(want) != n) return false;
     out->header = *h;
@@ -580,7 +581,8 @@ void T_NAV_vConvertAndSaveItem(const U8* pSource, size_t nBytes) {
     NAV_DATA_STRUCTURE_HEADER h;
     nav_get_item_header(pSource, &h);
     NavItem it;
-    if (!nav_item_decode(&h, pSource + NAV_ITEM_HEADER_BYTES, nBytes - NAV_ITEM_HEADER_BYTES, &it))
+    if (!T_NAV_DATA_nConvertRecord(&h, pSource + NAV_ITEM_HEADER_BYTES,
+                                   nBytes - NAV_ITEM_HEADER_BYTES, &it))
         return;
     NAV_GUARD();
     install(it);
@@ -616,7 +618,7 @@ std::unique_ptr<NavItem> T_NAV_DATA_pvReadItem(FILE* pFile, NAV_DATA_STRUCTURE_H
     std::vector<U8> buf(static_cast<size_t>(rec));
     if (fread(buf.data(), 1, buf.size(), pFile) != buf.size()) return nullptr;
     auto it = std::make_unique<NavItem>();
-    if (!nav_item_decode(pHeader, buf.data(), buf.size(), it.get())) return nullptr;
+    if (!T_NAV_DATA_nConvertRecord(pHeader, buf.data(), buf.size(), it.get())) return nullptr;
     *pHeader = it->header;
     return it;
 }

@@ -48,7 +48,8 @@ struct NavItem {
 };
 // Decodes the record of an accepted header; older tracks are unrolled into
 // the current form, version-2 slots repaired and raised to version 3.
-bool nav_item_decode(const NAV_DATA_STRUCTURE_HEADER* h, const U8* rec, size_t n, NavItem* out);
+bool T_NAV_DATA_nConvertRecord(const NAV_DATA_STRUCTURE_HEADER* h, const U8* rec, size_t n,
+                               NavItem* out);
 
 // --- Producer -----------------------------------------------------------------------
 // Starts the stream of all tracks, waypoint-table slots (waypoints and

@@ -134,11 +134,14 @@ void T_RADAR_DATA_vProcessSectorBlankData(const MSG_SECTOR_BLANK_DATA* pMsg) {
     radar_blank_sector(&s_RadarRawData, s_u32SectorBlankStart, s_u32SectorBlankEnd);
 }
 
+// Unpacks the queued lines into the polar picture.
+void T_RADAR_DATA_vGenerateRadarImageData() {
+    MutexHold hold(RES_RADAR_DATA);
+    radar_unpack(&s_RadarRawData);
+}
+
 void T_RADAR_DATA_vHandleTimer() {
-    {
-        MutexHold hold(RES_RADAR_DATA);
-        radar_unpack(&s_RadarRawData);
-    }
+    T_RADAR_DATA_vGenerateRadarImageData();
     if (s_eRadarState == RADAR_STATE_ACTIVE)
         radar_blank_sector(&s_RadarRawData, s_u32SectorBlankStart, s_u32SectorBlankEnd);
     {

@@ -108,7 +108,7 @@ void clear_levels() {
 }
 
 // The single-centred menu becomes a copy of one item.
-void add_single_centered(const MENU_ITEM* from) {
+BOOLEAN T_MENU_bAddSingleCenteredMenu(const MENU_ITEM* from) {
     T_MENU_vFreeList(&s.singleCenteredMenu.list);
     auto* it = static_cast<MENU_ITEM*>(H_MEMORY_pvMalloc(sizeof(MENU_ITEM)));
     *it = *from;
@@ -118,6 +118,7 @@ void add_single_centered(const MENU_ITEM* from) {
     s.singleCenteredMenu.list.pFirstItem = s.singleCenteredMenu.list.pLastItem = it;
     s.singleCenteredMenu.list.numMenuItems = 1;
     s.singleCenteredMenu.pSingleCenteredMenuName = it->pMenuTitle;
+    return TRUE;
 }
 
 void open_single_centered(BOOLEAN bLoop, BOOLEAN bDisplay) {
@@ -279,14 +280,21 @@ void T_MENU_vActivateSubMenu(S32 subMenuID) {
     T_MENU_vUpdateActiveMenuList();
 }
 
+// The slot of the registered sub-menu of that name, -1 when none.
+S32 T_MENU_vFindSubMenu(const LANG_TEXT* pSubMenuName) {
+    for (S32 i = 0; i <= s.SubMenuIndex && i < kSubMenus; ++i)
+        if (pSubMenuName && s.subMenus[i].menuRegistered &&
+            s.subMenus[i].pSubMenuName == pSubMenuName)
+            return i;
+    return -1;
+}
+
 void T_MENU_vActiveSubMenuByMenuName(LANG_TEXT* pName) {
-    for (S32 i = 0; i <= s.SubMenuIndex && i < kSubMenus; ++i) {
-        if (pName && s.subMenus[i].menuRegistered && s.subMenus[i].pSubMenuName == pName) {
-            T_MENU_vActivateSubMenu(i);
-            return;
-        }
-    }
-    GUI_vResetReadoutSubMenuStatus();
+    const S32 slot = T_MENU_vFindSubMenu(pName);
+    if (slot >= 0)
+        T_MENU_vActivateSubMenu(slot);
+    else
+        GUI_vResetReadoutSubMenuStatus();
 }
 
 void T_MENU_vActivateInfoMenu(const MSG_ACTIVATE_INFO_MENU* pMessage) {
@@ -340,7 +348,7 @@ void T_MENU_vActivateFloatingMenu(const MSG_ACTIVATE_FLOATING_MENU* pMessage) {
 void T_MENU_vRegisterSingleCenteredMenuItem(const MSG_ADD_SINGLE_CENTERED_MENU_ITEM* pMessage) {
     MENU_ITEM* copy = T_MENU_pMenuItemInitEntry(&pMessage->item);
     if (!copy) return;
-    add_single_centered(copy);
+    T_MENU_bAddSingleCenteredMenu(copy);
     H_MEMORY_vFree(copy);
     open_single_centered(pMessage->bLoopSelection, pMessage->bDisplayMenu);
 }
@@ -364,7 +372,7 @@ void T_MENU_vActivateSingleCenteredMenu(const MSG_ACTIVATE_SINGLE_CENTERED_MENU*
                     found = find_in(s.subMenus[i].list, title);
         }
         if (found) {
-            add_single_centered(found);
+            T_MENU_bAddSingleCenteredMenu(found);
             open_single_centered(pMessage->bLoopSelection, pMessage->bDisplayMenu);
         }
     }

@@ -188,7 +188,7 @@ void draw_cell_text(BITMAP* b, S32 col_, S32 row, const char* upper, const char*
     if (lower && *lower) put(b, kCellText, x, y + 12, f, lower);
 }
 
-void draw_info_box(BITMAP* b, bool recording) {
+void T_VIEW_vDrawImageInfoBox(BITMAP* b, bool recording) {
     const S32 rows = recording ? 2 : 1;
     for (S32 row = 0; row < rows; ++row)
         for (S32 c = 0; c < 3; ++c) {
@@ -198,7 +198,7 @@ void draw_info_box(BITMAP* b, bool recording) {
         }
 }
 
-void draw_info_text(BITMAP* b, ReviewState& r) {
+void T_VIEW_vDrawImageInfoText(BITMAP* b, ReviewState& r) {
     const SR_VIEW_STATE s = r.eState;
     const THUMBNAIL_HEADER_TYPE* top = r.pTop;
     const bool recording = is_recording_state(s) || top->eType == THUMBNAIL_RECORDING_TYPE;
@@ -301,7 +301,7 @@ void mode_bar(BITMAP* b, const ReviewState& r) {
     row(7, 2, kBarY + 80);
 }
 
-void draw_progress_bar(BITMAP* b, ReviewState& r) {
+void T_VIEW_vDrawProgressBar(BITMAP* b, ReviewState& r) {
     box(b, kTitle, kPanelX, kPanelY, kPanelW, kPanelH, 8, false);
     box(b, kTitle, kPanelX + 2, kPanelY + 2, kPanelW - 4, kPanelH - 4, 6, false);
     outline(b, kTitle, kBarX, kBarY, kBarW, kBarH);
@@ -384,7 +384,7 @@ const ICON* arrow(THUMBNAIL_SCROLL_STATE dir, THUMBNAIL_SCROLL_STATE pressed) {
     }
 }
 
-void draw_thumbnail(BITMAP* b, ReviewState& r, THUMBNAIL_LOCATION loc) {
+void T_VIEW_vDrawThumbNail(BITMAP* b, ReviewState& r, THUMBNAIL_LOCATION loc) {
     THUMBNAIL_HEADER_TYPE* slots[3] = {r.pTop, r.pMiddle, r.pBottom};
     const THUMBNAIL_HEADER_TYPE* t = slots[loc];
     if (t->eType == THUMBNAIL_NONE) return;
@@ -538,11 +538,11 @@ void draw_thumbnails(BITMAP* b, ReviewState& r) {
     }
     for (THUMBNAIL_LOCATION loc :
          {THUMBNAIL_LOCATION_TOP, THUMBNAIL_LOCATION_MIDDLE, THUMBNAIL_LOCATION_BOTTOM})
-        draw_thumbnail(b, r, loc);
+        T_VIEW_vDrawThumbNail(b, r, loc);
     if (r.pTop->eType == THUMBNAIL_RECORDING_TYPE) figures_from_header(*r.pTop->recording, r.fig);
-    draw_info_box(b, r.pTop->eType == THUMBNAIL_RECORDING_TYPE);
-    draw_info_text(b, r);
-    draw_progress_bar(b, r);
+    T_VIEW_vDrawImageInfoBox(b, r.pTop->eType == THUMBNAIL_RECORDING_TYPE);
+    T_VIEW_vDrawImageInfoText(b, r);
+    T_VIEW_vDrawProgressBar(b, r);
     scroll_bar(b, r);
     send_pending_deletions(r);
 }
@@ -586,9 +586,9 @@ void T_VIEW_vDrawCaptureReviewView(BITMAP* b, WINDOW_SPECIFICATION_POINTER) {
         const ICON* ic = &recording_thumbnail_icon;
         icon(b, ic, kSlotX + (kSlotW - icon_w(ic)) / 2,
              kSlotY[THUMBNAIL_LOCATION_TOP] + (kSlotH - icon_h(ic)) / 2);
-        draw_info_box(b, true);
-        draw_info_text(b, r);
-        draw_progress_bar(b, r);
+        T_VIEW_vDrawImageInfoBox(b, true);
+        T_VIEW_vDrawImageInfoText(b, r);
+        T_VIEW_vDrawProgressBar(b, r);
         break;
     }
     }

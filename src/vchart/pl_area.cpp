@@ -521,8 +521,8 @@ ERRORCODE class_rule(const MAPCONTEXT2* m, const FEATURECONTEXT2* f, const AREA_
     }
 }
 
-ERRORCODE process_area_data(const MAPCONTEXT2* m, const FEATURECONTEXT2* f, const AREA_INFO& info,
-                            const RESOURCECONTEXT2* res, AREA_LAYER_DATA* s) {
+ERRORCODE pl_ProcessAreaData(const MAPCONTEXT2* m, const FEATURECONTEXT2* f, const AREA_INFO& info,
+                             const RESOURCECONTEXT2* res, AREA_LAYER_DATA* s) {
     const DRAW_ROW& row = row_of(info.ucLayerCode);
     s->NumOfLines = 0;
     s->NumOfAreas = 0;
@@ -666,7 +666,7 @@ ERRORCODE pltr_DrawAreaLayer(PLTK_WINDOWINFO* pWindow, const PLT_CONSTDBASE* pCo
         }
         depth_limits(pLayer, &info);
         AREA_LAYER_DATA s;
-        r = process_area_data(pMap, &f, info, pResources, &s);
+        r = pl_ProcessAreaData(pMap, &f, info, pResources, &s);
         if (gp_is_error(r)) return r;
         if (s.DrawStyle == STYLE_NOTHING) continue;
         if (f.sFeatureRecordInfo.ucS57Type == PL_DRGARE) {
@@ -708,7 +708,7 @@ ERRORCODE pltr_DrawDrgArea(PLTK_WINDOWINFO* pWindow, MAPCONTEXT2* pMap,
         if (r != GP_OK) return r;
         if (f.sFeatureRecordInfo.ucS57Type != PL_DRGARE) continue;
         AREA_LAYER_DATA s;
-        r = process_area_data(pMap, &f, info, nullptr, &s);
+        r = pl_ProcessAreaData(pMap, &f, info, nullptr, &s);
         if (gp_is_error(r)) return r;
         // No check-point here: the window's call-back is not consulted.
         const PL_CHECKPOINT_CALLBACK saved = pWindow->pCheckpointFunction;

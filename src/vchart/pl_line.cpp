@@ -130,8 +130,8 @@ ERRORCODE rule_roads(const MAPCONTEXT2* m, const FEATURECONTEXT2* f, LINE_LAYER_
     return GP_OK;
 }
 
-ERRORCODE process_line_data(const MAPCONTEXT2* m, const FEATURECONTEXT2* f, const LINE_INFO& info,
-                            LINE_LAYER_DATA* s) {
+ERRORCODE pl_ProcessLineData(const MAPCONTEXT2* m, const FEATURECONTEXT2* f, const LINE_INFO& info,
+                             LINE_LAYER_DATA* s) {
     s->NumOfLines = 0;
     switch (f->sFeatureRecordInfo.ucS57Type) {
     case PL_CBLOHD:
@@ -188,7 +188,7 @@ ERRORCODE pltr_DrawLineLayer(PLTK_WINDOWINFO* pWindow, const PLT_CONSTDBASE* pCo
         if (gp_is_error(r)) return r;
         if (r != GP_OK) return GP_OK;
         LINE_LAYER_DATA s;
-        r = process_line_data(pMap, &f, info, &s);
+        r = pl_ProcessLineData(pMap, &f, info, &s);
         if (gp_is_error(r)) return r;
         if (pConst->ChartDetail != PL_DETAILED) {
             BOOL draw = TRUE;

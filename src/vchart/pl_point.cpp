@@ -533,7 +533,9 @@ bool class_rule(POINT_CALL& c, ERRORCODE* pResult) {
     }
 }
 
-ERRORCODE process_point(POINT_CALL& c) {
+// The symbol record of one point feature by the class rules (navaids draw
+// their own).
+ERRORCODE plr_ProcessPointLayer(POINT_CALL& c) {
     pl_select_point_pivots(c.objInfo);
     if (c.code == kNavaids) {
         // Under one degree the chart is drawn unrotated, and so are the
@@ -552,6 +554,15 @@ ERRORCODE process_point(POINT_CALL& c) {
     else
         none(c);
     return GP_OK;
+}
+
+// A text in a bitmap font with the pen at `at`; a warning of the print
+// counts as success.
+ERRORCODE plr_PrintText(GR_CONTEXT* gc, const char* text, FONTINDEX font, const POINT& at) {
+    gr_SetAbsPenPos(gc, at.x, at.y);
+    gr_SetFontType(gc, font);
+    const ERRORCODE r = gr_PrintString(gc, text);
+    return gr_Failed(r) ? r : GP_OK;
 }
 
 // The origin of an annotation's text by its justification.
@@ -693,7 +704,7 @@ ERRORCODE pltr_DrawPointLayer(PLTK_WINDOWINFO* pWindow, const PLT_CONSTDBASE* pC
             if (code == kSoundings) {
                 draw_sounding(call);
             } else {
-                r = process_point(call);
+                r = plr_ProcessPointLayer(call);
                 if (gp_is_error(r)) return r;
                 if (code == kAnnotations) {
                     r = draw_annotation_text(call, s);
@@ -702,9 +713,7 @@ ERRORCODE pltr_DrawPointLayer(PLTK_WINDOWINFO* pWindow, const PLT_CONSTDBASE* pC
                     r = print_symbol(gc, s, position.x - s.sPivot.x, position.y - s.sPivot.y);
                     if (gp_is_error(r)) return r;
                     if (s.cText[0] != 0) {
-                        gr_SetAbsPenPos(gc, position.x, position.y);
-                        gr_SetFontType(gc, kTextFont);
-                        r = gr_PrintString(gc, s.cText);
+                        r = plr_PrintText(gc, s.cText, kTextFont, position);
                         if (gr_Failed(r)) return r;
                     }
                 }

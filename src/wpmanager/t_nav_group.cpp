@@ -185,7 +185,7 @@ void T_NAV_GROUP_vSwitchToBrowseMode(void) {
 void T_NAV_GROUP_vSetup(void) {
     T_MENU_vUpdateActivateMenu(MAIN_GRP_MENU);
     T_NAV_GROUP_vSwitchToBrowseMode();
-    g_wpm.multiSelectDone = nullptr;
+    g_wpm.s_FuncPtr_MultiSelectDone = nullptr;
     g_wpm.multiSelectKind = 0;
     g_wpm.highlight = 0;
     g_wpm.pathDepth = 1;

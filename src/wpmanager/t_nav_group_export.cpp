@@ -29,7 +29,7 @@ constexpr float kBackTrackSpacingMetres = 10.0f;
 U16 s_u16SelectedForExportCount = 0;
 
 void resume(void (*done)(void), GROUP_MGR_MULTI_SELECT_MODE mode) {
-    g_wpm.multiSelectDone = done;
+    g_wpm.s_FuncPtr_MultiSelectDone = done;
     g_wpm.multiSelectKind = mode;
     wpm::click(true);
 }

@@ -119,6 +119,34 @@ void track_like(const Panel& p, const char* name, U32 dateTime, bool hidden) {
              hidden ? &wpt_mngmnt_not_visible_icon : &wpt_mngmnt_visible_icon);
 }
 
+// The waypoint panel (own or a peer's): name, icon category, icons, position
+// and creation time.
+void T_NAV_GROUP_vDrawItemInfoWaypoint(const Panel& p, const WAYPOINT* w, U16 id) {
+    char name[21];
+    char when[80];
+    name_text(w->sName, sizeof w->sName, name);
+    label_row(p, p.row_y(0, 2), &lang::Wpm_Name, name);
+    label_row(p, p.row_y(1, 2), &lang::Icon_Cat, wpm::text(category_of(w->u8Icon)));
+    const bool peer = wpm::kind_of(id) == WpmKind::peer;
+    const ICON* const* table = peer ? g_NAV_Icons_Remote : g_NAV_Icons_Large;
+    const U32 count = peer ? g_NAV_u32IconsRemoteCount : g_NAV_u32IconsLargeCount;
+    icon_row(p, p.row_y(2, 2), table[w->u8Icon < count ? w->u8Icon : 0],
+             (w->u8Status & WP_NOT_SHARED) != 0, (w->u8Status & WP_HIDE) != 0);
+    POSITION pos{};
+    nv_MeterToDegr(&w->pt, &pos);
+    U32 fmt = F_DD_MM_MMM;
+    H_DATABASE_bFetchU32(FCID("SIPF"), &fmt, nullptr, nullptr);
+    char lat[40] = "", lon[40] = "";
+    U_NAV_vFormatPosition(D_POSITION_LAT, pos.lat, lat, static_cast<NAV_FORMAT_ENUM>(fmt),
+                          static_cast<U32>(nCurrentLanguage), IPS_SPACE);
+    U_NAV_vFormatPosition(D_POSITION_LON, pos.lon, lon, static_cast<NAV_FORMAT_ENUM>(fmt),
+                          static_cast<U32>(nCurrentLanguage), IPS_SPACE);
+    label_row(p, p.row_y(3, 2), &lang::Lat_Label, lat);
+    label_row(p, p.row_y(4, 2), &lang::Long_Label, lon);
+    created(w->u32DateTime, when, sizeof when);
+    label_row(p, p.row_y(5, 2), &lang::Created, when);
+}
+
 } // namespace
 
 void T_NAV_GROUP_vDrawItemInfo(BITMAP* b, const POINT* pptAnchor, U32 nWidth, U32 nHeight) {
@@ -155,26 +183,7 @@ void T_NAV_GROUP_vDrawItemInfo(BITMAP* b, const POINT* pptAnchor, U32 nWidth, U3
         if (!w || !WP_IS_WAYPOINT_KIND(WP_KIND(w))) return;
         double_box(b, p.x, p.y, p.w, p.h);
         if (p.h - 4 < 6 * p.F + 36) return;
-        name_text(w->sName, sizeof w->sName, name);
-        label_row(p, p.row_y(0, 2), &lang::Wpm_Name, name);
-        label_row(p, p.row_y(1, 2), &lang::Icon_Cat, wpm::text(category_of(w->u8Icon)));
-        const ICON* const* table = k == WpmKind::peer ? g_NAV_Icons_Remote : g_NAV_Icons_Large;
-        const U32 count = k == WpmKind::peer ? g_NAV_u32IconsRemoteCount : g_NAV_u32IconsLargeCount;
-        icon_row(p, p.row_y(2, 2), table[w->u8Icon < count ? w->u8Icon : 0],
-                 (w->u8Status & WP_NOT_SHARED) != 0, (w->u8Status & WP_HIDE) != 0);
-        POSITION pos{};
-        nv_MeterToDegr(&w->pt, &pos);
-        U32 fmt = F_DD_MM_MMM;
-        H_DATABASE_bFetchU32(FCID("SIPF"), &fmt, nullptr, nullptr);
-        char lat[40] = "", lon[40] = "";
-        U_NAV_vFormatPosition(D_POSITION_LAT, pos.lat, lat, static_cast<NAV_FORMAT_ENUM>(fmt),
-                              static_cast<U32>(nCurrentLanguage), IPS_SPACE);
-        U_NAV_vFormatPosition(D_POSITION_LON, pos.lon, lon, static_cast<NAV_FORMAT_ENUM>(fmt),
-                              static_cast<U32>(nCurrentLanguage), IPS_SPACE);
-        label_row(p, p.row_y(3, 2), &lang::Lat_Label, lat);
-        label_row(p, p.row_y(4, 2), &lang::Long_Label, lon);
-        created(w->u32DateTime, when, sizeof when);
-        label_row(p, p.row_y(5, 2), &lang::Created, when);
+        T_NAV_GROUP_vDrawItemInfoWaypoint(p, w, id);
         return;
     }
     case WpmKind::group: {

@@ -277,7 +277,7 @@ bool can_go_up(void) {
 }
 
 void finish_multi_select(void) {
-    if (g_wpm.multiSelectDone) {
+    if (g_wpm.s_FuncPtr_MultiSelectDone) {
         if (g_wpm.multiSelectKind == GROUP_MULTI_SELECT_SETWAYPOINTICON &&
             g_wpm.selectedCount == 0) {
             T_NAV_GROUP_vSwitchToBrowseMode();
@@ -286,13 +286,13 @@ void finish_multi_select(void) {
             g_wpm.input = STATE_ITEM_LIST;
             T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, NAV_NO_ID);
         } else {
-            g_wpm.multiSelectDone();
+            g_wpm.s_FuncPtr_MultiSelectDone();
         }
         if (g_wpm.multiSelectKind == GROUP_MULTI_SELECT_DUPLICATE ||
             g_wpm.multiSelectKind == GROUP_MULTI_SELECT_MOVE)
             T_NAV_GROUP_vPasteSelectedItems(0);
     }
-    g_wpm.multiSelectDone = nullptr;
+    g_wpm.s_FuncPtr_MultiSelectDone = nullptr;
     g_wpm.multiSelectKind = 0;
 }
 

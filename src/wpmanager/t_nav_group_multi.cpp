@@ -56,7 +56,7 @@ void start_run(const Entry& e) {
     snprintf(g_wpm.low, sizeof g_wpm.low, "%s", wpm::text(e.low));
     snprintf(g_wpm.instruction, sizeof g_wpm.instruction, "%s %s",
              wpm::text(&lang::Select_items_to), wpm::text(e.word));
-    g_wpm.multiSelectDone = e.done;
+    g_wpm.s_FuncPtr_MultiSelectDone = e.done;
     g_wpm.multiSelectKind = e.mode;
     if (e.hideUpdate) T_NAV_vActivateUpdateHideStatus();
 }
@@ -78,7 +78,7 @@ bool browsed_shared(bool* exists) {
 }
 
 void resume(void (*done)(void), GROUP_MGR_MULTI_SELECT_MODE mode) {
-    g_wpm.multiSelectDone = done;
+    g_wpm.s_FuncPtr_MultiSelectDone = done;
     g_wpm.multiSelectKind = mode;
 }
 

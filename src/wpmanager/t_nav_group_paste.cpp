@@ -118,7 +118,7 @@ void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pData, U16) {
 }
 
 void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U16) {
-    g_wpm.multiSelectDone = T_NAV_GROUP_vSetWaypointIconForSelectedItems;
+    g_wpm.s_FuncPtr_MultiSelectDone = T_NAV_GROUP_vSetWaypointIconForSelectedItems;
     g_wpm.multiSelectKind = GROUP_MULTI_SELECT_SETWAYPOINTICON;
 }
 
@@ -227,7 +227,7 @@ void T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(S32) {
     snprintf(g_wpm.low, sizeof g_wpm.low, "%s", wpm::text(&lang::Select_Icon));
     snprintf(g_wpm.instruction, sizeof g_wpm.instruction, "%s %s",
              wpm::text(&lang::Select_items_to), wpm::text(&lang::Set_Waypoint_Icon));
-    g_wpm.multiSelectDone = T_NAV_GROUP_vSetWaypointIconForSelectedItems;
+    g_wpm.s_FuncPtr_MultiSelectDone = T_NAV_GROUP_vSetWaypointIconForSelectedItems;
     g_wpm.multiSelectKind = GROUP_MULTI_SELECT_SETWAYPOINTICON;
 }
 

@@ -213,7 +213,7 @@ struct WpmState {
     bool noteFresh = false;
     POINT previewCentre{0, 0};
     S32 multiSelectKind = 0;
-    void (*multiSelectDone)(void) = nullptr;
+    void (*s_FuncPtr_MultiSelectDone)(void) = nullptr;
     void (*confYes)(void) = nullptr;
     void (*confNo)(void) = nullptr;
 };

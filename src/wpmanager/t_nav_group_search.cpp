@@ -136,7 +136,8 @@ BOOLEAN T_NAV_GROUP_bUpdateSearchDate(POPUP_EDIT_WINDOW*) {
     return TRUE;
 }
 
-bool matches(U16 id) {
+// Whether an item matches the criterion of the running search.
+bool T_NAV_GROUP_vComparionData(U16 id) {
     char name[21];
     switch (s_mode) {
     case SEARCHBY_NAME:
@@ -178,10 +179,12 @@ bool append(U16 id, U16 parent, U16 grandparent) {
 }
 
 bool consider(U16 id, U16 parent, U16 grandparent) {
-    return !matches(id) || append(id, parent, grandparent);
+    return !T_NAV_GROUP_vComparionData(id) || append(id, parent, grandparent);
 }
 
-bool walk(U16 g, U16 parent) {
+// Collects the matches below group g (whose parent is given); false once the
+// list is full.
+bool T_NAV_GROUP_vRecursionGetData(U16 g, U16 parent) {
     const S32 slot = NAV_GROUP_SLOT(g);
     if (slot < 0 || s_entered.test(static_cast<size_t>(slot))) return true;
     s_entered.set(static_cast<size_t>(slot));
@@ -200,7 +203,7 @@ bool walk(U16 g, U16 parent) {
             switch (wpm::kind_of(id)) {
             case WpmKind::group:
                 if (s_mode != SEARCHBY_DISTANCE && !consider(id, g, parent)) return false;
-                if (!walk(id, g)) return false;
+                if (!T_NAV_GROUP_vRecursionGetData(id, g)) return false;
                 break;
             case WpmKind::waypoint:
             case WpmKind::peer:
@@ -247,7 +250,7 @@ void T_NAV_GROUP_vSearchData(void*, U16) {
     g_wpm.listCount = 0;
     std::fill(std::begin(g_wpm.show), std::end(g_wpm.show), NAV_NO_ID);
     s_entered.reset();
-    walk(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_NO_ID);
+    T_NAV_GROUP_vRecursionGetData(T_NAV_GROUP_DATA_nGetRootGroup(), NAV_NO_ID);
     snprintf(g_wpm.low, sizeof g_wpm.low, "%s", wpm::text(&lang::Done));
     snprintf(g_wpm.instruction, sizeof g_wpm.instruction, "%s", wpm::text(&lang::Search_Results));
     g_wpm.mode = MODE_SEARCH;

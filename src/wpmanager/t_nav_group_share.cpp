@@ -247,7 +247,7 @@ void show_hide_all(bool hide) {
     T_NAV_GROUP_vSwitchToBrowseMode();
 }
 
-void check_visible(U16 g, std::bitset<NAV_MAX_WAYPOINTS>& scanned) {
+void T_NAV_GROUP_vCheckWPVisible(U16 g, std::bitset<NAV_MAX_WAYPOINTS>& scanned) {
     const S32 slot = NAV_GROUP_SLOT(g);
     if (slot < 0 || scanned.test(static_cast<size_t>(slot))) return;
     scanned.set(static_cast<size_t>(slot));
@@ -264,7 +264,7 @@ void check_visible(U16 g, std::bitset<NAV_MAX_WAYPOINTS>& scanned) {
         const GROUP_BODY_V1 body = s->body;
         for (U16 id : body.u16Item) {
             if (NAV_IS_GROUP_ID(id)) {
-                check_visible(id, scanned);
+                T_NAV_GROUP_vCheckWPVisible(id, scanned);
             } else if (NAV_IS_ROUTE_ID(id)) {
                 const ROUTE* r = wpm::route_of(id);
                 if (!r || (r->u32Word & RT_HIDE) || RT_COUNT(r) == 0) continue;
@@ -394,7 +394,7 @@ void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
     MutexHold lock(RES_NAV_DATA);
     s_bWaypointInVisibleGroup.reset();
     std::bitset<NAV_MAX_WAYPOINTS> scanned;
-    check_visible(T_NAV_GROUP_DATA_nGetRootGroup(), scanned);
+    T_NAV_GROUP_vCheckWPVisible(T_NAV_GROUP_DATA_nGetRootGroup(), scanned);
 }
 
 void T_NAV_GROUP_vSetWaypointVisible(U16 id) {

@@ -2,6 +2,11 @@
 // hand-made cards of the first kind (no groups, version-2 records) and of
 // the grouped kind, written by an independent Python encoder, import as
 // they should, and a second import of either adds nothing.
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
 #include "nav/u_nav_track.h"
 #include "navstore/t_nav_data.h"
 #include "navstore/t_nav_group_data.h"
@@ -10,6 +15,7 @@
 #include "navstore/t_nav_stream.h"
 #include "navstore/t_nav_group_internal.h"
 #include "navstore_test.h"
+#include "support/golden.h"
 #include "support/paths.h"
 
 #include <cstring>
@@ -355,6 +361,69 @@ TEST_F(NavCard, SplitStringCutsAtTheMarks) {
     ASSERT_EQ(T_NAV_DATA_nSplitString(t, p, 255, 4), 2);
     EXPECT_STREQ(p[0], "Loaded ");
     EXPECT_STREQ(p[1], " tracks.");
+}
+
+// The mails the view got since the last call: "show saving", "show
+// loading", "hide" for the card box's layer.
+std::vector<std::string> box_mails() {
+    std::vector<std::string> out;
+    while (MSGHEADER* h = L_MBOX_Receive(M_VIEW)) {
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_REGISTER_LAYER) {
+            auto* m = reinterpret_cast<MSG_REGISTER_LAYER*>(g);
+            if (m->layer == NAV_DATA_LOAD_MESSAGE_LAYER)
+                out.push_back(m->pDrawFunction == T_NAV_DATA_vDrawSavingMessage    ? "show saving"
+                              : m->pDrawFunction == T_NAV_DATA_vDrawLoadingMessage ? "show loading"
+                                                                                   : "show ?");
+        } else if (g->Cmd == CMD_ID_UNREGISTER_LAYER &&
+                   reinterpret_cast<MSG_UNREGISTER_LAYER*>(g)->layer ==
+                       NAV_DATA_LOAD_MESSAGE_LAYER) {
+            out.push_back("hide");
+        }
+        H_MEMORY_vFree(g);
+    }
+    return out;
+}
+
+TEST_F(NavCard, TheBoxStandsOverTheViewsWhileAnExportWritesAndAnImportReads) {
+    waypoint("A", 100);
+    H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NO_TIMEOUT);
+    box_mails();
+    T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+    EXPECT_EQ(box_mails(), (std::vector<std::string>{"show saving", "hide"}));
+    import();
+    EXPECT_EQ(box_mails(), (std::vector<std::string>{"show loading", "hide"}));
+    fs::remove_all(card());
+    fs::create_directories(card());
+    import();
+    EXPECT_TRUE(box_mails().empty()) << "a card without navigation files shows no box";
+    H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), 0, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT);
+}
+
+// The boxes over the screen while an export writes and an import reads: a
+// 533-pixel box in the middle, the saving text centred, the loading text
+// from the left.
+TEST(NavCardBoxes, TheSavingAndLoadingBoxesAsReviewed) {
+    struct Case {
+        void (*draw)(BITMAP*, WINDOW_SPECIFICATION_POINTER);
+        const char* golden;
+    } cases[] = {
+        {T_NAV_DATA_vDrawSavingMessage, "card_saving_box"},
+        {T_NAV_DATA_vDrawLoadingMessage, "card_loading_box"},
+    };
+    for (const Case& c : cases) {
+        std::vector<U32> store(800 * 480 / 2);
+        BITMAP header{};
+        BITMAP* b = G_BUFFERS_pCreateBitmap(800, 480, &header, store.data());
+        G_BMP_vSet(b, gCOLOR_pcolColorTable[34]);
+        WINDOW_SPECIFICATION w{};
+        c.draw(b, &w);
+        const U16* px = reinterpret_cast<const U16*>(store.data());
+        EXPECT_TRUE(support::matches_golden(KORVID_NAVSTORE_GOLDENS, KORVID_NAVSTORE_ACTUAL,
+                                            c.golden, std::vector<U16>(px, px + 800 * 480), 800,
+                                            480));
+    }
 }
 
 } // namespace

@@ -409,7 +409,7 @@ TEST_F(NavStream, AnOlderTrackIsUnrolledFromItsOldestDelta) {
     rec.insert(rec.end(), ring.begin(), ring.end());
     NAV_DATA_STRUCTURE_HEADER h{NAV_ITEM_TRACK, 2, 8048, 5, 0};
     NavItem it;
-    ASSERT_TRUE(nav_item_decode(&h, rec.data(), rec.size(), &it));
+    ASSERT_TRUE(T_NAV_DATA_nConvertRecord(&h, rec.data(), rec.size(), &it));
     const TRACK& t = *it.track;
     EXPECT_EQ(t.sHeader.u16FirstDelta, 0);
     EXPECT_EQ(t.aDelta[0].x, 10);

@@ -641,6 +641,32 @@ TEST(DamNormalsTest, CodesMapToUnitVectors) {
     }
 }
 
+// The normal on a face is its corners' normals weighted by where the point
+// lies: a corner gives its own, the middle of an edge the mean of the two
+// ends; a face with no extent in any plane leaves the normal as it was.
+TEST(DamNormalsTest, AFacesNormalIsInterpolatedFromItsCorners) {
+    if (!DamTile_sNormalTableInited) DamTile_InitNormalsTable();
+    const int face[9] = {0, 0, 0, 80, 0, 0, 0, 80, 0}; // (0,0) (10,0) (0,10), grid x 8
+    const uint16_t codes[3] = {0, 64, (128 << 7) | 64};
+    const float r = 0.70710677f, m = 0.40824829f;
+    const struct {
+        int px, py;
+        float x, y, z;
+    } cases[] = {{0, 0, 0, 0, 1}, {80, 0, r, 0, r}, {0, 80, 0, r, r}, {40, 40, m, m, 2 * m}};
+    for (const auto& c : cases) {
+        float n[3] = {9, 9, 9};
+        DamNode_GetFaceNormal(face, codes, c.px, c.py, 0, n);
+        EXPECT_NEAR(n[0], c.x, 1e-5) << c.px << "," << c.py;
+        EXPECT_NEAR(n[1], c.y, 1e-5) << c.px << "," << c.py;
+        EXPECT_NEAR(n[2], c.z, 1e-5) << c.px << "," << c.py;
+    }
+    const int point[9] = {8, 8, 0, 8, 8, 0, 8, 8, 0};
+    float n[3] = {9, 9, 9};
+    DamNode_GetFaceNormal(point, codes, 8, 8, 0, n);
+    EXPECT_EQ(n[0], 9);
+    EXPECT_EQ(n[2], 9);
+}
+
 // A grey picture encoded by the library's own encoder.
 Bytes jpeg_of(const std::vector<uint8_t>& pixels, int size, int quality = 95) {
     Bytes out(65536);

@@ -251,9 +251,10 @@ TEST_F(Multi, ADeleteRunGivesTheDefaultGroupBackAndNoResumesIt) {
     T_NAV_GROUP_vSelectMultipleAndDelete(0);
     mark({{g, root}});
     T_NAV_GROUP_vDeleteSelectedConfirm();
-    g_wpm.multiSelectDone = nullptr;
+    g_wpm.s_FuncPtr_MultiSelectDone = nullptr;
     answer(false);
-    EXPECT_EQ(g_wpm.multiSelectDone, T_NAV_GROUP_vDeleteSelectedConfirm) << "the run resumes";
+    EXPECT_EQ(g_wpm.s_FuncPtr_MultiSelectDone, T_NAV_GROUP_vDeleteSelectedConfirm)
+        << "the run resumes";
     EXPECT_EQ(g_wpm.selectedCount, 1) << "with its marks";
     T_NAV_GROUP_vDeleteSelectedConfirm();
     answer(true);

@@ -190,7 +190,8 @@ int refine(DamNode* n, const int eye[3], damFixed s, int k, Out& o, int capacity
     return written;
 }
 
-int descend(DamNode* n, int px, int py, int* z, int* water, float* normal, int* face);
+int DamNode_RefineBlockNodeZValue(DamNode* n, int px, int py, int* z, int* water, float* normal,
+                                  int* face);
 } // namespace
 
 void DamTree_DamTree(DamTree* tree, DamTile* tile, int number) {
@@ -421,7 +422,50 @@ int DamNode_GetFaceValue(const int face[9], const int waterLv[3], int px, int py
 }
 
 namespace {
-int descend(DamNode* n, int px, int py, int* z, int* water, float* normal, int* face) {
+// Barycentric weights (times the signed area) of a point in the triangle
+// (a[i], b[i]); false when the triangle has no area in that plane.
+bool face_weights(const float a[3], const float b[3], float pa, float pb, float w[3]) {
+    const float area = (a[1] - a[0]) * (b[2] - b[0]) - (a[2] - a[0]) * (b[1] - b[0]);
+    if (area == 0) return false;
+    const float ba = pa - a[0], bb = pb - b[0];
+    w[1] = ba * (b[2] - b[0]) - bb * (a[2] - a[0]);
+    w[2] = bb * (a[1] - a[0]) - ba * (b[1] - b[0]);
+    w[0] = area - w[1] - w[2];
+    return true;
+}
+} // namespace
+
+// The normal at a point (grid x 8, with its damFixed height) of a face,
+// interpolated from the table vectors of its corners' normal codes; a face
+// flat in every plane leaves `normal` as it was.
+void DamNode_GetFaceNormal(const int face[9], const uint16_t codes[3], int px, int py, int pz,
+                           float normal[3]) {
+    float x[3], y[3], h[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = static_cast<float>(face[3 * i] / 8);
+        y[i] = static_cast<float>(face[3 * i + 1] / 8);
+        h[i] = static_cast<float>(face[3 * i + 2]) / 8.0f;
+    }
+    const float fx = static_cast<float>(px) / 8.0f, fy = static_cast<float>(py) / 8.0f,
+                fz = static_cast<float>(pz) / 8.0f;
+    float w[3];
+    if (!face_weights(x, y, fx, fy, w) && !face_weights(y, h, fy, fz, w) &&
+        !face_weights(x, h, fx, fz, w))
+        return;
+    float n[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            n[j] += w[i] * DamTile_sNormTable[codes[i]][j];
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int j = 0; j < 3; ++j)
+        normal[j] = len != 0 && len != 1 ? n[j] / len : n[j];
+}
+
+namespace {
+// The descent to the deepest decoded node whose triangle holds the point;
+// the values come from the face of its child triangle on the point's side.
+int DamNode_RefineBlockNodeZValue(DamNode* n, int px, int py, int* z, int* water, float* normal,
+                                  int* face) {
     const int64_t side64 =
         static_cast<int64_t>(px - 8LL * n->apexX) * 8 * (n->leftY + n->rightY - 2 * n->apexY) -
         static_cast<int64_t>(py - 8LL * n->apexY) * 8 * (n->leftX + n->rightX - 2 * n->apexX);
@@ -435,7 +479,7 @@ int descend(DamNode* n, int px, int py, int* z, int* water, float* normal, int* 
         ++tree->depth;
         DamNode* child = &tree->nodes[tree->depth];
         DamNode_InitBlockNode(child, n, c, rec, end);
-        const int r = descend(child, px, py, z, water, normal, face);
+        const int r = DamNode_RefineBlockNodeZValue(child, px, py, z, water, normal, face);
         tree->depth = saved;
         if (r != 0) return r;
     }
@@ -458,16 +502,7 @@ int descend(DamNode* n, int px, int py, int* z, int* water, float* normal, int* 
         set(2, n->apexX, n->apexY, n->apexZ, n->apexWater, n->apexNormal);
     }
     const int h = DamNode_GetFaceValue(f, w, px, py, water);
-    if (normal != nullptr) {
-        float acc[3] = {0, 0, 0};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                acc[j] += DamTile_sNormTable[codes[i]][j] / 3.0f;
-        const float len = std::sqrt(acc[0] * acc[0] + acc[1] * acc[1] + acc[2] * acc[2]);
-        if (len != 0)
-            for (int j = 0; j < 3; ++j)
-                normal[j] = acc[j] / len;
-    }
+    if (normal != nullptr) DamNode_GetFaceNormal(f, codes, px, py, h, normal);
     if (face != nullptr) std::memcpy(face, f, sizeof f);
     if (z != nullptr) *z = h;
     return 1;
@@ -484,5 +519,5 @@ int DamTree_GetMeshValue(DamTree* tree, int px, int py, int* z, int* water, floa
     DamNode* root = &tree->nodes[1];
     DamNode_InitBlockNode(root, nullptr, 0, data, data + t->blockSize);
     if (!DamNode_Contains(root, px, py)) return 0;
-    return descend(root, px, py, z, water, normal, face);
+    return DamNode_RefineBlockNodeZValue(root, px, py, z, water, normal, face);
 }

@@ -144,6 +144,50 @@ void DamTile_LoadAuxiliaryData(DamTile* t, FILE* f, uint32_t recordOffset, uint3
 }
 } // namespace
 
+// The stage table and states for a new stage count (every stage in state 1);
+// an unchanged count keeps both.
+static void DamTile_InitStageInfo(DamTile* t, int count) {
+    if (count == t->stageCount) return;
+    DamTile_ReleaseStageInfo(t);
+    t->stageCount = static_cast<uint16_t>(count);
+    if (count > 0) {
+        t->stageInfo = static_cast<uint8_t*>(H_MEMORY_pvMalloc(count * 28u));
+        t->stageState = static_cast<int32_t*>(H_MEMORY_pvMalloc(count * 4u));
+        std::memset(t->stageInfo, 0, count * 28u);
+        for (int s = 0; s < count; ++s)
+            t->stageState[s] = 1;
+    }
+}
+
+static void DamTile_ReleaseValidityMap(DamTile* t) {
+    if (t->validityMap != nullptr) H_MEMORY_vFree(t->validityMap);
+    t->validityMap = nullptr;
+}
+
+void DamTile_ReleaseStageInfo(DamTile* t) {
+    if (t->stageInfo != nullptr) H_MEMORY_vFree(t->stageInfo);
+    if (t->stageState != nullptr) H_MEMORY_vFree(t->stageState);
+    t->stageInfo = nullptr;
+    t->stageState = nullptr;
+}
+
+int DamTile_ReleaseStage(DamTile* t, int stage) {
+    if (stage < 0 || stage >= t->stageCount || t->stageState[stage] != 3) return 0;
+    int released = 0;
+    for (int s = t->stageCount - 1; s >= stage; --s) {
+        if (t->stageState[s] == 2) break;
+        if (t->stageState[s] != 3 || s >= kDamTreeStages) continue;
+        // Nothing in the unit fills the stage buffers, so a stage has data to
+        // give back only when a caller supplied it.
+        for (DamTree* tree : t->trees)
+            if (tree->stageSize[s] != 0) {
+                tree->stageSize[s] = 0;
+                released = 1;
+            }
+    }
+    return released;
+}
+
 void DamTile_DamTile(DamTile* t, int tileIndex) {
     std::memset(t, 0, sizeof *t);
     t->tileIndex = tileIndex;
@@ -162,15 +206,11 @@ void DamTile_Destructor(DamTile* t) {
         if (tree != nullptr) H_MEMORY_vFree(tree);
         tree = nullptr;
     }
-    if (t->stageInfo != nullptr) H_MEMORY_vFree(t->stageInfo);
-    if (t->stageState != nullptr) H_MEMORY_vFree(t->stageState);
+    DamTile_ReleaseStageInfo(t);
     if (t->blockOffsets != nullptr) H_MEMORY_vFree(t->blockOffsets);
-    t->stageInfo = nullptr;
-    t->stageState = nullptr;
     t->blockOffsets = nullptr;
     DamTile_DiscardAllBlocks(t);
-    if (t->validityMap != nullptr) H_MEMORY_vFree(t->validityMap);
-    t->validityMap = nullptr;
+    DamTile_ReleaseValidityMap(t);
 }
 
 void DamTile_SetRadii(DamTile* t, int f) {
@@ -249,20 +289,7 @@ int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int
     t->validityLength = h.validityLength;
     t->hmapLow = h.hmapLow;
     t->hmapHigh = h.hmapHigh;
-    if (h.stageCount != t->stageCount) {
-        if (t->stageInfo != nullptr) H_MEMORY_vFree(t->stageInfo);
-        if (t->stageState != nullptr) H_MEMORY_vFree(t->stageState);
-        t->stageInfo = nullptr;
-        t->stageState = nullptr;
-        t->stageCount = h.stageCount;
-        if (h.stageCount > 0) {
-            t->stageInfo = static_cast<uint8_t*>(H_MEMORY_pvMalloc(h.stageCount * 28u));
-            t->stageState = static_cast<int32_t*>(H_MEMORY_pvMalloc(h.stageCount * 4u));
-            std::memset(t->stageInfo, 0, h.stageCount * 28u);
-            for (int s = 0; s < h.stageCount; ++s)
-                t->stageState[s] = 1;
-        }
-    }
+    DamTile_InitStageInfo(t, h.stageCount);
     if (h.stageOffset != 0 && h.stageCount > 0 &&
         !read_at(f, static_cast<long>(recordOffset) + h.stageOffset, t->stageInfo,
                  h.stageCount * 28u)) {
@@ -575,20 +602,20 @@ int refine_fixed(DamTile* t, int* vertices, int* water, int* texCoords, int capa
     return n;
 }
 
-// The shared buffer of normal codes, one per vertex of capacity.
-uint16_t* normal_codes(int capacity) {
+// Grows the shared buffer of normal codes to `capacity` codes; whether a
+// buffer exists.
+bool DamTile_ResizeNormIdxBuffer(int capacity) {
     if (DamTile_sNormIdxBufferSize < capacity) {
         if (DamTile_sNormIdxBuffer != nullptr) H_MEMORY_vFree(DamTile_sNormIdxBuffer);
         DamTile_sNormIdxBuffer = nullptr;
         DamTile_sNormIdxBufferSize = 0;
-        if (static_cast<uint64_t>(capacity) * sizeof(uint16_t) > H_MEMORY_MAX_REQUEST)
-            return nullptr;
+        if (static_cast<uint64_t>(capacity) * sizeof(uint16_t) > H_MEMORY_MAX_REQUEST) return false;
         DamTile_sNormIdxBuffer = static_cast<uint16_t*>(
             H_MEMORY_pvMallocNoWait(static_cast<U32>(capacity * sizeof(uint16_t))));
-        if (DamTile_sNormIdxBuffer == nullptr) return nullptr;
+        if (DamTile_sNormIdxBuffer == nullptr) return false;
         DamTile_sNormIdxBufferSize = capacity;
     }
-    return DamTile_sNormIdxBuffer;
+    return DamTile_sNormIdxBuffer != nullptr;
 }
 
 float word_as_float(const float* at, float scale) {
@@ -605,8 +632,8 @@ int refine_float(DamTile* t, float* vertices, float* normals, float* water, floa
                  int capacity, const DamIndexDesc* desc) {
     uint16_t* codes = nullptr;
     if (normals != nullptr && capacity > 0) {
-        codes = normal_codes(capacity);
-        if (codes == nullptr) return 0;
+        if (!DamTile_ResizeNormIdxBuffer(capacity)) return 0;
+        codes = DamTile_sNormIdxBuffer;
     }
     // The integer pass writes into the callers' float buffers word for word;
     // each word is then turned into its float in place.

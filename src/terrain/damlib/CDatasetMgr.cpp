@@ -340,6 +340,30 @@ int DatasetMgr_LoadTileStage(int index, int stage) {
     return DoLoadStage(index, stage) == 0 ? 1 : 0;
 }
 
+int DatasetMgr_ReleaseTileStage(int index, int stage) {
+    DamTile* t = gDatasetMgr.tileObjects[index];
+    return t == nullptr ? 0 : DamTile_ReleaseStage(t, stage);
+}
+
+void DatasetMgr_DiscardAllTileBlocks(int index) {
+    if (DamTile* t = gDatasetMgr.tileObjects[index]) DamTile_DiscardAllBlocks(t);
+}
+
+int DatasetMgr_GetTileLoadedBlocks(int index) {
+    const DamTile* t = gDatasetMgr.tileObjects[index];
+    return t != nullptr ? t->loadedBlockCount : 0;
+}
+
+int DatasetMgr_GetTileBlocks(int index) {
+    const DamTile* t = gDatasetMgr.tileObjects[index];
+    return t != nullptr ? t->blockCount : 0;
+}
+
+int DatasetMgr_GetHMapMinMax(int index, float* low, float* high) {
+    const DamTile* t = gDatasetMgr.tileObjects[index];
+    return t != nullptr ? DamTile_GetHMapMinMax(t, low, high) : 0;
+}
+
 int DatasetMgr_GetTileLoadedStages(int index) {
     const DamTile* t = gDatasetMgr.tileObjects[index];
     if (t == nullptr) return -1;

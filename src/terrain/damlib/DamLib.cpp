@@ -231,11 +231,8 @@ int LoadTileStage(int index, int stage) {
     return bad(index) ? 0 : DatasetMgr_LoadTileStage(index, stage);
 }
 
-// Stage data buffers are never filled, so a release frees nothing.
 int ReleaseTileStage(int index, int stage) {
-    const DamTile* t = loaded(index);
-    if (t == nullptr || stage < 0 || stage >= t->stageCount || t->stageState[stage] != 3) return 0;
-    return 0;
+    return bad(index) ? 0 : DatasetMgr_ReleaseTileStage(index, stage);
 }
 
 int GetTileLoadedStages(int index) {
@@ -251,20 +248,16 @@ int GetLoadedTiles(int* out, int maximum) {
 
 int DiscardAllTileBlocks(int index) {
     if (bad(index)) return -1;
-    if (DamTile* t = gDatasetMgr.tileObjects[index]) DamTile_DiscardAllBlocks(t);
+    DatasetMgr_DiscardAllTileBlocks(index);
     return 0;
 }
 
 int GetTileBlocks(int index) {
-    if (bad(index)) return -1;
-    const DamTile* t = gDatasetMgr.tileObjects[index];
-    return t != nullptr ? t->blockCount : 0;
+    return bad(index) ? -1 : DatasetMgr_GetTileBlocks(index);
 }
 
 int GetTileLoadedBlocks(int index) {
-    if (bad(index)) return -1;
-    const DamTile* t = gDatasetMgr.tileObjects[index];
-    return t != nullptr ? t->loadedBlockCount : 0;
+    return bad(index) ? -1 : DatasetMgr_GetTileLoadedBlocks(index);
 }
 
 int GetTileStageNum(int index) {
@@ -323,9 +316,9 @@ int GetTextureInfo(int index, int kind, DamTextureInfo* info) {
 }
 
 int GetHMapMinMax(int index, float* low, float* high) {
-    const DamTile* t = loaded(index);
-    return t != nullptr && low != nullptr && high != nullptr ? DamTile_GetHMapMinMax(t, low, high)
-                                                             : 0;
+    return !bad(index) && low != nullptr && high != nullptr
+               ? DatasetMgr_GetHMapMinMax(index, low, high)
+               : 0;
 }
 
 int RefineTileMesh_Fix(int index, int* vertices, int* water, int* texCoords, int capacity) {

@@ -151,6 +151,12 @@ int DatasetMgr_LoadTile(int index);
 int DatasetMgr_ReleaseTile(int index);
 int DatasetMgr_LoadTileStage(int index, int stage);
 int DatasetMgr_GetTileLoadedStages(int index);
+// Of a tile index in range: 0 when the tile is not loaded.
+int DatasetMgr_ReleaseTileStage(int index, int stage);
+void DatasetMgr_DiscardAllTileBlocks(int index);
+int DatasetMgr_GetTileLoadedBlocks(int index);
+int DatasetMgr_GetTileBlocks(int index);
+int DatasetMgr_GetHMapMinMax(int index, float* low, float* high);
 // Of a loaded tile: the data size of its stages in state 3 in both trees.
 int DatasetMgr_GetTileLoadedSize(int index);
 // The tile's last used stage, -1 when it is not loaded.
@@ -201,6 +207,11 @@ DamBlockRec* DamBlock_Acquire(DamTile* tile, int slot);
 void DamBlock_Touch(DamBlockRec* r);
 void DamTile_DiscardBlock(DamBlockRec* r);
 void DamTile_DiscardAllBlocks(DamTile* tile);
+void DamTile_ReleaseStageInfo(DamTile* t);
+// Of a stage in state 3: gives back the stage data of it and the loaded
+// stages above it (down from the last, stopping at a stage in state 2);
+// 1 when any was given back.
+int DamTile_ReleaseStage(DamTile* t, int stage);
 int DamTile_ReleaseUnusedBlocks(int count);
 void DamBlock_BeginNewRefinement();
 
@@ -363,6 +374,8 @@ void DamNode_InitBlockNode(DamNode* node, DamNode* parent, int child, const uint
                            const uint8_t* blockEnd);
 int DamNode_Contains(const DamNode* node, int px, int py);
 int DamNode_GetFaceValue(const int face[9], const int water[3], int px, int py, int* waterOut);
+void DamNode_GetFaceNormal(const int face[9], const uint16_t codes[3], int px, int py, int pz,
+                           float normal[3]);
 
 extern float (*DamTile_sNormTable)[3];
 // Normal codes collected by a float refinement; freed at shut-down.
