@@ -100,6 +100,25 @@ void DD_LCD_vInitGraphicsLib(void) {
     }
 }
 
+void DD_LCD_vReleaseGraphicsLib(void) {
+    if (s_current) destroyShader(&g_texturedShader);
+    g_texturedShader = shader{0, 0, 0};
+    s_current = false;
+    if (gEglDisplay != EGL_NO_DISPLAY) {
+        eglMakeCurrent(gEglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (gEglContext != EGL_NO_CONTEXT) eglDestroyContext(gEglDisplay, gEglContext);
+        if (gEglSurface != EGL_NO_SURFACE) eglDestroySurface(gEglDisplay, gEglSurface);
+        // The last terminate of the display unloads the driver.
+        eglTerminate(gEglDisplay);
+    }
+    eglReleaseThread();
+    gEglContext = EGL_NO_CONTEXT;
+    gEglSurface = EGL_NO_SURFACE;
+    gEglConfNum = nullptr;
+    gEglConfigs = 0;
+    gEglDisplay = EGL_NO_DISPLAY;
+}
+
 BOOLEAN internalCompileShader(const char* source, GLuint handle) {
     glShaderSource(handle, 1, &source, nullptr);
     glCompileShader(handle);
