@@ -39,7 +39,8 @@ run=$!
 unit=""
 cleanup() {
   [[ -n $feeder ]] && kill "$feeder" 2>/dev/null
-  [[ -n $unit ]] && kill "$unit" 2>/dev/null
+  # The unit, or whatever the start script runs when it was not found.
+  for p in ${unit:-$(ps -o pid= --ppid "$run")}; do kill "$p" 2>/dev/null; done
   kill "$run" 2>/dev/null || true
   wait "$run" 2>/dev/null || true
   rm -rf "$root" "$root.log"
