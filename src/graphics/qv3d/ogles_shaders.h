@@ -41,7 +41,8 @@ BOOLEAN DD_LCD_bGraphicsLibReady(void);
 // Gives back what DD_LCD_vInitGraphicsLib took: the shader, context,
 // surface and display (the driver and its memory with them), so that a unit
 // whose views need no 3D picture does not keep them. Objects the context
-// held are gone: callers forget their names first. A later
+// held are gone: callers forget their names first. The pages of the files
+// the driver mapped (its code library stays loaded) are paged out. A later
 // DD_LCD_vInitGraphicsLib starts afresh.
 void DD_LCD_vReleaseGraphicsLib(void);
 
