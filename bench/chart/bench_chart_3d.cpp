@@ -4,7 +4,9 @@
 // has filled in: clear, 64 tiles drawn from the cache, the read-back into
 // the graphics plane as RGB565, the overlay's colour key, the swap (goal:
 // under 100 ms). Each tile is a 512 x 512 texture on a mesh of 32 x 32
-// cells. Skipped (exit 77) when no EGL display can be had.
+// cells. Times are wall-clock; the CPU column is the whole process's, the
+// rasteriser's threads with it. Skipped (exit 77) when no EGL display can be
+// had.
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
 #include "graphics/qv3d/qvMatrix.h"
@@ -118,6 +120,9 @@ bool set_up() {
     qvDisplay_EndScene(d);
     for (int t = 0; t < kSide * kSide; ++t)
         if (!qvDisplay_CheckCache(t)) return false;
+    // The renderer compiles its shaders for the first frame drawn: not a
+    // frame's cost.
+    frame();
     return true;
 }
 
@@ -129,8 +134,17 @@ void BM_Chart3DFrameOf64CachedTiles(benchmark::State& state) {
     for (U16 p : s_plane)
         ground += p != kClear;
     state.counters["ground_share"] = static_cast<double>(ground) / static_cast<double>(W * H);
+    // The picture's fingerprint (FNV-1a of the plane, low 32 bits): a change
+    // to the renderer that leaves the picture alone leaves it alone too.
+    U32 h = 2166136261u;
+    for (U16 p : s_plane)
+        h = (h ^ p) * 16777619u;
+    state.counters["picture_hash"] = static_cast<double>(h);
 }
-BENCHMARK(BM_Chart3DFrameOf64CachedTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chart3DFrameOf64CachedTiles)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The peers: the same frame without the read-back (what the rasteriser
 // takes), and the read-back alone.
@@ -138,13 +152,19 @@ void BM_Chart3DDrawingOnly(benchmark::State& state) {
     for (auto _ : state)
         frame(false);
 }
-BENCHMARK(BM_Chart3DDrawingOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chart3DDrawingOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_Chart3DReadBackOnly(benchmark::State& state) {
     for (auto _ : state)
         read_back();
 }
-BENCHMARK(BM_Chart3DReadBackOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chart3DReadBackOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 

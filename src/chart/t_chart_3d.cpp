@@ -34,8 +34,11 @@
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <sys/mman.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +54,10 @@ constexpr int kPhotoNameMax = 16;
 constexpr S32 kRenderPassMs = 1000;
 constexpr S32 kCursorQuietMs = 500;
 constexpr S32 kIdlePollTicks = 1000;
+// How long no view has wanted the 3D picture before the renderer, its
+// graphics library and its buffers are given back: a moment's change of
+// view or setting keeps them.
+constexpr TICKS kRendererReleaseMs = 10000;
 // How often the directory scan looks again whether the chart set-up it
 // waits for has ended.
 constexpr S32 kSetupPollTicks = 100;
@@ -80,6 +87,11 @@ std::atomic<bool> s_bGuiActivity{false};
 std::atomic<bool> s_bFreezeLayer{false};
 std::atomic<bool> s_bShutdown{false};
 PRIORITY s_TaskPriority = 0;
+// The graphics library could not be started (no EGL display): tried once.
+bool s_bNoGraphics = false;
+// When the views stopped wanting the 3D picture, while the renderer runs.
+bool s_bRendererUnneeded = false;
+TICKS s_RendererUnneededSince = 0;
 
 // ---- renderer and published frame -------------------------------------------
 U32 s_FrontBuffer[kPlanePixels];
@@ -105,6 +117,9 @@ constexpr int kDamBlocks = 4096;
 constexpr int kDamBlockSize = 4096;
 alignas(8) U8 s_u8DamLibBuffer[kDamLoadBuffer];
 alignas(8) U8 s_u8BlockCache[static_cast<size_t>(kDamBlocks) * kDamBlockSize];
+
+// The finished frame as the graphics library reads it back (RGBA).
+std::vector<U8> s_ReadBack;
 
 TIMER_INFO* s_pRenderTimer = nullptr;
 TIMER_INFO* s_pCursorTimer = nullptr;
@@ -166,6 +181,10 @@ void register_key(FOURCHARID key) {
 
 void restart_order() {
     s_IterTile = 0;
+}
+
+void free_read_back() {
+    std::vector<U8>().swap(s_ReadBack);
 }
 
 void raise_priority(bool raise) {
@@ -437,7 +456,8 @@ void present_plane() {
         if (m == MAP_FAILED) return;
         s_pPlane = static_cast<U16*>(m);
     }
-    static std::vector<U8> rgba(kPlanePixels * 4);
+    std::vector<U8>& rgba = s_ReadBack;
+    rgba.resize(kPlanePixels * 4);
     glFinish();
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     for (S32 row = 0; row < kHeight; ++row) {
@@ -601,15 +621,85 @@ void T_CHART_3D_vHandleMail(void) {
 
 namespace {
 
+// A bird's-eye view is shown with the 3D chart on and datasets to draw.
+bool view_wants_3d(LAYER_ID view) {
+    BOOLEAN enabled = FALSE;
+    return s_u32Num3dCharts != 0 && fetch("SP3E", &enabled) && enabled &&
+           T_NAV_bIsMyBirdsEyeView(view);
+}
+
+// The graphics library is started when a view first wants the 3D picture
+// (tried once: without an EGL display the bird's-eye view stays 2D).
+bool start_renderer() {
+    s_bRendererUnneeded = false;
+    if (DD_LCD_bGraphicsLibReady()) return true;
+    if (s_bNoGraphics) return false;
+    if (qvDisplay_StartGraphics(&s_Display)) return true;
+    s_bNoGraphics = true;
+    log_me("3D chart: no EGL display with OpenGL ES 2; the bird's-eye view stays 2D");
+    return false;
+}
+
+// Pages of a work area the kernel may take back (zero when next touched);
+// only the whole pages inside it, so its neighbours keep theirs.
+void give_back(void* area, size_t bytes) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(area) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(area) + bytes) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// Gives back the renderer (its tiles, the graphics library and its driver)
+// and the memory the 3D picture used: the published frame, the texture and
+// mesh work areas and the terrain library's blocks, after the dataset is
+// closed (it is opened again when next wanted).
+void stop_renderer() {
+    invalidate_frame();
+    forget_dataset();
+    g_LastCenterTile = -1;
+    restart_order();
+    qvDisplay_StopGraphics(&s_Display);
+    {
+        MutexHold published(RES_CHART3D);
+        give_back(s_FrontBuffer, sizeof s_FrontBuffer);
+        give_back(s_BackBuffer, sizeof s_BackBuffer);
+    }
+    for (auto [area, bytes] : {std::pair<void*, size_t>{s_ShadeMap, sizeof s_ShadeMap},
+                               {s_HeightMap, sizeof s_HeightMap},
+                               {s_PhotoMap, sizeof s_PhotoMap},
+                               {s_FusedTexture, sizeof s_FusedTexture},
+                               {tmpFixedVerts, sizeof tmpFixedVerts},
+                               {tmpTexCoords, sizeof tmpTexCoords},
+                               {tmpWater, sizeof tmpWater},
+                               {s_u8DamLibBuffer, sizeof s_u8DamLibBuffer},
+                               {s_u8BlockCache, sizeof s_u8BlockCache}})
+        give_back(area, bytes);
+    free_read_back();
+    // What the driver's threads and buffers freed goes back to the system
+    // too, not only to the allocator's free lists.
+    malloc_trim(0);
+    log_me("3D chart: renderer released, no view shows the 3D picture");
+}
+
+// Once no view has wanted the 3D picture for a while, the renderer goes.
+void release_unneeded_renderer() {
+    if (!DD_LCD_bGraphicsLibReady()) return;
+    TICKS now = 0;
+    L_TIMER_GetElapsed(&now);
+    if (!s_bRendererUnneeded) {
+        s_bRendererUnneeded = true;
+        s_RendererUnneededSince = now;
+    } else if (static_cast<TICKS>(now - s_RendererUnneededSince) >= kRendererReleaseMs) {
+        stop_renderer();
+    }
+}
+
 // Steps 2 to 10 of a cycle: the view of this moment; false when the task
 // has nothing to draw.
 bool prepare_view(NAV_VIEW_INFO* v) {
     s_Display.UpdateOpenGlMatrix = FALSE;
-    BOOLEAN enabled = FALSE;
     const LAYER_ID view = U_VIEW_eCurrentView();
-    if (s_u32Num3dCharts == 0 || !fetch("SP3E", &enabled) || !enabled ||
-        !T_NAV_bIsMyBirdsEyeView(view))
-        return false;
+    if (!view_wants_3d(view)) return false;
     if (!fetch("ILAT", &v->ptBoatMM.y) || !fetch("ILON", &v->ptBoatMM.x) ||
         !fetch("IHDG", &v->fBoatHeading))
         return false;
@@ -720,7 +810,7 @@ void T_CHART_3D_vMain(void) {
     }
     s_NVI.bPremierRender = TRUE;
     InitDamLib(kDamLoadBuffer, s_u8DamLibBuffer, kDamBlocks, kDamBlockSize, s_u8BlockCache);
-    qvDisplay_Init(&s_Display, kWidth, kHeight, s_FrontBuffer, s_BackBuffer, nullptr);
+    qvDisplay_InitState(&s_Display, kWidth, kHeight, s_FrontBuffer, s_BackBuffer);
     g_CurDisplay = &s_Display;
     s_Display.RenderMode = qvRM_FLAT;
     qvDisplay_SetVertexBuffers(&s_Display, s_TransformVertices, s_ScreenVertices, 6);
@@ -730,15 +820,15 @@ void T_CHART_3D_vMain(void) {
     qvDisplay_MatrixMode(&s_Display, QV_MODELVIEW);
     qvDisplay_LoadIdentity(&s_Display);
     t_chart_3d_build_color_map(s_ColorMap);
-    if (!DD_LCD_bGraphicsLibReady())
-        log_me("3D chart: no EGL display with OpenGL ES 2; the bird's-eye view stays 2D");
     for (;;) {
-        if (!s_bShutdown && DD_LCD_bGraphicsLibReady()) {
+        if (!s_bShutdown && view_wants_3d(U_VIEW_eCurrentView()) && start_renderer()) {
             NAV_VIEW_INFO* v = &s_NVI;
             if (prepare_view(v)) {
                 render_pass(v);
                 continue;
             }
+        } else if (!s_bShutdown) {
+            release_unneeded_renderer();
         }
         idle();
     }

@@ -69,9 +69,15 @@ void T_RADAR_DATA_vToggleDataReadyFlag() {
 
 BOOLEAN T_RADAR_DATA_bInitData() {
     MutexHold hold(RES_RADAR_DATA);
-    std::memset(&s_RadarRawData, 0, sizeof s_RadarRawData);
+    // The spokes and the picture start zeroed: zeroing them again at start
+    // would only make 2 MiB resident in a unit that has no radar.
+    static bool s_bStarted = false;
+    if (s_bStarted) {
+        std::memset(&s_RadarRawData, 0, sizeof s_RadarRawData);
+        std::memset(&s_RadarImage, 0, sizeof s_RadarImage);
+    }
+    s_bStarted = true;
     radar_blank_sector(&s_RadarRawData, s_u32SectorBlankStart, s_u32SectorBlankEnd);
-    std::memset(&s_RadarImage, 0, sizeof s_RadarImage);
     return TRUE;
 }
 

@@ -209,6 +209,25 @@ TEST_F(Chart3D, The2DPerspectiveOutlinesTheDatasetsTiles) {
     }
 }
 
+// The renderer is started when a bird's-eye view first wants the 3D
+// picture, given back a while after no view wants it, and started again
+// for the next bird's-eye view, which shows the terrain as before.
+TEST_F(Chart3D, TheRendererIsGivenBackWithoutABirdsEyeViewAndComesBack) {
+    ASSERT_TRUE(eventually([&] { return u().logged("3D chart: 1 datasets"); })) << u().log();
+    show_3d();
+    std::vector<U16> px;
+    std::string out;
+    ASSERT_TRUE(ground_coloured(px, out)) << out;
+    EXPECT_FALSE(u().logged("3D chart: renderer released"));
+    set("CVEW", "28");
+    ASSERT_TRUE(eventually([&] { return u().logged("3D chart: renderer released"); }, 60000, 500))
+        << u().log();
+    set("CVEW", "23");
+    ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200));
+    ASSERT_TRUE(ground_coloured(px, out)) << out;
+    EXPECT_EQ(u().logged_count("3D chart: renderer released"), 1u);
+}
+
 // In the chart-plus-bird's-eye view the chart pane outlines the ground
 // that the bird's-eye pane beside it shows: drawn with the outline switched
 // on, gone with it off, and nowhere but in the chart pane. 3D is off from

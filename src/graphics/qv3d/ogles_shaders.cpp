@@ -5,8 +5,14 @@
 
 #include <EGL/eglext.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/mman.h>
 
 EGLDisplay gEglDisplay = EGL_NO_DISPLAY;
 EGLSurface gEglSurface = EGL_NO_SURFACE;
@@ -37,6 +43,35 @@ constexpr const char* kFragmentSource = "uniform sampler2D sTexture;\n"
                                         "}\n";
 
 bool s_current = false;
+// The files mapped before the display was first opened: what is mapped
+// besides after it was terminated is the driver's, which stays loaded.
+std::set<std::string> s_filesBeforeDriver;
+bool s_filesListed = false;
+
+// Each mapping of the process as (start, end, file); anonymous ones are
+// left out.
+template <typename F> void each_file_mapping(F&& f) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t at = line.find('/');
+        if (at == std::string::npos) continue;
+        uintptr_t start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) != 2) continue;
+        f(start, end, line.substr(at));
+    }
+}
+
+// The driver's code library cannot be unloaded (it says so), so the pages
+// read from its files stay in the process after the display has gone. The
+// kernel is asked to take them back: the files' own pages are read again
+// when a display is next opened, and pages the process changed stay.
+void page_out_driver_files() {
+    if (!s_filesListed) return;
+    each_file_mapping([](uintptr_t start, uintptr_t end, const std::string& file) {
+        if (s_filesBeforeDriver.count(file) == 0)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_PAGEOUT);
+    });
+}
 
 // Mesa's surfaceless platform needs no display server; without it, the
 // default display.
@@ -62,6 +97,12 @@ BOOLEAN DD_LCD_bGraphicsLibReady(void) {
 
 void DD_LCD_vInitGraphicsLib(void) {
     if (gEglDisplay == EGL_NO_DISPLAY) {
+        if (!s_filesListed) {
+            each_file_mapping([](uintptr_t, uintptr_t, const std::string& file) {
+                s_filesBeforeDriver.insert(file);
+            });
+            s_filesListed = true;
+        }
         EGLDisplay d = open_display();
         if (d == EGL_NO_DISPLAY) return;
         if (!eglInitialize(d, nullptr, nullptr)) {
@@ -98,6 +139,26 @@ void DD_LCD_vInitGraphicsLib(void) {
         else
             glUseProgram(g_texturedShader.program);
     }
+}
+
+void DD_LCD_vReleaseGraphicsLib(void) {
+    if (s_current) destroyShader(&g_texturedShader);
+    g_texturedShader = shader{0, 0, 0};
+    s_current = false;
+    if (gEglDisplay != EGL_NO_DISPLAY) {
+        eglMakeCurrent(gEglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (gEglContext != EGL_NO_CONTEXT) eglDestroyContext(gEglDisplay, gEglContext);
+        if (gEglSurface != EGL_NO_SURFACE) eglDestroySurface(gEglDisplay, gEglSurface);
+        // The last terminate of the display unloads the driver.
+        eglTerminate(gEglDisplay);
+    }
+    eglReleaseThread();
+    gEglContext = EGL_NO_CONTEXT;
+    gEglSurface = EGL_NO_SURFACE;
+    gEglConfNum = nullptr;
+    gEglConfigs = 0;
+    gEglDisplay = EGL_NO_DISPLAY;
+    page_out_driver_files();
 }
 
 BOOLEAN internalCompileShader(const char* source, GLuint handle) {

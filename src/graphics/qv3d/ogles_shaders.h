@@ -38,6 +38,13 @@ constexpr int DD_LCD_GL_HEIGHT = 480;
 void DD_LCD_vInitGraphicsLib(void);
 // TRUE once a context is current in this process.
 BOOLEAN DD_LCD_bGraphicsLibReady(void);
+// Gives back what DD_LCD_vInitGraphicsLib took: the shader, context,
+// surface and display (the driver and its memory with them), so that a unit
+// whose views need no 3D picture does not keep them. Objects the context
+// held are gone: callers forget their names first. The pages of the files
+// the driver mapped (its code library stays loaded) are paged out. A later
+// DD_LCD_vInitGraphicsLib starts afresh.
+void DD_LCD_vReleaseGraphicsLib(void);
 
 BOOLEAN createTexturedShader(void);
 BOOLEAN internalCompileShader(const char* source, GLuint shaderHandle);

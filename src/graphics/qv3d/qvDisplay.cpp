@@ -111,17 +111,25 @@ bool grow(qvDisplay* d, S32 n) {
 // ---- state ----------------------------------------------------------------
 
 void qvDisplay_Init(qvDisplay* d, S32 width, S32 height, U32* front, U32* back, void*) {
+    qvDisplay_InitState(d, width, height, front, back);
+    qvDisplay_StartGraphics(d);
+}
+
+void qvDisplay_InitState(qvDisplay* d, S32 width, S32 height, U32* front, U32* back) {
     std::memset(d, 0, sizeof *d);
     d->FrontBuffer = front;
     d->BackBuffer = back;
     d->RenderSurface = back;
     set_view(d, width, height);
     d->RenderMode = qvRM_FLAT;
+}
+
+BOOLEAN qvDisplay_StartGraphics(qvDisplay* d) {
     DD_LCD_vInitGraphicsLib();
-    if (DD_LCD_bGraphicsLibReady()) {
-        glViewport(0, 0, width, height);
-        glEnable(GL_CULL_FACE);
-    }
+    if (!DD_LCD_bGraphicsLibReady()) return FALSE;
+    glViewport(0, 0, d->Width, d->Height);
+    glEnable(GL_CULL_FACE);
+    return TRUE;
 }
 
 void qvDisplay_Resize(qvDisplay* d, S32 width, S32 height) {

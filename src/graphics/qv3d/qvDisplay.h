@@ -116,6 +116,14 @@ extern qvDisplay* g_CurDisplay;
 // ---- state ----------------------------------------------------------------
 
 void qvDisplay_Init(qvDisplay* d, S32 width, S32 height, U32* front, U32* back, void* spare);
+// qvDisplay_Init without the graphics library: matrices, projection and the
+// software rasteriser work, tiles wait for qvDisplay_StartGraphics. The
+// library and its driver are large, so the 3D chart starts them only when a
+// view first needs its picture.
+void qvDisplay_InitState(qvDisplay* d, S32 width, S32 height, U32* front, U32* back);
+// Starts the graphics library (when not yet started) and sets the viewport;
+// TRUE when it is ready.
+BOOLEAN qvDisplay_StartGraphics(qvDisplay* d);
 void qvDisplay_Resize(qvDisplay* d, S32 width, S32 height);
 void qvDisplay_SwapBuffers(qvDisplay* d);
 void qvDisplay_SetVertexBuffers(qvDisplay* d, qvTVertex* tv, qvVertex* sv, S32 count);
@@ -152,15 +160,22 @@ void qvDisplay_CalcX(qvDisplay* d, S32 column, S32* x, S32 y, S32 z);
 
 // ---- OpenGL ES tile path ---------------------------------------------------
 
-// One tile-cache entry; GL names stay with the entry once created.
+// One tile-cache entry; GL names stay with the entry once created. The mesh
+// is kept on the renderer as its distinct vertices (position and texture
+// coordinates, interleaved, in vbos[0]) and the triangles' indices into
+// them (vbos[1]), so each vertex is transformed once a frame, not once for
+// every triangle it is a corner of.
 typedef struct tile_cache {
     S32 tile;
     S32 active;
     TICKS tix;
-    S32 vcount;
+    S32 vcount; // vertices handed in: the indices drawn
     S32 vertOffsetX, vertOffsetY;
     unsigned int vbos[2];
     unsigned int TexBuffTag;
+    // The mesh's box in the shader's input coordinates (x, y, z least, then
+    // greatest): a tile wholly outside the view is not drawn.
+    float bounds[6];
 } qvTileCache;
 
 constexpr int QV_TILE_CACHE_SIZE = 64;
@@ -175,6 +190,9 @@ qvTileCache* qvDisplay_CheckCache(S32 tile);
 void qvDisplay_DrawTile(qvDisplay* d, S32 tile, S32* vertices, S32 count, const U16* texture,
                         const S32* texCoords, S32 reload);
 void qvDisplay_KickTiles(qvDisplay* d, const S32* tiles, S32 count);
+// Empties the tile cache (its tiles handed back to the terrain library, their
+// textures and buffers deleted) and releases the graphics library.
+void qvDisplay_StopGraphics(qvDisplay* d);
 void qvDisplay_DrawColorKey(qvDisplay* d);
 void qvDisplay_EndScene(qvDisplay* d);
 void qvDisplay_FuseShadeHeight(U16* dst, const U8* shadeMap, const U8* heightMap,

@@ -5,25 +5,54 @@
 #include "graphics/qv3d/qvDisplay.h"
 
 #include "core/l_timer.h"
+#include "core/l_utils.h"
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay_internal.h"
 #include "terrain/damlib/DamLib.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 qvTileCache g_TileCache[QV_TILE_CACHE_SIZE];
 float s_prevMatrix[16];
+// The program whose uniform locations are held, and whether the two vertex
+// attribute arrays are on: the tile path is the context's only user, so
+// both hold from one draw to the next.
+GLuint s_locProgram = 0;
+GLint s_mvpLocation = -1, s_samplerLocation = -1;
+bool s_attribsOn = false;
+
+// One vertex as the renderer keeps it: position, then texture coordinates
+// in 16.16 as they come (the renderer's own conversion of them is kept:
+// floats made here sample the texture a little differently).
+struct TileVertex {
+    float x, y, z;
+    S32 u, v;
+};
+constexpr GLsizei kVertexStride = sizeof(TileVertex);
+// Indices are 16 bits (OpenGL ES 2 has no wider ones without an extension).
+constexpr size_t kMaxDistinct = 65536;
 
 TICKS now_ms() {
     TICKS t = 0;
     return L_TIMER_GetElapsed(&t);
 }
 
-GLint uniform(const char* name) {
-    return glGetUniformLocation(g_texturedShader.program, name);
+void use_program() {
+    const GLuint p = g_texturedShader.program;
+    glUseProgram(p);
+    if (s_locProgram == p) return;
+    s_locProgram = p;
+    s_mvpLocation = glGetUniformLocation(p, "MVPMatrix");
+    s_samplerLocation = glGetUniformLocation(p, "sTexture");
+    glUniform1i(s_samplerLocation, 0);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void linear_filters() {
@@ -31,21 +60,43 @@ void linear_filters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
+// Whether the box lies wholly beyond one side of the view volume in the
+// frame's clip space (-w <= x, y, z <= w), so that none of its triangles
+// can reach a pixel. The clip coordinates are worked out here in double
+// while the renderer uses float: a box counts as beyond a side only by a
+// margin larger than that difference.
+bool outside_view(const float* m, const float* b) {
+    int beyond[6] = {0, 0, 0, 0, 0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double in[3] = {b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1],
+                              b[(corner & 4) ? 5 : 2]};
+        double c[4];
+        for (int r = 0; r < 4; ++r)
+            c[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r];
+        for (int k = 0; k < 3; ++k) {
+            const double margin = 1e-4 * (std::fabs(c[k]) + std::fabs(c[3])) + 1e-6;
+            beyond[2 * k] += c[k] + c[3] < -margin;
+            beyond[2 * k + 1] += c[k] - c[3] > margin;
+        }
+    }
+    return std::any_of(beyond, beyond + 6, [](int n) { return n == 8; });
+}
+
 void draw_from_cache(const qvTileCache* e) {
-    glUniform1i(uniform("sTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    if (e->vcount <= 0 || outside_view(s_prevMatrix, e->bounds)) return;
+    if (s_locProgram != g_texturedShader.program) use_program();
+    if (!s_attribsOn) {
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        s_attribsOn = true;
+    }
     glBindTexture(GL_TEXTURE_2D, e->TexBuffTag);
-    linear_filters();
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
     glBindBuffer(GL_ARRAY_BUFFER, e->vbos[0]);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, e->vbos[1]);
-    glVertexAttribPointer(1, 2, GL_FIXED, GL_FALSE, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDrawArrays(GL_TRIANGLES, 0, e->vcount);
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride, nullptr);
+    glVertexAttribPointer(1, 2, GL_FIXED, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(TileVertex, u)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e->vbos[1]);
+    glDrawElements(GL_TRIANGLES, e->vcount, GL_UNSIGNED_SHORT, nullptr);
 }
 
 qvTileCache* claim_entry() {
@@ -62,10 +113,59 @@ qvTileCache* claim_entry() {
     return victim;
 }
 
+struct VertexKey {
+    U32 bits[5];
+    bool operator==(const VertexKey& o) const { return std::equal(bits, bits + 5, o.bits); }
+};
+struct VertexKeyHash {
+    size_t operator()(const VertexKey& k) const {
+        U64 h = 1469598103934665603ull;
+        for (U32 b : k.bits)
+            h = (h ^ b) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
+// The triangles' vertices as distinct vertices and indices, and their box.
+void index_mesh(const float* xyz, const S32* texCoords, S32 count, std::vector<TileVertex>& verts,
+                std::vector<U16>& indices, float* bounds) {
+    static std::unordered_map<VertexKey, U16, VertexKeyHash> seen;
+    seen.clear();
+    seen.reserve(static_cast<size_t>(count));
+    verts.clear();
+    indices.clear();
+    for (int k = 0; k < 3; ++k) {
+        bounds[k] = count > 0 ? xyz[k] : 0.0f;
+        bounds[3 + k] = bounds[k];
+    }
+    for (S32 i = 0; i < count; ++i) {
+        const float* p = xyz + 3 * static_cast<ptrdiff_t>(i);
+        const S32 u = texCoords ? texCoords[2 * static_cast<ptrdiff_t>(i)] : 0;
+        const S32 v = texCoords ? texCoords[2 * static_cast<ptrdiff_t>(i) + 1] : 0;
+        VertexKey key{};
+        std::memcpy(key.bits, p, 12);
+        key.bits[3] = static_cast<U32>(u);
+        key.bits[4] = static_cast<U32>(v);
+        auto [it, fresh] = seen.try_emplace(key, static_cast<U16>(verts.size()));
+        if (fresh) {
+            if (verts.size() == kMaxDistinct) {
+                log_me("qvDisplay: a tile mesh of more than %zu vertices is cut short",
+                       kMaxDistinct);
+                break;
+            }
+            verts.push_back(TileVertex{p[0], p[1], p[2], u, v});
+            for (int k = 0; k < 3; ++k) {
+                bounds[k] = std::min(bounds[k], p[k]);
+                bounds[3 + k] = std::max(bounds[3 + k], p[k]);
+            }
+        }
+        indices.push_back(it->second);
+    }
+}
+
 void upload_vertices(qvDisplay* d, qvTileCache* e, S32* v, S32 count, const S32* texCoords) {
     if (e->vbos[0] == 0) glGenBuffers(2, e->vbos);
     if (count < 0) count = 0;
-    e->vcount = count;
     e->vertOffsetX = d->vertOffsetX;
     e->vertOffsetY = d->vertOffsetY;
     if (v) {
@@ -82,11 +182,24 @@ void upload_vertices(qvDisplay* d, qvTileCache* e, S32* v, S32 count, const S32*
             std::memcpy(p, f, sizeof f);
         }
     }
+    static std::vector<TileVertex> verts;
+    static std::vector<U16> indices;
+    if (v) {
+        static_assert(sizeof(float) == sizeof(S32));
+        index_mesh(reinterpret_cast<const float*>(v), texCoords, count, verts, indices, e->bounds);
+    } else {
+        // No mesh handed in: as many vertices at the origin.
+        verts.assign(count > 0 ? 1 : 0, TileVertex{});
+        indices.assign(static_cast<size_t>(count), 0);
+        std::fill_n(e->bounds, 6, 0.0f);
+    }
+    e->vcount = static_cast<S32>(indices.size());
     glBindBuffer(GL_ARRAY_BUFFER, e->vbos[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * 12, v, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, e->vbos[1]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * 8, texCoords, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(TileVertex)),
+                 verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e->vbos[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(U16)),
+                 indices.data(), GL_STATIC_DRAW);
 }
 
 // RGB565 spread so that one multiply scales all three channels.
@@ -107,6 +220,8 @@ qvTileCache* qvDisplay_TileCacheEntry(int i) {
 void qvDisplay_ResetTileCache(void) {
     std::memset(g_TileCache, 0, sizeof g_TileCache);
     std::memset(s_prevMatrix, 0, sizeof s_prevMatrix);
+    s_locProgram = 0;
+    s_attribsOn = false;
 }
 
 BOOLEAN qvDisplay_BeginScene(qvDisplay* d) {
@@ -117,8 +232,8 @@ BOOLEAN qvDisplay_BeginScene(qvDisplay* d) {
         f[4 * r + 1] = -f[4 * r + 1];
         f[4 * r + 2] = -f[4 * r + 2];
     }
-    glUseProgram(g_texturedShader.program);
-    glUniformMatrix4fv(uniform("MVPMatrix"), 1, GL_FALSE, f);
+    use_program();
+    glUniformMatrix4fv(s_mvpLocation, 1, GL_FALSE, f);
     bool same = true;
     for (int i = 0; i < 16; ++i)
         if (f[i] != s_prevMatrix[i]) same = false;
@@ -176,6 +291,18 @@ void qvDisplay_KickTiles(qvDisplay*, const S32* tiles, S32 count) {
             ReleaseTile(e->tile);
             e->active = 0;
         }
+}
+
+void qvDisplay_StopGraphics(qvDisplay*) {
+    for (qvTileCache& e : g_TileCache) {
+        if (e.active) ReleaseTile(e.tile);
+        if (DD_LCD_bGraphicsLibReady()) {
+            if (e.TexBuffTag != 0) glDeleteTextures(1, &e.TexBuffTag);
+            if (e.vbos[0] != 0) glDeleteBuffers(2, e.vbos);
+        }
+    }
+    qvDisplay_ResetTileCache();
+    DD_LCD_vReleaseGraphicsLib();
 }
 
 void qvDisplay_DrawColorKey(qvDisplay* d) {

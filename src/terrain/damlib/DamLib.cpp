@@ -25,8 +25,14 @@ int round_half_away(double v) {
     return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
+// Whether a dataset was opened since the manager was last zeroed: the
+// manager is a large static, and zeroing one that is still untouched would
+// only make its pages resident in a unit that never shows a 3D chart.
+bool s_managerUsed = false;
+
 void init_manager() {
-    std::memset(&gDatasetMgr, 0, sizeof gDatasetMgr);
+    if (s_managerUsed) std::memset(&gDatasetMgr, 0, sizeof gDatasetMgr);
+    s_managerUsed = false;
     gDatasetFileName[0] = 0;
 }
 } // namespace
@@ -64,7 +70,9 @@ void ShutDownDamLib() {
 }
 
 int OpenDataset(const char* path) {
-    return gDamLibInitialized ? DatasetMgr_Open(path) : 0;
+    if (!gDamLibInitialized) return 0;
+    s_managerUsed = true;
+    return DatasetMgr_Open(path);
 }
 
 void CloseDataset() {
@@ -91,6 +99,7 @@ void GetDataPath(char* out) {
 }
 
 void SetDataPath(const char* path) {
+    s_managerUsed = true;
     std::snprintf(gDatasetMgr.dataPath, kDamPathMax, "%s", path);
 }
 

@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <fstream>
+#include <string>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,7 +24,23 @@ namespace {
 
 std::vector<S32> g_released;
 
+// Mesa's driver keeps two small blocks past the display's end (56 bytes
+// each, in Mesa 22): not ours to mend. The driver is kept loaded so that the
+// leak checker can name the module the blocks come from.
+void keep_driver_loaded() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t at = line.find('/');
+        if (at != std::string::npos && line.find("_dri.so") != std::string::npos)
+            dlopen(line.substr(at).c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 } // namespace
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:_dri.so\n";
+}
 
 int ReleaseTile(S32 tile) {
     g_released.push_back(tile);
@@ -51,6 +70,32 @@ class QvTiles : public ::testing::Test {
         qvDisplay_DrawTile(d.get(), tile, v, 3, texture.data(), uv, reload);
     }
     static void tick() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+    // A tile covering the view in a textured red, read back from the plane.
+    // Its corners all lie outside the view, on different sides of it: a tile
+    // is left out only when it lies wholly beyond one side.
+    ::testing::AssertionResult red_tile_over_the_view(S32 tile) {
+        qvMatrix_Identity(&d->OpenGlMatrix);
+        qvDisplay_BeginScene(d.get());
+        qvDisplay_SetClearColor(d.get(), 0x001F);
+        qvDisplay_ClearScene(d.get());
+        texture.assign(512 * 512, 0xF800);
+        // Two triangles over the whole clip square, both windings, so culling
+        // cannot hide the tile.
+        S32 v[18] = {-4096, 0, -4096, 4096, 0, -4096, 4096, 0, 4096,
+                     -4096, 0, -4096, 4096, 0, 4096,  4096, 0, -4096};
+        const S32 uv[12] = {0};
+        qvDisplay_DrawTile(d.get(), tile, v, 6, texture.data(), uv, 1);
+        glFinish();
+        unsigned char in[4] = {}, out[4] = {};
+        glReadPixels(600, 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, in);
+        // Outside the triangle: the clear colour.
+        glReadPixels(100, 400, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        qvDisplay_EndScene(d.get());
+        if (in[0] == 255 && in[2] == 0 && out[0] == 0 && out[2] == 255)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "inside " << int(in[0]) << "," << int(in[2])
+                                             << " outside " << int(out[0]) << "," << int(out[2]);
+    }
     std::unique_ptr<qvDisplay> d;
     std::vector<U16> texture;
 };
@@ -151,27 +196,25 @@ TEST_F(QvTiles, BeginSceneReportsAnUnchangedMatrix) {
 }
 
 TEST_F(QvTiles, TileTextureReachesThePicture) {
-    // A tile covering the view in a textured colour, read back from the plane.
-    qvMatrix_Identity(&d->OpenGlMatrix);
-    qvDisplay_BeginScene(d.get());
-    qvDisplay_SetClearColor(d.get(), 0x001F);
-    qvDisplay_ClearScene(d.get());
-    texture.assign(512 * 512, 0xF800);
-    // Two triangles over the whole clip square, both windings, so culling
-    // cannot hide the tile.
-    S32 v[18] = {-4096, 0, -4096, 4096, 0, -4096, 4096, 0, 4096,
-                 -4096, 0, -4096, 4096, 0, 4096,  4096, 0, -4096};
-    const S32 uv[12] = {0};
-    qvDisplay_DrawTile(d.get(), 7, v, 6, texture.data(), uv, 1);
-    glFinish();
-    unsigned char px[4] = {};
-    glReadPixels(600, 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(px[0], 255);
-    EXPECT_EQ(px[2], 0);
-    glReadPixels(100, 400, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(px[0], 0); // outside the triangle: the clear colour
-    EXPECT_EQ(px[2], 255);
-    qvDisplay_EndScene(d.get());
+    EXPECT_TRUE(red_tile_over_the_view(7));
+}
+
+// With no view to show, the renderer gives its tiles back and lets the
+// graphics library go; started again, it draws as before.
+TEST_F(QvTiles, StoppedGraphicsHandTheirTilesBackAndStartAgain) {
+    keep_driver_loaded();
+    draw(1);
+    draw(2);
+    qvDisplay_StopGraphics(d.get());
+    EXPECT_FALSE(DD_LCD_bGraphicsLibReady());
+    EXPECT_EQ(gEglDisplay, EGL_NO_DISPLAY);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_EQ(g_released, (std::vector<S32>{1, 2}));
+    EXPECT_EQ(qvDisplay_CheckCache(1), nullptr);
+    EXPECT_EQ(qvDisplay_TileCacheEntry(0)->TexBuffTag, 0u);
+    ASSERT_TRUE(qvDisplay_StartGraphics(d.get()));
+    EXPECT_NE(g_texturedShader.program, 0u);
+    EXPECT_TRUE(red_tile_over_the_view(1));
 }
 
 TEST(QvTextures, FusionAndColourKey) {

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Resident memory of a running unit, started as scripts/run starts it (base
+# map in its store, no card, `nodisclaimer`) under a fresh root, the quick
+# set-up left with EXIT. Prints VmRSS and the smaps_rollup split (anonymous
+# and file-backed) at rest, then, with --views, after every view has been
+# shown once (each for VIEW_MS), and again once the unit has stood on its
+# first view for REST_S seconds; --detail lists the
+# mappings holding 512 KiB or more with each figure.
+# --card SPEC puts the card chartfixture writes from SPEC in slot 0 and feeds
+# a fix (FIX, in the sentences' form) on the NMEA port, with the 3D chart on.
+# Usage: bench/startup/memory.sh [--views] [--detail] [--card SPEC] [korvid [chartfixture]]
+# (default: build/rel, a RelWithDebInfo build without sanitizers).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+views=0
+detail=0
+card=""
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --views) views=1 ;;
+    --detail) detail=1 ;;
+    --card) card=$(realpath "$2"); shift ;;
+  esac
+  shift
+done
+program=$(realpath "${1:-build/rel/src/app/korvid}")
+fixture=$(realpath "${2:-build/rel/tools/chartfixture/chartfixture}")
+settle_s=${SETTLE_S:-20}
+view_ms=${VIEW_MS:-4000}
+rest_s=${REST_S:-40}
+root=$(mktemp -d /tmp/korvid-mem-XXXXXX)
+feeder=""
+if [[ -n $card ]]; then
+  "$fixture" "$card" "$root/cards/0" >/dev/null
+fi
+KORVID_ROOT=$root KORVID_NO_WINDOW=1 KORVID_RUN_BIN=$program KORVID_RUN_CHARTFIXTURE=$fixture \
+  scripts/run nodisclaimer >"$root.log" 2>&1 &
+run=$!
+unit=""
+cleanup() {
+  [[ -n $feeder ]] && kill "$feeder" 2>/dev/null
+  # The unit, or whatever the start script runs when it was not found.
+  for p in ${unit:-$(ps -o pid= --ppid "$run")}; do kill "$p" 2>/dev/null; done
+  kill "$run" 2>/dev/null || true
+  wait "$run" 2>/dev/null || true
+  rm -rf "$root" "$root.log"
+}
+trap cleanup EXIT
+
+ctl() { [[ -p $root/host/control ]] && timeout 2 sh -c "echo '$1' > '$root/host/control'"; }
+# One settings item as the unit holds it now.
+setting() {
+  rm -f "$root/host/s.txt"
+  ctl "settings host/s.txt" || return 0
+  for _ in $(seq 50); do
+    [[ -s $root/host/s.txt ]] && break
+    sleep 0.05
+  done
+  sleep 0.1
+  awk -v k="$1" '$1 == k { print $3 }' "$root/host/s.txt" 2>/dev/null
+}
+menu() {
+  rm -f "$root/host/m.txt"
+  ctl "menu host/m.txt" || return 0
+  sleep 0.3
+  head -1 "$root/host/m.txt" 2>/dev/null
+}
+keys() { KORVID_ROOT=$root scripts/keys "$@"; }
+report() {
+  local rss anon file
+  rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$unit/status")
+  anon=$(awk '/^Anonymous:/ { print $2 }' "/proc/$unit/smaps_rollup")
+  file=$(awk '/^Rss:/ { r = $2 } /^Anonymous:/ { a = $2 } END { print r - a }' "/proc/$unit/smaps_rollup")
+  printf '%-34s VmRSS %6.1f MiB  anonymous %6.1f MiB  file-backed %6.1f MiB  (load %s)\n' "$1" \
+    "$(echo "$rss / 1024" | bc -l)" "$(echo "$anon / 1024" | bc -l)" "$(echo "$file / 1024" | bc -l)" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
+  # The largest shares: resident KiB per mapped file (anonymous memory as
+  # [anon], the heap and stacks by their names).
+  if ((detail)); then
+    awk '$1 ~ /^[0-9a-f]+-[0-9a-f]+$/ { name = NF >= 6 ? $6 : "[anon]" }
+         $1 == "Rss:" { rss[name] += $2 }
+         END { for (n in rss) if (rss[n] >= 512) printf "    %8.1f MiB  %s\n", rss[n] / 1024, n }' \
+      "/proc/$unit/smaps" | sort -rn
+  fi
+}
+
+for _ in $(seq 600); do
+  grep -q "started task 69 " "$root.log" 2>/dev/null && break
+  sleep 0.1
+done
+for p in $(ps -o pid= --ppid "$run"); do
+  [[ $(readlink "/proc/$p/exe" 2>/dev/null) == "$program" ]] && unit=$p
+done
+[[ -n $unit ]] || { echo "memory: no unit started" >&2; tail "$root.log" >&2; exit 1; }
+# The quick set-up of a first start: EXIT until no menu is open and the
+# start-up views are gone.
+for _ in $(seq 60); do
+  v=$(setting CVEW)
+  if [[ -n $v && $v != 1 && $v != 2 && $v != 3 && $(menu) == "menu none" ]]; then break; fi
+  keys EXIT
+  sleep 0.5
+done
+first=$(setting CVEW)
+if [[ -n $card ]]; then
+  # A fix in the middle of the card's terrain (the system tests' bay), the
+  # 3D chart on at a scale it draws.
+  fix=$(FIX=${FIX:-4330.000,N,01020.000,E} python3 -c '
+import functools, os
+for body in ("GPGGA,000000," + os.environ["FIX"] + ",1,08,0.9,1.0,M,0.0,M,,",
+             "GPRMC,000000,A," + os.environ["FIX"] + ",0.0,30.0,121226,,,A"):
+    print("$%s*%02X\r" % (body, functools.reduce(lambda a, c: a ^ ord(c), body, 0)))')
+  (while :; do echo "$fix" >"$root/host/ttyS0"; sleep 0.5; done) &
+  feeder=$!
+  ctl "setting SP3E 1"
+  ctl "setting SNBS 16"
+fi
+sleep "$settle_s"
+report "at rest, ${card:+card }${card:-no card} (view $first)"
+((views)) || exit 0
+
+# Every view the unit knows (the VIEW key's rotation holds only those the
+# unit's devices and cards offer), each asked for through CVEW, then the
+# first one again.
+seen=""
+for id in $(sed -n 's/^ *[A-Z0-9_]*_VIEW_PRIORITY = \([0-9]*\),.*/\1/p' src/ui/u_view.h) "$first"; do
+  ((id > 3)) || continue
+  ctl "setting CVEW $id"
+  sleep "$(echo "$view_ms / 1000" | bc -l)"
+  seen="$seen $(setting CVEW)"
+done
+echo "views shown:$seen"
+report "every view used once"
+sleep "$rest_s"
+report "back at rest ${rest_s} s later"
