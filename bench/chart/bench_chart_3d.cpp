@@ -168,11 +168,6 @@ BENCHMARK(BM_Chart3DReadBackOnly)
 
 } // namespace
 
-// The terrain library is not part of this bench: its tiles are ours to drop.
-int ReleaseTile(S32) {
-    return 1;
-}
-
 int main(int argc, char** argv) {
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);

@@ -14,10 +14,6 @@
 #include <random>
 #include <vector>
 
-int ReleaseTile(S32) {
-    return 1;
-}
-
 namespace {
 
 constexpr int W = 800, H = 480;
