@@ -502,8 +502,12 @@ void restore_defaults() {
     H_DATABASE_bUpdateValueU32(kSUAT, domestic() ? U_FEET : U_METRES, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(kSBVA, TRUE, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(kSBTS, TRUE, P_NORMAL);
-    for (FOURCHARID k : {kSBAO, kSBPA, kSBPO})
-        H_DATABASE_bUpdateValueFloat(k, 0.0f, P_NORMAL);
+    // With their quantities: the defaults can come before the items are
+    // set up, and an untyped float reads as an integer.
+    for (const Default& d : kDefaults)
+        if (d.isFloat)
+            H_DATABASE_bUpdateEverythingFloat(d.key, 0.0f, P_NORMAL, d.type, nullptr,
+                                              DB_NO_TIMEOUT);
     H_DATABASE_bUpdateValueBoolean(kSF01, FALSE, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(kSVWS, TRUE, P_NORMAL);
 }

@@ -314,8 +314,8 @@ void new_data(const MESSAGE_NEW_DATA* m, bool fromCheckpoint) {
         }
         for (FOURCHARID k : {FCID("KZMC"), FCID("KZLC"), FCID("KTMC"), FCID("KTLC")})
             H_DATABASE_bUpdateValueU32(k, 0, P_NORMAL);
-        H_DATABASE_bUpdateValueFloat(FCID("KSMC"), 0.0f, P_NORMAL);
-        H_DATABASE_bUpdateValueFloat(FCID("KSLC"), 0.0f, P_NORMAL);
+        for (FOURCHARID k : {FCID("KSMC"), FCID("KSLC")})
+            H_DATABASE_bUpdateEverythingFloat(k, 0.0f, P_NORMAL, D_FLOAT, nullptr, DB_NO_TIMEOUT);
     } else if (key == FCID("KZHD")) {
         BOOLEAN aro = FALSE;
         if (value && db_read_valid_bool(FCID("IARO"), &aro) && aro)

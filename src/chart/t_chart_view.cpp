@@ -518,7 +518,8 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
     gr_ResetRotationContext(&nvi.RotContext);
     S32 rotation = T_CHART_s32GetChartOrientationAngle(nvi.bCursorActive);
     if (!nvi.bCursorActive)
-        H_DATABASE_bUpdateValueFloat(FCID("ICHH"), static_cast<F32>(rotation), P_NORMAL);
+        H_DATABASE_bUpdateEverythingFloat(FCID("ICHH"), static_cast<F32>(rotation), P_NORMAL,
+                                          D_FLOAT, nullptr, DB_NO_TIMEOUT);
     if (rotation >= 360) rotation -= 360;
     if (rotation != 0) gr_SetRotationAngle(&nvi.RotContext, rotation);
     nvi.nChartRotation = rotation;

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace navoverlay;
 
@@ -229,9 +230,27 @@ void tracks(NAV_VIEW_INFO* pNVI) {
                                   db_stored_u32(FCID("SNCP"), 0), db_stored_u32(FCID("SNCC"), 0));
 }
 
-// Pins with the first characters of their names, over the ground.
+// A waypoint pin and its name as the perspective puts them.
+struct PerspPin {
+    POINT corner;
+    S32 pointY;
+    S32 left, right; // the name's columns
+    COLOR colour;
+    bool named;
+    char text[kNameChars + 1];
+};
+
+// Pins with the first characters of their names, over the ground. Waypoints
+// in a line with the eye stand one above the other in the picture, and
+// their names would be printed over each other (a go-to's "START" at the
+// boat and its destination straight ahead): with waypoint decluttering on,
+// a name that would run into one already placed is left out, the nearer
+// waypoint's (lower in the picture) placed first. Pins and names are drawn
+// in the store's order as before.
 void waypoints(NAV_VIEW_INFO* pNVI) {
     const ICON* pin = db_stored_u32(FCID("SPAL"), 0) == 1 ? &Wpt_pin_blk_icon : &Wpt_pin_icon;
+    const S32 pinWidth = static_cast<S32>(G_ICON_u32GetWidth(pin));
+    std::vector<PerspPin> pins;
     U16 state = kNone;
     WAYPOINT* w = nullptr;
     while (T_NAV_bScanWaypoints(&state, &w, FALSE)) {
@@ -243,11 +262,39 @@ void waypoints(NAV_VIEW_INFO* pNVI) {
                 !T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(state))
                 continue;
         }
-        POINT corner{}, at{};
-        if (!persp_icon(pNVI, w->pt, pin, &corner, &at)) continue;
-        char name[kNameChars + 1] = {};
-        std::memcpy(name, w->sName, kNameChars);
-        persp_label(pNVI, pin, corner, at.y, table(temporary ? 99 : 98), name);
+        PerspPin p{{}, 0, 0, 0, table(temporary ? 99 : 98), true, {}};
+        POINT at{};
+        if (!persp_icon(pNVI, w->pt, pin, &p.corner, &at, false)) continue;
+        p.pointY = at.y;
+        std::memcpy(p.text, w->sName, kNameChars);
+        const S32 t = static_cast<S32>(
+            G_STRING_u32GetWidth(std_11x14_font_def_ptr, reinterpret_cast<const BYTE*>(p.text)));
+        p.left = p.corner.x + (pinWidth - 1) / 2 - t / 2 + 1;
+        p.right = p.left + t;
+        pins.push_back(p);
+    }
+    if (db_stored_u32(FCID("SNWD"), 1) != 0) {
+        // The rows the letters take, without the cell's spacing above and below.
+        const S32 h = static_cast<S32>(G_FONTS_u32GetCoreHeight(std_11x14_font_def_ptr));
+        std::vector<PerspPin*> nearFirst;
+        for (PerspPin& p : pins)
+            nearFirst.push_back(&p);
+        // Bitmap rows count upward: the nearer waypoint has the lower row.
+        std::stable_sort(
+            nearFirst.begin(), nearFirst.end(),
+            [](const PerspPin* a, const PerspPin* b) { return a->pointY < b->pointY; });
+        std::vector<const PerspPin*> placed;
+        for (PerspPin* p : nearFirst) {
+            p->named = std::none_of(placed.begin(), placed.end(), [&](const PerspPin* q) {
+                return std::abs(p->pointY - q->pointY) < h && p->left < q->right &&
+                       q->left < p->right;
+            });
+            if (p->named) placed.push_back(p);
+        }
+    }
+    for (const PerspPin& p : pins) {
+        G_ICON_vPut(pNVI->pBitmap, pin, &p.corner);
+        if (p.named) persp_label(pNVI, pin, p.corner, p.pointY, p.colour, p.text);
     }
 }
 

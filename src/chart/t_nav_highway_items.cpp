@@ -166,13 +166,13 @@ void PerspLine::next(const POINT& p, S32 altitude, bool bDraw) {
 }
 
 bool persp_icon(NAV_VIEW_INFO* pNVI, const POINT& mm, const ICON* icon, POINT* pCorner,
-                POINT* pProjected) {
+                POINT* pProjected, bool bDraw) {
     const PerspView v = persp_view(pNVI);
     const POINT r = rel(mm, pNVI);
     if (!v.test(r).visible()) return false;
     const POINT s = v.project(r);
     const POINT corner{s.x - (static_cast<S32>(G_ICON_u32GetWidth(icon)) - 1) / 2, s.y};
-    G_ICON_vPut(pNVI->pBitmap, icon, &corner);
+    if (bDraw) G_ICON_vPut(pNVI->pBitmap, icon, &corner);
     if (pCorner) *pCorner = corner;
     if (pProjected) *pProjected = s;
     return true;

@@ -269,9 +269,10 @@ struct PerspLine {
     void next(const POINT& p, S32 altitude = 0, bool bDraw = true);
 };
 // An icon with its lower-left corner centred below a map point that shows:
-// TRUE when drawn, with the corner and the projected point.
+// TRUE when drawn (or, with bDraw false, when it would be), with the corner
+// and the projected point.
 bool persp_icon(NAV_VIEW_INFO* pNVI, const POINT& mm, const ICON* icon, POINT* pCorner,
-                POINT* pProjected);
+                POINT* pProjected, bool bDraw = true);
 // A text in the 11 x 14 font centred over such an icon.
 void persp_label(NAV_VIEW_INFO* pNVI, const ICON* icon, const POINT& corner, S32 pointY,
                  COLOR colour, const char* text);

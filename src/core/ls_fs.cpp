@@ -72,7 +72,7 @@ int card_parent(const char* path, std::string* name) {
     }
     int dir = open(std::string(path, root_length).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const char* p = path + root_length;
-    *name = ".";
+    name->assign(1, '.');
     while (dir >= 0) {
         while (*p == '/')
             ++p;

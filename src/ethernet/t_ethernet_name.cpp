@@ -52,13 +52,21 @@ void T_ETHERNET_vSaveUnitName(const char* unitName, U32 priority, ETH_SAVED_NAME
 }
 
 void eth_default_unit_name(char* name13) {
+    // A unit without a serial number (a part unreadable or still the
+    // factory's 0xFFFFFFFF) is named as its status page shows the number,
+    // "-----", rather than by the parts formatted as -1.
+    constexpr U32 kNoSerial = 0xFFFFFFFF;
+    const U32 date = db_valid_u32(FCID("SEDU"), kNoSerial);
+    const U32 line = db_valid_u32(FCID("SEIU"), kNoSerial);
+    const U32 id = db_valid_u32(FCID("SENU"), kNoSerial);
     // Formatted with room to spare: serial-number parts beyond their digit
     // counts make a longer text, which is cut to the name's 12 characters.
-    char text[48];
-    std::snprintf(text, sizeof text, "%06d%02d%04d",
-                  static_cast<int>(db_valid_u32(FCID("SEDU"), 0)),
-                  static_cast<int>(db_valid_u32(FCID("SEIU"), 0)),
-                  static_cast<int>(db_valid_u32(FCID("SENU"), 0)));
+    char text[48] = {};
+    if (date == kNoSerial || line == kNoSerial || id == kNoSerial)
+        std::snprintf(text, sizeof text, "-----");
+    else
+        std::snprintf(text, sizeof text, "%06d%02d%04d", static_cast<int>(date),
+                      static_cast<int>(line), static_cast<int>(id));
     std::memcpy(name13, text, kNameLength);
     name13[kNameLength] = '\0';
 }

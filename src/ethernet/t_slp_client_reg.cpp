@@ -429,7 +429,7 @@ bool server_of(const char* item, U32* ip, U32* port, const char* addressLog, con
     *ip = makeIPAddress(v.c_str());
     if (!attribute(item, "port", &v)) {
         if (portLog != nullptr) log_me("%s", portLog);
-        v = "0";
+        v.assign(1, '0');
         ok = false;
     }
     *port = static_cast<U32>(std::strtoul(v.c_str(), nullptr, 10));

@@ -35,6 +35,7 @@ void copy_factory_files() {
 // stored values: a value the unit has stored since wins.
 void factory_identity() {
     const char* serial = std::getenv("KORVID_SERIAL");
+    if (serial != nullptr && *serial == '\0') return; // set empty: a unit without one
     if (serial == nullptr || std::strlen(serial) != 12 || std::strspn(serial, "0123456789") != 12) {
         if (serial != nullptr) log_me("host: KORVID_SERIAL wants 12 digits, not \"%s\"", serial);
         return;

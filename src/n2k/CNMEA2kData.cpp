@@ -131,7 +131,8 @@ BOOLEAN CNMEA2kData::bGetUnit(U32 item, char* pOut) {
 BOOLEAN CNMEA2kData::convert(U32 item, float* v) {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     const CNMEA2kDataInfo* i = info(item);
-    if (!i) return FALSE;
+    // The unit handlers note the unit shown per item.
+    if (!i || item >= N2K_ITEM_COUNT) return FALSE;
     if (auto* f = m_pUnitFuncV.find(i->m_DataType)) {
         f->second(this, item, v);
         return TRUE;
@@ -275,6 +276,7 @@ void CNMEA2kData::vHandleSpeedFuncV(CNMEA2kData* p, U32 item, float* v) {
 }
 
 void CNMEA2kData::vHandleDistanceFuncV(CNMEA2kData* p, U32 item, float* v) {
+    if (item >= N2K_ITEM_COUNT) return;
     const U32 u = p->u32GetUnitType(item);
     m_CurrentUnit[item] = u;
     const bool underFoot = static_cast<double>(*v) * 3.2808333290409095 < 1;

@@ -30,7 +30,7 @@ class NavDataLock {
 // --- Settings helpers (the readers are the database's db_*).
 void put_u32(FOURCHARID key, U32 v, DATA_TYPE type = D_UNKNOWN);
 void put_s32(FOURCHARID key, S32 v, DATA_TYPE type = D_UNKNOWN);
-void put_float(FOURCHARID key, F32 v, DATA_TYPE type = D_UNKNOWN);
+void put_float(FOURCHARID key, F32 v, DATA_TYPE type = D_FLOAT);
 void put_bool(FOURCHARID key, BOOLEAN v);
 // The boat position (x from ILON, y from ILAT): TRUE when both are valid.
 BOOLEAN boat_position(POINT* p);

@@ -493,8 +493,8 @@ void nmea_parse_compass(char* f, NMEA_PORT_INFO* p, int nSentence) {
                     ok = false;
                     break;
                 }
-                H_DATABASE_bUpdateEverythingFloat(k, static_cast<F32>(nmea_atof(v)), prio,
-                                                  D_UNKNOWN, nullptr, 0);
+                H_DATABASE_bUpdateEverythingFloat(k, static_cast<F32>(nmea_atof(v)), prio, D_FLOAT,
+                                                  nullptr, 0);
             }
         }
     }

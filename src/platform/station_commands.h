@@ -31,7 +31,7 @@ struct StationFramer {
     State eState = WAIT_PREFIX;
     U8 u8Code = 0;
     BOOLEAN bHasData = FALSE;
-    std::string arg;
+    std::string arg{};
 };
 
 // The row of a command table (rows with u8FunctionCode and bHasData) that

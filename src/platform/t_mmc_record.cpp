@@ -79,7 +79,7 @@ void publish_s(FOURCHARID k, S32 v) {
 }
 void publish_f(FOURCHARID k, F32 v) {
     if (!H_DATABASE_bUpdateValueFloat(k, v, P_NORMAL))
-        H_DATABASE_bUpdateEverythingFloat(k, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+        H_DATABASE_bUpdateEverythingFloat(k, v, P_NORMAL, D_FLOAT, nullptr, DB_NO_TIMEOUT);
 }
 
 // Writer state.

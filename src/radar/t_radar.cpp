@@ -493,10 +493,10 @@ void T_RADAR_vSetDefaults(BOOLEAN bFactory) {
     H_DATABASE_bUpdateEverythingBoolean(FCID("SRBS"), s_bBearingScaleOn, p, D_UNKNOWN, nullptr, 0);
     H_DATABASE_bUpdateEverythingBoolean(FCID("SRWO"), s_bNavigationOverlayOn, p, D_UNKNOWN, nullptr,
                                         0);
-    H_DATABASE_bUpdateEverythingFloat(FCID("CRE1"), s_fEbl[0], p, D_UNKNOWN, nullptr, 0);
-    H_DATABASE_bUpdateEverythingFloat(FCID("CRE2"), s_fEbl[1], p, D_UNKNOWN, nullptr, 0);
-    H_DATABASE_bUpdateEverythingFloat(FCID("CRV1"), s_fVrm[0], p, D_UNKNOWN, nullptr, 0);
-    H_DATABASE_bUpdateEverythingFloat(FCID("CRV2"), s_fVrm[1], p, D_UNKNOWN, nullptr, 0);
+    H_DATABASE_bUpdateEverythingFloat(FCID("CRE1"), s_fEbl[0], p, D_FLOAT, nullptr, 0);
+    H_DATABASE_bUpdateEverythingFloat(FCID("CRE2"), s_fEbl[1], p, D_FLOAT, nullptr, 0);
+    H_DATABASE_bUpdateEverythingFloat(FCID("CRV1"), s_fVrm[0], p, D_FLOAT, nullptr, 0);
+    H_DATABASE_bUpdateEverythingFloat(FCID("CRV2"), s_fVrm[1], p, D_FLOAT, nullptr, 0);
 
     db_read_stored_u32(FCID("SRMC"), &s_u32ModelCode);
     db_read_stored_u32(FCID("SRRC"), &s_eRadarColorPalette);

@@ -227,7 +227,8 @@ void vCalculateDisplayedDepthRanges(BOOLEAN bForceRecalculation) {
     }
     if (bForceRecalculation || moved(w.fLowerDisplayedMetres, s_fLastLowerMetres)) {
         s_fLastLowerMetres = w.fLowerDisplayedMetres;
-        H_DATABASE_bUpdateValueFloat(FCID("CSLD"), w.fLowerDisplayedMetres, P_NORMAL);
+        H_DATABASE_bUpdateEverythingFloat(FCID("CSLD"), w.fLowerDisplayedMetres, P_NORMAL, D_FLOAT,
+                                          nullptr, DB_NO_TIMEOUT);
         w.u32LowerDigits = to_digits(w.fLowerDisplayedMetres, units);
         w.u32LowerSample = u32CalculateSamples(w.u32LowerDigits, units);
         changed = TRUE;

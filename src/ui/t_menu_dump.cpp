@@ -74,7 +74,10 @@ std::string menu_text() {
         if (it == nullptr) continue;
         out += listFocus && i == s.activeMenuItemIndex ? "> " : "  ";
         out += text(it->pMenuTitle);
-        if (it->value_string[0] != '\0') out += "\t" + utf8(it->value_string);
+        if (it->value_string[0] != '\0') {
+            out += '\t';
+            out += utf8(it->value_string);
+        }
         out += "\n";
         // An open action list shows its choices beside its title.
         const M_ACTION_LIST_PARAMETERS& l = it->parameters.actionList;

@@ -408,7 +408,7 @@ void T_XMWEATHER_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
     H_DATABASE_bUpdateEverythingU32(kSWLC, 1, prio, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
     s_fMinSearchRadiusMeters =
         static_cast<float>(dConvertToInternal(60.0, D_DISTANCE, U_STAT_MILES));
-    H_DATABASE_bUpdateEverythingFloat(kSWLA, s_fMinSearchRadiusMeters, prio, D_UNKNOWN, nullptr,
+    H_DATABASE_bUpdateEverythingFloat(kSWLA, s_fMinSearchRadiusMeters, prio, D_FLOAT, nullptr,
                                       DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingU32(kSWLD, 0, prio, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingU32(kSWLL, 1, prio, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);

@@ -110,8 +110,10 @@ std::string wpm_text() {
     std::string out =
         std::string("manager open ") + mode_name(g_wpm.mode) + " " + focus_name(g_wpm.input) + "\n";
     out += "path ";
-    for (U16 i = 0; i < g_wpm.pathDepth && i < WPM_PATH_DEPTH; ++i)
-        out += (i ? "/" : "") + utf8(g_wpm.path[i]);
+    for (U16 i = 0; i < g_wpm.pathDepth && i < WPM_PATH_DEPTH; ++i) {
+        if (i) out += '/';
+        out += utf8(g_wpm.path[i]);
+    }
     out += "\n";
     out += "high " + utf8(g_wpm.high) + "\n";
     out += "low " + utf8(g_wpm.low) + "\n";

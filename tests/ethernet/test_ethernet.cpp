@@ -74,6 +74,10 @@ TEST_F(Ethernet, DefaultNameFromTheSerialNumberStaysWithinTwelveCharacters) {
         {5, 2, 7, "000005020007"},
         // Parts beyond their digit counts: the text is cut, nothing overruns.
         {4000000000u, 99999, 123456, "-29496729699"},
+        // No serial number, or a part of it missing: named as the status
+        // page shows it, not "-00001-1-001".
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, "-----"},
+        {240115, 0xFFFFFFFFu, 23, "-----"},
     };
     for (const Case& c : cases) {
         H_DATABASE_bUpdateValueU32(FCID("SEDU"), c.date, P_NORMAL);

@@ -538,6 +538,62 @@ TEST_F(OverlayTripUnit, AGotoAlongARouteShowsItsLegsAndAlarmRings) {
     EXPECT_TRUE(shows("overlay_goto_route"));
 }
 
+// "TROLL1", 150 m ahead of the boat on its course (060).
+const Named kAhead = {"TROLL1", {kBoatLat + 0.000675, kBoatLon + 0.00161}};
+
+class OverlayAheadUnit : public OverlayUnit {
+  protected:
+    std::string store() const override {
+        return "named " + std::string(kAhead.name) + map_points({kAhead.at});
+    }
+};
+
+// A go-to toward a waypoint straight ahead, in the bird's-eye view: the
+// go-to's "START" at the boat and "TROLL1" beyond stand one above the other
+// in the perspective, and the nearer name, "START", is printed while the
+// one that would run into it is left out (TROLL1's pin stays).
+TEST_F(OverlayAheadUnit, TheBirdsEyeViewPrintsNoNameOverAnother) {
+    set("SNWD", "1");
+    ASSERT_TRUE(support::press_when_taken(u(), "GOTO", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u().dump("edit").rfind("dialog select-point\n", 0) == 0; }))
+        << u().dump("edit") << u().log();
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u(), "edit", "DOWN", "M_NAV",
+        [](const std::string& d) { return d.find("row > TROLL1") != std::string::npos; }, 4, shown))
+        << shown;
+    ASSERT_TRUE(support::press_shows(u(), "edit", "RIGHT", "M_NAV", "dialog none\n"));
+    ASSERT_TRUE(eventually([&] { return u().setting("INIP") == "1"; })) << u().log();
+    ASSERT_TRUE(u().control("sonar-depth 12"));
+    // Zoomed out from the navigation's own range, as ZOOM OUT does.
+    // The note that navigation started is put away.
+    ASSERT_TRUE(
+        eventually([&] { return u().logged("Navigation started toward waypoint TROLL1"); }));
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (support::key_user(u(), "EXIT") != "M_ALARM") return true;
+            u().keys("EXIT");
+            return false;
+        },
+        60000, 500));
+    set("IARO", "1");
+    set("SNBS", "20");
+    set("CVEW", "23");
+    constexpr int kPaneX = 400, kPaneW = 400;
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no steady screen";
+    eventually(
+        [&] {
+            std::vector<U16> px;
+            if (!steady_screen(u(), px, [] {})) return false;
+            last =
+                matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "birdseye_goto_names",
+                               crop(px, kPaneX, 0, kPaneW, kH), kPaneW, kH);
+            return static_cast<bool>(last) || support::regenerating_goldens();
+        },
+        60000, 500);
+    EXPECT_TRUE(last);
+}
+
 } // namespace
 
 // The bird's-eye view without a terrain dataset: water, the harbour's land

@@ -172,41 +172,46 @@ TEST(SettingsUnit, StoredSettingsComeBackOverTwoRuns) {
 
 // Settings restored at start keep their quantity, so the list prints them
 // as their owners declare them (a temperature as degrees, not its bits),
-// though the store keeps values only.
+// though the store keeps values only; a float stored before its owner gave
+// it a type (SWLA) comes back as the float it is. Float items the
+// tasks write at run time are listed as floats too (CSLD: the sonar's
+// lower range, whatever it is).
 TEST(SettingsUnit, RestoredSettingsKeepTheirType) {
     NEED_PROGRAM();
     Unit u([&](const std::string& root) {
-        // -41.0 and 2.5 as floats.
-        golden(store_of(root), "NVER=0xFFFFFFF8 SQCD=1 SATP=0xC2240000 STLD=0x40200000 SAGE=3600");
+        // -41.0, 2.5 and 100000.0 as floats.
+        golden(store_of(root), "NVER=0xFFFFFFF8 SQCD=1 SATP=0xC2240000 STLD=0x40200000 SAGE=3600 "
+                               "SWLA=0x47C35000");
     });
     ASSERT_TRUE(u.started()) << u.log();
     const struct {
         const char* key;
         const char* type;
-        const char* value;
+        const char* value; // null: any
     } cases[] = {
-        {"SATP", "D_TEMPERATURE", "-41"},
-        {"STLD", "D_DISTANCE", "2.5"},
-        {"SAGE", "D_TIME", "3600"},
+        {"SATP", "D_TEMPERATURE", "-41"}, {"STLD", "D_DISTANCE", "2.5"},
+        {"SAGE", "D_TIME", "3600"},       {"SWLA", "D_FLOAT", "100000"},
+        {"CRE1", "D_FLOAT", "999"},       {"CRV2", "D_FLOAT", "999"},
+        {"OSXS", "D_FLOAT", "0"},         {"KSLC", "D_FLOAT", "0"},
+        {"CSLD", "D_FLOAT", nullptr},
+    };
+    const auto mismatches = [&](const std::string& list) {
+        std::string out;
+        for (const auto& c : cases) {
+            bool found = false;
+            for (const Line& l : lines_of(list))
+                if (l.key == c.key) {
+                    found = l.type == c.type && (c.value == nullptr || l.value == c.value);
+                    if (!found) out += l.key + " " + l.type + " " + l.value + "\n";
+                }
+            if (!found && out.find(c.key) == std::string::npos)
+                out += std::string(c.key) + " missing\n";
+        }
+        return out;
     };
     std::string list;
-    ASSERT_TRUE(eventually([&] {
-        list = settings_of(u);
-        for (const Line& l : lines_of(list))
-            if (l.key == "STLD") return l.type != "D_UNKNOWN";
-        return false;
-    })) << list;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        bool found = false;
-        for (const Line& l : lines_of(list))
-            if (l.key == c.key) {
-                found = true;
-                EXPECT_EQ(l.type, c.type);
-                EXPECT_EQ(l.value, c.value);
-            }
-        EXPECT_TRUE(found) << list;
-    }
+    EXPECT_TRUE(eventually([&] { return mismatches(list = settings_of(u)).empty(); }))
+        << mismatches(list);
 }
 
 } // namespace

@@ -141,9 +141,11 @@ TEST_F(SystemN2k, AGatewaysDevicesAreListedChosenAndShownInTheUsersUnits) {
         // U+00B0, never the font's own byte.
         const std::string text = u.dump("n2k");
         EXPECT_NE(text.find("\xC2\xB0"), std::string::npos) << text;
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\xB0' || text[i] == '\xBA')
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\xB0' || text[i] == '\xBA') {
                 EXPECT_TRUE(i > 0 && text[i - 1] == '\xC2') << "byte " << i << " of\n" << text;
+            }
+        }
 
         // The user's units.
         ASSERT_TRUE(u.control("setting SUSP 6")); // miles per hour

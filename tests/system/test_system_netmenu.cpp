@@ -212,4 +212,34 @@ TEST(SystemNetworkMenus, AUnitRenamedByKeysIsListedUnderItsNewNameByTheOther) {
     EXPECT_TRUE(panel_is(first, "net_sources_status_end", true));
 }
 
+// A unit without a serial number (the factory never wrote one) lists its
+// own sources in Network Source Setup under the name its status page gives
+// a missing number, "-----", not under its parts formatted as -1
+// ("-00001-1-001"); the unit-name editor starts from the same name.
+TEST(SystemNetworkMenus, AUnitWithoutASerialNumberListsItsSourcesUnderADashedName) {
+    NEED_NETWORK();
+    UnitNetwork net(1, [](int) { return std::string("SQCD=1 SFEF=1"); }, 0, {"KORVID_SERIAL="});
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    Unit& u = net.unit(1);
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "MENUTASK");
+    EXPECT_EQ(u.setting("SENU"), "4294967295") << "the unit has no serial number";
+    std::string shown;
+    ASSERT_TRUE(unit_test::open_network_item(u, "Network Source Setup"));
+    ASSERT_TRUE(press_until(u, "net-menu", "RIGHT", "M_ETHERNET", open_tab("2D"), 10, shown));
+    EXPECT_TRUE(eventually([&] {
+        shown = u.dump("net-menu");
+        return line_starting(shown, "  [", "] ----- | ");
+    })) << shown;
+    EXPECT_EQ(shown.find("-00001"), std::string::npos) << shown;
+    ASSERT_TRUE(press_until(
+        u, "net-menu", "EXIT", "M_ETHERNET",
+        [](const std::string& t) { return t.rfind("panel closed", 0) == 0; }, 2, shown));
+    ASSERT_TRUE(unit_test::open_network_item(u, "Unit Name"));
+    EXPECT_TRUE(eventually([&] {
+        shown = u.dump("net-menu");
+        return shown.rfind("panel name\nedit row\nname -----_______\n", 0) == 0;
+    })) << shown;
+}
+
 } // namespace

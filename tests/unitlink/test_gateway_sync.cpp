@@ -742,8 +742,8 @@ TEST_F(Sync, TheLinkedUnitsRequestDuringAnOwnSynchronisationRunsAfterIt) {
     ASSERT_TRUE(gwn_sync_state().local);
     T_GATEWAY_NAV_vProcessNavDataSyncCmd(NDC_START_REMOTE_TRACKED_SYNC);
     serve();
-    EXPECT_EQ(gwn_sync_data() ? gwn_sync_data()->eSyncMode : 0, GATEWAY_BOTH)
-        << "the own synchronisation goes on";
+    ASSERT_NE(gwn_sync_data(), nullptr) << "the own synchronisation goes on";
+    EXPECT_EQ(gwn_sync_data()->eSyncMode, GATEWAY_BOTH) << "the own synchronisation goes on";
     run_out();
     // The merge's opening storage, then the tracked one's.
     EXPECT_EQ(lines("read 50/8").size(), 2u);
