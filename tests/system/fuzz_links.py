@@ -37,8 +37,6 @@ AWAITED = {
                         "gain), which lies in the sonar's task library",
     "fuzz_sonar_recording": "the simulator's recording reader and the signal chain lie in the "
                             "sonar's task library",
-    "fuzz_nav_stream": "the navigation item stream is read by the store, which links the user interface",
-    "fuzz_nav_card": "the navigation card files are read by the store, which links the user interface",
 }
 
 
