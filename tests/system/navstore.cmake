@@ -3,7 +3,7 @@
 add_executable(navstore_probe ${CMAKE_CURRENT_LIST_DIR}/navstore_probe.cpp)
 target_compile_options(navstore_probe PRIVATE ${KORVID_WARNINGS})
 target_link_libraries(navstore_probe PRIVATE ${KORVID_UI_GROUP} korvid_navstore korvid_navengine korvid_nav korvid_graphics korvid_host
-                      korvid_core korvid_host_base korvid_fake_ethernet korvid_fake_history)
+                      korvid_core korvid_host_base korvid_fake_ethernet)
 korvid_test(test_system_navstore SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_navstore.cpp
             LIBS korvid_core)
 korvid_test_path_definitions(test_system_navstore
