@@ -9,8 +9,6 @@
 #include "core/u_system.h"
 #include "host/host_setup.h"
 #include "platform/h_platform.h"
-#include "sonar/s_detect.h"
-#include "ui/t_startup.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -96,9 +94,6 @@ void Main(void) {
         if (TaskParams[t - 1].TParamStartFunction == nullptr)
             log_me("task %d %s has no entry in this program", t, str_tasks[t]);
 
-    // The start-up task tests for a transducer through the sonar, which
-    // stands above it.
-    T_STARTUP_vSetTransducerDetect(S_DETECT_bTransducerConnected);
     start(UARTTASK);
     start(STARTTASK);
     // The start-up task brings up the display, view, NVRAM, keyboard and

@@ -487,7 +487,6 @@ std::string charts_text() {
 
 void T_CHART_vMain(void) {
     db_publish_task_mailbox(FCID("TCRT"), M_CHART, "Chart Task Mailbox");
-    H_PROFILE_vSetChartLayerSetup(T_CHART_LAYER_vSetupDatabaseItems);
     host_control_add_dump("charts", charts_text);
     T_CHART_vSetDefaultSettings(FALSE);
     T_CHART_vInit();

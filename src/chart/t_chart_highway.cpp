@@ -22,7 +22,6 @@
 #include "nav/u_nav_geometry.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -58,9 +57,6 @@ constexpr COLOR acPremierCustomPaletteBlueBackground[] = {0xDEBA, 0xDEBA, 0xDEBA
                                                           0xFFF5, 0xFFAB, 0x0000, 0xFFFF};
 constexpr COLOR acPremierCustomPaletteWhiteBackground[] = {0x0000, 0x0000, 0x0000, 0xE000,
                                                            0xC5F7, 0xFFAB, 0xFFFF, 0x0000};
-
-std::atomic<T_CHART_HIGHWAY_FP> s_pfnCompass{nullptr};
-std::atomic<T_CHART_HIGHWAY_FP> s_pfnOverlay{nullptr};
 
 // The record of the last full drawing and the centre column of the last call.
 NAV_VIEW_INFO s_HighwayNVI;
@@ -147,11 +143,6 @@ bool draw_ground(NAV_VIEW_INFO* nvi, S32 scale, bool expedited) {
 }
 
 } // namespace
-
-void T_CHART_vRegisterHighwayOverlay(T_CHART_HIGHWAY_FP pfnCompass, T_CHART_HIGHWAY_FP pfnOverlay) {
-    s_pfnCompass = pfnCompass;
-    s_pfnOverlay = pfnOverlay;
-}
 
 S32 T_CHART_nCalculateHighwayEyeOffsetMM(S32 nChartScale) {
     return static_cast<S32>(1u << std::clamp(nChartScale - 6, 0, 30));
@@ -422,8 +413,8 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
         s_HighwayNVI.pBitmap = nullptr;
     }
     // 10: heading posts and the navigation overlay.
-    if (const auto f = s_pfnCompass.load()) f(&nvi);
-    if (const auto f = s_pfnOverlay.load()) f(&nvi);
+    chart_overlay_calls().pfHighwayCompass(&nvi);
+    chart_overlay_calls().pfHighwayOverlay(&nvi);
     // 11: where the 3D dataset's tiles lie.
     U32 borders = 0;
     if (H_DATABASE_bFetchU32(FCID("SCMB"), &borders, &valid, nullptr) && borders != 0)
@@ -440,8 +431,8 @@ void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO* pNVI, LAYER_ID) {
     gr_SetTranspAttr(&pNVI->GrContext, 0, 15);
     T_CHART_vRenderPerspectiveLatLonLines(pNVI);
     T_CHART_vDrawHighwaySky(pNVI, b->s32ClipLeft, b->s32ClipRight);
-    if (const auto f = s_pfnCompass.load()) f(pNVI);
-    if (const auto f = s_pfnOverlay.load()) f(pNVI);
+    chart_overlay_calls().pfHighwayCompass(pNVI);
+    chart_overlay_calls().pfHighwayOverlay(pNVI);
     U32 navaids = 0;
     BOOLEAN valid = FALSE;
     if (!H_DATABASE_bFetchU32(FCID("SCSN"), &navaids, &valid, nullptr) || navaids == 0) return;

@@ -88,9 +88,3 @@ void T_CHART_vSetPremierHighwayViewCustomColor(U32 u32ColorIndex);
 void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO* pNVI, LAYER_ID eView);
 // The outlines of the open 3D dataset's tiles over a 2D perspective pane.
 void T_CHART_vDrawHighwayTileOutlines(NAV_VIEW_INFO* pNVI);
-
-// The overlay library sits above the chart view: it hands over its heading
-// posts and navigation overlay of perspective pictures at start-up. Until
-// then a bird's-eye pane has neither.
-typedef void (*T_CHART_HIGHWAY_FP)(NAV_VIEW_INFO* pNVI);
-void T_CHART_vRegisterHighwayOverlay(T_CHART_HIGHWAY_FP pfnCompass, T_CHART_HIGHWAY_FP pfnOverlay);

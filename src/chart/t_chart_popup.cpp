@@ -16,13 +16,8 @@ using namespace chart_pane;
 
 PaneMemory s_popup;
 constexpr QuickRules kPopupRules{TRUE, false, false};
-T_CHART_TWR_SELECTED_FP s_pfnSelected;
 
 } // namespace
-
-void T_CHART_vRegisterPopupOverlay(T_CHART_TWR_SELECTED_FP pfnSelected) {
-    s_pfnSelected = pfnSelected;
-}
 
 void T_CHART_vEnableChartInPopupWindow(BOOLEAN bEnable) {
     s_bHasChartInPopupWindow = bEnable != FALSE;
@@ -113,5 +108,5 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
     T_CHART_vDrawUpperRightStrings(&pane, psWindowSpec, nvi.nWindowWidth,
                                    mapOffset ? &lang::Map_Offset_Active : nullptr, chart_notice(m),
                                    m.overzoom ? &lang::Overzoom : nullptr);
-    if (s_pfnSelected) s_pfnSelected(&nvi, const_cast<U16*>(pTwrItemsToShow));
+    chart_overlay_calls().pfTwrSelected(&nvi, const_cast<U16*>(pTwrItemsToShow));
 }

@@ -28,20 +28,9 @@
 #include "ui/u_fonts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-std::atomic<T_CHART_OVERLAY_FP> s_pfnOverlay{nullptr};
-std::atomic<T_CHART_SAVED_TRACKS_FP> s_pfnSavedTracks{nullptr};
-} // namespace
-
-void T_CHART_vRegisterOverlay(T_CHART_OVERLAY_FP pfnOverlay, T_CHART_SAVED_TRACKS_FP pfnTracks) {
-    s_pfnOverlay = pfnOverlay;
-    s_pfnSavedTracks = pfnTracks;
-}
 
 namespace {
 
@@ -161,8 +150,7 @@ static void no_chart(NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory&
     nvi->nPixelsPerMMM = nominal_pixels(nvi->nChartScale);
     T_CHART_vRenderLatLonLines(nvi, FALSE);
     if (borders) T_CHART_vRenderMapBorders(s_Charts.pMapDirectory, nvi);
-    if (rules.savedTracks)
-        if (const auto f = s_pfnSavedTracks.load()) f(nvi, FALSE);
+    if (rules.savedTracks) chart_overlay_calls().pfSavedTracks(nvi, FALSE);
     m.noChart = true;
     m.overzoom = false;
     pState->eSavedBitmapState = SBS_COMPLETE;
@@ -667,7 +655,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
                                        ? &lang::Overzoom
                                        : nullptr);
     // 22: the navigation overlay.
-    if (const auto f = s_pfnOverlay.load()) f(&nvi, active ? TRUE : FALSE, left ? TRUE : FALSE);
+    chart_overlay_calls().pfOverlay(&nvi, active ? TRUE : FALSE, left ? TRUE : FALSE);
 }
 
 void T_CHART_vDrawChartOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,

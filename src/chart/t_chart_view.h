@@ -150,18 +150,29 @@ extern NAV_VIEW_INFO* s_pNVI;
 // -------------------------------------------------------- drawn elsewhere
 
 // The overlay library sits above the chart view: it hands the chart view
-// its two draw calls when the program starts. Until then a pane gets no
-// overlay and no saved tracks.
-typedef void (*T_CHART_OVERLAY_FP)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
-                                   BOOLEAN bLeftPane);
-typedef void (*T_CHART_SAVED_TRACKS_FP)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-void T_CHART_vRegisterOverlay(T_CHART_OVERLAY_FP pfnOverlay, T_CHART_SAVED_TRACKS_FP pfnTracks);
-// The same for the weather pane's navigation overlay and the items the
-// waypoint manager's chart window shows (list ended by 0xFFFF).
-typedef void (*T_CHART_WEATHER_OVERLAY_FP)(NAV_VIEW_INFO* pNVI);
-typedef void (*T_CHART_TWR_SELECTED_FP)(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
-void T_CHART_vRegisterWeatherOverlay(T_CHART_WEATHER_OVERLAY_FP pfnOverlay);
-void T_CHART_vRegisterPopupOverlay(T_CHART_TWR_SELECTED_FP pfnSelected);
+// its draw calls at start-up. Until it does, a pane gets no overlay and no
+// saved tracks, the waypoint manager's chart window none of its items and a
+// bird's-eye pane neither heading posts nor the navigation overlay of
+// perspective pictures.
+struct CHART_OVERLAY_CALLS {
+    void (*pfOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
+    void (*pfSavedTracks)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+    // The items the manager's chart window shows (list ended by 0xFFFF).
+    void (*pfTwrSelected)(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
+    void (*pfHighwayCompass)(NAV_VIEW_INFO* pNVI);
+    void (*pfHighwayOverlay)(NAV_VIEW_INFO* pNVI);
+};
+// The same for the weather pane's navigation overlay, from the weather
+// panes' library.
+struct CHART_WEATHER_CALLS {
+    void (*pfOverlay)(NAV_VIEW_INFO* pNVI);
+};
+// Held, not copied: *pCalls lives as long as the program.
+void T_CHART_vSetOverlayCalls(const CHART_OVERLAY_CALLS* pCalls);
+void T_CHART_vSetWeatherCalls(const CHART_WEATHER_CALLS* pCalls);
+// The calls handed in, or the answers without those libraries.
+const CHART_OVERLAY_CALLS& chart_overlay_calls(void);
+const CHART_WEATHER_CALLS& chart_weather_calls(void);
 
 // The navigation overlay of a 2D chart pane.
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);

@@ -36,13 +36,7 @@ bool weather_cursor(WINDOW_SPECIFICATION_POINTER ws, POINT* centre, F32* heading
     return true;
 }
 
-T_CHART_WEATHER_OVERLAY_FP s_pfnWeatherOverlay;
-
 } // namespace
-
-void T_CHART_vRegisterWeatherOverlay(T_CHART_WEATHER_OVERLAY_FP pfnOverlay) {
-    s_pfnWeatherOverlay = pfnOverlay;
-}
 
 void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
     if (!pBitmap || !psWindowSpec || frame_too_large(pBitmap)) return;
@@ -136,5 +130,5 @@ void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
         &pane, psWindowSpec, nvi.nWindowWidth, mapOffset ? &lang::Map_Offset_Active : nullptr,
         chart_notice(m),
         m.overzoom && !lakeCard && !U_CHART_GENERIC_bIsPOSMode() ? &lang::Overzoom : nullptr);
-    if (s_pfnWeatherOverlay) s_pfnWeatherOverlay(&nvi);
+    chart_weather_calls().pfOverlay(&nvi);
 }

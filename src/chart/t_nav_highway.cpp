@@ -358,10 +358,6 @@ const LANG_TEXT* direction(S32 angle) {
     }
 }
 
-// The overlay library hands the bird's-eye pane its two draw calls.
-const bool s_bRegistered =
-    (T_CHART_vRegisterHighwayOverlay(T_NAV_vDrawHighwayCompass, T_NAV_vDrawHighwayOverlay), true);
-
 } // namespace
 
 void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {

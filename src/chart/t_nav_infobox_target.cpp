@@ -26,8 +26,6 @@ U16 final_waypoint() {
     return n > 0 ? r->anWaypoint[n - 1] : kNoWaypoint;
 }
 
-const bool s_bRegistered = (T_INFO_vRegisterActiveTarget(T_NAV_INFOBOX_vGetQuillonActiveStr), true);
-
 } // namespace
 
 void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8* pu8WayPtIcon, BOOLEAN bFinal) {

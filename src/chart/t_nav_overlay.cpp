@@ -212,11 +212,6 @@ void orientation_label(NAV_VIEW_INFO* pNVI) {
                   reinterpret_cast<const BYTE*>(text));
 }
 
-// The chart view calls up into the overlay through these.
-const bool s_bRegistered =
-    (T_CHART_vRegisterOverlay(T_NAV_vDrawChartOverlay, T_NAV_vRenderSavedTracks),
-     T_CHART_vRegisterPopupOverlay(T_NAV_vDrawChartTwrSelected), true);
-
 } // namespace
 
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,

@@ -166,9 +166,3 @@ void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {
     H_DISPLAY_vFreeDisplayBuffer(image->pBuffer);
     G_BUFFERS_vFreeFullScreenBitmapHeader(image);
 }
-
-namespace {
-// The view keys take the preview away when the view changes.
-const bool s_bRemoverRegistered =
-    (T_VIEW_vSetSnapshotPreviewRemover(T_NAV_vUnRegisterSnapshotPreviewLayer), true);
-} // namespace

@@ -50,12 +50,6 @@ void draw_cities(NAV_VIEW_INFO* pNVI, S32 scale) {
     }
 }
 
-// The chart view calls up into the overlay through its hook; the navigation
-// task's INFO key in a weather pane comes here through its own.
-const bool s_bRegistered =
-    (T_CHART_vRegisterWeatherOverlay(T_NAV_WEATHER_vRenderWeatherNavOverlay),
-     T_NAV_vRegisterWeatherInfoKey(T_NAV_WEATHER_vHandleXMWeatherInfo), true);
-
 } // namespace
 
 void T_NAV_WEATHER_vRenderWeatherNavOverlay(NAV_VIEW_INFO* pNVI) {

@@ -1,6 +1,8 @@
 // Setting profiles.
 #include "core/h_profile.h"
 
+#include "core/handed_calls.h"
+
 #include <cstring>
 
 namespace {
@@ -139,8 +141,9 @@ SONAR_PROFILE_TYPE* s_pCurrentSonarProfile = nullptr;
 CHART_PROFILE_TYPE* s_pCurrentChartProfile = nullptr;
 SONAR_PROFILE_TYPE* s_pNextSonarProfile = nullptr;
 CHART_PROFILE_TYPE* s_pNextChartProfile = nullptr;
-// The chart task's layer re-derivation, once it hands it in.
-void (*s_pfChartLayerSetup)(BOOLEAN bForce) = nullptr;
+// The chart's layer re-derivation, once it hands it in.
+constexpr PROFILE_CHART_CALLS kNoChart = {[](BOOLEAN) {}};
+constinit HandedCalls<PROFILE_CHART_CALLS> s_chart{kNoChart};
 bool s_defaults_ready = false;
 
 DB_DATA_TYPE value_of(S32 v) {
@@ -332,15 +335,15 @@ BOOLEAN H_PROFILE_bUpdateSonarMenuSetting(U32 profileIndex) {
     return TRUE;
 }
 
-void H_PROFILE_vSetChartLayerSetup(void (*pfSetup)(BOOLEAN bForce)) {
-    s_pfChartLayerSetup = pfSetup;
+void H_PROFILE_vSetChartCalls(const PROFILE_CHART_CALLS* pCalls) {
+    s_chart.hand_in(pCalls);
 }
 
 BOOLEAN H_PROFILE_bUpdateChartMenuSetting(U32 profileIndex) {
     if (!switch_to(s_ChartProfiles, s_pCurrentChartProfile, s_pNextChartProfile, profileIndex,
                    CHART_PROFILE_SLOTS))
         return FALSE;
-    if (s_pfChartLayerSetup) s_pfChartLayerSetup(FALSE);
+    s_chart.get().pfLayerSetup(FALSE);
     s_pCurrentChartProfile = s_pNextChartProfile;
     return TRUE;
 }

@@ -38,11 +38,15 @@ BOOLEAN H_PROFILE_bSaveSonarNonMenuSetting(FOURCHARID item, DB_DATA_TYPE value);
 BOOLEAN H_PROFILE_bSaveChartNonMenuSetting(FOURCHARID item, DB_DATA_TYPE value);
 BOOLEAN H_PROFILE_bUpdateSonarMenuSetting(U32 profileIndex);
 BOOLEAN H_PROFILE_bUpdateChartMenuSetting(U32 profileIndex);
-// The chart task re-derives its layer items after a chart profile switch
+// The chart re-derives its layer items after a chart profile switch
 // (T_CHART_LAYER_vSetupDatabaseItems(FALSE)). The chart stands above the
 // core, so it hands that call in at start-up; until it does, a switch calls
-// nothing. Call before the tasks run.
-void H_PROFILE_vSetChartLayerSetup(void (*pfSetup)(BOOLEAN bForce));
+// nothing.
+struct PROFILE_CHART_CALLS {
+    void (*pfLayerSetup)(BOOLEAN bForce);
+};
+// Held, not copied: *pCalls lives as long as the program.
+void H_PROFILE_vSetChartCalls(const PROFILE_CHART_CALLS* pCalls);
 BOOLEAN H_PROFILE_bRestoreSonarMenuSetting(void);
 BOOLEAN H_PROFILE_bRestoreChartMenuSetting(void);
 

@@ -611,25 +611,7 @@ F32 T_SIMULATION_fValue(U32 u32Row) {
     return u32Row < 105 ? s_ID_MAP[u32Row].value : 0;
 }
 
-// What the NMEA 2000 source manager calls back in the Ethernet code: a new
-// NMEA 2000 GPS for the source lists and the GPS choice, gateway sources
-// that went, and the network position the data view shows.
-static const N2kNetCalls kNetCalls = {
-    [](const char* name, U32 model, U32 col3, U32 col4, U32 id, U32 type, BOOLEAN saved) {
-        T_ETHERNET_vAddNetSource(name, model, col3, col4, id, static_cast<NET_SOURCE_TYPE>(type),
-                                 saved);
-    },
-    T_ETHBCAST_vSwtichGPS,
-    T_ETHERNET_vHandleNMEA2kNetSourceStatus,
-    T_ETHBCAST_bFetctNMEA2kPosition,
-};
-
-// The NMEA task writes the network's position into its sentences.
-static const bool s_bNmeaPositionRegistered =
-    (T_NMEA_vSetNetworkPositionFetch(T_ETHBCAST_bFetctNMEA2kPosition), true);
-
 void T_ETHBCAST_vMain(void) {
-    n2k_set_net_calls(&kNetCalls);
     for (;;) {
         bool valid = false;
         const U32 state = db_valid_u32(kCCST, 0, &valid);

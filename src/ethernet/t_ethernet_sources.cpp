@@ -526,16 +526,3 @@ void T_ETHERNET_vHandleNMEA2kNetSourceStatus(BOOLEAN bConnected, U8 u8col4) {
             U_NMEA_Adaptor_vRegisterToNMEA2kView(NMEA0183_GPS_DEVICE, EXTERNAL_NMEA0183_DEVICE);
     }
 }
-
-namespace {
-// The sonar, below this task, announces its own sources, restores the saved
-// choice of sources and asks the directory for a server's transducer and
-// stream group through these.
-constexpr SONAR_NETWORK_CALLS kSonarCalls = {
-    T_ETHERNET_vNetsourceConnected,
-    T_ETHERNET_vRestoreSavedSonarSource,
-    T_SLP_CLIENT_u32GetTransducerFromServerIP,
-    T_SLP_CLIENT_bGetMulticastAddressFromMAC,
-};
-const bool s_bSonarCallsRegistered = (T_N_PING_vSetNetworkCalls(&kSonarCalls), true);
-} // namespace

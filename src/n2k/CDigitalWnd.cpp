@@ -9,7 +9,6 @@
 #include "n2k/n2k_internal.h"
 #include "nav/u_nav_position.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +21,6 @@ constexpr const char* kNone = "---";
 
 // Date and time formats of the settings.
 constexpr U32 F_MMDDYY = 0, F_DDMMYY = 1, F_YYMMDD = 2, F_12HOUR = 3, F_24HOUR = 4;
-
-std::atomic<N2kWaypointNameFn> s_waypointName{nullptr};
 
 // The morning (0) or afternoon (1) state of the last 12-hour time drawn,
 // shared by every window; -1 before the first.
@@ -83,10 +80,8 @@ void civil_date(S64 seconds, int* year, int* month, int* day) {
 }
 
 void format_position(N2kValueText* out) {
-    const N2kNetCalls* net = n2k_net_calls();
     F32 lat = 0, lon = 0;
-    if (!net || !net->fetchPosition || !net->fetchPosition(&lat, &lon) || !(lat == lat) ||
-        !(lon == lon)) {
+    if (!n2k_net_calls().fetchPosition(&lat, &lon) || !(lat == lat) || !(lon == lon)) {
         out->kind = N2kValueKind::Plain;
         std::snprintf(out->szValue, sizeof out->szValue, "%s", kNone);
         return;
@@ -133,10 +128,10 @@ void format_by_item(const DB_DATA_TYPE* d, DATA_ID id, N2kValueText* out) {
     if (id == DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME) {
         // The value comes from the network: an index that names no
         // waypoint shows nothing rather than reaching into the store.
-        const N2kWaypointNameFn fn = s_waypointName.load();
         const float f = d->fVal;
         char name[13] = {};
-        if (fn && f >= 0 && f < 65536.0f && fn(static_cast<U32>(f), name, sizeof name))
+        if (f >= 0 && f < 65536.0f &&
+            n2k_ui_calls().waypointName(static_cast<U32>(f), name, sizeof name))
             std::snprintf(s, n, "%s", name);
         else
             std::snprintf(s, n, "%s", kNone);
@@ -157,10 +152,6 @@ void format_by_item(const DB_DATA_TYPE* d, DATA_ID id, N2kValueText* out) {
 } // namespace
 
 BITMAP* CDigitalWnd::pScreenBitmap = nullptr;
-
-void n2k_set_waypoint_name_call(N2kWaypointNameFn fn) {
-    s_waypointName.store(fn);
-}
 
 CDigitalWnd::CDigitalWnd()
     : m_bCreated(FALSE), m_u32TotalCount(0), m_u32TotalTextCount(0), m_pGaugeTextArray(nullptr),

@@ -104,9 +104,3 @@ class CDigitalWnd : public CWnd {
     t_TEXT* m_pTextArray;
     static BITMAP* pScreenBitmap;
 };
-
-// Where a waypoint's name comes from: the navigation store, reached through
-// the view task (the store sits above this library). Copies at most size - 1
-// characters and a terminator; FALSE when there is no such waypoint.
-typedef BOOLEAN (*N2kWaypointNameFn)(U32 u32Index, char* pOut, U32 u32Size);
-void n2k_set_waypoint_name_call(N2kWaypointNameFn fn);

@@ -133,8 +133,7 @@ void GUI_vRegisterGatewayMenus(void) {
 
 void GUI_vUnRegisterGatewayMenus(void) {
     U_MENU_bUnregisterMainMenuItem(&lang::NMEA_GATEWAY, &lang::Accessories_tab);
-    if (const N2kNetCalls* net = n2k_net_calls(); net && net->netSourceStatus)
-        net->netSourceStatus(FALSE, 255);
+    n2k_net_calls().netSourceStatus(FALSE, 255);
 }
 
 BOOLEAN GUI_bSetupDataSourceMenuItems(LANG_TEXT* pSubMenu, U32 kind, U8 instance, U32* pu32Index) {

@@ -21,7 +21,9 @@ struct N2kSourceRow {
 };
 void n2k_source_rows(U32 kind, const std::function<void(const N2kSourceRow&)>& fn);
 
-const N2kNetCalls* n2k_net_calls(void);
+// The calls handed in, or the answers without their owners.
+const N2kNetCalls& n2k_net_calls(void);
+const N2kUiCalls& n2k_ui_calls(void);
 
 // Most sources a kind lists, the placeholder included; later devices are
 // left out.

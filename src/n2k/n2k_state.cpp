@@ -1,5 +1,6 @@
-// The instrument code's clock, its hooks to the Ethernet code and the
+// The instrument code's clock, the calls its owners above hand it and the
 // alarms it has raised.
+#include "core/handed_calls.h"
 #include "core/l_clock.h"
 #include "n2k/n2k_internal.h"
 
@@ -9,7 +10,17 @@
 
 namespace {
 std::atomic<U32 (*)(void)> s_clock{nullptr};
-std::atomic<const N2kNetCalls*> s_net{nullptr};
+constexpr N2kNetCalls kNoNet = {
+    [](const char*, U32, U32, U32, U32, U32, BOOLEAN) {},
+    [] {},
+    [](BOOLEAN, U8) {},
+    [](F32*, F32*) -> BOOLEAN { return FALSE; },
+};
+constexpr N2kUiCalls kNoUi = {
+    [](U32, char*, U32) -> BOOLEAN { return FALSE; },
+};
+constinit HandedCalls<N2kNetCalls> s_net{kNoNet};
+constinit HandedCalls<N2kUiCalls> s_ui{kNoUi};
 std::mutex s_alarmLock;
 std::bitset<128> s_raised;
 } // namespace
@@ -24,11 +35,19 @@ void n2k_set_clock_for_test(U32 (*pfnNowMs)(void)) {
 }
 
 void n2k_set_net_calls(const N2kNetCalls* pCalls) {
-    s_net.store(pCalls);
+    s_net.hand_in(pCalls);
 }
 
-const N2kNetCalls* n2k_net_calls(void) {
-    return s_net.load();
+void n2k_set_ui_calls(const N2kUiCalls* pCalls) {
+    s_ui.hand_in(pCalls);
+}
+
+const N2kNetCalls& n2k_net_calls(void) {
+    return s_net.get();
+}
+
+const N2kUiCalls& n2k_ui_calls(void) {
+    return s_ui.get();
 }
 
 void n2k_note_alarm(U32 priority, bool raised) {

@@ -320,18 +320,17 @@ namespace {
 const N2kNetCalls* lists_to_tell() {
     BOOLEAN sim = FALSE;
     if (H_DATABASE_bFetchBoolean(kCSIM, &sim, nullptr, nullptr) && sim) return nullptr;
-    return n2k_net_calls();
+    return &n2k_net_calls();
 }
 
 void tell_gps_source(char* text, U32 item, U32 place) {
     const N2kNetCalls* net = lists_to_tell();
-    if (net && net->addNetSource)
-        net->addNetSource(text, 255, item, place, place, kGpsSourceType, 1);
+    if (net) net->addNetSource(text, 255, item, place, place, kGpsSourceType, 1);
 }
 
 void switch_gps() {
     const N2kNetCalls* net = lists_to_tell();
-    if (net && net->switchGps) net->switchGps();
+    if (net) net->switchGps();
 }
 
 } // namespace

@@ -92,7 +92,8 @@ void NMEA2kSource_vRemoveAllSouceList(void);
 void NMEA2kSource_vTellGPSSourcesAgain(void);
 
 // The upward calls the source manager makes of the Ethernet code, which
-// registers them when its broadcast receiver starts; none are made before.
+// hands them in at start-up; until it does, no source list is told of a GPS
+// and there is no network position.
 struct N2kNetCalls {
     void (*addNetSource)(const char* name, U32 modelName, U32 col3Val, U32 col4Val, U32 u32UniqueID,
                          U32 eType, BOOLEAN bSaved);
@@ -101,4 +102,13 @@ struct N2kNetCalls {
     // The last NMEA 2000 network position in degrees; FALSE when none.
     BOOLEAN (*fetchPosition)(F32* pfLat, F32* pfLon);
 };
+// Where a waypoint's name comes from: the navigation store, which sits above
+// this library, handed in at start-up by the user interface. Copies at most
+// size - 1 characters and a terminator; FALSE when there is no such
+// waypoint, as for every waypoint until it is handed in.
+struct N2kUiCalls {
+    BOOLEAN (*waypointName)(U32 u32Index, char* pOut, U32 u32Size);
+};
+// Held, not copied: *pCalls lives as long as the program.
 void n2k_set_net_calls(const N2kNetCalls* pCalls);
+void n2k_set_ui_calls(const N2kUiCalls* pCalls);

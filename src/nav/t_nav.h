@@ -229,10 +229,6 @@ void T_NAV_vHandleInfo(void);
 // The "View Snapshot" action: the screenshot taken at the cursor waypoint,
 // over the whole view, until EXIT.
 void T_NAV_vViewSnapshot(void);
-// INFO in a weather pane goes to the handler the weather panes register
-// (they stand above the navigation task); none registered, the chart's.
-typedef void (*T_NAV_WEATHER_INFO_FP)(void);
-void T_NAV_vRegisterWeatherInfoKey(T_NAV_WEATHER_INFO_FP pfnInfo);
 
 // --- Marks and position hold ------------------------------------------------------------------
 void T_NAV_vHandleNamedMark(const char* sWaypointName);

@@ -440,9 +440,3 @@ void T_NAV_vEditLastWaypoint(void) {
 U16 T_NAV_u16GetDepth(void) {
     return depth_cm();
 }
-
-namespace {
-// The sonar cursor sets the boat-to-cursor distance and bearing too.
-const bool s_bSonarCursorRegistered =
-    (T_N_HISTORY_vSetCursorNavUpdate(T_NAV_vUpdateCursorDistAndBearing), true);
-} // namespace

@@ -1,7 +1,11 @@
 // The calls the navigation engine hands the libraries below it at start-up.
+#include "chart/t_chart_nav.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "navstore/t_nav_store_calls.h"
+#include "platform/t_mmc.h"
+#include "sonar/t_n_history.h"
+#include "ui/ui_calls.h"
 
 namespace {
 // The store, below the engine, asks for the current route and track and has
@@ -19,8 +23,19 @@ constexpr NAV_STORE_ENGINE_CALLS kStoreCalls = {
     T_NAV_vRemoveGridNow,
     T_NAV_CONF_vSetup,
 };
+// A screenshot or a recording, saved by the card task, marks a waypoint
+// named after its file through this.
+constexpr MMC_ENGINE_CALLS kCardCalls = {T_NAV_vHandleNamedMarkWithIcon};
+// MARK marks through the screenshot key while the screenshot function is
+// off or a recording runs, and the bottom bars show the man-overboard panel
+// while it runs.
+constexpr UI_ENGINE_CALLS kViewCalls = {T_NAV_vHandleMark, T_NAV_bIsMOBInProgress};
+// The sonar cursor sets the boat-to-cursor distance and bearing too.
+constexpr SONAR_NAV_CALLS kSonarCalls = {T_NAV_vUpdateCursorDistAndBearing};
 } // namespace
 
 // Linked into every program that links this library (see its CMakeLists).
 extern const bool korvid_navengine_handovers;
-const bool korvid_navengine_handovers = (T_NAV_STORE_vSetEngineCalls(&kStoreCalls), true);
+const bool korvid_navengine_handovers =
+    (T_NAV_STORE_vSetEngineCalls(&kStoreCalls), T_MMC_vSetEngineCalls(&kCardCalls),
+     T_VIEW_vSetEngineCalls(&kViewCalls), T_N_HISTORY_vSetNavCalls(&kSonarCalls), true);

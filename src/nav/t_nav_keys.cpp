@@ -37,7 +37,6 @@ constexpr double kSnapPixels = 6.0;
 
 S32 s_nSnapCount = 0;
 POINT s_ptLastSnap = {0, 0};
-T_NAV_WEATHER_INFO_FP s_pfnWeatherInfo = nullptr;
 
 // The pixel vector (x right, y up) of each direction 1 (up) to 8 (up-left).
 constexpr S32 kDirX[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
@@ -373,9 +372,10 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
         T_NAV_vHandleGoTo();
         break;
     case KEY_MASK_INFO:
-        if (s_pfnWeatherInfo && T_NAV_WEATHER_bIsMyWeatherCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT))
-            s_pfnWeatherInfo();
-        else if (cursor_snapshot())
+        if (T_NAV_WEATHER_bIsMyWeatherCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT) &&
+            nav_weather().pfHandleInfo())
+            break;
+        if (cursor_snapshot())
             open_waypoint_info();
         else
             T_NAV_vHandleInfo();
@@ -400,10 +400,6 @@ void T_NAV_vViewSnapshot(void) {
         return;
     }
     click(TRUE);
-}
-
-void T_NAV_vRegisterWeatherInfoKey(T_NAV_WEATHER_INFO_FP pfnInfo) {
-    s_pfnWeatherInfo = pfnInfo;
 }
 
 void T_NAV_vHandleInfo(void) {

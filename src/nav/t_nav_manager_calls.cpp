@@ -1,4 +1,5 @@
-// The waypoint manager's calls the engine makes (nav/t_nav_manager_calls.h).
+// The waypoint manager's and the weather panes' calls the engine makes
+// (nav/t_nav_manager_calls.h).
 #include "nav/t_nav_manager_calls.h"
 
 #include "core/handed_calls.h"
@@ -35,7 +36,12 @@ constexpr NAV_MANAGER_CALLS kNoManager = {
     [] {},
 };
 
+constexpr NAV_WEATHER_CALLS kNoWeather = {
+    []() -> BOOLEAN { return FALSE; },
+};
+
 constinit HandedCalls<NAV_MANAGER_CALLS> s_calls{kNoManager};
+constinit HandedCalls<NAV_WEATHER_CALLS> s_weather{kNoWeather};
 
 } // namespace
 
@@ -43,6 +49,14 @@ void T_NAV_vSetManagerCalls(const NAV_MANAGER_CALLS* pCalls) {
     s_calls.hand_in(pCalls);
 }
 
+void T_NAV_vSetWeatherCalls(const NAV_WEATHER_CALLS* pCalls) {
+    s_weather.hand_in(pCalls);
+}
+
 const NAV_MANAGER_CALLS& nav_manager(void) {
     return s_calls.get();
+}
+
+const NAV_WEATHER_CALLS& nav_weather(void) {
+    return s_weather.get();
 }

@@ -46,7 +46,18 @@ struct NAV_MANAGER_CALLS {
     void (*pfCurrentTrackAppearanceSetup)(void);
 };
 
+// The weather panes' overlay, which stands above the engine too: INFO in a
+// weather pane goes to it (TRUE when it took the key). Until it hands its
+// call in, the key goes to the chart's information, as in a pane without
+// weather.
+struct NAV_WEATHER_CALLS {
+    BOOLEAN (*pfHandleInfo)(void);
+};
+
 // Held, not copied: *pCalls lives as long as the program.
 void T_NAV_vSetManagerCalls(const NAV_MANAGER_CALLS* pCalls);
-// The calls handed in, or the engine's own answers without the manager.
+void T_NAV_vSetWeatherCalls(const NAV_WEATHER_CALLS* pCalls);
+// The calls handed in, or the engine's own answers without the manager or
+// the weather panes.
 const NAV_MANAGER_CALLS& nav_manager(void);
+const NAV_WEATHER_CALLS& nav_weather(void);

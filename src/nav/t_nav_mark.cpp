@@ -260,10 +260,3 @@ void T_NAV_vStopBusy(void) {
     T_NAV_vSetBusyNotice(FALSE);
     U_VIEW_bUnRegisterLayer(NOTE_LAYER);
 }
-
-namespace {
-// A screenshot or a recording marks a waypoint named after its file.
-const bool s_bCardMarkRegistered = (T_MMC_vSetMarkHandler(T_NAV_vHandleNamedMarkWithIcon), true);
-// MARK marks while the screenshot function is off or a recording runs.
-const bool s_bViewMarkRegistered = (T_VIEW_vSetMarkHandler(T_NAV_vHandleMark), true);
-} // namespace

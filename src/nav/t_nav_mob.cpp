@@ -221,8 +221,3 @@ BOOLEAN T_NAV_bIsMOBInProgress(void) {
 U16 T_NAV_u16GetMOBWaypoint(void) {
     return s_u16MOBWaypoint;
 }
-
-namespace {
-// The bottom bars show the man-overboard panel while it runs.
-const bool s_bReadoutsRegistered = (T_INFO_vSetMOBInProgress(T_NAV_bIsMOBInProgress), true);
-} // namespace

@@ -1,16 +1,24 @@
 // The folder maker the card task hands the store at start-up.
-#include "navstore/t_nav_data.h"
+#include "core/handed_calls.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_store_internal.h"
 
 namespace {
-char* (*s_pfMakeFolder)(const char* const*, const U32*) = nullptr;
+// Without the card task an export finds no card.
+constexpr NAV_STORE_CARD_CALLS kNoCard = {
+    [](const char* const*, const U32*) -> char* { return nullptr; },
+};
+constinit HandedCalls<NAV_STORE_CARD_CALLS> s_card{kNoCard};
 } // namespace
 
-void T_NAV_DATA_vSetCardFolderMaker(char* (*pfMake)(const char* const* ppcFolders,
-                                                    const U32* pu32Sizes)) {
-    s_pfMakeFolder = pfMake;
+void T_NAV_STORE_vSetCardCalls(const NAV_STORE_CARD_CALLS* pCalls) {
+    s_card.hand_in(pCalls);
+}
+
+const NAV_STORE_CARD_CALLS& store_card(void) {
+    return s_card.get();
 }
 
 char* nav_make_card_folder(const char* const* ppcFolders) {
-    return s_pfMakeFolder ? s_pfMakeFolder(ppcFolders, nullptr) : nullptr;
+    return store_card().pfMakeCardFolder(ppcFolders, nullptr);
 }

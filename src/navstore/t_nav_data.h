@@ -13,12 +13,6 @@ void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void);
 // import reads the card (layer NAV_DATA_LOAD_MESSAGE_LAYER).
 void T_NAV_DATA_vDrawSavingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_NAV_DATA_vDrawLoadingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
-// The card task stands above the store: it hands in at start-up the call
-// that picks or makes the export folder on a writable card (as
-// T_MMC_pcDeviceMakeDirectory; the path is the caller's to free). Until it
-// does, an export finds no card.
-void T_NAV_DATA_vSetCardFolderMaker(char* (*pfMake)(const char* const* ppcFolders,
-                                                    const U32* pu32Sizes));
 // Asks the user to confirm, then imports the navigation files of the card in
 // slot nDeviceID. The card task calls it when a newly inserted card holds
 // track or waypoint files and no navigation runs.

@@ -9,7 +9,6 @@
 #include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "navstore/t_nav_stream.h"
-#include "unitlink/u_peerweave.h"
 
 #include <cstring>
 
@@ -50,10 +49,6 @@ void load_lorpaths() {
 
 void T_NAV_vInitTracksWaypointsRoutes(void) {
     NAV_GUARD();
-    // The unit link's senders read the records they are handed by index.
-    static const PeerweaveStoreAccess kAccess{T_NAV_pGetWaypoint, T_NAV_pGetRoute,
-                                              T_NAV_pGetOldRoute};
-    U_PEERWEAVE_vAttachStore(&kAccess);
     T_NAV_NVRAM_vSetStartupOverride(TRUE);
     T_NAV_TWR_vTemporarilyDisableScanForDuplicates(TRUE);
     T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(TRUE);

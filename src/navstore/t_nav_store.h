@@ -37,11 +37,6 @@ U16 T_NAV_TWR_u16CopyLocal(U16 id);
 U16 T_NAV_TWR_u16MakeLocal(U16 id);
 U16 T_NAV_TWR_u16FindWaypoint(const WAYPOINT* pWaypoint);
 S32 T_NAV_s32GetMaxWayPointCounter(void);
-// The waypoint manager's name counter stands above the store: it hands in at
-// start-up the call that names a waypoint added without a name ("WP001"
-// after the store's highest number). Until it does, such a waypoint stays
-// unnamed.
-void T_NAV_vSetDefaultWaypointNamer(const char* (*pfName)(void));
 void T_NAV_vUpdateWaypointCounter(U16 nIndex);
 void T_NAV_vCancelWaypointCounterIncrease(void);
 void T_NAV_TWR_vSetDuplicateFlag(S32 nSrcIdx, S32 nCompareIdx);

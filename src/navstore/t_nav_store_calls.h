@@ -1,10 +1,12 @@
 // What the navigation store asks of the owners above it. The navigation
-// engine and the waypoint manager hand their calls in at start-up; until
-// they do, the store runs as in a unit without them: no current route or
-// track, no menus or cursor to update, no confirmation box (so no import),
-// no manager window to refresh, a deleted item's links dropped from every
-// group, a link added as it stands, an equal waypoint found by the store's
-// own comparison and no group names to count.
+// engine, the waypoint manager, its name counter and the card task hand
+// their calls in at start-up; until they do, the store runs as in a unit
+// without them: no current route or track, no menus or cursor to update, no
+// confirmation box (so no import), no manager window to refresh, a deleted
+// item's links dropped from every group, a link added as it stands, an
+// equal waypoint found by the store's own comparison, no group names to
+// count, a waypoint added without a name left unnamed and no card for an
+// export.
 #pragma once
 
 #include "nav/t_nav_alarm.h"
@@ -47,9 +49,26 @@ struct NAV_STORE_MANAGER_CALLS {
     void (*pfUpdateGroupNameCounter)(void);
 };
 
+// The waypoint manager's name counter: the name of a waypoint added without
+// one ("WP001" after the store's highest number).
+struct NAV_STORE_NAMER_CALLS {
+    const char* (*pfDefaultWaypointName)(void);
+};
+
+// The card task: picks or makes the export folder on a writable card (as
+// T_MMC_pcDeviceMakeDirectory; the path is the caller's to free, null for
+// no card).
+struct NAV_STORE_CARD_CALLS {
+    char* (*pfMakeCardFolder)(const char* const* ppcFolders, const U32* pu32Sizes);
+};
+
 // Held, not copied: *pCalls lives as long as the program.
 void T_NAV_STORE_vSetEngineCalls(const NAV_STORE_ENGINE_CALLS* pCalls);
 void T_NAV_STORE_vSetManagerCalls(const NAV_STORE_MANAGER_CALLS* pCalls);
+void T_NAV_STORE_vSetNamerCalls(const NAV_STORE_NAMER_CALLS* pCalls);
+void T_NAV_STORE_vSetCardCalls(const NAV_STORE_CARD_CALLS* pCalls);
 // The calls handed in, or the store's own answers without those owners.
 const NAV_STORE_ENGINE_CALLS& store_engine(void);
 const NAV_STORE_MANAGER_CALLS& store_manager(void);
+const NAV_STORE_NAMER_CALLS& store_namer(void);
+const NAV_STORE_CARD_CALLS& store_card(void);

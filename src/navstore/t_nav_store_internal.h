@@ -116,9 +116,9 @@ U16 nav_find_waypoint_slot(BOOLEAN bNotShared, U8 kind);
 // keeps around its separator.
 bool nav_slot_takes_waypoint(S32 slot);
 void nav_waypoint_placed(S32 slot, const WAYPOINT* p);
-// The name of a waypoint added without one (T_NAV_vSetDefaultWaypointNamer);
-// NULL while no namer is handed in.
+// The name of a waypoint added without one (the namer's calls); NULL while
+// no namer is handed in.
 const char* nav_default_waypoint_name(void);
-// The export folder on a card (T_NAV_DATA_vSetCardFolderMaker); NULL without
-// a card or a maker.
+// The export folder on a card (the card task's calls); NULL without a card
+// or a card task.
 char* nav_make_card_folder(const char* const* ppcFolders);

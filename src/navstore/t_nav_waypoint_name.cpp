@@ -1,15 +1,24 @@
 // The namer the waypoint manager's counter hands the store at start-up.
-#include "navstore/t_nav_store.h"
+#include "core/handed_calls.h"
+#include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_store_internal.h"
 
 namespace {
-const char* (*s_pfDefaultWaypointName)(void) = nullptr;
+// Without the counter a waypoint added without a name stays unnamed.
+constexpr NAV_STORE_NAMER_CALLS kNoNamer = {
+    []() -> const char* { return nullptr; },
+};
+constinit HandedCalls<NAV_STORE_NAMER_CALLS> s_namer{kNoNamer};
 } // namespace
 
-void T_NAV_vSetDefaultWaypointNamer(const char* (*pfName)(void)) {
-    s_pfDefaultWaypointName = pfName;
+void T_NAV_STORE_vSetNamerCalls(const NAV_STORE_NAMER_CALLS* pCalls) {
+    s_namer.hand_in(pCalls);
+}
+
+const NAV_STORE_NAMER_CALLS& store_namer(void) {
+    return s_namer.get();
 }
 
 const char* nav_default_waypoint_name(void) {
-    return s_pfDefaultWaypointName ? s_pfDefaultWaypointName() : nullptr;
+    return store_namer().pfDefaultWaypointName();
 }

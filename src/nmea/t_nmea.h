@@ -282,7 +282,11 @@ void T_NMEA_vMain(void);
 // The data-item broadcasts stand above the NMEA task: they hand in at
 // start-up the call that gives the NMEA 2000 network's position (degrees).
 // Until they do, the network gives the NMEA output no position.
-void T_NMEA_vSetNetworkPositionFetch(BOOLEAN (*pfFetch)(F32* pfLat, F32* pfLon));
+struct NMEA_NETWORK_CALLS {
+    BOOLEAN (*pfFetchPosition)(F32* pfLat, F32* pfLon);
+};
+// Held, not copied: *pCalls lives as long as the program.
+void T_NMEA_vSetNetworkCalls(const NMEA_NETWORK_CALLS* pCalls);
 // Creates or resets the source's slot from its row of the start-up table;
 // NULL for a source without a row.
 NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID);

@@ -87,7 +87,7 @@ void nmea_reset_heading_smoothing(void);
 
 // The NMEA 2000 sentence synthesis (CMD_ID_NMEA2K_MESSAGE).
 void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg);
-// The NMEA 2000 network's position (T_NMEA_vSetNetworkPositionFetch).
+// The NMEA 2000 network's position (T_NMEA_vSetNetworkCalls).
 bool nmea_fetch_network_position(F32* pfLat, F32* pfLon);
 
 // Logs a dropped frame or stray bytes of a source, at most once a second per

@@ -548,12 +548,6 @@ char* T_MMC_pcDeviceMakeDirectory(const char* const* folders, const U32* sizes) 
     return nullptr;
 }
 
-namespace {
-// The store's exports make their folder on a card through the card task.
-const bool s_bStoreFolderMakerRegistered =
-    (T_NAV_DATA_vSetCardFolderMaker(T_MMC_pcDeviceMakeDirectory), true);
-} // namespace
-
 void T_MMC_vMain(void) {
     if (db_task_mailbox(FCID("TMMC")) != 0) {
         ERROR_error(__FILE_NAME__, __LINE__, "Somebody else registered the MMC Task Maibox");

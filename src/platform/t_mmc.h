@@ -93,14 +93,20 @@ char* T_MMC_pcDeviceMakeDirectory(const char* const* ppcFolders, const U32* pu32
 // the call that marks a waypoint named after a new screenshot or recording
 // (name, icon, the place marked, whether one was found). Until it does, a
 // save marks nothing.
-void T_MMC_vSetMarkHandler(void (*pfMark)(const char* sName, U8 u8Icon, POINT* ptMark,
-                                          BOOLEAN* bMarkValid));
+struct MMC_ENGINE_CALLS {
+    void (*pfMark)(const char* sName, U8 u8Icon, POINT* ptMark, BOOLEAN* bMarkValid);
+};
 // The sonar history stands above the card task: it hands in at start-up the
 // calls that clear it before a playback starts and give the ping times of
 // its newest (or, reversed, oldest) column. Until it does, the history holds
-// no column.
-void T_MMC_vSetHistoryCalls(void (*pfPrepareForPlayback)(void),
-                            void (*pfColumnPingTimes)(BOOLEAN bReverseScroll, U32* pu32TimeStamps));
+// no column: nothing is cleared and every ping time is 0.
+struct MMC_HISTORY_CALLS {
+    void (*pfPrepareForPlayback)(void);
+    void (*pfColumnPingTimes)(BOOLEAN bReverseScroll, U32* pu32TimeStamps);
+};
+// Held, not copied: *pCalls lives as long as the program.
+void T_MMC_vSetEngineCalls(const MMC_ENGINE_CALLS* pCalls);
+void T_MMC_vSetHistoryCalls(const MMC_HISTORY_CALLS* pCalls);
 // The status of the last card operation and the name it names.
 SAVE_STATUS T_MMC_eSaveStatus(void);
 const char* T_MMC_pcStatusFileName(void);

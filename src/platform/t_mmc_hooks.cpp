@@ -1,40 +1,42 @@
 // The calls the owners above the card task hand it at start-up. They sit
-// alone so that an owner, in registering one, pulls nothing else of the card
+// alone so that an owner, in handing them in, pulls nothing else of the card
 // task in.
+#include "core/handed_calls.h"
 #include "platform/t_mmc_internal.h"
 
 namespace {
-void (*s_pfMark)(const char*, U8, POINT*, BOOLEAN*) = nullptr;
-void (*s_pfPrepareForPlayback)(void) = nullptr;
-void (*s_pfColumnPingTimes)(BOOLEAN, U32*) = nullptr;
+constexpr MMC_ENGINE_CALLS kNoEngine = {
+    [](const char*, U8, POINT*, BOOLEAN*) {},
+};
+constexpr MMC_HISTORY_CALLS kNoHistory = {
+    [] {},
+    [](BOOLEAN, U32* pu32TimeStamps) {
+        if (pu32TimeStamps)
+            for (int beam = 0; beam < 4; ++beam)
+                pu32TimeStamps[beam] = 0;
+    },
+};
+constinit HandedCalls<MMC_ENGINE_CALLS> s_engine{kNoEngine};
+constinit HandedCalls<MMC_HISTORY_CALLS> s_history{kNoHistory};
 } // namespace
 
-void T_MMC_vSetMarkHandler(void (*pfMark)(const char* sName, U8 u8Icon, POINT* ptMark,
-                                          BOOLEAN* bMarkValid)) {
-    s_pfMark = pfMark;
+void T_MMC_vSetEngineCalls(const MMC_ENGINE_CALLS* pCalls) {
+    s_engine.hand_in(pCalls);
+}
+
+void T_MMC_vSetHistoryCalls(const MMC_HISTORY_CALLS* pCalls) {
+    s_history.hand_in(pCalls);
 }
 
 void mmc_mark(const char* name, U8 icon, POINT* pt, BOOLEAN* valid) {
     if (valid) *valid = FALSE;
-    if (s_pfMark) s_pfMark(name, icon, pt, valid);
-}
-
-void T_MMC_vSetHistoryCalls(void (*pfPrepareForPlayback)(void),
-                            void (*pfColumnPingTimes)(BOOLEAN bReverseScroll,
-                                                      U32* pu32TimeStamps)) {
-    s_pfPrepareForPlayback = pfPrepareForPlayback;
-    s_pfColumnPingTimes = pfColumnPingTimes;
+    s_engine.get().pfMark(name, icon, pt, valid);
 }
 
 void mmc_history_prepare_for_playback(void) {
-    if (s_pfPrepareForPlayback) s_pfPrepareForPlayback();
+    s_history.get().pfPrepareForPlayback();
 }
 
 void mmc_history_column_ping_times(BOOLEAN bReverseScroll, U32* pu32TimeStamps) {
-    if (s_pfColumnPingTimes) {
-        s_pfColumnPingTimes(bReverseScroll, pu32TimeStamps);
-    } else if (pu32TimeStamps) {
-        for (int beam = 0; beam < 4; ++beam)
-            pu32TimeStamps[beam] = 0;
-    }
+    s_history.get().pfColumnPingTimes(bReverseScroll, pu32TimeStamps);
 }

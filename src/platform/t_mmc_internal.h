@@ -37,7 +37,7 @@ bool mmc_card_root(U32 slot, char* out, size_t size);
 // path unchanged.
 std::string card_host_path(const char* path);
 // Marks a waypoint named after a saved file through the engine's call
-// (T_MMC_vSetMarkHandler); *bMarkValid stays FALSE without it.
+// (T_MMC_vSetEngineCalls); *bMarkValid stays FALSE without it.
 void mmc_mark(const char* name, U8 icon, POINT* pt, BOOLEAN* valid);
 // The sonar history's calls (T_MMC_vSetHistoryCalls); without them nothing
 // is cleared and every ping time is 0.

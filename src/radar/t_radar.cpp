@@ -522,7 +522,6 @@ void T_RADAR_vMain(void) {
     s_bRunSystemFlag = FALSE;
     s_bPOS_mode = FALSE;
     T_RADAR_vSetDefaults(FALSE);
-    radar_set_view_calls(radar_draw_readout_boxes, T_RADAR_vReplaceCursor);
     static constexpr SEMA kWait[] = {SEMA_MBOX_RADAR,
                                      SEMA_TIMER_RADAR_UPDATE,
                                      SEMA_TIMER_RADAR_STANDBY_MSG,

@@ -28,10 +28,15 @@ S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos);
 // Moves an active radar cursor with the boat while a radar view is shown
 // (the navigation task's update tick).
 void T_RADAR_vUpdateCursorPosition(void);
-// The radar view task hands in its readout drawing and cursor re-placement
-// when it starts.
-void radar_set_view_calls(S32 (*pfnDrawReadoutBoxes)(BITMAP*, S32, S32),
-                          void (*pfnUpdateCursorPosition)(void));
+// The radar view hands in at start-up its readout drawing (the width
+// drawn) and cursor re-placement. Until it does, no radar view exists: no
+// readout is drawn and no cursor moves.
+struct RADAR_VIEW_CALLS {
+    S32 (*pfDrawReadoutBoxes)(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos);
+    void (*pfUpdateCursorPosition)(void);
+};
+// Held, not copied: *pCalls lives as long as the program.
+void T_RADAR_vSetViewCalls(const RADAR_VIEW_CALLS* pCalls);
 // Records whether an AIS source is connected, for the AIS overlay; the
 // second call reads it back.
 void T_RADAR_vSetAisConnected(BOOLEAN bConnected);

@@ -1,10 +1,11 @@
 // The radar view task's calls that other tasks make to lay out their
 // readouts and to know whether a radar view is shown. They read only CVEW
 // and CVAS, so they stand below the user interface and every task above it.
-// The readout boxes and the cursor's re-placement belong to the radar view
-// task, which hands them in when it starts; until then a radar view does not
-// exist, and the calls do nothing.
+// The readout boxes and the cursor's re-placement belong to the radar view,
+// which hands them in at start-up; until then a radar view does not exist,
+// and the calls do nothing.
 #include "core/h_database.h"
+#include "core/handed_calls.h"
 #include "radar/t_radar.h"
 #include "ui/u_view.h"
 
@@ -16,8 +17,11 @@ constexpr U32 kCurrent = static_cast<U32>(UNKNOWN_VIEW); // -3: the current one
 
 std::atomic<bool> s_bAisConnected{false};
 std::atomic<bool> s_bReadoutBoxDrawnInWaypointBox{false};
-std::atomic<S32 (*)(BITMAP*, S32, S32)> s_pfnDrawReadoutBoxes{nullptr};
-std::atomic<void (*)(void)> s_pfnUpdateCursorPosition{nullptr};
+constexpr RADAR_VIEW_CALLS kNoView = {
+    [](BITMAP*, S32, S32) -> S32 { return 0; },
+    [] {},
+};
+constinit HandedCalls<RADAR_VIEW_CALLS> s_view{kNoView};
 
 U32 current(FOURCHARID key, U32 given, S32 none) {
     return given != kCurrent ? given : static_cast<U32>(db_stored_s32(key, none));
@@ -68,17 +72,13 @@ BOOLEAN radar_take_readout_box_drawn(void) {
 }
 
 S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos) {
-    S32 (*draw)(BITMAP*, S32, S32) = s_pfnDrawReadoutBoxes;
-    return draw ? draw(pBitmap, s32XPos, s32YPos) : 0;
+    return s_view.get().pfDrawReadoutBoxes(pBitmap, s32XPos, s32YPos);
 }
 
 void T_RADAR_vUpdateCursorPosition(void) {
-    void (*update)(void) = s_pfnUpdateCursorPosition;
-    if (update) update();
+    s_view.get().pfUpdateCursorPosition();
 }
 
-void radar_set_view_calls(S32 (*pfnDrawReadoutBoxes)(BITMAP*, S32, S32),
-                          void (*pfnUpdateCursorPosition)(void)) {
-    s_pfnDrawReadoutBoxes = pfnDrawReadoutBoxes;
-    s_pfnUpdateCursorPosition = pfnUpdateCursorPosition;
+void T_RADAR_vSetViewCalls(const RADAR_VIEW_CALLS* pCalls) {
+    s_view.hand_in(pCalls);
 }

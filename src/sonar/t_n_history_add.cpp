@@ -543,11 +543,3 @@ void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN bReverseScroll, U32* pu32Ti
         L_MUTEX_Unlock(RES_TSU);
     }
 }
-
-namespace {
-// A recording's playback clears the history and asks it for its ping times.
-const bool s_bCardCallsRegistered =
-    (T_MMC_vSetHistoryCalls(T_N_HISTORY_vPrepareForPlayback,
-                            T_N_HISTORY_vLookupColumnPingTimeStamps),
-     true);
-} // namespace

@@ -123,7 +123,7 @@ void vUpdateCursorNavData(const SONAR_PING_LOCATION& where) {
     if (H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) &&
         H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr)) {
         const POINT boat = {lon, lat};
-        if (g_pfNHistoryCursorNavUpdate) g_pfNHistoryCursorNavUpdate(&boat, &cursor);
+        sonar_nav().pfCursorNavUpdate(&boat, &cursor);
     }
     POSITION pos = {0, 0};
     nv_MeterToDegr(&cursor, &pos);

@@ -18,8 +18,6 @@ extern std::atomic<BOOLEAN> s_bWaitEndFillDone;
 // The last coloured main and zoom column of each stored beam.
 extern COLOR s_aColorColumnMain[SONAR_STORE_BEAMS][HISTORY_WIDTH];
 extern COLOR s_aColorColumnZoom[SONAR_STORE_BEAMS][HISTORY_WIDTH];
-// The engine's cursor distance and bearing update (T_N_HISTORY_vSetCursorNavUpdate).
-extern void (*g_pfNHistoryCursorNavUpdate)(const POINT* pBoat, const POINT* pCursor);
 
 // Water temperature history, newest at entry 0; -300 marks no reading.
 constexpr U32 TEMPERATURE_ENTRIES = 800;

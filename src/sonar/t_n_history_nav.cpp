@@ -1,9 +1,19 @@
 // The call the navigation engine hands the sonar history. It sits alone so
-// that the engine, in registering it, pulls nothing else of the sonar in.
-#include "sonar/t_n_history_internal.h"
+// that the engine, in handing it in, pulls nothing else of the sonar in.
+#include "core/handed_calls.h"
+#include "sonar/t_n_history.h"
 
-void (*g_pfNHistoryCursorNavUpdate)(const POINT* pBoat, const POINT* pCursor) = nullptr;
+namespace {
+constexpr SONAR_NAV_CALLS kNoEngine = {
+    [](const POINT*, const POINT*) {},
+};
+constinit HandedCalls<SONAR_NAV_CALLS> s_engine{kNoEngine};
+} // namespace
 
-void T_N_HISTORY_vSetCursorNavUpdate(void (*pfUpdate)(const POINT* pBoat, const POINT* pCursor)) {
-    g_pfNHistoryCursorNavUpdate = pfUpdate;
+void T_N_HISTORY_vSetNavCalls(const SONAR_NAV_CALLS* pCalls) {
+    s_engine.hand_in(pCalls);
+}
+
+const SONAR_NAV_CALLS& sonar_nav(void) {
+    return s_engine.get();
 }

@@ -137,10 +137,6 @@ void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
 // The destination, position-hold or autopilot bar with its lower-left corner
 // at *ppt; nothing when there is none of them.
 void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt);
-// The navigation engine stands above the readouts: it hands in at start-up
-// the call that tells whether man overboard runs, which the bottom bars then
-// give to the man-overboard panel. Until it does, none runs.
-void T_INFO_vSetMOBInProgress(BOOLEAN (*pfInProgress)(void));
 // The cursor mark at ICPX, ICPY.
 void T_INFO_vDrawCursor(BITMAP* pBitmap, U32 nLang, BOOLEAN bUnused);
 

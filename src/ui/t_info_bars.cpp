@@ -20,13 +20,11 @@
 #include "ui/t_info_internal.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
+#include "ui/ui_calls.h"
 
 #include <algorithm>
 
 namespace {
-
-// The engine's man-overboard test (T_INFO_vSetMOBInProgress).
-BOOLEAN (*s_pfMOBInProgress)(void) = nullptr;
 
 // Bottom row of the cursor bar's value boxes, the bar's height and the row
 // of the rule under it.
@@ -198,10 +196,6 @@ S32 radar_readout(BITMAP* b, S32 x, S32 y) {
 
 } // namespace
 
-void T_INFO_vSetMOBInProgress(BOOLEAN (*pfInProgress)(void)) {
-    s_pfMOBInProgress = pfInProgress;
-}
-
 void info_draw_bottom_bars(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow,
                            S32 number_of_infoboxes) {
     const U32 lang = static_cast<U32>(nCurrentLanguage);
@@ -209,7 +203,7 @@ void info_draw_bottom_bars(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow
     const S32 clipLeft = pWindow ? pWindow->drawWindow.s32ClipLeft : 0;
     POINT pt{159, 0};
     if (db_flag(FCID("INIP")) || T_QUILLON_bIsStayvorActive() || db_flag(FCID("IPNO"))) {
-        if (s_pfMOBInProgress && s_pfMOBInProgress()) {
+        if (ui_engine().pfMOBInProgress()) {
             if (radarView)
                 radar_readout(pBitmap, clipLeft, 0);
             else if (radar_split_view())

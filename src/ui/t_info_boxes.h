@@ -1,5 +1,5 @@
-// What the owners above the readout framework hand it: the text of the
-// active navigation target, and the boxes that draw themselves.
+// The text of the active navigation target, which the owners above the
+// readout framework hand it, and the boxes that draw themselves.
 #pragma once
 
 #include "ui/t_info.h"
@@ -7,11 +7,8 @@
 // The active target's text (the buffer holds 64 bytes) and, when
 // pu8WayPtIcon is given, its waypoint icon.
 typedef void T_INFO_ACTIVE_TARGET_FUNCTION(char* pacStr, U8* pu8WayPtIcon, BOOLEAN bFinal);
-// The navigation overlays hand their target text over when the program
-// starts; until then the destination readout shows no name. Any task.
-void T_INFO_vRegisterActiveTarget(T_INFO_ACTIVE_TARGET_FUNCTION* pfnTarget);
-// The registered function, or nullptr.
-T_INFO_ACTIVE_TARGET_FUNCTION* T_INFO_pfnActiveTarget(void);
+// The navigation overlays hand their target text in at start-up
+// (ui/ui_calls.h); until then the destination readout shows no name.
 
 // The box a pointer item names when it is one the framework knows or one
 // that was added (T_INFO_vAddBoxDrawFunction); nullptr for anything else, so

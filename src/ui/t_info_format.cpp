@@ -16,6 +16,7 @@
 #include "navstore/t_nav_store.h"
 #include "ui/t_info_boxes.h"
 #include "ui/t_info_internal.h"
+#include "ui/ui_calls.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -341,8 +342,7 @@ S32 T_INFO_nInfoStrings(char* sValue, const char** psUnits, BOOLEAN* pbDataValid
                 nValueStringSize);
     if (fcid == FCID("IDWP")) {
         char active[64] = "";
-        if (T_INFO_ACTIVE_TARGET_FUNCTION* target = T_INFO_pfnActiveTarget())
-            target(active, nullptr, FALSE);
+        ui_overlay().pfActiveTarget(active, nullptr, FALSE);
         active[T_INFO_VALUE_TEXT_MAX] = '\0';
         strcpy(sValue, active);
         units = "";

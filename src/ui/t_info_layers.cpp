@@ -40,8 +40,6 @@ constexpr BOX_DRAW_FUNCTION* kBoxDrawFunctions[] = {&IBRF_vRenderTripLogInfoBox}
 constexpr size_t kAddedBoxes = 12;
 std::array<std::atomic<BOX_DRAW_FUNCTION*>, kAddedBoxes> s_addedBoxes{};
 
-std::atomic<T_INFO_ACTIVE_TARGET_FUNCTION*> s_pfnActiveTarget{nullptr};
-
 // Draws the box of one slot; TRUE when the slot counts as used.
 bool draw_slot(BITMAP* pBitmap, FOURCHARID slot, S32 y, bool radar, U32 lang) {
     DB_DATA_TYPE d{};
@@ -158,14 +156,6 @@ BOX_DRAW_FUNCTION* T_INFO_pfnBoxDrawFunction(const void* p) {
         if (f && reinterpret_cast<const void*>(f) == p) return f;
     }
     return nullptr;
-}
-
-void T_INFO_vRegisterActiveTarget(T_INFO_ACTIVE_TARGET_FUNCTION* pfnTarget) {
-    s_pfnActiveTarget.store(pfnTarget);
-}
-
-T_INFO_ACTIVE_TARGET_FUNCTION* T_INFO_pfnActiveTarget(void) {
-    return s_pfnActiveTarget.load();
 }
 
 void T_INFO_vAddBoxDrawFunction(BOX_DRAW_FUNCTION* pfnDraw) {

@@ -33,6 +33,7 @@
 #include "ui/u_fonts.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+#include "ui/ui_calls.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,8 +131,6 @@ constexpr U32 kQuickWaterPriority = 5;
 TIMER_INFO* s_pTimer = nullptr;
 TIMER_INFO* s_pTick = nullptr;
 S32 s_s32TransducerConnectedTimer = 2000;
-// The sonar's transducer test (T_STARTUP_vSetTransducerDetect).
-BOOLEAN (*s_pfDetectTransducer)(void) = nullptr;
 int s_ageCountdown = kAgeTicks;
 bool s_bShutdown = false;
 bool s_bSvstChanged = false;
@@ -294,7 +293,7 @@ void check_language() {
 }
 
 void choose_state() {
-    BOOLEAN connected = s_pfDetectTransducer ? s_pfDetectTransducer() : FALSE;
+    BOOLEAN connected = ui_sonar().pfDetectTransducer();
     U32 sden = 1, ssen = 1, sfef = 0, senu = kNoSerial;
     const bool haveSden = db_read_stored_u32(FCID("SDEN"), &sden);
     // A unit whose demonstration is off is treated as having a transducer.
@@ -579,10 +578,6 @@ void start_system() {
 }
 
 } // namespace startup
-
-void T_STARTUP_vSetTransducerDetect(BOOLEAN (*pfDetect)(void)) {
-    s_pfDetectTransducer = pfDetect;
-}
 
 void T_STARTUP_vMain(void) {
     T_STARTUP_vInit();

@@ -14,9 +14,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "n2k/CDigitalWnd.h"
 #include "n2k/gui.h"
-#include "navstore/t_nav_store.h"
 #include "platform/h_display.h"
 #include "ui/t_info.h"
 #include "ui/t_view_internal.h"
@@ -388,13 +386,6 @@ void T_VIEW_vInit() {
     H_DATABASE_bRegisterForDataWithConditions(kSNID, M_VIEW, TRUE, FALSE, FALSE);
     db_publish_task_mailbox(kTVUE, M_VIEW, "View Task Maibox");
     NMEA2kSource_bInit();
-    // The instrument views name a waypoint the network points at; the
-    // store lies above their library, so it is handed over here.
-    n2k_set_waypoint_name_call([](U32 index, char* out, U32 size) -> BOOLEAN {
-        if (index > 0xFFFF || !T_NAV_pGetWaypoint(static_cast<U16>(index))) return FALSE;
-        T_NAV_vCopyWaypointName(static_cast<U16>(index), out, size);
-        return TRUE;
-    });
     GUI_bStart();
     s_pRedrawTimer = L_TIMER_Allocate();
     if (!s_pRedrawTimer) {

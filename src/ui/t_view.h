@@ -74,15 +74,6 @@ BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA s
 // The border drawn round a screenshot shown full screen: five outlines in
 // entry 36 inset 0 to 4, one in 35 at 5.
 void T_VIEW_vDrawSnapshotPreviewBorder(BITMAP* pBitmap);
-// The chart's screenshot preview stands above the view keys: it hands in at
-// start-up the call that takes the preview away when the view changes.
-// Until it does, a view change has no preview to take away.
-void T_VIEW_vSetSnapshotPreviewRemover(void (*pfRemove)(void));
-// The navigation engine stands above the screenshot key: it hands in at
-// start-up the call that marks a waypoint, which MARK does while the
-// screenshot function is off or a recording runs. Until it does, MARK
-// marks nothing.
-void T_VIEW_vSetMarkHandler(void (*pfMark)(void));
 // Quick-menu actions of the review (menu task thread).
 void T_VIEW_vStopPlayback(void);
 void T_VIEW_vToggleRecordingState(void);

@@ -12,6 +12,7 @@
 #include "ui/t_view_internal.h"
 #include "ui/t_view_review_internal.h"
 #include "ui/u_menu.h"
+#include "ui/ui_calls.h"
 
 #include <cstring>
 
@@ -25,8 +26,6 @@ LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {kCaptureOff, kCaptureOn};
 
 bool s_bMarkRegistered = false;
-// The engine's mark (T_VIEW_vSetMarkHandler).
-void (*s_pfMark)(void) = nullptr;
 
 U32 capture_setting() {
     U32 v = kCaptureOff;
@@ -97,10 +96,6 @@ void T_VIEW_vScreenCapture(void) {
     L_MBOX_Send(mmc, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
 }
 
-void T_VIEW_vSetMarkHandler(void (*pfMark)(void)) {
-    s_pfMark = pfMark;
-}
-
 BOOLEAN view_capture_key(const MSG_KEY_CHANGE* pKey) {
     if (pKey->state != KEY_DOWN) return FALSE;
     if (pKey->key != KEY_MASK_MARK && pKey->key != KEY_MASK_SOFT_KEY_1) return FALSE;
@@ -108,7 +103,7 @@ BOOLEAN view_capture_key(const MSG_KEY_CHANGE* pKey) {
     // While recording MARK keeps marking waypoints.
     if (setting == kCaptureOff || review_state().eState == SR_VIEW_RECORDING) {
         if (pKey->key == KEY_MASK_MARK) {
-            if (s_pfMark) s_pfMark();
+            ui_engine().pfMark();
             click(true);
         } else {
             click(false);

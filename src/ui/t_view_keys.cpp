@@ -8,6 +8,7 @@
 #include "core/system_state.h"
 #include "n2k/gui.h"
 #include "ui/t_view_internal.h"
+#include "ui/ui_calls.h"
 
 namespace {
 
@@ -15,8 +16,6 @@ constexpr FOURCHARID kTVKY = FCID("TVKY"), kCVEW = FCID("CVEW"), kSVEW = FCID("S
                      kCCST = FCID("CCST");
 
 bool s_bFirstRun = true;
-// Set once before the tasks run (a static initializer of the chart library).
-void (*s_pfRemoveSnapshotPreview)(void) = nullptr;
 
 void write_view(LAYER_ID view) {
     H_DATABASE_bUpdateValueS32(kCVEW, view, P_NORMAL);
@@ -63,7 +62,7 @@ void T_VIEWKEY_vHandleRunSystem() {
 
 void T_VIEWKEY_vHandleKeys(const MSG_KEY_CHANGE* k) {
     if (k->key == KEY_MASK_VIEW) {
-        if (s_pfRemoveSnapshotPreview) s_pfRemoveSnapshotPreview();
+        ui_chart().pfRemoveSnapshotPreview();
         T_VIEW_vSetNextBackgroundLayer();
         abandon_frame();
         L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
@@ -93,10 +92,6 @@ void T_VIEWKEY_vHandlePOSReset() {
 }
 
 } // namespace
-
-void T_VIEW_vSetSnapshotPreviewRemover(void (*pfRemove)(void)) {
-    s_pfRemoveSnapshotPreview = pfRemove;
-}
 
 void T_VIEWKEY_vMain(void) {
     db_publish_task_mailbox(kTVKY, M_VIEWKEY, "View Key Task Maibox");

@@ -1,4 +1,6 @@
 // The calls the user interface hands the libraries below it at start-up.
+#include "n2k/nmea2ksource.h"
+#include "navstore/t_nav_store.h"
 #include "platform/u_platform_ui.h"
 #include "ui/t_info.h"
 #include "ui/t_keyboard.h"
@@ -14,8 +16,19 @@ constexpr PLATFORM_UI_CALLS kPlatformCalls = {
     T_VIEW_vDeleteComplete,   T_VIEW_vDeleteAllComplete,    T_KEYBOARD_vRestoreFactoryDefaults,
     U_INFO_bDisplayInInfoBox, T_INFO_vDrawInfoBar,          T_INFO_nDrawInfoBox,
 };
+// The instrument views, below the user interface, name a waypoint the
+// network points at through this; the store lies above their library, so
+// the user interface, which links both, hands it over.
+constexpr N2kUiCalls kInstrumentCalls = {
+    [](U32 index, char* out, U32 size) -> BOOLEAN {
+        if (index > 0xFFFF || !T_NAV_pGetWaypoint(static_cast<U16>(index))) return FALSE;
+        T_NAV_vCopyWaypointName(static_cast<U16>(index), out, size);
+        return TRUE;
+    },
+};
 } // namespace
 
 // Linked into every program that links this library (see its CMakeLists).
 extern const bool korvid_ui_handovers;
-const bool korvid_ui_handovers = (U_PLATFORM_vSetUICalls(&kPlatformCalls), true);
+const bool korvid_ui_handovers =
+    (U_PLATFORM_vSetUICalls(&kPlatformCalls), n2k_set_ui_calls(&kInstrumentCalls), true);

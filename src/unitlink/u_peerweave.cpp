@@ -4,6 +4,7 @@
 #include "unitlink/u_peerweave.h"
 
 #include "core/h_database.h"
+#include "core/handed_calls.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_mutex.h"
@@ -23,7 +24,12 @@ constexpr FOURCHARID kSGNC = FCID("SGNC"), kSNGA = FCID("SNGA");
 constexpr U32 kPriority = 2;
 
 std::atomic<bool> s_bDisableSingleSend{false};
-PeerweaveStoreAccess s_store{};
+constexpr PeerweaveStoreAccess kNoStore = {
+    [](U16) -> WAYPOINT* { return nullptr; },
+    [](U16) -> ROUTE* { return nullptr; },
+    [](U16) -> ROUTE* { return nullptr; },
+};
+constinit HandedCalls<PeerweaveStoreAccess> s_store{kNoStore};
 
 // The acknowledgement semaphore wakes one waiter only, and a second thread
 // waiting on it is refused at once (and would free its still-queued mail):
@@ -35,7 +41,7 @@ bool single_send() {
 }
 
 const WAYPOINT* stored_waypoint(U16 id) {
-    return s_store.waypoint ? s_store.waypoint(id) : nullptr;
+    return s_store.get().waypoint(id);
 }
 
 // A thread that holds the store's lock must never wait for the link task,
@@ -141,7 +147,11 @@ GATEWAY_DATA_IDS peerweave_route_change(const ROUTE* pOld, const ROUTE* pNew) {
 }
 
 void U_PEERWEAVE_vAttachStore(const PeerweaveStoreAccess* pAccess) {
-    s_store = pAccess ? *pAccess : PeerweaveStoreAccess{};
+    s_store.hand_in(pAccess);
+}
+
+const PeerweaveStoreAccess& peerweave_store(void) {
+    return s_store.get();
 }
 
 // --- Operations ----------------------------------------------------------------
@@ -198,8 +208,8 @@ U16 U_PEERWEAVE_u16SendCurrentRoute(const ROUTE* pCurrRoute, BOOLEAN bInReverse)
 }
 
 U16 U_PEERWEAVE_u16SendTravelRoute(U16 u16TravelIndex, BOOLEAN bInReverse) {
-    if (!T_GATEWAY_NAV_bIsParticipating() || !s_store.route) return 0;
-    const ROUTE* r = s_store.route(u16TravelIndex);
+    if (!T_GATEWAY_NAV_bIsParticipating()) return 0;
+    const ROUTE* r = s_store.get().route(u16TravelIndex);
     return r ? send_travel(r, bInReverse) : 0;
 }
 
@@ -305,7 +315,7 @@ U16 U_PEERWEAVE_u16SendRouteSave(U16 u16RouteIndex, const ROUTE* pRoute2Save) {
     GATEWAY_DATA_IDS kind = GW_NO_DATA;
     {
         MutexHold hold(RES_NAV_DATA);
-        const ROUTE* old = s_store.oldRoute ? s_store.oldRoute(u16RouteIndex) : nullptr;
+        const ROUTE* old = s_store.get().oldRoute(u16RouteIndex);
         if (old) both[0] = *old;
         both[1] = *pRoute2Save;
         kind = peerweave_route_change(&both[0], &both[1]);

@@ -31,15 +31,18 @@ constexpr U16 PEERWEAVE_ACCEPTED = 0;
 constexpr U16 PEERWEAVE_GIVEN_UP = 0xFFFF;
 constexpr U16 PEERWEAVE_DROPPED = 0xFFFE;
 
-// How the senders read the store's records. The store attaches its
-// accessors when it starts; until then the senders that take an index send
-// nothing.
+// How the senders read the store's records. The store, above this library,
+// hands its accessors in at start-up; until it does, no record is found and
+// the senders that take an index send nothing.
 struct PeerweaveStoreAccess {
     WAYPOINT* (*waypoint)(U16 id);
     ROUTE* (*route)(U16 index);
     ROUTE* (*oldRoute)(U16 index);
 };
+// Held, not copied: *pAccess lives as long as the program.
 void U_PEERWEAVE_vAttachStore(const PeerweaveStoreAccess* pAccess);
+// The accessors handed in, or those that find nothing.
+const PeerweaveStoreAccess& peerweave_store(void);
 
 // Each returns 0. A temporary waypoint is ignored; a locked item, or any
 // item while this unit does not take part, only triggers a storage update.

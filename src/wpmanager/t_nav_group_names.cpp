@@ -55,9 +55,3 @@ const char* T_NAV_GROUP_pGetDefaultGroupName(void) {
 void T_NAV_GROUP_vUpdateGroupNameCounter(void) {
     write_counter(FCID("SGID"), db_valid_s32(FCID("SGID"), 1) + 1);
 }
-
-namespace {
-// The store names a waypoint added without a name by this counter.
-const bool s_bStoreNamerRegistered =
-    (T_NAV_vSetDefaultWaypointNamer(T_NAV_GROUP_pGetDefaultWaypointName), true);
-} // namespace

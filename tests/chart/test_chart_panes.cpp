@@ -63,6 +63,8 @@ void record_selected(NAV_VIEW_INFO* pNVI, U16* pItems) {
 
 class ChartPanes : public ::testing::Test {
   protected:
+    const CHART_OVERLAY_CALLS* overlayBefore_ = nullptr;
+    const CHART_WEATHER_CALLS* weatherBefore_ = nullptr;
     void SetUp() override {
         static std::vector<COLOR> table(256, 0xFFFF);
         table[100] = kBackground;
@@ -85,13 +87,21 @@ class ChartPanes : public ::testing::Test {
         put_u32(FCID("SVOS"), 0);
         put_u32(FCID("SAZM"), 0);
         g_selected = SelectedCall{};
-        T_CHART_vRegisterPopupOverlay(record_selected);
         g_weather = NAV_VIEW_INFO{};
-        T_CHART_vRegisterWeatherOverlay(record_weather);
+        // The overlays' calls as the program has them, with the chart
+        // window's items and the weather pane's overlay recorded.
+        overlayBefore_ = &chart_overlay_calls();
+        weatherBefore_ = &chart_weather_calls();
+        static CHART_OVERLAY_CALLS overlay;
+        overlay = *overlayBefore_;
+        overlay.pfTwrSelected = record_selected;
+        static constexpr CHART_WEATHER_CALLS kWeather = {record_weather};
+        T_CHART_vSetOverlayCalls(&overlay);
+        T_CHART_vSetWeatherCalls(&kWeather);
     }
     void TearDown() override {
-        T_CHART_vRegisterPopupOverlay(nullptr);
-        T_CHART_vRegisterWeatherOverlay(nullptr);
+        T_CHART_vSetOverlayCalls(overlayBefore_);
+        T_CHART_vSetWeatherCalls(weatherBefore_);
         T_CHART_vEnableChartInPopupWindow(FALSE);
     }
     void clear() {

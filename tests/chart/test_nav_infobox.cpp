@@ -15,6 +15,7 @@
 #include "navstore/t_nav_store.h"
 #include "ui/t_info_boxes.h"
 #include "ui/t_info_internal.h"
+#include "ui/ui_calls.h"
 
 #include "support/golden.h"
 #include "support/paths.h"
@@ -362,7 +363,7 @@ TEST_F(ActiveTarget, NamesWhatTheBoatSteersFor) {
         EXPECT_EQ(icon, c.icon < 0 ? 0xEE : c.icon);
     }
     // The readout framework reaches it once the program has started.
-    EXPECT_EQ(T_INFO_pfnActiveTarget(), &T_NAV_INFOBOX_vGetQuillonActiveStr);
+    EXPECT_EQ(ui_overlay().pfActiveTarget, &T_NAV_INFOBOX_vGetQuillonActiveStr);
 }
 
 TEST_F(ActiveTarget, AnEmptyRouteOrAMissingDestinationNamesNothing) {

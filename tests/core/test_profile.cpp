@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
-// The chart task's re-derivation of its layer items, handed in as the
-// chart task does at start-up.
+// The chart's re-derivation of its layer items, handed in as the chart
+// does at start-up.
 static int g_layer_setups = 0;
 static void record_layer_setup(BOOLEAN) {
     ++g_layer_setups;
 }
+static constexpr PROFILE_CHART_CALLS kRecordedChart = {record_layer_setup};
 
 namespace test_profile {
 
@@ -33,7 +34,7 @@ class Profiles : public ::testing::Test {
   protected:
     void SetUp() override {
         H_DATABASE_vInit();
-        H_PROFILE_vSetChartLayerSetup(record_layer_setup);
+        H_PROFILE_vSetChartCalls(&kRecordedChart);
         H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("SSPL"), 2, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("SNOS"), 3, P_NORMAL);

@@ -118,7 +118,7 @@ TEST_F(ViewsTest, ValuesAreFormattedByTypeAndSettings) {
 }
 
 TEST_F(ViewsTest, WaypointNamesAreBoundedAndCheckedByIndex) {
-    n2k_set_waypoint_name_call([](U32 index, char* out, U32 size) -> BOOLEAN {
+    static constexpr N2kUiCalls kStore = {[](U32 index, char* out, U32 size) -> BOOLEAN {
         if (index != 7) return FALSE;
         // Twelve characters with no terminator behind them in the store.
         const char name[12] = {'L', 'O', 'N', 'G', 'N', 'A', 'M', 'E', 'A', 'B', 'C', 'D'};
@@ -127,11 +127,13 @@ TEST_F(ViewsTest, WaypointNamesAreBoundedAndCheckedByIndex) {
             out[n] = name[n];
         out[n] = '\0';
         return TRUE;
-    });
+    }};
+    const N2kUiCalls* before = &n2k_ui_calls();
+    n2k_set_ui_calls(&kStore);
     EXPECT_EQ("LONGNAMEABCD", text_of(7, D_FLOAT, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME));
     EXPECT_EQ("---", text_of(8, D_FLOAT, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME));
     EXPECT_EQ("---", text_of(1e30f, D_FLOAT, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME));
-    n2k_set_waypoint_name_call(nullptr);
+    n2k_set_ui_calls(before);
 }
 
 TEST_F(ViewsTest, FontsShrinkToFitAndStopAtTheFloor) {

@@ -18,7 +18,8 @@ BOOLEAN network_position(F32* pfLat, F32* pfLon) {
     *pfLon = -123.25f;
     return TRUE;
 }
-const bool s_bNetworkPositionRegistered = (T_NMEA_vSetNetworkPositionFetch(network_position), true);
+constexpr NMEA_NETWORK_CALLS kNetwork = {network_position};
+const bool s_bNetworkPositionHandedIn = (T_NMEA_vSetNetworkCalls(&kNetwork), true);
 
 using namespace ntest;
 

@@ -456,10 +456,8 @@ class RadarPictures : public RadarView {
         s_fRadarRangeInNM = 1.0f;
         s_fRadarRangeInterval = 0.25f;
         radar_take_readout_box_drawn();
-        radar_set_view_calls(radar_draw_readout_boxes, T_RADAR_vReplaceCursor);
     }
     void TearDown() override {
-        radar_set_view_calls(nullptr, nullptr);
         set_s32("CVEW", 0);
         H_DATABASE_vDeleteEntry(FCID("CRGN"));
     }

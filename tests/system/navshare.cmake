@@ -4,7 +4,7 @@ add_executable(navshare_probe ${CMAKE_CURRENT_LIST_DIR}/navshare_probe.cpp)
 target_compile_options(navshare_probe PRIVATE ${KORVID_WARNINGS})
 # The kernel set-up before its tasks start (support/boot.h, header only).
 target_include_directories(navshare_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-target_link_libraries(navshare_probe PRIVATE korvid_core korvid_navengine korvid_navstore korvid_fake_history)
+target_link_libraries(navshare_probe PRIVATE korvid_core korvid_navengine korvid_navstore)
 korvid_test(test_system_navshare
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_system_navshare.cpp
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900 PROCESSORS 2

@@ -30,6 +30,13 @@ add_test(NAME LibraryGraph.LinksInOneOrderAsCalled
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py
                  --links ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt ${korvid_library_files})
 
+# A library calls an owner above it only through the table of calls the
+# owner hands in from its forced handovers object, never through a call
+# registered from another file, a task's start or Main.
+add_test(NAME LibraryGraph.OwnersHandCallsInFromHandovers
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/handovers.py ${CMAKE_SOURCE_DIR}/src
+                 ${korvid_library_files} $<TARGET_OBJECTS:korvid>)
+
 # Every function of src/ has a caller in the program, or is listed with the
 # reason it has none.
 add_test(NAME ProgramSymbols.EveryFunctionHasACaller

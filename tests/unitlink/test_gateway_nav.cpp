@@ -295,8 +295,10 @@ ROUTE* test_route(U16 id) {
 // pause, so a waiting sender is released only by its own mail.
 class Senders : public ::testing::Test {
   protected:
+    const PeerweaveStoreAccess* storeBefore_ = nullptr;
     void SetUp() override {
         static const PeerweaveStoreAccess access{test_waypoint, test_route, test_route};
+        storeBefore_ = &peerweave_store();
         U_PEERWEAVE_vAttachStore(&access);
         U_PEERWEAVE_bEnableSingleSend(TRUE);
         g_peerweave.gatewayFound = true;
@@ -320,7 +322,7 @@ class Senders : public ::testing::Test {
     void TearDown() override {
         running_ = false;
         task_.join();
-        U_PEERWEAVE_vAttachStore(nullptr);
+        U_PEERWEAVE_vAttachStore(storeBefore_);
         g_peerweave.participating = false;
         g_peerweave.gatewayFound = false;
     }

@@ -87,6 +87,14 @@ void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO*, BOOLEAN bRadar) {
 void T_NAV_vRenderPerspectiveOutline(NAV_VIEW_INFO*) {
     note("outline");
 }
+// The bird's-eye pane's calls, which the overlay library hands the chart
+// view at start-up.
+void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO*) {
+    note("highway compass");
+}
+void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO*) {
+    note("highway overlay");
+}
 void T_NAV_vRenderLorpath(LORPATH* pLorpath, NAV_VIEW_INFO*, BOOLEAN bRadar, BOOLEAN bShowStart,
                           BOOLEAN bShowEnd, BOOLEAN bUseMoveCopyStyle) {
     note("path", pLorpath ? pLorpath->tHeader.sName[2] - '0' : -1, bShowStart, bShowEnd,

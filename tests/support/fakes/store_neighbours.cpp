@@ -145,7 +145,8 @@ char* make_card_folder(const char* const* ppcFolders, const U32*) {
     memcpy(out, dir.c_str(), dir.size() + 1);
     return out;
 }
-const bool s_bFolderMakerRegistered = (T_NAV_DATA_vSetCardFolderMaker(make_card_folder), true);
+constexpr NAV_STORE_CARD_CALLS kCard = {make_card_folder};
+const bool s_bFolderMakerHandedIn = (T_NAV_STORE_vSetCardCalls(&kCard), true);
 } // namespace
 
 void T_NAV_ALARM_vSetNavUIRawNote(const char* pString) {
