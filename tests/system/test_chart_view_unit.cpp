@@ -295,11 +295,8 @@ TEST_F(ChartView, TheVesselOffsetMovesTheBoatTowardsTheEdgeBehindIt) {
     // The offsets are floats the settings list shows by their bits.
     const auto offset = [&](const char* key) {
         const std::string v = u().setting(key);
-        if (v.empty() || v == "invalid") return 0.0f;
-        const U32 bits = static_cast<U32>(std::stoul(v));
-        float f = 0;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
+        // The offsets are float items: the dump writes the value they hold.
+        return v.empty() || v == "invalid" ? 0.0f : std::stof(v);
     };
     const auto icpm = [&] {
         const std::string v = u().setting("ICPM");

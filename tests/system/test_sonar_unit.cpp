@@ -165,14 +165,10 @@ int columns_with_echo_near(const std::vector<U16>& px, int row, int x0, int x1,
     return n;
 }
 
-// A float item the dump shows by its bits (an item without a quantity).
-double float_bits_of(Unit& u, const char* key) {
+// A float item as the dump shows it: the value it holds.
+double float_of(Unit& u, const char* key) {
     const std::string v = u.setting(key);
-    if (v.empty() || v == "invalid") return NAN;
-    const U32 bits = static_cast<U32>(strtoul(v.c_str(), nullptr, 0));
-    float f;
-    memcpy(&f, &bits, sizeof f);
-    return f;
+    return v.empty() || v == "invalid" ? NAN : std::strtod(v.c_str(), nullptr);
 }
 
 // Lengths of the runs of history columns with and without the shelf's
@@ -211,7 +207,7 @@ void flat_bottom_in_the_sonar_view(Unit& u, double* lower) {
     ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; }, 60000)) << u.setting("CVEW");
     ASSERT_TRUE(eventually(
         [&] {
-            *lower = float_bits_of(u, "CSLD");
+            *lower = float_of(u, "CSLD");
             return *lower > 12.0;
         },
         60000))
@@ -239,7 +235,7 @@ TEST(SonarUnit, TheSonarViewShowsTheBottomAndScrolls) {
     int bottom_row = 0;
     EXPECT_TRUE(eventually(
         [&] {
-            lower = float_bits_of(u, "CSLD");
+            lower = float_of(u, "CSLD");
             if (!(lower > 12.0)) return false;
             bottom_row = static_cast<int>(12.0 / lower * 480.0);
             return u.screenshot(first) && columns_with_echo_near(first, bottom_row, 0, 600) > 570;
@@ -279,7 +275,7 @@ TEST(SonarUnit, TheHistoryScrollsAtTheChartSpeed) {
         // Until a whole band has been drawn at this speed.
         EXPECT_TRUE(eventually(
             [&] {
-                lower = float_bits_of(u, "CSLD");
+                lower = float_of(u, "CSLD");
                 if (!(lower > 9.0) || !u.screenshot(px)) return false;
                 runs = bounded_bottom_runs(px, 8.0, lower);
                 return !runs.empty() && std::abs(runs.back() - expected) <= 2;
@@ -319,7 +315,7 @@ TEST(SonarUnit, TheCursorReadsTheDepthOfThePingUnderIt) {
     EXPECT_NEAR(recorded, 12.0, 0.5) << u.setting("ICDP");
     // Row 239 of 480 rows over the range from the surface.
     const double at_row = strtod(u.setting("ICCD").c_str(), nullptr);
-    lower = float_bits_of(u, "CSLD");
+    lower = float_of(u, "CSLD");
     EXPECT_NEAR(at_row, lower - 239.0 * lower / 479.0, 0.05) << u.setting("ICCD");
     EXPECT_EQ(u.setting("ICLV"), "1");
 

@@ -112,12 +112,9 @@ bool echo(U16 c) {
     return ::testing::AssertionFailure() << "view 65 not reached, CVEW " << u.setting("CVEW");
 }
 
-// A float item the dump shows by its bits (the markers' items carry no unit).
-double float_bits(const std::string& text) {
-    const U32 bits = static_cast<U32>(std::strtoul(text.c_str(), nullptr, 10));
-    F32 f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+// A float item as the dump shows it: the value it holds.
+double float_of(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
 }
 
 // Opens Accessories -> Radar in the main menu and selects `row` there.
@@ -779,9 +776,9 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Create EBL/VRM1")) << u.dump("menu");
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
     ASSERT_TRUE(radar_keys(u, "INFO"));
-    EXPECT_TRUE(eventually([&] { return float_bits(u.setting("CRE1")) == 10.0; }))
+    EXPECT_TRUE(eventually([&] { return float_of(u.setting("CRE1")) == 10.0; }))
         << u.setting("CRE1");
-    EXPECT_NEAR(float_bits(u.setting("CRV1")), 0.99, 1e-5);
+    EXPECT_NEAR(float_of(u.setting("CRV1")), 0.99, 1e-5);
 
     SCOPED_TRACE("Create EBL/VRM2, thrown away with EXIT");
     ASSERT_TRUE(support::press_until(
@@ -794,8 +791,8 @@ TEST_F(SystemRadar, MarkersHeadingLineSectorAndMessagesOnTheMaster) {
     ASSERT_TRUE(radar_keys(u, "RIGHT", 2));
     ASSERT_TRUE(radar_keys(u, "EXIT"));
     EXPECT_TRUE(eventually([&] { return support::key_user(u, "INFO") != "M_RADAR"; }));
-    EXPECT_EQ(float_bits(u.setting("CRE2")), 999.0);
-    EXPECT_EQ(float_bits(u.setting("CRV2")), 999.0);
+    EXPECT_EQ(float_of(u.setting("CRE2")), 999.0);
+    EXPECT_EQ(float_of(u.setting("CRV2")), 999.0);
 
     SCOPED_TRACE("a sector whose end moved counter-clockwise is stored clockwise");
     ASSERT_TRUE(installation_item(u, "Sector Blanking")) << u.dump("menu");
