@@ -12,13 +12,16 @@
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -208,6 +211,58 @@ void BM_PeerDecompressEveryTileOfAGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerDecompressEveryTileOfAGrid)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
+// Keeps the time per tile of the decoding passes and of their peer, to
+// print their ratio last: the median of the repetitions, or their median
+// aggregate when only aggregates are reported.
+class RATIOS : public benchmark::ConsoleReporter {
+  public:
+    RATIOS() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const auto it = r.counters.find("per_tile");
+            if (it == r.counters.end()) continue;
+            const std::string key = r.run_name.function_name + "/" + r.run_name.args;
+            if (r.run_type == Run::RT_Iteration)
+                each_[key].push_back(it->second.value);
+            else if (r.aggregate_name == "median")
+                median_[key] = it->second.value;
+        }
+    }
+    // Seconds per tile of one benchmark, 0 when it did not run.
+    double per_tile(const std::string& key) {
+        std::vector<double>& v = each_[key];
+        if (v.empty()) return median_.count(key) ? median_[key] : 0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+
+  private:
+    std::map<std::string, std::vector<double>> each_;
+    std::map<std::string, double> median_;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RATIOS reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::string line;
+    for (const char* grid : {"1", "3"}) {
+        const double ours = reporter.per_tile(std::string("BM_DecodeEveryTileOfAGrid/") + grid);
+        const double peer =
+            reporter.per_tile(std::string("BM_PeerDecompressEveryTileOfAGrid/") + grid);
+        if (ours <= 0 || peer <= 0) continue;
+        char part[96];
+        std::snprintf(part, sizeof(part), "%sgrid %s %.2fx (%.1f vs %.1f us)",
+                      line.empty() ? "" : ", ", grid, ours / peer, ours * 1e6, peer * 1e6);
+        line += part;
+    }
+    if (!line.empty())
+        std::printf("Decoding pass per tile / liblzo2 alone (goal at most 1.5x): %s\n",
+                    line.c_str());
+    return 0;
+}

@@ -130,7 +130,12 @@ enum class Search { found, absent, jump, error };
 // the next existing cell.
 Search index_search(int cand, long* recordAt, int* next) {
     const int entries = FileHeader.fanOut + 1;
-    auto* block = static_cast<int32_t*>(heap_block(static_cast<long long>(entries) * 8));
+    // The usual block fits the stack; a wide one comes from the heap.
+    constexpr int kStackEntries = 64;
+    int32_t onStack[2 * kStackEntries];
+    auto* block = entries <= kStackEntries
+                      ? onStack
+                      : static_cast<int32_t*>(heap_block(static_cast<long long>(entries) * 8));
     if (block == nullptr) return Search::error;
     long off = FileHeader.root;
     *next = -1;
@@ -166,72 +171,109 @@ Search index_search(int cand, long* recordAt, int* next) {
         if (ids[1] > cand) *next = ids[1];
         off = chosenOff;
     }
-    cl_free(block);
+    if (block != onStack) cl_free(block);
     *recordAt = off;
     return result;
 }
 
-// Runs are copied in fixed-size pieces, cheaper than copies of their own
-// size; most runs fit the first piece.
-constexpr int kPiece = 32;
-
-// Writes the n (1..128) bytes that `put(at, size)` copies to dst + out in
-// pieces of kPiece bytes while they fit the capacity: the bytes past the
-// run are written again by the runs after it.
-template <typename PUT> void put_run(int out, int n, int capacity, PUT put) {
-    if (out + n + kPiece > capacity) {
-        put(0, n);
-        return;
-    }
-    for (int at = 0; at < n; at += kPiece)
-        put(at, kPiece);
-}
-
-// Expands a tile's run-length stream: the count of bytes written, or 0 when
-// the stream is malformed or would exceed `capacity`. Counting adds each
-// value written to `uses`, a run at once, so a tile's colours cost its
-// stream rather than its pixels.
-template <bool Counting>
-int expand(const unsigned char* s, int length, unsigned char* dst, int capacity, unsigned* uses) {
-    // Literals alternate between two tables: a value repeated next door
-    // then does not wait for its own count.
-    unsigned odd[256] = {};
+// Expands a run-length stream group by group. Groups that fit well inside
+// both buffers are written with fixed-size copies (a literal of up to 32
+// bytes as 32 and a longer one as 128, a run of up to 64 as 64 and a
+// longer one as 128): the bytes past a group are written again by the
+// groups after it, and fixed sizes cost no length-dependent branches. The
+// groups near either end of either buffer take the exact path.
+struct EXPANDER {
+    const unsigned char* s;
+    int length;
+    unsigned char* dst;
+    int capacity;
     int in = 0, out = 0;
-    while (in < length) {
-        const int c = static_cast<signed char>(s[in++]);
-        if (c > 0) {
-            if (in + c > length || out + c > capacity) return 0;
-            const unsigned char* from = s + in;
-            // The pieces must not read past the stream either.
-            put_run(out, c, in + c + kPiece > length ? 0 : capacity, [&](int at, int size) {
-                std::memcpy(dst + out + at, from + at, static_cast<size_t>(size));
-            });
-            if constexpr (Counting) {
-                int i = 0;
-                for (; i + 1 < c; i += 2) {
-                    ++uses[from[i]];
-                    ++odd[from[i + 1]];
+    bool bad = false;
+
+    // Expands until `stop` bytes are written (or the stream ends). Marking
+    // sets used[v] for every value v written.
+    template <bool Marking> void until(int stop, unsigned char* used) {
+        constexpr int kMost = 128;
+        while (in <= length - (kMost + 2) && out <= capacity - kMost && out < stop) {
+            const int c = static_cast<signed char>(s[in]);
+            if (c > 0) {
+                const unsigned char* from = s + in + 1;
+                std::memcpy(dst + out, from, 32);
+                if (c > 32) [[unlikely]]
+                    std::memcpy(dst + out + 32, from + 32, kMost - 32);
+                if constexpr (Marking) {
+                    // Most literals are short: their first three marked
+                    // without a branch on the length.
+                    used[from[0]] = 1;
+                    used[from[c > 1 ? 1 : 0]] = 1;
+                    used[from[c > 2 ? 2 : 0]] = 1;
+                    if (c > 3) [[unlikely]]
+                        for (int i = 3; i < c; ++i)
+                            used[from[i]] = 1;
                 }
-                if (i < c) ++uses[from[i]];
+                in += c + 1;
+                out += c;
+            } else {
+                const unsigned char v = s[in + 1];
+                std::memset(dst + out, v, 64);
+                if (c < -64) [[unlikely]]
+                    std::memset(dst + out + 64, v, kMost - 64);
+                if constexpr (Marking) {
+                    if (c != 0) [[likely]]
+                        used[v] = 1;
+                }
+                in += 2;
+                out -= c;
             }
-            in += c;
-            out += c;
-        } else {
-            if (in >= length) return 0;
-            const unsigned char v = s[in++];
-            if (c == 0) continue;
-            if (out - c > capacity) return 0;
-            put_run(out, -c, capacity, [&](int at, int size) {
-                std::memset(dst + out + at, v, static_cast<size_t>(size));
-            });
-            if constexpr (Counting) uses[v] += static_cast<unsigned>(-c);
-            out -= c;
+        }
+        while (in < length && out < stop) {
+            const int c = static_cast<signed char>(s[in++]);
+            if (c > 0) {
+                if (in + c > length || out + c > capacity) {
+                    bad = true;
+                    return;
+                }
+                std::memcpy(dst + out, s + in, static_cast<size_t>(c));
+                if constexpr (Marking)
+                    for (int i = 0; i < c; ++i)
+                        used[s[in + i]] = 1;
+                in += c;
+                out += c;
+            } else {
+                if (in >= length) {
+                    bad = true;
+                    return;
+                }
+                const unsigned char v = s[in++];
+                if (c == 0) continue;
+                if (out - c > capacity) {
+                    bad = true;
+                    return;
+                }
+                std::memset(dst + out, v, static_cast<size_t>(-c));
+                if constexpr (Marking) used[v] = 1;
+                out -= c;
+            }
         }
     }
-    if constexpr (Counting)
-        for (int i = 0; i < 256; ++i)
-            uses[i] += odd[i];
-    return out;
+};
+
+// Expands a tile's run-length stream: the count of bytes written, or 0 when
+// the stream is malformed or would exceed `capacity`. With `used`, marks
+// the values written from byte `markFrom` on.
+int expand(const unsigned char* s, int length, unsigned char* dst, int capacity,
+           unsigned char* used, int markFrom) {
+    EXPANDER e{s, length, dst, capacity};
+    if (used == nullptr) {
+        e.until<false>(INT_MAX, nullptr);
+    } else {
+        e.until<false>(markFrom, nullptr);
+        // The group that crossed the start of the marked bytes.
+        for (int i = markFrom; i < e.out; ++i)
+            used[dst[i]] = 1;
+        if (!e.bad) e.until<true>(INT_MAX, used);
+    }
+    return e.bad ? 0 : e.out;
 }
 
 TileImage* decode_tile(int id, const unsigned char* payload, int length, int* pDataError) {
@@ -244,8 +286,8 @@ TileImage* decode_tile(int id, const unsigned char* payload, int length, int* pD
         return nullptr;
     }
     unsigned char* image = reinterpret_cast<unsigned char*>(tile + 1);
-    unsigned uses[256] = {};
-    if (!DecompressTile(image, capacity, payload, length, uses)) {
+    unsigned char used[256] = {};
+    if (!DecompressTile(image, capacity, payload, length, used)) {
         cl_free(tile);
         *pDataError = 1;
         return nullptr;
@@ -274,10 +316,7 @@ TileImage* decode_tile(int id, const unsigned char* payload, int length, int* pD
     tile->boundsMaxY = b.maxY;
     std::memcpy(tile->palette, image + kBmpHeaders, sizeof(tile->palette));
     tile->pixels = image + kBmpHeaders + kBmpPalette;
-    // The counts took in the headers and palette too.
-    for (int i = 0; i < kBmpHeaders + kBmpPalette; ++i)
-        --uses[image[i]];
-    GetLeastUsedPaletteEntry(tile, uses);
+    GetLeastUsedPaletteEntry(tile, used);
     return tile;
 }
 
@@ -566,7 +605,7 @@ void cl_forget_subfile_bounds(void) {
 }
 
 int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* dst, int capacity) {
-    return expand<false>(stream, length, dst, capacity, nullptr);
+    return expand(stream, length, dst, capacity, nullptr, 0);
 }
 
 int DecompressBinaryRecord(unsigned char* dst, int capacity, const unsigned char* payload,
@@ -579,7 +618,7 @@ int DecompressBinaryRecord(unsigned char* dst, int capacity, const unsigned char
 }
 
 int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length,
-                   unsigned* uses) {
+                   unsigned char* used) {
     if (length <= 0 || capacity <= 0) return 0;
     // Room for the run-length stream of an image that filled the capacity
     // with literals (one count byte per 127).
@@ -588,27 +627,26 @@ int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payloa
     auto* scratch = static_cast<unsigned char*>(heap_block(room));
     if (scratch == nullptr) return 0;
     const int got = DecompressBinaryRecord(scratch, static_cast<int>(room), payload, length);
-    int expanded = 0;
-    if (got > 0)
-        expanded = uses ? expand<true>(scratch, got, dst, capacity, uses)
-                        : expand<false>(scratch, got, dst, capacity, nullptr);
+    const int expanded =
+        got > 0 ? expand(scratch, got, dst, capacity, used, kBmpHeaders + kBmpPalette) : 0;
     cl_free(scratch);
     // A tile that expands short of its pixels is as broken as one that
     // overflows: its missing rows would be whatever the heap held.
     return expanded == capacity ? 1 : 0;
 }
 
-int GetLeastUsedPaletteEntry(TileImage* tile, const unsigned* pixelUses) {
+int GetLeastUsedPaletteEntry(TileImage* tile, const unsigned char* used) {
     unsigned counted[256] = {};
-    if (pixelUses == nullptr) {
+    auto count_pixels = [&] {
         const size_t n = static_cast<size_t>(tile->width) * tile->height;
         for (size_t i = 0; i < n; ++i)
             ++counted[tile->pixels[i]];
-    }
-    const unsigned* uses = pixelUses ? pixelUses : counted;
-    if (uses[255] == 0) {
+    };
+    if (used == nullptr) count_pixels();
+    auto in_use = [&](int i) { return used != nullptr ? used[i] != 0 : counted[i] != 0; };
+    if (!in_use(255)) {
         int u = 254;
-        while (u >= 0 && uses[u] == 0)
+        while (u >= 0 && !in_use(u))
             --u;
         if (u < 254) {
             tile->spare1 = u + 1;
@@ -617,12 +655,26 @@ int GetLeastUsedPaletteEntry(TileImage* tile, const unsigned* pixelUses) {
             return tile->colourCount;
         }
     }
+    if (used != nullptr) {
+        // The first two unused values are the least used ones; only a tile
+        // with at most one value unused needs its pixels counted.
+        int unused[2] = {-1, -1}, n = 0;
+        for (int i = 0; i < 256 && n < 2; ++i)
+            if (!used[i]) unused[n++] = i;
+        if (n == 2) {
+            tile->spare1 = unused[0];
+            tile->spare2 = unused[1];
+            tile->colourCount = 256;
+            return 256;
+        }
+        count_pixels();
+    }
     int least = 0;
     for (int i = 1; i < 256; ++i)
-        if (uses[i] < uses[least]) least = i;
+        if (counted[i] < counted[least]) least = i;
     int second = least == 0 ? 1 : 0;
     for (int i = 0; i < 256; ++i)
-        if (i != least && uses[i] < uses[second]) second = i;
+        if (i != least && counted[i] < counted[second]) second = i;
     tile->spare1 = least;
     tile->spare2 = second;
     tile->colourCount = 256;

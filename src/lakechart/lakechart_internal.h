@@ -180,17 +180,18 @@ int GetTNWImageInit(int width, int height, int centreX, int centreY, double mpp,
 TileImage* GetTNWImageTile(int* pDataError);
 void GetTNWImageTerminate(void);
 int ImageBoundsInFileBounds(int level, int* pSubFile);
-// With `uses`, also counts how often each value was written (256 counts).
+// With `used` (256 flags), also marks the values of the pixels (the bytes
+// after the image's headers and palette).
 int DecompressTile(unsigned char* dst, int capacity, const unsigned char* payload, int length,
-                   unsigned* uses = nullptr);
+                   unsigned char* used = nullptr);
 int DeCompressByteArray(const unsigned char* stream, int length, unsigned char* dst, int capacity);
 // The LZO step alone: the decompressed length, 0 on failure.
 int DecompressBinaryRecord(unsigned char* dst, int capacity, const unsigned char* payload,
                            int length);
-// Sets the tile's spare palette entries; `pixelUses` (256 counts of the
-// tile's pixel values), when the caller has them, spares a pass over the
-// pixels.
-int GetLeastUsedPaletteEntry(TileImage* tile, const unsigned* pixelUses = nullptr);
+// Sets the tile's spare palette entries; `used` (256 flags of the values
+// the tile's pixels use), when the caller has them, spares a pass over the
+// pixels in all but tiles with at most one value unused.
+int GetLeastUsedPaletteEntry(TileImage* tile, const unsigned char* used = nullptr);
 // Reads the tile of cell `id` of a grid level directly (error 2: the grid
 // has no columns; 1: not found or not decodable). With useCache the tile
 // goes into the five-tile cache, which owns it (the least recently used

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -243,6 +246,161 @@ TEST(LakeTileDecoding, SpareEntriesFollowTheUsedOnesOrAreTheLeastUsed) {
         EXPECT_EQ(GetLeastUsedPaletteEntry(t), c.count) << c.what;
         EXPECT_EQ(t->spare1, c.spare1) << c.what;
         EXPECT_EQ(t->spare2, c.spare2) << c.what;
+    }
+}
+
+// The expansion read plainly, group by group: the bytes written, or 0 when
+// the stream is malformed or overflows the capacity.
+int plain_expansion(const Bytes& s, int capacity, Bytes* out) {
+    out->clear();
+    for (size_t in = 0; in < s.size();) {
+        const int c = static_cast<signed char>(s[in++]);
+        if (c > 0) {
+            if (in + c > s.size() || static_cast<int>(out->size()) + c > capacity) return 0;
+            out->insert(out->end(), s.begin() + static_cast<long>(in),
+                        s.begin() + static_cast<long>(in) + c);
+            in += static_cast<size_t>(c);
+        } else {
+            if (in >= s.size()) return 0;
+            const unsigned char v = s[in++];
+            if (static_cast<int>(out->size()) - c > capacity) return 0;
+            out->insert(out->end(), static_cast<size_t>(-c), v);
+        }
+    }
+    return static_cast<int>(out->size());
+}
+
+TEST(LakeTileDecoding, LongStreamsExpandAsReadGroupByGroup) {
+    // Random streams of every group length (runs of 1..128 and no bytes,
+    // literals of 1..127) against capacities around their size, whole and
+    // cut short, so that groups meet both ends of both buffers.
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int checked = 0;
+    for (int round = 0; round < 400; ++round) {
+        Bytes stream;
+        const int groups = 1 + pick(120);
+        for (int g = 0; g < groups; ++g) {
+            const int kind = pick(8);
+            if (kind < 4) {
+                stream.push_back(static_cast<unsigned char>(-(1 + pick(128))));
+                stream.push_back(static_cast<unsigned char>(pick(256)));
+            } else if (kind < 7) {
+                const int n = 1 + pick(127);
+                stream.push_back(static_cast<unsigned char>(n));
+                for (int i = 0; i < n; ++i)
+                    stream.push_back(static_cast<unsigned char>(pick(256)));
+            } else {
+                stream.push_back(0);
+                stream.push_back(static_cast<unsigned char>(pick(256)));
+            }
+        }
+        Bytes want;
+        const int whole = plain_expansion(stream, INT_MAX, &want);
+        if (round % 3 == 0)
+            stream.resize(static_cast<size_t>(pick(static_cast<int>(stream.size()))));
+        for (int capacity : {whole, whole - 1, whole + 1, whole + 300, pick(whole + 1)}) {
+            if (capacity <= 0) continue;
+            const int expected = plain_expansion(stream, capacity, &want);
+            Bytes got(static_cast<size_t>(capacity) + 1, 0xEE);
+            const int n = DeCompressByteArray(stream.data(), static_cast<int>(stream.size()),
+                                              got.data(), capacity);
+            ASSERT_EQ(n, expected) << "round " << round << ", capacity " << capacity;
+            ASSERT_TRUE(std::equal(want.begin(), want.begin() + n, got.begin())) << round;
+            EXPECT_EQ(got[static_cast<size_t>(capacity)], 0xEE) << "nothing past the capacity";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+// A run-length stream of the bytes: runs where a byte repeats three times
+// or more, literals between them.
+Bytes rle_mixed(const Bytes& raw) {
+    Bytes out;
+    size_t literal = 0; // start of the pending literal
+    auto flush = [&](size_t end) {
+        for (size_t i = literal; i < end; i += 127) {
+            const size_t n = std::min<size_t>(127, end - i);
+            out.push_back(static_cast<unsigned char>(n));
+            out.insert(out.end(), raw.begin() + static_cast<long>(i),
+                       raw.begin() + static_cast<long>(i + n));
+        }
+    };
+    for (size_t i = 0; i < raw.size();) {
+        size_t r = 1;
+        while (i + r < raw.size() && r < 128 && raw[i + r] == raw[i])
+            ++r;
+        if (r < 3) {
+            i += r;
+            continue;
+        }
+        flush(i);
+        out.push_back(static_cast<unsigned char>(-static_cast<int>(r)));
+        out.push_back(raw[i]);
+        i += r;
+        literal = i;
+    }
+    flush(raw.size());
+    return out;
+}
+
+TEST(LakeTileDecoding, DecodedTilesGetTheSpareEntriesTheirPixelsGive) {
+    // 64 x 64 tiles behind headers and a palette that hold every value: the
+    // spare entries must come from the pixels alone. The pixels alternate
+    // runs and literals of 1..130 bytes over a base set of values.
+    constexpr int kTile = 64, kImage = 54 + 1024 + kTile * kTile, kPixels = 54 + 1024;
+    struct Case {
+        const char* what;
+        int base;             // runs and literals use values 0..base-1
+        std::vector<int> set; // then pixel i = set[i] (-1 keeps the base)
+        int lastPaletteByte;  // the palette's last (reserved) byte
+        int spare1, spare2, count;
+    };
+    std::vector<int> allBut7(256), all(256);
+    for (int i = 0; i < 256; ++i)
+        allBut7[i] = all[i] = i;
+    allBut7[7] = 9;
+    const Case cases[] = {
+        {"values 0..99", 100, {}, 0, 100, 101, 102},
+        {"a run of 200 from the palette into the pixels", 100, {200, 200, 200}, 200, 201, 202, 203},
+        {"200 in the palette only", 100, {}, 200, 100, 101, 102},
+        {"values 0..9 and 255", 10, {-1, -1, 255}, 0, 10, 11, 256},
+        {"every value but 7: counted", 1, allBut7, 0, 7, 1, 256},
+        {"every value: counted", 1, all, 0, 1, 2, 256},
+    };
+    Heap heap(1 << 20);
+    for (const Case& c : cases) {
+        Bytes image = tile_image(0); // its headers and palette
+        image.resize(kImage);
+        image[kPixels - 1] = static_cast<unsigned char>(c.lastPaletteByte);
+        for (int i = kPixels, k = 0; i < kImage; ++k) {
+            const int n = std::min(1 + (k * 29) % 130, kImage - i);
+            for (int j = 0; j < n; ++j)
+                image[static_cast<size_t>(i + j)] =
+                    static_cast<unsigned char>(k % 2 ? (k + j) % c.base : k % c.base);
+            i += n;
+        }
+        for (size_t i = 0; i < c.set.size(); ++i)
+            if (c.set[i] >= 0) image[kPixels + i] = static_cast<unsigned char>(c.set[i]);
+        const Bytes packed = lzo(rle_mixed(image));
+        std::vector<unsigned char> block(sizeof(TileImage) + kImage);
+        auto* t = reinterpret_cast<TileImage*>(block.data());
+        unsigned char* decoded = block.data() + sizeof(TileImage);
+        unsigned char used[256] = {};
+        ASSERT_EQ(
+            DecompressTile(decoded, kImage, packed.data(), static_cast<int>(packed.size()), used),
+            1)
+            << c.what;
+        ASSERT_TRUE(std::equal(image.begin(), image.end(), decoded)) << c.what;
+        t->width = t->height = kTile;
+        t->pixels = decoded + kPixels;
+        EXPECT_EQ(GetLeastUsedPaletteEntry(t, used), c.count) << c.what;
+        EXPECT_EQ(t->spare1, c.spare1) << c.what;
+        EXPECT_EQ(t->spare2, c.spare2) << c.what;
+        GetLeastUsedPaletteEntry(t);
+        EXPECT_EQ(std::make_pair(t->spare1, t->spare2), std::make_pair(c.spare1, c.spare2))
+            << c.what << ": as the pixels counted give";
     }
 }
 
