@@ -5,7 +5,10 @@
 // its track (goal: under a second), beside a peer in the same run: the
 // LZO decompression alone of the same tiles, the floor of a full render.
 // A decoding pass over every tile of a grid, nothing drawn, has the same
-// peer tile for tile (goal: at most 1.5 times its time per tile).
+// peer tile for tile (goal: at most 1.5 times its time per tile; the last
+// line prints the ratio). That peer writes only the run-length stream; a
+// second one also expands it plainly into the tile's image, as the pass
+// does.
 #include "lakechart/lakechart_internal.h"
 #include "support/paths.h"
 
@@ -141,13 +144,35 @@ struct PAYLOADS {
         }
         if (at.empty()) std::abort();
     }
-    void decompress(std::vector<unsigned char>* out) const {
+    // With `image`, each stream is also expanded into it by a plain
+    // group-by-group reading.
+    void decompress(std::vector<unsigned char>* out,
+                    std::vector<unsigned char>* image = nullptr) const {
         for (const auto& [pos, length] : at) {
             lzo_uint got = out->size();
             if (lzo1x_decompress_safe(&file[pos], length, out->data(), &got, nullptr) != LZO_E_OK)
                 std::abort();
+            if (image != nullptr && plain_expansion(out->data(), got, image) != image->size())
+                std::abort();
         }
         benchmark::DoNotOptimize(out->data());
+        if (image != nullptr) benchmark::DoNotOptimize(image->data());
+    }
+    static size_t plain_expansion(const unsigned char* s, size_t length,
+                                  std::vector<unsigned char>* image) {
+        size_t in = 0, n = 0;
+        while (in < length) {
+            const int c = static_cast<signed char>(s[in++]);
+            const size_t size = static_cast<size_t>(c > 0 ? c : -c);
+            if (in + (c > 0 ? size : 1) > length || n + size > image->size()) return 0;
+            if (c > 0)
+                std::memcpy(image->data() + n, s + in, size);
+            else
+                std::memset(image->data() + n, s[in], size);
+            in += c > 0 ? size : 1;
+            n += size;
+        }
+        return n;
     }
 };
 
@@ -211,6 +236,26 @@ void BM_PeerDecompressEveryTileOfAGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerDecompressEveryTileOfAGrid)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
+// A second peer, for scale: liblzo2 and a plain expansion of each stream
+// into the 256 x 256 tile's image (headers, palette, pixels), the output
+// the decoding pass makes.
+void BM_PeerDecompressAndExpandEveryTileOfAGrid(benchmark::State& state) {
+    FIXTURE& f = fixture();
+    const int level = static_cast<int>(state.range(0));
+    if (level >= g_card.numGrids) std::abort();
+    const PAYLOADS p(f.root + "Tarnwl/" + g_card.prefix + std::to_string(g_card.grids[level].id) +
+                         "A.bin",
+                     SIZE_MAX);
+    std::vector<unsigned char> out(256 * 256 * 2), image(54 + 1024 + 256 * 256);
+    for (auto _ : state)
+        p.decompress(&out, &image);
+    count_tiles(state, p.at.size());
+}
+BENCHMARK(BM_PeerDecompressAndExpandEveryTileOfAGrid)
+    ->Arg(1)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond);
+
 // Keeps the time per tile of the decoding passes and of their peer, to
 // print their ratio last: the median of the repetitions, or their median
 // aggregate when only aggregates are reported.
@@ -255,11 +300,19 @@ int main(int argc, char** argv) {
         const double ours = reporter.per_tile(std::string("BM_DecodeEveryTileOfAGrid/") + grid);
         const double peer =
             reporter.per_tile(std::string("BM_PeerDecompressEveryTileOfAGrid/") + grid);
+        const double plain =
+            reporter.per_tile(std::string("BM_PeerDecompressAndExpandEveryTileOfAGrid/") + grid);
         if (ours <= 0 || peer <= 0) continue;
-        char part[96];
-        std::snprintf(part, sizeof(part), "%sgrid %s %.2fx (%.1f vs %.1f us)",
-                      line.empty() ? "" : ", ", grid, ours / peer, ours * 1e6, peer * 1e6);
+        char part[160];
+        std::snprintf(part, sizeof(part), "%sgrid %s %.2fx (%.1f vs %.1f us",
+                      line.empty() ? "" : "; ", grid, ours / peer, ours * 1e6, peer * 1e6);
         line += part;
+        if (plain > 0) {
+            std::snprintf(part, sizeof(part), "; %.2fx liblzo2 with a plain expansion",
+                          ours / plain);
+            line += part;
+        }
+        line += ")";
     }
     if (!line.empty())
         std::printf("Decoding pass per tile / liblzo2 alone (goal at most 1.5x): %s\n",

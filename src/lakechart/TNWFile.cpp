@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 int READ_BUFFER_SIZE = 1048576;
 int Dbug = 0;
@@ -194,8 +195,10 @@ FILE* db_fopen2(const char* path, const char* mode) {
         return nullptr;
     }
     FilePos[slot] = 0;
-    if (std::fseek(f, 0, SEEK_END) == 0) FileLength[slot] = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
+    // The size from the open file itself: one call where seeking to the end
+    // and back takes three.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0) FileLength[slot] = static_cast<long>(st.st_size);
     return f;
 }
 
