@@ -222,24 +222,10 @@ void BM_DecodeEveryTileOfAGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeEveryTileOfAGrid)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
-void BM_PeerDecompressEveryTileOfAGrid(benchmark::State& state) {
-    FIXTURE& f = fixture();
-    const int level = static_cast<int>(state.range(0));
-    if (level >= g_card.numGrids) std::abort();
-    const PAYLOADS p(f.root + "Tarnwl/" + g_card.prefix + std::to_string(g_card.grids[level].id) +
-                         "A.bin",
-                     SIZE_MAX);
-    std::vector<unsigned char> out(256 * 256 * 2);
-    for (auto _ : state)
-        p.decompress(&out);
-    count_tiles(state, p.at.size());
-}
-BENCHMARK(BM_PeerDecompressEveryTileOfAGrid)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
-
-// A second peer, for scale: liblzo2 and a plain expansion of each stream
-// into the 256 x 256 tile's image (headers, palette, pixels), the output
-// the decoding pass makes.
-void BM_PeerDecompressAndExpandEveryTileOfAGrid(benchmark::State& state) {
+// Every tile record of one grid's first tile file through liblzo2, and
+// with `expand` also through a plain expansion into the 256 x 256 tile's
+// image (headers, palette, pixels), the output the decoding pass makes.
+void peer_pass(benchmark::State& state, bool expand) {
     FIXTURE& f = fixture();
     const int level = static_cast<int>(state.range(0));
     if (level >= g_card.numGrids) std::abort();
@@ -248,8 +234,18 @@ void BM_PeerDecompressAndExpandEveryTileOfAGrid(benchmark::State& state) {
                      SIZE_MAX);
     std::vector<unsigned char> out(256 * 256 * 2), image(54 + 1024 + 256 * 256);
     for (auto _ : state)
-        p.decompress(&out, &image);
+        p.decompress(&out, expand ? &image : nullptr);
     count_tiles(state, p.at.size());
+}
+
+void BM_PeerDecompressEveryTileOfAGrid(benchmark::State& state) {
+    peer_pass(state, false);
+}
+BENCHMARK(BM_PeerDecompressEveryTileOfAGrid)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A second peer, for scale: the decompression and a plain expansion.
+void BM_PeerDecompressAndExpandEveryTileOfAGrid(benchmark::State& state) {
+    peer_pass(state, true);
 }
 BENCHMARK(BM_PeerDecompressAndExpandEveryTileOfAGrid)
     ->Arg(1)
