@@ -252,14 +252,17 @@ BENCHMARK(BM_PeerDecompressAndExpandEveryTileOfAGrid)
     ->Arg(3)
     ->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per tile of the decoding passes and of their peer, to
+// Keeps the time per tile of the decoding passes and of their peers, to
 // print their ratio last: the median of the repetitions, or their median
-// aggregate when only aggregates are reported.
-class RATIOS : public benchmark::ConsoleReporter {
+// aggregate when only aggregates are reported. The results themselves go
+// to the reporter of the format asked for.
+class RATIOS : public benchmark::BenchmarkReporter {
   public:
-    RATIOS() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+    explicit RATIOS(benchmark::BenchmarkReporter* shown) : shown_(shown) {}
+    bool ReportContext(const Context& context) override { return shown_->ReportContext(context); }
+    void Finalize() override { shown_->Finalize(); }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        shown_->ReportRuns(runs);
         for (const Run& r : runs) {
             const auto it = r.counters.find("per_tile");
             if (it == r.counters.end()) continue;
@@ -279,6 +282,7 @@ class RATIOS : public benchmark::ConsoleReporter {
     }
 
   private:
+    benchmark::BenchmarkReporter* shown_;
     std::map<std::string, std::vector<double>> each_;
     std::map<std::string, double> median_;
 };
@@ -286,9 +290,20 @@ class RATIOS : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The format asked for, before Initialize takes the flags away: JSON
+    // results (the rest are shown on the console), with the ratio on the
+    // standard error beside them.
+    std::string format = "console";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0) format = argv[i] + 19;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RATIOS reporter;
+    benchmark::JSONReporter json;
+    benchmark::ConsoleReporter console(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
+                                                             : benchmark::ConsoleReporter::OO_None);
+    const bool plain = format != "json";
+    RATIOS reporter(format == "json" ? static_cast<benchmark::BenchmarkReporter*>(&json)
+                                     : &console);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::string line;
@@ -311,7 +326,8 @@ int main(int argc, char** argv) {
         line += ")";
     }
     if (!line.empty())
-        std::printf("Decoding pass per tile / liblzo2 alone (goal at most 1.5x): %s\n",
-                    line.c_str());
+        std::fprintf(plain ? stdout : stderr,
+                     "Decoding pass per tile / liblzo2 alone (goal at most 1.5x): %s\n",
+                     line.c_str());
     return 0;
 }
