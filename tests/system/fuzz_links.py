@@ -27,17 +27,9 @@ from weak_symbols import task_entries
 # The kernel: tasks of its own, and below every other library.
 KERNEL = "korvid_core"
 
-# Fuzz targets that still link a task library, each with why.
-AWAITED = {
-    "fuzz_mmc_record": "a recording's pings go on through the sonar's playback and processing, "
-                       "inside the sonar's task library",
-    "fuzz_mmc_update": "the update file's head is read inside the card task",
-    "fuzz_pos_script": "the store-demo script is played into the user interface and its layer drawn",
-    "fuzz_sonar_frame": "the frame's pings go through the signal chain (depth, detection, fish, "
-                        "gain), which lies in the sonar's task library",
-    "fuzz_sonar_recording": "the simulator's recording reader and the signal chain lie in the "
-                            "sonar's task library",
-}
+# Fuzz targets that still link a task library, each with why. It is empty:
+# keep it so.
+AWAITED = {}
 
 
 def library_name(path):
