@@ -108,8 +108,8 @@ def main():
     for line in bad:
         print(line)
     if not bad:
-        print(f"{len(links)} fuzz targets, {len(tasks)} task libraries, none linked but "
-              f"{len(AWAITED)} awaited targets")
+        awaited = f" but {len(AWAITED)} awaited targets" if AWAITED else ""
+        print(f"{len(links)} fuzz targets, {len(tasks)} task libraries, none linked{awaited}")
     return 1 if bad else 0
 
 
