@@ -1,7 +1,8 @@
 // Update files come from memory cards: the last 512 bytes of a "BIN" file
 // are its trailer of "key=value" strings. The fuzzer's bytes are the file;
-// the trailer is read as the update check reads it.
-#include "platform/t_mmc_update.h"
+// the trailer is read as the update check reads it, by the trailer reader
+// alone.
+#include "platform/t_mmc_update_trailer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,51 +1,36 @@
 // The sonar simulator's recording is a file: the fuzzer's bytes become its
-// index and data files, the reader plays pings from them, and each ping
-// delivered goes through the gain, the bottom finder and the fish scan.
+// index and data files, and the record each index entry points at is read
+// by the record reader alone, as the simulator plays it: its head decoded,
+// refused for a bad beam or sample count, its samples taken when they are
+// all there. A record taken is written again and must give the same bytes,
+// and goes through the gain, the bottom finder and the fish scan.
 //
 // Input: a big-endian u16 index length, the index, and the data file.
 #include "core/h_database.h"
 #include "platform/ping_descriptor.h"
+#include "sonar/s_coproc.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_fishid.h"
-#include "sonar/s_synthsim.h"
-#include "sonar/s_synthsim_internal.h"
+#include "sonar/s_synthsim_record.h"
 #include "sonar/s_tvg.h"
+
+#include "core/byte_cursor.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-std::string g_dir; // a temporary folder for the two files
-
-void write_file(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (size && fwrite(data, 1, size, f) != size) abort();
-    fclose(f);
-}
-
-void remove_files() {
-    s_synthsim_close();
-    unlink((g_dir + "/F.SON").c_str());
-    unlink((g_dir + "/F.IDX").c_str());
-    rmdir(g_dir.c_str());
-}
+// More records add nothing the first ones do not find.
+constexpr size_t kMostRecords = 6;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/korvid-fuzz-sonarsim-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) abort();
-    g_dir = dir;
     H_DATABASE_vInit();
-    atexit(remove_files);
     return 0;
 }
 
@@ -55,28 +40,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* rest = data + 2;
     const size_t left = size - 2;
     if (idxLen > left) idxLen = left;
-    const std::string son = g_dir + "/F.SON", idx = g_dir + "/F.IDX";
-    s_synthsim_close();
-    write_file(idx, rest, idxLen);
-    write_file(son, rest + idxLen, left - idxLen);
-    s_synthsim_use_recording(son.c_str(), idx.c_str());
+    const uint8_t* index = rest;
+    const uint8_t* file = rest + idxLen;
+    const size_t fileSize = left - idxLen;
 
     static std::vector<U8> raw(PING_MAX_SAMPLES), tvgd(PING_MAX_SAMPLES);
     static U32 stamp = 0;
-    for (int n = 0; n < 6; ++n) {
+    std::vector<U8> again;
+    size_t played = 0;
+    for (size_t e = 0; e + 4 <= idxLen && played < kMostRecords; e += 4) {
+        const U32 offset = ByteReader(index + e, 4).u32be();
+        if (offset > fileSize || fileSize - offset < SYNTHSIM_RECORD_HEAD) continue;
+        const uint8_t* at = file + offset;
+        const SynthsimRecordHead r = s_synthsim_decode_head(at);
+        if (s_synthsim_head_refusal(r)) {
+            // Refused for its beam or its sample count, nothing else.
+            if (r.beam <= 3 && r.samples <= PING_MAX_SAMPLES) __builtin_trap();
+            continue;
+        }
+        if (r.samples > fileSize - offset - SYNTHSIM_RECORD_HEAD) continue; // cut short
+        ++played;
         PING_DESCRIPTOR p{};
         p.pu8RawSonarData = raw.data();
         p.pu8TvgdData = tvgd.data();
-        if (!s_synthsim_play_next(&p)) break;
-        // Bad records are skipped, never delivered.
-        if (p.Beam > 3 || p.u32NumberOfSamples > PING_MAX_SAMPLES) __builtin_trap();
+        memcpy(raw.data(), at + SYNTHSIM_RECORD_HEAD, r.samples);
+        p.Beam = r.beam;
+        p.u32TransmitFrequencyHertz = r.frequency;
+        p.Location.s32LongitudeMM = r.longitude;
+        p.Location.s32LatitudeMM = r.latitude;
+        p.u8TransmitCycles = r.cycles;
+        p.u8TransmitPower = r.power;
+        p.u32NumberOfSamples = r.samples;
+        p.u32SamplePeriodMicroSeconds = r.period;
+        again.clear();
+        s_synthsim_encode_record(&p, again);
+        if (again.size() != SYNTHSIM_RECORD_HEAD + r.samples ||
+            memcmp(again.data(), at, again.size()) != 0)
+            __builtin_trap();
+
         p.u32TimeStampMilliSeconds = stamp += 100;
         S_TVG_TvgRawSonar(&p, raw.data(), tvgd.data(), 1, FALSE, WATER_FRESH, 0);
         const U32 us = S_DEPTH_u32FindDepth(&p, 0, 0);
         p.fDepthMetres = static_cast<F32>(g_u32SpeedOfSoundInWater * 5e-7 * us);
         FISH_TARGET_LIST fish{};
         S_FISHID_vScanForFish(&fish, &p, WATER_FRESH, 5);
+        if (fish.u8NumberOfTargets > FISH_TARGETS_PER_LIST) __builtin_trap();
     }
-    s_synthsim_close();
     return 0;
 }

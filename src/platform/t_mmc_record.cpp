@@ -14,6 +14,7 @@
 #include "core/lsvc.h"
 #include "host/host_cards.h"
 #include "platform/t_mmc_internal.h"
+#include "platform/t_mmc_record_parse.h"
 #include "platform/u_mmc.h"
 #include "platform/u_platform_ui.h"
 #include "ui/t_view.h"
@@ -624,65 +625,8 @@ namespace {
 // Damaged records on a card: a flood of them is counted, not logged each.
 LOG_LIMIT s_badRecordLog = {"playback: damaged records", 0, 0, 0};
 
-// Record marks the reader accepts.
-constexpr U32 kRecordMagics[] = {RECORD_MAGIC, RECORD_MAGIC_SIMULATED, 0xC0DEABC0u, 0xC0DEABC1u};
 // A call skips at most this many records with another mark.
 constexpr int kBadRecordsPerCall = 5;
-// The tag id of the raw samples, which end a record.
-constexpr int kSamplesId = 33;
-
-// What a record said besides the fields it filled in.
-struct RecordNotes {
-    bool lat = false, lon = false;
-    bool samples = false; // its sample field was reached
-    bool skipped = false; // dropped for the playback speed
-    U32 heading = 0, speed = 0;
-};
-
-// The fields the reader knows, with their widths and where they go. A known
-// field is read with its own width whatever the size class of its tag says;
-// an id not listed is skipped by that size class (none, 1, 4 or 8 bytes).
-struct TagField {
-    U8 id;
-    U8 width;
-    void (*store)(PING_DESCRIPTOR& p, RecordNotes& n, U32 v); // none: read and ignored
-};
-constexpr U8 kCyclesId = 19;
-constexpr TagField kTagFields[] = {
-    {0, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32PingIndex = v; }},
-    {1, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32TimeStampMilliSeconds = v; }},
-    {2, 4,
-     [](PING_DESCRIPTOR& p, RecordNotes& n, U32 v) {
-         p.Location.s32LongitudeMM = static_cast<S32>(v);
-         n.lon = true;
-     }},
-    {3, 4,
-     [](PING_DESCRIPTOR& p, RecordNotes& n, U32 v) {
-         p.Location.s32LatitudeMM = static_cast<S32>(v);
-         n.lat = true;
-     }},
-    {4, 4, [](PING_DESCRIPTOR&, RecordNotes& n, U32 v) { n.heading = v; }},
-    {5, 4, [](PING_DESCRIPTOR&, RecordNotes& n, U32 v) { n.speed = v; }},
-    {7, 4, nullptr}, // depth
-    {16, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.Beam = static_cast<U8>(v); }},
-    {17, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8Transducer = static_cast<U8>(v); }},
-    {18, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32TransmitFrequencyHertz = v; }},
-    {kCyclesId, 1,
-     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8TransmitCycles = static_cast<U8>(v); }},
-    {20, 1,
-     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8TransmitPower = static_cast<U8>(v); }},
-    {21, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32SamplePeriodMicroSeconds = v; }},
-    {22, 1, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8NoiseLevel = static_cast<U8>(v); }},
-    {23, 1,
-     [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u8PeakNoiseLevel = static_cast<U8>(v); }},
-    {32, 4, [](PING_DESCRIPTOR& p, RecordNotes&, U32 v) { p.u32NumberOfSamples = v; }},
-};
-
-const TagField* known_field(int id) {
-    for (const TagField& f : kTagFields)
-        if (f.id == id) return &f;
-    return nullptr;
-}
 
 // Starts a call: a new mode restarts the speed skipping, and an end fill
 // shown in any other mode is over. Returns the stopwatch's start.
@@ -860,38 +804,6 @@ bool skip_for_speed(int beam, PLAYBACK_MODE_TYPE mode, U32 cycles) {
     return true;
 }
 
-// Reads the tagged fields of the record at the file's position into the
-// ping, up to its samples or the end of the file.
-RecordNotes parse_record(FILE* sn, PING_DESCRIPTOR* p, int beam, PLAYBACK_MODE_TYPE mode) {
-    RecordNotes notes;
-    for (;;) {
-        const int tag = fgetc(sn);
-        if (tag == EOF) break;
-        const int id = tag & 0x3F;
-        if (id == kSamplesId) {
-            notes.samples = true;
-            // A count beyond the buffer stays as it is, and the ping is
-            // refused for it.
-            const U32 n = p->u32NumberOfSamples;
-            if (n > RECORD_MAX_SAMPLES) break;
-            size_t got = p->pu8RawSonarData ? fread(p->pu8RawSonarData, 1, n, sn) : 0;
-            p->u32NumberOfSamples = static_cast<U32>(got);
-            break;
-        }
-        static constexpr size_t kBySizeClass[4] = {0, 1, 4, 8};
-        const TagField* known = known_field(id);
-        const size_t width = known ? known->width : kBySizeClass[(tag >> 6) & 3];
-        U8 raw[8];
-        if (width && fread(raw, 1, width, sn) != width) break;
-        ByteReader field(raw, width);
-        const U32 val = width == 4 ? field.u32be() : width == 1 ? field.u8() : 0;
-        if (known && known->store) known->store(*p, notes, val);
-        if (id == kCyclesId) notes.skipped = skip_for_speed(beam, mode, val);
-        if (notes.skipped) break;
-    }
-    return notes;
-}
-
 // Why a recorded ping cannot be played, or nullptr: what the processing
 // chain refuses, and a time stamp other than its index entry's (the two are
 // written together) or beyond what the reader's times hold.
@@ -968,8 +880,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
             *pDelay = 300;
             return READ_RESULT_NONE;
         }
-        if (std::find(std::begin(kRecordMagics), std::end(kRecordMagics), magic) ==
-            std::end(kRecordMagics)) {
+        if (!mmc_record_mark_known(magic)) {
             if (bad >= kBadRecordsPerCall) {
                 log_limited(&s_badRecordLog,
                             "playback: records with a wrong mark skipped (beam %d)", beam);
@@ -978,7 +889,9 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* p, S32* pDelay, PLAYBACK_MODE_TYPE
             }
             continue;
         }
-        const RecordNotes notes = parse_record(R.son[beam], p, beam, mode);
+        const RecordNotes notes = mmc_record_parse(R.son[beam], p, [beam, mode](U32 cycles) {
+            return skip_for_speed(beam, mode, cycles);
+        });
         if (notes.skipped) {
             *pDelay = 5;
             return READ_RESULT_NONE;

@@ -6,6 +6,7 @@
 
 #include "core/types.h"
 #include "graphics/g_types.h"
+#include "platform/t_mmc_update_trailer.h"
 #include "ui/u_view.h"
 
 typedef enum : U32 {
@@ -19,11 +20,6 @@ typedef enum : U32 {
     REFLASH_MMC_READ_FAILURE = 8,
 } REFLASH_STATUS;
 
-constexpr U32 UPDATE_TRAILER_BYTES = 512;
-
-// TRUE when a trailer string "key=value" exists; the value (at most 63
-// characters, up to a blank) goes to pcOut (64 bytes).
-BOOLEAN bGetUpdateString(const U8* pu8Trailer, const char* pcKey, char* pcOut);
 void T_MMC_vReflashWait(void);
 void T_MMC_vDrawConfirmMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_MMC_vDrawReflashProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);

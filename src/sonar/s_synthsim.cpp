@@ -9,6 +9,7 @@
 #include "platform/u_mmc.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_synthsim_internal.h"
+#include "sonar/s_synthsim_record.h"
 #include "sonar/s_tvg.h"
 #include "sonar/s_txcycles.h"
 
@@ -37,33 +38,6 @@ bool s_ended = false;
 bool s_goodThisPass = false;
 U32 s_laps = 0;
 int s_badLogged = 0;
-
-// A recorded ping's head, field by field.
-struct RecordHead {
-    U8 beam;
-    U32 frequency;
-    S32 longitude;
-    S32 latitude;
-    U8 cycles;
-    U8 power;
-    U32 samples;
-    U32 period;
-};
-
-// Every multi-byte field of a recording is a big-endian U32.
-RecordHead decode_head(const U8* h) {
-    ByteReader in(h, SYNTHSIM_RECORD_HEAD);
-    RecordHead r;
-    r.beam = in.u8();                           // Beam
-    r.frequency = in.u32be();                   // u32TransmitFrequencyHertz
-    r.longitude = static_cast<S32>(in.u32be()); // Location.s32LongitudeMM
-    r.latitude = static_cast<S32>(in.u32be());  // Location.s32LatitudeMM
-    r.cycles = in.u8();                         // u8TransmitCycles
-    r.power = in.u8();                          // u8TransmitPower
-    r.samples = in.u32be();                     // u32NumberOfSamples
-    r.period = in.u32be();                      // u32SamplePeriodMicroSeconds
-    return r;
-}
 
 void set_location(PING_DESCRIPTOR* p) {
     S32 lat = 0, lon = 0;
@@ -134,13 +108,9 @@ bool read_record(U32 offset, PING_DESCRIPTOR* p) {
         bad_record(offset, "cannot be read");
         return false;
     }
-    const RecordHead r = decode_head(head);
-    if (r.beam > 3) {
-        bad_record(offset, "Invalid simulation Beam number");
-        return false;
-    }
-    if (r.samples > PING_MAX_SAMPLES) {
-        bad_record(offset, "Invalid Simulation sample size");
+    const SynthsimRecordHead r = s_synthsim_decode_head(head);
+    if (const char* why = s_synthsim_head_refusal(r)) {
+        bad_record(offset, why);
         return false;
     }
     if (r.samples && U_MMC_nBufferedRead(p->pu8RawSonarData, static_cast<int>(r.samples),
@@ -402,23 +372,6 @@ BOOLEAN s_synthsim_play_next(PING_DESCRIPTOR* pPing) {
             return TRUE;
         }
     }
-}
-
-void s_synthsim_encode_index(U32 u32Offset, std::vector<U8>& out) {
-    ByteWriter(out).u32be(u32Offset);
-}
-
-void s_synthsim_encode_record(const PING_DESCRIPTOR* p, std::vector<U8>& out) {
-    ByteWriter w(out);
-    w.u8(p->Beam);
-    w.u32be(p->u32TransmitFrequencyHertz);
-    w.u32be(static_cast<U32>(p->Location.s32LongitudeMM));
-    w.u32be(static_cast<U32>(p->Location.s32LatitudeMM));
-    w.u8(p->u8TransmitCycles);
-    w.u8(p->u8TransmitPower);
-    w.u32be(p->u32NumberOfSamples);
-    w.u32be(p->u32SamplePeriodMicroSeconds);
-    w.write(p->pu8RawSonarData, p->u32NumberOfSamples);
 }
 
 F32 S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pPing) {

@@ -4,8 +4,7 @@
 
 #include "core/types.h"
 #include "platform/ping_descriptor.h"
-
-#include <vector>
+#include "sonar/s_synthsim_record.h"
 
 // Plays this recording from its start (closing any other).
 void s_synthsim_use_recording(const char* pcDataPath, const char* pcIndexPath);
@@ -35,8 +34,3 @@ constexpr U32 SYNTHSIM_RECORDING_STEP = 10;
 constexpr unsigned SYNTHSIM_RECORDING_SEED = 1;
 constexpr BEAM SYNTHSIM_RECORDING_BEAMS[2] = {1, 0};
 constexpr U32 SYNTHSIM_RECORDING_HZ[2] = {200000, 83000};
-
-// Appends one ping as a recorded record (big-endian head, then samples).
-void s_synthsim_encode_record(const PING_DESCRIPTOR* pPing, std::vector<U8>& out);
-// Appends one index entry.
-void s_synthsim_encode_index(U32 u32Offset, std::vector<U8>& out);

@@ -105,6 +105,32 @@ POS_COMMAND T_KEYBOARD_eGetCommand(const char* scriptLine);
 // Copies the first blank- or tab-delimited word of `string` into `token`
 // (at most size - 1 characters, always terminated); FALSE for no word.
 BOOLEAN T_KEYBOARD_bGetToken(char* token, size_t size, const char* string);
+
+// The script's text (t_keyboard_script_text.cpp, under RES_POS_TUTORIAL).
+// The longest chapter or photo name a line gives.
+constexpr size_t POS_NAME_CHARS = 19;
+// Upper-cases a word in place.
+void pos_upper(char* s);
+// The length of the word at s (up to a blank, a tab or the end).
+size_t pos_word_length(const char* s);
+// A command's arguments, at a fixed column: after the command word and one
+// blank ("" when the line ends before).
+const char* pos_argument(const char* line, const char* command);
+const char* pos_skip_blanks(const char* s);
+// A decimal number at *s (blanks before it skipped); false when none.
+bool pos_read_number(const char*& s, long& out);
+long pos_clamp(long v, long lo, long hi);
+// Asks the view task to draw the demo layer again.
+void pos_request_redraw(void);
+// Reads lines up to the next valid one; false when the text holds none
+// before the script's end would be passed a second time.
+bool pos_next_valid_line(char* line, U32* lineOffset);
+// Runs a command that only moves the interpreter: BALLOON with its text up
+// to ENDBALLOON, NOBALLOON, CHAPTER, MOREINFO (the chapter offered and where
+// to go on after it), ENDMOREINFO, WAIT (sets *pNext, the delay to the next
+// step, -1 for none) and the lines that do nothing. False for a command
+// that acts on the unit, which the keyboard task runs.
+bool pos_run_text_command(POS_COMMAND command, const char* line, S32* pNext);
 void T_KEYBOARD_vHandlePOSKeyChange(const char* scriptLine);
 void T_KEYBOARD_vProcessPOSScript(void);
 // Restores the interpreter to the start of a script (the text itself is

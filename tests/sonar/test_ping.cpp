@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -445,6 +446,108 @@ TEST_F(Ping, PlaybackOfARecordingTheUnitWrotePacesAndPausesAtTheEnd) {
     U_PING_vSetPlayback(FALSE);
     U_PING_vSetSystemState(STATE_NORMAL_RUN);
     EXPECT_EQ(L_QUEUE_Inquire(Q_PING), 21);
+}
+
+// Damaged recordings from a card (the seeds of the card record reader's fuzz
+// target: index entries past the data, unknown and cut-off fields, two beams,
+// seeks) played through the ping task's playback step and on through the
+// processing task's chain, in a run of playback modes: every ping handed on
+// is one the chain takes, no paused read claims more samples than its buffer
+// holds, and every descriptor comes back to the pool.
+TEST_F(Ping, DamagedCardRecordingsPlayThroughTheChainAndEveryDescriptorComesBack) {
+    const std::string dir = stest::root() + "/R00001";
+    fs::create_directories(dir);
+    auto beam_file = [&](int b, const char* ext) {
+        char name[16];
+        snprintf(name, sizeof name, "/B%03d.%s", b, ext);
+        return dir + name;
+    };
+    static std::vector<U8> samples(RECORD_MAX_SAMPLES);
+    const fs::path seeds = fs::path(KORVID_SONAR_TEST_DIR) / "../../fuzz/platform/corpus_record";
+    int played = 0;
+    for (const auto& seed : fs::directory_iterator(seeds)) {
+        SCOPED_TRACE(seed.path().filename().string());
+        const std::vector<U8> data = stest::read_file(seed.path().string());
+        ASSERT_GE(data.size(), 8u + 1 + 64 + 2);
+        // 8 mode bytes (mode = byte % 16 + 1; bit 4 asks for a seek first), a
+        // beam byte (bit 7: the next beam has the same files), the header,
+        // a big-endian u16 index length, the index and the record file.
+        const U8* modes = data.data();
+        const int beam = data[8] % 5;
+        const std::vector<U8> header(data.begin() + 9, data.begin() + 9 + 64);
+        const size_t left = data.size() - (8 + 1 + 64 + 2);
+        const size_t idxLen = std::min<size_t>(data[73] << 8 | data[74], left);
+        const auto idx = data.begin() + 75;
+        for (int b = 0; b < 5; ++b) {
+            fs::remove(beam_file(b, "IDX"));
+            fs::remove(beam_file(b, "SON"));
+        }
+        for (int b : {beam, (data[8] & 0x80) ? (beam + 1) % 5 : -1}) {
+            if (b < 0) continue;
+            stest::write_file(beam_file(b, "IDX"), std::vector<U8>(idx, idx + idxLen));
+            stest::write_file(beam_file(b, "SON"), std::vector<U8>(idx + idxLen, data.end()));
+        }
+        stest::write_file(dir + ".DAT", header);
+        SONAR_RECORD_THUMB_HEADER h;
+        T_MMC_vDecodeRecordHeader(header.data(), &h);
+
+        process_reset();
+        g_process.u32SystemState = STATE_PLAYBACK;
+        U_PING_vSetSystemState(STATE_PLAYBACK);
+        U_PING_vSetPlayback(TRUE);
+        // A connected network source makes the playback pace by the clock
+        // instead of sleeping; every step is made due at once.
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_360);
+        ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, (dir + ".DAT").c_str()));
+        g_ping.bNeedSeekPing = FALSE;
+        for (int call = 0; call < 24; ++call) {
+            const U8 m = modes[call % 8];
+            const auto mode = static_cast<PLAYBACK_MODE_TYPE>(m % 16 + 1);
+            if (m & 0x10) {
+                const S32 stamps[4] = {static_cast<S32>(h.u32TotalTimeMs % 100000), -1,
+                                       static_cast<S32>(h.u32FirstPingPeriodMs % 100000), 0};
+                T_MMC_vSeekPingsInPlaybackFile(stamps);
+                g_ping.bNeedSeekPing = TRUE;
+            }
+            if (mode == PLAYBACK_MODE_PAUSED || mode == PLAYBACK_MODE_PAUSED_BEGIN ||
+                mode == PLAYBACK_MODE_PAUSED_END) {
+                // The playback step reads nothing while paused: the reader
+                // alone is driven in these modes.
+                PING_DESCRIPTOR p{};
+                p.pu8RawSonarData = samples.data();
+                S32 delay = 0;
+                if (T_MMC_u32ReadPingFromMMC(&p, &delay, mode, &g_ping.bNeedSeekPing) ==
+                    READ_RESULT_PING) {
+                    EXPECT_LE(p.u32NumberOfSamples, RECORD_MAX_SAMPLES);
+                    EXPECT_GE(delay, 0);
+                    EXPECT_LE(delay, 4000);
+                }
+                continue;
+            }
+            g_ping.u32PlaybackMode = mode;
+            g_ping.u32TimeOfNextRecordedPing = 0;
+            T_N_PING_vRecordPlayback();
+            while (MSGHEADER* mail = L_MBOX_Receive(M_PROCESS)) {
+                auto* g = reinterpret_cast<GENERIC_MESSAGE*>(mail);
+                if (g->Cmd == CMD_ID_SONAR_PROCESS_PING) {
+                    const PING_DESCRIPTOR* d =
+                        reinterpret_cast<PING_MESSAGE*>(g)->pReturnDescriptor;
+                    ASSERT_NE(d, nullptr);
+                    EXPECT_EQ(ping_refusal(d, false), nullptr);
+                    ++played;
+                }
+                process_handle_mail(g);
+                H_MEMORY_vDumpMail(mail);
+            }
+        }
+        T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+        EXPECT_EQ(L_QUEUE_Inquire(Q_PING), static_cast<S32>(PING_DESCRIPTOR_COUNT));
+    }
+    // The seeds hold good records too: some pings reach the chain.
+    EXPECT_GT(played, 0);
+    U_PING_vSetPlayback(FALSE);
+    U_PING_vSetSystemState(STATE_NORMAL_RUN);
+    T_MMC_vCleanupDatabaseAfterPlayback();
 }
 
 } // namespace test_ping

@@ -27,17 +27,9 @@ from weak_symbols import task_entries
 # The kernel: tasks of its own, and below every other library.
 KERNEL = "korvid_core"
 
-# Fuzz targets that still link a task library, each with why.
-AWAITED = {
-    "fuzz_mmc_record": "a recording's pings go on through the sonar's playback and processing, "
-                       "inside the sonar's task library",
-    "fuzz_mmc_update": "the update file's head is read inside the card task",
-    "fuzz_pos_script": "the store-demo script is played into the user interface and its layer drawn",
-    "fuzz_sonar_frame": "the frame's pings go through the signal chain (depth, detection, fish, "
-                        "gain), which lies in the sonar's task library",
-    "fuzz_sonar_recording": "the simulator's recording reader and the signal chain lie in the "
-                            "sonar's task library",
-}
+# Fuzz targets that still link a task library, each with why. It is empty:
+# keep it so.
+AWAITED = {}
 
 
 def library_name(path):
@@ -116,8 +108,8 @@ def main():
     for line in bad:
         print(line)
     if not bad:
-        print(f"{len(links)} fuzz targets, {len(tasks)} task libraries, none linked but "
-              f"{len(AWAITED)} awaited targets")
+        awaited = f" but {len(AWAITED)} awaited targets" if AWAITED else ""
+        print(f"{len(links)} fuzz targets, {len(tasks)} task libraries, none linked{awaited}")
     return 1 if bad else 0
 
 
