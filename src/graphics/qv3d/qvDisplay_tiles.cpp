@@ -33,8 +33,8 @@ bool s_attribsOn = false;
 // starts its rasteriser threads only when the picture is flushed, so a frame
 // runs in two halves one after the other. Once this many triangles are
 // drawn, the frame's first part is flushed: the rasteriser threads fill it in
-// while this thread sets up the rest. Once only: every further part costs a
-// fresh batch of the renderer's memory and takes back more than it gains.
+// while this thread sets up the rest. Once only: each further part costs the
+// renderer a scene of its own and overlaps no more of the frame.
 constexpr S64 kFirstPartTriangles = 16384;
 S64 s_frameTriangles = 0;
 bool s_firstPartSent = false;
