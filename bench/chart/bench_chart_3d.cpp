@@ -3,10 +3,13 @@
 // tiles that the renderer already holds, as a frame runs once the picture
 // has filled in: clear, 64 tiles drawn from the cache, the read-back into
 // the graphics plane as RGB565, the overlay's colour key, the swap (goal:
-// under 100 ms). Each tile is a 512 x 512 texture on a mesh of 32 x 32
-// cells. Times are wall-clock; the CPU column is the whole process's, the
-// rasteriser's threads with it. Skipped (exit 77) when no EGL display can be
-// had.
+// inside one 16.7 ms frame of the display). Each tile is a 512 x 512
+// texture on a mesh of 32 x 32 cells. The renderer runs on a thread of its
+// own, as in the 3D chart task (a thread's heap gives memory back to the
+// system otherwise than the main thread's). Times are wall-clock; the CPU
+// column is the whole process's, the rasteriser's threads with it. The last
+// line gives the frame's median against the display's frame. Skipped (exit
+// 77) when no EGL display can be had.
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
 #include "graphics/qv3d/qvMatrix.h"
@@ -17,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,10 +32,11 @@ constexpr int kSide = 8;             // tiles a side: 64 tiles
 constexpr int kGrid = 32;            // mesh cells a tile side
 constexpr double kTileUnits = 400.0; // world units across a tile
 constexpr U16 kClear = 0x9E5C;
+constexpr double kDisplayFrameMs = 1000.0 / 60.0;
 
 std::unique_ptr<qvDisplay> s_display;
 std::vector<U32> s_front(static_cast<size_t>(W) * H / 2), s_back(static_cast<size_t>(W) * H / 2);
-std::vector<unsigned char> s_rgba(static_cast<size_t>(W) * H * 4);
+std::vector<U8> s_readBack;
 std::vector<U16> s_plane(static_cast<size_t>(W) * H);
 
 double depth_at(double x, double y) {
@@ -60,14 +66,7 @@ void tile_mesh(int t, std::vector<S32>& verts, std::vector<S32>& uv) {
 
 // The plane's copy of the finished frame, as the 3D task makes it.
 void read_back() {
-    glFinish();
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, s_rgba.data());
-    for (int row = 0; row < H; ++row) {
-        const unsigned char* src = &s_rgba[static_cast<size_t>(H - 1 - row) * W * 4];
-        U16* dst = &s_plane[static_cast<size_t>(row) * W];
-        for (int c = 0; c < W; ++c, src += 4)
-            dst[c] = static_cast<U16>(((src[0] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[2] >> 3));
-    }
+    read_graphics_plane(s_plane.data(), W, H, s_readBack);
 }
 
 void frame(bool readBack = true) {
@@ -134,17 +133,12 @@ void BM_Chart3DFrameOf64CachedTiles(benchmark::State& state) {
     for (U16 p : s_plane)
         ground += p != kClear;
     state.counters["ground_share"] = static_cast<double>(ground) / static_cast<double>(W * H);
-    // The picture's fingerprint (FNV-1a of the plane, low 32 bits): a change
-    // to the renderer that leaves the picture alone leaves it alone too.
-    U32 h = 2166136261u;
-    for (U16 p : s_plane)
-        h = (h ^ p) * 16777619u;
-    state.counters["picture_hash"] = static_cast<double>(h);
 }
 BENCHMARK(BM_Chart3DFrameOf64CachedTiles)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3);
 
 // The peers: the same frame without the read-back (what the rasteriser
 // takes), and the read-back alone.
@@ -166,17 +160,52 @@ BENCHMARK(BM_Chart3DReadBackOnly)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// The console's report, keeping the frame's median (or its one run) for the
+// last line.
+class FrameReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_name.function_name != "BM_Chart3DFrameOf64CachedTiles") continue;
+            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : frameMs < 0)
+                frameMs = r.GetAdjustedRealTime();
+        }
+    }
+    double frameMs = -1;
+};
+
+// The picture's fingerprint (FNV-1a of the plane, low 32 bits): a change to
+// the renderer that leaves the picture alone leaves it alone too.
+U32 picture_hash() {
+    U32 h = 2166136261u;
+    for (U16 p : s_plane)
+        h = (h ^ p) * 16777619u;
+    return h;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    if (!set_up()) {
-        std::fprintf(stderr, "bench_chart_3d: no EGL display with OpenGL ES 2; skipped\n");
-        return 77;
-    }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    int status = 0;
+    std::thread renderer([&] {
+        if (!set_up()) {
+            std::fprintf(stderr, "bench_chart_3d: no EGL display with OpenGL ES 2; skipped\n");
+            status = 77;
+            return;
+        }
+        FrameReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        frame();
+        std::printf("picture 0x%08x\n", static_cast<unsigned>(picture_hash()));
+        if (reporter.frameMs >= 0)
+            std::printf("frame %.2f ms: %.2f of the display's %.1f ms frame\n", reporter.frameMs,
+                        reporter.frameMs / kDisplayFrameMs, kDisplayFrameMs);
+    });
+    renderer.join();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -118,7 +118,7 @@ constexpr int kDamBlockSize = 4096;
 alignas(8) U8 s_u8DamLibBuffer[kDamLoadBuffer];
 alignas(8) U8 s_u8BlockCache[static_cast<size_t>(kDamBlocks) * kDamBlockSize];
 
-// The finished frame as the graphics library reads it back (RGBA).
+// The finished frame's rows as the graphics library reads them back.
 std::vector<U8> s_ReadBack;
 
 TIMER_INFO* s_pRenderTimer = nullptr;
@@ -456,17 +456,7 @@ void present_plane() {
         if (m == MAP_FAILED) return;
         s_pPlane = static_cast<U16*>(m);
     }
-    std::vector<U8>& rgba = s_ReadBack;
-    rgba.resize(kPlanePixels * 4);
-    glFinish();
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (S32 row = 0; row < kHeight; ++row) {
-        // GL rows count from the bottom, the plane's from the top.
-        const U8* src = &rgba[static_cast<size_t>(kHeight - 1 - row) * kWidth * 4];
-        U16* dst = s_pPlane + static_cast<size_t>(row) * kWidth;
-        for (S32 c = 0; c < kWidth; ++c, src += 4)
-            dst[c] = static_cast<U16>(((src[0] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[2] >> 3));
-    }
+    read_graphics_plane(s_pPlane, kWidth, kHeight, s_ReadBack);
 }
 
 void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {

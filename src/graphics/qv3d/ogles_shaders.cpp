@@ -43,6 +43,10 @@ constexpr const char* kFragmentSource = "uniform sampler2D sTexture;\n"
                                         "}\n";
 
 bool s_current = false;
+// Whether the context reads its picture back as RGB565 without converting
+// it (asked once per context; 0 until asked).
+enum class ReadFormat { Unknown, Rgb565, Rgba8 };
+ReadFormat s_readFormat = ReadFormat::Unknown;
 // The files mapped before the display was first opened: what is mapped
 // besides after it was terminated is the driver's, which stays loaded.
 std::set<std::string> s_filesBeforeDriver;
@@ -145,6 +149,7 @@ void DD_LCD_vReleaseGraphicsLib(void) {
     if (s_current) destroyShader(&g_texturedShader);
     g_texturedShader = shader{0, 0, 0};
     s_current = false;
+    s_readFormat = ReadFormat::Unknown;
     if (gEglDisplay != EGL_NO_DISPLAY) {
         eglMakeCurrent(gEglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (gEglContext != EGL_NO_CONTEXT) eglDestroyContext(gEglDisplay, gEglContext);
@@ -159,6 +164,36 @@ void DD_LCD_vReleaseGraphicsLib(void) {
     gEglConfigs = 0;
     gEglDisplay = EGL_NO_DISPLAY;
     page_out_driver_files();
+}
+
+void read_graphics_plane(U16* dst, int width, int height, std::vector<U8>& scratch) {
+    if (!s_current || width <= 0 || height <= 0) return;
+    if (s_readFormat == ReadFormat::Unknown) {
+        GLint format = 0, type = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+        s_readFormat = format == GL_RGB && type == GL_UNSIGNED_SHORT_5_6_5 ? ReadFormat::Rgb565
+                                                                           : ReadFormat::Rgba8;
+    }
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (s_readFormat == ReadFormat::Rgb565) {
+        // A picture kept as RGB565 is copied as it is: no conversion either way.
+        scratch.resize(w * h * 2);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, scratch.data());
+        // GL rows count from the bottom, the plane's from the top.
+        for (size_t row = 0; row < h; ++row)
+            std::memcpy(dst + row * w, &scratch[(h - 1 - row) * w * 2], w * 2);
+        return;
+    }
+    scratch.resize(w * h * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    for (size_t row = 0; row < h; ++row) {
+        const U8* src = &scratch[(h - 1 - row) * w * 4];
+        U16* out = dst + row * w;
+        for (size_t c = 0; c < w; ++c, src += 4)
+            out[c] = static_cast<U16>(((src[0] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[2] >> 3));
+    }
 }
 
 BOOLEAN internalCompileShader(const char* source, GLuint handle) {

@@ -11,6 +11,8 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <vector>
+
 typedef struct {
     GLuint program;
     GLuint fragShader;
@@ -45,6 +47,12 @@ BOOLEAN DD_LCD_bGraphicsLibReady(void);
 // the driver mapped (its code library stays loaded) are paged out. A later
 // DD_LCD_vInitGraphicsLib starts afresh.
 void DD_LCD_vReleaseGraphicsLib(void);
+
+// The finished GL picture as width x height RGB565 pixels, top row first,
+// into dst (the graphics plane's order). Waits for the drawing to finish.
+// scratch holds the rows as they are read; nothing is read without a
+// current context.
+void read_graphics_plane(U16* dst, int width, int height, std::vector<U8>& scratch);
 
 BOOLEAN createTexturedShader(void);
 BOOLEAN internalCompileShader(const char* source, GLuint shaderHandle);

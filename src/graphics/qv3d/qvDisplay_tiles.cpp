@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <malloc.h>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,27 @@ float s_prevMatrix[16];
 GLuint s_locProgram = 0;
 GLint s_mvpLocation = -1, s_samplerLocation = -1;
 bool s_attribsOn = false;
+
+// The software renderer sets up and sorts every triangle on this thread and
+// starts its rasteriser threads only when the picture is flushed, so a frame
+// runs in two halves one after the other. Once this many triangles are
+// drawn, the frame's first part is flushed: the rasteriser threads fill it in
+// while this thread sets up the rest. Once only: each further part costs the
+// renderer a scene of its own and overlaps no more of the frame.
+constexpr S64 kFirstPartTriangles = 16384;
+S64 s_frameTriangles = 0;
+bool s_firstPartSent = false;
+
+// glibc's default trim threshold for a heap's free top.
+constexpr int kDefaultTrimThreshold = 128 * 1024;
+// The renderer allocates the sorted triangles of a frame (some 15 MiB for a
+// full view) and frees them when the frame is done. Handed back to the
+// system each time, as the heap of a task thread does once its free top
+// passes the trim threshold, the next frame takes that memory again page by
+// page, which costs several times the drawing itself. While the renderer
+// draws, the free top is kept up to this size.
+constexpr int kFrameTrimThreshold = 64 * 1024 * 1024;
+bool s_frameMemoryKept = false;
 
 // One vertex as the renderer keeps it: position, then texture coordinates
 // in 16.16 as they come (the renderer's own conversion of them is kept:
@@ -97,6 +119,25 @@ void draw_from_cache(const qvTileCache* e) {
                           reinterpret_cast<const void*>(offsetof(TileVertex, u)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e->vbos[1]);
     glDrawElements(GL_TRIANGLES, e->vcount, GL_UNSIGNED_SHORT, nullptr);
+    s_frameTriangles += e->vcount / 3;
+    if (!s_firstPartSent && s_frameTriangles >= kFirstPartTriangles) {
+        glFlush();
+        s_firstPartSent = true;
+    }
+}
+
+void keep_frame_memory() {
+    if (s_frameMemoryKept) return;
+    mallopt(M_TRIM_THRESHOLD, kFrameTrimThreshold);
+    s_frameMemoryKept = true;
+}
+
+// What the frames kept goes back to the system with the renderer.
+void give_back_frame_memory() {
+    if (!s_frameMemoryKept) return;
+    mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+    malloc_trim(0);
+    s_frameMemoryKept = false;
 }
 
 qvTileCache* claim_entry() {
@@ -233,6 +274,9 @@ BOOLEAN qvDisplay_BeginScene(qvDisplay* d) {
         f[4 * r + 2] = -f[4 * r + 2];
     }
     use_program();
+    keep_frame_memory();
+    s_frameTriangles = 0;
+    s_firstPartSent = false;
     glUniformMatrix4fv(s_mvpLocation, 1, GL_FALSE, f);
     bool same = true;
     for (int i = 0; i < 16; ++i)
@@ -303,6 +347,7 @@ void qvDisplay_StopGraphics(qvDisplay*) {
     }
     qvDisplay_ResetTileCache();
     DD_LCD_vReleaseGraphicsLib();
+    give_back_frame_memory();
 }
 
 void qvDisplay_DrawColorKey(qvDisplay* d) {

@@ -201,6 +201,99 @@ TEST_F(QvTiles, TileTextureReachesThePicture) {
 
 // With no view to show, the renderer gives its tiles back and lets the
 // graphics library go; started again, it draws as before.
+// A tile of cells x cells squares over the ground rectangle (x, z from
+// x0, z0 to x1, z1 in the terrain library's fixed point), two triangles a
+// square, each both ways round so that culling keeps one of them. Under the
+// identity matrix x is the picture's x and z its y, upwards.
+void grid_tile(std::vector<S32>& v, std::vector<S32>& uv, S32 x0, S32 z0, S32 x1, S32 z1,
+               int cells) {
+    v.clear();
+    uv.clear();
+    auto corner = [&](int i, int j) {
+        v.insert(v.end(), {x0 + (x1 - x0) * i / cells, 0, z0 + (z1 - z0) * j / cells});
+        uv.insert(uv.end(), {i * 0x10000 / cells, j * 0x10000 / cells});
+    };
+    constexpr int kOrder[4][3][2] = {{{0, 0}, {1, 0}, {1, 1}},
+                                     {{0, 0}, {1, 1}, {1, 0}},
+                                     {{0, 0}, {1, 1}, {0, 1}},
+                                     {{0, 0}, {0, 1}, {1, 1}}};
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i)
+            for (const auto& tri : kOrder)
+                for (const auto& c : tri)
+                    corner(i + c[0], j + c[1]);
+}
+
+// The plane's copy of the picture, top row first, as the 3D task reads it:
+// the same pixels as the picture read back in bytes and packed by hand,
+// every bit of the texture's RGB565 values kept.
+TEST_F(QvTiles, PlaneReadBackIsThePictureTopRowFirst) {
+    qvMatrix_Identity(&d->OpenGlMatrix);
+    qvDisplay_BeginScene(d.get());
+    qvDisplay_SetClearColor(d.get(), 0x001F);
+    qvDisplay_ClearScene(d.get());
+    // Every texel a different value, so a lost or shifted bit shows.
+    for (size_t i = 0; i < texture.size(); ++i)
+        texture[i] = static_cast<U16>(i * 40503u);
+    std::vector<S32> v, uv;
+    // The upper left quarter of the picture.
+    grid_tile(v, uv, -2048, 0, 0, 2048, 4);
+    qvDisplay_DrawTile(d.get(), 7, v.data(), static_cast<S32>(v.size() / 3), texture.data(),
+                       uv.data(), 1);
+    std::vector<U16> plane(800 * 480);
+    std::vector<U8> scratch, rgba(800 * 480 * 4);
+    read_graphics_plane(plane.data(), 800, 480, scratch);
+    glReadPixels(0, 0, 800, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    qvDisplay_EndScene(d.get());
+    size_t differ = 0;
+    std::set<U16> colours;
+    for (int row = 0; row < 480; ++row)
+        for (int c = 0; c < 800; ++c) {
+            const U8* p = &rgba[(static_cast<size_t>(479 - row) * 800 + c) * 4];
+            const U16 want =
+                static_cast<U16>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+            differ += plane[static_cast<size_t>(row) * 800 + c] != want;
+            colours.insert(want);
+        }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(colours.size(), 1000u) << "the picture is not the textured tile";
+    EXPECT_NE(plane[10 * 800 + 10], 0x001F) << "the tile belongs in the top left corner";
+    EXPECT_EQ(plane[470 * 800 + 790], 0x001F);
+}
+
+// A frame of more triangles than the renderer takes before it starts
+// filling in the picture: the tiles drawn before and after that point are
+// all in the picture, the later over the earlier.
+TEST_F(QvTiles, FrameOfManyTrianglesKeepsEveryTile) {
+    qvMatrix_Identity(&d->OpenGlMatrix);
+    qvDisplay_BeginScene(d.get());
+    qvDisplay_SetClearColor(d.get(), 0x001F);
+    qvDisplay_ClearScene(d.get());
+    std::vector<S32> v, uv;
+    // 2 x 64 x 64 triangles each way round over the left half, in red.
+    texture.assign(512 * 512, 0xF800);
+    grid_tile(v, uv, -2048, -2048, 0, 2048, 64);
+    qvDisplay_DrawTile(d.get(), 1, v.data(), static_cast<S32>(v.size() / 3), texture.data(),
+                       uv.data(), 1);
+    // Then green over the middle, across both halves.
+    texture.assign(512 * 512, 0x07E0);
+    grid_tile(v, uv, -1024, -1024, 1024, 1024, 2);
+    qvDisplay_DrawTile(d.get(), 2, v.data(), static_cast<S32>(v.size() / 3), texture.data(),
+                       uv.data(), 1);
+    std::vector<U16> plane(800 * 480);
+    std::vector<U8> scratch;
+    read_graphics_plane(plane.data(), 800, 480, scratch);
+    qvDisplay_EndScene(d.get());
+    const struct {
+        int x, y;
+        U16 colour;
+    } kSpots[] = {{50, 50, 0xF800},   {50, 430, 0xF800}, {300, 240, 0x07E0},
+                  {500, 240, 0x07E0}, {750, 50, 0x001F}, {750, 430, 0x001F}};
+    for (const auto& s : kSpots)
+        EXPECT_EQ(plane[static_cast<size_t>(s.y) * 800 + s.x], s.colour)
+            << "at " << s.x << "," << s.y;
+}
+
 TEST_F(QvTiles, StoppedGraphicsHandTheirTilesBackAndStartAgain) {
     keep_driver_loaded();
     draw(1);
