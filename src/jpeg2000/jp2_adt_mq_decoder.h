@@ -7,12 +7,12 @@
 #include "core/types.h"
 
 // 16 bytes; a context holds the byte offset of its entry in the table, which
-// an address takes as it stands.
+// an address takes as it stands. Qe is held in the upper half-word, where the
+// decoder keeps its interval register.
 struct JP2_MQ_State {
     U32 qe;
     U32 mps;
-    U32 next_mps; // offset of the entry after an MPS
-    U32 next_lps; // offset of the entry after an LPS
+    U32 next[2]; // offset of the entry after an MPS [0] and after an LPS [1]
 };
 
 namespace jp2_mq_detail {
@@ -44,11 +44,10 @@ constexpr Table JP2_MQ_Build_States_Look_Up_Table() {
     for (U32 i = 0; i < 47; ++i)
         for (U32 m = 0; m < 2; ++m) {
             JP2_MQ_State& e = t.s[2 * i + m];
-            e.qe = kRows[i].qe;
+            e.qe = U32(kRows[i].qe) << 16;
             e.mps = m;
-            e.next_mps = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nmps + m);
-            e.next_lps =
-                U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m));
+            e.next[0] = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nmps + m);
+            e.next[1] = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m));
         }
     return t;
 }
@@ -59,9 +58,11 @@ inline constexpr jp2_mq_detail::Table kJP2_MQ_States =
 
 constexpr U32 JP2_MQ_CONTEXTS = 19;
 
-// The code register holds Chigh in bits 48-63 and up to 48 bits of the
-// bytes still to come beneath it (ct of them valid), so a renormalisation
-// shifts in one go and bytes are fetched a few at a time.
+// The interval register A lives in the upper half-word of a, so a
+// renormalisation is a shift by its leading zeros. The code register holds
+// Chigh in bits 48-63 and up to 48 bits of the bytes still to come beneath
+// it (ct of them valid), so a renormalisation shifts in one go and bytes are
+// fetched a few at a time.
 struct JP2_MQ_Decoder {
     U32 a;
     S32 ct;
@@ -102,25 +103,26 @@ struct JP2_MQ_Decoder {
         ct = 0;
     }
     __attribute__((always_inline)) U32 decode(U32 cx) {
+        const U32 at = ctx[cx];
         const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
-            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + ctx[cx]);
+            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + at);
         const U32 qe = s.qe, am = a - qe;
-        const U64 q = U64(qe) << 48;
+        const U64 q = U64(qe) << 32;
         // In the lower sub-interval the symbol is the LPS unless the
         // conditional exchange applies (the interval left is below Qe); in the
         // upper one it is the MPS unless that exchange applies. The state
         // moves on only when the interval needs renormalising. All of it
-        // without branches: the symbols are close to even in the busy
-        // contexts of a lossless image, where a branch guesses wrong half the
-        // time; the shift is by nothing when no renormalisation is due.
-        const U32 lower = c < q;
-        const U32 lps = lower ^ U32(am < qe);
-        a = lower ? qe : am;
-        c = lower ? c : c - q;
-        const U32 next = lps ? s.next_lps : s.next_mps;
-        ctx[cx] = a < 0x8000 ? next : ctx[cx];
+        // without branches, the choice of sub-interval as a mask: the symbols
+        // are close to even in the busy contexts of a lossless image, where a
+        // branch guesses wrong half the time; the shift is by nothing when no
+        // renormalisation is due.
+        const U64 lower = U64(0) - U64(c < q);
+        const U32 lps = (U32(lower) & 1) ^ U32(am < qe);
+        a = am ^ ((am ^ qe) & U32(lower));
+        c -= q & ~lower;
         // At most 15 bits, and at least 16 are always there.
-        const U32 n = static_cast<U32>(__builtin_clz(a)) - 16;
+        const U32 n = static_cast<U32>(__builtin_clz(a));
+        ctx[cx] = n ? s.next[lps] : at;
         a <<= n;
         c <<= n;
         ct -= static_cast<S32>(n);
@@ -155,7 +157,7 @@ inline void JP2_MQ_Decoder_Init_J(JP2_MQ_Decoder& mq, const U8* start) {
     mq.fill();
     mq.c <<= 7;
     mq.ct -= 7;
-    mq.a = 0x8000;
+    mq.a = 0x80000000u;
 }
 
 // Starts the segment of coding pass `pass` (0 the first cleanup pass, then
