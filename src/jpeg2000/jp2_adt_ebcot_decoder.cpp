@@ -163,9 +163,14 @@ struct Block_State {
         w |= one << (at + 4);
         p[1] |= one << (at + 3);
         // Row 0 is row 4 of the stripe above, row 3 row -1 of the one below.
-        const bool up = at == 0 && !vcausal, down = at == 9;
-        Col* q = up ? p - cst : down ? p + cst : spare + 1;
-        const U32 sh = up ? 15 : 0;
+        const U64 up = jp2_opaque(U64(0) - U64(at == 0 && !vcausal));
+        const U64 down = jp2_opaque(U64(0) - U64(at == 9));
+        const U64 below = reinterpret_cast<U64>(p + cst), above = reinterpret_cast<U64>(p - cst);
+        U64 target = reinterpret_cast<U64>(spare + 1);
+        target ^= (target ^ below) & down;
+        target ^= (target ^ above) & up;
+        Col* const q = reinterpret_cast<Col*>(target);
+        const U32 sh = U32(up) & 15;
         q[-1] |= one << (sh + 2);
         q[0] |= one << (sh + 1);
         q[1] |= one << sh;

@@ -6,14 +6,28 @@
 
 #include "core/types.h"
 
-// 16 bytes; a context holds the byte offset of its entry in the table, which
+// 32 bytes; a context holds the byte offset of its entry in the table, which
 // an address takes as it stands. Qe is held in the upper half-word, where the
 // decoder keeps its interval register.
 struct JP2_MQ_State {
     U32 qe;
     U32 mps;
-    U32 next[2]; // offset of the entry after an MPS [0] and after an LPS [1]
+    // Offset of the entry in force after a symbol: [0] this entry itself (no
+    // renormalisation), [1] after an MPS, [2] after an LPS. The decoder
+    // stores one of them after every symbol, so no branch decides whether
+    // the state moves.
+    U32 next[3];
+    U32 unused[3];
 };
+
+// The value as it stands, hidden from the optimiser: a select written as a
+// mask stays one, where the compiler would otherwise see through it and make
+// the choice behind it a branch, which guesses wrong about half the time on
+// the symbols of a lossless image.
+template <typename T> __attribute__((always_inline)) inline T jp2_opaque(T v) {
+    asm("" : "+r"(v));
+    return v;
+}
 
 namespace jp2_mq_detail {
 struct Row {
@@ -46,8 +60,9 @@ constexpr Table JP2_MQ_Build_States_Look_Up_Table() {
             JP2_MQ_State& e = t.s[2 * i + m];
             e.qe = U32(kRows[i].qe) << 16;
             e.mps = m;
-            e.next[0] = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nmps + m);
-            e.next[1] = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m));
+            e.next[0] = U32(sizeof(JP2_MQ_State)) * (2 * i + m);
+            e.next[1] = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nmps + m);
+            e.next[2] = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m));
         }
     return t;
 }
@@ -103,9 +118,8 @@ struct JP2_MQ_Decoder {
         ct = 0;
     }
     __attribute__((always_inline)) U32 decode(U32 cx) {
-        const U32 at = ctx[cx];
         const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
-            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + at);
+            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + ctx[cx]);
         const U32 qe = s.qe, am = a - qe;
         const U64 q = U64(qe) << 32;
         // In the lower sub-interval the symbol is the LPS unless the
@@ -122,7 +136,7 @@ struct JP2_MQ_Decoder {
         c -= q & ~lower;
         // At most 15 bits, and at least 16 are always there.
         const U32 n = static_cast<U32>(__builtin_clz(a));
-        ctx[cx] = n ? s.next[lps] : at;
+        ctx[cx] = s.next[U32(n != 0) << lps];
         a <<= n;
         c <<= n;
         ct -= static_cast<S32>(n);
