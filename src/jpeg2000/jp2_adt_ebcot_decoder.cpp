@@ -139,8 +139,7 @@ void JP2_MQ_Decoder_Reset_States(JP2_MQ_Decoder& mq) {
 
 struct Block_State {
     U32 w, h;
-    Col* cols;  // (stripes + 2) x (w + 2) column words, a border all round
-    Col* spare; // three column words no pass reads
+    Col* cols; // (stripes + 2) x (w + 2) column words, a border all round
     // The coefficients stripe by stripe, column by column, the four rows of
     // a column side by side: magnitudes with one bit below the index (the
     // midpoint of what the decoded bit-planes leave open), the sign in bit 31.
@@ -152,35 +151,30 @@ struct Block_State {
     // The row whose neighbourhood starts at bit `at` of the column at p
     // (state w, stored by the caller) becomes significant. The stripe above
     // learns of row 0 (unless vertically causal), the stripe below of row 3;
-    // any other row writes to the spare words instead, so no branch guesses
-    // at the row. Members go to locals in the passes: stores through the
+    // any other row ORs nothing into its own column and its neighbours, so
+    // no branch guesses at the row. Members go to locals in the passes: stores through the
     // column pointer could otherwise alias the sizes, which would then be
     // reloaded at every sample.
-    static void become_significant(Col* p, Col& w, U32 cst, Col* spare, bool vcausal, U32 at,
-                                   U32 neg) {
+    static void become_significant(Col* p, Col& w, U32 cst, bool vcausal, U32 at, U32 neg) {
         const Col one = 1 | (Col(neg) << NEG);
         p[-1] |= one << (at + 5);
         w |= one << (at + 4);
         p[1] |= one << (at + 3);
         // Row 0 is row 4 of the stripe above, row 3 row -1 of the one below.
-        const U64 up = jp2_opaque(U64(0) - U64(at == 0 && !vcausal));
-        const U64 down = jp2_opaque(U64(0) - U64(at == 9));
-        const U64 below = reinterpret_cast<U64>(p + cst), above = reinterpret_cast<U64>(p - cst);
-        U64 target = reinterpret_cast<U64>(spare + 1);
-        target ^= (target ^ below) & down;
-        target ^= (target ^ above) & up;
-        Col* const q = reinterpret_cast<Col*>(target);
+        const U64 up = U64(0) - U64(at == 0 && !vcausal), down = U64(0) - U64(at == 9);
+        const S64 off = S64((U64(0) - cst) & up) | S64(U64(cst) & down);
+        Col* const q = p + off;
+        const Col bits = one & (up | down);
         const U32 sh = U32(up) & 15;
-        q[-1] |= one << (sh + 2);
-        q[0] |= one << (sh + 1);
-        q[1] |= one << sh;
+        q[-1] |= bits << (sh + 2);
+        q[0] |= bits << (sh + 1);
+        q[1] |= bits << sh;
     }
 
     template <bool RAW> void sig_pass(U32 plane) {
         // The coder registers live in a local copy for the whole pass.
         JP2_MQ_Decoder m = mq;
         U32* const vals = val;
-        Col* const sp = spare;
         const U32 W = w, H = h, cst = W + 2;
         const U8* const sg = sig;
         const bool vc = vcausal;
@@ -204,7 +198,7 @@ struct Block_State {
                     todo &= todo - 1;
                     if (bit) {
                         U32 neg = RAW ? m.raw() : decode_sign(m, w, at);
-                        become_significant(p, w, cst, sp, vc, at, neg);
+                        become_significant(p, w, cst, vc, at, neg);
                         vs[4 * x + at / 3] = value | (neg << 31);
                         todo = sig_candidates(w) & rows & (~1u << at);
                     }
@@ -264,7 +258,6 @@ void JP2_EBCOT_Decoder_Cleanup_C_Unrolled(Block_State& bs, U32 plane) {
     // The coder registers live in a local copy for the whole pass.
     JP2_MQ_Decoder m = bs.mq;
     U32* const vals = bs.val;
-    Col* const sp = bs.spare;
     const U32 W = bs.w, H = bs.h, cst = W + 2;
     const U8* const sg = bs.sig;
     const bool vc = bs.vcausal;
@@ -291,7 +284,7 @@ void JP2_EBCOT_Decoder_Cleanup_C_Unrolled(Block_State& bs, U32 plane) {
                 r |= m.decode(CX_UNI);
                 const U32 at = 3 * r;
                 U32 neg = decode_sign(m, w, at);
-                Block_State::become_significant(p, w, cst, sp, vc, at, neg);
+                Block_State::become_significant(p, w, cst, vc, at, neg);
                 vs[4 * x + r] = value | (neg << 31);
                 todo &= ~1u << at;
             }
@@ -299,7 +292,7 @@ void JP2_EBCOT_Decoder_Cleanup_C_Unrolled(Block_State& bs, U32 plane) {
                 const U32 at = U32(__builtin_ctz(todo));
                 if (m.decode(sg[U32(w >> at) & 0x1FF])) {
                     U32 neg = decode_sign(m, w, at);
-                    Block_State::become_significant(p, w, cst, sp, vc, at, neg);
+                    Block_State::become_significant(p, w, cst, vc, at, neg);
                     vs[4 * x + at / 3] = value | (neg << 31);
                 }
                 todo &= todo - 1;
@@ -380,7 +373,7 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
 
     const U32 cst = w + 2, stripes = (h + 3) / 4;
     const U64 ncols = U64(cst) * (stripes + 2);
-    if (!ensure(m, sc->flags, sc->flags_cap, ncols + 3)) return JP2_ERR_MEMORY;
+    if (!ensure(m, sc->flags, sc->flags_cap, ncols)) return JP2_ERR_MEMORY;
     if (!ensure(m, sc->coef, sc->coef_cap, U64(w) * 4 * stripes)) return JP2_ERR_MEMORY;
     std::memset(sc->flags, 0, sizeof(Col) * ncols);
     std::memset(sc->coef, 0, sizeof(U32) * w * 4 * stripes);
@@ -389,7 +382,6 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
     bs.w = w;
     bs.h = h;
     bs.cols = sc->flags;
-    bs.spare = sc->flags + ncols;
     bs.val = sc->coef;
     bs.sig = kSig.t[band->orient == 1 ? 1 : band->orient == 3 ? 2 : 0];
     const U8 style = tc->cod.style;

@@ -6,28 +6,20 @@
 
 #include "core/types.h"
 
-// 32 bytes; a context holds the byte offset of its entry in the table, which
-// an address takes as it stands. Qe is held in the upper half-word, where the
-// decoder keeps its interval register.
+// A context is one word, the state it is in as the decoder reads it: Qe in
+// bits 48-63 (where the decoder holds the top of its interval and code
+// registers, 32 bits up), the byte offset of the state's entry in the table
+// in bits 0-31, a multiple of 32, and the MPS in bit 0. A symbol then needs
+// one load before its arithmetic, not two.
+using JP2_MQ_Context = U64;
+// The contexts the state moves to, whole: [0] this state itself (no
+// renormalisation), [1] after an MPS, [2] after an LPS. The decoder stores
+// one of them after every symbol, so no branch decides whether the state
+// moves.
 struct JP2_MQ_State {
-    U32 qe;
-    U32 mps;
-    // Offset of the entry in force after a symbol: [0] this entry itself (no
-    // renormalisation), [1] after an MPS, [2] after an LPS. The decoder
-    // stores one of them after every symbol, so no branch decides whether
-    // the state moves.
-    U32 next[3];
-    U32 unused[3];
+    JP2_MQ_Context next[3];
+    U64 unused;
 };
-
-// The value as it stands, hidden from the optimiser: a select written as a
-// mask stays one, where the compiler would otherwise see through it and make
-// the choice behind it a branch, which guesses wrong about half the time on
-// the symbols of a lossless image.
-template <typename T> __attribute__((always_inline)) inline T jp2_opaque(T v) {
-    asm("" : "+r"(v));
-    return v;
-}
 
 namespace jp2_mq_detail {
 struct Row {
@@ -52,17 +44,20 @@ constexpr Row kRows[47] = {
 struct Table {
     JP2_MQ_State s[94];
 };
-// Entry 2 * state + mps; transitions are entry offsets, so no MPS flip at run time.
+// The context word of entry 2 * state + mps.
+constexpr JP2_MQ_Context context_of(U32 state, U32 mps) {
+    return (U64(kRows[state].qe) << 48) | (U64(sizeof(JP2_MQ_State)) * (2 * state + mps)) | mps;
+}
+// Entry 2 * state + mps; transitions are whole context words, so no MPS flip
+// at run time.
 constexpr Table JP2_MQ_Build_States_Look_Up_Table() {
     Table t{};
     for (U32 i = 0; i < 47; ++i)
         for (U32 m = 0; m < 2; ++m) {
             JP2_MQ_State& e = t.s[2 * i + m];
-            e.qe = U32(kRows[i].qe) << 16;
-            e.mps = m;
-            e.next[0] = U32(sizeof(JP2_MQ_State)) * (2 * i + m);
-            e.next[1] = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nmps + m);
-            e.next[2] = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m));
+            e.next[0] = context_of(i, m);
+            e.next[1] = context_of(kRows[i].nmps, m);
+            e.next[2] = context_of(kRows[i].nlps, kRows[i].sw ? 1 - m : m);
         }
     return t;
 }
@@ -83,12 +78,10 @@ struct JP2_MQ_Decoder {
     S32 ct;
     U64 c;
     const U8* bp;
-    U32 ctx[JP2_MQ_CONTEXTS]; // offset of each context's state-table entry
+    JP2_MQ_Context ctx[JP2_MQ_CONTEXTS];
 
     // Sets a context to a state (0-46) and its MPS.
-    void set(U32 cx, U32 state, U32 mps) {
-        ctx[cx] = U32(sizeof(JP2_MQ_State)) * (2 * state + mps);
-    }
+    void set(U32 cx, U32 state, U32 mps) { ctx[cx] = jp2_mq_detail::context_of(state, mps); }
 
     // Appends bytes below the valid bits until at least 41 are there. bp is
     // the last byte taken: after 0xFF the next byte brings seven bits, and a
@@ -118,10 +111,9 @@ struct JP2_MQ_Decoder {
         ct = 0;
     }
     __attribute__((always_inline)) U32 decode(U32 cx) {
-        const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
-            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + ctx[cx]);
-        const U32 qe = s.qe, am = a - qe;
-        const U64 q = U64(qe) << 32;
+        const JP2_MQ_Context st = ctx[cx];
+        const U64 q = st & ~U64(0xFFFFFFFF);
+        const U32 qe = U32(st >> 32), am = a - qe;
         // In the lower sub-interval the symbol is the LPS unless the
         // conditional exchange applies (the interval left is below Qe); in the
         // upper one it is the MPS unless that exchange applies. The state
@@ -136,12 +128,14 @@ struct JP2_MQ_Decoder {
         c -= q & ~lower;
         // At most 15 bits, and at least 16 are always there.
         const U32 n = static_cast<U32>(__builtin_clz(a));
+        const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
+            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + (U32(st) & ~31u));
         ctx[cx] = s.next[U32(n != 0) << lps];
         a <<= n;
         c <<= n;
         ct -= static_cast<S32>(n);
         if (ct < 16) fill();
-        return s.mps ^ lps;
+        return (U32(st) & 1) ^ lps;
     }
     __attribute__((always_inline)) U32 raw() {
         if (ct == 0) {
