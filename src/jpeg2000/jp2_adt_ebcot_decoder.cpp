@@ -32,6 +32,10 @@ constexpr Col VISITED_ALL = Col(ALL_ROWS) << VISITED;
 constexpr U32 row_marks(U32 rows) {
     return rows >= 4 ? ALL_ROWS : ALL_ROWS & ((1u << (3 * rows)) - 1);
 }
+// The row whose mark is at bit `at` (0, 3, 6 or 9): a multiply and a shift.
+constexpr U32 row_of(U32 at) {
+    return (at * 11) >> 5;
+}
 // Significant rows.
 constexpr U32 own_marks(Col w) {
     return U32(w >> 4) & ALL_ROWS;
@@ -199,7 +203,7 @@ struct Block_State {
                     if (bit) {
                         U32 neg = RAW ? m.raw() : decode_sign(m, w, at);
                         become_significant(p, w, cst, vc, at, neg);
-                        vs[4 * x + at / 3] = value | (neg << 31);
+                        vs[4 * x + row_of(at)] = value | (neg << 31);
                         todo = sig_candidates(w) & rows & (~1u << at);
                     }
                 }
@@ -228,6 +232,10 @@ template <bool RAW> void JP2_EBCOT_Decoder_Refinement_C_Unrolled(Block_State& bs
             // significance pass.
             U32 todo = own_marks(w) & ~visited_marks(w);
             if (!todo) continue;
+            // Each row is refined once here: the column's refined marks are
+            // read as they were and set for all its rows at the end.
+            const U32 refined_rows = U32(w >> REFINED) & ALL_ROWS;
+            *p = w | (Col(todo) << REFINED);
             U32* const v = vs + 4 * x;
             do {
                 const U32 at = U32(__builtin_ctz(todo));
@@ -236,18 +244,16 @@ template <bool RAW> void JP2_EBCOT_Decoder_Refinement_C_Unrolled(Block_State& bs
                     bit = m.raw();
                 } else {
                     // 16 once refined, else 15 with a significant neighbour, 14 without.
-                    const U32 refined = U32(w >> (REFINED + at)) & 1;
+                    const U32 refined = (refined_rows >> at) & 1;
                     const U32 near = (U32(w >> at) & WIN_NEIGHBOURS) != 0;
                     bit = m.decode(14 + (near | refined) + refined);
                 }
                 // A 0 takes back the bit the midpoint had set; the next
                 // midpoint bit is set either way.
-                U32& c = v[at / 3];
+                U32& c = v[row_of(at)];
                 c = (c ^ ((bit ^ 1) << up)) | half;
-                w |= Col(1) << (REFINED + at);
                 todo &= todo - 1;
             } while (todo);
-            *p = w;
         }
     }
     bs.mq = m;
@@ -293,7 +299,7 @@ void JP2_EBCOT_Decoder_Cleanup_C_Unrolled(Block_State& bs, U32 plane) {
                 if (m.decode(sg[U32(w >> at) & 0x1FF])) {
                     U32 neg = decode_sign(m, w, at);
                     Block_State::become_significant(p, w, cst, vc, at, neg);
-                    vs[4 * x + at / 3] = value | (neg << 31);
+                    vs[4 * x + row_of(at)] = value | (neg << 31);
                 }
                 todo &= todo - 1;
             }
