@@ -14,6 +14,9 @@
 # The second table times the same three whole commands on the 4096 x 4096
 # RGB photo, 9/7 at 20:1, full and at reduction 2, with the peak resident
 # memory of each command (/usr/bin/time).
+#
+# The last line names the smallest ratio of each peer over all rows of both
+# tables (above 1: ours is faster everywhere).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/bench}
@@ -47,6 +50,9 @@ ours=$(KORVID_JP2_BENCH_DIR=$dir "$bench" --benchmark_format=csv 2>/dev/null | g
   awk -F, '{ gsub(/"/, "", $1); sub(/\/.*/, "", $1); print $1, $3 }')
 ours_ms() { echo "$ours" | awk -v n="$1" '$1 == n { printf "%.0f", $2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# Every ratio printed, as "peer ratio case" lines, for the last line.
+ratios=$dir/ratios.txt
+: >"$ratios"
 
 printf '%-24s %8s %10s %8s %11s %11s %11s %9s %9s\n' case ours_ms opj_dec_ms opj/ours \
   ours_run_ms opj_run_ms grk_run_ms opj/ours grk/ours
@@ -59,6 +65,8 @@ row() {
   gr=$(run_ms grk_decompress -H 1 -i "$dir/$file" -o "$out/g.ppm" -r "$reduce")
   printf '%-24s %8s %10s %8s %11s %11s %11s %9s %9s\n' "$name" "$o" "$od" "$(ratio "$od" "$o")" \
     "$cr" "$pr" "$gr" "$(ratio "$pr" "$cr")" "$(ratio "$gr" "$cr")"
+  printf 'opj %s %s\nopj %s %s\ngrk %s %s\n' "$(ratio "$od" "$o")" "$name/decode" \
+    "$(ratio "$pr" "$cr")" "$name" "$(ratio "$gr" "$cr")" "$name" >>"$ratios"
 }
 row BM_Photo97_4096 photo97.j2k 0
 row BM_Photo97_4096_Reduce2 photo97.j2k 2
@@ -78,12 +86,21 @@ run_ms_peak() {
   printf '%s %s\n' "$(printf '%s\n' "${ms[@]}" | median3)" "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')"
 }
 echo
-printf '%-28s %14s %14s %14s\n' "photo 4096 RGB 9/7 20:1" "jp2decode" "opj -threads 1" "grk -H 1"
+printf '%-28s %14s %14s %14s %9s %9s\n' "photo 4096 RGB 9/7 20:1" "jp2decode" "opj -threads 1" \
+  "grk -H 1" opj/ours grk/ours
 printf '%-28s %14s %14s %14s\n' "" "ms / MiB" "ms / MiB" "ms / MiB"
 for reduce in 0 2; do
   c=$(run_ms_peak "$cli" "$dir/photo97_20.j2k" "$out/c.ppm" --reduce "$reduce")
   p=$(run_ms_peak env OPJ_NUM_THREADS=1 opj_decompress -threads 1 -i "$dir/photo97_20.j2k" \
     -o "$out/o.ppm" -r "$reduce")
   g=$(run_ms_peak grk_decompress -H 1 -i "$dir/photo97_20.j2k" -o "$out/g.ppm" -r "$reduce")
-  printf '%-28s %14s %14s %14s\n' "reduce $reduce" "${c/ / / }" "${p/ / / }" "${g/ / / }"
+  po=$(ratio "${p%% *}" "${c%% *}") go=$(ratio "${g%% *}" "${c%% *}")
+  printf '%-28s %14s %14s %14s %9s %9s\n' "reduce $reduce" "${c/ / / }" "${p/ / / }" "${g/ / / }" \
+    "$po" "$go"
+  printf 'opj %s photo97_20/reduce%s\ngrk %s photo97_20/reduce%s\n' "$po" "$reduce" "$go" \
+    "$reduce" >>"$ratios"
 done
+
+echo
+lowest() { awk -v p="$1" '$1 == p && (n == 0 || $2 < m) { m = $2; c = $3; n = 1 } END { printf "%s %s (%s)", p, m, c }' "$ratios"; }
+echo "lowest peer/ours ratio: $(lowest opj), $(lowest grk)"

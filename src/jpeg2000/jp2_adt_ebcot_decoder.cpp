@@ -12,55 +12,45 @@ namespace {
 // pass learns from a single load whether the column has anything to do:
 //   bits 0-17   significance of the 3 x 6 neighbourhood, rows -1 to 4 of the
 //               stripe, three bits a row (west, centre, east), row k at 3(k+1);
-//   bits 18-23  signs of the centre column, rows -1 to 4;
-//   bits 24-27  refined once already, rows 0 to 3;
-//   bits 28-31  coded by this bit-plane's significance pass, rows 0 to 3.
+//   bits 21-38  the signs of the same samples (1 negative), 21 bits above;
+//   bit 40 + 3r refined once already, row r of the stripe (0 to 3);
+//   bit 41 + 3r coded by this bit-plane's significance pass, row r.
 // The nine bits from 3r up are then the 3 x 3 neighbourhood of row r in
-// raster order, the sample itself in the middle.
-constexpr U32 sig_w(S32 row) {
-    return 1u << (3 * (row + 1));
-}
-constexpr U32 sig_c(S32 row) {
-    return 2u << (3 * (row + 1));
-}
-constexpr U32 sig_e(S32 row) {
-    return 4u << (3 * (row + 1));
-}
-constexpr U32 sign_of(S32 row) {
-    return 1u << (19 + row);
-}
-constexpr U32 refined(U32 row) {
-    return 1u << (24 + row);
-}
-constexpr U32 visited(U32 row) {
-    return 1u << (28 + row);
-}
-constexpr U32 SIG_ALL = 0x3FFFF;
-constexpr U32 SIG_OWN = sig_c(0) | sig_c(1) | sig_c(2) | sig_c(3);
-constexpr U32 VISITED_ALL = 0xFu << 28;
-constexpr U32 WIN_NEIGHBOURS = 0x1EF;
+// raster order, the sample itself in the middle, and 21 bits above them
+// their signs; every per-row bit of a row lies 3r above row 0's.
+using Col = U64;
+constexpr U32 NEG = 21;
+constexpr U32 REFINED = 40, VISITED = 41;
+constexpr Col SIG_ALL = 0x3FFFF;
+constexpr Col WIN_NEIGHBOURS = 0x1EF;
 
 // Sets of rows of a column as marks at bit 3r (the shift of row r's
 // neighbourhood), so that a pass walks the rows it codes with a bit scan.
 constexpr U32 ALL_ROWS = 0x249;
+constexpr Col SIG_OWN = Col(ALL_ROWS) << 4;
+constexpr Col VISITED_ALL = Col(ALL_ROWS) << VISITED;
 constexpr U32 row_marks(U32 rows) {
     return rows >= 4 ? ALL_ROWS : ALL_ROWS & ((1u << (3 * rows)) - 1);
 }
+// The row whose mark is at bit `at` (0, 3, 6 or 9): a multiply and a shift.
+constexpr U32 row_of(U32 at) {
+    return (at * 11) >> 5;
+}
 // Significant rows.
-constexpr U32 own_marks(U32 w) {
-    return (w >> 4) & ALL_ROWS;
+constexpr U32 own_marks(Col w) {
+    return U32(w >> 4) & ALL_ROWS;
 }
 // Rows coded by this bit-plane's significance pass.
-constexpr U32 visited_marks(U32 w) {
-    const U32 v = w >> 28;
-    return (v & 1) | ((v & 2) << 2) | ((v & 4) << 4) | ((v & 8) << 6);
+constexpr U32 visited_marks(Col w) {
+    return U32(w >> VISITED) & ALL_ROWS;
 }
 // Rows not yet significant with a significant neighbour. Each row's three
 // bits fold into one, then three rows into the middle one's mark; the row's
 // own centre bit is clear wherever it counts.
-constexpr U32 sig_candidates(U32 w) {
-    const U32 g = (w | (w >> 1) | (w >> 2)) & 0x9249;
-    return (g | (g >> 3) | (g >> 6)) & ~(w >> 4) & ALL_ROWS;
+constexpr U32 sig_candidates(Col w) {
+    const U32 x = U32(w);
+    const U32 g = (x | (x >> 1) | (x >> 2)) & 0x9249;
+    return (g | (g >> 3) | (g >> 6)) & ~(x >> 4) & ALL_ROWS;
 }
 
 // Context numbers: 0-8 significance, 9-13 sign, 14-16 refinement.
@@ -106,17 +96,18 @@ constexpr Sig_Tables build_sig() {
 constexpr Sig_Tables kSig = build_sig();
 
 // Sign contexts indexed by the significance and sign of the four direct
-// neighbours (bits: N, N negative, S, S negative, W, W negative, E, E
-// negative): context in bits 0-6, XOR bit in bit 7.
+// neighbours as the column word holds them: the neighbourhood's bits 1, 3,
+// 5 and 7 (north, west, east, south significant), each with the sign just
+// below it: context in bits 0-6, XOR bit in bit 7.
 struct Sign_Table {
     U8 t[256];
 };
 constexpr Sign_Table build_sign() {
     Sign_Table t{};
     for (U32 f = 0; f < 256; ++f) {
-        auto contrib = [&](U32 at) { return (f >> at) & 1 ? ((f >> (at + 1)) & 1 ? -1 : 1) : 0; };
-        S32 h = contrib(4) + contrib(6);
-        S32 v = contrib(0) + contrib(2);
+        auto contrib = [&](U32 at) { return (f >> at) & 1 ? ((f >> (at - 1)) & 1 ? -1 : 1) : 0; };
+        S32 h = contrib(3) + contrib(5);
+        S32 v = contrib(1) + contrib(7);
         h = h > 1 ? 1 : h < -1 ? -1 : h;
         v = v > 1 ? 1 : v < -1 ? -1 : v;
         U32 cx, x = 0;
@@ -133,14 +124,11 @@ constexpr Sign_Table build_sign() {
 }
 constexpr Sign_Table kSign = build_sign();
 
-// Decodes the sign of row r of the column whose state is w, between the
-// columns west and east of it.
-inline U32 decode_sign(JP2_MQ_Decoder& mq, U32 w, U32 west, U32 east, U32 r) {
-    const U32 n = w >> (3 * r), sg = w >> (18 + r);
-    const U32 f = ((n >> 1) & 1) | ((sg & 1) << 1) | ((n >> 5) & 4) | ((sg << 1) & 8) |
-                  ((n << 1) & 16) | (((west >> (19 + r)) & 1) << 5) | ((n << 1) & 64) |
-                  (((east >> (19 + r)) & 1) << 7);
-    U32 e = kSign.t[f];
+// Decodes the sign of the row whose neighbourhood starts at bit `at` of the
+// column word w.
+inline U32 decode_sign(JP2_MQ_Decoder& mq, Col w, U32 at) {
+    const U32 f = (U32(w >> at) & 0xAA) | (U32(w >> (at + NEG + 1)) & 0x55);
+    const U32 e = kSign.t[f];
     return mq.decode(e & 0x7F) ^ (e >> 7);
 }
 
@@ -155,64 +143,67 @@ void JP2_MQ_Decoder_Reset_States(JP2_MQ_Decoder& mq) {
 
 struct Block_State {
     U32 w, h;
-    U32* cols;     // (stripes + 2) x (w + 2) column words, a border all round
-    S32* mag;      // w x h signed magnitudes with one fractional bit
+    Col* cols; // (stripes + 2) x (w + 2) column words, a border all round
+    // The coefficients stripe by stripe, column by column, the four rows of
+    // a column side by side: magnitudes with one bit below the index (the
+    // midpoint of what the decoded bit-planes leave open), the sign in bit 31.
+    U32* val;
     const U8* sig; // significance table of the band
     bool vcausal;
     JP2_MQ_Decoder mq;
 
-    // Row r of the column at p (state w, stored by the caller) becomes
-    // significant. Members go to locals in the passes: stores through the
+    // The row whose neighbourhood starts at bit `at` of the column at p
+    // (state w, stored by the caller) becomes significant. The stripe above
+    // learns of row 0 (unless vertically causal), the stripe below of row 3;
+    // any other row ORs nothing into its own column and its neighbours, so
+    // no branch guesses at the row. Members go to locals in the passes: stores through the
     // column pointer could otherwise alias the sizes, which would then be
     // reloaded at every sample.
-    static void become_significant(U32* p, U32& w, U32 cst, bool vcausal, U32 r, U32 neg) {
-        const S32 k = S32(r);
-        p[-1] |= sig_e(k);
-        w |= sig_c(k) | (neg ? sign_of(k) : 0);
-        p[1] |= sig_w(k);
-        // Vertically causal: the stripe above never learns of this stripe.
-        if (r == 0 && !vcausal) {
-            U32* q = p - cst;
-            q[-1] |= sig_e(4);
-            q[0] |= sig_c(4) | (neg ? sign_of(4) : 0);
-            q[1] |= sig_w(4);
-        } else if (r == 3) {
-            U32* q = p + cst;
-            q[-1] |= sig_e(-1);
-            q[0] |= sig_c(-1) | (neg ? sign_of(-1) : 0);
-            q[1] |= sig_w(-1);
-        }
+    static void become_significant(Col* p, Col& w, U32 cst, bool vcausal, U32 at, U32 neg) {
+        const Col one = 1 | (Col(neg) << NEG);
+        p[-1] |= one << (at + 5);
+        w |= one << (at + 4);
+        p[1] |= one << (at + 3);
+        // Row 0 is row 4 of the stripe above, row 3 row -1 of the one below.
+        const U64 up = U64(0) - U64(at == 0 && !vcausal), down = U64(0) - U64(at == 9);
+        const S64 off = S64((U64(0) - cst) & up) | S64(U64(cst) & down);
+        Col* const q = p + off;
+        const Col bits = one & (up | down);
+        const U32 sh = U32(up) & 15;
+        q[-1] |= bits << (sh + 2);
+        q[0] |= bits << (sh + 1);
+        q[1] |= bits << sh;
     }
 
     template <bool RAW> void sig_pass(U32 plane) {
         // The coder registers live in a local copy for the whole pass.
         JP2_MQ_Decoder m = mq;
-        S32* const mg = mag;
+        U32* const vals = val;
         const U32 W = w, H = h, cst = W + 2;
         const U8* const sg = sig;
         const bool vc = vcausal;
-        const S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
-        U32* line = cols + cst + 1;
+        const U32 value = (U32(1) << (plane + 1)) | (U32(1) << plane);
+        Col* line = cols + cst + 1;
         for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
             const U32 rows = row_marks(H - y0);
-            S32* const mrow = mg + U64(y0) * W;
+            U32* const vs = vals + U64(y0) * W;
             for (U32 x = 0; x < W; ++x) {
-                U32* const p = line + x;
-                U32 w = *p;
+                Col* const p = line + x;
+                Col w = *p;
                 if (!(w & SIG_ALL)) continue;
                 // Only samples not yet significant next to a significant one
                 // take part; one that becomes significant can bring the rows
                 // below it in.
                 U32 todo = sig_candidates(w) & rows;
                 while (todo) {
-                    const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
-                    U32 bit = RAW ? m.raw() : m.decode(sg[(w >> at) & 0x1FF]);
-                    w |= visited(r);
+                    const U32 at = U32(__builtin_ctz(todo));
+                    U32 bit = RAW ? m.raw() : m.decode(sg[U32(w >> at) & 0x1FF]);
+                    w |= Col(1) << (VISITED + at);
                     todo &= todo - 1;
                     if (bit) {
-                        U32 neg = RAW ? m.raw() : decode_sign(m, w, p[-1], p[1], r);
-                        become_significant(p, w, cst, vc, r, neg);
-                        mrow[r * W + x] = neg ? -value : value;
+                        U32 neg = RAW ? m.raw() : decode_sign(m, w, at);
+                        become_significant(p, w, cst, vc, at, neg);
+                        vs[4 * x + row_of(at)] = value | (neg << 31);
                         todo = sig_candidates(w) & rows & (~1u << at);
                     }
                 }
@@ -227,34 +218,42 @@ struct Block_State {
 template <bool RAW> void JP2_EBCOT_Decoder_Refinement_C_Unrolled(Block_State& bs, U32 plane) {
     // The coder registers live in a local copy for the whole pass.
     JP2_MQ_Decoder m = bs.mq;
-    S32* const mg = bs.mag;
+    U32* const vals = bs.val;
     const U32 W = bs.w, H = bs.h, cst = W + 2;
-    const S32 half = S32(1) << plane;
-    U32* line = bs.cols + cst + 1;
+    const U32 half = U32(1) << plane, up = plane + 1;
+    Col* line = bs.cols + cst + 1;
     for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
-        S32* const mrow = mg + U64(y0) * W;
+        U32* const vs = vals + U64(y0) * W;
         for (U32 x = 0; x < W; ++x) {
-            U32* const p = line + x;
-            U32 w = *p;
+            Col* const p = line + x;
+            Col w = *p;
             if (!(w & SIG_OWN)) continue;
             // Significant before this bit-plane: not coded by its
             // significance pass.
             U32 todo = own_marks(w) & ~visited_marks(w);
             if (!todo) continue;
+            // Each row is refined once here: the column's refined marks are
+            // read as they were and set for all its rows at the end.
+            const U32 refined_rows = U32(w >> REFINED) & ALL_ROWS;
+            *p = w | (Col(todo) << REFINED);
+            U32* const v = vs + 4 * x;
             do {
-                const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
+                const U32 at = U32(__builtin_ctz(todo));
                 U32 bit;
-                if (RAW)
+                if (RAW) {
                     bit = m.raw();
-                else
-                    bit = m.decode((w & refined(r)) ? 16 : ((w >> at) & WIN_NEIGHBOURS) ? 15 : 14);
-                S32& v = mrow[r * W + x];
-                const S32 d = bit ? half : -half;
-                v += v < 0 ? -d : d;
-                w |= refined(r);
+                } else {
+                    // 16 once refined, else 15 with a significant neighbour, 14 without.
+                    const U32 refined = (refined_rows >> at) & 1;
+                    const U32 near = (U32(w >> at) & WIN_NEIGHBOURS) != 0;
+                    bit = m.decode(14 + (near | refined) + refined);
+                }
+                // A 0 takes back the bit the midpoint had set; the next
+                // midpoint bit is set either way.
+                U32& c = v[row_of(at)];
+                c = (c ^ ((bit ^ 1) << up)) | half;
                 todo &= todo - 1;
             } while (todo);
-            *p = w;
         }
     }
     bs.mq = m;
@@ -264,18 +263,18 @@ template <bool RAW> void JP2_EBCOT_Decoder_Refinement_C_Unrolled(Block_State& bs
 void JP2_EBCOT_Decoder_Cleanup_C_Unrolled(Block_State& bs, U32 plane) {
     // The coder registers live in a local copy for the whole pass.
     JP2_MQ_Decoder m = bs.mq;
-    S32* const mg = bs.mag;
+    U32* const vals = bs.val;
     const U32 W = bs.w, H = bs.h, cst = W + 2;
     const U8* const sg = bs.sig;
     const bool vc = bs.vcausal;
-    const S32 value = (S32(1) << (plane + 1)) | (S32(1) << plane);
-    U32* line = bs.cols + cst + 1;
+    const U32 value = (U32(1) << (plane + 1)) | (U32(1) << plane);
+    Col* line = bs.cols + cst + 1;
     for (U32 y0 = 0; y0 < H; y0 += 4, line += cst) {
         const U32 rows = row_marks(H - y0);
-        S32* const mrow = mg + U64(y0) * W;
+        U32* const vs = vals + U64(y0) * W;
         for (U32 x = 0; x < W; ++x) {
-            U32* const p = line + x;
-            U32 w = *p;
+            Col* const p = line + x;
+            Col w = *p;
             // Rows neither significant nor coded by this bit-plane's
             // significance pass.
             U32 todo = rows & ~(own_marks(w) | visited_marks(w));
@@ -289,17 +288,18 @@ void JP2_EBCOT_Decoder_Cleanup_C_Unrolled(Block_State& bs, U32 plane) {
                 if (!m.decode(CX_RUN)) continue;
                 U32 r = m.decode(CX_UNI) << 1;
                 r |= m.decode(CX_UNI);
-                U32 neg = decode_sign(m, w, p[-1], p[1], r);
-                Block_State::become_significant(p, w, cst, vc, r, neg);
-                mrow[r * W + x] = neg ? -value : value;
-                todo &= ~1u << (3 * r);
+                const U32 at = 3 * r;
+                U32 neg = decode_sign(m, w, at);
+                Block_State::become_significant(p, w, cst, vc, at, neg);
+                vs[4 * x + r] = value | (neg << 31);
+                todo &= ~1u << at;
             }
             while (todo) {
-                const U32 at = U32(__builtin_ctz(todo)), r = at / 3;
-                if (m.decode(sg[(w >> at) & 0x1FF])) {
-                    U32 neg = decode_sign(m, w, p[-1], p[1], r);
-                    Block_State::become_significant(p, w, cst, vc, r, neg);
-                    mrow[r * W + x] = neg ? -value : value;
+                const U32 at = U32(__builtin_ctz(todo));
+                if (m.decode(sg[U32(w >> at) & 0x1FF])) {
+                    U32 neg = decode_sign(m, w, at);
+                    Block_State::become_significant(p, w, cst, vc, at, neg);
+                    vs[4 * x + row_of(at)] = value | (neg << 31);
                 }
                 todo &= todo - 1;
             }
@@ -378,16 +378,17 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
     bytes[at + 1] = 0xFF;
 
     const U32 cst = w + 2, stripes = (h + 3) / 4;
-    if (!ensure(m, sc->flags, sc->flags_cap, U64(cst) * (stripes + 2))) return JP2_ERR_MEMORY;
-    if (!ensure(m, sc->coef, sc->coef_cap, U64(w) * h)) return JP2_ERR_MEMORY;
-    std::memset(sc->flags, 0, sizeof(U32) * cst * (stripes + 2));
-    std::memset(sc->coef, 0, sizeof(S32) * w * h);
+    const U64 ncols = U64(cst) * (stripes + 2);
+    if (!ensure(m, sc->flags, sc->flags_cap, ncols)) return JP2_ERR_MEMORY;
+    if (!ensure(m, sc->coef, sc->coef_cap, U64(w) * 4 * stripes)) return JP2_ERR_MEMORY;
+    std::memset(sc->flags, 0, sizeof(Col) * ncols);
+    std::memset(sc->coef, 0, sizeof(U32) * w * 4 * stripes);
 
     Block_State bs{};
     bs.w = w;
     bs.h = h;
     bs.cols = sc->flags;
-    bs.mag = sc->coef;
+    bs.val = sc->coef;
     bs.sig = kSig.t[band->orient == 1 ? 1 : band->orient == 3 ? 2 : 0];
     const U8 style = tc->cod.style;
     bs.vcausal = style & 0x08;
@@ -431,6 +432,6 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
         }
     }
 
-    JP2_Dequant_Block(band, w, h, sc->coef, w, tc->roi_shift, out);
+    JP2_Dequant_Block(band, w, h, sc->coef, tc->roi_shift, out);
     return JP2_OK;
 }

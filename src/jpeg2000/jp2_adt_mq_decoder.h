@@ -6,13 +6,19 @@
 
 #include "core/types.h"
 
-// 16 bytes; a context holds the byte offset of its entry in the table, which
-// an address takes as it stands.
+// A context is one word, the state it is in as the decoder reads it: Qe in
+// bits 48-63 (where the decoder holds the top of its interval and code
+// registers, 32 bits up), the byte offset of the state's entry in the table
+// in bits 0-31, a multiple of 32, and the MPS in bit 0. A symbol then needs
+// one load before its arithmetic, not two.
+using JP2_MQ_Context = U64;
+// The contexts the state moves to, whole: [0] this state itself (no
+// renormalisation), [1] after an MPS, [2] after an LPS. The decoder stores
+// one of them after every symbol, so no branch decides whether the state
+// moves.
 struct JP2_MQ_State {
-    U32 qe;
-    U32 mps;
-    U32 next_mps; // offset of the entry after an MPS
-    U32 next_lps; // offset of the entry after an LPS
+    JP2_MQ_Context next[3];
+    U64 unused;
 };
 
 namespace jp2_mq_detail {
@@ -38,17 +44,20 @@ constexpr Row kRows[47] = {
 struct Table {
     JP2_MQ_State s[94];
 };
-// Entry 2 * state + mps; transitions are entry offsets, so no MPS flip at run time.
+// The context word of entry 2 * state + mps.
+constexpr JP2_MQ_Context context_of(U32 state, U32 mps) {
+    return (U64(kRows[state].qe) << 48) | (U64(sizeof(JP2_MQ_State)) * (2 * state + mps)) | mps;
+}
+// Entry 2 * state + mps; transitions are whole context words, so no MPS flip
+// at run time.
 constexpr Table JP2_MQ_Build_States_Look_Up_Table() {
     Table t{};
     for (U32 i = 0; i < 47; ++i)
         for (U32 m = 0; m < 2; ++m) {
             JP2_MQ_State& e = t.s[2 * i + m];
-            e.qe = kRows[i].qe;
-            e.mps = m;
-            e.next_mps = U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nmps + m);
-            e.next_lps =
-                U32(sizeof(JP2_MQ_State)) * (2 * kRows[i].nlps + (kRows[i].sw ? 1 - m : m));
+            e.next[0] = context_of(i, m);
+            e.next[1] = context_of(kRows[i].nmps, m);
+            e.next[2] = context_of(kRows[i].nlps, kRows[i].sw ? 1 - m : m);
         }
     return t;
 }
@@ -59,20 +68,20 @@ inline constexpr jp2_mq_detail::Table kJP2_MQ_States =
 
 constexpr U32 JP2_MQ_CONTEXTS = 19;
 
-// The code register holds Chigh in bits 48-63 and up to 48 bits of the
-// bytes still to come beneath it (ct of them valid), so a renormalisation
-// shifts in one go and bytes are fetched a few at a time.
+// The interval register A lives in the upper half-word of a, so a
+// renormalisation is a shift by its leading zeros. The code register holds
+// Chigh in bits 48-63 and up to 48 bits of the bytes still to come beneath
+// it (ct of them valid), so a renormalisation shifts in one go and bytes are
+// fetched a few at a time.
 struct JP2_MQ_Decoder {
     U32 a;
     S32 ct;
     U64 c;
     const U8* bp;
-    U32 ctx[JP2_MQ_CONTEXTS]; // offset of each context's state-table entry
+    JP2_MQ_Context ctx[JP2_MQ_CONTEXTS];
 
     // Sets a context to a state (0-46) and its MPS.
-    void set(U32 cx, U32 state, U32 mps) {
-        ctx[cx] = U32(sizeof(JP2_MQ_State)) * (2 * state + mps);
-    }
+    void set(U32 cx, U32 state, U32 mps) { ctx[cx] = jp2_mq_detail::context_of(state, mps); }
 
     // Appends bytes below the valid bits until at least 41 are there. bp is
     // the last byte taken: after 0xFF the next byte brings seven bits, and a
@@ -102,30 +111,31 @@ struct JP2_MQ_Decoder {
         ct = 0;
     }
     __attribute__((always_inline)) U32 decode(U32 cx) {
-        const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
-            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + ctx[cx]);
-        const U32 qe = s.qe, am = a - qe;
-        const U64 q = U64(qe) << 48;
+        const JP2_MQ_Context st = ctx[cx];
+        const U64 q = st & ~U64(0xFFFFFFFF);
+        const U32 qe = U32(st >> 32), am = a - qe;
         // In the lower sub-interval the symbol is the LPS unless the
         // conditional exchange applies (the interval left is below Qe); in the
         // upper one it is the MPS unless that exchange applies. The state
         // moves on only when the interval needs renormalising. All of it
-        // without branches: the symbols are close to even in the busy
-        // contexts of a lossless image, where a branch guesses wrong half the
-        // time; the shift is by nothing when no renormalisation is due.
-        const U32 lower = c < q;
-        const U32 lps = lower ^ U32(am < qe);
-        a = lower ? qe : am;
-        c = lower ? c : c - q;
-        const U32 next = lps ? s.next_lps : s.next_mps;
-        ctx[cx] = a < 0x8000 ? next : ctx[cx];
+        // without branches, the choice of sub-interval as a mask: the symbols
+        // are close to even in the busy contexts of a lossless image, where a
+        // branch guesses wrong half the time; the shift is by nothing when no
+        // renormalisation is due.
+        const U64 lower = U64(0) - U64(c < q);
+        const U32 lps = (U32(lower) & 1) ^ U32(am < qe);
+        a = am ^ ((am ^ qe) & U32(lower));
+        c -= q & ~lower;
         // At most 15 bits, and at least 16 are always there.
-        const U32 n = static_cast<U32>(__builtin_clz(a)) - 16;
+        const U32 n = static_cast<U32>(__builtin_clz(a));
+        const JP2_MQ_State& s = *reinterpret_cast<const JP2_MQ_State*>(
+            reinterpret_cast<const U8*>(kJP2_MQ_States.s) + (U32(st) & ~31u));
+        ctx[cx] = s.next[U32(n != 0) << lps];
         a <<= n;
         c <<= n;
         ct -= static_cast<S32>(n);
         if (ct < 16) fill();
-        return s.mps ^ lps;
+        return (U32(st) & 1) ^ lps;
     }
     __attribute__((always_inline)) U32 raw() {
         if (ct == 0) {
@@ -155,7 +165,7 @@ inline void JP2_MQ_Decoder_Init_J(JP2_MQ_Decoder& mq, const U8* start) {
     mq.fill();
     mq.c <<= 7;
     mq.ct -= 7;
-    mq.a = 0x8000;
+    mq.a = 0x80000000u;
 }
 
 // Starts the segment of coding pass `pass` (0 the first cleanup pass, then

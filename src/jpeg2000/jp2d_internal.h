@@ -294,20 +294,23 @@ struct JP2_Dequant_Out {
     void* out;
     U32 stride;
 };
-// Turns a decoded code-block (magnitudes with their midpoint bit, negated for
-// negative coefficients, row stride `stride`) into coefficients of the
-// target's path. A maxshift region of interest of `roi_shift` bit-planes
-// brings the region's coefficients back down; background coefficients stay.
-void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, U32 stride,
-                       U32 roi_shift, const JP2_Dequant_Out& out);
+// Turns a decoded code-block into coefficients of the target's path. The
+// block comes in stripes of four rows, each stripe column by column with its
+// four rows side by side (4w words a stripe), every word a magnitude with its
+// midpoint bit and the sign in bit 31. A maxshift region of interest of
+// `roi_shift` bit-planes brings the region's coefficients back down;
+// background coefficients stay.
+constexpr U32 JP2_COEF_SIGN = 0x80000000u;
+void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const U32* values, U32 roi_shift,
+                       const JP2_Dequant_Out& out);
 
 // jp2_adt_ebcot_decoder: decodes one code-block into the target (w x h samples).
 struct JP2_EBCOT_Scratch {
     U8* data;
     U32 data_cap;
-    U32* flags;
+    U64* flags;
     U32 flags_cap;
-    S32* coef;
+    U32* coef;
     U32 coef_cap;
 };
 JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,

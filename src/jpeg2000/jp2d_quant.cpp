@@ -5,25 +5,31 @@
 
 namespace {
 
-// Applies the region-of-interest shift to every magnitude word of the block;
-// value turns a word and its sign into the path's sample.
+// Writes the block's coefficients to the target, row by row; value turns a
+// magnitude word (sign cleared) and its sign into the path's sample.
 template <typename T, typename F>
-void dequant_rows(U32 w, U32 h, const S32* mag, U32 stride, U32 roi, const JP2_Dequant_Out& out,
-                  F value) {
+void dequant_rows(U32 w, U32 h, const U32* values, U32 roi, const JP2_Dequant_Out& out, F value) {
     // A magnitude word carries one bit below the index (the midpoint of the
     // last decoded bit-plane), so the index is the word shifted right by one.
     // Whether a coefficient belongs to the region is decided on the index
     // alone: with the midpoint bit counted, background magnitudes just under
     // 2^s would be taken for region coefficients and shifted to nothing.
-    const S32 thresh = roi ? S32(1) << roi : 0;
+    const U32 thresh = roi ? U32(1) << roi : 0;
     for (U32 y = 0; y < h; ++y) {
-        const S32* src = mag + U64(y) * stride;
+        const U32* src = values + U64(y & ~3u) * w + (y & 3);
         T* dst = static_cast<T*>(out.out) + U64(y) * out.stride;
+        if (!roi) {
+            for (U32 x = 0; x < w; ++x) {
+                const U32 v = src[4 * x];
+                dst[x] = value(v & ~JP2_COEF_SIGN, v >> 31);
+            }
+            continue;
+        }
         for (U32 x = 0; x < w; ++x) {
-            const bool neg = src[x] < 0;
-            S32 v = neg ? -src[x] : src[x];
-            if (roi && (v >> 1) >= thresh) v >>= roi;
-            dst[x] = value(v, neg);
+            const U32 v = src[4 * x];
+            U32 mag = v & ~JP2_COEF_SIGN;
+            if ((mag >> 1) >= thresh) mag >>= roi;
+            dst[x] = value(mag, v >> 31);
         }
     }
 }
@@ -65,24 +71,27 @@ void JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* im, const JP2_Tile_Compon
     }
 }
 
-void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const S32* mag, U32 stride,
-                       U32 roi_shift, const JP2_Dequant_Out& out) {
+void JP2_Dequant_Block(const JP2_Band* band, U32 w, U32 h, const U32* values, U32 roi_shift,
+                       const JP2_Dequant_Out& out) {
     using jp2_lift::Path;
     switch (out.path) {
     case Path::Wide53:
-        dequant_rows<S32>(w, h, mag, stride, roi_shift, out,
-                          [](S32 v, bool neg) { return neg ? -(v >> 1) : v >> 1; });
+        dequant_rows<S32>(w, h, values, roi_shift, out, [](U32 v, U32 neg) {
+            const S32 m = S32(v >> 1), s = -S32(neg);
+            return (m ^ s) - s;
+        });
         break;
     case Path::Narrow53:
         // A valid stream of this depth has coefficients within 16 bits.
-        dequant_rows<S16>(w, h, mag, stride, roi_shift, out, [](S32 v, bool neg) {
-            return jp2_lift::sat16(neg ? -(v >> 1) : v >> 1);
+        dequant_rows<S16>(w, h, values, roi_shift, out, [](U32 v, U32 neg) {
+            const S32 m = S32(v >> 1) > 32767 ? 32767 + S32(neg) : S32(v >> 1), s = -S32(neg);
+            return static_cast<S16>((m ^ s) - s);
         });
         break;
     case Path::Float97: {
         const F32 step = band->step;
-        dequant_rows<F32>(w, h, mag, stride, roi_shift, out, [step](S32 v, bool neg) {
-            F32 f = static_cast<F32>(v) * step;
+        dequant_rows<F32>(w, h, values, roi_shift, out, [step](U32 v, U32 neg) {
+            F32 f = static_cast<F32>(S32(v)) * step;
             return neg ? -f : f;
         });
         break;

@@ -570,17 +570,17 @@ TEST(Memory, BoundedByLineWidthNotArea) {
 
 // Dequantising a hand-made code-block. Words are as the code-block decoder
 // leaves them: the index shifted left by one, plus the midpoint bit of the
-// last decoded bit-plane, negated for a negative coefficient. No encoder here
-// writes maxshift background coefficients, so the region-of-interest cases
-// are built by hand.
-// Dequantises a 3 x 2 block, in a wider stride, whose only coefficient sits
-// in the middle of row 1 (sample 4 of the output).
+// last decoded bit-plane, the sign in bit 31 for a negative coefficient. No
+// encoder here writes maxshift background coefficients, so the
+// region-of-interest cases are built by hand.
+// Dequantises a 3 x 2 block, held as one stripe (the four rows of a column
+// side by side), whose only coefficient sits in the middle of row 1 (sample 4
+// of the output).
 void dequant_one(S32 word, bool negative, U32 shift, const JP2_Band& band,
                  const JP2_Dequant_Out& out) {
-    const U32 stride = 5;
-    S32 mag[2 * stride] = {};
-    mag[stride + 1] = negative ? -word : word;
-    JP2_Dequant_Block(&band, 3, 2, mag, stride, shift, out);
+    U32 words[4 * 3] = {};
+    words[4 * 1 + 1] = U32(word) | (negative ? JP2_COEF_SIGN : 0);
+    JP2_Dequant_Block(&band, 3, 2, words, shift, out);
 }
 
 TEST(Dequantisation, HandMadeCodeBlock) {

@@ -18,12 +18,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+constexpr size_t kOutputBuffer = 256 * 1024;
+constexpr int kHeapLimit = 64 * 1024 * 1024;
 
 U32 read_cb(U8* dest, U32 offset, U32 length, JP2_Property_Value param) {
     const int fd = static_cast<int>(param);
@@ -183,6 +187,10 @@ void close_sinks(Output& out, bool remove) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The decoder's line and band buffers of a tile come and go with the
+    // tile: from the heap they are used again, where as mappings of their
+    // own each would cost a map and an unmap.
+    mallopt(M_MMAP_THRESHOLD, kHeapLimit);
     if (argc < 3) {
         std::fprintf(stderr, "usage: jp2decode FILE OUT.pgm|ppm [--reduce r] "
                              "[--region x0,y0,x1,y1] [--upsample]\n");
@@ -289,6 +297,9 @@ int main(int argc, char** argv) {
             close(fd);
             return 1;
         }
+        // Rows go out in blocks of a few hundred kilobytes, not a system call
+        // every few kilobytes.
+        std::setvbuf(s.f, nullptr, _IOFBF, kOutputBuffer);
         std::fprintf(s.f, "P%c\n%u %u\n%u\n", s.channels.size() == 3 ? '6' : '5', s.w, s.h,
                      s.maxval);
     }
