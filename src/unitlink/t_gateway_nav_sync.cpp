@@ -51,6 +51,20 @@ bool s_bScreenShotSaved = false;
 // The linked unit asked for a tracked synchronisation while this unit's own
 // ran: it runs once the own one has ended.
 bool s_bTrackedSyncHeld = false;
+// A choice made while the linked unit synchronises waits for the end of that
+// synchronisation: the link keeps one record of what changes while tracking,
+// and two synchronisations writing it at once spoil each other's.
+struct HeldStart {
+    bool held;
+    bool full;
+    GATEWAY_PARTICIPATION_MODE mode;
+};
+HeldStart s_tHeldStart{};
+// Both units started a synchronisation before either heard of the other's:
+// what the linked unit put on the link after this unit had read it is taken
+// once both have ended (s_bCatchUp marks that reading).
+bool s_bOverlapped = false;
+bool s_bCatchUp = false;
 U32 s_u32ScreenShotStatus = 0;
 int s_nSyncTicks = 0;
 S32 s_nStartPauseMs = 500;
@@ -229,10 +243,15 @@ void T_GATEWAY_NAV_vFinishSync() {
     }
     s_bAbortLocalSync = false;
     s_bLocalSyncInProgress = false;
+    s_bCatchUp = false;
     g_peerweave.localSync = false;
     post_local_sync_status(0);
-    g_gwn.remoteSync = false;
-    g_peerweave.remoteSync = false;
+    // A linked unit that still synchronises (both started at once) stays
+    // marked: its end is still to come, and with it what it wrote.
+    if (!gwn_remote_sync_flag()) {
+        g_gwn.remoteSync = false;
+        g_peerweave.remoteSync = false;
+    }
     if (g_gwn.local != NAVLINK_CONNECT_FULL || failed) {
         gwn_update_connection_mode(NAVLINK_CONNECT_NONE);
         T_GATEWAY_NAV_vSetupMenuItems(FALSE);
@@ -257,12 +276,15 @@ void T_GATEWAY_NAV_vFinishSync() {
 }
 
 void run_held_tracked_sync() {
-    if (!s_bTrackedSyncHeld) return;
-    s_bTrackedSyncHeld = false;
-    if (!g_gwn.participating) return;
-    log_me("PEERWEAVE: the linked unit's held synchronisation starts");
-    T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
-    T_GATEWAY_NAV_vSendStartSync(FALSE, TRUE, GATEWAY_TRACKED_SYNC);
+    if (s_bTrackedSyncHeld) {
+        s_bTrackedSyncHeld = false;
+        if (g_gwn.participating) {
+            log_me("PEERWEAVE: the linked unit's held synchronisation starts");
+            T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
+            T_GATEWAY_NAV_vSendStartSync(FALSE, TRUE, GATEWAY_TRACKED_SYNC);
+        }
+    }
+    gwn_sync_settle();
 }
 
 // --- Sending this unit's data --------------------------------------------------------
@@ -1063,6 +1085,9 @@ void process_presync_storage(const U16* r) {
     }
     if (d.eSyncMode == GATEWAY_HASH_COMPARE) return start_waypoint_compare();
     if (d.eSyncMode == GATEWAY_TRACKED_SYNC) return read_tracking();
+    // Taking the link's data again writes nothing there: the link need
+    // not track it.
+    if (s_bCatchUp) return start_local_sync();
     if (d.bFullDataSync && (d.eSyncMode == GATEWAY_RECEIVE || d.eSyncMode == GATEWAY_BOTH))
         start_unit_sync_tracking();
     start_qw_tracking();
@@ -1093,6 +1118,16 @@ void T_GATEWAY_NAV_vSendStartSync(BOOLEAN bLocallyInitiated, BOOLEAN bFullPartic
         s_ptPeerweaveSync->eSyncMode != GATEWAY_HASH_COMPARE) {
         log_me("PEERWEAVE: synchronisation %u refused, one is running",
                static_cast<unsigned>(eParticipationMode));
+        return;
+    }
+    const bool choice = bLocallyInitiated && (eParticipationMode == GATEWAY_SEND ||
+                                              eParticipationMode == GATEWAY_RECEIVE ||
+                                              eParticipationMode == GATEWAY_BOTH);
+    if (choice && g_gwn.remoteSync && !s_bLocalSyncInProgress) {
+        log_me("PEERWEAVE: synchronisation %u waits for the linked unit's",
+               static_cast<unsigned>(eParticipationMode));
+        s_tHeldStart = HeldStart{true, bFullParticipation != FALSE, eParticipationMode};
+        gwn_set_view_state(GWNAVDATA_SYNC_VIEW);
         return;
     }
     s_bLocalSyncInProgress = true;
@@ -1310,12 +1345,50 @@ bool gwn_sync_tick(void) {
     return true;
 }
 
+bool gwn_sync_overlaps(void) {
+    if (!s_bLocalSyncInProgress || !s_ptPeerweaveSync) return false;
+    const GATEWAY_PARTICIPATION_MODE mode = rec().eSyncMode;
+    if (mode == GATEWAY_HASH_COMPARE) return false;
+    // Only a synchronisation of this unit's choosing read the link before
+    // the linked unit wrote there; a tracked one or the second reading is
+    // followed by none.
+    if (s_bSyncInitiatedLocal && !s_bCatchUp && mode != GATEWAY_TRACKED_SYNC) {
+        log_me("PEERWEAVE: the linked unit synchronises at the same time");
+        s_bOverlapped = true;
+    }
+    return true;
+}
+
+void gwn_sync_settle(void) {
+    if (!g_gwn.found || g_gwn.local == NAVLINK_CONNECT_UNKNOWN) {
+        s_tHeldStart = {};
+        s_bOverlapped = false;
+        return;
+    }
+    if (s_bLocalSyncInProgress || g_gwn.remoteSync) return;
+    if (s_tHeldStart.held) {
+        const HeldStart h = s_tHeldStart;
+        s_tHeldStart = {};
+        T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
+        return T_GATEWAY_NAV_vSendStartSync(TRUE, h.full ? TRUE : FALSE, h.mode);
+    }
+    if (!s_bOverlapped) return;
+    s_bOverlapped = false;
+    if (!g_gwn.participating) return;
+    log_me("PEERWEAVE: the link's data is taken again");
+    s_bCatchUp = true;
+    T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
+    T_GATEWAY_NAV_vSendStartSync(TRUE, FALSE, GATEWAY_RECEIVE);
+}
+
 void gwn_sync_reset(void) {
     free_sync_record();
     free_results();
     s_tSyncMode = SYNC_NOT_RUNNING;
     s_u16SyncCount = 0;
     s_bNextSyncReady = s_bLocalSyncInProgress = s_bAbortLocalSync = false;
+    s_tHeldStart = {};
+    s_bOverlapped = s_bCatchUp = false;
     s_bSyncInitiatedLocal = s_bScreenShotSaved = s_bTrackedSyncHeld = false;
     s_u32ScreenShotStatus = 0;
     s_nSyncTicks = 0;
