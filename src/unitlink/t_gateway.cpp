@@ -1,7 +1,8 @@
-// The gateway link task: start, mails, the gateway's announcement and
-// firmware, the bus transfers and their retry rule, the start-up handshake,
-// the two units' status words, the attention handling and the 500 ms tick
-// whose chain of transfers shares position, depth and temperatures.
+// The gateway link task: start, mails, the bus transfers and their retry
+// rule, the start-up handshake, the two units' status words, the attention
+// handling and the 500 ms tick whose chain of transfers shares position,
+// depth and temperatures (the gateway's announcement and firmware are in
+// t_gateway_update.cpp).
 #include "accessory/reprogram_banner.h"
 #include "accessory/t_acc.h"
 #include "accessory/t_barometer.h"
@@ -33,6 +34,7 @@
 #include "ui/u_menu.h"
 #include "unitlink/gateway_sharing.h"
 #include "unitlink/t_gateway_internal.h"
+#include "unitlink/t_gateway_private.h"
 #include "unitlink/u_peerweave.h"
 
 #include <atomic>
@@ -40,70 +42,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+using namespace gwtask;
 
-constexpr FOURCHARID kTX03 = FCID("TX03"), kXX03 = FCID("XX03"), kCCST = FCID("CCST"),
-                     kSPAL = FCID("SPAL"), kCNLC = FCID("CNLC"), kNLSS = FCID("NLSS"),
-                     kSGNC = FCID("SGNC"), kSGSQ = FCID("SGSQ"), kRMNU = FCID("RMNU"),
-                     kRNLC = FCID("RNLC"), kRONL = FCID("RONL"), kNLUF = FCID("NLUF"),
-                     kSNLF = FCID("SNLF"), kSRDE = FCID("SRDE"), kSRTE = FCID("SRTE"),
-                     kSRXE = FCID("SRXE"), kSRCE = FCID("SRCE"), kGPSG = FCID("GPSG"),
-                     kNLEF = FCID("NLEF"), kSFEF = FCID("SFEF"), kGPSE = FCID("GPSE"),
-                     kGPSI = FCID("GPSI"), kSGPP = FCID("SGPP"), kSSEN = FCID("SSEN"),
-                     kSATX = FCID("SATX"), kSATM = FCID("SATM"), kSRTM = FCID("SRTM"),
-                     kSRTX = FCID("SRTX"), kIDEP = FCID("IDEP"), kYSDA = FCID("YSDA"),
-                     kCRDA = FCID("CRDA"), kCMNU = FCID("CMNU"), kCVEW = FCID("CVEW"),
-                     kSMDL = FCID("SMDL"), kSENU = FCID("SENU"), kSEIU = FCID("SEIU"),
-                     kSEDU = FCID("SEDU"), kITMP = FCID("ITMP"), kITMS = FCID("ITMS"),
-                     kGPSR = FCID("GPSR"), kGPSX = FCID("GPSX"), kCGPS = FCID("CGPS"),
-                     kIDTM = FCID("IDTM"), kIPFI = FCID("IPFI"), kIGSM = FCID("IGSM"),
-                     kIHDP = FCID("IHDP"), kIEPE = FCID("IEPE"), kIALT = FCID("IALT"),
-                     kISOG = FCID("ISOG"), kISAN = FCID("ISAN"), kIDGA = FCID("IDGA"),
-                     kIDGS = FCID("IDGS"), kIDER = FCID("IDER"), kIRTP = FCID("IRTP"),
-                     kIRTS = FCID("IRTS");
-constexpr FOURCHARID kSatKeys[12] = {FCID("ISA1"), FCID("ISA2"), FCID("ISA3"), FCID("ISA4"),
-                                     FCID("ISA5"), FCID("ISA6"), FCID("ISA7"), FCID("ISA8"),
-                                     FCID("ISA9"), FCID("ISAA"), FCID("ISAB"), FCID("ISAC")};
-
-constexpr U32 kPriority = 2;
-constexpr U32 kGpsTimeout = 4;
-constexpr S32 kTickMs = 500;
-constexpr S32 kFirstTickMs = 3000;
-constexpr S32 kSlowTickMs = 1000;
-constexpr S32 kRetryPauseMs = 20;
-constexpr S32 kStatusRetryMs = 1000;
-constexpr U32 kMaxRetries = 2; // three tries in all
-constexpr U16 kCurrentVersion = 4900;
-constexpr U16 kOldestVersion = 4000;
-constexpr U32 kMessageHoldUnits = 15000;
-constexpr U32 kSourceInvalid = 0; // no position source
-
-// Host status bits.
-constexpr U16 HS_ONLINE = 0x0001, HS_MODE = 0x000E, HS_INTERNAL_GPS = 0x0010,
-              HS_EXTERNAL_GPS = 0x0020, HS_BIT6 = 0x0040, HS_BIT7 = 0x0080, HS_SYNC = 0x0100,
-              HS_TEMP = 0x0400, HS_AUX_TEMP = 0x0800, HS_DEPTH = 0x1000, HS_DOWNRIGGER = 0x2000,
-              HS_BAROMETER = 0x8000;
-constexpr U16 kStatusReset = 10; // offline, connection mode unknown
-
-// Data request bits.
-constexpr U16 DR_GATEWAY_GPS = 0x01, DR_REMOTE_EXT_GPS = 0x02, DR_REMOTE_INT_GPS = 0x04,
-              DR_SATELLITES = 0x08, DR_DEPTH = 0x10, DR_TEMP = 0x20, DR_AUX_TEMP = 0x40,
-              DR_DOWNRIGGER = 0x80;
-constexpr U16 DR_POSITION = DR_GATEWAY_GPS | DR_REMOTE_EXT_GPS | DR_REMOTE_INT_GPS;
-
-// Attention word bits.
-constexpr U16 AT_PRESENT = 0x0001, AT_REMOTE_STATUS = 0x0004, AT_STORAGE = 0x0200,
-              AT_ACK_ONLY = 0x4000, AT_RESTART = 0x8000, AT_SECONDARY = 0x0D7C,
-              AT_WRITE_BACK = 0xF283;
-
-// Position sources in the sources set.
-constexpr U32 SRC_GATEWAY = 1u << ID_GATEWAY_ATTACHED_GPS, SRC_EXTERNAL = 1u << ID_EXTERNAL_GPS,
-              SRC_REMOTE_EXTERNAL = 1u << ID_REMOTE_EXTERNAL_GPS,
-              SRC_REMOTE_INTERNAL = 1u << ID_REMOTE_INTERNAL_GPS;
-
-// Echo flags of the shared items.
-constexpr U16 EF_YSDA = 0x0100, EF_CRDA = 0x0200, EF_SATM = 0x1000, EF_SRTM = 0x4000,
-              EF_SATX = 0x2000, EF_SRTX = 0x8000;
+namespace gwtask {
 
 // One shared sensor with the items and calls of this unit around it.
 struct SharedSensor {
@@ -255,11 +196,6 @@ bool s_abRemoteEnable[3] = {false, false, false};
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
 
-// The items watched once the handshake ends, and forgotten when the link
-// is removed.
-constexpr FOURCHARID kWatchedChanges[] = {kSATX, kSATM, kSRTM, kSRTX, kSRCE,
-                                          kSRDE, kSRTE, kSRXE, kYSDA, kCRDA};
-
 [[noreturn]] void fatal(U32 line, const char* text) {
     ERROR_error("./Working/SOURCE/t_gateway", line, text);
     U_RESET_vReset(FALSE, FALSE);
@@ -313,7 +249,7 @@ U8 extra_of(const MSG_SEND_2_ACCESSORY* m) {
     return static_cast<U8>(m->private2 >> 24);
 }
 
-} // namespace
+} // namespace gwtask
 
 void gw_read(GATEWAY_RESPONSE_TYPE kind, U8 extra, U16 reg, int count) {
     if (s_mboxAcc == 0) return; // nothing goes out before the system runs
@@ -337,7 +273,7 @@ void gw_write_one(GATEWAY_RESPONSE_TYPE kind, U16 reg, U16 value) {
     gw_write(kind, 0, reg, &value, 1);
 }
 
-namespace {
+namespace gwtask {
 
 // The registers of a read reply, as host words; false when the reply does
 // not carry as many as asked for.
@@ -586,162 +522,6 @@ void process_revision(const U16* id) {
     T_GATEWAY_NAV_vSetGatewayAlarm(buffer);
     s_bLockedOut = true;
     log_me("GATEWAY: the linked unit's software is incompatible; locked out");
-}
-
-// --- Removal, reset and the firmware ---------------------------------------
-
-void stop_timer() {
-    if (s_pTimer) L_TIMER_Stop(s_pTimer);
-    L_SEMA_SetPending(SEMA_TIMER_GATEWAY);
-}
-
-void start_timer(S32 first) {
-    if (s_pTimer) L_TIMER_Start(s_pTimer, first, kTickMs, SEMA_TIMER_GATEWAY);
-}
-
-void T_GATEWAY_vRestartAfterReset() {
-    stop_timer();
-    mail_unit_reset(M_ACCESSORY, GATEWAY_ADDRESS);
-    s_eStatus = GW_ACCESSORY_NOT_FOUND;
-    s_bFound = false;
-    put_bool(kNLUF, false);
-}
-
-void T_GATEWAY_vTransmitReset() {
-    gw_write_one(RESPONSE_RESETING, GW_REG_RESET, GW_RESET_VALUE);
-}
-
-void T_GATEWAY_vRemovePeerweave(bool sendStatusChange) {
-    if (!s_bFound) return;
-    stop_timer();
-    s_eStatus = GW_ACCESSORY_NOT_FOUND;
-    s_bFound = false;
-    s_bFirstReset = true;
-    reset_remote_status();
-    s_bLockedOut = false;
-    H_DATABASE_vUnregisterMailbox(kGPSG, M_GATEWAY);
-    put_bool(kGPSG, false);
-    s_u32GPS_Sources &= ~SRC_GATEWAY;
-    H_DATABASE_vUnregisterMailbox(kCNLC, M_GATEWAY);
-    s_u16LocalStatus = kStatusReset;
-    if (sendStatusChange) write_host_status(RESPONSE_SEND_HOSTSTATUS_DATAREQ);
-    put_bool(kNLUF, false);
-    for (FOURCHARID k : kWatchedChanges)
-        H_DATABASE_vUnregisterMailbox(k, M_GATEWAY);
-    for (FOURCHARID k : {kGPSE, kSGPP, kSSEN, kIDEP, kCMNU, kCVEW, kNLSS})
-        H_DATABASE_vUnregisterMailbox(k, M_GATEWAY);
-    gw_acc_watch(false);
-    T_GATEWAY_NAV_vSetGatewayAlarm(lang::Gateway_On_Ethernet[nCurrentLanguage]);
-    log_me("GATEWAY: the link is removed (the unit is on an Ethernet network)");
-}
-
-void start_code_update() {
-    s_eStatus = GW_ACCESSORY_PROGRAMMING;
-    U_VIEW_bRegisterLayer(T_GATEWAY_vDrawMessage, GATEWAY_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
-                          nullptr, nullptr, nullptr);
-    // The download only reads the image.
-    U8* image = const_cast<U8*>(s_u8gateway_code.data()) + GATEWAY_CODE_SKIP;
-    const U32 size = GATEWAY_CODE_SIZE - GATEWAY_CODE_SKIP;
-    log_me("GATEWAY: gateway software %u needs new firmware", s_u16Version);
-    s_pvDownload = U_ACCESSORY_pvStartCodeDownload(GATEWAY_ADDRESS, image, size, M_GATEWAY,
-                                                   U_ACCESSORY_u32CalculateLRC(image, size),
-                                                   RESPONSE_PROGRAMMING, DESTINATION_LITTLE_ENDIAN);
-    if (s_pvDownload) s_eStatus = GW_ACCESSORY_PROGRAMMING;
-}
-
-void write_identity() {
-    U16 id[GW_IDENTIFY_REGISTERS] = {};
-    U32 v = 0;
-    H_DATABASE_bFetchU32(kSENU, &v, nullptr, nullptr);
-    id[0] = static_cast<U16>(v);
-    v = 0;
-    H_DATABASE_bFetchU32(kSEIU, &v, nullptr, nullptr);
-    id[1] = static_cast<U16>(v);
-    v = 0;
-    H_DATABASE_bFetchU32(kSEDU, &v, nullptr, nullptr);
-    gw_put_u32(id, 2, v);
-    v = 0;
-    H_DATABASE_bFetchU32(kSMDL, &v, nullptr, nullptr);
-    gw_put_u32(id, 4, v);
-    id[6] = 3;
-    id[7] = 3;
-    id[8] = 2950;
-    id[9] = 50;
-    id[11] = 3; // bit 1: this unit's software is compatible
-    gw_write(RESPONSE_STARTUP_SEQUENCE__IDENTIFY_SELF, 0, GW_REG_IDENTIFY, id,
-             GW_IDENTIFY_REGISTERS);
-}
-
-void T_GATEWAY_vHandleUnitFound(bool state, U16 unittype, U16 version) {
-    BOOLEAN sfef = FALSE;
-    if (db_read_valid_bool(kSFEF, &sfef) && sfef) {
-        T_GATEWAY_vRemovePeerweave(true);
-        return;
-    }
-    if (!state) {
-        stop_timer();
-        s_bFirstReset = true;
-        s_eStatus = GW_ACCESSORY_NOT_FOUND;
-        s_bFound = false;
-        reset_remote_status();
-        s_bLockedOut = false;
-        put_bool(kNLUF, false);
-        log_me("GATEWAY: gateway lost");
-        return;
-    }
-    s_eStatus = GW_ACCESSORY_FOUND;
-    s_u16Version = version;
-    if (!s_bRunSystem) {
-        put_bool(kNLUF, s_bFound);
-        return;
-    }
-    put_bool(kSNLF, true);
-    if (unittype == 0 && version != kCurrentVersion) {
-        start_code_update();
-    } else if (version > kOldestVersion) {
-        s_bFound = true;
-        log_me("GATEWAY: gateway software %u, starting the handshake", version);
-        write_identity();
-        watch(kSFEF, true, false, false);
-    } else {
-        U32 model = 0;
-        H_DATABASE_bFetchU32(kSMDL, &model, nullptr, nullptr);
-        std::string text = lang::Gateway_Firmware_Incompatible[nCurrentLanguage];
-        const size_t at = text.find('#');
-        const char* name = MODEL_pcFetchModelText(model);
-        if (at != std::string::npos) text.replace(at, 1, name ? name : "");
-        char* buffer = T_GATEWAY_NAV_vGetGatewayMsgBuffer();
-        snprintf(buffer, GATEWAY_MSG_BUFFER_SIZE, "%s", text.c_str());
-        T_GATEWAY_NAV_vSetGatewayAlarm(buffer);
-        log_me("GATEWAY: gateway software %u refused", version);
-    }
-    put_bool(kNLUF, s_bFound);
-}
-
-void handle_programming(MSG_SEND_2_ACCESSORY* m) {
-    if (!s_pvDownload) {
-        free_reply(m);
-        return;
-    }
-    switch (U_ACCESSORY_eProcessProgramming(s_pvDownload, m)) {
-    case DOWNLOAD_RUNNING:
-        break;
-    case DOWNLOAD_FAIL:
-        s_pvDownload = nullptr;
-        s_au32Retries[C_GATEWAY] = 0;
-        log_me("GATEWAY: firmware download failed");
-        T_GATEWAY_vTransmitReset();
-        s_eStatus = GW_ACCESSORY_FATAL_ERROR_REPROGRAMMING;
-        break;
-    case DOWNLOAD_SUCCESS:
-        s_pvDownload = nullptr;
-        s_au32Retries[C_GATEWAY] = 0;
-        s_bFirstReset = true;
-        log_me("GATEWAY: firmware download done");
-        T_GATEWAY_vTransmitReset();
-        s_eStatus = GW_ACCESSORY_PROGRAMMING_SUCCESSFUL;
-        break;
-    }
 }
 
 // --- Handshake --------------------------------------------------------------
@@ -1506,7 +1286,7 @@ void device_change() {
         write_host_status(RESPONSE_RUNTIME__SEND_CONNECTION_STATUS);
 }
 
-} // namespace
+} // namespace gwtask
 
 void gw_tick(void) {
     if (!s_bFound) return;
@@ -1667,38 +1447,6 @@ void T_GATEWAY_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     }
     for (FOURCHARID k : {kSNLF, kSGNC, kSGSQ})
         H_DATABASE_bUpdateEverythingU32(k, 0, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
-}
-
-void T_GATEWAY_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-    static std::atomic<GW_ACCESSORY_STATUS> s_eSeen{GW_ACCESSORY_NOT_FOUND};
-    static ReprogramBanner<GW_ACCESSORY_STATUS> s_banner{s_eStatus, s_eSeen};
-    // The restart: a lost announcement to the task, as when the gateway
-    // goes, and a reset of the gateway, whose announcement starts it again.
-    const auto restart = [] {
-        auto* m = static_cast<MSG_UNIT_FOUND*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_FOUND)));
-        m->header.Cmd = CMD_ID_UNIT_FOUND;
-        m->state = FALSE;
-        L_MBOX_Send(M_GATEWAY, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
-        mail_unit_reset(M_ACCESSORY, GATEWAY_ADDRESS);
-    };
-    LANG_TEXT* text = nullptr;
-    switch (s_banner.frame(kMessageHoldUnits, restart).text) {
-    case BannerText::Programming:
-        text = &lang::Reprogramming_Peerweave;
-        break;
-    case BannerText::Failure:
-        text = &lang::Reprogramming_Peerweave_Failure;
-        break;
-    case BannerText::Success:
-        text = &lang::Reprogramming_Peerweave_Success;
-        break;
-    case BannerText::None:
-        U_VIEW_bUnRegisterLayer(GATEWAY_MESSAGE_LAYER);
-        return;
-    }
-    U_DIALOG_vDrawDialog(pBitmap, (*text)[nCurrentLanguage], std_16x17_font_def_ptr, 0,
-                         static_cast<U16>(pBitmap->pixels_wide - 190), nullptr, nullptr,
-                         JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
 }
 
 GwOutcome gw_judge(MSG_SEND_2_ACCESSORY* pMsg, GwCounter eCounter, bool bRetry,

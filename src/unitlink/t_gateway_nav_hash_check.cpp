@@ -129,7 +129,6 @@ void T_GATEWAY_NAV_vStartParticipating(void) {
     click(true);
 }
 
-
 // The check that leads to the set-up menu: the records, the layer's keys,
 // and the link's opening storage.
 void gwn_start_setup_menu_config(void) {
