@@ -3,7 +3,10 @@
 #pragma once
 
 #include "core/l_timer.h"
+#include "core/datatypes.h"
 #include "nmea/t_nmea.h"
+#include "ui/menu_priority.h"
+#include "unitlink/gateway_sharing.h"
 #include "unitlink/t_gateway_internal.h"
 
 #include <atomic>
@@ -78,6 +81,35 @@ constexpr U16 EF_YSDA = 0x0100, EF_CRDA = 0x0200, EF_SATM = 0x1000, EF_SRTM = 0x
 constexpr FOURCHARID kWatchedChanges[] = {kSATX, kSATM, kSRTM, kSRTX, kSRCE,
                                           kSRDE, kSRTE, kSRXE, kYSDA, kCRDA};
 
+// One shared sensor with the items and calls of this unit around it.
+struct SharedSensor {
+    const GwSensor& regs;
+    U16* word; // its attention and pending bits
+    FOURCHARID value;
+    FOURCHARID ownAlarm;
+    FOURCHARID remoteAlarm;
+    FOURCHARID remoteValue;
+    DATA_TYPE type;
+    LANG_TEXT* valueLabel;
+    LANG_TEXT* ownLabel;
+    LANG_TEXT* remoteLabel;
+    U16 ownEcho;
+    U16 remoteEcho;
+    void (*cancelOwn)(void);
+    void (*cancelRemote)(void);
+    U16 hostBit;
+    FOURCHARID enable;
+    MENU_PRIORITY menu;
+    LANG_TEXT* menuLabel;
+    void (*announce)(BOOLEAN);
+    U16 attnAck; // its bits of the attention register
+    U16 ackRegister;
+    GATEWAY_RESPONSE_TYPE ackKind;
+    GATEWAY_RESPONSE_TYPE sendKind;
+    GATEWAY_RESPONSE_TYPE recvKind;
+    GwCounter counter;
+};
+
 extern std::atomic<GW_ACCESSORY_STATUS> s_eStatus;
 extern bool s_bFound;
 extern bool s_bRunSystem;
@@ -89,6 +121,18 @@ extern U16 s_u16LocalStatus;
 extern bool s_bLockedOut;
 extern U32 s_u32GPS_Sources;
 extern TIMER_INFO* s_pTimer;
+extern U32 s_u32SystemState;
+extern U16 s_u16LocalRequest;
+extern U16 s_u16RemoteRequest;
+extern U32 s_u32Tick;
+extern U16 s_U16DatabaseFlags;
+extern GATEWAY_GPS_POSITION_DATA s_sPosition;
+extern GATEWAY_SATELLITE_DATA s_sSatellites;
+extern GwDepthAverage s_sDepth;
+extern SharedSensor s_aSensors[3];
+extern SharedSensor& s_rDepth;
+extern SharedSensor& s_rTemp;
+extern SharedSensor& s_rAuxTemp;
 
 // Of the task (t_gateway.cpp).
 void put_bool(FOURCHARID key, bool value);
@@ -96,6 +140,19 @@ void watch(FOURCHARID key, bool changes, bool invalid, bool updates);
 void free_reply(MSG_SEND_2_ACCESSORY* m);
 void write_host_status(GATEWAY_RESPONSE_TYPE kind);
 void reset_remote_status();
+U16 requested_start(const MSG_SEND_2_ACCESSORY* m);
+int requested_count(const MSG_SEND_2_ACCESSORY* m);
+U8 extra_of(const MSG_SEND_2_ACCESSORY* m);
+bool reply_registers(const MSG_SEND_2_ACCESSORY* m, U16* out, int count);
+
+// The sharing chain of the tick (t_gateway_share.cpp): its steps, sends
+// first, from a step on, and the replies of its reads.
+enum Step { S1, S2, S3, S4, S5, R1, R2, R3, R4, R5, R6, STEP_END };
+void run_chain(Step from);
+void T_GATEWAY_vProcessGpsPosition(MSG_SEND_2_ACCESSORY* m);
+void T_GATEWAY_vProcessGpsSatellite(MSG_SEND_2_ACCESSORY* m);
+void process_sensor(SharedSensor& s, MSG_SEND_2_ACCESSORY* m);
+SharedSensor* sensor_of_kind(U32 kind);
 
 // The gateway's announcement, removal and firmware (t_gateway_update.cpp).
 void stop_timer();
