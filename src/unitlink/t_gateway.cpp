@@ -1,7 +1,8 @@
-// The gateway link task: start, mails, the gateway's announcement and
-// firmware, the bus transfers and their retry rule, the start-up handshake,
-// the two units' status words, the attention handling and the 500 ms tick
-// whose chain of transfers shares position, depth and temperatures.
+// The gateway link task: start, mails, the bus transfers and their retry
+// rule, the start-up handshake, the two units' status words, the attention
+// handling and the 500 ms tick (the gateway's announcement and firmware are
+// in t_gateway_update.cpp, the tick's chain of transfers that shares
+// position, depth and temperatures in t_gateway_share.cpp).
 #include "accessory/reprogram_banner.h"
 #include "accessory/t_acc.h"
 #include "accessory/t_barometer.h"
@@ -33,6 +34,7 @@
 #include "ui/u_menu.h"
 #include "unitlink/gateway_sharing.h"
 #include "unitlink/t_gateway_internal.h"
+#include "unitlink/t_gateway_private.h"
 #include "unitlink/u_peerweave.h"
 
 #include <atomic>
@@ -40,99 +42,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+using namespace gwtask;
 
-constexpr FOURCHARID kTX03 = FCID("TX03"), kXX03 = FCID("XX03"), kCCST = FCID("CCST"),
-                     kSPAL = FCID("SPAL"), kCNLC = FCID("CNLC"), kNLSS = FCID("NLSS"),
-                     kSGNC = FCID("SGNC"), kSGSQ = FCID("SGSQ"), kRMNU = FCID("RMNU"),
-                     kRNLC = FCID("RNLC"), kRONL = FCID("RONL"), kNLUF = FCID("NLUF"),
-                     kSNLF = FCID("SNLF"), kSRDE = FCID("SRDE"), kSRTE = FCID("SRTE"),
-                     kSRXE = FCID("SRXE"), kSRCE = FCID("SRCE"), kGPSG = FCID("GPSG"),
-                     kNLEF = FCID("NLEF"), kSFEF = FCID("SFEF"), kGPSE = FCID("GPSE"),
-                     kGPSI = FCID("GPSI"), kSGPP = FCID("SGPP"), kSSEN = FCID("SSEN"),
-                     kSATX = FCID("SATX"), kSATM = FCID("SATM"), kSRTM = FCID("SRTM"),
-                     kSRTX = FCID("SRTX"), kIDEP = FCID("IDEP"), kYSDA = FCID("YSDA"),
-                     kCRDA = FCID("CRDA"), kCMNU = FCID("CMNU"), kCVEW = FCID("CVEW"),
-                     kSMDL = FCID("SMDL"), kSENU = FCID("SENU"), kSEIU = FCID("SEIU"),
-                     kSEDU = FCID("SEDU"), kITMP = FCID("ITMP"), kITMS = FCID("ITMS"),
-                     kGPSR = FCID("GPSR"), kGPSX = FCID("GPSX"), kCGPS = FCID("CGPS"),
-                     kIDTM = FCID("IDTM"), kIPFI = FCID("IPFI"), kIGSM = FCID("IGSM"),
-                     kIHDP = FCID("IHDP"), kIEPE = FCID("IEPE"), kIALT = FCID("IALT"),
-                     kISOG = FCID("ISOG"), kISAN = FCID("ISAN"), kIDGA = FCID("IDGA"),
-                     kIDGS = FCID("IDGS"), kIDER = FCID("IDER"), kIRTP = FCID("IRTP"),
-                     kIRTS = FCID("IRTS");
-constexpr FOURCHARID kSatKeys[12] = {FCID("ISA1"), FCID("ISA2"), FCID("ISA3"), FCID("ISA4"),
-                                     FCID("ISA5"), FCID("ISA6"), FCID("ISA7"), FCID("ISA8"),
-                                     FCID("ISA9"), FCID("ISAA"), FCID("ISAB"), FCID("ISAC")};
-
-constexpr U32 kPriority = 2;
-constexpr U32 kGpsTimeout = 4;
-constexpr S32 kTickMs = 500;
-constexpr S32 kFirstTickMs = 3000;
-constexpr S32 kSlowTickMs = 1000;
-constexpr S32 kRetryPauseMs = 20;
-constexpr S32 kStatusRetryMs = 1000;
-constexpr U32 kMaxRetries = 2; // three tries in all
-constexpr U16 kCurrentVersion = 4900;
-constexpr U16 kOldestVersion = 4000;
-constexpr U32 kMessageHoldUnits = 15000;
-constexpr U32 kSourceInvalid = 0; // no position source
-
-// Host status bits.
-constexpr U16 HS_ONLINE = 0x0001, HS_MODE = 0x000E, HS_INTERNAL_GPS = 0x0010,
-              HS_EXTERNAL_GPS = 0x0020, HS_BIT6 = 0x0040, HS_BIT7 = 0x0080, HS_SYNC = 0x0100,
-              HS_TEMP = 0x0400, HS_AUX_TEMP = 0x0800, HS_DEPTH = 0x1000, HS_DOWNRIGGER = 0x2000,
-              HS_BAROMETER = 0x8000;
-constexpr U16 kStatusReset = 10; // offline, connection mode unknown
-
-// Data request bits.
-constexpr U16 DR_GATEWAY_GPS = 0x01, DR_REMOTE_EXT_GPS = 0x02, DR_REMOTE_INT_GPS = 0x04,
-              DR_SATELLITES = 0x08, DR_DEPTH = 0x10, DR_TEMP = 0x20, DR_AUX_TEMP = 0x40,
-              DR_DOWNRIGGER = 0x80;
-constexpr U16 DR_POSITION = DR_GATEWAY_GPS | DR_REMOTE_EXT_GPS | DR_REMOTE_INT_GPS;
-
-// Attention word bits.
-constexpr U16 AT_PRESENT = 0x0001, AT_REMOTE_STATUS = 0x0004, AT_STORAGE = 0x0200,
-              AT_ACK_ONLY = 0x4000, AT_RESTART = 0x8000, AT_SECONDARY = 0x0D7C,
-              AT_WRITE_BACK = 0xF283;
-
-// Position sources in the sources set.
-constexpr U32 SRC_GATEWAY = 1u << ID_GATEWAY_ATTACHED_GPS, SRC_EXTERNAL = 1u << ID_EXTERNAL_GPS,
-              SRC_REMOTE_EXTERNAL = 1u << ID_REMOTE_EXTERNAL_GPS,
-              SRC_REMOTE_INTERNAL = 1u << ID_REMOTE_INTERNAL_GPS;
-
-// Echo flags of the shared items.
-constexpr U16 EF_YSDA = 0x0100, EF_CRDA = 0x0200, EF_SATM = 0x1000, EF_SRTM = 0x4000,
-              EF_SATX = 0x2000, EF_SRTX = 0x8000;
-
-// One shared sensor with the items and calls of this unit around it.
-struct SharedSensor {
-    const GwSensor& regs;
-    U16* word; // its attention and pending bits
-    FOURCHARID value;
-    FOURCHARID ownAlarm;
-    FOURCHARID remoteAlarm;
-    FOURCHARID remoteValue;
-    DATA_TYPE type;
-    LANG_TEXT* valueLabel;
-    LANG_TEXT* ownLabel;
-    LANG_TEXT* remoteLabel;
-    U16 ownEcho;
-    U16 remoteEcho;
-    void (*cancelOwn)(void);
-    void (*cancelRemote)(void);
-    U16 hostBit;
-    FOURCHARID enable;
-    MENU_PRIORITY menu;
-    LANG_TEXT* menuLabel;
-    void (*announce)(BOOLEAN);
-    U16 attnAck; // its bits of the attention register
-    U16 ackRegister;
-    GATEWAY_RESPONSE_TYPE ackKind;
-    GATEWAY_RESPONSE_TYPE sendKind;
-    GATEWAY_RESPONSE_TYPE recvKind;
-    GwCounter counter;
-};
+namespace gwtask {
 
 // State of the task, owned by its thread; the accessory status is read and
 // changed by the view task's draw function as well.
@@ -255,11 +167,6 @@ bool s_abRemoteEnable[3] = {false, false, false};
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
 
-// The items watched once the handshake ends, and forgotten when the link
-// is removed.
-constexpr FOURCHARID kWatchedChanges[] = {kSATX, kSATM, kSRTM, kSRTX, kSRCE,
-                                          kSRDE, kSRTE, kSRXE, kYSDA, kCRDA};
-
 [[noreturn]] void fatal(U32 line, const char* text) {
     ERROR_error("./Working/SOURCE/t_gateway", line, text);
     U_RESET_vReset(FALSE, FALSE);
@@ -313,7 +220,7 @@ U8 extra_of(const MSG_SEND_2_ACCESSORY* m) {
     return static_cast<U8>(m->private2 >> 24);
 }
 
-} // namespace
+} // namespace gwtask
 
 void gw_read(GATEWAY_RESPONSE_TYPE kind, U8 extra, U16 reg, int count) {
     if (s_mboxAcc == 0) return; // nothing goes out before the system runs
@@ -337,7 +244,7 @@ void gw_write_one(GATEWAY_RESPONSE_TYPE kind, U16 reg, U16 value) {
     gw_write(kind, 0, reg, &value, 1);
 }
 
-namespace {
+namespace gwtask {
 
 // The registers of a read reply, as host words; false when the reply does
 // not carry as many as asked for.
@@ -588,162 +495,6 @@ void process_revision(const U16* id) {
     log_me("GATEWAY: the linked unit's software is incompatible; locked out");
 }
 
-// --- Removal, reset and the firmware ---------------------------------------
-
-void stop_timer() {
-    if (s_pTimer) L_TIMER_Stop(s_pTimer);
-    L_SEMA_SetPending(SEMA_TIMER_GATEWAY);
-}
-
-void start_timer(S32 first) {
-    if (s_pTimer) L_TIMER_Start(s_pTimer, first, kTickMs, SEMA_TIMER_GATEWAY);
-}
-
-void T_GATEWAY_vRestartAfterReset() {
-    stop_timer();
-    mail_unit_reset(M_ACCESSORY, GATEWAY_ADDRESS);
-    s_eStatus = GW_ACCESSORY_NOT_FOUND;
-    s_bFound = false;
-    put_bool(kNLUF, false);
-}
-
-void T_GATEWAY_vTransmitReset() {
-    gw_write_one(RESPONSE_RESETING, GW_REG_RESET, GW_RESET_VALUE);
-}
-
-void T_GATEWAY_vRemovePeerweave(bool sendStatusChange) {
-    if (!s_bFound) return;
-    stop_timer();
-    s_eStatus = GW_ACCESSORY_NOT_FOUND;
-    s_bFound = false;
-    s_bFirstReset = true;
-    reset_remote_status();
-    s_bLockedOut = false;
-    H_DATABASE_vUnregisterMailbox(kGPSG, M_GATEWAY);
-    put_bool(kGPSG, false);
-    s_u32GPS_Sources &= ~SRC_GATEWAY;
-    H_DATABASE_vUnregisterMailbox(kCNLC, M_GATEWAY);
-    s_u16LocalStatus = kStatusReset;
-    if (sendStatusChange) write_host_status(RESPONSE_SEND_HOSTSTATUS_DATAREQ);
-    put_bool(kNLUF, false);
-    for (FOURCHARID k : kWatchedChanges)
-        H_DATABASE_vUnregisterMailbox(k, M_GATEWAY);
-    for (FOURCHARID k : {kGPSE, kSGPP, kSSEN, kIDEP, kCMNU, kCVEW, kNLSS})
-        H_DATABASE_vUnregisterMailbox(k, M_GATEWAY);
-    gw_acc_watch(false);
-    T_GATEWAY_NAV_vSetGatewayAlarm(lang::Gateway_On_Ethernet[nCurrentLanguage]);
-    log_me("GATEWAY: the link is removed (the unit is on an Ethernet network)");
-}
-
-void start_code_update() {
-    s_eStatus = GW_ACCESSORY_PROGRAMMING;
-    U_VIEW_bRegisterLayer(T_GATEWAY_vDrawMessage, GATEWAY_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
-                          nullptr, nullptr, nullptr);
-    // The download only reads the image.
-    U8* image = const_cast<U8*>(s_u8gateway_code.data()) + GATEWAY_CODE_SKIP;
-    const U32 size = GATEWAY_CODE_SIZE - GATEWAY_CODE_SKIP;
-    log_me("GATEWAY: gateway software %u needs new firmware", s_u16Version);
-    s_pvDownload = U_ACCESSORY_pvStartCodeDownload(GATEWAY_ADDRESS, image, size, M_GATEWAY,
-                                                   U_ACCESSORY_u32CalculateLRC(image, size),
-                                                   RESPONSE_PROGRAMMING, DESTINATION_LITTLE_ENDIAN);
-    if (s_pvDownload) s_eStatus = GW_ACCESSORY_PROGRAMMING;
-}
-
-void write_identity() {
-    U16 id[GW_IDENTIFY_REGISTERS] = {};
-    U32 v = 0;
-    H_DATABASE_bFetchU32(kSENU, &v, nullptr, nullptr);
-    id[0] = static_cast<U16>(v);
-    v = 0;
-    H_DATABASE_bFetchU32(kSEIU, &v, nullptr, nullptr);
-    id[1] = static_cast<U16>(v);
-    v = 0;
-    H_DATABASE_bFetchU32(kSEDU, &v, nullptr, nullptr);
-    gw_put_u32(id, 2, v);
-    v = 0;
-    H_DATABASE_bFetchU32(kSMDL, &v, nullptr, nullptr);
-    gw_put_u32(id, 4, v);
-    id[6] = 3;
-    id[7] = 3;
-    id[8] = 2950;
-    id[9] = 50;
-    id[11] = 3; // bit 1: this unit's software is compatible
-    gw_write(RESPONSE_STARTUP_SEQUENCE__IDENTIFY_SELF, 0, GW_REG_IDENTIFY, id,
-             GW_IDENTIFY_REGISTERS);
-}
-
-void T_GATEWAY_vHandleUnitFound(bool state, U16 unittype, U16 version) {
-    BOOLEAN sfef = FALSE;
-    if (db_read_valid_bool(kSFEF, &sfef) && sfef) {
-        T_GATEWAY_vRemovePeerweave(true);
-        return;
-    }
-    if (!state) {
-        stop_timer();
-        s_bFirstReset = true;
-        s_eStatus = GW_ACCESSORY_NOT_FOUND;
-        s_bFound = false;
-        reset_remote_status();
-        s_bLockedOut = false;
-        put_bool(kNLUF, false);
-        log_me("GATEWAY: gateway lost");
-        return;
-    }
-    s_eStatus = GW_ACCESSORY_FOUND;
-    s_u16Version = version;
-    if (!s_bRunSystem) {
-        put_bool(kNLUF, s_bFound);
-        return;
-    }
-    put_bool(kSNLF, true);
-    if (unittype == 0 && version != kCurrentVersion) {
-        start_code_update();
-    } else if (version > kOldestVersion) {
-        s_bFound = true;
-        log_me("GATEWAY: gateway software %u, starting the handshake", version);
-        write_identity();
-        watch(kSFEF, true, false, false);
-    } else {
-        U32 model = 0;
-        H_DATABASE_bFetchU32(kSMDL, &model, nullptr, nullptr);
-        std::string text = lang::Gateway_Firmware_Incompatible[nCurrentLanguage];
-        const size_t at = text.find('#');
-        const char* name = MODEL_pcFetchModelText(model);
-        if (at != std::string::npos) text.replace(at, 1, name ? name : "");
-        char* buffer = T_GATEWAY_NAV_vGetGatewayMsgBuffer();
-        snprintf(buffer, GATEWAY_MSG_BUFFER_SIZE, "%s", text.c_str());
-        T_GATEWAY_NAV_vSetGatewayAlarm(buffer);
-        log_me("GATEWAY: gateway software %u refused", version);
-    }
-    put_bool(kNLUF, s_bFound);
-}
-
-void handle_programming(MSG_SEND_2_ACCESSORY* m) {
-    if (!s_pvDownload) {
-        free_reply(m);
-        return;
-    }
-    switch (U_ACCESSORY_eProcessProgramming(s_pvDownload, m)) {
-    case DOWNLOAD_RUNNING:
-        break;
-    case DOWNLOAD_FAIL:
-        s_pvDownload = nullptr;
-        s_au32Retries[C_GATEWAY] = 0;
-        log_me("GATEWAY: firmware download failed");
-        T_GATEWAY_vTransmitReset();
-        s_eStatus = GW_ACCESSORY_FATAL_ERROR_REPROGRAMMING;
-        break;
-    case DOWNLOAD_SUCCESS:
-        s_pvDownload = nullptr;
-        s_au32Retries[C_GATEWAY] = 0;
-        s_bFirstReset = true;
-        log_me("GATEWAY: firmware download done");
-        T_GATEWAY_vTransmitReset();
-        s_eStatus = GW_ACCESSORY_PROGRAMMING_SUCCESSFUL;
-        break;
-    }
-}
-
 // --- Handshake --------------------------------------------------------------
 
 void process_startup_status(const U16* r) {
@@ -789,236 +540,6 @@ void end_of_startup() {
     start_timer(kFirstTickMs);
     s_eStatus = GW_ACCESSORY_READY;
     log_me("GATEWAY: handshake done");
-}
-
-// --- Sharing: the chain of the tick ------------------------------------------
-
-enum Step { S1, S2, S3, S4, S5, R1, R2, R3, R4, R5, R6, STEP_END };
-
-bool sensor_send_due(const SharedSensor& s, U32 t) {
-    const U16 R = s_u16RemoteRequest, L = s_u16LocalRequest, w = *s.word;
-    const U16 bit = s.regs.requestBit;
-    const U16 remotePending = s.regs.pendRemoteSetting | s.regs.pendRemoteCancel;
-    if (&s == &s_rDepth) return t % 2 == 0 && ((R & bit) || ((L & bit) && (w & remotePending)));
-    if (&s == &s_rTemp) return t % 4 == 0 && ((R & bit) || ((L & bit) && (w & remotePending)));
-    return t % 4 == 0 && ((R & bit) || (w & s.regs.pendMask()));
-}
-
-bool sensor_recv_due(const SharedSensor& s, U32 t) {
-    if (s_bLockedOut || t % 2 == 0) return false;
-    return (s_u16LocalRequest & s.regs.requestBit) || (*s.word & s.regs.attnMask());
-}
-
-// Posts the sensor block write; false when there was nothing to write.
-bool send_sensor(SharedSensor& s) {
-    const GwSensor& g = s.regs;
-    const GwRange range = gw_sensor_write_range(g, s_u16RemoteRequest, s_u16LocalRequest, *s.word);
-    if (range.empty()) {
-        *s.word &= static_cast<U16>(~g.pendMask());
-        return false;
-    }
-    U16 block[8] = {};
-    if (s_u16RemoteRequest & g.requestBit) {
-        const F32 value = &s == &s_rDepth ? s_sDepth.average : db_stored_f32(s.value, 0.0f);
-        gw_put_float(block, 3, value);
-        if (*s.word & (g.pendOwnSetting | g.pendOwnCancel))
-            gw_put_float(block, 1, db_stored_f32(s.ownAlarm, 0.0f));
-        if (*s.word & g.pendOwnCancel) block[0] = ALARM_MANUALLY_CANCELLED;
-    }
-    if ((s_u16LocalRequest & g.requestBit) &&
-        (*s.word & (g.pendRemoteSetting | g.pendRemoteCancel))) {
-        gw_put_float(block, 5, db_stored_f32(s.remoteAlarm, 0.0f));
-        if (*s.word & g.pendRemoteCancel) block[7] = ALARM_MANUALLY_CANCELLED;
-    }
-    gw_write(s.sendKind, 0, range.first, block + (range.first - g.base), range.count());
-    return true;
-}
-
-bool recv_sensor(SharedSensor& s) {
-    const GwSensor& g = s.regs;
-    const U8 attention = static_cast<U8>(*s.word & g.attnMask());
-    const GwRange range = gw_sensor_read_range(g, s_u16RemoteRequest, s_u16LocalRequest, attention);
-    if (range.empty()) return false;
-    gw_read(s.recvKind, attention, range.first, range.count());
-    return true;
-}
-
-void run_chain(Step from);
-
-void T_GATEWAY_vSendRemoteGpsPosition() {
-    U16 regs[GW_GPS_POSITION_REGISTERS] = {};
-    gw_pack_gps(&s_sPosition, nullptr, regs);
-    gw_write(RESPONSE_SEND_GPS_POS, 0, GW_REG_GPS, regs, GW_GPS_POSITION_REGISTERS);
-}
-
-void T_GATEWAY_vSendRemoteGpsSatellite() {
-    U16 regs[GW_GPS_SATELLITE_REGISTERS] = {};
-    gw_pack_gps(&s_sPosition, &s_sSatellites, regs);
-    gw_write(RESPONSE_SEND_GPS_SAT, 0, GW_REG_GPS, regs, GW_GPS_SATELLITE_REGISTERS);
-}
-
-// Posts the transfer of one step; false when the step does not run now.
-bool run_step(Step step) {
-    const U32 t = s_u32Tick;
-    const U16 R = s_u16RemoteRequest, L = s_u16LocalRequest;
-    switch (step) {
-    case S1:
-        if (!(R & (DR_REMOTE_EXT_GPS | DR_REMOTE_INT_GPS))) return false;
-        if ((R & DR_SATELLITES) && t % 4 == 3)
-            T_GATEWAY_vSendRemoteGpsSatellite();
-        else
-            T_GATEWAY_vSendRemoteGpsPosition();
-        return true;
-    case S2:
-        return sensor_send_due(s_rDepth, t) && send_sensor(s_rDepth);
-    case S3:
-        return sensor_send_due(s_rTemp, t) && send_sensor(s_rTemp);
-    case S4:
-        return sensor_send_due(s_rAuxTemp, t) && send_sensor(s_rAuxTemp);
-    case S5:
-        return t % 2 == 0 && gw_dl_send_step(R);
-    case R5:
-        return !s_bLockedOut && t % 2 == 0 && gw_dl_recv_step(L);
-    case R1:
-        if (s_u32SystemState == STATE_PLAYBACK || !(L & DR_POSITION)) return false;
-        if ((L & DR_SATELLITES) && t % 4 == 2)
-            gw_read(RESPONSE_RECV_GPS_SAT, 0, GW_REG_GPS, GW_GPS_SATELLITE_REGISTERS);
-        else
-            gw_read(RESPONSE_RECV_GPS_POS, 0, GW_REG_GPS, GW_GPS_POSITION_REGISTERS);
-        return true;
-    case R2:
-        return sensor_recv_due(s_rDepth, t) && recv_sensor(s_rDepth);
-    case R3:
-        return sensor_recv_due(s_rTemp, t) && recv_sensor(s_rTemp);
-    case R4:
-        return sensor_recv_due(s_rAuxTemp, t) && recv_sensor(s_rAuxTemp);
-    case R6:
-        gw_read(REQUEST_ATTENTION_POLL, 0, GW_REG_ATTENTION, 1);
-        return true;
-    case STEP_END:
-        break;
-    }
-    return false;
-}
-
-void run_chain(Step from) {
-    for (int s = from; s < STEP_END; ++s)
-        if (run_step(static_cast<Step>(s))) return;
-}
-
-void T_GATEWAY_vParseGpsPosition(const U16* regs, int count, ITEM_PRIORITY priority) {
-    GW_GPS_READING g;
-    gw_unpack_gps(regs, count, &g);
-    H_DATABASE_bUpdateEverythingU32(kIDTM, g.Time, priority, D_DATETIME, nullptr, kGpsTimeout);
-    L_UTILS_vSetSysDate(g.Time);
-    const POSITION pos{g.Latitude, g.Longitude};
-    T_NMEA_bUpdateLatLon(&pos, g.Time, priority);
-    auto u32 = [&](FOURCHARID k, U32 v, DATA_TYPE type) {
-        H_DATABASE_bUpdateEverythingU32(k, v, priority, type, nullptr, kGpsTimeout);
-    };
-    auto f32 = [&](FOURCHARID k, F32 v, DATA_TYPE type) {
-        H_DATABASE_bUpdateEverythingFloat(k, v, priority, type, nullptr, kGpsTimeout);
-    };
-    u32(kIPFI, g.FixType, D_UNKNOWN);
-    u32(kIGSM, g.GpsMode, D_UNKNOWN);
-    f32(kIHDP, g.HDOP, D_FLOAT);
-    f32(kIEPE, g.EPE, D_DISTANCE);
-    f32(kIALT, g.Altitude, D_DEPTH);
-    const F32 sog = static_cast<F32>(dConvertToInternal(g.SpeedOvrGnd, D_SPEED, U_KNOTS));
-    f32(kISOG, sog, D_SPEED);
-    T_NMEA_fUpdateHeading(g.bCourseValid, g.CourseOvrGnd, sog, priority);
-    u32(kISAN, g.NumberSatellites, D_UNKNOWN);
-    f32(kIDGA, g.AgeDifferential, D_FLOAT);
-    u32(kIDGS, g.ReferenceStation, D_UNKNOWN);
-    if (count < GW_GPS_SATELLITE_REGISTERS) return;
-    for (int i = 0; i < 12; ++i)
-        u32(kSatKeys[i], g.SatelliteInfo[i], D_SAT_DATA);
-}
-
-void process_gps(MSG_SEND_2_ACCESSORY* m, int count) {
-    U16 regs[GW_GPS_SATELLITE_REGISTERS];
-    if (!reply_registers(m, regs, count)) return;
-    const U16 L = s_u16LocalRequest;
-    U32 source = kSourceInvalid;
-    ITEM_PRIORITY priority = P_UNOWNED;
-    if (L & DR_GATEWAY_GPS) {
-        source = ID_GATEWAY_ATTACHED_GPS;
-        priority = P_GATEWAY_ATTACHED_GPS;
-    } else if (L & DR_REMOTE_EXT_GPS) {
-        source = ID_REMOTE_EXTERNAL_GPS;
-        priority = P_REMOTE_EXTERNAL_GPS;
-    } else if (L & DR_REMOTE_INT_GPS) {
-        source = ID_REMOTE_INTERNAL_GPS;
-        priority = P_REMOTE_INTERNAL_GPS;
-    }
-    U32 sgpp = 0;
-    if (db_read_valid_u32(kSGPP, &sgpp) && sgpp == static_cast<U32>(source))
-        priority = P_SELECTED_GPS_OVERRIDE;
-    H_DATABASE_bUpdateEverythingU32(kCGPS, source, priority, D_UNKNOWN, nullptr, kGpsTimeout);
-    T_GATEWAY_vParseGpsPosition(regs, count, priority);
-}
-
-void T_GATEWAY_vProcessGpsPosition(MSG_SEND_2_ACCESSORY* m) {
-    process_gps(m, GW_GPS_POSITION_REGISTERS);
-}
-
-void T_GATEWAY_vProcessGpsSatellite(MSG_SEND_2_ACCESSORY* m) {
-    process_gps(m, GW_GPS_SATELLITE_REGISTERS);
-}
-
-// Writes a received alarm setting. Its echo flag is set only when the
-// write will change the stored value: an equal value, or a write the
-// database refuses, brings no change notice to clear the flag, which would
-// then swallow the next change made here.
-void write_received_alarm(FOURCHARID key, U16 echo, F32 value, DATA_TYPE type,
-                          const char* const* label) {
-    F32 stored = 0;
-    BOOLEAN valid = FALSE;
-    const bool held = H_DATABASE_bFetchFloat(key, &stored, &valid, nullptr);
-    const bool change = !held || !valid || stored != value;
-    if (change) s_U16DatabaseFlags |= echo;
-    const BOOLEAN refused =
-        H_DATABASE_bUpdateEverythingFloat(key, value, kPriority, type, label, DB_NO_TIMEOUT);
-    if (refused && change) s_U16DatabaseFlags &= static_cast<U16>(~echo);
-}
-
-void process_sensor(SharedSensor& s, MSG_SEND_2_ACCESSORY* m) {
-    const GwSensor& g = s.regs;
-    const U16 attention = extra_of(m);
-    const int count = requested_count(m);
-    const U16 first = requested_start(m);
-    U16 regs[8];
-    if (count < 1 || count > 8 || first < g.base || !reply_registers(m, regs, count)) return;
-    U16 block[8] = {};
-    for (int i = 0; i < count && first - g.base + i < 8; ++i)
-        block[first - g.base + i] = regs[i];
-    auto have = [&](int off) { return first <= g.base + off && g.base + off < first + count; };
-    if ((s_u16LocalRequest & g.requestBit) && have(3) && have(4))
-        H_DATABASE_bUpdateEverythingFloat(s.remoteValue, gw_get_float(block, 3), kPriority, s.type,
-                                          *s.valueLabel, DB_NO_TIMEOUT);
-    if ((attention & g.attnRemoteSetting) && have(5) && have(6))
-        write_received_alarm(s.remoteAlarm, s.remoteEcho, gw_get_float(block, 5), s.type,
-                             *s.remoteLabel);
-    if ((attention & g.attnRemoteCancel) && have(7) && block[7] == ALARM_MANUALLY_CANCELLED)
-        s.cancelRemote();
-    if (s_u16RemoteRequest & g.requestBit) {
-        if ((attention & g.attnOwnCancel) && have(0) && block[0] == ALARM_MANUALLY_CANCELLED)
-            s.cancelOwn();
-        if ((attention & g.attnOwnSetting) && have(1) && have(2))
-            write_received_alarm(s.ownAlarm, s.ownEcho, gw_get_float(block, 1), s.type,
-                                 *s.ownLabel);
-    }
-    const U16 ack = attention & s.attnAck;
-    if (ack) {
-        gw_write_one(s.ackKind, s.ackRegister, ack);
-        *s.word &= static_cast<U16>(~ack);
-    }
-}
-
-SharedSensor* sensor_of_kind(U32 kind) {
-    for (SharedSensor& s : s_aSensors)
-        if (s.sendKind == kind || s.recvKind == kind) return &s;
-    return nullptr;
 }
 
 // --- Attention ----------------------------------------------------------------
@@ -1506,7 +1027,7 @@ void device_change() {
         write_host_status(RESPONSE_RUNTIME__SEND_CONNECTION_STATUS);
 }
 
-} // namespace
+} // namespace gwtask
 
 void gw_tick(void) {
     if (!s_bFound) return;
@@ -1667,38 +1188,6 @@ void T_GATEWAY_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     }
     for (FOURCHARID k : {kSNLF, kSGNC, kSGSQ})
         H_DATABASE_bUpdateEverythingU32(k, 0, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
-}
-
-void T_GATEWAY_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-    static std::atomic<GW_ACCESSORY_STATUS> s_eSeen{GW_ACCESSORY_NOT_FOUND};
-    static ReprogramBanner<GW_ACCESSORY_STATUS> s_banner{s_eStatus, s_eSeen};
-    // The restart: a lost announcement to the task, as when the gateway
-    // goes, and a reset of the gateway, whose announcement starts it again.
-    const auto restart = [] {
-        auto* m = static_cast<MSG_UNIT_FOUND*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNIT_FOUND)));
-        m->header.Cmd = CMD_ID_UNIT_FOUND;
-        m->state = FALSE;
-        L_MBOX_Send(M_GATEWAY, &m->header.msghdr, MSG_PRIORITY_NORMAL, 0);
-        mail_unit_reset(M_ACCESSORY, GATEWAY_ADDRESS);
-    };
-    LANG_TEXT* text = nullptr;
-    switch (s_banner.frame(kMessageHoldUnits, restart).text) {
-    case BannerText::Programming:
-        text = &lang::Reprogramming_Peerweave;
-        break;
-    case BannerText::Failure:
-        text = &lang::Reprogramming_Peerweave_Failure;
-        break;
-    case BannerText::Success:
-        text = &lang::Reprogramming_Peerweave_Success;
-        break;
-    case BannerText::None:
-        U_VIEW_bUnRegisterLayer(GATEWAY_MESSAGE_LAYER);
-        return;
-    }
-    U_DIALOG_vDrawDialog(pBitmap, (*text)[nCurrentLanguage], std_16x17_font_def_ptr, 0,
-                         static_cast<U16>(pBitmap->pixels_wide - 190), nullptr, nullptr,
-                         JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
 }
 
 GwOutcome gw_judge(MSG_SEND_2_ACCESSORY* pMsg, GwCounter eCounter, bool bRetry,

@@ -354,6 +354,13 @@ void reset_remote() {
     clear_remote_sync();
 }
 
+// The linked unit is gone: a choice that waited for its synchronisation
+// need wait no longer.
+void forget_remote() {
+    reset_remote();
+    gwn_sync_settle();
+}
+
 void update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
     gwn_update_connection_mode(mode);
 }
@@ -378,6 +385,7 @@ void reset_everything() {
     g_gwn.sequence = 0xFFFFFFFE;
     gwn_nav_reset();
     T_GATEWAY_NAV_vRemoveNavDataView();
+    gwn_sync_settle();
 }
 
 // Shares what this unit navigates to with a linked unit that came online.
@@ -409,7 +417,9 @@ void gwn_remote_sync_change(bool on) {
     if (on) {
         s_bSyncCompletionPending = false;
         g_gwn.remoteSync = true;
-        if (g_gwn.participating) {
+        // Both units started at once: this unit's own synchronisation goes
+        // on at its pace, with its screen, as its own.
+        if (g_gwn.participating && !gwn_sync_overlaps()) {
             start_timer(kSyncTickMs);
             gwn_save_screenshot();
             // A choice the user has not made yet stays on the screen.
@@ -561,7 +571,7 @@ void handle_new_data(const MESSAGE_NEW_DATA* n) {
         if (on)
             gwn_read(RESPONSE_IDENTIFY_REMOTE, 8, GW_REG_IDENTIFY, GW_IDENTIFY_REGISTERS);
         else
-            reset_remote();
+            forget_remote();
     } else if (k == kRNLC) {
         const auto mode = static_cast<NAVLINK_CONNECTION_MODE>(v);
         if (mode == g_gwn.remote) return;
@@ -747,6 +757,7 @@ void remote_sync_tick() {
         g_peerweave.remoteSync = false;
         if (s_bStartupComplete) {
             T_GATEWAY_NAV_vRemoteSyncComplete();
+            gwn_sync_settle();
         } else {
             start_timer(kTickMs);
             startup_decision();
@@ -758,6 +769,10 @@ void remote_sync_tick() {
 
 // The linked unit's synchronisation has ended: its counts are read anew and
 // the tick goes back to its idle pace.
+bool gwn_remote_sync_flag(void) {
+    return s_bRemoteSyncStatus;
+}
+
 void T_GATEWAY_NAV_vRemoteSyncComplete(void) {
     gwn_read_storage_status(GWN_REQUEST_STORAGE_STATUS, 0);
     gwn_start_timer(kTickMs, kTickMs);
@@ -778,7 +793,7 @@ void gwn_update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
 }
 
 void gwn_forget_remote(void) {
-    reset_remote();
+    forget_remote();
 }
 
 // The linked unit's attention word read while it synchronises: its
@@ -825,7 +840,9 @@ void gwn_tick(void) {
     }
     if (g_gwn.remoteSync) {
         remote_sync_tick();
-        return;
+        // This unit's own synchronisation, started before it heard of the
+        // linked unit's, goes on: waiting for each other, neither would end.
+        if (!gwn_sync_running_local()) return;
     }
     // While this unit synchronises, single changes wait.
     if (gwn_sync_tick()) return;

@@ -78,6 +78,8 @@ void gwn_update_connection_mode(NAVLINK_CONNECTION_MODE mode);
 void gwn_set_participating_flag(bool remote, bool on);
 void gwn_handle_storage_status(const U16* r, bool load);
 void gwn_remote_sync_change(bool on);
+// The linked unit says it synchronises (its last reported flag).
+bool gwn_remote_sync_flag(void);
 void gwn_forget_remote(void);
 void gwn_put_u32(FOURCHARID key, U32 value);
 
@@ -89,6 +91,12 @@ void gwn_sync_failed(U32 tag);
 // The tick of a local synchronisation: true when one runs.
 bool gwn_sync_tick(void);
 void gwn_sync_reset(void);
+// The linked unit's synchronisation starts: true when this unit's own
+// runs (both started at once).
+bool gwn_sync_overlaps(void);
+// Neither unit synchronises any more: a choice that waited starts, or the
+// link's data is taken again after an overlap.
+void gwn_sync_settle(void);
 // The linked unit's synchronisation command and attention words.
 void T_GATEWAY_NAV_vProcessNDSyncAttn(U16 word);
 void T_GATEWAY_NAV_vProcessNavDataSyncCmd(U16 value);

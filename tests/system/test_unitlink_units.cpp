@@ -238,8 +238,8 @@ void expect_area(Unit& u, const char* golden, int x, int y, int w, int h,
 // Presses `keys` and compares the screen they lead to: the picture is taken
 // once it has changed from the one before the keys and stays so, since the
 // last key's box can open well after the earlier keys have moved the menu.
-void expect_screen_after(Unit& u, const std::string& keys, const char* golden) {
-    std::vector<U16> start, px, before;
+void screen_after(Unit& u, const std::string& keys, std::vector<U16>& px) {
+    std::vector<U16> start, before;
     ASSERT_TRUE(eventually(
         [&] { return u.screenshot(px) && px == before ? true : (before = px, false); }, 6000, 100));
     start = px;
@@ -250,6 +250,11 @@ void expect_screen_after(Unit& u, const std::string& keys, const char* golden) {
             return u.screenshot(px) && px != start && px == before ? true : (before = px, false);
         },
         kLinkMs, 300));
+}
+
+void expect_screen_after(Unit& u, const std::string& keys, const char* golden) {
+    std::vector<U16> px;
+    ASSERT_NO_FATAL_FAILURE(screen_after(u, keys, px));
     EXPECT_TRUE(
         support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, px, 800, 480));
 }
@@ -999,6 +1004,45 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
     // The results are closed, then the screen given back.
     for (Unit* u : {&a, &b})
         u->keys("EXIT EXIT");
+}
+
+// The same choices made at once: B keeps the network's data while A merges.
+// The gateway answers B's reading of the link "busy" until A's merge has
+// put a waypoint there, so that the two synchronisations overlap on any
+// machine. Each unit still ends with every waypoint of the other, and
+// neither synchronisation fails.
+TEST(UnitLinkUnits, KeepTheNetworksDataWhileTheOtherMerges) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a(seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
+                   "SYNA5,5000,1000"}));
+    Unit b(seeded({"SYNB1,1500,1500"}));
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    Gateway gw(a, b.path("/host/ttyS1"), std::string(kLinkAtSeven) + " --hold-snapshot B");
+    ASSERT_NO_FATAL_FAILURE(both_offered(a, b, gw));
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    // B up to the "Yes" of "Keep Data on the Network"; then both choose.
+    std::vector<U16> px;
+    ASSERT_NO_FATAL_FAILURE(screen_after(b, "DOWN DOWN RIGHT", px));
+    b.keys("RIGHT");
+    a.keys("RIGHT");
+
+    const std::vector<std::string> all = {"LINK1", "LINK2", "SYNA1", "SYNA2",
+                                          "SYNA3", "SYNA4", "SYNA5"};
+    for (Unit* u : {&a, &b})
+        EXPECT_TRUE(eventually([&] { return names(flash_waypoints(*u)) == all; }, 3 * kLinkMs))
+            << flash_waypoints(*u) << u->log() << gw.log();
+    EXPECT_GT(gw.count("head B held reg"), 0u) << "B's reading waited";
+    EXPECT_TRUE(a.logged("PEERWEAVE: synchronisation 3 finished")) << a.log();
+    EXPECT_TRUE(b.logged("PEERWEAVE: synchronisation 2 finished")) << b.log();
+    for (Unit* u : {&a, &b}) {
+        for (int mode = 1; mode <= 8; ++mode)
+            EXPECT_FALSE(
+                u->logged("PEERWEAVE: synchronisation " + std::to_string(mode) + " failed"))
+                << u->log();
+        EXPECT_TRUE(eventually([&] { return u->setting("CNLC") == "1"; })) << u->log();
+    }
 }
 
 // A unit meets a link at sequence 7 that holds LINK1 and LINK2: "Keep Data

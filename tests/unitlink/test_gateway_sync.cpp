@@ -751,6 +751,67 @@ TEST_F(Sync, TheLinkedUnitsRequestDuringAnOwnSynchronisationRunsAfterIt) {
     EXPECT_TRUE(gwn_state().participating);
 }
 
+// Both units start at once: the linked unit's flag comes while this unit's
+// merge runs. The merge goes on as this unit's own (the linked unit is told
+// to take what it wrote), the linked unit stays marked until its own end,
+// and then this unit reads the link's data once more, without tracking, for
+// what the linked unit wrote after this unit had read it.
+TEST_F(Sync, SynchronisationsStartedAtOnceBothEndAndTheLinkIsReadAgain) {
+    add(waypoint("MINE", 10, 10));
+    found();
+    link_storage(0, 0, 0, 0);
+    g_gwn.local = NAVLINK_CONNECT_FULL;
+    T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_BOTH);
+    serve();
+    ASSERT_TRUE(gwn_sync_state().local);
+    U8 flag = 1;
+    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
+    serve();
+    EXPECT_TRUE(gwn_sync_state().initiatedLocal) << "the merge is still this unit's own";
+    run_out();
+    EXPECT_EQ(commands().back(), NDC_START_REMOTE_TRACKED_SYNC) << "the linked unit catches up";
+    EXPECT_TRUE(T_GATEWAY_NAV_bIsSyncInProgress()) << "the linked unit has not ended";
+    EXPECT_EQ(lines("read 50/8").size(), 1u);
+
+    log.clear();
+    flag = 0;
+    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
+    serve();
+    tick(8);
+    run_out();
+    EXPECT_EQ(lines("read 50/8").size(), 1u) << "the link read again";
+    EXPECT_TRUE(commands().empty()) << "without tracking";
+    EXPECT_FALSE(T_GATEWAY_NAV_bIsSyncInProgress());
+    EXPECT_TRUE(gwn_state().participating);
+    // Once only.
+    log.clear();
+    tick(8);
+    EXPECT_TRUE(lines("read 50/8").empty());
+}
+
+// A choice made while the linked unit synchronises waits for its end.
+TEST_F(Sync, AChoiceWhileTheLinkedUnitSynchronisesWaitsForIt) {
+    found();
+    link_storage(0, 0, 0, 0);
+    U8 flag = 1;
+    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
+    serve();
+    g_gwn.local = NAVLINK_CONNECT_FULL;
+    T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_RECEIVE);
+    serve();
+    tick(3);
+    EXPECT_TRUE(lines("read 50/8").empty());
+    EXPECT_FALSE(gwn_sync_state().local);
+    flag = 0;
+    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
+    serve();
+    tick(8);
+    run_out();
+    EXPECT_EQ(lines("read 50/8").size(), 1u);
+    EXPECT_EQ(commands(), std::vector<U16>({NDC_START_SYNC_TRACKING, NDC_STOP_SYNC_TRACKING}));
+    EXPECT_TRUE(gwn_state().participating);
+}
+
 TEST_F(Sync, OwnCapacityAnswersTheStore) {
     add(waypoint("A", 1, 1));
     add(waypoint("B", 2, 2, WP_KIND_WAYPOINT | WP_NOT_SHARED));
