@@ -404,6 +404,12 @@ void T_GATEWAY_NAV_vSendStartSync(BOOLEAN bLocallyInitiated, BOOLEAN bFullPartic
 
 void gwn_cancel_sync(void) {
     s_bAbortLocalSync = true;
+    // A choice still waiting for the linked unit's synchronisation is
+    // cancelled before it starts.
+    if (s_tHeldStart.held) {
+        log_me("PEERWEAVE: the waiting synchronisation is cancelled");
+        s_tHeldStart = {};
+    }
 }
 
 bool gwn_sync_running(void) {

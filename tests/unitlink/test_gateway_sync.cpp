@@ -812,6 +812,26 @@ TEST_F(Sync, AChoiceWhileTheLinkedUnitSynchronisesWaitsForIt) {
     EXPECT_TRUE(gwn_state().participating);
 }
 
+TEST_F(Sync, AChoiceCancelledWhileItWaitsForTheLinkedUnitNeverStarts) {
+    found();
+    link_storage(0, 0, 0, 0);
+    U8 flag = 1;
+    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
+    serve();
+    g_gwn.local = NAVLINK_CONNECT_FULL;
+    T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_RECEIVE);
+    serve();
+    gwn_cancel_sync();
+    flag = 0;
+    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
+    serve();
+    tick(8);
+    run_out();
+    EXPECT_TRUE(lines("read 50/8").empty());
+    EXPECT_TRUE(commands().empty());
+    EXPECT_FALSE(gwn_sync_state().local);
+}
+
 TEST_F(Sync, OwnCapacityAnswersTheStore) {
     add(waypoint("A", 1, 1));
     add(waypoint("B", 2, 2, WP_KIND_WAYPOINT | WP_NOT_SHARED));
