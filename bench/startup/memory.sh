@@ -141,6 +141,17 @@ for id in $(sed -n 's/^ *[A-Z0-9_]*_VIEW_PRIORITY = \([0-9]*\),.*/\1/p' src/ui/u
   seen="$seen $(setting CVEW)"
 done
 echo "views shown:$seen"
+# The unit refuses through CVEW the views it does not offer now; the VIEW
+# key walks its rotation, until it is back at the first view.
+seen=""
+for _ in $(seq 80); do
+  keys VIEW
+  sleep "$(echo "$view_ms / 1000" | bc -l)"
+  v=$(setting CVEW)
+  seen="$seen $v"
+  [[ $v == "$first" ]] && break
+done
+echo "views shown by the VIEW key:$seen"
 report "every view used once"
 sleep "$rest_s"
 report "back at rest ${rest_s} s later"
