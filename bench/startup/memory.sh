@@ -6,6 +6,8 @@
 # shown once (each for VIEW_MS), and again once the unit has stood on its
 # first view for REST_S seconds; --detail lists the
 # mappings holding 512 KiB or more with each figure.
+# The last line gives the resident memory at rest as a ratio to its limit
+# (LIMIT_MIB, 40 MiB by default; 1 or less meets it).
 # --card SPEC puts the card chartfixture writes from SPEC in slot 0 and feeds
 # a fix (FIX, in the sentences' form) on the NMEA port, with the 3D chart on.
 # Usage: bench/startup/memory.sh [--views] [--detail] [--card SPEC] [korvid [chartfixture]]
@@ -28,6 +30,8 @@ fixture=$(realpath "${2:-build/rel/tools/chartfixture/chartfixture}")
 settle_s=${SETTLE_S:-20}
 view_ms=${VIEW_MS:-4000}
 rest_s=${REST_S:-40}
+limit_mib=${LIMIT_MIB:-40}
+rest_kib=""
 root=$(mktemp -d /tmp/korvid-mem-XXXXXX)
 feeder=""
 if [[ -n $card ]]; then
@@ -69,6 +73,7 @@ keys() { KORVID_ROOT=$root scripts/keys "$@"; }
 report() {
   local rss anon file
   rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$unit/status")
+  rest_kib=${rest_kib:-$rss}
   anon=$(awk '/^Anonymous:/ { print $2 }' "/proc/$unit/smaps_rollup")
   file=$(awk '/^Rss:/ { r = $2 } /^Anonymous:/ { a = $2 } END { print r - a }' "/proc/$unit/smaps_rollup")
   printf '%-34s VmRSS %6.1f MiB  anonymous %6.1f MiB  file-backed %6.1f MiB  (load %s)\n' "$1" \
@@ -116,7 +121,14 @@ for body in ("GPGGA,000000," + os.environ["FIX"] + ",1,08,0.9,1.0,M,0.0,M,,",
 fi
 sleep "$settle_s"
 report "at rest, ${card:+card }${card:-no card} (view $first)"
-((views)) || exit 0
+limit_line() {
+  printf 'at rest %.1f MiB of the %s MiB limit: ratio %.3f\n' "$(echo "$rest_kib / 1024" | bc -l)" \
+    "$limit_mib" "$(echo "$rest_kib / 1024 / $limit_mib" | bc -l)"
+}
+if ((!views)); then
+  limit_line
+  exit 0
+fi
 
 # Every view the unit knows (the VIEW key's rotation holds only those the
 # unit's devices and cards offer), each asked for through CVEW, then the
@@ -129,6 +141,18 @@ for id in $(sed -n 's/^ *[A-Z0-9_]*_VIEW_PRIORITY = \([0-9]*\),.*/\1/p' src/ui/u
   seen="$seen $(setting CVEW)"
 done
 echo "views shown:$seen"
+# The unit refuses through CVEW the views it does not offer now; the VIEW
+# key walks its rotation, until it is back at the first view.
+seen=""
+for _ in $(seq 80); do
+  keys VIEW
+  sleep "$(echo "$view_ms / 1000" | bc -l)"
+  v=$(setting CVEW)
+  seen="$seen $v"
+  [[ $v == "$first" ]] && break
+done
+echo "views shown by the VIEW key:$seen"
 report "every view used once"
 sleep "$rest_s"
 report "back at rest ${rest_s} s later"
+limit_line

@@ -8,13 +8,13 @@
 #include "core/l_utils.h"
 #include "core/ls_fs.h"
 #include "core/u_file.h"
+#include "core/u_pages.h"
 #include "host/host_board.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <cstdlib>
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace {
@@ -43,7 +43,7 @@ typedef struct {
     CHART_DEVICE device;
     int unit;
     FILE* pFile;
-    CACHE_BLOCK* pHashEntry[HASH_SIZE];
+    CACHE_BLOCK** pHashEntry; // HASH_SIZE chain heads, the entry's row of s_apHashTables
     char cFileName[U_CHART_CACHE_FILENAME_SIZE];
     CHART_FILETYPE eChartFileType;
     S32 s32EchartIndex;
@@ -60,19 +60,16 @@ typedef struct {
 } LOADED_BLOCK;
 
 FILE_CONTROL s_sFileControl[U_CHART_CACHE_MAX_FILES];
+// The hash tables apart from the table of files, which the card set-up and
+// the readers walk whole: a row is written only when its file is opened, so
+// the 7.5 MiB of rows that no card's file has used stay unmapped.
+CACHE_BLOCK* s_apHashTables[U_CHART_CACHE_MAX_FILES][HASH_SIZE];
 // The blocks are mapped rather than static: they hold card bytes and links
 // among themselves only, and a leak check (the sanitizer build) reads every
 // static byte at each program's end, 64 MiB of it here in every program
 // that links the cache. Pages are still given only as blocks are first used.
-CACHE_BLOCK* const s_sBlocks = [] {
-    void* p = mmap(nullptr, sizeof(CACHE_BLOCK) * NUM_BLOCKS, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) {
-        log_me("U_CHART_CACHE: no memory for the block cache");
-        abort();
-    }
-    return static_cast<CACHE_BLOCK*>(p);
-}();
+CACHE_BLOCK* const s_sBlocks =
+    static_cast<CACHE_BLOCK*>(pages_map(sizeof(CACHE_BLOCK) * NUM_BLOCKS, "the chart block cache"));
 // The free pool is a stack whose top is s_psBlockPool, above the blocks
 // s_sBlocks[0 .. s_u32Untouched - 1] that were never used: the order the
 // whole array pushed at start (last element on top) gives, without writing
@@ -340,9 +337,11 @@ void U_CHART_CACHE_vInit(void) {
     s_psBlockPool = nullptr;
     s_u32Untouched = NUM_BLOCKS;
     s_psOldest = s_psMostRecentlyUsed = nullptr;
-    for (FILE_CONTROL& fc : s_sFileControl) {
+    for (U32 id = 0; id < U_CHART_CACHE_MAX_FILES; ++id) {
+        FILE_CONTROL& fc = s_sFileControl[id];
         fc.device = DEVICE_NONE;
         fc.pFile = nullptr;
+        fc.pHashEntry = s_apHashTables[id];
     }
     forget_loaded_block();
 }
@@ -368,8 +367,7 @@ U32 U_CHART_CACHE_u32OpenChartFile(CHART_DEVICE device, const char* pbyteFileNam
     fc.device = device;
     fc.unit = device == DEVICE_MMC ? slot_of(pbyteFileName) : 0;
     fc.pFile = f;
-    for (CACHE_BLOCK*& head : fc.pHashEntry)
-        head = nullptr;
+    std::fill_n(fc.pHashEntry, HASH_SIZE, nullptr);
     fc.eChartFileType = eChartFileType;
     fc.s32EchartIndex = fc.s32BluePages2Index = fc.s32PanphoIndex = fc.s32PsgIndex = fc.s32ApIndex =
         -1;

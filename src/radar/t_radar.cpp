@@ -15,6 +15,7 @@
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "core/u_pages.h"
 #include "lang/radar.h"
 #include "nav/t_nav_alarm.h"
 #include "radar/t_radar_internal.h"
@@ -51,7 +52,8 @@ U32 s_u32AutoTune = 0;
 U32 s_u32ManualTune = 0;
 F32 s_fEbl[2] = {999.0f, 999.0f};
 F32 s_fVrm[2] = {999.0f, 999.0f};
-RADAR_IMAGE_DATA_STRUCT s_RadarImageData;
+RADAR_IMAGE_DATA_STRUCT& s_RadarImageData = *static_cast<RADAR_IMAGE_DATA_STRUCT*>(
+    pages_map(sizeof(RADAR_IMAGE_DATA_STRUCT), "the radar view's picture"));
 
 } // namespace radar_view
 

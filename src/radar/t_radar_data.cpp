@@ -12,6 +12,7 @@
 #include "core/l_utils.h"
 #include "core/log_limit.h"
 #include "core/lsvc.h"
+#include "core/u_pages.h"
 #include "radar/radar_image.h"
 #include "radar/t_radar_server.h"
 #include "ui/u_view.h"
@@ -30,8 +31,14 @@ constexpr U32 kRebuildMs = 500;
 // Recording numbers are tried up to this one before a packet goes unrecorded.
 constexpr U32 kMaxRecordingNumber = 100000;
 
-RADAR_RAW_DATA_STRUCT s_RadarRawData;
-RADAR_IMAGE_DATA_STRUCT s_RadarImage;
+// Mapped, so that a unit without a radar keeps them unmapped and a stopped
+// radar's pictures are given back when they are cleared.
+RADAR_RAW_DATA_STRUCT& s_RadarRawData = *static_cast<RADAR_RAW_DATA_STRUCT*>(
+    pages_map(sizeof(RADAR_RAW_DATA_STRUCT), "the radar spokes"));
+RADAR_IMAGE_DATA_STRUCT& s_RadarImage = *static_cast<RADAR_IMAGE_DATA_STRUCT*>(
+    pages_map(sizeof(RADAR_IMAGE_DATA_STRUCT), "the radar picture"));
+// No picture has been made since the last clear (under RES_RADAR_DATA).
+BOOLEAN s_bPictureEmpty = TRUE;
 
 U32 s_u32SectorBlankStart = 0;
 U32 s_u32SectorBlankEnd = 0;
@@ -69,14 +76,9 @@ void T_RADAR_DATA_vToggleDataReadyFlag() {
 
 BOOLEAN T_RADAR_DATA_bInitData() {
     MutexHold hold(RES_RADAR_DATA);
-    // The spokes and the picture start zeroed: zeroing them again at start
-    // would only make 2 MiB resident in a unit that has no radar.
-    static bool s_bStarted = false;
-    if (s_bStarted) {
-        std::memset(&s_RadarRawData, 0, sizeof s_RadarRawData);
-        std::memset(&s_RadarImage, 0, sizeof s_RadarImage);
-    }
-    s_bStarted = true;
+    pages_zero(&s_RadarRawData, sizeof s_RadarRawData);
+    pages_zero(&s_RadarImage, sizeof s_RadarImage);
+    s_bPictureEmpty = TRUE;
     radar_blank_sector(&s_RadarRawData, s_u32SectorBlankStart, s_u32SectorBlankEnd);
     return TRUE;
 }
@@ -153,6 +155,7 @@ void T_RADAR_DATA_vHandleTimer() {
     {
         MutexHold hold(RES_RADAR_DATA);
         radar_prepare_image(&s_RadarRawData, &s_RadarImage);
+        s_bPictureEmpty = FALSE;
     }
     T_RADAR_DATA_vToggleDataReadyFlag();
 }
@@ -220,7 +223,10 @@ void T_RADAR_DATA_vInit() {
 
 BOOLEAN T_RADAR_DATA_bCopyRadarData(RADAR_IMAGE_DATA_STRUCT* pDestination) {
     MutexHold hold(RES_RADAR_DATA);
-    std::memcpy(pDestination, &s_RadarImage, sizeof s_RadarImage);
+    if (s_bPictureEmpty)
+        pages_zero(pDestination, sizeof *pDestination);
+    else
+        std::memcpy(pDestination, &s_RadarImage, sizeof s_RadarImage);
     return TRUE;
 }
 

@@ -60,5 +60,7 @@ typedef struct {
 // entry 0 stands for an infinite cotangent.
 extern const float* const fpTangentTable4096;
 
-// Copies the finished picture (under RES_RADAR_DATA). TRUE when copied.
+// Copies the finished picture (under RES_RADAR_DATA) into a destination
+// mapped by pages_map: an empty picture is copied by giving the
+// destination's pages back. TRUE when copied.
 BOOLEAN T_RADAR_DATA_bCopyRadarData(RADAR_IMAGE_DATA_STRUCT* pDestination);

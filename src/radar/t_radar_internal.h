@@ -40,7 +40,7 @@ extern U32 s_u32ManualTune;
 extern F32 s_fEbl[2];
 extern F32 s_fVrm[2];
 // The picture the drawing shows; a new one is copied in whole.
-extern RADAR_IMAGE_DATA_STRUCT s_RadarImageData;
+extern RADAR_IMAGE_DATA_STRUCT& s_RadarImageData;
 
 // The adjustments (t_radar_adjust.cpp), read by the overlay drawing.
 extern U8 s_u8EblVrm; // the marker being edited, 1 or 2; 0 none

@@ -18,6 +18,12 @@ void S_TSU_vCopyTsuColumn(TSU_STORE_COLUMN* DestColumn, const TSU_STORE_COLUMN* 
 }
 
 void S_TSU_vResetColumn(TSU_STORE_COLUMN* pTsuColumn) {
+    tsu_reset_column_fields(pTsuColumn);
+    if (pTsuColumn->au8Data != nullptr)
+        std::memset(pTsuColumn->au8Data, 0, pTsuColumn->u32TSUDataLength);
+}
+
+void tsu_reset_column_fields(TSU_STORE_COLUMN* pTsuColumn) {
     pTsuColumn->u8SampleFactor = 1;
     pTsuColumn->u32SamplesInStore = 0;
     pTsuColumn->fDepthMetres = 0.0f;
@@ -25,6 +31,4 @@ void S_TSU_vResetColumn(TSU_STORE_COLUMN* pTsuColumn) {
     pTsuColumn->u32PingIndex = 0;
     pTsuColumn->bNoiseTooHighForBlend = FALSE;
     pTsuColumn->Location.bPositionValid = FALSE;
-    if (pTsuColumn->au8Data != nullptr)
-        std::memset(pTsuColumn->au8Data, 0, pTsuColumn->u32TSUDataLength);
 }

@@ -27,6 +27,9 @@ typedef struct {
 void S_TSU_vCopyTsuColumn(TSU_STORE_COLUMN* DestColumn, const TSU_STORE_COLUMN* SrcColumn);
 // Empties a column; its buffer, capacity, smoothed depth and coordinates stay.
 void S_TSU_vResetColumn(TSU_STORE_COLUMN* pTsuColumn);
+// S_TSU_vResetColumn without clearing the buffer, for a caller that has
+// emptied the buffers of many columns at once.
+void tsu_reset_column_fields(TSU_STORE_COLUMN* pTsuColumn);
 
 // Columns of every column store.
 constexpr U32 TSU_COLUMNS = 820;

@@ -4,6 +4,7 @@
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "core/u_pages.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "sonar/s_depth.h"
@@ -26,8 +27,24 @@ constexpr U32 kRenderCheckColumns = 16;
 constexpr U32 kBottomHoldColumns = 5;
 
 // Two buffers of 2 x 820 columns of 2048 bytes: beams 0 and 1, beams 2 and 3.
-U8 TSUData[2][TSU_COLUMNS][TSU_COLUMN_BYTES];
-U8 TSUFVData[2][TSU_COLUMNS][TSU_COLUMN_BYTES];
+// Mapped, so that the stores of beams that never pinged take no memory and a
+// store is emptied by giving its pages back.
+using TSU_BUFFER = U8[2][TSU_COLUMNS][TSU_COLUMN_BYTES];
+TSU_BUFFER& TSUData = *static_cast<TSU_BUFFER*>(pages_map(sizeof(TSU_BUFFER), "sonar columns"));
+TSU_BUFFER& TSUFVData = *static_cast<TSU_BUFFER*>(pages_map(sizeof(TSU_BUFFER), "sonar columns"));
+
+// The mapped samples of beam store `beam`: one run of 820 columns.
+U8 (&beam_samples(U32 beam))[TSU_COLUMNS][TSU_COLUMN_BYTES] {
+    return beam < 2 ? TSUData[beam] : TSUFVData[beam - 2];
+}
+
+// The samples of a store bound to its mapped buffer (each column to its own
+// slice, as the set-up binds them), or nullptr.
+U8* mapped_samples_of(const FULL_SCREEN_TSU* pTsu) {
+    if (pTsu < TSUStore || pTsu >= TSUStore + SONAR_STORE_BEAMS) return nullptr;
+    U8* samples = &beam_samples(static_cast<U32>(pTsu - TSUStore))[0][0];
+    return pTsu->aTsuStore[0].au8Data == samples ? samples : nullptr;
+}
 // Three 820 x 480 pixel buffers, two 16-bit pixels a word.
 U32 au32HistoryBuffer[SONAR_WINDOWS][HISTORY_BUFFER_WIDTH * HISTORY_BUFFER_HEIGHT / 2];
 BITMAP s_HistoryBitmaps[SONAR_WINDOWS];
@@ -189,6 +206,13 @@ void vScaleQuadBeamColumnData(BEAM Beam, U8* pu8ReturnData, U32 nLength) {
 void vResetTotalScreenUpdateStore(FULL_SCREEN_TSU* pTsu) {
     pTsu->u32NextFreeColumn = 0;
     pTsu->u32ColumnsInUse = 0;
+    // A store over its mapped buffer is emptied by giving the pages back.
+    if (U8* samples = mapped_samples_of(pTsu)) {
+        pages_zero(samples, TSU_COLUMNS * TSU_COLUMN_BYTES);
+        for (TSU_STORE_COLUMN& c : pTsu->aTsuStore)
+            tsu_reset_column_fields(&c);
+        return;
+    }
     for (TSU_STORE_COLUMN& c : pTsu->aTsuStore)
         S_TSU_vResetColumn(&c);
 }
@@ -220,7 +244,7 @@ void history_setup_stores(void) {
     L_MUTEX_LockWait(RES_TSU);
     for (U32 beam = 0; beam < SONAR_STORE_BEAMS; ++beam) {
         FULL_SCREEN_TSU* tsu = &TSUStore[beam];
-        auto& data = beam < 2 ? TSUData[beam] : TSUFVData[beam - 2];
+        auto& data = beam_samples(beam);
         for (U32 c = 0; c < TSU_COLUMNS; ++c) {
             tsu->aTsuStore[c].au8Data = data[c];
             tsu->aTsuStore[c].u32TSUDataLength = TSU_COLUMN_BYTES;

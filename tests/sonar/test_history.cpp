@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -929,4 +930,45 @@ TEST(SonarViews, TemperatureGraphScaleAndPoints) {
         }
     }
     set_u32("SUTE", U_CELSIUS);
+}
+
+// Emptying a store clears every column: the unit's own stores (whose pages
+// are given back) and a store over buffers of its own alike.
+TEST(SonarHistory, EmptyingAStoreClearsEveryColumn) {
+    setup(SONAR_VIEW_PRIORITY, 1, POST_PROCESS_NONE);
+    Recording rec;
+    for (int i = 0; i < 900; ++i)
+        add(1, rec.next(1));
+    std::vector<U8> own(TSU_COLUMNS * TSU_COLUMN_BYTES, 0x5A);
+    auto separate = std::make_unique<FULL_SCREEN_TSU>();
+    for (U32 c = 0; c < TSU_COLUMNS; ++c) {
+        separate->aTsuStore[c] = TSUStore[1].aTsuStore[c];
+        separate->aTsuStore[c].au8Data = &own[c * TSU_COLUMN_BYTES];
+    }
+    separate->u32ColumnsInUse = TSU_COLUMNS;
+    FULL_SCREEN_TSU* const stores[] = {&TSUStore[1], separate.get()};
+    for (FULL_SCREEN_TSU* tsu : stores) {
+        ASSERT_EQ(tsu->u32ColumnsInUse, TSU_COLUMNS);
+        const U8* data0 = tsu->aTsuStore[0].au8Data;
+        ASSERT_NE(tsu->aTsuStore[0].u32SamplesInStore, 0u);
+        ASSERT_NE(std::count(data0, data0 + TSU_COLUMN_BYTES, 0), TSU_COLUMN_BYTES);
+        L_MUTEX_LockWait(RES_TSU);
+        vResetTotalScreenUpdateStore(tsu);
+        L_MUTEX_Unlock(RES_TSU);
+        EXPECT_EQ(tsu->u32ColumnsInUse, 0u);
+        EXPECT_EQ(tsu->u32NextFreeColumn, 0u);
+        for (U32 c = 0; c < TSU_COLUMNS; ++c) {
+            const TSU_STORE_COLUMN& col = tsu->aTsuStore[c];
+            ASSERT_EQ(col.u32SamplesInStore, 0u) << "column " << c;
+            ASSERT_EQ(col.u8SampleFactor, 1u) << "column " << c;
+            ASSERT_EQ(col.fDepthMetres, 0.0f) << "column " << c;
+            ASSERT_EQ(col.u32TSUDataLength, TSU_COLUMN_BYTES) << "column " << c;
+            ASSERT_EQ(std::count(col.au8Data, col.au8Data + TSU_COLUMN_BYTES, 0), TSU_COLUMN_BYTES)
+                << "column " << c;
+        }
+    }
+    // The store keeps working after its pages were given back.
+    add(1, rec.next(1));
+    EXPECT_EQ(TSUStore[1].u32ColumnsInUse, 1u);
+    EXPECT_NE(TSUStore[1].aTsuStore[0].u32SamplesInStore, 0u);
 }
