@@ -24,6 +24,7 @@ struct MBOX_INFO {
     // sent count when the receiver last came back and found the box empty.
     U64 sent = 0;
     U64 handled = 0;
+    bool served = false; // a receiver has come to the box
 };
 
 // Made on first use (a local static: its guard is one load once made).
@@ -46,6 +47,7 @@ MSGHEADER* unlink_head(MBOX_INFO& mb) {
 // box empty has come back from every mail it took before: a task is one
 // thread, so those have been dealt with.
 MSGHEADER* take(MBOX_INFO& mb) {
+    mb.served = true;
     MSGHEADER* m = unlink_head(mb);
     if (!m) mb.handled = mb.sent;
     return m;
@@ -71,6 +73,7 @@ MSGHEADER* receive_wait(MBOX sMbox, S64 ms) {
     MBOX_INFO* mb = rec(sMbox);
     if (!mb) return nullptr;
     kwait::Lock lock(mb->MboxMutex);
+    mb->served = true;
     if (!mb->MboxHeadPtr) mb->handled = mb->sent;
     kwait::block_until(mb->MboxMutex, mb->MboxCond, ms, [&] { return mb->MboxHeadPtr != nullptr; });
     return take(*mb);
@@ -215,6 +218,13 @@ U64 mbox_handled_count(MBOX sMbox) {
     return mb->handled;
 }
 
+bool mbox_served(MBOX sMbox) {
+    MBOX_INFO* mb = rec(sMbox);
+    if (!mb) return false;
+    kwait::Lock lock(mb->MboxMutex);
+    return mb->served;
+}
+
 void L_MBOX_Debug(void) {
     log_me("mbox information (%d total)", NUM_MAILBOXES);
     for (MBOX n = 1; n <= NUM_MAILBOXES; ++n) {
@@ -239,6 +249,7 @@ void mailboxes(void (*dispose)(MSGHEADER*)) {
             dispose(m);
         mb->MboxSemaphore = 0;
         mb->sent = mb->handled = 0;
+        mb->served = false;
     }
 }
 

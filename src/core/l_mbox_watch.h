@@ -12,3 +12,7 @@ U64 mbox_sent_count(MBOX sMbox);
 // comes back to its box only between mails). Once it reaches a sent count
 // read earlier, every mail sent before that read has been handled.
 U64 mbox_handled_count(MBOX sMbox);
+// Whether a receiver has ever come to the mailbox (taken a mail, found it
+// empty or waited on it): false while its task is still in its set-up, and
+// for a box no task reads.
+bool mbox_served(MBOX sMbox);

@@ -52,8 +52,9 @@ void stop_timer();
 // Notes what `boxes` had been sent once the start was done.
 void mark_run_system(std::span<const MBOX> boxes);
 // The control FIFO's `ready` answer: "ready 1" once every task of the start's
-// list has dealt with the run-system mail and with what the others mailed it
-// in answer; else "ready 0" and a "waiting MAILBOX" line per task behind.
+// list that serves its mailbox has dealt with the run-system mail and with
+// what the others mailed it in answer; else "ready 0" and a "waiting MAILBOX"
+// line per task behind.
 std::string ready_text();
 
 // System Status: the self-test screen, the accessory inventory and the GPS

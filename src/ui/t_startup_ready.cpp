@@ -21,9 +21,6 @@ namespace {
 
 constexpr size_t kMostBoxes = NUM_MAILBOXES;
 constexpr int kRounds = 2;
-// Told that the system runs, but read by no task: the date and time dialog,
-// whose keys would come there, is opened by nothing in the unit.
-constexpr MBOX kUnread[] = {M_SYSTIME_EDIT};
 
 // Set by the start-up task, read by the answers of the control FIFO.
 std::mutex s_lock;
@@ -34,11 +31,15 @@ std::array<MBOX, kMostBoxes> s_boxes{};
 std::array<U64, kMostBoxes> s_marks{};
 int s_round = 0;
 
-// The names of the boxes that have not yet dealt with their marks.
+// The names of the boxes that have not yet dealt with their marks. A task
+// still in its set-up is not waited for: it takes the mail once it serves
+// its box (the battery and water-temperature tasks wait for the first
+// ping's readings, which a held sonar never sends); a box no task reads
+// (the date and time dialog's) is never served.
 std::string waiting() {
     std::string text;
     for (size_t i = 0; i < s_count; ++i)
-        if (mbox_handled_count(s_boxes[i]) < s_marks[i])
+        if (mbox_served(s_boxes[i]) && mbox_handled_count(s_boxes[i]) < s_marks[i])
             text += std::string("waiting ") + str_mailboxes[s_boxes[i]] + "\n";
     return text;
 }
@@ -49,11 +50,10 @@ namespace startup {
 
 void mark_run_system(std::span<const MBOX> boxes) {
     std::lock_guard<std::mutex> g(s_lock);
-    s_count = 0;
-    for (MBOX m : boxes) {
-        if (s_count == kMostBoxes || std::ranges::find(kUnread, m) != std::end(kUnread)) continue;
-        s_boxes[s_count] = m;
-        s_marks[s_count++] = mbox_sent_count(m);
+    s_count = std::min(boxes.size(), kMostBoxes);
+    for (size_t i = 0; i < s_count; ++i) {
+        s_boxes[i] = boxes[i];
+        s_marks[i] = mbox_sent_count(boxes[i]);
     }
     s_round = 1;
 }

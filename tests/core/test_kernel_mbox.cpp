@@ -150,7 +150,10 @@ TEST(KernelMbox, ReceiveWaitTicksGivesUpAndReceiveWaitWakes) {
 // it looks and goes, gives up waiting, or waits on.
 TEST(KernelMbox, HandledCountFollowsTheReceiverBackToAnEmptyBox) {
     const MBOX box = M_DEVELOPMENT;
+    // Each test starts on a fresh kernel: no receiver has come yet.
+    EXPECT_FALSE(mbox_served(box));
     drain(box);
+    EXPECT_TRUE(mbox_served(box));
     const U64 before = mbox_sent_count(box);
     EXPECT_EQ(mbox_handled_count(box), before);
     for (int i = 0; i < 2; ++i)
@@ -191,6 +194,7 @@ TEST(KernelMbox, HandledCountFollowsTheReceiverBackToAnEmptyBox) {
 
     EXPECT_EQ(mbox_sent_count(72), 0u);
     EXPECT_EQ(mbox_handled_count(0), 0u);
+    EXPECT_FALSE(mbox_served(0));
 }
 
 } // namespace
