@@ -1,5 +1,6 @@
 // Mailboxes and mails.
 #include "core/l_mbox.h"
+#include "core/l_mbox_watch.h"
 
 #include "core/l_clock.h"
 #include "core/l_reset_internal.h"
@@ -19,6 +20,11 @@ struct MBOX_INFO {
     SEMA MboxSemaphore = 0;
     kwait::Mutex MboxMutex{true};
     kwait::Cond MboxCond;
+    // Mails ever queued, and how many of them were handled for certain: the
+    // sent count when the receiver last came back and found the box empty.
+    U64 sent = 0;
+    U64 handled = 0;
+    bool served = false; // a receiver has come to the box
 };
 
 // Made on first use (a local static: its guard is one load once made).
@@ -34,6 +40,16 @@ MSGHEADER* unlink_head(MBOX_INFO& mb) {
         mb.MboxHeadPtr = m->MsgNext;
         m->MsgNext = nullptr;
     }
+    return m;
+}
+
+// The head mail, taken by the mailbox's receiver. A receiver that finds the
+// box empty has come back from every mail it took before: a task is one
+// thread, so those have been dealt with.
+MSGHEADER* take(MBOX_INFO& mb) {
+    mb.served = true;
+    MSGHEADER* m = unlink_head(mb);
+    if (!m) mb.handled = mb.sent;
     return m;
 }
 
@@ -57,8 +73,10 @@ MSGHEADER* receive_wait(MBOX sMbox, S64 ms) {
     MBOX_INFO* mb = rec(sMbox);
     if (!mb) return nullptr;
     kwait::Lock lock(mb->MboxMutex);
+    mb->served = true;
+    if (!mb->MboxHeadPtr) mb->handled = mb->sent;
     kwait::block_until(mb->MboxMutex, mb->MboxCond, ms, [&] { return mb->MboxHeadPtr != nullptr; });
-    return unlink_head(*mb);
+    return take(*mb);
 }
 
 void stamp(MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore) {
@@ -71,6 +89,7 @@ void stamp(MSGHEADER* mhptr, PRIORITY sPriority, SEMA sSemaphore) {
 // Queues a stamped mail; called with the mailbox held. What arrives in an
 // empty mailbox is announced (see announce) once the mailbox is given back.
 SEMA link_locked(MBOX_INFO& mb, MSGHEADER* mhptr, PRIORITY sPriority) {
+    ++mb.sent;
     if (mb.MboxHeadPtr == nullptr) {
         mb.MboxHeadPtr = mhptr;
         return mb.MboxSemaphore != 0 ? mb.MboxSemaphore : -1;
@@ -172,7 +191,7 @@ MSGHEADER* L_MBOX_Receive(MBOX sMbox) {
     MBOX_INFO* mb = rec(sMbox);
     if (!mb) return nullptr;
     kwait::Lock lock(mb->MboxMutex);
-    return unlink_head(*mb);
+    return take(*mb);
 }
 
 MSGHEADER* L_MBOX_ReceiveWait(MBOX sMbox) {
@@ -183,6 +202,27 @@ MSGHEADER* L_MBOX_ReceiveWaitTicks(MBOX sMbox, S32 sTicks) {
 }
 MSGHEADER* L_MBOX_ReceiveWaitSeconds(MBOX sMbox, S32 sSeconds) {
     return receive_wait(sMbox, sSeconds < 0 ? 0 : static_cast<S64>(sSeconds) * 1000);
+}
+
+U64 mbox_sent_count(MBOX sMbox) {
+    MBOX_INFO* mb = rec(sMbox);
+    if (!mb) return 0;
+    kwait::Lock lock(mb->MboxMutex);
+    return mb->sent;
+}
+
+U64 mbox_handled_count(MBOX sMbox) {
+    MBOX_INFO* mb = rec(sMbox);
+    if (!mb) return 0;
+    kwait::Lock lock(mb->MboxMutex);
+    return mb->handled;
+}
+
+bool mbox_served(MBOX sMbox) {
+    MBOX_INFO* mb = rec(sMbox);
+    if (!mb) return false;
+    kwait::Lock lock(mb->MboxMutex);
+    return mb->served;
 }
 
 void L_MBOX_Debug(void) {
@@ -208,6 +248,8 @@ void mailboxes(void (*dispose)(MSGHEADER*)) {
         while (MSGHEADER* m = unlink_head(*mb))
             dispose(m);
         mb->MboxSemaphore = 0;
+        mb->sent = mb->handled = 0;
+        mb->served = false;
     }
 }
 

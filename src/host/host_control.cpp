@@ -21,7 +21,7 @@
 //   demo-step              the store demo's next step now, as if its timer had run out
 //   NAME PATH              the text of a dump another subsystem added
 //                          (host_control_add_dump): "ais", "menu", "net-menu",
-//                          "discovery", "keys"
+//                          "discovery", "keys", "ready"
 //   NAME ARGS              a command another subsystem added
 //                          (host_control_add_command): "ais-age MMSI SECONDS"
 //

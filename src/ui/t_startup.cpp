@@ -19,6 +19,7 @@
 #include "core/u_system.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "host/host_dev.h"
 #include "lang/nav.h"
 #include "lang/sonar.h"
 #include "lang/startup.h"
@@ -321,6 +322,7 @@ void T_STARTUP_vInit() {
     if (db_task_mailbox(FCID("TTAR")) != 0)
         fatal(__LINE__, "Somebody else registered the Startup Task Mailbox");
     db_publish_task_mailbox(FCID("TTAR"), M_STARTUP, "Startup Task Mailbox");
+    host_control_add_dump("ready", ready_text);
     s_bTransducerConnected = FALSE;
     H_DATABASE_bUpdateEverythingU32(FCID("ITXD"), 0xFFFFFFFFu, P_NORMAL, D_UNKNOWN, nullptr,
                                     DB_NO_TIMEOUT);
@@ -461,6 +463,7 @@ void run_system() {
     if (state == STATE_NORMAL_RUN || state == STATE_SIMULATION)
         U_MENU_bRegisterMainSelectorMenu(&lang::Demonstration, &lang::Setup, MENU_DEMO_ENABLED,
                                          FCID("SDEN"), 2, kOffVisible, kZeroOne, M_BASIC);
+    mark_run_system(kRunSystemMailboxes);
 }
 
 void housekeeping() {

@@ -11,6 +11,8 @@
 #include "ui/u_view.h"
 
 #include <atomic>
+#include <span>
+#include <string>
 
 typedef enum : U32 {
     DISCLAIMER_INACTIVE = 0,
@@ -47,6 +49,13 @@ void start_system();
 // Restarts the start-up timer (ms).
 void restart_timer(S32 ms);
 void stop_timer();
+// Notes what `boxes` had been sent once the start was done.
+void mark_run_system(std::span<const MBOX> boxes);
+// The control FIFO's `ready` answer: "ready 1" once every task of the start's
+// list that serves its mailbox has dealt with the run-system mail and with
+// what the others mailed it in answer; else "ready 0" and a "waiting MAILBOX"
+// line per task behind.
+std::string ready_text();
 
 // System Status: the self-test screen, the accessory inventory and the GPS
 // screen, and the super-user code of six cursor directions.

@@ -5,10 +5,13 @@
 #include "core/h_memory.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
+#include "core/l_mbox_watch.h"
 #include "core/l_sema.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,6 +143,58 @@ TEST(KernelMbox, ReceiveWaitTicksGivesUpAndReceiveWaitWakes) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(reinterpret_cast<TestMail*>(h)->tag, 9);
     H_MEMORY_vFree(h);
+}
+
+// A mail taken is not yet dealt with: the handled count moves to the sent
+// count only when the receiver comes back and finds the box empty, whether
+// it looks and goes, gives up waiting, or waits on.
+TEST(KernelMbox, HandledCountFollowsTheReceiverBackToAnEmptyBox) {
+    const MBOX box = M_DEVELOPMENT;
+    // Each test starts on a fresh kernel: no receiver has come yet.
+    EXPECT_FALSE(mbox_served(box));
+    drain(box);
+    EXPECT_TRUE(mbox_served(box));
+    const U64 before = mbox_sent_count(box);
+    EXPECT_EQ(mbox_handled_count(box), before);
+    for (int i = 0; i < 2; ++i)
+        L_MBOX_Send(box, &mail(i)->header.msghdr, 3, 0);
+    EXPECT_EQ(mbox_sent_count(box), before + 2);
+    for (int i = 0; i < 2; ++i) {
+        MSGHEADER* h = L_MBOX_Receive(box);
+        ASSERT_NE(h, nullptr);
+        H_MEMORY_vFree(h);
+        EXPECT_EQ(mbox_handled_count(box), before) << "after mail " << i;
+    }
+    EXPECT_EQ(L_MBOX_Receive(box), nullptr);
+    EXPECT_EQ(mbox_handled_count(box), before + 2);
+
+    L_MBOX_Send(box, &mail(3)->header.msghdr, 3, 0);
+    MSGHEADER* h = L_MBOX_ReceiveWaitTicks(box, 1000);
+    ASSERT_NE(h, nullptr);
+    H_MEMORY_vFree(h);
+    EXPECT_EQ(mbox_handled_count(box), before + 2);
+    EXPECT_EQ(L_MBOX_ReceiveWaitTicks(box, 10), nullptr);
+    EXPECT_EQ(mbox_handled_count(box), before + 3);
+
+    // A receiver that waits without limit: the count moves as it waits.
+    L_MBOX_Send(box, &mail(4)->header.msghdr, 3, 0);
+    std::atomic<int> taken{0};
+    std::thread receiver([&] {
+        while (MSGHEADER* m = L_MBOX_ReceiveWait(box)) {
+            const int tag = reinterpret_cast<TestMail*>(m)->tag;
+            H_MEMORY_vFree(m);
+            if (tag < 0) return;
+            ++taken;
+        }
+    });
+    EXPECT_TRUE(support::eventually([&] { return mbox_handled_count(box) == before + 4; }));
+    EXPECT_EQ(taken, 1);
+    L_MBOX_Send(box, &mail(-1)->header.msghdr, 3, 0);
+    receiver.join();
+
+    EXPECT_EQ(mbox_sent_count(72), 0u);
+    EXPECT_EQ(mbox_handled_count(0), 0u);
+    EXPECT_FALSE(mbox_served(0));
 }
 
 } // namespace

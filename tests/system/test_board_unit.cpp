@@ -167,10 +167,10 @@ TEST(BoardUnit, PowerKeyOpensTheMenuOnTheScreen) {
     ASSERT_TRUE(eventually([&] { return u.screenshot(before); }));
     // Through scripts/keys, which the README gives people to press keys.
     u.keys_by_script("POWER");
-    // The menu's frame sits 6 rows below the top of the screen, centred
-    // 80 pixels right of the middle.
+    // The menu's frame, centred 80 pixels right of the middle, shows its
+    // top edge from row 7 of the screen down.
     ASSERT_TRUE(eventually([&] {
-        return u.screenshot(after) && after[6 * 800 + 480] != before[6 * 800 + 480];
+        return u.screenshot(after) && after[8 * 800 + 480] != before[8 * 800 + 480];
     })) << u.log();
     // The good key click of the opening: 1010 Hz for 70 ms.
     EXPECT_TRUE(eventually([&] {

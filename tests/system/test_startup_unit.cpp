@@ -179,6 +179,21 @@ TEST(StartupUnit, SplashMenuAndDisclaimerComeInOrderThenTheSimulatorRuns) {
     EXPECT_LT(at(log, "STARTUP: disclaimer"), at(log, "STARTUP: system state 4"));
 }
 
+// The control's `ready` answers that the tasks have taken in that the
+// system runs: not while the disclaimer holds the start back, and once its
+// key has let the system run.
+TEST(StartupUnit, ReadyComesOnlyOnceTheSystemRuns) {
+    Unit u(nullptr, {}, {"notone"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    ASSERT_TRUE(u.control("setting CCST 3"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == kDisclaimer; })) << u.log();
+    EXPECT_EQ(u.dump("ready"), "ready 0\n");
+    u.keys("ZOOM_IN");
+    std::string answer;
+    EXPECT_TRUE(eventually([&] { return (answer = u.dump("ready")) == "ready 1\n"; })) << answer;
+    EXPECT_EQ(u.setting("CCST"), "3");
+}
+
 TEST(StartupUnit, UntouchedSplashStartsTheStateTheTransducerDecides) {
     struct Case {
         const char* what;

@@ -133,22 +133,22 @@ bool Unit::booted() {
 }
 
 bool Unit::started() {
-    const bool ok = booted();
+    if (!booted()) return false;
     // A state written while the start-up screens are up starts the system.
-    if (ok) control(simulator_ ? "setting CCST 4" : "setting CCST 3");
+    control(simulator_ ? "setting CCST 4" : "setting CCST 3");
     // Keys pressed while the splash, the start-up menu or the disclaimer
     // (views 1 to 3) still show would go to them: wait until they are gone.
-    if (ok)
-        eventually([&] {
-            const std::string v = setting("CVEW");
-            return !v.empty() && v != "1" && v != "2" && v != "3";
-        });
+    eventually([&] {
+        const std::string v = setting("CVEW");
+        return !v.empty() && v != "1" && v != "2" && v != "3";
+    });
     // The state write also sends every task the run-system mail, which each
-    // handles in its own time; a key pressed before its task has can go
-    // unanswered (the power key's menu stays shut). No sign yet tells that
-    // every task has handled it: give them a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return ok;
+    // handles in its own time (a key pressed before its task has registered
+    // it goes unanswered): the unit says when all have.
+    std::string answer;
+    if (eventually([&] { return (answer = dump("ready")).starts_with("ready 1"); })) return true;
+    ADD_FAILURE() << "the tasks do not all take in that the system runs:\n" << answer;
+    return false;
 }
 
 bool Unit::control(const std::string& line) {

@@ -57,7 +57,7 @@ class Unit {
     // How many lines of the log hold `text`.
     size_t logged_count(const std::string& text) const;
     // True once every task has started, the start-up screens are gone and
-    // the tasks have had a moment to handle the run-system mail.
+    // every task has handled the run-system mail (the control's `ready`).
     // They are passed over at once: the state is written to CCST as the
     // start-up menu's "Normal" row (or "Simulator" with KORVID_SIMULATOR=1)
     // would, so no test waits for the 8 s splash.
