@@ -164,6 +164,24 @@ class Sync : public ::testing::Test {
             tick();
         ASSERT_FALSE(gwn_sync_state().local);
     }
+    // A sync-menu choice made while the linked unit synchronises; `between`
+    // runs before the linked unit's synchronisation ends.
+    template <typename Between> void choose_while_the_linked_unit_synchronises(Between between) {
+        found();
+        link_storage(0, 0, 0, 0);
+        U8 flag = 1;
+        gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
+        serve();
+        g_gwn.local = NAVLINK_CONNECT_FULL;
+        T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_RECEIVE);
+        serve();
+        between();
+        flag = 0;
+        gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
+        serve();
+        tick(8);
+        run_out();
+    }
     std::vector<std::string> lines(const std::string& prefix) const {
         std::vector<std::string> out;
         for (const std::string& l : log)
@@ -791,42 +809,19 @@ TEST_F(Sync, SynchronisationsStartedAtOnceBothEndAndTheLinkIsReadAgain) {
 
 // A choice made while the linked unit synchronises waits for its end.
 TEST_F(Sync, AChoiceWhileTheLinkedUnitSynchronisesWaitsForIt) {
-    found();
-    link_storage(0, 0, 0, 0);
-    U8 flag = 1;
-    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
-    serve();
-    g_gwn.local = NAVLINK_CONNECT_FULL;
-    T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_RECEIVE);
-    serve();
-    tick(3);
-    EXPECT_TRUE(lines("read 50/8").empty());
-    EXPECT_FALSE(gwn_sync_state().local);
-    flag = 0;
-    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
-    serve();
-    tick(8);
-    run_out();
+    choose_while_the_linked_unit_synchronises([&] {
+        tick(3);
+        EXPECT_TRUE(lines("read 50/8").empty());
+        EXPECT_FALSE(gwn_sync_state().local);
+    });
     EXPECT_EQ(lines("read 50/8").size(), 1u);
     EXPECT_EQ(commands(), std::vector<U16>({NDC_START_SYNC_TRACKING, NDC_STOP_SYNC_TRACKING}));
     EXPECT_TRUE(gwn_state().participating);
 }
 
+// Cancelled while it waits, it never starts.
 TEST_F(Sync, AChoiceCancelledWhileItWaitsForTheLinkedUnitNeverStarts) {
-    found();
-    link_storage(0, 0, 0, 0);
-    U8 flag = 1;
-    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
-    serve();
-    g_gwn.local = NAVLINK_CONNECT_FULL;
-    T_GATEWAY_NAV_vSendStartSync(TRUE, TRUE, GATEWAY_RECEIVE);
-    serve();
-    gwn_cancel_sync();
-    flag = 0;
-    gw_send_data(M_GATEWAY_NAV, GW_ND_Remote_SyncStatus, &flag, 1);
-    serve();
-    tick(8);
-    run_out();
+    choose_while_the_linked_unit_synchronises([] { gwn_cancel_sync(); });
     EXPECT_TRUE(lines("read 50/8").empty());
     EXPECT_TRUE(commands().empty());
     EXPECT_FALSE(gwn_sync_state().local);
