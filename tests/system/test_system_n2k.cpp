@@ -91,7 +91,7 @@ class Generator {
             if (!support::steady_screen(u, px, [] {}) || u.dump("net-menu") != shown) return false;
             last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden,
                                            support::crop(px, 159, 0, 641, height), 641, height);
-            return static_cast<bool>(last) || getenv("KORVID_REGENERATE_GOLDENS") != nullptr;
+            return static_cast<bool>(last) || support::regenerating_goldens();
         },
         kLimitMs);
     return last << "\n" << shown;
