@@ -14,8 +14,9 @@ datagrams sent, taken in by its namespace's UDP layer, dropped by a full
 socket (the namespace's receive-buffer errors), and CPU seconds per
 100,000 datagrams (the unit: the whole process less its idle rate measured
 just before; "path": its data-item broadcast task alone). The last line of
-a run is the ratio of the two. Receivers run under taskset on CPUS (default
-6,7); the load average is printed with each run.
+a run is the ratio of the two, the last line of all their medians.
+Receivers run under taskset on CPUS (default 6,7); the load average is
+printed with each run.
 """
 import argparse
 import os
@@ -188,12 +189,19 @@ def main():
         raise SystemExit("network namespaces need root")
     prefix = "kbb%d-" % os.getpid()
     sh(NETNS, "up", prefix, "2")
+    ratios = []
     try:
         for run in range(1, a.runs + 1):
             print("run %d, load average %.2f %.2f %.2f" % ((run,) + os.getloadavg()), flush=True)
             peer = round_peer(os.path.abspath(a.reader), prefix, a.cpus, a.rate, a.count)
             path, unit = round_unit(os.path.abspath(a.korvid), prefix, a.cpus, a.rate, a.count)
             print("unit / reader %.2f, path / reader %.2f" % (unit / peer, path / peer),
+                  flush=True)
+            ratios.append((unit / peer, path / peer))
+        if ratios:
+            med = lambda v: sorted(v)[len(v) // 2]
+            print("median of %d runs (goal at most 3): unit / reader %.2f, path / reader %.2f" %
+                  (len(ratios), med([r[0] for r in ratios]), med([r[1] for r in ratios])),
                   flush=True)
     finally:
         subprocess.run([NETNS, "down", prefix, "2"], stdout=subprocess.DEVNULL,

@@ -69,6 +69,12 @@ std::atomic<bool> s_bBroadcastReady{false};
 // takes about 1 KiB of the receive buffer, so 4 MiB hold 4,000 of them.
 constexpr unsigned kRxBatch = 32;
 constexpr int kRxBufferBytes = 4 << 20;
+// After a wake's datagrams are handled, the task lets the next ones gather
+// this long before it looks again: under a steady stream a wake then takes
+// a burst, not the one datagram that woke it, and the tasks it hands items
+// on to are woken once for the burst. The items are instrument readings
+// sent a few times a second; two milliseconds more do not age them.
+constexpr S32 kGatherMs = 2;
 
 U8 s_rxBuffer[kRxBatch][1024];
 U8 s_workBuffer[1024];
@@ -366,7 +372,8 @@ void handle_datagram(const U8* data, size_t got) {
 
 // Waits for datagrams (a quarter second at most) and handles every one the
 // socket holds, in batches: one wake for a burst rather than one for each
-// datagram. False when the socket failed and must be opened again.
+// datagram, the socket left to gather the next burst meanwhile. False when
+// the socket failed and must be opened again.
 bool receive_ready(int rx) {
     pollfd p = {rx, POLLIN, 0};
     const int ready = poll(&p, 1, 250);
@@ -412,7 +419,10 @@ bool receive_ready(int rx) {
             }
             handle_datagram(s_rxBuffer[i], s_msgs[i].msg_len);
         }
-        if (n < static_cast<int>(kRxBatch)) return true;
+        if (n < static_cast<int>(kRxBatch)) {
+            pause_ms(kGatherMs);
+            return true;
+        }
     }
 }
 
