@@ -286,6 +286,11 @@ bool choose_dataset(const POINT& centre) {
         return false;
     }
     if (e == s_pChart3DCurrentChart) return true;
+    // The renderer and the terrain library know a tile by its number alone,
+    // and every dataset numbers its tiles from 0: the tiles of the dataset
+    // left go first, or those of the next one under the same numbers would
+    // be drawn from the cache with the old ground's textures.
+    kick_last_tiles();
     if (!T_CHART_3D_bLoadDataset(e)) return false;
     list_dataset_tiles(e);
     s_pChart3DCurrentChart = e;
