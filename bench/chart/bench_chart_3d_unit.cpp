@@ -86,11 +86,11 @@ bool write_card() {
     const fs::path card = s_root + "/mnt/mmc0";
     const fs::path charts = card / "DIZEVUZO/CHARTS";
     const std::string asc = s_root + "/coast.asc";
-    const std::string cmd =
-        std::string(CHARTFIXTURE) + " " + BAY_SPEC + " " + card.string() + " > /dev/null && " +
-        "/usr/bin/python3 " + COAST_ASC + " " + asc + " " + std::to_string(kCoastWest) + " " +
-        std::to_string(kCoastSouth) + " && " + DAMWRITE + " " + asc + " " +
-        (charts / "COAST.DDS").string() + " --images jpeg --image-size 512 > /dev/null";
+    const std::string cmd = std::string(CHARTFIXTURE) + " " + BAY_SPEC + " " + card.string() +
+                            " > /dev/null && " + "/usr/bin/python3 " + COAST_ASC + " " + asc + " " +
+                            std::to_string(kCoastWest) + " " + std::to_string(kCoastSouth) +
+                            " && " + DAMWRITE + " " + asc + " " + (charts / "COAST.DDS").string() +
+                            " --images jpeg --image-size 512 > /dev/null";
     return system(cmd.c_str()) == 0;
 }
 
@@ -208,8 +208,8 @@ void run_in_task() {
     // The whole-unit tests' fix in the bay.
     const CAMERA bay{"bay", static_cast<S32>(chartcard::northing_of(43.5)),
                      static_cast<S32>(chartcard::easting_of(10.0 + 20.0 / 60)), kDefaultScale, 1};
-    const CAMERA cameras[] = {coast(kDefaultScale), coast(16), coast(21), coast(16, 8),
-                              coast(21, 8), bay};
+    const CAMERA cameras[] = {coast(kDefaultScale), coast(16),    coast(21),
+                              coast(16, 8),         coast(21, 8), bay};
     for (const CAMERA& c : cameras) {
         benchmark::RegisterBenchmark(c.name().c_str(), BM_UnitFrame, c)
             ->Unit(benchmark::kMillisecond)
