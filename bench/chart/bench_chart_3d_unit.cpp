@@ -14,11 +14,14 @@
 // (chartfixture). The boat lies in the middle of a tile heading 30 degrees;
 // the camera is the bird's-eye view's at the default scale 18 and at the
 // lowest (16) and highest (21) eye the zoom keys reach in 3D (the tilt is
-// fixed). Counters: the tiles of the drawing order, those in view and the
+// fixed), both also with the relief exaggerated 8 times (the exaggeration
+// slider's top). Each timed frame prepares the view first, as the first
+// frame of a render pass does. Counters: the tiles of the drawing order, those in view and the
 // triangles drawn a frame. Times are wall-clock; the CPU column is the
 // whole process's, the rasteriser's threads with it. The last line gives
-// the default camera's median on the coast against the display's frame,
-// the other eyes beside it. Skipped (exit 77) without an EGL display.
+// the default camera's median on the coast against the display's frame and
+// the worst camera's beside it. Run it pinned to two cores (taskset -c).
+// Skipped (exit 77) without an EGL display.
 #include "chart/t_chart_3d.h"
 #include "chartcard.h"
 #include "chart/t_chart_3d_internal.h"
@@ -43,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -228,12 +232,16 @@ void run_in_task() {
     const CAMERA* worst = &cameras[0];
     for (const CAMERA& c : cameras)
         if (ms(c) > ms(*worst)) worst = &c;
+    // The figures hold for this many cores (the rasteriser starts a thread
+    // for each): run it pinned to two.
+    cpu_set_t cpus;
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
     if (ms(cameras[0]) >= 0)
         std::printf("unit frame %.2f ms (coast, scale %d): %.2f of the display's %.1f ms frame; "
-                    "worst %.2f ms (%s): %.2f\n",
+                    "worst %.2f ms (%s): %.2f; on %d cores\n",
                     ms(cameras[0]), kDefaultScale, ms(cameras[0]) / kDisplayFrameMs,
                     kDisplayFrameMs, ms(*worst), worst->name().c_str(),
-                    ms(*worst) / kDisplayFrameMs);
+                    ms(*worst) / kDisplayFrameMs, cores);
     s_done = true;
 }
 
