@@ -12,6 +12,7 @@
 // 77) when no EGL display can be had.
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay.h"
+#include "graphics/qv3d/qvDisplay_internal.h"
 #include "graphics/qv3d/qvMatrix.h"
 
 #include <benchmark/benchmark.h>
@@ -133,6 +134,13 @@ void BM_Chart3DFrameOf64CachedTiles(benchmark::State& state) {
     for (U16 p : s_plane)
         ground += p != kClear;
     state.counters["ground_share"] = static_cast<double>(ground) / static_cast<double>(W * H);
+    // The triangles a frame hands the rasteriser: those of the tiles in view.
+    double triangles = 0;
+    for (int i = 0; i < QV_TILE_CACHE_SIZE; ++i)
+        if (const qvTileCache* e = qvDisplay_TileCacheEntry(i);
+            e->active && qvDisplay_TileInView(e))
+            triangles += e->vcount / 3;
+    state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_Chart3DFrameOf64CachedTiles)
     ->Unit(benchmark::kMillisecond)

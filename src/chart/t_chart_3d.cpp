@@ -286,6 +286,11 @@ bool choose_dataset(const POINT& centre) {
         return false;
     }
     if (e == s_pChart3DCurrentChart) return true;
+    // The renderer and the terrain library know a tile by its number alone,
+    // and every dataset numbers its tiles from 0: the tiles of the dataset
+    // left go first, or those of the next one under the same numbers would
+    // be drawn from the cache with the old ground's textures.
+    kick_last_tiles();
     if (!T_CHART_3D_bLoadDataset(e)) return false;
     list_dataset_tiles(e);
     s_pChart3DCurrentChart = e;
@@ -684,9 +689,9 @@ void release_unneeded_renderer() {
     }
 }
 
-// Steps 2 to 10 of a cycle: the view of this moment; false when the task
-// has nothing to draw.
-bool prepare_view(NAV_VIEW_INFO* v) {
+} // namespace
+
+bool t_chart_3d_prepare_view(NAV_VIEW_INFO* v) {
     s_Display.UpdateOpenGlMatrix = FALSE;
     const LAYER_ID view = U_VIEW_eCurrentView();
     if (!view_wants_3d(view)) return false;
@@ -739,6 +744,8 @@ bool prepare_view(NAV_VIEW_INFO* v) {
     return v->nNumTiles >= 1;
 }
 
+namespace {
+
 void render_pass(NAV_VIEW_INFO* v) {
     static const SEMA waits[] = {SEMA_MBOX_CHART3D, SEMA_TIMER_CHART3D_CURSOR,
                                  SEMA_TIMER_CHART3D_RENDER, 0};
@@ -777,6 +784,21 @@ void idle() {
 
 } // namespace
 
+void t_chart_3d_set_up_drawing(void) {
+    s_NVI.bPremierRender = TRUE;
+    InitDamLib(kDamLoadBuffer, s_u8DamLibBuffer, kDamBlocks, kDamBlockSize, s_u8BlockCache);
+    qvDisplay_InitState(&s_Display, kWidth, kHeight, s_FrontBuffer, s_BackBuffer);
+    g_CurDisplay = &s_Display;
+    s_Display.RenderMode = qvRM_FLAT;
+    qvDisplay_SetVertexBuffers(&s_Display, s_TransformVertices, s_ScreenVertices, 6);
+    qvDisplay_MatrixMode(&s_Display, QV_PROJECTION);
+    qvDisplay_LoadIdentity(&s_Display);
+    qvDisplay_Perspective(&s_Display, 35.0f, 1.6666666f, 0.1f, 10000.0f);
+    qvDisplay_MatrixMode(&s_Display, QV_MODELVIEW);
+    qvDisplay_LoadIdentity(&s_Display);
+    t_chart_3d_build_color_map(s_ColorMap);
+}
+
 U32 t_chart_3d_vertical_exaggeration(void) {
     U32 exaggeration = 1;
     return fetch("SPVT", &exaggeration) ? exaggeration : 1;
@@ -798,22 +820,11 @@ void T_CHART_3D_vMain(void) {
         ERROR_error(__FILE_NAME__, __LINE__, "No Timers");
         U_RESET_vReset(FALSE, FALSE);
     }
-    s_NVI.bPremierRender = TRUE;
-    InitDamLib(kDamLoadBuffer, s_u8DamLibBuffer, kDamBlocks, kDamBlockSize, s_u8BlockCache);
-    qvDisplay_InitState(&s_Display, kWidth, kHeight, s_FrontBuffer, s_BackBuffer);
-    g_CurDisplay = &s_Display;
-    s_Display.RenderMode = qvRM_FLAT;
-    qvDisplay_SetVertexBuffers(&s_Display, s_TransformVertices, s_ScreenVertices, 6);
-    qvDisplay_MatrixMode(&s_Display, QV_PROJECTION);
-    qvDisplay_LoadIdentity(&s_Display);
-    qvDisplay_Perspective(&s_Display, 35.0f, 1.6666666f, 0.1f, 10000.0f);
-    qvDisplay_MatrixMode(&s_Display, QV_MODELVIEW);
-    qvDisplay_LoadIdentity(&s_Display);
-    t_chart_3d_build_color_map(s_ColorMap);
+    t_chart_3d_set_up_drawing();
     for (;;) {
         if (!s_bShutdown && view_wants_3d(U_VIEW_eCurrentView()) && start_renderer()) {
             NAV_VIEW_INFO* v = &s_NVI;
-            if (prepare_view(v)) {
+            if (t_chart_3d_prepare_view(v)) {
                 render_pass(v);
                 continue;
             }

@@ -80,6 +80,14 @@ void T_CHART_3D_vSetup3dCharts(void);
 // Opens the entry's dataset and its texture links; FALSE (all closed) when
 // either fails.
 BOOLEAN T_CHART_3D_bLoadDataset(CHART_3D_DIR_ENTRY* pEntry);
+// The terrain library, the renderer's state and the height colours as the
+// task sets them up before its first cycle (the graphics library itself is
+// started when a view first wants the 3D picture).
+void t_chart_3d_set_up_drawing(void);
+// Steps 2 to 10 of a cycle: the view of this moment (fix, cursor, offset,
+// dataset, scale, camera) and the tiles around it; false when the task has
+// nothing to draw.
+bool t_chart_3d_prepare_view(NAV_VIEW_INFO* v);
 // The tiles around the camera and their drawing order.
 void T_CHART_3D_vUpdateDamView(NAV_VIEW_INFO* pNVI);
 // One frame: cached tiles, at most one new one, the overlay, publication.

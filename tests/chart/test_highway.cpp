@@ -7,23 +7,28 @@
 #include "chart/t_chart_3d.h"
 #include "chart/t_chart_3d_internal.h"
 #include "chart/t_chart_highway.h"
+#include "chart_test_support.h"
 
 #include "core/h_database.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/qv3d/qvDisplay_internal.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/need.h"
 #include "support/paths.h"
 #include "support/task.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -341,6 +346,68 @@ TEST(Premier3DTask, FreezingWaitsUntilTheTaskHasTakenIt) {
     }
     done = true;
     EXPECT_TRUE(support::wait_task_done(CHART3DTASK));
+}
+
+// Two datasets side by side number their tiles alike. Moving from one into
+// the other must give the renderer's tiles of the first back before the
+// second is drawn: the cache knows a tile by its number alone, so a tile
+// left there would stand in for the other dataset's tile of that number,
+// with the first one's texture.
+TEST(Premier3DTask, MovingIntoTheNextDatasetGivesBackTheTilesOfTheOneLeft) {
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    const std::string folder = chart_test::host("/mnt/mmc0/DIZEVUZO/CHARTS/");
+    std::filesystem::create_directories(folder);
+    // Each 320 map metres a side in 4 x 4 tiles, the second east of the first.
+    constexpr S32 kWest = 1200000, kSouth = 5400000;
+    for (const auto& [name, west] :
+         {std::pair<const char*, S32>{"WESTBAY", kWest}, {"EASTBAY", kWest + 320}})
+        ASSERT_TRUE(support::command_output(
+                        std::string(DAMWRITE) + " --surface bowl --size 33 --tile 8 --cell 10 " +
+                        "--origin " + std::to_string(west) + "," + std::to_string(kSouth) + " " +
+                        support::shell_quote(folder + name + ".DDS"))
+                        .has_value());
+    const auto put = [](FOURCHARID key, S32 v) {
+        H_DATABASE_bUpdateEverythingS32(key, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    };
+    for (const FOURCHARID on : {FCID("CSD0"), FCID("SP3E")})
+        H_DATABASE_bUpdateEverythingBoolean(on, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    put(FCID("CVEW"), BIRDS_EYE_VIEW_PRIORITY);
+    put(FCID("SNBS"), 16);
+    put(FCID("ILAT"), kSouth + 160);
+    H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 0.0f, P_NORMAL, D_UNKNOWN, nullptr,
+                                      DB_NO_TIMEOUT);
+    const auto held = [] {
+        std::vector<S32> tiles;
+        for (int i = 0; i < QV_TILE_CACHE_SIZE; ++i)
+            if (const qvTileCache* e = qvDisplay_TileCacheEntry(i); e->active)
+                tiles.push_back(e->tile);
+        return tiles;
+    };
+    bool graphics = false;
+    std::vector<S32> west, east;
+    support::run_as_task(CHART3DTASK, [&] {
+        t_chart_3d_set_up_drawing();
+        graphics = qvDisplay_StartGraphics(&s_Display) != FALSE;
+        if (!graphics) return;
+        T_CHART_3D_vSetup3dCharts();
+        put(FCID("ILON"), kWest + 160);
+        if (!t_chart_3d_prepare_view(&s_NVI)) return;
+        // Frames until the renderer holds every tile of the first dataset.
+        for (int frame = 0; frame < 40 && static_cast<int>(held().size()) < s_NVI.nNumTiles;
+             ++frame)
+            T_CHART_3D_vRenderFrame(&s_NVI);
+        west = held();
+        put(FCID("ILON"), kWest + 320 + 160);
+        if (t_chart_3d_prepare_view(&s_NVI)) east = held();
+    });
+    ASSERT_TRUE(support::wait_task_done(CHART3DTASK));
+    for (const char* name : {"WESTBAY", "EASTBAY"})
+        for (const char* kind : {".DDS", ".D2T"})
+            std::filesystem::remove(folder + name + kind);
+    KORVID_NEED(graphics, "no EGL display with OpenGL ES 2 can be had");
+    ASSERT_EQ(west.size(), 16u) << "the first dataset's tiles were not all drawn";
+    EXPECT_TRUE(east.empty()) << east.size() << " tiles of the dataset left are still held";
 }
 
 } // namespace

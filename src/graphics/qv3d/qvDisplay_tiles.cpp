@@ -105,7 +105,7 @@ bool outside_view(const float* m, const float* b) {
 }
 
 void draw_from_cache(const qvTileCache* e) {
-    if (e->vcount <= 0 || outside_view(s_prevMatrix, e->bounds)) return;
+    if (!qvDisplay_TileInView(e)) return;
     if (s_locProgram != g_texturedShader.program) use_program();
     if (!s_attribsOn) {
         glEnableVertexAttribArray(0);
@@ -253,6 +253,10 @@ inline U16 darken(U16 p, U32 factor) {
 }
 
 } // namespace
+
+BOOLEAN qvDisplay_TileInView(const qvTileCache* e) {
+    return e->vcount > 0 && !outside_view(s_prevMatrix, e->bounds) ? TRUE : FALSE;
+}
 
 qvTileCache* qvDisplay_TileCacheEntry(int i) {
     return (i >= 0 && i < QV_TILE_CACHE_SIZE) ? &g_TileCache[i] : nullptr;
