@@ -1,7 +1,9 @@
 // The 3D chart's height colours against a Python reading of the colour
 // stops, the drawing order of the tiles around the camera, one frame's walk
-// along it, and the dataset directory on a card.
+// along it, the dataset directory on a card, and the tile textures of a
+// dataset written by damwrite as the frame builds and maps them.
 #include "chart/t_chart_3d_internal.h"
+#include "graphics/qv3d/qvDisplay.h"
 
 #include "support/command.h"
 #include "support/files.h"
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,6 +194,106 @@ TEST_F(Chart3DDirectory, AnUnreadableDatasetIsSkippedAndBoundsAreExclusive) {
         EXPECT_EQ(t_chart_3d_find_dataset(dir, 1, c.p) != nullptr, c.inside)
             << c.p.x << "," << c.p.y;
     }
+}
+
+// Four tiles of 32 cells (2 x 2) of a coast whose slope changes from tile
+// to tile and whose shore winds through them, written by damwrite with
+// lossless tile images of the frame's 512 pixels; each tile's texture fused
+// as a frame fuses it, and its mesh refined down to the leaves.
+class Chart3DTileTextures : public ::testing::Test {
+  protected:
+    static constexpr int kCells = 32, kTiles = 2, kPoints = kCells * kTiles + 1;
+    static constexpr int kTex = QV_TILE_TEXTURE_SIZE;
+    // Height at grid column c, row r (row 0 south), world units.
+    static double height(int c, int r) {
+        return 1.1 * r - 35.0 + 14.0 * std::sin(c / 9.0) + 0.012 * (c - 20) * (c - 20);
+    }
+    void SetUp() override {
+        const std::string asc = dir_.path() + "/coast.asc";
+        {
+            std::ofstream g(asc);
+            g << "ncols " << kPoints << "\nnrows " << kPoints
+              << "\nxllcorner 500000\nyllcorner 6200000\ncellsize 10\n";
+            for (int r = kPoints - 1; r >= 0; --r) { // north row first
+                for (int c = 0; c < kPoints; ++c)
+                    g << height(c, r) << ' ';
+                g << '\n';
+            }
+        }
+        const std::string dds = dir_.path() + "/COAST.DDS";
+        ASSERT_TRUE(support::command_output(std::string(DAMWRITE) + " " + asc + " " + dds +
+                                            " --tile 32 --images jp2 --image-size 512")
+                        .has_value());
+        ASSERT_EQ(
+            InitDamLib(static_cast<int>(load_.size()), load_.data(), 256, 4096, blocks_.data()), 1);
+        SetVerticalExageration(1.0f);
+        ASSERT_EQ(OpenDataset(dds.c_str()), 1);
+        SetDataPath((dir_.path() + "/3D/").c_str()); // as the task does after opening
+        t_chart_3d_build_color_map(colours_);
+        for (int t = 0; t < kTiles * kTiles; ++t) {
+            ASSERT_EQ(LoadTile(t), 1) << t;
+            std::vector<U8> shade(kTex * kTex), heights(kTex * kTex);
+            DamTexture s{0, kTex, kTex, shade.data(), 1}, h{0, kTex, kTex, heights.data(), 1};
+            ASSERT_EQ(ReadTexture(t, kDamShading, &s), 1) << t;
+            ASSERT_EQ(ReadTexture(t, kDamHeightMap, &h), 1) << t;
+            texture_[t].resize(kTex * kTex);
+            qvDisplay_FuseShadeHeight(texture_[t].data(), shade.data(), heights.data(),
+                                      &colours_[0][0]);
+        }
+    }
+    void TearDown() override { ShutDownDamLib(); }
+    // Tile (x, y) counting from the south-west: damwrite lists them row by
+    // row from the south.
+    static int tile(int x, int y) { return y * kTiles + x; }
+    U16 texel(int t, int row, int col) const { return texture_[t][row * kTex + col]; }
+    // The colour map's land rows (128 up, sand) are redder than blue; its
+    // water rows (below 128) bluer than red, at every shade.
+    static bool land(U16 px) { return (px >> 11) > (px & 31); }
+
+    support::TempDir dir_{"korvid-3dtex"};
+    std::vector<U8> load_ = std::vector<U8>(1 << 20), blocks_ = std::vector<U8>(256 * 4096);
+    COLOR colours_[256][256] = {};
+    std::vector<U16> texture_[kTiles * kTiles];
+};
+
+TEST_F(Chart3DTileTextures, EveryVertexShowsTheColourOfItsOwnHeight) {
+    SetScreenError(0);
+    std::vector<int> v(3 * 8192), uv(2 * 8192);
+    for (int t = 0; t < kTiles * kTiles; ++t) {
+        const int n = RefineTileMesh_Fix(t, v.data(), nullptr, uv.data(), 8192);
+        ASSERT_GT(n, 3 * kCells * kCells) << t; // damwrite leaves out flat leaves
+        int shore = 0;
+        for (int i = 0; i < n; ++i) {
+            // The vertex's grid point from its position (dataset coordinates
+            // x 8, cells of 10).
+            const int c = static_cast<int>(std::lround(v[3 * i] / 80.0));
+            const int r = static_cast<int>(std::lround(v[3 * i + 1] / 80.0));
+            const double z = height(c, r);
+            if (std::fabs(z) < 1.0) continue; // too near the shore to tell
+            shore += std::fabs(z) < 12.0;
+            const int col = std::min(uv[2 * i] >> 7, kTex - 1);
+            const int row = std::min(uv[2 * i + 1] >> 7, kTex - 1);
+            ASSERT_EQ(land(texel(t, row, col)), z > 0)
+                << "tile " << t << " point (" << c << ", " << r << ") height " << z << " texel row "
+                << row << " column " << col;
+        }
+        EXPECT_GT(shore, 0) << "tile " << t << " has points near its shore";
+    }
+}
+
+TEST_F(Chart3DTileTextures, NeighbouringTilesMeetWithoutASeam) {
+    // Texture row 0 is a tile's north edge, column 0 its west edge; the edge
+    // texels of two neighbours show their common points.
+    for (int y = 0; y < kTiles; ++y)
+        for (int x = 0; x + 1 < kTiles; ++x)
+            for (int row = 0; row < kTex; ++row)
+                ASSERT_EQ(texel(tile(x, y), row, kTex - 1), texel(tile(x + 1, y), row, 0))
+                    << "tiles (" << x << ", " << y << ") and east, row " << row;
+    for (int y = 0; y + 1 < kTiles; ++y)
+        for (int x = 0; x < kTiles; ++x)
+            for (int col = 0; col < kTex; ++col)
+                ASSERT_EQ(texel(tile(x, y), 0, col), texel(tile(x, y + 1), kTex - 1, col))
+                    << "tiles (" << x << ", " << y << ") and north, column " << col;
 }
 
 } // namespace

@@ -49,10 +49,12 @@ def main():
         subprocess.run([DAMWRITE, "--surface", "bowl", dds, "--size", str(size), "--tile", str(tile),
                         "--images", "jp2", "--image-size", str(px)], check=True)
         out = os.path.join(d, "t.pnm")
-        # Tiles in row-major order of the grid, as damwrite lays them out.
+        # Tiles in row-major order of the grid, as damwrite lays them out;
+        # classes and shading scaled for the whole grid.
+        lit, lo, hi = damwrite.shading(z), float(z.min()), float(z.max())
         for t, (x, y) in enumerate([(0, 0), (1, 0), (0, 1), (1, 1)]):
-            h = z[y * tile:y * tile + tile + 1, x * tile:x * tile + tile + 1]
-            colour, hmap, shade = damwrite.tile_pictures(h, px)
+            cut = (slice(y * tile, y * tile + tile + 1), slice(x * tile, x * tile + tile + 1))
+            colour, hmap, shade = damwrite.tile_pictures(z[cut], lit[cut], lo, hi, px)
             for kind, want in ((0, colour), (1, hmap), (2, shade)):
                 rc, got = texture(dds, t, kind, px, out)
                 check(rc == 0 and np.array_equal(got, want), "tile %d kind %d exact" % (t, kind))
