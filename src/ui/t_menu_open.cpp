@@ -380,6 +380,12 @@ void T_MENU_vActivateSingleCenteredMenu(const MSG_ACTIVATE_SINGLE_CENTERED_MENU*
 }
 
 void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu) {
+    // The quick menu's layer stays registered until its EXIT (the start-up
+    // task withdraws it) and draws only while it is the open menu, so no
+    // layer withdrawn here redraws the screen for it: a frame drawn while
+    // this close was on its way would go on showing the quick menu while
+    // its keys are gone.
+    const bool quickShown = s.activeMenu == QUICK_SETUP_MENU;
     withdraw_menu_layers();
     U_KEYBOARD_bUnregisterKeys(M_MENU, kMenuKeysClose);
     s.menuKeysHeld = false;
@@ -395,6 +401,7 @@ void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu) {
     if (!bWillPopNewMenu) write_cmnu(NO_MENU);
     clear_levels();
     s.bConfirmActive = FALSE;
+    if (quickShown) L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
 void T_MENU_vEndExitTimer(void) {

@@ -702,6 +702,33 @@ TEST_F(MenuTask, QuickMenuShowsItsTitleAboveTheRows) {
     unregister_layer(QUICK_CONFIGURE_LAYER);
 }
 
+// A task that takes the screen closes every open menu, the quick menu too,
+// by mail. The quick menu's layer stays registered and draws nothing once
+// the menu is closed; a frame drawn while the mail was on its way showed
+// the menu, so the close itself must have the screen drawn again, or the
+// menu stays on it while its keys are gone.
+TEST_F(MenuTask, ClosingTheQuickMenuRedrawsTheScreen) {
+    const std::vector<U16> plain = shown();
+    U_MENU_bRegisterQuickSelectorMenu(&kMode, MENU_PRIORITY_1, kModeKey, 3, kModes, kModeValues,
+                                      M_BASIC);
+    menu_settle();
+    T_MENU_vActivateQuickMenu();
+    ASSERT_NE(shown(), plain);
+    // The redraws asked for so far are drawn, until none has come for a
+    // while.
+    pass_time();
+    while (eventually([] { return frames() > 0; }, 300)) {
+    }
+    U_MENU_vClearMenus();
+    menu_settle();
+    EXPECT_EQ(cmnu(), NO_MENU);
+    // Redraws are the view task's own doing here: none is asked for.
+    EXPECT_TRUE(eventually([] { return frames() > 0; }, 3000));
+    EXPECT_EQ(screen(), plain);
+    U_MENU_bUnregisterQuickMenuItem(&kMode);
+    unregister_layer(QUICK_CONFIGURE_LAYER);
+}
+
 // Sub-menus chained five deep from a tab: the fifth level is refused.
 LANG_TEXT kL1 = TEXT22("L1"), kL2 = TEXT22("L2"), kL3 = TEXT22("L3"), kL4 = TEXT22("L4"),
           kL5 = TEXT22("L5"), kLeaf = TEXT22("Leaf"), kDeepTab = TEXT22("Deep");
