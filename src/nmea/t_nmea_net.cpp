@@ -4,6 +4,7 @@
 #include "nmea/t_nmea.h"
 
 #include "nmea/t_nmea_internal.h"
+#include "nmea/t_nmea_net_wire.h"
 
 #include "core/gmsg.h"
 #include "core/h_database.h"
@@ -26,33 +27,6 @@ constexpr U32 kSendTimeoutMs = 250;
 // A client is dropped at its twelfth failed send in a row.
 constexpr U32 kMaxFailures = 10;
 constexpr S32 kViewDiagnostic = 153, kViewInlineTest = 331;
-
-constexpr GMSG_ID_TYPE GMSG_ID_NMEA_REQUEST_DATA = GMSG_ID(SERVICE_CLASS_VX_NMEA, 1);
-constexpr GMSG_ID_TYPE GMSG_ID_NMEA_SEND_DIAG_GPS_DATA = GMSG_ID(SERVICE_CLASS_VX_NMEA, 2);
-constexpr GMSG_ID_TYPE GMSG_ID_NMEA_SEND_CHART_GPS_DATA = GMSG_ID(SERVICE_CLASS_VX_NMEA, 3);
-constexpr GMSG_ID_TYPE GMSG_ID_NMEA_RECEIVE_DATA = GMSG_ID(SERVICE_CLASS_VX_NMEA, 4);
-
-typedef struct {
-    U32 registerFlag;
-    U32 source;
-} NMEA_REQUEST_DATA_TYPE;
-
-const G_DATA_TYPE* const DT_NMEA_REQUEST_DATA_MEMBER_LIST[] = {&DT_UNSIGNED32, &DT_UNSIGNED32,
-                                                               nullptr};
-const G_DATA_TYPE DT_NMEA_REQUEST_DATA = {"DT_NMEA_REQUEST_DATA",
-                                          G_DF_STRUCT,
-                                          G_DU_NONE,
-                                          1,
-                                          nullptr,
-                                          nullptr,
-                                          static_cast<int>(sizeof(NMEA_REQUEST_DATA_TYPE)),
-                                          4,
-                                          DATATYPE_STANDARD_OPS,
-                                          nullptr,
-                                          DT_NMEA_REQUEST_DATA_MEMBER_LIST};
-const G_DATA_TYPE DT_DATASTR = {
-    "DT_DATASTR",          G_DF_STRING, G_DU_NONE, 1, nullptr, nullptr, 4, 1,
-    DATATYPE_STANDARD_OPS, nullptr,     nullptr};
 
 // The client records; a table slot's user word is the record's index + 1.
 NMEA_CLIENT_DATA_TYPE s_aClients[NETWORKDEST_SLOTS];

@@ -5,6 +5,7 @@
 #include "sonar/t_temp.h"
 
 #include "core/gmsg.h"
+#include "sonar/t_temp_wire.h"
 
 // Degrees Celsius of a converter word (its top ten bits index the table).
 F32 t_temp_lookup(U32 u32AdcWord);
@@ -34,20 +35,7 @@ void t_temp_end_start_delay(void);
 
 // --- Sharing between units -----------------------------------------------------------
 
-constexpr GMSG_ID_TYPE GMSG_ID_TEMP_REQUEST_DATA = GMSG_ID(SERVICE_CLASS_VX_TEMP, 1);
-constexpr GMSG_ID_TYPE GMSG_ID_TEMP_RECEIVE_DATA = GMSG_ID(SERVICE_CLASS_VX_TEMP, 2);
-// A subscription's word: bits 6-7 the subscriber's network slot k (slot
-// 4 + k), bit 0 the server's sensor (0 transducer, 1 speed sensor).
-typedef struct {
-    U32 registerFlag; // non-zero: subscribe; 0: unsubscribe
-    U32 u32UserData;
-} tempRequestDataType;
-typedef struct {
-    U32 u32UserData;
-    F32 fTempCelsius;
-} tempNetworkDataType;
-extern const G_DATA_TYPE DT_TEMP_REQUEST_DATA;
-extern const G_DATA_TYPE DT_TEMP_NETWORK_DATA;
+// The messages and their payloads: t_temp_wire.h.
 
 // The sharing side (t_temp_net.cpp), in the task's thread: a fresh
 // subscriber table and idle server monitors; the task's network mails

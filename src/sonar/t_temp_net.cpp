@@ -16,7 +16,6 @@
 #include "core/u_server_monitor.h"
 #include "ethernet/t_ethernet.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -29,37 +28,6 @@ constexpr U32 kMaxFailures = 10;
 constexpr U32 kAnyWord = 0xFFFFFFFFu;
 constexpr U32 kNetworkSlots = 4;
 const char* const kMonitorNames[kNetworkSlots] = {"T_Temp-1", "T_Temp-2", "T_Temp-3", "T_Temp-4"};
-
-const G_DATA_TYPE* const DT_TEMP_REQUEST_DATA_MEMBER_LIST[] = {&DT_UNSIGNED32, &DT_UNSIGNED32,
-                                                               nullptr};
-const G_DATA_TYPE* const DT_TEMP_NETWORK_DATA_MEMBER_LIST[] = {&DT_UNSIGNED32, &DT_FLOAT, nullptr};
-
-} // namespace
-
-const G_DATA_TYPE DT_TEMP_REQUEST_DATA = {"DT_TEMP_REQUEST_DATA",
-                                          G_DF_STRUCT,
-                                          G_DU_NONE,
-                                          1,
-                                          nullptr,
-                                          nullptr,
-                                          static_cast<int>(sizeof(tempRequestDataType)),
-                                          4,
-                                          DATATYPE_STANDARD_OPS,
-                                          nullptr,
-                                          DT_TEMP_REQUEST_DATA_MEMBER_LIST};
-const G_DATA_TYPE DT_TEMP_NETWORK_DATA = {"DT_TEMP_NETWORK_DATA",
-                                          G_DF_STRUCT,
-                                          G_DU_NONE,
-                                          1,
-                                          nullptr,
-                                          nullptr,
-                                          static_cast<int>(sizeof(tempNetworkDataType)),
-                                          4,
-                                          DATATYPE_STANDARD_OPS,
-                                          nullptr,
-                                          DT_TEMP_NETWORK_DATA_MEMBER_LIST};
-
-namespace {
 
 TempNetSendFn s_pfSend = nullptr;
 void* networkDestinations = nullptr;
@@ -156,16 +124,11 @@ BOOLEAN T_TEMP_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 BOOLEAN T_TEMP_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     const auto* d = static_cast<const tempNetworkDataType*>(pMsgInfo->pStructMsg);
     if (d == nullptr) return TRUE;
-    const U32 k = d->u32UserData >> 6;
-    if (k >= kNetworkSlots) {
-        log_me("T_TEMP_bHandleDataRecieve: arrayIndex out of range!\n");
-        return TRUE;
-    }
+    U32 k = 0;
+    const TempReadingVerdict verdict = temp_net_reading_verdict(d, &k);
+    if (verdict == TempReadingVerdict::NoSlot) return TRUE;
     U_SERVER_MONITOR_vReceivedMessage(s_s32ServerMonitorHandle[k]);
-    if (!std::isfinite(d->fTempCelsius)) {
-        log_me("T_TEMP_bHandleDataRecieve: a temperature that is no number, dropped\n");
-        return TRUE;
-    }
+    if (verdict == TempReadingVerdict::NoNumber) return TRUE;
     temp_network_reading(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + k), d->fTempCelsius);
     return TRUE;
 }

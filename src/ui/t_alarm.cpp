@@ -8,7 +8,6 @@
 // which the view task also takes while it draws the pop-up.
 #include "ui/t_alarm.h"
 
-#include "core/byte_cursor.h"
 #include "core/datatype.h"
 #include "core/gmsg.h"
 #include "core/h_database.h"
@@ -27,6 +26,7 @@
 #include "graphics/graphics.h"
 #include "lang/readouts.h"
 #include "ui/t_alarm_internal.h"
+#include "ui/t_alarm_wire.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
 #include "ui/u_keyboard.h"
@@ -65,60 +65,6 @@ bool s_invalidEventLogged = false;
 void* s_peers = nullptr;
 
 LANG_TEXT& txtLostSource = lang::Lost_Source;
-
-const G_DATA_TYPE* const kNetworkAlarmMembers[] = {&DT_UNSIGNED32, &DT_UNSIGNED32, nullptr};
-
-// The message is exactly its two words on the wire, little-endian, with no
-// version word before them: peers read activate at offset 0 and priority
-// at offset 4 of the payload.
-constexpr int kNetworkAlarmWireSize = 8;
-
-int network_alarm_length(void*, const G_DATA_TYPE*) {
-    return kNetworkAlarmWireSize;
-}
-
-int network_alarm_serialize(void* pvStruct, void** ppvSerialized, int* pnRemaining, int* pnSize,
-                            const G_DATA_TYPE*) {
-    if (!pvStruct || !ppvSerialized || !pnRemaining || !pnSize) return DT_ERR_FORMAT;
-    bool allocated = false;
-    if (*ppvSerialized == nullptr) {
-        *ppvSerialized = H_MEMORY_pvMalloc(kNetworkAlarmWireSize);
-        *pnRemaining = kNetworkAlarmWireSize;
-        *pnSize = 0;
-        allocated = true;
-    }
-    if (*pnRemaining < kNetworkAlarmWireSize) {
-        if (allocated) {
-            H_MEMORY_vFree(*ppvSerialized);
-            *ppvSerialized = nullptr;
-        }
-        return DT_ERR_NO_ROOM;
-    }
-    const auto* m = static_cast<const NETWORK_ALARM_MESSAGE*>(pvStruct);
-    ByteWriter w(*ppvSerialized, kNetworkAlarmWireSize);
-    w.u32le(m->activate); // activate
-    w.u32le(m->priority); // priority
-    *pnRemaining -= kNetworkAlarmWireSize;
-    *pnSize += kNetworkAlarmWireSize;
-    return kNetworkAlarmWireSize;
-}
-
-int network_alarm_deserialize(void** ppvStruct, void* pvSerialized, int* pnRemaining, int* pnSize,
-                              const G_DATA_TYPE*) {
-    if (!ppvStruct || !pnRemaining || !pnSize) return DT_ERR_FORMAT;
-    if (!pvSerialized || *pnRemaining < kNetworkAlarmWireSize) return DT_ERR_NO_ROOM;
-    if (*ppvStruct == nullptr) {
-        *ppvStruct = H_MEMORY_pvCalloc(1, sizeof(NETWORK_ALARM_MESSAGE));
-        if (*ppvStruct == nullptr) return DT_ERR_ALLOC;
-    }
-    auto* m = static_cast<NETWORK_ALARM_MESSAGE*>(*ppvStruct);
-    ByteReader r(pvSerialized, kNetworkAlarmWireSize);
-    m->activate = r.u32le(); // activate
-    m->priority = r.u32le(); // priority
-    *pnRemaining -= kNetworkAlarmWireSize;
-    *pnSize += kNetworkAlarmWireSize;
-    return kNetworkAlarmWireSize;
-}
 
 bool valid_priority(U32 p) {
     return p < NUMBER_OF_SUPPORTED_ALARMS;
@@ -406,34 +352,12 @@ bool handle_mail(GENERIC_MESSAGE* m) {
 
 } // namespace
 
-const G_DATA_TYPE DT_NETWORK_ALARM_MESSAGE = {"DT_NETWORK_ALARM_MESSAGE",
-                                              G_DF_STRUCT,
-                                              G_DU_NONE,
-                                              1,
-                                              nullptr,
-                                              nullptr,
-                                              static_cast<int>(sizeof(NETWORK_ALARM_MESSAGE)),
-                                              4,
-                                              network_alarm_serialize,
-                                              network_alarm_deserialize,
-                                              network_alarm_length,
-                                              DATATYPE_nStandardDeallocator,
-                                              DATATYPE_nStandardAlignment,
-                                              DATATYPE_nStandardXmlWriter,
-                                              DATATYPE_nStandardXmlReader,
-                                              nullptr,
-                                              kNetworkAlarmMembers};
-
 BOOLEAN T_ALARM_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
-    const auto* m = static_cast<const NETWORK_ALARM_MESSAGE*>(pMsgInfo->pStructMsg);
-    if (!m || m->activate != 0 || m->priority == kNoPriority) return TRUE;
-    if (!valid_priority(m->priority)) {
-        log_me("alarm: a peer ended alarm %u, there are %d kinds; ignored", m->priority,
-               NUMBER_OF_SUPPORTED_ALARMS);
-        return TRUE;
-    }
+    const U32 priority =
+        network_alarm_ended(static_cast<const NETWORK_ALARM_MESSAGE*>(pMsgInfo->pStructMsg));
+    if (priority == kNoPriority) return TRUE;
     AlarmListLock lock;
-    if (s_list[m->priority]) remove_slot(m->priority);
+    if (s_list[priority]) remove_slot(priority);
     return TRUE;
 }
 

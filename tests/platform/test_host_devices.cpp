@@ -365,6 +365,8 @@ TEST(HostStationCommand, WithoutTheShellSwitchOnlyChecksumsAndLoopbackPingsRun) 
         "md5sum " + data + "\ntouch " + f,
         "md5sum " + data + " > /dev/null\ttouch " + f,
         "md5sum '" + data + "' > /dev/null",
+        // A NUL inside a word: it would be checked and run as a shorter one.
+        "md5sum " + data + std::string(1, '\0') + "x",
         "touch " + f,
         "ping -c 1 127.0.0.1 >" + f,
         "ping -c 1 127.0.0.1 > /dev/null; touch " + f,
