@@ -52,6 +52,8 @@ SEEDS = {
     },
     "radar/corpus_radar_client": {
         "range": b"\x00" + u32(1, 0xF0042, fcid("CRRG")) + f32(0.75) + b"\x01",
+        "range_nan": b"\x00" + u32(1, 0xF0042, fcid("CRRG"), 0x7FC00000) + b"\x01",
+        "range_past_tables": b"\x00" + u32(1, 0xF0042, fcid("CRRG")) + f32(96.0) + b"\x01",
         "park": b"\x00" + u32(1, 0xF0042, fcid("SRPP")) + f32(360.0) + b"\x01",
         "transmit": b"\x00" + u32(1, 0xF0042, fcid("CRXM"), 1) + b"\x01",
         "range_index": b"\x00" + u32(1, 0xF0042, fcid("SRRI"), 40) + b"\x00",

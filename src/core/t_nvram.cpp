@@ -13,6 +13,7 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "core/nvram_slots.h"
 #include "core/system_state.h"
 #include "host/host_board.h"
 
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr U32 kSSlots = 46656; // 36^3
-constexpr U32 kBitmapWords = NVR_BITMAP_BYTES / 4;
 constexpr U32 kHeaderEnd = 0xFFFFFFF0u;
 constexpr U32 kNoKey = 0xFFFFFFFFu;
 
@@ -63,7 +63,7 @@ static_assert(sizeof(s_4chSaveAlways) / sizeof(s_4chSaveAlways[0]) == 26, "save-
 // read or write.
 std::recursive_mutex s_files_mutex;
 int s_fd[4] = {-1, -1, -1, -1};
-U32 s_bitmap[kBitmapWords];
+NVR_BITMAP s_bitmap;
 bool s_bitmap_loaded = false;
 U32 s_read_pos = 0; // iteration position of the S and F readers
 
@@ -74,8 +74,21 @@ void close_files() {
         if (fd >= 0) close(fd);
         fd = -1;
     }
-    memset(s_bitmap, 0, sizeof s_bitmap);
+    memset(&s_bitmap, 0, sizeof s_bitmap);
     s_bitmap_loaded = false;
+}
+
+// Reads up to n bytes at `at`: fewer only where the file ends (or fails).
+size_t read_upto(int fd, void* data, size_t n, off_t at) {
+    U8* p = static_cast<U8*>(data);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(fd, p + got, n - got, at + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
 }
 
 std::string path_of(NVRAM_FILENAMES_ED f) {
@@ -91,13 +104,8 @@ int file(NVRAM_FILENAMES_ED f) {
         return -1;
     }
     if (f == nfFCID_STATBIT) {
-        // Missing bytes of a short bitmap count as 0.
-        U8 raw[NVR_BITMAP_BYTES] = {};
-        ssize_t got = pread(s_fd[f], raw, sizeof raw, 0);
-        if (got < 0) got = 0;
-        ByteReader r(raw, sizeof raw);
-        for (U32 w = 0; w < kBitmapWords; ++w)
-            s_bitmap[w] = r.u32le();
+        U8 raw[NVR_BITMAP_BYTES];
+        nvr_bitmap_decode(raw, read_upto(s_fd[f], raw, sizeof raw, 0), &s_bitmap);
         s_bitmap_loaded = true;
     }
     return s_fd[f];
@@ -117,32 +125,26 @@ bool write_all(int fd, const void* data, size_t n, off_t at) {
 }
 
 bool read_all(int fd, void* data, size_t n, off_t at) {
-    U8* p = static_cast<U8*>(data);
-    while (n > 0) {
-        ssize_t r = pread(fd, p, n, at);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        at += r;
-    }
-    return true;
+    return read_upto(fd, data, n, at) == n;
 }
 
 bool bit_set(U32 slot) {
     if (file(nfFCID_STATBIT) < 0) return false;
-    return (s_bitmap[slot / 32] >> (slot % 32)) & 1u;
+    return nvr_bitmap_test(&s_bitmap, slot);
 }
 
 bool read_slot(U32 slot, DB_DATA_TYPE* value) {
     if (!bit_set(slot)) return false;
     const int fd = file(nfFCID_ENTRIES);
-    U8 raw[4];
+    if (fd < 0) return false;
+    U8 raw[NVR_VALUE_BYTES];
     // A bit over a value the file does not hold (a truncated value file)
     // counts as no stored value.
-    if (fd < 0 || !read_all(fd, raw, 4, static_cast<off_t>(slot) * 4)) return false;
+    U32 v = 0;
+    const size_t got = read_upto(fd, raw, sizeof raw, static_cast<off_t>(nvr_value_offset(slot)));
+    if (!nvr_value_decode(raw, got, &v)) return false;
     value->vpPointer = nullptr;
-    value->u32Val = ByteReader(raw, sizeof raw).u32le();
+    value->u32Val = v;
     return true;
 }
 
@@ -159,10 +161,14 @@ bool is_save_always(FOURCHARID id) {
 }
 
 bool next_set(U32& pos, U32 end, NVR_ENTRY* out) {
-    while (pos < end) {
+    if (file(nfFCID_STATBIT) < 0) {
+        pos = end;
+        return false;
+    }
+    while ((pos = nvr_bitmap_next(&s_bitmap, pos, end)) < end) {
         const U32 slot = pos++;
         DB_DATA_TYPE v;
-        if (!bit_set(slot) || !read_slot(slot, &v)) continue;
+        if (!read_slot(slot, &v)) continue;
         out->id = H_NVRAM_fcidXlatNumber(slot);
         if (out->id == kNoKey) continue; // the bitmap's never-used tail
         out->data = v;
@@ -197,7 +203,7 @@ void set_aside_store() {
         else
             unlink(path.c_str());
     }
-    memset(s_bitmap, 0, sizeof s_bitmap);
+    memset(&s_bitmap, 0, sizeof s_bitmap);
     s_bitmap_loaded = false;
 }
 
@@ -385,17 +391,15 @@ BOOLEAN H_NVRAM_bWriteFCID(const NVR_ENTRY* pentry) {
     const int values = file(nfFCID_ENTRIES);
     const int bits = file(nfFCID_STATBIT);
     if (values < 0 || bits < 0) return FALSE;
-    U8 raw[4];
-    ByteWriter(raw, sizeof raw).u32le(pentry->data.u32Val);
-    if (!write_all(values, raw, 4, static_cast<off_t>(slot) * 4)) return FALSE;
+    U8 raw[NVR_VALUE_BYTES];
+    nvr_value_encode(pentry->data.u32Val, raw);
+    if (!write_all(values, raw, sizeof raw, static_cast<off_t>(nvr_value_offset(slot))))
+        return FALSE;
     fdatasync(values);
-    const U32 word = slot / 32;
-    const U32 mask = 1u << (slot % 32);
-    if (!(s_bitmap[word] & mask)) {
-        s_bitmap[word] |= mask;
-        ByteWriter(raw, sizeof raw).u32le(s_bitmap[word]);
-        if (!write_all(bits, raw, 4, static_cast<off_t>(word) * 4)) {
-            s_bitmap[word] &= ~mask;
+    U32 at = 0;
+    if (nvr_bitmap_set(&s_bitmap, slot, raw, &at)) {
+        if (!write_all(bits, raw, sizeof raw, at)) {
+            nvr_bitmap_clear(&s_bitmap, slot);
             return TRUE; // the value is written; its bit follows at the next write
         }
         fdatasync(bits);
@@ -440,7 +444,7 @@ BOOLEAN H_NVRAM_bReadSEntry(U32 index, NVR_ENTRY* pentry) {
 BOOLEAN H_NVRAM_bReadFEntry(U32 index, NVR_ENTRY* pentry) {
     std::lock_guard<std::recursive_mutex> lock(s_files_mutex);
     if (index == 0 || s_read_pos < kSSlots) s_read_pos = kSSlots;
-    return next_set(s_read_pos, kBitmapWords * 32, pentry) ? TRUE : FALSE;
+    return next_set(s_read_pos, NVR_BITMAP_SLOTS, pentry) ? TRUE : FALSE;
 }
 
 void H_NVRAM_vVersionChangeFindAndSave(FOURCHARID fcid) {

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "core/h_database.h"
+#include "core/nvram_slots.h"
 
 constexpr U32 NVR_LAYOUT_VERSION = 0xFFFFFFF8u;
 constexpr U32 NVR_SLOT_NVER = 46656;
 constexpr U32 NVR_SLOT_CREV = 46657;
 constexpr U32 NVR_SLOT_FFST = 46658;
-constexpr U32 NVR_BITMAP_BYTES = 5836;
 constexpr U32 NVR_UNIT_HEADER_ROWS = 20;
 
 // The erase acts only when given these two codes (every legitimate caller

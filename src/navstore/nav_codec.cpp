@@ -3,6 +3,7 @@
 #include "navstore/nav_codec.h"
 
 #include "core/byte_cursor.h"
+#include "navstore/t_nav_nvram.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +152,20 @@ void get_lorpath(In& i, LORPATH* p, bool stream) {
         p->aTrackPoints[k].y = static_cast<S32>(i.u32(ord));
     }
 }
+
+// The record files the store keeps: the slots of each type's table and the
+// bytes of its record that the scan reads (a track's header alone).
+struct NavFileRow {
+    U8 type;
+    S32 slots;
+    size_t bytes;
+};
+constexpr NavFileRow kFileRows[] = {
+    {NAV_FILE_TRACK, NAV_MAX_TRACKS, NAV_TRACK_HEADER_BYTES},
+    {NAV_FILE_WAYPOINT, NAV_MAX_WAYPOINTS, NAV_WAYPOINT_BYTES},
+    {NAV_FILE_ROUTE, NAV_MAX_ROUTES, NAV_ROUTE_BYTES},
+    {NAV_FILE_LORPATH, NAV_MAX_LORPATHS, NAV_LORPATH_BYTES},
+};
 
 } // namespace
 
@@ -309,6 +324,52 @@ void nav_get_file_header(const U8 in[NAV_FILE_HEADER_BYTES], FILE_HEADER* p) {
     p->u8Type = i.u8();
     p->u8Version = i.u8();
     p->u16Index = i.u16();
+}
+
+BOOLEAN T_NAV_NVRAM_bRouteUsable(const ROUTE* pRoute) {
+    return RT_COUNT(pRoute) <= NAV_MAX_ROUTE_POINTS;
+}
+
+BOOLEAN T_NAV_NVRAM_bTrackHeaderUsable(const TRACK_HEADER* pHeader) {
+    return pHeader->u16Count <= TRACK_MAX_POINTS && pHeader->u16FirstDelta < TRACK_MAX_DELTAS;
+}
+
+BOOLEAN T_NAV_NVRAM_bLorpathUsable(const LORPATH* pLorpath) {
+    return pLorpath->tHeader.nCount <= NAV_MAX_LORPATH_POINTS;
+}
+
+NavFileVerdict nav_read_record_file(const U8* pBytes, size_t nRead, U64 fileBytes,
+                                    NavFileRecord* pOut) {
+    if (nRead < NAV_FILE_HEADER_BYTES) return NavFileVerdict::ShortHeader;
+    FILE_HEADER& h = pOut->header;
+    nav_get_file_header(pBytes, &h);
+    if (h.U32FSVersion != NAV_FS_VERSION) return NavFileVerdict::WrongFormat;
+    const NavFileRow* row = std::find_if(std::begin(kFileRows), std::end(kFileRows),
+                                         [&](const NavFileRow& r) { return r.type == h.u8Type; });
+    if (row == std::end(kFileRows)) return NavFileVerdict::OtherType;
+    if (h.u16Index >= row->slots) return NavFileVerdict::IndexOutOfRange;
+    if (nRead < NAV_FILE_HEADER_BYTES + row->bytes) return NavFileVerdict::ShortRecord;
+    const U8* rec = pBytes + NAV_FILE_HEADER_BYTES;
+    switch (h.u8Type) {
+    case NAV_FILE_TRACK:
+        // The header is all that stays in memory, but the body must be
+        // whole for a load to be meaningful.
+        if (fileBytes < NAV_FILE_HEADER_BYTES + NAV_TRACK_BYTES) return NavFileVerdict::ShortRecord;
+        nav_get_track_header(rec, &pOut->track);
+        return T_NAV_NVRAM_bTrackHeaderUsable(&pOut->track) ? NavFileVerdict::Record
+                                                            : NavFileVerdict::CountBeyond;
+    case NAV_FILE_WAYPOINT:
+        nav_get_slot(rec, &pOut->waypoint, NavOrder::Little);
+        return NavFileVerdict::Record;
+    case NAV_FILE_ROUTE:
+        nav_get_route(rec, &pOut->route, NavOrder::Little);
+        return T_NAV_NVRAM_bRouteUsable(&pOut->route) ? NavFileVerdict::Record
+                                                      : NavFileVerdict::CountBeyond;
+    default:
+        nav_get_lorpath(rec, &pOut->lorpath);
+        return T_NAV_NVRAM_bLorpathUsable(&pOut->lorpath) ? NavFileVerdict::Record
+                                                          : NavFileVerdict::CountBeyond;
+    }
 }
 
 void nav_put_journal_start(S32 x, S32 y, U16 depth, U8 out[NAV_JOURNAL_START_BYTES]) {

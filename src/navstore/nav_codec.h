@@ -8,6 +8,7 @@
 
 #include "navstore/nav_records.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -67,6 +68,35 @@ typedef struct {
 constexpr size_t NAV_FILE_HEADER_BYTES = 8;
 void nav_put_file_header(const FILE_HEADER* p, U8 out[NAV_FILE_HEADER_BYTES]);
 void nav_get_file_header(const U8 in[NAV_FILE_HEADER_BYTES], FILE_HEADER* p);
+
+// What the start-up scan makes of one record file, from the bytes read at
+// its start and the size of the whole file. The verdicts that remove the
+// file come first, then those that leave it on the flash and fill nothing.
+enum class NavFileVerdict {
+    Record,          // a whole record the store may take (in the result)
+    OtherType,       // a type the store does not keep: left as it is
+    WrongFormat,     // not the store's format word: removed
+    IndexOutOfRange, // a slot past its table: removed
+    ShortHeader,     // shorter than its header: ignored
+    ShortRecord,     // shorter than its record: ignored
+    CountBeyond,     // a count or ring index past its array: ignored
+};
+// The record of a file: the member its header's type names.
+struct NavFileRecord {
+    FILE_HEADER header;
+    WAYPOINT waypoint;
+    ROUTE route;
+    TRACK_HEADER track; // a track's header alone: its body is only measured
+    LORPATH lorpath;
+};
+// The largest start of a record file the scan needs to read.
+constexpr size_t NAV_FILE_SCAN_BYTES =
+    NAV_FILE_HEADER_BYTES +
+    std::max({NAV_WAYPOINT_BYTES, NAV_ROUTE_BYTES, NAV_TRACK_HEADER_BYTES, NAV_LORPATH_BYTES});
+// Judges a file of `fileBytes` bytes whose first `nRead` bytes are `pBytes`
+// (the header is filled whenever the file holds one). Pure.
+NavFileVerdict nav_read_record_file(const U8* pBytes, size_t nRead, U64 fileBytes,
+                                    NavFileRecord* pOut);
 
 // Records of the current-track journal.
 constexpr size_t NAV_JOURNAL_START_BYTES = 10;

@@ -158,131 +158,90 @@ bool read_exact(FILE* f, U8* p, size_t n) {
     return fread(p, 1, n, f) == n;
 }
 
-// Reads on until `need` bytes are in `buf` (of `cap` bytes), asking for all
-// the room left each time: a record file arrives whole in one read.
-bool read_at_least(int fd, U8* buf, size_t cap, size_t* got, size_t need) {
-    while (*got < need) {
-        const ssize_t r = read(fd, buf + *got, cap - *got);
+// Reads up to n bytes (fewer only at the end of the file).
+size_t read_upto(int fd, U8* buf, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = read(fd, buf + got, n - got);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        *got += static_cast<size_t>(r);
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
     }
-    return true;
+    return got;
 }
 
-// The largest part of a record file the scan keeps (a track's body is only
-// measured, not read).
-constexpr size_t kScanBytes =
-    NAV_FILE_HEADER_BYTES +
-    std::max({NAV_WAYPOINT_BYTES, NAV_ROUTE_BYTES, NAV_TRACK_HEADER_BYTES, NAV_LORPATH_BYTES});
-
-// One record file of the folder `dfd` (named `dir` in messages). A start
-// reads thousands of these: each is opened beside its folder, read in one
-// call into a buffer of the stack and closed, with no stream and no path
-// walk.
+// One record file of the folder `dfd` (named `dir` in messages), judged in
+// `rec` (scratch of the folder's scan). A start reads thousands of these:
+// each is opened beside its folder, read in one call into a buffer of the
+// stack and closed, with no stream and no path walk.
 void scan_one(const NAV_SCAN_TABLES* t, int dfd, const std::string& dir, const char* name,
-              S32* pnOut) {
+              NavFileRecord* rec, S32* pnOut) {
     const int fd = openat(dfd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
-    U8 buf[kScanBytes];
-    size_t got = 0;
+    U8 buf[NAV_FILE_SCAN_BYTES];
+    struct stat st;
+    const U64 size = fstat(fd, &st) == 0 ? static_cast<U64>(st.st_size) : 0;
+    const size_t got = read_upto(fd, buf, std::min<U64>(size, sizeof buf));
+    close(fd);
+    const NavFileVerdict v = nav_read_record_file(buf, got, size, rec);
     const auto path = [&] { return dir + "/" + name; };
-    const auto record = [&](size_t bytes) {
-        return read_at_least(fd, buf, sizeof buf, &got, NAV_FILE_HEADER_BYTES + bytes);
+    const auto ignored = [&](const char* why) {
+        log_me("[%d]%s: %s %s, ignored", __LINE__, "T_NAV_NVRAM_vScanData", path().c_str(), why);
     };
-    if (!record(0)) {
-        close(fd);
-        log_me("[%d]%s: %s shorter than its header, ignored", __LINE__, "T_NAV_NVRAM_vScanData",
-               path().c_str());
-        return;
-    }
-    FILE_HEADER h;
-    nav_get_file_header(buf, &h);
-    const U8* rec = buf + NAV_FILE_HEADER_BYTES;
-    auto drop = [&](const char* why) {
-        close(fd);
+    const auto removed = [&](const char* why) {
         log_me("[%d]%s: %s %s, removed", __LINE__, "T_NAV_NVRAM_vScanData", path().c_str(), why);
         FS_Remove(path().c_str());
     };
-    auto short_record = [&] {
-        close(fd);
-        log_me("[%d]%s: %s shorter than its record, ignored", __LINE__, "T_NAV_NVRAM_vScanData",
-               path().c_str());
-    };
-    auto unusable = [&] {
-        close(fd);
-        log_me("[%d]%s: %s holds a count beyond its record, ignored", __LINE__,
-               "T_NAV_NVRAM_vScanData", path().c_str());
-    };
-    if (h.U32FSVersion != NAV_FS_VERSION) return drop("has a wrong format word");
-    switch (h.u8Type) {
-    case NAV_FILE_TRACK: {
-        if (h.u16Index >= NAV_MAX_TRACKS) return drop("has a track index out of range");
-        if (!t->pTrackHeader) break;
-        // The header is all that stays in memory, but the body must be whole
-        // for a load to be meaningful.
-        struct stat st;
-        if (!record(NAV_TRACK_HEADER_BYTES) || fstat(fd, &st) != 0 ||
-            st.st_size < static_cast<off_t>(NAV_FILE_HEADER_BYTES + NAV_TRACK_BYTES))
-            return short_record();
-        TRACK_HEADER th;
-        nav_get_track_header(rec, &th);
-        if (!T_NAV_NVRAM_bTrackHeaderUsable(&th)) return unusable();
-        t->pTrackHeader[h.u16Index] = th;
-        break;
-    }
-    case NAV_FILE_WAYPOINT: {
-        if (h.u16Index >= NAV_MAX_WAYPOINTS) return drop("has a slot index out of range");
-        if (!t->pWaypoint) break;
-        if (!record(NAV_WAYPOINT_BYTES)) return short_record();
-        nav_get_slot(rec, &t->pWaypoint[h.u16Index].wp, NavOrder::Little);
-        if (pnOut && *pnOut < h.u16Index + 1) *pnOut = h.u16Index + 1;
-        s_unfiled[h.u16Index] = (h.u8Version & NAV_FILE_VERSION_UNFILED) != 0;
-        T_NAV_DATA_vFixBadStayvorIcon(h.u16Index,
-                                      static_cast<U8>(h.u8Version & ~NAV_FILE_VERSION_UNFILED),
-                                      &t->pWaypoint[h.u16Index].wp);
-        break;
-    }
-    case NAV_FILE_ROUTE: {
-        if (h.u16Index >= NAV_MAX_ROUTES) return drop("has a route index out of range");
-        if (!t->pRoute) break;
-        if (!record(NAV_ROUTE_BYTES)) return short_record();
-        ROUTE r;
-        nav_get_route(rec, &r, NavOrder::Little);
-        if (!T_NAV_NVRAM_bRouteUsable(&r)) return unusable();
-        t->pRoute[h.u16Index] = r;
-        break;
-    }
-    case NAV_FILE_LORPATH: {
-        if (h.u16Index >= NAV_MAX_LORPATHS) return drop("has a path index out of range");
-        if (!t->pLorpath) break;
-        if (!record(NAV_LORPATH_BYTES)) return short_record();
-        auto lp = std::make_unique<LORPATH>();
-        nav_get_lorpath(rec, lp.get());
-        if (!T_NAV_NVRAM_bLorpathUsable(lp.get())) return unusable();
-        t->pLorpath[h.u16Index] = *lp;
-        if (pnOut && *pnOut < h.u16Index + 1) *pnOut = h.u16Index + 1;
-        break;
-    }
+    const FILE_HEADER& h = rec->header;
+    // The index's name in the removal line, by type.
+    const char* const what = h.u8Type == NAV_FILE_TRACK      ? "has a track index out of range"
+                             : h.u8Type == NAV_FILE_WAYPOINT ? "has a slot index out of range"
+                             : h.u8Type == NAV_FILE_ROUTE    ? "has a route index out of range"
+                                                             : "has a path index out of range";
+    switch (v) {
+    case NavFileVerdict::ShortHeader:
+        return ignored("shorter than its header");
+    case NavFileVerdict::WrongFormat:
+        return removed("has a wrong format word");
+    case NavFileVerdict::IndexOutOfRange:
+        return removed(what);
+    case NavFileVerdict::OtherType:
+        return; // kept on the flash, fills nothing
     default:
-        break; // another type: kept on the flash, fills nothing
+        break;
     }
-    close(fd);
+    // A folder's scan fills only the tables it is given, and says nothing of
+    // the files of other types.
+    const bool wanted = (h.u8Type == NAV_FILE_TRACK && t->pTrackHeader) ||
+                        (h.u8Type == NAV_FILE_WAYPOINT && t->pWaypoint) ||
+                        (h.u8Type == NAV_FILE_ROUTE && t->pRoute) ||
+                        (h.u8Type == NAV_FILE_LORPATH && t->pLorpath);
+    if (!wanted) return;
+    if (v == NavFileVerdict::ShortRecord) return ignored("shorter than its record");
+    if (v == NavFileVerdict::CountBeyond) return ignored("holds a count beyond its record");
+    const U16 i = h.u16Index;
+    switch (h.u8Type) {
+    case NAV_FILE_TRACK:
+        t->pTrackHeader[i] = rec->track;
+        break;
+    case NAV_FILE_ROUTE:
+        t->pRoute[i] = rec->route;
+        break;
+    case NAV_FILE_WAYPOINT:
+        t->pWaypoint[i].wp = rec->waypoint;
+        if (pnOut && *pnOut < i + 1) *pnOut = i + 1;
+        s_unfiled[i] = (h.u8Version & NAV_FILE_VERSION_UNFILED) != 0;
+        T_NAV_DATA_vFixBadStayvorIcon(i, static_cast<U8>(h.u8Version & ~NAV_FILE_VERSION_UNFILED),
+                                      &t->pWaypoint[i].wp);
+        break;
+    default:
+        t->pLorpath[i] = rec->lorpath;
+        if (pnOut && *pnOut < i + 1) *pnOut = i + 1;
+        break;
+    }
 }
 
 } // namespace
-
-BOOLEAN T_NAV_NVRAM_bRouteUsable(const ROUTE* pRoute) {
-    return RT_COUNT(pRoute) <= NAV_MAX_ROUTE_POINTS;
-}
-
-BOOLEAN T_NAV_NVRAM_bTrackHeaderUsable(const TRACK_HEADER* pHeader) {
-    return pHeader->u16Count <= TRACK_MAX_POINTS && pHeader->u16FirstDelta < TRACK_MAX_DELTAS;
-}
-
-BOOLEAN T_NAV_NVRAM_bLorpathUsable(const LORPATH* pLorpath) {
-    return pLorpath->tHeader.nCount <= NAV_MAX_LORPATH_POINTS;
-}
 
 void T_NAV_NVRAM_vSetStartupOverride(BOOLEAN bOn) {
     s_startupOverride += bOn ? 1 : -1;
@@ -355,6 +314,7 @@ void T_NAV_NVRAM_vScanData(const NAV_SCAN_TABLES* pNavData, const char* pDirName
             names.emplace_back(e->d_name);
     }
     const int dfd = dirfd(d);
+    const auto rec = std::make_unique<NavFileRecord>();
     for (const std::string& name : names) {
         if (name.compare(0, sizeof kNewPrefix - 1, kNewPrefix) == 0) {
             // A replacement that a kill left unfinished: the record it was
@@ -362,7 +322,7 @@ void T_NAV_NVRAM_vScanData(const NAV_SCAN_TABLES* pNavData, const char* pDirName
             unlinkat(dfd, name.c_str(), 0);
             continue;
         }
-        scan_one(pNavData, dfd, dir, name.c_str(), pnOut);
+        scan_one(pNavData, dfd, dir, name.c_str(), rec.get(), pnOut);
     }
     closedir(d);
 }

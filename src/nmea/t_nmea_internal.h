@@ -4,6 +4,7 @@
 
 #include "nmea/t_nmea.h"
 
+#include "core/gmsg_info.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "ui/u_view.h"
@@ -259,6 +260,8 @@ BOOLEAN T_NMEA_bSendToNetworkDestinations(const char* pSentence, GPS_SOURCE_ID e
 void T_NMEA_SetupNetworkInterface(void);
 BOOLEAN T_NMEA_bHandlePeerDisconnect(const GENERIC_MESSAGE* pMsg, BOOLEAN bServer);
 BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE* pMsg);
+// A client's request for GPS data or its end (GMSG handler of the service).
+BOOLEAN T_NMEA_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*);
 void T_NMEA_vHandleDongleSentence(char* pSentence, NMEA_PORT_INFO* pPort);
 void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE* pMsg);
 void T_NMEA_vSetupCompassMenus(void);

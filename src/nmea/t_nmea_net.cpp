@@ -11,6 +11,7 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/u_networkdest.h"
 #include "core/u_server_monitor.h"
 #include "ethernet/t_ethernet.h"
@@ -168,12 +169,19 @@ void set_diag_mode(GMSG_INFO* pMsgInfo, BOOLEAN bDiag) {
         T_NMEA_vSetupSentences(p, UNKNOWN_VIEW);
 }
 
+} // namespace
+
 BOOLEAN T_NMEA_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     const auto* r = static_cast<const NMEA_REQUEST_DATA_TYPE*>(pMsgInfo->pStructMsg);
     if (r == nullptr) return TRUE;
-    log_me("T_NMEA_bHandleNewDataRequest: nmeaRequest->registerFlag = %d nmeaRequest->source = "
-           "%d\n",
-           static_cast<int>(r->registerFlag), static_cast<int>(r->source));
+    // Any peer may send these as fast as it likes: each kind has its own
+    // limit, so an end of a subscription never hides the next one.
+    static LOG_LIMIT s_requestLog[2] = {{"T_NMEA: subscriptions ended", 0, 0, 0},
+                                        {"T_NMEA: subscriptions", 0, 0, 0}};
+    log_limited(&s_requestLog[r->registerFlag != 0 ? 1 : 0],
+                "T_NMEA_bHandleNewDataRequest: nmeaRequest->registerFlag = %d nmeaRequest->source "
+                "= %d",
+                static_cast<int>(r->registerFlag), static_cast<int>(r->source));
     const GMSG_ADDRESS* from = &pMsgInfo->pMsgHeader->SrcAddress;
     if (r->registerFlag != 0) {
         // A peer that asks again keeps its one entry (with the new source):
@@ -185,7 +193,8 @@ BOOLEAN T_NMEA_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         const U32 word = new_client(r->source);
         if (word == 0 ||
             !U_NETWORKDEST_bRegisterNetworkDestination(s_pvNetworkDestinations, from, TRUE, word)) {
-            log_me("T_NMEA_bHandleNewDataRequest: client table full\n");
+            static LOG_LIMIT s_fullLog = {"T_NMEA: client table full", 0, 0, 0};
+            log_limited(&s_fullLog, "T_NMEA_bHandleNewDataRequest: client table full");
             free_client(word);
         }
     } else {
@@ -193,6 +202,8 @@ BOOLEAN T_NMEA_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     }
     return TRUE;
 }
+
+namespace {
 
 BOOLEAN T_NMEA_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     U_SERVER_MONITOR_vReceivedMessage(s_s32ServerMonitorHandle);

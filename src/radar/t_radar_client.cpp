@@ -46,6 +46,8 @@ const GMSG_MAP_INFO s_RADAR_CLIENT_MsgMapInfo[] = {
 
 RadarShareSendFn s_pfSend = nullptr;
 LOG_LIMIT s_dropLog = {"radar client", 0, 0, 0};
+// Settings from the master that no picture could use.
+LOG_LIMIT s_settingLog = {"radar client settings", 0, 0, 0};
 
 BOOLEAN s_bRunSystemFlag = FALSE;
 U32 s_u32SystemState = 0;
@@ -544,7 +546,11 @@ BOOLEAN T_RADAR_CLIENT_bHandleSettingChange(MBOX, GMSG_INFO* pMsgInfo, void*, vo
         DB_DATA_TYPE f;
         f.u32Val = v;
         // A value that is no angle would make no park position.
-        if (!(f.fVal >= 0.0f && f.fVal <= 360.0f)) return TRUE;
+        if (!(f.fVal >= 0.0f && f.fVal <= 360.0f)) {
+            log_limited(&s_settingLog, "T_RADAR_CLIENT: park position %g from the master refused",
+                        static_cast<double>(f.fVal));
+            return TRUE;
+        }
         if (f.fVal == 360.0f) f.fVal = 0.0f;
         s_u32ParkPosition = static_cast<U32>(f.fVal * kSectorsPerDegree);
         s_fParkDegree = f.fVal;
@@ -552,6 +558,11 @@ BOOLEAN T_RADAR_CLIENT_bHandleSettingChange(MBOX, GMSG_INFO* pMsgInfo, void*, vo
     } else if (id == FCID("CRRG")) {
         DB_DATA_TYPE f;
         f.u32Val = v;
+        if (!radar_share_range_usable(f.fVal)) {
+            log_limited(&s_settingLog, "T_RADAR_CLIENT: range %g NM from the master refused",
+                        static_cast<double>(f.fVal));
+            return TRUE;
+        }
         s_fRangeInNM = f.fVal;
         H_DATABASE_bUpdateValueFloat(id, f.fVal, P_NORMAL);
     } else if (id == FCID("CRXM")) {

@@ -7,6 +7,7 @@
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
 #include "radar/t_radar_data.h"
+#include "radar/u_radar.h"
 
 #include <cstring>
 
@@ -51,6 +52,12 @@ const G_DATA_TYPE DT_RADAR_REQUEST_DATA = {"DT_RADAR_REQUEST_DATA",
                                            DATATYPE_STANDARD_OPS,
                                            nullptr,
                                            DT_RADAR_REQUEST_DATA_MEMBER_LIST};
+
+bool radar_share_range_usable(F32 fRangeInNM) {
+    // Written so that a NaN fails both comparisons.
+    return fRangeInNM >= s_RadarRangeInNMTable[0] &&
+           fRangeInNM <= s_RadarRangeInNMTable[RADAR_MAX_RANGE_IDX];
+}
 
 bool radar_share_is_float(FOURCHARID id) {
     return id == FCID("CRRG") || id == FCID("SRPP");

@@ -36,6 +36,10 @@ bool radar_share_is_flag(FOURCHARID id);
 // The keys a client forwards to the master: the only ones the master takes
 // from the network.
 bool radar_share_client_key(FOURCHARID id);
+// A range from another unit (the bits of CRRG), in nautical miles: taken
+// only when finite and within the tables' 0.125 to 48 NM, since every
+// picture and readout scales by it.
+bool radar_share_range_usable(F32 fRangeInNM);
 
 // The radar items the server and client tasks follow, in the order they
 // register them (SRSB and SRSE on every update, the others on change).

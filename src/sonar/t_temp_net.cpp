@@ -11,11 +11,13 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
 #include "core/u_networkdest.h"
 #include "core/u_server_monitor.h"
 #include "ethernet/t_ethernet.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -52,10 +54,16 @@ BOOLEAN send(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* data, BOOLEAN bWait)
     return (s_pfSend != nullptr ? s_pfSend : send_gmsg)(to, id, data, bWait);
 }
 
-void log_address(const char* what, const GMSG_ADDRESS* a) {
+// A line about a peer; through `limit` when the peer decides how often.
+void log_address(const char* what, const GMSG_ADDRESS* a, LOG_LIMIT* limit = nullptr) {
     const U32 ip = a->uAddr.Socket.u32Address; // first octet lowest
-    log_me("T_TEMP: %s %u.%u.%u.%u:%u\n", what, ip & 0xFF, (ip >> 8) & 0xFF, (ip >> 16) & 0xFF,
-           ip >> 24, static_cast<unsigned>(a->uAddr.Socket.u32Port));
+    char text[96];
+    snprintf(text, sizeof text, "T_TEMP: %s %u.%u.%u.%u:%u", what, ip & 0xFF, (ip >> 8) & 0xFF,
+             (ip >> 16) & 0xFF, ip >> 24, static_cast<unsigned>(a->uAddr.Socket.u32Port));
+    if (limit != nullptr)
+        log_limited(limit, "%s", text);
+    else
+        log_me("%s\n", text);
 }
 
 void mail_slp(GENERIC_MESSAGE* m) {
@@ -108,13 +116,19 @@ BOOLEAN T_TEMP_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     const auto* r = static_cast<const tempRequestDataType*>(pMsgInfo->pStructMsg);
     if (r == nullptr) return TRUE;
     const GMSG_ADDRESS from = pMsgInfo->pMsgHeader->SrcAddress;
-    log_me("T_TEMP_bHandleNewDataRequest: registerFlag = %u u32UserData = %08X\n",
-           static_cast<unsigned>(r->registerFlag), static_cast<unsigned>(r->u32UserData));
+    // Any peer may send these as fast as it likes: each kind has its own
+    // limit, so an end of a subscription never hides the next one.
+    static LOG_LIMIT s_requestLog[2] = {{"T_TEMP: subscriptions ended", 0, 0, 0},
+                                        {"T_TEMP: subscriptions", 0, 0, 0}};
+    static LOG_LIMIT s_refusedLog = {"T_TEMP: subscriptions refused", 0, 0, 0};
+    log_limited(&s_requestLog[r->registerFlag != 0 ? 1 : 0],
+                "T_TEMP_bHandleNewDataRequest: registerFlag = %u u32UserData = %08X",
+                static_cast<unsigned>(r->registerFlag), static_cast<unsigned>(r->u32UserData));
     const bool known = slot_of(&from, r->u32UserData) >= 0;
     if (!U_NETWORKDEST_bRegisterNetworkDestination(
             networkDestinations, &from, r->registerFlag != 0 ? TRUE : FALSE, r->u32UserData))
         log_address(r->registerFlag != 0 ? "no room for the subscriber" : "no such subscriber",
-                    &from);
+                    &from, &s_refusedLog);
     // A new subscriber starts with a clean count.
     const int slot = slot_of(&from, r->u32UserData);
     if (!known && slot >= 0) s_au32Failures[slot] = 0;

@@ -2,6 +2,7 @@
 // and the hashes against Python's CRC-16/XMODEM and zlib's CRC-32.
 #include "core/u_crc16.h"
 #include "navstore/nav_codec.h"
+#include "navstore/t_nav_nvram.h"
 #include "navstore/t_nav_store.h"
 #include "navstore_test.h"
 #include "support/paths.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -152,6 +154,71 @@ TEST(NavCodec, FreeSlotTravelsUntouchedInTheBigEndianForm) {
     nav_put_slot(&s.wp, le, NavOrder::Little);
     nav_put_slot(&s.wp, be, NavOrder::Big);
     EXPECT_EQ(0, memcmp(le, be, 28));
+}
+
+// The start-up scan's verdict on one record file, from the bytes it read
+// and the file's size: each refusal and where it lies between a record
+// taken and a file removed.
+TEST(NavCodec, RecordFileVerdictsFollowFormatIndexLengthAndCounts) {
+    const auto file = [](U32 word, U8 type, U16 index, size_t body) {
+        std::vector<U8> f(NAV_FILE_HEADER_BYTES + body);
+        const FILE_HEADER h{word, type, 3, index};
+        nav_put_file_header(&h, f.data());
+        return f;
+    };
+    const U32 fs = NAV_FS_VERSION;
+    constexpr U64 kWholeTrack = NAV_FILE_HEADER_BYTES + NAV_TRACK_BYTES;
+    struct Case {
+        const char* what;
+        std::vector<U8> bytes;
+        U64 size; // 0: the bytes are the whole file
+        NavFileVerdict verdict;
+    } cases[] = {
+        {"waypoint", file(fs, NAV_FILE_WAYPOINT, 2999, NAV_WAYPOINT_BYTES), 0,
+         NavFileVerdict::Record},
+        {"route", file(fs, NAV_FILE_ROUTE, 49, NAV_ROUTE_BYTES), 0, NavFileVerdict::Record},
+        {"track with its body", file(fs, NAV_FILE_TRACK, 49, NAV_TRACK_HEADER_BYTES), kWholeTrack,
+         NavFileVerdict::Record},
+        {"path", file(fs, NAV_FILE_LORPATH, 49, NAV_LORPATH_BYTES), 0, NavFileVerdict::Record},
+        {"seven bytes", std::vector<U8>(7), 0, NavFileVerdict::ShortHeader},
+        {"another format word", file(fs + 1, NAV_FILE_WAYPOINT, 0, NAV_WAYPOINT_BYTES), 0,
+         NavFileVerdict::WrongFormat},
+        {"slot past the table", file(fs, NAV_FILE_WAYPOINT, 3000, NAV_WAYPOINT_BYTES), 0,
+         NavFileVerdict::IndexOutOfRange},
+        {"route past the table, cut short", file(fs, NAV_FILE_ROUTE, 50, 0), 0,
+         NavFileVerdict::IndexOutOfRange},
+        {"another type", file(fs, 9, 60000, 0), 0, NavFileVerdict::OtherType},
+        {"route cut short", file(fs, NAV_FILE_ROUTE, 0, NAV_ROUTE_BYTES - 1), 0,
+         NavFileVerdict::ShortRecord},
+        {"track body cut short", file(fs, NAV_FILE_TRACK, 0, NAV_TRACK_HEADER_BYTES),
+         kWholeTrack - 1, NavFileVerdict::ShortRecord},
+    };
+    auto rec = std::make_unique<NavFileRecord>();
+    for (Case& c : cases) {
+        const U64 size = c.size ? c.size : c.bytes.size();
+        EXPECT_EQ(nav_read_record_file(c.bytes.data(), c.bytes.size(), size, rec.get()), c.verdict)
+            << c.what;
+    }
+    // Counts a later loop would follow past its array.
+    std::vector<U8> route = file(fs, NAV_FILE_ROUTE, 1, NAV_ROUTE_BYTES);
+    route[NAV_FILE_HEADER_BYTES] = NAV_MAX_ROUTE_POINTS + 1;
+    EXPECT_EQ(nav_read_record_file(route.data(), route.size(), route.size(), rec.get()),
+              NavFileVerdict::CountBeyond);
+    std::vector<U8> track = file(fs, NAV_FILE_TRACK, 1, NAV_TRACK_HEADER_BYTES);
+    track[NAV_FILE_HEADER_BYTES + 2] = TRACK_MAX_DELTAS & 0xFF; // first delta, little-endian
+    track[NAV_FILE_HEADER_BYTES + 3] = TRACK_MAX_DELTAS >> 8;
+    EXPECT_EQ(nav_read_record_file(track.data(), track.size(), kWholeTrack, rec.get()),
+              NavFileVerdict::CountBeyond);
+    // What a taken record holds.
+    WAYPOINT wp{};
+    wp.u8Status = 1;
+    wp.pt.y = -200;
+    std::vector<U8> w = file(fs, NAV_FILE_WAYPOINT, 7, NAV_WAYPOINT_BYTES);
+    nav_put_slot(&wp, w.data() + NAV_FILE_HEADER_BYTES, NavOrder::Little);
+    ASSERT_EQ(nav_read_record_file(w.data(), w.size(), w.size(), rec.get()),
+              NavFileVerdict::Record);
+    EXPECT_EQ(rec->header.u16Index, 7);
+    EXPECT_EQ(rec->waypoint.pt.y, -200);
 }
 
 TEST(NavHash, WaypointAndRouteCrc16AgreeWithCrcHqx) {

@@ -2,8 +2,12 @@
 #include "nmea_test.h"
 
 #include "core/gmsg.h"
+#include "nmea/t_nmea_net_wire.h"
+#include "support/log_flood.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -62,6 +66,33 @@ TEST(NmeaNetwork, AnUnregistrationWithNoServerInUseLeavesThePositionSource) {
     U32 sgpp = 0;
     H_DATABASE_bFetchU32(FCID("SGPP"), &sgpp, nullptr, nullptr);
     EXPECT_EQ(sgpp, 10u);
+}
+
+// A peer that asks for GPS data and gives it up as fast as it can writes a
+// line of each kind a period (and a count of those held back), not one per
+// message.
+TEST(NmeaNetwork, ARequestFloodWritesAFewLines) {
+    GMSG_HEADER h{};
+    GMSG_vMakeSocketAddress(&h.SrcAddress, 0x0200000A, 50560);
+    NMEA_REQUEST_DATA_TYPE r{};
+    GMSG_INFO info{};
+    info.pMsgHeader = &h;
+    info.pStructMsg = &r;
+    const auto begin = std::chrono::steady_clock::now();
+    const size_t on = support::lines_logged(
+        [&] {
+            for (int i = 0; i < 500; ++i) {
+                r = {1, ID_EXTERNAL_GPS};
+                T_NMEA_bHandleNewDataRequest(M_NMEA, &info, nullptr, nullptr);
+                r = {0, 0};
+                T_NMEA_bHandleNewDataRequest(M_NMEA, &info, nullptr, nullptr);
+            }
+        },
+        "registerFlag = ");
+    // One line of each kind a period of the limit, however slow the run.
+    const auto spent = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(on, 2u);
+    EXPECT_LE(on, 2u * static_cast<size_t>(spent / std::chrono::seconds(5) + 2));
 }
 
 } // namespace

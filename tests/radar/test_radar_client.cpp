@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace test_radar_client {
@@ -157,6 +158,22 @@ TEST_F(RadarClient, MasterSettingsAreMirrored) {
     from_master("SRPP", bits(360.0f));
     EXPECT_EQ(db_float("SRPP"), 0.0f);
     EXPECT_EQ(radar_client_park_position(), 0u);
+}
+
+// A range every view scales by: one that is no number, or past the tables,
+// leaves the last good range in place (the master's own sends come from the
+// tables).
+TEST_F(RadarClient, RangeThatNoPictureCanUseIsRefused) {
+    from_master("CRRG", bits(3.0f));
+    for (F32 bad : {std::numeric_limits<F32>::quiet_NaN(), std::numeric_limits<F32>::infinity(),
+                    -std::numeric_limits<F32>::infinity(), 0.0f, -1.0f, 0.1f, 48.5f, 1e30f}) {
+        from_master("CRRG", bits(bad));
+        EXPECT_EQ(db_float("CRRG"), 3.0f) << bad;
+    }
+    for (F32 good : {0.125f, 0.75f, 48.0f}) {
+        from_master("CRRG", bits(good));
+        EXPECT_EQ(db_float("CRRG"), good);
+    }
 }
 
 TEST_F(RadarClient, SectorGoesToTheImageTaskOnceBothHalvesCame) {

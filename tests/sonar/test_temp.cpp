@@ -10,6 +10,7 @@
 #include "core/system_state.h"
 #include "core/u_convert.h"
 #include "sonar/t_temp_internal.h"
+#include "support/log_flood.h"
 #include "support/task.h"
 #include "support/wait.h"
 #include "ui/t_alarm.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -538,6 +541,35 @@ TEST_F(TempTask, SubscribersGetTheirSensorAndADeadOneIsDroppedAlone) {
     H_DATABASE_bUpdateValueU32(FCID("AD02"), word_for(18.0f), P_NORMAL);
     ASSERT_TRUE(eventually([] { return sent().size() == 16; }));
     EXPECT_EQ(sent().back().ip, kB);
+    EXPECT_EQ(temp_net_destinations(), 1u);
+    temp_net_set_sender(nullptr);
+}
+
+// A peer that subscribes and unsubscribes as fast as it can writes a line
+// of each kind a period (and a count of those held back), not one per
+// message.
+TEST_F(TempTask, ASubscriptionFloodWritesAFewLines) {
+    H_DATABASE_bUpdateValueU32(FCID("SFEF"), TRUE, P_NORMAL);
+    temp_net_set_sender(record_send);
+    start(word_for(15.0f), word_for(12.0f));
+    fresh_sharing();
+    const auto begin = std::chrono::steady_clock::now();
+    std::string out;
+    const size_t refused = support::lines_logged(
+        [&] {
+            for (int i = 0; i < 500; ++i) {
+                subscribe(kA, 1, 0x41);
+                subscribe(kB, 0, 0x77); // never subscribed: refused
+            }
+        },
+        "no such subscriber", &out);
+    // One line of each kind a period of the limit, however slow the run.
+    const auto spent = std::chrono::steady_clock::now() - begin;
+    const size_t periods = static_cast<size_t>(spent / std::chrono::seconds(5) + 2);
+    EXPECT_GE(refused, 1u);
+    EXPECT_LE(refused, periods);
+    const size_t requests = std::count(out.begin(), out.end(), '\n') - refused;
+    EXPECT_LE(requests, 3 * periods) << out; // both kinds, and the counts held back
     EXPECT_EQ(temp_net_destinations(), 1u);
     temp_net_set_sender(nullptr);
 }
