@@ -423,7 +423,13 @@ TEST_F(PhotoMenus, ThePhotoAnd3DItemsAreOfferedByTheMenus) {
     ASSERT_TRUE(show_view(u(), "23"));
     ASSERT_TRUE(pop_up()) << menu;
     ASSERT_TRUE(menu_step_to(u(), "DOWN", "Exaggeration\t1")) << u().dump("menu");
-    ASSERT_TRUE(menu_keys(u(), "RIGHT RIGHT"));
+    // RIGHT steps the slider (a press soon after the pop-up opened is not
+    // taken, so it is pressed until the step shows).
+    ASSERT_TRUE(press_until(
+        u(), "menu", "RIGHT", "M_MENU",
+        [](const std::string& d) { return d.find("Exaggeration\t2") != std::string::npos; }, 4,
+        menu))
+        << menu;
     EXPECT_TRUE(eventually([&] { return u().setting("SPVT") == "2"; })) << u().dump("menu");
     ASSERT_TRUE(close()) << menu;
 }
