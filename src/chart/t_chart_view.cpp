@@ -644,7 +644,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWind
     const LANG_TEXT* second = nullptr;
     if (!s_bChartsAvailable || loading)
         second = &lang::Loading_Charts;
-    else if (unreadable)
+    else if (unreadable || U_CHART_GENERIC_bCardUnreadable())
         second = &lang::Chart_Card_Unreadable;
     else if (s_bNoChart)
         second = &lang::No_Chart;

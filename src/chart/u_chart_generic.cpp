@@ -94,6 +94,9 @@ char s_ChartPath[8];
 constexpr int kReadAttempts = 3;
 std::atomic<int> s_nDataFailures{0};
 std::atomic<bool> s_bUnreadable{false};
+// A lake folder that could not be opened for its own data (its set-up or
+// grid table): the card is there and cannot be read, until it goes.
+std::atomic<bool> s_bOpenRefused{false};
 GRIDWISE_FOLDER_INFO s_GridwiseFolders[2];
 double s_dScaleAdjustment = 1.0;
 char s_acHiDefCode[3];
@@ -133,6 +136,7 @@ double metres_per_pixel(S32 nPixelsPerMMM, S32 nLatMM) {
 void forget_read_failures() {
     s_nDataFailures = 0;
     s_bUnreadable = false;
+    s_bOpenRefused = false;
 }
 
 void close_locked() {
@@ -234,6 +238,7 @@ void U_CHART_GENERIC_vChartCardOpen(U32 nDevice, U32 GridwiseIndex, S32 nMapX, S
         void* heap = in.pHeap;
         ClReleaseHeap(&heap);
         in = INSTANCE{};
+        s_bOpenRefused = true;
         publish_type();
         return;
     }
@@ -276,7 +281,7 @@ void U_CHART_GENERIC_vChartCardClose(void) {
 }
 
 BOOLEAN U_CHART_GENERIC_bCardUnreadable(void) {
-    return s_ChartInstanceType == CSM_TARNWELL && s_bUnreadable ? TRUE : FALSE;
+    return (s_ChartInstanceType == CSM_TARNWELL && s_bUnreadable) || s_bOpenRefused ? TRUE : FALSE;
 }
 
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void) {

@@ -66,8 +66,10 @@ void U_CHART_GENERIC_vChartCardOpen_TarnwellDualMMCPath(U32 nDevice, U32 PathIdx
 void U_CHART_GENERIC_vChartCardClose(void);
 // TRUE while a lake or live-chart card is open (no lock).
 BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void);
-// TRUE when the open card's data failed several renders in a row: it is not
-// read again until another card or folder is opened (no lock).
+// TRUE when the open card's data failed several renders in a row (it is not
+// read again until another card or folder is opened), or when the last
+// card's lake folder could not be opened for its own data, until the card
+// goes (no lock).
 BOOLEAN U_CHART_GENERIC_bCardUnreadable(void);
 U_CHART_GENERIC_CHART_SOURCE_MODE U_CHART_GENERIC_eChartInstanceType(void);
 // Draws the open instance's chart around the view's offset centre at its

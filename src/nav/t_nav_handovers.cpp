@@ -27,9 +27,11 @@ constexpr NAV_STORE_ENGINE_CALLS kStoreCalls = {
 // named after its file through this.
 constexpr MMC_ENGINE_CALLS kCardCalls = {T_NAV_vHandleNamedMarkWithIcon};
 // MARK marks through the screenshot key while the screenshot function is
-// off or a recording runs, and the bottom bars show the man-overboard panel
-// while it runs.
-constexpr UI_ENGINE_CALLS kViewCalls = {T_NAV_vHandleMark, T_NAV_bIsMOBInProgress};
+// off or a recording runs, the bottom bars show the man-overboard panel
+// while it runs, and the menu task has the navigation menus follow a new
+// kind of chart card once a GPS was found.
+constexpr UI_ENGINE_CALLS kViewCalls = {T_NAV_vHandleMark, T_NAV_bIsMOBInProgress,
+                                        T_NAV_bGPSDetected};
 // The sonar cursor sets the boat-to-cursor distance and bearing too.
 constexpr SONAR_NAV_CALLS kSonarCalls = {T_NAV_vUpdateCursorDistAndBearing};
 } // namespace

@@ -8,6 +8,8 @@
 #include "core/model_features.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "lang/accessory.h"
+#include "lang/chart.h"
 #include "lang/dialogs.h"
 #include "lang/menus.h"
 #include "lang/nav.h"
@@ -23,6 +25,8 @@
 #include "ui/u_menu.h"
 #include "wpmanager/t_nav_edit.h"
 #include "wpmanager/t_nav_group.h"
+
+#include <iterator>
 
 namespace navengine {
 BOOLEAN s_bHeadingLine = FALSE;
@@ -259,6 +263,55 @@ void last_saved_route_menu(void) {
         if (routes[i] >= 0) T_NAV_vRegister_Routes_Under_Cursor_Menu(w.view, w.split, i, routes[i]);
 }
 
+LANG_TEXT* const kAerialOverlayChoices[] = {&lang::Hidden, &lang::Land, &lang::Land_Water};
+constexpr U32 kAerialOverlayValues[] = {0, 1, 2};
+LANG_TEXT* const kHiddenVisible[] = {&lang::Hidden, &lang::Visible};
+constexpr U32 kHiddenVisibleValues[] = {0, 1};
+constexpr MENU_LIMITS kOverlayTransparency[] = {{U_NONE, 0, 100, 10}};
+constexpr MENU_LIMITS kExaggeration[] = {{U_NONE, 1, 8, 1}};
+
+// The photo and 3D settings follow the chart card: the overlay's
+// transparency is offered in the chart panes while a photo overlay is
+// shown, and with photos on the card its tab and the bird's-eye panes'
+// exaggeration.
+void follow_photo_card(void) {
+    const bool photos = db_flag(FCID("IPEN"));
+    const bool overlay = photos && db_valid_u32(FCID("SPCO"), 0) != 0;
+    for (const NavWindow& w : s_aChartViews) {
+        if (overlay)
+            U_MENU_bRegisterHotSliderMenu(&lang::Overlay_Transparency, nullptr,
+                                          MENU_PREMIER_OVERLAY_TRANSPARENCY, FCID("SPOT"),
+                                          kOverlayTransparency, nullptr, nullptr, nullptr, M_BASIC,
+                                          w.view, w.split);
+        else
+            U_MENU_bUnregisterHotMenuItem(&lang::Overlay_Transparency, w.view, w.split);
+    }
+    if (photos) {
+        U_MENU_bRegisterTab(&lang::Premier, PREMIER_TAB_PRIORITY, &PremierTab_icon, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Aerial_Overlay, &lang::Premier,
+                                         MENU_PREMIER_2D_AERIAL_OVERLAY, FCID("SPCO"),
+                                         std::size(kAerialOverlayChoices), kAerialOverlayChoices,
+                                         kAerialOverlayValues, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(&lang::Premier_3D, &lang::Premier, MENU_PREMIER_3D_ENABLED,
+                                         FCID("SP3E"), std::size(kHiddenVisible), kHiddenVisible,
+                                         kHiddenVisibleValues, M_BASIC);
+        U_MENU_bRegisterMainSelectorMenu(
+            &lang::Aerial_Overlay_3D, &lang::Premier, MENU_PREMIER_3D_AERIAL_OVERLAY, FCID("SP3O"),
+            std::size(kHiddenVisible), kHiddenVisible, kHiddenVisibleValues, M_BASIC);
+        for (const NavWindow& w : s_a3DChartViews)
+            U_MENU_bRegisterHotSliderMenu(
+                &lang::Exaggeration, nullptr, MENU_PREMIER_VERTICAL_EXAGGERATION, FCID("SPVT"),
+                kExaggeration, nullptr, nullptr, nullptr, M_BASIC, w.view, w.split);
+    } else {
+        for (LANG_TEXT* item :
+             {&lang::Chart_Aerial_Overlay, &lang::Premier_3D, &lang::Aerial_Overlay_3D})
+            U_MENU_bUnregisterMainMenuItem(item, &lang::Premier);
+        for (const NavWindow& w : s_a3DChartViews)
+            U_MENU_bUnregisterHotMenuItem(&lang::Exaggeration, w.view, w.split);
+        U_MENU_bUnregisterTab(&lang::Premier);
+    }
+}
+
 } // namespace
 
 void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
@@ -341,6 +394,8 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         } else {
             T_NAV_vSetNavUIError(&lang::Fix_Required);
         }
+    } else if (k == FCID("SPCO") || k == FCID("IPEN")) {
+        follow_photo_card();
     } else if (k == FCID("SNHL")) {
         s_bHeadingLine = m->bValid && m->dbValue.u32Val != 0;
     } else if (k == FCID("CCST")) {

@@ -11,6 +11,7 @@
 #include "lang/menus.h"
 #include "lang/system.h"
 #include "ui/t_menu_internal.h"
+#include "ui/ui_calls.h"
 #include "ui/u_keyboard.h"
 
 #include <cstring>
@@ -174,16 +175,54 @@ void file_hot_item(const MSG_ADD_MENU_ITEM* m, MENU_ITEM* item) {
     if (!used) H_MEMORY_vFree(item);
 }
 
+// The waiting list of a tab name; with `make`, a free one is taken for it.
+MENU_LIST* waiting_list(LANG_TEXT* tab, bool make) {
+    for (auto& w : s.waitingForTab)
+        if (w.pTabName == tab) return &w.list;
+    if (!make) return nullptr;
+    for (auto& w : s.waitingForTab)
+        if (!w.pTabName) {
+            w.pTabName = tab;
+            return &w.list;
+        }
+    return nullptr;
+}
+
+// An item for a tab that has not come (or that the user mode hides): kept
+// until the tab is registered, replaced by a later declaration of the same
+// title.
+void keep_for_tab(const MSG_ADD_MENU_ITEM* m) {
+    MENU_LIST* list = waiting_list(m->pTabName, true);
+    if (!list) {
+        // Tabs are told apart by their title's text array, not its words:
+        // an item naming another array of the same words lands nowhere.
+        log_me("menu: no tab \"%s\" for the item \"%s\", item dropped", (*m->pTabName)[0],
+               m->descriptor.pMenuName ? (*m->descriptor.pMenuName)[0] : "");
+        return;
+    }
+    if (MENU_ITEM* item = T_MENU_pMenuItemInitEntry(m)) insert_counted(list, item, false);
+}
+
+// A tab come: the items that waited for it are filed into it.
+void file_waiting_items(MENU_TAB& tab) {
+    for (auto& w : s.waitingForTab) {
+        if (w.pTabName != tab.pTabTitle) continue;
+        while (MENU_ITEM* it = w.list.pFirstItem) {
+            w.list.pFirstItem = it->pNextMenu;
+            it->pNextMenu = nullptr;
+            insert_counted(&tab.list, it, false);
+        }
+        w = {};
+    }
+}
+
 void T_MENU_vRegisterMenuItem(const MSG_ADD_MENU_ITEM* m) {
     MENU_LIST* list = nullptr;
     bool rebuild = true;
     if (m->pTabName) {
         const S32 t = find_tab(m->pTabName);
         if (t < 0) {
-            // Tabs are told apart by their title's text array, not its words:
-            // an item naming another array of the same words lands nowhere.
-            log_me("menu: no tab \"%s\" for the item \"%s\", item dropped", (*m->pTabName)[0],
-                   m->descriptor.pMenuName ? (*m->descriptor.pMenuName)[0] : "");
+            keep_for_tab(m);
             return;
         }
         list = &s.mainMenuTabs[t].list;
@@ -220,6 +259,7 @@ void T_MENU_vRegisterMenuTab(const MSG_ADD_MENU_TAB* m) {
     t.activeLevel = m->menuUserLevel;
     t.bTabActive = TRUE;
     if (static_cast<S32>(m->priority) > s.lastTabIndex) s.lastTabIndex = m->priority;
+    file_waiting_items(t);
     T_MENU_vUpdateActiveMenuList();
 }
 
@@ -314,7 +354,10 @@ void delete_counted(MENU_LIST* list, LANG_TEXT* title) {
 void T_MENU_vUnregisterMenuItem(const MSG_REMOVE_MENU* m) {
     if (m->pTabName) {
         const S32 t = find_tab(m->pTabName);
-        if (t >= 0) delete_counted(&s.mainMenuTabs[t].list, m->pMenuName);
+        if (t >= 0)
+            delete_counted(&s.mainMenuTabs[t].list, m->pMenuName);
+        else if (MENU_LIST* waiting = waiting_list(m->pTabName, false))
+            T_MENU_bDeleteItem(waiting, m->pMenuName);
         return;
     }
     if (m->pSubMenuName) {
@@ -337,9 +380,14 @@ void T_MENU_vHandleNewData(const MESSAGE_NEW_DATA* m) {
     case kCVAS:
         if (hotOpen) T_MENU_vUpdateActiveHotMenu();
         break;
+    case kIPCS:
+        // Another kind of chart card: once the navigation menus exist, the
+        // navigation task sets them up again for the card's set of items.
+        if (ui_engine().pfGPSDetected()) L_SEMA_Signal(SEMA_GPS_DETECTED);
+        T_MENU_vUpdateActiveMenuList();
+        break;
     case kSLNG:
     case kCUSR:
-    case kIPCS:
         T_MENU_vUpdateActiveMenuList();
         break;
     case kCVEW:
@@ -402,6 +450,8 @@ void T_MENU_vReset(void) {
     T_MENU_vFreeList(&s.singleCenteredMenu.list);
     T_MENU_vFreeList(&s.quickMenu);
     T_MENU_vFreeList(&s.savedHotMenuItems);
+    for (auto& w : s.waitingForTab)
+        T_MENU_vFreeList(&w.list);
     TIMER_INFO* timer = s.pExitTimer;
     s = STATE{};
     s.pExitTimer = timer;

@@ -106,6 +106,12 @@ struct STATE {
     SINGLE_CENTERED_SLOT singleCenteredMenu;
     MENU_LIST quickMenu;
     MENU_LIST savedHotMenuItems; // items declared for every view
+    // Items declared for a tab not registered yet, kept per tab name until
+    // it comes: tasks that start apart declare their items in any order.
+    struct {
+        LANG_TEXT* pTabName;
+        MENU_LIST list;
+    } waitingForTab[kTabs];
     S32 lastTabIndex, SubMenuIndex, InfoMenuIndex;
 
     // The open menu.

@@ -7,12 +7,15 @@
 #include "ui/t_info_boxes.h"
 
 // The navigation engine: the waypoint MARK sets while the screenshot
-// function is off or a recording runs, and whether man overboard runs (the
-// bottom bars then show the man-overboard panel). Without it MARK marks
-// nothing and none runs.
+// function is off or a recording runs, whether man overboard runs (the
+// bottom bars then show the man-overboard panel), and whether a GPS was
+// found (the menu task then has the navigation menus set up again for a
+// new kind of chart card). Without it MARK marks nothing, none runs and no
+// GPS is found.
 struct UI_ENGINE_CALLS {
     void (*pfMark)(void);
     BOOLEAN (*pfMOBInProgress)(void);
+    BOOLEAN (*pfGPSDetected)(void);
 };
 
 // The chart's screenshot preview: taken away when the view changes. Without

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <csignal>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -274,6 +275,34 @@ TEST(RunScript, FailuresThatDifferKeepRestarting) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.starts, 4) << r.out;
     EXPECT_EQ(r.out.find("giving up"), std::string::npos) << r.out;
+    EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
+TEST(RunScript, TheLogReachesTheTerminalAsItIsWritten) {
+    // A stand-in program that logs one line and then waits, as a quiet unit
+    // does, until the line has been seen (at most 30 s).
+    const std::string root = temp_root();
+    const std::string fake = root + "/fake";
+    std::ofstream(fake) << "#!/bin/sh\n"
+                           "echo \"    0.001     0.002 70 MAIN fake start\"\n"
+                           "i=0\n"
+                           "while [ ! -e \"$KORVID_ROOT/seen\" ] && [ $i -lt 300 ]; do\n"
+                           "  sleep 0.1; i=$((i + 1))\n"
+                           "done\n"
+                           "echo \"    0.001     0.003 70 MAIN error: stopped\"\n"
+                           "exit 3\n";
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    RunResult r{};
+    std::thread run([&] { r = run_script(root, fake, "fake start"); });
+    const bool seen = eventually(
+        [&] { return read_file(root + "/run.out").find("fake start") != std::string::npos; },
+        20000);
+    std::ofstream(root + "/seen");
+    run.join();
+    EXPECT_TRUE(seen) << r.out;
+    EXPECT_EQ(r.status, 3) << r.out;
+    // The account of the end is still taken from the log.
+    EXPECT_EQ(read_file(root + "/host/run.last"), "70 MAIN fake start\n70 MAIN error: stopped\n");
     EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -366,6 +367,71 @@ TEST_F(Chart3DPhoto, TheAerialOverlayDrapesThePhotoOverTheLand) {
                            60000, 500))
         << orange_share();
     EXPECT_EQ(u().setting("IBP3"), "1");
+}
+
+// The photo and 3D settings, by keys as a person finds them: with a card
+// that brings more than vector charts (the harbour's port services) the
+// "Premier" tab holds the aerial overlays and the 3D switch; the chart
+// overlay set to "Land" there brings "Overlay Transparency" into the chart
+// view's quick pop-up, and the bird's-eye view's pop-up offers
+// "Exaggeration", which steps the terrain's exaggeration.
+class PhotoMenus : public Chart3D {
+  protected:
+    const char* spec() const override { return HARBOUR_SPEC; }
+};
+
+TEST_F(PhotoMenus, ThePhotoAnd3DItemsAreOfferedByTheMenus) {
+    ASSERT_TRUE(eventually([&] {
+        return u().setting("IPEN") == "1" && !u().setting("ILAT").empty();
+    })) << u().log();
+    std::vector<std::string> rows;
+    ASSERT_TRUE(main_tab_rows(u(), "Premier", rows));
+    const std::vector<std::string> want = {"Chart Aerial Overlay\tHidden", "Premier 3D\tVisible",
+                                           "3D Aerial Overlay\tVisible"};
+    ASSERT_EQ(rows, want);
+
+    // The chart overlay to "Land" in the tab.
+    ASSERT_TRUE(open_main_menu(u()));
+    std::string menu;
+    ASSERT_TRUE(press_until(
+        u(), "menu", "RIGHT", "M_MENU",
+        [](const std::string& d) { return d.find("tab Premier\n") != std::string::npos; }, 12,
+        menu))
+        << menu;
+    ASSERT_TRUE(menu_keys(u(), "DOWN RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u().setting("SPCO") == "1"; })) << u().dump("menu");
+    ASSERT_TRUE(press_until(
+        u(), "menu", "EXIT", "M_MENU",
+        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu))
+        << menu;
+
+    const auto pop_up = [&] {
+        return press_until(
+            u(), "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, menu);
+    };
+    const auto close = [&] {
+        return press_until(
+            u(), "menu", "EXIT", "M_MENU",
+            [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu);
+    };
+    ASSERT_TRUE(to_chart_view(u()));
+    ASSERT_TRUE(pop_up()) << menu;
+    EXPECT_TRUE(menu_step_to(u(), "DOWN", "Overlay Transparency\t60")) << u().dump("menu");
+    ASSERT_TRUE(close()) << menu;
+
+    ASSERT_TRUE(show_view(u(), "23"));
+    ASSERT_TRUE(pop_up()) << menu;
+    ASSERT_TRUE(menu_step_to(u(), "DOWN", "Exaggeration\t1")) << u().dump("menu");
+    // RIGHT steps the slider (a press soon after the pop-up opened is not
+    // taken, so it is pressed until the step shows).
+    ASSERT_TRUE(press_until(
+        u(), "menu", "RIGHT", "M_MENU",
+        [](const std::string& d) { return d.find("Exaggeration\t2") != std::string::npos; }, 4,
+        menu))
+        << menu;
+    EXPECT_TRUE(eventually([&] { return u().setting("SPVT") == "2"; })) << u().dump("menu");
+    ASSERT_TRUE(close()) << menu;
 }
 
 // A photo link wider than the 512-pixel photo map is refused (the read

@@ -1,7 +1,8 @@
 // The Chart tab of the main menu as a person finds it from a first start
 // (the quick set-up closed with EXIT, a fix fed on the NMEA port), by keys
 // alone: with the harbour card of chartfixture the vector chart's items,
-// with a lake card of lakecard the lake chart's, and with live-chart layer
+// with a lake card of lakecard the lake chart's (also when it is put in
+// and pulled while the unit runs), and with live-chart layer
 // folders beside the lake card the layer selectors too, each compared with
 // the table of the items the card brings, and the layer selectors also in
 // the quick pop-up of the right pane of chart-plus-chart; then what the
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -274,6 +276,38 @@ TEST_F(ChartMenus, LiveChartFoldersBringTheLayerSelectors) {
     }
     for (const char* row : {"Base Layer\t", "Overlay\t", "Overlay Transparency\t"})
         EXPECT_TRUE(menu_step_to(u(), "DOWN", row)) << row;
+}
+
+// Cards swapped while the unit runs with its fix: a lake card put in turns
+// the Chart tab to the lake chart's items, and pulled again back to the
+// vector chart's. Every item the tasks declared on the way is filed: none
+// is dropped for a tab that came after it (Chart Select, declared by the
+// chart set-up before the first fix made the Chart tab, and the GPS
+// receiver override, declared by the NMEA task before its Nav tab).
+TEST_F(ChartMenus, TheChartTabFollowsACardSwap) {
+    start([](const std::string& root) {
+        write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
+    });
+    ASSERT_TRUE(chart_tab_is(kAlways + kVector));
+
+    // The card is written apart and put in whole, as a card goes into a slot.
+    const std::string stage = u().root() + "/stage";
+    write(std::string(LAKECARD) + " '" + stage + "/' --at 43.5,10.33");
+    std::filesystem::rename(stage, u().path("/cards/0"));
+    ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "1"; })) << u().log();
+    ASSERT_TRUE(chart_tab_is(kAlways + kLake));
+
+    std::filesystem::remove_all(u().path("/cards/0"));
+    ASSERT_TRUE(eventually([&] { return u().logged("MMC card in slot 0 gone"); })) << u().log();
+    ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "0"; })) << u().log();
+    ASSERT_TRUE(chart_tab_is(kAlways + kVector));
+
+    std::vector<std::string> nav;
+    ASSERT_TRUE(main_tab_rows(u(), "Nav", nav));
+    EXPECT_TRUE(std::any_of(nav.begin(), nav.end(), [](const std::string& r) {
+        return title(r) == "GPS Receiver Override";
+    })) << listed(std::set<std::string>(nav.begin(), nav.end()));
+    EXPECT_FALSE(u().logged("item dropped")) << u().log();
 }
 
 } // namespace

@@ -507,9 +507,10 @@ class LakeCards : public ChartView {
     }
 };
 
-// A card refused for its grid table, pulled, then a good card put in and
-// pulled: the lake library's memory is whole again for the good card, which
-// draws, and its pull closes it.
+// A card refused for its grid table says so, as a card whose tiles cannot be
+// read does; pulled, then a good card put in and pulled: the lake library's
+// memory is whole again for the good card, which draws, and its pull closes
+// it.
 TEST_F(LakeCards, AGoodCardAfterARefusedOneOpensAndCloses) {
     ASSERT_TRUE(ready()) << u().log();
     set("SNCS", "16");
@@ -517,6 +518,7 @@ TEST_F(LakeCards, AGoodCardAfterARefusedOneOpensAndCloses) {
     insert([](const std::string& dir) { patch(dir + "mngrddef.bin", 0, 99); });
     ASSERT_TRUE(eventually([&] { return u().logged("lake card: bad grid table"); })) << u().log();
     EXPECT_EQ(u().setting("IPCS"), "0");
+    EXPECT_TRUE(shows("chart_lake_refused"));
     pull();
     insert([](const std::string&) {});
     ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "1"; })) << u().log();

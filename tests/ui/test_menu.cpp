@@ -644,6 +644,31 @@ TEST_F(MenuTask, ItemsAreFiledInPriorityOrder) {
     menu_settle();
 }
 
+// Tasks start apart: an item may come before its tab. It waits for the tab
+// (a later declaration replacing it, a removal taking it away) and is filed
+// when the tab comes.
+TEST_F(MenuTask, ItemsDeclaredBeforeTheirTabWaitForIt) {
+    action_item(&kA, &kOrderTab, 50);
+    action_item(&kB, &kOrderTab, 40);
+    action_item(&kC, &kOrderTab, 30);
+    action_item(&kA, &kOrderTab, 20);
+    U_MENU_bUnregisterMainMenuItem(&kC, &kOrderTab);
+    EXPECT_EQ(tab_list(DATA_TAB_PRIORITY).count, 0);
+    ASSERT_TRUE(U_MENU_bRegisterTab(&kOrderTab, DATA_TAB_PRIORITY, nullptr, M_BASIC));
+    Listed l = tab_list(DATA_TAB_PRIORITY);
+    EXPECT_EQ(l.titles, (std::vector<LANG_TEXT*>{&kA, &kB}));
+    EXPECT_EQ(l.count, 2);
+    // Once filed they wait no more: the tab removed and made again keeps
+    // them once.
+    U_MENU_bUnregisterTab(&kOrderTab);
+    ASSERT_TRUE(U_MENU_bRegisterTab(&kOrderTab, DATA_TAB_PRIORITY, nullptr, M_BASIC));
+    EXPECT_EQ(tab_list(DATA_TAB_PRIORITY).count, 2);
+    U_MENU_bUnregisterMainMenuItem(&kA, &kOrderTab);
+    U_MENU_bUnregisterMainMenuItem(&kB, &kOrderTab);
+    U_MENU_bUnregisterTab(&kOrderTab);
+    menu_settle();
+}
+
 TEST_F(MenuTask, TabOutsideTheTwelveSlotsIsDropped) {
     const TAB_PRIORITY bad[] = {NUM_TAB_PRIORITIES, static_cast<TAB_PRIORITY>(0xFFFFFFFFu)};
     for (TAB_PRIORITY p : bad)
