@@ -53,12 +53,8 @@ void save_and_show(U16 index, const WAYPOINT* w) {
 bool waypoint_from(const GMSG_QUILN_U_WAYPOINT* rec, WAYPOINT* w, POINT* origin) {
     if (rec == nullptr || !U_QUILLON_bGmsgToWaypoint(rec, w, origin, t_quillon_language()))
         return false;
-    // An origin of zeros is none (the autopilot leaves it unset): the leg
-    // starts at the boat, not at 0 N 0 E.
-    S32 lat = 0, lon = 0;
-    if (origin != nullptr && rec->s32OriginPtY == 0 && rec->s32OriginPtX == 0 &&
-        db_read_valid_s32(FCID("ILAT"), &lat) && db_read_valid_s32(FCID("ILON"), &lon))
-        *origin = POINT{lon, lat};
+    if (origin != nullptr && rec->s32OriginPtY == 0 && rec->s32OriginPtX == 0)
+        *origin = origin_or_boat(POINT{0, 0});
     return true;
 }
 

@@ -423,7 +423,11 @@ void op_status(const GMSG_QUILLON_OPSTATUS* o) {
         n.u32DistRemaining = o->u32Distance2 / 10;
         H_DATABASE_bUpdateValueFloat(FCID("IBRG"), brg, P_NORMAL);
         if (o->bNewTarget != 0) {
-            const POINT origin = get_point(&NavState::tLorpathTargetPt);
+            // The previous target is the leg's origin; before the first
+            // there is none, and the leg starts where the autopilot is.
+            POINT origin = get_point(&NavState::tLorpathTargetPt);
+            if (origin.x == 0 && origin.y == 0)
+                origin = origin_or_boat(get_point(&NavState::tLorpathCurrentPt));
             set_point(&NavState::tNavOriginPt, origin);
             n.u16LorpathTargetIndex = static_cast<U16>(o->bNewTarget);
             set_point(&NavState::tLorpathTargetPt, pt);

@@ -80,4 +80,9 @@ NavState& nav_state();
 POINT get_point(POINT NavState::*which);
 void set_point(POINT NavState::*which, POINT value);
 
+// A leg's origin: a point of zeros is none (the autopilot leaves it unset,
+// and no leg is steered from 0 N 0 E), and the leg then starts at the boat
+// (ILAT, ILON); zeros still when the boat has no position either.
+POINT origin_or_boat(POINT origin);
+
 } // namespace quillon

@@ -308,6 +308,7 @@ BOOLEAN T_QUILLON_bGmsgFollowLorpath(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     }
     POINT origin{};
     T_QUILLON_bConvertLL2MM(&origin, rec->s32OriginPtY, rec->s32OriginPtX);
+    if (rec->s32OriginPtY == 0 && rec->s32OriginPtX == 0) origin = origin_or_boat(POINT{0, 0});
     p->tHeader.ptOriginPt = origin;
     const U16 target = static_cast<U16>(p->tHeader.u32ClosestTP);
     const POINT targetPt = p->aTrackPoints[target];

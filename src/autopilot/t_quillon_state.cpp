@@ -32,6 +32,14 @@ void quillon::set_point(POINT NavState::*which, POINT value) {
     s.*which = value;
 }
 
+POINT quillon::origin_or_boat(POINT origin) {
+    if (origin.x != 0 || origin.y != 0) return origin;
+    S32 lat = 0, lon = 0;
+    if (db_read_valid_s32(FCID("ILAT"), &lat) && db_read_valid_s32(FCID("ILON"), &lon))
+        return POINT{lon, lat};
+    return origin;
+}
+
 using quillon::nav_state;
 using quillon::NavState;
 

@@ -108,6 +108,14 @@ BOOLEAN read_leg_inputs(Leg& L) {
     return ok;
 }
 
+// The autopilot has named the path point it steers to: a target of zeros
+// is none yet, and no leg is steered toward 0 N 0 E.
+bool path_target_known() {
+    POINT target{};
+    T_QUILLON_vGetLorpathTargetPt(&target);
+    return target.x != 0 || target.y != 0;
+}
+
 void destination_and_distance(Leg& L) {
     if (L.pathMode) {
         T_QUILLON_vGetLorpathTargetPt(&L.dest);
@@ -259,7 +267,11 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
     L.ipno = db_flag(FCID("IPNO"));
     const U32 ipmd = db_valid_u32(FCID("IPMD"), 0);
     if (L.ipno && (ipmd == kLorpathRevMode || ipmd == kLorpathFwdMode)) {
-        T_QUILLON_vGetLorpathCurrentPt(&L.boat);
+        // A point of zeros is none: until the autopilot says where it is,
+        // the boat is where the unit has it.
+        POINT cur{};
+        T_QUILLON_vGetLorpathCurrentPt(&cur);
+        if (cur.x != 0 || cur.y != 0) L.boat = cur;
         L.pathMode = TRUE;
     }
 
@@ -287,7 +299,7 @@ BOOLEAN T_NAV_vHandleUpdateTimer(void) {
 
     if (!navigating && !L.pathMode) {
         no_navigation_alarms(drift);
-    } else if (!read_leg_inputs(L)) {
+    } else if (!read_leg_inputs(L) || (L.pathMode && !path_target_known())) {
         no_navigation_alarms(drift);
     } else {
         destination_and_distance(L);

@@ -583,9 +583,12 @@ BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpen, const char* header) {
         return TRUE;
     }
     if (!header) return FALSE;
-    // The review names a recording by the unit's own card path.
+    // The review names a recording by the unit's own card path; its folder
+    // is the file name without its extension. Only the file name's "." is
+    // the card's: the folders above it (a host root) may hold any.
     std::string folder = card_host_path(header);
-    size_t dot = folder.find('.');
+    const size_t name = folder.rfind('/');
+    const size_t dot = folder.find('.', name == std::string::npos ? 0 : name);
     if (dot != std::string::npos) folder.resize(dot);
     bool any = false;
     for (int b = 0; b < kBeams; ++b) {

@@ -56,6 +56,13 @@ void parse_model_code(U8 code) {
     }
     radar_default_tables(code, &s_GainTable, &s_STCTable);
     radar_server_store_tables();
+    // A client that registered before the sensor was found holds the model
+    // and tables of none: it learns the sensor's as the master does.
+    T_RADAR_SERVER_vSendSettingsAll(FCID("SRMC"), code);
+    for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i)
+        T_RADAR_SERVER_vSendSettingsAll(radar_table_key('S', i), s_STCTable.Data[i]);
+    for (U32 i = 0; i < RADAR_RANGE_COUNT; ++i)
+        T_RADAR_SERVER_vSendSettingsAll(radar_table_key('G', i), s_GainTable.Data[i]);
 }
 
 void T_RADAR_SERVER_vParseStatusReadMessage(const RADAR_STATUS_REPLY& s) {

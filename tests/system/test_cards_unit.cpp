@@ -287,6 +287,23 @@ TEST(CardsUnit, ReviewBrowsesOpensDeletesAndPlaysBack) {
     EXPECT_EQ(u.setting("CPSP"), "13");
 }
 
+// Opens the review once the card in slot 0 is ready and plays the recording
+// on top of its list with RIGHT, as a person would.
+::testing::AssertionResult play_top_recording(Unit& u) {
+    if (!eventually([&] { return u.logged("MMC card in slot 0 ready"); }))
+        return ::testing::AssertionFailure() << "no card\n" << u.log();
+    if (!u.control("setting CVEW 71") || !eventually([&] { return u.setting("CVEW") == "71"; }))
+        return ::testing::AssertionFailure() << "no review";
+    // The review lists the card's recordings as it draws: no sign of that
+    // but the picture, so this one step keeps a pause.
+    u.keys("wait=1500");
+    if (::testing::AssertionResult r = support::press_when_taken(u, "RIGHT", "M_VIEW"); !r)
+        return r;
+    if (!eventually([&] { return u.setting("CCST") == "11"; }))
+        return ::testing::AssertionFailure() << "the recording does not play\n" << u.log();
+    return ::testing::AssertionSuccess();
+}
+
 // A recording from a card whose pings name beams the sonar has not (and
 // other fields its processing cannot take) plays to its end: those pings
 // are skipped, a few lines say so, and the unit runs on. A beam outside 0
@@ -325,15 +342,8 @@ TEST(CardsUnit, ADamagedRecordingPlaysToItsEnd) {
     NEED_UNIT(u);
     NEED_TASK(u, "VIEWTASK");
     NEED_TASK(u, "KBDTASK");
-    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
-    ASSERT_TRUE(u.control("setting CVEW 71"));
-    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
-    // The review lists the card's recordings as it draws: no sign of that
-    // but the picture, so this one step keeps a pause.
-    u.keys("wait=1500");
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_VIEW"));
-    ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "11"; })) << u.log();
+    ASSERT_TRUE(play_top_recording(u));
     // Every beam has ended: the playback pauses at the end.
     EXPECT_TRUE(eventually([&] { return u.setting("CPSP") == "16"; }, 60000)) << u.log();
     EXPECT_TRUE(u.alive()) << u.log();
@@ -344,6 +354,34 @@ TEST(CardsUnit, ADamagedRecordingPlaysToItsEnd) {
             .count();
     EXPECT_GE(u.logged_count("playback: ping"), 1u) << u.log();
     EXPECT_LE(u.logged_count("playback: ping"), static_cast<size_t>(seconds / 5 + 1)) << u.log();
+}
+
+// A recording plays under a root whose folders hold a "." (a home folder
+// "a.b", mktemp's "tmp.XXXX"): only the file name's extension is the
+// card's. The beam files were looked for beside a folder cut at the root's
+// dot, and RIGHT on the recording played nothing.
+TEST(CardsUnit, ARecordingPlaysUnderADottedFolder) {
+    TempDir dotted("korvid.dotted");
+    ASSERT_FALSE(dotted.path().empty());
+    Unit u(
+        [](const std::string& root) {
+            ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+            std::vector<RecordedPing> pings;
+            std::vector<uint8_t> echo(400, 6);
+            std::fill(echo.begin() + 200, echo.begin() + 230, 200);
+            for (uint32_t i = 0; i < 12; ++i)
+                pings.push_back({static_cast<uint8_t>(i % 2), i * 100, 8, echo});
+            write_recording(root + "/cards/0/RECORD", pings);
+        },
+        {}, {}, "", dotted.path());
+    ASSERT_NE(u.root().find('.'), std::string::npos);
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(play_top_recording(u));
+    // The pings are read to the end of every beam, where playback pauses.
+    EXPECT_TRUE(eventually([&] { return u.setting("CPSP") == "16"; }, 60000)) << u.log();
+    EXPECT_TRUE(u.alive()) << u.log();
 }
 
 // The review's capacity box for a screenshot on top: the card's own size

@@ -1289,3 +1289,75 @@ TEST_F(AutopilotOnALake, FollowTheContourSendsTheRingToTheAutopilot) {
     ASSERT_TRUE(shown.rfind("menu hot", 0) == 0) << shown;
     EXPECT_FALSE(support::menu_step_to(unit(), "DOWN", "BackTrack")) << unit().dump("menu");
 }
+
+// A stored path followed from the unit as a person starts it: the cursor
+// moved by keys onto the path's start, GOTO and "Navigate to End". The
+// autopilot takes the path and reports its progress; it gave no origin,
+// which is none, as for a go-to: the leg starts at the boat. Steered from
+// 0 N 0 E, the first report gave a cross-track error of thousands of
+// kilometres with an off-course alarm, and the first target's course ran
+// from there.
+TEST_F(Autopilot, AStoredPathFollowedFromTheUnitStartsAtTheBoat) {
+    ASSERT_NO_FATAL_FAILURE(start_gps("45.5,8.25"));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(wait_for_fix());
+    // A path of ten points east from 45.5 N 8.253 E, some 230 m east of
+    // the boat, within the autopilot's reach, stored by the autopilot
+    // without an origin.
+    size_t from = ql_size();
+    ql("store-lorpath EASTWARD 10 45.5 8.253");
+    ASSERT_TRUE(ql_waits({"recv STORE_LORPATH_ACK", "flags=0x1"}, from)) << ql_log();
+    ASSERT_TRUE(keys_free());
+    ASSERT_TRUE(unit().control("setting CVEW 28"));
+    ASSERT_TRUE(support::view_settled(unit(), "28"));
+
+    // The cursor a little west of the path's start; RIGHT takes it there.
+    ASSERT_TRUE(cursor_active()) << unit().log();
+    const double start_east = 0.003 * M_PI / 180.0 * 6378388.0;
+    cursor_at_bearing(unit(), 90.0, start_east - 30);
+    ASSERT_TRUE(eventually([&] {
+        const std::string id = unit().setting("ICIT");
+        if (!id.empty() && id != "invalid" && id != "65535") return true;
+        support::press_when_taken(unit(), "RIGHT", "M_NAV");
+        return false;
+    })) << unit().setting("ICIT");
+
+    from = ql_size();
+    ASSERT_TRUE(support::press_when_taken(unit(), "GOTO", "M_NAV"));
+    std::string shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = unit().dump("menu");
+        return shown.find("Navigate to End") != std::string::npos;
+    })) << shown;
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Navigate to End")) << unit().dump("menu");
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_LORPATH", "name='EASTWARD'"}, from))
+        << ql_log() << unit().log();
+
+    // The autopilot follows it to its end and reports where it is: at the
+    // boat, 300 ft to go, bearing east.
+    ql("status-change 8 0");
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPMD") == "2"; })) << unit().log();
+    ql("opstatus 3 45.5 8.25 0 0 3000 900");
+    ASSERT_TRUE(eventually([&] { return unit().setting("IDTG") != "invalid"; }));
+    // Some ticks of the navigation: no leg from 0 N 0 E, no alarm.
+    for (int i = 0; i < 3; ++i) {
+        const std::string t = unit().setting("IETM");
+        eventually([&] { return unit().setting("IETM") != t; }, 3000);
+        const double xte = setting_number(unit(), "IXTE");
+        EXPECT_TRUE(std::isnan(xte) || std::fabs(xte) < 100) << xte;
+    }
+    // Its first target, the path's start: the leg runs east from the boat.
+    ql("opstatus 3 45.5 8.253 1 0 3000 900");
+    EXPECT_TRUE(eventually([&] {
+        const double trk = setting_number(unit(), "ITRK");
+        return std::fabs(trk - 90.0) < 1.0;
+    })) << setting_number(unit(), "ITRK");
+    ql("opstatus 3 45.5 8.251 0 0 2700 900");
+    EXPECT_TRUE(eventually([&] {
+        const double xte = setting_number(unit(), "IXTE");
+        return !std::isnan(xte) && std::fabs(xte) < 100;
+    })) << setting_number(unit(), "IXTE");
+    EXPECT_FALSE(unit().logged("Quillon Off Course Alarm")) << unit().log();
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}

@@ -572,6 +572,55 @@ std::vector<std::string> registrations(Unit& m) {
     return out;
 }
 
+// A client that registers while the master has not yet found its sensor
+// gets a model code of none and no tables; when the master learns the
+// sensor's model, so does the client, and its ZOOM_OUT then reaches the
+// master's farthest range. It kept code 0 and stopped at 24 NM.
+TEST_F(SystemRadar, AClientRegisteredBeforeTheSensorLearnsItsModel) {
+    // The sensor keeps silent from before the master starts.
+    const std::string silent = "/tmp/kvr" + std::to_string(getpid()) + "-sensor/silent";
+    RadarNetwork n(
+        {}, [silent](const std::string&) { sh("touch " + silent); }, 1);
+    ASSERT_TRUE(n.ok());
+    ASSERT_EQ(n.silent(), silent);
+    Unit& m = n.unit();
+    Unit& c = n.client();
+    ASSERT_TRUE(m.started()) << m.log();
+    ASSERT_TRUE(c.started()) << c.log();
+    ASSERT_TRUE(eventually(
+        [&] {
+            return m.logged("T_RADAR_SERVER_bSynchronizeNewClientControls send current values");
+        },
+        60000))
+        << m.log();
+    EXPECT_EQ(m.setting("SRMC"), "0");
+
+    sh("rm -f " + silent);
+    ASSERT_TRUE(eventually([&] { return m.setting("SRMC") == "10" && state_is(m, "3"); }, 60000))
+        << m.log();
+    EXPECT_TRUE(eventually([&] {
+        // The seventeen ranges' gain and STC tables.
+        for (unsigned i = 0; i < 17; ++i) {
+            char g[8], s[8];
+            snprintf(g, sizeof g, "SG%02u", i);
+            snprintf(s, sizeof s, "SS%02u", i);
+            if (c.setting(g) != m.setting(g) || c.setting(s) != m.setting(s)) return false;
+        }
+        return c.setting("SRMC") == "10";
+    })) << c.setting("SRMC")
+        << " " << c.setting("SG16") << " " << m.setting("SG16");
+
+    // ZOOM_OUT on the client, one press at a time, to the farthest range.
+    ASSERT_TRUE(to_radar_view(c));
+    std::string last;
+    for (int i = 0; i < 24 && (last = m.setting("SRRI")) != "16"; ++i) {
+        c.keys("ZOOM_OUT");
+        eventually([&] { return m.setting("SRRI") != last; }, 5000);
+    }
+    EXPECT_EQ(m.setting("SRRI"), "16") << "the client stopped at range " << c.setting("SRRI");
+    EXPECT_TRUE(eventually([&] { return c.setting("SRRI") == "16"; }));
+}
+
 // A client unit that vanishes without unregistering and comes back at
 // another address (the same unit: its serial, so its MAC) takes the place
 // of its old entry: it gets the snapshot again, and each change goes out

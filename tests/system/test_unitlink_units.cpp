@@ -682,13 +682,25 @@ std::vector<std::string> names(const std::string& listing) {
     return out;
 }
 
-// A card put into A while both units take part: what the import added as
-// shared (two waypoints and a route) goes to the link in one bulk add and
-// reaches B; the card's locked waypoint does not.
-TEST(UnitLinkUnits, ACardImportSendsWhatItAddedToTheLink) {
+// How many lines of a listing start with `start`.
+size_t lines_of(const std::string& listing, const std::string& start) {
+    std::istringstream in(listing);
+    size_t n = 0;
+    for (std::string l; std::getline(in, l);)
+        n += l.rfind(start, 0) == 0;
+    return n;
+}
+
+// A card put into one unit while both units take part: what the import
+// added as shared (two waypoints and a route) goes to the link in one bulk
+// add, each record once, and reaches the other unit once; the card's locked
+// waypoint does not. The card's unit has the simulator's position, and with
+// it the Nav tab.
+void card_import_reaches_the_other_once(bool intoB) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
-    // The simulator gives A a position, and with it the Nav tab.
-    Unit a(nullptr, {"KORVID_SIMULATOR=1"}), b;
+    const std::vector<std::string> simulator = {"KORVID_SIMULATOR=1"};
+    Unit a(nullptr, intoB ? std::vector<std::string>{} : simulator),
+        b(nullptr, intoB ? simulator : std::vector<std::string>{});
     ASSERT_TRUE(a.started()) << a.log();
     ASSERT_TRUE(b.started()) << b.log();
     Gateway gw(a, b.path("/host/ttyS1"), "");
@@ -696,52 +708,70 @@ TEST(UnitLinkUnits, ACardImportSendsWhatItAddedToTheLink) {
     ASSERT_TRUE(
         eventually([&] { return a.setting("CNLC") == "1" && b.setting("CNLC") == "1"; }, kLinkMs))
         << a.log() << b.log() << gw.log();
+    Unit& in = intoB ? b : a;
+    Unit& other = intoB ? a : b;
+    const std::string head = intoB ? "head B " : "head A ";
 
     // The question shows in the open manager.
-    Manager m(a);
-    ASSERT_TRUE(m.open("manager open browse options")) << a.log();
+    Manager m(in);
+    ASSERT_TRUE(m.open("manager open browse options")) << in.log();
     // The card (BUOY and SV001 shared, ICE locked, the route HOME RUN over
     // the first two), written apart and put in whole.
     const std::string cmd =
-        std::string("/usr/bin/python3 ") + NAV_CARD_FIXTURES + " '" + a.path("/fixtures") + "'";
+        std::string("/usr/bin/python3 ") + NAV_CARD_FIXTURES + " '" + in.path("/fixtures") + "'";
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-    std::filesystem::create_directories(a.path("/card-in"));
-    std::filesystem::copy(a.path("/fixtures/old/KORVID"), a.path("/card-in/KORVID"),
+    std::filesystem::create_directories(in.path("/card-in"));
+    std::filesystem::copy(in.path("/fixtures/old/KORVID"), in.path("/card-in/KORVID"),
                           std::filesystem::copy_options::recursive);
-    std::filesystem::rename(a.path("/card-in"), a.path("/cards/0"));
+    std::filesystem::rename(in.path("/card-in"), in.path("/cards/0"));
     bool answered = false;
     ASSERT_TRUE(eventually(
         [&] {
             const bool asked =
-                a.dump("wpm").find("confirm Upload Nav Data from SD card?") != std::string::npos;
-            if (asked && !answered && support::key_user(a, "RIGHT") == "M_NAV") {
-                a.keys("RIGHT");
+                in.dump("wpm").find("confirm Upload Nav Data from SD card?") != std::string::npos;
+            if (asked && !answered && support::key_user(in, "RIGHT") == "M_NAV") {
+                in.keys("RIGHT");
                 answered = true;
             }
             return answered && !asked;
         },
         kLinkMs))
-        << a.dump("wpm") << a.log();
-    ASSERT_TRUE(eventually([&] { return a.logged("Loaded 1 tracks, 3 waypoints"); }, kLinkMs))
-        << a.log();
+        << in.dump("wpm") << in.log();
+    ASSERT_TRUE(eventually([&] { return in.logged("Loaded 1 tracks, 3 waypoints"); }, kLinkMs))
+        << in.log();
 
     EXPECT_TRUE(eventually(
         [&] {
-            return gw.count("head A waypoint new \"BUOY\"") == 1 &&
-                   gw.count("head A waypoint new \"SV001\"") == 1 &&
-                   gw.count("head A route new \"HOME RUN\"") == 1;
+            return gw.count(head + "waypoint new \"BUOY\"") >= 1 &&
+                   gw.count(head + "waypoint new \"SV001\"") >= 1 &&
+                   gw.count(head + "route new \"HOME RUN\"") >= 1;
         },
         kLinkMs))
-        << gw.log() << a.log();
-    EXPECT_EQ(gw.count("head A waypoint new \"ICE\""), 0u) << gw.log();
+        << gw.log() << in.log();
+    EXPECT_EQ(gw.count(head + "waypoint new \"ICE\""), 0u) << gw.log();
     EXPECT_TRUE(eventually(
         [&] {
-            const std::string w = flash_waypoints(b);
-            return !line_of(w, "wp BUOY ").empty() && !line_of(w, "wp SV001 ").empty();
+            const std::string w = flash_waypoints(other);
+            return !line_of(w, "wp BUOY ").empty() && !line_of(w, "wp SV001 ").empty() &&
+                   !line_of(flash_routes(other), "rt HOME RUN ").empty();
         },
         kLinkMs))
-        << flash_waypoints(b) << b.log();
-    EXPECT_TRUE(line_of(flash_waypoints(b), "wp ICE ").empty()) << flash_waypoints(b);
+        << flash_waypoints(other) << flash_routes(other) << other.log();
+    EXPECT_TRUE(line_of(flash_waypoints(other), "wp ICE ").empty()) << flash_waypoints(other);
+    EXPECT_EQ(gw.count(head + "waypoint new \"BUOY\""), 1u) << gw.log();
+    EXPECT_EQ(gw.count(head + "waypoint new \"SV001\""), 1u) << gw.log();
+    EXPECT_EQ(gw.count(head + "route new \"HOME RUN\""), 1u) << gw.log();
+    EXPECT_EQ(lines_of(flash_routes(other), "rt HOME RUN "), 1u) << flash_routes(other);
+    EXPECT_EQ(lines_of(flash_routes(in), "rt HOME RUN "), 1u) << flash_routes(in);
+}
+
+TEST(UnitLinkUnits, ACardImportSendsWhatItAddedToTheLink) {
+    card_import_reaches_the_other_once(false);
+}
+
+// The same with the card in the second unit.
+TEST(UnitLinkUnits, ACardImportOnTheSecondUnitReachesTheFirstOnce) {
+    card_import_reaches_the_other_once(true);
 }
 
 // Names of the waypoints a head wrote as new, in order.

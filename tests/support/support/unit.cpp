@@ -33,9 +33,9 @@ const char* unit_program() {
 }
 
 Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<std::string> env,
-           std::vector<std::string> args, const std::string& netns) {
-    char dir[] = "/tmp/korvid-unit-XXXXXX";
-    root_ = mkdtemp(dir) ? dir : "";
+           std::vector<std::string> args, const std::string& netns, const std::string& parent) {
+    std::string dir = parent + "/korvid-unit-XXXXXX";
+    root_ = mkdtemp(dir.data()) ? dir : "";
     if (root_.empty()) return;
     if (prepare) prepare(root_);
     log_ = root_ + "/unit.log";

@@ -31,10 +31,11 @@ class Unit {
     // `prepare` runs on the fresh root before the unit starts (card folders
     // ...); `env` adds NAME=VALUE entries to the unit's environment; `args`
     // are the program's arguments ("nodisclaimer" when none are given); a
-    // unit given `netns` runs in that network namespace (`ip netns add`).
+    // unit given `netns` runs in that network namespace (`ip netns add`);
+    // its root is a new folder in `parent`.
     explicit Unit(const std::function<void(const std::string&)>& prepare = nullptr,
                   std::vector<std::string> env = {}, std::vector<std::string> args = {},
-                  const std::string& netns = "");
+                  const std::string& netns = "", const std::string& parent = "/tmp");
     // Ends the unit (SIGTERM, then SIGKILL when it does not end) and removes
     // its root unless KORVID_KEEP_ROOT is set.
     ~Unit();
