@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -99,6 +100,31 @@ class Chart3D : public ::testing::Test {
         set("CVEW", "23");
         ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200))
             << "IBP3 " << u().setting("IBP3") << " CVEW " << u().setting("CVEW");
+    }
+    // One of the 3D chart's counters ("frames", "overlays"); -1 without it.
+    long counter(const std::string& name) {
+        std::istringstream in(u().dump("chart3d"));
+        std::string key;
+        long value = 0;
+        while (in >> key >> value)
+            if (key == name) return value;
+        return -1;
+    }
+    // Waits until the 3D picture stands complete and still: its overlay has
+    // been drawn again over it twice with no frame rendered in between.
+    bool picture_still() {
+        long frames = -1, overlays = -1;
+        return eventually(
+            [&] {
+                const long f = counter("frames"), o = counter("overlays");
+                if (f < 0 || f != frames) {
+                    frames = f;
+                    overlays = o;
+                    return false;
+                }
+                return o >= overlays + 2;
+            },
+            120000, 200);
     }
     std::unique_ptr<Unit> unit_;
     int fd_ = -1;
@@ -402,6 +428,33 @@ TEST_F(Chart3DFirstStart, TheQuickSetUpLeftAtOnceStillGivesThe3DView) {
     ASSERT_TRUE(eventually([&] { return u().logged("STARTUP: quick configuration done"); }))
         << u().log();
     show_3d();
+}
+
+// Once the 3D picture is complete, a view that nothing moves in is not
+// rendered again: only its overlay is drawn over it now and then, while the
+// display shows frame after frame.
+TEST_F(Chart3DFirstStart, AStillViewIsNotRenderedAgain) {
+    ASSERT_TRUE(eventually([&] { return u().logged("STARTUP: quick configuration"); }))
+        << u().log();
+    u().keys("EXIT");
+    show_3d();
+    ASSERT_TRUE(picture_still()) << u().dump("chart3d");
+    auto vsync = [&] {
+        std::istringstream in(u().dump("display"));
+        std::string key;
+        long value = 0;
+        while (in >> key >> value)
+            if (key == "vsync") return value;
+        return -1L;
+    };
+    const long frames = counter("frames"), from = vsync();
+    ASSERT_GE(from, 0);
+    // A second of the display's frames, and the overlays drawn meanwhile.
+    const long overlays = counter("overlays");
+    ASSERT_TRUE(eventually([&] { return vsync() >= from + 60 && counter("overlays") > overlays; },
+                           60000, 100));
+    EXPECT_EQ(counter("frames"), frames);
+    EXPECT_EQ(u().setting("IBP3"), "1");
 }
 
 // The harbour card without a dataset, on a unit whose first view after the

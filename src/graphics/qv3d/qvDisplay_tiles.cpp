@@ -71,6 +71,11 @@ void use_program() {
     glUseProgram(p);
     if (s_locProgram == p) return;
     s_locProgram = p;
+    // Tiles come nearest first and a frame may resume part-way through
+    // them: the depth test, not the order, lets near ground hide far ground.
+    // Of two draws at one depth the later still wins, as without the test.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     s_mvpLocation = glGetUniformLocation(p, "MVPMatrix");
     s_samplerLocation = glGetUniformLocation(p, "sTexture");
     glUniform1i(s_samplerLocation, 0);
@@ -291,7 +296,7 @@ BOOLEAN qvDisplay_BeginScene(qvDisplay* d) {
 }
 
 void qvDisplay_ClearScene(qvDisplay*) {
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void qvDisplay_SetClearColor(qvDisplay*, U32 c) {
