@@ -412,6 +412,39 @@ TEST_F(Chart3DBigPhoto, APhotoLinkWiderThanThePhotoMapIsRefused) {
     EXPECT_LT(orange_share(px), 0.005);
 }
 
+// Two hills on the course ahead, 330 and 550 m from the boat, the farther
+// one the higher, with water before, between and beyond them, each in tiles
+// of its own: the nearer hides the farther one's foot and the farther one's
+// top shows over it, up to the horizon. The tiles are drawn nearest first;
+// the farther ground and the water beyond it must not paint over the
+// nearer. Land is told from water by its colour (red over blue), which any
+// Mesa gives; the golden, of this machine's Mesa, is the picture to look at.
+class Chart3DHills : public Chart3D {
+  protected:
+    const char* spec() const override { return HILLS_SPEC; }
+    const char* course() const override { return "0.0"; }
+};
+
+TEST_F(Chart3DHills, TheNearerHillCoversTheFartherOne) {
+    show_3d();
+    ASSERT_TRUE(picture_still()) << u().dump("chart3d");
+    std::vector<U16> px;
+    ASSERT_TRUE(u().screenshot(px));
+    for (size_t i = 0; i < px.size(); ++i)
+        if (i % 800 < kReadoutsRight) px[i] = 0;
+    // Below the horizon over the middle of the hills: the farther hill's
+    // upper slopes, in front of the water beyond it.
+    size_t land = 0, all = 0;
+    for (size_t row = 100; row < 126; ++row)
+        for (size_t col = 420; col < 620; ++col, ++all) {
+            const U16 p = px[row * 800 + col];
+            land += (p >> 11) > (p & 31);
+        }
+    EXPECT_GE(land * 10, all * 9) << land << " of " << all << " pixels are land";
+    EXPECT_TRUE(
+        matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_hills", px, 800, 480));
+}
+
 // A first start, as a new owner meets the unit: the quick set-up is left with
 // EXIT as soon as it shows, and then the bird's-eye view is chosen. The 3D task's scan of the card
 // once waited for a chart set-up whose signal an earlier one had already taken, and the view stayed

@@ -277,11 +277,12 @@ void qvDisplay_ResetTileCache(void) {
 BOOLEAN qvDisplay_BeginScene(qvDisplay* d) {
     float f[16];
     qvMatrix_ToFloat(f, &d->OpenGlMatrix);
-    // The tile vertices' axes: flip the second and third output of every row.
-    for (int r = 0; r < 4; ++r) {
+    // The tile vertices' axes: flip the second output of every row. The
+    // third, the depth, is left as the projection gives it, growing with
+    // the distance from the eye: flipped too, the depth test would keep the
+    // farther ground.
+    for (int r = 0; r < 4; ++r)
         f[4 * r + 1] = -f[4 * r + 1];
-        f[4 * r + 2] = -f[4 * r + 2];
-    }
     use_program();
     keep_frame_memory();
     s_frameTriangles = 0;
