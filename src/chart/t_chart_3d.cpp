@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/omapfb.h>
 #include <malloc.h>
 #include <string>
 #include <sys/mman.h>
@@ -54,6 +55,10 @@ constexpr int kPhotoNameMax = 16;
 constexpr S32 kRenderPassMs = 1000;
 constexpr S32 kCursorQuietMs = 500;
 constexpr S32 kIdlePollTicks = 1000;
+// While the picture stands still, how often the overlay over it is drawn
+// again (targets, the boat and the readouts in it may move) and the camera
+// looked at again.
+constexpr S32 kStillOverlayMs = 200;
 // How long no view has wanted the 3D picture before the renderer, its
 // graphics library and its buffers are given back: a moment's change of
 // view or setting keeps them.
@@ -128,6 +133,35 @@ TIMER_INFO* s_pCursorTimer = nullptr;
 // here the surface is off-screen and each finished frame is read back into
 // the plane, under the overlay's colour key.
 U16* s_pPlane = nullptr;
+// The plane's device, whose vertical sync paces the frames.
+int s_PlaneFd = -1;
+
+// What the graphics plane shows after a complete pass: the camera, the
+// tiles in their order, the water level, the photos and the clear colour.
+// While the view asks for the same again the plane is left as it is.
+struct SCENE_KEY {
+    qvMatrix camera;
+    int tiles;
+    U32 order[CHART_3D_MAX_DRAW_TILES];
+    S32 water;
+    BOOLEAN photo;
+    COLOR clear;
+    bool operator==(const SCENE_KEY& o) const {
+        return std::memcmp(&camera, &o.camera, sizeof camera) == 0 && tiles == o.tiles &&
+               std::equal(order, order + tiles, o.order) && water == o.water && photo == o.photo &&
+               clear == o.clear;
+    }
+};
+SCENE_KEY s_ShownScene{};
+bool s_bSceneShown = false;
+// Frames rendered, and overlays drawn again over a still picture.
+std::atomic<U32> s_u32Frames{0};
+std::atomic<U32> s_u32Overlays{0};
+
+std::string counters_text() {
+    return "frames " + std::to_string(s_u32Frames.load()) + "\noverlays " +
+           std::to_string(s_u32Overlays.load()) + "\n";
+}
 
 using KEY = const char (&)[5];
 template <typename T> bool fetch(KEY key, T* out);
@@ -158,6 +192,7 @@ void set_tile_count(int n) {
 // Hands the tiles of the last drawing order back: the renderer frees their
 // cache entries and the library their blocks.
 void kick_last_tiles() {
+    s_bSceneShown = false;
     qvDisplay_KickTiles(&s_Display, s_u32LastTileIdxArray, s_nLastNumTiles);
     s_nLastNumTiles = 0;
 }
@@ -171,6 +206,7 @@ void forget_dataset() {
 }
 
 void invalidate_frame() {
+    s_bSceneShown = false;
     MutexHold frame(RES_CHART3D);
     s_bActiveBufferValid = false;
 }
@@ -452,16 +488,59 @@ int refine(int tile, S32 waterHeight) {
     return n;
 }
 
+bool open_plane() {
+    if (s_pPlane) return true;
+    const int fd = host_open("/dev/fb0", O_RDWR);
+    if (fd <= 0) return false;
+    void* m = host_mmap(nullptr, kPlanePixels * 2, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) return false;
+    s_pPlane = static_cast<U16*>(m);
+    s_PlaneFd = fd;
+    return true;
+}
+
 void present_plane() {
-    if (!DD_LCD_bGraphicsLibReady()) return;
-    if (!s_pPlane) {
-        const int fd = host_open("/dev/fb0", O_RDWR);
-        if (fd <= 0) return;
-        void* m = host_mmap(nullptr, kPlanePixels * 2, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (m == MAP_FAILED) return;
-        s_pPlane = static_cast<U16*>(m);
-    }
+    if (!DD_LCD_bGraphicsLibReady() || !open_plane()) return;
     read_graphics_plane(s_pPlane, kWidth, kHeight, s_ReadBack);
+}
+
+// A frame is drawn once the display has shown the last one: no faster
+// than the screen can show them.
+void wait_for_display_frame() {
+    if (open_plane()) host_ioctl(s_PlaneFd, OMAPFB_WAITFORVSYNC, nullptr);
+}
+
+SCENE_KEY scene_of(const NAV_VIEW_INFO* v, BOOLEAN photo) {
+    SCENE_KEY k{};
+    k.camera = s_Display.OpenGlMatrix;
+    k.tiles = std::clamp(v->nNumTiles, 0, CHART_3D_MAX_DRAW_TILES);
+    std::copy_n(s_u32TileIdxArray, k.tiles, k.order);
+    k.water = v->nWaterHeightFixed;
+    k.photo = photo;
+    k.clear = gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[kCustomColour] : 0;
+    return k;
+}
+
+// Publishes the back buffer as the newest frame, with the view it shows.
+void publish(const NAV_VIEW_INFO* v) {
+    {
+        MutexHold published(RES_CHART3D);
+        qvDisplay_SwapBuffers(&s_Display);
+        s_bActiveBufferValid = true;
+        s_ActiveNVI = *v;
+        s_ActiveDisplay = s_Display;
+    }
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+// The perspective overlay drawn into the back buffer over the colour key
+// that lets the plane show through.
+void draw_overlay(NAV_VIEW_INFO* v) {
+    qvDisplay_DrawColorKey(&s_Display);
+    BITMAP frame;
+    G_BUFFERS_pCreateBitmap(kWidth, kHeight, &frame, s_Display.BackBuffer);
+    v->pBitmap = &frame;
+    T_CHART_vDrawPremierHighwayViewOverlay(v, U_VIEW_eCurrentView());
 }
 
 void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
@@ -470,6 +549,9 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
     T_CHART_vSetPremierHighwayViewCustomColor(6);
     if (gCOLOR_pcolColorTable)
         qvDisplay_SetClearColor(&s_Display, gCOLOR_pcolColorTable[kCustomColour]);
+    const SCENE_KEY scene = scene_of(pNVI, photo);
+    wait_for_display_frame();
+    ++s_u32Frames;
     if (!qvDisplay_BeginScene(&s_Display)) s_IterTile = 0;
     if (s_IterTile >= pNVI->nNumTiles) s_IterTile = 0;
     if (s_IterTile == 0) qvDisplay_ClearScene(&s_Display);
@@ -489,24 +571,15 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
                                remesh ? 1 : 0);
         });
     present_plane();
-    qvDisplay_DrawColorKey(&s_Display);
     qvDisplay_EndScene(&s_Display);
-    BITMAP frame;
-    G_BUFFERS_pCreateBitmap(kWidth, kHeight, &frame, s_Display.BackBuffer);
-    pNVI->pBitmap = &frame;
-    T_CHART_vDrawPremierHighwayViewOverlay(pNVI, U_VIEW_eCurrentView());
-    {
-        MutexHold published(RES_CHART3D);
-        qvDisplay_SwapBuffers(&s_Display);
-        s_bActiveBufferValid = true;
-        s_ActiveNVI = *pNVI;
-        s_ActiveDisplay = s_Display;
-    }
+    draw_overlay(pNVI);
+    publish(pNVI);
     pNVI->pBitmap = nullptr;
-    L_SEMA_Signal(SEMA_VIEW_UPDATE);
     if (count >= n) {
         s_bRenderInProgress = false;
         s_bReloadTiles = false;
+        s_ShownScene = scene;
+        s_bSceneShown = true;
     }
 }
 
@@ -746,9 +819,59 @@ bool t_chart_3d_prepare_view(NAV_VIEW_INFO* v) {
 
 namespace {
 
+const SEMA s_Waits[] = {SEMA_MBOX_CHART3D, SEMA_TIMER_CHART3D_CURSOR, SEMA_TIMER_CHART3D_RENDER, 0};
+
+// Waits for the first of the render timer (the pass ends), the cursor
+// timer (the cursor came to rest) and mail.
+void wait_for_event() {
+    const ERC s = L_SEMA_WaitMultiple(s_Waits);
+    if (s == SEMA_TIMER_CHART3D_RENDER) {
+        end_pass();
+    } else if (s == SEMA_TIMER_CHART3D_CURSOR) {
+        L_TIMER_Stop(s_pCursorTimer);
+        s_bGuiActivity = false;
+        raise_priority(false);
+    } else if (s == SEMA_MBOX_CHART3D) {
+        T_CHART_3D_vHandleMail();
+    }
+    if (sema_signalled(SEMA_MBOX_CHART3D)) T_CHART_3D_vHandleMail();
+}
+
+// The view asks for the picture the plane already shows: the terrain is not
+// drawn again. The overlay over it is, and published only when it changed,
+// so a still view costs neither the renderer nor the view task a frame.
+// Then the camera is looked at again after a while, or at once on mail.
+void still_pass(NAV_VIEW_INFO* v) {
+    s_bRenderInProgress = true;
+    s_b3DDataAvailable = true;
+    L_TIMER_Start(s_pRenderTimer, kStillOverlayMs, 0, SEMA_TIMER_CHART3D_RENDER);
+    if (!s_bFreezeLayer) {
+        ++s_u32Overlays;
+        draw_overlay(v);
+        bool changed = false;
+        {
+            MutexHold published(RES_CHART3D);
+            changed =
+                !s_bActiveBufferValid || std::memcmp(s_Display.BackBuffer, s_Display.FrontBuffer,
+                                                     kPlanePixels * sizeof(U16)) != 0;
+        }
+        if (changed) publish(v);
+        v->pBitmap = nullptr;
+    }
+    while (s_bRenderInProgress)
+        wait_for_event();
+    L_TIMER_Stop(s_pRenderTimer);
+}
+
+bool scene_shown(NAV_VIEW_INFO* v) {
+    if (!s_bSceneShown || s_bReloadTiles) return false;
+    BOOLEAN photo = FALSE;
+    fetch("SP3O", &photo);
+    T_CHART_vSetPremierHighwayViewCustomColor(6);
+    return scene_of(v, photo) == s_ShownScene;
+}
+
 void render_pass(NAV_VIEW_INFO* v) {
-    static const SEMA waits[] = {SEMA_MBOX_CHART3D, SEMA_TIMER_CHART3D_CURSOR,
-                                 SEMA_TIMER_CHART3D_RENDER, 0};
     BeginNewRefinement();
     s_bRenderInProgress = true;
     L_TIMER_Start(s_pRenderTimer, kRenderPassMs, 0, SEMA_TIMER_CHART3D_RENDER);
@@ -761,17 +884,7 @@ void render_pass(NAV_VIEW_INFO* v) {
             if (sema_signalled(SEMA_TIMER_CHART3D_RENDER)) end_pass();
             continue;
         }
-        const ERC s = L_SEMA_WaitMultiple(waits);
-        if (s == SEMA_TIMER_CHART3D_RENDER) {
-            end_pass();
-        } else if (s == SEMA_TIMER_CHART3D_CURSOR) {
-            L_TIMER_Stop(s_pCursorTimer);
-            s_bGuiActivity = false;
-            raise_priority(false);
-        } else if (s == SEMA_MBOX_CHART3D) {
-            T_CHART_3D_vHandleMail();
-        }
-        if (sema_signalled(SEMA_MBOX_CHART3D)) T_CHART_3D_vHandleMail();
+        wait_for_event();
     }
     L_TIMER_Stop(s_pRenderTimer);
 }
@@ -811,6 +924,7 @@ bool t_chart_3d_frozen(void) {
 void T_CHART_3D_vMain(void) {
     s_TaskPriority = L_TASK_GetPriority(L_TASK_GetID(0));
     db_publish_task_mailbox(FCID("TC3D"), M_CHART3D, "Chart 3D Task Mailbox");
+    host_control_add_dump("chart3d", counters_text);
     for (FOURCHARID key : {FCID("SNBS"), FCID("ICLT"), FCID("ICLN"), FCID("ICHD"), FCID("CVEW"),
                            FCID("SZCB"), FCID("SZI2"), FCID("SP3O"), FCID("SPVT"), FCID("SCSL")})
         register_key(key);
@@ -825,7 +939,10 @@ void T_CHART_3D_vMain(void) {
         if (!s_bShutdown && view_wants_3d(U_VIEW_eCurrentView()) && start_renderer()) {
             NAV_VIEW_INFO* v = &s_NVI;
             if (t_chart_3d_prepare_view(v)) {
-                render_pass(v);
+                if (scene_shown(v))
+                    still_pass(v);
+                else
+                    render_pass(v);
                 continue;
             }
         } else if (!s_bShutdown) {

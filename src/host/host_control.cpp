@@ -19,6 +19,8 @@
 //                          (1 to 1000000), then silence again
 //   key CODE VALUE         one raw key event (1 press, 0 release)
 //   demo-step              the store demo's next step now, as if its timer had run out
+//   display PATH           the display's counters: "vsync N" (60 Hz periods so
+//                          far), "flips N" (overlay page flips)
 //   NAME PATH              the text of a dump another subsystem added
 //                          (host_control_add_dump): "ais", "menu", "net-menu",
 //                          "discovery", "keys", "ready"
@@ -292,8 +294,8 @@ bool host_control_command(const std::string& line) {
         host_sonar_set_scene(word);
         return true;
     }
-    std::string (*dump)() = nullptr;
-    {
+    std::string (*dump)() = cmd == "display" ? host_fb_display_text : nullptr;
+    if (!dump) {
         std::lock_guard<std::mutex> g(s_dump_lock);
         auto it = dumps().find(cmd);
         if (it != dumps().end()) dump = it->second;

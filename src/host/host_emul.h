@@ -35,6 +35,9 @@ void host_screen_grab(std::vector<U16>& pixels, bool overlayOnly = false);
 // Frames copied into "/dev/fb2" so far (the video-out sink) and page flips
 // of the overlay.
 U32 host_fb_flip_count();
+// The display's counters: 60 Hz periods of the monotonic clock and overlay
+// page flips.
+std::string host_fb_display_text();
 // The graphics plane, writable (the 3D renderer's read-back lands here).
 U16* host_fb_graphics_plane();
 

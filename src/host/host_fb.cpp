@@ -30,6 +30,13 @@ struct Plane {
 
 std::mutex g_lock;
 std::atomic<U32> g_flips{0};
+constexpr long kPeriodNs = 1000000000L / 60;
+
+long long monotonic_ns() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 Plane& plane(int n) {
     static Plane planes[3];
@@ -57,10 +64,7 @@ Plane& plane(int n) {
 
 // Sleeps to the next 1/60 s boundary of the monotonic clock.
 void wait_vsync() {
-    constexpr long kPeriodNs = 1000000000L / 60;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    const long long ns = monotonic_ns();
     long long next = (ns / kPeriodNs + 1) * kPeriodNs;
     timespec t{static_cast<time_t>(next / 1000000000LL), static_cast<long>(next % 1000000000LL)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
@@ -171,6 +175,11 @@ HostDevice* host_fb_open(int n) {
 
 U32 host_fb_flip_count() {
     return g_flips;
+}
+
+std::string host_fb_display_text() {
+    return "vsync " + std::to_string(monotonic_ns() / kPeriodNs) + "\nflips " +
+           std::to_string(g_flips.load()) + "\n";
 }
 
 U16* host_fb_graphics_plane() {

@@ -4,6 +4,7 @@
 #include "jpeg2000/jp2_adt_mq_decoder.h"
 #include "jpeg2000/jp2d_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -322,6 +323,7 @@ template <typename T> bool ensure(JP2_Memory* m, T*& p, U32& cap, U64 n) {
 
 struct Segment {
     U32 start, len, passes;
+    bool cut; // fewer bytes arrived than its header announced
 };
 
 } // namespace
@@ -365,7 +367,7 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
                 bytes[at++] = 0xFF;
             }
             ++si;
-            segs[si] = {at, 0, 0};
+            segs[si] = {at, 0, 0, false};
             last_seg = pc.seg;
         }
         U32 got = 0;
@@ -373,6 +375,12 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
         at += got;
         segs[si].len += got;
         segs[si].passes += pc.passes;
+        // A read short of the announced length ends the gathering: what
+        // follows it in the codestream is not this block's.
+        if (got < pc.len || pc.cut) {
+            segs[si].cut = true;
+            break;
+        }
     }
     bytes[at] = 0xFF;
     bytes[at + 1] = 0xFF;
@@ -402,7 +410,10 @@ JP2_Error JP2_EBCOT_Decode_Block(JP2_Decomp* d, const JP2_Tile_Decode* td,
     U32 type = 2; // cleanup first
     for (S32 s = 0; s <= si && pass < max_passes; ++s) {
         const bool raw = JP2_MQ_Decoder_Prepare_Bypass(bs.mq, bytes + segs[s].start, bypass, pass);
-        for (U32 k = 0; k < segs[s].passes && pass < max_passes; ++k) {
+        // A cut segment runs its first pass on the bytes that arrived and
+        // ends the block: later passes would decode the fill past them.
+        const U32 passes = segs[s].cut ? std::min<U32>(segs[s].passes, 1) : segs[s].passes;
+        for (U32 k = 0; k < passes && pass < max_passes; ++k) {
             if (plane < 0) break;
             U32 p = static_cast<U32>(plane);
             if (type == 0) {

@@ -90,7 +90,9 @@ JP2_Error _JP2_Codestream_Read_COD(Header_State& hs, ByteReader& s, U32) {
     U8 prec = hs.tile_part ? 3 : 1;
     for_tiles(hs, [&](JP2_Tile& t) {
         if (prec >= t.cod_prec) {
-            t.cod_prec = prec;
+            // Once a COD has set the tile's coding style only a tile-part
+            // COD may set it again.
+            t.cod_prec = 3;
             t.prog = static_cast<U8>(prog);
             t.layers = static_cast<U16>(layers);
             t.mct = static_cast<U8>(mct);

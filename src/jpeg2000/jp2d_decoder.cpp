@@ -149,6 +149,20 @@ JP2_Error JP2_Decomp_New(JP2_Decomp** out, JP2_Memory* m, JP2_Callback_Read read
     return JP2_Cache_New(&d->cache, m, read, read_param, 1);
 }
 
+// The component transform of the main header joins components 0 to 2 sample
+// by sample: it needs three of them, of one depth and one sub-sampling.
+JP2_Error check_component_transform(const JP2_Decomp* d) {
+    const JP2_Image* im = d->image;
+    if (!d->mct) return JP2_OK;
+    if (im->Csiz < 3) return JP2_ERR_COMPONENTS;
+    for (U32 c = 1; c < 3; ++c)
+        if (im->precision[c] != im->precision[0]) return JP2_ERR_MCT_PRECISION;
+    for (U32 c = 1; c < 3; ++c)
+        if (im->XRsiz[c] != im->XRsiz[0] || im->YRsiz[c] != im->YRsiz[0])
+            return JP2_ERR_MCT_SUBSAMPLING;
+    return JP2_OK;
+}
+
 JP2_Error start(JP2_Decomp* d) {
     JP2_Error e = JP2_Decomp_Read_To_Codestream_Box(d);
     if (e) return e;
@@ -159,6 +173,7 @@ JP2_Error start(JP2_Decomp* d) {
     // A JP2 file without a colour description keeps code 0.
     if (!d->is_jp2) d->colour_space = d->mct ? JP2_COLOUR_SRGB : JP2_COLOUR_GREY;
     e = JP2_File_Build_Component_Map(d);
+    if (!e) e = check_component_transform(d);
     if (e) return e;
     U32 n = d->image->Csiz;
     d->out_w = jp2_alloc_array<U32>(d->memory, n);

@@ -36,8 +36,10 @@ struct Box {
 
 JP2_Error read_box(JP2_Cache* cache, U32 pos, U32 limit, Box* box) {
     U32 lbox = 0;
-    if (JP2_Cache_Read_ULong(cache, pos, &lbox)) return JP2_ERR_TRUNCATED;
-    if (JP2_Cache_Read_ULong(cache, pos + 4, &box->type)) return JP2_ERR_TRUNCATED;
+    // The read's own code: at the top level the data may simply end there.
+    JP2_Error e = JP2_Cache_Read_ULong(cache, pos, &lbox);
+    if (!e) e = JP2_Cache_Read_ULong(cache, pos + 4, &box->type);
+    if (e) return e;
     U64 header = 8, length = lbox;
     if (lbox == 1) {
         U32 hi = 0, lo = 0;
@@ -241,6 +243,8 @@ JP2_Error read_header_box(JP2_Decomp* d, const Box& header, bool* have_ihdr, boo
     while (p < header.end) {
         Box b{};
         JP2_Error e = read_box(d->cache, p, header.end, &b);
+        // Inside the header box a sub-box was announced: its end is missing.
+        if (e == JP2_ERR_DATA_END) return JP2_ERR_TRUNCATED;
         if (e) return e;
         if (b.type == T_IHDR) {
             U16 nc = 0;
@@ -527,6 +531,8 @@ JP2_Error JP2_File_CSpec_Set(JP2_Decomp* d, U32 i) {
 }
 
 JP2_Error JP2_File_Meta_Data_Add(JP2_Decomp* d, U32 kind, U32 content, U32 length, const U8* id) {
+    // A UUID item is found by its identifier: one without it is refused.
+    if (kind == JP2_META_UUID && !id) return JP2_ERR_GENERAL;
     if (!jp2_grow(d->memory, d->meta[kind], d->meta_cap[kind], U64(d->nmeta[kind]) + 1))
         return JP2_ERR_MEMORY;
     JP2_Decomp::Meta_Item& it = d->meta[kind][d->nmeta[kind]++];

@@ -112,6 +112,7 @@ struct JP2_Piece {
     U32 next; // index + 1 of the block's next piece, 0 at the end
     U16 seg;
     U16 passes;
+    bool cut; // the data ended before the length its header announced
 };
 
 struct JP2_Block {

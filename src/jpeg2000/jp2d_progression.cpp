@@ -302,6 +302,9 @@ JP2_Error _JP2_Prog_Decomp_Packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 la
         }
         return JP2_OK;
     }
+    // A body that the end of the data cuts short is recorded as cut, and so
+    // is every body after it in the packet: their blocks decode what arrived.
+    bool ended = false;
     for (U32 i = 0; i < ncontrib; ++i) {
         const Contribution& ct = pr.contrib[i];
         JP2_Block& blk = res.bands[ct.band].blocks[ct.block];
@@ -309,23 +312,24 @@ JP2_Error _JP2_Prog_Decomp_Packet(Packet_Reader& pr, U32 c, U32 r, U32 k, U32 la
         U16 passes = ct.passes;
         // Empty segments are recorded too: they carry passes.
         for (bool first = true; first || left > 0; first = false) {
-            if (left > 0 && !pr.body_byte_available()) return 1;
-            U32 len = left < pr.end - pr.pos ? left : pr.end - pr.pos;
+            if (left > 0 && !ended && !pr.body_byte_available()) ended = true;
+            const U32 len = ended ? 0 : left < pr.end - pr.pos ? left : pr.end - pr.pos;
             if (!jp2_grow(pr.d->memory, td->pieces, td->piece_cap, U64(td->piece_count) + 1))
                 return JP2_ERR_MEMORY;
             U32 idx = td->piece_count++;
-            td->pieces[idx] = {pr.pos, len, 0, ct.seg, passes};
+            td->pieces[idx] = {pr.pos, len, 0, ct.seg, passes, ended && left > 0};
             passes = 0;
             if (blk.last_piece)
                 td->pieces[blk.last_piece - 1].next = idx + 1;
             else
                 blk.first_piece = idx + 1;
             blk.last_piece = idx + 1;
+            if (ended) break;
             pr.pos += len;
             left -= len;
         }
     }
-    return JP2_OK;
+    return ended ? 1 : JP2_OK;
 }
 
 struct Volume {

@@ -321,8 +321,11 @@ TEST(HostileInput, TruncatedAndCorruptedStreams) {
     }
 }
 
-// Raw codestream: SOC, SIZ for one 8-bit component, then the given segments.
-std::vector<U8> codestream(U32 w, U32 h, U16 csiz, const std::vector<U8>& rest) {
+// Raw codestream: SOC, SIZ for csiz components (8-bit and not sub-sampled
+// unless ssiz and sub name each one's Ssiz byte and XRsiz = YRsiz), then the
+// given segments.
+std::vector<U8> codestream(U32 w, U32 h, U16 csiz, const std::vector<U8>& rest,
+                           const std::vector<U8>& ssiz = {}, const std::vector<U8>& sub = {}) {
     std::vector<U8> b = {0xFF, 0x4F, 0xFF, 0x51};
     auto u16 = [&](U32 v) {
         b.push_back(U8(v >> 8));
@@ -344,9 +347,9 @@ std::vector<U8> codestream(U32 w, U32 h, U16 csiz, const std::vector<U8>& rest) 
     u32(0);
     u16(csiz);
     for (U32 c = 0; c < csiz; ++c) {
-        b.push_back(7);
-        b.push_back(1);
-        b.push_back(1);
+        b.push_back(c < ssiz.size() ? ssiz[c] : 7);
+        b.push_back(c < sub.size() ? sub[c] : 1);
+        b.push_back(c < sub.size() ? sub[c] : 1);
     }
     b.insert(b.end(), rest.begin(), rest.end());
     return b;
@@ -391,6 +394,12 @@ TEST(HostileInput, HeaderFieldsOutOfRange) {
     std::vector<U8> long_qcd = {0xFF, 0x5C, 0x01, 0x00, 0x40};
     std::vector<U8> coc_comp = {0xFF, 0x53, 0, 9, 3, 0, 2, 4, 4, 0, 1}; // component 3 of 1
     std::vector<U8> short_len = {0xFF, 0x64, 0, 1};
+    std::vector<U8> mct = kCod;
+    mct[8] = 1; // the component transform
+    std::vector<U8> jp2 = read_file(kFixtures + "/rgb_53.jp2");
+    ASSERT_GT(jp2.size(), 90u);
+    // Its boxes: signature, file type, header at 32 (45 bytes), codestream at 77.
+    const auto jp2_cut = [&](size_t n) { return std::vector<U8>(jp2.begin(), jp2.begin() + n); };
     const std::vector<U8> kTlmShort = {0xFF, 0x55, 0, 3, 0};
     const std::vector<U8> kTlmPartial = {0xFF, 0x55, 0, 5, 0, 0x50, 0};
     struct Case {
@@ -415,6 +424,23 @@ TEST(HostileInput, HeaderFieldsOutOfRange) {
         {"zero components", codestream(16, 16, 0, join({kCod, kQcd, kSot})), JP2_ERR_COMPONENTS},
         {"no SIZ", {0xFF, 0x4F, 0xFF, 0x52, 0, 2}, JP2_ERR_DATA_END},
         {"empty", {}, JP2_ERR_DATA_END},
+        {"JP2 file ending before its codestream box", jp2_cut(77), JP2_ERR_DATA_END},
+        {"JP2 file ending inside the codestream box's header", jp2_cut(83), JP2_ERR_DATA_END},
+        {"JP2 file ending inside its header box", jp2_cut(60), JP2_ERR_TRUNCATED},
+        {"component transform over one component", codestream(16, 16, 1, join({mct, kQcd, kSot})),
+         JP2_ERR_COMPONENTS},
+        {"component transform over two components", codestream(16, 16, 2, join({mct, kQcd, kSot})),
+         JP2_ERR_COMPONENTS},
+        {"component transform over three components",
+         codestream(16, 16, 3, join({mct, kQcd, kSot})), JP2_OK},
+        {"component transform over 8, 8 and 10 bits",
+         codestream(16, 16, 3, join({mct, kQcd, kSot}), {7, 7, 9}), JP2_ERR_MCT_PRECISION},
+        {"component transform over a signed component",
+         codestream(16, 16, 3, join({mct, kQcd, kSot}), {7, 0x87, 7}), JP2_ERR_MCT_PRECISION},
+        {"component transform over sub-sampled chroma",
+         codestream(16, 16, 3, join({mct, kQcd, kSot}), {}, {1, 2, 2}), JP2_ERR_MCT_SUBSAMPLING},
+        {"no component transform over sub-sampled chroma",
+         codestream(16, 16, 3, join({kCod, kQcd, kSot}), {7, 7, 9}, {1, 2, 2}), JP2_OK},
     };
     for (const Case& c : cases)
         EXPECT_EQ(start_code(c.bytes), c.code) << c.what;
@@ -432,11 +458,40 @@ TEST(HostileInput, HeaderFieldsOutOfRange) {
     EXPECT_NE(log.find("no sound tile-part"), std::string::npos) << log;
 
     // JP2 header announcing fewer components than the codestream holds.
-    std::vector<U8> jp2 = read_file(kFixtures + "/rgb_53.jp2");
-    ASSERT_GT(jp2.size(), 60u);
     for (size_t i = 0; i + 16 < jp2.size(); ++i)
         if (!std::memcmp(&jp2[i], "ihdr", 4)) jp2[i + 13] = 1; // NC: 3 -> 1
     EXPECT_EQ(start_code(jp2), JP2_ERR_COMPONENTS);
+}
+
+// The coding style of a tile is set by the first COD of the main header and
+// after that only by a COD of its own tile-parts; its components take every
+// COD's values. A UUID item cannot be listed without its identifier.
+TEST(HostileInput, CodingStylePrecedenceAndMetadataItems) {
+    std::vector<U8> second = kCod;
+    second[5] = 1; // RLCP
+    second[7] = 3; // three layers
+    second[9] = 3; // three decomposition levels
+    Source src{codestream(16, 16, 1, join({kCod, second, kQcd, kSot}))};
+    JP2_Decomp_Handle h = nullptr;
+    ASSERT_EQ(JP2_Decompress_Start(&h, nullptr, 0, nullptr, 0, read_cb,
+                                   reinterpret_cast<JP2_Property_Value>(&src)),
+              0);
+    S32 v = -1;
+    EXPECT_EQ(JP2_Decompress_GetProp(h, JP2_PROP_TILE_PROGRESSION, &v, 0, 0), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(JP2_Decompress_GetProp(h, JP2_PROP_TILE_LAYERS, &v, 0, 0), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(JP2_Decompress_GetProp(h, JP2_PROP_LEVELS, &v, 0, 0), 0);
+    EXPECT_EQ(v, 3);
+
+    const U8 id[16] = {1, 2, 3};
+    EXPECT_EQ(JP2_File_Meta_Data_Add(h, JP2_META_UUID, 100, 10, nullptr), JP2_ERR_GENERAL);
+    EXPECT_EQ(JP2_File_Meta_Data_Add(h, JP2_META_UUID, 100, 10, id), JP2_OK);
+    EXPECT_EQ(JP2_File_Meta_Data_Add(h, JP2_META_XML, 100, 10, nullptr), JP2_OK);
+    S32 n = 0;
+    EXPECT_EQ(JP2_Decompress_GetUUID_Num(h, &n), 0);
+    EXPECT_EQ(n, 1);
+    JP2_Decompress_End(h);
 }
 
 // A JP2 file is one whose file-type box names the JP2 brand, as its brand or

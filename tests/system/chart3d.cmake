@@ -12,6 +12,7 @@ korvid_test_path_definitions(test_chart3d_unit
   HARBOUR_SPEC ${CMAKE_SOURCE_DIR}/tools/chartfixture/harbour.json
   BAY_PHOTO_SPEC ${CMAKE_CURRENT_LIST_DIR}/bay3d_photo.json
   BAY_BIGPHOTO_SPEC ${CMAKE_CURRENT_LIST_DIR}/bay3d_bigphoto.json
+  HILLS_SPEC ${CMAKE_CURRENT_LIST_DIR}/hills3d.json
   GROUND_CHECK ${CMAKE_CURRENT_LIST_DIR}/ground_colours.py
   BIRDSEYE_CHECK ${CMAKE_CURRENT_LIST_DIR}/birdseye_position_check.py
   KORVID_SYSTEM_GOLDENS ${CMAKE_CURRENT_LIST_DIR}/goldens

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +101,31 @@ class Chart3D : public ::testing::Test {
         set("CVEW", "23");
         ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200))
             << "IBP3 " << u().setting("IBP3") << " CVEW " << u().setting("CVEW");
+    }
+    // One of the 3D chart's counters ("frames", "overlays"); -1 without it.
+    long counter(const std::string& name) {
+        std::istringstream in(u().dump("chart3d"));
+        std::string key;
+        long value = 0;
+        while (in >> key >> value)
+            if (key == name) return value;
+        return -1;
+    }
+    // Waits until the 3D picture stands complete and still: its overlay has
+    // been drawn again over it twice with no frame rendered in between.
+    bool picture_still() {
+        long frames = -1, overlays = -1;
+        return eventually(
+            [&] {
+                const long f = counter("frames"), o = counter("overlays");
+                if (f < 0 || f != frames) {
+                    frames = f;
+                    overlays = o;
+                    return false;
+                }
+                return o >= overlays + 2;
+            },
+            120000, 200);
     }
     std::unique_ptr<Unit> unit_;
     int fd_ = -1;
@@ -452,6 +478,39 @@ TEST_F(Chart3DBigPhoto, APhotoLinkWiderThanThePhotoMapIsRefused) {
     EXPECT_LT(orange_share(px), 0.005);
 }
 
+// Two hills on the course ahead, 330 and 550 m from the boat, the farther
+// one the higher, with water before, between and beyond them, each in tiles
+// of its own: the nearer hides the farther one's foot and the farther one's
+// top shows over it, up to the horizon. The tiles are drawn nearest first;
+// the farther ground and the water beyond it must not paint over the
+// nearer. Land is told from water by its colour (red over blue), which any
+// Mesa gives; the golden, of this machine's Mesa, is the picture to look at.
+class Chart3DHills : public Chart3D {
+  protected:
+    const char* spec() const override { return HILLS_SPEC; }
+    const char* course() const override { return "0.0"; }
+};
+
+TEST_F(Chart3DHills, TheNearerHillCoversTheFartherOne) {
+    show_3d();
+    ASSERT_TRUE(picture_still()) << u().dump("chart3d");
+    std::vector<U16> px;
+    ASSERT_TRUE(u().screenshot(px));
+    for (size_t i = 0; i < px.size(); ++i)
+        if (i % 800 < kReadoutsRight) px[i] = 0;
+    // Below the horizon over the middle of the hills: the farther hill's
+    // upper slopes, in front of the water beyond it.
+    size_t land = 0, all = 0;
+    for (size_t row = 100; row < 126; ++row)
+        for (size_t col = 420; col < 620; ++col, ++all) {
+            const U16 p = px[row * 800 + col];
+            land += (p >> 11) > (p & 31);
+        }
+    EXPECT_GE(land * 10, all * 9) << land << " of " << all << " pixels are land";
+    EXPECT_TRUE(
+        matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, "chart3d_hills", px, 800, 480));
+}
+
 // A first start, as a new owner meets the unit: the quick set-up is left with
 // EXIT as soon as it shows, and then the bird's-eye view is chosen. The 3D task's scan of the card
 // once waited for a chart set-up whose signal an earlier one had already taken, and the view stayed
@@ -468,6 +527,33 @@ TEST_F(Chart3DFirstStart, TheQuickSetUpLeftAtOnceStillGivesThe3DView) {
     ASSERT_TRUE(eventually([&] { return u().logged("STARTUP: quick configuration done"); }))
         << u().log();
     show_3d();
+}
+
+// Once the 3D picture is complete, a view that nothing moves in is not
+// rendered again: only its overlay is drawn over it now and then, while the
+// display shows frame after frame.
+TEST_F(Chart3DFirstStart, AStillViewIsNotRenderedAgain) {
+    ASSERT_TRUE(eventually([&] { return u().logged("STARTUP: quick configuration"); }))
+        << u().log();
+    u().keys("EXIT");
+    show_3d();
+    ASSERT_TRUE(picture_still()) << u().dump("chart3d");
+    auto vsync = [&] {
+        std::istringstream in(u().dump("display"));
+        std::string key;
+        long value = 0;
+        while (in >> key >> value)
+            if (key == "vsync") return value;
+        return -1L;
+    };
+    const long frames = counter("frames"), from = vsync();
+    ASSERT_GE(from, 0);
+    // A second of the display's frames, and the overlays drawn meanwhile.
+    const long overlays = counter("overlays");
+    ASSERT_TRUE(eventually([&] { return vsync() >= from + 60 && counter("overlays") > overlays; },
+                           60000, 100));
+    EXPECT_EQ(counter("frames"), frames);
+    EXPECT_EQ(u().setting("IBP3"), "1");
 }
 
 // The harbour card without a dataset, on a unit whose first view after the

@@ -117,8 +117,15 @@ void DD_LCD_vInitGraphicsLib(void) {
         eglBindAPI(EGL_OPENGL_ES_API);
     }
     if (gEglConfNum == nullptr) {
-        const EGLint attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                  EGL_OPENGL_ES2_BIT, EGL_NONE};
+        // A depth buffer, so that the nearer ground covers the farther
+        // whatever order the tiles come in.
+        const EGLint attribs[] = {EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT,
+                                  EGL_DEPTH_SIZE,
+                                  24,
+                                  EGL_NONE};
         EGLConfig config = nullptr;
         // Several configurations match on a PC: the first one is taken.
         if (!eglChooseConfig(gEglDisplay, attribs, &config, 1, &gEglConfigs) || gEglConfigs < 1)

@@ -71,6 +71,11 @@ void use_program() {
     glUseProgram(p);
     if (s_locProgram == p) return;
     s_locProgram = p;
+    // Tiles come nearest first and a frame may resume part-way through
+    // them: the depth test, not the order, lets near ground hide far ground.
+    // Of two draws at one depth the later still wins, as without the test.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     s_mvpLocation = glGetUniformLocation(p, "MVPMatrix");
     s_samplerLocation = glGetUniformLocation(p, "sTexture");
     glUniform1i(s_samplerLocation, 0);
@@ -272,11 +277,12 @@ void qvDisplay_ResetTileCache(void) {
 BOOLEAN qvDisplay_BeginScene(qvDisplay* d) {
     float f[16];
     qvMatrix_ToFloat(f, &d->OpenGlMatrix);
-    // The tile vertices' axes: flip the second and third output of every row.
-    for (int r = 0; r < 4; ++r) {
+    // The tile vertices' axes: flip the second output of every row. The
+    // third, the depth, is left as the projection gives it, growing with
+    // the distance from the eye: flipped too, the depth test would keep the
+    // farther ground.
+    for (int r = 0; r < 4; ++r)
         f[4 * r + 1] = -f[4 * r + 1];
-        f[4 * r + 2] = -f[4 * r + 2];
-    }
     use_program();
     keep_frame_memory();
     s_frameTriangles = 0;
@@ -291,7 +297,7 @@ BOOLEAN qvDisplay_BeginScene(qvDisplay* d) {
 }
 
 void qvDisplay_ClearScene(qvDisplay*) {
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void qvDisplay_SetClearColor(qvDisplay*, U32 c) {
