@@ -27,9 +27,10 @@ constexpr NAV_STORE_ENGINE_CALLS kStoreCalls = {
 // named after its file through this.
 constexpr MMC_ENGINE_CALLS kCardCalls = {T_NAV_vHandleNamedMarkWithIcon};
 // MARK marks through the screenshot key while the screenshot function is
-// off or a recording runs, and the bottom bars show the man-overboard panel
-// while it runs.
-constexpr UI_ENGINE_CALLS kViewCalls = {T_NAV_vHandleMark, T_NAV_bIsMOBInProgress};
+// off or a recording runs, the bottom bars show the man-overboard panel
+// while it runs, and GOTO in the go-to menu goes to the cursor waypoint.
+constexpr UI_ENGINE_CALLS kViewCalls = {T_NAV_vHandleMark, T_NAV_bIsMOBInProgress,
+                                        T_NAV_vGoToWaypointInMenu};
 // The sonar cursor sets the boat-to-cursor distance and bearing too.
 constexpr SONAR_NAV_CALLS kSonarCalls = {T_NAV_vUpdateCursorDistAndBearing};
 } // namespace

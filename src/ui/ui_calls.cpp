@@ -10,6 +10,7 @@ namespace {
 constexpr UI_ENGINE_CALLS kNoEngine = {
     [] {},
     []() -> BOOLEAN { return FALSE; },
+    [] {},
 };
 constexpr UI_CHART_CALLS kNoChart = {
     [] {},

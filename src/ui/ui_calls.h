@@ -7,12 +7,14 @@
 #include "ui/t_info_boxes.h"
 
 // The navigation engine: the waypoint MARK sets while the screenshot
-// function is off or a recording runs, and whether man overboard runs (the
-// bottom bars then show the man-overboard panel). Without it MARK marks
-// nothing and none runs.
+// function is off or a recording runs, whether man overboard runs (the
+// bottom bars then show the man-overboard panel), and the go-to of the
+// cursor waypoint that GOTO starts in the go-to menu. Without it MARK marks
+// nothing, none runs and nothing is gone to.
 struct UI_ENGINE_CALLS {
     void (*pfMark)(void);
     BOOLEAN (*pfMOBInProgress)(void);
+    void (*pfGoToWaypointInMenu)(void);
 };
 
 // The chart's screenshot preview: taken away when the view changes. Without
