@@ -813,8 +813,8 @@ void T_MENU_vHandleGotoKey() {
     // The go-to menu's entries: GOTO goes to the cursor waypoint whichever
     // entry is selected; the menus close when the clear mail arrives.
     const MENU_ITEM* it = selected_item();
-    if (s.activeMenu == INFO_MENU && it && it->menuPriority >= MENU_GO_TO_WAYPOINT &&
-        it->menuPriority <= MENU_GOTO_ROUTE4) {
+    if (s.activeMenu == INFO_MENU && it && it->priority >= MENU_GO_TO_WAYPOINT &&
+        it->priority <= MENU_GOTO_ROUTE4) {
         ui_engine().pfGoToWaypointInMenu();
         U_MENU_vClearMenus();
         return;
