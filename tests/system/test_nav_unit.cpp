@@ -717,7 +717,7 @@ TEST(NavMenusUnit, GotoInTheGoToMenuGoesToThePoint) {
     ASSERT_TRUE(support::press_when_taken(u, "GOTO", "M_MENU"));
     ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
     EXPECT_TRUE(u.logged("Navigation started toward waypoint W")) << u.log();
-    EXPECT_EQ(u.setting("CCRT"), "-1") << "no route is travelled";
+    EXPECT_EQ(u.setting("CCRT"), "4294967295") << "no route is travelled (-1)";
     EXPECT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
         << u.dump("menu");
 }
