@@ -60,9 +60,9 @@ U16 depth_cm(void) {
 }
 
 void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
-                             BOOLEAN bConfirm) {
+                             BOOLEAN bConfirm, const ICON* pIcon) {
     for (const NavWindow& w : s_aNavViews)
-        U_MENU_bRegisterHotActionMenu(pName, nullptr, prio, fn, bConfirm, M_BASIC, w.view, w.split);
+        U_MENU_bRegisterHotActionMenu(pName, pIcon, prio, fn, bConfirm, M_BASIC, w.view, w.split);
 }
 
 void register_track_hot_items(const NavWindow& w) {

@@ -41,7 +41,7 @@ U16 depth_cm(void);
 using ::NavWindow;
 using ::s_aNavViews;
 void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
-                             BOOLEAN bConfirm);
+                             BOOLEAN bConfirm, const ICON* pIcon = nullptr);
 // "Clear Current Track" and "Save Current Track", with their icons and
 // confirmations, in the hot menu of one navigation view position or of all.
 void register_track_hot_items(const NavWindow& w);
