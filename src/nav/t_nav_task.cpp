@@ -573,6 +573,7 @@ void reset_all_for_test(void) {
     s_pEndNavigationComplete = nullptr;
     s_u16MOBWaypoint = NAV_NO_ID;
     s_bCurrentActiveRouteMenuCreated = FALSE;
+    s_bNavAndChartTabsRegistered = FALSE;
     s_clkAutoZoom = nullptr;
     lorpath_command(2, nullptr);
     contour_reset();

@@ -15,6 +15,7 @@
 #include "core/lsvc.h"
 #include "core/u_convert.h"
 #include "lang/nav.h"
+#include "lang/readouts.h"
 #include "lang/system.h"
 #include "lang/views.h"
 #include "lang/wpmanager.h"
@@ -860,6 +861,33 @@ TEST_F(NavItems, FirstFixLeavesTheAutopilotsItemsToItWhileItNavigates) {
             H_MEMORY_vFree(h);
         }
         EXPECT_EQ(seen, through_autopilot ? std::set<std::string>{} : owned);
+    }
+}
+
+// The boxes the first fix writes, with the titles the readout choices list
+// them by: "Course" and "Timer" stay choices (the timer's title, given
+// first by the info task, is kept), the time to go's box ends without one.
+TEST_F(NavItems, TheFirstFixWritesTheBoxesWithTheirTitles) {
+    H_DATABASE_bUpdateEverythingU32(FCID("BTAW"), FCID("ITAW"), P_NORMAL, D_FCID, lang::Timer,
+                                    DB_NO_TIMEOUT);
+    T_NAV_vHandleGPSDetected();
+    const struct {
+        FOURCHARID box;
+        FOURCHARID shown;
+        const char* title;
+    } kBoxes[] = {
+        {FCID("BHDG"), FCID("IHDG"), "Course"}, {FCID("BTAW"), FCID("ITAW"), "Timer"},
+        {FCID("QTTG"), FCID("ITTG"), "TTG"},    {FCID("BTTG"), FCID("ITTG"), ""},
+        {FCID("BBRG"), FCID("IBRG"), ""},       {FCID("BXTE"), FCID("IXTE"), ""},
+        {FCID("BDTG"), FCID("IDTG"), ""},
+    };
+    for (const auto& b : kBoxes) {
+        DB_DATA_TYPE v{};
+        DB_ATTRIBUTES a{};
+        ASSERT_TRUE(H_DATABASE_bFetch(b.box, &v, nullptr, &a)) << b.title;
+        EXPECT_EQ(v.u32Val, b.shown) << b.title;
+        EXPECT_EQ(a.DataType, D_FCID) << b.title;
+        EXPECT_EQ(std::string(a.ppcText ? a.ppcText[0] : ""), b.title) << std::hex << b.box;
     }
 }
 
