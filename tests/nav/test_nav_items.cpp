@@ -14,6 +14,7 @@
 #include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
+#include "graphics/icons.h"
 #include "lang/nav.h"
 #include "lang/readouts.h"
 #include "lang/system.h"
@@ -66,6 +67,8 @@ struct Menus {
     // "Title=value" separated by spaces.
     std::map<std::string, std::string> choices_of;
     std::vector<std::string> floating; // titles of floating menus registered
+    // The icons of the items registered, by place ("PANE> Title").
+    std::map<std::string, const ICON*> icon_of;
 
     void drain() {
         while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
@@ -116,6 +119,7 @@ struct Menus {
                                (p.bConfirm && p.bConfirm[i] ? "?" : "");
             }
             held[{at, m->descriptor.pMenuName}] = {at, choices};
+            icon_of[at] = m->pMenuIcon;
             if (m->descriptor.control == M_SELECTION_BOX) {
                 const M_SELECTION_BOX_PARAMETERS& p = m->descriptor.parameters.selector;
                 std::string list;
@@ -309,6 +313,11 @@ TEST_F(NavItems, TargetAndGridExcludeEachOtherWithTheirRemoveMenusInEveryNavigat
         EXPECT_EQ(menus.panes_of("Remove Grid"),
                   st.gridMenu ? nav_panes() : std::set<std::string>{});
         EXPECT_EQ(click(), st.click);
+    }
+    // Each with its picture, wherever it stood.
+    for (const std::string& p : nav_panes()) {
+        EXPECT_EQ(menus.icon_of[p + "> Remove Target"], &RemoveTarg_icon) << p;
+        EXPECT_EQ(menus.icon_of[p + "> Remove Grid"], &RemoveGrid_icon) << p;
     }
     T_NAV_vRemoveGrid();
     menus.drain();
