@@ -12,6 +12,8 @@
 #include "core/datatypes.h"
 #include "core/message.h"
 
+#include <source_location>
+
 typedef union {
     U32 RawData;
     U32 u32Val;
@@ -191,8 +193,10 @@ void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cMatch, MBOX cmMailbox);
 DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType);
 
 // Publishes a serving task's mailbox under its 'T' key; a refused claim is
-// fatal ("Somebody else registered the <text>").
-void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text);
+// fatal ("Somebody else registered the <text>"), reported from the caller's
+// file and line, the task's own.
+void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text,
+                             std::source_location where = std::source_location::current());
 // The mailbox under a 'T' key, or 0 when none is published.
 MBOX db_task_mailbox(FOURCHARID key);
 

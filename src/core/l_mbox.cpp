@@ -229,9 +229,12 @@ void L_MBOX_Debug(void) {
     log_me("mbox information (%d total)", NUM_MAILBOXES);
     for (MBOX n = 1; n <= NUM_MAILBOXES; ++n) {
         MBOX_INFO* mb = rec(n);
+        // Read before the dump takes the lock itself: whether another
+        // thread holds it now.
+        const int held = mb->MboxMutex.lock_state();
         kwait::Lock lock(mb->MboxMutex);
         log_me("  %02d %s: sema #%d (%s) mutex.lock %d", n, str_mailboxes[n], mb->MboxSemaphore,
-               get_semaphore_name(mb->MboxSemaphore), 0);
+               get_semaphore_name(mb->MboxSemaphore), held);
         int pos = 1;
         for (MSGHEADER* m = mb->MboxHeadPtr; m; m = m->MsgNext, ++pos)
             log_me("    msg #%d: sema %d (%s) priority %d task %d (%s)", pos, m->sema,

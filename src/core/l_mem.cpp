@@ -176,10 +176,13 @@ void L_MEM_Debug(void) {
     log_me("memory block information (%d static %d dynamic)", 0, NUM_MAPS);
     for (MAP n = 1; n <= NUM_MAPS; ++n) {
         MAP_INFO& map = (*s_maps)[n];
+        // Read before the dump takes the lock itself: whether another
+        // thread holds it now.
+        const int held = map.MapMutex.lock_state();
         kwait::Lock lock(map.MapMutex);
         log_me("  %02d %s: available %d size %d max %d mutex.lock %d", n, get_memory_name(n),
                static_cast<int>(map.free_count), static_cast<int>(map.MParamBlockSize),
-               static_cast<int>(map.MParamBlockMax), 0);
+               static_cast<int>(map.MParamBlockMax), held);
         for (U32 i = 0; i < map.MParamBlockMax; ++i) {
             TASK owner = map.MapCtrlArray[i].BlockOwner;
             if (owner != 0)

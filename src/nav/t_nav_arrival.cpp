@@ -105,12 +105,7 @@ void T_NAV_vEndNavigationNow(void) {
             remove_hot_everywhere(&lang::Skip_Next_Waypoint);
             remove_hot_everywhere(&lang::Save_Current_Route);
         }
-        if (s_bTrackEnable) {
-            register_hot_everywhere(&lang::Clear_Current_Track, MENU_CLEAR_CTRACK,
-                                    T_NAV_vClearCurrentTrack, TRUE);
-            register_hot_everywhere(&lang::Save_Current_Track, MENU_SAVE_CTRACK,
-                                    T_NAV_vSaveCurrentTrack, TRUE);
-        }
+        if (s_bTrackEnable) register_track_hot_everywhere();
         const U16 cursor = static_cast<U16>(db_valid_u32(FCID("ICWP"), NAV_NO_ID));
         const U16 target = static_cast<U16>(db_valid_u32(FCID("ITWP"), NAV_NO_ID));
         const U16 grid = static_cast<U16>(db_valid_u32(FCID("IGWP"), NAV_NO_ID));

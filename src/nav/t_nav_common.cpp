@@ -7,6 +7,8 @@
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/lsvc.h"
+#include "graphics/icons.h"
+#include "lang/nav.h"
 #include "navstore/t_nav_store.h"
 #include "ui/u_menu.h"
 
@@ -58,9 +60,21 @@ U16 depth_cm(void) {
 }
 
 void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
-                             BOOLEAN bConfirm) {
+                             BOOLEAN bConfirm, const ICON* pIcon) {
     for (const NavWindow& w : s_aNavViews)
-        U_MENU_bRegisterHotActionMenu(pName, nullptr, prio, fn, bConfirm, M_BASIC, w.view, w.split);
+        U_MENU_bRegisterHotActionMenu(pName, pIcon, prio, fn, bConfirm, M_BASIC, w.view, w.split);
+}
+
+void register_track_hot_items(const NavWindow& w) {
+    U_MENU_bRegisterHotActionMenu(&lang::Clear_Current_Track, &clear_icon, MENU_CLEAR_CTRACK,
+                                  T_NAV_vClearCurrentTrack, TRUE, M_BASIC, w.view, w.split);
+    U_MENU_bRegisterHotActionMenu(&lang::Save_Current_Track, &Save_icon, MENU_SAVE_CTRACK,
+                                  T_NAV_vSaveCurrentTrack, TRUE, M_BASIC, w.view, w.split);
+}
+
+void register_track_hot_everywhere(void) {
+    for (const NavWindow& w : s_aNavViews)
+        register_track_hot_items(w);
 }
 
 void remove_hot_everywhere(LANG_TEXT* pName) {

@@ -291,10 +291,7 @@ void T_NAV_vStopTrack(void) {
 
 void T_NAV_vStartTrack(void) {
     if (T_NAV_bGPSDetected()) T_NAV_vRegisterCurrentTrackMenu(TRUE);
-    register_hot_everywhere(&lang::Clear_Current_Track, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack,
-                            TRUE);
-    register_hot_everywhere(&lang::Save_Current_Track, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack,
-                            TRUE);
+    register_track_hot_everywhere();
     s_bTrackEnable = TRUE;
     put_bool(FCID("CTRE"), TRUE);
     click(TRUE);

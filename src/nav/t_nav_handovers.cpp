@@ -28,10 +28,11 @@ constexpr NAV_STORE_ENGINE_CALLS kStoreCalls = {
 constexpr MMC_ENGINE_CALLS kCardCalls = {T_NAV_vHandleNamedMarkWithIcon};
 // MARK marks through the screenshot key while the screenshot function is
 // off or a recording runs, the bottom bars show the man-overboard panel
-// while it runs, and the menu task has the navigation menus follow a new
-// kind of chart card once a GPS was found.
+// while it runs, the menu task has the navigation menus follow a new kind
+// of chart card once a GPS was found, and GOTO in the go-to menu goes to the
+// cursor waypoint.
 constexpr UI_ENGINE_CALLS kViewCalls = {T_NAV_vHandleMark, T_NAV_bIsMOBInProgress,
-                                        T_NAV_bGPSDetected};
+                                        T_NAV_bGPSDetected, T_NAV_vGoToWaypointInMenu};
 // The sonar cursor sets the boat-to-cursor distance and bearing too.
 constexpr SONAR_NAV_CALLS kSonarCalls = {T_NAV_vUpdateCursorDistAndBearing};
 } // namespace

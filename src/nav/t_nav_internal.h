@@ -41,7 +41,11 @@ U16 depth_cm(void);
 using ::NavWindow;
 using ::s_aNavViews;
 void register_hot_everywhere(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void),
-                             BOOLEAN bConfirm);
+                             BOOLEAN bConfirm, const ICON* pIcon = nullptr);
+// "Clear Current Track" and "Save Current Track", with their icons and
+// confirmations, in the hot menu of one navigation view position or of all.
+void register_track_hot_items(const NavWindow& w);
+void register_track_hot_everywhere(void);
 void remove_hot_everywhere(LANG_TEXT* pName);
 void register_hot_full(LANG_TEXT* pName, MENU_PRIORITY prio, void (*fn)(void), BOOLEAN bConfirm);
 void remove_hot_full(LANG_TEXT* pName);

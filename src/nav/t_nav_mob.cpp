@@ -7,6 +7,7 @@
 #include "autopilot/u_quillon.h"
 #include "core/system_state.h"
 #include "core/u_convert.h"
+#include "graphics/icons.h"
 #include "lang/nav.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
@@ -67,7 +68,8 @@ void write_mob_position(const POINT& pt) {
 
 void target_the_mob(U16 id) {
     put_u32(FCID("ITWP"), id, D_WAYPOINT);
-    register_hot_everywhere(&lang::Remove_Target, MENU_REMOVE_TARGET, T_NAV_vRemoveTarget, FALSE);
+    register_hot_everywhere(&lang::Remove_Target, MENU_REMOVE_TARGET, T_NAV_vRemoveTarget, FALSE,
+                            &RemoveTarg_icon);
 }
 
 // The grid goes; otherwise the good click.

@@ -5,6 +5,7 @@
 // every navigation window, and the mirror with the linked unit.
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
+#include "graphics/icons.h"
 #include "lang/nav.h"
 #include "unitlink/u_peerweave.h"
 
@@ -15,6 +16,7 @@ namespace {
 struct Centre {
     FOURCHARID key;
     LANG_TEXT* removeTitle;
+    const ICON* removeIcon;
     MENU_PRIORITY removePrio;
     void (*removeAction)(void);
     U16 (*send)(U16 id);
@@ -23,12 +25,14 @@ struct Centre {
 
 const Centre kTarget = {FCID("ITWP"),
                         &lang::Remove_Target,
+                        &RemoveTarg_icon,
                         MENU_REMOVE_TARGET,
                         T_NAV_vRemoveTarget,
                         U_PEERWEAVE_u16SendTargetWaypoint,
                         U_PEERWEAVE_u16SendTargetCancel};
 const Centre kGrid = {FCID("IGWP"),
                       &lang::Remove_Grid,
+                      &RemoveGrid_icon,
                       MENU_REMOVE_GRID,
                       T_NAV_vRemoveGrid,
                       U_PEERWEAVE_u16SendGridWaypoint,
@@ -38,7 +42,7 @@ const Centre kGrid = {FCID("IGWP"),
 // centre, as the cursor and last-waypoint menus hand it over.
 void set_centre(const Centre& c, const Centre& other, U16 id, BOOLEAN bTellLink) {
     put_u32(c.key, id, D_WAYPOINT);
-    register_hot_everywhere(c.removeTitle, c.removePrio, c.removeAction, FALSE);
+    register_hot_everywhere(c.removeTitle, c.removePrio, c.removeAction, FALSE, c.removeIcon);
     U32 was = NAV_NO_ID;
     if (db_read_valid_u32(other.key, &was) && was != NAV_NO_ID) {
         H_DATABASE_bUpdateValueU32(other.key, NAV_NO_ID, P_NORMAL);

@@ -313,6 +313,12 @@ void put_box(FOURCHARID key, BOX_DRAW_FUNCTION* draw, LANG_TEXT* label) {
                                             label ? *label : nullptr, DB_NO_TIMEOUT);
 }
 
+// A box that shows the value of another item, published as that item's key.
+void put_key(FOURCHARID key, FOURCHARID shown, LANG_TEXT* label) {
+    H_DATABASE_bUpdateEverythingU32(key, shown, P_NORMAL, D_FCID, label ? *label : nullptr,
+                                    DB_NO_TIMEOUT);
+}
+
 void handle_quillon(const GENERIC_MESSAGE* m) {
     const auto* q = reinterpret_cast<const NAV_QUILLON_DATA_MSG*>(m);
     if (q->eQlCmd == NAV_QL_CMD_FTC) {
@@ -431,12 +437,7 @@ void T_NAV_vHandleGPSDetected(void) {
         register_for(k, TRUE);
     for (const NavWindow& w : s_aNavViews) {
         U_MENU_bRegisterZipmenuMenu(w.view, w.split);
-        if (s_bTrackEnable) {
-            U_MENU_bRegisterHotActionMenu(&lang::Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK,
-                                          T_NAV_vClearCurrentTrack, TRUE, M_BASIC, w.view, w.split);
-            U_MENU_bRegisterHotActionMenu(&lang::Save_Current_Track, nullptr, MENU_SAVE_CTRACK,
-                                          T_NAV_vSaveCurrentTrack, TRUE, M_BASIC, w.view, w.split);
-        }
+        if (s_bTrackEnable) register_track_hot_items(w);
         // The bird's-eye picture draws no chart detail to take away.
         const bool birds_eye =
             std::any_of(std::begin(s_a3DChartViews), std::end(s_a3DChartViews),
@@ -449,32 +450,32 @@ void T_NAV_vHandleGPSDetected(void) {
     // The store was loaded before the views had their menus: waypoints it
     // already held would get their cursor-to item only at the next change.
     T_NAV_vUpdateCursorToWaypointMenuRegistration();
-    put_s32(FCID("ITAW"), 0, D_TIME);
-    put_float(FCID("IXTE"), 0.0f, D_DISTANCE);
-    put_float(FCID("IBRG"), 0.0f, D_HEADING);
-    put_float(FCID("IVMG"), 0.0f, D_SPEED);
-    put_s32(FCID("ITTG"), -1, D_TIME);
-    H_DATABASE_bUpdateEverythingU32(FCID("BHDG"), FCID("IHDG"), P_NORMAL, D_FCID, nullptr,
-                                    DB_NO_TIMEOUT);
+    // The titles name the boxes in the readout choices; a write without one
+    // would take away a title another task gave ("Timer", the info task's).
+    put_key(FCID("BHDG"), FCID("IHDG"), &lang::Course);
     // The boxes that draw themselves are made known to the readout
     // framework before their items name them.
     T_NAV_INFOBOX_vRegisterBoxes();
     put_box(FCID("BPOS"), IBRF_vRenderPositionInfoBox, &lang::Position);
     put_box(FCID("BTIM"), IBRF_vRenderTimeDateInfoBox, &lang::Time_Date);
     put_box(FCID("BTMO"), IBRF_vRenderTimeOnlyInfoBox, &lang::Time);
-    H_DATABASE_bUpdateEverythingU32(FCID("BTAW"), FCID("ITAW"), P_NORMAL, D_FCID, nullptr,
-                                    DB_NO_TIMEOUT);
-    for (const char* k : {"BTTG", "QTTG"})
-        H_DATABASE_bUpdateEverythingU32(MAKE_FOURCHARID(k[0], k[1], k[2], k[3]), FCID("ITTG"),
-                                        P_NORMAL, D_FCID, nullptr, DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateEverythingU32(FCID("BBRG"), FCID("IBRG"), P_NORMAL, D_FCID, nullptr,
-                                    DB_NO_TIMEOUT);
+    put_s32(FCID("ITAW"), 0, D_TIME);
+    put_key(FCID("BTAW"), FCID("ITAW"), &lang::Timer);
+    put_float(FCID("IXTE"), 0.0f, D_DISTANCE);
+    put_float(FCID("IBRG"), 0.0f, D_HEADING);
+    put_float(FCID("IVMG"), 0.0f, D_SPEED);
+    put_s32(FCID("ITTG"), -1, D_TIME);
+    put_key(FCID("BTTG"), FCID("ITTG"), &lang::TTG);
+    put_key(FCID("QTTG"), FCID("ITTG"), &lang::TTG);
+    put_key(FCID("BBRG"), FCID("IBRG"), nullptr);
     put_box(FCID("BCTD"), IBRF_vRenderCrossTrackOverErrorDistanceToGoInfoBox, nullptr);
     put_box(FCID("BTSP"), IBRF_vRenderTimeToGoOverSpeedInfoBox, nullptr);
-    H_DATABASE_bUpdateEverythingU32(FCID("BXTE"), FCID("IXTE"), P_NORMAL, D_FCID, nullptr,
-                                    DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateEverythingU32(FCID("BDTG"), FCID("IDTG"), P_NORMAL, D_FCID, nullptr,
-                                    DB_NO_TIMEOUT);
+    // The time to go's box once more, now without its title: it is not
+    // among the readout choices (the chart's column shows it while the
+    // unit navigates).
+    put_key(FCID("BTTG"), FCID("ITTG"), nullptr);
+    put_key(FCID("BXTE"), FCID("IXTE"), nullptr);
+    put_key(FCID("BDTG"), FCID("IDTG"), nullptr);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
     if (!s_bNavAndChartTabsRegistered) {
         U_MENU_bRegisterTab(&lang::Nav, NAV_TAB_PRIORITY, &NavTab_icon, M_BASIC);
@@ -572,6 +573,7 @@ void reset_all_for_test(void) {
     s_pEndNavigationComplete = nullptr;
     s_u16MOBWaypoint = NAV_NO_ID;
     s_bCurrentActiveRouteMenuCreated = FALSE;
+    s_bNavAndChartTabsRegistered = FALSE;
     s_clkAutoZoom = nullptr;
     lorpath_command(2, nullptr);
     contour_reset();

@@ -144,14 +144,17 @@ void arrival_flags(Leg& L) {
         NavDataLock lock;
         points = RT_POINTS(&s_CurrentRoute);
     }
-    const U32 last = points ? points - 1 : 0;
-    if (L.sncm && L.inip == last) {
+    // An empty current route (the autopilot's path navigation) has no last
+    // point: counting its first as the last would hold back every arrival
+    // in continuous navigation.
+    const bool atLast = points > 0 && L.inip == points - 1;
+    if (L.sncm && atLast) {
         L.ccnc = L.ccnc || L.arrived || L.passed;
         L.arrived = L.passed = FALSE;
         L.arrivalWanted = FALSE;
     } else {
         if (L.ipno) {
-            if (L.inip == 0 || L.inip == last)
+            if (L.inip == 0 || atLast)
                 L.passed = FALSE;
             else
                 L.arrived = L.passed = FALSE;

@@ -25,6 +25,10 @@ void load_lorpaths() {
     T_NAV_NVRAM_vScanLorpath(g_nav.s_Lorpath, &bound);
     g_nav.s_nMaxUsedLorpathIndex = bound;
     g_nav.s_nLorpathsUsed = 0;
+    // The paths' list stands out in the start-up log between rows of plus
+    // signs, the total after it.
+    constexpr const char* kRule = "++++++++++++++++++++++++++++++++";
+    log_me("%s", kRule);
     for (U16 i = 0; i < NAV_MAX_LORPATHS; ++i) {
         LORPATH* p = &g_nav.s_Lorpath[i];
         if (p->tHeader.nCount == 0) continue;
@@ -42,6 +46,7 @@ void load_lorpaths() {
         log_me("path %u: %u points, %.12s", static_cast<unsigned>(i),
                static_cast<unsigned>(p->tHeader.nCount), p->tHeader.sName);
     }
+    log_me("%s", kRule);
     log_me("%d recorded paths", static_cast<int>(g_nav.s_nLorpathsUsed));
 }
 

@@ -166,6 +166,8 @@ bool repack_routes(const std::vector<S32>& locked, const S32 ring[kRouteRing], i
             continue;
         }
         rp = rp == 0 ? kRouteRing - 1 : rp - 1;
+        // Given up only once the whole ring was tried, as for waypoints:
+        // stopping at its second entry would leave shared routes unmoved.
         if (rp == wpos) {
             report(__LINE__);
             return false;

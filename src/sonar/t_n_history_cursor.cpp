@@ -290,6 +290,8 @@ void vHandleKeys(const MSG_KEY_CHANGE* pMsg) {
     default:
         return;
     }
+    // The frozen picture keeps its range while the cursor is out: a range
+    // chosen now would move the depth the cursor row points at.
     if (s_bSonarCursorActive) return;
     L_MUTEX_LockWait(RES_S_INFO);
     history_auto_range_step();

@@ -447,13 +447,11 @@ void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32ServerMac, U16 source) {
     };
     switch (U_PING_eGetNetworkClientState(source)) {
     case NETWORK_CLIENT_STATE_INIT:
+        // A source not yet set up starts local whatever the MAC: the
+        // switch to another unit's sonar follows as its own step.
         T_N_PING_vUpdateLocalDatabaseItems(source);
-        if (mine && detected) {
-            net_ping_write_transducer(source, transducer());
-            U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, source);
-        } else {
-            U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_DISCONNECTED, source);
-        }
+        if (mine && detected) net_ping_write_transducer(source, transducer());
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, source);
         break;
     case NETWORK_CLIENT_STATE_LOCAL:
         if (u32ServerMac == kMissingMac || !detected) {

@@ -227,6 +227,9 @@ bool wants(const KEY_USER* user, KEY_STATE state) {
 void deliver(HKEY_ID key, KEY_STATE state, U32 count, CURSOR_POSITION cursor) {
     if (key == HKEY_GOTO && state == KEY_DOWN && count <= 1) s_gotoPressMs = ui_clock_ms();
     if (key == HKEY_POWER && state == KEY_DOWN) s_powerPressMs = ui_clock_ms();
+    // Letting go of POWER ends the countdown at once, also while GOTO is
+    // held and the countdown stands still.
+    if (key == HKEY_POWER && state == KEY_UP) T_KEYBOARD_vPowerHold(FALSE, 0);
     if (key >= HKEY_NUM_KEYS) return;
     const KEY_USER* user = *kCrossReference[key].pListHead;
     if (!user) {

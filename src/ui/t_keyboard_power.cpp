@@ -62,8 +62,10 @@ void stop_task(const SecondSweep& s) {
 
 void T_KEYBOARD_vPowerHold(BOOLEAN bHeld, U32 u32HeldMs) {
     if (!bHeld) {
-        if (s_eStage.exchange(NO_SHUTDOWN_MESSAGE) != NO_SHUTDOWN_MESSAGE)
+        if (s_eStage.exchange(NO_SHUTDOWN_MESSAGE) != NO_SHUTDOWN_MESSAGE) {
             U_VIEW_bUnRegisterLayer(SHUTDOWN_LAYER);
+            log_me("KEYBOARD: power-off countdown withdrawn");
+        }
         return;
     }
     const SHUTDOWN_MESSAGE stage = s_eStage;
@@ -71,6 +73,7 @@ void T_KEYBOARD_vPowerHold(BOOLEAN bHeld, U32 u32HeldMs) {
         s_eStage = FIRST_SHUTDOWN_MESSAGE;
         U_VIEW_bRegisterLayer(T_KEYBOARD_vDrawShutdownMessage, SHUTDOWN_LAYER, USED_BY_ALL, 0, 0,
                               TRUE, nullptr, nullptr, nullptr);
+        log_me("KEYBOARD: power-off countdown shown");
     } else if (stage == FIRST_SHUTDOWN_MESSAGE && u32HeldMs > kSecondStageMs) {
         s_eStage = SECOND_SHUTDOWN_MESSAGE;
         L_SEMA_Signal(SEMA_VIEW_UPDATE);

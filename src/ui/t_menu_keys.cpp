@@ -9,10 +9,12 @@
 #include "lang/menus.h"
 #include "lang/nav.h"
 #include "n2k/gui.h"
+#include "nav/t_nav_alarm.h"
 #include "ui/t_menu_internal.h"
 #include "ui/t_startup.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
+#include "ui/ui_calls.h"
 #include "ui/ui_clock.h"
 
 #include <cmath>
@@ -676,7 +678,7 @@ void T_MENU_vHandleMenuKey(ACTIVE_MENU activeMenu) {
     case NO_MENU: {
         BOOLEAN remote = FALSE, valid = FALSE;
         if (H_DATABASE_bFetchBoolean(kRMNU, &remote, &valid, nullptr) && valid && remote) {
-            log_me("menu: %s", text(&lang::Another_menu_open));
+            T_NAV_vSetNavUINote(&lang::Another_menu_open, nullptr, FALSE);
             bad_click();
         } else {
             T_MENU_vActivateHotMenu();
@@ -808,8 +810,15 @@ void T_MENU_vHandleGotoKey() {
         s.floatingMenus[s.activeFloatingMenu].GoToKeyHandler();
         return;
     }
-    // Navigation from an info menu belongs to the navigation task, which
-    // this unit does not have yet.
+    // The go-to menu's entries: GOTO goes to the cursor waypoint whichever
+    // entry is selected; the menus close when the clear mail arrives.
+    const MENU_ITEM* it = selected_item();
+    if (s.activeMenu == INFO_MENU && it && it->priority >= MENU_GO_TO_WAYPOINT &&
+        it->priority <= MENU_GOTO_ROUTE4) {
+        ui_engine().pfGoToWaypointInMenu();
+        U_MENU_vClearMenus();
+        return;
+    }
     bad_click();
 }
 

@@ -148,7 +148,20 @@ void unregister_layer(LAYER_ID layer) {
     U_VIEW_bUnRegisterLayer(layer);
 }
 
+// The quick menu ends other than by its EXIT: closed by mail, or another
+// menu opened over it. Its keys the caller does not give back itself go
+// back as its EXIT gives them back, and the quick set-up stays not done (the
+// next start offers it again): otherwise ZOOM IN, ZOOM OUT and MENU stay
+// with this task and the next EXIT of any menu would mark it done.
+void end_quick_menu(U32 keys) {
+    if (s.activeMenu != QUICK_SETUP_MENU || !s.bQuickConfigMenuDisplayed) return;
+    U_KEYBOARD_bUnregisterKeys(M_MENU, keys);
+    unregister_layer(QUICK_CONFIGURE_LAYER);
+    s.bQuickConfigMenuDisplayed = FALSE;
+}
+
 void register_menu_keys(void) {
+    end_quick_menu(kQuickKeys | KEY_MASK_CURSOR);
     // The keyboard task keeps one node per registration, and a release frees
     // one: keys already held are given back first, or a menu opened over
     // another (the view pop-up held again over its sub-menu) or while EXIT
@@ -380,12 +393,11 @@ void T_MENU_vActivateSingleCenteredMenu(const MSG_ACTIVATE_SINGLE_CENTERED_MENU*
 }
 
 void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu) {
-    // The quick menu's layer stays registered until its EXIT (the start-up
-    // task withdraws it) and draws only while it is the open menu, so no
-    // layer withdrawn here redraws the screen for it: a frame drawn while
-    // this close was on its way would go on showing the quick menu while
-    // its keys are gone.
+    // The quick menu's layer draws only while it is the open menu: a frame
+    // drawn while this close was on its way would go on showing the quick
+    // menu while its keys are gone, so the screen is drawn again.
     const bool quickShown = s.activeMenu == QUICK_SETUP_MENU;
+    end_quick_menu(kQuickKeys & ~(kMenuKeysClose | KEY_MASK_EXIT));
     withdraw_menu_layers();
     U_KEYBOARD_bUnregisterKeys(M_MENU, kMenuKeysClose);
     s.menuKeysHeld = false;
@@ -477,8 +489,9 @@ void T_MENU_vUpdateActivateMenu(ACTIVE_MENU activeMenu) {
 void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer) {
     MenuLock lock;
     s.timer = menu_now();
-    // Keys an open menu took by register_menu_keys are given back there.
-    if (s.activeMenu != NO_MENU && !s.menuKeysHeld)
+    // Keys an open menu took by register_menu_keys are given back there,
+    // the quick menu's all at once.
+    if (s.activeMenu != NO_MENU && s.activeMenu != QUICK_SETUP_MENU && !s.menuKeysHeld)
         U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_MASK_VIEW | KEY_MASK_EXIT);
     withdraw_menu_layers();
     clear_levels();

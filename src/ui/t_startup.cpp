@@ -70,20 +70,20 @@ struct HeaderItem {
     FOURCHARID item;
     U32 defaultValue;
     U32 defaultValueDomestic; // kept with the row; nothing reads it
-    const char* pName;
+    LANG_TEXT* pName;
 };
 constexpr U32 kNoSerial = 0xFFFFFFFFu;
 constexpr U32 kDefaultModel = 289;
 const HeaderItem s_sMyItems[] = {
-    {FCID("SMDL"), kDefaultModel, kDefaultModel, "Model"},
-    {FCID("CREV"), 0, 0, "Hardware Revision"},
-    {FCID("SEDB"), kNoSerial, kNoSerial, "Board Serial Date"},
-    {FCID("SEIB"), kNoSerial, kNoSerial, "Board Serial Id"},
-    {FCID("SETB"), kNoSerial, kNoSerial, "Board Serial Number"},
-    {FCID("SEDU"), kNoSerial, kNoSerial, "Unit Serial Date"},
-    {FCID("SEIU"), kNoSerial, kNoSerial, "Unit Serial Id"},
-    {FCID("SENU"), kNoSerial, kNoSerial, "Unit Serial Number"},
-    {FCID("SENB"), kNoSerial, kNoSerial, "Board Number"},
+    {FCID("SMDL"), kDefaultModel, kDefaultModel, &lang::Model},
+    {FCID("CREV"), 0, 0, &lang::Hardware_Revision},
+    {FCID("SEDB"), kNoSerial, kNoSerial, &lang::Board_Serial_Date},
+    {FCID("SEIB"), kNoSerial, kNoSerial, &lang::Board_Serial_Id},
+    {FCID("SETB"), kNoSerial, kNoSerial, &lang::Board_Serial_Number},
+    {FCID("SEDU"), kNoSerial, kNoSerial, &lang::Unit_Serial_Date},
+    {FCID("SEIU"), kNoSerial, kNoSerial, &lang::Unit_Serial_Id},
+    {FCID("SENU"), kNoSerial, kNoSerial, &lang::Unit_Serial_Number},
+    {FCID("SENB"), kNoSerial, kNoSerial, &lang::Board_Number},
 };
 
 // The keys the start-up screens take (all but POWER and the unused bit).
@@ -193,7 +193,7 @@ void header_items() {
         U32 v = 0;
         const bool have = H_DATABASE_bFetchU32(row.item, &v, nullptr, nullptr) != FALSE;
         if (have && !(row.item == FCID("SMDL") && v == 0)) continue;
-        H_DATABASE_bUpdateEverythingU32(row.item, row.defaultValue, P_NORMAL, D_UNKNOWN, nullptr,
+        H_DATABASE_bUpdateEverythingU32(row.item, row.defaultValue, P_NORMAL, D_UNKNOWN, *row.pName,
                                         DB_NO_TIMEOUT);
         const MBOX nv = db_task_mailbox(FCID("TNVR"));
         if (nv == 0) continue;
@@ -375,8 +375,10 @@ void T_STARTUP_vInit() {
 
     U32 age = 0;
     if (!db_read_stored_u32(FCID("SAGE"), &age))
-        H_DATABASE_bUpdateEverythingU32(FCID("SAGE"), 0, P_NORMAL, D_TIME, nullptr, 18000);
-    db_type_stored(FCID("SAGE"), D_TIME); // restored from the store without it
+        H_DATABASE_bUpdateEverythingU32(FCID("SAGE"), 0, P_NORMAL, D_TIME, lang::Time_of_Operation,
+                                        18000);
+    // Restored from the store without its type and label.
+    db_type_stored(FCID("SAGE"), D_TIME, lang::Time_of_Operation);
     db_read_stored_u32(FCID("SAGE"), &age);
     set_u32("SAGS", age);
     H_DATABASE_bUpdateEverythingU32(FCID("SDEN"), TRUE, P_UNOWNED, D_UNKNOWN, nullptr,

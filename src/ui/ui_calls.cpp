@@ -11,6 +11,7 @@ constexpr UI_ENGINE_CALLS kNoEngine = {
     [] {},
     []() -> BOOLEAN { return FALSE; },
     []() -> BOOLEAN { return FALSE; },
+    [] {},
 };
 constexpr UI_CHART_CALLS kNoChart = {
     [] {},

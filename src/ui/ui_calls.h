@@ -8,14 +8,16 @@
 
 // The navigation engine: the waypoint MARK sets while the screenshot
 // function is off or a recording runs, whether man overboard runs (the
-// bottom bars then show the man-overboard panel), and whether a GPS was
-// found (the menu task then has the navigation menus set up again for a
-// new kind of chart card). Without it MARK marks nothing, none runs and no
-// GPS is found.
+// bottom bars then show the man-overboard panel), whether a GPS was found
+// (the menu task then has the navigation menus set up again for a new kind
+// of chart card), and the go-to of the cursor waypoint that GOTO starts in
+// the go-to menu. Without it MARK marks nothing, none runs, no GPS is found
+// and nothing is gone to.
 struct UI_ENGINE_CALLS {
     void (*pfMark)(void);
     BOOLEAN (*pfMOBInProgress)(void);
     BOOLEAN (*pfGPSDetected)(void);
+    void (*pfGoToWaypointInMenu)(void);
 };
 
 // The chart's screenshot preview: taken away when the view changes. Without

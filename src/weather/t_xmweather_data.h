@@ -58,7 +58,8 @@ typedef enum : U32 {
     ACCESSORY_FATAL_ERROR_REPROGRAMMING = 5,
     ACCESSORY_PROGRAMMING_SUCCESSFUL = 6,
     ACCESSORY_FATAL_ERROR_RESETING = 7,
-    ACCESSORY_SYNC_IN_PROGRESS = 8,
+    // 8 and on are the downrigger link unit's states (depth too shallow, no
+    // downriggers found); the receiver never enters them.
 } ACCESSORY_STATUS;
 
 typedef enum : U32 {

@@ -14,7 +14,9 @@
 #include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
+#include "graphics/icons.h"
 #include "lang/nav.h"
+#include "lang/readouts.h"
 #include "lang/system.h"
 #include "lang/views.h"
 #include "lang/wpmanager.h"
@@ -65,6 +67,8 @@ struct Menus {
     // "Title=value" separated by spaces.
     std::map<std::string, std::string> choices_of;
     std::vector<std::string> floating; // titles of floating menus registered
+    // The icons of the items registered, by place ("PANE> Title").
+    std::map<std::string, const ICON*> icon_of;
 
     void drain() {
         while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
@@ -115,6 +119,7 @@ struct Menus {
                                (p.bConfirm && p.bConfirm[i] ? "?" : "");
             }
             held[{at, m->descriptor.pMenuName}] = {at, choices};
+            icon_of[at] = m->pMenuIcon;
             if (m->descriptor.control == M_SELECTION_BOX) {
                 const M_SELECTION_BOX_PARAMETERS& p = m->descriptor.parameters.selector;
                 std::string list;
@@ -308,6 +313,11 @@ TEST_F(NavItems, TargetAndGridExcludeEachOtherWithTheirRemoveMenusInEveryNavigat
         EXPECT_EQ(menus.panes_of("Remove Grid"),
                   st.gridMenu ? nav_panes() : std::set<std::string>{});
         EXPECT_EQ(click(), st.click);
+    }
+    // Each with its picture, wherever it stood.
+    for (const std::string& p : nav_panes()) {
+        EXPECT_EQ(menus.icon_of[p + "> Remove Target"], &RemoveTarg_icon) << p;
+        EXPECT_EQ(menus.icon_of[p + "> Remove Grid"], &RemoveGrid_icon) << p;
     }
     T_NAV_vRemoveGrid();
     menus.drain();
@@ -860,6 +870,33 @@ TEST_F(NavItems, FirstFixLeavesTheAutopilotsItemsToItWhileItNavigates) {
             H_MEMORY_vFree(h);
         }
         EXPECT_EQ(seen, through_autopilot ? std::set<std::string>{} : owned);
+    }
+}
+
+// The boxes the first fix writes, with the titles the readout choices list
+// them by: "Course" and "Timer" stay choices (the timer's title, given
+// first by the info task, is kept), the time to go's box ends without one.
+TEST_F(NavItems, TheFirstFixWritesTheBoxesWithTheirTitles) {
+    H_DATABASE_bUpdateEverythingU32(FCID("BTAW"), FCID("ITAW"), P_NORMAL, D_FCID, lang::Timer,
+                                    DB_NO_TIMEOUT);
+    T_NAV_vHandleGPSDetected();
+    const struct {
+        FOURCHARID box;
+        FOURCHARID shown;
+        const char* title;
+    } kBoxes[] = {
+        {FCID("BHDG"), FCID("IHDG"), "Course"}, {FCID("BTAW"), FCID("ITAW"), "Timer"},
+        {FCID("QTTG"), FCID("ITTG"), "TTG"},    {FCID("BTTG"), FCID("ITTG"), ""},
+        {FCID("BBRG"), FCID("IBRG"), ""},       {FCID("BXTE"), FCID("IXTE"), ""},
+        {FCID("BDTG"), FCID("IDTG"), ""},
+    };
+    for (const auto& b : kBoxes) {
+        DB_DATA_TYPE v{};
+        DB_ATTRIBUTES a{};
+        ASSERT_TRUE(H_DATABASE_bFetch(b.box, &v, nullptr, &a)) << b.title;
+        EXPECT_EQ(v.u32Val, b.shown) << b.title;
+        EXPECT_EQ(a.DataType, D_FCID) << b.title;
+        EXPECT_EQ(std::string(a.ppcText ? a.ppcText[0] : ""), b.title) << std::hex << b.box;
     }
 }
 

@@ -493,6 +493,17 @@ TEST_F(NetClient, SwitchingToAnotherUnitsSonar) {
     EXPECT_EQ(get_u32("YST1"), 4u);
 }
 
+// The receiving side's update of a source not yet set up makes it local,
+// whoever's MAC it names, and leaves the local ping mask alone.
+TEST_F(NetClient, AStartingSourceTurnsLocalOnTheReceivingSide) {
+    for (U32 mac : {kServerMac, 0xFFFFFFFFu}) {
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_INIT, 0);
+        T_NET_PING_RECEIVE_vUpdateSonarSource(mac, 0);
+        EXPECT_EQ(U_PING_eGetNetworkClientState(0), NETWORK_CLIENT_STATE_LOCAL) << mac;
+        EXPECT_EQ(get_u32("ELPM"), 0xDEADBEEFu) << mac;
+    }
+}
+
 // Task 67 itself: a stream datagram mailed to it reaches processing.
 TEST_F(NetClient, TaskTakesTheStreamFromItsMailbox) {
     L_MBOX_DefineSema(M_NETPING, SEMA_MBOX_NETPING_RECEIVE);

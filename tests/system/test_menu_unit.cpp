@@ -2,7 +2,9 @@
 // menu with the tabs and items the unit's tasks declared, the cursor edits
 // settings of the tone and card tasks, the setting is written and kept over
 // a restart; the power-key menu opens beside the menu task; VIEW held opens
-// the view-selection pop-up.
+// the view-selection pop-up, also over the quick set-up of a first start,
+// which it leaves undone; POWER let go while GOTO is held ends the power-off
+// countdown.
 #include "support/unit.h"
 
 #include <csignal>
@@ -152,6 +154,54 @@ TEST(MenuUnit, ThePopUpGivesTheKeysBackHoweverItIsLeft) {
     EXPECT_EQ(support::key_user(u, "CURSOR"), "M_HISTORY");
     u.keys("DOWN");
     EXPECT_TRUE(eventually([&] { return u.setting("ICAC") == "1"; }, 30000)) << u.log();
+}
+
+// The view-selection pop-up held open over the quick set-up of a first
+// start ends the quick menu without its EXIT: the quick menu's keys go back
+// (no key stays with the menu task at the quick menu's level), and the
+// set-up is not done, neither then nor at the next EXIT of another menu.
+TEST(MenuUnit, ThePopUpOverTheQuickSetUpLeavesItUndone) {
+    Unit u;
+    NEED_MENUS(u);
+    const std::string kQuickMenu = "1";
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kQuickMenu; })) << u.log();
+    u.keys("VIEW:hold=1600");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kZipMenu; })) << u.log();
+    ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_MENU"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+    // The exit-key timer gives EXIT back a moment later; nothing else of
+    // the menus stays (MENU at the menu task's own level only).
+    ASSERT_TRUE(eventually([&] { return u.dump("keys").find("M_MENU:5") == std::string::npos; }))
+        << u.dump("keys");
+    EXPECT_EQ(u.dump("keys").find("M_MENU:11"), std::string::npos) << u.dump("keys");
+    EXPECT_NE(support::key_user(u, "ZOOM_IN"), "M_MENU");
+    // Another menu opened and left with EXIT.
+    ASSERT_TRUE(support::press_when_taken(u, "MENU", "M_MENU"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") != kNoMenu; })) << u.log();
+    ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_MENU"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+    EXPECT_EQ(u.setting("SQCD"), "0");
+    EXPECT_FALSE(u.logged("STARTUP: quick configuration done")) << u.log();
+}
+
+// POWER let go while GOTO is held ends the power-off countdown at once (the
+// countdown stands still while GOTO is down).
+TEST(MenuUnit, PowerLetGoWhileGotoIsHeldEndsTheCountdown) {
+    Unit u;
+    NEED_MENUS(u);
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(support::keys_free(u));
+    constexpr const char* kPower = "46";
+    constexpr const char* kGoto = "18";
+    ASSERT_TRUE(u.control(std::string("key ") + kPower + " 1"));
+    ASSERT_TRUE(eventually([&] { return u.logged("KEYBOARD: power-off countdown shown"); }))
+        << u.log();
+    ASSERT_TRUE(u.control(std::string("key ") + kGoto + " 1"));
+    ASSERT_TRUE(u.control(std::string("key ") + kPower + " 0"));
+    EXPECT_TRUE(eventually([&] { return u.logged("KEYBOARD: power-off countdown withdrawn"); }))
+        << u.log();
+    ASSERT_TRUE(u.control(std::string("key ") + kGoto + " 0"));
+    EXPECT_TRUE(u.alive());
 }
 
 // The menu dump is UTF-8, as every dump: a temperature's degree sign comes

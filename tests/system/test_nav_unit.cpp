@@ -6,8 +6,8 @@
 // formatting the navigation folders from the Setup menu asks first and ends
 // the program with status 5; deleting all navigation data empties the store.
 // From a first start, by keys: GOTO on a route's waypoint opens the GoTo
-// menu, MARK brings the last waypoint's hot menu, a screenshot taken at a
-// waypoint is shown from INFO, and a nearly full track warns.
+// menu, and GOTO in it goes to the waypoint; MARK brings the last waypoint's hot menu, a screenshot
+// taken at a waypoint is shown from INFO, and a nearly full track warns.
 #include "support/nmea_fix.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -705,6 +705,21 @@ TEST(NavMenusUnit, GotoOnAWaypointOfTwoRoutesOffersEachRoute) {
     ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT RIGHT"));
     ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
     EXPECT_EQ(u.setting("CCRT"), u.setting("IRT0")) << "the route of the first slot";
+}
+
+// GOTO in the GoTo menu goes to the cursor waypoint whichever of the menu's
+// entries is selected, here a route's, and closes the menu.
+TEST(NavMenusUnit, GotoInTheGoToMenuGoesToThePoint) {
+    Unit u(routes_ahead(2));
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(goto_on_waypoint_ahead(u, fixes, "menu info\n> Go To Point\n  Route\n  Route\n"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Route"));
+    ASSERT_TRUE(support::press_when_taken(u, "GOTO", "M_MENU"));
+    ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
+    EXPECT_TRUE(u.logged("Navigation started toward waypoint W")) << u.log();
+    EXPECT_EQ(u.setting("CCRT"), "4294967295") << "no route is travelled (-1)";
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
 }
 
 // MARK makes a waypoint, and with it the hot menu "Waypoint" of the last

@@ -217,8 +217,12 @@ TEST_F(SystemAlarm, AnAnswerOnOneUnitEndsTheAlarmOnItsPeer) {
         a.send("send " + address(2) + m);
         a.send("send " + address(3) + m);
     }
-    EXPECT_TRUE(eventually([&] { return b.says("a peer ended alarm 200") && b.says("alarm 74"); }))
-        << b.output();
+    // The refusals share one rate-limited log source: the second is logged
+    // or counted among the lines held back.
+    EXPECT_TRUE(eventually([&] {
+        return b.says("a peer ended alarm 200") &&
+               (b.says("alarm 74") || b.says("alarm: peer messages: "));
+    })) << b.output();
     EXPECT_TRUE(eventually([&] { return c.logged("a peer ended alarm 200"); })) << c.log();
     EXPECT_EQ(b.status(), "status 1 5");
     EXPECT_TRUE(c.alive());

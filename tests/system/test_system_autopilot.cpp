@@ -536,6 +536,59 @@ TEST_F(Autopilot, ARouteEndsWithItsItemsWhenTheAutopilotLeaves) {
     EXPECT_EQ(shown.find("Save Current Route"), std::string::npos) << shown;
 }
 
+// "Continuous Navigation Mode" switched on by keys (it is offered while
+// no autopilot navigates), then the autopilot connects and follows a
+// recorded path of its own: nearing the path's end it reports a remaining
+// distance inside its arrival radius, and the unit reports the arrival
+// (continuous navigation holds back arrivals only at the last point of a
+// route the unit itself travels; a path has no such point).
+TEST_F(Autopilot, APathFollowedWithContinuousNavigationOnArrives) {
+    ASSERT_NO_FATAL_FAILURE(start_gps("45.5,8.25"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_fix());
+    // The first fix brings the "Nav" tab.
+    ASSERT_TRUE(eventually([&] { return unit().setting("BHDG") == std::to_string(FCID("IHDG")); }))
+        << unit().setting("BHDG");
+    ASSERT_TRUE(keys_free());
+    ASSERT_EQ(unit().setting("SNCM"), "0");
+    ASSERT_TRUE(support::open_main_menu(unit()));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        unit(), "menu", "RIGHT", "M_MENU",
+        [](const std::string& d) { return d.find("tab Nav\n") != std::string::npos; }, 12, shown))
+        << shown;
+    ASSERT_TRUE(support::menu_keys(unit(), "DOWN"));
+    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Continuous Navigation Mode"))
+        << unit().dump("menu");
+    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return unit().setting("SNCM") == "1"; })) << unit().dump("menu");
+    unit().keys("EXIT EXIT EXIT");
+    ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+
+    ASSERT_NO_FATAL_FAILURE(connect());
+    size_t from = ql_size();
+    ql("follow-lorpath NORTH 1 0 4661 45.5,8.25 45.5005,8.25 45.501,8.25");
+    ASSERT_TRUE(ql_waits({"recv FOLLOW_LORPATH_ACK"}, from)) << ql_log();
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPMD") == "2"; }))
+        << unit().setting("IPMD");
+    ASSERT_EQ(unit().setting("IPNO"), "1");
+    // Under way: 500 ft to go, well outside the arrival radius.
+    ql("opstatus 3 45.5004 8.25 0 1000 5000 0");
+    ASSERT_TRUE(eventually([&] {
+        return std::fabs(setting_number(unit(), "IDTG") - 500 * 0.3048) < 1e-3;
+    })) << unit().setting("IDTG");
+    EXPECT_TRUE(eventually([&] { return unit().setting("IACE") == "0"; }))
+        << unit().setting("IACE");
+    // 10 ft to go: arrived, and the autopilot's arrival alarm comes up.
+    ql("opstatus 3 45.50097 8.25 0 1600 100 0");
+    EXPECT_TRUE(eventually([&] { return unit().setting("IACE") == "1"; }))
+        << unit().setting("IACE") << " CCNC " << unit().setting("CCNC") << "\n"
+        << unit().log();
+    EXPECT_NE(unit().setting("CCNC"), "1");
+    EXPECT_TRUE(eventually([&] { return support::key_user(unit(), "EXIT") == "M_ALARM"; }))
+        << unit().dump("keys");
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
 // A person with a GPS fix on the chart view: the "Quillon" sub-menu; the
 // cursor moved off the boat by keys and GOTO hand the cursor's point to the
 // autopilot, whose own go-to and progress the unit then shows; the

@@ -7,7 +7,8 @@
 // The shared navigation data: marks, man overboard, synchronisations and
 // their screens, the set-up menu by the room on both sides, sending once,
 // the status screen, erasing the link, a gateway pulled out during a
-// synchronisation, and a unit pulled out of its head during its own.
+// synchronisation, and a unit pulled out of its head during its own; a menu
+// open on one unit keeps the other's closed.
 #include "gateway_peer.h"
 #include "support/accsim.h"
 #include "support/files.h"
@@ -468,6 +469,33 @@ TEST(UnitLinkUnits, TwoUnitsShareMarksTheGridRotationAndManOverboard) {
     EXPECT_TRUE(eventually([&] { return b.setting("INIP") == "0"; }, kLinkMs))
         << b.log() << gw.log();
     EXPECT_EQ(gw.count("head A command 0x0001"), 1u) << gw.log();
+}
+
+// A menu open on one unit blocks the other's: MENU there shows the note
+// that says so, with the bad click, and opens nothing; the close on the
+// first unit lifts the block.
+TEST(UnitLinkUnits, AMenuOpenOnOneUnitKeepsTheOthersClosedWithANote) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a, b;
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    Gateway gw(a, b.path("/host/ttyS1"), "");
+    ASSERT_TRUE(fresh_link(a, b, gw));
+    ASSERT_TRUE(support::keys_free(a));
+    ASSERT_TRUE(support::keys_free(b));
+    ASSERT_TRUE(eventually([&] { return b.setting("RMNU") != "1"; }, kLinkMs)) << b.log();
+    ASSERT_TRUE(support::press_when_taken(a, "MENU", "M_MENU"));
+    ASSERT_TRUE(eventually([&] { return b.setting("RMNU") == "1"; }, kLinkMs))
+        << a.log() << b.log() << gw.log();
+    ASSERT_TRUE(support::press_when_taken(b, "MENU", "M_MENU"));
+    EXPECT_TRUE(eventually([&] {
+        return b.logged("T_NAV_vSetNavUINote: Another menu is open on the network.  This menu "
+                        "cannot be opened until the other one is closed.");
+    })) << b.log();
+    EXPECT_EQ(b.setting("CMNU"), "0");
+    ASSERT_TRUE(support::press_when_taken(a, "EXIT", "M_MENU"));
+    EXPECT_TRUE(eventually([&] { return b.setting("RMNU") == "0"; }, kLinkMs))
+        << a.log() << b.log() << gw.log();
 }
 
 // The names of a unit's stored waypoints, sorted.

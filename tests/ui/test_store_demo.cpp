@@ -352,6 +352,10 @@ TEST_F(StoreDemo, EveryScriptErrorHaltsTheScriptWithItsMessage) {
         {"CHAPTER A\nMOREINFO NOWHERE\nWAIT 1\nENDMOREINFO", ERR_NO_CHAPTER},
         {"CHAPTER A\nMOREINFO B\nWAIT 1", ERR_NO_CHAPTER},              // no ENDMOREINFO
         {"MOREINFO B\nENDMOREINFO\nCHAPTER B\nWAIT 0", ERR_NO_CHAPTER}, // no chapter open
+        // The chapter a MOREINFO offers is looked for by its name as the
+        // CHAPTER line writes it: one named in small letters is never found.
+        {"CHAPTER A\nMOREINFO low\nWAIT 1\nENDMOREINFO\nCHAPTER low\nWAIT 0\nENDCHAPTER",
+         ERR_NO_CHAPTER},
         {"KEY", ERR_NO_KEY},
         {"KEY ++", ERR_BAD_KEY},
         {"KEY CURSOR_SIDEWAYS_AND_THEN_SOME_MORE", ERR_BAD_KEY},
