@@ -218,89 +218,151 @@ def base_name(symbol):
     return CLONE.sub("", symbol)
 
 
-def inlined_into(program, path, reached):
-    """Names of the functions inlined into reached code, from the debugging
-    information (linkage names, or plain names of C-style ones)."""
-    proc = subprocess.Popen(["readelf", "--debug-dump=info", path], stdout=subprocess.PIPE,
-                            text=True, errors="replace", bufsize=1 << 20)
-    die_re = re.compile(r"^ <(\d+)><([0-9a-f]+)>: Abbrev Number: \d+ \((DW_TAG_\w+)\)")
-    attr_re = re.compile(r"^\s+<[0-9a-f]+>\s+(DW_AT_\w+)\s*: (.*)$")
-    dies = {}  # offset -> [tag, attrs]
-    stack = []  # (depth, offset) of the enclosing DIEs
-    current = None
-    for line in proc.stdout:
-        m = die_re.match(line)
-        if m:
-            depth, off, tag = int(m.group(1)), int(m.group(2), 16), m.group(3)
-            current = None
-            if tag in ("DW_TAG_subprogram", "DW_TAG_inlined_subroutine"):
-                current = dies[off] = [tag, {}, depth]
-            while stack and stack[-1][0] >= depth:
-                stack.pop()
-            stack.append((depth, off))
-            continue
-        if current is None:
-            continue
-        m = attr_re.match(line)
-        if m:
+class Debug:
+    """The functions the debugging information describes, each under one
+    key however often the compiler copied it: its linkage name (or plain
+    name, for a C-style one), or for a function of one unit without a
+    linkage name (-g1 gives none to a function of an anonymous namespace)
+    the entry of its first description. Every out-of-line copy (clones and
+    parts too) and every inlined copy points at its key, so a function
+    is called when any copy is in reached code, whatever the compiler
+    inlined, cloned or folded in this build."""
+
+    def __init__(self, program, path):
+        proc = subprocess.Popen(["readelf", "--debug-dump=info", path], stdout=subprocess.PIPE,
+                                text=True, errors="replace", bufsize=1 << 20)
+        die_re = re.compile(r"^ <(\d+)><([0-9a-f]+)>: Abbrev Number: \d+ \((DW_TAG_\w+)\)")
+        attr_re = re.compile(r"^\s+<[0-9a-f]+>\s+(DW_AT_\w+)\s*: (.*)$")
+        dies = {}  # offset -> [tag, attrs, unit name]
+        stack = []  # (depth, offset) of the enclosing DIEs
+        current = None
+        unit = ""
+        for line in proc.stdout:
+            m = die_re.match(line)
+            if m:
+                depth, off, tag = int(m.group(1)), int(m.group(2), 16), m.group(3)
+                current = None
+                if tag == "DW_TAG_compile_unit":
+                    current = [tag, {}, ""]
+                elif tag in ("DW_TAG_subprogram", "DW_TAG_inlined_subroutine"):
+                    current = dies[off] = [tag, {}, unit]
+                while stack and stack[-1][0] >= depth:
+                    stack.pop()
+                stack.append((depth, off))
+                continue
+            if current is None:
+                continue
+            m = attr_re.match(line)
+            if not m:
+                continue
             key, val = m.group(1), m.group(2)
+            if current[0] == "DW_TAG_compile_unit":
+                if key == "DW_AT_name":
+                    unit = val.rsplit("): ", 1)[-1].strip() if val.startswith("(") else val.strip()
+                continue
+            attrs = current[1]
             if key in ("DW_AT_linkage_name", "DW_AT_name"):
-                val = val.rsplit(": ", 1)[-1].strip() if val.startswith("(") else val.strip()
-                current[1][key] = val
+                attrs[key] = val.rsplit("): ", 1)[-1].strip() if val.startswith("(") else val.strip()
             elif key in ("DW_AT_abstract_origin", "DW_AT_specification"):
-                current[1][key] = int(val.strip().strip("<>"), 16)
+                attrs[key] = int(val.strip().strip("<>"), 16)
+            elif key in ("DW_AT_external", "DW_AT_ranges"):
+                attrs[key] = True
             elif key in ("DW_AT_low_pc", "DW_AT_entry_pc"):
                 try:
-                    current[1][key] = int(val.split()[-1], 16)
+                    attrs[key] = int(val.split()[-1], 16)
                 except ValueError:
                     pass
             # The enclosing DIEs of an inlined copy, for one without an
             # address of its own.
-            if current[0] == "DW_TAG_inlined_subroutine" and "parents" not in current[1]:
-                current[1]["parents"] = [o for _, o in stack[:-1]]
-    proc.wait()
+            if current[0] == "DW_TAG_inlined_subroutine" and "parents" not in attrs:
+                attrs["parents"] = [o for _, o in stack[:-1]]
+        proc.wait()
+        self.dies = dies
+        self.keys = {}
+        self.program = program
+        # key -> (plain name, unit) of the functions without a linkage name
+        self.local = {}
+        # (source file's base name, plain name) -> keys of local functions
+        self.local_by_name = collections.defaultdict(set)
+        self.out_of_line = {}  # start address -> key
+        self.concrete = set()  # keys with an out-of-line copy described
+        self.inlined = collections.defaultdict(set)  # key -> nodes holding a copy (None: unknown)
+        self.inlined_units = collections.defaultdict(set)  # key -> units holding a copy
+        for off, (tag, attrs, _) in dies.items():
+            if tag == "DW_TAG_subprogram":
+                addr = attrs.get("DW_AT_low_pc")
+                if addr or attrs.get("DW_AT_ranges"):
+                    k = self.key(off)
+                    if k is not None:
+                        self.concrete.add(k)
+                        if addr:
+                            self.out_of_line[addr] = k
+                continue
+            if "DW_AT_abstract_origin" not in attrs:
+                continue
+            k = self.key(attrs["DW_AT_abstract_origin"])
+            if k is None:
+                continue
+            addr = self.address_of(off)
+            if addr is None:
+                for parent in reversed(attrs.get("parents") or []):
+                    addr = self.address_of(parent)
+                    if addr:
+                        break
+            self.inlined[k].add(program.symbol_at(addr) if addr else None)
+            self.inlined_units[k].add(self.dies[off][2])
 
-    def name_of(off, depth=0):
-        die = dies.get(off)
-        if die is None or depth > 8:
-            return None
-        attrs = die[1]
-        if "DW_AT_linkage_name" in attrs:
-            return attrs["DW_AT_linkage_name"]
-        for ref in ("DW_AT_specification", "DW_AT_abstract_origin"):
-            if ref in attrs:
-                n = name_of(attrs[ref], depth + 1)
-                if n:
-                    return n
-        return attrs.get("DW_AT_name")
+    def keys_of(self, node, plain):
+        """The keys of the functions whose out-of-line copy starts at node:
+        by its description's address, by its symbols' names, and for a
+        symbol local to one file (the symbol table names the file) by that
+        file and its plain name."""
+        keys = {base_name(name) for name in self.program.names[node]}
+        if node in self.out_of_line:
+            keys.add(self.out_of_line[node])
+        for name in self.program.names[node]:
+            file = self.program.local_file.get((node, name))
+            if file:
+                short = last_part(without_parameters(plain.get(base_name(name), name)))
+                keys |= self.local_by_name.get((file, short), set())
+        return keys
 
-    def address_of(off):
-        die = dies.get(off)
+    def address_of(self, off):
+        die = self.dies.get(off)
         if die is None:
             return None
         return die[1].get("DW_AT_entry_pc", die[1].get("DW_AT_low_pc"))
 
-    names = set()
-    for off, (tag, attrs, _) in dies.items():
-        if tag != "DW_TAG_inlined_subroutine" or "DW_AT_abstract_origin" not in attrs:
-            continue
-        addr = address_of(off)
-        if addr is None:
-            for parent in reversed(attrs.get("parents") or []):
-                addr = address_of(parent)
-                if addr:
-                    break
-        name = name_of(attrs["DW_AT_abstract_origin"])
-        if not name:
-            continue
-        if not addr:
-            # Nowhere to place it: counted as called rather than reported.
-            names.add(name)
-            continue
-        node = program.symbol_at(addr)
-        if node is None or node in reached:
-            names.add(name)
-    return names
+    def key(self, off):
+        if off in self.keys:
+            return self.keys[off]
+        chain = []
+        seen = set()
+        at = off
+        while at in self.dies and at not in seen:
+            seen.add(at)
+            chain.append(at)
+            attrs = self.dies[at][1]
+            at = attrs.get("DW_AT_abstract_origin", attrs.get("DW_AT_specification"))
+        result = None
+        for o in chain:
+            if "DW_AT_linkage_name" in self.dies[o][1]:
+                result = self.dies[o][1]["DW_AT_linkage_name"]
+                break
+        if result is None and chain:
+            name = next((self.dies[o][1]["DW_AT_name"] for o in chain if "DW_AT_name" in self.dies[o][1]),
+                        None)
+            if name is None:
+                result = None
+            elif any(self.dies[o][1].get("DW_AT_external") for o in chain):
+                result = name
+            else:
+                root = chain[-1]
+                result = ("local", root)
+                self.local[result] = (name, self.dies[root][2])
+                self.local_by_name[(os.path.basename(self.dies[root][2]), name)].add(result)
+        self.keys[off] = result
+        return result
 
 
 def source_files(path, addresses):
@@ -342,20 +404,46 @@ def demangle(names):
 
 
 def without_parameters(demangled):
-    """`ns::f(int) const` -> `ns::f`: the name before its parameter list."""
+    """`ns::f(int) const` -> `ns::f`: the name without its parameter lists.
+    A function local to another (a lambda's invoker) keeps its parent's
+    name without the parent's parameters: `f(int)::{lambda()#1}::_FUN()`
+    -> `f::{lambda()#1}::_FUN`, so it is never taken for its parent."""
+    out = []
     depth = 0
-    for i, c in enumerate(demangled):
+    i = 0
+    n = len(demangled)
+    while i < n:
         if demangled.startswith("(anonymous namespace)", i):
+            out.append("(anonymous namespace)")
+            i += len("(anonymous namespace)")
             continue
-        if c == "<":
+        if demangled.startswith("operator()", i):
+            out.append("operator()")
+            i += len("operator()")
+            continue
+        c = demangled[i]
+        if c in "<{":
             depth += 1
-        elif c == ">":
+        elif c in ">}":
             depth -= 1
         elif c == "(" and depth == 0:
-            if demangled.startswith("operator()", max(0, i - 8)) and demangled[i:i + 2] == "()":
+            # Skip the parameter list; the name goes on only after `::`.
+            level = 0
+            while i < n:
+                if demangled[i] == "(":
+                    level += 1
+                elif demangled[i] == ")":
+                    level -= 1
+                    if level == 0:
+                        break
+                i += 1
+            i += 1
+            if demangled.startswith("::", i):
                 continue
-            return demangled[:i]
-    return demangled
+            break
+        out.append(c)
+        i += 1
+    return "".join(out)
 
 
 def read_exceptions(path):
@@ -379,25 +467,148 @@ def read_exceptions(path):
     return out
 
 
-def uncalled(path, source_dir):
+def last_part(name):
+    """The plain name of a listed name: `ns::(anonymous namespace)::f` -> `f`."""
+    depth = 0
+    cut = 0
+    for i, c in enumerate(name):
+        if c in "<({":
+            depth += 1
+        elif c in ">)}":
+            depth -= 1
+        elif depth == 0 and name.startswith("::", i):
+            cut = i + 2
+    return name[cut:]
+
+
+def defined_in(file, name, source_dir):
+    """True when the source file (of this checkout, as in_sources) defines
+    or declares a function `name`: the plain names of the debugging
+    information's local functions are held to our own sources this way, not
+    to a system header's inline helpers compiled into the same unit."""
+    norm = os.path.normpath(file)
+    idx = norm.rfind("/src/")
+    while idx >= 0:
+        path = os.path.join(source_dir, "src", norm[idx + 5:])
+        if os.path.isfile(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                return re.search(r"\b" + re.escape(name) + r"\s*\(", f.read()) is not None
+        idx = norm.rfind("/src/", 0, idx)
+    return False
+
+
+KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "alignof", "decltype",
+            "static_assert", "defined", "noexcept", "requires"}
+DEFINITION = re.compile(r"\b(~?[A-Za-z_]\w*)\s*\(([^;{}()]|\([^;{}()]*\))*\)[\s\w&]*\{")
+
+
+def source_calls(source_dir):
+    """For each source file of src/: the plain names each function defined
+    there calls by name (a name followed by `(` in its body). A call the
+    compiler inlined and folded away leaves no trace in the program, nor
+    always in the debugging information; without link-time optimisation
+    only a function of the same file can be inlined so, so a function is
+    counted as called when a called function of its own file calls it in
+    the source."""
+    out = {}
+    root = os.path.join(source_dir, "src")
+    for folder, _, names in os.walk(root):
+        for file in names:
+            if not file.endswith((".cpp", ".c", ".h", ".hpp")):
+                continue
+            path = os.path.join(folder, file)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", text, flags=re.S)
+            calls = collections.defaultdict(set)
+            for m in DEFINITION.finditer(text):
+                if m.group(1) in KEYWORDS:
+                    continue
+                depth, i = 0, m.end() - 1
+                while i < len(text):
+                    if text[i] == "{":
+                        depth += 1
+                    elif text[i] == "}":
+                        depth -= 1
+                        if depth == 0:
+                            break
+                    i += 1
+                calls[m.group(1)] |= set(re.findall(r"\b(~?[A-Za-z_]\w*)\s*\(", text[m.end():i]))
+            out[os.path.relpath(path, root)] = calls
+    return out
+
+
+def uncalled(path, source_dir, listed=()):
     program = Program(path)
+    if not any(s["name"] == ".debug_info" for s in program.elf.sections):
+        raise SystemExit(f"{path} has no debugging information: the check needs at least line "
+                         "tables (-g1) to find the source of each function and its inlined copies")
     reached = program.reached()
-    inlined = inlined_into(program, path, reached)
-    reached_names = set()
+    debug = Debug(program, path)
+    local_names = sorted({base_name(name) for (node, name) in program.local_file
+                          if node in program.functions})
+    local_plain = demangle(local_names)
+    node_keys = {node: debug.keys_of(node, local_plain) for node in program.functions}
+    # The keys of the called functions: of every function with an
+    # out-of-line copy in reached code, and of every function with an
+    # inlined copy in reached code (or in code the debugging information
+    # places nowhere: counted as called rather than reported).
+    called = set()
     for node in reached:
+        called |= node_keys.get(node, set())
         for name in program.names.get(node, ()):
-            reached_names.add(base_name(name))
+            called.add(base_name(name))
+    for key, nodes in debug.inlined.items():
+        if None in nodes or not nodes.isdisjoint(reached):
+            called.add(key)
+    # The plain names of the called functions by source file, then what
+    # they call in the source, to a fixed point within each file.
+    bodies = source_calls(source_dir)
+    reached_files = source_files(path, [n for n in reached if n in program.functions])
+    linkage_plain = demangle(sorted({k for k in called if isinstance(k, str)}))
+    by_file = collections.defaultdict(set)
+
+    def relative(file):
+        norm = os.path.normpath(file)
+        return norm[norm.rfind("/src/") + 5:] if "/src/" in norm else None
+
+    for node, file in reached_files.items():
+        for name in program.names[node]:
+            base = base_name(name)
+            by_file[relative(file)].add(last_part(without_parameters(
+                local_plain.get(base) or linkage_plain.get(base, base))))
+    for key in called:
+        if key in debug.local:
+            name, unit = debug.local[key]
+            by_file[relative(unit)].add(name)
+        elif isinstance(key, str):
+            for unit in debug.inlined_units.get(key, ()):
+                by_file[relative(unit)].add(last_part(without_parameters(linkage_plain.get(key, key))))
+    called_by_source = collections.defaultdict(set)  # file -> plain names
+    for file, names in by_file.items():
+        calls = bodies.get(file)
+        if not calls:
+            continue
+        todo = list(names)
+        seen = set(names)
+        while todo:
+            for callee in calls.get(todo.pop(), ()):
+                if callee not in seen:
+                    seen.add(callee)
+                    todo.append(callee)
+        called_by_source[file] = seen
+    reached_names = {n for n in called if isinstance(n, str)}
     candidates = {}
+    with_symbol = set()
     for node in program.functions:
-        if node in reached:
+        keys = node_keys[node]
+        with_symbol |= keys
+        if node in reached or not keys.isdisjoint(called):
             continue
         for name in program.names[node]:
             if SANITIZER_INIT.match(name):
                 continue
-            base = base_name(name)
-            if base in reached_names or base in inlined:
-                continue
-            candidates.setdefault(node, base)
+            candidates.setdefault(node, base_name(name))
     files = source_files(path, candidates)
     ours = {n: b for n, b in candidates.items() if in_sources(files.get(n, ""), source_dir)}
     plain = demangle(sorted(set(ours.values()) | reached_names))
@@ -406,9 +617,28 @@ def uncalled(path, source_dir):
     reached_plain = {plain[b] for b in reached_names}
     found = collections.defaultdict(set)
     for node, base in ours.items():
-        if plain[base] in reached_plain:
+        name = without_parameters(plain[base])
+        if plain[base] in reached_plain or last_part(name) in called_by_source[relative(files[node])]:
             continue
-        found[without_parameters(plain[base])].add(files[node].rsplit("/src/", 1)[-1])
+        found[name].add(files[node].rsplit("/src/", 1)[-1])
+    # A function of one unit that the compiler inlined into all its callers
+    # has no symbol of its own; it is uncalled when every inlined copy lies
+    # in uncalled code. Its debugging information gives only its plain
+    # name, which stands for a listed name ending in it.
+    by_last = collections.defaultdict(list)
+    for name in listed:
+        by_last[last_part(name)].append(name)
+    for key, nodes in debug.inlined.items():
+        if key in called or key in with_symbol or key not in debug.local:
+            continue
+        name, unit = debug.local[key]
+        if name in called_by_source[relative(unit)]:
+            continue
+        if not in_sources(unit, source_dir) or not defined_in(unit, name, source_dir):
+            continue
+        file = os.path.normpath(unit).rsplit("/src/", 1)[-1]
+        for entry in by_last.get(name) or [name]:
+            found[entry].add(file)
     return found
 
 
@@ -418,7 +648,7 @@ def main():
         return 2
     path, source_dir, exceptions_path = sys.argv[1:]
     exceptions = read_exceptions(exceptions_path)
-    found = uncalled(path, source_dir)
+    found = uncalled(path, source_dir, exceptions)
     failed = False
     for name in sorted(found):
         if name not in exceptions:
