@@ -11,7 +11,11 @@ function is reached through its class's table once a constructor of the
 class is, a handler through the table that holds it once something reads
 the table. A function of src/ that is not reached, whose out-of-line copy
 and clones no reached code refers to and which is inlined into no reached
-function, is uncalled.
+function, is uncalled. The debugging information (line tables, -g1, are
+enough) ties every copy to its function, so the verdict is the same
+whatever the build inlined, cloned, split or folded; where an inlined call
+left no trace at all, the source of the function's own file decides (see
+Sources).
 
 Instrumentation does not count as a caller: AddressSanitizer's module
 constructor hands every global of its unit to the runtime, so its
@@ -21,8 +25,9 @@ either.
 
 Every uncalled function must be listed, with its reason, in the exceptions
 file (NAME without its parameter list, a line each, under an `@ reason`
-line); an exception that names no uncalled function of the program fails
-too, so the list only shrinks.
+line; a template by its name without arguments, a function of an anonymous
+namespace by its name within it); an exception that names no uncalled
+function of the program fails too, so the list only shrinks.
 
 Usage: uncalled_functions.py PROGRAM SOURCE_DIR EXCEPTIONS
 """
@@ -267,6 +272,11 @@ class Debug:
                 attrs[key] = int(val.strip().strip("<>"), 16)
             elif key in ("DW_AT_external", "DW_AT_ranges"):
                 attrs[key] = True
+            elif key == "DW_AT_decl_line":
+                try:
+                    attrs[key] = int(val.split()[0], 0)
+                except ValueError:
+                    pass
             elif key in ("DW_AT_low_pc", "DW_AT_entry_pc"):
                 try:
                     attrs[key] = int(val.split()[-1], 16)
@@ -311,6 +321,12 @@ class Debug:
                         break
             self.inlined[k].add(program.symbol_at(addr) if addr else None)
             self.inlined_units[k].add(self.dies[off][2])
+        # The functions of one unit described but with no copy left at all
+        # (inlined into every caller and folded away with no trace, or
+        # inlined only into code that was removed): the source decides.
+        for off, (tag, attrs, _) in dies.items():
+            if tag == "DW_TAG_subprogram" and "DW_AT_name" in attrs:
+                self.key(off)
 
     def keys_of(self, node, plain):
         """The keys of the functions whose out-of-line copy starts at node:
@@ -359,7 +375,9 @@ class Debug:
             else:
                 root = chain[-1]
                 result = ("local", root)
-                self.local[result] = (name, self.dies[root][2])
+                self.local[result] = (name, self.dies[root][2],
+                                      next((self.dies[o][1]["DW_AT_decl_line"] for o in reversed(chain)
+                                            if "DW_AT_decl_line" in self.dies[o][1]), None))
                 self.local_by_name[(os.path.basename(self.dies[root][2]), name)].add(result)
         self.keys[off] = result
         return result
@@ -481,61 +499,140 @@ def last_part(name):
     return name[cut:]
 
 
-def defined_in(file, name, source_dir):
+def defined_in(file, name, line, source_dir):
     """True when the source file (of this checkout, as in_sources) defines
-    or declares a function `name`: the plain names of the debugging
-    information's local functions are held to our own sources this way, not
-    to a system header's inline helpers compiled into the same unit."""
+    or declares a function `name` on the line its description gives: the
+    plain names of the debugging information's local functions are held to
+    our own sources this way, not to a system header's inline helpers
+    compiled into the same unit (whose description names the unit, not the
+    header)."""
     norm = os.path.normpath(file)
     idx = norm.rfind("/src/")
     while idx >= 0:
         path = os.path.join(source_dir, "src", norm[idx + 5:])
         if os.path.isfile(path):
             with open(path, encoding="utf-8", errors="replace") as f:
-                return re.search(r"\b" + re.escape(name) + r"\s*\(", f.read()) is not None
+                lines = f.read().split("\n")
+            if line is None or not 0 < line <= len(lines):
+                return False
+            plain = re.sub(r"<.*", "", name)
+            return re.search(r"(?<!\w)" + re.escape(plain) + r"\b", lines[line - 1]) is not None
         idx = norm.rfind("/src/", 0, idx)
     return False
 
 
 KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "alignof", "decltype",
             "static_assert", "defined", "noexcept", "requires"}
-DEFINITION = re.compile(r"\b(~?[A-Za-z_]\w*)\s*\(([^;{}()]|\([^;{}()]*\))*\)[\s\w&]*\{")
+DEFINITION = re.compile(r"((?<![\w~])~?[A-Za-z_]\w*)\s*\(([^;{}()]|\([^;{}()]*\))*\)[\s\w&]*(?::[^;{}:][^;{}]*)?\{")
+# A call by name, and an object made by a declaration (`Type name(...)`,
+# `Type name{...}`, `Type name;`), which calls Type's constructor and, at
+# the end of its scope, its destructor.
+CALL = re.compile(r"((?<![\w~])~?[A-Za-z_]\w*)\s*(?:<[^;{}()]*>)?\s*\(")
+OBJECT = re.compile(r"\b([A-Za-z_]\w*)(?:<[^;{}()]*>)?\s+[A-Za-z_]\w*\s*[({;=]")
+# A call at file scope in an initialiser (after `=`, `{`, `,` or `(`), run
+# when the program starts; a declaration there is not a call.
+INITIALISER_CALL = re.compile(r"[={,(?]\s*(?:[A-Za-z_]\w*::)*(~?[A-Za-z_]\w*)\s*(?:<[^;{}()]*>)?\s*\(")
+# `class D final : public B, private C {`: the bases of a class.
+CLASS_BASES = re.compile(r"\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*:(?!:)\s*([^;{}]+)\{")
 
 
-def source_calls(source_dir):
-    """For each source file of src/: the plain names each function defined
+FILE_SCOPE = "<initialisers>"
+
+
+class Sources:
+    """What the sources of src/ say by name, where the program cannot.
+
+    calls: for each source file, the plain names each function defined
     there calls by name (a name followed by `(` in its body). A call the
     compiler inlined and folded away leaves no trace in the program, nor
     always in the debugging information; without link-time optimisation
     only a function of the same file can be inlined so, so a function is
     counted as called when a called function of its own file calls it in
-    the source."""
-    out = {}
-    root = os.path.join(source_dir, "src")
-    for folder, _, names in os.walk(root):
-        for file in names:
-            if not file.endswith((".cpp", ".c", ".h", ".hpp")):
-                continue
-            path = os.path.join(folder, file)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", text, flags=re.S)
-            calls = collections.defaultdict(set)
-            for m in DEFINITION.finditer(text):
-                if m.group(1) in KEYWORDS:
+    the source; so is one an initialiser at file scope calls. A name the file
+    defines more than once (overloads) says nothing about which is meant,
+    so it is left to the program.
+
+    derived: the classes deriving from each class. A constructor or
+    destructor with nothing to do is inlined into its derived class's one
+    without a trace: it is called when a derived class's is."""
+
+    def __init__(self, source_dir):
+        self.calls = {}
+        self.defined = {}
+        self.derived = collections.defaultdict(set)
+        self.classes = set()
+        root = os.path.join(source_dir, "src")
+        for folder, _, names in os.walk(root):
+            for file in names:
+                if not file.endswith((".cpp", ".c", ".h", ".hpp")):
                     continue
-                depth, i = 0, m.end() - 1
-                while i < len(text):
-                    if text[i] == "{":
-                        depth += 1
-                    elif text[i] == "}":
-                        depth -= 1
-                        if depth == 0:
-                            break
-                    i += 1
-                calls[m.group(1)] |= set(re.findall(r"\b(~?[A-Za-z_]\w*)\s*\(", text[m.end():i]))
-            out[os.path.relpath(path, root)] = calls
-    return out
+                path = os.path.join(folder, file)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", text, flags=re.S)
+                calls = collections.defaultdict(set)
+                defined = collections.Counter()
+                outside = []  # the text outside the functions' definitions
+                last = 0
+                for m in DEFINITION.finditer(text):
+                    if m.group(1) in KEYWORDS or m.start() < last:
+                        continue
+                    defined[m.group(1)] += 1
+                    depth, i = 0, m.end() - 1
+                    while i < len(text):
+                        if text[i] == "{":
+                            depth += 1
+                        elif text[i] == "}":
+                            depth -= 1
+                            if depth == 0:
+                                break
+                        i += 1
+                    body = text[m.end():i]
+                    calls[m.group(1)] |= set(CALL.findall(body))
+                    for made in OBJECT.findall(body):
+                        calls[m.group(1)] |= {made, "~" + made}
+                    outside.append(text[last:m.start()])
+                    last = i + 1
+                outside.append(text[last:])
+                # A macro's text runs only where it is used.
+                scope = re.sub(r"^[ \t]*#([^\n]*\\\n)*[^\n]*", " ", " ".join(outside), flags=re.M)
+                calls[FILE_SCOPE] = set(INITIALISER_CALL.findall(scope))
+                for m in CLASS_BASES.finditer(text):
+                    self.classes.add(m.group(1))
+                    for base in m.group(2).split(","):
+                        words = re.sub(r"<.*", "", base).split()
+                        if words:
+                            self.derived[last_part(words[-1])].add(m.group(1))
+                            self.classes.add(last_part(words[-1]))
+                rel = os.path.relpath(path, root)
+                self.calls[rel] = calls
+                self.defined[rel] = defined
+
+    def called_in(self, file, names):
+        """The plain names the functions `names` of a file call in the
+        source, to a fixed point within the file, names included."""
+        calls = self.calls.get(file, {})
+        todo = list(names)
+        seen = set(names)
+        while todo:
+            for callee in calls.get(todo.pop(), ()):
+                if callee not in seen:
+                    seen.add(callee)
+                    todo.append(callee)
+        return seen
+
+
+def without_arguments(name):
+    """`f<int>` -> `f`, `g[abi:cxx11]` -> `g`: the source calls a template by
+    its own name, and spells no tag."""
+    return re.sub(r"<.*|\[abi:\w+\]", "", name)
+
+
+def class_and_member(name):
+    """`ns::C<int>::~C` -> (`C`, `~C`); a free function gives no class."""
+    member = last_part(name)
+    scope = name[:-len(member) - 2] if name.endswith("::" + member) else ""
+    return re.sub(r"<.*", "", last_part(scope)) if scope else None, member
 
 
 def uncalled(path, source_dir, listed=()):
@@ -563,7 +660,7 @@ def uncalled(path, source_dir, listed=()):
             called.add(key)
     # The plain names of the called functions by source file, then what
     # they call in the source, to a fixed point within each file.
-    bodies = source_calls(source_dir)
+    sources = Sources(source_dir)
     reached_files = source_files(path, [n for n in reached if n in program.functions])
     linkage_plain = demangle(sorted({k for k in called if isinstance(k, str)}))
     by_file = collections.defaultdict(set)
@@ -575,28 +672,64 @@ def uncalled(path, source_dir, listed=()):
     for node, file in reached_files.items():
         for name in program.names[node]:
             base = base_name(name)
-            by_file[relative(file)].add(last_part(without_parameters(
-                local_plain.get(base) or linkage_plain.get(base, base))))
+            by_file[relative(file)].add(without_arguments(last_part(without_parameters(
+                local_plain.get(base) or linkage_plain.get(base, base)))))
     for key in called:
         if key in debug.local:
-            name, unit = debug.local[key]
-            by_file[relative(unit)].add(name)
+            name, unit, _ = debug.local[key]
+            by_file[relative(unit)].add(without_arguments(name))
         elif isinstance(key, str):
             for unit in debug.inlined_units.get(key, ()):
-                by_file[relative(unit)].add(last_part(without_parameters(linkage_plain.get(key, key))))
-    called_by_source = collections.defaultdict(set)  # file -> plain names
-    for file, names in by_file.items():
-        calls = bodies.get(file)
-        if not calls:
-            continue
-        todo = list(names)
-        seen = set(names)
+                by_file[relative(unit)].add(without_arguments(last_part(without_parameters(
+                    linkage_plain.get(key, key)))))
+    # A unit's initialisers run when any of its functions is in the program.
+    for file in list(by_file):
+        by_file[file].add(FILE_SCOPE)
+    called_by_source = {file: sources.called_in(file, names) for file, names in by_file.items()}
+
+    def called_in_source(file, name):
+        name = without_arguments(name)
+        return (sources.defined.get(file, {}).get(name, 0) <= 1
+                and name in called_by_source.get(file, ()))
+
+    # The constructors and destructors called, by class: a base class's are
+    # called when a derived class's are.
+    called_special = set()
+    for key in called:
+        if isinstance(key, str):
+            cls, member = class_and_member(without_parameters(linkage_plain.get(key, key)))
+            if cls and member in (cls, "~" + cls):
+                called_special.add((cls, member.startswith("~")))
+    # A class of one file (its description names only the member) and an
+    # object a called function makes in the source.
+    local_names = {debug.local[k][0] for k in called if k in debug.local}
+    for names in called_by_source.values():
+        local_names |= names
+    for name in local_names:
+        if name.startswith("~"):
+            called_special.add((name[1:], True))
+        elif name in sources.classes:
+            called_special.add((name, False))
+
+    def special_called(name):
+        cls, member = class_and_member(name)
+        if not cls and name.startswith("~"):
+            cls, member = name[1:], name
+        elif not cls and name in sources.classes:
+            cls, member = name, name
+        if not cls or member not in (cls, "~" + cls):
+            return False
+        destructor = member.startswith("~")
+        todo, seen = [cls], {cls}
         while todo:
-            for callee in calls.get(todo.pop(), ()):
-                if callee not in seen:
-                    seen.add(callee)
-                    todo.append(callee)
-        called_by_source[file] = seen
+            for derived in sources.derived.get(todo.pop(), ()):
+                if (derived, destructor) in called_special:
+                    return True
+                if derived not in seen:
+                    seen.add(derived)
+                    todo.append(derived)
+        return False
+
     reached_names = {n for n in called if isinstance(n, str)}
     candidates = {}
     with_symbol = set()
@@ -618,28 +751,69 @@ def uncalled(path, source_dir, listed=()):
     found = collections.defaultdict(set)
     for node, base in ours.items():
         name = without_parameters(plain[base])
-        if plain[base] in reached_plain or last_part(name) in called_by_source[relative(files[node])]:
+        file = relative(files[node])
+        if plain[base] in reached_plain or called_in_source(file, last_part(name)) or special_called(name):
             continue
-        found[name].add(files[node].rsplit("/src/", 1)[-1])
+        found[name].add(file)
     # A function of one unit that the compiler inlined into all its callers
-    # has no symbol of its own; it is uncalled when every inlined copy lies
-    # in uncalled code. Its debugging information gives only its plain
-    # name, which stands for a listed name ending in it.
+    # (or folded away) has no symbol of its own; it is uncalled when every
+    # inlined copy lies in uncalled code and no called function of its file
+    # calls it in the source. Its debugging information gives only its
+    # plain name, which stands for a listed name ending in it.
     by_last = collections.defaultdict(list)
     for name in listed:
         by_last[last_part(name)].append(name)
-    for key, nodes in debug.inlined.items():
-        if key in called or key in with_symbol or key not in debug.local:
+    for key, (name, unit, line) in debug.local.items():
+        if key in called or key in with_symbol or key in debug.concrete:
             continue
-        name, unit = debug.local[key]
-        if name in called_by_source[relative(unit)]:
+        if called_in_source(relative(unit), name) or special_called(name):
             continue
-        if not in_sources(unit, source_dir) or not defined_in(unit, name, source_dir):
+        if not in_sources(unit, source_dir) or not defined_in(unit, name, line, source_dir):
             continue
-        file = os.path.normpath(unit).rsplit("/src/", 1)[-1]
         for entry in by_last.get(name) or [name]:
-            found[entry].add(file)
+            found[entry].add(relative(unit))
     return found
+
+
+def canonical(name):
+    """The name a function is listed and reported by, alike whether the
+    program keeps a symbol of it or only its debugging description: a
+    template's instances go by the template's name (`f<int>` and `f<char>`
+    are `f`, and the return type its symbol spells goes too), a function of
+    an anonymous namespace by its name within it (`(anonymous
+    namespace)::f` is `f`)."""
+    name = re.sub(r"\[abi:\w+\]", "", name)
+    if "<" in name and "operator" not in name:
+        out, depth = [], 0
+        for c in name:
+            if c == "<":
+                depth += 1
+            elif c == ">":
+                depth -= 1
+            elif depth == 0:
+                out.append(c)
+        stripped = "".join(out)
+        if not stripped.startswith(("virtual thunk", "non-virtual thunk")):
+            depth, cut = 0, 0
+            for i, c in enumerate(stripped):
+                if c in "({":
+                    depth += 1
+                elif c in ")}":
+                    depth -= 1
+                elif c == " " and depth == 0:
+                    cut = i + 1
+            stripped = stripped[cut:]
+        name = stripped
+    depth, cut = 0, 0
+    anonymous = "(anonymous namespace)::"
+    for i, c in enumerate(name):
+        if depth == 0 and name.startswith(anonymous, i):
+            cut = i + len(anonymous)
+        if c in "({":
+            depth += 1
+        elif c in ")}":
+            depth -= 1
+    return name[cut:]
 
 
 def main():
@@ -648,14 +822,17 @@ def main():
         return 2
     path, source_dir, exceptions_path = sys.argv[1:]
     exceptions = read_exceptions(exceptions_path)
-    found = uncalled(path, source_dir, exceptions)
+    found = collections.defaultdict(set)
+    for name, files in uncalled(path, source_dir, exceptions).items():
+        found[canonical(name)] |= files
+    listed = {canonical(name) for name in exceptions}
     failed = False
     for name in sorted(found):
-        if name not in exceptions:
+        if name not in listed:
             failed = True
             print(f"uncalled: {name} ({', '.join(sorted(found[name]))})")
     for name, (reason, line) in sorted(exceptions.items(), key=lambda e: e[1][1]):
-        if name not in found:
+        if canonical(name) not in found:
             failed = True
             print(f"{exceptions_path}:{line}: {name} is called now (or gone): remove it from the list")
     if not failed:
