@@ -529,6 +529,7 @@ DEFINITION = re.compile(r"((?<![\w~])~?[A-Za-z_]\w*)\s*\(([^;{}()]|\([^;{}()]*\)
 # the end of its scope, its destructor.
 CALL = re.compile(r"((?<![\w~])~?[A-Za-z_]\w*)\s*(?:<[^;{}()]*>)?\s*\(")
 OBJECT = re.compile(r"\b([A-Za-z_]\w*)(?:<[^;{}()]*>)?\s+[A-Za-z_]\w*\s*[({;=]")
+MACRO = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)\(((?:[^\n]*\\\n)*[^\n]*)", re.M)
 # A call at file scope in an initialiser (after `=`, `{`, `,` or `(`), run
 # when the program starts; a declaration there is not a call.
 INITIALISER_CALL = re.compile(r"[={,(?]\s*(?:[A-Za-z_]\w*::)*(~?[A-Za-z_]\w*)\s*(?:<[^;{}()]*>)?\s*\(")
@@ -594,6 +595,9 @@ class Sources:
                     outside.append(text[last:m.start()])
                     last = i + 1
                 outside.append(text[last:])
+                # A function-like macro calls what its text calls, where it is used.
+                for m in MACRO.finditer(text):
+                    calls[m.group(1)] |= set(CALL.findall(m.group(2)))
                 # A macro's text runs only where it is used.
                 scope = re.sub(r"^[ \t]*#([^\n]*\\\n)*[^\n]*", " ", " ".join(outside), flags=re.M)
                 calls[FILE_SCOPE] = set(INITIALISER_CALL.findall(scope))
