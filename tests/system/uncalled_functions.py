@@ -549,7 +549,8 @@ class Sources:
     always in the debugging information; without link-time optimisation
     only a function of the same file can be inlined so, so a function is
     counted as called when a called function of its own file calls it in
-    the source; so is one an initialiser at file scope calls. A name the file
+    the source; so is one an initialiser at file scope calls, and one of
+    another file that alone defines the name. A name the file
     defines more than once (overloads) says nothing about which is meant,
     so it is left to the program.
 
@@ -611,19 +612,6 @@ class Sources:
                 rel = os.path.relpath(path, root)
                 self.calls[rel] = calls
                 self.defined[rel] = defined
-
-    def called_in(self, file, names):
-        """The plain names the functions `names` of a file call in the
-        source, to a fixed point within the file, names included."""
-        calls = self.calls.get(file, {})
-        todo = list(names)
-        seen = set(names)
-        while todo:
-            for callee in calls.get(todo.pop(), ()):
-                if callee not in seen:
-                    seen.add(callee)
-                    todo.append(callee)
-        return seen
 
 
 def without_arguments(name):
@@ -689,7 +677,28 @@ def uncalled(path, source_dir, listed=()):
     # A unit's initialisers run when any of its functions is in the program.
     for file in list(by_file):
         by_file[file].add(FILE_SCOPE)
-    called_by_source = {file: sources.called_in(file, names) for file, names in by_file.items()}
+    # A call to a function of another file counts there when one file alone
+    # defines the name: a call the optimiser proved never taken (a constant
+    # argument of an inlined caller) is still a call in the program's source.
+    definers = collections.defaultdict(set)
+    for file, defined in sources.defined.items():
+        for name in defined:
+            definers[name].add(file)
+    # (A function local to its file is never called from another.)
+    local_to = {(relative(unit), name) for name, unit, _ in debug.local.values()}
+    called_by_source = collections.defaultdict(set)  # file -> plain names
+    todo = [(file, name) for file, names in by_file.items() for name in names]
+    while todo:
+        file, name = todo.pop()
+        if name in called_by_source[file]:
+            continue
+        called_by_source[file].add(name)
+        for callee in sources.calls.get(file, {}).get(name, ()):
+            todo.append((file, callee))
+            if callee not in sources.defined.get(file, ()) and len(definers.get(callee, ())) == 1:
+                there = next(iter(definers[callee]))
+                if (there, callee) not in local_to:
+                    todo.append((there, callee))
 
     def called_in_source(file, name):
         name = without_arguments(name)
