@@ -206,10 +206,6 @@ unsigned cl_largest_free(void) {
     return best > 1 ? static_cast<unsigned>((best - 1) * kUnit) : 0;
 }
 
-unsigned long cl_max_units_allocated(void) {
-    return ulMaxUnitsAllocated;
-}
-
 void cl_set_fatal_hook(ClFatalHook hook) {
     s_fatal_hook = hook;
 }

@@ -249,11 +249,6 @@ long db_ftell(FILE* f) {
     return std::ftell(f);
 }
 
-long db_flength(void) {
-    if (CurrentOpenFile >= 0 && cache_on()) return FileLength[CurrentOpenFile];
-    return -1;
-}
-
 void InitReadBuffer(int flag) {
     if (flag) {
         release_cache();

@@ -27,8 +27,6 @@ unsigned cl_largest_free(void);
 // A block of `nBytes` when the heap has one that large free, else null: the
 // allocation for sizes that come from card data or callers.
 void* cl_malloc_checked(long long nBytes);
-// High-water mark of units handed out.
-unsigned long cl_max_units_allocated(void);
 // Tests: called in place of the error log and the unit reset on a fatal heap
 // error; it must not return (a test's hook throws). Null restores the reset.
 using ClFatalHook = void (*)(int iLocation, const char* pszMessage);
@@ -98,8 +96,6 @@ int db_fseek(FILE* f, long offset, int whence);
 long db_ftell(FILE* f);
 void InitReadBuffer(int flag);
 int ClearReadBuffer(int release, int slot);
-// The current buffered file's length (-1 with none), for bounds checks.
-long db_flength(void);
 // Reads through the file layer that reached the file system, since start.
 unsigned long db_card_reads(void);
 extern int READ_BUFFER_SIZE;

@@ -43,6 +43,39 @@ add_test(NAME ProgramSymbols.EveryFunctionHasACaller
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.py $<TARGET_FILE:korvid>
                  ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.txt)
 
+# The same verdict on a Release build, whose optimiser inlines, clones and
+# folds otherwise: the normal build also builds the program alone that way
+# (no sanitizers, line tables for the check) in release/ of the build
+# folder, through the same compiler cache and linker.
+option(KORVID_CHECK_RELEASE "Build a Release korvid beside the tests and check its uncalled functions" ON)
+if(KORVID_CHECK_RELEASE AND NOT KORVID_ONLY)
+  include(ExternalProject)
+  cmake_host_system_information(RESULT korvid_cores QUERY NUMBER_OF_LOGICAL_CORES)
+  set(KORVID_RELEASE_JOBS ${korvid_cores} CACHE STRING "Compile jobs of the Release korvid built beside the tests")
+  set(korvid_release_dir ${CMAKE_BINARY_DIR}/release)
+  ExternalProject_Add(korvid_release
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${korvid_release_dir}
+    CMAKE_GENERATOR ${CMAKE_GENERATOR}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+               "-DCMAKE_C_FLAGS_RELEASE=-O2 -g1 -DNDEBUG"
+               "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -g1 -DNDEBUG"
+               -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+               -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+               -DKORVID_LINKER=${KORVID_LINKER}
+               -DKORVID_CCACHE=${KORVID_CCACHE}
+               -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF -DKORVID_BUILD_FUZZ=OFF
+               -DKORVID_KEEP_RELOCS=ON
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${korvid_release_dir} --target korvid -j ${KORVID_RELEASE_JOBS}
+    INSTALL_COMMAND ""
+    # Its own build decides what changed.
+    BUILD_ALWAYS ON
+    USES_TERMINAL_BUILD ON)
+  add_test(NAME ProgramSymbols.EveryFunctionHasACallerRelease
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.py ${korvid_release_dir}/src/app/korvid
+                   ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.txt)
+endif()
+
 # Every interface name of the module documents names code in src/, or is
 # listed with the reason it does not.
 add_test(NAME InterfaceNames.AppearInSource

@@ -11,7 +11,11 @@ function is reached through its class's table once a constructor of the
 class is, a handler through the table that holds it once something reads
 the table. A function of src/ that is not reached, whose out-of-line copy
 and clones no reached code refers to and which is inlined into no reached
-function, is uncalled.
+function, is uncalled. The debugging information (line tables, -g1, are
+enough) ties every copy to its function, so the verdict is the same
+whatever the build inlined, cloned, split or folded; where an inlined call
+left no trace at all, the source of the function's own file decides (see
+Sources).
 
 Instrumentation does not count as a caller: AddressSanitizer's module
 constructor hands every global of its unit to the runtime, so its
@@ -21,8 +25,9 @@ either.
 
 Every uncalled function must be listed, with its reason, in the exceptions
 file (NAME without its parameter list, a line each, under an `@ reason`
-line); an exception that names no uncalled function of the program fails
-too, so the list only shrinks.
+line; a template by its name without arguments, a function of an anonymous
+namespace by its name within it); an exception that names no uncalled
+function of the program fails too, so the list only shrinks.
 
 Usage: uncalled_functions.py PROGRAM SOURCE_DIR EXCEPTIONS
 """
@@ -218,89 +223,164 @@ def base_name(symbol):
     return CLONE.sub("", symbol)
 
 
-def inlined_into(program, path, reached):
-    """Names of the functions inlined into reached code, from the debugging
-    information (linkage names, or plain names of C-style ones)."""
-    proc = subprocess.Popen(["readelf", "--debug-dump=info", path], stdout=subprocess.PIPE,
-                            text=True, errors="replace", bufsize=1 << 20)
-    die_re = re.compile(r"^ <(\d+)><([0-9a-f]+)>: Abbrev Number: \d+ \((DW_TAG_\w+)\)")
-    attr_re = re.compile(r"^\s+<[0-9a-f]+>\s+(DW_AT_\w+)\s*: (.*)$")
-    dies = {}  # offset -> [tag, attrs]
-    stack = []  # (depth, offset) of the enclosing DIEs
-    current = None
-    for line in proc.stdout:
-        m = die_re.match(line)
-        if m:
-            depth, off, tag = int(m.group(1)), int(m.group(2), 16), m.group(3)
-            current = None
-            if tag in ("DW_TAG_subprogram", "DW_TAG_inlined_subroutine"):
-                current = dies[off] = [tag, {}, depth]
-            while stack and stack[-1][0] >= depth:
-                stack.pop()
-            stack.append((depth, off))
-            continue
-        if current is None:
-            continue
-        m = attr_re.match(line)
-        if m:
+class Debug:
+    """The functions the debugging information describes, each under one
+    key however often the compiler copied it: its linkage name (or plain
+    name, for a C-style one), or for a function of one unit without a
+    linkage name (-g1 gives none to a function of an anonymous namespace)
+    the entry of its first description. Every out-of-line copy (clones and
+    parts too) and every inlined copy points at its key, so a function
+    is called when any copy is in reached code, whatever the compiler
+    inlined, cloned or folded in this build."""
+
+    def __init__(self, program, path):
+        proc = subprocess.Popen(["readelf", "--debug-dump=info", path], stdout=subprocess.PIPE,
+                                text=True, errors="replace", bufsize=1 << 20)
+        die_re = re.compile(r"^ <(\d+)><([0-9a-f]+)>: Abbrev Number: \d+ \((DW_TAG_\w+)\)")
+        attr_re = re.compile(r"^\s+<[0-9a-f]+>\s+(DW_AT_\w+)\s*: (.*)$")
+        dies = {}  # offset -> [tag, attrs, unit name]
+        stack = []  # (depth, offset) of the enclosing DIEs
+        current = None
+        unit = ""
+        for line in proc.stdout:
+            m = die_re.match(line)
+            if m:
+                depth, off, tag = int(m.group(1)), int(m.group(2), 16), m.group(3)
+                current = None
+                if tag == "DW_TAG_compile_unit":
+                    current = [tag, {}, ""]
+                elif tag in ("DW_TAG_subprogram", "DW_TAG_inlined_subroutine"):
+                    current = dies[off] = [tag, {}, unit]
+                while stack and stack[-1][0] >= depth:
+                    stack.pop()
+                stack.append((depth, off))
+                continue
+            if current is None:
+                continue
+            m = attr_re.match(line)
+            if not m:
+                continue
             key, val = m.group(1), m.group(2)
+            if current[0] == "DW_TAG_compile_unit":
+                if key == "DW_AT_name":
+                    unit = val.rsplit("): ", 1)[-1].strip() if val.startswith("(") else val.strip()
+                continue
+            attrs = current[1]
             if key in ("DW_AT_linkage_name", "DW_AT_name"):
-                val = val.rsplit(": ", 1)[-1].strip() if val.startswith("(") else val.strip()
-                current[1][key] = val
+                attrs[key] = val.rsplit("): ", 1)[-1].strip() if val.startswith("(") else val.strip()
             elif key in ("DW_AT_abstract_origin", "DW_AT_specification"):
-                current[1][key] = int(val.strip().strip("<>"), 16)
+                attrs[key] = int(val.strip().strip("<>"), 16)
+            elif key in ("DW_AT_external", "DW_AT_ranges"):
+                attrs[key] = True
+            elif key == "DW_AT_decl_line":
+                try:
+                    attrs[key] = int(val.split()[0], 0)
+                except ValueError:
+                    pass
             elif key in ("DW_AT_low_pc", "DW_AT_entry_pc"):
                 try:
-                    current[1][key] = int(val.split()[-1], 16)
+                    attrs[key] = int(val.split()[-1], 16)
                 except ValueError:
                     pass
             # The enclosing DIEs of an inlined copy, for one without an
             # address of its own.
-            if current[0] == "DW_TAG_inlined_subroutine" and "parents" not in current[1]:
-                current[1]["parents"] = [o for _, o in stack[:-1]]
-    proc.wait()
+            if current[0] == "DW_TAG_inlined_subroutine" and "parents" not in attrs:
+                attrs["parents"] = [o for _, o in stack[:-1]]
+        proc.wait()
+        self.dies = dies
+        self.keys = {}
+        self.program = program
+        # key -> (plain name, unit) of the functions without a linkage name
+        self.local = {}
+        # (source file's base name, plain name) -> keys of local functions
+        self.local_by_name = collections.defaultdict(set)
+        self.out_of_line = {}  # start address -> key
+        self.concrete = set()  # keys with an out-of-line copy described
+        self.inlined = collections.defaultdict(set)  # key -> nodes holding a copy (None: unknown)
+        self.inlined_units = collections.defaultdict(set)  # key -> units holding a copy
+        for off, (tag, attrs, _) in dies.items():
+            if tag == "DW_TAG_subprogram":
+                addr = attrs.get("DW_AT_low_pc")
+                if addr or attrs.get("DW_AT_ranges"):
+                    k = self.key(off)
+                    if k is not None:
+                        self.concrete.add(k)
+                        if addr:
+                            self.out_of_line[addr] = k
+                continue
+            if "DW_AT_abstract_origin" not in attrs:
+                continue
+            k = self.key(attrs["DW_AT_abstract_origin"])
+            if k is None:
+                continue
+            addr = self.address_of(off)
+            if addr is None:
+                for parent in reversed(attrs.get("parents") or []):
+                    addr = self.address_of(parent)
+                    if addr:
+                        break
+            self.inlined[k].add(program.symbol_at(addr) if addr else None)
+            self.inlined_units[k].add(self.dies[off][2])
+        # The functions of one unit described but with no copy left at all
+        # (inlined into every caller and folded away with no trace, or
+        # inlined only into code that was removed): the source decides.
+        for off, (tag, attrs, _) in dies.items():
+            if tag == "DW_TAG_subprogram" and "DW_AT_name" in attrs:
+                self.key(off)
 
-    def name_of(off, depth=0):
-        die = dies.get(off)
-        if die is None or depth > 8:
-            return None
-        attrs = die[1]
-        if "DW_AT_linkage_name" in attrs:
-            return attrs["DW_AT_linkage_name"]
-        for ref in ("DW_AT_specification", "DW_AT_abstract_origin"):
-            if ref in attrs:
-                n = name_of(attrs[ref], depth + 1)
-                if n:
-                    return n
-        return attrs.get("DW_AT_name")
+    def keys_of(self, node, plain):
+        """The keys of the functions whose out-of-line copy starts at node:
+        by its description's address, by its symbols' names, and for a
+        symbol local to one file (the symbol table names the file) by that
+        file and its plain name."""
+        keys = {base_name(name) for name in self.program.names[node]}
+        if node in self.out_of_line:
+            keys.add(self.out_of_line[node])
+        for name in self.program.names[node]:
+            file = self.program.local_file.get((node, name))
+            if file:
+                short = last_part(without_parameters(plain.get(base_name(name), name)))
+                keys |= self.local_by_name.get((file, short), set())
+        return keys
 
-    def address_of(off):
-        die = dies.get(off)
+    def address_of(self, off):
+        die = self.dies.get(off)
         if die is None:
             return None
         return die[1].get("DW_AT_entry_pc", die[1].get("DW_AT_low_pc"))
 
-    names = set()
-    for off, (tag, attrs, _) in dies.items():
-        if tag != "DW_TAG_inlined_subroutine" or "DW_AT_abstract_origin" not in attrs:
-            continue
-        addr = address_of(off)
-        if addr is None:
-            for parent in reversed(attrs.get("parents") or []):
-                addr = address_of(parent)
-                if addr:
-                    break
-        name = name_of(attrs["DW_AT_abstract_origin"])
-        if not name:
-            continue
-        if not addr:
-            # Nowhere to place it: counted as called rather than reported.
-            names.add(name)
-            continue
-        node = program.symbol_at(addr)
-        if node is None or node in reached:
-            names.add(name)
-    return names
+    def key(self, off):
+        if off in self.keys:
+            return self.keys[off]
+        chain = []
+        seen = set()
+        at = off
+        while at in self.dies and at not in seen:
+            seen.add(at)
+            chain.append(at)
+            attrs = self.dies[at][1]
+            at = attrs.get("DW_AT_abstract_origin", attrs.get("DW_AT_specification"))
+        result = None
+        for o in chain:
+            if "DW_AT_linkage_name" in self.dies[o][1]:
+                result = self.dies[o][1]["DW_AT_linkage_name"]
+                break
+        if result is None and chain:
+            name = next((self.dies[o][1]["DW_AT_name"] for o in chain if "DW_AT_name" in self.dies[o][1]),
+                        None)
+            if name is None:
+                result = None
+            elif any(self.dies[o][1].get("DW_AT_external") for o in chain):
+                result = name
+            else:
+                root = chain[-1]
+                result = ("local", root)
+                self.local[result] = (name, self.dies[root][2],
+                                      next((self.dies[o][1]["DW_AT_decl_line"] for o in reversed(chain)
+                                            if "DW_AT_decl_line" in self.dies[o][1]), None))
+                self.local_by_name[(os.path.basename(self.dies[root][2]), name)].add(result)
+        self.keys[off] = result
+        return result
 
 
 def source_files(path, addresses):
@@ -342,20 +422,46 @@ def demangle(names):
 
 
 def without_parameters(demangled):
-    """`ns::f(int) const` -> `ns::f`: the name before its parameter list."""
+    """`ns::f(int) const` -> `ns::f`: the name without its parameter lists.
+    A function local to another (a lambda's invoker) keeps its parent's
+    name without the parent's parameters: `f(int)::{lambda()#1}::_FUN()`
+    -> `f::{lambda()#1}::_FUN`, so it is never taken for its parent."""
+    out = []
     depth = 0
-    for i, c in enumerate(demangled):
+    i = 0
+    n = len(demangled)
+    while i < n:
         if demangled.startswith("(anonymous namespace)", i):
+            out.append("(anonymous namespace)")
+            i += len("(anonymous namespace)")
             continue
-        if c == "<":
+        if demangled.startswith("operator()", i):
+            out.append("operator()")
+            i += len("operator()")
+            continue
+        c = demangled[i]
+        if c in "<{":
             depth += 1
-        elif c == ">":
+        elif c in ">}":
             depth -= 1
         elif c == "(" and depth == 0:
-            if demangled.startswith("operator()", max(0, i - 8)) and demangled[i:i + 2] == "()":
+            # Skip the parameter list; the name goes on only after `::`.
+            level = 0
+            while i < n:
+                if demangled[i] == "(":
+                    level += 1
+                elif demangled[i] == ")":
+                    level -= 1
+                    if level == 0:
+                        break
+                i += 1
+            i += 1
+            if demangled.startswith("::", i):
                 continue
-            return demangled[:i]
-    return demangled
+            break
+        out.append(c)
+        i += 1
+    return "".join(out)
 
 
 def read_exceptions(path):
@@ -379,25 +485,276 @@ def read_exceptions(path):
     return out
 
 
-def uncalled(path, source_dir):
+def last_part(name):
+    """The plain name of a listed name: `ns::(anonymous namespace)::f` -> `f`."""
+    depth = 0
+    cut = 0
+    for i, c in enumerate(name):
+        if c in "<({":
+            depth += 1
+        elif c in ">)}":
+            depth -= 1
+        elif depth == 0 and name.startswith("::", i):
+            cut = i + 2
+    return name[cut:]
+
+
+def defined_in(file, name, line, source_dir):
+    """True when the source file (of this checkout, as in_sources) defines
+    or declares a function `name` on the line its description gives: the
+    plain names of the debugging information's local functions are held to
+    our own sources this way, not to a system header's inline helpers
+    compiled into the same unit (whose description names the unit, not the
+    header)."""
+    norm = os.path.normpath(file)
+    idx = norm.rfind("/src/")
+    while idx >= 0:
+        path = os.path.join(source_dir, "src", norm[idx + 5:])
+        if os.path.isfile(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                lines = f.read().split("\n")
+            if line is None or not 0 < line <= len(lines):
+                return False
+            plain = re.sub(r"<.*", "", name)
+            return re.search(r"(?<!\w)" + re.escape(plain) + r"\b", lines[line - 1]) is not None
+        idx = norm.rfind("/src/", 0, idx)
+    return False
+
+
+KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "alignof", "decltype",
+            "static_assert", "defined", "noexcept", "requires"}
+DEFINITION = re.compile(r"((?<![\w~])~?[A-Za-z_]\w*)\s*\(([^;{}()]|\([^;{}()]*\))*\)[\s\w&]*(?::[^;{}:][^;{}]*)?\{")
+# A call by name, and an object made by a declaration (`Type name(...)`,
+# `Type name{...}`, `Type name;`), which calls Type's constructor and, at
+# the end of its scope, its destructor.
+CALL = re.compile(r"((?<![\w~])~?[A-Za-z_]\w*)\s*(?:<[^;{}()]*>)?\s*\(")
+OBJECT = re.compile(r"\b([A-Za-z_]\w*)(?:<[^;{}()]*>)?\s+[A-Za-z_]\w*\s*[({;=]")
+MACRO = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)\(((?:[^\n]*\\\n)*[^\n]*)", re.M)
+# A call at file scope in an initialiser (after `=`, `{`, `,` or `(`), run
+# when the program starts; a declaration there is not a call.
+INITIALISER_CALL = re.compile(r"[={,(?]\s*(?:[A-Za-z_]\w*::)*(~?[A-Za-z_]\w*)\s*(?:<[^;{}()]*>)?\s*\(")
+# `class D final : public B, private C {`: the bases of a class.
+CLASS_BASES = re.compile(r"\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*:(?!:)\s*([^;{}]+)\{")
+
+
+FILE_SCOPE = "<initialisers>"
+
+
+class Sources:
+    """What the sources of src/ say by name, where the program cannot.
+
+    calls: for each source file, the plain names each function defined
+    there calls by name (a name followed by `(` in its body). A call the
+    compiler inlined and folded away leaves no trace in the program, nor
+    always in the debugging information; without link-time optimisation
+    only a function of the same file can be inlined so, so a function is
+    counted as called when a called function of its own file calls it in
+    the source; so is one an initialiser at file scope calls, and one of
+    another file that alone defines the name. A name the file
+    defines more than once (overloads) says nothing about which is meant,
+    so it is left to the program.
+
+    derived: the classes deriving from each class. A constructor or
+    destructor with nothing to do is inlined into its derived class's one
+    without a trace: it is called when a derived class's is."""
+
+    def __init__(self, source_dir):
+        self.calls = {}
+        self.defined = {}
+        self.derived = collections.defaultdict(set)
+        self.classes = set()
+        root = os.path.join(source_dir, "src")
+        for folder, _, names in os.walk(root):
+            for file in names:
+                if not file.endswith((".cpp", ".c", ".h", ".hpp")):
+                    continue
+                path = os.path.join(folder, file)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", text, flags=re.S)
+                calls = collections.defaultdict(set)
+                defined = collections.Counter()
+                outside = []  # the text outside the functions' definitions
+                last = 0
+                for m in DEFINITION.finditer(text):
+                    if m.group(1) in KEYWORDS or m.start() < last:
+                        continue
+                    defined[m.group(1)] += 1
+                    depth, i = 0, m.end() - 1
+                    while i < len(text):
+                        if text[i] == "{":
+                            depth += 1
+                        elif text[i] == "}":
+                            depth -= 1
+                            if depth == 0:
+                                break
+                        i += 1
+                    body = text[m.end():i]
+                    calls[m.group(1)] |= set(CALL.findall(body))
+                    for made in OBJECT.findall(body):
+                        calls[m.group(1)] |= {made, "~" + made}
+                    outside.append(text[last:m.start()])
+                    last = i + 1
+                outside.append(text[last:])
+                # A function-like macro calls what its text calls, where it is used.
+                for m in MACRO.finditer(text):
+                    calls[m.group(1)] |= set(CALL.findall(m.group(2)))
+                # A macro's text runs only where it is used.
+                scope = re.sub(r"^[ \t]*#([^\n]*\\\n)*[^\n]*", " ", " ".join(outside), flags=re.M)
+                calls[FILE_SCOPE] = set(INITIALISER_CALL.findall(scope))
+                for m in CLASS_BASES.finditer(text):
+                    self.classes.add(m.group(1))
+                    for base in m.group(2).split(","):
+                        words = re.sub(r"<.*", "", base).split()
+                        if words:
+                            self.derived[last_part(words[-1])].add(m.group(1))
+                            self.classes.add(last_part(words[-1]))
+                rel = os.path.relpath(path, root)
+                self.calls[rel] = calls
+                self.defined[rel] = defined
+
+
+def without_arguments(name):
+    """`f<int>` -> `f`, `g[abi:cxx11]` -> `g`: the source calls a template by
+    its own name, and spells no tag."""
+    return re.sub(r"<.*|\[abi:\w+\]", "", name)
+
+
+def class_and_member(name):
+    """`ns::C<int>::~C` -> (`C`, `~C`); a free function gives no class."""
+    member = last_part(name)
+    scope = name[:-len(member) - 2] if name.endswith("::" + member) else ""
+    return re.sub(r"<.*", "", last_part(scope)) if scope else None, member
+
+
+def uncalled(path, source_dir, listed=()):
     program = Program(path)
+    if not any(s["name"] == ".debug_info" for s in program.elf.sections):
+        raise SystemExit(f"{path} has no debugging information: the check needs at least line "
+                         "tables (-g1) to find the source of each function and its inlined copies")
     reached = program.reached()
-    inlined = inlined_into(program, path, reached)
-    reached_names = set()
+    debug = Debug(program, path)
+    local_names = sorted({base_name(name) for (node, name) in program.local_file
+                          if node in program.functions})
+    local_plain = demangle(local_names)
+    node_keys = {node: debug.keys_of(node, local_plain) for node in program.functions}
+    # The keys of the called functions: of every function with an
+    # out-of-line copy in reached code, and of every function with an
+    # inlined copy in reached code (or in code the debugging information
+    # places nowhere: counted as called rather than reported).
+    called = set()
     for node in reached:
+        called |= node_keys.get(node, set())
         for name in program.names.get(node, ()):
-            reached_names.add(base_name(name))
+            called.add(base_name(name))
+    for key, nodes in debug.inlined.items():
+        if None in nodes or not nodes.isdisjoint(reached):
+            called.add(key)
+    # The plain names of the called functions by source file, then what
+    # they call in the source, to a fixed point within each file.
+    sources = Sources(source_dir)
+    reached_files = source_files(path, [n for n in reached if n in program.functions])
+    linkage_plain = demangle(sorted({k for k in called if isinstance(k, str)}))
+    by_file = collections.defaultdict(set)
+
+    def relative(file):
+        norm = os.path.normpath(file)
+        return norm[norm.rfind("/src/") + 5:] if "/src/" in norm else None
+
+    for node, file in reached_files.items():
+        for name in program.names[node]:
+            base = base_name(name)
+            by_file[relative(file)].add(without_arguments(last_part(without_parameters(
+                local_plain.get(base) or linkage_plain.get(base, base)))))
+    for key in called:
+        if key in debug.local:
+            name, unit, _ = debug.local[key]
+            by_file[relative(unit)].add(without_arguments(name))
+        elif isinstance(key, str):
+            for unit in debug.inlined_units.get(key, ()):
+                by_file[relative(unit)].add(without_arguments(last_part(without_parameters(
+                    linkage_plain.get(key, key)))))
+    # A unit's initialisers run when any of its functions is in the program.
+    for file in list(by_file):
+        by_file[file].add(FILE_SCOPE)
+    # A call to a function of another file counts there when one file alone
+    # defines the name: a call the optimiser proved never taken (a constant
+    # argument of an inlined caller) is still a call in the program's source.
+    definers = collections.defaultdict(set)
+    for file, defined in sources.defined.items():
+        for name in defined:
+            definers[name].add(file)
+    # (A function local to its file is never called from another.)
+    local_to = {(relative(unit), name) for name, unit, _ in debug.local.values()}
+    called_by_source = collections.defaultdict(set)  # file -> plain names
+    todo = [(file, name) for file, names in by_file.items() for name in names]
+    while todo:
+        file, name = todo.pop()
+        if name in called_by_source[file]:
+            continue
+        called_by_source[file].add(name)
+        for callee in sources.calls.get(file, {}).get(name, ()):
+            todo.append((file, callee))
+            if callee not in sources.defined.get(file, ()) and len(definers.get(callee, ())) == 1:
+                there = next(iter(definers[callee]))
+                if (there, callee) not in local_to:
+                    todo.append((there, callee))
+
+    def called_in_source(file, name):
+        name = without_arguments(name)
+        return (sources.defined.get(file, {}).get(name, 0) <= 1
+                and name in called_by_source.get(file, ()))
+
+    # The constructors and destructors called, by class: a base class's are
+    # called when a derived class's are.
+    called_special = set()
+    for key in called:
+        if isinstance(key, str):
+            cls, member = class_and_member(without_parameters(linkage_plain.get(key, key)))
+            if cls and member in (cls, "~" + cls):
+                called_special.add((cls, member.startswith("~")))
+    # A class of one file (its description names only the member) and an
+    # object a called function makes in the source.
+    local_names = {debug.local[k][0] for k in called if k in debug.local}
+    for names in called_by_source.values():
+        local_names |= names
+    for name in local_names:
+        if name.startswith("~"):
+            called_special.add((name[1:], True))
+        elif name in sources.classes:
+            called_special.add((name, False))
+
+    def special_called(name):
+        cls, member = class_and_member(name)
+        if not cls and name.startswith("~"):
+            cls, member = name[1:], name
+        elif not cls and name in sources.classes:
+            cls, member = name, name
+        if not cls or member not in (cls, "~" + cls):
+            return False
+        destructor = member.startswith("~")
+        todo, seen = [cls], {cls}
+        while todo:
+            for derived in sources.derived.get(todo.pop(), ()):
+                if (derived, destructor) in called_special:
+                    return True
+                if derived not in seen:
+                    seen.add(derived)
+                    todo.append(derived)
+        return False
+
+    reached_names = {n for n in called if isinstance(n, str)}
     candidates = {}
+    with_symbol = set()
     for node in program.functions:
-        if node in reached:
+        keys = node_keys[node]
+        with_symbol |= keys
+        if node in reached or not keys.isdisjoint(called):
             continue
         for name in program.names[node]:
             if SANITIZER_INIT.match(name):
                 continue
-            base = base_name(name)
-            if base in reached_names or base in inlined:
-                continue
-            candidates.setdefault(node, base)
+            candidates.setdefault(node, base_name(name))
     files = source_files(path, candidates)
     ours = {n: b for n, b in candidates.items() if in_sources(files.get(n, ""), source_dir)}
     plain = demangle(sorted(set(ours.values()) | reached_names))
@@ -406,10 +763,70 @@ def uncalled(path, source_dir):
     reached_plain = {plain[b] for b in reached_names}
     found = collections.defaultdict(set)
     for node, base in ours.items():
-        if plain[base] in reached_plain:
+        name = without_parameters(plain[base])
+        file = relative(files[node])
+        if plain[base] in reached_plain or called_in_source(file, last_part(name)) or special_called(name):
             continue
-        found[without_parameters(plain[base])].add(files[node].rsplit("/src/", 1)[-1])
+        found[name].add(file)
+    # A function of one unit that the compiler inlined into all its callers
+    # (or folded away) has no symbol of its own; it is uncalled when every
+    # inlined copy lies in uncalled code and no called function of its file
+    # calls it in the source. Its debugging information gives only its
+    # plain name, which stands for a listed name ending in it.
+    by_last = collections.defaultdict(list)
+    for name in listed:
+        by_last[last_part(name)].append(name)
+    for key, (name, unit, line) in debug.local.items():
+        if key in called or key in with_symbol or key in debug.concrete:
+            continue
+        if called_in_source(relative(unit), name) or special_called(name):
+            continue
+        if not in_sources(unit, source_dir) or not defined_in(unit, name, line, source_dir):
+            continue
+        for entry in by_last.get(name) or [name]:
+            found[entry].add(relative(unit))
     return found
+
+
+def canonical(name):
+    """The name a function is listed and reported by, alike whether the
+    program keeps a symbol of it or only its debugging description: a
+    template's instances go by the template's name (`f<int>` and `f<char>`
+    are `f`, and the return type its symbol spells goes too), a function of
+    an anonymous namespace by its name within it (`(anonymous
+    namespace)::f` is `f`)."""
+    name = re.sub(r"\[abi:\w+\]", "", name)
+    if "<" in name and "operator" not in name:
+        out, depth = [], 0
+        for c in name:
+            if c == "<":
+                depth += 1
+            elif c == ">":
+                depth -= 1
+            elif depth == 0:
+                out.append(c)
+        stripped = "".join(out)
+        if not stripped.startswith(("virtual thunk", "non-virtual thunk")):
+            depth, cut = 0, 0
+            for i, c in enumerate(stripped):
+                if c in "({":
+                    depth += 1
+                elif c in ")}":
+                    depth -= 1
+                elif c == " " and depth == 0:
+                    cut = i + 1
+            stripped = stripped[cut:]
+        name = stripped
+    depth, cut = 0, 0
+    anonymous = "(anonymous namespace)::"
+    for i, c in enumerate(name):
+        if depth == 0 and name.startswith(anonymous, i):
+            cut = i + len(anonymous)
+        if c in "({":
+            depth += 1
+        elif c in ")}":
+            depth -= 1
+    return name[cut:]
 
 
 def main():
@@ -418,14 +835,17 @@ def main():
         return 2
     path, source_dir, exceptions_path = sys.argv[1:]
     exceptions = read_exceptions(exceptions_path)
-    found = uncalled(path, source_dir)
+    found = collections.defaultdict(set)
+    for name, files in uncalled(path, source_dir, exceptions).items():
+        found[canonical(name)] |= files
+    listed = {canonical(name) for name in exceptions}
     failed = False
     for name in sorted(found):
-        if name not in exceptions:
+        if name not in listed:
             failed = True
             print(f"uncalled: {name} ({', '.join(sorted(found[name]))})")
     for name, (reason, line) in sorted(exceptions.items(), key=lambda e: e[1][1]):
-        if name not in found:
+        if canonical(name) not in found:
             failed = True
             print(f"{exceptions_path}:{line}: {name} is called now (or gone): remove it from the list")
     if not failed:

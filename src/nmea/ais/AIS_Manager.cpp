@@ -497,11 +497,6 @@ ERRORCODE AISManager::ais_DecodeSentence(const char* pSentence, unsigned& total,
 
 // --- Reassembly ---------------------------------------------------------------------
 
-void AISManager::resetReassembly() {
-    for (Partial& p : partials_)
-        p.used = false;
-}
-
 AISManager::Partial* AISManager::findPartial(U32 source, char channel, unsigned sequence) {
     for (Partial& p : partials_)
         if (p.used && p.source == source && p.channel == channel && p.sequence == sequence)

@@ -68,9 +68,6 @@ class AISManager {
     static ERRORCODE UpdateData(int type, int partNumber, const aisTargetINFO& newInfo,
                                 aisTargetINFO& target);
 
-    // Drops every partly received message.
-    void resetReassembly();
-
   private:
     // A multi-sentence message being received from one source. A receiver
     // numbers its messages per channel, so two messages on channels A and B
