@@ -116,8 +116,7 @@ bool mmc_read_png(MmcImageSource& io, BITMAP* bm, S32 xoff, S32 yoff, bool undo_
 bool mmc_read_bmp(FILE* f, long fileSize, BITMAP* bm) {
     const S32 W = bm->pixels_wide_full_screen, H = bm->pixels_high_full_screen;
     const long rowLen = (static_cast<long>(W) * 3 + 3) & ~3L;
-    bool ok = fileSize == 54 + H * rowLen &&
-              static_cast<U32>(W) <= bm->__u32PixelWidthOfBuffer &&
+    bool ok = fileSize == 54 + H * rowLen && static_cast<U32>(W) <= bm->__u32PixelWidthOfBuffer &&
               static_cast<U32>(H) <= bm->__u32PixelHeightOfBuffer;
     U8 hdr[54];
     ok = ok && fread(hdr, 1, 54, f) == 54;
