@@ -34,10 +34,6 @@ void click(bool good) {
     L_SEMA_Signal(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
 
-void put_s32(FOURCHARID key, S32 v, DATA_TYPE type) {
-    H_DATABASE_bUpdateEverythingS32(key, v, P_NORMAL, type, nullptr, DB_NO_TIMEOUT);
-}
-
 void put_float(FOURCHARID key, F32 v, DATA_TYPE type) {
     H_DATABASE_bUpdateEverythingFloat(key, v, P_NORMAL, type, nullptr, DB_NO_TIMEOUT);
 }
@@ -88,8 +84,7 @@ void cursor_to_site(const POINT& site, const POINT& boat, POSITION* deg) {
     T_NAV_vMakeCursorActive();
     F32 heading = 0;
     if (db_read_valid_f32(FCID("IHDG"), &heading)) put_float(FCID("ICHD"), heading, D_HEADING);
-    put_s32(FCID("ICLT"), s.y, D_POSITION_LAT_MM);
-    put_s32(FCID("ICLN"), s.x, D_POSITION_LON_MM);
+    db_put_position_mm(FCID("ICLT"), FCID("ICLN"), s.y, s.x);
     nv_MeterToDegr(&s, deg);
     double lat = deg->lat, lon = deg->lon;
     U32 datum = 0;
@@ -144,7 +139,7 @@ void nearest(U32 selection) {
 void port_menu(U32 selection) {
     chart_recover([&] {
         S32 x = 0, y = 0;
-        if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x)) return;
+        if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &y, &x)) return;
         const POINT cursor{x, y};
         const POINT c = nav_info::offset(cursor, true);
         click(true);

@@ -74,7 +74,7 @@ void T_NAV_WEATHER_vHandleXMWeatherInfo(void) {
     F32 lat = 0, lon = 0;
     // The search reaches ten of the pane's pixels: before the pane has
     // published its scale there is no distance to ask with.
-    if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x) ||
+    if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &y, &x) ||
         !db_read_valid_f32(FCID("ICTD"), &lat) || !db_read_valid_f32(FCID("ICND"), &lon) ||
         !db_read_valid_s32(FCID("IWPM"), &scale) || scale <= 0) {
         click(false);

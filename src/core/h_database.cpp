@@ -265,9 +265,8 @@ struct Attributes {
     U32 timeout;
 };
 
-BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes* attrs,
-               MBOX except) {
-    DbLock lock;
+BOOLEAN update_held(DbLock& lock, FOURCHARID id, DB_DATA_TYPE value, U32 priority,
+                    const Attributes* attrs, MBOX except) {
     DB_ATTRIBUTES initial{};
     if (attrs)
         initial = {attrs->type, attrs->text, attrs->timeout == 0 ? DB_NO_TIMEOUT : attrs->timeout};
@@ -290,6 +289,12 @@ BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes
     e.Condition.bChanged = FALSE;
     e.Condition.bUpdated = FALSE;
     return same_value(e.dbValue, value) ? FALSE : TRUE;
+}
+
+BOOLEAN update(FOURCHARID id, DB_DATA_TYPE value, U32 priority, const Attributes* attrs,
+               MBOX except) {
+    DbLock lock;
+    return update_held(lock, id, value, priority, attrs, except);
 }
 
 DB_DATA_TYPE from_u32(U32 v) {
@@ -627,6 +632,22 @@ BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID id, U32 v, U32 p, DATA_TYPE t
 BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID id, S32 v, U32 p, DATA_TYPE t,
                                         const char* const* s, U32 to) {
     return H_DATABASE_bUpdateEverything(id, from_u32(static_cast<U32>(v)), p, t, s, to);
+}
+void db_put_position_mm(FOURCHARID lat, FOURCHARID lon, S32 y, S32 x) {
+    const Attributes a{D_POSITION_LAT_MM, nullptr, DB_NO_TIMEOUT};
+    const Attributes b{D_POSITION_LON_MM, nullptr, DB_NO_TIMEOUT};
+    DbLock lock;
+    update_held(lock, lat, from_u32(static_cast<U32>(y)), P_NORMAL, &a, 0);
+    update_held(lock, lon, from_u32(static_cast<U32>(x)), P_NORMAL, &b, 0);
+}
+bool db_read_valid_position_mm(FOURCHARID lat, FOURCHARID lon, S32* y, S32* x) {
+    ReadLock lock;
+    const DATABASE_ELEMENT* a = find(lat);
+    const DATABASE_ELEMENT* b = find(lon);
+    if (!a || !a->bCreated || !valid(*a) || !b || !b->bCreated || !valid(*b)) return false;
+    *y = a->dbValue.s32Val;
+    *x = b->dbValue.s32Val;
+    return true;
 }
 BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID id, F32 v, U32 p, DATA_TYPE t,
                                           const char* const* s, U32 to) {

@@ -131,6 +131,14 @@ bool db_read_stored_u32(FOURCHARID id, U32* out);
 bool db_read_stored_s32(FOURCHARID id, S32* out);
 bool db_read_stored_f32(FOURCHARID id, F32* out);
 bool db_read_stored_bool(FOURCHARID id, BOOLEAN* out);
+// A place's latitude and longitude items (map metres, normal priority, no
+// time-out) written as one: a reader of the pair by
+// db_read_valid_position_mm never sees one new and the other old, as a
+// place read between two separate writes would be.
+void db_put_position_mm(FOURCHARID lat, FOURCHARID lon, S32 y, S32 x);
+// true when both items hold valid values, written to *y and *x, read as one;
+// both left as they were otherwise.
+bool db_read_valid_position_mm(FOURCHARID lat, FOURCHARID lon, S32* y, S32* x);
 // Gives an item that holds a value (one restored from the store, which keeps
 // values only) its owner's quantity and label; value, priority and validity
 // stay, nobody is notified. Nothing for an item without a value.

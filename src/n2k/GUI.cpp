@@ -248,6 +248,10 @@ void on_snid(U32 v) {
         if (bIsAllN2KViewSetInvisible) {
             bIsAllN2KViewSetInvisible = FALSE;
             write_controls(true);
+            // A choice never stored (the data was missing from the start)
+            // gets the one remembered, so its selector has a value to show.
+            for (const Visibility& c : kVisibility)
+                stored_boolean(c.choice, *c.remembered, true);
             bN2KViewRestored = TRUE;
         } else if (!bN2KViewRestored) {
             load_choices(true);

@@ -200,8 +200,7 @@ void T_NAV_vMoveCursorToWaypoint(const POINT* pPoint) {
     BOOLEAN active = FALSE;
     if (!H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, nullptr, nullptr) || !active)
         T_NAV_vMakeCursorActive();
-    put_s32(FCID("ICLT"), pPoint->y, D_POSITION_LAT_MM);
-    put_s32(FCID("ICLN"), pPoint->x, D_POSITION_LON_MM);
+    db_put_position_mm(FCID("ICLT"), FCID("ICLN"), pPoint->y, pPoint->x);
     put_float(FCID("ICHD"), hdg, D_HEADING);
     write_cursor_degrees(*pPoint);
     T_NAV_vUpdateCursorDistAndBearing(&boat, pPoint);
@@ -333,7 +332,7 @@ void T_NAV_vSetMapOffset(void) {
         return;
     }
     S32 clat = 0, clon = 0;
-    if (!db_read_valid_s32(FCID("ICLT"), &clat) || !db_read_valid_s32(FCID("ICLN"), &clon)) {
+    if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &clat, &clon)) {
         // A menu action never resets the unit: refuse and keep the offset.
         NAV_LOG("cursor position unknown, map offset not set");
         click(FALSE);

@@ -167,8 +167,7 @@ U16 T_NAV_nNearByCursorLorpath(void) {
         (view == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && split == SPLIT_LEFT_WINDOW))
         return NAV_NO_ID;
     S32 lat = 0, lon = 0;
-    if (!db_read_valid_s32(FCID("ICLT"), &lat) || !db_read_valid_s32(FCID("ICLN"), &lon))
-        return NAV_NO_ID;
+    if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &lat, &lon)) return NAV_NO_ID;
     const U16 cursor = cursor_lorpath();
     if (cursor != NAV_NO_ID) return cursor;
     S32 scale = 0;

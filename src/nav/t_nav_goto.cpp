@@ -122,7 +122,7 @@ void T_NAV_vHandleGoTo_Waypoint(U32 nCursorWaypoint, BOOLEAN bSignalKeyClick) {
     U16 id = static_cast<U16>(nCursorWaypoint);
     if (nCursorWaypoint == NAV_NO_ID) {
         S32 x = 0, y = 0;
-        if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x)) {
+        if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &y, &x)) {
             if (bSignalKeyClick) click(FALSE);
             return;
         }
@@ -226,7 +226,7 @@ void T_NAV_vHandleGoTo(void) {
     }
     // A go-to needs the cursor's position.
     S32 cx = 0, cy = 0;
-    if (!db_read_valid_s32(FCID("ICLT"), &cy) || !db_read_valid_s32(FCID("ICLN"), &cx)) {
+    if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &cy, &cx)) {
         click(FALSE);
         return;
     }

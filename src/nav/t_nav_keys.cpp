@@ -77,16 +77,15 @@ BOOLEAN scale_item(FOURCHARID key, S64* s) {
 // The active cursor's position and heading; FALSE when inactive or unreadable.
 BOOLEAN active_cursor(POINT* p, F32* heading) {
     S32 x = 0, y = 0;
-    if (!db_flag(FCID("ICAC")) || !db_read_valid_s32(FCID("ICLT"), &y) ||
-        !db_read_valid_s32(FCID("ICLN"), &x) || !db_read_valid_f32(FCID("ICHD"), heading))
+    if (!db_flag(FCID("ICAC")) || !db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &y, &x) ||
+        !db_read_valid_f32(FCID("ICHD"), heading))
         return FALSE;
     *p = POINT{x, y};
     return TRUE;
 }
 
 void write_cursor(const POINT& p) {
-    put_s32(FCID("ICLT"), p.y, D_POSITION_LAT_MM);
-    put_s32(FCID("ICLN"), p.x, D_POSITION_LON_MM);
+    db_put_position_mm(FCID("ICLT"), FCID("ICLN"), p.y, p.x);
 }
 
 // --- Zoom keys --------------------------------------------------------------------------
@@ -419,7 +418,7 @@ void T_NAV_vHandleInfo(void) {
     }
     S32 x = 0, y = 0;
     F32 lat = 0, lon = 0;
-    if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x) ||
+    if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &y, &x) ||
         !db_read_valid_f32(FCID("ICTD"), &lat) || !db_read_valid_f32(FCID("ICND"), &lon)) {
         click(FALSE);
         return;

@@ -52,7 +52,7 @@ MarkPlace mark_place(void) {
 
 BOOLEAN cursor_point(POINT* p) {
     S32 x = 0, y = 0;
-    if (!db_read_valid_s32(FCID("ICLT"), &y) || !db_read_valid_s32(FCID("ICLN"), &x)) return FALSE;
+    if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &y, &x)) return FALSE;
     *p = POINT{x, y};
     return TRUE;
 }

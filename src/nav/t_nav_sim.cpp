@@ -260,8 +260,8 @@ void T_NAV_vInitSimulation(void) {
     put_u32(FCID("CGPS"), 6);
     put_float(FCID("ILTD"), static_cast<F32>(shown.lat), D_POSITION_LAT);
     put_float(FCID("ILND"), static_cast<F32>(shown.lon), D_POSITION_LON);
-    put_s32(FCID("ICLT"), s_ptSimulationStartPoint.y, D_POSITION_LAT_MM);
-    put_s32(FCID("ICLN"), s_ptSimulationStartPoint.x, D_POSITION_LON_MM);
+    db_put_position_mm(FCID("ICLT"), FCID("ICLN"), s_ptSimulationStartPoint.y,
+                       s_ptSimulationStartPoint.x);
     put_float(FCID("ICTD"), static_cast<F32>(shown.lat), D_POSITION_LAT);
     put_float(FCID("ICND"), static_cast<F32>(shown.lon), D_POSITION_LON);
     put_float(FCID("IHDG"), 0.0f, D_HEADING);
@@ -280,7 +280,7 @@ void T_NAV_vSetBoatSimulationStartPosition(void) {
     S32 lat = 0, lon = 0;
     // A menu action never resets the unit: without the cursor's position
     // nothing is written.
-    if (!db_read_valid_s32(FCID("ICLT"), &lat) || !db_read_valid_s32(FCID("ICLN"), &lon)) {
+    if (!db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &lat, &lon)) {
         // A menu action never resets the unit: refuse and keep the start.
         NAV_LOG("cursor position unknown, simulation start not set");
         click(FALSE);

@@ -75,8 +75,8 @@ void walk_ais(void) {
 
 void cursor_values(const POINT& boat) {
     S32 lat = 0, lon = 0;
-    if (db_flag(FCID("ICAC")) && db_read_valid_s32(FCID("ICLT"), &lat) &&
-        db_read_valid_s32(FCID("ICLN"), &lon)) {
+    if (db_flag(FCID("ICAC")) &&
+        db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &lat, &lon)) {
         const POINT cursor = {lon, lat};
         T_NAV_vUpdateCursorDistAndBearing(&boat, &cursor);
     }

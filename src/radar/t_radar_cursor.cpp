@@ -70,10 +70,7 @@ POINT turned(POINT p, F32 heading) {
 }
 
 void publish(const POINT& boat, const POINT& cursor, bool keyPress, U32 nCount) {
-    H_DATABASE_bUpdateEverythingS32(FCID("ICLN"), cursor.x, P_NORMAL, D_POSITION_LON_MM, nullptr,
-                                    0);
-    H_DATABASE_bUpdateEverythingS32(FCID("ICLT"), cursor.y, P_NORMAL, D_POSITION_LAT_MM, nullptr,
-                                    0);
+    db_put_position_mm(FCID("ICLT"), FCID("ICLN"), cursor.y, cursor.x);
     POSITION pos{};
     nv_MeterToDegr(&cursor, &pos);
     double lat = pos.lat, lon = pos.lon;
@@ -123,8 +120,7 @@ void handle_cursor(U32 eCursor, U32 nCount, bool bCursorMove) {
 
     POINT cursor = {};
     F32 cursorHeading = 0;
-    if (!active || !db_read_valid_s32(FCID("ICLT"), &cursor.y) ||
-        !db_read_valid_s32(FCID("ICLN"), &cursor.x) ||
+    if (!active || !db_read_valid_position_mm(FCID("ICLT"), FCID("ICLN"), &cursor.y, &cursor.x) ||
         !db_read_valid_f32(FCID("ICHD"), &cursorHeading)) {
         cursor = boat;
         cursorHeading = heading;

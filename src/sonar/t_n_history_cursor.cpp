@@ -116,8 +116,7 @@ FULL_SCREEN_TSU* store_of(BEAM beam) {
 }
 
 void vUpdateCursorNavData(const SONAR_PING_LOCATION& where) {
-    put_s32("ICLN", where.s32LongitudeMM, D_POSITION_LON_MM);
-    put_s32("ICLT", where.s32LatitudeMM, D_POSITION_LAT_MM);
+    db_put_position_mm(FCID("ICLT"), FCID("ICLN"), where.s32LatitudeMM, where.s32LongitudeMM);
     const POINT cursor = {where.s32LongitudeMM, where.s32LatitudeMM};
     S32 lat = 0, lon = 0;
     if (H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) &&

@@ -272,10 +272,7 @@ void T_XMWEATHER_vHandleWeatherInfoMenuResponse(const MSG_XMWEATHER_INFO_MENU_RE
                                           DB_NO_TIMEOUT);
     POINT c{};
     nv_DegrToMeter(&m->posWeatherLocation, &c);
-    H_DATABASE_bUpdateEverythingS32(kICLT, c.y, P_NORMAL, D_POSITION_LAT_MM, nullptr,
-                                    DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateEverythingS32(kICLN, c.x, P_NORMAL, D_POSITION_LON_MM, nullptr,
-                                    DB_NO_TIMEOUT);
+    db_put_position_mm(kICLT, kICLN, c.y, c.x);
     H_DATABASE_bUpdateEverythingFloat(kICTD, static_cast<F32>(m->posWeatherLocation.lat), P_NORMAL,
                                       D_POSITION_LAT, nullptr, DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingFloat(kICND, static_cast<F32>(m->posWeatherLocation.lon), P_NORMAL,

@@ -66,10 +66,7 @@ void T_NAV_vCursorToAisPoint(const ais_DeviceInfo* pTarget) {
         T_NAV_vMakeCursorActive();
     POINT mm{};
     nv_DegrToMeter(&target, &mm);
-    H_DATABASE_bUpdateEverythingS32(FCID("ICLT"), mm.y, P_NORMAL, D_POSITION_LAT_MM, nullptr,
-                                    DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateEverythingS32(FCID("ICLN"), mm.x, P_NORMAL, D_POSITION_LON_MM, nullptr,
-                                    DB_NO_TIMEOUT);
+    db_put_position_mm(FCID("ICLT"), FCID("ICLN"), mm.y, mm.x);
     H_DATABASE_bUpdateEverythingFloat(FCID("ICHD"), boat.heading, P_NORMAL, D_HEADING, nullptr,
                                       DB_NO_TIMEOUT);
     double lat = target.lat, lon = target.lon;

@@ -561,4 +561,47 @@ TEST(DatabaseStress, ConcurrentWritersAndReaders) {
     EXPECT_EQ(mails.load(), static_cast<size_t>(3 * kWrites));
 }
 
+// A place written as one by two tasks (the cursor moved from the radar and
+// from the chart, say) is read as one: never the latitude of one write with
+// the longitude of another.
+TEST(DatabaseStress, APositionIsReadAsOneWhileTasksMoveIt) {
+    H_DATABASE_vInit();
+    constexpr int kWrites = 20000;
+    const FOURCHARID lat = FCID("ISPT"), lon = FCID("ISPN");
+    std::atomic<int> done{0};
+    for (TASK t : {GATEWAYNAVTASK, RADARTASK}) {
+        support::run_as_task(t, [t, &done, lat, lon] {
+            for (int i = 1; i <= kWrites; ++i) {
+                const S32 v = static_cast<S32>(t) * 100000 + i;
+                db_put_position_mm(lat, lon, v, -v);
+            }
+            done.fetch_add(1);
+        });
+    }
+    std::atomic<int> mixed{0}, reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            while (done.load() < 2) {
+                S32 y = 0, x = 0;
+                if (db_read_valid_position_mm(lat, lon, &y, &x)) {
+                    reads.fetch_add(1);
+                    if (x != -y) mixed.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (auto& t : readers)
+        t.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(mixed.load(), 0) << "of " << reads.load() << " reads";
+    S32 y = 0, x = 0;
+    ASSERT_TRUE(db_read_valid_position_mm(lat, lon, &y, &x));
+    EXPECT_EQ(x, -y);
+    DB_ATTRIBUTES a{};
+    ASSERT_TRUE(H_DATABASE_bFetchS32(lon, nullptr, nullptr, &a));
+    EXPECT_EQ(a.DataType, D_POSITION_LON_MM);
+    EXPECT_FALSE(db_read_valid_position_mm(lat, FCID("ISPQ"), &y, &x)) << "one of the two missing";
+}
+
 } // namespace test_database

@@ -317,18 +317,25 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
 }
 
+// The unit `u` (past its first start) on the chart view with `fixes` feeding
+// it a fix from here on.
+::testing::AssertionResult on_chart_view_with_fix(Unit& u, std::optional<FixFeeder>& fixes) {
+    if (!u.started()) return ::testing::AssertionFailure() << u.log();
+    const int fd = u.far_end("ttyS0");
+    if (fd < 0) return ::testing::AssertionFailure() << "no far end of ttyS0";
+    fixes.emplace(fd);
+    if (!to_chart_view(u, [] {})) return ::testing::AssertionFailure() << u.log();
+    return ::testing::AssertionSuccess();
+}
+
 // On the chart view the cursor keys belong to the navigation task: the
 // cursor leaves the boat and moves east, MARK marks its place (and says so
 // when asked again), GOTO navigates to that mark, EXIT ends the cursor.
 TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
-    ASSERT_TRUE(u.started()) << u.log();
-    NEED_TASK(u, "NAVTASK");
-    const int fd = u.far_end("ttyS0");
-    ASSERT_GE(fd, 0);
-    const FixFeeder fixes(fd);
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(on_chart_view_with_fix(u, fixes));
     const auto feed = [] {};
-    ASSERT_TRUE(to_chart_view(u, feed)) << u.log();
     const std::string boat_lon = u.setting("ILON"), boat_lat = u.setting("ILAT");
     // The cursor keys belong to the navigation task on the chart view.
     ASSERT_TRUE(press_for(u, "RIGHT", "M_NAV", feed)) << u.log();
@@ -365,6 +372,66 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     ASSERT_TRUE(press_for(u, "EXIT", "M_NAV", feed)) << u.log();
     EXPECT_TRUE(fed_until(feed, [&] { return u.setting("ICAC") == "0"; }))
         << "EXIT ends the cursor";
+}
+
+// MARK pressed right after the cursor keys, as a quick hand does, at
+// several zoom scales and after single steps and held (growing) ones: each
+// mark is stored exactly where the cursor stands, to the map metre.
+TEST(NavUnit, MarkStoresTheCursorsPositionExactlyAtEveryScale) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(on_chart_view_with_fix(u, fixes));
+    const auto feed = [] {};
+    struct Case {
+        const char* zoom; // zoom key pressed first, "" for none
+        int zooms;
+        const char* moves; // then the cursor keys and MARK, all at once
+    };
+    // Each case goes on east of the last mark, so no step snaps back to it.
+    const Case kCases[] = {
+        {"", 0, "RIGHT RIGHT RIGHT"},
+        {"ZOOM_OUT", 1, "RIGHT RIGHT UP"},
+        {"ZOOM_OUT", 2, "RIGHT:hold=1200 DOWN"},
+        {"ZOOM_IN", 4, "RIGHT RIGHT RIGHT RIGHT UP:hold=900"},
+        {"ZOOM_IN", 2, "RIGHT:hold=1500"},
+        {"ZOOM_OUT", 6, "UP RIGHT RIGHT RIGHT"},
+        {"ZOOM_OUT", 3, "DOWN:hold=700 RIGHT RIGHT"},
+    };
+    std::set<std::string> scales;
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.zoom) + " x" + std::to_string(c.zooms) + ", " + c.moves);
+        for (int z = 0; z < c.zooms; ++z) {
+            const std::string before = u.setting("ICPM");
+            ASSERT_TRUE(press_for(u, c.zoom, "M_NAV", feed)) << u.log();
+            // The chart redrawn at the new scale publishes it.
+            ASSERT_TRUE(fed_until(feed, [&] { return u.setting("ICPM") != before; }))
+                << "zoom " << z << " at scale " << before;
+        }
+        scales.insert(u.setting("ICPM"));
+        // The note of the last mark holds the keys until it goes.
+        ASSERT_TRUE(fed_until(
+            feed,
+            [&] {
+                return support::key_user(u, "RIGHT") == "M_NAV" &&
+                       support::key_user(u, "MARK") == "M_NAV";
+            },
+            60000))
+            << u.log();
+        ++n;
+        char name[16];
+        snprintf(name, sizeof name, "WP%03d", n);
+        u.keys(std::string(c.moves) + " MARK");
+        ASSERT_TRUE(fed_until(feed, [&] {
+            return u.logged(std::string("Waypoint ") + name + " Created");
+        })) << u.log();
+        const std::string at = u.setting("ICLN") + " " + u.setting("ICLT");
+        const std::string stored = store_probe(u.path(""), "waypoints");
+        EXPECT_NE(stored.find(std::string("wp ") + name + " " + at + " "), std::string::npos)
+            << "the cursor stands at " << at << "; the store holds\n"
+            << stored;
+    }
+    EXPECT_GE(scales.size(), 4u) << "the marks were made at several scales";
 }
 
 // The cursor brought onto a waypoint that six routes pass through offers

@@ -655,16 +655,16 @@ TEST_F(SystemN2kKeys, TheViewsFollowTheDataAndTheUsersChoices) {
         EXPECT_TRUE(eventually([&] {
             return u.setting("SVNE") == "0" && u.setting("SVN1") == "1";
         })) << u.dump("settings");
-        // A choice the user never made shows no value; the engine pages'
-        // were made by the engines heard. An alarm box that comes up on the
-        // way takes the keys: the walk starts again once it is closed.
+        // Each row shows its choice; the engine pages' were made by the
+        // engines heard. An alarm box that comes up on the way takes the
+        // keys: the walk starts again once it is closed.
         ::testing::AssertionResult walked = ::testing::AssertionFailure();
         for (int tries = 0; tries < 3 && !walked; ++tries) {
             if (tries > 0) close_menus(u);
             walked = open_tab(u, "Views");
             for (const char* row :
                  {"NMEA2K Two Engine View\tHidden", "NMEA2K One Engine View\tVisible",
-                  "NMEA2K Gauge View", "NMEA2K Data Box"})
+                  "NMEA2K Gauge View\tVisible", "NMEA2K Data Box\tVisible"})
                 if (walked) walked = support::menu_step_to(u, "DOWN", row);
         }
         ASSERT_TRUE(walked);
@@ -747,4 +747,26 @@ TEST(SystemN2kSimulation, PressuresSentAsWholeNumbersShowTheirValues) {
         << text;
     for (int item : items)
         EXPECT_GT(reading(item), 0.5) << item << "\n" << text;
+}
+
+// The "Views" tab opened while the gateway's data flows, from a unit that
+// started without it: each instrument view's row shows its choice,
+// highlighted or not (the choices never stored get the ones remembered).
+TEST_F(SystemN2kKeys, TheViewsTabShowsEveryChoiceWithoutHighlight) {
+    unit_test::Unit& u = unit();
+    Generator gen(net(), "");
+    ASSERT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.setting("SVND") == "1" && u.setting("SVNG") == "1"; }))
+        << u.dump("settings");
+    ASSERT_TRUE(open_tab(u, "Views"));
+    ASSERT_TRUE(support::menu_keys(u, "DOWN"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "NMEA2K One Engine View"));
+    const std::string menu = u.dump("menu");
+    for (const char* row :
+         {"  NMEA2K Data Box\tVisible", "  NMEA2K Gauge View\tVisible",
+          "  NMEA2K Two Engine View\tVisible", "> NMEA2K One Engine View\tVisible"})
+        EXPECT_TRUE(has_line(menu, row)) << row << " in\n" << menu;
+    // The list's rows, without the tab bar and the view around it.
+    EXPECT_TRUE(support::still_region_is(u, "menu", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                         "n2k_views_tab", 164, 490, {{36, 410}}));
 }
