@@ -32,44 +32,8 @@ view_ms=${VIEW_MS:-4000}
 rest_s=${REST_S:-40}
 limit_mib=${LIMIT_MIB:-40}
 rest_kib=""
-root=$(mktemp -d /tmp/korvid-mem-XXXXXX)
-feeder=""
-if [[ -n $card ]]; then
-  "$fixture" "$card" "$root/cards/0" >/dev/null
-fi
-KORVID_ROOT=$root KORVID_NO_WINDOW=1 KORVID_RUN_BIN=$program KORVID_RUN_CHARTFIXTURE=$fixture \
-  scripts/run nodisclaimer >"$root.log" 2>&1 &
-run=$!
-unit=""
-cleanup() {
-  [[ -n $feeder ]] && kill "$feeder" 2>/dev/null
-  # The unit, or whatever the start script runs when it was not found.
-  for p in ${unit:-$(ps -o pid= --ppid "$run")}; do kill "$p" 2>/dev/null; done
-  kill "$run" 2>/dev/null || true
-  wait "$run" 2>/dev/null || true
-  rm -rf "$root" "$root.log"
-}
-trap cleanup EXIT
-
-ctl() { [[ -p $root/host/control ]] && timeout 2 sh -c "echo '$1' > '$root/host/control'"; }
-# One settings item as the unit holds it now.
-setting() {
-  rm -f "$root/host/s.txt"
-  ctl "settings host/s.txt" || return 0
-  for _ in $(seq 50); do
-    [[ -s $root/host/s.txt ]] && break
-    sleep 0.05
-  done
-  sleep 0.1
-  awk -v k="$1" '$1 == k { print $3 }' "$root/host/s.txt" 2>/dev/null
-}
-menu() {
-  rm -f "$root/host/m.txt"
-  ctl "menu host/m.txt" || return 0
-  sleep 0.3
-  head -1 "$root/host/m.txt" 2>/dev/null
-}
-keys() { KORVID_ROOT=$root scripts/keys "$@"; }
+source bench/unit.sh
+unit_start mem "$card"
 report() {
   local rss anon file
   rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$unit/status")
@@ -89,33 +53,12 @@ report() {
   fi
 }
 
-for _ in $(seq 600); do
-  grep -q "started task 69 " "$root.log" 2>/dev/null && break
-  sleep 0.1
-done
-for p in $(ps -o pid= --ppid "$run"); do
-  [[ $(readlink "/proc/$p/exe" 2>/dev/null) == "$program" ]] && unit=$p
-done
-[[ -n $unit ]] || { echo "memory: no unit started" >&2; tail "$root.log" >&2; exit 1; }
-# The quick set-up of a first start: EXIT until no menu is open and the
-# start-up views are gone.
-for _ in $(seq 60); do
-  v=$(setting CVEW)
-  if [[ -n $v && $v != 1 && $v != 2 && $v != 3 && $(menu) == "menu none" ]]; then break; fi
-  keys EXIT
-  sleep 0.5
-done
+unit_leave_quick_setup
 first=$(setting CVEW)
 if [[ -n $card ]]; then
   # A fix in the middle of the card's terrain (the system tests' bay), the
   # 3D chart on at a scale it draws.
-  fix=$(FIX=${FIX:-4330.000,N,01020.000,E} python3 -c '
-import functools, os
-for body in ("GPGGA,000000," + os.environ["FIX"] + ",1,08,0.9,1.0,M,0.0,M,,",
-             "GPRMC,000000,A," + os.environ["FIX"] + ",0.0,30.0,121226,,,A"):
-    print("$%s*%02X\r" % (body, functools.reduce(lambda a, c: a ^ ord(c), body, 0)))')
-  (while :; do echo "$fix" >"$root/host/ttyS0"; sleep 0.5; done) &
-  feeder=$!
+  unit_feed_fix "${FIX:-4330.000,N,01020.000,E}"
   ctl "setting SP3E 1"
   ctl "setting SNBS 16"
 fi

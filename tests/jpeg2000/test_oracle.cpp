@@ -31,6 +31,10 @@ struct Matrix_Case {
     const char* ext;  // j2k or jp2
     U32 tolerance;    // 0 for reversible, 1 for irreversible
     bool region;      // also check region decodes
+    // When not 0, the file ends before this packet (found by its SOP marker:
+    // args hold -SOP), or before its tile-part when that holds no earlier
+    // packet; OpenJPEG decodes it with -allow-partial.
+    U32 packets = 0;
 };
 
 // Options cover progression orders, tiles and tile-parts, precincts,
@@ -102,6 +106,16 @@ const Matrix_Case kCases[] = {
     {"one_level", 60, 40, 1, 8, nullptr, "-n 1", "j2k", 0, false},
     {"eight_levels", 300, 260, 1, 8, nullptr, "-n 8 -r 20", "j2k", 0, false},
     {"roi", 100, 80, 1, 8, nullptr, "-ROI c=0,U=4 -r 10", "j2k", 0, false},
+    // Truncated files, cut between packets: the packets that are there
+    // decode; the tiles the data never reaches stay 0, as OpenJPEG leaves
+    // them. (Cut inside a code-block's bytes, OpenJPEG drops the block and
+    // the rest of its packet, and Grok differs again.)
+    {"cut_lrcp_layers", 128, 96, 3, 8, nullptr, "-p LRCP -r 40,20,10,1 -c [32,32],[16,16] -SOP",
+     "j2k", 0, true, 432},
+    {"cut_rpcl_tiles", 130, 100, 3, 8, nullptr, "-t 64,48 -p RPCL -r 10,3 -SOP", "j2k", 0, true,
+     97},
+    {"cut_tiles", 130, 100, 3, 8, nullptr, "-t 32,32 -SOP", "j2k", 0, false, 126},
+    {"cut_jp2_97", 120, 90, 3, 8, nullptr, "-I -r 10,4 -SOP", "jp2", 1, false, 18},
 };
 
 // The generated files, removed when the test program ends.
@@ -125,6 +139,23 @@ bool encode_grey(const std::string& base, U32 w, U32 h, const std::string& optio
                options + " -o " + base + ".j2k");
 }
 #endif
+
+// Cuts a codestream (or the JP2 file around it) written with SOP markers
+// before the SOP of packet k (from 0), or before the SOT of its tile-part when
+// that is the part's first packet. SOP cannot occur inside packet data.
+bool cut_before_packet(std::vector<U8>& bytes, U32 k) {
+    U32 seen = 0;
+    size_t last_sot = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] != 0xFF) continue;
+        if (bytes[i + 1] == 0x90) last_sot = i;
+        if (bytes[i + 1] != 0x91 || seen++ != k) continue;
+        const bool first = i >= 2 && bytes[i - 2] == 0xFF && bytes[i - 1] == 0x93;
+        bytes.resize(first ? last_sot : i);
+        return true;
+    }
+    return false;
+}
 
 // opj_decompress PGX output: one file per component ("<base>_<c>.pgx"),
 // header "PG ML + <depth> <w> <h>", then big-endian samples of 1 or 2 bytes.
@@ -199,6 +230,16 @@ TEST_P(Oracle, MatchesOpenJPEG) {
     ASSERT_TRUE(run(enc.str())) << enc.str();
     Source src{read_file(file)};
     ASSERT_FALSE(src.bytes.empty());
+    if (mc.packets) {
+        ASSERT_TRUE(cut_before_packet(src.bytes, mc.packets)) << "no packet " << mc.packets;
+        ASSERT_TRUE(write_file(file, src.bytes));
+    }
+    // A truncated file leaves the samples of tiles it never reaches unwritten.
+    const auto unwritten_as_zero = [&](Decoded& d) {
+        for (Plane& p : d.planes)
+            for (S32& v : p.v)
+                if (mc.packets && v < 0) v = 0;
+    };
 
     S32 levels = 0;
     for (U32 reduce = 0; reduce <= 1; ++reduce) {
@@ -207,12 +248,15 @@ TEST_P(Oracle, MatchesOpenJPEG) {
         Decoded ours = decode(src, o);
         ASSERT_EQ(ours.start, 0);
         ASSERT_EQ(ours.result, 0) << "reduce " << reduce;
+        unwritten_as_zero(ours);
         Decode_Options wo = o;
         wo.wide = true;
         Decoded wide = decode(src, wo);
         ASSERT_EQ(wide.result, 0) << "reduce " << reduce;
+        unwritten_as_zero(wide);
         std::string ref = base + "_r" + std::to_string(reduce);
-        std::string dec = std::string(KORVID_OPJ_DECOMPRESS) + " -i " + file + " -o " + ref +
+        std::string dec = std::string(KORVID_OPJ_DECOMPRESS) +
+                          (mc.packets ? " -allow-partial" : "") + " -i " + file + " -o " + ref +
                           ".pgx -r " + std::to_string(reduce);
         ASSERT_TRUE(run(dec)) << dec;
         std::vector<std::vector<S32>> refp;
@@ -252,6 +296,7 @@ TEST_P(Oracle, MatchesOpenJPEG) {
                 ro.region = r;
                 Decoded part = decode(src, ro);
                 ASSERT_EQ(part.result, 0);
+                unwritten_as_zero(part);
                 for (size_t c = 0; c < part.planes.size(); ++c) {
                     const Plane& q = part.planes[c];
                     const Plane& f = ours.planes[c];
@@ -281,6 +326,54 @@ INSTANTIATE_TEST_SUITE_P(Matrix, Oracle, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Matrix_Case>& i) {
                              return std::string(i.param.name);
                          });
+
+// A file cut inside the bytes of its one code-block, a tenth of the way in: a
+// lossless grey image without wavelet levels, whose samples are the block's
+// coefficients plus 128. The cleanup pass of the first bit-plane p0 has its
+// bytes; the block's one segment is cut short, so decoding stops after that
+// pass, and every sample comes out as it leaves it: 128, or 128 plus or minus
+// the middle of the magnitudes with p0 as their top bit, the sign and p0
+// those of the original sample. The passes after it, decoded from the fill
+// past the end, put samples further from the original than the top bit-plane
+// allows.
+TEST(Truncated, ABlockCutShortKeepsOnlyItsFirstPass) {
+#if !defined(KORVID_OPJ_COMPRESS)
+    KORVID_NEED(false, "opj_compress not found at configure time");
+#else
+    const U32 w = 40, h = 30;
+    const std::string base = work_dir() + "/cut_block";
+    ASSERT_TRUE(encode_grey(base, w, h, "-n 1"));
+    const std::vector<U8> raw = read_file(base + ".raw");
+    Source src{read_file(base + ".j2k")};
+    // One tile, one packet: its body runs from after SOD (and the packet
+    // header's few bytes) to EOC.
+    size_t sod = 0;
+    for (size_t i = 0; i + 1 < src.bytes.size() && !sod; ++i)
+        if (src.bytes[i] == 0xFF && src.bytes[i + 1] == 0x93) sod = i;
+    ASSERT_GT(sod, 0u);
+    ASSERT_GT(src.bytes.size(), sod + 200) << "a body long enough to cut";
+    src.bytes.resize(sod + (src.bytes.size() - sod) / 10);
+    int top = 0;
+    for (U8 v : raw)
+        top = std::max(top, std::abs(int(v) - 128));
+    int p0 = 0;
+    while ((2 << p0) <= top)
+        ++p0;
+    const Decoded d = decode(src);
+    ASSERT_EQ(d.result, 0);
+    ASSERT_EQ(d.planes.size(), 1u);
+    size_t significant = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const int m = std::abs(int(raw[i]) - 128);
+        const int mid = (1 << p0) + (1 << p0 >> 1);
+        const int want = m < (1 << p0) ? 128 : raw[i] < 128 ? 128 - mid : 128 + mid;
+        significant += m >= (1 << p0);
+        ASSERT_EQ(d.planes[0].v[i], want) << "sample " << i % w << "," << i / w << " of "
+                                          << int(raw[i]) << ", top bit-plane " << p0;
+    }
+    EXPECT_GT(significant, 0u);
+#endif
+}
 
 // Rewrites a codestream written with SOP and EPH markers so that its packet
 // headers travel packed in PPT segments (each tile-part's header) or in PPM
@@ -492,6 +585,51 @@ TEST(Jp2decodeTool, MatchesOpenJPEGOutput) {
     for (unsigned y = 0; y < ch; ++y)
         for (unsigned x = 0; x < cw * 3; ++x)
             ASSERT_EQ(crop[co + 1 + y * cw * 3 + x], full[fo + 1 + (y + 4) * fw * 3 + 5 * 3 + x]);
+#endif
+}
+
+// A tiled file that ends after its first seven tiles: the tool writes the
+// whole picture, those tiles as the intact file gives them and the rest 0,
+// as opj_decompress writes it with -allow-partial, and says so.
+TEST(Jp2decodeTool, ATruncatedTiledFileGivesWhatItHolds) {
+#if !defined(KORVID_OPJ_COMPRESS) || !defined(KORVID_OPJ_DECOMPRESS) || !defined(KORVID_JP2DECODE)
+    KORVID_NEED(false, "opj_compress/opj_decompress not found at configure time");
+#else
+    const std::string base = work_dir() + "/tool_cut";
+    const U32 w = 130, h = 100, tile = 32, kept = 7;
+    std::vector<U32> one(3, 1);
+    ASSERT_TRUE(write_file(base + ".raw", make_raw(w, h, 3, 8, one, one)));
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_COMPRESS) + " -i " + base + ".raw -F 130,100,3,8,u -o " +
+                    base + ".j2k -t 32,32 -SOP"));
+    std::vector<U8> bytes = read_file(base + ".j2k");
+    // Six resolutions of three components: 18 packets a tile.
+    ASSERT_TRUE(cut_before_packet(bytes, kept * 18));
+    ASSERT_TRUE(write_file(base + "_cut.j2k", bytes));
+    ASSERT_TRUE(run(std::string(KORVID_JP2DECODE) + " " + base + ".j2k " + base + "_full.ppm"));
+    const std::string log = base + "_cut.log";
+    ASSERT_EQ(support::run_command(std::string(KORVID_JP2DECODE) + " " + base + "_cut.j2k " + base +
+                                   "_cut.ppm 2>" + log),
+              0)
+        << support::read_file(log);
+    EXPECT_NE(support::read_file(log).find("written as 0"), std::string::npos);
+    ASSERT_TRUE(run(std::string(KORVID_OPJ_DECOMPRESS) + " -allow-partial -i " + base +
+                    "_cut.j2k -o " + base + "_ref.rawl"));
+    const std::vector<U8> full = read_file(base + "_full.ppm"), cut = read_file(base + "_cut.ppm"),
+                          ref = read_file(base + "_ref.rawl");
+    // Both PPMs have the header "P6\n130 100\n255\n"; the reference is planar.
+    const size_t head = std::string("P6\n130 100\n255\n").size();
+    ASSERT_EQ(full.size(), head + size_t(w) * h * 3);
+    ASSERT_EQ(cut.size(), full.size());
+    ASSERT_EQ(ref.size(), size_t(w) * h * 3);
+    const U32 across = (w + tile - 1) / tile;
+    for (U32 y = 0; y < h; ++y)
+        for (U32 x = 0; x < w; ++x)
+            for (U32 c = 0; c < 3; ++c) {
+                const size_t i = head + (size_t(y) * w + x) * 3 + c;
+                const bool there = (y / tile) * across + x / tile < kept;
+                ASSERT_EQ(cut[i], there ? full[i] : 0) << x << "," << y << " c" << c;
+                ASSERT_EQ(cut[i], ref[c * w * h + size_t(y) * w + x]) << x << "," << y << " c" << c;
+            }
 #endif
 }
 

@@ -8,6 +8,9 @@
 // Rows go to the output file as the decoder delivers them: only rows that are
 // not yet complete are held (one row of an untiled image, one row of tiles of
 // a tiled one), never the whole image, whatever size the header claims.
+// Data that ends early still gives the whole picture: the tiles it never
+// reached deliver no samples, which are written as 0 (as OpenJPEG writes
+// them), with a note on standard error.
 // Components of different sizes (sub-sampled chroma, say) are written one PGM
 // per component, OUT with _0, _1 ... before its suffix; with --upsample the
 // smaller ones are stretched to the first component's size into one PPM.
@@ -137,22 +140,45 @@ bool flush(Output& out) {
     return true;
 }
 
+// A row buffer for row r of component p, cleared: the samples of a tile
+// the data never reached stay 0.
+void take_row(Component& p, U32 r) {
+    if (!p.spare.empty()) {
+        p.rows[r].v = std::move(p.spare.back());
+        p.spare.pop_back();
+    } else {
+        p.rows[r].v.reset(new U8[size_t(p.w) * p.bps]);
+    }
+    std::memset(p.rows[r].v.get(), 0, size_t(p.w) * p.bps);
+}
+
+// After the decoder has delivered all it could: rows that some tile left
+// short go out with 0 where its samples would be, one row at a time.
+// Returns the rows so completed, or -1 when the output cannot be written.
+long complete_rows(Output& out) {
+    long short_rows = 0;
+    U32 most = 0;
+    for (const Component& c : out.comps)
+        most = std::max(most, c.h);
+    for (U32 r = 0; r < most; ++r) {
+        for (Component& c : out.comps) {
+            if (r >= c.h || r < c.dropped || c.complete(r)) continue;
+            if (!c.rows[r].v) take_row(c, r);
+            c.rows[r].filled = c.w;
+            ++short_rows;
+        }
+        if (!flush(out)) return -1;
+    }
+    return short_rows;
+}
+
 S32 write_cb(const U8* s, S16 channel, U32 row, U32 col, U32 count, JP2_Property_Value param) {
     Output* out = reinterpret_cast<Output*>(param);
     if (channel < 0 || U32(channel) >= out->comps.size()) return 0;
     Component& p = out->comps[channel];
     if (row >= p.h || col > p.w || count > p.w - col) return -1000;
     Component::Row& r = p.rows[row];
-    if (!r.v) {
-        // The decoder delivers each sample of a row once, and the row goes out
-        // when all have come, so a buffer needs no clearing.
-        if (!p.spare.empty()) {
-            r.v = std::move(p.spare.back());
-            p.spare.pop_back();
-        } else {
-            r.v.reset(new U8[size_t(p.w) * p.bps]);
-        }
-    }
+    if (!r.v) take_row(p, row);
     std::memcpy(r.v.get() + size_t(col) * p.bps, s, size_t(count) * p.bps);
     r.filled += count;
     if (!flush(*out)) {
@@ -309,6 +335,15 @@ int main(int argc, char** argv) {
     e = JP2_Decompress_Region(h, region);
     JP2_Decompress_End(h);
     close(fd);
+    if (!e && !out.failed) {
+        const long short_rows = complete_rows(out);
+        if (short_rows < 0) out.failed = true;
+        if (short_rows > 0)
+            std::fprintf(stderr,
+                         "jp2decode: %ld rows lacked samples of tiles the data does not hold "
+                         "(it may end early); written as 0\n",
+                         short_rows);
+    }
     bool whole = true;
     for (const Sink& s : out.sinks)
         whole = whole && s.next == s.h;
