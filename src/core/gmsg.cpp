@@ -294,11 +294,15 @@ BOOLEAN GMSG_bCloseMailbox(GMSG_MAILBOX* pMyMailbox) {
 BOOLEAN GMSG_bNewSocket(GSOCKET* pSocket, const GMSG_ADDRESS* pDstAddress) {
     if (!GSOCKET_bCreate(pSocket, pDstAddress->uAddr.Socket.u32Address,
                          static_cast<U16>(pDstAddress->uAddr.Socket.u32Port), FALSE, 0, TRUE)) {
-        log_me("GMSG_bNewSocket: create socket error");
+        static LOG_LIMIT s_createLog = {"GMSG_bNewSocket: create", 0, 0, 0};
+        log_limited(&s_createLog, "GMSG_bNewSocket: create socket error");
         return FALSE;
     }
     if (!GSOCKET_bConnect(pSocket)) {
-        log_me("GMSG_bNewSocket: connect to socket error");
+        // The address is a peer's to name: a request can ask for its reply
+        // at a port nobody listens on, again and again.
+        static LOG_LIMIT s_connectLog = {"GMSG_bNewSocket: connect", 0, 0, 0};
+        log_limited(&s_connectLog, "GMSG_bNewSocket: connect to socket error");
         if (pSocket->nSocket >= 0) GSOCKET_bClose(pSocket);
         return FALSE;
     }

@@ -3,6 +3,7 @@
 
 #include "core/l_mutex.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "host/host_net.h"
 
 #include <arpa/inet.h>
@@ -173,8 +174,9 @@ BOOLEAN GSOCKET_bConnect(GSOCKET* pSocket) {
             ret = poll(&p, 1, 250);
         } while (ret < 0 && errno == EINTR);
         if (ret <= 0) {
-            log_me("GSOCKET_bConnect: select returns ret=%d (errno=%d)\r\n", ret,
-                   ret < 0 ? errno : 0);
+            static LOG_LIMIT s_waitLog = {"GSOCKET_bConnect: select", 0, 0, 0};
+            log_limited(&s_waitLog, "GSOCKET_bConnect: select returns ret=%d (errno=%d)\r\n", ret,
+                        ret < 0 ? errno : 0);
         } else {
             // Writable also means "refused": the outcome is in SO_ERROR.
             int err = 0;
@@ -185,7 +187,9 @@ BOOLEAN GSOCKET_bConnect(GSOCKET* pSocket) {
         close(pSocket->nSocket);
         pSocket->nSocket = -1;
     }
-    log_me("GSOCKET_bConnect: socket connect failure");
+    // A peer can name any address to be answered at, as often as it likes.
+    static LOG_LIMIT s_failLog = {"GSOCKET_bConnect: connect failures", 0, 0, 0};
+    log_limited(&s_failLog, "GSOCKET_bConnect: socket connect failure");
     return FALSE;
 }
 

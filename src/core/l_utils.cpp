@@ -255,6 +255,22 @@ LOG_LIMIT* s_limit_pending[64];
 size_t s_limit_pending_count = 0;
 std::once_flag s_limit_thread_once;
 
+S64 limit_period_ms(const LOG_LIMIT* src) {
+    return LOG_LIMIT_PERIOD_MS << src->u32Backoff;
+}
+
+// A period ends: one that held lines back means the flood goes on, so the
+// next period is longer; a quiet one brings the source back to the first.
+void limit_next_period(LOG_LIMIT* src, S64 now) {
+    if (src->u32Dropped == 0)
+        src->u32Backoff = 0;
+    else if (src->u32Backoff < LOG_LIMIT_MAX_BACKOFF)
+        ++src->u32Backoff;
+    src->s64PeriodStartMs = now;
+    src->u32Lines = 0;
+    src->u32Dropped = 0;
+}
+
 void limit_remember(LOG_LIMIT* src) {
     for (size_t i = 0; i < s_limit_pending_count; ++i)
         if (s_limit_pending[i] == src) return;
@@ -277,11 +293,9 @@ void log_limited(LOG_LIMIT* src, const char* format, ...) {
     {
         std::lock_guard<std::mutex> guard(s_limit_lock);
         const S64 now = monotonic_ms();
-        if (now - src->s64PeriodStartMs >= LOG_LIMIT_PERIOD_MS) {
-            src->s64PeriodStartMs = now;
-            src->u32Lines = 0;
+        if (now - src->s64PeriodStartMs >= limit_period_ms(src)) {
             dropped = src->u32Dropped;
-            src->u32Dropped = 0;
+            limit_next_period(src, now);
         }
         write = src->u32Lines < LOG_LIMIT_LINES;
         if (write) {
@@ -318,15 +332,13 @@ void log_limited_flush(void) {
         for (size_t i = 0; i < s_limit_pending_count; ++i) {
             LOG_LIMIT* src = s_limit_pending[i];
             if (src->u32Dropped == 0) continue;
-            if (now - src->s64PeriodStartMs < LOG_LIMIT_PERIOD_MS) {
+            if (now - src->s64PeriodStartMs < limit_period_ms(src)) {
                 s_limit_pending[kept++] = src;
                 continue;
             }
             // The period is over and no line came to say the count.
             counts[n++] = {src->pcName, src->u32Dropped};
-            src->u32Dropped = 0;
-            src->u32Lines = 0;
-            src->s64PeriodStartMs = now;
+            limit_next_period(src, now);
         }
         s_limit_pending_count = kept;
     }

@@ -6,9 +6,13 @@
 
 // A source writes its first line, then holds its lines back for a period
 // and says how many it held back at most once a period: a flood gives a
-// line, then a count every few seconds.
+// line, then a count. Each period a flood fills doubles the next one, up to
+// LOG_LIMIT_MAX_BACKOFF doublings, so a flood that lasts for hours adds a
+// few dozen lines a source, not one every few seconds; a period without a
+// held-back line brings the source back to the first period.
 constexpr U32 LOG_LIMIT_LINES = 1;        // written in a period
 constexpr S64 LOG_LIMIT_PERIOD_MS = 5000; // monotonic clock
+constexpr U32 LOG_LIMIT_MAX_BACKOFF = 6;  // 5 s doubled six times: 320 s
 
 // A source of such lines, a static of its own ({"NAME", 0, 0, 0}). The
 // lines held back are counted, and the count is said in one line ("NAME: N
@@ -20,6 +24,7 @@ typedef struct {
     S64 s64PeriodStartMs; // monotonic clock
     U32 u32Lines;         // written in that period
     U32 u32Dropped;       // held back since the last count line
+    U32 u32Backoff = 0;   // doublings of the period while a flood lasts
 } LOG_LIMIT;
 
 // log_me through the source's limit. Callable from any thread.

@@ -11,6 +11,7 @@
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/sudp.h"
 #include "ethernet/t_ethernet.h"
 
@@ -31,6 +32,13 @@ struct GMSG_REG_MAILBOX_LIST {
     GMSG_REG_MAILBOX_NODE* pHead;
 };
 GMSG_REG_MAILBOX_LIST s_RegMailboxList = {nullptr};
+// A send fails for every request that names an address nobody answers at,
+// which a peer may repeat at will: each kind of failure is said at most once
+// a period.
+LOG_LIMIT s_udpFailLog = {"T_GMSG_vHandleSendMessage: UDP send", 0, 0, 0};
+LOG_LIMIT s_noNodeLog = {"T_GMSG_vHandleSendMessage: socket node", 0, 0, 0};
+LOG_LIMIT s_requestFailLog = {"T_GMSG_vHandleSendMessage: request", 0, 0, 0};
+LOG_LIMIT s_sendFailLog = {"T_GMSG_vHandleSendMessage: send", 0, 0, 0};
 
 struct RegLock {
     RegLock() { L_MUTEX_LockWait(RES_GMSG_MBOX_LIST); }
@@ -569,19 +577,20 @@ BOOLEAN U_GMSG_bSendNow(MBOX Mailbox, GMSG_INFO* pMsgInfo) {
                                     static_cast<int>(info->u32UdpLength), dst))
                 sent = TRUE;
             else
-                log_me("T_GMSG_vHandleSendMessage: Handle UDP Send Failure");
+                log_limited(&s_udpFailLog, "T_GMSG_vHandleSendMessage: Handle UDP Send Failure");
         } else {
             GMSG_SOCKET_NODE* s = U_GMSG_pAcquireSocketNodeByAddress(mb, dst, FALSE);
             if (s == nullptr) s = U_GMSG_pAddNewSocketNode(mb, dst, FALSE, TRUE);
             if (s == nullptr) {
-                log_me("T_GMSG_vHandleSendMessage: Socket Node not found");
+                log_limited(&s_noNodeLog, "T_GMSG_vHandleSendMessage: Socket Node not found");
             } else {
                 bool ok = true;
                 if (!GMSG_bHandleRequests(&mb->MsgRequestInfo, info)) {
-                    log_me("T_GMSG_vHandleSendMessage: Handle Request Failure");
+                    log_limited(&s_requestFailLog,
+                                "T_GMSG_vHandleSendMessage: Handle Request Failure");
                     ok = false;
                 } else if (!GMSG_bSendSocket(info, &s->MsgSocket.Socket, FALSE)) {
-                    log_me("T_GMSG_vHandleSendMessage: Send Failure");
+                    log_limited(&s_sendFailLog, "T_GMSG_vHandleSendMessage: Send Failure");
                     ok = false;
                 }
                 if (!ok) U_GMSG_bDeleteSocketNode(mb, s);

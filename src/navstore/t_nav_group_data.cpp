@@ -392,6 +392,7 @@ void nav_group_reset(void) {
     g_grp.visitedHeaders.reset();
     g_grp.u16QuillonWaypointCount = 0;
     g_grp.u16QuillonLorpathCount = 0;
+    g_grp.bUpgradeTaken = false;
 }
 
 NAV_SLOT* nav_tree_slots(NAV_DATA_SPACE* pData) {
@@ -863,7 +864,14 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     if (!H_DATABASE_bFetchU32(FCID("CGRP"), nullptr, nullptr, nullptr))
         H_DATABASE_bUpdateValueU32(FCID("CGRP"), 1, P_NORMAL);
     g_grp.u16RootGroup = NAV_NO_ID;
-    U16 root = VERSION_bIsUpgradingToGroupedWaypointManagement() ? NAV_NO_ID : find_root();
+    // The upgrade is taken once a run: the tables loaded again from the
+    // flash (after a refused upload) keep the tree it built and the groups
+    // made since; rebuilt flat again, they were lost, and on a full flash
+    // the rebuild's own records could not all be written.
+    const bool upgrade =
+        !g_grp.bUpgradeTaken && VERSION_bIsUpgradingToGroupedWaypointManagement() != FALSE;
+    g_grp.bUpgradeTaken = true;
+    U16 root = upgrade ? NAV_NO_ID : find_root();
     if (root != NAV_NO_ID && !root_chains_whole(root)) {
         // Rebuilt like a missing root: every record is kept, linked flat.
         log_me("[%d]%s: the root group's chains are broken, the tree is rebuilt flat", __LINE__,

@@ -27,6 +27,9 @@ struct NAV_GROUP_STATE {
     U16 u16QuillonWaypointCount;
     U16 au16QuillonLorpaths[NAV_MAX_LORPATHS];
     U16 u16QuillonLorpathCount;
+    // The start's upgrade to groups (a flat rebuild) has been taken: a
+    // later load of the store in the same run finds the tree it built.
+    bool bUpgradeTaken;
 };
 extern NAV_GROUP_STATE g_grp;
 

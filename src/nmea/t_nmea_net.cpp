@@ -58,15 +58,20 @@ void free_client(U32 u32Word) {
     if (client(u32Word) != nullptr) s_aClientUsed[u32Word - 1] = false;
 }
 
+// The table is walked at every request for the service, which a peer may
+// send at will: the entries are said at most once a period.
+LOG_LIMIT s_entryLog = {"NMEA: client table entries", 0, 0, 0};
+
 void log_entry(const GMSG_ADDRESS* pClient, U32 u32Word, const GMSG_ADDRESS* pWanted) {
     const NMEA_CLIENT_DATA_TYPE* c = client(u32Word);
-    log_me("pClientData = (%d,%d)  pClientAddress->uAddr.Socket.u32Address = %08X  "
-           "pClientAddress->uAddr.Socket.u32Port = %d   "
-           "pDestinationAddress->uAddr.Socket.u32Address = %08X "
-           "pDestinationAddress->uAddr.Socket.u32Port = %d\n",
-           c ? static_cast<int>(c->gpsSourceID) : -1, c ? static_cast<int>(c->bDiagMode) : -1,
-           pClient->uAddr.Socket.u32Address, static_cast<int>(pClient->uAddr.Socket.u32Port),
-           pWanted->uAddr.Socket.u32Address, static_cast<int>(pWanted->uAddr.Socket.u32Port));
+    log_limited(&s_entryLog,
+                "pClientData = (%d,%d)  pClientAddress->uAddr.Socket.u32Address = %08X  "
+                "pClientAddress->uAddr.Socket.u32Port = %d   "
+                "pDestinationAddress->uAddr.Socket.u32Address = %08X "
+                "pDestinationAddress->uAddr.Socket.u32Port = %d\n",
+                c ? static_cast<int>(c->gpsSourceID) : -1, c ? static_cast<int>(c->bDiagMode) : -1,
+                pClient->uAddr.Socket.u32Address, static_cast<int>(pClient->uAddr.Socket.u32Port),
+                pWanted->uAddr.Socket.u32Address, static_cast<int>(pWanted->uAddr.Socket.u32Port));
 }
 
 // The user word of the first table entry of the address (logging each
@@ -174,13 +179,17 @@ void set_diag_mode(GMSG_INFO* pMsgInfo, BOOLEAN bDiag) {
 BOOLEAN T_NMEA_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     const auto* r = static_cast<const NMEA_REQUEST_DATA_TYPE*>(pMsgInfo->pStructMsg);
     if (r == nullptr) return TRUE;
-    // Any peer may send these as fast as it likes: each kind has its own
-    // limit, so an end of a subscription never hides the next one.
-    static LOG_LIMIT s_requestLog[2] = {{"T_NMEA: subscriptions ended", 0, 0, 0},
-                                        {"T_NMEA: subscriptions", 0, 0, 0}};
-    log_limited(&s_requestLog[r->registerFlag != 0 ? 1 : 0],
+    // Each kind of request (register or not, each source) is said the first
+    // time, then at most once a period: a peer may send them at will.
+    constexpr U32 kKinds = 2 * (ID_AUTO_SELECT + 1);
+    static LOG_LIMIT s_requestLogs[kKinds + 1];
+    const U32 kind = r->source <= ID_AUTO_SELECT
+                         ? (r->registerFlag != 0 ? 1u : 0u) * (ID_AUTO_SELECT + 1) + r->source
+                         : kKinds;
+    if (s_requestLogs[kind].pcName == nullptr) s_requestLogs[kind].pcName = "NMEA: data requests";
+    log_limited(&s_requestLogs[kind],
                 "T_NMEA_bHandleNewDataRequest: nmeaRequest->registerFlag = %d nmeaRequest->source "
-                "= %d",
+                "= %d\n",
                 static_cast<int>(r->registerFlag), static_cast<int>(r->source));
     const GMSG_ADDRESS* from = &pMsgInfo->pMsgHeader->SrcAddress;
     if (r->registerFlag != 0) {
@@ -193,8 +202,8 @@ BOOLEAN T_NMEA_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         const U32 word = new_client(r->source);
         if (word == 0 ||
             !U_NETWORKDEST_bRegisterNetworkDestination(s_pvNetworkDestinations, from, TRUE, word)) {
-            static LOG_LIMIT s_fullLog = {"T_NMEA: client table full", 0, 0, 0};
-            log_limited(&s_fullLog, "T_NMEA_bHandleNewDataRequest: client table full");
+            static LOG_LIMIT s_fullLog = {"NMEA: client table full", 0, 0, 0};
+            log_limited(&s_fullLog, "T_NMEA_bHandleNewDataRequest: client table full\n");
             free_client(word);
         }
     } else {

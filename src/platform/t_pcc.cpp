@@ -9,6 +9,7 @@
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
 #include "core/message.h"
 #include "core/system_state.h"
@@ -227,7 +228,10 @@ BOOLEAN T_PCC_bWriteSettings(const char* arg) {
             send_nak();
         }
     }
-    if (refused) log_me("PC Connect: %d items not written", refused);
+    // A PC may send refused items line after line: the count is said at
+    // most once a period.
+    static LOG_LIMIT s_refusedLog = {"PC Connect: items not written", 0, 0, 0};
+    if (refused) log_limited(&s_refusedLog, "PC Connect: %d items not written", refused);
     L_SEMA_Signal(SEMA_NVRAM_UPDATE);
     return TRUE;
 }

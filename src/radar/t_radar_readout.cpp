@@ -4,6 +4,7 @@
 // banners "Simulation" and "Radar Standby".
 #include "core/h_database.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/l_sema.h"
 #include "core/lsvc.h"
 #include "core/u_convert.h"
@@ -50,6 +51,20 @@ LANG_TEXT* const kMessages[kEntries] = {&lang::Radar_will_Trune,
                                         &lang::Radar_Restart_Transmission};
 // The time a message stays up, 0 until cleared (or its key).
 constexpr U32 kMessageMs[kEntries] = {0, 0, 0, 3000, 3000, 0, 5000, 10000};
+// The messages follow the radar state, which frames from the sensor's
+// address can move at their own rate: each message is logged when first
+// shown or cleared, then at most once a period.
+LOG_LIMIT s_shownLogs[kEntries] = {
+    {"radar message shown", 0, 0, 0}, {"radar message shown", 0, 0, 0},
+    {"radar message shown", 0, 0, 0}, {"radar message shown", 0, 0, 0},
+    {"radar message shown", 0, 0, 0}, {"radar message shown", 0, 0, 0},
+    {"radar message shown", 0, 0, 0}, {"radar message shown", 0, 0, 0}};
+LOG_LIMIT s_clearedLogs[kEntries] = {
+    {"radar message cleared", 0, 0, 0}, {"radar message cleared", 0, 0, 0},
+    {"radar message cleared", 0, 0, 0}, {"radar message cleared", 0, 0, 0},
+    {"radar message cleared", 0, 0, 0}, {"radar message cleared", 0, 0, 0},
+    {"radar message cleared", 0, 0, 0}, {"radar message cleared", 0, 0, 0}};
+LOG_LIMIT s_clearedOtherLog = {"radar message cleared", 0, 0, 0};
 
 const FONT_DEF* font() {
     return std_11x14_font_def_ptr;
@@ -342,7 +357,8 @@ void T_RADAR_vShowMessage(RADAR_DISPLAY_MSG ePriority) {
                           0, 0, TRUE, nullptr, nullptr, nullptr);
     if (ePriority >= kEntries) return;
     s_psRadarMsgShowing = radar_message_text(ePriority);
-    log_me("T_RADAR_vShowMessage %u %s", ePriority, s_psRadarMsgShowing);
+    log_limited(&s_shownLogs[ePriority], "T_RADAR_vShowMessage %u %s", ePriority,
+                s_psRadarMsgShowing);
     if (ePriority >= RADAR_TUNE_FAIL)
         U_KEYBOARD_bRegisterKeys(M_RADAR, KEY_MASK_EXIT, KEY_DOWN, TRUE, TRUE, NOT_CURSOR_KEY,
                                  REGISTER_DIALOG_BOX);
@@ -354,7 +370,9 @@ void T_RADAR_vShowMessage(RADAR_DISPLAY_MSG ePriority) {
 }
 
 void T_RADAR_vClearMessage(RADAR_DISPLAY_MSG ePriority) {
-    if (s_psRadarMsgShowing) log_me("T_RADAR_vClearMessage %u", ePriority);
+    if (s_psRadarMsgShowing)
+        log_limited(ePriority < kEntries ? &s_clearedLogs[ePriority] : &s_clearedOtherLog,
+                    "T_RADAR_vClearMessage %u", ePriority);
     s_psRadarMsgShowing = nullptr;
     if (ePriority >= RADAR_TUNE_FAIL && ePriority < kEntries)
         U_KEYBOARD_bUnregisterKeys(M_RADAR, KEY_MASK_EXIT);

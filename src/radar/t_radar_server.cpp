@@ -13,6 +13,7 @@
 #include "core/l_sema.h"
 #include "core/l_timer.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/lsvc.h"
 #include "core/system_state.h"
 #include "core/u_networkdest.h"
@@ -22,6 +23,8 @@
 #include "radar/t_radar_server_internal.h"
 #include "radar/u_radar_share.h"
 
+#include <array>
+
 namespace {
 
 constexpr U32 kWarmupMs = 5000;
@@ -30,6 +33,21 @@ constexpr U32 kPlaybackMs = 20;
 constexpr U32 kNetworkMs = 10000;
 constexpr U32 kLossSeconds = 31;
 constexpr U32 kTuneFailSeconds = 21;
+constexpr U32 kStates = RADAR_STATE_TUNE_FAIL + 1;
+
+// A change of state is logged for each pair of states apart: a real
+// sequence (ready, tuning, tuned, ready) is logged whole, while frames that
+// flip the state back and forth (the sensor's address taken by another
+// host) repeat the same pairs, which are then said at most once a period.
+using StateLogs = std::array<std::array<LOG_LIMIT, kStates>, kStates>;
+constexpr StateLogs state_logs() {
+    StateLogs logs{};
+    for (auto& row : logs)
+        for (LOG_LIMIT& l : row)
+            l = {"radar state", 0, 0, 0};
+    return logs;
+}
+StateLogs s_stateLogs = state_logs();
 
 BOOLEAN s_bRadarMaster = TRUE;
 BOOLEAN bTaskRunning = FALSE;
@@ -254,9 +272,13 @@ void radar_server_start_playback(void) {
 // ---------------------------------------------------------------------------
 
 void T_RADAR_SERVER_vSetRadarState(RADAR_STATE eState) {
+    const RADAR_STATE from = s_eRadarState;
     s_eRadarState = eState;
     H_DATABASE_bUpdateValueU32(FCID("CRSE"), eState, P_NORMAL);
-    log_me("radar state %s", radar_state_name(eState));
+    if (from < kStates && eState < kStates)
+        log_limited(&s_stateLogs[from][eState], "radar state %s", radar_state_name(eState));
+    else
+        log_me("radar state %s", radar_state_name(eState));
     T_RADAR_SERVER_vSendSettingsAll(FCID("CRSE"), eState);
     H_DATABASE_bUpdateValueU32(FCID("IRDR"), eState, P_NORMAL);
 }
@@ -273,7 +295,9 @@ void radar_server_sensor_transmits(void) {
     // unit's transmission is on too, and its stop reaches the sensor.
     if (s_eRadarState == RADAR_STATE_NOT_PRESENT && !s_bTransmissionOn &&
         s_u32SystemState == STATE_NORMAL_RUN) {
-        log_me("T_RADAR_SERVER the sensor came back transmitting: transmission on");
+        static LOG_LIMIT s_backLog = {"radar: sensor back transmitting", 0, 0, 0};
+        log_limited(&s_backLog,
+                    "T_RADAR_SERVER the sensor came back transmitting: transmission on");
         T_RADAR_vToggleStartTransmission();
     }
     T_RADAR_SERVER_vSetRadarState(RADAR_STATE_ACTIVE);

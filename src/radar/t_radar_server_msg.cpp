@@ -25,6 +25,24 @@ U32 s_SubnetMask[4] = {};
 int nOldSweepNumber = -1;
 LOG_LIMIT s_dropLog = {"radar sensor", 0, 0, 0};
 LOG_LIMIT s_strangerLog = {"radar: datagrams not from the sensor", 0, 0, 0};
+// What the sensor (or a host that takes its address) says in every frame
+// is logged the first time, then at most once a period for each kind.
+LOG_LIMIT s_modelLog = {"radar: model code", 0, 0, 0};
+LOG_LIMIT s_modelSameLog = {"radar: model code unchanged", 0, 0, 0};
+LOG_LIMIT s_notPresentLog = {"radar: status while not present", 0, 0, 0};
+LOG_LIMIT s_statusLog = {"radar: sensor status", 0, 0, 0};
+LOG_LIMIT s_tuneModeLog = {"radar: tune mode", 0, 0, 0};
+LOG_LIMIT s_triggerLog = {"radar: trigger delay", 0, 0, 0};
+LOG_LIMIT s_headingLog = {"radar: heading line", 0, 0, 0};
+LOG_LIMIT s_rangeLog = {"radar: ranges", 0, 0, 0};
+LOG_LIMIT s_parkLog = {"radar: park position", 0, 0, 0};
+LOG_LIMIT s_sectorLog = {"radar: sector blank", 0, 0, 0};
+LOG_LIMIT s_addressLog = {"radar: sensor address", 0, 0, 0};
+LOG_LIMIT s_maskLog = {"radar: sensor subnet mask", 0, 0, 0};
+LOG_LIMIT s_warmedLog = {"radar: warm-up complete", 0, 0, 0};
+LOG_LIMIT s_readyLog = {"radar: ready", 0, 0, 0};
+LOG_LIMIT s_countdownLog = {"radar: warm-up count-down", 0, 0, 0};
+LOG_LIMIT s_activeLog = {"radar: data received", 0, 0, 0};
 RADAR_SENSOR_SOURCE s_SensorSource = {FALSE, 0, 0};
 U32 s_u32StrangerDatagrams = 0;
 
@@ -44,14 +62,14 @@ bool radar_view_shown() {
 }
 
 void parse_model_code(U8 code) {
-    log_me("T_RADAR_SERVER_vParseModelCode saved model code %u new model code %u", s_u32ModelCode,
-           code);
+    log_limited(&s_modelLog, "T_RADAR_SERVER_vParseModelCode saved model code %u new model code %u",
+                s_u32ModelCode, code);
     const U32 previous = s_u32ModelCode;
     s_u32ModelCode = code;
     H_DATABASE_bUpdateValueU32(FCID("SRMC"), code, P_NORMAL);
     s_u32MaxOperationRange = U_RADAR_u32MaxOperationalRange(code);
     if (code == previous) {
-        log_me("T_RADAR_SERVER_vSetGainSTCDefaults No changes");
+        log_limited(&s_modelSameLog, "T_RADAR_SERVER_vSetGainSTCDefaults No changes");
         return;
     }
     radar_default_tables(code, &s_GainTable, &s_STCTable);
@@ -67,22 +85,25 @@ void parse_model_code(U8 code) {
 
 void T_RADAR_SERVER_vParseStatusReadMessage(const RADAR_STATUS_REPLY& s) {
     if ((s.u8Flags & 0x01) != 0 && s_eRadarState == RADAR_STATE_NOT_PRESENT) {
-        log_me("T_RADAR_SERVER_vPostWarmupProcessing()   RadarState NOT_PRESENT");
+        log_limited(&s_notPresentLog,
+                    "T_RADAR_SERVER_vPostWarmupProcessing()   RadarState NOT_PRESENT");
         T_RADAR_SERVER_vPostWarmupProcessing();
     }
     s_nSystemErrorMask = s.u8SystemErrors;
     s_nImageErrorMask = s.u8ImageErrors;
-    log_me("radar Sensor Status: %s %s", (s.u8Flags & 0x01) ? "standby" : "warming up",
-           (s.u8Flags & 0x02) ? "sending images" : "no images");
-    log_me("radar Tune mode %s", (s.u8TuneMode & 0x01) ? "manual" : "auto");
-    log_me("radar Trigger Delay 0x%02x", s.u8TriggerDelay);
-    log_me("radar Heading Line (0-3FF*360/1024) 0x%03x  %3.2f degrees", s.u16HeadingLine,
-           s.u16HeadingLine * 360.0 / 1024.0);
-    log_me("radar Range 1 %u Range 2 %u Gain %u %u FTC %u %u STC %u %u IR %u EXP %u mode %u",
-           s.au8Range[0], s.au8Range[1], s.au8Gain[0], s.au8Gain[1], s.au8FTC[0], s.au8FTC[1],
-           s.au8STC[0], s.au8STC[1], s.u8IR, s.u8EXP, s.u8ImageMode);
-    log_me("radar Park Position 0x%03x  %3.2f degrees", s.u16ParkPosition,
-           s.u16ParkPosition * 360.0 / 1024.0);
+    log_limited(&s_statusLog, "radar Sensor Status: %s %s",
+                (s.u8Flags & 0x01) ? "standby" : "warming up",
+                (s.u8Flags & 0x02) ? "sending images" : "no images");
+    log_limited(&s_tuneModeLog, "radar Tune mode %s", (s.u8TuneMode & 0x01) ? "manual" : "auto");
+    log_limited(&s_triggerLog, "radar Trigger Delay 0x%02x", s.u8TriggerDelay);
+    log_limited(&s_headingLog, "radar Heading Line (0-3FF*360/1024) 0x%03x  %3.2f degrees",
+                s.u16HeadingLine, s.u16HeadingLine * 360.0 / 1024.0);
+    log_limited(&s_rangeLog,
+                "radar Range 1 %u Range 2 %u Gain %u %u FTC %u %u STC %u %u IR %u EXP %u mode %u",
+                s.au8Range[0], s.au8Range[1], s.au8Gain[0], s.au8Gain[1], s.au8FTC[0], s.au8FTC[1],
+                s.au8STC[0], s.au8STC[1], s.u8IR, s.u8EXP, s.u8ImageMode);
+    log_limited(&s_parkLog, "radar Park Position 0x%03x  %3.2f degrees", s.u16ParkPosition,
+                s.u16ParkPosition * 360.0 / 1024.0);
 }
 
 void parse_sector_blank(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
@@ -91,8 +112,8 @@ void parse_sector_blank(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
     const U32 start =
         static_cast<U32>(((m.u16SectorStart + offset) % kSectors + kSectors) % kSectors);
     const U32 end = static_cast<U32>(((m.u16SectorEnd + offset) % kSectors + kSectors) % kSectors);
-    log_me("T_RADAR_SERVER_vParseSectorBlank start %u  end %u offset %u", start, end,
-           s_u32HeadingLineAdjustment);
+    log_limited(&s_sectorLog, "T_RADAR_SERVER_vParseSectorBlank start %u  end %u offset %u", start,
+                end, s_u32HeadingLineAdjustment);
     T_RADAR_SERVER_vSendSectorBlankToRadarData(start, end);
     T_RADAR_SERVER_vSendRadarMessageMulticast(raw, size);
 }
@@ -132,7 +153,8 @@ void handle_reply(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
     case 0xA9:
         for (int i = 0; i < 4; ++i)
             s_SensorIP[i] = m.au8Address[i];
-        log_me("Radar IP %u.%u.%u.%u", s_SensorIP[0], s_SensorIP[1], s_SensorIP[2], s_SensorIP[3]);
+        log_limited(&s_addressLog, "Radar IP %u.%u.%u.%u", s_SensorIP[0], s_SensorIP[1],
+                    s_SensorIP[2], s_SensorIP[3]);
         break;
     case 0xAB:
         radar_server_heartbeat_reply();
@@ -140,8 +162,8 @@ void handle_reply(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
     case 0xFD:
         for (int i = 0; i < 4; ++i)
             s_SubnetMask[i] = m.au8Address[i];
-        log_me("Radar Subnet Mask %u.%u.%u.%u", s_SubnetMask[0], s_SubnetMask[1], s_SubnetMask[2],
-               s_SubnetMask[3]);
+        log_limited(&s_maskLog, "Radar Subnet Mask %u.%u.%u.%u", s_SubnetMask[0], s_SubnetMask[1],
+                    s_SubnetMask[2], s_SubnetMask[3]);
         break;
     default:
         break;
@@ -150,12 +172,13 @@ void handle_reply(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
 
 void handle_warmup(U8 n) {
     if (n == 0x11) {
-        log_me("T_RADAR_SERVER_bHandleDataRecieve Warmup Complete");
-        log_me("READY");
+        log_limited(&s_warmedLog, "T_RADAR_SERVER_bHandleDataRecieve Warmup Complete");
+        log_limited(&s_readyLog, "READY");
         U_RADAR_SERVER_vWarmupACK();
         T_RADAR_SERVER_vPostWarmupProcessing();
     } else if (n != 0xA5) {
-        log_me("T_RADAR_SERVER_bHandleDataRecieve Warmup Countdown %u seconds", n);
+        log_limited(&s_countdownLog,
+                    "T_RADAR_SERVER_bHandleDataRecieve Warmup Countdown %u seconds", n);
         T_RADAR_SERVER_vSetRadarState(RADAR_STATE_WARMING_UP);
     }
 }
@@ -175,7 +198,8 @@ void handle_auto_tune_done(U8 value) {
 void handle_image(const RADAR_SENSOR_MSG& m, const U8* raw, U32 size) {
     s_u32RadarLastResponse = radar_server_now();
     if (s_eRadarState < RADAR_STATE_AUTO_TUNING_START) {
-        log_me("T_RADAR_SERVER_bHandleDataRecieve received data, setting active");
+        log_limited(&s_activeLog,
+                    "T_RADAR_SERVER_bHandleDataRecieve received data, setting active");
         radar_server_sensor_transmits();
     } else if (s_eRadarState == RADAR_STATE_AUTO_TUNE) {
         s_u32AutoTuneStartTime = 0;

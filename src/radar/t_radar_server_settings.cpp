@@ -2,6 +2,7 @@
 // to each change (sensor commands, state machine, gain and STC per range).
 #include "core/l_sema.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "core/system_state.h"
 #include "radar/t_radar.h"
 #include "radar/t_radar_server_internal.h"
@@ -113,12 +114,17 @@ void range_changed(F32 nm) {
     U32 idx = U_RADAR_SERVER_u32ConvertRangeToIdx(nm);
     if (idx > s_u32MaxOperationRange) idx = s_u32MaxOperationRange;
     s_u32RangeIdx = radar_range_idx_limited(idx);
-    log_me("CRRG RangeInNM %f   rangeIdx %u", static_cast<double>(nm), s_u32RangeIdx);
+    // Every state change that readies the sensor sets the range again: the
+    // lines are said at most once a period.
+    static LOG_LIMIT s_rangeLog = {"radar: range", 0, 0, 0};
+    static LOG_LIMIT s_gainLog = {"radar: gain", 0, 0, 0};
+    log_limited(&s_rangeLog, "CRRG RangeInNM %f   rangeIdx %u", static_cast<double>(nm),
+                s_u32RangeIdx);
     U_RADAR_SERVER_vOnSetOpRange(s_u32RangeIdx);
     H_DATABASE_bUpdateValueU32(FCID("SRRI"), s_u32RangeIdx, P_NORMAL);
     T_RADAR_SERVER_vSendSettingsAll(FCID("SRRI"), s_u32RangeIdx);
-    log_me("Setting Gain %u  stc %u", s_GainTable.Data[s_u32RangeIdx],
-           s_STCTable.Data[s_u32RangeIdx]);
+    log_limited(&s_gainLog, "Setting Gain %u  stc %u", s_GainTable.Data[s_u32RangeIdx],
+                s_STCTable.Data[s_u32RangeIdx]);
     H_DATABASE_bUpdateValueU32(FCID("CRGN"), s_GainTable.Data[s_u32RangeIdx], P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("CRSC"), s_STCTable.Data[s_u32RangeIdx], P_NORMAL);
 }

@@ -1,9 +1,12 @@
 // The radar sensor's command senders: compose a frame, send it by broadcast
 // to UDP 10001 from the server's UDP mailbox, log a failure. Nothing is
-// retried: the state machine's own triggers ask again.
+// retried: the state machine's own triggers ask again. The set-up is sent
+// again at every change of state the sensor's frames bring, so each
+// command's line is logged the first time, then at most once a period.
 #include "core/gmsg.h"
 #include "core/gmsg_id.h"
 #include "core/l_utils.h"
+#include "core/log_limit.h"
 #include "radar/t_radar_server_internal.h"
 #include "radar/u_radar_server_cmd.h"
 
@@ -57,12 +60,14 @@ void U_RADAR_SERVER_vSendHeartBeat(void) {
     send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0xAB, 0x11), "vSendHeartBeat UDP Send failed");
 }
 void U_RADAR_SERVER_vOnIPRequest(void) {
-    log_me("Read IP request");
+    static LOG_LIMIT s_log = {"radar: address request", 0, 0, 0};
+    log_limited(&s_log, "Read IP request");
     send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0xA9, 0x11), "vOnIPRequest UDP Send failed");
 }
 
 void U_RADAR_SERVER_vPresetValuesRequest(void) {
-    log_me("PresetValues Request");
+    static LOG_LIMIT s_log = {"radar: preset values request", 0, 0, 0};
+    log_limited(&s_log, "PresetValues Request");
     // All five go out, whatever became of the one before.
     send(U_RADAR_SERVER_nFrame8(RADAR_LEAD_AMP, 0xA9, 0x11),
          "vOnPresetValuesRequest::IPAddress UDP Send failed");
@@ -105,28 +110,34 @@ void U_RADAR_SERVER_vOnFineTuneSet(U32 v) {
     send(U_RADAR_SERVER_nFineTuning(v), "vOnFineTuneSet UDP Send failed");
 }
 void U_RADAR_SERVER_vOnSetGain(U32 v) {
-    log_me("Set Gain %u ", v);
+    static LOG_LIMIT s_log = {"radar: set gain", 0, 0, 0};
+    log_limited(&s_log, "Set Gain %u ", v);
     send(U_RADAR_SERVER_nGainAdjustment(v), "vOnSetGain UDP Send failed");
 }
 void U_RADAR_SERVER_vOnSetSTC(U32 v) {
-    log_me("Set STC %u", v);
+    static LOG_LIMIT s_log = {"radar: set STC", 0, 0, 0};
+    log_limited(&s_log, "Set STC %u", v);
     send(U_RADAR_SERVER_nSTCAdjustment(v), "vOnSetSTC UDP Send failed");
 }
 void U_RADAR_SERVER_vOnSetFTC(U32 level) {
     const U8 byte = radar_ftc_byte(level);
-    log_me("Set FTC %u  value 0x%02x", level, byte);
+    static LOG_LIMIT s_log = {"radar: set FTC", 0, 0, 0};
+    log_limited(&s_log, "Set FTC %u  value 0x%02x", level, byte);
     send(U_RADAR_SERVER_nFTCAdjustment(byte), "vOnSetFTC UDP Send failed");
 }
 void U_RADAR_SERVER_vOnSetIR(U32 v) {
-    log_me("Set IR value%u", v);
+    static LOG_LIMIT s_log = {"radar: set IR", 0, 0, 0};
+    log_limited(&s_log, "Set IR value%u", v);
     send(U_RADAR_SERVER_nInterferenceRejection(v), "vOnSetIR UDP Send failed");
 }
 void U_RADAR_SERVER_vOnTriggerDelay(U32 v) {
-    log_me("Set Trigger Delay value %u", v);
+    static LOG_LIMIT s_log = {"radar: set trigger delay", 0, 0, 0};
+    log_limited(&s_log, "Set Trigger Delay value %u", v);
     send(U_RADAR_SERVER_nTriggerDelay(v), "vOnTriggerDelay UDP Send failed");
 }
 void U_RADAR_SERVER_vOnMainBangSuppression(U32 v) {
-    log_me("Set MBS value %u", v);
+    static LOG_LIMIT s_log = {"radar: set MBS", 0, 0, 0};
+    log_limited(&s_log, "Set MBS value %u", v);
     send(U_RADAR_SERVER_nMainBangSuppression(v), kSetupFailed);
 }
 void U_RADAR_SERVER_vOnHeadingLineAdjustment(U32 v) {
@@ -135,16 +146,20 @@ void U_RADAR_SERVER_vOnHeadingLineAdjustment(U32 v) {
 void U_RADAR_SERVER_vOnSectorTransmissionOff(U32 start, U32 end, U32 offset) {
     const U32 s = radar_sector_sent(start, offset);
     const U32 e = radar_sector_sent(end, offset);
-    log_me("U_RADAR_SERVER_vOnSectorTransmissionOff start %u  end %u offset %u", s, e, offset);
+    static LOG_LIMIT s_log = {"radar: sector transmission off", 0, 0, 0};
+    log_limited(&s_log, "U_RADAR_SERVER_vOnSectorTransmissionOff start %u  end %u offset %u", s, e,
+                offset);
     send(U_RADAR_SERVER_nSectorTransmissionOff(s, e), "Sector Transmission Off UDP Send failed");
 }
 void U_RADAR_SERVER_vOnParkPosition(U32 v) {
-    log_me("Set Park Position %u sectors", v);
+    static LOG_LIMIT s_log = {"radar: set park position", 0, 0, 0};
+    log_limited(&s_log, "Set Park Position %u sectors", v);
     send(U_RADAR_SERVER_nParkPosition(v), "vOnParkPosition UDP Send failed");
 }
 void U_RADAR_SERVER_vOnSetOpRange(U32 idx) {
     const U32 metres = s_aOpRangeValues[radar_range_idx_limited(idx)];
-    log_me("Set Range %u", metres);
+    static LOG_LIMIT s_log = {"radar: set range", 0, 0, 0};
+    log_limited(&s_log, "Set Range %u", metres);
     send(U_RADAR_SERVER_nOperationRange(0, metres), "vOnSetOperationRange UDP Send failed");
 }
 void U_RADAR_SERVER_vOnRadarData(U32 samples, U32 sweeps, U32 video, U32 perPacket) {

@@ -426,6 +426,15 @@ void run_system() {
     s_eState = state;
     set_u32("CCST", state);
     log_me("STARTUP: system state %u", static_cast<unsigned>(state));
+    // The verdict on the upgrade to grouped waypoints is stored before
+    // anyone can make a group, where settings are saved at all: a power cut
+    // before the first settings save would otherwise take the next start
+    // for the upgrade again, and its flat rebuild would delete every group
+    // made meanwhile. The version goes last, so that a cut between the
+    // writes leaves the verdict of this start.
+    if (state != STATE_BURN_IN && state != STATE_POINT_OF_SALE)
+        for (const char* key : {"SAGE", "SAGS", "SFVR"})
+            send_nvram(CMD_ID_WRITE_TO_NVR, key);
     if (state == STATE_DIAGNOSTIC) {
         U32 svst = 0;
         db_read_stored_u32(FCID("SVST"), &svst);

@@ -221,7 +221,9 @@ ERRORCODE ch2_CountLayers(MAPCONTEXT2* pMap) {
                 default:
                     break;
                 }
-                const SINT v = static_cast<SINT>(metres);
+                // A value from the card converted from fathoms can pass
+                // the range of an int.
+                const SINT v = ch2_saturate(metres);
                 if (v != last) {
                     push(v);
                     last = v;

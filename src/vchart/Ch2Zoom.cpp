@@ -29,15 +29,6 @@ double single(double v) {
     return ch2_single(v);
 }
 
-// A double to 32 bits, saturated (NaN gives 0): a degenerate header or an
-// extreme scale never makes the conversion undefined.
-SLONG saturate(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<SLONG>(v);
-}
-
 // Narrows a 64-bit result to 32 bits as a 32-bit register would hold it.
 SLONG wrap32(S64 v) {
     return static_cast<SLONG>(static_cast<U32>(static_cast<U64>(v)));
@@ -71,7 +62,7 @@ SINT shift_of(SINT k) {
 }
 
 SLONG surface(SLONG pixels, double ele) {
-    return saturate(std::trunc(pixels * ele));
+    return ch2_saturate(std::trunc(pixels * ele));
 }
 
 } // namespace
@@ -92,7 +83,7 @@ ERRORCODE ch2_CalcMapZoom(MAPCONTEXT2* pMap, SINT iScaling, SINT iWidth, SINT iH
         z.fEle = single(std::exp2(h.iMaxScale));
         z.slGCSizeX = z.slGCSizeY = surface(kDefaultSurface, z.fEle);
     }
-    z.slMsize = saturate(256.0 * std::exp2(shift_of(h.sEnvLim.iMaxOvz)));
+    z.slMsize = ch2_saturate(256.0 * std::exp2(shift_of(h.sEnvLim.iMaxOvz)));
     const S64 west = h.slLeftInMercatorMeters, east = h.slRightInMercatorMeters;
     const double width = static_cast<double>(width_of(west, east));
     z.fMmPixX = single(width / h.slResolutionX);
@@ -130,7 +121,7 @@ ERRORCODE ch2_SetScreenSize(MAPCONTEXT2* pMap, SINT iWidth, SINT iHeight) {
 
 ERRORCODE ch2_CalcScale(MAPCONTEXT2* pMap, DOUBLE dRange, SINT* piLevel) {
     const MAPHEADER2& h = pMap->sMapHeader;
-    *piLevel = saturate(std::floor(0.5 + std::log2(dRange / (kRangePerField * h.fMinField))));
+    *piLevel = ch2_saturate(std::floor(0.5 + std::log2(dRange / (kRangePerField * h.fMinField))));
     return scale_result(h, *piLevel);
 }
 
@@ -162,7 +153,7 @@ ERRORCODE ch2_CalcMapView(MAPCONTEXT2* pMap, POINT sCentre, SINT iMargin, BOOL* 
         *pbCentred = cx == x && cy == y ? TRUE : FALSE;
     }
     const S64 ox = v.sPointScreenOrg.x, oy = v.sPointScreenOrg.y;
-    const S64 m = saturate(std::trunc(iMargin * z.fEle));
+    const S64 m = ch2_saturate(std::trunc(iMargin * z.fEle));
     v.sPointMiddle = {wrap32(ox + z.slGCSizeX / 2), wrap32(oy + z.slGCSizeY / 2)};
     v.sPointLeftBottom = {wrap32(ox + m), wrap32(oy + m)};
     v.sPointRightTop = {wrap32(ox + z.slGCSizeX - m), wrap32(oy + z.slGCSizeY - m)};
@@ -239,14 +230,14 @@ ERRORCODE ch2_ViewIntersection(const MAPCONTEXT2* pMap, DOUBLE dSlope, DOUBLE dI
     int found = 0;
     if (std::fabs(dSlope) < 5729.577893) {
         for (SLONG x : {left, right}) {
-            const SLONG y = saturate(std::trunc(dIntercept + dSlope * x));
+            const SLONG y = ch2_saturate(std::trunc(dIntercept + dSlope * x));
             if (found < 2 && bottom <= y && y <= top) *out[found++] = {x, y};
         }
     }
     if (std::fabs(dSlope) > 0 && found < 2) {
-        const SLONG x = saturate(std::trunc((bottom - dIntercept) / dSlope));
+        const SLONG x = ch2_saturate(std::trunc((bottom - dIntercept) / dSlope));
         if (left <= x && x <= right) *out[found++] = {x, bottom};
-        if (found < 2) *pSecond = {saturate(std::trunc((top - dIntercept) / dSlope)), top};
+        if (found < 2) *pSecond = {ch2_saturate(std::trunc((top - dIntercept) / dSlope)), top};
     }
     return GP_OK;
 }
@@ -261,7 +252,7 @@ ERRORCODE ch2_CalcChartView(MAPCONTEXT2* pMap) {
     const SINT k = shift_of(pMap->sMapHeader.sEnvLim.iMaxOvz);
     const MAPZOOM2& z = pMap->sMapZoom;
     CHARTVIEW2& c = pMap->sChartView;
-    c.iZoomLevel = saturate(std::floor(0.5 + std::log2(pMap->sMapView.fRange))) + 3;
+    c.iZoomLevel = ch2_saturate(std::floor(0.5 + std::log2(pMap->sMapView.fRange))) + 3;
     c.iScaling = z.iScaling - k;
     c.ulViewOrigX = static_cast<UINT32>(pMap->sMapView.sPointScreenOrg.x >> k);
     c.ulViewOrigY = static_cast<UINT32>(pMap->sMapView.sPointScreenOrg.y >> k);

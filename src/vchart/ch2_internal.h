@@ -5,6 +5,7 @@
 #include "vchart/Gp2Chart.h"
 
 #include <cfloat>
+#include <cstdint>
 #include <limits>
 
 // A double rounded to single precision, as the chart arithmetic keeps its
@@ -14,6 +15,15 @@ inline double ch2_single(double v) {
     if (v > FLT_MAX) return std::numeric_limits<double>::infinity();
     if (v < -FLT_MAX) return -std::numeric_limits<double>::infinity();
     return static_cast<float>(v);
+}
+
+// A double to 32 bits, saturated (NaN gives 0): a degenerate header, an
+// extreme scale or a depth no sea has never makes the conversion undefined.
+inline SLONG ch2_saturate(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<SLONG>(v);
 }
 
 // Bounds a walk along a chain of the card (records, groups, members, runs):

@@ -30,8 +30,48 @@ struct Summary {
     U32 wind;
     U32 forecast;
     BOOLEAN storm;
+    bool cells; // a cell within the radius counted
 };
-Summary s_sSummary{0, XMW_CODE_NO_DATA, FALSE, 0, 0, 0, FALSE};
+constexpr Summary kNoSummary{0, XMW_CODE_NO_DATA, FALSE, 0, 0, 0, FALSE, false};
+Summary s_sSummary = kNoSummary;
+// Each block's own part of the summary, taken when it was last read whole.
+// The summary said is made of the parts of every block that holds data, so
+// it does not hang on the order the blocks come in: after a spell of failed
+// reads the stale scan takes them highest slot first, and a summary summed
+// from the lowest slot to the highest would then say the two ends alone.
+Summary s_aSlotSummary[XMW_AREA_SLOTS];
+
+// Takes one cell into a summary, the cells in order: the most severe code
+// counts, the last of equal severity.
+void add_cell(Summary& s, const WEATHER_DATA& c) {
+    const U8 code = xmw_weather_code(c.u16CurrentData);
+    const U8 severity = U_XMWEATHER_u8GetWeatherSeverity(code, XMWEATHER_CURRENT_DATA);
+    if (severity >= s.severity) {
+        s.severity = severity;
+        s.code = code;
+    }
+    if (c.u16CurrentData & XMW_CUR_LIGHTNING) s.lightning = TRUE;
+    if (c.u16AdvisoryData & XMW_ADV_STORM) s.storm = TRUE;
+    s.visibility = std::max<U32>(s.visibility, xmw_visibility_level(c.u16AdvisoryData));
+    s.wind = std::max<U32>(s.wind, xmw_wind_level(c.u16AdvisoryData));
+    s.forecast = std::max<U32>(s.forecast, xmw_forecast_level(c.u16AdvisoryData));
+    s.cells = true;
+}
+
+// Takes a block's part into a summary, the blocks in slot order.
+void add_part(Summary& s, const Summary& part) {
+    if (!part.cells) return;
+    if (part.severity >= s.severity) {
+        s.severity = part.severity;
+        s.code = part.code;
+    }
+    s.lightning = s.lightning || part.lightning ? TRUE : FALSE;
+    s.storm = s.storm || part.storm ? TRUE : FALSE;
+    s.visibility = std::max(s.visibility, part.visibility);
+    s.wind = std::max(s.wind, part.wind);
+    s.forecast = std::max(s.forecast, part.forecast);
+    s.cells = true;
+}
 
 bool boat(POINT* p) {
     S32 x = 0, y = 0;
@@ -158,7 +198,9 @@ void xmw_clear_places_and_alerts() {
     s_s8LastWarningAlert = -1;
     s_u8MinAreaOfInterestDataIdx = XMW_AREA_SLOTS - 1;
     s_u8MaxAreaOfInterestDataIdx = 0;
-    s_sSummary = {0, XMW_CODE_NO_DATA, FALSE, 0, 0, 0, FALSE};
+    s_sSummary = kNoSummary;
+    for (Summary& part : s_aSlotSummary)
+        part = kNoSummary;
     s_sReadPoint = READ_POINT_CONTROL{};
 }
 
@@ -340,32 +382,19 @@ void T_XMWEATHER_DATA_vUpdateInfoBoxValues(U32 u32Slot) {
     const U8 slot = static_cast<U8>(u32Slot);
     if (slot > s_u8MaxAreaOfInterestDataIdx) s_u8MaxAreaOfInterestDataIdx = slot;
     if (slot < s_u8MinAreaOfInterestDataIdx) s_u8MinAreaOfInterestDataIdx = slot;
-    if (slot == s_u8MinAreaOfInterestDataIdx) {
-        s_sSummary = {0, XMW_CODE_NO_DATA, FALSE, 0, 0, 0, FALSE};
-        s_s8LastWarningAlert = -1;
-    }
+    if (slot == s_u8MinAreaOfInterestDataIdx) s_s8LastWarningAlert = -1;
     POINT here;
+    Summary part = kNoSummary;
     if (boat(&here)) {
         MutexHold hold(RES_XMWEATHER_DATA);
         const DATA_TILE& t = s_aLiveTiles[slot];
-        Summary& s = s_sSummary;
         for (int x = 0; x < XMW_BLOCK_CELLS; ++x) {
             for (int y = 0; y < XMW_BLOCK_CELLS; ++y) {
                 POSITION pos;
                 const POINT at = cell_point(t, x, y, &pos);
                 if (T_XMWEATHER_DATA_fDistanceBetweenPoints(here, at) > s_fAlertRadius) continue;
                 const WEATHER_DATA c = t.aData[x][y];
-                const U8 code = xmw_weather_code(c.u16CurrentData);
-                const U8 severity = U_XMWEATHER_u8GetWeatherSeverity(code, XMWEATHER_CURRENT_DATA);
-                if (severity >= s.severity) {
-                    s.severity = severity;
-                    s.code = code;
-                }
-                if (c.u16CurrentData & XMW_CUR_LIGHTNING) s.lightning = TRUE;
-                if (c.u16AdvisoryData & XMW_ADV_STORM) s.storm = TRUE;
-                s.visibility = std::max<U32>(s.visibility, xmw_visibility_level(c.u16AdvisoryData));
-                s.wind = std::max<U32>(s.wind, xmw_wind_level(c.u16AdvisoryData));
-                s.forecast = std::max<U32>(s.forecast, xmw_forecast_level(c.u16AdvisoryData));
+                add_cell(part, c);
                 if (x % 2 == 0 && y % 2 == 0) {
                     const U8 alert = xmw_alert_code(c.u16AdvisoryData);
                     if (alert == XMW_NO_ALERT)
@@ -379,8 +408,17 @@ void T_XMWEATHER_DATA_vUpdateInfoBoxValues(U32 u32Slot) {
     {
         MutexHold hold(RES_XMWEATHER_DATA);
         s_aLiveTiles[slot].flags.bUpdate = 0;
+        s_aSlotSummary[slot] = part;
     }
     if (slot != s_u8MaxAreaOfInterestDataIdx) return;
+    {
+        // The parts of the blocks that hold data now; a block moved to a
+        // new place or found empty since its part was taken has none.
+        MutexHold hold(RES_XMWEATHER_DATA);
+        s_sSummary = kNoSummary;
+        for (U8 i = s_u8MinAreaOfInterestDataIdx; i <= s_u8MaxAreaOfInterestDataIdx; ++i)
+            if (i == slot || s_aLiveTiles[i].flags.bValid) add_part(s_sSummary, s_aSlotSummary[i]);
+    }
     const Summary& s = s_sSummary;
     H_DATABASE_bUpdateEverythingU32(kIXCC, s.code, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
     H_DATABASE_bUpdateEverythingBoolean(kIXCL, s.lightning, P_NORMAL, D_UNKNOWN, nullptr,

@@ -210,6 +210,42 @@ TEST(Program, TheCountOfAFloodThatStopsIsSaid) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("bad datagram again"), std::string::npos);
 }
 
+// A flood that goes on for hours: each period it fills doubles the next, so
+// the source adds a few dozen lines, not two every period; once it has been
+// quiet for a period, its next line starts from the first period again.
+TEST(Program, AFloodThatLastsHoursAddsAFewDozenLines) {
+    static LOG_LIMIT endless = {"endless", 0, 0, 0};
+    testing::internal::CaptureStdout();
+    // Three hours in steps of one second (the clock moved by hand), ten
+    // lines a step, the flushing thread's call made as it makes it.
+    for (int second = 0; second < 3 * 3600; ++second) {
+        for (int i = 0; i < 10; ++i)
+            log_limited(&endless, "endless frame %d", second);
+        endless.s64PeriodStartMs -= 1000;
+        log_limited_flush();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = out.find("endless"); at != std::string::npos; at = out.find("endless", at + 1))
+        ++lines;
+    // Periods of 5, 10 ... 320 s: about 40 periods in three hours, a line
+    // and a count each. Without the doubling it was 4,320.
+    EXPECT_GE(lines, 20u) << out;
+    EXPECT_LE(lines, 100u) << out;
+    // Quiet for the longest period: the next line is written at once, and
+    // the one after it waits for the first, short period only.
+    endless.s64PeriodStartMs -= LOG_LIMIT_PERIOD_MS << LOG_LIMIT_MAX_BACKOFF;
+    log_limited_flush();
+    endless.s64PeriodStartMs -= LOG_LIMIT_PERIOD_MS << LOG_LIMIT_MAX_BACKOFF;
+    testing::internal::CaptureStdout();
+    log_limited(&endless, "endless again");
+    endless.s64PeriodStartMs -= LOG_LIMIT_PERIOD_MS;
+    log_limited(&endless, "endless once more");
+    const std::string later = testing::internal::GetCapturedStdout();
+    EXPECT_NE(later.find("endless again"), std::string::npos) << later;
+    EXPECT_NE(later.find("endless once more"), std::string::npos) << later;
+}
+
 TEST(Program, BadCommandLines) {
     NEED_KORVID();
     struct Case {

@@ -29,9 +29,9 @@ def image_packet(position):
     return bytes(p)
 
 
-def main():
-    unit = sys.argv[1]
-    port = int(sys.argv[2]) if len(sys.argv) > 2 else 10001
+def sensor_socket(unit, port):
+    """A socket on the sensor port (shared) and this host's own address,
+    four bytes in network order."""
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("", port))
@@ -41,14 +41,27 @@ def main():
         probe.connect((unit, port))
         own = socket.inet_aton(probe.getsockname()[0])
         probe.close()
+    return s, own
+
+
+def status_reply(flags):
+    """A status reply: bit 0 of the flags standby (else warming up), bit 1
+    sending images."""
     status = bytearray(67)
     status[0] = ord("#")
     status[1] = 0x9A
-    status[2] = 0x00  # warming up, no images
+    status[2] = flags
+    return bytes(status)
+
+
+def main():
+    unit = sys.argv[1]
+    port = int(sys.argv[2]) if len(sys.argv) > 2 else 10001
+    s, own = sensor_socket(unit, port)
     sent = [
         bytes([ord("#"), 0xA9]) + own + bytes([CR]),
         bytes([ord("$"), ord("a"), 5, CR]),
-        bytes(status),
+        status_reply(0x00),  # warming up, no images
         bytes([ord("#"), ord("t"), 0x00, CR]),
         bytes([ord("#"), ord("r"), 9, CR]),
     ]

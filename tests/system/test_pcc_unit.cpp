@@ -325,6 +325,25 @@ TEST(PccUnit, APcWritesOnlyExistingNumberItemsAndReadsKeysAsItWritesThem) {
     close(fd);
 }
 
+// A PC that writes a refused item line after line, reading each answer:
+// every line is refused with NAK, and the log says so the first time and
+// then now and then, a few lines however long the PC goes on.
+TEST(PccUnit, RefusedWritesLineAfterLineAddOnlyAFewLogLines) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.started());
+    const int fd = u.far_end("ttyS0");
+    ASSERT_TRUE(pc_connected(fd)) << u.log();
+    const size_t before = u.logged_count("");
+    constexpr int kLines = 1500;
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(talk(fd, "#sQQQQ0x00000001\r"), "#NAK\n\r") << i;
+    EXPECT_TRUE(u.logged("PC Connect: 1 items not written")) << u.log();
+    EXPECT_LE(u.logged_count("") - before, 100u)
+        << u.log().substr(u.log().size() > 20000 ? u.log().size() - 20000 : 0);
+    EXPECT_EQ(talk(fd, "#Q\r"), "#ACK\n\r");
+    close(fd);
+}
+
 // 'B' and 'd' both restart the unit with the mark that the next start
 // restores every task's defaults.
 TEST(PccUnit, RestartWithFactoryDefaults) {

@@ -125,14 +125,17 @@ TEST(SettingsUnit, TerminationSignalsSaveThePendingSettingsThenExitWithTwo) {
         SCOPED_TRACE(strsignal(sig));
         Unit u;
         ASSERT_TRUE(u.started()) << u.log();
-        // Set at start (the software version seen last), saved only by the
-        // periodic save or a shutdown.
-        ASSERT_EQ(value_in(settings_of(u), "SFVR"), "7660");
-        EXPECT_FALSE(stored(u.path(""), "SFVR"));
+        // Set at start (the demonstration setting's default), saved only by
+        // the periodic save or a shutdown. The software version seen last
+        // is stored at once, with the operating time.
+        ASSERT_EQ(value_in(settings_of(u), "SDEN"), "1");
+        EXPECT_FALSE(stored(u.path(""), "SDEN"));
+        EXPECT_TRUE(eventually([&] { return stored(u.path(""), "SFVR") == 7660u; }));
+        EXPECT_TRUE(stored(u.path(""), "SAGE").has_value());
         u.send_signal(sig);
         ASSERT_TRUE(eventually([&] { return !u.alive(); })) << u.log();
         EXPECT_EQ(u.exit_status(), 2) << u.log();
-        EXPECT_EQ(stored(u.path(""), "SFVR"), 7660u) << u.log();
+        EXPECT_EQ(stored(u.path(""), "SDEN"), 1u) << u.log();
     }
 }
 

@@ -653,9 +653,13 @@ TEST(SystemNetwork, UnitsFromAFirstStartShareTemperatureWaypointsAndAlarms) {
 // A peer on the network sends what no unit sends, up to a thousand messages
 // a second, each on a connection of its own: a header of the wrong kind,
 // one announcing more than any message holds, a message nobody handles, and
-// bytes that end before their header. The unit keeps running, and its log
-// grows by a few lines a second (however long the unit takes to read
-// them), not by some for each message.
+// bytes that end before their header; and requests that name the peer's
+// own address at the port of the connection just closed, where no reply
+// can be delivered: one nobody handles (its status reply fails to
+// connect), and the GPS service's registrations and withdrawals (each a
+// walk of its client table, which they fill). The unit keeps running, and
+// its log grows by a few lines a second (however long the unit takes to
+// read them), not by some for each message.
 TEST(SystemNetwork, MalformedMessagesAtAHighRateAddOnlyAFewLogLines) {
     NEED_NETWORK();
     KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
@@ -669,11 +673,16 @@ TEST(SystemNetwork, MalformedMessagesAtAHighRateAddOnlyAFewLogLines) {
     ASSERT_NE(f, nullptr);
     fputs(R"PY(import socket, struct, sys, time
 address = (sys.argv[1], 50560)
-def header(signature, msg_id, size):
-    own = struct.pack("<I", 0) + socket.inet_aton(sys.argv[1]) + struct.pack("<III", 1, 0, 0)
-    return struct.pack("<IIII", signature, msg_id, 0, size) + own + own + bytes(16)
-kinds = [header(0x12345678, 1, 0), header(0x47534D47, 1, 1 << 30),
-         header(0x47534D47, 0x7FFF0001, 4) + bytes(4), b"GMSG" + bytes(20)]
+def header(signature, msg_id, size, flags=0, port=1):
+    own = struct.pack("<I", 0) + socket.inet_aton(sys.argv[1]) + struct.pack("<III", port, 0, 0)
+    return struct.pack("<IIII", signature, msg_id, flags, size) + own + own + bytes(16)
+NMEA_REQUEST = 22 * 65536 + 1
+kinds = [lambda port: header(0x12345678, 1, 0), lambda port: header(0x47534D47, 1, 1 << 30),
+         lambda port: header(0x47534D47, 0x7FFF0001, 4) + bytes(4),
+         lambda port: b"GMSG" + bytes(20),
+         lambda port: header(0x47534D47, 22 * 65536 + 99, 0, 1, port),
+         lambda port: header(0x47534D47, NMEA_REQUEST, 8, 0, port) + struct.pack("<II", 1, 6),
+         lambda port: header(0x47534D47, NMEA_REQUEST, 8, 0, port + 1) + struct.pack("<II", 0, 6)]
 deadline = time.time() + 60
 while time.time() < deadline:
     try:
@@ -685,7 +694,7 @@ start = time.time()
 for i in range(3000):
     try:
         c = socket.create_connection(address, timeout=5)
-        c.sendall(kinds[i % len(kinds)])
+        c.sendall(kinds[i % len(kinds)](c.getsockname()[1]))
         c.close()
     except OSError:
         pass

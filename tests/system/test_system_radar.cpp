@@ -1071,6 +1071,52 @@ TEST_F(SystemRadar, AStrangersFramesChangeNothing) {
     EXPECT_TRUE(u.screenshot(px) && picture()) << picture();
 }
 
+// A host that takes the sensor's own address and port floods the master for
+// 20 s with what a sensor says, turning its state back and forth at every
+// turn of frames: each kind of line (a change between two states, a
+// count-down, a status, a command of the set-up, a message shown) is logged
+// the first time and then at most once in 5 s with a count, so the flood
+// adds a few hundred lines (a few dozen kinds, some lines a second), not
+// some for each frame.
+TEST_F(SystemRadar, FramesFromTheSensorsOwnAddressAddOnlyAFewLogLines) {
+    RadarNetwork n;
+    ASSERT_TRUE(n.ok());
+    Unit& u = n.unit();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return state_is(u, "3"); }, 60000));
+    ASSERT_TRUE(u.logged("radar state RADAR_STATE_READY")) << u.log();
+    const size_t before = u.logged_count("");
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kSeconds = 20;
+    const std::string out = n.dir() + "/forger", stop = n.dir() + "/forger.stop";
+    ASSERT_EQ(sh("ip netns exec " + n.ns(kSensor) + " " KORVID_PYTHON " " +
+                 std::string(KORVID_SYSTEM_TEST_DIR) + "/radar_forger.py 10.77.0.1 " +
+                 std::to_string(kSeconds) + " " + stop + " > " + out + " &"),
+              0);
+    // The unit has read the flood once it takes the last word's model code.
+    const bool read = eventually([&] { return u.setting("SRMC") == "77"; }, 150000);
+    ASSERT_EQ(sh("touch " + stop), 0);
+    int sent = 0;
+    ASSERT_TRUE(eventually([&] {
+        std::ifstream in(out);
+        return static_cast<bool>(in >> sent);
+    }));
+    ASSERT_TRUE(read) << u.setting("SRMC");
+    ASSERT_GT(sent, 10000);
+    EXPECT_TRUE(u.alive());
+    // The kinds the flood brings, each logged at least once.
+    for (const char* line : {"Warmup Countdown 5 seconds", "radar Sensor Status: standby",
+                             "saved model code", "Radar IP 10.77.0.2", "setting active"})
+        EXPECT_TRUE(u.logged(line)) << line;
+    const size_t added = u.logged_count("") - before;
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_LE(added, static_cast<size_t>(25 * seconds + 100))
+        << sent << " datagrams in " << seconds << " s\n"
+        << u.log().substr(u.log().size() > 20000 ? u.log().size() - 20000 : 0);
+}
+
 // The radar cursor in the simulator, whose boat moves: one pixel for a
 // press and six for each repeat of a held key, a map position off the boat,
 // kept on the screen while the boat moves on, and gone with EXIT. A client

@@ -8,6 +8,7 @@
 // the view strip it leaves at the left). The chart view's waypoint and
 // point lists, which read the same store, are worked here too.
 #include "support/command.h"
+#include "support/files.h"
 #include "support/nmea_fix.h"
 #include "support/paths.h"
 #include "support/unit.h"
@@ -30,11 +31,21 @@ using support::Unit;
 
 // The probe's tree under a store that is past its first start, in the
 // simulator (a fix from the first second, so the Nav tab is there).
-void seeded(const std::string& root) {
-    ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SFVR=7660 SAGS=5 SAGE=5"));
+void seeded_with(const std::string& root, const std::string& settings) {
+    ASSERT_TRUE(support::seed_settings(root, settings));
     const std::string cmd =
         "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + " tree 1000 2000";
     ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+void seeded(const std::string& root) {
+    seeded_with(root, "SQCD=1 SFVR=7660 SAGS=5 SAGE=5");
+}
+
+// The same tree as the first start after a software update finds it: no
+// settings save has yet stored the version and operating-time items.
+void first_start(const std::string& root) {
+    seeded_with(root, "SQCD=1");
 }
 
 // The rows of the wpm dump, one string.
@@ -470,10 +481,10 @@ TEST_F(WpmUnit, CursorToWaypointInEachOrderAndGotoThroughThePointList) {
 // of the time holds still for their goldens.
 class WpmCardUnit : public WpmUnit {
   protected:
-    WpmCardUnit()
+    explicit WpmCardUnit(const std::function<void(const std::string&)>& prepare = seeded)
         : WpmUnit(
-              [](const std::string& root) {
-                  seeded(root);
+              [prepare](const std::string& root) {
+                  prepare(root);
                   std::filesystem::create_directories(root + "/cards/0");
               },
               {}) {}
@@ -878,6 +889,50 @@ TEST_F(WpmCardUnit, LockShareDuplicateMoveHideDeleteAndSearchByKeysAndKeptInFlas
     EXPECT_EQ(copies, 3u) << "WP001 locked and its shared copy, WP002 shared again (the "
                              "copies replaced the records they were made of):\n"
                           << all;
+}
+
+// A unit in its first minutes after a software update.
+class WpmFirstStartUnit : public WpmCardUnit {
+  protected:
+    WpmFirstStartUnit() : WpmCardUnit(first_start) {}
+};
+
+// The first start takes itself for the upgrade to grouped waypoints and
+// files the tree flat; a group made by keys in its first minute and the
+// power cut (SIGKILL) right after its record reached the flash is still
+// there, with its waypoint, at the next start on that store: the upgrade
+// is not taken again.
+TEST_F(WpmFirstStartUnit, AGroupSavedInTheFirstMinuteOutlivesAKill) {
+    ASSERT_TRUE(u.logged("no root group, the tree is rebuilt flat")) << u.log();
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(options());
+    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
+    ASSERT_TRUE(press("RIGHT", "popup form Create New Group\n"));
+    ASSERT_TRUE(walk_to("DOWN", "field > Add Items\n"));
+    ASSERT_TRUE(press("RIGHT", "manager open edit-group"));
+    ASSERT_TRUE(to_row("waypoint Alpha"));
+    ASSERT_TRUE(press("RIGHT", "Alpha added to Group"));
+    ASSERT_TRUE(press("EXIT", "manager open edit-group options"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse"));
+    ASSERT_TRUE(eventually([&] {
+        return probe("links").find("links GP001: Alpha\n") != std::string::npos;
+    })) << probe("links");
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+
+    support::TempDir kept("korvid-wpm");
+    const std::string copy = "cp -a '" + u.root() + "/usr/korvid/.' '" + kept.path() + "/'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    Unit again(support::kept_store(kept.path()));
+    ASSERT_TRUE(again.started()) << again.log();
+    again.send_signal(SIGTERM);
+    ASSERT_TRUE(again.ended());
+    EXPECT_FALSE(again.logged("the tree is rebuilt flat")) << again.log();
+    const auto links = support::command_output(
+        "KORVID_ROOT='" + again.root() + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + " links");
+    ASSERT_TRUE(links);
+    EXPECT_NE(links->find("links GP001: Alpha\n"), std::string::npos) << *links;
+    EXPECT_NE(links->find(" group:GP001"), std::string::npos) << *links;
 }
 
 } // namespace

@@ -288,6 +288,21 @@ TEST_F(Features, LayersGiveUnitsDepthListsAndSkipGroups) {
         EXPECT_EQ(map.slDepthValuesList[0], 30);
         EXPECT_EQ(map.slDepthValuesList[1], 0x7FFFFFFE);
     }));
+    // Depths in fathoms whose metres pass the range of an int (a damaged
+    // card) are held at its ends.
+    LAYER shoal = layer(38, {}), deep = layer(38, {});
+    shoal.unit = deep.unit = 2;
+    shoal.lower = -2000000000;
+    deep.lower = 2000000000;
+    U_CHART_CACHE_vCloseAllChartFiles();
+    const SINT fathoms_id = open_card(chartcard::write_card(one_map({shoal, deep})));
+    ASSERT_TRUE(read_card([&] {
+        MAPCONTEXT2 map{};
+        load_map(fathoms_id, &map);
+        ch2_CountLayers(&map);
+        EXPECT_EQ(map.slDepthValuesList[0], INT32_MAX);
+        EXPECT_EQ(map.slDepthValuesList[1], INT32_MIN);
+    }));
 }
 
 TEST_F(Features, ALayerGroupOutsideTheViewIsSkipped) {

@@ -243,15 +243,8 @@ TEST_F(WeatherCache, ACodeFifteenCellVotesAndCountsAsNoData) {
     EXPECT_EQ(code, 7u);
 }
 
-TEST_F(WeatherCache, TheSummaryEqualsWxgens) {
-    const POSITION boat{28.0, -81.75};
-    const POINT at = map_of(boat.lat, boat.lon);
-    POSITION back;
-    nv_MeterToDegr(&at, &back);
-    load_blocks(area(back));
-    set_boat(at);
-    for (U32 i = 0; i < XMW_AREA_SLOTS; ++i)
-        T_XMWEATHER_DATA_vUpdateInfoBoxValues(i);
+// The summary items as wxgen has them at the boat, each checked.
+void expect_wxgens_summary(POINT at) {
     std::istringstream in(wxgen("summary-mm " + std::to_string(at.x) + " " + std::to_string(at.y)));
     int items = 0;
     std::string key;
@@ -266,6 +259,28 @@ TEST_F(WeatherCache, TheSummaryEqualsWxgens) {
         ++items;
     }
     EXPECT_EQ(items, 6);
+}
+
+// Read lowest slot first, as the first download reads them; then, as the
+// stale scan takes them after a spell of failed reads (a receiver that sent
+// garbage), highest slot first, two rounds: each round's summary is the
+// whole area's.
+TEST_F(WeatherCache, TheSummaryEqualsWxgensInEitherOrderOfTheBlocks) {
+    const POSITION boat{28.0, -81.75};
+    const POINT at = map_of(boat.lat, boat.lon);
+    POSITION back;
+    nv_MeterToDegr(&at, &back);
+    load_blocks(area(back));
+    set_boat(at);
+    for (U32 i = 0; i < XMW_AREA_SLOTS; ++i)
+        T_XMWEATHER_DATA_vUpdateInfoBoxValues(i);
+    expect_wxgens_summary(at);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        for (U32 i = XMW_AREA_SLOTS; i-- > 0;)
+            T_XMWEATHER_DATA_vUpdateInfoBoxValues(i);
+        expect_wxgens_summary(at);
+    }
 }
 
 // The summary and the nearest-weather search count a cell exactly at the

@@ -83,6 +83,12 @@ bool parse_header(const uint8_t* raw, RecordHeader* h) {
     return r.ok();
 }
 
+// The middle of two fixed-point values from a card: their sum can pass the
+// range of an int (heights saturated from huge floats), their middle cannot.
+damFixed midpoint(damFixed a, damFixed b) {
+    return static_cast<damFixed>((int64_t{a} + b) >> 1);
+}
+
 bool read_at(FILE* f, long pos, void* dst, size_t n) {
     return pos >= 0 && std::fseek(f, pos, SEEK_SET) == 0 && std::fread(dst, 1, n, f) == n;
 }
@@ -262,10 +268,11 @@ int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int
     t->maxY = fix->north;
     t->minZ = DamFixed_FromFloat(static_cast<float>(h.minZ));
     t->maxZ = DamFixed_FromFloat(static_cast<float>(h.maxZ));
-    t->centerX = (t->minX + t->maxX) >> 1;
-    t->centerY = (t->minY + t->maxY) >> 1;
-    t->centerZ = (t->minZ + t->maxZ) >> 1;
-    const int cells = ((t->maxX - t->minX) >> 3) / (h.gridSize - 1);
+    t->centerX = midpoint(t->minX, t->maxX);
+    t->centerY = midpoint(t->minY, t->maxY);
+    t->centerZ = midpoint(t->minZ, t->maxZ);
+    // The extent in 64 bits: the dataset's tile bounds are the card's.
+    const int cells = static_cast<int>(((int64_t{t->maxX} - t->minX) >> 3) / (h.gridSize - 1));
     const damFixed cell = DamFixed_FromFloat(static_cast<float>(cells));
     if (h.levelCount != t->levelCount || cell != t->cellSize) {
         t->cellSize = cell;

@@ -173,10 +173,12 @@ int DatasetMgr_Open(const char* path) {
         }
     }
     if (ok) {
-        const int count = m.header.supertileCols * m.header.supertileRows;
+        // Both sides are 16 bits from the file: their product can pass the
+        // range of an int.
+        const int64_t count = int64_t{m.header.supertileCols} * m.header.supertileRows;
         ok = count <= kDamMaxSupertiles;
         if (ok) {
-            m.supertileCount = count;
+            m.supertileCount = static_cast<int>(count);
             ok = count == 0 || std::fseek(f, m.header.supertileOffset, SEEK_SET) == 0;
         }
         for (int s = 0; ok && s < count; ++s) {
